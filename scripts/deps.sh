@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the program and the tests need.
+# Idempotent: only what is missing is installed, after one apt-get update.
+set -euo pipefail
+PKGS=(
+  # build
+  g++ cmake ninja-build lld pkg-config
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # program
+  libsdl2-dev libfreetype-dev libjpeg-dev libgif-dev libpng-dev zlib1g-dev
+  fonts-liberation fonts-dejavu-core hershey-fonts-data
+  # tests only
+  xvfb xauth libgeos-dev libpolyclipping-dev
+)
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

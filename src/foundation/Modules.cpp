@@ -1,0 +1,36 @@
+#include "foundation/Modules.h"
+
+#include <iterator>
+
+#include "foundation/CamState.h"
+
+namespace quor {
+
+namespace {
+
+void InitCamState() { CamError = 0; }
+
+struct ModuleEntry {
+    const char* name;
+    void (*init)();
+    void (*final)();
+};
+
+// Lower layers first; finalisation runs in reverse order.
+const ModuleEntry kModules[] = {
+    {"CamState", InitCamState, nullptr},
+};
+
+}  // namespace
+
+void InitModules() {
+    for (const ModuleEntry& m : kModules)
+        if (m.init) m.init();
+}
+
+void FinalModules() {
+    for (auto it = std::rbegin(kModules); it != std::rend(kModules); ++it)
+        if (it->final) it->final();
+}
+
+}  // namespace quor

@@ -1,0 +1,35 @@
+// The common test fixture: a fresh run directory holding the generated
+// run-time data, made current, with the modules initialised and Halt
+// throwing ProgramHalted instead of ending the process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quor::test {
+
+class RunDirTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The run directory as an operating-system path with a trailing '/'.
+    const std::string& RunDir() const { return runDir_; }
+    // Path of a file inside the run directory.
+    std::string RunPath(const std::string& name) const { return runDir_ + name; }
+    // Raw file helpers for checks that must bypass the system's own I/O.
+    static std::string ReadAll(const std::string& path);
+    static void WriteAll(const std::string& path, const std::string& bytes);
+    static bool Exists(const std::string& path);
+
+private:
+    std::string runDir_;
+    std::string oldCwd_;
+};
+
+// Path of a committed fixture or golden file.
+std::string FixturePath(const std::string& name);
+std::string GoldenPath(const std::string& name);
+
+}  // namespace quor::test
