@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "foundation/ProgramDirs.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -18,7 +20,9 @@ struct ModuleEntry {
 
 // Lower layers first; finalisation runs in reverse order.
 const ModuleEntry kModules[] = {
+    {"PascalFile", InitFileRuntime, nullptr},
     {"CamState", InitCamState, nullptr},
+    {"ProgramDirs", InitProgramDirs, nullptr},
 };
 
 }  // namespace
