@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "foundation/GuardedFiles.h"
+#include "foundation/PlatformHelpers.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
 
@@ -23,6 +25,8 @@ const ModuleEntry kModules[] = {
     {"PascalFile", InitFileRuntime, nullptr},
     {"CamState", InitCamState, nullptr},
     {"ProgramDirs", InitProgramDirs, nullptr},
+    {"PlatformHelpers", InitPlatformHelpers, nullptr},
+    {"GuardedFiles", InitGuardedFiles, nullptr},
 };
 
 }  // namespace
