@@ -4,6 +4,7 @@
 
 #include "foundation/CamState.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/PlatformHelpers.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
@@ -27,6 +28,7 @@ const ModuleEntry kModules[] = {
     {"ProgramDirs", InitProgramDirs, nullptr},
     {"PlatformHelpers", InitPlatformHelpers, nullptr},
     {"GuardedFiles", InitGuardedFiles, nullptr},
+    {"MessageTexts", InitMessageTexts, FinalMessageTexts},
 };
 
 }  // namespace
