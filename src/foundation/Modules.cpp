@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
 #include "foundation/MessageTexts.h"
 #include "foundation/PlatformHelpers.h"
@@ -29,6 +30,7 @@ const ModuleEntry kModules[] = {
     {"PlatformHelpers", InitPlatformHelpers, nullptr},
     {"GuardedFiles", InitGuardedFiles, nullptr},
     {"MessageTexts", InitMessageTexts, FinalMessageTexts},
+    {"FileChannels", InitFileChannels, FinalFileChannels},
 };
 
 }  // namespace
