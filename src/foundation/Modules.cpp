@@ -3,6 +3,9 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "foundation/LayerColors.h"
+#include "foundation/LayerFiles.h"
+#include "foundation/ParamStore.h"
 
 namespace quor {
 
@@ -19,6 +22,9 @@ struct ModuleEntry {
 // Lower layers first; finalisation runs in reverse order.
 const ModuleEntry kModules[] = {
     {"CamState", InitCamState, nullptr},
+    {"LayerColors", InitLayerColors, nullptr},
+    {"LayerFiles", InitLayerFiles, nullptr},
+    {"ParamStore", InitParamStore, InitParamStore},
 };
 
 }  // namespace
