@@ -1,5 +1,7 @@
 #include "foundation/LayerFiles.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstring>
 
 #include "foundation/LayerColors.h"
@@ -14,6 +16,8 @@ TTransferViewHooks TransferViewHooks;
 TTransformProgressHooks TransformProgressHooks;
 
 namespace {
+
+constexpr f64 kPi = 3.14159265358979323846;
 
 std::string FamilyName(const char* family, int n, const char* ext) {
     return WorkDirPath() + family + std::to_string(n) + ext;
@@ -33,6 +37,77 @@ std::string RelLayTmrName(int n) {
 
 std::string CurrentLayerFile() { return LayerTmpName(CurrentLayer); }
 i16 CurrentLayerColor() { return LayerColor(CurrentLayer); }
+
+bool ConvertTransferRecord(TVectorRecord& r, int targetMode, u8 flags) {
+    const u8 k = r.kind;
+    const bool header = k == 1 || k == 5 || k == 6 || k == 7 || k == 9 || (k >= 150 && k <= 157);
+    if (k == 128) return (flags & kTransferDropLayerSwitch) == 0;
+    if (targetMode == 1) {
+        if (k == 0) return false;
+        if (header) return (flags & kTransferDropHeader) == 0;
+        return true;
+    }
+    // 9-byte target: the tool station of a path header becomes a tool change.
+    if (k == 157) {
+        const f32 station = r.value;
+        r = MakeRecord(128, station, 0.0f);
+        return true;
+    }
+    if (k == 0 || header) return false;
+    r.value = 0.0f;
+    return true;
+}
+
+bool IsReliefObjectBackupName(const std::string& fileName) {
+    if (fileName.size() < 7) return false;
+    std::string ext = fileName.substr(fileName.size() - 4);
+    for (char& c : ext) c = char(std::toupper(u8(c)));
+    if (ext != ".TMR") return false;
+    const std::string stem = fileName.substr(0, fileName.size() - 4);
+    if (stem == "ROSICH") return true;
+    if (stem.size() < 3 || stem.compare(0, 2, "RO") != 0) return false;
+    for (std::size_t i = 2; i < stem.size(); ++i)
+        if (stem[i] < '0' || stem[i] > '9') return false;
+    return true;
+}
+
+void ApplyPointTransform(f32& x, f32& y, const TVectorRecord& centre, const TVectorRecord& param,
+                         int mode) {
+    switch (mode) {
+    // Computed in double and stored as f32, as the wide intermediates did.
+    case 1:
+        x = f32(f64(x) + param.x);
+        y = f32(f64(y) + param.y);
+        break;
+    case 2:
+        x = f32(f64(param.x) - x);
+        break;
+    case 3:
+        y = f32(f64(param.y) - y);
+        break;
+    case 4:
+        x = f32(centre.x + f64(param.x) * (f64(x) - centre.x));
+        y = f32(centre.y + f64(param.y) * (f64(y) - centre.y));
+        break;
+    default:
+        break;
+    }
+}
+
+void RotatePointAbout(f32& x, f32& y, const TVectorRecord& centre, f64 angle) {
+    const f64 dx = f64(x) - centre.x, dy = f64(y) - centre.y;
+    const f64 r = std::sqrt(dx * dx + dy * dy);
+    f64 a;
+    if (dx == 0.0)
+        a = dy > 0.0 ? kPi / 2.0 : -kPi / 2.0;
+    else {
+        a = std::atan(dy / dx);
+        if (dx < 0.0) a += kPi;
+    }
+    const f32 na = f32(a + angle);
+    x = f32(centre.x + r * std::cos(f64(na)));
+    y = f32(centre.y + r * std::sin(f64(na)));
+}
 
 void InitLayerFiles() {
     CurrentLayer = 0;

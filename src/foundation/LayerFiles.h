@@ -57,7 +57,14 @@ void RotatePointAbout(f32& x, f32& y, const TVectorRecord& centre, f64 angle);
 void ApplyPointTransform(f32& x, f32& y, const TVectorRecord& centre,
                          const TVectorRecord& param, int mode);
 
-// Erases the per-object relief backups "RO*.TMR" of the current directory.
+// The conversion of one record for a copy into a file of 13-byte (target
+// mode 1) or 9-byte records (mode 3); false when the record is dropped.
+bool ConvertTransferRecord(TVectorRecord& r, int targetMode, u8 flags);
+// True for the relief object backups: "ROSICH.TMR" and "RO" + the object
+// number + ".TMR".
+bool IsReliefObjectBackupName(const std::string& fileName);
+
+// Erases the relief object backups of the current directory.
 void DeleteRoTmrFiles();
 // Erases every plain file of a directory (given with its trailing backslash).
 void DeleteAllFiles(const std::string& dir);

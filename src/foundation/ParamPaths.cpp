@@ -1,38 +1,20 @@
 #include "foundation/ParamPaths.h"
 
-#include <filesystem>
+#include "foundation/ProgramDirs.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
-namespace {
-
-std::string ToSystem(std::string p) {
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    if (p.empty() || p.back() != '\\') p += '\\';
-    return p;
-}
-
-std::string ToHost(std::string p) {
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    return p;
-}
-
-}  // namespace
-
 std::string CurrentDirWithSlash() {
-    std::error_code ec;
-    return ToSystem(std::filesystem::current_path(ec).string());
+    std::string d = sys::GetCurrentDir();
+    if (d.empty() || d.back() != '\\') d += '\\';
+    return d;
 }
 
-std::string WorkDirPath() { return CurrentDirWithSlash(); }
-std::string ProgramDirPath() { return CurrentDirWithSlash(); }
+std::string WorkDirPath() { return WorkDir; }
+std::string ProgramDirPath() { return ProgramDir; }
 std::string DrivePrefix() { return "\\"; }
 
-bool SystemFileExists(const std::string& name) {
-    std::error_code ec;
-    return std::filesystem::exists(ToHost(name), ec);
-}
+bool SystemFileExists(const std::string& name) { return sys::FileExists(name); }
 
 }  // namespace quor

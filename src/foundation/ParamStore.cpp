@@ -5,13 +5,21 @@
 #include <cstring>
 #include <iterator>
 
+#include "foundation/CamState.h"
+#include "foundation/GuardedFiles.h"
 #include "foundation/LayerFiles.h"
+#include "foundation/ParamDefaults.h"
+#include "foundation/ProgramDirs.h"
+#include "platform/FileReplace.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
 u8* ParamBlock = nullptr;
 TParamSource ParamLoadSource = TParamSource::Defaults;
 std::string ParamSetAsideName;
+int ParamLoadNotice = 0;
+int ParamSaveStopAfter = 0;
 TStartupSettings StartupSettings;
 TExtent2D LayoutLimits{};
 u8 LayoutOptions[18] = {};
@@ -192,11 +200,194 @@ void ApplyParamsToGlobals() {
     std::memcpy(s.DinIsoSetting, ParamBlock + ParamRecordOffset(14) + 8, 4);
 }
 
+namespace {
+
+std::string MainName() { return WorkDir + "QUOR.PAR"; }
+std::string BackupName() { return WorkDir + "QUORBak.PAR"; }
+std::string PreviousName() { return WorkDir + "QUORAlt.PAR"; }
+
+// Size in bytes from a directory search; -1 when there is no such file.
+i64 FoundSize(const std::string& name) {
+    sys::TSearchRec sr;
+    i64 size = -1;
+    if (sys::FindFirst(name, faAnyFile, sr) == 0 && (sr.Attr & faDirectory) == 0) size = sr.Size;
+    sys::FindClose(sr);
+    return size;
+}
+
+// Reads a whole parameter file into the block; true when all of it arrived.
+bool ReadParamFile(const std::string& name, u8* block) {
+    TFile f;
+    Assign(f, name);
+    Reset(f, 1, 0);
+    if (!f.IsOpen()) return false;
+    i32 done = 0;
+    BlockRdL(f, block, kParamBlockSize, done);
+    Close(f);
+    return done == kParamBlockSize;
+}
+
+// Writes the block as the backup file and flushes it to the disk.
+void WriteBackupFile(const u8* block) {
+    TFile f;
+    Assign(f, BackupName());
+    Rewrite(f, 1);
+    if (!f.IsOpen()) return;
+    i32 done = 0;
+    BlockWrL(f, block, kParamBlockSize, done);
+    sys::SyncFile(f);
+    CheckIOResult();
+    Close(f);
+}
+
+void EraseFile(const std::string& name) {
+    TFile f;
+    Assign(f, name);
+    Erase(f);
+}
+
+// Keeps a damaged QUOR.PAR under a free name ("QUORBad.PAR", "QUORBad1.PAR",
+// ...); an empty one holds nothing and is erased.
+void SetMainAside(i64 size) {
+    const std::string main = MainName();
+    if (size == 0) {
+        EraseFile(main);
+        return;
+    }
+    std::string target = WorkDir + "QUORBad.PAR";
+    for (int k = 1; k <= 99 && sys::FileExists(target); ++k)
+        target = WorkDir + "QUORBad" + std::to_string(k) + ".PAR";
+    ReNameFile(main, target);
+    ParamSetAsideName = target;
+    LogCommand(0, "QUOR.PAR -> " + target);
+}
+
+// The information box of a failed save: message texts 3129 and 3130.
+void ShowParamSaveFailed() {
+    LogCommand(0, "QUOR.PAR: save failed");
+}
+
+// The save stops here when a test simulates an interruption after step k.
+bool SaveInterrupted(int step) { return ParamSaveStopAfter != 0 && step >= ParamSaveStopAfter; }
+
+}  // namespace
+
+void LoadOrSaveParams(bool load) {
+    if (load) {
+        NewParamBlock();
+        ReadParamFile(MainName(), ParamBlock);
+        return;
+    }
+    SaveParamFile();
+    delete[] ParamBlock;
+    ParamBlock = nullptr;
+}
+
+void LoadParams() {
+    ParamSetAsideName.clear();
+    ParamLoadNotice = 0;
+    TParamFilesFound found;
+    found.mainSize = FoundSize(MainName());
+    found.backupSize = FoundSize(BackupName());
+    found.previousSize = FoundSize(PreviousName());
+    const TParamLoadPlan plan = PlanParamLoad(found);
+    if (plan.setMainAside) SetMainAside(found.mainSize);
+
+    NewParamBlock();
+    TParamSource source = plan.source;
+    // A file that cannot be read gives way to the next one in the order.
+    if (source == TParamSource::Main && !ReadParamFile(MainName(), ParamBlock))
+        source = found.previousSize == kParamBlockSize ? TParamSource::Previous : TParamSource::Defaults;
+    if (source == TParamSource::Backup) {
+        if (ReadParamFile(BackupName(), ParamBlock)) {
+            // Finish the cut-off save: the backup becomes QUOR.PAR.
+            sys::ReplaceFile(BackupName(), MainName());
+            CheckIOResult();
+        } else {
+            source = found.previousSize == kParamBlockSize ? TParamSource::Previous
+                                                           : TParamSource::Defaults;
+        }
+    }
+    if (source == TParamSource::Previous && !ReadParamFile(PreviousName(), ParamBlock))
+        source = TParamSource::Defaults;
+    if (source == TParamSource::Defaults) {
+        NewParamBlock();
+        DefaultAllParams();
+    }
+    ParamLoadSource = source;
+    const bool anyFile = found.mainSize >= 0 || found.backupSize >= 0 || found.previousSize >= 0;
+    if (source == TParamSource::Previous) {
+        ParamLoadNotice = kMsgParamPreviousUsed;
+        LogCommand(0, "QUOR.PAR <- QUORAlt.PAR");
+    } else if (source == TParamSource::Defaults && anyFile) {
+        ParamLoadNotice = kMsgParamDefaultsUsed;
+        LogCommand(0, "QUOR.PAR <- defaults");
+    }
+    ApplyParamsToGlobals();
+}
+
+bool SaveParamFile() {
+    if (!ParamBlock) return false;
+    bool verified = false;
+    for (int attempt = 0; attempt < 3 && !verified; ++attempt) {
+        CheckIOResult();
+        WriteBackupFile(ParamBlock);
+        u8* check = new u8[kParamBlockSize]();
+        const bool complete = ReadParamFile(BackupName(), check);
+        verified = complete && std::memcmp(check, ParamBlock, kParamBlockSize) == 0;
+        delete[] check;
+    }
+    if (!verified) {
+        // A backup that does not match must not be taken at the next start.
+        if (sys::FileExists(BackupName())) EraseFile(BackupName());
+        ShowParamSaveFailed();
+        return false;
+    }
+    if (SaveInterrupted(1)) return false;
+
+    // Rotate so that QUOR.PAR is never absent: the current file gets its
+    // second name QUORAlt.PAR, then the backup replaces QUOR.PAR in one step.
+    const std::string main = MainName(), previous = PreviousName();
+    const i64 mainSize = FoundSize(main);
+    if (mainSize == kParamBlockSize) {
+        if (sys::FileExists(previous)) EraseFile(previous);
+        if (SaveInterrupted(2)) return false;
+        sys::LinkFile(main, previous);
+        if (CheckIOResult() != 0) {
+            // No second names on this file system: rename as before; a cut
+            // between the renames is found again at start-up.
+            ReNameFile(main, previous);
+        }
+        if (SaveInterrupted(3)) return false;
+    } else if (mainSize >= 0) {
+        SetMainAside(mainSize);
+    }
+    sys::ReplaceFile(BackupName(), main);
+    if (CheckIOResult() != 0) {
+        ShowParamSaveFailed();
+        return false;
+    }
+    return true;
+}
+
+void ResetParamsToDefaults() {
+    ParamSetAsideName.clear();
+    const i64 size = FoundSize(MainName());
+    if (size >= 0) SetMainAside(size);
+    NewParamBlock();
+    DefaultAllParams();
+    ParamLoadSource = TParamSource::Defaults;
+    ParamLoadNotice = 0;
+    ApplyParamsToGlobals();
+}
+
 void InitParamStore() {
     delete[] ParamBlock;
     ParamBlock = nullptr;
     ParamLoadSource = TParamSource::Defaults;
     ParamSetAsideName.clear();
+    ParamLoadNotice = 0;
+    ParamSaveStopAfter = 0;
     StartupSettings = TStartupSettings{};
     LayoutLimits = TExtent2D{};
     std::memset(LayoutOptions, 0, sizeof(LayoutOptions));

@@ -84,6 +84,13 @@ void ResetParamsToDefaults();
 // under (empty when none).
 extern TParamSource ParamLoadSource;
 extern std::string ParamSetAsideName;
+// The message text to show once the main window exists (0: none): the
+// settings came from QUORAlt.PAR, or no usable file was found and the
+// defaults were used.
+extern int ParamLoadNotice;
+// Tests: the save stops after step k (1 backup verified, 2 QUORAlt.PAR
+// erased, 3 QUOR.PAR linked as QUORAlt.PAR) as an interruption would.
+extern int ParamSaveStopAfter;
 
 // Start-up settings copied out of records 3, 1, 0 and 14, each clamped to
 // the range its users can handle. The modules that own these settings take
