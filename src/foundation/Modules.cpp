@@ -3,9 +3,13 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "foundation/GuardedFiles.h"
 #include "foundation/LayerColors.h"
 #include "foundation/LayerFiles.h"
 #include "foundation/ParamStore.h"
+#include "foundation/PlatformHelpers.h"
+#include "foundation/ProgramDirs.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -21,7 +25,11 @@ struct ModuleEntry {
 
 // Lower layers first; finalisation runs in reverse order.
 const ModuleEntry kModules[] = {
+    {"PascalFile", InitFileRuntime, nullptr},
     {"CamState", InitCamState, nullptr},
+    {"ProgramDirs", InitProgramDirs, nullptr},
+    {"PlatformHelpers", InitPlatformHelpers, nullptr},
+    {"GuardedFiles", InitGuardedFiles, nullptr},
     {"LayerColors", InitLayerColors, nullptr},
     {"LayerFiles", InitLayerFiles, nullptr},
     {"ParamStore", InitParamStore, InitParamStore},
