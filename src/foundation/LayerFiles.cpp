@@ -3,9 +3,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "foundation/GuardedFiles.h"
 #include "foundation/LayerColors.h"
 #include "foundation/ParamPaths.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -18,6 +21,32 @@ TTransformProgressHooks TransformProgressHooks;
 namespace {
 
 constexpr f64 kPi = 3.14159265358979323846;
+
+// Size in bytes from a directory search; 0 for a missing file.
+i64 SizeOfFile(const std::string& name) {
+    if (name.empty()) return 0;
+    sys::TSearchRec sr;
+    i64 size = 0;
+    if (sys::FindFirst(name, faAnyFile, sr) == 0 && (sr.Attr & faDirectory) == 0) size = sr.Size;
+    sys::FindClose(sr);
+    return size;
+}
+
+void EraseName(const std::string& name) {
+    TFile f;
+    Assign(f, name);
+    Erase(f);
+}
+
+// Names of the plain files matching a pattern.
+std::vector<std::string> PlainFiles(const std::string& pattern) {
+    std::vector<std::string> names;
+    sys::TSearchRec sr;
+    for (i32 r = sys::FindFirst(pattern, faAnyFile, sr); r == 0; r = sys::FindNext(sr))
+        if ((sr.Attr & (faDirectory | faVolumeID)) == 0) names.push_back(sr.Name);
+    sys::FindClose(sr);
+    return names;
+}
 
 std::string FamilyName(const char* family, int n, const char* ext) {
     return WorkDirPath() + family + std::to_string(n) + ext;
@@ -107,6 +136,31 @@ void RotatePointAbout(f32& x, f32& y, const TVectorRecord& centre, f64 angle) {
     const f32 na = f32(a + angle);
     x = f32(centre.x + r * std::cos(f64(na)));
     y = f32(centre.y + r * std::sin(f64(na)));
+}
+
+void CountLayerRecordsOf(int n) {
+    if (n < 0 || n >= kMaxLayers) return;
+    LayerRecordCounts[n] = i32(SizeOfFile(LayerTmpName(n)) / 13);
+}
+
+void CountAllLayerRecords() {
+    for (int n = 0; n <= LayerCount && n < kMaxLayers; ++n) CountLayerRecordsOf(n);
+}
+
+i32 TotalLayerRecords() {
+    i64 sum = 0;
+    for (int n = 0; n <= LayerCount && n < kMaxLayers; ++n) sum += LayerRecordCounts[n];
+    return i32(sum > 2147483647 ? 2147483647 : sum);
+}
+
+void DeleteRoTmrFiles() {
+    for (const std::string& name : PlainFiles("*.TMR"))
+        if (IsReliefObjectBackupName(name)) EraseName(name);
+}
+
+void DeleteAllFiles(const std::string& dir) {
+    for (const std::string& name : PlainFiles(dir + "*.*"))
+        if (sys::FileExists(dir + name)) EraseName(dir + name);
 }
 
 void InitLayerFiles() {
