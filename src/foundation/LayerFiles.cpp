@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/LayerColors.h"
 #include "foundation/ParamPaths.h"
 #include "platform/PascalFile.h"
@@ -136,6 +138,192 @@ void RotatePointAbout(f32& x, f32& y, const TVectorRecord& centre, f64 angle) {
     const f32 na = f32(a + angle);
     x = f32(centre.x + r * std::cos(f64(na)));
     y = f32(centre.y + r * std::sin(f64(na)));
+}
+
+bool AnyLayerFileUsed(int family) {
+    int last;
+    std::string (*name)(int);
+    switch (family) {
+    case 0: last = LayerCount; name = LayerTmpName; break;
+    case 1: last = 15; name = WLayerTmpName; break;
+    case 2: last = 15; name = PLayerTmpName; break;
+    default: return false;
+    }
+    for (int n = 0; n <= last; ++n) {
+        const std::string file = name(n);
+        if (sys::FileExists(file) && FileRecordCount(file) > 0) return true;
+    }
+    return false;
+}
+
+void CountCurrentLayerRecords() {
+    if (CurrentLayer < kMaxLayers) LayerRecordCounts[CurrentLayer] = FileRecordCount(CurrentLayerFile());
+}
+
+namespace {
+
+// The records of the channel's block buffer as 13-byte records: a 9-byte
+// record gets the value 0.
+TVectorRecord BlockRecord(int mode, int i) {
+    if (mode == 1) return VectorBuf13[i];
+    TVectorRecord r;
+    WidenPointRecord(r, VectorBuf9[i]);
+    return r;
+}
+
+void PutBlockRecord(int mode, int i, const TVectorRecord& r) {
+    if (mode == 1) {
+        VectorBuf13[i] = r;
+    } else {
+        VectorBuf9[i].kind = r.kind;
+        VectorBuf9[i].x = r.x;
+        VectorBuf9[i].y = r.y;
+    }
+}
+
+bool IsVectorMode(int mode) { return mode == 1 || mode == 3; }
+
+void GrowExtent(TExtent3D& e, f32 x, f32 y) {
+    if (x < e.min.x) e.min.x = x;
+    if (y < e.min.y) e.min.y = y;
+    if (x > e.max.x) e.max.x = x;
+    if (y > e.max.y) e.max.y = y;
+}
+
+}  // namespace
+
+void TransferVectorFile(const std::string& source, const std::string& target, u8 flags,
+                        i16 colour) {
+    const bool draw = (flags & kTransferDraw) != 0;
+    const TTransferViewHooks view = TransferViewHooks;
+    if (draw && view.begin) view.begin();
+    const int srcMode = FileModeOfName(source);
+    if (srcMode == 0) return;
+    const int tgtMode = FileModeOfName(target);
+    if (tgtMode == 0) return;
+    // Only vector files of 13-byte and 9-byte records are copied.
+    if (!IsVectorMode(srcMode) || !IsVectorMode(tgtMode)) return;
+    i16 src = 0;
+    OpenChannel(source, u8(srcMode), src, 0);
+    if (src == 0) return;
+    VectorBuffers(u8(srcMode), true);
+    if (tgtMode != srcMode) VectorBuffers(u8(tgtMode), true);
+    i16 dst = 0;
+    OpenChannel(target, u8(tgtMode + (flags & kTransferReplace)), dst, 2);
+    if (dst != 0) {
+        i32 got = 0;
+        ReadChannel(src, kChannelBlock, got);
+        if (got > 0 && (flags & kTransferReplace) == 0) SeekChannelEnd(dst);
+        bool shortWrite = false;
+        // Bounded by the file: every block but the last holds 5000 records.
+        while (got > 0) {
+            if (draw && view.blockStyle) view.blockStyle(colour);
+            i32 kept = 0;
+            for (i32 i = 0; i < got; ++i) {
+                TVectorRecord r = BlockRecord(srcMode, i);
+                if (draw && view.drawRecord) view.drawRecord(r);
+                if (ConvertTransferRecord(r, tgtMode, flags)) PutBlockRecord(tgtMode, kept++, r);
+            }
+            i32 written = 0;
+            WriteChannel(dst, kept, written);
+            if (written < kept) {
+                shortWrite = true;
+                break;
+            }
+            if (got < kChannelBlock) break;
+            ReadChannel(src, kChannelBlock, got);
+        }
+        if (shortWrite) ShowErrorNumber(8);
+        CloseChannel(dst);
+    }
+    VectorBuffers(u8(srcMode), false);
+    if (tgtMode != srcMode) VectorBuffers(u8(tgtMode), false);
+    CloseChannel(src);
+    if (draw && view.end) view.end();
+}
+
+namespace {
+
+// Rewrites a vector file in place block by block; change(record) alters the
+// records of one block. False when a write came back short.
+template <typename Change>
+bool RewriteInPlace(i16 ch, int mode, Change change, bool progress) {
+    i32 readPos = 0, writePos = 0;
+    for (;;) {
+        SeekChannel(ch, readPos);
+        i32 got = 0;
+        ReadChannel(ch, kChannelBlock, got);
+        readPos += got;
+        if (progress && TransformProgressHooks.step) TransformProgressHooks.step(readPos);
+        for (i32 i = 0; i < got; ++i) {
+            TVectorRecord r = BlockRecord(mode, i);
+            change(r);
+            PutBlockRecord(mode, i, r);
+        }
+        SeekChannel(ch, writePos);
+        i32 written = 0;
+        WriteChannel(ch, got, written);
+        writePos += written;
+        if (written < got) return false;
+        if (got < kChannelBlock) return true;
+    }
+}
+
+}  // namespace
+
+void TransformVectorFile(const std::string& name, const TVectorRecord& centre,
+                         const TVectorRecord& param, int mode) {
+    const int fileMode = FileModeOfName(name);
+    if (!IsVectorMode(fileMode)) return;
+    i16 ch = 0;
+    OpenChannel(name, u8(fileMode), ch, 2);
+    if (ch == 0) return;
+    VectorBuffers(u8(fileMode), true);
+    if (TransformProgressHooks.start) TransformProgressHooks.start(FileRecordCount(name));
+    const bool extents = mode == 1 || mode == 4;
+    const bool ok = RewriteInPlace(
+        ch, fileMode,
+        [&](TVectorRecord& r) {
+            const u8 k = r.kind;
+            const bool point = k == 10 || k == 11 || k == 12 || (k == 27 && fileMode == 1);
+            if (point || (extents && (k == 1 || k == 5))) ApplyPointTransform(r.x, r.y, centre, param, mode);
+        },
+        true);
+    CloseChannel(ch);
+    VectorBuffers(u8(fileMode), false);
+    if (!ok) ShowErrorNumber(8);
+}
+
+void RotateVectorFile(const std::string& name, const TVectorRecord& centre, f64 angle) {
+    const int fileMode = FileModeOfName(name);
+    if (!IsVectorMode(fileMode)) return;
+    i16 ch = 0;
+    OpenChannel(name, u8(fileMode), ch, 2);
+    if (ch == 0) return;
+    VectorBuffers(u8(fileMode), true);
+    i32 got = 0;
+    ReadChannel(ch, 2, got);
+    const bool leadingExtent =
+        got == 2 && BlockRecord(fileMode, 0).kind == 1 && BlockRecord(fileMode, 1).kind == 5;
+    TExtent3D extent;
+    InitExtent3D(extent);
+    RewriteInPlace(
+        ch, fileMode,
+        [&](TVectorRecord& r) {
+            const u8 k = r.kind;
+            const bool point = k == 10 || k == 11 || (fileMode == 1 && (k == 12 || k == 27));
+            if (!point) return;
+            RotatePointAbout(r.x, r.y, centre, angle);
+            GrowExtent(extent, r.x, r.y);
+        },
+        false);
+    if (leadingExtent) {
+        extent.min.value = 0.0f;
+        extent.max.value = 0.0f;
+        WriteFileExtent(extent, u8(fileMode), ch);
+    }
+    CloseChannel(ch);
+    VectorBuffers(u8(fileMode), false);
 }
 
 void CountLayerRecordsOf(int n) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -118,4 +120,133 @@ TEST_F(LayerFilesTest, DeleteAllFilesKeepsSubdirectories) {
     EXPECT_FALSE(Exists(RunPath("Box/a.TMP")));
     EXPECT_FALSE(Exists(RunPath("Box/noext")));
     EXPECT_TRUE(Exists(RunPath("Box/Inner/b.TMP")));
+}
+
+namespace {
+
+std::string Pack13(const std::vector<TVectorRecord>& recs) {
+    std::string s(recs.size() * 13, '\0');
+    if (!recs.empty()) std::memcpy(s.data(), recs.data(), s.size());
+    return s;
+}
+
+std::vector<TVectorRecord> Unpack13(const std::string& s) {
+    std::vector<TVectorRecord> recs(s.size() / 13);
+    if (!recs.empty()) std::memcpy(recs.data(), s.data(), recs.size() * 13);
+    return recs;
+}
+
+std::vector<TQ2RRecord> Unpack9(const std::string& s) {
+    std::vector<TQ2RRecord> recs(s.size() / 9);
+    if (!recs.empty()) std::memcpy(recs.data(), s.data(), recs.size() * 9);
+    return recs;
+}
+
+// A path block: header kinds 1, 5, 6, 7, 150-157, points, end record.
+std::vector<TVectorRecord> PathBlock() {
+    std::vector<TVectorRecord> v = {MakeRecord(1, 0, 0, 0), MakeRecord(5, 9, 9, 0),
+                                    MakeRecord(6, 0, 0), MakeRecord(7, 0, 0, 3)};
+    for (u8 k = 150; k <= 156; ++k) v.push_back(MakeRecord(k, 0, 0, 1));
+    v.push_back(MakeRecord(157, 0, 0, 4.0f));
+    v.push_back(MakeRecord(11, 1, 2, -1));
+    v.push_back(MakeRecord(10, 3, 4, -1));
+    v.push_back(MakeRecord(128, 2, 0));
+    v.push_back(MakeRecord(0, 0, 0));
+    v.push_back(MakeRecord(9, 0, 0));
+    return v;
+}
+
+}  // namespace
+
+TEST_F(LayerFilesTest, TransferConvertsPathsInto9ByteFiles) {
+    WriteAll(RunPath("Path.TM1"), Pack13(PathBlock()));
+    TransferVectorFile("Path.TM1", "Out.Q2R", kTransferReplace, 0);
+    const std::vector<TQ2RRecord> out = Unpack9(ReadAll(RunPath("Out.Q2R")));
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0].kind, 128);  // the tool change from the station record
+    EXPECT_EQ(out[0].x, 4.0f);
+    EXPECT_EQ(out[0].y, 0.0f);
+    EXPECT_EQ(out[1].kind, 11);
+    EXPECT_EQ(out[2].kind, 10);
+    EXPECT_EQ(out[3].kind, 128);
+    EXPECT_EQ(out[3].x, 2.0f);
+
+    // Back into 13-byte records: the value is 0.
+    TransferVectorFile("Out.Q2R", "Back.TMP", kTransferReplace, 0);
+    const std::vector<TVectorRecord> back = Unpack13(ReadAll(RunPath("Back.TMP")));
+    ASSERT_EQ(back.size(), 4u);
+    EXPECT_EQ(back[1].x, 1.0f);
+    EXPECT_EQ(back[1].value, 0.0f);
+}
+
+TEST_F(LayerFilesTest, TransferFlagsAppendAndEmptySources) {
+    WriteAll(RunPath("Path.TMP"), Pack13(PathBlock()));
+    TransferVectorFile("Path.TMP", "Draw.TMP",
+                       kTransferReplace | kTransferDropHeader | kTransferDropLayerSwitch, 0);
+    const std::vector<TVectorRecord> kept = Unpack13(ReadAll(RunPath("Draw.TMP")));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].kind, 11);
+    EXPECT_EQ(kept[1].value, -1.0f);
+
+    // Appending adds behind the target's records.
+    TransferVectorFile("Path.TMP", "Draw.TMP", kTransferDropHeader, 0);
+    EXPECT_EQ(Unpack13(ReadAll(RunPath("Draw.TMP"))).size(), 5u);
+
+    // An empty source: appending leaves the target; replacing empties it;
+    // appending to a missing target does not create it.
+    WriteAll(RunPath("Empty.TMP"), "");
+    const std::string before = ReadAll(RunPath("Draw.TMP"));
+    TransferVectorFile("Empty.TMP", "Draw.TMP", 0, 0);
+    EXPECT_EQ(ReadAll(RunPath("Draw.TMP")), before);
+    TransferVectorFile("Empty.TMP", "Draw.TMP", kTransferReplace, 0);
+    EXPECT_EQ(ReadAll(RunPath("Draw.TMP")), "");
+    TransferVectorFile("Empty.TMP", "Missing.TMP", 0, 0);
+    EXPECT_FALSE(Exists(RunPath("Missing.TMP")));
+}
+
+TEST_F(LayerFilesTest, TransferOfManyBlocks) {
+    std::vector<TVectorRecord> big;
+    for (int i = 0; i < 12345; ++i) big.push_back(MakeRecord(i % 3 == 0 ? 0 : 10, f32(i), 0, 1));
+    WriteAll(RunPath("Big.TMP"), Pack13(big));
+    TransferVectorFile("Big.TMP", "BigOut.TMP", kTransferReplace, 0);
+    const std::vector<TVectorRecord> out = Unpack13(ReadAll(RunPath("BigOut.TMP")));
+    ASSERT_EQ(out.size(), 8230u);  // the kind-0 records are dropped
+    EXPECT_EQ(out[0].x, 1.0f);
+    EXPECT_EQ(out.back().x, 12344.0f);
+}
+
+TEST_F(LayerFilesTest, TransformAndRotateRewriteInPlace) {
+    std::vector<TVectorRecord> recs = {MakeRecord(1, 0, 0, 0), MakeRecord(5, 10, 20, 0),
+                                       MakeRecord(11, 0, 0, -1), MakeRecord(10, 10, 20, -2),
+                                       MakeRecord(27, 5, 5, 0), MakeRecord(128, 3, 0)};
+    WriteAll(RunPath("T.TMP"), Pack13(recs));
+    TransformVectorFile("T.TMP", MakeRecord(0, 0, 0), MakeRecord(0, 100, 200), 1);
+    std::vector<TVectorRecord> moved = Unpack13(ReadAll(RunPath("T.TMP")));
+    ASSERT_EQ(moved.size(), recs.size());
+    EXPECT_EQ(moved[0].x, 100.0f);  // extents move in mode 1
+    EXPECT_EQ(moved[1].y, 220.0f);
+    EXPECT_EQ(moved[3].x, 110.0f);
+    EXPECT_EQ(moved[3].value, -2.0f);
+    EXPECT_EQ(moved[4].x, 105.0f);  // point objects too
+    EXPECT_EQ(moved[5].x, 3.0f);    // layer switches stay
+    // Mirroring leaves the extent pair as it is.
+    TransformVectorFile("T.TMP", MakeRecord(0, 0, 0), MakeRecord(0, 210, 0), 2);
+    moved = Unpack13(ReadAll(RunPath("T.TMP")));
+    EXPECT_EQ(moved[0].x, 100.0f);
+    EXPECT_EQ(moved[3].x, 100.0f);
+
+    WriteAll(RunPath("R.TMP"), Pack13(recs));
+    RotateVectorFile("R.TMP", MakeRecord(0, 0, 0), 3.14159265358979 / 2.0);
+    const std::vector<TVectorRecord> rot = Unpack13(ReadAll(RunPath("R.TMP")));
+    // The extent pair is renewed from the rotated points: x from -20 to 0.
+    EXPECT_EQ(rot[0].kind, 1);
+    EXPECT_NEAR(rot[0].x, -20.0f, 1e-4);
+    EXPECT_NEAR(rot[1].x, 0.0f, 1e-4);
+    EXPECT_NEAR(rot[0].y, 0.0f, 1e-4);
+    EXPECT_NEAR(rot[1].y, 10.0f, 1e-4);
+    EXPECT_EQ(rot[0].value, 0.0f);
+    EXPECT_EQ(rot[1].value, 0.0f);
+    EXPECT_NEAR(rot[3].x, -20.0f, 1e-4);
+    EXPECT_NEAR(rot[3].y, 10.0f, 1e-4);
+    EXPECT_EQ(rot[3].value, -2.0f);
 }
