@@ -3,9 +3,11 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
 #include "foundation/LayerColors.h"
 #include "foundation/LayerFiles.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/ParamStore.h"
 #include "foundation/PlatformHelpers.h"
 #include "foundation/ProgramDirs.h"
@@ -30,6 +32,8 @@ const ModuleEntry kModules[] = {
     {"ProgramDirs", InitProgramDirs, nullptr},
     {"PlatformHelpers", InitPlatformHelpers, nullptr},
     {"GuardedFiles", InitGuardedFiles, nullptr},
+    {"MessageTexts", InitMessageTexts, FinalMessageTexts},
+    {"FileChannels", InitFileChannels, FinalFileChannels},
     {"LayerColors", InitLayerColors, nullptr},
     {"LayerFiles", InitLayerFiles, nullptr},
     {"ParamStore", InitParamStore, InitParamStore},
