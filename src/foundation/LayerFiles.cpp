@@ -203,12 +203,12 @@ void TransferVectorFile(const std::string& source, const std::string& target, u8
     if (tgtMode == 0) return;
     // Only vector files of 13-byte and 9-byte records are copied.
     if (!IsVectorMode(srcMode) || !IsVectorMode(tgtMode)) return;
-    i16 src = 0;
+    i32 src = 0;
     OpenChannel(source, u8(srcMode), src, 0);
     if (src == 0) return;
     VectorBuffers(u8(srcMode), true);
     if (tgtMode != srcMode) VectorBuffers(u8(tgtMode), true);
-    i16 dst = 0;
+    i32 dst = 0;
     OpenChannel(target, u8(tgtMode + (flags & kTransferReplace)), dst, 2);
     if (dst != 0) {
         i32 got = 0;
@@ -247,7 +247,7 @@ namespace {
 // Rewrites a vector file in place block by block; change(record) alters the
 // records of one block. False when a write came back short.
 template <typename Change>
-bool RewriteInPlace(i16 ch, int mode, Change change, bool progress) {
+bool RewriteInPlace(i32 ch, int mode, Change change, bool progress) {
     i32 readPos = 0, writePos = 0;
     for (;;) {
         SeekChannel(ch, readPos);
@@ -275,7 +275,7 @@ void TransformVectorFile(const std::string& name, const TVectorRecord& centre,
                          const TVectorRecord& param, int mode) {
     const int fileMode = FileModeOfName(name);
     if (!IsVectorMode(fileMode)) return;
-    i16 ch = 0;
+    i32 ch = 0;
     OpenChannel(name, u8(fileMode), ch, 2);
     if (ch == 0) return;
     VectorBuffers(u8(fileMode), true);
@@ -297,7 +297,7 @@ void TransformVectorFile(const std::string& name, const TVectorRecord& centre,
 void RotateVectorFile(const std::string& name, const TVectorRecord& centre, f64 angle) {
     const int fileMode = FileModeOfName(name);
     if (!IsVectorMode(fileMode)) return;
-    i16 ch = 0;
+    i32 ch = 0;
     OpenChannel(name, u8(fileMode), ch, 2);
     if (ch == 0) return;
     VectorBuffers(u8(fileMode), true);

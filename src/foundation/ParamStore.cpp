@@ -8,6 +8,7 @@
 #include "foundation/CamState.h"
 #include "foundation/GuardedFiles.h"
 #include "foundation/LayerFiles.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/ParamDefaults.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/FileReplace.h"
@@ -262,9 +263,17 @@ void SetMainAside(i64 size) {
     LogCommand(0, "QUOR.PAR -> " + target);
 }
 
+std::string Trimmed(std::string s) {
+    const std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return std::string();
+    const std::size_t e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}
+
 // The information box of a failed save: message texts 3129 and 3130.
 void ShowParamSaveFailed() {
     LogCommand(0, "QUOR.PAR: save failed");
+    ShowInfo(Trimmed(MessageText(kMsgSaveFailed1, 39)) + "\r\n" + Trimmed(MessageText(kMsgSaveFailed2, 39)));
 }
 
 // The save stops here when a test simulates an interruption after step k.

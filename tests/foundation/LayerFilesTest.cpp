@@ -2,6 +2,7 @@
 // transforms and the clearing of work files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -10,7 +11,9 @@
 
 #include "foundation/LayerFiles.h"
 #include "foundation/ProgramDirs.h"
+#include "platform/PascalFile.h"
 #include "support/Fixture.h"
+#include "support/Recorders.h"
 
 using namespace quor;
 
@@ -249,4 +252,17 @@ TEST_F(LayerFilesTest, TransformAndRotateRewriteInPlace) {
     EXPECT_NEAR(rot[3].x, -20.0f, 1e-4);
     EXPECT_NEAR(rot[3].y, 10.0f, 1e-4);
     EXPECT_EQ(rot[3].value, -2.0f);
+}
+
+TEST_F(LayerFilesTest, ShortWriteEndsTheCopyWithAMessage) {
+    std::vector<TVectorRecord> big;
+    for (int i = 0; i < 6000; ++i) big.push_back(MakeRecord(10, f32(i), 0, 1));
+    WriteAll(RunPath("Big.TMP"), Pack13(big));
+    test::BoxRecorder boxes;
+    faults::FailOperation("Full.TMP", 2, ENOSPC, faults::Op::Write, 1);
+    TransferVectorFile("Big.TMP", "Full.TMP", kTransferReplace, 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("Error writing the file!"), std::string::npos);
+    EXPECT_EQ(ReadAll(RunPath("Full.TMP")).size(), 5000u * 13);  // what was written stays
+    faults::ClearFaults();
 }

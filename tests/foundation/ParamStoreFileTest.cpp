@@ -15,6 +15,7 @@
 #include "foundation/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
+#include "support/Recorders.h"
 
 using namespace quor;
 
@@ -199,8 +200,11 @@ TEST_F(ParamFileTest, FullDiskDuringTheSave) {
     const std::string good = ReadAll(Main());
     Edit(0x46);
     CamError = 0;
+    test::BoxRecorder boxes;
     faults::FailOperation("QUORBak.PAR", 1, ENOSPC, faults::Op::Write, 3);
     EXPECT_FALSE(SaveParamFile());
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "The settings could not be saved!\r\nChanges of this session are lost.");
     EXPECT_EQ(ReadAll(Main()), good);
     EXPECT_FALSE(Exists(Bak()));
     EXPECT_EQ(CamError, 1011);
