@@ -10,6 +10,7 @@
 #include "foundation/LayerFiles.h"
 #include "foundation/MessageTexts.h"
 #include "foundation/ParamDefaults.h"
+#include "foundation/PlatformHelpers.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
@@ -199,6 +200,7 @@ void ApplyParamsToGlobals() {
     s.PolylineMax = IntIn<i32>(ReadAt<i32>(0, 109), 50, 8000);
     s.LanguageNumber = ReadAt<u16>(0, 163);
     std::memcpy(s.DinIsoSetting, ParamBlock + ParamRecordOffset(14) + 8, 4);
+    CylinderDiameter = FloatIn(ReadAt<f32>(14, 8), -1.0e6f, 1.0e6f, 0.0f);
 }
 
 namespace {

@@ -120,7 +120,7 @@ struct TStartupSettings {
     i32 FastPathLimit = 16000;
     i32 PolylineMax = 8000;
     u16 LanguageNumber = 0;
-    u8 DinIsoSetting[4] = {};  // record 14 bytes 8..11: the cylinder diameter
+    u8 DinIsoSetting[4] = {};  // record 14 bytes 8..11, also set as CylinderDiameter
 };
 extern TStartupSettings StartupSettings;
 

@@ -11,6 +11,7 @@
 #include "foundation/LayerFiles.h"
 #include "foundation/ParamDefaults.h"
 #include "foundation/ParamStore.h"
+#include "foundation/PlatformHelpers.h"
 #include "foundation/ToolDefaults.h"
 #include "support/Fixture.h"
 
@@ -134,7 +135,9 @@ TEST_F(ParamStoreMemoryTest, StartUpFieldsAreClampedToTheirRanges) {
     Set<u16>(3, 88, 60000);
     Set<u8>(3, 102, 7);
     Set<u8>(3, 10, 0xFF);
+    Set<f32>(14, 8, 42.5f);
     ApplyParamsToGlobals();
+    EXPECT_EQ(CylinderDiameter, 42.5f);
     const TStartupSettings& s = StartupSettings;
     EXPECT_EQ(s.GridStepX, 10.0f);
     EXPECT_EQ(s.GridStepY, 10.0f);
