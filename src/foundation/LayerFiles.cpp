@@ -286,7 +286,11 @@ void TransformVectorFile(const std::string& name, const TVectorRecord& centre,
         [&](TVectorRecord& r) {
             const u8 k = r.kind;
             const bool point = k == 10 || k == 11 || k == 12 || (k == 27 && fileMode == 1);
-            if (point || (extents && (k == 1 || k == 5))) ApplyPointTransform(r.x, r.y, centre, param, mode);
+            if (!point && !(extents && (k == 1 || k == 5))) return;
+            f32 x = r.x, y = r.y;  // packed fields: work on copies
+            ApplyPointTransform(x, y, centre, param, mode);
+            r.x = x;
+            r.y = y;
         },
         true);
     CloseChannel(ch);
@@ -313,8 +317,11 @@ void RotateVectorFile(const std::string& name, const TVectorRecord& centre, f64 
             const u8 k = r.kind;
             const bool point = k == 10 || k == 11 || (fileMode == 1 && (k == 12 || k == 27));
             if (!point) return;
-            RotatePointAbout(r.x, r.y, centre, angle);
-            GrowExtent(extent, r.x, r.y);
+            f32 x = r.x, y = r.y;  // packed fields: work on copies
+            RotatePointAbout(x, y, centre, angle);
+            r.x = x;
+            r.y = y;
+            GrowExtent(extent, x, y);
         },
         false);
     if (leadingExtent) {

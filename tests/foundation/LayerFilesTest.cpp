@@ -63,13 +63,13 @@ TEST(LayerFilesConversion, RecordsKeptDroppedAndConverted) {
         EXPECT_EQ(ConvertTransferRecord(r, c.target, c.flags), c.kept)
             << int(c.kind) << " " << c.target << " " << int(c.flags);
         if (c.kept) {
-            EXPECT_EQ(r.kind, c.wantKind);
+            EXPECT_EQ(+r.kind, c.wantKind);
         }
     }
     TVectorRecord station = MakeRecord(157, 1.0f, 2.0f, 5.0f);
     ASSERT_TRUE(ConvertTransferRecord(station, 3, 0));
-    EXPECT_EQ(station.x, 5.0f);  // the tool station
-    EXPECT_EQ(station.y, 0.0f);
+    EXPECT_EQ(+station.x, 5.0f);  // the tool station
+    EXPECT_EQ(+station.y, 0.0f);
 }
 
 TEST(LayerFilesTransforms, PointsMovedMirroredScaledRotated) {
@@ -166,20 +166,20 @@ TEST_F(LayerFilesTest, TransferConvertsPathsInto9ByteFiles) {
     TransferVectorFile("Path.TM1", "Out.Q2R", kTransferReplace, 0);
     const std::vector<TQ2RRecord> out = Unpack9(ReadAll(RunPath("Out.Q2R")));
     ASSERT_EQ(out.size(), 4u);
-    EXPECT_EQ(out[0].kind, 128);  // the tool change from the station record
-    EXPECT_EQ(out[0].x, 4.0f);
-    EXPECT_EQ(out[0].y, 0.0f);
-    EXPECT_EQ(out[1].kind, 11);
-    EXPECT_EQ(out[2].kind, 10);
-    EXPECT_EQ(out[3].kind, 128);
-    EXPECT_EQ(out[3].x, 2.0f);
+    EXPECT_EQ(+out[0].kind, 128);  // the tool change from the station record
+    EXPECT_EQ(+out[0].x, 4.0f);
+    EXPECT_EQ(+out[0].y, 0.0f);
+    EXPECT_EQ(+out[1].kind, 11);
+    EXPECT_EQ(+out[2].kind, 10);
+    EXPECT_EQ(+out[3].kind, 128);
+    EXPECT_EQ(+out[3].x, 2.0f);
 
     // Back into 13-byte records: the value is 0.
     TransferVectorFile("Out.Q2R", "Back.TMP", kTransferReplace, 0);
     const std::vector<TVectorRecord> back = Unpack13(ReadAll(RunPath("Back.TMP")));
     ASSERT_EQ(back.size(), 4u);
-    EXPECT_EQ(back[1].x, 1.0f);
-    EXPECT_EQ(back[1].value, 0.0f);
+    EXPECT_EQ(+back[1].x, 1.0f);
+    EXPECT_EQ(+back[1].value, 0.0f);
 }
 
 TEST_F(LayerFilesTest, TransferFlagsAppendAndEmptySources) {
@@ -188,8 +188,8 @@ TEST_F(LayerFilesTest, TransferFlagsAppendAndEmptySources) {
                        kTransferReplace | kTransferDropHeader | kTransferDropLayerSwitch, 0);
     const std::vector<TVectorRecord> kept = Unpack13(ReadAll(RunPath("Draw.TMP")));
     ASSERT_EQ(kept.size(), 2u);
-    EXPECT_EQ(kept[0].kind, 11);
-    EXPECT_EQ(kept[1].value, -1.0f);
+    EXPECT_EQ(+kept[0].kind, 11);
+    EXPECT_EQ(+kept[1].value, -1.0f);
 
     // Appending adds behind the target's records.
     TransferVectorFile("Path.TMP", "Draw.TMP", kTransferDropHeader, 0);
@@ -214,8 +214,8 @@ TEST_F(LayerFilesTest, TransferOfManyBlocks) {
     TransferVectorFile("Big.TMP", "BigOut.TMP", kTransferReplace, 0);
     const std::vector<TVectorRecord> out = Unpack13(ReadAll(RunPath("BigOut.TMP")));
     ASSERT_EQ(out.size(), 8230u);  // the kind-0 records are dropped
-    EXPECT_EQ(out[0].x, 1.0f);
-    EXPECT_EQ(out.back().x, 12344.0f);
+    EXPECT_EQ(+out[0].x, 1.0f);
+    EXPECT_EQ(+out.back().x, 12344.0f);
 }
 
 TEST_F(LayerFilesTest, TransformAndRotateRewriteInPlace) {
@@ -226,32 +226,32 @@ TEST_F(LayerFilesTest, TransformAndRotateRewriteInPlace) {
     TransformVectorFile("T.TMP", MakeRecord(0, 0, 0), MakeRecord(0, 100, 200), 1);
     std::vector<TVectorRecord> moved = Unpack13(ReadAll(RunPath("T.TMP")));
     ASSERT_EQ(moved.size(), recs.size());
-    EXPECT_EQ(moved[0].x, 100.0f);  // extents move in mode 1
-    EXPECT_EQ(moved[1].y, 220.0f);
-    EXPECT_EQ(moved[3].x, 110.0f);
-    EXPECT_EQ(moved[3].value, -2.0f);
-    EXPECT_EQ(moved[4].x, 105.0f);  // point objects too
-    EXPECT_EQ(moved[5].x, 3.0f);    // layer switches stay
+    EXPECT_EQ(+moved[0].x, 100.0f);  // extents move in mode 1
+    EXPECT_EQ(+moved[1].y, 220.0f);
+    EXPECT_EQ(+moved[3].x, 110.0f);
+    EXPECT_EQ(+moved[3].value, -2.0f);
+    EXPECT_EQ(+moved[4].x, 105.0f);  // point objects too
+    EXPECT_EQ(+moved[5].x, 3.0f);    // layer switches stay
     // Mirroring leaves the extent pair as it is.
     TransformVectorFile("T.TMP", MakeRecord(0, 0, 0), MakeRecord(0, 210, 0), 2);
     moved = Unpack13(ReadAll(RunPath("T.TMP")));
-    EXPECT_EQ(moved[0].x, 100.0f);
-    EXPECT_EQ(moved[3].x, 100.0f);
+    EXPECT_EQ(+moved[0].x, 100.0f);
+    EXPECT_EQ(+moved[3].x, 100.0f);
 
     WriteAll(RunPath("R.TMP"), Pack13(recs));
     RotateVectorFile("R.TMP", MakeRecord(0, 0, 0), 3.14159265358979 / 2.0);
     const std::vector<TVectorRecord> rot = Unpack13(ReadAll(RunPath("R.TMP")));
     // The extent pair is renewed from the rotated points: x from -20 to 0.
-    EXPECT_EQ(rot[0].kind, 1);
-    EXPECT_NEAR(rot[0].x, -20.0f, 1e-4);
-    EXPECT_NEAR(rot[1].x, 0.0f, 1e-4);
-    EXPECT_NEAR(rot[0].y, 0.0f, 1e-4);
-    EXPECT_NEAR(rot[1].y, 10.0f, 1e-4);
-    EXPECT_EQ(rot[0].value, 0.0f);
-    EXPECT_EQ(rot[1].value, 0.0f);
-    EXPECT_NEAR(rot[3].x, -20.0f, 1e-4);
-    EXPECT_NEAR(rot[3].y, 10.0f, 1e-4);
-    EXPECT_EQ(rot[3].value, -2.0f);
+    EXPECT_EQ(+rot[0].kind, 1);
+    EXPECT_NEAR(+rot[0].x, -20.0f, 1e-4);
+    EXPECT_NEAR(+rot[1].x, 0.0f, 1e-4);
+    EXPECT_NEAR(+rot[0].y, 0.0f, 1e-4);
+    EXPECT_NEAR(+rot[1].y, 10.0f, 1e-4);
+    EXPECT_EQ(+rot[0].value, 0.0f);
+    EXPECT_EQ(+rot[1].value, 0.0f);
+    EXPECT_NEAR(+rot[3].x, -20.0f, 1e-4);
+    EXPECT_NEAR(+rot[3].y, 10.0f, 1e-4);
+    EXPECT_EQ(+rot[3].value, -2.0f);
 }
 
 TEST_F(LayerFilesTest, ShortWriteEndsTheCopyWithAMessage) {

@@ -88,9 +88,9 @@ TEST_F(ParamStoreMemoryTest, FreshDefaultsGiveTheStartUpSettings) {
     EXPECT_EQ(LayerCount, 31);
     EXPECT_EQ(StartupSettings.ArcPrecision, 26);
     EXPECT_EQ(StartupSettings.CurveSteps, 10);
-    EXPECT_EQ(LayoutLimits.min.x, 0.0f);
-    EXPECT_EQ(LayoutLimits.max.x, 100.0f);
-    EXPECT_EQ(LayoutLimits.max.y, 100.0f);
+    EXPECT_EQ(+LayoutLimits.min.x, 0.0f);
+    EXPECT_EQ(+LayoutLimits.max.x, 100.0f);
+    EXPECT_EQ(+LayoutLimits.max.y, 100.0f);
     EXPECT_EQ(StartupSettings.FastPathLimit, 16000);
     EXPECT_EQ(StartupSettings.PolylineMax, 8000);
     EXPECT_EQ(StartupSettings.DisplayMode, 2);
@@ -142,7 +142,7 @@ TEST_F(ParamStoreMemoryTest, StartUpFieldsAreClampedToTheirRanges) {
     EXPECT_EQ(s.GridStepX, 10.0f);
     EXPECT_EQ(s.GridStepY, 10.0f);
     EXPECT_EQ(s.CursorRadius, 0.0f);
-    EXPECT_EQ(LayoutLimits.min.x, 0.0f);
+    EXPECT_EQ(+LayoutLimits.min.x, 0.0f);
     EXPECT_EQ(s.FastPathLimit, 500);
     EXPECT_EQ(s.PolylineMax, 8000);
     EXPECT_EQ(s.SoundMode, 3);
@@ -183,11 +183,11 @@ TEST(ToolDefaults, ToolRecordKeepsBytes134To137) {
     for (int i = 134; i <= 137; ++i) EXPECT_EQ(b[i], 0xFF) << i;
     EXPECT_EQ(b[0], 53);
     EXPECT_EQ(b[1], 0);
-    EXPECT_EQ(t.Off, 1.0f);
-    EXPECT_EQ(t.SnR, 2.0f);
-    EXPECT_EQ(t.VXY, 2.0f);
-    EXPECT_EQ(t.EVZ, 1.0f);
-    EXPECT_EQ(t.colour, -3);
+    EXPECT_EQ(+t.Off, 1.0f);
+    EXPECT_EQ(+t.SnR, 2.0f);
+    EXPECT_EQ(+t.VXY, 2.0f);
+    EXPECT_EQ(+t.EVZ, 1.0f);
+    EXPECT_EQ(+t.colour, -3);
     for (int i = 86; i <= 133; ++i) EXPECT_EQ(b[i], 0) << i;
     EXPECT_EQ(b[138], 0);
     EXPECT_EQ(b[139], 0);
