@@ -24,22 +24,6 @@ namespace {
 
 constexpr f64 kPi = 3.14159265358979323846;
 
-// Size in bytes from a directory search; 0 for a missing file.
-i64 SizeOfFile(const std::string& name) {
-    if (name.empty()) return 0;
-    sys::TSearchRec sr;
-    i64 size = 0;
-    if (sys::FindFirst(name, faAnyFile, sr) == 0 && (sr.Attr & faDirectory) == 0) size = sr.Size;
-    sys::FindClose(sr);
-    return size;
-}
-
-void EraseName(const std::string& name) {
-    TFile f;
-    Assign(f, name);
-    Erase(f);
-}
-
 // Names of the plain files matching a pattern.
 std::vector<std::string> PlainFiles(const std::string& pattern) {
     std::vector<std::string> names;
@@ -335,7 +319,7 @@ void RotateVectorFile(const std::string& name, const TVectorRecord& centre, f64 
 
 void CountLayerRecordsOf(int n) {
     if (n < 0 || n >= kMaxLayers) return;
-    LayerRecordCounts[n] = i32(SizeOfFile(LayerTmpName(n)) / 13);
+    LayerRecordCounts[n] = i32(FileSizeOf(LayerTmpName(n)) / 13);
 }
 
 void CountAllLayerRecords() {
@@ -350,12 +334,12 @@ i32 TotalLayerRecords() {
 
 void DeleteRoTmrFiles() {
     for (const std::string& name : PlainFiles("*.TMR"))
-        if (IsReliefObjectBackupName(name)) EraseName(name);
+        if (IsReliefObjectBackupName(name)) EraseIfExists(name);
 }
 
 void DeleteAllFiles(const std::string& dir) {
     for (const std::string& name : PlainFiles(dir + "*.*"))
-        if (sys::FileExists(dir + name)) EraseName(dir + name);
+        EraseIfExists(dir + name);
 }
 
 void InitLayerFiles() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/CamState.h"
 #include "foundation/LayerFiles.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
@@ -46,6 +47,18 @@ TEST_F(LayerFilesTest, RecordCountsFromFileSizes) {
     EXPECT_EQ(LayerRecordCounts[1], 0);
     EXPECT_EQ(LayerRecordCounts[15], 2);
     EXPECT_EQ(TotalLayerRecords(), 5);
+
+    // Used: a file of the family that holds a record; missing files count as empty.
+    EXPECT_TRUE(AnyLayerFileUsed(0));
+    EXPECT_FALSE(AnyLayerFileUsed(1));
+    WriteAll(RunPath("PLayer15.TMP"), std::string(13, 'x'));
+    WriteAll(RunPath("PLayer3.TMP"), "");
+    EXPECT_TRUE(AnyLayerFileUsed(2));
+    EXPECT_FALSE(AnyLayerFileUsed(7));
+    EXPECT_EQ(CamError, 0);  // nothing reported for the missing ones
+    CurrentLayer = 15;
+    CountCurrentLayerRecords();
+    EXPECT_EQ(LayerRecordCounts[15], 2);
 }
 
 TEST(LayerFilesConversion, RecordsKeptDroppedAndConverted) {
