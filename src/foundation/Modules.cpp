@@ -3,6 +3,9 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "toolpath/CorrFiles.h"
+#include "toolpath/CorrectionPrep.h"
+#include "toolpath/RadiusCorrection.h"
 
 namespace quor {
 
@@ -19,6 +22,9 @@ struct ModuleEntry {
 // Lower layers first; finalisation runs in reverse order.
 const ModuleEntry kModules[] = {
     {"CamState", InitCamState, nullptr},
+    {"CorrFiles", InitCorrFiles, nullptr},
+    {"CorrectionPrep", InitCorrectionPrep, nullptr},
+    {"RadiusCorrection", InitRadiusCorrection, nullptr},
 };
 
 }  // namespace
