@@ -71,7 +71,6 @@ void KeepPreparedContour() {
     i32 n = CorrVertexStore->count;
     pc.first[std::size_t(idx)] = CorrVertexTotal;
     pc.block[std::size_t(idx)].assign(CorrVertexStore->v, CorrVertexStore->v + n);
-    OffsetContourList->block[std::size_t(idx)].resize(std::size_t(n));
     for (i32 i = 0; i < n; ++i) {
         TCorrFileRecord r{};
         r.kind = i == 0 ? 11 : 10;
@@ -472,7 +471,7 @@ void PrepareCorrectionContours(const std::string& fileName, u8 side, f32 roundAn
 }
 
 void AllocateCorrectionStores() {
-    gStoreMemory = std::make_unique<TCorrVertexStore>();
+    gStoreMemory = std::make_unique_for_overwrite<TCorrVertexStore>();
     gPreparedMemory = std::make_unique<TCorrContourList>();
     gOffsetMemory = std::make_unique<TCorrContourList>();
     for (TCorrContourList* l : {gPreparedMemory.get(), gOffsetMemory.get()}) {

@@ -28,6 +28,9 @@ constexpr i32 kPointCapacity = 16002;  // forward/backward point lists
 constexpr i32 kOutputSlots = 1024;
 constexpr i32 kOutputFlushAt = 512;
 constexpr i32 kIndexSlots = 512;
+// Every point a band clip can give lies within this distance of the band's
+// bounds (the extent tests allow 4e-4 along the main coordinate).
+constexpr f64 kBoxMargin = 1e-3;
 
 // Grid of cells.
 i32 gNx = 0, gNy = 0;
@@ -38,6 +41,14 @@ std::unique_ptr<i32[]> gCellLists;
 CorrOverflowStore* gOverflow = nullptr;
 
 // Per segment.
+// The corners of every band (S start, S end, O end, O start), by global
+// segment number, and the unit direction of its segment.
+struct BandBox {
+    CorrPoint c[4];
+    f64 ux, uy;
+};
+std::vector<BandBox> gBandBox;
+std::vector<i32> gSegStamp;  // global segment -> last segment that collected it
 std::vector<i32> gCandidates;
 std::vector<i32> gCellVisit;  // stamp per cell, to read each cell once per query
 i32 gVisitStamp = 0;
@@ -223,6 +234,8 @@ void BuildSegmentGrid() {
 
     const TCorrContourList& pc = *PreparedContours;
     const TCorrContourList& oc = *OffsetContourList;
+    gBandBox.assign(std::size_t(pc.first[std::size_t(pc.count)]), BandBox{});
+    gSegStamp.assign(gBandBox.size(), -1);
     for (i32 c = 0; c < pc.count; ++c) {
         const auto& sp = pc.block[std::size_t(c)];
         const auto& op = oc.block[std::size_t(c)];
@@ -231,6 +244,14 @@ void BuildSegmentGrid() {
             i32 g = first + i32(k);
             CorrPoint s0 = StartOf(sp[k]), s1 = SegmentEnd(sp[k]);
             CorrPoint o0 = StartOf(op[k]), o1 = SegmentEnd(op[k]);
+            BandBox& bb = gBandBox[std::size_t(g)];
+            bb.c[0] = s0;
+            bb.c[1] = s1;
+            bb.c[2] = o1;
+            bb.c[3] = o0;
+            f64 len = std::hypot(sp[k].dx, sp[k].dy);
+            bb.ux = len > 0.0 ? sp[k].dx / len : 1.0;
+            bb.uy = len > 0.0 ? sp[k].dy / len : 0.0;
             RegisterSideInGrid(s0, s1, g);
             RegisterSideInGrid(o0, o1, g);
             RegisterSideInGrid(s1, o1, g);
@@ -253,8 +274,14 @@ void QueryCellsAlongSide(CorrPoint a, CorrPoint b) {
         i64 cn = i64(c) + i64(r) * gNx;
         i32 inMemory = std::min(n, gCap);
         const i32* list = &gCellLists[std::size_t(cn * gCap)];
-        gCandidates.insert(gCandidates.end(), list, list + inMemory);
-        for (i32 m = gCap; m < n; ++m) gCandidates.push_back(gOverflow->Read(cn * gOvf + (m - gCap)));
+        auto take = [&](i32 g) {
+            i32& st = gSegStamp[std::size_t(g)];
+            if (st == gGlobal) return;
+            st = gGlobal;
+            gCandidates.push_back(g);
+        };
+        for (i32 m = 0; m < inMemory; ++m) take(list[m]);
+        for (i32 m = gCap; m < n; ++m) take(gOverflow->Read(cn * gOvf + (m - gCap)));
     });
 }
 
@@ -273,7 +300,6 @@ void CollectCandidates() {
     QueryCellsAlongSide(s1, o1);
     QueryCellsAlongSide(s0, o0);
     std::sort(gCandidates.begin(), gCandidates.end());
-    gCandidates.erase(std::unique(gCandidates.begin(), gCandidates.end()), gCandidates.end());
     if (i32(gCandidates.size()) > kMaxCandidates) {
         CamError = 6;
         gCandidates.resize(std::size_t(kMaxCandidates));
@@ -299,6 +325,29 @@ i32 ClipToBand(const TCorrVertex& v, const TCorrVertex& t, const TCorrVertex& u,
 void SetSlopeKeepingSteep(TCorrVertex& v) {
     if (v.steep) v.slope = v.dy != 0.0 ? f32(v.dx / v.dy) : 0.0f;
     else v.slope = v.dx != 0.0 ? f32(v.dy / v.dx) : 0.0f;
+}
+
+// True when an axis along one of the two segments separates the bands by
+// more than the margins: every point a clip of a band gives lies within
+// kBoxMargin of the band, so then the two clips cannot overlap.
+bool SeparatedOn(const BandBox& a, const BandBox& b, f64 ux, f64 uy) {
+    f64 a0 = 1e300, a1 = -1e300, b0 = 1e300, b1 = -1e300;
+    for (const CorrPoint& p : a.c) {
+        f64 d = p.x * ux + p.y * uy;
+        a0 = std::min(a0, d);
+        a1 = std::max(a1, d);
+    }
+    for (const CorrPoint& p : b.c) {
+        f64 d = p.x * ux + p.y * uy;
+        b0 = std::min(b0, d);
+        b1 = std::max(b1, d);
+    }
+    return a0 > b1 + 2.0 * kBoxMargin || b0 > a1 + 2.0 * kBoxMargin;
+}
+
+bool BandsApart(const BandBox& a, const BandBox& b) {
+    return SeparatedOn(a, b, a.ux, a.uy) || SeparatedOn(a, b, -a.uy, a.ux) || SeparatedOn(a, b, b.ux, b.uy) ||
+           SeparatedOn(a, b, -b.uy, b.ux);
 }
 
 bool MakeFacingControlVector(const TCorrVertex& s, const TCorrVertex& o, const TCorrVertex& sk, const TCorrVertex& ok,
@@ -360,6 +409,8 @@ bool MakeControlVector(i32 contour, i32 index, i32 global, const TCorrVertex& sk
         if (index == (gSegment - 1 + gSegCount) % gSegCount && s.kind == ckSmooth) return false;
     }
     if (std::fabs(a) > kFacingAngle) return MakeFacingControlVector(s, o, sk, ok, v);
+    // Bands that lie apart cannot share a piece of the bisector.
+    if (BandsApart(gBandBox[std::size_t(gGlobal)], gBandBox[std::size_t(global)])) return false;
 
     CorrPoint p = IntersectLines(s, sk);
     CorrPoint q = IntersectLines(o, ok);
@@ -802,6 +853,8 @@ void ReleaseCoreBuffers() {
     gCellCounts.reset();
     gCellLists.reset();
     std::vector<i32>().swap(gCandidates);
+    std::vector<BandBox>().swap(gBandBox);
+    std::vector<i32>().swap(gSegStamp);
     std::vector<i32>().swap(gCellVisit);
     std::vector<f64>().swap(gTurn);
     std::vector<CorrPoint>().swap(gFwdP);
