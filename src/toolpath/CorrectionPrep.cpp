@@ -33,6 +33,7 @@ f32 gCornerLimit = 0.0f;
 i32 gErrorAtEntry = 0;
 CorrSink* gPreparedSink = nullptr;
 std::vector<TCorrFileRecord> gPreparedBuffer;
+std::vector<TCorrVertex> gClassifyScratch;
 
 std::unique_ptr<TCorrVertexStore> gStoreMemory;
 std::unique_ptr<TCorrContourList> gPreparedMemory;
@@ -314,32 +315,25 @@ f64 AngleDifference(f64 a, f64 b) {
 
 i32 ThinContourPoints(TVectorRecord* records, i32 count, f32 factor, f32 tolerance) {
     if (count < 2) return count + 1;
+    // Greedy run: a point is dropped while every point since the last kept
+    // one lies within the tolerance of the chord to the next point. The run
+    // is capped so that long straight stretches stay linear in time.
+    constexpr i32 kMaxRun = 64;
     f64 tol = f64(tolerance) * f64(factor);
-    std::vector<u8> keep(std::size_t(count) + 1, 0);
-    keep[0] = 1;
-    keep[std::size_t(count)] = 1;
-    std::vector<std::pair<i32, i32>> stack;
-    stack.emplace_back(0, count);
-    while (!stack.empty()) {
-        auto [a, b] = stack.back();
-        stack.pop_back();
-        if (b - a < 2) continue;
-        f64 best = -1.0;
-        i32 at = -1;
-        for (i32 i = a + 1; i < b; ++i) {
-            f64 d = PointSegmentDistance(records[i].x, records[i].y, records[a].x, records[a].y, records[b].x,
-                                         records[b].y);
-            if (d > best) { best = d; at = i; }
-        }
-        if (at >= 0 && best > tol) {
-            keep[std::size_t(at)] = 1;
-            stack.emplace_back(a, at);
-            stack.emplace_back(at, b);
-        }
+    i32 m = 1;  // records[0] is kept in place
+    i32 a = 0;  // index of the last kept point (in the input)
+    TVectorRecord lastKept = records[0];
+    for (i32 i = 1; i < count; ++i) {
+        const TVectorRecord& nx = records[i + 1];
+        bool drop = i - a < kMaxRun;
+        for (i32 j = a + 1; j <= i && drop; ++j)
+            if (PointSegmentDistance(records[j].x, records[j].y, lastKept.x, lastKept.y, nx.x, nx.y) > tol) drop = false;
+        if (drop) continue;
+        lastKept = records[i];
+        records[m++] = records[i];
+        a = i;
     }
-    i32 m = 0;
-    for (i32 i = 0; i <= count; ++i)
-        if (keep[std::size_t(i)]) records[m++] = records[i];
+    records[m++] = records[count];
     return m;
 }
 
@@ -352,29 +346,37 @@ void GrowThinningTolerance(f32& tolerance, f32 factor) {
 
 void ClassifyCorners() {
     TCorrVertex* v = CorrVertexStore->v;
-    i32 n = CorrVertexStore->count;
-    if (n < 2) return;
+    const i32 n0 = CorrVertexStore->count;
+    if (n0 < 2) return;
     const u8 side = CorrSideFlag;
     const f64 u = gContourRoundAngle;
     const f64 limit = gCornerLimit;
-    for (i32 i = 0; i < n; ++i) {
-        SetSegmentTo(v[i], StartOf(v[(i + 1) % n]));
+    for (i32 i = 0; i < n0; ++i) {
+        SetSegmentTo(v[i], StartOf(v[(i + 1) % n0]));
         UpdateSegmentAngle(v[i]);
     }
-    f64 prev = v[n - 1].angle;
+    // The fans are inserted while the vertices are walked in order; the
+    // result is built beside the store so that an insertion costs no shift.
+    std::vector<TCorrVertex>& out = gClassifyScratch;
+    out.clear();
+    i32 n = n0;  // vertex count as it grows
+    f64 prev = v[n0 - 1].angle;
     bool rounded = false;
     TCorrVertex kept{};
-    for (i32 i = 0; i < n; ++i) {
+    i32 i = 0;
+    for (; i < n0; ++i) {
         f64 a = v[i].angle;
         f64 m = AngleDifference(a, prev);
         if ((m > 0.0) == (side != 0)) {
             f64 am = std::fabs(m);
             v[i].kind = am < kOneDegree ? ckSmooth : (am > limit ? ckSharp : ckBlunt);
             rounded = false;
+            out.push_back(v[i]);
         } else {
             v[i].kind = ckSmooth;
             if (std::fabs(m) < u) {
                 rounded = false;
+                out.push_back(v[i]);
             } else {
                 // Round the convex corner by a fan of points on a tiny arc, so
                 // that its offset becomes an arc of about the offset radius.
@@ -383,7 +385,7 @@ void ClassifyCorners() {
                 if (rounded) {
                     l1 = kept;
                 } else {
-                    l1 = v[(i - 1 + n) % n];
+                    l1 = i > 0 ? out.back() : v[n0 - 1];
                     ShiftSegment(l1, away, 0.001);
                 }
                 TCorrVertex l2 = v[i];
@@ -402,29 +404,39 @@ void ClassifyCorners() {
                     CamError = 2;
                     break;
                 }
-                std::memmove(&v[i + 1 + k], &v[i + 1], std::size_t(n - i - 1) * sizeof(TCorrVertex));
                 n += k;
                 f64 t = side ? prev + kPi / 2.0 : prev - kPi / 2.0;
+                std::size_t at = out.size();
                 for (i32 j = 0; j <= k; ++j) {
-                    TCorrVertex& f = v[i + j];
-                    std::memset(&f, 0, sizeof(TCorrVertex));
+                    TCorrVertex f{};
                     f.kind = ckSmooth;
                     f.x = c.x + 0.001 * std::cos(t);
                     f.y = c.y + 0.001 * std::sin(t);
+                    out.push_back(f);
                     t += m / k;
                 }
-                for (i32 j = i - 1; j <= i + k; ++j) {
-                    TCorrVertex& s = v[(j + n) % n];
-                    SetSegmentTo(s, StartOf(v[(j + 1 + n) % n]));
-                    UpdateSegmentAngle(s);
+                // Segments from the vertex before the fan through the fan.
+                CorrPoint next = i + 1 < n0 ? StartOf(v[i + 1]) : StartOf(out[0]);
+                if (i > 0) {
+                    SetSegmentTo(out[at - 1], StartOf(out[at]));
+                    UpdateSegmentAngle(out[at - 1]);
+                } else {
+                    SetSegmentTo(v[n0 - 1], StartOf(out[0]));
+                    UpdateSegmentAngle(v[n0 - 1]);
                 }
-                i += k;
+                for (std::size_t j = at; j < out.size(); ++j) {
+                    SetSegmentTo(out[j], j + 1 < out.size() ? StartOf(out[j + 1]) : next);
+                    UpdateSegmentAngle(out[j]);
+                }
                 rounded = true;
             }
         }
         prev = a;
     }
-    CorrVertexStore->count = i16(n);
+    // After an overflow the rest stays as it was.
+    for (; i < n0; ++i) out.push_back(v[i]);
+    std::memcpy(v, out.data(), out.size() * sizeof(TCorrVertex));
+    CorrVertexStore->count = i16(out.size());
 }
 
 void ThinCorrectionContour(f32 tolerance) {
@@ -515,6 +527,7 @@ void InitCorrectionPrep() {
     gErrorAtEntry = 0;
     gPreparedSink = nullptr;
     gPreparedBuffer.clear();
+    std::vector<TCorrVertex>().swap(gClassifyScratch);
 }
 
 }  // namespace quor

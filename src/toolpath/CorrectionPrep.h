@@ -93,7 +93,7 @@ extern u8 CorrSideFlag;     // 1: the offset lies left of the direction of trave
 extern u8 CorrOverflowMade;  // the overflow store of the grid was created
 
 // Bound on the thinning retries of one contour.
-constexpr i32 kMaxThinningRetries = 64;
+constexpr i32 kMaxThinningRetries = 16;
 
 // Geometry on the segment record.
 void UpdateSegmentSlope(TCorrVertex& v);
