@@ -1,9 +1,9 @@
 #include "toolpath/CorrFiles.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "foundation/CamState.h"
+#include "foundation/GuardedFiles.h"
 
 namespace quor {
 
@@ -44,50 +44,86 @@ void WorkFile::Fail(i32 code) {
 
 bool WorkFile::Rewrite() {
     Close();
-    f_ = std::fopen(name_.c_str(), "w+b");
-    if (!f_) { Fail(1008); return false; }
+    if (family_ == CorrIoFamily::Checked) {
+        i32 before = CamError;
+        CamError = 0;
+        Assign(f_, name_);
+        if (CamError == 0) quor::Rewrite(f_, recordSize_);
+        bool ok = CamError == 0;
+        if (ok) CamError = before;
+        return ok;
+    }
+    IOResult();
+    sys::Assign(f_, name_);
+    sys::Rewrite(f_, recordSize_);
+    if (IOResult() != 0) { Fail(1008); return false; }
     return true;
 }
 
 bool WorkFile::Reset() {
     Close();
-    f_ = std::fopen(name_.c_str(), "r+b");
-    if (!f_) { Fail(1001); return false; }
+    IOResult();
+    u8 mode = FileMode;
+    FileMode = 2;
+    sys::Assign(f_, name_);
+    sys::Reset(f_, recordSize_);
+    FileMode = mode;
+    if (IOResult() != 0) { Fail(1001); return false; }
     return true;
 }
 
 i32 WorkFile::BlockWrite(const void* records, i32 count) {
-    if (!f_) { Fail(1011); return 0; }
     if (count <= 0) return 0;
-    std::size_t done = std::fwrite(records, std::size_t(recordSize_), std::size_t(count), f_);
-    if (done != std::size_t(count) || std::fflush(f_) != 0) { Fail(1011); return 0; }
-    return count;
+    if (family_ == CorrIoFamily::Checked) {
+        i32 done = 0;
+        BlockWrL(f_, records, count, done);
+        return done;
+    }
+    IOResult();
+    i64 done = 0;
+    sys::BlockWrite(f_, records, count, &done);
+    if (IOResult() != 0) { Fail(1011); return 0; }
+    return i32(done);
 }
 
 i32 WorkFile::BlockRead(void* records, i32 count) {
-    if (!f_) { Fail(1011); return 0; }
     if (count <= 0) return 0;
-    std::size_t done = std::fread(records, std::size_t(recordSize_), std::size_t(count), f_);
-    if (std::ferror(f_)) { Fail(1011); return 0; }
+    IOResult();
+    i64 done = 0;
+    sys::BlockRead(f_, records, count, &done);
+    if (IOResult() != 0) { Fail(1011); return 0; }
     return i32(done);
 }
 
 bool WorkFile::Seek(i64 record) {
-    if (!f_) return false;
-    return std::fseek(f_, long(record * recordSize_), SEEK_SET) == 0;
+    if (!f_.IsOpen()) return false;
+    IOResult();
+    sys::Seek(f_, record);
+    return IOResult() == 0;
 }
 
 bool WorkFile::Close() {
-    if (!f_) return true;
-    int rc = std::fclose(f_);
-    f_ = nullptr;
-    if (rc != 0) { Fail(1004); return false; }
+    if (!f_.IsOpen()) return true;
+    if (family_ == CorrIoFamily::Checked) {
+        i32 before = CamError;
+        CamError = 0;
+        quor::Close(f_);
+        bool ok = CamError == 0;
+        if (ok) CamError = before;
+        return ok;
+    }
+    IOResult();
+    sys::Close(f_);
+    if (IOResult() != 0) { Fail(1004); return false; }
     return true;
 }
 
 bool WorkFile::Erase() {
     Close();
-    if (std::remove(name_.c_str()) != 0) { Fail(1005); return false; }
+    IOResult();
+    sys::Assign(f_, name_);
+    sys::Erase(f_);
+    if (IOResult() != 0) { Fail(1005); return false; }
     return true;
 }
 
@@ -104,21 +140,29 @@ bool FileOverflowStore::Write(i64 record, i32 value) {
 
 void FileOverflowStore::Discard() {
     if (file_.IsOpen()) file_.Close();
-    std::remove(file_.Name().c_str());
+    file_.Erase();
+    CorrIoState = 0;
 }
 
 std::vector<TVectorRecord> LoadCorrectionInput(const std::string& name) {
     std::vector<TVectorRecord> recs;
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return recs;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long size = std::ftell(f);
-        if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-            recs.resize(std::size_t(size) / sizeof(TVectorRecord));
-            if (std::fread(recs.data(), sizeof(TVectorRecord), recs.size(), f) != recs.size()) recs.clear();
-        }
+    TFile f;
+    IOResult();
+    u8 mode = FileMode;
+    FileMode = 0;
+    sys::Assign(f, name);
+    sys::Reset(f, i32(sizeof(TVectorRecord)));
+    FileMode = mode;
+    if (IOResult() != 0) return recs;
+    i64 n = sys::FileSize(f);
+    if (n > 0 && IOResult() == 0) {
+        recs.resize(std::size_t(n));
+        i64 done = 0;
+        sys::BlockRead(f, recs.data(), n, &done);
+        if (IOResult() != 0 || done != n) recs.clear();
     }
-    std::fclose(f);
+    sys::Close(f);
+    IOResult();
     return recs;
 }
 

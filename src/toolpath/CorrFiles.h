@@ -5,13 +5,13 @@
 // as well as on the work files.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/VectorRecords.h"
 #include "platform/Pascal.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -71,7 +71,9 @@ enum class CorrIoFamily : u8 { Checked, Guarded };
 // 1004 close, 1008 rewrite, 1011 block read or write failed.
 extern i16 CorrIoState;
 
-// A binary work file in the current directory with a fixed record size.
+// A binary work file in the current directory with a fixed record size, on
+// the file runtime: the checked family goes through the logging wrappers,
+// the guarded family through the plain runtime calls.
 class WorkFile {
 public:
     WorkFile(std::string name, i32 recordSize, CorrIoFamily family)
@@ -87,7 +89,7 @@ public:
     bool Seek(i64 record);
     bool Close();
     bool Erase();
-    bool IsOpen() const { return f_ != nullptr; }
+    bool IsOpen() const { return f_.IsOpen(); }
     const std::string& Name() const { return name_; }
 
 private:
@@ -95,7 +97,7 @@ private:
     std::string name_;
     i32 recordSize_;
     CorrIoFamily family_;
-    std::FILE* f_ = nullptr;
+    TFile f_;
 };
 
 class FileSink : public CorrSink {
