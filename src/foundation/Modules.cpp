@@ -9,6 +9,9 @@
 #include "foundation/PlatformHelpers.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
+#include "toolpath/CorrFiles.h"
+#include "toolpath/CorrectionPrep.h"
+#include "toolpath/RadiusCorrection.h"
 
 namespace quor {
 
@@ -31,6 +34,9 @@ const ModuleEntry kModules[] = {
     {"GuardedFiles", InitGuardedFiles, nullptr},
     {"MessageTexts", InitMessageTexts, FinalMessageTexts},
     {"FileChannels", InitFileChannels, FinalFileChannels},
+    {"CorrFiles", InitCorrFiles, nullptr},
+    {"CorrectionPrep", InitCorrectionPrep, nullptr},
+    {"RadiusCorrection", InitRadiusCorrection, nullptr},
 };
 
 }  // namespace
