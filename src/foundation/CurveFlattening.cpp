@@ -61,7 +61,9 @@ void ArcCore(TVectorRecord* out, Count& count, double sx, double sy, double z, d
     };
     if (m > 2) {
         const i64 inner = Round64(m) - 1;
-        const i64 room = kCurveRecordsMax - 1;  // later points would be dropped anyway
+        // Points past the array's end are dropped, so the loop stops there;
+        // skipping crowded points (fine) gets a generous but finite bound.
+        const i64 room = fine ? i64(1000000) : i64(kCurveRecordsMax);
         const i64 last = inner < room ? inner : room;
         const double step = 1.0 / g;
         const double cd = std::cos(step), sd = std::sin(step);
@@ -78,6 +80,7 @@ void ArcCore(TVectorRecord* out, Count& count, double sx, double sy, double z, d
             }
             const double x = c * rx + cx, y = s * ry + cy;
             if (fine && std::hypot(x - lastX, y - lastY) < 0.001) continue;
+            if (count >= kCurveRecordsMax) break;
             emit(x, y);
         }
     } else if (m > 1.5) {
