@@ -4,6 +4,10 @@
 
 #include "foundation/CamState.h"
 #include "foundation/CurveFlattening.h"
+#include "foundation/GuardedFiles.h"
+#include "foundation/PlatformHelpers.h"
+#include "foundation/ProgramDirs.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -19,7 +23,11 @@ struct ModuleEntry {
 
 // Lower layers first; finalisation runs in reverse order.
 const ModuleEntry kModules[] = {
+    {"PascalFile", InitFileRuntime, nullptr},
     {"CamState", InitCamState, nullptr},
+    {"ProgramDirs", InitProgramDirs, nullptr},
+    {"PlatformHelpers", InitPlatformHelpers, nullptr},
+    {"GuardedFiles", InitGuardedFiles, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},
 };
 
