@@ -4,7 +4,9 @@
 
 #include "foundation/CamState.h"
 #include "foundation/CurveFlattening.h"
+#include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/PlatformHelpers.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
@@ -28,6 +30,8 @@ const ModuleEntry kModules[] = {
     {"ProgramDirs", InitProgramDirs, nullptr},
     {"PlatformHelpers", InitPlatformHelpers, nullptr},
     {"GuardedFiles", InitGuardedFiles, nullptr},
+    {"MessageTexts", InitMessageTexts, FinalMessageTexts},
+    {"FileChannels", InitFileChannels, FinalFileChannels},
     {"CurveFlattening", InitCurveFlattening, nullptr},
 };
 
