@@ -79,7 +79,7 @@ void ArcCore(TVectorRecord* out, Count& count, double sx, double sy, double z, d
                 c = nc;
             }
             const double x = c * rx + cx, y = s * ry + cy;
-            if (fine && std::hypot(x - lastX, y - lastY) < 0.001) continue;
+            if (fine && (x - lastX) * (x - lastX) + (y - lastY) * (y - lastY) < 0.000001) continue;
             if (count >= kCurveRecordsMax) break;
             emit(x, y);
         }

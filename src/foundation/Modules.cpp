@@ -8,6 +8,7 @@
 #include "foundation/GuardedFiles.h"
 #include "foundation/MessageTexts.h"
 #include "foundation/PlatformHelpers.h"
+#include "foundation/PocketCalculator.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
 
@@ -33,6 +34,7 @@ const ModuleEntry kModules[] = {
     {"MessageTexts", InitMessageTexts, FinalMessageTexts},
     {"FileChannels", InitFileChannels, FinalFileChannels},
     {"CurveFlattening", InitCurveFlattening, nullptr},
+    {"PocketCalculator", InitPocketCalculator, nullptr},
 };
 
 }  // namespace
