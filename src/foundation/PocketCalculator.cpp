@@ -267,7 +267,7 @@ bool ExecuteButton(CalcState& st, int b, ShortStr& result) {
             result = "";
             return true;
         case kCalcOk:
-            result = valid ? FormatCalcNumber(x).View() : std::string_view();
+            result = valid ? FormatCalcNumber(x).Str() : std::string();
             return true;
         default:
             ApplyFunction(st, b, x, start);

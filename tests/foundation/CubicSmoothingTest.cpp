@@ -121,7 +121,7 @@ TEST(CubicSmoothing, CurveStepIn2D) {
     ASSERT_EQ(SmoothCurveStep(st, out, 5, 0.5f, true), 10);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(out[i].kind, 10);
-        EXPECT_EQ(out[i].value, 0.5f);
+        EXPECT_EQ(+out[i].value, 0.5f);
         EXPECT_NEAR(out[i].x, 2 * (i + 1), 1e-4);
         EXPECT_NEAR(out[i].y, 0, 1e-6);
     }

@@ -63,12 +63,12 @@ TEST_F(CurveFlattening, ArcPointsLieOnTheArcAndEndAtTheEnd) {
         const double u = (buf[i].x - cx) / rx, v = (buf[i].y - cy) / ry;
         EXPECT_NEAR(u * u + v * v, 1.0, 1e-5) << i;
         EXPECT_EQ(buf[i].kind, 10);
-        EXPECT_EQ(buf[i].value, 7.0f);
+        EXPECT_EQ(+buf[i].value, 7.0f);
     }
     EXPECT_NEAR(buf[n - 1].x, cx + rx * std::cos(a0 + sweep), 1e-4);
     EXPECT_NEAR(buf[n - 1].y, cy + ry * std::sin(a0 + sweep), 1e-4);
     // Clockwise: the first point lies below the start on this side.
-    EXPECT_LT(buf[0].y, sy);
+    EXPECT_LT(+buf[0].y, sy);
     // The zero sweep yields the start point itself.
     ArcToRecords(buf.data(), n, sx, sy, 0, f32(rx), f32(ry), f32(a0), 0);
     ASSERT_EQ(n, 1);
@@ -109,8 +109,8 @@ TEST_F(CurveFlattening, EllipseInBoxIsClosedAndStartsWithAMove) {
     ASSERT_GT(n, 3);
     EXPECT_EQ(buf[0].kind, 11);
     EXPECT_EQ(buf[n - 1].kind, 10);
-    EXPECT_EQ(buf[n - 1].x, buf[0].x);
-    EXPECT_EQ(buf[n - 1].y, buf[0].y);
+    EXPECT_EQ(+buf[n - 1].x, +buf[0].x);
+    EXPECT_EQ(+buf[n - 1].y, +buf[0].y);
     EXPECT_NEAR(buf[n - 2].x, 20, 1e-4);  // the arc's end: back at the rightmost point
     EXPECT_NEAR(buf[n - 2].y, 5, 1e-4);
     for (int i = 0; i < n; ++i) {
@@ -124,8 +124,8 @@ TEST_F(CurveFlattening, BezierCurves) {
     i16 n = -1;
     QuadBezierToRecords(p0, p1, p2, 1, buf.data(), n);
     ASSERT_EQ(n, 1);
-    EXPECT_EQ(buf[0].x, 20.0f);
-    EXPECT_EQ(buf[0].value, 0.0f);
+    EXPECT_EQ(+buf[0].x, 20.0f);
+    EXPECT_EQ(+buf[0].value, 0.0f);
     QuadBezierToRecords(p0, p1, p2, 0, buf.data(), n);
     EXPECT_EQ(n, 0);
     QuadBezierToRecordsB(p0, p1, p2, 4, buf.data(), n);
@@ -136,14 +136,14 @@ TEST_F(CurveFlattening, BezierCurves) {
     ASSERT_EQ(n, 2);
     EXPECT_FLOAT_EQ(buf[0].x, 15);
     EXPECT_FLOAT_EQ(buf[0].y, 8.75f);
-    EXPECT_EQ(buf[1].y, 10.0f);
+    EXPECT_EQ(+buf[1].y, 10.0f);
     CubicBezierToRecords(p0, p1, p2, p3, 5000, buf.data(), n);
     EXPECT_EQ(n, kCurveRecordsMax);
     QuarticBezierToRecords(p0, p1, p2, p3, p4, 2, buf.data(), n);
     ASSERT_EQ(n, 2);
     EXPECT_FLOAT_EQ(buf[0].x, 20);
     EXPECT_FLOAT_EQ(buf[0].y, (4 * 20 + 6 * 0 + 4 * 10) / 16.0f);
-    EXPECT_EQ(buf[1].x, 40.0f);
+    EXPECT_EQ(+buf[1].x, 40.0f);
 
     const TVectorRecord z0 = P(0, 0, 0), z1 = P(1, 1, 4), z2 = P(2, 0, 8);
     QuadBezierToRecords3D(z0, z1, z2, 2, buf.data(), n);
@@ -155,8 +155,8 @@ TEST_F(CurveFlattening, BezierCurves) {
     i32 wn = 0;
     CubicBezierToRecordsWide(p0, p1, p2, p3, 3, buf.data(), wn);
     ASSERT_EQ(wn, 3);
-    EXPECT_EQ(buf[2].x, 30.0f);
-    EXPECT_EQ(buf[0].value, 77.0f);
+    EXPECT_EQ(+buf[2].x, 30.0f);
+    EXPECT_EQ(+buf[0].value, 77.0f);
 }
 
 TEST_F(CurveFlattening, SplineTypesSpanTheirKnotRanges) {
@@ -209,14 +209,14 @@ TEST_F(CurveFlattening, SplineStreamingWindow) {
     }
     EXPECT_EQ(s.pushCount, 254);
     // The first point stands twice at the window's front.
-    EXPECT_EQ(s.points[1].x, 2.0f);
-    EXPECT_EQ(s.points[2].x, 2.0f);
+    EXPECT_EQ(+s.points[1].x, 2.0f);
+    EXPECT_EQ(+s.points[2].x, 2.0f);
     SplinePushPoint(pts[3], s);
     EXPECT_EQ(s.pushCount, 255);
     EXPECT_EQ(s.outCount, 5);
     SplinePushPoint(pts[4], s);
     EXPECT_EQ(s.outCount, 5);
-    EXPECT_EQ(s.points[4].x, -5.0f);
+    EXPECT_EQ(+s.points[4].x, -5.0f);
 }
 
 TEST_F(CurveFlattening, GlyphCurvesByControlPointCount) {
@@ -235,11 +235,11 @@ TEST_F(CurveFlattening, GlyphCurvesByControlPointCount) {
         EXPECT_EQ(last.kind, 10);
         EXPECT_NEAR(last.x, 100, 1e-4);
         EXPECT_NEAR(last.y, 0, 1e-4);
-        EXPECT_EQ(last.value, 0.0f);
+        EXPECT_EQ(+last.value, 0.0f);
         // Consecutive points stay close: no jumps between the spans.
         double prevX = 0, prevY = 0;
         for (int i = 0; i < b.outCount && c.want > 1; ++i) {
-            EXPECT_LT(std::hypot(b.out[i].x - prevX, b.out[i].y - prevY), 25.0) << c.controls << " at " << i;
+            EXPECT_LT(std::hypot(+b.out[i].x - prevX, +b.out[i].y - prevY), 25.0) << c.controls << " at " << i;
             prevX = b.out[i].x;
             prevY = b.out[i].y;
         }

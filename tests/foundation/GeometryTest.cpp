@@ -41,7 +41,7 @@ TEST(Geometry, CircleThroughThreePoints) {
         const TVectorRecord in1 = c.p1, in2 = c.p2, in3 = c.p3;
         TVectorRecord out = P(0, 0);
         CircleThrough3(c.p1, c.p2, c.p3, out);
-        EXPECT_EQ(out.kind, c.kind) << c.p1.x << "," << c.p1.y;
+        EXPECT_EQ(out.kind, c.kind) << +c.p1.x << "," << +c.p1.y;
         EXPECT_NEAR(out.value, c.r, 1e-3);
         if (c.kind == 10) {
             EXPECT_NEAR(out.x, c.cx, 1e-3);
@@ -146,7 +146,7 @@ TEST(Geometry, DistancesRoundingAndSmallHelpers) {
     TVectorRecord m = P(0, 0, 42, 11);
     MidpointRecord(P(0, 0), P(2, 4), m);
     EXPECT_EQ(m.kind, 10);
-    EXPECT_EQ(m.value, 42.0f);
+    EXPECT_EQ(+m.value, 42.0f);
     EXPECT_FLOAT_EQ(m.y, 2);
 
     f32 x = 1, y = 0;
@@ -220,10 +220,10 @@ TEST(Geometry, ArcDirectionPointAndExtendStep) {
     ArcEndDirectionPoint(s, m, e, true, d);
     EXPECT_EQ(d.kind, 10);
     EXPECT_NEAR(std::fmax(std::fabs(d.x - s.x), std::fabs(d.y - s.y)), 0.02, 1e-6);
-    EXPECT_GT(d.y, 0.0f);  // counter-clockwise from (1, 0) goes up
+    EXPECT_GT(+d.y, 0.0f);  // counter-clockwise from (1, 0) goes up
     ArcEndDirectionPoint(s, m, e, false, d);
     EXPECT_NEAR(std::fmax(std::fabs(d.x - e.x), std::fabs(d.y - e.y)), 0.02, 1e-6);
-    EXPECT_GT(d.x, 0.0f);  // back along the arc from (0, 1)
+    EXPECT_GT(+d.x, 0.0f);  // back along the arc from (0, 1)
 
     f32 x = 3, y = 3;
     ExtendStep(x, y, 3, 3, 0.02);  // on the base point: nothing to scale

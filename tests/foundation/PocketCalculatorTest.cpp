@@ -52,7 +52,7 @@ TEST(PocketCalculator, FormatsByMagnitude) {
         {-0.0f, "0.00000000"},   {999.5f, "999.5000"},   {12345678, " 1.2345678E+0007"},
         {-2.5e9f, "-2.5000000E+0009"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatCalcNumber(c.x).Str(), c.want) << c.x;
+    for (const Case& c : cases) EXPECT_EQ(FormatCalcNumber(+c.x).Str(), c.want) << +c.x;
 }
 
 TEST(PocketCalculator, StartsWithTheStartText) {
