@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "foundation/CurveFlattening.h"
 #include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
 #include "foundation/LayerColors.h"
@@ -10,8 +11,12 @@
 #include "foundation/MessageTexts.h"
 #include "foundation/ParamStore.h"
 #include "foundation/PlatformHelpers.h"
+#include "foundation/PocketCalculator.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
+#include "toolpath/CorrFiles.h"
+#include "toolpath/CorrectionPrep.h"
+#include "toolpath/RadiusCorrection.h"
 
 namespace quor {
 
@@ -37,6 +42,11 @@ const ModuleEntry kModules[] = {
     {"LayerColors", InitLayerColors, nullptr},
     {"LayerFiles", InitLayerFiles, nullptr},
     {"ParamStore", InitParamStore, InitParamStore},
+    {"CorrFiles", InitCorrFiles, nullptr},
+    {"CorrectionPrep", InitCorrectionPrep, nullptr},
+    {"RadiusCorrection", InitRadiusCorrection, nullptr},
+    {"CurveFlattening", InitCurveFlattening, nullptr},
+    {"PocketCalculator", InitPocketCalculator, nullptr},
 };
 
 }  // namespace

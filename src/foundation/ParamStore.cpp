@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "foundation/CurveFlattening.h"
 #include "foundation/GuardedFiles.h"
 #include "foundation/LayerFiles.h"
 #include "foundation/MessageTexts.h"
@@ -166,10 +167,9 @@ void ApplyParamsToGlobals() {
     if (s.GridStepX < 0.0001f) s.GridStepX = 0.0001f;
     if (s.GridStepY < 0.0001f) s.GridStepY = 0.0001f;
     s.GridShown = 0;
-    s.ArcMinStepsPerRad = 12.0 / 3.14159265358979323846;
-    s.ArcMaxStepsPerRad = 80.0;
-    s.ArcPrecision = IntIn<i16>(ReadAt<u8>(3, 8), 3, 80);
-    s.CurveSteps = IntIn<u8>(ReadAt<u8>(3, 9), 2, 80);
+    SetArcStepLimits();
+    ArcPrecision = IntIn<i16>(ReadAt<u8>(3, 8), 3, i16(ArcMaxStepsPerRad));
+    CurveSteps = IntIn<u8>(ReadAt<u8>(3, 9), 2, 80);
     s.ViewOptions = u8(ReadAt<u8>(3, 10) & ~0x30);
     s.ShadeContrast = ReadAt<i16>(3, 11);
     s.SoundMode = IntIn<u8>(ReadAt<u8>(3, 13), 1, 3);

@@ -93,16 +93,13 @@ extern int ParamLoadNotice;
 extern int ParamSaveStopAfter;
 
 // Start-up settings copied out of records 3, 1, 0 and 14, each clamped to
-// the range its users can handle. The modules that own these settings take
-// them from here.
+// the range its users can handle, for the modules that own them and are not
+// set directly (ArcPrecision, CurveSteps, the arc-step limits, LayerCount,
+// LayoutLimits, LayoutOptions and CylinderDiameter are).
 struct TStartupSettings {
     f32 GridStepX = 10.0f;
     f32 GridStepY = 10.0f;
     u8 GridShown = 0;
-    i16 ArcPrecision = 26;
-    u8 CurveSteps = 10;
-    f64 ArcMinStepsPerRad = 12.0 / 3.14159265358979323846;
-    f64 ArcMaxStepsPerRad = 80.0;
     u8 ViewOptions = 0;
     i16 ShadeContrast = 5;
     u8 SoundMode = 2;

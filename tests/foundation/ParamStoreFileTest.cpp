@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/CamState.h"
+#include "foundation/CurveFlattening.h"
 #include "foundation/LayerFiles.h"
 #include "foundation/Modules.h"
 #include "foundation/ParamStore.h"
@@ -179,7 +180,7 @@ TEST_F(ParamFileTest, DamagedFileIsKeptAsideNeverTruncated) {
     EXPECT_EQ(ParamLoadSource, TParamSource::Main);
     EXPECT_EQ(BlockBytes(), any);
     EXPECT_EQ(LayerCount, 15);  // one layer stored: clamped to the minimum of 16
-    EXPECT_EQ(StartupSettings.CurveSteps, 2);
+    EXPECT_EQ(CurveSteps, 2);
 }
 
 TEST_F(ParamFileTest, FullDiskDuringTheSave) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/LayerColors.h"
+#include "foundation/CurveFlattening.h"
 #include "foundation/LayerFiles.h"
 #include "foundation/ParamDefaults.h"
 #include "foundation/ParamStore.h"
@@ -86,8 +87,8 @@ TEST_F(ParamStoreMemoryTest, FreshDefaultsGiveTheStartUpSettings) {
     DefaultAllParams();
     ApplyParamsToGlobals();
     EXPECT_EQ(LayerCount, 31);
-    EXPECT_EQ(StartupSettings.ArcPrecision, 26);
-    EXPECT_EQ(StartupSettings.CurveSteps, 10);
+    EXPECT_EQ(ArcPrecision, 26);
+    EXPECT_EQ(CurveSteps, 10);
     EXPECT_EQ(+LayoutLimits.min.x, 0.0f);
     EXPECT_EQ(+LayoutLimits.max.x, 100.0f);
     EXPECT_EQ(+LayoutLimits.max.y, 100.0f);
@@ -99,7 +100,8 @@ TEST_F(ParamStoreMemoryTest, FreshDefaultsGiveTheStartUpSettings) {
     EXPECT_EQ(StartupSettings.AuxLayerNumber, 15);
     EXPECT_EQ(StartupSettings.SnapLayer, -1);
     EXPECT_FALSE(StartupSettings.HelpLineSnap);
-    EXPECT_NEAR(StartupSettings.ArcMinStepsPerRad, 3.8197186, 1e-7);
+    EXPECT_NEAR(ArcMinStepsPerRad, 3.8197186, 1e-6);
+    EXPECT_EQ(ArcMaxStepsPerRad, 80.0f);
 }
 
 TEST_F(ParamStoreMemoryTest, StartUpFieldsAreClampedToTheirRanges) {
@@ -120,8 +122,8 @@ TEST_F(ParamStoreMemoryTest, StartUpFieldsAreClampedToTheirRanges) {
         ApplyParamsToGlobals();
         EXPECT_EQ(LayerCount, c.wantLayerCount) << int(c.layers);
         EXPECT_LE(CurrentLayer, LayerCount);
-        EXPECT_EQ(StartupSettings.ArcPrecision, c.wantArc);
-        EXPECT_EQ(StartupSettings.CurveSteps, c.wantSteps);
+        EXPECT_EQ(ArcPrecision, c.wantArc);
+        EXPECT_EQ(CurveSteps, c.wantSteps);
     }
     const f32 nan = std::numeric_limits<f32>::quiet_NaN();
     Set<f32>(3, 0, nan);
