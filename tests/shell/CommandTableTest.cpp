@@ -35,15 +35,15 @@ TEST(CommandTable, MatchesTheGoldenTableSlotBySlot) {
     BuildCommandTable(t);
     std::set<int> codes;
     for (int s = 1; s <= 703; ++s) {
-        EXPECT_EQ(t[s].code, golden[std::size_t(s - 1)].code) << "slot " << s;
+        EXPECT_EQ(int(t[s].code), golden[std::size_t(s - 1)].code) << "slot " << s;
         EXPECT_EQ(t[s].keyword.Str(), golden[std::size_t(s - 1)].keyword) << "slot " << s;
         codes.insert(std::abs(t[s].code));
     }
     EXPECT_EQ(codes.size(), 703u);
     EXPECT_EQ(codes.count(0), 0u);
     for (int s : {704, 705}) {
-        EXPECT_EQ(t[s].code, 0);
-        EXPECT_EQ(t[s].keyword.len, 0);
+        EXPECT_EQ(int(t[s].code), 0);
+        EXPECT_EQ(int(t[s].keyword.len), 0);
         for (char c : t[s].keyword.chars) EXPECT_EQ(c, 0);
     }
 }

@@ -140,7 +140,7 @@ TEST_F(IconPanelTest, SlotGridAndHitTest) {
     EXPECT_EQ(PanelSlotAt(1103 + 9, 351 + 29), 1);
     EXPECT_EQ(PanelSlotAt(1103 + 9 + 26 * 5 + 13, 351 + 29 + 32 + 13), 12);
     EXPECT_EQ(PanelSlotAt(1103 + 2, 351 + 29), 0);
-    EXPECT_EQ(PanelSlots[119].top, 351 + 29 + 32 * 19);
+    EXPECT_EQ(int(PanelSlots[119].top), 351 + 29 + 32 * 19);
 }
 
 }  // namespace

@@ -6,11 +6,11 @@ namespace quor {
 namespace {
 
 void ExpectRect(const TButtonRec& r, int visible, int l, int t, int rr, int b, const char* what) {
-    EXPECT_EQ(r.visible, visible) << what;
-    EXPECT_EQ(r.left, l) << what;
-    EXPECT_EQ(r.top, t) << what;
-    EXPECT_EQ(r.right, rr) << what;
-    EXPECT_EQ(r.bottom, b) << what;
+    EXPECT_EQ(int(r.visible), visible) << what;
+    EXPECT_EQ(int(r.left), l) << what;
+    EXPECT_EQ(int(r.top), t) << what;
+    EXPECT_EQ(int(r.right), rr) << what;
+    EXPECT_EQ(int(r.bottom), b) << what;
 }
 
 TEST(ScreenLayout, AreasForSeveralWindowSizes) {
@@ -28,8 +28,8 @@ TEST(ScreenLayout, AreasForSeveralWindowSizes) {
     };
     for (const Case& c : cases) {
         TScreenAreas a = ComputeScreenAreas(c.w, c.h, 0, false, false, c.mode);
-        EXPECT_EQ(a.rightColumnLeft, c.w - 176);
-        EXPECT_EQ(a.rightColumnLeft2, c.w - 177);
+        EXPECT_EQ(int(a.rightColumnLeft), c.w - 176);
+        EXPECT_EQ(int(a.rightColumnLeft2), c.w - 177);
         ExpectRect(a.menuBar, 1, 0, 0, c.w, 24, "menu bar");
         ExpectRect(a.menuList, 1, c.w - 176, 51, c.w, c.listBottom, "menu list");
         ExpectRect(a.iconPanel, 1, c.w - 176, c.panelTop, c.w, c.panelBottom, "icon panel");
@@ -50,12 +50,12 @@ TEST(ScreenLayout, RulersAndLeftStrip) {
 
 TEST(ScreenLayout, RulersOnlyInTheDrawingWorkspaces) {
     for (u16 kind : {0, 1, 5})
-        EXPECT_EQ(ComputeScreenAreas(1279, 1023, kind, true, true, 3).view.visible, 1) << kind;
+        EXPECT_EQ(int(ComputeScreenAreas(1279, 1023, kind, true, true, 3).view.visible), 1) << kind;
     for (u16 kind : {2, 4, 261}) {
         TScreenAreas a = ComputeScreenAreas(1279, 1023, kind, true, true, 3);
         ExpectRect(a.view, 0, 0, 51, 1102, 1023, "view");
-        EXPECT_EQ(a.leftStrip.visible, 0);
-        EXPECT_EQ(a.horizontalRuler.visible, 0);
+        EXPECT_EQ(int(a.leftStrip.visible), 0);
+        EXPECT_EQ(int(a.horizontalRuler.visible), 0);
     }
 }
 
