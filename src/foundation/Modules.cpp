@@ -14,9 +14,16 @@
 #include "foundation/PocketCalculator.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
+#include "relief_workspace/ReliefWorkspaceState.h"
+#include "shell/CommandState.h"
+#include "shell/CommandTable.h"
+#include "shell/IconPanel.h"
+#include "shell/MenuBar.h"
+#include "shell/MenuFile.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/RadiusCorrection.h"
+#include "ui/OwnButtons.h"
 
 namespace quor {
 
@@ -47,6 +54,13 @@ const ModuleEntry kModules[] = {
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"PocketCalculator", InitPocketCalculator, nullptr},
+    {"OwnButtons", InitOwnButtons, nullptr},
+    {"ReliefWorkspaceState", InitReliefWorkspaceState, nullptr},
+    {"CommandState", InitCommandState, nullptr},
+    {"MenuFile", InitMenuFile, InitMenuFile},
+    {"MenuBar", InitMenuBar, nullptr},
+    {"IconPanel", InitIconPanel, nullptr},
+    {"CommandTable", InitCommandTable, FreeMenuTables},
 };
 
 }  // namespace
