@@ -12,7 +12,13 @@
 #include "foundation/ParamStore.h"
 #include "foundation/PlatformHelpers.h"
 #include "foundation/PocketCalculator.h"
+#include "foundation/Progress.h"
 #include "foundation/ProgramDirs.h"
+#include "foundation/ScreenAreas.h"
+#include "foundation/View.h"
+#include "foundation/ViewCursor.h"
+#include "foundation/ViewDraw.h"
+#include "foundation/ViewFurniture.h"
 #include "platform/PascalFile.h"
 #include "relief_workspace/ReliefWorkspaceState.h"
 #include "shell/CommandState.h"
@@ -49,6 +55,12 @@ const ModuleEntry kModules[] = {
     {"LayerColors", InitLayerColors, nullptr},
     {"LayerFiles", InitLayerFiles, nullptr},
     {"ParamStore", InitParamStore, InitParamStore},
+    {"ScreenAreas", InitScreenAreas, nullptr},
+    {"ViewFurniture", InitViewFurniture, nullptr},
+    {"View", InitView, nullptr},
+    {"ViewDraw", InitViewDraw, nullptr},
+    {"Progress", InitProgress, nullptr},
+    {"ViewCursor", InitViewCursor, nullptr},
     {"CorrFiles", InitCorrFiles, nullptr},
     {"CorrectionPrep", InitCorrectionPrep, nullptr},
     {"RadiusCorrection", InitRadiusCorrection, nullptr},

@@ -10,6 +10,7 @@
 #include "foundation/PlatformHelpers.h"
 #include "foundation/ScreenAreas.h"
 #include "foundation/ScreenState.h"
+#include "shell/MenuBar.h"
 
 namespace quor {
 

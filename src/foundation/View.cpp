@@ -6,9 +6,11 @@
 #include "foundation/DrawLayer.h"
 #include "foundation/MainWindow.h"
 #include "foundation/MouseCursor.h"
+#include "foundation/ParamStore.h"
 #include "foundation/ViewCursor.h"
 #include "foundation/ViewDraw.h"
 #include "foundation/ViewFurniture.h"
+#include "shell/MenuBar.h"
 
 namespace quor {
 
@@ -26,7 +28,6 @@ f32 GridStepX = 10.0f, GridStepY = 10.0f;
 u8 DotMode = 0;
 u16 ViewContext = 0;
 bool DentalWorkspaceActive = false;
-u8 MenuGroups = 0;
 u8 WheelZoomOn = 1;
 ViewRedrawHook RedrawHook = nullptr;
 
@@ -87,8 +88,18 @@ void InitView() {
     DotMode = 0;
     ViewContext = 0;
     DentalWorkspaceActive = false;
-    MenuGroups = 0;
     WheelZoomOn = 1;
+    ApplyViewSettings();
+}
+
+void ApplyViewSettings() {
+    const TStartupSettings& s = StartupSettings;
+    GridStepX = s.GridStepX;
+    GridStepY = s.GridStepY;
+    CursorRadius = s.CursorRadius;
+    DotMode = s.DotMode;
+    ViewOptions = s.ViewOptions;
+    GridShown = s.GridShown;
 }
 
 void WorldToScreen32(f32 x, f32 y, i32& sx, i32& sy) {

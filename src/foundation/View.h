@@ -33,8 +33,6 @@ extern u8 DotMode;  // non-zero: zero-length segments get a dot marker
 extern u16 ViewContext;
 // Kept by the dental workspace: true while its loop or its computation runs.
 extern bool DentalWorkspaceActive;
-// Non-zero while the menu groups are shown: no redraw request is set.
-extern u8 MenuGroups;
 extern u8 WheelZoomOn;  // wheel and key zoom allowed
 
 // Redraws the current view; installed at start-up (a hook, not state).
@@ -42,6 +40,9 @@ using ViewRedrawHook = void (*)();
 extern ViewRedrawHook RedrawHook;
 
 void InitView();
+// Takes the view's settings (grid steps, cursor radius, dot mode, view
+// options) from the start-up settings of the parameter store.
+void ApplyViewSettings();
 
 // World to screen with results clamped to -32000..32000 (NaN gives -32000).
 void WorldToScreen(f32 x, f32 y, i16& sx, i16& sy);

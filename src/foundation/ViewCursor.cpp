@@ -17,6 +17,9 @@
 #include "foundation/View.h"
 #include "foundation/ViewFurniture.h"
 #include "platform/Backend.h"
+#include "shell/CommandState.h"
+#include "shell/MenuBar.h"
+#include "shell/IconPanel.h"
 
 namespace quor {
 
@@ -24,7 +27,6 @@ TVectorRecord CursorRec = {};
 u8 PendingKey = 255;
 u8 ExtendedKeyFlag = 0;
 i16 HoverTipIndex = -1;
-u8 CommandChosen = 0;
 TInputDevice* InputDeviceHook = nullptr;
 HelpKeyHook HelpHook = nullptr;
 
@@ -127,7 +129,6 @@ void InitViewCursor() {
     PendingKey = 255;
     ExtendedKeyFlag = 0;
     HoverTipIndex = -1;
-    CommandChosen = 0;
     InputDeviceHook = nullptr;
     // The boxes wait for the mouse button to come up through this module.
     TMessageBoxHooks hooks = GetMessageBoxHooks();
@@ -238,11 +239,11 @@ std::string FormatCoordinate(f32 v) {
 
 void MouseInViewArea(i16& code) {
     const i32 x = CursorPosX, y = CursorPosY;
-    auto inside = [&](const TScreenRect& r) {
+    auto inside = [&](const TButtonRec& r) {
         return x >= r.left + 10 && x <= r.right && y >= r.top && y <= r.bottom;
     };
     bool hit = false;
-    switch (MenuDisplayMode) {
+    switch (DisplayMode) {
     case 1: hit = inside(MenuListRect); break;
     case 2: hit = inside(IconPanelRect); break;
     case 3: hit = inside(MenuListRect) || inside(IconPanelRect); break;

@@ -15,7 +15,6 @@ extern TVectorRecord CursorRec;
 extern u8 PendingKey;       // the last key taken, upper case; 255 none
 extern u8 ExtendedKeyFlag;  // PendingKey holds a translated extended key
 extern i16 HoverTipIndex;   // menu tip shown by the menu loop, -1 none
-extern u8 CommandChosen;    // the menu loop has chosen a command
 
 // An external input device polled with the view.
 struct TInputDevice {

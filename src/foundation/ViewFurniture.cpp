@@ -208,7 +208,7 @@ void DrawRulersAndLegend() {
         DrawHorizontalRuler();
         DrawVerticalRuler();
     }
-    if (LayerListRect.flag) {
+    if (LayerListRect.visible) {
         GdiFillRect(LayerListRect.left, LayerListRect.top, LayerListRect.right, LayerListRect.bottom, LayerListColor);
         DrawLayerList();
     }

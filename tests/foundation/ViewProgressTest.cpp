@@ -11,6 +11,7 @@
 #include "foundation/ScreenImages.h"
 #include "foundation/ScreenState.h"
 #include "foundation/View.h"
+#include "shell/MenuBar.h"
 #include "support/Headless.h"
 
 using namespace quor;

@@ -8,6 +8,7 @@
 #include "foundation/ScreenState.h"
 #include "foundation/View.h"
 #include "foundation/ViewCursor.h"
+#include "shell/MenuBar.h"
 #include "support/Fixture.h"
 
 using namespace quor;
@@ -251,6 +252,7 @@ TEST_F(ViewTransform, DentalWorkspaceOnlyRequestsARedraw) {
     ZoomAtCursor(true);
     EXPECT_EQ(gHookCalls, 1);
     DentalWorkspaceActive = true;
+    MenuGroups = 0;
     RedrawRequest = 0;
     PanToCursor();
     EXPECT_EQ(gHookCalls, 1);
