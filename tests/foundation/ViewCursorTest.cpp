@@ -110,7 +110,6 @@ TEST_F(ViewCursor, ZoomKeysZoomAboutTheCursorAndCtrlBMarksTheLog) {
 TEST_F(ViewCursor, EscInTheTrackingStepEndsTheInputAsCancelled) {
     Script("move 100 100\nkey Esc");
     TrackViewCursor();
-    TrackViewCursor();
     EXPECT_EQ(ButtonCode, 4);
     EXPECT_EQ(CamError, 1);
 }
