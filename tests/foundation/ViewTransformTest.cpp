@@ -69,6 +69,13 @@ TEST_F(ViewTransform, WorldToScreenRoundsHalfToEvenAndClampsFarPoints) {
     EXPECT_FLOAT_EQ(y, 30.0f);
 }
 
+TEST_F(ViewTransform, PixelRoundingMatchesRoundEverywhere) {
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    for (f32 v : {0.5f, 1.5f, 2.5f, -0.5f, -1.5f, -2.5f, 0.49999997f, 8388607.5f, 1073741823.0f, 3.0e9f, -3.0e9f,
+                  1.0e30f, -1.0e30f, nan, 123.456f, -98765.5f})
+        EXPECT_EQ(RoundPixel(v), Round(v)) << v;
+}
+
 TEST_F(ViewTransform, ZoomToBoxFillsTheViewAnchoredAtTheLowerLeft) {
     // 100 x 50 mm in 800 x 600 px: the width decides (100 * 600 / 800 = 75).
     ZoomToBox(MakeBox(0, 0, 100, 50));
