@@ -2,7 +2,16 @@
 
 #include <iterator>
 
+#include "foundation/Bitmaps.h"
 #include "foundation/CamState.h"
+#include "foundation/ColorScheme.h"
+#include "foundation/DrawLayer.h"
+#include "foundation/Icons.h"
+#include "foundation/MainWindow.h"
+#include "foundation/MouseCursor.h"
+#include "foundation/ScreenImages.h"
+#include "foundation/ScreenState.h"
+#include "foundation/Sounds.h"
 
 namespace quor {
 
@@ -19,6 +28,15 @@ struct ModuleEntry {
 // Lower layers first; finalisation runs in reverse order.
 const ModuleEntry kModules[] = {
     {"CamState", InitCamState, nullptr},
+    {"ScreenState", InitScreenState, nullptr},
+    {"ColorScheme", InitColorScheme, nullptr},
+    {"Bitmaps", InitBitmaps, nullptr},
+    {"DrawLayer", InitDrawLayer, nullptr},
+    {"ScreenImages", InitScreenImages, nullptr},
+    {"MainWindow", InitMainWindow, nullptr},
+    {"MouseCursor", InitMouseCursor, nullptr},
+    {"Sounds", InitSounds, FinalSounds},
+    {"Icons", InitIcons, nullptr},
 };
 
 }  // namespace
