@@ -11,8 +11,8 @@ namespace quor {
 
 // Whether texts go through the DOS-to-ANSI conversion (DosTextMode).
 bool DosConversionOn();
-// Characters shown for the bytes s: the Windows-1252 decoding of s after the
-// DOS-to-ANSI conversion (which applies only while DosTextMode is set).
+// Characters shown for the bytes s: the Windows-1252 decoding of s, after the
+// DOS-to-ANSI conversion when dosConvert is set and DosTextMode is on.
 std::u32string DisplayChars(std::string_view s, bool dosConvert);
 // The bytes after the DOS-to-ANSI conversion (window titles, box texts).
 std::string DisplayBytes(std::string_view s);

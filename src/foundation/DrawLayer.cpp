@@ -4,6 +4,7 @@
 
 #include "foundation/ColorScheme.h"
 #include "foundation/DisplayText.h"
+#include "foundation/GuardedFiles.h"
 #include "foundation/ScreenState.h"
 #include "platform/Backend.h"
 
@@ -81,9 +82,20 @@ i32 ShadeChannelRgb(i32 rgb, i32 delta) {
     return out;
 }
 
+// "IOResult:" and its number on the screen for the file wrappers.
+void IoResultText(i32 x, i32 y, i32 colorCode, std::string_view s) {
+    if (!DrawDC) return;
+    i32 rop = DrawDC->rop;
+    SetDrawColor(i16(colorCode));
+    CopyPenMode();
+    TextOutDos(x, y, std::string(s));
+    DrawDC->rop = rop;
+}
+
 }  // namespace
 
 void InitDrawLayer() {
+    SetIoResultTextHook(IoResultText);
     gMainContext = gfx::Context();
     DrawDC = nullptr;
     DrawDCState = 0;

@@ -1,14 +1,14 @@
 #include "foundation/Icons.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <filesystem>
 
 #include "foundation/DisplayText.h"
 #include "foundation/DrawLayer.h"
+#include "foundation/ProgramDirs.h"
 #include "platform/Cp1252.h"
 #include "platform/ImageFiles.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -16,15 +16,12 @@ i32 IconLibrary = 0;
 
 namespace {
 
-// A folder of the current directory, found whatever its case.
-std::string FindEntry(const std::filesystem::path& dir, const std::string& name, bool wantDir) {
+std::string OsPathOf(const std::string& name, bool wantDir) {
+    std::string os;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
-        if (e.is_directory(ec) != wantDir) continue;
-        if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0)
-            return (dir.empty() ? e.path().filename() : dir / e.path().filename()).string();
-    }
-    return std::string();
+    if (sys::ToOsPath(name, false, os) != 0) return std::string();
+    bool ok = wantDir ? std::filesystem::is_directory(os, ec) : std::filesystem::is_regular_file(os, ec);
+    return ok ? os : std::string();
 }
 
 std::string UpperKeyword(const std::string& ansi) {
@@ -39,7 +36,7 @@ std::string UpperKeyword(const std::string& ansi) {
 
 }  // namespace
 
-void InitIcons() { IconLibrary = FindEntry("", "icons", true).empty() ? 0 : 1; }
+void InitIcons() { IconLibrary = OsPathOf(ProgramDir + "icons", true).empty() ? 0 : 1; }
 
 void LoadNamedBitmap(const std::string& name, HBitmap& bitmap) {
     bitmap = 0;
@@ -48,9 +45,7 @@ void LoadNamedBitmap(const std::string& name, HBitmap& bitmap) {
     if (own) ansi.erase(0, 1);
     if (ansi.empty()) return;
     if (!own && IconLibrary == 0) return;
-    std::string dir = FindEntry("", "icons", true);
-    if (own && !dir.empty()) dir = FindEntry(dir, "program", true);
-    std::string file = dir.empty() ? std::string() : FindEntry(dir, Cp1252ToUtf8(UpperKeyword(ansi)) + ".PNG", false);
+    std::string file = OsPathOf(ProgramDir + (own ? "icons\\program\\" : "icons\\") + UpperKeyword(ansi) + ".PNG", false);
     Image img;
     if (!file.empty() && LoadPng(file, img)) {
         bitmap = NewBitmap(std::move(img));

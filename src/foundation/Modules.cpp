@@ -6,12 +6,16 @@
 #include "foundation/CamState.h"
 #include "foundation/ColorScheme.h"
 #include "foundation/DrawLayer.h"
+#include "foundation/GuardedFiles.h"
 #include "foundation/Icons.h"
 #include "foundation/MainWindow.h"
 #include "foundation/MouseCursor.h"
+#include "foundation/PlatformHelpers.h"
+#include "foundation/ProgramDirs.h"
 #include "foundation/ScreenImages.h"
 #include "foundation/ScreenState.h"
 #include "foundation/Sounds.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -27,7 +31,11 @@ struct ModuleEntry {
 
 // Lower layers first; finalisation runs in reverse order.
 const ModuleEntry kModules[] = {
+    {"PascalFile", InitFileRuntime, nullptr},
     {"CamState", InitCamState, nullptr},
+    {"ProgramDirs", InitProgramDirs, nullptr},
+    {"PlatformHelpers", InitPlatformHelpers, nullptr},
+    {"GuardedFiles", InitGuardedFiles, nullptr},
     {"ScreenState", InitScreenState, nullptr},
     {"ColorScheme", InitColorScheme, nullptr},
     {"Bitmaps", InitBitmaps, nullptr},

@@ -1,10 +1,10 @@
 #include "foundation/Sounds.h"
 
-#include <strings.h>
-
 #include <filesystem>
 
+#include "foundation/ProgramDirs.h"
 #include "platform/Backend.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -27,15 +27,11 @@ const Cue kCues[] = {
     {30, "EndeBYE.wav", "Mid30"},
 };
 
-// WorkDir is the current directory; the folder "QMedia\" lies below it.
 std::string CuePath(const char* file) {
+    std::string os;
     std::error_code ec;
-    std::filesystem::path dir = "QMedia";
-    for (const auto& e : std::filesystem::directory_iterator(".", ec))
-        if (e.is_directory(ec) && strcasecmp(e.path().filename().c_str(), "QMedia") == 0) dir = e.path().filename();
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-        if (strcasecmp(e.path().filename().c_str(), file) == 0) return e.path().string();
-    return std::string();
+    if (sys::ToOsPath(WorkDir + "QMedia\\" + file, false, os) != 0) return std::string();
+    return std::filesystem::is_regular_file(os, ec) ? os : std::string();
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ bool HeadlessBackend::ParseLine(std::string_view line, std::string* error) {
     if (cmd == "text") {
         std::size_t p = line.find_first_of(" \t");
         if (p == std::string_view::npos) return fail();
-        std::string bytes = Utf8ToCp1252(line.substr(p + 1));
+        std::string bytes = Utf8ToCp1252Dropped(line.substr(p + 1));
         for (char ch : bytes) push(kMsgChar, u8(ch), 1);
         return true;
     }
@@ -142,7 +142,7 @@ bool HeadlessBackend::ParseLine(std::string_view line, std::string* error) {
             if (ParseInt(l.substr(1), n) && n >= 1 && n <= 12) vk = kVkF1 + u32(n - 1);
         }
         if (!vk) {
-            std::string b = Utf8ToCp1252(spec);
+            std::string b = Utf8ToCp1252Dropped(spec);
             if (b.size() != 1) return fail();
             ch = u8(b[0]);
             u8 up = u8(std::toupper(u8(b[0])));
