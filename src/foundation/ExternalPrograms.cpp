@@ -1,8 +1,12 @@
 #include "foundation/ExternalPrograms.h"
 
+#include <chrono>
+#include <thread>
+
 #include "foundation/MainWindow.h"
 #include "foundation/ScreenState.h"
 #include "foundation/SystemBoxes.h"
+#include "platform/Backend.h"
 #include "platform/Process.h"
 
 namespace quor {
@@ -51,6 +55,9 @@ void RunProgramAndWait(const std::vector<std::string>& argv, i16 wait) {
             MouseButtonState();
             i32 code;
             if (!ended && ProcessEnded(pid, code)) ended = true;
+            // Under a virtual clock the program still runs in real time.
+            if (!ended && ActiveBackend() && ActiveBackend()->IsHeadless())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             bool back = RedrawRequest == 1 || MainWindowReactivated || ended;
             successes = (ButtonCode == 0 && back) ? successes + 1 : 0;
         }
