@@ -96,7 +96,8 @@ TEST_F(SdlSmoke, WindowShowsTheHeadlessPixels) {
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     self[n] = '\0';
-    std::string cmd = "QUOR_SMOKE_OUT='" + RunDir() + "' SDL_VIDEODRIVER=x11 timeout 60 xvfb-run -a -s '-screen 0 640x480x24' '" +
+    // The child leaves SDL's system libraries' leaks unreported.
+    std::string cmd = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" QUOR_SMOKE_OUT='" + RunDir() + "' SDL_VIDEODRIVER=x11 timeout 60 xvfb-run -a -s '-screen 0 640x480x24' '" +
                       std::string(self) + "' --gtest_filter=SdlSmokeChild.DrawIntoTheWindow > '" + RunDir() +
                       "child.log' 2>&1";
     int rc = std::system(cmd.c_str());
