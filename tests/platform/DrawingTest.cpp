@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/DrawLayer.h"
+#include "foundation/PlatformHelpers.h"
 #include "foundation/ScreenImages.h"
 #include "foundation/ScreenState.h"
 #include "support/Headless.h"
@@ -359,6 +360,11 @@ TEST_F(Drawing, DosBytesAreShownAsTheirWindowsCharacters) {
     TextOutPlain(10, 10, "\xFC\xDF");  // the same in Windows-1252
     EXPECT_EQ(dos.px, Screen().px);
     EXPECT_GT(CountPixels(0, 0, 0, 319, 239), 10);
+    // Without the DOS text mode the bytes are shown as they are.
+    DosTextMode = 0;
+    ClearScreen(0xFFFFFF);
+    TextOutDos(10, 10, "\xFC\xDF");
+    EXPECT_EQ(dos.px, Screen().px);
 }
 
 TEST_F(Drawing, OpaqueNarrowBoxFillsTheCellAndSizedTextGrows) {

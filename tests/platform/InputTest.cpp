@@ -2,6 +2,7 @@
 // script with its virtual clock and watchdog.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -154,6 +155,19 @@ TEST_F(Input, EndOfAScriptedRunIsTheQuitMessage) {
     Script("key a");
     try {
         ReadKey();  // the pump that brings the key meets the end of the script
+        FAIL();
+    } catch (const ProgramHalted& h) {
+        EXPECT_EQ(h.code, 255);
+    }
+}
+
+TEST_F(Input, TermSignalBecomesTheQuitMessage) {
+    InstallQuitSignals();
+    std::raise(SIGTERM);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+    try {
+        PumpMessages();
         FAIL();
     } catch (const ProgramHalted& h) {
         EXPECT_EQ(h.code, 255);
