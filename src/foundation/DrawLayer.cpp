@@ -95,7 +95,7 @@ void IoResultText(i32 x, i32 y, i32 colorCode, std::string_view s) {
 }  // namespace
 
 void InitDrawLayer() {
-    SetIoResultTextHook(IoResultText);
+    if (!GetIoResultTextHook()) SetIoResultTextHook(IoResultText);  // a test's recorder stays
     gMainContext = gfx::Context();
     DrawDC = nullptr;
     DrawDCState = 0;

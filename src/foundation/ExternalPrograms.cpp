@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "foundation/MainWindow.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/ScreenState.h"
 #include "foundation/SystemBoxes.h"
 #include "platform/Backend.h"
@@ -15,11 +16,7 @@ namespace {
 
 void ReportNotStarted(const std::vector<std::string>& argv) {
     std::string name = argv.empty() ? std::string() : argv[0];
-    BoxSpec spec;
-    spec.caption = "Error";
-    spec.text = "Program cannot be started:\r\n" + name;
-    spec.buttons = {kIdOk};
-    RunBox(spec);
+    ShowError(MessageText(kMsgProgramNotStarted, -39) + "\r\n" + name);
 }
 
 i32 Start(const std::vector<std::string>& argv) {

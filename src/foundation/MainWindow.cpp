@@ -38,7 +38,7 @@ void OnQuitSignal(int) { gQuitSignal = 1; }
 
 // Keys that type a control character: Enter, Esc, Backspace, Tab, Ctrl+letter.
 void TranslateKey(const Message& m) {
-    if (m.msg != kMsgKeyDown) return;
+    if (m.msg != kWmKeyDown) return;
     i32 ch = -1;
     if (m.wParam == kVkReturn || m.wParam == kVkEscape || m.wParam == kVkBack || m.wParam == kVkTab)
         ch = i32(m.wParam);
@@ -46,7 +46,7 @@ void TranslateKey(const Message& m) {
         ch = i32(m.wParam - 'A' + 1);
     if (ch < 0) return;
     Message c;
-    c.msg = kMsgChar;
+    c.msg = kWmChar;
     c.wParam = u32(ch);
     c.lParam = m.lParam;
     c.mods = m.mods;
@@ -174,29 +174,29 @@ void DestroyMainWindow() {
 
 i32 MainWndProc(i32, u32 message, u32 wParam, i32 lParam) {
     switch (message) {
-    case kMsgDestroy: {
+    case kWmDestroy: {
         Message q;
-        q.msg = kMsgQuit;
+        q.msg = kWmQuit;
         gPosted.push_back(q);
         return 0;
     }
-    case kMsgPaint: Paint(); return 0;
-    case kMsgClose: Halt(0);  // runs the exit procedure, which ends the program
-    case kMsgKeyDown: SpecialKeyDown(wParam, lParam); return 0;
-    case kMsgKeyUp:
+    case kWmPaint: Paint(); return 0;
+    case kWmClose: Halt(0);  // runs the exit procedure, which ends the program
+    case kWmKeyDown: SpecialKeyDown(wParam, lParam); return 0;
+    case kWmKeyUp:
         if (wParam == kVkControl && (u32(lParam) & 0xFFFF) == 1) MouseFlags = 0;
         return 0;
-    case kMsgChar: PushKey(KeyByteOf(u8(wParam))); return 0;
-    case kMsgSysChar:
+    case kWmChar: PushKey(KeyByteOf(u8(wParam))); return 0;
+    case kWmSysChar:
         if (u32(lParam) & (1u << 29)) AltChar(u8(wParam));
         return 0;
-    case kMsgMouseMove: case kMsgLeftDown: case kMsgLeftUp: case kMsgRightDown: case kMsgRightUp:
+    case kWmMouseMove: case kWmLeftDown: case kWmLeftUp: case kWmRightDown: case kWmRightUp:
         ButtonCode = u8((wParam & 3) * 2);
         MouseFlags = u8(wParam);
         MouseX = i16(lParam & 0xFFFF);
         MouseY = i16(u32(lParam) >> 16);
         return 0;
-    case kMsgMiddleDown: case kMsgMiddleUp:
+    case kWmMiddleDown: case kWmMiddleUp:
         if (wParam & kMkMiddle) {
             ButtonCode = 1;
             MouseFlags = 128;
@@ -204,9 +204,9 @@ i32 MainWndProc(i32, u32 message, u32 wParam, i32 lParam) {
             MouseY = i16(u32(lParam) >> 16);
         }
         return 0;
-    case kMsgWheel: WheelDelta = i16(wParam >> 16); return 0;
-    case kMsgActivate: MainWindowReactivated = true; return 0;
-    case kMsgSize:
+    case kWmWheel: WheelDelta = i16(wParam >> 16); return 0;
+    case kWmActivate: MainWindowReactivated = true; return 0;
+    case kWmSize:
         gResizePending = true;
         gPendingW = i32(wParam);
         gPendingH = lParam;
@@ -236,7 +236,7 @@ void PumpMessages() {
         } else if (!poll || !b->PollMessage(m, false)) {
             break;
         }
-        if (m.msg == kMsgQuit) Halt(255);
+        if (m.msg == kWmQuit) Halt(255);
         TranslateKey(m);
         MainWndProc(MainWnd, m.msg, m.wParam, m.lParam);
     }
@@ -250,7 +250,7 @@ void ApplyPendingResize() {
     gResizePending = false;
     if (Backend* b = ActiveBackend()) b->ResizeScreen(gPendingW, gPendingH);
     GetClientExtent(ScreenWidth, ScreenHeight);
-    MainWndProc(MainWnd, kMsgPaint, 0, 0);
+    MainWndProc(MainWnd, kWmPaint, 0, 0);
 }
 
 void PostMainMessage(const Message& m) { gPosted.push_back(m); }

@@ -5,17 +5,25 @@
 #include "foundation/Bitmaps.h"
 #include "foundation/CamState.h"
 #include "foundation/ColorScheme.h"
+#include "foundation/CurveFlattening.h"
 #include "foundation/DrawLayer.h"
+#include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
 #include "foundation/Icons.h"
 #include "foundation/MainWindow.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/MouseCursor.h"
 #include "foundation/PlatformHelpers.h"
+#include "foundation/PocketCalculator.h"
 #include "foundation/ProgramDirs.h"
 #include "foundation/ScreenImages.h"
 #include "foundation/ScreenState.h"
 #include "foundation/Sounds.h"
+#include "foundation/SystemBoxes.h"
 #include "platform/PascalFile.h"
+#include "toolpath/CorrFiles.h"
+#include "toolpath/CorrectionPrep.h"
+#include "toolpath/RadiusCorrection.h"
 
 namespace quor {
 
@@ -45,6 +53,14 @@ const ModuleEntry kModules[] = {
     {"MouseCursor", InitMouseCursor, nullptr},
     {"Sounds", InitSounds, FinalSounds},
     {"Icons", InitIcons, nullptr},
+    {"MessageTexts", InitMessageTexts, FinalMessageTexts},
+    {"SystemBoxes", InitSystemBoxes, nullptr},
+    {"FileChannels", InitFileChannels, FinalFileChannels},
+    {"CorrFiles", InitCorrFiles, nullptr},
+    {"CorrectionPrep", InitCorrectionPrep, nullptr},
+    {"RadiusCorrection", InitRadiusCorrection, nullptr},
+    {"CurveFlattening", InitCurveFlattening, nullptr},
+    {"PocketCalculator", InitPocketCalculator, nullptr},
 };
 
 }  // namespace

@@ -135,7 +135,28 @@ i32 FromAnswer(const BoxSpec& spec, u32 answer) {
     return id == kIdNone && !spec.buttons.empty() ? spec.buttons.front() : id;
 }
 
+i32 ShowHook(std::string_view caption, std::string_view text, u16 flags) {
+    return RunFlagsBox(std::string(caption), std::string(text), flags);
+}
+
 }  // namespace
+
+void WaitButtonsReleased() {
+    if (!ActiveBackend()) return;
+    for (;;) {
+        MouseButtonState();
+        if (ButtonCode == 0) return;
+    }
+}
+
+void InitSystemBoxes() {
+    // Hooks installed by a test stay.
+    if (GetMessageBoxHooks().show) return;
+    TMessageBoxHooks hooks;
+    hooks.show = ShowHook;
+    hooks.waitMouseRelease = WaitButtonsReleased;
+    SetMessageBoxHooks(hooks);
+}
 
 bool IsPositiveAnswer(i32 id) { return id == kIdOk || id == kIdAbort || id == kIdIgnore || id == kIdYes; }
 
@@ -213,23 +234,23 @@ i32 RunBox(const BoxSpec& spec) {
             return -1;
         };
         switch (m.msg) {
-        case kMsgBoxAnswer: result = FromAnswer(spec, m.wParam); break;
-        case kMsgQuit:
+        case kWmBoxAnswer: result = FromAnswer(spec, m.wParam); break;
+        case kWmQuit:
             PostMainMessage(m);  // the program ends after the box
             result = FromAnswer(spec, kAnswerNo);
             break;
-        case kMsgKeyDown:
+        case kWmKeyDown:
             if (m.wParam == kVkReturn || m.wParam == kVkSpace) result = spec.buttons.front();
             else if (m.wParam == kVkEscape) result = Find(spec, {kIdCancel, kIdNo, kIdOk});
             else if (m.wParam == 'Y' || m.wParam == 'J') result = Find(spec, {kIdYes});
             else if (m.wParam == 'N') result = Find(spec, {kIdNo});
             break;
-        case kMsgLeftDown: pressed = hit(); break;
-        case kMsgLeftUp:
+        case kWmLeftDown: pressed = hit(); break;
+        case kWmLeftUp:
             if (pressed >= 0 && hit() == pressed) result = spec.buttons[std::size_t(pressed)];
             pressed = -1;
             break;
-        case kMsgSize: MainWndProc(MainWnd, m.msg, m.wParam, m.lParam); break;
+        case kWmSize: MainWndProc(MainWnd, m.msg, m.wParam, m.lParam); break;
         default: break;
         }
     }

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/MessageTexts.h"
 #include "platform/Pascal.h"
 
 namespace quor {
 
-// Button identities (Windows numbering) and box flags.
-enum : i32 { kIdNone = 0, kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7 };
-enum : u16 { kMbOk = 0, kMbOkCancel = 1, kMbAbortRetryIgnore = 2, kMbYesNoCancel = 3, kMbYesNo = 4,
-             kMbRetryCancel = 5, kMbIconExclamation = 0x30, kMbSystemModal = 0x1000 };
+// Button groups beside those of the message texts (Windows numbering).
+constexpr i32 kIdNone = 0;
+constexpr u16 kMbOkCancel = 1, kMbAbortRetryIgnore = 2, kMbYesNoCancel = 3, kMbRetryCancel = 5;
 
 struct BoxSpec {
     std::string caption;        // Windows-1252 bytes as shown
@@ -29,6 +29,10 @@ i32 RunBox(const BoxSpec& spec);
 // A box from Windows-style flags (button group in the low 4 bits); returns
 // the chosen button.
 i32 RunFlagsBox(const std::string& caption, const std::string& text, u16 flags);
+// Waits until no mouse button is held (returns at once without a window).
+void WaitButtonsReleased();
+// Makes this renderer the one behind the message-text boxes.
+void InitSystemBoxes();
 // True for OK, Abort, Ignore and Yes.
 bool IsPositiveAnswer(i32 id);
 // Draws the box (without waiting) and gives back its rectangle; for tests

@@ -11,26 +11,26 @@ namespace quor {
 
 // Window messages (our own numbering).
 enum MessageKind : u32 {
-    kMsgNone = 0,
-    kMsgDestroy,
-    kMsgPaint,        // the window needs its contents drawn again
-    kMsgClose,        // close box (ignored: the close command is disabled)
-    kMsgKeyDown,      // wParam virtual key; lParam repeat count | scan << 16 | alt << 29
-    kMsgKeyUp,
-    kMsgChar,         // wParam Windows-1252 byte
-    kMsgSysChar,      // wParam Windows-1252 byte of a key typed with Alt (bit 29 set)
-    kMsgMouseMove,    // wParam mouse flags; lParam x | y << 16
-    kMsgLeftDown,
-    kMsgLeftUp,
-    kMsgRightDown,
-    kMsgRightUp,
-    kMsgMiddleDown,
-    kMsgMiddleUp,
-    kMsgWheel,        // wParam high word: wheel delta (120 per notch)
-    kMsgQuit,
-    kMsgActivate,     // the window got the input focus back
-    kMsgSize,         // wParam width, lParam height of the new client area
-    kMsgBoxAnswer,    // scripted answer for a message box: wParam answer code
+    kWmNone = 0,
+    kWmDestroy,
+    kWmPaint,        // the window needs its contents drawn again
+    kWmClose,        // close box (ignored: the close command is disabled)
+    kWmKeyDown,      // wParam virtual key; lParam repeat count | scan << 16 | alt << 29
+    kWmKeyUp,
+    kWmChar,         // wParam Windows-1252 byte
+    kWmSysChar,      // wParam Windows-1252 byte of a key typed with Alt (bit 29 set)
+    kWmMouseMove,    // wParam mouse flags; lParam x | y << 16
+    kWmLeftDown,
+    kWmLeftUp,
+    kWmRightDown,
+    kWmRightUp,
+    kWmMiddleDown,
+    kWmMiddleUp,
+    kWmWheel,        // wParam high word: wheel delta (120 per notch)
+    kWmQuit,
+    kWmActivate,     // the window got the input focus back
+    kWmSize,         // wParam width, lParam height of the new client area
+    kWmBoxAnswer,    // scripted answer for a message box: wParam answer code
 };
 
 // Mouse flags of mouse messages.
@@ -40,7 +40,7 @@ enum : u32 { kMkLeft = 1, kMkRight = 2, kMkShift = 4, kMkControl = 8, kMkMiddle 
 enum : u32 { kModShift = 1, kModCtrl = 2, kModAlt = 4 };
 
 struct Message {
-    u32 msg = kMsgNone;
+    u32 msg = kWmNone;
     u32 wParam = 0;
     i32 lParam = 0;
     u32 mods = 0;

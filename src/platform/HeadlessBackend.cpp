@@ -117,7 +117,7 @@ bool HeadlessBackend::ParseLine(std::string_view line, std::string* error) {
         std::size_t p = line.find_first_of(" \t");
         if (p == std::string_view::npos) return fail();
         std::string bytes = Utf8ToCp1252Dropped(line.substr(p + 1));
-        for (char ch : bytes) push(kMsgChar, u8(ch), 1);
+        for (char ch : bytes) push(kWmChar, u8(ch), 1);
         return true;
     }
     if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
@@ -148,32 +148,32 @@ bool HeadlessBackend::ParseLine(std::string_view line, std::string* error) {
             u8 up = u8(std::toupper(u8(b[0])));
             vk = (up >= 'A' && up <= 'Z') || (up >= '0' && up <= '9') ? up : 0xBA;
         }
-        if (cmd == "keydown") { push(kMsgKeyDown, vk, KeyLParam(vk, mods & kModAlt), mods); return true; }
-        if (cmd == "keyup") { push(kMsgKeyUp, vk, KeyLParam(vk, mods & kModAlt) | i32(0xC0000000u), mods); return true; }
-        if (mods & kModCtrl) push(kMsgKeyDown, kVkControl, KeyLParam(kVkControl, false), mods);
-        if (mods & kModShift) push(kMsgKeyDown, kVkShift, KeyLParam(kVkShift, false), mods);
+        if (cmd == "keydown") { push(kWmKeyDown, vk, KeyLParam(vk, mods & kModAlt), mods); return true; }
+        if (cmd == "keyup") { push(kWmKeyUp, vk, KeyLParam(vk, mods & kModAlt) | i32(0xC0000000u), mods); return true; }
+        if (mods & kModCtrl) push(kWmKeyDown, kVkControl, KeyLParam(kVkControl, false), mods);
+        if (mods & kModShift) push(kWmKeyDown, kVkShift, KeyLParam(kVkShift, false), mods);
         if (mods & kModAlt) {
-            push(kMsgKeyDown, kVkMenu, KeyLParam(kVkMenu, true), mods);
-            if (ch >= 0) push(kMsgSysChar, u32(ch), KeyLParam(vk, true), mods);
-            else push(kMsgKeyDown, vk, KeyLParam(vk, true), mods);
+            push(kWmKeyDown, kVkMenu, KeyLParam(kVkMenu, true), mods);
+            if (ch >= 0) push(kWmSysChar, u32(ch), KeyLParam(vk, true), mods);
+            else push(kWmKeyDown, vk, KeyLParam(vk, true), mods);
         } else {
-            push(kMsgKeyDown, vk, KeyLParam(vk, false), mods);
+            push(kWmKeyDown, vk, KeyLParam(vk, false), mods);
             if (ch >= 0 && !(mods & kModCtrl)) {
                 u8 c = u8(ch);
                 if (mods & kModShift) c = u8(std::toupper(c));
-                push(kMsgChar, c, KeyLParam(vk, false), mods);
+                push(kWmChar, c, KeyLParam(vk, false), mods);
             }
         }
-        push(kMsgKeyUp, vk, KeyLParam(vk, mods & kModAlt) | i32(0xC0000000u), mods);
-        if (mods & kModAlt) push(kMsgKeyUp, kVkMenu, KeyLParam(kVkMenu, false) | i32(0xC0000000u), mods);
-        if (mods & kModShift) push(kMsgKeyUp, kVkShift, KeyLParam(kVkShift, false) | i32(0xC0000000u), mods);
-        if (mods & kModCtrl) push(kMsgKeyUp, kVkControl, KeyLParam(kVkControl, false) | i32(0xC0000000u), mods);
+        push(kWmKeyUp, vk, KeyLParam(vk, mods & kModAlt) | i32(0xC0000000u), mods);
+        if (mods & kModAlt) push(kWmKeyUp, kVkMenu, KeyLParam(kVkMenu, false) | i32(0xC0000000u), mods);
+        if (mods & kModShift) push(kWmKeyUp, kVkShift, KeyLParam(kVkShift, false) | i32(0xC0000000u), mods);
+        if (mods & kModCtrl) push(kWmKeyUp, kVkControl, KeyLParam(kVkControl, false) | i32(0xC0000000u), mods);
         return true;
     }
     if (cmd == "move") {
         i32 x, y;
         if (w.size() != 3 || !ParseInt(w[1], x) || !ParseInt(w[2], y)) return fail();
-        push(kMsgMouseMove, 0, MakeLParam(x, y));  // flags filled in on delivery
+        push(kWmMouseMove, 0, MakeLParam(x, y));  // flags filled in on delivery
         return true;
     }
     if (cmd == "down" || cmd == "up" || cmd == "click") {
@@ -188,9 +188,9 @@ bool HeadlessBackend::ParseLine(std::string_view line, std::string* error) {
             else return fail();
         }
         u32 down, upMsg;
-        if (btn == "left") { down = kMsgLeftDown; upMsg = kMsgLeftUp; }
-        else if (btn == "right") { down = kMsgRightDown; upMsg = kMsgRightUp; }
-        else if (btn == "middle") { down = kMsgMiddleDown; upMsg = kMsgMiddleUp; }
+        if (btn == "left") { down = kWmLeftDown; upMsg = kWmLeftUp; }
+        else if (btn == "right") { down = kWmRightDown; upMsg = kWmRightUp; }
+        else if (btn == "middle") { down = kWmMiddleDown; upMsg = kWmMiddleUp; }
         else return fail();
         if (cmd != "up") push(down, 0, MakeLParam(x, y), mods);
         if (cmd != "down") push(upMsg, 0, MakeLParam(x, y), mods);
@@ -199,7 +199,7 @@ bool HeadlessBackend::ParseLine(std::string_view line, std::string* error) {
     if (cmd == "wheel") {
         i32 d;
         if (w.size() != 2 || !ParseInt(w[1], d) || d < -32768 || d > 32767) return fail();
-        push(kMsgWheel, u32(u16(i16(d))) << 16, MakeLParam(ptrX_, ptrY_));
+        push(kWmWheel, u32(u16(i16(d))) << 16, MakeLParam(ptrX_, ptrY_));
         return true;
     }
     if (cmd == "answer") {
@@ -211,17 +211,17 @@ bool HeadlessBackend::ParseLine(std::string_view line, std::string* error) {
         else if (a == "ok") code = kAnswerOk;
         else if (a == "cancel") code = kAnswerCancel;
         else return fail();
-        push(kMsgBoxAnswer, code, 0);
+        push(kWmBoxAnswer, code, 0);
         return true;
     }
-    if (cmd == "quit" && w.size() == 1) { push(kMsgQuit, 0, 0); return true; }
-    if (cmd == "close" && w.size() == 1) { push(kMsgClose, 0, 0); return true; }
-    if (cmd == "activate" && w.size() == 1) { push(kMsgActivate, 0, 0); return true; }
+    if (cmd == "quit" && w.size() == 1) { push(kWmQuit, 0, 0); return true; }
+    if (cmd == "close" && w.size() == 1) { push(kWmClose, 0, 0); return true; }
+    if (cmd == "activate" && w.size() == 1) { push(kWmActivate, 0, 0); return true; }
     if (cmd == "size") {
         i32 x, y;
         if (w.size() != 3 || !ParseInt(w[1], x) || !ParseInt(w[2], y) || x < 1 || y < 1 || x > 8192 || y > 8192)
             return fail();
-        push(kMsgSize, u32(x), y);
+        push(kWmSize, u32(x), y);
         return true;
     }
     return fail();
@@ -238,21 +238,21 @@ bool HeadlessBackend::PollMessage(Message& m, bool inBox) {
     if (!queue_.empty()) {
         ScriptEvent& e = queue_.front();
         bool due = now_ - lastEventAt_ >= e.waitMs && pollsSince_ >= e.waitPolls;
-        bool blocked = e.m.msg == kMsgBoxAnswer && !inBox;
+        bool blocked = e.m.msg == kWmBoxAnswer && !inBox;
         if (due && !blocked) {
             m = e.m;
             // Mouse messages carry the buttons and modifiers held.
             u32 mk = ((m.mods & kModShift) ? u32(kMkShift) : 0u) | ((m.mods & kModCtrl) ? u32(kMkControl) : 0u);
             switch (m.msg) {
-            case kMsgLeftDown: held_ |= kMkLeft; break;
-            case kMsgLeftUp: held_ &= ~kMkLeft; break;
-            case kMsgRightDown: held_ |= kMkRight; break;
-            case kMsgRightUp: held_ &= ~kMkRight; break;
-            case kMsgMiddleDown: held_ |= kMkMiddle; break;
-            case kMsgMiddleUp: held_ &= ~kMkMiddle; break;
+            case kWmLeftDown: held_ |= kMkLeft; break;
+            case kWmLeftUp: held_ &= ~kMkLeft; break;
+            case kWmRightDown: held_ |= kMkRight; break;
+            case kWmRightUp: held_ &= ~kMkRight; break;
+            case kWmMiddleDown: held_ |= kMkMiddle; break;
+            case kWmMiddleUp: held_ &= ~kMkMiddle; break;
             default: break;
             }
-            if (m.msg >= kMsgMouseMove && m.msg <= kMsgMiddleUp) {
+            if (m.msg >= kWmMouseMove && m.msg <= kWmMiddleUp) {
                 m.wParam = held_ | mk;
                 ptrX_ = i16(m.lParam & 0xFFFF);
                 ptrY_ = i16(u32(m.lParam) >> 16);
@@ -266,12 +266,12 @@ bool HeadlessBackend::PollMessage(Message& m, bool inBox) {
             quitSent_ = true;
             std::fprintf(stderr, "quor: the input script ended\n");
             m = Message();
-            m.msg = kMsgQuit;
+            m.msg = kWmQuit;
             return true;
         }
         if (inBox) {
             m = Message();
-            m.msg = kMsgBoxAnswer;
+            m.msg = kWmBoxAnswer;
             m.wParam = kAnswerNo;
             return true;
         }
@@ -290,7 +290,7 @@ void HeadlessBackend::Sleep(u32 ms) {
 
 void HeadlessBackend::CheckWatchdog(bool inBox) {
     if (endIsQuit_ || watchdogMs_ == 0) return;
-    bool waiting = queue_.empty() || (queue_.front().m.msg == kMsgBoxAnswer && !inBox);
+    bool waiting = queue_.empty() || (queue_.front().m.msg == kWmBoxAnswer && !inBox);
     if (!waiting || now_ - lastEventAt_ < watchdogMs_) return;
     lastEventAt_ = now_;
     ++watchdogFired_;

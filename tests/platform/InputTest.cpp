@@ -94,7 +94,7 @@ TEST_F(Input, DoubleClickGivesTwoButtonDowns) {
         Message m;
         ASSERT_TRUE(Backend().PollMessage(m, false));
         MainWndProc(MainWnd, m.msg, m.wParam, m.lParam);
-        if (m.msg == kMsgLeftDown) {
+        if (m.msg == kWmLeftDown) {
             ++downs;
             EXPECT_EQ(ButtonCode, 2);
         }

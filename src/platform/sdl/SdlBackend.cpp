@@ -133,7 +133,7 @@ bool SdlBackend::PollMessage(Message& out, bool) {
             if (e.key.keysym.sym == SDLK_LALT) d.altDown = e.type == SDL_KEYDOWN;
             bool alt = (mods & kModAlt) && !(mods & kModCtrl);
             if (!vk) break;
-            m.msg = e.type == SDL_KEYDOWN ? kMsgKeyDown : kMsgKeyUp;
+            m.msg = e.type == SDL_KEYDOWN ? kWmKeyDown : kWmKeyUp;
             m.wParam = vk;
             m.mods = mods;
             m.lParam = i32(1u | (ScanCodeOfVk(vk) << 16) | (alt ? (1u << 29) : 0u) |
@@ -142,7 +142,7 @@ bool SdlBackend::PollMessage(Message& out, bool) {
             // Alt + a character goes by the character of the layout.
             if (e.type == SDL_KEYDOWN && alt && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) {
                 Message s = m;
-                s.msg = kMsgSysChar;
+                s.msg = kWmSysChar;
                 s.wParam = u32(e.key.keysym.sym < 128 ? e.key.keysym.sym : vk);
                 d.pending.push_back(s);
             }
@@ -151,7 +151,7 @@ bool SdlBackend::PollMessage(Message& out, bool) {
         case SDL_TEXTINPUT: {
             if (d.altDown) break;  // already given as an Alt key
             for (char ch : Utf8ToCp1252Dropped(e.text.text)) {
-                m.msg = kMsgChar;
+                m.msg = kWmChar;
                 m.wParam = u8(ch);
                 m.lParam = 1;
                 d.pending.push_back(m);
@@ -165,12 +165,12 @@ bool SdlBackend::PollMessage(Message& out, bool) {
             i32 y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
             m.wParam = MouseFlagsNow();
             m.lParam = MakeLParam(x, y);
-            if (e.type == SDL_MOUSEMOTION) m.msg = kMsgMouseMove;
+            if (e.type == SDL_MOUSEMOTION) m.msg = kWmMouseMove;
             else {
                 bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                if (e.button.button == SDL_BUTTON_LEFT) m.msg = down ? kMsgLeftDown : kMsgLeftUp;
-                else if (e.button.button == SDL_BUTTON_RIGHT) m.msg = down ? kMsgRightDown : kMsgRightUp;
-                else if (e.button.button == SDL_BUTTON_MIDDLE) m.msg = down ? kMsgMiddleDown : kMsgMiddleUp;
+                if (e.button.button == SDL_BUTTON_LEFT) m.msg = down ? kWmLeftDown : kWmLeftUp;
+                else if (e.button.button == SDL_BUTTON_RIGHT) m.msg = down ? kWmRightDown : kWmRightUp;
+                else if (e.button.button == SDL_BUTTON_MIDDLE) m.msg = down ? kWmMiddleDown : kWmMiddleUp;
                 else break;
                 // The message of a released middle button still names it.
                 if (e.button.button == SDL_BUTTON_MIDDLE) m.wParam |= kMkMiddle;
@@ -181,21 +181,21 @@ bool SdlBackend::PollMessage(Message& out, bool) {
         case SDL_MOUSEWHEEL: {
             i32 delta = e.wheel.y * 120;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
-            m.msg = kMsgWheel;
+            m.msg = kWmWheel;
             m.wParam = (u32(u16(i16(delta))) << 16) | MouseFlagsNow();
             d.pending.push_back(m);
             break;
         }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                m.msg = kMsgSize;
+                m.msg = kWmSize;
                 m.wParam = u32(e.window.data1);
                 m.lParam = e.window.data2;
                 d.pending.push_back(m);
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 Present();
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                m.msg = kMsgActivate;
+                m.msg = kWmActivate;
                 d.pending.push_back(m);
             }
             break;  // the close box is ignored, as the disabled close command was
