@@ -10,8 +10,11 @@
 
 #include "foundation/DrawLayer.h"
 #include "foundation/ExternalPrograms.h"
+#include "foundation/GuardedFiles.h"
+#include "foundation/ScreenImages.h"
 #include "foundation/Icons.h"
 #include "foundation/MainWindow.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/Sounds.h"
 #include "foundation/SystemBoxes.h"
 #include "platform/ImageFiles.h"
@@ -287,6 +290,72 @@ TEST(PictureFiles, JpegAndGifThroughTheirLibraries) {
     std::remove(jpg.c_str());
     std::remove(gif.c_str());
     EXPECT_FALSE(LoadImageFile(jpg, img));
+}
+
+}  // namespace
+
+namespace {
+
+class Boxes : public Services {};
+
+TEST_F(Boxes, QuestionsAndInformationGoThroughTheRenderer) {
+    Script("down left 5 5\nwait 100\nup left 5 5\nanswer yes");
+    EXPECT_TRUE(AskQuestion("Overwrite the file?"));
+    EXPECT_EQ(ButtonCode, 0);  // asked only after the button was released
+    Script("answer no");
+    bool answer = true;
+    EXPECT_FALSE(AskTwoLines("First", "Second", answer));
+    EXPECT_FALSE(answer);
+    Script("answer ok");
+    ShowInfo("Done");
+    EXPECT_TRUE(Backend().ScriptEmpty());
+    // Quiet mode skips information and error boxes; questions are still asked.
+    QuietMode = true;
+    Script("answer ok");
+    ShowInfo("Done");
+    ShowErrorNumber(10002);
+    EXPECT_FALSE(Backend().ScriptEmpty());
+    Message left;
+    EXPECT_TRUE(Backend().PollMessage(left, true));  // the unused answer
+    Script("answer yes");
+    EXPECT_TRUE(AskQuestion("Really?"));
+    QuietMode = false;
+}
+
+TEST_F(Boxes, TwoLinesOfAQuestionShareOneBox) {
+    BoxSpec one, two;
+    one.caption = two.caption = "QUOR";
+    one.text = "First line";
+    two.text = "First line\r\nSecond line";
+    one.buttons = two.buttons = {kIdYes, kIdNo};
+    i32 l1, t1, r1, b1, l2, t2, r2, b2;
+    ClearScreen(0);
+    DrawBox(one, l1, t1, r1, b1);
+    int lowOne = CountPixels(0x000000, l1 + 56, t1 + 52, r1 - 10, t1 + 63);
+    ClearScreen(0);
+    DrawBox(two, l2, t2, r2, b2);
+    int lowTwo = CountPixels(0x000000, l2 + 56, t2 + 52, r2 - 10, t2 + 63);
+    EXPECT_EQ(b2 - t2, b1 - t1);  // both fit beside the 32-pixel icon
+    // The second line lies below the first, where a single line leaves nothing.
+    EXPECT_EQ(lowOne, 0);
+    EXPECT_GT(lowTwo, 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Services, FailedFileOperationShowsItsIoResultOnTheScreen) {
+    u8 rgb[13 * 3] = {};
+    rgb[12 * 3] = 255;
+    SetPaletteEntries(rgb, 0, 13);
+    ClearScreen(0xFFFFFF);
+    TFile f;
+    Assign(f, "no such file.dat");
+    Reset(f, 1, 0);
+    EXPECT_NE(CamError, 0);
+    EXPECT_GT(CountPixels(0xFF0000, 8, 14, 120, 34), 20);
+    EXPECT_EQ(CountPixels(0xFF0000, 0, 40, 639, 479), 0);
 }
 
 }  // namespace
