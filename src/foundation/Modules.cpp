@@ -4,6 +4,7 @@
 
 #include "foundation/Bitmaps.h"
 #include "foundation/CamState.h"
+#include "foundation/Clipboard.h"
 #include "foundation/ColorScheme.h"
 #include "foundation/CurveFlattening.h"
 #include "foundation/DrawLayer.h"
@@ -55,6 +56,7 @@ const ModuleEntry kModules[] = {
     {"Icons", InitIcons, nullptr},
     {"MessageTexts", InitMessageTexts, FinalMessageTexts},
     {"SystemBoxes", InitSystemBoxes, nullptr},
+    {"Clipboard", InitClipboard, nullptr},
     {"FileChannels", InitFileChannels, FinalFileChannels},
     {"CorrFiles", InitCorrFiles, nullptr},
     {"CorrectionPrep", InitCorrectionPrep, nullptr},

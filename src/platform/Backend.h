@@ -86,6 +86,8 @@ public:
     virtual void StopSound() = 0;
     virtual std::string ClipboardText() = 0;  // UTF-8
     virtual void SetClipboardText(const std::string& utf8) = 0;
+    // A picture on the clipboard (pixels 0x00RRGGBB); false when there is none.
+    virtual bool ClipboardImage(Image& out) = 0;
     // Mouse buttons held right now (kMkLeft | kMkRight | kMkMiddle).
     virtual u32 ButtonsHeld() = 0;
     virtual bool IsHeadless() const = 0;

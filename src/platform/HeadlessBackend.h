@@ -85,6 +85,13 @@ public:
     void StopSound() override { sounds_.push_back("stop"); }
     std::string ClipboardText() override { return clipboard_; }
     void SetClipboardText(const std::string& utf8) override { clipboard_ = utf8; }
+    bool ClipboardImage(Image& out) override {
+        if (clipboardImage_.w <= 0) return false;
+        out = clipboardImage_;
+        return true;
+    }
+    // Puts a picture on the clipboard (an empty image clears it).
+    void SetClipboardImage(Image img) { clipboardImage_ = std::move(img); }
     u32 ButtonsHeld() override { return held_; }
     bool IsHeadless() const override { return true; }
 
@@ -108,6 +115,7 @@ private:
     std::vector<i32> beeps_;
     std::vector<std::string> sounds_;
     std::string title_, clipboard_;
+    Image clipboardImage_;
     SysCursor cursor_ = SysCursor::Arrow;
     i32 ptrX_ = 0, ptrY_ = 0;
     bool captured_ = false;

@@ -15,6 +15,7 @@
 #include "foundation/Icons.h"
 #include "foundation/MainWindow.h"
 #include "foundation/MessageTexts.h"
+#include "foundation/PlatformHelpers.h"
 #include "foundation/Sounds.h"
 #include "foundation/SystemBoxes.h"
 #include "platform/ImageFiles.h"
@@ -356,6 +357,29 @@ TEST_F(Services, FailedFileOperationShowsItsIoResultOnTheScreen) {
     EXPECT_NE(CamError, 0);
     EXPECT_GT(CountPixels(0xFF0000, 8, 14, 120, 34), 20);
     EXPECT_EQ(CountPixels(0xFF0000, 0, 40, 639, 479), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Services, ClipboardThroughTheBackend) {
+    TextToClipboard("Gr\xFC\xDF");
+    EXPECT_EQ(Backend().ClipboardText(), "Gr\xC3\xBC\xC3\x9F");
+    Backend().SetClipboardText("\xE2\x82\xAC 5");
+    EXPECT_EQ(ClipboardText(), "\x80 5");
+    EXPECT_FALSE(ClipboardHasBitmap());
+    Image pic(10, 3, 0xFFFFFF);
+    pic.Row(1)[0] = 0;  // one black pixel
+    Backend().SetClipboardImage(pic);
+    EXPECT_TRUE(ClipboardHasBitmap());
+    ASSERT_TRUE(ClipboardBitmapToScanFile());
+    EXPECT_EQ(ScanWidth, 16);
+    EXPECT_EQ(ScanHeight, 3);
+    std::string scan = ReadAll(RunPath("Scan0.TMP"));
+    ASSERT_EQ(scan.size(), 6u);
+    EXPECT_EQ(u8(scan[2]), 0x80);
+    EXPECT_EQ(u8(scan[0]), 0);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ public:
     void StopSound() override;
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& utf8) override;
+    bool ClipboardImage(Image&) override { return false; }  // SDL carries text only
     u32 ButtonsHeld() override;
     bool IsHeadless() const override { return false; }
 
