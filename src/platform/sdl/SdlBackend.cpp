@@ -7,6 +7,7 @@
 #undef None  // X11's macro; SysCursor::None is ours
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -77,6 +78,14 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(i32 w, i32 h, bool maximise, std:
         if (error) *error = SDL_GetError();
         return nullptr;
     }
+    // A window nobody can see is no window: a driver without a display
+    // counts only when it was asked for by name.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "dummy" || driver == "offscreen") && !std::getenv("SDL_VIDEODRIVER")) {
+        if (error) *error = "no display";
+        SDL_Quit();
+        return nullptr;
+    }
     std::unique_ptr<SdlBackend> b(new SdlBackend());
     b->d_ = std::make_unique<Impl>();
     Impl& d = *b->d_;
@@ -93,9 +102,23 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(i32 w, i32 h, bool maximise, std:
         SDL_Quit();
         return nullptr;
     }
-    // Let a window manager maximise it; without one the first size stays.
-    SDL_PumpEvents();
+    // Let a window manager maximise it; without one (Xvfb) the window takes
+    // the display's usable area itself.
     int cw = w, ch = h;
+    if (maximise) {
+        for (int k = 0; k < 15 && cw == w && ch == h; ++k) {
+            SDL_PumpEvents();
+            SDL_Delay(20);
+            SDL_GetWindowSize(d.win, &cw, &ch);
+        }
+        SDL_Rect r;
+        if (cw == w && ch == h && SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(d.win), &r) == 0 && r.w > 0 &&
+            r.h > 0) {
+            SDL_SetWindowPosition(d.win, r.x, r.y);
+            SDL_SetWindowSize(d.win, r.w, r.h);
+            SDL_PumpEvents();
+        }
+    }
     SDL_GetWindowSize(d.win, &cw, &ch);
     b->screen_.Resize(cw, ch, 0xD0D0D0);
     d.cursors[int(SysCursor::Arrow)] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
@@ -172,8 +195,6 @@ bool SdlBackend::PollMessage(Message& out, bool) {
                 else if (e.button.button == SDL_BUTTON_RIGHT) m.msg = down ? kWmRightDown : kWmRightUp;
                 else if (e.button.button == SDL_BUTTON_MIDDLE) m.msg = down ? kWmMiddleDown : kWmMiddleUp;
                 else break;
-                // The message of a released middle button still names it.
-                if (e.button.button == SDL_BUTTON_MIDDLE) m.wParam |= kMkMiddle;
             }
             d.pending.push_back(m);
             break;
