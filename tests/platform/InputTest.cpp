@@ -120,6 +120,7 @@ TEST_F(Input, ScriptEventsWaitForPollsAndVirtualTime) {
 
 TEST_F(Input, WatchdogStopsAWaitThatNoScriptAnswers) {
     Backend().SetWatchdog(2000);
+    WriteAll(RunPath("MENUREC.TXT"), "#0001 : first\r\n#0002 : last line\r\n");
     Script("key a");
     EXPECT_EQ(ReadKey(), 'a');
     u32 t0 = TickCount();
@@ -131,6 +132,7 @@ TEST_F(Input, WatchdogStopsAWaitThatNoScriptAnswers) {
         EXPECT_NE(what.find("no input for 2000 ms"), std::string::npos) << what;
         EXPECT_NE(what.find("key a"), std::string::npos) << what;
         EXPECT_NE(what.find(".png"), std::string::npos) << what;
+        EXPECT_NE(what.find("#0002 : last line"), std::string::npos) << what;
     }
     EXPECT_GE(TickCount() - t0, 1990u);
     EXPECT_LE(TickCount() - t0, 2100u);
