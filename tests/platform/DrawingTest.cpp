@@ -203,6 +203,20 @@ TEST_F(Drawing, EllipsesFillInsideTheirBox) {
     EXPECT_EQ(Pixel(30, 25), 0x222222u);  // hollow
     GdiEllipseOutline(10, 10, 50, 40);
     EXPECT_TRUE(SameAs(before));
+    // A wider pen gives a wider ring, still each pixel once.
+    int ring[4] = {};
+    for (i16 w = 1; w <= 3; ++w) {
+        ClearScreen(0);
+        SetDrawMode(kRopXor, 5);
+        SetLineStyle(0, 0xFFFF, w);
+        GdiEllipseOutline(100, 60, 200, 160);
+        ring[w] = CountPixels(PalPixel(5), 0, 0, 319, 239);
+        EXPECT_EQ(Pixel(150, 110), 0u);
+        GdiEllipseOutline(100, 60, 200, 160);
+        EXPECT_EQ(CountPixels(0, 0, 0, 319, 239), 320 * 240) << w;
+    }
+    EXPECT_GT(ring[2], ring[1] * 3 / 2);
+    EXPECT_GT(ring[3], ring[2] * 5 / 4);
 }
 
 TEST_F(Drawing, PolygonsFillByAlternation) {
