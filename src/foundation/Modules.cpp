@@ -10,6 +10,10 @@
 #include "foundation/DrawLayer.h"
 #include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/LayerColors.h"
+#include "foundation/LayerFiles.h"
+#include "foundation/MessageTexts.h"
+#include "foundation/ParamStore.h"
 #include "foundation/Icons.h"
 #include "foundation/MainWindow.h"
 #include "foundation/MessageTexts.h"
@@ -22,9 +26,16 @@
 #include "foundation/Sounds.h"
 #include "foundation/SystemBoxes.h"
 #include "platform/PascalFile.h"
+#include "relief_workspace/ReliefWorkspaceState.h"
+#include "shell/CommandState.h"
+#include "shell/CommandTable.h"
+#include "shell/IconPanel.h"
+#include "shell/MenuBar.h"
+#include "shell/MenuFile.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/RadiusCorrection.h"
+#include "ui/OwnButtons.h"
 
 namespace quor {
 
@@ -58,11 +69,21 @@ const ModuleEntry kModules[] = {
     {"SystemBoxes", InitSystemBoxes, nullptr},
     {"Clipboard", InitClipboard, nullptr},
     {"FileChannels", InitFileChannels, FinalFileChannels},
+    {"LayerColors", InitLayerColors, nullptr},
+    {"LayerFiles", InitLayerFiles, nullptr},
+    {"ParamStore", InitParamStore, InitParamStore},
     {"CorrFiles", InitCorrFiles, nullptr},
     {"CorrectionPrep", InitCorrectionPrep, nullptr},
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"PocketCalculator", InitPocketCalculator, nullptr},
+    {"OwnButtons", InitOwnButtons, nullptr},
+    {"ReliefWorkspaceState", InitReliefWorkspaceState, nullptr},
+    {"CommandState", InitCommandState, nullptr},
+    {"MenuFile", InitMenuFile, InitMenuFile},
+    {"MenuBar", InitMenuBar, nullptr},
+    {"IconPanel", InitIconPanel, nullptr},
+    {"CommandTable", InitCommandTable, FreeMenuTables},
 };
 
 }  // namespace
