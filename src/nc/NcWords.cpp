@@ -45,8 +45,9 @@ int PutUnsigned(char* out, u64 v) {
 // The value with d decimals (0..4), rounded to d decimals with ties to even
 // as ordinary fixed-point formatting does, no leading blanks. A value that
 // rounds to zero is written without a sign. out holds at least 64 bytes.
-int FixedText(double v, int d, char* out) {
-    const double scaled = v * kPow10[d];
+// milli: the value is taken times 1000 first (d must then be 0).
+int FixedText(double v, int d, char* out, bool milli = false) {
+    const double scaled = v * (milli ? 1000.0 : kPow10[d]);
     if (std::fabs(scaled) < kExactLimit && double(float(v)) == v) {
         // A 32-bit float times a power of ten up to 10^4 is exact in a
         // double, so this rounding is the one of the exact value.
@@ -72,7 +73,7 @@ int FixedText(double v, int d, char* out) {
         return len;
     }
     char tmp[128];
-    int n = std::snprintf(tmp, sizeof tmp, "%.*f", d, v);
+    int n = std::snprintf(tmp, sizeof tmp, "%.*f", d, milli ? scaled : v);
     if (n < 0) n = 0;
     if (n > int(sizeof tmp) - 1) n = int(sizeof tmp) - 1;
     int start = 0;
@@ -136,7 +137,7 @@ int FormatNumber(double value, TDinIsoDialect d, char* out) {
             break;
         case 87: {
             char t[64];
-            int n = FixedText(value * 1000.0, 0, t);
+            int n = FixedText(value, 0, t, true);
             len = 0;
             if (!(n > 0 && t[0] == '-')) out[len++] = '+';
             std::memcpy(out + len, t, std::size_t(n));

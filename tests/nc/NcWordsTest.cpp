@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "nc/NcOutput.h"
 #include "nc/NcWords.h"
@@ -65,6 +67,39 @@ TEST(NcNumberFormat, SpecialValues) {
     EXPECT_EQ(FormatNcCoordinate(0.1 + 0.2, *d0), "0.3");
     EXPECT_EQ(FormatNcCoordinate(2.0004999, *d0), "2");
     EXPECT_EQ(FormatNcCoordinate(-1e-9, *d0), "0");
+}
+
+// The formatter's fast path must print exactly what ordinary fixed-point
+// formatting prints, ties included.
+TEST(NcNumberFormat, AgreesWithFixedPointFormattingOverManyFloats) {
+    auto d31 = MakeNcContext(31);
+    auto d0 = MakeNcContext(0);
+    auto d87 = MakeNcContext(87);
+    u32 seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        // Mostly multiples of 1/64 (exact ties at 2 and 3 decimals), some arbitrary.
+        float v = (i % 2) ? float(i32(seed >> 8) % 6400000) / 64.0f
+                          : float(i32(seed) % 100000000) / 997.0f;
+        char ref[64];
+        std::snprintf(ref, sizeof ref, "%.2f", double(v));
+        std::string want = ref;
+        if (want == "-0.00") want = "0.00";
+        ASSERT_EQ(FormatNcCoordinate(v, *d31), want) << v;
+
+        std::snprintf(ref, sizeof ref, "%.3f", double(v));
+        want = ref;
+        while (want.back() == '0') want.pop_back();
+        if (want.back() == '.') want.pop_back();
+        if (want == "-0") want = "0";
+        ASSERT_EQ(FormatNcCoordinate(v, *d0), want.substr(0, 12)) << v;
+
+        std::snprintf(ref, sizeof ref, "%.0f", double(v) * 1000.0);
+        want = ref;
+        if (want == "-0") want = "0";
+        if (want[0] != '-') want = "+" + want;
+        ASSERT_EQ(FormatNcCoordinate(v, *d87), want.substr(0, 12)) << v;
+    }
 }
 
 TEST(NcNumberFormat, IntegerAndPaddedForms) {
