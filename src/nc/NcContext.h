@@ -65,7 +65,7 @@ struct TNcExportContext {
     u8 ToolNameWarned = 0;
     f32 ToolCallValue = 0.0f;
     f64 CutLength = 0.0;           // XY path cut with the current tool, mm
-    i16 HeaderCount = -1;          // path headers met in the body
+    i16 HeaderCount = 0;           // path headers met; the body starts it at -1
     u8 SpindleLimitWarned = 0;
     f32 RequestedSpindle = 1000.0f;
     f32 LastFeed = 0.0f;           // modal F, m/min
