@@ -27,9 +27,10 @@ void InitNcNumbering(TNcExportContext& ctx) {
     ctx.BlockNumberMax = NcBlockNumberMaxOf(ctx.Dialect);
     ctx.NumberingFlags[0] = true;
     ctx.NumberingFlags[1] = false;
-    i16& mode = ctx.DinIsoSettings.NumberingMode;
+    i16 mode = ctx.DinIsoSettings.NumberingMode;
     if (ctx.Dialect == 44) mode = 0;
     else if (mode == 0 && (ctx.Dialect == 11 || ctx.Dialect == 12 || ctx.Dialect == 14)) mode = 1;
+    ctx.DinIsoSettings.NumberingMode = mode;
 }
 
 }  // namespace quor

@@ -425,8 +425,8 @@ std::string NcYWord(double y, const TNcExportContext& ctx) {
 std::string NcMoveWords(TVectorRecord& r, TNcExportContext& ctx) { return MoveWords(r, ctx).Str(); }
 
 std::string NcAngleWords(const TVectorRecord& r, TNcExportContext& ctx) {
+    if (ctx.Dialect != 39 && ctx.Dialect != 108) return std::string();
     Text t;
-    if (ctx.Dialect != 39 && ctx.Dialect != 108) return t.Str();
     if (r.x != ctx.LastAuxWritten.x) {
         AddWord(t, " A", double(ctx.AuxScaleA) * (double(r.x) * kDegPerRad), ctx.Dialect);
         ctx.LastAuxWritten.x = r.x;

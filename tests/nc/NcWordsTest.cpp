@@ -214,9 +214,9 @@ TEST(NcMoveWords, ChangedAxesPerDialect) {
         ctx->LastWritten = c.from;
         TVectorRecord r = c.to;
         EXPECT_EQ(NcMoveWords(r, *ctx), c.words) << "dialect " << c.dialect;
-        EXPECT_EQ(ctx->LastWritten.x, r.x);
-        EXPECT_EQ(ctx->LastWritten.y, r.y);
-        EXPECT_EQ(ctx->LastWritten.value, r.value) << "position kept even without a Z word";
+        EXPECT_EQ(f32(ctx->LastWritten.x), f32(r.x));
+        EXPECT_EQ(f32(ctx->LastWritten.y), f32(r.y));
+        EXPECT_EQ(f32(ctx->LastWritten.value), f32(r.value)) << "position kept even without a Z word";
     }
 }
 
@@ -226,8 +226,8 @@ TEST(NcMoveWords, NearlyUnchangedPointIsDroppedWhole) {
         ctx->LastWritten = {0, 10, 20, 2};
         TVectorRecord r{11, 10.0004f, 19.9996f, 2.0009f};
         EXPECT_EQ(NcMoveWords(r, *ctx), "") << dialect;
-        EXPECT_EQ(r.x, 10.0004f) << "record left unrounded";
-        EXPECT_EQ(ctx->LastWritten.value, 2.0f);
+        EXPECT_EQ(f32(r.x), 10.0004f) << "record left unrounded";
+        EXPECT_EQ(f32(ctx->LastWritten.value), 2.0f);
     }
 }
 
@@ -251,7 +251,7 @@ TEST(NcMoveWords, RotaryOutput) {
     lathe->LastWritten = {0, 0, 5, 0};
     TVectorRecord t{10, 3, 15, 1};
     EXPECT_EQ(NcMoveWords(t, *lathe), " Z3. H-20. X-1.");
-    EXPECT_EQ(lathe->LastWritten.y, 15.0f);
+    EXPECT_EQ(f32(lathe->LastWritten.y), 15.0f);
     TVectorRecord same{10, 3, 15, 1};
     EXPECT_EQ(NcMoveWords(same, *lathe), "");
 
@@ -287,14 +287,14 @@ TEST(NcPointLines, XYWordsSafetyMoveAndRapidLines) {
     auto ctx = MakeNcContext(0);
     TVectorRecord p{11, 1.23449f, 2.5f, 7};
     EXPECT_EQ(NcXYWords(p, *ctx), " X1.234 Y2.5");
-    EXPECT_EQ(p.x, 1.234f);
-    EXPECT_EQ(ctx->LastWritten.x, 1.234f);
+    EXPECT_EQ(f32(p.x), 1.234f);
+    EXPECT_EQ(f32(ctx->LastWritten.x), 1.234f);
     EXPECT_EQ(NcXYWords(p, *ctx), " X1.234 Y2.5") << "both words always";
 
     ctx->MoveTarget = {11, 1.234f, 2.5f, 3};
     ctx->DinIsoSettings.SafetyHeight = 12.0f;
     EXPECT_EQ(NcSafetyMoveWords(*ctx), " Z12");
-    EXPECT_EQ(ctx->MoveTarget.value, 3.0f) << "works on a copy";
+    EXPECT_EQ(f32(ctx->MoveTarget.value), 3.0f) << "works on a copy";
 
     TVectorRecord q{11, 4, 5, 0};
     NcRapidXYLine(q, *ctx);
