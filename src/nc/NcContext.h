@@ -9,7 +9,7 @@
 #include "foundation/ToolRecord.h"
 #include "foundation/VectorRecords.h"
 #include "nc/DinIsoSettings.h"
-#include "nc/NcFile.h"
+#include "platform/PascalFile.h"
 #include "platform/Pascal.h"
 
 namespace quor {
@@ -36,7 +36,7 @@ struct TNcExportContext {
     f32 HeaderExtra = 0.0f;        // value of the job's kind-158 record
 
     // Output.
-    TNcFile NcFile;
+    TFile NcFile;                  // untyped, record size 1
     char OutBuffer[kNcBufferSize] = {};
     u16 OutBufferUsed = 0;
     bool WriteFailed = false;      // some flush wrote fewer bytes than asked; stays set

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/GuardedFiles.h"
+
 namespace quor {
 
 namespace {
@@ -88,8 +90,9 @@ int MakePrefix(TNcExportContext& ctx, char* out) {
 }  // namespace
 
 void FlushNcBuffer(TNcExportContext& ctx) {
-    const u32 count = ctx.OutBufferUsed;
-    const u32 written = NcFileWrite(ctx.NcFile, ctx.OutBuffer, count);
+    const u16 count = ctx.OutBufferUsed;
+    u16 written = 0;
+    BlockWrite(ctx.NcFile, ctx.OutBuffer, count, written);
     // Once a flush came up short the program is incomplete, whatever later
     // flushes manage.
     if (written < count) ctx.WriteFailed = true;
