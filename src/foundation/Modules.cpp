@@ -3,10 +3,12 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "foundation/CurveFlattening.h"
 #include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
 #include "foundation/MessageTexts.h"
 #include "foundation/PlatformHelpers.h"
+#include "foundation/PocketCalculator.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
 #include "toolpath/CorrFiles.h"
@@ -37,6 +39,8 @@ const ModuleEntry kModules[] = {
     {"CorrFiles", InitCorrFiles, nullptr},
     {"CorrectionPrep", InitCorrectionPrep, nullptr},
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
+    {"CurveFlattening", InitCurveFlattening, nullptr},
+    {"PocketCalculator", InitPocketCalculator, nullptr},
 };
 
 }  // namespace
