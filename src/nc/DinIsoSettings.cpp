@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/DeviceDefaults.h"
+#include "foundation/ParamPaths.h"
+
 namespace quor {
 
 namespace {
@@ -66,8 +69,6 @@ constexpr std::string_view kDialectNames[kDinIsoDialectCount] = {
 constexpr int kThirdToolChange[] = {0,  2,  3,  4,  8,  9,  14, 17, 40, 44, 48, 49,
                                     50, 51, 52, 56, 60, 78, 79, 80, 87, 98, 106, 127};
 
-constexpr std::string_view kDriveRoot = "\\";
-
 }  // namespace
 
 std::string_view DefaultDinIsoDialectName(TDinIsoDialect d) {
@@ -87,13 +88,14 @@ void BuildDinIsoDefaults(TDinIsoSettings& s, std::string_view programDir) {
     s.Reserved43 = 999999;
 
     s.Mach3Path = std::string(programDir) + "Default.TAP";
-    s.IselEditascPath = "C:\\Programme\\EdiTasc\\EtOpen.EXE";
-    s.CharlyRobotPath = kDriveRoot;
-    s.IselRemotePath = kDriveRoot;
-    s.WinPcNcPath = kDriveRoot;
-    s.KineticNcPath = kDriveRoot;
-    s.LaserProgramPath = kDriveRoot;
-    s.SparePath = kDriveRoot;
+    s.IselEditascPath = kIselEditorPath;
+    const std::string drive = DrivePrefix();
+    s.CharlyRobotPath = drive;
+    s.IselRemotePath = drive;
+    s.WinPcNcPath = drive;
+    s.KineticNcPath = drive;
+    s.LaserProgramPath = drive;
+    s.SparePath = drive;
 
     s.LatheOptions = 16;
     s.HandoffRoute = 0;

@@ -144,7 +144,8 @@ constexpr int kDinIsoSettingsSize = int(sizeof(TDinIsoSettings));
 std::string_view DefaultDinIsoDialectName(TDinIsoDialect d);
 
 // Fills s with the default settings. programDir is the program directory
-// with its trailing backslash; the drive prefix of a path is the root "\".
+// with its trailing backslash; drive prefixes are the root "\" and the isel
+// editor is its Linux equivalent, as in the parameter store's defaults.
 void BuildDinIsoDefaults(TDinIsoSettings& s, std::string_view programDir);
 
 // Slot d of the stored names (blank-padded as stored); empty for d outside

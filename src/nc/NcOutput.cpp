@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "foundation/GuardedFiles.h"
+#include "foundation/LayerColors.h"
+#include "foundation/ToolDefaults.h"
 
 namespace quor {
 
@@ -120,6 +122,134 @@ std::string NcLinePrefix(TNcExportContext& ctx) {
     char buf[32];
     int n = MakePrefix(ctx, buf);
     return std::string(buf, std::size_t(n));
+}
+
+void BeginJobScan(TNcExportContext& ctx, TJobScanState& st) {
+    if (!ctx.JobTools) ctx.JobTools = std::make_unique<TToolRecord[]>(kNcJobToolSlots);
+    for (int i = 0; i < kNcJobToolSlots; ++i) InitToolRecord(ctx.JobTools[i], LayerColor(i));
+    ctx.JobToolCount = 0;
+    ctx.JobExtent.min = MakeRecord(1, 10000.0f, 10000.0f, 0.0f);
+    ctx.JobExtent.max = MakeRecord(5, -10000.0f, -10000.0f, 0.0f);
+    st = TJobScanState{};
+    ctx.PointPlungeZ = 0.0f;
+    ctx.FirstRetract = 0.0f;
+    ctx.FirstSpindleSpeed = ctx.SpindleSpeed;
+    ctx.FirstToolNumber = i16(ctx.CurrentTool);
+    ctx.HasAuxAxes = false;
+}
+
+namespace {
+
+// The name piece of a kind-152/153 record: a short string of capacity 11
+// in bytes 1-12, of which the first 10 characters count.
+std::string_view RecordNamePiece(const TVectorRecord& r) {
+    const char* bytes = reinterpret_cast<const char*>(&r) + 1;
+    std::size_t len = u8(bytes[0]);
+    if (len > 10) len = 10;
+    return std::string_view(bytes + 1, len);
+}
+
+}  // namespace
+
+void ScanJobRecords(TNcExportContext& ctx, TJobScanState& st, const TVectorRecord* recs, int count) {
+    for (int i = 0; i < count; ++i) {
+        const TVectorRecord r = recs[i];
+        TToolRecord& slot = ctx.JobTools[ctx.JobToolCount];
+        switch (r.kind) {
+            case 10: case 11: case 12: case 27: case 28:
+                if (r.x < ctx.JobExtent.min.x) ctx.JobExtent.min.x = r.x;
+                if (r.y < ctx.JobExtent.min.y) ctx.JobExtent.min.y = r.y;
+                if (r.x > ctx.JobExtent.max.x) ctx.JobExtent.max.x = r.x;
+                if (r.y > ctx.JobExtent.max.y) ctx.JobExtent.max.y = r.y;
+                if (r.value > st.greatestDepth) st.greatestDepth = r.value;
+                if (st.firstMove && (r.kind == 11 || r.kind == 27 || r.kind == 28)) {
+                    ctx.FirstPoint = r;
+                    st.firstMove = false;
+                }
+                break;
+            case 131:
+                ctx.HasAuxAxes = true;
+                break;
+            case 150:
+                slot.SnR = r.x;
+                slot.FrS = r.y;
+                slot.FWi = r.value;
+                break;
+            case 151:
+                slot.FrK = r.x;
+                break;
+            case 152:
+                slot.Nam = RecordNamePiece(r);
+                break;
+            case 153: {
+                std::string name = slot.Nam.Str();
+                name += RecordNamePiece(r);
+                slot.Nam = name;  // capacity 40 cuts it
+                break;
+            }
+            case 155:
+                slot.EVZ = r.value;
+                break;
+            case 156:
+                slot.VXY = r.x;
+                slot.FEt = r.y;
+                slot.Off = r.value;
+                if (st.firstTool) {
+                    ctx.PointPlungeZ = r.y;
+                    ctx.FirstRetract = r.value;
+                }
+                if (r.y > st.greatestDepth) st.greatestDepth = r.y;
+                break;
+            case 157:
+                slot.Spd = r.x;
+                slot.StZ = r.y;
+                slot.WSt = u16(Round(r.value));
+                if (st.firstTool) {
+                    ctx.FirstSpindleSpeed = r.x;
+                    ctx.FirstToolNumber = i16(Round(r.value));
+                    ctx.ToolName = slot.Nam;
+                    st.firstTool = false;
+                }
+                if (ctx.JobToolCount < kNcJobToolSlots - 1) ++ctx.JobToolCount;
+                break;
+            case 158:
+                ctx.HeaderExtra = r.value;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void EndJobScan(TNcExportContext& ctx, TJobScanState& st) {
+    if (st.firstMove) {
+        ctx.FirstPoint.x = 0.0f;
+        ctx.FirstPoint.y = 0.0f;
+        ctx.FirstPoint.value = 0.0f;
+    }
+    if (ctx.PointPlungeZ > st.greatestDepth) st.greatestDepth = ctx.PointPlungeZ;
+    ctx.JobExtent.min.value = -st.greatestDepth;
+    ctx.JobExtent.max.value = 0.0f;
+}
+
+void ScanJobFile(TNcExportContext& ctx) {
+    TJobScanState st;
+    BeginJobScan(ctx, st);
+    TFile f;
+    Assign(f, ctx.JobFile.View());
+    if (!ctx.JobFile.Empty()) Reset(f, i32(sizeof(TVectorRecord)), 0);
+    if (f.IsOpen()) {
+        // A file that cannot be opened is seen as one without records.
+        constexpr u16 kBlock = 5000;
+        std::unique_ptr<TVectorRecord[]> buf = std::make_unique<TVectorRecord[]>(kBlock);
+        u16 got = 0;
+        do {
+            BlockRead(f, buf.get(), kBlock, got);
+            ScanJobRecords(ctx, st, buf.get(), got);
+        } while (got == kBlock);
+        Close(f);
+    }
+    EndJobScan(ctx, st);
 }
 
 void WriteNcLine(std::string_view text, TNcExportContext& ctx) {

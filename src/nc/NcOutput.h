@@ -29,6 +29,23 @@ std::string_view NcLineEnd(const TNcExportContext& ctx);
 // BlockNumber when it makes a number.
 std::string NcLinePrefix(TNcExportContext& ctx);
 
+// The pass over the job file before the program header: the tools of the
+// path blocks (slot k holds the tool of the (k+1)-th block; blocks from the
+// 200th on share slot 199), the extent, the first move and the first
+// tool's values. A file that cannot be read leaves the defaults.
+void ScanJobFile(TNcExportContext& ctx);
+
+// The scan in parts, for callers that hold the records already: start,
+// records in file order, finish.
+struct TJobScanState {
+    f32 greatestDepth = 0.0f;
+    bool firstTool = true;
+    bool firstMove = true;
+};
+void BeginJobScan(TNcExportContext& ctx, TJobScanState& st);
+void ScanJobRecords(TNcExportContext& ctx, TJobScanState& st, const TVectorRecord* recs, int count);
+void EndJobScan(TNcExportContext& ctx, TJobScanState& st);
+
 // Writes one complete line: one leading blank of text dropped, nothing for
 // an empty text; an over-long text is cut so that the line end stays.
 void WriteNcLine(std::string_view text, TNcExportContext& ctx);

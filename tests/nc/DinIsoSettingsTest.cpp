@@ -3,8 +3,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/DeviceDefaults.h"
+#include "foundation/ParamPaths.h"
+#include "foundation/ParamStore.h"
 #include "nc/DinIsoSettings.h"
+#include "support/Fixture.h"
 
 namespace quor {
 namespace {
@@ -33,7 +38,7 @@ TEST(DinIsoSettings, HeaderDefaultsAtTheirOffsets) {
     EXPECT_EQ(d.Bytes()[47], 0);
     EXPECT_EQ(d.Str(48), "");
     EXPECT_EQ(d.Str(304), "\\Quor\\Default.TAP");
-    EXPECT_EQ(d.Str(560), "C:\\Programme\\EdiTasc\\EtOpen.EXE");
+    EXPECT_EQ(d.Str(560), "\\opt\\EdiTasc\\EtOpen");
     for (int off : {816, 1072, 1328, 1584, 1840, 2110}) EXPECT_EQ(d.Str(off), "\\") << off;
     EXPECT_EQ(d.I16(2096), 16);
     EXPECT_EQ(d.I16(2098), 0);
@@ -120,6 +125,38 @@ TEST(DinIsoSettings, OptionsOfNumbersOutsideTheTableReadTheEmptySlot) {
     EXPECT_EQ(&DialectOptionsOf(*d.s, -1), &d.s->DialectOptions[127]);
     EXPECT_EQ(&DialectOptionsOf(*d.s, 60), &d.s->DialectOptions[60]);
     EXPECT_EQ(DialectOptionsOf(*d.s, 60).RotaryAlong, 4);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+class DinIsoSettingsStore : public test::RunDirTest {};
+
+// The record as the parameter store builds it and as this module lays it
+// out must be the same bytes.
+TEST_F(DinIsoSettingsStore, DefaultsAgreeByteForByteWithTheParameterStore) {
+    NewParamBlock();
+    DefaultDinIsoParams();
+    std::vector<u8> stored(kDinIsoSettingsSize);
+    ReadParamRecord(kDinIsoSettingsRecord, stored.data(), kDinIsoSettingsSize);
+    ASSERT_EQ(ParamRecordSize(kDinIsoSettingsRecord), kDinIsoSettingsSize);
+
+    auto mine = std::make_unique<TDinIsoSettings>();
+    BuildDinIsoDefaults(*mine, ProgramDirPath());
+    const u8* b = reinterpret_cast<const u8*>(mine.get());
+    for (int i = 0; i < kDinIsoSettingsSize; ++i)
+        ASSERT_EQ(int(b[i]), int(stored[std::size_t(i)])) << "first difference at byte " << i;
+
+    // The store's record read into the struct gives the fields.
+    TDinIsoSettings& s = *mine;
+    std::memcpy(static_cast<void*>(&s), stored.data(), stored.size());
+    EXPECT_EQ(s.NumberingMode, 4);
+    EXPECT_EQ(s.ProgramEndLine.Str(), "%");
+    EXPECT_EQ(DinIsoDialectName(s, 0), "DIN / ISO            ");
+    for (int d = 0; d < kDinIsoDialectCount; ++d) EXPECT_EQ(DefaultDialectName(d), DefaultDinIsoDialectName(d));
 }
 
 }  // namespace
