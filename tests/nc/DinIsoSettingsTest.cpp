@@ -153,7 +153,7 @@ TEST_F(DinIsoSettingsStore, DefaultsAgreeByteForByteWithTheParameterStore) {
     // The store's record read into the struct gives the fields.
     TDinIsoSettings& s = *mine;
     std::memcpy(static_cast<void*>(&s), stored.data(), stored.size());
-    EXPECT_EQ(s.NumberingMode, 4);
+    EXPECT_EQ(i16(s.NumberingMode), 4);
     EXPECT_EQ(s.ProgramEndLine.Str(), "%");
     EXPECT_EQ(DinIsoDialectName(s, 0), "DIN / ISO            ");
     for (int d = 0; d < kDinIsoDialectCount; ++d) EXPECT_EQ(DefaultDialectName(d), DefaultDinIsoDialectName(d));
