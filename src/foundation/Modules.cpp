@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "toolpath/CamInput.h"
 
 namespace quor {
 
@@ -19,6 +20,7 @@ struct ModuleEntry {
 // Lower layers first; finalisation runs in reverse order.
 const ModuleEntry kModules[] = {
     {"CamState", InitCamState, nullptr},
+    {"CamInput", InitCamInput, nullptr},
 };
 
 }  // namespace
