@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
-#include "toolpath/CamInput.h"
 
 namespace quor {
 
@@ -20,7 +19,6 @@ struct ModuleEntry {
 // Lower layers first; finalisation runs in reverse order.
 const ModuleEntry kModules[] = {
     {"CamState", InitCamState, nullptr},
-    {"CamInput", InitCamInput, nullptr},
 };
 
 }  // namespace

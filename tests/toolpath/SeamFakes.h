@@ -1,0 +1,22 @@
+// Records of what the stand-in services saw.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Pascal.h"
+
+namespace quor::fake {
+
+struct Box {
+    std::string caption;
+    std::string text;
+};
+extern std::vector<Box> boxes;
+extern std::vector<std::string> log;
+extern i32 freeDiskResult;
+extern i32 layerCounts[51];
+extern std::vector<u8> param7;
+void Reset();
+
+}  // namespace quor::fake
