@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "foundation/VectorRecords.h"
 #include "toolpath/ToolpathSeam.h"
 
 namespace quor {
@@ -42,6 +44,34 @@ std::string PathParamsAnglesLine(const TPathParams& p) {
 std::string PathParamsFlagsLine(const TPathParams& p) {
     return Cut("AKor DC=" + Flag(p.DC) + " AZ=" + Flag(p.AZ) + " AV=" + Flag(p.AV) + " AN=" + Flag(p.AN) +
                " PN=" + std::to_string(p.PN) + " BL=" + std::to_string(p.BL) + " SI=" + std::to_string(p.SI));
+}
+
+TWorkLayerButton WorkLayerButton(int n) {
+    constexpr int kHeadRecords = 500;
+    TWorkLayerButton b;
+    const std::string name = WLayerTmpName(n);
+    if (!FileExistsWild(name)) {
+        b.caption = "-";
+        b.colour = kWorkLayerMissingColour;
+        return b;
+    }
+    std::vector<TVectorRecord> recs(kHeadRecords);
+    recs.resize(std::size_t(ReadFirstRecords(name, recs.data(), kHeadRecords)));
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", n);
+    if (recs.size() < 13) {
+        b.caption = std::string("-        #") + number;
+    } else {
+        bool is3D = false;
+        for (std::size_t i = 0; i < recs.size(); ++i) {
+            if (recs[i].kind == 151 && i < 12) b.colour = RgbToDosColor(u32(RecordInt(recs[i])));
+            if (recs[i].kind == 12 && i >= 12) is3D = true;
+        }
+        b.caption = std::string(is3D ? "3D       #" : "2D       #") + number;
+    }
+    if (n == 10) b.caption = MessageText(i16(kMsgWorkLayer10), -39);
+    if (n == 11) b.caption = MessageText(i16(kMsgWorkLayer11), -39);
+    return b;
 }
 
 void LogPathParameters() {

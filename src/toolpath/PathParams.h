@@ -88,4 +88,15 @@ std::string PathParamsFlagsLine(const TPathParams& p);
 // Reads record 7 and appends both lines to the session log.
 void LogPathParameters();
 
+// The button of work layer n (0..11) in the stamp workspace's work-layer
+// choice: its caption and colour code, from the layer's file.
+struct TWorkLayerButton {
+    std::string caption;
+    i16 colour = 0;
+};
+constexpr i16 kWorkLayerMissingColour = 260;
+constexpr u16 kMsgWorkLayer10 = 1439;
+constexpr u16 kMsgWorkLayer11 = 1440;
+TWorkLayerButton WorkLayerButton(int n);
+
 }  // namespace quor
