@@ -124,14 +124,14 @@ TEST_F(CamInput, LayerWithTextsTurnsPenUpLinesIntoMovesAndAddsTexts) {
     const std::vector<TVectorRecord> r = Records(kCamInputFile);
     ASSERT_EQ(r.size(), 7u);
     EXPECT_EQ(r[1].kind, 11);
-    EXPECT_EQ(r[1].value, 0.0f);
+    EXPECT_EQ(+r[1].value, 0.0f);
     EXPECT_EQ(r[2].kind, 10);
-    EXPECT_EQ(r[2].value, -9999.0f);
+    EXPECT_EQ(+r[2].value, -9999.0f);
     EXPECT_EQ(r[3].kind, 11);
     EXPECT_EQ(r[4].kind, 12);
     EXPECT_EQ(gLaidOut, (std::vector<std::string>{"AB", "C"}));
-    EXPECT_EQ(r[5].x, f32('A'));
-    EXPECT_EQ(r[6].x, f32('C'));
+    EXPECT_EQ(+r[5].x, f32('A'));
+    EXPECT_EQ(+r[6].x, f32('C'));
 }
 
 TEST_F(CamInput, LayerWithTextsCopiesLargeLayersInBlocks) {
@@ -144,7 +144,7 @@ TEST_F(CamInput, LayerWithTextsCopiesLargeLayersInBlocks) {
     for (std::size_t i = 0; i < r.size(); ++i) {
         const bool penUp = big[i].kind == 10 && big[i].value <= -10000.0f;
         ASSERT_EQ(r[i].kind, penUp ? 11 : big[i].kind) << i;
-        ASSERT_EQ(r[i].x, big[i].x) << i;
+        ASSERT_EQ(+r[i].x, +big[i].x) << i;
     }
 }
 
@@ -164,7 +164,7 @@ TEST_F(CamInput, PrepareCamInputChoosesSelectionOrLayer) {
     EXPECT_EQ(PrepareCamInput(), 2);
     EXPECT_TRUE(gSelection);
     EXPECT_EQ(gInfoLines, (std::vector<std::string>{"#3738"}));
-    EXPECT_EQ(Records(kCamInputFile)[0].x, 5.0f);
+    EXPECT_EQ(+Records(kCamInputFile)[0].x, 5.0f);
 }
 
 TEST_F(CamInput, PrepareCamInputOnTextsOnlyOrNothing) {
@@ -179,7 +179,7 @@ TEST_F(CamInput, PrepareCamInputOnTextsOnlyOrNothing) {
     WriteTextStore({{0, "Q"}, {0, "R"}});
     EXPECT_EQ(PrepareCamInput(), 2);
     EXPECT_EQ(CamError, 0);
-    EXPECT_EQ(Records(kCamInputFile)[1].x, f32('R'));
+    EXPECT_EQ(+Records(kCamInputFile)[1].x, f32('R'));
 
     fake::Reset();
     WriteTextStore({});
@@ -199,12 +199,12 @@ TEST_F(CamInput, WriteLayersOrderAndBlockCompletion) {
     // The block of work layer 5 (sixth): extent over its points.
     const TVectorRecord* b = &r[5 * 15];
     EXPECT_EQ(RecordInt(b[3]), 9);
-    EXPECT_EQ(b[0].x, 9.0f);
-    EXPECT_EQ(b[0].y, -1.0f);
-    EXPECT_EQ(b[1].x, 18.0f);
-    EXPECT_EQ(b[1].y, 3.0f);
-    EXPECT_EQ(b[1].value, 9.0f);
-    EXPECT_EQ(b[3].y, -1.0f);
+    EXPECT_EQ(+b[0].x, 9.0f);
+    EXPECT_EQ(+b[0].y, -1.0f);
+    EXPECT_EQ(+b[1].x, 18.0f);
+    EXPECT_EQ(+b[1].y, 3.0f);
+    EXPECT_EQ(+b[1].value, 9.0f);
+    EXPECT_EQ(+b[3].y, -1.0f);
 
     // Ascending, family 2, no special place for layer 10.
     WriteRecords(PLayerTmpName(10), WorkLayer(10, {MakeRecord(12, 1, 1, 0.2f)}, false));
@@ -228,8 +228,8 @@ TEST_F(CamInput, WriteLayersSkipsBareHeadersAndKeepsOneEndRecord) {
     ASSERT_EQ(r.size(), 14u + 13u);
     const TVectorRecord* b = &r[14];
     EXPECT_EQ(RecordInt(b[0]), 13);
-    EXPECT_EQ(b[0].x, 10000.0f);
-    EXPECT_EQ(b[1].x, -10000.0f);
+    EXPECT_EQ(+b[0].x, 10000.0f);
+    EXPECT_EQ(+b[1].x, -10000.0f);
     EXPECT_EQ(b[12].kind, kKindBlockEnd);
 }
 

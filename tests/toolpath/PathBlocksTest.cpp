@@ -126,37 +126,37 @@ TEST_F(PathBlocks, BlockIsCompletedAndReadsBackItsTool) {
     ASSERT_EQ(r.size(), 29u);
     // First block: 12 header records, 3 points, the end record.
     EXPECT_EQ(RecordInt(r[0]), 16);
-    EXPECT_EQ(r[0].x, 1.0f);
-    EXPECT_EQ(r[0].y, -3.0f);
-    EXPECT_EQ(r[1].x, 5.0f);
-    EXPECT_EQ(r[1].y, 7.0f);
-    EXPECT_EQ(r[1].value, 1.0f);
-    EXPECT_EQ(r[3].y, -3.0f);
+    EXPECT_EQ(+r[0].x, 1.0f);
+    EXPECT_EQ(+r[0].y, -3.0f);
+    EXPECT_EQ(+r[1].x, 5.0f);
+    EXPECT_EQ(+r[1].y, 7.0f);
+    EXPECT_EQ(+r[1].value, 1.0f);
+    EXPECT_EQ(+r[3].y, -3.0f);
     EXPECT_EQ(RecordInt(r[3]), 4);
     EXPECT_EQ(r[15].kind, kKindBlockEnd);
     // Second block right after it: count 13, the empty extent kept.
     EXPECT_EQ(r[16].kind, kKindExtentMin);
     EXPECT_EQ(RecordInt(r[16]), 13);
-    EXPECT_EQ(r[16].x, kEmptyExtentMin);
-    EXPECT_EQ(r[17].x, kEmptyExtentMax);
+    EXPECT_EQ(+r[16].x, kEmptyExtentMin);
+    EXPECT_EQ(+r[17].x, kEmptyExtentMax);
     EXPECT_EQ(RecordInt(r[19]), 5);
     EXPECT_EQ(r[28].kind, kKindBlockEnd);
 
     const TToolRecord want = SampleTool();
     const TToolRecord got = DecodeTool(&r[0]);
     EXPECT_EQ(got.Nam.Str(), "V-Stichel 30 Grad 0.");
-    EXPECT_EQ(got.SnR, want.SnR);
-    EXPECT_EQ(got.FrS, want.FrS);
-    EXPECT_EQ(got.FWi, want.FWi);
-    EXPECT_EQ(got.FrK, want.FrK);
-    EXPECT_EQ(got.colour, want.colour);
-    EXPECT_EQ(got.EVZ, want.EVZ);
-    EXPECT_EQ(got.VXY, want.VXY);
-    EXPECT_EQ(got.FEt, want.FEt);
-    EXPECT_EQ(got.Off, want.Off);
-    EXPECT_EQ(got.Spd, want.Spd);
-    EXPECT_EQ(got.StZ, want.StZ);
-    EXPECT_EQ(got.WSt, want.WSt);
+    EXPECT_EQ(+got.SnR, +want.SnR);
+    EXPECT_EQ(+got.FrS, +want.FrS);
+    EXPECT_EQ(+got.FWi, +want.FWi);
+    EXPECT_EQ(+got.FrK, +want.FrK);
+    EXPECT_EQ(+got.colour, +want.colour);
+    EXPECT_EQ(+got.EVZ, +want.EVZ);
+    EXPECT_EQ(+got.VXY, +want.VXY);
+    EXPECT_EQ(+got.FEt, +want.FEt);
+    EXPECT_EQ(+got.Off, +want.Off);
+    EXPECT_EQ(+got.Spd, +want.Spd);
+    EXPECT_EQ(+got.StZ, +want.StZ);
+    EXPECT_EQ(+got.WSt, +want.WSt);
     EXPECT_EQ(got.pathKind, 50);
 }
 
@@ -179,10 +179,10 @@ TEST_F(PathBlocks, NameStationAndKindEdges) {
         t.WSt = c.station;
         TPathHeader h;
         BuildPathHeader(0, t, h, c.kind);
-        EXPECT_EQ(h[11].value, f32(c.station));
+        EXPECT_EQ(+h[11].value, f32(c.station));
         const TToolRecord got = DecodeTool(&h[0]);
         EXPECT_EQ(got.Nam.Str(), c.readName);
-        EXPECT_EQ(got.WSt, c.station);
+        EXPECT_EQ(+got.WSt, c.station);
         EXPECT_EQ(got.pathKind, c.readKind);
         // The eleventh character of each half is 0.
         EXPECT_EQ(reinterpret_cast<const u8*>(&h[6])[12], 0);
