@@ -3,6 +3,10 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "foundation/GuardedFiles.h"
+#include "foundation/PlatformHelpers.h"
+#include "foundation/ProgramDirs.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -18,7 +22,11 @@ struct ModuleEntry {
 
 // Lower layers first; finalisation runs in reverse order.
 const ModuleEntry kModules[] = {
+    {"PascalFile", InitFileRuntime, nullptr},
     {"CamState", InitCamState, nullptr},
+    {"ProgramDirs", InitProgramDirs, nullptr},
+    {"PlatformHelpers", InitPlatformHelpers, nullptr},
+    {"GuardedFiles", InitGuardedFiles, nullptr},
 };
 
 }  // namespace
