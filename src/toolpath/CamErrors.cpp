@@ -94,7 +94,11 @@ void ReportCamError() {
         return;
     }
     // The abort mark goes on the command's own line, so before our line.
-    if (code == ceCancelled) MarkCommandAborted(i16(CurrentCommand));
+    // Marking clears CamError; the cancel stays pending for the caller.
+    if (code == ceCancelled) {
+        MarkCommandAborted(i16(CurrentCommand));
+        CamError = code;
+    }
     LogCommand(0, "Fehler " + std::to_string(code));
 }
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "foundation/VectorRecords.h"
+#include "foundation/GuardedFiles.h"
 #include "platform/Pascal.h"
+#include "toolpath/CamFiles.h"
 
 namespace quor {
 
@@ -16,8 +18,6 @@ void ShowError(const std::string& text);
 void ShowInfo(const std::string& text);
 void ShowErrorNumber(u16 n);
 std::string MessageText(i16 n, i16 len);
-void LogCommand(u16 n, const std::string& text);
-void MarkCommandAborted(i16 n);
 extern u16 CurrentCommand;
 
 // Colours.
@@ -46,14 +46,5 @@ i16 LayerColor(i16 n);
 bool AnyLayerFileUsed(int family);
 void SetLayerRecordCount(int layer, i32 count);
 
-// Kernel helpers on an open channel's file, through the checked wrappers.
-i32 ChannelFilePos(u16 channel);
-void ChannelSeek(u16 channel, i32 record);
-// Writes n records at the current position; the number written.
-i32 ChannelBlockWrite(u16 channel, const TVectorRecord* recs, i32 n);
-// Up to max records from the start of a file; the number read.
-int ReadFirstRecords(const std::string& name, TVectorRecord* recs, int max);
-std::vector<TVectorRecord> ReadWholeFile(const std::string& name);
-std::vector<u8> ReadWholeBytes(const std::string& name);
 
 }  // namespace quor

@@ -93,8 +93,8 @@ TEST_F(CamErrors, EachCodeRangeReachesTheUserAsSpecified) {
         } else {
             EXPECT_TRUE(fake::boxes.empty()) << c.code;
         }
-        ASSERT_EQ(fake::log.size(), 1u) << c.code;
-        EXPECT_EQ(fake::log[0], c.logLine) << c.code;
+        ASSERT_EQ(fake::LogLines().size(), 1u) << c.code;
+        EXPECT_EQ(fake::LogLines()[0], c.logLine) << c.code;
         EXPECT_EQ(CamError, c.after) << c.code;
     }
 }
@@ -103,7 +103,7 @@ TEST_F(CamErrors, NothingPendingShowsAndLogsNothing) {
     CamError = 0;
     ReportCamError();
     EXPECT_TRUE(fake::boxes.empty());
-    EXPECT_TRUE(fake::log.empty());
+    EXPECT_TRUE(fake::LogLines().empty());
 }
 
 TEST_F(CamErrors, CancelMarksTheCommandLineThenLogs) {
@@ -112,9 +112,9 @@ TEST_F(CamErrors, CancelMarksTheCommandLineThenLogs) {
     CamError = ceCancelled;
     ReportCamError();
     EXPECT_TRUE(fake::boxes.empty());
-    ASSERT_EQ(fake::log.size(), 2u);
-    EXPECT_EQ(fake::log[0], "#0612 : Fraesbahn : AbbruchEsc");
-    EXPECT_EQ(fake::log[1], "#0000 : Fehler 1");
+    ASSERT_EQ(fake::LogLines().size(), 2u);
+    EXPECT_EQ(fake::LogLines()[0], "#0612 : Fraesbahn : AbbruchEsc");
+    EXPECT_EQ(fake::LogLines()[1], "#0000 : Fehler 1");
     EXPECT_EQ(CamError, 1);  // the command loop clears it
 }
 
@@ -138,7 +138,7 @@ TEST_F(CamErrors, HatchCancelStaysACancel) {
     SetCamErrorFromHatch(3);
     ReportCamError();
     EXPECT_TRUE(fake::boxes.empty());
-    EXPECT_EQ(fake::log.back(), "#0000 : Fehler 1");
+    EXPECT_EQ(fake::LogLines().back(), "#0000 : Fehler 1");
 }
 
 }  // namespace

@@ -44,9 +44,9 @@ TEST_F(PathParams, LogLinesCarryTheRecordValues) {
     TPathParams p = Defaults();
     std::memcpy(fake::param7.data(), &p, sizeof p);
     LogPathParameters();
-    ASSERT_EQ(fake::log.size(), 2u);
-    EXPECT_EQ(fake::log[0], "#9803 : AKor A2=25.000 A3=25.000 GL=0 \xDCZ=30.000 \xDCO=10.000");
-    EXPECT_EQ(fake::log[1], "#9804 : AKor DC=1 AZ=1 AV=1 AN=0 PN=2 BL=2 SI=1");
+    ASSERT_EQ(fake::LogLines().size(), 2u);
+    EXPECT_EQ(fake::LogLines()[0], "#9803 : AKor A2=25.000 A3=25.000 GL=0 \xDCZ=30.000 \xDCO=10.000");
+    EXPECT_EQ(fake::LogLines()[1], "#9804 : AKor DC=1 AZ=1 AV=1 AN=0 PN=2 BL=2 SI=1");
 
     // Flags print as 0 or 1 whatever the byte; a huge angle is cut at 80.
     p.GL = 7;

@@ -18,13 +18,25 @@ u8 CurrentLayer = 0;
 
 namespace fake {
 std::vector<Box> boxes;
-std::vector<std::string> log;
 i32 freeDiskResult = 0;
 i32 layerCounts[51] = {};
 std::vector<u8> param7(107, 0);
+std::vector<std::string> LogLines() {
+    std::vector<std::string> lines;
+    std::FILE* f = std::fopen("MENUREC.TXT", "rb");
+    if (!f) return lines;
+    std::string all;
+    char b[4096];
+    for (std::size_t n; (n = std::fread(b, 1, sizeof b, f)) > 0;) all.append(b, n);
+    std::fclose(f);
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = all.find("\r\n", at)) != std::string::npos; at = nl + 2)
+        lines.push_back(all.substr(at, nl - at));
+    return lines;
+}
 void Reset() {
+    std::remove("MENUREC.TXT");
     boxes.clear();
-    log.clear();
     freeDiskResult = 0;
     std::memset(layerCounts, 0, sizeof layerCounts);
     param7.assign(107, 0);
@@ -58,17 +70,6 @@ void ShowErrorNumber(u16 n) {
     }
 }
 std::string MessageText(i16 n, i16) { return "#" + std::to_string(n); }
-void LogCommand(u16 n, const std::string& text) {
-    char b[16];
-    std::snprintf(b, sizeof b, "#%04u : ", unsigned(n));
-    fake::log.push_back(b + text);
-}
-void MarkCommandAborted(i16 n) {
-    char b[16];
-    std::snprintf(b, sizeof b, "#%04d", int(n));
-    if (!fake::log.empty() && fake::log.back().rfind(b, 0) == 0) fake::log.back() += " : AbbruchEsc";
-}
-
 u32 DosColorToRgb(u16 code) {
     static const u32 t[15] = {0,        0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x000080, 0xC0C0C0,
                               0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF};
@@ -142,26 +143,4 @@ i32 ChannelBlockWrite(u16 c, const TVectorRecord* recs, i32 n) {
     }
     return done;
 }
-int ReadFirstRecords(const std::string& name, TVectorRecord* recs, int max) {
-    std::FILE* f = std::fopen(Os(name).c_str(), "rb");
-    if (!f) return 0;
-    int n = int(std::fread(recs, 13, std::size_t(max), f));
-    std::fclose(f);
-    return n;
-}
-std::vector<u8> ReadWholeBytes(const std::string& name) {
-    std::vector<u8> v(std::size_t(FileSizeOf(name)));
-    std::FILE* f = std::fopen(Os(name).c_str(), "rb");
-    if (!f) return {};
-    v.resize(std::fread(v.data(), 1, v.size(), f));
-    std::fclose(f);
-    return v;
-}
-std::vector<TVectorRecord> ReadWholeFile(const std::string& name) {
-    std::vector<u8> b = ReadWholeBytes(name);
-    std::vector<TVectorRecord> r(b.size() / 13);
-    if (!r.empty()) std::memcpy(r.data(), b.data(), r.size() * 13);
-    return r;
-}
-
 }  // namespace quor

@@ -13,7 +13,8 @@ struct Box {
     std::string text;
 };
 extern std::vector<Box> boxes;
-extern std::vector<std::string> log;
+// The lines of the session log in the run directory.
+std::vector<std::string> LogLines();
 extern i32 freeDiskResult;
 extern i32 layerCounts[51];
 extern std::vector<u8> param7;
