@@ -163,7 +163,7 @@ u16 TextLayerLastFlag() { return ReadPathParams().AZ == 0 ? kLayersTextLayerLast
 void LayerWithTextsToFile(const std::string& fileName, i16 layer) {
     CamError = ceNone;
     const TextLines texts = ReadLayerTexts(layer);
-    const i16 colour = LayerColor(layer);
+    const i16 colour = i16(LayerColor(layer));
 
     u16 out = 0;
     OpenChannel(fileName, 2, out, 2);
@@ -176,7 +176,7 @@ void LayerWithTextsToFile(const std::string& fileName, i16 layer) {
         if (in != 0) {
             SetViewColour(colour);
             PenTracker pen;
-            TVectorRecord* buf = VectorBuf13();
+            TVectorRecord* buf = VectorBuf13;
             i32 count = 0;
             // Bounded by the file: each round reads a further block.
             for (;;) {
@@ -238,9 +238,9 @@ void WriteLayersToFile(const std::string& fileName, u16 flags) {
     for (int i = 0; i < kWorkLayerCount; ++i) {
         const int n = (flags & kLayersAscending) ? i : kWorkLayerCount - 1 - i;
         if (textLast && n == kTextWorkLayer) continue;
-        WriteWorkLayer(out, WorkLayerFileName(family, n), LayerColor(i16(n)));
+        WriteWorkLayer(out, WorkLayerFileName(family, n), i16(LayerColor(i16(n))));
     }
-    if (textLast) WriteWorkLayer(out, WorkLayerFileName(family, kTextWorkLayer), LayerColor(kTextWorkLayer));
+    if (textLast) WriteWorkLayer(out, WorkLayerFileName(family, kTextWorkLayer), i16(LayerColor(kTextWorkLayer)));
     CloseChannel(out);
 }
 
@@ -253,7 +253,7 @@ void TakeOverWorkLayers(int family) {
     int layer = CurrentLayer;
     if (!s.pickLayer || !s.pickLayer(CurrentLayer, layer)) return;
 
-    const std::string target = LayerTmpName(i16(layer));
+    const std::string target = LayerTmpName(layer);
     bool append = true;
     if (FileHasRecords(target)) {
         if (!s.buttonMessageBox) return;
@@ -273,7 +273,7 @@ void TakeOverWorkLayers(int family) {
     u16 flags = family == 1 ? u16(TextLayerLastFlag() + 1) : u16(2);
     if (append) flags |= kLayersAppend;
     WriteLayersToFile(target, flags);
-    SetLayerRecordCount(layer, FileExistsWild(target) ? FileRecordCount(target) : 0);
+    LayerRecordCounts[layer] = FileExistsWild(target) ? FileRecordCount(target) : 0;
 }
 
 }  // namespace quor

@@ -32,7 +32,7 @@ std::string Cut(std::string s) {
 TPathParams ReadPathParams() {
     TPathParams p;
     std::memset(&p, 0, sizeof p);
-    ReadParamRecord(kPathParamsRecord, &p, sizeof p);
+    ReadParamRecord(kPathParamsRecord, &p, i32(sizeof p));
     return p;
 }
 

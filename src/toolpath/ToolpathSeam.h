@@ -1,30 +1,32 @@
-// The services of the file runtime, message boxes, parameter store and
-// layer files that the toolpath kernel calls, as they are declared by their
-// own modules. Channel helpers of the kernel's own are at the end.
+// The services of the message texts, colours, channels, parameter store and
+// layer files that the toolpath kernel calls, declared as their own modules
+// define them. Once a module's header is on this branch, its declarations
+// here give way to including it.
 #pragma once
 
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "foundation/VectorRecords.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "toolpath/CamFiles.h"
 
 namespace quor {
 
-// Boxes, texts and the session log.
-void ShowError(const std::string& text);
-void ShowInfo(const std::string& text);
+// Boxes and message texts.
+void ShowError(std::string_view text);
+void ShowInfo(std::string_view text);
 void ShowErrorNumber(u16 n);
 std::string MessageText(i16 n, i16 len);
+// The command being run (shell).
 extern u16 CurrentCommand;
 
-// Colours.
-u32 DosColorToRgb(u16 code);
+// Colours: 16-colour index to Windows RGB and back.
+i32 DosColorToRgb(i16 index);
 i16 RgbToDosColor(u32 rgb);
 
-// Files and channels.
+// File helpers and channels.
 bool FileExistsWild(const std::string& name);
 i32 FileRecordCount(const std::string& name);
 i64 FileSizeOf(const std::string& name);
@@ -34,17 +36,16 @@ void CloseChannel(u16 channel);
 void SeekChannelEnd(u16 channel);
 void ReadChannel(u16 channel, i32 n, i32& count);
 void WriteChannel(u16 channel, i32 n, i32& count);
-TVectorRecord* VectorBuf13();
+extern TVectorRecord* VectorBuf13;
 
 // Parameter store and layer files.
-void ReadParamRecord(int record, void* dest, std::size_t bytes);
+void ReadParamRecord(i16 n, void* buffer, i32 count);
 extern u8 CurrentLayer;
-std::string LayerTmpName(i16 n);
+extern i32 LayerRecordCounts[];
+std::string LayerTmpName(int n);
 std::string WLayerTmpName(int n);
 std::string PLayerTmpName(int n);
-i16 LayerColor(i16 n);
+u8 LayerColor(i16 layer);
 bool AnyLayerFileUsed(int family);
-void SetLayerRecordCount(int layer, i32 count);
-
 
 }  // namespace quor

@@ -45,7 +45,7 @@ protected:
         // One record per laid-out line: a point at x = its first character.
         s.textLineToVectors = [](const u8*, const u8* line, u16 ch, i16) {
             gLaidOut.emplace_back(reinterpret_cast<const char*>(line + 58), line[57]);
-            VectorBuf13()[0] = MakeRecord(12, f32(line[58]), 0.0f, 1.0f);
+            VectorBuf13[0] = MakeRecord(12, f32(line[58]), 0.0f, 1.0f);
             i32 n = 0;
             WriteChannel(ch, 1, n);
         };
@@ -269,7 +269,7 @@ TEST_F(CamInput, TakeOverAppendsOrReplacesByAnswer) {
     TakeOverWorkLayers(1);
     EXPECT_EQ(gButtonAsked, 0);
     EXPECT_EQ(Records("Layer3.TMP").size(), 15u);
-    EXPECT_EQ(fake::layerCounts[3], 15);
+    EXPECT_EQ(LayerRecordCounts[3], 15);
     EXPECT_EQ(gUndo, (std::vector<int>{3}));
 
     // Into a layer with data: the answer decides.

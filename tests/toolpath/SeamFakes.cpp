@@ -15,11 +15,11 @@ namespace quor {
 
 u16 CurrentCommand = 0;
 u8 CurrentLayer = 0;
+i32 LayerRecordCounts[51] = {};
 
 namespace fake {
 std::vector<Box> boxes;
 i32 freeDiskResult = 0;
-i32 layerCounts[51] = {};
 std::vector<u8> param7(107, 0);
 std::vector<std::string> LogLines() {
     std::vector<std::string> lines;
@@ -38,7 +38,7 @@ void Reset() {
     std::remove("MENUREC.TXT");
     boxes.clear();
     freeDiskResult = 0;
-    std::memset(layerCounts, 0, sizeof layerCounts);
+    std::memset(LayerRecordCounts, 0, sizeof LayerRecordCounts);
     param7.assign(107, 0);
 }
 }  // namespace fake
@@ -49,6 +49,9 @@ struct Chan {
 };
 Chan chans[9];
 TVectorRecord buf13[5001];
+}  // namespace
+TVectorRecord* VectorBuf13 = buf13;
+namespace {
 
 std::string Os(const std::string& name) {
     std::string s = name;
@@ -58,8 +61,8 @@ std::string Os(const std::string& name) {
 }
 }  // namespace
 
-void ShowError(const std::string& text) { fake::boxes.push_back({"Error", text}); }
-void ShowInfo(const std::string& text) { fake::boxes.push_back({"QUOR", text}); }
+void ShowError(std::string_view text) { fake::boxes.push_back({"Error", std::string(text)}); }
+void ShowInfo(std::string_view text) { fake::boxes.push_back({"QUOR", std::string(text)}); }
 void ShowErrorNumber(u16 n) {
     if (n > 10000) {
         char b[64];
@@ -70,8 +73,8 @@ void ShowErrorNumber(u16 n) {
     }
 }
 std::string MessageText(i16 n, i16) { return "#" + std::to_string(n); }
-u32 DosColorToRgb(u16 code) {
-    static const u32 t[15] = {0,        0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x000080, 0xC0C0C0,
+i32 DosColorToRgb(i16 code) {
+    static const i32 t[15] = {0,        0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x000080, 0xC0C0C0,
                               0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF};
     if (code >= 1 && code <= 14) return t[code];
     if (code >= 15 && code <= 28) return t[code - 14];
@@ -80,7 +83,7 @@ u32 DosColorToRgb(u16 code) {
 }
 i16 RgbToDosColor(u32 rgb) {
     for (u16 c = 1; c <= 14; ++c)
-        if (c != 4 && DosColorToRgb(c) == rgb) return i16(c);
+        if (c != 4 && u32(DosColorToRgb(i16(c))) == rgb) return i16(c);
     return rgb == 0 ? 0 : 15;
 }
 
@@ -117,21 +120,19 @@ void CloseChannel(u16 c) {
 void SeekChannelEnd(u16 c) { std::fseek(chans[c].f, 0, SEEK_END); }
 void ReadChannel(u16 c, i32 n, i32& count) { count = i32(std::fread(buf13, 13, std::size_t(n), chans[c].f)); }
 void WriteChannel(u16 c, i32 n, i32& count) { count = i32(std::fwrite(buf13, 13, std::size_t(n), chans[c].f)); }
-TVectorRecord* VectorBuf13() { return buf13; }
 
-void ReadParamRecord(int record, void* dest, std::size_t bytes) {
-    if (record == 7) std::memcpy(dest, fake::param7.data(), bytes < 107 ? bytes : 107);
+void ReadParamRecord(i16 record, void* dest, i32 bytes) {
+    if (record == 7) std::memcpy(dest, fake::param7.data(), std::size_t(bytes < 107 ? bytes : 107));
 }
-std::string LayerTmpName(i16 n) { return "Layer" + std::to_string(n) + ".TMP"; }
+std::string LayerTmpName(int n) { return "Layer" + std::to_string(n) + ".TMP"; }
 std::string WLayerTmpName(int n) { return "WLayer" + std::to_string(n) + ".TMP"; }
 std::string PLayerTmpName(int n) { return "PLayer" + std::to_string(n) + ".TMP"; }
-i16 LayerColor(i16 n) { return i16(n % 14 + 1); }
+u8 LayerColor(i16 n) { return u8(n % 14 + 1); }
 bool AnyLayerFileUsed(int family) {
     for (int n = 0; n < 16; ++n)
         if (FileRecordCount(family == 1 ? WLayerTmpName(n) : PLayerTmpName(n)) > 0) return true;
     return false;
 }
-void SetLayerRecordCount(int layer, i32 count) { fake::layerCounts[layer] = count; }
 
 i32 ChannelFilePos(u16 c) { return i32(std::ftell(chans[c].f) / 13); }
 void ChannelSeek(u16 c, i32 record) { std::fseek(chans[c].f, long(record) * 13, SEEK_SET); }

@@ -16,7 +16,6 @@ extern std::vector<Box> boxes;
 // The lines of the session log in the run directory.
 std::vector<std::string> LogLines();
 extern i32 freeDiskResult;
-extern i32 layerCounts[51];
 extern std::vector<u8> param7;
 void Reset();
 
