@@ -3,10 +3,17 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "foundation/CurveFlattening.h"
+#include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/PlatformHelpers.h"
+#include "foundation/PocketCalculator.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
+#include "toolpath/CorrFiles.h"
+#include "toolpath/CorrectionPrep.h"
+#include "toolpath/RadiusCorrection.h"
 
 namespace quor {
 
@@ -27,6 +34,13 @@ const ModuleEntry kModules[] = {
     {"ProgramDirs", InitProgramDirs, nullptr},
     {"PlatformHelpers", InitPlatformHelpers, nullptr},
     {"GuardedFiles", InitGuardedFiles, nullptr},
+    {"MessageTexts", InitMessageTexts, FinalMessageTexts},
+    {"FileChannels", InitFileChannels, FinalFileChannels},
+    {"CorrFiles", InitCorrFiles, nullptr},
+    {"CorrectionPrep", InitCorrectionPrep, nullptr},
+    {"RadiusCorrection", InitRadiusCorrection, nullptr},
+    {"CurveFlattening", InitCurveFlattening, nullptr},
+    {"PocketCalculator", InitPocketCalculator, nullptr},
 };
 
 }  // namespace

@@ -1,0 +1,1 @@
+set(GROUP_LIBS geos_c)
