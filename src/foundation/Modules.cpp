@@ -11,6 +11,7 @@
 #include "foundation/PocketCalculator.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
+#include "toolpath/CamInput.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/RadiusCorrection.h"
@@ -41,6 +42,7 @@ const ModuleEntry kModules[] = {
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"PocketCalculator", InitPocketCalculator, nullptr},
+    {"CamInput", InitCamInput, nullptr},
 };
 
 }  // namespace

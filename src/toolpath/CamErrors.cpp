@@ -1,5 +1,7 @@
 #include "toolpath/CamErrors.h"
 
+#include "foundation/GuardedFiles.h"
+#include "foundation/MessageTexts.h"
 #include "toolpath/ToolpathSeam.h"
 
 namespace quor {
@@ -96,7 +98,7 @@ void ReportCamError() {
     // The abort mark goes on the command's own line, so before our line.
     // Marking clears CamError; the cancel stays pending for the caller.
     if (code == ceCancelled) {
-        MarkCommandAborted(i16(CurrentCommand));
+        MarkCommandAborted(seam::CurrentCommand());
         CamError = code;
     }
     LogCommand(0, "Fehler " + std::to_string(code));

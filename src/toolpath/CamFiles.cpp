@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
 #include "platform/PascalFile.h"
 
@@ -21,7 +22,32 @@ bool OpenForReading(TFile& f, const std::string& name, i32 recordSize) {
     return ok;
 }
 
+bool IsOpenDisk(i32 c) { return c >= 1 && c <= kDiskChannels && ChannelModes[c] != 0; }
+
+TRamFile* OpenRam(i32 c) { return c >= kFirstRamChannel && c <= kLastRamChannel ? RamChannels[c].file : nullptr; }
+
 }  // namespace
+
+i32 ChannelFilePos(i32 channel) {
+    if (IsOpenDisk(channel)) return FilePos(FileChannels[channel]);
+    if (TRamFile* r = OpenRam(channel)) return r->position;
+    return 0;
+}
+
+void ChannelSeek(i32 channel, i32 record) { SeekChannel(channel, record); }
+
+i32 ChannelBlockWrite(i32 channel, const TVectorRecord* recs, i32 n) {
+    if (n <= 0) return 0;
+    i32 done = 0;
+    if (IsOpenDisk(channel)) {
+        BlockWrL(FileChannels[channel], recs, n, done);
+    } else if (TRamFile* r = OpenRam(channel)) {
+        RamFileWrite(*r, recs, n, done);
+    }
+    // A failed disk write has its code from the checked wrapper already.
+    if (done != n && CamError == 0) CamError = kErrBlock;
+    return done;
+}
 
 int ReadFirstRecords(const std::string& name, TVectorRecord* recs, int max) {
     TFile f;

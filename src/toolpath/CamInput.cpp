@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "foundation/CamState.h"
+#include "foundation/FileChannels.h"
+#include "foundation/GuardedFiles.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/VectorRecords.h"
 #include "toolpath/CamErrors.h"
+#include "toolpath/CamFiles.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/ToolpathSeam.h"
@@ -87,8 +91,8 @@ TextLines ReadLayerTexts(i16 layer) {
 }
 
 // Opens the output of WriteLayersToFile: appended to or new.
-u16 OpenLayerOutput(const std::string& fileName, bool append) {
-    u16 ch = 0;
+i32 OpenLayerOutput(const std::string& fileName, bool append) {
+    i32 ch = 0;
     if (append && FileExistsWild(fileName)) {
         OpenChannel(fileName, 1, ch, 2);
         if (ch != 0) SeekChannelEnd(ch);
@@ -99,7 +103,7 @@ u16 OpenLayerOutput(const std::string& fileName, bool append) {
 }
 
 // Copies one work-layer file into the output and completes its block.
-void WriteWorkLayer(u16 out, const std::string& name, i16 colour) {
+void WriteWorkLayer(i32 out, const std::string& name, i16 colour) {
     if (name.empty() || !FileExistsWild(name)) return;
     if (FileRecordCount(name) <= kPathHeaderRecords) return;  // a bare header
 
@@ -125,7 +129,7 @@ void WriteWorkLayer(u16 out, const std::string& name, i16 colour) {
         case 12: pen.Line(r.x, r.y); break;
         case 11:
         case 28: pen.Move(r.x, r.y); break;
-        case kKindToolColour: SetViewColour(i16(RgbToDosColor(u32(RecordInt(r))))); break;
+        case kKindToolColour: SetViewColour(i16(seam::RgbToDosColor(u32(RecordInt(r))))); break;
         default: break;
         }
         if (r.kind == 10 || r.kind == 11 || r.kind == 12 || r.kind == 28) WidenExtent(extent, r.x, r.y);
@@ -134,8 +138,12 @@ void WriteWorkLayer(u16 out, const std::string& name, i16 colour) {
     const i32 start = ChannelFilePos(out);
     const i32 written = ChannelBlockWrite(out, recs.data(), i32(recs.size()));
     // A block that did not arrive whole is not completed: its header would
-    // claim records that are not there.
-    if (written != i32(recs.size())) return;
+    // claim records that are not there. The next block starts where this one
+    // began, over whatever part of it arrived; CamError holds the failure.
+    if (written != i32(recs.size())) {
+        ChannelSeek(out, start);
+        return;
+    }
     i32 end = ChannelFilePos(out);
     if (recs.back().kind == kKindBlockEnd) --end;  // the new end record replaces it
 
@@ -153,8 +161,8 @@ void WriteWorkLayer(u16 out, const std::string& name, i16 colour) {
 }  // namespace
 
 std::string WorkLayerFileName(int family, int n) {
-    if (family == 1) return WLayerTmpName(n);
-    if (family == 2) return PLayerTmpName(n);
+    if (family == 1) return seam::WLayerTmpName(n);
+    if (family == 2) return seam::PLayerTmpName(n);
     return {};
 }
 
@@ -163,17 +171,20 @@ u16 TextLayerLastFlag() { return ReadPathParams().AZ == 0 ? kLayersTextLayerLast
 void LayerWithTextsToFile(const std::string& fileName, i16 layer) {
     CamError = ceNone;
     const TextLines texts = ReadLayerTexts(layer);
-    const i16 colour = i16(LayerColor(layer));
+    const i16 colour = i16(seam::LayerColor(layer));
 
-    u16 out = 0;
+    i32 out = 0;
     OpenChannel(fileName, 2, out, 2);
     if (out == 0) return;
 
-    const std::string layerFile = LayerTmpName(layer);
+    const std::string layerFile = seam::LayerTmpName(layer);
     if (FileHasRecords(layerFile)) {
-        u16 in = 0;
+        i32 in = 0;
         OpenChannel(layerFile, 1, in, 0);
         if (in != 0) {
+            // The shared buffer is taken for the copy unless the caller holds it.
+            const bool ownBuffer = VectorBuf13 == nullptr;
+            if (ownBuffer) VectorBuffers(1, true);
             SetViewColour(colour);
             PenTracker pen;
             TVectorRecord* buf = VectorBuf13;
@@ -195,6 +206,7 @@ void LayerWithTextsToFile(const std::string& fileName, i16 layer) {
                 if (count < kBlockRecords || written < count) break;
             }
             CloseChannel(in);
+            if (ownBuffer) VectorBuffers(1, false);
         }
     }
 
@@ -219,7 +231,7 @@ i32 PrepareCamInput() {
         }
     }
     if (s.setSelectionPresent) s.setSelectionPresent(false);
-    LayerWithTextsToFile(kCamInputFile, i16(CurrentLayer));
+    LayerWithTextsToFile(kCamInputFile, i16(seam::CurrentLayer()));
     const i32 n = FileExistsWild(kCamInputFile) ? FileRecordCount(kCamInputFile) : 0;
     if (n < 2) {
         ShowInfo(MessageText(i16(kMsgCamInputEmpty), -39));
@@ -230,7 +242,7 @@ i32 PrepareCamInput() {
 
 void WriteLayersToFile(const std::string& fileName, u16 flags) {
     const int family = flags & kLayersFamilyMask;
-    const u16 out = OpenLayerOutput(fileName, (flags & kLayersAppend) != 0);
+    const i32 out = OpenLayerOutput(fileName, (flags & kLayersAppend) != 0);
     if (out == 0) return;
     if (!(flags & kLayersKeepView) && CamInputServices.drawViewBackground) CamInputServices.drawViewBackground();
 
@@ -238,22 +250,23 @@ void WriteLayersToFile(const std::string& fileName, u16 flags) {
     for (int i = 0; i < kWorkLayerCount; ++i) {
         const int n = (flags & kLayersAscending) ? i : kWorkLayerCount - 1 - i;
         if (textLast && n == kTextWorkLayer) continue;
-        WriteWorkLayer(out, WorkLayerFileName(family, n), i16(LayerColor(i16(n))));
+        WriteWorkLayer(out, WorkLayerFileName(family, n), i16(seam::LayerColor(i16(n))));
     }
-    if (textLast) WriteWorkLayer(out, WorkLayerFileName(family, kTextWorkLayer), i16(LayerColor(kTextWorkLayer)));
+    if (textLast) WriteWorkLayer(out, WorkLayerFileName(family, kTextWorkLayer), i16(seam::LayerColor(kTextWorkLayer)));
     CloseChannel(out);
 }
 
 void TakeOverWorkLayers(int family) {
     TCamInputServices& s = CamInputServices;
-    if (!AnyLayerFileUsed(family)) {
+    if (!seam::AnyLayerFileUsed(family)) {
         ShowErrorNumber(kMsgCamInputEmpty);
         return;
     }
-    int layer = CurrentLayer;
-    if (!s.pickLayer || !s.pickLayer(CurrentLayer, layer)) return;
+    const int current = seam::CurrentLayer();
+    int layer = current;
+    if (!s.pickLayer || !s.pickLayer(current, layer)) return;
 
-    const std::string target = LayerTmpName(layer);
+    const std::string target = seam::LayerTmpName(layer);
     bool append = true;
     if (FileHasRecords(target)) {
         if (!s.buttonMessageBox) return;
@@ -273,7 +286,7 @@ void TakeOverWorkLayers(int family) {
     u16 flags = family == 1 ? u16(TextLayerLastFlag() + 1) : u16(2);
     if (append) flags |= kLayersAppend;
     WriteLayersToFile(target, flags);
-    LayerRecordCounts[layer] = FileExistsWild(target) ? FileRecordCount(target) : 0;
+    seam::SetLayerRecordCount(layer, FileExistsWild(target) ? FileRecordCount(target) : 0);
 }
 
 }  // namespace quor

@@ -44,7 +44,7 @@ struct TCamInputServices {
     void (*showInfoLine)(int line, const std::string& text, i16 colour, i16 background) = nullptr;
     // Lays a text line of the store (header 379 bytes, line 160 bytes) out
     // into vector records on an open channel, in a colour.
-    void (*textLineToVectors)(const u8* header, const u8* line, u16 channel, i16 colour) = nullptr;
+    void (*textLineToVectors)(const u8* header, const u8* line, i32 channel, i16 colour) = nullptr;
     // The graphic view: background repaint, pen colour, move and line.
     void (*drawViewBackground)() = nullptr;
     void (*viewSetColour)(i16 colour) = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "toolpath/CamFiles.h"
 #include "toolpath/ToolpathSeam.h"
 
 namespace quor {
@@ -45,7 +46,7 @@ void BuildPathHeader(u16 blockNumber, const TToolRecord& tool, TPathHeader& h, f
     SetRecordInt(h[3], i32(blockNumber));
     h[4] = MakeRecord(kKindToolShape, tool.SnR, tool.FrS, tool.FWi);
     h[5] = MakeRecord(kKindToolColour, tool.FrK, 0.0f);
-    SetRecordInt(h[5], DosColorToRgb(tool.colour));
+    SetRecordInt(h[5], seam::DosColorToRgb(tool.colour));
 
     // The name cut or blank-padded to 20 characters, in two halves.
     char name[2 * kPathNameHalf];
@@ -73,7 +74,7 @@ void CompletePathHeader(TPathHeader& h, const TExtent2D& extent, i32 startPos, i
     h[3].y = extent.min.y;
 }
 
-void BeginPathBlock(u16 blockNumber, u16 channel, const TToolRecord& tool, f32 pathKind,
+void BeginPathBlock(u16 blockNumber, i32 channel, const TToolRecord& tool, f32 pathKind,
                     TPathHeader& header, i32& startPos, i32& startPos2) {
     const i32 pos = ChannelFilePos(channel);
     startPos = pos;
@@ -82,7 +83,7 @@ void BeginPathBlock(u16 blockNumber, u16 channel, const TToolRecord& tool, f32 p
     ChannelBlockWrite(channel, &header[0], kPathHeaderRecords);
 }
 
-void EndPathBlock(u16 channel, const TExtent2D& extent, TPathHeader& header, i32 startPos, i32 endPos) {
+void EndPathBlock(i32 channel, const TExtent2D& extent, TPathHeader& header, i32 startPos, i32 endPos) {
     CompletePathHeader(header, extent, startPos, endPos);
     ChannelSeek(channel, startPos);
     ChannelBlockWrite(channel, &header[0], 4);

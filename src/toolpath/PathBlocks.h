@@ -43,9 +43,7 @@ constexpr f32 kPathKindClearing = 60.0f;
 constexpr f32 kPathKindClearing2 = 70.0f;
 constexpr f32 kPathKindImported = 80.0f;
 
-// The empty extent a writer starts each block with.
-constexpr f32 kEmptyExtentMin = 100000.0f;
-constexpr f32 kEmptyExtentMax = -100000.0f;
+// A writer starts each block with the empty extent of VectorRecords.h.
 
 #pragma pack(push, 1)
 struct TPathHeader {
@@ -68,13 +66,13 @@ void BuildPathHeader(u16 blockNumber, const TToolRecord& tool, TPathHeader& head
 
 // Writes header records 0..11 at the channel's current record position and
 // returns that position in both outputs.
-void BeginPathBlock(u16 blockNumber, u16 channel, const TToolRecord& tool, f32 pathKind,
+void BeginPathBlock(u16 blockNumber, i32 channel, const TToolRecord& tool, f32 pathKind,
                     TPathHeader& header, i32& startPos, i32& startPos2);
 
 // Completes records 0, 1 and 3 from the extent and the positions, writes
 // them over the block's first records and writes the end record at endPos.
 // The channel is left at endPos + 1.
-void EndPathBlock(u16 channel, const TExtent2D& extent, TPathHeader& header, i32 startPos, i32 endPos);
+void EndPathBlock(i32 channel, const TExtent2D& extent, TPathHeader& header, i32 startPos, i32 endPos);
 
 // Completes the counting records 0, 1 and 3 in memory as EndPathBlock does.
 void CompletePathHeader(TPathHeader& header, const TExtent2D& extent, i32 startPos, i32 endPos);

@@ -4,7 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/FileChannels.h"
+#include "foundation/GuardedFiles.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/VectorRecords.h"
+#include "toolpath/CamFiles.h"
 #include "toolpath/ToolpathSeam.h"
 
 namespace quor {
@@ -32,7 +36,7 @@ std::string Cut(std::string s) {
 TPathParams ReadPathParams() {
     TPathParams p;
     std::memset(&p, 0, sizeof p);
-    ReadParamRecord(kPathParamsRecord, &p, i32(sizeof p));
+    seam::ReadParamRecord(kPathParamsRecord, &p, i32(sizeof p));
     return p;
 }
 
@@ -49,7 +53,7 @@ std::string PathParamsFlagsLine(const TPathParams& p) {
 TWorkLayerButton WorkLayerButton(int n) {
     constexpr int kHeadRecords = 500;
     TWorkLayerButton b;
-    const std::string name = WLayerTmpName(n);
+    const std::string name = seam::WLayerTmpName(n);
     if (!FileExistsWild(name)) {
         b.caption = "-";
         b.colour = kWorkLayerMissingColour;
@@ -64,7 +68,7 @@ TWorkLayerButton WorkLayerButton(int n) {
     } else {
         bool is3D = false;
         for (std::size_t i = 0; i < recs.size(); ++i) {
-            if (recs[i].kind == 151 && i < 12) b.colour = RgbToDosColor(u32(RecordInt(recs[i])));
+            if (recs[i].kind == 151 && i < 12) b.colour = seam::RgbToDosColor(u32(RecordInt(recs[i])));
             if (recs[i].kind == 12 && i >= 12) is3D = true;
         }
         b.caption = std::string(is3D ? "3D       #" : "2D       #") + number;

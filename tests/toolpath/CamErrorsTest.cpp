@@ -1,24 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/CamState.h"
-#include "support/Fixture.h"
+#include "foundation/GuardedFiles.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/SeamFakes.h"
-#include "toolpath/ToolpathSeam.h"
 
 using namespace quor;
 
 namespace {
 
-class CamErrors : public test::RunDirTest {
-protected:
-    void SetUp() override {
-        test::RunDirTest::SetUp();
-        fake::Reset();
-    }
-};
+class CamErrors : public fake::ToolpathTest {};
 
 struct ReportCase {
     i32 code;
@@ -53,18 +47,18 @@ TEST_F(CamErrors, EachCodeRangeReachesTheUserAsSpecified) {
         {43, "Error", "QSCHRAFF : Fehler 23", "#0000 : Fehler 43", 43},
         {44, "Error", "QSCHRAFF : zuviele Abr\xE4umbahnen", "#0000 : Fehler 44", 44},
         {45, "Error", "QSCHRAFF : falscher Abr\xE4umwinkel", "#0000 : Fehler 45", 45},
-        {50, "Error", "#8", "#0000 : Fehler 50", 50},
-        {51, "Error", "#1106", "#0000 : Fehler 51", 51},
+        {50, "Error", "No path could be made at this depth", "#0000 : Fehler 50", 50},
+        {51, "Error", "Tool tip width is 0!", "#0000 : Fehler 51", 51},
         {52, "Error", "Kein Werkzeugwinkel!", "#0000 : Fehler 52", 52},
         {53, nullptr, "", "#0000 : Fehler 53", 53},
-        {54, "Error", "#685", "#0000 : Fehler 54", 54},
-        {60, "Error", "#59", "#0000 : Fehler 60", 60},
+        {54, "Error", "Contour start at a sharp corner", "#0000 : Fehler 54", 54},
+        {60, "Error", "Path data not usable", "#0000 : Fehler 60", 60},
         {100, "Error", "KONTBILD : keine Daten", "#0000 : Fehler 100", 100},
         {101, "Error", "KONTBILD : zuviele Teilbahnen", "#0000 : Fehler 101", 101},
-        {102, "Error", "#8", "#0000 : Fehler 102", 102},
+        {102, "Error", "No path could be made at this depth", "#0000 : Fehler 102", 102},
         {103, "Error", "KONTBILD : Bahnerzeugung unm\xF6glich", "#0000 : Fehler 103", 103},
         {104, "Error", "KONTBILD : Bahnerzeugung unm\xF6glich", "#0000 : Fehler 104", 104},
-        {105, "QUOR", "#2330", "#0000 : Fehler 105", 105},
+        {105, "QUOR", "Done, see the information line", "#0000 : Fehler 105", 105},
         {119, nullptr, "", "#0000 : Fehler 119", 119},
         {120, "Error", "Error: 120", "#0000 : Fehler 120", 120},
         {150, "Error", "Error: 150", "#0000 : Fehler 150", 150},
@@ -83,15 +77,15 @@ TEST_F(CamErrors, EachCodeRangeReachesTheUserAsSpecified) {
         {-5, nullptr, "", "#0000 : Fehler -5", -5},
     };
     for (const ReportCase& c : cases) {
-        fake::Reset();
+        Restart();
         CamError = c.code;
         ReportCamError();
         if (c.caption) {
-            ASSERT_EQ(fake::boxes.size(), 1u) << c.code;
-            EXPECT_EQ(fake::boxes[0].caption, c.caption) << c.code;
-            EXPECT_EQ(fake::boxes[0].text, c.text) << c.code;
+            ASSERT_EQ(Boxes().size(), 1u) << c.code;
+            EXPECT_EQ(Boxes()[0].caption, c.caption) << c.code;
+            EXPECT_EQ(Boxes()[0].text, c.text) << c.code;
         } else {
-            EXPECT_TRUE(fake::boxes.empty()) << c.code;
+            EXPECT_TRUE(Boxes().empty()) << c.code;
         }
         ASSERT_EQ(fake::LogLines().size(), 1u) << c.code;
         EXPECT_EQ(fake::LogLines()[0], c.logLine) << c.code;
@@ -102,16 +96,16 @@ TEST_F(CamErrors, EachCodeRangeReachesTheUserAsSpecified) {
 TEST_F(CamErrors, NothingPendingShowsAndLogsNothing) {
     CamError = 0;
     ReportCamError();
-    EXPECT_TRUE(fake::boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(fake::LogLines().empty());
 }
 
 TEST_F(CamErrors, CancelMarksTheCommandLineThenLogs) {
-    CurrentCommand = 612;
+    fake::currentCommand = 612;
     LogCommand(612, "Fraesbahn");
     CamError = ceCancelled;
     ReportCamError();
-    EXPECT_TRUE(fake::boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
     ASSERT_EQ(fake::LogLines().size(), 2u);
     EXPECT_EQ(fake::LogLines()[0], "#0612 : Fraesbahn : AbbruchEsc");
     EXPECT_EQ(fake::LogLines()[1], "#0000 : Fehler 1");
@@ -133,11 +127,11 @@ TEST_F(CamErrors, HatchCancelStaysACancel) {
         SetCamErrorFromHatch(c.hatch);
         EXPECT_EQ(CamError, c.after) << int(c.hatch);
     }
-    fake::Reset();
+    Restart();
     CamError = 1;
     SetCamErrorFromHatch(3);
     ReportCamError();
-    EXPECT_TRUE(fake::boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(fake::LogLines().back(), "#0000 : Fehler 1");
 }
 

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "foundation/CamState.h"
-#include "support/Fixture.h"
+#include "foundation/FileChannels.h"
+#include "platform/PascalFile.h"
+#include "toolpath/CamFiles.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/SeamFakes.h"
-#include "toolpath/ToolpathSeam.h"
 
 using namespace quor;
 
@@ -25,12 +26,10 @@ int gButtonAnswer = 0;
 int gButtonAsked = 0;
 std::vector<int> gUndo;
 
-class CamInput : public test::RunDirTest {
+class CamInput : public fake::ToolpathTest {
 protected:
     void SetUp() override {
-        test::RunDirTest::SetUp();
-        fake::Reset();
-        InitCamInput();
+        fake::ToolpathTest::SetUp();
         gSelection = false;
         gInfoLines.clear();
         gLaidOut.clear();
@@ -43,11 +42,10 @@ protected:
         s.setSelectionPresent = [](bool b) { gSelection = b; };
         s.showInfoLine = [](int, const std::string& t, i16, i16) { gInfoLines.push_back(t); };
         // One record per laid-out line: a point at x = its first character.
-        s.textLineToVectors = [](const u8*, const u8* line, u16 ch, i16) {
+        s.textLineToVectors = [](const u8*, const u8* line, i32 ch, i16) {
             gLaidOut.emplace_back(reinterpret_cast<const char*>(line + 58), line[57]);
-            VectorBuf13[0] = MakeRecord(12, f32(line[58]), 0.0f, 1.0f);
-            i32 n = 0;
-            WriteChannel(ch, 1, n);
+            const TVectorRecord r = MakeRecord(12, f32(line[58]), 0.0f, 1.0f);
+            ChannelBlockWrite(ch, &r, 1);
         };
         s.pickLayer = [](int, int& layer) {
             layer = gPickedLayer;
@@ -163,7 +161,7 @@ TEST_F(CamInput, PrepareCamInputChoosesSelectionOrLayer) {
     gSelection = true;
     EXPECT_EQ(PrepareCamInput(), 2);
     EXPECT_TRUE(gSelection);
-    EXPECT_EQ(gInfoLines, (std::vector<std::string>{"#3738"}));
+    EXPECT_EQ(gInfoLines, (std::vector<std::string>{"Working on the selection"}));
     EXPECT_EQ(+Records(kCamInputFile)[0].x, 5.0f);
 }
 
@@ -171,26 +169,26 @@ TEST_F(CamInput, PrepareCamInputOnTextsOnlyOrNothing) {
     WriteTextStore({{0, "Q"}});
     EXPECT_EQ(PrepareCamInput(), 1);  // a single text record is too little
     EXPECT_EQ(CamError, 1);
-    ASSERT_EQ(fake::boxes.size(), 1u);
-    EXPECT_EQ(fake::boxes[0].caption, "QUOR");
-    EXPECT_EQ(fake::boxes[0].text, "#42");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "QUOR");
+    EXPECT_EQ(Boxes()[0].text, "No data to work on");
 
-    fake::Reset();
+    Restart();
     WriteTextStore({{0, "Q"}, {0, "R"}});
     EXPECT_EQ(PrepareCamInput(), 2);
     EXPECT_EQ(CamError, 0);
     EXPECT_EQ(+Records(kCamInputFile)[1].x, f32('R'));
 
-    fake::Reset();
+    Restart();
     WriteTextStore({});
     EXPECT_EQ(PrepareCamInput(), 0);
     EXPECT_EQ(CamError, 1);
-    EXPECT_EQ(fake::boxes.size(), 1u);
+    EXPECT_EQ(Boxes().size(), 1u);
 }
 
 TEST_F(CamInput, WriteLayersOrderAndBlockCompletion) {
     for (u16 n = 0; n < 16; ++n)
-        WriteRecords(WLayerTmpName(n), WorkLayer(n, {MakeRecord(11, f32(n), -1), MakeRecord(10, 2 * f32(n), 3)}, n % 2));
+        WriteRecords(fake::WLayerName(n), WorkLayer(n, {MakeRecord(11, f32(n), -1), MakeRecord(10, 2 * f32(n), 3)}, n % 2));
     WriteLayersToFile("OUT.TMP", 0x11);
     const std::vector<TVectorRecord> r = Records("OUT.TMP");
     EXPECT_EQ(Blocks(r), (std::vector<int>{15, 14, 13, 12, 11, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 10}));
@@ -207,8 +205,8 @@ TEST_F(CamInput, WriteLayersOrderAndBlockCompletion) {
     EXPECT_EQ(+b[3].y, -1.0f);
 
     // Ascending, family 2, no special place for layer 10.
-    WriteRecords(PLayerTmpName(10), WorkLayer(10, {MakeRecord(12, 1, 1, 0.2f)}, false));
-    WriteRecords(PLayerTmpName(3), WorkLayer(3, {MakeRecord(12, 1, 1, 0.2f)}, false));
+    WriteRecords(fake::PLayerName(10), WorkLayer(10, {MakeRecord(12, 1, 1, 0.2f)}, false));
+    WriteRecords(fake::PLayerName(3), WorkLayer(3, {MakeRecord(12, 1, 1, 0.2f)}, false));
     WriteLayersToFile("OUT2.TMP", 0x0A);
     EXPECT_EQ(Blocks(Records("OUT2.TMP")), (std::vector<int>{3, 10}));
     // A family that names no files writes nothing.
@@ -217,8 +215,8 @@ TEST_F(CamInput, WriteLayersOrderAndBlockCompletion) {
 }
 
 TEST_F(CamInput, WriteLayersSkipsBareHeadersAndKeepsOneEndRecord) {
-    WriteRecords(WLayerTmpName(1), WorkLayer(1, {}, false));  // 12 records: left out
-    WriteRecords(WLayerTmpName(2), WorkLayer(2, {}, true));   // header and end
+    WriteRecords(fake::WLayerName(1), WorkLayer(1, {}, false));  // 12 records: left out
+    WriteRecords(fake::WLayerName(2), WorkLayer(2, {}, true));   // header and end
     std::vector<TVectorRecord> earlier = WorkLayer(9, {MakeRecord(11, 0, 0)}, true);
     SetRecordInt(earlier[0], 14);
     WriteRecords("OUT.TMP", earlier);
@@ -234,8 +232,8 @@ TEST_F(CamInput, WriteLayersSkipsBareHeadersAndKeepsOneEndRecord) {
 }
 
 TEST_F(CamInput, WriteLayersKeepsAPendingError) {
-    WriteRecords(WLayerTmpName(4), WorkLayer(4, {MakeRecord(11, 0, 0)}, false));
-    WriteRecords(WLayerTmpName(5), WorkLayer(5, {MakeRecord(11, 0, 0)}, false));
+    WriteRecords(fake::WLayerName(4), WorkLayer(4, {MakeRecord(11, 0, 0)}, false));
+    WriteRecords(fake::WLayerName(5), WorkLayer(5, {MakeRecord(11, 0, 0)}, false));
 
     CamError = 1011;  // an earlier write failed
     WriteLayersToFile("OUT.TMP", 0x01);
@@ -243,11 +241,12 @@ TEST_F(CamInput, WriteLayersKeepsAPendingError) {
     EXPECT_EQ(Blocks(Records("OUT.TMP")), (std::vector<int>{5, 4}));
 
     CamError = 0;
-    fake::freeDiskResult = 1200;
+    faults::SetFakeDiskFree(100 * 1024 * 1024);  // below the 500 MB margin
     WriteLayersToFile("OUT.TMP", 0x01);
     EXPECT_EQ(CamError, 1200);
     EXPECT_TRUE(Records("OUT.TMP").empty());
-    EXPECT_EQ(fake::boxes.size(), 2u);  // the space check's own box per layer
+    // The space check's own box per layer.
+    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"Disk space too small!", "Disk space too small!"}));
 }
 
 TEST_F(CamInput, TextLayerLastFlagFollowsRecord7) {
@@ -260,16 +259,16 @@ TEST_F(CamInput, TextLayerLastFlagFollowsRecord7) {
 TEST_F(CamInput, TakeOverAppendsOrReplacesByAnswer) {
     // Nothing to take over.
     TakeOverWorkLayers(1);
-    ASSERT_EQ(fake::boxes.size(), 1u);
-    EXPECT_EQ(fake::boxes[0].text, "#42");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "No data to work on");
 
-    WriteRecords(WLayerTmpName(0), WorkLayer(0, {MakeRecord(11, 0, 0), MakeRecord(10, 1, 1)}, false));
+    WriteRecords(fake::WLayerName(0), WorkLayer(0, {MakeRecord(11, 0, 0), MakeRecord(10, 1, 1)}, false));
     // Into an empty layer: no question, appended at once.
     gPickedLayer = 3;
     TakeOverWorkLayers(1);
     EXPECT_EQ(gButtonAsked, 0);
     EXPECT_EQ(Records("Layer3.TMP").size(), 15u);
-    EXPECT_EQ(LayerRecordCounts[3], 15);
+    EXPECT_EQ(fake::layerRecordCounts[3], 15);
     EXPECT_EQ(gUndo, (std::vector<int>{3}));
 
     // Into a layer with data: the answer decides.

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "foundation/CamState.h"
-#include "support/Fixture.h"
+#include "foundation/FileChannels.h"
+#include "toolpath/CamFiles.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/SeamFakes.h"
-#include "toolpath/ToolpathSeam.h"
 
 using namespace quor;
 
@@ -54,7 +54,7 @@ TToolRecord DecodeTool(const TVectorRecord* recs) {
         const u8* raw = reinterpret_cast<const u8*>(&r);
         switch (r.kind) {
         case 150: t.SnR = r.x; t.FrS = r.y; t.FWi = r.value; break;
-        case 151: t.FrK = r.x; t.colour = RgbToDosColor(u32(RecordInt(r))); break;
+        case 151: t.FrK = r.x; t.colour = seam::RgbToDosColor(u32(RecordInt(r))); break;
         case 152:
         case 153: name += std::string(reinterpret_cast<const char*>(raw + 2), 10); break;
         case 155:
@@ -72,12 +72,8 @@ TToolRecord DecodeTool(const TVectorRecord* recs) {
     return t;
 }
 
-class PathBlocks : public test::RunDirTest {
+class PathBlocks : public fake::ToolpathTest {
 protected:
-    void SetUp() override {
-        test::RunDirTest::SetUp();
-        fake::Reset();
-    }
     std::vector<TVectorRecord> FileRecords(const std::string& name) {
         const std::string b = ReadAll(RunPath(name));
         std::vector<TVectorRecord> r(b.size() / 13);
@@ -85,7 +81,7 @@ protected:
         return r;
     }
     // Writes one block of the given points through an open channel.
-    void WriteBlock(u16 ch, u16 number, const TToolRecord& tool, const std::vector<TVectorRecord>& pts) {
+    void WriteBlock(i32 ch, u16 number, const TToolRecord& tool, const std::vector<TVectorRecord>& pts) {
         TPathHeader h;
         i32 start = -1, start2 = -1;
         TExtent2D ext = EmptyPathExtent();
@@ -113,7 +109,7 @@ TEST_F(PathBlocks, HeaderGoldenBytes) {
 }
 
 TEST_F(PathBlocks, BlockIsCompletedAndReadsBackItsTool) {
-    u16 ch = 0;
+    i32 ch = 0;
     OpenChannel("PATH.TMP", 2, ch, 2);
     ASSERT_NE(ch, 0);
     WriteBlock(ch, 4, SampleTool(), {MakeRecord(11, 1, 2), MakeRecord(10, 5, -3, 0.25f), MakeRecord(10, 2, 7)});

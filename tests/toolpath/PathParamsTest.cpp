@@ -4,23 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "support/Fixture.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/SeamFakes.h"
-#include "toolpath/ToolpathSeam.h"
 
 using namespace quor;
 
 namespace {
 
-class PathParams : public test::RunDirTest {
-protected:
-    void SetUp() override {
-        test::RunDirTest::SetUp();
-        fake::Reset();
-    }
-};
+class PathParams : public fake::ToolpathTest {};
 
 // Record 7 as the parameter defaults write it.
 TPathParams Defaults() {
@@ -70,7 +62,7 @@ TEST_F(PathParams, WorkLayerButtonCaptions) {
         BuildPathHeader(u16(n), tool, h, 10.0f);
         std::string b(reinterpret_cast<const char*>(&h), std::size_t(headerRecords) * 13);
         b.append(reinterpret_cast<const char*>(pts.data()), pts.size() * 13);
-        WriteAll(RunPath(WLayerTmpName(n)), b);
+        WriteAll(RunPath(fake::WLayerName(n)), b);
     };
     write(1, 12, {});
     write(2, 12, {MakeRecord(11, 0, 0), MakeRecord(10, 1, 1)});
@@ -82,7 +74,7 @@ TEST_F(PathParams, WorkLayerButtonCaptions) {
     EXPECT_EQ(WorkLayerButton(2).caption, "2D       #02");
     EXPECT_EQ(WorkLayerButton(2).colour, 9);
     EXPECT_EQ(WorkLayerButton(3).caption, "3D       #03");
-    EXPECT_EQ(WorkLayerButton(10).caption, "#1439");
+    EXPECT_EQ(WorkLayerButton(10).caption, "Texts");
 }
 
 }  // namespace
