@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "foundation/CamState.h"
 #include "foundation/FileChannels.h"
 #include "platform/PascalFile.h"
+#include "toolpath/CamErrors.h"
 #include "toolpath/CamFiles.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/PathBlocks.h"
@@ -247,6 +249,28 @@ TEST_F(CamInput, WriteLayersKeepsAPendingError) {
     EXPECT_TRUE(Records("OUT.TMP").empty());
     // The space check's own box per layer.
     EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"Disk space too small!", "Disk space too small!"}));
+}
+
+TEST_F(CamInput, WriteLayersLeavesAHalfWrittenBlockOutAndReportsIt) {
+    for (u16 n = 3; n <= 5; ++n)
+        WriteRecords(fake::WLayerName(n), WorkLayer(n, {MakeRecord(11, f32(n), 0), MakeRecord(10, 1, 1)}, false));
+    // Writes to the output: block 5, its header, its end record; then the
+    // block of work layer 4 fails on a full disk.
+    faults::FailOperation("OUT.TMP", 4, ENOSPC, faults::Op::Write);
+    WriteLayersToFile("OUT.TMP", 0x01 | kLayersKeepView);
+    // The failure stays pending through the later layer that found room.
+    EXPECT_EQ(CamError, 1011);
+    // Layer 4 left nothing behind: the blocks that arrived walk cleanly.
+    EXPECT_EQ(Blocks(Records("OUT.TMP")), (std::vector<int>{5, 3}));
+    EXPECT_EQ(Records("OUT.TMP").size(), 2u * 15u);
+    const std::vector<std::string> log = fake::LogLines();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "#0000 : IOResult 101");
+
+    // The reporter then tells the user and clears the file code.
+    ReportCamError();
+    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{" File-Error IOResult=1011"}));
+    EXPECT_EQ(CamError, 0);
 }
 
 TEST_F(CamInput, TextLayerLastFlagFollowsRecord7) {
