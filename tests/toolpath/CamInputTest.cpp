@@ -313,3 +313,22 @@ TEST_F(CamInput, TakeOverAppendsOrReplacesByAnswer) {
 }
 
 }  // namespace
+
+// Without the layer and parameter modules the seam's defaults name no files.
+class CamInputSeamDefaults : public test::RunDirTest {
+protected:
+    test::BoxRecorder boxes_;
+};
+
+TEST_F(CamInputSeamDefaults, NoLayerFilesMeansNoInputAndNothingToTakeOver) {
+    ASSERT_EQ(GetToolpathSeam().layerTmpName, DefaultToolpathSeam().layerTmpName);
+    EXPECT_EQ(PrepareCamInput(), 0);
+    EXPECT_EQ(CamError, 1);
+    CamError = 0;
+    TakeOverWorkLayers(1);
+    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>(2, "No data to work on")));
+    WriteLayersToFile("OUT.TMP", 0x11);
+    EXPECT_EQ(CamError, 0);
+    EXPECT_TRUE(Exists(RunPath("OUT.TMP")));
+    EXPECT_EQ(TextLayerLastFlag(), 0x10);  // record 7 reads as zeros
+}
