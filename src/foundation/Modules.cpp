@@ -6,15 +6,25 @@
 #include "foundation/CurveFlattening.h"
 #include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/LayerColors.h"
+#include "foundation/LayerFiles.h"
 #include "foundation/MessageTexts.h"
+#include "foundation/ParamStore.h"
 #include "foundation/PlatformHelpers.h"
 #include "foundation/PocketCalculator.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
+#include "relief_workspace/ReliefWorkspaceState.h"
+#include "shell/CommandState.h"
+#include "shell/CommandTable.h"
+#include "shell/IconPanel.h"
+#include "shell/MenuBar.h"
+#include "shell/MenuFile.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/RadiusCorrection.h"
+#include "ui/OwnButtons.h"
 
 namespace quor {
 
@@ -37,11 +47,21 @@ const ModuleEntry kModules[] = {
     {"GuardedFiles", InitGuardedFiles, nullptr},
     {"MessageTexts", InitMessageTexts, FinalMessageTexts},
     {"FileChannels", InitFileChannels, FinalFileChannels},
+    {"LayerColors", InitLayerColors, nullptr},
+    {"LayerFiles", InitLayerFiles, nullptr},
+    {"ParamStore", InitParamStore, InitParamStore},
     {"CorrFiles", InitCorrFiles, nullptr},
     {"CorrectionPrep", InitCorrectionPrep, nullptr},
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"PocketCalculator", InitPocketCalculator, nullptr},
+    {"OwnButtons", InitOwnButtons, nullptr},
+    {"ReliefWorkspaceState", InitReliefWorkspaceState, nullptr},
+    {"CommandState", InitCommandState, nullptr},
+    {"MenuFile", InitMenuFile, InitMenuFile},
+    {"MenuBar", InitMenuBar, nullptr},
+    {"IconPanel", InitIconPanel, nullptr},
+    {"CommandTable", InitCommandTable, FreeMenuTables},
     {"CamInput", InitCamInput, nullptr},
 };
 

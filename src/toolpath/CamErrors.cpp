@@ -2,7 +2,7 @@
 
 #include "foundation/GuardedFiles.h"
 #include "foundation/MessageTexts.h"
-#include "toolpath/ToolpathSeam.h"
+#include "shell/CommandState.h"
 
 namespace quor {
 
@@ -98,7 +98,7 @@ void ReportCamError() {
     // The abort mark goes on the command's own line, so before our line.
     // Marking clears CamError; the cancel stays pending for the caller.
     if (code == ceCancelled) {
-        MarkCommandAborted(seam::CurrentCommand());
+        MarkCommandAborted(CurrentCommand);
         CamError = code;
     }
     LogCommand(0, "Fehler " + std::to_string(code));

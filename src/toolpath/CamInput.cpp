@@ -6,6 +6,8 @@
 #include "foundation/CamState.h"
 #include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/LayerColors.h"
+#include "foundation/LayerFiles.h"
 #include "foundation/MessageTexts.h"
 #include "foundation/VectorRecords.h"
 #include "toolpath/CamErrors.h"
@@ -161,8 +163,8 @@ void WriteWorkLayer(i32 out, const std::string& name, i16 colour) {
 }  // namespace
 
 std::string WorkLayerFileName(int family, int n) {
-    if (family == 1) return seam::WLayerTmpName(n);
-    if (family == 2) return seam::PLayerTmpName(n);
+    if (family == 1) return WLayerTmpName(n);
+    if (family == 2) return PLayerTmpName(n);
     return {};
 }
 
@@ -171,13 +173,13 @@ u16 TextLayerLastFlag() { return ReadPathParams().AZ == 0 ? kLayersTextLayerLast
 void LayerWithTextsToFile(const std::string& fileName, i16 layer) {
     CamError = ceNone;
     const TextLines texts = ReadLayerTexts(layer);
-    const i16 colour = i16(seam::LayerColor(layer));
+    const i16 colour = i16(LayerColor(layer));
 
     i32 out = 0;
     OpenChannel(fileName, 2, out, 2);
     if (out == 0) return;
 
-    const std::string layerFile = seam::LayerTmpName(layer);
+    const std::string layerFile = LayerTmpName(layer);
     if (FileHasRecords(layerFile)) {
         i32 in = 0;
         OpenChannel(layerFile, 1, in, 0);
@@ -231,7 +233,7 @@ i32 PrepareCamInput() {
         }
     }
     if (s.setSelectionPresent) s.setSelectionPresent(false);
-    LayerWithTextsToFile(kCamInputFile, i16(seam::CurrentLayer()));
+    LayerWithTextsToFile(kCamInputFile, i16(CurrentLayer));
     const i32 n = FileExistsWild(kCamInputFile) ? FileRecordCount(kCamInputFile) : 0;
     if (n < 2) {
         ShowInfo(MessageText(i16(kMsgCamInputEmpty), -39));
@@ -250,23 +252,23 @@ void WriteLayersToFile(const std::string& fileName, u16 flags) {
     for (int i = 0; i < kWorkLayerCount; ++i) {
         const int n = (flags & kLayersAscending) ? i : kWorkLayerCount - 1 - i;
         if (textLast && n == kTextWorkLayer) continue;
-        WriteWorkLayer(out, WorkLayerFileName(family, n), i16(seam::LayerColor(i16(n))));
+        WriteWorkLayer(out, WorkLayerFileName(family, n), i16(LayerColor(i16(n))));
     }
-    if (textLast) WriteWorkLayer(out, WorkLayerFileName(family, kTextWorkLayer), i16(seam::LayerColor(kTextWorkLayer)));
+    if (textLast) WriteWorkLayer(out, WorkLayerFileName(family, kTextWorkLayer), i16(LayerColor(kTextWorkLayer)));
     CloseChannel(out);
 }
 
 void TakeOverWorkLayers(int family) {
     TCamInputServices& s = CamInputServices;
-    if (!seam::AnyLayerFileUsed(family)) {
+    if (!AnyLayerFileUsed(family)) {
         ShowErrorNumber(kMsgCamInputEmpty);
         return;
     }
-    const int current = seam::CurrentLayer();
+    const int current = CurrentLayer;
     int layer = current;
     if (!s.pickLayer || !s.pickLayer(current, layer)) return;
 
-    const std::string target = seam::LayerTmpName(layer);
+    const std::string target = LayerTmpName(layer);
     bool append = true;
     if (FileHasRecords(target)) {
         if (!s.buttonMessageBox) return;
@@ -286,7 +288,7 @@ void TakeOverWorkLayers(int family) {
     u16 flags = family == 1 ? u16(TextLayerLastFlag() + 1) : u16(2);
     if (append) flags |= kLayersAppend;
     WriteLayersToFile(target, flags);
-    seam::SetLayerRecordCount(layer, FileExistsWild(target) ? FileRecordCount(target) : 0);
+    CountLayerRecordsOf(layer);
 }
 
 }  // namespace quor

@@ -6,7 +6,9 @@
 
 #include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/LayerFiles.h"
 #include "foundation/MessageTexts.h"
+#include "foundation/ParamStore.h"
 #include "foundation/VectorRecords.h"
 #include "toolpath/CamFiles.h"
 #include "toolpath/ToolpathSeam.h"
@@ -36,7 +38,7 @@ std::string Cut(std::string s) {
 TPathParams ReadPathParams() {
     TPathParams p;
     std::memset(&p, 0, sizeof p);
-    seam::ReadParamRecord(kPathParamsRecord, &p, i32(sizeof p));
+    ReadParamRecord(kPathParamsRecord, &p, i32(sizeof p));
     return p;
 }
 
@@ -53,7 +55,7 @@ std::string PathParamsFlagsLine(const TPathParams& p) {
 TWorkLayerButton WorkLayerButton(int n) {
     constexpr int kHeadRecords = 500;
     TWorkLayerButton b;
-    const std::string name = seam::WLayerTmpName(n);
+    const std::string name = WLayerTmpName(n);
     if (!FileExistsWild(name)) {
         b.caption = "-";
         b.colour = kWorkLayerMissingColour;

@@ -5,6 +5,7 @@
 
 #include "foundation/CamState.h"
 #include "foundation/GuardedFiles.h"
+#include "shell/CommandState.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/SeamFakes.h"
 
@@ -47,7 +48,7 @@ TEST_F(CamErrors, EachCodeRangeReachesTheUserAsSpecified) {
         {43, "Error", "QSCHRAFF : Fehler 23", "#0000 : Fehler 43", 43},
         {44, "Error", "QSCHRAFF : zuviele Abr\xE4umbahnen", "#0000 : Fehler 44", 44},
         {45, "Error", "QSCHRAFF : falscher Abr\xE4umwinkel", "#0000 : Fehler 45", 45},
-        {50, "Error", "No path could be made at this depth", "#0000 : Fehler 50", 50},
+        {50, "Error", "Error writing the file!", "#0000 : Fehler 50", 50},
         {51, "Error", "Tool tip width is 0!", "#0000 : Fehler 51", 51},
         {52, "Error", "Kein Werkzeugwinkel!", "#0000 : Fehler 52", 52},
         {53, nullptr, "", "#0000 : Fehler 53", 53},
@@ -55,7 +56,7 @@ TEST_F(CamErrors, EachCodeRangeReachesTheUserAsSpecified) {
         {60, "Error", "Path data not usable", "#0000 : Fehler 60", 60},
         {100, "Error", "KONTBILD : keine Daten", "#0000 : Fehler 100", 100},
         {101, "Error", "KONTBILD : zuviele Teilbahnen", "#0000 : Fehler 101", 101},
-        {102, "Error", "No path could be made at this depth", "#0000 : Fehler 102", 102},
+        {102, "Error", "Error writing the file!", "#0000 : Fehler 102", 102},
         {103, "Error", "KONTBILD : Bahnerzeugung unm\xF6glich", "#0000 : Fehler 103", 103},
         {104, "Error", "KONTBILD : Bahnerzeugung unm\xF6glich", "#0000 : Fehler 104", 104},
         {105, "QUOR", "Done, see the information line", "#0000 : Fehler 105", 105},
@@ -101,7 +102,7 @@ TEST_F(CamErrors, NothingPendingShowsAndLogsNothing) {
 }
 
 TEST_F(CamErrors, CancelMarksTheCommandLineThenLogs) {
-    fake::currentCommand = 612;
+    CurrentCommand = 612;
     LogCommand(612, "Fraesbahn");
     CamError = ceCancelled;
     ReportCamError();

@@ -7,6 +7,8 @@
 
 #include "foundation/CamState.h"
 #include "foundation/FileChannels.h"
+#include "foundation/LayerFiles.h"
+#include "foundation/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamFiles.h"
@@ -274,9 +276,12 @@ TEST_F(CamInput, WriteLayersLeavesAHalfWrittenBlockOutAndReportsIt) {
 }
 
 TEST_F(CamInput, TextLayerLastFlagFollowsRecord7) {
-    fake::param7[25] = 0;
+    TPathParams p{};
+    p.AZ = 0;
+    WriteParamRecord(kPathParamsRecord, &p, i32(sizeof p));
     EXPECT_EQ(TextLayerLastFlag(), 0x10);
-    fake::param7[25] = 1;
+    p.AZ = 1;
+    WriteParamRecord(kPathParamsRecord, &p, i32(sizeof p));
     EXPECT_EQ(TextLayerLastFlag(), 0);
 }
 
@@ -292,7 +297,7 @@ TEST_F(CamInput, TakeOverAppendsOrReplacesByAnswer) {
     TakeOverWorkLayers(1);
     EXPECT_EQ(gButtonAsked, 0);
     EXPECT_EQ(Records("Layer3.TMP").size(), 15u);
-    EXPECT_EQ(fake::layerRecordCounts[3], 15);
+    EXPECT_EQ(LayerRecordCounts[3], 15);
     EXPECT_EQ(gUndo, (std::vector<int>{3}));
 
     // Into a layer with data: the answer decides.
@@ -314,21 +319,3 @@ TEST_F(CamInput, TakeOverAppendsOrReplacesByAnswer) {
 
 }  // namespace
 
-// Without the layer and parameter modules the seam's defaults name no files.
-class CamInputSeamDefaults : public test::RunDirTest {
-protected:
-    test::BoxRecorder boxes_;
-};
-
-TEST_F(CamInputSeamDefaults, NoLayerFilesMeansNoInputAndNothingToTakeOver) {
-    ASSERT_EQ(GetToolpathSeam().layerTmpName, DefaultToolpathSeam().layerTmpName);
-    EXPECT_EQ(PrepareCamInput(), 0);
-    EXPECT_EQ(CamError, 1);
-    CamError = 0;
-    TakeOverWorkLayers(1);
-    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>(2, "No data to work on")));
-    WriteLayersToFile("OUT.TMP", 0x11);
-    EXPECT_EQ(CamError, 0);
-    EXPECT_TRUE(Exists(RunPath("OUT.TMP")));
-    EXPECT_EQ(TextLayerLastFlag(), 0x10);  // record 7 reads as zeros
-}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ParamStore.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/SeamFakes.h"
@@ -34,7 +35,7 @@ TPathParams Defaults() {
 
 TEST_F(PathParams, LogLinesCarryTheRecordValues) {
     TPathParams p = Defaults();
-    std::memcpy(fake::param7.data(), &p, sizeof p);
+    WriteParamRecord(kPathParamsRecord, &p, i32(sizeof p));
     LogPathParameters();
     ASSERT_EQ(fake::LogLines().size(), 2u);
     EXPECT_EQ(fake::LogLines()[0], "#9803 : AKor A2=25.000 A3=25.000 GL=0 \xDCZ=30.000 \xDCO=10.000");

@@ -1,6 +1,6 @@
-// Stand-ins for the services the toolpath kernel reaches through its seam
-// (parameter store, layer files, colours, command code), installed through
-// the seam's hooks for one test and removed with it.
+// Stand-ins for the colour services the toolpath kernel reaches through its
+// seam, installed through the seam's hooks for one test and removed with it,
+// and the fixture of the toolpath tests.
 #pragma once
 
 #include <string>
@@ -13,12 +13,6 @@
 
 namespace quor::fake {
 
-// What the stand-ins hold and saw.
-extern std::vector<u8> param7;         // parameter record 7
-extern i32 layerRecordCounts[51];      // as refreshed through the seam
-extern u8 currentLayer;
-extern i16 currentCommand;
-
 class SeamFakes {
 public:
     SeamFakes();
@@ -30,19 +24,22 @@ private:
     TToolpathSeam old_;
 };
 
-// Layer file names: "Layer" n ".TMP" and so on, in the current directory.
+// The colour table of the 16-colour codes (Windows RGB order).
+i32 ColorRgb(i16 code);
+
+// Work-layer file names as they lie in the run directory.
 std::string LayerName(int n);
 std::string WLayerName(int n);
 std::string PLayerName(int n);
-// The colour table of the 16-colour codes (Windows RGB order).
-i32 ColorRgb(i16 code);
 
 // The lines of the session log in the run directory.
 std::vector<std::string> LogLines();
 
-// A run directory with the stand-ins installed and the boxes recorded.
+// A run directory with the colour stand-ins installed, the boxes recorded
+// and a parameter block in memory.
 class ToolpathTest : public test::RunDirTest {
 protected:
+    void SetUp() override;
     const std::vector<test::RecordedBox>& Boxes() const { return boxes_.Boxes(); }
     // A fresh session log and no boxes.
     void Restart();
