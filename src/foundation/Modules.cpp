@@ -2,17 +2,29 @@
 
 #include <iterator>
 
+#include "foundation/Bitmaps.h"
 #include "foundation/CamState.h"
+#include "foundation/Clipboard.h"
+#include "foundation/ColorScheme.h"
 #include "foundation/CurveFlattening.h"
+#include "foundation/DrawLayer.h"
 #include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
 #include "foundation/LayerColors.h"
 #include "foundation/LayerFiles.h"
 #include "foundation/MessageTexts.h"
 #include "foundation/ParamStore.h"
+#include "foundation/Icons.h"
+#include "foundation/MainWindow.h"
+#include "foundation/MessageTexts.h"
+#include "foundation/MouseCursor.h"
 #include "foundation/PlatformHelpers.h"
 #include "foundation/PocketCalculator.h"
 #include "foundation/ProgramDirs.h"
+#include "foundation/ScreenImages.h"
+#include "foundation/ScreenState.h"
+#include "foundation/Sounds.h"
+#include "foundation/SystemBoxes.h"
 #include "platform/PascalFile.h"
 #include "relief_workspace/ReliefWorkspaceState.h"
 #include "shell/CommandState.h"
@@ -45,7 +57,18 @@ const ModuleEntry kModules[] = {
     {"ProgramDirs", InitProgramDirs, nullptr},
     {"PlatformHelpers", InitPlatformHelpers, nullptr},
     {"GuardedFiles", InitGuardedFiles, nullptr},
+    {"ScreenState", InitScreenState, nullptr},
+    {"ColorScheme", InitColorScheme, nullptr},
+    {"Bitmaps", InitBitmaps, nullptr},
+    {"DrawLayer", InitDrawLayer, nullptr},
+    {"ScreenImages", InitScreenImages, nullptr},
+    {"MainWindow", InitMainWindow, nullptr},
+    {"MouseCursor", InitMouseCursor, nullptr},
+    {"Sounds", InitSounds, FinalSounds},
+    {"Icons", InitIcons, nullptr},
     {"MessageTexts", InitMessageTexts, FinalMessageTexts},
+    {"SystemBoxes", InitSystemBoxes, nullptr},
+    {"Clipboard", InitClipboard, nullptr},
     {"FileChannels", InitFileChannels, FinalFileChannels},
     {"LayerColors", InitLayerColors, nullptr},
     {"LayerFiles", InitLayerFiles, nullptr},
