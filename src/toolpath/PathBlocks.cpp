@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/DrawLayer.h"
 #include "toolpath/CamFiles.h"
-#include "toolpath/ToolpathSeam.h"
 
 namespace quor {
 
@@ -46,7 +46,7 @@ void BuildPathHeader(u16 blockNumber, const TToolRecord& tool, TPathHeader& h, f
     SetRecordInt(h[3], i32(blockNumber));
     h[4] = MakeRecord(kKindToolShape, tool.SnR, tool.FrS, tool.FWi);
     h[5] = MakeRecord(kKindToolColour, tool.FrK, 0.0f);
-    SetRecordInt(h[5], seam::DosColorToRgb(tool.colour));
+    SetRecordInt(h[5], DosColorToRgb(tool.colour));
 
     // The name cut or blank-padded to 20 characters, in two halves.
     char name[2 * kPathNameHalf];

@@ -2,30 +2,20 @@
 
 #include <cstdio>
 
+#include "foundation/DrawLayer.h"
 #include "foundation/ParamStore.h"
 
 namespace quor::fake {
 
-namespace {
-
 i16 RgbToCode(u32 rgb) {
-    if (rgb == 0) return 0;
-    for (i16 c = 1; c <= 14; ++c)
-        if (c != 4 && u32(ColorRgb(c)) == rgb) return c;
+    // Code 4 has the RGB of 6 and comes back as 6.
+    for (i16 c = 0; c <= 14; ++c)
+        if (c != 4 && u32(DosColorToRgb(c)) == rgb) return c;
     return 15;
-}
-
-}  // namespace
-
-i32 ColorRgb(i16 code) {
-    static const i32 t[15] = {0,        0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x000080, 0xC0C0C0,
-                              0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF};
-    return code >= 0 && code <= 14 ? t[code] : 0;
 }
 
 SeamFakes::SeamFakes() : old_(GetToolpathSeam()) {
     TToolpathSeam s{};
-    s.dosColorToRgb = ColorRgb;
     s.rgbToDosColor = RgbToCode;
     SetToolpathSeam(s);
 }

@@ -1,4 +1,4 @@
-// Stand-ins for the colour services the toolpath kernel reaches through its
+// A stand-in for the colour service the toolpath kernel reaches through its
 // seam, installed through the seam's hooks for one test and removed with it,
 // and the fixture of the toolpath tests.
 #pragma once
@@ -24,8 +24,8 @@ private:
     TToolpathSeam old_;
 };
 
-// The colour table of the 16-colour codes (Windows RGB order).
-i32 ColorRgb(i16 code);
+// The colour code of a Windows RGB value, exact matches only.
+i16 RgbToCode(u32 rgb);
 
 // Work-layer file names as they lie in the run directory.
 std::string LayerName(int n);
@@ -35,7 +35,7 @@ std::string PLayerName(int n);
 // The lines of the session log in the run directory.
 std::vector<std::string> LogLines();
 
-// A run directory with the colour stand-ins installed, the boxes recorded
+// A run directory with the colour stand-in installed, the boxes recorded
 // and a parameter block in memory.
 class ToolpathTest : public test::RunDirTest {
 protected:
