@@ -265,10 +265,10 @@ void OffsetUntilEmpty(const std::string& input, const std::string& output, const
     if (CamError == 0 && ReadRecords("VekAR11.TMP", start) && !start.empty()) {
         f32 x0 = start[0].x, x1 = x0, y0 = start[0].y, y1 = y0;
         for (const TVectorRecord& r : start) {
-            x0 = std::min(x0, r.x);
-            x1 = std::max(x1, r.x);
-            y0 = std::min(y0, r.y);
-            y1 = std::max(y1, r.y);
+            x0 = std::min(x0, f32(r.x));
+            x1 = std::max(x1, f32(r.x));
+            y0 = std::min(y0, f32(r.y));
+            y1 = std::max(y1, f32(r.y));
         }
         w = f64(x1) - f64(x0);
         h = f64(y1) - f64(y0);

@@ -105,11 +105,11 @@ TEST_F(CorrectionInterfaceTest, ContoursToClosedPathsAgainstOracle) {
             for (const auto& c : chains) {
                 ASSERT_GE(c.size(), 4u);
                 EXPECT_EQ(c.front().kind, 11);
-                EXPECT_LT(std::fabs(c.front().x - c.back().x), 1e-3);
+                EXPECT_LT(std::fabs(f32(c.front().x) - f32(c.back().x)), 1e-3);
                 EXPECT_LT(std::fabs(c.front().y - c.back().y), 1e-3);
                 for (const TVectorRecord& r : c) {
-                    EXPECT_EQ(r.value, 0.0f);
-                    EXPECT_GE(DistToRings({r.x, r.y}, fx.rings), fx.r - tol) << r.x << "," << r.y;
+                    EXPECT_EQ(f32(r.value), 0.0f);
+                    EXPECT_GE(DistToRings({r.x, r.y}, fx.rings), fx.r - tol) << f32(r.x) << "," << f32(r.y);
                 }
                 loops.push_back(ChainLoop(c));
             }
@@ -154,13 +154,13 @@ TEST_F(CorrectionInterfaceTest, VCarveRatiosOnTheSlot) {
         int mid = 0;
         for (const TVectorRecord& r : recs) {
             double d = DistToRings({r.x, r.y}, {Rect(0, 0, 20, 1.5)});
-            EXPECT_NEAR(d, std::min<double>(c.b * r.value, 0.75), 2e-3) << r.x << "," << r.y;
+            EXPECT_NEAR(d, std::min<double>(c.b * r.value, 0.75), 2e-3) << f32(r.x) << "," << f32(r.y);
             if (c.midValue > 0 && std::fabs(r.y - 0.75) < 1e-4) {
                 ++mid;
-                EXPECT_NEAR(r.value, c.midValue, 1e-4);
+                EXPECT_NEAR(f32(r.value), c.midValue, 1e-4);
             }
             if (c.midValue < 0) {
-                EXPECT_EQ(r.value, 1.0f);
+                EXPECT_EQ(f32(r.value), 1.0f);
             }
         }
         if (c.midValue > 0) {
@@ -169,7 +169,7 @@ TEST_F(CorrectionInterfaceTest, VCarveRatiosOnTheSlot) {
         EXPECT_FALSE(Exists(RunPath("UNUSED")));
         // With the skip flag the stretch where the tool does not fit is left out.
         RadiusCorrectToFile("UNUSED", "SKIP.TMP", 0, 1.0f, c.b, 0.0f, 1, -1, 1);
-        for (const TVectorRecord& r : Read("SKIP.TMP")) EXPECT_EQ(r.value, 1.0f);
+        for (const TVectorRecord& r : Read("SKIP.TMP")) EXPECT_EQ(f32(r.value), 1.0f);
         if (c.midValue > 0) {
             EXPECT_LT(Read("SKIP.TMP").size(), recs.size());
         }
@@ -195,10 +195,10 @@ TEST_F(CorrectionInterfaceTest, RestPiecesAtTheSecondRadius) {
     for (const TVectorRecord& r : rest) {
         // At the rounded corners the pieces are chords of the arc.
         double dist = DistToRings({r.x, r.y}, rings);
-        EXPECT_GE(dist, 0.5 - 3e-3) << r.x << "," << r.y;
-        EXPECT_LE(dist, 0.5 + 0.5 * (1 - std::cos(kRound20 / 2)) + 2e-3) << r.x << "," << r.y;
-        EXPECT_GT(r.x, 8.0);
-        EXPECT_LT(r.x, 18.0);
+        EXPECT_GE(dist, 0.5 - 3e-3) << f32(r.x) << "," << f32(r.y);
+        EXPECT_LE(dist, 0.5 + 0.5 * (1 - std::cos(kRound20 / 2)) + 2e-3) << f32(r.x) << "," << f32(r.y);
+        EXPECT_GT(f32(r.x), 8.0);
+        EXPECT_LT(f32(r.x), 18.0);
         if (std::fabs(r.y - 4.75) < 1e-3) lower = true;
         if (std::fabs(r.y - 5.25) < 1e-3) upper = true;
     }
@@ -296,9 +296,9 @@ TEST_F(CorrectionInterfaceTest, ChainsJoinNearestStartsAndClose) {
             ASSERT_EQ(chains[i].size(), c.chains[i].size()) << "chain " << i;
             for (std::size_t k = 0; k < chains[i].size(); ++k) {
                 EXPECT_EQ(chains[i][k].kind, k == 0 ? 11 : 10);
-                EXPECT_FLOAT_EQ(chains[i][k].x, float(c.chains[i][k].x));
-                EXPECT_FLOAT_EQ(chains[i][k].y, float(c.chains[i][k].y));
-                EXPECT_EQ(chains[i][k].value, 0.0f);
+                EXPECT_FLOAT_EQ(f32(chains[i][k].x), float(c.chains[i][k].x));
+                EXPECT_FLOAT_EQ(f32(chains[i][k].y), float(c.chains[i][k].y));
+                EXPECT_EQ(f32(chains[i][k].value), 0.0f);
             }
         }
     }
@@ -321,7 +321,7 @@ TEST_F(CorrectionInterfaceTest, ChainBuilderErrorsAndLimits) {
     EXPECT_EQ(CamError, 0);
     auto out = Read("OUT.TMP");
     EXPECT_EQ(out.size(), 4u);
-    for (const TVectorRecord& r : out) EXPECT_LT(r.x, 50.0f);
+    for (const TVectorRecord& r : out) EXPECT_LT(f32(r.x), 50.0f);
 
     // 70000 pieces of two records: more than the table holds.
     in.clear();
