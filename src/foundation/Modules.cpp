@@ -3,6 +3,9 @@
 #include <iterator>
 
 #include "foundation/CamState.h"
+#include "fonts/GlyphDecode.h"
+#include "fonts/QzeFont.h"
+#include "fonts/TextStore.h"
 
 namespace quor {
 
@@ -19,6 +22,9 @@ struct ModuleEntry {
 // Lower layers first; finalisation runs in reverse order.
 const ModuleEntry kModules[] = {
     {"CamState", InitCamState, nullptr},
+    {"QzeFont", InitFontCache, FreeFontCache},
+    {"GlyphDecode", InitGlyphDecode, nullptr},
+    {"TextStore", InitTextStore, nullptr},
 };
 
 }  // namespace
