@@ -66,40 +66,42 @@ bool IsAlignment(u8 a) {
 // The repairs of one line; the number of repaired values.
 int RepairLine(TTextLine& l) {
     int n = 0;
-    auto fix = [&n](bool cond, auto& field, auto value) {
-        if (cond) {
-            field = value;
-            ++n;
-        }
-    };
+    // Fields of packed records are assigned in place, never bound to references.
+#define FIX(cond, field, value) \
+    do {                        \
+        if (cond) {             \
+            (field) = (value);  \
+            ++n;                \
+        }                       \
+    } while (0)
     if (l.text.len > 100) { l.text.len = 0; ++n; }
-    fix(BadLineValue(l.x), l.x, 0.0f);
-    fix(BadLineValue(l.y), l.y, 0.0f);
+    FIX(BadLineValue(l.x), l.x, 0.0f);
+    FIX(BadLineValue(l.y), l.y, 0.0f);
     if (l.font.len > 12) { l.font.len = 12; ++n; }
-    fix(BadLineValue(l.angle), l.angle, 0.0f);
-    fix(std::fabs(l.angle) > 360.0f, l.angle, 0.0f);
-    fix(l.caseMode != 'G' && l.caseMode != 'K', l.caseMode, 'K');
-    fix(BadLineValue(l.height), l.height, 0.0f);
+    FIX(BadLineValue(l.angle), l.angle, 0.0f);
+    FIX(std::fabs(l.angle) > 360.0f, l.angle, 0.0f);
+    FIX(l.caseMode != 'G' && l.caseMode != 'K', l.caseMode, 'K');
+    FIX(BadLineValue(l.height), l.height, 0.0f);
     // The same limits as the validity test, so a repaired line is valid.
-    fix(l.height < 0.01f || l.height > 9999.99f, l.height, 10.0f);
-    fix(BadLineValue(l.widthFactor), l.widthFactor, 0.0f);
-    fix(std::fabs(l.widthFactor) < 0.01f, l.widthFactor, 1.0f);
-    fix(BadLineValue(l.lineWidth), l.lineWidth, 0.0f);
-    fix(std::fabs(l.lineWidth) > 10000.0f || std::fabs(l.lineWidth) < 0.001f, l.lineWidth, 1.0f);
-    fix(l.widthMode != 'B' && l.widthMode != 'T' && l.widthMode != 'V', l.widthMode, 'V');
-    fix(BadLineValue(l.slant), l.slant, 0.0f);
-    fix(std::fabs(l.slant) > 50.0f, l.slant, 0.0f);
-    fix(BadLineValue(l.spacing), l.spacing, 0.0f);
-    fix(l.spacing > 10000.0f || l.spacing < 0.0f, l.spacing, 2.5f);
-    fix(!IsAlignment(l.alignment), l.alignment, u8(90));
-    fix(BadLineValue(l.radius), l.radius, 0.0f);
-    fix(std::fabs(l.radius) > 0.0f && std::fabs(l.radius) < 1.0f, l.radius, 0.0f);
-    fix(BadLineValue(l.angle), l.angle, 0.0f);
-    fix(std::fabs(l.angle) > 360.0f, l.angle, 0.0f);
-    fix(l.direction != 'N' && l.direction != 'P', l.direction, 'P');
-    fix(BadLineValue(l.lineGap), l.lineGap, 0.0f);
-    fix(std::fabs(l.lineGap) > 10000.0f, l.lineGap, 15.0f);
-    fix(l.layer > 50, l.layer, u16(0));
+    FIX(l.height < 0.01f || l.height > 9999.99f, l.height, 10.0f);
+    FIX(BadLineValue(l.widthFactor), l.widthFactor, 0.0f);
+    FIX(std::fabs(l.widthFactor) < 0.01f, l.widthFactor, 1.0f);
+    FIX(BadLineValue(l.lineWidth), l.lineWidth, 0.0f);
+    FIX(std::fabs(l.lineWidth) > 10000.0f || std::fabs(l.lineWidth) < 0.001f, l.lineWidth, 1.0f);
+    FIX(l.widthMode != 'B' && l.widthMode != 'T' && l.widthMode != 'V', l.widthMode, 'V');
+    FIX(BadLineValue(l.slant), l.slant, 0.0f);
+    FIX(std::fabs(l.slant) > 50.0f, l.slant, 0.0f);
+    FIX(BadLineValue(l.spacing), l.spacing, 0.0f);
+    FIX(l.spacing > 10000.0f || l.spacing < 0.0f, l.spacing, 2.5f);
+    FIX(!IsAlignment(l.alignment), l.alignment, u8(90));
+    FIX(BadLineValue(l.radius), l.radius, 0.0f);
+    FIX(std::fabs(l.radius) > 0.0f && std::fabs(l.radius) < 1.0f, l.radius, 0.0f);
+    FIX(BadLineValue(l.angle), l.angle, 0.0f);
+    FIX(std::fabs(l.angle) > 360.0f, l.angle, 0.0f);
+    FIX(l.direction != 'N' && l.direction != 'P', l.direction, 'P');
+    FIX(BadLineValue(l.lineGap), l.lineGap, 0.0f);
+    FIX(std::fabs(l.lineGap) > 10000.0f, l.lineGap, 15.0f);
+    FIX(l.layer > 50, l.layer, u16(0));
     return n;
 }
 
@@ -371,26 +373,34 @@ void RepairTextStore(int& count) {
     count = 0;
     TTextBlockHeader h{};
     ReadTextBlockHeader(h);
-    auto fix = [&count](bool cond, auto& field, auto value) {
-        if (cond) {
-            field = value;
-            ++count;
+    int& n = count;
+    // The layout limits' coordinates and the four layout settings.
+    for (std::size_t at : {1, 5, 10, 14, 18, 22, 26, 30}) {
+        f32 v;
+        std::memcpy(&v, reinterpret_cast<u8*>(&h) + at, 4);
+        if (BadExponent(v)) {
+            v = 0.0f;
+            std::memcpy(reinterpret_cast<u8*>(&h) + at, &v, 4);
+            ++n;
         }
-    };
-    for (f32* v : {&h.limitMin.x, &h.limitMin.y, &h.limitMax.x, &h.limitMax.y, &h.settingA, &h.settingD,
-                   &h.settingC, &h.settingB})
-        fix(BadExponent(*v), *v, 0.0f);
+    }
     // A full store keeps its lines: only a count past the last slot is cut.
-    fix(h.lineCount > kMaxTextLines, h.lineCount, i16(kMaxTextLines));
-    auto percent = [](f32 v) { return BadExponent(v) || v < 1.0f || v > 1000.0f; };
-    for (f32* v : {&h.Gr, &h.Kl, &h.Ho, &h.Ti, &h.Ve, &h.value65, &h.Sp}) fix(percent(*v), *v, 100.0f);
+    FIX(h.lineCount > kMaxTextLines, h.lineCount, i16(kMaxTextLines));
+    auto percent = [](f32 x) { return BadExponent(x) || x < 1.0f || x > 1000.0f; };
+    FIX(percent(h.Gr), h.Gr, 100.0f);
+    FIX(percent(h.Kl), h.Kl, 100.0f);
+    FIX(percent(h.Ho), h.Ho, 100.0f);
+    FIX(percent(h.Ti), h.Ti, 100.0f);
+    FIX(percent(h.Ve), h.Ve, 100.0f);
     // The italic slant may be 0 (the switch then adds none).
-    fix(BadExponent(h.Ne) || h.Ne < 0.0f || h.Ne > 1000.0f, h.Ne, 10.0f);
-    fix(BadExponent(h.Wa) || h.Wa < 0.0f || h.Wa > 100.0f, h.Wa, 1.0f);
-    fix(BadExponent(h.Sv), h.Sv, 0.0f);
-    fix(std::fabs(h.Sv) > 45.0f, h.Sv, 0.0f);
-    for (i32& v : h.sectionOffsets) fix(v < 0, v, i32(9999999));
-    fix(h.Nr == 0 || h.Nr > 999999 || h.Nr < -999999, h.Nr, i32(1));
+    FIX(BadExponent(h.Ne) || h.Ne < 0.0f || h.Ne > 1000.0f, h.Ne, 10.0f);
+    FIX(BadExponent(h.Wa) || h.Wa < 0.0f || h.Wa > 100.0f, h.Wa, 1.0f);
+    FIX(percent(h.value65), h.value65, 100.0f);
+    FIX(percent(h.Sp), h.Sp, 100.0f);
+    FIX(BadExponent(h.Sv), h.Sv, 0.0f);
+    FIX(std::fabs(h.Sv) > 45.0f, h.Sv, 0.0f);
+    for (int i = 0; i < 4; ++i) FIX(h.sectionOffsets[i] < 0, h.sectionOffsets[i], i32(9999999));
+    FIX(h.Nr == 0 || h.Nr > 999999 || h.Nr < -999999, h.Nr, i32(1));
     if (count > 0) WriteTextBlockHeader(h, 0);
 
     for (int n = 1; n <= h.lineCount; ++n) {

@@ -28,9 +28,9 @@ protected:
 };
 
 void ExpectPoint(const TVectorRecord& r, int kind, double x, double y, double tol = 1e-4) {
-    EXPECT_EQ(r.kind, kind);
-    EXPECT_NEAR(r.x, x, tol);
-    EXPECT_NEAR(r.y, y, tol);
+    EXPECT_EQ(+r.kind, kind);
+    EXPECT_NEAR(+r.x, x, tol);
+    EXPECT_NEAR(+r.y, y, tol);
 }
 
 TEST_F(GlyphDecodeTest, MoveAndLinesArePlaced) {
@@ -49,11 +49,11 @@ TEST_F(GlyphDecodeTest, ArcOpsRunInTheirDirection) {
     auto cw = Decode(Ops().P(11, 10, 0).Code(9).U16(5).U16(0).U16(90));
     ASSERT_GE(cw.size(), 3u);
     ExpectPoint(cw.back(), 10, 5, -5);
-    for (std::size_t i = 1; i < cw.size(); ++i) EXPECT_LE(cw[i].y, 1e-4);
+    for (std::size_t i = 1; i < cw.size(); ++i) EXPECT_LE(+cw[i].y, 1e-4);
     // Op 8: counter-clockwise from (10, 0) to (5, 5).
     auto ccw = Decode(Ops().P(11, 10, 0).Code(8).U16(5).U16(0).U16(90));
     ExpectPoint(ccw.back(), 10, 5, 5);
-    for (std::size_t i = 1; i < ccw.size(); ++i) EXPECT_GE(ccw[i].y, -1e-4);
+    for (std::size_t i = 1; i < ccw.size(); ++i) EXPECT_GE(+ccw[i].y, -1e-4);
     EXPECT_EQ(cw.size(), ccw.size());
     // Op 13: float radius and radians, the sweep signed.
     auto f = Decode(Ops().P(11, 10, 0).Code(13).F32(5).F32(0).F32(float(-M_PI / 2)));
@@ -65,8 +65,8 @@ TEST_F(GlyphDecodeTest, ArcEndSnapsOntoTheMovePoint) {
     // A full circle that ends 0.01 units off the start ends exactly on it.
     auto r = Decode(Ops().P(11, 10, 0).Code(8).U16(5).U16(0).U16(359.89));
     ASSERT_GE(r.size(), 2u);
-    EXPECT_EQ(r.back().x, 10.0f);
-    EXPECT_EQ(r.back().y, 0.0f);
+    EXPECT_EQ(+r.back().x, 10.0f);
+    EXPECT_EQ(+r.back().y, 0.0f);
     // Far from the move point no snap happens.
     auto half = Decode(Ops().P(11, 10, 0).Code(8).U16(5).U16(0).U16(180));
     ExpectPoint(half.back(), 10, 0, 0);
@@ -178,7 +178,7 @@ TEST_F(GlyphDecodeTest, DrawsStrokesInTheView) {
     std::string ops;
     for (const ViewCall& c : ViewCalls) ops += c.op;
     EXPECT_EQ(ops, "MMPLL");  // origin, stroke start, its pixel, two lines
-    EXPECT_EQ(ViewCalls[2].x, 1.0f);
+    EXPECT_EQ(+ViewCalls[2].x, 1.0f);
 }
 
 // Many 9-byte ops cross the 4096-byte window boundaries; every one of them
@@ -193,8 +193,8 @@ TEST_F(GlyphDecodeTest, LongGlyphsCrossWindowsWhole) {
         EXPECT_EQ(GlyphDataLoaded, count == 600);
         ASSERT_EQ(r.size(), std::size_t(count));
         for (int i = 1; i < count; ++i) {
-            ASSERT_EQ(r[std::size_t(i)].x, float(i));
-            ASSERT_EQ(r[std::size_t(i)].y, float(i % 7));
+            ASSERT_EQ(+r[std::size_t(i)].x, float(i));
+            ASSERT_EQ(+r[std::size_t(i)].y, float(i % 7));
         }
     }
 }

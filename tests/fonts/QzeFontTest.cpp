@@ -87,12 +87,12 @@ TEST_F(QzeFontTest, GeneratedDefaultFont) {
         p.widthFactor = 1;
         DecodeGlyph(p);
         ASSERT_GE(ChannelRecords.size(), 2u) << c;
-        EXPECT_EQ(ChannelRecords[0].kind, 11) << c;
+        EXPECT_EQ(+ChannelRecords[0].kind, 11) << c;
         for (const auto& r : ChannelRecords) {
-            EXPECT_GE(r.x, -1.0f) << c;
-            EXPECT_LE(r.x, GlyphAdvance(c) + 1.0f) << c;
-            EXPECT_GE(r.y, -4.0f) << c;  // descenders
-            EXPECT_LE(r.y, 13.0f) << c;  // accents above the capitals
+            EXPECT_GE(+r.x, -1.0f) << c;
+            EXPECT_LE(+r.x, GlyphAdvance(c) + 1.0f) << c;
+            EXPECT_GE(+r.y, -4.0f) << c;  // descenders
+            EXPECT_LE(+r.y, 13.0f) << c;  // accents above the capitals
         }
     }
     // Capitals stand 10 units high on the baseline; umlaut dots sit above.
@@ -106,8 +106,8 @@ TEST_F(QzeFontTest, GeneratedDefaultFont) {
         DecodeGlyph(p);
         float lo = 1e9f, hi = -1e9f;
         for (const auto& r : ChannelRecords) {
-            lo = std::min(lo, r.y);
-            hi = std::max(hi, r.y);
+            lo = std::min(lo, +r.y);
+            hi = std::max(hi, +r.y);
         }
         return std::pair{lo, hi};
     };
@@ -141,7 +141,7 @@ TEST_F(QzeFontTest, KerningSchemes) {
     // Without a matrix: the pair list of the header.
     WriteAll(RunPath("K.QZE"), font);
     LoadFont("K");
-    EXPECT_EQ(KerningTable.at(0).valid, 0);
+    EXPECT_EQ(+KerningTable.at(0).valid, 0);
     SetPairKerning('T', 'o', 200);
     EXPECT_EQ(KerningValue('T', 'o'), 127);
     SetPairKerning('T', 'o', -200);
@@ -153,7 +153,7 @@ TEST_F(QzeFontTest, KerningSchemes) {
     matrix[(19 - 1) * 80 + 1] = 33;  // 'A' then '!'
     WriteAll(RunPath("K.QZE"), font + matrix);
     ReloadFont();
-    EXPECT_EQ(KerningTable.at(0).valid, 1);
+    EXPECT_EQ(+KerningTable.at(0).valid, 1);
     EXPECT_EQ(KernMatrixIndex(true, 'A', '!'), 1441);
     EXPECT_EQ(KerningValue('A', '!'), 33);
     EXPECT_EQ(KerningValue('A', '#'), 0);

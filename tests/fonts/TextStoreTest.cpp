@@ -103,7 +103,7 @@ TEST_F(TextStoreTest, LineLimitKeepsTheFullStore) {
     RepairTextStore(repaired);
     EXPECT_EQ(repaired, 0);
     LoadTextBlockHeader();
-    EXPECT_EQ(TextBlockHeader.lineCount, kMaxTextLines);
+    EXPECT_EQ(+TextBlockHeader.lineCount, kMaxTextLines);
     EXPECT_EQ(StoredText(4001), "L4001");
     EXPECT_EQ(CountTextLines(-1), kMaxTextLines);
     // A count beyond the slots is cut to them, not to 0.
@@ -111,7 +111,7 @@ TEST_F(TextStoreTest, LineLimitKeepsTheFullStore) {
     RepairTextStore(repaired);
     EXPECT_EQ(repaired, 1);
     LoadTextBlockHeader();
-    EXPECT_EQ(TextBlockHeader.lineCount, kMaxTextLines);
+    EXPECT_EQ(+TextBlockHeader.lineCount, kMaxTextLines);
     EXPECT_EQ(StoredText(2), "L2");
 }
 
@@ -211,7 +211,7 @@ TEST_F(TextStoreTest, HeaderRepairs) {
         EXPECT_EQ(count, c.count) << c.what;
         std::memcpy(&h, ReadAll(RunPath("HS01.TMP")).data(), kTextHeaderSize);
         EXPECT_TRUE(c.repaired(h)) << c.what;
-        EXPECT_EQ(h.lineCount, 2) << c.what;
+        EXPECT_EQ(+h.lineCount, 2) << c.what;
     }
 }
 
@@ -225,12 +225,12 @@ TEST_F(TextStoreTest, CompactionBlankingAndLayers) {
     EXPECT_EQ(CountTextLines(7), 1);
     TTextLayerCount table[kTextLayers];
     CountTextPerLayer(table);
-    EXPECT_EQ(table[0].lines, 2);  // the empty line counts as a line
-    EXPECT_EQ(table[0].characters, 2);
-    EXPECT_EQ(table[7].characters, 5);
+    EXPECT_EQ(+table[0].lines, 2);  // the empty line counts as a line
+    EXPECT_EQ(+table[0].characters, 2);
+    EXPECT_EQ(+table[7].characters, 5);
     EXPECT_TRUE(CompactTextStore());
     LoadTextBlockHeader();
-    EXPECT_EQ(TextBlockHeader.lineCount, 2);
+    EXPECT_EQ(+TextBlockHeader.lineCount, 2);
     EXPECT_EQ(StoredText(2), "third");
     EXPECT_FALSE(CompactTextStore());
 
@@ -240,7 +240,7 @@ TEST_F(TextStoreTest, CompactionBlankingAndLayers) {
 
     EXPECT_TRUE(DeleteLayerTexts(7));
     LoadTextBlockHeader();
-    EXPECT_EQ(TextBlockHeader.lineCount, 1);
+    EXPECT_EQ(+TextBlockHeader.lineCount, 1);
     i16 layers[1];
     ReadTextLineLayers("HS01.TMP", 1, layers);
     EXPECT_EQ(layers[0], 0);
@@ -260,7 +260,7 @@ TEST_F(TextStoreTest, ResetKeepsBlockValuesAndLogsThem) {
     WriteTextBlockHeader(TextBlockHeader, 0);
     ResetTextStore();
     EXPECT_EQ(ReadAll(RunPath("HS01.TMP")).size(), std::size_t(kTextHeaderSize));
-    EXPECT_EQ(TextBlockHeader.lineCount, 0);
+    EXPECT_EQ(+TextBlockHeader.lineCount, 0);
     EXPECT_EQ(CurrentTextLineNo, 1);
     LogTextParams();
     ASSERT_EQ(LogLines.size(), 2u);

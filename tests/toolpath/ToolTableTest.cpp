@@ -34,10 +34,10 @@ TEST_F(ToolTableTest, FreshTableIsNotInUse) {
     ResetFirstTools();
     TToolRecord back;
     GetTool(back, 120);
-    EXPECT_EQ(back.WSt, 4);
+    EXPECT_EQ(+back.WSt, 4);
     // Out-of-range slots neither read nor write outside the table.
     GetTool(back, 200);
-    EXPECT_EQ(back.version, 53);
+    EXPECT_EQ(+back.version, 53);
     PutTool(t, -1);
 }
 
@@ -80,14 +80,14 @@ TEST_F(ToolTableTest, UpgradeAndPlausibility) {
     t.reserved128 = 77;
     t.Smx = 3;
     UpgradeToolRecord(t);
-    EXPECT_EQ(t.version, 53);
-    EXPECT_EQ(t.reserved107, 0);
-    EXPECT_EQ(t.Etw, 0);
-    EXPECT_EQ(t.reserved128, 0u);
-    EXPECT_EQ(t.Smx, 3);
+    EXPECT_EQ(+t.version, 53);
+    EXPECT_EQ(+t.reserved107, 0);
+    EXPECT_EQ(+t.Etw, 0);
+    EXPECT_EQ(+t.reserved128, 0u);
+    EXPECT_EQ(+t.Smx, 3);
     t.Etw = 45;
     UpgradeToolRecord(t);
-    EXPECT_EQ(t.Etw, 45);
+    EXPECT_EQ(+t.Etw, 45);
 
     EXPECT_FALSE(ToolRecordImplausible(Fresh()));
     t = Fresh();
@@ -106,29 +106,29 @@ TEST_F(ToolTableTest, PresetsAcceptThemselves) {
     TToolRecord t;
     GetTool(t, 199);
     EXPECT_EQ(t.Nam, "Relief Start");
-    EXPECT_EQ(t.FrK, 1.0f);
+    EXPECT_EQ(+t.FrK, 1.0f);
     t.StZ = 123;  // a user change the next call must keep
     PutTool(t, 199);
     EnsureReliefStartTool(199);
     GetTool(t, 199);
-    EXPECT_EQ(t.StZ, 123);
+    EXPECT_EQ(+t.StZ, 123);
 
     EnsureRasterCutTool(250);  // slot 0
     GetTool(t, 0);
     EXPECT_EQ(t.Nam, "RasterCut Basic");
-    EXPECT_EQ(t.FWi, 30);
-    EXPECT_EQ(t.Spd, 20000);
+    EXPECT_EQ(+t.FWi, 30);
+    EXPECT_EQ(+t.Spd, 20000);
     t.StZ = 5;
     PutTool(t, 0);
     EnsureRasterCutTool(0);
     GetTool(t, 0);
-    EXPECT_EQ(t.StZ, 5);
+    EXPECT_EQ(+t.StZ, 5);
 
     MakeLaserTool(t, 3, 0.2f);
     EXPECT_EQ(t.Nam, "Laser");
-    EXPECT_FLOAT_EQ(t.FrS, 0.1f);
-    EXPECT_FLOAT_EQ(t.SnR, 0.1f);
-    EXPECT_EQ(t.colour, LayerColor(3));
+    EXPECT_FLOAT_EQ(+t.FrS, 0.1f);
+    EXPECT_FLOAT_EQ(+t.SnR, 0.1f);
+    EXPECT_EQ(+t.colour, LayerColor(3));
 }
 
 TEST_F(ToolTableTest, SummaryLine) {
@@ -168,18 +168,18 @@ TEST_F(ToolTableTest, PathHeaderRecords) {
     recs[4] = MakeRecord(154, 7, 8, 9);
     recs[5] = MakeRecord(155, 70.4f, 0, 0);
     UpdateToolHeaderInArray(recs, 0, tool);
-    EXPECT_EQ(recs[4].x, 7);  // 154 and the x, y of 155 stay
-    EXPECT_EQ(recs[5].x, 70.4f);
+    EXPECT_EQ(+recs[4].x, 7);  // 154 and the x, y of 155 stay
+    EXPECT_EQ(+recs[5].x, 70.4f);
     TToolRecord back;
     ToolFromHeaderRecords(recs, back);
     EXPECT_EQ(back.Nam, "ABCDEFGHIJKLMNOPQRST");
-    EXPECT_EQ(back.colour, 5);
-    EXPECT_EQ(back.pathKind, 70);
+    EXPECT_EQ(+back.colour, 5);
+    EXPECT_EQ(+back.pathKind, 70);
     EXPECT_EQ(PathKindIconName(back.pathKind), "Bohrung");
-    EXPECT_EQ(back.WSt, 6);
-    EXPECT_EQ(back.Spd, 18000);
-    EXPECT_EQ(back.Off, 2);
-    EXPECT_EQ(back.FrK, 0.5f);
+    EXPECT_EQ(+back.WSt, 6);
+    EXPECT_EQ(+back.Spd, 18000);
+    EXPECT_EQ(+back.Off, 2);
+    EXPECT_EQ(+back.FrK, 0.5f);
 
     // Name records of 11 characters give the first 10 of each.
     auto named = [](u8 kind, const char* s) {
@@ -196,7 +196,7 @@ TEST_F(ToolTableTest, PathHeaderRecords) {
     for (float x : {300.0f, -5.0f}) {
         TToolRecord k = Fresh();
         DecodeToolHeaderRecord(MakeRecord(155, x, 0, 1), k);
-        EXPECT_EQ(k.pathKind, 0) << x;
+        EXPECT_EQ(+k.pathKind, 0) << x;
     }
     EXPECT_EQ(PathKindIconName(81), "leer");
     EXPECT_EQ(PathOptionIconName(1), "SpanTiefen");
@@ -216,8 +216,8 @@ TEST_F(ToolTableTest, ArrayHeadersListAtMost199Tools) {
     ReadArrayTools(recs.data(), int(recs.size()), tools.data(), pos.data(), count);
     EXPECT_EQ(count, 199);
     EXPECT_EQ(pos[0], 1);
-    EXPECT_EQ(tools[198].WSt, 199);
-    EXPECT_EQ(tools[199].WSt, 250);  // later headers only overwrite the last
+    EXPECT_EQ(+tools[198].WSt, 199);
+    EXPECT_EQ(+tools[199].WSt, 250);  // later headers only overwrite the last
 }
 
 TEST_F(ToolTableTest, HeaderInFileRoundTrip) {
@@ -233,8 +233,8 @@ TEST_F(ToolTableTest, HeaderInFileRoundTrip) {
     TToolRecord back;
     ReadToolFromPathFile("P.TMP", back);
     EXPECT_EQ(back.Nam, "Cutter");
-    EXPECT_EQ(back.WSt, 9);
-    EXPECT_EQ(back.FEt, 0.4f);
+    EXPECT_EQ(+back.WSt, 9);
+    EXPECT_EQ(+back.FEt, 0.4f);
     std::string file = ReadAll(RunPath("P.TMP"));
     EXPECT_EQ(file.substr(9 * 13, 13), std::string(reinterpret_cast<const char*>(&recs[9]), 13));
 }
