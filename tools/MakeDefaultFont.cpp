@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     std::string image = quor::FontImage(b);
     std::ofstream font(dir + "/G1500010.QZE", std::ios::binary | std::ios::trunc);
     font.write(image.data(), std::streamsize(image.size()));
-    std::ofstream note(dir + "/HERSHEY.TXT", std::ios::binary | std::ios::trunc);
+    std::ofstream note(dir + "/HERSHEY.ACK", std::ios::binary | std::ios::trunc);
     note << "G1500010.QZE is made from the Hershey font \"futural\".\r\n\r\n" << ack;
     if (!font || !note) {
         std::fprintf(stderr, "make_default_font: cannot write into %s\n", dir.c_str());

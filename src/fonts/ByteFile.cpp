@@ -2,61 +2,73 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <string>
+
+#include "foundation/GuardedFiles.h"
+#include "platform/PascalFile.h"
 
 namespace quor::bytefile {
 
-namespace {
-
-std::string OsName(std::string_view name) {
-    std::string s(name);
-    for (char& c : s)
-        if (c == '\\') c = '/';
-    return s;
-}
-
-}  // namespace
-
 i64 Size(std::string_view name) {
+    std::string os;
     struct stat st;
-    if (stat(OsName(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    if (sys::ToOsPath(name, false, os) != 0 || stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return i64(st.st_size);
 }
 
 bool Exists(std::string_view name) { return Size(name) >= 0; }
 
 int ReadAt(std::string_view name, i64 offset, void* dst, int n) {
-    std::FILE* f = std::fopen(OsName(name).c_str(), "rb");
-    if (f == nullptr) return -1;
-    int got = 0;
-    if (n > 0 && offset >= 0 && std::fseek(f, long(offset), SEEK_SET) == 0)
-        got = int(std::fread(dst, 1, std::size_t(n), f));
-    std::fclose(f);
-    return got;
+    i64 size = Size(name);
+    if (size < 0) return -1;
+    if (n <= 0 || offset < 0 || offset >= size) return 0;  // nothing there: no read, no error
+    TFile f;
+    Assign(f, name);
+    Reset(f, 1, 0);
+    if (!f.IsOpen()) return -1;
+    i32 done = 0;
+    Seek(f, i32(offset));
+    BlockRdL(f, dst, n, done);
+    Close(f);
+    return done;
 }
 
 bool WriteAt(std::string_view name, i64 offset, const void* src, int n) {
-    std::FILE* f = std::fopen(OsName(name).c_str(), "r+b");
-    if (f == nullptr) return false;
-    bool ok = offset >= 0 && std::fseek(f, long(offset), SEEK_SET) == 0 &&
-              (n <= 0 || std::fwrite(src, 1, std::size_t(n), f) == std::size_t(n));
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    if (!Exists(name) || offset < 0) return false;
+    TFile f;
+    Assign(f, name);
+    Reset(f, 1, 2);
+    if (!f.IsOpen()) return false;
+    i32 done = 0;
+    Seek(f, i32(offset));
+    if (n > 0) BlockWrL(f, src, n, done);
+    Close(f);
+    return done == (n > 0 ? n : 0);
 }
 
 bool Create(std::string_view name, const void* data, int n) {
-    std::FILE* f = std::fopen(OsName(name).c_str(), "wb");
-    if (f == nullptr) return false;
-    bool ok = n <= 0 || std::fwrite(data, 1, std::size_t(n), f) == std::size_t(n);
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    TFile f;
+    Assign(f, name);
+    Rewrite(f, 1);
+    if (!f.IsOpen()) return false;
+    i32 done = 0;
+    if (n > 0) BlockWrL(f, data, n, done);
+    Close(f);
+    return done == (n > 0 ? n : 0);
 }
 
-bool Erase(std::string_view name) { return std::remove(OsName(name).c_str()) == 0; }
+bool Erase(std::string_view name) {
+    if (!Exists(name)) return false;
+    TFile f;
+    Assign(f, name);
+    quor::Erase(f);
+    return !Exists(name);
+}
 
 bool Replace(std::string_view from, std::string_view to) {
-    return std::rename(OsName(from).c_str(), OsName(to).c_str()) == 0;
+    if (!Exists(from)) return false;
+    ReNameFile(from, to);
+    return Exists(to) && !Exists(from);
 }
 
 }  // namespace quor::bytefile

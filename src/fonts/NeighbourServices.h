@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "foundation/GuardedFiles.h"
 #include "foundation/ToolRecord.h"
 #include "foundation/VectorRecords.h"
 #include "platform/Pascal.h"
@@ -50,11 +51,10 @@ void ViewMoveTo(f32 x, f32 y);
 void ViewLineTo(f32 x, f32 y);
 void DrawPointMark(int type, f32 x, f32 y);
 
-// Message texts, boxes and the session log.
+// Message texts and boxes (the session log is LogCommand of GuardedFiles).
 void MessageText(int n, int length, ShortStr& out);
 void ShowInfo(std::string_view text);
 void ShowError(std::string_view text);
 bool AskQuestion(std::string_view text);
-void LogCommand(int number, std::string_view text);
 
 }  // namespace quor

@@ -6,6 +6,10 @@
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextStore.h"
+#include "foundation/GuardedFiles.h"
+#include "foundation/PlatformHelpers.h"
+#include "foundation/ProgramDirs.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -21,7 +25,11 @@ struct ModuleEntry {
 
 // Lower layers first; finalisation runs in reverse order.
 const ModuleEntry kModules[] = {
+    {"PascalFile", InitFileRuntime, nullptr},
     {"CamState", InitCamState, nullptr},
+    {"ProgramDirs", InitProgramDirs, nullptr},
+    {"PlatformHelpers", InitPlatformHelpers, nullptr},
+    {"GuardedFiles", InitGuardedFiles, nullptr},
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},

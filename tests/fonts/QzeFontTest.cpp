@@ -61,8 +61,8 @@ TEST_F(QzeFontTest, GeneratedDefaultFont) {
     EXPECT_EQ(0, std::memcmp(bytes.data(), &fresh, 15));
     EXPECT_EQ(0, std::memcmp(bytes.data() + 1654, reinterpret_cast<const char*>(&fresh) + 1654, 7));
     EXPECT_EQ(bytes.substr(15, 16), std::string("\x0FHershey futural"));
-    EXPECT_TRUE(Exists(RunPath("HERSHEY.TXT")));
-    EXPECT_NE(ReadAll(RunPath("HERSHEY.TXT")).find("The Hershey Fonts were originally created by Dr."), std::string::npos);
+    EXPECT_TRUE(Exists(RunPath("HERSHEY.ACK")));
+    EXPECT_NE(ReadAll(RunPath("HERSHEY.ACK")).find("The Hershey Fonts were originally created by Dr."), std::string::npos);
 
     LoadFont("");
     EXPECT_EQ(CurrentFontName, "G1500010.QZE");

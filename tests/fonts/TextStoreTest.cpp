@@ -125,8 +125,7 @@ TEST_F(TextStoreTest, LineOffsets) {
     EXPECT_EQ(TextLineOffset(4005), 11 * 219);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0], "I:Fehler: TextZeile #4005!");
-    ASSERT_EQ(LogLines.size(), 1u);
-    EXPECT_EQ(LogLines[0], "0 Fehler: TextZeile #4005!");
+    EXPECT_EQ(ReadAll(RunPath("MENUREC.TXT")), "#0000 : Fehler: TextZeile #4005!\r\n");
 }
 
 TEST_F(TextStoreTest, LineRepairsMakeTheLineValid) {
@@ -263,9 +262,9 @@ TEST_F(TextStoreTest, ResetKeepsBlockValuesAndLogsThem) {
     EXPECT_EQ(+TextBlockHeader.lineCount, 0);
     EXPECT_EQ(CurrentTextLineNo, 1);
     LogTextParams();
-    ASSERT_EQ(LogLines.size(), 2u);
-    EXPECT_EQ(LogLines[0], "9805 SPar Gr=120.000 Kl=75.000 Ho=50.000 Ti=50.000 Ve=150.000");
-    EXPECT_EQ(LogLines[1], "9806 SPar Ne=10.000 Sp=150.000 Sv=10.000 Wa=100.000 Nr=1.000");
+    EXPECT_EQ(ReadAll(RunPath("MENUREC.TXT")),
+              "#9805 : SPar Gr=120.000 Kl=75.000 Ho=50.000 Ti=50.000 Ve=150.000\r\n"
+              "#9806 : SPar Ne=10.000 Sp=150.000 Sv=10.000 Wa=100.000 Nr=1.000\r\n");
 }
 
 }  // namespace

@@ -203,16 +203,12 @@ bool AskQuestion(std::string_view text) {
     test::Boxes.push_back("Q:" + std::string(text));
     return test::QuestionAnswer;
 }
-void LogCommand(int number, std::string_view text) {
-    test::LogLines.push_back(std::to_string(number) + " " + std::string(text));
-}
 
 namespace test {
 
 std::vector<TVectorRecord> ChannelRecords;
 std::vector<ViewCall> ViewCalls;
 std::vector<std::string> Boxes;
-std::vector<std::string> LogLines;
 bool QuestionAnswer = true;
 
 void ResetNeighbourDoubles() {
@@ -232,7 +228,6 @@ void ResetNeighbourDoubles() {
     ChannelRecords.clear();
     ViewCalls.clear();
     Boxes.clear();
-    LogLines.clear();
     QuestionAnswer = true;
 }
 

@@ -17,7 +17,6 @@ struct ViewCall {
 extern std::vector<TVectorRecord> ChannelRecords;
 extern std::vector<ViewCall> ViewCalls;
 extern std::vector<std::string> Boxes;  // "I:" info, "E:" error, "Q:" question
-extern std::vector<std::string> LogLines;
 extern bool QuestionAnswer;
 
 void ResetNeighbourDoubles();
