@@ -175,3 +175,28 @@ TEST_F(QzeFontTest, GlyphAdvanceIsWrittenToTheFontHeader) {
 
 }  // namespace
 }  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+TEST_F(QzeFontTest, NewFontFileNamesAskBeforeReplacing) {
+    EXPECT_EQ(ConfirmNewFontFile("\\IMPORT\\Arial Narrow Bold.TTF"), "Arial Narrow.QZE");
+    EXPECT_TRUE(Boxes.empty());
+    WriteAll(RunPath("Mine.QZE"), "x");
+    QuestionAnswer = false;
+    EXPECT_EQ(ConfirmNewFontFile("Mine.TTF"), "");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "Q:Mine.QZE\r\n#2244\r\n#122");
+    EXPECT_TRUE(Exists(RunPath("Mine.QZE")));
+    QuestionAnswer = true;
+    EXPECT_EQ(ConfirmNewFontFile("Mine.TTF"), "Mine.QZE");
+    EXPECT_FALSE(Exists(RunPath("Mine.QZE")));
+
+    SetCurrentFontFile("\\FONTS\\G1500010.QZE");
+    EXPECT_EQ(GetCurrentFontFile(), "G1500010.QZE");
+    SetCurrentFontFile("NONE.QZE");
+    EXPECT_EQ(GetCurrentFontFile(), "");
+}
+
+}  // namespace
+}  // namespace quor::test
