@@ -57,18 +57,4 @@ bool Create(std::string_view name, const void* data, int n) {
     return done == (n > 0 ? n : 0);
 }
 
-bool Erase(std::string_view name) {
-    if (!Exists(name)) return false;
-    TFile f;
-    Assign(f, name);
-    quor::Erase(f);
-    return !Exists(name);
-}
-
-bool Replace(std::string_view from, std::string_view to) {
-    if (!Exists(from)) return false;
-    ReNameFile(from, to);
-    return Exists(to) && !Exists(from);
-}
-
 }  // namespace quor::bytefile

@@ -17,8 +17,5 @@ int ReadAt(std::string_view name, i64 offset, void* dst, int n);
 bool WriteAt(std::string_view name, i64 offset, const void* src, int n);
 // Creates or truncates a file and writes n bytes into it.
 bool Create(std::string_view name, const void* data, int n);
-bool Erase(std::string_view name);
-// Replaces `to` by `from`.
-bool Replace(std::string_view from, std::string_view to);
 
 }  // namespace quor::bytefile

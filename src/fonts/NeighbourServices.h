@@ -1,12 +1,14 @@
 // Services of the foundation that the fonts, the text store and the tool
-// table use: parameter store and defaults, curve flattening, channels and
-// the shared vector buffer, the view pen, message texts, boxes and the log.
-// They are defined by their own modules.
+// table use and whose modules are still to come: parameter store and
+// defaults, curve flattening and the view pen. Files, channels, message
+// texts, boxes and the log come from their headers included here.
 #pragma once
 
 #include <string_view>
 
+#include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/ToolRecord.h"
 #include "foundation/VectorRecords.h"
 #include "platform/Pascal.h"
@@ -42,19 +44,10 @@ void CubicBezierToRecords(const TVectorRecord& p0, const TVectorRecord& p1, cons
 void PushGlyphPoint(TGlyphCurveBuilder& builder, const TVectorRecord& point);
 void AddCurvePoint(TGlyphCurveBuilder& builder, const TVectorRecord& current, const TVectorRecord& end);
 
-// Channels and the shared 13-byte vector buffer (5001 records).
-extern TVectorRecord* VectorBuf13;
-void WriteChannel(int channel, int n, int& count);
-
 // The view pen.
 void ViewMoveTo(f32 x, f32 y);
 void ViewLineTo(f32 x, f32 y);
 void DrawPointMark(int type, f32 x, f32 y);
 
-// Message texts and boxes (the session log is LogCommand of GuardedFiles).
-void MessageText(int n, int length, ShortStr& out);
-void ShowInfo(std::string_view text);
-void ShowError(std::string_view text);
-bool AskQuestion(std::string_view text);
 
 }  // namespace quor

@@ -16,9 +16,7 @@ constexpr int kMsgFontMissing = 2281;
 constexpr int kMsgFontUnreadable = 2282;
 
 void ReportFont(int message, std::string_view file) {
-    ShortStr text;
-    MessageText(message, -39, text);
-    ShowError(text.Str() + " " + std::string(file));
+    ShowError(MessageText(i16(message), -39) + " " + std::string(file));
 }
 
 TKerningTable& EnsureKerningTable() {
@@ -143,11 +141,8 @@ std::string ConfirmNewFontFile(std::string_view path) {
     if (s.size() > 12) s.resize(12);
     s += ".QZE";
     if (!bytefile::Exists(s)) return s;
-    ShortStr a, b;
-    MessageText(2244, 39, a);
-    MessageText(122, 39, b);
-    if (!AskQuestion(s + "\r\n" + a.Str() + "\r\n" + b.Str())) return std::string();
-    bytefile::Erase(s);
+    if (!AskQuestion(s + "\r\n" + MessageText(2244, 39) + "\r\n" + MessageText(122, 39))) return std::string();
+    EraseIfExists(s);
     return s;
 }
 

@@ -174,7 +174,7 @@ void ResetTextStore() {
     TextBlockHeader.lineCount = 0;
     bytefile::Create(kStore, &TextBlockHeader, kTextHeaderSize);
     CurrentTextLineNo = 1;
-    bytefile::Create("VekAR2.TMP", nullptr, 0);
+    CreateEmptyFile("VekAR2.TMP");
     InitTextLine(CurrentTextLine);
     ClearTextLineExtra(CurrentTextFrame);
 }
@@ -214,9 +214,7 @@ void ReadTextLine(int n, TTextLine& line) { ReadTextLineFrom(kStore, n, line); }
 bool WriteTextLine(int n, TTextLine& line) {
     if (n < 1 || n > kMaxTextLines) {
         // Past the last slot the line would overwrite line 4001.
-        ShortStr text;
-        MessageText(kMsgStoreFull, -39, text);
-        ShowError(text.View());
+        ShowError(MessageText(kMsgStoreFull, -39));
         return false;
     }
     RepairTextLine(line);
@@ -343,7 +341,7 @@ bool CompactTextStoreTo(std::string_view source, std::string_view target) {
 
 bool CompactTextStore() {
     bool changed = CompactTextStoreTo(kStore, "HS04.TMP");
-    bytefile::Replace("HS04.TMP", kStore);
+    RenameIfExists("HS04.TMP", kStore);
     return changed;
 }
 

@@ -188,10 +188,14 @@ namespace {
 
 void ReadLineUntil(TTextFile& f, std::string& s, int maxLength, char end, char skip) {
     s.clear();
-    // Bounded: a character that keeps failing cannot hold the loop forever.
-    for (int guard = 0; guard < 65536 && s.size() < 255 && !sys::Eof(f); ++guard) {
+    // Bounded: a file that keeps failing cannot hold the loop forever.
+    int failures = 0;
+    for (int guard = 0; guard < 65536 && failures < 255 && s.size() < 255 && !sys::Eof(f); ++guard) {
         char ch = sys::ReadChar(f);
-        if (Failed(kErrReadLn, " -> ReadLnU()")) continue;
+        if (Failed(kErrReadLn, " -> ReadLnU()")) {
+            ++failures;
+            continue;
+        }
         if (ch == end) break;
         if (ch == skip) continue;
         if (int(s.size()) < maxLength) s += ch;

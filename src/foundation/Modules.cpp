@@ -6,7 +6,9 @@
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextStore.h"
+#include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/PlatformHelpers.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
@@ -30,6 +32,8 @@ const ModuleEntry kModules[] = {
     {"ProgramDirs", InitProgramDirs, nullptr},
     {"PlatformHelpers", InitPlatformHelpers, nullptr},
     {"GuardedFiles", InitGuardedFiles, nullptr},
+    {"MessageTexts", InitMessageTexts, FinalMessageTexts},
+    {"FileChannels", InitFileChannels, FinalFileChannels},
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Pascal.h"
 #include "platform/PascalFile.h"
@@ -31,6 +32,97 @@ std::string TimeText();
 std::string DateText();
 std::string FormatTimeText(int hour, int minute, int second);
 std::string FormatDateText(int day, int month, int year);
+
+// ---- C strings ---------------------------------------------------------------
+std::string ToCStringDos(std::string_view s);  // DosStrToAnsi applied
+std::string ToCString(std::string_view s);
+ShortStr CStringToShort(const char* p);
+
+// ---- Short strings (1-based positions) ------------------------------------------
+void SetStrLength(ShortStr& s, int n);
+std::string CopyStr(std::string_view s, int index, int count);
+std::string CopyLongStr(std::string_view s, int index, int count);
+std::string Blanks(int n);
+std::string PadRight(std::string_view s, int n);
+std::string PadLeft(std::string_view s, int n);
+std::string TrimLeftStr(std::string_view s);
+// Width of a text in the small font; the drawing layer installs it (without
+// it every character counts 8 pixels).
+using TextWidthHook = i32 (*)(std::string_view text);
+void SetSmallTextWidthHook(TextWidthHook hook);
+TextWidthHook GetSmallTextWidthHook();
+void CutToPixelWidth(std::string& s, i32 width);
+void CutToPixelWidthLeft(std::string& s, i32 width);
+void UpperCaseUml(std::string& s);
+int LastPosOfChar(char ch, std::string_view s);
+
+// ---- Numbers ------------------------------------------------------------------
+// errorPos: 0 on success, else the 1-based position of the first bad character.
+i32 ValInt(std::string_view s, i32& errorPos);
+i64 ValInt64(std::string_view s, i32& errorPos);
+double ValFloat(std::string_view s, i32& errorPos);
+// Strict left-to-right evaluation of an input field ("2+3*4" gives 20).
+extern f32 CylinderDiameter;
+f32 EvalNumberExpr(std::string_view s, i32& errorCode);
+i64 MulLong(i32 a, i32 b);
+u32 ShadeRgb(u32 rgb, i32 delta);
+
+// ---- File names and folders (system form) ----------------------------------------
+bool FileExistsStr(std::string_view name);
+bool DirExists(std::string_view name);
+void MakeDir(std::string_view name);
+void ForceDirs(std::string_view name);
+i32 FileAgeOf(std::string_view name);  // packed DOS date and time, -1 when missing
+std::string FileDateText(std::string_view name);  // "dd.mm.yyyy hh:nn:ss"
+std::string FullPathName(std::string_view name);
+std::string FileNameNoExt(std::string_view path);
+void SplitFileName(std::string_view path, std::string& folder, int folderMax, std::string& name, int nameMax,
+                   std::string& extension, int extensionMax);
+void FileNamePart(std::string_view path, char letter, std::string& out);
+std::string FileDirOf(std::string_view path);
+struct TFindEntry {
+    sys::TSearchRec rec;
+    bool active = false;
+};
+i32 FindFirstEntry(std::string_view pattern, u8 attributes, TFindEntry& search);
+i32 FindNextEntry(TFindEntry& search);
+void FindCloseEntry(TFindEntry& search);
+void ChangeDir(std::string_view path);
+std::string ProgramFilesFolder();
+std::string WindowsFolder();
+void ExecutablePath(std::string& s, int maxLength);
+
+// ---- System -------------------------------------------------------------------
+i64 DiskSize(u8 drive);
+i64 DiskFreeBytes(u8 drive);
+i64 DiskFreeOfLetter(u8 letter);
+i32 FreePhysMemory();
+std::string UserName();
+std::string ComputerName();
+
+// ---- Clipboard (through the platform layer) ------------------------------------
+extern i16 ScanWidth;
+extern i16 ScanHeight;
+struct TClipboardBitmap {
+    i32 width = 0;
+    i32 height = 0;
+    u8 bitsPerPixel = 24;         // 1, 8, 16, 24 or 32
+    std::vector<u32> pixels;      // top row first; 1-bit: the raw bit, others: the pixel value (0 black)
+};
+struct TClipboardHooks {
+    bool (*hasBitmap)() = nullptr;
+    void (*setText)(std::string_view text) = nullptr;
+    std::string (*getText)() = nullptr;
+    bool (*getBitmap)(TClipboardBitmap& out) = nullptr;
+    void (*savePalette)() = nullptr;     // before the transfer
+    void (*restorePalette)() = nullptr;  // put back, re-created and realised
+};
+void SetClipboardHooks(const TClipboardHooks& hooks);
+const TClipboardHooks& GetClipboardHooks();
+bool ClipboardHasBitmap();
+void TextToClipboard(std::string_view s);
+std::string ClipboardText();
+bool ClipboardBitmapToScanFile();
 
 void InitPlatformHelpers();
 

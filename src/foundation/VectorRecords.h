@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/Pascal.h"
@@ -62,5 +63,36 @@ inline TVectorRecord MakeRecord(u8 kind, f32 x, f32 y, f32 value = 0.0f) {
     r.value = value;
     return r;
 }
+
+// The empty extent: minimum (100000, 100000), maximum (-100000, -100000).
+constexpr f32 kEmptyExtentMin = 100000.0f;
+constexpr f32 kEmptyExtentMax = -100000.0f;
+
+// An owned in-memory array of vector records.
+struct TRecordBuffer {
+    TVectorRecord* records = nullptr;  // none when empty
+    i32 count = 0;                     // records in use
+    i32 capacity = 0;                  // records allocated
+};
+
+void ClearRecord(TVectorRecord& r);
+void InitExtent3D(TExtent3D& e);
+void InitExtent2D(TExtent2D& e);
+void WidenPointRecord(TVectorRecord& record13, const TQ2RRecord& record9);
+// Extent of a 13-byte or 9-byte vector file; the caller holds the shared
+// buffer of the file's record size (VectorBuffers).
+void VectorFileExtent(std::string_view fileName, TExtent3D& extent);
+// Writes the extent as the first two records of the file open on channel:
+// mode 1 two 13-byte records, mode 3 two 9-byte records.
+void WriteFileExtent(const TExtent3D& extent, u8 mode, i32 channel);
+
+void AllocRecordBuffer(TRecordBuffer& b);
+void AllocRecordBufferN(TRecordBuffer& b, i32 n);
+void FreeRecordBuffer(TRecordBuffer& b);
+void LoadVectorFile(std::string_view fileName, TRecordBuffer& b);
+void LoadVectorRange(std::string_view fileName, i32 first, i32 n, TRecordBuffer& b, i32& recordsRead);
+void SaveVectorFile(std::string_view fileName, const TRecordBuffer& b, i32& written);
+void AppendRecordBuffer(std::string_view fileName, const TRecordBuffer& b, i32& written);
+void WriteRecordBufferAt(std::string_view fileName, i32 first, const TRecordBuffer& b, i32& written);
 
 }  // namespace quor

@@ -132,4 +132,23 @@ bool Cp1252EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+namespace {
+const u8 kPairs[11][2] = {
+    {129, 252}, {132, 228}, {142, 196}, {148, 246}, {153, 214}, {154, 220},
+    {225, 223}, {227, 182}, {241, 177}, {248, 176}, {253, 178},
+};
+}  // namespace
+
+u8 DosPairToAnsi(u8 dos) {
+    for (const auto& p : kPairs)
+        if (p[0] == dos) return p[1];
+    return dos;
+}
+
+u8 AnsiPairToDos(u8 ansi) {
+    for (const auto& p : kPairs)
+        if (p[1] == ansi) return p[0];
+    return ansi;
+}
+
 }  // namespace quor

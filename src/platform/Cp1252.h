@@ -27,4 +27,10 @@ u8 Cp1252UpCase(u8 c);
 std::string Cp1252UpperStr(std::string_view s);
 bool Cp1252EqualNoCase(std::string_view a, std::string_view b);
 
+// The eleven character pairs of the DOS page of the text files and the
+// Windows page (u-umlaut 129/252 ... superscript two 253/178); every other
+// byte is the same in both.
+u8 DosPairToAnsi(u8 dos);
+u8 AnsiPairToDos(u8 ansi);
+
 }  // namespace quor

@@ -30,8 +30,10 @@ thread_local i32 tInOutRes = 0;
 
 // Files the program holds open, by identity, so that erase and rename can be
 // refused as on the original platform.
-std::mutex gOpenMutex;
-std::map<std::pair<u64, u64>, int> gOpenFiles;
+// Never destroyed: file variables with static storage close (and unregister)
+// during exit, after this unit's own statics may be gone.
+std::mutex* const gOpenMutex = new std::mutex;
+std::map<std::pair<u64, u64>, int>* const gOpenFiles = new std::map<std::pair<u64, u64>, int>;
 
 struct FaultRule {
     std::string name;  // folded
@@ -79,19 +81,19 @@ void Register(TFile& f) {
     if (fstat(f.fd, &st) != 0) return;
     f.dev = u64(st.st_dev);
     f.ino = u64(st.st_ino);
-    std::lock_guard<std::mutex> lock(gOpenMutex);
-    ++gOpenFiles[{f.dev, f.ino}];
+    std::lock_guard<std::mutex> lock(*gOpenMutex);
+    ++(*gOpenFiles)[{f.dev, f.ino}];
 }
 
 void Unregister(TFile& f) {
-    std::lock_guard<std::mutex> lock(gOpenMutex);
-    auto it = gOpenFiles.find({f.dev, f.ino});
-    if (it != gOpenFiles.end() && --it->second <= 0) gOpenFiles.erase(it);
+    std::lock_guard<std::mutex> lock(*gOpenMutex);
+    auto it = gOpenFiles->find({f.dev, f.ino});
+    if (it != gOpenFiles->end() && --it->second <= 0) gOpenFiles->erase(it);
 }
 
 bool HeldOpen(const struct stat& st) {
-    std::lock_guard<std::mutex> lock(gOpenMutex);
-    return gOpenFiles.count({u64(st.st_dev), u64(st.st_ino)}) != 0;
+    std::lock_guard<std::mutex> lock(*gOpenMutex);
+    return gOpenFiles->count({u64(st.st_dev), u64(st.st_ino)}) != 0;
 }
 
 void CloseFd(TFile& f) {

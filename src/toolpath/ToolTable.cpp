@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "fonts/ByteFile.h"
 #include "fonts/NeighbourServices.h"
 
 namespace quor {
@@ -112,9 +111,7 @@ bool CheckToolWithMessage(const TToolRecord& tool, u8 mask) {
     u8 m = ToolMissingFields(tool, mask);
     if (m == 0) return true;
     int msg = (m & 1) ? 1031 : (m & 2) ? 1032 : (m & 12) ? 1033 : 1034;
-    ShortStr text;
-    MessageText(msg, -39, text);
-    ShowInfo(text.View());
+    ShowInfo(MessageText(i16(msg), -39));
     return false;
 }
 
@@ -291,18 +288,22 @@ void ToolFromHeaderRecords(const TVectorRecord* records, TToolRecord& tool) {
 
 void ReadToolFromPathFile(std::string_view fileName, TToolRecord& tool) {
     InitToolRecord(tool, 0);
-    std::vector<TVectorRecord> block(5000);
-    i64 pos = 0;
+    i32 ch = 0;
+    OpenChannel(fileName, 1, ch, 0);
+    if (ch == 0) return;
     for (;;) {
-        int got = bytefile::ReadAt(fileName, pos, block.data(), 5000 * 13);
-        if (got < 13) return;
-        int n = got / 13;
-        for (int i = 0; i < n; ++i) {
-            if (block[i].kind >= 150 && block[i].kind <= 157) DecodeToolHeaderRecord(block[i], tool);
-            if (block[i].kind == 157) return;
+        i32 n = 0;
+        ReadChannel(ch, kChannelBlock, n);
+        if (n <= 0 || VectorBuf13 == nullptr) break;
+        bool done = false;
+        for (i32 i = 0; i < n && !done; ++i) {
+            TVectorRecord r = VectorBuf13[i];
+            if (r.kind >= 150 && r.kind <= 157) DecodeToolHeaderRecord(r, tool);
+            done = r.kind == 157;
         }
-        pos += i64(n) * 13;
+        if (done || n < kChannelBlock) break;
     }
+    CloseChannel(ch);
 }
 
 void ReadArrayTools(const TVectorRecord* array, int recordCount, TToolRecord* tools, i32* positions, int& count) {
@@ -335,12 +336,23 @@ void UpdateToolHeaderInArray(TVectorRecord* a, int index, const TToolRecord& too
     r[7].value = f32(tool.WSt);
 }
 
+void UpdateToolHeaderOnChannel(i32 channel, i32 position, const TToolRecord& tool) {
+    if (channel == 0 || position < 0 || VectorBuf13 == nullptr) return;
+    SeekChannel(channel, position);
+    i32 n = 0;
+    ReadChannel(channel, 8, n);
+    if (n < 8) return;
+    UpdateToolHeaderInArray(VectorBuf13, 0, tool);
+    SeekChannel(channel, position);
+    WriteChannel(channel, 8, n);
+}
+
 void UpdateToolHeaderInFile(std::string_view file, i32 position, const TToolRecord& tool) {
-    TVectorRecord recs[8];
-    i64 at = i64(position) * 13;
-    if (position < 0 || bytefile::ReadAt(file, at, recs, int(sizeof recs)) != int(sizeof recs)) return;
-    UpdateToolHeaderInArray(recs, 0, tool);
-    bytefile::WriteAt(file, at, recs, int(sizeof recs));
+    i32 ch = 0;
+    OpenChannel(file, 1, ch, 2);
+    if (ch == 0) return;
+    UpdateToolHeaderOnChannel(ch, position, tool);
+    CloseChannel(ch);
 }
 
 std::string PathKindIconName(int kind) {

@@ -43,6 +43,7 @@ void ToolFromHeaderRecords(const TVectorRecord* records, TToolRecord& tool);
 void ReadToolFromPathFile(std::string_view fileName, TToolRecord& tool);
 void ReadArrayTools(const TVectorRecord* array, int recordCount, TToolRecord* tools, i32* positions, int& count);
 void UpdateToolHeaderInArray(TVectorRecord* array, int index, const TToolRecord& tool);
+void UpdateToolHeaderOnChannel(i32 channel, i32 position, const TToolRecord& tool);
 void UpdateToolHeaderInFile(std::string_view file, i32 position, const TToolRecord& tool);
 
 std::string PathKindIconName(int kind);

@@ -8,7 +8,10 @@
 
 #include "fonts/QzeFont.h"
 #include "fonts/doubles/NeighbourDoubles.h"
+#include "foundation/FileChannels.h"
+#include "fonts/GlyphDecode.h"
 #include "support/Fixture.h"
+#include "support/Recorders.h"
 
 namespace quor::test {
 
@@ -17,7 +20,33 @@ protected:
     void SetUp() override {
         RunDirTest::SetUp();
         ResetNeighbourDoubles();
+        VectorBuffers(1, true);
     }
+    void TearDown() override {
+        VectorBuffers(1, false);
+        RunDirTest::TearDown();
+    }
+    std::vector<std::string> Boxes() const { return boxes_.Texts(); }
+    void AnswerNo() { boxes_.SetAnswer(kIdNo); }
+    void AnswerYes() { boxes_.SetAnswer(kIdYes); }
+    void ClearBoxes() { boxes_.Clear(); }
+    // Decodes a glyph of the loaded font onto a channel over a new file and
+    // gives the records written.
+    std::vector<TVectorRecord> DecodeToRecords(TGlyphPlacement p) {
+        i32 ch = 0;
+        OpenChannel("GLYPH.TMP", 2, ch, 2);
+        EXPECT_NE(ch, 0);
+        p.channel = u16(ch);
+        DecodeGlyph(p);
+        CloseChannel(ch);
+        std::string bytes = ReadAll(RunPath("GLYPH.TMP"));
+        std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
+        std::memcpy(static_cast<void*>(out.data()), bytes.data(), out.size() * sizeof(TVectorRecord));
+        return out;
+    }
+
+private:
+    BoxRecorder boxes_{kIdYes};
 };
 
 // Glyph op bytes.

@@ -13,10 +13,8 @@ protected:
         WriteAll(RunPath("T.QZE"), OneGlyphFont('A', ops.b));
         FreeFontCache();
         LoadFont("T");
-        ChannelRecords.clear();
         p.code = 'A';
-        DecodeGlyph(p);
-        return ChannelRecords;
+        return DecodeToRecords(p);
     }
     static TGlyphPlacement Unit() {
         TGlyphPlacement p{};

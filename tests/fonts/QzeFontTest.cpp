@@ -79,16 +79,14 @@ TEST_F(QzeFontTest, GeneratedDefaultFont) {
     for (int c : codes) {
         ASSERT_TRUE(GlyphPresent(c)) << c;
         EXPECT_GT(GlyphAdvance(c), 2.0f) << c;
-        ChannelRecords.clear();
         TGlyphPlacement p{};
-        p.channel = 1;
         p.code = u16(c);
         p.scale = 1;
         p.widthFactor = 1;
-        DecodeGlyph(p);
-        ASSERT_GE(ChannelRecords.size(), 2u) << c;
-        EXPECT_EQ(+ChannelRecords[0].kind, 11) << c;
-        for (const auto& r : ChannelRecords) {
+        auto recs = DecodeToRecords(p);
+        ASSERT_GE(recs.size(), 2u) << c;
+        EXPECT_EQ(+recs[0].kind, 11) << c;
+        for (const auto& r : recs) {
             EXPECT_GE(+r.x, -1.0f) << c;
             EXPECT_LE(+r.x, GlyphAdvance(c) + 1.0f) << c;
             EXPECT_GE(+r.y, -4.0f) << c;  // descenders
@@ -96,16 +94,13 @@ TEST_F(QzeFontTest, GeneratedDefaultFont) {
         }
     }
     // Capitals stand 10 units high on the baseline; umlaut dots sit above.
-    auto yRange = [](int c) {
-        ChannelRecords.clear();
+    auto yRange = [this](int c) {
         TGlyphPlacement p{};
-        p.channel = 1;
         p.code = u16(c);
         p.scale = 1;
         p.widthFactor = 1;
-        DecodeGlyph(p);
         float lo = 1e9f, hi = -1e9f;
-        for (const auto& r : ChannelRecords) {
+        for (const auto& r : DecodeToRecords(p)) {
             lo = std::min(lo, +r.y);
             hi = std::max(hi, +r.y);
         }
@@ -120,18 +115,18 @@ TEST_F(QzeFontTest, GeneratedDefaultFont) {
 TEST_F(QzeFontTest, MissingFontIsReportedAndNotCreated) {
     LoadFont("NOFONT");
     EXPECT_FALSE(Exists(RunPath("NOFONT.QZE")));
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0], "E:#2281 NOFONT.QZE");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Font file not found: NOFONT.QZE");
     EXPECT_FALSE(GlyphPresent('A'));
     LoadFont("NOFONT.QZE");  // the same name again: no second box
-    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes().size(), 1u);
 }
 
 TEST_F(QzeFontTest, ShortFontFileIsReportedAndKept) {
     WriteAll(RunPath("SHORT.QZE"), std::string(100, 'x'));
     LoadFont("SHORT");
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0], "E:#2282 SHORT.QZE");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Font file cannot be read: SHORT.QZE");
     EXPECT_EQ(ReadAll(RunPath("SHORT.QZE")), std::string(100, 'x'));
     EXPECT_FALSE(GlyphPresent('A'));
 }
@@ -181,14 +176,15 @@ namespace {
 
 TEST_F(QzeFontTest, NewFontFileNamesAskBeforeReplacing) {
     EXPECT_EQ(ConfirmNewFontFile("\\IMPORT\\Arial Narrow Bold.TTF"), "Arial Narrow.QZE");
-    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
     WriteAll(RunPath("Mine.QZE"), "x");
-    QuestionAnswer = false;
+    AnswerNo();
     EXPECT_EQ(ConfirmNewFontFile("Mine.TTF"), "");
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0], "Q:Mine.QZE\r\n#2244\r\n#122");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].substr(0, 25), "Mine.QZE\r\nalready exists.");
+    EXPECT_NE(Boxes()[0].find("\r\nOverwrite it?"), std::string::npos);
     EXPECT_TRUE(Exists(RunPath("Mine.QZE")));
-    QuestionAnswer = true;
+    AnswerYes();
     EXPECT_EQ(ConfirmNewFontFile("Mine.TTF"), "Mine.QZE");
     EXPECT_FALSE(Exists(RunPath("Mine.QZE")));
 

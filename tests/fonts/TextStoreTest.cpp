@@ -95,8 +95,8 @@ TEST_F(TextStoreTest, LineLimitKeepsTheFullStore) {
     const std::string before = ReadAll(RunPath("HS01.TMP"));
     TTextLine l = Line("past the end");
     EXPECT_FALSE(WriteTextLine(kMaxTextLines + 1, l));
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0], "E:#2283");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Text store full: 4001 lines at most");
     EXPECT_EQ(ReadAll(RunPath("HS01.TMP")), before);
     // The start-up repair keeps all 4001 lines.
     int repaired = -1;
@@ -120,11 +120,11 @@ TEST_F(TextStoreTest, LineOffsets) {
     EXPECT_EQ(TextLineOffset(4005), 876000);
     EXPECT_EQ(TextLineOffset(0), 0);
     EXPECT_EQ(TextLineOffset(-3), 0);
-    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
     TextBlockHeader.lineCount = 10;
     EXPECT_EQ(TextLineOffset(4005), 11 * 219);
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0], "I:Fehler: TextZeile #4005!");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Fehler: TextZeile #4005!");
     EXPECT_EQ(ReadAll(RunPath("MENUREC.TXT")), "#0000 : Fehler: TextZeile #4005!\r\n");
 }
 

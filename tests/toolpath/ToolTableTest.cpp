@@ -50,26 +50,26 @@ TEST_F(ToolTableTest, MissingFieldsAndMessages) {
     EXPECT_EQ(ToolMissingFields(t, 31), 1 | 2 | 16);
     EXPECT_FALSE(ToolComplete(t));
     EXPECT_FALSE(CheckToolWithMessage(t, 31));
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0], "I:#1031");
-    const std::pair<u8, const char*> order[] = {{2, "I:#1032"}, {4 | 8 | 16, "I:#1034"}};
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "The tool has no plunge depth");
+    const std::pair<u8, const char*> order[] = {{2, "The tool has no tip or ball radius"}, {16, "The tool has no tool-change station"}};
     t.VXY = 0;
-    Boxes.clear();
+    ClearBoxes();
     EXPECT_FALSE(CheckToolWithMessage(t, 4 | 16));
-    EXPECT_EQ(Boxes.at(0), "I:#1033");
+    EXPECT_EQ(Boxes().at(0), "The tool has no feed");
     for (auto [mask, box] : order) {
         TToolRecord u = Fresh();
-        Boxes.clear();
+        ClearBoxes();
         EXPECT_FALSE(CheckToolWithMessage(u, mask));
-        EXPECT_EQ(Boxes.at(0), box);
+        EXPECT_EQ(Boxes().at(0), box);
     }
     t = Fresh();
     t.FEt = 0.1f;
     t.FrS = 0.05f;
     t.WSt = 2;
-    Boxes.clear();
+    ClearBoxes();
     EXPECT_TRUE(CheckToolWithMessage(t, 31));
-    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ToolTableTest, UpgradeAndPlausibility) {

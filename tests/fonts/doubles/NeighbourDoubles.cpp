@@ -181,35 +181,14 @@ void AddCurvePoint(TGlyphCurveBuilder& b, const TVectorRecord& current, const TV
     b.listCount = 1;
 }
 
-// ---- channels, view, boxes, log ----
-namespace {
-TVectorRecord gBuf[5001];
-}
-TVectorRecord* VectorBuf13 = gBuf;
-
-void WriteChannel(int, int n, int& count) {
-    for (int i = 0; i < n; ++i) test::ChannelRecords.push_back(VectorBuf13[i]);
-    count = n;
-}
-
+// ---- the view pen ----
 void ViewMoveTo(f32 x, f32 y) { test::ViewCalls.push_back({'M', x, y}); }
 void ViewLineTo(f32 x, f32 y) { test::ViewCalls.push_back({'L', x, y}); }
 void DrawPointMark(int, f32 x, f32 y) { test::ViewCalls.push_back({'P', x, y}); }
 
-void MessageText(int n, int, ShortStr& out) { out = "#" + std::to_string(n); }
-void ShowInfo(std::string_view text) { test::Boxes.push_back("I:" + std::string(text)); }
-void ShowError(std::string_view text) { test::Boxes.push_back("E:" + std::string(text)); }
-bool AskQuestion(std::string_view text) {
-    test::Boxes.push_back("Q:" + std::string(text));
-    return test::QuestionAnswer;
-}
-
 namespace test {
 
-std::vector<TVectorRecord> ChannelRecords;
 std::vector<ViewCall> ViewCalls;
-std::vector<std::string> Boxes;
-bool QuestionAnswer = true;
 
 void ResetNeighbourDoubles() {
     gParams.clear();
@@ -225,10 +204,7 @@ void ResetNeighbourDoubles() {
     LayoutLimits.max = TQ2RRecord{5, 100, 100};
     std::memset(LayoutOptions, 0, sizeof LayoutOptions);
     CurveSteps = 10;
-    ChannelRecords.clear();
     ViewCalls.clear();
-    Boxes.clear();
-    QuestionAnswer = true;
 }
 
 }  // namespace test

@@ -14,10 +14,7 @@ struct ViewCall {
     float x, y;
 };
 
-extern std::vector<TVectorRecord> ChannelRecords;
 extern std::vector<ViewCall> ViewCalls;
-extern std::vector<std::string> Boxes;  // "I:" info, "E:" error, "Q:" question
-extern bool QuestionAnswer;
 
 void ResetNeighbourDoubles();
 
