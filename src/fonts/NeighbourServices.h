@@ -49,5 +49,4 @@ void ViewMoveTo(f32 x, f32 y);
 void ViewLineTo(f32 x, f32 y);
 void DrawPointMark(int type, f32 x, f32 y);
 
-
 }  // namespace quor
