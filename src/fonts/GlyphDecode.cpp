@@ -45,7 +45,7 @@ void LineTo(Decoder& d, f32 x, f32 y) {
 
 void Arc(Decoder& d, f32 radius, f32 start, f32 sweep) {
     FlushPendingMove(d);
-    int n = 0;
+    i16 n = 0;
     ArcToRecords(d.points, n, d.current.x, d.current.y, 0.0f, radius, radius, start, sweep);
     if (n > 1000) n = 1000;
     if (n <= 0) return;
@@ -190,7 +190,7 @@ void ExecuteOp(Decoder& d, const u8* op) {
             d.movePoint = d.current;
             d.haveMovePoint = true;
             d.pendingMove = true;
-            d.curve.listCount = 1;
+            d.curve.pointCount = 1;
             break;
         case 10:
             FlushPendingMove(d);
@@ -216,7 +216,7 @@ void ExecuteOp(Decoder& d, const u8* op) {
             d.bez2 = Point(10, x, y);
             break;
         case 16: {
-            int n = 0;
+            i16 n = 0;
             TVectorRecord end = Point(10, x, y);
             CubicBezierToRecords(d.current, d.bez1, d.bez2, end, CurveSteps, d.points, n);
             if (n > 1000) n = 1000;
@@ -230,9 +230,9 @@ void ExecuteOp(Decoder& d, const u8* op) {
             break;
         case 26: {
             AddCurvePoint(d.curve, d.current, Point(10, x, y));
-            int n = d.curve.outputCount;
+            int n = d.curve.outCount;
             if (n > 1000) n = 1000;
-            for (int i = 0; i < n; ++i) LineTo(d, d.curve.output[i].x, d.curve.output[i].y);
+            for (int i = 0; i < n; ++i) LineTo(d, d.curve.out[i].x, d.curve.out[i].y);
             break;
         }
         case 17:
@@ -349,7 +349,7 @@ void DecodeGlyph(const TGlyphPlacement& placement) {
     G.decoder = Decoder{};
     Decoder& d = G.decoder;
     d.current = Point(11, 0, 0);
-    d.curve.listCount = 1;
+    d.curve.pointCount = 1;
 
     u8 window[kGlyphWindowSize];
     int winLen = 0, pos = 0;

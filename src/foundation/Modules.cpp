@@ -6,12 +6,17 @@
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextStore.h"
+#include "foundation/CurveFlattening.h"
 #include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
 #include "foundation/MessageTexts.h"
 #include "foundation/PlatformHelpers.h"
+#include "foundation/PocketCalculator.h"
 #include "foundation/ProgramDirs.h"
 #include "platform/PascalFile.h"
+#include "toolpath/CorrFiles.h"
+#include "toolpath/CorrectionPrep.h"
+#include "toolpath/RadiusCorrection.h"
 
 namespace quor {
 
@@ -34,6 +39,11 @@ const ModuleEntry kModules[] = {
     {"GuardedFiles", InitGuardedFiles, nullptr},
     {"MessageTexts", InitMessageTexts, FinalMessageTexts},
     {"FileChannels", InitFileChannels, FinalFileChannels},
+    {"CorrFiles", InitCorrFiles, nullptr},
+    {"CorrectionPrep", InitCorrectionPrep, nullptr},
+    {"RadiusCorrection", InitRadiusCorrection, nullptr},
+    {"CurveFlattening", InitCurveFlattening, nullptr},
+    {"PocketCalculator", InitPocketCalculator, nullptr},
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},

@@ -46,7 +46,7 @@ struct ShortString {
 
     void Assign(std::string_view s) {
         std::size_t n = s.size() < std::size_t(N) ? s.size() : std::size_t(N);
-        std::memmove(chars, s.data(), n);
+        if (n) std::memmove(chars, s.data(), n);
         std::memset(chars + n, 0, std::size_t(N) - n);
         len = u8(n);
     }

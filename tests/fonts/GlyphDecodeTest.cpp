@@ -102,6 +102,16 @@ TEST_F(GlyphDecodeTest, FreeCurves) {
         ExpectPoint(r[5], 10, 5, 5);
         ExpectPoint(r[10], 10, 10, 0);
     }
+    // Two control points: 2 x CurveSteps points; three: 3 x CurveSteps.
+    for (int controls : {2, 3}) {
+        Ops o;
+        o.P(11, 0, 0);
+        for (int k = 1; k <= controls; ++k) o.P(25, 3 * k, k % 2 ? 8 : -8);
+        o.P(26, 3 * (controls + 1), 0);
+        auto r = Decode(o);
+        ASSERT_EQ(r.size(), std::size_t(1 + controls * 10)) << controls;
+        ExpectPoint(r.back(), 10, 3 * (controls + 1), 0, 1e-3);
+    }
     // A move empties the control list: the next curve has none.
     auto r = Decode(Ops().P(11, 0, 0).P(25, 5, 10).P(11, 20, 0).P(10, 25, 0).P(26, 30, 0));
     ASSERT_EQ(r.size(), 4u);

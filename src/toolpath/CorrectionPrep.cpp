@@ -1,0 +1,533 @@
+#include "toolpath/CorrectionPrep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/CamState.h"
+
+namespace quor {
+
+TCorrVertexStore* CorrVertexStore = nullptr;
+TCorrContourList* PreparedContours = nullptr;
+TCorrContourList* OffsetContourList = nullptr;
+f32 CorrRadius = 0.0f;
+f32 CorrCellSize = 0.0f;
+i32 CorrVertexTotal = 0;
+f64 CorrBoundsMinX = 0.0, CorrBoundsMinY = 0.0, CorrBoundsMaxX = 0.0, CorrBoundsMaxY = 0.0;
+u8 CorrSideFlag = 0;
+u8 CorrOverflowMade = 0;
+
+namespace {
+
+constexpr f64 kPi = 3.14159265358979323846;
+constexpr f64 kTwoPi = 2.0 * kPi;
+constexpr f64 kOneDegree = 0.01745329;
+constexpr f64 kDuplicateDistance = 0.003;
+constexpr i32 kPreparedBufferRecords = 512;
+
+// Preparation state of the current run.
+f32 gRoundAngle = 0.0f;
+f32 gContourRoundAngle = 0.0f;  // the run's angle, raised by the thinning retry
+f32 gCornerLimit = 0.0f;
+i32 gErrorAtEntry = 0;
+CorrSink* gPreparedSink = nullptr;
+std::vector<TCorrFileRecord> gPreparedBuffer;
+std::vector<TCorrVertex> gClassifyScratch;
+
+std::unique_ptr<TCorrVertexStore> gStoreMemory;
+std::unique_ptr<TCorrContourList> gPreparedMemory;
+std::unique_ptr<TCorrContourList> gOffsetMemory;
+
+// Buffered writer of the prepared contours.
+void FlushCorrRecords() {
+    if (gPreparedBuffer.empty() || !gPreparedSink) return;
+    i32 n = i32(gPreparedBuffer.size());
+    i32 done = gPreparedSink->Write(gPreparedBuffer.data(), n);
+    if (done != n && CamError <= 0) CamError = 1011;
+    gPreparedBuffer.clear();
+}
+
+void AppendCorrRecord(const TCorrFileRecord& r) {
+    gPreparedBuffer.push_back(r);
+    if (i32(gPreparedBuffer.size()) >= kPreparedBufferRecords) FlushCorrRecords();
+}
+
+void AppendCorrEndRecord() {
+    TCorrFileRecord r{};
+    r.kind = 11;
+    AppendCorrRecord(r);
+}
+
+void WidenBounds(f64 x, f64 y) {
+    if (x < CorrBoundsMinX) CorrBoundsMinX = x;
+    if (y < CorrBoundsMinY) CorrBoundsMinY = y;
+    if (x > CorrBoundsMaxX) CorrBoundsMaxX = x;
+    if (y > CorrBoundsMaxY) CorrBoundsMaxY = y;
+}
+
+void KeepPreparedContour() {
+    TCorrContourList& pc = *PreparedContours;
+    i32 idx = pc.count;
+    i32 n = CorrVertexStore->count;
+    pc.first[std::size_t(idx)] = CorrVertexTotal;
+    pc.block[std::size_t(idx)].assign(CorrVertexStore->v, CorrVertexStore->v + n);
+    for (i32 i = 0; i < n; ++i) {
+        TCorrFileRecord r{};
+        r.kind = i == 0 ? 11 : 10;
+        r.x = CorrVertexStore->v[i].x;
+        r.y = CorrVertexStore->v[i].y;
+        AppendCorrRecord(r);
+    }
+    pc.count = i16(pc.count + 1);
+}
+
+void OffsetCorrectionContour() {
+    TCorrVertex* v = CorrVertexStore->v;
+    i32 n = CorrVertexStore->count;
+    for (i32 i = 0; i < n; ++i) {
+        WidenBounds(v[i].x, v[i].y);
+        ShiftSegment(v[i], CorrSideFlag, CorrRadius);
+    }
+    CorrPoint x;
+    if (v[0].kind == ckSmooth && IntersectNearCorner(v[n - 1], v[0], x)) {
+        v[0].dx += v[0].x - x.x;
+        v[0].dy += v[0].y - x.y;
+        v[0].x = x.x;
+        v[0].y = x.y;
+    }
+    for (i32 i = 1; i < n; ++i) {
+        if (v[i].kind != ckSmooth || !IntersectNearCorner(v[i - 1], v[i], x)) continue;
+        v[i].dx += v[i].x - x.x;
+        v[i].dy += v[i].y - x.y;
+        v[i].x = x.x;
+        v[i].y = x.y;
+        v[i - 1].dx = x.x - v[i - 1].x;
+        v[i - 1].dy = x.y - v[i - 1].y;
+    }
+    if (v[0].kind == ckSmooth) {
+        v[n - 1].dx = v[0].x - v[n - 1].x;
+        v[n - 1].dy = v[0].y - v[n - 1].y;
+    }
+    for (i32 i = 0; i < n; ++i) WidenBounds(v[i].x, v[i].y);
+}
+
+void KeepOffsetContour() {
+    TCorrContourList& oc = *OffsetContourList;
+    i32 idx = oc.count;
+    if (idx < kMaxCorrContours)
+        oc.block[std::size_t(idx)].assign(CorrVertexStore->v, CorrVertexStore->v + CorrVertexStore->count);
+    oc.count = i16(oc.count + 1);
+    if (oc.count >= kMaxCorrContours) CamError = 3;
+}
+
+// One contour of the store, from its move-to to its closing point.
+void FinishCorrectionContour() {
+    TCorrVertex* v = CorrVertexStore->v;
+    i32 n = CorrVertexStore->count;
+    // Only closed contours can be corrected: the last point must repeat the
+    // first. An open contour is refused rather than closed silently.
+    if (std::fabs(v[n - 1].x - v[0].x) > kDuplicateDistance || std::fabs(v[n - 1].y - v[0].y) > kDuplicateDistance) {
+        CamError = 13;
+        return;
+    }
+    CorrVertexStore->count = i16(n - 1);
+
+    f32 u = gRoundAngle;
+    gContourRoundAngle = u;
+    f32 tolerance = 0.0005f;
+    for (i32 retry = 0;; ++retry) {
+        CamError = gErrorAtEntry;
+        ClassifyCorners();
+        if (CamError != 2) break;
+        // Too many points after rounding: thin and round coarser, a bounded
+        // number of times; CamError 2 stays when it never fits.
+        if (retry >= kMaxThinningRetries) break;
+        GrowThinningTolerance(tolerance, 1.5f);
+        if (u < 0.6981317f) u = f32(u + 0.0872664626f);
+        gContourRoundAngle = u;
+        ThinCorrectionContour(tolerance);
+    }
+    if (CamError > 0) return;
+    KeepPreparedContour();
+    if (CamError > 0) return;
+    OffsetCorrectionContour();
+    KeepOffsetContour();
+    if (CamError > 0) return;
+    CorrVertexTotal += CorrVertexStore->count;
+    CorrProgressShow(CorrVertexTotal);
+    CorrSetDrawMode(kDrawModeCopy, 12);
+    CorrEscPressed();
+}
+
+void LoadCorrectionContours(const TVectorRecord* records, i32 count) {
+    CorrProgressBeginPart(count);
+    if (count <= 3) {
+        CamError = 100;
+        return;
+    }
+    if (!gPreparedSink->Open()) {
+        if (CamError <= 0) CamError = 1008;
+        return;
+    }
+    gPreparedBuffer.clear();
+    gPreparedBuffer.reserve(kPreparedBufferRecords);
+    CorrVertexStore->count = 0;
+    TCorrVertex* v = CorrVertexStore->v;
+    for (i32 k = 0; k < count; ++k) {
+        const TVectorRecord& r = records[k];
+        u8 kind = r.kind;
+        if (kind != 10 && kind != 11) continue;
+        f64 x = f64(r.x), y = f64(r.y);
+        if (kind == 11) {
+            if (CorrVertexStore->count >= 3) {
+                FinishCorrectionContour();
+                if (CamError > 0) break;
+            }
+            std::memset(&v[0], 0, sizeof(TCorrVertex));
+            v[0].x = x;
+            v[0].y = y;
+            CorrVertexStore->count = 1;
+            continue;
+        }
+        i32 n = CorrVertexStore->count;
+        if (n > 0 && std::fabs(x - v[n - 1].x) <= kDuplicateDistance && std::fabs(y - v[n - 1].y) <= kDuplicateDistance)
+            continue;
+        std::memset(&v[n], 0, sizeof(TCorrVertex));
+        v[n].x = x;
+        v[n].y = y;
+        CorrVertexStore->count = i16(n + 1);
+        if (n + 1 >= kCorrStoreCapacity) {
+            CamError = 2;
+            break;
+        }
+    }
+    if (CorrVertexStore->count >= 3 && CamError <= 0) FinishCorrectionContour();
+    if (CamError <= 0) PreparedContours->first[std::size_t(PreparedContours->count)] = CorrVertexTotal;
+    AppendCorrEndRecord();
+    FlushCorrRecords();
+    gPreparedSink->Close();
+    gPreparedBuffer.clear();
+    gPreparedBuffer.shrink_to_fit();
+}
+
+f64 PointSegmentDistance(f64 px, f64 py, f64 ax, f64 ay, f64 bx, f64 by) {
+    f64 dx = bx - ax, dy = by - ay;
+    f64 len2 = dx * dx + dy * dy;
+    f64 t = 0.0;
+    if (len2 > 0.0) t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
+    f64 ex = ax + t * dx - px, ey = ay + t * dy - py;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+}  // namespace
+
+// --- geometry ---------------------------------------------------------------
+
+void UpdateSegmentSlope(TCorrVertex& v) {
+    f64 dx = v.dx, dy = v.dy;
+    if (std::fabs(dy) >= std::fabs(dx)) {
+        v.steep = 1;
+        v.slope = dy != 0.0 ? f32(dx / dy) : 0.0f;
+    } else {
+        v.steep = 0;
+        v.slope = dx != 0.0 ? f32(dy / dx) : 0.0f;
+    }
+}
+
+void SetSegmentTo(TCorrVertex& v, CorrPoint next) {
+    v.dx = next.x - v.x;
+    v.dy = next.y - v.y;
+    UpdateSegmentSlope(v);
+}
+
+CorrPoint SegmentEnd(const TCorrVertex& v) { return {v.x + v.dx, v.y + v.dy}; }
+
+CorrPoint MidPoint(CorrPoint a, CorrPoint b) { return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0}; }
+
+CorrPoint IntersectLines(const TCorrVertex& a, const TCorrVertex& b) {
+    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
+    f64 cross = adx * bdy - ady * bdx;
+    if (std::fabs(cross) < 1e-19) cross = 1e-19;
+    f64 t = ((b.x - a.x) * bdy - (b.y - a.y) * bdx) / cross;
+    return {a.x + t * adx, a.y + t * ady};
+}
+
+bool TryIntersectLines(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out) {
+    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
+    f64 cross = adx * bdy - ady * bdx;
+    if (cross == 0.0) return false;
+    f64 t = ((b.x - a.x) * bdy - (b.y - a.y) * bdx) / cross;
+    out = {a.x + t * adx, a.y + t * ady};
+    return true;
+}
+
+bool IntersectNearCorner(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out) {
+    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
+    f64 cross = adx * bdy - ady * bdx;
+    if (cross == 0.0) return false;
+    f64 ex = b.x - a.x, ey = b.y - a.y;
+    f64 t = (ex * bdy - ey * bdx) / cross;
+    f64 s = (ex * ady - ey * adx) / cross;
+    if (!(t > 0.1) || !(s < 0.9)) return false;
+    out = {a.x + t * adx, a.y + t * ady};
+    return true;
+}
+
+CorrPoint SegmentOffsetVector(const TCorrVertex& v, u8 left, f64 length) {
+    f64 dx = v.dx, dy = v.dy;
+    f64 len = std::sqrt(dx * dx + dy * dy);
+    if (len == 0.0) return {0.0, 0.0};
+    f64 f = length / len;
+    if (left) return {-dy * f, dx * f};
+    return {dy * f, -dx * f};
+}
+
+void ShiftSegment(TCorrVertex& v, u8 left, f64 length) {
+    CorrPoint o = SegmentOffsetVector(v, left, length);
+    v.x += o.x;
+    v.y += o.y;
+}
+
+void UpdateSegmentAngle(TCorrVertex& v) {
+    f64 slope = v.slope;
+    f64 a;
+    if (!v.steep) {
+        // Kept in 0 .. 2 pi: the half turn for a leftward vector, else the
+        // full turn for a downward one.
+        a = std::atan(slope);
+        if (v.dx < 0.0) a += kPi;
+        else if (v.dy < 0.0) a += kTwoPi;
+    } else {
+        a = (v.dy >= 0.0 ? kPi / 2.0 : 3.0 * kPi / 2.0) - std::atan(slope);
+    }
+    v.angle = f32(a);
+}
+
+f64 AngleDifference(f64 a, f64 b) {
+    f64 d = a - b;
+    if (d > kPi) d -= kTwoPi;
+    else if (d < -kPi) d += kTwoPi;
+    return d;
+}
+
+// --- thinning ---------------------------------------------------------------
+
+i32 ThinContourPoints(TVectorRecord* records, i32 count, f32 factor, f32 tolerance) {
+    if (count < 2) return count + 1;
+    // Greedy run: a point is dropped while every point since the last kept
+    // one lies within the tolerance of the chord to the next point. The run
+    // is capped so that long straight stretches stay linear in time.
+    constexpr i32 kMaxRun = 64;
+    f64 tol = f64(tolerance) * f64(factor);
+    i32 m = 1;  // records[0] is kept in place
+    i32 a = 0;  // index of the last kept point (in the input)
+    TVectorRecord lastKept = records[0];
+    for (i32 i = 1; i < count; ++i) {
+        const TVectorRecord& nx = records[i + 1];
+        bool drop = i - a < kMaxRun;
+        for (i32 j = a + 1; j <= i && drop; ++j)
+            if (PointSegmentDistance(records[j].x, records[j].y, lastKept.x, lastKept.y, nx.x, nx.y) > tol) drop = false;
+        if (drop) continue;
+        lastKept = records[i];
+        records[m++] = records[i];
+        a = i;
+    }
+    records[m++] = records[count];
+    return m;
+}
+
+void GrowThinningTolerance(f32& tolerance, f32 factor) {
+    if (tolerance < 0.0045f) tolerance = f32(tolerance * 3.333f);
+    else tolerance = f32(tolerance * factor);
+}
+
+// --- corner classes and rounding ------------------------------------------------
+
+void ClassifyCorners() {
+    TCorrVertex* v = CorrVertexStore->v;
+    const i32 n0 = CorrVertexStore->count;
+    if (n0 < 2) return;
+    const u8 side = CorrSideFlag;
+    const f64 u = gContourRoundAngle;
+    const f64 limit = gCornerLimit;
+    for (i32 i = 0; i < n0; ++i) {
+        SetSegmentTo(v[i], StartOf(v[(i + 1) % n0]));
+        UpdateSegmentAngle(v[i]);
+    }
+    // The fans are inserted while the vertices are walked in order; the
+    // result is built beside the store so that an insertion costs no shift.
+    std::vector<TCorrVertex>& out = gClassifyScratch;
+    out.clear();
+    i32 n = n0;  // vertex count as it grows
+    f64 prev = v[n0 - 1].angle;
+    bool rounded = false;
+    TCorrVertex kept{};
+    i32 i = 0;
+    for (; i < n0; ++i) {
+        f64 a = v[i].angle;
+        f64 m = AngleDifference(a, prev);
+        if ((m > 0.0) == (side != 0)) {
+            f64 am = std::fabs(m);
+            v[i].kind = am < kOneDegree ? ckSmooth : (am > limit ? ckSharp : ckBlunt);
+            rounded = false;
+            out.push_back(v[i]);
+        } else {
+            v[i].kind = ckSmooth;
+            if (std::fabs(m) < u) {
+                rounded = false;
+                out.push_back(v[i]);
+            } else {
+                // Round the convex corner by a fan of points on a tiny arc, so
+                // that its offset becomes an arc of about the offset radius.
+                u8 away = u8(side ^ 1);
+                TCorrVertex l1;
+                if (rounded) {
+                    l1 = kept;
+                } else {
+                    l1 = i > 0 ? out.back() : v[n0 - 1];
+                    ShiftSegment(l1, away, 0.001);
+                }
+                TCorrVertex l2 = v[i];
+                ShiftSegment(l2, away, 0.001);
+                kept = l2;
+                CorrPoint pi = StartOf(v[i]);
+                CorrPoint c = IntersectLines(l1, l2);
+                f64 ddx = c.x - pi.x, ddy = c.y - pi.y;
+                f64 dist = std::sqrt(ddx * ddx + ddy * ddy);
+                if (dist > 0.0017) {
+                    c.x = pi.x + ddx * 0.0017 / dist;
+                    c.y = pi.y + ddy * 0.0017 / dist;
+                }
+                i32 k = Trunc(std::fabs(m) / u) + 1;
+                if (n + k > 32765) {
+                    CamError = 2;
+                    break;
+                }
+                n += k;
+                f64 t = side ? prev + kPi / 2.0 : prev - kPi / 2.0;
+                std::size_t at = out.size();
+                for (i32 j = 0; j <= k; ++j) {
+                    TCorrVertex f{};
+                    f.kind = ckSmooth;
+                    f.x = c.x + 0.001 * std::cos(t);
+                    f.y = c.y + 0.001 * std::sin(t);
+                    out.push_back(f);
+                    t += m / k;
+                }
+                // Segments from the vertex before the fan through the fan.
+                CorrPoint next = i + 1 < n0 ? StartOf(v[i + 1]) : StartOf(out[0]);
+                if (i > 0) {
+                    SetSegmentTo(out[at - 1], StartOf(out[at]));
+                    UpdateSegmentAngle(out[at - 1]);
+                } else {
+                    SetSegmentTo(v[n0 - 1], StartOf(out[0]));
+                    UpdateSegmentAngle(v[n0 - 1]);
+                }
+                for (std::size_t j = at; j < out.size(); ++j) {
+                    SetSegmentTo(out[j], j + 1 < out.size() ? StartOf(out[j + 1]) : next);
+                    UpdateSegmentAngle(out[j]);
+                }
+                rounded = true;
+            }
+        }
+        prev = a;
+    }
+    // After an overflow the rest stays as it was.
+    for (; i < n0; ++i) out.push_back(v[i]);
+    std::memcpy(v, out.data(), out.size() * sizeof(TCorrVertex));
+    CorrVertexStore->count = i16(out.size());
+}
+
+void ThinCorrectionContour(f32 tolerance) {
+    i32 n = std::min<i32>(CorrVertexStore->count, 32765);
+    std::vector<TVectorRecord> recs(std::size_t(n) + 1);
+    for (i32 i = 0; i < n; ++i)
+        recs[std::size_t(i)] = MakeRecord(i == 0 ? 11 : 10, f32(CorrVertexStore->v[i].x), f32(CorrVertexStore->v[i].y));
+    recs[std::size_t(n)] = recs[0];
+    recs[std::size_t(n)].kind = 10;
+    i32 m = ThinContourPoints(recs.data(), n, 1.0f, tolerance);
+    i32 kept = std::max<i32>(m - 1, 0);
+    for (i32 i = 0; i < kept; ++i) {
+        TCorrVertex& v = CorrVertexStore->v[i];
+        std::memset(&v, 0, sizeof(TCorrVertex));
+        v.x = f64(recs[std::size_t(i)].x);
+        v.y = f64(recs[std::size_t(i)].y);
+    }
+    CorrVertexStore->count = i16(kept);
+}
+
+// --- entry ------------------------------------------------------------------
+
+void PrepareCorrectionRecords(const TVectorRecord* records, i32 count, u8 side, f32 roundAngle, f32 cornerLimit,
+                              CorrSink& prepared) {
+    CorrSideFlag = side;
+    gRoundAngle = roundAngle;
+    gContourRoundAngle = roundAngle;
+    gCornerLimit = cornerLimit;
+    gPreparedSink = &prepared;
+    CorrCellSize = f32(CorrRadius * 1.1f);
+    PreparedContours->count = 0;
+    OffsetContourList->count = 0;
+    CorrVertexTotal = 0;
+    CorrOverflowMade = 0;
+    gErrorAtEntry = CamError;
+    LoadCorrectionContours(records, count);
+    gPreparedSink = nullptr;
+}
+
+void PrepareCorrectionContours(const std::string& fileName, u8 side, f32 roundAngle, f32 cornerLimit,
+                               CorrSink& prepared) {
+    std::vector<TVectorRecord> recs = LoadCorrectionInput(fileName);
+    PrepareCorrectionRecords(recs.data(), i32(recs.size()), side, roundAngle, cornerLimit, prepared);
+}
+
+void AllocateCorrectionStores() {
+    gStoreMemory = std::make_unique_for_overwrite<TCorrVertexStore>();
+    gPreparedMemory = std::make_unique<TCorrContourList>();
+    gOffsetMemory = std::make_unique<TCorrContourList>();
+    for (TCorrContourList* l : {gPreparedMemory.get(), gOffsetMemory.get()}) {
+        l->first.assign(kMaxCorrContours + 1, 0);
+        l->block.resize(kMaxCorrContours);
+    }
+    CorrVertexStore = gStoreMemory.get();
+    PreparedContours = gPreparedMemory.get();
+    OffsetContourList = gOffsetMemory.get();
+    CorrVertexStore->count = 0;
+}
+
+void FreeContourCopies() {
+    for (TCorrContourList* l : {PreparedContours, OffsetContourList})
+        if (l)
+            for (auto& b : l->block) std::vector<TCorrVertex>().swap(b);
+}
+
+void ReleaseCorrectionStores() {
+    FreeContourCopies();
+    CorrVertexStore = nullptr;
+    PreparedContours = nullptr;
+    OffsetContourList = nullptr;
+    gStoreMemory.reset();
+    gPreparedMemory.reset();
+    gOffsetMemory.reset();
+}
+
+void InitCorrectionPrep() {
+    ReleaseCorrectionStores();
+    CorrRadius = 0.0f;
+    CorrCellSize = 0.0f;
+    CorrVertexTotal = 0;
+    CorrBoundsMinX = CorrBoundsMinY = 0.0;
+    CorrBoundsMaxX = CorrBoundsMaxY = 0.0;
+    CorrSideFlag = 0;
+    CorrOverflowMade = 0;
+    gRoundAngle = 0.0f;
+    gContourRoundAngle = 0.0f;
+    gCornerLimit = 0.0f;
+    gErrorAtEntry = 0;
+    gPreparedSink = nullptr;
+    gPreparedBuffer.clear();
+    std::vector<TCorrVertex>().swap(gClassifyScratch);
+}
+
+}  // namespace quor

@@ -1,0 +1,134 @@
+// Contour preparation for the cutter-radius correction: the segment record
+// with its small 2D geometry, the contour stores, the loading of the input
+// into closed contours, the corner classes, the fan of points that rounds
+// convex corners, the thinning retry and the offset of each contour.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "foundation/VectorRecords.h"
+#include "platform/Pascal.h"
+#include "toolpath/CorrFiles.h"
+
+namespace quor {
+
+using TCornerKind = u8;
+constexpr TCornerKind ckSmooth = 0;
+constexpr TCornerKind ckSharp = 1;
+constexpr TCornerKind ckBlunt = 2;
+
+#pragma pack(push, 1)
+// A vertex is the start of a segment that runs to the next vertex.
+struct TCorrVertex {
+    u8 kind;    // corner kind; in the control-vector store: non-zero = not valid
+    u8 steep;   // 1 when abs(dy) >= abs(dx)
+    i32 seg;    // control-vector store: global number of the producing segment
+    f64 x;
+    f64 y;
+    f64 dx;
+    f64 dy;
+    f32 slope;  // dy/dx, or dx/dy when steep; 0 for a zero divisor
+    f32 angle;  // direction, 0 .. 2 pi
+};
+
+struct TCorrFileRecord {
+    u8 kind;  // 11 first point of a contour, 10 next point
+    f64 x;
+    f64 y;
+    f64 value;
+};
+
+struct TCorrVertexStore {
+    i16 count;
+    TCorrVertex v[32766];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TCorrVertex) == 46);
+static_assert(offsetof(TCorrVertex, steep) == 1);
+static_assert(offsetof(TCorrVertex, seg) == 2);
+static_assert(offsetof(TCorrVertex, x) == 6);
+static_assert(offsetof(TCorrVertex, y) == 14);
+static_assert(offsetof(TCorrVertex, dx) == 22);
+static_assert(offsetof(TCorrVertex, dy) == 30);
+static_assert(offsetof(TCorrVertex, slope) == 38);
+static_assert(offsetof(TCorrVertex, angle) == 42);
+static_assert(std::is_trivially_copyable_v<TCorrVertex>);
+static_assert(sizeof(TCorrFileRecord) == 25);
+static_assert(offsetof(TCorrFileRecord, x) == 1);
+static_assert(offsetof(TCorrFileRecord, y) == 9);
+static_assert(offsetof(TCorrFileRecord, value) == 17);
+static_assert(sizeof(TCorrVertexStore) == 1507238);
+
+constexpr i32 kCorrStoreCapacity = 32766;
+constexpr i32 kMaxCorrContours = 20000;
+
+// PreparedContours / OffsetContourList: per contour its first global segment
+// number (prepared list only, with the total as sentinel at index count) and
+// its kept block of vertices.
+struct TCorrContourList {
+    i16 count = 0;
+    std::vector<i32> first;                     // kMaxCorrContours + 1 slots
+    std::vector<std::vector<TCorrVertex>> block;  // kMaxCorrContours slots
+};
+
+struct CorrPoint {
+    f64 x;
+    f64 y;
+};
+
+// Run state of one correction.
+extern TCorrVertexStore* CorrVertexStore;
+extern TCorrContourList* PreparedContours;
+extern TCorrContourList* OffsetContourList;
+extern f32 CorrRadius;
+extern f32 CorrCellSize;
+extern i32 CorrVertexTotal;
+extern f64 CorrBoundsMinX, CorrBoundsMinY, CorrBoundsMaxX, CorrBoundsMaxY;
+extern u8 CorrSideFlag;     // 1: the offset lies left of the direction of travel
+extern u8 CorrOverflowMade;  // the overflow store of the grid was created
+
+// Bound on the thinning retries of one contour.
+constexpr i32 kMaxThinningRetries = 16;
+
+// Geometry on the segment record.
+void UpdateSegmentSlope(TCorrVertex& v);
+void SetSegmentTo(TCorrVertex& v, CorrPoint next);
+CorrPoint SegmentEnd(const TCorrVertex& v);
+CorrPoint MidPoint(CorrPoint a, CorrPoint b);
+CorrPoint IntersectLines(const TCorrVertex& a, const TCorrVertex& b);
+bool TryIntersectLines(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out);
+bool IntersectNearCorner(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out);
+CorrPoint SegmentOffsetVector(const TCorrVertex& v, u8 left, f64 length);
+void ShiftSegment(TCorrVertex& v, u8 left, f64 length);
+void UpdateSegmentAngle(TCorrVertex& v);
+f64 AngleDifference(f64 a, f64 b);
+inline CorrPoint StartOf(const TCorrVertex& v) { return {v.x, v.y}; }
+
+// Thinning of a closed record list (the record after the last repeats the
+// first): keeps the first point, ends with the closing record; returns the
+// new length. Never yields more points than given.
+i32 ThinContourPoints(TVectorRecord* records, i32 count, f32 factor, f32 tolerance);
+void GrowThinningTolerance(f32& tolerance, f32 factor);
+
+// Preparation. The caller has allocated the stores, set CorrRadius and the
+// bounds; the prepared contours go to the sink (VekAR7.TMP in a file run).
+void PrepareCorrectionContours(const std::string& fileName, u8 side, f32 roundAngle, f32 cornerLimit,
+                               CorrSink& prepared);
+void PrepareCorrectionRecords(const TVectorRecord* records, i32 count, u8 side, f32 roundAngle,
+                              f32 cornerLimit, CorrSink& prepared);
+void ClassifyCorners();
+void ThinCorrectionContour(f32 tolerance);
+
+// Allocation and release of the stores of one run.
+void AllocateCorrectionStores();
+void FreeContourCopies();
+void ReleaseCorrectionStores();
+
+void InitCorrectionPrep();
+
+}  // namespace quor

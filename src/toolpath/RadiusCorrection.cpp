@@ -1,0 +1,939 @@
+#include "toolpath/RadiusCorrection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "foundation/CamState.h"
+
+namespace quor {
+
+namespace {
+
+constexpr f64 kPi = 3.14159265358979323846;
+constexpr f64 kTwoPi = 2.0 * kPi;
+constexpr f64 kOneDegree = 0.01745329;
+constexpr f64 kFacingAngle = 3.1398473;  // 180 degrees - 0.1 degree
+constexpr f64 kTie = 3.3e-4;
+constexpr i32 kTieCapacity = 299;
+constexpr i32 kGridSide = 128;
+constexpr i32 kCellListBytes = 20480000;
+constexpr i64 kOverflowBytes = 81920000;
+constexpr i32 kMaxCandidates = 32767;
+constexpr i32 kMaxControlVectors = 32765;
+constexpr i32 kWalkSteps = 7999;
+constexpr i32 kPointCapacity = 16002;  // forward/backward point lists
+constexpr i32 kOutputSlots = 1024;
+constexpr i32 kOutputFlushAt = 512;
+constexpr i32 kIndexSlots = 512;
+// Every point a band clip can give lies within this distance of the band's
+// bounds (the extent tests allow 4e-4 along the main coordinate).
+constexpr f64 kBoxMargin = 1e-3;
+
+// Grid of cells.
+i32 gNx = 0, gNy = 0;
+i32 gCap = 0, gOvf = 0;
+f64 gCell = 0.0;
+std::unique_ptr<u16[]> gCellCounts;
+std::unique_ptr<i32[]> gCellLists;
+CorrOverflowStore* gOverflow = nullptr;
+
+// Per segment.
+// The corners of every band (S start, S end, O end, O start), by global
+// segment number, and the unit direction of its segment.
+struct BandBox {
+    CorrPoint c[4];
+    f64 ux, uy;
+};
+std::vector<BandBox> gBandBox;
+std::vector<i32> gSegStamp;  // global segment -> last segment that collected it
+std::vector<i32> gCandidates;
+std::vector<i32> gCellVisit;  // stamp per cell, to read each cell once per query
+i32 gVisitStamp = 0;
+std::vector<f64> gTurn;        // turn of every store entry
+std::vector<CorrPoint> gFwdP, gBwdP;
+std::vector<i32> gFwdV, gBwdV;
+f64 gReference = 0.0;
+
+// Output.
+CorrSink* gPointSink = nullptr;
+CorrSink* gIndexSink = nullptr;
+std::vector<TCorrFileRecord> gOut;
+std::vector<i32> gIndexBuf;
+i32 gRecordCount = 0;
+bool gFirstPending = false;
+TCorrFileRecord gFirstRecord{};
+
+// The segment being corrected.
+const TCorrVertex* gS = nullptr;
+const TCorrVertex* gO = nullptr;
+i32 gContour = 0, gSegment = 0, gSegCount = 0, gGlobal = 0;
+
+struct TieEntry {
+    i32 entry;
+    f64 dist;
+    CorrPoint x;
+};
+std::vector<TieEntry> gTie;
+f64 gTieBest = 0.0;
+
+inline f64 MainOf(const TCorrVertex& v, CorrPoint p) { return v.steep ? p.y : p.x; }
+inline f64 MainSign(const TCorrVertex& v) { return (v.steep ? v.dy : v.dx) >= 0.0 ? 1.0 : -1.0; }
+inline bool Near(CorrPoint a, CorrPoint b, f64 tol) { return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol; }
+
+// v.d := point - v.p and the steep flag, without the slope.
+void SetSegmentVector(TCorrVertex& v, CorrPoint p) {
+    v.dx = p.x - v.x;
+    v.dy = p.y - v.y;
+    v.steep = std::fabs(v.dy) >= std::fabs(v.dx) ? 1 : 0;
+}
+
+TCorrVertex LineFrom(CorrPoint a, CorrPoint b) {
+    TCorrVertex v{};
+    v.x = a.x;
+    v.y = a.y;
+    SetSegmentVector(v, b);
+    return v;
+}
+
+bool WithinSegmentExtent(CorrPoint p, const TCorrVertex& v) {
+    f64 s = v.steep ? v.y : v.x;
+    f64 e = s + (v.steep ? v.dy : v.dx);
+    f64 c = v.steep ? p.y : p.x;
+    f64 lo = std::min(s, e) - 4e-4, hi = std::max(s, e) + 4e-4;
+    return c > lo && c < hi;
+}
+
+// --- grid -------------------------------------------------------------------
+
+inline void CellPosition(CorrPoint p, f64& col, f64& row) {
+    col = (p.x - CorrBoundsMinX) / gCell;
+    row = (p.y - CorrBoundsMinY) / gCell;
+}
+
+// Visits the cells a side passes through, column by column for a steep side,
+// row by row for a flat one.
+template <class Visit>
+void WalkSideCells(CorrPoint a, CorrPoint b, Visit&& visit) {
+    f64 ca, ra, cb, rb;
+    CellPosition(a, ca, ra);
+    CellPosition(b, cb, rb);
+    i32 ica = Round(ca), ira = Round(ra), icb = Round(cb), irb = Round(rb);
+    auto cell = [&](i32 c, i32 r) {
+        c = std::clamp(c, 0, gNx - 1);
+        r = std::clamp(r, 0, gNy - 1);
+        visit(c, r);
+    };
+    auto run = [&](i32 fixed, i32 from, i32 to, bool columnFixed) {
+        i32 step = from <= to ? 1 : -1;
+        for (i32 t = from;; t += step) {
+            if (columnFixed) cell(fixed, t);
+            else cell(t, fixed);
+            if (t == to) break;
+        }
+    };
+    f64 dx = b.x - a.x, dy = b.y - a.y;
+    if (std::fabs(dy) >= std::fabs(dx)) {
+        if (ica == icb || dy == 0.0) {
+            run(ica, ira, irb, true);
+            return;
+        }
+        f64 k = dx / dy;
+        f64 base = ca - ra * k;
+        i32 c0 = ica, r0 = ira, c1 = icb, r1 = irb;
+        if (c0 > c1) { std::swap(c0, c1); std::swap(r0, r1); }
+        i32 lo = std::min(r0, r1), hi = std::max(r0, r1);
+        i32 cur = r0;
+        for (i32 c = c0; c < c1; ++c) {
+            i32 e = std::clamp(Round((c + 0.5 - base) / k), lo, hi);
+            run(c, cur, e, true);
+            cur = e;
+        }
+        run(c1, cur, r1, true);
+    } else {
+        if (ira == irb) {
+            run(ira, ica, icb, false);
+            return;
+        }
+        f64 k = dy / dx;
+        f64 base = ra - k * ca;
+        i32 r0 = ira, c0 = ica, r1 = irb, c1 = icb;
+        if (r0 > r1) { std::swap(r0, r1); std::swap(c0, c1); }
+        i32 lo = std::min(c0, c1), hi = std::max(c0, c1);
+        i32 cur = c0;
+        for (i32 r = r0; r < r1; ++r) {
+            i32 e = std::clamp(Round((r + 0.5 - base) / k), lo, hi);
+            run(r, cur, e, false);
+            cur = e;
+        }
+        run(r1, cur, c1, false);
+    }
+}
+
+void AddToCell(i32 col, i32 row, i32 number) {
+    if (CamError > 0) return;
+    u16& count = gCellCounts[std::size_t(row * kGridSide + col)];
+    i32 n = count;
+    i64 cn = i64(col) + i64(row) * gNx;
+    if (n < gCap) {
+        if (n > 0 && gCellLists[std::size_t(cn * gCap + n - 1)] == number) return;
+        gCellLists[std::size_t(cn * gCap + n)] = number;
+    } else {
+        if (!CorrOverflowMade) {
+            if (!gOverflow->Create()) { CamError = 4; return; }
+            CorrOverflowMade = 1;
+        }
+        // The count is 16 bits wide: a list never grows past it.
+        if (n >= gCap + gOvf - 1 || n >= 65535) { CamError = 9; return; }
+        i32 last = n == gCap ? gCellLists[std::size_t(cn * gCap + gCap - 1)] : gOverflow->Read(cn * gOvf + (n - 1 - gCap));
+        if (last == number) return;
+        if (!gOverflow->Write(cn * gOvf + (n - gCap), number)) { CamError = 4; return; }
+    }
+    count = u16(n + 1);
+}
+
+void RegisterSideInGrid(CorrPoint a, CorrPoint b, i32 number) {
+    WalkSideCells(a, b, [&](i32 c, i32 r) { AddToCell(c, r, number); });
+}
+
+void ShowCorrectionProgress(i32 position) {
+    CorrProgressShow(position);
+    CorrSetDrawMode(kDrawModeCopy, 12);
+    CorrEscPressed();
+}
+
+void BuildSegmentGrid() {
+    f32 cell = CorrCellSize;
+    f64 w = CorrBoundsMaxX - CorrBoundsMinX, h = CorrBoundsMaxY - CorrBoundsMinY;
+    i32 nx = Trunc(w / cell) + 5;
+    while (nx >= 127) {
+        cell = f32(cell * f32(nx + 5) / 128.0f);
+        nx = Trunc(w / cell) + 5;
+    }
+    i32 ny = Trunc(h / cell) + 5;
+    while (ny >= 127) {
+        cell = f32(cell * f32(ny + 4) / 128.0f);
+        nx = Trunc(w / cell) + 5;
+        ny = Trunc(h / cell) + 5;
+    }
+    CorrCellSize = cell;
+    gCell = cell;
+    CorrBoundsMinX -= 2.0 * gCell;
+    CorrBoundsMinY -= 2.0 * gCell;
+    gNx = nx;
+    gNy = ny;
+    for (i32 r = 0; r < ny; ++r) std::memset(&gCellCounts[std::size_t(r * kGridSide)], 0, std::size_t(nx) * sizeof(u16));
+    i32 cells = nx * ny;
+    gCap = kCellListBytes / (cells * 4);
+    gOvf = i32(kOverflowBytes / (i64(cells) * 4));
+    if (8192 - gCap <= gOvf) gOvf = gCap > 8191 ? 0 : 8191 - gCap;
+    gCellVisit.assign(std::size_t(kGridSide * kGridSide), 0);
+    gVisitStamp = 0;
+
+    const TCorrContourList& pc = *PreparedContours;
+    const TCorrContourList& oc = *OffsetContourList;
+    gBandBox.assign(std::size_t(pc.first[std::size_t(pc.count)]), BandBox{});
+    gSegStamp.assign(gBandBox.size(), -1);
+    for (i32 c = 0; c < pc.count; ++c) {
+        const auto& sp = pc.block[std::size_t(c)];
+        const auto& op = oc.block[std::size_t(c)];
+        i32 first = pc.first[std::size_t(c)];
+        for (std::size_t k = 0; k < sp.size(); ++k) {
+            i32 g = first + i32(k);
+            CorrPoint s0 = StartOf(sp[k]), s1 = SegmentEnd(sp[k]);
+            CorrPoint o0 = StartOf(op[k]), o1 = SegmentEnd(op[k]);
+            BandBox& bb = gBandBox[std::size_t(g)];
+            bb.c[0] = s0;
+            bb.c[1] = s1;
+            bb.c[2] = o1;
+            bb.c[3] = o0;
+            f64 len = std::hypot(sp[k].dx, sp[k].dy);
+            bb.ux = len > 0.0 ? sp[k].dx / len : 1.0;
+            bb.uy = len > 0.0 ? sp[k].dy / len : 0.0;
+            RegisterSideInGrid(s0, s1, g);
+            RegisterSideInGrid(o0, o1, g);
+            RegisterSideInGrid(s1, o1, g);
+            RegisterSideInGrid(s0, o0, g);
+        }
+        ShowCorrectionProgress(first + i32(sp.size()));
+        if (CamError > 0) return;
+    }
+}
+
+// --- candidates and control vectors ------------------------------------------
+
+void QueryCellsAlongSide(CorrPoint a, CorrPoint b) {
+    WalkSideCells(a, b, [&](i32 c, i32 r) {
+        i32 idx = r * kGridSide + c;
+        if (gCellVisit[std::size_t(idx)] == gVisitStamp) return;
+        gCellVisit[std::size_t(idx)] = gVisitStamp;
+        i32 n = gCellCounts[std::size_t(idx)];
+        if (n < 2) return;
+        i64 cn = i64(c) + i64(r) * gNx;
+        i32 inMemory = std::min(n, gCap);
+        const i32* list = &gCellLists[std::size_t(cn * gCap)];
+        auto take = [&](i32 g) {
+            i32& st = gSegStamp[std::size_t(g)];
+            if (st == gGlobal) return;
+            st = gGlobal;
+            gCandidates.push_back(g);
+        };
+        for (i32 m = 0; m < inMemory; ++m) take(list[m]);
+        for (i32 m = gCap; m < n; ++m) take(gOverflow->Read(cn * gOvf + (m - gCap)));
+    });
+}
+
+// The ascending list of all segments registered in the cells the band of the
+// current segment passes through.
+void CollectCandidates() {
+    gCandidates.clear();
+    if (++gVisitStamp == 0) {
+        std::fill(gCellVisit.begin(), gCellVisit.end(), 0);
+        gVisitStamp = 1;
+    }
+    CorrPoint s0 = StartOf(*gS), s1 = SegmentEnd(*gS);
+    CorrPoint o0 = StartOf(*gO), o1 = SegmentEnd(*gO);
+    QueryCellsAlongSide(s0, s1);
+    QueryCellsAlongSide(o0, o1);
+    QueryCellsAlongSide(s1, o1);
+    QueryCellsAlongSide(s0, o0);
+    std::sort(gCandidates.begin(), gCandidates.end());
+    if (i32(gCandidates.size()) > kMaxCandidates) {
+        CamError = 6;
+        gCandidates.resize(std::size_t(kMaxCandidates));
+    }
+}
+
+// Up to two points of v's line inside the band of t (offset u).
+i32 ClipToBand(const TCorrVertex& v, const TCorrVertex& t, const TCorrVertex& u, CorrPoint p, CorrPoint q,
+               CorrPoint out[2]) {
+    i32 n = 0;
+    CorrPoint x;
+    TCorrVertex endConn = LineFrom(SegmentEnd(t), SegmentEnd(u));
+    if (TryIntersectLines(v, endConn, x) && WithinSegmentExtent(x, endConn)) out[n++] = x;
+    TCorrVertex startConn = LineFrom(StartOf(t), StartOf(u));
+    if (TryIntersectLines(v, startConn, x) && WithinSegmentExtent(x, startConn)) out[n++] = x;
+    if (n < 2 && WithinSegmentExtent(q, u)) out[n++] = q;
+    if (n == 2 && Near(out[0], out[1], 1e-4)) n = 1;
+    if (n == 1 && WithinSegmentExtent(p, t) && (std::fabs(p.x - out[0].x) > 1e-4 || std::fabs(p.y - out[0].y) > 1e-4))
+        out[n++] = p;
+    return n;
+}
+
+void SetSlopeKeepingSteep(TCorrVertex& v) {
+    if (v.steep) v.slope = v.dy != 0.0 ? f32(v.dx / v.dy) : 0.0f;
+    else v.slope = v.dx != 0.0 ? f32(v.dy / v.dx) : 0.0f;
+}
+
+// True when an axis along one of the two segments separates the bands by
+// more than the margins: every point a clip of a band gives lies within
+// kBoxMargin of the band, so then the two clips cannot overlap.
+bool SeparatedOn(const BandBox& a, const BandBox& b, f64 ux, f64 uy) {
+    f64 a0 = 1e300, a1 = -1e300, b0 = 1e300, b1 = -1e300;
+    for (const CorrPoint& p : a.c) {
+        f64 d = p.x * ux + p.y * uy;
+        a0 = std::min(a0, d);
+        a1 = std::max(a1, d);
+    }
+    for (const CorrPoint& p : b.c) {
+        f64 d = p.x * ux + p.y * uy;
+        b0 = std::min(b0, d);
+        b1 = std::max(b1, d);
+    }
+    return a0 > b1 + 2.0 * kBoxMargin || b0 > a1 + 2.0 * kBoxMargin;
+}
+
+bool BandsApart(const BandBox& a, const BandBox& b) {
+    return SeparatedOn(a, b, a.ux, a.uy) || SeparatedOn(a, b, -a.uy, a.ux) || SeparatedOn(a, b, b.ux, b.uy) ||
+           SeparatedOn(a, b, -b.uy, b.ux);
+}
+
+bool MakeFacingControlVector(const TCorrVertex& s, const TCorrVertex& o, const TCorrVertex& sk, const TCorrVertex& ok,
+                             TCorrVertex& v) {
+    TCorrVertex startConn = LineFrom(StartOf(s), StartOf(o));
+    TCorrVertex endConn = LineFrom(SegmentEnd(s), SegmentEnd(o));
+    // Midline between the segment and the facing one.
+    CorrPoint x1 = IntersectLines(startConn, sk);
+    CorrPoint x2 = IntersectLines(endConn, sk);
+    CorrPoint a = MidPoint(StartOf(s), x1), b = MidPoint(SegmentEnd(s), x2);
+    v = TCorrVertex{};
+    v.x = a.x;
+    v.y = a.y;
+    v.dx = b.x - a.x;
+    v.dy = b.y - a.y;
+    v.steep = s.steep;
+    // Cut to the ends of the own band.
+    CorrPoint vs = IntersectLines(v, startConn), ve = IntersectLines(v, endConn);
+    if (!WithinSegmentExtent(vs, startConn)) return false;
+    v.x = vs.x;
+    v.y = vs.y;
+    v.dx = ve.x - vs.x;
+    v.dy = ve.y - vs.y;
+    // And to the part that lies within the band of the facing segment.
+    TCorrVertex kStart = LineFrom(StartOf(sk), StartOf(ok));
+    TCorrVertex kEnd = LineFrom(SegmentEnd(sk), SegmentEnd(ok));
+    CorrPoint k1 = IntersectLines(v, kStart), k2 = IntersectLines(v, kEnd);
+    f64 sign = MainSign(s);
+    auto m = [&](CorrPoint p) { return sign * MainOf(s, p); };
+    CorrPoint vLoP = vs, vHiP = ve;
+    if (m(vLoP) > m(vHiP)) std::swap(vLoP, vHiP);
+    CorrPoint kLoP = k1, kHiP = k2;
+    if (m(kLoP) > m(kHiP)) std::swap(kLoP, kHiP);
+    CorrPoint lo = m(vLoP) >= m(kLoP) ? vLoP : kLoP;
+    CorrPoint hi = m(vHiP) <= m(kHiP) ? vHiP : kHiP;
+    if (!(m(lo) < m(hi))) return false;
+    v.x = lo.x;
+    v.y = lo.y;
+    v.dx = hi.x - lo.x;
+    v.dy = hi.y - lo.y;
+    v.steep = s.steep;
+    SetSlopeKeepingSteep(v);
+    UpdateSegmentAngle(v);
+    return true;
+}
+
+// The control vector that candidate segment sk (offset ok) gives the current
+// segment: the bisector of their lines inside both bands, or the midline of
+// facing segments.
+bool MakeControlVector(i32 contour, i32 index, i32 global, const TCorrVertex& sk, const TCorrVertex& ok,
+                       TCorrVertex& v) {
+    const TCorrVertex& s = *gS;
+    const TCorrVertex& o = *gO;
+    f64 a = AngleDifference(sk.angle, s.angle);
+    if (std::fabs(a) < kOneDegree) return false;
+    if (global == gGlobal) return false;
+    if (contour == gContour) {
+        if (index == (gSegment + 1) % gSegCount && sk.kind == ckSmooth) return false;
+        if (index == (gSegment - 1 + gSegCount) % gSegCount && s.kind == ckSmooth) return false;
+    }
+    if (std::fabs(a) > kFacingAngle) return MakeFacingControlVector(s, o, sk, ok, v);
+    // Bands that lie apart cannot share a piece of the bisector.
+    if (BandsApart(gBandBox[std::size_t(gGlobal)], gBandBox[std::size_t(global)])) return false;
+
+    CorrPoint p = IntersectLines(s, sk);
+    CorrPoint q = IntersectLines(o, ok);
+    v = LineFrom(p, q);
+    CorrPoint c1[2], c2[2];
+    if (ClipToBand(v, s, o, p, q, c1) < 2) return false;
+    if (ClipToBand(v, sk, ok, p, q, c2) < 2) return false;
+
+    // Overlap of the two clips along v's main coordinate.
+    auto m = [&](CorrPoint pt) { return MainOf(v, pt); };
+    CorrPoint lo1 = c1[0], hi1 = c1[1];
+    if (m(lo1) > m(hi1)) std::swap(lo1, hi1);
+    CorrPoint lo2 = c2[0], hi2 = c2[1];
+    if (m(lo2) > m(hi2)) std::swap(lo2, hi2);
+    CorrPoint lo = m(lo1) >= m(lo2) ? lo1 : lo2;
+    CorrPoint hi = m(hi1) <= m(hi2) ? hi1 : hi2;
+    if (!(m(lo) < m(hi))) return false;
+
+    UpdateSegmentSlope(v);
+    bool forward;  // from lo to hi
+    if (v.steep == s.steep) {
+        forward = (s.steep ? s.dy : s.dx) >= 0.0;
+    } else {
+        f64 vs = std::fabs(f64(v.slope)), ss = std::fabs(f64(s.slope));
+        bool alongX = (v.steep && vs >= ss) || (!v.steep && vs < ss);
+        if (alongX) forward = (s.dx >= 0.0) == (lo.x <= hi.x);
+        else forward = (s.dy >= 0.0) == (lo.y <= hi.y);
+    }
+    CorrPoint from = forward ? lo : hi, to = forward ? hi : lo;
+    v = TCorrVertex{};
+    v.x = from.x;
+    v.y = from.y;
+    SetSegmentTo(v, to);
+    UpdateSegmentAngle(v);
+    return true;
+}
+
+i32 ContourOfSegment(i32 g) {
+    const TCorrContourList& pc = *PreparedContours;
+    const i32* first = pc.first.data();
+    // The first contour j >= 1 whose first segment exceeds g, minus one.
+    const i32* it = std::upper_bound(first + 1, first + pc.count, g);
+    return i32(it - first) - 1;
+}
+
+void BuildControlVectors() {
+    TCorrVertex* store = CorrVertexStore->v;
+    i32 n = 0;
+    CorrVertexStore->count = 0;
+    CollectCandidates();
+    const TCorrContourList& pc = *PreparedContours;
+    const TCorrContourList& oc = *OffsetContourList;
+    for (i32 g : gCandidates) {
+        i32 j = ContourOfSegment(g);
+        i32 k = g - pc.first[std::size_t(j)];
+        const TCorrVertex& sk = pc.block[std::size_t(j)][std::size_t(k)];
+        const TCorrVertex& ok = oc.block[std::size_t(j)][std::size_t(k)];
+        TCorrVertex v;
+        if (!MakeControlVector(j, k, g, sk, ok, v)) continue;
+        v.kind = 0;
+        v.seg = g;
+        store[n++] = v;
+        if (n >= kMaxControlVectors) {
+            CamError = 7;
+            break;
+        }
+    }
+    store[n] = *gO;
+    store[n].seg = -1;
+    CorrVertexStore->count = i16(n + 1);
+}
+
+// --- finding the ends and walking ----------------------------------------------
+
+void TieReset() {
+    gTie.clear();
+    gTieBest = 0.0;
+}
+
+void TieInsert(i32 entry, f64 dist, CorrPoint x) {
+    if (gTie.empty() || dist < gTieBest - kTie) {
+        gTie.clear();
+        gTie.push_back({entry, dist, x});
+        gTieBest = dist;
+        return;
+    }
+    if (dist > gTieBest + kTie) return;
+    if (i32(gTie.size()) >= kTieCapacity) return;
+    auto it = std::upper_bound(gTie.begin(), gTie.end(), dist, [](f64 d, const TieEntry& t) { return d < t.dist; });
+    gTie.insert(it, {entry, dist, x});
+    if (dist < gTieBest) gTieBest = dist;
+}
+
+// smallest: smallest turn wins, else largest; farther: ties go to the farther.
+const TieEntry* TiePick(bool smallest, bool farther) {
+    const TieEntry* best = nullptr;
+    for (const TieEntry& t : gTie) {
+        f64 turn = gTurn[std::size_t(t.entry)];
+        if (!best) { best = &t; continue; }
+        f64 bt = gTurn[std::size_t(best->entry)];
+        bool better = smallest ? (farther ? turn <= bt : turn < bt) : (farther ? turn >= bt : turn > bt);
+        if (better) best = &t;
+    }
+    return best;
+}
+
+i32 FindVectorOnConnector(bool endKind, const TCorrVertex& l) {
+    const TCorrVertex* store = CorrVertexStore->v;
+    i32 n = CorrVertexStore->count;
+    TieReset();
+    CorrPoint base = StartOf(l);
+    for (i32 e = 0; e < n; ++e) {
+        CorrPoint x;
+        if (!TryIntersectLines(l, store[e], x)) continue;
+        CorrPoint ref = endKind ? SegmentEnd(store[e]) : StartOf(store[e]);
+        if (!(std::fabs(x.x - ref.x) <= kTie && std::fabs(x.y - ref.y) <= kTie)) continue;
+        TieInsert(e, std::fabs(MainOf(l, x) - MainOf(l, base)), x);
+    }
+    const TieEntry* t = endKind ? TiePick(false, true) : TiePick(true, false);
+    return t ? t->entry : n - 1;
+}
+
+i32 FindEndVector() {
+    i32 n = CorrVertexStore->count;
+    const auto& sp = PreparedContours->block[std::size_t(gContour)];
+    const auto& op = OffsetContourList->block[std::size_t(gContour)];
+    i32 next = (gSegment + 1) % gSegCount;
+    if (sp[std::size_t(next)].kind != ckSmooth) {
+        i32 want = PreparedContours->first[std::size_t(gContour)] + next;
+        for (i32 e = 0; e < n - 1; ++e)
+            if (CorrVertexStore->v[e].seg == want) return e;
+        CamError = 13;
+        return n - 1;
+    }
+    return FindVectorOnConnector(true, LineFrom(StartOf(sp[std::size_t(next)]), StartOf(op[std::size_t(next)])));
+}
+
+i32 FindStartVector() {
+    i32 n = CorrVertexStore->count;
+    i32 prev = (gSegment - 1 + gSegCount) % gSegCount;
+    if (gS->kind != ckSmooth) {
+        i32 want = PreparedContours->first[std::size_t(gContour)] + prev;
+        for (i32 e = 0; e < n - 1; ++e)
+            if (CorrVertexStore->v[e].seg == want) return e;
+        CamError = 13;
+        return n - 1;
+    }
+    return FindVectorOnConnector(false, LineFrom(StartOf(*gS), StartOf(*gO)));
+}
+
+// One step of the forward walk: from P[i-1] along V[i] to the first crossing
+// with a control vector that turns less toward the contour.
+bool WalkForwardStep(i32 i) {
+    const TCorrVertex* store = CorrVertexStore->v;
+    i32 n = CorrVertexStore->count;
+    i32 ai = gFwdV[std::size_t(i)];
+    i32 excl = i > 1 ? gFwdV[std::size_t(i - 1)] : -1;
+    const TCorrVertex& a = store[ai];
+    CorrPoint c = gFwdP[std::size_t(i - 1)];
+    f64 sign = MainSign(a);
+    f64 mc = MainOf(a, c), mEnd = MainOf(a, SegmentEnd(a));
+    f64 baseline = gTurn[std::size_t(ai)];
+    TieReset();
+    for (i32 e = 0; e < n; ++e) {
+        if (e == ai || e == excl || !(gTurn[std::size_t(e)] < baseline)) continue;
+        CorrPoint x;
+        if (!TryIntersectLines(a, store[e], x)) continue;
+        f64 mx = MainOf(a, x);
+        if (!(sign * (mx - mc) > 0.0) || !(sign * (mx - mEnd) < 2.2e-4)) continue;
+        if (!WithinSegmentExtent(x, store[e])) continue;
+        TieInsert(e, std::fabs(mc - mx), x);
+    }
+    if (gTie.empty()) {
+        CorrPoint end = SegmentEnd(a);
+        for (i32 e = 0; e < n; ++e) {
+            if (e == ai || e == excl) continue;
+            CorrPoint x = StartOf(store[e]);
+            if (std::fabs(x.x - end.x) <= kTie && std::fabs(x.y - end.y) <= kTie)
+                TieInsert(e, std::fabs(mc - MainOf(a, x)), x);
+        }
+    }
+    const TieEntry* t = TiePick(true, false);
+    if (!t) return false;
+    gFwdV[std::size_t(i + 1)] = t->entry;
+    gFwdP[std::size_t(i)] = t->x;
+    return true;
+}
+
+bool WalkBackwardStep(i32 j) {
+    const TCorrVertex* store = CorrVertexStore->v;
+    i32 n = CorrVertexStore->count;
+    i32 ai = gBwdV[std::size_t(j)];
+    i32 excl = j > 1 ? gBwdV[std::size_t(j - 1)] : -1;
+    const TCorrVertex& a = store[ai];
+    CorrPoint c = gBwdP[std::size_t(j - 1)];
+    f64 sign = MainSign(a);
+    f64 mc = MainOf(a, c), mStart = MainOf(a, StartOf(a));
+    f64 baseline = gTurn[std::size_t(ai)];
+    TieReset();
+    for (i32 e = 0; e < n; ++e) {
+        if (e == ai || e == excl || !(gTurn[std::size_t(e)] > baseline)) continue;
+        CorrPoint x;
+        if (!TryIntersectLines(a, store[e], x)) continue;
+        f64 mx = MainOf(a, x);
+        if (!(sign * (mx - mc) < 0.0) || !(sign * (mx - mStart) > -2.2e-4)) continue;
+        if (!WithinSegmentExtent(x, store[e])) continue;
+        TieInsert(e, std::fabs(mc - mx), x);
+    }
+    if (gTie.empty()) {
+        CorrPoint start = StartOf(a);
+        for (i32 e = 0; e < n; ++e) {
+            if (e == ai || e == excl) continue;
+            CorrPoint end = SegmentEnd(store[e]);
+            if (std::fabs(end.x - start.x) <= kTie && std::fabs(end.y - start.y) <= kTie)
+                TieInsert(e, std::fabs(mc - MainOf(a, start)), start);
+        }
+    }
+    const TieEntry* t = TiePick(false, false);
+    if (!t) return false;
+    gBwdV[std::size_t(j + 1)] = t->entry;
+    gBwdP[std::size_t(j)] = t->x;
+    return true;
+}
+
+// --- output -----------------------------------------------------------------
+
+void FlushCorrectedPoints(bool all) {
+    i32 n = i32(gOut.size());
+    i32 put = all ? n : n - 1;
+    if (put > 0) {
+        i32 done = gPointSink->Write(gOut.data(), put);
+        if (done < put) CamError = 4;
+    }
+    if (all) gOut.clear();
+    else gOut.erase(gOut.begin(), gOut.begin() + put);
+}
+
+void AppendCorrectedPoint(const TCorrFileRecord& r) {
+    gOut.push_back(r);
+    ++gRecordCount;
+    if (i32(gOut.size()) >= kOutputFlushAt) FlushCorrectedPoints(false);
+}
+
+void FlushSegmentIndex() {
+    if (gIndexBuf.empty()) return;
+    i32 n = i32(gIndexBuf.size());
+    if (gIndexSink->Write(gIndexBuf.data(), n) < n) CamError = 4;
+    gIndexBuf.clear();
+}
+
+void AppendSegmentIndex(i32 value) {
+    gIndexBuf.push_back(value);
+    if (i32(gIndexBuf.size()) >= kIndexSlots) FlushSegmentIndex();
+}
+
+void EmitCorrectedPoint(CorrPoint p) {
+    const TCorrVertex& s = *gS;
+    CorrPoint nv = SegmentOffsetVector(s, CorrSideFlag, CorrRadius);
+    TCorrVertex l{};
+    l.x = p.x;
+    l.y = p.y;
+    l.dx = nv.x;
+    l.dy = nv.y;
+    CorrPoint f = IntersectLines(l, s);
+    f32 ratio = std::fabs(nv.y) >= std::fabs(nv.x) ? f32(std::fabs((p.y - f.y) / nv.y))
+                                                    : f32(std::fabs((p.x - f.x) / nv.x));
+    TCorrFileRecord r{};
+    r.kind = 10;
+    r.x = p.x;
+    r.y = p.y;
+    r.value = f64(ratio);
+    if (gFirstPending) {
+        r.kind = 11;
+        gFirstRecord = r;
+        gFirstPending = false;
+    }
+    AppendCorrectedPoint(r);
+}
+
+// --- one segment ------------------------------------------------------------
+
+void CorrectSegment() {
+    BuildControlVectors();
+    if (CamError > 0) return;
+    const TCorrVertex* store = CorrVertexStore->v;
+    i32 n = CorrVertexStore->count;
+    i32 oi = n - 1;
+    if (n == 1) {
+        EmitCorrectedPoint(StartOf(*gO));
+        EmitCorrectedPoint(SegmentEnd(*gO));
+        return;
+    }
+    const TCorrVertex& s = *gS;
+    gReference = CorrSideFlag ? f64(s.angle) - kPi / 2.0 : f64(s.angle) + kPi / 2.0;
+    if (gReference < 0.0) gReference += kTwoPi;
+    else if (gReference >= kTwoPi) gReference -= kTwoPi;
+    gTurn.resize(std::size_t(n));
+    for (i32 e = 0; e < n; ++e) gTurn[std::size_t(e)] = std::fabs(AngleDifference(store[e].angle, gReference));
+
+    const auto& sp = PreparedContours->block[std::size_t(gContour)];
+    u8 nextKind = sp[std::size_t((gSegment + 1) % gSegCount)].kind;
+
+    i32 a = FindEndVector();
+    gBwdP[0] = SegmentEnd(store[a]);
+    gBwdV[1] = a;
+    bool back1 = WalkBackwardStep(1);
+    i32 b = FindStartVector();
+    gFwdP[0] = StartOf(store[b]);
+    gFwdV[1] = b;
+
+    auto& P = gFwdP;
+    auto& B = gBwdP;
+    i32 f = 0;
+    if (b != a || a == oi) {
+        if (!back1) {
+            if (b != a) {
+                i32 i = 1;
+                while (i <= kWalkSteps && WalkForwardStep(i)) ++i;
+                if (i > kWalkSteps) CamError = 8;
+                f = i - 1;
+            }
+        } else {
+            i32 i = 1;
+            bool met = false;
+            while (i <= kWalkSteps) {
+                if (!WalkForwardStep(i)) break;
+                if (Near(P[std::size_t(i)], B[1], 1e-4)) { met = true; break; }
+                ++i;
+            }
+            if (met) {
+                f = i;
+            } else {
+                f = std::min(i, kWalkSteps + 1) - 1;
+                if (f == 0) {
+                    i32 j = 2;
+                    while (j <= kWalkSteps && WalkBackwardStep(j)) ++j;
+                    if (j > kWalkSteps) CamError = 8;
+                    i32 jn = j - 1;
+                    for (i32 q = 1; q <= jn; ++q) P[std::size_t(q)] = B[std::size_t(jn + 1 - q)];
+                    f = jn;
+                } else {
+                    i32 j = 2;
+                    bool metP = false;
+                    while (j <= kWalkSteps) {
+                        if (!WalkBackwardStep(j)) break;
+                        if (Near(B[std::size_t(j)], P[1], 3e-4)) { metP = true; break; }
+                        ++j;
+                    }
+                    if (metP) {
+                        for (i32 q = 1; q <= j; ++q) P[std::size_t(q)] = B[std::size_t(j + 1 - q)];
+                        f = j;
+                    } else {
+                        i32 jn = std::min(j, kWalkSteps + 1) - 1;
+                        if (f < 2 || jn < 2) {
+                            for (i32 q = 1; q <= jn; ++q) P[std::size_t(f + q)] = B[std::size_t(jn + 1 - q)];
+                            f += jn;
+                        } else {
+                            i32 fk = -1, fl = -1;
+                            for (i32 l = 2; l <= jn && fk < 0; ++l)
+                                for (i32 k = 2; k <= f; ++k)
+                                    if (Near(P[std::size_t(k)], B[std::size_t(l)], 1e-4)) { fk = k; fl = l; break; }
+                            if (fk >= 0) {
+                                if (fk + fl - 1 > 7998) {
+                                    for (i32 q = fk + 1; q <= kWalkSteps; ++q) P[std::size_t(q)] = B[std::size_t(fl - (q - fk))];
+                                    f = kWalkSteps;
+                                    CamError = 10;
+                                } else {
+                                    for (i32 q = 1; q <= fl - 1; ++q) P[std::size_t(fk + q)] = B[std::size_t(fl - q)];
+                                    f = fk + fl - 1;
+                                }
+                            } else if (f + jn > 7998) {
+                                f = 1;
+                            } else {
+                                for (i32 q = 1; q <= jn; ++q) P[std::size_t(f + q)] = B[std::size_t(jn + 1 - q)];
+                                f += jn;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        if (s.kind != ckBlunt) EmitCorrectedPoint(P[0]);
+        for (i32 q = 1; q <= f; ++q) EmitCorrectedPoint(P[std::size_t(q)]);
+    } else {
+        if (s.kind != ckBlunt) EmitCorrectedPoint(P[0]);
+    }
+    if (nextKind != ckBlunt) EmitCorrectedPoint(B[0]);
+}
+
+void CorrectAllSegments() {
+    gOut.clear();
+    gOut.reserve(kOutputSlots);
+    gIndexBuf.clear();
+    gIndexBuf.reserve(kIndexSlots);
+    gCandidates.reserve(4096);
+    gFwdP.assign(kPointCapacity, CorrPoint{0.0, 0.0});
+    gBwdP.assign(kPointCapacity, CorrPoint{0.0, 0.0});
+    gFwdV.assign(kPointCapacity, 0);
+    gBwdV.assign(kPointCapacity, 0);
+    gRecordCount = 0;
+    const TCorrContourList& pc = *PreparedContours;
+    const TCorrContourList& oc = *OffsetContourList;
+    bool stopped = false;
+    for (gContour = 0; gContour < pc.count && !stopped; ++gContour) {
+        const auto& sp = pc.block[std::size_t(gContour)];
+        const auto& op = oc.block[std::size_t(gContour)];
+        gSegCount = i32(sp.size());
+        gFirstPending = true;
+        for (gSegment = 0; gSegment < gSegCount; ++gSegment) {
+            gGlobal = pc.first[std::size_t(gContour)] + gSegment;
+            AppendSegmentIndex(gRecordCount);
+            ShowCorrectionProgress(gGlobal + 1);
+            if (CamError > 0) { stopped = true; break; }
+            gS = &sp[std::size_t(gSegment)];
+            gO = &op[std::size_t(gSegment)];
+            CorrectSegment();
+        }
+        if (stopped) break;
+        if (!gFirstPending) {
+            TCorrFileRecord r = gFirstRecord;
+            r.kind = 10;
+            AppendCorrectedPoint(r);
+        }
+    }
+    if (!stopped && CamError <= 0) {
+        // End mark: the last contour's first point again, as a move.
+        TCorrFileRecord r = gFirstRecord;
+        r.kind = 11;
+        AppendCorrectedPoint(r);
+        FlushCorrectedPoints(true);
+        AppendSegmentIndex(gRecordCount);
+        FlushSegmentIndex();
+    }
+    gOut.clear();
+    gIndexBuf.clear();
+    gS = gO = nullptr;
+}
+
+void ReleaseCoreBuffers() {
+    gCellCounts.reset();
+    gCellLists.reset();
+    std::vector<i32>().swap(gCandidates);
+    std::vector<BandBox>().swap(gBandBox);
+    std::vector<i32>().swap(gSegStamp);
+    std::vector<i32>().swap(gCellVisit);
+    std::vector<f64>().swap(gTurn);
+    std::vector<CorrPoint>().swap(gFwdP);
+    std::vector<CorrPoint>().swap(gBwdP);
+    std::vector<i32>().swap(gFwdV);
+    std::vector<i32>().swap(gBwdV);
+    std::vector<TCorrFileRecord>().swap(gOut);
+    std::vector<i32>().swap(gIndexBuf);
+    std::vector<TieEntry>().swap(gTie);
+}
+
+}  // namespace
+
+void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32 r, f32 roundAngle, f32 cornerLimit,
+                           CorrTargets& targets) {
+    AllocateCorrectionStores();
+    gCellLists.reset(new i32[std::size_t(kCellListBytes / 4)]);
+    gOverflow = &targets.overflow;
+    CorrRadius = r;
+    u8 flag = u8((side ^ 1) & 1);
+    CorrBoundsMinX = CorrBoundsMinY = 1000000.0;
+    CorrBoundsMaxX = CorrBoundsMaxY = -1000000.0;
+    PrepareCorrectionRecords(records, count, flag, roundAngle, cornerLimit, targets.prepared);
+    // Nothing left to correct (every contour collapsed): no data.
+    if (CamError <= 0 && PreparedContours->count == 0) CamError = 100;
+    if (CamError <= 0) {
+        gPointSink = &targets.points;
+        gIndexSink = &targets.index;
+        CorrIoState = 0;
+        if (!targets.points.Open() || !targets.index.Open()) CamError = CorrIoState != 0 ? CorrIoState : 4;
+        if (CamError <= 0) {
+            i32 total = PreparedContours->first[std::size_t(PreparedContours->count)];
+            CorrProgressBeginPart(total);
+            gCellCounts.reset(new u16[std::size_t(kGridSide * kGridSide)]);
+            BuildSegmentGrid();
+            if (CorrOverflowMade && CamError <= 0 && !gOverflow->Reopen()) CamError = 4;
+            if (CamError <= 0) {
+                CorrProgressBeginPart(total);
+                CorrectAllSegments();
+            }
+            gCellCounts.reset();
+        }
+        targets.points.Close();
+        targets.index.Close();
+        gPointSink = nullptr;
+        gIndexSink = nullptr;
+    }
+    FreeContourCopies();
+    if (CorrOverflowMade) gOverflow->Discard();
+    CorrOverflowMade = 0;
+    gOverflow = nullptr;
+    ReleaseCoreBuffers();
+    ReleaseCorrectionStores();
+}
+
+void RunRadiusCorrection(const std::string& fileName, u8 side, f32 r, f32 roundAngle, f32 cornerLimit) {
+    std::vector<TVectorRecord> recs = LoadCorrectionInput(fileName);
+    FileSink prepared("VekAR7.TMP", 25, CorrIoFamily::Checked);
+    FileSink points("VekAR6.TMP", 25, CorrIoFamily::Guarded);
+    FileSink index("VekAR5.TMP", 4, CorrIoFamily::Guarded);
+    FileOverflowStore overflow("VekAR3.TMP");
+    CorrTargets targets{prepared, points, index, overflow};
+    RunRadiusCorrectionOn(recs.data(), i32(recs.size()), side, r, roundAngle, cornerLimit, targets);
+}
+
+void InitRadiusCorrection() {
+    ReleaseCoreBuffers();
+    gNx = gNy = gCap = gOvf = 0;
+    gCell = 0.0;
+    gOverflow = nullptr;
+    gVisitStamp = 0;
+    gPointSink = gIndexSink = nullptr;
+    gRecordCount = 0;
+    gFirstPending = false;
+    gFirstRecord = TCorrFileRecord{};
+    gS = gO = nullptr;
+    gContour = gSegment = gSegCount = gGlobal = 0;
+    gReference = 0.0;
+    gTieBest = 0.0;
+}
+
+}  // namespace quor

@@ -1,0 +1,113 @@
+// The correction on work files: the same results as in memory, the overflow
+// file of a crowded grid, and Esc leaving every file closed.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "CorrFixtures.h"
+#include "support/Fixture.h"
+
+namespace quor::test {
+namespace {
+
+constexpr float kRound20 = 0.34906584f;
+constexpr float kPiF = 3.14159265f;
+
+class RadiusCorrectionFilesTest : public RunDirTest {
+protected:
+    void WriteInput(const std::vector<TVectorRecord>& recs) {
+        WriteAll(RunPath("IN.TMP"), std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * 13));
+    }
+    static int OpenFiles() {
+        int n = 0;
+        DIR* d = opendir("/proc/self/fd");
+        while (d && readdir(d)) ++n;
+        if (d) closedir(d);
+        return n;
+    }
+};
+
+// The poll at which the test's Esc hook answers yes.
+int gEscAt = 0;
+int gPolls = 0;
+
+std::string Bytes(const std::vector<u8>& v) { return std::string(v.begin(), v.end()); }
+
+TEST_F(RadiusCorrectionFilesTest, FilesMatchTheRunInMemory) {
+    auto recs = RingsToRecords({Rect(0, 0, 30, 20), Circle(10, 10, 4, 72, true), Rect(20, 5, 25, 15, true)});
+    WriteInput(recs);
+    RunRadiusCorrection("IN.TMP", 0, 1.0f, kRound20, kPiF);
+    ASSERT_EQ(CamError, 0);
+    CorrRun mem;
+    mem.Run(recs, 0, 1.0f, kRound20, kPiF);
+    EXPECT_EQ(ReadAll(RunPath("VekAR7.TMP")), Bytes(mem.prepared.bytes));
+    EXPECT_EQ(ReadAll(RunPath("VekAR6.TMP")), Bytes(mem.points.bytes));
+    EXPECT_EQ(ReadAll(RunPath("VekAR5.TMP")), Bytes(mem.index.bytes));
+    EXPECT_FALSE(Exists(RunPath("VekAR3.TMP")));
+}
+
+// A small circle far from a large outline: the grid is coarse, the circle's
+// cells overflow into VekAR3.TMP, and its path is the one it gets alone.
+TEST_F(RadiusCorrectionFilesTest, CrowdedCellsOverflow) {
+    Ring circle = Circle(500, 500, 3, 800, true);
+    CorrRun alone;
+    alone.Run(RingsToRecords({Circle(500, 500, 3, 800, false)}), 1, 0.1f, kRound20, kPiF);
+    ASSERT_EQ(alone.error, 0);
+
+    // In memory: the overflow store is used.
+    struct Watched : MemoryOverflowStore {
+        bool created = false;
+        bool Create() override { created = true; return MemoryOverflowStore::Create(); }
+    };
+    CamError = 0;
+    MemorySink a(25), b(25), c(4);
+    Watched overflow;
+    CorrTargets t{a, b, c, overflow};
+    auto both = RingsToRecords({Rect(0, 0, 1000, 1000), circle});
+    RunRadiusCorrectionOn(both.data(), i32(both.size()), 0, 0.1f, kRound20, kPiF, t);
+    ASSERT_EQ(CamError, 0);
+    EXPECT_TRUE(overflow.created);
+
+    WriteInput(both);
+    RunRadiusCorrection("IN.TMP", 0, 0.1f, kRound20, kPiF);
+    ASSERT_EQ(CamError, 0);
+    EXPECT_FALSE(Exists(RunPath("VekAR3.TMP")));
+    std::string bytes = ReadAll(RunPath("VekAR6.TMP"));
+    std::vector<CorrPointOut> pts;
+    for (std::size_t o = 0; o + 25 <= bytes.size(); o += 25) {
+        TCorrFileRecord r;
+        std::memcpy(&r, bytes.data() + o, 25);
+        if (std::hypot(r.x - 500, r.y - 500) < 10) pts.push_back({r.kind, r.x, r.y, r.value});
+    }
+    // The circle ran clockwise here and counter-clockwise alone: compare as sets.
+    auto ref = alone.Points();
+    ref.pop_back();
+    ASSERT_GT(pts.size(), 800u);
+    for (const auto& p : pts) {
+        double best = 1e9;
+        for (const auto& q : ref) best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
+        ASSERT_LT(best, 1e-4) << p.x << "," << p.y;
+        EXPECT_NEAR(p.ratio, 1.0, 1e-6);
+    }
+}
+
+TEST_F(RadiusCorrectionFilesTest, EscStopsWithFilesClosed) {
+    WriteInput(RingsToRecords({Rect(0, 0, 30, 20), Circle(10, 10, 4, 72, true)}));
+    int before = OpenFiles();
+    for (int at : {1, 3, 40}) {
+        SCOPED_TRACE(at);
+        CamError = 0;
+        gEscAt = at;
+        gPolls = 0;
+        SetCorrectionEscHook([] { return ++gPolls == gEscAt; });
+        RunRadiusCorrection("IN.TMP", 0, 1.0f, kRound20, kPiF);
+        EXPECT_EQ(CamError, 1);
+        EXPECT_EQ(OpenFiles(), before);
+        EXPECT_FALSE(Exists(RunPath("VekAR3.TMP")));
+    }
+    SetCorrectionEscHook(nullptr);
+}
+
+}  // namespace
+}  // namespace quor::test

@@ -1,0 +1,412 @@
+// The correction core held against an independent offset: GEOS buffers the
+// same contours with round joins. Every fixture is checked for gouging, the
+// distance of its full-depth points, closed simple loops, loop and hole
+// counts and the Hausdorff distance to the oracle; a few are checked for
+// invariance under translation, rotation, start point and reversal.
+#include <geos_c.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "CorrFixtures.h"
+#include "support/Fixture.h"
+
+namespace quor::test {
+namespace {
+
+constexpr float kRound20 = 0.34906584f;
+constexpr float kPiF = 3.14159265f;
+constexpr float kPiOver5 = 0.62831853f;
+constexpr double kFullDepth = 1.0 - 1e-4;
+
+using Loop = std::vector<Pt>;
+
+double SegDist(Pt p, Pt a, Pt b) {
+    double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+double DistToRings(Pt p, const std::vector<Ring>& rings) {
+    double d = 1e300;
+    for (const Ring& r : rings)
+        for (std::size_t i = 0; i < r.size(); ++i) d = std::min(d, SegDist(p, r[i], r[(i + 1) % r.size()]));
+    return d;
+}
+
+double SignedArea(const Loop& l) {
+    double a = 0;
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        const Pt& p = l[i];
+        const Pt& q = l[(i + 1) % l.size()];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a / 2;
+}
+
+// The tool-centre loops at full depth: the pieces of the output whose ratio
+// is 1, chained end to start. Returns false when a chain does not close.
+bool FullDepthLoops(const CorrRun& run, std::vector<Loop>& loops) {
+    std::vector<Loop> pieces;
+    for (const auto& c : run.Contours()) {
+        Loop cur;
+        auto flush = [&] {
+            if (cur.size() >= 2) pieces.push_back(cur);
+            cur.clear();
+        };
+        for (const auto& p : c) {
+            if (p.ratio >= kFullDepth) {
+                if (cur.empty() || std::hypot(p.x - cur.back().x, p.y - cur.back().y) > 1e-6) cur.push_back({p.x, p.y});
+            } else {
+                flush();
+            }
+        }
+        flush();
+    }
+    std::vector<bool> used(pieces.size(), false);
+    for (std::size_t s = 0; s < pieces.size(); ++s) {
+        if (used[s]) continue;
+        used[s] = true;
+        Loop loop = pieces[s];
+        for (std::size_t guard = 0; guard <= pieces.size(); ++guard) {
+            if (loop.size() > 2 && std::hypot(loop.front().x - loop.back().x, loop.front().y - loop.back().y) < 0.005) break;
+            std::size_t best = pieces.size();
+            double bd = 0.005;
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                if (used[k]) continue;
+                double d = std::hypot(pieces[k].front().x - loop.back().x, pieces[k].front().y - loop.back().y);
+                if (d < bd) { bd = d; best = k; }
+            }
+            if (best == pieces.size()) return false;
+            used[best] = true;
+            loop.insert(loop.end(), pieces[best].begin() + 1, pieces[best].end());
+        }
+        if (std::hypot(loop.front().x - loop.back().x, loop.front().y - loop.back().y) >= 0.005) return false;
+        loop.pop_back();
+        if (loop.size() >= 3) loops.push_back(loop);
+    }
+    return true;
+}
+
+// GEOS helpers.
+struct Geos {
+    GEOSContextHandle_t h = GEOS_init_r();
+    ~Geos() { GEOS_finish_r(h); }
+    GEOSGeometry* Ring_(const std::vector<Pt>& pts) {
+        GEOSCoordSequence* cs = GEOSCoordSeq_create_r(h, unsigned(pts.size() + 1), 2);
+        for (std::size_t i = 0; i <= pts.size(); ++i) {
+            const Pt& p = pts[i % pts.size()];
+            GEOSCoordSeq_setXY_r(h, cs, unsigned(i), p.x, p.y);
+        }
+        return GEOSGeom_createLinearRing_r(h, cs);
+    }
+    GEOSGeometry* Polygon(const std::vector<Ring>& rings) {
+        std::vector<GEOSGeometry*> holes;
+        for (std::size_t i = 1; i < rings.size(); ++i) holes.push_back(Ring_(rings[i]));
+        return GEOSGeom_createPolygon_r(h, Ring_(rings[0]), holes.data(), unsigned(holes.size()));
+    }
+    GEOSGeometry* Lines(const std::vector<Loop>& loops) {
+        std::vector<GEOSGeometry*> ls;
+        for (const Loop& l : loops) {
+            GEOSCoordSequence* cs = GEOSCoordSeq_create_r(h, unsigned(l.size() + 1), 2);
+            for (std::size_t i = 0; i <= l.size(); ++i) GEOSCoordSeq_setXY_r(h, cs, unsigned(i), l[i % l.size()].x, l[i % l.size()].y);
+            ls.push_back(GEOSGeom_createLineString_r(h, cs));
+        }
+        return GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, ls.data(), unsigned(ls.size()));
+    }
+};
+
+struct Fixture {
+    const char* name;
+    std::vector<Ring> rings;  // first the outline, then islands
+    u8 side;                  // 1 right, 0 left of the direction of travel
+    float r;
+    float limit;
+    bool inward;              // the offset shrinks the outline (else it grows)
+    double midRatio = -1;     // ratio expected on the midline of narrow places
+};
+
+Ring LShape(bool cw = false) {
+    Ring r{{0, 0}, {20, 0}, {20, 8}, {8, 8}, {8, 20}, {0, 20}};
+    if (cw) std::reverse(r.begin(), r.end());
+    return r;
+}
+
+Ring Dumbbell() {
+    return {{0, 0}, {10, 0}, {10, 4.25}, {16, 4.25}, {16, 0}, {26, 0}, {26, 10}, {16, 10}, {16, 5.75}, {10, 5.75}, {10, 10}, {0, 10}};
+}
+
+Ring Star() {
+    Ring r;
+    const int n = 12;
+    // Spikes of 1 degree: half base 2 sin(delta) over a height of about 8.
+    const double delta = std::asin(4.0 * std::tan(0.5 * M_PI / 180.0));
+    for (int i = 0; i < n; ++i) {
+        double t = 2 * M_PI * i / n;
+        r.push_back({2 * std::cos(t - delta), 2 * std::sin(t - delta)});
+        r.push_back({10 * std::cos(t), 10 * std::sin(t)});
+        r.push_back({2 * std::cos(t + delta), 2 * std::sin(t + delta)});
+    }
+    return r;
+}
+
+Ring Comb() {
+    Ring r{{0, 0}, {30, 0}, {30, 5}};
+    for (int i = 5; i >= 0; --i) {
+        double x = 2.0 + i * 5.0;
+        r.push_back({x + 1.5, 5});
+        r.push_back({x + 1.5, 15});
+        r.push_back({x, 15});
+        r.push_back({x, 5});
+    }
+    r.push_back({0, 5});
+    return r;
+}
+
+Ring RandomStarShaped(unsigned seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> rad(5.0, 10.0);
+    Ring r;
+    const int n = 40;
+    for (int i = 0; i < n; ++i) {
+        double t = 2 * M_PI * i / n;
+        double q = rad(g);
+        r.push_back({q * std::cos(t), q * std::sin(t)});
+    }
+    return r;
+}
+
+Ring Reversed(Ring r) {
+    std::reverse(r.begin(), r.end());
+    return r;
+}
+
+std::vector<Fixture> Fixtures() {
+    std::vector<Fixture> f;
+    f.push_back({"square ccw inside", {Rect(0, 0, 10, 10)}, 0, 1.0f, kPiF, true});
+    f.push_back({"square ccw outside", {Rect(0, 0, 10, 10)}, 1, 1.0f, kPiF, false});
+    f.push_back({"square cw inside", {Rect(0, 0, 10, 10, true)}, 1, 1.0f, kPiF, true});
+    f.push_back({"square cw outside", {Rect(0, 0, 10, 10, true)}, 0, 1.0f, kPiF, false});
+    f.push_back({"L limit pi", {LShape()}, 0, 1.5f, kPiF, true});
+    f.push_back({"L limit pi/5", {LShape()}, 0, 1.5f, kPiOver5, true});
+    f.push_back({"L outside", {LShape()}, 1, 1.5f, kPiF, false});
+    f.push_back({"slot", {Rect(0, 0, 20, 1.5)}, 0, 1.0f, kPiF, true, 0.75});
+    f.push_back({"dumbbell", {Dumbbell()}, 0, 1.0f, kPiF, true});
+    f.push_back({"star inside", {Star()}, 0, 0.5f, kPiF, true});
+    f.push_back({"star outside", {Star()}, 1, 0.5f, kPiF, false});
+    f.push_back({"letter O", {Circle(0, 0, 10, 180), Circle(0, 0, 6, 120, true)}, 0, 1.0f, kPiF, true});
+    f.push_back({"two islands", {Rect(0, 0, 30, 20), Rect(5, 5, 10, 15, true), Rect(18, 4, 25, 12, true)}, 0, 1.0f, kPiF, true});
+    f.push_back({"comb", {Comb()}, 0, 1.0f, kPiF, true});
+    f.push_back({"circle 1 degree inside", {Circle(0, 0, 10, 360)}, 0, 1.0f, kPiF, true});
+    f.push_back({"circle 1 degree outside", {Circle(0, 0, 10, 360)}, 1, 1.0f, kPiF, false});
+    f.push_back({"circle 0.01 mm chords", {Circle(0, 0, 5, 3142)}, 1, 1.0f, kPiF, false});
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        f.push_back({"random inside", {RandomStarShaped(seed)}, 0, 0.5f, kPiF, true});
+        f.push_back({"random outside", {RandomStarShaped(seed)}, 1, 0.5f, kPiF, false});
+    }
+    return f;
+}
+
+class RadiusCorrectionTest : public RunDirTest {};
+
+struct Checked {
+    std::vector<Loop> loops;
+};
+
+// Runs one fixture and checks every property against the oracle.
+void CheckFixture(const Fixture& fx, Checked* out = nullptr) {
+    SCOPED_TRACE(fx.name);
+    CamError = 0;
+    CorrRun run;
+    run.Run(RingsToRecords(fx.rings), fx.side, fx.r, kRound20, fx.limit);
+    ASSERT_EQ(run.error, 0);
+    const double r = fx.r;
+    const double facet = r * (1 - std::cos(kRound20 / 2)) + 0.0005 + 0.002;
+
+    // No gouge: no point lies nearer to the contours than its ratio says,
+    // and points at full depth lie at the radius.
+    std::size_t full = 0;
+    for (const auto& p : run.Points()) {
+        double d = DistToRings({p.x, p.y}, fx.rings);
+        EXPECT_GE(d, p.ratio * r - 2e-3) << p.x << "," << p.y << " ratio " << p.ratio;
+        if (p.ratio >= kFullDepth) {
+            ++full;
+            EXPECT_LE(d, r + facet) << p.x << "," << p.y;
+        }
+        if (fx.midRatio > 0 && p.ratio > 0.1) {
+            EXPECT_NEAR(p.ratio, fx.midRatio, 2e-3);
+        }
+    }
+
+    std::vector<Loop> loops;
+    ASSERT_TRUE(FullDepthLoops(run, loops)) << "a full-depth chain does not close";
+
+    Geos g;
+    GEOSGeometry* poly = fx.inward ? g.Polygon(fx.rings) : g.Polygon({fx.rings[0]});
+    GEOSGeometry* buf = GEOSBuffer_r(g.h, poly, fx.inward ? -r : r, 64);
+    ASSERT_NE(buf, nullptr);
+    int shells = 0, holes = 0;
+    if (!GEOSisEmpty_r(g.h, buf)) {
+        int n = GEOSGetNumGeometries_r(g.h, buf);
+        for (int i = 0; i < n; ++i) {
+            ++shells;
+            holes += GEOSGetNumInteriorRings_r(g.h, GEOSGetGeometryN_r(g.h, buf, i));
+        }
+    }
+    // Loops running like the outline are shells, the others holes.
+    double outlineSign = SignedArea(fx.rings[0]) > 0 ? 1 : -1;
+    int ourShells = 0, ourHoles = 0;
+    for (const Loop& l : loops) (SignedArea(l) * outlineSign > 0 ? ourShells : ourHoles)++;
+    if (fx.inward) {
+        EXPECT_EQ(ourShells, shells);
+        EXPECT_EQ(ourHoles, holes);
+    } else {
+        EXPECT_EQ(ourShells + ourHoles, shells + holes);
+    }
+
+    if (!loops.empty()) {
+        GEOSGeometry* ours = g.Lines(loops);
+        for (int i = 0; i < GEOSGetNumGeometries_r(g.h, ours); ++i)
+            EXPECT_TRUE(GEOSisSimple_r(g.h, GEOSGetGeometryN_r(g.h, ours, i))) << "loop " << i << " is not simple";
+        GEOSGeometry* bnd = GEOSBoundary_r(g.h, buf);
+        double hd = 0;
+        ASSERT_TRUE(GEOSHausdorffDistanceDensify_r(g.h, ours, bnd, 0.25, &hd));
+        EXPECT_LE(hd, facet);
+        GEOSGeom_destroy_r(g.h, bnd);
+        GEOSGeom_destroy_r(g.h, ours);
+    }
+    EXPECT_TRUE(full > 0 || loops.empty());
+    GEOSGeom_destroy_r(g.h, buf);
+    GEOSGeom_destroy_r(g.h, poly);
+    if (out) out->loops = loops;
+}
+
+TEST_F(RadiusCorrectionTest, FixturesAgainstOracle) {
+    for (const Fixture& fx : Fixtures()) CheckFixture(fx);
+}
+
+// The same contours moved, turned, started elsewhere or reversed with the
+// side flipped give the same loops, moved or turned alike.
+TEST_F(RadiusCorrectionTest, Invariance) {
+    const Fixture bases[] = {
+        {"square", {Rect(0, 0, 10, 10)}, 1, 1.0f, kPiF, false},
+        {"L", {LShape()}, 0, 1.5f, kPiF, true},
+        {"dumbbell", {Dumbbell()}, 0, 1.0f, kPiF, true},
+        {"random", {RandomStarShaped(7)}, 1, 0.5f, kPiF, false},
+    };
+    for (const Fixture& base : bases) {
+        SCOPED_TRACE(base.name);
+        Checked ref;
+        CheckFixture(base, &ref);
+        auto transformAll = [](const std::vector<Ring>& rings, auto fn) {
+            std::vector<Ring> out;
+            for (const Ring& r : rings) {
+                Ring t;
+                for (Pt p : r) t.push_back(fn(p));
+                out.push_back(t);
+            }
+            return out;
+        };
+        struct Variant {
+            const char* name;
+            std::vector<Ring> rings;
+            u8 side;
+            Pt (*back)(Pt);
+        };
+        std::vector<Ring> rotatedStart = base.rings;
+        for (Ring& r : rotatedStart) std::rotate(r.begin(), r.begin() + 2, r.end());
+        std::vector<Ring> reversed = base.rings;
+        for (Ring& r : reversed) r = Reversed(r);
+        const Variant variants[] = {
+            {"translated", transformAll(base.rings, [](Pt p) { return Pt{p.x + 5000, p.y + 5000}; }), base.side,
+             [](Pt p) { return Pt{p.x - 5000, p.y - 5000}; }},
+            {"rotated", transformAll(base.rings, [](Pt p) { return Pt{-p.y, p.x}; }), base.side,
+             [](Pt p) { return Pt{p.y, -p.x}; }},
+            {"start point", rotatedStart, base.side, [](Pt p) { return p; }},
+            {"reversed", reversed, u8(base.side ^ 1), [](Pt p) { return p; }},
+        };
+        for (const Variant& v : variants) {
+            SCOPED_TRACE(v.name);
+            CamError = 0;
+            CorrRun run;
+            run.Run(RingsToRecords(v.rings), v.side, base.r, kRound20, base.limit);
+            ASSERT_EQ(run.error, 0);
+            std::vector<Loop> loops;
+            ASSERT_TRUE(FullDepthLoops(run, loops));
+            ASSERT_EQ(loops.size(), ref.loops.size());
+            for (Loop& l : loops)
+                for (Pt& p : l) p = v.back(p);
+            Geos g;
+            GEOSGeometry* a = g.Lines(loops);
+            GEOSGeometry* b = g.Lines(ref.loops);
+            double hd = 0;
+            ASSERT_TRUE(GEOSHausdorffDistanceDensify_r(g.h, a, b, 0.05, &hd));
+            EXPECT_LE(hd, 0.003);
+            GEOSGeom_destroy_r(g.h, a);
+            GEOSGeom_destroy_r(g.h, b);
+        }
+    }
+}
+
+// Inside corners: with the corner limit pi/5 the path runs up the bisector
+// to the corner point (ratio 0); with pi the corner point is left out.
+TEST_F(RadiusCorrectionTest, SharpCornerReachesTheCorner) {
+    for (float limit : {kPiOver5, kPiF}) {
+        CamError = 0;
+        CorrRun run;
+        run.Run(RingsToRecords({Rect(0, 0, 10, 10)}), 0, 1.0f, kRound20, limit);
+        ASSERT_EQ(run.error, 0);
+        int corners = 0;
+        for (const auto& p : run.Points())
+            if (p.ratio < 1e-6) {
+                ++corners;
+                EXPECT_LT(DistToRings({p.x, p.y}, {Rect(0, 0, 10, 10)}), 1e-9);
+            }
+        if (limit == kPiF) EXPECT_EQ(corners, 0);
+        else EXPECT_GE(corners, 4);
+    }
+}
+
+// A self-crossing contour ends with a defined code and no hang.
+TEST_F(RadiusCorrectionTest, FigureEight) {
+    Ring eight{{0, 0}, {10, 10}, {20, 0}, {20, 10}, {10, 0}, {0, 10}};
+    for (u8 side : {0, 1}) {
+        CamError = 0;
+        CorrRun run;
+        run.Run(RingsToRecords({eight}), side, 1.0f, kRound20, kPiF);
+        const int known[] = {0, 6, 7, 8, 9, 10, 13};
+        EXPECT_NE(std::find(std::begin(known), std::end(known), run.error), std::end(known)) << run.error;
+    }
+}
+
+// The result streams: per contour its points with the first repeated, an end
+// mark, one index entry per segment and the total.
+TEST_F(RadiusCorrectionTest, ResultLayout) {
+    CorrRun run;
+    run.Run(RingsToRecords({Rect(0, 0, 10, 10), Circle(30, 5, 4, 36)}), 1, 1.0f, kRound20, kPiF);
+    ASSERT_EQ(run.error, 0);
+    auto pts = run.Points();
+    auto idx = run.Index();
+    // Each fanned corner of the square counts six segments.
+    std::size_t segments = run.prepared.bytes.size() / 25 - 1;
+    ASSERT_EQ(segments, 4u * 6u + 36u);
+    ASSERT_EQ(idx.size(), segments + 1);
+    EXPECT_EQ(idx.front(), 0);
+    EXPECT_EQ(idx.back(), i32(pts.size()));
+    for (std::size_t i = 1; i < idx.size(); ++i) EXPECT_LE(idx[i - 1], idx[i]);
+    auto cs = run.Contours();
+    ASSERT_EQ(cs.size(), 2u);
+    for (const auto& c : cs) {
+        EXPECT_EQ(c.front().kind, 11);
+        EXPECT_EQ(c.back().kind, 10);
+        EXPECT_EQ(c.back().x, c.front().x);
+        EXPECT_EQ(c.back().y, c.front().y);
+    }
+    EXPECT_EQ(pts.back().kind, 11);
+    EXPECT_EQ(pts.back().x, cs.back().front().x);
+}
+
+}  // namespace
+}  // namespace quor::test
