@@ -122,13 +122,21 @@ TEST_F(GlyphDecodeTest, FreeCurves) {
 TEST_F(GlyphDecodeTest, SmoothCurvePassesThroughItsPoints) {
     // Handle, three curve points, closing handle: the curve starts at the
     // current point, runs through every op-18 point and ends on the last.
-    auto r = Decode(Ops().P(11, 0, 0).P(17, -1, 0).P(18, 5, 5).P(18, 10, 0).P(18, 15, 5).P(17, 16, 6).P(10, 20, 0));
-    ASSERT_EQ(r.size(), 1u + 3 * 10 + 1);
-    ExpectPoint(r[0], 11, 0, 0);
-    ExpectPoint(r[10], 10, 5, 5, 1e-3);
-    ExpectPoint(r[20], 10, 10, 0, 1e-3);
-    ExpectPoint(r[30], 10, 15, 5, 1e-3);
-    ExpectPoint(r[31], 10, 20, 0);
+    for (bool asFloat : {false, true}) {
+        Ops o;
+        o.P(11, 0, 0);
+        if (asFloat) o.PF(122, -1, 0).PF(121, 5, 5).PF(121, 10, 0).PF(121, 15, 5).PF(122, 16, 6);
+        else o.P(17, -1, 0).P(18, 5, 5).P(18, 10, 0).P(18, 15, 5).P(17, 16, 6);
+        auto r = Decode(o.P(10, 20, 0));
+        ASSERT_EQ(r.size(), 1u + 3 * 10 + 1);
+        ExpectPoint(r[0], 11, 0, 0);
+        ExpectPoint(r[10], 10, 5, 5, 1e-3);
+        ExpectPoint(r[20], 10, 10, 0, 1e-3);
+        ExpectPoint(r[30], 10, 15, 5, 1e-3);
+        ExpectPoint(r[31], 10, 20, 0);
+        // Leaving the start the curve heads along the opening handle's line.
+        EXPECT_LT(std::fabs(r[1].y), 0.6f);
+    }
     // A curve with one point only draws a line to it.
     auto one = Decode(Ops().P(11, 0, 0).P(17, -1, 0).P(18, 5, 5).P(17, 6, 6));
     ASSERT_EQ(one.size(), 2u);
