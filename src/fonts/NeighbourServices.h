@@ -8,6 +8,7 @@
 
 #include "foundation/CurveFlattening.h"
 #include "foundation/FileChannels.h"
+#include "foundation/Geometry2D.h"
 #include "foundation/GuardedFiles.h"
 #include "foundation/MessageTexts.h"
 #include "foundation/ToolRecord.h"
@@ -22,7 +23,6 @@ void WriteParamRecord(int n, const void* buffer, int count);
 void ResetTextParams();
 void InitToolRecord(TToolRecord& tool, i16 colour);
 i16 LayerColor(int n);
-f32 ToolWidthAtDepth(TToolRecord& tool);
 i16 RgbToDosColor(u32 rgb);
 extern u8 CurrentLayer;
 extern TExtent2D LayoutLimits;

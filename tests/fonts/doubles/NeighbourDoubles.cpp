@@ -64,12 +64,12 @@ void InitToolRecord(TToolRecord& t, i16 colour) {
 
 i16 LayerColor(int n) { return i16(n % 50 % 14 + 1); }
 
-f32 ToolWidthAtDepth(TToolRecord& tool) { return tool.FrS; }
-
 i16 RgbToDosColor(u32 rgb) {
-    for (int c = 1; c <= 14; ++c)
-        if (ToolColorToRgb(c) == rgb) return i16(c);
-    return 0;
+    const u32 table[15] = {0x000000, 0x800000, 0x008000, 0x808000, 0xFFFFFFFF, 0x800080, 0x000080, 0xC0C0C0,
+                           0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF};
+    for (int c = 0; c < 15; ++c)
+        if (table[c] == rgb) return i16(c);
+    return 15;
 }
 
 // ---- the view pen ----
