@@ -7,7 +7,7 @@ PKGS=(
   g++ cmake ninja-build lld pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # program
-  libsdl2-dev libfreetype-dev libjpeg-dev libgif-dev libpng-dev zlib1g-dev
+  libsdl2-dev libx11-dev libfreetype-dev libjpeg-dev libgif-dev libpng-dev zlib1g-dev
   fonts-liberation fonts-dejavu-core hershey-fonts-data
   # tests only
   xvfb xauth libgeos-dev libpolyclipping-dev

@@ -1,7 +1,6 @@
 // Services of the foundation that the fonts, the text store and the tool
-// table use and whose modules are still to come: parameter store and
-// defaults, and the view pen. Files, channels, curve flattening, message
-// texts, boxes and the log come from their headers included here.
+// table use. Those whose modules are still to come are declared here (the
+// colour mapping and the view pen); the rest come from their headers.
 #pragma once
 
 #include <string_view>
@@ -10,23 +9,20 @@
 #include "foundation/FileChannels.h"
 #include "foundation/Geometry2D.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/LayerColors.h"
+#include "foundation/LayerFiles.h"
 #include "foundation/MessageTexts.h"
+#include "foundation/ParamDefaults.h"
+#include "foundation/ParamStore.h"
+#include "foundation/ToolDefaults.h"
 #include "foundation/ToolRecord.h"
 #include "foundation/VectorRecords.h"
 #include "platform/Pascal.h"
 
 namespace quor {
 
-// Parameter store and its defaults.
-void ReadParamRecord(int n, void* buffer, int count);
-void WriteParamRecord(int n, const void* buffer, int count);
-void ResetTextParams();
-void InitToolRecord(TToolRecord& tool, i16 colour);
-i16 LayerColor(int n);
+// Colour code of a stored RGB value.
 i16 RgbToDosColor(u32 rgb);
-extern u8 CurrentLayer;
-extern TExtent2D LayoutLimits;
-extern u8 LayoutOptions[18];
 
 // The view pen.
 void ViewMoveTo(f32 x, f32 y);

@@ -8,13 +8,14 @@
 #include <string_view>
 #include <type_traits>
 
+#include "foundation/ParamDefaults.h"
 #include "foundation/VectorRecords.h"
 #include "platform/Pascal.h"
 
 namespace quor {
 
 constexpr int kTextHeaderSize = 379;
-constexpr int kTextLineSize = 160;
+
 constexpr int kTextExtraSize = 59;
 constexpr int kTextSlotSize = 219;
 constexpr int kMaxTextSlot = 4000;             // highest 0-based slot index

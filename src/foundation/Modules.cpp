@@ -2,21 +2,43 @@
 
 #include <iterator>
 
+#include "foundation/Bitmaps.h"
 #include "foundation/CamState.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextStore.h"
+#include "foundation/Clipboard.h"
+#include "foundation/ColorScheme.h"
 #include "foundation/CurveFlattening.h"
+#include "foundation/DrawLayer.h"
 #include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/LayerColors.h"
+#include "foundation/LayerFiles.h"
 #include "foundation/MessageTexts.h"
+#include "foundation/ParamStore.h"
+#include "foundation/Icons.h"
+#include "foundation/MainWindow.h"
+#include "foundation/MessageTexts.h"
+#include "foundation/MouseCursor.h"
 #include "foundation/PlatformHelpers.h"
 #include "foundation/PocketCalculator.h"
 #include "foundation/ProgramDirs.h"
+#include "foundation/ScreenImages.h"
+#include "foundation/ScreenState.h"
+#include "foundation/Sounds.h"
+#include "foundation/SystemBoxes.h"
 #include "platform/PascalFile.h"
+#include "relief_workspace/ReliefWorkspaceState.h"
+#include "shell/CommandState.h"
+#include "shell/CommandTable.h"
+#include "shell/IconPanel.h"
+#include "shell/MenuBar.h"
+#include "shell/MenuFile.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/RadiusCorrection.h"
+#include "ui/OwnButtons.h"
 
 namespace quor {
 
@@ -37,8 +59,22 @@ const ModuleEntry kModules[] = {
     {"ProgramDirs", InitProgramDirs, nullptr},
     {"PlatformHelpers", InitPlatformHelpers, nullptr},
     {"GuardedFiles", InitGuardedFiles, nullptr},
+    {"ScreenState", InitScreenState, nullptr},
+    {"ColorScheme", InitColorScheme, nullptr},
+    {"Bitmaps", InitBitmaps, nullptr},
+    {"DrawLayer", InitDrawLayer, nullptr},
+    {"ScreenImages", InitScreenImages, nullptr},
+    {"MainWindow", InitMainWindow, nullptr},
+    {"MouseCursor", InitMouseCursor, nullptr},
+    {"Sounds", InitSounds, FinalSounds},
+    {"Icons", InitIcons, nullptr},
     {"MessageTexts", InitMessageTexts, FinalMessageTexts},
+    {"SystemBoxes", InitSystemBoxes, nullptr},
+    {"Clipboard", InitClipboard, nullptr},
     {"FileChannels", InitFileChannels, FinalFileChannels},
+    {"LayerColors", InitLayerColors, nullptr},
+    {"LayerFiles", InitLayerFiles, nullptr},
+    {"ParamStore", InitParamStore, InitParamStore},
     {"CorrFiles", InitCorrFiles, nullptr},
     {"CorrectionPrep", InitCorrectionPrep, nullptr},
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
@@ -47,6 +83,13 @@ const ModuleEntry kModules[] = {
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},
+    {"OwnButtons", InitOwnButtons, nullptr},
+    {"ReliefWorkspaceState", InitReliefWorkspaceState, nullptr},
+    {"CommandState", InitCommandState, nullptr},
+    {"MenuFile", InitMenuFile, InitMenuFile},
+    {"MenuBar", InitMenuBar, nullptr},
+    {"IconPanel", InitIconPanel, nullptr},
+    {"CommandTable", InitCommandTable, FreeMenuTables},
 };
 
 }  // namespace

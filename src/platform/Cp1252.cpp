@@ -132,6 +132,22 @@ bool Cp1252EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::u32string DecodeCp1252(std::string_view bytes) {
+    std::u32string out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) out.push_back(Cp1252ToUnicode(u8(ch)));
+    return out;
+}
+
+std::string Utf8ToCp1252Dropped(std::string_view s) {
+    std::string out;
+    for (char32_t c : Utf8Decode(s)) {
+        u8 b;
+        if (c != 0xFFFD && UnicodeToCp1252(c, b)) out.push_back(char(b));
+    }
+    return out;
+}
+
 namespace {
 const u8 kPairs[11][2] = {
     {129, 252}, {132, 228}, {142, 196}, {148, 246}, {153, 214}, {154, 220},

@@ -22,6 +22,11 @@ std::string Utf8ToCp1252(std::string_view s, bool* lossless = nullptr);
 // Decodes UTF-8 into code points; malformed sequences give U+FFFD.
 std::u32string Utf8Decode(std::string_view s);
 
+// Decodes Windows-1252 bytes into code points (for text on screen).
+std::u32string DecodeCp1252(std::string_view bytes);
+// UTF-8 to Windows-1252 for typed keys: characters without a byte are dropped.
+std::string Utf8ToCp1252Dropped(std::string_view s);
+
 // Upper case of a Windows-1252 byte, as file names fold.
 u8 Cp1252UpCase(u8 c);
 std::string Cp1252UpperStr(std::string_view s);

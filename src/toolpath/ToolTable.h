@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/ParamStore.h"
 #include "foundation/ToolRecord.h"
 #include "foundation/VectorRecords.h"
 #include "platform/Pascal.h"
@@ -13,12 +14,11 @@
 namespace quor {
 
 constexpr int kToolTableRecord = 15;
-constexpr int kToolTableSize = kToolSlots * int(sizeof(TToolRecord));
 
 struct TToolTable {
     TToolRecord slots[kToolSlots];
 };
-static_assert(sizeof(TToolTable) == 28000);
+static_assert(sizeof(TToolTable) == kToolTableSize);
 
 void GetTool(TToolRecord& dst, int n);
 void PutTool(const TToolRecord& src, int n);

@@ -179,7 +179,8 @@ TEST_F(FileRuntime, Windows1252NamesAreUtf8OnDisk) {
     sys::TSearchRec r;
     ASSERT_EQ(sys::FindFirst("*.txt", faAnyFile, r), 0);
     std::string names;
-    do names += r.Name + "|";
+    do
+        if (r.Name != "QUOR.TXT") names += r.Name + "|";  // the generated menu file
     while (sys::FindNext(r) == 0);
     sys::FindClose(r);
     EXPECT_EQ(names, "M\xfcller.TXT|\x80?.txt|");

@@ -1,0 +1,65 @@
+// The main window and the system's own input model: the message pump, the
+// 16-key FIFO in the DOS code page and the mouse globals that every waiting
+// loop polls.
+#pragma once
+
+#include "platform/Backend.h"
+
+namespace quor {
+
+struct TKeyBuffer {
+    u8 keys[16] = {};
+    i16 count = 0;
+};
+
+using PaintHook = void (*)();
+
+extern i32 MainWnd;  // 0 while there is no window
+extern TKeyBuffer KeyBuffer;
+extern u8 ButtonCode;   // 0 none, 1 middle (or Shift + right), 2 left, 4 right, 6 both
+extern u8 MouseFlags;   // 1 left, 2 right, 4 Shift, 8 Ctrl, 16 middle; 128 middle message
+extern i16 MouseX, MouseY;
+extern i16 WheelDelta;
+extern PaintHook BeforePaintHook;  // closes pop-ups whose saved backgrounds would be stale
+extern PaintHook PaintRedrawHook;  // redraws the current view
+extern bool MainWindowReactivated;  // the window got the focus back since last cleared
+
+void InitMainWindow();
+
+void CreateMainWindow(u32 extraStyle, i16 showMode);
+[[noreturn]] void DestroyMainWindow();
+i32 MainWndProc(i32 window, u32 message, u32 wParam, i32 lParam);
+void PumpMessages();
+// The size change waiting since the last idle poll: resizes the framebuffer
+// and paints. The menu loop calls it when idle, never a kernel or modal loop.
+void ApplyPendingResize();
+// Queues a message to be handled by the next PumpMessages.
+void PostMainMessage(const Message& m);
+
+void PushKey(u8 ch);
+bool KeyPressed();
+u8 ReadKey();
+void ClearKeyBuffer();
+
+void ReadMouse(i16& x, i16& y);
+void MouseButtonState();
+u8 MouseButtons();
+bool IsShiftUp();
+bool IsCtrlUp();
+void SetMousePos(i16 x, i16 y);
+void CaptureMouse();
+void ReleaseMouse();
+
+void SetWindowTitle(const std::string& text);
+void GetClientExtent(i16& right, i16& bottom);
+void GetWindowOrigin(i16& left, i16& top);
+void Delay(i32 ms);
+u32 TickCount();
+bool AlwaysTrue(i32 a, i32 b, i32 c, i32 d);
+
+// Presents the framebuffer when it changed (at most 60 times a second).
+void PresentIfChanged(bool force = false);
+// Routes a SIGTERM or SIGHUP to the quit message.
+void InstallQuitSignals();
+
+}  // namespace quor

@@ -1,0 +1,33 @@
+// Factory contents of the parameter records. A fresh installation writes
+// exactly these bytes at its first exit.
+#pragma once
+
+#include <string>
+
+#include "platform/Pascal.h"
+
+namespace quor {
+
+constexpr int kTextLineSize = 160;  // a TTextLine
+
+// Writes the defaults of every record into ParamBlock, the layout limits
+// first (records 5, 24 and 33 are computed from them).
+void DefaultAllParams();
+
+// The default lettering line (a 160-byte TTextLine).
+void InitTextParams(u8* line);
+// Record 38: the default lettering line with an empty text.
+void ResetTextParams();
+// Records 1 and 44: no help lines.
+void ClearHelpLines();
+// Record 37: all zero.
+void ClearCrossingMarks();
+
+// Folder of the sign sets below the current directory (record 73).
+constexpr const char* kSignFolderName = "Schilder";
+// Text editor used for plain text files (record 34): the system's default
+// editor, when it is installed.
+constexpr const char* kTextEditorFolder = "\\usr\\bin\\";
+constexpr const char* kTextEditorName = "editor";
+
+}  // namespace quor

@@ -1,0 +1,16 @@
+// The command being chosen and run: what the menus, the icon panel and the
+// tool bar leave for the command loops.
+#pragma once
+
+#include "shell/CommandTable.h"
+
+namespace quor {
+
+// The command to run next; 0 none. 9998 and 9999 end command loops.
+extern TCommandCode CurrentCommand;
+// Set when a command was chosen; the menu loop runs until it is set.
+extern u8 CommandChosen;
+
+void InitCommandState();
+
+}  // namespace quor

@@ -1,0 +1,277 @@
+#include "shell/IconPanel.h"
+
+#include "foundation/MessageTexts.h"
+#include "relief_workspace/ReliefWorkspaceState.h"
+#include "shell/CommandState.h"
+#include "shell/CommandTable.h"
+#include "shell/MenuBar.h"
+#include "shell/MenuFile.h"
+#include "ui/OwnButtons.h"
+
+namespace quor {
+
+std::unique_ptr<TPanelEntries> PanelEntries;
+std::array<TButtonRec, kPanelSlots> PanelSlots{};
+ShortString<19> PanelTitle;
+std::array<u8, 20> PanelSeparators{};
+std::array<ShortString<19>, 20> PanelSeparatorLabels;
+u8 ActiveTab = 0;
+i16 PanelTabType = 0;
+u8 PanelInFront = 0;
+u8 PanelEnabled = 1;
+u8 PanelGreyState = 0;
+TButtonRec IconPanelRect{};
+
+namespace {
+
+TIconPanelHooks Hooks;
+
+struct TPanelTab {
+    i16 text;
+    i16 set;
+    const char* icon;
+    const char* activeIcon;
+    i16 typeFrom, typeTo;   // a range of tab types
+    i16 extraType;          // one more type (or -1)
+};
+const TPanelTab kTabs[5] = {
+    {692, 2, "MenDatei1", "_MenDatei1A", 2, 3, 0},
+    {693, 4, "MenZeichnen3", "_MenZeichnen3A", 4, 4, 1},
+    {695, 7, "MenWBahn1", "_MenWBahn1A", 7, 8, -1},
+    {697, 45, "MenRelief", "_MenReliefA", 44, 47, -1},
+    {696, 48, "MenRelVAZ", "_MenRelVTRA", 48, 50, -1},
+};
+
+std::string TrimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The running slot counter of a build.
+int K = 7;
+
+void SetPanelEntry(int k, i16 code, const std::string& caption, const std::string& keyword) {
+    if (k < 1 || k > kPanelSlots) return;
+    TPanelEntry& e = (*PanelEntries)[k];
+    e.code = code;
+    e.caption = caption;
+    e.keyword = keyword;
+}
+
+void EmptyEntry(int k) { SetPanelEntry(k, 0, PanelTitle.Str(), ""); }
+
+bool RowStart(int k) { return (k - 1) % kPanelColumns == 0; }
+
+void PadPanelRow() {
+    if (RowStart(K)) {
+        EmptyEntry(K);
+        return;
+    }
+    while (!RowStart(K)) EmptyEntry(K++);
+}
+
+void MarkPanelSeparator(u8 kind) {
+    if (K <= kPanelSlots) PanelSeparators[std::size_t(K / kPanelColumns)] = kind;
+}
+
+void LabelPanelGroup(const std::string& text) {
+    // Empties up to the first slot of the next row; that row carries the label.
+    int next = ((K - 1) / kPanelColumns + 1) * kPanelColumns + 1;
+    for (int s = K; s <= next && s <= kPanelSlots; ++s) EmptyEntry(s);
+    K = next;
+    if (K <= kPanelSlots) {
+        PanelSeparators[std::size_t(K / kPanelColumns)] = 4;
+        PanelSeparatorLabels[std::size_t(K / kPanelColumns)] = text;
+    }
+}
+
+void AddPanelRecord(i16 n) {
+    const auto lines = ReadMenuRecord(n);
+    bool lastWasGap = false;
+    for (const TMenuLine& line : lines) {
+        if (K > kPanelSlots) return;
+        char flag = line.PanelFlag();
+        if (flag == '0') continue;
+        if (flag == '2' || flag == '3') PadPanelRow();
+        std::string caption = line.Caption(18);
+        if (!caption.empty()) {
+            TCommandCode code = TCommandCode(line.Number());
+            std::string keyword = LookupCommandKeyword(code);  // negative for a selection command
+            SetPanelEntry(K, code, caption, keyword);
+            ++K;
+            lastWasGap = false;
+        } else {
+            if (!lastWasGap && !RowStart(K)) EmptyEntry(K++);
+            lastWasGap = true;
+        }
+    }
+}
+
+std::string Label(i16 n, i16 len) { return TrimRight(MessageText(n, len)); }
+
+bool TabHasType(const TPanelTab& t, i16 type) {
+    return (type >= t.typeFrom && type <= t.typeTo) || type == t.extraType;
+}
+
+void SelectBarItem(bool first, int item) {
+    if (first && Hooks.selectBarItemMenu) Hooks.selectBarItemMenu(item);
+}
+
+// Leaving the relief workspace, or arming the select command.
+void EndOfDrawingTabs() {
+    if (ReliefWorkspaceActive) {
+        CurrentCommand = 9998;
+        CommandChosen = 1;
+    } else if (Hooks.requestSelectCommand) {
+        Hooks.requestSelectCommand();
+    }
+}
+
+}  // namespace
+
+void SetIconPanelHooks(const TIconPanelHooks& hooks) { Hooks = hooks; }
+
+void BuildIconPanel(i16 tabType, bool first) {
+    if (!(MenuGroups & 4)) return;
+    if (!PanelEntries) PanelEntries = std::make_unique<TPanelEntries>();
+    PanelTitle = "";
+    PanelSeparators.fill(0);
+    for (auto& l : PanelSeparatorLabels) l = "";
+    ActiveTab = 0;
+    for (int t = 0; t < 5; ++t) {
+        std::string caption = Label(kTabs[t].text, 19);
+        bool active = TabHasType(kTabs[t], tabType);
+        if (active) {
+            PanelTitle = caption;
+            ActiveTab = u8(t + 1);
+        }
+        SetPanelEntry(t + 1, kTabs[t].set, caption, active ? kTabs[t].activeIcon : kTabs[t].icon);
+    }
+    SetPanelEntry(6, 0, "", "");
+    PanelTitle = "[" + PanelTitle.Str() + "]";
+    K = 7;
+
+    const i32 panelHeight = i32(IconPanelRect.bottom) - IconPanelRect.top;
+    const bool large = DisplayMode == 2 && panelHeight > 470;
+    const bool largeDrawing = DisplayMode == 2 && panelHeight > 665;
+    switch (tabType) {
+        case 0: case 2: case 3:
+            SelectBarItem(first, 1);
+            PanelTabType = 3;
+            if (Hooks.drawLayerButton) Hooks.drawLayerButton();
+            if (large) {
+                LabelPanelGroup(Label(692, 19)); AddPanelRecord(2); PadPanelRow();
+                LabelPanelGroup(Label(2399, 20)); AddPanelRecord(3); PadPanelRow();
+                LabelPanelGroup("Extras");
+            } else {
+                AddPanelRecord(2); PadPanelRow(); MarkPanelSeparator(1);
+                AddPanelRecord(3); PadPanelRow(); MarkPanelSeparator(1);
+            }
+            AddPanelRecord(10);
+            EndOfDrawingTabs();
+            break;
+        case 1: case 4:
+            SelectBarItem(first, 3);
+            PanelTabType = 4;
+            if (Hooks.drawLayerButton) Hooks.drawLayerButton();
+            if (largeDrawing) {
+                LabelPanelGroup(Label(693, 19)); AddPanelRecord(4); PadPanelRow();
+                LabelPanelGroup(Label(2885, 19)); AddPanelRecord(9); PadPanelRow();
+                LabelPanelGroup(Label(2831, 20)); AddPanelRecord(5); PadPanelRow();
+                LabelPanelGroup(Label(694, 19));
+            } else {
+                for (i16 r : {4, 9, 5}) {
+                    AddPanelRecord(r); PadPanelRow(); MarkPanelSeparator(1);
+                }
+            }
+            AddPanelRecord(6);
+            EndOfDrawingTabs();
+            break;
+        case 7: case 8:
+            SelectBarItem(first, 8);
+            PanelTabType = 7;
+            if (large) {
+                LabelPanelGroup(Label(1694, 20)); AddPanelRecord(7); PadPanelRow();
+                LabelPanelGroup(Label(695, 19));
+            } else {
+                AddPanelRecord(7); PadPanelRow(); MarkPanelSeparator(1);
+            }
+            AddPanelRecord(8);
+            EndOfDrawingTabs();
+            break;
+        case 44: case 45: case 46: case 47:
+            PanelTabType = 44;
+            if (large) {
+                LabelPanelGroup(Label(3937, 19)); AddPanelRecord(45); PadPanelRow();
+                LabelPanelGroup(Label(3938, 19)); AddPanelRecord(46); PadPanelRow();
+                LabelPanelGroup(Label(3939, 19));
+            } else {
+                AddPanelRecord(45); PadPanelRow(); MarkPanelSeparator(1);
+                AddPanelRecord(46); PadPanelRow(); MarkPanelSeparator(1);
+            }
+            AddPanelRecord(47);
+            CurrentCommand = 9944;
+            CommandChosen = 1;
+            ToolBarKind = 2;
+            break;
+        case 48: case 49: case 50:
+            PanelTabType = 48;
+            if (large) LabelPanelGroup(Label(696, 19));
+            AddPanelRecord(48); PadPanelRow();
+            AddPanelRecord(49); PadPanelRow();
+            AddPanelRecord(50);
+            CurrentCommand = 9948;
+            CommandChosen = 1;
+            ToolBarKind = 2;
+            break;
+        default:
+            AddPanelRecord(2);
+            break;
+    }
+    for (int s = K; s <= kPanelSlots; ++s) EmptyEntry(s);
+}
+
+void BuildPanelForMenuSet(i16 set) {
+    i16 type = set;
+    switch (set) {
+        case 2: case 3: case 10: type = 2; break;
+        case 4: case 5: case 6: case 9: type = 4; break;
+        case 7: case 8: type = 7; break;
+        case -1: return;
+        default: break;
+    }
+    BuildIconPanel(type, false);
+}
+
+void LayoutPanelSlots() {
+    for (int s = 1; s <= kPanelSlots; ++s) {
+        int c = (s - 1) % kPanelColumns, r = (s - 1) / kPanelColumns;
+        i32 left = IconPanelRect.left + 9 + 26 * c;
+        i32 top = IconPanelRect.top + 29 + 32 * r;
+        PanelSlots[std::size_t(s - 1)] = ButtonRec(1, left, top, left + 26, top + 26);
+    }
+    PanelInFront = 0;
+    PanelGreyState = 0;
+}
+
+int PanelSlotAt(i32 x, i32 y) {
+    for (int s = 1; s <= kPanelSlots; ++s)
+        if (PointInRect(PanelSlots[std::size_t(s - 1)], x, y)) return s;
+    return 0;
+}
+
+void InitIconPanel() {
+    PanelEntries.reset();
+    PanelSlots = {};
+    PanelTitle = "";
+    PanelSeparators.fill(0);
+    for (auto& l : PanelSeparatorLabels) l = "";
+    ActiveTab = 0;
+    PanelTabType = 0;
+    PanelInFront = 0;
+    PanelEnabled = 1;
+    PanelGreyState = 0;
+    IconPanelRect = {};
+}
+
+}  // namespace quor

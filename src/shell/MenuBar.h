@@ -1,0 +1,70 @@
+// The menu bar and the menu list of the right column: their state, loaded
+// from the menu file, and which menus are active.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/Pascal.h"
+#include "shell/CommandTable.h"
+#include "ui/OwnButtons.h"
+
+namespace quor {
+
+// 1 menu list only, 2 icon panel only (the bar opens pull-down menus), 3 both.
+extern u8 DisplayMode;
+// Bit 0: menu bar, list and hot keys; bit 1: selection shortcuts and marking
+// buttons; bit 2: the icon panel is built.
+extern u8 MenuGroups;
+
+struct TMenuBarItem {
+    u8 textPos = 0;  // length of the bar text before the item
+    i16 x = 0;       // width of that text in the narrow font
+    i16 code = 0;
+    char hotKey = ' ';
+};
+
+extern std::array<TMenuBarItem, 26> MenuBarItems;  // items 1-25 at [1..25]
+extern ShortString<110> MenuBarText;
+extern std::array<ShortString<16>, 26> MenuBarCaptions;  // [1..25]
+extern u8 MenuBarHighlight;
+extern TButtonRec MenuBarRect;
+
+struct TMenuListEntry {
+    i16 code = 0;
+    u8 enabled = 1;
+    ShortString<21> caption;
+    char hotKey = ' ';
+};
+
+extern std::array<TMenuListEntry, 26> MenuListEntries;  // entries 0-25
+extern i8 MenuListLast;
+extern i8 MenuListHighlight;
+extern i8 MenuListPrevHighlight;
+extern i16 CurrentMenuSet;
+extern i16 ReturnMenuSet;
+extern TButtonRec MenuListRect;
+
+// Measures a text in the narrow font (the bar's x positions); the drawing
+// layer installs it. Without it, 6 pixels a character.
+using TextWidthFn = i32 (*)(const std::string& s);
+void SetMenuBarTextWidth(TextWidthFn fn);
+
+// Reads the bar items from menu record `record` (lines 1-25).
+void ReadMenuBarRecord(i16 record);
+// Loads menu set `set` into the list state; sets CurrentMenuSet.
+void LoadMenuList(i16 set);
+// The highest entry 0-25 with a caption; 0 when none.
+i8 LastMenuListEntry();
+// The bar item 1-24 under x; 0 none (x must lie left of the bar text's end).
+int MenuBarItemAt(i32 x);
+// The end of the bar text (x of item 25).
+i16 MenuBarTextEnd();
+// The list entry under y, or -1 outside the entries.
+int MenuListEntryAt(i32 y);
+// The middle-button alternative of a command; 0 when it has none.
+TCommandCode MiddleButtonAlternative(TCommandCode code);
+
+void InitMenuBar();
+
+}  // namespace quor

@@ -1,0 +1,268 @@
+// The key FIFO, key translation, mouse globals, cursors and the headless
+// script with its virtual clock and watchdog.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <vector>
+
+#include "foundation/DrawLayer.h"
+#include "foundation/MainWindow.h"
+#include "foundation/MouseCursor.h"
+#include "foundation/PlatformHelpers.h"
+#include "foundation/ScreenImages.h"
+#include "foundation/ScreenState.h"
+#include "support/Headless.h"
+
+using namespace quor;
+
+namespace {
+
+class Input : public test::HeadlessTest {
+protected:
+    Input() : HeadlessTest(320, 240) {}
+    std::vector<int> Keys() {
+        std::vector<int> out;
+        while (KeyPressed() && out.size() < 64) out.push_back(ReadKey());
+        return out;
+    }
+};
+
+TEST_F(Input, KeyTranslationTable) {
+    struct Case { const char* script; std::vector<int> want; };
+    const Case cases[] = {
+        {"key Home", {0, 71}}, {"key End", {0, 79}}, {"key Ctrl+Home", {0, 254}}, {"key Ctrl+End", {0, 255}},
+        {"key Up", {0, 72}}, {"key PgDn", {0, 81}}, {"key Del", {0, 0x53}}, {"key F1", {0, 59}}, {"key F9", {0, 67}},
+        {"key F10", {}}, {"key Ins", {}}, {"key Alt+Z", {0, 44}}, {"key Alt+z", {0, 44}}, {"key Alt+Q", {0, 16}},
+        {"key Alt+L", {0, 38}}, {"key Alt+M", {0, 50}}, {"key Alt+1", {0, 120}}, {"key Alt+9", {0, 128}},
+        {"key Alt+0", {0, 129}}, {"key Alt+-", {}}, {"key Ctrl+A", {1}}, {"key Ctrl+Z", {26}},
+        {"key Enter", {13}}, {"key Esc", {27}}, {"key Back", {8}}, {"key Tab", {9}}, {"key a", {'a'}},
+        {"key Shift+a", {'A'}}, {"text Zähler", {'Z', 132, 'h', 'l', 'e', 'r'}}, {"text °±ß€", {248, 241, 225, 0x80}},
+        {"text 日", {}},
+    };
+    for (const Case& c : cases) {
+        Script(c.script);
+        EXPECT_EQ(Keys(), c.want) << c.script;
+        EXPECT_EQ(MouseFlags & 8, 0) << c.script;  // Ctrl released again
+    }
+}
+
+TEST_F(Input, SeventeenKeysKeepSixteenAndBeep) {
+    Script("text abcdefghijklmnopq");
+    MouseButtonState();  // pumps everything
+    EXPECT_EQ(KeyBuffer.count, 16);
+    EXPECT_EQ(Backend().Beeps(), std::vector<i32>{0});
+    std::vector<int> keys = Keys();
+    ASSERT_EQ(keys.size(), 16u);
+    EXPECT_EQ(keys.front(), 'a');
+    EXPECT_EQ(keys.back(), 'p');
+    ClearKeyBuffer();
+    EXPECT_FALSE(KeyPressed());
+}
+
+TEST_F(Input, MouseButtonsAndTheirCodes) {
+    struct Case { const char* script; u8 code; i16 x, y; };
+    const Case cases[] = {
+        {"down left 10 20", 2, 10, 20}, {"up left 11 21", 0, 11, 21}, {"down right 5 6", 4, 5, 6},
+        {"up right 5 6", 0, 5, 6}, {"down right 7 8 shift", 1, 7, 8}, {"up right 7 8 shift", 0, 7, 8},
+        {"down middle 30 40", 1, 30, 40}, {"up middle 30 40", 1, 30, 40}, {"move 31 41", 0, 31, 41},
+    };
+    for (const Case& c : cases) {
+        Script(c.script);
+        i16 x, y;
+        ReadMouse(x, y);
+        EXPECT_EQ(MouseButtons(), c.code) << c.script;
+        EXPECT_EQ(x, c.x) << c.script;
+        EXPECT_EQ(y, c.y) << c.script;
+    }
+    Script("down left 1 1\nup left 1 1\ndown left 1 1\nup left 1 1\nwheel -240");
+    int downs = 0;
+    for (int k = 0; k < 8; ++k) {
+        MouseButtonState();
+        if (ButtonCode == 2) ++downs;
+    }
+    EXPECT_EQ(downs, 0);  // all pumped in one go: the last message wins
+    EXPECT_EQ(WheelDelta, -240);
+}
+
+TEST_F(Input, DoubleClickGivesTwoButtonDowns) {
+    Script("down left 1 1\nup left 1 1\ndown left 1 1\nup left 1 1");
+    int downs = 0;
+    // One message per poll, each scheduled a poll apart.
+    for (int k = 0; k < 4; ++k) {
+        Backend().AdvanceClock(0);
+        Message m;
+        ASSERT_TRUE(Backend().PollMessage(m, false));
+        MainWndProc(MainWnd, m.msg, m.wParam, m.lParam);
+        if (m.msg == kWmLeftDown) {
+            ++downs;
+            EXPECT_EQ(ButtonCode, 2);
+        }
+    }
+    EXPECT_EQ(downs, 2);
+}
+
+TEST_F(Input, ScriptEventsWaitForPollsAndVirtualTime) {
+    Script("polls 3\nkey Esc\nwait 500\nkey Enter");
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_TRUE(KeyPressed());
+    EXPECT_EQ(ReadKey(), 27);
+    u32 t0 = TickCount();
+    Delay(480);
+    EXPECT_FALSE(KeyPressed());
+    Delay(20);
+    EXPECT_TRUE(KeyPressed());
+    EXPECT_EQ(ReadKey(), 13);
+    EXPECT_GE(TickCount() - t0, 495u);
+}
+
+TEST_F(Input, WatchdogStopsAWaitThatNoScriptAnswers) {
+    Backend().SetWatchdog(2000);
+    WriteAll(RunPath("MENUREC.TXT"), "#0001 : first\r\n#0002 : last line\r\n");
+    Script("key a");
+    EXPECT_EQ(ReadKey(), 'a');
+    u32 t0 = TickCount();
+    try {
+        ReadKey();
+        FAIL() << "ReadKey returned";
+    } catch (const WatchdogExpired& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find("no input for 2000 ms"), std::string::npos) << what;
+        EXPECT_NE(what.find("key a"), std::string::npos) << what;
+        EXPECT_NE(what.find(".png"), std::string::npos) << what;
+        EXPECT_NE(what.find("#0002 : last line"), std::string::npos) << what;
+    }
+    EXPECT_GE(TickCount() - t0, 1990u);
+    EXPECT_LE(TickCount() - t0, 2100u);
+    bool png = false;
+    for (const auto& e : std::filesystem::directory_iterator(RunDir()))
+        if (e.path().extension() == ".png") png = true;
+    EXPECT_TRUE(png);
+}
+
+TEST_F(Input, QuitMessageEndsTheProgramWith255) {
+    Script("quit");
+    try {
+        PumpMessages();
+        FAIL();
+    } catch (const ProgramHalted& h) {
+        EXPECT_EQ(h.code, 255);
+    }
+}
+
+TEST_F(Input, EndOfAScriptedRunIsTheQuitMessage) {
+    Backend().SetEndIsQuit(true);
+    Script("key a");
+    try {
+        ReadKey();  // the pump that brings the key meets the end of the script
+        FAIL();
+    } catch (const ProgramHalted& h) {
+        EXPECT_EQ(h.code, 255);
+    }
+}
+
+TEST_F(Input, TermSignalBecomesTheQuitMessage) {
+    InstallQuitSignals();
+    std::raise(SIGTERM);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+    try {
+        PumpMessages();
+        FAIL();
+    } catch (const ProgramHalted& h) {
+        EXPECT_EQ(h.code, 255);
+    }
+}
+
+TEST_F(Input, ResizeWaitsForTheIdlePoll) {
+    Script("size 200 100");
+    PumpMessages();
+    EXPECT_EQ(Screen().w, 320);
+    int painted = 0;
+    ViewKind = 0;
+    PaintRedrawHook = [] { GdiLine(0, 0, 5, 0); };
+    ApplyPendingResize();
+    (void)painted;
+    EXPECT_EQ(Screen().w, 200);
+    EXPECT_EQ(ScreenWidth, 199);
+    EXPECT_EQ(ScreenHeight, 99);
+}
+
+TEST_F(Input, PointerWarpsLandOnTheClientPixel) {
+    i16 l, t;
+    GetWindowOrigin(l, t);
+    SetMousePos(i16(100 + l + 2), i16(50 + t - 2));
+    EXPECT_EQ(Backend().PointerX(), 100);
+    EXPECT_EQ(Backend().PointerY(), 50);
+    SetWindowTitle("M\x81hle");  // DOS u-umlaut
+    EXPECT_EQ(Backend().Title(), "M\xC3\xBChle");
+}
+
+class Cursor : public Input {
+protected:
+    void SetUp() override {
+        Input::SetUp();
+        u8 rgb[13 * 3] = {};
+        rgb[12 * 3] = 255;
+        SetPaletteEntries(rgb, 0, 13);
+        ViewLeft = 20;
+        ViewTop = 20;
+        ViewRight = 300;
+        ViewBottom = 220;
+    }
+};
+
+TEST_F(Cursor, HideTwiceErasesOnce) {
+    const u8 modes[] = {3, 127, 0, 1};
+    for (u8 mode : modes) {
+        Image before = ClearScreen(0x404040);
+        CursorMode = mode;
+        CrosshairPattern = 0x3333;
+        CursorRadiusPx = 8;
+        for (int k = 0; k < 40; ++k) {
+            CursorCircle[k][0] = k < 20 ? 8 : -8;
+            CursorCircle[k][1] = k % 20 - 10;
+        }
+        PickSquarePx = 3;
+        CursorPosX = 100;
+        CursorPosY = 80;
+        DrawMouseCursor(CursorPosX, CursorPosY);
+        EXPECT_TRUE(CursorShown);
+        EXPECT_NE(Screen().px, before.px) << int(mode);
+        HideMouseCursor();
+        EXPECT_EQ(Screen().px, before.px) << int(mode);
+        HideMouseCursor();
+        EXPECT_EQ(Screen().px, before.px) << int(mode);
+    }
+}
+
+TEST_F(Cursor, CursorDrawingKeepsTheCallersState) {
+    ClearScreen(0);
+    SetDrawMode(kRopCopy, 12);
+    SetLineStyle(0, 0xFFFF, 2);
+    SetViewPort(10, 10, 100, 100);
+    CursorMode = 127;
+    DrawMouseCursor(200, 100);
+    EXPECT_EQ(Pixel(200, 101), 0xFF0000u);  // the arrow's tip row, outside the view port
+    GdiLine(0, 0, 10, 0);
+    EXPECT_EQ(Pixel(15, 10), 0xFF0000u);
+    EXPECT_EQ(DrawDC->rop, kRopCopy);
+    EXPECT_EQ(PenRecord.width, 2);
+}
+
+TEST_F(Cursor, SystemCursorsChangeOnlyWithTheMode) {
+    CursorMode = 5;
+    DrawMouseCursor(10, 10);
+    EXPECT_EQ(Backend().Cursor(), SysCursor::Cross);
+    Backend().SetCursor(SysCursor::Arrow);
+    DrawMouseCursor(11, 11);
+    EXPECT_EQ(Backend().Cursor(), SysCursor::Arrow);
+    CursorMode = 2;
+    Image before = Screen();
+    DrawMouseCursor(10, 10);
+    EXPECT_EQ(Screen().px, before.px);
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+# The SDL smoke test drives the real window backend.
+set(GROUP_LIBS platform_sdl)

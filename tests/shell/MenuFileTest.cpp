@@ -1,0 +1,191 @@
+#include <set>
+
+#include "foundation/GuardedFiles.h"
+#include "shell/CommandState.h"
+#include "shell/CommandTable.h"
+#include "shell/MenuBar.h"
+#include "shell/MenuFile.h"
+#include "shell/PullDownMenus.h"
+#include "support/Fixture.h"
+
+namespace quor {
+namespace {
+
+// One 42-byte line of a menu file.
+std::string Line(const std::string& caption, int code, char hotKey = ' ', char flag = ' ') {
+    std::string s(42, ' ');
+    s.replace(0, caption.size(), caption);
+    s[28] = flag;
+    s[35] = hotKey;
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04d", code);
+    s.replace(36, 4, digits);
+    s[40] = '\r';
+    s[41] = '\n';
+    return s;
+}
+
+std::string Record(std::vector<std::string> lines) {
+    std::string out;
+    for (auto& l : lines) out += l;
+    for (std::size_t i = lines.size(); i < 26; ++i) out += Line("", 0);
+    return out;
+}
+
+class MenuFileTest : public test::RunDirTest {
+protected:
+    void UseMenuFile(const std::string& bytes) {
+        WriteAll(RunPath("QUOR.TXT"), bytes);
+        OpenMenuFile();
+        ASSERT_EQ(CamError, 0);
+    }
+};
+
+// The generated menu file: every menu names only table commands, every
+// command is on some menu, and the bars name menu sets that exist.
+TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
+    OpenMenuFile();
+    ASSERT_EQ(CamError, 0);
+    const i32 records = FileSize(MenuFile) / kMenuRecordSize;
+    ASSERT_GT(records, 50);
+    std::set<int> onMenus;
+    for (i16 n = 0; n < records; ++n) {
+        const bool bar = n == kDrawingMenuBar || n == kReliefMenuBar;
+        for (const TMenuLine& line : ReadMenuRecord(n)) {
+            bool ok = false;
+            const int code = line.Number(&ok);
+            EXPECT_TRUE(ok) << "record " << n;  // every line converts (the log search relies on it)
+            const std::string caption = line.Caption(18);
+            if (caption.empty() || code == 0) continue;
+            EXPECT_LE(line.Caption(28).size(), bar ? 15u : 18u) << caption;
+            if (line.HotKey() != ' ') {
+                std::string upper;
+                for (char c : caption) upper += char(std::toupper(u8(c)));
+                EXPECT_NE(upper.find(line.HotKey()), std::string::npos) << caption;
+            }
+            if (n == kDrawingMenuBar) {
+                // A bar item names a menu set that has entries.
+                ASSERT_GE(code, 9901) << caption;
+                const auto set = ReadMenuRecord(i16(code - 9900));
+                EXPECT_FALSE(set[1].Caption().empty()) << caption;
+                continue;
+            }
+            EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
+            onMenus.insert(code);
+        }
+    }
+    for (int s = 1; s <= kFilledCommandSlots; ++s) {
+        const int code = std::abs((*CommandTable)[s].code);
+        EXPECT_TRUE(onMenus.count(code)) << "command " << code << " is on no menu";
+    }
+}
+
+TEST_F(MenuFileTest, LineRules) {
+    UseMenuFile(Record({Line("Heading", 0, ' ', '0'), Line("Open drawing      cut", 3011, 'o', '2'),
+                        Line("Broken", 0), Line("", 0)}) +
+                std::string("short"));
+    auto rec = ReadMenuRecord(0);
+    EXPECT_EQ(rec[0].PanelFlag(), '0');
+    EXPECT_EQ(rec[1].Caption(), "Open drawing");  // cut to 18, trailing blanks gone
+    EXPECT_EQ(rec[1].HotKey(), 'O');
+    EXPECT_EQ(rec[1].Number(), 3011);
+    // Reading past the end gives blank lines, never an error.
+    auto past = ReadMenuRecord(1);
+    EXPECT_EQ(past[0].text, std::string(40, ' '));
+    bool ok = true;
+    EXPECT_EQ(past[0].Number(&ok), 0);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(past[25].Caption(), "");
+}
+
+TEST_F(MenuFileTest, MenuTextAndLogTextTakeTheFirstLine) {
+    UseMenuFile(Record({Line("", 0), Line("Undo here", 632), Line("Open drawing", 3011)}) +
+                Record({Line("Later open", 3011), Line("Only here", 4711)}));
+    EXPECT_EQ(MenuTextByNumber(3011), "Open drawing       ");
+    EXPECT_EQ(MenuTextByNumber(4711), "Only here          ");
+    EXPECT_EQ(MenuTextByNumber(5555), "");
+    EXPECT_EQ(ChosenCommandLogText(3011), "Open drawing");
+    EXPECT_EQ(ChosenCommandLogText(632), "UnDo");  // fixed text wins over the menu line
+    EXPECT_EQ(ChosenCommandLogText(1306), "Fr\xE4serSpur");
+    EXPECT_EQ(ChosenCommandLogText(5555), "");
+
+    CurrentCommand = 3011;
+    LogChosenCommand();
+    CurrentCommand = 7926;  // not logged
+    LogChosenCommand();
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_NE(log.find("3011"), std::string::npos);
+    EXPECT_NE(log.find(" Open drawing"), std::string::npos);
+    EXPECT_EQ(log.find("7926"), std::string::npos);
+}
+
+TEST_F(MenuFileTest, LogSearchEndsAtALineThatDoesNotConvert) {
+    std::string bad = Line("Broken", 0);
+    bad.replace(36, 4, "ab12");
+    UseMenuFile(Record({Line("First", 100), bad, Line("After", 3011)}));
+    EXPECT_EQ(ChosenCommandLogText(3011), "");
+    EXPECT_EQ(MenuTextByNumber(3011), "After              ");
+}
+
+TEST_F(MenuFileTest, PullDownListAndSeparators) {
+    UseMenuFile(Record({}) + Record({Line("Copy", 68, 'C'), Line("Delete", 69), Line("Open", 3011), Line("", 0),
+                                     Line("Save", 3113)}) +
+                Record({Line("Alone", 3011)}));
+    TMenuList list;
+    std::array<TCommandCode, kMenuRecordLines> codes{};
+    BuildPullDownList(120, 1, list, codes);
+    EXPECT_EQ(list.X, 120);
+    EXPECT_EQ(list.Y, 20);
+    EXPECT_EQ(list.FrameStyle, 20);
+    EXPECT_EQ(list.Options, 0);
+    EXPECT_EQ(list.States[0], 129);
+    EXPECT_EQ(list.Captions[3].Str(), std::string(1, kSeparatorCaption));
+    EXPECT_EQ(list.Captions[5].Str(), "");  // after the last entry stays empty
+    EXPECT_EQ(list.Keywords[0].Str(), "KOPIEREN");
+    // A selection command keeps its code: the loop must never see -68.
+    EXPECT_EQ(codes[0], 68);
+    TakePullDownResult(1, codes);
+    EXPECT_EQ(CurrentCommand, 68);
+    EXPECT_EQ(CommandChosen, 1);
+
+    CommandChosen = 0;
+    TakePullDownResult(0, codes);  // Esc or a click outside
+    EXPECT_EQ(CurrentCommand, 0);
+    EXPECT_EQ(CommandChosen, 0);
+
+    BuildPullDownList(0, 2, list, codes);  // last entry is entry 1: no separators
+    for (int i = 1; i < 26; ++i) EXPECT_TRUE(list.Captions[std::size_t(i)].Empty());
+}
+
+TEST_F(MenuFileTest, MenuBarAndListLoad) {
+    UseMenuFile(Record({Line("File", 9902, 'F'), Line("Draw", 9904, 'd'), Line("", 0)}) +
+                Record({Line("Head", 0), Line("Copy", 68, 'C'), Line("", 0), Line("Delete", 69, 'D')}));
+    ReadMenuBarRecord(0);
+    EXPECT_EQ(MenuBarText.Str(), "File  Draw");
+    EXPECT_EQ(MenuBarItems[2].textPos, 6);
+    EXPECT_EQ(MenuBarItems[2].hotKey, 'D');
+    EXPECT_EQ(MenuBarItems[1].code, 9902);
+    // Default width 6 pixels a character: item 2 starts at 36; the end of the
+    // text is measured before the trailing blanks are removed.
+    EXPECT_EQ(MenuBarItems[2].x, 36);
+    EXPECT_EQ(MenuBarTextEnd(), 72);
+    EXPECT_EQ(MenuBarItemAt(10), 1);
+    EXPECT_EQ(MenuBarItemAt(37), 2);
+    EXPECT_EQ(MenuBarItemAt(72), 0);
+
+    LoadMenuList(1);
+    EXPECT_EQ(CurrentMenuSet, 1);
+    MenuListLast = LastMenuListEntry();
+    EXPECT_EQ(MenuListLast, 3);
+    EXPECT_EQ(MenuListEntries[1].code, 68);  // the list keeps the file's code
+    MenuListRect = ButtonRec(1, 1103, 51, 1279, 529);
+    EXPECT_EQ(MenuListEntryAt(51 + 10), -1);      // the first row is not an entry
+    EXPECT_EQ(MenuListEntryAt(51 + 17), 0);
+    EXPECT_EQ(MenuListEntryAt(51 + 17 * 4 + 2), 3);
+    EXPECT_EQ(MenuListEntryAt(51 + 17 * 3 + 35), -1);  // below the last entry
+    EXPECT_EQ(MiddleButtonAlternative(618), 627);
+    EXPECT_EQ(MiddleButtonAlternative(700), 0);
+}
+
+}  // namespace
+}  // namespace quor

@@ -1,0 +1,46 @@
+#include "support/Headless.h"
+
+#include "foundation/DrawLayer.h"
+#include "foundation/MainWindow.h"
+#include "foundation/ScreenState.h"
+
+namespace quor::test {
+
+void HeadlessTest::SetUp() {
+    RunDirTest::SetUp();
+    backend_ = new HeadlessBackend(width_, height_);
+    SetActiveBackend(backend_);
+    CreateMainWindow(0, 3);
+    AcquireDrawDC();
+    GetClientExtent(ScreenWidth, ScreenHeight);
+    ResetViewPort();
+}
+
+void HeadlessTest::TearDown() {
+    if (HasFailure() && backend_) backend_->DumpPng(RunPath("failed-screen.png"));
+    SetActiveBackend(nullptr);
+    delete backend_;
+    backend_ = nullptr;
+    RunDirTest::TearDown();
+}
+
+void HeadlessTest::Script(const std::string& text) {
+    std::string error;
+    ASSERT_TRUE(backend_->AddScript(text, &error)) << error;
+}
+
+Image HeadlessTest::ClearScreen(u32 pixel) {
+    for (u32& p : Screen().px) p = pixel;
+    ++Screen().version;
+    return Screen();
+}
+
+int HeadlessTest::CountPixels(u32 pixel, i32 x1, i32 y1, i32 x2, i32 y2) {
+    int n = 0;
+    for (i32 y = y1; y <= y2; ++y)
+        for (i32 x = x1; x <= x2; ++x)
+            if (Screen().Inside(x, y) && Pixel(x, y) == pixel) ++n;
+    return n;
+}
+
+}  // namespace quor::test
