@@ -4,6 +4,9 @@
 
 #include "foundation/Bitmaps.h"
 #include "foundation/CamState.h"
+#include "fonts/GlyphDecode.h"
+#include "fonts/QzeFont.h"
+#include "fonts/TextStore.h"
 #include "foundation/Clipboard.h"
 #include "foundation/ColorScheme.h"
 #include "foundation/CurveFlattening.h"
@@ -78,6 +81,9 @@ const ModuleEntry kModules[] = {
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"PocketCalculator", InitPocketCalculator, nullptr},
+    {"QzeFont", InitFontCache, FreeFontCache},
+    {"GlyphDecode", InitGlyphDecode, nullptr},
+    {"TextStore", InitTextStore, nullptr},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ReliefWorkspaceState", InitReliefWorkspaceState, nullptr},
     {"CommandState", InitCommandState, nullptr},
