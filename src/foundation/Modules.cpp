@@ -28,6 +28,7 @@
 #include "foundation/ScreenState.h"
 #include "foundation/Sounds.h"
 #include "foundation/SystemBoxes.h"
+#include "nc/NcOutput.h"
 #include "platform/PascalFile.h"
 #include "relief_workspace/ReliefWorkspaceState.h"
 #include "shell/CommandState.h"
@@ -84,6 +85,7 @@ const ModuleEntry kModules[] = {
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},
+    {"NcOutput", InitNcOutput, nullptr},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ReliefWorkspaceState", InitReliefWorkspaceState, nullptr},
     {"CommandState", InitCommandState, nullptr},
