@@ -50,6 +50,9 @@ void Assign(TFile& f, std::string_view name) {
     if (name.empty()) {
         CamError = kErrReadLn;
         LogCommand(0, "Assign(\"leer\")");
+        // A reused file variable must not go on naming its last file: a
+        // following Rewrite would empty that file.
+        if (!f.IsOpen()) f.name.clear();
         return;
     }
     sys::Assign(f, name);
