@@ -1,5 +1,5 @@
-// Stand-ins for the foundation services the fonts, text store and tool table
-// use, recording what they were asked to do.
+// The foundation state the fonts, text store and tool table tests start
+// from.
 #pragma once
 
 #include <string>
@@ -8,13 +8,6 @@
 #include "foundation/VectorRecords.h"
 
 namespace quor::test {
-
-struct ViewCall {
-    char op;  // 'M' move, 'L' line, 'P' point mark
-    float x, y;
-};
-
-extern std::vector<ViewCall> ViewCalls;
 
 void ResetNeighbourDoubles();
 
