@@ -27,7 +27,7 @@ constexpr int kPointsPerContour = 12;
 
 // A drawing of small closed polygons spread over a 400 x 300 mm plate, some
 // of them reaching past the view.
-std::string WriteDrawing() {
+std::string WriteDrawing(std::string& osPath) {
     std::vector<TVectorRecord> recs;
     recs.reserve(std::size_t(kContours) * (kPointsPerContour + 1));
     for (int c = 0; c < kContours; ++c) {
@@ -41,6 +41,7 @@ std::string WriteDrawing() {
     char dir[] = "/tmp/quor-view-bench-XXXXXX";
     if (!mkdtemp(dir)) return std::string();
     const std::string path = std::string(dir) + "/DRAWING.TMP";
+    osPath = path;
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(recs.data(), sizeof(TVectorRecord), recs.size(), f);
         std::fclose(f);
@@ -64,10 +65,13 @@ void DrawFile(benchmark::State& st, i32 flags) {
     ViewBottom = 1000;
     LayoutLimits = MakeBox(0, 0, 400, 300);
     ZoomToBox(LayoutLimits);
-    const std::string name = WriteDrawing();
+    std::string osPath;
+    const std::string name = WriteDrawing(osPath);
     for (auto _ : st) DrawVectorFile(name, kRopCopy, 9, flags);
     st.SetItemsProcessed(st.iterations() * i64(kContours) * (kPointsPerContour + 1));
     SetActiveBackend(nullptr);
+    std::remove(osPath.c_str());
+    rmdir(osPath.substr(0, osPath.rfind('/')).c_str());
 }
 
 void BM_DrawVectorFileFast(benchmark::State& st) { DrawFile(st, 0); }
