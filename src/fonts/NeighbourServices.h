@@ -24,6 +24,9 @@ namespace quor {
 // Colour code of a stored RGB value.
 i16 RgbToDosColor(u32 rgb);
 
+// Text line n of the top strip (n <= 0 clears the strip first).
+void ShowInfoLine(int n, std::string_view text, int colourA, int colourB);
+
 // The view pen.
 void ViewMoveTo(f32 x, f32 y);
 void ViewLineTo(f32 x, f32 y);

@@ -195,6 +195,14 @@ TEST_F(GlyphDecodeTest, DrawsStrokesInTheView) {
     for (const ViewCall& c : ViewCalls) ops += c.op;
     EXPECT_EQ(ops, "MMPLL");  // origin, stroke start, its pixel, two lines
     EXPECT_EQ(+ViewCalls[2].x, 1.0f);
+    // Without the draw flag the pen still goes to the glyph origin.
+    ViewCalls.clear();
+    p.drawFlag = 0;
+    p.x = 7;
+    Decode(Ops().P(11, 1, 1).P(10, 2, 1), p);
+    ASSERT_EQ(ViewCalls.size(), 1u);
+    EXPECT_EQ(ViewCalls[0].op, 'M');
+    EXPECT_EQ(+ViewCalls[0].x, 7.0f);
 }
 
 // Many 9-byte ops cross the 4096-byte window boundaries; every one of them

@@ -18,6 +18,11 @@ i16 RgbToDosColor(u32 rgb) {
     return 15;
 }
 
+// ---- the top strip ----
+void ShowInfoLine(int n, std::string_view text, int, int) {
+    test::InfoLines.push_back(std::to_string(n) + ":" + std::string(text));
+}
+
 // ---- the view pen ----
 void ViewMoveTo(f32 x, f32 y) { test::ViewCalls.push_back({'M', x, y}); }
 void ViewLineTo(f32 x, f32 y) { test::ViewCalls.push_back({'L', x, y}); }
@@ -26,6 +31,7 @@ void DrawPointMark(int, f32 x, f32 y) { test::ViewCalls.push_back({'P', x, y}); 
 namespace test {
 
 std::vector<ViewCall> ViewCalls;
+std::vector<std::string> InfoLines;
 
 void ResetNeighbourDoubles() {
     ResetParamsToDefaults();
@@ -35,6 +41,7 @@ void ResetNeighbourDoubles() {
     LayoutLimits.max = TQ2RRecord{5, 100, 100};
     std::memset(LayoutOptions, 0, sizeof LayoutOptions);
     ViewCalls.clear();
+    InfoLines.clear();
 }
 
 }  // namespace test

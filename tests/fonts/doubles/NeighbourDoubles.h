@@ -15,6 +15,8 @@ struct ViewCall {
 };
 
 extern std::vector<ViewCall> ViewCalls;
+// Top-strip lines shown, as "n:text".
+extern std::vector<std::string> InfoLines;
 
 void ResetNeighbourDoubles();
 
