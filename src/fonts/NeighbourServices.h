@@ -20,3 +20,10 @@
 #include "foundation/ViewDraw.h"
 #include "foundation/ViewFurniture.h"
 #include "platform/Pascal.h"
+
+namespace quor {
+
+// Text line n of the top strip (n <= 0 clears the strip first).
+void ShowInfoLine(int n, std::string_view text, int colourA, int colourB);
+
+}  // namespace quor

@@ -212,6 +212,15 @@ TEST_F(GlyphDecodeTest, DrawsStrokesInTheView) {
     EXPECT_EQ(img.At(30, 79), 0u);  // the stroke (1, 1) - (2, 1)
     EXPECT_EQ(img.At(40, 70), 0u);  // and on to (2, 2)
     EXPECT_NE(img.At(10, 89), 0u);  // no line from the glyph's origin
+    // Without the draw flag the pen still goes to the glyph origin and
+    // nothing is drawn.
+    const std::vector<u32> before = img.px;
+    p.drawFlag = 0;
+    p.x = 7;
+    Decode(Ops().P(11, 1, 1).P(10, 2, 1), p);
+    EXPECT_EQ(ViewPenX, 7.0f);
+    EXPECT_EQ(ViewLastOp, kOpMove);
+    EXPECT_TRUE(img.px == before);
     SetActiveBackend(nullptr);
 }
 

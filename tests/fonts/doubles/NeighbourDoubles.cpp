@@ -9,7 +9,14 @@
 
 namespace quor {
 
+// ---- the top strip ----
+void ShowInfoLine(int n, std::string_view text, int, int) {
+    test::InfoLines.push_back(std::to_string(n) + ":" + std::string(text));
+}
+
 namespace test {
+
+std::vector<std::string> InfoLines;
 
 void ResetNeighbourDoubles() {
     ResetParamsToDefaults();
@@ -18,6 +25,7 @@ void ResetNeighbourDoubles() {
     LayoutLimits.min = TQ2RRecord{1, 0, 0};
     LayoutLimits.max = TQ2RRecord{5, 100, 100};
     std::memset(LayoutOptions, 0, sizeof LayoutOptions);
+    InfoLines.clear();
 }
 
 }  // namespace test

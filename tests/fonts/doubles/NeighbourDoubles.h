@@ -9,6 +9,9 @@
 
 namespace quor::test {
 
+// Top-strip lines shown, as "n:text".
+extern std::vector<std::string> InfoLines;
+
 void ResetNeighbourDoubles();
 
 }  // namespace quor::test
