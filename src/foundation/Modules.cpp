@@ -35,7 +35,9 @@
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/RadiusCorrection.h"
+#include "ui/Frames.h"
 #include "ui/OwnButtons.h"
+#include "ui/ScreenWindows.h"
 
 namespace quor {
 
@@ -77,7 +79,9 @@ const ModuleEntry kModules[] = {
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"PocketCalculator", InitPocketCalculator, nullptr},
+    {"Frames", InitFrames, nullptr},
     {"OwnButtons", InitOwnButtons, nullptr},
+    {"ScreenWindows", InitScreenWindows, nullptr},
     {"ReliefWorkspaceState", InitReliefWorkspaceState, nullptr},
     {"CommandState", InitCommandState, nullptr},
     {"MenuFile", InitMenuFile, InitMenuFile},
