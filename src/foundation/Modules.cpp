@@ -32,6 +32,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
+#include "toolpath/CamInput.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/RadiusCorrection.h"
@@ -88,6 +89,7 @@ const ModuleEntry kModules[] = {
     {"MenuBar", InitMenuBar, nullptr},
     {"IconPanel", InitIconPanel, nullptr},
     {"CommandTable", InitCommandTable, FreeMenuTables},
+    {"CamInput", InitCamInput, nullptr},
 };
 
 }  // namespace

@@ -1,0 +1,53 @@
+// The NC output buffer and line writer: every character of an NC program
+// passes through here. Lines are block-number prefix, text and the
+// dialect's line end; output is gathered in a 5000-byte buffer so that the
+// file sees one block write per 5000 bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "nc/NcContext.h"
+
+namespace quor {
+
+// Longest composed line: prefix, text and line end.
+constexpr int kNcMaxLine = 255;
+
+// Writes the waiting bytes of OutBuffer to NcFile and empties the buffer.
+// A short write sets WriteFailed, and no later flush clears it.
+void FlushNcBuffer(TNcExportContext& ctx);
+
+// Appends text unchanged (no prefix, no line end); flushes first when the
+// buffer would reach 5000 bytes.
+void AppendNcText(std::string_view text, TNcExportContext& ctx);
+
+// The line end of the dialect.
+std::string_view NcLineEnd(const TNcExportContext& ctx);
+
+// The block-number prefix of the next line (may be empty); advances
+// BlockNumber when it makes a number.
+std::string NcLinePrefix(TNcExportContext& ctx);
+
+// The pass over the job file before the program header: the tools of the
+// path blocks (slot k holds the tool of the (k+1)-th block; blocks from the
+// 200th on share slot 199), the extent, the first move and the first
+// tool's values. A file that cannot be read leaves the defaults.
+void ScanJobFile(TNcExportContext& ctx);
+
+// The scan in parts, for callers that hold the records already: start,
+// records in file order, finish.
+struct TJobScanState {
+    f32 greatestDepth = 0.0f;
+    bool firstTool = true;
+    bool firstMove = true;
+};
+void BeginJobScan(TNcExportContext& ctx, TJobScanState& st);
+void ScanJobRecords(TNcExportContext& ctx, TJobScanState& st, const TVectorRecord* recs, int count);
+void EndJobScan(TNcExportContext& ctx, TJobScanState& st);
+
+// Writes one complete line: one leading blank of text dropped, nothing for
+// an empty text; an over-long text is cut so that the line end stays.
+void WriteNcLine(std::string_view text, TNcExportContext& ctx);
+
+}  // namespace quor

@@ -1,0 +1,50 @@
+// Number and coordinate words of the NC output: the number format of each
+// dialect, the output resolution, the X and Y words with their axis swaps
+// and rotary substitutions, the modal move words of a block, the angle
+// words and two small words riding on a coordinate.
+#pragma once
+
+#include <string>
+
+#include "nc/NcContext.h"
+
+namespace quor {
+
+// Longest formatted number and longest move words of one block.
+constexpr int kNcNumberMax = 12;
+constexpr int kNcMoveWordsMax = 40;
+
+// The number in the dialect's format, no letter.
+std::string FormatNcCoordinate(double value, const TNcExportContext& ctx);
+std::string FormatNcCoordinateNeg(double value, const TNcExportContext& ctx);
+// value rounded to an integer (ties to even), plain decimal, <= 15 characters.
+std::string FormatNcInteger(double value);
+// n right-aligned in width characters, leading blanks turned into zeros.
+std::string FormatZeroPadded(i16 n, int width);
+
+// Rounds a coordinate in place to the dialect's resolution.
+void RoundToNcResolution(f32& value, const TNcExportContext& ctx);
+
+// One axis word with its leading blank.
+std::string NcXWord(double x, const TNcExportContext& ctx);
+std::string NcYWord(double y, const TNcExportContext& ctx);
+
+// The axis words of one move; rounds r's x, y and z (value) in place and
+// keeps LastWritten.
+std::string NcMoveWords(TVectorRecord& r, TNcExportContext& ctx);
+// A and B words of dialects 39 and 108 (x = A, y = B in radians).
+std::string NcAngleWords(const TVectorRecord& r, TNcExportContext& ctx);
+// " S" and value clamped to 0..1 times 15000.
+std::string NcPowerWord(double value);
+// " D+" and the tool number in two digits.
+std::string NcToolOffsetWord(i32 n);
+// X and Y words of a point, both always; rounds p in place, sets LastWritten x, y.
+std::string NcXYWords(TVectorRecord& p, TNcExportContext& ctx);
+// Move words to the last move's x and y at the safety height.
+std::string NcSafetyMoveWords(TNcExportContext& ctx);
+// "G0" and the X and Y words as one line.
+void NcRapidXYLine(TVectorRecord& p, TNcExportContext& ctx);
+// "L", the X and Y words and " FMAX" as one line.
+void NcFmaxXYLine(TVectorRecord& p, TNcExportContext& ctx);
+
+}  // namespace quor
