@@ -359,11 +359,9 @@ void RunMenuListEx(TMenuList& list, i16 rowHeight, i16 endMode, i16 fontKind, i1
             }
         }
         if (ended) done = true;
-        if (endMode == 0 || endMode == -1) {
-            if (done) WaitMouseRelease();
-        } else {
-            WaitMouseRelease();
-        }
+        // Waits only while a button is held: a pump here could take a press
+        // that the next step has to see.
+        if ((done || (endMode != 0 && endMode != -1)) && ButtonCode != 0) WaitMouseRelease();
     }
     HideMouseCursor();
     CursorMode = savedMode;
