@@ -4,6 +4,9 @@
 
 #include "foundation/Bitmaps.h"
 #include "foundation/CamState.h"
+#include "fonts/GlyphDecode.h"
+#include "fonts/QzeFont.h"
+#include "fonts/TextStore.h"
 #include "foundation/Clipboard.h"
 #include "foundation/ColorScheme.h"
 #include "foundation/CurveFlattening.h"
@@ -25,6 +28,7 @@
 #include "foundation/ScreenState.h"
 #include "foundation/Sounds.h"
 #include "foundation/SystemBoxes.h"
+#include "nc/NcOutput.h"
 #include "platform/PascalFile.h"
 #include "relief_workspace/ReliefWorkspaceState.h"
 #include "shell/CommandState.h"
@@ -81,6 +85,10 @@ const ModuleEntry kModules[] = {
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"PocketCalculator", InitPocketCalculator, nullptr},
     {"Frames", InitFrames, nullptr},
+    {"QzeFont", InitFontCache, FreeFontCache},
+    {"GlyphDecode", InitGlyphDecode, nullptr},
+    {"TextStore", InitTextStore, nullptr},
+    {"NcOutput", InitNcOutput, nullptr},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},
     {"ReliefWorkspaceState", InitReliefWorkspaceState, nullptr},
