@@ -8,12 +8,13 @@
 #include "foundation/MainWindow.h"
 #include "foundation/MessageTexts.h"
 #include "foundation/ToolDefaults.h"
+#include "foundation/ViewCursor.h"
 
 namespace quor {
 
 NcYesNoSource NcAskYesNoHook = nullptr;
 
-void InitNcOutput() { NcAskYesNoHook = nullptr; }
+void InitNcOutput() { NcAskYesNoHook = AskYesNoKey; }
 
 namespace {
 

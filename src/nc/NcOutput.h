@@ -51,8 +51,8 @@ void EndJobScan(TNcExportContext& ctx, TJobScanState& st);
 // gives the yes/no answer. Unlike the general Esc test it neither sets
 // CamError nor logs.
 bool NcAbortRequested();
-// The yes/no key reader the Esc test asks; set by the view layer. Without
-// one the question cannot be answered and the export goes on.
+// The yes/no key reader the Esc test asks: AskYesNoKey after init; tests
+// put their own answer here. Without one the export goes on.
 using NcYesNoSource = bool (*)();
 extern NcYesNoSource NcAskYesNoHook;
 void InitNcOutput();

@@ -14,7 +14,7 @@
 #include "toolpath/CamFiles.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
-#include "toolpath/ToolpathSeam.h"
+#include "foundation/ViewFurniture.h"
 
 namespace quor {
 
@@ -131,7 +131,7 @@ void WriteWorkLayer(i32 out, const std::string& name, i16 colour) {
         case 12: pen.Line(r.x, r.y); break;
         case 11:
         case 28: pen.Move(r.x, r.y); break;
-        case kKindToolColour: SetViewColour(i16(seam::RgbToDosColor(u32(RecordInt(r))))); break;
+        case kKindToolColour: SetViewColour(i16(RgbToDosColor(RecordInt(r)))); break;
         default: break;
         }
         if (r.kind == 10 || r.kind == 11 || r.kind == 12 || r.kind == 28) WidenExtent(extent, r.x, r.y);

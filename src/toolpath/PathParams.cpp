@@ -11,7 +11,7 @@
 #include "foundation/ParamStore.h"
 #include "foundation/VectorRecords.h"
 #include "toolpath/CamFiles.h"
-#include "toolpath/ToolpathSeam.h"
+#include "foundation/ViewFurniture.h"
 
 namespace quor {
 
@@ -70,7 +70,7 @@ TWorkLayerButton WorkLayerButton(int n) {
     } else {
         bool is3D = false;
         for (std::size_t i = 0; i < recs.size(); ++i) {
-            if (recs[i].kind == 151 && i < 12) b.colour = seam::RgbToDosColor(u32(RecordInt(recs[i])));
+            if (recs[i].kind == 151 && i < 12) b.colour = RgbToDosColor(RecordInt(recs[i]));
             if (recs[i].kind == 12 && i >= 12) is3D = true;
         }
         b.caption = std::string(is3D ? "3D       #" : "2D       #") + number;

@@ -8,7 +8,7 @@
 #include "foundation/MessageTexts.h"
 #include "shell/CommandState.h"
 #include "toolpath/CamErrors.h"
-#include "toolpath/SeamFakes.h"
+#include "toolpath/ToolpathFixture.h"
 
 using namespace quor;
 

@@ -15,7 +15,7 @@
 #include "toolpath/CamInput.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
-#include "toolpath/SeamFakes.h"
+#include "toolpath/ToolpathFixture.h"
 
 using namespace quor;
 

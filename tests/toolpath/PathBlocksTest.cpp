@@ -7,9 +7,10 @@
 
 #include "foundation/CamState.h"
 #include "foundation/FileChannels.h"
+#include "foundation/ViewFurniture.h"
 #include "toolpath/CamFiles.h"
 #include "toolpath/PathBlocks.h"
-#include "toolpath/SeamFakes.h"
+#include "toolpath/ToolpathFixture.h"
 
 using namespace quor;
 
@@ -54,7 +55,7 @@ TToolRecord DecodeTool(const TVectorRecord* recs) {
         const u8* raw = reinterpret_cast<const u8*>(&r);
         switch (r.kind) {
         case 150: t.SnR = r.x; t.FrS = r.y; t.FWi = r.value; break;
-        case 151: t.FrK = r.x; t.colour = seam::RgbToDosColor(u32(RecordInt(r))); break;
+        case 151: t.FrK = r.x; t.colour = RgbToDosColor(RecordInt(r)); break;
         case 152:
         case 153: name += std::string(reinterpret_cast<const char*>(raw + 2), 10); break;
         case 155:

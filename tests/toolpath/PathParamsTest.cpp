@@ -7,7 +7,7 @@
 #include "foundation/ParamStore.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
-#include "toolpath/SeamFakes.h"
+#include "toolpath/ToolpathFixture.h"
 
 using namespace quor;
 

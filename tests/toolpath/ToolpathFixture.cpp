@@ -1,26 +1,10 @@
-#include "toolpath/SeamFakes.h"
+#include "toolpath/ToolpathFixture.h"
 
 #include <cstdio>
 
-#include "foundation/DrawLayer.h"
 #include "foundation/ParamStore.h"
 
 namespace quor::fake {
-
-i16 RgbToCode(u32 rgb) {
-    // Code 4 has the RGB of 6 and comes back as 6.
-    for (i16 c = 0; c <= 14; ++c)
-        if (c != 4 && u32(DosColorToRgb(c)) == rgb) return c;
-    return 15;
-}
-
-SeamFakes::SeamFakes() : old_(GetToolpathSeam()) {
-    TToolpathSeam s{};
-    s.rgbToDosColor = RgbToCode;
-    SetToolpathSeam(s);
-}
-
-SeamFakes::~SeamFakes() { SetToolpathSeam(old_); }
 
 std::string LayerName(int n) { return "Layer" + std::to_string(n) + ".TMP"; }
 std::string WLayerName(int n) { return "WLayer" + std::to_string(n) + ".TMP"; }
