@@ -60,6 +60,8 @@ void QueueSpecial(u8 code) {
 
 void SpecialKeyDown(u32 vk, i32 lParam) {
     if ((u32(lParam) & 0xFFFF) != 1) return;
+    // With Alt held a key is a system key: only its character counts.
+    if (u32(lParam) & (1u << 29)) return;
     u8 scan = u8((u32(lParam) >> 16) & 0xFF);
     if (vk == kVkControl) {
         MouseFlags = 8;

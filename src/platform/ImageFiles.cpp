@@ -39,6 +39,7 @@ bool LoadBmp(const std::string& path, Image& out) {
     u16 bpp = Le16(&d[28]);
     u32 comp = Le32(&d[30]), used = Le32(&d[46]);
     bool topDown = h < 0;
+    if (topDown && h < -32768) return false;  // negating the most negative height would overflow
     if (topDown) h = -h;
     if (w <= 0 || h <= 0 || w > 32768 || h > 32768) return false;
     if (!(comp == 0 || (comp == 3 && bpp == 32))) return false;
@@ -132,10 +133,13 @@ bool LoadJpeg(const std::string& path, Image& out) {
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegErrorExit;
     err.mgr.emit_message = JpegSilence;
-    Image* img = new Image();  // outlives a longjmp
+    // Allocated before setjmp: a longjmp out of the decoder skips destructors.
+    Image* img = new Image();
+    std::vector<u8>* row = new std::vector<u8>();
     if (setjmp(err.jb)) {
         jpeg_destroy_decompress(&cinfo);
         delete img;
+        delete row;
         return false;
     }
     jpeg_create_decompress(&cinfo);
@@ -146,22 +150,25 @@ bool LoadJpeg(const std::string& path, Image& out) {
     if (cinfo.output_width > 32768 || cinfo.output_height > 32768 || cinfo.output_components != 3) {
         jpeg_destroy_decompress(&cinfo);
         delete img;
+        delete row;
         return false;
     }
     img->Resize(i32(cinfo.output_width), i32(cinfo.output_height));
-    std::vector<u8> row(std::size_t(cinfo.output_width) * 3);
+    row->resize(std::size_t(cinfo.output_width) * 3);
     while (cinfo.output_scanline < cinfo.output_height) {
         i32 y = i32(cinfo.output_scanline);
-        JSAMPROW rp = row.data();
+        JSAMPROW rp = row->data();
         jpeg_read_scanlines(&cinfo, &rp, 1);
         u32* dst = img->Row(y);
+        const u8* src = row->data();
         for (i32 x = 0; x < img->w; ++x)
-            dst[x] = (u32(row[3 * x]) << 16) | (u32(row[3 * x + 1]) << 8) | row[3 * x + 2];
+            dst[x] = (u32(src[3 * x]) << 16) | (u32(src[3 * x + 1]) << 8) | src[3 * x + 2];
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     out = std::move(*img);
     delete img;
+    delete row;
     return true;
 }
 

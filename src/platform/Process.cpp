@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/Cp1252.h"
+#include "platform/PascalFile.h"
 
 extern char** environ;
 
@@ -42,8 +43,15 @@ i32 StartProcess(const std::vector<std::string>& argv, std::string* error) {
     }
     std::vector<std::string> args;
     for (const std::string& a : argv) args.push_back(Cp1252ToUtf8(a));
-    for (char& c : args[0])
-        if (c == '\\') c = '/';
+    // A program given with a path is a system path: drive letter dropped,
+    // names resolved without regard to case. A bare name is looked up on PATH.
+    const std::string& prog = argv[0];
+    std::string os;
+    bool hasPath = prog.find_first_of("\\/") != std::string::npos || (prog.size() >= 2 && prog[1] == ':');
+    if (hasPath && sys::ToOsPath(prog, false, os) == 0) args[0] = os;
+    else
+        for (char& c : args[0])
+            if (c == '\\') c = '/';
     std::vector<char*> ptrs;
     for (std::string& a : args) ptrs.push_back(a.data());
     ptrs.push_back(nullptr);

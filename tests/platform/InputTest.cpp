@@ -35,7 +35,7 @@ TEST_F(Input, KeyTranslationTable) {
         {"key Up", {0, 72}}, {"key PgDn", {0, 81}}, {"key Del", {0, 0x53}}, {"key F1", {0, 59}}, {"key F9", {0, 67}},
         {"key F10", {}}, {"key Ins", {}}, {"key Alt+Z", {0, 44}}, {"key Alt+z", {0, 44}}, {"key Alt+Q", {0, 16}},
         {"key Alt+L", {0, 38}}, {"key Alt+M", {0, 50}}, {"key Alt+1", {0, 120}}, {"key Alt+9", {0, 128}},
-        {"key Alt+0", {0, 129}}, {"key Alt+-", {}}, {"key Ctrl+A", {1}}, {"key Ctrl+Z", {26}},
+        {"key Alt+0", {0, 129}}, {"key Alt+-", {}}, {"key Alt+Home", {}}, {"key Alt+F1", {}}, {"key Ctrl+A", {1}}, {"key Ctrl+Z", {26}},
         {"key Enter", {13}}, {"key Esc", {27}}, {"key Back", {8}}, {"key Tab", {9}}, {"key a", {'a'}},
         {"key Shift+a", {'A'}}, {"text Zähler", {'Z', 132, 'h', 'l', 'e', 'r'}}, {"text °±ß€", {248, 241, 225, 0x80}},
         {"text 日", {}},

@@ -175,6 +175,10 @@ TEST_F(Services, ProcessesReportExitCodesAndFailuresToStart) {
     EXPECT_TRUE(RunProcessAndWait(std::vector<std::string>{"sh", "-c", "exit 3"}, true, &code));
     EXPECT_EQ(code, 3);
     EXPECT_TRUE(RunProcessAndWait("sh -c \"test 'a b' = 'a b'\"", false));
+    // A program with a system path: drive letter and case do not matter.
+    EXPECT_TRUE(RunProcessAndWait("C:\\BIN\\SH -c \"exit 4\"", false));
+    EXPECT_TRUE(RunProcessAndWait(std::vector<std::string>{"\\usr\\Bin\\sh", "-c", "exit 5"}, true, &code));
+    EXPECT_EQ(code, 5);
     // A blank in a file name does not split the argument.
     WriteAll(RunPath("my file.txt"), "x");
     EXPECT_TRUE(RunProcessAndWait(std::vector<std::string>{"test", "-f", RunPath("my file.txt")}, true, &code));
@@ -236,6 +240,19 @@ TEST(PictureFiles, PalettedBmp) {
     Image img;
     ASSERT_TRUE(LoadBmp(path, img));
     EXPECT_EQ(img.px, (std::vector<u32>{0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF}));
+    // A top-down picture of -2 rows reads the same rows in the other order; the
+    // most negative height is refused.
+    for (i32 h : {-2, i32(0x80000000u)}) {
+        for (int k = 0; k < 4; ++k) d[22 + std::size_t(k)] = u8(u32(h) >> (8 * k));
+        f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(d.data(), 1, d.size(), f);
+        std::fclose(f);
+        EXPECT_EQ(LoadBmp(path, img), h == -2) << h;
+        std::vector<u32> want;
+        if (h == -2) want = {0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000};
+        EXPECT_EQ(img.px, want) << h;
+    }
     std::remove(path.c_str());
 }
 
@@ -272,6 +289,27 @@ TEST(PictureFiles, JpegAndGifThroughTheirLibraries) {
     ASSERT_EQ(img.w, 16);
     EXPECT_GT((img.At(2, 4) >> 16) & 0xFF, 200u);
     EXPECT_GT(img.At(13, 4) & 0xFF, 200u);
+    {
+        // A second frame header after the scan fails inside the decoder once
+        // the rows are being read: refused, and nothing is left allocated.
+        std::vector<u8> bytes;
+        std::FILE* f = std::fopen(jpg.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        for (int ch; (ch = std::fgetc(f)) != EOF;) bytes.push_back(u8(ch));
+        std::fclose(f);
+        ASSERT_GE(bytes.size(), 2u);
+        bytes.resize(bytes.size() - 2);  // the end-of-image marker
+        for (u8 b : {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9})
+            bytes.push_back(b);
+        std::string bad = testing::TempDir() + "quor-bad.jpg";
+        f = std::fopen(bad.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        EXPECT_FALSE(LoadImageFile(bad, img));
+        EXPECT_EQ(img.w, 0);
+        std::remove(bad.c_str());
+    }
     {
         int error = 0;
         GifFileType* g = EGifOpenFileName(gif.c_str(), false, &error);
