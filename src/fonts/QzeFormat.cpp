@@ -145,21 +145,22 @@ void BuilderSetAdvance(TQzeFontBuilder& b, int c, double width) {
     std::memcpy(&e->advance, &adv, sizeof adv);
 }
 
-void BuilderMove(TQzeFontBuilder& b, int c, double x, double y) {
+namespace {
+
+// Appends a point op (11 move, 10 line) to the glyph of code c.
+void BuilderPoint(TQzeFontBuilder& b, int c, u8 op, double x, double y) {
     if (c < kFirstGlyphCode || c > 255) return;
     std::vector<u8>& g = b.glyphBytes[c - kFirstGlyphCode];
-    g.push_back(11);
+    g.push_back(op);
     PutI16(g, x);
     PutI16(g, y);
 }
 
-void BuilderLine(TQzeFontBuilder& b, int c, double x, double y) {
-    if (c < kFirstGlyphCode || c > 255) return;
-    std::vector<u8>& g = b.glyphBytes[c - kFirstGlyphCode];
-    g.push_back(10);
-    PutI16(g, x);
-    PutI16(g, y);
-}
+}  // namespace
+
+void BuilderMove(TQzeFontBuilder& b, int c, double x, double y) { BuilderPoint(b, c, 11, x, y); }
+
+void BuilderLine(TQzeFontBuilder& b, int c, double x, double y) { BuilderPoint(b, c, 10, x, y); }
 
 std::string FontImage(TQzeFontBuilder& b) {
     std::string data;

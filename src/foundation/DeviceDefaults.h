@@ -4,22 +4,21 @@
 
 #include <string_view>
 
+#include "nc/DinIsoSettings.h"
 #include "platform/Pascal.h"
 
 namespace quor {
 
-constexpr int kDialectCount = 127;
-constexpr int kDialectNameLength = 21;    // names are blank-padded to this
-constexpr int kDialectNamesOffset = 2404; // record 14: 128 slots of 22 bytes
-constexpr int kDialectOptionsOffset = 5220; // record 14: 128 blocks of 26 bytes
-constexpr int kDialectOptionsSize = 26;
+// Record 14 is TDinIsoSettings (nc/DinIsoSettings.h); these name its parts.
+constexpr int kDialectCount = kDinIsoDialectCount;
+constexpr int kDialectNameLength = kDinIsoNameLength;  // names are blank-padded to this
+constexpr int kDialectNamesOffset = int(offsetof(TDinIsoSettings, DinIsoDialectNames));
+constexpr int kDialectOptionsOffset = int(offsetof(TDinIsoSettings, DialectOptions));
+constexpr int kDialectOptionsSize = int(sizeof(TDinIsoDialectOptions));
 
 // Default name of dialect d (0..126) as stored, Windows-1252 bytes without
-// the padding; empty outside the range.
+// the padding; empty outside the range. Same as DefaultDinIsoDialectName.
 std::string_view DefaultDialectName(int d);
-
-// The editor program of the isel hand-off (record 14 at 560).
-constexpr const char* kIselEditorPath = "\\opt\\EdiTasc\\EtOpen";
 
 void DefaultSerialDeviceParams();   // record 2
 void DefaultDinIsoParams();         // record 14

@@ -146,7 +146,10 @@ void SeekChannelEnd(i32 channel) {
     }
 }
 
-void ReadChannel(i32 channel, i32 n, i32& count) {
+namespace {
+
+// Reads and writes move the same blocks; only the direction differs.
+void TransferChannel(i32 channel, i32 n, i32& count, bool write) {
     if (channel == 0) return;
     if (IsDisk(channel)) {
         TChannelMode m = ChannelModes[channel];
@@ -158,35 +161,23 @@ void ReadChannel(i32 channel, i32 n, i32& count) {
             return;
         }
         u16 done = 0;
-        BlockRead(FileChannels[channel], buf, u16(Clamp(n, cap)), done);
+        if (write) BlockWrite(FileChannels[channel], buf, u16(Clamp(n, cap)), done);
+        else BlockRead(FileChannels[channel], buf, u16(Clamp(n, cap)), done);
         count = done;
     } else if (IsRam(channel) && RamChannels[channel].file && VectorBuf13) {
-        RamFileRead(*RamChannels[channel].file, VectorBuf13, Clamp(n, kSharedBufferRecords), count);
+        TRamFile& f = *RamChannels[channel].file;
+        if (write) RamFileWrite(f, VectorBuf13, Clamp(n, kSharedBufferRecords), count);
+        else RamFileRead(f, VectorBuf13, Clamp(n, kSharedBufferRecords), count);
     } else {
         count = 0;
     }
 }
 
-void WriteChannel(i32 channel, i32 n, i32& count) {
-    if (channel == 0) return;
-    if (IsDisk(channel)) {
-        TChannelMode m = ChannelModes[channel];
-        if (m == 5 || m == 6) return;
-        i32 cap = 0;
-        void* buf = BufferOf(m, cap);
-        if (!buf) {
-            count = 0;
-            return;
-        }
-        u16 done = 0;
-        BlockWrite(FileChannels[channel], buf, u16(Clamp(n, cap)), done);
-        count = done;
-    } else if (IsRam(channel) && RamChannels[channel].file && VectorBuf13) {
-        RamFileWrite(*RamChannels[channel].file, VectorBuf13, Clamp(n, kSharedBufferRecords), count);
-    } else {
-        count = 0;
-    }
-}
+}  // namespace
+
+void ReadChannel(i32 channel, i32 n, i32& count) { TransferChannel(channel, n, count, false); }
+
+void WriteChannel(i32 channel, i32 n, i32& count) { TransferChannel(channel, n, count, true); }
 
 void VectorBuffers(TChannelMode mode, bool allocate) {
     if (mode == 1 || mode == 2) {

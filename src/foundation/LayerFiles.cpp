@@ -253,16 +253,28 @@ bool RewriteInPlace(i32 ch, int mode, Change change, bool progress) {
     }
 }
 
+// Opens a vector file read/write with the block buffer of its mode; 0 when
+// it is no vector file or does not open.
+i32 OpenForRewrite(const std::string& name, int fileMode) {
+    if (!IsVectorMode(fileMode)) return 0;
+    i32 ch = 0;
+    OpenChannel(name, u8(fileMode), ch, 2);
+    if (ch != 0) VectorBuffers(u8(fileMode), true);
+    return ch;
+}
+
+void CloseRewritten(i32 ch, int fileMode) {
+    CloseChannel(ch);
+    VectorBuffers(u8(fileMode), false);
+}
+
 }  // namespace
 
 void TransformVectorFile(const std::string& name, const TVectorRecord& centre,
                          const TVectorRecord& param, int mode) {
     const int fileMode = FileModeOfName(name);
-    if (!IsVectorMode(fileMode)) return;
-    i32 ch = 0;
-    OpenChannel(name, u8(fileMode), ch, 2);
+    const i32 ch = OpenForRewrite(name, fileMode);
     if (ch == 0) return;
-    VectorBuffers(u8(fileMode), true);
     if (TransformProgressHooks.start) TransformProgressHooks.start(FileRecordCount(name));
     const bool extents = mode == 1 || mode == 4;
     const bool ok = RewriteInPlace(
@@ -277,18 +289,14 @@ void TransformVectorFile(const std::string& name, const TVectorRecord& centre,
             r.y = y;
         },
         true);
-    CloseChannel(ch);
-    VectorBuffers(u8(fileMode), false);
+    CloseRewritten(ch, fileMode);
     if (!ok) ShowErrorNumber(8);
 }
 
 void RotateVectorFile(const std::string& name, const TVectorRecord& centre, f64 angle) {
     const int fileMode = FileModeOfName(name);
-    if (!IsVectorMode(fileMode)) return;
-    i32 ch = 0;
-    OpenChannel(name, u8(fileMode), ch, 2);
+    const i32 ch = OpenForRewrite(name, fileMode);
     if (ch == 0) return;
-    VectorBuffers(u8(fileMode), true);
     i32 got = 0;
     ReadChannel(ch, 2, got);
     const bool leadingExtent =
@@ -313,8 +321,7 @@ void RotateVectorFile(const std::string& name, const TVectorRecord& centre, f64 
         extent.max.value = 0.0f;
         WriteFileExtent(extent, u8(fileMode), ch);
     }
-    CloseChannel(ch);
-    VectorBuffers(u8(fileMode), false);
+    CloseRewritten(ch, fileMode);
 }
 
 void CountLayerRecordsOf(int n) {

@@ -7,6 +7,7 @@
 
 #include "foundation/CamState.h"
 #include "foundation/CurveFlattening.h"
+#include "foundation/FileChannels.h"
 #include "foundation/GuardedFiles.h"
 #include "foundation/LayerFiles.h"
 #include "foundation/MessageTexts.h"
@@ -219,16 +220,7 @@ i64 FoundSize(const std::string& name) {
 }
 
 // Reads a whole parameter file into the block; true when all of it arrived.
-bool ReadParamFile(const std::string& name, u8* block) {
-    TFile f;
-    Assign(f, name);
-    Reset(f, 1, 0);
-    if (!f.IsOpen()) return false;
-    i32 done = 0;
-    BlockRdL(f, block, kParamBlockSize, done);
-    Close(f);
-    return done == kParamBlockSize;
-}
+bool ReadParamFile(const std::string& name, u8* block) { return ReadFileHead(name, block, kParamBlockSize); }
 
 // Writes the block as the backup file and flushes it to the disk.
 void WriteBackupFile(const u8* block) {

@@ -1,6 +1,8 @@
 // Little-endian writes into a zeroed settings record at byte offsets. The
 // defaults of the parameter store are built this way, so that they do not
 // depend on the structs the owning subsystems define over the same bytes.
+// Record 14 is the exception: it is filled through TDinIsoSettings, so that
+// its layout and its dialect table stand in one place.
 #pragma once
 
 #include <cstdlib>

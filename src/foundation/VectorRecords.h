@@ -55,6 +55,15 @@ inline i32 RecordInt(const TVectorRecord& r) {
 }
 inline void SetRecordInt(TVectorRecord& r, i32 v) { std::memcpy(&r.value, &v, 4); }
 
+// The name piece of a kind-152/153 tool header record: a short string of
+// capacity 11 in bytes 1-12, of which the first 10 characters count.
+inline std::string_view RecordNamePiece(const TVectorRecord& r) {
+    const char* bytes = reinterpret_cast<const char*>(&r) + 1;
+    std::size_t len = u8(bytes[0]);
+    if (len > 10) len = 10;
+    return std::string_view(bytes + 1, len);
+}
+
 inline TVectorRecord MakeRecord(u8 kind, f32 x, f32 y, f32 value = 0.0f) {
     TVectorRecord r;
     r.kind = kind;

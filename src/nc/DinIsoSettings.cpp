@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/DeviceDefaults.h"
 #include "foundation/ParamPaths.h"
 
 namespace quor {

@@ -139,13 +139,17 @@ static_assert(std::is_trivially_copyable_v<TDinIsoSettings>);
 constexpr int kDinIsoSettingsRecord = 14;
 constexpr int kDinIsoSettingsSize = int(sizeof(TDinIsoSettings));
 
+// The editor program of the isel hand-off (IselEditascPath by default).
+constexpr const char* kIselEditorPath = "\\opt\\EdiTasc\\EtOpen";
+
 // The name of dialect d as the defaults store it (Windows-1252, not padded);
 // empty for numbers outside 0..126.
 std::string_view DefaultDinIsoDialectName(TDinIsoDialect d);
 
 // Fills s with the default settings. programDir is the program directory
 // with its trailing backslash; drive prefixes are the root "\" and the isel
-// editor is its Linux equivalent, as in the parameter store's defaults.
+// editor is its Linux equivalent. The parameter store's defaults of record 14
+// (DefaultDinIsoParams) are built by this routine.
 void BuildDinIsoDefaults(TDinIsoSettings& s, std::string_view programDir);
 
 // Slot d of the stored names (blank-padded as stored); empty for d outside

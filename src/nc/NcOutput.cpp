@@ -146,19 +146,6 @@ void BeginJobScan(TNcExportContext& ctx, TJobScanState& st) {
     ctx.HasAuxAxes = false;
 }
 
-namespace {
-
-// The name piece of a kind-152/153 record: a short string of capacity 11
-// in bytes 1-12, of which the first 10 characters count.
-std::string_view RecordNamePiece(const TVectorRecord& r) {
-    const char* bytes = reinterpret_cast<const char*>(&r) + 1;
-    std::size_t len = u8(bytes[0]);
-    if (len > 10) len = 10;
-    return std::string_view(bytes + 1, len);
-}
-
-}  // namespace
-
 void ScanJobRecords(TNcExportContext& ctx, TJobScanState& st, const TVectorRecord* recs, int count) {
     for (int i = 0; i < count; ++i) {
         const TVectorRecord r = recs[i];

@@ -37,14 +37,6 @@ bool ReliefStartUsable(const TToolRecord& t) {
            t.Spd > 1000.0f;
 }
 
-// Name characters from a header record's string (bytes 1..12).
-std::string HeaderString(const TVectorRecord& rec) {
-    u8 raw[12];
-    std::memcpy(raw, reinterpret_cast<const u8*>(&rec) + 1, 12);
-    int len = raw[0] > 11 ? 11 : raw[0];
-    return std::string(reinterpret_cast<const char*>(raw + 1), std::size_t(len));
-}
-
 void PutHeaderString(TVectorRecord& rec, std::string_view s) {
     u8 raw[12] = {};
     std::size_t n = s.size() > 10 ? 10 : s.size();
@@ -250,10 +242,10 @@ void DecodeToolHeaderRecord(const TVectorRecord& rec, TToolRecord& tool) {
             tool.colour = RgbToDosColor(u32(RecordInt(rec)));
             break;
         case 152:
-            tool.Nam = HeaderString(rec).substr(0, 10);
+            tool.Nam = RecordNamePiece(rec);
             break;
         case 153:
-            tool.Nam = tool.Nam.Str() + HeaderString(rec).substr(0, 10);
+            tool.Nam = tool.Nam.Str() + std::string(RecordNamePiece(rec));
             break;
         case 155:
             tool.pathKind = ByteFromFloat(rec.x);

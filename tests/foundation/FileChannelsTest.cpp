@@ -12,24 +12,15 @@
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
+#include "VectorBufferFixture.h"
 
 using namespace quor;
 using quor::test::BoxRecorder;
 
 namespace {
 
-class Channels : public quor::test::RunDirTest {
+class Channels : public quor::test::VectorBufferTest {
 protected:
-    void SetUp() override {
-        RunDirTest::SetUp();
-        VectorBuffers(1, true);
-        VectorBuffers(3, true);
-    }
-    void TearDown() override {
-        VectorBuffers(1, false);
-        VectorBuffers(3, false);
-        RunDirTest::TearDown();
-    }
     std::string Log() { return ReadAll(RunPath("MENUREC.TXT")); }
 };
 

@@ -9,23 +9,14 @@
 #include "foundation/VectorRecords.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
+#include "VectorBufferFixture.h"
 
 using namespace quor;
 
 namespace {
 
-class VectorFiles : public quor::test::RunDirTest {
+class VectorFiles : public quor::test::VectorBufferTest {
 protected:
-    void SetUp() override {
-        RunDirTest::SetUp();
-        VectorBuffers(1, true);
-        VectorBuffers(3, true);
-    }
-    void TearDown() override {
-        VectorBuffers(1, false);
-        VectorBuffers(3, false);
-        RunDirTest::TearDown();
-    }
     void Write13(const std::string& name, const std::vector<TVectorRecord>& recs) {
         WriteAll(RunPath(name), std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * 13));
     }
