@@ -20,11 +20,17 @@
 #include "foundation/MouseCursor.h"
 #include "foundation/PlatformHelpers.h"
 #include "foundation/PocketCalculator.h"
+#include "foundation/Progress.h"
 #include "foundation/ProgramDirs.h"
 #include "foundation/ScreenImages.h"
 #include "foundation/ScreenState.h"
 #include "foundation/Sounds.h"
 #include "foundation/SystemBoxes.h"
+#include "foundation/ScreenAreas.h"
+#include "foundation/View.h"
+#include "foundation/ViewCursor.h"
+#include "foundation/ViewDraw.h"
+#include "foundation/ViewFurniture.h"
 #include "platform/PascalFile.h"
 #include "relief_workspace/ReliefWorkspaceState.h"
 #include "shell/CommandState.h"
@@ -72,6 +78,12 @@ const ModuleEntry kModules[] = {
     {"LayerColors", InitLayerColors, nullptr},
     {"LayerFiles", InitLayerFiles, nullptr},
     {"ParamStore", InitParamStore, InitParamStore},
+    {"ScreenAreas", InitScreenAreas, nullptr},
+    {"ViewFurniture", InitViewFurniture, nullptr},
+    {"View", InitView, nullptr},
+    {"ViewDraw", InitViewDraw, nullptr},
+    {"Progress", InitProgress, nullptr},
+    {"ViewCursor", InitViewCursor, nullptr},
     {"CorrFiles", InitCorrFiles, nullptr},
     {"CorrectionPrep", InitCorrectionPrep, nullptr},
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
