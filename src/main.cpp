@@ -33,6 +33,16 @@ void CloseBackendOnHalt(int) {
     quor::ReleaseInstanceLock();
 }
 
+// A display server to open the window on (or a video driver chosen
+// explicitly, as the tests do).
+bool HasDisplay() {
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* s = std::getenv(v);
+        if (s && *s) return true;
+    }
+    return false;
+}
+
 std::string ExecutablePath() {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -68,13 +78,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quor: %s\n", whyNot.c_str());
         return kExitAlreadyRunning;
     }
+    const bool headless = opt.headless || !opt.script.empty();
+    if (!headless && !HasDisplay()) {
+        std::fprintf(stderr, "quor: no display (DISPLAY is not set); run it on a desktop, or under a virtual display: "
+                             "xvfb-run -a bash scripts/run.sh\n");
+        ReleaseInstanceLock();
+        return kExitNoWindow;
+    }
     gBackend = MakeProgramBackend(opt.headless, opt.script, &error);
     if (!gBackend) {
         if (!opt.headless)
-            std::fprintf(stderr,
-                         "quor: no display to open the window on (%s); start it on a desktop, or under a virtual "
-                         "display: xvfb-run -a bash scripts/run.sh\n",
-                         error.c_str());
+            std::fprintf(stderr, "quor: the window cannot be opened (%s); run it under a virtual display: "
+                                 "xvfb-run -a bash scripts/run.sh\n", error.c_str());
         else
             std::fprintf(stderr, "quor: %s\n", error.c_str());
         ReleaseInstanceLock();

@@ -15,6 +15,7 @@
 #include "foundation/ScreenAreas.h"
 #include "foundation/ScreenState.h"
 #include "foundation/View.h"
+#include "foundation/ViewFurniture.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "shell/ScreenLayout.h"
@@ -80,9 +81,7 @@ constexpr TDispatchEntry kDispatch[] = {
 // Codes inside an entry's range that have no handler of their own.
 bool IsGapCode(TCommandCode c) {
     switch (c) {
-    case 82: case 650: case 651: case 652: case 653: case 654: case 655: case 656: case 657: case 658:
-    case 659: case 859: case 860: case 861: case 1383 - 1000: case 3187: case 3188: case 3191: case 3193:
-        return true;
+    case 602: case 603: case 605: case 608: case 609: return true;
     default: return false;
     }
 }
@@ -102,10 +101,25 @@ void RedrawViewCommand() { RedrawCurrentView(); }
 void SelectMenuCommand() { SelectMenu(i16(CurrentCommand - 9900)); }
 void QuitCommand() { ConfirmQuit(); }
 
+// The layer under the cursor in the layer column becomes the current one;
+// the selection goes back into the layer it came from.
+void PickLayerFromBar() {
+    const i32 d = (CursorPosY - LayerListRect.top) / 20;
+    if (CursorPosY < LayerListRect.top || d > LayerCount) return;
+    if (d != CurrentLayer) {
+        if (ShellServices.mergeSelection) ShellServices.mergeSelection();
+        CurrentLayer = u8(d);
+        CountCurrentLayerRecords();
+    }
+    LogCommand(0, "AktLayer# " + std::to_string(d));
+    if (LayerListRect.visible) DrawLayerList();
+}
+
 TCommandHandler ShellHandlerOf(TCommandCode code) {
     switch (code) {
     case 1: return RedrawViewCommand;
     case 9902: case 9919: return SelectMenuCommand;
+    case 7927: return PickLayerFromBar;
     case 9999: return QuitCommand;
     default: return nullptr;
     }

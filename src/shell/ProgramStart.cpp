@@ -181,6 +181,8 @@ void InitProgramStart() {
     DrawingWorkspaceActive = 0;
     gPreviousExit = nullptr;
     gWriteTestFailed = false;
+    ProgramFolder.clear();
+    CommandLineDocument.clear();
 }
 
 // ---- Directories ---------------------------------------------------------------
