@@ -198,6 +198,41 @@ TEST_F(ProgramRun, QuitAnsweredNoKeepsTheProgramRunning) {
     EXPECT_EQ(ReadAll(RunPath("QUOR.PAR")).size(), std::size_t(kParamBlockSize));
 }
 
+// A workspace command that leaves 9998 and then one that leaves 9999: the
+// first does not end the main loop, the second ends it without the
+// question. The session's run time is taken into whole seconds at exit.
+int WorkspaceRuns = 0;
+void LeavingWorkspace() {
+    ++WorkspaceRuns;
+    if (WorkspaceRuns == 1) {
+        CurrentCommand = 9998;
+        return;
+    }
+    u8* r0 = ParamBlock + ParamRecordOffset(0);
+    const i32 ms = 1999, total = 5;
+    std::memcpy(r0 + 48, &ms, 4);
+    std::memcpy(r0 + 52, &total, 4);
+    CurrentCommand = 9999;
+}
+
+TEST_F(ProgramRun, WorkspaceCodesEndTheLoopOnlyWith9999) {
+    WriteParams(1, 0);
+    WorkspaceRuns = 0;
+    RegisterCommandHandler(3011, 3011, LeavingWorkspace);
+    const int code = Run(std::string(kStartAnswers) +
+                         "wait 2500\nkey Alt+F\nwait 50\nkey O\nwait 50\nkey O\nwait 50\nkey O\nwait 50\n");
+    RegisterCommandHandler(3011, 3011, nullptr);
+    EXPECT_EQ(code, kExitNormal);
+    EXPECT_EQ(WorkspaceRuns, 2);
+    const std::string par = ReadAll(RunPath("QUOR.PAR"));
+    ASSERT_EQ(par.size(), std::size_t(kParamBlockSize));
+    i32 ms, total;
+    std::memcpy(&ms, par.data() + ParamRecordOffset(0) + 48, 4);
+    std::memcpy(&total, par.data() + ParamRecordOffset(0) + 52, 4);
+    EXPECT_EQ(ms, 0);
+    EXPECT_EQ(total, 6);
+}
+
 std::vector<f32> ScalesSeen;
 void RecordScale() { ScalesSeen.push_back(ViewScaleX); }
 
