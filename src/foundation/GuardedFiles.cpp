@@ -50,6 +50,9 @@ void Assign(TFile& f, std::string_view name) {
     if (name.empty()) {
         CamError = kErrReadLn;
         LogCommand(0, "Assign(\"leer\")");
+        // A reused file variable must not go on naming its last file: a
+        // following Rewrite would empty that file.
+        if (!f.IsOpen()) f.name.clear();
         return;
     }
     sys::Assign(f, name);
@@ -97,11 +100,12 @@ void ReName(TFile& f, std::string_view newName) {
 
 void ReNameFile(std::string_view oldName, std::string_view newName) {
     // Erase an existing target first, unless it is the source itself under
-    // another spelling (names resolve without case).
+    // another spelling (names resolve without case), or there is no source
+    // to take its place (the target would be lost for nothing).
     std::string oldOs, newOs;
     bool same = sys::ToOsPath(oldName, false, oldOs) == 0 && sys::ToOsPath(newName, false, newOs) == 0 &&
                 oldOs == newOs;
-    if (!same && sys::FileExists(newName)) {
+    if (!same && sys::FileExists(oldName) && sys::FileExists(newName)) {
         TFile target;
         Assign(target, newName);
         Erase(target);

@@ -162,6 +162,7 @@ void CreateMainWindow(u32, i16) {
     CurrentColorCode = 0;
     ButtonCode = 0;
     b->SetCursor(SysCursor::Arrow);
+    b->SetTitle("");  // the title routine sets it during start-up
 }
 
 void DestroyMainWindow() {

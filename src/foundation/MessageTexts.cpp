@@ -109,8 +109,11 @@ void ShowError(std::string_view text) {
 
 void AppendToTextBuffer(char* buffer, i16& length, std::string_view text) {
     int n = int(text.size());
-    if (length + n >= kTextBufferSize) n = kTextBufferSize - 1 - length;
-    if (n <= 0) return;
+    if (length + n >= kTextBufferSize) {
+        n = kTextBufferSize - 1 - length;
+        if (n <= 0) return;
+    }
+    if (length < 0) return;
     std::memcpy(buffer + length, text.data(), std::size_t(n));
     length = i16(length + n);
     buffer[length] = '\0';

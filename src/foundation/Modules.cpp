@@ -4,6 +4,9 @@
 
 #include "foundation/Bitmaps.h"
 #include "foundation/CamState.h"
+#include "fonts/GlyphDecode.h"
+#include "fonts/QzeFont.h"
+#include "fonts/TextStore.h"
 #include "foundation/Clipboard.h"
 #include "foundation/ColorScheme.h"
 #include "foundation/CurveFlattening.h"
@@ -31,6 +34,7 @@
 #include "foundation/ViewCursor.h"
 #include "foundation/ViewDraw.h"
 #include "foundation/ViewFurniture.h"
+#include "nc/NcOutput.h"
 #include "platform/PascalFile.h"
 #include "relief_workspace/ReliefWorkspaceState.h"
 #include "shell/CommandState.h"
@@ -42,6 +46,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ReadCommand.h"
 #include "shell/ScreenLayout.h"
+#include "toolpath/CamInput.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/RadiusCorrection.h"
@@ -93,6 +98,10 @@ const ModuleEntry kModules[] = {
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"PocketCalculator", InitPocketCalculator, nullptr},
+    {"QzeFont", InitFontCache, FreeFontCache},
+    {"GlyphDecode", InitGlyphDecode, nullptr},
+    {"TextStore", InitTextStore, nullptr},
+    {"NcOutput", InitNcOutput, nullptr},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ReliefWorkspaceState", InitReliefWorkspaceState, nullptr},
     {"CommandState", InitCommandState, nullptr},
@@ -104,6 +113,7 @@ const ModuleEntry kModules[] = {
     {"ReadCommand", InitReadCommand, nullptr},
     {"MainLoop", InitMainLoop, nullptr},
     {"ProgramStart", InitProgramStart, nullptr},
+    {"CamInput", InitCamInput, nullptr},
 };
 
 }  // namespace

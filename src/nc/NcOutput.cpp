@@ -2,11 +2,18 @@
 
 #include <cstring>
 
+#include "foundation/DrawLayer.h"
 #include "foundation/GuardedFiles.h"
 #include "foundation/LayerColors.h"
+#include "foundation/MainWindow.h"
+#include "foundation/MessageTexts.h"
 #include "foundation/ToolDefaults.h"
 
 namespace quor {
+
+NcYesNoSource NcAskYesNoHook = nullptr;
+
+void InitNcOutput() { NcAskYesNoHook = nullptr; }
 
 namespace {
 
@@ -267,6 +274,15 @@ void WriteNcLine(std::string_view text, TNcExportContext& ctx) {
     std::memcpy(line + len, end.data(), end.size());
     len += int(end.size());
     AppendNcText(std::string_view(line, std::size_t(len)), ctx);
+}
+
+bool NcAbortRequested() {
+    if (!KeyPressed()) return false;
+    if (ReadKey() != 27) return false;
+    ShowErrorNumber(29);
+    const bool yes = NcAskYesNoHook ? NcAskYesNoHook() : false;
+    SetDrawMode(kRopCopy, 13);
+    return yes;
 }
 
 }  // namespace quor

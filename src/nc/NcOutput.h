@@ -46,6 +46,17 @@ void BeginJobScan(TNcExportContext& ctx, TJobScanState& st);
 void ScanJobRecords(TNcExportContext& ctx, TJobScanState& st, const TVectorRecord* recs, int count);
 void EndJobScan(TNcExportContext& ctx, TJobScanState& st);
 
+// The writer's own Esc test, once after each block of job records: a
+// waiting key other than Esc is dropped (false); Esc shows message 29 and
+// gives the yes/no answer. Unlike the general Esc test it neither sets
+// CamError nor logs.
+bool NcAbortRequested();
+// The yes/no key reader the Esc test asks; set by the view layer. Without
+// one the question cannot be answered and the export goes on.
+using NcYesNoSource = bool (*)();
+extern NcYesNoSource NcAskYesNoHook;
+void InitNcOutput();
+
 // Writes one complete line: one leading blank of text dropped, nothing for
 // an empty text; an over-long text is cut so that the line end stays.
 void WriteNcLine(std::string_view text, TNcExportContext& ctx);

@@ -326,10 +326,17 @@ void Ellipse(Context& c, i32 l, i32 t, i32 r, i32 b) {
     if (!ClipBox(c, cl, ct, cr, cb)) return;
     i64 L0 = i64(l) + c.orgX, T0 = i64(t) + c.orgY, R0 = i64(r) + c.orgX, B0 = i64(b) + c.orgY;
     if (R0 - L0 > 65536 || B0 - T0 > 65536) return;  // beyond any screen
-    std::vector<i64> Ls, Rs;
-    EllipseSpans(L0, T0, R0, B0, Ls, Rs);
-    i64 rows = B0 - T0;
     bool pen = c.pen.style != kPenNull;
+    i32 w = pen ? std::clamp(c.pen.width, 1, 3) : 1;
+    // A wide pen grows the outline around the box: (w - 1) / 2 outwards on
+    // the left and top, w / 2 on the right and bottom.
+    i64 lo = (w - 1) / 2, hi = w / 2;
+    L0 -= lo; T0 -= lo; R0 += hi; B0 += hi;
+    std::vector<i64> Ls, Rs, IL, IR;
+    EllipseSpans(L0, T0, R0, B0, Ls, Rs);
+    bool inner = w > 1 && R0 - L0 > 2 * w && B0 - T0 > 2 * w;
+    if (inner) EllipseSpans(L0 + w, T0 + w, R0 - w, B0 - w, IL, IR);
+    i64 rows = B0 - T0;
     for (i64 k = 0; k < rows; ++k) {
         i64 y = T0 + k;
         if (y < ct || y > cb) continue;
@@ -339,14 +346,17 @@ void Ellipse(Context& c, i32 l, i32 t, i32 r, i32 b) {
             if (fa <= fz) FillSpanBrush(c, i32(y), i32(fa), i32(fz));
             continue;
         }
-        // Interior: inside this row's span and the spans of both neighbours.
-        i64 ia = a + 1, iz = z - 1;
-        if (k == 0 || k == rows - 1) {
-            ia = 1;
-            iz = 0;
-        } else {
-            ia = std::max({ia, Ls[std::size_t(k - 1)], Ls[std::size_t(k + 1)]});
-            iz = std::min({iz, Rs[std::size_t(k - 1)], Rs[std::size_t(k + 1)]});
+        // Interior: with a one-pixel pen, inside this row's span and the
+        // spans of both neighbours; with a wide pen, the inner ellipse.
+        i64 ia = 1, iz = 0;
+        if (w == 1) {
+            if (k > 0 && k < rows - 1) {
+                ia = std::max({a + 1, Ls[std::size_t(k - 1)], Ls[std::size_t(k + 1)]});
+                iz = std::min({z - 1, Rs[std::size_t(k - 1)], Rs[std::size_t(k + 1)]});
+            }
+        } else if (inner && k >= w && k < rows - w) {
+            ia = IL[std::size_t(k - w)];
+            iz = IR[std::size_t(k - w)];
         }
         auto penSpan = [&](i64 p, i64 q) {
             p = std::max<i64>(p, cl);

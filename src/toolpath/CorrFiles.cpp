@@ -15,6 +15,8 @@ CorrEscHook gEscHook = nullptr;
 CorrProgressHook gBeginPartHook = nullptr;
 CorrProgressHook gShowHook = nullptr;
 CorrDrawModeHook gDrawModeHook = nullptr;
+CorrPenHook gMoveToHook = nullptr;
+CorrPenHook gLineToHook = nullptr;
 
 }  // namespace
 
@@ -102,6 +104,13 @@ bool WorkFile::Seek(i64 record) {
     return IOResult() == 0;
 }
 
+i64 WorkFile::Size() {
+    if (!f_.IsOpen()) return 0;
+    IOResult();
+    i64 n = sys::FileSize(f_);
+    return IOResult() == 0 ? n : 0;
+}
+
 bool WorkFile::Close() {
     if (!f_.IsOpen()) return true;
     if (family_ == CorrIoFamily::Checked) {
@@ -172,6 +181,10 @@ void SetCorrectionProgressHooks(CorrProgressHook beginPart, CorrProgressHook sho
     gShowHook = show;
 }
 void SetCorrectionDrawModeHook(CorrDrawModeHook hook) { gDrawModeHook = hook; }
+void SetCorrectionPenHooks(CorrPenHook moveTo, CorrPenHook lineTo) {
+    gMoveToHook = moveTo;
+    gLineToHook = lineTo;
+}
 
 bool CorrEscPressed() {
     if (!gEscHook || !gEscHook()) return false;
@@ -181,6 +194,8 @@ bool CorrEscPressed() {
 void CorrProgressBeginPart(i32 total) { if (gBeginPartHook) gBeginPartHook(total); }
 void CorrProgressShow(i32 position) { if (gShowHook) gShowHook(position); }
 void CorrSetDrawMode(i32 mode, i32 colour) { if (gDrawModeHook) gDrawModeHook(mode, colour); }
+void CorrMoveTo(f64 x, f64 y) { if (gMoveToHook) gMoveToHook(x, y); }
+void CorrLineTo(f64 x, f64 y) { if (gLineToHook) gLineToHook(x, y); }
 
 void InitCorrFiles() {
     CorrIoState = 0;
@@ -188,6 +203,8 @@ void InitCorrFiles() {
     gBeginPartHook = nullptr;
     gShowHook = nullptr;
     gDrawModeHook = nullptr;
+    gMoveToHook = nullptr;
+    gLineToHook = nullptr;
 }
 
 }  // namespace quor

@@ -87,6 +87,8 @@ public:
     i32 BlockWrite(const void* records, i32 count);
     i32 BlockRead(void* records, i32 count);
     bool Seek(i64 record);
+    // Size in records; 0 when it cannot be taken.
+    i64 Size();
     bool Close();
     bool Erase();
     bool IsOpen() const { return f_.IsOpen(); }
@@ -134,14 +136,19 @@ std::vector<TVectorRecord> LoadCorrectionInput(const std::string& name);
 using CorrEscHook = bool (*)();
 using CorrProgressHook = void (*)(i32 value);
 using CorrDrawModeHook = void (*)(i32 mode, i32 colour);
+using CorrPenHook = void (*)(f64 x, f64 y);
 void SetCorrectionEscHook(CorrEscHook hook);
 void SetCorrectionProgressHooks(CorrProgressHook beginPart, CorrProgressHook show);
 void SetCorrectionDrawModeHook(CorrDrawModeHook hook);
+// Pen moves of the view in world coordinates (move to, line to).
+void SetCorrectionPenHooks(CorrPenHook moveTo, CorrPenHook lineTo);
 // Polls Esc; a confirmed abort sets CamError 1.
 bool CorrEscPressed();
 void CorrProgressBeginPart(i32 total);
 void CorrProgressShow(i32 position);
 void CorrSetDrawMode(i32 mode, i32 colour);
+void CorrMoveTo(f64 x, f64 y);
+void CorrLineTo(f64 x, f64 y);
 
 // Raster operation "copy" of the drawing mode.
 constexpr i32 kDrawModeCopy = 13;

@@ -119,6 +119,22 @@ TEST_F(Channels, AStaleErrorDoesNotFailAGoodOpen) {
     CloseChannel(ch);
 }
 
+TEST_F(Channels, AnEmptyNameNeverReachesTheSlotsLastFile) {
+    BoxRecorder boxes;
+    i32 ch = 0;
+    OpenChannel("keep.tmp", 2, ch, 0);
+    ASSERT_EQ(ch, 1);
+    i32 count = 0;
+    WriteChannel(ch, 10, count);
+    CloseChannel(ch);
+    // Slot 1 is reused: the empty name must not create (and so empty) keep.tmp.
+    OpenChannel("", 2, ch, 0);
+    EXPECT_EQ(ch, 0);
+    EXPECT_EQ(CamError, 1);
+    EXPECT_EQ(ReadAll(RunPath("keep.tmp")).size(), 130u);
+    EXPECT_EQ(ChannelModes[1], 0);
+}
+
 TEST_F(Channels, ModesByNameAndInvalidModes) {
     struct Case { const char* name; TChannelMode mode; };
     const Case cases[] = {{"a.tm1", 1}, {"A.Q2R", 3}, {"VEKAR1.TMP", 1}, {"x.rlf", 9}, {"x.QRL", 11},

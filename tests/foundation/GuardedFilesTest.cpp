@@ -188,6 +188,10 @@ TEST_F(GuardedFiles, ReNameFileReplacesTheTargetButNeverItself) {
     ReNameFile("B.TMP", "b.Tmp");  // the same file under another spelling
     EXPECT_EQ(CamError, 0);
     EXPECT_EQ(ReadAll(RunPath("b.Tmp")), "new");
+    // Without a source the move fails and the target stays.
+    ReNameFile("GONE.TMP", "b.Tmp");
+    EXPECT_EQ(CamError, 1006);
+    EXPECT_EQ(ReadAll(RunPath("b.Tmp")), "new");
 }
 
 TEST_F(GuardedFiles, LineReaders) {

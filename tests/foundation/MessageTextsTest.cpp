@@ -158,6 +158,11 @@ TEST(TextBuffer, AppendStaysZeroTerminated) {
     EXPECT_EQ(buf[1023], '\0');
     AppendToTextBuffer(buf, len, "more");
     EXPECT_EQ(len, 1023);
+    // An empty text still ends the buffer after the characters in use.
+    len = 7;
+    AppendToTextBuffer(buf, len, "");
+    EXPECT_EQ(len, 7);
+    EXPECT_EQ(buf[7], '\0');
 }
 
 TEST(MakeTexts, EncodesAndRefusesBadSources) {

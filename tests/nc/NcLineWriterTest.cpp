@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CamState.h"
+#include "foundation/MainWindow.h"
+#include "foundation/MessageTexts.h"
 #include "nc/NcOutput.h"
 #include "NcTestSupport.h"
 
@@ -140,6 +143,41 @@ TEST(NcLineWriter, AppendCountsBytesWithoutPrefixOrEnd) {
     EXPECT_EQ(Buffered(*ctx), "G1 X1\r\n");
     EXPECT_EQ(ctx->BytesWritten, 7);
     EXPECT_EQ(ctx->BlockNumber, 1);
+}
+
+TEST(NcLineWriter, AbortTestAsksOnlyForEsc) {
+    struct Case {
+        std::vector<u8> keys;
+        NcYesNoSource answer;
+        bool abort;
+        int keysLeft;
+    };
+    const NcYesNoSource yes = [] { return true; };
+    const NcYesNoSource no = [] { return false; };
+    const Case cases[] = {
+        {{}, yes, false, 0},           // no key waiting
+        {{'A', 27}, yes, false, 1},    // another key is dropped, Esc stays for the next test
+        {{27}, yes, true, 0},
+        {{27}, no, false, 0},
+        {{27}, nullptr, false, 0},     // nobody to answer: the export goes on
+    };
+    QuietMode = true;
+    for (const Case& c : cases) {
+        ClearKeyBuffer();
+        for (u8 k : c.keys) PushKey(k);
+        NcAskYesNoHook = c.answer;
+        CamError = 0;
+        EXPECT_EQ(NcAbortRequested(), c.abort) << c.keys.size();
+        EXPECT_EQ(CamError, 0) << "the writer's own test sets no error";
+        int left = 0;
+        while (KeyPressed() && left < 20) {
+            ReadKey();
+            ++left;
+        }
+        EXPECT_EQ(left, c.keysLeft);
+    }
+    InitNcOutput();
+    QuietMode = false;
 }
 
 }  // namespace

@@ -203,6 +203,20 @@ TEST_F(Drawing, EllipsesFillInsideTheirBox) {
     EXPECT_EQ(Pixel(30, 25), 0x222222u);  // hollow
     GdiEllipseOutline(10, 10, 50, 40);
     EXPECT_TRUE(SameAs(before));
+    // A wider pen gives a wider ring, still each pixel once.
+    int ring[4] = {};
+    for (i16 w = 1; w <= 3; ++w) {
+        ClearScreen(0);
+        SetDrawMode(kRopXor, 5);
+        SetLineStyle(0, 0xFFFF, w);
+        GdiEllipseOutline(100, 60, 200, 160);
+        ring[w] = CountPixels(PalPixel(5), 0, 0, 319, 239);
+        EXPECT_EQ(Pixel(150, 110), 0u);
+        GdiEllipseOutline(100, 60, 200, 160);
+        EXPECT_EQ(CountPixels(0, 0, 0, 319, 239), 320 * 240) << w;
+    }
+    EXPECT_GT(ring[2], ring[1] * 3 / 2);
+    EXPECT_GT(ring[3], ring[2] * 5 / 4);
 }
 
 TEST_F(Drawing, PolygonsFillByAlternation) {
@@ -375,6 +389,47 @@ TEST_F(Drawing, OpaqueNarrowBoxFillsTheCellAndSizedTextGrows) {
     i32 small = TextWidthSmallSized("abc", 6, 14), big = TextWidthSmallSized("abc", 12, 28);
     EXPECT_GT(big, small + 8);
     EXPECT_EQ(TextWidthSmall("abc"), small);
+}
+
+}  // namespace
+
+namespace {
+
+// Clipping skips the invisible part of a line without moving its pixels:
+// every pixel agrees with a plain walk along the whole line.
+TEST(RasterLines, ClippedLinesMatchAPlainWalk) {
+    u32 seed = 12345;
+    auto rnd = [&](i32 lo, i32 hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + i32((seed >> 8) % u32(hi - lo + 1));
+    };
+    for (int k = 0; k < 150; ++k) {
+        i32 x1 = rnd(-2000, 2000), y1 = rnd(-2000, 2000), x2 = rnd(-2000, 2000), y2 = rnd(-2000, 2000);
+        if (k % 4 == 0) { x1 = rnd(-20, 220); y1 = rnd(-20, 170); }
+        i32 w = k % 3 == 0 ? 3 : 1;
+        Image got(200, 150, 0), want(200, 150, 0);
+        gfx::Context c;
+        c.target = &got;
+        c.pen.width = w;
+        c.pen.color = 0xFFFFFF;
+        c.clipSet = true;
+        c.clipL = 10; c.clipT = 5; c.clipR = 189; c.clipB = 139;
+        gfx::MoveTo(c, x1, y1);
+        gfx::LineTo(c, x2, y2);
+        i64 dx = x2 - x1, dy = y2 - y1, adx = std::abs(dx), ady = std::abs(dy), n = std::max(adx, ady);
+        bool xMajor = adx >= ady;
+        for (i64 i = 0; i < n; ++i) {
+            i64 amaj = n, amin = xMajor ? ady : adx;
+            i64 off = (2 * i * amin + amaj) / (2 * amaj);
+            i64 x = xMajor ? x1 + (dx < 0 ? -i : i) : x1 + (dx < 0 ? -off : off);
+            i64 y = xMajor ? y1 + (dy < 0 ? -off : off) : y1 + (dy < 0 ? -i : i);
+            for (i32 d = -(w - 1) / 2; d <= w / 2; ++d) {
+                i64 px = xMajor ? x : x + d, py = xMajor ? y + d : y;
+                if (px >= 10 && px <= 189 && py >= 5 && py <= 139) want.Row(i32(py))[px] = 0xFFFFFF;
+            }
+        }
+        ASSERT_EQ(got.px, want.px) << x1 << "," << y1 << " -> " << x2 << "," << y2 << " width " << w;
+    }
 }
 
 }  // namespace

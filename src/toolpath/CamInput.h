@@ -1,0 +1,86 @@
+// The plumbing around every machining command: gathering its input into
+// VekAR1.TMP, and gathering the work-layer files of a workspace into one
+// vector file with their path blocks completed.
+#pragma once
+
+#include <string>
+
+#include "platform/Pascal.h"
+
+namespace quor {
+
+constexpr const char* kCamInputFile = "VekAR1.TMP";
+constexpr const char* kTextStoreFile = "HS01.TMP";
+
+// WriteLayersToFile flags.
+constexpr u16 kLayersFamilyMask = 0x07;     // 1 "WLayer" files, 2 "PLayer" files
+constexpr u16 kLayersAscending = 0x08;      // 0..15 instead of 15..0
+constexpr u16 kLayersTextLayerLast = 0x10;  // work layer 10 written last
+constexpr u16 kLayersAppend = 0x80;         // append instead of a new file
+constexpr u16 kLayersKeepView = 0x100;      // no view background repaint
+
+constexpr int kWorkLayerCount = 16;
+constexpr int kTextWorkLayer = 10;
+
+// Message numbers used here.
+constexpr u16 kMsgCamInputEmpty = 42;
+constexpr u16 kMsgCamInputSelection = 3738;
+constexpr u16 kMsgTakeOverCaption = 2080;
+constexpr u16 kMsgTakeOverLine1 = 2081;
+constexpr u16 kMsgTakeOverLine2 = 2082;
+constexpr u16 kMsgTakeOverAppend = 2083;
+constexpr u16 kMsgTakeOverReplace = 2084;
+constexpr u16 kMsgCancel = 609;
+
+// Services of the drawing, font, view and toolkit modules that this
+// plumbing calls. The owning modules install them at their initialisation;
+// an empty entry means the service is not there (nothing drawn, no texts
+// laid out, no selection, nothing picked).
+struct TCamInputServices {
+    // Selection flag of the drawing document.
+    bool (*selectionPresent)() = nullptr;
+    void (*setSelectionPresent)(bool) = nullptr;
+    // One line of the top strip.
+    void (*showInfoLine)(int line, const std::string& text, i16 colour, i16 background) = nullptr;
+    // Lays a text line of the store (header 379 bytes, line 160 bytes) out
+    // into vector records on an open channel, in a colour.
+    void (*textLineToVectors)(const u8* header, const u8* line, i32 channel, i16 colour) = nullptr;
+    // The graphic view: background repaint, pen colour, move and line.
+    void (*drawViewBackground)() = nullptr;
+    void (*viewSetColour)(i16 colour) = nullptr;
+    void (*viewMoveTo)(f32 x, f32 y) = nullptr;
+    void (*viewLineTo)(f32 x, f32 y) = nullptr;
+    // Layer chooser: true and the layer, false when cancelled.
+    bool (*pickLayer)(int start, int& layer) = nullptr;
+    // Three-button box: caption, lines, icons and captions; the chosen button.
+    int (*buttonMessageBox)(const std::string& caption, const std::string& text, const std::string icons[3],
+                            const std::string captions[3]) = nullptr;
+    // Undo level for one layer before it changes.
+    void (*saveUndoLayer)(int layer) = nullptr;
+};
+
+extern TCamInputServices CamInputServices;
+void InitCamInput();
+
+// Fills VekAR1.TMP with the command's input and returns its record count;
+// fewer than 2 records: message 42 and CamError 1.
+i32 PrepareCamInput();
+
+// Writes the layer's file (pen-up lines turned into moves) and its texts
+// laid out as vectors into a new file.
+void LayerWithTextsToFile(const std::string& fileName, i16 layer);
+
+// Gathers the work-layer files of a family into one file, completing each
+// file's path block (count, extent, end record).
+void WriteLayersToFile(const std::string& fileName, u16 flags);
+
+// 0x10 when record 7 says that work layer 10 goes last, else 0.
+u16 TextLayerLastFlag();
+
+// The file of work layer n in family 1 ("WLayer") or 2 ("PLayer").
+std::string WorkLayerFileName(int family, int n);
+
+// Takes the work layers of a family over into a drawing layer the user picks.
+void TakeOverWorkLayers(int family);
+
+}  // namespace quor

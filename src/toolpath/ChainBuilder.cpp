@@ -1,0 +1,336 @@
+#include "toolpath/ChainBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "foundation/CamState.h"
+#include "foundation/VectorRecords.h"
+#include "toolpath/CorrFiles.h"
+
+namespace quor {
+
+namespace {
+
+constexpr i32 kReadBlock = 5000;
+constexpr i32 kWriteBlock = 5000;
+constexpr i32 kMaxCompleted = kMaxPieces - 1;  // the last entry is kept for the piece open at the end
+constexpr f64 kNoCandidate = 10000.0;
+constexpr f32 kClosedInItself = 0.001f;
+constexpr i32 kErrNoData = 100;
+constexpr i32 kErrTooManyPieces = 101;
+constexpr i32 kErrPieceLeft = 102;
+constexpr u8 kFree = 0;
+constexpr u8 kTentative = 1;
+constexpr u8 kWritten = 255;
+
+struct P2 {
+    f32 x, y;
+};
+
+inline f64 Dist2(P2 a, P2 b) {
+    f64 dx = f64(a.x) - f64(b.x), dy = f64(a.y) - f64(b.y);
+    return dx * dx + dy * dy;
+}
+
+// Piece starts by cell, so that the nearest free start is found without
+// visiting every piece. Written pieces leave their cell.
+class StartGrid {
+public:
+    void Build(const std::vector<P2>& starts, const std::vector<P2>& ends, const std::vector<TPieceEntry>& table) {
+        f64 x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const auto* v : {&starts, &ends})
+            for (P2 p : *v) {
+                x0 = std::min(x0, f64(p.x));
+                y0 = std::min(y0, f64(p.y));
+                x1 = std::max(x1, f64(p.x));
+                y1 = std::max(y1, f64(p.y));
+            }
+        i32 n = i32(starts.size());
+        i32 g = std::clamp(i32(std::sqrt(f64(n))), 1, 256);
+        f64 span = std::max(x1 - x0, y1 - y0);
+        cell_ = span > 0.0 ? span / g : 1.0;
+        x0_ = x0;
+        y0_ = y0;
+        nx_ = std::clamp(i32((x1 - x0) / cell_) + 1, 1, g + 1);
+        ny_ = std::clamp(i32((y1 - y0) / cell_) + 1, 1, g + 1);
+        cells_.assign(std::size_t(nx_) * std::size_t(ny_), {});
+        for (i32 i = 0; i < n; ++i)
+            if (table[std::size_t(i)].state == kFree) cells_[CellOf(starts[std::size_t(i)])].push_back(i);
+    }
+    void Remove(i32 piece, P2 start) {
+        auto& c = cells_[CellOf(start)];
+        auto it = std::find(c.begin(), c.end(), piece);
+        if (it != c.end()) {
+            *it = c.back();
+            c.pop_back();
+        }
+    }
+    // The nearest free start of a piece after `after`, strictly nearer than
+    // best2 (squared) or as near with a lower index than bestPiece.
+    void Nearest(P2 q, i32 after, const std::vector<P2>& starts, const std::vector<TPieceEntry>& table, f64& best2,
+                 i32& bestPiece) const {
+        i32 cx, cy;
+        CellXY(q, cx, cy);
+        i32 rings = std::max(nx_, ny_);
+        for (i32 r = 0; r <= rings; ++r) {
+            if (r > 0) {
+                f64 lb = f64(r - 1) * cell_;
+                if (lb * lb > best2) break;
+            }
+            for (i32 dy = -r; dy <= r; ++dy) {
+                i32 y = cy + dy;
+                if (y < 0 || y >= ny_) continue;
+                bool edge = dy == -r || dy == r;
+                i32 step = edge ? 1 : std::max(2 * r, 1);
+                for (i32 dx = -r; dx <= r; dx += step) {
+                    i32 x = cx + dx;
+                    if (x < 0 || x >= nx_) continue;
+                    for (i32 j : cells_[std::size_t(y) * std::size_t(nx_) + std::size_t(x)]) {
+                        if (j <= after || table[std::size_t(j)].state != kFree) continue;
+                        f64 d2 = Dist2(q, starts[std::size_t(j)]);
+                        if (d2 < best2 || (d2 == best2 && bestPiece >= 0 && j < bestPiece)) {
+                            best2 = d2;
+                            bestPiece = j;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+private:
+    void CellXY(P2 p, i32& cx, i32& cy) const {
+        cx = std::clamp(i32((f64(p.x) - x0_) / cell_), 0, nx_ - 1);
+        cy = std::clamp(i32((f64(p.y) - y0_) / cell_), 0, ny_ - 1);
+    }
+    std::size_t CellOf(P2 p) const {
+        i32 cx, cy;
+        CellXY(p, cx, cy);
+        return std::size_t(cy) * std::size_t(nx_) + std::size_t(cx);
+    }
+    f64 x0_ = 0, y0_ = 0, cell_ = 1;
+    i32 nx_ = 1, ny_ = 1;
+    std::vector<std::vector<i32>> cells_;
+};
+
+class ChainRun {
+public:
+    ChainRun(const std::string& in, const std::string& out)
+        : in_(in, 13, CorrIoFamily::Guarded), out_(out, 13, CorrIoFamily::Guarded) {}
+
+    void Run(f32 maxGap);
+
+private:
+    bool Scan();
+    void CopyPiece(i32 piece, bool whole);
+    void Put(const TVectorRecord& r);
+    void Flush();
+    void Fail() {
+        if (failure_ == 0) failure_ = CorrIoState != 0 ? CorrIoState : 1011;
+    }
+    // Grows a chain from piece i; the pieces it takes are marked tentative.
+    // Returns whether it closed (its own start nearest, below the limit).
+    bool Grow(i32 i, f64 limit, std::vector<i32>& chain, f64& closeDist);
+    void WriteChain(const std::vector<i32>& chain, f64 closeDist);
+
+    WorkFile in_, out_;
+    std::vector<TPieceEntry> table_;
+    std::vector<P2> starts_, ends_;
+    std::vector<TVectorRecord> rbuf_, wbuf_;
+    StartGrid grid_;
+    i32 pieces_ = 0;
+    i64 written_ = 0;
+    i16 failure_ = 0;
+};
+
+bool ChainRun::Scan() {
+    table_.reserve(std::size_t(kMaxPieces));
+    starts_.reserve(std::size_t(kMaxPieces));
+    ends_.reserve(std::size_t(kMaxPieces));
+    rbuf_.resize(std::size_t(kReadBlock));
+    if (!in_.Reset()) { Fail(); return false; }
+    i64 r = 0;
+    bool open = false;
+    i32 first = 0;
+    P2 start{}, lastPt{};
+    i32 count = 0;
+    for (;;) {
+        i32 n = in_.BlockRead(rbuf_.data(), kReadBlock);
+        if (n == 0 && CorrIoState != 0) { Fail(); return false; }
+        if (r == 0 && n < 4) {
+            // A short block is the end of the file: fewer than 4 records.
+            CamError = kErrNoData;
+            return false;
+        }
+        for (i32 k = 0; k < n; ++k, ++r) {
+            const TVectorRecord& rec = rbuf_[std::size_t(k)];
+            if (rec.kind != 11) {
+                lastPt = {rec.x, rec.y};
+                continue;
+            }
+            if (open && first < r - 1) {
+                // A completed piece: it has at least one segment.
+                if (count >= kMaxCompleted) {
+                    CamError = kErrTooManyPieces;
+                    return false;
+                }
+                table_.push_back({first, i32(r - 1), kFree});
+                starts_.push_back(start);
+                ends_.push_back(lastPt);
+                ++count;
+            }
+            open = true;
+            first = i32(r);
+            start = {rec.x, rec.y};
+            lastPt = start;
+        }
+        if (n < kReadBlock) break;
+    }
+    // The piece open at the end, unless it is a lone move-to.
+    if (open && first < r - 1) {
+        table_.push_back({first, i32(r - 1), kFree});
+        starts_.push_back(start);
+        ends_.push_back(lastPt);
+    }
+    pieces_ = i32(table_.size());
+    return true;
+}
+
+void ChainRun::Put(const TVectorRecord& r) {
+    wbuf_.push_back(r);
+    if (i32(wbuf_.size()) >= kWriteBlock) Flush();
+}
+
+void ChainRun::Flush() {
+    i32 n = i32(wbuf_.size());
+    if (n > 0 && failure_ == 0) {
+        if (out_.BlockWrite(wbuf_.data(), n) < n) Fail();
+        else written_ += n;
+    }
+    wbuf_.clear();
+}
+
+void ChainRun::CopyPiece(i32 piece, bool whole) {
+    const TPieceEntry& e = table_[std::size_t(piece)];
+    i32 from = whole ? e.first : e.first + 1;
+    bool firstRecord = whole;
+    if (failure_ != 0) return;
+    if (!in_.Seek(from)) { Fail(); return; }
+    for (i32 at = from; at <= e.last;) {
+        i32 want = std::min(kReadBlock, e.last - at + 1);
+        i32 n = in_.BlockRead(rbuf_.data(), want);
+        if (n < want) { Fail(); return; }
+        for (i32 k = 0; k < n; ++k) {
+            TVectorRecord rec = rbuf_[std::size_t(k)];
+            rec.value = 0.0f;
+            if (firstRecord) rec.kind = 11;
+            firstRecord = false;
+            Put(rec);
+        }
+        at += n;
+    }
+}
+
+bool ChainRun::Grow(i32 i, f64 limit, std::vector<i32>& chain, f64& closeDist) {
+    chain.assign(1, i);
+    table_[std::size_t(i)].state = kTentative;
+    const P2 own = starts_[std::size_t(i)];
+    P2 end = ends_[std::size_t(i)];
+    const f64 limit2 = limit * limit;
+    for (i32 guard = 0; guard <= pieces_; ++guard) {
+        f64 best2 = kNoCandidate * kNoCandidate;
+        i32 best = -2;  // -1 the chain's own start, -2 none
+        f64 o2 = Dist2(end, own);
+        if (o2 < best2) {
+            best2 = o2;
+            best = -1;
+        }
+        if (best2 > 0.0) grid_.Nearest(end, i, starts_, table_, best2, best);
+        if (best == -2 || best2 >= limit2) return false;
+        if (best == -1) {
+            closeDist = std::sqrt(best2);
+            return true;
+        }
+        table_[std::size_t(best)].state = kTentative;
+        chain.push_back(best);
+        end = ends_[std::size_t(best)];
+    }
+    return false;
+}
+
+void ChainRun::WriteChain(const std::vector<i32>& chain, f64 closeDist) {
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        i32 p = chain[k];
+        CopyPiece(p, k == 0);
+        table_[std::size_t(p)].state = kWritten;
+        grid_.Remove(p, starts_[std::size_t(p)]);
+    }
+    if (closeDist > 0.0) {
+        P2 s = starts_[std::size_t(chain.front())];
+        Put(MakeRecord(10, s.x, s.y, 0.0f));
+    }
+}
+
+void ChainRun::Run(f32 maxGap) {
+    CorrIoState = 0;
+    bool scanned = Scan();
+    if (scanned && !out_.Rewrite()) {
+        Fail();
+        scanned = false;
+    }
+    if (scanned) {
+        wbuf_.reserve(std::size_t(kWriteBlock));
+        // Pieces closed in themselves first.
+        for (i32 i = 0; i < pieces_ && failure_ == 0; ++i) {
+            P2 s = starts_[std::size_t(i)], e = ends_[std::size_t(i)];
+            if (std::fabs(s.x - e.x) < kClosedInItself && std::fabs(s.y - e.y) < kClosedInItself) {
+                CopyPiece(i, true);
+                table_[std::size_t(i)].state = kWritten;
+            }
+        }
+        grid_.Build(starts_, ends_, table_);
+        std::vector<i32> chain;
+        chain.reserve(64);
+        // Chains that close within the gap.
+        for (i32 i = 0; i < pieces_ && failure_ == 0; ++i) {
+            if (table_[std::size_t(i)].state != kFree) continue;
+            f64 closeDist = 0.0;
+            bool closed = Grow(i, f64(maxGap), chain, closeDist);
+            for (i32 p : chain) table_[std::size_t(p)].state = kFree;
+            if (closed) WriteChain(chain, closeDist);
+        }
+        // Everything else, joined however far and closed.
+        for (i32 i = 0; i < pieces_ && failure_ == 0; ++i) {
+            if (table_[std::size_t(i)].state != kFree) continue;
+            f64 closeDist = 0.0;
+            if (!Grow(i, 1e300, chain, closeDist)) {
+                P2 s = starts_[std::size_t(i)];
+                P2 e = ends_[std::size_t(chain.back())];
+                closeDist = std::sqrt(Dist2(s, e));
+            }
+            WriteChain(chain, closeDist);
+        }
+        Flush();
+        if (!out_.Close()) Fail();
+    }
+    in_.Close();
+    if (failure_ != 0) {
+        if (CamError <= 0) CamError = failure_;
+        return;
+    }
+    if (!scanned) return;
+    if (written_ < 4) CamError = kErrNoData;
+    else if (std::any_of(table_.begin(), table_.end(), [](const TPieceEntry& e) { return e.state != kWritten; }))
+        CamError = kErrPieceLeft;
+}
+
+}  // namespace
+
+void BuildCorrectedChains(const std::string& inName, const std::string& outName, u8 unused, f32 maxGap) {
+    (void)unused;
+    ChainRun run(inName, outName);
+    run.Run(maxGap);
+}
+
+}  // namespace quor

@@ -1,0 +1,343 @@
+#include "toolpath/CorrectionInterface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "foundation/CamState.h"
+#include "toolpath/ChainBuilder.h"
+#include "toolpath/CorrFiles.h"
+#include "toolpath/CorrectionPrep.h"
+#include "toolpath/RadiusCorrection.h"
+#include "toolpath/RadiusExtract.h"
+
+namespace quor {
+
+namespace {
+
+constexpr f32 kPiF = 3.14159265f;
+constexpr i32 kErrNoData = 100;
+constexpr i32 kErrPieceLeft = 102;
+constexpr i32 kErrPathImpossible = 103;
+constexpr i32 kFileErrFirst = 1001;
+constexpr i32 kFileErrLast = 1011;
+
+// --- work-file helpers (guarded: a failure sets CamError to its code) -----
+
+void CarryIoFailure() {
+    if (CamError <= 0) CamError = CorrIoState != 0 ? CorrIoState : 1011;
+}
+
+bool ReadRecords(const std::string& name, std::vector<TVectorRecord>& recs) {
+    recs.clear();
+    WorkFile f(name, 13, CorrIoFamily::Guarded);
+    CorrIoState = 0;
+    if (!f.Reset()) { CarryIoFailure(); return false; }
+    constexpr i32 kBlock = 5000;
+    for (;;) {
+        std::size_t at = recs.size();
+        recs.resize(at + kBlock);
+        i32 n = f.BlockRead(recs.data() + at, kBlock);
+        recs.resize(at + std::size_t(n));
+        if (CorrIoState != 0) { CarryIoFailure(); return false; }
+        if (n < kBlock) break;
+    }
+    if (!f.Close()) { CarryIoFailure(); return false; }
+    return true;
+}
+
+bool WriteRecords(const std::string& name, const std::vector<TVectorRecord>& recs, bool append) {
+    WorkFile f(name, 13, CorrIoFamily::Guarded);
+    CorrIoState = 0;
+    bool ok = append ? (f.Reset() && f.Seek(f.Size())) : f.Rewrite();
+    i32 n = i32(recs.size());
+    if (ok && n > 0) ok = f.BlockWrite(recs.data(), n) == n;
+    if (!f.Close()) ok = false;
+    if (!ok) CarryIoFailure();
+    return ok;
+}
+
+// Copies a file's records, appending or replacing the target.
+bool CopyFileRecords(const std::string& from, const std::string& to, bool append) {
+    std::vector<TVectorRecord> recs;
+    return ReadRecords(from, recs) && WriteRecords(to, recs, append);
+}
+
+i32 CountRecords(const std::string& name) {
+    std::vector<TVectorRecord> recs;
+    return ReadRecords(name, recs) ? i32(recs.size()) : 0;
+}
+
+void DrawRecords(const std::vector<TVectorRecord>& recs, i16 colour) {
+    CorrSetDrawMode(kDrawModeCopy, colour);
+    for (const TVectorRecord& r : recs) {
+        if (r.kind == 11) CorrMoveTo(r.x, r.y);
+        else if (r.kind == 10) CorrLineTo(r.x, r.y);
+    }
+}
+
+// The contours of the source, each closed contour thinned by the tolerance,
+// into the destination (rewritten). Only contour records are copied.
+void ThinnedCopy(const std::string& from, const std::string& to, i16 colour, f32 tolerance) {
+    std::vector<TVectorRecord> in, out;
+    if (!ReadRecords(from, in)) return;
+    out.reserve(in.size());
+    std::vector<TVectorRecord> contour;
+    auto finish = [&] {
+        i32 n = i32(contour.size());
+        bool closed = n >= 4 && contour.front().x == contour.back().x && contour.front().y == contour.back().y;
+        if (closed) {
+            i32 m = ThinContourPoints(contour.data(), n - 1, 1.0f, tolerance);
+            contour.resize(std::size_t(m));
+        }
+        out.insert(out.end(), contour.begin(), contour.end());
+        contour.clear();
+    };
+    for (const TVectorRecord& r : in) {
+        if (r.kind != 10 && r.kind != 11) continue;
+        if (r.kind == 11) finish();
+        contour.push_back(r);
+    }
+    finish();
+    if (colour > 0) DrawRecords(out, colour);
+    WriteRecords(to, out, false);
+}
+
+// Every contour of the file reversed in place.
+void ReverseContourFile(const std::string& name, i16 colour) {
+    std::vector<TVectorRecord> recs;
+    if (!ReadRecords(name, recs)) return;
+    std::size_t s = 0;
+    while (s < recs.size()) {
+        std::size_t e = s + 1;
+        while (e < recs.size() && recs[e].kind != 11) ++e;
+        std::reverse(recs.begin() + i64(s), recs.begin() + i64(e));
+        recs[s].kind = 11;
+        for (std::size_t k = s + 1; k < e; ++k)
+            if (recs[k].kind == 11) recs[k].kind = 10;
+        s = e;
+    }
+    if (colour >= 0) DrawRecords(recs, colour);
+    WriteRecords(name, recs, false);
+}
+
+// Closes the area to clear: the boundary file's contours (reversed in the
+// scratch file for flag 0) or the rectangle of the bounds, appended.
+void AppendBoundaryContours(const std::string& contours, const std::string& scratch, const std::string& boundary,
+                            const TExtent2D& b, u8 clockwise, i16 colour) {
+    if (!boundary.empty()) {
+        if (clockwise == 0) {
+            if (!CopyFileRecords(boundary, scratch, false)) return;
+            ReverseContourFile(scratch, colour);
+            CopyFileRecords(scratch, contours, true);
+        } else {
+            CopyFileRecords(boundary, contours, true);
+        }
+        return;
+    }
+    f32 x0 = b.min.x, y0 = b.min.y, x1 = b.max.x, y1 = b.max.y;
+    std::vector<TVectorRecord> r{MakeRecord(11, x0, y0)};
+    if (clockwise) r.insert(r.end(), {MakeRecord(10, x0, y1), MakeRecord(10, x1, y1), MakeRecord(10, x1, y0)});
+    else r.insert(r.end(), {MakeRecord(10, x1, y0), MakeRecord(10, x1, y1), MakeRecord(10, x0, y1)});
+    r.push_back(MakeRecord(10, x0, y0));
+    if (colour >= 0) DrawRecords(r, colour);
+    WriteRecords(contours, r, true);
+}
+
+bool IsFileFailure(i32 code) { return code >= kFileErrFirst && code <= kFileErrLast; }
+
+}  // namespace
+
+void RadiusCorrectFile(const std::string& name, u8 side, f32 d, f32 roundAngle, f32 cornerLimit) {
+    std::string copy = name;
+    RunRadiusCorrection(copy, side, d, roundAngle, cornerLimit);
+}
+
+void RadiusCorrectToFile(const std::string& secondName, const std::string& outName, u8 side, f32 c, f32 b, f32 a,
+                         u8 skip, i16 colour, i16 toleranceIndex) {
+    if (colour >= 0) CorrSetDrawMode(kDrawModeCopy, colour);
+    ExtractRadiusPath(secondName, outName, side, c, b, a, skip, colour, toleranceIndex);
+}
+
+f32 CorrectionTolerance(const TExtent2D& extent, f32 x) {
+    f32 t = CorrectionToleranceOf(x);
+    t = std::max(t, f32(0.0002f * (extent.max.x - extent.min.x)));
+    t = std::max(t, f32(0.0002f * (extent.max.y - extent.min.y)));
+    return t;
+}
+
+f32 CorrectionToleranceOf(f32 x) { return std::max({f32(1.05f * x), 0.03f, f32(x + 0.01f)}); }
+
+void BuildPathFromCorrection(const std::string& source, const std::string& dest, u8 side, f32 d, f32 c, u8 passOn,
+                             i16 colour) {
+    RadiusCorrectToFile(source, "VekAR2.TMP", side, d, c, 0.0f, 1, colour, 1);
+    // A failed extraction leaves a truncated path: nothing to build from.
+    if (CamError > 0) return;
+    BuildCorrectedChains("VekAR2.TMP", dest, passOn, c);
+}
+
+void BuildRestPieces(u8 side, i16 colour, i16 toleranceIndex, f32 d, f32 c, f32 a) {
+    RadiusCorrectToFile("VekAR1.ECK", "VekAR2.TMP", side, d, c, a, 1, colour, toleranceIndex);
+    if (IsFileFailure(CamError)) return;
+    CamError = 0;
+    BuildCorrectedChains("VekAR1.ECK", "VekAR12.TMP", 0, a);
+}
+
+void RunPathRetries(f32 d, f32 c, const std::function<void(f32)>& build) {
+    f32 step = std::min(f32((d - c) / 2.0f), 0.01f);
+    i32 attempts = 0;
+    for (;;) {
+        build(c);
+        if (CamError != kErrPieceLeft) return;
+        c = f32(c + step);
+        f32 top = f32(0.999f * d);
+        if (c > top) {
+            c = top;
+            if (attempts < 4) attempts = 4;
+        }
+        CamError = 0;
+        if (++attempts > 5) {
+            CamError = kErrPathImpossible;
+            return;
+        }
+    }
+}
+
+void BuildPathRetry(const std::string& source, const std::string& dest, u8 side, f32 d, f32 c, i16 colour,
+                    u8 ignored) {
+    (void)ignored;
+    if (colour >= 0) CorrSetDrawMode(kDrawModeCopy, colour);
+    RunPathRetries(d, c, [&](f32 cc) { BuildPathFromCorrection(source, dest, side, d, cc, 0, colour); });
+}
+
+f32 ReducedRoundingAngle(f32 degrees) { return degrees > 45.0f ? 45.0f : f32(degrees - 1.0f); }
+
+void CorrectAndBuildPath(const std::string& source, const std::string& dest, i16 colour, f32 x, f32 thinning,
+                         const TPathParams& params) {
+    (void)thinning;  // the thinning choice of the copy is its tolerance here
+    // The retries change the rounding angle of a working copy only.
+    f32 roundDegrees = params.A2;
+    const u8 side = params.GL;
+    f32 d = CorrectionToleranceOf(x);
+    f32 t = 0.001f;
+    for (i32 attempt = 1; attempt <= 3; ++attempt) {
+        ThinnedCopy(source, "VekAR9.TMP", colour, t);
+        if (CamError > 0) return;
+        if (CountRecords("VekAR9.TMP") <= 3) {
+            if (CamError <= 0) CamError = kErrNoData;
+            return;
+        }
+        RadiusCorrectFile("VekAR9.TMP", side, d, f32(roundDegrees * kPiF / 180.0f), kPiF);
+        if (CamError > 0) return;
+        BuildPathRetry("VekAR9", dest, side, d, x, i16(colour - 1), attempt == 3 ? 1 : 0);
+        if (CamError != kErrPathImpossible || attempt >= 3) return;
+        CamError = 0;
+        d = attempt == 1 ? f32(d * 1.1f) : f32(x * 1.001f);
+        roundDegrees = ReducedRoundingAngle(roundDegrees);
+        t = t < 0.01f ? f32(t * 2.0f) : f32(t * 1.1f);
+    }
+}
+
+i32 OffsetPassLimit(f64 width, f64 height, f32 step) {
+    if (!(step > 0.0f) || !std::isfinite(width) || !std::isfinite(height)) return 4;
+    f64 n = std::ceil(std::max({width, height, 0.0}) / (2.0 * f64(step))) + 4.0;
+    return n > 1e9 ? 1000000000 : i32(n);
+}
+
+void OffsetUntilEmpty(const std::string& input, const std::string& output, const std::string& boundary,
+                      TPathParams& params, f32 d, f32 c, f32 b, u16 flags, const TExtent2D& bounds, i16 colour) {
+    const bool correctFirst = (flags & 1) != 0;
+    const bool forceSide = (flags & 2) != 0;
+    if (forceSide) params.GL = 1;
+    if (correctFirst) BuildPathRetry(input, "VekAR11.TMP", params.GL, d, c, colour, 1);
+    else CopyFileRecords(input, "VekAR11.TMP", false);
+    if (CamError != 0) return;
+    if (!forceSide) {
+        if (u8(LeftmostContourIsCcw(input) ? 0 : 1) != params.GL)
+            AppendBoundaryContours("VekAR11.TMP", "VekAR10.TMP", boundary, bounds, params.GL, colour);
+    } else if (LeftmostContourIsCcw("VekAR11.TMP")) {
+        AppendBoundaryContours("VekAR11.TMP", "VekAR10.TMP", boundary, bounds, params.GL, colour);
+    }
+    // The passes shrink the area by b each; more than its extent allows
+    // means the passes do not shrink.
+    std::vector<TVectorRecord> start;
+    f64 w = 0.0, h = 0.0;
+    if (CamError == 0 && ReadRecords("VekAR11.TMP", start) && !start.empty()) {
+        f32 x0 = start[0].x, x1 = x0, y0 = start[0].y, y1 = y0;
+        for (const TVectorRecord& r : start) {
+            x0 = std::min(x0, f32(r.x));
+            x1 = std::max(x1, f32(r.x));
+            y0 = std::min(y0, f32(r.y));
+            y1 = std::max(y1, f32(r.y));
+        }
+        w = f64(x1) - f64(x0);
+        h = f64(y1) - f64(y0);
+    }
+    const i32 limit = OffsetPassLimit(w, h, b);
+    i32 passes = 0;
+    while (CamError == 0) {
+        if (passes >= limit) {
+            CamError = kErrPathImpossible;
+            break;
+        }
+        passes += 2;
+        CorrectAndBuildPath("VekAR11.TMP", "VekAR8.TMP", -1, b, b, params);
+        if (CamError != 0) break;
+        CopyFileRecords("VekAR8.TMP", output, true);
+        if (CamError != 0) break;
+        CorrectAndBuildPath("VekAR8.TMP", "VekAR11.TMP", -1, b, b, params);
+        if (CamError != 0) break;
+        CopyFileRecords("VekAR11.TMP", output, true);
+    }
+    if (CamError == kErrNoData) CamError = 0;
+}
+
+bool LeftmostContourIsCcw(const std::string& name) {
+    std::vector<TVectorRecord> r;
+    i32 saved = CamError;
+    bool read = ReadRecords(name, r);
+    CamError = saved;
+    if (!read || r.size() <= 3) return true;
+    struct Pick {
+        bool found = false;
+        TVectorRecord a{}, b{}, c{};
+    } best;
+    auto consider = [&](const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c) {
+        if (a.x == c.x && a.y == c.y) return;
+        if (!best.found || b.x <= best.b.x) best = {true, a, b, c};
+    };
+    std::size_t contourStart = 0;
+    for (std::size_t i = 2; i <= r.size(); ++i) {
+        const TVectorRecord& a = r[i - 2];
+        const TVectorRecord& b = r[i - 1];
+        // The end of a contour (a move-to or the end of the file): its last
+        // point is tested against the point after the contour's start.
+        bool ends = i == r.size() || r[i].kind == 11;
+        if (ends) {
+            if ((b.kind == 10 || b.kind == 12) && contourStart + 1 < r.size() && contourStart + 1 < i)
+                consider(a, b, r[contourStart + 1]);
+            contourStart = i;
+        } else if (b.kind == 10 || b.kind == 12) {
+            consider(a, b, r[i]);
+        }
+    }
+    if (!best.found || best.b.x >= 10000.0f) return true;
+    const f64 ax = best.a.x, ay = best.a.y, bx = best.b.x, by = best.b.y, cx = best.c.x, cy = best.c.y;
+    if (cy != ay) {
+        f64 t = (by - ay) / (cy - ay);
+        if (t == 0.0) return by > cy;
+        if (t > 0.0 && t <= 1.0) return by < ay;
+    }
+    f64 y0 = std::fabs(by - ay) >= std::fabs(by - cy) ? (by + cy) / 2.0 : (by + ay) / 2.0;
+    auto meet = [y0](f64 px, f64 py, f64 qx, f64 qy) {
+        if (qy == py) return 10000.0;
+        f64 u = (y0 - py) / (qy - py);
+        if (!(u > 0.0 && u < 1.0)) return 10000.0;
+        return px + u * (qx - px);
+    };
+    f64 xa = meet(ax, ay, bx, by);
+    f64 xc = meet(bx, by, cx, cy);
+    return xc > xa ? by < ay : by > cy;
+}
+
+}  // namespace quor

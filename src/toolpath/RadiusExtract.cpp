@@ -1,0 +1,421 @@
+#include "toolpath/RadiusExtract.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "foundation/CamState.h"
+#include "foundation/VectorRecords.h"
+#include "toolpath/CorrFiles.h"
+
+namespace quor {
+
+namespace {
+
+constexpr i32 kBlock = 1024;
+constexpr f32 kDuplicate = 0.001f;
+constexpr f64 kEndNear = 8e-4;
+constexpr std::size_t kSecondBufferRecords = 4259;
+constexpr std::size_t kCrossingListPoints = 8192;
+constexpr i16 kReadFailed = 1011;
+
+// A buffered reader of one work file.
+template <class Rec>
+class BlockReader {
+public:
+    BlockReader(const char* name, i32 size) : file_(name, size, CorrIoFamily::Guarded) { buf_.resize(kBlock); }
+    bool Open() { return file_.Reset(); }
+    // False at the end or on a failed read (then failed() is set).
+    bool Next(Rec& r) {
+        if (pos_ == fill_) {
+            if (failed_) return false;
+            fill_ = file_.BlockRead(buf_.data(), kBlock);
+            pos_ = 0;
+            if (CorrIoState != 0 && fill_ == 0) failed_ = true;
+            if (fill_ == 0) return false;
+        }
+        r = buf_[std::size_t(pos_++)];
+        return true;
+    }
+    bool failed() const { return failed_; }
+    void Close() { file_.Close(); }
+
+private:
+    WorkFile file_;
+    std::vector<Rec> buf_;
+    i32 pos_ = 0, fill_ = 0;
+    bool failed_ = false;
+};
+
+// A buffered writer that keeps its last record back at every flush and
+// drops a point that repeats the last written one.
+class PathWriter {
+public:
+    PathWriter(const std::string& name, bool draw) : file_(name, 13, CorrIoFamily::Guarded), draw_(draw) {
+        buf_.reserve(kBlock);
+    }
+    bool Open() { return file_.Rewrite(); }
+    void Put(const TVectorRecord& r, f32 tol, bool keepRepeats) {
+        if (any_ && !keepRepeats && std::fabs(r.x - last_.x) <= tol && std::fabs(r.y - last_.y) <= tol) return;
+        last_ = r;
+        any_ = true;
+        buf_.push_back(r);
+        if (draw_) {
+            if (r.kind == 11) CorrMoveTo(r.x, r.y);
+            else CorrLineTo(r.x, r.y);
+        }
+        if (i32(buf_.size()) >= kBlock) Flush(false);
+    }
+    void Flush(bool all) {
+        i32 n = i32(buf_.size());
+        i32 put = all ? n : n - 1;
+        if (put > 0 && !failed_ && file_.BlockWrite(buf_.data(), put) < put) failed_ = true;
+        if (all) buf_.clear();
+        else buf_.erase(buf_.begin(), buf_.begin() + put);
+    }
+    bool Close() { return file_.Close(); }
+    bool failed() const { return failed_; }
+
+private:
+    WorkFile file_;
+    std::vector<TVectorRecord> buf_;
+    TVectorRecord last_{};
+    bool any_ = false;
+    bool draw_;
+    bool failed_ = false;
+};
+
+struct RatioPoint {
+    f64 x, y;
+    f32 ratio;
+};
+
+struct Crossing {
+    CorrPoint at;    // on the b offset
+    CorrPoint foot;  // on the segment, later the rest piece's end
+};
+
+enum class Ev : u8 { StartOut, StartIn, Point, Enter, Leave, EndOut, EndIn };
+
+struct SecondRecord {
+    u8 kind;
+    CorrPoint p;
+};
+
+TVectorRecord PathRecord(u8 kind, CorrPoint p, f64 value) {
+    return MakeRecord(kind, f32(p.x), f32(p.y), f32(value));
+}
+
+TCorrVertex LineBetween(CorrPoint a, CorrPoint b) {
+    TCorrVertex v{};
+    v.x = a.x;
+    v.y = a.y;
+    SetSegmentTo(v, b);
+    return v;
+}
+
+CorrPoint Lerp(const RatioPoint& p, const RatioPoint& q, f64 u) { return {p.x + u * (q.x - p.x), p.y + u * (q.y - p.y)}; }
+
+// The walk of one segment at ratio limit r along the offset line g: emits
+// the path points with their value and the kind of event.
+inline f64 Fraction(f64 ratio, f64 r) { return r > 0.0 ? ratio / r : 1.0; }
+
+template <class Emit>
+void WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const TCorrVertex& g, f64 r, bool skip,
+                 Emit&& emit) {
+    const i32 v = i32(pts.size()) - 1;
+    bool outside;
+    const RatioPoint& p0 = pts[0];
+    if (f64(p0.ratio) > r) {
+        CorrPoint x{p0.x, p0.y};
+        TryIntersectLines(LineBetween(StartOf(p), x), g, x);
+        emit(u8(11), x, 1.0, Ev::StartOut);
+        outside = true;
+    } else {
+        if (!skip) emit(u8(11), CorrPoint{p0.x, p0.y}, Fraction(p0.ratio, r), Ev::StartIn);
+        outside = false;
+    }
+    for (i32 k = 0; k < v; ++k) {
+        const RatioPoint& a = pts[std::size_t(k)];
+        const RatioPoint& b = pts[std::size_t(k + 1)];
+        f64 ra = f64(a.ratio), rb = f64(b.ratio);
+        if (outside) {
+            if (ra > r && r >= rb) {
+                emit(u8(10), Lerp(a, b, (ra - r) / (ra - rb)), 1.0, Ev::Enter);
+                outside = false;
+            }
+        } else {
+            if (!skip) emit(u8(10), CorrPoint{a.x, a.y}, Fraction(ra, r), Ev::Point);
+            if (ra <= r && r < rb) {
+                emit(u8(skip ? 11 : 10), Lerp(a, b, (ra - r) / (ra - rb)), 1.0, Ev::Leave);
+                outside = true;
+            }
+        }
+    }
+    const RatioPoint& last = pts[std::size_t(v)];
+    if (outside) {
+        CorrPoint e = SegmentEnd(p);
+        if (std::fabs(last.x - e.x) > kEndNear || std::fabs(last.y - e.y) > kEndNear) {
+            CorrPoint x{last.x, last.y};
+            TryIntersectLines(LineBetween(e, x), g, x);
+            emit(u8(10), x, 1.0, Ev::EndOut);
+        }
+    } else if (!skip) {
+        emit(u8(10), CorrPoint{last.x, last.y}, Fraction(last.ratio, r), Ev::EndIn);
+    }
+}
+
+// The run of one extraction.
+struct Extraction {
+    u8 sideFlag = 0;
+    f64 c = 0, b = 0, a = 0;
+    bool skip = false;
+    bool secondMode = false;
+    f32 tol = 0.002f;
+    PathWriter* out = nullptr;
+    PathWriter* second = nullptr;
+    bool firstOfContour = false;
+
+    std::vector<RatioPoint> pts;
+    std::vector<Crossing> entering, leaving;     // whole run
+    std::vector<Crossing*> segCrossings;          // this segment, in order
+    std::vector<bool> segEntering;
+    std::vector<SecondRecord> pieces;             // a-pieces of this segment
+    std::vector<std::size_t> segIndex;            // index into entering/leaving
+
+    void WritePathPoint(const TVectorRecord& r) {
+        if (secondMode) return;
+        out->Put(r, kDuplicate, firstOfContour);
+    }
+    void WriteSecondPathPoint(u8 kind, CorrPoint p) { second->Put(PathRecord(kind, p, 1.0), tol, false); }
+
+    void Segment(const TCorrVertex& p);
+    void RestPieces(const TCorrVertex& p, bool startedOutside);
+    void LinkPass();
+};
+
+void Extraction::Segment(const TCorrVertex& p) {
+    TCorrVertex g = p;
+    CorrPoint ov = SegmentOffsetVector(p, sideFlag, b);
+    g.x += ov.x;
+    g.y += ov.y;
+    const f64 r = b / c;
+    if (!secondMode) {
+        WalkSegment(pts, p, g, r, skip, [&](u8 kind, CorrPoint x, f64 value, Ev) {
+            WritePathPoint(PathRecord(kind, x, value));
+        });
+        return;
+    }
+    // Second radius: the b-walk only records its crossings with their feet.
+    std::vector<std::pair<bool, Crossing>> cross;
+    bool startedOutside = false;
+    WalkSegment(pts, p, g, r, true, [&](u8, CorrPoint x, f64, Ev ev) {
+        if (ev == Ev::StartOut) startedOutside = true;
+        if (ev != Ev::Enter && ev != Ev::Leave) return;
+        CorrPoint f{x.x - ov.x, x.y - ov.y};
+        cross.push_back({ev == Ev::Enter, Crossing{x, ClampToSegment(f, p)}});
+    });
+    segIndex.clear();
+    segEntering.clear();
+    for (auto& [enter, cr] : cross) {
+        std::vector<Crossing>& list = enter ? entering : leaving;
+        segIndex.push_back(list.size());
+        segEntering.push_back(enter);
+        list.push_back(cr);
+    }
+    RestPieces(p, startedOutside);
+}
+
+void Extraction::RestPieces(const TCorrVertex& p, bool startedOutside) {
+    TCorrVertex g2 = p;
+    CorrPoint ov = SegmentOffsetVector(p, sideFlag, a);
+    g2.x += ov.x;
+    g2.y += ov.y;
+    pieces.clear();
+    WalkSegment(pts, p, g2, a / c, true, [&](u8 kind, CorrPoint x, f64, Ev) { pieces.push_back({kind, x}); });
+    if (segIndex.empty()) {
+        if (!startedOutside)
+            for (const SecondRecord& s : pieces) WriteSecondPathPoint(s.kind, s.p);
+        return;
+    }
+    const i32 n = i32(pieces.size());
+    i32 cur = -1;  // index of the buffered point the current point lies after
+    CorrPoint curPt{};
+    auto writePassed = [&](i32 upTo) {
+        for (i32 q = cur + 1; q <= upTo && q < n; ++q) WriteSecondPathPoint(pieces[std::size_t(q)].kind, pieces[std::size_t(q)].p);
+    };
+    for (std::size_t e = 0; e < segIndex.size(); ++e) {
+        bool enter = segEntering[e];
+        Crossing& cr = (enter ? entering : leaving)[segIndex[e]];
+        TCorrVertex normal = LineBetween(cr.at, cr.foot);
+        i32 found = -1;
+        CorrPoint x{};
+        for (i32 k = std::max(cur, 0); k + 1 < n; ++k) {
+            if (pieces[std::size_t(k + 1)].kind != 10) continue;
+            CorrPoint from = (k == cur) ? curPt : pieces[std::size_t(k)].p;
+            TCorrVertex piece = LineBetween(from, pieces[std::size_t(k + 1)].p);
+            CorrPoint hit;
+            if (TryIntersectLines(normal, piece, hit) && WithinSegmentExtentFine(hit, piece)) {
+                found = k;
+                x = hit;
+                break;
+            }
+        }
+        if (found < 0) {
+            if (!enter) writePassed(n - 1);
+            cur = n - 1;
+            continue;
+        }
+        if (enter) {
+            WriteSecondPathPoint(11, x);
+        } else {
+            writePassed(found);
+            WriteSecondPathPoint(10, x);
+        }
+        cr.foot = x;
+        cur = found;
+        curPt = x;
+    }
+    if (segEntering.back()) writePassed(n - 1);
+}
+
+void Extraction::LinkPass() {
+    const f64 t = tol;
+    for (const Crossing& e : entering) {
+        for (std::size_t j = 0; j < leaving.size(); ++j) {
+            const Crossing& l = leaving[j];
+            if (std::fabs(l.at.x - e.at.x) <= t && std::fabs(l.at.y - e.at.y) <= t) {
+                WriteSecondPathPoint(11, l.foot);
+                WriteSecondPathPoint(10, e.foot);
+                leaving[j] = leaving.back();
+                leaving.pop_back();
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+f32 LinkTolerance(i16 index) {
+    if (index < 1 || index > 5) index = 1;
+    return kLinkToleranceTable[index - 1];
+}
+
+CorrPoint ClampToSegment(CorrPoint p, const TCorrVertex& s) {
+    CorrPoint st = StartOf(s), en = SegmentEnd(s);
+    f64 m = s.steep ? p.y : p.x;
+    f64 ms = s.steep ? st.y : st.x;
+    f64 me = s.steep ? en.y : en.x;
+    bool forward = me >= ms;
+    if (forward ? m < ms : m > ms) return st;
+    if (forward ? m > me : m < me) return en;
+    return p;
+}
+
+bool WithinSegmentExtentFine(CorrPoint p, const TCorrVertex& s) {
+    f64 a = s.steep ? s.y : s.x;
+    f64 e = a + (s.steep ? s.dy : s.dx);
+    f64 m = s.steep ? p.y : p.x;
+    return m > std::min(a, e) - 1e-6 && m < std::max(a, e) + 1e-6;
+}
+
+void ExtractRadiusPath(const std::string& secondName, const std::string& outName, u8 side, f32 c, f32 b, f32 a,
+                       u8 skip, i16 colour, i16 toleranceIndex) {
+    const bool draw = colour >= 0 && CamError >= -1;
+    if (draw) CorrSetDrawMode(kDrawModeCopy, colour);
+    Extraction x;
+    x.sideFlag = u8((side ^ 1) & 1);
+    x.c = c;
+    x.b = b;
+    x.a = a;
+    x.skip = skip != 0;
+    x.secondMode = a > 0.0f;
+    x.tol = LinkTolerance(toleranceIndex);
+    i16 failure = 0;
+    auto fail = [&](i16 code) {
+        if (failure == 0) failure = code != 0 ? code : kReadFailed;
+    };
+
+    BlockReader<TCorrFileRecord> prepared("VekAR7.TMP", 25);
+    BlockReader<TCorrFileRecord> points("VekAR6.TMP", 25);
+    BlockReader<i32> index("VekAR5.TMP", 4);
+    PathWriter out(outName, draw);
+    PathWriter second(secondName, draw);
+    x.out = &out;
+    x.second = &second;
+    CorrIoState = 0;
+    bool open = prepared.Open() && points.Open() && index.Open() && out.Open();
+    if (open && x.secondMode) open = second.Open();
+    if (!open) fail(CorrIoState);
+    if (!(c > 0.0f) || !(b >= 0.0f) || !(a >= 0.0f)) open = false;  // no ratio to compare with
+
+    if (open) {
+        x.pts.reserve(256);
+        if (x.secondMode) {
+            x.entering.reserve(kCrossingListPoints);
+            x.leaving.reserve(kCrossingListPoints);
+            x.pieces.reserve(kSecondBufferRecords);
+        }
+        TCorrFileRecord first{}, cur{}, next{};
+        bool haveVertex = prepared.Next(first);
+        cur = first;
+        i32 i0 = 0, i1 = 0;
+        bool haveIndex = index.Next(i0);
+        bool startOfContour = true;
+        while (haveVertex && haveIndex && failure == 0) {
+            if (!index.Next(i1)) break;  // i0 was the total
+            // The segment runs from the current vertex to the next one, or
+            // back to the contour's first vertex at the contour's end.
+            bool more = prepared.Next(next);
+            if (!more && prepared.failed()) { fail(CorrIoState); break; }
+            bool closes = !more || next.kind == 11;
+            CorrPoint end = closes ? CorrPoint{first.x, first.y} : CorrPoint{next.x, next.y};
+            TCorrVertex p = LineBetween({cur.x, cur.y}, end);
+            if (i1 < i0) { fail(kReadFailed); break; }
+            x.pts.clear();
+            for (i32 k = i0; k < i1; ++k) {
+                TCorrFileRecord r;
+                if (!points.Next(r)) { fail(points.failed() ? CorrIoState : kReadFailed); break; }
+                x.pts.push_back({r.x, r.y, f32(r.value)});
+            }
+            if (failure != 0) break;
+            x.firstOfContour = startOfContour;
+            if (x.pts.size() == 1) {
+                f64 m = p.steep ? p.dy : p.dx;
+                RatioPoint q = x.pts[0];
+                if (m != 0.0) {
+                    q.x += p.dx / (1000.0 * m);
+                    q.y += p.dy / (1000.0 * m);
+                }
+                x.pts.push_back(q);
+            }
+            // A segment without any point of the core yields nothing.
+            if (x.pts.size() >= 2) x.Segment(p);
+            startOfContour = closes;
+            if (closes) {
+                if (!more) break;
+                first = next;
+            }
+            cur = next;
+            i0 = i1;
+        }
+        if (!haveIndex && index.failed()) fail(CorrIoState);
+        if (!haveVertex && prepared.failed()) fail(CorrIoState);
+        out.Flush(true);
+        if (out.failed()) fail(CorrIoState);
+        if (x.secondMode && failure == 0) {
+            x.LinkPass();
+            second.Flush(true);
+            if (second.failed()) fail(CorrIoState);
+        }
+    }
+    prepared.Close();
+    points.Close();
+    index.Close();
+    if (!out.Close()) fail(CorrIoState);
+    if (x.secondMode && !second.Close()) fail(CorrIoState);
+    if (failure != 0 && CamError <= 0) CamError = failure;
+}
+
+}  // namespace quor

@@ -1,0 +1,53 @@
+// The tool table (parameter record 15: 200 tool records, slot n = tool of
+// layer n), the checks that refuse incomplete tools, the built-in presets and
+// the readers and writers of the tool records inside path headers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "foundation/ParamStore.h"
+#include "foundation/ToolRecord.h"
+#include "foundation/VectorRecords.h"
+#include "platform/Pascal.h"
+
+namespace quor {
+
+constexpr int kToolTableRecord = 15;
+
+struct TToolTable {
+    TToolRecord slots[kToolSlots];
+};
+static_assert(sizeof(TToolTable) == kToolTableSize);
+
+void GetTool(TToolRecord& dst, int n);
+void PutTool(const TToolRecord& src, int n);
+u8 ToolMissingFields(const TToolRecord& tool, u8 mask);
+u8 ToolMissingFieldsOf(const TToolRecord& tool, u8 mask);
+bool ToolComplete(const TToolRecord& tool);
+bool CheckToolWithMessage(const TToolRecord& tool, u8 mask);
+bool CurrentLayerToolUsable();
+f32 CurrentLayerToolWidth();
+void UpgradeToolRecord(TToolRecord& tool);
+void ResetFirstTools();
+bool ToolIsEmpty(const TToolRecord& tool);
+bool ToolTableInUse(int n);
+bool ToolRecordImplausible(const TToolRecord& tool);
+void EnsureRasterCutTool(int n);
+void EnsureReliefStartTool(int n);
+void MakeLaserTool(TToolRecord& tool, int layer, f32 beamDiameter);
+
+u32 ToolColorToRgb(int code);
+void DecodeToolHeaderRecord(const TVectorRecord& rec, TToolRecord& tool);
+void ToolFromHeaderRecords(const TVectorRecord* records, TToolRecord& tool);
+void ReadToolFromPathFile(std::string_view fileName, TToolRecord& tool);
+void ReadArrayTools(const TVectorRecord* array, int recordCount, TToolRecord* tools, i32* positions, int& count);
+void UpdateToolHeaderInArray(TVectorRecord* array, int index, const TToolRecord& tool);
+void UpdateToolHeaderOnChannel(i32 channel, i32 position, const TToolRecord& tool);
+void UpdateToolHeaderInFile(std::string_view file, i32 position, const TToolRecord& tool);
+
+std::string PathKindIconName(int kind);
+std::string PathOptionIconName(int option);
+std::string ToolSummaryLine(TToolRecord& tool);
+
+}  // namespace quor

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/CamState.h"
+#include "foundation/GuardedFiles.h"
+#include "shell/CommandState.h"
+#include "toolpath/CamErrors.h"
+#include "toolpath/SeamFakes.h"
+
+using namespace quor;
+
+namespace {
+
+class CamErrors : public fake::ToolpathTest {};
+
+struct ReportCase {
+    i32 code;
+    const char* caption;  // nullptr: no box
+    std::string text;
+    const char* logLine;
+    i32 after;            // CamError after the report
+};
+
+const std::string kAdvice =
+    "\r\nReduzieren Sie die Datenmenge und/oder\r\nerh\xF6hen Sie den Abrundungswinkel!";
+
+TEST_F(CamErrors, EachCodeRangeReachesTheUserAsSpecified) {
+    const ReportCase cases[] = {
+        {2, "Error", "QRKORRD : zuviele Vektoren pro Bahn", "#0000 : Fehler 2", 2},
+        {3, "Error", "QRKORRD : zuviele Konturen (>20000)", "#0000 : Fehler 3", 3},
+        {4, "Error", "QRKORRD : Plattenfehler", "#0000 : Fehler 4", 4},
+        {5, nullptr, "", "#0000 : Fehler 5", 5},
+        {6, "Error", "QRKORRD : \xDC" "berschneidung in Bahn(en)?", "#0000 : Fehler 6", 6},
+        {7, "QUOR", "QRKORRD : zuviele Kontrollvektoren!" + kAdvice, "#0000 : Fehler 7", 7},
+        {8, "Error", "QRKORRD : \xDC" "berschneidung in Bahn(en)?", "#0000 : Fehler 8", 8},
+        {9, "Error", "QRKORRD : Rechentiefe \xFC" "berschritten", "#0000 : Fehler 9", 9},
+        {10, "Error", "QRKORRD :\r\nZu viele 3D-Vektoren aus einem Konturvektor!", "#0000 : Fehler 10", 10},
+        {11, "Error", "QRKORRD : \xDC" "berschneidung in Bahn(en)?", "#0000 : Fehler 11", 11},
+        {12, "QUOR", "QRKORRD Zu viele Punkte." + kAdvice, "#0000 : Fehler 12", 12},
+        {13, "Error", "QRKORRD : Fehler in der Kontur!", "#0000 : Fehler 13", 13},
+        {14, "Error", "QRKORRD : Zu wenig Speicher!", "#0000 : Fehler 14", 14},
+        {23, nullptr, "", "#0000 : Fehler 23", 23},
+        {40, "Error", "QSCHRAFF : falsche Abr\xE4umgrenze", "#0000 : Fehler 40", 40},
+        {41, "Error", "QSCHRAFF : keine Daten - leeres Feld", "#0000 : Fehler 41", 41},
+        {42, "Error", "QSCHRAFF : falsche Abr\xE4umdaten", "#0000 : Fehler 42", 42},
+        {43, "Error", "QSCHRAFF : Fehler 23", "#0000 : Fehler 43", 43},
+        {44, "Error", "QSCHRAFF : zuviele Abr\xE4umbahnen", "#0000 : Fehler 44", 44},
+        {45, "Error", "QSCHRAFF : falscher Abr\xE4umwinkel", "#0000 : Fehler 45", 45},
+        {50, "Error", "Error writing the file!", "#0000 : Fehler 50", 50},
+        {51, "Error", "Tool tip width is 0!", "#0000 : Fehler 51", 51},
+        {52, "Error", "Kein Werkzeugwinkel!", "#0000 : Fehler 52", 52},
+        {53, nullptr, "", "#0000 : Fehler 53", 53},
+        {54, "Error", "Contour start at a sharp corner", "#0000 : Fehler 54", 54},
+        {60, "Error", "Path data not usable", "#0000 : Fehler 60", 60},
+        {100, "Error", "KONTBILD : keine Daten", "#0000 : Fehler 100", 100},
+        {101, "Error", "KONTBILD : zuviele Teilbahnen", "#0000 : Fehler 101", 101},
+        {102, "Error", "Error writing the file!", "#0000 : Fehler 102", 102},
+        {103, "Error", "KONTBILD : Bahnerzeugung unm\xF6glich", "#0000 : Fehler 103", 103},
+        {104, "Error", "KONTBILD : Bahnerzeugung unm\xF6glich", "#0000 : Fehler 104", 104},
+        {105, "QUOR", "Done, see the information line", "#0000 : Fehler 105", 105},
+        {119, nullptr, "", "#0000 : Fehler 119", 119},
+        {120, "Error", "Error: 120", "#0000 : Fehler 120", 120},
+        {150, "Error", "Error: 150", "#0000 : Fehler 150", 150},
+        {199, "Error", "Error: 199", "#0000 : Fehler 199", 199},
+        {200, "QUOR", "Dieses Bildformat wird nicht unterst\xFCtzt!", "#0000 : Fehler 200", 200},
+        {300, nullptr, "", "#0000 : Fehler 300", 300},
+        {303, nullptr, "", "#0000 : Fehler 303", 303},
+        {310, "QUOR", "Umek Konturspirale: Schnittpunkt mit Kontur!", "#0000 : Fehler 310", 310},
+        {999, nullptr, "", "#0000 : Fehler 999", 999},
+        {1000, "Error", " File-Error IOResult=1000", "#0000 : IOFehler 1000", 0},
+        {1001, "Error", " File-Error IOResult=1001", "#0000 : IOFehler 1001", 0},
+        {1011, "Error", " File-Error IOResult=1011", "#0000 : IOFehler 1011", 0},
+        {1100, "Error", " File-Error IOResult=1100", "#0000 : IOFehler 1100", 0},
+        {1101, nullptr, "", "#0000 : Fehler 1101", 1101},
+        {1200, nullptr, "", "#0000 : Fehler 1200", 1200},
+        {-5, nullptr, "", "#0000 : Fehler -5", -5},
+    };
+    for (const ReportCase& c : cases) {
+        Restart();
+        CamError = c.code;
+        ReportCamError();
+        if (c.caption) {
+            ASSERT_EQ(Boxes().size(), 1u) << c.code;
+            EXPECT_EQ(Boxes()[0].caption, c.caption) << c.code;
+            EXPECT_EQ(Boxes()[0].text, c.text) << c.code;
+        } else {
+            EXPECT_TRUE(Boxes().empty()) << c.code;
+        }
+        ASSERT_EQ(fake::LogLines().size(), 1u) << c.code;
+        EXPECT_EQ(fake::LogLines()[0], c.logLine) << c.code;
+        EXPECT_EQ(CamError, c.after) << c.code;
+    }
+}
+
+TEST_F(CamErrors, NothingPendingShowsAndLogsNothing) {
+    CamError = 0;
+    ReportCamError();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fake::LogLines().empty());
+}
+
+TEST_F(CamErrors, CancelMarksTheCommandLineThenLogs) {
+    CurrentCommand = 612;
+    LogCommand(612, "Fraesbahn");
+    CamError = ceCancelled;
+    ReportCamError();
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_EQ(fake::LogLines().size(), 2u);
+    EXPECT_EQ(fake::LogLines()[0], "#0612 : Fraesbahn : AbbruchEsc");
+    EXPECT_EQ(fake::LogLines()[1], "#0000 : Fehler 1");
+    EXPECT_EQ(CamError, 1);  // the command loop clears it
+}
+
+TEST_F(CamErrors, HatchCancelStaysACancel) {
+    struct Case { i32 before; u8 hatch; i32 after; };
+    const Case cases[] = {
+        {1, 3, 1},     // Esc in the hatcher: EscPressed's 1 survives
+        {0, 20, 40},
+        {0, 21, 41},
+        {0, 23, 43},
+        {0, 25, 45},
+        {1011, 0, 1011},  // no hatch error leaves a pending code alone
+    };
+    for (const Case& c : cases) {
+        CamError = c.before;
+        SetCamErrorFromHatch(c.hatch);
+        EXPECT_EQ(CamError, c.after) << int(c.hatch);
+    }
+    Restart();
+    CamError = 1;
+    SetCamErrorFromHatch(3);
+    ReportCamError();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(fake::LogLines().back(), "#0000 : Fehler 1");
+}
+
+}  // namespace

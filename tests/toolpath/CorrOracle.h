@@ -1,0 +1,164 @@
+// The independent offset the correction tests hold their results against
+// (GEOS, round joins) and the contour fixtures they share.
+#pragma once
+
+#include <geos_c.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "CorrFixtures.h"
+
+namespace quor::test {
+
+constexpr float kRound20 = 0.34906584f;
+constexpr float kPiF = 3.14159265f;
+constexpr float kPiOver5 = 0.62831853f;
+
+using Loop = std::vector<Pt>;
+
+inline double SegDist(Pt p, Pt a, Pt b) {
+    double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+inline double DistToRings(Pt p, const std::vector<Ring>& rings) {
+    double d = 1e300;
+    for (const Ring& r : rings)
+        for (std::size_t i = 0; i < r.size(); ++i) d = std::min(d, SegDist(p, r[i], r[(i + 1) % r.size()]));
+    return d;
+}
+
+inline double SignedArea(const Loop& l) {
+    double a = 0;
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        const Pt& p = l[i];
+        const Pt& q = l[(i + 1) % l.size()];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a / 2;
+}
+
+// GEOS helpers.
+struct Geos {
+    GEOSContextHandle_t h = GEOS_init_r();
+    ~Geos() { GEOS_finish_r(h); }
+    GEOSGeometry* Ring_(const std::vector<Pt>& pts) {
+        GEOSCoordSequence* cs = GEOSCoordSeq_create_r(h, unsigned(pts.size() + 1), 2);
+        for (std::size_t i = 0; i <= pts.size(); ++i) {
+            const Pt& p = pts[i % pts.size()];
+            GEOSCoordSeq_setXY_r(h, cs, unsigned(i), p.x, p.y);
+        }
+        return GEOSGeom_createLinearRing_r(h, cs);
+    }
+    GEOSGeometry* Polygon(const std::vector<Ring>& rings) {
+        std::vector<GEOSGeometry*> holes;
+        for (std::size_t i = 1; i < rings.size(); ++i) holes.push_back(Ring_(rings[i]));
+        return GEOSGeom_createPolygon_r(h, Ring_(rings[0]), holes.data(), unsigned(holes.size()));
+    }
+    GEOSGeometry* Lines(const std::vector<Loop>& loops) {
+        std::vector<GEOSGeometry*> ls;
+        for (const Loop& l : loops) {
+            GEOSCoordSequence* cs = GEOSCoordSeq_create_r(h, unsigned(l.size() + 1), 2);
+            for (std::size_t i = 0; i <= l.size(); ++i) GEOSCoordSeq_setXY_r(h, cs, unsigned(i), l[i % l.size()].x, l[i % l.size()].y);
+            ls.push_back(GEOSGeom_createLineString_r(h, cs));
+        }
+        return GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, ls.data(), unsigned(ls.size()));
+    }
+};
+
+struct Fixture {
+    const char* name;
+    std::vector<Ring> rings;  // first the outline, then islands
+    u8 side;                  // 1 right, 0 left of the direction of travel
+    float r;
+    float limit;
+    bool inward;              // the offset shrinks the outline (else it grows)
+    double midRatio = -1;     // ratio expected on the midline of narrow places
+};
+
+inline Ring LShape(bool cw = false) {
+    Ring r{{0, 0}, {20, 0}, {20, 8}, {8, 8}, {8, 20}, {0, 20}};
+    if (cw) std::reverse(r.begin(), r.end());
+    return r;
+}
+
+inline Ring Dumbbell() {
+    return {{0, 0}, {10, 0}, {10, 4.25}, {16, 4.25}, {16, 0}, {26, 0}, {26, 10}, {16, 10}, {16, 5.75}, {10, 5.75}, {10, 10}, {0, 10}};
+}
+
+inline Ring Star() {
+    Ring r;
+    const int n = 12;
+    // Spikes of 1 degree: half base 2 sin(delta) over a height of about 8.
+    const double delta = std::asin(4.0 * std::tan(0.5 * M_PI / 180.0));
+    for (int i = 0; i < n; ++i) {
+        double t = 2 * M_PI * i / n;
+        r.push_back({2 * std::cos(t - delta), 2 * std::sin(t - delta)});
+        r.push_back({10 * std::cos(t), 10 * std::sin(t)});
+        r.push_back({2 * std::cos(t + delta), 2 * std::sin(t + delta)});
+    }
+    return r;
+}
+
+inline Ring Comb() {
+    Ring r{{0, 0}, {30, 0}, {30, 5}};
+    for (int i = 5; i >= 0; --i) {
+        double x = 2.0 + i * 5.0;
+        r.push_back({x + 1.5, 5});
+        r.push_back({x + 1.5, 15});
+        r.push_back({x, 15});
+        r.push_back({x, 5});
+    }
+    r.push_back({0, 5});
+    return r;
+}
+
+inline Ring RandomStarShaped(unsigned seed) {
+    std::mt19937 g(seed);
+    std::uniform_real_distribution<double> rad(5.0, 10.0);
+    Ring r;
+    const int n = 40;
+    for (int i = 0; i < n; ++i) {
+        double t = 2 * M_PI * i / n;
+        double q = rad(g);
+        r.push_back({q * std::cos(t), q * std::sin(t)});
+    }
+    return r;
+}
+
+inline Ring Reversed(Ring r) {
+    std::reverse(r.begin(), r.end());
+    return r;
+}
+
+inline std::vector<Fixture> Fixtures() {
+    std::vector<Fixture> f;
+    f.push_back({"square ccw inside", {Rect(0, 0, 10, 10)}, 0, 1.0f, kPiF, true});
+    f.push_back({"square ccw outside", {Rect(0, 0, 10, 10)}, 1, 1.0f, kPiF, false});
+    f.push_back({"square cw inside", {Rect(0, 0, 10, 10, true)}, 1, 1.0f, kPiF, true});
+    f.push_back({"square cw outside", {Rect(0, 0, 10, 10, true)}, 0, 1.0f, kPiF, false});
+    f.push_back({"L limit pi", {LShape()}, 0, 1.5f, kPiF, true});
+    f.push_back({"L limit pi/5", {LShape()}, 0, 1.5f, kPiOver5, true});
+    f.push_back({"L outside", {LShape()}, 1, 1.5f, kPiF, false});
+    f.push_back({"slot", {Rect(0, 0, 20, 1.5)}, 0, 1.0f, kPiF, true, 0.75});
+    f.push_back({"dumbbell", {Dumbbell()}, 0, 1.0f, kPiF, true});
+    f.push_back({"star inside", {Star()}, 0, 0.5f, kPiF, true});
+    f.push_back({"star outside", {Star()}, 1, 0.5f, kPiF, false});
+    f.push_back({"letter O", {Circle(0, 0, 10, 180), Circle(0, 0, 6, 120, true)}, 0, 1.0f, kPiF, true});
+    f.push_back({"two islands", {Rect(0, 0, 30, 20), Rect(5, 5, 10, 15, true), Rect(18, 4, 25, 12, true)}, 0, 1.0f, kPiF, true});
+    f.push_back({"comb", {Comb()}, 0, 1.0f, kPiF, true});
+    f.push_back({"circle 1 degree inside", {Circle(0, 0, 10, 360)}, 0, 1.0f, kPiF, true});
+    f.push_back({"circle 1 degree outside", {Circle(0, 0, 10, 360)}, 1, 1.0f, kPiF, false});
+    f.push_back({"circle 0.01 mm chords", {Circle(0, 0, 5, 3142)}, 1, 1.0f, kPiF, false});
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        f.push_back({"random inside", {RandomStarShaped(seed)}, 0, 0.5f, kPiF, true});
+        f.push_back({"random outside", {RandomStarShaped(seed)}, 1, 0.5f, kPiF, false});
+    }
+    return f;
+}
+
+}  // namespace quor::test
