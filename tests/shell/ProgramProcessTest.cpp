@@ -35,7 +35,11 @@ protected:
 
 TEST_F(ProgramProcess, ScriptEndIsTheQuitMessageWithCode255) {
     const std::string work = RunDir() + "work";
-    WriteAll(RunPath("script.txt"), "answer ok\nanswer ok\nwait 3000\nmove 500 500\n");
+    fs::create_directories(work);
+    // A complete installation: no start-up box waits for an answer.
+    for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
+        WriteAll(work + "/" + f, std::string(64, 'x'));
+    WriteAll(RunPath("script.txt"), "wait 3000\nmove 500 500\n");
     const int rc = Shell("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 '" + program_ + "' --headless --workdir '" +
                          work + "' --script '" + RunPath("script.txt") + "' 2> '" + RunPath("err.txt") + "'");
     EXPECT_EQ(rc, 255) << ReadAll(RunPath("err.txt"));
@@ -64,7 +68,7 @@ TEST_F(ProgramProcess, WindowUnderXvfbEndsOnTheQuitSignal) {
     const std::string work = RunDir() + "work";
     fs::create_directories(work);
     // A complete installation: no start-up box waits for a click.
-    for (const char* f : {"TKSBiPrg.DAT", "G1500010.QZE", "Q4Help.TXT", "TKSBild.DAT"})
+    for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
         WriteAll(work + "/" + f, std::string(64, 'x'));
     const std::string cmd = "cd '" + RunDir() + "' && (ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" SDL_VIDEODRIVER=x11 "
                             "timeout 90 xvfb-run -a -s '-screen 0 1024x768x24' sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' '" +

@@ -26,9 +26,6 @@
 namespace quor {
 namespace {
 
-// The boxes every start shows in this installation: the missing fonts and
-// the installation check (the data files of other subsystems are not built).
-constexpr const char* kStartAnswers = "answer ok\nanswer ok\n";
 
 std::vector<std::string> InfoLines;
 void RecordInfoLine(i16, const std::string& text, i16, i16) { InfoLines.push_back(text); }
@@ -38,6 +35,9 @@ protected:
     void SetUp() override {
         test::RunDirTest::SetUp();
         InfoLines.clear();
+        // A complete installation: no start-up box waits for an answer.
+        for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
+            if (!Exists(RunPath(f))) WriteAll(RunPath(f), std::string(64, 'x'));
         saved_ = ShellServices;
         ShellServices.showInfoLine = RecordInfoLine;
     }
@@ -103,7 +103,7 @@ protected:
 
 TEST_F(ProgramRun, FreshDirectoryStartsAndTheScriptEndSavesTheParameters) {
     ASSERT_FALSE(Exists(RunPath("QUOR.PAR")));
-    const int code = Run(std::string(kStartAnswers) + "wait 3000\nmove 600 400\n");
+    const int code = Run(std::string() + "wait 3000\nmove 600 400\n");
     EXPECT_EQ(code, kExitQuitMessage);
 
     for (const char* f : {"VekAR1.TMP", "VekAR2.TMP", "RELAR0.TMR", "EIGENSCH.TMP", "RAHMEN.TMP", "HS01.TMP",
@@ -133,12 +133,12 @@ TEST_F(ProgramRun, FreshDirectoryStartsAndTheScriptEndSavesTheParameters) {
 }
 
 TEST_F(ProgramRun, SecondStartKeepsTheWorkOfTheLastSession) {
-    ASSERT_EQ(Run(std::string(kStartAnswers) + "wait 2500\n"), kExitQuitMessage);
+    ASSERT_EQ(Run(std::string() + "wait 2500\n"), kExitQuitMessage);
     const std::string hs01 = "text store of the last session";
     WriteAll(RunPath("HS01.TMP"), hs01);
     WriteAll(RunPath("EIGENSCH.TMP"), std::string(13, 'x'));
     InfoLines.clear();
-    ASSERT_EQ(Run(std::string(kStartAnswers) + "wait 2500\n"), kExitQuitMessage);
+    ASSERT_EQ(Run(std::string() + "wait 2500\n"), kExitQuitMessage);
     EXPECT_EQ(ReadAll(RunPath("HS01.TMP")), hs01);
     EXPECT_EQ(ReadAll(RunPath("EIGENSCH.TMP")), std::string(13, 'x'));
     EXPECT_TRUE(InfoLines.empty()) << "the PROJECT folder line is shown on the first start only";
@@ -190,7 +190,7 @@ TEST_F(ProgramRun, ScriptedSessionPicksCommandsSwitchesLayerZoomsAndQuits) {
 
 TEST_F(ProgramRun, QuitAnsweredNoKeepsTheProgramRunning) {
     WriteParams(1, 0);
-    const std::string script = std::string(kStartAnswers) + "wait 2500\nkey Alt+F\nwait 50\nkey Q\nanswer no\nwait 50\n";
+    const std::string script = std::string() + "wait 2500\nkey Alt+F\nwait 50\nkey Q\nanswer no\nwait 50\n";
     const int code = Run(script);
     // The program ran on after "no" until the script ended.
     EXPECT_EQ(code, kExitQuitMessage);
@@ -240,7 +240,7 @@ TEST_F(ProgramRun, ZoomKeyZoomsInAtTheCursor) {
     // The start window runs after the prologue's zoom to the work area.
     ScalesSeen.clear();
     ShellServices.startWindow = RecordScale;
-    EXPECT_EQ(Run(std::string(kStartAnswers) + "wait 2500\nmove 500 500\nwait 50\nkey +\nwait 50\n"),
+    EXPECT_EQ(Run(std::string() + "wait 2500\nmove 500 500\nwait 50\nkey +\nwait 50\n"),
               kExitQuitMessage);
     ASSERT_EQ(ScalesSeen.size(), 1u);
     EXPECT_GT(ViewScaleX, ScalesSeen[0] * 1.4f);
