@@ -165,7 +165,7 @@ TEST_F(ProgramRun, FailedWriteTestEndsWithCodeThreeAndWritesNoParameters) {
 
 TEST_F(ProgramRun, ScriptedSessionPicksCommandsSwitchesLayerZoomsAndQuits) {
     WriteParams(1, 1);
-    const std::string script = std::string(kStartAnswers) +
+    const std::string script = std::string() +
                                "wait 2500\n"
                                // the Draw menu by its bar hot key, then Line XY by its list hot key
                                "key Alt+D\nwait 50\nkey X\nwait 50\n"
@@ -219,7 +219,7 @@ TEST_F(ProgramRun, WorkspaceCodesEndTheLoopOnlyWith9999) {
     WriteParams(1, 0);
     WorkspaceRuns = 0;
     RegisterCommandHandler(3011, 3011, LeavingWorkspace);
-    const int code = Run(std::string(kStartAnswers) +
+    const int code = Run(std::string() +
                          "wait 2500\nkey Alt+F\nwait 50\nkey O\nwait 50\nkey O\nwait 50\nkey O\nwait 50\n");
     RegisterCommandHandler(3011, 3011, nullptr);
     EXPECT_EQ(code, kExitNormal);
