@@ -97,8 +97,9 @@ void SnapToGrid(i16& sx, i16& sy) {
 }
 
 void SetCursorRec(i16 sx, i16 sy) {
-    CursorRec = MakeRecord(0, 0.0f, 0.0f);
-    ScreenToWorld(sx, sy, CursorRec.x, CursorRec.y);
+    f32 x = 0.0f, y = 0.0f;  // the record is packed: no references into it
+    ScreenToWorld(sx, sy, x, y);
+    CursorRec = MakeRecord(0, x, y);
 }
 
 // Reads the mouse and the key, as the first steps of both tracking forms.

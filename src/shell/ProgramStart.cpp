@@ -121,7 +121,6 @@ void ReleaseWindow() {
 
 // The exit procedure's steps; the caller ends the program.
 void ExitCleanupSteps() {
-    // A halt during the exit procedure must not run it again.
     PlaySoundCue(30);
     Delay(600);
     for (const char* n : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})
@@ -245,10 +244,7 @@ bool WriteAccessTest() {
             if (CamError == 0 && done != 35) CamError = kErrBlock;
         }
         if (CamError == 0) Close(f);
-        if (CamError == 0) {
-            FileMode = 2;
-            Reset(f, 1, 2);
-        }
+        if (CamError == 0) Reset(f, 1, 2);
         char buf[1000];
         i32 got = 0;
         if (CamError == 0) BlockRdL(f, buf, 1000, got);
@@ -382,7 +378,7 @@ void CheckDataFiles() {
         lines.push_back(CheckDataFileLine(c.name, c.description, present));
     }
     if (missing == 0) return;
-    BeepKind(1);
+    ErrorSound();
     ShowInfo(std::string("Zur korrekten \"Minimal-Installation\"\r\n") + "fehlen Dateien. Die Pr\xFC" +
              "fergebnisse\r\n" + "entnehmen Sie bitte der folgenden Liste.\r\n" +
              "Im Zweifelsfall senden Sie diese Liste an\r\n" + kSupportAddress);
