@@ -1,6 +1,7 @@
 // Whole program runs in the headless backend: start-up on a fresh run
 // directory, scripted sessions through the menus, the quit question and the
 // exit procedure with its verified parameter save.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -180,6 +181,8 @@ TEST_F(ProgramRun, ScriptedSessionPicksCommandsSwitchesLayerZoomsAndQuits) {
     EXPECT_EQ(code, kExitNormal);
     EXPECT_TRUE(LogHas("#0114 : ", "Line XY")) << ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_TRUE(LogHas("#0114 : ", "not available yet"));
+    // ... and said in the prompt strip.
+    EXPECT_NE(std::find(InfoLines.begin(), InfoLines.end(), "Line XY: not available yet"), InfoLines.end());
     EXPECT_TRUE(LogHas("#7927 : "));
     EXPECT_TRUE(LogHas("#0000 : AktLayer# 3"));
     EXPECT_TRUE(LogHas("#9999 : "));
