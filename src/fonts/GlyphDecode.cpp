@@ -344,7 +344,7 @@ void DecodeGlyph(const TGlyphPlacement& placement) {
         }
     }
     G.lastWasMove = false;
-    if (placement.drawFlag) ViewMoveTo(G.place.x, G.place.y);
+    ViewMoveTo(G.place.x, G.place.y);
 
     G.decoder = Decoder{};
     Decoder& d = G.decoder;

@@ -1,6 +1,5 @@
 // Services of the foundation that the fonts, the text store and the tool
-// table use. Those whose modules are still to come are declared here (the
-// colour mapping and the view pen); the rest come from their headers.
+// table use.
 #pragma once
 
 #include <string_view>
@@ -17,16 +16,14 @@
 #include "foundation/ToolDefaults.h"
 #include "foundation/ToolRecord.h"
 #include "foundation/VectorRecords.h"
+#include "foundation/View.h"
+#include "foundation/ViewDraw.h"
+#include "foundation/ViewFurniture.h"
 #include "platform/Pascal.h"
 
 namespace quor {
 
-// Colour code of a stored RGB value.
-i16 RgbToDosColor(u32 rgb);
-
-// The view pen.
-void ViewMoveTo(f32 x, f32 y);
-void ViewLineTo(f32 x, f32 y);
-void DrawPointMark(int type, f32 x, f32 y);
+// Text line n of the top strip (n <= 0 clears the strip first).
+void ShowInfoLine(int n, std::string_view text, int colourA, int colourB);
 
 }  // namespace quor

@@ -47,10 +47,11 @@ TTextBlockHeader FileHeader(std::string_view file) {
     return h;
 }
 
-// Reads slot n of a file; the byte count read (0 when missing).
+// Reads line n of a file; the byte count read (0 when missing). Lines past
+// the last slot do not exist: they would read slot 4000 again.
 int ReadSlot(std::string_view file, int n, TTextLine& line, u8* extra) {
     u8 buf[kTextSlotSize] = {};
-    int got = bytefile::ReadAt(file, LinePos(n), buf, kTextSlotSize);
+    int got = n > kMaxTextLines ? 0 : bytefile::ReadAt(file, LinePos(n), buf, kTextSlotSize);
     if (got < 0) got = 0;
     std::memcpy(&line, buf, kTextLineSize);
     if (extra) std::memcpy(extra, buf + kTextLineSize, kTextExtraSize);
@@ -196,12 +197,13 @@ i32 TextLineOffset(int index) {
 }
 
 void ReadTextLineFrom(std::string_view file, int n, TTextLine& line) {
-    if (n < 1 || n > TextBlockHeader.lineCount) {
+    if (n < 1) {
         InitTextLine(line);
         return;
     }
+    // The offset first: a line far past the count is reported.
     i64 pos = kTextHeaderSize + i64(TextLineOffset(n - 1));
-    if (bytefile::Size(file) < pos + kTextLineSize ||
+    if (n > TextBlockHeader.lineCount || bytefile::Size(file) < pos + kTextLineSize ||
         bytefile::ReadAt(file, pos, &line, kTextLineSize) < kTextLineSize) {
         InitTextLine(line);
         return;

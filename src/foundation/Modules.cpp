@@ -25,11 +25,11 @@
 #include "foundation/PocketCalculator.h"
 #include "foundation/Progress.h"
 #include "foundation/ProgramDirs.h"
+#include "foundation/ScreenAreas.h"
 #include "foundation/ScreenImages.h"
 #include "foundation/ScreenState.h"
 #include "foundation/Sounds.h"
 #include "foundation/SystemBoxes.h"
-#include "foundation/ScreenAreas.h"
 #include "foundation/View.h"
 #include "foundation/ViewCursor.h"
 #include "foundation/ViewDraw.h"
@@ -50,7 +50,9 @@
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/RadiusCorrection.h"
+#include "ui/Frames.h"
 #include "ui/OwnButtons.h"
+#include "ui/ScreenWindows.h"
 
 namespace quor {
 
@@ -98,11 +100,13 @@ const ModuleEntry kModules[] = {
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"PocketCalculator", InitPocketCalculator, nullptr},
+    {"Frames", InitFrames, nullptr},
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},
     {"NcOutput", InitNcOutput, nullptr},
     {"OwnButtons", InitOwnButtons, nullptr},
+    {"ScreenWindows", InitScreenWindows, nullptr},
     {"ReliefWorkspaceState", InitReliefWorkspaceState, nullptr},
     {"CommandState", InitCommandState, nullptr},
     {"MenuFile", InitMenuFile, InitMenuFile},

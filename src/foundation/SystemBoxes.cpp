@@ -50,6 +50,12 @@ i32 Width(const std::string& s) {
     return w < 0 ? 0 : w;
 }
 
+i32 ButtonW(const BoxSpec& spec) { return spec.buttonWidth > 0 ? spec.buttonWidth : kButtonW; }
+
+std::string LabelOf(const BoxSpec& spec, std::size_t k) {
+    return k < spec.labels.size() ? spec.labels[k] : std::string(ButtonLabel(spec.buttons[k]));
+}
+
 struct Layout {
     i32 l, t, r, b;
     i32 textX, textY;
@@ -61,7 +67,7 @@ Layout Measure(const BoxSpec& spec, const Image& screen) {
     i32 tw = 0;
     for (const std::string& s : lines) tw = std::max(tw, Width(s));
     i32 n = i32(spec.buttons.size());
-    i32 bw = n * kButtonW + std::max(n - 1, 0) * kButtonGap;
+    i32 bw = n * ButtonW(spec) + std::max(n - 1, 0) * kButtonGap;
     i32 iconW = spec.warningIcon ? kIcon + kMargin : 0;
     i32 w = std::max({kMargin + iconW + tw + kMargin + 4, bw + 2 * kMargin, Width(spec.caption) + 40, 200});
     i32 textH = std::max(spec.warningIcon ? kIcon : 0, i32(lines.size()) * kLineH);
@@ -164,10 +170,20 @@ void BoxButtonRect(const BoxSpec& spec, std::size_t k, i32& left, i32& top, i32&
     Backend* be = ActiveBackend();
     Image empty;
     Layout L = Measure(spec, be ? be->Screen() : empty);
-    left = L.buttonsX + i32(k) * (kButtonW + kButtonGap);
+    left = L.buttonsX + i32(k) * (ButtonW(spec) + kButtonGap);
     top = L.buttonsY;
-    right = left + kButtonW - 1;
+    right = left + ButtonW(spec) - 1;
     bottom = top + kButtonH - 1;
+}
+
+void BoxRect(const BoxSpec& spec, i32& left, i32& top, i32& right, i32& bottom) {
+    Backend* be = ActiveBackend();
+    Image empty;
+    Layout L = Measure(spec, be ? be->Screen() : empty);
+    left = L.l;
+    top = L.t;
+    right = L.r;
+    bottom = L.b;
 }
 
 void DrawBox(const BoxSpec& spec, i32& left, i32& top, i32& right, i32& bottom) {
@@ -202,7 +218,7 @@ void DrawBox(const BoxSpec& spec, i32& left, i32& top, i32& right, i32& bottom) 
             gfx::Rectangle(c, bl - 1, bt - 1, br + 1, bb + 1);
         }
         Bevel(c, bl, bt, br, bb);
-        Text(c, (bl + br + 1) / 2, bt + 4, text::kCenter, ButtonLabel(spec.buttons[k]), kDark);
+        Text(c, (bl + br + 1) / 2, bt + 4, text::kCenter, LabelOf(spec, k), kDark);
     }
 }
 

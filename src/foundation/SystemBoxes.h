@@ -21,6 +21,8 @@ struct BoxSpec {
     std::string text;           // Windows-1252 bytes; CR LF or LF break lines
     std::vector<i32> buttons;   // in order, the first is the default
     bool warningIcon = true;
+    std::vector<std::string> labels;  // own captions of the buttons in order (else the standard ones)
+    i32 buttonWidth = 0;              // pixels; 0 the standard width
 };
 
 // Shows the box and waits for the answer; the screen under it is restored.
@@ -38,6 +40,8 @@ bool IsPositiveAnswer(i32 id);
 // Draws the box (without waiting) and gives back its rectangle; for tests
 // and for the toolkit.
 void DrawBox(const BoxSpec& spec, i32& left, i32& top, i32& right, i32& bottom);
+// Where the box lies (before or after drawing it).
+void BoxRect(const BoxSpec& spec, i32& left, i32& top, i32& right, i32& bottom);
 // Where button k of the drawn box lies.
 void BoxButtonRect(const BoxSpec& spec, std::size_t k, i32& left, i32& top, i32& right, i32& bottom);
 

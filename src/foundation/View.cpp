@@ -115,8 +115,8 @@ void WorldToScreen(f32 x, f32 y, i16& sx, i16& sy) {
 }
 
 void WorldToScreenPlain(f32 x, f32 y, i32& sx, i32& sy) {
-    sx = Round((x - ViewOriginX) * ViewScaleX) + ViewLeft;
-    sy = ViewBottom - Round((y - ViewOriginY) * ViewScaleY);
+    sx = RoundPixel((x - ViewOriginX) * ViewScaleX) + ViewLeft;
+    sy = ViewBottom - RoundPixel((y - ViewOriginY) * ViewScaleY);
 }
 
 void ScreenToWorld(i32 sx, i32 sy, f32& x, f32& y) {

@@ -97,7 +97,7 @@ void SnapToGrid(i16& sx, i16& sy) {
 }
 
 void SetCursorRec(i16 sx, i16 sy) {
-    f32 x = 0.0f, y = 0.0f;  // the record is packed: no references into it
+    f32 x, y;
     ScreenToWorld(sx, sy, x, y);
     CursorRec = MakeRecord(0, x, y);
 }

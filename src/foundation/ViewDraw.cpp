@@ -273,7 +273,7 @@ bool DrawFileFast(TFile& f, i32 records, i32 flags) {
     auto startRun = [&](const TVectorRecord& r) {
         drawRun();
         run.clear();
-        run.push_back(gfx::Point{Round((r.x - ox) * sx), Round(h - (r.y - oy) * sy)});
+        run.push_back(gfx::Point{RoundPixel((r.x - ox) * sx), RoundPixel(h - (r.y - oy) * sy)});
         ViewPenX = r.x;
         ViewPenY = r.y;
         ViewLastOp = kOpMove;
@@ -316,7 +316,7 @@ bool DrawFileFast(TFile& f, i32 records, i32 flags) {
                     ViewLastOp = r.kind == 10 ? kOpLine : kOpPointLine;
                 }
                 if (i32(run.size()) >= kPolylineMax) restartAtLast();
-                run.push_back(gfx::Point{Round((r.x - ox) * sx), Round(h - (r.y - oy) * sy)});
+                run.push_back(gfx::Point{RoundPixel((r.x - ox) * sx), RoundPixel(h - (r.y - oy) * sy)});
                 break;
             case 128:
                 if (flags & kDrawNoLayerSwitch) break;

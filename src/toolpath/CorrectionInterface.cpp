@@ -251,7 +251,12 @@ void OffsetUntilEmpty(const std::string& input, const std::string& output, const
     if (forceSide) params.GL = 1;
     if (correctFirst) BuildPathRetry(input, "VekAR11.TMP", params.GL, d, c, colour, 1);
     else CopyFileRecords(input, "VekAR11.TMP", false);
-    if (CamError != 0) return;
+    if (CamError != 0) {
+        // Nothing left after the first correction ends the run as an empty
+        // pass does: no data is not an error here.
+        if (CamError == kErrNoData) CamError = 0;
+        return;
+    }
     if (!forceSide) {
         if (u8(LeftmostContourIsCcw(input) ? 0 : 1) != params.GL)
             AppendBoundaryContours("VekAR11.TMP", "VekAR10.TMP", boundary, bounds, params.GL, colour);

@@ -207,16 +207,19 @@ void ShowCorrectionProgress(i32 position) {
 void BuildSegmentGrid() {
     f32 cell = CorrCellSize;
     f64 w = CorrBoundsMaxX - CorrBoundsMinX, h = CorrBoundsMaxY - CorrBoundsMinY;
-    i32 nx = Trunc(w / cell) + 5;
+    // Cells across an extent, held far below the i32 range so that a tiny
+    // cell cannot overflow the count.
+    auto across = [](f64 extent, f32 size) { return Trunc(std::min(extent / size, 1.0e9)) + 5; };
+    i32 nx = across(w, cell);
     while (nx >= 127) {
         cell = f32(cell * f32(nx + 5) / 128.0f);
-        nx = Trunc(w / cell) + 5;
+        nx = across(w, cell);
     }
-    i32 ny = Trunc(h / cell) + 5;
+    i32 ny = across(h, cell);
     while (ny >= 127) {
         cell = f32(cell * f32(ny + 4) / 128.0f);
-        nx = Trunc(w / cell) + 5;
-        ny = Trunc(h / cell) + 5;
+        nx = across(w, cell);
+        ny = across(h, cell);
     }
     CorrCellSize = cell;
     gCell = cell;
@@ -870,6 +873,12 @@ void ReleaseCoreBuffers() {
 
 void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32 r, f32 roundAngle, f32 cornerLimit,
                            CorrTargets& targets) {
+    // The grid's cells are sized from the distance: 0, below 0 or not a
+    // number leaves nothing to size them by (the sizing would never end).
+    if (!(r > 0.0f) || !std::isfinite(r)) {
+        CamError = 103;
+        return;
+    }
     AllocateCorrectionStores();
     gCellLists.reset(new i32[std::size_t(kCellListBytes / 4)]);
     gOverflow = &targets.overflow;

@@ -12,6 +12,8 @@ namespace quor {
 
 namespace {
 
+constexpr int kMsgReadingTools = 554;
+
 std::unique_ptr<TToolTable> LoadTable() {
     auto t = std::make_unique<TToolTable>();
     ReadParamRecord(kToolTableRecord, t.get(), kToolTableSize);
@@ -306,14 +308,35 @@ void ReadToolFromPathFile(std::string_view fileName, TToolRecord& tool) {
     CloseChannel(ch);
 }
 
-void ReadArrayTools(const TVectorRecord* array, int recordCount, TToolRecord* tools, i32* positions, int& count) {
-    for (int i = 0; i < recordCount; ++i) {
-        const TVectorRecord& r = array[i];
-        if (r.kind < 150 || r.kind > 157) continue;
-        if (r.kind == 150) positions[count] = i;
-        DecodeToolHeaderRecord(r, tools[count]);
-        if (r.kind == 157 && count < 199) ++count;
+namespace {
+
+// One record of a scan for path headers; index counts from the scan's start.
+void ScanHeaderRecord(const TVectorRecord& r, i32 index, TToolRecord* tools, i32* positions, int& count) {
+    if (r.kind < 150 || r.kind > 157) return;
+    if (r.kind == 150) positions[count] = index;
+    DecodeToolHeaderRecord(r, tools[count]);
+    if (r.kind == 157 && count < 199) ++count;
+}
+
+}  // namespace
+
+void ReadPathFileTools(TToolRecord* tools, i32* positions, int& count, i32 channel) {
+    ShowInfoLine(1, MessageText(kMsgReadingTools, -39), 261, 12);
+    i32 index = 0;
+    // Each pass reads a block or ends: the scan stops at the channel's end.
+    while (channel != 0 && VectorBuf13 != nullptr) {
+        i32 n = 0;
+        ReadChannel(channel, kChannelBlock, n);
+        if (n <= 0) break;
+        for (i32 i = 0; i < n; ++i) ScanHeaderRecord(VectorBuf13[i], index + i, tools, positions, count);
+        index += n;
+        if (n < kChannelBlock) break;
     }
+    ShowInfoLine(0, "", 261, 12);
+}
+
+void ReadArrayTools(const TVectorRecord* array, int recordCount, TToolRecord* tools, i32* positions, int& count) {
+    for (int i = 0; i < recordCount; ++i) ScanHeaderRecord(array[i], i, tools, positions, count);
 }
 
 void UpdateToolHeaderInArray(TVectorRecord* a, int index, const TToolRecord& tool) {

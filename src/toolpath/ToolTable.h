@@ -41,6 +41,10 @@ u32 ToolColorToRgb(int code);
 void DecodeToolHeaderRecord(const TVectorRecord& rec, TToolRecord& tool);
 void ToolFromHeaderRecords(const TVectorRecord* records, TToolRecord& tool);
 void ReadToolFromPathFile(std::string_view fileName, TToolRecord& tool);
+// Lists the tools of the path headers on an open channel from its position:
+// positions[] get the kind-150 record numbers counted from there; at most
+// 199 headers are counted, later ones overwrite tools[199].
+void ReadPathFileTools(TToolRecord* tools, i32* positions, int& count, i32 channel);
 void ReadArrayTools(const TVectorRecord* array, int recordCount, TToolRecord* tools, i32* positions, int& count);
 void UpdateToolHeaderInArray(TVectorRecord* array, int index, const TToolRecord& tool);
 void UpdateToolHeaderOnChannel(i32 channel, i32 position, const TToolRecord& tool);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "platform/Pascal.h"
+#include "ui/OwnButtons.h"
 
 namespace quor {
 
@@ -31,5 +33,33 @@ struct TMenuList {
 // draggable, frame style 8, no picture, 16-pixel icons, dimmed screen.
 void InitMenuList(TMenuList& list);
 void SetMenuListStates(TMenuList& list, i16 state);
+
+// Results: 1..26 an entry; 0 the close button, the right button, Esc or N
+// (these two also set CamError 1), with EndMode 1 a left click outside the
+// entries; -1 a navigation key with LeaveOnArrowKeys; -2 the view was redrawn
+// with EndMode -1 or -2; -3 a left click outside the entries with EndMode -3.
+void RunMenuListEx(TMenuList& list, i16 rowHeight, i16 endMode, i16 fontKind, i16 minWidth);
+void RunMenuList(TMenuList& list);
+
+// Where a menu run with these settings puts its window, close button and
+// entries (the layout steps only; X and Y are corrected as the run does).
+struct TMenuListLayout {
+    i16 left = 0, top = 0, right = 0, bottom = 0;
+    i16 count = 1;        // entries shown
+    i16 textOffset = 0;   // extra x of entry texts when icons are shown
+    i16 areaWidth = 0;    // picture and text area at the left
+    TButtonRec close{};   // visible only with a title
+    std::array<TButtonRec, kMenuListEntries> entries{};
+};
+TMenuListLayout LayoutMenuList(TMenuList& list, i16 rowHeight, i16 fontKind, i16 minWidth);
+
+// Draws pictures named .JPG, .GIF, .BMP or .hpx into the picture area; set
+// by the pictures module. Without it those pictures are left out.
+using MenuPictureDrawer = void (*)(const std::string& name, i32 x, i32 y, i32 width, i32 height);
+extern MenuPictureDrawer MenuPictureHook;
+
+// Text and background colours (0x00BBGGRR) of an entry state.
+i32 MenuStateTextRgb(i16 state, i16 frameStyle);
+i32 MenuStateBackRgb(i16 state);
 
 }  // namespace quor

@@ -2,6 +2,10 @@
 
 #include "fonts/FontFixture.h"
 #include "fonts/GlyphDecode.h"
+#include "foundation/DrawLayer.h"
+#include "foundation/MainWindow.h"
+#include "foundation/ScreenState.h"
+#include "platform/HeadlessBackend.h"
 
 namespace quor::test {
 namespace {
@@ -188,13 +192,36 @@ TEST_F(GlyphDecodeTest, PlacementTransform) {
 }
 
 TEST_F(GlyphDecodeTest, DrawsStrokesInTheView) {
+    HeadlessBackend screen(100, 100);
+    SetActiveBackend(&screen);
+    CreateMainWindow(0, 3);
+    AcquireDrawDC();
+    GetClientExtent(ScreenWidth, ScreenHeight);
+    ResetViewPort();
+    // 20 px per mm, world (0, 0) at the lower left pixel (0, 99).
+    ViewLeft = ViewTop = 0;
+    ViewRight = ViewBottom = 99;
+    ViewScaleX = ViewScaleY = 20;
+    ViewOriginX = ViewOriginY = 0;
+    ViewMaxX = ViewMaxY = 4.95f;
+    SetDrawMode(kRopCopy, 274);
     TGlyphPlacement p = Unit();
     p.drawFlag = 1;
     Decode(Ops().P(11, 1, 1).P(10, 2, 1).P(10, 2, 2), p);
-    std::string ops;
-    for (const ViewCall& c : ViewCalls) ops += c.op;
-    EXPECT_EQ(ops, "MMPLL");  // origin, stroke start, its pixel, two lines
-    EXPECT_EQ(+ViewCalls[2].x, 1.0f);
+    const Image& img = screen.Screen();
+    EXPECT_EQ(img.At(30, 79), 0u);  // the stroke (1, 1) - (2, 1)
+    EXPECT_EQ(img.At(40, 70), 0u);  // and on to (2, 2)
+    EXPECT_NE(img.At(10, 89), 0u);  // no line from the glyph's origin
+    // Without the draw flag the pen still goes to the glyph origin and
+    // nothing is drawn.
+    const std::vector<u32> before = img.px;
+    p.drawFlag = 0;
+    p.x = 7;
+    Decode(Ops().P(11, 1, 1).P(10, 2, 1), p);
+    EXPECT_EQ(ViewPenX, 7.0f);
+    EXPECT_EQ(ViewLastOp, kOpMove);
+    EXPECT_TRUE(img.px == before);
+    SetActiveBackend(nullptr);
 }
 
 // Many 9-byte ops cross the 4096-byte window boundaries; every one of them

@@ -106,6 +106,14 @@ TEST_F(TextStoreTest, LineLimitKeepsTheFullStore) {
     EXPECT_EQ(+TextBlockHeader.lineCount, kMaxTextLines);
     EXPECT_EQ(StoredText(4001), "L4001");
     EXPECT_EQ(CountTextLines(-1), kMaxTextLines);
+    // Until the repair, a count past the last slot reads no line twice.
+    TextBlockHeader.lineCount = kMaxTextLines + 4;
+    WriteTextBlockHeader(TextBlockHeader, 0);
+    EXPECT_EQ(CountTextLines(-1), kMaxTextLines);
+    EXPECT_TRUE(CompactTextStore());
+    LoadTextBlockHeader();
+    EXPECT_EQ(+TextBlockHeader.lineCount, kMaxTextLines);
+    EXPECT_TRUE(ReadAll(RunPath("HS01.TMP")) == before);
     // A count beyond the slots is cut to them, not to 0.
     MakeStore(3, 30000);
     RepairTextStore(repaired);
@@ -126,6 +134,15 @@ TEST_F(TextStoreTest, LineOffsets) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], "Fehler: TextZeile #4005!");
     EXPECT_EQ(ReadAll(RunPath("MENUREC.TXT")), "#0000 : Fehler: TextZeile #4005!\r\n");
+    // Reading a line more than one past the next goes through the same report.
+    ClearBoxes();
+    TTextLine l;
+    ReadTextLine(11, l);
+    EXPECT_TRUE(Boxes().empty());
+    ReadTextLine(15, l);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Fehler: TextZeile #14!");
+    EXPECT_EQ(l.text.len, 0);
 }
 
 TEST_F(TextStoreTest, LineRepairsMakeTheLineValid) {

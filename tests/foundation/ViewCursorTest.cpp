@@ -54,21 +54,21 @@ TEST_F(ViewCursor, TheCursorSnapsToAShownGridOnlyOutsideArrowMode) {
     CursorMode = 0;
     Script("move 90 420");  // world (12.5, 7.5)
     TrackViewCursor();
-    EXPECT_FLOAT_EQ(CursorRec.x, 10.0f);
-    EXPECT_FLOAT_EQ(CursorRec.y, 10.0f);
+    EXPECT_FLOAT_EQ(f32(CursorRec.x), 10.0f);
+    EXPECT_FLOAT_EQ(f32(CursorRec.y), 10.0f);
     EXPECT_EQ(CursorPosX, 80);
     EXPECT_EQ(CursorPosY, 410);
     EXPECT_TRUE(CursorShown);
 
     CursorMode = 4;
     TrackViewCursor();
-    EXPECT_FLOAT_EQ(CursorRec.x, 12.5f);
-    EXPECT_FLOAT_EQ(CursorRec.y, 7.5f);
+    EXPECT_FLOAT_EQ(f32(CursorRec.x), 12.5f);
+    EXPECT_FLOAT_EQ(f32(CursorRec.y), 7.5f);
 
     CursorMode = 0;
     GridShown = 0;  // a grid too fine to be drawn
     TrackViewCursor();
-    EXPECT_FLOAT_EQ(CursorRec.x, 12.5f);
+    EXPECT_FLOAT_EQ(f32(CursorRec.x), 12.5f);
 }
 
 TEST_F(ViewCursor, KeysOfTheView) {
@@ -109,7 +109,6 @@ TEST_F(ViewCursor, ZoomKeysZoomAboutTheCursorAndCtrlBMarksTheLog) {
 
 TEST_F(ViewCursor, EscInTheTrackingStepEndsTheInputAsCancelled) {
     Script("move 100 100\nkey Esc");
-    TrackViewCursor();
     TrackViewCursor();
     EXPECT_EQ(ButtonCode, 4);
     EXPECT_EQ(CamError, 1);

@@ -15,6 +15,7 @@
 #include "foundation/ScreenState.h"
 #include "foundation/View.h"
 #include "foundation/ViewDraw.h"
+#include "foundation/ViewFurniture.h"
 #include "support/Headless.h"
 
 using namespace quor;
@@ -262,6 +263,57 @@ TEST_F(ViewDraw, ViewLinesAreClippedToTheWorldWindow) {
     // The device pen moved to the edge first: nothing of a line from the
     // first segment's clipped end (600, 250) down to (320, 410).
     EXPECT_EQ(CountPixels(Pal(6), 440, 300, 480, 360), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using ViewFurniture = ViewDraw;
+
+TEST_F(ViewFurniture, WorkAreaIsFilledInsideTheViewOrNotAtAll) {
+    LayoutLimits = MakeBox(-20, 10, 200, 50);  // reaches past the left and right edges
+    DrawWorkAreaFrame();
+    EXPECT_EQ(Pixel(ViewLeft + 1, Sy(30)), Pal(15));
+    EXPECT_EQ(Pixel(ViewRight - 1, Sy(30)), Pal(15));
+    EXPECT_EQ(Pixel(ViewLeft, Sy(30)), kBack);
+    EXPECT_EQ(Pixel(Sx(50), Sy(50) - 1), kBack);
+    EXPECT_EQ(PixelsOutsideView(), 0);
+
+    ClearScreen(kBack);
+    LayoutLimits = MakeBox(0, -60, 100, -5);  // wholly below the view
+    DrawWorkAreaFrame();
+    EXPECT_EQ(CountPixels(kBack, 0, 0, 639, 479), 640 * 480);
+}
+
+TEST_F(ViewFurniture, GridDotsOnlyWhereTheyAreMoreThanFourPixelsApart) {
+    GridStepX = GridStepY = 1.0f;
+    ViewScaleX = ViewScaleY = 3.0f;
+    GridShown = 1;
+    DrawGridDots();
+    EXPECT_EQ(GridShown, 0);
+    EXPECT_EQ(CountPixels(kBack, 0, 0, 639, 479), 640 * 480);
+
+    ViewScaleX = ViewScaleY = 4.0f;
+    GridStepX = GridStepY = 5.0f;
+    DrawGridDots();
+    EXPECT_EQ(GridShown, 1);
+    EXPECT_EQ(Pixel(Sx(10), Sy(10)), 0x080808u);
+    EXPECT_EQ(Pixel(Sx(10) + 1, Sy(10)), kBack);
+    // Columns 5 .. 135 mm (0 lies on ViewLeft, 140 on ViewRight) by rows
+    // 0 .. 100 mm (105 lies on ViewTop).
+    EXPECT_EQ(CountPixels(0x080808u, 0, 0, 639, 479), 27 * 21);
+}
+
+TEST_F(ViewFurniture, TheFrameFileIsDrawnDashedWithTheOutline) {
+    WriteFile("RAHMEN.TMP", {Rec(11, 10, 90), Rec(10, 130, 90), Rec(10, 130, 95)});
+    ViewOptions = 0x40;
+    DrawWorkAreaOutline(false);
+    const int line = CountPixels(Pal(4), Sx(10), Sy(90), Sx(130) - 1, Sy(90));
+    const int gaps = CountPixels(Pal(15), Sx(10), Sy(90), Sx(130) - 1, Sy(90));
+    EXPECT_GT(line, 100);
+    EXPECT_GT(gaps, 100);
+    EXPECT_EQ(Pixel(Sx(50), Sy(0)), Pal(4));  // the work-area outline
 }
 
 }  // namespace

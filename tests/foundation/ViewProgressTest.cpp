@@ -130,7 +130,7 @@ TEST_F(ViewProgress, CellTextCoversItsCellsAndNothingForAnEmptyText) {
 
 TEST_F(ViewProgress, ControlCharactersAreDrawnAsPixelGlyphs) {
     DrawCellString(100, 200, std::string("\x18\x1F", 2));
-    const u32 grey12 = GreyTable[12];
+    const u32 grey12 = 0x0C0C0C;  // grey 12
     EXPECT_EQ(Pixel(103, 200), grey12);          // arrow up: bit 16 on the first row
     EXPECT_EQ(Pixel(102, 200), kBack);
     EXPECT_EQ(Pixel(108, 203), grey12);          // triangle down: row 3 is 254

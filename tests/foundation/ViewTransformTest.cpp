@@ -69,6 +69,13 @@ TEST_F(ViewTransform, WorldToScreenRoundsHalfToEvenAndClampsFarPoints) {
     EXPECT_FLOAT_EQ(y, 30.0f);
 }
 
+TEST_F(ViewTransform, PixelRoundingMatchesRoundEverywhere) {
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    for (f32 v : {0.5f, 1.5f, 2.5f, -0.5f, -1.5f, -2.5f, 0.49999997f, 8388607.5f, 1073741823.0f, 3.0e9f, -3.0e9f,
+                  1.0e30f, -1.0e30f, nan, 123.456f, -98765.5f})
+        EXPECT_EQ(RoundPixel(v), Round(v)) << v;
+}
+
 TEST_F(ViewTransform, ZoomToBoxFillsTheViewAnchoredAtTheLowerLeft) {
     // 100 x 50 mm in 800 x 600 px: the width decides (100 * 600 / 800 = 75).
     ZoomToBox(MakeBox(0, 0, 100, 50));
@@ -84,7 +91,7 @@ TEST_F(ViewTransform, ZoomToBoxFillsTheViewAnchoredAtTheLowerLeft) {
     WorldToScreen(ViewMaxX, ViewMaxY, sx, sy);
     EXPECT_EQ(sx, ViewRight);
     EXPECT_EQ(sy, ViewTop);
-    EXPECT_FLOAT_EQ(ViewBox.max.x, 100.0f);
+    EXPECT_FLOAT_EQ(f32(ViewBox.max.x), 100.0f);
     EXPECT_EQ(ViewBox.max.kind, 5);
     EXPECT_TRUE(ViewPenMoved);
 }
@@ -114,7 +121,7 @@ TEST_F(ViewTransform, DegenerateViewsAndBoxesGiveFixedWindows) {
         EXPECT_EQ(ViewMaxX, c.maxX);
         EXPECT_EQ(ViewMaxY, c.maxY);
         // Only a real transform remembers its box.
-        EXPECT_EQ(ViewBox.max.x, before.max.x);
+        EXPECT_EQ(f32(ViewBox.max.x), f32(before.max.x));
     }
 }
 
@@ -189,8 +196,8 @@ TEST_F(ViewTransform, ZoomAtCursorKeepsTheCursorPointAndRefusesSomeWorkspaces) {
     CursorRec = MakeRecord(0, 30, 40);
     const f32 hx = (ViewMaxX - ViewOriginX) / 2, hy = (ViewMaxY - ViewOriginY) / 2;
     ZoomAtCursor(true);
-    EXPECT_FLOAT_EQ(ViewBox.min.x, 30 - hx / 1.5f);
-    EXPECT_FLOAT_EQ(ViewBox.max.y, 40 + hy / 1.5f);
+    EXPECT_FLOAT_EQ(f32(ViewBox.min.x), 30 - hx / 1.5f);
+    EXPECT_FLOAT_EQ(f32(ViewBox.max.y), 40 + hy / 1.5f);
     EXPECT_EQ(RedrawRequest, 2);
     const f32 hx2 = (ViewMaxX - ViewOriginX) / 2;
     ZoomAtCursor(false);
@@ -235,12 +242,23 @@ TEST_F(ViewTransform, WheelZoomOneStepPerCallByTheSignOfTheDelta) {
         WheelZoom();
         EXPECT_EQ(WheelDelta, 0);
         if (c.factor == 0) {
-            EXPECT_EQ(ViewBox.max.x, before.max.x) << c.delta;
+            EXPECT_EQ(f32(ViewBox.max.x), f32(before.max.x)) << c.delta;
             continue;
         }
         EXPECT_NEAR(ViewBox.max.x - ViewBox.min.x, width * c.factor, 1e-3) << c.delta;
         EXPECT_NEAR((ViewBox.max.x + ViewBox.min.x) / 2, 50.0f, 1e-3);
     }
+}
+
+TEST_F(ViewTransform, PanCentresTheCursorPointAtTheSameScale) {
+    ZoomToBox(MakeBox(0, 0, 100, 75));
+    const f32 scale = ViewScaleX;
+    CursorRec = MakeRecord(0, 80, -20);
+    PanToCursor();
+    // The current window is the new box, so only the margin is given up.
+    EXPECT_NEAR(ViewScaleX, scale * 592.0f / 600.0f, scale * 1e-4f);
+    EXPECT_FLOAT_EQ((ViewBox.min.x + ViewBox.max.x) / 2, 80.0f);
+    EXPECT_FLOAT_EQ((ViewBox.min.y + ViewBox.max.y) / 2, -20.0f);
 }
 
 TEST_F(ViewTransform, DentalWorkspaceOnlyRequestsARedraw) {

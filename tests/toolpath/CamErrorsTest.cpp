@@ -5,6 +5,7 @@
 
 #include "foundation/CamState.h"
 #include "foundation/GuardedFiles.h"
+#include "foundation/MessageTexts.h"
 #include "shell/CommandState.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/SeamFakes.h"
@@ -91,6 +92,21 @@ TEST_F(CamErrors, EachCodeRangeReachesTheUserAsSpecified) {
         ASSERT_EQ(fake::LogLines().size(), 1u) << c.code;
         EXPECT_EQ(fake::LogLines()[0], c.logLine) << c.code;
         EXPECT_EQ(CamError, c.after) << c.code;
+    }
+}
+
+TEST_F(CamErrors, QuietModeSkipsBoxesButStillLogs) {
+    const i32 codes[] = {2, 7, 50, 105, 150, 1011};
+    for (const i32 code : codes) {
+        Restart();
+        QuietMode = true;
+        CamError = code;
+        ReportCamError();
+        QuietMode = false;
+        EXPECT_TRUE(Boxes().empty()) << code;
+        ASSERT_EQ(fake::LogLines().size(), 1u) << code;
+        EXPECT_EQ(fake::LogLines()[0], (code == 1011 ? "#0000 : IOFehler " : "#0000 : Fehler ") + std::to_string(code));
+        EXPECT_EQ(CamError, code == 1011 ? 0 : code);
     }
 }
 

@@ -487,6 +487,17 @@ TEST_F(CorrectionInterfaceTest, OffsetUntilEmpty) {
     EXPECT_EQ(OffsetPassLimit(10, 10, 0.0f), 4);
     EXPECT_LE(Chains("RINGS.TMP").size(), 4u);
     EXPECT_EQ(OffsetPassLimit(10, 10, 1.0f), 9);
+
+    // Correcting the input first leaves nothing of a pocket narrower than
+    // the tool: the run ends like an empty pass, without an error.
+    Write("TINY.TMP", RingsToRecords({Rect(0, 0, 1, 1)}));
+    WriteAll(RunPath("RINGS.TMP"), "");
+    CamError = 0;
+    RadiusCorrectFile("TINY.TMP", 0, 1.05f, 0.34906584f, f32(M_PI));
+    ASSERT_EQ(CamError, 0);
+    OffsetUntilEmpty("TINY.TMP", "RINGS.TMP", "", p, 1.05f, 1.0f, 1.0f, 1, bounds, -1);
+    EXPECT_EQ(CamError, 0);
+    EXPECT_TRUE(Chains("RINGS.TMP").empty());
 }
 
 }  // namespace

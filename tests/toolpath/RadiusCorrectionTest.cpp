@@ -235,6 +235,18 @@ TEST_F(RadiusCorrectionTest, FigureEight) {
     }
 }
 
+// A distance of 0 or below, or not a number, cannot size the grid: the run
+// is refused with a defined code and no hang.
+TEST_F(RadiusCorrectionTest, DistanceMustBePositive) {
+    for (float r : {0.0f, -1.0f, std::nanf("")}) {
+        CamError = 0;
+        CorrRun run;
+        run.Run(RingsToRecords({Rect(0, 0, 10, 10)}), 0, r, kRound20, kPiF);
+        EXPECT_EQ(run.error, 103) << r;
+        EXPECT_TRUE(run.points.bytes.empty()) << r;
+    }
+}
+
 // The result streams: per contour its points with the first repeated, an end
 // mark, one index entry per segment and the total.
 TEST_F(RadiusCorrectionTest, ResultLayout) {

@@ -220,6 +220,34 @@ TEST_F(ToolTableTest, ArrayHeadersListAtMost199Tools) {
     EXPECT_EQ(+tools[199].WSt, 250);  // later headers only overwrite the last
 }
 
+// The same scan over a channel: positions count from where reading began,
+// across the 5000-record blocks, under the prompt.
+TEST_F(ToolTableTest, PathFileHeadersListAtMost199Tools) {
+    std::vector<TVectorRecord> recs(3, MakeRecord(10, 0, 0));
+    for (int h = 0; h < 250; ++h) {
+        recs.insert(recs.end(), 30, MakeRecord(10, 1, 1));
+        for (int k = 150; k <= 157; ++k) recs.push_back(MakeRecord(u8(k), 0, 0, k == 157 ? float(h + 1) : 0));
+    }
+    ASSERT_GT(recs.size(), std::size_t(kChannelBlock));
+    WriteAll(RunPath("P.TMP"), std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * 13));
+    i32 ch = 0;
+    OpenChannel("P.TMP", 1, ch, 0);
+    ASSERT_NE(ch, 0);
+    SeekChannel(ch, 3);
+    std::vector<TToolRecord> tools(200, Fresh());
+    std::vector<i32> pos(200, -1);
+    int count = 0;
+    ReadPathFileTools(tools.data(), pos.data(), count, ch);
+    CloseChannel(ch);
+    EXPECT_EQ(count, 199);
+    EXPECT_EQ(pos[0], 30);
+    EXPECT_EQ(pos[198], 198 * 38 + 30);
+    EXPECT_EQ(pos[199], 249 * 38 + 30);
+    EXPECT_EQ(+tools[198].WSt, 199);
+    EXPECT_EQ(+tools[199].WSt, 250);
+    EXPECT_EQ(InfoLines, (std::vector<std::string>{"1:Reading the tools of the path file", "0:"}));
+}
+
 TEST_F(ToolTableTest, HeaderInFileRoundTrip) {
     std::vector<TVectorRecord> recs(20);
     for (int i = 0; i < 8; ++i) recs[std::size_t(5 + i)] = MakeRecord(u8(150 + i), 0, 0, 0);

@@ -1,5 +1,5 @@
-// Stand-ins for the foundation services the fonts, text store and tool table
-// use, recording what they were asked to do.
+// The foundation state the fonts, text store and tool table tests start
+// from.
 #pragma once
 
 #include <string>
@@ -9,12 +9,8 @@
 
 namespace quor::test {
 
-struct ViewCall {
-    char op;  // 'M' move, 'L' line, 'P' point mark
-    float x, y;
-};
-
-extern std::vector<ViewCall> ViewCalls;
+// Top-strip lines shown, as "n:text".
+extern std::vector<std::string> InfoLines;
 
 void ResetNeighbourDoubles();
 
