@@ -193,13 +193,13 @@ void DispatchCommand(u8 enabled) {
     if (h == CommandNotAvailable) return;
     if (e->steps & kAfterLayerStatus) {
         if (ShellServices.showLayerStatus) ShellServices.showLayerStatus();
-        RequestSelect();
+        RequestSelectCommand();
         ReleaseMarkButton();
     }
     if (e->steps & kAfterLamp) UpdateLayerKindLamp();
     if (e->steps & kAfterRedraw) RedrawScreenMode(2);
     if (e->steps & kAfterKeep) RememberedCursorMode = LastCursorMode;
-    if (e->steps & kAfterSelect) RequestSelect();
+    if (e->steps & kAfterSelect) RequestSelectCommand();
     if (e->steps & kAfterClear) CurrentCommand = 0;
 }
 

@@ -16,6 +16,7 @@
 #include "shell/CommandState.h"
 #include "shell/IconPanel.h"
 #include "shell/MenuFile.h"
+#include "shell/PullDownMenus.h"
 #include "shell/ReadCommand.h"
 
 namespace quor {
@@ -44,7 +45,6 @@ i32 MenuBackColor = 0x00F0F0F0;
 
 namespace {
 
-PullDownFn PullDown = nullptr;
 i16 LampX[5] = {};  // x of the lamp of LedFlags bit 1..4
 
 TextWidthFn BarTextWidth = nullptr;
@@ -123,8 +123,6 @@ TCommandCode MiddleButtonAlternative(TCommandCode code) {
         default: return 0;
     }
 }
-
-void SetPullDownMenuHook(PullDownFn fn) { PullDown = fn; }
 
 // ---- Menu bar ---------------------------------------------------------------------
 
@@ -388,6 +386,7 @@ void SelectBarItemMenu(int k) {
     if (c == CurrentMenuSet + 9900) return;
     SwitchMenuList(i16(c - 9900));
     DrawMenuList();
+    DrawLayerButton(CurrentLayer, false);
     ClearIconPanel();
     PanelInFront = 1;
     DrawMenuBar();
@@ -443,12 +442,11 @@ void MenuBarMouse() {
         }
         if (DisplayMode != 2) break;
         if (code >= 9900) {
-            if (PullDown) PullDown(MenuBarItems[std::size_t(k)].x, i16(code - 9900));
+            PullDownMenu(MenuBarItems[std::size_t(k)].x, i16(code - 9900));
         } else {
             CursorPosX = i16(MenuBarTextEnd() - 1);
         }
         if (CurrentCommand != 0 || !PointInRect(MenuBarRect, CursorPosX, CursorPosY)) break;
-        if (PullDown == nullptr) break;
         TrackViewCursorPlain();
     }
 }

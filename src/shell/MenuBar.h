@@ -103,10 +103,6 @@ void MenuBarMouse();
 void MenuBarHover();
 void MenuListMouse();
 void MenuHotKey();
-// Opens the pull-down menu of a bar item (display mode 2); installed by the
-// pull-down module.
-using PullDownFn = void (*)(i16 x, i16 set);
-void SetPullDownMenuHook(PullDownFn fn);
 
 void InitMenuBar();
 

@@ -33,6 +33,7 @@
 #include "shell/MenuFile.h"
 #include "shell/SessionLog.h"
 #include "shell/ShellServices.h"
+#include "ui/MenuLists.h"
 #include "ui/OwnButtons.h"
 
 namespace quor {
@@ -111,6 +112,7 @@ i64 FoundFileSize(const std::string& name) {
 }
 
 void RedrawViewContents() { RedrawScreenMode(ViewKind); }
+void DrawCurrentLayerButton() { DrawLayerButton(CurrentLayer, false); }
 
 void ReleaseWindow() {
     if (Backend* b = ActiveBackend()) b->SetCursor(SysCursor::Arrow);
@@ -447,6 +449,11 @@ void ProgramInit(u8 flags, i16 show) {
 
     gPreviousExit = GetExitProcedure();
     SetExitProcedure(ExitCleanup);
+    TIconPanelHooks panelHooks;
+    panelHooks.selectBarItemMenu = SelectBarItemMenu;
+    panelHooks.requestSelectCommand = RequestSelectCommand;
+    panelHooks.drawLayerButton = DrawCurrentLayerButton;
+    SetIconPanelHooks(panelHooks);
     CaptureMouse();
     ZoomToBox(LayoutLimits);
     UpdateWindowTitle(kProgramVersion);
@@ -528,8 +535,7 @@ void RecoveryMenu() {
     list.Captions[1] = MessageText(2636, 20);
     list.Keywords[1] = "Parameter";
     list.Result = 1;
-    if (ShellServices.runMenuList) ShellServices.runMenuList(list);
-    else list.Result = -1;
+    RunMenuList(list);
     if (list.Result == 1) ClearWorkFiles();
     else if (list.Result == 2) ResetParamFile();
     CloseHelpTipNow();

@@ -85,7 +85,7 @@ void HandleKey() {
             if (ShellServices.transformAtGrips) ShellServices.transformAtGrips();
             CurrentCommand = 0;
             CommandChosen = 0;
-            RequestSelect();
+            RequestSelectCommand();
             ShowBusyLamp(false);
         }
         return;
@@ -97,7 +97,7 @@ void HandleKey() {
         return;
     case 59:
         WaitReleaseTracking();
-        RequestSelect();
+        RequestSelectCommand();
         return;
     case 61: case 62:
         // The relief workspace's automatic marking: its module reads it.
@@ -136,7 +136,7 @@ void ViewArea() {
     if (!takenByGrips && ButtonCode == 2) CommandChosen = 1;
     if (CurrentCommand == 0 || CurrentCommand >= 9900) {
         WaitReleaseTracking();
-        RequestSelect();
+        RequestSelectCommand();
     }
     if (ButtonCode == 2 || (RepeatFlags & 2)) {
         if (IsRepeatableCommand(CurrentCommand)) {
@@ -151,6 +151,95 @@ void ViewArea() {
         bool near = ShellServices.cursorNearHelpLine && ShellServices.cursorNearHelpLine();
         Choose(near ? 1695 : 1698);
     }
+}
+
+bool HasArea(const TButtonRec& r) { return r.right > r.left && r.bottom > r.top; }
+
+// A pressed icon button of the tool bar: drawn sunken and marked.
+void PressIcon(ToolBarIcon b) {
+    TButtonRec& r = ToolBarButtons[b];
+    r.visible = 1;
+    DrawButton(" ", kToolBarIconNames[b], r, 0, 260, 2);
+}
+
+void PressStatus(int n, bool plain) {
+    StatusButtons[n].visible = 1;
+    DrawStatusButton(n, plain ? true : (MenuGroups & 2) != 0, 2);
+}
+
+// The tool bar under the left (or middle) button; first match wins.
+bool ToolBarClick() {
+    const bool mid = ButtonCode == 1;
+    const i32 x = CursorPosX, y = CursorPosY;
+    auto over = [&](const TButtonRec& r) { return HasArea(r) && PointInRect(r, x, y); };
+    struct StatusCase { int n; TCommandCode left, middle; };
+    const StatusCase status[] = {{0, 7926, 8916}, {2, 1105, TCommandCode(ViewContext == 1 ? 1115 : 1105)},
+                                 {3, 1106, 1114}, {4, 1107, 1114}, {5, 40, 40}};
+    for (const StatusCase& c : status)
+        if (over(StatusButtons[c.n])) {
+            Choose(mid ? c.middle : c.left);
+            return true;
+        }
+    if (over(StatusButtons[6])) {
+        if (mid) {
+            Choose(45);
+            return true;
+        }
+        PressStatus(6, false);
+        WaitReleaseTracking();
+        ViewOptions |= 0x10;
+        if (ShellServices.handleHelpRequest && HelpModeOn) ShellServices.handleHelpRequest(41);
+        HelpModeOn = 0;
+        return true;
+    }
+    const StatusCase more[] = {{7, 1306, 1094}, {8, 1841, 1841}, {9, 1840, 1840}};
+    for (const StatusCase& c : more)
+        if (over(StatusButtons[c.n])) {
+            Choose(mid ? c.middle : c.left);
+            return true;
+        }
+    struct IconCase { ToolBarIcon b; TCommandCode left, middle; bool pressed; };
+    const IconCase plain[] = {{kTbUndo, 632, 632, false}, {kTbRedo, 636, 636, false}, {kTbSave, 3113, 3114, false},
+                              {kTbPrinter, 3232, 3232, false}, {kTbExport, 3189, 3190, false}};
+    for (const IconCase& c : plain)
+        if (over(ToolBarButtons[c.b])) {
+            Choose(mid ? c.middle : c.left);
+            return true;
+        }
+    if (over(ButtonRec(1, ScreenWidth - 50, 0, ScreenWidth - 25, 25))) {
+        Choose(mid ? 946 : 945);
+        return true;
+    }
+    const IconCase view[] = {{kTbBackground, 1113, 1113, true}, {kTbSelect, 1110, 1110, true},
+                             {kTbPan, 1112, 1112, true}, {kTbShowAll, 1111, 1111, true},
+                             {kTbNewView, 1102, 1102, true}};
+    for (const IconCase& c : view)
+        if (over(ToolBarButtons[c.b])) {
+            PressIcon(c.b);
+            if (c.b == kTbPan) RepeatFlags |= 2;
+            Choose(c.left);
+            return true;
+        }
+    if (over(ToolBarButtons[kTbHelp])) {
+        if (mid) {
+            Choose(7901);
+        } else {
+            HelpModeOn = 1;
+            CursorMode = 254;
+            PressIcon(kTbHelp);
+        }
+        return true;
+    }
+    if (over(ToolBarButtons[kTbParameter])) {
+        if (mid) {
+            Choose(1109);
+        } else {
+            PressIcon(kTbParameter);
+            Choose(1092);
+        }
+        return true;
+    }
+    return false;
 }
 
 void OtherAreas() {
@@ -180,7 +269,8 @@ void OtherAreas() {
             return;
         }
     }
-    RightColumnMouse();
+    if (RightColumnMouse()) return;
+    if (ButtonCode == 2 || ButtonCode == 1) ToolBarClick();
 }
 
 }  // namespace
@@ -246,12 +336,9 @@ void CheckRepeatDrag() {
     RepeatFlags &= u8(~2);
 }
 
-void ReleaseMarkButton() { ViewOptions &= u8(~0x20); }
-
-void RequestSelect() {
-    if (RedrawRequest != 0) return;
-    CurrentCommand = 41;
-    ViewOptions |= 0x10;
+void ReleaseMarkButton() {
+    DrawStatusButton(5, (MenuGroups & 2) != 0, -1);
+    ViewOptions &= u8(~0x20);
 }
 
 void HelpTipTimer(i16 area, i16 number) {
@@ -319,11 +406,25 @@ void ResetPromptStrip() {
 
 // ---- The loop ------------------------------------------------------------------------------
 
+void ReleaseToolBarButtons() {
+    for (int n = 1; n <= 7; ++n) {
+        if (!StatusButtons[n].visible || (n >= 5 && !(MenuGroups & 2))) continue;
+        if (n == 6 && (ViewOptions & 0x10)) continue;
+        if (n == 5 && (ViewOptions & 0x20)) continue;
+        DrawStatusButton(n, true, -1);
+    }
+    for (ToolBarIcon b : {kTbBackground, kTbSelect, kTbPan, kTbShowAll, kTbNewView, kTbHelp, kTbParameter}) {
+        TButtonRec& r = ToolBarButtons[b];
+        if (!r.visible || !HasArea(r)) continue;
+        DrawButton(" ", kToolBarIconNames[b], r, 0, 260, -1);
+    }
+}
+
 void ReadCommand() {
     EnsureCommandTable();
-    if ((ViewOptions & 0x10) || (ViewOptions & 0x20)) {
-        // the marking buttons stay pressed (drawn by the tool bar)
-    }
+    ReleaseToolBarButtons();
+    if (ViewOptions & 0x10) PressStatus(6, false);
+    if (ViewOptions & 0x20) PressStatus(5, false);
     ReleaseMouse();
     RememberFrontListRect();
     if (Selected() == (PanelGreyState != 0)) RefreshSelectionIcons();
@@ -350,7 +451,7 @@ void ReadCommand() {
             RedrawRequest = 0;
         HandleKey();
         if (!CommandChosen && ViewContext == 0) {
-            if (ButtonCode == 1) RequestSelect();
+            if (ButtonCode == 1) RequestSelectCommand();
             const TButtonRec view = ButtonRec(1, ViewLeft, ViewTop, ViewRight, ViewBottom);
             if (ButtonCode == 4 && PendingKey != 27 && MouseInRectNow(view) &&
                 (Selected() || TotalLayerRecords() > 0))
@@ -367,10 +468,17 @@ void ReadCommand() {
             }
             if (CurrentCommand == 40) {
                 if (ViewOptions & 0x20) {
+                    DrawStatusButton(5, (MenuGroups & 2) != 0, -1);
                     CurrentCommand = 1102;
                     WaitMouseRelease();
+                } else {
+                    PressStatus(5, false);
                 }
                 ViewOptions ^= 0x20;
+            } else if (CurrentCommand >= 1105 && CurrentCommand <= 1107) {
+                PressStatus(CurrentCommand - 1103, true);
+            } else if (CurrentCommand == 1306) {
+                PressStatus(7, false);
             }
             if (HelpModeOn) {
                 if (ShellServices.handleHelpRequest) ShellServices.handleHelpRequest(CurrentCommand);
@@ -379,6 +487,7 @@ void ReadCommand() {
                 CommandChosen = 0;
                 HelpModeOn = 0;
             } else if ((ViewOptions & 0x10) && CurrentCommand != 41) {
+                DrawStatusButton(6, (MenuGroups & 2) != 0, -1);
                 ViewOptions &= u8(~0x10);
             }
         }

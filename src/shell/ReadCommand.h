@@ -31,7 +31,7 @@ bool IsRepeatableCommand(TCommandCode code);
 bool MouseOverRect(const TButtonRec& r);
 void SetArrowCursorInWindow();
 // Arms the select command 41 unless a redraw is pending.
-void RequestSelect();
+void RequestSelectCommand();
 
 // The prompt strip as the loops use it: a line of information (the command
 // placeholder uses it), the strip's in-use bits, and giving it back.

@@ -156,6 +156,7 @@ void ScreenLayout() {
     PromptStripRight = i16(RightColumnLeft - 1);
     ApplyViewRecords();
     DrawTopStripGradient(true);
+    if (!DentalWorkspaceActive) DrawToolBar();
     MenuBarRect = ScreenAreas.menuBar;
     MenuListRect = ScreenAreas.menuList;
     IconPanelRect = ScreenAreas.iconPanel;

@@ -8,7 +8,6 @@
 
 #include "foundation/VectorRecords.h"
 #include "platform/Pascal.h"
-#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -74,7 +73,6 @@ struct TShellServices {
     void (*startWindow)() = nullptr;
     void (*showListFile)(const std::string& name) = nullptr;
     void (*showHelpNumber)(i16 n) = nullptr;
-    void (*runMenuList)(TMenuList& list) = nullptr;  // the toolkit's list menu
 };
 
 extern TShellServices ShellServices;
