@@ -18,6 +18,7 @@
 #include "platform/HeadlessBackend.h"
 #include "platform/PascalFile.h"
 #include "shell/CommandState.h"
+#include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
 #include "shell/ProgramStart.h"
@@ -29,6 +30,7 @@ namespace {
 
 
 std::vector<std::string> InfoLines;
+HeadlessBackend* RunningBackend = nullptr;
 void RecordInfoLine(i16, const std::string& text, i16, i16) { InfoLines.push_back(text); }
 
 class ProgramRun : public test::RunDirTest {
@@ -50,12 +52,13 @@ protected:
     }
 
     // Runs the program as main does; returns its exit code.
-    int Run(const std::string& script, void (*beforeStart)() = nullptr) {
+    int Run(const std::string& script, void (*beforeStart)() = nullptr, bool endWithQuit = true) {
         // The script ends with the quit message, as a scripted program run
         // does; the watchdog fails a run that waits for input it never gets.
         HeadlessBackend backend;
         std::string err;
-        EXPECT_TRUE(backend.AddScript(script + "quit\n", &err)) << err;
+        EXPECT_TRUE(backend.AddScript(script + (endWithQuit ? "quit\n" : ""), &err)) << err;
+        RunningBackend = &backend;
         InitModules();
         if (beforeStart) beforeStart();
         SetActiveBackend(&backend);
@@ -234,6 +237,29 @@ TEST_F(ProgramRun, WorkspaceCodesEndTheLoopOnlyWith9999) {
     std::memcpy(&total, par.data() + ParamRecordOffset(0) + 52, 4);
     EXPECT_EQ(ms, 0);
     EXPECT_EQ(total, 6);
+}
+
+// In the default display mode (icon panel only) the quit command is the
+// File tab's icon: found once the panel is built, then clicked.
+void ClickQuitIcon() {
+    ASSERT_TRUE(PanelEntries);
+    for (int slot = 7; slot <= kPanelSlots; ++slot) {
+        if ((*PanelEntries)[slot].code != 9999) continue;
+        const TButtonRec& r = PanelSlots[std::size_t(slot - 1)];
+        const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+        ASSERT_TRUE(RunningBackend->AddScript("wait 2500\nmove " + at + "\nwait 50\ndown left " + at +
+                                              "\nwait 50\nup left " + at + "\nwait 50\nanswer yes\nquit\n"));
+        return;
+    }
+    ADD_FAILURE() << "no quit icon in the panel";
+}
+
+TEST_F(ProgramRun, DefaultDisplayQuitsThroughTheIconPanel) {
+    ShellServices.startWindow = ClickQuitIcon;
+    EXPECT_EQ(Run("", nullptr, false), kExitNormal);
+    EXPECT_EQ(DisplayMode, 2);
+    EXPECT_TRUE(LogHas("#9999 : "));
+    EXPECT_EQ(ReadAll(RunPath("QUOR.PAR")).size(), std::size_t(kParamBlockSize));
 }
 
 std::vector<f32> ScalesSeen;
