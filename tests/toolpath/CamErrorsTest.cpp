@@ -54,7 +54,7 @@ TEST_F(CamErrors, EachCodeRangeReachesTheUserAsSpecified) {
         {52, "Error", "Kein Werkzeugwinkel!", "#0000 : Fehler 52", 52},
         {53, nullptr, "", "#0000 : Fehler 53", 53},
         {54, "Error", "Contour start at a sharp corner", "#0000 : Fehler 54", 54},
-        {60, "Error", "Path data not usable", "#0000 : Fehler 60", 60},
+        {60, "Error", "Not enough free disk space", "#0000 : Fehler 60", 60},
         {100, "Error", "KONTBILD : keine Daten", "#0000 : Fehler 100", 100},
         {101, "Error", "KONTBILD : zuviele Teilbahnen", "#0000 : Fehler 101", 101},
         {102, "Error", "Error writing the file!", "#0000 : Fehler 102", 102},
