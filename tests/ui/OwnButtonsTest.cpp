@@ -45,14 +45,14 @@ void ExpectDrawnWithin(const Image& before, const Image& after, const TButtonRec
         return;
     }
     ASSERT_FALSE(box.Empty());
-    EXPECT_GE(box.l, rec.left);
-    EXPECT_GE(box.t, rec.top);
+    EXPECT_GE(box.l, i32(rec.left));
+    EXPECT_GE(box.t, i32(rec.top));
     EXPECT_LE(box.r, rec.right - 1);
     EXPECT_LE(box.b, rec.bottom - 1);
     if (look == Look::Inner) return;  // the shaded face leaves its rim
     // Face and frame reach all four edges of the drawn area.
-    EXPECT_EQ(box.l, rec.left);
-    EXPECT_EQ(box.t, rec.top);
+    EXPECT_EQ(box.l, i32(rec.left));
+    EXPECT_EQ(box.t, i32(rec.top));
     EXPECT_EQ(box.r, rec.right - 1);
     EXPECT_EQ(box.b, rec.bottom - 1);
 }
@@ -242,10 +242,10 @@ TEST_F(ToolBarTest, RecordsMatchTheLayoutsAndHoldWhatIsDrawn) {
                 continue;
             }
             EXPECT_EQ(rec->visible, 1);
-            EXPECT_EQ(rec->left, left);
-            EXPECT_EQ(rec->top, 25);
-            EXPECT_EQ(rec->right, right);
-            EXPECT_EQ(rec->bottom, 50);
+            EXPECT_EQ(i32(rec->left), left);
+            EXPECT_EQ(i32(rec->top), 25);
+            EXPECT_EQ(i32(rec->right), right);
+            EXPECT_EQ(i32(rec->bottom), 50);
             placed.push_back(rec);
             if (what != "layer") {
                 EXPECT_EQ(CountPixels(kBlank, left, 25, right - 1, 49), 0);  // the face fills it
