@@ -241,7 +241,9 @@ TButtonRec SlotRect(i32 first, i32 last) { return ButtonRec(1, ToolBarSlotX(last
 
 void DrawToolBar() {
     if (ToolBarKind < 1 || ToolBarKind > 6) return;
-    const TButtonRec hidden = ButtonRec(0, ScreenWidth, 25, ScreenWidth, 50);
+    // Hidden items: zero width just past the last column, so that no click
+    // on the screen lands in them (ScreenWidth is the last column).
+    const TButtonRec hidden = ButtonRec(0, ScreenWidth + 1, 25, ScreenWidth + 1, 50);
     for (TButtonRec& b : StatusButtons) b = hidden;
     for (TButtonRec& b : ToolBarButtons) b = hidden;
     for (const Slot& s : kLayouts[ToolBarKind - 1]) {
