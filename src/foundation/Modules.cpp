@@ -42,6 +42,10 @@
 #include "shell/IconPanel.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "shell/ReadCommand.h"
+#include "shell/ScreenLayout.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
@@ -109,6 +113,10 @@ const ModuleEntry kModules[] = {
     {"MenuBar", InitMenuBar, nullptr},
     {"IconPanel", InitIconPanel, nullptr},
     {"CommandTable", InitCommandTable, FreeMenuTables},
+    {"ScreenLayout", InitScreenLayout, nullptr},
+    {"ReadCommand", InitReadCommand, nullptr},
+    {"MainLoop", InitMainLoop, nullptr},
+    {"ProgramStart", InitProgramStart, nullptr},
     {"CamInput", InitCamInput, nullptr},
 };
 

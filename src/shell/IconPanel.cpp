@@ -1,6 +1,15 @@
 #include "shell/IconPanel.h"
 
+#include "foundation/DrawLayer.h"
+#include "foundation/Icons.h"
+#include "foundation/MainWindow.h"
 #include "foundation/MessageTexts.h"
+#include "foundation/MouseCursor.h"
+#include "foundation/ScreenState.h"
+#include "foundation/ViewCursor.h"
+#include "foundation/ViewFurniture.h"
+#include "shell/ReadCommand.h"
+#include "shell/ShellServices.h"
 #include "relief_workspace/ReliefWorkspaceState.h"
 #include "shell/CommandState.h"
 #include "shell/CommandTable.h"
@@ -21,6 +30,11 @@ u8 PanelInFront = 0;
 u8 PanelEnabled = 1;
 u8 PanelGreyState = 0;
 TButtonRec IconPanelRect{};
+i16 PanelHoverSlot = 0;
+u8 PanelOverdrawn = 0;
+i32 IconKeyColor = 0x00F0F0F0;
+TButtonRec FrontListRect{};
+u8 FrontListOverlaps = 0;
 
 namespace {
 
@@ -261,6 +275,11 @@ int PanelSlotAt(i32 x, i32 y) {
 }
 
 void InitIconPanel() {
+    PanelHoverSlot = 0;
+    PanelOverdrawn = 0;
+    IconKeyColor = 0x00F0F0F0;
+    FrontListRect = {};
+    FrontListOverlaps = 0;
     PanelEntries.reset();
     PanelSlots = {};
     PanelTitle = "";
@@ -272,6 +291,235 @@ void InitIconPanel() {
     PanelEnabled = 1;
     PanelGreyState = 0;
     IconPanelRect = {};
+}
+
+}  // namespace quor
+
+namespace quor {
+
+namespace {
+
+bool Selected() { return ShellServices.selectionPresent && ShellServices.selectionPresent(); }
+
+bool PanelShown() { return (DisplayMode == 2 || DisplayMode == 3) && PanelEnabled; }
+
+bool PanelRectEmpty() { return IconPanelRect.right <= IconPanelRect.left || IconPanelRect.bottom <= IconPanelRect.top; }
+
+// A plain three-dimensional face without caption (colour code 260).
+void DrawFace(const TButtonRec& r, bool pressed) {
+    GdiFillRect(r.left, r.top, r.right, r.bottom, ColorCodeToRgb(260));
+    SetDrawMode(kRopCopy, pressed ? 8 : 261);
+    GdiLine(r.left, r.bottom, r.left, r.top);
+    GdiLine(r.left, r.top, r.right, r.top);
+    SetDrawMode(kRopCopy, pressed ? 261 : 8);
+    GdiLine(r.right, r.top, r.right, r.bottom);
+    GdiLine(r.right, r.bottom, r.left, r.bottom);
+}
+
+bool SlotEnabled(const TPanelEntry& e) { return e.code > 0 || Selected(); }
+
+}  // namespace
+
+void ClearIconPanel() {
+    if (PanelRectEmpty()) return;
+    HideMouseCursor();
+    GdiFillRect(IconPanelRect.left, IconPanelRect.top, IconPanelRect.right, IconPanelRect.bottom, MenuBackColor);
+    DrawPanelTitleLine(PanelTitle.Str(), false, true);
+}
+
+void DrawPanelTitleLine(const std::string& text, bool hover, bool enabled) {
+    if (!PanelShown()) return;
+    HideMouseCursor();
+    DrawShadedBand(IconPanelRect.left + 4, IconPanelRect.right - 3, IconPanelRect.top + 4);
+    if (text.empty()) return;
+    SetDrawMode(kRopCopy, !enabled ? 272 : (hover ? 274 : 261));
+    const i32 w = TextWidthSmall(text);
+    TextOutSmall((IconPanelRect.left + IconPanelRect.right) / 2 - w / 2, IconPanelRect.top + 10, text);
+}
+
+void DrawPanelTabs() {
+    if (ActiveTab < 1 || ActiveTab > 5 || !PanelEntries) return;
+    DrawNamedBitmapKeyed(IconPanelRect.left + 2, IconPanelRect.top + 28, 172, 30,
+                         "_KReiter" + std::to_string(ActiveTab) + "_8", 0xC0C0C0, u32(IconKeyColor));
+    for (int s = 1; s <= 6; ++s) {
+        const TButtonRec& r = PanelSlots[std::size_t(s - 1)];
+        if ((*PanelEntries)[s].keyword.Empty())
+            GdiFillRect(r.left + 2, r.top + 4, r.right - 4, r.bottom - 3, MenuBackColor);
+    }
+}
+
+void DrawPanelSlot(int s, int look, bool enabled) {
+    if (s < 1 || s > kPanelSlots || !PanelEntries) return;
+    if (s <= 6 && ActiveTab >= 1 && ActiveTab <= 5) return;
+    const TButtonRec& r = PanelSlots[std::size_t(s - 1)];
+    const TPanelEntry& e = (*PanelEntries)[s];
+    HideMouseCursor();
+    if (look == 1 || look == 2) DrawFace(r, look == 1);
+    else if (e.code != 0) GdiFillRect(r.left, r.top, r.right, r.bottom, MenuBackColor);
+    if (e.keyword.Empty()) return;
+    if (!enabled) DrawNamedBitmap(r.left + 5, r.top + 5, 16, 16, e.keyword.Str(), kNotSrcCopy);
+    else if (look == 0) DrawNamedBitmapKeyed(r.left + 5, r.top + 5, 16, 16, e.keyword.Str(), 0xC0C0C0, u32(IconKeyColor));
+    else DrawNamedBitmap(r.left + 5, r.top + 5, 16, 16, e.keyword.Str(), kSrcCopy);
+}
+
+void DrawPanelSlots() {
+    if (!PanelEntries) return;
+    for (int s = 1; s <= kPanelSlots; ++s) {
+        const TPanelEntry& e = (*PanelEntries)[s];
+        DrawPanelSlot(s, 0, !(e.code < 0 && !Selected()));
+    }
+}
+
+void DrawPanelSeparators() {
+    HideMouseCursor();
+    for (int q = 0; q <= 18; ++q) {
+        const i32 y = IconPanelRect.top + 32 * q + 26;
+        switch (PanelSeparators[std::size_t(q)]) {
+        case 1:
+            SetDrawMode(kRopCopy, 261);
+            GdiLine(IconPanelRect.left + 5, y + 1, IconPanelRect.right - 3, y + 1);
+            break;
+        case 2:
+            SetDrawMode(kRopCopy, 7);
+            GdiLine(IconPanelRect.left + 4, y, IconPanelRect.right - 4, y);
+            break;
+        case 4:
+            CopyPenMode();
+            SetDrawRgb(0xFFDCDC);
+            GdiLine(IconPanelRect.left + 7, y + 1, IconPanelRect.right - 5, y + 1);
+            SetDrawMode(kRopCopy, 1);
+            TextOutSmallAlt(IconPanelRect.left + 12, y - 12, PanelSeparatorLabels[std::size_t(q)].Str());
+            break;
+        default: break;
+        }
+    }
+    CopyPenMode();
+}
+
+void DrawIconPanel() {
+    if (DisplayMode != 2 && DisplayMode != 3) return;
+    if (PanelRectEmpty()) return;
+    if (!PanelEnabled) {
+        HideMouseCursor();
+        GdiFillRect(IconPanelRect.left, IconPanelRect.top, IconPanelRect.right, IconPanelRect.bottom, TopStripColor);
+        PanelGreyState = 0;
+        return;
+    }
+    HideMouseCursor();
+    PanelInFront = 1;
+    ClearIconPanel();
+    EnsureCommandTable();
+    DrawPanelTabs();
+    DrawPanelSlots();
+    DrawPanelSeparators();
+    PanelGreyState = Selected() ? 0 : 1;
+}
+
+void RefreshSelectionIcons() {
+    if ((DisplayMode != 2 && DisplayMode != 3) || !PanelEnabled || !PanelInFront) return;
+    EnsureCommandTable();
+    DrawPanelTabs();
+    for (int s = 1; s <= kPanelSlots; ++s)
+        if ((*PanelEntries)[s].code < 0) DrawPanelSlot(s, 0, Selected());
+    DrawPanelSeparators();
+    PanelGreyState = Selected() ? 0 : 1;
+}
+
+void ClearPanelHover() {
+    if (PanelHoverSlot == 0 || !PanelEntries) return;
+    const TPanelEntry& e = (*PanelEntries)[PanelHoverSlot];
+    if (SlotEnabled(e)) DrawPanelSlot(PanelHoverSlot, 0, true);
+    DrawPanelTitleLine(PanelTitle.Str(), false, true);
+    PanelHoverSlot = 0;
+}
+
+void PanelMouse() {
+    if ((DisplayMode != 2 && DisplayMode != 3) || !PanelEnabled) return;
+    const int s = PanelSlotAt(CursorPosX, CursorPosY);
+    if (s == 0) {
+        HelpTipTimer(0, 0);
+        ClearPanelHover();
+        return;
+    }
+    EnsureCommandTable();
+    const TPanelEntry& e = (*PanelEntries)[s];
+    HelpTipTimer(3, s <= 6 ? i16(e.code ? 9900 + e.code : 0) : i16(e.code < 0 ? -e.code : e.code));
+    const bool enabled = SlotEnabled(e);
+    if (ButtonCode == 0) {
+        if (s != PanelHoverSlot) {
+            if (enabled && e.code != 0) DrawPanelSlot(s, 2, true);
+            if (PanelHoverSlot != 0 && SlotEnabled((*PanelEntries)[PanelHoverSlot]))
+                DrawPanelSlot(PanelHoverSlot, 0, true);
+            DrawPanelTitleLine(e.caption.Str(), true, !(e.code < 0 && !Selected()));
+            PanelHoverSlot = i16(s);
+        }
+        return;
+    }
+    if (!enabled) return;
+    HideMouseCursor();
+    CloseHelpTipNow();
+    DrawPanelSlot(s, 1, true);
+    CurrentCommand = i16(e.code < 0 ? -e.code : e.code);
+    if (ButtonCode == 1) {
+        const TCommandCode alt = MiddleButtonAlternative(CurrentCommand);
+        if (alt != 0) CurrentCommand = alt;
+    }
+    WaitMouseRelease();
+    DrawPanelSlot(s, 0, true);
+    if (s >= 7 || CurrentCommand > 9997) {
+        CommandChosen = 1;
+        return;
+    }
+    const i16 tabCode = e.code;
+    BuildIconPanel(tabCode, true);
+    if (ReliefWorkspaceActive && tabCode <= 10) ReturnMenuSet = tabCode;
+    DrawPanelTabs();
+    DrawPanelSlots();
+    DrawPanelSeparators();
+}
+
+void RememberFrontListRect() {
+    FrontListRect = MenuListRect;
+    FrontListRect.bottom = ClampI16(MenuListRect.top + 17 * (MenuListLast + 2) + 2);
+    FrontListOverlaps = FrontListRect.bottom >= IconPanelRect.top ? 1 : 0;
+}
+
+bool RightColumnMouse() {
+    if (DisplayMode != 2 && DisplayMode != 3) PanelInFront = 0;
+    const i32 x = CursorPosX, y = CursorPosY;
+    if (PanelInFront) {
+        if (PointInRect(IconPanelRect, x, y)) {
+            PanelMouse();
+            return true;
+        }
+        HelpTipTimer(0, 0);
+        ClearPanelHover();
+        if (!PointInRect(FrontListRect, x, y)) return false;
+        if (DisplayMode == 2) return false;
+        PanelInFront = 0;
+        DrawPanelTitleLine(PanelTitle.Str(), false, true);
+        if (FrontListOverlaps) DrawMenuList();
+        MenuListMouse();
+        return true;
+    }
+    ClearPanelHover();
+    RememberFrontListRect();
+    if (PointInRect(FrontListRect, x, y)) {
+        if (DisplayMode == 2 && PanelEnabled) return false;
+        MenuListMouse();
+        return true;
+    }
+    HelpTipTimer(0, 0);
+    if (PointInRect(IconPanelRect, x, y) && PanelEnabled && (DisplayMode == 2 || DisplayMode == 3)) {
+        PanelInFront = 1;
+        if (FrontListOverlaps || PanelOverdrawn) DrawIconPanel();
+        else if (PanelGreyState == (Selected() ? 1 : 0)) RefreshSelectionIcons();
+        PanelOverdrawn = 0;
+        DrawPanelTitleLine(PanelTitle.Str(), false, true);
+        PanelMouse();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace quor

@@ -58,6 +58,30 @@ void LayoutPanelSlots();
 // The first slot whose rectangle holds (x, y); 0 none.
 int PanelSlotAt(i32 x, i32 y);
 
+// ---- Drawing and the mouse -----------------------------------------------------
+
+extern i16 PanelHoverSlot;  // 0 none
+extern u8 PanelOverdrawn;   // something was drawn over the column
+extern i32 IconKeyColor;    // replaces the icons' silver key colour
+
+void DrawIconPanel();
+void ClearIconPanel();
+void RefreshSelectionIcons();
+void DrawPanelTitleLine(const std::string& text, bool hover, bool enabled);
+void DrawPanelTabs();
+// look 0 plain, 1 pressed, 2 raised.
+void DrawPanelSlot(int slot, int look, bool enabled);
+void DrawPanelSlots();
+void DrawPanelSeparators();
+void PanelMouse();
+void ClearPanelHover();
+// Whether the right column took the mouse (the menu loop asks).
+bool RightColumnMouse();
+// The list rectangle of the front test, remembered by the menu loop.
+extern TButtonRec FrontListRect;
+extern u8 FrontListOverlaps;
+void RememberFrontListRect();
+
 void InitIconPanel();
 
 }  // namespace quor

@@ -65,6 +65,45 @@ int MenuListEntryAt(i32 y);
 // The middle-button alternative of a command; 0 when it has none.
 TCommandCode MiddleButtonAlternative(TCommandCode code);
 
+// ---- Lamps, drawing and input ---------------------------------------------------
+
+// Bit 0 the current layer holds 3D or path data; bits 1-4: the 2D/3D, busy,
+// W-layer and P-layer lamps are shown.
+extern u8 LedFlags;
+extern u8 WLayerDataPresent;
+extern u8 PLayerDataPresent;
+extern i32 BusyStart;      // tick count when the busy lamp came on; 0 idle
+extern i16 PaletteStripX;  // 0: no room for the palette strip
+extern u8 MenusDirty;
+extern i32 MenuBackColor;  // list rows (0x00BBGGRR)
+
+// Reads the bar from menu record `record`, places the lamps and draws it.
+void LoadMenuBar(i16 record);
+void DrawMenuBar();
+void HighlightMenuBarItem(int item, bool on);
+void SwitchMenuList(i16 set);
+void DrawMenuList();
+void DrawMenuEntry(int entry, bool pressed);
+// Switches the whole right column to menu set `set`.
+void SelectMenu(i16 set);
+// Switches the list to a bar item's menu set (the panel's tabs use it too).
+void SelectBarItemMenu(int item);
+void SetMenuGroups(u8 bits);
+void RedrawMenusIfDirty();
+void ClearRightColumn();
+void UpdateLayerKindLamp();
+void ShowBusyLamp(bool busy);
+void DrawBusyLamp();
+void DrawLayerKindLamp();
+void DrawWLayerLamp();
+void DrawPLayerLamp();
+// Input from the menu loop: the cursor over the bar (with and without the
+// left button), over the list, and keys the loop does not handle itself.
+void MenuBarMouse();
+void MenuBarHover();
+void MenuListMouse();
+void MenuHotKey();
+
 void InitMenuBar();
 
 }  // namespace quor

@@ -1,5 +1,6 @@
 #include "shell/PullDownMenus.h"
 
+#include "foundation/MainWindow.h"
 #include "shell/CommandState.h"
 
 namespace quor {
@@ -40,6 +41,20 @@ void TakePullDownResult(i16 result, const std::array<TCommandCode, kMenuRecordLi
     } else {
         CurrentCommand = 0;
     }
+}
+
+void PullDownMenu(i16 x, i16 record) {
+    if (record < 0) {
+        CurrentCommand = 0;
+        return;
+    }
+    TMenuList list;
+    std::array<TCommandCode, kMenuRecordLines> codes{};
+    BuildPullDownList(x, record, list, codes);
+    CaptureMouse();
+    RunMenuListEx(list, 17, 1, 4, 0);
+    ReleaseMouse();
+    TakePullDownResult(list.Result, codes);
 }
 
 }  // namespace quor

@@ -22,5 +22,8 @@ void InitPullDownList(TMenuList& list);
 void BuildPullDownList(i16 x, i16 record, TMenuList& list, std::array<TCommandCode, kMenuRecordLines>& codes);
 // Turns the list's result into CurrentCommand and CommandChosen.
 void TakePullDownResult(i16 result, const std::array<TCommandCode, kMenuRecordLines>& codes);
+// Shows menu set `record` as a pull-down list at x under the bar and leaves
+// the chosen command in CurrentCommand (0 for none).
+void PullDownMenu(i16 x, i16 record);
 
 }  // namespace quor

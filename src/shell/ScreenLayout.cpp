@@ -1,5 +1,30 @@
 #include "shell/ScreenLayout.h"
 
+#include <cstring>
+
+#include "foundation/DrawLayer.h"
+#include "foundation/LayerColors.h"
+#include "foundation/LayerFiles.h"
+#include "foundation/MainWindow.h"
+#include "foundation/MouseCursor.h"
+#include "foundation/ParamStore.h"
+#include "foundation/PlatformHelpers.h"
+#include "foundation/ProgramDirs.h"
+#include "foundation/ScreenAreas.h"
+#include "foundation/ScreenState.h"
+#include "foundation/View.h"
+#include "foundation/ViewCursor.h"
+#include "foundation/ViewDraw.h"
+#include "foundation/ViewFurniture.h"
+#include "foundation/WindowTitle.h"
+#include "platform/PascalFile.h"
+#include "shell/CommandState.h"
+#include "shell/IconPanel.h"
+#include "shell/MenuBar.h"
+#include "shell/MenuFile.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
+
 namespace quor {
 
 bool ViewContextAllowsRulers(u16 viewContext) { return viewContext == 0 || viewContext == 1 || viewContext == 5; }
@@ -66,6 +91,152 @@ TScreenAreas ComputeScreenAreas(i16 screenWidth, i16 screenHeight, u16 viewConte
     }
     a.iconPanel = ButtonRec(1, a.rightColumnLeft, panelTop, screenWidth, panelBottom);
     return a;
+}
+
+}  // namespace quor
+
+// ---- The layout of the running program ----------------------------------------------------
+
+namespace quor {
+
+TScreenAreas ScreenAreas;
+u8 LayoutDone = 0;
+
+namespace {
+
+u8 Rec3Byte(i32 at) {
+    if (!ParamBlock || at >= ParamRecordSize(3)) return 0;
+    return ParamBlock[ParamRecordOffset(3) + at];
+}
+
+void ApplyViewRecords() {
+    const TScreenAreas& a = ScreenAreas;
+    ViewLeft = a.view.left;
+    ViewTop = a.view.top;
+    ViewRight = a.view.right;
+    ViewBottom = a.view.bottom;
+    ViewRulersOn = a.view.visible;
+    LayerListRect = a.leftStrip;
+}
+
+}  // namespace
+
+void InitScreenLayout() {
+    ScreenAreas = TScreenAreas();
+    LayoutDone = 0;
+}
+
+void SetViewLayout(bool leftStrip, bool rulers) {
+    ComputeViewLayout(ScreenAreas, leftStrip, rulers);
+    ApplyViewRecords();
+}
+
+void ApplyRulerSettings() { SetViewLayout(Rec3Byte(86) != 0, Rec3Byte(85) != 0); }
+
+void ResetViewLayout() {
+    ComputeResetViewLayout(ScreenAreas);
+    ApplyViewRecords();
+}
+
+void ScreenLayout() {
+    SetLineStyle(0, 0, 1);
+    SetTextJustify(0, 2);
+    i16 w = 0, h = 0;
+    GetClientExtent(w, h);
+    if (w > 0 || h > 0) {
+        ScreenWidth = w;
+        ScreenHeight = h;
+    }
+    HideMouseCursor();
+    GdiFillRect(0, 0, ScreenWidth, ScreenHeight, TopStripColor);
+    ScreenAreas = ComputeScreenAreas(ScreenWidth, ScreenHeight, ViewContext, Rec3Byte(86) != 0, Rec3Byte(85) != 0,
+                                     DisplayMode);
+    TopStripHeight = ScreenAreas.topStripHeight;
+    RightColumnLeft = ScreenAreas.rightColumnLeft;
+    PromptStripRight = i16(RightColumnLeft - 1);
+    ApplyViewRecords();
+    DrawTopStripGradient(true);
+    if (!DentalWorkspaceActive) DrawToolBar();
+    MenuBarRect = ScreenAreas.menuBar;
+    MenuListRect = ScreenAreas.menuList;
+    IconPanelRect = ScreenAreas.iconPanel;
+    LayoutDone = 1;
+}
+
+void RedrawScreenMode(i16 mode) {
+    if (ShellServices.redrawScreen) {
+        ShellServices.redrawScreen(mode);
+        return;
+    }
+    HideMouseCursor();
+    ViewKind = u8(mode);
+    DrawViewBackground();
+    DrawWorkArea(true);
+    DrawGridDots();
+    if (LayerListRect.visible) DrawLayerList();
+    for (int n = 0; n <= LayerCount; ++n)
+        if (LayerRecordCounts[n] > 0) DrawVectorFile(LayerTmpName(n), kRopCopy, LayerColor(i16(n)), 0);
+    ResetViewPort();
+    CopyPenMode();
+}
+
+void RebuildScreen() {
+    const TScreenAreas keep = ScreenAreas;
+    ScreenLayout();
+    ResetViewPort();
+    UpdateWindowTitle(kProgramVersion);
+    if (RedrawRequest == 201) {
+        LoadStartMenus(0);
+        RedrawRequest = 0;
+    }
+    ScreenAreas.view = keep.view;
+    ScreenAreas.leftStrip = keep.leftStrip;
+    ScreenAreas.horizontalRuler = keep.horizontalRuler;
+    ScreenAreas.verticalRuler = keep.verticalRuler;
+    ApplyViewRecords();
+    LayoutPanelSlots();
+    BuildPanelForMenuSet(CurrentMenuSet);
+    LoadMenuBar(ViewContext == 1 ? kReliefMenuBar : kDrawingMenuBar);
+    if (RedrawRequest != 255) {
+        if (DisplayMode != 1) DrawIconPanel();
+        DrawMenuList();
+    }
+}
+
+void RestoreDrawingScreen() {
+    ScreenLayout();
+    LayoutPanelSlots();
+    LoadMenuBar(0);
+    if (RedrawRequest != 255) {
+        if (DisplayMode != 1) DrawIconPanel();
+        DrawMenuList();
+    }
+}
+
+void RedrawCurrentView() {
+    const std::string cur = WorkDir;
+    ChangeDir(cur);
+    const i16 colour = GetDrawColor();
+    RebuildScreen();
+    if (RedrawRequest == 255) return;
+    switch (ViewKind) {
+    case 0: case 98: case 99: case 253: case 254: break;
+    case 97: DrawViewBackground(); break;
+    default: RedrawScreenMode(ViewKind); break;
+    }
+    DrawCoordPanel(false);
+    CurrentCommand = 0;
+    RedrawRequest = 2;
+    HideMouseCursor();
+    CursorMode = 4;
+    DrawMouseCursor(MouseX, MouseY);
+    SetDrawMode(kRopCopy, colour);
+    if (ShellServices.showSelectionGrips) ShellServices.showSelectionGrips();
+}
+
+void ClosePopupsHook() {
+    HideMouseCursor();
+    if (ShellServices.freeMarkerList) ShellServices.freeMarkerList();
 }
 
 }  // namespace quor

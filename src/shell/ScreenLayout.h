@@ -48,4 +48,28 @@ void ComputeResetViewLayout(TScreenAreas& a);
 TScreenAreas ComputeScreenAreas(i16 screenWidth, i16 screenHeight, u16 viewContext, bool leftStrip, bool rulers,
                                 u8 displayMode);
 
+// ---- The layout of the running program -------------------------------------------------
+
+// The areas last laid out (rulers, strips); the view rectangle itself lives
+// in ViewLeft .. ViewBottom.
+extern TScreenAreas ScreenAreas;
+extern u8 LayoutDone;
+
+// Lays the client area out from the client extent and paints the strips.
+void ScreenLayout();
+void SetViewLayout(bool leftStrip, bool rulers);
+void ApplyRulerSettings();
+void ResetViewLayout();
+// The paint-redraw hook and command 1: rebuild the screen and redraw the
+// view for what it shows.
+void RedrawCurrentView();
+void RebuildScreen();
+void RestoreDrawingScreen();
+void ClosePopupsHook();
+// Redraws the screen in a mode: the drawing core's redraw when it is built
+// in, else the view's background, work area, grid and layer files.
+void RedrawScreenMode(i16 mode);
+
+void InitScreenLayout();
+
 }  // namespace quor

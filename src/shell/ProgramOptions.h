@@ -1,0 +1,28 @@
+// The program's own command-line options, read before the document
+// argument: --workdir DIR (or QUOR_WORKDIR), --headless, --script FILE.
+#pragma once
+
+#include <string>
+
+namespace quor {
+
+struct TProgramOptions {
+    std::string workDir;   // operating-system path; empty: the executable's directory
+    bool headless = false;
+    std::string script;    // input script of a headless run
+    std::string document;  // the document to open, as given
+};
+
+// False with a one-line reason for a bad command line. envWorkDir is the
+// value of QUOR_WORKDIR (null when unset); --workdir wins over it.
+bool ParseProgramOptions(int argc, const char* const* argv, const char* envWorkDir, TProgramOptions& out,
+                         std::string& error);
+// The usage line.
+std::string ProgramUsage();
+// Makes runDir exist and copies into it every run-time data file (and
+// folder) of dataDir that it lacks; the executable itself is not copied.
+// Existing files are never overwritten. False with a reason.
+bool PrepareRunDirectory(const std::string& dataDir, const std::string& runDir, const std::string& exeName,
+                         std::string& error);
+
+}  // namespace quor

@@ -1,0 +1,82 @@
+// The program's life: the main procedure, the initialisation with its steps
+// in their order, the write-access test of the run directory, the session
+// work files, the start warnings, the installation check, the exit
+// procedure with the verified parameter save and the quit command.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Pascal.h"
+
+namespace quor {
+
+// ProgramInit flags.
+constexpr u8 kInitNoPause = 0x01;
+constexpr u8 kInitNoStartMenus = 0x02;
+constexpr u8 kInitNoDrawingData = 0x08;
+constexpr u8 kInitWorkspaceToolBar = 0x10;
+
+// Exit codes of the program.
+constexpr int kExitNormal = 0;
+constexpr int kExitQuitMessage = 255;
+constexpr int kExitWriteTestFailed = 3;
+
+// 1 while the main loop's first redraw and menu load run.
+extern u8 StartupInProgress;
+// 1 while the drawing workspace is the one running (cleared by others).
+extern u8 DrawingWorkspaceActive;
+// The run directory as the program sees its own folder (system form with
+// trailing backslash); FindProgramDir makes it current. Empty: the
+// executable's directory.
+extern std::string ProgramFolder;
+// The document named on the command line (empty: none).
+extern std::string CommandLineDocument;
+
+// Start-warning bits.
+constexpr u8 kWarnProgramFiles = 1;
+constexpr u8 kWarnWriteTest = 2;
+constexpr u8 kWarnParamError = 4;
+
+void MainProcedure();
+void FindProgramDir();
+void SetProgramDirs();
+void ProgramInit(u8 flags, i16 show);
+// True when the test FAILED; the program then ends with exit code 3.
+bool WriteAccessTest();
+// The exit procedure as the exit chain runs it (the halt's code stands).
+void ExitCleanup();
+// The exit procedure called directly: it ends the program with code.
+[[noreturn]] void ExitCleanupAndHalt(int code);
+void ConfirmQuit();
+void RecoveryMenu();
+void ClearWorkFiles();
+void ResetParamFile();
+void CheckDataFiles();
+// One line of the installation check: name, description and state.
+std::string CheckDataFileLine(const std::string& name, const std::string& description, bool present);
+// The files the installation check looks for, with their descriptions.
+struct TDataFileCheck {
+    const char* name;
+    const char* description;
+};
+const std::vector<TDataFileCheck>& DataFileChecks();
+void CreateSessionWorkFiles();
+void ClearReadOnlyInFolder(const std::string& folder);
+void EnsureProjectFolder();
+void ReportDataErrors();
+// The text of the start-warning box; empty for bits 0.
+std::string StartWarningText(u8 bits);
+void ShowStartWarnings(u8 bits);
+void StartupPause();
+bool InstalledUnderProgramFiles(const std::string& exePath, const std::string& programFiles);
+std::string TopFolderOfPath(const std::string& path);
+void LoadStartMenus(u8 flags);
+
+// The program entry: options, run directory, backend, then the main
+// procedure. Returns the exit code (the exit procedure has run).
+int RunProgram(int argc, char** argv);
+
+void InitProgramStart();
+
+}  // namespace quor

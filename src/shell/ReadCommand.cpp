@@ -1,0 +1,513 @@
+#include "shell/ReadCommand.h"
+
+#include <cstring>
+
+#include "foundation/DrawLayer.h"
+#include "foundation/LayerFiles.h"
+#include "foundation/MainWindow.h"
+#include "foundation/MouseCursor.h"
+#include "foundation/ParamStore.h"
+#include "foundation/ScreenAreas.h"
+#include "foundation/ScreenState.h"
+#include "foundation/View.h"
+#include "foundation/ViewCursor.h"
+#include "foundation/ViewFurniture.h"
+#include "shell/CommandTable.h"
+#include "shell/IconPanel.h"
+#include "shell/MenuBar.h"
+#include "shell/MenuFile.h"
+#include "shell/ShellServices.h"
+
+namespace quor {
+
+u8 RepeatFlags = 0;
+u8 GripsPending = 0;
+u8 HelpModeOn = 0;
+
+namespace {
+
+// Help-tip timer state.
+u32 gTipStart = 0;
+i16 gTipNumber = 0;
+i16 gTipArea = 0;
+bool gTipShown = false;
+// The placeholder line drawn into the strip while no prompt module does it.
+bool gOwnPromptShown = false;
+// Where the left button went down in this round.
+bool gLeftStartedInView = false;
+
+bool Selected() { return ShellServices.selectionPresent && ShellServices.selectionPresent(); }
+
+// The real mouse position inside a rectangle.
+bool MouseInRectNow(const TButtonRec& r) { return MouseX >= r.left && MouseX <= r.right && MouseY >= r.top && MouseY <= r.bottom; }
+
+void Choose(TCommandCode c) {
+    CurrentCommand = c;
+    CommandChosen = 1;
+}
+
+i16 HelpTipDelay() {
+    if (!ParamBlock || ParamRecordSize(3) < 102) return 0;
+    i16 v;
+    std::memcpy(&v, ParamBlock + ParamRecordOffset(3) + 100, 2);
+    return v;
+}
+
+// Step 3b: the keys the loop takes itself; the rest go to the menus.
+void HandleKey() {
+    const u8 k = PendingKey;
+    if (k == 255) return;
+    const bool ext = ExtendedKeyFlag != 0;
+    switch (k) {
+    case 1:
+        if (ViewContext == 0 && ShellServices.selectAll) ShellServices.selectAll();
+        return;
+    case 3:
+        if (ShellServices.copySelection) ShellServices.copySelection();
+        return;
+    case 22:
+        if (ShellServices.pasteSelection) ShellServices.pasteSelection();
+        return;
+    case 24:
+        if (ShellServices.cutSelection) ShellServices.cutSelection();
+        return;
+    case 27:
+        if (ViewContext == 0 && ShellServices.mergeSelection) ShellServices.mergeSelection();
+        return;
+    case 19:
+        if (MenuGroups != 0 && ShellServices.saveDrawing) ShellServices.saveDrawing();
+        return;
+    case 9: case 32:
+        if (MenuGroups & 3) {
+            ShowBusyLamp(true);
+            CurrentCommand = 643;
+            CommandChosen = 1;
+            if (ShellServices.transformAtGrips) ShellServices.transformAtGrips();
+            CurrentCommand = 0;
+            CommandChosen = 0;
+            RequestSelectCommand();
+            ShowBusyLamp(false);
+        }
+        return;
+    case 43: case 45:
+        if (ViewContext != 2 && ViewContext != 4) {
+            ZoomAtCursor(k == 43);
+            if (MenuGroups == 0) RedrawRequest = 1;
+        }
+        return;
+    case 59:
+        WaitReleaseTracking();
+        RequestSelectCommand();
+        return;
+    case 61: case 62:
+        // The relief workspace's automatic marking: its module reads it.
+        if (ViewContext == 1 && ShellServices.setAutomark) ShellServices.setAutomark(k == 62 ? 1 : 0);
+        return;
+    case 86:
+        if (ViewContext == 0) Choose(9948);
+        else if (ViewContext == 1) Choose(9998);
+        else MenuHotKey();
+        return;
+    case 88:
+        if (ViewContext == 1) Choose(9998);
+        else MenuHotKey();
+        return;
+    default: break;
+    }
+    if (ext && (k == 83 || k == 8)) {
+        if (ViewContext == 261) Choose(1356);
+        else if ((MenuGroups & 3) && (Selected() || !(MenuGroups & 1)) && ShellServices.deleteSelection)
+            ShellServices.deleteSelection();
+        return;
+    }
+    if (ext && k == 67) {
+        HelpModeOn = 1;
+        CursorMode = 254;
+        return;
+    }
+    MenuHotKey();
+}
+
+void ViewArea() {
+    ClearPanelHover();
+    gLeftStartedInView = ButtonCode == 2;
+    if (!HelpModeOn) RestoreCursorMode();
+    const bool takenByGrips = ShellServices.dragSelectionGrip && ShellServices.dragSelectionGrip();
+    if (!takenByGrips && ButtonCode == 2) CommandChosen = 1;
+    if (CurrentCommand == 0 || CurrentCommand >= 9900) {
+        WaitReleaseTracking();
+        RequestSelectCommand();
+    }
+    if (ButtonCode == 2 || (RepeatFlags & 2)) {
+        if (IsRepeatableCommand(CurrentCommand)) {
+            RepeatFlags |= 1;
+            CommandChosen = 1;
+            if (RepeatFlags & 2) ButtonCode = 0;
+        } else {
+            RepeatFlags &= u8(~3);
+        }
+    }
+    if ((ViewContext == 0 || ViewContext == 5) && ButtonCode == 1) {
+        bool near = ShellServices.cursorNearHelpLine && ShellServices.cursorNearHelpLine();
+        Choose(near ? 1695 : 1698);
+    }
+}
+
+bool HasArea(const TButtonRec& r) { return r.right > r.left && r.bottom > r.top; }
+
+// A pressed icon button of the tool bar: drawn sunken and marked.
+void PressIcon(ToolBarIcon b) {
+    TButtonRec& r = ToolBarButtons[b];
+    r.visible = 1;
+    DrawButton(" ", kToolBarIconNames[b], r, 0, 260, 2);
+}
+
+void PressStatus(int n, bool plain) {
+    StatusButtons[n].visible = 1;
+    DrawStatusButton(n, plain ? true : (MenuGroups & 2) != 0, 2);
+}
+
+// The tool bar under the left (or middle) button; first match wins.
+bool ToolBarClick() {
+    const bool mid = ButtonCode == 1;
+    const i32 x = CursorPosX, y = CursorPosY;
+    auto over = [&](const TButtonRec& r) { return HasArea(r) && PointInRect(r, x, y); };
+    struct StatusCase { int n; TCommandCode left, middle; };
+    const StatusCase status[] = {{0, 7926, 8916}, {2, 1105, TCommandCode(ViewContext == 1 ? 1115 : 1105)},
+                                 {3, 1106, 1114}, {4, 1107, 1114}, {5, 40, 40}};
+    for (const StatusCase& c : status)
+        if (over(StatusButtons[c.n])) {
+            Choose(mid ? c.middle : c.left);
+            return true;
+        }
+    if (over(StatusButtons[6])) {
+        if (mid) {
+            Choose(45);
+            return true;
+        }
+        PressStatus(6, false);
+        WaitReleaseTracking();
+        ViewOptions |= 0x10;
+        if (ShellServices.handleHelpRequest && HelpModeOn) ShellServices.handleHelpRequest(41);
+        HelpModeOn = 0;
+        return true;
+    }
+    const StatusCase more[] = {{7, 1306, 1094}, {8, 1841, 1841}, {9, 1840, 1840}};
+    for (const StatusCase& c : more)
+        if (over(StatusButtons[c.n])) {
+            Choose(mid ? c.middle : c.left);
+            return true;
+        }
+    struct IconCase { ToolBarIcon b; TCommandCode left, middle; bool pressed; };
+    const IconCase plain[] = {{kTbUndo, 632, 632, false}, {kTbRedo, 636, 636, false}, {kTbSave, 3113, 3114, false},
+                              {kTbPrinter, 3232, 3232, false}, {kTbExport, 3189, 3190, false}};
+    for (const IconCase& c : plain)
+        if (over(ToolBarButtons[c.b])) {
+            Choose(mid ? c.middle : c.left);
+            return true;
+        }
+    if (over(ButtonRec(1, ScreenWidth - 50, 0, ScreenWidth - 25, 25))) {
+        Choose(mid ? 946 : 945);
+        return true;
+    }
+    const IconCase view[] = {{kTbBackground, 1113, 1113, true}, {kTbSelect, 1110, 1110, true},
+                             {kTbPan, 1112, 1112, true}, {kTbShowAll, 1111, 1111, true},
+                             {kTbNewView, 1102, 1102, true}};
+    for (const IconCase& c : view)
+        if (over(ToolBarButtons[c.b])) {
+            PressIcon(c.b);
+            if (c.b == kTbPan) RepeatFlags |= 2;
+            Choose(c.left);
+            return true;
+        }
+    if (over(ToolBarButtons[kTbHelp])) {
+        if (mid) {
+            Choose(7901);
+        } else {
+            HelpModeOn = 1;
+            CursorMode = 254;
+            PressIcon(kTbHelp);
+        }
+        return true;
+    }
+    if (over(ToolBarButtons[kTbParameter])) {
+        if (mid) {
+            Choose(1109);
+        } else {
+            PressIcon(kTbParameter);
+            Choose(1092);
+        }
+        return true;
+    }
+    return false;
+}
+
+void OtherAreas() {
+    SetArrowCursorInWindow();
+    const u8 mode = HelpModeOn ? 254 : 4;
+    if (CursorMode != mode) {
+        HideMouseCursor();
+        CursorMode = mode;
+    }
+    if (MouseOverRect(MenuBarRect)) {
+        MenuBarMouse();
+        RememberFrontListRect();
+        return;
+    }
+    if (LayerListRect.visible && MouseOverRect(LayerListRect)) {
+        if (ButtonCode == 2) Choose(7927);
+        return;
+    }
+    if ((ViewContext == 0 || ViewContext == 5) && ButtonCode == 2 && ViewRulersOn) {
+        // The rulers lie above and left of the view.
+        if (CursorPosY < ViewTop && CursorPosY >= TopStripHeight && CursorPosX >= ViewLeft) {
+            Choose(1696);
+            return;
+        }
+        if (CursorPosX < ViewLeft && CursorPosY >= ViewTop) {
+            Choose(1697);
+            return;
+        }
+    }
+    if (RightColumnMouse()) return;
+    if (ButtonCode == 2 || ButtonCode == 1) ToolBarClick();
+}
+
+}  // namespace
+
+void InitReadCommand() {
+    RepeatFlags = 0;
+    GripsPending = 0;
+    HelpModeOn = 0;
+    gTipStart = 0;
+    gTipNumber = 0;
+    gTipArea = 0;
+    gTipShown = false;
+    gOwnPromptShown = false;
+    gLeftStartedInView = false;
+}
+
+bool IsRepeatableCommand(TCommandCode c) {
+    switch (c) {
+    case 69: case 84: case 114: case 611: case 1112: case 1115: return true;
+    default: break;
+    }
+    return (c >= 93 && c <= 101) || (c >= 105 && c <= 107) || (c >= 116 && c <= 121) || (c >= 613 && c <= 618) ||
+           (c >= 633 && c <= 635) || (c >= 651 && c <= 653);
+}
+
+bool MouseOverRect(const TButtonRec& r) {
+    i16 x = CursorPosX, y = CursorPosY;
+    if (GridShown && (CursorMode & 0x7F) != 4) ReadMouse(x, y);
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+void SetArrowCursorInWindow() {
+    if (CursorPosX > 0 && CursorPosX <= ScreenWidth - 1 && CursorPosY > 0 && CursorPosY <= ScreenHeight - 1)
+        if (Backend* b = ActiveBackend()) b->SetCursor(HelpModeOn ? SysCursor::Help : SysCursor::Arrow);
+}
+
+void RestoreCursorMode() {
+    const u8 d = DefaultCursorMode;
+    if (!(d <= 5 || d == 7 || d == 8 || d == 10 || d == 12 || d == 14)) return;
+    if (CursorMode == d) return;
+    if ((d == 5 || d == 8 || d == 10 || d == 12 || d == 14) && CursorMode == d + 1) return;
+    HideMouseCursor();
+    CursorMode = d;
+}
+
+void WaitReleaseTracking() {
+    if (!ActiveBackend()) return;
+    for (int guard = 0; guard < 10000000; ++guard) {
+        TrackViewCursorPlain();
+        if (ButtonCode == 0) return;
+        Delay(1);
+    }
+}
+
+void CheckRepeatDrag() {
+    if (RepeatFlags & 1) {
+        if (ButtonCode == 2) RepeatFlags |= 2;
+        else RepeatFlags &= u8(~2);
+        if (CursorPosX >= ViewLeft && CursorPosX <= ViewRight && CursorPosY >= ViewTop && CursorPosY <= ViewBottom)
+            return;
+    }
+    WaitMouseRelease();
+    RepeatFlags &= u8(~2);
+}
+
+void ReleaseMarkButton() {
+    DrawStatusButton(5, (MenuGroups & 2) != 0, -1);
+    ViewOptions &= u8(~0x20);
+}
+
+void HelpTipTimer(i16 area, i16 number) {
+    if (area != gTipArea || number != gTipNumber) {
+        if (gTipShown) CloseHelpTipNow();
+        gTipArea = area;
+        gTipNumber = number;
+        gTipStart = TickCount();
+        gTipShown = false;
+        return;
+    }
+    const i16 delay = HelpTipDelay();
+    if (!gTipShown && delay > 0 && number > 0 && TickCount() - gTipStart > u32(delay) * 100u) {
+        if (ShellServices.showHelpTip) ShellServices.showHelpTip(number);
+        gTipShown = true;
+    }
+}
+
+void CloseHelpTipNow() {
+    if (gTipShown && ShellServices.closeHelpTip) ShellServices.closeHelpTip();
+    gTipShown = false;
+    gTipArea = 0;
+    gTipNumber = 0;
+    gTipStart = TickCount();
+}
+
+void ResetTipOutsideMenus() {
+    auto in = [](const TButtonRec& r) { return MouseX >= r.left && MouseX <= r.right && MouseY >= r.top && MouseY <= r.bottom; };
+    bool over = in(MenuBarRect);
+    if (DisplayMode == 1 || DisplayMode == 3) over = over || in(MenuListRect);
+    if (DisplayMode == 2 || DisplayMode == 3) over = over || in(IconPanelRect);
+    if (!over) HelpTipTimer(0, 0);
+}
+
+// ---- Prompt strip --------------------------------------------------------------------------
+
+void ShowPromptInfo(const std::string& text) {
+    if (ShellServices.showInfoLine) {
+        ShellServices.showInfoLine(1, text, 261, 274);
+        return;
+    }
+    HideMouseCursor();
+    GdiFillRect(0, 17, PromptStripRight, TopStripHeight - 2, 0x00FFFFFF);
+    SetDrawMode(kRopCopy, 274);
+    TextOutSmall(8, 37, text);
+    CopyPenMode();
+    gOwnPromptShown = true;
+}
+
+u8 StripInUseFlags() {
+    if (ShellServices.stripInUse) return ShellServices.stripInUse();
+    return gOwnPromptShown ? 2 : 0;
+}
+
+void ResetPromptStrip() {
+    if (ShellServices.resetTopStrip) {
+        ShellServices.resetTopStrip();
+        return;
+    }
+    if (!gOwnPromptShown) return;
+    HideMouseCursor();
+    DrawTopStripGradient(false);
+    gOwnPromptShown = false;
+}
+
+// ---- The loop ------------------------------------------------------------------------------
+
+void ReleaseToolBarButtons() {
+    for (int n = 1; n <= 7; ++n) {
+        if (!StatusButtons[n].visible || (n >= 5 && !(MenuGroups & 2))) continue;
+        if (n == 6 && (ViewOptions & 0x10)) continue;
+        if (n == 5 && (ViewOptions & 0x20)) continue;
+        DrawStatusButton(n, true, -1);
+    }
+    for (ToolBarIcon b : {kTbBackground, kTbSelect, kTbPan, kTbShowAll, kTbNewView, kTbHelp, kTbParameter}) {
+        TButtonRec& r = ToolBarButtons[b];
+        if (!r.visible || !HasArea(r)) continue;
+        DrawButton(" ", kToolBarIconNames[b], r, 0, 260, -1);
+    }
+}
+
+void ReadCommand() {
+    EnsureCommandTable();
+    ReleaseToolBarButtons();
+    if (ViewOptions & 0x10) PressStatus(6, false);
+    if (ViewOptions & 0x20) PressStatus(5, false);
+    ReleaseMouse();
+    RememberFrontListRect();
+    if (Selected() == (PanelGreyState != 0)) RefreshSelectionIcons();
+    GripsPending = 1;
+    ShowBusyLamp(false);
+    HelpModeOn = 0;
+    RedrawMenusIfDirty();
+    if (ButtonCode == 4) WaitMouseRelease();
+    gLeftStartedInView = false;
+
+    // Ends when a command is chosen or a redraw is asked for; every round
+    // polls the input, so the user (or the script's end) ends it.
+    for (;;) {
+        if (GripsPending) {
+            if (ShellServices.showSelectionGrips) ShellServices.showSelectionGrips();
+            GripsPending = 0;
+        }
+        CommandChosen = 0;
+        if (ViewKind != 254) RedrawRequest = 0;
+        ApplyPendingResize();
+        const i16 oldX = CursorPosX, oldY = CursorPosY;
+        TrackViewCursor();
+        if (RedrawRequest == 2 && !(ShellServices.scaleEditorActive && ShellServices.scaleEditorActive()))
+            RedrawRequest = 0;
+        HandleKey();
+        if (!CommandChosen && ViewContext == 0) {
+            if (ButtonCode == 1) RequestSelectCommand();
+            const TButtonRec view = ButtonRec(1, ViewLeft, ViewTop, ViewRight, ViewBottom);
+            if (ButtonCode == 4 && PendingKey != 27 && MouseInRectNow(view) &&
+                (Selected() || TotalLayerRecords() > 0))
+                Choose(45);
+        }
+        if (!CommandChosen) {
+            const TButtonRec view = ButtonRec(1, ViewLeft, ViewTop, ViewRight, ViewBottom);
+            if (MouseOverRect(view)) ViewArea();
+            else OtherAreas();
+        }
+        if (CommandChosen) {
+            if (!gLeftStartedInView) {
+                MenuListPrevHighlight = MenuListHighlight;
+            }
+            if (CurrentCommand == 40) {
+                if (ViewOptions & 0x20) {
+                    DrawStatusButton(5, (MenuGroups & 2) != 0, -1);
+                    CurrentCommand = 1102;
+                    WaitMouseRelease();
+                } else {
+                    PressStatus(5, false);
+                }
+                ViewOptions ^= 0x20;
+            } else if (CurrentCommand >= 1105 && CurrentCommand <= 1107) {
+                PressStatus(CurrentCommand - 1103, true);
+            } else if (CurrentCommand == 1306) {
+                PressStatus(7, false);
+            }
+            if (HelpModeOn) {
+                if (ShellServices.handleHelpRequest) ShellServices.handleHelpRequest(CurrentCommand);
+                CloseHelpTipNow();
+                WaitMouseRelease();
+                CommandChosen = 0;
+                HelpModeOn = 0;
+            } else if ((ViewOptions & 0x10) && CurrentCommand != 41) {
+                DrawStatusButton(6, (MenuGroups & 2) != 0, -1);
+                ViewOptions &= u8(~0x10);
+            }
+        }
+        ResetTipOutsideMenus();
+        if (CommandChosen || RedrawRequest != 0) break;
+        // Nothing happened this round: give the processor back.
+        if (CursorPosX == oldX && CursorPosY == oldY && ButtonCode == 0) Delay(5);
+    }
+
+    if (RedrawRequest == 1) {
+        CurrentCommand = 0;
+    } else {
+        if (ShellServices.hideSelectionGrips) ShellServices.hideSelectionGrips();
+        LogChosenCommand();
+    }
+    ShowBusyLamp(true);
+    RestoreCursorMode();
+    CaptureMouse();
+    RepeatFlags = u8((RepeatFlags & ~1) | (IsRepeatableCommand(CurrentCommand) ? 1 : 0));
+    HelpTipTimer(0, 0);
+}
+
+}  // namespace quor

@@ -1,0 +1,44 @@
+// The menu loop: the one place where the system waits for the user between
+// commands. It tracks the cursor, takes keyboard shortcuts, menu-bar, list,
+// icon-panel and view clicks, shows the menu help tips and, when a command
+// was chosen, logs it and returns it in CurrentCommand.
+#pragma once
+
+#include <string>
+
+#include "platform/Pascal.h"
+#include "shell/CommandState.h"
+#include "ui/OwnButtons.h"
+
+namespace quor {
+
+// Bit 0: the last command is repeatable (a left click into the view runs
+// it again); bit 1: the left button was still held in the view.
+extern u8 RepeatFlags;
+extern u8 GripsPending;
+extern u8 HelpModeOn;
+
+void ReadCommand();
+void CheckRepeatDrag();
+void ReleaseMarkButton();
+// Menu help tips: area 0 none, 1 menu bar, 2 menu list, 3 icon panel.
+void HelpTipTimer(i16 area, i16 number);
+void CloseHelpTipNow();
+void ResetTipOutsideMenus();
+void RestoreCursorMode();
+void WaitReleaseTracking();
+bool IsRepeatableCommand(TCommandCode code);
+bool MouseOverRect(const TButtonRec& r);
+void SetArrowCursorInWindow();
+// Arms the select command 41 unless a redraw is pending.
+void RequestSelectCommand();
+
+// The prompt strip as the loops use it: a line of information (the command
+// placeholder uses it), the strip's in-use bits, and giving it back.
+void ShowPromptInfo(const std::string& text);
+u8 StripInUseFlags();
+void ResetPromptStrip();
+
+void InitReadCommand();
+
+}  // namespace quor

@@ -1,0 +1,7 @@
+#include "shell/ShellServices.h"
+
+namespace quor {
+
+TShellServices ShellServices;
+
+}  // namespace quor

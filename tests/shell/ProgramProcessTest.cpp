@@ -1,0 +1,101 @@
+// The program as a process: a scripted headless run on an empty working
+// directory, the start without a display, and the real window under Xvfb
+// ended by the quit signal.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "foundation/ParamStore.h"
+#include "support/Fixture.h"
+
+namespace quor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramProcess : public test::RunDirTest {
+protected:
+    void SetUp() override {
+        test::RunDirTest::SetUp();
+        program_ = std::string(QUOR_RUN_DIR) + "/quor";
+        if (!Exists(program_)) GTEST_SKIP() << "the program is not built";
+    }
+    // Runs a shell command line; returns the exit code of the program.
+    static int Shell(const std::string& cmd) {
+        int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    std::string program_;
+};
+
+TEST_F(ProgramProcess, ScriptEndIsTheQuitMessageWithCode255) {
+    const std::string work = RunDir() + "work";
+    fs::create_directories(work);
+    // A complete installation: no start-up box waits for an answer.
+    for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
+        WriteAll(work + "/" + f, std::string(64, 'x'));
+    WriteAll(RunPath("script.txt"), "wait 3000\nmove 500 500\n");
+    const int rc = Shell("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 '" + program_ + "' --headless --workdir '" +
+                         work + "' --script '" + RunPath("script.txt") + "' 2> '" + RunPath("err.txt") + "'");
+    EXPECT_EQ(rc, 255) << ReadAll(RunPath("err.txt"));
+    EXPECT_NE(ReadAll(RunPath("err.txt")).find("the input script ended"), std::string::npos);
+    // The run-time data was copied in, the session set up and saved.
+    EXPECT_TRUE(Exists(work + "/QUOR.TX0"));
+    EXPECT_TRUE(Exists(work + "/QUOR.TXT"));
+    EXPECT_FALSE(Exists(work + "/quor"));
+    EXPECT_TRUE(fs::is_directory(work + "/PROJECT"));
+    EXPECT_TRUE(Exists(work + "/Layer0.TMP"));
+    EXPECT_NE(ReadAll(work + "/MENUREC.TXT").find("#0000 : Start Ver.:"), std::string::npos);
+    EXPECT_EQ(ReadAll(work + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
+}
+
+TEST_F(ProgramProcess, WithoutADisplayOneLineSaysHowToRunIt) {
+    const int rc = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+                         "timeout 60 '" + program_ + "' --workdir '" + RunDir() + "work' 2> '" + RunPath("err.txt") + "'");
+    const std::string err = ReadAll(RunPath("err.txt"));
+    EXPECT_EQ(rc, 1) << err;
+    EXPECT_NE(err.find("xvfb-run"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+}
+
+TEST_F(ProgramProcess, WindowUnderXvfbEndsOnTheQuitSignal) {
+    if (Shell("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string work = RunDir() + "work";
+    fs::create_directories(work);
+    // A complete installation: no start-up box waits for a click.
+    for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
+        WriteAll(work + "/" + f, std::string(64, 'x'));
+    const std::string cmd = "cd '" + RunDir() + "' && (ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" SDL_VIDEODRIVER=x11 "
+                            "timeout 90 xvfb-run -a -s '-screen 0 1024x768x24' sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' '" +
+                            program_ + "' --workdir '" + work + "' > out.txt 2>&1; echo $? > rc.txt) &";
+    ASSERT_EQ(Shell(cmd), 0);
+    // Wait for the start block, then ask the program to quit.
+    bool started = false;
+    for (int k = 0; k < 600 && !started; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        started = ReadAll(work + "/MENUREC.TXT").find("Comp: ") != std::string::npos;
+    }
+    ASSERT_TRUE(started) << ReadAll(RunPath("out.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The program's own process, by its id.
+    const int pid = std::atoi(ReadAll(RunPath("pid.txt")).c_str());
+    ASSERT_GT(pid, 1);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    bool ended = false;
+    for (int k = 0; k < 600 && !ended; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ended = !ReadAll(RunPath("rc.txt")).empty();
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(std::atoi(ReadAll(RunPath("rc.txt")).c_str()), 255) << ReadAll(RunPath("out.txt"));
+    EXPECT_NE(ReadAll(work + "/MENUREC.TXT").find("#0000 : Ende:"), std::string::npos);
+    EXPECT_EQ(ReadAll(work + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
+}
+
+}  // namespace
+}  // namespace quor
