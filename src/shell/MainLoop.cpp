@@ -188,9 +188,12 @@ void DispatchCommand(u8 enabled) {
     if ((e->steps & kNeedsProj31) && !(enabled & kEnableProjection31)) return;
     TCommandHandler h = CommandHandlerOf(code);
     if (!h) return;
+    if (h == CommandNotAvailable) {
+        h();
+        return;
+    }
     if (e->steps & kBeforeShown) ViewRulersOn = 1;
     h();
-    if (h == CommandNotAvailable) return;
     if (e->steps & kAfterLayerStatus) {
         if (ShellServices.showLayerStatus) ShellServices.showLayerStatus();
         RequestSelectCommand();
