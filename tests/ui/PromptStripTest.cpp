@@ -159,14 +159,14 @@ TEST_F(PromptStripTest, NarrowStripRedrawsTheToolBarAndMovesTheInputLineHome) {
     InputLineState.column = 60;  // 600 < (60 + 25) * 8
     ClearPromptArea();
     EXPECT_EQ(InputLineState.column, 1);
-    EXPECT_GT(StatusButtons[0].right, StatusButtons[0].left) << "the tool bar was laid out again";
+    EXPECT_GT(+StatusButtons[0].right, +StatusButtons[0].left) << "the tool bar was laid out again";
 
     PromptStripRight = 600;
     StatusButtons[0] = TButtonRec{};
     InputLineState.column = 30;  // 600 >= (30 + 25) * 8
     ClearPromptArea();
     EXPECT_EQ(InputLineState.column, 30);
-    EXPECT_EQ(StatusButtons[0].right, 0);
+    EXPECT_EQ(+StatusButtons[0].right, 0);
 }
 
 TEST_F(PromptStripTest, StatusBoxCoversThePreviousOne) {
