@@ -2,8 +2,6 @@
 // table use.
 #pragma once
 
-#include <string_view>
-
 #include "foundation/CurveFlattening.h"
 #include "foundation/FileChannels.h"
 #include "foundation/Geometry2D.h"
@@ -20,10 +18,3 @@
 #include "foundation/ViewDraw.h"
 #include "foundation/ViewFurniture.h"
 #include "platform/Pascal.h"
-
-namespace quor {
-
-// Text line n of the top strip (n <= 0 clears the strip first).
-void ShowInfoLine(int n, std::string_view text, int colourA, int colourB);
-
-}  // namespace quor

@@ -52,6 +52,7 @@
 #include "toolpath/RadiusCorrection.h"
 #include "ui/Frames.h"
 #include "ui/OwnButtons.h"
+#include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
 
 namespace quor {
@@ -107,6 +108,7 @@ const ModuleEntry kModules[] = {
     {"NcOutput", InitNcOutput, nullptr},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},
+    {"PromptStrip", InitPromptStrip, nullptr},
     {"ReliefWorkspaceState", InitReliefWorkspaceState, nullptr},
     {"CommandState", InitCommandState, nullptr},
     {"MenuFile", InitMenuFile, InitMenuFile},

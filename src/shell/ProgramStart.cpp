@@ -35,6 +35,7 @@
 #include "shell/ShellServices.h"
 #include "ui/MenuLists.h"
 #include "ui/OwnButtons.h"
+#include "ui/PromptStrip.h"
 
 namespace quor {
 
@@ -293,7 +294,7 @@ void EnsureProjectFolder() {
     const std::string folder = WorkDir + "PROJECT";
     if (DirExists(folder)) return;
     ForceDirs(folder);
-    if (DirExists(folder) && ShellServices.showInfoLine) ShellServices.showInfoLine(1, "Create " + folder, 261, 274);
+    if (DirExists(folder)) ShowInfoLine(1, "Create " + folder, 261, 274);
 }
 
 void ReportDataErrors() {

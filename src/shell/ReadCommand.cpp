@@ -17,6 +17,7 @@
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "shell/ShellServices.h"
+#include "ui/PromptStrip.h"
 
 namespace quor {
 
@@ -31,8 +32,6 @@ u32 gTipStart = 0;
 i16 gTipNumber = 0;
 i16 gTipArea = 0;
 bool gTipShown = false;
-// The placeholder line drawn into the strip while no prompt module does it.
-bool gOwnPromptShown = false;
 // Where the left button went down in this round.
 bool gLeftStartedInView = false;
 
@@ -283,7 +282,6 @@ void InitReadCommand() {
     gTipNumber = 0;
     gTipArea = 0;
     gTipShown = false;
-    gOwnPromptShown = false;
     gLeftStartedInView = false;
 }
 
@@ -375,34 +373,11 @@ void ResetTipOutsideMenus() {
 
 // ---- Prompt strip --------------------------------------------------------------------------
 
-void ShowPromptInfo(const std::string& text) {
-    if (ShellServices.showInfoLine) {
-        ShellServices.showInfoLine(1, text, 261, 274);
-        return;
-    }
-    HideMouseCursor();
-    GdiFillRect(0, 17, PromptStripRight, TopStripHeight - 2, 0x00FFFFFF);
-    SetDrawMode(kRopCopy, 274);
-    TextOutSmall(8, 37, text);
-    CopyPenMode();
-    gOwnPromptShown = true;
-}
+void ShowPromptInfo(const std::string& text) { ShowInfoLine(1, text, 261, 274); }
 
-u8 StripInUseFlags() {
-    if (ShellServices.stripInUse) return ShellServices.stripInUse();
-    return gOwnPromptShown ? 2 : 0;
-}
+u8 StripInUseFlags() { return StripInUse; }
 
-void ResetPromptStrip() {
-    if (ShellServices.resetTopStrip) {
-        ShellServices.resetTopStrip();
-        return;
-    }
-    if (!gOwnPromptShown) return;
-    HideMouseCursor();
-    DrawTopStripGradient(false);
-    gOwnPromptShown = false;
-}
+void ResetPromptStrip() { ResetTopStrip(); }
 
 // ---- The loop ------------------------------------------------------------------------------
 

@@ -59,10 +59,6 @@ struct TShellServices {
     bool (*scaleEditorActive)() = nullptr;
     bool (*cursorNearHelpLine)() = nullptr;
     void (*setAutomark)(u8 on) = nullptr;           // F3 / F4 in the relief workspace
-    // Prompt strip: information line n, its in-use bits, giving it back.
-    void (*showInfoLine)(i16 n, const std::string& text, i16 background, i16 textColour) = nullptr;
-    u8 (*stripInUse)() = nullptr;
-    void (*resetTopStrip)() = nullptr;
     // Shell Parts of their own.
     void (*showHelpTip)(i16 number) = nullptr;
     void (*closeHelpTip)() = nullptr;

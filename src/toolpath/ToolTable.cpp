@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fonts/NeighbourServices.h"
+#include "ui/PromptStrip.h"
 
 namespace quor {
 

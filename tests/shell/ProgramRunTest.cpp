@@ -29,20 +29,16 @@ namespace quor {
 namespace {
 
 
-std::vector<std::string> InfoLines;
 HeadlessBackend* RunningBackend = nullptr;
-void RecordInfoLine(i16, const std::string& text, i16, i16) { InfoLines.push_back(text); }
 
 class ProgramRun : public test::RunDirTest {
 protected:
     void SetUp() override {
         test::RunDirTest::SetUp();
-        InfoLines.clear();
         // A complete installation: no start-up box waits for an answer.
         for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
             if (!Exists(RunPath(f))) WriteAll(RunPath(f), std::string(64, 'x'));
         saved_ = ShellServices;
-        ShellServices.showInfoLine = RecordInfoLine;
     }
     void TearDown() override {
         SetActiveBackend(nullptr);
@@ -115,8 +111,6 @@ TEST_F(ProgramRun, FreshDirectoryStartsAndTheScriptEndSavesTheParameters) {
         EXPECT_TRUE(Exists(RunPath(f))) << f;
     for (int n = 0; n <= LayerCount; ++n) EXPECT_TRUE(Exists(RunPath("Layer" + std::to_string(n) + ".TMP"))) << n;
     EXPECT_TRUE(std::filesystem::is_directory(RunPath("PROJECT")));
-    ASSERT_EQ(InfoLines.size(), 1u);
-    EXPECT_EQ(InfoLines[0].rfind("Create \\", 0), 0u) << InfoLines[0];
     EXPECT_FALSE(Exists(RunPath("QR-TestNam.bak")));
 
     // The start block, in its order, then the end line of the exit procedure.
@@ -141,11 +135,9 @@ TEST_F(ProgramRun, SecondStartKeepsTheWorkOfTheLastSession) {
     const std::string hs01 = "text store of the last session";
     WriteAll(RunPath("HS01.TMP"), hs01);
     WriteAll(RunPath("EIGENSCH.TMP"), std::string(13, 'x'));
-    InfoLines.clear();
     ASSERT_EQ(Run(std::string() + "wait 2500\n"), kExitQuitMessage);
     EXPECT_EQ(ReadAll(RunPath("HS01.TMP")), hs01);
     EXPECT_EQ(ReadAll(RunPath("EIGENSCH.TMP")), std::string(13, 'x'));
-    EXPECT_TRUE(InfoLines.empty()) << "the PROJECT folder line is shown on the first start only";
     // Two start blocks, two end lines.
     int starts = 0, ends = 0;
     for (const std::string& l : LogLines()) {
@@ -184,8 +176,6 @@ TEST_F(ProgramRun, ScriptedSessionPicksCommandsSwitchesLayerZoomsAndQuits) {
     EXPECT_EQ(code, kExitNormal);
     EXPECT_TRUE(LogHas("#0114 : ", "Line XY")) << ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_TRUE(LogHas("#0114 : ", "not available yet"));
-    // ... and said in the prompt strip.
-    EXPECT_NE(std::find(InfoLines.begin(), InfoLines.end(), "Line XY: not available yet"), InfoLines.end());
     EXPECT_TRUE(LogHas("#7927 : "));
     EXPECT_TRUE(LogHas("#0000 : AktLayer# 3"));
     EXPECT_TRUE(LogHas("#9999 : "));

@@ -3,6 +3,7 @@
 #include "fonts/FontFixture.h"
 #include "fonts/NeighbourServices.h"
 #include "toolpath/ToolTable.h"
+#include "ui/PromptStrip.h"
 
 namespace quor::test {
 namespace {
@@ -245,7 +246,8 @@ TEST_F(ToolTableTest, PathFileHeadersListAtMost199Tools) {
     EXPECT_EQ(pos[199], 249 * 38 + 30);
     EXPECT_EQ(+tools[198].WSt, 199);
     EXPECT_EQ(+tools[199].WSt, 250);
-    EXPECT_EQ(InfoLines, (std::vector<std::string>{"1:Reading the tools of the path file", "0:"}));
+    // The reading line was shown and cleared again: the strip stays in use.
+    EXPECT_EQ(+StripInUse, 3);
 }
 
 TEST_F(ToolTableTest, HeaderInFileRoundTrip) {

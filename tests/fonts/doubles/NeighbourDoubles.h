@@ -2,15 +2,9 @@
 // from.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "foundation/VectorRecords.h"
 
 namespace quor::test {
-
-// Top-strip lines shown, as "n:text".
-extern std::vector<std::string> InfoLines;
 
 void ResetNeighbourDoubles();
 

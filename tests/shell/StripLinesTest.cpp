@@ -1,0 +1,68 @@
+// The lines the shell writes into the prompt strip, compared pixel for pixel
+// with the strip's own information line.
+#include <filesystem>
+
+#include "foundation/ProgramDirs.h"
+#include "foundation/ScreenAreas.h"
+#include "shell/CommandState.h"
+#include "shell/MainLoop.h"
+#include "shell/MenuFile.h"
+#include "shell/ProgramStart.h"
+#include "support/Headless.h"
+#include "ui/PromptStrip.h"
+
+namespace quor {
+namespace {
+
+constexpr u32 kGrey = 0x808080;
+
+class StripLines : public test::HeadlessTest {
+protected:
+    StripLines() : HeadlessTest(800, 600) {}
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        TopStripHeight = 51;
+        PromptStripRight = 600;
+        RightColumnLeft = 601;
+    }
+    // The screen that line 1 of the given text gives on a fresh grey screen.
+    Image Expected(const std::string& text) {
+        ClearScreen(kGrey);
+        InitPromptStrip();
+        ShowInfoLine(1, text, 261, 274);
+        return Screen();
+    }
+    int InkInLine1() { return CountPixels(0x000000, 8, 34, PromptStripRight - 2, 49); }
+};
+
+TEST_F(StripLines, PlaceholderOfAMissingCommandIsLineOneOfTheStrip) {
+    OpenMenuFile();
+    CurrentCommand = 114;
+    ASSERT_EQ(NotAvailableText(114), "Line XY: not available yet");
+    ClearScreen(kGrey);
+    DispatchCommand(15);
+    EXPECT_EQ(+StripInUse, 3);
+    const Image shown = Screen();
+    EXPECT_GT(InkInLine1(), 20);
+    EXPECT_TRUE(Expected("Line XY: not available yet").px == shown.px);
+}
+
+TEST_F(StripLines, ProjectFolderLineOnlyWhenTheFolderIsCreated) {
+    ASSERT_FALSE(std::filesystem::exists(RunPath("PROJECT")));
+    ClearScreen(kGrey);
+    EnsureProjectFolder();
+    ASSERT_TRUE(std::filesystem::is_directory(RunPath("PROJECT")));
+    const Image shown = Screen();
+    EXPECT_GT(InkInLine1(), 20);
+    EXPECT_TRUE(Expected("Create " + WorkDir + "PROJECT").px == shown.px);
+
+    // The folder exists: nothing is said.
+    InitPromptStrip();
+    const Image before = ClearScreen(kGrey);
+    EnsureProjectFolder();
+    EXPECT_EQ(+StripInUse, 0);
+    EXPECT_TRUE(Screen().px == before.px);
+}
+
+}  // namespace
+}  // namespace quor
