@@ -87,38 +87,37 @@ void BM_SmoothPointChain(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothPointChain);
 
-void BM_CircleThrough3(benchmark::State& state) {
+// Runs kernel over 256 scattered point triples per iteration and reports
+// triples per second.
+template <class Kernel>
+void RunOverTriples(benchmark::State& state, Kernel kernel) {
     std::vector<TVectorRecord> pts;
     for (int i = 0; i < 3 * 256; ++i)
         pts.push_back(MakeRecord(10, f32(std::cos(i * 2.1) * 100 + i), f32(std::sin(i * 1.3) * 80 - i)));
-    i64 circles = 0;
+    i64 triples = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 256; ++i) {
-            TVectorRecord c;
-            CircleThrough3(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2], c);
-            benchmark::DoNotOptimize(c);
-        }
-        circles += 256;
+        for (int i = 0; i < 256; ++i) kernel(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]);
+        triples += 256;
     }
-    state.SetItemsProcessed(circles);
+    state.SetItemsProcessed(triples);
+}
+
+void BM_CircleThrough3(benchmark::State& state) {
+    RunOverTriples(state, [](const TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3) {
+        TVectorRecord c;
+        CircleThrough3(p1, p2, p3, c);
+        benchmark::DoNotOptimize(c);
+    });
 }
 BENCHMARK(BM_CircleThrough3);
 
 void BM_ArcThrough3(benchmark::State& state) {
-    std::vector<TVectorRecord> pts;
-    for (int i = 0; i < 3 * 256; ++i)
-        pts.push_back(MakeRecord(10, f32(std::cos(i * 2.1) * 100 + i), f32(std::sin(i * 1.3) * 80 - i)));
-    i64 arcs = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 256; ++i) {
-            f32 r, a, s;
-            ArcThrough3(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2], r, a, s);
-            benchmark::DoNotOptimize(r);
-            benchmark::DoNotOptimize(s);
-        }
-        arcs += 256;
-    }
-    state.SetItemsProcessed(arcs);
+    RunOverTriples(state, [](const TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3) {
+        f32 r, a, s;
+        ArcThrough3(p1, p2, p3, r, a, s);
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(s);
+    });
 }
 BENCHMARK(BM_ArcThrough3);
 

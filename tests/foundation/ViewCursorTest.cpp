@@ -14,6 +14,7 @@
 #include "foundation/ViewCursor.h"
 #include "foundation/ViewFurniture.h"
 #include "support/Headless.h"
+#include "support/ViewSetup.h"
 
 using namespace quor;
 
@@ -24,16 +25,8 @@ protected:
     ViewCursor() : HeadlessTest(640, 480) {}
     void SetUp() override {
         HeadlessTest::SetUp();
-        ViewLeft = 40;
-        ViewTop = 30;
-        ViewRight = 600;
-        ViewBottom = 450;
+        test::PlaceView(test::kView640);
         RightColumnLeft = 605;
-        ViewScaleX = ViewScaleY = 4.0f;
-        ViewOriginX = ViewOriginY = 0.0f;
-        ViewMaxX = 140.0f;
-        ViewMaxY = 105.0f;
-        LayoutLimits = MakeBox(0, 0, 100, 75);
     }
     // Takes the next scripted key through the view's translation.
     void ViewKey(const std::string& line) {

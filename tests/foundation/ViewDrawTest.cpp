@@ -17,6 +17,7 @@
 #include "foundation/ViewDraw.h"
 #include "foundation/ViewFurniture.h"
 #include "support/Headless.h"
+#include "support/ViewSetup.h"
 
 using namespace quor;
 
@@ -37,29 +38,15 @@ protected:
     ViewDraw() : HeadlessTest(640, 480) {}
     void SetUp() override {
         HeadlessTest::SetUp();
-        std::vector<u8> rgb;
-        for (int n = 0; n < 32; ++n) {
-            rgb.push_back(u8(8 * n));
-            rgb.push_back(u8(255 - 8 * n));
-            rgb.push_back(u8(100 + n));
-        }
-        SetPaletteEntries(rgb.data(), 0, 32);
+        test::LoadTestPalette();
         // 4 px per mm, world (0, 0) at the view's lower left corner (40, 450);
         // the world window is (0, 0) - (140, 105).
-        ViewLeft = 40;
-        ViewTop = 30;
-        ViewRight = 600;
-        ViewBottom = 450;
-        ViewScaleX = ViewScaleY = 4.0f;
-        ViewOriginX = ViewOriginY = 0.0f;
-        ViewMaxX = 140.0f;
-        ViewMaxY = 105.0f;
-        LayoutLimits = MakeBox(0, 0, 100, 75);
+        test::PlaceView(test::kView640);
         ViewBackColor = 15;
         LayerCount = 15;
         ClearScreen(kBack);
     }
-    static u32 Pal(int n) { return (u32(8 * n) << 16) | (u32(255 - 8 * n) << 8) | u32(100 + n); }
+    static u32 Pal(int n) { return test::TestPaletteColour(n); }
     static i32 Sx(f32 x) { return 40 + i32(4 * x); }
     static i32 Sy(f32 y) { return 450 - i32(4 * y); }
 

@@ -13,6 +13,7 @@
 #include "foundation/View.h"
 #include "shell/MenuBar.h"
 #include "support/Headless.h"
+#include "support/ViewSetup.h"
 
 using namespace quor;
 
@@ -25,17 +26,11 @@ protected:
     ViewProgress() : HeadlessTest(640, 480) {}
     void SetUp() override {
         HeadlessTest::SetUp();
-        std::vector<u8> rgb;
-        for (int n = 0; n < 32; ++n) {
-            rgb.push_back(u8(8 * n));
-            rgb.push_back(u8(255 - 8 * n));
-            rgb.push_back(u8(100 + n));
-        }
-        SetPaletteEntries(rgb.data(), 0, 32);
+        test::LoadTestPalette();
         MenuListRect.top = 100;
         ClearScreen(kBack);
     }
-    static u32 Pal(int n) { return (u32(8 * n) << 16) | (u32(255 - 8 * n) << 8) | u32(100 + n); }
+    static u32 Pal(int n) { return test::TestPaletteColour(n); }
     static constexpr i32 kRow = 108;  // a row inside the bar
 };
 

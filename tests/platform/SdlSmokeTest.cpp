@@ -2,16 +2,12 @@
 // backend renders for the same drawing calls. The parent test starts this
 // test binary again under xvfb-run for the child part.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include <SDL.h>
-
 #include "foundation/DrawLayer.h"
 #include "foundation/MainWindow.h"
-#include "foundation/Modules.h"
 #include "foundation/ScreenImages.h"
 #include "foundation/ScreenState.h"
 #include "foundation/SystemBoxes.h"
@@ -19,19 +15,14 @@
 #include "platform/ImageFiles.h"
 #include "platform/sdl/SdlBackend.h"
 #include "support/Fixture.h"
+#include "support/ViewSetup.h"
+#include "XvfbChild.h"
 
 using namespace quor;
 
 namespace {
 
 constexpr i32 kW = 320, kH = 240;
-
-void OpenWindow() {
-    CreateMainWindow(0, 3);
-    AcquireDrawDC();
-    GetClientExtent(ScreenWidth, ScreenHeight);
-    ResetViewPort();
-}
 
 void DrawScene() {
     GdiFillRect(0, 0, ScreenWidth, ScreenHeight, 0xE0D0C0);
@@ -63,43 +54,24 @@ void DrawScene() {
 TEST(SdlSmokeChild, DrawIntoTheWindow) {
     const char* out = std::getenv("QUOR_SMOKE_OUT");
     if (!out) GTEST_SKIP() << "runs only as the child of SdlSmoke";
-    InitModules();
-    std::string err;
-    std::unique_ptr<SdlBackend> b = SdlBackend::Create(kW, kH, false, &err);
-    ASSERT_TRUE(b) << err;
-    SetActiveBackend(b.get());
-    OpenWindow();
-    ASSERT_EQ(b->Screen().w, kW);
-    ASSERT_EQ(b->Screen().h, kH);
-    DrawScene();
-    // Let the window appear, answering its expose events, then show the frame.
-    for (int k = 0; k < 20; ++k) {
-        Message m;
-        while (b->PollMessage(m, false)) {
-        }
-        PresentIfChanged(true);
-        SDL_Delay(20);
-    }
-    b->Present();
-    Image grab;
-    ASSERT_TRUE(b->GrabWindow(grab));
-    ASSERT_TRUE(SavePng(std::string(out) + "/sdl.png", grab));
-    SetActiveBackend(nullptr);
-    FinalModules();
+    test::DrawIntoSdlWindow(
+        kW, kH,
+        [](SdlBackend& b) {
+            test::OpenMainWindow();
+            ASSERT_EQ(b.Screen().w, kW);
+            ASSERT_EQ(b.Screen().h, kH);
+            DrawScene();
+        },
+        std::string(out) + "/sdl.png");
 }
 
 class SdlSmoke : public test::RunDirTest {};
 
 TEST_F(SdlSmoke, WindowShowsTheHeadlessPixels) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    self[n] = '\0';
-    // The child leaves SDL's system libraries' leaks unreported.
-    std::string cmd = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" QUOR_SMOKE_OUT='" + RunDir() + "' SDL_VIDEODRIVER=x11 timeout 60 xvfb-run -a -s '-screen 0 640x480x24' '" +
-                      std::string(self) + "' --gtest_filter=SdlSmokeChild.DrawIntoTheWindow > '" + RunDir() +
-                      "child.log' 2>&1";
+    if (!test::HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string self = test::ThisExecutable();
+    ASSERT_FALSE(self.empty());
+    std::string cmd = test::XvfbChildCommand("QUOR_SMOKE_OUT", RunDir(), self, "SdlSmokeChild.DrawIntoTheWindow");
     int rc = std::system(cmd.c_str());
     ASSERT_EQ(rc, 0) << ReadAll(RunPath("child.log"));
     Image sdl;
@@ -107,14 +79,12 @@ TEST_F(SdlSmoke, WindowShowsTheHeadlessPixels) {
 
     HeadlessBackend headless(kW, kH);
     SetActiveBackend(&headless);
-    OpenWindow();
+    test::OpenMainWindow();
     DrawScene();
     SetActiveBackend(nullptr);
     ASSERT_EQ(sdl.w, kW);
     ASSERT_EQ(sdl.h, kH);
-    int differ = 0;
-    for (std::size_t k = 0; k < sdl.px.size(); ++k)
-        if (sdl.px[k] != headless.Screen().px[k]) ++differ;
+    int differ = test::DifferingPixels(sdl, headless.Screen());
     if (differ) headless.DumpPng(RunPath("headless.png"));
     EXPECT_EQ(differ, 0);
 }

@@ -3,19 +3,14 @@
 // with the file's lines where the transform puts them. The parent test
 // starts this binary again under xvfb-run for the child part.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
-
-#include <SDL.h>
 
 #include "foundation/DrawLayer.h"
 #include "foundation/LayerColors.h"
 #include "foundation/MainWindow.h"
-#include "foundation/Modules.h"
 #include "foundation/ParamStore.h"
 #include "foundation/ScreenAreas.h"
 #include "foundation/ScreenImages.h"
@@ -27,6 +22,8 @@
 #include "platform/ImageFiles.h"
 #include "platform/sdl/SdlBackend.h"
 #include "support/Fixture.h"
+#include "support/ViewSetup.h"
+#include "XvfbChild.h"
 
 using namespace quor;
 
@@ -34,7 +31,7 @@ namespace {
 
 constexpr i32 kW = 320, kH = 240;
 
-u32 Pal(int n) { return (u32(8 * n) << 16) | (u32(255 - 8 * n) << 8) | u32(100 + n); }
+u32 Pal(int n) { return test::TestPaletteColour(n); }
 
 std::string DrawingBytes() {
     const TVectorRecord recs[] = {
@@ -48,28 +45,11 @@ std::string DrawingBytes() {
 
 // 4 px per mm from (0, 0) at the view's lower left corner (30, 220).
 void DrawScene() {
-    CreateMainWindow(0, 3);
-    AcquireDrawDC();
-    GetClientExtent(ScreenWidth, ScreenHeight);
-    ResetViewPort();
-    std::vector<u8> rgb;
-    for (int n = 0; n < 32; ++n) {
-        rgb.push_back(u8(8 * n));
-        rgb.push_back(u8(255 - 8 * n));
-        rgb.push_back(u8(100 + n));
-    }
-    SetPaletteEntries(rgb.data(), 0, 32);
+    test::OpenMainWindow();
+    test::LoadTestPalette();
     GdiFillRect(0, 0, ScreenWidth, ScreenHeight, 0xE0D0C0);
-    ViewLeft = 30;
-    ViewTop = 20;
-    ViewRight = 310;
-    ViewBottom = 220;
+    test::PlaceView({30, 20, 310, 220, 70.0f, 50.0f, 60.0f, 40.0f});
     ViewRulersOn = 1;
-    ViewScaleX = ViewScaleY = 4.0f;
-    ViewOriginX = ViewOriginY = 0.0f;
-    ViewMaxX = 70.0f;
-    ViewMaxY = 50.0f;
-    LayoutLimits = MakeBox(0, 0, 60, 40);
     ViewBackColor = 15;
     DrawViewBackground();
     DrawWorkArea(true);
@@ -79,25 +59,7 @@ void DrawScene() {
 TEST(ViewSdlChild, DrawTheViewIntoTheWindow) {
     const char* out = std::getenv("QUOR_VIEW_SMOKE_OUT");
     if (!out) GTEST_SKIP() << "runs only as the child of ViewSdl";
-    InitModules();
-    std::string err;
-    std::unique_ptr<SdlBackend> b = SdlBackend::Create(kW, kH, false, &err);
-    ASSERT_TRUE(b) << err;
-    SetActiveBackend(b.get());
-    DrawScene();
-    for (int k = 0; k < 20; ++k) {
-        Message m;
-        while (b->PollMessage(m, false)) {
-        }
-        PresentIfChanged(true);
-        SDL_Delay(20);
-    }
-    b->Present();
-    Image grab;
-    ASSERT_TRUE(b->GrabWindow(grab));
-    ASSERT_TRUE(SavePng(std::string(out) + "/view.png", grab));
-    SetActiveBackend(nullptr);
-    FinalModules();
+    test::DrawIntoSdlWindow(kW, kH, [](SdlBackend&) { DrawScene(); }, std::string(out) + "/view.png");
 }
 
 class ViewSdl : public test::RunDirTest {};
@@ -115,23 +77,17 @@ TEST_F(ViewSdl, TheViewShowsTheSamePixelsInBothBackends) {
     EXPECT_EQ(mine.At(30 + 160, 220 - 80), Pal(6));
     EXPECT_EQ(mine.At(315, 220 - 180), 0xC0D0E0u);  // the fill, 0x00BBGGRR given
 
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    self[n] = '\0';
-    std::string cmd = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" QUOR_VIEW_SMOKE_OUT='" + RunDir() +
-                      "' SDL_VIDEODRIVER=x11 timeout 60 xvfb-run -a -s '-screen 0 640x480x24' '" + std::string(self) +
-                      "' --gtest_filter=ViewSdlChild.DrawTheViewIntoTheWindow > '" + RunDir() + "child.log' 2>&1";
+    if (!test::HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string self = test::ThisExecutable();
+    ASSERT_FALSE(self.empty());
+    std::string cmd =
+        test::XvfbChildCommand("QUOR_VIEW_SMOKE_OUT", RunDir(), self, "ViewSdlChild.DrawTheViewIntoTheWindow");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadAll(RunPath("child.log"));
     Image sdl;
     ASSERT_TRUE(LoadPng(RunPath("view.png"), sdl)) << ReadAll(RunPath("child.log"));
     ASSERT_EQ(sdl.w, kW);
     ASSERT_EQ(sdl.h, kH);
-    int differ = 0;
-    for (std::size_t k = 0; k < sdl.px.size(); ++k)
-        if (sdl.px[k] != mine.px[k]) ++differ;
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(test::DifferingPixels(sdl, mine), 0);
 }
 
 }  // namespace

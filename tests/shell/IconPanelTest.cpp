@@ -6,28 +6,13 @@
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "support/Fixture.h"
+#include "MenuFileLines.h"
 
 namespace quor {
 namespace {
 
-std::string Line(const std::string& caption, int code, char flag = ' ') {
-    std::string s(42, ' ');
-    s.replace(0, caption.size(), caption);
-    s[28] = flag;
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%04d", code);
-    s.replace(36, 4, digits);
-    s[40] = '\r';
-    s[41] = '\n';
-    return s;
-}
-
-std::string Record(std::vector<std::string> lines) {
-    std::string out;
-    for (auto& l : lines) out += l;
-    for (std::size_t i = lines.size(); i < 26; ++i) out += Line("", 0);
-    return out;
-}
+using test::MenuLine;
+using test::MenuRecord;
 
 int RequestedSelect = 0;
 std::vector<int> BarItems;
@@ -55,7 +40,7 @@ protected:
         int last = 0;
         for (auto& r : recs) last = std::max(last, r.first);
         for (int n = 0; n <= last; ++n) {
-            std::string rec = Record({});
+            std::string rec = MenuRecord({});
             for (auto& r : recs)
                 if (r.first == n) rec = r.second;
             bytes += rec;
@@ -69,14 +54,14 @@ protected:
 
 TEST_F(IconPanelTest, RowsGapsAndHiddenLines) {
     std::vector<std::string> two;
-    for (int i = 0; i < 8; ++i) two.push_back(Line("Cmd " + std::to_string(i), 3011));
-    two.push_back(Line("New row", 3012, '2'));
-    two.push_back(Line("Hidden", 3113, '0'));
-    two.push_back(Line("", 0));
-    two.push_back(Line("", 0));
-    two.push_back(Line("", 0));
-    two.push_back(Line("Copy", 68));
-    UseRecords({{2, Record(two)}, {3, Record({Line("", 0), Line("Other", 3114)})}});
+    for (int i = 0; i < 8; ++i) two.push_back(MenuLine("Cmd " + std::to_string(i), 3011));
+    two.push_back(MenuLine("New row", 3012, ' ', '2'));
+    two.push_back(MenuLine("Hidden", 3113, ' ', '0'));
+    two.push_back(MenuLine("", 0));
+    two.push_back(MenuLine("", 0));
+    two.push_back(MenuLine("", 0));
+    two.push_back(MenuLine("Copy", 68));
+    UseRecords({{2, MenuRecord(two)}, {3, MenuRecord({MenuLine("", 0), MenuLine("Other", 3114)})}});
     EnsureCommandTable();  // builds for tab type 0: the file tab
     EXPECT_EQ(ActiveTab, 1);
     EXPECT_EQ(PanelTitle.Str(), "[File]");
@@ -104,8 +89,8 @@ TEST_F(IconPanelTest, TooManyIconsAreCutAtSlot120) {
     std::vector<std::pair<int, std::string>> recs;
     for (int n : {4, 9, 5, 6}) {
         std::vector<std::string> lines;
-        for (int i = 0; i < 26; ++i) lines.push_back(Line("C" + std::to_string(n * 100 + i), 106));
-        recs.push_back({n, Record(lines)});
+        for (int i = 0; i < 26; ++i) lines.push_back(MenuLine("C" + std::to_string(n * 100 + i), 106));
+        recs.push_back({n, MenuRecord(lines)});
     }
     UseRecords(recs);
     EnsureCommandTable();
@@ -117,7 +102,7 @@ TEST_F(IconPanelTest, TooManyIconsAreCutAtSlot120) {
 }
 
 TEST_F(IconPanelTest, ReliefTabsChooseTheirWorkspace) {
-    UseRecords({{2, Record({Line("Open", 3011)})}});
+    UseRecords({{2, MenuRecord({MenuLine("Open", 3011)})}});
     EnsureCommandTable();
     RequestedSelect = 0;
     BuildIconPanel(44, true);

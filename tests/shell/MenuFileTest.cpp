@@ -7,30 +7,13 @@
 #include "shell/MenuFile.h"
 #include "shell/PullDownMenus.h"
 #include "support/Fixture.h"
+#include "MenuFileLines.h"
 
 namespace quor {
 namespace {
 
-// One 42-byte line of a menu file.
-std::string Line(const std::string& caption, int code, char hotKey = ' ', char flag = ' ') {
-    std::string s(42, ' ');
-    s.replace(0, caption.size(), caption);
-    s[28] = flag;
-    s[35] = hotKey;
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%04d", code);
-    s.replace(36, 4, digits);
-    s[40] = '\r';
-    s[41] = '\n';
-    return s;
-}
-
-std::string Record(std::vector<std::string> lines) {
-    std::string out;
-    for (auto& l : lines) out += l;
-    for (std::size_t i = lines.size(); i < 26; ++i) out += Line("", 0);
-    return out;
-}
+using test::MenuLine;
+using test::MenuRecord;
 
 class MenuFileTest : public test::RunDirTest {
 protected:
@@ -81,8 +64,8 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
 }
 
 TEST_F(MenuFileTest, LineRules) {
-    UseMenuFile(Record({Line("Heading", 0, ' ', '0'), Line("Open drawing      cut", 3011, 'o', '2'),
-                        Line("Broken", 0), Line("", 0)}) +
+    UseMenuFile(MenuRecord({MenuLine("Heading", 0, ' ', '0'), MenuLine("Open drawing      cut", 3011, 'o', '2'),
+                            MenuLine("Broken", 0), MenuLine("", 0)}) +
                 std::string("short"));
     auto rec = ReadMenuRecord(0);
     EXPECT_EQ(rec[0].PanelFlag(), '0');
@@ -99,8 +82,8 @@ TEST_F(MenuFileTest, LineRules) {
 }
 
 TEST_F(MenuFileTest, MenuTextAndLogTextTakeTheFirstLine) {
-    UseMenuFile(Record({Line("", 0), Line("Undo here", 632), Line("Open drawing", 3011)}) +
-                Record({Line("Later open", 3011), Line("Only here", 4711)}));
+    UseMenuFile(MenuRecord({MenuLine("", 0), MenuLine("Undo here", 632), MenuLine("Open drawing", 3011)}) +
+                MenuRecord({MenuLine("Later open", 3011), MenuLine("Only here", 4711)}));
     EXPECT_EQ(MenuTextByNumber(3011), "Open drawing       ");
     EXPECT_EQ(MenuTextByNumber(4711), "Only here          ");
     EXPECT_EQ(MenuTextByNumber(5555), "");
@@ -120,17 +103,18 @@ TEST_F(MenuFileTest, MenuTextAndLogTextTakeTheFirstLine) {
 }
 
 TEST_F(MenuFileTest, LogSearchEndsAtALineThatDoesNotConvert) {
-    std::string bad = Line("Broken", 0);
+    std::string bad = MenuLine("Broken", 0);
     bad.replace(36, 4, "ab12");
-    UseMenuFile(Record({Line("First", 100), bad, Line("After", 3011)}));
+    UseMenuFile(MenuRecord({MenuLine("First", 100), bad, MenuLine("After", 3011)}));
     EXPECT_EQ(ChosenCommandLogText(3011), "");
     EXPECT_EQ(MenuTextByNumber(3011), "After              ");
 }
 
 TEST_F(MenuFileTest, PullDownListAndSeparators) {
-    UseMenuFile(Record({}) + Record({Line("Copy", 68, 'C'), Line("Delete", 69), Line("Open", 3011), Line("", 0),
-                                     Line("Save", 3113)}) +
-                Record({Line("Alone", 3011)}));
+    UseMenuFile(MenuRecord({}) +
+                MenuRecord({MenuLine("Copy", 68, 'C'), MenuLine("Delete", 69), MenuLine("Open", 3011), MenuLine("", 0),
+                            MenuLine("Save", 3113)}) +
+                MenuRecord({MenuLine("Alone", 3011)}));
     TMenuList list;
     std::array<TCommandCode, kMenuRecordLines> codes{};
     BuildPullDownList(120, 1, list, codes);
@@ -158,8 +142,9 @@ TEST_F(MenuFileTest, PullDownListAndSeparators) {
 }
 
 TEST_F(MenuFileTest, MenuBarAndListLoad) {
-    UseMenuFile(Record({Line("File", 9902, 'F'), Line("Draw", 9904, 'd'), Line("", 0)}) +
-                Record({Line("Head", 0), Line("Copy", 68, 'C'), Line("", 0), Line("Delete", 69, 'D')}));
+    UseMenuFile(MenuRecord({MenuLine("File", 9902, 'F'), MenuLine("Draw", 9904, 'd'), MenuLine("", 0)}) +
+                MenuRecord(
+                    {MenuLine("Head", 0), MenuLine("Copy", 68, 'C'), MenuLine("", 0), MenuLine("Delete", 69, 'D')}));
     ReadMenuBarRecord(0);
     EXPECT_EQ(MenuBarText.Str(), "File  Draw");
     EXPECT_EQ(MenuBarItems[2].textPos, 6);

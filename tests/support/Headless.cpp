@@ -3,6 +3,7 @@
 #include "foundation/DrawLayer.h"
 #include "foundation/MainWindow.h"
 #include "foundation/ScreenState.h"
+#include "support/ViewSetup.h"
 
 namespace quor::test {
 
@@ -10,10 +11,7 @@ void HeadlessTest::SetUp() {
     RunDirTest::SetUp();
     backend_ = new HeadlessBackend(width_, height_);
     SetActiveBackend(backend_);
-    CreateMainWindow(0, 3);
-    AcquireDrawDC();
-    GetClientExtent(ScreenWidth, ScreenHeight);
-    ResetViewPort();
+    OpenMainWindow();
 }
 
 void HeadlessTest::TearDown() {

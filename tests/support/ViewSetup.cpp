@@ -1,0 +1,45 @@
+#include "support/ViewSetup.h"
+
+#include <vector>
+
+#include "foundation/DrawLayer.h"
+#include "foundation/MainWindow.h"
+#include "foundation/ParamStore.h"
+#include "foundation/ScreenImages.h"
+#include "foundation/ScreenState.h"
+#include "foundation/View.h"
+
+namespace quor::test {
+
+void OpenMainWindow() {
+    CreateMainWindow(0, 3);
+    AcquireDrawDC();
+    GetClientExtent(ScreenWidth, ScreenHeight);
+    ResetViewPort();
+}
+
+void LoadTestPalette() {
+    std::vector<u8> rgb;
+    for (int n = 0; n < 32; ++n) {
+        rgb.push_back(u8(8 * n));
+        rgb.push_back(u8(255 - 8 * n));
+        rgb.push_back(u8(100 + n));
+    }
+    SetPaletteEntries(rgb.data(), 0, 32);
+}
+
+u32 TestPaletteColour(int n) { return (u32(8 * n) << 16) | (u32(255 - 8 * n) << 8) | u32(100 + n); }
+
+void PlaceView(const TestView& v) {
+    ViewLeft = v.left;
+    ViewTop = v.top;
+    ViewRight = v.right;
+    ViewBottom = v.bottom;
+    ViewScaleX = ViewScaleY = 4.0f;
+    ViewOriginX = ViewOriginY = 0.0f;
+    ViewMaxX = v.maxX;
+    ViewMaxY = v.maxY;
+    LayoutLimits = MakeBox(0, 0, v.limitX, v.limitY);
+}
+
+}  // namespace quor::test

@@ -1,0 +1,31 @@
+// Set-up shared by the drawing tests: the main window with an acquired
+// drawing context, a 32-entry test palette and a view at 4 px per mm.
+#pragma once
+
+#include "platform/Pascal.h"
+
+namespace quor::test {
+
+// Creates the main window on the active backend, acquires the drawing
+// context and takes the screen extent and view port from it.
+void OpenMainWindow();
+
+// Loads palette entries 0..31 so that entry n shows TestPaletteColour(n).
+void LoadTestPalette();
+u32 TestPaletteColour(int n);
+
+// A view at 4 px per mm, world (0, 0) at its lower left corner
+// (left, bottom), with a world window of maxX x maxY and layout limits
+// of limitX x limitY.
+struct TestView {
+    i16 left, top, right, bottom;
+    f32 maxX, maxY;
+    f32 limitX, limitY;
+};
+// The view of the 640 x 480 screen tests: (40, 30) - (600, 450), world
+// window (0, 0) - (140, 105), layout 100 x 75.
+constexpr TestView kView640 = {40, 30, 600, 450, 140.0f, 105.0f, 100.0f, 75.0f};
+
+void PlaceView(const TestView& v);
+
+}  // namespace quor::test
