@@ -1,5 +1,5 @@
-// A run directory with the generated data and fresh stand-ins of the
-// foundation services, and helpers to write small fonts.
+// A run directory with the generated data and the foundation state the font
+// tests start from, and helpers to write small fonts.
 #pragma once
 
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fonts/QzeFont.h"
-#include "fonts/doubles/NeighbourDoubles.h"
+#include "fonts/NeighbourServices.h"
 #include "foundation/FileChannels.h"
 #include "fonts/GlyphDecode.h"
 #include "support/Fixture.h"
@@ -15,11 +15,21 @@
 
 namespace quor::test {
 
+// Default parameters, layer 0 and a shown 100 x 100 mm work area without
+// margins, as the goldens expect.
+inline void ResetFontTestState() {
+    ResetParamsToDefaults();
+    CurrentLayer = 0;
+    LayoutLimits.min = TQ2RRecord{1, 0, 0};
+    LayoutLimits.max = TQ2RRecord{5, 100, 100};
+    std::memset(LayoutOptions, 0, sizeof LayoutOptions);
+}
+
 class FontTest : public RunDirTest {
 protected:
     void SetUp() override {
         RunDirTest::SetUp();
-        ResetNeighbourDoubles();
+        ResetFontTestState();
         VectorBuffers(1, true);
     }
     void TearDown() override {
