@@ -14,13 +14,24 @@
 #include "toolpath/CamFiles.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
+#include "foundation/View.h"
 #include "foundation/ViewFurniture.h"
+#include "ui/PromptStrip.h"
 
 namespace quor {
 
 TCamInputServices CamInputServices;
 
-void InitCamInput() { CamInputServices = TCamInputServices{}; }
+// The services whose modules are in the program are filled in; the others
+// stay empty until their owners install them.
+void InitCamInput() {
+    CamInputServices = TCamInputServices{};
+    CamInputServices.showInfoLine = [](int line, const std::string& text, i16 colour, i16 background) {
+        ShowInfoLine(line, text, background, colour);
+    };
+    CamInputServices.viewMoveTo = ViewMoveTo;
+    CamInputServices.viewLineTo = ViewLineTo;
+}
 
 namespace {
 

@@ -33,8 +33,8 @@ constexpr u16 kMsgTakeOverReplace = 2084;
 constexpr u16 kMsgCancel = 609;
 
 // Services of the drawing, font, view and toolkit modules that this
-// plumbing calls. The owning modules install them at their initialisation;
-// an empty entry means the service is not there (nothing drawn, no texts
+// plumbing calls. Init fills the top strip and the view pen; the owning
+// modules of the others install them at their initialisation; an empty entry means the service is not there (nothing drawn, no texts
 // laid out, no selection, nothing picked).
 struct TCamInputServices {
     // Selection flag of the drawing document.
