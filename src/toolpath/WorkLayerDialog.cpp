@@ -127,8 +127,11 @@ struct Dialog {
         for (int k = 0; k < 2; ++k) {
             const i32 rowTop = 16 * lay.optionRow[std::size_t(k)];
             if (y >= rowTop && y < rowTop + 16 && x >= 8 * lay.labelColumn &&
-                x < 8 * (lay.valueColumn + kChoiceTextMax))
+                x < 8 * (lay.valueColumn + kChoiceTextMax)) {
                 EditOption(k);
+                // The click that ended the field is not taken again.
+                WaitMouseRelease();
+            }
         }
         return false;
     }

@@ -145,17 +145,15 @@ bool FieldKey(u8 key, TFieldResult& result) {
 }
 
 // Runs a letter field: key is called for every other key until the field
-// ends. A field ended by the mouse waits until the button is released.
+// ends. As in the text field editor, a button that ends the field may still
+// be held when it returns.
 template <class Key>
 void RunLetterField(TFieldResult& result, Key key) {
     result = 0;
     WaitMouseRelease();
     if (!ActiveBackend()) result = 3;
     while (result == 0) {
-        if ((result = MouseResult()) != 0) {
-            WaitMouseRelease();
-            break;
-        }
+        if ((result = MouseResult()) != 0) break;
         if (KeyBuffer.count == 0) continue;
         const u8 k = ReadKey();
         if (!FieldKey(k, result)) key(k);

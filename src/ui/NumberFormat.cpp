@@ -52,12 +52,10 @@ constexpr i16 kLabelFontWidth = 5, kLabelHeight = 9;
 
 void InitNumberFormat() { StopwatchStart = TClockTime{}; }
 
-std::string IntToText(i32 value, i32 width) { return Cut20(PadTo(std::to_string(value), width)); }
+// The padding stops at the longest text; the digits always stay whole.
+std::string IntToText(i32 value, i32 width) { return PadTo(std::to_string(value), std::min(width, 20)); }
 
-std::string LongToText(i32 value, i32 width) {
-    // Padding stops at 10 characters; the digits always stay whole.
-    return PadTo(std::to_string(value), std::min(width, 10));
-}
+std::string LongToText(i32 value, i32 width) { return PadTo(std::to_string(value), std::min(width, 10)); }
 
 std::string LongToZeroText(i32 value, i32 width) {
     std::string s = LongToText(value, width);
@@ -66,7 +64,7 @@ std::string LongToZeroText(i32 value, i32 width) {
     return s;
 }
 
-std::string Int64ToText(i64 value, i32 width) { return Cut20(PadTo(std::to_string(value), width)); }
+std::string Int64ToText(i64 value, i32 width) { return PadTo(std::to_string(value), std::min(width, 20)); }
 
 std::string FormatReal(i32 width, i32 decimals, f32 x) {
     if (decimals < width) {

@@ -9,15 +9,16 @@
 namespace quor {
 
 // The decimal text of value, right-aligned with blanks to width characters
-// (no blanks for width <= 0); at most 20 characters.
+// (no blanks for width <= 0); the blanks bring it to at most 20 characters.
+// A wider width never pushes digits out of the text.
 std::string IntToText(i32 value, i32 width);
-// The same for 32-bit values in at most 10 characters; the digits of the
-// number itself are never cut (the longest 32-bit text has 11).
+// The same for 32-bit values, padded to at most 10 characters (the longest
+// 32-bit text has 11 and stays whole).
 std::string LongToText(i32 value, i32 width);
 // LongToText with the blanks among the first width characters made zeros
 // (7 in width 3 gives "007").
 std::string LongToZeroText(i32 value, i32 width);
-// The same for 64-bit values, at most 20 characters.
+// The same for 64-bit values, padded to at most 20 characters.
 std::string Int64ToText(i64 value, i32 width);
 // A 32-bit value in fixed-point notation: decimals places, right-aligned in
 // width columns; with decimals >= width the text is trimmed of trailing
