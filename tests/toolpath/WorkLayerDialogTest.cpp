@@ -73,18 +73,18 @@ TEST_F(WorkLayerDialogTest, LayoutAtTheRightEdge) {
     EXPECT_EQ(lay_.bottom - lay_.top + 1, 159);
     EXPECT_GE(lay_.top, ViewTop);
     // Four columns of three, filled column by column.
-    EXPECT_EQ(lay_.buttons[0].left, lay_.left + 16);
-    EXPECT_EQ(lay_.buttons[0].top, lay_.top + 48);
-    EXPECT_EQ(lay_.buttons[2].top, lay_.top + 88);
-    EXPECT_EQ(lay_.buttons[3].left, lay_.left + 120);
-    EXPECT_EQ(lay_.buttons[3].top, lay_.top + 48);
-    EXPECT_EQ(lay_.buttons[11].right, lay_.left + 432);
+    EXPECT_EQ(+lay_.buttons[0].left, lay_.left + 16);
+    EXPECT_EQ(+lay_.buttons[0].top, lay_.top + 48);
+    EXPECT_EQ(+lay_.buttons[2].top, lay_.top + 88);
+    EXPECT_EQ(+lay_.buttons[3].left, lay_.left + 120);
+    EXPECT_EQ(+lay_.buttons[3].top, lay_.top + 48);
+    EXPECT_EQ(+lay_.buttons[11].right, lay_.left + 432);
     for (const TButtonRec& b : lay_.buttons) {
         EXPECT_EQ(b.right - b.left, 104);
         EXPECT_EQ(b.bottom - b.top, 20);
     }
     // The hint and both option lines lie below the buttons, inside the window.
-    EXPECT_GE(16 * lay_.textRow + 4, lay_.buttons[2].bottom);
+    EXPECT_GE(16 * lay_.textRow + 4, +lay_.buttons[2].bottom);
     EXPECT_LE(16 * lay_.optionRow[1] + 15, lay_.bottom);
 }
 
