@@ -6,8 +6,10 @@
 #include "foundation/CharCells.h"
 #include "foundation/GuardedFiles.h"
 #include "foundation/MessageTexts.h"
+#include "foundation/View.h"
 #include "shell/CommandState.h"
 #include "support/Recorders.h"
+#include "support/ViewSetup.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
 #include "ui/NumberFormat.h"
@@ -304,6 +306,32 @@ TEST_F(NumberFieldsTest, ChoiceFieldSelectsByLetterAndStaysOpen) {
     EditChoiceField(letter, options, 10, 5, result);
     const i32 tail = 20 - 2;
     EXPECT_EQ(CountPixels(0xFFFFFF, 8 * 12, y1, 8 * 30 - 1, y2), 8 * tail * 12);
+}
+
+TEST_F(NumberFieldsTest, ValueLabelStaysInsideTheView) {
+    PlaceView(kView640);  // (40, 30) - (600, 450) at 4 px per mm
+    constexpr u32 kGrey = 0x123456;
+    struct Case {
+        f32 x, y;
+        bool left, up;  // where the label must lie
+    } cases[] = {{50, 50, false, false}, {139, 50, true, false}, {50, 0.5f, false, true}, {139, 0.5f, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
+        ClearScreen(kGrey);
+        i16 sx, sy;
+        WorldToScreen(c.x, c.y, sx, sy);
+        ShowValueAt(-1234, c.x, c.y);
+        auto notGrey = [&](i32 xa, i32 ya, i32 xb, i32 yb) {
+            return (xb - xa + 1) * (yb - ya + 1) - CountPixels(kGrey, xa, ya, xb, yb);
+        };
+        // The label covers the cells next to the point on its side ...
+        const i32 x1 = c.left ? sx - 11 : sx + 3, y1 = c.up ? sy - 8 : sy + 1;
+        EXPECT_EQ(notGrey(x1, y1, x1 + 8, y1 + 6), 9 * 7);
+        // ... and nothing lies on the other sides.
+        const i32 l = c.left ? sx - 60 : sx + 2, r = c.left ? sx - 2 : sx + 60;
+        const i32 t = c.up ? sy - 9 : sy, b = c.up ? sy - 1 : sy + 8;
+        EXPECT_EQ(notGrey(0, 0, Screen().w - 1, Screen().h - 1), notGrey(l, t, r, b));
+    }
 }
 
 TEST_F(NumberFieldsTest, YesNoHelpers) {
