@@ -51,6 +51,7 @@
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/RadiusCorrection.h"
 #include "ui/Frames.h"
+#include "ui/NumberFormat.h"
 #include "ui/OwnButtons.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -102,6 +103,7 @@ const ModuleEntry kModules[] = {
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"PocketCalculator", InitPocketCalculator, nullptr},
     {"Frames", InitFrames, nullptr},
+    {"NumberFormat", InitNumberFormat, nullptr},
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},

@@ -4,6 +4,7 @@
 
 #include "foundation/CamState.h"
 #include "foundation/GuardedFiles.h"
+#include "ui/NumberFields.h"
 
 namespace quor {
 
@@ -199,7 +200,7 @@ void CorrLineTo(f64 x, f64 y) { if (gLineToHook) gLineToHook(x, y); }
 
 void InitCorrFiles() {
     CorrIoState = 0;
-    gEscHook = nullptr;
+    gEscHook = EscPressed;
     gBeginPartHook = nullptr;
     gShowHook = nullptr;
     gDrawModeHook = nullptr;

@@ -131,8 +131,9 @@ private:
 // is empty.
 std::vector<TVectorRecord> LoadCorrectionInput(const std::string& name);
 
-// Hooks of the surrounding program. Without them progress shows nothing and
-// Esc is never pressed.
+// Hooks of the surrounding program. Without them progress shows nothing.
+// Esc is polled with the general Esc test (EscPressed) from init on; a test
+// may put its own in, and a null hook never reports Esc.
 using CorrEscHook = bool (*)();
 using CorrProgressHook = void (*)(i32 value);
 using CorrDrawModeHook = void (*)(i32 mode, i32 colour);

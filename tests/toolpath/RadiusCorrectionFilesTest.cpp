@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "CorrFixtures.h"
+#include "foundation/MainWindow.h"
+#include "foundation/MessageTexts.h"
 #include "support/Fixture.h"
+#include "support/Recorders.h"
 
 namespace quor::test {
 namespace {
@@ -107,6 +110,24 @@ TEST_F(RadiusCorrectionFilesTest, EscStopsWithFilesClosed) {
         EXPECT_FALSE(Exists(RunPath("VekAR3.TMP")));
     }
     SetCorrectionEscHook(nullptr);
+}
+
+// Without a hook of its own the correction polls the program's Esc test: a
+// waiting Esc asks, and yes stops the run as the hook above does.
+TEST_F(RadiusCorrectionFilesTest, EscKeyAsksAndYesStops) {
+    WriteInput(RingsToRecords({Rect(0, 0, 30, 20), Circle(10, 10, 4, 72, true)}));
+    for (i32 answer : {kIdNo, kIdYes}) {
+        SCOPED_TRACE(answer);
+        BoxRecorder boxes(answer);
+        CamError = 0;
+        PushKey(27);
+        RunRadiusCorrection("IN.TMP", 0, 1.0f, kRound20, kPiF);
+        EXPECT_EQ(KeyBuffer.count, 0);
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], MessageText(29, -kMessageTextLength));
+        EXPECT_EQ(CamError, answer == kIdYes ? 1 : 0);
+    }
+    EXPECT_FALSE(Exists(RunPath("VekAR3.TMP")));
 }
 
 }  // namespace
