@@ -1,5 +1,6 @@
 #include "toolpath/CamInput.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "toolpath/PathParams.h"
 #include "foundation/View.h"
 #include "foundation/ViewFurniture.h"
+#include "ui/ButtonBox.h"
+#include "ui/ParamDialog.h"
 #include "ui/PromptStrip.h"
 
 namespace quor {
@@ -31,6 +34,19 @@ void InitCamInput() {
     };
     CamInputServices.viewMoveTo = ViewMoveTo;
     CamInputServices.viewLineTo = ViewLineTo;
+    CamInputServices.pickLayer = [](int start, int& layer) {
+        i16 chosen = ClampI16(std::max(start, 0));
+        if (!PickLayerHook || !PickLayerHook(chosen)) return false;
+        layer = chosen;
+        return true;
+    };
+    CamInputServices.buttonMessageBox = [](const std::string& caption, const std::string& text,
+                                           const std::string icons[3], const std::string captions[3]) {
+        i16 result = 0;
+        ButtonMessageBox(caption, text, captions[0], icons[0], captions[1], icons[1], captions[2], icons[2], 0, 0,
+                         result);
+        return int(result);
+    };
 }
 
 namespace {

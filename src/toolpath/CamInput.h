@@ -33,9 +33,11 @@ constexpr u16 kMsgTakeOverReplace = 2084;
 constexpr u16 kMsgCancel = 609;
 
 // Services of the drawing, font, view and toolkit modules that this
-// plumbing calls. Init fills the top strip and the view pen; the owning
-// modules of the others install them at their initialisation; an empty entry means the service is not there (nothing drawn, no texts
-// laid out, no selection, nothing picked).
+// plumbing calls. Init fills the top strip, the view pen, the three-button
+// box and the layer chooser (the toolkit's hook, empty until the chooser is
+// installed); the owning modules of the others install them at their
+// initialisation. An empty entry means the service is not there (nothing
+// drawn, no texts laid out, no selection, nothing picked).
 struct TCamInputServices {
     // Selection flag of the drawing document.
     bool (*selectionPresent)() = nullptr;

@@ -16,6 +16,8 @@
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/ToolpathFixture.h"
+#include "support/Headless.h"
+#include "ui/ParamDialog.h"
 
 using namespace quor;
 
@@ -29,6 +31,18 @@ int gPickedLayer = -1;
 int gButtonAnswer = 0;
 int gButtonAsked = 0;
 std::vector<int> gUndo;
+
+// A work-layer file: a header for block n, the given points, maybe an end.
+std::vector<TVectorRecord> WorkLayer(u16 n, std::vector<TVectorRecord> pts, bool withEnd) {
+    TToolRecord tool{};
+    tool.Nam = "T" + std::to_string(n);
+    TPathHeader h;
+    BuildPathHeader(n, tool, h, kPathKindEngraving);
+    std::vector<TVectorRecord> r(h.rec, h.rec + kPathHeaderRecords);
+    r.insert(r.end(), pts.begin(), pts.end());
+    if (withEnd) r.push_back(h[12]);
+    return r;
+}
 
 class CamInput : public fake::ToolpathTest {
 protected:
@@ -86,17 +100,6 @@ protected:
             b += slot;
         }
         WriteAll(RunPath(kTextStoreFile), b);
-    }
-    // A work-layer file: a header for block n, the given points, maybe an end.
-    std::vector<TVectorRecord> WorkLayer(u16 n, std::vector<TVectorRecord> pts, bool withEnd) {
-        TToolRecord tool{};
-        tool.Nam = "T" + std::to_string(n);
-        TPathHeader h;
-        BuildPathHeader(n, tool, h, kPathKindEngraving);
-        std::vector<TVectorRecord> r(h.rec, h.rec + kPathHeaderRecords);
-        r.insert(r.end(), pts.begin(), pts.end());
-        if (withEnd) r.push_back(h[12]);
-        return r;
     }
     // Block numbers of the blocks of a gathered file, with their counts checked.
     std::vector<int> Blocks(const std::vector<TVectorRecord>& r) {
@@ -317,5 +320,38 @@ TEST_F(CamInput, TakeOverAppendsOrReplacesByAnswer) {
     EXPECT_EQ(gButtonAsked, 3);
 }
 
-}  // namespace
+// Init wires the take-over to the toolkit's layer chooser and three-button box.
+class CamInputWired : public test::HeadlessTest {
+protected:
+    void TearDown() override {
+        PickLayerHook = nullptr;
+        HeadlessTest::TearDown();
+    }
+    std::size_t FileRecords(const std::string& name) const { return ReadAll(RunPath(name)).size() / 13; }
+};
 
+TEST_F(CamInputWired, TakeOverAsksThroughTheToolkit) {
+    const std::vector<TVectorRecord> layer = WorkLayer(0, {MakeRecord(11, 0, 0), MakeRecord(10, 1, 1)}, false);
+    std::string bytes(layer.size() * 13, '\0');
+    std::memcpy(bytes.data(), layer.data(), bytes.size());
+    WriteAll(RunPath(fake::WLayerName(0)), bytes);
+
+    // Without a chooser nothing is picked and nothing written.
+    TakeOverWorkLayers(1);
+    EXPECT_EQ(FileRecords("Layer3.TMP"), 0u);
+
+    PickLayerHook = [](i16& l) {
+        l = 3;
+        return true;
+    };
+    TakeOverWorkLayers(1);
+    ASSERT_EQ(FileRecords("Layer3.TMP"), 15u);
+    // Layer 3 has data now: the box asks (and takes the Esc), which keeps
+    // the layer as it is.
+    Script("polls 20\nkey Esc\n");
+    TakeOverWorkLayers(1);
+    EXPECT_TRUE(Backend().ScriptEmpty());
+    EXPECT_EQ(FileRecords("Layer3.TMP"), 15u);
+}
+
+}  // namespace
