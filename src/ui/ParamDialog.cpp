@@ -69,7 +69,12 @@ struct Dialog {
 
     bool Editable(int i) {
         const TParamField& p = F(i);
-        return IsNumber(p.Kind) || IsYesNo(p.Kind) || p.Kind == 'T' || (p.Kind == 'A' && p.List != nullptr);
+        return IsNumber(p.Kind) || IsYesNo(p.Kind) || p.Kind == 'T' || (p.Kind == 'A' && ListShowsEntries(p));
+    }
+    // The pop-up list runs only with an entry to show; an empty one would
+    // give back at once and be run again without end.
+    static bool ListShowsEntries(const TParamField& p) {
+        return p.List != nullptr && p.Width > 0 && !p.List->Entries[0].Empty();
     }
     // The next field with an editor from i on in direction dir; 0 when none.
     int NextEditable(int i, int dir) {

@@ -361,6 +361,18 @@ TEST_F(ParamDialogTest, ListFieldThroughItsPopup) {
         EXPECT_EQ(f[0].Value, c.value);
         EXPECT_EQ(f[0].List, nullptr);
     }
+    // A list with nothing to show (no entries, or no room for one) has no
+    // editor: the focus goes past it instead of running it again and again.
+    for (u8 width : {u8(8), u8(0)}) {
+        SCOPED_TRACE(width);
+        Fields f{};
+        f[0] = Field('A', "Choice:", 1, width);
+        f[0].List = NewList(width ? std::initializer_list<const char*>{} : std::initializer_list<const char*>{"one"});
+        f[1] = Field('I', "Number:", 1);
+        EXPECT_EQ(Run(f, 2, "key F1", 1), 8);
+        EXPECT_EQ(f[19].Min, 2);
+        EXPECT_EQ(f[0].List, nullptr);
+    }
 }
 
 bool PickSeven(i16& layer) {
