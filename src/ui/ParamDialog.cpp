@@ -518,7 +518,9 @@ void ParamDialog(const std::string& title, std::span<TParamField> fields, i32 co
             default: break;
             }
 
-            if ((count & kEndOnFirstChange) && d.F(1).Value != d.entryValue[0]) result = 10;
+            // A cancel stays a cancel: it undoes a change of field 1 made in
+            // the same pass rather than reporting it.
+            if ((count & kEndOnFirstChange) && result != 3 && d.F(1).Value != d.entryValue[0]) result = 10;
             const bool outside = count >= kOutsideClickEnds && buttons == 2 &&
                                  !(mx >= w.left && mx <= w.right && my >= w.top && my <= w.bottom);
             ended = result == 3 || result == 8 || result == 9 || result == 10 || (kind == 'D' && answeredYes) ||

@@ -106,6 +106,7 @@ TEST_F(ParamDialogTest, KeysMoveTheFocusAndEndTheDialog) {
         {"BI", 0, 1, 0, "key J\npolls 3\n" + Click("middle", 5, 5) + "polls 3\nmove 5 5", 9, 1, 1},  // the release shows with a move
         {"II", 1, 9999.999f, 256, "key 7\nkey Enter", 10, 2, 7},          // field 1 changed
         {"II", 1, 9999.999f, 256, "key Enter\nkey 7\nkey Enter", 2, 2, 1},
+        {"BI", 0, 1, 256, "key J\nkey Esc", 3, 1, 0},                    // a cancel stays one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kinds + (": " + c.script));
