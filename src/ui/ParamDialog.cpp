@@ -69,7 +69,12 @@ struct Dialog {
 
     bool Editable(int i) {
         const TParamField& p = F(i);
-        return IsNumber(p.Kind) || IsYesNo(p.Kind) || p.Kind == 'T' || (p.Kind == 'A' && p.List != nullptr);
+        return IsNumber(p.Kind) || IsYesNo(p.Kind) || p.Kind == 'T' || (p.Kind == 'A' && ListShowsEntries(p));
+    }
+    // The pop-up list runs only with an entry to show; an empty one would
+    // give back at once and be run again without end.
+    static bool ListShowsEntries(const TParamField& p) {
+        return p.List != nullptr && p.Width > 0 && !p.List->Entries[0].Empty();
     }
     // The next field with an editor from i on in direction dir; 0 when none.
     int NextEditable(int i, int dir) {
@@ -513,7 +518,9 @@ void ParamDialog(const std::string& title, std::span<TParamField> fields, i32 co
             default: break;
             }
 
-            if ((count & kEndOnFirstChange) && d.F(1).Value != d.entryValue[0]) result = 10;
+            // A cancel stays a cancel: it undoes a change of field 1 made in
+            // the same pass rather than reporting it.
+            if ((count & kEndOnFirstChange) && result != 3 && d.F(1).Value != d.entryValue[0]) result = 10;
             const bool outside = count >= kOutsideClickEnds && buttons == 2 &&
                                  !(mx >= w.left && mx <= w.right && my >= w.top && my <= w.bottom);
             ended = result == 3 || result == 8 || result == 9 || result == 10 || (kind == 'D' && answeredYes) ||

@@ -106,6 +106,7 @@ TEST_F(ParamDialogTest, KeysMoveTheFocusAndEndTheDialog) {
         {"BI", 0, 1, 0, "key J\npolls 3\n" + Click("middle", 5, 5) + "polls 3\nmove 5 5", 9, 1, 1},  // the release shows with a move
         {"II", 1, 9999.999f, 256, "key 7\nkey Enter", 10, 2, 7},          // field 1 changed
         {"II", 1, 9999.999f, 256, "key Enter\nkey 7\nkey Enter", 2, 2, 1},
+        {"BI", 0, 1, 256, "key J\nkey Esc", 3, 1, 0},                    // a cancel stays one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kinds + (": " + c.script));
@@ -359,6 +360,18 @@ TEST_F(ParamDialogTest, ListFieldThroughItsPopup) {
         EXPECT_EQ(Run(f, 2, c.script, 1), c.result);
         EXPECT_EQ(f[19].Min, f32(c.focus));
         EXPECT_EQ(f[0].Value, c.value);
+        EXPECT_EQ(f[0].List, nullptr);
+    }
+    // A list with nothing to show (no entries, or no room for one) has no
+    // editor: the focus goes past it instead of running it again and again.
+    for (u8 width : {u8(8), u8(0)}) {
+        SCOPED_TRACE(width);
+        Fields f{};
+        f[0] = Field('A', "Choice:", 1, width);
+        f[0].List = NewList(width ? std::initializer_list<const char*>{} : std::initializer_list<const char*>{"one"});
+        f[1] = Field('I', "Number:", 1);
+        EXPECT_EQ(Run(f, 2, "key F1", 1), 8);
+        EXPECT_EQ(f[19].Min, 2);
         EXPECT_EQ(f[0].List, nullptr);
     }
 }
