@@ -48,19 +48,7 @@ protected:
     // Record 7 as the defaults write it, with the bytes the dialog never
     // touches set to values of their own.
     static TPathParams StoredDefaults() {
-        TPathParams p{};
-        p.A2 = 25.0f;
-        p.A3 = 25.0f;
-        p.ÜZ = 30.0f;
-        p.ÜO = 10.0f;
-        p.value16 = 1.0f;
-        p.PN = 2;
-        p.DC = 1;
-        p.BL = 2;
-        p.SI = 1;
-        p.AZ = 1;
-        p.AV = 1;
-        p.flag29 = 1;
+        TPathParams p = fake::PathParamsSample();
         p.value70 = 0.5f;
         p.layerEnabled[3] = 1;
         p.char106 = 'V';

@@ -15,26 +15,8 @@ namespace {
 
 class PathParams : public fake::ToolpathTest {};
 
-// Record 7 as the parameter defaults write it.
-TPathParams Defaults() {
-    TPathParams p{};
-    p.A2 = 25.0f;
-    p.A3 = 25.0f;
-    p.ÜZ = 30.0f;
-    p.ÜO = 10.0f;
-    p.value16 = 1.0f;
-    p.PN = 2;
-    p.DC = 1;
-    p.BL = 2;
-    p.SI = 1;
-    p.AZ = 1;
-    p.AV = 1;
-    p.flag29 = 1;
-    return p;
-}
-
 TEST_F(PathParams, LogLinesCarryTheRecordValues) {
-    TPathParams p = Defaults();
+    TPathParams p = fake::PathParamsSample();
     WriteParamRecord(kPathParamsRecord, &p, i32(sizeof p));
     LogPathParameters();
     ASSERT_EQ(fake::LogLines().size(), 2u);

@@ -10,6 +10,23 @@ std::string LayerName(int n) { return "Layer" + std::to_string(n) + ".TMP"; }
 std::string WLayerName(int n) { return "WLayer" + std::to_string(n) + ".TMP"; }
 std::string PLayerName(int n) { return "PLayer" + std::to_string(n) + ".TMP"; }
 
+TPathParams PathParamsSample() {
+    TPathParams p{};
+    p.A2 = 25.0f;
+    p.A3 = 25.0f;
+    p.ÜZ = 30.0f;
+    p.ÜO = 10.0f;
+    p.value16 = 1.0f;
+    p.PN = 2;
+    p.DC = 1;
+    p.BL = 2;
+    p.SI = 1;
+    p.AZ = 1;
+    p.AV = 1;
+    p.flag29 = 1;
+    return p;
+}
+
 void ToolpathTest::SetUp() {
     test::RunDirTest::SetUp();
     NewParamBlock();

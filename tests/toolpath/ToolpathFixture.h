@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Pascal.h"
+#include "toolpath/PathParams.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
 
@@ -14,6 +15,9 @@ namespace quor::fake {
 std::string LayerName(int n);
 std::string WLayerName(int n);
 std::string PLayerName(int n);
+
+// Record 7 with the edited values of its defaults, the rest zero.
+TPathParams PathParamsSample();
 
 // The lines of the session log in the run directory.
 std::vector<std::string> LogLines();
