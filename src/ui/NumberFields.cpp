@@ -114,25 +114,6 @@ void PrepareInputLine(const std::string& prompt) {
     ClearKeyBuffer();
 }
 
-u8 UpperLetter(u8 c) {
-    if (c >= 'a' && c <= 'z') return u8(c - 32);
-    if (c == 129) return 154;  // DOS umlauts
-    if (c == 132) return 142;
-    if (c == 148) return 153;
-    return c;
-}
-
-// The mouse part of the letter fields; 0 while no button is held.
-TFieldResult MouseResult() {
-    MouseButtonState();
-    switch (ButtonCode) {
-    case 2: return 2;
-    case 4: case 6: return 3;
-    case 1: return 9;
-    default: return 0;
-    }
-}
-
 // Tab, Enter, Esc and the extended keys; false for any other key.
 bool FieldKey(u8 key, TFieldResult& result) {
     switch (key) {
@@ -153,7 +134,7 @@ void RunLetterField(TFieldResult& result, Key key) {
     WaitMouseRelease();
     if (!ActiveBackend()) result = 3;
     while (result == 0) {
-        if ((result = MouseResult()) != 0) break;
+        if ((result = FieldMouseResult()) != 0) break;
         if (KeyBuffer.count == 0) continue;
         const u8 k = ReadKey();
         if (!FieldKey(k, result)) key(k);
@@ -234,7 +215,7 @@ void EditLetterField(char& letter, const std::string& allowed, i16 column, i16 r
     show(true);
     RunLetterField(result, [&](u8 k) {
         std::size_t at = allowed.find(char(k));
-        if (at == std::string::npos) at = allowed.find(char(UpperLetter(k)));
+        if (at == std::string::npos) at = allowed.find(char(UpperKey(k)));
         if (at == std::string::npos) return;
         letter = allowed[at];
         show(true);
@@ -262,7 +243,7 @@ void EditChoiceField(char& letter, const TChoiceOptions& options, i16 column, i1
     };
     show(true);
     RunLetterField(result, [&](u8 k) {
-        char c = char(UpperLetter(k));
+        char c = char(UpperKey(k));
         if (c == 'O') c = 'J';
         if (c != ' ' && !find(c)) return;
         letter = c;

@@ -44,8 +44,6 @@ constexpr u8 kToolPreviewLabels = 0;
 bool IsYesNo(char k) { return k == 'B' || k == 'C' || k == 'c' || k == 'D'; }
 bool IsNumber(char k) { return k == 'I' || k == 'R' || k == 'S' || k == 'L' || k == 'W'; }
 
-u8 UpperKey(u8 c) { return c >= 'a' && c <= 'z' ? u8(c - 32) : c; }
-
 bool StrictlyInside(i32 x, i32 y, i32 l, i32 t, i32 r, i32 b) { return x > l && x < r && y > t && y < b; }
 
 i32 FloorTo(i32 v, i32 step) { return (v >= 0 ? v / step : -((-v + step - 1) / step)) * step; }

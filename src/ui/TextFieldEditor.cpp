@@ -41,14 +41,6 @@ u8 KeyResult(u8 scan) {
     }
 }
 
-u8 UpperKey(u8 c) {
-    if (c >= 'a' && c <= 'z') return u8(c - 32);
-    if (c == 129) return 154;
-    if (c == 132) return 142;
-    if (c == 148) return 153;
-    return c;
-}
-
 bool IsNumberStart(u8 c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'; }
 
 // A key from the buffer, waiting for it (bounded by the input source).
@@ -147,11 +139,7 @@ void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& te
     f.ShowBar();
     if (!ActiveBackend()) result = 3;
     while (result == 0) {
-        MouseButtonState();
-        if (ButtonCode == 2) result = 2;
-        else if (ButtonCode == 4 || ButtonCode == 6) result = 3;
-        else if (ButtonCode == 1) result = 9;
-        if (result != 0) break;
+        if ((result = FieldMouseResult()) != 0) break;
         if (KeyBuffer.count > 0) {
             u8 key = ReadKey();
             if (mode == 1 || mode == 6) key = UpperKey(key);
@@ -272,6 +260,24 @@ void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& te
     f.PaintOverBar();
     f.Draw();
     text = f.text;
+}
+
+u8 UpperKey(u8 c) {
+    if (c >= 'a' && c <= 'z') return u8(c - 32);
+    if (c == 129) return 154;  // DOS umlauts
+    if (c == 132) return 142;
+    if (c == 148) return 153;
+    return c;
+}
+
+TFieldResult FieldMouseResult() {
+    MouseButtonState();
+    switch (ButtonCode) {
+    case 2: return 2;
+    case 4: case 6: return 3;
+    case 1: return 9;
+    default: return 0;
+    }
 }
 
 }  // namespace quor

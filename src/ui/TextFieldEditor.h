@@ -29,4 +29,10 @@ void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& te
 // cursor keys (F1-F8, F10, Up, Down, PgUp, PgDn); F9 calls the help hook.
 void ReadKeyCode(TFieldResult& result);
 
+// A key upper-cased as the fields read letters (a-z and the DOS umlauts).
+u8 UpperKey(u8 c);
+// Reads the buttons: the field result of a held button (left 2, right or
+// both 3, middle 9), 0 while none is held.
+TFieldResult FieldMouseResult();
+
 }  // namespace quor
