@@ -11,8 +11,8 @@
 #include <string>
 
 #include "../tests/toolpath/CorrFixtures.h"
-#include "foundation/CamState.h"
-#include "foundation/Modules.h"
+#include "foundation/base/CamState.h"
+#include "app/Modules.h"
 #include "toolpath/ChainBuilder.h"
 #include "toolpath/CorrectionInterface.h"
 

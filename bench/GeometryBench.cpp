@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/CubicSmoothing.h"
-#include "foundation/CurveFlattening.h"
-#include "foundation/Geometry2D.h"
+#include "foundation/geometry/CubicSmoothing.h"
+#include "foundation/geometry/CurveFlattening.h"
+#include "foundation/geometry/Geometry2D.h"
 
 using namespace quor;
 

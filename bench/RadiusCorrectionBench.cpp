@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "../tests/toolpath/CorrFixtures.h"
-#include "foundation/CamState.h"
-#include "foundation/Modules.h"
+#include "foundation/base/CamState.h"
+#include "app/Modules.h"
 
 namespace {
 

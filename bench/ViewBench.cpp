@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/DrawLayer.h"
-#include "foundation/MainWindow.h"
-#include "foundation/Modules.h"
-#include "foundation/ParamStore.h"
-#include "foundation/ScreenState.h"
-#include "foundation/View.h"
-#include "foundation/ViewDraw.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "app/Modules.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/view/View.h"
+#include "foundation/view/ViewDraw.h"
 #include "platform/HeadlessBackend.h"
 
 using namespace quor;

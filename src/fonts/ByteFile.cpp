@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/GuardedFiles.h"
+#include "foundation/files/GuardedFiles.h"
 #include "platform/PascalFile.h"
 
 namespace quor::bytefile {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "fonts/NeighbourServices.h"
-#include "foundation/VectorRecords.h"
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 
 namespace quor {

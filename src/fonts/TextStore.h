@@ -8,8 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "foundation/ParamDefaults.h"
-#include "foundation/VectorRecords.h"
+#include "foundation/settings/ParamDefaults.h"
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 
 namespace quor {

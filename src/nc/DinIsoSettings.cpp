@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/ParamPaths.h"
+#include "foundation/files/ParamPaths.h"
 
 namespace quor {
 

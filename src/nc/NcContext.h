@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "foundation/ToolRecord.h"
-#include "foundation/VectorRecords.h"
+#include "foundation/settings/ToolRecord.h"
+#include "foundation/files/VectorRecords.h"
 #include "nc/DinIsoSettings.h"
 #include "platform/PascalFile.h"
 #include "platform/Pascal.h"

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "foundation/DrawLayer.h"
-#include "foundation/GuardedFiles.h"
-#include "foundation/LayerColors.h"
-#include "foundation/MainWindow.h"
-#include "foundation/MessageTexts.h"
-#include "foundation/ToolDefaults.h"
-#include "foundation/ViewCursor.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/LayerColors.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ToolDefaults.h"
+#include "foundation/view/ViewCursor.h"
 
 namespace quor {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "foundation/LayerFiles.h"
+#include "foundation/files/LayerFiles.h"
 #include "platform/Pascal.h"
-#include "shell/CommandState.h"
+#include "foundation/base/CommandState.h"
 
 namespace quor {
 

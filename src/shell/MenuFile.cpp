@@ -1,9 +1,9 @@
 #include "shell/MenuFile.h"
 
-#include "foundation/GuardedFiles.h"
-#include "foundation/PlatformHelpers.h"
-#include "foundation/ProgramDirs.h"
-#include "shell/CommandState.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/base/CommandState.h"
 
 namespace quor {
 

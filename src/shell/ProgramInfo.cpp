@@ -1,7 +1,7 @@
 #include "shell/ProgramInfo.h"
 
-#include "foundation/GuardedFiles.h"
-#include "foundation/PlatformHelpers.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/base/PlatformHelpers.h"
 
 namespace quor {
 

@@ -1,7 +1,7 @@
 #include "shell/PullDownMenus.h"
 
-#include "foundation/MainWindow.h"
-#include "shell/CommandState.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/base/CommandState.h"
 
 namespace quor {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/Pascal.h"
-#include "shell/CommandState.h"
+#include "foundation/base/CommandState.h"
 #include "ui/OwnButtons.h"
 
 namespace quor {

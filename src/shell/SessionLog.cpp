@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/FileChannels.h"
-#include "foundation/GuardedFiles.h"
-#include "foundation/ParamStore.h"
-#include "foundation/PlatformHelpers.h"
-#include "foundation/ProgramDirs.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/base/ProgramDirs.h"
 #include "shell/ProgramInfo.h"
 #include "shell/ShellServices.h"
 #include "ui/NumberFormat.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "foundation/VectorRecords.h"
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 
 namespace quor {

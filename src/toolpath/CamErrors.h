@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/CamState.h"
+#include "foundation/base/CamState.h"
 #include "platform/Pascal.h"
 
 namespace quor {

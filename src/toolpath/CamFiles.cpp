@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/FileChannels.h"
-#include "foundation/GuardedFiles.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
 #include "platform/PascalFile.h"
 
 namespace quor {

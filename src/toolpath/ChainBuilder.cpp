@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/CamState.h"
-#include "foundation/VectorRecords.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/VectorRecords.h"
 #include "toolpath/CorrFiles.h"
 
 namespace quor {

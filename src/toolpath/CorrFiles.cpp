@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/CamState.h"
-#include "foundation/GuardedFiles.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/GuardedFiles.h"
 #include "ui/NumberFields.h"
 
 namespace quor {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/VectorRecords.h"
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "platform/PascalFile.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/CamState.h"
+#include "foundation/base/CamState.h"
 #include "toolpath/ChainBuilder.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"

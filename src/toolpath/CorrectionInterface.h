@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/VectorRecords.h"
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "toolpath/PathParams.h"
 

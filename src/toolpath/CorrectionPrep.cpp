@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/CamState.h"
+#include "foundation/base/CamState.h"
 
 namespace quor {
 

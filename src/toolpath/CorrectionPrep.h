@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "foundation/VectorRecords.h"
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "toolpath/CorrFiles.h"
 

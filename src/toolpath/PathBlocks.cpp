@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/DrawLayer.h"
+#include "foundation/screen/DrawLayer.h"
 #include "toolpath/CamFiles.h"
 
 namespace quor {

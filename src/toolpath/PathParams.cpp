@@ -7,14 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/FileChannels.h"
-#include "foundation/GuardedFiles.h"
-#include "foundation/LayerFiles.h"
-#include "foundation/MessageTexts.h"
-#include "foundation/ParamStore.h"
-#include "foundation/VectorRecords.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/files/VectorRecords.h"
 #include "toolpath/CamFiles.h"
-#include "foundation/ViewFurniture.h"
+#include "foundation/view/ViewFurniture.h"
 #include "ui/ParamDialog.h"
 
 namespace quor {

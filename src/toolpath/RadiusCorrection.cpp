@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/CamState.h"
+#include "foundation/base/CamState.h"
 
 namespace quor {
 

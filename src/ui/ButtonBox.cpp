@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/DrawLayer.h"
-#include "foundation/FileChannels.h"
-#include "foundation/Icons.h"
-#include "foundation/MainWindow.h"
-#include "foundation/MessageTexts.h"
-#include "foundation/MouseCursor.h"
-#include "foundation/ScreenState.h"
-#include "foundation/SystemBoxes.h"
-#include "foundation/ViewCursor.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/screen/Icons.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/screen/SystemBoxes.h"
+#include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
 #include "ui/Frames.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "foundation/ColorScheme.h"
-#include "foundation/DrawLayer.h"
-#include "foundation/ViewFurniture.h"
+#include "foundation/screen/ColorScheme.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/view/ViewFurniture.h"
 
 namespace quor {
 

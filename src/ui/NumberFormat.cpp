@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "foundation/CharCells.h"
-#include "foundation/DrawLayer.h"
-#include "foundation/MouseCursor.h"
-#include "foundation/PlatformHelpers.h"
-#include "foundation/ScreenState.h"
-#include "foundation/View.h"
+#include "foundation/screen/CharCells.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/view/View.h"
 
 namespace quor {
 

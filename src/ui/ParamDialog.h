@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "foundation/ToolRecord.h"
+#include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
 #include "ui/PopupLists.h"
 

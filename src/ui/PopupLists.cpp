@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "foundation/CharCells.h"
-#include "foundation/DrawLayer.h"
-#include "foundation/MainWindow.h"
-#include "foundation/MouseCursor.h"
-#include "foundation/ScreenState.h"
-#include "foundation/ViewCursor.h"
+#include "foundation/screen/CharCells.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
 #include "ui/ScreenWindows.h"
 

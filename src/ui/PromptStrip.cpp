@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "foundation/CharCells.h"
-#include "foundation/DrawLayer.h"
-#include "foundation/Icons.h"
-#include "foundation/MouseCursor.h"
-#include "foundation/ScreenAreas.h"
-#include "foundation/View.h"
-#include "foundation/ViewFurniture.h"
+#include "foundation/screen/CharCells.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/Icons.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/view/View.h"
+#include "foundation/view/ViewFurniture.h"
 #include "shell/MenuBar.h"
 #include "ui/Frames.h"
 #include "ui/OwnButtons.h"

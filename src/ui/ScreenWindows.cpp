@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "foundation/Bitmaps.h"
-#include "foundation/CamState.h"
-#include "foundation/DrawLayer.h"
-#include "foundation/MainWindow.h"
-#include "foundation/MessageTexts.h"
-#include "foundation/MouseCursor.h"
-#include "foundation/ScreenAreas.h"
-#include "foundation/ScreenImages.h"
-#include "foundation/ScreenState.h"
-#include "foundation/View.h"
-#include "foundation/ViewCursor.h"
+#include "foundation/screen/Bitmaps.h"
+#include "foundation/base/CamState.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/ScreenImages.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/view/View.h"
+#include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
 #include "ui/Frames.h"
 

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "foundation/CharCells.h"
-#include "foundation/DrawLayer.h"
-#include "foundation/MainWindow.h"
-#include "foundation/MouseCursor.h"
-#include "foundation/PlatformHelpers.h"
-#include "foundation/PocketCalculator.h"
-#include "foundation/ScreenState.h"
-#include "foundation/ViewCursor.h"
+#include "foundation/screen/CharCells.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/calculator/PocketCalculator.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
 
 namespace quor {

@@ -8,7 +8,7 @@
 
 #include "fonts/QzeFont.h"
 #include "fonts/NeighbourServices.h"
-#include "foundation/FileChannels.h"
+#include "foundation/files/FileChannels.h"
 #include "fonts/GlyphDecode.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"

@@ -2,9 +2,9 @@
 
 #include "fonts/FontFixture.h"
 #include "fonts/GlyphDecode.h"
-#include "foundation/DrawLayer.h"
-#include "foundation/MainWindow.h"
-#include "foundation/ScreenState.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/ScreenState.h"
 #include "platform/HeadlessBackend.h"
 
 namespace quor::test {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/DeviceDefaults.h"
-#include "foundation/ParamPaths.h"
-#include "foundation/ParamStore.h"
+#include "foundation/settings/DeviceDefaults.h"
+#include "foundation/files/ParamPaths.h"
+#include "foundation/settings/ParamStore.h"
 #include "nc/DinIsoSettings.h"
 #include "support/Fixture.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CamState.h"
-#include "foundation/LayerColors.h"
-#include "foundation/ToolDefaults.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/LayerColors.h"
+#include "foundation/settings/ToolDefaults.h"
 #include "nc/NcOutput.h"
 #include "NcTestSupport.h"
 #include "support/Fixture.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CamState.h"
-#include "foundation/MainWindow.h"
-#include "foundation/MessageTexts.h"
+#include "foundation/base/CamState.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/files/MessageTexts.h"
 #include "nc/NcOutput.h"
 #include "NcTestSupport.h"
 

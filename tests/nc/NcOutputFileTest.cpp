@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <string>
 
-#include "foundation/CamState.h"
-#include "foundation/GuardedFiles.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/GuardedFiles.h"
 #include "nc/NcOutput.h"
 #include "NcTestSupport.h"
 #include "platform/PascalFile.h"

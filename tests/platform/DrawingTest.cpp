@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "foundation/DrawLayer.h"
-#include "foundation/PlatformHelpers.h"
-#include "foundation/ScreenImages.h"
-#include "foundation/ScreenState.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/screen/ScreenImages.h"
+#include "foundation/screen/ScreenState.h"
 #include "support/Headless.h"
 
 using namespace quor;

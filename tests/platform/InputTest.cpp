@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "foundation/DrawLayer.h"
-#include "foundation/MainWindow.h"
-#include "foundation/MouseCursor.h"
-#include "foundation/PlatformHelpers.h"
-#include "foundation/ScreenImages.h"
-#include "foundation/ScreenState.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/screen/ScreenImages.h"
+#include "foundation/screen/ScreenState.h"
 #include "support/Headless.h"
 
 using namespace quor;

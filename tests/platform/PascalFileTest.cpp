@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "foundation/ProgramDirs.h"
+#include "foundation/base/ProgramDirs.h"
 #include "platform/Cp1252.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"

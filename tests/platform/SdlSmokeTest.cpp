@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/DrawLayer.h"
-#include "foundation/MainWindow.h"
-#include "foundation/ScreenImages.h"
-#include "foundation/ScreenState.h"
-#include "foundation/SystemBoxes.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/ScreenImages.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/screen/SystemBoxes.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/ImageFiles.h"
 #include "platform/sdl/SdlBackend.h"

@@ -13,8 +13,8 @@
 
 #include <SDL.h>
 
-#include "foundation/MainWindow.h"
-#include "foundation/Modules.h"
+#include "foundation/screen/MainWindow.h"
+#include "app/Modules.h"
 #include "platform/ImageFiles.h"
 #include "platform/sdl/SdlBackend.h"
 

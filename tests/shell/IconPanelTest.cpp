@@ -1,6 +1,6 @@
-#include "foundation/GuardedFiles.h"
+#include "foundation/files/GuardedFiles.h"
 #include "relief_workspace/ReliefWorkspaceState.h"
-#include "shell/CommandState.h"
+#include "foundation/base/CommandState.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
 #include "shell/MenuBar.h"

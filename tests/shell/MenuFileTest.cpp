@@ -1,7 +1,7 @@
 #include <set>
 
-#include "foundation/GuardedFiles.h"
-#include "shell/CommandState.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/base/CommandState.h"
 #include "shell/CommandTable.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"

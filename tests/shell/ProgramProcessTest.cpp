@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "foundation/ParamStore.h"
+#include "foundation/settings/ParamStore.h"
 #include "support/Fixture.h"
 
 namespace quor {

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/CamState.h"
-#include "foundation/GuardedFiles.h"
-#include "foundation/LayerFiles.h"
-#include "foundation/MessageTexts.h"
-#include "foundation/ParamStore.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
-#include "shell/CommandState.h"
+#include "foundation/base/CommandState.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramInfo.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/Modules.h"
+#include "app/Modules.h"
 #include "platform/Pascal.h"
 
 namespace fs = std::filesystem;

@@ -1,8 +1,8 @@
 #include "support/Headless.h"
 
-#include "foundation/DrawLayer.h"
-#include "foundation/MainWindow.h"
-#include "foundation/ScreenState.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/ScreenState.h"
 #include "support/ViewSetup.h"
 
 namespace quor::test {

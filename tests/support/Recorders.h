@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/GuardedFiles.h"
-#include "foundation/MessageTexts.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/MessageTexts.h"
 
 namespace quor::test {
 

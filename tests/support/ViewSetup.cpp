@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "foundation/DrawLayer.h"
-#include "foundation/MainWindow.h"
-#include "foundation/ParamStore.h"
-#include "foundation/ScreenImages.h"
-#include "foundation/ScreenState.h"
-#include "foundation/View.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/screen/ScreenImages.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/view/View.h"
 
 namespace quor::test {
 

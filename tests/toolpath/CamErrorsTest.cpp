@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CamState.h"
-#include "foundation/GuardedFiles.h"
-#include "foundation/MessageTexts.h"
-#include "shell/CommandState.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/base/CommandState.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/ToolpathFixture.h"
 

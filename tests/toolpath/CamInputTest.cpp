@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CamState.h"
-#include "foundation/FileChannels.h"
-#include "foundation/LayerFiles.h"
-#include "foundation/ParamStore.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamFiles.h"

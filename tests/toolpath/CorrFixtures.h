@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/CamState.h"
-#include "foundation/VectorRecords.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/VectorRecords.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/RadiusCorrection.h"
 

@@ -8,7 +8,7 @@
 
 #include "CorrFixtures.h"
 #include "CorrOracle.h"
-#include "foundation/CamState.h"
+#include "foundation/base/CamState.h"
 #include "support/Fixture.h"
 #include "toolpath/ChainBuilder.h"
 #include "toolpath/CorrFiles.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CamState.h"
-#include "foundation/FileChannels.h"
-#include "foundation/ViewFurniture.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/view/ViewFurniture.h"
 #include "toolpath/CamFiles.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/ToolpathFixture.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MessageTexts.h"
-#include "foundation/ParamStore.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamStore.h"
 #include "support/Headless.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/ToolpathFixture.h"

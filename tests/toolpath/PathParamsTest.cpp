@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ParamStore.h"
+#include "foundation/settings/ParamStore.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/ToolpathFixture.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "CorrFixtures.h"
-#include "foundation/MainWindow.h"
-#include "foundation/MessageTexts.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/files/MessageTexts.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "foundation/ParamStore.h"
+#include "foundation/settings/ParamStore.h"
 
 namespace quor::fake {
 

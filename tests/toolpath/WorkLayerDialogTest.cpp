@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/MessageTexts.h"
-#include "foundation/ParamStore.h"
-#include "foundation/ScreenState.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/screen/ScreenState.h"
 #include "support/Headless.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/WorkLayerDialog.h"

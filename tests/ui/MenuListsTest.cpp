@@ -1,4 +1,4 @@
-#include "foundation/View.h"
+#include "foundation/view/View.h"
 #include "ui/MenuLists.h"
 #include "UiFixture.h"
 

@@ -3,11 +3,11 @@
 #include <regex>
 #include <string>
 
-#include "foundation/CharCells.h"
-#include "foundation/GuardedFiles.h"
-#include "foundation/MessageTexts.h"
-#include "foundation/View.h"
-#include "shell/CommandState.h"
+#include "foundation/screen/CharCells.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/view/View.h"
+#include "foundation/base/CommandState.h"
 #include "support/Recorders.h"
 #include "support/ViewSetup.h"
 #include "ui/MenuLists.h"

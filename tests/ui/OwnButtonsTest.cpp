@@ -2,9 +2,9 @@
 #include <functional>
 #include <vector>
 
-#include "foundation/LayerFiles.h"
-#include "foundation/View.h"
-#include "foundation/ViewFurniture.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/view/View.h"
+#include "foundation/view/ViewFurniture.h"
 #include "ui/Frames.h"
 #include "ui/OwnButtons.h"
 #include "UiFixture.h"

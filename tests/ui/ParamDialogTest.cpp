@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/DrawLayer.h"
-#include "foundation/ParamStore.h"
-#include "foundation/ViewCursor.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/view/ViewCursor.h"
 #include "toolpath/ToolTable.h"
 #include "ui/ParamDialog.h"
 #include "UiFixture.h"

@@ -2,8 +2,8 @@
 // to the strip's width, clearing, the status box and the in-use bits.
 #include <string>
 
-#include "foundation/CharCells.h"
-#include "foundation/View.h"
+#include "foundation/screen/CharCells.h"
+#include "foundation/view/View.h"
 #include "shell/MenuBar.h"
 #include "ui/Frames.h"
 #include "ui/OwnButtons.h"

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/CamState.h"
-#include "foundation/DrawLayer.h"
-#include "foundation/MainWindow.h"
-#include "foundation/MouseCursor.h"
-#include "foundation/ScreenAreas.h"
-#include "foundation/ScreenState.h"
+#include "foundation/base/CamState.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/ScreenState.h"
 #include "support/Headless.h"
 
 namespace quor::test {

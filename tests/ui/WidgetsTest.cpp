@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "foundation/PlatformHelpers.h"
-#include "foundation/SystemBoxes.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/screen/SystemBoxes.h"
 #include "ui/ButtonBox.h"
 #include "ui/PopupLists.h"
 #include "ui/TextFieldEditor.h"

@@ -1,0 +1,139 @@
+#include "app/Modules.h"
+
+#include <iterator>
+
+#include "foundation/screen/Bitmaps.h"
+#include "foundation/base/CamState.h"
+#include "fonts/GlyphDecode.h"
+#include "fonts/QzeFont.h"
+#include "fonts/TextStore.h"
+#include "foundation/screen/Clipboard.h"
+#include "foundation/screen/ColorScheme.h"
+#include "foundation/geometry/CurveFlattening.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/LayerColors.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/screen/Icons.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/calculator/PocketCalculator.h"
+#include "foundation/screen/Progress.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/ScreenImages.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/screen/Sounds.h"
+#include "foundation/screen/SystemBoxes.h"
+#include "foundation/view/View.h"
+#include "foundation/view/ViewCursor.h"
+#include "foundation/view/ViewDraw.h"
+#include "foundation/view/ViewFurniture.h"
+#include "nc/NcOutput.h"
+#include "platform/PascalFile.h"
+#include "relief_workspace/ReliefWorkspaceState.h"
+#include "foundation/base/CommandState.h"
+#include "shell/CommandTable.h"
+#include "shell/IconPanel.h"
+#include "shell/MenuBar.h"
+#include "shell/MenuFile.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "shell/ReadCommand.h"
+#include "shell/ScreenLayout.h"
+#include "toolpath/CamInput.h"
+#include "toolpath/CorrFiles.h"
+#include "toolpath/CorrectionPrep.h"
+#include "toolpath/RadiusCorrection.h"
+#include "ui/Frames.h"
+#include "ui/NumberFormat.h"
+#include "ui/OwnButtons.h"
+#include "ui/PromptStrip.h"
+#include "ui/ScreenWindows.h"
+
+namespace quor {
+
+namespace {
+
+void InitCamState() { CamError = 0; }
+
+struct ModuleEntry {
+    const char* name;
+    void (*init)();
+    void (*final)();
+};
+
+// Lower layers first; finalisation runs in reverse order.
+const ModuleEntry kModules[] = {
+    {"PascalFile", InitFileRuntime, nullptr},
+    {"CamState", InitCamState, nullptr},
+    {"ProgramDirs", InitProgramDirs, nullptr},
+    {"PlatformHelpers", InitPlatformHelpers, nullptr},
+    {"GuardedFiles", InitGuardedFiles, nullptr},
+    {"ScreenState", InitScreenState, nullptr},
+    {"ColorScheme", InitColorScheme, nullptr},
+    {"Bitmaps", InitBitmaps, nullptr},
+    {"DrawLayer", InitDrawLayer, nullptr},
+    {"ScreenImages", InitScreenImages, nullptr},
+    {"MainWindow", InitMainWindow, nullptr},
+    {"MouseCursor", InitMouseCursor, nullptr},
+    {"Sounds", InitSounds, FinalSounds},
+    {"Icons", InitIcons, nullptr},
+    {"MessageTexts", InitMessageTexts, FinalMessageTexts},
+    {"SystemBoxes", InitSystemBoxes, nullptr},
+    {"Clipboard", InitClipboard, nullptr},
+    {"FileChannels", InitFileChannels, FinalFileChannels},
+    {"LayerColors", InitLayerColors, nullptr},
+    {"LayerFiles", InitLayerFiles, nullptr},
+    {"ParamStore", InitParamStore, InitParamStore},
+    {"ScreenAreas", InitScreenAreas, nullptr},
+    {"ViewFurniture", InitViewFurniture, nullptr},
+    {"View", InitView, nullptr},
+    {"ViewDraw", InitViewDraw, nullptr},
+    {"Progress", InitProgress, nullptr},
+    {"ViewCursor", InitViewCursor, nullptr},
+    {"CorrFiles", InitCorrFiles, nullptr},
+    {"CorrectionPrep", InitCorrectionPrep, nullptr},
+    {"RadiusCorrection", InitRadiusCorrection, nullptr},
+    {"CurveFlattening", InitCurveFlattening, nullptr},
+    {"PocketCalculator", InitPocketCalculator, nullptr},
+    {"Frames", InitFrames, nullptr},
+    {"NumberFormat", InitNumberFormat, nullptr},
+    {"QzeFont", InitFontCache, FreeFontCache},
+    {"GlyphDecode", InitGlyphDecode, nullptr},
+    {"TextStore", InitTextStore, nullptr},
+    {"NcOutput", InitNcOutput, nullptr},
+    {"OwnButtons", InitOwnButtons, nullptr},
+    {"ScreenWindows", InitScreenWindows, nullptr},
+    {"PromptStrip", InitPromptStrip, nullptr},
+    {"ReliefWorkspaceState", InitReliefWorkspaceState, nullptr},
+    {"CommandState", InitCommandState, nullptr},
+    {"MenuFile", InitMenuFile, InitMenuFile},
+    {"MenuBar", InitMenuBar, nullptr},
+    {"IconPanel", InitIconPanel, nullptr},
+    {"CommandTable", InitCommandTable, FreeMenuTables},
+    {"ScreenLayout", InitScreenLayout, nullptr},
+    {"ReadCommand", InitReadCommand, nullptr},
+    {"MainLoop", InitMainLoop, nullptr},
+    {"ProgramStart", InitProgramStart, nullptr},
+    {"CamInput", InitCamInput, nullptr},
+};
+
+}  // namespace
+
+void InitModules() {
+    for (const ModuleEntry& m : kModules)
+        if (m.init) m.init();
+}
+
+void FinalModules() {
+    for (auto it = std::rbegin(kModules); it != std::rend(kModules); ++it)
+        if (it->final) it->final();
+}
+
+}  // namespace quor

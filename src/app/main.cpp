@@ -1,0 +1,106 @@
+// Program entry of the workstation: our own options, the run directory, the
+// window (or the headless backend of a scripted run), then the main
+// procedure. Every end goes through Halt and the exit procedure.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "foundation/screen/MainWindow.h"
+#include "app/Modules.h"
+#include "platform/Backend.h"
+#include "platform/PascalFile.h"
+#include "platform/sdl/ProgramBackend.h"
+#include "shell/ProgramOptions.h"
+#include "shell/ProgramStart.h"
+
+namespace {
+
+// Exit codes of our own start-up checks (before the program's own).
+constexpr int kExitUsage = 64;
+constexpr int kExitNoRunDirectory = 3;
+constexpr int kExitAlreadyRunning = 4;
+constexpr int kExitNoWindow = 1;
+
+std::unique_ptr<quor::Backend> gBackend;
+
+void CloseBackendOnHalt(int) {
+    quor::SetActiveBackend(nullptr);
+    gBackend.reset();
+    quor::ReleaseInstanceLock();
+}
+
+// A display server to open the window on (or a video driver chosen
+// explicitly, as the tests do).
+bool HasDisplay() {
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* s = std::getenv(v);
+        if (s && *s) return true;
+    }
+    return false;
+}
+
+std::string ExecutablePath() {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace quor;
+    TProgramOptions opt;
+    std::string error;
+    if (!ParseProgramOptions(argc, argv, std::getenv("QUOR_WORKDIR"), opt, error)) {
+        std::fprintf(stderr, "quor: %s\n%s\n", error.c_str(), ProgramUsage().c_str());
+        return kExitUsage;
+    }
+    const std::filesystem::path exe = ExecutablePath();
+    const std::string dataDir = exe.parent_path().string();
+    std::error_code ec;
+    const std::string runDir =
+        opt.workDir.empty() ? dataDir : std::filesystem::absolute(opt.workDir, ec).lexically_normal().string();
+    if (!PrepareRunDirectory(dataDir, runDir, exe.filename().string(), error)) {
+        std::fprintf(stderr, "quor: %s\n", error.c_str());
+        return kExitNoRunDirectory;
+    }
+    if (chdir(runDir.c_str()) != 0) {
+        std::fprintf(stderr, "quor: cannot change to the working directory %s\n", runDir.c_str());
+        return kExitNoRunDirectory;
+    }
+    const std::string runDirSystem = sys::FromOsPath(runDir);
+    std::string whyNot;
+    if (!AcquireInstanceLock(runDirSystem, whyNot)) {
+        std::fprintf(stderr, "quor: %s\n", whyNot.c_str());
+        return kExitAlreadyRunning;
+    }
+    const bool headless = opt.headless || !opt.script.empty();
+    if (!headless && !HasDisplay()) {
+        std::fprintf(stderr, "quor: no display (DISPLAY is not set); run it on a desktop, or under a virtual display: "
+                             "xvfb-run -a bash scripts/run.sh\n");
+        ReleaseInstanceLock();
+        return kExitNoWindow;
+    }
+    gBackend = MakeProgramBackend(opt.headless, opt.script, &error);
+    if (!gBackend) {
+        if (!opt.headless)
+            std::fprintf(stderr, "quor: the window cannot be opened (%s); run it under a virtual display: "
+                                 "xvfb-run -a bash scripts/run.sh\n", error.c_str());
+        else
+            std::fprintf(stderr, "quor: %s\n", error.c_str());
+        ReleaseInstanceLock();
+        return opt.headless ? kExitUsage : kExitNoWindow;
+    }
+    SetActiveBackend(gBackend.get());
+    SetHaltHandler(CloseBackendOnHalt);
+    InitModules();
+    InstallQuitSignals();
+    ProgramFolder = runDirSystem + (runDirSystem.empty() || runDirSystem.back() != '\\' ? "\\" : "");
+    CommandLineDocument = opt.document.empty() ? std::string() : sys::FromOsPath(opt.document);
+    MainProcedure();
+    Halt(kExitNormal);
+}

@@ -1,7 +1,0 @@
-#include "foundation/CamState.h"
-
-namespace quor {
-
-i32 CamError = 0;
-
-}  // namespace quor

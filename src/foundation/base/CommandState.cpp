@@ -1,0 +1,13 @@
+#include "foundation/base/CommandState.h"
+
+namespace quor {
+
+TCommandCode CurrentCommand = 0;
+u8 CommandChosen = 0;
+
+void InitCommandState() {
+    CurrentCommand = 0;
+    CommandChosen = 0;
+}
+
+}  // namespace quor

@@ -1,0 +1,89 @@
+#include "foundation/screen/Icons.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "foundation/base/DisplayText.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/base/ProgramDirs.h"
+#include "platform/Cp1252.h"
+#include "platform/ImageFiles.h"
+#include "platform/PascalFile.h"
+
+namespace quor {
+
+i32 IconLibrary = 0;
+
+namespace {
+
+std::string OsPathOf(const std::string& name, bool wantDir) {
+    std::string os;
+    std::error_code ec;
+    if (sys::ToOsPath(name, false, os) != 0) return std::string();
+    bool ok = wantDir ? std::filesystem::is_directory(os, ec) : std::filesystem::is_regular_file(os, ec);
+    return ok ? os : std::string();
+}
+
+std::string UpperKeyword(const std::string& ansi) {
+    std::string out = ansi;
+    for (char& c : out) {
+        u8 b = u8(c);
+        if (b >= 'a' && b <= 'z') c = char(b - 32);
+        else if (b >= 0xE0 && b <= 0xFE && b != 0xF7) c = char(b - 32);
+    }
+    return out;
+}
+
+}  // namespace
+
+void InitIcons() { IconLibrary = OsPathOf(ProgramDir + "icons", true).empty() ? 0 : 1; }
+
+void LoadNamedBitmap(const std::string& name, HBitmap& bitmap) {
+    bitmap = 0;
+    std::string ansi = DosConversionOn() ? DisplayBytes(name) : name;
+    bool own = !ansi.empty() && ansi[0] == '_';
+    if (own) ansi.erase(0, 1);
+    if (ansi.empty()) return;
+    if (!own && IconLibrary == 0) return;
+    std::string file = OsPathOf(ProgramDir + (own ? "icons\\program\\" : "icons\\") + UpperKeyword(ansi) + ".PNG", false);
+    Image img;
+    if (!file.empty() && LoadPng(file, img)) {
+        bitmap = NewBitmap(std::move(img));
+        return;
+    }
+    bitmap = NewPlaceholderBitmap(UpperKeyword(ansi));
+}
+
+void DrawBitmapHandle(HBitmap bitmap, i32 x, i32 y, i32 width, i32 height, u32 rop) {
+    if (bitmap == 0) return;
+    const Image* img = BitmapPixels(bitmap, width, height);
+    if (img && DrawDC) gfx::BlitRop3(*DrawDC, x, y, *img, 0, 0, width, height, rop);
+    DeleteBitmap(bitmap);
+}
+
+void DrawNamedBitmap(i32 x, i32 y, i32 width, i32 height, const std::string& name, u32 rop) {
+    HBitmap b;
+    LoadNamedBitmap(name, b);
+    DrawBitmapHandle(b, x, y, width, height, rop);
+}
+
+void DrawNamedBitmapKeyed(i32 x, i32 y, i32 width, i32 height, const std::string& name, u32 keyColor,
+                          u32 newColor) {
+    HBitmap b;
+    LoadNamedBitmap(name, b);
+    if (b == 0) return;
+    const Image* src = BitmapPixels(b, width, height);
+    Image work(std::max(width, 0), std::max(height, 0));
+    if (src) work = gfx::CopyOut(*src, 0, 0, width, height);
+    DeleteBitmap(b);
+    if (i64(width) * i64(height) <= 5160)
+        for (u32& p : work.px)
+            if (p == keyColor) p = newColor;
+    if (DrawDC) gfx::Blit(*DrawDC, x, y, work, 0, 0, work.w, work.h, gfx::kRopCopyPen);
+}
+
+void FreeLibraryHandle(i32 handle) {
+    if (handle != 0 && handle == IconLibrary) IconLibrary = 0;
+}
+
+}  // namespace quor

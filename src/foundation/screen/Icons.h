@@ -1,0 +1,27 @@
+// Icons by name: PNG files named by the upper-cased keyword, the library in
+// the folder "icons" of the program directory and the program's own icons
+// ("_" names) in "icons/program". A name without a drawing gets a generated
+// placeholder tile, so no button is ever blank.
+#pragma once
+
+#include <string>
+
+#include "foundation/screen/Bitmaps.h"
+
+namespace quor {
+
+extern i32 IconLibrary;  // 0 when the icon library is missing
+
+void InitIcons();
+void LoadNamedBitmap(const std::string& name, HBitmap& bitmap);
+void DrawBitmapHandle(HBitmap bitmap, i32 x, i32 y, i32 width, i32 height, u32 rop);
+void DrawNamedBitmap(i32 x, i32 y, i32 width, i32 height, const std::string& name, u32 rop);
+void DrawNamedBitmapKeyed(i32 x, i32 y, i32 width, i32 height, const std::string& name, u32 keyColor,
+                          u32 newColor);
+void FreeLibraryHandle(i32 handle);
+
+// Ternary raster operations of bitmap copies.
+enum : u32 { kSrcCopy = 0x00CC0020, kSrcInvert = 0x00660046, kSrcAnd = 0x008800C6, kSrcPaint = 0x00EE0086,
+             kNotSrcCopy = 0x00330008 };
+
+}  // namespace quor

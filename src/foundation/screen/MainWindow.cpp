@@ -1,0 +1,354 @@
+#include "foundation/screen/MainWindow.h"
+
+#include <csignal>
+#include <deque>
+
+#include "foundation/base/DisplayText.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/screen/Sounds.h"
+#include "platform/Cp1252.h"
+
+namespace quor {
+
+i32 MainWnd = 0;
+TKeyBuffer KeyBuffer;
+u8 ButtonCode = 0;
+u8 MouseFlags = 0;
+i16 MouseX = 0, MouseY = 0;
+i16 WheelDelta = 0;
+PaintHook BeforePaintHook = nullptr;
+PaintHook PaintRedrawHook = nullptr;
+bool MainWindowReactivated = false;
+
+namespace {
+
+// Messages posted by the key translation, handled before the backend's.
+std::deque<Message> gPosted;
+bool gResizePending = false;
+i32 gPendingW = 0, gPendingH = 0;
+u64 gPresentedVersion = ~u64(0);
+u32 gLastPresent = 0;
+u32 gLastPoll = 0;
+bool gPolledOnce = false;
+volatile std::sig_atomic_t gQuitSignal = 0;
+
+void OnQuitSignal(int) { gQuitSignal = 1; }
+
+// Keys that type a control character: Enter, Esc, Backspace, Tab, Ctrl+letter.
+void TranslateKey(const Message& m) {
+    if (m.msg != kWmKeyDown) return;
+    i32 ch = -1;
+    if (m.wParam == kVkReturn || m.wParam == kVkEscape || m.wParam == kVkBack || m.wParam == kVkTab)
+        ch = i32(m.wParam);
+    else if ((m.mods & kModCtrl) && !(m.mods & kModAlt) && m.wParam >= 'A' && m.wParam <= 'Z')
+        ch = i32(m.wParam - 'A' + 1);
+    if (ch < 0) return;
+    Message c;
+    c.msg = kWmChar;
+    c.wParam = u32(ch);
+    c.lParam = m.lParam;
+    c.mods = m.mods;
+    gPosted.push_back(c);
+}
+
+void QueueSpecial(u8 code) {
+    PushKey(0);
+    PushKey(code);
+}
+
+void SpecialKeyDown(u32 vk, i32 lParam) {
+    if ((u32(lParam) & 0xFFFF) != 1) return;
+    // With Alt held a key is a system key: only its character counts.
+    if (u32(lParam) & (1u << 29)) return;
+    u8 scan = u8((u32(lParam) >> 16) & 0xFF);
+    if (vk == kVkControl) {
+        MouseFlags = 8;
+        return;
+    }
+    if (vk >= kVkPrior && vk <= kVkDown) {
+        if (!IsCtrlUp() && vk == kVkHome) QueueSpecial(254);
+        else if (!IsCtrlUp() && vk == kVkEnd) QueueSpecial(255);
+        else QueueSpecial(scan);
+    } else if (vk == kVkDelete) {
+        QueueSpecial(0x53);
+    } else if (vk >= kVkF1 && vk <= kVkF1 + 8) {
+        QueueSpecial(scan);
+    }
+}
+
+// Alt+character: letters by their PC keyboard scan code, digits 120..129.
+constexpr char kAltRows[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
+
+void AltChar(u8 ch) {
+    if (ch >= 'a' && ch <= 'z') ch = u8(ch - 32);
+    if (ch >= '1' && ch <= '9') {
+        QueueSpecial(u8(120 + (ch - '1')));
+        return;
+    }
+    if (ch == '0') {
+        QueueSpecial(129);
+        return;
+    }
+    for (u32 k = 0; k < sizeof kAltRows - 1; ++k)
+        if (kAltRows[k] && u8(kAltRows[k]) == ch) {
+            QueueSpecial(u8(16 + k));
+            return;
+        }
+}
+
+void RefreshButtonCode() {
+    switch (MouseFlags) {
+    case 0: ButtonCode = 0; break;
+    case 1: ButtonCode = 2; break;
+    case 2: ButtonCode = 4; break;
+    case 128: ButtonCode = 1; break;
+    default: break;
+    }
+    if (ButtonCode == 4 && !IsShiftUp()) ButtonCode = 1;
+}
+
+void Paint() {
+    if (DrawDCState == 0) return;
+    if (ViewKind < 254 && BeforePaintHook) BeforePaintHook();
+    if (ViewKind < 254) {
+        gfx::Context* saved = DrawDC;
+        gfx::Context paint;
+        paint.target = MainDrawContext().target;
+        DrawDC = paint.target ? &paint : nullptr;
+        SetBkColorCode(260);
+        SetBkOpaque(false);
+        RedrawRequest = 0;
+        if (PaintRedrawHook) PaintRedrawHook();
+        DrawDC = saved;
+        ResetViewPort();
+    }
+    PresentIfChanged(true);
+}
+
+}  // namespace
+
+void InitMainWindow() {
+    MainWnd = 0;
+    KeyBuffer = TKeyBuffer();
+    ButtonCode = 0;
+    MouseFlags = 0;
+    MouseX = MouseY = 0;
+    WheelDelta = 0;
+    BeforePaintHook = nullptr;
+    PaintRedrawHook = nullptr;
+    MainWindowReactivated = false;
+    gPosted.clear();
+    gResizePending = false;
+    gPendingW = gPendingH = 0;
+    gPresentedVersion = ~u64(0);
+    gLastPresent = 0;
+    gLastPoll = 0;
+    gPolledOnce = false;
+    gQuitSignal = 0;
+}
+
+void InstallQuitSignals() {
+    std::signal(SIGTERM, OnQuitSignal);
+    std::signal(SIGHUP, OnQuitSignal);
+}
+
+void CreateMainWindow(u32, i16) {
+    DrawDCState = 0;
+    DrawDC = nullptr;
+    Backend* b = ActiveBackend();
+    if (!b) Halt(2);  // no window can be made
+    MainWnd = 1;
+    PaletteBuffer.assign(std::size_t(PaletteEntryCount > 0 ? PaletteEntryCount : 0) + 1, TPaletteEntry());
+    CurrentColorCode = 0;
+    ButtonCode = 0;
+    b->SetCursor(SysCursor::Arrow);
+    b->SetTitle("");  // the title routine sets it during start-up
+}
+
+void DestroyMainWindow() {
+    if (Backend* b = ActiveBackend()) b->SetCursor(SysCursor::Arrow);
+    ReleaseDrawDC();
+    PaletteBuffer.clear();
+    MainWnd = 0;
+    Halt(0);
+}
+
+i32 MainWndProc(i32, u32 message, u32 wParam, i32 lParam) {
+    switch (message) {
+    case kWmDestroy: {
+        Message q;
+        q.msg = kWmQuit;
+        gPosted.push_back(q);
+        return 0;
+    }
+    case kWmPaint: Paint(); return 0;
+    case kWmClose: Halt(0);  // runs the exit procedure, which ends the program
+    case kWmKeyDown: SpecialKeyDown(wParam, lParam); return 0;
+    case kWmKeyUp:
+        if (wParam == kVkControl && (u32(lParam) & 0xFFFF) == 1) MouseFlags = 0;
+        return 0;
+    case kWmChar: PushKey(KeyByteOf(u8(wParam))); return 0;
+    case kWmSysChar:
+        if (u32(lParam) & (1u << 29)) AltChar(u8(wParam));
+        return 0;
+    case kWmMouseMove: case kWmLeftDown: case kWmLeftUp: case kWmRightDown: case kWmRightUp:
+        ButtonCode = u8((wParam & 3) * 2);
+        MouseFlags = u8(wParam);
+        MouseX = i16(lParam & 0xFFFF);
+        MouseY = i16(u32(lParam) >> 16);
+        return 0;
+    case kWmMiddleDown: case kWmMiddleUp:
+        if (wParam & kMkMiddle) {
+            ButtonCode = 1;
+            MouseFlags = 128;
+            MouseX = i16(lParam & 0xFFFF);
+            MouseY = i16(u32(lParam) >> 16);
+        }
+        return 0;
+    case kWmWheel: WheelDelta = i16(wParam >> 16); return 0;
+    case kWmActivate: MainWindowReactivated = true; return 0;
+    case kWmSize:
+        gResizePending = true;
+        gPendingW = i32(wParam);
+        gPendingH = lParam;
+        return 0;
+    default: return 0;
+    }
+}
+
+void PumpMessages() {
+    if (gQuitSignal) Halt(255);
+    Backend* b = ActiveBackend();
+    // A real window is polled at most every 2 ms, so hot loops stay cheap.
+    bool poll = b != nullptr;
+    if (b && !b->IsHeadless()) {
+        u32 now = b->Ticks();
+        if (gPolledOnce && now - gLastPoll < 2) poll = false;
+        else {
+            gLastPoll = now;
+            gPolledOnce = true;
+        }
+    }
+    for (int guard = 0; guard < 100000; ++guard) {
+        Message m;
+        if (!gPosted.empty()) {
+            m = gPosted.front();
+            gPosted.pop_front();
+        } else if (!poll || !b->PollMessage(m, false)) {
+            break;
+        }
+        if (m.msg == kWmQuit) Halt(255);
+        TranslateKey(m);
+        MainWndProc(MainWnd, m.msg, m.wParam, m.lParam);
+    }
+    if (gQuitSignal) Halt(255);
+    PresentIfChanged();
+}
+
+void ApplyPendingResize() {
+    PumpMessages();
+    if (!gResizePending) return;
+    gResizePending = false;
+    if (Backend* b = ActiveBackend()) b->ResizeScreen(gPendingW, gPendingH);
+    GetClientExtent(ScreenWidth, ScreenHeight);
+    MainWndProc(MainWnd, kWmPaint, 0, 0);
+}
+
+void PostMainMessage(const Message& m) { gPosted.push_back(m); }
+
+void PresentIfChanged(bool force) {
+    Backend* b = ActiveBackend();
+    if (!b) return;
+    u64 v = b->Screen().version;
+    if (v == gPresentedVersion) return;
+    u32 now = b->Ticks();
+    if (!force && now - gLastPresent < 16) return;
+    b->Present();
+    gPresentedVersion = v;
+    gLastPresent = now;
+}
+
+void PushKey(u8 ch) {
+    if (KeyBuffer.count < 16) {
+        KeyBuffer.keys[KeyBuffer.count++] = ch;
+        return;
+    }
+    BeepKind(0);
+}
+
+bool KeyPressed() {
+    PumpMessages();
+    return KeyBuffer.count > 0;
+}
+
+u8 ReadKey() {
+    // Without a backend no key can ever come: answer Esc rather than hang.
+    if (!ActiveBackend() && KeyBuffer.count == 0) return 27;
+    while (!KeyPressed()) {
+    }
+    u8 ch = KeyBuffer.keys[0];
+    for (int k = 1; k < KeyBuffer.count; ++k) KeyBuffer.keys[k - 1] = KeyBuffer.keys[k];
+    --KeyBuffer.count;
+    return ch;
+}
+
+void ClearKeyBuffer() { KeyBuffer.count = 0; }
+
+void ReadMouse(i16& x, i16& y) {
+    PumpMessages();
+    x = MouseX;
+    y = MouseY;
+    RefreshButtonCode();
+}
+
+void MouseButtonState() {
+    PumpMessages();
+    RefreshButtonCode();
+}
+
+u8 MouseButtons() { return ButtonCode; }
+bool IsShiftUp() { return (MouseFlags & 4) == 0; }
+bool IsCtrlUp() { return (MouseFlags & 8) == 0; }
+
+void SetMousePos(i16 x, i16 y) {
+    // Client position: the original's +21 was its caption height.
+    if (Backend* b = ActiveBackend()) b->WarpPointer(x, y);
+}
+
+void CaptureMouse() {
+    if (Backend* b = ActiveBackend()) b->Capture(true);
+}
+
+void ReleaseMouse() {
+    if (Backend* b = ActiveBackend()) b->Capture(false);
+}
+
+void SetWindowTitle(const std::string& text) {
+    if (Backend* b = ActiveBackend())
+        b->SetTitle(Cp1252ToUtf8(DosConversionOn() ? DisplayBytes(text) : text));
+}
+
+void GetClientExtent(i16& right, i16& bottom) {
+    Backend* b = ActiveBackend();
+    right = b ? i16(b->Screen().w - 1) : 0;
+    bottom = b ? i16(b->Screen().h - 1) : 0;
+}
+
+void GetWindowOrigin(i16& left, i16& top) {
+    // So that the view code's "+ (2, -2)" lands on the client position.
+    left = -2;
+    top = 2;
+}
+
+void Delay(i32 ms) {
+    PresentIfChanged();
+    if (ms > 0) ClockSleep(u32(ms));
+}
+
+u32 TickCount() { return ClockTicks(); }
+
+bool AlwaysTrue(i32, i32, i32, i32) { return true; }
+
+}  // namespace quor

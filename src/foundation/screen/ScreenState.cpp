@@ -1,0 +1,26 @@
+#include "foundation/screen/ScreenState.h"
+
+#include <cstring>
+
+namespace quor {
+
+i16 ScreenWidth = 0;
+i16 ScreenHeight = 0;
+i16 ViewLeft = 0, ViewTop = 0, ViewRight = 0, ViewBottom = 0;
+u8 ViewKind = 254;
+u8 RedrawRequest = 0;
+i16 CursorRadiusPx = 0;
+i32 CursorCircle[40][2] = {};
+i16 PickSquarePx = 0;
+
+void InitScreenState() {
+    ScreenWidth = ScreenHeight = 0;
+    ViewLeft = ViewTop = ViewRight = ViewBottom = 0;
+    ViewKind = 254;
+    RedrawRequest = 0;
+    CursorRadiusPx = 0;
+    std::memset(CursorCircle, 0, sizeof CursorCircle);
+    PickSquarePx = 0;
+}
+
+}  // namespace quor

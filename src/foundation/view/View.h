@@ -1,0 +1,80 @@
+// The world-to-screen view: one global transform from millimetres (y up) to
+// the pixels of the graphic view (y down), zooming and panning, segment
+// clipping against the visible world window and the clipped view pen.
+// The view rectangle (ViewLeft .. ViewBottom), ViewKind, RedrawRequest and
+// the cursor circle live in ScreenState.
+#pragma once
+
+#include "foundation/screen/ScreenState.h"
+#include "foundation/files/VectorRecords.h"
+
+namespace quor {
+
+// The transform: pixels per mm, the world point at the left and bottom
+// edges, the world x at the right edge and the world y at the top edge.
+extern f32 ViewScaleX, ViewScaleY;
+extern f32 ViewOriginX, ViewOriginY;
+extern f32 ViewMaxX, ViewMaxY;
+extern TExtent2D ViewBox;  // the last box that produced a real transform
+extern u8 ViewMargin;      // pixels kept free around a zoomed box
+extern f32 ViewAspect;     // pixel aspect factor
+
+// The view pen.
+extern f32 ViewPenX, ViewPenY;
+extern bool ViewPenMoved;  // the next segment must first move the device pen
+extern u8 ViewLastOp;      // 10 line, 11 move, 12 line from a point record
+enum : u8 { kOpLine = 10, kOpMove = 11, kOpPointLine = 12 };
+
+extern f32 CursorRadius;  // mm; CursorRadiusPx follows every zoom
+extern f32 GridStepX, GridStepY;
+extern u8 DotMode;  // non-zero: zero-length segments get a dot marker
+
+// Which workspace loop runs (0 drawing, 1 relief, 2 projection, 4 CAM sort).
+extern u16 ViewContext;
+// Kept by the dental workspace: true while its loop or its computation runs.
+extern bool DentalWorkspaceActive;
+extern u8 WheelZoomOn;  // wheel and key zoom allowed
+
+// Redraws the current view; installed at start-up (a hook, not state).
+using ViewRedrawHook = void (*)();
+extern ViewRedrawHook RedrawHook;
+
+void InitView();
+// Takes the view's settings (grid steps, cursor radius, dot mode, view
+// options) from the start-up settings of the parameter store.
+void ApplyViewSettings();
+
+// World to screen with results clamped to -32000..32000 (NaN gives -32000).
+void WorldToScreen(f32 x, f32 y, i16& sx, i16& sy);
+void WorldToScreen32(f32 x, f32 y, i32& sx, i32& sy);
+// Round half to even for pixel coordinates, inline for the painters' hot
+// loops: adding and removing 1.5 * 2^52 leaves the double rounded to an
+// integer in the current (nearest-even) mode; far values take Round.
+inline i32 RoundPixel(f32 v) {
+    const f64 d = v;
+    if (d > -1073741824.0 && d < 1073741824.0) return i32((d + 6755399441055744.0) - 6755399441055744.0);
+    return Round(v);
+}
+
+// The plain transform without clamping, for points known to be in the view.
+void WorldToScreenPlain(f32 x, f32 y, i32& sx, i32& sy);
+void ScreenToWorld(i32 sx, i32 sy, f32& x, f32& y);
+
+void ZoomToBox(const TExtent2D& box);
+void ZoomAtCursor(bool zoomIn);
+void WheelZoom();
+void PanToCursor();
+
+u8 OutCode(f32 x, f32 y);
+bool ClipSegment(f32& x0, f32& y0, f32& x1, f32& y1);
+
+void ViewMoveTo(f32 x, f32 y);
+void ViewLineTo(f32 x, f32 y);
+void ViewDrawTo(f32 x, f32 y);
+void ViewLineRecords(const TVectorRecord& a, const TVectorRecord& b);
+void ViewDrawBox(const TExtent2D& box);
+
+// A box from its corners (kinds 1 and 5).
+TExtent2D MakeBox(f32 minX, f32 minY, f32 maxX, f32 maxY);
+
+}  // namespace quor
