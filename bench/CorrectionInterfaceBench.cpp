@@ -13,6 +13,7 @@
 #include "../tests/toolpath/CorrFixtures.h"
 #include "foundation/base/CamState.h"
 #include "app/Modules.h"
+#include "app/Wiring.h"
 #include "toolpath/ChainBuilder.h"
 #include "toolpath/CorrectionInterface.h"
 
@@ -69,6 +70,7 @@ TPathParams PlateParams() {
 
 void RunJob(benchmark::State& state, int cols, int rows, double w, double h) {
     InitModules();
+    WireProgram();
     ScratchDir scratch;
     WritePlate("PLATE.TMP", cols, rows, w, h);
     const TPathParams params = PlateParams();
@@ -85,6 +87,7 @@ void RunJob(benchmark::State& state, int cols, int rows, double w, double h) {
 // The extraction and the chain builder on the results of one core run.
 void RunExtractAndChain(benchmark::State& state, int cols, int rows, double w, double h) {
     InitModules();
+    WireProgram();
     ScratchDir scratch;
     WritePlate("PLATE.TMP", cols, rows, w, h);
     const f32 d = CorrectionToleranceOf(1.5f);

@@ -7,6 +7,7 @@
 #include "../tests/toolpath/CorrFixtures.h"
 #include "foundation/base/CamState.h"
 #include "app/Modules.h"
+#include "app/Wiring.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ double PathLength(const std::vector<u8>& bytes) {
 
 void RunPlate(benchmark::State& state, int cols, int rows, double w, double h) {
     InitModules();
+    WireProgram();
     std::vector<TVectorRecord> recs = RingsToRecords(HolePlate(cols, rows, w, h));
     ReusedSink prepared(25), points(25), index(4);
     MemoryOverflowStore overflow;

@@ -12,6 +12,7 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "app/Modules.h"
+#include "app/Wiring.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
@@ -56,6 +57,7 @@ void DrawFile(benchmark::State& st, i32 flags) {
     HeadlessBackend backend(1280, 1024);
     SetActiveBackend(&backend);
     InitModules();
+    WireProgram();
     CreateMainWindow(0, 3);
     AcquireDrawDC();
     GetClientExtent(ScreenWidth, ScreenHeight);

@@ -11,6 +11,7 @@
 
 #include "foundation/screen/MainWindow.h"
 #include "app/Modules.h"
+#include "app/Wiring.h"
 #include "platform/Backend.h"
 #include "platform/PascalFile.h"
 #include "platform/sdl/ProgramBackend.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     SetActiveBackend(gBackend.get());
     SetHaltHandler(CloseBackendOnHalt);
     InitModules();
+    WireProgram();
     InstallQuitSignals();
     ProgramFolder = runDirSystem + (runDirSystem.empty() || runDirSystem.back() != '\\' ? "\\" : "");
     CommandLineDocument = opt.document.empty() ? std::string() : sys::FromOsPath(opt.document);

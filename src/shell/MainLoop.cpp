@@ -22,6 +22,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ReadCommand.h"
 #include "shell/ShellServices.h"
+#include "foundation/files/FileNames.h"
 
 namespace quor {
 

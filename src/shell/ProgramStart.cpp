@@ -36,6 +36,7 @@
 #include "ui/MenuLists.h"
 #include "ui/OwnButtons.h"
 #include "ui/PromptStrip.h"
+#include "foundation/files/FileNames.h"
 
 namespace quor {
 

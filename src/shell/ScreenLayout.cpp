@@ -24,6 +24,7 @@
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
+#include "foundation/files/FileNames.h"
 
 namespace quor {
 

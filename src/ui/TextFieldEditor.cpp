@@ -11,6 +11,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
+#include "foundation/screen/Clipboard.h"
 
 namespace quor {
 

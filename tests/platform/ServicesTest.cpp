@@ -21,6 +21,7 @@
 #include "platform/ImageFiles.h"
 #include "platform/Process.h"
 #include "support/Headless.h"
+#include "foundation/screen/Clipboard.h"
 
 using namespace quor;
 namespace fs = std::filesystem;

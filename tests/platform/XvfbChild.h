@@ -15,6 +15,7 @@
 
 #include "foundation/screen/MainWindow.h"
 #include "app/Modules.h"
+#include "app/Wiring.h"
 #include "platform/ImageFiles.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -47,6 +48,7 @@ inline std::string XvfbChildCommand(const std::string& outVar, const std::string
 // window shows to png.
 inline void DrawIntoSdlWindow(i32 w, i32 h, const std::function<void(SdlBackend&)>& draw, const std::string& png) {
     InitModules();
+    WireProgram();
     std::string err;
     std::unique_ptr<SdlBackend> b = SdlBackend::Create(w, h, false, &err);
     ASSERT_TRUE(b) << err;

@@ -12,6 +12,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
 #include "app/Modules.h"
+#include "app/Wiring.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
@@ -56,6 +57,7 @@ protected:
         EXPECT_TRUE(backend.AddScript(script + (endWithQuit ? "quit\n" : ""), &err)) << err;
         RunningBackend = &backend;
         InitModules();
+        WireProgram();
         if (beforeStart) beforeStart();
         SetActiveBackend(&backend);
         ProgramFolder = sys::GetCurrentDir() + "\\";

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/Modules.h"
+#include "app/Wiring.h"
 #include "platform/Pascal.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,7 @@ void RunDirTest::SetUp() {
     fs::current_path(runDir_);
     SetHaltHandler(ThrowingHalt);
     InitModules();
+    WireProgram();
 }
 
 void RunDirTest::TearDown() {

@@ -6,6 +6,7 @@
 #include "ui/PopupLists.h"
 #include "ui/TextFieldEditor.h"
 #include "UiFixture.h"
+#include "foundation/screen/Clipboard.h"
 
 namespace quor::test {
 namespace {

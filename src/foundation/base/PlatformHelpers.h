@@ -1,7 +1,6 @@
 // Small shared helpers of the short-string world: code page conversion
 // between the DOS page of the text files and the Windows page of the display,
-// short strings, numbers, file names, date and time texts, system queries
-// and the clipboard.
+// short strings, numbers, date and time texts and system queries.
 #pragma once
 
 #include <string>
@@ -67,31 +66,6 @@ f32 EvalNumberExpr(std::string_view s, i32& errorCode);
 i64 MulLong(i32 a, i32 b);
 u32 ShadeRgb(u32 rgb, i32 delta);
 
-// ---- File names and folders (system form) ----------------------------------------
-bool FileExistsStr(std::string_view name);
-bool DirExists(std::string_view name);
-void MakeDir(std::string_view name);
-void ForceDirs(std::string_view name);
-i32 FileAgeOf(std::string_view name);  // packed DOS date and time, -1 when missing
-std::string FileDateText(std::string_view name);  // "dd.mm.yyyy hh:nn:ss"
-std::string FullPathName(std::string_view name);
-std::string FileNameNoExt(std::string_view path);
-void SplitFileName(std::string_view path, std::string& folder, int folderMax, std::string& name, int nameMax,
-                   std::string& extension, int extensionMax);
-void FileNamePart(std::string_view path, char letter, std::string& out);
-std::string FileDirOf(std::string_view path);
-struct TFindEntry {
-    sys::TSearchRec rec;
-    bool active = false;
-};
-i32 FindFirstEntry(std::string_view pattern, u8 attributes, TFindEntry& search);
-i32 FindNextEntry(TFindEntry& search);
-void FindCloseEntry(TFindEntry& search);
-void ChangeDir(std::string_view path);
-std::string ProgramFilesFolder();
-std::string WindowsFolder();
-void ExecutablePath(std::string& s, int maxLength);
-
 // ---- System -------------------------------------------------------------------
 i64 DiskSize(u8 drive);
 i64 DiskFreeBytes(u8 drive);
@@ -99,30 +73,6 @@ i64 DiskFreeOfLetter(u8 letter);
 i32 FreePhysMemory();
 std::string UserName();
 std::string ComputerName();
-
-// ---- Clipboard (through the platform layer) ------------------------------------
-extern i16 ScanWidth;
-extern i16 ScanHeight;
-struct TClipboardBitmap {
-    i32 width = 0;
-    i32 height = 0;
-    u8 bitsPerPixel = 24;         // 1, 8, 16, 24 or 32
-    std::vector<u32> pixels;      // top row first; 1-bit: the raw bit, others: the pixel value (0 black)
-};
-struct TClipboardHooks {
-    bool (*hasBitmap)() = nullptr;
-    void (*setText)(std::string_view text) = nullptr;
-    std::string (*getText)() = nullptr;
-    bool (*getBitmap)(TClipboardBitmap& out) = nullptr;
-    void (*savePalette)() = nullptr;     // before the transfer
-    void (*restorePalette)() = nullptr;  // put back, re-created and realised
-};
-void SetClipboardHooks(const TClipboardHooks& hooks);
-const TClipboardHooks& GetClipboardHooks();
-bool ClipboardHasBitmap();
-void TextToClipboard(std::string_view s);
-std::string ClipboardText();
-bool ClipboardBitmapToScanFile();
 
 void InitPlatformHelpers();
 

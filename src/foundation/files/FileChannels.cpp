@@ -8,6 +8,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "platform/Cp1252.h"
+#include "foundation/files/FileNames.h"
 
 namespace quor {
 

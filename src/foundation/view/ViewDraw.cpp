@@ -20,6 +20,7 @@
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewFurniture.h"
+#include "foundation/files/FileNames.h"
 
 namespace quor {
 

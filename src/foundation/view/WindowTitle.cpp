@@ -10,6 +10,7 @@
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/settings/ToolRecord.h"
 #include "foundation/view/View.h"
+#include "foundation/files/FileNames.h"
 
 namespace quor {
 

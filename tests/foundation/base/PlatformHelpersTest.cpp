@@ -8,6 +8,8 @@
 #include "foundation/base/PlatformHelpers.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
+#include "foundation/files/FileNames.h"
+#include "foundation/screen/Clipboard.h"
 
 using namespace quor;
 
