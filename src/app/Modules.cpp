@@ -15,6 +15,7 @@
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/WorkFileNames.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/screen/Icons.h"
@@ -36,7 +37,6 @@
 #include "foundation/view/ViewFurniture.h"
 #include "nc/NcOutput.h"
 #include "platform/PascalFile.h"
-#include "relief_workspace/ReliefWorkspaceState.h"
 #include "foundation/base/CommandState.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
@@ -111,7 +111,7 @@ const ModuleEntry kModules[] = {
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},
     {"PromptStrip", InitPromptStrip, nullptr},
-    {"ReliefWorkspaceState", InitReliefWorkspaceState, nullptr},
+    {"WorkFileNames", InitWorkFileNames, nullptr},
     {"CommandState", InitCommandState, nullptr},
     {"MenuFile", InitMenuFile, InitMenuFile},
     {"MenuBar", InitMenuBar, nullptr},

@@ -7,12 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "foundation/base/CommandState.h"
 #include "platform/Pascal.h"
 
 namespace quor {
-
-// A command code; negative only as the selection mark of a table entry.
-using TCommandCode = i16;
 
 #pragma pack(push, 1)
 struct TCommandEntry {

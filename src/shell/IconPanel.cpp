@@ -10,7 +10,6 @@
 #include "foundation/view/ViewFurniture.h"
 #include "shell/ReadCommand.h"
 #include "shell/ShellServices.h"
-#include "relief_workspace/ReliefWorkspaceState.h"
 #include "foundation/base/CommandState.h"
 #include "shell/CommandTable.h"
 #include "shell/MenuBar.h"
@@ -29,7 +28,6 @@ i16 PanelTabType = 0;
 u8 PanelInFront = 0;
 u8 PanelEnabled = 1;
 u8 PanelGreyState = 0;
-TButtonRec IconPanelRect{};
 i16 PanelHoverSlot = 0;
 u8 PanelOverdrawn = 0;
 i32 IconKeyColor = 0x00F0F0F0;
@@ -290,7 +288,6 @@ void InitIconPanel() {
     PanelInFront = 0;
     PanelEnabled = 1;
     PanelGreyState = 0;
-    IconPanelRect = {};
 }
 
 }  // namespace quor

@@ -38,7 +38,6 @@ extern i16 PanelTabType;  // the tab type the panel was last built for
 extern u8 PanelInFront;
 extern u8 PanelEnabled;
 extern u8 PanelGreyState;
-extern TButtonRec IconPanelRect;
 
 // The effects of building the panel on the rest of the right column and the
 // tool bar; filled by the modules that own them.

@@ -21,8 +21,6 @@
 
 namespace quor {
 
-u8 DisplayMode = 2;
-u8 MenuGroups = 7;
 std::array<TMenuBarItem, 26> MenuBarItems;
 ShortString<110> MenuBarText;
 std::array<ShortString<16>, 26> MenuBarCaptions;
@@ -34,7 +32,6 @@ i8 MenuListHighlight = -1;
 i8 MenuListPrevHighlight = -1;
 i16 CurrentMenuSet = 0;
 i16 ReturnMenuSet = 0;
-TButtonRec MenuListRect{};
 u8 LedFlags = 0;
 u8 WLayerDataPresent = 0;
 u8 PLayerDataPresent = 0;
@@ -505,8 +502,6 @@ void MenuHotKey() {
 }
 
 void InitMenuBar() {
-    DisplayMode = 2;
-    MenuGroups = 7;
     MenuBarItems = {};
     MenuBarText = "";
     MenuBarCaptions = {};
@@ -518,7 +513,6 @@ void InitMenuBar() {
     MenuListPrevHighlight = -1;
     CurrentMenuSet = 0;
     ReturnMenuSet = 0;
-    MenuListRect = {};
     LedFlags = 0;
     WLayerDataPresent = 0;
     PLayerDataPresent = 0;

@@ -11,11 +11,6 @@
 
 namespace quor {
 
-// 1 menu list only, 2 icon panel only (the bar opens pull-down menus), 3 both.
-extern u8 DisplayMode;
-// Bit 0: menu bar, list and hot keys; bit 1: selection shortcuts and marking
-// buttons; bit 2: the icon panel is built.
-extern u8 MenuGroups;
 
 struct TMenuBarItem {
     u8 textPos = 0;  // length of the bar text before the item
@@ -43,7 +38,6 @@ extern i8 MenuListHighlight;
 extern i8 MenuListPrevHighlight;
 extern i16 CurrentMenuSet;
 extern i16 ReturnMenuSet;
-extern TButtonRec MenuListRect;
 
 // Measures a text in the narrow font (the bar's x positions); the drawing
 // layer installs it. Without it, 6 pixels a character.

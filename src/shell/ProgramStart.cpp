@@ -24,7 +24,7 @@
 #include "platform/Cp1252.h"
 #include "shell/ReadCommand.h"
 #include "shell/ScreenLayout.h"
-#include "relief_workspace/ReliefWorkspaceState.h"
+#include "foundation/files/WorkFileNames.h"
 #include "foundation/base/CommandState.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
@@ -41,7 +41,6 @@
 namespace quor {
 
 u8 StartupInProgress = 0;
-u8 DrawingWorkspaceActive = 0;
 std::string ProgramFolder;
 std::string CommandLineDocument;
 
@@ -181,7 +180,6 @@ void ExitCleanupSteps() {
 
 void InitProgramStart() {
     StartupInProgress = 0;
-    DrawingWorkspaceActive = 0;
     gPreviousExit = nullptr;
     gWriteTestFailed = false;
     ProgramFolder.clear();

@@ -24,8 +24,6 @@ constexpr int kExitWriteTestFailed = 3;
 
 // 1 while the main loop's first redraw and menu load run.
 extern u8 StartupInProgress;
-// 1 while the drawing workspace is the one running (cleared by others).
-extern u8 DrawingWorkspaceActive;
 // The run directory as the program sees its own folder (system form with
 // trailing backslash); FindProgramDir makes it current. Empty: the
 // executable's directory.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/screen/DrawLayer.h"
+#include "foundation/base/ColorConversion.h"
 #include "toolpath/CamFiles.h"
 
 namespace quor {

@@ -15,7 +15,6 @@
 #include "foundation/view/ViewFurniture.h"
 #include "platform/Image.h"
 #include "foundation/base/CommandState.h"
-#include "shell/MenuBar.h"
 #include "ui/Frames.h"
 
 namespace quor {

@@ -7,19 +7,11 @@
 #include <string>
 #include <type_traits>
 
+#include "foundation/screen/ScreenAreas.h"
 #include "platform/Pascal.h"
 
 namespace quor {
 
-#pragma pack(push, 1)
-struct TButtonRec {
-    u8 visible;  // non-zero: shown and hit-testable
-    i16 left, top, right, bottom;
-};
-#pragma pack(pop)
-static_assert(sizeof(TButtonRec) == 9);
-static_assert(offsetof(TButtonRec, left) == 1 && offsetof(TButtonRec, bottom) == 7);
-static_assert(std::is_trivially_copyable_v<TButtonRec>);
 
 // The layout of the tool bar, 1 to 6 (0 draws nothing).
 extern u8 ToolBarKind;

@@ -9,7 +9,6 @@
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewFurniture.h"
-#include "shell/MenuBar.h"
 #include "ui/Frames.h"
 #include "ui/OwnButtons.h"
 

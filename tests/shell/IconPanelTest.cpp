@@ -1,5 +1,5 @@
 #include "foundation/files/GuardedFiles.h"
-#include "relief_workspace/ReliefWorkspaceState.h"
+#include "foundation/screen/ScreenState.h"
 #include "foundation/base/CommandState.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"

@@ -2,9 +2,12 @@
 // tool bar leave for the command loops.
 #pragma once
 
-#include "shell/CommandTable.h"
+#include "platform/Pascal.h"
 
 namespace quor {
+
+// A command code; negative only as the selection mark of a table entry.
+using TCommandCode = i16;
 
 // The command to run next; 0 none. 9998 and 9999 end command loops.
 extern TCommandCode CurrentCommand;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/base/ColorConversion.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
 
@@ -197,5 +198,7 @@ void WriteRecordBufferAt(std::string_view fileName, i32 first, const TRecordBuff
     if (b.count > 0 && b.records) BlockWrL(f, b.records, b.count, written);
     Close(f);
 }
+
+i16 RecordColor(const TVectorRecord& r) { return r.kind == 151 ? RgbToDosColor(RecordInt(r)) : 0; }
 
 }  // namespace quor

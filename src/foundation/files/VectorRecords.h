@@ -54,6 +54,8 @@ inline i32 RecordInt(const TVectorRecord& r) {
     return v;
 }
 inline void SetRecordInt(TVectorRecord& r, i32 v) { std::memcpy(&r.value, &v, 4); }
+// The DOS colour of a colour record (kind 151); 0 for any other record.
+i16 RecordColor(const TVectorRecord& r);
 
 // The name piece of a kind-152/153 tool header record: a short string of
 // capacity 11 in bytes 1-12, of which the first 10 characters count.

@@ -6,7 +6,6 @@
 // says degrees. Records passed in are only read unless a routine says so.
 #pragma once
 
-#include "foundation/settings/ToolRecord.h"
 #include "foundation/files/VectorRecords.h"
 
 namespace quor {
@@ -109,9 +108,6 @@ void PlaneSlopeAcrossExtent(const TVectorRecord& p1, const TVectorRecord& p2, co
 void PlaneSlopeAcrossExtent(const TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3,
                             bool& ok, f32& yChange, f32& xChange, const TExtent2D& extent,
                             double value1, double value2, double value3);
-// Cutting width at the tool's depth; sets the limit flag (the record's last
-// byte) to 1 when the width had to be cut to the shaft, else 0.
-f32 ToolWidthAtDepth(TToolRecord& tool);
 
 inline int MinInt(int a, int b) { return a < b ? a : b; }
 inline int MaxInt(int a, int b) { return a > b ? a : b; }

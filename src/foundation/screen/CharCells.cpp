@@ -3,7 +3,7 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenImages.h"
-#include "foundation/view/View.h"
+#include "foundation/screen/ScreenState.h"
 
 namespace quor {
 

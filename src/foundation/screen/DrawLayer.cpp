@@ -163,28 +163,6 @@ i32 ColorCodeToRgb(i16 code) {
 
 i32 SwapRedBlue(i32 c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
-i32 DosColorToRgb(i16 index) {
-    i32 i = index;
-    if (i >= 15 && i <= 28) i -= 14;
-    else if (i >= 29 && i <= 31) i -= 28;
-    switch (i) {
-    case 1: return i32(RgbRef(0, 0, 128));
-    case 2: return i32(RgbRef(0, 128, 0));
-    case 3: return i32(RgbRef(0, 128, 128));
-    case 4: case 6: return i32(RgbRef(128, 0, 0));
-    case 5: return i32(RgbRef(128, 0, 128));
-    case 7: return i32(RgbRef(192, 192, 192));
-    case 8: return i32(RgbRef(128, 128, 128));
-    case 9: return i32(RgbRef(0, 0, 255));
-    case 10: return i32(RgbRef(0, 255, 0));
-    case 11: return i32(RgbRef(0, 255, 255));
-    case 12: return i32(RgbRef(255, 0, 0));
-    case 13: return i32(RgbRef(255, 0, 255));
-    case 14: return i32(RgbRef(255, 255, 0));
-    default: return 0;
-    }
-}
-
 void SetDrawColor(i16 code) {
     if (!DrawDC) return;
     CurrentColorCode = code;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/base/ColorConversion.h"
 #include "platform/Raster.h"
 #include "platform/TextRender.h"
 
@@ -64,7 +65,6 @@ void SetPenRgbWidth(i16 width, i32 rgb);
 i16 GetDrawColor();
 i32 ColorCodeToRgb(i16 code);
 i32 SwapRedBlue(i32 c);
-i32 DosColorToRgb(i16 index);
 void SetLineStyle(i16 style, u16 pattern, i16 width);
 void SetFillStyle(i16 style, i16 code);
 void SetFillRgb(i32 rgb);

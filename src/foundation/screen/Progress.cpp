@@ -10,7 +10,6 @@
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
-#include "shell/MenuBar.h"
 
 namespace quor {
 

@@ -7,6 +7,10 @@ u8 ViewRulersOn = 0;
 i16 RightColumnLeft = 0;
 i16 TopStripHeight = 0;
 i16 PromptStripRight = 0;
+u8 MenuGroups = 7;
+u8 DisplayMode = 2;
+TButtonRec MenuListRect{};
+TButtonRec IconPanelRect{};
 
 void InitScreenAreas() {
     LayerListRect = {};
@@ -14,6 +18,10 @@ void InitScreenAreas() {
     RightColumnLeft = 0;
     TopStripHeight = 0;
     PromptStripRight = 0;
+    MenuGroups = 7;
+    DisplayMode = 2;
+    MenuListRect = {};
+    IconPanelRect = {};
 }
 
 }  // namespace quor

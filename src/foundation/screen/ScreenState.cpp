@@ -12,6 +12,11 @@ u8 RedrawRequest = 0;
 i16 CursorRadiusPx = 0;
 i32 CursorCircle[40][2] = {};
 i16 PickSquarePx = 0;
+u16 ViewContext = 0;
+u8 DrawingWorkspaceActive = 0;
+u8 ReliefWorkspaceActive = 0;
+bool DentalWorkspaceActive = false;
+bool ViewPenMoved = true;
 
 void InitScreenState() {
     ScreenWidth = ScreenHeight = 0;
@@ -21,6 +26,11 @@ void InitScreenState() {
     CursorRadiusPx = 0;
     std::memset(CursorCircle, 0, sizeof CursorCircle);
     PickSquarePx = 0;
+    ViewContext = 0;
+    DrawingWorkspaceActive = 0;
+    ReliefWorkspaceActive = 0;
+    DentalWorkspaceActive = false;
+    ViewPenMoved = true;
 }
 
 }  // namespace quor

@@ -1,6 +1,7 @@
 // Screen and view globals shared by the window, the drawing layer and the
-// view: the client extent, the graphic view rectangle, what the view shows
-// and the cursor circle the view builds at every zoom.
+// view: the client extent, the graphic view rectangle, what the view shows,
+// the cursor circle the view builds at every zoom, which workspace runs and
+// whether the view pen must move before its next segment.
 #pragma once
 
 #include "platform/Pascal.h"
@@ -15,6 +16,17 @@ extern u8 RedrawRequest;  // 1: the current command loop must redraw the view
 extern i16 CursorRadiusPx;
 extern i32 CursorCircle[40][2];
 extern i16 PickSquarePx;
+
+// Which workspace loop runs (0 drawing, 1 relief, 2 projection, 4 CAM sort).
+extern u16 ViewContext;
+// 1 while the drawing workspace is the one running (cleared by others).
+extern u8 DrawingWorkspaceActive;
+// Whether the relief workspace's command loop is running.
+extern u8 ReliefWorkspaceActive;
+// Kept by the dental workspace: true while its loop or its computation runs.
+extern bool DentalWorkspaceActive;
+// The next segment of the view pen must first move the device pen.
+extern bool ViewPenMoved;
 
 void InitScreenState();
 

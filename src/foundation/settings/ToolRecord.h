@@ -1,5 +1,6 @@
 // The 140-byte tool record. The same bytes are stored in the parameter file,
 // tool libraries, correction sets and drawings, so the offsets are a format.
+// Beside it, the tool's cutting width at its depth.
 #pragma once
 
 #include <cstddef>
@@ -70,5 +71,9 @@ static_assert(offsetof(TToolRecord, usedMark) == 139);
 static_assert(std::is_trivially_copyable_v<TToolRecord>);
 
 constexpr int kToolSlots = 200;
+
+// Cutting width at the tool's depth; sets the limit flag (the record's last
+// byte) to 1 when the width had to be cut to the shaft, else 0.
+f32 ToolWidthAtDepth(TToolRecord& tool);
 
 }  // namespace quor

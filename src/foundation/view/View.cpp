@@ -10,7 +10,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
-#include "shell/MenuBar.h"
+#include "foundation/screen/ScreenAreas.h"
 
 namespace quor {
 
@@ -21,13 +21,10 @@ TExtent2D ViewBox = {};
 u8 ViewMargin = 8;
 f32 ViewAspect = 1.0f;
 f32 ViewPenX = 0.0f, ViewPenY = 0.0f;
-bool ViewPenMoved = true;
 u8 ViewLastOp = kOpMove;
 f32 CursorRadius = 0.0f;
 f32 GridStepX = 10.0f, GridStepY = 10.0f;
 u8 DotMode = 0;
-u16 ViewContext = 0;
-bool DentalWorkspaceActive = false;
 u8 WheelZoomOn = 1;
 ViewRedrawHook RedrawHook = nullptr;
 
@@ -86,8 +83,6 @@ void InitView() {
     CursorRadius = 0.0f;
     GridStepX = GridStepY = 10.0f;
     DotMode = 0;
-    ViewContext = 0;
-    DentalWorkspaceActive = false;
     WheelZoomOn = 1;
     ApplyViewSettings();
 }

@@ -21,7 +21,6 @@ extern f32 ViewAspect;     // pixel aspect factor
 
 // The view pen.
 extern f32 ViewPenX, ViewPenY;
-extern bool ViewPenMoved;  // the next segment must first move the device pen
 extern u8 ViewLastOp;      // 10 line, 11 move, 12 line from a point record
 enum : u8 { kOpLine = 10, kOpMove = 11, kOpPointLine = 12 };
 
@@ -29,10 +28,6 @@ extern f32 CursorRadius;  // mm; CursorRadiusPx follows every zoom
 extern f32 GridStepX, GridStepY;
 extern u8 DotMode;  // non-zero: zero-length segments get a dot marker
 
-// Which workspace loop runs (0 drawing, 1 relief, 2 projection, 4 CAM sort).
-extern u16 ViewContext;
-// Kept by the dental workspace: true while its loop or its computation runs.
-extern bool DentalWorkspaceActive;
 extern u8 WheelZoomOn;  // wheel and key zoom allowed
 
 // Redraws the current view; installed at start-up (a hook, not state).

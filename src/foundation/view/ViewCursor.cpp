@@ -18,8 +18,6 @@
 #include "foundation/view/ViewFurniture.h"
 #include "platform/Backend.h"
 #include "foundation/base/CommandState.h"
-#include "shell/MenuBar.h"
-#include "shell/IconPanel.h"
 
 namespace quor {
 

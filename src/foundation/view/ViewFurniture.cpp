@@ -117,28 +117,6 @@ i16 LayerLabelColor(i16 layer) {
     }
 }
 
-i16 RgbToDosColor(i32 rgb) {
-    switch (rgb) {
-    case 0x000000: return 0;
-    case 0x800000: return 1;
-    case 0x008000: return 2;
-    case 0x808000: return 3;
-    case 0x000080: return 6;
-    case 0x800080: return 5;
-    case 0xC0C0C0: return 7;
-    case 0x808080: return 8;
-    case 0xFF0000: return 9;
-    case 0x00FF00: return 10;
-    case 0xFFFF00: return 11;
-    case 0x0000FF: return 12;
-    case 0xFF00FF: return 13;
-    case 0x00FFFF: return 14;
-    default: return 15;
-    }
-}
-
-i16 RecordColor(const TVectorRecord& r) { return r.kind == 151 ? RgbToDosColor(RecordInt(r)) : 0; }
-
 // ---- Work-area margins ---------------------------------------------------------
 
 TWorkAreaMargins WorkAreaMarginsOf(const TExtent2D& limits, f32 left, f32 bottom, f32 right, f32 top) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "foundation/base/ColorConversion.h"
 #include "foundation/files/VectorRecords.h"
 
 namespace quor {
@@ -49,8 +50,6 @@ TWorkAreaMargins WorkAreaMarginsOf(const TExtent2D& limits, f32 left, f32 bottom
 void WorkAreaMargins(f32& left, f32& bottom, f32& right, f32& top);
 
 i16 LayerLabelColor(i16 layer);
-i16 RgbToDosColor(i32 rgb);
-i16 RecordColor(const TVectorRecord& r);
 std::string FormatTrimmed(f32 x, i16 decimals);
 
 void VerticalGradient(i32 x1, i32 y1, i32 x2, i32 y2, i32 rgb, f32 fTop, f32 fBottom);
