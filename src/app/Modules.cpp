@@ -85,7 +85,6 @@ const ModuleEntry kModules[] = {
     {"Sounds", InitSounds, FinalSounds},
     {"Icons", InitIcons, nullptr},
     {"MessageTexts", InitMessageTexts, FinalMessageTexts},
-    {"SystemBoxes", InitSystemBoxes, nullptr},
     {"Clipboard", InitClipboard, nullptr},
     {"FileChannels", InitFileChannels, FinalFileChannels},
     {"LayerColors", InitLayerColors, nullptr},
@@ -101,13 +100,11 @@ const ModuleEntry kModules[] = {
     {"CorrectionPrep", InitCorrectionPrep, nullptr},
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},
-    {"PocketCalculator", InitPocketCalculator, nullptr},
     {"Frames", InitFrames, nullptr},
     {"NumberFormat", InitNumberFormat, nullptr},
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},
-    {"NcOutput", InitNcOutput, nullptr},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},
     {"PromptStrip", InitPromptStrip, nullptr},
@@ -121,7 +118,6 @@ const ModuleEntry kModules[] = {
     {"ReadCommand", InitReadCommand, nullptr},
     {"MainLoop", InitMainLoop, nullptr},
     {"ProgramStart", InitProgramStart, nullptr},
-    {"CamInput", InitCamInput, nullptr},
 };
 
 }  // namespace

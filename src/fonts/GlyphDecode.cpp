@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "fonts/NeighbourServices.h"
 #include "fonts/QzeFont.h"
+#include "foundation/files/FileChannels.h"
 
 namespace quor {
+
+TGlyphViewServices GlyphViewServices;
 
 namespace {
 
@@ -303,11 +305,11 @@ void EmitGlyphPoint(u8 kind, f32 x, f32 y) {
         VectorBuf13[GlyphOutputCount++] = MakeRecord(kind, fx, fy);
     if (G.place.drawFlag) {
         if (kind == 10) {
-            if (G.lastWasMove) DrawPointMark(11, G.lastMoveX, G.lastMoveY);
-            ViewLineTo(fx, fy);
+            if (G.lastWasMove) GlyphViewServices.pointMark(11, G.lastMoveX, G.lastMoveY);
+            GlyphViewServices.lineTo(fx, fy);
             G.lastWasMove = false;
         } else {
-            ViewMoveTo(fx, fy);
+            GlyphViewServices.moveTo(fx, fy);
             G.lastWasMove = true;
             G.lastMoveX = fx;
             G.lastMoveY = fy;
@@ -344,7 +346,7 @@ void DecodeGlyph(const TGlyphPlacement& placement) {
         }
     }
     G.lastWasMove = false;
-    ViewMoveTo(G.place.x, G.place.y);
+    GlyphViewServices.moveTo(G.place.x, G.place.y);
 
     G.decoder = Decoder{};
     Decoder& d = G.decoder;

@@ -3,8 +3,9 @@
 // shared vector buffer (and from there on an output channel) and in the view.
 #pragma once
 
-#include "fonts/NeighbourServices.h"
+#include "foundation/base/StandIns.h"
 #include "foundation/files/VectorRecords.h"
+#include "foundation/geometry/CurveFlattening.h"
 #include "platform/Pascal.h"
 
 namespace quor {
@@ -24,6 +25,15 @@ struct TGlyphPlacement {
     u8 arcFlag;       // the glyph sits on an arc
     u8 drawFlag;      // draw into the view as well
 };
+
+// The view a glyph placed with drawFlag is drawn into: pen moves and the
+// point mark of a lone move.
+struct TGlyphViewServices {
+    QUOR_SEAM(GlyphViewServices, moveTo, void (*)(f32 x, f32 y));
+    QUOR_SEAM(GlyphViewServices, lineTo, void (*)(f32 x, f32 y));
+    QUOR_SEAM(GlyphViewServices, pointMark, void (*)(i16 type, f32 x, f32 y));
+};
+extern TGlyphViewServices GlyphViewServices;
 
 // Records in the shared vector buffer not yet written to the channel.
 extern int GlyphOutputCount;

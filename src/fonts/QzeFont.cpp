@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "fonts/ByteFile.h"
-#include "fonts/NeighbourServices.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/MessageTexts.h"
 
 namespace quor {
 

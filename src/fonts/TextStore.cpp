@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "fonts/ByteFile.h"
-#include "fonts/NeighbourServices.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamDefaults.h"
+#include "foundation/settings/ParamStore.h"
 
 namespace quor {
 
@@ -417,6 +422,12 @@ void RepairTextStore(int& count) {
         bytefile::WriteAt(kStore, LinePos(n), slot, kTextSlotSize);
         count += repaired;
     }
+}
+
+i32 CountTextDataErrors() {
+    int count = 0;
+    RepairTextStore(count);
+    return i32(count);
 }
 
 void LogTextParams() {

@@ -139,6 +139,8 @@ bool CompactTextStore();
 void BlankAllTexts();
 bool DeleteLayerTexts(int layer);
 void RepairTextStore(int& count);
+// Repairs the store and gives the number of values it repaired.
+i32 CountTextDataErrors();
 void LogTextParams();
 
 }  // namespace quor

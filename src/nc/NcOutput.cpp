@@ -2,19 +2,15 @@
 
 #include <cstring>
 
-#include "foundation/screen/DrawLayer.h"
+#include "foundation/base/KernelSignals.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerColors.h"
-#include "foundation/screen/MainWindow.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ToolDefaults.h"
-#include "foundation/view/ViewCursor.h"
 
 namespace quor {
 
-NcYesNoSource NcAskYesNoHook = nullptr;
-
-void InitNcOutput() { NcAskYesNoHook = AskYesNoKey; }
+TNcWriterServices NcWriterServices;
 
 namespace {
 
@@ -265,12 +261,9 @@ void WriteNcLine(std::string_view text, TNcExportContext& ctx) {
 }
 
 bool NcAbortRequested() {
-    if (!KeyPressed()) return false;
-    if (ReadKey() != 27) return false;
+    if (!KernelEscKeyTaken()) return false;
     ShowErrorNumber(29);
-    const bool yes = NcAskYesNoHook ? NcAskYesNoHook() : false;
-    SetDrawMode(kRopCopy, 13);
-    return yes;
+    return NcWriterServices.askAbortYesNo();
 }
 
 }  // namespace quor

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/base/StandIns.h"
 #include "nc/NcContext.h"
 
 namespace quor {
@@ -51,11 +52,13 @@ void EndJobScan(TNcExportContext& ctx, TJobScanState& st);
 // gives the yes/no answer. Unlike the general Esc test it neither sets
 // CamError nor logs.
 bool NcAbortRequested();
-// The yes/no key reader the Esc test asks: AskYesNoKey after init; tests
-// put their own answer here. Without one the export goes on.
-using NcYesNoSource = bool (*)();
-extern NcYesNoSource NcAskYesNoHook;
-void InitNcOutput();
+// The question after the Esc message: yes or no by key, with the drawing
+// mode set back to copy in colour 13. The program's wiring fills it; its
+// stand-in answers no, so the export goes on.
+struct TNcWriterServices {
+    QUOR_SEAM(NcWriterServices, askAbortYesNo, bool (*)());
+};
+extern TNcWriterServices NcWriterServices;
 
 // Writes one complete line: one leading blank of text dropped, nothing for
 // an empty text; an over-long text is cut so that the line end stays.

@@ -296,7 +296,7 @@ namespace quor {
 
 namespace {
 
-bool Selected() { return ShellServices.selectionPresent && ShellServices.selectionPresent(); }
+bool Selected() { return ShellServices.selectionPresent(); }
 
 bool PanelShown() { return (DisplayMode == 2 || DisplayMode == 3) && PanelEnabled; }
 

@@ -108,7 +108,7 @@ void PickLayerFromBar() {
     const i32 d = (CursorPosY - LayerListRect.top) / 20;
     if (CursorPosY < LayerListRect.top || d > LayerCount) return;
     if (d != CurrentLayer) {
-        if (ShellServices.mergeSelection) ShellServices.mergeSelection();
+        ShellServices.mergeSelection();
         CurrentLayer = u8(d);
         CountCurrentLayerRecords();
     }
@@ -172,7 +172,7 @@ bool DiskSpaceLow() {
 }
 
 void OpenCommandLineDocument() {
-    if (CommandLineDocument.empty() || !ShellServices.openCommandLineDocument) return;
+    if (CommandLineDocument.empty()) return;
     std::string ext;
     FileNamePart(CommandLineDocument, 'E', ext);
     UpperCaseUml(ext);
@@ -196,7 +196,7 @@ void DispatchCommand(u8 enabled) {
     if (e->steps & kBeforeShown) ViewRulersOn = 1;
     h();
     if (e->steps & kAfterLayerStatus) {
-        if (ShellServices.showLayerStatus) ShellServices.showLayerStatus();
+        ShellServices.showLayerStatus();
         RequestSelectCommand();
         ReleaseMarkButton();
     }
@@ -211,31 +211,26 @@ void MainCommandLoop(u8 enabled) {
     ViewContext = 0;
     KeyPressed();
     i16 line = 1;
-    if (ShellServices.loadCurrentTextLine) ShellServices.loadCurrentTextLine(line);
+    ShellServices.loadCurrentTextLine(line);
     CountAllLayerRecords();
     HideMouseCursor();
     LastCursorMode = 0;
     StartupInProgress = 1;
-    if (ShellServices.redrawWithView) {
-        ShellServices.redrawWithView(LayoutLimits, 2);
-    } else {
-        ZoomToBox(LayoutLimits);
-        RedrawScreenMode(2);
-    }
+    ShellServices.redrawWithView(LayoutLimits, 2);
     LoadStartMenus(0);
     StartupInProgress = 0;
     RedrawRequest = 0;
     ViewContext = 0;
     CamError = 0;
     AuxLayerFile = LayerTmpName(StartupSettings.AuxLayerNumber);
-    if (ShellServices.startWindow) ShellServices.startWindow();
+    ShellServices.startWindow();
     CreateEmptyFile("VekArZwC.TMP");
     CheckDataFiles();
     RememberedCursorMode = 0;
 
     // Bounded only by the user: every pass waits in ReadCommand.
     do {
-        if (ShellServices.reportCamError) ShellServices.reportCamError();
+        ShellServices.reportCamError();
         CamError = 0;
         if (CurrentCommand != kQuitCommand) {
             UpdateLayerKindLamp();

@@ -77,7 +77,7 @@ std::string UpperUml(std::string s) {
 }
 
 void ApplyPaletteAndCrosshair() {
-    if (ShellServices.selectPalettePreset) ShellServices.selectPalettePreset(ParamI16(3, 50));
+    ShellServices.selectPalettePreset(ParamI16(3, 50));
     switch (ParamByte(3, 62) & 3) {
     case 0: CrosshairPattern = 0xFFFF; break;
     case 1: CrosshairPattern = 0x3333; break;
@@ -140,9 +140,9 @@ void ExitCleanupSteps() {
     if (StartupInProgress) {
         RecoveryMenu();
     } else if (ParamBlock) {
-        if (ReliefWorkspaceActive && FileSizeOf("VekArZw.TMP") > 1 && ShellServices.restoreParkedSelection)
+        if (ReliefWorkspaceActive && FileSizeOf("VekArZw.TMP") > 1)
             ShellServices.restoreParkedSelection();
-        if (ShellServices.mergeSelectionInto) ShellServices.mergeSelectionInto(CurrentLayerFile());
+        ShellServices.mergeSelectionInto(CurrentLayerFile());
         // The work area goes into record 3, the session's run time into record 0.
         std::memcpy(ParamBlock + ParamRecordOffset(3) + 14, &LayoutLimits, 18);
         static_assert(sizeof(TExtent2D) == 18);
@@ -154,23 +154,23 @@ void ExitCleanupSteps() {
         ms = 0;
         std::memcpy(r0 + 48, &ms, 4);
         std::memcpy(r0 + 52, &total, 4);
-        if (ParamByte(3, 87) == 0 && ShellServices.saveQuestion) ShellServices.saveQuestion(-1, 2);
-        if (ShellServices.loadDefaultTextLine) ShellServices.loadDefaultTextLine();
+        if (ParamByte(3, 87) == 0) ShellServices.saveQuestion(-1, 2);
+        ShellServices.loadDefaultTextLine();
         LoadOrSaveParams(false);
     }
-    if (ShellServices.dropSignBuffers) ShellServices.dropSignBuffers();
-    if (ShellServices.closeComPort) ShellServices.closeComPort();
+    ShellServices.dropSignBuffers();
+    ShellServices.closeComPort();
     LogTimestamped("Ende: ");
     CreateEmptyFile("RELAR0.BAK");
     CloseAllChannels();
-    if (ShellServices.freeFontCache) ShellServices.freeFontCache();
-    if (ShellServices.freeMarkerList) ShellServices.freeMarkerList();
-    if (ShellServices.deletePLayerFiles) ShellServices.deletePLayerFiles(0);
-    if (ShellServices.closeMachineDriver) ShellServices.closeMachineDriver();
+    ShellServices.freeFontCache();
+    ShellServices.freeMarkerList();
+    ShellServices.deletePLayerFiles(0);
+    ShellServices.closeMachineDriver();
     CloseMenuFile();
     if (MessageFile.IsOpen()) Close(MessageFile);
     FreeMenuTables();
-    if (ShellServices.freeUndoStores) ShellServices.freeUndoStores();
+    ShellServices.freeUndoStores();
     ReleaseMouse();
     if (MainWnd) ReleaseWindow();
     if (previous) previous();
@@ -297,8 +297,8 @@ void EnsureProjectFolder() {
 }
 
 void ReportDataErrors() {
-    i32 layerErrors = ShellServices.countLayerDataErrors ? ShellServices.countLayerDataErrors() : 0;
-    i32 textErrors = ShellServices.countTextDataErrors ? ShellServices.countTextDataErrors() : 0;
+    i32 layerErrors = ShellServices.countLayerDataErrors();
+    i32 textErrors = ShellServices.countTextDataErrors();
     if (layerErrors + textErrors == 0) return;
     LogCommand(0, "Layerdatenfehler= " + std::to_string(layerErrors) + " " + "Textdatenfehler= " +
                       std::to_string(textErrors));
@@ -391,7 +391,7 @@ void CheckDataFiles() {
         for (const std::string& l : lines) sys::WriteLn(f, l);
         Close(f);
     }
-    if (ShellServices.showListFile) ShellServices.showListFile(kDataCheckList);
+    ShellServices.showListFile(kDataCheckList);
 }
 
 // ---- Start menus ---------------------------------------------------------------------
@@ -427,7 +427,7 @@ void ProgramInit(u8 flags, i16 show) {
     DisplayMode = StartupSettings.DisplayMode;
     if (DisplayMode < 1 || DisplayMode > 3) DisplayMode = 2;
     ApplyViewSettings();
-    if (ShellServices.applyColourScheme) ShellServices.applyColourScheme(ParamI16(3, 124));
+    ShellServices.applyColourScheme(ParamI16(3, 124));
     PaletteEntryCount = 245;
 
     PaintRedrawHook = RedrawCurrentView;
@@ -458,17 +458,17 @@ void ProgramInit(u8 flags, i16 show) {
     ZoomToBox(LayoutLimits);
     UpdateWindowTitle(kProgramVersion);
     PlaySoundCue(10);
-    if (ShellServices.resetFontEditorState) ShellServices.resetFontEditorState();
-    if (!FileExistsStr("QUORQZE.PAR") && ShellServices.buildFontCatalogue) ShellServices.buildFontCatalogue();
+    ShellServices.resetFontEditorState();
+    if (!FileExistsStr("QUORQZE.PAR")) ShellServices.buildFontCatalogue();
     ResetChannels();
     DrawingWorkspaceActive = 1;
     LoadStartMenus(flags);
     CursorMode = 4;
     ClearKeyBuffer();
-    if (ShellServices.clearSelection) ShellServices.clearSelection();
+    ShellServices.clearSelection();
     if (!(flags & kInitNoDrawingData)) {
         for (int n = 0; n <= LayerCount; ++n) CreateFileIfMissing(LayerTmpName(n));
-        if (ShellServices.resetFontState) ShellServices.resetFontState();
+        ShellServices.resetFontState();
         CreateSessionWorkFiles();
         if (!AnyFontFile()) ShowErrorNumber(289);
     }
@@ -477,8 +477,8 @@ void ProgramInit(u8 flags, i16 show) {
     ReleaseMouse();
     StartSessionLog();
     if (!(flags & kInitNoDrawingData)) {
-        if (ShellServices.loadTextBlockHeader) ShellServices.loadTextBlockHeader();
-        if (ShellServices.loadScanSettings) ShellServices.loadScanSettings();
+        ShellServices.loadTextBlockHeader();
+        ShellServices.loadScanSettings();
         WLayerDataPresent = AnyLayerFileUsed(1) ? 1 : 0;
         PLayerDataPresent = AnyLayerFileUsed(2) ? 1 : 0;
         EnsureProjectFolder();
@@ -520,7 +520,7 @@ void ConfirmQuit() {
 }
 
 void RecoveryMenu() {
-    if (ShellServices.showHelpNumber) ShellServices.showHelpNumber(7902);
+    ShellServices.showHelpNumber(7902);
     TMenuList list;
     InitMenuList(list);
     list.X = i16(ScreenWidth / 2 - 100);
@@ -556,7 +556,7 @@ void ClearWorkFiles() {
         Rewrite(f, 1);
         if (f.IsOpen()) Close(f);
     }
-    if (ShellServices.resetTextStore) ShellServices.resetTextStore();
+    ShellServices.resetTextStore();
 }
 
 void ResetParamFile() {

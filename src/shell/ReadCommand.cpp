@@ -35,7 +35,7 @@ bool gTipShown = false;
 // Where the left button went down in this round.
 bool gLeftStartedInView = false;
 
-bool Selected() { return ShellServices.selectionPresent && ShellServices.selectionPresent(); }
+bool Selected() { return ShellServices.selectionPresent(); }
 
 // The real mouse position inside a rectangle.
 bool MouseInRectNow(const TButtonRec& r) { return MouseX >= r.left && MouseX <= r.right && MouseY >= r.top && MouseY <= r.bottom; }
@@ -59,29 +59,29 @@ void HandleKey() {
     const bool ext = ExtendedKeyFlag != 0;
     switch (k) {
     case 1:
-        if (ViewContext == 0 && ShellServices.selectAll) ShellServices.selectAll();
+        if (ViewContext == 0) ShellServices.selectAll();
         return;
     case 3:
-        if (ShellServices.copySelection) ShellServices.copySelection();
+        ShellServices.copySelection();
         return;
     case 22:
-        if (ShellServices.pasteSelection) ShellServices.pasteSelection();
+        ShellServices.pasteSelection();
         return;
     case 24:
-        if (ShellServices.cutSelection) ShellServices.cutSelection();
+        ShellServices.cutSelection();
         return;
     case 27:
-        if (ViewContext == 0 && ShellServices.mergeSelection) ShellServices.mergeSelection();
+        if (ViewContext == 0) ShellServices.mergeSelection();
         return;
     case 19:
-        if (MenuGroups != 0 && ShellServices.saveDrawing) ShellServices.saveDrawing();
+        if (MenuGroups != 0) ShellServices.saveDrawing();
         return;
     case 9: case 32:
         if (MenuGroups & 3) {
             ShowBusyLamp(true);
             CurrentCommand = 643;
             CommandChosen = 1;
-            if (ShellServices.transformAtGrips) ShellServices.transformAtGrips();
+            ShellServices.transformAtGrips();
             CurrentCommand = 0;
             CommandChosen = 0;
             RequestSelectCommand();
@@ -100,7 +100,7 @@ void HandleKey() {
         return;
     case 61: case 62:
         // The relief workspace's automatic marking: its module reads it.
-        if (ViewContext == 1 && ShellServices.setAutomark) ShellServices.setAutomark(k == 62 ? 1 : 0);
+        if (ViewContext == 1) ShellServices.setAutomark(k == 62 ? 1 : 0);
         return;
     case 86:
         if (ViewContext == 0) Choose(9948);
@@ -115,7 +115,7 @@ void HandleKey() {
     }
     if (ext && (k == 83 || k == 8)) {
         if (ViewContext == 261) Choose(1356);
-        else if ((MenuGroups & 3) && (Selected() || !(MenuGroups & 1)) && ShellServices.deleteSelection)
+        else if ((MenuGroups & 3) && (Selected() || !(MenuGroups & 1)))
             ShellServices.deleteSelection();
         return;
     }
@@ -131,7 +131,7 @@ void ViewArea() {
     ClearPanelHover();
     gLeftStartedInView = ButtonCode == 2;
     if (!HelpModeOn) RestoreCursorMode();
-    const bool takenByGrips = ShellServices.dragSelectionGrip && ShellServices.dragSelectionGrip();
+    const bool takenByGrips = ShellServices.dragSelectionGrip();
     if (!takenByGrips && ButtonCode == 2) CommandChosen = 1;
     if (CurrentCommand == 0 || CurrentCommand >= 9900) {
         WaitReleaseTracking();
@@ -147,7 +147,7 @@ void ViewArea() {
         }
     }
     if ((ViewContext == 0 || ViewContext == 5) && ButtonCode == 1) {
-        bool near = ShellServices.cursorNearHelpLine && ShellServices.cursorNearHelpLine();
+        bool near = ShellServices.cursorNearHelpLine();
         Choose(near ? 1695 : 1698);
     }
 }
@@ -187,7 +187,7 @@ bool ToolBarClick() {
         PressStatus(6, false);
         WaitReleaseTracking();
         ViewOptions |= 0x10;
-        if (ShellServices.handleHelpRequest && HelpModeOn) ShellServices.handleHelpRequest(41);
+        if (HelpModeOn) ShellServices.handleHelpRequest(41);
         HelpModeOn = 0;
         return true;
     }
@@ -350,13 +350,13 @@ void HelpTipTimer(i16 area, i16 number) {
     }
     const i16 delay = HelpTipDelay();
     if (!gTipShown && delay > 0 && number > 0 && TickCount() - gTipStart > u32(delay) * 100u) {
-        if (ShellServices.showHelpTip) ShellServices.showHelpTip(number);
+        ShellServices.showHelpTip(number);
         gTipShown = true;
     }
 }
 
 void CloseHelpTipNow() {
-    if (gTipShown && ShellServices.closeHelpTip) ShellServices.closeHelpTip();
+    if (gTipShown) ShellServices.closeHelpTip();
     gTipShown = false;
     gTipArea = 0;
     gTipNumber = 0;
@@ -414,7 +414,7 @@ void ReadCommand() {
     // polls the input, so the user (or the script's end) ends it.
     for (;;) {
         if (GripsPending) {
-            if (ShellServices.showSelectionGrips) ShellServices.showSelectionGrips();
+            ShellServices.showSelectionGrips();
             GripsPending = 0;
         }
         CommandChosen = 0;
@@ -422,7 +422,7 @@ void ReadCommand() {
         ApplyPendingResize();
         const i16 oldX = CursorPosX, oldY = CursorPosY;
         TrackViewCursor();
-        if (RedrawRequest == 2 && !(ShellServices.scaleEditorActive && ShellServices.scaleEditorActive()))
+        if (RedrawRequest == 2 && !(ShellServices.scaleEditorActive()))
             RedrawRequest = 0;
         HandleKey();
         if (!CommandChosen && ViewContext == 0) {
@@ -456,7 +456,7 @@ void ReadCommand() {
                 PressStatus(7, false);
             }
             if (HelpModeOn) {
-                if (ShellServices.handleHelpRequest) ShellServices.handleHelpRequest(CurrentCommand);
+                ShellServices.handleHelpRequest(CurrentCommand);
                 CloseHelpTipNow();
                 WaitMouseRelease();
                 CommandChosen = 0;
@@ -475,7 +475,7 @@ void ReadCommand() {
     if (RedrawRequest == 1) {
         CurrentCommand = 0;
     } else {
-        if (ShellServices.hideSelectionGrips) ShellServices.hideSelectionGrips();
+        ShellServices.hideSelectionGrips();
         LogChosenCommand();
     }
     ShowBusyLamp(true);

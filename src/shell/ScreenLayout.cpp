@@ -164,11 +164,9 @@ void ScreenLayout() {
     LayoutDone = 1;
 }
 
-void RedrawScreenMode(i16 mode) {
-    if (ShellServices.redrawScreen) {
-        ShellServices.redrawScreen(mode);
-        return;
-    }
+void RedrawScreenMode(i16 mode) { ShellServices.redrawScreen(mode); }
+
+void RedrawLayersOnly(i16 mode) {
     HideMouseCursor();
     ViewKind = u8(mode);
     DrawViewBackground();
@@ -179,6 +177,11 @@ void RedrawScreenMode(i16 mode) {
         if (LayerRecordCounts[n] > 0) DrawVectorFile(LayerTmpName(n), kRopCopy, LayerColor(i16(n)), 0);
     ResetViewPort();
     CopyPenMode();
+}
+
+void ZoomAndRedrawLayersOnly(const TExtent2D& box, i16 mode) {
+    ZoomToBox(box);
+    RedrawLayersOnly(mode);
 }
 
 void RebuildScreen() {
@@ -232,12 +235,12 @@ void RedrawCurrentView() {
     CursorMode = 4;
     DrawMouseCursor(MouseX, MouseY);
     SetDrawMode(kRopCopy, colour);
-    if (ShellServices.showSelectionGrips) ShellServices.showSelectionGrips();
+    ShellServices.showSelectionGrips();
 }
 
 void ClosePopupsHook() {
     HideMouseCursor();
-    if (ShellServices.freeMarkerList) ShellServices.freeMarkerList();
+    ShellServices.freeMarkerList();
 }
 
 }  // namespace quor

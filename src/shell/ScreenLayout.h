@@ -3,6 +3,7 @@
 // strip and rulers, and the graphic view that takes the rest.
 #pragma once
 
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "ui/OwnButtons.h"
 
@@ -66,9 +67,12 @@ void RedrawCurrentView();
 void RebuildScreen();
 void RestoreDrawingScreen();
 void ClosePopupsHook();
-// Redraws the screen in a mode: the drawing core's redraw when it is built
-// in, else the view's background, work area, grid and layer files.
+// Redraws the screen in a mode through the drawing core's redraw service.
 void RedrawScreenMode(i16 mode);
+// The shell's own redraw while the drawing core's is not in the program:
+// background, work area, grid, layer column and the layer files.
+void RedrawLayersOnly(i16 mode);
+void ZoomAndRedrawLayersOnly(const TExtent2D& box, i16 mode);
 
 void InitScreenLayout();
 

@@ -123,8 +123,8 @@ void StartSessionLog() {
     LogCommand(0, "AktVerz=" + WorkDir);
     LogEngravingParams();
     LogMillingParams();
-    if (ShellServices.logCorrectionParams) ShellServices.logCorrectionParams();
-    if (ShellServices.logTextParams) ShellServices.logTextParams();
+    ShellServices.logCorrectionParams();
+    ShellServices.logTextParams();
     LogSystemInfo();
     std::string computer = ComputerName();
     if (computer.size() > 15) computer.resize(15);  // a buffer of 16 characters

@@ -1,74 +1,74 @@
 // Services of other subsystems that start-up, the command loops and the
-// exit procedure call. Each subsystem fills its entries when it is linked in
-// (they are wiring, not state: the module inits do not clear them); an entry
-// left empty is skipped, so the shell runs with the subsystems built so far.
+// exit procedure call. Every entry starts as its named stand-in; the
+// program's wiring fills the entries of the subsystems it holds (they are
+// wiring, not state: the module inits do not clear them).
 #pragma once
 
 #include <string>
 
+#include "foundation/base/StandIns.h"
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 
 namespace quor {
 
-
 struct TShellServices {
     // Drawing documents and editing core.
-    void (*clearSelection)() = nullptr;             // empty VekAR1.TMP, SelectionPresent false
-    void (*mergeSelectionInto)(const std::string& layerFile) = nullptr;
-    void (*restoreParkedSelection)() = nullptr;
-    bool (*selectionPresent)() = nullptr;
-    i32 (*countLayerDataErrors)() = nullptr;        // repairs what it counts
-    void (*buildFontCatalogue)() = nullptr;         // when QUORQZE.PAR is missing
-    void (*freeUndoStores)() = nullptr;
-    void (*redrawWithView)(const TExtent2D& box, i16 mode) = nullptr;
-    void (*redrawScreen)(i16 mode) = nullptr;
-    void (*openCommandLineDocument)(const std::string& name) = nullptr;
-    void (*showLayerStatus)() = nullptr;
-    void (*selectAll)() = nullptr;                  // Ctrl+A
-    void (*copySelection)() = nullptr;              // Ctrl+C
-    void (*pasteSelection)() = nullptr;             // Ctrl+V
-    void (*cutSelection)() = nullptr;               // Ctrl+X
-    void (*mergeSelection)() = nullptr;             // Esc: deselects
-    void (*deleteSelection)() = nullptr;            // Del
-    void (*saveDrawing)() = nullptr;                // Ctrl+S
-    void (*transformAtGrips)() = nullptr;           // Tab, Space
-    bool (*dragSelectionGrip)() = nullptr;          // true when a grip took the click
-    void (*showSelectionGrips)() = nullptr;
-    void (*hideSelectionGrips)() = nullptr;
+    QUOR_SEAM(ShellServices, clearSelection, void (*)());             // empty VekAR1.TMP, SelectionPresent false
+    QUOR_SEAM(ShellServices, mergeSelectionInto, void (*)(const std::string& layerFile));
+    QUOR_SEAM(ShellServices, restoreParkedSelection, void (*)());
+    QUOR_SEAM(ShellServices, selectionPresent, bool (*)());
+    QUOR_SEAM(ShellServices, countLayerDataErrors, i32 (*)());        // repairs what it counts
+    QUOR_SEAM(ShellServices, buildFontCatalogue, void (*)());         // when QUORQZE.PAR is missing
+    QUOR_SEAM(ShellServices, freeUndoStores, void (*)());
+    QUOR_SEAM(ShellServices, redrawWithView, void (*)(const TExtent2D& box, i16 mode));
+    QUOR_SEAM(ShellServices, redrawScreen, void (*)(i16 mode));
+    QUOR_SEAM(ShellServices, openCommandLineDocument, void (*)(const std::string& name));
+    QUOR_SEAM(ShellServices, showLayerStatus, void (*)());
+    QUOR_SEAM(ShellServices, selectAll, void (*)());                  // Ctrl+A
+    QUOR_SEAM(ShellServices, copySelection, void (*)());              // Ctrl+C
+    QUOR_SEAM(ShellServices, pasteSelection, void (*)());             // Ctrl+V
+    QUOR_SEAM(ShellServices, cutSelection, void (*)());               // Ctrl+X
+    QUOR_SEAM(ShellServices, mergeSelection, void (*)());             // Esc: deselects
+    QUOR_SEAM(ShellServices, deleteSelection, void (*)());            // Del
+    QUOR_SEAM(ShellServices, saveDrawing, void (*)());                // Ctrl+S
+    QUOR_SEAM(ShellServices, transformAtGrips, void (*)());           // Tab, Space
+    QUOR_SEAM(ShellServices, dragSelectionGrip, bool (*)());          // true when a grip took the click
+    QUOR_SEAM(ShellServices, showSelectionGrips, void (*)());
+    QUOR_SEAM(ShellServices, hideSelectionGrips, void (*)());
     // Fonts and text.
-    void (*resetFontEditorState)() = nullptr;
-    void (*resetFontState)() = nullptr;             // loaded font name and buffers
-    void (*loadTextBlockHeader)() = nullptr;        // from HS01.TMP
-    i32 (*countTextDataErrors)() = nullptr;         // repairs what it counts
-    void (*logTextParams)() = nullptr;              // log lines 9805, 9806
-    void (*loadCurrentTextLine)(i16& line) = nullptr;
-    void (*loadDefaultTextLine)() = nullptr;
-    void (*resetTextStore)() = nullptr;
-    void (*freeFontCache)() = nullptr;
-    void (*dropSignBuffers)() = nullptr;
+    QUOR_SEAM(ShellServices, resetFontEditorState, void (*)());
+    QUOR_SEAM(ShellServices, resetFontState, void (*)());             // loaded font name and buffers
+    QUOR_SEAM(ShellServices, loadTextBlockHeader, void (*)());        // from HS01.TMP
+    QUOR_SEAM(ShellServices, countTextDataErrors, i32 (*)());         // repairs what it counts
+    QUOR_SEAM(ShellServices, logTextParams, void (*)());              // log lines 9805, 9806
+    QUOR_SEAM(ShellServices, loadCurrentTextLine, void (*)(i16& line));
+    QUOR_SEAM(ShellServices, loadDefaultTextLine, void (*)());
+    QUOR_SEAM(ShellServices, resetTextStore, void (*)());
+    QUOR_SEAM(ShellServices, freeFontCache, void (*)());
+    QUOR_SEAM(ShellServices, dropSignBuffers, void (*)());
     // Tool paths.
-    void (*reportCamError)() = nullptr;             // shows the pending CamError
-    void (*logCorrectionParams)() = nullptr;        // log lines 9803, 9804
+    QUOR_SEAM(ShellServices, reportCamError, void (*)());             // shows the pending CamError
+    QUOR_SEAM(ShellServices, logCorrectionParams, void (*)());        // log lines 9803, 9804
     // Relief, pictures, machine.
-    void (*freeMarkerList)() = nullptr;
-    void (*loadScanSettings)() = nullptr;
-    void (*closeComPort)() = nullptr;
-    void (*closeMachineDriver)() = nullptr;
-    void (*deletePLayerFiles)(i16 mode) = nullptr;
-    bool (*scaleEditorActive)() = nullptr;
-    bool (*cursorNearHelpLine)() = nullptr;
-    void (*setAutomark)(u8 on) = nullptr;           // F3 / F4 in the relief workspace
-    // Shell Parts of their own.
-    void (*showHelpTip)(i16 number) = nullptr;
-    void (*closeHelpTip)() = nullptr;
-    void (*handleHelpRequest)(i16 code) = nullptr;
-    void (*applyColourScheme)(i16 scheme) = nullptr;
-    void (*selectPalettePreset)(i16 preset) = nullptr;
-    void (*saveQuestion)(i16 what, i16 mode) = nullptr;
-    void (*startWindow)() = nullptr;
-    void (*showListFile)(const std::string& name) = nullptr;
-    void (*showHelpNumber)(i16 n) = nullptr;
+    QUOR_SEAM(ShellServices, freeMarkerList, void (*)());
+    QUOR_SEAM(ShellServices, loadScanSettings, void (*)());
+    QUOR_SEAM(ShellServices, closeComPort, void (*)());
+    QUOR_SEAM(ShellServices, closeMachineDriver, void (*)());
+    QUOR_SEAM(ShellServices, deletePLayerFiles, void (*)(i16 mode));
+    QUOR_SEAM(ShellServices, scaleEditorActive, bool (*)());
+    QUOR_SEAM(ShellServices, cursorNearHelpLine, bool (*)());
+    QUOR_SEAM(ShellServices, setAutomark, void (*)(u8 on));           // F3 / F4 in the relief workspace
+    // The shell's own help, colour, start and list services.
+    QUOR_SEAM(ShellServices, showHelpTip, void (*)(i16 number));
+    QUOR_SEAM(ShellServices, closeHelpTip, void (*)());
+    QUOR_SEAM(ShellServices, handleHelpRequest, void (*)(i16 code));
+    QUOR_SEAM(ShellServices, applyColourScheme, void (*)(i16 scheme));
+    QUOR_SEAM(ShellServices, selectPalettePreset, void (*)(i16 preset));
+    QUOR_SEAM(ShellServices, saveQuestion, void (*)(i16 what, i16 mode));
+    QUOR_SEAM(ShellServices, startWindow, void (*)());
+    QUOR_SEAM(ShellServices, showListFile, void (*)(const std::string& name));
+    QUOR_SEAM(ShellServices, showHelpNumber, void (*)(i16 n));
 };
 
 extern TShellServices ShellServices;

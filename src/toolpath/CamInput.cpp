@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/ColorConversion.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerColors.h"
@@ -15,39 +16,10 @@
 #include "toolpath/CamFiles.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
-#include "foundation/view/View.h"
-#include "foundation/view/ViewFurniture.h"
-#include "ui/ButtonBox.h"
-#include "ui/ParamDialog.h"
-#include "ui/PromptStrip.h"
 
 namespace quor {
 
 TCamInputServices CamInputServices;
-
-// The services whose modules are in the program are filled in; the others
-// stay empty until their owners install them.
-void InitCamInput() {
-    CamInputServices = TCamInputServices{};
-    CamInputServices.showInfoLine = [](int line, const std::string& text, i16 colour, i16 background) {
-        ShowInfoLine(line, text, background, colour);
-    };
-    CamInputServices.viewMoveTo = ViewMoveTo;
-    CamInputServices.viewLineTo = ViewLineTo;
-    CamInputServices.pickLayer = [](int start, int& layer) {
-        i16 chosen = ClampI16(std::max(start, 0));
-        if (!PickLayerHook || !PickLayerHook(chosen)) return false;
-        layer = chosen;
-        return true;
-    };
-    CamInputServices.buttonMessageBox = [](const std::string& caption, const std::string& text,
-                                           const std::string icons[3], const std::string captions[3]) {
-        i16 result = 0;
-        ButtonMessageBox(caption, text, captions[0], icons[0], captions[1], icons[1], captions[2], icons[2], 0, 0,
-                         result);
-        return int(result);
-    };
-}
 
 namespace {
 
@@ -83,14 +55,14 @@ struct PenTracker {
     }
     void Line(f32 x, f32 y) {
         const TCamInputServices& s = CamInputServices;
-        if (movePending && s.viewMoveTo) s.viewMoveTo(mx, my);
+        if (movePending) s.viewMoveTo(mx, my);
         movePending = false;
-        if (s.viewLineTo) s.viewLineTo(x, y);
+        s.viewLineTo(x, y);
     }
 };
 
 void SetViewColour(i16 colour) {
-    if (CamInputServices.viewSetColour) CamInputServices.viewSetColour(colour);
+    CamInputServices.viewSetColour(colour);
 }
 
 // The non-empty text lines of a layer in store order, and the header.
@@ -239,27 +211,24 @@ void LayerWithTextsToFile(const std::string& fileName, i16 layer) {
         }
     }
 
-    if (CamInputServices.textLineToVectors) {
-        for (const std::vector<u8>& line : texts.lines) {
-            if (CamError >= 1) break;
-            CamInputServices.textLineToVectors(texts.header.data(), line.data(), out, colour);
-        }
+    for (const std::vector<u8>& line : texts.lines) {
+        if (CamError >= 1) break;
+        CamInputServices.textLineToVectors(texts.header.data(), line.data(), out, colour);
     }
     CloseChannel(out);
 }
 
 i32 PrepareCamInput() {
     TCamInputServices& s = CamInputServices;
-    const bool selection = s.selectionPresent && s.selectionPresent();
+    const bool selection = s.selectionPresent();
     if (selection && FileExistsWild(kCamInputFile)) {
         const i32 n = FileRecordCount(kCamInputFile);
         if (n >= 2) {
-            if (s.showInfoLine)
-                s.showInfoLine(0, MessageText(i16(kMsgCamInputSelection), -39), kInfoLineColour, kInfoLineBackground);
+            s.showInfoLine(0, MessageText(i16(kMsgCamInputSelection), -39), kInfoLineColour, kInfoLineBackground);
             return n;
         }
     }
-    if (s.setSelectionPresent) s.setSelectionPresent(false);
+    s.setSelectionPresent(false);
     LayerWithTextsToFile(kCamInputFile, i16(CurrentLayer));
     const i32 n = FileExistsWild(kCamInputFile) ? FileRecordCount(kCamInputFile) : 0;
     if (n < 2) {
@@ -273,7 +242,7 @@ void WriteLayersToFile(const std::string& fileName, u16 flags) {
     const int family = flags & kLayersFamilyMask;
     const i32 out = OpenLayerOutput(fileName, (flags & kLayersAppend) != 0);
     if (out == 0) return;
-    if (!(flags & kLayersKeepView) && CamInputServices.drawViewBackground) CamInputServices.drawViewBackground();
+    if (!(flags & kLayersKeepView)) CamInputServices.drawViewBackground();
 
     const bool textLast = (flags & kLayersTextLayerLast) != 0;
     for (int i = 0; i < kWorkLayerCount; ++i) {
@@ -293,12 +262,11 @@ void TakeOverWorkLayers(int family) {
     }
     const int current = CurrentLayer;
     int layer = current;
-    if (!s.pickLayer || !s.pickLayer(current, layer)) return;
+    if (!s.pickLayer(current, layer)) return;
 
     const std::string target = LayerTmpName(layer);
     bool append = true;
     if (FileHasRecords(target)) {
-        if (!s.buttonMessageBox) return;
         const std::string icons[3] = {"OK", "LOESCHEN", "Abbruch"};
         const std::string captions[3] = {MessageText(i16(kMsgTakeOverAppend), -39),
                                          MessageText(i16(kMsgTakeOverReplace), -39),
@@ -311,7 +279,7 @@ void TakeOverWorkLayers(int family) {
         else if (answer == 2) append = false;
         else return;
     }
-    if (s.saveUndoLayer) s.saveUndoLayer(layer);
+    s.saveUndoLayer(layer);
     u16 flags = family == 1 ? u16(TextLayerLastFlag() + 1) : u16(2);
     if (append) flags |= kLayersAppend;
     WriteLayersToFile(target, flags);

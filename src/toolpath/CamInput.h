@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "foundation/base/StandIns.h"
 #include "platform/Pascal.h"
 
 namespace quor {
@@ -33,36 +34,36 @@ constexpr u16 kMsgTakeOverReplace = 2084;
 constexpr u16 kMsgCancel = 609;
 
 // Services of the drawing, font, view and toolkit modules that this
-// plumbing calls. Init fills the top strip, the view pen, the three-button
-// box and the layer chooser (the toolkit's hook, empty until the chooser is
-// installed); the owning modules of the others install them at their
-// initialisation. An empty entry means the service is not there (nothing
-// drawn, no texts laid out, no selection, nothing picked).
+// plumbing calls. Each entry starts as its named stand-in (nothing drawn, no
+// texts laid out, no selection, nothing picked); the program's wiring fills
+// those whose modules are in the program.
 struct TCamInputServices {
     // Selection flag of the drawing document.
-    bool (*selectionPresent)() = nullptr;
-    void (*setSelectionPresent)(bool) = nullptr;
+    QUOR_SEAM(CamInputServices, selectionPresent, bool (*)());
+    QUOR_SEAM(CamInputServices, setSelectionPresent, void (*)(bool));
     // One line of the top strip.
-    void (*showInfoLine)(int line, const std::string& text, i16 colour, i16 background) = nullptr;
+    QUOR_SEAM(CamInputServices, showInfoLine,
+              void (*)(int line, const std::string& text, i16 colour, i16 background));
     // Lays a text line of the store (header 379 bytes, line 160 bytes) out
     // into vector records on an open channel, in a colour.
-    void (*textLineToVectors)(const u8* header, const u8* line, i32 channel, i16 colour) = nullptr;
+    QUOR_SEAM(CamInputServices, textLineToVectors,
+              void (*)(const u8* header, const u8* line, i32 channel, i16 colour));
     // The graphic view: background repaint, pen colour, move and line.
-    void (*drawViewBackground)() = nullptr;
-    void (*viewSetColour)(i16 colour) = nullptr;
-    void (*viewMoveTo)(f32 x, f32 y) = nullptr;
-    void (*viewLineTo)(f32 x, f32 y) = nullptr;
+    QUOR_SEAM(CamInputServices, drawViewBackground, void (*)());
+    QUOR_SEAM(CamInputServices, viewSetColour, void (*)(i16 colour));
+    QUOR_SEAM(CamInputServices, viewMoveTo, void (*)(f32 x, f32 y));
+    QUOR_SEAM(CamInputServices, viewLineTo, void (*)(f32 x, f32 y));
     // Layer chooser: true and the layer, false when cancelled.
-    bool (*pickLayer)(int start, int& layer) = nullptr;
+    QUOR_SEAM(CamInputServices, pickLayer, bool (*)(int start, int& layer));
     // Three-button box: caption, lines, icons and captions; the chosen button.
-    int (*buttonMessageBox)(const std::string& caption, const std::string& text, const std::string icons[3],
-                            const std::string captions[3]) = nullptr;
+    QUOR_SEAM(CamInputServices, buttonMessageBox,
+              int (*)(const std::string& caption, const std::string& text, const std::string icons[3],
+                      const std::string captions[3]));
     // Undo level for one layer before it changes.
-    void (*saveUndoLayer)(int layer) = nullptr;
+    QUOR_SEAM(CamInputServices, saveUndoLayer, void (*)(int layer));
 };
 
 extern TCamInputServices CamInputServices;
-void InitCamInput();
 
 // Fills VekAR1.TMP with the command's input and returns its record count;
 // fewer than 2 records: message 42 and CamError 1.
@@ -81,6 +82,7 @@ u16 TextLayerLastFlag();
 
 // The file of work layer n in family 1 ("WLayer") or 2 ("PLayer").
 std::string WorkLayerFileName(int family, int n);
+
 
 // Takes the work layers of a family over into a drawing layer the user picks.
 void TakeOverWorkLayers(int family);

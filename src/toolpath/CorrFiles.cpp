@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/KernelSignals.h"
 #include "foundation/files/GuardedFiles.h"
-#include "ui/NumberFields.h"
 
 namespace quor {
 
@@ -12,9 +12,6 @@ i16 CorrIoState = 0;
 
 namespace {
 
-CorrEscHook gEscHook = nullptr;
-CorrProgressHook gBeginPartHook = nullptr;
-CorrProgressHook gShowHook = nullptr;
 CorrDrawModeHook gDrawModeHook = nullptr;
 CorrPenHook gMoveToHook = nullptr;
 CorrPenHook gLineToHook = nullptr;
@@ -176,11 +173,6 @@ std::vector<TVectorRecord> LoadCorrectionInput(const std::string& name) {
     return recs;
 }
 
-void SetCorrectionEscHook(CorrEscHook hook) { gEscHook = hook; }
-void SetCorrectionProgressHooks(CorrProgressHook beginPart, CorrProgressHook show) {
-    gBeginPartHook = beginPart;
-    gShowHook = show;
-}
 void SetCorrectionDrawModeHook(CorrDrawModeHook hook) { gDrawModeHook = hook; }
 void SetCorrectionPenHooks(CorrPenHook moveTo, CorrPenHook lineTo) {
     gMoveToHook = moveTo;
@@ -188,24 +180,18 @@ void SetCorrectionPenHooks(CorrPenHook moveTo, CorrPenHook lineTo) {
 }
 
 bool CorrEscPressed() {
-    if (!gEscHook || !gEscHook()) return false;
+    if (!KernelEscPressed()) return false;
     CamError = 1;
     return true;
 }
-void CorrProgressBeginPart(i32 total) { if (gBeginPartHook) gBeginPartHook(total); }
-void CorrProgressShow(i32 position) { if (gShowHook) gShowHook(position); }
+void CorrProgressBeginPart(i32 total) { KernelProgressBeginPart(total); }
+void CorrProgressShow(i32 position) { KernelProgressShow(position); }
 void CorrSetDrawMode(i32 mode, i32 colour) { if (gDrawModeHook) gDrawModeHook(mode, colour); }
 void CorrMoveTo(f64 x, f64 y) { if (gMoveToHook) gMoveToHook(x, y); }
 void CorrLineTo(f64 x, f64 y) { if (gLineToHook) gLineToHook(x, y); }
 
 void InitCorrFiles() {
     CorrIoState = 0;
-    gEscHook = EscPressed;
-    gBeginPartHook = nullptr;
-    gShowHook = nullptr;
-    gDrawModeHook = nullptr;
-    gMoveToHook = nullptr;
-    gLineToHook = nullptr;
 }
 
 }  // namespace quor

@@ -131,15 +131,11 @@ private:
 // is empty.
 std::vector<TVectorRecord> LoadCorrectionInput(const std::string& name);
 
-// Hooks of the surrounding program. Without them progress shows nothing.
-// Esc is polled with the general Esc test (EscPressed) from init on; a test
-// may put its own in, and a null hook never reports Esc.
-using CorrEscHook = bool (*)();
-using CorrProgressHook = void (*)(i32 value);
+// Esc and progress go through the kernel signals. The drawing of results
+// goes through hooks of the surrounding program; without them (no window)
+// nothing is drawn.
 using CorrDrawModeHook = void (*)(i32 mode, i32 colour);
 using CorrPenHook = void (*)(f64 x, f64 y);
-void SetCorrectionEscHook(CorrEscHook hook);
-void SetCorrectionProgressHooks(CorrProgressHook beginPart, CorrProgressHook show);
 void SetCorrectionDrawModeHook(CorrDrawModeHook hook);
 // Pen moves of the view in world coordinates (move to, line to).
 void SetCorrectionPenHooks(CorrPenHook moveTo, CorrPenHook lineTo);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <span>
 #include <cstring>
 #include <vector>
 
+#include "foundation/base/ColorConversion.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
@@ -14,8 +14,6 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/files/VectorRecords.h"
 #include "toolpath/CamFiles.h"
-#include "foundation/view/ViewFurniture.h"
-#include "ui/ParamDialog.h"
 
 namespace quor {
 
@@ -35,93 +33,6 @@ std::string Flag(u8 b) { return b ? "1" : "0"; }
 std::string Cut(std::string s) {
     if (s.size() > kLogLineMax) s.resize(kLogLineMax);
     return s;
-}
-
-// Texts of the settings dialog.
-constexpr i16 kMsgTitle = 514, kMsgA2 = 515, kMsgA3 = 516, kMsgGL = 517, kMsgUZ = 518, kMsgUO = 519;
-constexpr i16 kMsgNone = 269, kMsgPN = 2839, kMsgDC = 1521, kMsgBL = 2225, kMsgBL2 = 2482, kMsgBL3 = 2483;
-constexpr i16 kMsgSI = 2484, kMsgSI1 = 2783, kMsgSI2 = 2784, kMsgSI3 = 2785, kMsgAZ = 1522, kMsgAV = 1929;
-constexpr i16 kMsgAN = 1866, kMsgFlag28 = 2449, kMsgFlag29 = 2618, kMsgNo = 101;
-constexpr i16 kMsgHeading = 1505, kMsgConflict1 = 2450, kMsgConflict2 = 2451, kMsgCheck = 2452,
-              kMsgSwitchOff = 2453, kMsg29Off1 = 3877, kMsg29Off2 = 3878;
-constexpr i32 kPathDialogFields = 14;
-
-std::string Msg(i16 n) { return MessageText(n, -kMessageTextLength); }
-
-std::string Lines(std::initializer_list<i16> numbers) {
-    std::string text;
-    for (i16 n : numbers) text += (text.empty() ? "" : "\r\n") + Msg(n);
-    return text;
-}
-
-// The dialog's fields in the order of the record's bytes 0, 4, 20, 8, 12,
-// 21 .. 29. Lists are built afresh: the dialog frees them.
-void BuildPathFields(const TPathParams& p, std::span<TParamField> f) {
-    int k = 0;
-    auto real = [&](i16 label, f32 value, u8 width, f32 lo, f32 hi) {
-        TParamField& x = f[std::size_t(k++)];
-        x = TParamField{};
-        x.Label = Msg(label);
-        x.Kind = 'S';
-        x.Width = width;
-        x.Value = value;
-        x.Min = lo;
-        x.Max = hi;
-    };
-    auto check = [&](i16 label, u8 value) {
-        TParamField& x = f[std::size_t(k++)];
-        x = TParamField{};
-        x.Label = Msg(label);
-        x.Kind = 'B';
-        x.Width = 5;
-        x.Value = value ? 1.0f : 0.0f;
-    };
-    auto list = [&](i16 label, u8 value, std::initializer_list<std::string> entries) {
-        TParamField& x = f[std::size_t(k++)];
-        x = TParamField{};
-        x.Label = Msg(label);
-        x.Kind = 'A';
-        x.Width = 8;
-        x.Value = value;
-        x.Min = 1;
-        x.Max = f32(entries.size());
-        NewPopupList(x.List);
-        int e = 0;
-        for (const std::string& s : entries) x.List->Entries[std::size_t(e++)] = s;
-    };
-    real(kMsgA2, p.A2, 3, 5, 180);
-    real(kMsgA3, p.A3, 3, 5, 180);
-    check(kMsgGL, p.GL);
-    real(kMsgUZ, p.ÜZ, 2, 0, 90);
-    real(kMsgUO, p.ÜO, 2, 0, 90);
-    list(kMsgPN, p.PN, {"50", "100", "200", "500", Msg(kMsgNone), "999999"});
-    check(kMsgDC, p.DC);
-    list(kMsgBL, p.BL, {"   " + Msg(kMsgNo), Msg(kMsgBL2), Msg(kMsgBL3)});
-    list(kMsgSI, p.SI, {Msg(kMsgSI1), Msg(kMsgSI2), Msg(kMsgSI3)});
-    check(kMsgAZ, p.AZ);
-    check(kMsgAV, p.AV);
-    check(kMsgAN, p.AN);
-    check(kMsgFlag28, p.flag28);
-    check(kMsgFlag29, p.flag29);
-}
-
-void ReadPathFields(std::span<const TParamField> f, TPathParams& p) {
-    auto ticked = [&](int k) { return u8(f[std::size_t(k)].Value == 1.0f ? 1 : 0); };
-    auto choice = [&](int k) { return u8(std::clamp(Round(f[std::size_t(k)].Value), 0, 255)); };
-    p.A2 = f[0].Value;
-    p.A3 = f[1].Value;
-    p.GL = ticked(2);
-    p.ÜZ = f[3].Value;
-    p.ÜO = f[4].Value;
-    p.PN = choice(5);
-    p.DC = ticked(6);
-    p.BL = choice(7);
-    p.SI = choice(8);
-    p.AZ = ticked(9);
-    p.AV = ticked(10);
-    p.AN = ticked(11);
-    p.flag28 = ticked(12);
-    p.flag29 = ticked(13);
 }
 
 }  // namespace
@@ -169,30 +80,6 @@ TWorkLayerButton WorkLayerButton(int n) {
     if (n == 10) b.caption = MessageText(i16(kMsgWorkLayer10), -39);
     if (n == 11) b.caption = MessageText(i16(kMsgWorkLayer11), -39);
     return b;
-}
-
-void EditPathParameters(u8 option, i16 placement) {
-    TPathParams p = ReadPathParams();
-    u8 result = 3;
-    for (;;) {
-        std::array<TParamField, kParamOutputRecord> fields{};
-        BuildPathFields(p, fields);
-        result = ParamDialogNoDim(Msg(kMsgTitle), fields, kPathDialogFields + option, "", 0, 0, placement);
-        // A cancel leaves the record as it is: no questions about it.
-        if (result == 3) return;
-        ReadPathFields(fields, p);
-        if (!(p.AN && p.flag28)) break;
-        if (AskQuestion(Lines({kMsgHeading, kMsgConflict1, kMsgConflict2, kMsgCheck, kMsgSwitchOff}))) {
-            p.AN = 0;
-            break;
-        }
-    }
-    if (p.flag28 && p.flag29) {
-        ShowInfo(Lines({kMsg29Off1, kMsg29Off2, kMsgCheck}));
-        p.flag29 = 0;
-    }
-    WriteParamRecord(kPathParamsRecord, &p, i32(sizeof p));
-    LogPathParameters();
 }
 
 void LogPathParameters() {

@@ -88,11 +88,6 @@ std::string PathParamsFlagsLine(const TPathParams& p);
 // Reads record 7 and appends both lines to the session log.
 void LogPathParameters();
 
-// The path and correction settings dialog over record 7. option is added to
-// the dialog's field count (128: a click outside ends it); placement is the
-// dialog's. Record 7 is written and logged unless the dialog was cancelled.
-void EditPathParameters(u8 option, i16 placement);
-
 // The button of work layer n (0..11) in the stamp workspace's work-layer
 // choice: its caption and colour code, from the layer's file.
 struct TWorkLayerButton {

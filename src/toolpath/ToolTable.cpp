@@ -6,8 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "fonts/NeighbourServices.h"
-#include "ui/PromptStrip.h"
+#include "foundation/base/ColorConversion.h"
+#include "foundation/base/KernelSignals.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerColors.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/settings/ToolDefaults.h"
 
 namespace quor {
 
@@ -314,7 +320,7 @@ void ScanHeaderRecord(const TVectorRecord& r, i32 index, TToolRecord* tools, i32
 }  // namespace
 
 void ReadPathFileTools(TToolRecord* tools, i32* positions, int& count, i32 channel) {
-    ShowInfoLine(1, MessageText(kMsgReadingTools, -39), 261, 12);
+    KernelInfoLine(1, MessageText(kMsgReadingTools, -39), 261, 12);
     i32 index = 0;
     // Each pass reads a block or ends: the scan stops at the channel's end.
     while (channel != 0 && VectorBuf13 != nullptr) {
@@ -325,7 +331,7 @@ void ReadPathFileTools(TToolRecord* tools, i32* positions, int& count, i32 chann
         index += n;
         if (n < kChannelBlock) break;
     }
-    ShowInfoLine(0, "", 261, 12);
+    KernelInfoLine(0, "", 261, 12);
 }
 
 void ReadArrayTools(const TVectorRecord* array, int recordCount, TToolRecord* tools, i32* positions, int& count) {

@@ -17,7 +17,7 @@
 
 namespace quor {
 
-MenuPictureDrawer MenuPictureHook = nullptr;
+QUOR_SEAM(Toolkit, MenuPictureHook, MenuPictureDrawer);
 
 void InitMenuList(TMenuList& list) { list = TMenuList(); }
 
@@ -147,10 +147,10 @@ void DrawPicture(const MenuRun& m, i32 x, i32 y) {
     if (up == ".JPG" || up == ".GIF" || up == ".BMP") {
         const u8 redraw = RedrawRequest;
         RedrawRequest = 0;
-        if (MenuPictureHook) MenuPictureHook(name, x, y, list.PictureWidth, list.PictureHeight);
+        MenuPictureHook(name, x, y, list.PictureWidth, list.PictureHeight);
         RedrawRequest = redraw;
     } else if (ext == ".hpx") {
-        if (FileExistsWild(name) && MenuPictureHook) MenuPictureHook(name, x, y, list.PictureWidth, list.PictureHeight);
+        if (FileExistsWild(name)) MenuPictureHook(name, x, y, list.PictureWidth, list.PictureHeight);
     } else {
         DrawNamedBitmap(x, y, list.PictureWidth, list.PictureHeight, name, kSrcCopy);
     }

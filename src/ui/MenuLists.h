@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "foundation/base/StandIns.h"
 #include "platform/Pascal.h"
 #include "ui/OwnButtons.h"
 

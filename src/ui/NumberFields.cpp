@@ -285,11 +285,7 @@ f32 IsYesLetter(char letter) { return IsYes(letter) ? 1.0f : 0.0f; }
 
 // ---- Esc test ------------------------------------------------------------------
 
-bool EscPressed() {
-    if (!KeyPressed()) return false;
-    if (ReadKey() != kKeyEsc) return false;
-    return ConfirmEscAbort();
-}
+bool EscPressed() { return TakeEscKey() && ConfirmEscAbort(); }
 
 bool ConfirmEscAbort() {
     bool yes = false;

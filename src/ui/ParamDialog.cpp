@@ -28,10 +28,14 @@
 
 namespace quor {
 
-PickLayerProc PickLayerHook = nullptr;
-ToolChoiceProc ToolChoiceHook = nullptr;
-ToolPreviewProc DrawToolPreviewHook = nullptr;
-PictureByNameProc DrawPictureByNameHook = nullptr;
+QUOR_SEAM(Toolkit, PickLayerHook, PickLayerProc);
+QUOR_SEAM(Toolkit, ToolChoiceHook, ToolChoiceProc);
+QUOR_SEAM(Toolkit, DrawToolPreviewHook, ToolPreviewProc);
+QUOR_SEAM(Toolkit, DrawPictureByNameHook, PictureByNameProc);
+
+void DrawBlankToolPreview(i16 left, i16 top, i16 right, i16 bottom, const TToolRecord&, u8) {
+    DrawSunkenBox(left, top, right, 0, bottom);
+}
 
 namespace {
 
@@ -208,18 +212,14 @@ void Dialog::DrawPictureArea() {
     GdiFillRect(x1, y1, x2, y2, ColorCodeToRgb(510));
     CodeLine(274, x1, y2, x2 + 1, y2);
     const TParamField& p = F(focus);
-    if (!p.PictureName.Empty() && p.PictureWidth > 1 && p.PictureHeight > 1 && DrawPictureByNameHook)
+    if (!p.PictureName.Empty() && p.PictureWidth > 1 && p.PictureHeight > 1)
         DrawPictureByNameHook(p.PictureName.Str(), x1, y2 - p.PictureHeight, p.PictureWidth, p.PictureHeight, -1);
     if (toolField) {
         const i16 l = ClampI16(win.right - 110), t = ClampI16(y2 - 143), r = ClampI16(win.right - 6),
                   b = ClampI16(y2 - 1);
-        if (DrawToolPreviewHook) {
-            TToolRecord tool{};
-            GetTool(tool, Round(F(toolField).Value));
-            DrawToolPreviewHook(l, t, r, b, tool, kToolPreviewLabels);
-        } else {
-            DrawSunkenBox(l, t, r, 0, b);
-        }
+        TToolRecord tool{};
+        GetTool(tool, Round(F(toolField).Value));
+        DrawToolPreviewHook(l, t, r, b, tool, kToolPreviewLabels);
     }
     CopyPenMode();
 }
@@ -254,7 +254,7 @@ u8 Dialog::EditNumber(int i) {
         if (r == 9 && p.Kind == 'L') {
             i16 layer = ClampI16(Round(p.Value));
             if (layer < 0) layer = 0;
-            if (PickLayerHook && PickLayerHook(layer)) p.Value = layer;
+            if (PickLayerHook(layer)) p.Value = layer;
             return 0;
         }
         if (r == 9 && p.Kind == 'W') return 11;
@@ -329,7 +329,7 @@ u8 Dialog::EditList(int i, bool closed) {
 }
 
 void Dialog::ChooseTool() {
-    if (!toolField || !ToolChoiceHook) return;
+    if (!toolField) return;
     TParamField& p = F(toolField);
     i16 tool = ClampI16(Round(p.Value));
     ToolChoiceHook(tool, u8(p.ToolFlags >> 4));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/settings/ToolRecord.h"
+#include "foundation/base/StandIns.h"
 #include "platform/Pascal.h"
 #include "ui/PopupLists.h"
 
@@ -81,8 +82,8 @@ void AskFourReals(const std::string& title, const std::string& label1, f32& valu
                   f32& value2, const std::string& label3, f32& value3, const std::string& label4, f32& value4,
                   i32 count, u8& result);
 
-// Services of higher modules, installed by their owners (wiring, not state:
-// no init routine clears them).
+// Services of higher modules. Each starts as its named stand-in and is
+// filled by the program's wiring (no init routine touches them).
 // The layer chooser: true and the chosen layer when the user chose one.
 using PickLayerProc = bool (*)(i16& layer);
 extern PickLayerProc PickLayerHook;
@@ -92,6 +93,8 @@ extern ToolChoiceProc ToolChoiceHook;
 // The side profile of a tool in a white sunken box of the rectangle.
 using ToolPreviewProc = void (*)(i16 left, i16 top, i16 right, i16 bottom, const TToolRecord& tool, u8 labelMode);
 extern ToolPreviewProc DrawToolPreviewHook;
+// The empty white sunken box, while no tool profile is drawn.
+void DrawBlankToolPreview(i16 left, i16 top, i16 right, i16 bottom, const TToolRecord& tool, u8 labelMode);
 // A picture by name (picture archives, bitmap files, named bitmaps).
 using PictureByNameProc = void (*)(const std::string& name, i32 x, i32 y, i32 width, i32 height, i32 transparent);
 extern PictureByNameProc DrawPictureByNameHook;

@@ -7,7 +7,12 @@
 #include <vector>
 
 #include "fonts/QzeFont.h"
-#include "fonts/NeighbourServices.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamDefaults.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
+#include "foundation/view/ViewDraw.h"
+#include "foundation/view/ViewFurniture.h"
 #include "foundation/files/FileChannels.h"
 #include "fonts/GlyphDecode.h"
 #include "support/Fixture.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/KernelSignals.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/files/MessageTexts.h"
 #include "nc/NcOutput.h"
@@ -148,24 +149,28 @@ TEST(NcLineWriter, AppendCountsBytesWithoutPrefixOrEnd) {
 TEST(NcLineWriter, AbortTestAsksOnlyForEsc) {
     struct Case {
         std::vector<u8> keys;
-        NcYesNoSource answer;
+        bool (*answer)();
         bool abort;
         int keysLeft;
     };
-    const NcYesNoSource yes = [] { return true; };
-    const NcYesNoSource no = [] { return false; };
+    bool (*const yes)() = [] { return true; };
+    bool (*const no)() = [] { return false; };
     const Case cases[] = {
         {{}, yes, false, 0},           // no key waiting
         {{'A', 27}, yes, false, 1},    // another key is dropped, Esc stays for the next test
         {{27}, yes, true, 0},
         {{27}, no, false, 0},
-        {{27}, nullptr, false, 0},     // nobody to answer: the export goes on
+        {{27}, nullptr, false, 0},     // nobody to answer (the stand-in): the export goes on
     };
     QuietMode = true;
+    const TKernelSignals keepSignals = KernelSignals;
+    const TNcWriterServices keepServices = NcWriterServices;
+    KernelSignals.escKeyTaken = TakeEscKey;
     for (const Case& c : cases) {
         ClearKeyBuffer();
         for (u8 k : c.keys) PushKey(k);
-        NcAskYesNoHook = c.answer;
+        NcWriterServices = TNcWriterServices{};
+        if (c.answer) NcWriterServices.askAbortYesNo = c.answer;
         CamError = 0;
         EXPECT_EQ(NcAbortRequested(), c.abort) << c.keys.size();
         EXPECT_EQ(CamError, 0) << "the writer's own test sets no error";
@@ -176,7 +181,8 @@ TEST(NcLineWriter, AbortTestAsksOnlyForEsc) {
         }
         EXPECT_EQ(left, c.keysLeft);
     }
-    InitNcOutput();
+    KernelSignals = keepSignals;
+    NcWriterServices = keepServices;
     QuietMode = false;
 }
 

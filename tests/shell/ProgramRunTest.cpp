@@ -12,7 +12,6 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
 #include "app/Modules.h"
-#include "app/Wiring.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
@@ -57,7 +56,6 @@ protected:
         EXPECT_TRUE(backend.AddScript(script + (endWithQuit ? "quit\n" : ""), &err)) << err;
         RunningBackend = &backend;
         InitModules();
-        WireProgram();
         if (beforeStart) beforeStart();
         SetActiveBackend(&backend);
         ProgramFolder = sys::GetCurrentDir() + "\\";
@@ -134,7 +132,12 @@ TEST_F(ProgramRun, FreshDirectoryStartsAndTheScriptEndSavesTheParameters) {
 
 TEST_F(ProgramRun, SecondStartKeepsTheWorkOfTheLastSession) {
     ASSERT_EQ(Run(std::string() + "wait 2500\n"), kExitQuitMessage);
-    const std::string hs01 = "text store of the last session";
+    // The text store of the last session, with a note of its own.
+    std::string hs01 = ReadAll(RunPath("HS01.TMP"));
+    ASSERT_GE(hs01.size(), 379u);
+    const std::string note = "last session";
+    hs01[175] = char(note.size());
+    hs01.replace(176, note.size(), note);
     WriteAll(RunPath("HS01.TMP"), hs01);
     WriteAll(RunPath("EIGENSCH.TMP"), std::string(13, 'x'));
     ASSERT_EQ(Run(std::string() + "wait 2500\n"), kExitQuitMessage);

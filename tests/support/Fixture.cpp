@@ -20,6 +20,10 @@ void ThrowingHalt(int code) { throw ProgramHalted(code); }
 
 }  // namespace
 
+// The program's wiring comes first, before the members of a derived
+// fixture are built, so that recorders they install sit on top of it.
+RunDirTest::RunDirTest() { WireProgram(); }
+
 void RunDirTest::SetUp() {
     char tmpl[] = "/tmp/quor-test-XXXXXX";
     char* made = mkdtemp(tmpl);
@@ -36,7 +40,6 @@ void RunDirTest::SetUp() {
     fs::current_path(runDir_);
     SetHaltHandler(ThrowingHalt);
     InitModules();
-    WireProgram();
 }
 
 void RunDirTest::TearDown() {

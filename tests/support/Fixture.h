@@ -11,6 +11,7 @@ namespace quor::test {
 
 class RunDirTest : public ::testing::Test {
 protected:
+    RunDirTest();
     void SetUp() override;
     void TearDown() override;
 

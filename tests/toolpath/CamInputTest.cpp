@@ -320,13 +320,10 @@ TEST_F(CamInput, TakeOverAppendsOrReplacesByAnswer) {
     EXPECT_EQ(gButtonAsked, 3);
 }
 
-// Init wires the take-over to the toolkit's layer chooser and three-button box.
+// The program's wiring gives the take-over the toolkit's layer chooser and
+// three-button box.
 class CamInputWired : public test::HeadlessTest {
 protected:
-    void TearDown() override {
-        PickLayerHook = nullptr;
-        HeadlessTest::TearDown();
-    }
     std::size_t FileRecords(const std::string& name) const { return ReadAll(RunPath(name)).size() / 13; }
 };
 
@@ -336,7 +333,7 @@ TEST_F(CamInputWired, TakeOverAsksThroughTheToolkit) {
     std::memcpy(bytes.data(), layer.data(), bytes.size());
     WriteAll(RunPath(fake::WLayerName(0)), bytes);
 
-    // Without a chooser nothing is picked and nothing written.
+    // With the chooser's stand-in nothing is picked and nothing written.
     TakeOverWorkLayers(1);
     EXPECT_EQ(FileRecords("Layer3.TMP"), 0u);
 

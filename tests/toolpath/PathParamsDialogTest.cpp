@@ -9,6 +9,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "support/Headless.h"
 #include "toolpath/PathParams.h"
+#include "toolpath/PathParamsDialog.h"
 #include "toolpath/ToolpathFixture.h"
 
 using namespace quor;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "foundation/base/KernelSignals.h"
 #include "CorrFixtures.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/files/MessageTexts.h"
@@ -98,22 +99,23 @@ TEST_F(RadiusCorrectionFilesTest, CrowdedCellsOverflow) {
 TEST_F(RadiusCorrectionFilesTest, EscStopsWithFilesClosed) {
     WriteInput(RingsToRecords({Rect(0, 0, 30, 20), Circle(10, 10, 4, 72, true)}));
     int before = OpenFiles();
+    const TKernelSignals keep = KernelSignals;
     for (int at : {1, 3, 40}) {
         SCOPED_TRACE(at);
         CamError = 0;
         gEscAt = at;
         gPolls = 0;
-        SetCorrectionEscHook([] { return ++gPolls == gEscAt; });
+        KernelSignals.escPressed = [] { return ++gPolls == gEscAt; };
         RunRadiusCorrection("IN.TMP", 0, 1.0f, kRound20, kPiF);
         EXPECT_EQ(CamError, 1);
         EXPECT_EQ(OpenFiles(), before);
         EXPECT_FALSE(Exists(RunPath("VekAR3.TMP")));
     }
-    SetCorrectionEscHook(nullptr);
+    KernelSignals = keep;
 }
 
-// Without a hook of its own the correction polls the program's Esc test: a
-// waiting Esc asks, and yes stops the run as the hook above does.
+// In the program the correction polls the general Esc test: a waiting Esc
+// asks, and yes stops the run as the signal above does.
 TEST_F(RadiusCorrectionFilesTest, EscKeyAsksAndYesStops) {
     WriteInput(RingsToRecords({Rect(0, 0, 30, 20), Circle(10, 10, 4, 72, true)}));
     for (i32 answer : {kIdNo, kIdYes}) {

@@ -1,7 +1,9 @@
 #include <cstring>
 
 #include "fonts/FontFixture.h"
-#include "fonts/NeighbourServices.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerColors.h"
+#include "foundation/settings/ToolDefaults.h"
 #include "toolpath/ToolTable.h"
 #include "ui/PromptStrip.h"
 

@@ -53,12 +53,9 @@ protected:
         log_.backend = &Backend();
         gLog = &log_;
     }
+    // The hooks a test installs go back to the program's wiring with the
+    // next test's fixture.
     void TearDown() override {
-        PickLayerHook = nullptr;
-        ToolChoiceHook = nullptr;
-        DrawToolPreviewHook = nullptr;
-        DrawPictureByNameHook = nullptr;
-        HelpHook = nullptr;
         RedrawRequest = 0;
         gLog = nullptr;
         UiTest::TearDown();
@@ -406,12 +403,15 @@ TEST_F(ParamDialogTest, LayerAndToolFieldsUseTheirChoosers) {
         {"tool clamped", 'W', 5, 20, 0, true, "key 3\nkey 0\nkey Enter\nkey Enter", 2, 20},
         {"layer refused", 'L', 5, 20, 0, true, "key 3\nkey 0\nkey Enter\nkey 9\nkey Enter", 2, 9},
     };
+    // Without choosers the hooks hold their stand-ins, which choose nothing.
+    const PickLayerProc noLayerChooser = PickLayerHook;
+    const ToolChoiceProc noToolChooser = ToolChoiceHook;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log_.layers.clear();
         log_.tools.clear();
-        PickLayerHook = c.hooks ? PickSeven : nullptr;
-        ToolChoiceHook = c.hooks ? ChooseSevenMore : nullptr;
+        PickLayerHook = c.hooks ? PickSeven : noLayerChooser;
+        ToolChoiceHook = c.hooks ? ChooseSevenMore : noToolChooser;
         Fields f{};
         f[0] = Field(c.kind, "Number:", c.start);
         f[0].Min = -99;

@@ -10,9 +10,7 @@
 
 namespace quor {
 
-CalcWindowSource CalcWindowHook = nullptr;
-
-void InitPocketCalculator() { CalcWindowHook = nullptr; }
+QUOR_SEAM(Toolkit, CalcWindowHook, CalcWindowSource);
 
 namespace {
 
@@ -408,7 +406,7 @@ void PocketCalculator(ShortStr& result, CalcWindow& window) {
 }
 
 void PocketCalculator(ShortStr& result) {
-    CalcWindow* w = CalcWindowHook ? CalcWindowHook() : nullptr;
+    CalcWindow* w = CalcWindowHook();
     if (!w) {
         result = "";
         return;

@@ -4,6 +4,7 @@
 // input go through CalcWindow so that the logic runs without a window.
 #pragma once
 
+#include "foundation/base/StandIns.h"
 #include "platform/Pascal.h"
 
 namespace quor {
@@ -71,10 +72,10 @@ public:
     virtual void Close() = 0;
 };
 
-// The window PocketCalculator(result) uses; set by the toolkit at start.
+// The window PocketCalculator(result) uses, from the toolkit; its stand-in
+// gives none.
 using CalcWindowSource = CalcWindow* (*)();
 extern CalcWindowSource CalcWindowHook;
-void InitPocketCalculator();
 
 ShortString<20> FormatCalcNumber(f32 x);
 

@@ -82,6 +82,8 @@ i32 ShadeChannelRgb(i32 rgb, i32 delta) {
     return out;
 }
 
+}  // namespace
+
 // "IOResult:" and its number on the screen for the file wrappers.
 void IoResultText(i32 x, i32 y, i32 colorCode, std::string_view s) {
     if (!DrawDC) return;
@@ -92,10 +94,8 @@ void IoResultText(i32 x, i32 y, i32 colorCode, std::string_view s) {
     DrawDC->rop = rop;
 }
 
-}  // namespace
 
 void InitDrawLayer() {
-    if (!GetIoResultTextHook()) SetIoResultTextHook(IoResultText);  // a test's recorder stays
     gMainContext = gfx::Context();
     DrawDC = nullptr;
     DrawDCState = 0;

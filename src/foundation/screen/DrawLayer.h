@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/base/ColorConversion.h"
@@ -108,5 +109,8 @@ i32 TextWidthSmallSized(const std::string& s, i16 width, i16 height);
 // The font a text routine uses (for layout code that needs the metrics).
 enum class FontSlot : u8 { Default, Small, Narrow, Third };
 const text::FontKey& FontOf(FontSlot f);
+
+// "IOResult:" and its number on the screen, for the file wrappers.
+void IoResultText(i32 x, i32 y, i32 colorCode, std::string_view s);
 
 }  // namespace quor

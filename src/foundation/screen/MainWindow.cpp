@@ -136,8 +136,6 @@ void InitMainWindow() {
     MouseFlags = 0;
     MouseX = MouseY = 0;
     WheelDelta = 0;
-    BeforePaintHook = nullptr;
-    PaintRedrawHook = nullptr;
     MainWindowReactivated = false;
     gPosted.clear();
     gResizePending = false;
@@ -293,6 +291,8 @@ u8 ReadKey() {
     --KeyBuffer.count;
     return ch;
 }
+
+bool TakeEscKey() { return KeyPressed() && ReadKey() == 27; }
 
 void ClearKeyBuffer() { KeyBuffer.count = 0; }
 

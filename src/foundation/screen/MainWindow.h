@@ -40,6 +40,8 @@ void PushKey(u8 ch);
 bool KeyPressed();
 u8 ReadKey();
 void ClearKeyBuffer();
+// Takes a waiting key; true when it was Esc (other keys are dropped).
+bool TakeEscKey();
 
 void ReadMouse(i16& x, i16& y);
 void MouseButtonState();

@@ -8,7 +8,6 @@
 
 namespace quor {
 
-u8 SoundMode = 1;
 std::string CurrentSoundAlias;
 
 namespace {
@@ -37,7 +36,6 @@ std::string CuePath(const char* file) {
 }  // namespace
 
 void InitSounds() {
-    SoundMode = 1;
     CurrentSoundAlias.clear();
     gCurrentSoundPath.clear();
 }

@@ -1,13 +1,14 @@
-// Sound cues (WAV files below WorkDir) and the system beeps.
+// Sound cues (WAV files below WorkDir) and the system beeps, as the sound
+// mode of the settings allows them (SoundMode, in the parameter store).
 #pragma once
 
 #include <string>
 
+#include "foundation/settings/ParamStore.h"
 #include "platform/Pascal.h"
 
 namespace quor {
 
-extern u8 SoundMode;  // 1 default beep, 2 warning beep, 3 silent (cues off too)
 extern std::string CurrentSoundAlias;
 
 void InitSounds();

@@ -141,11 +141,11 @@ i32 FromAnswer(const BoxSpec& spec, u32 answer) {
     return id == kIdNone && !spec.buttons.empty() ? spec.buttons.front() : id;
 }
 
-i32 ShowHook(std::string_view caption, std::string_view text, u16 flags) {
+}  // namespace
+
+i32 ShowMessageBox(std::string_view caption, std::string_view text, u16 flags) {
     return RunFlagsBox(std::string(caption), std::string(text), flags);
 }
-
-}  // namespace
 
 void WaitButtonsReleased() {
     if (!ActiveBackend()) return;
@@ -153,15 +153,6 @@ void WaitButtonsReleased() {
         MouseButtonState();
         if (ButtonCode == 0) return;
     }
-}
-
-void InitSystemBoxes() {
-    // Hooks installed by a test stay.
-    if (GetMessageBoxHooks().show) return;
-    TMessageBoxHooks hooks;
-    hooks.show = ShowHook;
-    hooks.waitMouseRelease = WaitButtonsReleased;
-    SetMessageBoxHooks(hooks);
 }
 
 bool IsPositiveAnswer(i32 id) { return id == kIdOk || id == kIdAbort || id == kIdIgnore || id == kIdYes; }

@@ -33,8 +33,8 @@ i32 RunBox(const BoxSpec& spec);
 i32 RunFlagsBox(const std::string& caption, const std::string& text, u16 flags);
 // Waits until no mouse button is held (returns at once without a window).
 void WaitButtonsReleased();
-// Makes this renderer the one behind the message-text boxes.
-void InitSystemBoxes();
+// The message-text boxes drawn by this renderer (their show hook).
+i32 ShowMessageBox(std::string_view caption, std::string_view text, u16 flags);
 // True for OK, Abort, Ignore and Yes.
 bool IsPositiveAnswer(i32 id);
 // Draws the box (without waiting) and gives back its rectangle; for tests

@@ -25,6 +25,7 @@ std::string ParamSetAsideName;
 int ParamLoadNotice = 0;
 int ParamSaveStopAfter = 0;
 TStartupSettings StartupSettings;
+u8 SoundMode = 1;
 TExtent2D LayoutLimits{};
 u8 LayoutOptions[18] = {};
 
@@ -174,6 +175,7 @@ void ApplyParamsToGlobals() {
     s.ViewOptions = u8(ReadAt<u8>(3, 10) & ~0x30);
     s.ShadeContrast = ReadAt<i16>(3, 11);
     s.SoundMode = IntIn<u8>(ReadAt<u8>(3, 13), 1, 3);
+    SoundMode = s.SoundMode;
     s.DataCheck1 = ReadAt<u8>(3, 82);
     s.DataCheck2 = ReadAt<u8>(3, 83);
     s.SelectionGrips = ReadAt<u8>(3, 84);
@@ -392,6 +394,7 @@ void InitParamStore() {
     ParamLoadNotice = 0;
     ParamSaveStopAfter = 0;
     StartupSettings = TStartupSettings{};
+    SoundMode = 1;
     LayoutLimits = TExtent2D{};
     std::memset(LayoutOptions, 0, sizeof(LayoutOptions));
 }

@@ -121,6 +121,10 @@ struct TStartupSettings {
 };
 extern TStartupSettings StartupSettings;
 
+// The sound mode the beeps and sound cues follow: 1 default beep, 2 warning
+// beep, 3 silent (cues off too). Set from record 3 with the start-up settings.
+extern u8 SoundMode;
+
 // The work area and its layout options (option byte and four margins, as
 // stored in record 3 at bytes 14 and 32).
 extern TExtent2D LayoutLimits;

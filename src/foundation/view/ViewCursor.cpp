@@ -128,11 +128,6 @@ void InitViewCursor() {
     PendingKey = 255;
     ExtendedKeyFlag = 0;
     HoverTipIndex = -1;
-    InputDeviceHook = nullptr;
-    // The boxes wait for the mouse button to come up through this module.
-    TMessageBoxHooks hooks = GetMessageBoxHooks();
-    hooks.waitMouseRelease = WaitMouseRelease;
-    SetMessageBoxHooks(hooks);
 }
 
 void ReadViewKey(i16& x, i16& y) {

@@ -256,9 +256,9 @@ TEST(PocketCalculator, RunsThroughItsWindow) {
     EXPECT_GE(w.shows, 4);
     EXPECT_EQ(w.waits, 2);  // after the two buttons that do not end it
 
-    InitPocketCalculator();
+    const CalcWindowSource keep = CalcWindowHook;
     result = "x";
-    PocketCalculator(result);  // no window installed
+    PocketCalculator(result);  // the stand-in gives no window
     EXPECT_EQ(result.Str(), "");
     gWindow = &w;
     w.script.clear();
@@ -268,5 +268,5 @@ TEST(PocketCalculator, RunsThroughItsWindow) {
     PocketCalculator(result);
     EXPECT_EQ(result.Str(), "");
     EXPECT_EQ(w.closes, 2);
-    InitPocketCalculator();
+    CalcWindowHook = keep;
 }

@@ -13,7 +13,6 @@
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/files/LayerFiles.h"
 #include "app/Modules.h"
-#include "app/Wiring.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
@@ -52,7 +51,6 @@ protected:
     void Restart() {
         FinalModules();
         InitModules();
-        WireProgram();
         LoadParams();
     }
     // Settings a user made: one byte pattern per record.
