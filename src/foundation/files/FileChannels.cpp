@@ -35,7 +35,6 @@ void ReleaseRamChannel(TRamChannel& rc) {
     }
     rc.file = nullptr;
     rc.name = "";
-    rc.opens = 0;
 }
 
 std::string Cut80(std::string_view name) { return std::string(name.substr(0, 80)); }
@@ -69,7 +68,6 @@ void OpenChannel(std::string_view fileName, TChannelMode mode, i32& channel, u8 
                 RamFileFree(*rc.file);
                 RamFileInit(*rc.file);
             }
-            ++rc.opens;
             channel = ram;
             return;
         }
@@ -81,10 +79,14 @@ void OpenChannel(std::string_view fileName, TChannelMode mode, i32& channel, u8 
             rc.file = new TRamFile;
             RamFileInit(*rc.file);
             rc.name = Cut80(fileName);
-            rc.opens = 1;
             channel = c;
             return;
         }
+        // Registered files are never dropped to make room: the caller learns
+        // that this one was not made.
+        ShowError("No free RAM file channel!");
+        LogCommand(0, "Fehler OpenChannel " + std::string(fileName));
+        CamError = 1;
         return;
     }
     i32 c = 1;
@@ -124,11 +126,9 @@ void CloseChannel(i32 channel) {
         ChannelModes[channel] = 0;
         return;
     }
-    if (IsRam(channel) && RamChannels[channel].file) {
-        TRamChannel& rc = RamChannels[channel];
-        if (--rc.opens <= 0) ReleaseRamChannel(rc);
-        return;
-    }
+    // A RAM file stays registered after its channel closes, so that it can
+    // be opened again by name.
+    if (IsRam(channel) && RamChannels[channel].file) return;
     LogCommand(0, "Fehler CloseFile " + std::to_string(channel));
 }
 
@@ -260,6 +260,7 @@ void ChangeExtension(std::string_view name, std::string_view extension, std::str
 void BackupFileName(std::string_view name, std::string& out) { ChangeExtension(name, ".BAK", out); }
 
 void EraseIfExists(std::string_view name) {
+    if (i32 ram = FindRamChannel(name)) ReleaseRamChannel(RamChannels[ram]);
     if (!FileExistsWild(name)) return;
     TFile f;
     Assign(f, name);

@@ -1,7 +1,9 @@
 // Numbered file channels: 1-8 disk files, 9-16 RAM files found by name. A
 // channel's mode fixes its record size; reads and writes move blocks of up
-// to 5000 records through one shared buffer per record size. Beside them the
-// small file helpers of the same module.
+// to 5000 records through one shared buffer per record size. A RAM file
+// outlives its channels: it stays registered until its name is erased
+// (EraseIfExists), created again in mode 13 or the table is reset
+// (InitRamChannels). Beside them the small file helpers of the same module.
 #pragma once
 
 #include <string>
@@ -26,7 +28,6 @@ extern u8 ChannelModes[kDiskChannels + 1];     // 0 free
 struct TRamChannel {
     TRamFile* file = nullptr;
     ShortString<80> name;  // empty: free
-    i32 opens = 0;         // open channels on it; released at 0
 };
 extern TRamChannel RamChannels[kLastRamChannel + 1];  // index 9..16
 
@@ -35,8 +36,11 @@ extern TQ2RRecord* VectorBuf9;      // 5001 records, 45009 bytes
 // The relief module's current row of 16-bit heights (channel modes 9-12).
 extern i16* ReliefRowBuffer;
 
-// accessMode: 0 read-only, 2 read/write, for the read modes.
+// accessMode: 0 read-only, 2 read/write, for the read modes. Mode 13 with
+// all eight RAM channels registered shows an error box, logs the name and
+// ends as cancelled (CamError 1), like a failed disk open.
 void OpenChannel(std::string_view fileName, TChannelMode mode, i32& channel, u8 accessMode);
+// A RAM channel's close keeps its file: it is read again by name.
 void CloseChannel(i32 channel);
 void SeekChannel(i32 channel, i32 record);
 void SeekChannelEnd(i32 channel);
@@ -54,6 +58,7 @@ void CreateFileIfMissing(std::string_view name);
 bool DirOfFileExists(std::string_view name);
 void ChangeExtension(std::string_view name, std::string_view extension, std::string& out);
 void BackupFileName(std::string_view name, std::string& out);
+// Also drops the RAM file registered under exactly this name.
 void EraseIfExists(std::string_view name);
 void RenameIfExists(std::string_view oldName, std::string_view newName);
 bool FileCreateFails(std::string_view name);

@@ -19,12 +19,30 @@ using quor::test::BoxRecorder;
 
 namespace {
 
+TVectorRecord Rec(i32 i) { return MakeRecord(u8(10 + i % 3), f32(i), f32(-i) * 0.5f, f32(i % 7)); }
+
 class Channels : public quor::test::VectorBufferTest {
 protected:
-    std::string Log() { return ReadAll(RunPath("MENUREC.TXT")); }
+    std::string Log() { return Exists(RunPath("MENUREC.TXT")) ? ReadAll(RunPath("MENUREC.TXT")) : ""; }
+    // Writes n records whose x runs from first on.
+    static void WriteRam(i32 channel, i32 n, i32 first) {
+        for (i32 i = 0; i < n; ++i) VectorBuf13[i] = Rec(first + i);
+        i32 count = 0;
+        WriteChannel(channel, n, count);
+        ASSERT_EQ(count, n);
+    }
+    // The x values of a file read by name from its start; {-1} when it does not open.
+    static std::vector<i32> ReadRam(const std::string& name) {
+        i32 ch = 0, count = 0;
+        OpenChannel(name, 1, ch, 0);
+        if (ch == 0) return {-1};
+        ReadChannel(ch, kChannelBlock, count);
+        CloseChannel(ch);
+        std::vector<i32> xs;
+        for (i32 i = 0; i < count; ++i) xs.push_back(i32(VectorBuf13[i].x));
+        return xs;
+    }
 };
-
-TVectorRecord Rec(i32 i) { return MakeRecord(u8(10 + i % 3), f32(i), f32(-i) * 0.5f, f32(i % 7)); }
 
 }  // namespace
 
@@ -148,41 +166,94 @@ TEST_F(Channels, CloseOfAChannelNotOpenIsLogged) {
                      "#0000 : Fehler CloseFile 12\r\n#0000 : Fehler CloseFile 17\r\n");
 }
 
-TEST_F(Channels, RamChannelsAreFoundByNameAndReleasedOnClose) {
+TEST_F(Channels, RamFilesAreFoundByNameAndKeepTheirRecordsAfterClose) {
+    BoxRecorder boxes;
     i32 a = 0, b = 0;
     OpenChannel("RAM-A", 13, a, 0);
     OpenChannel("RAM-B", 13, b, 0);
     EXPECT_EQ(a, 9);
     EXPECT_EQ(b, 10);
-    EXPECT_EQ(FindRamChannel("RAM-A"), 9);
     EXPECT_EQ(FindRamChannel("RAM-B"), 10);
     EXPECT_EQ(FindRamChannel("ram-a"), 0);  // names match exactly
-    for (i32 i = 0; i < 3; ++i) VectorBuf13[i] = Rec(i);
-    i32 count = 0;
-    WriteChannel(a, 3, count);
-    EXPECT_EQ(count, 3);
-    // A reader finds it by name, reads from the start, and its close keeps it for the writer.
-    i32 r = 0;
-    OpenChannel("RAM-A", 1, r, 0);
-    EXPECT_EQ(r, 9);
-    std::memset(VectorBuf13, 0, 3 * 13);
-    ReadChannel(r, kChannelBlock, count);
-    EXPECT_EQ(count, 3);
-    EXPECT_EQ(std::memcmp(&VectorBuf13[2], &(const TVectorRecord&)Rec(2), 13), 0);
-    CloseChannel(r);
-    EXPECT_EQ(FileRecordCount("RAM-A.TMP"), 0);  // not a RAM name: the disk file is missing
-    CamError = 0;
-    EXPECT_EQ(FindRamChannel("RAM-A"), 9);
+    WriteRam(a, 3, 0);
     CloseChannel(a);
     CloseChannel(b);
+    // Read back by name after the writer closed, twice: a reader's close keeps it too.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(ReadRam("RAM-A"), (std::vector<i32>{0, 1, 2})) << pass;
+        EXPECT_EQ(ReadRam("RAM-B"), std::vector<i32>{}) << pass;
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(CamError, 0);
+    EXPECT_EQ(Log(), "");  // closing a RAM channel is no error
+    InitRamChannels();
     EXPECT_EQ(FindRamChannel("RAM-A"), 0);
-    // Released slots can be had again, however often RAM files are made.
-    for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(FindRamChannel("RAM-B"), 0);
+}
+
+TEST_F(Channels, ARamFileEndsWhenItsNameIsErasedOrCreatedAgain) {
+    BoxRecorder boxes;
+    i32 a = 0, b = 0;
+    OpenChannel("RAM-A", 13, a, 0);
+    WriteRam(a, 4, 0);
+    CloseChannel(a);
+    OpenChannel("RAM-B", 13, b, 0);
+    WriteRam(b, 2, 10);
+    CloseChannel(b);
+    // Created again: the same channel, empty, the other file untouched.
+    i32 again = 0;
+    OpenChannel("RAM-A", 13, again, 0);
+    EXPECT_EQ(again, a);
+    WriteRam(again, 1, 20);
+    CloseChannel(again);
+    EXPECT_EQ(ReadRam("RAM-A"), (std::vector<i32>{20}));
+    EXPECT_EQ(ReadRam("RAM-B"), (std::vector<i32>{10, 11}));
+    // Erasing another spelling keeps it; erasing the name drops it and frees its slot.
+    EraseIfExists("ram-a");
+    EXPECT_EQ(FindRamChannel("RAM-A"), a);
+    EraseIfExists("RAM-A");
+    EXPECT_EQ(FindRamChannel("RAM-A"), 0);
+    EXPECT_EQ(ReadRam("RAM-B"), (std::vector<i32>{10, 11}));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    i32 reader = 77;
+    OpenChannel("RAM-A", 1, reader, 0);  // now a disk name, and no such file
+    EXPECT_EQ(reader, 0);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{" File-Error IOResult=1001"}));
+    CamError = 0;
+    i32 c = 0;
+    OpenChannel("RAM-C", 13, c, 0);
+    EXPECT_EQ(c, a);
+}
+
+TEST_F(Channels, AFullRamTableRefusesANewFileAndKeepsTheRegisteredOnes) {
+    BoxRecorder boxes;
+    for (i32 i = 0; i < 8; ++i) {
         i32 c = 0;
         OpenChannel("R" + std::to_string(i), 13, c, 0);
-        ASSERT_EQ(c, 9) << i;
+        ASSERT_EQ(c, kFirstRamChannel + i);
+        WriteRam(c, 1, i);
         CloseChannel(c);
     }
+    i32 ninth = 77;
+    OpenChannel("R8", 13, ninth, 0);
+    EXPECT_EQ(ninth, 0);
+    EXPECT_EQ(CamError, 1);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"No free RAM file channel!"}));
+    EXPECT_EQ(Log(), "#0000 : Fehler OpenChannel R8\r\n");
+    EXPECT_EQ(FindRamChannel("R8"), 0);
+    for (i32 i = 0; i < 8; ++i) EXPECT_EQ(ReadRam("R" + std::to_string(i)), std::vector<i32>{i}) << i;
+    // A name already registered is still created again in a full table.
+    boxes.Clear();
+    CamError = 0;
+    i32 c = 0;
+    OpenChannel("R3", 13, c, 0);
+    EXPECT_EQ(c, 12);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(CamError, 0);
+    // An erased name makes room.
+    EraseIfExists("R5");
+    OpenChannel("R8", 13, ninth, 0);
+    EXPECT_EQ(ninth, 14);
 }
 
 TEST_F(Channels, ReliefWordsGoThroughTheRowBuffer) {

@@ -2,6 +2,8 @@
 // the transform puts them, in their layer colours, clipped to the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -116,6 +118,51 @@ TEST_F(ViewDraw, FastAndRecordWalksDrawTheSamePixels) {
     ClearScreen(kBack);
     DrawVectorFile("SAMPLE.TMP", kRopCopy, 7, 0x01);
     EXPECT_TRUE(SameInsideView(fast));
+}
+
+TEST_F(ViewDraw, AFileDrawnTwiceInXorModeLeavesEveryPixelAsItWas) {
+    std::vector<TVectorRecord> recs = SampleDrawing();
+    recs.push_back(Rec(11, 10, 80, -1001));  // a property contour: its dotted overlay too
+    recs.push_back(Rec(10, 90, 80));
+    WriteFile("XOR.TMP", recs);
+    for (i32 flags : {0, 1}) {  // the fast polyline path and the record walk
+        const Image before = ClearScreen(kBack);
+        DrawVectorFile("XOR.TMP", kRopXor, 7, flags);
+        EXPECT_EQ(Pixel(Sx(20), Sy(10)), kBack ^ Pal(6)) << flags;
+        EXPECT_EQ(Pixel(Sx(100), Sy(60)), kBack ^ Pal(2)) << flags;
+        EXPECT_EQ(Pixel(Sx(30), Sy(40)), kBack ^ Pal(12)) << flags;
+        DrawVectorFile("XOR.TMP", kRopXor, 7, flags);
+        EXPECT_EQ(CamError, 0);
+        EXPECT_EQ(CountPixels(kBack, 0, 0, 639, 479), 640 * 480) << flags;
+        EXPECT_TRUE(Screen().px == before.px) << flags;
+    }
+}
+
+TEST_F(ViewDraw, AColourSwitchInsideAContourLeavesNoGapOnEitherWalk) {
+    // A closed square whose sides change colour by layer and by stored RGB,
+    // and a line whose colour is set right after its contour start.
+    WriteFile("SWITCH.TMP", {Rec(11, 10, 30), Rec(128, 1, 0), Rec(10, 40, 30), Colour(0x0000FF), Rec(10, 40, 60),
+                             Rec(128, 2, 0), Rec(10, 10, 60), Colour(0x00FF00), Rec(10, 10, 30),
+                             Rec(11, 60, 30), Colour(0x0000FF), Rec(10, 90, 30)});
+    DrawVectorFile("SWITCH.TMP", kRopCopy, 7, 0x01);
+    const Image walk = Screen();
+    ClearScreen(kBack);
+    DrawVectorFile("SWITCH.TMP", kRopCopy, 7, 0);
+    EXPECT_TRUE(SameInsideView(walk));
+    // Each side whole in its colour, its first pixel included: the corner
+    // where the colour changes belongs to the side that starts there.
+    struct Side { i32 x1, y1, x2, y2; u32 colour; };
+    const Side sides[] = {{Sx(10), Sy(30), Sx(40), Sy(30), Pal(6)},
+                          {Sx(40), Sy(30), Sx(40), Sy(60), Pal(12)},
+                          {Sx(40), Sy(60), Sx(10), Sy(60), Pal(2)},
+                          {Sx(10), Sy(60), Sx(10), Sy(30), Pal(10)},
+                          {Sx(60), Sy(30), Sx(90), Sy(30), Pal(12)}};
+    for (const Side& side : sides) {
+        const i32 n = std::max(std::abs(side.x2 - side.x1), std::abs(side.y2 - side.y1));
+        const i32 dx = (side.x2 > side.x1) - (side.x2 < side.x1), dy = (side.y2 > side.y1) - (side.y2 < side.y1);
+        for (i32 k = 0; k < n; ++k)
+            ASSERT_EQ(Pixel(side.x1 + k * dx, side.y1 + k * dy), side.colour) << side.x1 << "," << side.y1 << " +" << k;
+    }
 }
 
 TEST_F(ViewDraw, EmptyMissingOrDirectoryNamesDrawNothingAndReportNoError) {
