@@ -12,6 +12,8 @@
 
 namespace quor {
 
+constexpr u16 kMsgRamChannelsFull = 4982;
+
 TFile FileChannels[kDiskChannels + 1];
 u8 ChannelModes[kDiskChannels + 1] = {};
 TRamChannel RamChannels[kLastRamChannel + 1];
@@ -84,7 +86,7 @@ void OpenChannel(std::string_view fileName, TChannelMode mode, i32& channel, u8 
         }
         // Registered files are never dropped to make room: the caller learns
         // that this one was not made.
-        ShowError("No free RAM file channel!");
+        ShowError(MessageText(kMsgRamChannelsFull, -39));
         LogCommand(0, "Fehler OpenChannel " + std::string(fileName));
         CamError = 1;
         return;
