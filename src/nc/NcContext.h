@@ -111,14 +111,15 @@ struct TNcExportContext {
     bool QuietExport = false;
 };
 
-// Block numbering start values by dialect: the first number, the largest
-// number before the count starts again at 1.
+// Block numbering start values of a dialect (its row of the traits table):
+// the first number, the largest number before the count starts again at 1.
 i32 NcFirstBlockNumber(TDinIsoDialect d);
 i32 NcBlockNumberMaxOf(TDinIsoDialect d);
 
 // Gives the numbering fields their start values for ctx.Dialect: counter,
 // maximum, the one-shot flags, and the numbering mode of the settings copy
-// (forced to 0 for dialect 44; 0 becomes 1 for dialects 11, 12 and 14).
+// after the dialect's numbering rule (forced to 0 for dialect 44; 0 becomes
+// 1 for dialects 11, 12 and 14).
 void InitNcNumbering(TNcExportContext& ctx);
 
 }  // namespace quor

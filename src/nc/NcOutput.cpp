@@ -7,6 +7,7 @@
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ToolDefaults.h"
+#include "nc/DialectTraits.h"
 
 namespace quor {
 
@@ -32,7 +33,7 @@ int PutDigits(char* out, i64 v, int width) {
 // The prefix of the next line into out (at most 24 characters).
 int MakePrefix(TNcExportContext& ctx, char* out) {
     const i16 mode = ctx.DinIsoSettings.NumberingMode;
-    const TDinIsoDialect d = ctx.Dialect;
+    const TNcDialectTraits& tr = NcDialectTraits(ctx.Dialect);
     if (mode < 1 || mode > 4) return 0;
     if (mode == 2) {
         if (!ctx.NumberingFlags[0]) return 0;
@@ -48,12 +49,18 @@ int MakePrefix(TNcExportContext& ctx, char* out) {
     int numLen = 0;
     i64 value = mode == 3 ? i64(ctx.BlockNumber) * 10 : i64(ctx.BlockNumber);
     bool made = true;
-    if (d == 87) {
-        numLen = value < 0 ? 0 : PutDigits(num, value, 4);
-    } else if ((d == 9 || d == 106) && mode == 1) {
-        numLen = value < 0 ? 0 : PutDigits(num, value, 6);
-    } else if (d == 48 && mode == 1) {
-        made = false;
+    switch (tr.BlockNumber) {
+        case TNcBlockNumberForm::Plain:
+            break;
+        case TNcBlockNumberForm::FourDigits:
+            numLen = value < 0 ? 0 : PutDigits(num, value, 4);
+            break;
+        case TNcBlockNumberForm::SixDigitsMode1:
+            if (mode == 1) numLen = value < 0 ? 0 : PutDigits(num, value, 6);
+            break;
+        case TNcBlockNumberForm::UncountedMode1:
+            made = mode != 1;
+            break;
     }
     if (made && numLen == 0) {
         if (value < 0) {
@@ -66,23 +73,22 @@ int MakePrefix(TNcExportContext& ctx, char* out) {
     if (made) ctx.BlockNumber = ctx.BlockNumber < 2147483647 ? ctx.BlockNumber + 1 : 1;
 
     int len = 0;
-    switch (d) {
-        case 48:
+    switch (tr.LinePrefix) {
+        case TNcLinePrefixForm::None:
             break;
-        case 22: case 47: case 54: case 68: case 69: case 70: case 71: case 73:
-        case 93: case 99: case 105: case 114:
+        case TNcLinePrefixForm::Bare:
             std::memcpy(out, num, std::size_t(numLen));
             len = numLen;
             out[len++] = ' ';
             break;
-        case 74: case 75:
+        case TNcLinePrefixForm::Colon:
             out[len++] = ':';
             std::memcpy(out + len, num, std::size_t(numLen));
             len += numLen;
             if (mode != 3) out[len++] = '0';
             out[len++] = ' ';
             break;
-        default:
+        case TNcLinePrefixForm::LetterN:
             out[len++] = 'N';
             std::memcpy(out + len, num, std::size_t(numLen));
             len += numLen;
@@ -114,13 +120,7 @@ void AppendNcText(std::string_view text, TNcExportContext& ctx) {
     ctx.BytesWritten += i32(n);
 }
 
-std::string_view NcLineEnd(const TNcExportContext& ctx) {
-    switch (ctx.Dialect) {
-        case 1: return " *\r\n";
-        case 24: case 119: return ";\r\n";
-        default: return "\r\n";
-    }
-}
+std::string_view NcLineEnd(const TNcExportContext& ctx) { return NcDialectTraits(ctx.Dialect).LineEnd; }
 
 std::string NcLinePrefix(TNcExportContext& ctx) {
     char buf[32];

@@ -1,9 +1,13 @@
+// Sections: number text (fixed-point and integer texts); number forms of the
+// dialects; axis words; move words; the public routines. Every dialect
+// difference is read from the dialect's row of the traits table.
 #include "nc/NcWords.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "nc/DialectTraits.h"
 #include "nc/NcOutput.h"
 
 namespace quor {
@@ -118,73 +122,80 @@ int IntegerText(double value, char* out) {
     return len;
 }
 
-bool AddsPoint(TDinIsoDialect d) {
-    switch (d) {
-        case 4: case 27: case 28: case 30: case 32: case 33: case 38: case 43: case 60:
-        case 61: case 84: case 89: case 90: case 104: case 116:
-            return true;
-        default:
-            return false;
-    }
+// Trailing zeros and a bare point dropped after 3 decimals, as most dialects
+// write a number.
+int Decimals3Text(double value, char* out) {
+    const int len = FixedText(value, 3, out);
+    return DropPoint(out, DropZeros(out, len, 3));
 }
 
-// The number of a dialect into out (at least 64 bytes); gives its length.
-int FormatNumber(double value, TDinIsoDialect d, char* out) {
-    int len;
-    switch (d) {
-        case 9: case 106:
+// The number in a dialect's form into out (at least 64 bytes); gives its length.
+int FormatNumber(double value, const TNcDialectTraits& tr, char* out) {
+    int len = 0;
+    switch (tr.Number) {
+        case TNcNumberForm::Decimals3:
+            len = Decimals3Text(value, out);
+            break;
+        case TNcNumberForm::Decimals3Cut8:
+            len = Decimals3Text(value, out);
+            if (len > 8) len = 8;
+            break;
+        case TNcNumberForm::Decimals3Point:
+            len = Decimals3Text(value, out);
+            if (!HasPoint(out, len)) out[len++] = '.';
+            break;
+        case TNcNumberForm::Decimals3PointZero:
+            len = Decimals3Text(value, out);
+            if (!HasPoint(out, len)) {
+                out[len++] = '.';
+                out[len++] = '0';
+            }
+            break;
+        case TNcNumberForm::Decimals3KeepOne:
+            len = FixedText(value, 3, out);
+            len = DropZeros(out, len, 2);
+            break;
+        case TNcNumberForm::Decimals4KeepPoint:
+            len = FixedText(value, 4, out);
+            len = DropZeros(out, len, 4);
+            break;
+        case TNcNumberForm::Decimals4KeepOne:
+            len = FixedText(value, 4, out);
+            len = DropZeros(out, len, 3);
+            break;
+        case TNcNumberForm::Decimals2:
+            len = FixedText(value, 2, out);
+            break;
+        case TNcNumberForm::Inches4:
+            len = FixedText(value / 25.4, 4, out);
+            len = DropPoint(out, DropZeros(out, len, 4));
+            break;
+        case TNcNumberForm::Micrometres:
             len = IntegerText(value * 1000.0, out);
             break;
-        case 87: {
+        case TNcNumberForm::SignedMicrometres: {
             char t[64];
             int n = FixedText(value, 0, t, true);
-            len = 0;
             if (!(n > 0 && t[0] == '-')) out[len++] = '+';
             std::memcpy(out + len, t, std::size_t(n));
             len += n;
             break;
         }
-        case 23: case 126:
-            len = FixedText(value, 3, out);
-            len = DropZeros(out, len, 2);
-            break;
-        case 25: case 45: case 81: case 113: case 120:
-            len = FixedText(value, 4, out);
-            len = DropZeros(out, len, 4);
-            break;
-        case 26:
-            len = FixedText(value, 4, out);
-            len = DropZeros(out, len, 3);
-            break;
-        case 31:
-            len = FixedText(value, 2, out);
-            break;
-        case 80:
-            len = FixedText(value / 25.4, 4, out);
-            len = DropPoint(out, DropZeros(out, len, 4));
-            break;
-        default:
-            len = FixedText(value, 3, out);
-            len = DropPoint(out, DropZeros(out, len, 3));
-            if (d == 48) {
-                if (len > 8) len = 8;
-            } else if (AddsPoint(d)) {
-                if (!HasPoint(out, len)) out[len++] = '.';
-            } else if (d == 42 || d == 118) {
-                if (!HasPoint(out, len)) {
-                    out[len++] = '.';
-                    out[len++] = '0';
-                }
-            }
-            break;
     }
     return len > kNcNumberMax ? kNcNumberMax : len;
 }
 
+// v times an axis factor of the traits; -1 is an exact negation.
+double Times(double v, i8 factor) {
+    if (factor == 1) return v;
+    if (factor == -1) return -v;
+    return double(factor) * v;
+}
+
 // Adds a letter word (letter text, then the number of value) to t.
-void AddWord(Text& t, std::string_view letter, double value, TDinIsoDialect d) {
+void AddWord(Text& t, std::string_view letter, double value, const TNcDialectTraits& tr) {
     char num[72];
-    int n = FormatNumber(value, d, num);
+    int n = FormatNumber(value, tr, num);
     t.Add(letter);
     t.Add(num, n);
 }
@@ -198,36 +209,23 @@ const char* RotaryWordLetter(u8 letter) {
     }
 }
 
-void XWord(Text& t, double x, const TNcExportContext& ctx) {
-    const TDinIsoDialect d = ctx.Dialect;
+void XWord(Text& t, double x, const TNcExportContext& ctx, const TNcDialectTraits& tr) {
     if (ctx.WrapActive && ctx.WrapAxis == 1) {
         // No letter known for the rotary axis: no word.
-        if (const char* l = RotaryWordLetter(ctx.RotaryLetter)) AddWord(t, l, x * double(ctx.WrapFactor), d);
+        if (const char* l = RotaryWordLetter(ctx.RotaryLetter)) AddWord(t, l, x * double(ctx.WrapFactor), tr);
         return;
     }
-    switch (d) {
-        case 11: AddWord(t, " X", -x, d); break;
-        case 44: AddWord(t, " X ", x, d); break;
-        case 74: case 102: AddWord(t, " Z", x, d); break;
-        case 103: AddWord(t, " X", 2.0 * x, d); break;
-        default: AddWord(t, " X", x, d); break;
-    }
+    AddWord(t, tr.XLetter, Times(x, tr.XFactor), tr);
 }
 
-void YWord(Text& t, double y, const TNcExportContext& ctx) {
-    const TDinIsoDialect d = ctx.Dialect;
+void YWord(Text& t, double y, const TNcExportContext& ctx, const TNcDialectTraits& tr) {
     if (ctx.WrapActive && ctx.WrapAxis == 2) {
-        if (const char* l = RotaryWordLetter(ctx.RotaryLetter)) AddWord(t, l, y * double(ctx.WrapFactor), d);
+        if (const char* l = RotaryWordLetter(ctx.RotaryLetter)) AddWord(t, l, y * double(ctx.WrapFactor), tr);
         return;
     }
-    switch (d) {
-        case 11: case 100: AddWord(t, " Z", y, d); break;
-        case 44: AddWord(t, " Y ", y, d); break;
-        case 74: case 80: AddWord(t, " Y", -y, d); break;
-        case 102: AddWord(t, " C", y * double(ctx.WrapFactor), d); break;
-        case 103: AddWord(t, " C", y, d); break;
-        default: AddWord(t, " Y", y, d); break;
-    }
+    double v = Times(y, tr.YFactor);
+    if (tr.YTimesWrapFactor) v *= double(ctx.WrapFactor);
+    AddWord(t, tr.YLetter, v, tr);
 }
 
 // Appends a word without its first character.
@@ -250,116 +248,118 @@ void AddPowerWord(Text& t, double value) {
     t.Add(num, n);
 }
 
-bool WritesAlways(TDinIsoDialect d) { return d == 9 || d == 12 || d == 31 || d == 106; }
+f32 Rounded(f32 value, const TNcDialectTraits& tr) {
+    const double f = tr.Resolution;
+    return f32(std::nearbyint(double(value) * f) / f);
+}
 
-double Resolution(TDinIsoDialect d) {
-    switch (d) {
-        case 25: case 26: case 45: case 80: case 81: case 113: case 120: return 10000.0;
-        case 48: return 100.0;
-        default: return 1000.0;
+// Adds the word w of one axis to the move words t: comma-separated words
+// get a "," before every word but the first, which loses its leading blank.
+void AddJoined(Text& t, const Text& w, const TNcDialectTraits& tr) {
+    if (!tr.CommaSeparated) {
+        t.Add(w);
+    } else if (t.len > 0) {
+        t.Add(",");
+        t.Add(w);
+    } else {
+        AddTail(t, w);
     }
 }
 
+// The word of the depth z, if the dialect writes one.
+void AddZWord(Text& t, double z, const TNcDialectTraits& tr, const TNcExportContext& ctx) {
+    Text w;
+    switch (tr.ZWord) {
+        case TNcZWordForm::Word:
+            AddWord(w, tr.ZLetter, Times(z, tr.ZFactor), tr);
+            break;
+        case TNcZWordForm::None:
+            break;
+        case TNcZWordForm::WordAndToolOffset:
+            AddWord(w, tr.ZLetter, Times(z, tr.ZFactor), tr);
+            AddToolOffsetWord(w, ctx.CurrentTool);
+            break;
+        case TNcZWordForm::FromDiameter:
+            AddWord(w, tr.ZLetter, double(ctx.DinIsoSettings.CylinderDiameter) + Times(z, tr.ZFactor), tr);
+            break;
+        case TNcZWordForm::PowerWord:
+            AddPowerWord(w, Times(z, tr.ZFactor));
+            break;
+        case TNcZWordForm::TurretX:
+            AddWord(w, ctx.TurretWrap ? " X" : tr.ZLetter, Times(z, tr.ZFactor), tr);
+            break;
+    }
+    if (w.len > 0) AddJoined(t, w, tr);
+}
+
 Text MoveWords(TVectorRecord& r, TNcExportContext& ctx) {
-    const TDinIsoDialect d = ctx.Dialect;
+    const TNcDialectTraits& tr = NcDialectTraits(ctx.Dialect);
     Text t;
     t.limit = kNcMoveWordsMax;
     TVectorRecord& cur = ctx.LastWritten;
 
-    if (d == 9 || d == 12 || d == 106) {
+    if (tr.DropsTinyMoves) {
         if (std::fabs(double(r.x) - double(cur.x)) < 0.001 &&
             std::fabs(double(r.y) - double(cur.y)) < 0.001 &&
             std::fabs(double(r.value) - double(cur.value)) < 0.001)
             return t;
     }
-    const bool always = WritesAlways(d);
+    const bool always = tr.RepeatsAxisWords;
 
-    f32 x = r.x;
-    RoundToNcResolution(x, ctx);
+    const f32 x = Rounded(r.x, tr);
     r.x = x;
     if (x != cur.x || always) {
         cur.x = x;
         if (ctx.TurretWrap) {
-            AddWord(t, " Z", x, d);
-        } else if (d == 44) {
-            Text w;
-            XWord(w, x, ctx);
-            AddTail(t, w);
+            AddWord(t, " Z", x, tr);
         } else {
-            XWord(t, x, ctx);
+            Text w;
+            XWord(w, x, ctx, tr);
+            AddJoined(t, w, tr);
         }
     }
 
-    if (ctx.WrapActive && d == 18) {
-        f32 z = r.value;
-        RoundToNcResolution(z, ctx);
+    if (ctx.WrapActive && tr.RotaryZBeforeY) {
+        const f32 z = Rounded(r.value, tr);
         r.value = z;
         if (z != cur.value) {
             cur.value = z;
-            AddWord(t, " Z", -double(z), d);
+            AddZWord(t, z, tr, ctx);
         }
-        f32 y = r.y;
-        RoundToNcResolution(y, ctx);
+        const f32 y = Rounded(r.y, tr);
         r.y = y;
         if (y != cur.y) {
             cur.y = y;
-            YWord(t, y, ctx);
+            Text w;
+            YWord(w, y, ctx, tr);
+            AddJoined(t, w, tr);
         }
         return t;
     }
 
-    f32 y = r.y;
-    RoundToNcResolution(y, ctx);
+    const f32 y = Rounded(r.y, tr);
     r.y = y;
-    if (y != cur.y || always || (ctx.WrapActive && d == 1)) {
+    if (y != cur.y || always || (ctx.WrapActive && tr.RotaryRepeatsY)) {
         if (ctx.TurretWrap) {
-            f32 delta = f32(double(y) - double(cur.y));
-            RoundToNcResolution(delta, ctx);
+            // On the turret the y change is an incremental rotary word.
+            const f32 delta = Rounded(f32(double(y) - double(cur.y)), tr);
             if (delta != 0.0f) {
                 cur.y = f32(double(cur.y) + double(delta));
-                AddWord(t, " H", -double(ctx.WrapFactor) * double(delta), d);
+                AddWord(t, " H", -double(ctx.WrapFactor) * double(delta), tr);
             }
         } else {
             cur.y = y;
-            if (d == 44) {
-                Text w;
-                YWord(w, y, ctx);
-                if (t.len > 0) {
-                    t.Add(",");
-                    t.Add(w);
-                } else {
-                    AddTail(t, w);
-                }
-            } else {
-                YWord(t, y, ctx);
-            }
+            Text w;
+            YWord(w, y, ctx, tr);
+            AddJoined(t, w, tr);
         }
     }
 
-    f32 z = r.value;
-    RoundToNcResolution(z, ctx);
+    const f32 z = Rounded(r.value, tr);
     r.value = z;
     if (z != cur.value || always) {
         cur.value = z;
-        const double zd = z;
-        switch (d) {
-            case 38: case 93:
-                break;
-            case 11: AddWord(t, " Y", -zd, d); break;
-            case 25: case 31: case 45: case 80: case 81: case 113: AddWord(t, " Z", zd, d); break;
-            case 32: AddWord(t, ctx.TurretWrap ? " X" : " Z", -zd, d); break;
-            case 44: AddWord(t, t.len > 0 ? ", Z " : "Z ", -zd, d); break;
-            case 74: AddWord(t, " X", -zd, d); break;
-            case 87:
-                AddWord(t, " Z", -zd, d);
-                AddToolOffsetWord(t, ctx.CurrentTool);
-                break;
-            case 102:
-                AddWord(t, " X", double(ctx.DinIsoSettings.CylinderDiameter) - zd, d);
-                break;
-            case 107: case 111: case 117: AddPowerWord(t, zd); break;
-            default: AddWord(t, " Z", -zd, d); break;
-        }
+        AddZWord(t, z, tr, ctx);
     }
     return t;
 }
@@ -372,9 +372,10 @@ Text XYWords(TVectorRecord& p, TNcExportContext& ctx) {
     p.y = y;
     ctx.LastWritten.x = x;
     ctx.LastWritten.y = y;
+    const TNcDialectTraits& tr = NcDialectTraits(ctx.Dialect);
     Text t;
-    XWord(t, x, ctx);
-    YWord(t, y, ctx);
+    XWord(t, x, ctx, tr);
+    YWord(t, y, ctx, tr);
     return t;
 }
 
@@ -382,7 +383,7 @@ Text XYWords(TVectorRecord& p, TNcExportContext& ctx) {
 
 std::string FormatNcCoordinate(double value, const TNcExportContext& ctx) {
     char out[72];
-    int n = FormatNumber(value, ctx.Dialect, out);
+    int n = FormatNumber(value, NcDialectTraits(ctx.Dialect), out);
     return std::string(out, std::size_t(n));
 }
 
@@ -406,33 +407,33 @@ std::string FormatZeroPadded(i16 n, int width) {
 }
 
 void RoundToNcResolution(f32& value, const TNcExportContext& ctx) {
-    const double f = Resolution(ctx.Dialect);
-    value = f32(std::nearbyint(double(value) * f) / f);
+    value = Rounded(value, NcDialectTraits(ctx.Dialect));
 }
 
 std::string NcXWord(double x, const TNcExportContext& ctx) {
     Text t;
-    XWord(t, x, ctx);
+    XWord(t, x, ctx, NcDialectTraits(ctx.Dialect));
     return t.Str();
 }
 
 std::string NcYWord(double y, const TNcExportContext& ctx) {
     Text t;
-    YWord(t, y, ctx);
+    YWord(t, y, ctx, NcDialectTraits(ctx.Dialect));
     return t.Str();
 }
 
 std::string NcMoveWords(TVectorRecord& r, TNcExportContext& ctx) { return MoveWords(r, ctx).Str(); }
 
 std::string NcAngleWords(const TVectorRecord& r, TNcExportContext& ctx) {
-    if (ctx.Dialect != 39 && ctx.Dialect != 108) return std::string();
+    const TNcDialectTraits& tr = NcDialectTraits(ctx.Dialect);
+    if (!tr.WritesAngleWords) return std::string();
     Text t;
     if (r.x != ctx.LastAuxWritten.x) {
-        AddWord(t, " A", double(ctx.AuxScaleA) * (double(r.x) * kDegPerRad), ctx.Dialect);
+        AddWord(t, " A", double(ctx.AuxScaleA) * (double(r.x) * kDegPerRad), tr);
         ctx.LastAuxWritten.x = r.x;
     }
     if (r.y != ctx.LastAuxWritten.y) {
-        AddWord(t, " B", double(ctx.AuxScaleB) * (double(r.y) * kDegPerRad), ctx.Dialect);
+        AddWord(t, " B", double(ctx.AuxScaleB) * (double(r.y) * kDegPerRad), tr);
         ctx.LastAuxWritten.y = r.y;
     }
     return t.Str();

@@ -59,7 +59,7 @@ Rank RankOf(const std::string& path) {
     for (const char* s : kSubsystems) subsystem = subsystem || folder == s;
     if (!subsystem) return kUnknown;
     std::string stem = fs::path(path).stem().string();
-    for (const char* tail : {"Settings", "Record", "Records"})
+    for (const char* tail : {"Settings", "Record", "Records", "Traits"})
         if (EndsWith(stem, tail)) return kSettings;
     for (const char* tail :
          {"Command", "Commands", "Dialog", "Workspace", "Window", "Menu", "Menus", "Panel", "Editor"})
@@ -102,6 +102,7 @@ TEST(Layering, RanksFollowTheFolderAndTheName) {
         {"foundation/files/RamFile.cpp", kFiles},
         {"foundation/settings/ParamStore.h", kSettings},
         {"nc/DinIsoSettings.h", kSettings},
+        {"nc/DialectTraits.cpp", kSettings},
         {"toolpath/RadiusCorrection.cpp", kKernel},
         {"foundation/view/View.cpp", kViewAndCalc},
         {"ui/ParamDialog.cpp", kToolkit},

@@ -1,0 +1,181 @@
+#include "nc/DialectTraits.h"
+
+namespace quor {
+
+namespace {
+
+using B = TNcBlockNumberForm;
+using F = TNcNumberForm;
+using N = TNcNumberingRule;
+using P = TNcLinePrefixForm;
+using Z = TNcZWordForm;
+
+// Indexed by dialect number, 0..126; row 127 is the empty slot of the
+// settings, read by every number outside 0..127 (the dental dialect 999,
+// -1 for none chosen). A field a row leaves out keeps its base value.
+// Names are Windows-1252: \xD6 is O-umlaut, \xF6 o-umlaut, \xE9 e-acute.
+constexpr TNcDialectTraits kDialectTraits[kDinIsoDialectSlots] = {
+    /*   0 */ {.Name = "DIN / ISO", .DefaultToolChangeCode = 3},
+    /*   1 */ {.Name = "HEIDENHAIN DIN/ISO", .BlockNumberMax = 65535, .LineEnd = " *\r\n",
+               .RotaryRepeatsY = true},
+    /*   2 */ {.Name = "K\xD6RNER", .DefaultToolChangeCode = 3},
+    /*   3 */ {.Name = "EBERLE", .DefaultToolChangeCode = 3},
+    /*   4 */ {.Name = "BOSTOMATIC", .Number = F::Decimals3Point, .DefaultToolChangeCode = 3},
+    /*   5 */ {.Name = "Kuhlmann FDIN", .DefaultToolChangeCode = 2},
+    /*   6 */ {.Name = "DECKEL Dialog11"},
+    /*   7 */ {.Name = "ANDRONIC"},
+    /*   8 */ {.Name = "HEIDENHAIN Cont12", .DefaultToolChangeCode = 3, .DefaultRotaryAxis = 3},
+    /*   9 */ {.Name = "isel-Zwischenformat", .BlockNumberMax = 999999, .BlockNumber = B::SixDigitsMode1,
+               .Number = F::Micrometres, .DropsTinyMoves = true, .RepeatsAxisWords = true,
+               .DefaultToolChangeCode = 3},
+    /*  10 */ {.Name = "DIGMA-PC"},
+    /*  11 */ {.Name = "MAHO-PHILIPS 432", .Numbering = N::NeverOff, .XFactor = -1, .YLetter = " Z",
+               .ZLetter = " Y"},
+    /*  12 */ {.Name = "ALLEN BRADLEY", .Numbering = N::NeverOff, .DropsTinyMoves = true,
+               .RepeatsAxisWords = true},
+    /*  13 */ {.Name = "MOVTEC"},
+    /*  14 */ {.Name = "HECKERT", .Numbering = N::NeverOff, .DefaultToolChangeCode = 3},
+    /*  15 */ {.Name = "BENCHMAN 4000"},
+    /*  16 */ {.Name = "M\xE9" "canum\xE9" "ric"},
+    /*  17 */ {.Name = "WABECO", .DefaultToolChangeCode = 3},
+    /*  18 */ {.Name = "Proteo FAGOR 8050M", .RotaryZBeforeY = true},
+    /*  19 */ {.Name = "DIGMA PC HSM4"},
+    /*  20 */ {.Name = "Eckelmann (ME)"},
+    /*  21 */ {.Name = "VENTURE"},
+    /*  22 */ {.Name = "HEIDENHAIN Dialog", .FirstBlockNumber = 0, .LinePrefix = P::Bare},
+    /*  23 */ {.Name = "Walter-Seibu", .Number = F::Decimals3KeepOne},
+    /*  24 */ {.Name = "FANUC O-MD", .LineEnd = ";\r\n"},
+    /*  25 */ {.Name = "MultiCam", .Number = F::Decimals4KeepPoint, .Resolution = 10000, .ZFactor = 1},
+    /*  26 */ {.Name = "MaxNC", .Number = F::Decimals4KeepOne, .Resolution = 10000},
+    /*  27 */ {.Name = "ROTEX / Mitsubishi", .Number = F::Decimals3Point},
+    /*  28 */ {.Name = "Mazak Bearbeitungsz.", .Number = F::Decimals3Point},
+    /*  29 */ {.Name = "K\xD6" "BLER CNC bis 1990"},
+    /*  30 */ {.Name = "FIDIA no TOOL", .BlockNumberMax = 999999999, .Number = F::Decimals3Point},
+    /*  31 */ {.Name = "Cobalm IDEA Plus", .Number = F::Decimals2, .ZFactor = 1, .RepeatsAxisWords = true},
+    /*  32 */ {.Name = "Mazak Drehm.Mark 1-3", .Number = F::Decimals3Point, .ZWord = Z::TurretX},
+    /*  33 */ {.Name = "FIDIA", .Number = F::Decimals3Point},
+    /*  34 */ {.Name = "Siemens 8M"},
+    /*  35 */ {.Name = "Siemens 8M Unterprog."},
+    /*  36 */ {.Name = "Siemens 840D-TARM"},
+    /*  37 */ {.Name = "BES-Grav", .BlockNumberMax = 999999999},
+    /*  38 */ {.Name = "FANUC O-MA Drahterod.", .Number = F::Decimals3Point, .ZWord = Z::None},
+    /*  39 */ {.Name = "Eckelmann MAchsen(ME)", .WritesAngleWords = true, .DefaultRotaryAxis = 4,
+               .DefaultRotaryAlong = 3, .DefaultNoRotary = 1},
+    /*  40 */ {.Name = "R\xF6" "ders RMS6 Gravur", .BlockNumberMax = 999999999, .DefaultToolChangeCode = 3},
+    /*  41 */ {.Name = "AutoGrav"},
+    /*  42 */ {.Name = "FANUC / HITACHI SEIKI", .Number = F::Decimals3PointZero},
+    /*  43 */ {.Name = "FADAL VMC4020HT", .Number = F::Decimals3Point},
+    /*  44 */ {.Name = "KUKA Roboter", .Numbering = N::AlwaysOff, .XLetter = " X ", .YLetter = " Y ",
+               .ZLetter = " Z ", .CommaSeparated = true, .DefaultToolChangeCode = 3},
+    /*  45 */ {.Name = "FlexiCAM", .Number = F::Decimals4KeepPoint, .Resolution = 10000, .ZFactor = 1},
+    /*  46 */ {.Name = "MICROGRAV V4"},
+    /*  47 */ {.Name = "HEIDENH.DIALOG TNC407", .FirstBlockNumber = 0, .LinePrefix = P::Bare},
+    /*  48 */ {.Name = "KOSY - MAX Computer", .BlockNumber = B::UncountedMode1, .LinePrefix = P::None,
+               .Number = F::Decimals3Cut8, .Resolution = 100, .DefaultToolChangeCode = 3},
+    /*  49 */ {.Name = "BOSCH CC220", .DefaultToolChangeCode = 3},
+    /*  50 */ {.Name = "CHARLYROBOT GPilote", .DefaultToolChangeCode = 3},
+    /*  51 */ {.Name = "Siemens 810", .DefaultToolChangeCode = 3},
+    /*  52 */ {.Name = "SELCA ISPER", .DefaultToolChangeCode = 3},
+    /*  53 */ {.Name = "MAHO MH600"},
+    /*  54 */ {.Name = "HEID.Dial. HermleC800", .LinePrefix = P::Bare},
+    /*  55 */ {.Name = "Eckelmann-NCMind"},
+    /*  56 */ {.Name = "isel-Knotenpkt.MM2000", .DefaultToolChangeCode = 3},
+    /*  57 */ {.Name = "MACH 2/3/4 Mitsubishi"},
+    /*  58 */ {.Name = "WinPC-NC / PC-NC"},
+    /*  59 */ {.Name = "Eckelmann DUVO"},
+    /*  60 */ {.Name = "Mazak M2 UP", .Number = F::Decimals3Point, .DefaultToolChangeCode = 3,
+               .DefaultRotaryAlong = 4},
+    /*  61 */ {.Name = "Kitamura Mycenter-5x", .Number = F::Decimals3Point},
+    /*  62 */ {.Name = "FAGOR LNC500 Ve.Oltra"},
+    /*  63 */ {.Name = "Andronic/8V Mikromat"},
+    /*  64 */ {.Name = "Siemens 840D-Unterpr."},
+    /*  65 */ {.Name = "MACH 8 - Mitsubishi"},
+    /*  66 */ {.Name = "Eckelmann FLEXICAM C."},
+    /*  67 */ {.Name = "Philips 3000", .BlockNumberMax = 8999},
+    /*  68 */ {.Name = "Heidenh.Dial. iTNC530", .LinePrefix = P::Bare},
+    /*  69 */ {.Name = "Heidenh.Dial. TNC426", .FirstBlockNumber = 0, .LinePrefix = P::Bare},
+    /*  70 */ {.Name = "Heidenh.Dial. TNC150", .FirstBlockNumber = 0, .LinePrefix = P::Bare},
+    /*  71 */ {.Name = "Heidenh.Dial. TNC155", .FirstBlockNumber = 0, .LinePrefix = P::Bare},
+    /*  72 */ {.Name = "Siemens 840D-Standard"},
+    /*  73 */ {.Name = "Heid.Dia.T426 Auto.WW", .FirstBlockNumber = 0, .LinePrefix = P::Bare},
+    /*  74 */ {.Name = "Spinner PD Umfang840D", .LinePrefix = P::Colon, .XLetter = " Z", .YFactor = -1,
+               .ZLetter = " X"},
+    /*  75 */ {.Name = "Spinner PD Stirn 840D", .LinePrefix = P::Colon},
+    /*  76 */ {.Name = "BEAMICON"},
+    /*  77 */ {.Name = "ANDRONIC KM2060"},
+    /*  78 */ {.Name = "K\xD6RNER (Bohrzyklen)", .DefaultToolChangeCode = 3},
+    /*  79 */ {.Name = "S&H CNC", .DefaultToolChangeCode = 3},
+    /*  80 */ {.Name = "Xenetech Grav", .Number = F::Inches4, .Resolution = 10000, .YFactor = -1,
+               .ZFactor = 1, .DefaultToolChangeCode = 3},
+    /*  81 */ {.Name = "Multicam G41/42", .Number = F::Decimals4KeepPoint, .Resolution = 10000, .ZFactor = 1},
+    /*  82 */ {.Name = "Step Four"},
+    /*  83 */ {.Name = "Portatec-S840D", .BlockNumberMax = 999999999},
+    /*  84 */ {.Name = "OKUMA OSP-U100M", .Number = F::Decimals3Point},
+    /*  85 */ {.Name = "ME HAAS"},
+    /*  86 */ {.Name = "Mach3"},
+    /*  87 */ {.Name = "DECKEL FP3NC", .BlockNumberMax = 9999, .BlockNumber = B::FourDigits,
+               .Number = F::SignedMicrometres, .ZWord = Z::WordAndToolOffset, .DefaultToolChangeCode = 3},
+    /*  88 */ {.Name = "Portatec Eckelmann EC"},
+    /*  89 */ {.Name = "Mazak Mazatrol U-Prog", .Number = F::Decimals3Point},
+    /*  90 */ {.Name = "FANUC Ser.31i Mod.A5", .Number = F::Decimals3Point},
+    /*  91 */ {.Name = "Eckelm.DUVO ECCPU 502"},
+    /*  92 */ {.Name = "PNC1 / Sicom 3000"},
+    /*  93 */ {.Name = "HEIDENHAIN TNC320 o.Z", .FirstBlockNumber = 0, .LinePrefix = P::Bare,
+               .ZWord = Z::None},
+    /*  94 */ {.Name = "PowerCut"},
+    /*  95 */ {.Name = "VicCam"},
+    /*  96 */ {.Name = "AXYZ"},
+    /*  97 */ {.Name = "Maho MH600-432"},
+    /*  98 */ {.Name = "DECKEL Dialog4 (86)", .DefaultToolChangeCode = 3},
+    /*  99 */ {.Name = "Heidenh.iTNC530-DMU50", .LinePrefix = P::Bare},
+    /* 100 */ {.Name = "WinPC-NC Drehmaschine", .YLetter = " Z"},
+    /* 101 */ {.Name = "Eckelm.ExC66 Nutzentr"},
+    /* 102 */ {.Name = "SpinnerPD UmfFanuc18i", .XLetter = " Z", .YLetter = " C", .YTimesWrapFactor = true,
+               .ZLetter = " X", .ZWord = Z::FromDiameter},
+    /* 103 */ {.Name = "SpinnerPD StiFanuc18i", .XFactor = 2, .YLetter = " C"},
+    /* 104 */ {.Name = "Parvex", .Number = F::Decimals3Point},
+    /* 105 */ {.Name = "Heidenh.Dial.TNC426_1", .FirstBlockNumber = 0, .LinePrefix = P::Bare},
+    /* 106 */ {.Name = "isel-Zwi-Spec.COOLANT", .BlockNumberMax = 999999, .BlockNumber = B::SixDigitsMode1,
+               .Number = F::Micrometres, .DropsTinyMoves = true, .RepeatsAxisWords = true,
+               .DefaultToolChangeCode = 3},
+    /* 107 */ {.Name = "WinPC-NC Spec.Snnnn=Z", .ZFactor = 1, .ZWord = Z::PowerWord},
+    /* 108 */ {.Name = "Eckelm. MAchsen(Duvo)", .WritesAngleWords = true, .DefaultRotaryAxis = 4,
+               .DefaultRotaryAlong = 3, .DefaultNoRotary = 1},
+    /* 109 */ {.Name = "Eckelm. 3Achsen(Duvo)", .DefaultRotaryAxis = 4, .DefaultRotaryAlong = 3},
+    /* 110 */ {.Name = "cncGraF (Halvern)"},
+    /* 111 */ {.Name = "Mach3 Spec.Snnnn=Z", .ZFactor = 1, .ZWord = Z::PowerWord},
+    /* 112 */ {.Name = "cncGraF / EAS Spez."},
+    /* 113 */ {.Name = "Cyborg", .Number = F::Decimals4KeepPoint, .Resolution = 10000, .ZFactor = 1},
+    /* 114 */ {.Name = "Heidenh.Dialog TNC415", .FirstBlockNumber = 0, .LinePrefix = P::Bare},
+    /* 115 */ {.Name = "KinetiC-NC"},
+    /* 116 */ {.Name = "Haas VF-2YT", .Number = F::Decimals3Point},
+    /* 117 */ {.Name = "KinetiC-NC Spec.Snnnn", .ZFactor = 1, .ZWord = Z::PowerWord},
+    /* 118 */ {.Name = "BZT Ethernet Box", .Number = F::Decimals3PointZero},
+    /* 119 */ {.Name = "FANUC ARIX", .LineEnd = ";\r\n"},
+    /* 120 */ {.Name = "ANDRONIC KM3060", .Number = F::Decimals4KeepPoint, .Resolution = 10000},
+    /* 121 */ {.Name = "KinetiC-NC Dosieren"},
+    /* 122 */ {.Name = "KinetiC-NC Plasma"},
+    /* 123 */ {.Name = "WEIHONG NK105"},
+    /* 124 */ {.Name = "Hurco-Fanuc"},
+    /* 125 */ {.Name = "Eding CNC"},
+    /* 126 */ {.Name = "Syntec 22MA-E", .Number = F::Decimals3KeepOne},
+    /* 127 */ {.DefaultToolChangeCode = 3},
+};
+
+// Every dialect has its row and the empty slot is last: a row left out
+// would shift the names and leave a nameless row before 127.
+constexpr bool RowsComplete() {
+    for (int d = 0; d < kDinIsoDialectCount; ++d)
+        if (kDialectTraits[d].Name.empty()) return false;
+    return kDialectTraits[kDinIsoDialectSlots - 1].Name.empty();
+}
+static_assert(RowsComplete());
+
+}  // namespace
+
+const TNcDialectTraits& NcDialectTraits(TDinIsoDialect d) {
+    if (d < 0 || d >= kDinIsoDialectSlots) d = kDinIsoDialectSlots - 1;
+    return kDialectTraits[d];
+}
+
+}  // namespace quor

@@ -1,0 +1,113 @@
+// What sets the controller dialects apart, one row per dialect in one
+// table: its default name, the block-number prefix and the line end, the
+// number format and resolution, the letters, signs and swaps of the axis
+// words, the modal rules of the move words and the defaults of its option
+// block. The word and line writers ask the row of ctx.Dialect rather than
+// testing dialect numbers. Rows hold only what differs from the base values
+// below; a new concern of the writer becomes a new field with its base value.
+#pragma once
+
+#include <string_view>
+
+#include "nc/DinIsoSettings.h"
+#include "platform/Pascal.h"
+
+namespace quor {
+
+// The number in the block-number prefix.
+enum class TNcBlockNumberForm : u8 {
+    Plain,           // the counter in decimal, no leading zeros
+    FourDigits,      // zero-padded to 4 digits, in every mode
+    SixDigitsMode1,  // zero-padded to 6 digits in mode 1, plain in the others
+    UncountedMode1,  // mode 1 makes no number and leaves the counter alone
+};
+
+// What the prefix puts around the number.
+enum class TNcLinePrefixForm : u8 {
+    LetterN,  // "N", the number, a blank
+    Bare,     // the number, a blank
+    Colon,    // ":", the number, "0" except in mode 3, a blank
+    None,     // no prefix; the counter still runs
+};
+
+// How the dialect takes the numbering mode of the settings.
+enum class TNcNumberingRule : u8 {
+    AsSet,      // the mode as set
+    AlwaysOff,  // mode 0 whatever is set
+    NeverOff,   // mode 0 becomes mode 1
+};
+
+// The text of a coordinate (FormatNcCoordinate), cut to 12 characters. A
+// value that rounds to zero has no sign.
+enum class TNcNumberForm : u8 {
+    Decimals3,           // 3 decimals, trailing zeros dropped and a bare point too: 12, 12.5
+    Decimals3Cut8,       // as Decimals3, then cut to 8 characters
+    Decimals3Point,      // as Decimals3, "." added when no point is left: 12.
+    Decimals3PointZero,  // as Decimals3, ".0" added when no point is left: 12.0
+    Decimals3KeepOne,    // 3 decimals, at most two trailing zeros dropped: 12.0
+    Decimals4KeepPoint,  // 4 decimals, trailing zeros dropped, the point stays: 12.
+    Decimals4KeepOne,    // 4 decimals, at most three trailing zeros dropped: 12.0
+    Decimals2,           // 2 decimals: 12.00
+    Inches4,             // value / 25.4 with 4 decimals, zeros and a bare point dropped: 0.5, 1
+    Micrometres,         // value x 1000 rounded to an integer, ties to even: 12500
+    SignedMicrometres,   // value x 1000 with no decimals, "+" unless negative: +12500
+};
+
+// The word the depth z of a move gives.
+enum class TNcZWordForm : u8 {
+    Word,               // ZLetter with z x ZFactor
+    None,               // no word; the depth is still kept as written
+    WordAndToolOffset,  // Word, then the tool-offset word of the tool in the spindle
+    FromDiameter,       // ZLetter with CylinderDiameter + z x ZFactor
+    PowerWord,          // the power word of z x ZFactor (spindle or laser power)
+    TurretX,            // Word, with " X" for ZLetter on the turret (TurretWrap)
+};
+
+struct TNcDialectTraits {
+    // The name a fresh settings record stores (Windows-1252, not padded).
+    std::string_view Name = {};
+
+    // Block numbering and line end.
+    i32 FirstBlockNumber = 1;         // counter at the start of a program
+    i32 BlockNumberMax = 99999;       // largest counter; the next block counts from 1
+    TNcNumberingRule Numbering = TNcNumberingRule::AsSet;        // the settings' mode as used
+    TNcBlockNumberForm BlockNumber = TNcBlockNumberForm::Plain;  // the number in the prefix
+    TNcLinePrefixForm LinePrefix = TNcLinePrefixForm::LetterN;   // the text around it
+    std::string_view LineEnd = "\r\n";  // ends every line
+
+    // Numbers.
+    TNcNumberForm Number = TNcNumberForm::Decimals3;  // text of every coordinate
+    u16 Resolution = 1000;            // coordinates are rounded to 1/Resolution mm
+
+    // Axis words. A letter text holds the word's leading blank; the factors
+    // are exact (-1 mirrors an axis, 2 writes a diameter). A rotary
+    // substitution (WrapActive) replaces the X or Y word before these apply.
+    std::string_view XLetter = " X";  // word of the drawing x
+    i8 XFactor = 1;                   // x written times this
+    std::string_view YLetter = " Y";  // word of the drawing y
+    i8 YFactor = 1;                   // y written times this
+    bool YTimesWrapFactor = false;    // y also times WrapFactor: a rotary word in degrees
+    std::string_view ZLetter = " Z";  // word of the depth z (positive down)
+    i8 ZFactor = -1;                  // z written times this; -1: depth as a negative height
+    TNcZWordForm ZWord = TNcZWordForm::Word;  // what the depth gives
+
+    // Modal rules of the move words.
+    bool DropsTinyMoves = false;      // a move within 0.001 on all three axes writes nothing
+    bool RepeatsAxisWords = false;    // X, Y and Z written even when unchanged
+    bool CommaSeparated = false;      // words joined by ",", the first without its blank
+    bool RotaryZBeforeY = false;      // with rotary output Z comes before Y
+    bool RotaryRepeatsY = false;      // with rotary output Y is written even when unchanged
+    bool WritesAngleWords = false;    // A and B words of the job's auxiliary axes
+
+    // Defaults of the dialect's option block (TDinIsoDialectOptions).
+    u8 DefaultToolChangeCode = 1;     // 1 "M6", 2 "M66", 3 the third variant
+    u8 DefaultRotaryAxis = 1;         // 1 A, 2 B, 3 C, 4 none
+    u8 DefaultRotaryAlong = 2;        // 1 X, 2 Y, 3 none (dialect 60 keeps a 4)
+    u8 DefaultNoRotary = 0;           // non-zero: no cylinder output
+};
+
+// The row of dialect d; numbers outside 0..127 (999, -1) read the empty
+// slot 127, whose writer fields keep their base values.
+const TNcDialectTraits& NcDialectTraits(TDinIsoDialect d);
+
+}  // namespace quor
