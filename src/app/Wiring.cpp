@@ -19,6 +19,7 @@
 #include "foundation/view/ViewFurniture.h"
 #include "nc/NcOutput.h"
 #include "platform/Raster.h"
+#include "shell/MainLoop.h"
 #include "shell/ScreenLayout.h"
 #include "shell/ShellServices.h"
 #include "toolpath/CamErrors.h"
@@ -43,6 +44,7 @@ void ResetSeams() {
     GlyphViewServices = TGlyphViewServices{};
     NcWriterServices = TNcWriterServices{};
     KernelSignals = TKernelSignals{};
+    ClearCommandHandlers();
     PickLayerHook = &StandIn<"Toolkit.PickLayerHook", PickLayerProc>::Call;
     ToolChoiceHook = &StandIn<"Toolkit.ToolChoiceHook", ToolChoiceProc>::Call;
     DrawToolPreviewHook = &StandIn<"Toolkit.DrawToolPreviewHook", ToolPreviewProc>::Call;
@@ -123,6 +125,7 @@ void WireShellServices() {
     // Tool paths.
     s.reportCamError = ReportCamError;
     s.logCorrectionParams = LogPathParameters;
+    s.showLayerStatus = ShowLayerStatus;
     // The view is redrawn from its layer files until the drawing core
     // brings its own redraw.
     s.redrawScreen = RedrawLayersOnly;

@@ -24,6 +24,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/Fixture.h"
+#include "support/Recorders.h"
 
 namespace quor {
 namespace {
@@ -67,6 +68,7 @@ protected:
             code = h.code;
         }
         lastTitle_ = backend.Title();
+        lastBeeps_ = backend.Beeps();
         SetActiveBackend(nullptr);
         return code;
     }
@@ -99,6 +101,7 @@ protected:
 
     TShellServices saved_;
     std::string lastTitle_;
+    std::vector<i32> lastBeeps_;
 };
 
 TEST_F(ProgramRun, FreshDirectoryStartsAndTheScriptEndSavesTheParameters) {
@@ -268,6 +271,38 @@ TEST_F(ProgramRun, ZoomKeyZoomsInAtTheCursor) {
               kExitQuitMessage);
     ASSERT_EQ(ScalesSeen.size(), 1u);
     EXPECT_GT(ViewScaleX, ScalesSeen[0] * 1.4f);
+}
+
+// A command that ends on a failed file operation: the next pass of the main
+// loop shows the error's box and logs it before the code is cleared.
+void CommandWithFailedFile() { CamError = 1001; }
+
+TEST_F(ProgramRun, PendingFileErrorOfACommandIsShownAndLogged) {
+    WriteParams(1, 0);
+    RegisterCommandHandler(3011, 3011, CommandWithFailedFile);
+    test::BoxRecorder boxes;
+    const int code = Run(std::string() + "wait 2500\nkey Alt+F\nwait 50\nkey O\nwait 50\n");
+    EXPECT_EQ(code, kExitQuitMessage);
+    const std::vector<std::string> texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("1001"), std::string::npos) << texts[0];
+    EXPECT_TRUE(LogHas("#0000 : ", "IOFehler 1001")) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(CamError, 0);
+}
+
+// The stored sound mode is the one the beeps follow: a start with a data
+// file missing beeps before its box, unless the user chose silence.
+TEST_F(ProgramRun, StoredSoundModeSilencesTheBeeps) {
+    std::filesystem::remove(RunPath("TKSBiPrg.DAT"));
+    for (const u8 mode : {u8(2), u8(3)}) {
+        SCOPED_TRACE(int(mode));
+        WriteParams(1, 0);
+        std::string par = ReadAll(RunPath("QUOR.PAR"));
+        par[std::size_t(ParamRecordOffset(3) + 13)] = char(mode);
+        WriteAll(RunPath("QUOR.PAR"), par);
+        EXPECT_EQ(Run(std::string() + "answer ok\nwait 2500\n"), kExitQuitMessage);
+        EXPECT_EQ(lastBeeps_, mode == 3 ? std::vector<i32>{} : std::vector<i32>{4});
+    }
 }
 
 }  // namespace
