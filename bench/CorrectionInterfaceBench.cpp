@@ -11,9 +11,9 @@
 #include <string>
 
 #include "../tests/toolpath/CorrFixtures.h"
-#include "foundation/base/CamState.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
+#include "foundation/base/CamState.h"
 #include "toolpath/ChainBuilder.h"
 #include "toolpath/CorrectionInterface.h"
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "foundation/screen/MainWindow.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "foundation/base/StandIns.h"
+#include "foundation/screen/MainWindow.h"
 #include "platform/Backend.h"
 #include "platform/PascalFile.h"
 #include "platform/sdl/ProgramBackend.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "foundation/settings/ParamDefaults.h"
 #include "foundation/files/VectorRecords.h"
+#include "foundation/settings/ParamDefaults.h"
 #include "platform/Pascal.h"
 
 namespace quor {

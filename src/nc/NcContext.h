@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "foundation/settings/ToolRecord.h"
 #include "foundation/files/VectorRecords.h"
+#include "foundation/settings/ToolRecord.h"
 #include "nc/DinIsoSettings.h"
-#include "platform/PascalFile.h"
 #include "platform/Pascal.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 

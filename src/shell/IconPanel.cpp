@@ -1,19 +1,19 @@
 #include "shell/IconPanel.h"
 
+#include "foundation/base/CommandState.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/Icons.h"
 #include "foundation/screen/MainWindow.h"
-#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewFurniture.h"
-#include "shell/ReadCommand.h"
-#include "shell/ShellServices.h"
-#include "foundation/base/CommandState.h"
 #include "shell/CommandTable.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
+#include "shell/ReadCommand.h"
+#include "shell/ShellServices.h"
 #include "ui/OwnButtons.h"
 
 namespace quor {

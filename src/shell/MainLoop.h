@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "foundation/base/CommandState.h"
 #include "foundation/files/LayerFiles.h"
 #include "platform/Pascal.h"
-#include "foundation/base/CommandState.h"
 
 namespace quor {
 

@@ -2,18 +2,18 @@
 
 #include <cstring>
 
-#include "foundation/screen/DrawLayer.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/files/GuardedFiles.h"
-#include "foundation/screen/Icons.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/Icons.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/settings/ParamStore.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewFurniture.h"
-#include "foundation/base/CommandState.h"
 #include "shell/IconPanel.h"
 #include "shell/MenuFile.h"
 #include "shell/PullDownMenus.h"

@@ -2,29 +2,29 @@
 
 #include <cstring>
 
-#include "foundation/screen/DrawLayer.h"
-#include "foundation/files/LayerColors.h"
-#include "foundation/files/LayerFiles.h"
-#include "foundation/screen/MainWindow.h"
-#include "foundation/screen/MouseCursor.h"
-#include "foundation/settings/ParamStore.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/FileNames.h"
+#include "foundation/files/LayerColors.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
 #include "foundation/view/WindowTitle.h"
 #include "platform/PascalFile.h"
-#include "foundation/base/CommandState.h"
 #include "shell/IconPanel.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
-#include "foundation/files/FileNames.h"
 
 namespace quor {
 

@@ -6,8 +6,8 @@
 
 #include "foundation/base/CamState.h"
 #include "toolpath/ChainBuilder.h"
-#include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
+#include "toolpath/CorrFiles.h"
 #include "toolpath/RadiusCorrection.h"
 #include "toolpath/RadiusExtract.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/screen/DrawLayer.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/Icons.h"
 #include "foundation/screen/MainWindow.h"
-#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/screen/SystemBoxes.h"

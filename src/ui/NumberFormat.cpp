@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/base/PlatformHelpers.h"
 #include "foundation/screen/CharCells.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/base/PlatformHelpers.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
 

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/screen/ColorScheme.h"
-#include "foundation/screen/DrawLayer.h"
-#include "foundation/screen/Icons.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/ColorScheme.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/Icons.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewFurniture.h"
 #include "platform/Image.h"
-#include "foundation/base/CommandState.h"
 #include "ui/Frames.h"
 
 namespace quor {

@@ -2,16 +2,16 @@
 
 #include <string>
 
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/calculator/PocketCalculator.h"
 #include "foundation/screen/CharCells.h"
+#include "foundation/screen/Clipboard.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/base/PlatformHelpers.h"
-#include "foundation/calculator/PocketCalculator.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
-#include "foundation/screen/Clipboard.h"
 
 namespace quor {
 

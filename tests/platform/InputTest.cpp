@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "foundation/base/PlatformHelpers.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/base/PlatformHelpers.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
 #include "support/Headless.h"

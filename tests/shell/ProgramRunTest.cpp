@@ -9,15 +9,15 @@
 #include <sstream>
 #include <vector>
 
-#include "foundation/base/CamState.h"
-#include "foundation/files/LayerFiles.h"
 #include "app/Modules.h"
-#include "foundation/settings/ParamStore.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/CommandState.h"
+#include "foundation/files/LayerFiles.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/PascalFile.h"
-#include "foundation/base/CommandState.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"

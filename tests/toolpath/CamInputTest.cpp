@@ -10,13 +10,13 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
+#include "support/Headless.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamFiles.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/ToolpathFixture.h"
-#include "support/Headless.h"
 #include "ui/ParamDialog.h"
 
 using namespace quor;

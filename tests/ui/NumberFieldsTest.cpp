@@ -3,11 +3,11 @@
 #include <regex>
 #include <string>
 
-#include "foundation/screen/CharCells.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/CharCells.h"
 #include "foundation/view/View.h"
-#include "foundation/base/CommandState.h"
 #include "support/Recorders.h"
 #include "support/ViewSetup.h"
 #include "ui/MenuLists.h"

@@ -1,12 +1,12 @@
 #include <algorithm>
 
 #include "foundation/base/PlatformHelpers.h"
+#include "foundation/screen/Clipboard.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "ui/ButtonBox.h"
 #include "ui/PopupLists.h"
 #include "ui/TextFieldEditor.h"
 #include "UiFixture.h"
-#include "foundation/screen/Clipboard.h"
 
 namespace quor::test {
 namespace {

@@ -4,11 +4,11 @@
 #include <new>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/files/FileNames.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
-#include "foundation/base/PlatformHelpers.h"
 #include "platform/Cp1252.h"
-#include "foundation/files/FileNames.h"
 
 namespace quor {
 

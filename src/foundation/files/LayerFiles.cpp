@@ -7,8 +7,8 @@
 
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
-#include "foundation/files/MessageTexts.h"
 #include "foundation/files/LayerColors.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/files/ParamPaths.h"
 #include "platform/PascalFile.h"
 

@@ -5,8 +5,8 @@
 // the cursor circle live in ScreenState.
 #pragma once
 
-#include "foundation/screen/ScreenState.h"
 #include "foundation/files/VectorRecords.h"
+#include "foundation/screen/ScreenState.h"
 
 namespace quor {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "foundation/base/CamState.h"
-#include "foundation/files/LayerFiles.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/LayerFiles.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
