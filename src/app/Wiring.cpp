@@ -7,10 +7,12 @@
 #include "foundation/base/StandIns.h"
 #include "foundation/calculator/PocketCalculator.h"
 #include "foundation/files/GuardedFiles.h"
+#include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/Clipboard.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/Progress.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "foundation/view/View.h"
@@ -44,6 +46,7 @@ void ResetSeams() {
     GlyphViewServices = TGlyphViewServices{};
     NcWriterServices = TNcWriterServices{};
     KernelSignals = TKernelSignals{};
+    TransferViewHooks = TTransferViewHooks{};
     ClearCommandHandlers();
     PickLayerHook = &StandIn<"Toolkit.PickLayerHook", PickLayerProc>::Call;
     ToolChoiceHook = &StandIn<"Toolkit.ToolChoiceHook", ToolChoiceProc>::Call;
@@ -62,6 +65,11 @@ void ResetSeams() {
 // The screen behind the foundation's file wrappers, boxes and clipboard.
 void WireFoundation() {
     SetIoResultTextHook(IoResultText);
+    // The drawing copy of the layer files draws through the view.
+    TransferViewHooks.begin = HideMouseCursor;
+    TransferViewHooks.blockStyle = SetBlockFillStyle;
+    TransferViewHooks.drawRecord = ViewDrawRecord;
+    TransferViewHooks.end = FlushPolygonBuffer;
     TMessageBoxHooks boxes;
     boxes.show = ShowMessageBox;
     boxes.waitMouseRelease = WaitMouseRelease;

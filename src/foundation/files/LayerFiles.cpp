@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/base/KernelSignals.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerColors.h"
@@ -18,7 +19,6 @@ u8 CurrentLayer = 0;
 u8 LayerCount = 31;
 i32 LayerRecordCounts[kMaxLayers] = {};
 TTransferViewHooks TransferViewHooks;
-TTransformProgressHooks TransformProgressHooks;
 
 namespace {
 
@@ -238,7 +238,7 @@ bool RewriteInPlace(i32 ch, int mode, Change change, bool progress) {
         i32 got = 0;
         ReadChannel(ch, kChannelBlock, got);
         readPos += got;
-        if (progress && TransformProgressHooks.step) TransformProgressHooks.step(readPos);
+        if (progress) KernelProgressShow(readPos);
         for (i32 i = 0; i < got; ++i) {
             TVectorRecord r = BlockRecord(mode, i);
             change(r);
@@ -275,7 +275,7 @@ void TransformVectorFile(const std::string& name, const TVectorRecord& centre,
     const int fileMode = FileModeOfName(name);
     const i32 ch = OpenForRewrite(name, fileMode);
     if (ch == 0) return;
-    if (TransformProgressHooks.start) TransformProgressHooks.start(FileRecordCount(name));
+    KernelProgressBeginPart(FileRecordCount(name));
     const bool extents = mode == 1 || mode == 4;
     const bool ok = RewriteInPlace(
         ch, fileMode,
@@ -353,8 +353,6 @@ void InitLayerFiles() {
     CurrentLayer = 0;
     LayerCount = 31;
     std::memset(LayerRecordCounts, 0, sizeof(LayerRecordCounts));
-    TransferViewHooks = TTransferViewHooks{};
-    TransformProgressHooks = TTransformProgressHooks{};
 }
 
 }  // namespace quor

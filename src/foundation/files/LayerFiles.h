@@ -79,13 +79,6 @@ struct TTransferViewHooks {
 };
 extern TTransferViewHooks TransferViewHooks;
 
-// Progress of TransformVectorFile (the progress bar installs these).
-struct TTransformProgressHooks {
-    void (*start)(i32 total) = nullptr;
-    void (*step)(i32 done) = nullptr;
-};
-extern TTransformProgressHooks TransformProgressHooks;
-
 void InitLayerFiles();
 
 }  // namespace quor

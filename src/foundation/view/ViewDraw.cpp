@@ -137,14 +137,11 @@ void DiagonalCross(i32 sx, i32 sy) {
 void InitViewDraw() {
     PropertyContour = false;
     std::vector<TVectorRecord>().swap(gPolygon);
-    // The drawing copy of the layer files draws through this view.
-    TransferViewHooks.begin = HideMouseCursor;
-    TransferViewHooks.blockStyle = [](i16 colour) {
-        SetFillStyle(8, colour);
-        CopyPenMode();
-    };
-    TransferViewHooks.drawRecord = ViewDrawRecord;
-    TransferViewHooks.end = FlushPolygonBuffer;
+}
+
+void SetBlockFillStyle(i16 colour) {
+    SetFillStyle(8, colour);
+    CopyPenMode();
 }
 
 bool PropertyContourBuffered() { return PropertyContour && !gPolygon.empty(); }
