@@ -19,8 +19,8 @@ constexpr double kLevelStep = 2e-5;
 constexpr f32 kPlaceTolerance = 0.001f;
 constexpr i16 kPositionMark = 9;
 
-// The points of an arc after its start point: intermediate points at
-// 1/n radian and the end point.
+}  // namespace
+
 void AppendArcPoints(std::vector<TPolygonPoint>& out, double sweep, double start, double radius, TFramePoint from) {
     const double cx = from.x - radius * std::cos(start), cy = from.y - radius * std::sin(start);
     double n = radius * double(GlyphViewServices.pixelsPerMm()) / 40.0;
@@ -37,8 +37,6 @@ void AppendArcPoints(std::vector<TPolygonPoint>& out, double sweep, double start
     }
     at(start + sweep);
 }
-
-}  // namespace
 
 void NextLinePosition(const TTextLine& previous, const TTextLine& line, f32& x, f32& y) {
     double h = line.height;

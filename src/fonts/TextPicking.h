@@ -48,6 +48,10 @@ void NextLinePosition(const TTextLine& previous, const TTextLine& line, f32& x, 
 struct TPolygonPoint {
     double x, y;
 };
+// The points of an arc after its start point: n = radius x view scale / 40
+// points per radian (at least 4, at most the view's maximum), the
+// intermediate ones at 1/n radian (or one at half the sweep), then the end.
+void AppendArcPoints(std::vector<TPolygonPoint>& out, double sweep, double start, double radius, TFramePoint from);
 // The hit polygon of a frame, closed, arcs flattened at the view's scale.
 std::vector<TPolygonPoint> TextFramePolygon(const TTextFrame& frame);
 // Crossing test; a point level with a vertex (within 1e-5) is moved up by
