@@ -6,6 +6,7 @@
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/view/View.h"
+#include "toolpath/CamInput.h"
 #include "shell/MainLoop.h"
 #include "support/Headless.h"
 #include "support/ViewSetup.h"
@@ -150,6 +151,35 @@ TEST_F(TextStoreRuns, EscWithResetKeepsTheLinesNotConverted) {
     WriteStore(SixLines());
     EXPECT_EQ(TextLinesToLayers(true), 6);
     EXPECT_EQ(ReadAll(RunPath("HS01.TMP")).size(), std::size_t(kTextHeaderSize));
+}
+
+}  // namespace
+}  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+// The CAM input of a layer lays its stored lines out through the program's
+// wiring, as TextLineToVectors does.
+TEST_F(LayoutTest, CamInputLaysTheLayersTextsOut) {
+    std::vector<TTextLine> lines = {TestLine("AB", 76, 5, 5), TestLine("VA", 90, 40, 30)};
+    lines[1].widthFactor = -1;
+    lines.push_back(TestLine("BB", 76, 0, 60));
+    lines[2].layer = 2;
+    WriteAll(RunPath("HS01.TMP"), StoreBytes(TestHeader(), lines));
+    CreateEmptyFile(LayerTmpName(1));
+    VectorBuffers(1, false);
+    LayerWithTextsToFile("CAM.TMP", 1);
+    std::string want;
+    for (int k = 0; k < 2; ++k) {
+        i32 ch = 0;
+        OpenChannel("ONE.TMP", 2, ch, 2);
+        TextLineToChannel(TestHeader(3), lines[std::size_t(k)], ch, 0);
+        CloseChannel(ch);
+        want += ReadAll(RunPath("ONE.TMP"));
+    }
+    EXPECT_GT(want.size(), 13u * 8);
+    EXPECT_EQ(ReadAll(RunPath("CAM.TMP")), want);
 }
 
 }  // namespace
