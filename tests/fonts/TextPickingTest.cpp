@@ -208,7 +208,7 @@ TEST_F(TextPicking, ObjectHelpLinesTakeTheFirstFreeSlots) {
     added = AddObjectHelpLines(r, box, 2);
     ASSERT_EQ(added.size(), 2u);
     EXPECT_EQ(added[1].slot, 50);
-    EXPECT_EQ(r.y[0], kHelpLineFree);
+    EXPECT_EQ(+r.y[0], kHelpLineFree);
 }
 
 }  // namespace

@@ -137,14 +137,14 @@ TEST_F(TextStoreRuns, EscWithResetKeepsTheLinesNotConverted) {
     ASSERT_EQ(after.size(), std::size_t(kTextHeaderSize + 4 * kTextSlotSize));
     TTextBlockHeader h;
     std::memcpy(&h, after.data(), sizeof h);
-    EXPECT_EQ(h.lineCount, 4);
+    EXPECT_EQ(+h.lineCount, 4);
     for (int k = 0; k < 4; ++k) {
         const int from = k == 0 ? 2 : 6 + k;
         EXPECT_EQ(after.substr(std::size_t(kTextHeaderSize + k * kTextSlotSize), kTextSlotSize),
                   before.substr(std::size_t(kTextHeaderSize + from * kTextSlotSize), kTextSlotSize))
             << "kept line " << k + 1;
     }
-    EXPECT_EQ(TextBlockHeader.lineCount, 4);
+    EXPECT_EQ(+TextBlockHeader.lineCount, 4);
 
     // Without Esc every line goes and the store is empty.
     KernelSignals.escPressed = [] { return false; };

@@ -81,8 +81,8 @@ TEST_F(ProgramProcess, StartRepairsAndLogsTheTextStore) {
     ASSERT_GE(store.size(), std::size_t(kTextHeaderSize));
     TTextBlockHeader h;
     std::memcpy(&h, store.data(), sizeof h);
-    EXPECT_EQ(h.lineCount, kMaxTextLines);
-    EXPECT_EQ(h.Ne, 10.0f);
+    EXPECT_EQ(+h.lineCount, kMaxTextLines);
+    EXPECT_EQ(+h.Ne, 10.0f);
     EXPECT_TRUE(Exists(RunPath("view.png")));
     EXPECT_EQ(ReadAll(RunPath("err.txt")).find("CamInputServices.textLineToVectors"), std::string::npos);
 }
