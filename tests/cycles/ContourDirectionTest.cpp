@@ -163,10 +163,10 @@ TEST_F(ContourFileTest, OrientedAppendWritesEachContourWholeAndAppends) {
     for (std::size_t k = 0; k < 5; ++k) {
         const TVectorRecord& r = out[before.size() + k];
         const TVectorRecord& s = in[4 - k];
-        EXPECT_EQ(r.kind, k == 0 ? 11 : 10);
-        EXPECT_EQ(r.x, s.x);
-        EXPECT_EQ(r.y, s.y);
-        EXPECT_EQ(r.value, s.value);
+        EXPECT_EQ(int(r.kind), k == 0 ? 11 : 10);
+        EXPECT_EQ(f32(r.x), f32(s.x));
+        EXPECT_EQ(f32(r.y), f32(s.y));
+        EXPECT_EQ(f32(r.value), f32(s.value));
     }
     EXPECT_EQ(std::memcmp(out.data() + before.size() + 5, in.data() + 5, 5 * 13), 0);
 }
@@ -188,7 +188,7 @@ TEST_F(ContourFileTest, OrientedAppendEdgeCases) {
     AppendContoursOriented("SRC.TMP", "OUT.TMP", 0, 0, 1);
     Records out = Read("OUT.TMP");
     ASSERT_EQ(out.size(), 5u);
-    EXPECT_EQ(out[1].x, 5.0f);  // now counter-clockwise
+    EXPECT_EQ(f32(out[1].x), 5.0f);  // now counter-clockwise
 
     Write("ONE.TMP", {MakeRecord(11, 1, 1)});
     CorrIoState = 77;
@@ -244,13 +244,13 @@ TEST_F(ContourFileTest, ReverseContoursTwiceGivesTheContoursBack) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (in[i].kind == 11) start = i;
-        EXPECT_EQ(twice[i].kind, in[i].kind) << i;
-        EXPECT_EQ(twice[i].x, in[i].x) << i;
-        EXPECT_EQ(twice[i].y, in[i].y) << i;
+        EXPECT_EQ(int(twice[i].kind), int(in[i].kind)) << i;
+        EXPECT_EQ(f32(twice[i].x), f32(in[i].x)) << i;
+        EXPECT_EQ(f32(twice[i].y), f32(in[i].y)) << i;
         // The move-to keeps its value at the start; the last record of a
         // contour takes it on its way round.
         const bool last = i + 1 == in.size() || in[i + 1].kind == 11;
-        EXPECT_EQ(twice[i].value, last ? in[start].value : in[i].value) << i;
+        EXPECT_EQ(f32(twice[i].value), last ? f32(in[start].value) : f32(in[i].value)) << i;
     }
 }
 
@@ -274,13 +274,13 @@ TEST_F(ContourFileTest, ReverseContoursKeepsOnlyContours) {
                            MakeRecord(10, 5, 5, 3)};
     ASSERT_EQ(out.size(), expected.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
-        EXPECT_EQ(out[i].kind, expected[i].kind) << i;
-        EXPECT_EQ(out[i].x, expected[i].x) << i;
-        EXPECT_EQ(out[i].y, expected[i].y) << i;
-        EXPECT_EQ(out[i].value, expected[i].value) << i;
+        EXPECT_EQ(int(out[i].kind), int(expected[i].kind)) << i;
+        EXPECT_EQ(f32(out[i].x), f32(expected[i].x)) << i;
+        EXPECT_EQ(f32(out[i].y), f32(expected[i].y)) << i;
+        EXPECT_EQ(f32(out[i].value), f32(expected[i].value)) << i;
     }
     ASSERT_EQ(pen.size(), out.size());
-    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(pen[i].first, out[i].kind == 11 ? 0 : 1);
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(pen[i].first, int(out[i].kind) == 11 ? 0 : 1);
 }
 
 TEST_F(ContourFileTest, ReversePathFileReversesAllRecordsAsOnePath) {
@@ -293,9 +293,9 @@ TEST_F(ContourFileTest, ReversePathFileReversesAllRecordsAsOnePath) {
     ASSERT_EQ(out.size(), in.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
         const TVectorRecord& s = in[in.size() - 1 - i];
-        EXPECT_EQ(out[i].kind, i == 0 ? 11 : 10);
-        EXPECT_EQ(out[i].x, s.x);
-        EXPECT_EQ(out[i].value, s.value);
+        EXPECT_EQ(int(out[i].kind), i == 0 ? 11 : 10);
+        EXPECT_EQ(f32(out[i].x), f32(s.x));
+        EXPECT_EQ(f32(out[i].value), f32(s.value));
     }
 }
 
@@ -341,7 +341,7 @@ TEST_F(ContourFileTest, ReversalsKeepTheFileOnFailures) {
     EXPECT_EQ(CorrIoState, kContourTooLong);
     const Records cut = Read("L.TMP");
     ASSERT_EQ(cut.size(), std::size_t(kOrientContourMax));
-    EXPECT_EQ(cut[0].x, f32(kOrientContourMax - 1));
+    EXPECT_EQ(f32(cut[0].x), f32(kOrientContourMax - 1));
 }
 
 }  // namespace

@@ -110,10 +110,10 @@ TEST_F(ThinningTest, ThinnedContoursStayInTheirBand) {
         Write("SRC.TMP", s.recs);
         f32 x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
         for (const TVectorRecord& r : s.recs) {
-            x0 = std::min(x0, r.x);
-            x1 = std::max(x1, r.x);
-            y0 = std::min(y0, r.y);
-            y1 = std::max(y1, r.y);
+            x0 = std::min(x0, f32(r.x));
+            x1 = std::max(x1, f32(r.x));
+            y0 = std::min(y0, f32(r.y));
+            y1 = std::max(y1, f32(r.y));
         }
         const std::vector<Records> in = Contours(s.recs);
         for (const f32 t : {0.0001f, 0.001f}) {
@@ -205,8 +205,8 @@ TEST_F(ThinningTest, OversizeContoursGoThroughThePrepass) {
         const std::vector<Records> out = Contours(Read("DST.TMP"));
         ASSERT_EQ(out.size(), 2u);
         EXPECT_LT(out[0].size(), 10000u);
-        EXPECT_EQ(out[0].back().x, out[0].front().x);
-        EXPECT_EQ(out[0].back().y, out[0].front().y);
+        EXPECT_EQ(f32(out[0].back().x), f32(out[0].front().x));
+        EXPECT_EQ(f32(out[0].back().y), f32(out[0].front().y));
         const f32 scale = ThinningScale(-2, 1, 2 * 40 * 1.25 + 0.01);
         EXPECT_LE(ChordDistance(Contours(in)[0], out[0]), 2 * (std::sqrt(1e-4) + 1e-4) * scale);
         EXPECT_EQ(out[1].size(), 5u);
@@ -234,13 +234,13 @@ TEST_F(ThinningTest, OpenStrokesStayOpen) {
         const std::vector<Records> out = Contours(Read("DST.TMP"));
         ASSERT_EQ(out.size(), 2u);
         const TVectorRecord& last = in[1999];
-        EXPECT_EQ(out[0].back().x, last.x);
-        EXPECT_EQ(out[0].back().y, last.y);
-        EXPECT_EQ(out[0].back().value, last.value);
+        EXPECT_EQ(f32(out[0].back().x), f32(last.x));
+        EXPECT_EQ(f32(out[0].back().y), f32(last.y));
+        EXPECT_EQ(f32(out[0].back().value), f32(last.value));
         EXPECT_GT(std::hypot(out[0].back().x - out[0][0].x, out[0].back().y - out[0][0].y), 39.0);
-        EXPECT_EQ(out[1].back().x, out[1][0].x);
-        EXPECT_EQ(out[1].back().y, out[1][0].y);
-        EXPECT_EQ(out[1].back().kind, 10);
+        EXPECT_EQ(f32(out[1].back().x), f32(out[1][0].x));
+        EXPECT_EQ(f32(out[1].back().y), f32(out[1][0].y));
+        EXPECT_EQ(int(out[1].back().kind), 10);
     }
 }
 
@@ -266,7 +266,7 @@ TEST_F(ThinningTest, SmallInputs) {
     CopyThinnedVectorFile("SRC.TMP", "DST.TMP", 0, 0.0001f, -1, 1, 0);
     const Records out = Read("DST.TMP");
     ASSERT_EQ(out.size(), 5u);
-    EXPECT_EQ(out[0].x, 10.0f);
+    EXPECT_EQ(f32(out[0].x), 10.0f);
 
     Records same;
     for (int i = 0; i < 50; ++i) same.push_back(MakeRecord(i % 10 == 0 ? 11 : 10, 3, 4));
