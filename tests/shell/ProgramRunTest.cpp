@@ -12,6 +12,7 @@
 #include "app/Modules.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
+#include "foundation/files/VectorRecords.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
@@ -25,6 +26,9 @@
 #include "shell/ShellServices.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
+#include "support/ViewSetup.h"
+#include "toolpath/CorrectionInterface.h"
+#include "toolpath/PathParams.h"
 
 namespace quor {
 namespace {
@@ -288,6 +292,65 @@ TEST_F(ProgramRun, PendingFileErrorOfACommandIsShownAndLogged) {
     EXPECT_NE(texts[0].find("1001"), std::string::npos) << texts[0];
     EXPECT_TRUE(LogHas("#0000 : ", "IOFehler 1001")) << ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_EQ(CamError, 0);
+}
+
+// A cutter-radius correction run from a command of the running program
+// draws into the view: the thinned input in its colour code, the tool path
+// one code lower, each where the view puts its points. The program has no
+// palette of its own yet (every code would show black), so the command
+// loads the test palette first.
+struct CorrectionRun {
+    std::vector<TVectorRecord> path;
+    std::vector<std::pair<i32, i32>> input, output;  // screen points
+    Image before, after;
+    i32 error = -1;
+} Correction;
+
+void CorrectionInTheView() {
+    test::LoadTestPalette();
+    // A square in the middle of the visible window.
+    const f32 cx = (ViewOriginX + ViewMaxX) / 2, cy = (ViewOriginY + ViewMaxY) / 2;
+    const f32 h = (ViewMaxY - ViewOriginY) / 4;
+    const std::vector<TVectorRecord> square{MakeRecord(11, cx - h, cy - h), MakeRecord(10, cx + h, cy - h),
+                                            MakeRecord(10, cx + h, cy + h), MakeRecord(10, cx - h, cy + h),
+                                            MakeRecord(10, cx - h, cy - h)};
+    std::ofstream("SQ.TMP", std::ios::binary).write(reinterpret_cast<const char*>(square.data()), 5 * 13);
+    TPathParams params = ReadPathParams();
+    params.GL = 0;
+    Correction.before = RunningBackend->Screen();
+    CamError = 0;
+    CorrectAndBuildPath("SQ.TMP", "PATH.TMP", 12, h / 5, h / 5, params);
+    Correction.error = CamError;
+    Correction.after = RunningBackend->Screen();
+    std::ostringstream in;
+    in << std::ifstream("PATH.TMP", std::ios::binary).rdbuf();
+    const std::string bytes = in.str();
+    Correction.path.resize(bytes.size() / 13);
+    if (!Correction.path.empty()) std::memcpy(Correction.path.data(), bytes.data(), Correction.path.size() * 13);
+    auto screen = [](const TVectorRecord& r) {
+        i32 x, y;
+        WorldToScreen32(r.x, r.y, x, y);
+        return std::pair<i32, i32>{x, y};
+    };
+    for (const TVectorRecord& r : square) Correction.input.push_back(screen(r));
+    for (const TVectorRecord& r : Correction.path) Correction.output.push_back(screen(r));
+}
+
+TEST_F(ProgramRun, CorrectionDrawsItsPathInTheView) {
+    WriteParams(1, 0);
+    Correction = CorrectionRun{};
+    RegisterCommandHandler(3011, 3011, CorrectionInTheView);
+    EXPECT_EQ(Run(std::string() + "wait 2500\nkey Alt+F\nwait 50\nkey O\nwait 50\n"), kExitQuitMessage);
+    ASSERT_EQ(Correction.error, 0);
+    ASSERT_GE(Correction.path.size(), 5u);
+    for (const auto& [points, code] : {std::pair{&Correction.input, 12}, std::pair{&Correction.output, 11}}) {
+        SCOPED_TRACE(code);
+        for (const auto& [x, y] : *points) {
+            ASSERT_TRUE(x > ViewLeft && x < ViewRight && y > ViewTop && y < ViewBottom) << x << "," << y;
+            EXPECT_NE(Correction.before.At(x, y), test::TestPaletteColour(code)) << x << "," << y;
+            EXPECT_EQ(Correction.after.At(x, y), test::TestPaletteColour(code)) << x << "," << y;
+        }
+    }
 }
 
 // The stored sound mode is the one the beeps follow: a start with a data
