@@ -120,6 +120,9 @@ void ApplyLineKey(std::string& text, int capacity, TCursorBar& bar) {
         case kAltRTranslated: {
             ShortStr result;
             PocketCalculator(result);
+            // The calculator's keys (Enter, Esc) do not end the line; a mouse
+            // button still held does, as in the text field editor.
+            MouseButtonState();
             if (!result.Empty()) {
                 text = result.Str().substr(0, std::size_t(room));
                 cursor = i32(text.size()) + 1;
