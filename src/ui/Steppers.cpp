@@ -145,6 +145,9 @@ void StepperStep(TStepperField& s, bool allowWheel) {
         TFieldResult field = 0;
         InputRealField(s.value, s.valueColumn, s.valueRow, s.maximum, s.minimum, s.decimals, field);
         s.result = field;
+        // The field waited for the buttons to be let go: a button down now
+        // is a new click, which steps at once.
+        StepperButtonsReleased(s);
     }
     TrackViewCursorPlain();
     if (s.typing) {
