@@ -65,9 +65,6 @@ struct Slider {
         HideMouseCursor();
         GdiFillRect(win.left + 3, win.top + 3, win.right - 3, win.bottom - 3, Rgb(230, 235, 230));
         const i32 bar = BarTop();
-        GdiFillRect(TrackLeft(), bar, TrackLeft() + TrackWidth(), bar + 2, Rgb(150, 140, 130));
-        const i32 knob = KnobX(value);
-        GdiFillRect(knob - 2, bar - 5, knob + 1, bar + 7, Rgb(50, 50, 200));
         SetBkOpaque(false);
         SetDrawColor(kBlack);
         TextOutSmall(TrackLeft(), bar - 12, FormatReal(1, 3, low));
@@ -77,6 +74,10 @@ struct Slider {
         while (!cap.empty() && TextWidthSmall(cap) > BoxLeft() - win.left - 12) cap.pop_back();
         TextOutSmall(win.left + 8, BoxTop(), cap);
         ShowValue(value);
+        // The track and the knob over the labels.
+        GdiFillRect(TrackLeft(), bar, TrackLeft() + TrackWidth(), bar + 2, Rgb(150, 140, 130));
+        const i32 knob = KnobX(value);
+        GdiFillRect(knob - 2, bar - 5, knob + 1, bar + 7, Rgb(50, 50, 200));
     }
 
     void ShowValue(f32 value) const {

@@ -11,10 +11,13 @@
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenAreas.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/view/ViewCursor.h"
 #include "foundation/view/View.h"
 #include "support/Headless.h"
 #include "support/ViewSetup.h"
+#include "ui/OwnButtons.h"
 
 namespace quor::test {
 
@@ -52,6 +55,24 @@ protected:
                 if (Screen().At(x, y) != before.At(x, y)) return false;
         return true;
     }
+    // Runs an own window's loop and gives the screen as it was when the
+    // script pressed F9 in it (the view's help key, while a command runs).
+    template <class F>
+    Image WhileOpen(F run) {
+        Image shot;
+        Shot() = &shot;
+        const auto keptHook = HelpHook;
+        const u8 keptChosen = CommandChosen;
+        HelpHook = [] { *Shot() = ActiveBackend()->Screen(); };
+        CommandChosen = 1;
+        run();
+        HelpHook = keptHook;
+        CommandChosen = keptChosen;
+        Shot() = nullptr;
+        return shot;
+    }
+    static Image*& Shot() { return shotTarget; }
+    static inline Image* shotTarget = nullptr;
     // The centre of a button, for a click.
     static std::string At(const TButtonRec& r) {
         return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
