@@ -47,18 +47,22 @@ void AskForInputHelp() {
     CurrentCommand = held;
 }
 
-// The point typed into text, or the cross-hair.
-void TypedOrCursorPoint(const ShortStr& text, TPointInput& point) {
+// The point typed into text, when it holds two values.
+bool TypedPoint(const ShortStr& text, TQ2RRecord& point) {
     TParsedPoints parsed;
     i16 count = 0;
     ParseCoordinates(text.View(), parsed, 2, count);
-    if (count == 2) {
-        point.x = parsed.p[0].x;
-        point.y = parsed.p[0].y;
-    } else {
-        point.x = CursorRec.x;
-        point.y = CursorRec.y;
-    }
+    if (count != 2) return false;
+    point.x = parsed.p[0].x;
+    point.y = parsed.p[0].y;
+    return true;
+}
+
+// The point typed into text, or the cross-hair.
+void TypedOrCursorPoint(const ShortStr& text, TPointInput& point) {
+    if (TypedPoint(text, point)) return;
+    point.x = CursorRec.x;
+    point.y = CursorRec.y;
 }
 
 void StartInput(const std::string& prompt) {
@@ -204,15 +208,7 @@ void InputRectangle(TExtent2D& rect, bool& ok) {
         ok = ButtonCode == 2;
         HideMouseCursor();
         Band(first, second);
-        if (ok) {
-            TParsedPoints parsed;
-            i16 count = 0;
-            ParseCoordinates(text.View(), parsed, 2, count);
-            if (count == 2) {
-                second.x = parsed.p[0].x;
-                second.y = parsed.p[0].y;
-            }
-        }
+        if (ok) TypedPoint(text, second);
         ClearPromptArea();
         WaitMouseRelease();
     }

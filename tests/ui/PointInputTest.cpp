@@ -179,41 +179,35 @@ protected:
     }
 };
 
-TEST_F(RectangleTest, ClickMoveClick) {
-    const Image before = View();
-    bool ok = false;
-    const TExtent2D r = Run(Click("left", 200, 439) + "polls 5\nmove 120 480\npolls 5\nmove 40 519\npolls 5\n" +
-                                Click("left", 40, 519),
-                            ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(r.min.kind, 255);
-    EXPECT_FLOAT_EQ(r.min.x, 10);
-    EXPECT_FLOAT_EQ(r.min.y, 20);
-    EXPECT_FLOAT_EQ(r.max.x, 50);
-    EXPECT_FLOAT_EQ(r.max.y, 40);
-    // The rectangle stays drawn in XOR for the caller, and nothing else.
-    EXPECT_FALSE(SameView(before));
-    SetDrawMode(kRopXor, 12);
-    ViewDrawBox(r);
-    CopyPenMode();
-    EXPECT_TRUE(SameView(before));
-}
-
-TEST_F(RectangleTest, PressDragReleaseGivesSortedCorners) {
-    const Image before = View();
-    bool ok = false;
-    const TExtent2D r = Run("down left 200 439\nwait 300\nmove 120 480\nwait 50\nmove 40 519\npolls 5\nup left 40 519\n",
-                            ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(r.min.kind, 255);
-    EXPECT_FLOAT_EQ(r.min.x, 10);
-    EXPECT_FLOAT_EQ(r.min.y, 20);
-    EXPECT_FLOAT_EQ(r.max.x, 50);
-    EXPECT_FLOAT_EQ(r.max.y, 40);
-    SetDrawMode(kRopXor, 12);
-    ViewDrawBox(r);
-    CopyPenMode();
-    EXPECT_TRUE(SameView(before));
+TEST_F(RectangleTest, ClickMoveClickAndPressDragRelease) {
+    const struct {
+        const char* name;
+        std::string script;
+    } cases[] = {
+        {"click-move-click", Click("left", 200, 439) + "polls 5\nmove 120 480\npolls 5\nmove 40 519\npolls 5\n" +
+                                 Click("left", 40, 519)},
+        {"press-drag-release", "down left 200 439\nwait 300\nmove 120 480\nwait 50\nmove 40 519\npolls 5\n"
+                               "up left 40 519\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image before = View();
+        bool ok = false;
+        const TExtent2D r = Run(c.script, ok);
+        EXPECT_TRUE(ok);
+        // From (50, 40) to (10, 20): the corners sorted.
+        EXPECT_EQ(r.min.kind, 255);
+        EXPECT_FLOAT_EQ(r.min.x, 10);
+        EXPECT_FLOAT_EQ(r.min.y, 20);
+        EXPECT_FLOAT_EQ(r.max.x, 50);
+        EXPECT_FLOAT_EQ(r.max.y, 40);
+        // The rectangle stays drawn in XOR for the caller, and nothing else.
+        EXPECT_FALSE(SameView(before));
+        SetDrawMode(kRopXor, 12);
+        ViewDrawBox(r);
+        CopyPenMode();
+        EXPECT_TRUE(SameView(before));
+    }
 }
 
 TEST_F(RectangleTest, TypedSecondCorner) {
