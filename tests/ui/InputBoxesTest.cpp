@@ -186,6 +186,21 @@ TEST_F(SliderTest, ClicksWheelAndTyping) {
     }
 }
 
+TEST_F(SliderTest, DialogsRepeatOnTheMiddleButton) {
+    // Whole steps; the middle button opens the slider again, Esc ends it.
+    const i32 x = Left() + 8 + 17;
+    f32 value = 4;
+    Script("move 5 5\npolls 10\n" + Click("left", x, Top() + 50) + Click("middle", x, Top() + 50) +
+           "move 5 5\npolls 10\nkey Esc\n");
+    SliderDialogInt(2, "Count", value, 0, 10);
+    EXPECT_FLOAT_EQ(value, 1);
+    EXPECT_TRUE(Backend().ScriptEmpty());
+    value = 4;
+    Script("move 5 5\npolls 10\n" + Click("left", x, Top() + 50) + "key Esc\n");
+    SliderDialog(2, "Depth", value, 0, 10);
+    EXPECT_FLOAT_EQ(value, 1.1f);
+}
+
 TEST_F(SliderTest, ARangeOfNoWidth) {
     f32 value = 3;
     u8 result = 0;
