@@ -32,9 +32,11 @@ bool IsNumberChar(char c) {
            c == ':' || c == 'W' || c == 'w' || c == ',';
 }
 
-f32& Slot(TParsedPoints& p, int slot) {
+// Slot 1..6: x1, y1, x2, y2, x3, y3 (packed fields: set by value).
+void SetSlot(TParsedPoints& p, int slot, f32 value) {
     TQ2RRecord& r = p.p[(slot - 1) / 2];
-    return slot % 2 == 1 ? r.x : r.y;
+    if (slot % 2 == 1) r.x = value;
+    else r.y = value;
 }
 
 void AskForInputHelp() {
@@ -76,11 +78,17 @@ bool IsEndKey() {
     return ExtendedKeyFlag && (PendingKey == kScanF1 || PendingKey == kScanF3 || PendingKey == kScanF4);
 }
 
+// The box spanned by two corners (packed fields copied first).
+TExtent2D Spanned(const TQ2RRecord& a, const TQ2RRecord& b) {
+    const f32 ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    return MakeBox(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+}
+
 // The rubber band between two corners, in XOR.
 void Band(const TQ2RRecord& a, const TQ2RRecord& b) {
     SetDrawMode(kRopXor, 12);
     SetLineStyle(0, 0xFFFF, 1);
-    ViewDrawBox(MakeBox(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)));
+    ViewDrawBox(Spanned(a, b));
     CopyPenMode();
 }
 
@@ -112,10 +120,10 @@ void ParseCoordinates(std::string_view text, TParsedPoints& points, i16 expected
         i32 err = 0;
         const f32 v = EvalNumberExpr(std::string_view(t).substr(start, pos - start), err);
         if (err == 0) {
-            Slot(points, slot) = v;
+            SetSlot(points, slot, v);
             count = i16(slot);
         } else {
-            Slot(points, slot) = 0;
+            SetSlot(points, slot, 0);
             count = 0;
         }
     }
@@ -212,8 +220,7 @@ void InputRectangle(TExtent2D& rect, bool& ok) {
         ClearPromptArea();
         WaitMouseRelease();
     }
-    const TExtent2D box = MakeBox(std::min(first.x, second.x), std::min(first.y, second.y),
-                                  std::max(first.x, second.x), std::max(first.y, second.y));
+    const TExtent2D box = Spanned(first, second);
     first.x = box.min.x;
     first.y = box.min.y;
     second.x = box.max.x;

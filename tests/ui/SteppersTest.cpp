@@ -199,10 +199,11 @@ TEST_F(GroupTest, StepsStayInsideTheWindowAndLeftOfTheRightColumn) {
         const Image before = StripedScreen();
         LayoutStepperGroup(column, column, 4, 2, items_, window_, "Group");
         for (const TStepperGroupItem& it : items_) {
-            EXPECT_LE(it.stepper.minusBox.left - 4, RightColumnLeft);
-            EXPECT_GE(it.stepper.minusBox.left, window_.left);
-            EXPECT_LE(it.stepper.plusBox.right, window_.right);
-            EXPECT_LE(it.stepper.plusBox.right, ScreenWidth);
+            const i32 left = it.stepper.minusBox.left, right = it.stepper.plusBox.right;  // packed fields
+            EXPECT_LE(left - 4, RightColumnLeft);
+            EXPECT_GE(left, window_.left);
+            EXPECT_LE(right, window_.right);
+            EXPECT_LE(right, ScreenWidth);
         }
         DrawStepperGroup(2, items_, window_, "Group");
         EXPECT_FALSE(SameScreen(before));
