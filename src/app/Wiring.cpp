@@ -35,6 +35,7 @@
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
 #include "ui/ParamDialog.h"
+#include "ui/PocketCalculatorWindow.h"
 #include "ui/PromptStrip.h"
 
 namespace quor {
@@ -148,6 +149,8 @@ void WireNcOutput() {
 void WireToolkit() {
     // No tool profile is drawn yet: the preview box stays empty.
     DrawToolPreviewHook = DrawBlankToolPreview;
+    // Alt+R in a number field or an input line.
+    CalcWindowHook = ProgramCalcWindow;
 }
 
 void WireShellServices() {

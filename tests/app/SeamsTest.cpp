@@ -128,7 +128,7 @@ std::vector<SeamRow> ToolkitHookRows() {
         HOOK(DrawToolPreviewHook, 8, nullptr),
         HOOK(DrawPictureByNameHook, 2, "ui/PictureArchives"),
         HOOK(MenuPictureHook, 2, "ui/PictureArchives"),
-        HOOK(CalcWindowHook, 2, "ui/CalculatorWindow"),
+        HOOK(CalcWindowHook, 2, "ui/PocketCalculatorWindow"),
     };
 }
 

@@ -29,6 +29,8 @@
 #include "support/ViewSetup.h"
 #include "toolpath/CorrectionInterface.h"
 #include "toolpath/PathParams.h"
+#include "ui/PointInput.h"
+#include "ui/Steppers.h"
 
 namespace quor {
 namespace {
@@ -275,6 +277,34 @@ TEST_F(ProgramRun, ZoomKeyZoomsInAtTheCursor) {
               kExitQuitMessage);
     ASSERT_EQ(ScalesSeen.size(), 1u);
     EXPECT_GT(ViewScaleX, ScalesSeen[0] * 1.4f);
+}
+
+// A command that asks for a point and then a value, as the drawing and
+// relief commands do: the point typed, the value taken from the pocket
+// calculator opened with Alt+R in the stepper's number field.
+TPointInput SessionPoint;
+f32 SessionValue = 0;
+u8 SessionResult = 0;
+void PointAndValueCommand() {
+    SessionPoint = TPointInput{};
+    InputPoint("Point", SessionPoint);
+    SessionValue = 5;
+    StepperDialog("Value", 2, SessionValue, 0, 100, 1, SessionResult);
+}
+
+TEST_F(ProgramRun, TypedPointAndACalculatedValueInTheProgram) {
+    WriteParams(1, 0);
+    RegisterCommandHandler(3011, 3011, PointAndValueCommand);
+    const int code = Run(std::string() + "wait 2500\nkey Alt+F\nwait 50\nkey O\nwait 100\n" +
+                         "text 10 20\nkey Enter\nwait 300\n" +
+                         "key Alt+R\nwait 50\ntext 2*3=\nkey F1\nwait 100\nkey Enter\nwait 100\n");
+    RegisterCommandHandler(3011, 3011, nullptr);
+    EXPECT_EQ(code, kExitQuitMessage);
+    EXPECT_EQ(SessionPoint.kind, 10);
+    EXPECT_FLOAT_EQ(SessionPoint.x, 10);
+    EXPECT_FLOAT_EQ(SessionPoint.y, 20);
+    EXPECT_EQ(SessionResult, 2);
+    EXPECT_FLOAT_EQ(SessionValue, 6);
 }
 
 // A command that ends on a failed file operation: the next pass of the main
