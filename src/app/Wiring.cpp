@@ -1,5 +1,11 @@
 #include "app/Wiring.h"
 
+#include <algorithm>
+
+#include "drawing/DrawingServices.h"
+#include "drawing/SelectionState.h"
+#include "drawing/UndoCommands.h"
+#include "drawing/UndoStore.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextStore.h"
@@ -31,6 +37,7 @@
 #include "toolpath/PathParams.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
+#include "ui/OwnButtons.h"
 #include "ui/ParamDialog.h"
 #include "ui/PromptStrip.h"
 
@@ -43,6 +50,7 @@ namespace {
 void ResetSeams() {
     ShellServices = TShellServices{};
     CamInputServices = TCamInputServices{};
+    DrawingServices = TDrawingServices{};
     GlyphViewServices = TGlyphViewServices{};
     NcWriterServices = TNcWriterServices{};
     KernelSignals = TKernelSignals{};
@@ -120,6 +128,24 @@ void WireToolkit() {
     DrawToolPreviewHook = DrawBlankToolPreview;
 }
 
+// The edit frame of the drawing core: the selection flag, the undo store
+// and its commands. The view window waits for the drawing core's redraw.
+void WireDrawing() {
+    TDrawingServices& d = DrawingServices;
+    d.hideMouseCursor = HideMouseCursor;
+    d.errorSound = ErrorSound;
+    d.waitMouseRelease = WaitMouseRelease;
+    d.drawLayerButton = [](i16 layer) { DrawLayerButton(layer, false); };
+    ShellServices.freeUndoStores = FreeUndoStacks;
+    ShellServices.selectionPresent = [] { return SelectionPresent != 0; };
+    TCamInputServices& cam = CamInputServices;
+    cam.selectionPresent = [] { return SelectionPresent != 0; };
+    cam.setSelectionPresent = [](bool on) { SelectionPresent = on ? 1 : 0; };
+    cam.saveUndoLayer = [](int layer) { SaveUndoLayer(u8(std::clamp(layer, 0, kMaxLayers - 1))); };
+    RegisterCommandHandler(kUndoCommand, kUndoCommand, UndoCommand);
+    RegisterCommandHandler(kRedoCommand, kRedoCommand, RedoCommand);
+}
+
 void WireShellServices() {
     TShellServices& s = ShellServices;
     // Fonts and the text store.
@@ -151,6 +177,7 @@ void WireProgram() {
     WireNcOutput();
     WireToolkit();
     WireShellServices();
+    WireDrawing();
 }
 
 }  // namespace quor
