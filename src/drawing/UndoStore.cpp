@@ -165,17 +165,19 @@ void RestoreFile(TUndoLevel& level, const std::string& name, i32 bytes, TBuffer&
 // cleared extra block. A section without a whole header leaves an empty
 // store and the default header. The header counts the lines written.
 void RestoreTextStore(TUndoLevel& level, i32 bytes, TBuffer& buffer) {
-    TFile f;
-    Assign(f, kTextStoreFile);
-    Rewrite(f, 1);
     TTextBlockHeader header;
     const i32 got = bytes >= kTextHeaderSize ? UndoLevelRead(level, &header, kTextHeaderSize) : 0;
     if (got < kTextHeaderSize) {
+        // Resetting the defaults writes a header of its own: the store is
+        // emptied after it.
         InitTextBlockHeader(TextBlockHeader);
-        if (f.IsOpen()) Close(f);
+        CreateEmptyFile(kTextStoreFile);
         return;
     }
     TextBlockHeader = header;
+    TFile f;
+    Assign(f, kTextStoreFile);
+    Rewrite(f, 1);
     if (!f.IsOpen()) return;
     u16 done = 0;
     BlockWrite(f, &header, u16(kTextHeaderSize), done);
