@@ -21,6 +21,21 @@ bool OpenRecords(TFile& f, const std::string& file, u8 mode) {
     return f.IsOpen();
 }
 
+bool ReadBlockAt(TFile& f, i32 at, TVectorRecord* records, i32 n) {
+    Seek(f, at);
+    u16 done = 0;
+    BlockRead(f, records, u16(n), done);
+    return done == n;
+}
+
+bool WriteBlockAt(TFile& f, i32 at, const TVectorRecord* records, i32 n) {
+    if (n == 0) return true;
+    Seek(f, at);
+    u16 done = 0;
+    BlockWrite(f, records, u16(n), done);
+    return done == n;
+}
+
 }  // namespace
 
 void ReadRecordBlocks(const std::string& file, i32 block, i32 limit,
@@ -47,27 +62,14 @@ bool RewriteRecordBlocks(const std::string& file, i32 block,
     const i32 size = FileSize(f);
     std::vector<TVectorRecord> buffer(static_cast<std::size_t>(block));
     bool ok = true;
-    for (i32 at = 0; at < size;) {
-        const i32 want = std::min(block, size - at);
-        Seek(f, at);
-        u16 done = 0;
-        BlockRead(f, buffer.data(), u16(want), done);
-        if (done < want) {
-            ok = false;
-            break;
-        }
-        const TBlockEdit step = edit(buffer.data(), done);
+    for (i32 at = 0; at < size && ok;) {
+        const i32 n = std::min(block, size - at);
+        ok = ReadBlockAt(f, at, buffer.data(), n);
+        if (!ok) break;
+        const TBlockEdit step = edit(buffer.data(), n);
         if (step == TBlockEdit::Stop) break;
-        if (step == TBlockEdit::Changed) {
-            Seek(f, at);
-            u16 written = 0;
-            BlockWrite(f, buffer.data(), done, written);
-            if (written < done) {
-                ok = false;
-                break;
-            }
-        }
-        at += done;
+        if (step == TBlockEdit::Changed) ok = WriteBlockAt(f, at, buffer.data(), n);
+        at += n;
     }
     Close(f);
     return ok;
@@ -75,33 +77,22 @@ bool RewriteRecordBlocks(const std::string& file, i32 block,
 
 bool CompactRecordBlocks(const std::string& file, i32 block, const std::function<bool(const TVectorRecord&)>& keep) {
     TFile f;
-    // A missing file has nothing to change; one that does not open fails.
     if (!OpenRecords(f, file, 2)) return !FileExistsStr(file);
     const i32 size = FileSize(f);
     std::vector<TVectorRecord> buffer(static_cast<std::size_t>(block));
-    i32 readAt = 0, writeAt = 0;
+    i32 writeAt = 0;
     bool ok = true;
-    while (readAt < size) {
-        const i32 want = std::min(block, size - readAt);
-        Seek(f, readAt);
-        u16 done = 0;
-        BlockRead(f, buffer.data(), u16(want), done);
-        if (done < want) {
-            ok = false;
-            break;
-        }
-        readAt += done;
+    // Writing never passes reading: the kept records of a block are fewer.
+    for (i32 readAt = 0; readAt < size && ok;) {
+        const i32 n = std::min(block, size - readAt);
+        ok = ReadBlockAt(f, readAt, buffer.data(), n);
+        if (!ok) break;
+        readAt += n;
         const auto end =
-            std::remove_if(buffer.begin(), buffer.begin() + done, [&](const TVectorRecord& r) { return !keep(r); });
-        const u16 kept = u16(end - buffer.begin());
-        Seek(f, writeAt);
-        u16 written = 0;
-        BlockWrite(f, buffer.data(), kept, written);
-        writeAt += written;
-        if (written < kept) {
-            ok = false;
-            break;
-        }
+            std::remove_if(buffer.begin(), buffer.begin() + n, [&](const TVectorRecord& r) { return !keep(r); });
+        const i32 kept = i32(end - buffer.begin());
+        ok = WriteBlockAt(f, writeAt, buffer.data(), kept);
+        writeAt += kept;
     }
     if (ok) {
         Seek(f, writeAt);

@@ -18,6 +18,7 @@
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/files/RamFile.h"
 #include "foundation/settings/ParamStore.h"
 
 namespace quor {
@@ -130,11 +131,15 @@ i32 StoreTextStore(TUndoLevel& level, TBuffer& buffer) {
 
 // A section: its marker, the data that store() appends, then the marker
 // again with the number of bytes that actually arrived.
+// A level in error takes nothing more (each operation on it would show the
+// error again).
 template <typename Store>
 void StoreSection(TUndoLevel& level, i32 id, i32 flags, Store store) {
+    if (level.error < 0) return;
     const i32 at = level.position;
     PutMarker(level, id, 0, flags);
     const i32 bytes = store();
+    if (level.error < 0) return;
     const i32 end = level.position;
     UndoLevelSeek(level, at);
     PutMarker(level, id, bytes, flags);
@@ -209,6 +214,10 @@ void RestoreLayoutLimits(TUndoLevel& level, i32 bytes) {
 
 // The flag word of a level's head marker; 0 when there is none.
 TUndoParts HeadFlags(TUndoLevel& level) {
+    if (level.error < 0) {
+        RamFileError(level.error);
+        return 0;
+    }
     UndoLevelSeek(level, 0);
     TUndoMarker m;
     if (UndoLevelRead(level, &m, kMarkerBytes) < kMarkerBytes || m.kind != 128) return 0;
@@ -218,6 +227,7 @@ TUndoParts HeadFlags(TUndoLevel& level) {
 // Writes every section of a level back over its work file. Each section
 // ends where its marker says, whatever its part took.
 void RestoreSections(TUndoLevel& level) {
+    if (level.error < 0) return;
     TBuffer buffer(static_cast<std::size_t>(kChunk));
     UndoLevelSeek(level, kMarkerBytes);
     for (;;) {
@@ -249,6 +259,7 @@ void RestoreSections(TUndoLevel& level) {
         case kUndoLayoutLimits: RestoreLayoutLimits(level, bytes); break;
         default: break;
         }
+        if (level.error < 0) break;
         UndoLevelSeek(level, start + bytes);
     }
 }
@@ -344,7 +355,7 @@ void StoreUndoLevel(TUndoLevel& level, TUndoParts parts) {
     if (parts & kUndoLayoutLimits)
         StoreSection(level, kUndoLimitsId, kUndoLayoutLimits | sel,
                      [&] { return UndoLevelWrite(level, &LayoutLimits, kLimitsBytes); });
-    UndoLevelSeek(level, 0);
+    if (level.error >= 0) UndoLevelSeek(level, 0);
 }
 
 // ---- Push, undo and redo ------------------------------------------------------------------

@@ -245,6 +245,14 @@ TEST_F(DataCheckTest, FlatteningKeepsPenUpLinks) {
     std::copy_if(many.begin(), many.end(), std::back_inserter(kept), [](const TVectorRecord& r) { return r.kind != 155; });
     EXPECT_TRUE(Equal(Unpack(ReadAll(RunPath("VekAR1.TMP"))), kept));
     EXPECT_TRUE(UndoLevelEmpty(UndoStack[0]));
+
+    // A read that fails on the way leaves the file uncut: no record is lost.
+    WriteAll(RunPath("VekAR1.TMP"), Pack(many));
+    faults::FailOperation("VekAR1.TMP", 2, EIO, faults::Op::Read, 1);
+    EXPECT_FALSE(StripPathRecords("VekAR1.TMP"));
+    faults::ClearFaults();
+    EXPECT_EQ(ReadAll(RunPath("VekAR1.TMP")).size(), many.size() * 13);
+    CamError = 0;
 }
 
 TEST_F(DataCheckTest, RecordScans) {
