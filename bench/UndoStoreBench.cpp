@@ -1,7 +1,8 @@
 // The undo store on a layer of 1,000,000 records (13 MB): a push of the
 // current layer (file into memory) and an undo of it (memory back into the
 // file, after the present state went onto the redo stack), in bytes per
-// second of the layer.
+// second of the layer. The stacks are full first, as in a session, so every
+// level takes the memory of the one it drops.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -47,20 +48,20 @@ struct UndoBench {
 
 void BM_SaveUndoLayer(benchmark::State& state) {
     UndoBench run;
-    for (auto _ : state) {
-        SaveUndoState(kUndoCurrentLayer);
-        state.PauseTiming();
-        AllocUndoStacks();  // no level kept: every push fills fresh blocks
-        state.ResumeTiming();
-    }
+    for (int i = 0; i < kUndoLevels; ++i) SaveUndoState(kUndoCurrentLayer);
+    for (auto _ : state) SaveUndoState(kUndoCurrentLayer);
     state.SetBytesProcessed(state.iterations() * kLayerBytes);
+    state.counters["level_bytes"] = UndoStack[0].size;
 }
 
 void BM_RestoreUndoLayer(benchmark::State& state) {
     UndoBench run;
+    for (int i = 0; i < kRedoLevels; ++i) {
+        SaveUndoState(kUndoCurrentLayer);
+        RestoreUndoState(0);
+    }
     for (auto _ : state) {
         state.PauseTiming();
-        AllocUndoStacks();
         SaveUndoState(kUndoCurrentLayer);
         state.ResumeTiming();
         RestoreUndoState(0);

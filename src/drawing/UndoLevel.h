@@ -1,6 +1,6 @@
 // One level of the undo store: a byte stream in memory made of 32 KB blocks
 // that are allocated as far as data are written, at most 8000 of them
-// (262,144,000 bytes). A level has a stored size (the high-water mark of
+// (262,144,000 bytes). Bytes a level never wrote below its size read as 0. A level has a stored size (the high-water mark of
 // all writes), a position, and an error that stays set until it is freed.
 #pragma once
 
@@ -33,8 +33,10 @@ void UndoLevelSeek(TUndoLevel& level, i32 position);
 i32 UndoLevelWrite(TUndoLevel& level, const void* buffer, i32 n);
 // The count read, at most up to the stored size.
 i32 UndoLevelRead(TUndoLevel& level, void* buffer, i32 n);
-// Frees every block; size, position and error become 0.
+// Frees every block; size, position and error become 0. The blocks are
+// kept for the next writes (up to 64 MB) until ReleaseSpareUndoBlocks.
 void FreeUndoLevel(TUndoLevel& level);
+void ReleaseSpareUndoBlocks();
 // Moves a level onto an empty one and leaves the source empty; onto a level
 // that is not empty both get error -1.
 void MoveUndoLevel(TUndoLevel& source, TUndoLevel& target);

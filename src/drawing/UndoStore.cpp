@@ -288,6 +288,7 @@ void AllocUndoStacks() {
 void FreeUndoStacks() {
     for (TUndoLevel& l : UndoStack) FreeUndoLevel(l);
     for (TUndoLevel& l : RedoStack) FreeUndoLevel(l);
+    ReleaseSpareUndoBlocks();
     gAllocated = false;
 }
 

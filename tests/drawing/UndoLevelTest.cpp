@@ -42,6 +42,16 @@ TEST_F(UndoLevelTest, StreamAcrossBlocks) {
     EXPECT_EQ(moved.size, 70000);
     FreeUndoLevel(moved);
     EXPECT_TRUE(UndoLevelEmpty(moved));
+
+    // A freed level's blocks serve the next writes; what those do not cover
+    // reads as zeros, not as the old bytes.
+    TUndoLevel next;
+    UndoLevelSeek(next, 10);
+    EXPECT_EQ(UndoLevelWrite(next, "ab", 2), 2);
+    UndoLevelSeek(next, 40000);
+    UndoLevelSeek(next, 0);
+    EXPECT_EQ(UndoLevelRead(next, back.data(), 20), 20);
+    EXPECT_EQ(back.substr(0, 20), std::string(10, '\0') + "ab" + std::string(8, '\0'));
     EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
