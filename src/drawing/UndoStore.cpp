@@ -72,9 +72,10 @@ i64 FileEstimate(const std::string& name) {
     return size > 0 ? size + kMarkerBytes : 0;
 }
 
+// A layer's records as last counted, and its marker.
 i64 LayerEstimate(int n) {
     const i64 count = LayerRecordCounts[n];
-    return count > 0 ? count * kMarkerBytes + kMarkerBytes : 0;
+    return count > 0 ? count * i64(sizeof(TVectorRecord)) + kMarkerBytes : 0;
 }
 
 // ---- Storing ------------------------------------------------------------------------------
