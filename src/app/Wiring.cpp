@@ -1,6 +1,7 @@
 #include "app/Wiring.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "drawing/DrawingServices.h"
 #include "drawing/SelectionState.h"
@@ -8,6 +9,7 @@
 #include "drawing/UndoStore.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
+#include "fonts/TextLineLayout.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/base/StandIns.h"
@@ -95,9 +97,35 @@ void WireKernelSignals() {
 }
 
 void WireFonts() {
-    GlyphViewServices.moveTo = ViewMoveTo;
-    GlyphViewServices.lineTo = ViewLineTo;
-    GlyphViewServices.pointMark = DrawPointMark;
+    TGlyphViewServices& g = GlyphViewServices;
+    g.moveTo = ViewMoveTo;
+    g.lineTo = ViewLineTo;
+    g.pointMark = DrawPointMark;
+    g.setDrawMode = SetDrawMode;
+    g.pixelsPerMm = [] { return ViewScaleX; };
+    g.viewWindow = [](f32& minX, f32& minY, f32& maxX, f32& maxY) {
+        minX = ViewOriginX;
+        minY = ViewOriginY;
+        maxX = ViewMaxX;
+        maxY = ViewMaxY;
+    };
+    g.layerShown = [](int layer) { return layer >= 0 && layer < kMaxLayers && LayerVisible[layer] != 0; };
+    g.textFramesShown = [] { return ShowTextFrames != 0; };
+}
+
+// A line of the store laid out onto the caller's channel in a colour.
+void LayOutStoredLine(const u8* header, const u8* line, i32 channel, i16 colour) {
+    TTextBlockHeader h;
+    TTextLine l;
+    std::memcpy(&h, header, sizeof h);
+    std::memcpy(&l, line, sizeof l);
+    TextLineToChannel(h, l, channel, colour);
+}
+
+// The text parameters of the store as it stands at start.
+void LogStoredTextParams() {
+    LoadTextBlockHeader();
+    LogTextParams();
 }
 
 void WireToolpaths() {
@@ -110,6 +138,7 @@ void WireToolpaths() {
     cam.viewSetColour = SetDrawColor;
     cam.viewMoveTo = ViewMoveTo;
     cam.viewLineTo = ViewLineTo;
+    cam.textLineToVectors = LayOutStoredLine;
     cam.pickLayer = CamInputPickLayer;
     cam.buttonMessageBox = CamInputButtonBox;
 }
@@ -153,7 +182,7 @@ void WireShellServices() {
     s.freeFontCache = FreeFontCache;
     s.loadTextBlockHeader = LoadTextBlockHeader;
     s.countTextDataErrors = CountTextDataErrors;
-    s.logTextParams = LogTextParams;
+    s.logTextParams = LogStoredTextParams;
     s.loadDefaultTextLine = LoadDefaultTextLine;
     s.resetTextStore = ResetTextStore;
     // Tool paths.

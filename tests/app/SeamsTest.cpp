@@ -97,7 +97,7 @@ std::vector<SeamRow> CamInputRows() {
         SEAM(CamInputServices, selectionPresent, 4, nullptr),
         SEAM(CamInputServices, setSelectionPresent, 4, nullptr),
         SEAM(CamInputServices, showInfoLine, 2, nullptr),
-        SEAM(CamInputServices, textLineToVectors, 6, "fonts/TextLineLayout"),
+        SEAM(CamInputServices, textLineToVectors, 6, nullptr),
         SEAM(CamInputServices, drawViewBackground, 1, nullptr),
         SEAM(CamInputServices, viewSetColour, 1, nullptr),
         SEAM(CamInputServices, viewMoveTo, 1, nullptr),
@@ -113,6 +113,11 @@ std::vector<SeamRow> KernelServiceRows() {
         SEAM(GlyphViewServices, moveTo, 1, nullptr),
         SEAM(GlyphViewServices, lineTo, 1, nullptr),
         SEAM(GlyphViewServices, pointMark, 1, nullptr),
+        SEAM(GlyphViewServices, setDrawMode, 1, nullptr),
+        SEAM(GlyphViewServices, pixelsPerMm, 1, nullptr),
+        SEAM(GlyphViewServices, viewWindow, 1, nullptr),
+        SEAM(GlyphViewServices, layerShown, 3, nullptr),
+        SEAM(GlyphViewServices, textFramesShown, 1, nullptr),
         SEAM(NcWriterServices, askAbortYesNo, 1, nullptr),
     };
 }
