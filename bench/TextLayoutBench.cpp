@@ -3,12 +3,11 @@
 // headless view (ms per run).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "fonts/QzeFont.h"
@@ -25,29 +24,11 @@
 #include "platform/HeadlessBackend.h"
 
 using namespace quor;
+using quor::bench::ScratchDir;
 
 namespace {
 
 constexpr int kLines = kMaxTextLines;
-
-// A scratch directory made current for the run, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        char tmpl[] = "/tmp/quor-text-bench-XXXXXX";
-        if (mkdtemp(tmpl)) dir_ = tmpl;
-        if (getcwd(old_, sizeof old_) == nullptr) old_[0] = 0;
-        if (!dir_.empty() && chdir(dir_.c_str()) != 0) dir_.clear();
-    }
-    ~ScratchDir() {
-        if (old_[0] && chdir(old_) != 0) return;
-        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-
-private:
-    std::string dir_;
-    char old_[4096];
-};
 
 void WriteFile(const char* name, const std::string& bytes) {
     if (FILE* f = std::fopen(name, "wb")) {

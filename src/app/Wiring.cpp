@@ -1,7 +1,12 @@
 #include "app/Wiring.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "drawing/DrawingServices.h"
+#include "drawing/SelectionState.h"
+#include "drawing/UndoCommands.h"
+#include "drawing/UndoStore.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextLineLayout.h"
@@ -34,6 +39,7 @@
 #include "toolpath/PathParams.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
+#include "ui/OwnButtons.h"
 #include "ui/ParamDialog.h"
 #include "ui/PocketCalculatorWindow.h"
 #include "ui/PromptStrip.h"
@@ -47,6 +53,7 @@ namespace {
 void ResetSeams() {
     ShellServices = TShellServices{};
     CamInputServices = TCamInputServices{};
+    DrawingServices = TDrawingServices{};
     GlyphViewServices = TGlyphViewServices{};
     NcWriterServices = TNcWriterServices{};
     KernelSignals = TKernelSignals{};
@@ -153,6 +160,24 @@ void WireToolkit() {
     CalcWindowHook = ProgramCalcWindow;
 }
 
+// The edit frame of the drawing core: the selection flag, the undo store
+// and its commands. The view window waits for the drawing core's redraw.
+void WireDrawing() {
+    TDrawingServices& d = DrawingServices;
+    d.hideMouseCursor = HideMouseCursor;
+    d.errorSound = ErrorSound;
+    d.waitMouseRelease = WaitMouseRelease;
+    d.drawLayerButton = [](i16 layer) { DrawLayerButton(layer, false); };
+    ShellServices.freeUndoStores = FreeUndoStacks;
+    ShellServices.selectionPresent = [] { return SelectionPresent != 0; };
+    TCamInputServices& cam = CamInputServices;
+    cam.selectionPresent = [] { return SelectionPresent != 0; };
+    cam.setSelectionPresent = [](bool on) { SelectionPresent = on ? 1 : 0; };
+    cam.saveUndoLayer = [](int layer) { SaveUndoLayer(u8(std::clamp(layer, 0, kMaxLayers - 1))); };
+    RegisterCommandHandler(kUndoCommand, kUndoCommand, UndoCommand);
+    RegisterCommandHandler(kRedoCommand, kRedoCommand, RedoCommand);
+}
+
 void WireShellServices() {
     TShellServices& s = ShellServices;
     // Fonts and the text store.
@@ -184,6 +209,7 @@ void WireProgram() {
     WireNcOutput();
     WireToolkit();
     WireShellServices();
+    WireDrawing();
 }
 
 }  // namespace quor

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/DrawingServices.h"
 #include "fonts/GlyphDecode.h"
 #include "foundation/base/StandIns.h"
 #include "foundation/calculator/PocketCalculator.h"
@@ -37,28 +38,28 @@ struct SeamRow {
 // Entries of each table; a table whose size says otherwise lacks a row.
 std::vector<SeamRow> ShellRows() {
     return {
-        SEAM(ShellServices, clearSelection, 4, nullptr),
-        SEAM(ShellServices, mergeSelectionInto, 4, nullptr),
-        SEAM(ShellServices, restoreParkedSelection, 4, nullptr),
+        SEAM(ShellServices, clearSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, mergeSelectionInto, 4, "drawing/Selection"),
+        SEAM(ShellServices, restoreParkedSelection, 4, "drawing/Selection"),
         SEAM(ShellServices, selectionPresent, 4, nullptr),
-        SEAM(ShellServices, countLayerDataErrors, 4, nullptr),
-        SEAM(ShellServices, buildFontCatalogue, 4, nullptr),
+        SEAM(ShellServices, countLayerDataErrors, 4, "drawing/VectorRepair"),
+        SEAM(ShellServices, buildFontCatalogue, 4, "drawing/FontCatalogue"),
         SEAM(ShellServices, freeUndoStores, 4, nullptr),
-        SEAM(ShellServices, redrawWithView, 4, nullptr),
-        SEAM(ShellServices, redrawScreen, 4, nullptr),
-        SEAM(ShellServices, openCommandLineDocument, 4, nullptr),
+        SEAM(ShellServices, redrawWithView, 4, "drawing/Redraw"),
+        SEAM(ShellServices, redrawScreen, 4, "drawing/Redraw"),
+        SEAM(ShellServices, openCommandLineDocument, 4, "drawing/DocumentCommands"),
         SEAM(ShellServices, showLayerStatus, 3, nullptr),
-        SEAM(ShellServices, selectAll, 4, nullptr),
-        SEAM(ShellServices, copySelection, 4, nullptr),
-        SEAM(ShellServices, pasteSelection, 4, nullptr),
-        SEAM(ShellServices, cutSelection, 4, nullptr),
-        SEAM(ShellServices, mergeSelection, 4, nullptr),
-        SEAM(ShellServices, deleteSelection, 4, nullptr),
-        SEAM(ShellServices, saveDrawing, 4, nullptr),
-        SEAM(ShellServices, transformAtGrips, 4, nullptr),
-        SEAM(ShellServices, dragSelectionGrip, 4, nullptr),
-        SEAM(ShellServices, showSelectionGrips, 4, nullptr),
-        SEAM(ShellServices, hideSelectionGrips, 4, nullptr),
+        SEAM(ShellServices, selectAll, 4, "drawing/Selection"),
+        SEAM(ShellServices, copySelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, pasteSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, cutSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, mergeSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, deleteSelection, 4, "drawing/LayerCommands"),
+        SEAM(ShellServices, saveDrawing, 4, "drawing/DocumentCommands"),
+        SEAM(ShellServices, transformAtGrips, 4, "drawing/Grips"),
+        SEAM(ShellServices, dragSelectionGrip, 4, "drawing/Grips"),
+        SEAM(ShellServices, showSelectionGrips, 4, "drawing/Grips"),
+        SEAM(ShellServices, hideSelectionGrips, 4, "drawing/Grips"),
         SEAM(ShellServices, resetFontEditorState, 6, "fonts/FontEditorWorkspace"),
         SEAM(ShellServices, resetFontState, 6, nullptr),
         SEAM(ShellServices, loadTextBlockHeader, 6, nullptr),
@@ -121,6 +122,16 @@ std::vector<SeamRow> KernelServiceRows() {
     };
 }
 
+std::vector<SeamRow> DrawingRows() {
+    return {
+        SEAM(DrawingServices, hideMouseCursor, 1, nullptr),
+        SEAM(DrawingServices, errorSound, 1, nullptr),
+        SEAM(DrawingServices, waitMouseRelease, 1, nullptr),
+        SEAM(DrawingServices, drawLayerButton, 2, nullptr),
+        SEAM(DrawingServices, setViewWindow, 4, "drawing/Redraw"),
+    };
+}
+
 std::vector<SeamRow> ToolkitHookRows() {
     return {
         HOOK(PickLayerHook, 8, "toolpath/LayerChooser"),
@@ -165,12 +176,13 @@ class Seams : public test::RunDirTest {};
 TEST_F(Seams, EveryTableIsListedWhole) {
     EXPECT_EQ(ShellRows().size() * sizeof(void*), sizeof(TShellServices));
     EXPECT_EQ(CamInputRows().size() * sizeof(void*), sizeof(TCamInputServices));
+    EXPECT_EQ(DrawingRows().size() * sizeof(void*), sizeof(TDrawingServices));
     EXPECT_EQ(sizeof(TGlyphViewServices) + sizeof(TNcWriterServices), KernelServiceRows().size() * sizeof(void*));
 }
 
 TEST_F(Seams, WhatIsBuiltIsWired) {
     std::vector<SeamRow> rows = ShellRows();
-    for (auto* more : {CamInputRows, KernelServiceRows, ToolkitHookRows})
+    for (auto* more : {CamInputRows, DrawingRows, KernelServiceRows, ToolkitHookRows})
         for (SeamRow& r : more()) rows.push_back(r);
     std::string problems;
     for (const SeamRow& r : rows) {
