@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +31,15 @@ constexpr double kInset = 1e-4;
 // millionths of a millimetre off the scan frame, well inside the inset.
 constexpr double kTol = 3e-5;
 
+// A hatch of a shape (the caller's frame 3 mm around its outline) and what
+// the oracle expects of it: the lines and their runs.
+struct Expected {
+    THatchParams p;
+    std::vector<double> lines;
+    std::vector<std::vector<ScanRun>> runs;
+    std::unique_ptr<HatchArea> area;
+};
+
 class HatchingTest : public RunDirTest {
 protected:
     void TearDown() override {
@@ -40,6 +51,10 @@ protected:
         WriteAll(RunPath(name), std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * 9));
     }
     std::vector<TQ2RRecord> Read(const std::string& name) { return BytesToNarrow(ReadAll(RunPath(name))); }
+
+    // Hatches every shape at every angle, from the data and in a frame, and
+    // hands each result to check.
+    void EachHatch(u8 link, const std::function<void(const std::string& shape, float angle, u8 fromData, Expected& e)>& check);
 
     // Hatches the rings (a fresh source each time) into OUT.Q2R.
     u8 Hatch(const std::vector<TQ2RRecord>& src, THatchParams& p, const THatchLimits& limits = THatchLimits{}) {
@@ -111,110 +126,108 @@ std::vector<Shape> Shapes() {
 
 const float kAngles[] = {0.0f, 0.5f, 1.57079633f};
 
-// Every unlinked run is the GEOS piece of its line, shortened by the inset,
-// and every such piece was cut; the lines lie where the spacing puts them.
-TEST_F(HatchingTest, RunsMatchTheGeosIntersection) {
+
+void HatchingTest::EachHatch(u8 link,
+                            const std::function<void(const std::string&, float, u8, Expected&)>& check) {
     for (const Shape& shape : Shapes()) {
         for (float angle : kAngles) {
             for (u8 fromData : {u8(1), u8(0)}) {
                 SCOPED_TRACE(std::string(shape.name) + " angle " + std::to_string(angle) + " from data " +
                              std::to_string(fromData));
-                THatchParams p = Params(shape.spacing, angle, fromData, 0);
-                // The caller's frame: 3 mm around the contours.
-                const Ring& outline = shape.rings[0];
+                Expected e;
+                e.p = Params(shape.spacing, angle, fromData, link);
                 double lx = 1e9, ly = 1e9, hx = -1e9, hy = -1e9;
-                for (const Pt& q : outline) lx = std::min(lx, q.x), ly = std::min(ly, q.y), hx = std::max(hx, q.x), hy = std::max(hy, q.y);
-                p.x0 = float(lx - 3), p.y0 = float(ly - 3), p.x1 = float(hx + 3), p.y1 = float(hy + 3);
-                const THatchParams given = p;
-                ASSERT_EQ(Hatch(NarrowRecords(shape.rings), p), 0);
-                EXPECT_EQ(CorrIoState, 0);
-                EXPECT_EQ(p.boundsFromData, angle != 0.0f ? 1 : fromData);
-                // The area as the hatcher saw it: its source, turned.
-                HatchArea area(Read("SRC.Q2R"), fromData == 0 && angle == 0.0f ? &given : nullptr);
-                const std::vector<double> lines = ExpectedLines(p);
-                auto got = OnLines(PairsInScanFrame(Read("OUT.Q2R"), angle), lines);
-                const std::vector<std::vector<ScanRun>> all = area.Runs(lines, p);
-                std::size_t expected = 0;
-                for (std::size_t k = 0; k < lines.size(); ++k) {
-                    const std::vector<ScanRun>& want = all[k];
-                    expected += want.size();
-                    std::vector<ScanRun> have = got[k];
-                    for (ScanRun& r : have)
-                        if (r.a > r.b) std::swap(r.a, r.b);
-                    std::sort(have.begin(), have.end(), [](const ScanRun& a, const ScanRun& b) { return a.a < b.a; });
-                    ASSERT_EQ(have.size(), want.size()) << "line " << k << " at " << lines[k];
-                    for (std::size_t i = 0; i < want.size(); ++i) {
-                        EXPECT_NEAR(have[i].a, want[i].a, kTol) << "line " << k;
-                        EXPECT_NEAR(have[i].b, want[i].b, kTol) << "line " << k;
-                    }
+                for (const Pt& q : shape.rings[0]) {
+                    lx = std::min(lx, q.x), ly = std::min(ly, q.y);
+                    hx = std::max(hx, q.x), hy = std::max(hy, q.y);
                 }
-                EXPECT_GT(expected, lines.size() / 2);
+                e.p.x0 = float(lx - 3), e.p.y0 = float(ly - 3), e.p.x1 = float(hx + 3), e.p.y1 = float(hy + 3);
+                const THatchParams given = e.p;
+                ASSERT_EQ(Hatch(NarrowRecords(shape.rings), e.p), 0);
+                // The area as the hatcher saw it: its source, turned.
+                e.area = std::make_unique<HatchArea>(Read("SRC.Q2R"), fromData == 0 && angle == 0.0f ? &given : nullptr);
+                e.lines = ExpectedLines(e.p);
+                e.runs = e.area->Runs(e.lines, e.p);
+                check(shape.name, angle, fromData, e);
             }
         }
     }
 }
 
+// Every unlinked run is the GEOS piece of its line, shortened by the inset,
+// and every such piece was cut; the lines lie where the spacing puts them.
+TEST_F(HatchingTest, RunsMatchTheGeosIntersection) {
+    EachHatch(0, [&](const std::string&, float angle, u8 fromData, Expected& e) {
+        EXPECT_EQ(CorrIoState, 0);
+        EXPECT_EQ(e.p.boundsFromData, angle != 0.0f ? 1 : fromData);
+        const std::vector<double>& lines = e.lines;
+        auto got = OnLines(PairsInScanFrame(Read("OUT.Q2R"), angle), lines);
+        std::size_t expected = 0;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const std::vector<ScanRun>& want = e.runs[k];
+            expected += want.size();
+            std::vector<ScanRun> have = got[k];
+            for (ScanRun& r : have)
+                if (r.a > r.b) std::swap(r.a, r.b);
+            std::sort(have.begin(), have.end(), [](const ScanRun& a, const ScanRun& b) { return a.a < b.a; });
+            ASSERT_EQ(have.size(), want.size()) << "line " << k << " at " << lines[k];
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                EXPECT_NEAR(have[i].a, want[i].a, kTol) << "line " << k;
+                EXPECT_NEAR(have[i].b, want[i].b, kTol) << "line " << k;
+            }
+        }
+        EXPECT_GT(expected, lines.size() / 2);
+    });
+}
+
 // Linked paths hold every run of the lines once, and what joins them stays
 // inside the area.
 TEST_F(HatchingTest, LinkedPathsHoldEveryRunAndStayInside) {
-    for (const Shape& shape : Shapes()) {
-        for (float angle : kAngles) {
-            for (u8 fromData : {u8(1), u8(0)}) {
-                SCOPED_TRACE(std::string(shape.name) + " angle " + std::to_string(angle) + " from data " +
-                             std::to_string(fromData));
-                THatchParams p = Params(shape.spacing, angle, fromData, 1);
-                const Ring& outline = shape.rings[0];
-                double lx = 1e9, ly = 1e9, hx = -1e9, hy = -1e9;
-                for (const Pt& q : outline) lx = std::min(lx, q.x), ly = std::min(ly, q.y), hx = std::max(hx, q.x), hy = std::max(hy, q.y);
-                p.x0 = float(lx - 3), p.y0 = float(ly - 3), p.x1 = float(hx + 3), p.y1 = float(hy + 3);
-                const THatchParams given = p;
-                ASSERT_EQ(Hatch(NarrowRecords(shape.rings), p), 0);
-                EXPECT_FALSE(Exists(RunPath("HELP.TMP")));
-                HatchArea area(Read("SRC.Q2R"), fromData == 0 && angle == 0.0f ? &given : nullptr);
-                const std::vector<double> lines = ExpectedLines(p);
-                const std::vector<std::vector<ScanRun>> want = area.Runs(lines, p);
-                std::vector<std::vector<int>> seen(lines.size());
-                std::size_t runs = 0;
-                for (std::size_t k = 0; k < lines.size(); ++k) {
-                    seen[k].assign(want[k].size(), 0);
-                    runs += want[k].size();
-                }
-                int links = 0, chains = 0;
-                const std::vector<Loop> paths = Polylines(Read("OUT.Q2R"));
-                for (const Loop& path : paths) {
-                    ++chains;
-                    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-                        const Pt a = ToScan(path[i].x, path[i].y, angle), b = ToScan(path[i + 1].x, path[i + 1].y, angle);
-                        bool run = false;
-                        if (std::fabs(a.y - b.y) < 1e-4) {
-                            auto it = std::find_if(lines.begin(), lines.end(), [&](double l) { return std::fabs(l - a.y) < 1e-4; });
-                            if (it != lines.end()) {
-                                const std::size_t k = std::size_t(it - lines.begin());
-                                for (std::size_t j = 0; j < want[k].size(); ++j) {
-                                    const ScanRun& w = want[k][j];
-                                    if (std::fabs(std::min(a.x, b.x) - w.a) < kTol && std::fabs(std::max(a.x, b.x) - w.b) < kTol) {
-                                        ++seen[k][j];
-                                        run = true;
-                                    }
-                                }
+    EachHatch(1, [&](const std::string& shape, float angle, u8 fromData, Expected& e) {
+        EXPECT_FALSE(Exists(RunPath("HELP.TMP")));
+        const std::vector<double>& lines = e.lines;
+        const std::vector<std::vector<ScanRun>>& want = e.runs;
+        HatchArea& area = *e.area;
+        std::vector<std::vector<int>> seen(lines.size());
+        std::size_t runs = 0;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            seen[k].assign(want[k].size(), 0);
+            runs += want[k].size();
+        }
+        int links = 0, chains = 0;
+        const std::vector<Loop> paths = Polylines(Read("OUT.Q2R"));
+        for (const Loop& path : paths) {
+            ++chains;
+            for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+                const Pt a = ToScan(path[i].x, path[i].y, angle), b = ToScan(path[i + 1].x, path[i + 1].y, angle);
+                bool run = false;
+                if (std::fabs(a.y - b.y) < 1e-4) {
+                    auto it = std::find_if(lines.begin(), lines.end(), [&](double l) { return std::fabs(l - a.y) < 1e-4; });
+                    if (it != lines.end()) {
+                        const std::size_t k = std::size_t(it - lines.begin());
+                        for (std::size_t j = 0; j < want[k].size(); ++j) {
+                            const ScanRun& w = want[k][j];
+                            if (std::fabs(std::min(a.x, b.x) - w.a) < kTol && std::fabs(std::max(a.x, b.x) - w.b) < kTol) {
+                                ++seen[k][j];
+                                run = true;
                             }
                         }
-                        if (run) continue;
-                        ++links;
-                        EXPECT_TRUE(area.Covers(a, b)) << "link (" << a.x << ", " << a.y << ") - (" << b.x << ", " << b.y << ")";
                     }
                 }
-                for (std::size_t k = 0; k < lines.size(); ++k)
-                    for (std::size_t j = 0; j < want[k].size(); ++j) EXPECT_EQ(seen[k][j], 1) << "line " << k << " run " << j;
-                // Linking joined runs; the convex square is one path.
-                EXPECT_GT(links, 0);
-                EXPECT_LT(std::size_t(chains), runs);
-                if (std::string(shape.name) == "square" && fromData == 1) {
-                    EXPECT_EQ(chains, 1);
-                }
+                if (run) continue;
+                ++links;
+                EXPECT_TRUE(area.Covers(a, b)) << "link (" << a.x << ", " << a.y << ") - (" << b.x << ", " << b.y << ")";
             }
         }
-    }
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            for (std::size_t j = 0; j < want[k].size(); ++j) EXPECT_EQ(seen[k][j], 1) << "line " << k << " run " << j;
+        // Linking joined runs; the convex square is one path.
+        EXPECT_GT(links, 0);
+        EXPECT_LT(std::size_t(chains), runs);
+        if (shape == "square" && fromData == 1) {
+            EXPECT_EQ(chains, 1);
+        }
+    });
 }
 
 // Runs as unordered point pairs, for comparing two hatches of one area.
@@ -460,6 +473,54 @@ TEST_F(HatchingTest, WriteFailureStopsTheScan) {
     THatchParams p = Params(0.01f, 0.0f, 1, 0);
     EXPECT_EQ(Hatch(NarrowRecords({Rect(0, 0, 10, 10)}), p), 0);
     EXPECT_EQ(CorrIoState, 1011);
+}
+
+// The hatch fill puts linked lines in front of the file's own records; on
+// any failure the file keeps its records (also those parked aside while
+// the file was put back together).
+TEST_F(HatchingTest, HatchFillInFrontOfTheRecords) {
+    std::vector<TVectorRecord> own = RingsToRecords({Rect(0, 0, 10, 10)});
+    own.insert(own.begin(), MakeRecord(150, 1, 2, 3.0f));
+    const std::string bytes(reinterpret_cast<const char*>(own.data()), own.size() * 13);
+    WriteAll(RunPath("P.TMP"), bytes);
+    CorrIoState = 0;
+    AddHatchFill("P.TMP", -1, 1.0f);
+    EXPECT_EQ(CorrIoState, 0);
+    const std::string after = ReadAll(RunPath("P.TMP"));
+    ASSERT_GT(after.size(), bytes.size());
+    EXPECT_EQ(after.substr(after.size() - bytes.size()), bytes);
+    const std::size_t lines = (after.size() - bytes.size()) / 13;
+    EXPECT_GE(lines, 20u);
+    for (std::size_t i = 0; i < lines; ++i) {
+        TVectorRecord r;
+        std::memcpy(&r, after.data() + 13 * i, 13);
+        EXPECT_EQ(r.kind, i == 0 ? 11 : 10);
+        EXPECT_GE(r.x, 0.5f - 1e-5f);
+        EXPECT_LE(r.x, 9.5f + 1e-5f);
+    }
+    for (const char* f : {"VekQ2R0.Q2R", "VekQ2R1.Q2R", "VekAR12.TMP", "HELP.TMP"}) EXPECT_FALSE(Exists(RunPath(f))) << f;
+
+    struct Case {
+        const char* name;
+        f32 spacing;
+        const char* file;
+        faults::Op op;
+    };
+    const Case cases[] = {
+        {"hatch error", 0.0f, "", faults::Op::Any},
+        {"the lines cannot be written", 1.0f, "P.TMP$", faults::Op::Write},
+        {"the parked records cannot be read back", 1.0f, "VekAR12.TMP", faults::Op::Read},
+        {"the parked records cannot be appended", 1.0f, "P.TMP", faults::Op::Write},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(RunPath("P.TMP"), bytes);
+        if (*c.file) faults::FailOperation(c.file, 1, EIO, c.op);
+        AddHatchFill("P.TMP", -1, c.spacing);
+        faults::ClearFaults();
+        EXPECT_EQ(ReadAll(RunPath("P.TMP")), bytes);
+        for (const char* f : {"VekQ2R0.Q2R", "VekQ2R1.Q2R", "VekAR12.TMP", "P.TMP$"}) EXPECT_FALSE(Exists(RunPath(f))) << f;
+    }
 }
 
 }  // namespace

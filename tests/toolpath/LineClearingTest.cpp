@@ -11,33 +11,23 @@
 #include <vector>
 
 #include "CorrOracle.h"
+#include "cycles/VectorFileTest.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/KernelSignals.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/CorrectionInterface.h"
 #include "toolpath/LineClearing.h"
 
 namespace quor::test {
 namespace {
 
-using Records = std::vector<TVectorRecord>;
-
-class LineClearingTest : public RunDirTest {
+class LineClearingTest : public VectorFileTest {
 protected:
     void TearDown() override {
-        faults::ClearFaults();
         KernelSignals = TKernelSignals{};
-        RunDirTest::TearDown();
-    }
-    void Write(const std::string& name, const Records& recs) {
-        WriteAll(RunPath(name), std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * 13));
-    }
-    Records Read(const std::string& name) {
-        const std::string b = ReadAll(RunPath(name));
-        Records recs(b.size() / 13);
-        if (!recs.empty()) std::memcpy(recs.data(), b.data(), recs.size() * 13);
-        return recs;
+        VectorFileTest::TearDown();
     }
     void ExpectNoWorkFiles() {
         EXPECT_FALSE(Exists(RunPath("VekQ2R0.Q2R")));
@@ -232,6 +222,22 @@ TEST_F(LineClearingTest, LinesIntoAnotherFile) {
     LineClearInBoundary("P.TMP", "NONE.TMP", "", 1, 1.0f, 0.0f, Bounds(0, 0, 0, 0), -1);
     EXPECT_EQ(CamError, 1001);
     EXPECT_FALSE(Exists(RunPath("NONE.TMP")));
+}
+
+// The contour-parallel passes close the area with AppendBoundary; a
+// boundary that cannot be appended stops them with its file error.
+TEST_F(LineClearingTest, PassesCarryABoundaryFailure) {
+    Write("POCKET.TMP", RingsToRecords({Rect(0, 0, 10, 10)}));
+    WriteAll(RunPath("RINGS.TMP"), "");
+    TPathParams p;
+    std::memset(&p, 0, sizeof p);
+    p.A2 = 20.0f;
+    p.GL = 1;  // the pocket runs the other way round: the boundary is added
+    p.PN = 6;
+    CamError = 0;
+    OffsetUntilEmpty("POCKET.TMP", "RINGS.TMP", "NONE.TMP", p, 1.05f, 1.0f, 1.0f, 0, Bounds(-5, -5, 15, 15), -1);
+    EXPECT_EQ(CamError, 1001);
+    EXPECT_EQ(ReadAll(RunPath("RINGS.TMP")), "");
 }
 
 }  // namespace
