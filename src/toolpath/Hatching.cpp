@@ -289,11 +289,12 @@ void HatchQ2RWithLimits(const std::string& source, const std::string& dest, i16 
         return;
     }
     if (!(p.inset >= 0.0f)) p.inset = 0.0f;
+    // Points must be numbers within reach of the scan.
     Extent data;
     bool finite = true;
     if (!ReadBlocks(src, n, kTurnBlock, [&](const TQ2RRecord* b, i32 got, i64) {
             for (i32 k = 0; k < got; ++k) {
-                if (!std::isfinite(b[k].x) || !std::isfinite(b[k].y)) finite = false;
+                if (!Finite(b[k].x) || !Finite(b[k].y)) finite = false;
                 else if (b[k].kind == 10 || b[k].kind == 12) data.Add(b[k].x, b[k].y);
             }
         }))

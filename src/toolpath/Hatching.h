@@ -7,8 +7,8 @@
 //
 // Errors come in a byte (0 done): 3 Esc, 20 the bounds do not enclose the
 // contours, 21 no source records, 22 a spacing below 0.001 mm or not a
-// number, or data that cannot be scanned (points that are not numbers, an
-// area of more lines than a 32-bit count), 23 a band cannot be made small
+// number, or data that cannot be scanned (points that are not numbers or
+// lie beyond 1e9 mm, an area of more lines than a 32-bit count), 23 a band cannot be made small
 // enough, 24 too many runs in one band while linking, 25 an angle of 2 pi or
 // more (or not a number). Callers that report in CamError add 20
 // (SetCamErrorFromHatch). File failures go to CorrIoState, not to the error

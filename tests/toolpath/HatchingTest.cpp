@@ -405,6 +405,7 @@ TEST_F(HatchingTest, RefusedInputs) {
         {"spacing not a number", square, Params(nan, 0.0f, 1, 0), 22},
         {"spacing infinite", square, Params(inf, 0.0f, 1, 0), 22},
         {"a point not a number", {{11, 0, 0}, {10, 1, nan}, {10, 1, 1}, {10, 0, 0}}, Params(1.0f, 0.0f, 1, 0), 22},
+        {"a move-to far away", {{11, 0, 0}, {10, 1, 0}, {10, 1, 1}, {10, 0, 0}, {11, 3e38f, 0}}, Params(1.0f, 0.5f, 1, 0), 22},
         {"more lines than a count holds", NarrowRecords({Rect(0, 0, 1, 3e6)}), huge, 22},
         {"angle 7", square, Params(1.0f, 7.0f, 1, 0), 25},
         {"angle -2 pi", square, Params(1.0f, -6.2831855f, 1, 0), 25},
