@@ -82,8 +82,8 @@ std::string NcSpindleWord(TNcExportContext& ctx) {
     Limit(ctx.RequestedSpindle, 0.0f, kSpindleCap);
     if (ctx.SpindleSpeed == 0.0f) return std::string(tr.SpindleZeroWord);
     if (Limit(ctx.SpindleSpeed, tr.SpindleMin, tr.SpindleMax) && tr.SpindleLimitNote && !ctx.SpindleLimitWarned) {
-        ShowInfo(MessageText(kNcSpindleLimitText, -kMessageTextLength) + "\r\n" +
-                 MessageText(kNcSpindleLimitNoteText, -kMessageTextLength));
+        ShowInfo(MessageText(kMsgNcSpindleLimit, -kMessageTextLength) + "\r\n" +
+                 MessageText(kMsgNcSpindleLimitNote, -kMessageTextLength));
         ctx.SpindleLimitWarned = 1;
     }
     Limit(ctx.RequestedSpindle, tr.SpindleMin, tr.SpindleMax);

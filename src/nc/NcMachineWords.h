@@ -13,8 +13,8 @@
 namespace quor {
 
 // Message texts of the note on the spindle limit of dialect 5.
-constexpr i16 kNcSpindleLimitText = 2425;
-constexpr i16 kNcSpindleLimitNoteText = 2426;
+constexpr i16 kMsgNcSpindleLimit = 2425;
+constexpr i16 kMsgNcSpindleLimitNote = 2426;
 
 // The spindle word for SpindleSpeed. Caps SpindleSpeed in place (100000
 // rpm, then the dialect's limits) and RequestedSpindle with it, so that

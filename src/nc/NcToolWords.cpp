@@ -70,8 +70,8 @@ std::string NamedToolWord(TNcExportContext& ctx, i32 n) {
     if (name.empty()) {
         name = "Werkzeug" + Num(n);
         if (!ctx.ToolNameWarned) {
-            ShowInfo(MessageText(kNcToolNameLabelText, -kMessageTextLength) + "= " + name + "\r\n" +
-                     MessageText(kNcToolNameNoteText, -kMessageTextLength));
+            ShowInfo(MessageText(kMsgNcToolNameLabel, -kMessageTextLength) + "= " + name + "\r\n" +
+                     MessageText(kMsgNcToolNameNote, -kMessageTextLength));
             ctx.ToolNameWarned = 1;
         }
     }

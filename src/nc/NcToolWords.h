@@ -14,8 +14,8 @@
 namespace quor {
 
 // Message texts of the note on an unnamed tool (dialects 36 and 51).
-constexpr i16 kNcToolNameLabelText = 542;
-constexpr i16 kNcToolNameNoteText = 2610;
+constexpr i16 kMsgNcToolNameLabel = 542;
+constexpr i16 kMsgNcToolNameNote = 2610;
 
 // The slot of JobTools that the path block being written reads:
 // HeaderCount capped at the last slot, and -1 when that is no filled slot
