@@ -244,39 +244,35 @@ TEST(NcNextTool, Dialect61NamesTheNextBlocksToolAndTheFirstAfterTheLast) {
 }
 
 TEST(NcToolVariables, SixLinesOfTheSlotsToolWhenItIsInTheSpindle) {
-    auto ctx = MakeNcContext(0, 1);
-    FillJobTools(*ctx, 2);
-    ctx->JobTools[1].FrK = 0.25f;
-    ctx->JobTools[1].FWi = 0.0f;
-    ctx->JobTools[1].FrS = 0.75f;
-    ctx->HeaderCount = 0;
-    ctx->CurrentTool = 11;
-    NcToolVariableLines(*ctx);
-    // Tip radius 0.5 at 45 degrees and depth 1.25: width 1.75 at the depth.
-    EXPECT_EQ(Buffered(*ctx),
-              "N1 //\r\nN2 $Tooldia=1\r\nN3 $Tooltip=0\r\nN4 $Toolangle=45\r\nN5 $Tooldia2=3.5\r\n"
-              "N6 $ZTIEFE=1.25\r\n");
-
-    auto second = MakeNcContext(0);
-    FillJobTools(*second, 2);
-    second->JobTools[1].FrK = 0.25f;
-    second->JobTools[1].FWi = 0.0f;
-    second->JobTools[1].FrS = 0.75f;
-    second->JobTools[1].FEt = 0.1f;
-    second->HeaderCount = 1;
-    second->CurrentTool = 12;
-    NcToolVariableLines(*second);
-    // Ball 0.25 reaching 0.1 deep: 0.75 + sqrt(0.25^2 - 0.15^2) = 0.95.
-    EXPECT_EQ(Buffered(*second),
-              "//\r\n$Tooldia=1.5\r\n$Tooltip=0.25\r\n$Toolangle=0\r\n$Tooldia2=1.9\r\n$ZTIEFE=0.1\r\n");
-
-    // Another tool in the spindle: nothing.
-    auto other = MakeNcContext(0);
-    FillJobTools(*other, 2);
-    other->HeaderCount = 0;
-    other->CurrentTool = 12;
-    NcToolVariableLines(*other);
-    EXPECT_EQ(Buffered(*other), "");
+    struct Row {
+        i16 slot;
+        i32 tool;  // in the spindle
+        int numbering;
+        const char* lines;
+    };
+    const Row rows[] = {
+        // Tip radius 0.5 at 45 degrees and depth 1.25: width 1.75 at the depth.
+        {0, 11, 1,
+         "N1 //\r\nN2 $Tooldia=1\r\nN3 $Tooltip=0\r\nN4 $Toolangle=45\r\nN5 $Tooldia2=3.5\r\n"
+         "N6 $ZTIEFE=1.25\r\n"},
+        // Tip radius 0.75 and ball 0.25 reaching 0.1 deep: 0.75 + sqrt(0.25^2 - 0.15^2) = 0.95.
+        {1, 12, 0, "//\r\n$Tooldia=1.5\r\n$Tooltip=0.25\r\n$Toolangle=0\r\n$Tooldia2=1.9\r\n$ZTIEFE=0.1\r\n"},
+        // Another tool in the spindle: nothing.
+        {0, 12, 0, ""},
+    };
+    for (const Row& r : rows) {
+        auto ctx = MakeNcContext(0, r.numbering);
+        FillJobTools(*ctx, 2);
+        TToolRecord& ball = ctx->JobTools[1];
+        ball.FrK = 0.25f;
+        ball.FWi = 0.0f;
+        ball.FrS = 0.75f;
+        ball.FEt = 0.1f;
+        ctx->HeaderCount = r.slot;
+        ctx->CurrentTool = r.tool;
+        NcToolVariableLines(*ctx);
+        EXPECT_EQ(Buffered(*ctx), r.lines) << r.slot << " " << r.tool;
+    }
 }
 
 // The body counts path headers from -1 without a cap, the scan fills at
