@@ -1,8 +1,8 @@
 // What sets the controller dialects apart, one row per dialect in one
 // table: its default name, the block-number prefix and the line end, the
 // number format and resolution, the letters, signs and swaps of the axis
-// words, the modal rules of the move words and the defaults of its option
-// block. The word and line writers ask the row of ctx.Dialect rather than
+// words, the modal rules of the move words, the tool, spindle, feed and
+// coolant words and the defaults of its option block. The word and line writers ask the row of ctx.Dialect rather than
 // testing dialect numbers. Rows hold only what differs from the base values
 // below; a new concern of the writer becomes a new field with its base value.
 #pragma once
