@@ -11,6 +11,7 @@ PKGS=(
   fonts-liberation fonts-dejavu-core hershey-fonts-data
   # tests only
   xvfb xauth libgeos-dev libpolyclipping-dev python3-shapely
+  linuxcnc-uspace  # rs274, the G-code interpreter that reads the NC words back
 )
 missing=()
 for p in "${PKGS[@]}"; do
