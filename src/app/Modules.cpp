@@ -48,6 +48,7 @@
 #include "toolpath/CamInput.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/LayerChooserDialog.h"
 #include "toolpath/RadiusCorrection.h"
 #include "ui/Frames.h"
 #include "ui/NumberFormat.h"
@@ -116,6 +117,7 @@ const ModuleEntry kModules[] = {
     {"ScreenLayout", InitScreenLayout, nullptr},
     {"ReadCommand", InitReadCommand, nullptr},
     {"MainLoop", InitMainLoop, nullptr},
+    {"LayerChooserDialog", InitLayerChooser, InitLayerChooser},
     {"ProgramStart", InitProgramStart, nullptr},
 };
 

@@ -31,6 +31,7 @@
 #include "toolpath/CamInput.h"
 #include "toolpath/CamInputDialog.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/LayerChooserDialog.h"
 #include "toolpath/PathParams.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
@@ -146,6 +147,8 @@ void WireNcOutput() {
 }
 
 void WireToolkit() {
+    // F2 in a layer field and the CAM input's layer choice.
+    PickLayerHook = PickLayer;
     // No tool profile is drawn yet: the preview box stays empty.
     DrawToolPreviewHook = DrawBlankToolPreview;
 }
