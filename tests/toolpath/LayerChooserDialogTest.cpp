@@ -63,34 +63,34 @@ TEST(LayerChoiceLayout, ColumnsRowsButtonsAndPlaces) {
             const TButtonRec& e = lay.entries[std::size_t(n)];
             const int col = n / c.rows, row = n % c.rows;
             inFirst += col == 0;
-            EXPECT_EQ(e.left, lay.left + 16 + step * col) << n;
-            EXPECT_EQ(e.top, lay.top + 48 + 20 * row) << n;
+            EXPECT_EQ(+e.left, lay.left + 16 + step * col) << n;
+            EXPECT_EQ(+e.top, lay.top + 48 + 20 * row) << n;
             EXPECT_EQ(e.right - e.left, 280);
             EXPECT_EQ(e.bottom - e.top, 20);
             const TButtonRec& t = lay.toggles[std::size_t(n)];
             if (c.mode == 1) {
-                EXPECT_EQ(t.left, e.right);
+                EXPECT_EQ(+t.left, +e.right);
                 EXPECT_EQ(t.right - t.left, 24);
-                EXPECT_EQ(t.top, e.top);
+                EXPECT_EQ(+t.top, +e.top);
             } else {
-                EXPECT_EQ(t.right, t.left);
+                EXPECT_EQ(+t.right, +t.left);
             }
         }
         EXPECT_EQ(inFirst, c.firstColumn);
         if (c.layerCount + 1 < kMaxLayers) {
-            EXPECT_EQ(lay.entries[std::size_t(c.layerCount + 1)].right, 0);
+            EXPECT_EQ(+lay.entries[std::size_t(c.layerCount + 1)].right, 0);
         }
         // The last entry of the second column keeps 16 pixels to the right edge.
         EXPECT_EQ(lay.entries[std::size_t(c.layerCount)].right + (c.mode == 1 ? 24 : 0), lay.right - 16);
-        EXPECT_EQ(lay.escButton.left, lay.right - 144);
-        EXPECT_EQ(lay.escButton.right, lay.right - 16);
-        EXPECT_EQ(lay.escButton.top, lay.top + 8);
-        EXPECT_EQ(lay.escButton.bottom, lay.top + 44);
-        EXPECT_EQ(lay.actionButton.left, lay.right - 272);
-        EXPECT_EQ(lay.actionButton.right, lay.right - 144);
-        EXPECT_EQ(lay.confirmArea.left, lay.left + 320);
-        EXPECT_EQ(lay.confirmArea.right, lay.left + 576);
-        EXPECT_EQ(lay.confirmArea.top, lay.top + 20 * c.rows + 52);
+        EXPECT_EQ(+lay.escButton.left, lay.right - 144);
+        EXPECT_EQ(+lay.escButton.right, lay.right - 16);
+        EXPECT_EQ(+lay.escButton.top, lay.top + 8);
+        EXPECT_EQ(+lay.escButton.bottom, lay.top + 44);
+        EXPECT_EQ(+lay.actionButton.left, lay.right - 272);
+        EXPECT_EQ(+lay.actionButton.right, lay.right - 144);
+        EXPECT_EQ(+lay.confirmArea.left, lay.left + 320);
+        EXPECT_EQ(+lay.confirmArea.right, lay.left + 576);
+        EXPECT_EQ(+lay.confirmArea.top, lay.top + 20 * c.rows + 52);
         EXPECT_EQ(lay.confirmArea.bottom - lay.confirmArea.top, 20);
     }
 }
@@ -102,24 +102,24 @@ TEST(LayerChoiceLayout, TheTextFieldLiesBelowTheLayersOnACharacterRow) {
             const TLayerChoiceLayout lay = LayoutLayerChoice(7, layerCount, textRows, 1279, 1023);
             const TButtonRec& f = lay.textField;
             if (textRows < 3) {
-                EXPECT_EQ(f.right, f.left);
+                EXPECT_EQ(+f.right, +f.left);
                 continue;
             }
-            EXPECT_EQ(f.left, lay.left + 16);
-            EXPECT_EQ(f.right, lay.right - 16);
+            EXPECT_EQ(+f.left, lay.left + 16);
+            EXPECT_EQ(+f.right, lay.right - 16);
             EXPECT_EQ(f.bottom - f.top, 20);
             EXPECT_EQ(f.top % 16, 0);
-            EXPECT_EQ(lay.textRow * 16, f.top);
+            EXPECT_EQ(lay.textRow * 16, +f.top);
             EXPECT_GE(lay.textColumn * 8, f.left + 2);
             EXPECT_LE((lay.textColumn + kLayerChoiceTextCells) * 8, f.right - 2);
             // Room for the caption box between the layers and the field.
             const TButtonRec& last = lay.entries[std::size_t(lay.rows - 1)];
-            EXPECT_GE(f.top - 16, last.bottom);
-            EXPECT_LE(f.bottom, lay.bottom - 8);
+            EXPECT_GE(f.top - 16, +last.bottom);
+            EXPECT_LE(+f.bottom, lay.bottom - 8);
         }
     }
     // Mode 8 has no text field; a screen too low for the text rows cuts them.
-    EXPECT_EQ(LayoutLayerChoice(8, 31, 3, 1279, 1023).textField.right, 0);
+    EXPECT_EQ(+LayoutLayerChoice(8, 31, 3, 1279, 1023).textField.right, 0);
     const TLayerChoiceLayout low = LayoutLayerChoice(7, 50, 40, 1279, 767);
     EXPECT_LE(low.bottom, 767);
     EXPECT_EQ(low.textRows, (768 - 63) / 20 - 26);
