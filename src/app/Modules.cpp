@@ -51,6 +51,7 @@
 #include "toolpath/CamInput.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/LayerChooserDialog.h"
 #include "toolpath/RadiusCorrection.h"
 #include "ui/Frames.h"
 #include "ui/NumberFormat.h"
@@ -122,6 +123,7 @@ const ModuleEntry kModules[] = {
     {"ScreenLayout", InitScreenLayout, nullptr},
     {"ReadCommand", InitReadCommand, nullptr},
     {"MainLoop", InitMainLoop, nullptr},
+    {"LayerChooserDialog", InitLayerChooser, InitLayerChooser},
     {"ProgramStart", InitProgramStart, nullptr},
 };
 

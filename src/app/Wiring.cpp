@@ -36,6 +36,7 @@
 #include "toolpath/CamInput.h"
 #include "toolpath/CamInputDialog.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/LayerChooserDialog.h"
 #include "toolpath/PathParams.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
@@ -154,6 +155,8 @@ void WireNcOutput() {
 }
 
 void WireToolkit() {
+    // F2 in a layer field and the CAM input's layer choice.
+    PickLayerHook = PickLayer;
     // No tool profile is drawn yet: the preview box stays empty.
     DrawToolPreviewHook = DrawBlankToolPreview;
     // Alt+R in a number field or an input line.

@@ -134,7 +134,7 @@ std::vector<SeamRow> DrawingRows() {
 
 std::vector<SeamRow> ToolkitHookRows() {
     return {
-        HOOK(PickLayerHook, 8, "toolpath/LayerChooser"),
+        HOOK(PickLayerHook, 8, "toolpath/LayerChooserDialog"),
         HOOK(ToolChoiceHook, 8, "toolpath/ToolDialog"),
         HOOK(DrawToolPreviewHook, 8, nullptr),
         HOOK(DrawPictureByNameHook, 2, "ui/PictureArchives"),
