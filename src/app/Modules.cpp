@@ -15,6 +15,7 @@
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/files/PictureRasters.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/screen/Bitmaps.h"
@@ -52,6 +53,7 @@
 #include "ui/Frames.h"
 #include "ui/NumberFormat.h"
 #include "ui/OwnButtons.h"
+#include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
 
@@ -86,6 +88,7 @@ const ModuleEntry kModules[] = {
     {"MessageTexts", InitMessageTexts, FinalMessageTexts},
     {"Clipboard", InitClipboard, nullptr},
     {"FileChannels", InitFileChannels, FinalFileChannels},
+    {"PictureRasters", InitPictureRasters, nullptr},
     {"LayerColors", InitLayerColors, nullptr},
     {"LayerFiles", InitLayerFiles, nullptr},
     {"ParamStore", InitParamStore, InitParamStore},
@@ -100,6 +103,7 @@ const ModuleEntry kModules[] = {
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"Frames", InitFrames, nullptr},
+    {"Palettes", InitPalettes, nullptr},
     {"NumberFormat", InitNumberFormat, nullptr},
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},

@@ -22,6 +22,7 @@
 #include "nc/NcOutput.h"
 #include "platform/Raster.h"
 #include "shell/MainLoop.h"
+#include "shell/PictureStore.h"
 #include "shell/ScreenLayout.h"
 #include "shell/ShellServices.h"
 #include "toolpath/CamErrors.h"
@@ -31,7 +32,10 @@
 #include "toolpath/PathParams.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
+#include "ui/PaletteDialog.h"
+#include "ui/Palettes.h"
 #include "ui/ParamDialog.h"
+#include "ui/Pictures.h"
 #include "ui/PromptStrip.h"
 
 namespace quor {
@@ -54,6 +58,7 @@ void ResetSeams() {
     DrawPictureByNameHook = &StandIn<"Toolkit.DrawPictureByNameHook", PictureByNameProc>::Call;
     MenuPictureHook = &StandIn<"Toolkit.MenuPictureHook", MenuPictureDrawer>::Call;
     CalcWindowHook = &StandIn<"Toolkit.CalcWindowHook", CalcWindowSource>::Call;
+    SelectFileHook = &StandIn<"Toolkit.SelectFileHook", SelectFileProc>::Call;
     // Installed by the program's start-up.
     BeforePaintHook = nullptr;
     PaintRedrawHook = nullptr;
@@ -118,6 +123,13 @@ void WireNcOutput() {
 void WireToolkit() {
     // No tool profile is drawn yet: the preview box stays empty.
     DrawToolPreviewHook = DrawBlankToolPreview;
+    DrawPictureByNameHook = DrawPictureByName;
+    MenuPictureHook = DrawMenuPicture;
+}
+
+void WirePalettes() {
+    ShellServices.selectPalettePreset = SelectPalettePreset;
+    RegisterCommandHandler(1001, 1001, [] { PaletteDialog(RedrawScreenMode); });
 }
 
 void WireShellServices() {
@@ -151,6 +163,7 @@ void WireProgram() {
     WireNcOutput();
     WireToolkit();
     WireShellServices();
+    WirePalettes();
 }
 
 }  // namespace quor
