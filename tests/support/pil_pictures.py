@@ -8,7 +8,8 @@ reader the picture tests compare against.
 
 The dump is one "key value value ..." line each: size (w h), mode, rgb (one
 RRGGBB per pixel, rows top first), and for palette pictures index and
-palette (RRGGBB per entry). The greys the tests expect come with it: grey
+palette (RRGGBB per entry). The greys the tests expect come with pictures
+of up to 4096 pixels: grey
 (trunc of the weighted sum with the single-precision weights 0.3, 0.59,
 0.11) and grey100 (the same times 100); the 15- and 16-bit BMPs, built
 here byte by byte, get the fixed-weight greys of their words in a line
@@ -120,8 +121,9 @@ def dump(path):
     out = ['size %d %d' % im.size, 'mode ' + im.mode]
     px = list(im.convert('RGB').getdata())
     out.append('rgb ' + ' '.join('%02X%02X%02X' % p for p in px))
-    out.append('grey ' + ' '.join(str(grey(p)) for p in px))
-    out.append('grey100 ' + ' '.join(str(grey(p, 100.0)) for p in px))
+    if len(px) <= 4096:
+        out.append('grey ' + ' '.join(str(grey(p)) for p in px))
+        out.append('grey100 ' + ' '.join(str(grey(p, 100.0)) for p in px))
     if im.mode == 'P':
         out.append('index ' + ' '.join(str(v) for v in im.getdata()))
         pal = im.getpalette()

@@ -1,16 +1,21 @@
 // Pictures on the screen: picture files scaled into rectangles, 8-bit
 // bitmaps with transparency and brightening, pictures by name from the
 // generated archives, help pictures, picture windows and the picture box.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "foundation/base/CommandState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/PictureArchive.h"
 #include "platform/ImageFiles.h"
 #include "ui/ButtonBox.h"
+#include "foundation/view/ViewCursor.h"
 #include "ui/HelpPictures.h"
+#include "ui/MenuLists.h"
+#include "ui/ParamDialog.h"
 #include "ui/Pictures.h"
 #include "UiFixture.h"
 
@@ -185,6 +190,63 @@ TEST_F(Pictures, PictureWindowAndPictureBox) {
     EXPECT_EQ(Pixel(left - 1, top + 50), kBack);
     EXPECT_GT(CountPixels(kLogoNavy, cx - 48, top + 32, cx + 48, top + 92), 97 * 30);
     EXPECT_GT(CountPixels(0x000000, left + 5, top + 60 + 48, left + width - 5, top + 60 + 80), 20);  // the lines
+}
+
+Image gShot;
+void Shot() { gShot = ActiveBackend()->Screen(); }
+
+// A parameter dialog shows its field's ".GIF" picture from TKSBild.DAT.
+TEST_F(Pictures, ParameterDialogShowsItsPictureFromTheUserArchive) {
+    std::array<TParamField, kParamOutputRecord> f{};
+    f[0].Kind = 'S';
+    f[0].Label = "Depth:";
+    f[0].Value = 1;
+    f[0].Width = 8;
+    f[0].PictureName = "_TEKVOLG.GIF";
+    f[0].PictureWidth = 97;
+    f[0].PictureHeight = 60;
+    HelpHook = Shot;
+    Script("polls 20\nkey F9\nkey Esc\n");
+    u8 result = 0;
+    ParamDialog("Test", f, 1, 1, 0, result);
+    HelpHook = nullptr;
+    ASSERT_EQ(gShot.w, 800);
+    EXPECT_EQ(CountPixels(kLogoNavy, 0, 0, 799, 599), 0);  // the dialog has closed again
+    i32 navy = 0;
+    for (u32 p : gShot.px) navy += p == kLogoNavy;
+    EXPECT_GT(navy, 97 * 30);
+    EXPECT_TRUE(NoWorkFiles());
+}
+
+// A list menu's picture file: a BMP scaled as picture files are (its first
+// row left out), an .hpx file as an 8-bit bitmap (every row).
+TEST_F(Pictures, ListMenusShowTheirPictures) {
+    WriteBmp8("menu.BMP", 40, 30, [](i32, i32 y) { return u8(y); }, RowColour);
+    WriteBmp8("menu.hpx", 40, 30, [](i32, i32 y) { return u8(y); }, RowColour);
+    for (const char* name : {"menu.BMP", "menu.hpx"}) {
+        SCOPED_TRACE(name);
+        TMenuList m;
+        InitMenuList(m);
+        m.X = 100;
+        m.Y = 80;
+        m.Title = "Pictures";
+        m.Captions[0] = "Entry";
+        m.PictureName = name;
+        m.PictureWidth = 40;
+        m.PictureHeight = 30;
+        CommandChosen = 1;
+        HelpHook = Shot;
+        gShot = Image();
+        Script("polls 20\nkey F9\nkey Esc\n");
+        RunMenuList(m);
+        HelpHook = nullptr;
+        ASSERT_EQ(gShot.w, 800);
+        int rows = 0;
+        for (i32 i = 0; i < 30; ++i) rows += std::count(gShot.px.begin(), gShot.px.end(), RowColour(i)) >= 40;
+        const bool bitmap = std::string(name) == "menu.hpx";
+        EXPECT_EQ(rows, bitmap ? 30 : 29);
+        EXPECT_EQ(std::count(gShot.px.begin(), gShot.px.end(), RowColour(0)), bitmap ? 40 : 0);
+    }
 }
 
 }  // namespace
