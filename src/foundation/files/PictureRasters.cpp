@@ -62,23 +62,14 @@ void Rebalance(f32& changed, f32& a, f32& b, f32 x) {
     }
 }
 
-void LoadGreyFile(Decoder kind, std::string_view fileName, bool percent, i32& width, i32& height,
-                  TRasterRows& rows) {
+// Decodes a file and converts it; a file that cannot be read as its kind
+// gives an empty raster and CamError 200.
+template <typename Convert>
+void LoadFile(Decoder kind, std::string_view fileName, i32& width, i32& height, TRasterRows& rows,
+              Convert convert) {
     DecodedImage bitmap;
     if (Decode(kind, fileName, bitmap)) {
-        LoadPictureGrey(bitmap, percent, width, height, rows);
-        return;
-    }
-    width = height = 0;
-    FreeRaster(rows);
-    CamError = kErrPictureFormat;
-}
-
-void LoadIndexedFile(Decoder kind, std::string_view fileName, i32& width, i32& height, TRasterRows& rows,
-                     TRasterPalette& palette) {
-    DecodedImage bitmap;
-    if (Decode(kind, fileName, bitmap)) {
-        LoadPictureIndexed(bitmap, width, height, rows, palette);
+        convert(bitmap);
         return;
     }
     width = height = 0;
@@ -141,15 +132,18 @@ void LoadPictureGrey(const DecodedImage& bitmap, bool percent, i32& width, i32& 
 }
 
 void LoadJpegGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows) {
-    LoadGreyFile(Decoder::Jpeg, fileName, percent, width, height, rows);
+    LoadFile(Decoder::Jpeg, fileName, width, height, rows,
+             [&](const DecodedImage& b) { LoadPictureGrey(b, percent, width, height, rows); });
 }
 
 void LoadGifGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows) {
-    LoadGreyFile(Decoder::Gif, fileName, percent, width, height, rows);
+    LoadFile(Decoder::Gif, fileName, width, height, rows,
+             [&](const DecodedImage& b) { LoadPictureGrey(b, percent, width, height, rows); });
 }
 
 void LoadBmpGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows) {
-    LoadGreyFile(Decoder::Bmp, fileName, percent, width, height, rows);
+    LoadFile(Decoder::Bmp, fileName, width, height, rows,
+             [&](const DecodedImage& b) { LoadPictureGrey(b, percent, width, height, rows); });
 }
 
 void LoadPictureIndexed(const DecodedImage& bitmap, i32& width, i32& height, TRasterRows& rows,
@@ -177,11 +171,13 @@ void LoadPictureIndexed(const DecodedImage& bitmap, i32& width, i32& height, TRa
 }
 
 void LoadGifIndexed(std::string_view fileName, i32& width, i32& height, TRasterRows& rows, TRasterPalette& palette) {
-    LoadIndexedFile(Decoder::Gif, fileName, width, height, rows, palette);
+    LoadFile(Decoder::Gif, fileName, width, height, rows,
+             [&](const DecodedImage& b) { LoadPictureIndexed(b, width, height, rows, palette); });
 }
 
 void LoadBmpIndexed(std::string_view fileName, i32& width, i32& height, TRasterRows& rows, TRasterPalette& palette) {
-    LoadIndexedFile(Decoder::Bmp, fileName, width, height, rows, palette);
+    LoadFile(Decoder::Bmp, fileName, width, height, rows,
+             [&](const DecodedImage& b) { LoadPictureIndexed(b, width, height, rows, palette); });
 }
 
 bool BmpToJpeg(std::string_view bmpFile, std::string_view jpegFile, i32 quality) {
