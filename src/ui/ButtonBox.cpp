@@ -5,8 +5,8 @@
 
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
-#include "foundation/files/PictureArchive.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/files/PictureArchive.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/Icons.h"
 #include "foundation/screen/MainWindow.h"

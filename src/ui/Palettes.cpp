@@ -129,7 +129,9 @@ TCurvePresets ReadCurvePresets() {
     return p;
 }
 
-void WriteCurvePresets(const TCurvePresets& presets) { WriteParamRecord(kCurvePresetRecord, &presets, i32(sizeof presets)); }
+void WriteCurvePresets(const TCurvePresets& presets) {
+    WriteParamRecord(kCurvePresetRecord, &presets, i32(sizeof presets));
+}
 
 void ApplyDefaultPalette() {
     BuildDefaultPalette();

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <type_traits>
 
 #include "platform/Pascal.h"
 
@@ -36,8 +38,9 @@ struct TCurvePresets {
     TCurvePreset preset[14];
 };
 #pragma pack(pop)
-static_assert(sizeof(TCurvePreset) == 25);
-static_assert(sizeof(TCurvePresets) == 350);
+static_assert(sizeof(TCurvePreset) == 25 && offsetof(TCurvePreset, master) == 16);
+static_assert(offsetof(TCurvePreset, invert) == 24);
+static_assert(sizeof(TCurvePresets) == 350 && std::is_trivially_copyable_v<TCurvePresets>);
 constexpr i16 kCurvePresetRecord = 74;
 
 struct TRgb8 {

@@ -74,7 +74,8 @@ void DrawPictureFile(const std::string& file, i32 left, i32 top, i32 right, i32 
         if (t < r) continue;
         const std::vector<i16>& src = rows[std::size_t(i)];
         for (i32 x = 0; x < line.width; ++x) {
-            const TRgbTriple& c = palette[std::size_t(std::clamp<i32>(src[std::size_t(column[std::size_t(x)])], 0, 255))];
+            const i32 v = src[std::size_t(column[std::size_t(x)])];
+            const TRgbTriple& c = palette[std::size_t(std::clamp<i32>(v, 0, 255))];
             line.pixels[std::size_t(x)] = (u32(c.r) << 16) | (u32(c.g) << 8) | c.b;
         }
         do {

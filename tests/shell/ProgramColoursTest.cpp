@@ -78,7 +78,8 @@ TEST_F(ProgramColours, FreshStartDrawsInItsColoursWithTheLogoAndBothArchives) {
     const StartScreen& s = gStart;
     const int area = (s.workRight - s.workLeft - 1) * (s.workBottom - s.workTop - 1);
     ASSERT_GT(area, 10000);
-    EXPECT_GT(Count(s.screen, 0xFFFFFF, s.workLeft + 1, s.workTop + 1, s.workRight - 1, s.workBottom - 1), area * 9 / 10);
+    EXPECT_GT(Count(s.screen, 0xFFFFFF, s.workLeft + 1, s.workTop + 1, s.workRight - 1, s.workBottom - 1),
+              area * 9 / 10);
 
     // The layer column: empty layers white with grey numbers, used ones in
     // their layer colours.

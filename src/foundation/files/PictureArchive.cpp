@@ -14,7 +14,7 @@ namespace quor {
 
 namespace {
 
-constexpr i32 kHeaderSize = i32(sizeof(TPictureArchiveHeader));
+constexpr i32 kHeaderSize = i32(sizeof(TPictureArchive));
 constexpr i32 kEntrySize = i32(sizeof(TPictureArchiveEntry));
 constexpr i32 kCopyBlock = 65535;
 constexpr const char* kMagic = "Tekvol";
@@ -38,7 +38,7 @@ bool ReadDirectoryOf(TFile& f, std::vector<TArchivePicture>& pictures, i32& data
     dataStart = 0;
     const i64 size = FileSize(f);
     if (size < kHeaderSize) return false;
-    TPictureArchiveHeader header;
+    TPictureArchive header;
     if (!ReadExactly(f, &header, kHeaderSize)) return false;
     if (header.magic.len != 6 || header.magic.View() != kMagic) return false;
     const i32 n = header.count;
@@ -165,7 +165,7 @@ i32 PackPictureFolder(std::string_view folder, std::string_view archive) {
     const i32 n = i32(names.size()) + 1;
     std::vector<TPictureArchiveEntry> entries(static_cast<std::size_t>(n));
     for (std::size_t k = 0; k < names.size(); ++k) entries[k].name = ArchiveNameKey(names[k]);
-    TPictureArchiveHeader header;
+    TPictureArchive header;
     header.magic = kMagic;
     header.count = n;
     TFile out;

@@ -10,8 +10,10 @@
 // so a picture ends where the next entry starts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Pascal.h"
@@ -22,7 +24,8 @@ constexpr const char* kProgramPictureArchive = "TKSBiPrg.DAT";
 constexpr const char* kUserPictureArchive = "TKSBild.DAT";
 
 #pragma pack(push, 1)
-struct TPictureArchiveHeader {
+// The start of an archive file; the directory and the data follow.
+struct TPictureArchive {
     ShortString<6> magic;  // "Tekvol"
     i32 count = 0;         // the pictures and the closing entry
 };
@@ -31,8 +34,9 @@ struct TPictureArchiveEntry {
     i32 offset = 0;
 };
 #pragma pack(pop)
-static_assert(sizeof(TPictureArchiveHeader) == 11);
-static_assert(sizeof(TPictureArchiveEntry) == 44);
+static_assert(sizeof(TPictureArchive) == 11 && offsetof(TPictureArchive, count) == 7);
+static_assert(sizeof(TPictureArchiveEntry) == 44 && offsetof(TPictureArchiveEntry, offset) == 40);
+static_assert(std::is_trivially_copyable_v<TPictureArchive> && std::is_trivially_copyable_v<TPictureArchiveEntry>);
 
 // At most this many pictures go into an archive, so that its closing entry
 // always follows them.

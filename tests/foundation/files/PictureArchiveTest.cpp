@@ -170,7 +170,9 @@ TEST_F(PictureArchive, DamagedArchivesGiveFalseOrTheExactBytes) {
     const std::string good = std::string("\x06Tekvol", 7) + std::string("\x03\0\0\0", 4) + Entry("A.GIF", 0) +
                              Entry("B.GIF", 10) + Entry("", 25) + data;
     auto count = [](i32 n) { return [n](std::string& a) { std::memcpy(a.data() + 7, &n, 4); }; };
-    auto offset = [](int entry, i32 v) { return [entry, v](std::string& a) { std::memcpy(a.data() + 11 + 44 * entry + 40, &v, 4); }; };
+    auto offset = [](int entry, i32 v) {
+        return [entry, v](std::string& a) { std::memcpy(a.data() + 11 + 44 * entry + 40, &v, 4); };
+    };
     const Damage cases[] = {
         {"intact", [](std::string&) {}, true, "ABCDEFGHIJKLMNO"},
         {"magic", [](std::string& a) { a[6] = 'x'; }, false, ""},

@@ -65,7 +65,8 @@ TEST_F(PictureRasters, GreyLoadsFollowThePixelFormat) {
         case Expect::Grey: want = pil.Ints("grey"); break;
         case Expect::Grey100: want = pil.Ints("grey100"); break;
         case Expect::WordGrey:
-            want = test::ParsePilLines(ReadAll(folder_ + "/" + std::string(c.file).substr(0, 5) + ".txt")).Ints("wordgrey");
+            want = test::ParsePilLines(ReadAll(folder_ + "/" + std::string(c.file).substr(0, 5) + ".txt"))
+                       .Ints("wordgrey");
             break;
         }
         const std::string name = Name(c.file);
@@ -157,7 +158,8 @@ TEST_F(PictureRasters, WeightsRebalanceAndReturnAfterAConversion) {
     LoadBmpGrey(Name("bmp24.bmp"), false, w, h, rows);
     const std::vector<u32> rgb = Pil("bmp24.bmp").Hex("rgb");
     ASSERT_EQ(rgb.size(), std::size_t(w) * std::size_t(h));
-    for (std::size_t k = 0; k < rgb.size(); ++k) ASSERT_EQ(rows[k / std::size_t(w)][k % std::size_t(w)], i32(rgb[k] >> 16));
+    for (std::size_t k = 0; k < rgb.size(); ++k)
+        ASSERT_EQ(rows[k / std::size_t(w)][k % std::size_t(w)], i32(rgb[k] >> 16)) << k;
     EXPECT_EQ(GreyWeightRed, 0.3f);
     EXPECT_EQ(GreyWeightGreen, 0.59f);
     EXPECT_EQ(GreyWeightBlue, 0.11f);
