@@ -111,7 +111,7 @@ TEST_F(PictureArchive, NamesWithUmlautsAreFoundInAnyCase) {
 TEST_F(PictureArchive, AThousandPicturesKeepTheirClosingEntry) {
     std::vector<std::pair<std::string, int>> files;
     for (int k = 0; k < 1000; ++k) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "P%04d.GIF", k);
         files.emplace_back(name, 3 + k % 7);
     }
