@@ -4,6 +4,9 @@
 
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
+#include "drawing/SelectionState.h"
+#include "drawing/TransformMemory.h"
+#include "drawing/UndoStore.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
@@ -108,6 +111,9 @@ const ModuleEntry kModules[] = {
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},
+    {"SelectionState", InitSelectionState, nullptr},
+    {"UndoStore", InitUndoStore, FreeUndoStacks},
+    {"TransformMemory", ResetTransformMemory, nullptr},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},
     {"PromptStrip", InitPromptStrip, nullptr},

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fonts/TextLineLayout.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
@@ -177,6 +178,7 @@ void RedrawLayersOnly(i16 mode) {
     if (LayerListRect.visible) DrawLayerList();
     for (int n = 0; n <= LayerCount; ++n)
         if (LayerRecordCounts[n] > 0) DrawVectorFile(LayerTmpName(n), kRopCopy, LayerColor(i16(n)), 0);
+    DrawAllTextLines();
     ResetViewPort();
     CopyPenMode();
 }

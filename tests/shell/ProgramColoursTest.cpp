@@ -46,7 +46,7 @@ struct StartScreen {
 StartScreen gStart;
 
 void SnapshotStart() {
-    gStart.screen = test::ProgramRunTest::RunningBackend()->Screen();
+    gStart.screen = test::RunningBackend->Screen();
     WorldToScreen32(LayoutLimits.min.x, LayoutLimits.max.y, gStart.workLeft, gStart.workTop);
     WorldToScreen32(LayoutLimits.max.x, LayoutLimits.min.y, gStart.workRight, gStart.workBottom);
     gStart.layers = LayerListRect;
@@ -54,7 +54,7 @@ void SnapshotStart() {
     // Layers 1 to 3 holding data show their colours.
     for (int k = 1; k <= 3; ++k) LayerUsed[k] = 1;
     DrawLayerList();
-    gStart.column = test::ProgramRunTest::RunningBackend()->Screen();
+    gStart.column = test::RunningBackend->Screen();
 }
 
 int Count(const Image& img, u32 pixel, i32 x1, i32 y1, i32 x2, i32 y2) {
@@ -64,7 +64,7 @@ int Count(const Image& img, u32 pixel, i32 x1, i32 y1, i32 x2, i32 y2) {
     return n;
 }
 
-class ProgramColours : public test::ProgramRunTest {};
+class ProgramColours : public test::ProgramRun {};
 
 TEST_F(ProgramColours, FreshStartDrawsInItsColoursWithTheLogoAndBothArchives) {
     // The help texts are still missing: the start-up check lists its files.
@@ -129,7 +129,7 @@ void PlanDialog(const std::string& ending) {
     if (ending == "ok") s += Click("left", right - 52 + 11, top + 15);
     else s += Click("right", left + 40, row(8));
     s += "key Alt+F\nwait 100\nkey O\nwait 500\nquit\n";
-    ASSERT_TRUE(test::ProgramRunTest::RunningBackend()->AddScript(s));
+    ASSERT_TRUE(test::RunningBackend->AddScript(s));
 }
 
 void RecordPalette() {
@@ -140,9 +140,9 @@ void RecordPalette() {
     }
 }
 
-void SavePng() { test::ProgramRunTest::RunningBackend()->DumpPng("palette-dialog.png"); }
+void SavePng() { test::RunningBackend->DumpPng("palette-dialog.png"); }
 
-class PaletteCommand : public test::ProgramRunTest {
+class PaletteCommand : public test::ProgramRun {
 protected:
     std::string Record(int n) {
         const std::string par = ReadAll(RunPath("QUOR.PAR"));

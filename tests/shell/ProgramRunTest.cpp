@@ -1,17 +1,22 @@
 // Whole program runs in the headless backend: start-up on a fresh run
 // directory, scripted sessions through the menus, the quit question and the
 // exit procedure with its verified parameter save.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "app/Modules.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/VectorRecords.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "platform/HeadlessBackend.h"
 #include "platform/PascalFile.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -20,12 +25,17 @@
 #include "shell/ShellServices.h"
 #include "support/ProgramRun.h"
 #include "support/Recorders.h"
+#include "support/ViewSetup.h"
+#include "toolpath/CorrectionInterface.h"
+#include "toolpath/PathParams.h"
+#include "ui/PointInput.h"
+#include "ui/Steppers.h"
 
 namespace quor {
 namespace {
 
-// Runs of the whole program (tests/support/ProgramRun.h).
-class ProgramRun : public test::ProgramRunTest {};
+using test::ProgramRun;
+using test::RunningBackend;
 
 TEST_F(ProgramRun, FreshDirectoryStartsAndTheScriptEndSavesTheParameters) {
     ASSERT_FALSE(Exists(RunPath("QUOR.PAR")));
@@ -168,9 +178,8 @@ void ClickQuitIcon() {
         if ((*PanelEntries)[slot].code != 9999) continue;
         const TButtonRec& r = PanelSlots[std::size_t(slot - 1)];
         const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
-        ASSERT_TRUE(test::ProgramRunTest::RunningBackend()->AddScript(
-            "wait 2500\nmove " + at + "\nwait 50\ndown left " + at + "\nwait 50\nup left " + at +
-            "\nwait 50\nanswer yes\nquit\n"));
+        ASSERT_TRUE(RunningBackend->AddScript("wait 2500\nmove " + at + "\nwait 50\ndown left " + at +
+                                              "\nwait 50\nup left " + at + "\nwait 50\nanswer yes\nquit\n"));
         return;
     }
     ADD_FAILURE() << "no quit icon in the panel";
@@ -197,6 +206,34 @@ TEST_F(ProgramRun, ZoomKeyZoomsInAtTheCursor) {
     EXPECT_GT(ViewScaleX, ScalesSeen[0] * 1.4f);
 }
 
+// A command that asks for a point and then a value, as the drawing and
+// relief commands do: the point typed, the value taken from the pocket
+// calculator opened with Alt+R in the stepper's number field.
+TPointInput SessionPoint;
+f32 SessionValue = 0;
+u8 SessionResult = 0;
+void PointAndValueCommand() {
+    SessionPoint = TPointInput{};
+    InputPoint("Point", SessionPoint);
+    SessionValue = 5;
+    StepperDialog("Value", 2, SessionValue, 0, 100, 1, SessionResult);
+}
+
+TEST_F(ProgramRun, TypedPointAndACalculatedValueInTheProgram) {
+    WriteParams(1, 0);
+    RegisterCommandHandler(3011, 3011, PointAndValueCommand);
+    const int code = Run(std::string() + "wait 2500\nkey Alt+F\nwait 50\nkey O\nwait 100\n" +
+                         "text 10 20\nkey Enter\nwait 300\n" +
+                         "key Alt+R\nwait 50\ntext 2*3=\nkey F1\nwait 100\nkey Enter\nwait 100\n");
+    RegisterCommandHandler(3011, 3011, nullptr);
+    EXPECT_EQ(code, kExitQuitMessage);
+    EXPECT_EQ(SessionPoint.kind, 10);
+    EXPECT_FLOAT_EQ(SessionPoint.x, 10);
+    EXPECT_FLOAT_EQ(SessionPoint.y, 20);
+    EXPECT_EQ(SessionResult, 2);
+    EXPECT_FLOAT_EQ(SessionValue, 6);
+}
+
 // A command that ends on a failed file operation: the next pass of the main
 // loop shows the error's box and logs it before the code is cleared.
 void CommandWithFailedFile() { CamError = 1001; }
@@ -212,6 +249,65 @@ TEST_F(ProgramRun, PendingFileErrorOfACommandIsShownAndLogged) {
     EXPECT_NE(texts[0].find("1001"), std::string::npos) << texts[0];
     EXPECT_TRUE(LogHas("#0000 : ", "IOFehler 1001")) << ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_EQ(CamError, 0);
+}
+
+// A cutter-radius correction run from a command of the running program
+// draws into the view: the thinned input in its colour code, the tool path
+// one code lower, each where the view puts its points. The program has no
+// palette of its own yet (every code would show black), so the command
+// loads the test palette first.
+struct CorrectionRun {
+    std::vector<TVectorRecord> path;
+    std::vector<std::pair<i32, i32>> input, output;  // screen points
+    Image before, after;
+    i32 error = -1;
+} Correction;
+
+void CorrectionInTheView() {
+    test::LoadTestPalette();
+    // A square in the middle of the visible window.
+    const f32 cx = (ViewOriginX + ViewMaxX) / 2, cy = (ViewOriginY + ViewMaxY) / 2;
+    const f32 h = (ViewMaxY - ViewOriginY) / 4;
+    const std::vector<TVectorRecord> square{MakeRecord(11, cx - h, cy - h), MakeRecord(10, cx + h, cy - h),
+                                            MakeRecord(10, cx + h, cy + h), MakeRecord(10, cx - h, cy + h),
+                                            MakeRecord(10, cx - h, cy - h)};
+    std::ofstream("SQ.TMP", std::ios::binary).write(reinterpret_cast<const char*>(square.data()), 5 * 13);
+    TPathParams params = ReadPathParams();
+    params.GL = 0;
+    Correction.before = RunningBackend->Screen();
+    CamError = 0;
+    CorrectAndBuildPath("SQ.TMP", "PATH.TMP", 12, h / 5, h / 5, params);
+    Correction.error = CamError;
+    Correction.after = RunningBackend->Screen();
+    std::ostringstream in;
+    in << std::ifstream("PATH.TMP", std::ios::binary).rdbuf();
+    const std::string bytes = in.str();
+    Correction.path.resize(bytes.size() / 13);
+    if (!Correction.path.empty()) std::memcpy(Correction.path.data(), bytes.data(), Correction.path.size() * 13);
+    auto screen = [](const TVectorRecord& r) {
+        i32 x, y;
+        WorldToScreen32(r.x, r.y, x, y);
+        return std::pair<i32, i32>{x, y};
+    };
+    for (const TVectorRecord& r : square) Correction.input.push_back(screen(r));
+    for (const TVectorRecord& r : Correction.path) Correction.output.push_back(screen(r));
+}
+
+TEST_F(ProgramRun, CorrectionDrawsItsPathInTheView) {
+    WriteParams(1, 0);
+    Correction = CorrectionRun{};
+    RegisterCommandHandler(3011, 3011, CorrectionInTheView);
+    EXPECT_EQ(Run(std::string() + "wait 2500\nkey Alt+F\nwait 50\nkey O\nwait 50\n"), kExitQuitMessage);
+    ASSERT_EQ(Correction.error, 0);
+    ASSERT_GE(Correction.path.size(), 5u);
+    for (const auto& [points, code] : {std::pair{&Correction.input, 12}, std::pair{&Correction.output, 11}}) {
+        SCOPED_TRACE(code);
+        for (const auto& [x, y] : *points) {
+            ASSERT_TRUE(x > ViewLeft && x < ViewRight && y > ViewTop && y < ViewBottom) << x << "," << y;
+            EXPECT_NE(Correction.before.At(x, y), test::TestPaletteColour(code)) << x << "," << y;
+            EXPECT_EQ(Correction.after.At(x, y), test::TestPaletteColour(code)) << x << "," << y;
+        }
+    }
 }
 
 // The stored sound mode is the one the beeps follow: a start with a data

@@ -9,11 +9,9 @@
 
 namespace quor::test {
 
-namespace {
-HeadlessBackend* gRunning = nullptr;
-}  // namespace
+HeadlessBackend* RunningBackend = nullptr;
 
-void ProgramRunTest::SetUp() {
+void ProgramRun::SetUp() {
     RunDirTest::SetUp();
     // A complete installation: no start-up box waits for an answer.
     for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
@@ -21,22 +19,18 @@ void ProgramRunTest::SetUp() {
     saved_ = ShellServices;
 }
 
-void ProgramRunTest::TearDown() {
+void ProgramRun::TearDown() {
     SetActiveBackend(nullptr);
     ShellServices = saved_;
     faults::ClearFaults();
     RunDirTest::TearDown();
 }
 
-HeadlessBackend* ProgramRunTest::RunningBackend() { return gRunning; }
-
-int ProgramRunTest::Run(const std::string& script, void (*beforeStart)(), bool endWithQuit) {
-    // The script ends with the quit message, as a scripted program run
-    // does; the watchdog fails a run that waits for input it never gets.
+int ProgramRun::Run(const std::string& script, void (*beforeStart)(), bool endWithQuit) {
     HeadlessBackend backend;
     std::string err;
     EXPECT_TRUE(backend.AddScript(script + (endWithQuit ? "quit\n" : ""), &err)) << err;
-    gRunning = &backend;
+    RunningBackend = &backend;
     InitModules();
     if (beforeStart) beforeStart();
     SetActiveBackend(&backend);
@@ -51,11 +45,11 @@ int ProgramRunTest::Run(const std::string& script, void (*beforeStart)(), bool e
     lastTitle_ = backend.Title();
     lastBeeps_ = backend.Beeps();
     SetActiveBackend(nullptr);
-    gRunning = nullptr;
+    RunningBackend = nullptr;
     return code;
 }
 
-std::vector<std::string> ProgramRunTest::LogLines() {
+std::vector<std::string> ProgramRun::LogLines() {
     std::vector<std::string> out;
     std::istringstream in(ReadAll(RunPath("MENUREC.TXT")));
     std::string l;
@@ -66,13 +60,13 @@ std::vector<std::string> ProgramRunTest::LogLines() {
     return out;
 }
 
-bool ProgramRunTest::LogHas(const std::string& prefix, const std::string& part) {
+bool ProgramRun::LogHas(const std::string& prefix, const std::string& part) {
     for (const std::string& l : LogLines())
         if (l.rfind(prefix, 0) == 0 && l.find(part) != std::string::npos) return true;
     return false;
 }
 
-void ProgramRunTest::WriteParams(u8 displayMode, u8 leftStrip) {
+void ProgramRun::WriteParams(u8 displayMode, u8 leftStrip) {
     std::string par = ReadAll(GoldenPath("QUOR.PAR.default"));
     ASSERT_EQ(par.size(), std::size_t(kParamBlockSize));
     par[std::size_t(ParamRecordOffset(3) + 63)] = char(displayMode);

@@ -7,10 +7,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "foundation/base/CommandState.h"
-#include "foundation/base/ProgramDirs.h"
-#include "foundation/files/PictureArchive.h"
-#include "foundation/view/ViewCursor.h"
 #include "platform/ImageFiles.h"
 #include "ui/ButtonBox.h"
 #include "ui/HelpPictures.h"
@@ -192,9 +188,6 @@ TEST_F(Pictures, PictureWindowAndPictureBox) {
     EXPECT_GT(CountPixels(0x000000, left + 5, top + 60 + 48, left + width - 5, top + 60 + 80), 20);  // the lines
 }
 
-Image gShot;
-void Shot() { gShot = ActiveBackend()->Screen(); }
-
 // A parameter dialog shows its field's ".GIF" picture from TKSBild.DAT.
 TEST_F(Pictures, ParameterDialogShowsItsPictureFromTheUserArchive) {
     std::array<TParamField, kParamOutputRecord> f{};
@@ -205,15 +198,13 @@ TEST_F(Pictures, ParameterDialogShowsItsPictureFromTheUserArchive) {
     f[0].PictureName = "_TEKVOLG.GIF";
     f[0].PictureWidth = 97;
     f[0].PictureHeight = 60;
-    HelpHook = Shot;
     Script("polls 20\nkey F9\nkey Esc\n");
     u8 result = 0;
-    ParamDialog("Test", f, 1, 1, 0, result);
-    HelpHook = nullptr;
-    ASSERT_EQ(gShot.w, 800);
+    const Image shot = WhileOpen([&] { ParamDialog("Test", f, 1, 1, 0, result); });
+    ASSERT_EQ(shot.w, 800);
     EXPECT_EQ(CountPixels(kLogoNavy, 0, 0, 799, 599), 0);  // the dialog has closed again
     i32 navy = 0;
-    for (u32 p : gShot.px) navy += p == kLogoNavy;
+    for (u32 p : shot.px) navy += p == kLogoNavy;
     EXPECT_GT(navy, 97 * 30);
     EXPECT_TRUE(NoWorkFiles());
 }
@@ -234,18 +225,14 @@ TEST_F(Pictures, ListMenusShowTheirPictures) {
         m.PictureName = name;
         m.PictureWidth = 40;
         m.PictureHeight = 30;
-        CommandChosen = 1;
-        HelpHook = Shot;
-        gShot = Image();
         Script("polls 20\nkey F9\nkey Esc\n");
-        RunMenuList(m);
-        HelpHook = nullptr;
-        ASSERT_EQ(gShot.w, 800);
+        const Image shot = WhileOpen([&] { RunMenuList(m); });
+        ASSERT_EQ(shot.w, 800);
         int rows = 0;
-        for (i32 i = 0; i < 30; ++i) rows += std::count(gShot.px.begin(), gShot.px.end(), RowColour(i)) >= 40;
+        for (i32 i = 0; i < 30; ++i) rows += std::count(shot.px.begin(), shot.px.end(), RowColour(i)) >= 40;
         const bool bitmap = std::string(name) == "menu.hpx";
         EXPECT_EQ(rows, bitmap ? 30 : 29);
-        EXPECT_EQ(std::count(gShot.px.begin(), gShot.px.end(), RowColour(0)), bitmap ? 40 : 0);
+        EXPECT_EQ(std::count(shot.px.begin(), shot.px.end(), RowColour(0)), bitmap ? 40 : 0);
     }
 }
 
