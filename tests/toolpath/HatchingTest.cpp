@@ -331,6 +331,47 @@ TEST_F(HatchingTest, ARecordOnTheLineMovesIt) {
     }
 }
 
+// Open strokes inside the square give odd crossings. The line at 2.435
+// meets the short one and moves up twice to 2.535; the line at 4.885 meets
+// the long one through all eleven moves and is skipped, inverting the
+// direction. Later lines keep every move.
+TEST_F(HatchingTest, OddCrossingsMoveOrSkipTheLine) {
+    std::vector<TQ2RRecord> src = NarrowRecords({Rect(0, 0, 10, 10)});
+    src.insert(src.end(), {{11, 5, 4.8f}, {10, 5.5f, 5.6f}, {11, 2, 2.3f}, {10, 3, 2.5f}});
+    const double top = double(10.01f) - 0.125, skipped = 0.55, retried = 0.55 + 0.1;
+    std::vector<double> ys;
+    for (int k = 0; k < 5; ++k) ys.push_back(top - k);
+    for (int k = 6; k < 8; ++k) ys.push_back(top - k + skipped);
+    for (int k = 8; k < 11; ++k) ys.push_back(top - k + retried);
+    ys.push_back(double(-0.01f) + 0.125);  // one more line near the bottom
+    struct Case {
+        const char* name;
+        u8 oneWay;
+        std::vector<bool> forward;  // per written line: towards +x
+    };
+    const Case cases[] = {
+        // The line after the skipped one runs as the skipped one would have.
+        {"zig-zag", 0, {true, false, true, false, true, false, true, false, true, false, true}},
+        // One way: towards -x from the skipped line on.
+        {"one way", 1, {true, true, true, true, true, false, false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THatchParams p = Params(1.0f, 0.0f, 1, 0, 0.0f);
+        p.oneWay = c.oneWay;
+        ASSERT_EQ(Hatch(src, p), 0);
+        const std::vector<ScanRun> runs = PairsInScanFrame(Read("OUT.Q2R"), 0.0);
+        ASSERT_EQ(runs.size(), ys.size());
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_NEAR(runs[k].y, ys[k], 1e-5);
+            EXPECT_EQ(runs[k].a < runs[k].b, c.forward[k]);
+            EXPECT_EQ(std::min(runs[k].a, runs[k].b), 0.0);
+            EXPECT_EQ(std::max(runs[k].a, runs[k].b), 10.0);
+        }
+    }
+}
+
 // Angle pi/2 on a wide rectangle gives vertical lines; the source ends
 // turned by minus the angle.
 TEST_F(HatchingTest, QuarterTurn) {
