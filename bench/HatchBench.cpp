@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,27 +18,19 @@ namespace {
 
 using namespace quor;
 using namespace quor::test;
+using quor::bench::RecordFileCount;
 using quor::bench::ScratchDir;
+using quor::bench::WriteRecordFile;
 
 constexpr float kSpacing = 0.1f;
 
 void WritePlate(const char* name) {
     std::vector<TQ2RRecord> recs;
     for (const TVectorRecord& r : RingsToRecords(HolePlate(8, 5, 100.0, 60.0))) recs.push_back({r.kind, r.x, r.y});
-    FILE* f = std::fopen(name, "wb");
-    if (!f) return;
-    std::fwrite(recs.data(), 9, recs.size(), f);
-    std::fclose(f);
+    WriteRecordFile(name, recs.data(), sizeof(TQ2RRecord), recs.size());
 }
 
-long Records(const char* name) {
-    FILE* f = std::fopen(name, "rb");
-    if (!f) return 0;
-    std::fseek(f, 0, SEEK_END);
-    const long n = std::ftell(f) / 9;
-    std::fclose(f);
-    return n;
-}
+long Records(const char* name) { return RecordFileCount(name, long(sizeof(TQ2RRecord))); }
 
 u8 Hatch(u8 link, const char* out) {
     THatchParams p{};
