@@ -106,7 +106,8 @@ bool BandEdges::LinkCrosses(f64 ax, f64 ay, f64 bx, f64 by) const {
             const i32 i = members_[std::size_t(k)];
             const TQ2RRecord& p = recs_[std::size_t(i - 1)];
             const TQ2RRecord& q = recs_[std::size_t(i)];
-            if (std::max(p.y, q.y) < lo || std::min(p.y, q.y) > hi) continue;
+            const f64 py = p.y, qy = q.y;
+            if (std::max(py, qy) < lo || std::min(py, qy) > hi) continue;
             const f64 ex = f64(q.x) - f64(p.x), ey = f64(q.y) - f64(p.y);
             const f64 den = lx * ey - ly * ex;
             if (den == 0.0) continue;
@@ -332,7 +333,7 @@ void LinkBandRuns(const BandEdges& band, const std::vector<TQ2RRecord>& runRecor
             const Run& n = runs[std::size_t(next)];
             if (!band.LinkCrosses(ex, ey, n.s.x, n.s.y)) {
                 out.Put(10, n.s.x, n.s.y);
-            } else if (n.s.x >= std::min(c.s.x, c.e.x) && n.s.x <= std::max(c.s.x, c.e.x) &&
+            } else if (n.s.x >= std::min(f32(c.s.x), f32(c.e.x)) && n.s.x <= std::max(f32(c.s.x), f32(c.e.x)) &&
                        !band.LinkCrosses(n.s.x, ey, n.s.x, n.s.y)) {
                 // Back along the run just cut, then straight across.
                 out.Put(10, n.s.x, c.e.y);

@@ -282,10 +282,10 @@ TEST_F(HatchingTest, BandedAndSingleBandScansAgree) {
 TEST_F(HatchingTest, LinePositionsOfTheSquare) {
     THatchParams p = Params(1.0f, 0.0f, 1, 0, 0.0f);
     ASSERT_EQ(Hatch(NarrowRecords({Rect(0, 0, 10, 10)}), p), 0);
-    EXPECT_EQ(p.x0, -0.01f);
-    EXPECT_EQ(p.x1, 10.01f);
-    EXPECT_EQ(p.y0, -0.01f);
-    EXPECT_EQ(p.y1, 10.01f);
+    EXPECT_EQ(f32(p.x0), -0.01f);
+    EXPECT_EQ(f32(p.x1), 10.01f);
+    EXPECT_EQ(f32(p.y0), -0.01f);
+    EXPECT_EQ(f32(p.y1), 10.01f);
     const std::vector<TQ2RRecord> out = Read("OUT.Q2R");
     ASSERT_EQ(out.size(), 22u);
     for (int k = 0; k < 11; ++k) {
@@ -537,8 +537,8 @@ TEST_F(HatchingTest, HatchFillInFrontOfTheRecords) {
         TVectorRecord r;
         std::memcpy(&r, after.data() + 13 * i, 13);
         EXPECT_EQ(r.kind, i == 0 ? 11 : 10);
-        EXPECT_GE(r.x, 0.5f - 1e-5f);
-        EXPECT_LE(r.x, 9.5f + 1e-5f);
+        EXPECT_GE(f32(r.x), 0.5f - 1e-5f);
+        EXPECT_LE(f32(r.x), 9.5f + 1e-5f);
     }
     for (const char* f : {"VekQ2R0.Q2R", "VekQ2R1.Q2R", "VekAR12.TMP", "HELP.TMP"}) EXPECT_FALSE(Exists(RunPath(f))) << f;
 

@@ -108,11 +108,11 @@ TEST_F(LineClearingTest, ContoursBecomeTheirLines) {
     EXPECT_EQ(r[0].kind, 11);
     for (std::size_t i = 1; i < r.size(); ++i) EXPECT_EQ(r[i].kind, 10);
     for (const TVectorRecord& q : r) {
-        EXPECT_GE(q.x, 0.25f - 1e-5f);
-        EXPECT_LE(q.x, 9.75f + 1e-5f);
-        EXPECT_GT(q.y, 0.0f);
-        EXPECT_LT(q.y, 10.0f);
-        EXPECT_EQ(q.value, 0.0f);
+        EXPECT_GE(f32(q.x), 0.25f - 1e-5f);
+        EXPECT_LE(f32(q.x), 9.75f + 1e-5f);
+        EXPECT_GT(f32(q.y), 0.0f);
+        EXPECT_LT(f32(q.y), 10.0f);
+        EXPECT_EQ(f32(q.value), 0.0f);
     }
     ExpectNoWorkFiles();
 
@@ -124,7 +124,8 @@ TEST_F(LineClearingTest, ContoursBecomeTheirLines) {
     EXPECT_GT(around.size(), 40u);
     for (std::size_t i = 0; i + 1 < around.size(); ++i) {
         if (around[i + 1].kind != 10 || around[i].y != around[i + 1].y) continue;
-        const f32 y = around[i].y, lo = std::min(around[i].x, around[i + 1].x), hi = std::max(around[i].x, around[i + 1].x);
+        const f32 y = around[i].y, lo = std::min(f32(around[i].x), f32(around[i + 1].x)),
+                  hi = std::max(f32(around[i].x), f32(around[i + 1].x));
         if (y > 4.0f && y < 6.0f) {
             EXPECT_TRUE(hi <= 4.0f || lo >= 6.0f) << y << ": " << lo << " .. " << hi;
         }
@@ -215,8 +216,8 @@ TEST_F(LineClearingTest, LinesIntoAnotherFile) {
     for (std::size_t i = head.size(); i < d.size(); i += 2) {
         EXPECT_EQ(d[i].kind, 11);
         EXPECT_EQ(d[i + 1].kind, 10);
-        EXPECT_LT(d[i].x, d[i + 1].x);
-        EXPECT_EQ(d[i].x, 0.25f);
+        EXPECT_LT(f32(d[i].x), f32(d[i + 1].x));
+        EXPECT_EQ(f32(d[i].x), 0.25f);
     }
     ExpectNoWorkFiles();
     LineClearInBoundary("P.TMP", "NONE.TMP", "", 1, 1.0f, 0.0f, Bounds(0, 0, 0, 0), -1);

@@ -108,20 +108,20 @@ std::vector<TVectorRecord> RandomPieces(std::mt19937& g) {
 }
 
 void ExpectSame(const TPieceSummary& a, const TPieceSummary& b) {
-    EXPECT_EQ(a.firstIndex, b.firstIndex);
-    EXPECT_EQ(a.lastIndex, b.lastIndex);
-    EXPECT_EQ(a.spare, 0);
-    EXPECT_EQ(a.startX, b.startX);
-    EXPECT_EQ(a.startY, b.startY);
-    EXPECT_EQ(a.endX, b.endX);
-    EXPECT_EQ(a.endY, b.endY);
-    EXPECT_EQ(a.minX, b.minX);
-    EXPECT_EQ(a.minY, b.minY);
-    EXPECT_EQ(a.maxX, b.maxX);
-    EXPECT_EQ(a.maxY, b.maxY);
-    EXPECT_EQ(a.midY, b.midY);
-    EXPECT_EQ(a.width, b.width);
-    EXPECT_EQ(a.marker, b.marker);
+    EXPECT_EQ(i32(a.firstIndex), i32(b.firstIndex));
+    EXPECT_EQ(i32(a.lastIndex), i32(b.lastIndex));
+    EXPECT_EQ(i32(a.spare), 0);
+    EXPECT_EQ(f32(a.startX), f32(b.startX));
+    EXPECT_EQ(f32(a.startY), f32(b.startY));
+    EXPECT_EQ(f32(a.endX), f32(b.endX));
+    EXPECT_EQ(f32(a.endY), f32(b.endY));
+    EXPECT_EQ(f32(a.minX), f32(b.minX));
+    EXPECT_EQ(f32(a.minY), f32(b.minY));
+    EXPECT_EQ(f32(a.maxX), f32(b.maxX));
+    EXPECT_EQ(f32(a.maxY), f32(b.maxY));
+    EXPECT_EQ(f32(a.midY), f32(b.midY));
+    EXPECT_EQ(f32(a.width), f32(b.width));
+    EXPECT_EQ(u8(a.marker), u8(b.marker));
 }
 
 TEST_F(PieceCacheTest, SummariesMatchAPlainWalk) {
@@ -166,8 +166,8 @@ TEST_F(PieceCacheTest, SmallBuffersAndSingleRecordPieces) {
     StorePieceRecord(cache_, 5);
     cache_.window = TPieceSummary{};
     LoadPieceRecord(cache_, 0);
-    EXPECT_EQ(cache_.window.lastIndex, 3);
-    EXPECT_EQ(cache_.window.maxY, 3.0f);
+    EXPECT_EQ(i32(cache_.window.lastIndex), 3);
+    EXPECT_EQ(f32(cache_.window.maxY), 3.0f);
 }
 
 // Pages are made while building; reading or storing on a missing page
@@ -183,7 +183,7 @@ TEST_F(PieceCacheTest, MissingPages) {
     LoadPieceRecord(cache_, 309);
     EXPECT_EQ(cache_.state, kPieceCacheMissing);
     EXPECT_EQ(cache_.current, 299);
-    EXPECT_EQ(cache_.window.firstIndex, w.firstIndex);
+    EXPECT_EQ(i32(cache_.window.firstIndex), i32(w.firstIndex));
     cache_.state = 0;
     StorePieceRecord(cache_, 400);
     EXPECT_EQ(cache_.state, kPieceCacheMissing);
@@ -191,7 +191,7 @@ TEST_F(PieceCacheTest, MissingPages) {
     LoadPieceRecord(cache_, kPieceCacheRecords);
     EXPECT_EQ(cache_.state, kPieceCacheMissing);
     LoadPieceRecord(cache_, 150);
-    EXPECT_EQ(cache_.window.firstIndex, 300);
+    EXPECT_EQ(i32(cache_.window.firstIndex), 300);
 }
 
 // The cache holds 262,032 pieces: one more gives 1101, and what was
@@ -209,9 +209,9 @@ TEST_F(PieceCacheTest, FullCache) {
         EXPECT_EQ(CorrIoState, pieces > kPieceCacheRecords ? kPieceCacheFull : 0);
         ASSERT_EQ(last, kPieceCacheRecords - 1);
         const TPieceSummary s = Get(last);
-        EXPECT_EQ(s.firstIndex, 2 * last);
-        EXPECT_EQ(s.lastIndex, 2 * last + 1);
-        EXPECT_EQ(s.endX, f32(last % 1000) + 0.5f);
+        EXPECT_EQ(i32(s.firstIndex), 2 * last);
+        EXPECT_EQ(i32(s.lastIndex), 2 * last + 1);
+        EXPECT_EQ(f32(s.endX), f32(last % 1000) + 0.5f);
         EXPECT_EQ(cache_.state, 0);
     }
 }

@@ -157,7 +157,7 @@ TEST_F(Q2RFilesTest, CopyWithBounds) {
 TEST_F(Q2RFilesTest, StartContourAtTop) {
     auto points = [&](const std::string& name) {
         std::vector<std::tuple<int, float, float>> out;
-        for (const TVectorRecord& r : Read<TVectorRecord>(name)) out.emplace_back(r.kind, r.x, r.y);
+        for (const TVectorRecord& r : Read<TVectorRecord>(name)) out.emplace_back(int(r.kind), f32(r.x), f32(r.y));
         return out;
     };
     using P = std::vector<std::tuple<int, float, float>>;
