@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../tests/cycles/ContourFixtures.h"
+#include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "cycles/ContourDirection.h"
@@ -45,20 +46,10 @@ private:
 };
 
 void WriteRecords(const char* name, const std::vector<TVectorRecord>& recs) {
-    FILE* f = std::fopen(name, "wb");
-    if (!f) return;
-    std::fwrite(recs.data(), 13, recs.size(), f);
-    std::fclose(f);
+    bench::WriteRecordFile(name, recs.data(), sizeof(TVectorRecord), recs.size());
 }
 
-long FileRecords(const char* name) {
-    FILE* f = std::fopen(name, "rb");
-    if (!f) return 0;
-    std::fseek(f, 0, SEEK_END);
-    const long n = std::ftell(f) / 13;
-    std::fclose(f);
-    return n;
-}
+long FileRecords(const char* name) { return bench::RecordFileCount(name, long(sizeof(TVectorRecord))); }
 
 constexpr int kTracedPoints = 200000;
 

@@ -1,8 +1,10 @@
-// A scratch directory made current for a benchmark run, removed afterwards.
+// A scratch directory made current for a benchmark run, removed afterwards,
+// and the plain file helpers the benchmarks set up their inputs with.
 #pragma once
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -27,5 +29,23 @@ private:
     std::string dir_;
     char old_[4096];
 };
+
+// Writes count records of the given size as the whole file.
+inline void WriteRecordFile(const char* name, const void* records, std::size_t size, std::size_t count) {
+    FILE* f = std::fopen(name, "wb");
+    if (!f) return;
+    std::fwrite(records, size, count, f);
+    std::fclose(f);
+}
+
+// The number of whole records of the given size in a file; 0 when missing.
+inline long RecordFileCount(const char* name, long size) {
+    FILE* f = std::fopen(name, "rb");
+    if (!f) return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long n = std::ftell(f) / size;
+    std::fclose(f);
+    return n;
+}
 
 }  // namespace quor::bench

@@ -1,8 +1,10 @@
 #include "exchange/FileExchangeServices.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
+#include "foundation/files/FileChannels.h"
 #include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 
@@ -23,7 +25,116 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Opens a file read-only with the plain runtime; false (CorrIoState 1001)
+// when it cannot be opened.
+bool OpenReadOnly(TFile& f, const std::string& name, i32 recordSize) {
+    IOResult();
+    const u8 mode = FileMode;
+    FileMode = 0;
+    sys::Assign(f, name);
+    sys::Reset(f, recordSize);
+    FileMode = mode;
+    if (IOResult() == 0) return true;
+    CorrIoState = 1001;
+    return false;
+}
+
+void CloseQuietly(TFile& f) {
+    if (!f.IsOpen()) return;
+    sys::Close(f);
+    IOResult();
+}
+
 }  // namespace
+
+i32 FileSizeByName(std::string_view name) {
+    return i32(std::min<i64>(FileSizeOf(name), std::numeric_limits<i32>::max()));
+}
+
+i32 DeleteFileIfExists(std::string_view name) {
+    if (name.empty() || !sys::FileExists(name)) return 0;
+    IOResult();
+    TFile f;
+    sys::Assign(f, name);
+    sys::Erase(f);
+    return IOResult();
+}
+
+i32 CountVectorRecords(const std::string& name) {
+    CorrIoState = 0;
+    TFile f;
+    if (!OpenReadOnly(f, name, i32(sizeof(TVectorRecord)))) return 0;
+    const i64 n = sys::FileSize(f);
+    const bool sized = IOResult() == 0;
+    CloseQuietly(f);
+    if (!sized) {
+        CorrIoState = 1011;
+        return 0;
+    }
+    return i32(std::min<i64>(n, std::numeric_limits<i32>::max()));
+}
+
+void UnionExtent(const TExtent2D& a, const TExtent2D& b, TExtent2D& out) {
+    TExtent2D u;
+    u.min.kind = 1;
+    u.max.kind = 5;
+    u.min.x = std::min(f32(a.min.x), f32(b.min.x));
+    u.min.y = std::min(f32(a.min.y), f32(b.min.y));
+    u.max.x = std::max(f32(a.max.x), f32(b.max.x));
+    u.max.y = std::max(f32(a.max.y), f32(b.max.y));
+    out = u;
+}
+
+bool ReadWholeFile(const std::string& name, i32 recordSize, std::vector<u8>& bytes) {
+    bytes.clear();
+    TFile f;
+    if (!OpenReadOnly(f, name, recordSize)) return false;
+    // Blocks of about 64 KiB, read until a short block: the size is never
+    // trusted, so a file that changes under us is still read consistently.
+    const i64 block = std::max<i64>(1, kCopyBlockBytes / recordSize);
+    for (;;) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + std::size_t(block * recordSize));
+        i64 done = 0;
+        IOResult();
+        sys::BlockRead(f, bytes.data() + at, block, &done);
+        if (IOResult() != 0) {
+            CloseQuietly(f);
+            bytes.clear();
+            CorrIoState = 1011;
+            return false;
+        }
+        bytes.resize(at + std::size_t(done * recordSize));
+        if (done < block) break;
+    }
+    IOResult();
+    sys::Close(f);
+    if (IOResult() != 0) {
+        bytes.clear();
+        CorrIoState = 1004;
+        return false;
+    }
+    return true;
+}
+
+bool WriteRecordsAside(const std::string& target, i32 recordSize, const void* records, i64 count, bool append) {
+    std::vector<u8> present;
+    if (append && !ReadWholeFile(target, 1, present)) return false;
+    AsideFile out(target, 1);
+    if (!out.Open()) return false;
+    out.Write(present.data(), i32(present.size()));
+    present = {};
+    // Writes in pieces that a 32-bit count holds.
+    const u8* p = static_cast<const u8*>(records);
+    i64 left = count * i64(recordSize);
+    while (left > 0 && !out.Failed()) {
+        const i32 n = i32(std::min<i64>(left, 1 << 30));
+        out.Write(p, n);
+        p += n;
+        left -= n;
+    }
+    return out.Commit();
+}
 
 bool SameFileName(std::string_view a, std::string_view b) {
     std::string pa, pb;

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <vector>
 
-#include "cycles/ContourDirection.h"
 #include "cycles/ContourThinning.h"
+#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileNames.h"
 #include "toolpath/ChainBuilder.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/LineClearing.h"
 #include "toolpath/RadiusCorrection.h"
 #include "toolpath/RadiusExtract.h"
 
@@ -64,43 +65,6 @@ bool WriteRecords(const std::string& name, const std::vector<TVectorRecord>& rec
 bool CopyFileRecords(const std::string& from, const std::string& to, bool append) {
     std::vector<TVectorRecord> recs;
     return ReadRecords(from, recs) && WriteRecords(to, recs, append);
-}
-
-i32 CountRecords(const std::string& name) {
-    std::vector<TVectorRecord> recs;
-    return ReadRecords(name, recs) ? i32(recs.size()) : 0;
-}
-
-void DrawRecords(const std::vector<TVectorRecord>& recs, i16 colour) {
-    CorrSetDrawMode(kDrawModeCopy, colour);
-    for (const TVectorRecord& r : recs) {
-        if (r.kind == 11) CorrMoveTo(r.x, r.y);
-        else if (r.kind == 10) CorrLineTo(r.x, r.y);
-    }
-}
-
-// Closes the area to clear: the boundary file's contours (reversed in the
-// scratch file for flag 0) or the rectangle of the bounds, appended.
-void AppendBoundaryContours(const std::string& contours, const std::string& scratch, const std::string& boundary,
-                            const TExtent2D& b, u8 clockwise, i16 colour) {
-    if (!boundary.empty()) {
-        if (clockwise == 0) {
-            if (!CopyFileRecords(boundary, scratch, false)) return;
-            ReverseContours(scratch, colour);
-            if (CorrIoState != 0) return CarryIoFailure();
-            CopyFileRecords(scratch, contours, true);
-        } else {
-            CopyFileRecords(boundary, contours, true);
-        }
-        return;
-    }
-    f32 x0 = b.min.x, y0 = b.min.y, x1 = b.max.x, y1 = b.max.y;
-    std::vector<TVectorRecord> r{MakeRecord(11, x0, y0)};
-    if (clockwise) r.insert(r.end(), {MakeRecord(10, x0, y1), MakeRecord(10, x1, y1), MakeRecord(10, x1, y0)});
-    else r.insert(r.end(), {MakeRecord(10, x1, y0), MakeRecord(10, x1, y1), MakeRecord(10, x0, y1)});
-    r.push_back(MakeRecord(10, x0, y0));
-    if (colour >= 0) DrawRecords(r, colour);
-    WriteRecords(contours, r, true);
 }
 
 bool IsFileFailure(i32 code) { return code >= kFileErrFirst && code <= kFileErrLast; }
@@ -187,7 +151,9 @@ void CorrectAndBuildPath(const std::string& source, const std::string& dest, i16
         CopyThinnedVectorFile(source, "VekAR9.TMP", colour, t, -f32(params.PN), d, thinning);
         if (CorrIoState != 0) CarryIoFailure();
         if (CamError > 0) return;
-        if (CountRecords("VekAR9.TMP") <= 3) {
+        const i32 thinned = CountVectorRecords("VekAR9.TMP");
+        if (CorrIoState != 0) CarryIoFailure();
+        if (thinned <= 3) {
             if (CamError <= 0) CamError = kErrNoData;
             return;
         }
@@ -222,10 +188,13 @@ void OffsetUntilEmpty(const std::string& input, const std::string& output, const
         return;
     }
     if (!forceSide) {
-        if (u8(LeftmostContourIsCcw(input) ? 0 : 1) != params.GL)
-            AppendBoundaryContours("VekAR11.TMP", "VekAR10.TMP", boundary, bounds, params.GL, colour);
+        if (u8(LeftmostContourIsCcw(input) ? 0 : 1) != params.GL) {
+            AppendBoundary("VekAR11.TMP", "VekAR10.TMP", boundary, bounds, params.GL, colour);
+            if (CorrIoState != 0) CarryIoFailure();
+        }
     } else if (LeftmostContourIsCcw("VekAR11.TMP")) {
-        AppendBoundaryContours("VekAR11.TMP", "VekAR10.TMP", boundary, bounds, params.GL, colour);
+        AppendBoundary("VekAR11.TMP", "VekAR10.TMP", boundary, bounds, params.GL, colour);
+        if (CorrIoState != 0) CarryIoFailure();
     }
     // The passes shrink the area by b each; more than its extent allows
     // means the passes do not shrink.
