@@ -211,6 +211,16 @@ void LoadCorrectionContours(const TVectorRecord* records, i32 count) {
     gPreparedBuffer.shrink_to_fit();
 }
 
+// A smooth corner joins the two offsets at their crossing and gives no
+// bisector. Toward the offset side the join shortens both offsets by
+// r tan(turn / 2); on an arc of fine steps at a distance near its radius
+// that eats whole offsets, and without bisectors nothing closes the
+// segments' room any more. So a small turn toward the offset side is
+// smooth only while the join moves the offset ends by a negligible amount.
+constexpr f64 kSmoothJoinShift = 1e-4;
+
+bool SmoothTowardOffset(f64 turn) { return f64(CorrRadius) * std::tan(turn / 2.0) < kSmoothJoinShift; }
+
 f64 PointSegmentDistance(f64 px, f64 py, f64 ax, f64 ay, f64 bx, f64 by) {
     f64 dx = bx - ax, dy = by - ay;
     f64 len2 = dx * dx + dy * dy;
@@ -369,7 +379,8 @@ void ClassifyCorners() {
         f64 m = AngleDifference(a, prev);
         if ((m > 0.0) == (side != 0)) {
             f64 am = std::fabs(m);
-            v[i].kind = am < kOneDegree ? ckSmooth : (am > limit ? ckSharp : ckBlunt);
+            if (am < kOneDegree) v[i].kind = SmoothTowardOffset(am) ? ckSmooth : ckBlunt;
+            else v[i].kind = am > limit ? ckSharp : ckBlunt;
             rounded = false;
             out.push_back(v[i]);
         } else {

@@ -266,9 +266,15 @@ TEST_F(CorrectionInterfaceTest, ChainsJoinNearestStartsAndClose) {
          1.0f,
          {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}}},
         {"closed in itself first",
-         {Piece({{50, 0}, {60, 0}, {60, 5}}), Piece({{0, 0}, {5, 0}, {5, 5}, {0.0005, 0}})},
+         {Piece({{50, 0}, {60, 0}, {60, 5}}), Piece({{0, 0}, {5, 0}, {5, 5}, {0, 0.0005}})},
          1.0f,
-         {{{0, 0}, {5, 0}, {5, 5}, {0.0005, 0}}, {{50, 0}, {60, 0}, {60, 5}, {50, 0}}}},
+         {{{0, 0}, {5, 0}, {5, 5}, {0, 0.0005}}, {{50, 0}, {60, 0}, {60, 5}, {50, 0}}}},
+        // Its end runs on over its first segment: that spike goes and the
+        // chain ends at its start.
+        {"closed in itself over its start",
+         {Piece({{0, 0}, {5, 0}, {5, 5}, {0.0005, 0}})},
+         1.0f,
+         {{{0, 0}, {5, 0}, {5, 5}, {0, 0}}}},
         {"no reversal: a start is the candidate",
          {Piece({{0, 0}, {10, 0}}), Piece({{0, 5}, {10, 5}}), Piece({{10, 0}, {0, 5}})},
          1.0f,
