@@ -70,6 +70,53 @@ struct Geos {
     }
 };
 
+// Checks on the chains of a built path (each opened by a move-to): a chain
+// that ends exactly at its start is a ring and must not touch itself; one
+// that ends within the closing gap is checked as the open line it is.
+inline bool ChainsAreSimple(Geos& g, const std::vector<std::vector<TVectorRecord>>& chains) {
+    for (const auto& c : chains) {
+        std::vector<Pt> pts;
+        for (const TVectorRecord& r : c)
+            if (pts.empty() || pts.back().x != r.x || pts.back().y != r.y) pts.push_back({r.x, r.y});
+        if (pts.size() < 2) continue;
+        GEOSCoordSequence* cs = GEOSCoordSeq_create_r(g.h, unsigned(pts.size()), 2);
+        for (std::size_t i = 0; i < pts.size(); ++i) GEOSCoordSeq_setXY_r(g.h, cs, unsigned(i), pts[i].x, pts[i].y);
+        GEOSGeometry* line = GEOSGeom_createLineString_r(g.h, cs);
+        const bool simple = GEOSisSimple_r(g.h, line) == 1;
+        GEOSGeom_destroy_r(g.h, line);
+        if (!simple) return false;
+    }
+    return true;
+}
+
+// The least distance from the paths (open lines) to the contours.
+inline double MinDistance(Geos& g, const std::vector<Loop>& paths, const std::vector<Ring>& rings) {
+    std::vector<GEOSGeometry*> ls;
+    for (const Loop& l : paths) {
+        if (l.empty()) continue;
+        GEOSCoordSequence* cs = GEOSCoordSeq_create_r(g.h, unsigned(std::max<std::size_t>(l.size(), 2)), 2);
+        for (std::size_t i = 0; i < std::max<std::size_t>(l.size(), 2); ++i)
+            GEOSCoordSeq_setXY_r(g.h, cs, unsigned(i), l[std::min(i, l.size() - 1)].x, l[std::min(i, l.size() - 1)].y);
+        ls.push_back(GEOSGeom_createLineString_r(g.h, cs));
+    }
+    if (ls.empty()) return 1e300;
+    GEOSGeometry* a = GEOSGeom_createCollection_r(g.h, GEOS_MULTILINESTRING, ls.data(), unsigned(ls.size()));
+    GEOSGeometry* b = g.Lines(rings);
+    double d = 1e300;
+    GEOSDistanceIndexed_r(g.h, a, b, &d);
+    GEOSGeom_destroy_r(g.h, a);
+    GEOSGeom_destroy_r(g.h, b);
+    return d;
+}
+
+// How far a path's length may stray from the oracle's: the arcs of the
+// correction are polygons of 20-degree steps round the arc (longer by up to
+// 1.03 %), and where such arcs meet in a small ring each may lie up to
+// r (1 / cos 10 - 1) inside the true arc.
+inline double ArcTolerance(double r, double length, int rings) {
+    return 0.015 * length + 2.0 * M_PI * rings * r * (1.0 / std::cos(kRound20 / 2.0) - 1.0) + 0.005;
+}
+
 struct Fixture {
     const char* name;
     std::vector<Ring> rings;  // first the outline, then islands
