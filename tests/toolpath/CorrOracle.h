@@ -109,6 +109,67 @@ inline double MinDistance(Geos& g, const std::vector<Loop>& paths, const std::ve
     return d;
 }
 
+// The points of a set of lines, each segment cut into `split` equal parts.
+inline std::vector<Pt> LinePoints(Geos& g, const GEOSGeometry* lines, int split) {
+    std::vector<Pt> out;
+    for (int i = 0; i < GEOSGetNumGeometries_r(g.h, lines); ++i) {
+        const GEOSCoordSequence* cs = GEOSGeom_getCoordSeq_r(g.h, GEOSGetGeometryN_r(g.h, lines, i));
+        unsigned n = 0;
+        if (!cs || !GEOSCoordSeq_getSize_r(g.h, cs, &n)) continue;
+        Pt prev{};
+        for (unsigned k = 0; k < n; ++k) {
+            Pt p;
+            GEOSCoordSeq_getXY_r(g.h, cs, k, &p.x, &p.y);
+            for (int j = 1; k > 0 && j < split; ++j)
+                out.push_back({prev.x + (p.x - prev.x) * j / split, prev.y + (p.y - prev.y) * j / split});
+            out.push_back(p);
+            prev = p;
+        }
+    }
+    return out;
+}
+
+// The nearest of the points to the geometry: its index and distance. An
+// index on the geometry keeps it fast on plates of many thousand vertices.
+struct NearestPoint {
+    std::size_t index = 0;
+    double distance = 1e300;
+};
+inline NearestPoint NearestOf(Geos& g, const std::vector<Pt>& pts, const GEOSGeometry* to) {
+    NearestPoint best;
+    const GEOSPreparedGeometry* prep = GEOSPrepare_r(g.h, to);
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        GEOSGeometry* p = GEOSGeom_createPointFromXY_r(g.h, pts[i].x, pts[i].y);
+        double d = 1e300;
+        GEOSPreparedDistance_r(g.h, prep, p, &d);
+        GEOSGeom_destroy_r(g.h, p);
+        if (d < best.distance) best = {i, d};
+    }
+    GEOSPreparedGeom_destroy_r(g.h, prep);
+    return best;
+}
+
+// The discrete Hausdorff distance of two sets of lines, every segment cut
+// into `split` parts: the farthest any of those points lies from the other
+// set, both ways.
+inline double Hausdorff(Geos& g, const GEOSGeometry* a, const GEOSGeometry* b, int split) {
+    double worst = 0;
+    for (int way = 0; way < 2; ++way) {
+        const GEOSGeometry* from = way == 0 ? a : b;
+        const GEOSGeometry* to = way == 0 ? b : a;
+        const GEOSPreparedGeometry* prep = GEOSPrepare_r(g.h, to);
+        for (const Pt& q : LinePoints(g, from, split)) {
+            GEOSGeometry* p = GEOSGeom_createPointFromXY_r(g.h, q.x, q.y);
+            double d = 0;
+            GEOSPreparedDistance_r(g.h, prep, p, &d);
+            GEOSGeom_destroy_r(g.h, p);
+            worst = std::max(worst, d);
+        }
+        GEOSPreparedGeom_destroy_r(g.h, prep);
+    }
+    return worst;
+}
+
 // How far a path's length may stray from the oracle's: the arcs of the
 // correction are polygons of 20-degree steps round the arc (longer by up to
 // 1.03 %), and where such arcs meet in a small ring each may lie up to
