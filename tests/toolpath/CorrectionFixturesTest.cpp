@@ -41,29 +41,6 @@ struct CorrectionFixture {
     std::string problem;  // what could not be read
 };
 
-Ring RoundedRect(double x0, double y0, double x1, double y1, const double rad[4], double step) {
-    Ring r;
-    auto add = [&](Pt p) {
-        if (r.empty() || std::hypot(p.x - r.back().x, p.y - r.back().y) > 1e-9) r.push_back(p);
-    };
-    const Pt corner[4] = {{x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-    const double sx[4] = {-1, -1, 1, 1}, sy[4] = {1, -1, -1, 1}, from[4] = {-90, 0, 90, 180};
-    for (int k = 0; k < 4; ++k) {
-        if (rad[k] <= 0) {
-            add(corner[k]);
-            continue;
-        }
-        const double cx = corner[k].x + sx[k] * rad[k], cy = corner[k].y + sy[k] * rad[k];
-        const int n = int(std::lround(90.0 / step));
-        for (int i = 0; i <= n; ++i) {
-            const double t = (from[k] + 90.0 * i / n) * M_PI / 180.0;
-            add({cx + rad[k] * std::cos(t), cy + rad[k] * std::sin(t)});
-        }
-    }
-    if (std::hypot(r.front().x - r.back().x, r.front().y - r.back().y) < 1e-9) r.pop_back();
-    return r;
-}
-
 CorrectionFixture ReadFixture(const std::string& path, const std::string& name) {
     CorrectionFixture f;
     f.name = name;

@@ -36,34 +36,6 @@ struct Generated {
     double r;
 };
 
-Ring Arc(double cx, double cy, double rad, double a0, double a1, double step) {
-    Ring r;
-    const int n = std::max(1, int(std::ceil(std::fabs(a1 - a0) / step)));
-    for (int k = 0; k <= n; ++k) {
-        const double t = (a0 + (a1 - a0) * k / n) * M_PI / 180.0;
-        r.push_back({cx + rad * std::cos(t), cy + rad * std::sin(t)});
-    }
-    return r;
-}
-
-// A rectangle whose corners (from the bottom right round) have the radii
-// given, 0 for a sharp one.
-Ring Filleted(double x0, double y0, double x1, double y1, const double rad[4], double step) {
-    Ring r;
-    auto add = [&](const Ring& pts) {
-        for (const Pt& p : pts)
-            if (r.empty() || std::hypot(p.x - r.back().x, p.y - r.back().y) > 1e-9) r.push_back(p);
-    };
-    const Pt corner[4] = {{x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-    const double sx[4] = {-1, -1, 1, 1}, sy[4] = {1, -1, -1, 1};
-    for (int k = 0; k < 4; ++k) {
-        if (rad[k] <= 0) add({corner[k]});
-        else add(Arc(corner[k].x + sx[k] * rad[k], corner[k].y + sy[k] * rad[k], rad[k], -90.0 + 90.0 * k, 90.0 * k, step));
-    }
-    if (std::hypot(r.front().x - r.back().x, r.front().y - r.back().y) < 1e-9) r.pop_back();
-    return r;
-}
-
 double LargestInscribedRadius(Geos& g, const std::vector<Ring>& rings) {
     GEOSGeometry* poly = g.Polygon(rings);
     GEOSGeometry* mic = GEOSMaximumInscribedCircle_r(g.h, poly, 0.01);
@@ -111,14 +83,14 @@ Generated Generate(unsigned seed, Geos& g) {
         const double w = U(5, 40), h = U(5, 30);
         double rad[4];
         for (double& x : rad) x = I(0, 2) ? U(0.2, std::min(w, h) / 2 * 0.99) : 0.0;
-        c.rings.push_back(Filleted(ox, oy, ox + w, oy + h, rad, step));
+        c.rings.push_back(RoundedRect(ox, oy, ox + w, oy + h, rad, step));
         break;
     }
     case 3: {
         c.kind = "rounded rectangle";
         const double w = U(5, 40), h = U(5, 30), q = U(0.2, std::min(w, h) / 2 * 0.999);
         const double rad[4] = {q, q, q, q};
-        c.rings.push_back(Filleted(ox, oy, ox + w, oy + h, rad, step));
+        c.rings.push_back(RoundedRect(ox, oy, ox + w, oy + h, rad, step));
         break;
     }
     case 4: {
@@ -141,7 +113,7 @@ Generated Generate(unsigned seed, Geos& g) {
         double rad[4] = {0, 0, 0, 0};
         if (I(0, 1))
             for (double& x : rad) x = w / 2 * 0.999;
-        c.rings.push_back(Filleted(ox, oy, ox + len, oy + w, rad, step));
+        c.rings.push_back(RoundedRect(ox, oy, ox + len, oy + w, rad, step));
         c.side = u8(I(0, 1));
         c.r = U(0.9, 1.1) * w / 2 * (c.side ? U(0.2, 3) : 1.0);
         return c;
