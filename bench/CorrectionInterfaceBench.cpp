@@ -1,36 +1,24 @@
-// The plate job from its contour file to finished tool-path chains: thinning,
-// correction, extraction at the tool radius and the chain builder, on work
-// files in a scratch directory. Compare with BM_RadiusCorrectionPlate40, the
-// core alone in memory.
+// The plate job from its contour file to finished tool-path chains
+// (CorrectAndBuildPath: thinning, correction, extraction at the tool radius
+// and the chain builder) on work files in a scratch directory, beside
+// Clipper and GEOS offsetting the same plate (x_clipper, x_geos). Compare
+// with BM_RadiusCorrectFilePlate40, the core alone.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
-#include "../tests/toolpath/CorrFixtures.h"
-#include "ScratchDir.h"
+#include "CorrectionPeers.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "foundation/base/CamState.h"
-#include "toolpath/ChainBuilder.h"
 #include "toolpath/CorrectionInterface.h"
 
 namespace {
 
 using namespace quor;
-using namespace quor::test;
-using quor::bench::ScratchDir;
-
-void WritePlate(const char* name, int cols, int rows, double w, double h) {
-    std::vector<TVectorRecord> recs = RingsToRecords(HolePlate(cols, rows, w, h));
-    FILE* f = std::fopen(name, "wb");
-    if (!f) return;
-    std::fwrite(recs.data(), 13, recs.size(), f);
-    std::fclose(f);
-}
+using namespace quor::bench;
 
 long CountRecords(const char* name, int kind) {
     FILE* f = std::fopen(name, "rb");
@@ -51,43 +39,47 @@ TPathParams PlateParams() {
     return p;
 }
 
-void RunJob(benchmark::State& state, int cols, int rows, double w, double h) {
+void RunJob(benchmark::State& state, const std::vector<Ring>& plate) {
     InitModules();
     WireProgram();
     ScratchDir scratch;
-    WritePlate("PLATE.TMP", cols, rows, w, h);
+    WritePlate("PLATE.TMP", plate);
     const TPathParams params = PlateParams();
+    double total = 0;
     for (auto _ : state) {
         CamError = 0;
-        CorrectAndBuildPath("PLATE.TMP", "PATH.TMP", -1, 1.5f, 1.5f, params);
+        const auto t0 = std::chrono::steady_clock::now();
+        CorrectAndBuildPath("PLATE.TMP", "PATH.TMP", -1, f32(kBenchRadius), f32(kBenchRadius), params);
+        total += Elapsed(t0);
     }
     state.counters["error"] = CamError;
     state.counters["chains"] = double(CountRecords("PATH.TMP", 11));
     state.counters["records"] = double(CountRecords("PATH.TMP", 10) + CountRecords("PATH.TMP", 11));
+    ReportBesidePeers(state, plate, total / double(state.iterations()), std::max<int>(int(state.iterations()), 3));
     FinalModules();
 }
 
 // The extraction and the chain builder on the results of one core run.
-void RunExtractAndChain(benchmark::State& state, int cols, int rows, double w, double h) {
+void RunExtractAndChain(benchmark::State& state, const std::vector<Ring>& plate) {
     InitModules();
     WireProgram();
     ScratchDir scratch;
-    WritePlate("PLATE.TMP", cols, rows, w, h);
-    const f32 d = CorrectionToleranceOf(1.5f);
+    WritePlate("PLATE.TMP", plate);
+    const f32 d = CorrectionToleranceOf(f32(kBenchRadius));
     CamError = 0;
-    RadiusCorrectFile("PLATE.TMP", 0, d, 0.34906584f, 3.14159265f);
+    RadiusCorrectFile("PLATE.TMP", 0, d, f32(kRoundingAngle), 3.14159265f);
     for (auto _ : state) {
         CamError = 0;
-        BuildPathFromCorrection("VekAR9", "PATH.TMP", 0, d, 1.5f, 0, -1);
+        BuildPathFromCorrection("VekAR9", "PATH.TMP", 0, d, f32(kBenchRadius), 0, -1);
     }
     state.counters["error"] = CamError;
     state.counters["chains"] = double(CountRecords("PATH.TMP", 11));
     FinalModules();
 }
 
-void BM_PlateToChains40(benchmark::State& state) { RunJob(state, 8, 5, 100.0, 60.0); }
-void BM_PlateToChains400(benchmark::State& state) { RunJob(state, 25, 16, 312.5, 192.0); }
-void BM_PlateExtractAndChain40(benchmark::State& state) { RunExtractAndChain(state, 8, 5, 100.0, 60.0); }
+void BM_PlateToChains40(benchmark::State& state) { RunJob(state, Plate40()); }
+void BM_PlateToChains400(benchmark::State& state) { RunJob(state, Plate400()); }
+void BM_PlateExtractAndChain40(benchmark::State& state) { RunExtractAndChain(state, Plate40()); }
 
 BENCHMARK(BM_PlateToChains40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlateToChains400)->Unit(benchmark::kMillisecond);

@@ -1,17 +1,23 @@
-// Radius correction of a plate with round holes: every hole a 720-gon, the
-// material between outline and holes offset inward by 1.5 mm.
+// Radius correction of a plate with round holes (every hole a 720-gon), the
+// material between outline and holes offset inward by 1.5 mm: the core on
+// its work files (RadiusCorrectFile) and in memory, each beside Clipper and
+// GEOS on the same plate (counters x_clipper and x_geos: our time as a
+// multiple of theirs), and the peers alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 
-#include "../tests/toolpath/CorrFixtures.h"
+#include "CorrectionPeers.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "foundation/base/CamState.h"
+#include "toolpath/CorrectionInterface.h"
 
 namespace {
 
 using namespace quor;
+using namespace quor::bench;
 using namespace quor::test;
 
 // A sink that keeps its memory between runs.
@@ -31,11 +37,13 @@ private:
     i32 size_;
 };
 
+// Length of the corrected points (25-byte records, the last one the end
+// mark).
 double PathLength(const std::vector<u8>& bytes) {
     double len = 0.0;
     TCorrFileRecord prev{};
     std::size_t n = bytes.size() / 25;
-    for (std::size_t i = 0; i + 1 < n; ++i) {  // the last record is the end mark
+    for (std::size_t i = 0; i + 1 < n; ++i) {
         TCorrFileRecord r;
         std::memcpy(&r, &bytes[i * 25], 25);
         if (r.kind == 10) len += std::hypot(r.x - prev.x, r.y - prev.y);
@@ -44,16 +52,45 @@ double PathLength(const std::vector<u8>& bytes) {
     return len;
 }
 
-void RunPlate(benchmark::State& state, int cols, int rows, double w, double h) {
+std::vector<u8> ReadBytes(const char* name) {
+    std::vector<u8> b;
+    FILE* f = std::fopen(name, "rb");
+    if (!f) return b;
+    u8 buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
+    std::fclose(f);
+    return b;
+}
+
+void RunCoreFile(benchmark::State& state, const std::vector<Ring>& plate) {
     InitModules();
     WireProgram();
-    std::vector<TVectorRecord> recs = RingsToRecords(HolePlate(cols, rows, w, h));
+    ScratchDir scratch;
+    WritePlate("PLATE.TMP", plate);
+    double total = 0;
+    for (auto _ : state) {
+        CamError = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        RadiusCorrectFile("PLATE.TMP", 0, f32(kBenchRadius), f32(kRoundingAngle), 3.14159265f);
+        total += Elapsed(t0);
+    }
+    state.counters["error"] = CamError;
+    state.counters["length_mm"] = PathLength(ReadBytes("VekAR6.TMP"));
+    ReportBesidePeers(state, plate, total / double(state.iterations()), std::max<int>(int(state.iterations()), 3));
+    FinalModules();
+}
+
+void RunCoreMemory(benchmark::State& state, const std::vector<Ring>& plate) {
+    InitModules();
+    WireProgram();
+    std::vector<TVectorRecord> recs = RingsToRecords(plate);
     ReusedSink prepared(25), points(25), index(4);
     MemoryOverflowStore overflow;
     CorrTargets t{prepared, points, index, overflow};
     for (auto _ : state) {
         CamError = 0;
-        RunRadiusCorrectionOn(recs.data(), i32(recs.size()), 0, 1.5f, 0.34906584f, 3.14159265f, t);
+        RunRadiusCorrectionOn(recs.data(), i32(recs.size()), 0, f32(kBenchRadius), f32(kRoundingAngle), 3.14159265f, t);
         benchmark::DoNotOptimize(points.bytes.data());
     }
     i32 vertices = 0;
@@ -64,13 +101,35 @@ void RunPlate(benchmark::State& state, int cols, int rows, double w, double h) {
     FinalModules();
 }
 
-// 40 holes in a 100 x 60 mm plate: 28,804 vertices; the exact length of the
-// result is 1438.973 mm.
-void BM_RadiusCorrectionPlate40(benchmark::State& state) { RunPlate(state, 8, 5, 100.0, 60.0); }
-// Ten times the holes on ten times the area.
-void BM_RadiusCorrectionPlate400(benchmark::State& state) { RunPlate(state, 25, 16, 312.5, 192.0); }
+// 40 holes in a 100 x 61 mm plate: 28,804 vertices.
+void BM_RadiusCorrectFilePlate40(benchmark::State& state) { RunCoreFile(state, Plate40()); }
+// Ten times the holes on ten times the area: 288,004 vertices.
+void BM_RadiusCorrectFilePlate400(benchmark::State& state) { RunCoreFile(state, Plate400()); }
+void BM_RadiusCorrectionPlate40(benchmark::State& state) { RunCoreMemory(state, Plate40()); }
+void BM_RadiusCorrectionPlate400(benchmark::State& state) { RunCoreMemory(state, Plate400()); }
 
+void RunClipper(benchmark::State& state, const std::vector<Ring>& plate) {
+    PeerRun run;
+    for (auto _ : state) run = ClipperOffset(plate, -kBenchRadius, 1);
+    state.counters["length_mm"] = run.length;
+}
+void RunGeos(benchmark::State& state, const std::vector<Ring>& plate) {
+    PeerRun run;
+    for (auto _ : state) run = GeosBuffer(plate, -kBenchRadius, 1);
+    state.counters["length_mm"] = run.length;
+}
+void BM_ClipperOffsetPlate40(benchmark::State& state) { RunClipper(state, Plate40()); }
+void BM_ClipperOffsetPlate400(benchmark::State& state) { RunClipper(state, Plate400()); }
+void BM_GeosBufferPlate40(benchmark::State& state) { RunGeos(state, Plate40()); }
+void BM_GeosBufferPlate400(benchmark::State& state) { RunGeos(state, Plate400()); }
+
+BENCHMARK(BM_RadiusCorrectFilePlate40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RadiusCorrectFilePlate400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RadiusCorrectionPlate40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RadiusCorrectionPlate400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipperOffsetPlate40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipperOffsetPlate400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosBufferPlate40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosBufferPlate400)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,6 +49,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/ReadCommand.h"
 #include "shell/ScreenLayout.h"
+#include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/CorrFiles.h"
@@ -103,6 +104,7 @@ const ModuleEntry kModules[] = {
     {"Progress", InitProgress, nullptr},
     {"ViewCursor", InitViewCursor, nullptr},
     {"CorrFiles", InitCorrFiles, nullptr},
+    {"CamErrors", InitCamErrors, nullptr},
     {"CorrectionPrep", InitCorrectionPrep, nullptr},
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},

@@ -1,10 +1,15 @@
 #include "toolpath/CamErrors.h"
 
+#include <cstdio>
+
 #include "foundation/base/CommandState.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
 
 namespace quor {
+
+i32 CamErrorContour = 0;
+f64 CamErrorX = 0.0, CamErrorY = 0.0;
 
 namespace {
 
@@ -22,6 +27,13 @@ TCamErrorMessage Numbered(TCamErrorBox box, u16 number) {
     m.box = box;
     m.number = number;
     return m;
+}
+
+// x, y with three decimals.
+std::string Coordinates(f64 x, f64 y) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f, %.3f", x, y);
+    return buf;
 }
 
 // The correction core's advice after too many vectors or points.
@@ -50,6 +62,9 @@ TCamErrorMessage CamErrorMessage(i32 code) {
     case ceTooManyPoints: return Literal(B::Info, "QRKORRD Zu viele Punkte." + ReduceAdvice());
     case ceContourFault: return Literal(B::Error, "QRKORRD : Fehler in der Kontur!");
     case ceCorrectionMemory: return Literal(B::Error, "QRKORRD : Zu wenig Speicher!");
+    case ceContourCrossesItself:
+        return Literal(B::Error, MessageText(i16(kMsgContourCrossesItself), -39) + " " + std::to_string(CamErrorContour) +
+                                     kCrLf + MessageText(i16(kMsgCrossingAt), -39) + " " + Coordinates(CamErrorX, CamErrorY));
     case ceHatchBounds: return Literal(B::Error, "QSCHRAFF : falsche Abr\xE4umgrenze");
     case ceHatchNoData: return Literal(B::Error, "QSCHRAFF : keine Daten - leeres Feld");
     case ceHatchBadData: return Literal(B::Error, "QSCHRAFF : falsche Abr\xE4umdaten");
@@ -108,6 +123,11 @@ void SetCamErrorFromHatch(u8 hatchError) {
     if (hatchError == 0) return;
     // Error 3 is the hatcher's Esc; EscPressed has already set the cancel.
     CamError = hatchError == 3 ? i32(ceCancelled) : i32(hatchError) + 20;
+}
+
+void InitCamErrors() {
+    CamErrorContour = 0;
+    CamErrorX = CamErrorY = 0.0;
 }
 
 }  // namespace quor

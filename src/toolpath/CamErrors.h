@@ -26,6 +26,8 @@ enum TCamError : i32 {
     ceTooManyPoints = 12,
     ceContourFault = 13,
     ceCorrectionMemory = 14,
+    ceContourCrossesItself = 15,  // the correction refuses it: CamErrorContour
+
     ceHatchBounds = 40,           // hatcher error 20 + 20
     ceHatchNoData = 41,
     ceHatchBadData = 42,
@@ -52,12 +54,19 @@ enum TCamError : i32 {
     ceDiskSpace = 1200,           // too little disk space, after its own box
 };
 
+// The contour a pending ceContourCrossesItself names (1-based, in the order
+// of the corrected file) and where it crosses itself. Set by the correction.
+extern i32 CamErrorContour;
+extern f64 CamErrorX, CamErrorY;
+
 // Message numbers the reporter shows.
 constexpr u16 kMsgCamDepthPath = 8;
 constexpr u16 kMsgCamError60 = 59;
 constexpr u16 kMsgCamSharpCorner = 685;
 constexpr u16 kMsgCamToolTooNarrow = 1106;
 constexpr u16 kMsgCamInfo105 = 2330;
+constexpr u16 kMsgContourCrossesItself = 6300;
+constexpr u16 kMsgCrossingAt = 6301;
 // ShowErrorNumber above this shows the file-error label and n - 10000.
 constexpr u16 kFileErrorNumberBase = 10000;
 
@@ -86,5 +95,7 @@ void ReportCamError();
 // The CamError value of a hatcher error byte: the byte + 20, except that a
 // hatch cancelled with Esc stays a cancel (1) and 0 leaves CamError alone.
 void SetCamErrorFromHatch(u8 hatchError);
+
+void InitCamErrors();
 
 }  // namespace quor

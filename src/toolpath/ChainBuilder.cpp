@@ -28,6 +28,168 @@ struct P2 {
     f32 x, y;
 };
 
+// Loops and spikes of a chain smaller than this are cut out. Where two
+// paths meet at a gap the tool just fits, or pieces of a collapsing arc
+// overlap by a few microns (the core's tolerances meet the rounding of the
+// input), the chain would cross itself or run out and back.
+constexpr f64 kTinyLoop = 0.02;
+// A chain whose ends lie this near is a ring (a piece closed in itself).
+constexpr f64 kClosing = 0.001;
+// A turn this close to a full reversal makes a spike.
+constexpr f64 kSpikeSine = 0.0175;  // sin 1 degree
+
+struct Q2 {
+    f64 x, y;
+};
+
+// Whether segments a-b and c-d cross at a point inside both (x).
+bool SegmentsCross(Q2 a, Q2 b, Q2 c, Q2 d, Q2& x) {
+    const f64 rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+    const f64 den = rx * sy - ry * sx;
+    if (den == 0.0) return false;
+    const f64 ex = c.x - a.x, ey = c.y - a.y;
+    const f64 t = (ex * sy - ey * sx) / den;
+    const f64 u = (ex * ry - ey * rx) / den;
+    if (!(t > 0.0 && t < 1.0 && u > 0.0 && u < 1.0)) return false;
+    x = {a.x + t * rx, a.y + t * ry};
+    return true;
+}
+
+struct Box {
+    f64 x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    void Add(Q2 p) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    bool Tiny() const { return x1 - x0 <= kTinyLoop && y1 - y0 <= kTinyLoop; }
+};
+
+// The points of a chain as a list that can lose nodes, read round in a
+// ring when the chain is closed.
+class ChainRing {
+public:
+    explicit ChainRing(const std::vector<TVectorRecord>& c, bool ring) : ring_(ring) {
+        for (const TVectorRecord& r : c) pt_.push_back({r.x, r.y});
+        if (ring_ && pt_.size() > 1 && pt_.back().x == pt_.front().x && pt_.back().y == pt_.front().y) pt_.pop_back();
+        const i32 n = i32(pt_.size());
+        next_.resize(std::size_t(n));
+        prev_.resize(std::size_t(n));
+        for (i32 i = 0; i < n; ++i) {
+            next_[std::size_t(i)] = i + 1 < n ? i + 1 : (ring_ ? 0 : -1);
+            prev_[std::size_t(i)] = i > 0 ? i - 1 : (ring_ ? n - 1 : -1);
+        }
+        alive_.assign(std::size_t(n), true);
+        count_ = n;
+    }
+    // Cuts until nothing changes; false when nothing was cut.
+    bool Clean() {
+        bool any = false;
+        for (bool changed = true; changed && count_ > 3;) {
+            changed = false;
+            for (i32 i = 0; i < i32(pt_.size()) && count_ > 3; ++i) {
+                if (!alive_[std::size_t(i)]) continue;
+                if (CutSpike(i) || CutLoop(i)) changed = any = true;
+            }
+        }
+        return any;
+    }
+    // The cleaned chain, from its first point still there.
+    void Write(std::vector<TVectorRecord>& c, bool closeExactly) const {
+        i32 s = 0;
+        while (!alive_[std::size_t(s)]) ++s;
+        std::vector<TVectorRecord> out;
+        for (i32 i = s, k = 0; k < count_; i = next_[std::size_t(i)], ++k)
+            out.push_back(MakeRecord(10, f32(pt_[std::size_t(i)].x), f32(pt_[std::size_t(i)].y), 0.0f));
+        out.front().kind = 11;
+        if (closeExactly) out.push_back(MakeRecord(10, out.front().x, out.front().y, 0.0f));
+        c.swap(out);
+    }
+
+private:
+    void Remove(i32 i) {
+        const i32 p = prev_[std::size_t(i)], n = next_[std::size_t(i)];
+        if (p >= 0) next_[std::size_t(p)] = n;
+        if (n >= 0) prev_[std::size_t(n)] = p;
+        alive_[std::size_t(i)] = false;
+        --count_;
+    }
+    // The path runs to i and straight back past where it came from.
+    bool CutSpike(i32 i) {
+        const i32 p = prev_[std::size_t(i)], n = next_[std::size_t(i)];
+        if (p < 0 || n < 0) return false;
+        const Q2 a = pt_[std::size_t(p)], b = pt_[std::size_t(i)], c = pt_[std::size_t(n)];
+        const f64 ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+        const f64 lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+        if (lu == 0.0 || lv == 0.0 || std::min(lu, lv) > kTinyLoop) return false;
+        if (ux * vx + uy * vy >= 0.0 || std::fabs(ux * vy - uy * vx) > kSpikeSine * lu * lv) return false;
+        // At the chain's start the point before it goes, so the start stays.
+        Remove(i == 0 && ring_ ? p : i);
+        return true;
+    }
+    // The segment from i crosses a segment a little further on.
+    bool CutLoop(i32 i) {
+        const i32 i1 = next_[std::size_t(i)];
+        if (i1 < 0) return false;
+        Box box;
+        box.Add(pt_[std::size_t(i1)]);
+        for (i32 j = next_[std::size_t(i1)], k = 0; j >= 0 && k + 3 < count_; j = next_[std::size_t(j)], ++k) {
+            const i32 j1 = next_[std::size_t(j)];
+            if (j1 < 0 || j1 == i) return false;
+            box.Add(pt_[std::size_t(j)]);
+            if (!box.Tiny()) return false;
+            Q2 x;
+            if (!SegmentsCross(pt_[std::size_t(i)], pt_[std::size_t(i1)], pt_[std::size_t(j)], pt_[std::size_t(j1)], x))
+                continue;
+            // i, x, j1: the nodes from i1 to j go, i1 comes back as x.
+            for (i32 m = next_[std::size_t(i1)]; m != j1;) {
+                const i32 nx = next_[std::size_t(m)];
+                Remove(m);
+                m = nx;
+            }
+            pt_[std::size_t(i1)] = x;
+            return true;
+        }
+        return false;
+    }
+
+    bool ring_;
+    std::vector<Q2> pt_;
+    std::vector<i32> next_, prev_;
+    std::vector<bool> alive_;
+    i32 count_ = 0;
+};
+
+// A chain of fewer than three distinct points that stays within a tiny
+// box: a plunge where the tool fits to within microns, at the end of a
+// collapsing gap. It is left out.
+bool IsTinyPlunge(const std::vector<TVectorRecord>& c) {
+    Box box;
+    std::vector<Q2> distinct;
+    for (const TVectorRecord& r : c) {
+        const Q2 p{r.x, r.y};
+        box.Add(p);
+        if (!box.Tiny()) return false;
+        bool seen = false;
+        for (const Q2& q : distinct) seen = seen || (std::fabs(q.x - p.x) <= 1e-6 && std::fabs(q.y - p.y) <= 1e-6);
+        if (!seen) distinct.push_back(p);
+        if (distinct.size() >= 3) return false;
+    }
+    return true;
+}
+
+// Cuts the tiny loops and spikes out of a chain (first record the
+// move-to). A chain that ends where it starts (within the closing gap) is
+// read round its start too, and after a cut it ends exactly at its start;
+// a loop cut there moves the start to the next point that stays.
+void CutTinyLoops(std::vector<TVectorRecord>& c) {
+    if (c.size() < 4) return;
+    const bool ring = std::fabs(c.front().x - c.back().x) < kClosing && std::fabs(c.front().y - c.back().y) < kClosing;
+    ChainRing r(c, ring);
+    if (r.Clean()) r.Write(c, ring);
+}
+
 inline f64 Dist2(P2 a, P2 b) {
     f64 dx = f64(a.x) - f64(b.x), dy = f64(a.y) - f64(b.y);
     return dx * dx + dy * dy;
@@ -123,7 +285,9 @@ public:
 
 private:
     bool Scan();
+    // Appends a piece to the chain in hand; EmitChain writes that chain.
     void CopyPiece(i32 piece, bool whole);
+    void EmitChain();
     void Put(const TVectorRecord& r);
     void Flush();
     void Fail() {
@@ -137,7 +301,7 @@ private:
     WorkFile in_, out_;
     std::vector<TPieceEntry> table_;
     std::vector<P2> starts_, ends_;
-    std::vector<TVectorRecord> rbuf_, wbuf_;
+    std::vector<TVectorRecord> rbuf_, wbuf_, chainRecs_;
     StartGrid grid_;
     i32 pieces_ = 0;
     i64 written_ = 0;
@@ -226,7 +390,7 @@ void ChainRun::CopyPiece(i32 piece, bool whole) {
             rec.value = 0.0f;
             if (firstRecord) rec.kind = 11;
             firstRecord = false;
-            Put(rec);
+            chainRecs_.push_back(rec);
         }
         at += n;
     }
@@ -268,8 +432,16 @@ void ChainRun::WriteChain(const std::vector<i32>& chain, f64 closeDist) {
     }
     if (closeDist > 0.0) {
         P2 s = starts_[std::size_t(chain.front())];
-        Put(MakeRecord(10, s.x, s.y, 0.0f));
+        chainRecs_.push_back(MakeRecord(10, s.x, s.y, 0.0f));
     }
+    EmitChain();
+}
+
+void ChainRun::EmitChain() {
+    CutTinyLoops(chainRecs_);
+    if (!IsTinyPlunge(chainRecs_))
+        for (const TVectorRecord& r : chainRecs_) Put(r);
+    chainRecs_.clear();
 }
 
 void ChainRun::Run(f32 maxGap) {
@@ -286,6 +458,7 @@ void ChainRun::Run(f32 maxGap) {
             P2 s = starts_[std::size_t(i)], e = ends_[std::size_t(i)];
             if (std::fabs(s.x - e.x) < kClosedInItself && std::fabs(s.y - e.y) < kClosedInItself) {
                 CopyPiece(i, true);
+                EmitChain();
                 table_[std::size_t(i)].state = kWritten;
             }
         }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/base/CamState.h"
+#include "toolpath/CamErrors.h"
 
 namespace quor {
 
@@ -31,6 +32,7 @@ f32 gRoundAngle = 0.0f;
 f32 gContourRoundAngle = 0.0f;  // the run's angle, raised by the thinning retry
 f32 gCornerLimit = 0.0f;
 i32 gErrorAtEntry = 0;
+i32 gContourNumber = 0;  // of the contour in the store, 1-based, in file order
 CorrSink* gPreparedSink = nullptr;
 std::vector<TCorrFileRecord> gPreparedBuffer;
 std::vector<TCorrVertex> gClassifyScratch;
@@ -121,6 +123,98 @@ void KeepOffsetContour() {
     if (oc.count >= kMaxCorrContours) CamError = 3;
 }
 
+// --- self-crossing ----------------------------------------------------------
+
+// Sign of the turn a -> b -> c; exact for coordinates that came as 32-bit
+// floats (differences and products then need no rounding).
+int Orientation(CorrPoint a, CorrPoint b, CorrPoint c) {
+    const f64 d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return d > 0.0 ? 1 : (d < 0.0 ? -1 : 0);
+}
+
+// p lies strictly between a and b on their line.
+bool InsideSegment(CorrPoint p, CorrPoint a, CorrPoint b) {
+    const f64 t = (p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y);
+    const f64 l = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+    return t > 0.0 && t < l;
+}
+
+// Two passes through one vertex cross when their directions alternate
+// round it (in1, out1 against in2, out2).
+bool PassesCross(CorrPoint at, CorrPoint in1, CorrPoint out1, CorrPoint in2, CorrPoint out2) {
+    auto angle = [at](CorrPoint p) { return std::atan2(p.y - at.y, p.x - at.x); };
+    const f64 a1 = angle(in1), b1 = angle(out1);
+    auto between = [a1, b1](f64 t) {  // t on the arc from a1 counterclockwise to b1
+        f64 span = b1 - a1, off = t - a1;
+        if (span < 0.0) span += kTwoPi;
+        if (off < 0.0) off += kTwoPi;
+        return off > 0.0 && off < span;
+    };
+    return between(angle(in2)) != between(angle(out2));
+}
+
+// The first point where the closed polygon v[0..n-1] crosses itself: two
+// segments crossing inside both, a vertex of one pass through the inside
+// of another segment with its neighbours on either side, or two passes
+// through one vertex whose directions alternate. Touching without crossing
+// (a pinch, a spike along itself) is not a crossing.
+bool FindSelfCrossing(const TCorrVertex* v, i32 n, CorrPoint& at) {
+    if (n < 4) return false;
+    struct Seg {
+        f64 x0, x1, y0, y1;
+        i32 i;
+    };
+    std::vector<Seg> segs(static_cast<std::size_t>(n));
+    auto pt = [&](i32 i) { return CorrPoint{v[(i + n) % n].x, v[(i + n) % n].y}; };
+    for (i32 i = 0; i < n; ++i) {
+        CorrPoint a = pt(i), b = pt(i + 1);
+        segs[std::size_t(i)] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), i};
+    }
+    std::sort(segs.begin(), segs.end(), [](const Seg& p, const Seg& q) { return p.x0 < q.x0; });
+    // Segment i (a -> b) against segment j (c -> d), not neighbours.
+    auto crosses = [&](i32 i, i32 j) {
+        const CorrPoint a = pt(i), b = pt(i + 1), c = pt(j), d = pt(j + 1);
+        const int o1 = Orientation(a, b, c), o2 = Orientation(a, b, d);
+        const int o3 = Orientation(c, d, a), o4 = Orientation(c, d, b);
+        if (o1 * o2 < 0 && o3 * o4 < 0) {
+            const f64 den = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
+            const f64 t = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / den;
+            at = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+            return true;
+        }
+        // The start of one on the inside of the other: its two neighbours
+        // lie on either side of the other's line.
+        if (o1 == 0 && InsideSegment(c, a, b) && Orientation(a, b, pt(j - 1)) * o2 < 0) {
+            at = c;
+            return true;
+        }
+        if (o3 == 0 && InsideSegment(a, c, d) && Orientation(c, d, pt(i - 1)) * o4 < 0) {
+            at = a;
+            return true;
+        }
+        if (a.x == c.x && a.y == c.y && PassesCross(a, pt(i - 1), b, pt(j - 1), d)) {
+            at = a;
+            return true;
+        }
+        return false;
+    };
+    std::vector<const Seg*> active;
+    for (const Seg& s : segs) {
+        std::size_t keep = 0;
+        for (const Seg* o : active)
+            if (o->x1 >= s.x0) active[keep++] = o;
+        active.resize(keep);
+        for (const Seg* o : active) {
+            const i32 gap = std::abs(o->i - s.i);
+            if (gap <= 1 || gap == n - 1) continue;
+            if (o->y1 < s.y0 || s.y1 < o->y0) continue;
+            if (crosses(o->i, s.i)) return true;
+        }
+        active.push_back(&s);
+    }
+    return false;
+}
+
 // One contour of the store, from its move-to to its closing point.
 void FinishCorrectionContour() {
     TCorrVertex* v = CorrVertexStore->v;
@@ -132,6 +226,16 @@ void FinishCorrectionContour() {
         return;
     }
     CorrVertexStore->count = i16(n - 1);
+    // A contour that crosses itself has no inside and no outside: its
+    // offset on one side would cross the contour. It is refused by name.
+    CorrPoint at;
+    if (FindSelfCrossing(v, n - 1, at)) {
+        CamError = ceContourCrossesItself;
+        CamErrorContour = gContourNumber;
+        CamErrorX = at.x;
+        CamErrorY = at.y;
+        return;
+    }
 
     f32 u = gRoundAngle;
     gContourRoundAngle = u;
@@ -173,6 +277,7 @@ void LoadCorrectionContours(const TVectorRecord* records, i32 count) {
     gPreparedBuffer.clear();
     gPreparedBuffer.reserve(kPreparedBufferRecords);
     CorrVertexStore->count = 0;
+    gContourNumber = 0;
     TCorrVertex* v = CorrVertexStore->v;
     for (i32 k = 0; k < count; ++k) {
         const TVectorRecord& r = records[k];
@@ -184,6 +289,7 @@ void LoadCorrectionContours(const TVectorRecord* records, i32 count) {
                 FinishCorrectionContour();
                 if (CamError > 0) break;
             }
+            ++gContourNumber;
             std::memset(&v[0], 0, sizeof(TCorrVertex));
             v[0].x = x;
             v[0].y = y;
@@ -191,6 +297,7 @@ void LoadCorrectionContours(const TVectorRecord* records, i32 count) {
             continue;
         }
         i32 n = CorrVertexStore->count;
+        if (n == 0 && gContourNumber == 0) gContourNumber = 1;  // a line-to opens the first contour
         if (n > 0 && std::fabs(x - v[n - 1].x) <= kDuplicateDistance && std::fabs(y - v[n - 1].y) <= kDuplicateDistance)
             continue;
         std::memset(&v[n], 0, sizeof(TCorrVertex));
@@ -210,6 +317,16 @@ void LoadCorrectionContours(const TVectorRecord* records, i32 count) {
     gPreparedBuffer.clear();
     gPreparedBuffer.shrink_to_fit();
 }
+
+// A smooth corner joins the two offsets at their crossing and gives no
+// bisector. Toward the offset side the join shortens both offsets by
+// r tan(turn / 2); on an arc of fine steps at a distance near its radius
+// that eats whole offsets, and without bisectors nothing closes the
+// segments' room any more. So a small turn toward the offset side is
+// smooth only while the join moves the offset ends by a negligible amount.
+constexpr f64 kSmoothJoinShift = 1e-4;
+
+bool SmoothTowardOffset(f64 turn) { return f64(CorrRadius) * std::tan(turn / 2.0) < kSmoothJoinShift; }
 
 f64 PointSegmentDistance(f64 px, f64 py, f64 ax, f64 ay, f64 bx, f64 by) {
     f64 dx = bx - ax, dy = by - ay;
@@ -369,7 +486,8 @@ void ClassifyCorners() {
         f64 m = AngleDifference(a, prev);
         if ((m > 0.0) == (side != 0)) {
             f64 am = std::fabs(m);
-            v[i].kind = am < kOneDegree ? ckSmooth : (am > limit ? ckSharp : ckBlunt);
+            if (am < kOneDegree) v[i].kind = SmoothTowardOffset(am) ? ckSmooth : ckBlunt;
+            else v[i].kind = am > limit ? ckSharp : ckBlunt;
             rounded = false;
             out.push_back(v[i]);
         } else {
@@ -525,6 +643,7 @@ void InitCorrectionPrep() {
     gContourRoundAngle = 0.0f;
     gCornerLimit = 0.0f;
     gErrorAtEntry = 0;
+    gContourNumber = 0;
     gPreparedSink = nullptr;
     gPreparedBuffer.clear();
     std::vector<TCorrVertex>().swap(gClassifyScratch);

@@ -14,7 +14,6 @@ namespace {
 
 constexpr f64 kPi = 3.14159265358979323846;
 constexpr f64 kTwoPi = 2.0 * kPi;
-constexpr f64 kOneDegree = 0.01745329;
 constexpr f64 kFacingAngle = 3.1398473;  // 180 degrees - 0.1 degree
 constexpr f64 kTie = 3.3e-4;
 constexpr i32 kTieCapacity = 299;
@@ -23,8 +22,8 @@ constexpr i32 kCellListBytes = 20480000;
 constexpr i64 kOverflowBytes = 81920000;
 constexpr i32 kMaxCandidates = 32767;
 constexpr i32 kMaxControlVectors = 32765;
-constexpr i32 kWalkSteps = 7999;
-constexpr i32 kPointCapacity = 16002;  // forward/backward point lists
+constexpr i32 kWalkSteps = 7999;       // the least bound of a walk
+constexpr i32 kPointCapacity = 1024;  // first size of the walks' lists
 constexpr i32 kOutputSlots = 1024;
 constexpr i32 kOutputFlushAt = 512;
 constexpr i32 kIndexSlots = 512;
@@ -312,17 +311,29 @@ void CollectCandidates() {
 // Up to two points of v's line inside the band of t (offset u).
 i32 ClipToBand(const TCorrVertex& v, const TCorrVertex& t, const TCorrVertex& u, CorrPoint p, CorrPoint q,
                CorrPoint out[2]) {
+    // The line meets the band's four sides; the piece inside runs between
+    // the outermost of those meetings. A line through a corner meets two
+    // sides there, so the meetings are not simply the first two found.
+    CorrPoint hit[4];
     i32 n = 0;
     CorrPoint x;
     TCorrVertex endConn = LineFrom(SegmentEnd(t), SegmentEnd(u));
-    if (TryIntersectLines(v, endConn, x) && WithinSegmentExtent(x, endConn)) out[n++] = x;
+    if (TryIntersectLines(v, endConn, x) && WithinSegmentExtent(x, endConn)) hit[n++] = x;
     TCorrVertex startConn = LineFrom(StartOf(t), StartOf(u));
-    if (TryIntersectLines(v, startConn, x) && WithinSegmentExtent(x, startConn)) out[n++] = x;
-    if (n < 2 && WithinSegmentExtent(q, u)) out[n++] = q;
-    if (n == 2 && Near(out[0], out[1], 1e-4)) n = 1;
-    if (n == 1 && WithinSegmentExtent(p, t) && (std::fabs(p.x - out[0].x) > 1e-4 || std::fabs(p.y - out[0].y) > 1e-4))
-        out[n++] = p;
-    return n;
+    if (TryIntersectLines(v, startConn, x) && WithinSegmentExtent(x, startConn)) hit[n++] = x;
+    if (WithinSegmentExtent(q, u)) hit[n++] = q;
+    if (WithinSegmentExtent(p, t)) hit[n++] = p;
+    if (n == 0) return 0;
+    auto along = [&](CorrPoint a) { return (a.x - v.x) * v.dx + (a.y - v.y) * v.dy; };
+    i32 lo = 0, hi = 0;
+    for (i32 k = 1; k < n; ++k) {
+        if (along(hit[k]) < along(hit[lo])) lo = k;
+        if (along(hit[k]) > along(hit[hi])) hi = k;
+    }
+    out[0] = hit[lo];
+    if (Near(hit[lo], hit[hi], 1e-4)) return 1;
+    out[1] = hit[hi];
+    return 2;
 }
 
 void SetSlopeKeepingSteep(TCorrVertex& v) {
@@ -404,8 +415,11 @@ bool MakeControlVector(i32 contour, i32 index, i32 global, const TCorrVertex& sk
                        TCorrVertex& v) {
     const TCorrVertex& s = *gS;
     const TCorrVertex& o = *gO;
+    // Segments of nearly the same direction still bound each other: on an
+    // arc of fine steps toward the offset side the neighbours' bisectors
+    // are what closes a segment's room when the arc collapses. Only lines
+    // without a crossing have no bisector.
     f64 a = AngleDifference(sk.angle, s.angle);
-    if (std::fabs(a) < kOneDegree) return false;
     if (global == gGlobal) return false;
     if (contour == gContour) {
         if (index == (gSegment + 1) % gSegCount && sk.kind == ckSmooth) return false;
@@ -415,8 +429,8 @@ bool MakeControlVector(i32 contour, i32 index, i32 global, const TCorrVertex& sk
     // Bands that lie apart cannot share a piece of the bisector.
     if (BandsApart(gBandBox[std::size_t(gGlobal)], gBandBox[std::size_t(global)])) return false;
 
-    CorrPoint p = IntersectLines(s, sk);
-    CorrPoint q = IntersectLines(o, ok);
+    CorrPoint p, q;
+    if (!TryIntersectLines(s, sk, p) || !TryIntersectLines(o, ok, q)) return false;
     v = LineFrom(p, q);
     CorrPoint c1[2], c2[2];
     if (ClipToBand(v, s, o, p, q, c1) < 2) return false;
@@ -493,18 +507,18 @@ void TieReset() {
     gTieBest = 0.0;
 }
 
+// The tie list holds every entry within kTie of the nearest so far, nearest
+// first: a nearer entry moves the window, and what then lies beyond it goes,
+// so the list does not depend on the order the entries come in.
 void TieInsert(i32 entry, f64 dist, CorrPoint x) {
-    if (gTie.empty() || dist < gTieBest - kTie) {
-        gTie.clear();
-        gTie.push_back({entry, dist, x});
-        gTieBest = dist;
-        return;
-    }
-    if (dist > gTieBest + kTie) return;
-    if (i32(gTie.size()) >= kTieCapacity) return;
+    if (!gTie.empty() && dist > gTieBest + kTie) return;
     auto it = std::upper_bound(gTie.begin(), gTie.end(), dist, [](f64 d, const TieEntry& t) { return d < t.dist; });
     gTie.insert(it, {entry, dist, x});
-    if (dist < gTieBest) gTieBest = dist;
+    if (gTie.size() == 1 || dist < gTieBest) {
+        gTieBest = dist;
+        while (gTie.back().dist > gTieBest + kTie) gTie.pop_back();
+    }
+    if (i32(gTie.size()) > kTieCapacity) gTie.pop_back();
 }
 
 // smallest: smallest turn wins, else largest; farther: ties go to the farther.
@@ -564,77 +578,58 @@ i32 FindStartVector() {
     return FindVectorOnConnector(false, LineFrom(StartOf(*gS), StartOf(*gO)));
 }
 
-// One step of the forward walk: from P[i-1] along V[i] to the first crossing
-// with a control vector that turns less toward the contour.
-bool WalkForwardStep(i32 i) {
-    const TCorrVertex* store = CorrVertexStore->v;
-    i32 n = CorrVertexStore->count;
-    i32 ai = gFwdV[std::size_t(i)];
-    i32 excl = i > 1 ? gFwdV[std::size_t(i - 1)] : -1;
-    const TCorrVertex& a = store[ai];
-    CorrPoint c = gFwdP[std::size_t(i - 1)];
-    f64 sign = MainSign(a);
-    f64 mc = MainOf(a, c), mEnd = MainOf(a, SegmentEnd(a));
-    f64 baseline = gTurn[std::size_t(ai)];
-    TieReset();
-    for (i32 e = 0; e < n; ++e) {
-        if (e == ai || e == excl || !(gTurn[std::size_t(e)] < baseline)) continue;
-        CorrPoint x;
-        if (!TryIntersectLines(a, store[e], x)) continue;
-        f64 mx = MainOf(a, x);
-        if (!(sign * (mx - mc) > 0.0) || !(sign * (mx - mEnd) < 2.2e-4)) continue;
-        if (!WithinSegmentExtent(x, store[e])) continue;
-        TieInsert(e, std::fabs(mc - mx), x);
-    }
-    if (gTie.empty()) {
-        CorrPoint end = SegmentEnd(a);
-        for (i32 e = 0; e < n; ++e) {
-            if (e == ai || e == excl) continue;
-            CorrPoint x = StartOf(store[e]);
-            if (std::fabs(x.x - end.x) <= kTie && std::fabs(x.y - end.y) <= kTie)
-                TieInsert(e, std::fabs(mc - MainOf(a, x)), x);
-        }
-    }
-    const TieEntry* t = TiePick(true, false);
-    if (!t) return false;
-    gFwdV[std::size_t(i + 1)] = t->entry;
-    gFwdP[std::size_t(i)] = t->x;
-    return true;
-}
+// The walks. A step goes from the current point along the current vector
+// to the nearest crossing with an entry that turns less toward the contour
+// (forward) or more (backward); with no crossing it takes an entry that
+// continues at the vector's end. A walk may come back to an entry (the
+// offset segment between two obstacles), so it is bounded by a step count
+// that grows with the store: a walk that runs past it goes round in a
+// circle. The lists grow as far as the walks go.
+struct Walk {
+    std::vector<CorrPoint>& pt;  // pt[0] the start point, pt[k] the k-th found
+    std::vector<i32>& vec;       // vec[k] the vector leading to pt[k]
+    bool forward;
+};
 
-bool WalkBackwardStep(i32 j) {
+bool WalkStep(Walk& w, i32 i) {
     const TCorrVertex* store = CorrVertexStore->v;
-    i32 n = CorrVertexStore->count;
-    i32 ai = gBwdV[std::size_t(j)];
-    i32 excl = j > 1 ? gBwdV[std::size_t(j - 1)] : -1;
+    const i32 n = CorrVertexStore->count;
+    const i32 ai = w.vec[std::size_t(i)];
     const TCorrVertex& a = store[ai];
-    CorrPoint c = gBwdP[std::size_t(j - 1)];
-    f64 sign = MainSign(a);
-    f64 mc = MainOf(a, c), mStart = MainOf(a, StartOf(a));
-    f64 baseline = gTurn[std::size_t(ai)];
+    const CorrPoint c = w.pt[std::size_t(i - 1)];
+    const f64 sign = w.forward ? MainSign(a) : -MainSign(a);
+    const CorrPoint far = w.forward ? SegmentEnd(a) : StartOf(a);
+    const f64 mc = MainOf(a, c), mFar = MainOf(a, far);
+    const f64 baseline = gTurn[std::size_t(ai)];
+    const i32 excl = i > 1 ? w.vec[std::size_t(i - 1)] : -1;
     TieReset();
     for (i32 e = 0; e < n; ++e) {
-        if (e == ai || e == excl || !(gTurn[std::size_t(e)] > baseline)) continue;
+        if (e == ai || e == excl) continue;
+        const f64 turn = gTurn[std::size_t(e)];
+        if (w.forward ? !(turn < baseline) : !(turn > baseline)) continue;
         CorrPoint x;
         if (!TryIntersectLines(a, store[e], x)) continue;
-        f64 mx = MainOf(a, x);
-        if (!(sign * (mx - mc) < 0.0) || !(sign * (mx - mStart) > -2.2e-4)) continue;
+        const f64 mx = MainOf(a, x);
+        if (!(sign * (mx - mc) > 0.0) || !(sign * (mx - mFar) < 2.2e-4)) continue;
         if (!WithinSegmentExtent(x, store[e])) continue;
         TieInsert(e, std::fabs(mc - mx), x);
     }
     if (gTie.empty()) {
-        CorrPoint start = StartOf(a);
         for (i32 e = 0; e < n; ++e) {
             if (e == ai || e == excl) continue;
-            CorrPoint end = SegmentEnd(store[e]);
-            if (std::fabs(end.x - start.x) <= kTie && std::fabs(end.y - start.y) <= kTie)
-                TieInsert(e, std::fabs(mc - MainOf(a, start)), start);
+            CorrPoint x = w.forward ? StartOf(store[e]) : SegmentEnd(store[e]);
+            if (std::fabs(x.x - far.x) <= kTie && std::fabs(x.y - far.y) <= kTie)
+                TieInsert(e, std::fabs(mc - MainOf(a, w.forward ? x : far)), w.forward ? x : far);
         }
     }
-    const TieEntry* t = TiePick(false, false);
+    const TieEntry* t = TiePick(w.forward, false);
     if (!t) return false;
-    gBwdV[std::size_t(j + 1)] = t->entry;
-    gBwdP[std::size_t(j)] = t->x;
+    if (std::size_t(i + 1) >= w.vec.size()) {
+        w.vec.resize(std::size_t(i) + 2);
+        w.pt.resize(std::size_t(i) + 2);
+    }
+    w.vec[std::size_t(i + 1)] = t->entry;
+    w.pt[std::size_t(i)] = t->x;
     return true;
 }
 
@@ -716,80 +711,85 @@ void CorrectSegment() {
     const auto& sp = PreparedContours->block[std::size_t(gContour)];
     u8 nextKind = sp[std::size_t((gSegment + 1) % gSegCount)].kind;
 
+    Walk fwd{gFwdP, gFwdV, true};
+    Walk bwd{gBwdP, gBwdV, false};
+    const i32 maxSteps = std::max(kWalkSteps, 4 * n + 16);
+
     i32 a = FindEndVector();
     gBwdP[0] = SegmentEnd(store[a]);
     gBwdV[1] = a;
-    bool back1 = WalkBackwardStep(1);
+    bool back1 = WalkStep(bwd, 1);
     i32 b = FindStartVector();
     gFwdP[0] = StartOf(store[b]);
     gFwdV[1] = b;
 
     auto& P = gFwdP;
     auto& B = gBwdP;
+    // P[1..] := the backward points from B[from] down to B[1], after P[at].
+    auto takeBackward = [&](i32 at, i32 from) {
+        if (P.size() < std::size_t(at + from + 1)) P.resize(std::size_t(at + from + 1));
+        for (i32 q = 1; q <= from; ++q) P[std::size_t(at + q)] = B[std::size_t(from + 1 - q)];
+    };
     i32 f = 0;
     if (b != a || a == oi) {
         if (!back1) {
             if (b != a) {
                 i32 i = 1;
-                while (i <= kWalkSteps && WalkForwardStep(i)) ++i;
-                if (i > kWalkSteps) CamError = 8;
+                while (i <= maxSteps && WalkStep(fwd, i)) ++i;
+                if (i > maxSteps) CamError = 8;
                 f = i - 1;
             }
         } else {
             i32 i = 1;
             bool met = false;
-            while (i <= kWalkSteps) {
-                if (!WalkForwardStep(i)) break;
-                if (Near(P[std::size_t(i)], B[1], 1e-4)) { met = true; break; }
-                ++i;
+            for (; i <= maxSteps; ++i) {
+                if (!WalkStep(fwd, i)) break;
+                if (Near(P[std::size_t(i)], B[1], 1e-4)) {
+                    met = true;
+                    break;
+                }
             }
             if (met) {
                 f = i;
             } else {
-                f = std::min(i, kWalkSteps + 1) - 1;
+                f = std::min(i, maxSteps + 1) - 1;
+                i32 j = 2;
                 if (f == 0) {
-                    i32 j = 2;
-                    while (j <= kWalkSteps && WalkBackwardStep(j)) ++j;
-                    if (j > kWalkSteps) CamError = 8;
-                    i32 jn = j - 1;
-                    for (i32 q = 1; q <= jn; ++q) P[std::size_t(q)] = B[std::size_t(jn + 1 - q)];
-                    f = jn;
+                    while (j <= maxSteps && WalkStep(bwd, j)) ++j;
+                    if (j > maxSteps) CamError = 8;
+                    f = j - 1;
+                    takeBackward(0, f);
                 } else {
-                    i32 j = 2;
                     bool metP = false;
-                    while (j <= kWalkSteps) {
-                        if (!WalkBackwardStep(j)) break;
-                        if (Near(B[std::size_t(j)], P[1], 3e-4)) { metP = true; break; }
-                        ++j;
+                    for (; j <= maxSteps; ++j) {
+                        if (!WalkStep(bwd, j)) break;
+                        if (Near(B[std::size_t(j)], P[1], 3e-4)) {
+                            metP = true;
+                            break;
+                        }
                     }
                     if (metP) {
-                        for (i32 q = 1; q <= j; ++q) P[std::size_t(q)] = B[std::size_t(j + 1 - q)];
+                        takeBackward(0, j);
                         f = j;
                     } else {
-                        i32 jn = std::min(j, kWalkSteps + 1) - 1;
-                        if (f < 2 || jn < 2) {
-                            for (i32 q = 1; q <= jn; ++q) P[std::size_t(f + q)] = B[std::size_t(jn + 1 - q)];
-                            f += jn;
-                        } else {
-                            i32 fk = -1, fl = -1;
+                        const i32 jn = std::min(j, maxSteps + 1) - 1;
+                        i32 fk = -1, fl = -1;
+                        if (f >= 2 && jn >= 2) {
+                            // The first point the two walks share.
                             for (i32 l = 2; l <= jn && fk < 0; ++l)
                                 for (i32 k = 2; k <= f; ++k)
-                                    if (Near(P[std::size_t(k)], B[std::size_t(l)], 1e-4)) { fk = k; fl = l; break; }
-                            if (fk >= 0) {
-                                if (fk + fl - 1 > 7998) {
-                                    for (i32 q = fk + 1; q <= kWalkSteps; ++q) P[std::size_t(q)] = B[std::size_t(fl - (q - fk))];
-                                    f = kWalkSteps;
-                                    CamError = 10;
-                                } else {
-                                    for (i32 q = 1; q <= fl - 1; ++q) P[std::size_t(fk + q)] = B[std::size_t(fl - q)];
-                                    f = fk + fl - 1;
-                                }
-                            } else if (f + jn > 7998) {
-                                f = 1;
-                            } else {
-                                for (i32 q = 1; q <= jn; ++q) P[std::size_t(f + q)] = B[std::size_t(jn + 1 - q)];
-                                f += jn;
-                            }
+                                    if (Near(P[std::size_t(k)], B[std::size_t(l)], 1e-4)) {
+                                        fk = k;
+                                        fl = l;
+                                        break;
+                                    }
+                        }
+                        if (fk >= 0) {
+                            takeBackward(fk, fl - 1);
+                            f = fk + fl - 1;
+                        } else {
+                            takeBackward(f, jn);
+                            f += jn;
                         }
                     }
                 }

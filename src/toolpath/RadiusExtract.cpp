@@ -15,6 +15,12 @@ namespace {
 constexpr i32 kBlock = 1024;
 constexpr f32 kDuplicate = 0.001f;
 constexpr f64 kEndNear = 8e-4;
+// A stretch where the tool's room falls short of its radius by no more
+// than this (mm) still counts as fitting: a tool exactly as wide as a gap
+// passes it, although the miter joins of fine arcs make the offsets
+// overlap there by some 1e-5. A deeper stretch ends the path where the
+// room is exactly the radius, so that the pieces on either side meet.
+constexpr f64 kShallow = 1e-4;
 constexpr std::size_t kSecondBufferRecords = 4259;
 constexpr std::size_t kCrossingListPoints = 8192;
 constexpr i16 kReadFailed = 1011;
@@ -117,16 +123,33 @@ TCorrVertex LineBetween(CorrPoint a, CorrPoint b) {
 CorrPoint Lerp(const RatioPoint& p, const RatioPoint& q, f64 u) { return {p.x + u * (q.x - p.x), p.y + u * (q.y - p.y)}; }
 
 // The walk of one segment at ratio limit r along the offset line g: emits
-// the path points with their value and the kind of event.
+// the path points with their value and the kind of event, and tells
+// whether it ended where the tool fits. The tool does not fit where the
+// ratio is r or below; a stretch of such points whose ratio nowhere falls
+// below r by more than the shallow limit counts as fitting (in: the class
+// of each point, filled here).
 inline f64 Fraction(f64 ratio, f64 r) { return r > 0.0 ? ratio / r : 1.0; }
 
 template <class Emit>
-void WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const TCorrVertex& g, f64 r, bool skip,
-                 Emit&& emit) {
+bool WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const TCorrVertex& g, f64 r, f64 shallow,
+                 bool skip, std::vector<u8>& in, Emit&& emit) {
     const i32 v = i32(pts.size()) - 1;
+    in.assign(pts.size(), 0);
+    for (i32 k = 0; k <= v;) {
+        if (!(f64(pts[std::size_t(k)].ratio) <= r)) {
+            ++k;
+            continue;
+        }
+        i32 e = k;
+        f64 low = f64(pts[std::size_t(k)].ratio);
+        while (e + 1 <= v && f64(pts[std::size_t(e + 1)].ratio) <= r) low = std::min(low, f64(pts[std::size_t(++e)].ratio));
+        if (low < shallow)
+            for (i32 q = k; q <= e; ++q) in[std::size_t(q)] = 1;
+        k = e + 1;
+    }
     bool outside;
     const RatioPoint& p0 = pts[0];
-    if (f64(p0.ratio) > r) {
+    if (!in[0]) {
         CorrPoint x{p0.x, p0.y};
         TryIntersectLines(LineBetween(StartOf(p), x), g, x);
         emit(u8(11), x, 1.0, Ev::StartOut);
@@ -140,13 +163,13 @@ void WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const
         const RatioPoint& b = pts[std::size_t(k + 1)];
         f64 ra = f64(a.ratio), rb = f64(b.ratio);
         if (outside) {
-            if (ra > r && r >= rb) {
+            if (in[std::size_t(k + 1)]) {
                 emit(u8(10), Lerp(a, b, (ra - r) / (ra - rb)), 1.0, Ev::Enter);
                 outside = false;
             }
         } else {
             if (!skip) emit(u8(10), CorrPoint{a.x, a.y}, Fraction(ra, r), Ev::Point);
-            if (ra <= r && r < rb) {
+            if (!in[std::size_t(k + 1)]) {
                 emit(u8(skip ? 11 : 10), Lerp(a, b, (ra - r) / (ra - rb)), 1.0, Ev::Leave);
                 outside = true;
             }
@@ -163,6 +186,7 @@ void WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const
     } else if (!skip) {
         emit(u8(10), CorrPoint{last.x, last.y}, Fraction(last.ratio, r), Ev::EndIn);
     }
+    return outside;
 }
 
 // The run of one extraction.
@@ -175,8 +199,10 @@ struct Extraction {
     PathWriter* out = nullptr;
     PathWriter* second = nullptr;
     bool firstOfContour = false;
+    bool endedOutside = false;  // the previous segment's path ran to its end
 
     std::vector<RatioPoint> pts;
+    std::vector<u8> inside;  // scratch of the walks
     std::vector<Crossing> entering, leaving;     // whole run
     std::vector<Crossing*> segCrossings;          // this segment, in order
     std::vector<bool> segEntering;
@@ -200,8 +226,13 @@ void Extraction::Segment(const TCorrVertex& p) {
     g.x += ov.x;
     g.y += ov.y;
     const f64 r = b / c;
+    const f64 shallow = r - kShallow / c;
     if (!secondMode) {
-        WalkSegment(pts, p, g, r, skip, [&](u8 kind, CorrPoint x, f64 value, Ev) {
+        const bool joins = skip && !firstOfContour && endedOutside;
+        endedOutside = WalkSegment(pts, p, g, r, shallow, skip, inside, [&](u8 kind, CorrPoint x, f64 value, Ev ev) {
+            // The path runs on from the previous segment's end: its start
+            // is a line, however small the gap the two pieces leave.
+            if (ev == Ev::StartOut && joins) kind = 10;
             WritePathPoint(PathRecord(kind, x, value));
         });
         return;
@@ -209,7 +240,7 @@ void Extraction::Segment(const TCorrVertex& p) {
     // Second radius: the b-walk only records its crossings with their feet.
     std::vector<std::pair<bool, Crossing>> cross;
     bool startedOutside = false;
-    WalkSegment(pts, p, g, r, true, [&](u8, CorrPoint x, f64, Ev ev) {
+    WalkSegment(pts, p, g, r, shallow, true, inside, [&](u8, CorrPoint x, f64, Ev ev) {
         if (ev == Ev::StartOut) startedOutside = true;
         if (ev != Ev::Enter && ev != Ev::Leave) return;
         CorrPoint f{x.x - ov.x, x.y - ov.y};
@@ -232,7 +263,7 @@ void Extraction::RestPieces(const TCorrVertex& p, bool startedOutside) {
     g2.x += ov.x;
     g2.y += ov.y;
     pieces.clear();
-    WalkSegment(pts, p, g2, a / c, true, [&](u8 kind, CorrPoint x, f64, Ev) { pieces.push_back({kind, x}); });
+    WalkSegment(pts, p, g2, a / c, (a - kShallow) / c, true, inside, [&](u8 kind, CorrPoint x, f64, Ev) { pieces.push_back({kind, x}); });
     if (segIndex.empty()) {
         if (!startedOutside)
             for (const SecondRecord& s : pieces) WriteSecondPathPoint(s.kind, s.p);
@@ -381,17 +412,15 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             }
             if (failure != 0) break;
             x.firstOfContour = startOfContour;
-            if (x.pts.size() == 1) {
-                f64 m = p.steep ? p.dy : p.dx;
-                RatioPoint q = x.pts[0];
-                if (m != 0.0) {
-                    q.x += p.dx / (1000.0 * m);
-                    q.y += p.dy / (1000.0 * m);
-                }
-                x.pts.push_back(q);
-            }
+            // A single point is the apex where the segment's room closes:
+            // the path at b runs between the rays from both of the
+            // segment's ends through that same point. A second point moved
+            // along the segment would turn the end ray and shift the path's
+            // end by up to a micron toward the neighbour.
+            if (x.pts.size() == 1) x.pts.push_back(x.pts[0]);
             // A segment without any point of the core yields nothing.
             if (x.pts.size() >= 2) x.Segment(p);
+            else x.endedOutside = false;
             startOfContour = closes;
             if (closes) {
                 if (!more) break;

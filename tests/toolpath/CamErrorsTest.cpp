@@ -42,6 +42,7 @@ TEST_F(CamErrors, EachCodeRangeReachesTheUserWithItsBoxAndLogLine) {
         {12, "QUOR", "QRKORRD Zu viele Punkte." + kAdvice, "#0000 : Fehler 12", 12},
         {13, "Error", "QRKORRD : Fehler in der Kontur!", "#0000 : Fehler 13", 13},
         {14, "Error", "QRKORRD : Zu wenig Speicher!", "#0000 : Fehler 14", 14},
+        {15, "Error", "This contour crosses itself: 3\r\nCrossing at 10.000, -5.500", "#0000 : Fehler 15", 15},
         {23, nullptr, "", "#0000 : Fehler 23", 23},
         {40, "Error", "QSCHRAFF : falsche Abr\xE4umgrenze", "#0000 : Fehler 40", 40},
         {41, "Error", "QSCHRAFF : keine Daten - leeres Feld", "#0000 : Fehler 41", 41},
@@ -78,6 +79,10 @@ TEST_F(CamErrors, EachCodeRangeReachesTheUserWithItsBoxAndLogLine) {
         {1200, nullptr, "", "#0000 : Fehler 1200", 1200},
         {-5, nullptr, "", "#0000 : Fehler -5", -5},
     };
+    // The contour that code 15 names, as the correction leaves it.
+    CamErrorContour = 3;
+    CamErrorX = 10.0;
+    CamErrorY = -5.5;
     for (const ReportCase& c : cases) {
         Restart();
         CamError = c.code;

@@ -2,6 +2,7 @@
 // the benchmark.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -45,6 +46,36 @@ inline Ring Circle(double cx, double cy, double radius, int n, bool cw = false, 
 inline Ring Rect(double x0, double y0, double x1, double y1, bool cw = false) {
     Ring r{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     if (cw) r = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+    return r;
+}
+
+// An arc from a0 to a1 (degrees) in steps of at most `step` degrees, both
+// ends included.
+inline Ring Arc(double cx, double cy, double rad, double a0, double a1, double step) {
+    Ring r;
+    const int n = std::max(1, int(std::ceil(std::fabs(a1 - a0) / step - 1e-9)));
+    for (int k = 0; k <= n; ++k) {
+        const double t = (a0 + (a1 - a0) * k / n) * M_PI / 180.0;
+        r.push_back({cx + rad * std::cos(t), cy + rad * std::sin(t)});
+    }
+    return r;
+}
+
+// A rectangle, counterclockwise, whose corners (from the bottom right round)
+// have the radii given, 0 for a sharp one; arcs in steps of `step` degrees.
+inline Ring RoundedRect(double x0, double y0, double x1, double y1, const double rad[4], double step) {
+    Ring r;
+    auto add = [&](const Ring& pts) {
+        for (const Pt& p : pts)
+            if (r.empty() || std::hypot(p.x - r.back().x, p.y - r.back().y) > 1e-9) r.push_back(p);
+    };
+    const Pt corner[4] = {{x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    const double sx[4] = {-1, -1, 1, 1}, sy[4] = {1, -1, -1, 1};
+    for (int k = 0; k < 4; ++k) {
+        if (rad[k] <= 0) add({corner[k]});
+        else add(Arc(corner[k].x + sx[k] * rad[k], corner[k].y + sy[k] * rad[k], rad[k], -90.0 + 90.0 * k, 90.0 * k, step));
+    }
+    if (std::hypot(r.front().x - r.back().x, r.front().y - r.back().y) < 1e-9) r.pop_back();
     return r;
 }
 

@@ -70,6 +70,114 @@ struct Geos {
     }
 };
 
+// Checks on the chains of a built path (each opened by a move-to): a chain
+// that ends exactly at its start is a ring and must not touch itself; one
+// that ends within the closing gap is checked as the open line it is.
+inline bool ChainsAreSimple(Geos& g, const std::vector<std::vector<TVectorRecord>>& chains) {
+    for (const auto& c : chains) {
+        std::vector<Pt> pts;
+        for (const TVectorRecord& r : c)
+            if (pts.empty() || pts.back().x != r.x || pts.back().y != r.y) pts.push_back({r.x, r.y});
+        if (pts.size() < 2) continue;
+        GEOSCoordSequence* cs = GEOSCoordSeq_create_r(g.h, unsigned(pts.size()), 2);
+        for (std::size_t i = 0; i < pts.size(); ++i) GEOSCoordSeq_setXY_r(g.h, cs, unsigned(i), pts[i].x, pts[i].y);
+        GEOSGeometry* line = GEOSGeom_createLineString_r(g.h, cs);
+        const bool simple = GEOSisSimple_r(g.h, line) == 1;
+        GEOSGeom_destroy_r(g.h, line);
+        if (!simple) return false;
+    }
+    return true;
+}
+
+// The least distance from the paths (open lines) to the contours.
+inline double MinDistance(Geos& g, const std::vector<Loop>& paths, const std::vector<Ring>& rings) {
+    std::vector<GEOSGeometry*> ls;
+    for (const Loop& l : paths) {
+        if (l.empty()) continue;
+        GEOSCoordSequence* cs = GEOSCoordSeq_create_r(g.h, unsigned(std::max<std::size_t>(l.size(), 2)), 2);
+        for (std::size_t i = 0; i < std::max<std::size_t>(l.size(), 2); ++i)
+            GEOSCoordSeq_setXY_r(g.h, cs, unsigned(i), l[std::min(i, l.size() - 1)].x, l[std::min(i, l.size() - 1)].y);
+        ls.push_back(GEOSGeom_createLineString_r(g.h, cs));
+    }
+    if (ls.empty()) return 1e300;
+    GEOSGeometry* a = GEOSGeom_createCollection_r(g.h, GEOS_MULTILINESTRING, ls.data(), unsigned(ls.size()));
+    GEOSGeometry* b = g.Lines(rings);
+    double d = 1e300;
+    GEOSDistanceIndexed_r(g.h, a, b, &d);
+    GEOSGeom_destroy_r(g.h, a);
+    GEOSGeom_destroy_r(g.h, b);
+    return d;
+}
+
+// The points of a set of lines, each segment cut into `split` equal parts.
+inline std::vector<Pt> LinePoints(Geos& g, const GEOSGeometry* lines, int split) {
+    std::vector<Pt> out;
+    for (int i = 0; i < GEOSGetNumGeometries_r(g.h, lines); ++i) {
+        const GEOSCoordSequence* cs = GEOSGeom_getCoordSeq_r(g.h, GEOSGetGeometryN_r(g.h, lines, i));
+        unsigned n = 0;
+        if (!cs || !GEOSCoordSeq_getSize_r(g.h, cs, &n)) continue;
+        Pt prev{};
+        for (unsigned k = 0; k < n; ++k) {
+            Pt p;
+            GEOSCoordSeq_getXY_r(g.h, cs, k, &p.x, &p.y);
+            for (int j = 1; k > 0 && j < split; ++j)
+                out.push_back({prev.x + (p.x - prev.x) * j / split, prev.y + (p.y - prev.y) * j / split});
+            out.push_back(p);
+            prev = p;
+        }
+    }
+    return out;
+}
+
+// The nearest of the points to the geometry: its index and distance. An
+// index on the geometry keeps it fast on plates of many thousand vertices.
+struct NearestPoint {
+    std::size_t index = 0;
+    double distance = 1e300;
+};
+inline NearestPoint NearestOf(Geos& g, const std::vector<Pt>& pts, const GEOSGeometry* to) {
+    NearestPoint best;
+    const GEOSPreparedGeometry* prep = GEOSPrepare_r(g.h, to);
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        GEOSGeometry* p = GEOSGeom_createPointFromXY_r(g.h, pts[i].x, pts[i].y);
+        double d = 1e300;
+        GEOSPreparedDistance_r(g.h, prep, p, &d);
+        GEOSGeom_destroy_r(g.h, p);
+        if (d < best.distance) best = {i, d};
+    }
+    GEOSPreparedGeom_destroy_r(g.h, prep);
+    return best;
+}
+
+// The discrete Hausdorff distance of two sets of lines, every segment cut
+// into `split` parts: the farthest any of those points lies from the other
+// set, both ways.
+inline double Hausdorff(Geos& g, const GEOSGeometry* a, const GEOSGeometry* b, int split) {
+    double worst = 0;
+    for (int way = 0; way < 2; ++way) {
+        const GEOSGeometry* from = way == 0 ? a : b;
+        const GEOSGeometry* to = way == 0 ? b : a;
+        const GEOSPreparedGeometry* prep = GEOSPrepare_r(g.h, to);
+        for (const Pt& q : LinePoints(g, from, split)) {
+            GEOSGeometry* p = GEOSGeom_createPointFromXY_r(g.h, q.x, q.y);
+            double d = 0;
+            GEOSPreparedDistance_r(g.h, prep, p, &d);
+            GEOSGeom_destroy_r(g.h, p);
+            worst = std::max(worst, d);
+        }
+        GEOSPreparedGeom_destroy_r(g.h, prep);
+    }
+    return worst;
+}
+
+// How far a path's length may stray from the oracle's: the arcs of the
+// correction are polygons of 20-degree steps round the arc (longer by up to
+// 1.03 %), and where such arcs meet in a small ring each may lie up to
+// r (1 / cos 10 - 1) inside the true arc.
+inline double ArcTolerance(double r, double length, int rings) {
+    return 0.015 * length + 2.0 * M_PI * rings * r * (1.0 / std::cos(kRound20 / 2.0) - 1.0) + 0.005;
+}
+
 struct Fixture {
     const char* name;
     std::vector<Ring> rings;  // first the outline, then islands

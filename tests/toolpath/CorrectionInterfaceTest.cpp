@@ -101,7 +101,7 @@ TEST_F(CorrectionInterfaceTest, ContoursToClosedPathsAgainstOracle) {
             auto chains = Chains("DST.TMP");
             EXPECT_EQ(int(chains.size()), rings);
             std::vector<Loop> loops;
-            const double tol = 0.004;
+            std::vector<Pt> vertices;
             for (const auto& c : chains) {
                 ASSERT_GE(c.size(), 4u);
                 EXPECT_EQ(c.front().kind, 11);
@@ -109,21 +109,20 @@ TEST_F(CorrectionInterfaceTest, ContoursToClosedPathsAgainstOracle) {
                 EXPECT_LT(std::fabs(c.front().y - c.back().y), 1e-3);
                 for (const TVectorRecord& r : c) {
                     EXPECT_EQ(f32(r.value), 0.0f);
-                    EXPECT_GE(DistToRings({r.x, r.y}, fx.rings), fx.r - tol) << f32(r.x) << "," << f32(r.y);
+                    vertices.push_back({r.x, r.y});
                 }
                 loops.push_back(ChainLoop(c));
             }
+            GEOSGeometry* contours = g.Lines(fx.rings);
+            const NearestPoint nearest = NearestOf(g, vertices, contours);
+            GEOSGeom_destroy_r(g.h, contours);
+            EXPECT_GE(nearest.distance, fx.r - 0.004)
+                << f32(vertices[nearest.index].x) << "," << f32(vertices[nearest.index].y);
             GEOSGeometry* ours = g.Lines(loops);
             for (int i = 0; i < GEOSGetNumGeometries_r(g.h, ours); ++i)
                 EXPECT_TRUE(GEOSisSimple_r(g.h, GEOSGetGeometryN_r(g.h, ours, i))) << "chain " << i;
             GEOSGeometry* bnd = GEOSBoundary_r(g.h, buf);
-            double hd = 0;
-            // Densified only where it stays cheap: the measure is quadratic.
-            if (GEOSGetNumCoordinates_r(g.h, ours) < 2000)
-                ASSERT_TRUE(GEOSHausdorffDistanceDensify_r(g.h, ours, bnd, 0.25, &hd));
-            else
-                ASSERT_TRUE(GEOSHausdorffDistance_r(g.h, ours, bnd, &hd));
-            EXPECT_LE(hd, fx.r * (1 - std::cos(kRound20 / 2)) + 0.005);
+            EXPECT_LE(Hausdorff(g, ours, bnd, 4), fx.r * (1 - std::cos(kRound20 / 2)) + 0.005);
             GEOSGeom_destroy_r(g.h, bnd);
             GEOSGeom_destroy_r(g.h, ours);
         }
@@ -266,9 +265,15 @@ TEST_F(CorrectionInterfaceTest, ChainsJoinNearestStartsAndClose) {
          1.0f,
          {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}}},
         {"closed in itself first",
-         {Piece({{50, 0}, {60, 0}, {60, 5}}), Piece({{0, 0}, {5, 0}, {5, 5}, {0.0005, 0}})},
+         {Piece({{50, 0}, {60, 0}, {60, 5}}), Piece({{0, 0}, {5, 0}, {5, 5}, {0, 0.0005}})},
          1.0f,
-         {{{0, 0}, {5, 0}, {5, 5}, {0.0005, 0}}, {{50, 0}, {60, 0}, {60, 5}, {50, 0}}}},
+         {{{0, 0}, {5, 0}, {5, 5}, {0, 0.0005}}, {{50, 0}, {60, 0}, {60, 5}, {50, 0}}}},
+        // Its end runs on over its first segment: that spike goes and the
+        // chain ends at its start.
+        {"closed in itself over its start",
+         {Piece({{0, 0}, {5, 0}, {5, 5}, {0.0005, 0}})},
+         1.0f,
+         {{{0, 0}, {5, 0}, {5, 5}, {0, 0}}}},
         {"no reversal: a start is the candidate",
          {Piece({{0, 0}, {10, 0}}), Piece({{0, 5}, {10, 5}}), Piece({{10, 0}, {0, 5}})},
          1.0f,

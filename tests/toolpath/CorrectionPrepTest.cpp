@@ -89,23 +89,32 @@ TEST_F(CorrectionPrepTest, CornerClassesAndFan) {
     }
 }
 
-// A turn of half a degree stays smooth on either side and is not rounded.
-TEST_F(CorrectionPrepTest, SmallTurnIsSmooth) {
+// A turn of half a degree is never rounded. Away from the offset side it is
+// smooth; toward it only while joining the offsets moves their ends by a
+// negligible amount (r tan(turn / 2) below 1e-4), else blunt, so that it
+// gets a bisector.
+TEST_F(CorrectionPrepTest, SmallTurnClass) {
     Ring r{{0, 0}, {10, 0}, {20, 10 * std::tan(0.5 * M_PI / 180)}, {20, 20}, {0, 20}};
-    for (u8 side : {0, 1}) {
+    const struct {
+        u8 flag;  // 1: offset on the left, the side the corner turns to
+        float radius;
+        u8 kind;
+    } cases[] = {{0, 1.0f, ckSmooth}, {0, 100.0f, ckSmooth}, {1, 0.01f, ckSmooth}, {1, 1.0f, ckBlunt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.flag) << " " << c.radius);
         CamError = 0;
         AllocateCorrectionStores();
-        CorrRadius = 1.0f;
+        CorrRadius = c.radius;
         MemorySink sink(25);
         std::vector<TVectorRecord> recs = RingsToRecords({r});
-        PrepareCorrectionRecords(recs.data(), i32(recs.size()), side, kRound20, kPiF, sink);
+        PrepareCorrectionRecords(recs.data(), i32(recs.size()), c.flag, kRound20, kPiF, sink);
         ASSERT_EQ(CamError, 0);
         const auto& block = PreparedContours->block[0];
         bool found = false;
         for (const TCorrVertex& v : block)
             if (v.x == 10.0 && v.y == 0.0) {
                 found = true;
-                EXPECT_EQ(v.kind, ckSmooth);
+                EXPECT_EQ(v.kind, c.kind);
             }
         EXPECT_TRUE(found);
         ReleaseCorrectionStores();

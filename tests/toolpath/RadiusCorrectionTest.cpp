@@ -13,6 +13,7 @@
 #include "CorrFixtures.h"
 #include "CorrOracle.h"
 #include "support/Fixture.h"
+#include "toolpath/CamErrors.h"
 
 namespace quor::test {
 namespace {
@@ -223,15 +224,40 @@ TEST_F(RadiusCorrectionTest, SharpCornerReachesTheCorner) {
     }
 }
 
-// A self-crossing contour ends with a defined code and no hang.
-TEST_F(RadiusCorrectionTest, FigureEight) {
-    Ring eight{{0, 0}, {10, 10}, {20, 0}, {20, 10}, {10, 0}, {0, 10}};
-    for (u8 side : {0, 1}) {
-        CamError = 0;
-        CorrRun run;
-        run.Run(RingsToRecords({eight}), side, 1.0f, kRound20, kPiF);
-        const int known[] = {0, 6, 7, 8, 9, 10, 13};
-        EXPECT_NE(std::find(std::begin(known), std::end(known), run.error), std::end(known)) << run.error;
+// A contour that crosses itself has no inside: it is refused by name, with
+// its number in the file and the crossing. Passes that only touch (a pinch)
+// are no crossing.
+TEST_F(RadiusCorrectionTest, SelfCrossingContourRefusedByName) {
+    const struct {
+        const char* name;
+        Ring contour;
+        bool refused;
+        Pt at;
+    } cases[] = {
+        {"bow-tie", {{0, 0}, {20, 10}, {20, 0}, {0, 10}}, true, {10, 5}},
+        {"figure eight", {{0, 0}, {10, 10}, {20, 0}, {20, 10}, {10, 0}, {0, 10}}, true, {5, 5}},
+        {"crossing through a vertex on a side", {{0, 0}, {10, 10}, {10, 0}, {5, 5}, {0, 10}}, true, {5, 5}},
+        {"crossing at a shared vertex", {{0, 0}, {5, 5}, {10, 10}, {10, 0}, {5, 5}, {0, 10}}, true, {5, 5}},
+        {"pinch at a shared vertex", {{0, 0}, {5, 5}, {10, 0}, {10, 10}, {5, 5}, {0, 10}}, false, {}},
+    };
+    for (const auto& c : cases) {
+        for (u8 side : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << " side " << int(side));
+            CamError = 0;
+            CamErrorContour = 0;
+            CorrRun run;
+            // The crossing contour comes second, after a plain square.
+            run.Run(RingsToRecords({Rect(50, 50, 60, 60), c.contour}), side, 1.0f, kRound20, kPiF);
+            if (!c.refused) {
+                EXPECT_EQ(run.error, 0);
+                continue;
+            }
+            EXPECT_EQ(run.error, ceContourCrossesItself);
+            EXPECT_EQ(CamErrorContour, 2);
+            EXPECT_NEAR(CamErrorX, c.at.x, 1e-9);
+            EXPECT_NEAR(CamErrorY, c.at.y, 1e-9);
+            EXPECT_TRUE(run.points.bytes.empty());
+        }
     }
 }
 
