@@ -185,7 +185,11 @@ public:
         return ok;
     }
 
-    bool Spilled() const { return spilling_; }
+    // Closes the scratch file (a pass that stopped may leave it open).
+    void Release() {
+        spill_.Close();
+        spilling_ = false;
+    }
 
 private:
     std::vector<TVectorRecord> held_;
@@ -305,10 +309,9 @@ void SelectInWindow(const std::string& file, const TExtent2D& rect, u8 flags, bo
     TRecordWriter picked, rest;
     if (!in.Open(file) || !picked.Open(kSelectionFile, true) || !rest.Open(kRestFile, false)) return;
     TWindowGroup group;
-    bool ok = true, spilled = false;
+    bool ok = true;
     auto flush = [&] {
         if (!group.open) return true;
-        spilled = spilled || group.Spilled();
         if (group.selected) found = true;
         return group.FlushTo(group.selected ? picked : rest);
     };
@@ -330,7 +333,8 @@ void SelectInWindow(const std::string& file, const TExtent2D& rect, u8 flags, bo
     in.Close();
     ok = picked.Close() && ok;
     ok = rest.Close() && ok;
-    if (spilled) EraseIfExists(kGroupSpillFile);
+    group.Release();
+    if (FileExistsStr(kGroupSpillFile)) EraseIfExists(kGroupSpillFile);
     if (!ok) {
         // The source stays whole; the selection loses what arrived now.
         CutRecordsAt(kSelectionFile, before);
