@@ -229,14 +229,17 @@ TEST_F(SelectionSession, EveryStepLeavesExactlyWhatItImplies) {
         EXPECT_FALSE(LogHas(code, "not available")) << code;
 }
 
-TEST_F(SelectionSession, CtrlASelectsTheLayerAndEscPutsItBack) {
-    gScript = "key Ctrl+A\nwait 50\n" + kProbe + "key Esc\nwait 50\n" + kProbe;
+TEST_F(SelectionSession, CtrlAAndCtrlCThenEscPutsTheLayerBack) {
+    gScript = "key Ctrl+A\nwait 50\n" + kProbe + "key Ctrl+C\nwait 50\n" + kProbe + "key Esc\nwait 50\n" + kProbe;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
-    ASSERT_EQ(gSnapshots.size(), 2u);
-    ExpectStep(gSnapshots[0], {"Ctrl+A", {}, gA + gB + gC, {}, 1}, gD);
-    // Merged back in the order it was selected.
-    EXPECT_EQ(Pack(gSnapshots[1].layer0), Pack(gA + gB + gC));
-    EXPECT_TRUE(gSnapshots[1].selection.empty());
+    ASSERT_EQ(gSnapshots.size(), 3u);
+    const Records all = gA + gB + gC;
+    ExpectStep(gSnapshots[0], {"Ctrl+A", {}, all, {}, 1}, gD);
+    ExpectStep(gSnapshots[1], {"Ctrl+C", {}, all, all, 1}, gD);
+    // Merged back in the order it was selected; the clipboard stays.
+    EXPECT_EQ(Pack(gSnapshots[2].layer0), Pack(all));
+    EXPECT_TRUE(gSnapshots[2].selection.empty());
+    EXPECT_EQ(Pack(gSnapshots[2].clipboard), Pack(all));
 }
 
 }  // namespace
