@@ -91,7 +91,7 @@ void ExportTextLines(const std::string& file, bool numbered, i32& count) {
                 if (!ReadBytes(f, at, &line, kTextLineSize)) break;
                 extraWhole = ReadBytes(f, at + kTextLineSize, extra, kTextExtraSize);
                 std::string text = StoredText(line);
-                if (text.empty()) text = " ";
+                if (text.empty()) text.push_back(' ');
                 for (char& c : text) c = char(DosToAnsiAlways(u8(c)));
                 ++count;
                 if (numbered) {
