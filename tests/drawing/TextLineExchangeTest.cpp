@@ -23,9 +23,11 @@ std::string Bytes(const T& v) {
     return std::string(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
-// DOS bytes: u umlaut 129, a umlaut 132, sharp s 225, degree 248.
-const std::string kDosUmlauts = "Gr\x81\xe1" "e \x84 5\xf8";
-const std::string kWinUmlauts = "Gr\xfc\xdf" "e \xe4 5\xb0";
+// Every pair of the code-page table, in words and on its own: u umlaut,
+// a umlaut, A umlaut, o umlaut, O umlaut, U umlaut, sharp s, 227,
+// plus-minus, degree, superscript two; other high bytes pass unchanged.
+const std::string kDosUmlauts = "Gr\x81\xe1" "e \x84\x8e\x94\x99\x9a \xe3\xf1" "5\xf8 m\xfd \xe9";
+const std::string kWinUmlauts = "Gr\xfc\xdf" "e \xe4\xc4\xf6\xd6\xdc \xb6\xb1" "5\xb0 m\xb2 \xe9";
 
 class TextLineExchange : public test::RunDirTest {
 protected:
@@ -88,23 +90,27 @@ TEST_F(TextLineExchange, ExportWritesEachTextAsALineInTheWindowsPage) {
 
 TEST_F(TextLineExchange, NumberedRoundTripGivesTheTextsBack) {
     const std::vector<std::string> texts = {"first", "", kDosUmlauts, "x:1", "last line"};
-    MakeStore(texts);
-    const TTextLine before = Slot(2);
-    i32 count = 0;
-    ExportTextLines("STORE.TMP", true, count);
-    ImportTextLines("STORE.TMP", false, true, 0, 4000);
-    EXPECT_EQ(Count(), 5);
-    for (int n = 0; n < 5; ++n) {
-        const std::string want = texts[std::size_t(n)].empty() ? " " : texts[std::size_t(n)];
-        EXPECT_EQ(Slot(n).text.Str(), want) << n;
-        EXPECT_EQ(Extra(n), std::string(kTextExtraSize, '\0')) << n;
+    for (bool truncate : {false, true}) {
+        SCOPED_TRACE(truncate ? "truncate" : "keep");
+        MakeStore(texts);
+        const TTextLine before = Slot(2);
+        i32 count = 0;
+        ExportTextLines("STORE.TMP", true, count);
+        ImportTextLines("STORE.TMP", truncate, true, 0, 4000);
+        EXPECT_EQ(Count(), 5);
+        EXPECT_EQ(ReadAll(RunPath("STORE.TMP")).size(), std::size_t(kTextHeaderSize + 5 * kTextSlotSize));
+        for (int n = 0; n < 5; ++n) {
+            const std::string want = texts[std::size_t(n)].empty() ? " " : texts[std::size_t(n)];
+            EXPECT_EQ(Slot(n).text.Str(), want) << n;
+            EXPECT_EQ(Extra(n), std::string(kTextExtraSize, '\0')) << n;
+        }
+        // Everything but the text stays.
+        TTextLine after = Slot(2);
+        after.text = before.text.Str();
+        EXPECT_EQ(Bytes(after), Bytes(before));
+        // The live header is the file's.
+        EXPECT_EQ(TextBlockHeader.lineCount, 5);
     }
-    // Everything but the text stays.
-    TTextLine after = Slot(2);
-    after.text = before.text.Str();
-    EXPECT_EQ(Bytes(after), Bytes(before));
-    // The live header is the file's.
-    EXPECT_EQ(TextBlockHeader.lineCount, 5);
 }
 
 TEST_F(TextLineExchange, FewerLinesFillWithBlanksOrTruncate) {
