@@ -70,8 +70,8 @@ TEST_F(NearestSearch, ArraysAndFilesGiveTheTableAnswer) {
         EXPECT_EQ(index, c.kind ? c.index : 0) << c.what;
         if (c.kind) {
             const TVectorRecord& r = c.records[std::size_t(c.index)];
-            EXPECT_EQ(p.x, r.x) << c.what;
-            EXPECT_EQ(p.y, r.y) << c.what;
+            EXPECT_EQ(f32(p.x), f32(r.x)) << c.what;
+            EXPECT_EQ(f32(p.y), f32(r.y)) << c.what;
         }
         // The file searches read the same records.
         WriteAll(RunPath("search.tmp"), Pack(c.records));
@@ -97,7 +97,7 @@ TEST_F(NearestSearch, NothingToSearchFindsNothing) {
     EXPECT_EQ(index, 0);
     FindNearestInFile("missing.tmp", p, index, 0);
     EXPECT_EQ(p.kind, 0);
-    EXPECT_EQ(p.x, 3.0f);
+    EXPECT_EQ(f32(p.x), 3.0f);
     i32 count = -1;
     f32 d = 0;
     NearestSegmentDistance("missing.tmp", p, count, d);
@@ -137,12 +137,12 @@ TEST_F(NearestSearch, OverLayersTheNearestOfTheShownLayersWins) {
     TQ2RRecord p = At(6, 0);
     NearestPointOverLayers(p, kSearchLayers);
     EXPECT_EQ(p.kind, 10);
-    EXPECT_EQ(p.x, 5.0f);
+    EXPECT_EQ(f32(p.x), 5.0f);
     // Hidden layers are not searched.
     shown = {1};
     p = At(6, 0);
     NearestPointOverLayers(p, kSearchLayers);
-    EXPECT_EQ(p.x, 10.0f);
+    EXPECT_EQ(f32(p.x), 10.0f);
     // The W-layers of every layer are.
     TVectorRecord r = MakeRecord(0, 6, 0);
     NearestRecordOverLayers(r, kSearchLayers | kSearchWLayers);

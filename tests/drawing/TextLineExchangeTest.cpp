@@ -109,7 +109,7 @@ TEST_F(TextLineExchange, NumberedRoundTripGivesTheTextsBack) {
         after.text = before.text.Str();
         EXPECT_EQ(Bytes(after), Bytes(before));
         // The live header is the file's.
-        EXPECT_EQ(TextBlockHeader.lineCount, 5);
+        EXPECT_EQ(i16(TextBlockHeader.lineCount), 5);
     }
 }
 
