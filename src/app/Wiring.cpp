@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "drawing/DrawingServices.h"
+#include "drawing/ParkedSelection.h"
+#include "drawing/Selection.h"
+#include "drawing/SelectionCommands.h"
 #include "drawing/SelectionState.h"
 #include "drawing/UndoCommands.h"
 #include "drawing/UndoStore.h"
@@ -193,6 +196,35 @@ void WireDrawing() {
     RegisterCommandHandler(kRedoCommand, kRedoCommand, RedoCommand);
 }
 
+// The selection: picking in the view, the clipboard and the parked
+// selection of the workspace switches.
+void WireSelection() {
+    TDrawingServices& d = DrawingServices;
+    d.pixelsPerMm = [] { return ViewScaleX; };
+    d.markPoint = [](f32 x, f32 y) {
+        SetDrawMode(kRopCopy, 13);
+        DrawSquareMark(2, x, y);
+    };
+    d.layerShown = [](i16 layer) { return layer >= 0 && layer < kMaxLayers && LayerVisible[layer] != 0; };
+    TShellServices& s = ShellServices;
+    s.clearSelection = ClearSelection;
+    s.mergeSelectionInto = [](const std::string& file) { MergeSelectionInto(file); };
+    s.mergeSelection = [] { MergeSelection(); };
+    s.selectAll = [] { SelectAll(); };
+    s.copySelection = CopySelection;
+    s.cutSelection = CutSelection;
+    s.pasteSelection = PasteSelection;
+    s.restoreParkedSelection = RestoreParkedSelection;
+    RegisterCommandHandler(kCmdSelectAll, kCmdSelectAll, [] { SelectAll(); });
+    RegisterCommandHandler(kCmdDeselectPart, kCmdDeselectPart, DeselectPart);
+    RegisterCommandHandler(kCmdSelectPoint, kCmdSelectPoint, [] { SelectCommand(CurrentLayerFile(), kSelectCrossing); });
+    RegisterCommandHandler(kCmdCut, kCmdCut, CutSelection);
+    RegisterCommandHandler(kCmdCopy, kCmdCopy, CopySelection);
+    RegisterCommandHandler(kCmdPaste, kCmdPaste, PasteSelection);
+    RegisterCommandHandler(kCmdGroup, kCmdGroup, [] { ConvertPenUpMoves(kSelectionFile, 1); });
+    RegisterCommandHandler(kCmdUngroup, kCmdUngroup, [] { ConvertPenUpMoves(kSelectionFile, 0); });
+}
+
 void WireShellServices() {
     TShellServices& s = ShellServices;
     // Fonts and the text store.
@@ -225,6 +257,7 @@ void WireProgram() {
     WireToolkit();
     WireShellServices();
     WireDrawing();
+    WireSelection();
     WirePalettes();
 }
 

@@ -3,6 +3,7 @@
 #include "drawing/DataCleanup.h"
 #include "drawing/RecordBlocks.h"
 #include "drawing/RecordScans.h"
+#include "drawing/Selection.h"
 #include "drawing/SelectionState.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/files/FileChannels.h"
@@ -105,14 +106,9 @@ int ConfirmFlatten3D(const std::string& file) {
 
 bool PrepareCurrentLayer(u8 flags) {
     const std::string layer = CurrentLayerFile();
-    if (SelectionPresent) {
-        // The picked objects exist only in the selection file: it is emptied
-        // only after they all arrived in the layer.
-        if (!AppendSelectionInto(layer, CurrentLayerColor())) return false;
-    }
-    CreateEmptyFile(kSelectionFile);
-    SelectionPresent = 0;
-    CountCurrentLayerRecords();
+    // The picked objects exist only in the selection file: it is emptied
+    // only after they all arrived in the layer.
+    if (!MergeSelection()) return false;
     if (LayerRecordCounts[CurrentLayer] < 1) {
         ShowErrorNumber(kMsgNoData);
         WaitMouseRelease();

@@ -1,7 +1,8 @@
 // Services of the screen and of later modules that the kernels of the
-// drawing core call: the mouse cursor, the error sound, the layer button and
-// the view window. Every entry starts as its named stand-in; the program's
-// wiring fills them (wiring, not state: the module inits do not clear them).
+// drawing core call: the mouse cursor, the error sound, the layer button,
+// the view window, its scale, point marks and the shown layers. Every entry
+// starts as its named stand-in; the program's wiring fills them (wiring, not
+// state: the module inits do not clear them).
 #pragma once
 
 #include "foundation/base/StandIns.h"
@@ -22,6 +23,13 @@ struct TDrawingServices {
     // The world window the next redraw shows (a restored undo level sets it
     // to the restored layout limits).
     QUOR_SEAM(DrawingServices, setViewWindow, void (*)(const TExtent2D& window));
+    // Pixels per mm of the view in x (picks and drags are measured in
+    // pixels); 0 while there is no view.
+    QUOR_SEAM(DrawingServices, pixelsPerMm, f32 (*)());
+    // Marks a found point with a small square (half-size 2) in colour 13.
+    QUOR_SEAM(DrawingServices, markPoint, void (*)(f32 x, f32 y));
+    // The layer is shown in the view.
+    QUOR_SEAM(DrawingServices, layerShown, bool (*)(i16 layer));
 };
 
 extern TDrawingServices DrawingServices;

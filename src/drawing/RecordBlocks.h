@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -33,5 +35,68 @@ bool RewriteRecordBlocks(const std::string& file, i32 block,
 // at the end of what was written. A failed read or write leaves the rest of
 // the file uncut (and gives false), so no record is lost.
 bool CompactRecordBlocks(const std::string& file, i32 block, const std::function<bool(const TVectorRecord&)>& keep);
+
+// Removes count records from first on: the rest of the file moves down
+// block by block and the file is cut. A failed read or write leaves the
+// file uncut (and gives false).
+bool RemoveRecordRange(const std::string& file, i32 first, i32 count);
+
+// Cuts a file of 13-byte records after its first count records (nothing
+// when it is not longer).
+void CutRecordsAt(const std::string& file, i32 count);
+
+// Reads a file record by record from a given record on, in blocks.
+class TRecordReader {
+public:
+    TRecordReader() = default;
+    TRecordReader(const TRecordReader&) = delete;
+    TRecordReader& operator=(const TRecordReader&) = delete;
+    ~TRecordReader() { Close(); }
+    // False when the file is missing or does not open.
+    bool Open(const std::string& file, i32 first = 0, i32 block = 5000);
+    // The next record; false at the end and after a failed read.
+    bool Next(TVectorRecord& r);
+    // A read delivered fewer records than the file holds.
+    bool Failed() const { return failed_; }
+    // Index of the record Next gives next.
+    i32 Index() const { return index_; }
+    i32 Size() const { return size_; }
+    void Close();
+
+private:
+    TFile f_;
+    std::vector<TVectorRecord> buffer_;
+    i32 at_ = 0, held_ = 0;  // position in the buffer, records in it
+    i32 readPos_ = 0, index_ = 0, size_ = 0;
+    bool failed_ = false;
+};
+
+// Writes records to a new file or to the end of one, in chunks.
+class TRecordWriter {
+public:
+    TRecordWriter() = default;
+    TRecordWriter(const TRecordWriter&) = delete;
+    TRecordWriter& operator=(const TRecordWriter&) = delete;
+    ~TRecordWriter() { Close(); }
+    // append: at the end of the file (created when missing); else the file
+    // is created empty. False when it does not open.
+    bool Open(const std::string& file, bool append, i32 chunk = 5000);
+    // False once a write came back short (the record is dropped then).
+    bool Put(const TVectorRecord& r);
+    bool Flush();
+    // Flushes and closes; false when any write failed.
+    bool Close();
+    bool Failed() const { return failed_; }
+    // Records written to the file so far.
+    i32 Written() const { return written_; }
+    // Called with every chunk before it is written.
+    std::function<void(const TVectorRecord* records, i32 n)> onChunk;
+
+private:
+    TFile f_;
+    std::vector<TVectorRecord> buffer_;
+    i32 chunk_ = 0, written_ = 0;
+    bool failed_ = false;
+};
 
 }  // namespace quor

@@ -29,13 +29,17 @@ void CutBack(const std::string& file, i64 bytes) {
 
 }  // namespace
 
-bool AppendSelectionInto(const std::string& file, i16 colour) {
-    // Without a selection file there is nothing that could be lost.
-    if (!FileExistsStr(kSelectionFile)) return true;
-    const i64 before = FileSizeOf(file);
-    if (TransferVectorFile(kSelectionFile, file, kTransferDraw, colour)) return true;
-    CutBack(file, before);
+bool AppendVectorFileInto(const std::string& source, const std::string& target, i16 colour) {
+    // Without a source file there is nothing that could be lost.
+    if (!FileExistsStr(source)) return true;
+    const i64 before = FileSizeOf(target);
+    if (TransferVectorFile(source, target, kTransferDraw, colour)) return true;
+    CutBack(target, before);
     return false;
+}
+
+bool AppendSelectionInto(const std::string& file, i16 colour) {
+    return AppendVectorFileInto(kSelectionFile, file, colour);
 }
 
 void CommandWorkFile(std::string& name) {

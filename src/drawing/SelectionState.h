@@ -17,10 +17,12 @@ constexpr u16 kMsgNoData = 42;
 // and by undo, cleared when the selection is merged back.
 extern u8 SelectionPresent;
 
-// Appends the selection file to a vector file, drawn in the colour while
-// copying. True when the whole selection arrived; otherwise the file is cut
-// back to its length before the append, so nothing arrives twice when the
-// selection is merged again later.
+// Appends a vector file to another, drawn in the colour while copying. True
+// when every record arrived (a missing source counts as arrived); otherwise
+// the target is cut back to its length before the append, so nothing
+// arrives twice when the append is tried again later.
+bool AppendVectorFileInto(const std::string& source, const std::string& target, i16 colour);
+// AppendVectorFileInto with the selection file as the source.
 bool AppendSelectionInto(const std::string& file, i16 colour);
 
 // The file a command works on: the selection when it is present and holds

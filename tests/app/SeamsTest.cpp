@@ -41,7 +41,7 @@ std::vector<SeamRow> ShellRows() {
     return {
         SEAM(ShellServices, clearSelection, 4, "drawing/Selection"),
         SEAM(ShellServices, mergeSelectionInto, 4, "drawing/Selection"),
-        SEAM(ShellServices, restoreParkedSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, restoreParkedSelection, 4, "drawing/ParkedSelection"),
         SEAM(ShellServices, selectionPresent, 4, nullptr),
         SEAM(ShellServices, countLayerDataErrors, 4, "drawing/VectorRepair"),
         SEAM(ShellServices, buildFontCatalogue, 4, "drawing/FontCatalogue"),
@@ -51,9 +51,9 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, openCommandLineDocument, 4, "drawing/DocumentCommands"),
         SEAM(ShellServices, showLayerStatus, 3, nullptr),
         SEAM(ShellServices, selectAll, 4, "drawing/Selection"),
-        SEAM(ShellServices, copySelection, 4, "drawing/Selection"),
-        SEAM(ShellServices, pasteSelection, 4, "drawing/Selection"),
-        SEAM(ShellServices, cutSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, copySelection, 4, "drawing/ParkedSelection"),
+        SEAM(ShellServices, pasteSelection, 4, "drawing/ParkedSelection"),
+        SEAM(ShellServices, cutSelection, 4, "drawing/ParkedSelection"),
         SEAM(ShellServices, mergeSelection, 4, "drawing/Selection"),
         SEAM(ShellServices, deleteSelection, 4, "drawing/LayerCommands"),
         SEAM(ShellServices, saveDrawing, 4, "drawing/DocumentCommands"),
@@ -130,6 +130,9 @@ std::vector<SeamRow> DrawingRows() {
         SEAM(DrawingServices, waitMouseRelease, 1, nullptr),
         SEAM(DrawingServices, drawLayerButton, 2, nullptr),
         SEAM(DrawingServices, setViewWindow, 4, "drawing/Redraw"),
+        SEAM(DrawingServices, pixelsPerMm, 1, nullptr),
+        SEAM(DrawingServices, markPoint, 1, nullptr),
+        SEAM(DrawingServices, layerShown, 3, nullptr),
     };
 }
 

@@ -35,12 +35,8 @@ using test::Contour;
 using test::Pack;
 using test::Unpack;
 
-using Records = std::vector<TVectorRecord>;
-
-Records operator+(Records a, const Records& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using test::Records;
+using test::operator+;
 
 // A path block: extent, tool values (150-157) and its end record.
 Records PathBlock() {

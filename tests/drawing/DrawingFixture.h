@@ -1,5 +1,6 @@
 // Small helpers of the drawing core's tests: vector records to and from
-// file bytes, golden bytes written as hex, the bytes of an undo level.
+// file bytes, record lists joined, golden bytes written as hex, the bytes of
+// an undo level, contours and points.
 #pragma once
 
 #include <cctype>
@@ -12,6 +13,13 @@
 #include "foundation/files/VectorRecords.h"
 
 namespace quor::test {
+
+using Records = std::vector<TVectorRecord>;
+
+inline Records operator+(Records a, const Records& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 inline std::string Pack(const std::vector<TVectorRecord>& records) {
     std::string s(records.size() * sizeof(TVectorRecord), '\0');
@@ -48,6 +56,15 @@ inline std::vector<TVectorRecord> Contour(int n, f32 x0, f32 y = 0.0f) {
     std::vector<TVectorRecord> v;
     for (int i = 0; i < n; ++i) v.push_back(MakeRecord(i == 0 ? 11 : 10, x0 + f32(i), y));
     return v;
+}
+
+// A position as the searches and picks take it.
+inline TQ2RRecord At(f32 x, f32 y) {
+    TQ2RRecord p;
+    p.kind = 10;
+    p.x = x;
+    p.y = y;
+    return p;
 }
 
 }  // namespace quor::test

@@ -1,0 +1,163 @@
+// The parked selection and the clipboard: a selection parked over another
+// workspace comes back without losing what was selected there; cut, copy
+// and paste move and add exactly what they say; failed copies keep the
+// selection.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "drawing/ParkedSelection.h"
+#include "drawing/Selection.h"
+#include "drawing/SelectionFixture.h"
+#include "drawing/SelectionState.h"
+#include "drawing/UndoStore.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "support/Recorders.h"
+
+namespace quor {
+namespace {
+
+using test::Contour;
+using test::Pack;
+using test::Unpack;
+using test::Records;
+using test::operator+;
+
+class ParkedSelection : public test::SelectionFilesTest {
+protected:
+    void SetUp() override {
+        SelectionFilesTest::SetUp();
+        CurrentLayer = 1;
+    }
+    static int UndoLevels() {
+        int n = 0;
+        for (const TUndoLevel& l : UndoStack) n += l.size > 0;
+        return n;
+    }
+};
+
+const Records kLayer = Contour(3, 0) + Contour(2, 7, 7);
+const Records kPicked = Contour(4, 40, 40);
+const Records kOther = Contour(2, 90, 1);
+
+TEST_F(ParkedSelection, ASelectionMadeMeanwhileIsMergedBeforeTheParkedOneReturns) {
+    Put("Layer1.TMP", kLayer);
+    Put("VekAR1.TMP", kPicked);
+    SelectionPresent = 1;
+    ParkSelection();
+    EXPECT_EQ(Pack(Get("VekArZw.TMP")), Pack(kPicked));
+    EXPECT_TRUE(Get("VekAR1.TMP").empty());
+    EXPECT_EQ(SelectionPresent, 0);
+    // Another workspace picks from the layer: the objects leave it.
+    Put("Layer1.TMP", Contour(3, 0));
+    Put("VekAR1.TMP", Contour(2, 7, 7));
+    SelectionPresent = 1;
+    RestoreParkedSelection();
+    EXPECT_EQ(Pack(Get("Layer1.TMP")), Pack(kLayer));
+    EXPECT_EQ(Pack(Get("VekAR1.TMP")), Pack(kPicked));
+    EXPECT_EQ(SelectionPresent, 1);
+    EXPECT_TRUE(Get("VekArZw.TMP").empty());
+}
+
+TEST_F(ParkedSelection, NothingParkedLeavesNoSelection) {
+    Put("Layer1.TMP", kLayer);
+    Put("VekAR1.TMP", kPicked);  // stale: no selection present
+    Put("VekArZw.TMP", kOther);
+    SelectionPresent = 0;
+    ParkSelection();
+    EXPECT_TRUE(Get("VekArZw.TMP").empty());
+    RestoreParkedSelection();
+    EXPECT_TRUE(Get("VekAR1.TMP").empty());
+    EXPECT_EQ(SelectionPresent, 0);
+    EXPECT_EQ(Pack(Get("Layer1.TMP")), Pack(kLayer));
+}
+
+TEST_F(ParkedSelection, RestoringReplacesStaleRecordsAndNamesPathBlocks) {
+    test::BoxRecorder boxes;
+    Records withPath = kLayer;
+    withPath.push_back(MakeRecord(150, 0, 0, 1));
+    Put("Layer1.TMP", withPath);
+    Put("VekAR1.TMP", kOther);
+    Put("VekArZw.TMP", kPicked);
+    SelectionPresent = 0;
+    RestoreParkedSelection();
+    EXPECT_EQ(Pack(Get("VekAR1.TMP")), Pack(kPicked));
+    EXPECT_EQ(Pack(Get("Layer1.TMP")), Pack(withPath));
+    std::string notice;
+    for (u16 n : {kMsgParkCaption, kMsgParkPathRecords, kMsgParkNote1, kMsgParkNote2})
+        notice += (notice.empty() ? "" : "\r\n") + MessageText(i16(n), -kMessageTextLength);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{notice});
+}
+
+TEST_F(ParkedSelection, AFailedRestoreKeepsTheParkedObjects) {
+    test::BoxRecorder boxes;
+    Put("Layer1.TMP", kLayer);
+    Put("VekArZw.TMP", kPicked);
+    SelectionPresent = 0;
+    faults::FailOperation("VekAR1.TMP", 1, ENOSPC, faults::Op::Write);
+    RestoreParkedSelection();
+    EXPECT_EQ(Pack(Get("VekArZw.TMP")), Pack(kPicked));
+    EXPECT_EQ(SelectionPresent, 0);
+    EXPECT_TRUE(Get("VekAR1.TMP").empty());
+}
+
+TEST_F(ParkedSelection, CutCopyAndPasteMoveAndAddExactly) {
+    Put("Layer1.TMP", kLayer);
+    Put("VekArZwC.TMP", kOther);
+    // Without a selection cut and copy leave the clipboard alone.
+    SelectionPresent = 0;
+    CutSelection();
+    CopySelection();
+    EXPECT_EQ(Pack(Get("VekArZwC.TMP")), Pack(kOther));
+
+    Put("VekAR1.TMP", kPicked);
+    SelectionPresent = 1;
+    CopySelection();
+    EXPECT_EQ(Pack(Get("VekArZwC.TMP")), Pack(kPicked));
+    EXPECT_EQ(Pack(Get("VekAR1.TMP")), Pack(kPicked));
+    EXPECT_EQ(SelectionPresent, 1);
+
+    const int levels = UndoLevels();
+    CutSelection();
+    EXPECT_EQ(Pack(Get("VekArZwC.TMP")), Pack(kPicked));
+    EXPECT_TRUE(Get("VekAR1.TMP").empty());
+    EXPECT_EQ(SelectionPresent, 0);
+    EXPECT_EQ(UndoLevels(), levels);  // a cut pushes no level
+
+    PasteSelection();
+    PasteSelection();
+    EXPECT_EQ(Pack(Get("VekAR1.TMP")), Pack(kPicked + kPicked));
+    EXPECT_EQ(Pack(Get("VekArZwC.TMP")), Pack(kPicked));
+    EXPECT_EQ(SelectionPresent, 1);
+    EXPECT_EQ(UndoLevels(), levels + 2);
+    EXPECT_EQ(Pack(Get("Layer1.TMP")), Pack(kLayer));
+}
+
+TEST_F(ParkedSelection, PasteFromAnEmptyClipboardDoesNothing) {
+    Put("VekAR1.TMP", kPicked);
+    SelectionPresent = 1;
+    ClearClipboard();
+    const int levels = UndoLevels();
+    PasteSelection();
+    EXPECT_EQ(Pack(Get("VekAR1.TMP")), Pack(kPicked));
+    EXPECT_EQ(UndoLevels(), levels);
+    EXPECT_TRUE(Get("VekArZwC.TMP").empty());
+}
+
+TEST_F(ParkedSelection, AFailedCutKeepsTheSelectionAndLeavesNoFragment) {
+    test::BoxRecorder boxes;
+    Put("VekAR1.TMP", kPicked);
+    Put("VekArZwC.TMP", kOther);
+    SelectionPresent = 1;
+    faults::FailOperation("VekArZwC.TMP", 1, ENOSPC, faults::Op::Write);
+    CutSelection();
+    EXPECT_EQ(Pack(Get("VekAR1.TMP")), Pack(kPicked));
+    EXPECT_EQ(SelectionPresent, 1);
+    EXPECT_TRUE(Get("VekArZwC.TMP").empty());
+}
+
+}  // namespace
+}  // namespace quor
