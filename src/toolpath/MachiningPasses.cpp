@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/geometry/Geometry2D.h"
 #include "toolpath/PathOutput.h"
@@ -379,7 +378,7 @@ bool BuildPassesFromBuffers(const TVectorRecord* contour, i32 contourCount, cons
             start += step;
             lastStep = step;
             firstPass = false;
-            if (!(start + 0.0002 < end) || CamError != 0) break;
+            if (!(start + 0.0002 < end) || out.Failed()) break;
         }
     }
 
@@ -417,7 +416,9 @@ void BuildMachiningPasses(std::string_view contourFile, std::string_view boundar
                           std::string_view outputFile, const TPassParams& p) {
     TRecordBuffer contour, boundary;
     LoadVectorFile(contourFile, contour);
-    if (p.mode == 'A' || p.mode == 'L' || p.mode == 'l') LoadVectorFile(boundaryFile, boundary);
+    // A missing boundary file is no boundary.
+    if ((p.mode == 'A' || p.mode == 'L' || p.mode == 'l') && FileExistsWild(boundaryFile))
+        LoadVectorFile(boundaryFile, boundary);
     const i32 channel = OpenAppendChannel(outputFile);
     if (channel != 0) {
         BuildPassesFromBuffers(contour.records, contour.count, boundary.records, boundary.count, channel, p);

@@ -329,6 +329,12 @@ TEST_F(MachiningPassesTest, ShortAndEmptyBoundariesAndAnEmptyContourFile) {
     EXPECT_EQ(out.back().value, 3.5f);
     // An empty boundary is not cut.
     EXPECT_EQ(Run(contour, {}, Params('L', 0)).size(), passes.size());
+    // A missing boundary file is no boundary, and no error.
+    WriteRecordFile(RunPath("OUT.TMP"), {});
+    CamError = 0;
+    BuildMachiningPasses("CONT.TMP", "NOBOUND.TMP", "OUT.TMP", Params('L', 0));
+    EXPECT_EQ(CamError, 0);
+    EXPECT_EQ(ReadRecordFile(RunPath("OUT.TMP")).size(), passes.size());
     // No contours: a move to the boundary's start, then the boundary.
     out = Run({}, Square(-1, -1, 12), Params('l', 0));
     ASSERT_EQ(out.size(), 6u);
