@@ -125,6 +125,7 @@ u8 WriteSpiralPath(std::string_view fileName, u8 mode, i16 colour, const TSpiral
 
 bool RingPathRefused(const TRingParams& p) {
     const f64 r0 = std::max<f64>(p.firstRadius, 0.0), r1 = std::max<f64>(p.lastRadius, 0.0);
+    if (!std::isfinite(r0) || !std::isfinite(r1) || !std::isfinite(p.radiusStep)) return true;
     return r0 == r1 || !(std::fabs(p.radiusStep) > 0.009);
 }
 
@@ -134,7 +135,7 @@ i32 RingCount(const TRingParams& p) {
     const f64 l = std::fabs(r1 - r0) / std::fabs(p.radiusStep);
     // Whole counts of steps keep their rings; the tolerance absorbs the
     // rounding of the float radii.
-    return i32(std::ceil(l - 1e-6)) + 1;
+    return Trunc(std::ceil(l - 1e-6)) + 1;
 }
 
 u8 WriteRingPath(std::string_view fileName, i16 colour, u8 withDepth, const TRingParams& p) {

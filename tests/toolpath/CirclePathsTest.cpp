@@ -208,6 +208,7 @@ TEST_F(CirclePathsTest, RingsOfRadiusZeroAndTinyRingsAreCentrePoints) {
     Fresh();
     EXPECT_EQ(WriteRingPath("OUT.TMP", -1, 1, Rings(3, 3, 1)), 0);
     EXPECT_EQ(WriteRingPath("OUT.TMP", -1, 1, Rings(1, 3, 0.009)), 0);
+    EXPECT_EQ(WriteRingPath("OUT.TMP", -1, 1, Rings(std::nan(""), 3, 1)), 0);
     EXPECT_TRUE(Out().empty());
 }
 
