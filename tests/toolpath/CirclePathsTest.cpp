@@ -52,7 +52,7 @@ TEST_F(CirclePathsTest, SpiralPointsLieOnTheArchimedeanSpiral) {
         theta += kPi / 18;
         EXPECT_EQ(out[i].kind, 10);
         EXPECT_NEAR(Radius(out[i]), 2 * theta / (2 * kPi), 1e-4) << i;
-        EXPECT_NEAR(std::remainder(std::atan2(out[i].y, out[i].x) - theta, 2 * kPi), 0.0, 1e-4) << i;
+        EXPECT_NEAR(std::remainder(std::atan2(f32(out[i].y), f32(out[i].x)) - theta, 2 * kPi), 0.0, 1e-4) << i;
     }
     EXPECT_LE(Radius(out.back()), 10.0 + 1e-4);
     // With "J" one full circle, a point past the turn, at the radius reached.
@@ -62,7 +62,7 @@ TEST_F(CirclePathsTest, SpiralPointsLieOnTheArchimedeanSpiral) {
     ASSERT_EQ(j.size(), out.size() + 37);
     EXPECT_NEAR(Radius(out.back()), 10.0, 1e-4);
     for (std::size_t i = out.size(); i < j.size(); ++i) EXPECT_NEAR(Radius(j[i]), 10.0 + 2.0 / 36, 1e-4);
-    EXPECT_NEAR(std::atan2(j[out.size()].y, j[out.size()].x),
+    EXPECT_NEAR(std::atan2(f32(j[out.size()].y), f32(j[out.size()].x)),
                 std::atan2(out.back().y, out.back().x) + kPi / 18, 1e-4);
 }
 
@@ -74,10 +74,10 @@ TEST_F(CirclePathsTest, HelixDescendsItsDepthPerTurnAndStopsAtTheEndDepth) {
         theta += kPi / 36;
         EXPECT_EQ(out[i].kind, 12);
         EXPECT_NEAR(Radius(out[i]), 5.0, 1e-4);
-        EXPECT_NEAR(out[i].value, (theta - kPi / 36) / (2 * kPi), 1e-4) << i;
-        EXPECT_LE(out[i].value, 3.0f + 1e-5f);
+        EXPECT_NEAR(f32(out[i].value), (theta - kPi / 36) / (2 * kPi), 1e-4) << i;
+        EXPECT_LE(f32(out[i].value), 3.0f + 1e-5f);
     }
-    EXPECT_NEAR(out.back().value, 3.0f, 1e-4);
+    EXPECT_NEAR(f32(out.back().value), 3.0f, 1e-4);
 }
 
 TEST_F(CirclePathsTest, ClockwiseClosingCircleIsOneTurnAtTheEndDepth) {
@@ -87,7 +87,7 @@ TEST_F(CirclePathsTest, ClockwiseClosingCircleIsOneTurnAtTheEndDepth) {
     const std::size_t helix = 1 + 145;
     ASSERT_EQ(out.size(), helix + 73);
     for (std::size_t i = helix; i < out.size(); ++i) {
-        EXPECT_FLOAT_EQ(out[i].value, 2.0f);
+        EXPECT_FLOAT_EQ(f32(out[i].value), 2.0f);
         const double step = std::remainder(std::atan2(out[i].y, out[i].x) - std::atan2(out[i - 1].y, out[i - 1].x), 2 * kPi);
         EXPECT_NEAR(step, -5 * kPi / 180, 1e-4) << i;
     }
@@ -160,7 +160,7 @@ TEST_F(CirclePathsTest, RingsStepInDepthAndJoinAtAngleZero) {
     for (std::size_t i = 1; i < out.size(); ++i) {
         EXPECT_EQ(out[i].kind, 12);
         const double r = Radius(out[i]);
-        EXPECT_NEAR(out[i].value, 1.0 + (r - 2.0) / 2.0, 1e-4) << i;
+        EXPECT_NEAR(f32(out[i].value), 1.0 + (r - 2.0) / 2.0, 1e-4) << i;
     }
     // Each ring is one turn plus one point: 74 points of which the first
     // lies at angle 0.
@@ -175,8 +175,8 @@ TEST_F(CirclePathsTest, RingEntryModes) {
     ASSERT_EQ(WriteRingPath("OUT.TMP", -1, 1, p), 0);
     Recs out = Out();
     EXPECT_EQ(out[0].kind, 12);
-    EXPECT_NEAR(out[0].x, 2 - 0.5, 1e-5);
-    EXPECT_NEAR(out[0].value, 1.0, 1e-5);
+    EXPECT_NEAR(f32(out[0].x), 2 - 0.5, 1e-5);
+    EXPECT_NEAR(f32(out[0].value), 1.0, 1e-5);
     Fresh();
     p.entryMode = 3;
     ASSERT_EQ(WriteRingPath("OUT.TMP", -1, 1, p), 0);
@@ -189,17 +189,17 @@ TEST_F(CirclePathsTest, RingEntryModes) {
 TEST_F(CirclePathsTest, RingsOfRadiusZeroAndTinyRingsAreCentrePoints) {
     ASSERT_EQ(WriteRingPath("OUT.TMP", -1, 1, Rings(4, 0, 2)), 0);
     Recs out = Out();
-    EXPECT_EQ(out.back().x, 0.0f);
-    EXPECT_EQ(out.back().y, 0.0f);
-    for (const TVectorRecord& r : out) EXPECT_FALSE(std::isnan(r.x) || std::isnan(r.y));
+    EXPECT_EQ(f32(out.back().x), 0.0f);
+    EXPECT_EQ(f32(out.back().y), 0.0f);
+    for (const TVectorRecord& r : out) EXPECT_FALSE(std::isnan(f32(r.x)) || std::isnan(f32(r.y)));
     // Rings too small for one arc of 0.025 mm are single points.
     Fresh();
     ASSERT_EQ(WriteRingPath("OUT.TMP", -1, 0, Rings(0.0045, 0.003, 0.01)), 0);
     out = Out();
     ASSERT_EQ(out.size(), 3u);  // the centre move and one point per ring
-    for (const TVectorRecord& r : out) EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y));
+    for (const TVectorRecord& r : out) EXPECT_TRUE(std::isfinite(f32(r.x)) && std::isfinite(f32(r.y)));
     EXPECT_EQ(out[2].kind, 10);
-    EXPECT_NEAR(out[2].x, 0.003, 1e-6);
+    EXPECT_NEAR(f32(out[2].x), 0.003, 1e-6);
     // A line-to point within 0.001 of the last one is dropped.
     Fresh();
     ASSERT_EQ(WriteRingPath("OUT.TMP", -1, 0, Rings(0.0045, 0.0048, 0.01)), 0);
@@ -234,8 +234,8 @@ TEST_F(CirclePathsTest, RadialStrokesAlternateAtEvenAngles) {
         const double a = k * 2 * kPi / 31;
         const bool outward = k % 2 == 0;
         EXPECT_NEAR(Radius(end), outward ? 10 : 2, 1e-4) << k;
-        EXPECT_NEAR(end.value, outward ? 1.5 : 0.5, 1e-6);
-        EXPECT_NEAR(std::remainder(std::atan2(end.y, end.x) - a, 2 * kPi), 0.0, 1e-5) << k;
+        EXPECT_NEAR(f32(end.value), outward ? 1.5 : 0.5, 1e-6);
+        EXPECT_NEAR(std::remainder(std::atan2(f32(end.y), f32(end.x)) - a, 2 * kPi), 0.0, 1e-5) << k;
     }
     Fresh();
     ASSERT_EQ(WriteRadialPath("OUT.TMP", -1, 1, Radial(2, 10, 2, 1)), 0);

@@ -89,14 +89,14 @@ TEST_F(HoleCyclesTest, PeckTables) {
         EXPECT_EQ(Rows(out), c.rows);
         for (const TVectorRecord& r : out) {
             if (r.kind == 155) {
-                EXPECT_EQ(r.x, 0.0f);
-                EXPECT_EQ(r.y, 0.0f);
+                EXPECT_EQ(f32(r.x), 0.0f);
+                EXPECT_EQ(f32(r.y), 0.0f);
             } else if (r.kind == 156) {
-                EXPECT_EQ(r.y, 5.0f);      // the tool's depth
-                EXPECT_EQ(r.value, 7.0f);  // and its value at byte 46
+                EXPECT_EQ(f32(r.y), 5.0f);      // the tool's depth
+                EXPECT_EQ(f32(r.value), 7.0f);  // and its value at byte 46
             } else {
-                EXPECT_EQ(r.x, 3.0f);
-                EXPECT_EQ(r.y, 4.0f);
+                EXPECT_EQ(f32(r.x), 3.0f);
+                EXPECT_EQ(f32(r.y), 4.0f);
             }
         }
     }
@@ -109,7 +109,7 @@ TEST_F(HoleCyclesTest, LongPeckSequencesReachTheirDepth) {
     float deepest = 0;
     int plunges = 0;
     for (const TVectorRecord& r : out)
-        if (r.kind == 12) deepest = std::max(deepest, r.value);
+        if (r.kind == 12) deepest = std::max(deepest, f32(r.value));
     for (std::size_t i = 1; i < out.size(); ++i) plunges += out[i].kind == 12 && out[i].value > out[i - 1].value + 0.05f && out[i - 1].kind == 156;
     EXPECT_NEAR(deepest, 30.0f, 1e-3);
     EXPECT_GE(plunges, 299);
@@ -129,8 +129,8 @@ TEST_F(HoleCyclesTest, MilledHoleFinishingCircleStaysInTheHoleAndReachesIt) {
         }
         // Circle passes of radius 1.7 down to 3.6.
         EXPECT_NEAR(Radius(r), 1.7, 1e-4);
-        EXPECT_LE(r.value, 3.6f + 1e-5f);
-        if (r.kind == 12 && r.x > 1.69f && std::fabs(r.y) < 1e-4f) passDepths.push_back(r.value);
+        EXPECT_LE(f32(r.value), 3.6f + 1e-5f);
+        if (r.kind == 12 && r.x > 1.69f && std::fabs(r.y) < 1e-4f) passDepths.push_back(f32(r.value));
     }
     EXPECT_NEAR(*std::max_element(passDepths.begin(), passDepths.end()), 3.6f, 1e-5);
     ASSERT_GT(finish.size(), 70u);
@@ -167,13 +167,13 @@ TEST_F(HoleCyclesTest, HoleWithoutAllowanceAndHolesNoWiderThanTheTool) {
     ASSERT_TRUE(HoleForTool(0, 0, Tool(4, 1, 0), -1, 5, 3));
     Recs out = Hole();
     for (const TVectorRecord& r : out) EXPECT_NEAR(Radius(r), 2.0, 1e-4);
-    EXPECT_EQ(out.back().value, 4.0f);
+    EXPECT_EQ(f32(out.back().value), 4.0f);
     // Hole = tool: peck drilling only, at the tool's depth step.
     Fresh();
     ASSERT_TRUE(HoleForTool(1, 1, Tool(4, 1, 10), -1, 3, 3));
     out = Hole();
-    for (const TVectorRecord& r : out) EXPECT_TRUE(r.kind != 12 || (r.x == 1.0f && r.y == 1.0f));
-    EXPECT_EQ(out.back().value, 4.0f);
+    for (const TVectorRecord& r : out) EXPECT_TRUE(r.kind != 12 || (f32(r.x) == 1.0f && f32(r.y) == 1.0f));
+    EXPECT_EQ(f32(out.back().value), 4.0f);
     // A depth step below 0.1 is the whole depth.
     Fresh();
     ASSERT_TRUE(HoleForTool(1, 1, Tool(4, 0, 10), -1, 3, 3));
@@ -193,10 +193,10 @@ TEST_F(HoleCyclesTest, HelicalBore) {
     ASSERT_GT(out.size(), 200u);
     for (std::size_t i = 0; i + 1 < out.size(); ++i) {
         EXPECT_NEAR(Radius(out[i]), 2.0, 1e-4);
-        EXPECT_LE(out[i].value, 3.0f + 1e-5f);
+        EXPECT_LE(f32(out[i].value), 3.0f + 1e-5f);
     }
     // A closing circle of one turn at the full depth, then down the centre.
-    for (std::size_t i = out.size() - 74; i + 1 < out.size(); ++i) EXPECT_FLOAT_EQ(out[i].value, 3.0f);
+    for (std::size_t i = out.size() - 74; i + 1 < out.size(); ++i) EXPECT_FLOAT_EQ(f32(out[i].value), 3.0f);
     EXPECT_EQ(Rows({out.back()}), (std::vector<Row>{{12, 3}}));
     EXPECT_EQ(Radius(out.back()), 0.0);
     // Refused helices: no depth per turn.
@@ -208,7 +208,7 @@ TEST_F(HoleCyclesTest, HelicalBore) {
     const Recs drilled = Hole();
     ASSERT_FALSE(drilled.empty());
     for (const TVectorRecord& r : drilled) EXPECT_EQ(Radius(r), 0.0);
-    EXPECT_EQ(drilled.back().value, 3.0f);
+    EXPECT_EQ(f32(drilled.back().value), 3.0f);
 }
 
 TEST_F(HoleCyclesTest, CountersinkDeepensAsItsRadiusShrinks) {
@@ -219,18 +219,18 @@ TEST_F(HoleCyclesTest, CountersinkDeepensAsItsRadiusShrinks) {
     EXPECT_EQ(Radius(out[0]), 0.0);
     std::size_t cone = 0;
     for (std::size_t i = 1; i < out.size(); ++i) {
-        EXPECT_LE(out[i].value, 4.0f + 1e-5f);
+        EXPECT_LE(f32(out[i].value), 4.0f + 1e-5f);
         if (out[i].kind == 12 && out[i].value <= 2.0f + 1e-4f && Radius(out[i]) > 3.0 - 1e-4) {
             // Depth grows as the radius shrinks; the depth lags the radius
             // by one step of the spiral (0.2 sin 45 / 72).
-            EXPECT_NEAR(out[i].value + Radius(out[i]), 5.0, 0.0025) << i;
-            EXPECT_LE(out[i].value + Radius(out[i]), 5.0 + 1e-4) << i;
+            EXPECT_NEAR(f32(out[i].value) + Radius(out[i]), 5.0, 0.0025) << i;
+            EXPECT_LE(f32(out[i].value) + Radius(out[i]), 5.0 + 1e-4) << i;
             ++cone;
         }
     }
     EXPECT_GT(cone, 500u);
     // The hole below from the cone's bottom at 2 to the tool's depth.
-    EXPECT_EQ(out.back().value, 4.0f);
+    EXPECT_EQ(f32(out.back().value), 4.0f);
 }
 
 TEST_F(HoleCyclesTest, SteppedHoleNeverCutsBelowTheToolDepth) {
@@ -238,7 +238,7 @@ TEST_F(HoleCyclesTest, SteppedHoleNeverCutsBelowTheToolDepth) {
     ASSERT_TRUE(SteppedHoleForTool(0, 0, Tool(4, 1, 0), -1, 10, 6, 45, 4, 1));
     Recs out = Hole();
     float deepest = 0;
-    for (const TVectorRecord& r : out) deepest = std::max(deepest, r.value);
+    for (const TVectorRecord& r : out) deepest = std::max(deepest, f32(r.value));
     EXPECT_FLOAT_EQ(deepest, 4.0f);
     // Counterbore 2 deep in levels of 1: rings at radii 3, 4 and 5.
     Fresh();
@@ -250,7 +250,7 @@ TEST_F(HoleCyclesTest, SteppedHoleNeverCutsBelowTheToolDepth) {
             EXPECT_TRUE(std::fabs(rr - 3) < 1e-4 || std::fabs(rr - 4) < 1e-4 || std::fabs(rr - 5) < 1e-4) << rr;
         }
     deepest = 0;
-    for (const TVectorRecord& r : out) deepest = std::max(deepest, r.value);
+    for (const TVectorRecord& r : out) deepest = std::max(deepest, f32(r.value));
     EXPECT_LE(deepest, 4.0f + 1e-5f);
     EXPECT_NEAR(deepest, 4.0f, 0.003f);
 }

@@ -177,7 +177,7 @@ TEST_F(MachiningPassesTest, EveryShapeModeAndTabCountMeetsTheOracles) {
                 for (std::size_t i = 0; i < out.size(); ++i) {
                     const TVectorRecord& r = out[i];
                     ASSERT_TRUE(r.kind == 11 || r.kind == 12) << i;
-                    const double onPath = std::min(DistToSegs(r.x, r.y, cs), withBoundary ? DistToSegs(r.x, r.y, bs) : 1e300);
+                    const double onPath = std::min(DistToSegs(f32(r.x), f32(r.y), cs), withBoundary ? DistToSegs(f32(r.x), f32(r.y), bs) : 1e300);
                     const bool nearLead = mode == 'L' && test::XYDist(r, shape.boundary[0]) <= leadReach + 1e-4;
                     const double onLink = withBoundary ? DistToSegs(r.x, r.y, link) : 1e300;
                     EXPECT_TRUE(onPath <= 1e-4 || nearLead || onLink <= (mode == 'L' ? leadReach : 0.0) + 1e-4)
@@ -185,12 +185,12 @@ TEST_F(MachiningPassesTest, EveryShapeModeAndTabCountMeetsTheOracles) {
                     // The passes end at the pass end depth; then only the
                     // boundary pass goes on to the boundary depth.
                     passesDone = passesDone || r.value > 3.0f + 1e-5f;
-                    EXPECT_LE(r.value, passesDone && withBoundary ? 3.5f : 3.0f + 1e-5f) << i;
+                    EXPECT_LE(f32(r.value), passesDone && withBoundary ? 3.5f : 3.0f + 1e-5f) << i;
                     if (i == 0) continue;
                     const TVectorRecord& q = out[i - 1];
                     const double run = test::XYDist(q, r);
                     if (r.kind == 12 && q.value <= 3.0f && r.value <= 3.0f && run > 1e-4) {
-                        EXPECT_LE(std::fabs(r.value - q.value) / run, slope * 1.001) << i;
+                        EXPECT_LE(std::fabs(f32(r.value) - f32(q.value)) / run, slope * 1.001) << i;
                     }
                     // No cut inside a tab strip deeper than the tab top.
                     if (tabs > 0 && r.kind == 12) {
@@ -200,7 +200,7 @@ TEST_F(MachiningPassesTest, EveryShapeModeAndTabCountMeetsTheOracles) {
                             const double along = mx * std::cos(a) + my * std::sin(a);
                             const double across = -mx * std::sin(a) + my * std::cos(a);
                             if (along > 0 && std::fabs(across) < 1.0 - 1e-3) {
-                                EXPECT_LE(std::max(q.value, r.value), tabTop + 1e-5) << "tab " << k << " record " << i;
+                                EXPECT_LE(std::max(f32(q.value), f32(r.value)), tabTop + 1e-5) << "tab " << k << " record " << i;
                             }
                         }
                     }
@@ -235,9 +235,9 @@ void ExpectRecords(const Recs& got, const Recs& want) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].kind, want[i].kind) << i;
-        EXPECT_NEAR(got[i].x, want[i].x, 1e-5) << i;
-        EXPECT_NEAR(got[i].y, want[i].y, 1e-5) << i;
-        EXPECT_NEAR(got[i].value, want[i].value, 1e-5) << i;
+        EXPECT_NEAR(f32(got[i].x), f32(want[i].x), 1e-5) << i;
+        EXPECT_NEAR(f32(got[i].y), f32(want[i].y), 1e-5) << i;
+        EXPECT_NEAR(f32(got[i].value), f32(want[i].value), 1e-5) << i;
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(MachiningPassesTest, LastStepIsClampedAndTinyStepsMakeOnePass) {
         const Recs out = Run(Square(0, 0, 10), {}, p);
         std::vector<float> depths;
         for (const TVectorRecord& r : out)
-            if (r.kind == 12 && r.x == 10.0f && r.y == 10.0f) depths.push_back(r.value);
+            if (r.kind == 12 && r.x == 10.0f && r.y == 10.0f) depths.push_back(f32(r.value));
         EXPECT_EQ(depths, c.passes);
     }
 }
@@ -298,7 +298,7 @@ TEST_F(MachiningPassesTest, TabCountsAboveFourAreFourTabs) {
     EXPECT_EQ(test::BytesOfRecords(Run(Polygon(0, 0, 5, 72), {}, p)), test::BytesOfRecords(four));
     p.tabCount = -3;
     p.tabHeight = 0.0f;
-    for (const TVectorRecord& r : Run(Polygon(0, 0, 5, 72), {}, p)) EXPECT_LE(r.value, 3.0f);
+    for (const TVectorRecord& r : Run(Polygon(0, 0, 5, 72), {}, p)) EXPECT_LE(f32(r.value), 3.0f);
 }
 
 TEST_F(MachiningPassesTest, BoundaryWithoutLeadsStartsWithAStraightCut) {
@@ -312,9 +312,9 @@ TEST_F(MachiningPassesTest, BoundaryWithoutLeadsStartsWithAStraightCut) {
     for (std::size_t i = 0; i < boundary.size(); ++i) {
         const TVectorRecord& r = out[passes.size() + i];
         EXPECT_EQ(r.kind, 12);
-        EXPECT_EQ(r.x, boundary[i].x);
-        EXPECT_EQ(r.y, boundary[i].y);
-        EXPECT_EQ(r.value, 3.5f);
+        EXPECT_EQ(f32(r.x), f32(boundary[i].x));
+        EXPECT_EQ(f32(r.y), f32(boundary[i].y));
+        EXPECT_EQ(f32(r.value), 3.5f);
     }
 }
 
@@ -325,8 +325,8 @@ TEST_F(MachiningPassesTest, ShortAndEmptyBoundariesAndAnEmptyContourFile) {
     const Recs two{M(-1, -1), L(11, -1)};
     Recs out = Run(contour, two, Params('L', 0));
     ASSERT_EQ(out.size(), passes.size() + 2);
-    EXPECT_EQ(out.back().x, 11.0f);
-    EXPECT_EQ(out.back().value, 3.5f);
+    EXPECT_EQ(f32(out.back().x), 11.0f);
+    EXPECT_EQ(f32(out.back().value), 3.5f);
     // An empty boundary is not cut.
     EXPECT_EQ(Run(contour, {}, Params('L', 0)).size(), passes.size());
     // A missing boundary file is no boundary, and no error.
@@ -339,9 +339,9 @@ TEST_F(MachiningPassesTest, ShortAndEmptyBoundariesAndAnEmptyContourFile) {
     out = Run({}, Square(-1, -1, 12), Params('l', 0));
     ASSERT_EQ(out.size(), 6u);
     EXPECT_EQ(out[0].kind, 11);
-    EXPECT_EQ(out[0].x, -1.0f);
-    EXPECT_EQ(out[0].value, 0.0f);
-    for (std::size_t i = 1; i < out.size(); ++i) EXPECT_EQ(out[i].value, 3.5f);
+    EXPECT_EQ(f32(out[0].x), -1.0f);
+    EXPECT_EQ(f32(out[0].value), 0.0f);
+    for (std::size_t i = 1; i < out.size(); ++i) EXPECT_EQ(f32(out[i].value), 3.5f);
     // With leads the move goes to where the lead-in starts.
     out = Run({}, Square(-1, -1, 12), Params('L', 0));
     ASSERT_FALSE(out.empty());
@@ -360,13 +360,13 @@ TEST_F(MachiningPassesTest, LeadCurvesMeetTheBoundaryAtItsStart) {
     // Side point, five curve points, then the boundary from its start.
     const std::size_t start = first + 6;
     for (std::size_t i = 0; i < boundary.size(); ++i) {
-        EXPECT_EQ(out[start + i].x, boundary[i].x) << i;
-        EXPECT_EQ(out[start + i].y, boundary[i].y) << i;
+        EXPECT_EQ(f32(out[start + i].x), f32(boundary[i].x)) << i;
+        EXPECT_EQ(f32(out[start + i].y), f32(boundary[i].y)) << i;
     }
     // Lead points lie inside the boundary (lead side 1: left of its
     // counter-clockwise run) and come closer to its start one by one.
     for (std::size_t i = first; i < start; ++i) {
-        EXPECT_GT(out[i].x, -1.0f);
+        EXPECT_GT(f32(out[i].x), -1.0f);
         EXPECT_LE(test::XYDist(out[i], boundary[0]), 2.4 + 1e-4);
         if (i > first) {
             EXPECT_LT(test::XYDist(out[i], boundary[0]), test::XYDist(out[i - 1], boundary[0]));
@@ -375,8 +375,8 @@ TEST_F(MachiningPassesTest, LeadCurvesMeetTheBoundaryAtItsStart) {
     const std::size_t tail = start + boundary.size();
     ASSERT_EQ(out.size(), tail + 6);  // the lead-out, ending on its side point
     for (std::size_t i = tail; i < out.size(); ++i) {
-        EXPECT_GT(out[i].y, -1.0f);
-        EXPECT_EQ(out[i].value, 3.5f);
+        EXPECT_GT(f32(out[i].y), -1.0f);
+        EXPECT_EQ(f32(out[i].value), 3.5f);
     }
 }
 
@@ -385,7 +385,7 @@ TEST_F(MachiningPassesTest, RepeatedPointsAreWrittenOnce) {
     c.insert(c.begin() + 2, c[1]);
     const Recs out = Run(c, {}, Params('E', 0));
     for (std::size_t i = 1; i < out.size(); ++i)
-        EXPECT_FALSE(out[i].kind == out[i - 1].kind && out[i].x == out[i - 1].x && out[i].y == out[i - 1].y &&
+        EXPECT_FALSE(out[i].kind == out[i - 1].kind && f32(out[i].x) == f32(out[i - 1].x) && f32(out[i].y) == f32(out[i - 1].y) &&
                      out[i].value == out[i - 1].value)
             << i;
     EXPECT_EQ(out.size(), Run(Square(0, 0, 10), {}, Params('E', 0)).size());
@@ -399,12 +399,12 @@ TEST_F(MachiningPassesTest, RampsOnAFineContourHaveNoFixedLimit) {
     BuildEntryRamp(c.data(), i32(c.size()), ramp, 1.0f, 20.0f, 1.0f, 0.0f, 0);
     ASSERT_EQ(ramp.size(), 2 * c.size() - 1);
     EXPECT_EQ(ramp.front().kind, 11);
-    EXPECT_NEAR(ramp[c.size() - 1].x, 10.0, 1e-3);
+    EXPECT_NEAR(f32(ramp[c.size() - 1].x), 10.0, 1e-3);
     // A walk shorter than the ramp starts part way down, turns at half
     // depth and ends at (L + walked) / 2L of it.
-    EXPECT_NEAR(ramp.front().value, (20.0 - 10.0) / 20.0 / 2.0, 1e-3);
-    EXPECT_NEAR(ramp[c.size() - 1].value, 0.5, 1e-3);
-    EXPECT_NEAR(ramp.back().value, (20.0 + 10.0) / 40.0, 1e-3);
+    EXPECT_NEAR(f32(ramp.front().value), (20.0 - 10.0) / 20.0 / 2.0, 1e-3);
+    EXPECT_NEAR(f32(ramp[c.size() - 1].value), 0.5, 1e-3);
+    EXPECT_NEAR(f32(ramp.back().value), (20.0 + 10.0) / 40.0, 1e-3);
     // Past 200,000 points the walk ends.
     for (int k = 100001; k <= 250000; ++k) c.push_back(L(k * 0.0001, 0));
     BuildEntryRamp(c.data(), i32(c.size()), ramp, 1.0f, 30.0f, 1.0f, 0.0f, 0);

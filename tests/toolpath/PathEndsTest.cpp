@@ -37,9 +37,9 @@ void ExpectRecords(const Recs& got, const Recs& want) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].kind, want[i].kind) << i;
-        EXPECT_NEAR(got[i].x, want[i].x, 1e-4) << i;
-        EXPECT_NEAR(got[i].y, want[i].y, 1e-4) << i;
-        EXPECT_NEAR(got[i].value, want[i].value, 1e-4) << i;
+        EXPECT_NEAR(f32(got[i].x), f32(want[i].x), 1e-4) << i;
+        EXPECT_NEAR(f32(got[i].y), f32(want[i].y), 1e-4) << i;
+        EXPECT_NEAR(f32(got[i].value), f32(want[i].value), 1e-4) << i;
     }
 }
 
