@@ -142,6 +142,8 @@ void WireToolpaths() {
     SetCorrectionDrawModeHook([](i32 mode, i32 colour) { SetDrawMode(ClampI16(mode), ClampI16(colour)); });
     SetCorrectionPenHooks([](f64 x, f64 y) { ViewMoveTo(f32(x), f32(y)); },
                           [](f64 x, f64 y) { ViewLineTo(f32(x), f32(y)); });
+    SetCorrectionMarkHooks([](i32 type, f64 x, f64 y) { DrawPointMark(ClampI16(type), f32(x), f32(y)); },
+                           [](bool dashed) { dashed ? SetLineStyle(4, 0x7070, 1) : SetLineStyle(0, 0xFFFF, 1); });
     TCamInputServices& cam = CamInputServices;
     cam.showInfoLine = CamInputInfoLine;
     cam.drawViewBackground = DrawViewBackground;

@@ -15,6 +15,8 @@ namespace {
 CorrDrawModeHook gDrawModeHook = nullptr;
 CorrPenHook gMoveToHook = nullptr;
 CorrPenHook gLineToHook = nullptr;
+CorrPointMarkHook gPointMarkHook = nullptr;
+CorrDashedPenHook gDashedPenHook = nullptr;
 
 }  // namespace
 
@@ -189,6 +191,12 @@ void CorrProgressShow(i32 position) { KernelProgressShow(position); }
 void CorrSetDrawMode(i32 mode, i32 colour) { if (gDrawModeHook) gDrawModeHook(mode, colour); }
 void CorrMoveTo(f64 x, f64 y) { if (gMoveToHook) gMoveToHook(x, y); }
 void CorrLineTo(f64 x, f64 y) { if (gLineToHook) gLineToHook(x, y); }
+void SetCorrectionMarkHooks(CorrPointMarkHook mark, CorrDashedPenHook pen) {
+    gPointMarkHook = mark;
+    gDashedPenHook = pen;
+}
+void CorrPointMark(i32 type, f64 x, f64 y) { if (gPointMarkHook) gPointMarkHook(type, x, y); }
+void CorrDashedPen(bool dashed) { if (gDashedPenHook) gDashedPenHook(dashed); }
 
 void InitCorrFiles() {
     CorrIoState = 0;

@@ -146,6 +146,13 @@ void CorrProgressShow(i32 position);
 void CorrSetDrawMode(i32 mode, i32 colour);
 void CorrMoveTo(f64 x, f64 y);
 void CorrLineTo(f64 x, f64 y);
+// A point mark of the view (mark type 0-15) and a dashed or solid pen;
+// nothing without a window.
+using CorrPointMarkHook = void (*)(i32 type, f64 x, f64 y);
+using CorrDashedPenHook = void (*)(bool dashed);
+void SetCorrectionMarkHooks(CorrPointMarkHook mark, CorrDashedPenHook pen);
+void CorrPointMark(i32 type, f64 x, f64 y);
+void CorrDashedPen(bool dashed);
 
 // Raster operation "copy" of the drawing mode.
 constexpr i32 kDrawModeCopy = 13;
