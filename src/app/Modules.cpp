@@ -52,6 +52,7 @@
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/LayerChooserDialog.h"
+#include "toolpath/PropertyDocuments.h"
 #include "toolpath/RadiusCorrection.h"
 #include "ui/Frames.h"
 #include "ui/NumberFormat.h"
@@ -102,6 +103,7 @@ const ModuleEntry kModules[] = {
     {"CorrFiles", InitCorrFiles, nullptr},
     {"CorrectionPrep", InitCorrectionPrep, nullptr},
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
+    {"PropertyDocuments", InitPropertyDocuments, FreePropertyRenumberTable},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"Frames", InitFrames, nullptr},
     {"NumberFormat", InitNumberFormat, nullptr},
