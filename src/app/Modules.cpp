@@ -18,6 +18,7 @@
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/files/PictureRasters.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/screen/Bitmaps.h"
@@ -57,6 +58,7 @@
 #include "ui/Frames.h"
 #include "ui/NumberFormat.h"
 #include "ui/OwnButtons.h"
+#include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
 
@@ -91,6 +93,7 @@ const ModuleEntry kModules[] = {
     {"MessageTexts", InitMessageTexts, FinalMessageTexts},
     {"Clipboard", InitClipboard, nullptr},
     {"FileChannels", InitFileChannels, FinalFileChannels},
+    {"PictureRasters", InitPictureRasters, nullptr},
     {"LayerColors", InitLayerColors, nullptr},
     {"LayerFiles", InitLayerFiles, nullptr},
     {"ParamStore", InitParamStore, InitParamStore},
@@ -106,6 +109,7 @@ const ModuleEntry kModules[] = {
     {"PropertyDocuments", InitPropertyDocuments, FreePropertyRenumberTable},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"Frames", InitFrames, nullptr},
+    {"Palettes", InitPalettes, nullptr},
     {"NumberFormat", InitNumberFormat, nullptr},
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},

@@ -30,6 +30,7 @@
 #include "nc/NcOutput.h"
 #include "platform/Raster.h"
 #include "shell/MainLoop.h"
+#include "shell/PictureStore.h"
 #include "shell/ScreenLayout.h"
 #include "shell/ShellServices.h"
 #include "toolpath/CamErrors.h"
@@ -41,7 +42,10 @@
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
 #include "ui/OwnButtons.h"
+#include "ui/PaletteDialog.h"
+#include "ui/Palettes.h"
 #include "ui/ParamDialog.h"
+#include "ui/Pictures.h"
 #include "ui/PocketCalculatorWindow.h"
 #include "ui/PromptStrip.h"
 
@@ -66,6 +70,7 @@ void ResetSeams() {
     DrawPictureByNameHook = &StandIn<"Toolkit.DrawPictureByNameHook", PictureByNameProc>::Call;
     MenuPictureHook = &StandIn<"Toolkit.MenuPictureHook", MenuPictureDrawer>::Call;
     CalcWindowHook = &StandIn<"Toolkit.CalcWindowHook", CalcWindowSource>::Call;
+    SelectFileHook = &StandIn<"Toolkit.SelectFileHook", SelectFileProc>::Call;
     // Installed by the program's start-up.
     BeforePaintHook = nullptr;
     PaintRedrawHook = nullptr;
@@ -161,6 +166,13 @@ void WireToolkit() {
     DrawToolPreviewHook = DrawBlankToolPreview;
     // Alt+R in a number field or an input line.
     CalcWindowHook = ProgramCalcWindow;
+    DrawPictureByNameHook = DrawPictureByName;
+    MenuPictureHook = DrawMenuPicture;
+}
+
+void WirePalettes() {
+    ShellServices.selectPalettePreset = SelectPalettePreset;
+    RegisterCommandHandler(1001, 1001, [] { PaletteDialog(RedrawScreenMode); });
 }
 
 // The edit frame of the drawing core: the selection flag, the undo store
@@ -213,6 +225,7 @@ void WireProgram() {
     WireToolkit();
     WireShellServices();
     WireDrawing();
+    WirePalettes();
 }
 
 }  // namespace quor
