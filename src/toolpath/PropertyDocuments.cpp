@@ -139,8 +139,9 @@ bool LoadDocumentProperties(TFile& document, i32 start, i32 next, bool merge) {
     if (!ReadSection(document, start, next, section)) return false;
     if (merge) return MergeSection(section);
     // The old store is only wanted as the backup: an unreadable one is replaced all the same.
+    const i32 before = CamError;
     PropertyStoreImage store;
-    store.Load();
+    if (!store.Load()) CamError = before;
     return store.CommitText(section);
 }
 

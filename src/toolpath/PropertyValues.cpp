@@ -30,7 +30,20 @@ bool TakeRun(std::string& value, f32& x, bool& ok) {
 
 }  // namespace
 
-std::string NumberToken(f32 x) { return FormatReal(0, 3, x); }
+std::string NumberToken(f32 x) {
+    // FormatReal(0, 3, x) trims at fixed places of a 10-column text, which
+    // cuts digits off values of 10 million and more; this trims the decimals
+    // themselves and gives the same text for every value that fits.
+    std::string s = StrReal(x, 0, 3);
+    const std::size_t point = s.find('.');
+    if (point != std::string::npos) {
+        std::size_t end = s.size();
+        while (end > point + 1 && s[end - 1] == '0') --end;
+        if (end == point + 1) end = point;
+        s.resize(end);
+    }
+    return s;
+}
 
 std::string FixedNumberToken(f32 x) { return FormatReal(8, 3, x); }
 
