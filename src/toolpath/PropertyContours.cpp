@@ -22,8 +22,9 @@ constexpr i32 kProgressFromContour = 10;
 
 // Reads a vector file in blocks of up to 5000 records and hands each block
 // with the 0-based position of its first record to visit, which returns
-// false to stop. A short block ends the walk. False when the file could not
-// be opened or read (CamError set).
+// false to stop. Reads stop at the file's end (a read past it is an error,
+// so a file of a multiple of 5000 records must not try one more). False
+// when the file could not be opened or read (CamError set).
 template <class Visit>
 bool ForEachBlock(std::string_view file, Visit visit) {
     const i32 before = CamError;
@@ -31,11 +32,12 @@ bool ForEachBlock(std::string_view file, Visit visit) {
     TFile f;
     Assign(f, file);
     if (CamError == 0) Reset(f, i32(sizeof(TVectorRecord)), 0);
+    const i32 size = CamError == 0 ? FileSize(f) : 0;
     std::vector<TVectorRecord> buffer(kBlockRecords);
     i64 first = 0;
-    while (CamError == 0) {
+    while (CamError == 0 && first < size) {
         i32 done = 0;
-        BlockRdL(f, buffer.data(), kBlockRecords, done);
+        BlockRdL(f, buffer.data(), i32(std::min<i64>(kBlockRecords, size - first)), done);
         if (CamError != 0 || !visit(buffer.data(), done, first) || done < kBlockRecords) break;
         first += done;
     }
@@ -110,13 +112,18 @@ bool WriteLinks(std::string_view file, const std::vector<NewLink>& links) {
     TFile f;
     Assign(f, file);
     if (CamError == 0) Reset(f, i32(sizeof(TVectorRecord)), 2);
+    const i32 size = CamError == 0 ? FileSize(f) : 0;
     std::vector<TVectorRecord> buffer(kBlockRecords);
     std::size_t k = 0;
     while (CamError == 0 && k < links.size()) {
         const i64 first = links[k].position / kBlockRecords * kBlockRecords;
+        if (first >= size) {
+            CamError = kErrBlock;  // the file got shorter
+            break;
+        }
         Seek(f, i32(first));
         i32 done = 0;
-        BlockRdL(f, buffer.data(), kBlockRecords, done);
+        BlockRdL(f, buffer.data(), i32(std::min<i64>(kBlockRecords, size - first)), done);
         for (; CamError == 0 && k < links.size() && links[k].position < first + done; ++k)
             SetPropertyLink(buffer[std::size_t(links[k].position - first)].value, links[k].number);
         if (CamError != 0) break;

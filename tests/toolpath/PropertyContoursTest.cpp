@@ -116,6 +116,28 @@ TEST_F(PropertyContoursTest, UnlinkedContoursGetConsecutiveNumbersLinkedOnesKeep
     EXPECT_EQ(after[6].x, 30.0f);
 }
 
+TEST_F(PropertyContoursTest, FilesAroundTheBlockSize) {
+    // 4999, 5000, 5001 and 10000 records: the walk must stop at the file's end.
+    for (int records : {4999, 5000, 5001, 10000}) {
+        SetStore("");
+        Records file;
+        for (int i = 0; i + 1 < records; i += 2) {
+            const Records p = Point(f32(i), 1);
+            file.insert(file.end(), p.begin(), p.end());
+        }
+        if (records % 2) file.push_back(MakeRecord(10, 0, 0));
+        Put(file);
+        ASSERT_TRUE(AssignPropertyToContours(kFile, "BOHRUN", "   1.000", false)) << records;
+        const std::vector<f32> z = StartZ();
+        ASSERT_EQ(z.size(), std::size_t(records / 2));
+        EXPECT_EQ(z.back(), Link(records / 2)) << records;
+        EXPECT_EQ(NextPropertyNumber(), records / 2 + 1);
+        const TContourKinds k = ScanContourKinds(kFile, 0);
+        EXPECT_EQ(k.flags, records % 2 ? kContourPoint | kContourOpen : kContourPoint) << records;
+        EXPECT_EQ(CamError, 0) << records;
+    }
+}
+
 TEST_F(PropertyContoursTest, TheReliefLayerGoesToTheFirstObject) {
     SetStore("#000020\r\nTASCHE \r\n");
     WriteAll(RunPath(kReliefLayerFile), "height layer");
