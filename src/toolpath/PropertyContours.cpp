@@ -124,8 +124,13 @@ bool WriteLinks(std::string_view file, const std::vector<NewLink>& links) {
         Seek(f, i32(first));
         i32 done = 0;
         BlockRdL(f, buffer.data(), i32(std::min<i64>(kBlockRecords, size - first)), done);
-        for (; CamError == 0 && k < links.size() && links[k].position < first + done; ++k)
-            SetPropertyLink(buffer[std::size_t(links[k].position - first)].value, links[k].number);
+        for (; CamError == 0 && k < links.size() && links[k].position < first + done; ++k) {
+            // Records are packed: the link goes through an aligned copy of z.
+            TVectorRecord& r = buffer[std::size_t(links[k].position - first)];
+            f32 z = r.value;
+            SetPropertyLink(z, links[k].number);
+            r.value = z;
+        }
         if (CamError != 0) break;
         if (k < links.size() && links[k].position < first + kBlockRecords) CamError = kErrBlock;  // file got shorter
         Seek(f, i32(first));

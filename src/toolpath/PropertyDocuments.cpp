@@ -158,7 +158,8 @@ void RelinkInsertedRecord(TVectorRecord& r) {
     const i32 n = PropertyBlockOfZ(r.value);
     if (n < 1) return;
     const i32 m = RenumberedProperty(n);
-    if (!SetPropertyLink(r.value, m)) r.value = 0.0f;
+    f32 z = 0.0f;  // records are packed: no reference to r.value
+    r.value = SetPropertyLink(z, m) ? z : 0.0f;
 }
 
 void InitPropertyDocuments() { FreePropertyRenumberTable(); }

@@ -51,7 +51,7 @@ protected:
     std::vector<f32> StartZ() const {
         std::vector<f32> z;
         for (const TVectorRecord& r : Get())
-            if (r.kind == 11) z.push_back(r.value);
+            if (r.kind == 11) z.push_back(f32(r.value));
         return z;
     }
     std::string Store() const { return ReadAll(RunPath(kPropertyStoreFile)); }
@@ -112,8 +112,8 @@ TEST_F(PropertyContoursTest, UnlinkedContoursGetConsecutiveNumbersLinkedOnesKeep
     // Only the start records changed.
     const Records after = Get();
     EXPECT_EQ(after.size(), 25u);
-    EXPECT_EQ(after[1].value, 0.0f);
-    EXPECT_EQ(after[6].x, 30.0f);
+    EXPECT_EQ(f32(after[1].value), 0.0f);
+    EXPECT_EQ(f32(after[6].x), 30.0f);
 }
 
 TEST_F(PropertyContoursTest, FilesAroundTheBlockSize) {

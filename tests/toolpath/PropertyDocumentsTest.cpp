@@ -108,12 +108,12 @@ TEST_F(PropertyDocumentsTest, AMergeRenumbersClashingBlocksAndRelinksInsertedCon
     };
     for (Case c : cases) {
         RelinkInsertedRecord(c.in);
-        EXPECT_EQ(c.in.value, c.z);
+        EXPECT_EQ(f32(c.in.value), c.z);
     }
     FreePropertyRenumberTable();
     TVectorRecord after = MakeRecord(11, 0, 0, Link(1));
     RelinkInsertedRecord(after);
-    EXPECT_EQ(after.value, Link(1)) << "outside a load the links stay";
+    EXPECT_EQ(f32(after.value), Link(1)) << "outside a load the links stay";
 }
 
 TEST_F(PropertyDocumentsTest, AMergePastTheLimitDropsOnlyTheBlocksThatFindNoNumber) {
