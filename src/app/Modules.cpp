@@ -54,6 +54,7 @@
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/LayerChooserDialog.h"
+#include "toolpath/PropertyDocuments.h"
 #include "toolpath/RadiusCorrection.h"
 #include "ui/Frames.h"
 #include "ui/NumberFormat.h"
@@ -107,6 +108,7 @@ const ModuleEntry kModules[] = {
     {"CamErrors", InitCamErrors, nullptr},
     {"CorrectionPrep", InitCorrectionPrep, nullptr},
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
+    {"PropertyDocuments", InitPropertyDocuments, FreePropertyRenumberTable},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"Frames", InitFrames, nullptr},
     {"Palettes", InitPalettes, nullptr},

@@ -49,6 +49,10 @@ void LinkFile(std::string_view existing, std::string_view newName) {
 }
 
 void ReplaceFile(std::string_view from, std::string_view to, bool flushDirectory) {
+    if (int e = faults::InjectedErrno(faults::Op::Rename, from)) {
+        SetErrnoResult(e);
+        return;
+    }
     std::string src, dst;
     if (i32 r = ToOsPath(from, false, src)) {
         SetIOResult(r);

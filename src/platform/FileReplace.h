@@ -15,7 +15,7 @@ void SyncFile(TFile& f);
 void LinkFile(std::string_view existing, std::string_view newName);
 // Renames from to to, replacing an existing to in one step, and flushes
 // the directory (unless flushDirectory is false: work files that need not
-// survive a power cut).
+// survive a power cut). The fault seam fails it as a rename of from.
 void ReplaceFile(std::string_view from, std::string_view to, bool flushDirectory = true);
 
 }  // namespace quor::sys

@@ -767,6 +767,8 @@ void FailOperation(std::string_view name, int k, int err, Op op, int times) {
 }
 void SetFakeDiskFree(i64 bytes) { gFakeDiskFree = bytes; }
 void SetFakeFreeMemory(i64 bytes) { gFakeFreeMemory = bytes; }
+int InjectedErrno(Op op, std::string_view name) { return Injected(op, name); }
+
 void ClearFaults() {
     std::lock_guard<std::mutex> lock(gFaultMutex);
     gFaults.clear();

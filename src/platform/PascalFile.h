@@ -156,6 +156,9 @@ std::string FromOsPath(std::string_view osPath);
 namespace faults {
 enum class Op : u8 { Any, Open, Read, Write, Seek, Size, Close, Erase, Rename, Truncate };
 void FailOperation(std::string_view name, int k, int err, Op op = Op::Any, int times = 1);
+// For file operations outside this runtime (the replace of FileReplace.h):
+// the errno to fail this operation on this name with, else 0.
+int InjectedErrno(Op op, std::string_view name);
 void SetFakeDiskFree(i64 bytes);      // negative: real value
 void SetFakeFreeMemory(i64 bytes);    // negative: real value
 void ClearFaults();

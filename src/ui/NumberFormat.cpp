@@ -1,7 +1,6 @@
 #include "ui/NumberFormat.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/screen/CharCells.h"
@@ -16,23 +15,10 @@ TClockTime StopwatchStart;
 
 namespace {
 
-// Pascal's Str(x:w:d).
-std::string Fixed(f32 x, i32 width, i32 decimals) {
-    char buf[512];
-    if (width < 0) width = 0;
-    if (decimals < 0) decimals = 0;
-    if (width > 255) width = 255;
-    if (decimals > 30) decimals = 30;
-    std::snprintf(buf, sizeof buf, "%*.*f", int(width), int(decimals), double(x));
-    return buf;
-}
-
 std::string CutTo(std::string s, std::size_t n) {
     if (s.size() > n) s.resize(n);
     return s;
 }
-
-std::string Cut20(std::string s) { return CutTo(std::move(s), 20); }
 
 // Blanks in front up to width characters.
 std::string PadTo(std::string s, i32 width) {
@@ -50,7 +36,7 @@ constexpr i16 kLabelFontWidth = 5, kLabelHeight = 9;
 
 }  // namespace
 
-std::string FixedText(f32 x, i32 width, i32 decimals) { return CutTo(Fixed(x, width, decimals), 10); }
+std::string FixedText(f32 x, i32 width, i32 decimals) { return CutTo(StrReal(x, width, decimals), 10); }
 
 void InitNumberFormat() { StopwatchStart = TClockTime{}; }
 
@@ -67,28 +53,6 @@ std::string LongToZeroText(i32 value, i32 width) {
 }
 
 std::string Int64ToText(i64 value, i32 width) { return PadTo(std::to_string(value), std::min(width, 20)); }
-
-std::string FormatReal(i32 width, i32 decimals, f32 x) {
-    if (decimals < width) {
-        std::string s = Fixed(x, width, decimals);
-        if (width == 8 && s.size() > 8) s.resize(8);
-        return Cut20(s);
-    }
-    std::string s = Fixed(x, 10, decimals);
-    if (decimals > width && decimals == 3) {
-        // Fixed places of the 10-column text.
-        if (s.size() >= 10 && s[9] == '0') {
-            s.resize(9);
-            if (s[8] == '0') {
-                s.resize(8);
-                if (s[7] == '0') s.resize(6);
-            }
-        }
-    }
-    std::size_t p = s.find_first_not_of(' ');
-    s = p == std::string::npos ? std::string() : s.substr(p);
-    return Cut20(s);
-}
 
 std::string SecondsToHms(i32 seconds) {
     const i32 hours = seconds / 3600;

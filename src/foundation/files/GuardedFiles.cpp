@@ -6,6 +6,7 @@
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
 #include "platform/Cp1252.h"
+#include "platform/FileReplace.h"
 
 namespace quor {
 
@@ -114,6 +115,11 @@ void ReNameFile(std::string_view oldName, std::string_view newName) {
     sys::Assign(f, oldName);
     sys::Rename(f, newName);
     Failed(kErrRename, " -> ReNameFile(" + std::string(oldName) + "," + std::string(newName) + ")");
+}
+
+void ReplaceFile(std::string_view from, std::string_view to, bool flushDirectory) {
+    sys::ReplaceFile(from, to, flushDirectory);
+    Failed(kErrRename, " -> ReplaceFile(" + std::string(from) + "," + std::string(to) + ")");
 }
 
 i32 FilePos(TFile& f) {

@@ -47,6 +47,9 @@ void RewriteT(TTextFile& f);
 void Erase(TFile& f);
 void ReName(TFile& f, std::string_view newName);
 void ReNameFile(std::string_view oldName, std::string_view newName);
+// Puts from in the place of to in one step (an existing to is replaced, never
+// missing in between); a failure sets CamError 1006 and leaves both.
+void ReplaceFile(std::string_view from, std::string_view to, bool flushDirectory = true);
 i32 FilePos(TFile& f);
 i32 FileSize(TFile& f);
 void SetFAttr(std::string_view name, u8 attributes);

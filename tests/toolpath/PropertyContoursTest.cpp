@@ -1,0 +1,222 @@
+// Properties on the contours of a work file: classifying the selection,
+// giving every contour a block, relief layers, and the number limit.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/base/CamState.h"
+#include "foundation/base/KernelSignals.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/files/VectorRecords.h"
+#include "platform/PascalFile.h"
+#include "support/Fixture.h"
+#include "support/Recorders.h"
+#include "toolpath/PropertyContours.h"
+#include "toolpath/PropertyStore.h"
+
+namespace quor {
+namespace {
+
+using Records = std::vector<TVectorRecord>;
+
+Records Closed(f32 x, f32 y, f32 z = 0.0f) {
+    return {MakeRecord(11, x, y, z), MakeRecord(10, x + 10, y), MakeRecord(10, x + 10, y + 10),
+            MakeRecord(10, x, y + 10), MakeRecord(10, x, y)};
+}
+Records Open(f32 x, f32 y, f32 z = 0.0f) { return {MakeRecord(11, x, y, z), MakeRecord(10, x + 5, y), MakeRecord(10, x + 5, y + 5)}; }
+Records Point(f32 x, f32 y, f32 z = 0.0f) { return {MakeRecord(11, x, y, z), MakeRecord(10, x, y)}; }
+Records Join(std::initializer_list<Records> parts) {
+    Records all;
+    for (const Records& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+f32 Link(i32 n) { return -f32(n + 1000); }
+
+class PropertyContoursTest : public test::RunDirTest {
+protected:
+    static constexpr const char* kFile = "VekAR1.TMP";
+    void Put(const Records& r) const {
+        WriteAll(RunPath(kFile), std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TVectorRecord)));
+    }
+    Records Get() const {
+        const std::string bytes = ReadAll(RunPath(kFile));
+        Records r(bytes.size() / sizeof(TVectorRecord));
+        std::memcpy(r.data(), bytes.data(), r.size() * sizeof(TVectorRecord));
+        return r;
+    }
+    std::vector<f32> StartZ() const {
+        std::vector<f32> z;
+        for (const TVectorRecord& r : Get())
+            if (r.kind == 11) z.push_back(f32(r.value));
+        return z;
+    }
+    std::string Store() const { return ReadAll(RunPath(kPropertyStoreFile)); }
+    void SetStore(const std::string& bytes) const { WriteAll(RunPath(kPropertyStoreFile), bytes); }
+};
+
+TEST_F(PropertyContoursTest, ScanningContourKinds) {
+    const TVectorRecord clear = MakeRecord(12, 1, 1);
+    struct Case {
+        const char* what;
+        Records file;
+        i32 mode, flags, link;
+    } cases[] = {
+        {"three closed: the last one's link", Join({Closed(0, 0, Link(3)), Closed(20, 0), Closed(40, 0, Link(7))}), 0, 1, 7},
+        {"closed marks", Join({Closed(0, 0), Closed(20, 0, -2.0f)}), 0, 1, -2},
+        {"closed and open", Join({Closed(0, 0), Closed(20, 0), Closed(40, 0), Open(60, 0)}), 0, 5, 0},
+        {"the link of a pure state stays", Join({Closed(0, 0, Link(3)), Open(60, 0, Link(4))}), 0, 5, 3},
+        {"open only", Join({Open(0, 0, -4.0f)}), 0, 4, -4},
+        {"a point with its link", Join({Point(5, 5, Link(12))}), 0, 2, 12},
+        {"a point without", Join({Point(5, 5)}), 0, 2, 0},
+        {"points and closed", Join({Point(5, 5, Link(12)), Closed(0, 0, Link(3))}), 0, 3, 12},
+        {"a point record clears in mode 0", Join({Open(0, 0), Closed(20, 0), {clear}, Closed(40, 0)}), 0, 1, 0},
+        {"a point record is a line-to in mode 1", Join({Open(0, 0), Closed(20, 0), {clear}, Closed(40, 0)}), 1, 5, 0},
+        {"a start without line-to", Join({{MakeRecord(11, 1, 1)}}), 0, 0, 0},
+        {"a path-header start is never evaluated", Records{MakeRecord(10, 0, 0, -10000.0f), MakeRecord(10, 5, 0), MakeRecord(10, 5, 5)}, 0, 0, 0},
+        {"empty", {}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Put(c.file);
+        const TContourKinds k = ScanContourKinds(kFile, c.mode);
+        EXPECT_EQ(k.flags, c.flags) << c.what;
+        EXPECT_EQ(k.link, c.link) << c.what;
+    }
+    std::remove(RunPath(kFile).c_str());
+    EXPECT_EQ(ScanContourKinds(kFile, 0).flags, 0) << "missing file";
+}
+
+TEST_F(PropertyContoursTest, SingleContourCheck) {
+    struct Case {
+        Records file;
+        i32 result;
+    } cases[] = {{Closed(0, 0), 1}, {Open(0, 0), 0}, {Point(1, 1), 2}, {Join({Closed(0, 0), Closed(9, 9)}), 0},
+                 {Join({Point(1, 1), Point(2, 2)}), 0}, {Join({Open(0, 0), {MakeRecord(10, 3, 3)}}), 1}, {{}, 0}};
+    for (const Case& c : cases) {
+        Put(c.file);
+        EXPECT_EQ(SingleContourCheck(kFile), c.result) << c.file.size();
+    }
+}
+
+TEST_F(PropertyContoursTest, UnlinkedContoursGetConsecutiveNumbersLinkedOnesKeepTheirs) {
+    SetStore("#000020\r\nTASCHE \r\n#000005\r\nBOHRUN    9.000\r\n");
+    Put(Join({Closed(0, 0), Closed(20, 0, Link(5)), Closed(40, 0, -1.0f), Closed(60, 0), Closed(80, 0)}));
+    ASSERT_TRUE(AssignPropertyToContours(kFile, "BOHRUN", "   1.500", false));
+    EXPECT_EQ(StartZ(), (std::vector<f32>{Link(21), Link(5), Link(22), Link(23), Link(24)}));
+    EXPECT_EQ(Store(),
+              "#000020\r\nTASCHE \r\n#000005\r\nBOHRUN    1.500\r\n#000021\r\nBOHRUN    1.500\r\n"
+              "#000022\r\nBOHRUN    1.500\r\n#000023\r\nBOHRUN    1.500\r\n#000024\r\nBOHRUN    1.500\r\n");
+    // Only the start records changed.
+    const Records after = Get();
+    EXPECT_EQ(after.size(), 25u);
+    EXPECT_EQ(f32(after[1].value), 0.0f);
+    EXPECT_EQ(f32(after[6].x), 30.0f);
+}
+
+TEST_F(PropertyContoursTest, FilesAroundTheBlockSize) {
+    // 4999, 5000, 5001 and 10000 records: the walk must stop at the file's end.
+    for (int records : {4999, 5000, 5001, 10000}) {
+        SetStore("");
+        Records file;
+        for (int i = 0; i + 1 < records; i += 2) {
+            const Records p = Point(f32(i), 1);
+            file.insert(file.end(), p.begin(), p.end());
+        }
+        if (records % 2) file.push_back(MakeRecord(10, 0, 0));
+        Put(file);
+        ASSERT_TRUE(AssignPropertyToContours(kFile, "BOHRUN", "   1.000", false)) << records;
+        const std::vector<f32> z = StartZ();
+        ASSERT_EQ(z.size(), std::size_t(records / 2));
+        EXPECT_EQ(z.back(), Link(records / 2)) << records;
+        EXPECT_EQ(NextPropertyNumber(), records / 2 + 1);
+        const TContourKinds k = ScanContourKinds(kFile, 0);
+        EXPECT_EQ(k.flags, records % 2 ? kContourPoint | kContourOpen : kContourPoint) << records;
+        EXPECT_EQ(CamError, 0) << records;
+    }
+}
+
+TEST_F(PropertyContoursTest, TheReliefLayerGoesToTheFirstObject) {
+    SetStore("#000020\r\nTASCHE \r\n");
+    WriteAll(RunPath(kReliefLayerFile), "height layer");
+    for (const char* old : {"RO000021.TMR", "RO000022.TMR", "RO000024.TMR"}) WriteAll(RunPath(old), "old");
+    Put(Join({Closed(0, 0), Closed(20, 0), Closed(40, 0), Closed(60, 0)}));
+    ASSERT_TRUE(AssignPropertyToContours(kFile, "RELIEF", "1 2", true));
+    EXPECT_EQ(StartZ(), (std::vector<f32>{Link(21), Link(22), Link(23), Link(24)}));
+    EXPECT_EQ(ReadAll(RunPath("RO000021.TMR")), "height layer");
+    EXPECT_FALSE(Exists(RunPath(kReliefLayerFile)));
+    for (const char* gone : {"RO000022.TMR", "RO000023.TMR", "RO000024.TMR"}) EXPECT_FALSE(Exists(RunPath(gone))) << gone;
+    EXPECT_EQ(ReliefBackupName(21), WorkDir + "RO000021.TMR");
+
+    // Without a height layer the object's old one is erased.
+    CommitReliefBackup(21);
+    EXPECT_FALSE(Exists(RunPath("RO000021.TMR")));
+}
+
+TEST_F(PropertyContoursTest, NumbersPastTheLimitAreRefusedBeforeAnythingChanges) {
+    test::BoxRecorder boxes;
+    SetStore("#031998\r\nTASCHE \r\n");
+    const Records file = Join({Closed(0, 0), Closed(20, 0, Link(7)), Closed(40, 0)});
+    Put(file);
+    const std::string store = Store();
+    EXPECT_FALSE(AssignPropertyToContours(kFile, "TASCHE", "", false));
+    EXPECT_EQ(Store(), store);
+    EXPECT_EQ(StartZ(), (std::vector<f32>{0.0f, Link(7), 0.0f}));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "Property number limit 31999 reached");
+
+    // Up to the limit itself the links are written.
+    Put(Join({Closed(0, 0)}));
+    boxes.Clear();
+    ASSERT_TRUE(AssignPropertyToContours(kFile, "TASCHE", "", false));
+    EXPECT_EQ(StartZ(), (std::vector<f32>{Link(31999)}));
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(PropertyContoursTest, AFailedStoreRewriteLinksNothing) {
+    SetStore("#000001\r\nTASCHE \r\n");
+    const Records file = Join({Closed(0, 0), Closed(20, 0)});
+    Put(file);
+    faults::FailOperation(kPropertyNewFile, 1, ENOSPC, faults::Op::Write);
+    EXPECT_FALSE(AssignPropertyToContours(kFile, "TASCHE", "", false));
+    faults::ClearFaults();
+    EXPECT_NE(CamError, 0);
+    CamError = 0;
+    EXPECT_EQ(Store(), "#000001\r\nTASCHE \r\n");
+    EXPECT_EQ(StartZ(), (std::vector<f32>{0.0f, 0.0f}));
+}
+
+TEST_F(PropertyContoursTest, EscEndsTheWalkWithEveryLinkOnAStoredBlock) {
+    Put(Join({Closed(0, 0), Closed(20, 0), Closed(40, 0), Closed(60, 0)}));
+    static int records = 0;
+    records = 0;
+    KernelSignals.escPressed = [] { return ++records == 7; };  // inside the second contour
+    EXPECT_FALSE(AssignPropertyToContours(kFile, "TASCHE", "", false));
+    KernelSignals = TKernelSignals{};
+    EXPECT_EQ(StartZ(), (std::vector<f32>{Link(1), Link(2), 0.0f, 0.0f}));
+    EXPECT_EQ(Store(), "#000001\r\nTASCHE \r\n#000002\r\nTASCHE \r\n");
+}
+
+TEST_F(PropertyContoursTest, ProgressFromTheTenthContour) {
+    Records file;
+    for (int i = 0; i < 12; ++i) {
+        const Records c = Point(f32(i), 0);
+        file.insert(file.end(), c.begin(), c.end());
+    }
+    Put(file);
+    static std::vector<i32> shown;
+    static i32 total = 0;
+    shown.clear();
+    KernelSignals.progressBeginPart = [](i32 t) { total = t; };
+    KernelSignals.progressShow = [](i32 p) { shown.push_back(p); };
+    ASSERT_TRUE(AssignPropertyToContours(kFile, "BOHRUN", "   1.000", false));
+    KernelSignals = TKernelSignals{};
+    EXPECT_EQ(total, 24);
+    EXPECT_EQ(shown, (std::vector<i32>{19, 21, 23}));
+    EXPECT_EQ(NextPropertyNumber(), 13);
+}
+
+}  // namespace
+}  // namespace quor
