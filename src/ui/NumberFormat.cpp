@@ -32,8 +32,6 @@ std::string CutTo(std::string s, std::size_t n) {
     return s;
 }
 
-std::string Cut20(std::string s) { return CutTo(std::move(s), 20); }
-
 // Blanks in front up to width characters.
 std::string PadTo(std::string s, i32 width) {
     if (width > 0 && i32(s.size()) < width) s.insert(0, std::size_t(width) - s.size(), ' ');
@@ -67,28 +65,6 @@ std::string LongToZeroText(i32 value, i32 width) {
 }
 
 std::string Int64ToText(i64 value, i32 width) { return PadTo(std::to_string(value), std::min(width, 20)); }
-
-std::string FormatReal(i32 width, i32 decimals, f32 x) {
-    if (decimals < width) {
-        std::string s = Fixed(x, width, decimals);
-        if (width == 8 && s.size() > 8) s.resize(8);
-        return Cut20(s);
-    }
-    std::string s = Fixed(x, 10, decimals);
-    if (decimals > width && decimals == 3) {
-        // Fixed places of the 10-column text.
-        if (s.size() >= 10 && s[9] == '0') {
-            s.resize(9);
-            if (s[8] == '0') {
-                s.resize(8);
-                if (s[7] == '0') s.resize(6);
-            }
-        }
-    }
-    std::size_t p = s.find_first_not_of(' ');
-    s = p == std::string::npos ? std::string() : s.substr(p);
-    return Cut20(s);
-}
 
 std::string SecondsToHms(i32 seconds) {
     const i32 hours = seconds / 3600;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/base/PlatformHelpers.h"  // FormatReal
 #include "platform/Pascal.h"
 
 namespace quor {
@@ -20,10 +21,6 @@ std::string LongToText(i32 value, i32 width);
 std::string LongToZeroText(i32 value, i32 width);
 // The same for 64-bit values, padded to at most 20 characters.
 std::string Int64ToText(i64 value, i32 width);
-// A 32-bit value in fixed-point notation: decimals places, right-aligned in
-// width columns; with decimals >= width the text is trimmed of trailing
-// zeros (3 decimals only) and of its leading blanks. At most 20 characters.
-std::string FormatReal(i32 width, i32 decimals, f32 x);
 // Pascal's Str(x:width:decimals) cut to 10 characters: the value of a
 // stepper's box.
 std::string FixedText(f32 x, i32 width, i32 decimals);

@@ -325,6 +325,38 @@ f32 EvalNumberExpr(std::string_view s, i32& errorCode) {
 
 i64 MulLong(i32 a, i32 b) { return i64(a) * i64(b); }
 
+std::string FormatReal(i32 width, i32 decimals, f32 x) {
+    // Pascal's Str(x:w:d).
+    const auto fixed = [x](i32 w, i32 d) {
+        char buf[512];
+        std::snprintf(buf, sizeof buf, "%*.*f", int(std::clamp(w, 0, 255)), int(std::clamp(d, 0, 30)), double(x));
+        return std::string(buf);
+    };
+    const auto cut20 = [](std::string s) {
+        if (s.size() > 20) s.resize(20);
+        return s;
+    };
+    if (decimals < width) {
+        std::string s = fixed(width, decimals);
+        if (width == 8 && s.size() > 8) s.resize(8);
+        return cut20(s);
+    }
+    std::string s = fixed(10, decimals);
+    if (decimals > width && decimals == 3) {
+        // Fixed places of the 10-column text.
+        if (s.size() >= 10 && s[9] == '0') {
+            s.resize(9);
+            if (s[8] == '0') {
+                s.resize(8);
+                if (s[7] == '0') s.resize(6);
+            }
+        }
+    }
+    std::size_t p = s.find_first_not_of(' ');
+    s = p == std::string::npos ? std::string() : s.substr(p);
+    return cut20(s);
+}
+
 u32 ShadeRgb(u32 rgb, i32 delta) {
     u32 out = 0;
     for (int k = 0; k < 3; ++k) {

@@ -64,6 +64,11 @@ double ValFloat(std::string_view s, i32& errorPos);
 extern f32 CylinderDiameter;
 f32 EvalNumberExpr(std::string_view s, i32& errorCode);
 i64 MulLong(i32 a, i32 b);
+// A 32-bit value in fixed-point notation: decimals places, right-aligned in
+// width columns (width 8 cuts the text to 8 characters); with decimals >=
+// width the text is trimmed of trailing zeros (3 decimals only) and of its
+// leading blanks. At most 20 characters.
+std::string FormatReal(i32 width, i32 decimals, f32 x);
 u32 ShadeRgb(u32 rgb, i32 delta);
 
 // ---- System -------------------------------------------------------------------
