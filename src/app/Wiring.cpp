@@ -31,17 +31,22 @@
 #include "nc/NcOutput.h"
 #include "platform/Raster.h"
 #include "shell/MainLoop.h"
+#include "shell/PictureStore.h"
 #include "shell/ScreenLayout.h"
 #include "shell/ShellServices.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/CamInputDialog.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/LayerChooserDialog.h"
 #include "toolpath/PathParams.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
 #include "ui/OwnButtons.h"
+#include "ui/PaletteDialog.h"
+#include "ui/Palettes.h"
 #include "ui/ParamDialog.h"
+#include "ui/Pictures.h"
 #include "ui/PocketCalculatorWindow.h"
 #include "ui/PromptStrip.h"
 
@@ -66,6 +71,7 @@ void ResetSeams() {
     DrawPictureByNameHook = &StandIn<"Toolkit.DrawPictureByNameHook", PictureByNameProc>::Call;
     MenuPictureHook = &StandIn<"Toolkit.MenuPictureHook", MenuPictureDrawer>::Call;
     CalcWindowHook = &StandIn<"Toolkit.CalcWindowHook", CalcWindowSource>::Call;
+    SelectFileHook = &StandIn<"Toolkit.SelectFileHook", SelectFileProc>::Call;
     // Installed by the program's start-up.
     BeforePaintHook = nullptr;
     PaintRedrawHook = nullptr;
@@ -163,10 +169,19 @@ void WireNcOutput() {
 }
 
 void WireToolkit() {
+    // F2 in a layer field and the CAM input's layer choice.
+    PickLayerHook = PickLayer;
     // No tool profile is drawn yet: the preview box stays empty.
     DrawToolPreviewHook = DrawBlankToolPreview;
     // Alt+R in a number field or an input line.
     CalcWindowHook = ProgramCalcWindow;
+    DrawPictureByNameHook = DrawPictureByName;
+    MenuPictureHook = DrawMenuPicture;
+}
+
+void WirePalettes() {
+    ShellServices.selectPalettePreset = SelectPalettePreset;
+    RegisterCommandHandler(1001, 1001, [] { PaletteDialog(RedrawScreenMode); });
 }
 
 // The edit frame of the drawing core: the selection flag, the undo store
@@ -219,6 +234,7 @@ void WireProgram() {
     WireToolkit();
     WireShellServices();
     WireDrawing();
+    WirePalettes();
 }
 
 }  // namespace quor

@@ -26,6 +26,7 @@
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
+#include "ui/Palettes.h"
 
 namespace quor {
 
@@ -141,6 +142,7 @@ void ResetViewLayout() {
 }
 
 void ScreenLayout() {
+    ApplyDefaultPalette();
     SetLineStyle(0, 0, 1);
     SetTextJustify(0, 2);
     i16 w = 0, h = 0;

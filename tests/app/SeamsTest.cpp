@@ -14,6 +14,7 @@
 #include "foundation/base/StandIns.h"
 #include "foundation/calculator/PocketCalculator.h"
 #include "nc/NcOutput.h"
+#include "shell/PictureStore.h"
 #include "shell/ShellServices.h"
 #include "support/Fixture.h"
 #include "toolpath/CamInput.h"
@@ -141,11 +142,12 @@ std::vector<SeamRow> DrawingRows() {
 
 std::vector<SeamRow> ToolkitHookRows() {
     return {
-        HOOK(PickLayerHook, 8, "toolpath/LayerChooser"),
+        HOOK(PickLayerHook, 8, "toolpath/LayerChooserDialog"),
         HOOK(ToolChoiceHook, 8, "toolpath/ToolDialog"),
         HOOK(DrawToolPreviewHook, 8, nullptr),
-        HOOK(DrawPictureByNameHook, 2, "ui/PictureArchives"),
-        HOOK(MenuPictureHook, 2, "ui/PictureArchives"),
+        HOOK(DrawPictureByNameHook, 2, "ui/Pictures"),
+        HOOK(MenuPictureHook, 2, "ui/Pictures"),
+        HOOK(SelectFileHook, 2, "ui/FileSelection"),
         HOOK(CalcWindowHook, 2, "ui/PocketCalculatorWindow"),
     };
 }

@@ -11,8 +11,8 @@
 #include "app/Modules.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
-#include "foundation/files/VectorRecords.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/VectorRecords.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
@@ -27,7 +27,9 @@
 #include "support/Recorders.h"
 #include "support/ViewSetup.h"
 #include "toolpath/CorrectionInterface.h"
+#include "toolpath/LayerChooserDialog.h"
 #include "toolpath/PathParams.h"
+#include "ui/ParamDialog.h"
 #include "ui/PointInput.h"
 #include "ui/Steppers.h"
 
@@ -323,6 +325,83 @@ TEST_F(ProgramRun, StoredSoundModeSilencesTheBeeps) {
         EXPECT_EQ(Run(std::string() + "answer ok\nwait 2500\n"), kExitQuitMessage);
         EXPECT_EQ(lastBeeps_, mode == 3 ? std::vector<i32>{} : std::vector<i32>{4});
     }
+}
+
+// The layer chooser in the running program, through its own wiring: F2 in
+// the layer field of a parameter dialog picks layer 48 and leaves the
+// current layer; F2 again and the chooser's Esc button keep the field. No
+// command on the menus opens a dialog with a layer field yet, so a command
+// of the test's own asks for a layer in its place; it also ticks layers
+// 48-50 of the visibility table, and a cancelled tick changes nothing.
+struct LayerChooserRun {
+    std::vector<f32> values;       // the field after each dialog
+    std::vector<u8> dialogResults;
+    std::vector<bool> tickResults;
+    std::vector<std::vector<int>> visible;  // hidden layers after each tick run
+    u8 currentBefore = 255, currentAfter = 255;
+} ChooserRun;
+
+std::string ClickAt(const TButtonRec& r) {
+    const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+    return "down left " + at + "\nwait 50\nup left " + at + "\nwait 50\n";
+}
+
+std::vector<int> HiddenLayers() {
+    std::vector<int> out;
+    for (int n = 0; n < kMaxLayers; ++n)
+        if (LayerVisible[n] == 0) out.push_back(n);
+    return out;
+}
+
+void AskLayerCommand() {
+    LayerChooserRun& r = ChooserRun;
+    r.currentBefore = CurrentLayer;
+    const TLayerChoiceLayout pick = LayoutLayerChoice(4, LayerCount, 0, ScreenWidth, ScreenHeight);
+    const TLayerChoiceLayout tick = LayoutLayerChoice(12, LayerCount, 0, ScreenWidth, ScreenHeight);
+    for (const std::string& choose : {ClickAt(pick.entries[48]), ClickAt(pick.escButton)}) {
+        ASSERT_TRUE(RunningBackend->AddScript("wait 50\nkey F2\nwait 50\n" + choose + "key Enter\nwait 50\n"));
+        std::array<TParamField, kParamOutputRecord> fields{};
+        fields[0].Kind = 'L';
+        fields[0].Label = "Layer:";
+        fields[0].Value = f32(r.values.empty() ? 3 : 7);
+        fields[0].Width = 8;
+        fields[0].Min = 0;
+        fields[0].Max = 50;
+        r.dialogResults.push_back(ParamDialogPlain("Layer", fields, 1));
+        r.values.push_back(fields[0].Value);
+    }
+    // As the visibility command runs it: a confirmed tick is taken over.
+    const std::string ticks = ClickAt(tick.entries[48]) + ClickAt(tick.entries[49]) + ClickAt(tick.entries[50]);
+    for (const std::string& end : {ClickAt(tick.actionButton), ClickAt(tick.entries[10]) + ClickAt(tick.escButton)}) {
+        ASSERT_TRUE(RunningBackend->AddScript("wait 50\n" + (r.tickResults.empty() ? ticks : std::string()) + end));
+        TLayerChoiceFlags flags;
+        std::memcpy(flags.flag, LayerVisible, sizeof flags.flag);
+        const bool confirmed = RunLayerChoiceSimple(12, flags);
+        if (confirmed) std::memcpy(LayerVisible, flags.flag, sizeof flags.flag);
+        r.tickResults.push_back(confirmed);
+        r.visible.push_back(HiddenLayers());
+    }
+    r.currentAfter = CurrentLayer;
+    ASSERT_TRUE(RunningBackend->AddScript("wait 100\nquit\n"));
+}
+
+TEST_F(ProgramRun, LayerFieldF2OpensTheLayerChooser) {
+    WriteParams(1, 0);
+    std::string par = ReadAll(RunPath("QUOR.PAR"));
+    par[std::size_t(ParamRecordOffset(3) + 60)] = char(kMaxLayers);  // layers 0..50
+    WriteAll(RunPath("QUOR.PAR"), par);
+    ChooserRun = LayerChooserRun{};
+    RegisterCommandHandler(3011, 3011, AskLayerCommand);
+    const int code = Run(std::string() + "wait 2500\nkey Alt+F\nwait 50\nkey O\nwait 50\n", nullptr, false);
+    RegisterCommandHandler(3011, 3011, nullptr);
+    EXPECT_EQ(code, kExitQuitMessage);
+    EXPECT_EQ(ChooserRun.dialogResults, (std::vector<u8>{2, 2}));
+    EXPECT_EQ(ChooserRun.values, (std::vector<f32>{48, 7}));
+    EXPECT_EQ(ChooserRun.currentAfter, ChooserRun.currentBefore);
+    EXPECT_EQ(ChooserRun.tickResults, (std::vector<bool>{true, false}));
+    // All layers shown at start: the ticks hide 48-50; the cancel keeps them so.
+    EXPECT_EQ(ChooserRun.visible, (std::vector<std::vector<int>>{{48, 49, 50}, {48, 49, 50}}));
+    EXPECT_TRUE(LogHas("#3011 : "));
 }
 
 }  // namespace
