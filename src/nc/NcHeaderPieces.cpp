@@ -5,10 +5,11 @@
 #include "foundation/files/FileNames.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamStore.h"
 #include "nc/DialectTraits.h"
 #include "nc/NcOutput.h"
-#include "nc/NcToolWords.h"
 #include "nc/NcMachineWords.h"
+#include "nc/NcToolWords.h"
 #include "nc/NcWords.h"
 
 namespace quor {
@@ -135,7 +136,11 @@ void WriteDiameterComment(std::string_view prefix, std::string_view suffix, TNcE
 }
 
 void WriteNcNoteLines(TNcExportContext& ctx) {
+    // The stored lines, which the dialog offers for editing; without a
+    // dialog (headless) they are written as stored.
     TNcHeaderLines lines{};
+    ReadParamRecord(kNcHeaderLinesRecord, lines.data(), i32(sizeof lines));
+    for (auto& l : lines) l.SetLength(l.Length());
     NcWriterServices.editHeaderLines(TrimmedRight(DinIsoDialectName(ctx.DinIsoSettings, ctx.Dialect)), lines);
     for (const auto& line : lines)
         if (!line.Empty()) RawLine(line.View(), ctx);

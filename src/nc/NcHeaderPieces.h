@@ -58,9 +58,9 @@ void WriteToolDataComment(std::string_view prefix, std::string_view suffix, bool
 // raw line prefix, message 222, the cylinder diameter, suffix.
 void WriteDiameterComment(std::string_view prefix, std::string_view suffix, TNcExportContext& ctx);
 
-// The user edits the four header lines (NcWriterServices.editHeaderLines,
-// captioned with the dialect's name); each one that is not empty becomes a
-// raw line.
+// The four header lines of record 56, as the user edits them
+// (NcWriterServices.editHeaderLines, captioned with the dialect's name):
+// each one that is not empty becomes a raw line.
 void WriteNcNoteLines(TNcExportContext& ctx);
 
 // Two raw lines naming the NC file for a workpiece folder:
