@@ -36,6 +36,9 @@ TNcHeaderLinesLayout LayoutNcHeaderLines() {
     lay.bottom = i16(16 * kWindowRows - 1);
     lay.column = 1;
     lay.firstRow = 2;
+    // Where the window's bar puts its buttons.
+    lay.ok = ButtonRec(1, lay.right - 48, lay.top + 4, lay.right - 26, lay.top + 26);
+    lay.cancel = ButtonRec(1, lay.right - 26, lay.top + 4, lay.right - 4, lay.top + 26);
     return lay;
 }
 
