@@ -189,6 +189,7 @@ void SplitJobIntoCylinderBlocks(std::string_view fileName, f32 degreesPerMm) {
     if (CamError != 0) {
         const i32 error = CamError;
         ReNameFile(previous, fileName);
+        EraseIfExists(aside);
         CamError = error;
         return;
     }
