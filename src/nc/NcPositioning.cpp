@@ -1,0 +1,182 @@
+// Sections: the positioning lines without tool change, one routine per
+// group of dialects; the table that gives every dialect its line; the
+// block itself.
+#include "nc/NcPositioning.h"
+
+#include "foundation/base/StandIns.h"
+#include "nc/DialectTraits.h"
+#include "nc/NcBlockNotation.h"
+#include "nc/NcMachineWords.h"
+#include "nc/NcWords.h"
+
+namespace quor {
+
+namespace {
+
+using TBlockRow = void (*)(TNcBlock&);
+
+// "G0" and the X and Y words of the target (rounded; the position takes them).
+std::string XY(TNcBlock& b) { return NcXYWords(b.ctx.MoveTarget, b.ctx); }
+
+// Radius compensation off before the rapid.
+void CompOff(TNcBlock& b, std::string_view line) {
+    if (!b.ctx.RadiusCompActive) return;
+    b.Line({std::string(line)});
+    b.ctx.RadiusCompActive = false;
+}
+
+// ---- Positioning without tool change -----------------------------------------
+
+// all others (999 included): "G0" + P
+void PosG0(TNcBlock& b) { b.Line({"G0", b.P}); }
+
+// 1, 25, 30, 33, 36, 42, 45, 51, 52, 72, 87, 98, 113: "G00" + P
+void PosG00(TNcBlock& b) { b.Line({"G00", b.P}); }
+
+// 4: "R" + P
+void Pos4(TNcBlock& b) { b.Line({"R", b.P}); }
+
+// 5: "G40" when compensation is on (then off); "G0" + P
+void Pos5(TNcBlock& b) {
+    CompOff(b, "G40");
+    b.Line({"G0", b.P});
+}
+
+// 9: "FASTABS" + P
+void Pos9(TNcBlock& b) { b.Line({"FASTABS", b.P}); }
+
+// 12: C when the coolant is due; "G0 G40" + P with compensation on (then
+//     off), otherwise "G0" + P
+void Pos12(TNcBlock& b) {
+    if (b.ctx.CoolantPending) b.Line({b.C()});
+    if (b.ctx.RadiusCompActive) {
+        b.Line({"G0 G40", b.P});
+        b.ctx.RadiusCompActive = false;
+    } else {
+        b.Line({"G0", b.P});
+    }
+}
+
+// 20, 39, 56, 108, 109: F0; "G0" + P
+void PosG0F0(TNcBlock& b) {
+    b.F0();
+    b.Line({"G0", b.P});
+}
+
+// 22, 47, 54: "L" + P + " R FMAX M"; F0
+void PosLRFmax(TNcBlock& b) {
+    b.Line({"L", b.P, " R FMAX M"});
+    b.F0();
+}
+
+// 31: "HCI" when "SCI" was written (then cleared); "MOV" + P
+void Pos31(TNcBlock& b) {
+    if (b.ctx.CircleModeWritten) {
+        b.Line({"HCI"});
+        b.ctx.CircleModeWritten = false;
+    }
+    b.Line({"MOV", b.P});
+}
+
+// 40: "G0 Z" Z; "G0" XY; "G0" + P
+void Pos40(TNcBlock& b) {
+    b.Line({"G0 Z", b.Z()});
+    b.Line({"G0", XY(b)});
+    b.Line({"G0", b.P});
+}
+
+// 44: "PTP {" + P + "}"
+void Pos44(TNcBlock& b) { b.Line({"PTP {", b.P, "}"}); }
+
+// 55: with NcMindRetract 1: "G0 Z" Z and "G0" XY; F0; "G0" + P
+void Pos55(TNcBlock& b) {
+    if (b.Settings().NcMindRetract == 1) {
+        b.Line({"G0 Z", b.Z()});
+        b.Line({"G0", XY(b)});
+    }
+    b.F0();
+    b.Line({"G0", b.P});
+}
+
+// 68, 69, 73, 93, 105, 114: "L" + P + " F MAX"; F0
+void PosLFMax(TNcBlock& b) {
+    b.Line({"L", b.P, " F MAX"});
+    b.F0();
+}
+
+// 70, 71: "L" + P + " F5000"; F0
+void PosLF5000(TNcBlock& b) {
+    b.Line({"L", b.P, " F5000"});
+    b.F0();
+}
+
+// 81: "G40" when compensation is on (then off); "G00" + P
+void Pos81(TNcBlock& b) {
+    CompOff(b, "G40");
+    b.Line({"G00", b.P});
+}
+
+// 99: "L" + P + " FMAX"; F0
+void Pos99(TNcBlock& b) {
+    b.Line({"L", b.P, " FMAX"});
+    b.F0();
+}
+
+// 101: "M15" when "M14" was written; the state := 0; "G0" + P
+void Pos101(TNcBlock& b) {
+    if (b.ctx.ArcModeState == 1) b.Line({"M15"});
+    b.ctx.ArcModeState = 0;
+    b.Line({"G0", b.P});
+}
+
+// 102, 103: "G01" + P + " F12000"
+void Pos102(TNcBlock& b) { b.Line({"G01", b.P, " F12000"}); }
+
+// 106: coolant off line; "FASTABS" + P
+void Pos106(TNcBlock& b) {
+    NcCoolantOffLine(b.ctx);
+    b.Line({"FASTABS", b.P});
+}
+
+// Indexed as the traits table: dialect 0..126, row 127 for 999.
+constexpr TBlockRow kPositionRows[kDinIsoDialectSlots] = {
+    /*   0 */ PosG0,     PosG00,    PosG0,     PosG0,     Pos4,      Pos5,      PosG0,     PosG0,     PosG0,     Pos9,
+    /*  10 */ PosG0,     PosG0,     Pos12,     PosG0,     PosG0,     PosG0,     PosG0,     PosG0,     PosG0,     PosG0,
+    /*  20 */ PosG0F0,   PosG0,     PosLRFmax, PosG0,     PosG0,     PosG00,    PosG0,     PosG0,     PosG0,     PosG0,
+    /*  30 */ PosG00,    Pos31,     PosG0,     PosG00,    PosG0,     PosG0,     PosG00,    PosG0,     PosG0,     PosG0F0,
+    /*  40 */ Pos40,     PosG0,     PosG00,    PosG0,     Pos44,     PosG00,    PosG0,     PosLRFmax, PosG0,     PosG0,
+    /*  50 */ PosG0,     PosG00,    PosG00,    PosG0,     PosLRFmax, Pos55,     PosG0F0,   PosG0,     PosG0,     PosG0,
+    /*  60 */ PosG0,     PosG0,     PosG0,     PosG0,     PosG0,     PosG0,     PosG0,     PosG0,     PosLFMax,  PosLFMax,
+    /*  70 */ PosLF5000, PosLF5000, PosG00,    PosLFMax,  PosG0,     PosG0,     PosG0,     PosG0,     PosG0,     PosG0,
+    /*  80 */ PosG0,     Pos81,     PosG0,     PosG0,     PosG0,     PosG0,     PosG0,     PosG00,    PosG0,     PosG0,
+    /*  90 */ PosG0,     PosG0,     PosG0,     PosLFMax,  PosG0,     PosG0,     PosG0,     PosG0,     PosG00,    Pos99,
+    /* 100 */ PosG0,     Pos101,    Pos102,    Pos102,    PosG0,     PosLFMax,  Pos106,    PosG0,     PosG0F0,   PosG0F0,
+    /* 110 */ PosG0,     PosG0,     PosG0,     PosG00,    PosLFMax,  PosG0,     PosG0,     PosG0,     PosG0,     PosG0,
+    /* 120 */ PosG0,     PosG0,     PosG0,     PosG0,     PosG0,     PosG0,     PosG0,
+    /* 999 */ PosG0,
+};
+
+constexpr bool EveryRowSet() {
+    for (TBlockRow r : kPositionRows)
+        if (r == nullptr) return false;
+    return true;
+}
+static_assert(EveryRowSet());
+
+// The tool-change blocks are not built yet: their row says that it ran
+// and writes nothing.
+void ToolChangePending(TNcBlock&) { NoteStandInCall("NcPositioning.toolChangeRows"); }
+
+}  // namespace
+
+void WritePositioningBlock(std::string_view position, TNcExportContext& ctx) {
+    ctx.NumberingFlags[0] = true;
+    TNcBlock b{ctx, std::string(position)};
+    if (ctx.CurrentTool != ctx.RequestedTool) {
+        ToolChangePending(b);
+        return;
+    }
+    if (!position.empty()) kPositionRows[NcDialectRow(ctx.Dialect)](b);
+}
+
+}  // namespace quor

@@ -1,0 +1,158 @@
+// The positioning block without a tool change, for every dialect: the
+// line each dialect writes for a position text, nothing for an empty one,
+// the rapid numbering flag raised either way, and the state the rows
+// change (feed, compensation, the arc and circle flags, the position).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/base/StandIns.h"
+#include "nc/NcPositioning.h"
+#include "NcJobFixture.h"
+#include "support/Fixture.h"
+
+namespace quor {
+namespace {
+
+using test::Buffered;
+
+class NcPositioning : public test::RunDirTest {
+protected:
+    // Dialect d with tool 1 in the spindle and due: the target (12.5, 7.25)
+    // at depth 0.5, feed 1 m/min, coolant not due, rapid flag cleared.
+    static std::unique_ptr<TNcExportContext> Context(TDinIsoDialect d) {
+        auto ctx = test::MakeNcJobContext(d, 0, true);
+        ctx->CurrentTool = ctx->RequestedTool = 1;
+        ctx->MoveTarget = MakeRecord(11, 12.5f, 7.25f, 0.5f);
+        ctx->LastFeed = 1.0f;
+        ctx->NumberingFlags[0] = false;
+        ctx->DinIsoSettings.NcMindRetract = 0;
+        return ctx;
+    }
+};
+
+const char* const kP = " X12.5 Y7.25";
+
+// The line end of the dialect, and the block number of the dialects that
+// never switch numbering off.
+std::string E(TDinIsoDialect d) { return d == 1 ? " *\r\n" : d == 24 || d == 119 ? ";\r\n" : "\r\n"; }
+std::string N(TDinIsoDialect d) { return d == 11 || d == 12 || d == 14 ? "N1 " : ""; }
+
+TEST_F(NcPositioning, EveryDialectsLineWithoutToolChange) {
+    const struct {
+        std::vector<TDinIsoDialect> dialects;
+        const char* line;  // "|" stands for the line end
+        bool feedZero;
+    } groups[] = {
+        {{1, 25, 30, 33, 36, 42, 45, 51, 52, 72, 87, 98, 113}, "G00 X12.5 Y7.25|", false},
+        {{4}, "R X12.5 Y7.25|", false},
+        {{9}, "FASTABS X12.5 Y7.25|", false},
+        {{20, 39, 56, 108, 109, 55}, "G0 X12.5 Y7.25|", true},
+        {{22, 47, 54}, "L X12.5 Y7.25 R FMAX M|", true},
+        {{31}, "MOV X12.5 Y7.25|", false},
+        {{40}, "G0 Z10|G0 X12.5 Y7.25|G0 X12.5 Y7.25|", false},
+        {{44}, "PTP { X12.5 Y7.25}|", false},
+        {{68, 69, 73, 93, 105, 114}, "L X12.5 Y7.25 F MAX|", true},
+        {{70, 71}, "L X12.5 Y7.25 F5000|", true},
+        {{81}, "G00 X12.5 Y7.25|", false},
+        {{99}, "L X12.5 Y7.25 FMAX|", true},
+        {{102, 103}, "G01 X12.5 Y7.25 F12000|", false},
+        {{106}, "COOLANT OFF|FASTABS X12.5 Y7.25|", false},
+    };
+    std::set<TDinIsoDialect> special;
+    for (const auto& g : groups) special.insert(g.dialects.begin(), g.dialects.end());
+    std::vector<TDinIsoDialect> all;
+    for (TDinIsoDialect d = 0; d <= 126; ++d) all.push_back(d);
+    all.push_back(999);
+    for (TDinIsoDialect d : all) {
+        SCOPED_TRACE("dialect " + std::to_string(d));
+        std::string want = "G0 X12.5 Y7.25|";
+        bool feedZero = false;
+        for (const auto& g : groups)
+            for (TDinIsoDialect x : g.dialects)
+                if (x == d) {
+                    want = g.line;
+                    feedZero = g.feedZero;
+                }
+        std::string bytes;
+        for (char c : want) bytes += c == '|' ? E(d) : std::string(1, c);
+        // The block number where numbering is forced (those rows write one line).
+        bytes = N(d) + bytes;
+
+        auto ctx = Context(d);
+        WritePositioningBlock(kP, *ctx);
+        EXPECT_EQ(Buffered(*ctx), bytes);
+        EXPECT_FLOAT_EQ(ctx->LastFeed, feedZero ? 0.0f : 1.0f);
+        EXPECT_EQ(ctx->CurrentTool, 1);
+
+        // An empty text: nothing, but the rapid flag is raised.
+        auto empty = Context(d);
+        WritePositioningBlock("", *empty);
+        EXPECT_EQ(Buffered(*empty), "");
+        EXPECT_TRUE(empty->NumberingFlags[0]);
+        EXPECT_FLOAT_EQ(empty->LastFeed, 1.0f);
+    }
+}
+
+// Rows that depend on a state: compensation off first (5, 12, 81), the
+// coolant word when due (12), "HCI" after "SCI" (31), "M15" after "M14"
+// (101), the retract and XY approach of 55 with NcMindRetract, and the
+// position the XY lines leave (40).
+TEST_F(NcPositioning, RowsThatDependOnState) {
+    for (TDinIsoDialect d : {5, 12, 81}) {
+        auto ctx = Context(d);
+        ctx->RadiusCompActive = true;
+        ctx->CoolantPending = d == 12;
+        WritePositioningBlock(kP, *ctx);
+        const std::string want = d == 5    ? "G40\r\nG0 X12.5 Y7.25\r\n"
+                                 : d == 12 ? "N1 M36\r\nN2 G0 G40 X12.5 Y7.25\r\n"
+                                           : "G40\r\nG00 X12.5 Y7.25\r\n";
+        EXPECT_EQ(Buffered(*ctx), want) << d;
+        EXPECT_FALSE(ctx->RadiusCompActive) << d;
+        EXPECT_EQ(+ctx->CoolantPending, 0) << d;
+    }
+
+    auto d31 = Context(31);
+    d31->CircleModeWritten = true;
+    WritePositioningBlock(kP, *d31);
+    EXPECT_EQ(Buffered(*d31), "HCI\r\nMOV X12.5 Y7.25\r\n");
+    EXPECT_FALSE(d31->CircleModeWritten);
+
+    for (u8 state : {u8(1), u8(255)}) {
+        auto d101 = Context(101);
+        d101->ArcModeState = state;
+        WritePositioningBlock(kP, *d101);
+        EXPECT_EQ(Buffered(*d101), state == 1 ? "M15\r\nG0 X12.5 Y7.25\r\n" : "G0 X12.5 Y7.25\r\n");
+        EXPECT_EQ(+d101->ArcModeState, 0);
+    }
+
+    auto d55 = Context(55);
+    d55->DinIsoSettings.NcMindRetract = 1;
+    WritePositioningBlock(kP, *d55);
+    EXPECT_EQ(Buffered(*d55), "G0 Z10\r\nG0 X12.5 Y7.25\r\nG0 X12.5 Y7.25\r\n");
+    EXPECT_FLOAT_EQ(d55->LastFeed, 0.0f);
+
+    auto d40 = Context(40);
+    d40->MoveTarget = MakeRecord(11, 1.23456f, -2.0f, 0.5f);
+    WritePositioningBlock(" X1.235 Y-2", *d40);
+    EXPECT_EQ(Buffered(*d40), "G0 Z10\r\nG0 X1.235 Y-2\r\nG0 X1.235 Y-2\r\n");
+    EXPECT_FLOAT_EQ(f32(d40->LastWritten.x), 1.235f);
+    EXPECT_FLOAT_EQ(f32(d40->LastWritten.y), -2.0f);
+}
+
+// The tool-change blocks come with the next step: until then their row
+// says that it ran.
+TEST_F(NcPositioning, ToolChangeBlocksAreStandIns) {
+    ClearStandInCalls();
+    auto ctx = Context(0);
+    ctx->RequestedTool = 3;
+    WritePositioningBlock(kP, *ctx);
+    EXPECT_TRUE(StandInCalled("NcPositioning.toolChangeRows"));
+    EXPECT_TRUE(ctx->NumberingFlags[0]);
+    ClearStandInCalls();
+}
+
+}  // namespace
+}  // namespace quor
