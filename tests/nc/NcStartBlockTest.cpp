@@ -310,6 +310,14 @@ TEST_F(NcStartBlock, Dialect0WithoutStartBlockLine) {
     EXPECT_EQ(Run(*ctx), "T1\r\nS18000 M3\r\n" PB2);
 }
 
+// A line of the tool-change word alone writes nothing when the tool-change
+// code gives no word (dialect 18's third code).
+TEST_F(NcStartBlock, ToolChangeWordAloneWritesNothingWhenEmpty) {
+    auto ctx = MakeNcJobContext(18, 0, true);
+    ctx->DinIsoSettings.DialectOptions[18].ToolChangeCode = 3;
+    EXPECT_EQ(Run(*ctx), "%PART1,MX,\r\nG90\r\nG94\r\nG54\r\nG17\r\n" PB2 "T1 D1\r\nG43\r\nS18000 M3\r\n");
+}
+
 // Dialects 25 and 113: a drill head (tool above 1000) gets neither a tool
 // nor a spindle line and stays uncalled; tool-change code 2 of the stored
 // dialect calls the tool by name.
