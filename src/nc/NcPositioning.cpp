@@ -1,6 +1,6 @@
 // Sections: the positioning lines without tool change, one routine per
-// group of dialects; the table that gives every dialect its line; the
-// block itself.
+// group of dialects, and their table; the tool-change blocks built so far
+// and their table; the block itself.
 #include "nc/NcPositioning.h"
 
 #include "foundation/base/StandIns.h"
@@ -163,9 +163,73 @@ constexpr bool EveryRowSet() {
 }
 static_assert(EveryRowSet());
 
-// The tool-change blocks are not built yet: their row says that it ran
-// and writes nothing.
+// ---- Tool-change blocks ------------------------------------------------------
+
+// The rows not built yet: they say that they ran and write nothing.
 void ToolChangePending(TNcBlock&) { NoteStandInCall("NcPositioning.toolChangeRows"); }
+
+// 0, 15, 94, 95, 96: new tool; "G0 Z" Z; T + M6; S + " M3"; "G0" + P; R
+void Tc0(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T(), b.M6()});
+    b.Line({b.S(), " M3"});
+    b.Line({"G0", b.P});
+    b.R();
+}
+
+// 23 (after its start block, which calls no tool): new tool; "G0 Z" Z;
+//    "G0" + P; R
+void Tc23(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({"G0", b.P});
+    b.R();
+}
+
+// 36 (after its start block): new tool; "G00 Z" Z; T + M6; S + " M3";
+//    "G00" + P; R
+void Tc36(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G00 Z", b.Z()});
+    b.Line({b.T(), b.M6()});
+    b.Line({b.S(), " M3"});
+    b.Line({"G00", b.P});
+    b.R();
+}
+
+// 122: new tool; "G0 Z" Z; T + M6; "G0" + P
+void Tc122(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T(), b.M6()});
+    b.Line({"G0", b.P});
+}
+
+// 999: "G0 Z" Z; new tool; "G0" + P; R
+void Tc999(TNcBlock& b) {
+    b.Line({"G0 Z", b.Z()});
+    b.NewTool();
+    b.Line({"G0", b.P});
+    b.R();
+}
+
+constexpr TBlockRow kToolChangeRows[kDinIsoDialectSlots] = {
+    /*   0 */ Tc0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /*  10 */ nullptr, nullptr, nullptr, nullptr, nullptr, Tc0, nullptr, nullptr, nullptr, nullptr,
+    /*  20 */ nullptr, nullptr, nullptr, Tc23, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /*  30 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Tc36, nullptr, nullptr, nullptr,
+    /*  40 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /*  50 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /*  60 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /*  70 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /*  80 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /*  90 */ nullptr, nullptr, nullptr, nullptr, Tc0, Tc0, Tc0, nullptr, nullptr, nullptr,
+    /* 100 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 110 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 120 */ nullptr, nullptr, Tc122, nullptr, nullptr, nullptr, nullptr,
+    /* 999 */ Tc999,
+};
 
 }  // namespace
 
@@ -173,7 +237,9 @@ void WritePositioningBlock(std::string_view position, TNcExportContext& ctx) {
     ctx.NumberingFlags[0] = true;
     TNcBlock b{ctx, std::string(position)};
     if (ctx.CurrentTool != ctx.RequestedTool) {
-        ToolChangePending(b);
+        // A row not built yet is the named stand-in.
+        const TBlockRow row = kToolChangeRows[NcDialectRow(ctx.Dialect)];
+        (row ? row : ToolChangePending)(b);
         return;
     }
     if (!position.empty()) kPositionRows[NcDialectRow(ctx.Dialect)](b);

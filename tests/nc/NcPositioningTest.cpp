@@ -142,11 +142,62 @@ TEST_F(NcPositioning, RowsThatDependOnState) {
     EXPECT_FLOAT_EQ(f32(d40->LastWritten.y), -2.0f);
 }
 
-// The tool-change blocks come with the next step: until then their row
-// says that it ran.
-TEST_F(NcPositioning, ToolChangeBlocksAreStandIns) {
+// Three calls in a row: the same tool with a position text, the same tool
+// with an empty text, then the change from tool 1 to tool 3 ("Cutter 3mm",
+// 12000 rpm) with a position text. Dialects 23, 36 and 122 get a block
+// modelled on their start blocks: retract, tool, positioning.
+TEST_F(NcPositioning, ToolChangeBlocksBuiltSoFar) {
+    const struct {
+        TDinIsoDialect d;
+        const char* first;   // same tool, position text
+        const char* change;  // tool 1 -> 3
+        u8 coolantPending;
+    } cases[] = {
+        {0, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\n", 1},
+        {15, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 M6\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\n", 1},
+        {94, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 M6\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\n", 1},
+        {95, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 M6\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\n", 1},
+        {96, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 M6\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\n", 1},
+        {23, "G0 X12.5 Y7.25\r\n", "G0 Z10.0\r\nG0 X12.5 Y7.25\r\n", 1},  // one decimal kept
+        {36, "G00 X12.5 Y7.25\r\n",
+         "G00 Z10\r\nT=\"Cutter 3mm\" M6\r\nS12000 M3\r\nG00 X12.5 Y7.25\r\n", 1},
+        {122, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 M6\r\nG0 X12.5 Y7.25\r\n", 0},
+        {999, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nG0 X12.5 Y7.25\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("dialect " + std::to_string(c.d));
+        auto ctx = Context(c.d);
+        ctx->CoolantPending = 0;
+        WritePositioningBlock(kP, *ctx);
+        EXPECT_EQ(Buffered(*ctx), c.first);
+        ctx->OutBufferUsed = 0;
+        ctx->NumberingFlags[0] = false;
+        WritePositioningBlock("", *ctx);
+        EXPECT_EQ(Buffered(*ctx), "");
+        EXPECT_TRUE(ctx->NumberingFlags[0]);
+
+        ctx->RequestedTool = 3;
+        ctx->RequestedSpindle = 12000.0f;
+        ctx->ToolName = "Cutter 3mm";
+        WritePositioningBlock(kP, *ctx);
+        EXPECT_EQ(Buffered(*ctx), c.change);
+        EXPECT_EQ(ctx->CurrentTool, 3);
+        EXPECT_FLOAT_EQ(ctx->SpindleSpeed, 12000.0f);
+        EXPECT_EQ(+ctx->CoolantPending, +c.coolantPending);
+        EXPECT_FLOAT_EQ(ctx->LastFeed, 1.0f);
+        EXPECT_FALSE(ctx->RadiusCompActive);
+
+        // The next contour of the same path block only positions.
+        ctx->OutBufferUsed = 0;
+        WritePositioningBlock(kP, *ctx);
+        EXPECT_EQ(Buffered(*ctx), c.first);
+    }
+}
+
+// The tool-change rows not built yet say that they ran.
+TEST_F(NcPositioning, OtherToolChangeBlocksAreStandIns) {
     ClearStandInCalls();
-    auto ctx = Context(0);
+    auto ctx = Context(1);
     ctx->RequestedTool = 3;
     WritePositioningBlock(kP, *ctx);
     EXPECT_TRUE(StandInCalled("NcPositioning.toolChangeRows"));
