@@ -178,6 +178,128 @@ void Tc0(TNcBlock& b) {
     b.R();
 }
 
+// 3, 13: new tool; "G0 Z" Z; T + " " + S; "G0" + P; R
+void Tc3(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T(), " ", b.S()});
+    b.Line({"G0", b.P});
+    b.R();
+}
+
+// 5: new tool; "G40" when compensation is on (then off); "G0 Z" Z; T + M6;
+//    S + " M3"; dwell by time; "G0" + P; R
+void Tc5(TNcBlock& b) {
+    b.NewTool();
+    CompOff(b, "G40");
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T(), b.M6()});
+    b.Line({b.S(), " M3"});
+    NcDwellLine(b.ctx);
+    b.Line({"G0", b.P});
+    b.R();
+}
+
+// 6: new tool; "G0 Z" Z; T + S + M6; "G0" + P + " M3"; R
+void Tc6(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T(), b.S(), b.M6()});
+    b.Line({"G0", b.P, " M3"});
+    b.R();
+}
+
+// 8: new tool; "G0 Z" Z; T + S + " M3"; "G0" + P; R
+void Tc8(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T(), b.S(), " M3"});
+    b.Line({"G0", b.P});
+    b.R();
+}
+
+// 16, 17: new tool; "G0 Z" Z; T; S; "G0" + P; R; C
+void Tc16(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T()});
+    b.Line({b.S()});
+    b.Line({"G0", b.P});
+    b.R();
+    b.Line({b.C()});
+}
+
+// 18: new tool; "G0 Z" Z; T; M6; "G43"; "G0" + P; S + " M3"; R
+void Tc18(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T()});
+    b.Line({b.M6()});
+    b.Line({"G43"});
+    b.Line({"G0", b.P});
+    b.Line({b.S(), " M3"});
+    b.R();
+}
+
+// 37: "M5"; new tool; "G0 Z" Z; T + M6; S + " M3"; "G0" + P; R; F0
+void Tc37(TNcBlock& b) {
+    b.Line({"M5"});
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T(), b.M6()});
+    b.Line({b.S(), " M3"});
+    b.Line({"G0", b.P});
+    b.R();
+    b.F0();
+}
+
+// 41, 58, 100: new tool; "G0 Z" Z; T + " " + S + M6; "G0" + P + " M3"; R;
+//    and C for 58 and 100
+void Tc41(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T(), " ", b.S(), b.M6()});
+    b.Line({"G0", b.P, " M3"});
+    b.R();
+}
+void Tc58(TNcBlock& b) {
+    Tc41(b);
+    b.Line({b.C()});
+}
+
+// 46: new tool; "G0 Z" Z; T + " " + S + " M3"; "G0" + P; R
+void Tc46(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T(), " ", b.S(), " M3"});
+    b.Line({"G0", b.P});
+    b.R();
+}
+
+// 49: new tool; "G0 Z" Z; T; M6; S + " M3"; "G0" + P; R
+void Tc49(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T()});
+    b.Line({b.M6()});
+    b.Line({b.S(), " M3"});
+    b.Line({"G0", b.P});
+    b.R();
+}
+
+// 56: new tool; "G0 Z" Z; "M9"; T + M6; S + " M3"; "G0" + P; R; C; F0
+void Tc56(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({"M9"});
+    b.Line({b.T(), b.M6()});
+    b.Line({b.S(), " M3"});
+    b.Line({"G0", b.P});
+    b.R();
+    b.Line({b.C()});
+    b.F0();
+}
+
 // 23 (after its start block, which calls no tool): new tool; "G0 Z" Z;
 //    "G0" + P; R
 void Tc23(TNcBlock& b) {
@@ -215,17 +337,17 @@ void Tc999(TNcBlock& b) {
 }
 
 constexpr TBlockRow kToolChangeRows[kDinIsoDialectSlots] = {
-    /*   0 */ Tc0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /*  10 */ nullptr, nullptr, nullptr, nullptr, nullptr, Tc0, nullptr, nullptr, nullptr, nullptr,
+    /*   0 */ Tc0, nullptr, nullptr, Tc3, nullptr, Tc5, Tc6, nullptr, Tc8, nullptr,
+    /*  10 */ nullptr, nullptr, nullptr, Tc3, nullptr, Tc0, Tc16, Tc16, Tc18, nullptr,
     /*  20 */ nullptr, nullptr, nullptr, Tc23, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /*  30 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Tc36, nullptr, nullptr, nullptr,
-    /*  40 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /*  50 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /*  30 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Tc36, Tc37, nullptr, nullptr,
+    /*  40 */ nullptr, Tc41, nullptr, nullptr, nullptr, nullptr, Tc46, nullptr, nullptr, Tc49,
+    /*  50 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Tc56, nullptr, Tc58, nullptr,
     /*  60 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /*  70 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /*  80 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /*  90 */ nullptr, nullptr, nullptr, nullptr, Tc0, Tc0, Tc0, nullptr, nullptr, nullptr,
-    /* 100 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 100 */ Tc58, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /* 110 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /* 120 */ nullptr, nullptr, Tc122, nullptr, nullptr, nullptr, nullptr,
     /* 999 */ Tc999,

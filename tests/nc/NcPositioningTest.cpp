@@ -142,7 +142,7 @@ TEST_F(NcPositioning, RowsThatDependOnState) {
     EXPECT_FLOAT_EQ(f32(d40->LastWritten.y), -2.0f);
 }
 
-// Three calls in a row: the same tool with a position text, the same tool
+// Three calls in a row (coolant on, default options): the same tool with a position text, the same tool
 // with an empty text, then the change from tool 1 to tool 3 ("Cutter 3mm",
 // 12000 rpm) with a position text. Dialects 23, 36 and 122 get a block
 // modelled on their start blocks: retract, tool, positioning.
@@ -152,6 +152,8 @@ TEST_F(NcPositioning, ToolChangeBlocksBuiltSoFar) {
         const char* first;   // same tool, position text
         const char* change;  // tool 1 -> 3
         u8 coolantPending;
+        float speed = 12000.0f;
+        float feed = 1.0f;
     } cases[] = {
         {0, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\n", 1},
         {15, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 M6\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\n", 1},
@@ -163,6 +165,24 @@ TEST_F(NcPositioning, ToolChangeBlocksBuiltSoFar) {
          "G00 Z10\r\nT=\"Cutter 3mm\" M6\r\nS12000 M3\r\nG00 X12.5 Y7.25\r\n", 1},
         {122, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 M6\r\nG0 X12.5 Y7.25\r\n", 0},
         {999, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nG0 X12.5 Y7.25\r\n", 1},
+        {3, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 S12000\r\nG0 X12.5 Y7.25\r\n", 1},
+        {13, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 S12000\r\nG0 X12.5 Y7.25\r\n", 1},
+        // The spindle held at dialect 5's limit of 127.
+        {5, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 M66\r\nS127 M3\r\nG0 X12.5 Y7.25\r\n", 1, 127.0f},
+        {6, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 S12000 M6\r\nG0 X12.5 Y7.25 M3\r\n", 1},
+        {8, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 S12000 M3\r\nG0 X12.5 Y7.25\r\n", 1},
+        {16, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3\r\nS12000\r\nG0 X12.5 Y7.25\r\nM8\r\n", 0},
+        {17, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3\r\nS12000\r\nG0 X12.5 Y7.25\r\nM8\r\n", 0},
+        {18, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 D3\r\nM6\r\nG43\r\nG0 X12.5 Y7.25\r\nS12000 M3\r\n", 1},
+        {37, "G0 X12.5 Y7.25\r\n", "M5\r\nG0 Z10\r\nT3 M6\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\n", 1, 12000.0f,
+         0.0f},
+        {41, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 S12000 M6\r\nG0 X12.5 Y7.25 M3\r\n", 1},
+        {46, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 S12000 M3\r\nG0 X12.5 Y7.25\r\n", 1},
+        {49, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\n", 1},
+        {56, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nM9\r\nT3\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\nM8\r\n", 0,
+         12000.0f, 0.0f},
+        {58, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 S12000 M6\r\nG0 X12.5 Y7.25 M3\r\nM8\r\n", 0},
+        {100, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 S12000 M6\r\nG0 X12.5 Y7.25 M3\r\nM8\r\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("dialect " + std::to_string(c.d));
@@ -182,9 +202,9 @@ TEST_F(NcPositioning, ToolChangeBlocksBuiltSoFar) {
         WritePositioningBlock(kP, *ctx);
         EXPECT_EQ(Buffered(*ctx), c.change);
         EXPECT_EQ(ctx->CurrentTool, 3);
-        EXPECT_FLOAT_EQ(ctx->SpindleSpeed, 12000.0f);
+        EXPECT_FLOAT_EQ(ctx->SpindleSpeed, c.speed);
         EXPECT_EQ(+ctx->CoolantPending, +c.coolantPending);
-        EXPECT_FLOAT_EQ(ctx->LastFeed, 1.0f);
+        EXPECT_FLOAT_EQ(ctx->LastFeed, c.feed);
         EXPECT_FALSE(ctx->RadiusCompActive);
 
         // The next contour of the same path block only positions.
