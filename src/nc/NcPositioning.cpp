@@ -300,6 +300,140 @@ void Tc56(TNcBlock& b) {
     b.F0();
 }
 
+// 10: new tool; "G0 Z" Z; the first change leaves out the tool-change word
+//    line (and clears the flag), later ones write M6; T + S + " M3";
+//    "G0" + P; R
+void Tc10(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    if (b.ctx.SkipToolChangeWord) b.ctx.SkipToolChangeWord = 0;
+    else b.Line({b.M6()});
+    b.Line({b.T(), b.S(), " M3"});
+    b.Line({"G0", b.P});
+    b.R();
+}
+
+// 21: new tool; "G0 Z" Z; T + M6; R; C; S + " M3" (no positioning)
+void Tc21(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T(), b.M6()});
+    b.R();
+    b.Line({b.C()});
+    b.Line({b.S(), " M3"});
+}
+
+// 29, 30: "G00" + P; the tool taken, not its speed
+void Tc29(TNcBlock& b) {
+    b.Line({"G00", b.P});
+    b.ctx.CurrentTool = b.ctx.RequestedTool;
+}
+
+// 31: "HCI" after "SCI" (then cleared); "MOV" + P; the tool taken, not its
+//    speed
+void Tc31(TNcBlock& b) {
+    Pos31(b);
+    b.ctx.CurrentTool = b.ctx.RequestedTool;
+}
+
+// 33, 34: new tool; "G00 Z" Z; T + M6; R; C; S (no positioning)
+void Tc33(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G00 Z", b.Z()});
+    b.Line({b.T(), b.M6()});
+    b.R();
+    b.Line({b.C()});
+    b.Line({b.S()});
+}
+
+// 35: new tool; T + M6; R; C; S (no positioning)
+void Tc35(TNcBlock& b) {
+    b.NewTool();
+    b.Line({b.T(), b.M6()});
+    b.R();
+    b.Line({b.C()});
+    b.Line({b.S()});
+}
+
+// 38: "M21M24"; "G0" + P; the tool is not taken, so every positioning of
+//    the path block repeats the block
+void Tc38(TNcBlock& b) {
+    b.Line({"M21M24"});
+    b.Line({"G0", b.P});
+}
+
+// 45: new tool; "G00 Z" minus Z; "G00 " + T; S (no positioning)
+void Tc45(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G00 Z", b.MinusZ()});
+    b.Line({"G00 ", b.T()});
+    b.Line({b.S()});
+}
+
+// 51: new tool; "G00 Z" Z; "S0"; T + M6; R; C; S (no positioning)
+void Tc51(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G00 Z", b.Z()});
+    b.Line({"S0"});
+    b.Line({b.T(), b.M6()});
+    b.R();
+    b.Line({b.C()});
+    b.Line({b.S()});
+}
+
+// 52: new tool; "G00 Z" Z; T + M6; R; C; S + " M3" (no positioning)
+void Tc52(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G00 Z", b.Z()});
+    b.Line({b.T(), b.M6()});
+    b.R();
+    b.Line({b.C()});
+    b.Line({b.S(), " M3"});
+}
+
+// 79: "G0 Z" Z; new tool; "G67 P3"; T + " " + S; "G68 P3"; "G0" + P; R
+void Tc79(TNcBlock& b) {
+    b.Line({"G0 Z", b.Z()});
+    b.NewTool();
+    b.Line({"G67 P3"});
+    b.Line({b.T(), " ", b.S()});
+    b.Line({"G68 P3"});
+    b.Line({"G0", b.P});
+    b.R();
+}
+
+// 82: new tool; "G00 Z" minus Z; S; R; C; "G0" + P
+void Tc82(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G00 Z", b.MinusZ()});
+    b.Line({b.S()});
+    b.R();
+    b.Line({b.C()});
+    b.Line({"G0", b.P});
+}
+
+// 104: "G0 Z" Z; new tool; S + " M13"; R (no positioning)
+void Tc104(TNcBlock& b) {
+    b.Line({"G0 Z", b.Z()});
+    b.NewTool();
+    b.Line({b.S(), " M13"});
+    b.R();
+}
+
+// 125: "G0 Z" Z; "M9" with coolant on; "M05"; new tool; T + " " + S + M6;
+//    "G0" XY; "G0" + P + " M3"; R; C
+void Tc125(TNcBlock& b) {
+    b.Line({"G0 Z", b.Z()});
+    if (b.CoolantOn()) b.Line({"M9"});
+    b.Line({"M05"});
+    b.NewTool();
+    b.Line({b.T(), " ", b.S(), b.M6()});
+    b.Line({"G0", XY(b)});
+    b.Line({"G0", b.P, " M3"});
+    b.R();
+    b.Line({b.C()});
+}
+
 // 23 (after its start block, which calls no tool): new tool; "G0 Z" Z;
 //    "G0" + P; R
 void Tc23(TNcBlock& b) {
@@ -336,20 +470,21 @@ void Tc999(TNcBlock& b) {
     b.R();
 }
 
+// 44 writes its positioning line and takes no tool, as 38 does.
 constexpr TBlockRow kToolChangeRows[kDinIsoDialectSlots] = {
     /*   0 */ Tc0, nullptr, nullptr, Tc3, nullptr, Tc5, Tc6, nullptr, Tc8, nullptr,
-    /*  10 */ nullptr, nullptr, nullptr, Tc3, nullptr, Tc0, Tc16, Tc16, Tc18, nullptr,
-    /*  20 */ nullptr, nullptr, nullptr, Tc23, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /*  30 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Tc36, Tc37, nullptr, nullptr,
-    /*  40 */ nullptr, Tc41, nullptr, nullptr, nullptr, nullptr, Tc46, nullptr, nullptr, Tc49,
-    /*  50 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Tc56, nullptr, Tc58, nullptr,
+    /*  10 */ Tc10, nullptr, nullptr, Tc3, nullptr, Tc0, Tc16, Tc16, Tc18, nullptr,
+    /*  20 */ nullptr, Tc21, nullptr, Tc23, nullptr, nullptr, nullptr, nullptr, nullptr, Tc29,
+    /*  30 */ Tc29, Tc31, nullptr, Tc33, Tc33, Tc35, Tc36, Tc37, Tc38, nullptr,
+    /*  40 */ nullptr, Tc41, nullptr, nullptr, Pos44, Tc45, Tc46, nullptr, nullptr, Tc49,
+    /*  50 */ nullptr, Tc51, Tc52, nullptr, nullptr, nullptr, Tc56, nullptr, Tc58, nullptr,
     /*  60 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /*  70 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /*  80 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /*  70 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Tc79,
+    /*  80 */ nullptr, nullptr, Tc82, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /*  90 */ nullptr, nullptr, nullptr, nullptr, Tc0, Tc0, Tc0, nullptr, nullptr, nullptr,
-    /* 100 */ Tc58, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 100 */ Tc58, nullptr, nullptr, nullptr, Tc104, nullptr, nullptr, nullptr, nullptr, nullptr,
     /* 110 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    /* 120 */ nullptr, nullptr, Tc122, nullptr, nullptr, nullptr, nullptr,
+    /* 120 */ nullptr, nullptr, Tc122, nullptr, nullptr, Tc125, nullptr,
     /* 999 */ Tc999,
 };
 

@@ -154,6 +154,7 @@ TEST_F(NcPositioning, ToolChangeBlocksBuiltSoFar) {
         u8 coolantPending;
         float speed = 12000.0f;
         float feed = 1.0f;
+        bool takesTool = true;
     } cases[] = {
         {0, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\n", 1},
         {15, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 M6\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\n", 1},
@@ -183,6 +184,28 @@ TEST_F(NcPositioning, ToolChangeBlocksBuiltSoFar) {
          12000.0f, 0.0f},
         {58, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 S12000 M6\r\nG0 X12.5 Y7.25 M3\r\nM8\r\n", 0},
         {100, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 S12000 M6\r\nG0 X12.5 Y7.25 M3\r\nM8\r\n", 0},
+        // The first change leaves out the tool-change word.
+        {10, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 S12000 M3\r\nG0 X12.5 Y7.25\r\n", 1},
+        // Blocks without positioning.
+        {21, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nT3 M6\r\nS12000 M3\r\n", 0},
+        {33, "G00 X12.5 Y7.25\r\n", "G00 Z10.\r\nT3 M6\r\nM8\r\nS12000\r\n", 0},
+        {34, "G0 X12.5 Y7.25\r\n", "G00 Z10\r\nT3 M6\r\nM8\r\nS12000\r\n", 0},
+        {35, "G0 X12.5 Y7.25\r\n", "M6\r\n", 0},
+        {45, "G00 X12.5 Y7.25\r\n", "G00 Z-10.\r\nG00 T3\r\nS12000\r\n", 0},
+        {51, "G00 X12.5 Y7.25\r\n", "G00 Z10\r\nS0\r\nT=\"Cutter 3mm\"\r\nM8\r\nS12000\r\n", 0},
+        {52, "G00 X12.5 Y7.25\r\n", "G00 Z10\r\nT3\r\nM8\r\nS12000 M3\r\n", 0},
+        {104, "G0 X12.5 Y7.25\r\n", "G0 Z10.\r\nS12000 M13\r\n", 1},
+        // The tool taken without its speed.
+        {29, "G0 X12.5 Y7.25\r\n", "G00 X12.5 Y7.25\r\n", 0, 1000.0f},
+        {30, "G00 X12.5 Y7.25\r\n", "G00 X12.5 Y7.25\r\n", 0, 1000.0f},
+        {31, "MOV X12.5 Y7.25\r\n", "MOV X12.5 Y7.25\r\n", 0, 1000.0f},
+        // No tool taken: every positioning of the path block repeats the block.
+        {38, "G0 X12.5 Y7.25\r\n", "M21M24\r\nG0 X12.5 Y7.25\r\n", 0, 1000.0f, 1.0f, false},
+        {44, "PTP { X12.5 Y7.25}\r\n", "PTP { X12.5 Y7.25}\r\n", 0, 1000.0f, 1.0f, false},
+        {79, "G0 X12.5 Y7.25\r\n", "G0 Z10\r\nG67 P3\r\nT3 S12000\r\nG68 P3\r\nG0 X12.5 Y7.25\r\n", 1},
+        {82, "G0 X12.5 Y7.25\r\n", "G00 Z-10\r\nS12000\r\nG0 X12.5 Y7.25\r\n", 0},
+        {125, "G0 X12.5 Y7.25\r\n",
+         "G0 Z10\r\nM9\r\nM05\r\nT3 S12000 M6\r\nG0 X12.5 Y7.25\r\nG0 X12.5 Y7.25 M3\r\nM8\r\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("dialect " + std::to_string(c.d));
@@ -201,7 +224,7 @@ TEST_F(NcPositioning, ToolChangeBlocksBuiltSoFar) {
         ctx->ToolName = "Cutter 3mm";
         WritePositioningBlock(kP, *ctx);
         EXPECT_EQ(Buffered(*ctx), c.change);
-        EXPECT_EQ(ctx->CurrentTool, 3);
+        EXPECT_EQ(ctx->CurrentTool, c.takesTool ? 3 : 1);
         EXPECT_FLOAT_EQ(ctx->SpindleSpeed, c.speed);
         EXPECT_EQ(+ctx->CoolantPending, +c.coolantPending);
         EXPECT_FLOAT_EQ(ctx->LastFeed, c.feed);
@@ -210,7 +233,21 @@ TEST_F(NcPositioning, ToolChangeBlocksBuiltSoFar) {
         // The next contour of the same path block only positions.
         ctx->OutBufferUsed = 0;
         WritePositioningBlock(kP, *ctx);
-        EXPECT_EQ(Buffered(*ctx), c.first);
+        EXPECT_EQ(Buffered(*ctx), c.takesTool ? c.first : c.change);
+    }
+}
+
+// Dialect 10 leaves out the tool-change word at the first change only.
+TEST_F(NcPositioning, Dialect10WritesTheToolChangeWordFromTheSecondChangeOn) {
+    auto ctx = Context(10);
+    for (int tool : {3, 4}) {
+        ctx->OutBufferUsed = 0;
+        ctx->RequestedTool = tool;
+        ctx->RequestedSpindle = 12000.0f;
+        WritePositioningBlock(kP, *ctx);
+        EXPECT_EQ(Buffered(*ctx), tool == 3 ? "G0 Z10\r\nT3 S12000 M3\r\nG0 X12.5 Y7.25\r\n"
+                                            : "G0 Z10\r\nM6\r\nT4 S12000 M3\r\nG0 X12.5 Y7.25\r\n");
+        EXPECT_EQ(+ctx->SkipToolChangeWord, 0);
     }
 }
 
