@@ -3,10 +3,13 @@
 // and their table; the block itself.
 #include "nc/NcPositioning.h"
 
+#include <cmath>
+
 #include "foundation/base/StandIns.h"
 #include "nc/DialectTraits.h"
 #include "nc/NcBlockNotation.h"
 #include "nc/NcMachineWords.h"
+#include "nc/NcToolWords.h"
 #include "nc/NcWords.h"
 
 namespace quor {
@@ -17,6 +20,23 @@ using TBlockRow = void (*)(TNcBlock&);
 
 // "G0" and the X and Y words of the target (rounded; the position takes them).
 std::string XY(TNcBlock& b) { return NcXYWords(b.ctx.MoveTarget, b.ctx); }
+
+// The start position's words of a mid-program move: a coordinate that is
+// not set (-9999 or below) is left out, so that the machine is never sent
+// to the marker value; a line left without an axis word is not written.
+std::string StartWord(std::string_view letter, f32 v, TNcBlock& b) {
+    return v > -9999.0f ? std::string(letter) + b.Co(v) : std::string();
+}
+std::string SXw(TNcBlock& b) { return StartWord(" X", b.Settings().StartPosX, b); }
+std::string SYw(TNcBlock& b) { return StartWord(" Y", b.Settings().StartPosY, b); }
+void AxisLine(TNcBlock& b, std::string_view head, const std::string& words, std::string_view tail = {}) {
+    if (!words.empty()) b.Line({std::string(head), words, std::string(tail)});
+}
+
+// The tool stands at the safety height.
+bool AtSafety(const TNcBlock& b, f64 bound) {
+    return std::fabs(double(b.Settings().SafetyHeight) + double(b.ctx.LastWritten.value)) <= bound;
+}
 
 // Radius compensation off before the rapid.
 void CompOff(TNcBlock& b, std::string_view line) {
@@ -434,6 +454,62 @@ void Tc125(TNcBlock& b) {
     b.Line({b.C()});
 }
 
+// 7: new tool; "G0 Z" Z; T + M6; G188 line; S + " M3"; "G0 Y" SY with
+//    rotary output; "G0" XY; "G0" + P; R
+void Tc7(TNcBlock& b) {
+    b.NewTool();
+    b.Line({"G0 Z", b.Z()});
+    b.Line({b.T(), b.M6()});
+    NcG188Line(b.ctx);
+    b.Line({b.S(), " M3"});
+    if (b.RotaryOn()) AxisLine(b, "G0", SYw(b));
+    b.Line({"G0", XY(b)});
+    b.Line({"G0", b.P});
+    b.R();
+}
+
+// 39, 108, 109: new tool; unless at safety "G0 Z" Z; "M05"; "M09" (108, 109:
+//    with coolant on); 39: prefix + T + M6, "M114"; 108, 109: T + M6, 108
+//    "G114 K=P781 B0 L2" with axis records; S + " M03" (108, 109 " M3");
+//    dwell by speed (39); "G0 X" SX " Y" SY; "G0 Z" Z " B0"; "G0" + P when
+//    P is not empty; R; C; F0
+void Tc39Family(TNcBlock& b, bool duvo, bool axes) {
+    b.NewTool();
+    if (!AtSafety(b, 0.001)) b.Line({"G0 Z", b.Z()});
+    b.Line({"M05"});
+    if (!duvo || b.CoolantOn()) b.Line({"M09"});
+    if (duvo) {
+        b.Line({b.T(), b.M6()});
+        if (axes && b.ctx.HasAuxAxes) b.Line({"G114 K=P781 B0 L2"});
+        b.Line({b.S(), " M3"});
+    } else {
+        b.Line({b.Prefix(), b.T(), b.M6()});
+        b.Line({"M114"});
+        b.Line({b.S(), " M03"});
+        NcSpinUpDwellLine(b.ctx);
+    }
+    AxisLine(b, "G0", SXw(b) + SYw(b));
+    b.Line({"G0 Z", b.Z(), " B0"});
+    if (!b.P.empty()) b.Line({"G0", b.P});
+    b.R();
+    b.Line({b.C()});
+    b.F0();
+}
+void Tc39(TNcBlock& b) { Tc39Family(b, false, false); }
+void Tc108(TNcBlock& b) { Tc39Family(b, true, true); }
+void Tc109(TNcBlock& b) { Tc39Family(b, true, false); }
+
+// 84: "G53 Z100. M5"; new tool; T + M6; S + " M3";
+//    "G90 G0 X" SX " Y" SY " Z" Z; "G0" + P (R is not set)
+void Tc84(TNcBlock& b) {
+    b.Line({"G53 Z100. M5"});
+    b.NewTool();
+    b.Line({b.T(), b.M6()});
+    b.Line({b.S(), " M3"});
+    b.Line({"G90 G0", SXw(b), SYw(b), " Z", b.Z()});
+    b.Line({"G0", b.P});
+}
+
 // 23 (after its start block, which calls no tool): new tool; "G0 Z" Z;
 //    "G0" + P; R
 void Tc23(TNcBlock& b) {
@@ -472,17 +548,17 @@ void Tc999(TNcBlock& b) {
 
 // 44 writes its positioning line and takes no tool, as 38 does.
 constexpr TBlockRow kToolChangeRows[kDinIsoDialectSlots] = {
-    /*   0 */ Tc0, nullptr, nullptr, Tc3, nullptr, Tc5, Tc6, nullptr, Tc8, nullptr,
+    /*   0 */ Tc0, nullptr, nullptr, Tc3, nullptr, Tc5, Tc6, Tc7, Tc8, nullptr,
     /*  10 */ Tc10, nullptr, nullptr, Tc3, nullptr, Tc0, Tc16, Tc16, Tc18, nullptr,
     /*  20 */ nullptr, Tc21, nullptr, Tc23, nullptr, nullptr, nullptr, nullptr, nullptr, Tc29,
-    /*  30 */ Tc29, Tc31, nullptr, Tc33, Tc33, Tc35, Tc36, Tc37, Tc38, nullptr,
+    /*  30 */ Tc29, Tc31, nullptr, Tc33, Tc33, Tc35, Tc36, Tc37, Tc38, Tc39,
     /*  40 */ nullptr, Tc41, nullptr, nullptr, Pos44, Tc45, Tc46, nullptr, nullptr, Tc49,
     /*  50 */ nullptr, Tc51, Tc52, nullptr, nullptr, nullptr, Tc56, nullptr, Tc58, nullptr,
     /*  60 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /*  70 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Tc79,
-    /*  80 */ nullptr, nullptr, Tc82, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /*  80 */ nullptr, nullptr, Tc82, nullptr, Tc84, nullptr, nullptr, nullptr, nullptr, nullptr,
     /*  90 */ nullptr, nullptr, nullptr, nullptr, Tc0, Tc0, Tc0, nullptr, nullptr, nullptr,
-    /* 100 */ Tc58, nullptr, nullptr, nullptr, Tc104, nullptr, nullptr, nullptr, nullptr, nullptr,
+    /* 100 */ Tc58, nullptr, nullptr, nullptr, Tc104, nullptr, nullptr, nullptr, Tc108, Tc109,
     /* 110 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /* 120 */ nullptr, nullptr, Tc122, nullptr, nullptr, Tc125, nullptr,
     /* 999 */ Tc999,

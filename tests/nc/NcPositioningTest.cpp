@@ -237,6 +237,82 @@ TEST_F(NcPositioning, ToolChangeBlocksBuiltSoFar) {
     }
 }
 
+// Tool changes that move to the start position in mid-program leave out a
+// start coordinate that is not set, and a line left without an axis word.
+TEST_F(NcPositioning, ToolChangesToTheStartPositionNeverSendTheUnsetValue) {
+    const struct {
+        TDinIsoDialect d;
+        const char* set;
+        const char* notSet;
+        u8 coolantPending;
+        float feed;
+    } cases[] = {
+        {7, "G0 Z10\r\nT3 M6\r\nG188 G79\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\nG0 X12.5 Y7.25\r\n",
+         "G0 Z10\r\nT3 M6\r\nG188 G79\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\nG0 X12.5 Y7.25\r\n", 1, 1.0f},
+        // At the safety height already: no retract line.
+        {39,
+         "M05\r\nM09\r\nN3 T3 M6\r\nM114\r\nP2000=12000 M03\r\nG4 X2\r\nG0 X5 Y6\r\nG0 Z10 B0\r\n"
+         "G0 X12.5 Y7.25\r\nM8\r\n",
+         "M05\r\nM09\r\nN3 T3 M6\r\nM114\r\nP2000=12000 M03\r\nG4 X2\r\nG0 Z10 B0\r\nG0 X12.5 Y7.25\r\n"
+         "M8\r\n",
+         0, 0.0f},
+        {84, "G53 Z100. M5\r\nT3 M6\r\nS12000 M3\r\nG90 G0 X5. Y6. Z10.\r\nG0 X12.5 Y7.25\r\n",
+         "G53 Z100. M5\r\nT3 M6\r\nS12000 M3\r\nG90 G0 Z10.\r\nG0 X12.5 Y7.25\r\n", 0, 1.0f},
+        {108, "M05\r\nM09\r\nT3 M6\r\nE12000 M3\r\nG0 X5 Y6\r\nG0 Z10 B0\r\nG0 X12.5 Y7.25\r\nM8\r\n",
+         "M05\r\nM09\r\nT3 M6\r\nE12000 M3\r\nG0 Z10 B0\r\nG0 X12.5 Y7.25\r\nM8\r\n", 0, 0.0f},
+        {109, "M05\r\nM09\r\nT3 M6\r\nE12000 M3\r\nG0 X5 Y6\r\nG0 Z10 B0\r\nG0 X12.5 Y7.25\r\nM8\r\n",
+         "M05\r\nM09\r\nT3 M6\r\nE12000 M3\r\nG0 Z10 B0\r\nG0 X12.5 Y7.25\r\nM8\r\n", 0, 0.0f},
+    };
+    for (const auto& c : cases) {
+        for (bool set : {true, false}) {
+            SCOPED_TRACE("dialect " + std::to_string(c.d) + (set ? " set" : " not set"));
+            auto ctx = Context(c.d);
+            ctx->CoolantPending = 0;
+            if (!set) ctx->DinIsoSettings.StartPosX = ctx->DinIsoSettings.StartPosY = kNcPositionNotSet;
+            ctx->RequestedTool = 3;
+            ctx->RequestedSpindle = 12000.0f;
+            WritePositioningBlock(kP, *ctx);
+            EXPECT_EQ(Buffered(*ctx), set ? c.set : c.notSet);
+            EXPECT_EQ(ctx->CurrentTool, 3);
+            EXPECT_EQ(+ctx->CoolantPending, +c.coolantPending);
+            EXPECT_FLOAT_EQ(ctx->LastFeed, c.feed);
+        }
+    }
+
+    // One coordinate set: only its word.
+    auto half = Context(39);
+    half->DinIsoSettings.StartPosX = -9999.0f;
+    half->RequestedTool = 3;
+    WritePositioningBlock(kP, *half);
+    EXPECT_NE(Buffered(*half).find("\r\nG0 Y6\r\n"), std::string::npos) << Buffered(*half);
+
+    // Dialect 7 with rotary output: "G0 Y" SY, or no line at all.
+    for (bool set : {true, false}) {
+        auto ctx = Context(7);
+        if (!set) ctx->DinIsoSettings.StartPosY = kNcPositionNotSet;
+        ctx->WrapActive = true;
+        ctx->RequestedTool = 3;
+        WritePositioningBlock(kP, *ctx);
+        const std::string out = Buffered(*ctx);
+        EXPECT_EQ(out.find("\r\nG0 Y6\r\n") != std::string::npos, set) << out;
+        EXPECT_EQ(out.find("9999"), std::string::npos) << out;
+        EXPECT_EQ(out.find("\r\nG0\r\n"), std::string::npos) << out;
+    }
+
+    // Away from the safety height 39 retracts first; 108 calls the axes
+    // when the job holds axis records.
+    auto low = Context(39);
+    low->LastWritten.value = -2.0f;
+    low->RequestedTool = 3;
+    WritePositioningBlock(kP, *low);
+    EXPECT_EQ(Buffered(*low).rfind("G0 Z10\r\nM05\r\n", 0), 0u) << Buffered(*low);
+    auto axes = Context(108);
+    axes->HasAuxAxes = true;
+    axes->RequestedTool = 3;
+    WritePositioningBlock(kP, *axes);
+    EXPECT_NE(Buffered(*axes).find("T3 M6\r\nG114 K=P781 B0 L2\r\n"), std::string::npos) << Buffered(*axes);
+}
+
 // Dialect 10 leaves out the tool-change word at the first change only.
 TEST_F(NcPositioning, Dialect10WritesTheToolChangeWordFromTheSecondChangeOn) {
     auto ctx = Context(10);
