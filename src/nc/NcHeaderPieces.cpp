@@ -72,10 +72,12 @@ void WriteStartToolLine(std::string_view a, std::string_view b, TNcExportContext
 void WriteFirstMoveApproach(const TNcApproachLine& line, TNcExportContext& ctx) {
     const f32 x = ctx.FirstPoint.x, y = ctx.FirstPoint.y;
     WriteNcLine(line(x, y), ctx);
-    ctx.LastWritten.x = x;
-    ctx.LastWritten.y = y;
-    RoundToNcResolution(ctx.LastWritten.x, ctx);
-    RoundToNcResolution(ctx.LastWritten.y, ctx);
+    // Rounded in locals: the record's fields are packed.
+    f32 rx = x, ry = y;
+    RoundToNcResolution(rx, ctx);
+    RoundToNcResolution(ry, ctx);
+    ctx.LastWritten.x = rx;
+    ctx.LastWritten.y = ry;
 }
 
 void WriteStartApproach(const TNcApproachLine& line, TNcExportContext& ctx) {

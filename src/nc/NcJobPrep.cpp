@@ -145,10 +145,12 @@ void EmitCylinderBlock(i32 first, i32 last, TCylinderBlockWriter& w) {
     for (i32 i = first; i <= last; ++i) {
         const TVectorRecord r = w.records[i];
         if (!IsPoint(r.kind)) continue;
-        minX = std::min(minX, r.x);
-        minY = std::min(minY, r.y);
-        maxX = std::max(maxX, r.x);
-        maxY = std::max(maxY, r.y);
+        // By value: the record's fields are packed.
+        const f32 x = r.x, y = r.y;
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
     }
     const f32 centreX = (minX + maxX) / 2.0f;
     const f32 centreY = (minY + maxY) / 2.0f;
