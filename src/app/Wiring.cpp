@@ -30,6 +30,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
+#include "nc/NcHeaderLinesDialog.h"
 #include "nc/NcOutput.h"
 #include "platform/Raster.h"
 #include "shell/MainLoop.h"
@@ -162,6 +163,14 @@ void WireNcOutput() {
         SetDrawMode(kRopCopy, 13);
         return yes;
     };
+    TNcWriterServices& nc = NcWriterServices;
+    nc.editHeaderLines = EditNcHeaderLines;
+    nc.drawViewBackground = DrawViewBackground;
+    nc.zoomToBox = ZoomToBox;
+    nc.setDrawMode = SetDrawMode;
+    nc.setDrawColour = SetDrawColor;
+    nc.viewMoveTo = ViewMoveTo;
+    nc.viewLineTo = ViewLineTo;
 }
 
 void WireToolkit() {

@@ -14,6 +14,7 @@ using S = TNcSpindleForm;
 using D = TNcFeedForm;
 using U = TNcFeedUnit;
 using K = TNcCoolantForm;
+using J = TNcJobPrep;
 
 // Indexed by dialect number, 0..126; row 127 is the empty slot of the
 // settings, read by every number outside 0..127: it is the row of the
@@ -112,7 +113,8 @@ constexpr TNcDialectTraits kDialectTraits[kDinIsoDialectSlots] = {
                .Feed = D::None, .CoolantOnWord = "", .CoolantOffWord = "", .DefaultToolChangeCode = 3},
     /*  45 */ {.Name = "FlexiCAM", .Number = F::Decimals4KeepPoint, .Resolution = 10000, .ZFactor = 1,
                .Spindle = S::Integer, .CoolantOnWord = "", .CoolantOffWord = ""},
-    /*  46 */ {.Name = "MICROGRAV V4", .Spindle = S::Integer, .CoolantOnWord = "", .CoolantOffWord = ""},
+    /*  46 */ {.Name = "MICROGRAV V4", .Spindle = S::Integer, .CoolantOnWord = "", .CoolantOffWord = "",
+               .JobPrep = J::Turn90},
     /*  47 */ {.Name = "HEIDENH.DIALOG TNC407", .FirstBlockNumber = 0, .LinePrefix = P::Bare,
                .ToolCallPrefix = "TOOL CALL ", .ToolCallSuffix = " W",
                .ToolChangeWords = {" M06", " M66", " M", " M00"}, .CoolantOnWord = "M13",
@@ -132,7 +134,8 @@ constexpr TNcDialectTraits kDialectTraits[kDinIsoDialectSlots] = {
     /*  54 */ {.Name = "HEID.Dial. HermleC800", .LinePrefix = P::Bare, .ToolCallPrefix = "TOOL CALL ",
                .ToolCallSuffix = " Z", .ToolChangeWords = {" M06", " M66", " M", " M00"},
                .CoolantOnWord = "M13", .CoolantOffWord = "M03"},
-    /*  55 */ {.Name = "Eckelmann-NCMind", .SpindlePrefix = " P2000=", .CoolantCode2Word = "M7"},
+    /*  55 */ {.Name = "Eckelmann-NCMind", .SpindlePrefix = " P2000=", .CoolantCode2Word = "M7",
+               .JobPrep = J::CylinderBlocks},
     /*  56 */ {.Name = "isel-Knotenpkt.MM2000", .FeedUnit = U::MetresPerMin, .DefaultToolChangeCode = 3},
     /*  57 */ {.Name = "MACH 2/3/4 Mitsubishi", .Coolant = K::Mitsubishi},
     /*  58 */ {.Name = "WinPC-NC / PC-NC", .Feed = D::Integer, .FeedUnit = U::MillimetresPerSec},
@@ -166,7 +169,7 @@ constexpr TNcDialectTraits kDialectTraits[kDinIsoDialectSlots] = {
                .CoolantOffWord = "M03"},
     /*  74 */ {.Name = "Spinner PD Umfang840D", .LinePrefix = P::Colon, .XLetter = " Z", .YFactor = -1,
                .ZLetter = " X", .ToolCall = C::TwoDigits, .Spindle = S::Integer, .SpindlePrefix = "S2=",
-               .CoolantOnWord = "M7", .CoolantOffWord = "M27"},
+               .CoolantOnWord = "M7", .CoolantOffWord = "M27", .DiameterCommentAlways = true},
     /*  75 */ {.Name = "Spinner PD Stirn 840D", .LinePrefix = P::Colon, .ToolCall = C::TwoDigits,
                .Spindle = S::Integer, .SpindlePrefix = "S2=", .CoolantOnWord = "M7", .CoolantOffWord = "M27"},
     /*  76 */ {.Name = "BEAMICON", .SpindlePrefix = "M3 S"},
@@ -216,9 +219,9 @@ constexpr TNcDialectTraits kDialectTraits[kDinIsoDialectSlots] = {
                .Feed = D::Fixed, .FeedPrefix = " F=P711", .CoolantOnWord = "M70", .CoolantOffWord = "M71"},
     /* 102 */ {.Name = "SpinnerPD UmfFanuc18i", .XLetter = " Z", .YLetter = " C", .YTimesWrapFactor = true,
                .ZLetter = " X", .ZWord = Z::FromDiameter, .ToolCall = C::TwoDigitsTwice,
-               .CoolantOnWord = "M7"},
+               .CoolantOnWord = "M7", .UpperCaseToolComment = true},
     /* 103 */ {.Name = "SpinnerPD StiFanuc18i", .XFactor = 2, .YLetter = " C", .ToolCall = C::TwoDigitsTwice,
-               .CoolantOnWord = "M7"},
+               .CoolantOnWord = "M7", .UpperCaseToolComment = true},
     /* 104 */ {.Name = "Parvex", .Number = F::Decimals3Point, .ToolCall = C::None, .Spindle = S::Integer,
                .Feed = D::Integer, .CoolantOnWord = "", .CoolantOffWord = ""},
     /* 105 */ {.Name = "Heidenh.Dial.TNC426_1", .FirstBlockNumber = 0, .LinePrefix = P::Bare,
@@ -282,9 +285,8 @@ static_assert(RowsComplete());
 
 }  // namespace
 
-const TNcDialectTraits& NcDialectTraits(TDinIsoDialect d) {
-    if (d < 0 || d >= kDinIsoDialectSlots) d = kDinIsoDialectSlots - 1;
-    return kDialectTraits[d];
-}
+int NcDialectRow(TDinIsoDialect d) { return d < 0 || d >= kDinIsoDialectSlots ? kDinIsoDialectSlots - 1 : int(d); }
+
+const TNcDialectTraits& NcDialectTraits(TDinIsoDialect d) { return kDialectTraits[NcDialectRow(d)]; }
 
 }  // namespace quor

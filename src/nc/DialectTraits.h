@@ -2,8 +2,9 @@
 // table: its default name, the block-number prefix and the line end, the
 // number format and resolution, the letters, signs and swaps of the axis
 // words, the modal rules of the move words, the tool, spindle, feed and
-// coolant words and the defaults of its option block. The word and line writers ask the row of ctx.Dialect rather than
-// testing dialect numbers. Rows hold only what differs from the base values
+// coolant words, what the writer does to the job and the header pieces, and
+// the defaults of its option block. The word, line and block writers ask
+// the row of ctx.Dialect rather than testing dialect numbers. Rows hold only what differs from the base values
 // below; a new concern of the writer becomes a new field with its base value.
 #pragma once
 
@@ -113,6 +114,13 @@ enum class TNcCoolantForm : u8 {
     Mitsubishi,  // NcMitsubishiCoolantWord
 };
 
+// What the writer does to the job file before it reads it.
+enum class TNcJobPrep : u8 {
+    None,
+    Turn90,          // the job turned by 90 degrees into a second work file, read instead
+    CylinderBlocks,  // with snippet files and rotary output: each contour in a turn-and-snippet block
+};
+
 struct TNcDialectTraits {
     // The name a fresh settings record stores (Windows-1252, not padded).
     std::string_view Name = {};
@@ -183,6 +191,12 @@ struct TNcDialectTraits {
     std::string_view CoolantCode2Word = "";
     std::string_view CoolantCode3Word = "";
 
+    // Job preparation and header pieces. ToolVariableWords also gives the
+    // cutting-data comment the lines that set those variables.
+    TNcJobPrep JobPrep = TNcJobPrep::None;
+    bool DiameterCommentAlways = false;  // the cylinder comment also without rotary output
+    bool UpperCaseToolComment = false;   // the cutting-data comment in upper case
+
     // Defaults of the dialect's option block (TDinIsoDialectOptions).
     u8 DefaultToolChangeCode = 1;     // 1 "M6", 2 "M66", 3 the third variant
     u8 DefaultRotaryAxis = 1;         // 1 A, 2 B, 3 C, 4 none
@@ -193,5 +207,8 @@ struct TNcDialectTraits {
 // The row of dialect d; numbers outside 0..127 (999, -1) read row 127, the
 // settings' empty slot, which is also the row of the dental dialect 999.
 const TNcDialectTraits& NcDialectTraits(TDinIsoDialect d);
+// The index of dialect d in this table and in the block tables that follow
+// it row by row: d for 0..127, 127 for every other number.
+int NcDialectRow(TDinIsoDialect d);
 
 }  // namespace quor

@@ -4,6 +4,7 @@
 // file sees one block write per 5000 bytes.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -52,11 +53,29 @@ void EndJobScan(TNcExportContext& ctx, TJobScanState& st);
 // gives the yes/no answer. Unlike the general Esc test it neither sets
 // CamError nor logs.
 bool NcAbortRequested();
-// The question after the Esc message: yes or no by key, with the drawing
-// mode set back to copy in colour 13. The program's wiring fills it; its
-// stand-in answers no, so the export goes on.
+
+// Parameter record 56: the user's four header lines, the defaults of the
+// header-lines dialog.
+constexpr int kNcHeaderLinesRecord = 56;
+constexpr int kNcHeaderLineLength = 50;
+using TNcHeaderLines = std::array<ShortString<kNcHeaderLineLength>, 4>;
+static_assert(sizeof(TNcHeaderLines) == 204);
+
+// What the writer reaches above the kernels; the program's wiring fills
+// them. askAbortYesNo: the question after the Esc message, yes or no by
+// key, with the drawing mode set back to copy in colour 13 (stand-in: no,
+// the export goes on). editHeaderLines: the header-lines dialog (stand-in:
+// the lines stay as given). The view entries draw the turned job of the
+// job preparation (stand-ins: nothing is drawn).
 struct TNcWriterServices {
     QUOR_SEAM(NcWriterServices, askAbortYesNo, bool (*)());
+    QUOR_SEAM(NcWriterServices, editHeaderLines, void (*)(const std::string& caption, TNcHeaderLines& lines));
+    QUOR_SEAM(NcWriterServices, drawViewBackground, void (*)());
+    QUOR_SEAM(NcWriterServices, zoomToBox, void (*)(const TExtent2D& box));
+    QUOR_SEAM(NcWriterServices, setDrawMode, void (*)(i16 rop, i16 colour));
+    QUOR_SEAM(NcWriterServices, setDrawColour, void (*)(i16 colour));
+    QUOR_SEAM(NcWriterServices, viewMoveTo, void (*)(f32 x, f32 y));
+    QUOR_SEAM(NcWriterServices, viewLineTo, void (*)(f32 x, f32 y));
 };
 extern TNcWriterServices NcWriterServices;
 

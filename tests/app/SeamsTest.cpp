@@ -120,6 +120,13 @@ std::vector<SeamRow> KernelServiceRows() {
         SEAM(GlyphViewServices, layerShown, 3, nullptr),
         SEAM(GlyphViewServices, textFramesShown, 1, nullptr),
         SEAM(NcWriterServices, askAbortYesNo, 1, nullptr),
+        SEAM(NcWriterServices, editHeaderLines, 9, "nc/NcHeaderLinesDialog"),
+        SEAM(NcWriterServices, drawViewBackground, 1, nullptr),
+        SEAM(NcWriterServices, zoomToBox, 1, nullptr),
+        SEAM(NcWriterServices, setDrawMode, 1, nullptr),
+        SEAM(NcWriterServices, setDrawColour, 1, nullptr),
+        SEAM(NcWriterServices, viewMoveTo, 1, nullptr),
+        SEAM(NcWriterServices, viewLineTo, 1, nullptr),
     };
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/files/LayerColors.h"
 #include "foundation/settings/ToolDefaults.h"
 #include "nc/NcOutput.h"
+#include "NcJobFixture.h"
 #include "NcTestSupport.h"
 #include "support/Fixture.h"
 
@@ -15,15 +16,6 @@ namespace quor {
 namespace {
 
 using test::MakeNcContext;
-
-TVectorRecord NameRecord(u8 kind, const std::string& piece) {
-    TVectorRecord r{};
-    r.kind = kind;
-    u8* bytes = reinterpret_cast<u8*>(&r) + 1;
-    bytes[0] = u8(piece.size());
-    std::memcpy(bytes + 1, piece.data(), piece.size() > 11 ? 11 : piece.size());
-    return r;
-}
 
 std::string Bytes(const std::vector<TVectorRecord>& recs) {
     return std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * sizeof(TVectorRecord));
@@ -36,8 +28,8 @@ void AddHeader(std::vector<TVectorRecord>& v, const std::string& name1, const st
     v.push_back(MakeRecord(5, 0, 0, 0));
     v.push_back(MakeRecord(150, 0.1f, 0.2f, 30.0f));
     v.push_back(MakeRecord(151, 0.05f, 0, 0));
-    v.push_back(NameRecord(152, name1));
-    v.push_back(NameRecord(153, name2));
+    v.push_back(test::NcNameRecord(152, name1));
+    v.push_back(test::NcNameRecord(153, name2));
     v.push_back(MakeRecord(155, 0, 0, 0.3f));
     v.push_back(MakeRecord(156, feed, depth, offset));
     v.push_back(MakeRecord(157, speed, life, tool));

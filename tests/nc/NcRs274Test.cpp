@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "nc/NcMachineWords.h"
 #include "nc/NcOutput.h"
+#include "nc/NcStartBlock.h"
 #include "nc/NcToolWords.h"
 #include "nc/NcWords.h"
+#include "NcJobFixture.h"
 #include "NcTestSupport.h"
 #include "support/Fixture.h"
 
@@ -25,7 +29,7 @@ protected:
     // reason it stopped.
     bool Interpret(const std::string& program, std::string& calls) {
         WriteAll(RunPath("prog.ngc"), program);
-        WriteAll(RunPath("tools.tbl"), "T5 P5 D3.0 Z0 ;engraver\n");
+        WriteAll(RunPath("tools.tbl"), "T1 P1 D0.2 Z0 ;engraver\nT5 P5 D3.0 Z0 ;cutter\n");
         const std::string cmd = "rs274 -g -t '" + RunPath("tools.tbl") + "' '" + RunPath("prog.ngc") + "' '" +
                                 RunPath("calls.txt") + "' > '" + RunPath("rs274.log") + "' 2>&1";
         const int rc = std::system(cmd.c_str());
@@ -64,6 +68,51 @@ TEST_F(NcRs274, ToolSpindleFeedAndCoolantWordsOfTheGCodeDialects) {
         // Dialects 94 and 95 have no coolant word.
         EXPECT_EQ(coolant.empty(), d == 94 || d == 95);
         EXPECT_EQ(calls.find("FLOOD_ON()") != std::string::npos, !coolant.empty()) << program << calls;
+    }
+}
+
+// The canonical calls, one per line, up to the first feed move.
+std::vector<std::string> CallsBeforeFirstFeed(const std::string& calls) {
+    std::vector<std::string> out;
+    std::istringstream in(calls);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("STRAIGHT_FEED(") != std::string::npos) return out;
+        out.push_back(line);
+    }
+    return {};
+}
+
+// The start blocks of dialects 0, 15 and 17, a cut and "M30": the program
+// reads without error, and traverses reach the approach point and then the
+// safety height before the first feed move. The approach point is the start
+// position (5, 6), or the job's first move (12.5, 7.25) when it is not set.
+TEST_F(NcRs274, StartBlocksOfTheGCodeDialects) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    for (TDinIsoDialect d : {0, 15, 17}) {
+        for (bool set : {true, false}) {
+            SCOPED_TRACE("dialect " + std::to_string(d) + (set ? " set" : " not set"));
+            auto ctx = test::MakeNcJobContext(d, 1, set);
+            WriteNcStartBlock(*ctx);
+            WriteNcLine("G1 Z-0.5 F500", *ctx);
+            WriteNcLine("G1 X40 Y7.25", *ctx);
+            WriteNcLine("M30", *ctx);
+            const std::string program = Buffered(*ctx);
+
+            std::string calls;
+            ASSERT_TRUE(Interpret(program, calls)) << program << calls;
+            EXPECT_NE(calls.find("SELECT_TOOL(1)"), std::string::npos) << program << calls;
+            EXPECT_NE(calls.find("SET_SPINDLE_SPEED(0, 18000.0000)"), std::string::npos) << program << calls;
+            const std::vector<std::string> before = CallsBeforeFirstFeed(calls);
+            std::vector<std::string> traverses;
+            for (const std::string& c : before)
+                if (c.find("STRAIGHT_TRAVERSE(") != std::string::npos) traverses.push_back(c);
+            ASSERT_EQ(traverses.size(), 2u) << program << calls;
+            const std::string xy = set ? "5.0000, 6.0000, " : "12.5000, 7.2500, ";
+            EXPECT_NE(traverses[0].find("STRAIGHT_TRAVERSE(" + xy), std::string::npos) << traverses[0];
+            EXPECT_NE(traverses[1].find("STRAIGHT_TRAVERSE(" + xy + "10.0000"), std::string::npos) << traverses[1];
+        }
     }
 }
 
