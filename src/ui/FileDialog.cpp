@@ -525,6 +525,8 @@ bool RunDialog(Dialog& d) {
     w.bottom = d.L.window.bottom;
     w.rows = RowsForHeight(w.bottom - w.top + 1);
     ShowArrowCursor();
+    const u8 savedMode = CursorMode;
+    CursorMode = 4;  // the pointer is not snapped to the grid
     OpenScreenWindow(w);
     DrawDialog(d);
     WaitMouseRelease();
@@ -547,6 +549,7 @@ bool RunDialog(Dialog& d) {
         }
     }
     CloseScreenWindow(w);
+    CursorMode = savedMode;
     d.req.previewOn = d.previewOn ? 1 : 0;
     d.req.filterIndex = d.filterIndex;
     return result == Close::Ok;
@@ -590,6 +593,8 @@ bool RunNoteForm(std::string& note, const std::string& okCaption, const std::str
     w.top = i16(row0 * 16);
     w.bottom = i16(w.top + 12 * 16 - 1);
     w.rows = 12;
+    const u8 savedMode = CursorMode;
+    CursorMode = 4;
     OpenScreenWindow(w);
     DrawPlainButton(w.left, w.top, w.right,
                     formCaption.empty() ? std::string("Dateinotiz-Eingabe - maximal 4 x 50 Zeichen") : formCaption,
@@ -625,6 +630,7 @@ bool RunNoteForm(std::string& note, const std::string& okCaption, const std::str
         if (ButtonCode != 0) WaitMouseRelease();
     }
     CloseScreenWindow(w);
+    CursorMode = savedMode;
     if (result != 1) return false;
     note.clear();
     for (int k = 0; k < 4; ++k) note += (k ? "\r\n" : "") + lines[std::size_t(k)].Str();

@@ -30,9 +30,11 @@ constexpr i16 kMsgNameTooLong = 7400;
 
 // Windows-1252 letters with accents and umlauts to their base letter.
 char FoldLetter(unsigned char c) {
-    static const char* const kFrom = "\xC0\xC1\xC2\xC3\xC4\xC5\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD1\xD2\xD3\xD4\xD5\xD6\xD8"
-                                     "\xD9\xDA\xDB\xDC\xDD\x8A\x8E\x9F";
-    static const char* const kTo = "AAAAAACEEEEIIIINOOOOOOUUUUYSZY";
+    static const char* const kFrom =
+        "\xC0\xC1\xC2\xC3\xC4\xC5\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD1\xD2\xD3\xD4\xD5\xD6\xD8\xD9\xDA\xDB\xDC\xDD"
+        "\xE0\xE1\xE2\xE3\xE4\xE5\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF\xF1\xF2\xF3\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD"
+        "\xFF\x8A\x8E\x9A\x9E\x9F";
+    static const char* const kTo = "AAAAAACEEEEIIIINOOOOOOUUUUY" "AAAAAACEEEEIIIINOOOOOOUUUUY" "YSZSZY";
     for (int i = 0; kFrom[i]; ++i)
         if (static_cast<unsigned char>(kFrom[i]) == c) return kTo[i];
     return char(c);
@@ -156,8 +158,9 @@ void RunList(ListState& s) {
         ShowInfo(MessageText(kMsgScreenTooSmall1, 39) + "\r\n" + MessageText(kMsgScreenTooSmall2, 39));
         return;
     }
-    const u8 kind = ViewKind;
+    const u8 kind = ViewKind, savedMode = CursorMode;
     ViewKind = 6;
+    CursorMode = 4;  // the pointer is not snapped to the grid
     PollMouseButtons();
     RedrawRequest = 0;
     ClearPromptArea();
@@ -210,6 +213,7 @@ void RunList(ListState& s) {
     }
     CloseScreenWindow(w);
     ViewKind = kind;
+    CursorMode = savedMode;
     WaitMouseRelease();
 }
 
@@ -337,7 +341,7 @@ void ShowProjectFolderList() {
     w.right = ScreenWidth;
     w.top = i16(ViewTop + 16);
     w.rows = i16(std::max((ViewBottom - ViewTop) / 16 - 1, 1));
-    w.bottom = i16(w.top + 16 * w.rows);
+    w.bottom = i16(w.top + 16 * w.rows - 1);
     OpenScreenWindowCB(PaintProjectList, w);
     PaintProjectList();
 }
