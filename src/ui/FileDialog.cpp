@@ -142,6 +142,7 @@ struct Dialog {
     bool previewOn = false, previewEnabled = false;
     bool editEnabled = false, projectEnabled = false, libraryEnabled = false;
     bool projectFlag = false, libraryFlag = false;
+    const std::array<ShortStr, 4>* carriedMemo = nullptr;  // the note typed before the project or library button
     TFileDialogLayout L;
 };
 
@@ -232,7 +233,8 @@ void Prepare(Dialog& d) {
     if (project.size() > 3 && project.back() == '\\') project.pop_back();
     d.projectEnabled = !project.empty() && DirExists(project);
     d.libraryEnabled = r.libraryCallback != nullptr;
-    if (r.noteLines)
+    if (d.carriedMemo) d.memo = *d.carriedMemo;
+    else if (r.noteLines)
         for (int k = 0; k < 4; ++k) d.memo[std::size_t(k)] = r.noteLines[k].Str();
     d.L = FileDialogLayout();
     ListFolder(d);
@@ -561,9 +563,18 @@ bool RunDialog(Dialog& d) {
 
 bool ExecuteFileDialog(TFileDialogRequest& request) {
     if (request.mode != 0 && request.mode != 1) return false;
+    // A note typed in save mode survives the trip to the project folder or
+    // the library; it reaches the note lines only with OK.
+    std::array<ShortStr, 4> memo;
+    bool carried = false;
     for (;;) {
         Dialog d(request);
+        if (carried) d.carriedMemo = &memo;
         const bool ok = RunDialog(d);
+        if (d.save) {
+            memo = d.memo;
+            carried = true;
+        }
         if (d.libraryFlag) {
             std::string chosen;
             const std::string folder = FileDirOf(request.nameBuffer);
