@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "foundation/base/PlatformHelpers.h"
+#include "platform/Backend.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
@@ -562,7 +563,8 @@ bool RunDialog(Dialog& d) {
 // ---- The run --------------------------------------------------------------------------
 
 bool ExecuteFileDialog(TFileDialogRequest& request) {
-    if (request.mode != 0 && request.mode != 1) return false;
+    // Without a window nobody can choose.
+    if ((request.mode != 0 && request.mode != 1) || !ActiveBackend()) return false;
     // A note typed in save mode survives the trip to the project folder or
     // the library; it reaches the note lines only with OK.
     std::array<ShortStr, 4> memo;
@@ -596,6 +598,7 @@ bool RunNoteForm(std::string& note, const std::string& okCaption, const std::str
                  const std::string& /*questionText*/) {
     // Four fields of 50 characters: the 4 x 50 limit holds while typing,
     // so the question on excess text never arises.
+    if (!ActiveBackend()) return false;
     std::array<ShortStr, 4> lines = SplitNote(note);
     TScreenWindow w;
     const i32 col0 = std::max(((ScreenWidth + 1) / 8 - 56) / 2, 0), row0 = std::max(((ScreenHeight + 1) / 16 - 12) / 2, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/base/PlatformHelpers.h"
+#include "platform/Backend.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
@@ -150,6 +151,7 @@ void RightButtonMenu(ListState& s) {
 }
 
 void RunList(ListState& s) {
+    if (!ActiveBackend()) return;  // without a window nobody can choose
     TFindEntry probe;
     const bool any = FindFirstEntry(s.folder + "*.*", 31, probe) == 0;
     FindCloseEntry(probe);

@@ -531,7 +531,12 @@ void PreviewPicture(const std::string& fileName, const TButtonRec& box, i32 type
     const i32 savedError = CamError;
     if (type == 0) LoadBmpGrey(fileName, false, w, h, rows);
     else if (type == 1) LoadGifGrey(fileName, false, w, h, rows);
-    else if (type == 2) LoadJpegGrey(fileName, false, w, h, rows);
+    else if (type == 2) {
+        // Only as much of the picture as the box shows is decoded.
+        DecodedImage reduced;
+        if (DecodeJpegReduced(OsPathOf(fileName, false), BoxW(box), BoxH(box), reduced))
+            LoadPictureGrey(reduced, false, w, h, rows);
+    }
     CamError = savedError;
     if (w <= 0 || h <= 0 || i32(rows.size()) < h) return;
     BoxClip clip(box);

@@ -95,6 +95,26 @@ TEST_F(SelectFiles, SaveAddsTheExtensionAndKeepsTheTypedNote) {
     EXPECT_FALSE(Exists(RunPath("docs/drawing.SLD")));  // the caller writes it
 }
 
+// The note form edits the four lines; OK puts them into the memo.
+TEST_F(SelectFiles, NoteFormEditsTheNote) {
+    TextBlockHeader.FileNote[0] = "old line";
+    const i32 col0 = (100 - 56) / 2, row0 = (37 - 12) / 2;
+    const std::string formLine2 = Tap((col0 + 3) * 8 + 20, (row0 + 4) * 16 + 8);
+    const std::string formOk = Tap(col0 * 8 + 112 + 40, row0 * 16 + 136 + 12);
+    const std::string name = Select(WorkDir + "docs\\", ".SLD", 0, 1,
+                                    Tap(L.edit) + "png note-form.png\n" + formLine2 + Type("from the form") + formOk +
+                                        Tap(L.nameField) + Type("noted"));
+    EXPECT_EQ(name, WorkDir + "docs\\noted.SLD");
+    EXPECT_EQ(TextBlockHeader.FileNote[0].Str(), "old line");
+    EXPECT_EQ(TextBlockHeader.FileNote[1].Str(), "from the form");
+    std::string note = "a\r\n" + std::string(60, 'x');
+    EXPECT_FALSE([&] {
+        Script("wait 300\nkey Esc\nwait 50\n");
+        return RunNoteForm(note, "", "", "", "", "");
+    }());
+    EXPECT_EQ(note, "a\r\n" + std::string(60, 'x'));
+}
+
 TEST_F(SelectFiles, OverwriteAnsweredNoKeepsTheOldFile) {
     WriteAll(RunPath("docs/old.SLD"), "the old document");
     test::BoxRecorder boxes(kIdNo);
