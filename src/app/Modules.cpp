@@ -59,6 +59,10 @@
 #include "ui/Frames.h"
 #include "ui/NumberFormat.h"
 #include "ui/OwnButtons.h"
+#include "ui/FileDialog.h"
+#include "ui/FileListDialog.h"
+#include "ui/FilePreviews.h"
+#include "ui/FileSelection.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -122,6 +126,10 @@ const ModuleEntry kModules[] = {
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},
     {"PromptStrip", InitPromptStrip, nullptr},
+    {"FilePreviews", InitFilePreviews, nullptr},
+    {"FileListDialog", InitFileListDialog, InitFileListDialog},
+    {"FileDialog", InitFileDialog, nullptr},
+    {"FileSelection", InitFileSelection, nullptr},
     {"WorkFileNames", InitWorkFileNames, nullptr},
     {"CommandState", InitCommandState, nullptr},
     {"MenuFile", InitMenuFile, InitMenuFile},

@@ -35,6 +35,7 @@
 #include "platform/Raster.h"
 #include "shell/MainLoop.h"
 #include "shell/PictureStore.h"
+#include "shell/SaveQuestion.h"
 #include "shell/ScreenLayout.h"
 #include "shell/ShellServices.h"
 #include "toolpath/CamErrors.h"
@@ -48,6 +49,8 @@
 #include "ui/OwnButtons.h"
 #include "ui/PaletteDialog.h"
 #include "ui/Palettes.h"
+#include "ui/FilePreviews.h"
+#include "ui/FileSelection.h"
 #include "ui/ParamDialog.h"
 #include "ui/Pictures.h"
 #include "ui/PocketCalculatorWindow.h"
@@ -75,6 +78,7 @@ void ResetSeams() {
     MenuPictureHook = &StandIn<"Toolkit.MenuPictureHook", MenuPictureDrawer>::Call;
     CalcWindowHook = &StandIn<"Toolkit.CalcWindowHook", CalcWindowSource>::Call;
     SelectFileHook = &StandIn<"Toolkit.SelectFileHook", SelectFileProc>::Call;
+    FilePreviewServices = TFilePreviewServices{};
     // Installed by the program's start-up.
     BeforePaintHook = nullptr;
     PaintRedrawHook = nullptr;
@@ -184,6 +188,16 @@ void WireToolkit() {
     MenuPictureHook = DrawMenuPicture;
 }
 
+// The file selection, the save question before work data are cleared and
+// the text store's delete command.
+void WireFileSelection() {
+    SelectFileHook = SelectFile;
+    ShellServices.saveQuestion = [](i16 mode, i16 flags) { SaveQuestion(i8(mode), u8(flags)); };
+    RegisterCommandHandler(kNewDrawingCommand, kNewDrawingCommand, [] { SaveQuestion(0, 1); });
+    RegisterCommandHandler(kClearPartsCommand, kClearPartsCommand, [] { SaveQuestion(1, 1); });
+    RegisterCommandHandler(kDeleteAllTextsCommand, kDeleteAllTextsCommand, DeleteAllTexts);
+}
+
 void WirePalettes() {
     ShellServices.selectPalettePreset = SelectPalettePreset;
     RegisterCommandHandler(1001, 1001, [] { PaletteDialog(RedrawScreenMode); });
@@ -270,6 +284,7 @@ void WireProgram() {
     WireDrawing();
     WireSelection();
     WirePalettes();
+    WireFileSelection();
 }
 
 }  // namespace quor

@@ -179,7 +179,9 @@ void JpegSilence(j_common_ptr, int) {}
 
 }  // namespace
 
-bool DecodeJpeg(const std::string& path, DecodedImage& out) {
+bool DecodeJpeg(const std::string& path, DecodedImage& out) { return DecodeJpegReduced(path, 0, 0, out); }
+
+bool DecodeJpegReduced(const std::string& path, i32 minWidth, i32 minHeight, DecodedImage& out) {
     out = DecodedImage();
     std::vector<u8> data;
     if (!ReadFile(path, data) || data.empty()) return false;
@@ -201,6 +203,14 @@ bool DecodeJpeg(const std::string& path, DecodedImage& out) {
     jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_RGB;
+    // The decoder's own reduction: the largest that still covers the size asked.
+    for (unsigned d : {8u, 4u, 2u})
+        if (minWidth > 0 && minHeight > 0 && (cinfo.image_width + d - 1) / d >= unsigned(minWidth) &&
+            (cinfo.image_height + d - 1) / d >= unsigned(minHeight)) {
+            cinfo.scale_num = 1;
+            cinfo.scale_denom = d;
+            break;
+        }
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_width > 32768 || cinfo.output_height > 32768 || cinfo.output_components != 3) {
         jpeg_destroy_decompress(&cinfo);

@@ -28,6 +28,9 @@ struct DecodedImage {
 bool DecodeBmp(const std::string& path, DecodedImage& out);
 bool DecodeGif(const std::string& path, DecodedImage& out);  // first frame
 bool DecodeJpeg(const std::string& path, DecodedImage& out);
+// Decoded at 1/2, 1/4 or 1/8 of its size where that still covers
+// minWidth x minHeight (0: full size), for pictures shown smaller.
+bool DecodeJpegReduced(const std::string& path, i32 minWidth, i32 minHeight, DecodedImage& out);
 // By the file's first bytes (BMP, GIF or JPEG).
 bool DecodePictureFile(const std::string& path, DecodedImage& out);
 

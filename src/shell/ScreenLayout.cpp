@@ -26,7 +26,9 @@
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
+#include "ui/FileSelection.h"
 #include "ui/Palettes.h"
+#include "ui/PromptStrip.h"
 
 namespace quor {
 
@@ -240,6 +242,8 @@ void RedrawCurrentView() {
     DrawMouseCursor(MouseX, MouseY);
     SetDrawMode(kRopCopy, colour);
     ShellServices.showSelectionGrips();
+    // The file dialog lies over the strip; its lines would show through.
+    if (FileDialogOpen) ClearPromptArea();
 }
 
 void ClosePopupsHook() {

@@ -36,6 +36,10 @@ struct TShellServices {
     QUOR_SEAM(ShellServices, dragSelectionGrip, bool (*)());          // true when a grip took the click
     QUOR_SEAM(ShellServices, showSelectionGrips, void (*)());
     QUOR_SEAM(ShellServices, hideSelectionGrips, void (*)());
+    QUOR_SEAM(ShellServices, saveDrawingAs, bool (*)());              // save as; true when it wrote the document
+    QUOR_SEAM(ShellServices, clearWorkData, void (*)(u16 parts));     // TClearParts
+    QUOR_SEAM(ShellServices, anyLayerHasData, bool (*)(i16 family));  // 0 layers, 1 W-layers, 2 P-layers
+    QUOR_SEAM(ShellServices, layoutLimitsCommand, void (*)());
     // Fonts and text.
     QUOR_SEAM(ShellServices, resetFontEditorState, void (*)());
     QUOR_SEAM(ShellServices, resetFontState, void (*)());             // loaded font name and buffers
@@ -52,6 +56,7 @@ struct TShellServices {
     QUOR_SEAM(ShellServices, logCorrectionParams, void (*)());        // log lines 9803, 9804
     // Relief, pictures, machine.
     QUOR_SEAM(ShellServices, freeMarkerList, void (*)());
+    QUOR_SEAM(ShellServices, saveReliefCommand, bool (*)());          // true when the relief was saved
     QUOR_SEAM(ShellServices, loadScanSettings, void (*)());
     QUOR_SEAM(ShellServices, closeComPort, void (*)());
     QUOR_SEAM(ShellServices, closeMachineDriver, void (*)());

@@ -129,13 +129,10 @@ std::vector<std::string> BoxLines(const std::string& text) {
 
 }  // namespace
 
-void ButtonMessageBox(const std::string& caption, const std::string& text, const std::string& caption1,
-                      const std::string& icon1, const std::string& caption2, const std::string& icon2,
-                      const std::string& caption3, const std::string& icon3, i16 resultF1, i16 resultF2,
-                      i16& result) {
-    HideMouseCursor();
+BoxSpec ButtonMessageBoxSpec(const std::string& caption, const std::string& text, const std::string& caption1,
+                             const std::string& icon1, const std::string& caption2, const std::string& icon2,
+                             const std::string& caption3, const std::string& icon3) {
     const std::vector<std::string> lines = BoxLines(text);
-    if (lines.empty()) return;
     BoxSpec spec;
     spec.caption = caption.substr(0, 29);
     spec.warningIcon = false;
@@ -151,6 +148,17 @@ void ButtonMessageBox(const std::string& caption, const std::string& text, const
         }
     }
     spec.buttonWidth = 8 * ((widest + 16 + 7) / 8);
+    return spec;
+}
+
+void ButtonMessageBox(const std::string& caption, const std::string& text, const std::string& caption1,
+                      const std::string& icon1, const std::string& caption2, const std::string& icon2,
+                      const std::string& caption3, const std::string& icon3, i16 resultF1, i16 resultF2,
+                      i16& result) {
+    HideMouseCursor();
+    const std::vector<std::string> lines = BoxLines(text);
+    if (lines.empty()) return;
+    const BoxSpec spec = ButtonMessageBoxSpec(caption, text, caption1, icon1, caption2, icon2, caption3, icon3);
     if (!ActiveBackend()) return;
 
     i32 l, t, r, b;

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "foundation/screen/SystemBoxes.h"
 #include "ui/MenuLists.h"
 #include "ui/OwnButtons.h"
 #include "ui/ScreenWindows.h"
@@ -34,6 +35,10 @@ void HitTestRows(i32 left, i32 top, i32 right, i32 bottom, i16 first, i16 last, 
 void HitTestDialog(i32 left, i32 top, i32 right, i32 bottom, i16 first, i16 last, const TButtonRec& okRect,
                    const TButtonRec& cancelRect, i16& row, i16& result);
 
+// The box the button message box shows (where its buttons lie: BoxButtonRect).
+BoxSpec ButtonMessageBoxSpec(const std::string& caption, const std::string& text, const std::string& caption1,
+                             const std::string& icon1, const std::string& caption2, const std::string& icon2,
+                             const std::string& caption3, const std::string& icon3);
 // The button message box: up to six text lines and three captioned buttons
 // (an empty caption leaves its button out). Result 1, 2, 3 the button; 0 the
 // corner Abbruch button, the right button, Esc or N; F1 resultF1, F2 resultF2.

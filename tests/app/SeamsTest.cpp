@@ -18,6 +18,7 @@
 #include "shell/ShellServices.h"
 #include "support/Fixture.h"
 #include "toolpath/CamInput.h"
+#include "ui/FilePreviews.h"
 #include "ui/MenuLists.h"
 #include "ui/ParamDialog.h"
 
@@ -61,6 +62,10 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, dragSelectionGrip, 4, "drawing/Grips"),
         SEAM(ShellServices, showSelectionGrips, 4, "drawing/Grips"),
         SEAM(ShellServices, hideSelectionGrips, 4, "drawing/Grips"),
+        SEAM(ShellServices, saveDrawingAs, 4, "drawing/DocumentCommands"),
+        SEAM(ShellServices, clearWorkData, 4, "drawing/ClearWorkData"),
+        SEAM(ShellServices, anyLayerHasData, 4, "drawing/LayerCommands"),
+        SEAM(ShellServices, layoutLimitsCommand, 4, "drawing/LayoutLimits"),
         SEAM(ShellServices, resetFontEditorState, 6, "fonts/FontEditorWorkspace"),
         SEAM(ShellServices, resetFontState, 6, nullptr),
         SEAM(ShellServices, loadTextBlockHeader, 6, nullptr),
@@ -74,6 +79,7 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, reportCamError, 8, nullptr),
         SEAM(ShellServices, logCorrectionParams, 8, nullptr),
         SEAM(ShellServices, freeMarkerList, 17, nullptr),
+        SEAM(ShellServices, saveReliefCommand, 15, nullptr),
         SEAM(ShellServices, loadScanSettings, 19, nullptr),
         SEAM(ShellServices, closeComPort, 13, nullptr),
         SEAM(ShellServices, closeMachineDriver, 13, nullptr),
@@ -143,6 +149,17 @@ std::vector<SeamRow> DrawingRows() {
     };
 }
 
+std::vector<SeamRow> FilePreviewRows() {
+    return {
+        SEAM(FilePreviewServices, stlToVectors, 14, "exchange/StlImport"),
+        SEAM(FilePreviewServices, trianglesToRelief, 15, nullptr),
+        SEAM(FilePreviewServices, sorToVectors, 14, "exchange/SorImport"),
+        SEAM(FilePreviewServices, tiffToRelief, 14, "exchange/TiffImport"),
+        SEAM(FilePreviewServices, unpackRelief, 15, nullptr),
+        SEAM(FilePreviewServices, drawSldTextLines, 7, nullptr),
+    };
+}
+
 std::vector<SeamRow> ToolkitHookRows() {
     return {
         HOOK(PickLayerHook, 8, "toolpath/LayerChooserDialog"),
@@ -189,12 +206,13 @@ TEST_F(Seams, EveryTableIsListedWhole) {
     EXPECT_EQ(ShellRows().size() * sizeof(void*), sizeof(TShellServices));
     EXPECT_EQ(CamInputRows().size() * sizeof(void*), sizeof(TCamInputServices));
     EXPECT_EQ(DrawingRows().size() * sizeof(void*), sizeof(TDrawingServices));
+    EXPECT_EQ(FilePreviewRows().size() * sizeof(void*), sizeof(TFilePreviewServices));
     EXPECT_EQ(sizeof(TGlyphViewServices) + sizeof(TNcWriterServices), KernelServiceRows().size() * sizeof(void*));
 }
 
 TEST_F(Seams, WhatIsBuiltIsWired) {
     std::vector<SeamRow> rows = ShellRows();
-    for (auto* more : {CamInputRows, DrawingRows, KernelServiceRows, ToolkitHookRows})
+    for (auto* more : {CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, ToolkitHookRows})
         for (SeamRow& r : more()) rows.push_back(r);
     std::string problems;
     for (const SeamRow& r : rows) {

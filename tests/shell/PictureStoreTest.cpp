@@ -26,10 +26,10 @@ TEST_F(PictureStore, TheChosenFilesFolderIsPacked) {
     std::filesystem::create_directories(RunPath("mine"));
     WriteAll(RunPath("mine/notes.txt"), "notes");
     WriteAll(RunPath("mine/logo.gif"), "GIF89a picture");
-    // The stand-in chooses nothing.
+    // Without a window the file selection chooses nothing.
     ClearStandInCalls();
     BuildPictureArchive();
-    EXPECT_TRUE(StandInCalled("Toolkit.SelectFileHook"));
+    EXPECT_FALSE(StandInCalled("Toolkit.SelectFileHook"));
     EXPECT_FALSE(Exists(RunPath("mine/TKSBild.DAT")));
 
     SelectFileHook = ChooseNotes;
