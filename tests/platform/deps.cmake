@@ -1,2 +1,4 @@
 # The SDL smoke test drives the real window backend.
 set(GROUP_LIBS platform_sdl)
+# Compiled on its own: its kW, kH and DrawScene are also those of SdlSmokeTest.
+set(GROUP_NO_UNITY ViewSdlTest.cpp)
