@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "../tests/toolpath/CorrFixtures.h"
-#include "foundation/base/CamState.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
+#include "foundation/base/CamState.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/screen/DrawLayer.h"
-#include "foundation/screen/MainWindow.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
-#include "foundation/settings/ParamStore.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewDraw.h"
 #include "platform/HeadlessBackend.h"

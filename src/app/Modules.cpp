@@ -2,57 +2,62 @@
 
 #include <iterator>
 
-#include "foundation/screen/Bitmaps.h"
-#include "foundation/base/CamState.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
+#include "drawing/SelectionState.h"
+#include "drawing/TransformMemory.h"
+#include "drawing/UndoStore.h"
 #include "fonts/TextStore.h"
-#include "foundation/screen/Clipboard.h"
-#include "foundation/screen/ColorScheme.h"
-#include "foundation/geometry/CurveFlattening.h"
-#include "foundation/screen/DrawLayer.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/CommandState.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/calculator/PocketCalculator.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
-#include "foundation/files/WorkFileNames.h"
 #include "foundation/files/MessageTexts.h"
-#include "foundation/settings/ParamStore.h"
+#include "foundation/files/PictureRasters.h"
+#include "foundation/files/WorkFileNames.h"
+#include "foundation/geometry/CurveFlattening.h"
+#include "foundation/screen/Bitmaps.h"
+#include "foundation/screen/Clipboard.h"
+#include "foundation/screen/ColorScheme.h"
+#include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/Icons.h"
 #include "foundation/screen/MainWindow.h"
-#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/base/PlatformHelpers.h"
-#include "foundation/calculator/PocketCalculator.h"
 #include "foundation/screen/Progress.h"
-#include "foundation/base/ProgramDirs.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/screen/Sounds.h"
 #include "foundation/screen/SystemBoxes.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
 #include "nc/NcOutput.h"
 #include "platform/PascalFile.h"
-#include "foundation/base/CommandState.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
+#include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
-#include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
 #include "shell/ReadCommand.h"
 #include "shell/ScreenLayout.h"
 #include "toolpath/CamInput.h"
-#include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
+#include "toolpath/CorrFiles.h"
+#include "toolpath/LayerChooserDialog.h"
 #include "toolpath/RadiusCorrection.h"
 #include "ui/Frames.h"
 #include "ui/NumberFormat.h"
 #include "ui/OwnButtons.h"
+#include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
 
@@ -87,6 +92,7 @@ const ModuleEntry kModules[] = {
     {"MessageTexts", InitMessageTexts, FinalMessageTexts},
     {"Clipboard", InitClipboard, nullptr},
     {"FileChannels", InitFileChannels, FinalFileChannels},
+    {"PictureRasters", InitPictureRasters, nullptr},
     {"LayerColors", InitLayerColors, nullptr},
     {"LayerFiles", InitLayerFiles, nullptr},
     {"ParamStore", InitParamStore, InitParamStore},
@@ -101,10 +107,14 @@ const ModuleEntry kModules[] = {
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"Frames", InitFrames, nullptr},
+    {"Palettes", InitPalettes, nullptr},
     {"NumberFormat", InitNumberFormat, nullptr},
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},
+    {"SelectionState", InitSelectionState, nullptr},
+    {"UndoStore", InitUndoStore, FreeUndoStacks},
+    {"TransformMemory", ResetTransformMemory, nullptr},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},
     {"PromptStrip", InitPromptStrip, nullptr},
@@ -117,6 +127,7 @@ const ModuleEntry kModules[] = {
     {"ScreenLayout", InitScreenLayout, nullptr},
     {"ReadCommand", InitReadCommand, nullptr},
     {"MainLoop", InitMainLoop, nullptr},
+    {"LayerChooserDialog", InitLayerChooser, InitLayerChooser},
     {"ProgramStart", InitProgramStart, nullptr},
 };
 

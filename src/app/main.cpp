@@ -9,9 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "foundation/screen/MainWindow.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
+#include "foundation/base/StandIns.h"
+#include "foundation/screen/MainWindow.h"
 #include "platform/Backend.h"
 #include "platform/PascalFile.h"
 #include "platform/sdl/ProgramBackend.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     SetHaltHandler(CloseBackendOnHalt);
     InitModules();
     WireProgram();
+    SetStandInEcho(true);
     InstallQuitSignals();
     ProgramFolder = runDirSystem + (runDirSystem.empty() || runDirSystem.back() != '\\' ? "\\" : "");
     CommandLineDocument = opt.document.empty() ? std::string() : sys::FromOsPath(opt.document);

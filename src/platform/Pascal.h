@@ -24,7 +24,7 @@ using f32 = float;
 using f64 = double;
 
 // string[N]: one length byte and N characters, exactly N + 1 bytes in files
-// and records. Positions are 1-based like the original routines; assignment
+// and records. Positions are 1-based, as the string routines count them; assignment
 // zero-fills the unused tail so that written records are deterministic.
 #pragma pack(push, 1)
 template <int N>

@@ -28,8 +28,8 @@ namespace {
 
 thread_local i32 tInOutRes = 0;
 
-// Files the program holds open, by identity, so that erase and rename can be
-// refused as on the original platform.
+// Files the program holds open, by identity, so that erase and rename of an
+// open file are refused, as the system expects of its file layer.
 // Never destroyed: file variables with static storage close (and unregister)
 // during exit, after this unit's own statics may be gone.
 std::mutex* const gOpenMutex = new std::mutex;

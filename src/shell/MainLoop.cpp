@@ -4,25 +4,27 @@
 #include <iterator>
 
 #include "foundation/base/CamState.h"
-#include "foundation/screen/DrawLayer.h"
-#include "foundation/files/FileChannels.h"
-#include "foundation/files/GuardedFiles.h"
-#include "foundation/screen/MainWindow.h"
-#include "foundation/files/MessageTexts.h"
-#include "foundation/screen/MouseCursor.h"
-#include "foundation/settings/ParamStore.h"
 #include "foundation/base/PlatformHelpers.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNames.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewFurniture.h"
+#include "foundation/view/WindowTitle.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
-#include "shell/ScreenLayout.h"
 #include "shell/ProgramStart.h"
 #include "shell/ReadCommand.h"
+#include "shell/ScreenLayout.h"
 #include "shell/ShellServices.h"
-#include "foundation/files/FileNames.h"
+#include "ui/OwnButtons.h"
 
 namespace quor {
 
@@ -139,6 +141,8 @@ void RegisterCommandHandler(TCommandCode first, TCommandCode last, TCommandHandl
         if (c >= 0 && c < i32(gRegistered.size())) gRegistered[std::size_t(c)] = handler;
 }
 
+void ClearCommandHandlers() { gRegistered.fill(nullptr); }
+
 TCommandHandler CommandHandlerOf(TCommandCode code) {
     if (code <= 0 || code >= i32(gRegistered.size())) return nullptr;
     if (TCommandHandler h = gRegistered[std::size_t(code)]) return h;
@@ -205,6 +209,12 @@ void DispatchCommand(u8 enabled) {
     if (e->steps & kAfterKeep) RememberedCursorMode = LastCursorMode;
     if (e->steps & kAfterSelect) RequestSelectCommand();
     if (e->steps & kAfterClear) CurrentCommand = 0;
+}
+
+void ShowLayerStatus() {
+    DrawLayerButton(CurrentLayer, false);
+    if (LayerListRect.visible) DrawLayerList();
+    UpdateWindowTitle(kProgramVersion);
 }
 
 void MainCommandLoop(u8 enabled) {

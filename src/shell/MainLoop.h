@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "foundation/base/CommandState.h"
 #include "foundation/files/LayerFiles.h"
 #include "platform/Pascal.h"
-#include "foundation/base/CommandState.h"
 
 namespace quor {
 
@@ -29,8 +29,11 @@ extern u8 RememberedCursorMode;
 // A command handler reads CurrentCommand, the current layer and the work
 // files; it takes no arguments.
 using TCommandHandler = void (*)();
-// Registers the handler of codes first..last (other subsystems, at start).
+// Registers the handler of codes first..last (other subsystems, by the
+// program's wiring).
 void RegisterCommandHandler(TCommandCode first, TCommandCode last, TCommandHandler handler);
+// Forgets every registered handler (the wiring starts from none).
+void ClearCommandHandlers();
 // The handler the table holds for a code: a registered one, the shell's
 // own, CommandNotAvailable for a command whose subsystem is not built yet,
 // or null for a code without an entry.
@@ -41,6 +44,10 @@ TCommandHandler CommandHandlerOf(TCommandCode code);
 void CommandNotAvailable();
 // The text it shows.
 std::string NotAvailableText(TCommandCode code);
+
+// After a layer change: the layer button, the layer column and the window
+// title show the current layer.
+void ShowLayerStatus();
 
 void MainCommandLoop(u8 enabled);
 // One dispatch of CurrentCommand with the steps the loop runs after it.

@@ -2,18 +2,18 @@
 
 #include <cstring>
 
-#include "foundation/screen/DrawLayer.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/files/GuardedFiles.h"
-#include "foundation/screen/Icons.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/Icons.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/settings/ParamStore.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewFurniture.h"
-#include "foundation/base/CommandState.h"
 #include "shell/IconPanel.h"
 #include "shell/MenuFile.h"
 #include "shell/PullDownMenus.h"
@@ -36,7 +36,6 @@ u8 LedFlags = 0;
 u8 WLayerDataPresent = 0;
 u8 PLayerDataPresent = 0;
 i32 BusyStart = 0;
-i16 PaletteStripX = 0;
 u8 MenusDirty = 0;
 i32 MenuBackColor = 0x00F0F0F0;
 
@@ -517,7 +516,6 @@ void InitMenuBar() {
     WLayerDataPresent = 0;
     PLayerDataPresent = 0;
     BusyStart = 0;
-    PaletteStripX = 0;
     MenusDirty = 0;
     MenuBackColor = 0x00F0F0F0;
     for (i16& x : LampX) x = 0;

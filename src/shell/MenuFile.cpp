@@ -1,9 +1,9 @@
 #include "shell/MenuFile.h"
 
-#include "foundation/files/GuardedFiles.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
-#include "foundation/base/CommandState.h"
+#include "foundation/files/GuardedFiles.h"
 
 namespace quor {
 

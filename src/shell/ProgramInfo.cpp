@@ -1,7 +1,7 @@
 #include "shell/ProgramInfo.h"
 
-#include "foundation/files/GuardedFiles.h"
 #include "foundation/base/PlatformHelpers.h"
+#include "foundation/files/GuardedFiles.h"
 
 namespace quor {
 

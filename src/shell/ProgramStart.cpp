@@ -5,38 +5,39 @@
 #include <ctime>
 
 #include "foundation/base/CamState.h"
-#include "foundation/screen/DrawLayer.h"
-#include "foundation/files/FileChannels.h"
-#include "foundation/files/GuardedFiles.h"
-#include "foundation/files/LayerFiles.h"
-#include "foundation/screen/MainWindow.h"
-#include "foundation/files/MessageTexts.h"
-#include "foundation/screen/MouseCursor.h"
-#include "foundation/settings/ParamStore.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNames.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/files/WorkFileNames.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/screen/Sounds.h"
 #include "foundation/screen/SystemBoxes.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/WindowTitle.h"
 #include "platform/Cp1252.h"
-#include "shell/ReadCommand.h"
-#include "shell/ScreenLayout.h"
-#include "foundation/files/WorkFileNames.h"
-#include "foundation/base/CommandState.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
+#include "shell/ReadCommand.h"
+#include "shell/ScreenLayout.h"
 #include "shell/SessionLog.h"
 #include "shell/ShellServices.h"
 #include "ui/MenuLists.h"
 #include "ui/OwnButtons.h"
+#include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
-#include "foundation/files/FileNames.h"
 
 namespace quor {
 
@@ -429,6 +430,7 @@ void ProgramInit(u8 flags, i16 show) {
     ApplyViewSettings();
     ShellServices.applyColourScheme(ParamI16(3, 124));
     PaletteEntryCount = 245;
+    PaletteOffset = 42;
 
     PaintRedrawHook = RedrawCurrentView;
     BeforePaintHook = ClosePopupsHook;
@@ -437,6 +439,7 @@ void ProgramInit(u8 flags, i16 show) {
     AcquireDrawDC();
     GetClientExtent(ScreenWidth, ScreenHeight);
     ResetViewPort();
+    ApplyDefaultPalette();
     CopyPenMode();
     ApplyPaletteAndCrosshair();
     KeyPressed();

@@ -1,7 +1,7 @@
 #include "shell/PullDownMenus.h"
 
-#include "foundation/screen/MainWindow.h"
 #include "foundation/base/CommandState.h"
+#include "foundation/screen/MainWindow.h"
 
 namespace quor {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/Pascal.h"
 #include "foundation/base/CommandState.h"
+#include "platform/Pascal.h"
 #include "ui/OwnButtons.h"
 
 namespace quor {

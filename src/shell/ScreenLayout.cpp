@@ -2,29 +2,31 @@
 
 #include <cstring>
 
-#include "foundation/screen/DrawLayer.h"
-#include "foundation/files/LayerColors.h"
-#include "foundation/files/LayerFiles.h"
-#include "foundation/screen/MainWindow.h"
-#include "foundation/screen/MouseCursor.h"
-#include "foundation/settings/ParamStore.h"
+#include "fonts/TextLineLayout.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/FileNames.h"
+#include "foundation/files/LayerColors.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
 #include "foundation/view/WindowTitle.h"
 #include "platform/PascalFile.h"
-#include "foundation/base/CommandState.h"
 #include "shell/IconPanel.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
-#include "foundation/files/FileNames.h"
+#include "ui/Palettes.h"
 
 namespace quor {
 
@@ -140,6 +142,7 @@ void ResetViewLayout() {
 }
 
 void ScreenLayout() {
+    ApplyDefaultPalette();
     SetLineStyle(0, 0, 1);
     SetTextJustify(0, 2);
     i16 w = 0, h = 0;
@@ -175,6 +178,7 @@ void RedrawLayersOnly(i16 mode) {
     if (LayerListRect.visible) DrawLayerList();
     for (int n = 0; n <= LayerCount; ++n)
         if (LayerRecordCounts[n] > 0) DrawVectorFile(LayerTmpName(n), kRopCopy, LayerColor(i16(n)), 0);
+    DrawAllTextLines();
     ResetViewPort();
     CopyPenMode();
 }

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/base/PlatformHelpers.h"
-#include "foundation/base/ProgramDirs.h"
 #include "shell/ProgramInfo.h"
 #include "shell/ShellServices.h"
 #include "ui/NumberFormat.h"

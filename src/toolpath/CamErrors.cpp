@@ -1,8 +1,8 @@
 #include "toolpath/CamErrors.h"
 
+#include "foundation/base/CommandState.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
-#include "foundation/base/CommandState.h"
 
 namespace quor {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <type_traits>
 
-#include "foundation/settings/ToolRecord.h"
 #include "foundation/files/VectorRecords.h"
+#include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
 
 namespace quor {

@@ -11,8 +11,8 @@
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
-#include "foundation/settings/ParamStore.h"
 #include "foundation/files/VectorRecords.h"
+#include "foundation/settings/ParamStore.h"
 #include "toolpath/CamFiles.h"
 
 namespace quor {

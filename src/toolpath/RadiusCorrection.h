@@ -8,8 +8,8 @@
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
-#include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
+#include "toolpath/CorrFiles.h"
 
 namespace quor {
 

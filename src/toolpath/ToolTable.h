@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolRecord.h"
-#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 
 namespace quor {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "foundation/files/FileChannels.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/Icons.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/files/FileChannels.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/base/PlatformHelpers.h"
 #include "foundation/screen/CharCells.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/base/PlatformHelpers.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
 
@@ -49,6 +49,8 @@ std::string AtLeastTwo(i32 v) {
 constexpr i16 kLabelFontWidth = 5, kLabelHeight = 9;
 
 }  // namespace
+
+std::string FixedText(f32 x, i32 width, i32 decimals) { return CutTo(Fixed(x, width, decimals), 10); }
 
 void InitNumberFormat() { StopwatchStart = TClockTime{}; }
 

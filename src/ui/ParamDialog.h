@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "foundation/settings/ToolRecord.h"
 #include "foundation/base/StandIns.h"
+#include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
 #include "ui/PopupLists.h"
 

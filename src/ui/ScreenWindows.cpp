@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "foundation/screen/Bitmaps.h"
 #include "foundation/base/CamState.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/Bitmaps.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
-#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenImages.h"

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
-#include "foundation/files/FileChannels.h"
-#include "fonts/GlyphDecode.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
 

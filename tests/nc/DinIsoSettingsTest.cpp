@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/settings/DeviceDefaults.h"
 #include "foundation/files/ParamPaths.h"
+#include "foundation/settings/DeviceDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "nc/DinIsoSettings.h"
 #include "support/Fixture.h"

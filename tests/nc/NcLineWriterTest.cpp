@@ -5,8 +5,8 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/KernelSignals.h"
-#include "foundation/screen/MainWindow.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MainWindow.h"
 #include "nc/NcOutput.h"
 #include "NcTestSupport.h"
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "foundation/screen/DrawLayer.h"
 #include "foundation/base/PlatformHelpers.h"
+#include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
 #include "support/Headless.h"

@@ -8,20 +8,20 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/Clipboard.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ExternalPrograms.h"
-#include "foundation/files/GuardedFiles.h"
-#include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/Icons.h"
 #include "foundation/screen/MainWindow.h"
-#include "foundation/files/MessageTexts.h"
-#include "foundation/base/PlatformHelpers.h"
+#include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/Sounds.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "platform/ImageFiles.h"
 #include "platform/Process.h"
 #include "support/Headless.h"
-#include "foundation/screen/Clipboard.h"
 
 using namespace quor;
 namespace fs = std::filesystem;

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/screen/DrawLayer.h"
 #include "foundation/files/LayerColors.h"
+#include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
-#include "foundation/settings/ParamStore.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"

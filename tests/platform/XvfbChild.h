@@ -13,9 +13,9 @@
 
 #include <SDL.h>
 
-#include "foundation/screen/MainWindow.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
+#include "foundation/screen/MainWindow.h"
 #include "platform/ImageFiles.h"
 #include "platform/sdl/SdlBackend.h"
 

@@ -1,12 +1,12 @@
+#include "foundation/base/CommandState.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/screen/ScreenState.h"
-#include "foundation/base/CommandState.h"
+#include "MenuFileLines.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "support/Fixture.h"
-#include "MenuFileLines.h"
 
 namespace quor {
 namespace {

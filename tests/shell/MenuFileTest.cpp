@@ -1,13 +1,13 @@
 #include <set>
 
-#include "foundation/files/GuardedFiles.h"
 #include "foundation/base/CommandState.h"
+#include "foundation/files/GuardedFiles.h"
+#include "MenuFileLines.h"
 #include "shell/CommandTable.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "shell/PullDownMenus.h"
 #include "support/Fixture.h"
-#include "MenuFileLines.h"
 
 namespace quor {
 namespace {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
-#include "foundation/base/CommandState.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramInfo.h"

@@ -2,9 +2,9 @@
 // with the strip's own information line.
 #include <filesystem>
 
+#include "foundation/base/CommandState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/screen/ScreenAreas.h"
-#include "foundation/base/CommandState.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"

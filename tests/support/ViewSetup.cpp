@@ -4,9 +4,9 @@
 
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
-#include "foundation/settings/ParamStore.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 
 namespace quor::test {

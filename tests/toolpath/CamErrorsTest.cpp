@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
-#include "foundation/base/CommandState.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/ToolpathFixture.h"
 
@@ -27,7 +27,7 @@ struct ReportCase {
 const std::string kAdvice =
     "\r\nReduzieren Sie die Datenmenge und/oder\r\nerh\xF6hen Sie den Abrundungswinkel!";
 
-TEST_F(CamErrors, EachCodeRangeReachesTheUserAsSpecified) {
+TEST_F(CamErrors, EachCodeRangeReachesTheUserWithItsBoxAndLogLine) {
     const ReportCase cases[] = {
         {2, "Error", "QRKORRD : zuviele Vektoren pro Bahn", "#0000 : Fehler 2", 2},
         {3, "Error", "QRKORRD : zuviele Konturen (>20000)", "#0000 : Fehler 3", 3},

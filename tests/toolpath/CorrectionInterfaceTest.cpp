@@ -11,8 +11,8 @@
 #include "foundation/base/CamState.h"
 #include "support/Fixture.h"
 #include "toolpath/ChainBuilder.h"
-#include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionInterface.h"
+#include "toolpath/CorrFiles.h"
 #include "toolpath/RadiusExtract.h"
 
 namespace quor::test {

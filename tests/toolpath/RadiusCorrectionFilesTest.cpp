@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "foundation/base/KernelSignals.h"
 #include "CorrFixtures.h"
-#include "foundation/screen/MainWindow.h"
+#include "foundation/base/KernelSignals.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MainWindow.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/Pascal.h"
-#include "toolpath/PathParams.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
+#include "toolpath/PathParams.h"
 
 namespace quor::fake {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "foundation/files/MessageTexts.h"
-#include "foundation/settings/ParamStore.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "support/Headless.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/WorkLayerDialog.h"

@@ -5,10 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/base/KernelSignals.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
-#include "foundation/files/MessageTexts.h"
 #include "foundation/files/LayerColors.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/files/ParamPaths.h"
 #include "platform/PascalFile.h"
 
@@ -18,7 +19,6 @@ u8 CurrentLayer = 0;
 u8 LayerCount = 31;
 i32 LayerRecordCounts[kMaxLayers] = {};
 TTransferViewHooks TransferViewHooks;
-TTransformProgressHooks TransformProgressHooks;
 
 namespace {
 
@@ -176,20 +176,25 @@ void GrowExtent(TExtent3D& e, f32 x, f32 y) {
 
 }  // namespace
 
-void TransferVectorFile(const std::string& source, const std::string& target, u8 flags,
+bool TransferVectorFile(const std::string& source, const std::string& target, u8 flags,
                         i16 colour) {
     const bool draw = (flags & kTransferDraw) != 0;
     const TTransferViewHooks view = TransferViewHooks;
     if (draw && view.begin) view.begin();
     const int srcMode = FileModeOfName(source);
-    if (srcMode == 0) return;
+    if (srcMode == 0) return false;
     const int tgtMode = FileModeOfName(target);
-    if (tgtMode == 0) return;
+    if (tgtMode == 0) return false;
     // Only vector files of 13-byte and 9-byte records are copied.
-    if (!IsVectorMode(srcMode) || !IsVectorMode(tgtMode)) return;
+    if (!IsVectorMode(srcMode) || !IsVectorMode(tgtMode)) return false;
     i32 src = 0;
     OpenChannel(source, u8(srcMode), src, 0);
-    if (src == 0) return;
+    if (src == 0) return false;
+    // A read that fails looks like the end of the file: the records read
+    // are counted against the size.
+    const i32 expected = ChannelRecordCount(src);
+    i32 readTotal = 0;
+    bool shortWrite = false;
     VectorBuffers(u8(srcMode), true);
     if (tgtMode != srcMode) VectorBuffers(u8(tgtMode), true);
     i32 dst = 0;
@@ -197,8 +202,8 @@ void TransferVectorFile(const std::string& source, const std::string& target, u8
     if (dst != 0) {
         i32 got = 0;
         ReadChannel(src, kChannelBlock, got);
+        readTotal += got;
         if (got > 0 && (flags & kTransferReplace) == 0) SeekChannelEnd(dst);
-        bool shortWrite = false;
         // Bounded by the file: every block but the last holds 5000 records.
         while (got > 0) {
             if (draw && view.blockStyle) view.blockStyle(colour);
@@ -216,6 +221,7 @@ void TransferVectorFile(const std::string& source, const std::string& target, u8
             }
             if (got < kChannelBlock) break;
             ReadChannel(src, kChannelBlock, got);
+            readTotal += got;
         }
         if (shortWrite) ShowErrorNumber(8);
         CloseChannel(dst);
@@ -224,6 +230,7 @@ void TransferVectorFile(const std::string& source, const std::string& target, u8
     if (tgtMode != srcMode) VectorBuffers(u8(tgtMode), false);
     CloseChannel(src);
     if (draw && view.end) view.end();
+    return dst != 0 && !shortWrite && readTotal >= expected;
 }
 
 namespace {
@@ -238,7 +245,7 @@ bool RewriteInPlace(i32 ch, int mode, Change change, bool progress) {
         i32 got = 0;
         ReadChannel(ch, kChannelBlock, got);
         readPos += got;
-        if (progress && TransformProgressHooks.step) TransformProgressHooks.step(readPos);
+        if (progress) KernelProgressShow(readPos);
         for (i32 i = 0; i < got; ++i) {
             TVectorRecord r = BlockRecord(mode, i);
             change(r);
@@ -275,7 +282,7 @@ void TransformVectorFile(const std::string& name, const TVectorRecord& centre,
     const int fileMode = FileModeOfName(name);
     const i32 ch = OpenForRewrite(name, fileMode);
     if (ch == 0) return;
-    if (TransformProgressHooks.start) TransformProgressHooks.start(FileRecordCount(name));
+    KernelProgressBeginPart(FileRecordCount(name));
     const bool extents = mode == 1 || mode == 4;
     const bool ok = RewriteInPlace(
         ch, fileMode,
@@ -353,8 +360,6 @@ void InitLayerFiles() {
     CurrentLayer = 0;
     LayerCount = 31;
     std::memset(LayerRecordCounts, 0, sizeof(LayerRecordCounts));
-    TransferViewHooks = TTransferViewHooks{};
-    TransformProgressHooks = TTransformProgressHooks{};
 }
 
 }  // namespace quor

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "foundation/files/GuardedFiles.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/GuardedFiles.h"
 
 namespace quor {
 

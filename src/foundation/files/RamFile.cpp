@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/files/MessageTexts.h"
 #include "foundation/base/PlatformHelpers.h"
+#include "foundation/files/MessageTexts.h"
 
 namespace quor {
 

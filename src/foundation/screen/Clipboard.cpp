@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/screen/DrawLayer.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/GuardedFiles.h"
+#include "foundation/screen/DrawLayer.h"
 #include "platform/Backend.h"
 #include "platform/Cp1252.h"
 

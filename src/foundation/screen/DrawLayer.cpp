@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/screen/ColorScheme.h"
 #include "foundation/base/DisplayText.h"
 #include "foundation/files/GuardedFiles.h"
+#include "foundation/screen/ColorScheme.h"
 #include "foundation/screen/ScreenState.h"
 #include "platform/Backend.h"
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "foundation/screen/MainWindow.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "platform/Backend.h"

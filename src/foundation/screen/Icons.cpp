@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "foundation/base/DisplayText.h"
-#include "foundation/screen/DrawLayer.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/screen/DrawLayer.h"
 #include "platform/Cp1252.h"
 #include "platform/ImageFiles.h"
 #include "platform/PascalFile.h"

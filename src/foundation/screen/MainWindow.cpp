@@ -313,7 +313,7 @@ bool IsShiftUp() { return (MouseFlags & 4) == 0; }
 bool IsCtrlUp() { return (MouseFlags & 8) == 0; }
 
 void SetMousePos(i16 x, i16 y) {
-    // Client position: the original's +21 was its caption height.
+    // Client position: callers already allow for the window's origin.
     if (Backend* b = ActiveBackend()) b->WarpPointer(x, y);
 }
 

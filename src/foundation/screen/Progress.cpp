@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/base/PlatformHelpers.h"
 #include "foundation/screen/ColorScheme.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/base/PlatformHelpers.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "foundation/base/RecordBytes.h"
 #include "foundation/files/ParamPaths.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/base/RecordBytes.h"
 #include "nc/DinIsoSettings.h"
 
 namespace quor {

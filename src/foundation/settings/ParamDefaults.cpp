@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/settings/DeviceDefaults.h"
+#include "foundation/base/RecordBytes.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/ParamPaths.h"
+#include "foundation/settings/DeviceDefaults.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/base/RecordBytes.h"
 #include "foundation/settings/ToolDefaults.h"
 
 namespace quor {

@@ -6,14 +6,14 @@
 #include <iterator>
 
 #include "foundation/base/CamState.h"
-#include "foundation/geometry/CurveFlattening.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/geometry/CurveFlattening.h"
 #include "foundation/settings/ParamDefaults.h"
-#include "foundation/base/PlatformHelpers.h"
-#include "foundation/base/ProgramDirs.h"
 #include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 

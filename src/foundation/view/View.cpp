@@ -6,11 +6,11 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenAreas.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
-#include "foundation/screen/ScreenAreas.h"
 
 namespace quor {
 
@@ -26,6 +26,7 @@ f32 CursorRadius = 0.0f;
 f32 GridStepX = 10.0f, GridStepY = 10.0f;
 u8 DotMode = 0;
 u8 WheelZoomOn = 1;
+u8 ShowTextFrames = 1;
 ViewRedrawHook RedrawHook = nullptr;
 
 namespace {
@@ -84,6 +85,7 @@ void InitView() {
     GridStepX = GridStepY = 10.0f;
     DotMode = 0;
     WheelZoomOn = 1;
+    ShowTextFrames = 1;
     ApplyViewSettings();
 }
 

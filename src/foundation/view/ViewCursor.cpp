@@ -4,20 +4,20 @@
 #include <cstdio>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/CommandState.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ColorScheme.h"
 #include "foundation/screen/DrawLayer.h"
-#include "foundation/files/GuardedFiles.h"
 #include "foundation/screen/MainWindow.h"
-#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/settings/ParamStore.h"
-#include "foundation/base/PlatformHelpers.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/Sounds.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewFurniture.h"
 #include "platform/Backend.h"
-#include "foundation/base/CommandState.h"
 
 namespace quor {
 

@@ -6,21 +6,21 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
-#include "foundation/screen/DrawLayer.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/files/FileNames.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
-#include "foundation/screen/MainWindow.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/settings/ParamStore.h"
-#include "foundation/base/PlatformHelpers.h"
-#include "foundation/base/ProgramDirs.h"
 #include "foundation/screen/ScreenImages.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewFurniture.h"
-#include "foundation/files/FileNames.h"
 
 namespace quor {
 
@@ -137,14 +137,11 @@ void DiagonalCross(i32 sx, i32 sy) {
 void InitViewDraw() {
     PropertyContour = false;
     std::vector<TVectorRecord>().swap(gPolygon);
-    // The drawing copy of the layer files draws through this view.
-    TransferViewHooks.begin = HideMouseCursor;
-    TransferViewHooks.blockStyle = [](i16 colour) {
-        SetFillStyle(8, colour);
-        CopyPenMode();
-    };
-    TransferViewHooks.drawRecord = ViewDrawRecord;
-    TransferViewHooks.end = FlushPolygonBuffer;
+}
+
+void SetBlockFillStyle(i16 colour) {
+    SetFillStyle(8, colour);
+    CopyPenMode();
 }
 
 bool PropertyContourBuffered() { return PropertyContour && !gPolygon.empty(); }

@@ -35,6 +35,9 @@ void ViewDrawSimple(const TVectorRecord& r);
 void DrawRecordArray(const TVectorRecord* records, i32 n, i16 rop, i16 colour);
 void DrawVectorFile(std::string_view name, i16 rop, i16 colour, i32 flags);
 void FlushPolygonBuffer();
+// Copy mode with the hatched fill of a block in a colour (the layer-file
+// copy draws its blocks so).
+void SetBlockFillStyle(i16 colour);
 void DropPolygonBuffer();
 void DrawFrameFile();
 bool AskExitDrawing();

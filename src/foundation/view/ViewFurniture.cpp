@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/screen/DrawLayer.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/settings/ParamStore.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenImages.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewDraw.h"
 

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/files/FileNames.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/base/PlatformHelpers.h"
 #include "foundation/settings/ToolRecord.h"
 #include "foundation/view/View.h"
-#include "foundation/files/FileNames.h"
 
 namespace quor {
 

@@ -8,14 +8,8 @@
 #include "foundation/base/PlatformHelpers.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
-#include "foundation/files/FileNames.h"
-#include "foundation/screen/Clipboard.h"
 
 using namespace quor;
-
-namespace {
-class Helpers : public quor::test::RunDirTest {};
-}  // namespace
 
 TEST(CodePage, ElevenPairsBothWaysAndDosTextMode) {
     const u8 pairs[11][2] = {{129, 252}, {132, 228}, {142, 196}, {148, 246}, {153, 214}, {154, 220},
@@ -108,99 +102,9 @@ TEST(ShortStrings, Helpers) {
     EXPECT_EQ(ShadeRgb(0x00051080, -0x10), 0x00000070u);
 }
 
-TEST(FileNames, Parts) {
-    std::string out = "unchanged";
-    FileNamePart("C:\\A\\B.TXT", 'D', out);
-    EXPECT_EQ(out, "C:\\A\\");
-    FileNamePart("C:\\A\\B.TXT", 'E', out);
-    EXPECT_EQ(out, ".TXT");
-    FileNamePart("C:\\A\\B.TXT", 'N', out);
-    EXPECT_EQ(out, "B");
-    FileNamePart("C:\\A\\B.TXT", 'X', out);
-    EXPECT_EQ(out, "B");
-    EXPECT_EQ(FileNameNoExt("\\X\\.profile"), ".profile");
-    EXPECT_EQ(FileNameNoExt("a.b.c"), "a.b");
-    EXPECT_EQ(FileDirOf("NAME.TMP"), "");
-    std::string d, n, e;
-    SplitFileName("\\FOLDER\\LONGNAME.SLD", d, 4, n, 3, e, 10);
-    EXPECT_EQ(d, "\\FOL");
-    EXPECT_EQ(n, "LON");
-    EXPECT_EQ(e, ".SLD");
-}
-
 TEST(TimeTexts, Formats) {
     EXPECT_EQ(FormatTimeText(9, 5, 0), "09:05:00 h ");
     EXPECT_EQ(FormatDateText(7, 3, 2026), "07.03.26  ");
     EXPECT_EQ(TimeText().size(), 11u);
     EXPECT_EQ(DateText().size(), 10u);
-}
-
-TEST_F(Helpers, FoldersSearchesAndQueries) {
-    EXPECT_EQ(FullPathName(""), sys::GetCurrentDir() + "\\");
-    EXPECT_EQ(FullPathName("A\\..\\B.TMP"), sys::GetCurrentDir() + "\\B.TMP");
-    EXPECT_EQ(FullPathName("\\x\\.\\y"), "\\x\\y");
-    ForceDirs("ONE\\TWO\\THREE\\");
-    EXPECT_TRUE(DirExists("one\\two\\three"));
-    WriteAll(RunPath("ONE/F.TM1"), "x");
-    EXPECT_TRUE(FileExistsStr("one\\f.tm1"));
-    EXPECT_NE(FileAgeOf("ONE\\F.TM1"), -1);
-    EXPECT_EQ(FileAgeOf("NOPE"), -1);
-    EXPECT_EQ(FileDateText("ONE\\F.TM1").size(), 19u);
-    EXPECT_EQ(FileDateText("NOPE"), "");
-    TFindEntry never;
-    EXPECT_EQ(FindNextEntry(never), -1);
-    FindCloseEntry(never);
-    TFindEntry f;
-    ASSERT_EQ(FindFirstEntry("ONE\\*.*", faAnyFile, f), 0);
-    std::vector<std::string> names;
-    do names.push_back(f.rec.Name);
-    while (FindNextEntry(f) == 0);
-    FindCloseEntry(f);
-    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "F.TM1", "TWO"}));
-    faults::SetFakeDiskFree(5000);
-    EXPECT_EQ(DiskFreeBytes(0), 5000);
-    EXPECT_EQ(DiskFreeOfLetter('C'), 5000);
-    faults::SetFakeFreeMemory(i64(1) << 40);
-    EXPECT_EQ(FreePhysMemory(), INT32_MAX);
-    EXPECT_LE(ComputerName().size(), 15u);
-    std::string exe;
-    ExecutablePath(exe, 255);
-    EXPECT_FALSE(exe.empty());
-    EXPECT_EQ(exe[0], '\\');
-}
-
-namespace {
-TClipboardBitmap gBitmap;
-int gPaletteSaves = 0, gPaletteRestores = 0;
-}  // namespace
-
-TEST_F(Helpers, ClipboardBitmapBecomesTheScanFile) {
-    TClipboardHooks old = GetClipboardHooks();
-    EXPECT_FALSE(ClipboardBitmapToScanFile());  // nothing on the clipboard
-    TClipboardHooks h;
-    h.hasBitmap = [] { return true; };
-    h.getBitmap = [](TClipboardBitmap& b) { b = gBitmap; return true; };
-    h.savePalette = [] { ++gPaletteSaves; };
-    h.restorePalette = [] { ++gPaletteRestores; };
-    SetClipboardHooks(h);
-    for (u8 bpp : {u8(1), u8(24)}) {
-        SCOPED_TRACE(int(bpp));
-        gBitmap = TClipboardBitmap{};
-        gBitmap.width = 10;
-        gBitmap.height = 3;
-        gBitmap.bitsPerPixel = bpp;
-        u32 white = bpp == 1 ? 1u : 0xFFFFFFu, black = bpp == 1 ? 0u : 0u;
-        gBitmap.pixels.assign(30, white);
-        gBitmap.pixels[0] = black;       // row 0, x 0
-        gBitmap.pixels[10 + 9] = black;  // row 1, x 9
-        gPaletteSaves = gPaletteRestores = 0;
-        ASSERT_TRUE(ClipboardBitmapToScanFile());
-        EXPECT_EQ(ScanWidth, 16);
-        EXPECT_EQ(ScanHeight, 3);
-        EXPECT_EQ(ReadAll(RunPath("Scan0.TMP")), std::string("\x80\x00\x00\x40\x00\x00", 6));
-        EXPECT_EQ(gPaletteSaves, 1);
-        EXPECT_EQ(gPaletteRestores, 1);
-    }
-    EXPECT_EQ(CamError, 0);
-    SetClipboardHooks(old);
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
-#include "foundation/files/GuardedFiles.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/GuardedFiles.h"
 #include "support/Fixture.h"
 
 using namespace quor;

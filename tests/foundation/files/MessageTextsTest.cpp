@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
-#include "foundation/files/MessageTexts.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/MessageTexts.h"
 #include "support/Fixture.h"
 
 using namespace quor;

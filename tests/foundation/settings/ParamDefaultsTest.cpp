@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/settings/DeviceDefaults.h"
 #include "foundation/files/LayerColors.h"
+#include "foundation/settings/DeviceDefaults.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolDefaults.h"

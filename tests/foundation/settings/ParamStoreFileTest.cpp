@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/base/CamState.h"
-#include "foundation/geometry/CurveFlattening.h"
-#include "foundation/files/LayerFiles.h"
 #include "app/Modules.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/geometry/CurveFlattening.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"

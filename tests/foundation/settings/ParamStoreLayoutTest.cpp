@@ -7,12 +7,12 @@
 #include <limits>
 #include <vector>
 
+#include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/LayerColors.h"
-#include "foundation/geometry/CurveFlattening.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/geometry/CurveFlattening.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/base/PlatformHelpers.h"
 #include "foundation/settings/ToolDefaults.h"
 #include "support/Fixture.h"
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
-#include "foundation/screen/DrawLayer.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
-#include "foundation/settings/ParamStore.h"
+#include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"

@@ -1,0 +1,216 @@
+// Every seam a higher layer fills, with the subsystem that provides it. Once
+// that subsystem is in the tree (and the module a row names, where it names
+// one), the program's wiring must fill the seam: a seam that still holds its
+// stand-in then fails here. Building the module of a pending row means
+// wiring it in src/app/Wiring.cpp.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "drawing/DrawingServices.h"
+#include "fonts/GlyphDecode.h"
+#include "foundation/base/StandIns.h"
+#include "foundation/calculator/PocketCalculator.h"
+#include "nc/NcOutput.h"
+#include "shell/PictureStore.h"
+#include "shell/ShellServices.h"
+#include "support/Fixture.h"
+#include "toolpath/CamInput.h"
+#include "ui/MenuLists.h"
+#include "ui/ParamDialog.h"
+
+namespace quor {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SeamRow {
+    std::string name;
+    int subsystem;        // who provides it
+    const char* pending;  // module (folder/Name) it waits for; null: its subsystem
+    bool standIn;
+};
+
+#define SEAM(table, name, subsystem, pending) {#table "." #name, subsystem, pending, QUOR_IS_STAND_IN(table, name)}
+#define HOOK(name, subsystem, pending) {"Toolkit." #name, subsystem, pending, IsStandIn<"Toolkit." #name>(name)}
+
+// Entries of each table; a table whose size says otherwise lacks a row.
+std::vector<SeamRow> ShellRows() {
+    return {
+        SEAM(ShellServices, clearSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, mergeSelectionInto, 4, "drawing/Selection"),
+        SEAM(ShellServices, restoreParkedSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, selectionPresent, 4, nullptr),
+        SEAM(ShellServices, countLayerDataErrors, 4, "drawing/VectorRepair"),
+        SEAM(ShellServices, buildFontCatalogue, 4, "drawing/FontCatalogue"),
+        SEAM(ShellServices, freeUndoStores, 4, nullptr),
+        SEAM(ShellServices, redrawWithView, 4, "drawing/Redraw"),
+        SEAM(ShellServices, redrawScreen, 4, "drawing/Redraw"),
+        SEAM(ShellServices, openCommandLineDocument, 4, "drawing/DocumentCommands"),
+        SEAM(ShellServices, showLayerStatus, 3, nullptr),
+        SEAM(ShellServices, selectAll, 4, "drawing/Selection"),
+        SEAM(ShellServices, copySelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, pasteSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, cutSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, mergeSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, deleteSelection, 4, "drawing/LayerCommands"),
+        SEAM(ShellServices, saveDrawing, 4, "drawing/DocumentCommands"),
+        SEAM(ShellServices, transformAtGrips, 4, "drawing/Grips"),
+        SEAM(ShellServices, dragSelectionGrip, 4, "drawing/Grips"),
+        SEAM(ShellServices, showSelectionGrips, 4, "drawing/Grips"),
+        SEAM(ShellServices, hideSelectionGrips, 4, "drawing/Grips"),
+        SEAM(ShellServices, resetFontEditorState, 6, "fonts/FontEditorWorkspace"),
+        SEAM(ShellServices, resetFontState, 6, nullptr),
+        SEAM(ShellServices, loadTextBlockHeader, 6, nullptr),
+        SEAM(ShellServices, countTextDataErrors, 6, nullptr),
+        SEAM(ShellServices, logTextParams, 6, nullptr),
+        SEAM(ShellServices, loadCurrentTextLine, 7, nullptr),
+        SEAM(ShellServices, loadDefaultTextLine, 6, nullptr),
+        SEAM(ShellServices, resetTextStore, 6, nullptr),
+        SEAM(ShellServices, freeFontCache, 6, nullptr),
+        SEAM(ShellServices, dropSignBuffers, 7, nullptr),
+        SEAM(ShellServices, reportCamError, 8, nullptr),
+        SEAM(ShellServices, logCorrectionParams, 8, nullptr),
+        SEAM(ShellServices, freeMarkerList, 17, nullptr),
+        SEAM(ShellServices, loadScanSettings, 19, nullptr),
+        SEAM(ShellServices, closeComPort, 13, nullptr),
+        SEAM(ShellServices, closeMachineDriver, 13, nullptr),
+        SEAM(ShellServices, deletePLayerFiles, 3, "shell/PLayerFiles"),
+        SEAM(ShellServices, scaleEditorActive, 7, nullptr),
+        SEAM(ShellServices, cursorNearHelpLine, 10, "cycles/HelpLines"),
+        SEAM(ShellServices, setAutomark, 16, nullptr),
+        SEAM(ShellServices, showHelpTip, 3, "shell/HelpTexts"),
+        SEAM(ShellServices, closeHelpTip, 3, "shell/HelpTexts"),
+        SEAM(ShellServices, handleHelpRequest, 3, "shell/HelpTexts"),
+        SEAM(ShellServices, applyColourScheme, 3, "shell/ColourSchemes"),
+        SEAM(ShellServices, selectPalettePreset, 2, "ui/Palettes"),
+        SEAM(ShellServices, saveQuestion, 3, "shell/SaveQuestion"),
+        SEAM(ShellServices, startWindow, 3, "shell/StartWindow"),
+        SEAM(ShellServices, showListFile, 3, "shell/TextViewer"),
+        SEAM(ShellServices, showHelpNumber, 3, "shell/HelpTexts"),
+    };
+}
+
+std::vector<SeamRow> CamInputRows() {
+    return {
+        SEAM(CamInputServices, selectionPresent, 4, nullptr),
+        SEAM(CamInputServices, setSelectionPresent, 4, nullptr),
+        SEAM(CamInputServices, showInfoLine, 2, nullptr),
+        SEAM(CamInputServices, textLineToVectors, 6, nullptr),
+        SEAM(CamInputServices, drawViewBackground, 1, nullptr),
+        SEAM(CamInputServices, viewSetColour, 1, nullptr),
+        SEAM(CamInputServices, viewMoveTo, 1, nullptr),
+        SEAM(CamInputServices, viewLineTo, 1, nullptr),
+        SEAM(CamInputServices, pickLayer, 8, nullptr),
+        SEAM(CamInputServices, buttonMessageBox, 2, nullptr),
+        SEAM(CamInputServices, saveUndoLayer, 4, nullptr),
+    };
+}
+
+std::vector<SeamRow> KernelServiceRows() {
+    return {
+        SEAM(GlyphViewServices, moveTo, 1, nullptr),
+        SEAM(GlyphViewServices, lineTo, 1, nullptr),
+        SEAM(GlyphViewServices, pointMark, 1, nullptr),
+        SEAM(GlyphViewServices, setDrawMode, 1, nullptr),
+        SEAM(GlyphViewServices, pixelsPerMm, 1, nullptr),
+        SEAM(GlyphViewServices, viewWindow, 1, nullptr),
+        SEAM(GlyphViewServices, layerShown, 3, nullptr),
+        SEAM(GlyphViewServices, textFramesShown, 1, nullptr),
+        SEAM(NcWriterServices, askAbortYesNo, 1, nullptr),
+    };
+}
+
+std::vector<SeamRow> DrawingRows() {
+    return {
+        SEAM(DrawingServices, hideMouseCursor, 1, nullptr),
+        SEAM(DrawingServices, errorSound, 1, nullptr),
+        SEAM(DrawingServices, waitMouseRelease, 1, nullptr),
+        SEAM(DrawingServices, drawLayerButton, 2, nullptr),
+        SEAM(DrawingServices, setViewWindow, 4, "drawing/Redraw"),
+    };
+}
+
+std::vector<SeamRow> ToolkitHookRows() {
+    return {
+        HOOK(PickLayerHook, 8, "toolpath/LayerChooserDialog"),
+        HOOK(ToolChoiceHook, 8, "toolpath/ToolDialog"),
+        HOOK(DrawToolPreviewHook, 8, nullptr),
+        HOOK(DrawPictureByNameHook, 2, "ui/Pictures"),
+        HOOK(MenuPictureHook, 2, "ui/Pictures"),
+        HOOK(SelectFileHook, 2, "ui/FileSelection"),
+        HOOK(CalcWindowHook, 2, "ui/PocketCalculatorWindow"),
+    };
+}
+
+const char* const kSubsystemFolders[] = {
+    "",         "foundation", "ui",       "shell",      "drawing",          "commands",     "fonts",
+    "text",     "toolpath",   "nc",       "cycles",     "clearing",         "jobs",         "machine",
+    "exchange", "relief",     "relief_workspace", "relief_tools", "relief_forms", "pictures", "projection",
+    "dental",   "utilities"};
+
+bool HasSource(const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(folder, ec))
+        if (e.path().extension() == ".cpp") return true;
+    return false;
+}
+
+bool ModuleExists(const std::string& module) {
+    const fs::path src = fs::path(QUOR_SOURCE_DIR) / "src";
+    return fs::exists(src / (module + ".cpp")) || fs::exists(src / (module + ".h"));
+}
+
+// Why a row fails, or empty.
+std::string Problem(const SeamRow& r) {
+    if (!r.standIn) return std::string();
+    const fs::path folder = fs::path(QUOR_SOURCE_DIR) / "src" / kSubsystemFolders[r.subsystem];
+    if (!HasSource(folder)) return std::string();
+    if (r.pending && !ModuleExists(r.pending)) return std::string();
+    return r.name + " still holds its stand-in, though " +
+           (r.pending ? std::string(r.pending) : "subsystem " + std::to_string(r.subsystem)) + " is built";
+}
+
+class Seams : public test::RunDirTest {};
+
+TEST_F(Seams, EveryTableIsListedWhole) {
+    EXPECT_EQ(ShellRows().size() * sizeof(void*), sizeof(TShellServices));
+    EXPECT_EQ(CamInputRows().size() * sizeof(void*), sizeof(TCamInputServices));
+    EXPECT_EQ(DrawingRows().size() * sizeof(void*), sizeof(TDrawingServices));
+    EXPECT_EQ(sizeof(TGlyphViewServices) + sizeof(TNcWriterServices), KernelServiceRows().size() * sizeof(void*));
+}
+
+TEST_F(Seams, WhatIsBuiltIsWired) {
+    std::vector<SeamRow> rows = ShellRows();
+    for (auto* more : {CamInputRows, DrawingRows, KernelServiceRows, ToolkitHookRows})
+        for (SeamRow& r : more()) rows.push_back(r);
+    std::string problems;
+    for (const SeamRow& r : rows) {
+        ASSERT_GE(r.subsystem, 1);
+        ASSERT_LE(r.subsystem, 22);
+        const std::string p = Problem(r);
+        if (!p.empty()) problems += "\n  " + p;
+    }
+    EXPECT_TRUE(problems.empty()) << problems;
+}
+
+// A stand-in says once that it ran and gives the neutral value.
+TEST_F(Seams, StandInsNoteTheirNameOnceAndGiveNothing) {
+    ClearStandInCalls();
+    TShellServices fresh;
+    EXPECT_FALSE(fresh.selectionPresent());
+    EXPECT_FALSE(fresh.selectionPresent());
+    EXPECT_EQ(fresh.countLayerDataErrors(), 0);
+    fresh.clearSelection();
+    EXPECT_EQ(StandInsCalled(), (std::vector<std::string>{"ShellServices.selectionPresent",
+                                                           "ShellServices.countLayerDataErrors",
+                                                           "ShellServices.clearSelection"}));
+    EXPECT_TRUE(StandInCalled("ShellServices.clearSelection"));
+    EXPECT_FALSE(StandInCalled("CamInputServices.selectionPresent"));
+    ClearStandInCalls();
+}
+
+}  // namespace
+}  // namespace quor
