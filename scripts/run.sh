@@ -3,7 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON >/dev/null
-cmake --build build/plain -j "$(nproc)"
+# The same configuration as the plain build of scripts/test.sh; only the
+# program and the run-time data it needs are built here.
+cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON \
+  -DQUOR_TESTS=OFF -DQUOR_BENCH=ON >/dev/null
+cmake --build build/plain -j "$(nproc)" --target quor
 cd build/plain/run
 exec ./quor "$@"

@@ -1,14 +1,49 @@
 #!/usr/bin/env bash
-# Builds the workstation twice (plain with -Werror, and with the sanitizers)
-# and runs the whole test suite in the sanitizer build.
+# Builds the program, its build-time tools and the benchmarks plain with
+# -Werror, then everything with the sanitizers (also -Werror), and runs the
+# whole test suite in the sanitizer build. The time of each step is printed
+# (configure and build together) at the end, also when a step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
 JOBS=$(nproc)
-cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON >/dev/null
+
+TIMES=()
+STEP=""
+STEP_START=$SECONDS
+mmss() { printf '%2dm %02ds' $(($1 / 60)) $(($1 % 60)); }
+step() {  # step NAME: ends the running step and starts NAME
+  if [ -n "$STEP" ]; then
+    TIMES+=("$(printf '  %-42s %s' "$STEP" "$(mmss $((SECONDS - STEP_START)))")")
+  fi
+  STEP=$1
+  STEP_START=$SECONDS
+}
+report() {
+  local rc=$?
+  local failed=$STEP
+  step ""
+  echo
+  echo "==== Build and test times ($JOBS cores) ===="
+  printf '%s\n' "${TIMES[@]}"
+  printf '  %-42s %s\n' "total" "$(mmss "$SECONDS")"
+  [ "$rc" -eq 0 ] || echo "  FAILED in: $failed"
+}
+trap report EXIT
+
+step "packages (scripts/deps.sh)"
+bash scripts/deps.sh
+
+step "plain build: program, tools, benchmarks"
+cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON \
+  -DQUOR_TESTS=OFF -DQUOR_BENCH=ON >/dev/null
 cmake --build build/plain -j "$JOBS"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DQUOR_BENCH=OFF >/dev/null
+
+step "sanitizer build: everything, with tests"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DQUOR_WERROR=ON \
+  -DQUOR_TESTS=ON -DQUOR_BENCH=OFF >/dev/null
 cmake --build build/asan -j "$JOBS"
+
+step "tests: ctest in the sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1
 ctest --test-dir build/asan -j "$JOBS" --output-on-failure --timeout 600

@@ -54,7 +54,7 @@ const TPanelTab kTabs[5] = {
     {696, 48, "MenRelVAZ", "_MenRelVTRA", 48, 50, -1},
 };
 
-std::string TrimRight(std::string s) {
+std::string TrimLabel(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
@@ -119,7 +119,7 @@ void AddPanelRecord(i16 n) {
     }
 }
 
-std::string Label(i16 n, i16 len) { return TrimRight(MessageText(n, len)); }
+std::string Label(i16 n, i16 len) { return TrimLabel(MessageText(n, len)); }
 
 bool TabHasType(const TPanelTab& t, i16 type) {
     return (type >= t.typeFrom && type <= t.typeTo) || type == t.extraType;

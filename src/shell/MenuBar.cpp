@@ -47,7 +47,7 @@ TextWidthFn BarTextWidth = nullptr;
 
 i32 NarrowWidth(const std::string& s) { return BarTextWidth ? BarTextWidth(s) : i32(s.size()) * 6; }
 
-std::string TrimRight(std::string s) {
+std::string TrimBarText(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
@@ -70,7 +70,7 @@ void ReadMenuBarRecord(i16 record) {
         if (!caption.empty()) MenuBarText = MenuBarText.Str() + caption + "  ";
         MenuBarCaptions[std::size_t(k)] = caption;
     }
-    MenuBarText = TrimRight(MenuBarText.Str());
+    MenuBarText = TrimBarText(MenuBarText.Str());
 }
 
 void LoadMenuList(i16 set) {

@@ -20,8 +20,8 @@ namespace quor {
 namespace {
 
 constexpr f32 kPiF = 3.14159265f;
-constexpr i32 kErrNoData = 100;
-constexpr i32 kErrPieceLeft = 102;
+constexpr i32 kChainNoData = 100;
+constexpr i32 kChainPieceLeft = 102;
 constexpr i32 kErrPathImpossible = 103;
 constexpr i32 kFileErrFirst = 1001;
 constexpr i32 kFileErrLast = 1011;
@@ -111,7 +111,7 @@ void RunPathRetries(f32 d, f32 c, const std::function<void(f32)>& build) {
     i32 attempts = 0;
     for (;;) {
         build(c);
-        if (CamError != kErrPieceLeft) return;
+        if (CamError != kChainPieceLeft) return;
         c = f32(c + step);
         f32 top = f32(0.999f * d);
         if (c > top) {
@@ -154,7 +154,7 @@ void CorrectAndBuildPath(const std::string& source, const std::string& dest, i16
         const i32 thinned = CountVectorRecords("VekAR9.TMP");
         if (CorrIoState != 0) CarryIoFailure();
         if (thinned <= 3) {
-            if (CamError <= 0) CamError = kErrNoData;
+            if (CamError <= 0) CamError = kChainNoData;
             return;
         }
         RadiusCorrectFile("VekAR9.TMP", side, d, f32(roundDegrees * kPiF / 180.0f), kPiF);
@@ -184,7 +184,7 @@ void OffsetUntilEmpty(const std::string& input, const std::string& output, const
     if (CamError != 0) {
         // Nothing left after the first correction ends the run as an empty
         // pass does: no data is not an error here.
-        if (CamError == kErrNoData) CamError = 0;
+        if (CamError == kChainNoData) CamError = 0;
         return;
     }
     if (!forceSide) {
@@ -227,7 +227,7 @@ void OffsetUntilEmpty(const std::string& input, const std::string& output, const
         if (CamError != 0) break;
         CopyFileRecords("VekAR11.TMP", output, true);
     }
-    if (CamError == kErrNoData) CamError = 0;
+    if (CamError == kChainNoData) CamError = 0;
 }
 
 bool LeftmostContourIsCcw(const std::string& name) {

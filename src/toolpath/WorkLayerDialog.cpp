@@ -19,7 +19,7 @@ namespace quor {
 
 namespace {
 
-constexpr i16 kMsgTitle = 920;
+constexpr i16 kMsgWorkLayerTitle = 920;
 constexpr i16 kMsgHint = 188;
 // Option 1 (byte 52): the track width; option 2 (byte 53): the drawing order.
 constexpr i16 kMsgOptionLabel[2] = {671, 1284};
@@ -102,7 +102,7 @@ struct Dialog {
     }
 
     void Draw() {
-        DrawOkCancelBar(lay.left, lay.top, lay.right, lay.cancel, lay.ok, MessageText(kMsgTitle, -kMessageTextLength),
+        DrawOkCancelBar(lay.left, lay.top, lay.right, lay.cancel, lay.ok, MessageText(kMsgWorkLayerTitle, -kMessageTextLength),
                         lay.bottom);
         for (int n = 0; n < kWorkLayerChoices; ++n) DrawLayer(n);
         CellText(lay.textColumn, lay.textRow, MessageText(kMsgHint, -kMessageTextLength), kFace, kBlack, false);

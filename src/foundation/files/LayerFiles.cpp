@@ -22,7 +22,7 @@ TTransferViewHooks TransferViewHooks;
 
 namespace {
 
-constexpr f64 kPi = 3.14159265358979323846;
+constexpr f64 kHalfTurn = 3.14159265358979323846;
 
 // Names of the plain files matching a pattern.
 std::vector<std::string> PlainFiles(const std::string& pattern) {
@@ -114,10 +114,10 @@ void RotatePointAbout(f32& x, f32& y, const TVectorRecord& centre, f64 angle) {
     const f64 r = std::sqrt(dx * dx + dy * dy);
     f64 a;
     if (dx == 0.0)
-        a = dy > 0.0 ? kPi / 2.0 : -kPi / 2.0;
+        a = dy > 0.0 ? kHalfTurn / 2.0 : -kHalfTurn / 2.0;
     else {
         a = std::atan(dy / dx);
-        if (dx < 0.0) a += kPi;
+        if (dx < 0.0) a += kHalfTurn;
     }
     const f32 na = f32(a + angle);
     x = f32(centre.x + r * std::cos(f64(na)));

@@ -11,7 +11,7 @@ namespace quor {
 
 namespace {
 
-void Store(TParamRecord n, const RecordBytes& r) { WriteParamRecord(n, r.Data(), r.Size()); }
+void StoreRecord(TParamRecord n, const RecordBytes& r) { WriteParamRecord(n, r.Data(), r.Size()); }
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void DefaultSerialDeviceParams() {
     r.F32(840, 15.0f);
     r.Char(844, 'N');
     r.Char(845, 'N');
-    Store(2, r);
+    StoreRecord(2, r);
 }
 
 // The record is laid out and filled by the DIN/ISO settings module.
@@ -162,7 +162,7 @@ void DefaultMachineSetupParams() {
     r.F32(4042, -90.0f);
     r.F32(4058, 100.0f);
     r.Char(4074, 'J');
-    Store(22, r);
+    StoreRecord(22, r);
 }
 
 }  // namespace quor
