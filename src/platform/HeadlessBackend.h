@@ -10,6 +10,7 @@
 //   text STRING         characters as typed (UTF-8)
 //   move X Y
 //   down|up|click left|right|middle X Y [shift] [ctrl]
+//                       click: the release 30 ms of virtual time after the press
 //   wheel DELTA         120 per notch, negative towards the user
 //   answer yes|no|ok|cancel    the answer of the next message box
 //   quit | close | activate | size W H
@@ -76,6 +77,7 @@ public:
     void Present() override { ++presents_; }
     u32 Ticks() override { return now_; }
     void Sleep(u32 ms) override;
+    void WaitMessage(u32 ms, bool inBox) override;
     void WarpPointer(i32 x, i32 y) override;
     void SetCursor(SysCursor c) override { cursor_ = c; }
     void SetTitle(const std::string& utf8) override { title_ = utf8; }

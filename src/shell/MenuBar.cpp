@@ -446,6 +446,8 @@ void MenuBarMouse() {
         if (CurrentCommand != 0 || !PointInRect(MenuBarRect, CursorPosX, CursorPosY)) break;
         TrackViewCursorPlain();
     }
+    // A closed pull-down leaves no item marked as open.
+    if (DisplayMode == 2 && MenuBarHighlight != 0) DrawMenuBar();
 }
 
 void MenuListMouse() {

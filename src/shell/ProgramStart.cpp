@@ -431,6 +431,7 @@ void ProgramInit(u8 flags, i16 show) {
     PaletteEntryCount = 245;
 
     PaintRedrawHook = RedrawCurrentView;
+    ResizeLayoutHook = ScreenLayout;
     BeforePaintHook = ClosePopupsHook;
     RedrawHook = RedrawViewContents;
     CreateMainWindow(kMaximiseStyle, show);

@@ -23,86 +23,14 @@
 #include "shell/MenuBar.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
-#include "support/Fixture.h"
+#include "shell/ProgramRunFixture.h"
 #include "support/Recorders.h"
 
 namespace quor {
 namespace {
 
 
-HeadlessBackend* RunningBackend = nullptr;
-
-class ProgramRun : public test::RunDirTest {
-protected:
-    void SetUp() override {
-        test::RunDirTest::SetUp();
-        // A complete installation: no start-up box waits for an answer.
-        for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
-            if (!Exists(RunPath(f))) WriteAll(RunPath(f), std::string(64, 'x'));
-        saved_ = ShellServices;
-    }
-    void TearDown() override {
-        SetActiveBackend(nullptr);
-        ShellServices = saved_;
-        faults::ClearFaults();
-        test::RunDirTest::TearDown();
-    }
-
-    // Runs the program as main does; returns its exit code.
-    int Run(const std::string& script, void (*beforeStart)() = nullptr, bool endWithQuit = true) {
-        // The script ends with the quit message, as a scripted program run
-        // does; the watchdog fails a run that waits for input it never gets.
-        HeadlessBackend backend;
-        std::string err;
-        EXPECT_TRUE(backend.AddScript(script + (endWithQuit ? "quit\n" : ""), &err)) << err;
-        RunningBackend = &backend;
-        InitModules();
-        if (beforeStart) beforeStart();
-        SetActiveBackend(&backend);
-        ProgramFolder = sys::GetCurrentDir() + "\\";
-        int code = -1;
-        try {
-            MainProcedure();
-            Halt(kExitNormal);
-        } catch (const ProgramHalted& h) {
-            code = h.code;
-        }
-        lastTitle_ = backend.Title();
-        lastBeeps_ = backend.Beeps();
-        SetActiveBackend(nullptr);
-        return code;
-    }
-
-    std::vector<std::string> LogLines() {
-        std::vector<std::string> out;
-        std::istringstream in(ReadAll(RunPath("MENUREC.TXT")));
-        std::string l;
-        while (std::getline(in, l)) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            out.push_back(l);
-        }
-        return out;
-    }
-
-    bool LogHas(const std::string& prefix, const std::string& part = std::string()) {
-        for (const std::string& l : LogLines())
-            if (l.rfind(prefix, 0) == 0 && l.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-    // A parameter file with the display mode and the left strip chosen.
-    void WriteParams(u8 displayMode, u8 leftStrip) {
-        std::string par = ReadAll(test::GoldenPath("QUOR.PAR.default"));
-        ASSERT_EQ(par.size(), std::size_t(kParamBlockSize));
-        par[std::size_t(ParamRecordOffset(3) + 63)] = char(displayMode);
-        par[std::size_t(ParamRecordOffset(3) + 86)] = char(leftStrip);
-        WriteAll(RunPath("QUOR.PAR"), par);
-    }
-
-    TShellServices saved_;
-    std::string lastTitle_;
-    std::vector<i32> lastBeeps_;
-};
+class ProgramRun : public test::ProgramRunTest {};
 
 TEST_F(ProgramRun, FreshDirectoryStartsAndTheScriptEndSavesTheParameters) {
     ASSERT_FALSE(Exists(RunPath("QUOR.PAR")));
@@ -245,7 +173,7 @@ void ClickQuitIcon() {
         if ((*PanelEntries)[slot].code != 9999) continue;
         const TButtonRec& r = PanelSlots[std::size_t(slot - 1)];
         const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
-        ASSERT_TRUE(RunningBackend->AddScript("wait 2500\nmove " + at + "\nwait 50\ndown left " + at +
+        ASSERT_TRUE(test::ProgramRunTest::Running()->AddScript("wait 2500\nmove " + at + "\nwait 50\ndown left " + at +
                                               "\nwait 50\nup left " + at + "\nwait 50\nanswer yes\nquit\n"));
         return;
     }

@@ -160,10 +160,16 @@ TEST_F(ShellParts, DispatchTableReachesHandlersAndThePlaceholder) {
     DispatchCommand(15);
     EXPECT_NE(Log().find("#3011 : "), std::string::npos);
     EXPECT_NE(Log().find("not available yet"), std::string::npos);
-    // Codes without an entry do nothing.
-    EXPECT_EQ(CommandHandlerOf(9998), nullptr);
-    EXPECT_EQ(CommandHandlerOf(500), nullptr);
-    EXPECT_EQ(CommandHandlerOf(602), nullptr);
+    // Codes the loop's table does not name answer with the placeholder too;
+    // leaving the drawing workspace says where the user is; 0 is no command.
+    EXPECT_EQ(CommandHandlerOf(500), &CommandNotAvailable);
+    EXPECT_EQ(CommandHandlerOf(602), &CommandNotAvailable);
+    EXPECT_NE(CommandHandlerOf(9998), nullptr);
+    EXPECT_NE(CommandHandlerOf(9998), &CommandNotAvailable);
+    EXPECT_EQ(CommandHandlerOf(0), nullptr);
+    CurrentCommand = 3026;
+    DispatchCommand(15);
+    EXPECT_NE(Log().find("#3026 : Import DXF: not available yet"), std::string::npos) << Log();
     // A registered handler replaces the placeholder.
     static int calls = 0;
     calls = 0;

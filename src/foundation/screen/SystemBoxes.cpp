@@ -228,7 +228,8 @@ i32 RunBox(const BoxSpec& spec) {
     while (result == kIdNone) {
         Message m;
         if (!be->PollMessage(m, true)) {
-            if (!be->IsHeadless()) ClockSleep(5);
+            // Nothing waits: sleep in the event wait, not in a busy loop.
+            be->WaitMessage(20, true);
             continue;
         }
         i32 mx = i16(m.lParam & 0xFFFF), my = i16(u32(m.lParam) >> 16);
@@ -257,7 +258,7 @@ i32 RunBox(const BoxSpec& spec) {
             if (pressed >= 0 && hit() == pressed) result = spec.buttons[std::size_t(pressed)];
             pressed = -1;
             break;
-        case kWmSize: MainWndProc(MainWnd, m.msg, m.wParam, m.lParam); break;
+        case kWmSize: case kWmClose: MainWndProc(MainWnd, m.msg, m.wParam, m.lParam); break;
         default: break;
         }
     }

@@ -218,8 +218,12 @@ bool SdlBackend::PollMessage(Message& out, bool) {
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 m.msg = kWmActivate;
                 d.pending.push_back(m);
+            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                // The close box: the program asks its quit question.
+                m.msg = kWmClose;
+                d.pending.push_back(m);
             }
-            break;  // the close box is ignored, as the disabled close command was
+            break;
         default: break;
         }
     }
@@ -275,6 +279,11 @@ bool SdlBackend::GrabWindow(Image& out) {
 
 u32 SdlBackend::Ticks() { return SDL_GetTicks(); }
 void SdlBackend::Sleep(u32 ms) { SDL_Delay(ms); }
+
+void SdlBackend::WaitMessage(u32 ms, bool) {
+    if (!d_->pending.empty()) return;
+    SDL_WaitEventTimeout(nullptr, int(ms));
+}
 void SdlBackend::WarpPointer(i32 x, i32 y) { SDL_WarpMouseInWindow(d_->win, x, y); }
 
 void SdlBackend::SetCursor(SysCursor c) {

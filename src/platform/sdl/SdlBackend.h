@@ -27,6 +27,7 @@ public:
     void Present() override;
     u32 Ticks() override;
     void Sleep(u32 ms) override;
+    void WaitMessage(u32 ms, bool inBox) override;
     void WarpPointer(i32 x, i32 y) override;
     void SetCursor(SysCursor c) override;
     void SetTitle(const std::string& utf8) override;
