@@ -25,6 +25,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/WindowTitle.h"
 #include "platform/Cp1252.h"
+#include "platform/TextRender.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -333,6 +334,15 @@ std::string StartWarningText(u8 bits) {
     return text;
 }
 
+void ReportMissingFonts() {
+    for (const text::MissingFontFile& m : text::MissingFontFiles()) {
+        std::string line = "Font file missing: " + m.file + " (Debian package " + m.package + "); " + m.face +
+                           (m.fallback.empty() ? " cannot be drawn" : " is drawn with " + m.fallback);
+        std::fprintf(stderr, "quor: %s\n", line.c_str());
+        LogCommand(0, Utf8ToCp1252Dropped(line));
+    }
+}
+
 void ShowStartWarnings(u8 bits) {
     std::string text = StartWarningText(bits);
     if (!text.empty()) ShowInfo(text);
@@ -477,6 +487,7 @@ void ProgramInit(u8 flags, i16 show) {
     WaitMouseRelease();
     ReleaseMouse();
     StartSessionLog();
+    ReportMissingFonts();
     if (!(flags & kInitNoDrawingData)) {
         ShellServices.loadTextBlockHeader();
         ShellServices.loadScanSettings();

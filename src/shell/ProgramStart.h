@@ -66,6 +66,9 @@ void ReportDataErrors();
 // The text of the start-warning box; empty for bits 0.
 std::string StartWarningText(u8 bits);
 void ShowStartWarnings(u8 bits);
+// Names every font file the screen faces need that is not installed, with
+// its Debian package, on stderr and in the session log.
+void ReportMissingFonts();
 void StartupPause();
 bool InstalledUnderProgramFiles(const std::string& exePath, const std::string& programFiles);
 std::string TopFolderOfPath(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
+#include "platform/TextRender.h"
 #include "shell/MenuBar.h"
 #include "shell/ProgramRunFixture.h"
 #include "shell/ScreenLayout.h"
@@ -70,6 +71,33 @@ TEST_F(ProgramWindow, OpeningAndClosingEveryPullDownKeepsTheMenuBar) {
     for (i32 y = 0; y < 17; ++y)
         for (i32 x = 0; x < MenuBarTextEnd() + 8; ++x) differ += BarBefore.Row(y)[x] != lastScreen_.Row(y)[x];
     EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// A face whose file is not installed is named with its package, and the
+// screen draws it with a face that exists.
+TEST_F(ProgramWindow, MissingFontFileIsNamedAndAnotherFaceDrawn) {
+    WriteParams(1, 0);
+    testing::internal::CaptureStderr();
+    const int code = Run("wait 2500\nmove 500 400\nwait 100\n",
+                         [] { text::SetFontFaceFile("Tahoma", "/usr/share/fonts/none/DejaVuSansCondensed.ttf"); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, kExitQuitMessage);
+    EXPECT_NE(err.find("/usr/share/fonts/none/DejaVuSansCondensed.ttf (Debian package fonts-dejavu-extra)"),
+              std::string::npos) << err;
+    EXPECT_TRUE(LogHas("#0000 : Font file missing: /usr/share/fonts/none/DejaVuSansCondensed.ttf"));
+    EXPECT_NE(text::FontFileOf("Tahoma"), "");
+    EXPECT_NE(text::FontFileOf("Tahoma"), "/usr/share/fonts/none/DejaVuSansCondensed.ttf");
+    // The menu bar's titles (narrow face) are drawn all the same.
+    int barText = 0;
+    for (i32 y = 3; y < 16; ++y)
+        for (i32 x = 8; x < MenuBarTextEnd(); ++x) barText += (lastScreen_.Row(y)[x] & 0xFFFFFF) == 0;
+    EXPECT_GT(barText, 200);
 }
 
 }  // namespace
