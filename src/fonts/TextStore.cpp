@@ -194,7 +194,7 @@ i32 TextLineOffset(int index) {
     if (index > count + 1) {
         std::string text = "Fehler: TextZeile #" + std::to_string(index) + "!";
         if (text.size() > 40) text.resize(40);
-        ShowInfo(text);
+        ShowInfo(MessageText(6063, -39) + std::to_string(index) + "!");
         LogCommand(0, text);
         index = count + 1;
     }

@@ -6,6 +6,7 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
@@ -266,7 +267,8 @@ bool WriteAccessTest() {
     if (ActiveBackend()) {
         BoxSpec box;
         box.caption = "QUOR";
-        box.text = "The program folder cannot be written:\r\n" + sys::GetCurrentDir() + "\r\nThe program ends.";
+        box.text = MessageTextOr(6045, "The program folder cannot be written:") + "\r\n" +
+                   DisplayPath(sys::GetCurrentDir()) + "\r\n" + MessageTextOr(6046, "The program ends.");
         box.buttons = {kIdOk};
         RunBox(box);
     }
@@ -294,7 +296,7 @@ void EnsureProjectFolder() {
     const std::string folder = WorkDir + "PROJECT";
     if (DirExists(folder)) return;
     ForceDirs(folder);
-    if (DirExists(folder)) ShowInfoLine(1, "Create " + folder, 261, 274);
+    if (DirExists(folder)) ShowInfoLine(1, MessageText(6047, -39) + " " + DisplayPath(folder), 261, 274);
 }
 
 void ReportDataErrors() {
@@ -320,7 +322,7 @@ std::string StartWarningText(u8 bits) {
     const bool other = bits & (kWarnWriteTest | kWarnParamError);
     if (programFiles) {
         lines.push_back(MessageText(1505, -29));
-        lines.push_back(MessageText(124, -15) + " " + exe);
+        lines.push_back(MessageText(124, -15) + " " + DisplayPath(exe));
     }
     if (other) lines.push_back(MessageText(4021, -39));
     if (programFiles) {
@@ -391,9 +393,10 @@ void CheckDataFiles() {
     }
     if (missing == 0) return;
     ErrorSound();
-    ShowInfo(std::string("Zur korrekten \"Minimal-Installation\"\r\n") + "fehlen Dateien. Die Pr\xFC" +
-             "fergebnisse\r\n" + "entnehmen Sie bitte der folgenden Liste.\r\n" +
-             "Im Zweifelsfall senden Sie diese Liste an\r\n" + kSupportAddress);
+    // Message texts 6040-6044: the box's sentence, then the address.
+    std::string text;
+    for (i16 n = 6040; n <= 6044; ++n) text += MessageText(n, -39) + "\r\n";
+    ShowInfo(text + kSupportAddress);
     TTextFile f;
     Assign(f, kDataCheckList);
     RewriteT(f);

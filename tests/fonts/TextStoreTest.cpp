@@ -5,6 +5,7 @@
 
 #include "fonts/FontFixture.h"
 #include "fonts/TextStore.h"
+#include "foundation/files/MessageTexts.h"
 
 namespace quor::test {
 namespace {
@@ -124,6 +125,7 @@ TEST_F(TextStoreTest, LineLimitKeepsTheFullStore) {
 }
 
 TEST_F(TextStoreTest, LineOffsets) {
+    OpenMessageFile();
     TextBlockHeader.lineCount = 4004;
     EXPECT_EQ(TextLineOffset(4005), 876000);
     EXPECT_EQ(TextLineOffset(0), 0);
@@ -132,7 +134,7 @@ TEST_F(TextStoreTest, LineOffsets) {
     TextBlockHeader.lineCount = 10;
     EXPECT_EQ(TextLineOffset(4005), 11 * 219);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], "Fehler: TextZeile #4005!");
+    EXPECT_EQ(Boxes()[0], "Error: text line #4005!") << "the screen in English, the log as before";
     EXPECT_EQ(ReadAll(RunPath("MENUREC.TXT")), "#0000 : Fehler: TextZeile #4005!\r\n");
     // Reading a line more than one past the next goes through the same report.
     ClearBoxes();
@@ -141,7 +143,7 @@ TEST_F(TextStoreTest, LineOffsets) {
     EXPECT_TRUE(Boxes().empty());
     ReadTextLine(15, l);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], "Fehler: TextZeile #14!");
+    EXPECT_EQ(Boxes()[0], "Error: text line #14!");
     EXPECT_EQ(l.text.len, 0);
 }
 

@@ -18,15 +18,17 @@ constexpr u32 kFace = 0xC0C0C0, kShadow = 0x808080, kLight = 0xFFFFFF, kDark = 0
 
 const text::FontKey& BoxFont() { return FontOf(FontSlot::Small); }
 
-const char* ButtonLabel(i32 id) {
+// Button captions from the message file; without it the English words, so
+// a box can always be answered.
+std::string ButtonLabel(i32 id) {
     switch (id) {
-    case kIdOk: return "OK";
-    case kIdCancel: return "Cancel";
-    case kIdAbort: return "Abort";
-    case kIdRetry: return "Retry";
-    case kIdIgnore: return "Ignore";
-    case kIdYes: return "Yes";
-    case kIdNo: return "No";
+    case kIdOk: return MessageTextOr(6071, "OK");
+    case kIdCancel: return MessageTextOr(6072, "Cancel");
+    case kIdAbort: return MessageTextOr(6073, "Abort");
+    case kIdRetry: return MessageTextOr(6074, "Retry");
+    case kIdIgnore: return MessageTextOr(6075, "Ignore");
+    case kIdYes: return MessageTextOr(100, "Yes");
+    case kIdNo: return MessageTextOr(101, "No");
     default: return "";
     }
 }
@@ -53,7 +55,7 @@ i32 Width(const std::string& s) {
 i32 ButtonW(const BoxSpec& spec) { return spec.buttonWidth > 0 ? spec.buttonWidth : kButtonW; }
 
 std::string LabelOf(const BoxSpec& spec, std::size_t k) {
-    return k < spec.labels.size() ? spec.labels[k] : std::string(ButtonLabel(spec.buttons[k]));
+    return k < spec.labels.size() ? spec.labels[k] : ButtonLabel(spec.buttons[k]);
 }
 
 struct Layout {
