@@ -61,6 +61,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quor: %s\n%s\n", error.c_str(), ProgramUsage().c_str());
         return kExitUsage;
     }
+    // A relative script path names a file of the directory the program was
+    // started in, not of its working directory.
+    if (!opt.script.empty()) {
+        std::error_code scriptError;
+        const std::filesystem::path abs = std::filesystem::absolute(opt.script, scriptError);
+        if (!scriptError) opt.script = abs.string();
+    }
     const std::filesystem::path exe = ExecutablePath();
     const std::string dataDir = exe.parent_path().string();
     std::error_code ec;
@@ -74,6 +81,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quor: cannot change to the working directory %s\n", runDir.c_str());
         return kExitNoRunDirectory;
     }
+
     const std::string runDirSystem = sys::FromOsPath(runDir);
     std::string whyNot;
     if (!AcquireInstanceLock(runDirSystem, whyNot)) {

@@ -1,5 +1,8 @@
 #include "shell/ProgramOptions.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string_view>
 
@@ -35,6 +38,56 @@ bool ParseProgramOptions(int argc, const char* const* argv, const char* envWorkD
     return true;
 }
 
+namespace {
+
+bool MatchesNoCase(std::string_view name, std::string_view pattern) {
+    // '*' matches any run of characters; the rest compares without case.
+    std::size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
+    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (p < pattern.size() && up(pattern[p]) == up(name[n])) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+// Whether a file can be made in dir (a real try: permissions alone do not
+// tell for root or for read-only file systems).
+bool DirectoryWritable(const std::string& dir) {
+    const std::string probe = dir + "/.quor-write-test-" + std::to_string(getpid());
+    const int fd = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+}  // namespace
+
+bool IsShippedRunData(std::string_view name) {
+    // Texts and language sets, menus, help, fonts, pictures, icons, sounds:
+    // what the build lays out beside the program. A session's settings, log,
+    // lock and work files are none of them.
+    static constexpr std::string_view kShipped[] = {
+        "*.TX0",  "QUOR.TXT", "QUOR7_*.TXT", "Q4HELP*.TXT", "*.QZE",  "*.ACK",
+        "*.ZEI",  "TKSBiPrg.DAT", "TKSBild.DAT", "icons", "help", "QMedia",
+    };
+    for (std::string_view p : kShipped)
+        if (MatchesNoCase(name, p)) return true;
+    return false;
+}
+
 bool PrepareRunDirectory(const std::string& dataDir, const std::string& runDir, const std::string& exeName,
                          std::string& error) {
     std::error_code ec;
@@ -43,11 +96,16 @@ bool PrepareRunDirectory(const std::string& dataDir, const std::string& runDir, 
         error = "the working directory " + runDir + " cannot be made";
         return false;
     }
+    if (!DirectoryWritable(runDir)) {
+        error = "the working directory " + runDir +
+                " cannot be written; start the program in a directory of your own: quor --workdir DIR";
+        return false;
+    }
     if (fs::equivalent(dataDir, runDir, ec)) return true;
     std::error_code listError;
     for (const fs::directory_entry& e : fs::directory_iterator(dataDir, listError)) {
         const std::string name = e.path().filename().string();
-        if (name == exeName) continue;
+        if (name == exeName || !IsShippedRunData(name)) continue;
         const fs::path target = fs::path(runDir) / name;
         std::error_code statError;
         if (fs::exists(fs::symlink_status(target, statError))) continue;

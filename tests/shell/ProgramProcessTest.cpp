@@ -3,6 +3,7 @@
 // ended by the quit signal.
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -95,6 +96,76 @@ TEST_F(ProgramProcess, WindowUnderXvfbEndsOnTheQuitSignal) {
     EXPECT_EQ(std::atoi(ReadAll(RunPath("rc.txt")).c_str()), 255) << ReadAll(RunPath("out.txt"));
     EXPECT_NE(ReadAll(work + "/MENUREC.TXT").find("#0000 : Ende:"), std::string::npos);
     EXPECT_EQ(ReadAll(work + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+class ProgramStartDirs : public test::RunDirTest {
+protected:
+    void SetUp() override {
+        test::RunDirTest::SetUp();
+        program_ = std::string(QUOR_RUN_DIR) + "/quor";
+        if (!Exists(program_)) GTEST_SKIP() << "the program is not built";
+    }
+    static int Shell(const std::string& cmd) {
+        int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    std::string program_;
+};
+
+// A working directory that cannot be written has its own code (3) and says
+// so, rather than claiming that another copy runs there.
+TEST_F(ProgramStartDirs, ReadOnlyDirectoryEndsWithCodeThreeAndSaysWhy) {
+    // Root writes into any directory of a writable file system: there the
+    // process directory stands for a read-only one.
+    const bool root = geteuid() == 0;
+    const std::string work = root ? std::string("/proc/self") : RunDir() + "ro";
+    if (!root) {
+        std::filesystem::create_directories(work);
+        std::filesystem::permissions(work, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+    const int rc = Shell("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 '" + program_ +
+                         "' --headless --workdir '" + work + "' 2> '" + RunPath("err.txt") + "'");
+    if (!root) std::filesystem::permissions(work, std::filesystem::perms::owner_all);
+    const std::string err = ReadAll(RunPath("err.txt"));
+    EXPECT_EQ(rc, 3) << err;
+    EXPECT_NE(err.find("cannot be written"), std::string::npos) << err;
+}
+
+// --workdir copies only the shipped run-time data the directory lacks, never
+// a previous session's settings, log, lock or work files; a relative script
+// is taken from the directory the program was started in.
+TEST_F(ProgramStartDirs, WorkdirTakesOnlyShippedDataAndKeepsAnotherSessionsFiles) {
+    const std::string prev = RunDir() + "prev", work = RunDir() + "work";
+    std::filesystem::create_directories(prev);
+    std::filesystem::create_directories(work);
+    // A program directory that holds a previous session besides its data.
+    for (const auto& e : std::filesystem::directory_iterator(QUOR_RUN_DIR))
+        std::filesystem::copy(e.path(), prev + "/" + e.path().filename().string(),
+                              std::filesystem::copy_options::recursive);
+    for (const char* f : {"QUOR.PAR", "QUORBak.PAR", "MENUREC.TXT", "QUOR.LCK", "Layer0.TMP", "VekAR1.TMP", "HS01.TMP"})
+        WriteAll(prev + "/" + f, std::string("previous session ") + f);
+    for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"}) WriteAll(work + "/" + f, std::string(64, 'x'));
+    WriteAll(RunPath("script.txt"), "wait 3000\nmove 500 500\n");
+    const int rc = Shell("cd '" + RunDir() + "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 '" + prev +
+                         "/quor' --workdir '" + work + "' --script script.txt 2> '" + RunPath("err.txt") + "'");
+    EXPECT_EQ(rc, 255) << ReadAll(RunPath("err.txt"));
+    EXPECT_TRUE(Exists(work + "/QUOR.TX0"));
+    EXPECT_TRUE(Exists(work + "/QUOR_DE.TX0"));
+    EXPECT_TRUE(Exists(work + "/G1500010.QZE"));
+    // The new session's own files, not copies of the previous ones.
+    EXPECT_EQ(ReadAll(work + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
+    EXPECT_EQ(ReadAll(work + "/MENUREC.TXT").find("previous session"), std::string::npos);
+    EXPECT_EQ(ReadAll(work + "/HS01.TMP").find("previous session"), std::string::npos);
+    EXPECT_FALSE(Exists(work + "/QUORBak.PAR"));
+    // The previous session's files are untouched.
+    for (const char* f : {"QUOR.PAR", "QUORBak.PAR", "MENUREC.TXT", "QUOR.LCK", "Layer0.TMP", "VekAR1.TMP", "HS01.TMP"})
+        EXPECT_EQ(ReadAll(prev + "/" + f), std::string("previous session ") + f) << f;
 }
 
 }  // namespace

@@ -115,7 +115,12 @@ TEST_F(ShellParts, DataCheckCountsSmallFilesAsMissing) {
     EXPECT_FALSE(Exists(RunPath("FehlerDatei.TXT"))) << "a complete installation writes no list";
 }
 
-TEST(StartWarnings, BoxTexts) {
+// In a run directory of its own: the texts come from its message file, and
+// nothing is written where the tests were started.
+class StartWarnings : public test::RunDirTest {};
+
+TEST_F(StartWarnings, BoxTexts) {
+    OpenMessageFile();
     EXPECT_EQ(StartWarningText(0), "");
     const std::string two = StartWarningText(kWarnWriteTest);
     EXPECT_EQ(two.rfind("F: 02\r\n", 0), 0u);

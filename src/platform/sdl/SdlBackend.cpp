@@ -295,7 +295,24 @@ void SdlBackend::SetCursor(SysCursor c) {
     if (SDL_Cursor* cur = d_->cursors[int(c)]) SDL_SetCursor(cur);
 }
 
-void SdlBackend::SetTitle(const std::string& utf8) { SDL_SetWindowTitle(d_->win, utf8.c_str()); }
+void SdlBackend::SetTitle(const std::string& utf8) {
+    SDL_SetWindowTitle(d_->win, utf8.c_str());
+    // SDL writes the legacy WM_NAME as UTF-8 bytes, which window managers
+    // that read that property show as Latin-1 ("Ã\u0084rger"): write it, and
+    // the icon name, in the X standard encodings (Latin-1 STRING, else
+    // compound text).
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(d_->win, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* dpy = info.info.x11.display;
+    char* list[1] = {const_cast<char*>(utf8.c_str())};
+    XTextProperty prop;
+    if (Xutf8TextListToTextProperty(dpy, list, 1, XStdICCTextStyle, &prop) < Success) return;
+    XSetWMName(dpy, info.info.x11.window, &prop);
+    XSetWMIconName(dpy, info.info.x11.window, &prop);
+    XFree(prop.value);
+    XFlush(dpy);
+}
 void SdlBackend::Capture(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
 namespace {
