@@ -33,7 +33,7 @@ const std::string kDefaultLine =
 
 // A fresh header counts the current line (1) through the file-note reset.
 const std::string kNewHeader =
-    "01" "00000000" "00000000" "05" "0000C842" "0000C842" + Z(16) + "07" "0100" "00001643" "00009642"
+    "01" "00000000" "00000000" "05" "0000C842" "0000C842" + Z(16) + "07" "0000" "00001643" "00009642"
     "00004842" "00004842" "00001643" "00002041" "0000803F" "0000DC42" "00001643" "00002041" + Z(16) +
     "01000000" + Z(72) + "00004040" "00" "08" + Z(204);
 
@@ -288,3 +288,40 @@ TEST_F(TextStoreTest, ResetKeepsBlockValuesAndLogsThem) {
 
 }  // namespace
 }  // namespace quor::test
+
+namespace quor {
+namespace {
+
+class TextStoreMends : public test::RunDirTest {};
+
+// Making a fresh header for a local record leaves the document's note in the
+// live header alone.
+TEST_F(TextStoreMends, FreshLocalHeaderKeepsTheLiveNote) {
+    TextBlockHeader.FileNote[0] = "customer note";
+    TTextBlockHeader local{};
+    local.FileNote[1] = "stale";
+    InitTextBlockHeader(local);
+    EXPECT_EQ(TextBlockHeader.FileNote[0].Str(), "customer note");
+    EXPECT_EQ(local.FileNote[1].Str(), "");
+}
+
+// A line whose height or width factor is 0 gets those of the user's default
+// line, not fixed values.
+TEST_F(TextStoreMends, RepairTakesTheDefaultLinesHeightAndWidth) {
+    LoadParams();
+    TTextLine d;
+    ReadParamRecord(38, &d, kTextLineSize);
+    d.height = 6.5f;
+    d.widthFactor = 0.8f;
+    WriteParamRecord(38, &d, kTextLineSize);
+    TTextLine l = d;
+    l.height = 0.0f;
+    l.widthFactor = 0.0f;
+    RepairTextLine(l);
+    EXPECT_EQ(+l.height, 6.5f);
+    EXPECT_EQ(+l.widthFactor, 0.8f);
+}
+
+}  // namespace
+}  // namespace quor
+
