@@ -16,6 +16,7 @@
 #include "platform/Backend.h"
 #include "platform/PascalFile.h"
 #include "platform/sdl/ProgramBackend.h"
+#include "platform/sdl/SdlBackend.h"
 #include "shell/ProgramOptions.h"
 #include "shell/ProgramStart.h"
 
@@ -29,10 +30,24 @@ constexpr int kExitNoWindow = 1;
 
 std::unique_ptr<quor::Backend> gBackend;
 
+bool gDisplayLost = false;
+
 void CloseBackendOnHalt(int) {
     quor::SetActiveBackend(nullptr);
-    gBackend.reset();
+    // A window whose display is gone cannot be closed any more.
+    if (gDisplayLost) (void)gBackend.release();
+    else gBackend.reset();
     quor::ReleaseInstanceLock();
+}
+
+// The display server went away: the program ends as on the quit message,
+// its exit procedure saving the settings, without the window.
+void OnDisplayLost() {
+    if (gDisplayLost) return;
+    gDisplayLost = true;
+    quor::SetActiveBackend(nullptr);
+    std::fprintf(stderr, "quor: the display was lost; the settings are saved and the program ends\n");
+    quor::Halt(quor::kExitQuitMessage);
 }
 
 // A display server to open the window on (or a video driver chosen
@@ -95,6 +110,7 @@ int main(int argc, char** argv) {
         ReleaseInstanceLock();
         return kExitNoWindow;
     }
+    SdlBackend::SetDisplayLostHandler(OnDisplayLost);
     gBackend = MakeProgramBackend(opt.headless, opt.script, &error);
     if (!gBackend) {
         if (!opt.headless)

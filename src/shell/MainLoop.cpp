@@ -269,6 +269,7 @@ void MainCommandLoop(u8 enabled) {
     ShellServices.redrawWithView(LayoutLimits, 2);
     LoadStartMenus(0);
     StartupInProgress = 0;
+    ReportFirstFrame();
     RedrawRequest = 0;
     ViewContext = 0;
     CamError = 0;

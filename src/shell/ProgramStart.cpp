@@ -1,6 +1,7 @@
 #include "shell/ProgramStart.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -43,6 +44,8 @@
 namespace quor {
 
 u8 StartupInProgress = 0;
+u32 ProgramStartTick = 0;
+u32 StartupPauseMs = 0;
 std::string ProgramFolder;
 std::string CommandLineDocument;
 
@@ -182,6 +185,8 @@ void ExitCleanupSteps() {
 
 void InitProgramStart() {
     StartupInProgress = 0;
+    ProgramStartTick = 0;
+    StartupPauseMs = 0;
     gPreviousExit = nullptr;
     gWriteTestFailed = false;
     ProgramFolder.clear();
@@ -351,6 +356,7 @@ void ShowStartWarnings(u8 bits) {
 }
 
 void StartupPause() {
+    const u32 start = TickCount();
     ClearKeyBuffer();
     for (int k = 0; k < 101; ++k) {
         Delay(20);
@@ -358,6 +364,18 @@ void StartupPause() {
         if (KeyBuffer.count > 0 || ButtonCode != 0) break;
     }
     if (KeyPressed()) ReadKey();
+    StartupPauseMs += TickCount() - start;
+}
+
+void ReportFirstFrame() {
+    // QUOR_START_TIMES=1: one stderr line with the time from the program's
+    // start to its first complete frame, the start pause left out.
+    const char* want = std::getenv("QUOR_START_TIMES");
+    if (!want || *want != '1') return;
+    PresentIfChanged(true);
+    const u32 total = TickCount() - ProgramStartTick;
+    std::fprintf(stderr, "quor: first frame after %u ms (start pause %u ms left out)\n",
+                 unsigned(total - StartupPauseMs), unsigned(StartupPauseMs));
 }
 
 // ---- Installation check -------------------------------------------------------------
@@ -507,6 +525,7 @@ void ProgramInit(u8 flags, i16 show) {
 // ---- Main procedure ------------------------------------------------------------------
 
 void MainProcedure() {
+    ProgramStartTick = TickCount();
     std::srand(unsigned(std::time(nullptr)));
     FindProgramDir();
     ProgramInit(4, 0);

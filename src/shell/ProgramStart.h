@@ -24,6 +24,13 @@ constexpr int kExitWriteTestFailed = 3;
 
 // 1 while the main loop's first redraw and menu load run.
 extern u8 StartupInProgress;
+// The tick count when the main procedure began and the time the start
+// pause took (the start-up measurement leaves the pause out).
+extern u32 ProgramStartTick;
+extern u32 StartupPauseMs;
+// With QUOR_START_TIMES=1 in the environment: the time to the first
+// complete frame on stderr.
+void ReportFirstFrame();
 // The run directory as the program sees its own folder (system form with
 // trailing backslash); FindProgramDir makes it current. Empty: the
 // executable's directory.

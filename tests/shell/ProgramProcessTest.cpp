@@ -170,3 +170,82 @@ TEST_F(ProgramStartDirs, WorkdirTakesOnlyShippedDataAndKeepsAnotherSessionsFiles
 
 }  // namespace
 }  // namespace quor
+
+namespace quor {
+namespace {
+
+class ProgramDisplay : public test::RunDirTest {
+protected:
+    void SetUp() override {
+        test::RunDirTest::SetUp();
+        program_ = std::string(QUOR_RUN_DIR) + "/quor";
+        if (!Exists(program_)) GTEST_SKIP() << "the program is not built";
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+        work_ = RunDir() + "work";
+        std::filesystem::create_directories(work_);
+        for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
+            WriteAll(work_ + "/" + f, std::string(64, 'x'));
+    }
+    static int Shell(const std::string& cmd) {
+        int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    // A display server of its own, its number and process id in files.
+    void StartDisplay() {
+        ASSERT_EQ(Shell("cd '" + RunDir() + "' && (Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> display.txt "
+                        "2> xvfb.log & echo $! > xvfb.pid)"),
+                  0);
+        for (int k = 0; k < 100 && ReadAll(RunPath("display.txt")).empty(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        display_ = ReadAll(RunPath("display.txt"));
+        while (!display_.empty() && (display_.back() == '\n' || display_.back() == ' ')) display_.pop_back();
+        ASSERT_FALSE(display_.empty()) << ReadAll(RunPath("xvfb.log"));
+    }
+    // Starts the program on that display; waits until its start block is written.
+    void StartProgram(const std::string& env = std::string()) {
+        ASSERT_EQ(Shell("cd '" + RunDir() + "' && (DISPLAY=:" + display_ + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " +
+                        env + " ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 90 '" + program_ +
+                        "' --workdir '" + work_ + "' > out.txt 2>&1 & echo $! > quor.pid; wait $!; echo $? > rc.txt) &"),
+                  0);
+        bool started = false;
+        for (int k = 0; k < 600 && !started; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            started = ReadAll(work_ + "/MENUREC.TXT").find("Comp: ") != std::string::npos;
+        }
+        ASSERT_TRUE(started) << ReadAll(RunPath("out.txt"));
+    }
+    int WaitForEnd() {
+        for (int k = 0; k < 600 && ReadAll(RunPath("rc.txt")).empty(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string rc = ReadAll(RunPath("rc.txt"));
+        return rc.empty() ? -1 : std::atoi(rc.c_str());
+    }
+    void StopDisplay() {
+        const int pid = std::atoi(ReadAll(RunPath("xvfb.pid")).c_str());
+        if (pid > 1) kill(pid, SIGTERM);
+    }
+    void TearDown() override {
+        if (!display_.empty()) StopDisplay();
+        test::RunDirTest::TearDown();
+    }
+    std::string program_, work_, display_;
+};
+
+// The display server goes away under a running program: the exit procedure
+// still saves the settings.
+TEST_F(ProgramDisplay, LostDisplayStillSavesTheSettings) {
+    StartDisplay();
+    StartProgram();
+    ASSERT_FALSE(Exists(work_ + "/QUOR.PAR")) << "saved only at the end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    StopDisplay();
+    display_.clear();
+    const int rc = WaitForEnd();
+    EXPECT_EQ(rc, 255) << ReadAll(RunPath("out.txt"));
+    EXPECT_NE(ReadAll(RunPath("out.txt")).find("the display was lost"), std::string::npos) << ReadAll(RunPath("out.txt"));
+    EXPECT_EQ(ReadAll(work_ + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
+    EXPECT_NE(ReadAll(work_ + "/MENUREC.TXT").find("#0000 : Ende:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quor

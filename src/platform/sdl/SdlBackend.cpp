@@ -29,6 +29,13 @@ struct SdlBackend::Impl {
 
 namespace {
 
+void (*gDisplayLost)() = nullptr;
+
+int OnDisplayIoError(Display*) {
+    if (gDisplayLost) gDisplayLost();
+    return 0;  // the display library then ends the process itself
+}
+
 u32 VkOfKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return u32('A' + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return u32('0' + (k - SDLK_0));
@@ -126,8 +133,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(i32 w, i32 h, bool maximise, std:
     d.cursors[int(SysCursor::Relief)] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     d.cursors[int(SysCursor::Help)] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAITARROW);
     SDL_StartTextInput();
+    XSetIOErrorHandler(OnDisplayIoError);
     return b;
 }
+
+void SdlBackend::SetDisplayLostHandler(void (*handler)()) { gDisplayLost = handler; }
 
 SdlBackend::~SdlBackend() {
     if (!d_) return;
