@@ -368,14 +368,17 @@ void StartupPause() {
 }
 
 void ReportFirstFrame() {
-    // QUOR_START_TIMES=1: one stderr line with the time from the program's
-    // start to its first complete frame, the start pause left out.
+    // QUOR_START_TIMES=1: one stderr line with the wall-clock time of the
+    // first complete frame and the time the start pause took, so that a
+    // caller can measure from the process start with the pause left out.
     const char* want = std::getenv("QUOR_START_TIMES");
     if (!want || *want != '1') return;
     PresentIfChanged(true);
-    const u32 total = TickCount() - ProgramStartTick;
-    std::fprintf(stderr, "quor: first frame after %u ms (start pause %u ms left out)\n",
-                 unsigned(total - StartupPauseMs), unsigned(StartupPauseMs));
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(stderr, "quor: first frame at %lld.%03ld s, start pause %u ms, main procedure %u ms\n",
+                 static_cast<long long>(now.tv_sec), now.tv_nsec / 1000000, unsigned(StartupPauseMs),
+                 unsigned(TickCount() - ProgramStartTick));
 }
 
 // ---- Installation check -------------------------------------------------------------

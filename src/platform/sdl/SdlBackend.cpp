@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #undef None  // X11's macro; SysCursor::None is ours
 
@@ -76,11 +77,35 @@ u32 MouseFlagsNow() {
            ((mod & KMOD_CTRL) ? u32(kMkControl) : 0u);
 }
 
+// Whether a window manager runs on the window's display (it announces
+// itself on the root window).
+bool HasWindowManager(SDL_Window* win) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* dpy = info.info.x11.display;
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &items, &after, &data) == Success &&
+                       items > 0;
+    if (data) XFree(data);
+    return found;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(i32 w, i32 h, bool maximise, std::string* error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The window's pixels go to the display server directly (shared memory):
+    // SDL's default on X11 puts an OpenGL texture behind the window surface,
+    // whose start-up (a software GL under Xvfb) costs most of a second.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;
@@ -113,7 +138,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(i32 w, i32 h, bool maximise, std:
     // the display's usable area itself.
     int cw = w, ch = h;
     if (maximise) {
-        for (int k = 0; k < 15 && cw == w && ch == h; ++k) {
+        // Without a window manager nobody will: no waiting for it then.
+        const int waits = HasWindowManager(d.win) ? 15 : 0;
+        for (int k = 0; k < waits && cw == w && ch == h; ++k) {
             SDL_PumpEvents();
             SDL_Delay(20);
             SDL_GetWindowSize(d.win, &cw, &ch);
