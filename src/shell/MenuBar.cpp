@@ -66,7 +66,7 @@ void ReadMenuBarRecord(i16 record) {
         item.code = i16(line.Number());
         item.hotKey = line.HotKey();
         std::string caption = line.Caption(15);
-        item.textPos = MenuBarText.len;
+        item.textPos = u8(MenuBarText.Length());
         item.x = ClampI16(NarrowWidth(MenuBarText.Str()));
         if (!caption.empty()) MenuBarText = MenuBarText.Str() + caption + "  ";
         MenuBarCaptions[std::size_t(k)] = caption;
