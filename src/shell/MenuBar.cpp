@@ -229,7 +229,7 @@ void UpdateLayerKindLamp() {
         Reset(f, 13, 0);
         if (f.IsOpen()) {
             const i32 count = FileSize(f);
-            LayerRecordCounts[CurrentLayer] = count;
+            CountLayerRecordsOf(CurrentLayer);
             std::vector<TVectorRecord> recs(std::size_t(count < 1000 ? (count > 0 ? count : 0) : 1000));
             i32 done = 0;
             if (!recs.empty()) BlockRdL(f, recs.data(), i32(recs.size()), done);

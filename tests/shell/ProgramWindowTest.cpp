@@ -1,9 +1,13 @@
 // The window as a desktop program's: the close box asks the quit question,
 // a new size lays the screen out again, and opening and closing every
 // pull-down menu leaves the menu bar's titles as they were.
+#include <csignal>
 #include <string>
 
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/SystemBoxes.h"
 #include "foundation/screen/ScreenState.h"
 #include "platform/TextRender.h"
 #include "shell/MenuBar.h"
@@ -98,6 +102,37 @@ TEST_F(ProgramWindow, MissingFontFileIsNamedAndAnotherFaceDrawn) {
     for (i32 y = 3; y < 16; ++y)
         for (i32 x = 8; x < MenuBarTextEnd(); ++x) barText += (lastScreen_.Row(y)[x] & 0xFFFFFF) == 0;
     EXPECT_GT(barText, 200);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// A quit signal that comes while a box waits (here the quit question of the
+// close box) ends the program as the quit message does, after the exit
+// procedure has saved the settings.
+i32 RaiseThenAsk(std::string_view caption, std::string_view text, u16 flags) {
+    std::raise(SIGINT);
+    return ShowMessageBox(caption, text, flags);
+}
+
+TEST_F(ProgramWindow, QuitSignalInAnOpenBoxEndsThroughTheExitProcedure) {
+    WriteParams(1, 0);
+    const int code = Run("wait 2500\nclose\nwait 200\n", [] {
+        InstallQuitSignals();
+        TMessageBoxHooks h = GetMessageBoxHooks();
+        h.show = RaiseThenAsk;
+        SetMessageBoxHooks(h);
+    });
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+    EXPECT_EQ(code, kExitQuitMessage);
+    EXPECT_TRUE(LogHas("#9999 : "));
+    EXPECT_TRUE(LogHas("#0000 : Ende: "));
+    EXPECT_EQ(ReadAll(RunPath("QUOR.PAR")).size(), std::size_t(kParamBlockSize));
 }
 
 }  // namespace

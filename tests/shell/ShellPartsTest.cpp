@@ -1,5 +1,6 @@
 // The pieces of start-up, the main loop and the session log on their own.
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -141,6 +142,19 @@ TEST(ProgramFilesCheck, TopFolderAndX86Rule) {
     EXPECT_FALSE(InstalledUnderProgramFiles("C:\\Quor\\quor.exe", "C:\\Programme\\"));
     EXPECT_FALSE(InstalledUnderProgramFiles("\\home\\me\\quor\\quor", "\\usr\\"));
     EXPECT_TRUE(InstalledUnderProgramFiles("\\usr\\lib\\quor\\quor", "\\usr\\"));
+}
+
+// A layer of 30 GB holds more than 2^31 records: the count does not wrap,
+// so the disk-space warning still comes.
+TEST_F(ShellParts, LayerRecordCountPast27GbDoesNotWrap) {
+    CurrentLayer = 1;
+    WriteAll(RunPath("Layer1.TMP"), "");
+    std::filesystem::resize_file(RunPath("Layer1.TMP"), 30000000000ull);  // sparse
+    CountLayerRecordsOf(1);
+    EXPECT_EQ(LayerRecordCounts[1], i64(30000000000ll / 13));
+    faults::SetFakeDiskFree(20000000000ll);
+    EXPECT_TRUE(DiskSpaceLow());
+    std::filesystem::resize_file(RunPath("Layer1.TMP"), 0);
 }
 
 TEST_F(ShellParts, DiskSpaceTestComparesBytesWithAMargin) {

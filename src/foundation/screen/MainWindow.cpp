@@ -189,9 +189,14 @@ void InitMainWindow() {
 }
 
 void InstallQuitSignals() {
+    // Ctrl+C in a terminal ends the program as the quit message does, after
+    // the exit procedure has saved the settings.
     std::signal(SIGTERM, OnQuitSignal);
     std::signal(SIGHUP, OnQuitSignal);
+    std::signal(SIGINT, OnQuitSignal);
 }
+
+bool QuitSignalPending() { return gQuitSignal != 0; }
 
 void CreateMainWindow(u32, i16) {
     DrawDCState = 0;

@@ -65,7 +65,10 @@ bool AlwaysTrue(i32 a, i32 b, i32 c, i32 d);
 
 // Presents the framebuffer when it changed (at most 60 times a second).
 void PresentIfChanged(bool force = false);
-// Routes a SIGTERM or SIGHUP to the quit message.
+// Routes a SIGTERM, SIGHUP or SIGINT to the quit message.
 void InstallQuitSignals();
+// A quit signal arrived (loops with a poll of their own, such as the boxes',
+// close on it; the next PumpMessages ends the program).
+bool QuitSignalPending();
 
 }  // namespace quor

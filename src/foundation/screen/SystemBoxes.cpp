@@ -228,6 +228,12 @@ i32 RunBox(const BoxSpec& spec) {
     i32 result = kIdNone;
     i32 pressed = -1;
     while (result == kIdNone) {
+        if (QuitSignalPending()) {
+            // A quit signal ends the program as the quit message does,
+            // boxes included: "no", then the pump ends it.
+            result = FromAnswer(spec, kAnswerNo);
+            break;
+        }
         Message m;
         if (!be->PollMessage(m, true)) {
             // Nothing waits: sleep in the event wait, not in a busy loop.
