@@ -26,6 +26,7 @@ namespace {
 constexpr int kExitUsage = 64;
 constexpr int kExitNoRunDirectory = 3;
 constexpr int kExitAlreadyRunning = 4;
+constexpr int kExitPathNotHeld = 5;
 constexpr int kExitNoWindow = 1;
 
 std::unique_ptr<quor::Backend> gBackend;
@@ -88,6 +89,16 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const std::string runDir =
         opt.workDir.empty() ? dataDir : std::filesystem::absolute(opt.workDir, ec).lexically_normal().string();
+    // File names inside the system are Windows-1252: a directory whose path
+    // holds another character could never be opened again.
+    const std::string unheld = UnholdableCharacter(runDir);
+    if (!unheld.empty()) {
+        std::fprintf(stderr,
+                     "quor: the path of the working directory %s holds the character %s, which the program's "
+                     "file names cannot hold; start it in another directory: quor --workdir DIR\n",
+                     runDir.c_str(), unheld.c_str());
+        return kExitPathNotHeld;
+    }
     if (!PrepareRunDirectory(dataDir, runDir, exe.filename().string(), error)) {
         std::fprintf(stderr, "quor: %s\n", error.c_str());
         return kExitNoRunDirectory;

@@ -20,6 +20,9 @@ bool ParseProgramOptions(int argc, const char* const* argv, const char* envWorkD
                          std::string& error);
 // The usage line.
 std::string ProgramUsage();
+// The first character of a path that the system's file names (Windows-1252)
+// cannot hold, as UTF-8; empty when every character fits.
+std::string UnholdableCharacter(std::string_view utf8Path);
 // Whether a file or folder of the program's directory is shipped run-time
 // data (texts, menus, help, fonts, pictures, icons, sounds).
 bool IsShippedRunData(std::string_view name);

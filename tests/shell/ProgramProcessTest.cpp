@@ -249,3 +249,45 @@ TEST_F(ProgramDisplay, LostDisplayStillSavesTheSettings) {
 
 }  // namespace
 }  // namespace quor
+
+namespace quor {
+namespace {
+
+// A data file that cannot be copied whole into the working directory (the
+// disk is full: here a file-size limit) is removed and reported; no part
+// of it stays under its name, so no later start takes it for the real one.
+TEST_F(ProgramStartDirs, ShortCopyOfADataFileIsRemovedAndReported) {
+    const std::string work = RunDir() + "full";
+    const int rc = Shell("cd '" + RunDir() + "' && bash -c \"trap '' XFSZ; ulimit -f 300; ASAN_OPTIONS=\\\"$ASAN_OPTIONS:detect_leaks=0\\\" exec '" +
+                         program_ + "' --headless --workdir '" + work + "'\" 2> '" + RunPath("err.txt") + "'");
+    const std::string err = ReadAll(RunPath("err.txt"));
+    EXPECT_EQ(rc, 3) << err;
+    EXPECT_NE(err.find("the incomplete copy is removed"), std::string::npos) << err;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(work)) {
+        if (!e.is_regular_file()) continue;
+        const std::string rel = std::filesystem::relative(e.path(), work).string();
+        EXPECT_EQ(rel.find(".part"), std::string::npos) << rel;
+        EXPECT_EQ(e.file_size(), std::filesystem::file_size(std::string(QUOR_RUN_DIR) + "/" + rel)) << rel;
+    }
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// A working directory whose path holds a character the system's file names
+// cannot hold gets its own code (5) and a message naming the character.
+TEST_F(ProgramStartDirs, PathWithCharactersTheFileNamesCannotHoldIsNamed) {
+    const std::string work = RunDir() + "\xD1\x80\xD0\xB0\xD0\xB1\xD0\xBE\xD1\x82\xD0\xB0";  // Cyrillic
+    const int rc = Shell("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 '" + program_ + "' --headless --workdir '" +
+                         work + "' 2> '" + RunPath("err.txt") + "'");
+    const std::string err = ReadAll(RunPath("err.txt"));
+    EXPECT_EQ(rc, 5) << err;
+    EXPECT_NE(err.find("\xD1\x80 (U+0440)"), std::string::npos) << err;
+    EXPECT_NE(err.find("start it in another directory"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace quor
