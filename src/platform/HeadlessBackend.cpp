@@ -270,6 +270,7 @@ bool HeadlessBackend::PollMessage(Message& m, bool inBox) {
     } else if (endIsQuit_) {
         if (!quitSent_) {
             quitSent_ = true;
+            quitAt_ = now_;
             std::fprintf(stderr, "quor: the input script ended\n");
             m = Message();
             m.msg = kWmQuit;
@@ -286,12 +287,24 @@ bool HeadlessBackend::PollMessage(Message& m, bool inBox) {
     ++now_;
     ++pollsSince_;
     CheckWatchdog(inBox);
+    CheckScriptStuck(inBox);
     return false;
+}
+
+void HeadlessBackend::CheckScriptStuck(bool inBox) {
+    if (!endIsQuit_ || !onStuck_) return;
+    if (queue_.empty() && quitSent_ && !inBox && now_ - quitAt_ >= kScriptStuckMs) {
+        onStuck_("the input script ended while the program still waits for input in a menu or list");
+        return;
+    }
+    if (!queue_.empty() && queue_.front().m.msg == kWmBoxAnswer && !inBox && now_ - lastEventAt_ >= kScriptStuckMs)
+        onStuck_("the script's line \"" + queue_.front().what + "\" waits for a message box that does not open");
 }
 
 void HeadlessBackend::Sleep(u32 ms) {
     now_ += ms;
     CheckWatchdog(false);
+    CheckScriptStuck(false);
 }
 
 void HeadlessBackend::WaitMessage(u32 ms, bool inBox) {
@@ -312,6 +325,7 @@ void HeadlessBackend::WaitMessage(u32 ms, bool inBox) {
     if (step == 0) return;
     now_ += step;
     CheckWatchdog(inBox);
+    CheckScriptStuck(inBox);
 }
 
 void HeadlessBackend::CheckWatchdog(bool inBox) {

@@ -291,3 +291,25 @@ TEST_F(ProgramStartDirs, PathWithCharactersTheFileNamesCannotHoldIsNamed) {
 
 }  // namespace
 }  // namespace quor
+
+namespace quor {
+namespace {
+
+// A scripted run whose next line answers a box that never opens ends in
+// bounded time with its own code and names the wait, instead of spinning.
+TEST_F(ProgramStartDirs, ScriptAnswerWithoutABoxEndsWithItsOwnCode) {
+    const std::string work = RunDir() + "work";
+    std::filesystem::create_directories(work);
+    for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"}) WriteAll(work + "/" + f, std::string(64, 'x'));
+    WriteAll(RunPath("script.txt"), "wait 3000\nanswer yes\n");
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = Shell("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 '" + program_ + "' --workdir '" + work +
+                         "' --script '" + RunPath("script.txt") + "' 2> '" + RunPath("err.txt") + "'");
+    const std::string err = ReadAll(RunPath("err.txt"));
+    EXPECT_EQ(rc, 6) << err;
+    EXPECT_NE(err.find("\"answer yes\" waits for a message box that does not open"), std::string::npos) << err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+}  // namespace
+}  // namespace quor
