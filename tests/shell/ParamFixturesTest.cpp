@@ -1,0 +1,143 @@
+// The program started on every case of tests/fixtures/params/cases.txt: a
+// damaged QUOR.PAR beside each kind of backup and older copy. Each start
+// takes the settings the case names, ends cleanly, and afterwards some file
+// still holds the copy of the user's settings it took, byte for byte.
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fonts/TextStore.h"
+#include "foundation/settings/ToolRecord.h"
+#include "nc/DinIsoSettings.h"
+#include "shell/ProgramRunFixture.h"
+
+namespace quor {
+namespace {
+
+struct TParamCase {
+    std::string main, backup, previous, source;
+    int line = 0;
+};
+
+std::vector<TParamCase> ReadCases() {
+    std::vector<TParamCase> out;
+    std::ifstream in(test::FixturePath("params/cases.txt"));
+    std::string l;
+    int n = 0;
+    while (std::getline(in, l)) {
+        ++n;
+        if (l.empty() || l[0] == '#') continue;
+        std::istringstream s(l);
+        TParamCase c;
+        std::string arrow;
+        s >> c.main >> c.backup >> c.previous >> arrow >> c.source;
+        c.line = n;
+        out.push_back(c);
+    }
+    return out;
+}
+
+class ParamFixtures : public test::ProgramRunTest {
+protected:
+    void SetUp() override {
+        test::ProgramRunTest::SetUp();
+        good_ = Settings(2.5f);
+        older_ = Settings(5.0f);
+    }
+    // A settings file a user's session could have written: the defaults
+    // with its own grid step.
+    std::string Settings(f32 grid) {
+        std::string par = ReadAll(test::GoldenPath("QUOR.PAR.default"));
+        std::memcpy(par.data() + ParamRecordOffset(3), &grid, 4);
+        return par;
+    }
+    void SetFloat(std::string& par, TParamRecord rec, std::size_t at, f32 v) {
+        std::memcpy(par.data() + ParamRecordOffset(rec) + at, &v, 4);
+    }
+    void SetLength(std::string& par, TParamRecord rec, std::size_t at) {
+        par[std::size_t(ParamRecordOffset(rec)) + at] = char(0xFF);
+    }
+    // The bytes of a file kind; "missing" is no file.
+    std::string Kind(const std::string& k) {
+        if (k == "good") return good_;
+        if (k == "older") return older_;
+        if (k == "short") return std::string(1, 'Q');
+        if (k == "cut") return good_.substr(0, std::size_t(kParamBlockSize) - 1);
+        if (k == "zeros") return std::string(std::size_t(kParamBlockSize), '\0');
+        if (k == "ff") return std::string(std::size_t(kParamBlockSize), char(0xFF));
+        std::string par = good_;
+        if (k == "longstrings") {
+            for (std::size_t slot = 0; slot < 200; ++slot)
+                SetLength(par, 15, slot * sizeof(TToolRecord) + offsetof(TToolRecord, Nam));
+            SetLength(par, 26, 0);
+            SetLength(par, 38, offsetof(TTextLine, font));
+            SetLength(par, 38, offsetof(TTextLine, text));
+            SetLength(par, 14, offsetof(TDinIsoSettings, NcExtension));
+            SetLength(par, 14, offsetof(TDinIsoSettings, StartBlockLine));
+            SetLength(par, 14, offsetof(TDinIsoSettings, ProgramEndLine));
+            for (std::size_t d = 0; d < 127; ++d)
+                SetLength(par, 14, offsetof(TDinIsoSettings, DinIsoDialectNames) + d * (kDinIsoNameLength + 1));
+        } else if (k == "nan") {
+            SetFloat(par, 3, 14, std::numeric_limits<f32>::quiet_NaN());  // the work area
+            SetFloat(par, 3, 22, std::numeric_limits<f32>::infinity());
+            SetFloat(par, 3, 53, std::numeric_limits<f32>::quiet_NaN());  // cursor radius
+            SetFloat(par, 14, 8, -std::numeric_limits<f32>::infinity());  // cylinder diameter
+        }
+        return par;
+    }
+    // Every parameter file of the run directory, by name.
+    std::vector<std::string> ParamFiles() {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(RunDir()))
+            if (e.is_regular_file() && e.path().extension() == ".PAR" && e.path().filename() != "QUORQZE.PAR")
+                out.push_back(ReadAll(e.path().string()));
+        return out;
+    }
+    std::string good_, older_;
+};
+
+TParamSource SourceOf(const std::string& s) {
+    if (s == "main") return TParamSource::Main;
+    if (s == "backup") return TParamSource::Backup;
+    if (s == "previous") return TParamSource::Previous;
+    return TParamSource::Defaults;
+}
+
+TEST_F(ParamFixtures, EveryCaseTakesItsSettingsAndKeepsThem) {
+    const std::vector<TParamCase> cases = ReadCases();
+    ASSERT_GE(cases.size(), 60u);
+    for (const TParamCase& c : cases) {
+        SCOPED_TRACE("cases.txt:" + std::to_string(c.line) + " " + c.main + " " + c.backup + " " + c.previous);
+        for (const auto& e : std::filesystem::directory_iterator(RunDir()))
+            if (e.path().extension() == ".PAR" || e.path().filename() == "MENUREC.TXT")
+                std::filesystem::remove_all(e.path());
+        const std::string files[3] = {"QUOR.PAR", "QUORBak.PAR", "QUORAlt.PAR"};
+        const std::string kinds[3] = {c.main, c.backup, c.previous};
+        for (int k = 0; k < 3; ++k)
+            if (kinds[k] != "missing") WriteAll(RunPath(files[k]), Kind(kinds[k]));
+        // The user's settings: the newest copy the start may take.
+        const int taken = c.source == "main" ? 0 : c.source == "backup" ? 1 : c.source == "previous" ? 2 : -1;
+        ASSERT_EQ(Run("wait 2500\n"), kExitQuitMessage);
+        EXPECT_EQ(ParamLoadSource, SourceOf(c.source));
+        const std::vector<std::string> after = ParamFiles();
+        if (taken >= 0) {
+            const std::string settings = Kind(kinds[taken]);
+            bool kept = false;
+            for (const std::string& f : after) kept = kept || f == settings;
+            EXPECT_TRUE(kept) << "the user's settings are lost";
+        }
+        // The session's own save: a whole, plausible QUOR.PAR.
+        const std::string saved = ReadAll(RunPath("QUOR.PAR"));
+        ASSERT_EQ(saved.size(), std::size_t(kParamBlockSize));
+        EXPECT_TRUE(ParamBlockPlausible(reinterpret_cast<const u8*>(saved.data())));
+    }
+}
+
+}  // namespace
+}  // namespace quor
