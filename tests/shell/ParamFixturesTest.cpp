@@ -141,3 +141,39 @@ TEST_F(ParamFixtures, EveryCaseTakesItsSettingsAndKeepsThem) {
 
 }  // namespace
 }  // namespace quor
+
+#include <random>
+
+#include "foundation/view/WindowTitle.h"
+
+namespace quor {
+namespace {
+
+class ParamRandomFiles : public test::RunDirTest {};
+
+// A few hundred random files of the right size: every start loads (or sets
+// aside) without reading past a record, and the save leaves a whole file.
+TEST_F(ParamRandomFiles, RandomRightSizedFilesStartCleanly) {
+    std::mt19937 rng(20261213);
+    std::string bytes(std::size_t(kParamBlockSize), '\0');
+    for (int run = 0; run < 300; ++run) {
+        SCOPED_TRACE(run);
+        for (char& b : bytes) b = char(rng() & 0xFF);
+        // The files set aside by earlier runs (a hundred names at most).
+        for (const auto& e : std::filesystem::directory_iterator(RunDir()))
+            if (e.path().filename().string().rfind("QUORBad", 0) == 0) std::filesystem::remove(e.path());
+        WriteAll(RunPath("QUOR.PAR"), bytes);
+        LoadParams();
+        ASSERT_NE(ParamBlock, nullptr);
+        std::string title = WindowTitleText(8204);
+        std::string tool;
+        ToolTitleText(tool);
+        EXPECT_LE(tool.size(), 30u);
+        LoadDefaultTextLine();
+        ASSERT_TRUE(SaveParamFile());
+        EXPECT_EQ(ReadAll(RunPath("QUOR.PAR")).size(), std::size_t(kParamBlockSize));
+    }
+}
+
+}  // namespace
+}  // namespace quor
