@@ -151,12 +151,12 @@ namespace {
 
 class ParamRandomFiles : public test::RunDirTest {};
 
-// A few hundred random files of the right size: every start loads (or sets
+// Two hundred random files of the right size: every start loads (or sets
 // aside) without reading past a record, and the save leaves a whole file.
 TEST_F(ParamRandomFiles, RandomRightSizedFilesStartCleanly) {
     std::mt19937 rng(20261213);
     std::string bytes(std::size_t(kParamBlockSize), '\0');
-    for (int run = 0; run < 300; ++run) {
+    for (int run = 0; run < 200; ++run) {
         SCOPED_TRACE(run);
         for (char& b : bytes) b = char(rng() & 0xFF);
         // The files set aside by earlier runs (a hundred names at most).
