@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../tests/toolpath/CorrFixtures.h"
+#include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "foundation/base/CamState.h"
@@ -21,25 +22,7 @@ namespace {
 
 using namespace quor;
 using namespace quor::test;
-
-// A scratch directory made current for the run, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        char tmpl[] = "/tmp/quor-bench-XXXXXX";
-        if (mkdtemp(tmpl)) dir_ = tmpl;
-        if (getcwd(old_, sizeof old_) == nullptr) old_[0] = 0;
-        if (!dir_.empty() && chdir(dir_.c_str()) != 0) dir_.clear();
-    }
-    ~ScratchDir() {
-        if (old_[0] && chdir(old_) != 0) return;
-        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-
-private:
-    std::string dir_;
-    char old_[4096];
-};
+using quor::bench::ScratchDir;
 
 void WritePlate(const char* name, int cols, int rows, double w, double h) {
     std::vector<TVectorRecord> recs = RingsToRecords(HolePlate(cols, rows, w, h));

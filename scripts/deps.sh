@@ -10,7 +10,8 @@ PKGS=(
   libsdl2-dev libx11-dev libfreetype-dev libjpeg-dev libgif-dev libpng-dev zlib1g-dev
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra hershey-fonts-data
   # tests only
-  xvfb xauth libgeos-dev libpolyclipping-dev
+  xvfb xauth libgeos-dev libpolyclipping-dev python3-shapely python3-pil
+  linuxcnc-uspace  # rs274, the G-code interpreter that reads the NC words back
 )
 missing=()
 for p in "${PKGS[@]}"; do

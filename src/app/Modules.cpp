@@ -4,6 +4,9 @@
 
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
+#include "drawing/SelectionState.h"
+#include "drawing/TransformMemory.h"
+#include "drawing/UndoStore.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
@@ -15,6 +18,7 @@
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/files/PictureRasters.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/screen/Bitmaps.h"
@@ -48,10 +52,12 @@
 #include "toolpath/CamInput.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/LayerChooserDialog.h"
 #include "toolpath/RadiusCorrection.h"
 #include "ui/Frames.h"
 #include "ui/NumberFormat.h"
 #include "ui/OwnButtons.h"
+#include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
 
@@ -86,6 +92,7 @@ const ModuleEntry kModules[] = {
     {"MessageTexts", InitMessageTexts, FinalMessageTexts},
     {"Clipboard", InitClipboard, nullptr},
     {"FileChannels", InitFileChannels, FinalFileChannels},
+    {"PictureRasters", InitPictureRasters, nullptr},
     {"LayerColors", InitLayerColors, nullptr},
     {"LayerFiles", InitLayerFiles, nullptr},
     {"ParamStore", InitParamStore, InitParamStore},
@@ -100,10 +107,14 @@ const ModuleEntry kModules[] = {
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"Frames", InitFrames, nullptr},
+    {"Palettes", InitPalettes, nullptr},
     {"NumberFormat", InitNumberFormat, nullptr},
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},
+    {"SelectionState", InitSelectionState, nullptr},
+    {"UndoStore", InitUndoStore, FreeUndoStacks},
+    {"TransformMemory", ResetTransformMemory, nullptr},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},
     {"PromptStrip", InitPromptStrip, nullptr},
@@ -116,6 +127,7 @@ const ModuleEntry kModules[] = {
     {"ScreenLayout", InitScreenLayout, nullptr},
     {"ReadCommand", InitReadCommand, nullptr},
     {"MainLoop", InitMainLoop, nullptr},
+    {"LayerChooserDialog", InitLayerChooser, InitLayerChooser},
     {"ProgramStart", InitProgramStart, nullptr},
 };
 

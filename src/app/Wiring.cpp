@@ -1,7 +1,15 @@
 #include "app/Wiring.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "drawing/DrawingServices.h"
+#include "drawing/SelectionState.h"
+#include "drawing/UndoCommands.h"
+#include "drawing/UndoStore.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
+#include "fonts/TextLineLayout.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/base/StandIns.h"
@@ -22,16 +30,23 @@
 #include "nc/NcOutput.h"
 #include "platform/Raster.h"
 #include "shell/MainLoop.h"
+#include "shell/PictureStore.h"
 #include "shell/ScreenLayout.h"
 #include "shell/ShellServices.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/CamInputDialog.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/LayerChooserDialog.h"
 #include "toolpath/PathParams.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
+#include "ui/OwnButtons.h"
+#include "ui/PaletteDialog.h"
+#include "ui/Palettes.h"
 #include "ui/ParamDialog.h"
+#include "ui/Pictures.h"
+#include "ui/PocketCalculatorWindow.h"
 #include "ui/PromptStrip.h"
 
 namespace quor {
@@ -43,6 +58,7 @@ namespace {
 void ResetSeams() {
     ShellServices = TShellServices{};
     CamInputServices = TCamInputServices{};
+    DrawingServices = TDrawingServices{};
     GlyphViewServices = TGlyphViewServices{};
     NcWriterServices = TNcWriterServices{};
     KernelSignals = TKernelSignals{};
@@ -54,6 +70,7 @@ void ResetSeams() {
     DrawPictureByNameHook = &StandIn<"Toolkit.DrawPictureByNameHook", PictureByNameProc>::Call;
     MenuPictureHook = &StandIn<"Toolkit.MenuPictureHook", MenuPictureDrawer>::Call;
     CalcWindowHook = &StandIn<"Toolkit.CalcWindowHook", CalcWindowSource>::Call;
+    SelectFileHook = &StandIn<"Toolkit.SelectFileHook", SelectFileProc>::Call;
     // Installed by the program's start-up.
     BeforePaintHook = nullptr;
     PaintRedrawHook = nullptr;
@@ -88,9 +105,35 @@ void WireKernelSignals() {
 }
 
 void WireFonts() {
-    GlyphViewServices.moveTo = ViewMoveTo;
-    GlyphViewServices.lineTo = ViewLineTo;
-    GlyphViewServices.pointMark = DrawPointMark;
+    TGlyphViewServices& g = GlyphViewServices;
+    g.moveTo = ViewMoveTo;
+    g.lineTo = ViewLineTo;
+    g.pointMark = DrawPointMark;
+    g.setDrawMode = SetDrawMode;
+    g.pixelsPerMm = [] { return ViewScaleX; };
+    g.viewWindow = [](f32& minX, f32& minY, f32& maxX, f32& maxY) {
+        minX = ViewOriginX;
+        minY = ViewOriginY;
+        maxX = ViewMaxX;
+        maxY = ViewMaxY;
+    };
+    g.layerShown = [](int layer) { return layer >= 0 && layer < kMaxLayers && LayerVisible[layer] != 0; };
+    g.textFramesShown = [] { return ShowTextFrames != 0; };
+}
+
+// A line of the store laid out onto the caller's channel in a colour.
+void LayOutStoredLine(const u8* header, const u8* line, i32 channel, i16 colour) {
+    TTextBlockHeader h;
+    TTextLine l;
+    std::memcpy(&h, header, sizeof h);
+    std::memcpy(&l, line, sizeof l);
+    TextLineToChannel(h, l, channel, colour);
+}
+
+// The text parameters of the store as it stands at start.
+void LogStoredTextParams() {
+    LoadTextBlockHeader();
+    LogTextParams();
 }
 
 void WireToolpaths() {
@@ -103,6 +146,7 @@ void WireToolpaths() {
     cam.viewSetColour = SetDrawColor;
     cam.viewMoveTo = ViewMoveTo;
     cam.viewLineTo = ViewLineTo;
+    cam.textLineToVectors = LayOutStoredLine;
     cam.pickLayer = CamInputPickLayer;
     cam.buttonMessageBox = CamInputButtonBox;
 }
@@ -117,8 +161,37 @@ void WireNcOutput() {
 }
 
 void WireToolkit() {
+    // F2 in a layer field and the CAM input's layer choice.
+    PickLayerHook = PickLayer;
     // No tool profile is drawn yet: the preview box stays empty.
     DrawToolPreviewHook = DrawBlankToolPreview;
+    // Alt+R in a number field or an input line.
+    CalcWindowHook = ProgramCalcWindow;
+    DrawPictureByNameHook = DrawPictureByName;
+    MenuPictureHook = DrawMenuPicture;
+}
+
+void WirePalettes() {
+    ShellServices.selectPalettePreset = SelectPalettePreset;
+    RegisterCommandHandler(1001, 1001, [] { PaletteDialog(RedrawScreenMode); });
+}
+
+// The edit frame of the drawing core: the selection flag, the undo store
+// and its commands. The view window waits for the drawing core's redraw.
+void WireDrawing() {
+    TDrawingServices& d = DrawingServices;
+    d.hideMouseCursor = HideMouseCursor;
+    d.errorSound = ErrorSound;
+    d.waitMouseRelease = WaitMouseRelease;
+    d.drawLayerButton = [](i16 layer) { DrawLayerButton(layer, false); };
+    ShellServices.freeUndoStores = FreeUndoStacks;
+    ShellServices.selectionPresent = [] { return SelectionPresent != 0; };
+    TCamInputServices& cam = CamInputServices;
+    cam.selectionPresent = [] { return SelectionPresent != 0; };
+    cam.setSelectionPresent = [](bool on) { SelectionPresent = on ? 1 : 0; };
+    cam.saveUndoLayer = [](int layer) { SaveUndoLayer(u8(std::clamp(layer, 0, kMaxLayers - 1))); };
+    RegisterCommandHandler(kUndoCommand, kUndoCommand, UndoCommand);
+    RegisterCommandHandler(kRedoCommand, kRedoCommand, RedoCommand);
 }
 
 void WireShellServices() {
@@ -128,7 +201,7 @@ void WireShellServices() {
     s.freeFontCache = FreeFontCache;
     s.loadTextBlockHeader = LoadTextBlockHeader;
     s.countTextDataErrors = CountTextDataErrors;
-    s.logTextParams = LogTextParams;
+    s.logTextParams = LogStoredTextParams;
     s.loadDefaultTextLine = LoadDefaultTextLine;
     s.resetTextStore = ResetTextStore;
     // Tool paths.
@@ -152,6 +225,8 @@ void WireProgram() {
     WireNcOutput();
     WireToolkit();
     WireShellServices();
+    WireDrawing();
+    WirePalettes();
 }
 
 }  // namespace quor

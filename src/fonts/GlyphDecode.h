@@ -27,11 +27,22 @@ struct TGlyphPlacement {
 };
 
 // The view a glyph placed with drawFlag is drawn into: pen moves and the
-// point mark of a lone move.
+// point mark of a lone move; for the text-line layout also the pen, the
+// view's scale and world window and what the view shows.
 struct TGlyphViewServices {
     QUOR_SEAM(GlyphViewServices, moveTo, void (*)(f32 x, f32 y));
     QUOR_SEAM(GlyphViewServices, lineTo, void (*)(f32 x, f32 y));
     QUOR_SEAM(GlyphViewServices, pointMark, void (*)(i16 type, f32 x, f32 y));
+    // The pen of what follows: raster operation and colour code.
+    QUOR_SEAM(GlyphViewServices, setDrawMode, void (*)(i16 rop, i16 colour));
+    // Pixels per mm of the view (0: no view).
+    QUOR_SEAM(GlyphViewServices, pixelsPerMm, f32 (*)());
+    // The world window of the view in mm; left as given without a view.
+    QUOR_SEAM(GlyphViewServices, viewWindow, void (*)(f32& minX, f32& minY, f32& maxX, f32& maxY));
+    // Whether a layer (0..50) is shown.
+    QUOR_SEAM(GlyphViewServices, layerShown, bool (*)(int layer));
+    // Whether text-line frames are drawn (the view byte ShowTextFrames).
+    QUOR_SEAM(GlyphViewServices, textFramesShown, bool (*)());
 };
 extern TGlyphViewServices GlyphViewServices;
 

@@ -17,7 +17,7 @@ namespace quor {
 
 namespace {
 
-constexpr const char* kStore = "HS01.TMP";
+constexpr const char* kStore = kTextStoreName;
 constexpr int kMsgStoreFull = 2283;
 constexpr u8 kAlignments[9] = {76, 82, 90, 140, 146, 154, 204, 210, 218};
 
@@ -232,6 +232,16 @@ void ReadTextLineFrom(std::string_view file, int n, TTextLine& line) {
 
 void ReadTextLine(int n, TTextLine& line) { ReadTextLineFrom(kStore, n, line); }
 
+int ReadStoredTextLine(std::string_view file, int n, TTextLine& line, u8* extra) {
+    if (n < 1) return 0;
+    return ReadSlot(file, n, line, extra);
+}
+
+std::string TextLineFontName(const TTextLine& line) {
+    const int n = line.font.len > 12 ? 12 : line.font.len;
+    return std::string(line.font.chars, std::size_t(n));
+}
+
 bool WriteTextLine(int n, TTextLine& line) {
     if (n < 1 || n > kMaxTextLines) {
         // Past the last slot the line would overwrite line 4001.
@@ -388,11 +398,8 @@ bool DeleteLayerTexts(int layer) {
     return CompactTextStore();
 }
 
-void RepairTextStore(int& count) {
-    count = 0;
-    TTextBlockHeader h{};
-    ReadTextBlockHeader(h);
-    int& n = count;
+int RepairTextBlockHeader(TTextBlockHeader& h) {
+    int n = 0;
     // The layout limits' coordinates and the four layout settings.
     for (std::size_t at : {1, 5, 10, 14, 18, 22, 26, 30}) {
         f32 v;
@@ -420,6 +427,14 @@ void RepairTextStore(int& count) {
     FIX(std::fabs(h.Sv) > 45.0f, h.Sv, 0.0f);
     for (int i = 0; i < 4; ++i) FIX(h.sectionOffsets[i] < 0, h.sectionOffsets[i], i32(9999999));
     FIX(h.Nr == 0 || h.Nr > 999999 || h.Nr < -999999, h.Nr, i32(1));
+    return n;
+}
+
+void RepairTextStore(int& count) {
+    count = 0;
+    TTextBlockHeader h{};
+    ReadTextBlockHeader(h);
+    count = RepairTextBlockHeader(h);
     if (count > 0) WriteTextBlockHeader(h, 0);
 
     for (int n = 1; n <= h.lineCount; ++n) {
@@ -441,7 +456,34 @@ void RepairTextStore(int& count) {
 i32 CountTextDataErrors() {
     int count = 0;
     RepairTextStore(count);
+    // The live header must not write the repaired values back.
+    if (count > 0) LoadTextBlockHeader();
     return i32(count);
+}
+
+int RemoveStoredTextLines(const std::vector<u8>& remove) {
+    TTextBlockHeader h = FileHeader(kStore);
+    std::vector<u8> out(kTextHeaderSize);
+    int kept = 0;
+    for (int n = 1; n <= h.lineCount && n <= kMaxTextLines; ++n) {
+        TTextLine line;
+        u8 extra[kTextExtraSize];
+        int got = ReadSlot(kStore, n, line, extra);
+        if (got < kTextLineSize) break;
+        if (std::size_t(n - 1) < remove.size() && remove[std::size_t(n - 1)]) continue;
+        if (got < kTextSlotSize) std::memset(extra, 0, sizeof extra);
+        const u8* p = reinterpret_cast<const u8*>(&line);
+        out.insert(out.end(), p, p + kTextLineSize);
+        out.insert(out.end(), extra, extra + kTextExtraSize);
+        ++kept;
+    }
+    h.lineCount = i16(kept);
+    std::memcpy(out.data(), &h, kTextHeaderSize);
+    bytefile::Create("HS04.TMP", out.data(), int(out.size()));
+    RenameIfExists("HS04.TMP", kStore);
+    LoadTextBlockHeader();
+    CurrentTextLineNo = 1;
+    return kept;
 }
 
 void LogTextParams() {

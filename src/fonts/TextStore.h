@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ParamDefaults.h"
@@ -14,6 +15,7 @@
 
 namespace quor {
 
+constexpr const char* kTextStoreName = "HS01.TMP";
 constexpr int kTextHeaderSize = 379;
 
 constexpr int kTextExtraSize = 59;
@@ -120,6 +122,12 @@ void ValidateTextBlockHeader(TTextBlockHeader& header);
 i32 TextLineOffset(int index);
 void ReadTextLineFrom(std::string_view file, int n, TTextLine& line);
 void ReadTextLine(int n, TTextLine& line);
+// Line n (1-based) of a store file as it stands, without repair, and its
+// extra block when asked; the bytes read (0 for a missing line or one past
+// the last slot).
+int ReadStoredTextLine(std::string_view file, int n, TTextLine& line, u8* extra = nullptr);
+// The font name of a line, its length cut to the field.
+std::string TextLineFontName(const TTextLine& line);
 // Writes line n (1-based) as the text workspace does; false (with a message)
 // when n lies past the last slot of the store.
 bool WriteTextLine(int n, TTextLine& line);
@@ -138,9 +146,16 @@ bool CompactTextStoreTo(std::string_view source, std::string_view target);
 bool CompactTextStore();
 void BlankAllTexts();
 bool DeleteLayerTexts(int layer);
+// The header repairs of the start-up check on a header; the number of
+// values repaired.
+int RepairTextBlockHeader(TTextBlockHeader& header);
 void RepairTextStore(int& count);
 // Repairs the store and gives the number of values it repaired.
 i32 CountTextDataErrors();
 void LogTextParams();
+// Rewrites the store without the lines (1-based, flag at n - 1) marked for
+// removal, keeping the others in order, and reloads the live header.
+// The number of lines kept.
+int RemoveStoredTextLines(const std::vector<u8>& remove);
 
 }  // namespace quor

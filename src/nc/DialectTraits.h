@@ -1,12 +1,13 @@
 // What sets the controller dialects apart, one row per dialect in one
 // table: its default name, the block-number prefix and the line end, the
 // number format and resolution, the letters, signs and swaps of the axis
-// words, the modal rules of the move words and the defaults of its option
-// block. The word and line writers ask the row of ctx.Dialect rather than
+// words, the modal rules of the move words, the tool, spindle, feed and
+// coolant words and the defaults of its option block. The word and line writers ask the row of ctx.Dialect rather than
 // testing dialect numbers. Rows hold only what differs from the base values
 // below; a new concern of the writer becomes a new field with its base value.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "nc/DinIsoSettings.h"
@@ -63,6 +64,55 @@ enum class TNcZWordForm : u8 {
     TurretX,            // Word, with " X" for ZLetter on the turret (TurretWrap)
 };
 
+// The tool call (NcToolCallWord) for the tool number n.
+enum class TNcToolCallForm : u8 {
+    Number,          // ToolCallPrefix, n, ToolCallSuffix
+    None,            // no word
+    TwoDigits,       // prefix, n zero-padded to two digits
+    TwoDigitsTwice,  // prefix, the two digits twice (tool and offset)
+    NumberAndOffset, // prefix, n, " D", n
+    ZeroOnM66,       // prefix and n; "T0" when dialect 2's tool change is M66 (code 2)
+    ThousandsTT,     // n of 1000 or more: "TT" and n - 1000; otherwise prefix and n
+    DrillHeads,      // prefix and n; n above 1000 selects the drill head n - 1000 instead
+    Turret,          // prefix and the turret code of TurretFlags
+    Named,           // "T=" and the tool's name in double quotes
+};
+
+// The number of the spindle word (NcSpindleWord) for the speed s in rpm.
+enum class TNcSpindleForm : u8 {
+    Coord,        // SpindlePrefix, the coordinate text of round(s), SpindleSuffix
+    Integer,      // prefix, round(s) in plain decimal, suffix
+    Percent,      // prefix, round(s x 100 / SpindleMax): percent of the top speed
+    Steps240,     // prefix, the coordinate text of round(s / 240) / 10
+    Fixed,        // the prefix alone (a parameter reference or a fixed word)
+    None,         // no word
+};
+
+// The unit the feed word writes; the feed is kept in m/min.
+enum class TNcFeedUnit : u8 {
+    MetresPerMin,
+    MillimetresPerMin,
+    MillimetresPerSec,
+    TenthMillimetresPerSec,
+    MicrometresPerSec,
+    InchesPerSec,
+};
+
+// The number of the feed word (NcFeedWord).
+enum class TNcFeedForm : u8 {
+    Coord,    // FeedPrefix and the coordinate text of the feed in FeedUnit
+    Integer,  // FeedPrefix and the feed in FeedUnit rounded, plain decimal
+    Fixed,    // FeedPrefix alone (a parameter reference)
+    None,     // no word
+};
+
+// How the coolant word (NcCoolantWord) is made.
+enum class TNcCoolantForm : u8 {
+    Words,       // CoolantOnWord or CoolantOffWord
+    StateWords,  // the same, but nothing when the written state already matches
+    Mitsubishi,  // NcMitsubishiCoolantWord
+};
+
 struct TNcDialectTraits {
     // The name a fresh settings record stores (Windows-1252, not padded).
     std::string_view Name = {};
@@ -99,6 +149,40 @@ struct TNcDialectTraits {
     bool RotaryRepeatsY = false;      // with rotary output Y is written even when unchanged
     bool WritesAngleWords = false;    // A and B words of the job's auxiliary axes
 
+    // Tool words. A word text holds its leading blank where it has one.
+    TNcToolCallForm ToolCall = TNcToolCallForm::Number;  // the tool call
+    std::string_view ToolCallPrefix = "T";
+    std::string_view ToolCallSuffix = "";
+    bool ToolCallRaisesFlag = false;  // the tool call sets ToolCallFlag for the next move
+    bool WritesNextToolWord = false;  // the word naming the next path block's tool
+    // The tool-change word by the option block's ToolChangeCode 1..4.
+    std::array<std::string_view, 4> ToolChangeWords = {" M6", " M66", "", " M00"};
+
+    // Spindle word. Every dialect caps the speed at 100000 rpm first; a zero
+    // speed gives SpindleZeroWord; then the speed is held in SpindleMin ..
+    // SpindleMax (no lower limit while SpindleMin is 0).
+    TNcSpindleForm Spindle = TNcSpindleForm::Coord;
+    std::string_view SpindlePrefix = "S";
+    std::string_view SpindleSuffix = "";
+    std::string_view SpindleZeroWord = "";
+    f32 SpindleMax = 100000.0f;
+    f32 SpindleMin = 0.0f;
+    bool SpindleLimitNote = false;    // the first cut at SpindleMax shows a note
+    bool ToolVariableWords = false;   // with BesGravOption 1 spindle and feed name the tool's variables
+
+    // Feed word (no word for a feed of 0.01 m/min or less).
+    TNcFeedForm Feed = TNcFeedForm::Coord;
+    std::string_view FeedPrefix = " F";
+    TNcFeedUnit FeedUnit = TNcFeedUnit::MillimetresPerMin;
+
+    // Coolant word; CoolantCode 2 and 3 of the settings pick the variants
+    // where the dialect has them (empty: the on word stays).
+    TNcCoolantForm Coolant = TNcCoolantForm::Words;
+    std::string_view CoolantOnWord = "M8";
+    std::string_view CoolantOffWord = "M9";
+    std::string_view CoolantCode2Word = "";
+    std::string_view CoolantCode3Word = "";
+
     // Defaults of the dialect's option block (TDinIsoDialectOptions).
     u8 DefaultToolChangeCode = 1;     // 1 "M6", 2 "M66", 3 the third variant
     u8 DefaultRotaryAxis = 1;         // 1 A, 2 B, 3 C, 4 none
@@ -106,8 +190,8 @@ struct TNcDialectTraits {
     u8 DefaultNoRotary = 0;           // non-zero: no cylinder output
 };
 
-// The row of dialect d; numbers outside 0..127 (999, -1) read the empty
-// slot 127, whose writer fields keep their base values.
+// The row of dialect d; numbers outside 0..127 (999, -1) read row 127, the
+// settings' empty slot, which is also the row of the dental dialect 999.
 const TNcDialectTraits& NcDialectTraits(TDinIsoDialect d);
 
 }  // namespace quor

@@ -81,6 +81,11 @@ std::string_view DinIsoDialectName(const TDinIsoSettings& s, TDinIsoDialect d) {
     return s.DinIsoDialectNames[d].View();
 }
 
+TDinIsoDialect StoredDinIsoDialect(const TDinIsoSettings& s) {
+    const TDinIsoDialect d = i16(s.CurrentDialect);
+    return d >= 0 && d < kDinIsoDialectCount ? d : kNoDialect;
+}
+
 const TDinIsoDialectOptions& DialectOptionsOf(const TDinIsoSettings& s, TDinIsoDialect d) {
     if (d < 0 || d >= kDinIsoDialectSlots) d = kDinIsoDialectSlots - 1;
     return s.DialectOptions[d];

@@ -156,6 +156,10 @@ void BuildDinIsoDefaults(TDinIsoSettings& s, std::string_view programDir);
 // 0..127.
 std::string_view DinIsoDialectName(const TDinIsoSettings& s, TDinIsoDialect d);
 
+// The stored dialect (CurrentDialect, read as a signed 16-bit number);
+// kNoDialect when it is outside 0..126.
+TDinIsoDialect StoredDinIsoDialect(const TDinIsoSettings& s);
+
 // Option block of dialect d; dialects outside 0..127 (999 among them) read
 // the block of slot 127, which holds no dialect and keeps the base values.
 const TDinIsoDialectOptions& DialectOptionsOf(const TDinIsoSettings& s, TDinIsoDialect d);

@@ -60,7 +60,7 @@ struct TNcExportContext {
 
     // Tool-call and machine-word states.
     u8 ToolCallFlag = 1;
-    i16 DrillHead = 0;             // non-zero: dialects 25 and 113 end with "M48"
+    i32 DrillHead = 0;             // drill head in use (0 none); non-zero: dialects 25 and 113 end with "M48"
     u8 TurretFlags = 0;            // dialect 32 turret kind and option
     u8 ToolNameWarned = 0;
     f32 ToolCallValue = 0.0f;

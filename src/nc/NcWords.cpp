@@ -235,7 +235,7 @@ void AddTail(Text& t, const Text& word) {
 
 void AddToolOffsetWord(Text& t, i32 n) {
     t.Add(" D+");
-    std::string z = FormatZeroPadded(i16(n), 2);
+    std::string z = FormatZeroPadded(n, 2);
     t.Add(z);
 }
 
@@ -397,7 +397,13 @@ std::string FormatNcInteger(double value) {
     return std::string(out, std::size_t(n));
 }
 
-std::string FormatZeroPadded(i16 n, int width) {
+std::string FormatNcDecimals3(double value) {
+    char out[72];
+    int n = Decimals3Text(value, out);
+    return std::string(out, std::size_t(n));
+}
+
+std::string FormatZeroPadded(i32 n, int width) {
     char num[16];
     int len = std::snprintf(num, sizeof num, "%d", int(n));
     std::string s;

@@ -20,7 +20,11 @@ std::string FormatNcCoordinateNeg(double value, const TNcExportContext& ctx);
 // value rounded to an integer (ties to even), plain decimal, <= 15 characters.
 std::string FormatNcInteger(double value);
 // n right-aligned in width characters, leading blanks turned into zeros.
-std::string FormatZeroPadded(i16 n, int width);
+// Tool numbers reach 65535 and more, so n is not cut to 16 bits.
+std::string FormatZeroPadded(i32 n, int width);
+// value with three decimals, trailing zeros dropped and the point too when
+// all three are zero (1.5, 2): the numbers of the tool data and dwell lines.
+std::string FormatNcDecimals3(double value);
 
 // Rounds a coordinate in place to the dialect's resolution.
 void RoundToNcResolution(f32& value, const TNcExportContext& ctx);

@@ -48,7 +48,7 @@ void LinkFile(std::string_view existing, std::string_view newName) {
     SyncDirOf(to);
 }
 
-void ReplaceFile(std::string_view from, std::string_view to) {
+void ReplaceFile(std::string_view from, std::string_view to, bool flushDirectory) {
     std::string src, dst;
     if (i32 r = ToOsPath(from, false, src)) {
         SetIOResult(r);
@@ -62,7 +62,7 @@ void ReplaceFile(std::string_view from, std::string_view to) {
         SetErrnoResult(errno);
         return;
     }
-    SyncDirOf(dst);
+    if (flushDirectory) SyncDirOf(dst);
 }
 
 }  // namespace quor::sys

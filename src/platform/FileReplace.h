@@ -14,7 +14,8 @@ void SyncFile(TFile& f);
 // Makes newName a second name of the existing file (a hard link).
 void LinkFile(std::string_view existing, std::string_view newName);
 // Renames from to to, replacing an existing to in one step, and flushes
-// the directory.
-void ReplaceFile(std::string_view from, std::string_view to);
+// the directory (unless flushDirectory is false: work files that need not
+// survive a power cut).
+void ReplaceFile(std::string_view from, std::string_view to, bool flushDirectory = true);
 
 }  // namespace quor::sys

@@ -220,6 +220,14 @@ bool HeadlessBackend::ParseLine(std::string_view line, std::string* error) {
         push(kWmBoxAnswer, code, 0);
         return true;
     }
+    if (cmd == "png") {
+        std::size_t p = line.find_first_of(" \t");
+        std::size_t start = p == std::string_view::npos ? p : line.find_first_not_of(" \t", p);
+        if (start == std::string_view::npos) return fail();
+        Push(Message(), what);
+        queue_.back().png = std::string(line.substr(start));
+        return true;
+    }
     if (cmd == "quit" && w.size() == 1) { push(kWmQuit, 0, 0); return true; }
     if (cmd == "close" && w.size() == 1) { push(kWmClose, 0, 0); return true; }
     if (cmd == "activate" && w.size() == 1) { push(kWmActivate, 0, 0); return true; }
@@ -245,7 +253,11 @@ bool HeadlessBackend::PollMessage(Message& m, bool inBox) {
         ScriptEvent& e = queue_.front();
         bool due = now_ - lastEventAt_ >= e.waitMs && pollsSince_ >= e.waitPolls;
         bool blocked = e.m.msg == kWmBoxAnswer && !inBox;
-        if (due && !blocked) {
+        if (due && !e.png.empty()) {
+            DumpPng(e.png);
+            Deliver(e);
+            queue_.pop_front();
+        } else if (due && !blocked) {
             m = e.m;
             // Mouse messages carry the buttons and modifiers held.
             u32 mk = ((m.mods & kModShift) ? u32(kMkShift) : 0u) | ((m.mods & kModCtrl) ? u32(kMkControl) : 0u);

@@ -16,6 +16,7 @@
 //   quit | close | activate | size W H
 //   wait MS             the next event comes MS ms of virtual time later
 //   polls N             the next event comes after N more polls
+//   png PATH            writes the screen as a PNG file when it is due
 #pragma once
 
 #include <deque>
@@ -39,6 +40,7 @@ struct ScriptEvent {
     u32 waitMs = 0;     // virtual time after the previous event
     u32 waitPolls = 0;  // polls after the previous event
     std::string what;   // the script line, for reports
+    std::string png;    // not empty: a screen dump, not a message
 };
 
 class HeadlessBackend : public Backend {

@@ -1,5 +1,6 @@
 #include "platform/ImageFiles.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +8,9 @@
 #include <iterator>
 #include <vector>
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -20,6 +23,26 @@ u16 Le16(const u8* p) { return u16(p[0] | (p[1] << 8)); }
 void Put32(std::vector<u8>& v, u32 x) { for (int k = 0; k < 4; ++k) v.push_back(u8(x >> (8 * k))); }
 void Put16(std::vector<u8>& v, u16 x) { v.push_back(u8(x)); v.push_back(u8(x >> 8)); }
 
+// File and information header of an uncompressed bottom-up BMP.
+void PutBmpHeaders(std::vector<u8>& d, i32 w, i32 h, u16 bpp, u32 offBits, u32 imageSize, u32 coloursUsed) {
+    d.push_back('B');
+    d.push_back('M');
+    Put32(d, offBits + imageSize);
+    Put32(d, 0);
+    Put32(d, offBits);
+    Put32(d, 40);
+    Put32(d, u32(w));
+    Put32(d, u32(h));
+    Put16(d, 1);
+    Put16(d, bpp);
+    Put32(d, 0);
+    Put32(d, imageSize);
+    Put32(d, 2835);
+    Put32(d, 2835);
+    Put32(d, coloursUsed);
+    Put32(d, 0);
+}
+
 bool ReadFile(const std::string& path, std::vector<u8>& data) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -29,8 +52,8 @@ bool ReadFile(const std::string& path, std::vector<u8>& data) {
 
 }  // namespace
 
-bool LoadBmp(const std::string& path, Image& out) {
-    out = Image();
+bool DecodeBmp(const std::string& path, DecodedImage& out) {
+    out = DecodedImage();
     std::vector<u8> d;
     if (!ReadFile(path, d) || d.size() < 54 || d[0] != 'B' || d[1] != 'M') return false;
     u32 offBits = Le32(&d[10]), hdr = Le32(&d[14]);
@@ -42,8 +65,29 @@ bool LoadBmp(const std::string& path, Image& out) {
     if (topDown && h < -32768) return false;  // negating the most negative height would overflow
     if (topDown) h = -h;
     if (w <= 0 || h <= 0 || w > 32768 || h > 32768) return false;
-    if (!(comp == 0 || (comp == 3 && bpp == 32))) return false;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
+    u8 bits = 0;
+    switch (bpp) {
+    case 1: case 4: case 8: case 24:
+        if (comp != 0) return false;
+        bits = u8(bpp);
+        break;
+    case 16:
+        // Without bit fields 5-5-5; with them only the masks of 5-5-5 and
+        // 5-6-5 (they follow the 40-byte header, or stand in a longer one).
+        if (comp == 0) bits = 15;
+        else if (comp == 3 && d.size() >= 66) {
+            const u32 r = Le32(&d[54]), g = Le32(&d[58]), b = Le32(&d[62]);
+            if (r == 0x7C00 && g == 0x03E0 && b == 0x001F) bits = 15;
+            else if (r == 0xF800 && g == 0x07E0 && b == 0x001F) bits = 16;
+            else return false;
+        } else return false;
+        break;
+    case 32:
+        if (comp != 0 && comp != 3) return false;
+        bits = 32;
+        break;
+    default: return false;
+    }
     std::vector<u32> pal;
     if (bpp <= 8) {
         u32 n = used ? used : (1u << bpp);
@@ -53,47 +97,58 @@ bool LoadBmp(const std::string& path, Image& out) {
         for (u32 k = 0; k < n; ++k) pal.push_back(Le32(&d[p0 + 4 * k]) & 0xFFFFFF);
     }
     std::size_t stride = ((std::size_t(w) * bpp + 31) / 32) * 4;
-    if (offBits + stride * std::size_t(h) > d.size()) return false;
+    if (u64(offBits) + u64(stride) * u64(h) > d.size()) return false;
     Image img(w, h);
+    std::vector<u16> values;
+    if (bits <= 16) values.assign(std::size_t(w) * std::size_t(h), 0);
     for (i32 y = 0; y < h; ++y) {
         const u8* row = &d[offBits + stride * std::size_t(topDown ? y : h - 1 - y)];
         u32* dst = img.Row(y);
+        u16* val = bits <= 16 ? &values[std::size_t(y) * std::size_t(w)] : nullptr;
         for (i32 x = 0; x < w; ++x) {
             u32 v = 0;
-            switch (bpp) {
-            case 1: { u32 i = (row[x / 8] >> (7 - x % 8)) & 1; v = i < pal.size() ? pal[i] : 0; break; }
-            case 4: { u32 i = (row[x / 2] >> (x % 2 ? 0 : 4)) & 15; v = i < pal.size() ? pal[i] : 0; break; }
-            case 8: { u32 i = row[x]; v = i < pal.size() ? pal[i] : 0; break; }
+            switch (bits) {
+            case 1: case 4: case 8: {
+                const u32 i = bits == 1 ? (row[x / 8] >> (7 - x % 8)) & 1
+                              : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 15 : row[x];
+                val[x] = u16(i);
+                v = i < pal.size() ? pal[i] : 0;
+                break;
+            }
+            case 15: case 16: {
+                const u32 word = Le16(row + 2 * x);
+                val[x] = u16(word);
+                const u32 b5 = word & 31;
+                const u32 g = bits == 15 ? ((word >> 5) & 31) << 3 : ((word >> 5) & 63) << 2;
+                const u32 r5 = bits == 15 ? (word >> 10) & 31 : (word >> 11) & 31;
+                v = (((r5 << 3) | (r5 >> 2)) << 16) | ((g | (g >> (bits == 15 ? 5 : 6))) << 8) | (b5 << 3) | (b5 >> 2);
+                break;
+            }
             case 24: v = u32(row[3 * x]) | (u32(row[3 * x + 1]) << 8) | (u32(row[3 * x + 2]) << 16); break;
             default: v = Le32(row + 4 * x) & 0xFFFFFF; break;
             }
             dst[x] = v;
         }
     }
-    out = std::move(img);
+    out.bits = bits;
+    out.palette = std::move(pal);
+    out.values = std::move(values);
+    out.rgb = std::move(img);
     return true;
+}
+
+bool LoadBmp(const std::string& path, Image& out) {
+    DecodedImage d;
+    const bool ok = DecodeBmp(path, d);
+    out = std::move(d.rgb);
+    return ok;
 }
 
 bool SaveBmp(const std::string& path, const Image& img) {
     if (img.w <= 0 || img.h <= 0) return false;
     std::size_t stride = ((std::size_t(img.w) * 24 + 31) / 32) * 4;
     std::vector<u8> d;
-    d.push_back('B');
-    d.push_back('M');
-    Put32(d, u32(54 + stride * std::size_t(img.h)));
-    Put32(d, 0);
-    Put32(d, 54);
-    Put32(d, 40);
-    Put32(d, u32(img.w));
-    Put32(d, u32(img.h));
-    Put16(d, 1);
-    Put16(d, 24);
-    Put32(d, 0);
-    Put32(d, u32(stride * std::size_t(img.h)));
-    Put32(d, 2835);
-    Put32(d, 2835);
-    Put32(d, 0);
-    Put32(d, 0);
+    PutBmpHeaders(d, img.w, img.h, 24, 54, u32(stride * std::size_t(img.h)), 0);
     for (i32 y = img.h - 1; y >= 0; --y) {
         const u32* row = img.Row(y);
         std::size_t start = d.size();
@@ -124,8 +179,8 @@ void JpegSilence(j_common_ptr, int) {}
 
 }  // namespace
 
-bool LoadJpeg(const std::string& path, Image& out) {
-    out = Image();
+bool DecodeJpeg(const std::string& path, DecodedImage& out) {
+    out = DecodedImage();
     std::vector<u8> data;
     if (!ReadFile(path, data) || data.empty()) return false;
     jpeg_decompress_struct cinfo;
@@ -166,14 +221,22 @@ bool LoadJpeg(const std::string& path, Image& out) {
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    out = std::move(*img);
+    out.bits = 24;
+    out.rgb = std::move(*img);
     delete img;
     delete row;
     return true;
 }
 
-bool LoadGif(const std::string& path, Image& out) {
-    out = Image();
+bool LoadJpeg(const std::string& path, Image& out) {
+    DecodedImage d;
+    const bool ok = DecodeJpeg(path, d);
+    out = std::move(d.rgb);
+    return ok;
+}
+
+bool DecodeGif(const std::string& path, DecodedImage& out) {
+    out = DecodedImage();
     int error = 0;
     GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
     if (!gif) return false;
@@ -185,24 +248,38 @@ bool LoadGif(const std::string& path, Image& out) {
         int transparent = -1;
         GraphicsControlBlock gcb;
         if (DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
-        u32 bg = 0;
-        if (cm && gif->SBackGroundColor < cm->ColorCount) {
-            const GifColorType& c = cm->Colors[gif->SBackGroundColor];
-            bg = (u32(c.Red) << 16) | (u32(c.Green) << 8) | c.Blue;
-        }
+        // Pixels outside the frame hold the background index; transparent
+        // pixels keep their index but show the background.
+        const int bgIndex = cm && gif->SBackGroundColor < cm->ColorCount ? gif->SBackGroundColor : 0;
+        std::vector<u32> pal;
+        for (int k = 0; cm && k < cm->ColorCount && k < 256; ++k)
+            pal.push_back((u32(cm->Colors[k].Red) << 16) | (u32(cm->Colors[k].Green) << 8) | cm->Colors[k].Blue);
+        const u32 bg = std::size_t(bgIndex) < pal.size() ? pal[std::size_t(bgIndex)] : 0;
         Image img(gif->SWidth, gif->SHeight, bg);
+        std::vector<u16> values(std::size_t(img.w) * std::size_t(img.h), u16(bgIndex));
         const GifImageDesc& id = si.ImageDesc;
         for (int y = 0; y < id.Height && cm; ++y)
             for (int x = 0; x < id.Width; ++x) {
                 int px = id.Left + x, py = id.Top + y;
                 int ci = si.RasterBits[std::size_t(y) * std::size_t(id.Width) + std::size_t(x)];
-                if (ci == transparent || ci >= cm->ColorCount || !img.Inside(px, py)) continue;
-                const GifColorType& c = cm->Colors[ci];
-                img.Row(py)[px] = (u32(c.Red) << 16) | (u32(c.Green) << 8) | c.Blue;
+                if (!img.Inside(px, py)) continue;
+                values[std::size_t(py) * std::size_t(img.w) + std::size_t(px)] = u16(ci);
+                if (ci == transparent || std::size_t(ci) >= pal.size()) continue;
+                img.Row(py)[px] = pal[std::size_t(ci)];
             }
-        out = std::move(img);
+        out.bits = 8;
+        out.palette = std::move(pal);
+        out.values = std::move(values);
+        out.rgb = std::move(img);
     }
     DGifCloseFile(gif, &error);
+    return ok;
+}
+
+bool LoadGif(const std::string& path, Image& out) {
+    DecodedImage d;
+    const bool ok = DecodeGif(path, d);
+    out = std::move(d.rgb);
     return ok;
 }
 
@@ -240,16 +317,169 @@ bool SavePng(const std::string& path, const Image& img) {
     return png_image_write_to_file(&pi, path.c_str(), 0, px.data(), 0, nullptr) != 0;
 }
 
-bool LoadImageFile(const std::string& path, Image& out) {
+namespace {
+
+enum class FileKind { Unknown, Bmp, Jpeg, Gif, Png };
+
+FileKind KindOfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     u8 m[8] = {};
     in.read(reinterpret_cast<char*>(m), 8);
-    if (m[0] == 'B' && m[1] == 'M') return LoadBmp(path, out);
-    if (m[0] == 0xFF && m[1] == 0xD8) return LoadJpeg(path, out);
-    if (m[0] == 'G' && m[1] == 'I' && m[2] == 'F') return LoadGif(path, out);
-    if (m[0] == 0x89 && m[1] == 'P' && m[2] == 'N' && m[3] == 'G') return LoadPng(path, out);
-    out = Image();
-    return false;
+    if (m[0] == 'B' && m[1] == 'M') return FileKind::Bmp;
+    if (m[0] == 0xFF && m[1] == 0xD8) return FileKind::Jpeg;
+    if (m[0] == 'G' && m[1] == 'I' && m[2] == 'F') return FileKind::Gif;
+    if (m[0] == 0x89 && m[1] == 'P' && m[2] == 'N' && m[3] == 'G') return FileKind::Png;
+    return FileKind::Unknown;
+}
+
+}  // namespace
+
+bool DecodePictureFile(const std::string& path, DecodedImage& out) {
+    switch (KindOfFile(path)) {
+    case FileKind::Bmp: return DecodeBmp(path, out);
+    case FileKind::Jpeg: return DecodeJpeg(path, out);
+    case FileKind::Gif: return DecodeGif(path, out);
+    default: out = DecodedImage(); return false;
+    }
+}
+
+bool LoadImageFile(const std::string& path, Image& out) {
+    switch (KindOfFile(path)) {
+    case FileKind::Bmp: return LoadBmp(path, out);
+    case FileKind::Jpeg: return LoadJpeg(path, out);
+    case FileKind::Gif: return LoadGif(path, out);
+    case FileKind::Png: return LoadPng(path, out);
+    default: out = Image(); return false;
+    }
+}
+
+bool SaveJpeg(const std::string& path, const Image& img, i32 quality) {
+    if (img.w <= 0 || img.h <= 0) return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    jpeg_compress_struct cinfo;
+    JpegErr err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = JpegErrorExit;
+    err.mgr.emit_message = JpegSilence;
+    // Allocated before setjmp: a longjmp out of the encoder skips destructors.
+    std::vector<u8>* row = new std::vector<u8>(std::size_t(img.w) * 3);
+    if (setjmp(err.jb)) {
+        jpeg_destroy_compress(&cinfo);
+        delete row;
+        std::fclose(f);
+        std::remove(path.c_str());
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, f);
+    cinfo.image_width = JDIMENSION(img.w);
+    cinfo.image_height = JDIMENSION(img.h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const u32* src = img.Row(i32(cinfo.next_scanline));
+        u8* dst = row->data();
+        for (i32 x = 0; x < img.w; ++x) {
+            dst[3 * x] = u8(src[x] >> 16);
+            dst[3 * x + 1] = u8(src[x] >> 8);
+            dst[3 * x + 2] = u8(src[x]);
+        }
+        JSAMPROW rp = row->data();
+        jpeg_write_scanlines(&cinfo, &rp, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    delete row;
+    const bool ok = std::fclose(f) == 0;
+    if (!ok) std::remove(path.c_str());
+    return ok;
+}
+
+namespace {
+
+bool WriteGif(const std::string& path, i32 w, i32 h, const std::vector<u8>& indices, const std::vector<u32>& palette) {
+    int bits = 1;
+    while ((std::size_t(1) << bits) < palette.size()) ++bits;
+    ColorMapObject* cm = GifMakeMapObject(1 << bits, nullptr);
+    if (!cm) return false;
+    for (int k = 0; k < cm->ColorCount; ++k) {
+        const u32 c = std::size_t(k) < palette.size() ? palette[std::size_t(k)] : 0;
+        cm->Colors[k] = GifColorType{u8(c >> 16), u8(c >> 8), u8(c)};
+    }
+    int error = 0;
+    // Opened here so that the file gets the usual permissions.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    GifFileType* gif = fd >= 0 ? EGifOpenFileHandle(fd, &error) : nullptr;
+    if (!gif) {
+        if (fd >= 0) close(fd);
+        GifFreeMapObject(cm);
+        return false;
+    }
+    bool ok = EGifPutScreenDesc(gif, w, h, bits, 0, cm) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
+    std::vector<GifPixelType> line(static_cast<std::size_t>(w));
+    for (i32 y = 0; y < h && ok; ++y) {
+        std::copy_n(indices.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(w)), w, line.begin());
+        ok = EGifPutLine(gif, line.data(), w) == GIF_OK;
+    }
+    GifFreeMapObject(cm);
+    if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+    if (!ok) std::remove(path.c_str());
+    return ok;
+}
+
+}  // namespace
+
+bool IndexImage(const Image& img, std::vector<u8>& indices, std::vector<u32>& palette) {
+    palette.assign(img.px.begin(), img.px.end());
+    for (u32& c : palette) c &= 0xFFFFFF;
+    std::sort(palette.begin(), palette.end());
+    palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
+    if (palette.size() > 256) return false;
+    indices.resize(img.px.size());
+    for (std::size_t k = 0; k < img.px.size(); ++k)
+        indices[k] = u8(std::lower_bound(palette.begin(), palette.end(), img.px[k] & 0xFFFFFF) - palette.begin());
+    return true;
+}
+
+bool SaveGif(const std::string& path, const Image& img) {
+    if (img.w <= 0 || img.h <= 0) return false;
+    std::vector<u8> indices;
+    std::vector<u32> colours;
+    if (IndexImage(img, indices, colours)) return WriteGif(path, img.w, img.h, indices, colours);
+    indices.resize(img.px.size());
+    // More colours than a GIF holds: the nearest of a 6 x 7 x 6 cube.
+    std::vector<u32> cube;
+    for (u32 r = 0; r < 6; ++r)
+        for (u32 g = 0; g < 7; ++g)
+            for (u32 b = 0; b < 6; ++b) cube.push_back(((r * 51) << 16) | ((g * 255 / 6) << 8) | (b * 51));
+    for (std::size_t k = 0; k < img.px.size(); ++k) {
+        const u32 p = img.px[k];
+        const u32 r = (((p >> 16) & 0xFF) * 5 + 127) / 255, g = (((p >> 8) & 0xFF) * 6 + 127) / 255,
+                  b = ((p & 0xFF) * 5 + 127) / 255;
+        indices[k] = u8((r * 7 + g) * 6 + b);
+    }
+    return WriteGif(path, img.w, img.h, indices, cube);
+}
+
+bool SaveBmp8(const std::string& path, i32 w, i32 h, const std::vector<u8>& indices, const std::vector<u32>& palette) {
+    if (w <= 0 || h <= 0 || indices.size() < std::size_t(w) * std::size_t(h)) return false;
+    const std::size_t stride = (std::size_t(w) + 3) & ~std::size_t(3);
+    std::vector<u8> d;
+    PutBmpHeaders(d, w, h, 8, 1078, u32(stride * std::size_t(h)), 256);
+    for (std::size_t k = 0; k < 256; ++k) Put32(d, k < palette.size() ? palette[k] & 0xFFFFFF : 0);
+    for (i32 y = h - 1; y >= 0; --y) {
+        const u8* row = indices.data() + std::size_t(y) * std::size_t(w);
+        d.insert(d.end(), row, row + w);
+        d.resize(d.size() + stride - std::size_t(w), 0);
+    }
+    std::ofstream o(path, std::ios::binary | std::ios::trunc);
+    o.write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
+    return bool(o);
 }
 
 }  // namespace quor

@@ -4,10 +4,32 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Image.h"
 
 namespace quor {
+
+// A picture file as it is stored: its pixel format and, up to 8 bits per
+// pixel, its palette and indices; 15- and 16-bit pixels keep their words.
+// rgb holds every pixel as 0x00RRGGBB. BMP gives 1, 4, 8, 15 (5-5-5),
+// 16 (5-6-5), 24 or 32 bits; GIF always 8 bits (indices into its colour
+// map); JPEG 24 bits.
+struct DecodedImage {
+    u8 bits = 0;
+    std::vector<u32> palette;  // 0x00RRGGBB; entries the file holds (bits <= 8)
+    std::vector<u16> values;   // per pixel, rows top to bottom: the palette index (bits <= 8) or the word (15, 16)
+    Image rgb;
+    i32 Width() const { return rgb.w; }
+    i32 Height() const { return rgb.h; }
+    u16 Value(i32 x, i32 y) const { return values[std::size_t(y) * std::size_t(rgb.w) + std::size_t(x)]; }
+};
+
+bool DecodeBmp(const std::string& path, DecodedImage& out);
+bool DecodeGif(const std::string& path, DecodedImage& out);  // first frame
+bool DecodeJpeg(const std::string& path, DecodedImage& out);
+// By the file's first bytes (BMP, GIF or JPEG).
+bool DecodePictureFile(const std::string& path, DecodedImage& out);
 
 bool LoadBmp(const std::string& path, Image& out);
 bool SaveBmp(const std::string& path, const Image& img);  // 24 bits per pixel
@@ -15,6 +37,16 @@ bool LoadJpeg(const std::string& path, Image& out);
 bool LoadGif(const std::string& path, Image& out);        // first frame
 bool LoadPng(const std::string& path, Image& out);
 bool SavePng(const std::string& path, const Image& img);
+// The image as indices into its distinct colours (sorted); false when it has
+// more than 256.
+bool IndexImage(const Image& img, std::vector<u8>& indices, std::vector<u32>& palette);
+// JPEG of quality 1..100 (values outside are clamped).
+bool SaveJpeg(const std::string& path, const Image& img, i32 quality);
+// GIF: exact with up to 256 colours, else through a 6 x 7 x 6 colour cube.
+bool SaveGif(const std::string& path, const Image& img);
+// An 8-bit BMP with a full 256-entry palette (missing entries black):
+// indices rows top to bottom, palette 0x00RRGGBB.
+bool SaveBmp8(const std::string& path, i32 w, i32 h, const std::vector<u8>& indices, const std::vector<u32>& palette);
 // By the file's first bytes.
 bool LoadImageFile(const std::string& path, Image& out);
 

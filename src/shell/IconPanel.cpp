@@ -365,10 +365,15 @@ void DrawPanelSlot(int s, int look, bool enabled) {
 
 void DrawPanelSlots() {
     if (!PanelEntries) return;
+    int last = 0;  // the last slot with a positive code
     for (int s = 1; s <= kPanelSlots; ++s) {
         const TPanelEntry& e = (*PanelEntries)[s];
         DrawPanelSlot(s, 0, !(e.code < 0 && !Selected()));
+        if (e.code > 0) last = s;
     }
+    // The logo, brightened, in the room below the last command.
+    const i32 top = last ? PanelSlots[std::size_t(last - 1)].top + 16 : IconPanelRect.top;
+    DrawMakerLogo(IconPanelRect.left, top, IconPanelRect.right, IconPanelRect.bottom, 3.0);
 }
 
 void DrawPanelSeparators() {

@@ -36,7 +36,6 @@ u8 LedFlags = 0;
 u8 WLayerDataPresent = 0;
 u8 PLayerDataPresent = 0;
 i32 BusyStart = 0;
-i16 PaletteStripX = 0;
 u8 MenusDirty = 0;
 i32 MenuBackColor = 0x00F0F0F0;
 
@@ -519,7 +518,6 @@ void InitMenuBar() {
     WLayerDataPresent = 0;
     PLayerDataPresent = 0;
     BusyStart = 0;
-    PaletteStripX = 0;
     MenusDirty = 0;
     MenuBackColor = 0x00F0F0F0;
     for (i16& x : LampX) x = 0;

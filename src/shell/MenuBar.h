@@ -8,6 +8,7 @@
 #include "platform/Pascal.h"
 #include "shell/CommandTable.h"
 #include "ui/OwnButtons.h"
+#include "ui/Palettes.h"
 
 namespace quor {
 
@@ -67,7 +68,6 @@ extern u8 LedFlags;
 extern u8 WLayerDataPresent;
 extern u8 PLayerDataPresent;
 extern i32 BusyStart;      // tick count when the busy lamp came on; 0 idle
-extern i16 PaletteStripX;  // 0: no room for the palette strip
 extern u8 MenusDirty;
 extern i32 MenuBackColor;  // list rows (0x00BBGGRR)
 

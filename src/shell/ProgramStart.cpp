@@ -39,6 +39,7 @@
 #include "shell/ShellServices.h"
 #include "ui/MenuLists.h"
 #include "ui/OwnButtons.h"
+#include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 
 namespace quor {
@@ -463,6 +464,7 @@ void ProgramInit(u8 flags, i16 show) {
     ApplyViewSettings();
     ShellServices.applyColourScheme(ParamI16(3, 124));
     PaletteEntryCount = 245;
+    PaletteOffset = 42;
 
     PaintRedrawHook = RedrawCurrentView;
     ResizeLayoutHook = ScreenLayout;
@@ -472,6 +474,7 @@ void ProgramInit(u8 flags, i16 show) {
     AcquireDrawDC();
     GetClientExtent(ScreenWidth, ScreenHeight);
     ResetViewPort();
+    ApplyDefaultPalette();
     CopyPenMode();
     ApplyPaletteAndCrosshair();
     KeyPressed();

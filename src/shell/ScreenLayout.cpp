@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fonts/TextLineLayout.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
@@ -25,6 +26,7 @@
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
+#include "ui/Palettes.h"
 
 namespace quor {
 
@@ -140,6 +142,7 @@ void ResetViewLayout() {
 }
 
 void ScreenLayout() {
+    ApplyDefaultPalette();
     SetLineStyle(0, 0, 1);
     SetTextJustify(0, 2);
     i16 w = 0, h = 0;
@@ -175,6 +178,7 @@ void RedrawLayersOnly(i16 mode) {
     if (LayerListRect.visible) DrawLayerList();
     for (int n = 0; n <= LayerCount; ++n)
         if (LayerRecordCounts[n] > 0) DrawVectorFile(LayerTmpName(n), kRopCopy, LayerColor(i16(n)), 0);
+    DrawAllTextLines();
     ResetViewPort();
     CopyPenMode();
 }

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "cycles/ContourDirection.h"
+#include "cycles/ContourThinning.h"
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileNames.h"
 #include "toolpath/ChainBuilder.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/CorrFiles.h"
@@ -76,51 +79,6 @@ void DrawRecords(const std::vector<TVectorRecord>& recs, i16 colour) {
     }
 }
 
-// The contours of the source, each closed contour thinned by the tolerance,
-// into the destination (rewritten). Only contour records are copied.
-void ThinnedCopy(const std::string& from, const std::string& to, i16 colour, f32 tolerance) {
-    std::vector<TVectorRecord> in, out;
-    if (!ReadRecords(from, in)) return;
-    out.reserve(in.size());
-    std::vector<TVectorRecord> contour;
-    auto finish = [&] {
-        i32 n = i32(contour.size());
-        bool closed = n >= 4 && contour.front().x == contour.back().x && contour.front().y == contour.back().y;
-        if (closed) {
-            i32 m = ThinContourPoints(contour.data(), n - 1, 1.0f, tolerance);
-            contour.resize(std::size_t(m));
-        }
-        out.insert(out.end(), contour.begin(), contour.end());
-        contour.clear();
-    };
-    for (const TVectorRecord& r : in) {
-        if (r.kind != 10 && r.kind != 11) continue;
-        if (r.kind == 11) finish();
-        contour.push_back(r);
-    }
-    finish();
-    if (colour > 0) DrawRecords(out, colour);
-    WriteRecords(to, out, false);
-}
-
-// Every contour of the file reversed in place.
-void ReverseContourFile(const std::string& name, i16 colour) {
-    std::vector<TVectorRecord> recs;
-    if (!ReadRecords(name, recs)) return;
-    std::size_t s = 0;
-    while (s < recs.size()) {
-        std::size_t e = s + 1;
-        while (e < recs.size() && recs[e].kind != 11) ++e;
-        std::reverse(recs.begin() + i64(s), recs.begin() + i64(e));
-        recs[s].kind = 11;
-        for (std::size_t k = s + 1; k < e; ++k)
-            if (recs[k].kind == 11) recs[k].kind = 10;
-        s = e;
-    }
-    if (colour >= 0) DrawRecords(recs, colour);
-    WriteRecords(name, recs, false);
-}
-
 // Closes the area to clear: the boundary file's contours (reversed in the
 // scratch file for flag 0) or the rectangle of the bounds, appended.
 void AppendBoundaryContours(const std::string& contours, const std::string& scratch, const std::string& boundary,
@@ -128,7 +86,8 @@ void AppendBoundaryContours(const std::string& contours, const std::string& scra
     if (!boundary.empty()) {
         if (clockwise == 0) {
             if (!CopyFileRecords(boundary, scratch, false)) return;
-            ReverseContourFile(scratch, colour);
+            ReverseContours(scratch, colour);
+            if (CorrIoState != 0) return CarryIoFailure();
             CopyFileRecords(scratch, contours, true);
         } else {
             CopyFileRecords(boundary, contours, true);
@@ -214,14 +173,19 @@ f32 ReducedRoundingAngle(f32 degrees) { return degrees > 45.0f ? 45.0f : f32(deg
 
 void CorrectAndBuildPath(const std::string& source, const std::string& dest, i16 colour, f32 x, f32 thinning,
                          const TPathParams& params) {
-    (void)thinning;  // the thinning choice of the copy is its tolerance here
     // The retries change the rounding angle of a working copy only.
     f32 roundDegrees = params.A2;
     const u8 side = params.GL;
     f32 d = CorrectionToleranceOf(x);
     f32 t = 0.001f;
+    // A missing source would leave the thinned copy of an earlier run.
+    if (!FileExistsStr(source)) {
+        CamError = kFileErrFirst;
+        return;
+    }
     for (i32 attempt = 1; attempt <= 3; ++attempt) {
-        ThinnedCopy(source, "VekAR9.TMP", colour, t);
+        CopyThinnedVectorFile(source, "VekAR9.TMP", colour, t, -f32(params.PN), d, thinning);
+        if (CorrIoState != 0) CarryIoFailure();
         if (CamError > 0) return;
         if (CountRecords("VekAR9.TMP") <= 3) {
             if (CamError <= 0) CamError = kErrNoData;

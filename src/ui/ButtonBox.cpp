@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/files/PictureArchive.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/Icons.h"
 #include "foundation/screen/MainWindow.h"
@@ -14,6 +16,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
 #include "ui/Frames.h"
+#include "ui/HelpPictures.h"
 
 namespace quor {
 
@@ -196,6 +199,32 @@ void ButtonMessageBox(const std::string& caption, const std::string& text, const
     HideMouseCursor();
     CursorMode = savedMode;
     CloseScreenWindow(w);
+}
+
+void PictureTextBox(const std::string& caption, const std::array<std::string, 6>& lines,
+                    const std::string& pictureName, i32 pictureWidth, i32 pictureHeight) {
+    std::vector<std::string> shown;
+    std::size_t longest = 0;
+    for (const std::string& l : lines) {
+        if (l.empty()) continue;
+        shown.push_back(l);
+        longest = std::max(longest, l.size());
+    }
+    const i32 width = std::max<i32>(8 * i32(longest), pictureWidth) + 16;
+    const i32 height = pictureHeight + 16 * i32(shown.size()) + 64;
+    const i32 left = (ViewLeft + ViewRight) / 2 - width / 2, top = (ViewTop + ViewBottom) / 2 - height / 2;
+    const i32 right = left + width, bottom = top + height, middle = (left + right) / 2;
+    HideMouseCursor();
+    DrawGradientButton(left, top, right, caption, bottom);
+    DrawSunkenFrame(left + 4, top + 28, right - 4, bottom - 4);
+    DrawArchivePictureAt(ProgramDir + kProgramPictureArchive, pictureName, middle - pictureWidth / 2, 1.0, top + 32,
+                         pictureHeight, pictureWidth);
+    SetDrawColor(274);
+    SetTextJustify(1, 2);
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        TextOutNarrow(middle, top + pictureHeight + 48 + 16 * i32(k), shown[k]);
+    SetTextJustify(0, 2);
+    CopyPenMode();
 }
 
 void ShowInfoPanel(const std::array<std::string, 7>& labels, const std::array<std::string, 7>& values) {

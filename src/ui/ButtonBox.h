@@ -43,6 +43,13 @@ void ButtonMessageBox(const std::string& caption, const std::string& text, const
                       const std::string& caption3, const std::string& icon3, i16 resultF1, i16 resultF2,
                       i16& result);
 
+// A box centred on the graphic view: the caption on a gradient face, the
+// picture of the program's picture archive centred below it and the
+// non-empty lines centred under the picture. It only draws; the caller waits
+// and restores the screen.
+void PictureTextBox(const std::string& caption, const std::array<std::string, 6>& lines,
+                    const std::string& pictureName, i32 pictureWidth, i32 pictureHeight);
+
 // The information panel at the graphic view's top-left corner; a pair with
 // label and value empty is left out.
 void ShowInfoPanel(const std::array<std::string, 7>& labels, const std::array<std::string, 7>& values);

@@ -66,6 +66,9 @@ void EditInteger(i32& value, i32 max, i32 min, const FieldPlace& at, Text text, 
         EditTextField(at.column, at.row, at.width, kNumberMode, s, at.box, at.ink, result);
         i32 err = 0;
         const i32 v = ValInt(s.View(), err);
+        // A cancel (Esc, right button, a redraw request, which ends the
+        // field at once) keeps the value rather than edit for ever.
+        if (err != 0 && result == 3) break;
         if (err != 0) continue;
         value = v;
         if (refuse(result) && Outside(v, min, max)) {
@@ -96,6 +99,7 @@ void EditReal(f32& value, const FieldPlace& at, f32 max, f32 min, i16 decimals, 
         EditTextField(at.column, at.row, at.width, kNumberMode, s, at.box, at.ink, result);
         i32 err = 0;
         const f32 v = EvalNumberExpr(s.View(), err);
+        if (err != 0 && result == 3) break;  // as in EditInteger
         if (err != 0) continue;
         value = v;
         if (result != 3 && Outside(v, min, max)) {

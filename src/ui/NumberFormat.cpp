@@ -50,6 +50,8 @@ constexpr i16 kLabelFontWidth = 5, kLabelHeight = 9;
 
 }  // namespace
 
+std::string FixedText(f32 x, i32 width, i32 decimals) { return CutTo(Fixed(x, width, decimals), 10); }
+
 void InitNumberFormat() { StopwatchStart = TClockTime{}; }
 
 // The padding stops at the longest text; the digits always stay whole.

@@ -24,6 +24,9 @@ std::string Int64ToText(i64 value, i32 width);
 // width columns; with decimals >= width the text is trimmed of trailing
 // zeros (3 decimals only) and of its leading blanks. At most 20 characters.
 std::string FormatReal(i32 width, i32 decimals, f32 x);
+// Pascal's Str(x:width:decimals) cut to 10 characters: the value of a
+// stepper's box.
+std::string FixedText(f32 x, i32 width, i32 decimals);
 
 // "hh:mm:ss"; every part at least two digits, the hours may have more.
 std::string SecondsToHms(i32 seconds);

@@ -16,6 +16,7 @@
 #include "foundation/view/ViewFurniture.h"
 #include "platform/Image.h"
 #include "ui/Frames.h"
+#include "ui/HelpPictures.h"
 
 namespace quor {
 
@@ -195,6 +196,10 @@ void DrawLayerButton(i16 layer, bool pressed) {
 }
 
 i32 ToolBarSlotX(i32 n) { return ScreenWidth - 25 * n; }
+
+void DrawMakerLogo(i32 left, i32 top, i32 right, i32 bottom, f64 gamma) {
+    DrawHelpPicture(left, top, right, -1, 60, 97, gamma, "_TEKVOLG.GIF", bottom);
+}
 
 namespace {
 

@@ -61,5 +61,8 @@ void RequestSelectCommand();
 void DrawScrollArrows(i32 rightX, i32 top, i32 bottom, i32 size, TButtonRec& topOuter, TButtonRec& topInner,
                       TButtonRec& bottomInner, TButtonRec& bottomOuter);
 i32 ToolBarSlotX(i32 n);
+// The maker's logo (97 x 60, "_TEKVOLG.GIF" of the program's picture
+// archive) into the bottom right corner of the rectangle, narrow margins.
+void DrawMakerLogo(i32 left, i32 top, i32 right, i32 bottom, f64 gamma);
 
 }  // namespace quor

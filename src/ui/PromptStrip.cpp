@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/base/CommandState.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/CharCells.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/Icons.h"
@@ -13,6 +15,10 @@
 #include "ui/OwnButtons.h"
 
 namespace quor {
+
+namespace {
+constexpr i16 kMsgAutomarkOn = 6401;
+}  // namespace
 
 TInputLineState InputLineState;
 i16 StatusBoxWidth = 0;
@@ -92,6 +98,18 @@ void RestoreToolBar() { RedrawToolBarStrip(); }
 void ResetTopStrip() {
     if (MenuGroups == 0) ClearPromptArea();
     else if (StripInUse != 0) RestoreToolBar();
+}
+
+void ShowAutomarkNotice() {
+    if (VazAutomark == 0) {
+        RestoreToolBar();
+        return;
+    }
+    HideMouseCursor();
+    SetDrawMode(kRopCopy, 12);
+    SetBkOpaque(false);
+    TextOutSmall(8, 37, MessageText(kMsgAutomarkOn, -kMessageTextLength));
+    CopyPenMode();
 }
 
 }  // namespace quor

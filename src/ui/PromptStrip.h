@@ -43,5 +43,8 @@ void RedrawToolBarStrip();
 void RestoreToolBar();
 // Called by every command loop before it reads the next command.
 void ResetTopStrip();
+// With VazAutomark on, the notice that it is on (line 1 of the strip);
+// otherwise the tool bar comes back.
+void ShowAutomarkNotice();
 
 }  // namespace quor

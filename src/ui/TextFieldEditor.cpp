@@ -12,6 +12,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
+#include "ui/InputLine.h"
 
 namespace quor {
 
@@ -63,43 +64,17 @@ struct Field {
     std::string text;
     i16 background, textColour;
     int cursor = 1;
-    bool barShown = false;
-    u32 blinkStamp = 0;
+    TCursorBar bar;
 
-    i32 BarX() const {
-        i32 x = 8 * (column + cursor) - 8;
-        if (cursor > width) x -= 2;
-        return x;
-    }
-    void Bar() {
-        SetDrawMode(kRopXor, 261);
-        SetLineStyle(0, 0xFFFF, 1);
-        const i32 x = BarX();
-        GdiLine(x, 16 * row + 5, x, 16 * row + 16);
-        GdiLine(x + 1, 16 * row + 5, x + 1, 16 * row + 16);
-        CopyPenMode();
-    }
     void ShowBar() {
-        if (!barShown) Bar();
-        barShown = true;
-        blinkStamp = TickCount();
+        bar.column = column;
+        bar.row = row;
+        bar.width = width;
+        bar.pos = i16(cursor);
+        bar.Show();
     }
-    void PaintOverBar() {
-        if (!barShown) return;
-        const i32 x = BarX();
-        GdiFillRect(x, 16 * row + 5, x + 1, 16 * row + 15, ColorCodeToRgb(261));
-        barShown = false;
-    }
-    void Blink() {
-        const u32 now = TickCount();
-        if (barShown && now - blinkStamp >= 500) {
-            Bar();
-            barShown = false;
-            blinkStamp = now;
-        } else if (!barShown && now - blinkStamp >= 150) {
-            ShowBar();
-        }
-    }
+    void PaintOverBar() { bar.PaintOver(); }
+    void Blink() { bar.Blink(); }
     void Draw() {
         const i32 rgb = background == 260 ? ColorCodeToRgb(510) : ColorCodeToRgb(background);
         GdiFillRect(8 * column, 16 * row + 4, 8 * (column + width) - 1, 16 * row + 15, rgb);
@@ -131,7 +106,7 @@ void ReadKeyCode(TFieldResult& result) {
 void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& text, i16 background,
                    i16 textColour, TFieldResult& result) {
     result = 0;
-    Field f{column, row, width, mode, text.Str(), background, textColour};
+    Field f{column, row, width, mode, text.Str(), background, textColour, 1, TCursorBar{}};
     f.cursor = i32(f.text.size()) + 1;
     bool firstKey = mode >= 2;
     WaitMouseRelease();
@@ -197,12 +172,19 @@ void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& te
                     if (mode == 0) result = 127;
                     break;
                 case 11:
+                    // Ctrl-K and a letter or a Ctrl-letter; any other key,
+                    // an extended one read whole, ends the request.
                     if (mode == 0) {
                         u8 next = 0;
                         if (NextKey(next)) {
-                            next = UpperKey(next);
-                            if (next >= 'A' && next <= 'Z') result = u8(18 + next - 'A' + 1);
-                            else if (next >= 1 && next <= 26) result = u8(18 + next);
+                            if (next == 0) {
+                                u8 scan = 0;
+                                NextKey(scan);
+                            } else {
+                                next = UpperKey(next);
+                                if (next >= 'A' && next <= 'Z') result = u8(18 + next - 'A' + 1);
+                                else if (next >= 1 && next <= 26) result = u8(18 + next);
+                            }
                         }
                     }
                     break;

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "drawing/DrawingServices.h"
 #include "fonts/GlyphDecode.h"
 #include "foundation/base/StandIns.h"
 #include "foundation/calculator/PocketCalculator.h"
 #include "nc/NcOutput.h"
+#include "shell/PictureStore.h"
 #include "shell/ShellServices.h"
 #include "support/Fixture.h"
 #include "toolpath/CamInput.h"
@@ -37,28 +39,28 @@ struct SeamRow {
 // Entries of each table; a table whose size says otherwise lacks a row.
 std::vector<SeamRow> ShellRows() {
     return {
-        SEAM(ShellServices, clearSelection, 4, nullptr),
-        SEAM(ShellServices, mergeSelectionInto, 4, nullptr),
-        SEAM(ShellServices, restoreParkedSelection, 4, nullptr),
+        SEAM(ShellServices, clearSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, mergeSelectionInto, 4, "drawing/Selection"),
+        SEAM(ShellServices, restoreParkedSelection, 4, "drawing/Selection"),
         SEAM(ShellServices, selectionPresent, 4, nullptr),
-        SEAM(ShellServices, countLayerDataErrors, 4, nullptr),
-        SEAM(ShellServices, buildFontCatalogue, 4, nullptr),
+        SEAM(ShellServices, countLayerDataErrors, 4, "drawing/VectorRepair"),
+        SEAM(ShellServices, buildFontCatalogue, 4, "drawing/FontCatalogue"),
         SEAM(ShellServices, freeUndoStores, 4, nullptr),
-        SEAM(ShellServices, redrawWithView, 4, nullptr),
-        SEAM(ShellServices, redrawScreen, 4, nullptr),
-        SEAM(ShellServices, openCommandLineDocument, 4, nullptr),
+        SEAM(ShellServices, redrawWithView, 4, "drawing/Redraw"),
+        SEAM(ShellServices, redrawScreen, 4, "drawing/Redraw"),
+        SEAM(ShellServices, openCommandLineDocument, 4, "drawing/DocumentCommands"),
         SEAM(ShellServices, showLayerStatus, 3, nullptr),
-        SEAM(ShellServices, selectAll, 4, nullptr),
-        SEAM(ShellServices, copySelection, 4, nullptr),
-        SEAM(ShellServices, pasteSelection, 4, nullptr),
-        SEAM(ShellServices, cutSelection, 4, nullptr),
-        SEAM(ShellServices, mergeSelection, 4, nullptr),
-        SEAM(ShellServices, deleteSelection, 4, nullptr),
-        SEAM(ShellServices, saveDrawing, 4, nullptr),
-        SEAM(ShellServices, transformAtGrips, 4, nullptr),
-        SEAM(ShellServices, dragSelectionGrip, 4, nullptr),
-        SEAM(ShellServices, showSelectionGrips, 4, nullptr),
-        SEAM(ShellServices, hideSelectionGrips, 4, nullptr),
+        SEAM(ShellServices, selectAll, 4, "drawing/Selection"),
+        SEAM(ShellServices, copySelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, pasteSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, cutSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, mergeSelection, 4, "drawing/Selection"),
+        SEAM(ShellServices, deleteSelection, 4, "drawing/LayerCommands"),
+        SEAM(ShellServices, saveDrawing, 4, "drawing/DocumentCommands"),
+        SEAM(ShellServices, transformAtGrips, 4, "drawing/Grips"),
+        SEAM(ShellServices, dragSelectionGrip, 4, "drawing/Grips"),
+        SEAM(ShellServices, showSelectionGrips, 4, "drawing/Grips"),
+        SEAM(ShellServices, hideSelectionGrips, 4, "drawing/Grips"),
         SEAM(ShellServices, resetFontEditorState, 6, "fonts/FontEditorWorkspace"),
         SEAM(ShellServices, resetFontState, 6, nullptr),
         SEAM(ShellServices, loadTextBlockHeader, 6, nullptr),
@@ -77,7 +79,7 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, closeMachineDriver, 13, nullptr),
         SEAM(ShellServices, deletePLayerFiles, 3, "shell/PLayerFiles"),
         SEAM(ShellServices, scaleEditorActive, 7, nullptr),
-        SEAM(ShellServices, cursorNearHelpLine, 10, nullptr),
+        SEAM(ShellServices, cursorNearHelpLine, 10, "cycles/HelpLines"),
         SEAM(ShellServices, setAutomark, 16, nullptr),
         SEAM(ShellServices, showHelpTip, 3, "shell/HelpTexts"),
         SEAM(ShellServices, closeHelpTip, 3, "shell/HelpTexts"),
@@ -96,7 +98,7 @@ std::vector<SeamRow> CamInputRows() {
         SEAM(CamInputServices, selectionPresent, 4, nullptr),
         SEAM(CamInputServices, setSelectionPresent, 4, nullptr),
         SEAM(CamInputServices, showInfoLine, 2, nullptr),
-        SEAM(CamInputServices, textLineToVectors, 6, "fonts/TextLineLayout"),
+        SEAM(CamInputServices, textLineToVectors, 6, nullptr),
         SEAM(CamInputServices, drawViewBackground, 1, nullptr),
         SEAM(CamInputServices, viewSetColour, 1, nullptr),
         SEAM(CamInputServices, viewMoveTo, 1, nullptr),
@@ -112,18 +114,34 @@ std::vector<SeamRow> KernelServiceRows() {
         SEAM(GlyphViewServices, moveTo, 1, nullptr),
         SEAM(GlyphViewServices, lineTo, 1, nullptr),
         SEAM(GlyphViewServices, pointMark, 1, nullptr),
+        SEAM(GlyphViewServices, setDrawMode, 1, nullptr),
+        SEAM(GlyphViewServices, pixelsPerMm, 1, nullptr),
+        SEAM(GlyphViewServices, viewWindow, 1, nullptr),
+        SEAM(GlyphViewServices, layerShown, 3, nullptr),
+        SEAM(GlyphViewServices, textFramesShown, 1, nullptr),
         SEAM(NcWriterServices, askAbortYesNo, 1, nullptr),
+    };
+}
+
+std::vector<SeamRow> DrawingRows() {
+    return {
+        SEAM(DrawingServices, hideMouseCursor, 1, nullptr),
+        SEAM(DrawingServices, errorSound, 1, nullptr),
+        SEAM(DrawingServices, waitMouseRelease, 1, nullptr),
+        SEAM(DrawingServices, drawLayerButton, 2, nullptr),
+        SEAM(DrawingServices, setViewWindow, 4, "drawing/Redraw"),
     };
 }
 
 std::vector<SeamRow> ToolkitHookRows() {
     return {
-        HOOK(PickLayerHook, 8, "toolpath/LayerChooser"),
+        HOOK(PickLayerHook, 8, "toolpath/LayerChooserDialog"),
         HOOK(ToolChoiceHook, 8, "toolpath/ToolDialog"),
         HOOK(DrawToolPreviewHook, 8, nullptr),
-        HOOK(DrawPictureByNameHook, 2, "ui/PictureArchives"),
-        HOOK(MenuPictureHook, 2, "ui/PictureArchives"),
-        HOOK(CalcWindowHook, 2, "ui/CalculatorWindow"),
+        HOOK(DrawPictureByNameHook, 2, "ui/Pictures"),
+        HOOK(MenuPictureHook, 2, "ui/Pictures"),
+        HOOK(SelectFileHook, 2, "ui/FileSelection"),
+        HOOK(CalcWindowHook, 2, "ui/PocketCalculatorWindow"),
     };
 }
 
@@ -160,12 +178,13 @@ class Seams : public test::RunDirTest {};
 TEST_F(Seams, EveryTableIsListedWhole) {
     EXPECT_EQ(ShellRows().size() * sizeof(void*), sizeof(TShellServices));
     EXPECT_EQ(CamInputRows().size() * sizeof(void*), sizeof(TCamInputServices));
+    EXPECT_EQ(DrawingRows().size() * sizeof(void*), sizeof(TDrawingServices));
     EXPECT_EQ(sizeof(TGlyphViewServices) + sizeof(TNcWriterServices), KernelServiceRows().size() * sizeof(void*));
 }
 
 TEST_F(Seams, WhatIsBuiltIsWired) {
     std::vector<SeamRow> rows = ShellRows();
-    for (auto* more : {CamInputRows, KernelServiceRows, ToolkitHookRows})
+    for (auto* more : {CamInputRows, DrawingRows, KernelServiceRows, ToolkitHookRows})
         for (SeamRow& r : more()) rows.push_back(r);
     std::string problems;
     for (const SeamRow& r : rows) {

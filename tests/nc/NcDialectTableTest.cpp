@@ -1,6 +1,8 @@
-// Every dialect number run through the word and line writers over one fixed
-// set of inputs; the texts are compared with tests/golden/nc_dialects.txt,
-// one line per dialect. Set QUOR_UPDATE_GOLDEN to rewrite the file.
+// Every dialect number run through the word and line writers (numbering,
+// numbers, axis and move words, tool, spindle, feed and coolant words)
+// over one fixed set of inputs; the texts are compared with
+// tests/golden/nc_dialects.txt, one line per dialect, whose sections are
+// appended as writers come. Set QUOR_UPDATE_GOLDEN to rewrite the file.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "nc/NcMachineWords.h"
 #include "nc/NcOutput.h"
+#include "nc/NcToolWords.h"
 #include "nc/NcWords.h"
 #include "NcTestSupport.h"
 #include "support/Fixture.h"
@@ -202,9 +206,77 @@ std::string PointWords(TDinIsoDialect d) {
     return out;
 }
 
+// Tool calls in a row (drill heads and the turret keep state), the
+// tool-change word by code, the next tool's word.
+std::string ToolWords(TDinIsoDialect d) {
+    auto ctx = MakeNcContext(d);
+    ctx->ToolName = "Cutter";
+    ctx->TurretFlags = 0x15;
+    ctx->ToolCallFlag = 0;
+    std::string out = " call=";
+    for (i32 tool : {5, 12, 1002, 1002, 1003, 7, 300}) {
+        ctx->CurrentTool = tool;
+        out += Quoted(NcToolCallWord(*ctx)) + ",";
+    }
+    out += "flag" + std::to_string(ctx->ToolCallFlag);
+    out += " change=";
+    for (u8 code : {0, 1, 2, 3, 4, 5}) {
+        ctx->DinIsoSettings.DialectOptions[d >= 0 && d < kDinIsoDialectSlots ? d : kDinIsoDialectSlots - 1]
+            .ToolChangeCode = code;
+        out += Quoted(NcToolChangeWord(*ctx));
+    }
+    ctx->JobTools = std::make_unique<TToolRecord[]>(kNcJobToolSlots);
+    for (int i = 0; i < 3; ++i) ctx->JobTools[i].WSt = u16(21 + i);
+    ctx->JobToolCount = 3;
+    out += " next=";
+    for (i16 count : {-1, 0, 2, 3}) {
+        ctx->HeaderCount = count;
+        out += Quoted(NcNextToolWord(*ctx));
+    }
+    return out;
+}
+
+// Spindle words over a range of speeds (with what is stored of the speed
+// and of the asked one), feed words in XY and Z, the coolant words on, off
+// and by coolant code, and the cylinder line.
+std::string MachineWords(TDinIsoDialect d) {
+    auto ctx = MakeNcContext(d);
+    ctx->SpindleLimitWarned = 1;  // dialect 5's note is a box
+    std::string out = " spindle=";
+    for (f32 s : {0.0f, 100.0f, 12000.5f, 27000.0f, 60000.0f, 120000.0f, -50.0f}) {
+        ctx->SpindleSpeed = s;
+        ctx->RequestedSpindle = s;
+        out += Quoted(NcSpindleWord(*ctx)) + "@" + Num(ctx->SpindleSpeed) + "/" + Num(ctx->RequestedSpindle) + ",";
+    }
+    out += " feed=";
+    for (f32 f : {0.005f, 0.0101f, 1.2f, 1.0f, 25.0f}) {
+        ctx->LastFeed = f;
+        ctx->PlungeMove = 0;
+        out += Quoted(NcFeedWord(*ctx));
+        ctx->PlungeMove = 1;
+        out += Quoted(NcFeedWord(*ctx)) + ",";
+    }
+    out += " coolant=";
+    for (u8 code : {1, 2, 3}) {
+        ctx->DinIsoSettings.CoolantCode = code;
+        for (u8 on : {1, 1, 0, 0}) {
+            ctx->DinIsoSettings.CoolantOn = on;
+            out += Quoted(NcCoolantWord(*ctx));
+        }
+        out += ",";
+    }
+    ctx->DinIsoSettings.CylinderDiameter = 30.5f;
+    ctx->WrapActiveAtStart = 1;
+    ctx->WrapAxis = 2;
+    ctx->RotaryLetter = 1;
+    NcCylinderLine(*ctx);
+    out += " cylinder=" + Quoted(Buffered(*ctx));
+    return out;
+}
+
 std::string DialectLine(TDinIsoDialect d) {
     return std::to_string(d) + " " + Defaults(d) + " |" + Numbering(d) + " |" + Numbers(d) + " |" + AxisWords(d) +
-           " |" + MoveWordsOf(d) + " |" + PointWords(d);
+           " |" + MoveWordsOf(d) + " |" + PointWords(d) + " |" + ToolWords(d) + " |" + MachineWords(d);
 }
 
 std::vector<TDinIsoDialect> AllDialects() {

@@ -15,6 +15,7 @@
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
+#include "platform/ImageFiles.h"
 #include "support/Headless.h"
 
 using namespace quor;
@@ -119,6 +120,24 @@ TEST_F(Input, ScriptEventsWaitForPollsAndVirtualTime) {
     EXPECT_TRUE(KeyPressed());
     EXPECT_EQ(ReadKey(), 13);
     EXPECT_GE(TickCount() - t0, 495u);
+}
+
+TEST_F(Input, PngLineWritesTheScreenWhenItIsDue) {
+    Screen().Resize(320, 240, 0x112233);
+    Screen().Row(7)[5] = 0xABCDEF;
+    Script("polls 2\npng " + RunPath("shot one.png") + "\nkey Enter");
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_FALSE(Exists(RunPath("shot one.png")));
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_TRUE(KeyPressed());
+    Image shot;
+    ASSERT_TRUE(LoadPng(RunPath("shot one.png"), shot));
+    EXPECT_EQ(shot.w, 320);
+    EXPECT_EQ(shot.At(5, 7), 0xABCDEFu);
+    EXPECT_EQ(shot.At(6, 7), 0x112233u);
+    std::string error;
+    EXPECT_FALSE(Backend().AddScript("png", &error));
 }
 
 TEST_F(Input, WatchdogStopsAWaitThatNoScriptAnswers) {

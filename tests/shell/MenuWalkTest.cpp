@@ -14,7 +14,7 @@
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
-#include "shell/ProgramRunFixture.h"
+#include "support/ProgramRun.h"
 
 namespace quor {
 namespace {
@@ -36,7 +36,7 @@ std::string Click(i32 x, i32 y) { return "move " + At(x, y) + "\nwait 20\nclick 
 
 // The menu bar's text: dark pixels along the titles.
 int BarTextPixels() {
-    const Image& s = test::ProgramRunTest::Running()->Screen();
+    const Image& s = test::RunningBackend->Screen();
     int n = 0;
     for (i32 y = 3; y < 16; ++y)
         for (i32 x = 8; x < std::min<i32>(MenuBarTextEnd(), s.w); ++x)
@@ -71,7 +71,7 @@ void WalkLists() {
             if (code == kQuitCommand) script += "answer no\nwait 40\n";
         }
     }
-    test::ProgramRunTest::Running()->AddScript(script + "quit\n");
+    test::RunningBackend->AddScript(script + "quit\n");
 }
 
 // The icon panel: each tab, then each enabled icon of it.
@@ -102,10 +102,10 @@ void WalkPanel() {
             if (e.code == kQuitCommand) script += "answer no\nwait 40\n";
         }
     }
-    test::ProgramRunTest::Running()->AddScript(script + "quit\n");
+    test::RunningBackend->AddScript(script + "quit\n");
 }
 
-class MenuWalk : public test::ProgramRunTest {
+class MenuWalk : public test::ProgramRun {
 protected:
     void Walk(u8 displayMode, void (*walker)()) {
         WriteParams(displayMode, 0);

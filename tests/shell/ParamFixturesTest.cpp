@@ -15,7 +15,7 @@
 #include "fonts/TextStore.h"
 #include "foundation/settings/ToolRecord.h"
 #include "nc/DinIsoSettings.h"
-#include "shell/ProgramRunFixture.h"
+#include "support/ProgramRun.h"
 
 namespace quor {
 namespace {
@@ -43,10 +43,10 @@ std::vector<TParamCase> ReadCases() {
     return out;
 }
 
-class ParamFixtures : public test::ProgramRunTest {
+class ParamFixtures : public test::ProgramRun {
 protected:
     void SetUp() override {
-        test::ProgramRunTest::SetUp();
+        test::ProgramRun::SetUp();
         good_ = Settings(2.5f);
         older_ = Settings(5.0f);
     }

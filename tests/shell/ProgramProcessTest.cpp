@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "fonts/TextStore.h"
 #include "foundation/settings/ParamStore.h"
 #include "support/Fixture.h"
+#include "support/TextStoreFiles.h"
 
 namespace quor {
 namespace {
@@ -53,6 +56,36 @@ TEST_F(ProgramProcess, ScriptEndIsTheQuitMessageWithCode255) {
     EXPECT_TRUE(Exists(work + "/Layer0.TMP"));
     EXPECT_NE(ReadAll(work + "/MENUREC.TXT").find("#0000 : Start Ver.:"), std::string::npos);
     EXPECT_EQ(ReadAll(work + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
+    // An empty store needs no repair: no data-error box.
+    EXPECT_EQ(ReadAll(work + "/MENUREC.TXT").find("Textdatenfehler"), std::string::npos);
+    EXPECT_NE(ReadAll(work + "/MENUREC.TXT").find("#9806 : SPar Ne=10.000"), std::string::npos);
+}
+
+// The program itself loads, repairs and logs the text store at start and
+// draws its lines (with no palette module in the program yet they are drawn
+// in colour code 0, so the picture is only written here).
+TEST_F(ProgramProcess, StartRepairsAndLogsTheTextStore) {
+    const std::string work = RunDir() + "work";
+    fs::create_directories(work);
+    for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
+        WriteAll(work + "/" + f, std::string(64, 'x'));
+    WriteAll(work + "/HS01.TMP", test::StoreNeedingRepair());
+    WriteAll(RunPath("script.txt"), "answer ok\nwait 3000\nmove 500 500\npng " + RunPath("view.png") + "\n");
+    const int rc = Shell("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 '" + program_ + "' --headless --workdir '" +
+                         work + "' --script '" + RunPath("script.txt") + "' 2> '" + RunPath("err.txt") + "'");
+    EXPECT_EQ(rc, 255) << ReadAll(RunPath("err.txt"));
+    const std::string log = ReadAll(work + "/MENUREC.TXT");
+    EXPECT_NE(log.find("#0000 : Layerdatenfehler= 0 Textdatenfehler= 2"), std::string::npos) << log;
+    EXPECT_NE(log.find("#9805 : SPar Gr=150.000"), std::string::npos) << log;
+    EXPECT_NE(log.find("#9806 : SPar Ne=5000.000"), std::string::npos) << log;
+    const std::string store = ReadAll(work + "/HS01.TMP");
+    ASSERT_GE(store.size(), std::size_t(kTextHeaderSize));
+    TTextBlockHeader h;
+    std::memcpy(&h, store.data(), sizeof h);
+    EXPECT_EQ(+h.lineCount, kMaxTextLines);
+    EXPECT_EQ(+h.Ne, 10.0f);
+    EXPECT_TRUE(Exists(RunPath("view.png")));
+    EXPECT_EQ(ReadAll(RunPath("err.txt")).find("CamInputServices.textLineToVectors"), std::string::npos);
 }
 
 TEST_F(ProgramProcess, WithoutADisplayOneLineSaysHowToRunIt) {

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "app/Modules.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/VectorRecords.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
@@ -23,14 +23,21 @@
 #include "shell/MenuBar.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
-#include "shell/ProgramRunFixture.h"
+#include "support/ProgramRun.h"
 #include "support/Recorders.h"
+#include "support/ViewSetup.h"
+#include "toolpath/CorrectionInterface.h"
+#include "toolpath/LayerChooserDialog.h"
+#include "toolpath/PathParams.h"
+#include "ui/ParamDialog.h"
+#include "ui/PointInput.h"
+#include "ui/Steppers.h"
 
 namespace quor {
 namespace {
 
-
-class ProgramRun : public test::ProgramRunTest {};
+using test::ProgramRun;
+using test::RunningBackend;
 
 TEST_F(ProgramRun, FreshDirectoryStartsAndTheScriptEndSavesTheParameters) {
     ASSERT_FALSE(Exists(RunPath("QUOR.PAR")));
@@ -173,7 +180,7 @@ void ClickQuitIcon() {
         if ((*PanelEntries)[slot].code != 9999) continue;
         const TButtonRec& r = PanelSlots[std::size_t(slot - 1)];
         const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
-        ASSERT_TRUE(test::ProgramRunTest::Running()->AddScript("wait 2500\nmove " + at + "\nwait 50\ndown left " + at +
+        ASSERT_TRUE(RunningBackend->AddScript("wait 2500\nmove " + at + "\nwait 50\ndown left " + at +
                                               "\nwait 50\nup left " + at + "\nwait 50\nanswer yes\nquit\n"));
         return;
     }
@@ -201,6 +208,34 @@ TEST_F(ProgramRun, ZoomKeyZoomsInAtTheCursor) {
     EXPECT_GT(ViewScaleX, ScalesSeen[0] * 1.4f);
 }
 
+// A command that asks for a point and then a value, as the drawing and
+// relief commands do: the point typed, the value taken from the pocket
+// calculator opened with Alt+R in the stepper's number field.
+TPointInput SessionPoint;
+f32 SessionValue = 0;
+u8 SessionResult = 0;
+void PointAndValueCommand() {
+    SessionPoint = TPointInput{};
+    InputPoint("Point", SessionPoint);
+    SessionValue = 5;
+    StepperDialog("Value", 2, SessionValue, 0, 100, 1, SessionResult);
+}
+
+TEST_F(ProgramRun, TypedPointAndACalculatedValueInTheProgram) {
+    WriteParams(1, 0);
+    RegisterCommandHandler(3011, 3011, PointAndValueCommand);
+    const int code = Run(std::string() + "wait 2500\nkey Alt+F\nwait 50\nkey O\nwait 100\n" +
+                         "text 10 20\nkey Enter\nwait 300\n" +
+                         "key Alt+R\nwait 50\ntext 2*3=\nkey F1\nwait 100\nkey Enter\nwait 100\n");
+    RegisterCommandHandler(3011, 3011, nullptr);
+    EXPECT_EQ(code, kExitQuitMessage);
+    EXPECT_EQ(SessionPoint.kind, 10);
+    EXPECT_FLOAT_EQ(SessionPoint.x, 10);
+    EXPECT_FLOAT_EQ(SessionPoint.y, 20);
+    EXPECT_EQ(SessionResult, 2);
+    EXPECT_FLOAT_EQ(SessionValue, 6);
+}
+
 // A command that ends on a failed file operation: the next pass of the main
 // loop shows the error's box and logs it before the code is cleared.
 void CommandWithFailedFile() { CamError = 1001; }
@@ -218,6 +253,65 @@ TEST_F(ProgramRun, PendingFileErrorOfACommandIsShownAndLogged) {
     EXPECT_EQ(CamError, 0);
 }
 
+// A cutter-radius correction run from a command of the running program
+// draws into the view: the thinned input in its colour code, the tool path
+// one code lower, each where the view puts its points. The program has no
+// palette of its own yet (every code would show black), so the command
+// loads the test palette first.
+struct CorrectionRun {
+    std::vector<TVectorRecord> path;
+    std::vector<std::pair<i32, i32>> input, output;  // screen points
+    Image before, after;
+    i32 error = -1;
+} Correction;
+
+void CorrectionInTheView() {
+    test::LoadTestPalette();
+    // A square in the middle of the visible window.
+    const f32 cx = (ViewOriginX + ViewMaxX) / 2, cy = (ViewOriginY + ViewMaxY) / 2;
+    const f32 h = (ViewMaxY - ViewOriginY) / 4;
+    const std::vector<TVectorRecord> square{MakeRecord(11, cx - h, cy - h), MakeRecord(10, cx + h, cy - h),
+                                            MakeRecord(10, cx + h, cy + h), MakeRecord(10, cx - h, cy + h),
+                                            MakeRecord(10, cx - h, cy - h)};
+    std::ofstream("SQ.TMP", std::ios::binary).write(reinterpret_cast<const char*>(square.data()), 5 * 13);
+    TPathParams params = ReadPathParams();
+    params.GL = 0;
+    Correction.before = RunningBackend->Screen();
+    CamError = 0;
+    CorrectAndBuildPath("SQ.TMP", "PATH.TMP", 12, h / 5, h / 5, params);
+    Correction.error = CamError;
+    Correction.after = RunningBackend->Screen();
+    std::ostringstream in;
+    in << std::ifstream("PATH.TMP", std::ios::binary).rdbuf();
+    const std::string bytes = in.str();
+    Correction.path.resize(bytes.size() / 13);
+    if (!Correction.path.empty()) std::memcpy(Correction.path.data(), bytes.data(), Correction.path.size() * 13);
+    auto screen = [](const TVectorRecord& r) {
+        i32 x, y;
+        WorldToScreen32(r.x, r.y, x, y);
+        return std::pair<i32, i32>{x, y};
+    };
+    for (const TVectorRecord& r : square) Correction.input.push_back(screen(r));
+    for (const TVectorRecord& r : Correction.path) Correction.output.push_back(screen(r));
+}
+
+TEST_F(ProgramRun, CorrectionDrawsItsPathInTheView) {
+    WriteParams(1, 0);
+    Correction = CorrectionRun{};
+    RegisterCommandHandler(3011, 3011, CorrectionInTheView);
+    EXPECT_EQ(Run(std::string() + "wait 2500\nkey Alt+F\nwait 50\nkey O\nwait 50\n"), kExitQuitMessage);
+    ASSERT_EQ(Correction.error, 0);
+    ASSERT_GE(Correction.path.size(), 5u);
+    for (const auto& [points, code] : {std::pair{&Correction.input, 12}, std::pair{&Correction.output, 11}}) {
+        SCOPED_TRACE(code);
+        for (const auto& [x, y] : *points) {
+            ASSERT_TRUE(x > ViewLeft && x < ViewRight && y > ViewTop && y < ViewBottom) << x << "," << y;
+            EXPECT_NE(Correction.before.At(x, y), test::TestPaletteColour(code)) << x << "," << y;
+            EXPECT_EQ(Correction.after.At(x, y), test::TestPaletteColour(code)) << x << "," << y;
+        }
+    }
+}
+
 // The stored sound mode is the one the beeps follow: a start with a data
 // file missing beeps before its box, unless the user chose silence.
 TEST_F(ProgramRun, StoredSoundModeSilencesTheBeeps) {
@@ -231,6 +325,83 @@ TEST_F(ProgramRun, StoredSoundModeSilencesTheBeeps) {
         EXPECT_EQ(Run(std::string() + "answer ok\nwait 2500\n"), kExitQuitMessage);
         EXPECT_EQ(lastBeeps_, mode == 3 ? std::vector<i32>{} : std::vector<i32>{4});
     }
+}
+
+// The layer chooser in the running program, through its own wiring: F2 in
+// the layer field of a parameter dialog picks layer 48 and leaves the
+// current layer; F2 again and the chooser's Esc button keep the field. No
+// command on the menus opens a dialog with a layer field yet, so a command
+// of the test's own asks for a layer in its place; it also ticks layers
+// 48-50 of the visibility table, and a cancelled tick changes nothing.
+struct LayerChooserRun {
+    std::vector<f32> values;       // the field after each dialog
+    std::vector<u8> dialogResults;
+    std::vector<bool> tickResults;
+    std::vector<std::vector<int>> visible;  // hidden layers after each tick run
+    u8 currentBefore = 255, currentAfter = 255;
+} ChooserRun;
+
+std::string ClickAt(const TButtonRec& r) {
+    const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+    return "down left " + at + "\nwait 50\nup left " + at + "\nwait 50\n";
+}
+
+std::vector<int> HiddenLayers() {
+    std::vector<int> out;
+    for (int n = 0; n < kMaxLayers; ++n)
+        if (LayerVisible[n] == 0) out.push_back(n);
+    return out;
+}
+
+void AskLayerCommand() {
+    LayerChooserRun& r = ChooserRun;
+    r.currentBefore = CurrentLayer;
+    const TLayerChoiceLayout pick = LayoutLayerChoice(4, LayerCount, 0, ScreenWidth, ScreenHeight);
+    const TLayerChoiceLayout tick = LayoutLayerChoice(12, LayerCount, 0, ScreenWidth, ScreenHeight);
+    for (const std::string& choose : {ClickAt(pick.entries[48]), ClickAt(pick.escButton)}) {
+        ASSERT_TRUE(RunningBackend->AddScript("wait 50\nkey F2\nwait 50\n" + choose + "key Enter\nwait 50\n"));
+        std::array<TParamField, kParamOutputRecord> fields{};
+        fields[0].Kind = 'L';
+        fields[0].Label = "Layer:";
+        fields[0].Value = f32(r.values.empty() ? 3 : 7);
+        fields[0].Width = 8;
+        fields[0].Min = 0;
+        fields[0].Max = 50;
+        r.dialogResults.push_back(ParamDialogPlain("Layer", fields, 1));
+        r.values.push_back(fields[0].Value);
+    }
+    // As the visibility command runs it: a confirmed tick is taken over.
+    const std::string ticks = ClickAt(tick.entries[48]) + ClickAt(tick.entries[49]) + ClickAt(tick.entries[50]);
+    for (const std::string& end : {ClickAt(tick.actionButton), ClickAt(tick.entries[10]) + ClickAt(tick.escButton)}) {
+        ASSERT_TRUE(RunningBackend->AddScript("wait 50\n" + (r.tickResults.empty() ? ticks : std::string()) + end));
+        TLayerChoiceFlags flags;
+        std::memcpy(flags.flag, LayerVisible, sizeof flags.flag);
+        const bool confirmed = RunLayerChoiceSimple(12, flags);
+        if (confirmed) std::memcpy(LayerVisible, flags.flag, sizeof flags.flag);
+        r.tickResults.push_back(confirmed);
+        r.visible.push_back(HiddenLayers());
+    }
+    r.currentAfter = CurrentLayer;
+    ASSERT_TRUE(RunningBackend->AddScript("wait 100\nquit\n"));
+}
+
+TEST_F(ProgramRun, LayerFieldF2OpensTheLayerChooser) {
+    WriteParams(1, 0);
+    std::string par = ReadAll(RunPath("QUOR.PAR"));
+    par[std::size_t(ParamRecordOffset(3) + 60)] = char(kMaxLayers);  // layers 0..50
+    WriteAll(RunPath("QUOR.PAR"), par);
+    ChooserRun = LayerChooserRun{};
+    RegisterCommandHandler(3011, 3011, AskLayerCommand);
+    const int code = Run(std::string() + "wait 2500\nkey Alt+F\nwait 50\nkey O\nwait 50\n", nullptr, false);
+    RegisterCommandHandler(3011, 3011, nullptr);
+    EXPECT_EQ(code, kExitQuitMessage);
+    EXPECT_EQ(ChooserRun.dialogResults, (std::vector<u8>{2, 2}));
+    EXPECT_EQ(ChooserRun.values, (std::vector<f32>{48, 7}));
+    EXPECT_EQ(ChooserRun.currentAfter, ChooserRun.currentBefore);
+    EXPECT_EQ(ChooserRun.tickResults, (std::vector<bool>{true, false}));
+    // All layers shown at start: the ticks hide 48-50; the cancel keeps them so.
+    EXPECT_EQ(ChooserRun.visible, (std::vector<std::vector<int>>{{48, 49, 50}, {48, 49, 50}}));
+    EXPECT_TRUE(LogHas("#3011 : "));
 }
 
 }  // namespace

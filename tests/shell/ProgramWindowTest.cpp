@@ -11,13 +11,13 @@
 #include "foundation/screen/ScreenState.h"
 #include "platform/TextRender.h"
 #include "shell/MenuBar.h"
-#include "shell/ProgramRunFixture.h"
+#include "support/ProgramRun.h"
 #include "shell/ScreenLayout.h"
 
 namespace quor {
 namespace {
 
-class ProgramWindow : public test::ProgramRunTest {};
+class ProgramWindow : public test::ProgramRun {};
 
 TEST_F(ProgramWindow, CloseBoxAsksTheQuitQuestion) {
     WriteParams(1, 0);
@@ -56,14 +56,14 @@ TEST_F(ProgramWindow, PlainClickChoosesAListEntry) {
 
 Image BarBefore;
 void KeepBarAndOpenEveryPullDown() {
-    BarBefore = test::ProgramRunTest::Running()->Screen();
+    BarBefore = test::RunningBackend->Screen();
     std::string script = "wait 500\n";
     for (int k = 1; k <= 25; ++k) {
         if (MenuBarItems[std::size_t(k)].code < 9900) continue;
         const std::string at = std::to_string(MenuBarItems[std::size_t(k)].x + 10) + " 10";
         script += "move " + at + "\nwait 20\nclick left " + at + "\nwait 100\nkey Esc\nmove 400 500\nwait 100\n";
     }
-    test::ProgramRunTest::Running()->AddScript(script + "quit\n");
+    test::RunningBackend->AddScript(script + "quit\n");
 }
 
 TEST_F(ProgramWindow, OpeningAndClosingEveryPullDownKeepsTheMenuBar) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,7 +49,8 @@ void RunDirTest::TearDown() {
     SetExitProcedure(nullptr);
     std::error_code ec;
     fs::current_path(oldCwd_, ec);
-    if (!HasFailure()) fs::remove_all(runDir_, ec);
+    // QUOR_KEEP_RUN_DIRS keeps every run directory (pictures written for review).
+    if (!HasFailure() && !std::getenv("QUOR_KEEP_RUN_DIRS")) fs::remove_all(runDir_, ec);
     else std::fprintf(stderr, "run directory kept: %s\n", runDir_.c_str());
 }
 

@@ -8,12 +8,14 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "support/Headless.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamFiles.h"
 #include "toolpath/CamInput.h"
+#include "toolpath/LayerChooserDialog.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/ToolpathFixture.h"
@@ -333,15 +335,19 @@ TEST_F(CamInputWired, TakeOverAsksThroughTheToolkit) {
     std::memcpy(bytes.data(), layer.data(), bytes.size());
     WriteAll(RunPath(fake::WLayerName(0)), bytes);
 
-    // With the chooser's stand-in nothing is picked and nothing written.
+    // The wired layer chooser: cancelled with the right button nothing is
+    // written; layer 3 clicked takes the work layers over.
+    const TLayerChoiceLayout chooser = LayoutLayerChoice(4, LayerCount, 0, ScreenWidth, ScreenHeight);
+    const TButtonRec& entry = chooser.entries[3];
+    const std::string at = std::to_string((entry.left + entry.right) / 2) + " " + std::to_string(entry.top + 10);
+    Script("polls 20\ndown right 5 5\npolls 3\nup right 5 5\n");
     TakeOverWorkLayers(1);
+    EXPECT_TRUE(Backend().ScriptEmpty());
     EXPECT_EQ(FileRecords("Layer3.TMP"), 0u);
 
-    PickLayerHook = [](i16& l) {
-        l = 3;
-        return true;
-    };
+    Script("polls 20\ndown left " + at + "\npolls 3\nup left " + at + "\n");
     TakeOverWorkLayers(1);
+    EXPECT_TRUE(Backend().ScriptEmpty());
     ASSERT_EQ(FileRecords("Layer3.TMP"), 15u);
     // Layer 3 has data now: the box asks (and takes the Esc), which keeps
     // the layer as it is.

@@ -140,6 +140,7 @@ TEST_F(NumberFieldsTest, IntegerPromptRefusesOutsideTheLimits) {
         {5, "text 12\nkey Down", 10, 5, 0},               // only Enter is refused; clamped
         {50, "key Enter", 10, 2, 0},                      // clamped before editing
         {5, "key Ctrl+A\ntext x\nkey Enter\nkey Enter", 5, 2, 0},  // not a number: edited again
+        {5, "key Ctrl+A\ntext x\nkey Esc", 5, 3, 0},                // but Esc ends it
         {5, "text 0\nkey Enter\ntext 3\nkey Enter", 3, 2, 1},
     };
     for (const Case& c : cases) {
@@ -170,6 +171,7 @@ TEST_F(NumberFieldsTest, RealFieldsConvertExpressionsAndRefuseOrClamp) {
         {kField, 20, "text 12+3.5\nkey Tab", 15.5f, 2, 0},
         {kField, 20, "text 3,25\nkey Enter", 3.25f, 2, 0},
         {kField, 20, "key Ctrl+A\ntext abc\nkey Enter\nkey Enter", 5, 2, 0},  // letters only: shown again
+        {kField, 20, "key Ctrl+A\ntext abc\nkey Esc", 5, 3, 0},               // Esc keeps the value
         {kField, 20, "text 50\nkey Enter\nkey Enter", 20, 2, 1},  // refused, 20 offered
         {kField, 20, "text 50\nkey Esc", 20, 3, 0},               // kept, then clamped
         {kField, 9.9996f, "text 10\nkey Enter", 10, 2, 0},         // the limit is rounded to 3 places

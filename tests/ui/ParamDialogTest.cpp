@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/base/StandIns.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
@@ -404,8 +405,8 @@ TEST_F(ParamDialogTest, LayerAndToolFieldsUseTheirChoosers) {
         {"layer refused", 'L', 5, 20, 0, true, "key 3\nkey 0\nkey Enter\nkey 9\nkey Enter", 2, 9},
     };
     // Without choosers the hooks hold their stand-ins, which choose nothing.
-    const PickLayerProc noLayerChooser = PickLayerHook;
-    const ToolChoiceProc noToolChooser = ToolChoiceHook;
+    const PickLayerProc noLayerChooser = &StandIn<"Toolkit.PickLayerHook", PickLayerProc>::Call;
+    const ToolChoiceProc noToolChooser = &StandIn<"Toolkit.ToolChoiceHook", ToolChoiceProc>::Call;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log_.layers.clear();

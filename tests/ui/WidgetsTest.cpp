@@ -78,6 +78,13 @@ TEST_F(WidgetsTest, TextFieldKeys) {
         {"ab", 0, 8, "key F2", "ab", 9},
         {"ab", 2, 8, "key Alt+E", "ab", 44},
         {"ab", 0, 8, "key Ctrl+K\nkey C", "ab", 21},
+        {"ab", 0, 8, "key Ctrl+K\nkey A", "ab", 19},
+        {"ab", 0, 8, "key Ctrl+K\nkey Ctrl+Z", "ab", 44},
+        // Anything else ends the request: an extended key is read whole.
+        {"ab", 0, 8, "key Ctrl+K\nkey Up\nkey Enter", "ab", 2},
+        {"ab", 0, 8, "key Ctrl+K\nkey Home\nkey Enter", "ab", 2},
+        {"ab", 0, 8, "key Ctrl+K\nkey F1\nkey Enter", "ab", 2},
+        {"ab", 0, 8, "key Ctrl+K\nkey 5\nkey Enter", "ab", 2},
         {"ab", 0, 8, "key Ctrl+B", "ab", 158},
         {"ab", 0, 8, "key Ctrl+L", "ab", 125},
         {"ab", 0, 8, "key Ctrl+Home", "ab", 123},

@@ -14,6 +14,10 @@ extern TCommandCode CurrentCommand;
 // Set when a command was chosen; the menu loop runs until it is set.
 extern u8 CommandChosen;
 
+// The relief workspace's automatic marking: F4 sets it, F3 clears it (menu
+// loop); the strip shows it and the relief tools read it.
+extern i16 VazAutomark;
+
 void InitCommandState();
 
 }  // namespace quor

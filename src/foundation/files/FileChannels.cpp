@@ -208,9 +208,15 @@ i32 FileRecordCount(std::string_view fileName) {
     i32 ch = 0;
     OpenChannel(fileName, FileModeOfName(fileName), ch, 0);
     if (ch == 0) return 0;
-    i32 n = IsDisk(ch) ? FileSize(FileChannels[ch]) : RamChannels[ch].file->size;
+    const i32 n = ChannelRecordCount(ch);
     CloseChannel(ch);
     return n;
+}
+
+i32 ChannelRecordCount(i32 channel) {
+    if (IsDisk(channel) && ChannelModes[channel] != 0) return FileSize(FileChannels[channel]);
+    if (IsRam(channel) && RamChannels[channel].file) return RamChannels[channel].file->size;
+    return 0;
 }
 
 void InitRamChannels() {

@@ -49,6 +49,8 @@ void WriteChannel(i32 channel, i32 n, i32& count);
 void VectorBuffers(TChannelMode mode, bool allocate);
 TChannelMode FileModeOfName(std::string_view fileName);
 i32 FileRecordCount(std::string_view fileName);
+// Size in records of the file open on a channel (0 for a free channel).
+i32 ChannelRecordCount(i32 channel);
 void InitRamChannels();
 i32 FindRamChannel(std::string_view name);
 

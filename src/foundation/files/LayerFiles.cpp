@@ -176,20 +176,25 @@ void GrowExtent(TExtent3D& e, f32 x, f32 y) {
 
 }  // namespace
 
-void TransferVectorFile(const std::string& source, const std::string& target, u8 flags,
+bool TransferVectorFile(const std::string& source, const std::string& target, u8 flags,
                         i16 colour) {
     const bool draw = (flags & kTransferDraw) != 0;
     const TTransferViewHooks view = TransferViewHooks;
     if (draw && view.begin) view.begin();
     const int srcMode = FileModeOfName(source);
-    if (srcMode == 0) return;
+    if (srcMode == 0) return false;
     const int tgtMode = FileModeOfName(target);
-    if (tgtMode == 0) return;
+    if (tgtMode == 0) return false;
     // Only vector files of 13-byte and 9-byte records are copied.
-    if (!IsVectorMode(srcMode) || !IsVectorMode(tgtMode)) return;
+    if (!IsVectorMode(srcMode) || !IsVectorMode(tgtMode)) return false;
     i32 src = 0;
     OpenChannel(source, u8(srcMode), src, 0);
-    if (src == 0) return;
+    if (src == 0) return false;
+    // A read that fails looks like the end of the file: the records read
+    // are counted against the size.
+    const i32 expected = ChannelRecordCount(src);
+    i32 readTotal = 0;
+    bool shortWrite = false;
     VectorBuffers(u8(srcMode), true);
     if (tgtMode != srcMode) VectorBuffers(u8(tgtMode), true);
     i32 dst = 0;
@@ -197,8 +202,8 @@ void TransferVectorFile(const std::string& source, const std::string& target, u8
     if (dst != 0) {
         i32 got = 0;
         ReadChannel(src, kChannelBlock, got);
+        readTotal += got;
         if (got > 0 && (flags & kTransferReplace) == 0) SeekChannelEnd(dst);
-        bool shortWrite = false;
         // Bounded by the file: every block but the last holds 5000 records.
         while (got > 0) {
             if (draw && view.blockStyle) view.blockStyle(colour);
@@ -216,6 +221,7 @@ void TransferVectorFile(const std::string& source, const std::string& target, u8
             }
             if (got < kChannelBlock) break;
             ReadChannel(src, kChannelBlock, got);
+            readTotal += got;
         }
         if (shortWrite) ShowErrorNumber(8);
         CloseChannel(dst);
@@ -224,6 +230,7 @@ void TransferVectorFile(const std::string& source, const std::string& target, u8
     if (tgtMode != srcMode) VectorBuffers(u8(tgtMode), false);
     CloseChannel(src);
     if (draw && view.end) view.end();
+    return dst != 0 && !shortWrite && readTotal >= expected;
 }
 
 namespace {

@@ -45,8 +45,10 @@ constexpr u8 kTransferDropHeader = 8;
 constexpr u8 kTransferDropLayerSwitch = 16;
 
 // Copies the records of one vector file into another, converting between
-// 13-byte and 9-byte records.
-void TransferVectorFile(const std::string& source, const std::string& target, u8 flags,
+// 13-byte and 9-byte records. True when every record of the source was read
+// and every record kept was written; a failed open, read or write gives
+// false (the guarded operations have set CamError).
+bool TransferVectorFile(const std::string& source, const std::string& target, u8 flags,
                         i16 colour);
 // Rewrites the file in place with every point transformed: 1 move by (px, py),
 // 2 x := px - x, 3 y := py - y, 4 scale by (px, py) about the centre.

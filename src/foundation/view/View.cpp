@@ -26,6 +26,7 @@ f32 CursorRadius = 0.0f;
 f32 GridStepX = 10.0f, GridStepY = 10.0f;
 u8 DotMode = 0;
 u8 WheelZoomOn = 1;
+u8 ShowTextFrames = 1;
 ViewRedrawHook RedrawHook = nullptr;
 
 namespace {
@@ -84,6 +85,7 @@ void InitView() {
     GridStepX = GridStepY = 10.0f;
     DotMode = 0;
     WheelZoomOn = 1;
+    ShowTextFrames = 1;
     ApplyViewSettings();
 }
 

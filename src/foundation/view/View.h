@@ -29,6 +29,9 @@ extern f32 GridStepX, GridStepY;
 extern u8 DotMode;  // non-zero: zero-length segments get a dot marker
 
 extern u8 WheelZoomOn;  // wheel and key zoom allowed
+// Text-line outlines are drawn (and lines too small or outside the view
+// left without glyphs) while not 0; the text workspace clears it.
+extern u8 ShowTextFrames;
 
 // Redraws the current view; installed at start-up (a hook, not state).
 using ViewRedrawHook = void (*)();

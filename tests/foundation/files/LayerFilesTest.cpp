@@ -11,6 +11,7 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
@@ -273,9 +274,26 @@ TEST_F(LayerFilesTest, ShortWriteEndsTheCopyWithAMessage) {
     WriteAll(RunPath("Big.TMP"), Pack13(big));
     test::BoxRecorder boxes;
     faults::FailOperation("Full.TMP", 2, ENOSPC, faults::Op::Write, 1);
-    TransferVectorFile("Big.TMP", "Full.TMP", kTransferReplace, 0);
+    EXPECT_FALSE(TransferVectorFile("Big.TMP", "Full.TMP", kTransferReplace, 0));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_NE(boxes.Texts()[0].find("Error writing the file!"), std::string::npos);
     EXPECT_EQ(ReadAll(RunPath("Full.TMP")).size(), 5000u * 13);  // what was written stays
     faults::ClearFaults();
+}
+
+// A read that fails looks like the end of the source: the copy is still
+// reported incomplete, so a caller never takes a part for the whole.
+TEST_F(LayerFilesTest, CopyReportsWhetherItIsComplete) {
+    std::vector<TVectorRecord> big;
+    for (int i = 0; i < 6000; ++i) big.push_back(MakeRecord(10, f32(i), 0, 1));
+    WriteAll(RunPath("Big.TMP"), Pack13(big));
+    EXPECT_TRUE(TransferVectorFile("Big.TMP", "Whole.TMP", kTransferReplace, 0));
+    EXPECT_TRUE(TransferVectorFile("Big.TMP", "Whole.TMP", 0, 0));
+    EXPECT_EQ(ReadAll(RunPath("Whole.TMP")).size(), 12000u * 13);
+    faults::FailOperation("Big.TMP", 2, EIO, faults::Op::Read, 1);
+    EXPECT_FALSE(TransferVectorFile("Big.TMP", "Part.TMP", kTransferReplace, 0));
+    EXPECT_EQ(ReadAll(RunPath("Part.TMP")).size(), 5000u * 13);
+    EXPECT_EQ(CamError, kErrBlock);
+    faults::ClearFaults();
+    EXPECT_FALSE(TransferVectorFile("Big.TMP", "Missing.TMP", 0, 0));
 }

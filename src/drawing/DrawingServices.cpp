@@ -1,0 +1,7 @@
+#include "drawing/DrawingServices.h"
+
+namespace quor {
+
+TDrawingServices DrawingServices;
+
+}  // namespace quor

@@ -1,0 +1,24 @@
+#include "drawing/UndoCommands.h"
+
+#include "drawing/UndoStore.h"
+#include "shell/ScreenLayout.h"
+
+namespace quor {
+
+namespace {
+
+constexpr i16 kRedrawAll = 2;
+
+}  // namespace
+
+void UndoCommand() {
+    if (!RestoreUndoState(0)) return;
+    RedrawScreenMode(kRedrawAll);
+    CurrentCommand = 2;
+}
+
+void RedoCommand() {
+    if (RestoreUndoState(1)) RedrawScreenMode(kRedrawAll);
+}
+
+}  // namespace quor

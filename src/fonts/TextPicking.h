@@ -1,0 +1,89 @@
+// What the text workspace and the text tools share for picking and placing
+// lines: stacking a line below another, the hit test of a line's frame,
+// finding the line under a point, drawing a frame with its position mark,
+// and the help-line and alignment rules of placing a line beside an object.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "fonts/TextLineLayout.h"
+#include "foundation/files/VectorRecords.h"
+#include "platform/Pascal.h"
+
+namespace quor {
+
+#pragma pack(push, 1)
+// One line of the text tools' frame table; its first 59 bytes are what the
+// tools keep in the line's extra block.
+struct TTextFrameEntry {
+    TTextFrame frame;
+    u8 marked;
+    u8 valid;
+    f32 refX, refY;  // the line position
+};
+
+// Parameter record 1: vertical help lines (x), horizontal ones (y); a slot
+// is free when its value is -10000 or less. The first two bytes after them
+// switch the display of the two lists.
+struct THelpLineRecord {
+    f32 x[55];
+    f32 y[55];
+    u8 showVertical;
+    u8 showHorizontal;
+    u8 spare;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TTextFrameEntry) == 67);
+static_assert(sizeof(THelpLineRecord) == 443);
+
+constexpr int kHelpLineRecord = 1;
+constexpr int kHelpLineSlots = 50;  // slots an object's help lines may take
+constexpr f32 kHelpLineFree = -10000.0f;
+
+// Position of line when it is stacked below previous.
+void NextLinePosition(const TTextLine& previous, const TTextLine& line, f32& x, f32& y);
+
+struct TPolygonPoint {
+    double x, y;
+};
+// The points of an arc after its start point: n = radius x view scale / 40
+// points per radian (at least 4, at most the view's maximum), the
+// intermediate ones at 1/n radian (or one at half the sweep), then the end.
+void AppendArcPoints(std::vector<TPolygonPoint>& out, double sweep, double start, double radius, TFramePoint from);
+// The hit polygon of a frame, closed, arcs flattened at the view's scale.
+std::vector<TPolygonPoint> TextFramePolygon(const TTextFrame& frame);
+// Crossing test; a point level with a vertex (within 1e-5) is moved up by
+// 2e-5 and tested again, a bounded number of times.
+bool PointInPolygon(const std::vector<TPolygonPoint>& polygon, double px, double py);
+bool PointInTextFrame(const TTextFrame& frame, const TVectorRecord& point);
+
+// The first line (1-based) of a store file on the layer (any for a
+// negative one) whose frame holds the point; 0 when none.
+void FindTextLineAt(std::string_view file, i16& number, int layer, const TVectorRecord& point);
+
+// Frame and a point mark (type 9) at the line position, in a pen or in XOR.
+void DrawTextFrameMarked(const TTextFrameEntry& entry, i16 rop, i16 colour);
+void DrawTextFrameXor(const TTextFrameEntry& entry, i16 colour);
+
+// The alignment of a straight line placed at (px, py) on the help lines
+// round an object's extent at distance d (tolerance 0.001 mm).
+u8 AlignmentFromPoint(const TExtent2D& extent, f32 distance, f32 px, f32 py);
+
+// A help line into the first free slot among slots 1..50 of its list; the
+// slot (1-based) or 0 when none is free.
+int AddHelpLine(THelpLineRecord& record, bool vertical, f32 value);
+
+struct THelpLineAdded {
+    bool vertical;
+    int slot;
+    f32 value;
+};
+// The six help lines round an object (vertical at min x - d, the middle and
+// max x + d; horizontal at max y + d, the middle and min y - d), each into
+// the first free slot; adding stops at the first line without one. The
+// lines added, in order.
+std::vector<THelpLineAdded> AddObjectHelpLines(THelpLineRecord& record, const TExtent2D& extent, f32 distance);
+
+}  // namespace quor

@@ -1,0 +1,236 @@
+#include "ui/PointInput.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "foundation/base/CommandState.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/view/View.h"
+#include "foundation/view/ViewCursor.h"
+#include "platform/Backend.h"
+#include "ui/InputLine.h"
+#include "ui/PromptStrip.h"
+
+namespace quor {
+
+namespace {
+
+constexpr i16 kMsgFirstCorner = 6, kMsgSecondCorner = 7, kMsgCountMismatch = 1610, kMsgShowInputHelp = 1865;
+// The help on typed input.
+constexpr TCommandCode kTypedInputHelp = 7802;
+constexpr u8 kScanF1 = 59, kScanF3 = 61, kScanF4 = 62;
+// Press-drag-release: the button still held this long and moved this far.
+constexpr u32 kDragDelayMs = 200;
+constexpr i32 kDragPixels = 6;
+
+bool IsNumberChar(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == '*' || c == 'x' || c == '/' ||
+           c == ':' || c == 'W' || c == 'w' || c == ',';
+}
+
+// Slot 1..6: x1, y1, x2, y2, x3, y3 (packed fields: set by value).
+void SetSlot(TParsedPoints& p, int slot, f32 value) {
+    TQ2RRecord& r = p.p[(slot - 1) / 2];
+    if (slot % 2 == 1) r.x = value;
+    else r.y = value;
+}
+
+void AskForInputHelp() {
+    const std::string question =
+        MessageText(kMsgCountMismatch, -kMessageTextLength) + "\r\n" + MessageText(kMsgShowInputHelp, -kMessageTextLength);
+    if (!AskQuestion(question)) return;
+    const TCommandCode held = CurrentCommand;
+    CurrentCommand = kTypedInputHelp;
+    CallHelpHook();
+    CurrentCommand = held;
+}
+
+// The point typed into text, when it holds two values.
+bool TypedPoint(const ShortStr& text, TQ2RRecord& point) {
+    TParsedPoints parsed;
+    i16 count = 0;
+    ParseCoordinates(text.View(), parsed, 2, count);
+    if (count != 2) return false;
+    point.x = parsed.p[0].x;
+    point.y = parsed.p[0].y;
+    return true;
+}
+
+// The point typed into text, or the cross-hair.
+void TypedOrCursorPoint(const ShortStr& text, TPointInput& point) {
+    if (TypedPoint(text, point)) return;
+    point.x = CursorRec.x;
+    point.y = CursorRec.y;
+}
+
+void StartInput(const std::string& prompt) {
+    ShowPrompt(prompt);
+    WaitMouseRelease();
+    ClearKeyBuffer();
+    ButtonCode = 0;
+}
+
+bool IsEndKey() {
+    return ExtendedKeyFlag && (PendingKey == kScanF1 || PendingKey == kScanF3 || PendingKey == kScanF4);
+}
+
+// The box spanned by two corners (packed fields copied first).
+TExtent2D Spanned(const TQ2RRecord& a, const TQ2RRecord& b) {
+    const f32 ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    return MakeBox(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+}
+
+// The rubber band between two corners, in XOR.
+void Band(const TQ2RRecord& a, const TQ2RRecord& b) {
+    SetDrawMode(kRopXor, 12);
+    SetLineStyle(0, 0xFFFF, 1);
+    ViewDrawBox(Spanned(a, b));
+    CopyPenMode();
+}
+
+// Moves the band's second corner to the cross-hair when it moved.
+void FollowCursor(const TQ2RRecord& first, TQ2RRecord& second) {
+    if (CursorRec.x == second.x && CursorRec.y == second.y) return;
+    HideMouseCursor();
+    Band(first, second);
+    second.x = CursorRec.x;
+    second.y = CursorRec.y;
+    Band(first, second);
+}
+
+}  // namespace
+
+void ParseCoordinates(std::string_view text, TParsedPoints& points, i16 expected, i16& count) {
+    points = TParsedPoints{};
+    count = 0;
+    std::string t(text);
+    std::size_t pos = 0;
+    for (int slot = 1; slot <= 6; ++slot) {
+        while (pos < t.size() && !IsNumberChar(t[pos])) ++pos;
+        const std::size_t start = pos;
+        while (pos < t.size() && IsNumberChar(t[pos])) {
+            if (t[pos] == ',') t[pos] = '.';  // 10,5 is one number
+            ++pos;
+        }
+        if (pos == start) break;
+        i32 err = 0;
+        const f32 v = EvalNumberExpr(std::string_view(t).substr(start, pos - start), err);
+        if (err == 0) {
+            SetSlot(points, slot, v);
+            count = i16(slot);
+        } else {
+            SetSlot(points, slot, 0);
+            count = 0;
+        }
+    }
+    points.p[0].kind = u8(count);
+    if (count > 0 && expected > 0 && count != expected) AskForInputHelp();
+}
+
+void InputPoint(const std::string& prompt, TPointInput& point) {
+    const bool continuous = point.kind == 255;
+    if (!continuous) point.kind = 0;
+    i16 state = 1;
+    ShortStr text;
+    StartInput(prompt);
+    do {
+        EditInputLine(text);
+        if (continuous) MouseInViewArea(state);
+    } while (ButtonCode == 0 && state != 2);
+    TypedOrCursorPoint(text, point);
+    point.kind = ButtonCode == 4 ? 0 : 10;
+    ClearPromptArea();
+    if (state == 2) point.kind = 255;
+}
+
+void InputPointOrKey(const std::string& prompt, TPointInput& point) {
+    point.kind = 0;
+    ShortStr text;
+    StartInput(prompt);
+    do {
+        EditInputLine(text);
+    } while (ButtonCode == 0 && !IsEndKey());
+    if (ButtonCode == 0) {
+        point.x = CursorRec.x;
+        point.y = CursorRec.y;
+        point.kind = PendingKey == kScanF1 ? 8 : PendingKey == kScanF3 ? 10 : 11;
+    } else {
+        TypedOrCursorPoint(text, point);
+        point.kind = ButtonCode == 4 ? 0 : ButtonCode;
+    }
+    ClearPromptArea();
+}
+
+void InputRectangle(TExtent2D& rect, bool& ok) {
+    ok = false;
+    TQ2RRecord& first = rect.min;
+    TQ2RRecord& second = rect.max;
+    first.x = first.y = 0;
+    second = first;
+    InputPoint(MessageText(kMsgFirstCorner, -kMessageTextLength), first);
+    if (first.kind != 10) return;
+    second = first;
+    Delay(20);
+    HideMouseCursor();
+    Band(first, second);
+    const i16 x0 = MouseX, y0 = MouseY;
+    const u32 t0 = TickCount();
+    // Released at once: click-move-click; held and moved: press-drag-release.
+    bool dragging = false;
+    for (;;) {
+        if (!ActiveBackend()) {
+            ButtonCode = 4;
+            break;
+        }
+        TrackViewCursor();
+        if (ButtonCode != 2) break;
+        if (TickCount() - t0 > kDragDelayMs && (std::abs(MouseX - x0) > kDragPixels || std::abs(MouseY - y0) > kDragPixels)) {
+            dragging = true;
+            break;
+        }
+    }
+    if (dragging) {
+        // Until the button is let go (a right button or a redraw request
+        // cancels).
+        do {
+            FollowCursor(first, second);
+            if (!ActiveBackend()) ButtonCode = 4;
+            else TrackViewCursor();
+        } while (ButtonCode == 2);
+        ok = ButtonCode == 0;
+        if (ok) FollowCursor(first, second);
+        HideMouseCursor();
+        Band(first, second);
+    } else if (ButtonCode == 0) {
+        ShowPrompt(MessageText(kMsgSecondCorner, -kMessageTextLength));
+        ClearKeyBuffer();
+        ShortStr text;
+        do {
+            EditInputLine(text);
+            FollowCursor(first, second);
+        } while (ButtonCode == 0);
+        ok = ButtonCode == 2;
+        HideMouseCursor();
+        Band(first, second);
+        if (ok) TypedPoint(text, second);
+        ClearPromptArea();
+        WaitMouseRelease();
+    }
+    const TExtent2D box = Spanned(first, second);
+    first.x = box.min.x;
+    first.y = box.min.y;
+    second.x = box.max.x;
+    second.y = box.max.y;
+    if (second.x - first.x < 0.001f || second.y - first.y < 0.001f) ok = false;
+    first.kind = ok ? 255 : 0;
+    if (ok) {
+        HideMouseCursor();
+        Band(first, second);
+    }
+}
+
+}  // namespace quor

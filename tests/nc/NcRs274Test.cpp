@@ -1,0 +1,71 @@
+// The machine words of the G-code-like dialects read back by LinuxCNC's
+// interpreter (rs274, package linuxcnc-uspace): the canonical calls it
+// makes of them carry the tool, spindle speed, feed and coolant written.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "nc/NcMachineWords.h"
+#include "nc/NcOutput.h"
+#include "nc/NcToolWords.h"
+#include "nc/NcWords.h"
+#include "NcTestSupport.h"
+#include "support/Fixture.h"
+
+namespace quor {
+namespace {
+
+using test::Buffered;
+using test::MakeNcContext;
+
+class NcRs274 : public test::RunDirTest {
+protected:
+    // Runs the interpreter on a program; its canonical calls, or the
+    // reason it stopped.
+    bool Interpret(const std::string& program, std::string& calls) {
+        WriteAll(RunPath("prog.ngc"), program);
+        WriteAll(RunPath("tools.tbl"), "T5 P5 D3.0 Z0 ;engraver\n");
+        const std::string cmd = "rs274 -g -t '" + RunPath("tools.tbl") + "' '" + RunPath("prog.ngc") + "' '" +
+                                RunPath("calls.txt") + "' > '" + RunPath("rs274.log") + "' 2>&1";
+        const int rc = std::system(cmd.c_str());
+        calls = ReadAll(RunPath("calls.txt")) + ReadAll(RunPath("rs274.log"));
+        return rc == 0;
+    }
+};
+
+TEST_F(NcRs274, ToolSpindleFeedAndCoolantWordsOfTheGCodeDialects) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    for (TDinIsoDialect d : {0, 15, 17, 50, 94, 95, 96, 110, 125}) {
+        SCOPED_TRACE("dialect " + std::to_string(d));
+        auto ctx = MakeNcContext(d, 1);
+        ctx->DinIsoSettings.DialectOptions[d].ToolChangeCode = 1;
+        ctx->CurrentTool = 5;
+        WriteNcLine(NcToolCallWord(*ctx) + NcToolChangeWord(*ctx), *ctx);
+        ctx->SpindleSpeed = 12000.0f;
+        WriteNcLine(NcSpindleWord(*ctx) + " M3", *ctx);
+        ctx->LastFeed = 1.2f;
+        TVectorRecord target{10, 10.0f, 5.0f, 2.0f};
+        WriteNcLine("G1" + NcMoveWords(target, *ctx) + NcFeedWord(*ctx), *ctx);
+        const std::string coolant = NcCoolantWord(*ctx);
+        WriteNcLine(coolant, *ctx);
+        WriteNcLine("M2", *ctx);
+        const std::string program = Buffered(*ctx);
+
+        std::string calls;
+        ASSERT_TRUE(Interpret(program, calls)) << program << calls;
+        EXPECT_NE(calls.find("SELECT_TOOL(5)"), std::string::npos) << program << calls;
+        EXPECT_NE(calls.find("CHANGE_TOOL("), std::string::npos) << program << calls;
+        EXPECT_NE(calls.find("SET_SPINDLE_SPEED(0, 12000.0000)"), std::string::npos) << program << calls;
+        EXPECT_NE(calls.find("START_SPINDLE_CLOCKWISE("), std::string::npos) << program << calls;
+        EXPECT_NE(calls.find("SET_FEED_RATE(1200.0000)"), std::string::npos) << program << calls;
+        EXPECT_NE(calls.find("STRAIGHT_FEED(10.0000, 5.0000, -2.0000,"), std::string::npos) << program << calls;
+        // Dialects 94 and 95 have no coolant word.
+        EXPECT_EQ(coolant.empty(), d == 94 || d == 95);
+        EXPECT_EQ(calls.find("FLOOD_ON()") != std::string::npos, !coolant.empty()) << program << calls;
+    }
+}
+
+}  // namespace
+}  // namespace quor

@@ -1,0 +1,78 @@
+#include "support/ProgramRun.h"
+
+#include <sstream>
+
+#include "app/Modules.h"
+#include "foundation/settings/ParamStore.h"
+#include "platform/PascalFile.h"
+#include "shell/ProgramStart.h"
+
+namespace quor::test {
+
+HeadlessBackend* RunningBackend = nullptr;
+
+void ProgramRun::SetUp() {
+    RunDirTest::SetUp();
+    // A complete installation: no start-up box waits for an answer.
+    for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
+        if (!Exists(RunPath(f))) WriteAll(RunPath(f), std::string(64, 'x'));
+    saved_ = ShellServices;
+}
+
+void ProgramRun::TearDown() {
+    SetActiveBackend(nullptr);
+    ShellServices = saved_;
+    faults::ClearFaults();
+    RunDirTest::TearDown();
+}
+
+int ProgramRun::Run(const std::string& script, void (*beforeStart)(), bool endWithQuit) {
+    HeadlessBackend backend;
+    std::string err;
+    EXPECT_TRUE(backend.AddScript(script + (endWithQuit ? "quit\n" : ""), &err)) << err;
+    RunningBackend = &backend;
+    InitModules();
+    if (beforeStart) beforeStart();
+    SetActiveBackend(&backend);
+    ProgramFolder = sys::GetCurrentDir() + "\\";
+    int code = -1;
+    try {
+        MainProcedure();
+        Halt(kExitNormal);
+    } catch (const ProgramHalted& h) {
+        code = h.code;
+    }
+    lastTitle_ = backend.Title();
+    lastScreen_ = backend.Screen();
+    lastBeeps_ = backend.Beeps();
+    SetActiveBackend(nullptr);
+    RunningBackend = nullptr;
+    return code;
+}
+
+std::vector<std::string> ProgramRun::LogLines() {
+    std::vector<std::string> out;
+    std::istringstream in(ReadAll(RunPath("MENUREC.TXT")));
+    std::string l;
+    while (std::getline(in, l)) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        out.push_back(l);
+    }
+    return out;
+}
+
+bool ProgramRun::LogHas(const std::string& prefix, const std::string& part) {
+    for (const std::string& l : LogLines())
+        if (l.rfind(prefix, 0) == 0 && l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+void ProgramRun::WriteParams(u8 displayMode, u8 leftStrip) {
+    std::string par = ReadAll(GoldenPath("QUOR.PAR.default"));
+    ASSERT_EQ(par.size(), std::size_t(kParamBlockSize));
+    par[std::size_t(ParamRecordOffset(3) + 63)] = char(displayMode);
+    par[std::size_t(ParamRecordOffset(3) + 86)] = char(leftStrip);
+    WriteAll(RunPath("QUOR.PAR"), par);
+}
+
+}  // namespace quor::test

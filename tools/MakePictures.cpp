@@ -1,0 +1,302 @@
+// Builds the program's picture archives:
+//
+//   make_pictures <data/pictures> <staging folder> <run directory>
+//
+// TKSBiPrg.DAT from the files of data/pictures/program and TKSBild.DAT from
+// those of data/pictures/user, each joined by the pictures drawn here: the
+// maker's logo, the tip picture, the workspace title pictures and the
+// colour-scheme chooser, whose cells show the schemes of the ColorScheme
+// table. Both archives are packed by the archive writer of the program.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/files/PictureArchive.h"
+#include "foundation/screen/ColorScheme.h"
+#include "platform/ImageFiles.h"
+#include "platform/PascalFile.h"
+#include "platform/Raster.h"
+#include "platform/TextRender.h"
+
+namespace fs = std::filesystem;
+using namespace quor;
+
+namespace {
+
+// Pixels 0x00RRGGBB.
+constexpr u32 kWhite = 0xFFFFFF, kBlack = 0x000000, kNavy = 0x1E3C78, kRed = 0xD02828, kKey = 0xFF00FF;
+constexpr u32 kCard = 0xF4F6FA, kInk = 0x303848, kGrey = 0x8890A0, kSteel = 0xC8D0DC, kAccent = 0x2A6AC8;
+
+struct Canvas {
+    Image img;
+    gfx::Context c;
+    Canvas(i32 w, i32 h, u32 fill) : img(w, h, fill) { c.target = &img; }
+    void Fill(i32 x1, i32 y1, i32 x2, i32 y2, u32 colour) {
+        c.brush = gfx::Brush{gfx::BrushKind::Solid, colour, 0};
+        gfx::FillRect(c, x1, y1, x2, y2);
+    }
+    void Frame(i32 x1, i32 y1, i32 x2, i32 y2, u32 colour) {
+        Line(x1, y1, x2, y1, colour);
+        Line(x2, y1, x2, y2, colour);
+        Line(x2, y2, x1, y2, colour);
+        Line(x1, y2, x1, y1, colour);
+    }
+    // Both end points drawn.
+    void Line(i32 x1, i32 y1, i32 x2, i32 y2, u32 colour, i32 width = 1) {
+        c.pen = gfx::Pen{gfx::kPenSolid, width, colour};
+        gfx::MoveTo(c, x1, y1);
+        gfx::LineTo(c, x2, y2);
+        gfx::SetPixel(c, x2, y2, colour);
+    }
+    void Disc(i32 cx, i32 cy, i32 r, u32 colour) {
+        c.pen = gfx::Pen{gfx::kPenSolid, 1, colour};
+        c.brush = gfx::Brush{gfx::BrushKind::Solid, colour, 0};
+        gfx::Ellipse(c, cx - r, cy - r, cx + r + 1, cy + r + 1);
+    }
+    void Ring(i32 cx, i32 cy, i32 rx, i32 ry, u32 colour) {
+        c.pen = gfx::Pen{gfx::kPenSolid, 1, colour};
+        c.brush = gfx::Brush{gfx::BrushKind::Hollow, colour, 0};
+        gfx::Ellipse(c, cx - rx, cy - ry, cx + rx + 1, cy + ry + 1);
+    }
+    void Polygon(const std::vector<gfx::Point>& pts, u32 fill, u32 edge) {
+        c.pen = gfx::Pen{gfx::kPenSolid, 1, edge};
+        c.brush = gfx::Brush{gfx::BrushKind::Solid, fill, 0};
+        gfx::Polygon(c, pts.data(), i32(pts.size()));
+    }
+    // Text centred on x, its cell's top at y.
+    void Text(i32 x, i32 y, const std::string& s, i32 height, u32 colour) {
+        c.textColor = colour;
+        text::DrawText(c, text::FontKey{"Arial", height, 0, 0}, x, y, text::kCenter, text::kTop,
+                       std::u32string(s.begin(), s.end()));
+    }
+    // A filled rectangle with rounded corners of radius r.
+    void RoundRect(i32 x1, i32 y1, i32 x2, i32 y2, i32 r, u32 fill) {
+        Fill(x1 + r, y1, x2 - r, y2, fill);
+        Fill(x1, y1 + r, x2, y2 - r, fill);
+        for (const auto& [cx, cy] : {std::pair{x1 + r, y1 + r}, {x2 - r, y1 + r}, {x1 + r, y2 - r}, {x2 - r, y2 - r}})
+            Disc(cx, cy, r, fill);
+    }
+};
+
+// The maker's logo, 97 x 60 on a white background that the help pictures
+// leave transparent.
+Image Logo() {
+    Canvas p(97, 60, kWhite);
+    p.RoundRect(0, 6, 96, 46, 8, kNavy);
+    // An end mill: shank, flutes and its red tip.
+    p.Fill(10, 11, 17, 26, kSteel);
+    for (i32 y = 27; y < 37; y += 3) p.Line(10, y, 17, y + 2, kSteel, 2);
+    p.Polygon({{10, 38}, {17, 38}, {13, 43}}, kRed, kRed);
+    p.Text(58, 15, "TEKVOL", 20, kWhite);
+    p.Text(48, 48, "CAD / CAM", 11, kNavy);
+    return p.img;
+}
+
+// The card every workspace picture stands on: 170 x 200, a title band and
+// rounded corners on a key colour that the help pictures leave transparent.
+Canvas Card(const std::string& title) {
+    Canvas p(170, 200, kKey);
+    p.RoundRect(0, 0, 169, 199, 10, kNavy);
+    p.RoundRect(3, 30, 166, 196, 7, kCard);
+    p.Text(85, 6, title, 18, kWhite);
+    return p;
+}
+
+Image SignPicture() {
+    Canvas p = Card("Signs");
+    p.RoundRect(16, 60, 153, 150, 6, kSteel);
+    p.Frame(24, 68, 145, 142, kInk);
+    for (const auto& [x, y] : {std::pair{20, 64}, {149, 64}, {20, 146}, {149, 146}}) p.Disc(x, y, 2, kInk);
+    p.Text(85, 78, "ABC 123", 26, kInk);
+    p.Line(40, 118, 130, 118, kAccent, 2);
+    p.Line(50, 128, 120, 128, kAccent, 2);
+    return p.img;
+}
+
+Image ScalePicture() {
+    Canvas p = Card("Scales");
+    p.Fill(14, 80, 155, 130, kSteel);
+    p.Frame(14, 80, 155, 130, kInk);
+    for (i32 k = 0; k <= 25; ++k) {
+        const i32 x = 20 + 5 * k;
+        p.Line(x, 80, x, 80 + (k % 5 == 0 ? 18 : k % 5 == 2 ? 9 : 6), kInk);
+        if (k % 5 == 0) p.Text(x, 102, std::to_string(k / 5), 13, kInk);
+    }
+    p.Line(14, 150, 155, 150, kAccent, 2);
+    return p.img;
+}
+
+Image StampPicture() {
+    Canvas p = Card("Stamp");
+    p.Fill(70, 44, 99, 80, kGrey);
+    p.RoundRect(50, 80, 119, 96, 4, kInk);
+    p.Disc(85, 140, 38, kSteel);
+    p.Ring(85, 140, 38, 38, kInk);
+    p.Ring(85, 140, 30, 30, kRed);
+    p.Text(85, 132, "STAMP", 16, kRed);
+    return p.img;
+}
+
+Image ProjectionPicture() {
+    Canvas p = Card("Projection");
+    p.Fill(45, 62, 125, 160, kSteel);
+    p.Ring(85, 62, 40, 12, kInk);
+    p.Line(45, 62, 45, 160, kInk);
+    p.Line(125, 62, 125, 160, kInk);
+    p.Ring(85, 160, 40, 12, kInk);
+    for (i32 x = 46; x < 125; ++x) {
+        const i32 y = 110 + i32(14.0 * std::sin((x - 46) / 10.0));
+        p.Line(x, y, x, y + 1, kAccent);
+    }
+    return p.img;
+}
+
+Image RasterPhotoPicture() {
+    Canvas p = Card("Raster photo");
+    for (i32 y = 0; y < 12; ++y)
+        for (i32 x = 0; x < 12; ++x) {
+            const i32 dx = x - 6, dy = y - 6;
+            const i32 r = std::max(0, 5 - (dx * dx + dy * dy) / 8);
+            if (r > 0) p.Disc(25 + 11 * x, 52 + 11 * y, r, kInk);
+        }
+    return p.img;
+}
+
+Image ScannerPicture() {
+    Canvas p = Card("Scanner");
+    p.RoundRect(14, 50, 155, 180, 6, kGrey);
+    p.Fill(24, 60, 145, 170, kWhite);
+    for (i32 y = 68; y < 160; y += 8) p.Line(32, y, 32 + (y * 7) % 90 + 20, y, kSteel, 2);
+    p.Fill(24, 112, 145, 118, kAccent);
+    return p.img;
+}
+
+Image FontEditPicture() {
+    Canvas p = Card("Font editor");
+    const std::vector<gfx::Point> a{{50, 170}, {78, 50}, {92, 50}, {120, 170}, {104, 170}, {97, 140},
+                                    {73, 140}, {66, 170}};
+    p.Polygon(a, kSteel, kInk);
+    p.Polygon({{77, 126}, {85, 84}, {93, 126}}, kCard, kInk);
+    for (const gfx::Point& q : a) p.Fill(q.x - 2, q.y - 2, q.x + 2, q.y + 2, kRed);
+    return p.img;
+}
+
+Image CamSortPicture() {
+    Canvas p = Card("CAM sort");
+    const u32 colours[5] = {kRed, kAccent, 0x3C9A3C, 0xD89A20, 0x8A4AB0};
+    for (i32 k = 0; k < 5; ++k) {
+        const i32 y = 52 + 27 * k;
+        p.Fill(14, y, 30, y + 18, kGrey);
+        p.Fill(19, y + 18, 25, y + 23, kInk);
+        p.Fill(38, y + 4, 38 + 110 - 17 * k, y + 14, colours[k]);
+    }
+    return p.img;
+}
+
+// Twelve cells of 137 x 111, four across, cell k in the colours of scheme
+// k + 1: a small screen with its strips, columns, view and a dialog.
+Image ColourLayoutPicture() {
+    Canvas p(550, 332, 0xE0E0E0);
+    for (i32 k = 0; k < kColourSchemeCount; ++k) {
+        const TColourScheme& s = ColourSchemeOf(k + 1);
+        auto px = [](i32 ref) { return ColorRefToPixel(u32(ref)); };
+        const i32 x = 137 * (k % 4), y = 111 * (k / 4);
+        auto fill = [&](i32 l, i32 t, i32 r, i32 b, i32 ref) { p.Fill(x + l, y + t, x + r, y + b, px(ref)); };
+        p.Frame(x, y, x + 135, y + 109, kBlack);
+        fill(1, 1, 134, 12, s.topStrip);
+        fill(1, 13, 134, 16, s.ruler);
+        fill(1, 17, 10, 108, s.layerList);
+        fill(11, 17, 95, 79, s.viewBase);
+        fill(11, 80, 95, 108, s.viewGradient);
+        fill(96, 17, 134, 60, s.menuBack);
+        for (i32 r = 0; r < 3; ++r) fill(100, 21 + 12 * r, 106, 27 + 12 * r, s.iconKey);
+        fill(109, 21, 131, 27, s.field);
+        fill(96, 61, 134, 108, s.panel);
+        fill(20, 26, 86, 34, s.face);
+        fill(20, 35, 86, 74, s.faceAlt);
+        fill(24, 40, 50, 70, s.sunkenPanel);
+        fill(54, 40, 82, 41, s.insetShadow);
+        fill(54, 42, 55, 50, s.insetShadow);
+        fill(56, 42, 81, 49, s.scheme511);
+        fill(54, 50, 82, 51, s.insetLight);
+        fill(81, 42, 82, 49, s.insetLight);
+        fill(54, 56, 82, 70, s.scheme509);
+        p.Text(x + 8, y + 1, std::to_string(k + 1), 11, kBlack);
+    }
+    return p.img;
+}
+
+// Every picture drawn here keeps its colours exactly: GIF, or an 8-bit BMP.
+bool Write(const fs::path& folder, const std::string& name, const Image& img) {
+    const std::string path = (folder / name).string();
+    std::string ext = fs::path(name).extension().string();
+    for (char& ch : ext) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    std::vector<u8> indices;
+    std::vector<u32> palette;
+    if (!IndexImage(img, indices, palette)) return false;
+    return ext == ".GIF" ? SaveGif(path, img) : SaveBmp8(path, img.w, img.h, indices, palette);
+}
+
+struct Drawn {
+    const char* name;
+    std::function<Image()> draw;
+};
+
+// Copies the source folder's files into a fresh staging folder, adds the
+// drawn pictures and packs the folder into the archive.
+bool Build(const fs::path& source, const fs::path& staging, const std::vector<Drawn>& drawn, const fs::path& archive) {
+    std::error_code ec;
+    fs::remove_all(staging, ec);
+    fs::create_directories(staging);
+    if (fs::is_directory(source))
+        for (const auto& e : fs::directory_iterator(source))
+            if (e.is_regular_file()) fs::copy_file(e.path(), staging / e.path().filename());
+    for (const Drawn& d : drawn)
+        if (!Write(staging, d.name, d.draw())) {
+            std::fprintf(stderr, "make_pictures: cannot write %s\n", d.name);
+            return false;
+        }
+    WorkDir = sys::FromOsPath(staging.string()) + "\\";
+    const i32 n = PackPictureFolder(WorkDir, sys::FromOsPath(archive.string()));
+    if (n <= 0) {
+        std::fprintf(stderr, "make_pictures: cannot pack %s\n", archive.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_pictures <data/pictures> <staging folder> <run directory>\n");
+        return 2;
+    }
+    const fs::path data = fs::absolute(argv[1]), staging = fs::absolute(argv[2]), run = fs::absolute(argv[3]);
+    InitProgramDirs();
+    const std::vector<Drawn> program{
+        {"_TEKVOLG.GIF", Logo},
+        {"_TekvolG.BMP", Logo},
+        {"M1-Schild.gif", SignPicture},
+        {"M2-Skala.gif", ScalePicture},
+        {"M3-Stempel.gif", StampPicture},
+        {"M4-Projektion.gif", ProjectionPicture},
+        {"M5-RasterPhoto.gif", RasterPhotoPicture},
+        {"M6-Scanner.gif", ScannerPicture},
+        {"M7-FontEdit.gif", FontEditPicture},
+        {"M8-CamSort.gif", CamSortPicture},
+    };
+    const std::vector<Drawn> user{
+        {"_TEKVOLG.GIF", Logo},
+        {"ColorLayout.gif", ColourLayoutPicture},
+    };
+    const bool ok = Build(data / "program", staging / "program", program, run / kProgramPictureArchive) &&
+                    Build(data / "user", staging / "user", user, run / kUserPictureArchive);
+    return ok ? 0 : 1;
+}
