@@ -12,8 +12,11 @@
 #include "foundation/screen/ScreenState.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
+#include "foundation/files/MessageTexts.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
+#include "foundation/settings/ParamStore.h"
+#include "shell/ProgramStart.h"
 #include "support/ProgramRun.h"
 
 namespace quor {
@@ -33,6 +36,20 @@ void (*OriginalReport)() = nullptr;
 
 std::string At(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
 std::string Click(i32 x, i32 y) { return "move " + At(x, y) + "\nwait 20\nclick left " + At(x, y) + "\nwait 40\n"; }
+
+// A built command may open a window of its own: Esc leaves it (and is
+// logged as a cancel on the next line when no window took it).
+std::string AfterCommand(TCommandCode code) {
+    const TCommandHandler h = CommandHandlerOf(code);
+    return h != nullptr && h != CommandNotAvailable ? "key Esc\nwait 40\n" : "";
+}
+
+// Boxes answer at once (no to a question), so that the walk goes on.
+std::vector<std::string> Boxes;
+i32 AnswerBox(std::string_view caption, std::string_view text, u16 flags) {
+    Boxes.push_back(std::string(caption) + ": " + std::string(text));
+    return (flags & 0x0F) == kMbYesNo ? kIdNo : kIdOk;
+}
 
 // The menu bar's text: dark pixels along the titles.
 int BarTextPixels() {
@@ -67,8 +84,7 @@ void WalkLists() {
             if (code == 0 || caption.empty()) continue;
             Walked.push_back({code, caption, "list " + std::to_string(barCode - 9900) + " entry " + std::to_string(i)});
             script += Click(BarItemX(k), 10);
-            script += Click(RightColumnLeft + 40, MenuListRect.top + 17 * (i + 1) + 8);
-            if (code == kQuitCommand) script += "answer no\nwait 40\n";
+            script += Click(RightColumnLeft + 40, MenuListRect.top + 17 * (i + 1) + 8) + AfterCommand(code);
         }
     }
     test::RunningBackend->AddScript(script + "quit\n");
@@ -98,8 +114,7 @@ void WalkPanel() {
             Walked.push_back({e.code, e.caption.Str(), "tab " + std::to_string(t) + " slot " + std::to_string(s)});
             auto [tx, ty] = mid(t);
             auto [sx, sy] = mid(s);
-            script += Click(tx, ty) + Click(sx, sy);
-            if (e.code == kQuitCommand) script += "answer no\nwait 40\n";
+            script += Click(tx, ty) + Click(sx, sy) + AfterCommand(e.code);
         }
     }
     test::RunningBackend->AddScript(script + "quit\n");
@@ -117,7 +132,12 @@ protected:
         ShellServices.startWindow = [] { Walker(); };
         OriginalReport = ShellServices.reportCamError;
         ShellServices.reportCamError = CheckBarThenReport;
-        ASSERT_EQ(Run("", nullptr, false), kExitQuitMessage);
+        Boxes.clear();
+        ASSERT_EQ(Run("", [] {
+            TMessageBoxHooks h = GetMessageBoxHooks();
+            h.show = AnswerBox;
+            SetMessageBoxHooks(h);
+        }, false), kExitQuitMessage);
         ASSERT_FALSE(Walked.empty());
         const std::vector<std::string> log = LogLines();
         int checked = 0;
@@ -128,7 +148,8 @@ protected:
             const TCommandHandler h = CommandHandlerOf(w.code);
             const bool runs = h != nullptr && h != CommandNotAvailable;
             const std::string na = key + w.caption + ": " + "not available yet";
-            const bool said = std::find(log.begin(), log.end(), na) != log.end();
+            const bool said =
+                std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(na, 0) == 0; });
             EXPECT_TRUE(runs || said) << "neither runs nor says it is not available";
             const bool chosen = std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(key, 0) == 0; });
             EXPECT_TRUE(chosen) << "the click chose nothing";

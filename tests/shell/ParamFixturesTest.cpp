@@ -15,6 +15,8 @@
 #include "fonts/TextStore.h"
 #include "foundation/settings/ToolRecord.h"
 #include "nc/DinIsoSettings.h"
+#include "foundation/settings/ParamStore.h"
+#include "shell/ProgramStart.h"
 #include "support/ProgramRun.h"
 
 namespace quor {

@@ -11,6 +11,8 @@
 #include "foundation/screen/ScreenState.h"
 #include "platform/TextRender.h"
 #include "shell/MenuBar.h"
+#include "foundation/settings/ParamStore.h"
+#include "shell/ProgramStart.h"
 #include "support/ProgramRun.h"
 #include "shell/ScreenLayout.h"
 
