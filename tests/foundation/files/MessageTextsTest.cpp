@@ -224,6 +224,8 @@ TEST_F(MessageLanguageSets, GermanSetCarriesTheSameNumbersInGerman) {
     EXPECT_EQ(text(en, 6049), "Exit? (Y/N)");
     EXPECT_EQ(text(de, 6049), "Exit J/N?");
     EXPECT_EQ(text(de, 6060), "RamFile:logischer Fehler");
+    EXPECT_EQ(text(en, 6083), "QRKORRD : crossing in path(s)?");
+    EXPECT_EQ(text(de, 6083), "QRKORRD : \x9A" "berschneidung in Bahn(en)?");  // code page 850
     EXPECT_EQ(text(de, 10), text(en, 10)) << "a text the German source does not hold stays the default one";
 }
 
