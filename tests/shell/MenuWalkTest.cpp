@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
-#include "foundation/files/MessageTexts.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
-#include "foundation/settings/ParamStore.h"
 #include "shell/ProgramStart.h"
 #include "support/ProgramRun.h"
 

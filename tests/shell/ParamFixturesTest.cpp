@@ -2,20 +2,23 @@
 // damaged QUOR.PAR beside each kind of backup and older copy. Each start
 // takes the settings the case names, ends cleanly, and afterwards some file
 // still holds the copy of the user's settings it took, byte for byte.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fonts/TextStore.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolRecord.h"
 #include "nc/DinIsoSettings.h"
-#include "foundation/settings/ParamStore.h"
 #include "shell/ProgramStart.h"
 #include "support/ProgramRun.h"
 
@@ -174,6 +177,66 @@ TEST_F(ParamRandomFiles, RandomRightSizedFilesStartCleanly) {
         LoadDefaultTextLine();
         ASSERT_TRUE(SaveParamFile());
         EXPECT_EQ(ReadAll(RunPath("QUOR.PAR")).size(), std::size_t(kParamBlockSize));
+    }
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// Whole program starts on random parameter files (random bytes, or the
+// user's settings with random bytes strewn over them) under random mouse
+// and key events: every start ends by itself with the quit message (or a
+// yes to the quit question) and leaves a whole, plausible QUOR.PAR.
+// QUOR_RANDOM_STARTS sets the number of starts (ten by default; a few
+// hundred for a longer run by hand).
+class ParamRandomStarts : public test::ProgramRun {};
+
+std::string RandomEvents(std::mt19937& rng) {
+    static const char* const kKeys[] = {"Esc", "Enter", "Tab", "Up", "Down", "Left", "Right", "PgUp", "PgDn", "Home",
+                                        "End", "Del", "Ins", "Back", "Space", "F1", "F2", "F3", "F5", "F8", "a", "z",
+                                        "1", "Ctrl+Home", "Alt+F", "Shift+Tab"};
+    std::string s = "wait 2500\n";
+    for (int e = 0; e < 30; ++e) {
+        const std::string at = std::to_string(rng() % 1280) + " " + std::to_string(rng() % 1024);
+        switch (rng() % 5) {
+        case 0: s += "move " + at + "\n"; break;
+        case 1: s += "click left " + at + "\n"; break;
+        case 2: s += "click right " + at + "\n"; break;
+        case 3: s += "key " + std::string(kKeys[rng() % std::size(kKeys)]) + "\n"; break;
+        default: s += "wheel " + std::to_string(int(rng() % 5) * 120 - 240) + "\n"; break;
+        }
+        s += "wait " + std::to_string(rng() % 200) + "\n";
+    }
+    return s;
+}
+
+TEST_F(ParamRandomStarts, RandomFilesAndEventsEndEveryStartCleanly) {
+    const char* env = std::getenv("QUOR_RANDOM_STARTS");
+    const int starts = env ? std::max(1, std::atoi(env)) : 10;
+    std::mt19937 rng(20261213);
+    const std::string good = ReadAll(test::GoldenPath("QUOR.PAR.default"));
+    ASSERT_EQ(good.size(), std::size_t(kParamBlockSize));
+    for (int run = 0; run < starts; ++run) {
+        SCOPED_TRACE(run);
+        for (const auto& e : std::filesystem::directory_iterator(RunDir()))
+            if (e.path().extension() == ".PAR" || e.path().filename() == "MENUREC.TXT")
+                std::filesystem::remove_all(e.path());
+        std::string bytes = good;
+        if (run % 2 == 0) {
+            for (char& b : bytes) b = char(rng() & 0xFF);
+        } else {
+            for (int k = 0; k < 400; ++k) bytes[rng() % bytes.size()] = char(rng() & 0xFF);
+        }
+        WriteAll(RunPath("QUOR.PAR"), bytes);
+        const int code = Run(RandomEvents(rng));
+        EXPECT_TRUE(code == kExitQuitMessage || code == kExitNormal) << code;
+        const std::string saved = ReadAll(RunPath("QUOR.PAR"));
+        ASSERT_EQ(saved.size(), std::size_t(kParamBlockSize));
+        EXPECT_TRUE(ParamBlockPlausible(reinterpret_cast<const u8*>(saved.data())));
+        if (HasFailure()) break;
     }
 }
 

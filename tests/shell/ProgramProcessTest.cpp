@@ -97,38 +97,54 @@ TEST_F(ProgramProcess, WithoutADisplayOneLineSaysHowToRunIt) {
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
 }
 
-TEST_F(ProgramProcess, WindowUnderXvfbEndsOnTheQuitSignal) {
+// The real window under Xvfb: each quit signal ends the program as the quit
+// message does, at the main loop and while the start-up box about missing
+// files waits for its answer; the exit procedure saves the settings.
+TEST_F(ProgramProcess, WindowUnderXvfbEndsOnEachQuitSignalBoxesIncluded) {
     if (Shell("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string work = RunDir() + "work";
-    fs::create_directories(work);
-    // A complete installation: no start-up box waits for a click.
-    for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
-        WriteAll(work + "/" + f, std::string(64, 'x'));
-    const std::string cmd = "cd '" + RunDir() + "' && (ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" SDL_VIDEODRIVER=x11 "
-                            "timeout 90 xvfb-run -a -s '-screen 0 1024x768x24' sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' '" +
-                            program_ + "' --workdir '" + work + "' > out.txt 2>&1; echo $? > rc.txt) &";
-    ASSERT_EQ(Shell(cmd), 0);
-    // Wait for the start block, then ask the program to quit.
-    bool started = false;
-    for (int k = 0; k < 600 && !started; ++k) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        started = ReadAll(work + "/MENUREC.TXT").find("Comp: ") != std::string::npos;
+    struct Case {
+        int signal;
+        bool inBox;
+    };
+    const Case cases[] = {{SIGTERM, false}, {SIGTERM, true}, {SIGHUP, true}, {SIGINT, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.inBox ? " in the box" : " at the main loop"));
+        const std::string dir = RunDir() + "x" + std::to_string(++n) + "/";
+        const std::string work = dir + "work";
+        fs::create_directories(work);
+        // A complete installation opens no start-up box; without the picture
+        // archives the box about missing files waits for its answer.
+        if (!c.inBox)
+            for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
+                WriteAll(work + "/" + f, std::string(64, 'x'));
+        const std::string cmd = "cd '" + dir + "' && (ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" SDL_VIDEODRIVER=x11 "
+                                "timeout 90 xvfb-run -a -s '-screen 0 1024x768x24' sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' '" +
+                                program_ + "' --workdir '" + work + "' > out.txt 2>&1; echo $? > rc.txt) &";
+        ASSERT_EQ(Shell(cmd), 0);
+        // Wait for the start block, then give the window time to reach the
+        // main loop or the box.
+        bool started = false;
+        for (int k = 0; k < 600 && !started; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            started = ReadAll(work + "/MENUREC.TXT").find("Comp: ") != std::string::npos;
+        }
+        ASSERT_TRUE(started) << ReadAll(dir + "out.txt");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        // The program's own process, by its id.
+        const int pid = std::atoi(ReadAll(dir + "pid.txt").c_str());
+        ASSERT_GT(pid, 1);
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        bool ended = false;
+        for (int k = 0; k < 600 && !ended; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ended = !ReadAll(dir + "rc.txt").empty();
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(std::atoi(ReadAll(dir + "rc.txt").c_str()), 255) << ReadAll(dir + "out.txt");
+        EXPECT_NE(ReadAll(work + "/MENUREC.TXT").find("#0000 : Ende:"), std::string::npos);
+        EXPECT_EQ(ReadAll(work + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
     }
-    ASSERT_TRUE(started) << ReadAll(RunPath("out.txt"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // The program's own process, by its id.
-    const int pid = std::atoi(ReadAll(RunPath("pid.txt")).c_str());
-    ASSERT_GT(pid, 1);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    bool ended = false;
-    for (int k = 0; k < 600 && !ended; ++k) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ended = !ReadAll(RunPath("rc.txt")).empty();
-    }
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(std::atoi(ReadAll(RunPath("rc.txt")).c_str()), 255) << ReadAll(RunPath("out.txt"));
-    EXPECT_NE(ReadAll(work + "/MENUREC.TXT").find("#0000 : Ende:"), std::string::npos);
-    EXPECT_EQ(ReadAll(work + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenAreas.h"
-#include "foundation/screen/SystemBoxes.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/screen/SystemBoxes.h"
+#include "foundation/settings/ParamStore.h"
 #include "platform/TextRender.h"
 #include "shell/MenuBar.h"
-#include "foundation/settings/ParamStore.h"
 #include "shell/ProgramStart.h"
-#include "support/ProgramRun.h"
 #include "shell/ScreenLayout.h"
+#include "support/ProgramRun.h"
 
 namespace quor {
 namespace {
