@@ -113,11 +113,11 @@ TEST_F(ProgramProcess, WindowUnderXvfbEndsOnEachQuitSignalBoxesIncluded) {
         const std::string dir = RunDir() + "x" + std::to_string(++n) + "/";
         const std::string work = dir + "work";
         fs::create_directories(work);
-        // A complete installation opens no start-up box; without the picture
-        // archives the box about missing files waits for its answer.
-        if (!c.inBox)
-            for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
-                WriteAll(work + "/" + f, std::string(64, 'x'));
+        // A complete installation opens no start-up box; with an empty
+        // picture archive the box about missing files waits for its answer.
+        fs::create_directories(work + "/PROJECT");
+        for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
+            WriteAll(work + "/" + f, c.inBox && std::string(f) == "TKSBild.DAT" ? "" : std::string(64, 'x'));
         const std::string cmd = "cd '" + dir + "' && (ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" SDL_VIDEODRIVER=x11 "
                                 "timeout 90 xvfb-run -a -s '-screen 0 1024x768x24' sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' '" +
                                 program_ + "' --workdir '" + work + "' > out.txt 2>&1; echo $? > rc.txt) &";
@@ -358,6 +358,46 @@ TEST_F(ProgramStartDirs, ScriptAnswerWithoutABoxEndsWithItsOwnCode) {
     EXPECT_EQ(rc, 6) << err;
     EXPECT_NE(err.find("\"answer yes\" waits for a message box that does not open"), std::string::npos) << err;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// Scripted runs end by themselves within bounded time: one whose script
+// ends while the start-up box about missing files waits, and one whose
+// quit comes at the first poll of input, inside the start-up.
+TEST_F(ProgramStartDirs, ScriptEndingInABoxOrQuittingAtTheFirstPollEnds) {
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"script ends in the box", "wait 5000\nmove 500 500\n"},
+        {"quit at the first poll", "quit\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string work = RunDir() + "w" + std::to_string(&c - cases);
+        std::filesystem::create_directories(work + "/PROJECT");
+        // An empty picture archive counts as missing: the start-up box about
+        // missing files opens after the first redraw.
+        WriteAll(work + "/TKSBild.DAT", "");
+        WriteAll(RunPath("script.txt"), c.script);
+        const auto start = std::chrono::steady_clock::now();
+        const int rc = Shell("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 '" + program_ + "' --workdir '" +
+                             work + "' --script '" + RunPath("script.txt") + "' 2> '" + RunPath("err.txt") + "'");
+        EXPECT_EQ(rc, 255) << ReadAll(RunPath("err.txt"));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        // A session that began ended through the exit procedure.
+        const std::string log = ReadAll(work + "/MENUREC.TXT");
+        if (log.find("#0000 : Start Ver.:") == std::string::npos) continue;
+        EXPECT_NE(log.find("#0000 : Ende:"), std::string::npos);
+        EXPECT_EQ(ReadAll(work + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
+    }
+    EXPECT_NE(ReadAll(RunDir() + "w0/MENUREC.TXT").find("#0000 : Ende:"), std::string::npos) << "the box was reached";
 }
 
 }  // namespace
