@@ -38,7 +38,8 @@ TEST_F(ProgramWindow, NewSizeLaysTheScreenOutAgain) {
     EXPECT_EQ(ScreenWidth, 999);
     EXPECT_EQ(ScreenHeight, 699);
     EXPECT_EQ(RightColumnLeft, 999 - kRightColumnWidth);
-    EXPECT_EQ(MenuListRect.left, RightColumnLeft);
+    const i32 listLeft = MenuListRect.left;  // a packed field, read by value
+    EXPECT_EQ(listLeft, RightColumnLeft);
     EXPECT_LT(ViewRight, RightColumnLeft);
     EXPECT_LE(ViewBottom, 699);
     ASSERT_EQ(lastScreen_.w, 1000);
