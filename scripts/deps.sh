@@ -8,7 +8,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # program
   libsdl2-dev libx11-dev libfreetype-dev libjpeg-dev libgif-dev libpng-dev zlib1g-dev
-  fonts-liberation fonts-dejavu-core hershey-fonts-data
+  fonts-liberation fonts-dejavu-core fonts-dejavu-extra hershey-fonts-data
   # tests only
   xvfb xauth libgeos-dev libpolyclipping-dev python3-shapely python3-pil
   linuxcnc-uspace  # rs274, the G-code interpreter that reads the NC words back

@@ -1,4 +1,7 @@
-// Builds the message-text file QUOR.TX0 from data/messages/*.txt.
+// Builds the message-text file QUOR.TX0 from data/messages/*.txt, and with
+// a third argument a language set (QUOR_DE.TX0 from data/messages/de/): the
+// texts of that folder over the default ones, each of its numbers one that
+// the default texts define.
 // Each source line is "<number> <text>" in UTF-8; '#' starts a comment line.
 // Texts are encoded with the eleven DOS pair characters as DOS bytes and
 // everything else as Windows-1252; a record is the text blank-padded to 39
@@ -42,23 +45,17 @@ bool Encode(const std::string& utf8, std::string& out, std::string& why) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: MakeTexts <messages folder> <output file>\n";
-        return 2;
-    }
+// Reads every .txt file of a folder into texts; counts the errors.
+int ReadFolder(const char* folder, std::map<long, Entry>& texts) {
     std::vector<fs::path> files;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(argv[1], ec))
-        if (e.path().extension() == ".txt") files.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file() && e.path().extension() == ".txt") files.push_back(e.path());
     if (ec) {
-        std::cerr << "MakeTexts: cannot read " << argv[1] << "\n";
+        std::cerr << "MakeTexts: cannot read " << folder << "\n";
         return 1;
     }
     std::sort(files.begin(), files.end());
-    std::map<long, Entry> texts;
     int errors = 0;
     for (const fs::path& p : files) {
         std::ifstream in(p, std::ios::binary);
@@ -98,7 +95,32 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (errors) return 1;
+    return errors;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: MakeTexts <messages folder> <output file> [<language folder>]\n";
+        return 2;
+    }
+    std::map<long, Entry> texts;
+    if (ReadFolder(argv[1], texts)) return 1;
+    if (argc == 4) {
+        std::map<long, Entry> language;
+        if (ReadFolder(argv[3], language)) return 1;
+        int errors = 0;
+        for (const auto& [n, e] : language) {
+            if (!texts.count(n)) {
+                std::cerr << e.where << ": number " << n << " has no default text\n";
+                ++errors;
+            }
+            texts[n] = e;
+        }
+        if (errors) return 1;
+    }
+    std::error_code ec;
     long count = texts.empty() ? 0 : texts.rbegin()->first + 1;
     std::string out;
     out.reserve(std::size_t(count) * 42);

@@ -82,6 +82,7 @@ void ResetSeams() {
     // Installed by the program's start-up.
     BeforePaintHook = nullptr;
     PaintRedrawHook = nullptr;
+    ResizeLayoutHook = nullptr;
     RedrawHook = nullptr;
     InputDeviceHook = nullptr;
     HelpHook = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/Backend.h"
 #include "platform/PascalFile.h"
 #include "platform/sdl/ProgramBackend.h"
+#include "platform/sdl/SdlBackend.h"
 #include "shell/ProgramOptions.h"
 #include "shell/ProgramStart.h"
 
@@ -25,14 +26,29 @@ namespace {
 constexpr int kExitUsage = 64;
 constexpr int kExitNoRunDirectory = 3;
 constexpr int kExitAlreadyRunning = 4;
+constexpr int kExitPathNotHeld = 5;
 constexpr int kExitNoWindow = 1;
 
 std::unique_ptr<quor::Backend> gBackend;
 
+bool gDisplayLost = false;
+
 void CloseBackendOnHalt(int) {
     quor::SetActiveBackend(nullptr);
-    gBackend.reset();
+    // A window whose display is gone cannot be closed any more.
+    if (gDisplayLost) (void)gBackend.release();
+    else gBackend.reset();
     quor::ReleaseInstanceLock();
+}
+
+// The display server went away: the program ends as on the quit message,
+// its exit procedure saving the settings, without the window.
+void OnDisplayLost() {
+    if (gDisplayLost) return;
+    gDisplayLost = true;
+    quor::SetActiveBackend(nullptr);
+    std::fprintf(stderr, "quor: the display was lost; the settings are saved and the program ends\n");
+    quor::Halt(quor::kExitQuitMessage);
 }
 
 // A display server to open the window on (or a video driver chosen
@@ -61,11 +77,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quor: %s\n%s\n", error.c_str(), ProgramUsage().c_str());
         return kExitUsage;
     }
+    // A relative script path names a file of the directory the program was
+    // started in, not of its working directory.
+    if (!opt.script.empty()) {
+        std::error_code scriptError;
+        const std::filesystem::path abs = std::filesystem::absolute(opt.script, scriptError);
+        if (!scriptError) opt.script = abs.string();
+    }
     const std::filesystem::path exe = ExecutablePath();
     const std::string dataDir = exe.parent_path().string();
     std::error_code ec;
     const std::string runDir =
         opt.workDir.empty() ? dataDir : std::filesystem::absolute(opt.workDir, ec).lexically_normal().string();
+    // File names inside the system are Windows-1252: a directory whose path
+    // holds another character could never be opened again.
+    const std::string unheld = UnholdableCharacter(runDir);
+    if (!unheld.empty()) {
+        std::fprintf(stderr,
+                     "quor: the path of the working directory %s holds the character %s, which the program's "
+                     "file names cannot hold; start it in another directory: quor --workdir DIR\n",
+                     runDir.c_str(), unheld.c_str());
+        return kExitPathNotHeld;
+    }
     if (!PrepareRunDirectory(dataDir, runDir, exe.filename().string(), error)) {
         std::fprintf(stderr, "quor: %s\n", error.c_str());
         return kExitNoRunDirectory;
@@ -74,6 +107,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quor: cannot change to the working directory %s\n", runDir.c_str());
         return kExitNoRunDirectory;
     }
+
     const std::string runDirSystem = sys::FromOsPath(runDir);
     std::string whyNot;
     if (!AcquireInstanceLock(runDirSystem, whyNot)) {
@@ -87,6 +121,7 @@ int main(int argc, char** argv) {
         ReleaseInstanceLock();
         return kExitNoWindow;
     }
+    SdlBackend::SetDisplayLostHandler(OnDisplayLost);
     gBackend = MakeProgramBackend(opt.headless, opt.script, &error);
     if (!gBackend) {
         if (!opt.headless)

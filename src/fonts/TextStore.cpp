@@ -69,9 +69,21 @@ bool IsAlignment(u8 a) {
     return false;
 }
 
+// The height and width factor a repair gives a line: those of the user's
+// default line (parameter record 38) where they are usable, else the
+// fresh default line's 10 mm and 1.0.
+void DefaultLineSize(f32& height, f32& widthFactor) {
+    TTextLine d;
+    ReadParamRecord(38, &d, kTextLineSize);
+    height = d.height >= 0.01f && d.height <= 9999.99f ? f32(d.height) : 10.0f;
+    widthFactor = std::fabs(d.widthFactor) >= 0.01f && std::fabs(d.widthFactor) <= 10000.0f ? f32(d.widthFactor) : 1.0f;
+}
+
 // The repairs of one line; the number of repaired values.
 int RepairLine(TTextLine& l) {
     int n = 0;
+    f32 defaultHeight, defaultWidth;
+    DefaultLineSize(defaultHeight, defaultWidth);
     // Fields of packed records are assigned in place, never bound to references.
 #define FIX(cond, field, value) \
     do {                        \
@@ -89,9 +101,9 @@ int RepairLine(TTextLine& l) {
     FIX(l.caseMode != 'G' && l.caseMode != 'K', l.caseMode, 'K');
     FIX(BadLineValue(l.height), l.height, 0.0f);
     // The same limits as the validity test, so a repaired line is valid.
-    FIX(l.height < 0.01f || l.height > 9999.99f, l.height, 10.0f);
+    FIX(l.height < 0.01f || l.height > 9999.99f, l.height, defaultHeight);
     FIX(BadLineValue(l.widthFactor), l.widthFactor, 0.0f);
-    FIX(std::fabs(l.widthFactor) < 0.01f, l.widthFactor, 1.0f);
+    FIX(std::fabs(l.widthFactor) < 0.01f, l.widthFactor, defaultWidth);
     FIX(BadLineValue(l.lineWidth), l.lineWidth, 0.0f);
     FIX(std::fabs(l.lineWidth) > 10000.0f || std::fabs(l.lineWidth) < 0.001f, l.lineWidth, 1.0f);
     FIX(l.widthMode != 'B' && l.widthMode != 'T' && l.widthMode != 'V', l.widthMode, 'V');
@@ -160,7 +172,9 @@ void InitTextBlockHeader(TTextBlockHeader& header) {
     std::memset(header.words97, 0, sizeof header.words97);
     header.value169 = 3.0f;
     header.formatVersion = 8;
-    ClearFileNote();
+    // The note of the header being made, not the live one: a fresh header
+    // read into a local record must not erase the document's note.
+    for (auto& note : header.FileNote) note = "";
     CurrentTextLineNo = 1;
 }
 
@@ -194,7 +208,7 @@ i32 TextLineOffset(int index) {
     if (index > count + 1) {
         std::string text = "Fehler: TextZeile #" + std::to_string(index) + "!";
         if (text.size() > 40) text.resize(40);
-        ShowInfo(text);
+        ShowInfo(MessageText(6063, -39) + std::to_string(index) + "!");
         LogCommand(0, text);
         index = count + 1;
     }

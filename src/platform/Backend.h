@@ -76,6 +76,9 @@ public:
     virtual void Present() = 0;
     virtual u32 Ticks() = 0;  // milliseconds
     virtual void Sleep(u32 ms) = 0;
+    // The idle wait of input loops: returns when a message waits or ms have
+    // passed, without taking the message. inBox as for PollMessage.
+    virtual void WaitMessage(u32 ms, bool inBox) = 0;
     virtual void WarpPointer(i32 x, i32 y) = 0;  // client position
     virtual void SetCursor(SysCursor c) = 0;
     virtual void SetTitle(const std::string& utf8) = 0;

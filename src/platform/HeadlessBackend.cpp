@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -47,6 +48,8 @@ const NamedKey kNamedKeys[] = {
     {"enter", kVkReturn}, {"esc", kVkEscape}, {"tab", kVkTab}, {"back", kVkBack}, {"space", kVkSpace},
     {"ctrl", kVkControl}, {"shift", kVkShift}, {"alt", kVkMenu},
 };
+
+constexpr u32 kClickMs = 30;
 
 i32 KeyLParam(u32 vk, bool alt) { return i32(1u | (ScanCodeOfVk(vk) << 16) | (alt ? (1u << 29) : 0u)); }
 
@@ -193,6 +196,9 @@ bool HeadlessBackend::ParseLine(std::string_view line, std::string* error) {
         else if (btn == "middle") { down = kWmMiddleDown; upMsg = kWmMiddleUp; }
         else return fail();
         if (cmd != "up") push(down, 0, MakeLParam(x, y), mods);
+        // A click's release comes 30 ms of virtual time after its press, as
+        // a hand's does, so the loops see the button held for some rounds.
+        if (cmd == "click") pendingWaitMs_ += kClickMs;
         if (cmd != "down") push(upMsg, 0, MakeLParam(x, y), mods);
         return true;
     }
@@ -276,6 +282,7 @@ bool HeadlessBackend::PollMessage(Message& m, bool inBox) {
     } else if (endIsQuit_) {
         if (!quitSent_) {
             quitSent_ = true;
+            quitAt_ = now_;
             std::fprintf(stderr, "quor: the input script ended\n");
             m = Message();
             m.msg = kWmQuit;
@@ -292,12 +299,45 @@ bool HeadlessBackend::PollMessage(Message& m, bool inBox) {
     ++now_;
     ++pollsSince_;
     CheckWatchdog(inBox);
+    CheckScriptStuck(inBox);
     return false;
+}
+
+void HeadlessBackend::CheckScriptStuck(bool inBox) {
+    if (!endIsQuit_ || !onStuck_) return;
+    if (queue_.empty() && quitSent_ && !inBox && now_ - quitAt_ >= kScriptStuckMs) {
+        onStuck_("the input script ended while the program still waits for input in a menu or list");
+        return;
+    }
+    if (!queue_.empty() && queue_.front().m.msg == kWmBoxAnswer && !inBox && now_ - lastEventAt_ >= kScriptStuckMs)
+        onStuck_("the script's line \"" + queue_.front().what + "\" waits for a message box that does not open");
 }
 
 void HeadlessBackend::Sleep(u32 ms) {
     now_ += ms;
     CheckWatchdog(false);
+    CheckScriptStuck(false);
+}
+
+void HeadlessBackend::WaitMessage(u32 ms, bool inBox) {
+    // Virtual time runs on to the next scripted event, at most ms; an event
+    // counted in polls or due now ends the wait at once.
+    u32 step = ms;
+    if (!queue_.empty()) {
+        const ScriptEvent& e = queue_.front();
+        const bool blocked = e.m.msg == kWmBoxAnswer && !inBox;
+        const u32 since = now_ - lastEventAt_;
+        if (!blocked) {
+            if (pollsSince_ < e.waitPolls || since >= e.waitMs) step = 0;
+            else step = std::min(ms, e.waitMs - since);
+        }
+    } else if (endIsQuit_ && (!quitSent_ || inBox)) {
+        step = 0;
+    }
+    if (step == 0) return;
+    now_ += step;
+    CheckWatchdog(inBox);
+    CheckScriptStuck(inBox);
 }
 
 void HeadlessBackend::CheckWatchdog(bool inBox) {

@@ -10,6 +10,7 @@
 //   text STRING         characters as typed (UTF-8)
 //   move X Y
 //   down|up|click left|right|middle X Y [shift] [ctrl]
+//                       click: the release 30 ms of virtual time after the press
 //   wheel DELTA         120 per notch, negative towards the user
 //   answer yes|no|ok|cancel    the answer of the next message box
 //   quit | close | activate | size W H
@@ -60,6 +61,12 @@ public:
     // Scripted program runs: the end of the script is the quit message and
     // boxes asked afterwards are answered "no".
     void SetEndIsQuit(bool on) { endIsQuit_ = on; }
+    // Scripted program runs: called (it must not return) when the run can
+    // never end by itself: the script has ended and the program still waits
+    // for input outside a box, or the script's next line is an answer and no
+    // box opens, for kScriptStuckMs of virtual time. The text names the wait.
+    void SetScriptStuckHandler(std::function<void(const std::string&)> h) { onStuck_ = std::move(h); }
+    static constexpr u32 kScriptStuckMs = 10000;
 
     const std::vector<i32>& Beeps() const { return beeps_; }
     const std::vector<std::string>& Sounds() const { return sounds_; }
@@ -78,6 +85,7 @@ public:
     void Present() override { ++presents_; }
     u32 Ticks() override { return now_; }
     void Sleep(u32 ms) override;
+    void WaitMessage(u32 ms, bool inBox) override;
     void WarpPointer(i32 x, i32 y) override;
     void SetCursor(SysCursor c) override { cursor_ = c; }
     void SetTitle(const std::string& utf8) override { title_ = utf8; }
@@ -112,6 +120,9 @@ private:
     bool endIsQuit_ = false;
     bool quitSent_ = false;
     std::function<void(const std::string&)> onWatchdog_;
+    std::function<void(const std::string&)> onStuck_;
+    u32 quitAt_ = 0;
+    void CheckScriptStuck(bool inBox);
     std::string logPath_ = "MENUREC.TXT";
     std::deque<std::string> recent_;
     std::vector<i32> beeps_;

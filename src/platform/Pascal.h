@@ -26,6 +26,8 @@ using f64 = double;
 // string[N]: one length byte and N characters, exactly N + 1 bytes in files
 // and records. Positions are 1-based, as the string routines count them; assignment
 // zero-fills the unused tail so that written records are deterministic.
+// A record read from a file may carry a length byte above N: every reading
+// access takes the length clamped to N, so no read goes past the record.
 #pragma pack(push, 1)
 template <int N>
 struct ShortString {
@@ -51,15 +53,16 @@ struct ShortString {
         len = u8(n);
     }
     static constexpr int Capacity() { return N; }
-    int Length() const { return len; }
+    // The length byte clamped to the capacity (the one place lengths are read).
+    int Length() const { return len < N ? int(len) : N; }
     bool Empty() const { return len == 0; }
     // 1-based character access; out-of-range reads give 0.
-    char At(int pos) const { return (pos >= 1 && pos <= len) ? chars[pos - 1] : '\0'; }
+    char At(int pos) const { return (pos >= 1 && pos <= Length()) ? chars[pos - 1] : '\0'; }
     void Set(int pos, char c) { if (pos >= 1 && pos <= N) chars[pos - 1] = c; }
     // Sets the length byte as Pascal's SetLength does (characters kept).
     void SetLength(int n) { len = u8(n < 0 ? 0 : (n > N ? N : n)); }
-    std::string_view View() const { return std::string_view(chars, len); }
-    std::string Str() const { return std::string(chars, len); }
+    std::string_view View() const { return std::string_view(chars, std::size_t(Length())); }
+    std::string Str() const { return std::string(chars, std::size_t(Length())); }
     operator std::string() const { return Str(); }
     void Append(std::string_view s) { Assign(Str() + std::string(s)); }
     bool operator==(std::string_view s) const { return View() == s; }

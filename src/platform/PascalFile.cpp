@@ -785,9 +785,16 @@ bool AcquireInstanceLock(std::string_view dirSystemForm, std::string& whyNot) {
         return false;
     }
     std::string path = JoinOs(os, "QUOR.LCK");
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Tests stand in for a lock file of another user with an injected fault.
+    int fd = -1;
+    if (const int injected = Injected(faults::Op::Open, "QUOR.LCK")) errno = injected;
+    else fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A lock file left by another user may not be writable for us; the lock
+    // itself needs only an open file, which reading gives.
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        whyNot = "The run directory is not writable.";
+        whyNot = "The lock file QUOR.LCK of the run directory cannot be opened (" + std::string(std::strerror(errno)) +
+                 "); remove it or start in another directory.";
         return false;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

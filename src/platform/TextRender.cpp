@@ -4,6 +4,8 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <unistd.h>
+
 #include <cmath>
 #include <map>
 #include <memory>
@@ -120,14 +122,74 @@ const Glyph* GetGlyph(Face& face, const FontKey& f, char32_t ch) {
 
 }  // namespace
 
-std::string FontFileOf(std::string_view face) {
-    const std::string lib = "/usr/share/fonts/truetype/liberation/";
-    const std::string dv = "/usr/share/fonts/truetype/dejavu/";
-    if (face == "Courier New") return lib + "LiberationMono-Regular.ttf";
-    if (face == "Tahoma") return dv + "DejaVuSansCondensed.ttf";
-    if (face == "Lucida Console") return dv + "DejaVuSansMono.ttf";
-    return lib + "LiberationSans-Regular.ttf";  // Arial, MS Sans Serif and the rest
+namespace {
+
+// The faces the system asks for, the files that stand in for them and the
+// Debian packages those files come from. The last row is the face for
+// every other name.
+std::vector<FontFaceFile> gFaceTable;
+
+const std::vector<FontFaceFile>& DefaultFaceTable() {
+    static const std::vector<FontFaceFile> kTable{
+        {"Courier New", "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf", "fonts-liberation"},
+        {"Tahoma", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf", "fonts-dejavu-extra"},
+        {"Lucida Console", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "fonts-dejavu-core"},
+        {"Arial", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", "fonts-liberation"},
+    };
+    return kTable;
 }
+
+// Files tried, in this order, for a face whose own file is missing.
+const char* const kFallbackFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf",
+};
+
+bool FileReadable(const std::string& path) { return !path.empty() && access(path.c_str(), R_OK) == 0; }
+
+const FontFaceFile& RowOf(std::string_view face) {
+    const std::vector<FontFaceFile>& t = FontFaceTable();
+    for (const FontFaceFile& f : t)
+        if (f.face == face) return f;
+    return t.back();  // Arial, MS Sans Serif and the rest
+}
+
+// The first readable file among the face's own and the fallbacks; empty
+// when there is none at all.
+std::string ExistingFileFor(const FontFaceFile& row) {
+    if (FileReadable(row.file)) return row.file;
+    for (const FontFaceFile& f : FontFaceTable())
+        if (FileReadable(f.file)) return f.file;
+    for (const char* f : kFallbackFiles)
+        if (FileReadable(f)) return f;
+    return std::string();
+}
+
+}  // namespace
+
+const std::vector<FontFaceFile>& FontFaceTable() {
+    if (gFaceTable.empty()) gFaceTable = DefaultFaceTable();
+    return gFaceTable;
+}
+
+void SetFontFaceFile(std::string_view face, const std::string& file) {
+    FontFaceTable();
+    for (FontFaceFile& f : gFaceTable)
+        if (f.face == face) f.file = file;
+    gFaces.clear();
+}
+
+std::vector<MissingFontFile> MissingFontFiles() {
+    std::vector<MissingFontFile> out;
+    for (const FontFaceFile& f : FontFaceTable())
+        if (!FileReadable(f.file)) out.push_back({f.face, f.file, f.package, ExistingFileFor(f)});
+    return out;
+}
+
+std::string FontFileOf(std::string_view face) { return ExistingFileFor(RowOf(face)); }
 
 bool FontMetrics(const FontKey& f, Metrics& m) {
     Face* face = GetFace(f);
@@ -186,6 +248,7 @@ void DrawText(gfx::Context& c, const FontKey& f, i32 x, i32 y, i32 halign, i32 v
 }
 
 void ResetFonts() {
+    gFaceTable.clear();
     gFaces.clear();
     if (gLib) {
         FT_Done_FreeType(gLib);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Raster.h"
 
@@ -26,8 +27,27 @@ struct Metrics {
 enum HAlign : i32 { kLeft = 0, kCenter = 1, kRight = 2 };
 enum VAlign : i32 { kBottom = 0, kBaseline = 1, kTop = 2 };
 
-// The one mapping from the face names the system asks for to font files.
+// The one mapping from the face names the system asks for to font files:
+// the face's own file, or when that is missing the first installed one of
+// the others (empty when no font file is installed at all).
 std::string FontFileOf(std::string_view face);
+
+struct FontFaceFile {
+    std::string face;     // as the system asks for it
+    std::string file;     // the installed file that stands in for it
+    std::string package;  // the Debian package that installs the file
+};
+// Every face the program draws with; the last row serves every other name.
+const std::vector<FontFaceFile>& FontFaceTable();
+// Points a face at another file (tests: a missing one); ResetFonts restores.
+void SetFontFaceFile(std::string_view face, const std::string& file);
+
+struct MissingFontFile {
+    std::string face, file, package;
+    std::string fallback;  // the file drawn instead; empty: none installed
+};
+// The faces whose own file is not installed.
+std::vector<MissingFontFile> MissingFontFiles();
 
 bool FontMetrics(const FontKey& f, Metrics& m);
 // Advance width in pixels; -1 when the font cannot be loaded.

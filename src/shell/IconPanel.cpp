@@ -18,6 +18,10 @@
 
 namespace quor {
 
+namespace {
+constexpr i16 kMsgExtras = 6076;  // the icon panel's group of extra commands
+}  // namespace
+
 std::unique_ptr<TPanelEntries> PanelEntries;
 std::array<TButtonRec, kPanelSlots> PanelSlots{};
 ShortString<19> PanelTitle;
@@ -174,7 +178,7 @@ void BuildIconPanel(i16 tabType, bool first) {
             if (large) {
                 LabelPanelGroup(Label(692, 19)); AddPanelRecord(2); PadPanelRow();
                 LabelPanelGroup(Label(2399, 20)); AddPanelRecord(3); PadPanelRow();
-                LabelPanelGroup("Extras");
+                LabelPanelGroup(Label(kMsgExtras, 19));
             } else {
                 AddPanelRecord(2); PadPanelRow(); MarkPanelSeparator(1);
                 AddPanelRecord(3); PadPanelRow(); MarkPanelSeparator(1);

@@ -18,6 +18,7 @@
 #include "foundation/view/View.h"
 #include "foundation/view/ViewFurniture.h"
 #include "foundation/view/WindowTitle.h"
+#include "shell/IconPanel.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
@@ -81,13 +82,25 @@ constexpr TDispatchEntry kDispatch[] = {
     {9948, 9948, kNeedsRelief | kAfterKeep}, {9999, 9999, 0},
 };
 
-// Codes inside an entry's range that have no handler of their own.
-bool IsGapCode(TCommandCode c) {
-    switch (c) {
-    case 602: case 603: case 605: case 608: case 609: return true;
-    default: return false;
-    }
-}
+// Message texts of the placeholder.
+constexpr i16 kMsgNotAvailable = 6000;
+constexpr i16 kMsgThisCommand = 6001;
+constexpr i16 kMsgInDrawingWorkspace = 6037;
+
+// Names of the commands that are chosen by tool-bar buttons and keys rather
+// than by a menu line.
+struct TToolBarCaption {
+    TCommandCode code;
+    i16 message;
+};
+constexpr TToolBarCaption kToolBarCaptions[] = {
+    {40, 6002},   {41, 6003},   {45, 6004},   {632, 6005},  {636, 6006},  {945, 6007},  {946, 6008},
+    {1092, 6009}, {1093, 6009}, {1094, 6010}, {1102, 6011}, {1105, 6012}, {1106, 6013}, {1107, 6014},
+    {1109, 6015}, {1110, 6016}, {1111, 6017}, {1112, 6018}, {1113, 6019}, {1114, 6020}, {1115, 6021},
+    {1306, 6022}, {1695, 6023}, {1696, 6024}, {1697, 6025}, {1698, 6026}, {1840, 6027}, {1841, 6028},
+    {3113, 6029}, {3114, 6030}, {3189, 6031}, {3190, 6032}, {3232, 6033}, {7901, 6034}, {7926, 6035},
+    {8916, 6036},
+};
 
 const TDispatchEntry* EntryOf(TCommandCode code) {
     for (const TDispatchEntry& e : kDispatch)
@@ -103,6 +116,9 @@ std::array<TCommandHandler, 10000> gRegistered{};
 void RedrawViewCommand() { RedrawCurrentView(); }
 void SelectMenuCommand() { SelectMenu(i16(CurrentCommand - 9900)); }
 void QuitCommand() { ConfirmQuit(); }
+// The drawing workspace is the one every other workspace returns to: its
+// "leave" has nowhere to go and says so.
+void LeaveDrawingWorkspace() { ShowPromptInfo(MessageText(kMsgInDrawingWorkspace, -39)); }
 
 // The layer under the cursor in the layer column becomes the current one;
 // the selection goes back into the layer it came from.
@@ -144,19 +160,38 @@ void RegisterCommandHandler(TCommandCode first, TCommandCode last, TCommandHandl
 void ClearCommandHandlers() { gRegistered.fill(nullptr); }
 
 TCommandHandler CommandHandlerOf(TCommandCode code) {
-    if (code <= 0 || code >= i32(gRegistered.size())) return nullptr;
+    if (code == kQuitCommand) return QuitCommand;
+    if (code == kLeaveWorkspace) return LeaveDrawingWorkspace;
+    if (code <= 0 || code > kLeaveWorkspace) return nullptr;
     if (TCommandHandler h = gRegistered[std::size_t(code)]) return h;
     if (TCommandHandler h = ShellHandlerOf(code)) return h;
-    if (EntryOf(code) && !IsGapCode(code)) return CommandNotAvailable;
-    return nullptr;
+    // Every other command, on the loop's table or not, answers with the
+    // placeholder until its subsystem registers a handler.
+    return CommandNotAvailable;
 }
 
 // ---- The placeholder ----------------------------------------------------------------------
 
+std::string CommandCaption(TCommandCode code) {
+    // The caption the user chose it by: the entry of the list or panel on
+    // the screen, its first menu line, else the tool bar's name for it.
+    for (int i = 0; i <= MenuListLast; ++i)
+        if (MenuListEntries[std::size_t(i)].code == code) return MenuListEntries[std::size_t(i)].caption.Str();
+    if (PanelEntries)
+        for (int slot = 7; slot <= kPanelSlots; ++slot) {
+            const TPanelEntry& e = (*PanelEntries)[slot];
+            if (e.code == code || e.code == -code) return e.caption.Str();
+        }
+    std::string caption = MenuTextByNumber(i16(code)).substr(0, 18);
+    while (!caption.empty() && caption.back() == ' ') caption.pop_back();
+    if (!caption.empty()) return caption;
+    for (const TToolBarCaption& t : kToolBarCaptions)
+        if (t.code == code) return MessageText(t.message, -39);
+    return MessageText(kMsgThisCommand, -39);
+}
+
 std::string NotAvailableText(TCommandCode code) {
-    std::string name = ChosenCommandLogText(code);
-    if (name.empty()) name = "Command " + std::to_string(code);
-    return name + ": not available yet";
+    return CommandCaption(code) + ": " + MessageText(kMsgNotAvailable, -39);
 }
 
 void CommandNotAvailable() {
@@ -187,7 +222,12 @@ void OpenCommandLineDocument() {
 void DispatchCommand(u8 enabled) {
     const TCommandCode code = CurrentCommand;
     const TDispatchEntry* e = EntryOf(code);
-    if (!e) return;
+    if (!e) {
+        // Commands the loop's table does not name (the import and export
+        // codes, the workspaces' own) are not built yet either.
+        if (TCommandHandler h = CommandHandlerOf(code)) h();
+        return;
+    }
     if ((e->steps & kNeedsRelief) && !(enabled & kEnableRelief)) return;
     if ((e->steps & kNeedsProj15) && !(enabled & kEnableProjection15)) return;
     if ((e->steps & kNeedsProj31) && !(enabled & kEnableProjection31)) return;
@@ -229,6 +269,7 @@ void MainCommandLoop(u8 enabled) {
     ShellServices.redrawWithView(LayoutLimits, 2);
     LoadStartMenus(0);
     StartupInProgress = 0;
+    ReportFirstFrame();
     RedrawRequest = 0;
     ViewContext = 0;
     CamError = 0;

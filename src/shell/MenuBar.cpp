@@ -65,7 +65,7 @@ void ReadMenuBarRecord(i16 record) {
         item.code = i16(line.Number());
         item.hotKey = line.HotKey();
         std::string caption = line.Caption(15);
-        item.textPos = MenuBarText.len;
+        item.textPos = u8(MenuBarText.Length());
         item.x = ClampI16(NarrowWidth(MenuBarText.Str()));
         if (!caption.empty()) MenuBarText = MenuBarText.Str() + caption + "  ";
         MenuBarCaptions[std::size_t(k)] = caption;
@@ -228,7 +228,7 @@ void UpdateLayerKindLamp() {
         Reset(f, 13, 0);
         if (f.IsOpen()) {
             const i32 count = FileSize(f);
-            LayerRecordCounts[CurrentLayer] = count;
+            CountLayerRecordsOf(CurrentLayer);
             std::vector<TVectorRecord> recs(std::size_t(count < 1000 ? (count > 0 ? count : 0) : 1000));
             i32 done = 0;
             if (!recs.empty()) BlockRdL(f, recs.data(), i32(recs.size()), done);
@@ -445,6 +445,8 @@ void MenuBarMouse() {
         if (CurrentCommand != 0 || !PointInRect(MenuBarRect, CursorPosX, CursorPosY)) break;
         TrackViewCursorPlain();
     }
+    // A closed pull-down leaves no item marked as open.
+    if (DisplayMode == 2 && MenuBarHighlight != 0) DrawMenuBar();
 }
 
 void MenuListMouse() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quor {
 
@@ -19,9 +20,16 @@ bool ParseProgramOptions(int argc, const char* const* argv, const char* envWorkD
                          std::string& error);
 // The usage line.
 std::string ProgramUsage();
-// Makes runDir exist and copies into it every run-time data file (and
-// folder) of dataDir that it lacks; the executable itself is not copied.
-// Existing files are never overwritten. False with a reason.
+// The first character of a path that the system's file names (Windows-1252)
+// cannot hold, as UTF-8; empty when every character fits.
+std::string UnholdableCharacter(std::string_view utf8Path);
+// Whether a file or folder of the program's directory is shipped run-time
+// data (texts, menus, help, fonts, pictures, icons, sounds).
+bool IsShippedRunData(std::string_view name);
+// Makes runDir exist and copies into it every shipped run-time data file
+// (and folder) of dataDir that it lacks; never the executable nor a
+// session's settings, log, lock or work files. Existing files are never
+// overwritten. False with a reason.
 bool PrepareRunDirectory(const std::string& dataDir, const std::string& runDir, const std::string& exeName,
                          std::string& error);
 

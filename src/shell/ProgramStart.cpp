@@ -1,11 +1,13 @@
 #include "shell/ProgramStart.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
@@ -25,6 +27,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/WindowTitle.h"
 #include "platform/Cp1252.h"
+#include "platform/TextRender.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -42,6 +45,8 @@
 namespace quor {
 
 u8 StartupInProgress = 0;
+u32 ProgramStartTick = 0;
+u32 StartupPauseMs = 0;
 std::string ProgramFolder;
 std::string CommandLineDocument;
 
@@ -181,6 +186,8 @@ void ExitCleanupSteps() {
 
 void InitProgramStart() {
     StartupInProgress = 0;
+    ProgramStartTick = 0;
+    StartupPauseMs = 0;
     gPreviousExit = nullptr;
     gWriteTestFailed = false;
     ProgramFolder.clear();
@@ -266,7 +273,8 @@ bool WriteAccessTest() {
     if (ActiveBackend()) {
         BoxSpec box;
         box.caption = "QUOR";
-        box.text = "The program folder cannot be written:\r\n" + sys::GetCurrentDir() + "\r\nThe program ends.";
+        box.text = MessageTextOr(6045, "The program folder cannot be written:") + "\r\n" +
+                   DisplayPath(sys::GetCurrentDir()) + "\r\n" + MessageTextOr(6046, "The program ends.");
         box.buttons = {kIdOk};
         RunBox(box);
     }
@@ -294,7 +302,7 @@ void EnsureProjectFolder() {
     const std::string folder = WorkDir + "PROJECT";
     if (DirExists(folder)) return;
     ForceDirs(folder);
-    if (DirExists(folder)) ShowInfoLine(1, "Create " + folder, 261, 274);
+    if (DirExists(folder)) ShowInfoLine(1, MessageText(6047, -39) + " " + DisplayPath(folder), 261, 274);
 }
 
 void ReportDataErrors() {
@@ -320,7 +328,7 @@ std::string StartWarningText(u8 bits) {
     const bool other = bits & (kWarnWriteTest | kWarnParamError);
     if (programFiles) {
         lines.push_back(MessageText(1505, -29));
-        lines.push_back(MessageText(124, -15) + " " + exe);
+        lines.push_back(MessageText(124, -15) + " " + DisplayPath(exe));
     }
     if (other) lines.push_back(MessageText(4021, -39));
     if (programFiles) {
@@ -334,12 +342,22 @@ std::string StartWarningText(u8 bits) {
     return text;
 }
 
+void ReportMissingFonts() {
+    for (const text::MissingFontFile& m : text::MissingFontFiles()) {
+        std::string line = "Font file missing: " + m.file + " (Debian package " + m.package + "); " + m.face +
+                           (m.fallback.empty() ? " cannot be drawn" : " is drawn with " + m.fallback);
+        std::fprintf(stderr, "quor: %s\n", line.c_str());
+        LogCommand(0, Utf8ToCp1252Dropped(line));
+    }
+}
+
 void ShowStartWarnings(u8 bits) {
     std::string text = StartWarningText(bits);
     if (!text.empty()) ShowInfo(text);
 }
 
 void StartupPause() {
+    const u32 start = TickCount();
     ClearKeyBuffer();
     for (int k = 0; k < 101; ++k) {
         Delay(20);
@@ -347,6 +365,21 @@ void StartupPause() {
         if (KeyBuffer.count > 0 || ButtonCode != 0) break;
     }
     if (KeyPressed()) ReadKey();
+    StartupPauseMs += TickCount() - start;
+}
+
+void ReportFirstFrame() {
+    // QUOR_START_TIMES=1: one stderr line with the wall-clock time of the
+    // first complete frame and the time the start pause took, so that a
+    // caller can measure from the process start with the pause left out.
+    const char* want = std::getenv("QUOR_START_TIMES");
+    if (!want || *want != '1') return;
+    PresentIfChanged(true);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(stderr, "quor: first frame at %lld.%03ld s, start pause %u ms, main procedure %u ms\n",
+                 static_cast<long long>(now.tv_sec), now.tv_nsec / 1000000, unsigned(StartupPauseMs),
+                 unsigned(TickCount() - ProgramStartTick));
 }
 
 // ---- Installation check -------------------------------------------------------------
@@ -382,9 +415,10 @@ void CheckDataFiles() {
     }
     if (missing == 0) return;
     ErrorSound();
-    ShowInfo(std::string("Zur korrekten \"Minimal-Installation\"\r\n") + "fehlen Dateien. Die Pr\xFC" +
-             "fergebnisse\r\n" + "entnehmen Sie bitte der folgenden Liste.\r\n" +
-             "Im Zweifelsfall senden Sie diese Liste an\r\n" + kSupportAddress);
+    // Message texts 6040-6044: the box's sentence, then the address.
+    std::string text;
+    for (i16 n = 6040; n <= 6044; ++n) text += MessageText(n, -39) + "\r\n";
+    ShowInfo(text + kSupportAddress);
     TTextFile f;
     Assign(f, kDataCheckList);
     RewriteT(f);
@@ -433,6 +467,7 @@ void ProgramInit(u8 flags, i16 show) {
     PaletteOffset = 42;
 
     PaintRedrawHook = RedrawCurrentView;
+    ResizeLayoutHook = ScreenLayout;
     BeforePaintHook = ClosePopupsHook;
     RedrawHook = RedrawViewContents;
     CreateMainWindow(kMaximiseStyle, show);
@@ -479,6 +514,7 @@ void ProgramInit(u8 flags, i16 show) {
     WaitMouseRelease();
     ReleaseMouse();
     StartSessionLog();
+    ReportMissingFonts();
     if (!(flags & kInitNoDrawingData)) {
         ShellServices.loadTextBlockHeader();
         ShellServices.loadScanSettings();
@@ -495,6 +531,7 @@ void ProgramInit(u8 flags, i16 show) {
 // ---- Main procedure ------------------------------------------------------------------
 
 void MainProcedure() {
+    ProgramStartTick = TickCount();
     std::srand(unsigned(std::time(nullptr)));
     FindProgramDir();
     ProgramInit(4, 0);

@@ -24,6 +24,13 @@ constexpr int kExitWriteTestFailed = 3;
 
 // 1 while the main loop's first redraw and menu load run.
 extern u8 StartupInProgress;
+// The tick count when the main procedure began and the time the start
+// pause took (the start-up measurement leaves the pause out).
+extern u32 ProgramStartTick;
+extern u32 StartupPauseMs;
+// With QUOR_START_TIMES=1 in the environment: the time to the first
+// complete frame on stderr.
+void ReportFirstFrame();
 // The run directory as the program sees its own folder (system form with
 // trailing backslash); FindProgramDir makes it current. Empty: the
 // executable's directory.
@@ -66,6 +73,9 @@ void ReportDataErrors();
 // The text of the start-warning box; empty for bits 0.
 std::string StartWarningText(u8 bits);
 void ShowStartWarnings(u8 bits);
+// Names every font file the screen faces need that is not installed, with
+// its Debian package, on stderr and in the session log.
+void ReportMissingFonts();
 void StartupPause();
 bool InstalledUnderProgramFiles(const std::string& exePath, const std::string& programFiles);
 std::string TopFolderOfPath(const std::string& path);

@@ -21,6 +21,10 @@
 
 namespace quor {
 
+namespace {
+constexpr TCommandCode kQuitCode = 9999;
+}
+
 u8 RepeatFlags = 0;
 u8 GripsPending = 0;
 u8 HelpModeOn = 0;
@@ -420,11 +424,11 @@ void ReadCommand() {
         CommandChosen = 0;
         if (ViewKind != 254) RedrawRequest = 0;
         ApplyPendingResize();
-        const i16 oldX = CursorPosX, oldY = CursorPosY;
         TrackViewCursor();
         if (RedrawRequest == 2 && !(ShellServices.scaleEditorActive()))
             RedrawRequest = 0;
-        HandleKey();
+        if (TakeCloseRequest()) Choose(kQuitCode);
+        if (!CommandChosen) HandleKey();
         if (!CommandChosen && ViewContext == 0) {
             if (ButtonCode == 1) RequestSelectCommand();
             const TButtonRec view = ButtonRec(1, ViewLeft, ViewTop, ViewRight, ViewBottom);
@@ -468,8 +472,7 @@ void ReadCommand() {
         }
         ResetTipOutsideMenus();
         if (CommandChosen || RedrawRequest != 0) break;
-        // Nothing happened this round: give the processor back.
-        if (CursorPosX == oldX && CursorPosY == oldY && ButtonCode == 0) Delay(5);
+        // An idle round sleeps in the mouse read's event wait.
     }
 
     if (RedrawRequest == 1) {

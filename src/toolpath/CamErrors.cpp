@@ -15,6 +15,35 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
+// Texts of the boxes (message file).
+constexpr i16 kMsgCamTooManyPathVectors = 6080;
+constexpr i16 kMsgCamTooManyContours = 6081;
+constexpr i16 kMsgCamDiskError = 6082;
+constexpr i16 kMsgCamCrossing = 6083;
+constexpr i16 kMsgCamControlVectors = 6084;
+constexpr i16 kMsgCamTooDeep = 6085;
+constexpr i16 kMsgCamVectors3D1 = 6086;
+constexpr i16 kMsgCamVectors3D2 = 6087;
+constexpr i16 kMsgCamTooManyPoints = 6088;
+constexpr i16 kMsgCamContourFault = 6089;
+constexpr i16 kMsgCamMemory = 6090;
+constexpr i16 kMsgCamHatchBounds = 6091;
+constexpr i16 kMsgCamHatchNoData = 6092;
+constexpr i16 kMsgCamHatchBadData = 6093;
+constexpr i16 kMsgCamHatch23 = 6094;
+constexpr i16 kMsgCamHatchPaths = 6095;
+constexpr i16 kMsgCamHatchAngle = 6096;
+constexpr i16 kMsgCamNoToolAngle = 6097;
+constexpr i16 kMsgCamNoData = 6098;
+constexpr i16 kMsgCamTooManyPieces = 6099;
+constexpr i16 kMsgCamPathImpossible = 6100;
+constexpr i16 kMsgCamImageFormat1 = 6101;
+constexpr i16 kMsgCamImageFormat2 = 6102;
+constexpr i16 kMsgCamSpiral1 = 6103;
+constexpr i16 kMsgCamSpiral2 = 6104;
+constexpr i16 kMsgCamReduce1 = 6105;
+constexpr i16 kMsgCamReduce2 = 6106;
+
 TCamErrorMessage Literal(TCamErrorBox box, std::string text) {
     TCamErrorMessage m;
     m.box = box;
@@ -36,55 +65,58 @@ std::string Coordinates(f64 x, f64 y) {
     return buf;
 }
 
+std::string Text(i16 n) { return MessageText(n, -kMessageTextLength); }
+
+// A box text of two message lines on one line.
+std::string Joined(i16 first, i16 second) { return Text(first) + " " + Text(second); }
+
 // The correction core's advice after too many vectors or points.
-std::string ReduceAdvice() {
-    return std::string(kCrLf) + "Reduzieren Sie die Datenmenge und/oder" + kCrLf +
-           "erh\xF6hen Sie den Abrundungswinkel!";
-}
+std::string ReduceAdvice() { return std::string(kCrLf) + Text(kMsgCamReduce1) + kCrLf + Text(kMsgCamReduce2); }
+
+TCamErrorMessage Error(i16 n) { return Literal(TCamErrorBox::Error, Text(n)); }
 
 }  // namespace
 
 TCamErrorMessage CamErrorMessage(i32 code) {
     using B = TCamErrorBox;
     switch (code) {
-    case ceTooManyPathVectors: return Literal(B::Error, "QRKORRD : zuviele Vektoren pro Bahn");
-    case ceTooManyContours: return Literal(B::Error, "QRKORRD : zuviele Konturen (>20000)");
-    case ceCorrectionDiskError: return Literal(B::Error, "QRKORRD : Plattenfehler");
+    case ceTooManyPathVectors: return Error(kMsgCamTooManyPathVectors);
+    case ceTooManyContours: return Error(kMsgCamTooManyContours);
+    case ceCorrectionDiskError: return Error(kMsgCamDiskError);
     case ceCorrectionCrossing:
     case ceCorrectionCrossing2:
     case ceCorrectionCrossing3:
-        return Literal(B::Error, "QRKORRD : \xDC" "berschneidung in Bahn(en)?");
-    case ceTooManyControlVectors:
-        return Literal(B::Info, "QRKORRD : zuviele Kontrollvektoren!" + ReduceAdvice());
-    case ceRecursionTooDeep: return Literal(B::Error, "QRKORRD : Rechentiefe \xFC" "berschritten");
+        return Error(kMsgCamCrossing);
+    case ceTooManyControlVectors: return Literal(B::Info, Text(kMsgCamControlVectors) + ReduceAdvice());
+    case ceRecursionTooDeep: return Error(kMsgCamTooDeep);
     case ceTooMany3DVectors:
-        return Literal(B::Error, std::string("QRKORRD :") + kCrLf + "Zu viele 3D-Vektoren aus einem Konturvektor!");
-    case ceTooManyPoints: return Literal(B::Info, "QRKORRD Zu viele Punkte." + ReduceAdvice());
-    case ceContourFault: return Literal(B::Error, "QRKORRD : Fehler in der Kontur!");
-    case ceCorrectionMemory: return Literal(B::Error, "QRKORRD : Zu wenig Speicher!");
+        return Literal(B::Error, std::string("QRKORRD :") + kCrLf + Joined(kMsgCamVectors3D1, kMsgCamVectors3D2));
+    case ceTooManyPoints: return Literal(B::Info, Text(kMsgCamTooManyPoints) + ReduceAdvice());
+    case ceContourFault: return Error(kMsgCamContourFault);
+    case ceCorrectionMemory: return Error(kMsgCamMemory);
     case ceContourCrossesItself:
         return Literal(B::Error, MessageText(i16(kMsgContourCrossesItself), -39) + " " + std::to_string(CamErrorContour) +
                                      kCrLf + MessageText(i16(kMsgCrossingAt), -39) + " " + Coordinates(CamErrorX, CamErrorY));
-    case ceHatchBounds: return Literal(B::Error, "QSCHRAFF : falsche Abr\xE4umgrenze");
-    case ceHatchNoData: return Literal(B::Error, "QSCHRAFF : keine Daten - leeres Feld");
-    case ceHatchBadData: return Literal(B::Error, "QSCHRAFF : falsche Abr\xE4umdaten");
-    case ceHatchError23: return Literal(B::Error, "QSCHRAFF : Fehler 23");
-    case ceHatchTooManyPaths: return Literal(B::Error, "QSCHRAFF : zuviele Abr\xE4umbahnen");
-    case ceHatchBadAngle: return Literal(B::Error, "QSCHRAFF : falscher Abr\xE4umwinkel");
+    case ceHatchBounds: return Error(kMsgCamHatchBounds);
+    case ceHatchNoData: return Error(kMsgCamHatchNoData);
+    case ceHatchBadData: return Error(kMsgCamHatchBadData);
+    case ceHatchError23: return Error(kMsgCamHatch23);
+    case ceHatchTooManyPaths: return Error(kMsgCamHatchPaths);
+    case ceHatchBadAngle: return Error(kMsgCamHatchAngle);
     case ceDepthPath: return Numbered(B::ErrorNumber, kMsgCamDepthPath);
     case ceToolTooNarrow: return Numbered(B::ErrorNumber, kMsgCamToolTooNarrow);
-    case ceNoToolAngle: return Literal(B::Error, "Kein Werkzeugwinkel!");
+    case ceNoToolAngle: return Error(kMsgCamNoToolAngle);
     case ceSharpCorner: return Numbered(B::ErrorNumber, kMsgCamSharpCorner);
     case ceError60: return Numbered(B::ErrorNumber, kMsgCamError60);
-    case ceNoData: return Literal(B::Error, "KONTBILD : keine Daten");
-    case ceTooManyPieces: return Literal(B::Error, "KONTBILD : zuviele Teilbahnen");
+    case ceNoData: return Error(kMsgCamNoData);
+    case ceTooManyPieces: return Error(kMsgCamTooManyPieces);
     case cePathPieces: return Numbered(B::ErrorNumber, kMsgCamDepthPath);
     case cePathImpossible:
     case cePathImpossible2:
-        return Literal(B::Error, "KONTBILD : Bahnerzeugung unm\xF6glich");
+        return Error(kMsgCamPathImpossible);
     case ceInfo105: return Numbered(B::InfoNumber, kMsgCamInfo105);
-    case ceImageFormat: return Literal(B::Info, "Dieses Bildformat wird nicht unterst\xFCtzt!");
-    case ceSpiralCrossing: return Literal(B::Info, "Umek Konturspirale: Schnittpunkt mit Kontur!");
+    case ceImageFormat: return Literal(B::Info, Joined(kMsgCamImageFormat1, kMsgCamImageFormat2));
+    case ceSpiralCrossing: return Literal(B::Info, Joined(kMsgCamSpiral1, kMsgCamSpiral2));
     default: break;
     }
     if (code >= ceNumberedFirst && code <= ceNumberedLast)

@@ -87,7 +87,8 @@ void ShowStatusText(const std::string& text) { ShowStatusInfo("", text); }
 
 void RedrawToolBarStrip() {
     HideMouseCursor();
-    DrawTopStripGradient(true);
+    // Below the menu bar only: the bar's titles and lamps stay as drawn.
+    DrawTopStripGradient(false);
     DrawToolBar();
     StripInUse = 0;
 }

@@ -68,7 +68,7 @@ TEST_F(UndoLevelTest, ErrorsStayUntilTheLevelIsFreed) {
              UndoLevelSeek(l, i32(kUndoMaxBytes) - 4);
              EXPECT_EQ(UndoLevelWrite(l, "12345678", 8), 0);
          },
-         kUndoNoBlock, "RamFile:Write kein Speicher"},
+         kUndoNoBlock, "RAM file: no memory to write"},
         {"a read in a block never written",
          [](TUndoLevel& l, TUndoLevel&) {
              UndoLevelSeek(l, 100000);
@@ -77,7 +77,7 @@ TEST_F(UndoLevelTest, ErrorsStayUntilTheLevelIsFreed) {
              char c[4];
              EXPECT_EQ(UndoLevelRead(l, c, 4), 0);
          },
-         kUndoLogicError, "RamFile:logischer Fehler"},
+         kUndoLogicError, "RAM file: internal error"},
         {"a move onto a level that is not empty",
          [](TUndoLevel& l, TUndoLevel& other) {
              EXPECT_EQ(UndoLevelWrite(other, "ab", 2), 2);
@@ -85,7 +85,7 @@ TEST_F(UndoLevelTest, ErrorsStayUntilTheLevelIsFreed) {
              MoveUndoLevel(l, other);
              EXPECT_EQ(other.error, kUndoLogicError);
          },
-         kUndoLogicError, "RamFile:logischer Fehler"},
+         kUndoLogicError, "RAM file: internal error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

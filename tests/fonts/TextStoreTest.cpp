@@ -5,6 +5,7 @@
 
 #include "fonts/FontFixture.h"
 #include "fonts/TextStore.h"
+#include "foundation/files/MessageTexts.h"
 
 namespace quor::test {
 namespace {
@@ -32,7 +33,7 @@ const std::string kDefaultLine =
 
 // A fresh header counts the current line (1) through the file-note reset.
 const std::string kNewHeader =
-    "01" "00000000" "00000000" "05" "0000C842" "0000C842" + Z(16) + "07" "0100" "00001643" "00009642"
+    "01" "00000000" "00000000" "05" "0000C842" "0000C842" + Z(16) + "07" "0000" "00001643" "00009642"
     "00004842" "00004842" "00001643" "00002041" "0000803F" "0000DC42" "00001643" "00002041" + Z(16) +
     "01000000" + Z(72) + "00004040" "00" "08" + Z(204);
 
@@ -124,6 +125,7 @@ TEST_F(TextStoreTest, LineLimitKeepsTheFullStore) {
 }
 
 TEST_F(TextStoreTest, LineOffsets) {
+    OpenMessageFile();
     TextBlockHeader.lineCount = 4004;
     EXPECT_EQ(TextLineOffset(4005), 876000);
     EXPECT_EQ(TextLineOffset(0), 0);
@@ -132,7 +134,7 @@ TEST_F(TextStoreTest, LineOffsets) {
     TextBlockHeader.lineCount = 10;
     EXPECT_EQ(TextLineOffset(4005), 11 * 219);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], "Fehler: TextZeile #4005!");
+    EXPECT_EQ(Boxes()[0], "Error: text line #4005!") << "the screen in English, the log as before";
     EXPECT_EQ(ReadAll(RunPath("MENUREC.TXT")), "#0000 : Fehler: TextZeile #4005!\r\n");
     // Reading a line more than one past the next goes through the same report.
     ClearBoxes();
@@ -141,7 +143,7 @@ TEST_F(TextStoreTest, LineOffsets) {
     EXPECT_TRUE(Boxes().empty());
     ReadTextLine(15, l);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], "Fehler: TextZeile #14!");
+    EXPECT_EQ(Boxes()[0], "Error: text line #14!");
     EXPECT_EQ(l.text.len, 0);
 }
 
@@ -286,3 +288,40 @@ TEST_F(TextStoreTest, ResetKeepsBlockValuesAndLogsThem) {
 
 }  // namespace
 }  // namespace quor::test
+
+namespace quor {
+namespace {
+
+class TextStoreMends : public test::RunDirTest {};
+
+// Making a fresh header for a local record leaves the document's note in the
+// live header alone.
+TEST_F(TextStoreMends, FreshLocalHeaderKeepsTheLiveNote) {
+    TextBlockHeader.FileNote[0] = "customer note";
+    TTextBlockHeader local{};
+    local.FileNote[1] = "stale";
+    InitTextBlockHeader(local);
+    EXPECT_EQ(TextBlockHeader.FileNote[0].Str(), "customer note");
+    EXPECT_EQ(local.FileNote[1].Str(), "");
+}
+
+// A line whose height or width factor is 0 gets those of the user's default
+// line, not fixed values.
+TEST_F(TextStoreMends, RepairTakesTheDefaultLinesHeightAndWidth) {
+    LoadParams();
+    TTextLine d;
+    ReadParamRecord(38, &d, kTextLineSize);
+    d.height = 6.5f;
+    d.widthFactor = 0.8f;
+    WriteParamRecord(38, &d, kTextLineSize);
+    TTextLine l = d;
+    l.height = 0.0f;
+    l.widthFactor = 0.0f;
+    RepairTextLine(l);
+    EXPECT_EQ(+l.height, 6.5f);
+    EXPECT_EQ(+l.widthFactor, 0.8f);
+}
+
+}  // namespace
+}  // namespace quor
+

@@ -67,7 +67,8 @@ TEST_F(Drawing, ColourCodesAboveThePalette) {
     EXPECT_EQ(ColorCodeToRgb(512), 0xEEA018);  // (24, 160, 238) in 0x00BBGGRR
     EXPECT_EQ(ColorCodeToRgb(271), ColorCodeToRgb(256 + 15));
     EXPECT_EQ(SwapRedBlue(0x7F123456), 0x563412);
-    EXPECT_EQ(DosColorToRgb(4), DosColorToRgb(6));
+    EXPECT_NE(DosColorToRgb(4), DosColorToRgb(6)) << "every code comes back as itself from its RGB";
+    for (i16 code = 0; code <= 14; ++code) EXPECT_EQ(RgbToDosColor(DosColorToRgb(code)), code) << code;
     EXPECT_EQ(DosColorToRgb(18), DosColorToRgb(4));
     EXPECT_EQ(DosColorToRgb(31), DosColorToRgb(3));
     EXPECT_EQ(DosColorToRgb(0), 0);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <stdexcept>
+#include <string>
 #include <filesystem>
 #include <vector>
 
 #include "foundation/base/PlatformHelpers.h"
+#include "platform/HeadlessBackend.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
@@ -285,3 +288,41 @@ TEST_F(Cursor, SystemCursorsChangeOnlyWithTheMode) {
 }
 
 }  // namespace
+
+namespace quor {
+namespace {
+
+// After the script's end the quit message goes out; a program that still
+// waits outside a box (say in the recovery menu of an early quit) is ended
+// by the stuck handler within bounded virtual time.
+TEST(ScriptEnd, WaitAfterTheEndCallsTheStuckHandler) {
+    HeadlessBackend b;
+    b.SetEndIsQuit(true);
+    std::string why;
+    b.SetScriptStuckHandler([&](const std::string& w) {
+        why = w;
+        throw std::runtime_error("stuck");
+    });
+    Message m;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(b.PollMessage(m, false));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m.msg, u32(kWmQuit));
+    int polls = 0;
+    EXPECT_THROW(
+        for (; polls < 1000000; ++polls) b.PollMessage(m, false), std::runtime_error);
+    EXPECT_LE(polls, int(HeadlessBackend::kScriptStuckMs) + 1);
+    EXPECT_NE(why.find("waits for input in a menu or list"), std::string::npos) << why;
+    // Inside a box the end answers "no" instead.
+    HeadlessBackend box;
+    box.SetEndIsQuit(true);
+    box.SetScriptStuckHandler([](const std::string&) { throw std::runtime_error("stuck"); });
+    testing::internal::CaptureStderr();
+    box.PollMessage(m, false);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(box.PollMessage(m, true));
+    EXPECT_EQ(m.msg, u32(kWmBoxAnswer));
+}
+
+}  // namespace
+}  // namespace quor

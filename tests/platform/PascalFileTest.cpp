@@ -266,6 +266,18 @@ TEST_F(FileRuntime, InstanceLockRefusesASecondCopy) {
     ReleaseInstanceLock();
 }
 
+// A lock file left by another user (we may read it but not write it) does
+// not make a writable directory "not writable": the lock is taken on it.
+TEST_F(FileRuntime, InstanceLockTakesAnotherUsersLockFile) {
+    WriteAll(RunPath("QUOR.LCK"), "");
+    faults::FailOperation("QUOR.LCK", 1, EACCES, faults::Op::Open);
+    std::string why;
+    EXPECT_TRUE(AcquireInstanceLock(ProgramDir, why)) << why;
+    EXPECT_FALSE(AcquireInstanceLock(ProgramDir, why)) << "and it still refuses a second copy";
+    ReleaseInstanceLock();
+    faults::ClearFaults();
+}
+
 TEST_F(FileRuntime, PendingResultIsPerThread) {
     SetIOResult(5);
     i32 other = -1;

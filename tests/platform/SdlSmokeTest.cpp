@@ -3,7 +3,13 @@
 // test binary again under xvfb-run for the child part.
 #include <gtest/gtest.h>
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
+
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "foundation/screen/DrawLayer.h"
@@ -56,11 +62,26 @@ TEST(SdlSmokeChild, DrawIntoTheWindow) {
     if (!out) GTEST_SKIP() << "runs only as the child of SdlSmoke";
     test::DrawIntoSdlWindow(
         kW, kH,
-        [](SdlBackend& b) {
+        [out](SdlBackend& b) {
             test::OpenMainWindow();
             ASSERT_EQ(b.Screen().w, kW);
             ASSERT_EQ(b.Screen().h, kH);
             DrawScene();
+            // The title as the window manager's legacy property holds it.
+            b.SetTitle("\xC3\x84rger - QUOR");
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(1), &info));
+            XTextProperty prop;
+            ASSERT_TRUE(XGetWMName(info.info.x11.display, info.info.x11.window, &prop));
+            char** list = nullptr;
+            int count = 0;
+            ASSERT_GE(Xutf8TextPropertyToTextList(info.info.x11.display, &prop, &list, &count), Success);
+            char* type = XGetAtomName(info.info.x11.display, prop.encoding);
+            std::ofstream(std::string(out) + "/wmname.txt") << (count > 0 ? list[0] : "") << "\n" << type;
+            XFree(type);
+            XFreeStringList(list);
+            XFree(prop.value);
         },
         std::string(out) + "/sdl.png");
 }
@@ -87,6 +108,8 @@ TEST_F(SdlSmoke, WindowShowsTheHeadlessPixels) {
     int differ = test::DifferingPixels(sdl, headless.Screen());
     if (differ) headless.DumpPng(RunPath("headless.png"));
     EXPECT_EQ(differ, 0);
+    // "Ärger" reads as itself from WM_NAME, in an encoding other than UTF-8.
+    EXPECT_EQ(ReadAll(RunPath("wmname.txt")), "\xC3\x84rger - QUOR\nSTRING");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // ended by the quit signal.
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -96,38 +97,307 @@ TEST_F(ProgramProcess, WithoutADisplayOneLineSaysHowToRunIt) {
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
 }
 
-TEST_F(ProgramProcess, WindowUnderXvfbEndsOnTheQuitSignal) {
+// The real window under Xvfb: each quit signal ends the program as the quit
+// message does, at the main loop and while the start-up box about missing
+// files waits for its answer; the exit procedure saves the settings.
+TEST_F(ProgramProcess, WindowUnderXvfbEndsOnEachQuitSignalBoxesIncluded) {
     if (Shell("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string work = RunDir() + "work";
-    fs::create_directories(work);
-    // A complete installation: no start-up box waits for a click.
-    for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
-        WriteAll(work + "/" + f, std::string(64, 'x'));
-    const std::string cmd = "cd '" + RunDir() + "' && (ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" SDL_VIDEODRIVER=x11 "
-                            "timeout 90 xvfb-run -a -s '-screen 0 1024x768x24' sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' '" +
-                            program_ + "' --workdir '" + work + "' > out.txt 2>&1; echo $? > rc.txt) &";
-    ASSERT_EQ(Shell(cmd), 0);
-    // Wait for the start block, then ask the program to quit.
-    bool started = false;
-    for (int k = 0; k < 600 && !started; ++k) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        started = ReadAll(work + "/MENUREC.TXT").find("Comp: ") != std::string::npos;
+    struct Case {
+        int signal;
+        bool inBox;
+    };
+    const Case cases[] = {{SIGTERM, false}, {SIGTERM, true}, {SIGHUP, true}, {SIGINT, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.inBox ? " in the box" : " at the main loop"));
+        const std::string dir = RunDir() + "x" + std::to_string(++n) + "/";
+        const std::string work = dir + "work";
+        fs::create_directories(work);
+        // A complete installation opens no start-up box; with an empty
+        // picture archive the box about missing files waits for its answer.
+        fs::create_directories(work + "/PROJECT");
+        for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
+            WriteAll(work + "/" + f, c.inBox && std::string(f) == "TKSBild.DAT" ? "" : std::string(64, 'x'));
+        const std::string cmd = "cd '" + dir + "' && (ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" SDL_VIDEODRIVER=x11 "
+                                "timeout 90 xvfb-run -a -s '-screen 0 1024x768x24' sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' '" +
+                                program_ + "' --workdir '" + work + "' > out.txt 2>&1; echo $? > rc.txt) &";
+        ASSERT_EQ(Shell(cmd), 0);
+        // Wait for the start block, then give the window time to reach the
+        // main loop or the box.
+        bool started = false;
+        for (int k = 0; k < 600 && !started; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            started = ReadAll(work + "/MENUREC.TXT").find("Comp: ") != std::string::npos;
+        }
+        ASSERT_TRUE(started) << ReadAll(dir + "out.txt");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        // The program's own process, by its id.
+        const int pid = std::atoi(ReadAll(dir + "pid.txt").c_str());
+        ASSERT_GT(pid, 1);
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        bool ended = false;
+        for (int k = 0; k < 600 && !ended; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ended = !ReadAll(dir + "rc.txt").empty();
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(std::atoi(ReadAll(dir + "rc.txt").c_str()), 255) << ReadAll(dir + "out.txt");
+        EXPECT_NE(ReadAll(work + "/MENUREC.TXT").find("#0000 : Ende:"), std::string::npos);
+        EXPECT_EQ(ReadAll(work + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
     }
-    ASSERT_TRUE(started) << ReadAll(RunPath("out.txt"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // The program's own process, by its id.
-    const int pid = std::atoi(ReadAll(RunPath("pid.txt")).c_str());
-    ASSERT_GT(pid, 1);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    bool ended = false;
-    for (int k = 0; k < 600 && !ended; ++k) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ended = !ReadAll(RunPath("rc.txt")).empty();
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+class ProgramStartDirs : public test::RunDirTest {
+protected:
+    void SetUp() override {
+        test::RunDirTest::SetUp();
+        program_ = std::string(QUOR_RUN_DIR) + "/quor";
+        if (!Exists(program_)) GTEST_SKIP() << "the program is not built";
     }
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(std::atoi(ReadAll(RunPath("rc.txt")).c_str()), 255) << ReadAll(RunPath("out.txt"));
-    EXPECT_NE(ReadAll(work + "/MENUREC.TXT").find("#0000 : Ende:"), std::string::npos);
+    static int Shell(const std::string& cmd) {
+        int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    std::string program_;
+};
+
+// A working directory that cannot be written has its own code (3) and says
+// so, rather than claiming that another copy runs there.
+TEST_F(ProgramStartDirs, ReadOnlyDirectoryEndsWithCodeThreeAndSaysWhy) {
+    // Root writes into any directory of a writable file system: there the
+    // process directory stands for a read-only one.
+    const bool root = geteuid() == 0;
+    const std::string work = root ? std::string("/proc/self") : RunDir() + "ro";
+    if (!root) {
+        std::filesystem::create_directories(work);
+        std::filesystem::permissions(work, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+    const int rc = Shell("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 '" + program_ +
+                         "' --headless --workdir '" + work + "' 2> '" + RunPath("err.txt") + "'");
+    if (!root) std::filesystem::permissions(work, std::filesystem::perms::owner_all);
+    const std::string err = ReadAll(RunPath("err.txt"));
+    EXPECT_EQ(rc, 3) << err;
+    EXPECT_NE(err.find("cannot be written"), std::string::npos) << err;
+}
+
+// --workdir copies only the shipped run-time data the directory lacks, never
+// a previous session's settings, log, lock or work files; a relative script
+// is taken from the directory the program was started in.
+TEST_F(ProgramStartDirs, WorkdirTakesOnlyShippedDataAndKeepsAnotherSessionsFiles) {
+    const std::string prev = RunDir() + "prev", work = RunDir() + "work";
+    std::filesystem::create_directories(prev);
+    std::filesystem::create_directories(work);
+    // A program directory that holds a previous session besides its data.
+    for (const auto& e : std::filesystem::directory_iterator(QUOR_RUN_DIR))
+        std::filesystem::copy(e.path(), prev + "/" + e.path().filename().string(),
+                              std::filesystem::copy_options::recursive);
+    for (const char* f : {"QUOR.PAR", "QUORBak.PAR", "MENUREC.TXT", "QUOR.LCK", "Layer0.TMP", "VekAR1.TMP", "HS01.TMP"})
+        WriteAll(prev + "/" + f, std::string("previous session ") + f);
+    for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"}) WriteAll(work + "/" + f, std::string(64, 'x'));
+    WriteAll(RunPath("script.txt"), "wait 3000\nmove 500 500\n");
+    const int rc = Shell("cd '" + RunDir() + "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 '" + prev +
+                         "/quor' --workdir '" + work + "' --script script.txt 2> '" + RunPath("err.txt") + "'");
+    EXPECT_EQ(rc, 255) << ReadAll(RunPath("err.txt"));
+    EXPECT_TRUE(Exists(work + "/QUOR.TX0"));
+    EXPECT_TRUE(Exists(work + "/QUOR_DE.TX0"));
+    EXPECT_TRUE(Exists(work + "/G1500010.QZE"));
+    // The new session's own files, not copies of the previous ones.
     EXPECT_EQ(ReadAll(work + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
+    EXPECT_EQ(ReadAll(work + "/MENUREC.TXT").find("previous session"), std::string::npos);
+    EXPECT_EQ(ReadAll(work + "/HS01.TMP").find("previous session"), std::string::npos);
+    EXPECT_FALSE(Exists(work + "/QUORBak.PAR"));
+    // The previous session's files are untouched.
+    for (const char* f : {"QUOR.PAR", "QUORBak.PAR", "MENUREC.TXT", "QUOR.LCK", "Layer0.TMP", "VekAR1.TMP", "HS01.TMP"})
+        EXPECT_EQ(ReadAll(prev + "/" + f), std::string("previous session ") + f) << f;
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+class ProgramDisplay : public test::RunDirTest {
+protected:
+    void SetUp() override {
+        test::RunDirTest::SetUp();
+        program_ = std::string(QUOR_RUN_DIR) + "/quor";
+        if (!Exists(program_)) GTEST_SKIP() << "the program is not built";
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+        work_ = RunDir() + "work";
+        std::filesystem::create_directories(work_);
+        for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"})
+            WriteAll(work_ + "/" + f, std::string(64, 'x'));
+    }
+    static int Shell(const std::string& cmd) {
+        int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    // A display server of its own, its number and process id in files.
+    void StartDisplay() {
+        ASSERT_EQ(Shell("cd '" + RunDir() + "' && (Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> display.txt "
+                        "2> xvfb.log & echo $! > xvfb.pid)"),
+                  0);
+        for (int k = 0; k < 100 && ReadAll(RunPath("display.txt")).empty(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        display_ = ReadAll(RunPath("display.txt"));
+        while (!display_.empty() && (display_.back() == '\n' || display_.back() == ' ')) display_.pop_back();
+        ASSERT_FALSE(display_.empty()) << ReadAll(RunPath("xvfb.log"));
+    }
+    // Starts the program on that display; waits until its start block is written.
+    void StartProgram(const std::string& env = std::string()) {
+        ASSERT_EQ(Shell("cd '" + RunDir() + "' && (DISPLAY=:" + display_ + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy " +
+                        env + " ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 90 '" + program_ +
+                        "' --workdir '" + work_ + "' > out.txt 2>&1 & echo $! > quor.pid; wait $!; echo $? > rc.txt) &"),
+                  0);
+        bool started = false;
+        for (int k = 0; k < 600 && !started; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            started = ReadAll(work_ + "/MENUREC.TXT").find("Comp: ") != std::string::npos;
+        }
+        ASSERT_TRUE(started) << ReadAll(RunPath("out.txt"));
+    }
+    int WaitForEnd() {
+        for (int k = 0; k < 600 && ReadAll(RunPath("rc.txt")).empty(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string rc = ReadAll(RunPath("rc.txt"));
+        return rc.empty() ? -1 : std::atoi(rc.c_str());
+    }
+    void StopDisplay() {
+        const int pid = std::atoi(ReadAll(RunPath("xvfb.pid")).c_str());
+        if (pid > 1) kill(pid, SIGTERM);
+    }
+    void TearDown() override {
+        if (!display_.empty()) StopDisplay();
+        test::RunDirTest::TearDown();
+    }
+    std::string program_, work_, display_;
+};
+
+// The display server goes away under a running program: the exit procedure
+// still saves the settings.
+TEST_F(ProgramDisplay, LostDisplayStillSavesTheSettings) {
+    StartDisplay();
+    StartProgram();
+    ASSERT_FALSE(Exists(work_ + "/QUOR.PAR")) << "saved only at the end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    StopDisplay();
+    display_.clear();
+    const int rc = WaitForEnd();
+    EXPECT_EQ(rc, 255) << ReadAll(RunPath("out.txt"));
+    EXPECT_NE(ReadAll(RunPath("out.txt")).find("the display was lost"), std::string::npos) << ReadAll(RunPath("out.txt"));
+    EXPECT_EQ(ReadAll(work_ + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
+    EXPECT_NE(ReadAll(work_ + "/MENUREC.TXT").find("#0000 : Ende:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// A data file that cannot be copied whole into the working directory (the
+// disk is full: here a file-size limit) is removed and reported; no part
+// of it stays under its name, so no later start takes it for the real one.
+TEST_F(ProgramStartDirs, ShortCopyOfADataFileIsRemovedAndReported) {
+    const std::string work = RunDir() + "full";
+    const int rc = Shell("cd '" + RunDir() + "' && bash -c \"trap '' XFSZ; ulimit -f 300; ASAN_OPTIONS=\\\"$ASAN_OPTIONS:detect_leaks=0\\\" exec '" +
+                         program_ + "' --headless --workdir '" + work + "'\" 2> '" + RunPath("err.txt") + "'");
+    const std::string err = ReadAll(RunPath("err.txt"));
+    EXPECT_EQ(rc, 3) << err;
+    EXPECT_NE(err.find("the incomplete copy is removed"), std::string::npos) << err;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(work)) {
+        if (!e.is_regular_file()) continue;
+        const std::string rel = std::filesystem::relative(e.path(), work).string();
+        EXPECT_EQ(rel.find(".part"), std::string::npos) << rel;
+        EXPECT_EQ(e.file_size(), std::filesystem::file_size(std::string(QUOR_RUN_DIR) + "/" + rel)) << rel;
+    }
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// A working directory whose path holds a character the system's file names
+// cannot hold gets its own code (5) and a message naming the character.
+TEST_F(ProgramStartDirs, PathWithCharactersTheFileNamesCannotHoldIsNamed) {
+    const std::string work = RunDir() + "\xD1\x80\xD0\xB0\xD0\xB1\xD0\xBE\xD1\x82\xD0\xB0";  // Cyrillic
+    const int rc = Shell("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 '" + program_ + "' --headless --workdir '" +
+                         work + "' 2> '" + RunPath("err.txt") + "'");
+    const std::string err = ReadAll(RunPath("err.txt"));
+    EXPECT_EQ(rc, 5) << err;
+    EXPECT_NE(err.find("\xD1\x80 (U+0440)"), std::string::npos) << err;
+    EXPECT_NE(err.find("start it in another directory"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// A scripted run whose next line answers a box that never opens ends in
+// bounded time with its own code and names the wait, instead of spinning.
+TEST_F(ProgramStartDirs, ScriptAnswerWithoutABoxEndsWithItsOwnCode) {
+    const std::string work = RunDir() + "work";
+    std::filesystem::create_directories(work);
+    for (const char* f : {"TKSBiPrg.DAT", "TEST.QZE", "Q4Help.TXT", "TKSBild.DAT"}) WriteAll(work + "/" + f, std::string(64, 'x'));
+    WriteAll(RunPath("script.txt"), "wait 3000\nanswer yes\n");
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = Shell("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 '" + program_ + "' --workdir '" + work +
+                         "' --script '" + RunPath("script.txt") + "' 2> '" + RunPath("err.txt") + "'");
+    const std::string err = ReadAll(RunPath("err.txt"));
+    EXPECT_EQ(rc, 6) << err;
+    EXPECT_NE(err.find("\"answer yes\" waits for a message box that does not open"), std::string::npos) << err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// Scripted runs end by themselves within bounded time: one whose script
+// ends while the start-up box about missing files waits, and one whose
+// quit comes at the first poll of input, inside the start-up.
+TEST_F(ProgramStartDirs, ScriptEndingInABoxOrQuittingAtTheFirstPollEnds) {
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"script ends in the box", "wait 5000\nmove 500 500\n"},
+        {"quit at the first poll", "quit\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string work = RunDir() + "w" + std::to_string(&c - cases);
+        std::filesystem::create_directories(work + "/PROJECT");
+        // An empty picture archive counts as missing: the start-up box about
+        // missing files opens after the first redraw.
+        WriteAll(work + "/TKSBild.DAT", "");
+        WriteAll(RunPath("script.txt"), c.script);
+        const auto start = std::chrono::steady_clock::now();
+        const int rc = Shell("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" timeout 60 '" + program_ + "' --workdir '" +
+                             work + "' --script '" + RunPath("script.txt") + "' 2> '" + RunPath("err.txt") + "'");
+        EXPECT_EQ(rc, 255) << ReadAll(RunPath("err.txt"));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        // A session that began ended through the exit procedure.
+        const std::string log = ReadAll(work + "/MENUREC.TXT");
+        if (log.find("#0000 : Start Ver.:") == std::string::npos) continue;
+        EXPECT_NE(log.find("#0000 : Ende:"), std::string::npos);
+        EXPECT_EQ(ReadAll(work + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
+    }
+    EXPECT_NE(ReadAll(RunDir() + "w0/MENUREC.TXT").find("#0000 : Ende:"), std::string::npos) << "the box was reached";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The pieces of start-up, the main loop and the session log on their own.
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -115,7 +116,12 @@ TEST_F(ShellParts, DataCheckCountsSmallFilesAsMissing) {
     EXPECT_FALSE(Exists(RunPath("FehlerDatei.TXT"))) << "a complete installation writes no list";
 }
 
-TEST(StartWarnings, BoxTexts) {
+// In a run directory of its own: the texts come from its message file, and
+// nothing is written where the tests were started.
+class StartWarnings : public test::RunDirTest {};
+
+TEST_F(StartWarnings, BoxTexts) {
+    OpenMessageFile();
     EXPECT_EQ(StartWarningText(0), "");
     const std::string two = StartWarningText(kWarnWriteTest);
     EXPECT_EQ(two.rfind("F: 02\r\n", 0), 0u);
@@ -136,6 +142,19 @@ TEST(ProgramFilesCheck, TopFolderAndX86Rule) {
     EXPECT_FALSE(InstalledUnderProgramFiles("C:\\Quor\\quor.exe", "C:\\Programme\\"));
     EXPECT_FALSE(InstalledUnderProgramFiles("\\home\\me\\quor\\quor", "\\usr\\"));
     EXPECT_TRUE(InstalledUnderProgramFiles("\\usr\\lib\\quor\\quor", "\\usr\\"));
+}
+
+// A layer of 30 GB holds more than 2^31 records: the count does not wrap,
+// so the disk-space warning still comes.
+TEST_F(ShellParts, LayerRecordCountPast27GbDoesNotWrap) {
+    CurrentLayer = 1;
+    WriteAll(RunPath("Layer1.TMP"), "");
+    std::filesystem::resize_file(RunPath("Layer1.TMP"), 30000000000ull);  // sparse
+    CountLayerRecordsOf(1);
+    EXPECT_EQ(LayerRecordCounts[1], i64(30000000000ll / 13));
+    faults::SetFakeDiskFree(20000000000ll);
+    EXPECT_TRUE(DiskSpaceLow());
+    std::filesystem::resize_file(RunPath("Layer1.TMP"), 0);
 }
 
 TEST_F(ShellParts, DiskSpaceTestComparesBytesWithAMargin) {
@@ -160,10 +179,16 @@ TEST_F(ShellParts, DispatchTableReachesHandlersAndThePlaceholder) {
     DispatchCommand(15);
     EXPECT_NE(Log().find("#3011 : "), std::string::npos);
     EXPECT_NE(Log().find("not available yet"), std::string::npos);
-    // Codes without an entry do nothing.
-    EXPECT_EQ(CommandHandlerOf(9998), nullptr);
-    EXPECT_EQ(CommandHandlerOf(500), nullptr);
-    EXPECT_EQ(CommandHandlerOf(602), nullptr);
+    // Codes the loop's table does not name answer with the placeholder too;
+    // leaving the drawing workspace says where the user is; 0 is no command.
+    EXPECT_EQ(CommandHandlerOf(500), &CommandNotAvailable);
+    EXPECT_EQ(CommandHandlerOf(602), &CommandNotAvailable);
+    EXPECT_NE(CommandHandlerOf(9998), nullptr);
+    EXPECT_NE(CommandHandlerOf(9998), &CommandNotAvailable);
+    EXPECT_EQ(CommandHandlerOf(0), nullptr);
+    CurrentCommand = 3026;
+    DispatchCommand(15);
+    EXPECT_NE(Log().find("#3026 : Import DXF: not available yet"), std::string::npos) << Log();
     // A registered handler replaces the placeholder.
     static int calls = 0;
     calls = 0;

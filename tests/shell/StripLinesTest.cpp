@@ -2,6 +2,7 @@
 // with the strip's own information line.
 #include <filesystem>
 
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/screen/ScreenAreas.h"
@@ -54,7 +55,7 @@ TEST_F(StripLines, ProjectFolderLineOnlyWhenTheFolderIsCreated) {
     ASSERT_TRUE(std::filesystem::is_directory(RunPath("PROJECT")));
     const Image shown = Screen();
     EXPECT_GT(InkInLine1(), 20);
-    EXPECT_TRUE(Expected("Create " + WorkDir + "PROJECT").px == shown.px);
+    EXPECT_TRUE(Expected("Create " + DisplayPath(WorkDir + "PROJECT")).px == shown.px) << "shown with slashes";
 
     // The folder exists: nothing is said.
     InitPromptStrip();

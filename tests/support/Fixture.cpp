@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "app/Modules.h"
 #include "app/Wiring.h"
@@ -18,6 +21,55 @@ namespace quor::test {
 namespace {
 
 void ThrowingHalt(int code) { throw ProgramHalted(code); }
+
+// Files the program writes into its working directory. A test that runs
+// the program outside a run directory would leave them where the test
+// binary was started (the build tree, or the source tree).
+bool ProgramWrites(const std::string& name) {
+    static const char* const kNames[] = {"MENUREC.TXT", "QUOR.PAR", "QUORBak.PAR", "QUORAlt.PAR", "QUORBad.PAR"};
+    for (const char* n : kNames)
+        if (name == n) return true;
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".TMP") == 0;
+}
+
+using TDirState = std::vector<std::pair<std::string, std::uintmax_t>>;
+
+TDirState ProgramFilesIn(const fs::path& dir) {
+    TDirState out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (!ProgramWrites(name)) continue;
+        const auto size = e.file_size(ec);
+        out.emplace_back(name, ec ? 0 : size);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Fails the test binary when its starting directory gained or changed a
+// file the program writes.
+class StartDirGuard : public ::testing::Environment {
+public:
+    void SetUp() override {
+        dir_ = fs::current_path();
+        before_ = ProgramFilesIn(dir_);
+    }
+    void TearDown() override {
+        const TDirState after = ProgramFilesIn(dir_);
+        for (const auto& f : after)
+            if (std::find(before_.begin(), before_.end(), f) == before_.end())
+                ADD_FAILURE() << "a test wrote " << f.first << " into " << dir_.string()
+                              << ": tests write only inside their run directory";
+    }
+
+private:
+    fs::path dir_;
+    TDirState before_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kStartDirGuard =
+    ::testing::AddGlobalTestEnvironment(new StartDirGuard);
 
 }  // namespace
 

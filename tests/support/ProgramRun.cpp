@@ -43,6 +43,7 @@ int ProgramRun::Run(const std::string& script, void (*beforeStart)(), bool endWi
         code = h.code;
     }
     lastTitle_ = backend.Title();
+    lastScreen_ = backend.Screen();
     lastBeeps_ = backend.Beeps();
     SetActiveBackend(nullptr);
     RunningBackend = nullptr;

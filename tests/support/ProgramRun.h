@@ -33,6 +33,7 @@ protected:
 
     TShellServices saved_;
     std::string lastTitle_;
+    Image lastScreen_;
     std::vector<i32> lastBeeps_;
 };
 

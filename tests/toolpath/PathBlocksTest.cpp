@@ -213,3 +213,21 @@ TEST_F(PathBlocks, HasToolHeaderFindsHeaderNearTheStart) {
 }
 
 }  // namespace
+
+namespace quor {
+namespace {
+
+// Every tool colour code travels through a path header and back unchanged
+// (code 4 used to come back as 6).
+TEST(PathHeaderColours, EveryCodeComesBackAsItself) {
+    for (i16 code = 0; code <= 14; ++code) {
+        TToolRecord t = SampleTool();
+        t.colour = code;
+        TPathHeader h;
+        BuildPathHeader(0, t, h, kPathKindMilling);
+        EXPECT_EQ(+DecodeTool(&h[0]).colour, code);
+    }
+}
+
+}  // namespace
+}  // namespace quor

@@ -6,6 +6,7 @@
 #include "foundation/base/CommandState.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/view/ViewCursor.h"
+#include "support/Fixture.h"
 #include "support/Recorders.h"
 #include "ui/PointInput.h"
 #include "UiFixture.h"
@@ -48,7 +49,10 @@ TEST(ParseCoordinates, Table) {
     }
 }
 
-TEST(ParseCoordinates, ACountOtherThanExpectedOffersTheHelp) {
+// The question's texts come from the message file of a run directory.
+class ParseCoordinatesBox : public RunDirTest {};
+
+TEST_F(ParseCoordinatesBox, ACountOtherThanExpectedOffersTheHelp) {
     HelpHook = RecordHelp;
     for (const bool yes : {true, false}) {
         SCOPED_TRACE(yes);

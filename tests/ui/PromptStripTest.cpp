@@ -142,7 +142,8 @@ TEST_F(PromptStripTest, ResetTopStripGivesTheStripBackOrClearsIt) {
     ResetTopStrip();
     EXPECT_EQ(+StripInUse, 0);
     EXPECT_EQ(CountPixels(kWhite, 8, 19, 200, 49), 0) << "the gradient covers the prompt area";
-    EXPECT_EQ(CountPixels(kGrey, 0, 0, ScreenWidth - 1, 50), 0) << "the whole top strip is repainted";
+    EXPECT_EQ(CountPixels(kGrey, 0, 16, PromptStripRight, 50), 0) << "the strip below the menu bar is repainted";
+    EXPECT_EQ(CountPixels(kGrey, 0, 0, ScreenWidth - 1, 15), ScreenWidth * 16) << "the menu bar keeps its titles";
 
     // No command group enabled: the strip is cleared instead.
     PromptStripRight = 600;

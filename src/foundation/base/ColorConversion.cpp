@@ -12,7 +12,10 @@ i32 DosColorToRgb(i16 index) {
     case 1: return i32(RgbRef(0, 0, 128));
     case 2: return i32(RgbRef(0, 128, 0));
     case 3: return i32(RgbRef(0, 128, 128));
-    case 4: case 6: return i32(RgbRef(128, 0, 0));
+    case 4: return i32(RgbRef(128, 0, 0));
+    // Dark yellow, so that code 6 does not share 4's dark red and both come
+    // back as themselves from a stored RGB value.
+    case 6: return i32(RgbRef(128, 128, 0));
     case 5: return i32(RgbRef(128, 0, 128));
     case 7: return i32(RgbRef(192, 192, 192));
     case 8: return i32(RgbRef(128, 128, 128));
@@ -32,7 +35,8 @@ i16 RgbToDosColor(i32 rgb) {
     case 0x800000: return 1;
     case 0x008000: return 2;
     case 0x808000: return 3;
-    case 0x000080: return 6;
+    case 0x000080: return 4;
+    case 0x008080: return 6;
     case 0x800080: return 5;
     case 0xC0C0C0: return 7;
     case 0x808080: return 8;

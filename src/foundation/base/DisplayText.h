@@ -16,6 +16,9 @@ bool DosConversionOn();
 std::u32string DisplayChars(std::string_view s, bool dosConvert);
 // The bytes after the DOS-to-ANSI conversion (window titles, box texts).
 std::string DisplayBytes(std::string_view s);
+// A system path (backslashes) in the form a user of this system reads:
+// with slashes. Files and logs keep the system form.
+std::string DisplayPath(std::string_view systemPath);
 // A typed Windows-1252 byte as it enters the key buffer.
 u8 KeyByteOf(u8 ansi);
 

@@ -51,7 +51,7 @@ void DosStrToAnsi(std::string& s) {
 
 void DosStrToAnsi(ShortStr& s) {
     if (!DosTextMode) return;
-    for (int i = 0; i < s.len; ++i) s.chars[i] = char(DosToAnsiAlways(u8(s.chars[i])));
+    for (int i = 0; i < s.Length(); ++i) s.chars[i] = char(DosToAnsiAlways(u8(s.chars[i])));
 }
 
 void GetTimeHms(u16& hour, u16& minute, u16& second, u16& hundredths) {

@@ -303,7 +303,7 @@ i64 FileSizeOf(std::string_view name) {
 i32 CheckFreeDiskSpace(i64 megabytes) {
     const i64 mb = 1024 * 1024;
     if (megabytes <= 0 || (megabytes <= INT64_MAX / mb && DiskFreeBytes(0) >= megabytes * mb)) return 0;
-    ShowError("Disk space too small!");
+    ShowError(MessageText(6048, -39));
     return 1200;
 }
 

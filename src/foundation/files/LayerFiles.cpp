@@ -17,7 +17,7 @@ namespace quor {
 
 u8 CurrentLayer = 0;
 u8 LayerCount = 31;
-i32 LayerRecordCounts[kMaxLayers] = {};
+i64 LayerRecordCounts[kMaxLayers] = {};
 TTransferViewHooks TransferViewHooks;
 
 namespace {
@@ -141,7 +141,7 @@ bool AnyLayerFileUsed(int family) {
 }
 
 void CountCurrentLayerRecords() {
-    if (CurrentLayer < kMaxLayers) LayerRecordCounts[CurrentLayer] = FileRecordCount(CurrentLayerFile());
+    if (CurrentLayer < kMaxLayers) CountLayerRecordsOf(CurrentLayer);
 }
 
 namespace {
@@ -333,7 +333,8 @@ void RotateVectorFile(const std::string& name, const TVectorRecord& centre, f64 
 
 void CountLayerRecordsOf(int n) {
     if (n < 0 || n >= kMaxLayers) return;
-    LayerRecordCounts[n] = i32(FileSizeOf(LayerTmpName(n)) / 13);
+    const i64 bytes = FileSizeOf(LayerTmpName(n));
+    LayerRecordCounts[n] = bytes > 0 ? bytes / 13 : 0;
 }
 
 void CountAllLayerRecords() {

@@ -17,7 +17,9 @@ extern u8 CurrentLayer;
 // Highest layer number in use, 15..50.
 extern u8 LayerCount;
 // Record count of each layer file as last measured.
-extern i32 LayerRecordCounts[kMaxLayers];
+// Records of each layer file, in 64 bits: a layer past 27.9 GB holds more
+// than 2^31 records.
+extern i64 LayerRecordCounts[kMaxLayers];
 
 // Work-file names: WorkDir followed by the family name, the decimal number
 // and the extension.

@@ -12,6 +12,7 @@ TFile MessageFile;
 bool QuietMode = false;
 
 namespace {
+constexpr i16 kMsgErrorCaption = 6070;
 TMessageBoxHooks gBoxHooks;
 const char* const kProductName = "QUOR";
 
@@ -46,6 +47,11 @@ std::string MessageText(i16 n, i16 len) {
 }
 
 std::string MessageTextRaw(u16 n) { return MessageText(i16(n), kMessageTextLength); }
+
+std::string MessageTextOr(i16 n, std::string_view fallback) {
+    std::string s = MessageFile.IsOpen() ? MessageText(n, -kMessageTextLength) : std::string();
+    return s.empty() ? std::string(fallback) : s;
+}
 
 std::string MessageTextIndented(i16 n, i16 len) { return "  " + MessageText(n, len); }
 
@@ -99,12 +105,12 @@ void ShowErrorNumber(u16 n) {
         text = " File-Error IOResult=" + PadLeft(std::to_string(n - 10000), 3);
     }
     if (text.size() > 40) text.resize(40);
-    SystemBox("Error", text, kMbOk);
+    SystemBox(MessageTextOr(kMsgErrorCaption, "Error"), text, kMbOk);
 }
 
 void ShowError(std::string_view text) {
     if (QuietMode) return;
-    SystemBox("Error", text, kMbOk);
+    SystemBox(MessageTextOr(kMsgErrorCaption, "Error"), text, kMbOk);
 }
 
 void AppendToTextBuffer(char* buffer, i16& length, std::string_view text) {

@@ -40,6 +40,9 @@ const TMessageBoxHooks& GetMessageBoxHooks();
 
 std::string MessageText(i16 n, i16 len);
 std::string MessageTextRaw(u16 n);
+// The message text trimmed on the right, or fallback when the file does not
+// hold it: for the few texts a user needs to answer a box at all.
+std::string MessageTextOr(i16 n, std::string_view fallback);
 std::string MessageTextIndented(i16 n, i16 len);
 
 bool AskQuestion(std::string_view text);

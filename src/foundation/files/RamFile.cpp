@@ -58,9 +58,9 @@ void RamFileNewBlock(TRamFile& f, i32 k) {
 
 void RamFileError(i32 code) {
     switch (code) {
-        case -1: ShowError("RamFile:logischer Fehler"); break;
-        case -2: ShowError("RamFile:Write kein Speicher"); break;
-        case -3: ShowError("RamFile:Read RamBlk >= MaxBlk"); break;
+        case -1: ShowError(MessageText(6060, -39)); break;
+        case -2: ShowError(MessageText(6061, -39)); break;
+        case -3: ShowError(MessageText(6062, -39)); break;
         default: break;
     }
 }

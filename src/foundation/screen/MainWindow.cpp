@@ -20,6 +20,7 @@ i16 MouseX = 0, MouseY = 0;
 i16 WheelDelta = 0;
 PaintHook BeforePaintHook = nullptr;
 PaintHook PaintRedrawHook = nullptr;
+PaintHook ResizeLayoutHook = nullptr;
 bool MainWindowReactivated = false;
 
 namespace {
@@ -27,12 +28,47 @@ namespace {
 // Messages posted by the key translation, handled before the backend's.
 std::deque<Message> gPosted;
 bool gResizePending = false;
+bool gCloseRequested = false;
 i32 gPendingW = 0, gPendingH = 0;
 u64 gPresentedVersion = ~u64(0);
 u32 gLastPresent = 0;
 u32 gLastPoll = 0;
 bool gPolledOnce = false;
 volatile std::sig_atomic_t gQuitSignal = 0;
+// Idle detection of input loops: messages dispatched so far, the count at
+// the last input read, and whether that read found nothing new.
+u64 gDispatched = 0;
+u64 gDispatchedAtRead = 0;
+u64 gScreenAtRead = ~u64(0);
+bool gLastReadIdle = false;
+bool gSleptSinceRead = false;
+constexpr u32 kIdleWaitMs = 10;
+
+u64 ScreenVersion() {
+    Backend* b = ActiveBackend();
+    return b ? b->Screen().version : 0;
+}
+
+// The pump of input loops (mouse, buttons, keys). Loops read round after
+// round; when two reads in a row find no message, nothing was drawn and no
+// Delay came between, the loop is waiting for the user: it sleeps in the
+// backend's event wait instead of spinning.
+void PumpForInput() {
+    PumpMessages();
+    const bool idle = gDispatched == gDispatchedAtRead && ScreenVersion() == gScreenAtRead && !gSleptSinceRead;
+    // Scripted input of the headless backend comes by poll counts and virtual
+    // time; there the loop spins on its clock as before.
+    Backend* b = ActiveBackend();
+    if (idle && gLastReadIdle && b && !b->IsHeadless()) {
+        b->WaitMessage(kIdleWaitMs, false);
+        gPolledOnce = false;  // the poll after the wait is never skipped
+        PumpMessages();
+    }
+    gLastReadIdle = idle;
+    gDispatchedAtRead = gDispatched;
+    gScreenAtRead = ScreenVersion();
+    gSleptSinceRead = false;
+}
 
 void OnQuitSignal(int) { gQuitSignal = 1; }
 
@@ -139,18 +175,28 @@ void InitMainWindow() {
     MainWindowReactivated = false;
     gPosted.clear();
     gResizePending = false;
+    gCloseRequested = false;
     gPendingW = gPendingH = 0;
     gPresentedVersion = ~u64(0);
     gLastPresent = 0;
     gLastPoll = 0;
     gPolledOnce = false;
     gQuitSignal = 0;
+    gDispatched = gDispatchedAtRead = 0;
+    gScreenAtRead = ~u64(0);
+    gLastReadIdle = false;
+    gSleptSinceRead = false;
 }
 
 void InstallQuitSignals() {
+    // Ctrl+C in a terminal ends the program as the quit message does, after
+    // the exit procedure has saved the settings.
     std::signal(SIGTERM, OnQuitSignal);
     std::signal(SIGHUP, OnQuitSignal);
+    std::signal(SIGINT, OnQuitSignal);
 }
+
+bool QuitSignalPending() { return gQuitSignal != 0; }
 
 void CreateMainWindow(u32, i16) {
     DrawDCState = 0;
@@ -182,7 +228,10 @@ i32 MainWndProc(i32, u32 message, u32 wParam, i32 lParam) {
         return 0;
     }
     case kWmPaint: Paint(); return 0;
-    case kWmClose: Halt(0);  // runs the exit procedure, which ends the program
+    case kWmClose:
+        // The close box asks the quit question, as the quit command does.
+        gCloseRequested = true;
+        return 0;
     case kWmKeyDown: SpecialKeyDown(wParam, lParam); return 0;
     case kWmKeyUp:
         if (wParam == kVkControl && (u32(lParam) & 0xFFFF) == 1) MouseFlags = 0;
@@ -238,6 +287,7 @@ void PumpMessages() {
             break;
         }
         if (m.msg == kWmQuit) Halt(255);
+        ++gDispatched;
         TranslateKey(m);
         MainWndProc(MainWnd, m.msg, m.wParam, m.lParam);
     }
@@ -251,7 +301,17 @@ void ApplyPendingResize() {
     gResizePending = false;
     if (Backend* b = ActiveBackend()) b->ResizeScreen(gPendingW, gPendingH);
     GetClientExtent(ScreenWidth, ScreenHeight);
+    if (DrawDCState != 0 && ViewKind < 254) {
+        ResetViewPort();
+        if (ResizeLayoutHook) ResizeLayoutHook();
+    }
     MainWndProc(MainWnd, kWmPaint, 0, 0);
+}
+
+bool TakeCloseRequest() {
+    const bool r = gCloseRequested;
+    gCloseRequested = false;
+    return r;
 }
 
 void PostMainMessage(const Message& m) { gPosted.push_back(m); }
@@ -284,7 +344,9 @@ bool KeyPressed() {
 u8 ReadKey() {
     // Without a backend no key can ever come: answer Esc rather than hang.
     if (!ActiveBackend() && KeyBuffer.count == 0) return 27;
-    while (!KeyPressed()) {
+    for (;;) {
+        PumpForInput();
+        if (KeyBuffer.count > 0) break;
     }
     u8 ch = KeyBuffer.keys[0];
     for (int k = 1; k < KeyBuffer.count; ++k) KeyBuffer.keys[k - 1] = KeyBuffer.keys[k];
@@ -297,14 +359,14 @@ bool TakeEscKey() { return KeyPressed() && ReadKey() == 27; }
 void ClearKeyBuffer() { KeyBuffer.count = 0; }
 
 void ReadMouse(i16& x, i16& y) {
-    PumpMessages();
+    PumpForInput();
     x = MouseX;
     y = MouseY;
     RefreshButtonCode();
 }
 
 void MouseButtonState() {
-    PumpMessages();
+    PumpForInput();
     RefreshButtonCode();
 }
 
@@ -343,6 +405,7 @@ void GetWindowOrigin(i16& left, i16& top) {
 }
 
 void Delay(i32 ms) {
+    gSleptSinceRead = true;
     PresentIfChanged();
     if (ms > 0) ClockSleep(u32(ms));
 }

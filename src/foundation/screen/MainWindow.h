@@ -22,6 +22,7 @@ extern i16 MouseX, MouseY;
 extern i16 WheelDelta;
 extern PaintHook BeforePaintHook;  // closes pop-ups whose saved backgrounds would be stale
 extern PaintHook PaintRedrawHook;  // redraws the current view
+extern PaintHook ResizeLayoutHook;  // lays the screen out for a new client size
 extern bool MainWindowReactivated;  // the window got the focus back since last cleared
 
 void InitMainWindow();
@@ -33,6 +34,9 @@ void PumpMessages();
 // The size change waiting since the last idle poll: resizes the framebuffer
 // and paints. The menu loop calls it when idle, never a kernel or modal loop.
 void ApplyPendingResize();
+// True once after the window's close box was pressed: the menu loop then
+// asks the quit question.
+bool TakeCloseRequest();
 // Queues a message to be handled by the next PumpMessages.
 void PostMainMessage(const Message& m);
 
@@ -61,7 +65,10 @@ bool AlwaysTrue(i32 a, i32 b, i32 c, i32 d);
 
 // Presents the framebuffer when it changed (at most 60 times a second).
 void PresentIfChanged(bool force = false);
-// Routes a SIGTERM or SIGHUP to the quit message.
+// Routes a SIGTERM, SIGHUP or SIGINT to the quit message.
 void InstallQuitSignals();
+// A quit signal arrived (loops with a poll of their own, such as the boxes',
+// close on it; the next PumpMessages ends the program).
+bool QuitSignalPending();
 
 }  // namespace quor

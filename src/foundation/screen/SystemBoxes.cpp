@@ -18,15 +18,17 @@ constexpr u32 kFace = 0xC0C0C0, kShadow = 0x808080, kLight = 0xFFFFFF, kDark = 0
 
 const text::FontKey& BoxFont() { return FontOf(FontSlot::Small); }
 
-const char* ButtonLabel(i32 id) {
+// Button captions from the message file; without it the English words, so
+// a box can always be answered.
+std::string ButtonLabel(i32 id) {
     switch (id) {
-    case kIdOk: return "OK";
-    case kIdCancel: return "Cancel";
-    case kIdAbort: return "Abort";
-    case kIdRetry: return "Retry";
-    case kIdIgnore: return "Ignore";
-    case kIdYes: return "Yes";
-    case kIdNo: return "No";
+    case kIdOk: return MessageTextOr(6071, "OK");
+    case kIdCancel: return MessageTextOr(6072, "Cancel");
+    case kIdAbort: return MessageTextOr(6073, "Abort");
+    case kIdRetry: return MessageTextOr(6074, "Retry");
+    case kIdIgnore: return MessageTextOr(6075, "Ignore");
+    case kIdYes: return MessageTextOr(100, "Yes");
+    case kIdNo: return MessageTextOr(101, "No");
     default: return "";
     }
 }
@@ -53,7 +55,7 @@ i32 Width(const std::string& s) {
 i32 ButtonW(const BoxSpec& spec) { return spec.buttonWidth > 0 ? spec.buttonWidth : kButtonW; }
 
 std::string LabelOf(const BoxSpec& spec, std::size_t k) {
-    return k < spec.labels.size() ? spec.labels[k] : std::string(ButtonLabel(spec.buttons[k]));
+    return k < spec.labels.size() ? spec.labels[k] : ButtonLabel(spec.buttons[k]);
 }
 
 struct Layout {
@@ -226,9 +228,16 @@ i32 RunBox(const BoxSpec& spec) {
     i32 result = kIdNone;
     i32 pressed = -1;
     while (result == kIdNone) {
+        if (QuitSignalPending()) {
+            // A quit signal ends the program as the quit message does,
+            // boxes included: "no", then the pump ends it.
+            result = FromAnswer(spec, kAnswerNo);
+            break;
+        }
         Message m;
         if (!be->PollMessage(m, true)) {
-            if (!be->IsHeadless()) ClockSleep(5);
+            // Nothing waits: sleep in the event wait, not in a busy loop.
+            be->WaitMessage(20, true);
             continue;
         }
         i32 mx = i16(m.lParam & 0xFFFF), my = i16(u32(m.lParam) >> 16);
@@ -257,7 +266,7 @@ i32 RunBox(const BoxSpec& spec) {
             if (pressed >= 0 && hit() == pressed) result = spec.buttons[std::size_t(pressed)];
             pressed = -1;
             break;
-        case kWmSize: MainWndProc(MainWnd, m.msg, m.wParam, m.lParam); break;
+        case kWmSize: case kWmClose: MainWndProc(MainWnd, m.msg, m.wParam, m.lParam); break;
         default: break;
         }
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/PlatformHelpers.h"
@@ -24,6 +25,7 @@ TParamSource ParamLoadSource = TParamSource::Defaults;
 std::string ParamSetAsideName;
 int ParamLoadNotice = 0;
 int ParamSaveStopAfter = 0;
+bool ParamMainStuck = false;
 TStartupSettings StartupSettings;
 u8 SoundMode = 1;
 TExtent2D LayoutLimits{};
@@ -117,20 +119,35 @@ void SetOutputMode(u8 value) {
 
 TParamLoadPlan PlanParamLoad(const TParamFilesFound& found) {
     TParamLoadPlan plan;
-    if (found.mainSize == kParamBlockSize) {
+    if (found.mainSize == kParamBlockSize && found.mainPlausible) {
         plan.source = TParamSource::Main;
         return plan;
     }
     plan.setMainAside = found.mainSize >= 0;
-    // A backup of full length beside a missing QUOR.PAR: the last save was
-    // cut off between its two renames, so the backup is the newest data.
-    if (found.mainSize < 0 && found.backupSize == kParamBlockSize)
+    // A complete backup beside a missing or damaged QUOR.PAR: the last save
+    // was cut off between its two renames (or QUOR.PAR was spoilt after it),
+    // so the backup is the newest good data.
+    if (found.backupSize == kParamBlockSize && found.backupPlausible)
         plan.source = TParamSource::Backup;
-    else if (found.previousSize == kParamBlockSize)
+    else if (found.previousSize == kParamBlockSize && found.previousPlausible)
         plan.source = TParamSource::Previous;
     else
         plan.source = TParamSource::Defaults;
     return plan;
+}
+
+bool ParamBlockPlausible(const u8* block) {
+    const u8* r3 = block + ParamRecordOffset(3);
+    f32 gridX, gridY;
+    std::memcpy(&gridX, r3 + 0, 4);
+    std::memcpy(&gridY, r3 + 4, 4);
+    const bool grid = std::isfinite(gridX) && std::isfinite(gridY) && gridX >= 0.0f && gridX <= 100.0f &&
+                      gridY >= 0.0f && gridY <= 100.0f;
+    const bool layers = r3[60] >= 16 && r3[60] <= kMaxLayers;
+    const bool display = r3[63] >= 1 && r3[63] <= 3;
+    // A file a user's session wrote has its grid; of the two bytes at least
+    // one holds a value the program ever stores.
+    return grid && (layers || display);
 }
 
 namespace {
@@ -224,6 +241,15 @@ i64 FoundSize(const std::string& name) {
 // Reads a whole parameter file into the block; true when all of it arrived.
 bool ReadParamFile(const std::string& name, u8* block) { return ReadFileHead(name, block, kParamBlockSize); }
 
+// Whether a file of the right size can be a settings file; a file that
+// cannot be read counts as plausible here (reading it fails later).
+bool FilePlausible(const std::string& name, i64 size) {
+    if (size != kParamBlockSize) return true;
+    std::vector<u8> block(static_cast<std::size_t>(kParamBlockSize), 0);
+    if (!ReadParamFile(name, block.data())) return true;
+    return ParamBlockPlausible(block.data());
+}
+
 // Writes the block as the backup file and flushes it to the disk.
 void WriteBackupFile(const u8* block) {
     TFile f;
@@ -243,20 +269,35 @@ void EraseFile(const std::string& name) {
     Erase(f);
 }
 
+// Whether anything (a file or a folder) has the name.
+bool NameTaken(const std::string& name) { return sys::FileExists(name) || sys::DirectoryExists(name); }
+
 // Keeps a damaged QUOR.PAR under a free name ("QUORBad.PAR", "QUORBad1.PAR",
-// ...); an empty one holds nothing and is erased.
-void SetMainAside(i64 size) {
+// ...); an empty one holds nothing and is erased. False when it could not
+// be moved: it then stays where it is, said in the log, and nothing may be
+// written over it.
+bool SetMainAside(i64 size) {
     const std::string main = MainName();
     if (size == 0) {
         EraseFile(main);
-        return;
+        return true;
     }
     std::string target = WorkDir + "QUORBad.PAR";
-    for (int k = 1; k <= 99 && sys::FileExists(target); ++k)
+    for (int k = 1; k <= 99 && NameTaken(target); ++k)
         target = WorkDir + "QUORBad" + std::to_string(k) + ".PAR";
-    ReNameFile(main, target);
+    const i32 before = CamError;
+    CamError = 0;
+    if (!NameTaken(target)) ReNameFile(main, target);
+    const bool moved = CamError == 0 && !NameTaken(main) && NameTaken(target);
+    if (CamError == 0) CamError = before;
+    if (!moved) {
+        LogCommand(0, "QUOR.PAR damaged, not set aside: " + target);
+        ParamMainStuck = true;
+        return false;
+    }
     ParamSetAsideName = target;
     LogCommand(0, "QUOR.PAR -> " + target);
+    return true;
 }
 
 std::string Trimmed(std::string s) {
@@ -270,6 +311,13 @@ std::string Trimmed(std::string s) {
 void ShowParamSaveFailed() {
     LogCommand(0, "QUOR.PAR: save failed");
     ShowInfo(Trimmed(MessageText(kMsgSaveFailed1, 39)) + "\r\n" + Trimmed(MessageText(kMsgSaveFailed2, 39)));
+}
+
+// A damaged QUOR.PAR that cannot be moved stays; the verified backup then
+// holds the settings and the next start takes it.
+bool KeepBackupOnly() {
+    LogCommand(0, "QUOR.PAR: settings kept in QUORBak.PAR");
+    return false;
 }
 
 // The save stops here when a test simulates an interruption after step k.
@@ -290,27 +338,35 @@ void LoadOrSaveParams(bool load) {
 
 void LoadParams() {
     ParamSetAsideName.clear();
+    ParamMainStuck = false;
     ParamLoadNotice = 0;
     TParamFilesFound found;
     found.mainSize = FoundSize(MainName());
     found.backupSize = FoundSize(BackupName());
     found.previousSize = FoundSize(PreviousName());
-    const TParamLoadPlan plan = PlanParamLoad(found);
-    if (plan.setMainAside) SetMainAside(found.mainSize);
-
+    // QUOR.PAR is read once: into the block, and judged there.
     NewParamBlock();
+    const bool mainRead = found.mainSize == kParamBlockSize && ReadParamFile(MainName(), ParamBlock);
+    if (mainRead) found.mainPlausible = ParamBlockPlausible(ParamBlock);
+    found.backupPlausible = FilePlausible(BackupName(), found.backupSize);
+    found.previousPlausible = FilePlausible(PreviousName(), found.previousSize);
+    const TParamLoadPlan plan = PlanParamLoad(found);
+    const bool mainAside = !plan.setMainAside || SetMainAside(found.mainSize);
+
     TParamSource source = plan.source;
+    const bool previousGood = found.previousSize == kParamBlockSize && found.previousPlausible;
     // A file that cannot be read gives way to the next one in the order.
-    if (source == TParamSource::Main && !ReadParamFile(MainName(), ParamBlock))
-        source = found.previousSize == kParamBlockSize ? TParamSource::Previous : TParamSource::Defaults;
+    if (source == TParamSource::Main && !mainRead) source = previousGood ? TParamSource::Previous : TParamSource::Defaults;
     if (source == TParamSource::Backup) {
         if (ReadParamFile(BackupName(), ParamBlock)) {
-            // Finish the cut-off save: the backup becomes QUOR.PAR.
-            sys::ReplaceFile(BackupName(), MainName());
-            CheckIOResult();
+            // Finish the cut-off save: the backup becomes QUOR.PAR, unless a
+            // damaged QUOR.PAR could not be moved out of its way.
+            if (mainAside) {
+                sys::ReplaceFile(BackupName(), MainName());
+                CheckIOResult();
+            }
         } else {
-            source = found.previousSize == kParamBlockSize ? TParamSource::Previous
-                                                           : TParamSource::Defaults;
+            source = previousGood ? TParamSource::Previous : TParamSource::Defaults;
         }
     }
     if (source == TParamSource::Previous && !ReadParamFile(PreviousName(), ParamBlock))
@@ -354,7 +410,11 @@ bool SaveParamFile() {
     // second name QUORAlt.PAR, then the backup replaces QUOR.PAR in one step.
     const std::string main = MainName(), previous = PreviousName();
     const i64 mainSize = FoundSize(main);
-    if (mainSize == kParamBlockSize) {
+    if (mainSize == kParamBlockSize && !FilePlausible(main, mainSize)) {
+        // Not a settings file: it must not become QUORAlt.PAR over the last
+        // good generation.
+        if (!SetMainAside(mainSize)) return KeepBackupOnly();
+    } else if (mainSize == kParamBlockSize) {
         if (sys::FileExists(previous)) EraseFile(previous);
         if (SaveInterrupted(2)) return false;
         sys::LinkFile(main, previous);
@@ -365,7 +425,7 @@ bool SaveParamFile() {
         }
         if (SaveInterrupted(3)) return false;
     } else if (mainSize >= 0) {
-        SetMainAside(mainSize);
+        if (!SetMainAside(mainSize)) return KeepBackupOnly();
     }
     sys::ReplaceFile(BackupName(), main);
     if (CheckIOResult() != 0) {
@@ -393,6 +453,7 @@ void InitParamStore() {
     ParamSetAsideName.clear();
     ParamLoadNotice = 0;
     ParamSaveStopAfter = 0;
+    ParamMainStuck = false;
     StartupSettings = TStartupSettings{};
     SoundMode = 1;
     LayoutLimits = TExtent2D{};

@@ -51,22 +51,30 @@ enum class TParamSource : u8 {
     Defaults,   // no usable file
 };
 
-// What start-up finds on disk (sizes in bytes, -1 when the file is missing).
+// What start-up finds on disk (sizes in bytes, -1 when the file is missing)
+// and whether a file of the right size can be a settings file at all.
 struct TParamFilesFound {
     i64 mainSize = -1;
     i64 backupSize = -1;
     i64 previousSize = -1;
+    bool mainPlausible = true;
+    bool backupPlausible = true;
+    bool previousPlausible = true;
 };
 
 struct TParamLoadPlan {
-    bool setMainAside = false;  // QUOR.PAR has the wrong size: keep it under a new name
+    bool setMainAside = false;  // QUOR.PAR is damaged: keep it under a new name
     TParamSource source = TParamSource::Defaults;
 };
 
-// The recovery order of start-up: a good QUOR.PAR; else (a wrong-sized one
-// set aside) a full QUORBak.PAR when QUOR.PAR is missing, a full
-// QUORAlt.PAR, and the defaults last.
+// The recovery order of start-up: a good QUOR.PAR; else (a damaged one set
+// aside) a complete QUORBak.PAR, a complete QUORAlt.PAR, and the defaults
+// last. A file is good when it has the right size and is plausible.
 TParamLoadPlan PlanParamLoad(const TParamFilesFound& found);
+// Cheap checks on fields every settings file has: false for a block that
+// cannot be one (all zeros, all 0xFF, impossible layer count and display
+// mode, grid steps that are no numbers).
+bool ParamBlockPlausible(const u8* block);
 
 // Start-up load: choose the file as PlanParamLoad says, read it or build
 // the defaults, then ApplyParamsToGlobals. QUOR.PAR is never truncated.
@@ -91,6 +99,9 @@ extern int ParamLoadNotice;
 // Tests: the save stops after step k (1 backup verified, 2 QUORAlt.PAR
 // erased, 3 QUOR.PAR linked as QUORAlt.PAR) as an interruption would.
 extern int ParamSaveStopAfter;
+// A damaged QUOR.PAR could not be set aside this session (it stays as it
+// is; the save leaves the settings in QUORBak.PAR).
+extern bool ParamMainStuck;
 
 // Start-up settings copied out of records 3, 1, 0 and 14, each clamped to
 // the range its users can handle, for the modules that own them and are not

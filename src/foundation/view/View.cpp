@@ -34,14 +34,14 @@ namespace {
 constexpr f32 kClampLimit = 32000.0f;
 constexpr f32 kCircleStep = 0.15707964f;  // pi / 20
 
-// round(v) + offset, formed as an integer, then clamped in single precision.
+// round(v) + offset, formed in double and clamped before any conversion to
+// an integer: a coordinate near 1e30 or an infinity must not overflow.
 i32 ClampedSum(f32 product, i32 offset, bool negate) {
     if (std::isnan(product)) return -32000;
-    i64 r = Round64(product);
-    i64 sum = negate ? i64(offset) - r : r + i64(offset);
-    f32 f = f32(sum);
-    f = std::clamp(f, -kClampLimit, kClampLimit);
-    return Round(f);
+    const f64 r = std::nearbyint(f64(product));
+    f64 sum = negate ? f64(offset) - r : r + f64(offset);
+    sum = std::clamp(sum, -f64(kClampLimit), f64(kClampLimit));
+    return i32(sum);
 }
 
 void RebuildCursorCircle() {

@@ -47,11 +47,14 @@ void WorldToScreen(f32 x, f32 y, i16& sx, i16& sy);
 void WorldToScreen32(f32 x, f32 y, i32& sx, i32& sy);
 // Round half to even for pixel coordinates, inline for the painters' hot
 // loops: adding and removing 1.5 * 2^52 leaves the double rounded to an
-// integer in the current (nearest-even) mode; far values take Round.
+// integer in the current (nearest-even) mode; far values (and infinities)
+// are held at +-10^9, so sums and differences of two stay in 32 bits; NaN
+// gives 0.
 inline i32 RoundPixel(f32 v) {
     const f64 d = v;
     if (d > -1073741824.0 && d < 1073741824.0) return i32((d + 6755399441055744.0) - 6755399441055744.0);
-    return Round(v);
+    if (d != d) return 0;
+    return d > 0 ? 1000000000 : -1000000000;
 }
 
 // The plain transform without clamping, for points known to be in the view.

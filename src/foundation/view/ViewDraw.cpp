@@ -224,7 +224,7 @@ void DrawRecordArray(const TVectorRecord* records, i32 n, i16 rop, i16 colour) {
     }
 }
 
-bool AskExitDrawing() { return SystemBox("QUOR", "Exit J/N?", kMbYesNo); }
+bool AskExitDrawing() { return SystemBox("QUOR", MessageText(6049, -39), kMbYesNo); }
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolRecord.h"
@@ -48,16 +50,8 @@ std::string Quoted(const std::string& s) { return " - \"" + s + "\""; }
 void LayoutKindSuffix(std::string& text) {
     i16 kind = 0;
     ParamBytes(3, 108, &kind, 2);
-    switch (kind) {
-    case 1: text = " (label)"; break;
-    case 2: text = " (plate)"; break;
-    case 3: text = " (serial plate)"; break;
-    case 4: text = " (panel)"; break;
-    case 5: text = " (2D-mill)"; break;
-    case 6: text = " (3D-stamp)"; break;
-    case 7: text = " (relief)"; break;
-    default: text.clear(); break;
-    }
+    // Message texts 6051-6057 name the kinds.
+    text = kind >= 1 && kind <= 7 ? " (" + MessageText(i16(6050 + kind), -39) + ")" : std::string();
 }
 
 void ToolTitleText(std::string& text) {
@@ -68,7 +62,7 @@ void ToolTitleText(std::string& text) {
     const f32 depth = tool.FEt;
     std::string name;
     if (station == 0 && depth == 0) {
-        name = "NO TOOL!";
+        name = MessageText(6050, -39);
     } else {
         name = tool.Nam.Str().substr(0, 30);
         while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -123,7 +117,7 @@ std::string WindowTitleText(f32 version) {
     ParamBytes(26, 0, &document, i32(sizeof document));
     const std::string width = Size3(f64(LayoutLimits.max.x - LayoutLimits.min.x));
     const std::string height = Size3(f64(LayoutLimits.max.y - LayoutLimits.min.y));
-    return caption + suffix + VersionText(version) + " - [" + document.Str() + "] - {" + width + "mm x " + height +
+    return caption + suffix + VersionText(version) + " - [" + DisplayPath(document.Str()) + "] - {" + width + "mm x " + height +
            "mm}" + tool;
 }
 

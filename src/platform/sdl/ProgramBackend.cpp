@@ -1,5 +1,7 @@
 #include "platform/sdl/ProgramBackend.h"
 
+#include <cstdio>
+
 #include "platform/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -9,6 +11,11 @@ std::unique_ptr<Backend> MakeProgramBackend(bool headless, const std::string& sc
     if (headless || !scriptPath.empty()) {
         auto b = std::make_unique<HeadlessBackend>();
         b->SetEndIsQuit(true);
+        // A run that could never end by itself ends with a code of its own.
+        b->SetScriptStuckHandler([](const std::string& why) {
+            std::fprintf(stderr, "quor: %s; the run ends (code %d)\n", why.c_str(), kExitScriptStuck);
+            Halt(kExitScriptStuck);
+        });
         if (!scriptPath.empty() && !b->LoadScriptFile(scriptPath, error)) return nullptr;
         return b;
     }

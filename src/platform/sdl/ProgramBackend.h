@@ -9,6 +9,9 @@
 
 namespace quor {
 
+// Exit code of a scripted run that waits for input its script can never give.
+constexpr int kExitScriptStuck = 6;
+
 // Null with a one-line reason (no display, unreadable or bad script).
 std::unique_ptr<Backend> MakeProgramBackend(bool headless, const std::string& scriptPath, std::string* error);
 

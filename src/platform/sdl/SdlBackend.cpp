@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #undef None  // X11's macro; SysCursor::None is ours
 
@@ -28,6 +29,13 @@ struct SdlBackend::Impl {
 };
 
 namespace {
+
+void (*gDisplayLost)() = nullptr;
+
+int OnDisplayIoError(Display*) {
+    if (gDisplayLost) gDisplayLost();
+    return 0;  // the display library then ends the process itself
+}
 
 u32 VkOfKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return u32('A' + (k - SDLK_a));
@@ -69,11 +77,35 @@ u32 MouseFlagsNow() {
            ((mod & KMOD_CTRL) ? u32(kMkControl) : 0u);
 }
 
+// Whether a window manager runs on the window's display (it announces
+// itself on the root window).
+bool HasWindowManager(SDL_Window* win) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* dpy = info.info.x11.display;
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &items, &after, &data) == Success &&
+                       items > 0;
+    if (data) XFree(data);
+    return found;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(i32 w, i32 h, bool maximise, std::string* error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The window's pixels go to the display server directly (shared memory):
+    // SDL's default on X11 puts an OpenGL texture behind the window surface,
+    // whose start-up (a software GL under Xvfb) costs most of a second.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;
@@ -106,7 +138,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(i32 w, i32 h, bool maximise, std:
     // the display's usable area itself.
     int cw = w, ch = h;
     if (maximise) {
-        for (int k = 0; k < 15 && cw == w && ch == h; ++k) {
+        // Without a window manager nobody will: no waiting for it then.
+        const int waits = HasWindowManager(d.win) ? 15 : 0;
+        for (int k = 0; k < waits && cw == w && ch == h; ++k) {
             SDL_PumpEvents();
             SDL_Delay(20);
             SDL_GetWindowSize(d.win, &cw, &ch);
@@ -126,8 +160,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(i32 w, i32 h, bool maximise, std:
     d.cursors[int(SysCursor::Relief)] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     d.cursors[int(SysCursor::Help)] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAITARROW);
     SDL_StartTextInput();
+    XSetIOErrorHandler(OnDisplayIoError);
     return b;
 }
+
+void SdlBackend::SetDisplayLostHandler(void (*handler)()) { gDisplayLost = handler; }
 
 SdlBackend::~SdlBackend() {
     if (!d_) return;
@@ -218,8 +255,12 @@ bool SdlBackend::PollMessage(Message& out, bool) {
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 m.msg = kWmActivate;
                 d.pending.push_back(m);
+            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                // The close box: the program asks its quit question.
+                m.msg = kWmClose;
+                d.pending.push_back(m);
             }
-            break;  // the close box is ignored, as the disabled close command was
+            break;
         default: break;
         }
     }
@@ -275,6 +316,11 @@ bool SdlBackend::GrabWindow(Image& out) {
 
 u32 SdlBackend::Ticks() { return SDL_GetTicks(); }
 void SdlBackend::Sleep(u32 ms) { SDL_Delay(ms); }
+
+void SdlBackend::WaitMessage(u32 ms, bool) {
+    if (!d_->pending.empty()) return;
+    SDL_WaitEventTimeout(nullptr, int(ms));
+}
 void SdlBackend::WarpPointer(i32 x, i32 y) { SDL_WarpMouseInWindow(d_->win, x, y); }
 
 void SdlBackend::SetCursor(SysCursor c) {
@@ -286,7 +332,24 @@ void SdlBackend::SetCursor(SysCursor c) {
     if (SDL_Cursor* cur = d_->cursors[int(c)]) SDL_SetCursor(cur);
 }
 
-void SdlBackend::SetTitle(const std::string& utf8) { SDL_SetWindowTitle(d_->win, utf8.c_str()); }
+void SdlBackend::SetTitle(const std::string& utf8) {
+    SDL_SetWindowTitle(d_->win, utf8.c_str());
+    // SDL writes the legacy WM_NAME as UTF-8 bytes, which window managers
+    // that read that property show as Latin-1 ("Ã\u0084rger"): write it, and
+    // the icon name, in the X standard encodings (Latin-1 STRING, else
+    // compound text).
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(d_->win, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* dpy = info.info.x11.display;
+    char* list[1] = {const_cast<char*>(utf8.c_str())};
+    XTextProperty prop;
+    if (Xutf8TextListToTextProperty(dpy, list, 1, XStdICCTextStyle, &prop) < Success) return;
+    XSetWMName(dpy, info.info.x11.window, &prop);
+    XSetWMIconName(dpy, info.info.x11.window, &prop);
+    XFree(prop.value);
+    XFlush(dpy);
+}
 void SdlBackend::Capture(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
 namespace {

@@ -20,6 +20,10 @@ public:
 
     // The pixels the window shows, read back from the display server.
     bool GrabWindow(Image& out);
+    // Called when the connection to the display server breaks. It must not
+    // return (the display library ends the process when it does) and must
+    // not touch the window again.
+    static void SetDisplayLostHandler(void (*handler)());
 
     Image& Screen() override { return screen_; }
     void ResizeScreen(i32 w, i32 h) override;
@@ -27,6 +31,7 @@ public:
     void Present() override;
     u32 Ticks() override;
     void Sleep(u32 ms) override;
+    void WaitMessage(u32 ms, bool inBox) override;
     void WarpPointer(i32 x, i32 y) override;
     void SetCursor(SysCursor c) override;
     void SetTitle(const std::string& utf8) override;

@@ -201,3 +201,33 @@ TEST(MakeTexts, EncodesAndRefusesBadSources) {
     }
     fs::remove_all(dir);
 }
+
+namespace quor {
+namespace {
+
+// The default language is English; the German set holds the German wording
+// of the same numbers, and every number of the default set is in it.
+class MessageLanguageSets : public test::RunDirTest {};
+
+TEST_F(MessageLanguageSets, GermanSetCarriesTheSameNumbersInGerman) {
+    const std::string en = ReadAll(RunPath("QUOR.TX0"));
+    const std::string de = ReadAll(RunPath("QUOR_DE.TX0"));
+    ASSERT_FALSE(en.empty());
+    EXPECT_EQ(de.size(), en.size());
+    auto text = [](const std::string& file, int n) {
+        std::string t = file.substr(std::size_t(n) * 42, 39);
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    EXPECT_EQ(text(en, 6040), "The minimal installation lacks files.");
+    EXPECT_EQ(text(de, 6040), "Zur korrekten \"Minimal-Installation\"");
+    EXPECT_EQ(text(en, 6049), "Exit? (Y/N)");
+    EXPECT_EQ(text(de, 6049), "Exit J/N?");
+    EXPECT_EQ(text(de, 6060), "RamFile:logischer Fehler");
+    EXPECT_EQ(text(en, 6083), "QRKORRD : crossing in path(s)?");
+    EXPECT_EQ(text(de, 6083), "QRKORRD : \x9A" "berschneidung in Bahn(en)?");  // code page 850
+    EXPECT_EQ(text(de, 10), text(en, 10)) << "a text the German source does not hold stays the default one";
+}
+
+}  // namespace
+}  // namespace quor

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/files/MessageTexts.h"
 #include "foundation/files/RamFile.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
@@ -16,6 +17,7 @@ class RamFiles : public quor::test::RunDirTest {
 protected:
     void SetUp() override {
         RunDirTest::SetUp();
+        OpenMessageFile();  // the boxes' texts come from it
         f_ = std::make_unique<TRamFile>();
         RamFileInit(*f_);
     }
@@ -75,7 +77,7 @@ TEST_F(RamFiles, HoldsItsFullCapacityAndNoMore) {
     RamFileWrite(*f_, block.data(), 1, n);  // position 2,097,152
     EXPECT_EQ(n, 0);
     EXPECT_EQ(f_->error, -3);
-    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"RamFile:Read RamBlk >= MaxBlk"}));
+    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"RAM file: read past the last block"}));
 }
 
 TEST_F(RamFiles, ErrorsAreStickyUntilInit) {
@@ -87,7 +89,7 @@ TEST_F(RamFiles, ErrorsAreStickyUntilInit) {
     RamFileRead(*f_, &r, 1, n);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(f_->error, -1);
-    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"RamFile:logischer Fehler"}));
+    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"RAM file: internal error"}));
     auto recs = Records(1);
     RamFileWrite(*f_, recs.data(), 1, n);
     EXPECT_EQ(n, 0);
@@ -102,7 +104,7 @@ TEST_F(RamFiles, ErrorsAreStickyUntilInit) {
     RamFileWrite(*f_, recs.data(), 1, n);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(f_->error, -2);
-    EXPECT_EQ(boxes_.Texts().back(), "RamFile:Write kein Speicher");
+    EXPECT_EQ(boxes_.Texts().back(), "RAM file: no memory to write");
     RamFileNewBlock(*f_, 0);
     EXPECT_EQ(f_->error, -1);  // exists already
     RamFileNewBlock(*f_, 512);
@@ -121,5 +123,5 @@ TEST_F(RamFiles, TruncateKeepsTheBlockOfThePosition) {
     EXPECT_NE(f_->blocks[1], nullptr);
     RamFileError(0);
     RamFileError(-2);
-    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"RamFile:Write kein Speicher"}));
+    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"RAM file: no memory to write"}));
 }

@@ -1,5 +1,6 @@
 // QUOR.PAR on disk: the fresh store, round trips, the verified save with its
 // rotation, interrupted saves, full disks and damaged files.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -238,3 +239,32 @@ TEST_F(ParamFileTest, ResetToDefaultsKeepsTheOldFileAside) {
     ASSERT_TRUE(SaveParamFile());
     EXPECT_EQ(ReadAll(Main()), BlockBytes());
 }
+
+namespace quor {
+namespace {
+
+class ParamSetAside : public test::RunDirTest {};
+
+// A damaged QUOR.PAR that cannot be set aside (QUORBad.PAR is a folder)
+// stays as it is, the log says so, and the save leaves the settings in the
+// backup instead of writing over it.
+TEST_F(ParamSetAside, FailedSetAsideLeavesTheDamagedFileAndKeepsTheBackup) {
+    WriteAll(RunPath("QUOR.PAR"), std::string(100, 'd'));
+    std::filesystem::create_directory(RunPath("QUORBad.PAR"));
+    for (int k = 1; k <= 99; ++k) std::filesystem::create_directory(RunPath("QUORBad" + std::to_string(k) + ".PAR"));
+    LoadParams();
+    EXPECT_TRUE(ParamMainStuck);
+    EXPECT_EQ(ReadAll(RunPath("QUOR.PAR")), std::string(100, 'd'));
+    EXPECT_NE(ReadAll(RunPath("MENUREC.TXT")).find("QUOR.PAR damaged, not set aside"), std::string::npos);
+    EXPECT_EQ(ReadAll(RunPath("MENUREC.TXT")).find("QUOR.PAR -> "), std::string::npos) << "no claim that it moved";
+    EXPECT_FALSE(SaveParamFile());
+    EXPECT_EQ(ReadAll(RunPath("QUOR.PAR")), std::string(100, 'd'));
+    EXPECT_EQ(ReadAll(RunPath("QUORBak.PAR")).size(), std::size_t(kParamBlockSize));
+    EXPECT_EQ(std::memcmp(ReadAll(RunPath("QUORBak.PAR")).data(), ParamBlock, std::size_t(kParamBlockSize)), 0);
+    // The next start takes the backup.
+    LoadParams();
+    EXPECT_EQ(ParamLoadSource, TParamSource::Backup);
+}
+
+}  // namespace
+}  // namespace quor

@@ -1,12 +1,14 @@
 // The block layout, record copies, the start-up settings and the recovery
 // decision of the parameter store.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "app/Modules.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
@@ -163,7 +165,8 @@ TEST(ParamStoreRecovery, LoadPlanTakesTheNewestFullFile) {
         {missing, full, full, false, TParamSource::Backup},     // cut off between the renames
         {missing, 100, full, false, TParamSource::Previous},    // half-written backup
         {missing, missing, full, false, TParamSource::Previous},
-        {69717, full, full, true, TParamSource::Previous},      // damaged: set aside, older file
+        {69717, full, full, true, TParamSource::Backup},        // damaged: set aside, the complete backup
+        {69717, 100, full, true, TParamSource::Previous},       // damaged beside a half-written backup
         {69719, missing, missing, true, TParamSource::Defaults},
         {0, missing, missing, true, TParamSource::Defaults},
         {missing, missing, missing, false, TParamSource::Defaults},
@@ -174,6 +177,24 @@ TEST(ParamStoreRecovery, LoadPlanTakesTheNewestFullFile) {
         EXPECT_EQ(p.setMainAside, c.aside) << c.main << " " << c.bak << " " << c.alt;
         EXPECT_EQ(p.source, c.want) << c.main << " " << c.bak << " " << c.alt;
     }
+    // A full file that cannot be a settings file counts as damaged.
+    TParamFilesFound zeros{full, missing, full};
+    zeros.mainPlausible = false;
+    EXPECT_TRUE(PlanParamLoad(zeros).setMainAside);
+    EXPECT_EQ(PlanParamLoad(zeros).source, TParamSource::Previous);
+    zeros.previousPlausible = false;
+    EXPECT_EQ(PlanParamLoad(zeros).source, TParamSource::Defaults);
+}
+
+TEST(ParamStoreRecovery, PlausibilityRefusesBlocksNoSessionWrites) {
+    std::vector<u8> block(std::size_t(kParamBlockSize), 0);
+    EXPECT_FALSE(ParamBlockPlausible(block.data())) << "all zeros";
+    std::fill(block.begin(), block.end(), u8(0xFF));
+    EXPECT_FALSE(ParamBlockPlausible(block.data())) << "all 0xFF";
+    InitModules();
+    NewParamBlock();
+    DefaultAllParams();
+    EXPECT_TRUE(ParamBlockPlausible(ParamBlock)) << "the defaults";
 }
 
 TEST(ToolDefaults, ToolRecordKeepsBytes134To137) {

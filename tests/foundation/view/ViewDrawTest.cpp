@@ -351,3 +351,43 @@ TEST_F(ViewFurniture, TheFrameFileIsDrawnDashedWithTheOutline) {
 }
 
 }  // namespace
+
+namespace quor {
+namespace {
+
+// Coordinates no drawing should hold (a damaged layer file or glyph) are
+// drawn without overflow: the transform clamps them, the painters draw
+// inside the view.
+TEST_F(ViewDraw, FarInfiniteAndNanCoordinatesAreClamped) {
+    const f32 inf = std::numeric_limits<f32>::infinity(), nan = std::numeric_limits<f32>::quiet_NaN();
+    const f32 values[] = {1e30f, -1e30f, inf, -inf, nan, 3.0e9f, -3.0e9f};
+    for (f32 v : values) {
+        SCOPED_TRACE(v);
+        i16 sx, sy;
+        WorldToScreen(v, v, sx, sy);
+        EXPECT_GE(sx, -32000);
+        EXPECT_LE(sx, 32000);
+        EXPECT_GE(sy, -32000);
+        EXPECT_LE(sy, 32000);
+        i32 px, py;
+        WorldToScreenPlain(v, -v, px, py);
+        EXPECT_LE(std::abs(i64(px)), 1000000000 + 32768);
+    }
+    std::vector<TVectorRecord> recs;
+    for (f32 v : values) {
+        recs.push_back(Rec(11, 10, 10));
+        recs.push_back(Rec(10, v, 20));
+        recs.push_back(Rec(10, 30, v));
+        recs.push_back(Rec(11, v, -v));
+        recs.push_back(Rec(10, 50, 50));
+    }
+    WriteFile("FAR.TMP", recs);
+    for (u8 flags : {u8(0), u8(0x01)}) {
+        ClearScreen(kBack);
+        DrawVectorFile("FAR.TMP", kRopCopy, 7, flags);
+        EXPECT_EQ(PixelsOutsideView(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace quor

@@ -71,9 +71,15 @@ TEST_F(ViewTransform, WorldToScreenRoundsHalfToEvenAndClampsFarPoints) {
 
 TEST_F(ViewTransform, PixelRoundingMatchesRoundEverywhere) {
     const f32 nan = std::numeric_limits<f32>::quiet_NaN();
-    for (f32 v : {0.5f, 1.5f, 2.5f, -0.5f, -1.5f, -2.5f, 0.49999997f, 8388607.5f, 1073741823.0f, 3.0e9f, -3.0e9f,
-                  1.0e30f, -1.0e30f, nan, 123.456f, -98765.5f})
+    for (f32 v : {0.5f, 1.5f, 2.5f, -0.5f, -1.5f, -2.5f, 0.49999997f, 8388607.5f, 1.0e9f, -1.0e9f, nan, 123.456f,
+                  -98765.5f})
         EXPECT_EQ(RoundPixel(v), Round(v)) << v;
+    // Far values are held at +-10^9, so the painters' sums and differences
+    // of two coordinates stay in 32 bits.
+    for (f32 v : {3.0e9f, 1.0e30f, std::numeric_limits<f32>::infinity()}) {
+        EXPECT_EQ(RoundPixel(v), 1000000000) << v;
+        EXPECT_EQ(RoundPixel(-v), -1000000000) << v;
+    }
 }
 
 TEST_F(ViewTransform, ZoomToBoxFillsTheViewAnchoredAtTheLowerLeft) {
