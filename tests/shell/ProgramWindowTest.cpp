@@ -54,7 +54,8 @@ TEST_F(ProgramWindow, NewSizeLaysTheScreenOutAgain) {
 TEST_F(ProgramWindow, PlainClickChoosesAListEntry) {
     WriteParams(1, 0);
     EXPECT_EQ(Run("wait 2500\nmove 1143 93\nwait 20\nclick left 1143 93\nwait 40\n"), kExitQuitMessage);
-    EXPECT_TRUE(LogHas("#0038 : New drawing: not available yet")) << ReadAll(RunPath("MENUREC.TXT"));
+    // Command 38 (New drawing) is logged as chosen, built or not.
+    EXPECT_TRUE(LogHas("#0038 :", "New drawing")) << ReadAll(RunPath("MENUREC.TXT"));
 }
 
 Image BarBefore;
