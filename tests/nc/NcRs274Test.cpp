@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,7 +31,11 @@ protected:
     bool Interpret(const std::string& program, std::string& calls) {
         WriteAll(RunPath("prog.ngc"), program);
         WriteAll(RunPath("tools.tbl"), "T1 P1 D0.2 Z0 ;engraver\nT5 P5 D3.0 Z0 ;cutter\n");
-        const std::string cmd = "rs274 -g -t '" + RunPath("tools.tbl") + "' '" + RunPath("prog.ngc") + "' '" +
+        // The interpreter maps its tool table into $HOME/.tool.mmap; parallel
+        // runs sharing one file die of SIGBUS when another truncates it. Each
+        // run gets its own home: the run directory.
+        std::filesystem::remove(RunPath("calls.txt"));
+        const std::string cmd = "cd '" + RunDir() + "' && HOME='" + RunDir() + "' rs274 -g -t '" + RunPath("tools.tbl") + "' '" + RunPath("prog.ngc") + "' '" +
                                 RunPath("calls.txt") + "' > '" + RunPath("rs274.log") + "' 2>&1";
         const int rc = std::system(cmd.c_str());
         calls = ReadAll(RunPath("calls.txt")) + ReadAll(RunPath("rs274.log"));
