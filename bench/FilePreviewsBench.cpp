@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessScreen.h"
 #include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
@@ -43,13 +44,7 @@ void WriteTm1(const std::string& path) {
 
 void Page(benchmark::State& st, const char* ext, void (*write)(const std::string&)) {
     bench::ScratchDir dir;
-    HeadlessBackend backend(1280, 1024);
-    SetActiveBackend(&backend);
-    InitModules();
-    WireProgram();
-    CreateMainWindow(0, 3);
-    AcquireDrawDC();
-    GetClientExtent(ScreenWidth, ScreenHeight);
+    bench::HeadlessScreen screen;
     write(std::string("first") + ext);
     std::vector<std::string> names;
     for (int k = 0; k < 12; ++k) {

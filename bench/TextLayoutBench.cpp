@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "HeadlessScreen.h"
 #include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
@@ -114,13 +115,7 @@ void BM_TextLinesToLayers(benchmark::State& st) {
 
 void BM_DrawAllTextLines(benchmark::State& st) {
     ScratchDir dir;
-    HeadlessBackend backend(1280, 1024);
-    SetActiveBackend(&backend);
-    InitModules();
-    WireProgram();
-    CreateMainWindow(0, 3);
-    AcquireDrawDC();
-    GetClientExtent(ScreenWidth, ScreenHeight);
+    bench::HeadlessScreen screen;
     ViewLeft = 40;
     ViewTop = 60;
     ViewRight = 1100;

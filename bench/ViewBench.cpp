@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessScreen.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "foundation/screen/DrawLayer.h"
@@ -54,13 +55,7 @@ std::string WriteDrawing(std::string& osPath) {
 }
 
 void DrawFile(benchmark::State& st, i32 flags) {
-    HeadlessBackend backend(1280, 1024);
-    SetActiveBackend(&backend);
-    InitModules();
-    WireProgram();
-    CreateMainWindow(0, 3);
-    AcquireDrawDC();
-    GetClientExtent(ScreenWidth, ScreenHeight);
+    bench::HeadlessScreen screen;
     ViewLeft = 40;
     ViewTop = 60;
     ViewRight = 1100;
