@@ -70,6 +70,28 @@ struct Geos {
     }
 };
 
+// GEOS's buffer of a region by offset (negative inward): its rings, outer
+// and inner, and the length of their boundary.
+struct BufferAnswer {
+    int rings = 0;
+    double length = 0;
+};
+inline BufferAnswer BufferRings(Geos& g, const std::vector<Ring>& rings, double offset) {
+    GEOSGeometry* poly = g.Polygon(rings);
+    GEOSGeometry* buf = GEOSBuffer_r(g.h, poly, offset, 64);
+    BufferAnswer a;
+    if (!GEOSisEmpty_r(g.h, buf)) {
+        for (int i = 0; i < GEOSGetNumGeometries_r(g.h, buf); ++i)
+            a.rings += 1 + GEOSGetNumInteriorRings_r(g.h, GEOSGetGeometryN_r(g.h, buf, i));
+        GEOSGeometry* b = GEOSBoundary_r(g.h, buf);
+        GEOSLength_r(g.h, b, &a.length);
+        GEOSGeom_destroy_r(g.h, b);
+    }
+    GEOSGeom_destroy_r(g.h, buf);
+    GEOSGeom_destroy_r(g.h, poly);
+    return a;
+}
+
 // Checks on the chains of a built path (each opened by a move-to): a chain
 // that ends exactly at its start is a ring and must not touch itself; one
 // that ends within the closing gap is checked as the open line it is.

@@ -142,29 +142,12 @@ std::vector<CorrectionFixture> AllFixtures() {
 }
 
 // The oracle: the region of the contours (the tool's side) grown or shrunk
-// by the radius; its ring count and boundary length.
-struct OracleAnswer {
-    int rings = 0;
-    double length = 0;
-};
-
-OracleAnswer Oracle(Geos& g, const std::vector<Ring>& rings, u8 side, double r) {
-    // The tool runs inside the region when side 0 lies to the left of the
-    // outline, that is on its inside for a counterclockwise outline.
+// by the radius; its ring count and boundary length. The tool runs inside
+// the region when side 0 lies to the left of the
+// outline, that is on its inside for a counterclockwise outline.
+BufferAnswer Oracle(Geos& g, const std::vector<Ring>& rings, u8 side, double r) {
     const bool inward = (side == 0) == (SignedArea(rings[0]) > 0);
-    GEOSGeometry* poly = g.Polygon(rings);
-    GEOSGeometry* buf = GEOSBuffer_r(g.h, poly, inward ? -r : r, 64);
-    OracleAnswer a;
-    if (!GEOSisEmpty_r(g.h, buf)) {
-        for (int i = 0; i < GEOSGetNumGeometries_r(g.h, buf); ++i)
-            a.rings += 1 + GEOSGetNumInteriorRings_r(g.h, GEOSGetGeometryN_r(g.h, buf, i));
-        GEOSGeometry* b = GEOSBoundary_r(g.h, buf);
-        GEOSLength_r(g.h, b, &a.length);
-        GEOSGeom_destroy_r(g.h, b);
-    }
-    GEOSGeom_destroy_r(g.h, buf);
-    GEOSGeom_destroy_r(g.h, poly);
-    return a;
+    return BufferRings(g, rings, inward ? -r : r);
 }
 
 class CorrectionFixturesTest : public RunDirTest {
@@ -234,7 +217,7 @@ TEST_F(CorrectionFixturesTest, EveryFixtureGivesItsExpectedAnswer) {
                 if (CamError == 0) BuildPathRetry("VekAR9", "DST.TMP", run.side, d, r, -1, 0);
             }
             EXPECT_EQ(CamError, run.error);
-            OracleAnswer oracle;
+            BufferAnswer oracle;
             if (run.hasOracle) {
                 oracle = Oracle(g, fx.rings, run.side, run.r);
                 EXPECT_EQ(oracle.rings, run.oracleRings) << "the oracle's answer changed";

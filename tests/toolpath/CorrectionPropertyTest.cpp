@@ -124,26 +124,7 @@ Generated Generate(unsigned seed, Geos& g) {
     return c;
 }
 
-struct OracleRings {
-    int rings = 0;
-    double length = 0;
-};
-
-OracleRings Buffer(Geos& g, const Generated& c, double r) {
-    GEOSGeometry* poly = g.Polygon(c.rings);
-    GEOSGeometry* buf = GEOSBuffer_r(g.h, poly, c.side == 0 ? -r : r, 64);
-    OracleRings a;
-    if (!GEOSisEmpty_r(g.h, buf)) {
-        for (int i = 0; i < GEOSGetNumGeometries_r(g.h, buf); ++i)
-            a.rings += 1 + GEOSGetNumInteriorRings_r(g.h, GEOSGetGeometryN_r(g.h, buf, i));
-        GEOSGeometry* b = GEOSBoundary_r(g.h, buf);
-        GEOSLength_r(g.h, b, &a.length);
-        GEOSGeom_destroy_r(g.h, b);
-    }
-    GEOSGeom_destroy_r(g.h, buf);
-    GEOSGeom_destroy_r(g.h, poly);
-    return a;
-}
+BufferAnswer Buffer(Geos& g, const Generated& c, double r) { return BufferRings(g, c.rings, c.side == 0 ? -r : r); }
 
 // The seeds to run: the first kCiSeeds, or the range of the variable.
 void SeedRange(unsigned& from, unsigned& to) {
@@ -184,7 +165,7 @@ TEST_F(CorrectionPropertyTest, GeneratedContoursAgainstOracle) {
         const Generated c = Generate(seed, g);
         SCOPED_TRACE(testing::Message() << "seed " << seed << ": " << c.kind << ", side " << int(c.side) << ", r "
                                         << c.r);
-        const OracleRings oracle = Buffer(g, c, c.r);
+        const BufferAnswer oracle = Buffer(g, c, c.r);
         // The count must hold only where it does not change close by: the
         // polygons of the rounded corners stand off by up to their arc
         // tolerance, as if the radius were that much larger there.
