@@ -153,19 +153,7 @@ TEST_F(ProgramProcess, WindowUnderXvfbEndsOnEachQuitSignalBoxesIncluded) {
 namespace quor {
 namespace {
 
-class ProgramStartDirs : public test::RunDirTest {
-protected:
-    void SetUp() override {
-        test::RunDirTest::SetUp();
-        program_ = std::string(QUOR_RUN_DIR) + "/quor";
-        if (!Exists(program_)) GTEST_SKIP() << "the program is not built";
-    }
-    static int Shell(const std::string& cmd) {
-        int rc = std::system(cmd.c_str());
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    }
-    std::string program_;
-};
+class ProgramStartDirs : public ProgramProcess {};
 
 // A working directory that cannot be written has its own code (3) and says
 // so, rather than claiming that another copy runs there.
