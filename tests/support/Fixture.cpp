@@ -123,4 +123,15 @@ bool RunDirTest::Exists(const std::string& path) { return fs::exists(path); }
 std::string FixturePath(const std::string& name) { return std::string(QUOR_FIXTURES_DIR) + "/" + name; }
 std::string GoldenPath(const std::string& name) { return std::string(QUOR_GOLDEN_DIR) + "/" + name; }
 
+void ForEachSourceFile(const std::function<void(const std::string& fileName, const std::string& text)>& fn) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(QUOR_SOURCE_DIR) / "src")) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(e.path());
+        std::stringstream ss;
+        ss << in.rdbuf();
+        fn(e.path().filename().string(), ss.str());
+    }
+}
+
 }  // namespace quor::test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace quor::test {
@@ -32,5 +33,9 @@ private:
 // Path of a committed fixture or golden file.
 std::string FixturePath(const std::string& name);
 std::string GoldenPath(const std::string& name);
+
+// Calls fn with the file name and the text of every .cpp and .h file under
+// src/, for tests that check what the code spells out.
+void ForEachSourceFile(const std::function<void(const std::string& fileName, const std::string& text)>& fn);
 
 }  // namespace quor::test

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/Fixture.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -37,21 +39,15 @@ TEST(MessageNumbers, EveryLiteralNumberInTheCodeHasItsText) {
         R"(\b(MessageText|MessageTextRaw|MessageTextIndented|ShowErrorNumber|AskMessage)\s*\(\s*(\d+)\b)");
     const std::regex named(R"(\bkMsg\w*\s*=\s*(\d+)\b)");
     std::ostringstream missing;
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(QUOR_SOURCE_DIR) / "src")) {
-        const std::string ext = e.path().extension().string();
-        if (ext != ".cpp" && ext != ".h") continue;
-        std::ifstream in(e.path());
-        std::stringstream ss;
-        ss << in.rdbuf();
-        const std::string text = ss.str();
+    quor::test::ForEachSourceFile([&](const std::string& file, const std::string& text) {
         for (const std::regex* re : {&call, &named}) {
             for (auto it = std::sregex_iterator(text.begin(), text.end(), *re); it != std::sregex_iterator(); ++it) {
                 const std::smatch& m = *it;
                 long n = std::stol(m[m.size() - 1].str());
                 if (re == &call && m[1] == "ShowErrorNumber" && n > 10000) continue;  // I/O results
-                if (!defined.count(n)) missing << e.path().filename().string() << ": " << m[0].str() << "\n";
+                if (!defined.count(n)) missing << file << ": " << m[0].str() << "\n";
             }
         }
-    }
+    });
     EXPECT_EQ(missing.str(), "") << "message numbers without a text in data/messages";
 }

@@ -250,20 +250,14 @@ TEST_F(PictureArchive, PictureNamesOfTheCodeAreInTheArchives) {
     const std::regex literal(R"re("([^"\\/*?.][^"\\/*?]*\.(gif|GIF|Gif|bmp|BMP|jpg|JPG))")re");
     std::string missing;
     int names = 0;
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(QUOR_SOURCE_DIR) / "src")) {
-        const std::string ext = e.path().extension().string();
-        if (ext != ".cpp" && ext != ".h") continue;
-        std::ifstream in(e.path());
-        std::stringstream ss;
-        ss << in.rdbuf();
-        const std::string text = ss.str();
+    test::ForEachSourceFile([&](const std::string& file, const std::string& text) {
         for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it) {
             const std::string name = (*it)[1];
             if (name.rfind("_BildDat", 0) == 0) continue;
             ++names;
-            if (!held.count(ArchiveNameKey(name))) missing += "\n  " + e.path().filename().string() + ": " + name;
+            if (!held.count(ArchiveNameKey(name))) missing += "\n  " + file + ": " + name;
         }
-    }
+    });
     EXPECT_GT(names, 0);
     EXPECT_TRUE(missing.empty()) << "pictures missing from TKSBiPrg.DAT and TKSBild.DAT:" << missing;
 }
