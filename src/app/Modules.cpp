@@ -52,6 +52,7 @@
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/CorrectionPrep.h"
+#include "toolpath/PathOptimiser.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/LayerChooserDialog.h"
 #include "toolpath/PropertyDocuments.h"
@@ -109,6 +110,7 @@ const ModuleEntry kModules[] = {
     {"Progress", InitProgress, nullptr},
     {"ViewCursor", InitViewCursor, nullptr},
     {"CorrFiles", InitCorrFiles, nullptr},
+    {"PathOptimiser", InitPathOptimiser, nullptr},
     {"CamErrors", InitCamErrors, nullptr},
     {"CorrectionPrep", InitCorrectionPrep, nullptr},
     {"RadiusCorrection", InitRadiusCorrection, nullptr},

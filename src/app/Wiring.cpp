@@ -43,6 +43,7 @@
 #include "toolpath/CamInputDialog.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/LayerChooserDialog.h"
+#include "toolpath/PathCleanCommands.h"
 #include "toolpath/PathParams.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
@@ -69,6 +70,7 @@ void ResetSeams() {
     GlyphViewServices = TGlyphViewServices{};
     NcWriterServices = TNcWriterServices{};
     KernelSignals = TKernelSignals{};
+    PathCleanServices = TPathCleanServices{};
     TransferViewHooks = TTransferViewHooks{};
     ClearCommandHandlers();
     PickLayerHook = &StandIn<"Toolkit.PickLayerHook", PickLayerProc>::Call;
@@ -159,6 +161,19 @@ void WireToolpaths() {
     cam.textLineToVectors = LayOutStoredLine;
     cam.pickLayer = CamInputPickLayer;
     cam.buttonMessageBox = CamInputButtonBox;
+    // The view redraw of the shell; the crossing marks of record 37 come
+    // with the drawing core's own redraw.
+    cam.redrawScreen = [](i16 mode) { ShellServices.redrawScreen(mode); };
+}
+
+// Optimising, joining and checking paths, cutting one object at another.
+// The duplicate removal waits for the drawing core's contour clean-up.
+void WirePathCleanCommands() {
+    RegisterCommandHandler(8800, 8800, OptimisePathsCommand);
+    RegisterCommandHandler(8801, 8801, PathCheckMenuCommand);
+    RegisterCommandHandler(8803, 8803, PathCheckCommand);
+    RegisterCommandHandler(8804, 8804, JoinPiecesCommand);
+    RegisterCommandHandler(86, 86, CutObjectCommand);
 }
 
 void WireNcOutput() {
@@ -286,6 +301,7 @@ void WireProgram() {
     WireSelection();
     WirePalettes();
     WireFileSelection();
+    WirePathCleanCommands();
 }
 
 }  // namespace quor

@@ -61,6 +61,9 @@ struct TCamInputServices {
                       const std::string captions[3]));
     // Undo level for one layer before it changes.
     QUOR_SEAM(CamInputServices, saveUndoLayer, void (*)(int layer));
+    // Redraws the view in a mode of the drawing core (2: with the crossing
+    // marks of record 37).
+    QUOR_SEAM(CamInputServices, redrawScreen, void (*)(i16 mode));
 };
 
 extern TCamInputServices CamInputServices;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/KernelSignals.h"
 #include "foundation/files/VectorRecords.h"
 #include "toolpath/CorrFiles.h"
 
@@ -276,6 +277,69 @@ private:
     std::vector<std::vector<i32>> cells_;
 };
 
+// The pieces of an input: a move-to and the records after it.
+struct PieceScan {
+    std::vector<TPieceEntry> table;
+    std::vector<P2> starts, ends;
+};
+
+enum class ScanResult : u8 { Ok, Error, IoFailed };
+
+// Reads the input in blocks and lists its pieces. Error: CamError 100 (fewer
+// than 4 records) or 101 (more pieces than the table holds). A lone move-to
+// at the end is no piece.
+ScanResult ScanPieces(WorkFile& in, PieceScan& s) {
+    s.table.clear();
+    s.starts.clear();
+    s.ends.clear();
+    std::vector<TVectorRecord> rbuf(static_cast<std::size_t>(kReadBlock));
+    if (!in.Reset()) return ScanResult::IoFailed;
+    i64 r = 0;
+    bool open = false;
+    i32 first = 0;
+    P2 start{}, lastPt{};
+    i32 count = 0;
+    for (;;) {
+        i32 n = in.BlockRead(rbuf.data(), kReadBlock);
+        if (n == 0 && CorrIoState != 0) return ScanResult::IoFailed;
+        if (r == 0 && n < 4) {
+            // A short block is the end of the file: fewer than 4 records.
+            CamError = kErrNoData;
+            return ScanResult::Error;
+        }
+        for (i32 k = 0; k < n; ++k, ++r) {
+            const TVectorRecord& rec = rbuf[std::size_t(k)];
+            if (rec.kind != 11) {
+                lastPt = {rec.x, rec.y};
+                continue;
+            }
+            if (open && first < r - 1) {
+                // A completed piece: it has at least one segment.
+                if (count >= kMaxCompleted) {
+                    CamError = kErrTooManyPieces;
+                    return ScanResult::Error;
+                }
+                s.table.push_back({first, i32(r - 1), kFree});
+                s.starts.push_back(start);
+                s.ends.push_back(lastPt);
+                ++count;
+            }
+            open = true;
+            first = i32(r);
+            start = {rec.x, rec.y};
+            lastPt = start;
+        }
+        if (n < kReadBlock) break;
+    }
+    // The piece open at the end, unless it is a lone move-to.
+    if (open && first < r - 1) {
+        s.table.push_back({first, i32(r - 1), kFree});
+        s.starts.push_back(start);
+        s.ends.push_back(lastPt);
+    }
+    return ScanResult::Ok;
+}
+
 class ChainRun {
 public:
     ChainRun(const std::string& in, const std::string& out)
@@ -299,8 +363,10 @@ private:
     void WriteChain(const std::vector<i32>& chain, f64 closeDist);
 
     WorkFile in_, out_;
-    std::vector<TPieceEntry> table_;
-    std::vector<P2> starts_, ends_;
+    PieceScan scan_;
+    std::vector<TPieceEntry>& table_ = scan_.table;
+    std::vector<P2>& starts_ = scan_.starts;
+    std::vector<P2>& ends_ = scan_.ends;
     std::vector<TVectorRecord> rbuf_, wbuf_, chainRecs_;
     StartGrid grid_;
     i32 pieces_ = 0;
@@ -309,56 +375,11 @@ private:
 };
 
 bool ChainRun::Scan() {
-    table_.reserve(std::size_t(kMaxPieces));
-    starts_.reserve(std::size_t(kMaxPieces));
-    ends_.reserve(std::size_t(kMaxPieces));
     rbuf_.resize(std::size_t(kReadBlock));
-    if (!in_.Reset()) { Fail(); return false; }
-    i64 r = 0;
-    bool open = false;
-    i32 first = 0;
-    P2 start{}, lastPt{};
-    i32 count = 0;
-    for (;;) {
-        i32 n = in_.BlockRead(rbuf_.data(), kReadBlock);
-        if (n == 0 && CorrIoState != 0) { Fail(); return false; }
-        if (r == 0 && n < 4) {
-            // A short block is the end of the file: fewer than 4 records.
-            CamError = kErrNoData;
-            return false;
-        }
-        for (i32 k = 0; k < n; ++k, ++r) {
-            const TVectorRecord& rec = rbuf_[std::size_t(k)];
-            if (rec.kind != 11) {
-                lastPt = {rec.x, rec.y};
-                continue;
-            }
-            if (open && first < r - 1) {
-                // A completed piece: it has at least one segment.
-                if (count >= kMaxCompleted) {
-                    CamError = kErrTooManyPieces;
-                    return false;
-                }
-                table_.push_back({first, i32(r - 1), kFree});
-                starts_.push_back(start);
-                ends_.push_back(lastPt);
-                ++count;
-            }
-            open = true;
-            first = i32(r);
-            start = {rec.x, rec.y};
-            lastPt = start;
-        }
-        if (n < kReadBlock) break;
-    }
-    // The piece open at the end, unless it is a lone move-to.
-    if (open && first < r - 1) {
-        table_.push_back({first, i32(r - 1), kFree});
-        starts_.push_back(start);
-        ends_.push_back(lastPt);
-    }
-    pieces_ = i32(table_.size());
-    return true;
+    const ScanResult r = ScanPieces(in_, scan_);
+    if (r == ScanResult::IoFailed) Fail();
+    pieces_ = i32(scan_.table.size());
+    return r == ScanResult::Ok;
 }
 
 void ChainRun::Put(const TVectorRecord& r) {
@@ -498,7 +519,201 @@ void ChainRun::Run(f32 maxGap) {
         CamError = kErrPieceLeft;
 }
 
+
+// --- chains of loose pieces ----------------------------------------------------
+
+constexpr f32 kDropJoint = 0.005f;
+constexpr f32 kDropJointFine = 0.001f;
+constexpr i32 kReverseBlock = 1000;
+constexpr i16 kOpenColour = 14;
+constexpr i16 kClosedColour = 13;
+constexpr u8 kLoose = 1;
+constexpr u8 kTaken = 0;
+
+class LooseChains {
+public:
+    LooseChains(const std::string& in, const std::string& out, bool fine, bool drawn)
+        : in_(in, 13, CorrIoFamily::Guarded), out_(out, 13, CorrIoFamily::Guarded), fine_(fine), drawn_(drawn) {}
+    void Run(f32 maxGap, i32& openChains);
+
+private:
+    // Copies records [from, to] forward (first as a move-to when asked) or
+    // backwards as line-tos.
+    void Forward(i32 from, i32 to, i32 firstKind);
+    void Backward(i32 from, i32 to);
+    void Put(TVectorRecord r);
+    void Flush();
+    void DrawChain(i16 colour);
+
+    WorkFile in_, out_;
+    bool fine_, drawn_;
+    PieceScan scan_;
+    std::vector<TVectorRecord> rbuf_, wbuf_, chain_;
+    i64 written_ = 0;
+    i64 copied_ = 0;
+    bool failed_ = false;
+};
+
+void LooseChains::Put(TVectorRecord r) {
+    if (drawn_) chain_.push_back(r);
+    wbuf_.push_back(r);
+    if (i32(wbuf_.size()) >= kWriteBlock) Flush();
+    ++copied_;
+    if (drawn_ && copied_ % kWriteBlock == 0) KernelProgressShow(i32(std::min<i64>(copied_, 0x7FFFFFFF)));
+}
+
+void LooseChains::Flush() {
+    const i32 n = i32(wbuf_.size());
+    if (n > 0 && !failed_) {
+        const i32 got = out_.BlockWrite(wbuf_.data(), n);
+        written_ += got;
+        if (got < n) failed_ = true;
+    }
+    wbuf_.clear();
+}
+
+void LooseChains::Forward(i32 from, i32 to, i32 firstKind) {
+    if (failed_ || from > to) return;
+    if (!in_.Seek(from)) { failed_ = true; return; }
+    bool first = firstKind >= 0;
+    for (i32 at = from; at <= to && !failed_;) {
+        const i32 want = std::min(kReadBlock, to - at + 1);
+        const i32 n = in_.BlockRead(rbuf_.data(), want);
+        if (n < want) { failed_ = true; return; }
+        for (i32 k = 0; k < n; ++k) {
+            TVectorRecord r = rbuf_[std::size_t(k)];
+            if (first) r.kind = u8(firstKind);
+            first = false;
+            Put(r);
+        }
+        at += n;
+    }
+}
+
+void LooseChains::Backward(i32 from, i32 to) {
+    // Blocks from the end backwards, each written last record first.
+    for (i32 hi = to; hi >= from && !failed_;) {
+        const i32 lo = std::max(from, hi - kReverseBlock + 1);
+        if (!in_.Seek(lo)) { failed_ = true; return; }
+        const i32 want = hi - lo + 1;
+        if (in_.BlockRead(rbuf_.data(), want) < want) { failed_ = true; return; }
+        for (i32 k = want - 1; k >= 0; --k) {
+            TVectorRecord r = rbuf_[std::size_t(k)];
+            r.kind = 10;
+            Put(r);
+        }
+        hi = lo - 1;
+    }
+}
+
+void LooseChains::DrawChain(i16 colour) {
+    if (chain_.empty()) return;
+    CorrSetDrawMode(kDrawModeCopy, colour);
+    for (const TVectorRecord& r : chain_) {
+        if (r.kind == 11) CorrMoveTo(r.x, r.y);
+        else CorrLineTo(r.x, r.y);
+    }
+    chain_.clear();
+}
+
+void LooseChains::Run(f32 maxGap, i32& openChains) {
+    CorrIoState = 0;
+    const ScanResult scanned = ScanPieces(in_, scan_);
+    if (scanned != ScanResult::Ok) {
+        if (scanned == ScanResult::IoFailed && CamError <= 0) CamError = CorrIoState;
+        in_.Close();
+        return;
+    }
+    std::vector<TPieceEntry>& t = scan_.table;
+    const std::vector<P2>& st = scan_.starts;
+    const std::vector<P2>& en = scan_.ends;
+    for (TPieceEntry& e : t) e.state = kLoose;
+    if (drawn_) KernelProgressBeginPart(i32(std::min<i64>(in_.Size(), 0x7FFFFFFF)));
+    if (!out_.Rewrite()) {
+        CamError = CorrIoState;
+        in_.Close();
+        return;
+    }
+    rbuf_.resize(std::size_t(std::max(kReadBlock, kReverseBlock)));
+    const i32 n = i32(t.size());
+    // Pieces closed in themselves.
+    for (i32 i = 0; i < n && !failed_; ++i) {
+        if (st[std::size_t(i)].x == en[std::size_t(i)].x && st[std::size_t(i)].y == en[std::size_t(i)].y) {
+            Forward(t[std::size_t(i)].first, t[std::size_t(i)].last, 11);
+            t[std::size_t(i)].state = kTaken;
+            if (drawn_) DrawChain(kClosedColour);
+        }
+    }
+    for (i32 i = 0; i < n && !failed_; ++i) {
+        if (t[std::size_t(i)].state != kLoose) continue;
+        const P2 own = st[std::size_t(i)];
+        P2 end = en[std::size_t(i)];
+        Forward(t[std::size_t(i)].first, t[std::size_t(i)].last, 11);
+        t[std::size_t(i)].state = kTaken;
+        bool open = true;
+        while (!failed_) {
+            f64 best = kNoCandidate;
+            i32 bestPiece = -1;  // -1 the chain's own start
+            bool reversed = false;
+            const f64 d0 = std::sqrt(Dist2(end, own));
+            if (d0 < best) best = d0;
+            for (i32 j = i + 1; j < n && best > 0.0; ++j) {
+                if (t[std::size_t(j)].state != kLoose) continue;
+                const f64 ds = std::sqrt(Dist2(end, st[std::size_t(j)]));
+                if (ds < best) {
+                    best = ds;
+                    bestPiece = j;
+                    reversed = false;
+                    if (best == 0.0) break;
+                }
+                const f64 de = std::sqrt(Dist2(end, en[std::size_t(j)]));
+                if (de < best) {
+                    best = de;
+                    bestPiece = j;
+                    reversed = true;
+                }
+            }
+            if (best > f64(maxGap)) break;
+            if (bestPiece < 0) {
+                if (best > 0.0) Put(MakeRecord(10, own.x, own.y, 0.0f));
+                open = false;
+                break;
+            }
+            const TPieceEntry& e = t[std::size_t(bestPiece)];
+            if (!reversed) {
+                // A joint this near drops the move-to; otherwise it becomes a
+                // line across the gap.
+                const bool drop = fine_ ? best < kDropJointFine : best <= kDropJoint;
+                if (drop) Forward(e.first + 1, e.last, -1);
+                else Forward(e.first, e.last, 10);
+                end = en[std::size_t(bestPiece)];
+            } else {
+                const bool keepJoint = fine_ && best >= kDropJointFine;
+                Backward(e.first, keepJoint ? e.last : e.last - 1);
+                end = st[std::size_t(bestPiece)];
+            }
+            t[std::size_t(bestPiece)].state = kTaken;
+        }
+        if (open) ++openChains;
+        if (drawn_) DrawChain(open ? kOpenColour : kClosedColour);
+    }
+    Flush();
+    in_.Close();
+    out_.Close();
+    if (failed_) {
+        if (CamError <= 0) CamError = kErrPieceLeft;
+        return;
+    }
+    if (written_ < 2) CamError = kErrNoData;
+}
+
 }  // namespace
+
+void BuildContourChains(const std::string& inName, const std::string& outName, u8 fineGap, u8 drawing,
+                        i32& openChains, f32 maxGap) {
+    LooseChains run(inName, outName, fineGap != 0, drawing != 0);
+    run.Run(maxGap, openChains);
+}
 
 void BuildCorrectedChains(const std::string& inName, const std::string& outName, u8 unused, f32 maxGap) {
     (void)unused;

@@ -18,6 +18,7 @@
 #include "shell/ShellServices.h"
 #include "support/Fixture.h"
 #include "toolpath/CamInput.h"
+#include "toolpath/PathCleanCommands.h"
 #include "ui/FilePreviews.h"
 #include "ui/MenuLists.h"
 #include "ui/ParamDialog.h"
@@ -112,6 +113,7 @@ std::vector<SeamRow> CamInputRows() {
         SEAM(CamInputServices, pickLayer, 8, nullptr),
         SEAM(CamInputServices, buttonMessageBox, 2, nullptr),
         SEAM(CamInputServices, saveUndoLayer, 4, nullptr),
+        SEAM(CamInputServices, redrawScreen, 4, "drawing/Redraw"),
     };
 }
 
@@ -146,6 +148,12 @@ std::vector<SeamRow> DrawingRows() {
         SEAM(DrawingServices, pixelsPerMm, 1, nullptr),
         SEAM(DrawingServices, markPoint, 1, nullptr),
         SEAM(DrawingServices, layerShown, 3, nullptr),
+    };
+}
+
+std::vector<SeamRow> PathCleanRows() {
+    return {
+        SEAM(PathCleanServices, removeDuplicateContours, 4, "drawing/ContourCleanup"),
     };
 }
 
@@ -207,12 +215,13 @@ TEST_F(Seams, EveryTableIsListedWhole) {
     EXPECT_EQ(CamInputRows().size() * sizeof(void*), sizeof(TCamInputServices));
     EXPECT_EQ(DrawingRows().size() * sizeof(void*), sizeof(TDrawingServices));
     EXPECT_EQ(FilePreviewRows().size() * sizeof(void*), sizeof(TFilePreviewServices));
+    EXPECT_EQ(PathCleanRows().size() * sizeof(void*), sizeof(TPathCleanServices));
     EXPECT_EQ(sizeof(TGlyphViewServices) + sizeof(TNcWriterServices), KernelServiceRows().size() * sizeof(void*));
 }
 
 TEST_F(Seams, WhatIsBuiltIsWired) {
     std::vector<SeamRow> rows = ShellRows();
-    for (auto* more : {CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, ToolkitHookRows})
+    for (auto* more : {CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, PathCleanRows, ToolkitHookRows})
         for (SeamRow& r : more()) rows.push_back(r);
     std::string problems;
     for (const SeamRow& r : rows) {

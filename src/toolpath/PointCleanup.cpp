@@ -1,0 +1,264 @@
+// Sections: loop cutting; grid snapping; thinning; merging short segments.
+#include "toolpath/PointCleanup.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "exchange/FileExchangeServices.h"
+#include "toolpath/CorrFiles.h"
+#include "toolpath/CrossingGrid.h"
+
+namespace quor {
+
+namespace {
+
+constexpr f64 kClosed = 0.001;
+
+std::vector<TVectorRecord> Load(const std::string& name, bool& ok) {
+    std::vector<u8> bytes;
+    std::vector<TVectorRecord> recs;
+    ok = ReadWholeFile(name, 13, bytes);
+    recs.resize(bytes.size() / 13);
+    if (!recs.empty()) std::memcpy(recs.data(), bytes.data(), recs.size() * 13);
+    return recs;
+}
+
+void Save(const std::string& name, const std::vector<TVectorRecord>& recs) {
+    WriteRecordsAside(name, 13, recs.data(), i64(recs.size()), false);
+}
+
+bool IsPoint(u8 k) { return k == 10 || k == 11 || k == 12 || k == 27; }
+
+// --- loops ----------------------------------------------------------------------
+
+void CutLoops(std::vector<TVectorRecord>& c) {
+    const i32 n = i32(c.size());
+    if (n < 2) return;
+    const bool closed = std::fabs(f64(c.front().x) - c.back().x) < kClosed &&
+                        std::fabs(f64(c.front().y) - c.back().y) < kClosed;
+    if (!closed) return;
+    std::vector<u8> dropped(std::size_t(n), 0);
+    if (n >= 4) {
+        const i32 m = n - 1;  // positions 1..m, read round
+        auto wrap = [m](i32 p) { return (p - 1) % m + 1; };
+        for (i32 b = 1; b <= m; ++b) {
+            if (dropped[std::size_t(b)]) continue;
+            for (i32 step = 2; step <= 4; ++step) {
+                const i32 k = wrap(b + step);
+                if (step > 2 && std::abs(k - b) <= 1) continue;
+                const TVectorRecord& p = c[std::size_t(b - 1)];
+                const TVectorRecord& q = c[std::size_t(b)];
+                const TVectorRecord& r = c[std::size_t(k - 1)];
+                const TVectorRecord& s = c[std::size_t(k)];
+                f64 t, u;
+                if (!SegmentParameters(p.x, p.y, q.x, q.y, r.x, r.y, s.x, s.y, t, u)) continue;
+                if (!(t > 0.0 && t < 1.0 && u > 0.0 && u < 1.0)) continue;
+                c[std::size_t(b)].x = f32(p.x + t * (f64(q.x) - p.x));
+                c[std::size_t(b)].y = f32(p.y + t * (f64(q.y) - p.y));
+                // The points between b and k go.
+                for (i32 d = 1; d < step; ++d) dropped[std::size_t(d == step - 1 ? k - 1 : wrap(b + d))] = 1;
+                break;
+            }
+        }
+    }
+    std::vector<TVectorRecord> kept;
+    kept.reserve(c.size());
+    for (i32 i = 0; i < n; ++i)
+        if (!dropped[std::size_t(i)]) kept.push_back(c[std::size_t(i)]);
+    if (kept.empty()) {
+        c.clear();
+        return;
+    }
+    kept.front().kind = 11;
+    kept.front().x = kept.back().x;
+    kept.front().y = kept.back().y;
+    c.swap(kept);
+}
+
+}  // namespace
+
+void RemoveContourLoops(const std::string& name) {
+    bool ok = false;
+    const std::vector<TVectorRecord> in = Load(name, ok);
+    if (!ok) return;
+    std::vector<TVectorRecord> out, c;
+    out.reserve(in.size());
+    auto flush = [&] {
+        CutLoops(c);
+        out.insert(out.end(), c.begin(), c.end());
+        c.clear();
+    };
+    for (const TVectorRecord& r : in) {
+        if (r.kind == 11) {
+            flush();
+            c.push_back(r);
+        } else if ((r.kind == 10 || r.kind == 12) && !c.empty()) {
+            c.push_back(r);
+        }
+    }
+    flush();
+    Save(name, out);
+}
+
+// --- grid ----------------------------------------------------------------------
+
+void SnapPointsToGrid(const std::string& name, u8 flags, f32 step) {
+    bool ok = false;
+    std::vector<TVectorRecord> recs = Load(name, ok);
+    if (!ok) return;
+    const f64 g = step > 0.0f ? f64(step) : 1.0;
+    std::vector<TVectorRecord> out;
+    out.reserve(recs.size());
+    TVectorRecord prev{};
+    prev.kind = 0;
+    bool held = false;
+    TVectorRecord hold{};
+    auto release = [&] {
+        if (held) out.push_back(hold);
+        held = false;
+    };
+    for (TVectorRecord r : recs) {
+        if (IsPoint(r.kind)) {
+            r.x = f32(std::round(f64(r.x) / g) * g);
+            r.y = f32(std::round(f64(r.y) / g) * g);
+        }
+        const bool samePlace = r.x == prev.x && r.y == prev.y;
+        if (r.kind == 10 || r.kind == 11) {
+            if (r.kind == 11) release();
+            if (prev.kind == 0 || prev.kind == 12 || !samePlace) {
+                held = false;
+                out.push_back(r);
+                prev = r;
+            } else if (r.kind == 10 && prev.kind == 11 && !held) {
+                // On its move: kept only when the contour ends here.
+                hold = r;
+                held = true;
+            } else if (r.kind == 11) {
+                out.push_back(r);
+                prev = r;
+            }
+            continue;
+        }
+        if (r.kind == 12 || r.kind == 27) {
+            release();
+            if (prev.kind == 11 || !samePlace || r.value != prev.value || prev.kind == 0) {
+                out.push_back(r);
+                prev = r;
+            }
+            continue;
+        }
+        release();
+        if (r.kind == 128 && (flags & kSnapDropLayers)) continue;
+        out.push_back(r);
+        prev = TVectorRecord{};
+        prev.kind = 0;
+    }
+    release();
+    Save(name, out);
+}
+
+// --- thinning --------------------------------------------------------------------
+
+void ThinPathPoints(TRecordBuffer& b, f32 distance) {
+    i32 w = 0;
+    const TVectorRecord* finalPt = nullptr;
+    TVectorRecord finalCopy{};
+    for (i32 i = 0; i < b.count; ++i) {
+        const TVectorRecord r = b.records[i];
+        if (!IsPoint(r.kind)) continue;
+        finalCopy = r;
+        finalPt = &finalCopy;
+        if (w > 0) {
+            const TVectorRecord& last = b.records[w - 1];
+            const bool afterMove = last.kind == 11 && r.kind == 10;
+            if (!afterMove && std::hypot(f64(r.x) - last.x, f64(r.y) - last.y) <= distance) continue;
+        }
+        b.records[w++] = r;
+    }
+    if (w > 0 && finalPt != nullptr) {
+        TVectorRecord& last = b.records[w - 1];
+        if (std::memcmp(&last, finalPt, sizeof last) != 0) last = *finalPt;
+    }
+    b.count = w;
+}
+
+// --- short segments -------------------------------------------------------------
+
+namespace {
+
+struct P3 {
+    TVectorRecord rec;
+    f64 z;
+};
+
+f64 Dist3(const P3& a, const P3& b) {
+    const f64 dx = f64(a.rec.x) - b.rec.x, dy = f64(a.rec.y) - b.rec.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+}  // namespace
+
+void MergeShortSegments(const std::string& name, f32 length) {
+    bool ok = false;
+    const std::vector<TVectorRecord> in = Load(name, ok);
+    if (!ok) return;
+    std::vector<TVectorRecord> out;
+    out.reserve(in.size());
+    f64 depth = 0.0;
+    P3 a{}, bp{};
+    i32 fill = 0;  // 0 empty, 1 A, 2 A and B
+    const f64 len = length;
+    auto writeB = [&] {
+        if (fill == 2) {
+            out.push_back(bp.rec);
+            a = bp;
+            fill = 1;
+        }
+    };
+    for (const TVectorRecord& r : in) {
+        if (r.kind == 10 || r.kind == 12 || r.kind == 27) {
+            P3 c{r, r.kind == 10 ? depth : f64(r.value)};
+            if (fill == 0) {
+                // A window that starts empty writes its first point: it is
+                // part of the path.
+                out.push_back(r);
+                a = c;
+                fill = 1;
+            } else if (fill == 1) {
+                bp = c;
+                fill = 2;
+            } else if (Dist3(c, bp) >= len) {
+                writeB();
+                bp = c;
+                fill = 2;
+            } else if (Dist3(a, bp) <= 3.0 * len) {
+                bp = c;
+            } else {
+                const f64 d = Dist3(a, bp), f = (d - len) / d;
+                bp.rec.x = f32(a.rec.x + f * (f64(bp.rec.x) - a.rec.x));
+                bp.rec.y = f32(a.rec.y + f * (f64(bp.rec.y) - a.rec.y));
+                bp.z = a.z + f * (bp.z - a.z);
+                if (bp.rec.kind != 10) bp.rec.value = f32(bp.z);
+                writeB();
+                bp = c;
+                fill = 2;
+            }
+            continue;
+        }
+        writeB();
+        out.push_back(r);
+        if (r.kind == 11) {
+            a = P3{r, 0.0};
+            fill = 1;
+            continue;
+        }
+        if (r.kind == 156) depth = r.y;
+        if (r.kind == 9) depth = 0.0;
+        fill = 0;
+    }
+    writeB();
+    Save(name, out);
+}
+
+}  // namespace quor
