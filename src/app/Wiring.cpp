@@ -161,9 +161,12 @@ void WireToolpaths() {
     cam.textLineToVectors = LayOutStoredLine;
     cam.pickLayer = CamInputPickLayer;
     cam.buttonMessageBox = CamInputButtonBox;
-    // The view redraw of the shell; the crossing marks of record 37 come
-    // with the drawing core's own redraw.
-    cam.redrawScreen = [](i16 mode) { ShellServices.redrawScreen(mode); };
+    // The view redraw of the shell, then the crossing marks of record 37,
+    // until the drawing core's own redraw draws them.
+    cam.redrawScreen = [](i16 mode) {
+        ShellServices.redrawScreen(mode);
+        DrawCrossingMarks();
+    };
 }
 
 // Optimising, joining and checking paths, cutting one object at another.

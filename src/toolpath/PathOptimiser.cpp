@@ -192,19 +192,18 @@ void Optimiser::FinishContour(i64 n) {
         }
         write = x1 - x0 >= a_.minSize && y1 - y0 >= a_.minSize;
     }
-    if (write && !win_.empty()) {
-        TVectorRecord& last = win_.back();
+    if (write && (flushed_ || !win_.empty())) {
+        // The last point written: in the window, or the start when the
+        // window holds nothing after a flush.
+        const bool lastIsStart = win_.empty() || (!flushed_ && win_.size() == 1);
+        const TVectorRecord last = win_.empty() ? start_ : win_.back();
         const f64 dx = f64(last.x) - start_.x, dy = f64(last.y) - start_.y;
-        const bool lastIsStart = !flushed_ && win_.size() == 1;
-        if (a_.close == 0) {
-            if (!lastIsStart && std::hypot(dx, dy) < kSnapGap) {
-                last.x = start_.x;
-                last.y = start_.y;
-            }
-        } else if (!lastIsStart && std::fabs(dx) < kSnapGap && std::fabs(dy) < kSnapGap) {
-            last.x = start_.x;
-            last.y = start_.y;
-        } else {
+        const bool near = a_.close == 0 ? std::hypot(dx, dy) < kSnapGap
+                                        : std::fabs(dx) < kSnapGap && std::fabs(dy) < kSnapGap;
+        if (!lastIsStart && near) {
+            win_.back().x = start_.x;
+            win_.back().y = start_.y;
+        } else if (a_.close != 0) {
             win_.push_back(MakeRecord(10, start_.x, start_.y, 0.0f));
         }
         for (const TVectorRecord& r : win_) Emit(r);

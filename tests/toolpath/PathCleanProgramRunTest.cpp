@@ -1,0 +1,155 @@
+// Scripted runs of the whole program: joining the four loose lines of a
+// square from the Extra menu, and marking the crossings of a path from the
+// path check's list, seen on the screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PathRecordFiles.h"
+#include "drawing/UndoLevel.h"
+#include "drawing/UndoStore.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/ScreenImages.h"
+#include "foundation/view/View.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "support/ProgramRun.h"
+#include "ui/MenuLists.h"
+
+namespace quor {
+namespace {
+
+using Recs = std::vector<TVectorRecord>;
+
+struct Probe {
+    Recs layer0;
+    i32 undoSize = 0;
+    int marked = 0;  // mark-coloured pixels around the crossing
+};
+
+std::vector<Probe> gProbes;
+std::string gScript;
+std::string gPng;  // the screen after the session, for review
+Recs gLayer;
+int gCrossX = 0, gCrossY = 0;
+
+constexpr u32 kMagenta = 0xFF00FF;  // colour code 13 of the classic colours
+
+int MagentaAround(int cx, int cy) {
+    const Image& screen = test::RunningBackend->Screen();
+    int n = 0;
+    for (int y = cy - 8; y <= cy + 8; ++y)
+        for (int x = cx - 8; x <= cx + 8; ++x) n += screen.At(x, y) == kMagenta;
+    return n;
+}
+
+// Command 3011 (File, Open) looks at the files and the screen.
+void TakeProbe() {
+    gProbes.push_back({test::ReadRecordFile("Layer0.TMP"), UndoStack[0].size, MagentaAround(gCrossX, gCrossY)});
+}
+
+Recs Through(std::initializer_list<std::pair<int, int>> pixels) {
+    Recs r;
+    for (const auto& [px, py] : pixels) {
+        f32 x, y;
+        ScreenToWorld(px, py, x, y);
+        r.push_back(MakeRecord(r.empty() ? 11 : 10, x, y));
+    }
+    return r;
+}
+
+Recs operator+(Recs a, const Recs& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::string kProbe = "key Alt+F\nwait 50\nkey O\nwait 50\n";
+const std::string kExtraMenu = "key Alt+A\nwait 50\n";
+
+void Arrange() {
+    test::WriteRecordFile("Layer0.TMP", gLayer);
+    CountAllLayerRecords();
+    const u8 vga[16][3] = {{0, 0, 0},     {0, 0, 128},   {0, 128, 0},     {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
+                           {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+                           {255, 0, 0},   {255, 0, 255}, {255, 255, 0},   {255, 255, 255}};
+    SetPaletteEntries(&vga[0][0], 0, 16);
+    ShellServices.redrawScreen(2);
+    const std::string png = gPng.empty() ? std::string() : "png " + gPng + "\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + kProbe + gScript + kProbe + png + "quit\n"));
+}
+
+class PathCleanSession : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 0);
+        gProbes.clear();
+        gPng.clear();
+        RegisterCommandHandler(3011, 3011, TakeProbe);
+        ShellServices.startWindow = [] {
+            gLayer = layerMaker_();
+            if (scriptMaker_) gScript = scriptMaker_();
+            Arrange();
+        };
+    }
+    void TearDown() override {
+        RegisterCommandHandler(3011, 3011, nullptr);
+        ProgramRun::TearDown();
+    }
+    static inline Recs (*layerMaker_)() = nullptr;
+    static inline std::string (*scriptMaker_)() = nullptr;
+};
+
+TEST_F(PathCleanSession, JoinPiecesMakesOneClosedContourWithAnUndoLevel) {
+    layerMaker_ = [] {
+        return Through({{300, 300}, {400, 300}}) + Through({{400, 400}, {400, 300}}) +
+               Through({{400, 400}, {300, 400}}) + Through({{300, 300}, {300, 400}});
+    };
+    scriptMaker_ = [] { return kExtraMenu + "key J\nwait 100\nkey 1\nwait 50\nkey Enter\nwait 500\n"; };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(gProbes[0].layer0.size(), 8u);
+    EXPECT_EQ(gProbes[0].undoSize, 0);
+    const Recs& after = gProbes[1].layer0;
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[0].kind, 11);
+    for (std::size_t i = 1; i < after.size(); ++i) EXPECT_EQ(after[i].kind, 10);
+    EXPECT_EQ(after[0].x, after[4].x);
+    EXPECT_EQ(after[0].y, after[4].y);
+    EXPECT_GT(gProbes[1].undoSize, 0);
+}
+
+TEST_F(PathCleanSession, TheMarkEntryDrawsTheCrossings) {
+    gCrossX = 440;
+    gCrossY = 440;
+    layerMaker_ = [] { return Through({{400, 400}, {480, 480}}) + Through({{400, 480}, {480, 400}}); };
+    scriptMaker_ = [] {
+        // Where the list of the path check shows its third entry.
+        TMenuList list;
+        InitMenuList(list);
+        list.Title = MessageText(1642, -39);
+        const i16 texts[4] = {2031, 1093, 1643, 1644};
+        const char* icons[4] = {"BAHNCHEC", "BAHNCHEC", "MarkSchnittp", "MarkSpClr"};
+        for (int k = 0; k < 4; ++k) {
+            list.Captions[std::size_t(k)] = MessageText(texts[k], -39);
+            list.Keywords[std::size_t(k)] = icons[k];
+        }
+        const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
+        const TButtonRec& e = lay.entries[2];
+        const std::string at = std::to_string((e.left + e.right) / 2) + " " + std::to_string((e.top + e.bottom) / 2);
+        // The count of crossings comes in a box that Enter closes.
+        return kExtraMenu + "key M\nwait 200\nclick left " + at + "\nwait 500\nkey Enter\nwait 200\nmove 900 800\nwait 50\n";
+    };
+    gPng = RunPath("review-crossing-marks.png");
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(gProbes[0].marked, 0);
+    EXPECT_GT(gProbes[1].marked, 0);
+    EXPECT_EQ(gProbes[1].layer0.size(), 4u);
+}
+
+}  // namespace
+}  // namespace quor
