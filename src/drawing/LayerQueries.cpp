@@ -68,10 +68,12 @@ void LayerFamilyExtent(u8 family, int n, TExtent2D& extent) {
         for (i32 i = 0; i < done; ++i) {
             const TVectorRecord& r = buf[std::size_t(i)];
             if (!((r.kind >= 10 && r.kind <= 12) || r.kind == 17 || r.kind == 18)) continue;
-            extent.min.x = std::min(extent.min.x, r.x);
-            extent.min.y = std::min(extent.min.y, r.y);
-            extent.max.x = std::max(extent.max.x, r.x);
-            extent.max.y = std::max(extent.max.y, r.y);
+            // Copies: the packed fields are not aligned for references.
+            const f32 x = r.x, y = r.y;
+            if (x < extent.min.x) extent.min.x = x;
+            if (y < extent.min.y) extent.min.y = y;
+            if (x > extent.max.x) extent.max.x = x;
+            if (y > extent.max.y) extent.max.y = y;
         }
         if (done < i32(buf.size())) break;
     }

@@ -86,7 +86,7 @@ TEST_F(CamEditData, RecordingsTakeFreeQueueNamesAndTagTheirPaths) {
     const auto data = PassesData();
     EXPECT_EQ(RecordCamEdit("Input.TMP", kCamEditKindPasses, data.data(), i32(data.size()), "Path1.TMP", 0), 0);
     EXPECT_EQ(ReadAll(RunPath("CAMEdQDat001.TMP")), ReadAll(RunPath("Input.TMP")));
-    EXPECT_EQ(Unpack(ReadAll(RunPath("Path1.TMP")))[1].y, 100.0f);
+    EXPECT_EQ(f32(Unpack(ReadAll(RunPath("Path1.TMP")))[1].y), 100.0f);
     EXPECT_EQ(ReadColourRecordTag("Path1.TMP", 0), 0);
     EXPECT_EQ(ReadColourRecordTag("Path1.TMP", 2), -1) << "no colour record from record 2 on";
 

@@ -84,7 +84,7 @@ TEST(PositionReadout, StartMidpointDegenerateAndDepthTexts) {
     EXPECT_EQ(ReadoutText(p, q, ReadoutPoint(p, q, 2, 1)), "Pos3D: X=2 Y=1 Z=4");
     EXPECT_EQ(ReadoutText(a, q, ReadoutPoint(a, a, 7, 7)), "Pos3D: X=0 Y=0 Z=0") << "length 0 reads out A";
     const TVectorRecord r = ReadoutPoint(a, a, 0, 0);
-    EXPECT_EQ(r.x, 0.0f) << "clicked exactly on a point segment";
+    EXPECT_EQ(f32(r.x), 0.0f) << "clicked exactly on a point segment";
 }
 
 }  // namespace

@@ -28,19 +28,19 @@ protected:
 TEST_F(LayerQueries, VisibleLayersExtent) {
     TExtent2D e;
     VisibleLayersExtent(kFamilyLayers, e);
-    EXPECT_EQ(e.max.x, 300.0f) << "an empty drawing gives the layout limits";
+    EXPECT_EQ(f32(e.max.x), 300.0f) << "an empty drawing gives the layout limits";
     VisibleLayersExtent(kFamilyLayers | kExtentKeepEmpty, e);
-    EXPECT_EQ(e.min.x, kEmptyExtentMin) << "with 0x80 the empty extent";
+    EXPECT_EQ(f32(e.min.x), kEmptyExtentMin) << "with 0x80 the empty extent";
 
     WriteAll(RunPath("Layer2.TMP"), Pack({MakeRecord(11, 5, 6), MakeRecord(10, 7, 9), MakeRecord(151, 900, 900),
                                           MakeRecord(12, -1, 3, 4)}));
     WriteAll(RunPath("Layer4.TMP"), Pack({MakeRecord(11, 50, 60), MakeRecord(10, 70, 80)}));
     LayerVisible[4] = 0;
     VisibleLayersExtent(kFamilyLayers | kExtentKeepEmpty, e);
-    EXPECT_EQ(e.min.x, -1.0f);
-    EXPECT_EQ(e.min.y, 3.0f);
-    EXPECT_EQ(e.max.x, 7.0f) << "the colour record and the hidden layer 4 are left out";
-    EXPECT_EQ(e.max.y, 9.0f);
+    EXPECT_EQ(f32(e.min.x), -1.0f);
+    EXPECT_EQ(f32(e.min.y), 3.0f);
+    EXPECT_EQ(f32(e.max.x), 7.0f) << "the colour record and the hidden layer 4 are left out";
+    EXPECT_EQ(f32(e.max.y), 9.0f);
 
     WriteAll(RunPath("WLayer3.TMP"), Pack({MakeRecord(11, 1, 1), MakeRecord(10, 2, 2)}));
     EXPECT_EQ(CountLayerRecords(kFamilyWLayers), 2);

@@ -36,7 +36,7 @@ TEST_F(TextLineHelpers, StorePresentNeedsAHeaderWithLines) {
     EXPECT_FALSE(TextStorePresent()) << "no lines";
     Store({TestLine("AB")});
     EXPECT_TRUE(TextStorePresent());
-    EXPECT_EQ(TextBlockHeader.lineCount, 1);
+    EXPECT_EQ(i16(TextBlockHeader.lineCount), 1);
 }
 
 TEST_F(TextLineHelpers, ExtentOfAStraightTextIsItsFrameAndOfAnArcTextItsStrokes) {
@@ -50,23 +50,23 @@ TEST_F(TextLineHelpers, ExtentOfAStraightTextIsItsFrameAndOfAnArcTextItsStrokes)
     TextLinesExtent(1, e);
     const TTextFrame f = Frame(straight);
     const f32 xs[] = {f.c0.x, f.c1.x, f.c2.x, f.c3.x}, ys[] = {f.c0.y, f.c1.y, f.c2.y, f.c3.y};
-    EXPECT_EQ(e.min.x, *std::min_element(xs, xs + 4));
-    EXPECT_EQ(e.max.x, *std::max_element(xs, xs + 4));
-    EXPECT_EQ(e.min.y, *std::min_element(ys, ys + 4));
-    EXPECT_EQ(e.max.y, *std::max_element(ys, ys + 4));
+    EXPECT_EQ(f32(e.min.x), *std::min_element(xs, xs + 4));
+    EXPECT_EQ(f32(e.max.x), *std::max_element(xs, xs + 4));
+    EXPECT_EQ(f32(e.min.y), *std::min_element(ys, ys + 4));
+    EXPECT_EQ(f32(e.max.y), *std::max_element(ys, ys + 4));
 
     TextLinesExtent(2, e);
     const TExtent2D strokes = StrokeExtent(arc);
-    EXPECT_EQ(e.min.x, strokes.min.x);
-    EXPECT_EQ(e.max.y, strokes.max.y);
+    EXPECT_EQ(f32(e.min.x), f32(strokes.min.x));
+    EXPECT_EQ(f32(e.max.y), f32(strokes.max.y));
 
     TExtent2D both;
     TextLinesExtent(-1, both);
-    EXPECT_EQ(both.min.x, std::min(strokes.min.x, *std::min_element(xs, xs + 4)));
-    EXPECT_EQ(both.max.x, std::max(strokes.max.x, *std::max_element(xs, xs + 4)));
+    EXPECT_EQ(f32(both.min.x), std::min(f32(strokes.min.x), *std::min_element(xs, xs + 4)));
+    EXPECT_EQ(f32(both.max.x), std::max(f32(strokes.max.x), *std::max_element(xs, xs + 4)));
 
     TextLinesExtent(7, e);
-    EXPECT_EQ(e.min.x, kEmptyExtentMin) << "no line on layer 7";
+    EXPECT_EQ(f32(e.min.x), kEmptyExtentMin) << "no line on layer 7";
 }
 
 TEST_F(TextLineHelpers, MoveAndScaleTheLinesOfALayer) {
@@ -77,17 +77,17 @@ TEST_F(TextLineHelpers, MoveAndScaleTheLinesOfALayer) {
     Store({arc, other});
 
     TransformTextLines(1, MakeRecord(10, 2, 3), MakeRecord(10, 0, 0), kTextMove);
-    EXPECT_EQ(Line(1).x, 12.0f);
-    EXPECT_EQ(Line(1).y, 23.0f);
-    EXPECT_EQ(Line(2).x, 5.0f) << "another layer's line stays";
+    EXPECT_EQ(f32(Line(1).x), 12.0f);
+    EXPECT_EQ(f32(Line(1).y), 23.0f);
+    EXPECT_EQ(f32(Line(2).x), 5.0f) << "another layer's line stays";
 
     TransformTextLines(-1, MakeRecord(10, 2, 2), MakeRecord(10, 10, 10), kTextScale);
     const TTextLine scaled = Line(1);
-    EXPECT_EQ(scaled.x, 14.0f);
-    EXPECT_EQ(scaled.y, 36.0f);
-    EXPECT_EQ(scaled.height, 20.0f);
-    EXPECT_EQ(scaled.radius, 60.0f) << "the arc scales with the text";
-    EXPECT_EQ(Line(2).x, 0.0f);
+    EXPECT_EQ(f32(scaled.x), 14.0f);
+    EXPECT_EQ(f32(scaled.y), 36.0f);
+    EXPECT_EQ(f32(scaled.height), 20.0f);
+    EXPECT_EQ(f32(scaled.radius), 60.0f) << "the arc scales with the text";
+    EXPECT_EQ(f32(Line(2).x), 0.0f);
 
     // The stored frame is the one of the changed line.
     u8 extra[kTextExtraSize];
