@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "drawing/DrawingServices.h"
+#include "drawing/LayerCommands.h"
+#include "drawing/LayerQueries.h"
 #include "drawing/ParkedSelection.h"
 #include "drawing/Selection.h"
 #include "drawing/SelectionCommands.h"
@@ -269,6 +271,19 @@ void WireSelection() {
     RegisterCommandHandler(kCmdUngroup, kCmdUngroup, [] { ConvertPenUpMoves(kSelectionFile, 0); });
 }
 
+// The layer button, the layer bar, the shown layers, deleting layers and the
+// selection, and the clearing of the work data.
+void WireLayers() {
+    TShellServices& s = ShellServices;
+    s.deleteSelection = DeleteSelection;
+    s.clearWorkData = [](u16 parts) { ClearWorkData(parts); };
+    s.anyLayerHasData = [](i16 family) { return family >= 0 && family <= 2 && AnyLayerHasData(u8(family)); };
+    RegisterCommandHandler(kCmdChangeLayer, kCmdChangeLayer, [] { ChangeCurrentLayer(true); });
+    RegisterCommandHandler(kCmdPickLayerFromBar, kCmdPickLayerFromBar, PickLayerFromBar);
+    RegisterCommandHandler(kCmdDeleteLayers, kCmdDeleteLayers, DeleteLayersCommand);
+    RegisterCommandHandler(kCmdLayerVisibility, kCmdLayerVisibility, LayerVisibilityCommand);
+}
+
 void WireShellServices() {
     TShellServices& s = ShellServices;
     // Fonts and the text store.
@@ -302,6 +317,7 @@ void WireProgram() {
     WireShellServices();
     WireDrawing();
     WireSelection();
+    WireLayers();
     WirePalettes();
     WireFileSelection();
     WirePathCleanCommands();

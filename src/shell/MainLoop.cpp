@@ -120,25 +120,10 @@ void QuitCommand() { ConfirmQuit(); }
 // "leave" has nowhere to go and says so.
 void LeaveDrawingWorkspace() { ShowPromptInfo(MessageText(kMsgInDrawingWorkspace, -39)); }
 
-// The layer under the cursor in the layer column becomes the current one;
-// the selection goes back into the layer it came from.
-void PickLayerFromBar() {
-    const i32 d = (CursorPosY - LayerListRect.top) / 20;
-    if (CursorPosY < LayerListRect.top || d > LayerCount) return;
-    if (d != CurrentLayer) {
-        ShellServices.mergeSelection();
-        CurrentLayer = u8(d);
-        CountCurrentLayerRecords();
-    }
-    LogCommand(0, "AktLayer# " + std::to_string(d));
-    if (LayerListRect.visible) DrawLayerList();
-}
-
 TCommandHandler ShellHandlerOf(TCommandCode code) {
     switch (code) {
     case 1: return RedrawViewCommand;
     case 9902: case 9919: return SelectMenuCommand;
-    case 7927: return PickLayerFromBar;
     case 9999: return QuitCommand;
     default: return nullptr;
     }

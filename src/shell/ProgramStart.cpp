@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "drawing/CamEditData.h"
+#include "drawing/LayerQueries.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/base/DisplayText.h"
@@ -288,7 +290,8 @@ void CreateSessionWorkFiles() {
                                  std::string("EIGENSCH.TMP"), std::string("RAHMEN.TMP"), std::string("HS01.TMP"),
                                  std::string("HS07.TMP"), std::string("VekArZw.TMP")})
         CreateFileIfMissing(n);
-    for (int n = 0; n <= LayerCount; ++n) CreateFileIfMissing(LayerTmpName(n));
+    EnsureLayerFiles();
+    EnsureCamEditDatabase();
 }
 
 void ClearReadOnlyInFolder(const std::string& folder) {
@@ -505,7 +508,7 @@ void ProgramInit(u8 flags, i16 show) {
     ClearKeyBuffer();
     ShellServices.clearSelection();
     if (!(flags & kInitNoDrawingData)) {
-        for (int n = 0; n <= LayerCount; ++n) CreateFileIfMissing(LayerTmpName(n));
+        EnsureLayerFiles();
         ShellServices.resetFontState();
         CreateSessionWorkFiles();
         if (!AnyFontFile()) ShowErrorNumber(289);

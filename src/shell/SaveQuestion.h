@@ -6,19 +6,10 @@
 
 #include <string>
 
+#include "drawing/ClearWorkData.h"
 #include "platform/Pascal.h"
 
 namespace quor {
-
-// Bit set of the work-data kinds to clear.
-using TClearParts = u16;
-constexpr TClearParts kClearCrossingMarks = 0x0001, kClearLayers = 0x0002, kClearProperties = 0x0004,
-                      kClearSelection = 0x0008, kClearTexts = 0x0010, kClearUndo = 0x0020,
-                      kClearHelpLines = 0x0040, kClearFrame = 0x0080, kClearWLayers = 0x0100,
-                      kClearPLayers = 0x0200, kClearPathData = 0x0400, kClearRelief = 0x0800,
-                      kClearScanData = 0x1000, kClearToolTable = 0x2000;
-// The drawing kinds are chosen together.
-constexpr TClearParts kClearDrawing = 0x002E;
 
 constexpr i16 kNewDrawingCommand = 38, kClearPartsCommand = 39, kDeleteAllTextsCommand = 7938;
 constexpr i16 kMsgSaveFirst = 40, kMsgDrawingKind = 738, kMsgTextsKind = 2885, kMsgReliefKind = 697;

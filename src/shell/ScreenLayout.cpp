@@ -22,6 +22,7 @@
 #include "foundation/view/WindowTitle.h"
 #include "platform/PascalFile.h"
 #include "shell/IconPanel.h"
+#include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
@@ -179,7 +180,7 @@ void RedrawLayersOnly(i16 mode) {
     DrawGridDots();
     if (LayerListRect.visible) DrawLayerList();
     for (int n = 0; n <= LayerCount; ++n)
-        if (LayerRecordCounts[n] > 0) DrawVectorFile(LayerTmpName(n), kRopCopy, LayerColor(i16(n)), 0);
+        if (LayerRecordCounts[n] > 0 && LayerVisible[n]) DrawVectorFile(LayerTmpName(n), kRopCopy, LayerColor(i16(n)), 0);
     DrawAllTextLines();
     ResetViewPort();
     CopyPenMode();

@@ -120,7 +120,7 @@ TEST_F(ProgramRun, ScriptedSessionPicksCommandsSwitchesLayerZoomsAndQuits) {
     EXPECT_TRUE(LogHas("#0114 : ", "Line XY")) << ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_TRUE(LogHas("#0114 : ", "not available yet"));
     EXPECT_TRUE(LogHas("#7927 : "));
-    EXPECT_TRUE(LogHas("#0000 : AktLayer# 3"));
+    EXPECT_TRUE(LogHas("#7927 : AktLayer# 3"));
     EXPECT_TRUE(LogHas("#9999 : "));
     EXPECT_EQ(CurrentLayer, 3);
     EXPECT_EQ(ReadAll(RunPath("QUOR.PAR")).size(), std::size_t(kParamBlockSize));

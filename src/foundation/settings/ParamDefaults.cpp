@@ -1027,6 +1027,10 @@ void DefaultRecord83() {
 
 }  // namespace
 
+void DefaultScanSettings() { DefaultRecord8(); }
+
+void DefaultLayerCamSettings() { DefaultRecord80(); }
+
 void InitTextParams(u8* line) {
     RecordBytes r(kTextLineSize);
     r.Str(8, kDefaultFont);

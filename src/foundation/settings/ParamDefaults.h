@@ -22,6 +22,10 @@ void ResetTextParams();
 void ClearHelpLines();
 // Record 37: all zero.
 void ClearCrossingMarks();
+// Record 8: the scan settings.
+void DefaultScanSettings();
+// Record 80: the CAM settings of every layer.
+void DefaultLayerCamSettings();
 
 // Folder of the sign sets below the current directory (record 73).
 constexpr const char* kSignFolderName = "Schilder";

@@ -1,0 +1,211 @@
+// The layer commands in scripted runs of the whole program: the layer bar
+// (a click past the last layer does nothing, one on a row makes that layer
+// current and the selection stays where it is), Del on the selection, the
+// layers deleted through the View menu and brought back by undo, and a layer
+// hidden through the chooser on the tool bar.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "drawing/DrawingFixture.h"
+#include "drawing/SelectionState.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/ScreenImages.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/view/View.h"
+#include "shell/MainLoop.h"
+#include "shell/MenuBar.h"
+#include "shell/ProgramStart.h"
+#include "support/ProgramRun.h"
+#include "toolpath/LayerChooserDialog.h"
+#include "ui/OwnButtons.h"
+
+namespace quor {
+namespace {
+
+using test::Pack;
+using test::Records;
+using test::Unpack;
+
+struct Snapshot {
+    u8 current = 0;
+    Records layers[4], selection;
+    u8 present = 0;
+    u8 visible1 = 1;
+    int layer1Pixels = 0;  // pixels of layer 1's colour on its contour
+};
+
+std::vector<Snapshot> gSnapshots;
+Records gA, gD, gE, gS;
+std::string gScript;
+std::string gPngDir;
+
+Records ReadRecords(const std::string& name) {
+    std::string bytes;
+    if (FILE* f = std::fopen(name.c_str(), "rb")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    return Unpack(bytes);
+}
+
+void WriteRecords(const std::string& name, const Records& r) {
+    if (FILE* f = std::fopen(name.c_str(), "wb")) {
+        const std::string bytes = Pack(r);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+// Pixels of layer 1's contour (a line along y 300 from x 700 to 740) that
+// differ from the background beside it.
+int ContourPixels() {
+    const Image& screen = test::RunningBackend->Screen();
+    int n = 0;
+    for (int x = 705; x <= 735; ++x) n += screen.At(x, 300) != screen.At(x, 310);
+    return n;
+}
+
+void Probe() {
+    Snapshot s;
+    s.current = CurrentLayer;
+    for (int n = 0; n < 4; ++n) s.layers[n] = ReadRecords("Layer" + std::to_string(n) + ".TMP");
+    s.selection = ReadRecords("VekAR1.TMP");
+    s.present = SelectionPresent;
+    s.visible1 = LayerVisible[1];
+    s.layer1Pixels = ContourPixels();
+    gSnapshots.push_back(s);
+}
+
+Records Through(std::initializer_list<std::pair<int, int>> pixels) {
+    Records r;
+    for (const auto& [px, py] : pixels) {
+        f32 x, y;
+        ScreenToWorld(px, py, x, y);
+        r.push_back(MakeRecord(r.empty() ? 11 : 10, x, y));
+    }
+    return r;
+}
+
+std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+const std::string kRest = "move 900 800\nwait 50\n";
+std::string Click(int x, int y, const char* button = "left") {
+    return std::string("down ") + button + " " + At(x, y) + "\nwait 50\nup " + button + " " + At(x, y) +
+           "\nwait 50\n" + kRest;
+}
+std::string Centre(const TButtonRec& r, const char* button = "left") {
+    return Click((r.left + r.right) / 2, (r.top + r.bottom) / 2, button);
+}
+const std::string kProbe = "key Alt+F\nwait 50\nkey O\nwait 50\n";
+// View, Delete layer: the entry has no hot key, so its row of the menu
+// list is clicked.
+std::string DeleteLayerMenu() {
+    const i16 shown = CurrentMenuSet;
+    SelectMenu(28);
+    int row = -1;
+    for (int i = 0; i <= MenuListLast; ++i)
+        if (MenuListEntries[std::size_t(i)].code == 7937) row = i;
+    SelectMenu(shown);
+    EXPECT_GE(row, 0) << "Delete layer is in the View menu";
+    return "key Alt+W\nwait 50\n" + Click(RightColumnLeft + 20, row * 17 + MenuListRect.top + 19);
+}
+
+// Once the view is laid out: four layers, the drawing and the session.
+void Arrange() {
+    LayerCount = 3;
+    gA = Through({{300, 300}, {340, 300}, {340, 340}});
+    gD = Through({{700, 300}, {740, 300}});
+    gE = Through({{500, 500}, {540, 500}});
+    gS = Through({{300, 500}, {360, 500}});
+    WriteRecords("Layer0.TMP", gA);
+    WriteRecords("Layer1.TMP", gD);
+    WriteRecords("Layer2.TMP", gE);
+    WriteRecords("Layer3.TMP", {});
+    WriteRecords("VekAR1.TMP", gS);
+    SelectionPresent = 1;
+    CountAllLayerRecords();
+    const u8 vga[16][3] = {{0, 0, 0},     {0, 0, 128},   {0, 128, 0},     {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
+                           {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+                           {255, 0, 0},   {255, 0, 255}, {255, 255, 0},   {255, 255, 255}};
+    SetPaletteEntries(&vga[0][0], 0, 16);
+    ShellServices.redrawScreen(2);
+
+    const int bar = LayerListRect.top;
+    const TLayerChoiceLayout del = LayoutLayerChoice(6, LayerCount, 0, ScreenWidth, ScreenHeight);
+    const TLayerChoiceLayout show = LayoutLayerChoice(12, LayerCount, 0, ScreenWidth, ScreenHeight);
+    const std::string png = "png " + gPngDir;
+    gScript = kProbe +
+              // 85 pixels below the bar's top: row 4, past the last layer
+              Click(8, bar + 85) + kProbe +
+              // 65 pixels: layer 3
+              Click(8, bar + 65) + png + "layers-bar-switch.png\n" + kProbe +
+              // Del on the selection
+              "key Del\nwait 50\n" + kProbe +
+              // View, Delete layer: layers 1 and 2 ticked and confirmed
+              DeleteLayerMenu() + Centre(del.entries[1]) + Centre(del.entries[2]) + Centre(del.actionButton) + png +
+              "layers-deleted.png\n" + kProbe +
+              // Edit, Undo
+              "key Alt+E\nwait 50\nkey U\nwait 50\n" + kProbe +
+              // the tool bar's parameter button, middle: layer 1 hidden
+              Centre(ToolBarButtons[kTbParameter], "middle") + Centre(show.entries[1]) + Centre(show.actionButton) +
+              png + "layers-hidden.png\n" + kProbe;
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + gScript + "quit\n"));
+}
+
+class LayersSession : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 1);
+        gSnapshots.clear();
+        gPngDir = RunDir();
+        RegisterCommandHandler(3011, 3011, Probe);
+        ShellServices.startWindow = Arrange;
+    }
+    void TearDown() override {
+        RegisterCommandHandler(3011, 3011, nullptr);
+        ProgramRun::TearDown();
+    }
+};
+
+TEST_F(LayersSession, BarChooserDelAndDeleteLayersFromTheMenus) {
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gSnapshots.size(), 7u) << ReadAll(RunPath("MENUREC.TXT"));
+    const Records none;
+    struct Step {
+        const char* what;
+        u8 current;
+        Records layers[4], selection;
+        u8 present, visible1;
+        bool layer1Shown;
+    };
+    const Step steps[] = {
+        {"start", 0, {gA, gD, gE, none}, gS, 1, 1, true},
+        {"85 px below the bar's top: nothing", 0, {gA, gD, gE, none}, gS, 1, 1, true},
+        {"65 px: layer 3, the selection stays in VekAR1.TMP", 3, {gA, gD, gE, none}, gS, 1, 1, true},
+        {"Del", 3, {gA, gD, gE, none}, none, 0, 1, true},
+        {"layers 1 and 2 deleted", 3, {gA, none, none, none}, none, 0, 1, false},
+        {"undo", 3, {gA, gD, gE, none}, none, 0, 1, true},
+        {"layer 1 hidden", 3, {gA, gD, gE, none}, none, 0, 0, false},
+    };
+    for (std::size_t i = 0; i < gSnapshots.size(); ++i) {
+        const Snapshot& s = gSnapshots[i];
+        const Step& e = steps[i];
+        EXPECT_EQ(s.current, e.current) << e.what;
+        for (int n = 0; n < 4; ++n) EXPECT_EQ(Pack(s.layers[n]), Pack(e.layers[n])) << e.what << ", layer " << n;
+        EXPECT_EQ(Pack(s.selection), Pack(e.selection)) << e.what;
+        EXPECT_EQ(s.present, e.present) << e.what;
+        EXPECT_EQ(s.visible1, e.visible1) << e.what;
+        EXPECT_EQ(s.layer1Pixels > 20, e.layer1Shown) << e.what << ": " << s.layer1Pixels;
+    }
+    EXPECT_TRUE(LogHas("#7927 : AktLayer# 3"));
+    EXPECT_FALSE(LogHas("#7927 : AktLayer# 4"));
+}
+
+}  // namespace
+}  // namespace quor
