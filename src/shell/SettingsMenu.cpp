@@ -120,6 +120,7 @@ u8 WaitButton() {
     for (;;) {
         if (!ActiveBackend()) return 4;
         TrackViewCursorPlain();
+        if (!ExtendedKeyFlag && (PendingKey == 27 || PendingKey == 'N')) return 4;
         if (ButtonCode == 2 || ButtonCode == 4) return ButtonCode;
     }
 }

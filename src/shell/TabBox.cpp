@@ -143,7 +143,9 @@ void RunTabBox(TTabBox& box) {
             break;
         }
         TrackViewCursorPlain();
-        if (ButtonCode == 4 || (ExtendedKeyFlag && PendingKey == 59)) {
+        // Esc and N act as the right button, as in every own window.
+        const bool esc = !ExtendedKeyFlag && (PendingKey == 27 || PendingKey == 'N');
+        if (ButtonCode == 4 || esc || (ExtendedKeyFlag && PendingKey == 59)) {
             b.chosen = kTabCancelled;
             break;
         }

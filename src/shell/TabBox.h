@@ -28,7 +28,7 @@ void InitTabBox();
 // gets the layout back.
 void OpenTabBox(TTabBox& box);
 // Waits for a click: a tab makes it the chosen one, the close button, the
-// right button or F1 give 255. The caller's record gets the choice.
+// right button, Esc, N or F1 give 255. The caller's record gets the choice.
 void RunTabBox(TTabBox& box);
 // Puts the background back and frees the box.
 void CloseTabBox();
