@@ -49,6 +49,8 @@
 #include "shell/ProgramStart.h"
 #include "shell/ReadCommand.h"
 #include "shell/ScreenLayout.h"
+#include "shell/SettingsMenu.h"
+#include "shell/TabBox.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/CorrectionPrep.h"
@@ -141,6 +143,8 @@ const ModuleEntry kModules[] = {
     {"ScreenLayout", InitScreenLayout, nullptr},
     {"ReadCommand", InitReadCommand, nullptr},
     {"MainLoop", InitMainLoop, nullptr},
+    {"TabBox", InitTabBox, InitTabBox},
+    {"SettingsMenu", InitSettingsMenu, nullptr},
     {"LayerChooserDialog", InitLayerChooser, InitLayerChooser},
     {"ProgramStart", InitProgramStart, nullptr},
 };

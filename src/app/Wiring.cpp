@@ -36,9 +36,11 @@
 #include "nc/NcOutput.h"
 #include "platform/Raster.h"
 #include "shell/MainLoop.h"
+#include "shell/ColourSchemes.h"
 #include "shell/PictureStore.h"
 #include "shell/SaveQuestion.h"
 #include "shell/ScreenLayout.h"
+#include "shell/SettingsMenu.h"
 #include "shell/ShellServices.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
@@ -47,6 +49,7 @@
 #include "toolpath/LayerChooserDialog.h"
 #include "toolpath/PathCleanCommands.h"
 #include "toolpath/PathParams.h"
+#include "toolpath/PathParamsDialog.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
 #include "ui/OwnButtons.h"
@@ -304,6 +307,16 @@ void WireShellServices() {
     s.redrawWithView = ZoomAndRedrawLayersOnly;
 }
 
+// The colour scheme and the settings menu with its tabs.
+void WireSettings() {
+    ShellServices.applyColourScheme = [](i16 scheme) { SetColourScheme(scheme); };
+    ShellServices.editPathParameters = EditPathParameters;
+    RegisterCommandHandler(1092, 1092, ColourSettingsMenu);
+    RegisterCommandHandler(1094, 1094, [] {
+        if (MillingSettingsDialog(0)) RedrawCurrentView();
+    });
+}
+
 }  // namespace
 
 void WireProgram() {
@@ -321,6 +334,7 @@ void WireProgram() {
     WirePalettes();
     WireFileSelection();
     WirePathCleanCommands();
+    WireSettings();
 }
 
 }  // namespace quor

@@ -86,12 +86,7 @@ std::string UpperUml(std::string s) {
 
 void ApplyPaletteAndCrosshair() {
     ShellServices.selectPalettePreset(ParamI16(3, 50));
-    switch (ParamByte(3, 62) & 3) {
-    case 0: CrosshairPattern = 0xFFFF; break;
-    case 1: CrosshairPattern = 0x3333; break;
-    case 2: CrosshairPattern = 0x7070; break;
-    default: break;
-    }
+    SetCrosshairPattern(ParamByte(3, 62));
 }
 
 void ResetChannels() {

@@ -428,7 +428,12 @@ void ReadCommand() {
         if (RedrawRequest == 2 && !(ShellServices.scaleEditorActive()))
             RedrawRequest = 0;
         if (TakeCloseRequest()) Choose(kQuitCode);
-        if (!CommandChosen) HandleKey();
+        if (!CommandChosen) {
+            HandleKey();
+            // A key zoom with the menus on keeps the loop waiting, as a
+            // zoom at the cursor does.
+            if (RedrawRequest == 2 && !(ShellServices.scaleEditorActive())) RedrawRequest = 0;
+        }
         if (!CommandChosen && ViewContext == 0) {
             if (ButtonCode == 1) RequestSelectCommand();
             const TButtonRec view = ButtonRec(1, ViewLeft, ViewTop, ViewRight, ViewBottom);
@@ -475,7 +480,9 @@ void ReadCommand() {
         // An idle round sleeps in the mouse read's event wait.
     }
 
-    if (RedrawRequest == 1) {
+    // A loop that ends without a choice (a redraw request) returns no
+    // command and logs nothing.
+    if (RedrawRequest == 1 || !CommandChosen) {
         CurrentCommand = 0;
     } else {
         ShellServices.hideSelectionGrips();

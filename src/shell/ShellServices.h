@@ -54,6 +54,7 @@ struct TShellServices {
     // Tool paths.
     QUOR_SEAM(ShellServices, reportCamError, void (*)());             // shows the pending CamError
     QUOR_SEAM(ShellServices, logCorrectionParams, void (*)());        // log lines 9803, 9804
+    QUOR_SEAM(ShellServices, editPathParameters, void (*)(u8 option, i16 placement));  // tab 3 of the settings
     // Relief, pictures, machine.
     QUOR_SEAM(ShellServices, freeMarkerList, void (*)());
     QUOR_SEAM(ShellServices, saveReliefCommand, bool (*)());          // true when the relief was saved

@@ -79,6 +79,7 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, dropSignBuffers, 7, nullptr),
         SEAM(ShellServices, reportCamError, 8, nullptr),
         SEAM(ShellServices, logCorrectionParams, 8, nullptr),
+        SEAM(ShellServices, editPathParameters, 8, nullptr),
         SEAM(ShellServices, freeMarkerList, 17, nullptr),
         SEAM(ShellServices, saveReliefCommand, 15, nullptr),
         SEAM(ShellServices, loadScanSettings, 19, nullptr),

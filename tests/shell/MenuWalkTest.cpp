@@ -41,7 +41,9 @@ std::string Click(i32 x, i32 y) { return "move " + At(x, y) + "\nwait 20\nclick 
 // logged as a cancel on the next line when no window took it).
 std::string AfterCommand(TCommandCode code) {
     const TCommandHandler h = CommandHandlerOf(code);
-    return h != nullptr && h != CommandNotAvailable ? "key Esc\nwait 40\n" : "";
+    if (h == nullptr || h == CommandNotAvailable) return "";
+    // The settings menu: its first tab's dialog, then the tab box.
+    return code == 1092 ? "key Esc\nwait 40\nkey Esc\nwait 40\n" : "key Esc\nwait 40\n";
 }
 
 // Boxes answer at once (no to a question), so that the walk goes on.

@@ -140,4 +140,13 @@ void HideMouseCursor() {
     CursorShown = false;
 }
 
+void SetCrosshairPattern(u8 code) {
+    switch (code & 3) {
+    case 0: CrosshairPattern = 0xFFFF; break;
+    case 1: CrosshairPattern = 0x3333; break;
+    case 2: CrosshairPattern = 0x7070; break;
+    default: break;
+    }
+}
+
 }  // namespace quor

@@ -17,5 +17,8 @@ extern u8 BoxCursorHalfWidth, BoxCursorHalfHeight;
 void InitMouseCursor();
 void DrawMouseCursor(i16 x, i16 y);
 void HideMouseCursor();
+// The crosshair of a pattern code (record 3 byte 62): 0 solid, 1 dashed,
+// 2 the system arrow, 3 leaves it as it is.
+void SetCrosshairPattern(u8 code);
 
 }  // namespace quor

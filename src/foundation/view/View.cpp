@@ -44,18 +44,6 @@ i32 ClampedSum(f32 product, i32 offset, bool negate) {
     return i32(sum);
 }
 
-void RebuildCursorCircle() {
-    CursorRadiusPx = ClampI16(Round64(f64(CursorRadius) * f64(ViewScaleX)));
-    f64 r = CursorRadiusPx;
-    CursorCircle[0][0] = CursorRadiusPx;
-    CursorCircle[0][1] = 0;
-    f32 a = 0.0f;
-    for (int k = 1; k < 40; ++k) {
-        a += kCircleStep;
-        CursorCircle[k][0] = Round(std::cos(f64(a)) * r);
-        CursorCircle[k][1] = Round(std::sin(f64(a)) * r);
-    }
-}
 
 // The screen image of the cursor point clamped into the view rectangle,
 // moved down by extraY first.
@@ -70,6 +58,19 @@ void PointerToCursor(i32 extraY) {
 }
 
 }  // namespace
+
+void RebuildCursorCircle() {
+    CursorRadiusPx = ClampI16(Round64(f64(CursorRadius) * f64(ViewScaleX)));
+    f64 r = CursorRadiusPx;
+    CursorCircle[0][0] = CursorRadiusPx;
+    CursorCircle[0][1] = 0;
+    f32 a = 0.0f;
+    for (int k = 1; k < 40; ++k) {
+        a += kCircleStep;
+        CursorCircle[k][0] = Round(std::cos(f64(a)) * r);
+        CursorCircle[k][1] = Round(std::sin(f64(a)) * r);
+    }
+}
 
 void InitView() {
     ViewScaleX = ViewScaleY = 1.0f;

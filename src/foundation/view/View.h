@@ -41,6 +41,9 @@ void InitView();
 // Takes the view's settings (grid steps, cursor radius, dot mode, view
 // options) from the start-up settings of the parameter store.
 void ApplyViewSettings();
+// CursorRadiusPx and the 40-point cursor circle from CursorRadius at the
+// current scale.
+void RebuildCursorCircle();
 
 // World to screen with results clamped to -32000..32000 (NaN gives -32000).
 void WorldToScreen(f32 x, f32 y, i16& sx, i16& sy);
