@@ -1,0 +1,147 @@
+// The tool dialog driven by scripts: paging, diameter entry, leaving an
+// incomplete tool, chip-depth limits, empty rows past the highest index,
+// the copy/insert menu, cancelling, and the preview of the generic
+// parameter dialog.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "foundation/settings/ParamDefaults.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/settings/ToolDefaults.h"
+#include "support/Headless.h"
+#include "toolpath/ToolDialog.h"
+#include "toolpath/ToolFields.h"
+#include "ui/ParamDialog.h"
+
+namespace quor::test {
+namespace {
+
+// A press held for a few polls, as a hand gives it.
+std::string Press(const char* button, int x, int y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::string("wait 50\ndown ") + button + " " + at + "polls 3\nup " + button + " " + at + "wait 50\n";
+}
+std::string Tap(int x, int y) { return Press("left", x, y); }
+const std::string kOk = Tap(603, 15);
+const std::string kCancel = Tap(625, 15);
+
+std::unique_ptr<TToolTable> DialogTable() {
+    auto t = std::make_unique<TToolTable>();
+    for (int i = 0; i < kToolSlots; ++i) {
+        std::memset(static_cast<void*>(&t->slots[i]), 0, sizeof(TToolRecord));
+        InitToolRecord(t->slots[i], i16(i % 14 + 1));
+        t->slots[i].Nam = "Tool " + std::to_string(i);
+        t->slots[i].FrS = 0.1f;
+        t->slots[i].FEt = 0.1f;
+        t->slots[i].WSt = 1;
+    }
+    return t;
+}
+
+class ToolDialogTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        ResetParamsToDefaults();
+    }
+    bool Run(const std::string& script, TToolTable& table, i16& index, int highest, u8 mode, bool stored = false) {
+        Script(script);
+        return RunToolDialog("Tools", table, index, highest, mode, stored);
+    }
+};
+
+TEST_F(ToolDialogTest, PagingAtTheEnd) {
+    auto table = DialogTable();
+    i16 index = 197;
+    const std::size_t beeps = Backend().Beeps().size();
+    EXPECT_TRUE(Run("png " + RunPath("mode0.png") + "\n" + Tap(450, 275) + kOk, *table, index, 199, 0));
+    EXPECT_EQ(index, 199);
+    EXPECT_GT(Backend().Beeps().size(), beeps);
+
+    index = 5;
+    EXPECT_TRUE(Run(Tap(450, 203) + std::string(kOk), *table, index, 199, 0));  // page up
+    EXPECT_EQ(index, 0);
+    index = 0;
+    const std::size_t before = Backend().Beeps().size();
+    EXPECT_TRUE(Run(Tap(450, 203) + std::string(kOk), *table, index, 199, 0));
+    EXPECT_EQ(index, 0);
+    EXPECT_GT(Backend().Beeps().size(), before);
+}
+
+TEST_F(ToolDialogTest, DiameterModeStoresRadii) {
+    i32 one = 1;
+    WriteParamRecord(kDiameterRecord, &one, 4);
+    auto table = DialogTable();
+    table->slots[0].SnR = 1.5f;
+    i16 index = 0;
+    // Name, shaft (3.000 shown), then 2.0 as the tip diameter.
+    EXPECT_TRUE(Run("png " + RunPath("diameters.png") + "\nkey Enter\nkey Enter\ntext 2.0\nkey Enter\n" + kOk, *table,
+                    index, 199, 0));
+    EXPECT_FLOAT_EQ(table->slots[0].SnR, 1.5f);
+    EXPECT_FLOAT_EQ(table->slots[0].FrS, 1.0f);
+}
+
+TEST_F(ToolDialogTest, IncompleteToolStaysOnEnter) {
+    auto table = DialogTable();
+    table->slots[0].VXY = 0;  // no feed
+    std::string enters;
+    for (int f = 9; f <= 20; ++f) enters += "key Enter\n";
+    i16 index = 0;
+    EXPECT_TRUE(Run(enters + "key F1\n", *table, index, 199, 0));
+    EXPECT_EQ(index, 0);
+    table->slots[0].VXY = 2;
+    EXPECT_TRUE(Run(enters + "key F1\n", *table, index, 199, 0));
+    EXPECT_EQ(index, 1);
+}
+
+TEST_F(ToolDialogTest, SecondDepthBelowTheFirstIsRefused) {
+    auto table = DialogTable();
+    table->slots[0].depth[0] = 1.0f;
+    std::string keys;
+    for (int f = 9; f <= 22; ++f) keys += "key Enter\n";  // to field 23, depth 2
+    i16 index = 0;
+    const std::size_t beeps = Backend().Beeps().size();
+    EXPECT_FALSE(Run("png " + RunPath("mode1.png") + "\n" + keys + "text 0.5\nkey Enter\nkey Esc\n" + kCancel,
+                     *table, index, 199, 1));
+    EXPECT_EQ(table->slots[0].depth[1], 0.0f);  // 0.5 was never taken
+    EXPECT_GT(Backend().Beeps().size(), beeps);
+}
+
+TEST_F(ToolDialogTest, RowsPastTheHighestAreEmpty) {
+    auto table = DialogTable();
+    i16 index = 0;
+    // Tools 0..2 offered: the fourth and fifth rows do nothing.
+    EXPECT_TRUE(Run(Tap(200, 104) + Tap(200, 120) + kOk, *table, index, 2, 0));
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(Run(Tap(200, 88) + std::string(kOk), *table, index, 2, 0));
+    EXPECT_EQ(index, 2);
+}
+
+TEST_F(ToolDialogTest, CancelGivesBackTheStartIndex) {
+    auto table = DialogTable();
+    i16 index = 4;
+    EXPECT_FALSE(Run("png " + RunPath("mode2.png") + "\n" + Tap(450, 250) + kCancel, *table, index, 199, 2));
+    EXPECT_EQ(index, 4);
+    index = 4;
+    EXPECT_TRUE(Run("png " + RunPath("mode3.png") + "\n" + std::string(kOk), *table, index, 199, 3));
+}
+
+TEST_F(ToolDialogTest, ParamDialogPreviewDrawsTheProfile) {
+    // The wired preview hook draws the profile: light blue in the box.
+    TToolRecord tool;
+    std::memset(static_cast<void*>(&tool), 0, sizeof tool);
+    InitToolRecord(tool, 3);
+    tool.FrS = 0.2f;
+    tool.FWi = 30;
+    tool.FEt = 1;
+    ClearScreen(0x000000);
+    DrawToolPreviewHook(100, 100, 250, 340, tool, 0);
+    EXPECT_GT(CountPixels(0xC0DDFA, 100, 100, 250, 340), 100);
+    Backend().DumpPng(RunPath("preview.png"));
+}
+
+}  // namespace
+}  // namespace quor::test
