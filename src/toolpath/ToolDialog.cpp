@@ -370,30 +370,9 @@ struct ToolDialogState {
             f = kFieldWholeTool;
         } else if (area >= kAreaField0 && area <= 23) {
             f = area;
-        } else if (f < 0 && field >= kFirstToolField && field <= 23 && !IsDepthSwitchField(field, mode) &&
-                   !(mode == 1 && field > 20)) {
-            return;
         }
         if (f < 0) return;
-        TMenuList m;
-        InitMenuList(m);
-        m.X = ClampI16(x);
-        m.Y = ClampI16(y - 48);
-        const std::string number = " #" + std::to_string(pos.index);
-        if (f == kFieldWholeTool) m.Title = MessageText(kMsgWholeTool, -kMessageTextLength) + number;
-        else
-            m.Title = MessageText(kMsgFieldOf, -kMessageTextLength) + " " + MessageText(FieldName(f, mode), -kMessageTextLength) +
-                      " " + MessageText(kMsgOfTool, -kMessageTextLength) + number;
-        m.Captions[0] = MessageText(kMsgCopy, -kMessageTextLength);
-        m.Keywords[0] = "Kopieren_W";
-        m.Captions[1] = MessageText(kMsgPaste, -kMessageTextLength);
-        m.Keywords[1] = "Einfuegen";
-        m.Captions[2] = MessageText(kMsgToAll, -kMessageTextLength);
-        m.Keywords[2] = "Werkzeug";
-        m.Captions[3] = MessageText(kMsgToRange, -kMessageTextLength) + " #";
-        m.Keywords[3] = "WerkzWSt";
-        m.States[0] = m.States[2] = m.States[3] = 1;
-        m.States[1] = clipboard.version == 0 ? 3 : 1;
+        TMenuList m = ToolCopyMenuList(x, y, f, mode, pos.index, clipboard.version == 0);
         RunMenuList(m);
         switch (m.Result) {
         case 1:
@@ -467,6 +446,31 @@ struct ToolDialogState {
 };
 
 }  // namespace
+
+TMenuList ToolCopyMenuList(i32 x, i32 y, int field, u8 mode, int toolNumber, bool clipboardEmpty) {
+    TMenuList m;
+    InitMenuList(m);
+    m.X = ClampI16(x);
+    m.Y = ClampI16(y - 48);
+    const std::string number = " #" + std::to_string(toolNumber);
+    if (field == kFieldWholeTool)
+        m.Title = MessageText(kMsgWholeTool, -kMessageTextLength) + number;
+    else
+        m.Title = MessageText(kMsgFieldOf, -kMessageTextLength) + " " +
+                  MessageText(FieldName(field, mode), -kMessageTextLength) + " " +
+                  MessageText(kMsgOfTool, -kMessageTextLength) + number;
+    m.Captions[0] = MessageText(kMsgCopy, -kMessageTextLength);
+    m.Keywords[0] = "Kopieren_W";
+    m.Captions[1] = MessageText(kMsgPaste, -kMessageTextLength);
+    m.Keywords[1] = "Einfuegen";
+    m.Captions[2] = MessageText(kMsgToAll, -kMessageTextLength);
+    m.Keywords[2] = "Werkzeug";
+    m.Captions[3] = MessageText(kMsgToRange, -kMessageTextLength) + " #";
+    m.Keywords[3] = "WerkzWSt";
+    m.States[0] = m.States[2] = m.States[3] = 1;
+    m.States[1] = clipboardEmpty ? 3 : 1;
+    return m;
+}
 
 bool ToolDiametersShown() {
     i32 flag = 0;

@@ -8,6 +8,7 @@
 
 #include "platform/Pascal.h"
 #include "toolpath/ToolTable.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -24,6 +25,11 @@ bool ToolTableCommand(int n, u8 mode);
 bool ChooseToolFrom(const std::string& title, TToolTable& table, i16& index, int highest, u8 mode);
 // The tool field of the generic parameter dialog.
 void ToolTableHook(i16& tool, u8 mode);
+
+// The copy/insert menu of a field (0: the whole tool) at the mouse
+// position x, y: copy, paste (grey while the clipboard is empty), apply to
+// all tools, apply to a range.
+TMenuList ToolCopyMenuList(i32 x, i32 y, int field, u8 mode, int toolNumber, bool clipboardEmpty);
 
 // The diameter display (parameter record 81 holding 1).
 bool ToolDiametersShown();

@@ -145,3 +145,47 @@ TEST_F(ToolDialogTest, ParamDialogPreviewDrawsTheProfile) {
 
 }  // namespace
 }  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+// The centre of an entry of the copy/insert menu opened at x, y.
+std::string MenuEntry(int entry, i32 x, i32 y, int field, int tool, bool clipboardEmpty) {
+    TMenuList m = ToolCopyMenuList(x, y, field, 0, tool, clipboardEmpty);
+    const TMenuListLayout lay = LayoutMenuList(m, 21, 2, 0);
+    const TButtonRec& r = lay.entries[std::size_t(entry - 1)];
+    return Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+TEST_F(ToolDialogTest, CopyPasteAndRangeThroughTheMenu) {
+    auto table = DialogTable();
+    for (int i = 0; i < kToolSlots; ++i) table->slots[i].FWi = f32(i);
+    table->slots[3].WSt = 7;
+    const auto before = std::make_unique<TToolTable>(*table);
+    i16 index = 3;
+    // Copy field 12 (FWi) of tool 3; on tool 5 paste from the menu of
+    // field 10: only FWi changes.
+    const i32 x = 100, fwiY = 13 * 16 + 8, snrY = 11 * 16 + 8, wstY = 22 * 16 + 8;
+    std::string script = Press("right", x, fwiY) + "wait 100\n" + MenuEntry(1, x, fwiY, 12, 3, true) + "wait 100\n";
+    script += "key PgDn\nwait 50\nkey PgDn\nwait 50\n";
+    script += Press("right", x, snrY) + "wait 100\n" + MenuEntry(2, x, snrY, 10, 5, false) + "wait 100\n";
+    EXPECT_TRUE(Run(script + "key F1\n", *table, index, 199, 0));
+    EXPECT_EQ(index, 5);
+    TToolRecord want = before->slots[5];
+    want.FWi = 3;
+    EXPECT_EQ(std::memcmp(&table->slots[5], &want, sizeof want), 0);
+
+    // Field 20 of tool 9 to "1,3,7-11 15": never the current tool.
+    index = 9;
+    table->slots[9].WSt = 42;
+    script = Press("right", x, wstY) + "wait 100\n" +
+             MenuEntry(4, x, wstY, 20, 9, true) + "wait 200\ntext 1,3,7-11 15\nwait 50\nkey F1\nwait 100\n";
+    EXPECT_TRUE(Run(script + "key F1\n", *table, index, 199, 0));
+    for (int i = 0; i < 20; ++i) {
+        const bool flagged = i == 1 || i == 3 || i == 7 || i == 8 || i == 10 || i == 11 || i == 15;
+        EXPECT_EQ(table->slots[i].WSt, flagged ? 42 : i == 9 ? 42 : before->slots[i].WSt) << i;
+    }
+}
+
+}  // namespace
+}  // namespace quor::test
