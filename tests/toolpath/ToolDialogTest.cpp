@@ -189,3 +189,39 @@ TEST_F(ToolDialogTest, CopyPasteAndRangeThroughTheMenu) {
 
 }  // namespace
 }  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+// The generic parameter dialog as the program wires it: F2 on a tool field
+// opens the tool table on the field's tool and gives the chosen index back;
+// the preview shows the tool's profile.
+TEST_F(ToolDialogTest, F2OnAToolFieldOpensTheToolTable) {
+    TToolRecord tool;
+    std::memset(static_cast<void*>(&tool), 0, sizeof tool);
+    InitToolRecord(tool, 3);
+    tool.FrS = 0.2f;
+    tool.FWi = 30;
+    tool.FEt = 1;
+    PutTool(tool, 5);
+    std::array<TParamField, kParamOutputRecord> f{};
+    f[0].Kind = 'W';
+    f[0].Label = "Tool:";
+    f[0].Value = 5;
+    f[0].Width = 8;
+    f[0].Max = 199;
+    f[0].ToolFlags = 0x01;
+    f[0].PictureName = "NONE.GIF";
+    f[0].PictureWidth = 100;
+    f[0].PictureHeight = 100;
+    Script("polls 20\npng " + RunPath("paramdialog.png") + "\nkey F2\nwait 100\npng " + RunPath("fromparam.png") +
+           "\nkey PgDn\nwait 50\nkey F1\nwait 100\nkey F1\n");
+    u8 result = 0;
+    ParamDialog("Tool", f, 1, 5, 0, result);
+    EXPECT_EQ(result, 8);
+    EXPECT_EQ(f[0].Value, 6);
+    EXPECT_TRUE(Backend().ScriptEmpty());
+}
+
+}  // namespace
+}  // namespace quor::test
