@@ -50,6 +50,9 @@
 #include "toolpath/PathCleanCommands.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/PathParamsDialog.h"
+#include "toolpath/ToolDialog.h"
+#include "toolpath/ToolLibraryCommands.h"
+#include "toolpath/ToolProfilePanel.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
 #include "ui/OwnButtons.h"
@@ -166,6 +169,13 @@ void WireToolpaths() {
     cam.textLineToVectors = LayOutStoredLine;
     cam.pickLayer = CamInputPickLayer;
     cam.buttonMessageBox = CamInputButtonBox;
+    // The tool table, the tool libraries and the tools of path files.
+    RegisterCommandHandler(944, 944, [] { ToolTableCommand(CurrentLayer, 2); });
+    RegisterCommandHandler(945, 945, ToolCommand);
+    RegisterCommandHandler(946, 946, AdoptPathToolCommand);
+    RegisterCommandHandler(3095, 3095, SaveToolLibrary);
+    RegisterCommandHandler(3096, 3096, LoadToolLibrary);
+    RegisterCommandHandler(3099, 3099, [] { EditPathFileTools(CurrentLayerFile()); });
     // The view redraw of the shell, then the crossing marks of record 37,
     // until the drawing core's own redraw draws them.
     cam.redrawScreen = [](i16 mode) {
@@ -204,8 +214,9 @@ void WireNcOutput() {
 void WireToolkit() {
     // F2 in a layer field and the CAM input's layer choice.
     PickLayerHook = PickLayer;
-    // No tool profile is drawn yet: the preview box stays empty.
-    DrawToolPreviewHook = DrawBlankToolPreview;
+    // F2 on a tool field opens the tool table; the preview shows the profile.
+    ToolChoiceHook = ToolTableHook;
+    DrawToolPreviewHook = DrawToolPreview;
     // Alt+R in a number field or an input line.
     CalcWindowHook = ProgramCalcWindow;
     DrawPictureByNameHook = DrawPictureByName;

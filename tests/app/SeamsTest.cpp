@@ -172,7 +172,7 @@ std::vector<SeamRow> FilePreviewRows() {
 std::vector<SeamRow> ToolkitHookRows() {
     return {
         HOOK(PickLayerHook, 8, "toolpath/LayerChooserDialog"),
-        HOOK(ToolChoiceHook, 8, "toolpath/ToolDialog"),
+        HOOK(ToolChoiceHook, 8, nullptr),
         HOOK(DrawToolPreviewHook, 8, nullptr),
         HOOK(DrawPictureByNameHook, 2, "ui/Pictures"),
         HOOK(MenuPictureHook, 2, "ui/Pictures"),
