@@ -176,6 +176,7 @@ void WireNcOutput() {
     nc.setDrawColour = SetDrawColor;
     nc.viewMoveTo = ViewMoveTo;
     nc.viewLineTo = ViewLineTo;
+    nc.drawPointMark = DrawPointMark;
 }
 
 void WireToolkit() {

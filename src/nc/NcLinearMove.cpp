@@ -6,12 +6,15 @@
 #include <initializer_list>
 #include <string>
 
+#include "foundation/base/KernelSignals.h"
+#include "foundation/files/MessageTexts.h"
 #include "nc/DialectTraits.h"
 #include "nc/NcBlockNotation.h"
 #include "nc/NcMachineWords.h"
 #include "nc/NcOutput.h"
 #include "nc/NcToolWords.h"
 #include "nc/NcWords.h"
+#include "platform/Raster.h"
 
 namespace quor {
 
@@ -162,6 +165,12 @@ constexpr bool CoolantKeptWhereListed() {
 }
 static_assert(CoolantKeptWhereListed());
 
+// Colours of the sister-tool note and mark.
+constexpr int kSisterToolBox = 261;
+constexpr int kSisterToolText = 12;
+constexpr i16 kSisterToolMark = 14;
+constexpr i16 kViewPenColour = 13;
+
 std::string Cut(std::string s, std::size_t max) {
     if (s.size() > max) s.resize(max);
     return s;
@@ -172,7 +181,42 @@ std::string Cut(std::string s, std::size_t max) {
 void AddToolPathLength(const TVectorRecord& p, TNcExportContext& ctx) {
     const double dx = double(p.x) - double(ctx.LastWritten.x);
     const double dy = double(p.y) - double(ctx.LastWritten.y);
-    ctx.CutLength += std::sqrt(dx * dx + dy * dy);
+    const double d = std::sqrt(dx * dx + dy * dy);
+    ctx.CutLength += d;
+    ctx.ToolCutLengths[ctx.CurrentTool] += d;
+}
+
+void CheckToolLife(TNcExportContext& ctx) {
+    const i16 offset = ctx.DinIsoSettings.ReplacementToolOffset;
+    if (ctx.PendingMove || ctx.CutLength < ctx.ToolLife || offset <= 0) return;
+    ctx.PendingMove = true;
+    ctx.MoveTarget = ctx.LastWritten;
+    ctx.PointPlungeZ = ctx.LastWritten.value;
+    const i32 worn = ctx.CurrentTool;
+    ctx.RequestedTool = ctx.RequestedTool + offset;
+    ctx.SisterTools[worn] = ctx.RequestedTool;
+    std::string note = MessageText(kMsgNcSisterTool, kMessageTextLength);
+    while (!note.empty() && note.back() == ' ') note.pop_back();
+    std::string number = std::to_string(ctx.RequestedTool);
+    if (number.size() < 4) number.insert(0, 4 - number.size(), ' ');
+    KernelInfoLine(1, note + number, kSisterToolBox, kSisterToolText);
+    ctx.SisterToolUsed = true;
+    const f32 x = ctx.MoveTarget.x, y = ctx.MoveTarget.y;
+    NcWriterServices.setDrawMode(i16(gfx::kRopCopyPen), kSisterToolMark);
+    NcWriterServices.drawPointMark(6, x, y);
+    NcWriterServices.setDrawMode(i16(gfx::kRopCopyPen), kViewPenColour);
+    NcWriterServices.viewMoveTo(x, y);
+}
+
+i32 NcToolForHeader(i32 tool, const TNcExportContext& ctx) {
+    // A chain never loops (each sister is a larger number), but a stored
+    // map is bounded anyway.
+    for (std::size_t n = 0; n <= ctx.SisterTools.size(); ++n) {
+        const auto it = ctx.SisterTools.find(tool);
+        if (it == ctx.SisterTools.end()) break;
+        tool = it->second;
+    }
+    return tool;
 }
 
 void WriteLinearMove(TVectorRecord& target, const TVectorRecord& angles, f32 feed, TNcExportContext& ctx) {

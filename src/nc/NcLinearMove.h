@@ -27,4 +27,18 @@ void WriteLinearMove(TVectorRecord& target, const TVectorRecord& angles, f32 fee
 // An empty move text writes nothing and changes nothing.
 void WriteLinearMoveLine(std::string_view moveText, f32 feed, TNcExportContext& ctx);
 
+// Message text of the sister-tool note.
+constexpr i16 kMsgNcSisterTool = 3213;
+
+// After a cutting move: when the tool is down, its cut length has reached
+// ToolLife and ReplacementToolOffset is above 0, the tool goes up where it
+// stands (the next positioning and plunge return there), the sister tool
+// (RequestedTool + offset) replaces it for the rest of the export, the
+// info line names it and the view marks the point.
+void CheckToolLife(TNcExportContext& ctx);
+
+// The tool a path header asking for tool gets: its sister tool when it
+// was worn out in this export (the sister's own sister, and so on).
+i32 NcToolForHeader(i32 tool, const TNcExportContext& ctx);
+
 }  // namespace quor

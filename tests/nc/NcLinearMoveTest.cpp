@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/base/KernelSignals.h"
 #include "nc/NcLinearMove.h"
+#include "nc/NcOutput.h"
+#include "nc/NcPositioning.h"
+#include "nc/NcWords.h"
 #include "NcJobFixture.h"
 #include "support/Fixture.h"
 
@@ -286,6 +290,107 @@ TEST_F(NcLinearMove, MoveTextAndPathLength) {
     EXPECT_DOUBLE_EQ(len->CutLength, 6.0);
 }
 
+
+// What the info line and the view got.
+std::string gInfo;
+std::vector<std::string> gMarks;
+
+// Tool life 100 mm, sister tools 50 numbers on. The body's steps around a
+// cutting move: path length, move line, tool-life check; at a path header
+// the tool the header really gets; at a contour start the positioning.
+class NcToolLife : public test::RunDirTest {
+protected:
+    std::unique_ptr<TNcExportContext> ctx = test::MakeNcJobContext(0, 0, true);
+
+    void SetUp() override {
+        test::RunDirTest::SetUp();
+        ctx->ToolLife = 100.0;
+        ctx->DinIsoSettings.ReplacementToolOffset = 50;
+        ctx->CurrentTool = ctx->RequestedTool = 0;
+        KernelSignals.infoLine = [](int, std::string_view text, int, int) { Info() = std::string(text); };
+        NcWriterServices.drawPointMark = [](i16 type, f32 x, f32 y) {
+            Marks().push_back(std::to_string(type) + "@" + std::to_string(int(x)) + "," + std::to_string(int(y)));
+        };
+        Info().clear();
+        Marks().clear();
+    }
+    void TearDown() override {
+        KernelSignals = TKernelSignals{};
+        test::RunDirTest::TearDown();
+    }
+    static std::string& Info() { return gInfo; }
+    static std::vector<std::string>& Marks() { return gMarks; }
+
+    // A path block of tool `tool`: a contour from (0, y) cut in steps of
+    // 10 mm along X for `length` mm; true when the sister tool was taken.
+    bool Block(i32 tool, int length, f32 y) {
+        ctx->RequestedTool = NcToolForHeader(tool, *ctx);
+        ctx->RequestedSpindle = 12000.0f;
+        ctx->PendingMove = false;
+        ctx->MoveTarget = MakeRecord(11, 0.0f, y, 0.0f);
+        TVectorRecord start = ctx->MoveTarget;
+        WritePositioningBlock(NcXYWords(start, *ctx), *ctx);
+        const i32 before = ctx->RequestedTool;
+        for (int x = 10; x <= length; x += 10) {
+            TVectorRecord p = MakeRecord(10, f32(x), y, 0.5f);
+            AddToolPathLength(p, *ctx);
+            WriteLinearMove(p, TVectorRecord{}, 1.0f, *ctx);
+            CheckToolLife(*ctx);
+            if (ctx->RequestedTool != before) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(NcToolLife, TheMoveReachingTheLifeSwitchesToTheSisterTool) {
+    EXPECT_FALSE(Block(3, 90, 0.0f));
+    EXPECT_TRUE(Block(3, 100, 5.0f));  // 90 + 10 in the next block of tool 3
+    EXPECT_EQ(ctx->RequestedTool, 53);
+    EXPECT_TRUE(ctx->PendingMove);
+    EXPECT_TRUE(ctx->SisterToolUsed);
+    EXPECT_EQ(Info(), "Tool life reached, sister tool  53");
+    EXPECT_EQ(Marks(), std::vector<std::string>{"6@10,5"});
+    // The next contour start goes back to where the tool stopped, with 53.
+    EXPECT_FLOAT_EQ(f32(ctx->MoveTarget.x), 10.0f);
+    EXPECT_FLOAT_EQ(ctx->PointPlungeZ, 0.5f);
+    ctx->OutBufferUsed = 0;
+    WritePositioningBlock(" X10 Y5", *ctx);
+    EXPECT_EQ(Buffered(*ctx), "G0 Z10\r\nT53\r\nS12000 M3\r\nG0 X10 Y5\r\n");
+    EXPECT_EQ(ctx->CurrentTool, 53);
+    // A later block asking for tool 3 gets 53, never the worn tool.
+    EXPECT_EQ(NcToolForHeader(3, *ctx), 53);
+    EXPECT_FALSE(Block(3, 20, 10.0f));
+    EXPECT_EQ(ctx->CurrentTool, 53);
+}
+
+// Tools 3 and 5 alternate in blocks of 40 mm: tool 3 reaches its life in
+// its third block (each call continues its length), and 5 follows in its
+// own third block; the sister's wear counts on from its own length.
+TEST_F(NcToolLife, AlternatingToolsKeepTheirWear) {
+    EXPECT_FALSE(Block(3, 40, 0.0f));
+    EXPECT_FALSE(Block(5, 40, 1.0f));
+    EXPECT_FALSE(Block(3, 40, 2.0f));
+    EXPECT_FALSE(Block(5, 40, 3.0f));
+    EXPECT_TRUE(Block(3, 40, 4.0f));
+    EXPECT_EQ(ctx->RequestedTool, 53);
+    EXPECT_DOUBLE_EQ(ctx->ToolCutLengths[3], 100.0);
+    EXPECT_TRUE(Block(5, 40, 5.0f));
+    EXPECT_EQ(ctx->RequestedTool, 55);
+    EXPECT_EQ(NcToolForHeader(3, *ctx), 53);
+    EXPECT_EQ(NcToolForHeader(5, *ctx), 55);
+    // 53 wears out in turn: 3 then leads to 103.
+    EXPECT_FALSE(Block(3, 90, 6.0f));
+    EXPECT_TRUE(Block(3, 10, 7.0f));
+    EXPECT_EQ(NcToolForHeader(3, *ctx), 103);
+}
+
+TEST_F(NcToolLife, OffsetZeroSwitchesNothing) {
+    ctx->DinIsoSettings.ReplacementToolOffset = 0;
+    EXPECT_FALSE(Block(3, 200, 0.0f));
+    EXPECT_EQ(ctx->RequestedTool, 3);
+    EXPECT_FALSE(ctx->SisterToolUsed);
+    EXPECT_EQ(Info(), "");
+}
 
 }  // namespace
 }  // namespace quor
