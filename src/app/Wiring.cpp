@@ -209,6 +209,7 @@ void WireNcOutput() {
     nc.setDrawColour = SetDrawColor;
     nc.viewMoveTo = ViewMoveTo;
     nc.viewLineTo = ViewLineTo;
+    nc.drawPointMark = DrawPointMark;
 }
 
 void WireToolkit() {

@@ -4,6 +4,7 @@
 // written lives here, so two exports in a row start from the same state.
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "foundation/files/VectorRecords.h"
@@ -109,6 +110,11 @@ struct TNcExportContext {
     // Arguments of the export.
     TDinIsoDialect Dialect = 0;
     bool QuietExport = false;
+    // Tool life over the whole export: the cut length of every tool number
+    // (a tool call continues its tool's length), and the sister tool that
+    // replaced each worn tool.
+    std::map<i32, f64> ToolCutLengths;
+    std::map<i32, i32> SisterTools;
 };
 
 // Block numbering start values of a dialect (its row of the traits table):

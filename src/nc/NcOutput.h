@@ -76,6 +76,7 @@ struct TNcWriterServices {
     QUOR_SEAM(NcWriterServices, setDrawColour, void (*)(i16 colour));
     QUOR_SEAM(NcWriterServices, viewMoveTo, void (*)(f32 x, f32 y));
     QUOR_SEAM(NcWriterServices, viewLineTo, void (*)(f32 x, f32 y));
+    QUOR_SEAM(NcWriterServices, drawPointMark, void (*)(i16 type, f32 x, f32 y));
 };
 extern TNcWriterServices NcWriterServices;
 

@@ -12,6 +12,13 @@ namespace quor {
 
 namespace {
 
+// The length the tool in the spindle has cut so far in this export: a tool
+// called again goes on wearing, it does not start afresh.
+f64 RecordedCutLength(const TNcExportContext& ctx) {
+    const auto it = ctx.ToolCutLengths.find(ctx.CurrentTool);
+    return it == ctx.ToolCutLengths.end() ? 0.0 : it->second;
+}
+
 constexpr std::size_t kToolCallMax = 40;  // the drill-head words
 constexpr std::size_t kToolNameMax = 40;
 
@@ -133,13 +140,13 @@ std::string NcToolCallWord(TNcExportContext& ctx) {
             break;
     }
     if (tr.ToolCallRaisesFlag) ctx.ToolCallFlag = 1;
-    ctx.CutLength = 0.0;
+    ctx.CutLength = RecordedCutLength(ctx);
     return t;
 }
 
 std::string NcNextToolWord(TNcExportContext& ctx) {
     ctx.NumberingFlags[1] = true;
-    ctx.CutLength = 0.0;
+    ctx.CutLength = RecordedCutLength(ctx);
     if (!NcDialectTraits(ctx.Dialect).WritesNextToolWord) return std::string();
     const i32 slot = NcJobToolSlot(ctx);
     if (slot < 0) return std::string();

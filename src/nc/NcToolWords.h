@@ -24,15 +24,16 @@ constexpr i16 kMsgNcToolNameNote = 2610;
 i32 NcJobToolSlot(const TNcExportContext& ctx);
 
 // The tool call for CurrentTool in the dialect's syntax. Raises the
-// tool-call numbering flag first and sets CutLength to 0 last; dialect 12
+// tool-call numbering flag first and sets CutLength last to the length the
+// tool has cut so far in this export (0 the first time); dialect 12
 // raises ToolCallFlag, the drill-head dialects keep DrillHead, the named
 // tool dialects show their note on an unnamed tool once per run.
 std::string NcToolCallWord(TNcExportContext& ctx);
 
 // "T" and the station of the next path block's tool (the first block's
 // after the last) in the dialects that name it; empty in the others.
-// Raises the tool-call numbering flag and sets CutLength to 0 in every
-// dialect.
+// Raises the tool-call numbering flag and sets CutLength as the tool call
+// does, in every dialect.
 std::string NcNextToolWord(TNcExportContext& ctx);
 
 // The tool-change M word with its leading blank, by the ToolChangeCode of

@@ -136,6 +136,7 @@ std::vector<SeamRow> KernelServiceRows() {
         SEAM(NcWriterServices, setDrawColour, 1, nullptr),
         SEAM(NcWriterServices, viewMoveTo, 1, nullptr),
         SEAM(NcWriterServices, viewLineTo, 1, nullptr),
+        SEAM(NcWriterServices, drawPointMark, 1, nullptr),
     };
 }
 

@@ -3,7 +3,9 @@
 // makes of them carry the tool, spindle speed, feed and coolant written.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "nc/NcMachineWords.h"
 #include "nc/NcOutput.h"
+#include "nc/NcPositioning.h"
 #include "nc/NcStartBlock.h"
 #include "nc/NcToolWords.h"
 #include "nc/NcWords.h"
@@ -28,9 +31,10 @@ class NcRs274 : public test::RunDirTest {
 protected:
     // Runs the interpreter on a program; its canonical calls, or the
     // reason it stopped.
-    bool Interpret(const std::string& program, std::string& calls) {
+    bool Interpret(const std::string& program, std::string& calls,
+                   const std::string& tools = "T1 P1 D0.2 Z0 ;engraver\nT5 P5 D3.0 Z0 ;cutter\n") {
         WriteAll(RunPath("prog.ngc"), program);
-        WriteAll(RunPath("tools.tbl"), "T1 P1 D0.2 Z0 ;engraver\nT5 P5 D3.0 Z0 ;cutter\n");
+        WriteAll(RunPath("tools.tbl"), tools);
         // The interpreter maps its tool table into $HOME/.tool.mmap; parallel
         // runs sharing one file die of SIGBUS when another truncates it. Each
         // run gets its own home: the run directory.
@@ -117,6 +121,89 @@ TEST_F(NcRs274, StartBlocksOfTheGCodeDialects) {
             const std::string xy = set ? "5.0000, 6.0000, " : "12.5000, 7.2500, ";
             EXPECT_NE(traverses[0].find("STRAIGHT_TRAVERSE(" + xy), std::string::npos) << traverses[0];
             EXPECT_NE(traverses[1].find("STRAIGHT_TRAVERSE(" + xy + "10.0000"), std::string::npos) << traverses[1];
+        }
+    }
+}
+
+// The z of a STRAIGHT_TRAVERSE call (its third number), or NaN.
+double TraverseZ(const std::string& call) {
+    double x = 0, y = 0, z = 0;
+    const std::size_t at = call.find("STRAIGHT_TRAVERSE(");
+    if (at == std::string::npos ||
+        std::sscanf(call.c_str() + at, "STRAIGHT_TRAVERSE(%lf, %lf, %lf", &x, &y, &z) != 3)
+        return std::nan("");
+    return z;
+}
+
+// "G90", the positioning to the first contour, a cut, the tool change to
+// tool 3 with the next contour's position, a cut, "M30": the program reads
+// without error, and between the two cuts the interpreter retracts to the
+// safety height, selects tool 3 (and changes it where the row writes the
+// tool-change word), and traverses to the next start before it feeds.
+TEST_F(NcRs274, ToolChangeBetweenTwoCutsOfTheGCodeDialects) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    for (TDinIsoDialect d : {0, 15, 17, 50, 94, 95, 96, 110, 125}) {
+        SCOPED_TRACE("dialect " + std::to_string(d));
+        auto ctx = test::MakeNcJobContext(d, 1, true);
+        ctx->CurrentTool = ctx->RequestedTool = 1;
+        ctx->SpindleSpeed = ctx->RequestedSpindle = 18000.0f;
+        WriteNcLine("G90", *ctx);
+
+        ctx->MoveTarget = MakeRecord(11, 12.5f, 7.25f, 0.0f);
+        TVectorRecord first = ctx->MoveTarget;
+        WritePositioningBlock(NcXYWords(first, *ctx), *ctx);
+        WriteNcLine("G1 Z-0.5 F500", *ctx);
+        WriteNcLine("G1 X40 Y7.25", *ctx);
+        const std::size_t changeAt = ctx->OutBufferUsed;
+
+        ctx->RequestedTool = 3;
+        ctx->RequestedSpindle = 12000.0f;
+        ctx->MoveTarget = MakeRecord(11, 0.0f, -2.0f, 0.0f);
+        TVectorRecord next = ctx->MoveTarget;
+        WritePositioningBlock(NcXYWords(next, *ctx), *ctx);
+        const std::string change = Buffered(*ctx).substr(changeAt);
+        WriteNcLine("G1 Z-1.5 F500", *ctx);
+        WriteNcLine("G1 X10 Y5", *ctx);
+        WriteNcLine("M30", *ctx);
+        const std::string program = Buffered(*ctx);
+
+        std::string calls;
+        ASSERT_TRUE(Interpret(program, calls, "T1 P1 D0.2 Z0 ;engraver\nT3 P3 D3.0 Z0 ;cutter\n"))
+            << program << calls;
+        // The calls after the first cut's last feed move, up to the next feed.
+        std::vector<std::string> between;
+        {
+            std::istringstream in(calls);
+            std::string line;
+            int feeds = 0;
+            while (std::getline(in, line)) {
+                if (line.find("STRAIGHT_FEED(") != std::string::npos) {
+                    if (++feeds == 3) break;
+                    continue;
+                }
+                if (feeds == 2) between.push_back(line);
+            }
+        }
+        ASSERT_FALSE(between.empty()) << program << calls;
+        std::size_t retract = between.size(), select = between.size(), changed = between.size(),
+                    approach = between.size();
+        for (std::size_t i = 0; i < between.size(); ++i) {
+            const std::string& c = between[i];
+            if (retract == between.size() && std::fabs(TraverseZ(c) - 10.0) < 1e-4) retract = i;
+            if (c.find("SELECT_TOOL(3)") != std::string::npos) select = i;
+            if (c.find("CHANGE_TOOL(") != std::string::npos) changed = i;
+            if (c.find("STRAIGHT_TRAVERSE(0.0000, -2.0000,") != std::string::npos) approach = i;
+        }
+        EXPECT_LT(retract, select) << program << calls;
+        EXPECT_LT(select, approach) << program << calls;
+        EXPECT_LT(approach, between.size()) << program << calls;
+        const bool writesM6 = change.find(" M6") != std::string::npos || change.find(" M06") != std::string::npos;
+        if (writesM6) {
+            EXPECT_GT(changed, select) << program << calls;
+            EXPECT_LT(changed, approach) << program << calls;
+        } else {
+            EXPECT_EQ(changed, between.size()) << program << calls;
         }
     }
 }
