@@ -41,7 +41,8 @@ constexpr i32 kRecord0Size = 165;
 
 // Geometry of the chooser in pixels.
 constexpr int kChooserWidth = 400, kSampleHeight = 40, kSampleGap = 8, kChooserTitle = 32, kButtonHeight = 36;
-constexpr i16 kWhite = 15, kBlack = 274, kSampleInk = 0, kHighlight = 14;
+constexpr i16 kBlack = 274, kSampleInk = kBlack;
+constexpr i32 kSampleFace = Rgb(255, 255, 255), kChosenFace = Rgb(255, 236, 140);
 constexpr u8 kArrowCursor = 4;
 constexpr u8 kKeyEnter = 13;
 constexpr u8 kKeyF1 = 59;
@@ -82,7 +83,8 @@ TParamField RealField(i16 label, f32 value, f32 lo, f32 hi) {
 
 // A pattern drawn eight times across the box.
 void DrawSample(const TButtonRec& box, const TLineType& type, bool chosen) {
-    DrawButton("", "", box, chosen ? kHighlight : kWhite, kBlack, 0);
+    DrawSunkenBox(box.left, box.top, box.right - 1, 0, box.bottom - 1);
+    GdiFillRect(box.left + 2, box.top + 2, box.right - 3, box.bottom - 3, chosen ? kChosenFace : kSampleFace);
     const f64 pattern = LineTypePatternLength(type);
     const i32 y = (box.top + box.bottom) / 2;
     if (!LineTypeCuts(type)) {
@@ -94,7 +96,7 @@ void DrawSample(const TButtonRec& box, const TLineType& type, bool chosen) {
     for (int k = 0; k < 8; ++k) {
         for (int i = 0; i < type.count; ++i) {
             const f64 len = std::abs(f64(type.dashes[i])) * scale;
-            if (type.dashes[i] >= 0) CodeLine(kSampleInk, i32(x), y, i32(x + len), y);
+            if (type.dashes[i] >= 0) CodeLine(kSampleInk, i32(x), y, i32(x + std::max(len, 1.0)), y);
             x += len;
         }
     }
@@ -116,7 +118,7 @@ TLineTypeChooserLayout LayoutLineTypeChooser(i16 screenWidth, i16 screenHeight) 
         lay.samples[i] = ButtonRec(1, left + 16, y, left + kChooserWidth - 16, y + kSampleHeight);
     }
     const int by = lay.bottom - 8 - kButtonHeight;
-    lay.edit = ButtonRec(1, left + 16, by, left + 144, by + kButtonHeight);
+    lay.edit = ButtonRec(1, left + 16, by, left + 120, by + kButtonHeight);
     lay.ok = ButtonRec(1, left + kChooserWidth - 272, by, left + kChooserWidth - 144, by + kButtonHeight);
     lay.cancel = ButtonRec(1, left + kChooserWidth - 136, by, left + kChooserWidth - 16, by + kButtonHeight);
     return lay;
