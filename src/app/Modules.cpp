@@ -39,6 +39,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
+#include "nc/DinIsoDialectWindow.h"
 #include "nc/NcOutput.h"
 #include "platform/PascalFile.h"
 #include "shell/CommandTable.h"
@@ -140,6 +141,7 @@ const ModuleEntry kModules[] = {
     {"ReadCommand", InitReadCommand, nullptr},
     {"MainLoop", InitMainLoop, nullptr},
     {"LayerChooserDialog", InitLayerChooser, InitLayerChooser},
+    {"DinIsoDialectWindow", InitDinIsoPicker, InitDinIsoPicker},
     {"ProgramStart", InitProgramStart, nullptr},
 };
 
