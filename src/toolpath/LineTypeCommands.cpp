@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -221,11 +222,13 @@ bool EditLineType(TLineType& type) {
     SetDrawColor(kBlack);
     TextOutPlain(lay.left + 16, 16 + 12, Msg(kMsgEditHeading));
     CopyPenMode();
+    // The dashes edited in aligned copies (the record is packed).
     TLineType edited = type;
+    f32 dashes[kLineTypeDashes];
     for (int i = 0; i < kLineTypeDashes; ++i) {
-        if (!std::isfinite(edited.dashes[i])) edited.dashes[i] = 0;
-        edited.dashes[i] = std::clamp(edited.dashes[i], -999.999f, 999.999f);
-        CellText(lay.columns[i], lay.rows[i], FormatReal(8, 3, edited.dashes[i]), 261, 1, false);
+        const f32 d = edited.dashes[i];
+        dashes[i] = std::isfinite(d) ? std::clamp(d, -999.999f, 999.999f) : 0.0f;
+        CellText(lay.columns[i], lay.rows[i], FormatReal(8, 3, dashes[i]), 261, 1, false);
     }
     const u8 savedCursor = CursorMode;
     CursorMode = kArrowCursor;
@@ -233,8 +236,8 @@ bool EditLineType(TLineType& type) {
     TFieldResult code = 0;
     for (;;) {
         code = 0;
-        InputRealField3(edited.dashes[field], lay.columns[field], lay.rows[field], 999.999f, -999.999f, code);
-        CellText(lay.columns[field], lay.rows[field], FormatReal(8, 3, edited.dashes[field]), 261, 1, false);
+        InputRealField3(dashes[field], lay.columns[field], lay.rows[field], 999.999f, -999.999f, code);
+        CellText(lay.columns[field], lay.rows[field], FormatReal(8, 3, dashes[field]), 261, 1, false);
         if (code == 3 || code == 8) break;
         if (code == 2 && ButtonCode == 2) {
             i16 x, y;
@@ -264,6 +267,7 @@ bool EditLineType(TLineType& type) {
     CursorMode = savedCursor;
     CloseScreenWindow(win);
     if (code != 8) return false;
+    for (int i = 0; i < kLineTypeDashes; ++i) edited.dashes[i] = dashes[i];
     FinishLineType(edited);
     type = edited;
     return true;

@@ -75,8 +75,8 @@ TEST_F(LineTypeCommandsTest, TheChooserChoosesEditsAndCancels) {
     TLineType chosen{};
     ASSERT_TRUE(ChooseLineType(chosen));
     KeepPng("chosen");
-    EXPECT_EQ(chosen.count, 4);
-    EXPECT_FLOAT_EQ(chosen.dashes[2], 0.0f);
+    EXPECT_EQ(+chosen.count, 4);
+    EXPECT_FLOAT_EQ(+chosen.dashes[2], 0.0f);
     EXPECT_EQ(Record18()[0], 3);
 
     // Edited and then cancelled by each way out: the record stays.
@@ -97,9 +97,9 @@ TEST_F(LineTypeCommandsTest, TheChooserChoosesEditsAndCancels) {
     KeepPng("editor");
     const TLineTypeSettings s = ReadLineTypeSettings();
     EXPECT_EQ(s.chosen, 2);
-    EXPECT_EQ(s.types[1].count, 2);
-    EXPECT_FLOAT_EQ(s.types[1].dashes[0], 3.0f);
-    EXPECT_FLOAT_EQ(s.types[1].length, 3.6f);
+    EXPECT_EQ(+s.types[1].count, 2);
+    EXPECT_FLOAT_EQ(+s.types[1].dashes[0], 3.0f);
+    EXPECT_FLOAT_EQ(+s.types[1].length, 3.6f);
     EXPECT_EQ(std::memcmp(&chosen, &s.types[1], sizeof chosen), 0);
 }
 
@@ -155,8 +155,8 @@ TEST_F(LineTypeCommandsTest, OperationsOnTheSelection) {
         return true;
     });
     ASSERT_EQ(placed.size(), 20u);
-    EXPECT_FLOAT_EQ(placed[5].x, 1.5f);
-    EXPECT_FLOAT_EQ(placed[5].y, -0.5f);
+    EXPECT_FLOAT_EQ(+placed[5].x, 1.5f);
+    EXPECT_FLOAT_EQ(+placed[5].y, -0.5f);
 }
 
 }  // namespace

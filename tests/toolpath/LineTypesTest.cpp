@@ -83,8 +83,8 @@ TEST_F(LineTypesTest, DefaultTypesOfRecord18) {
     const f32 lengths[] = {1.0f, 2.0f, 1.0f, 2.1f};
     const int counts[] = {2, 2, 4, 4};
     for (int i = 0; i < kLineTypeCount; ++i) {
-        EXPECT_EQ(s.types[i].count, counts[i]);
-        EXPECT_FLOAT_EQ(s.types[i].length, lengths[i]);
+        EXPECT_EQ(+s.types[i].count, counts[i]);
+        EXPECT_FLOAT_EQ(+s.types[i].length, lengths[i]);
         EXPECT_NEAR(LineTypePatternLength(s.types[i]), lengths[i], 1e-6);
         EXPECT_TRUE(LineTypeCuts(s.types[i]));
     }
@@ -232,12 +232,12 @@ TEST_F(LineTypesTest, EditedTypesGetTheirCountAndLength) {
     t.dashes[1] = -1;
     t.dashes[4] = 0.5f;
     FinishLineType(t);
-    EXPECT_EQ(t.count, 5);
-    EXPECT_FLOAT_EQ(t.length, 3.5f);
+    EXPECT_EQ(+t.count, 5);
+    EXPECT_FLOAT_EQ(+t.length, 3.5f);
     TLineType none{};
     FinishLineType(none);
-    EXPECT_EQ(none.count, 1);
-    EXPECT_FLOAT_EQ(none.length, 0.0f);
+    EXPECT_EQ(+none.count, 1);
+    EXPECT_FLOAT_EQ(+none.length, 0.0f);
 }
 
 TEST_F(LineTypesTest, FiveThousandDotsAskFirst) {
@@ -260,7 +260,7 @@ TEST_F(LineTypesTest, FiveThousandDotsAskFirst) {
     EXPECT_TRUE(MergeNearPoints(0.01f));
     after = ReadFile(kSelectionFile);
     ASSERT_EQ(Dots(after).size(), 4999u);
-    EXPECT_EQ(after.back().x, 4998.0f);
+    EXPECT_EQ(+after.back().x, 4998.0f);
     // 4999 dots are merged without a question; close ones are dropped.
     boxes_.Clear();
     std::vector<TVectorRecord> close = {Move(0, 0), Line(0, 0), Move(0.005f, 0.005f), Line(0.005f, 0.005f),
@@ -278,8 +278,8 @@ TEST_F(LineTypesTest, SymbolsReplaceTheDots) {
     ASSERT_EQ(rect.size(), 5u);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(rect[std::size_t(i)].kind, i == 0 ? kMoveTo : kLineTo);
-        EXPECT_EQ(rect[std::size_t(i)].x, want[i][0]);
-        EXPECT_EQ(rect[std::size_t(i)].y, want[i][1]);
+        EXPECT_EQ(+rect[std::size_t(i)].x, want[i][0]);
+        EXPECT_EQ(+rect[std::size_t(i)].y, want[i][1]);
     }
     std::vector<TVectorRecord> shape;
     BuildSymbolShape(1, 2, 2, shape);
@@ -304,8 +304,8 @@ TEST_F(LineTypesTest, SymbolsReplaceTheDots) {
     const f32 placed[][2] = {{4, 4.5f}, {6, 4.5f}, {6, 5.5f}, {4, 5.5f}, {4, 4.5f}, {0, 0}, {3, 0}};
     ASSERT_EQ(got.size(), 7u);
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(got[std::size_t(i)].x, placed[i][0]) << i;
-        EXPECT_EQ(got[std::size_t(i)].y, placed[i][1]) << i;
+        EXPECT_EQ(+got[std::size_t(i)].x, placed[i][0]) << i;
+        EXPECT_EQ(+got[std::size_t(i)].y, placed[i][1]) << i;
     }
     // An unknown shape writes nothing.
     EXPECT_FALSE(ReplacePointsBySymbols(7, 2, 1));
