@@ -39,6 +39,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
+#include "nc/DinIsoDialectWindow.h"
 #include "nc/NcOutput.h"
 #include "platform/PascalFile.h"
 #include "shell/CommandTable.h"
@@ -146,6 +147,7 @@ const ModuleEntry kModules[] = {
     {"TabBox", InitTabBox, InitTabBox},
     {"SettingsMenu", InitSettingsMenu, nullptr},
     {"LayerChooserDialog", InitLayerChooser, InitLayerChooser},
+    {"DinIsoDialectWindow", InitDinIsoPicker, InitDinIsoPicker},
     {"ProgramStart", InitProgramStart, nullptr},
 };
 
