@@ -35,6 +35,7 @@
 #include "platform/Raster.h"
 #include "shell/MainLoop.h"
 #include "shell/PictureStore.h"
+#include "shell/ProgramInfo.h"
 #include "shell/SaveQuestion.h"
 #include "shell/ScreenLayout.h"
 #include "shell/ShellServices.h"
@@ -46,6 +47,7 @@
 #include "toolpath/PathParams.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
+#include "ui/NumberFormat.h"
 #include "ui/OwnButtons.h"
 #include "ui/PaletteDialog.h"
 #include "ui/Palettes.h"
@@ -176,6 +178,9 @@ void WireNcOutput() {
     nc.setDrawColour = SetDrawColor;
     nc.viewMoveTo = ViewMoveTo;
     nc.viewLineTo = ViewLineTo;
+    nc.programTitle = ProgramTitle;
+    nc.versionText = VersionText;
+    nc.dateTimeText = DateTimeText;
 }
 
 void WireToolkit() {

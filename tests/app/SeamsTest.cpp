@@ -133,6 +133,9 @@ std::vector<SeamRow> KernelServiceRows() {
         SEAM(NcWriterServices, setDrawColour, 1, nullptr),
         SEAM(NcWriterServices, viewMoveTo, 1, nullptr),
         SEAM(NcWriterServices, viewLineTo, 1, nullptr),
+        SEAM(NcWriterServices, programTitle, 3, nullptr),
+        SEAM(NcWriterServices, versionText, 3, nullptr),
+        SEAM(NcWriterServices, dateTimeText, 2, nullptr),
     };
 }
 
