@@ -3,7 +3,8 @@
 // golden file per dialect and settings case (tests/golden/nc_header/), the
 // state the header hands to the body, and the edge cases of the title and
 // start rows. A fixed clock (14.03.26 09:26:53), program name "PART1",
-// numbering mode 1, coolant on, the stored dialect the one written.
+// NC file "C:\CNC\PART1.MPF", numbering mode 1, coolant on, the stored
+// dialect the one written.
 // QUOR_UPDATE_GOLDEN=1 rewrites the golden files.
 #include <gtest/gtest.h>
 
@@ -86,6 +87,7 @@ protected:
     static std::unique_ptr<TNcExportContext> Context(TDinIsoDialect d, bool startSet = true) {
         auto ctx = test::MakeNcJobContext(d, 1, startSet);
         ctx->DinIsoSettings.CurrentDialect = u16(d);
+        ctx->NcFileName = "C:\\CNC\\PART1.MPF";
         ctx->LastWritten = TVectorRecord{0, kNs, kNs, 0.0f};
         return ctx;
     }

@@ -1,5 +1,5 @@
-%_N__
-;$PATH=/_N_WKS_DIR/_N__WPD
+%_N_PART1_MPF
+;$PATH=/_N_WKS_DIR/_N_C:\CNC\_WPD
 ;QUOR - CAD/CAM für Fräs-/Graviermaschinen
 ;Ver.: 8.204.6 231003 BC:L64
 ;Export "Siemens 810"  14.03.26  09:26:53 h 
