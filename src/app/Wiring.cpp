@@ -38,6 +38,7 @@
 #include "shell/MainLoop.h"
 #include "shell/ColourSchemes.h"
 #include "shell/PictureStore.h"
+#include "shell/ProgramInfo.h"
 #include "shell/SaveQuestion.h"
 #include "shell/ScreenLayout.h"
 #include "shell/SettingsMenu.h"
@@ -55,6 +56,7 @@
 #include "toolpath/ToolProfilePanel.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
+#include "ui/NumberFormat.h"
 #include "ui/OwnButtons.h"
 #include "ui/PaletteDialog.h"
 #include "ui/Palettes.h"
@@ -210,6 +212,9 @@ void WireNcOutput() {
     nc.viewMoveTo = ViewMoveTo;
     nc.viewLineTo = ViewLineTo;
     nc.drawPointMark = DrawPointMark;
+    nc.programTitle = ProgramTitle;
+    nc.versionText = VersionText;
+    nc.dateTimeText = DateTimeText;
 }
 
 void WireToolkit() {

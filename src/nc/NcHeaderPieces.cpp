@@ -129,11 +129,14 @@ void WriteToolDataComment(std::string_view prefix, std::string_view suffix, bool
     }
 }
 
+std::string NcCylinderDiameterText(const TNcExportContext& ctx) {
+    return MessageText(kMsgNcCylinderDiameter, -kDiameterLabelMax) + FormatReal(8, 3, ctx.DinIsoSettings.CylinderDiameter);
+}
+
 void WriteDiameterComment(std::string_view prefix, std::string_view suffix, TNcExportContext& ctx) {
     if (!ctx.WrapActive && !NcDialectTraits(ctx.Dialect).DiameterCommentAlways) return;
     std::string line(prefix);
-    line += MessageText(kMsgNcCylinderDiameter, -kDiameterLabelMax);
-    line += FormatReal(8, 3, ctx.DinIsoSettings.CylinderDiameter);
+    line += NcCylinderDiameterText(ctx);
     line += suffix;
     RawLine(line, ctx);
 }

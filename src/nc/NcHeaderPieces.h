@@ -54,6 +54,9 @@ std::string NcDialectNameQuoted(const TNcExportContext& ctx);
 // their option says so) add three variable lines per tool.
 void WriteToolDataComment(std::string_view prefix, std::string_view suffix, bool numbered, TNcExportContext& ctx);
 
+// Message 222 and the cylinder diameter (width 8, three decimals).
+std::string NcCylinderDiameterText(const TNcExportContext& ctx);
+
 // With rotary output on (and always in the dialect that asks for it): one
 // raw line prefix, message 222, the cylinder diameter, suffix.
 void WriteDiameterComment(std::string_view prefix, std::string_view suffix, TNcExportContext& ctx);

@@ -14,6 +14,7 @@
 #include "nc/NcMachineWords.h"
 #include "nc/NcOutput.h"
 #include "nc/NcPositioning.h"
+#include "nc/NcProgramHeader.h"
 #include "nc/NcStartBlock.h"
 #include "nc/NcToolWords.h"
 #include "nc/NcWords.h"
@@ -204,6 +205,58 @@ TEST_F(NcRs274, ToolChangeBetweenTwoCutsOfTheGCodeDialects) {
             EXPECT_LT(changed, approach) << program << calls;
         } else {
             EXPECT_EQ(changed, between.size()) << program << calls;
+        }
+    }
+}
+
+// The whole headers of the G-code-like dialects (title block and start
+// block), a cut and "M30": the program reads without error; the first tool
+// is selected (and changed where the row writes the tool-change word), the
+// spindle started at its speed, and the first traverse goes to the start
+// position or, when it is not set, to the job's first move. Where the row
+// lifts to the safety height before the cut, the interpreter sees it.
+TEST_F(NcRs274, WholeHeadersOfTheGCodeDialects) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    struct {
+        TDinIsoDialect d;
+        bool change;  // the row writes T + M6
+        bool lift;    // a traverse at the safety height before the cut
+    } const cases[] = {{0, true, true},   {15, false, true}, {17, false, true}, {50, true, false},
+                       {94, true, false}, {95, true, false}, {96, true, false}, {110, true, true},
+                       {125, true, false}};
+    for (const auto& c : cases) {
+        for (bool set : {true, false}) {
+            SCOPED_TRACE("dialect " + std::to_string(c.d) + (set ? " set" : " not set"));
+            auto ctx = test::MakeNcJobContext(c.d, 1, set);
+            ctx->DinIsoSettings.DialectOptions[c.d].ToolChangeCode = 1;
+            ctx->DinIsoSettings.CurrentDialect = u16(c.d);
+            WriteProgramHeader(*ctx);
+            WriteNcLine("G1 Z-0.5 F500", *ctx);
+            WriteNcLine("G1 X40 Y7.25", *ctx);
+            WriteNcLine("M30", *ctx);
+            const std::string program = Buffered(*ctx);
+
+            std::string calls;
+            ASSERT_TRUE(Interpret(program, calls)) << program << calls;
+            EXPECT_NE(calls.find("SELECT_TOOL(1)"), std::string::npos) << program << calls;
+            EXPECT_EQ(calls.find("CHANGE_TOOL(") != std::string::npos, c.change) << program << calls;
+            EXPECT_NE(calls.find("SET_SPINDLE_SPEED(0, 18000.0000)"), std::string::npos) << program << calls;
+            EXPECT_NE(calls.find("START_SPINDLE_CLOCKWISE("), std::string::npos) << program << calls;
+            std::vector<std::string> traverses;
+            for (const std::string& line : CallsBeforeFirstFeed(calls))
+                if (line.find("STRAIGHT_TRAVERSE(") != std::string::npos) traverses.push_back(line);
+            // Dialect 50 approaches the first move, and only when the start position is set.
+            if (c.d == 50 && !set) {
+                EXPECT_TRUE(traverses.empty()) << program << calls;
+                continue;
+            }
+            ASSERT_FALSE(traverses.empty()) << program << calls;
+            const std::string xy = set && c.d != 50 ? "5.0000, 6.0000, " : "12.5000, 7.2500, ";
+            EXPECT_NE(traverses[0].find("STRAIGHT_TRAVERSE(" + xy), std::string::npos) << traverses[0];
+            if (c.lift) {
+                EXPECT_NE(traverses.back().find(xy + "10.0000"), std::string::npos) << traverses.back();
+            }
         }
     }
 }

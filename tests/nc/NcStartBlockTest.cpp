@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "foundation/base/StandIns.h"
 #include "foundation/settings/ParamStore.h"
 #include "nc/NcStartBlock.h"
 #include "NcJobFixture.h"
@@ -345,18 +344,6 @@ TEST_F(NcStartBlock, Dialect31AskedForVariables) {
     ctx->CircleModeWritten = true;
     EXPECT_NE(Run(*ctx).find("\r\nSCZ XVV30 YVV31 ZVV32\r\n"), std::string::npos);
     EXPECT_FALSE(ctx->CircleModeWritten);
-}
-
-// Dialects 40 to 126 and 999 come with the rest of the header: until then
-// their row says that it ran and writes nothing.
-TEST_F(NcStartBlock, LaterDialectsAreStandIns) {
-    ClearStandInCalls();
-    for (TDinIsoDialect d : {40, 126, 999}) {
-        auto ctx = MakeNcJobContext(d, 0, true);
-        EXPECT_EQ(Run(*ctx), "") << d;
-    }
-    EXPECT_TRUE(StandInCalled("NcStartBlock.rows40to126and999"));
-    ClearStandInCalls();
 }
 
 }  // namespace

@@ -27,7 +27,14 @@ std::string Two(int v) {
     return b;
 }
 
+bool FixedClockOn = false;
+std::tm FixedClock{};
+
 std::tm LocalNow(int* hundredths) {
+    if (FixedClockOn) {
+        if (hundredths) *hundredths = 0;
+        return FixedClock;
+    }
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     std::time_t t = tv.tv_sec;
@@ -84,6 +91,23 @@ std::string FormatTimeText(int hour, int minute, int second) {
 std::string FormatDateText(int day, int month, int year) {
     return Two(day) + "." + Two(month) + "." + Two(year % 100) + "  ";
 }
+
+void SetFixedClock(int year, int month, int day, int hour, int minute, int second) {
+    FixedClock = std::tm{};
+    FixedClock.tm_year = year - 1900;
+    FixedClock.tm_mon = month - 1;
+    FixedClock.tm_mday = day;
+    FixedClock.tm_hour = hour;
+    FixedClock.tm_min = minute;
+    FixedClock.tm_sec = second;
+    FixedClock.tm_isdst = -1;
+    std::tm t = FixedClock;
+    std::mktime(&t);  // the day of the week
+    FixedClock.tm_wday = t.tm_wday;
+    FixedClockOn = true;
+}
+
+void ClearFixedClock() { FixedClockOn = false; }
 
 std::string TimeText() {
     std::tm tm = LocalNow(nullptr);

@@ -31,6 +31,10 @@ std::string TimeText();
 std::string DateText();
 std::string FormatTimeText(int hour, int minute, int second);
 std::string FormatDateText(int day, int month, int year);
+// A fixed clock (tests, golden files): while set, every date and time read
+// above gives it, at 0 hundredths.
+void SetFixedClock(int year, int month, int day, int hour, int minute, int second);
+void ClearFixedClock();
 
 // ---- C strings ---------------------------------------------------------------
 std::string ToCStringDos(std::string_view s);  // DosStrToAnsi applied

@@ -1,0 +1,10 @@
+(QUOR - CAD/CAM für Fräs-/Graviermaschinen)
+(Ver.: 8.204.6 231003 BC:L64)
+(Export "FANUC O-MD"  14.03.26  09:26:53 h )
+(T1 FrS=0.2 FWi=30 SnR=0.1 FEt=0.5  Engraver 30)
+(T3 FrS=1.5 FrK=1.5 FWi=30 SnR=0.1 FEt=1.5  Cutter 3mm)
+N1 G90 G40 G49 G17;
+N2 M6 T1;
+N3 G0 G43 H1 Z10;
+N4 S18000 M3;
+N5 G0 X12.5 Y7.25;

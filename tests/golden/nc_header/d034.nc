@@ -1,0 +1,11 @@
+%
+(QUOR - CAD/CAM für Fräs-/Graviermaschinen)
+(Ver.: 8.204.6 231003 BC:L64)
+(Export "Siemens 8M"  14.03.26  09:26:53 h )
+(T1 FrS=0.2 FWi=30 SnR=0.1 FEt=0.5  Engraver 30)
+(T3 FrS=1.5 FrK=1.5 FWi=30 SnR=0.1 FEt=1.5  Cutter 3mm)
+N1 G98 X0 Y-2 Z-1.5 I40 J20 K2.2
+N2 T1 M6
+N3 S18000 M3
+N4 G00 Z10
+N5 G00 G40 G80 G90 G54 X5 Y6 M10

@@ -1,0 +1,11 @@
+[QUOR - CAD/CAM für Fräs-/Graviermaschinen]
+[Ver.: 8.204.6 231003 BC:L64]
+[Export "SELCA ISPER"  14.03.26  09:26:53 h ]
+[T1 FrS=0.2 FWi=30 SnR=0.1 FEt=0.5  Engraver 30]
+[T3 FrS=1.5 FrK=1.5 FWi=30 SnR=0.1 FEt=1.5  Cutter 3mm]
+N1 O1
+N2 G00 Z10
+N3 G00 X5 Y6
+N4 T1
+N5 S18000 M3
+N6 M8

@@ -1,0 +1,24 @@
+%001 (PART1)
+(QUOR - CAD/CAM für Fräs-/Graviermaschinen)
+(Ver.: 8.204.6 231003 BC:L64)
+(Export "Eckelmann-NCMind"  14.03.26  09:26:53 h )
+(Cylinder diameter:  30.000)
+(T1 FrS=0.2 FWi=30 SnR=0.1 FEt=0.5  Engraver 30)
+(T3 FrS=1.5 FrK=1.5 FWi=30 SnR=0.1 FEt=1.5  Cutter 3mm)
+N1 :P2011=15
+N2 P2091=0
+N3 P2092=40
+N4 P2093=-2
+N5 P2094=20
+N6 P2095=-1.5
+N7 P2096=2.2
+N8 T1 M6
+N9 G17
+N10 G60 X0
+N11 G40
+N12 G90
+N13 P2000=18000 M03
+N14 G0 X5 Y6
+N15 G0 Z10
+N16 M8
+N17 G115 X0 A15

@@ -1,0 +1,14 @@
+O1233
+(QUOR - CAD/CAM für Fräs-/Graviermaschinen)
+(Ver.: 8.204.6 231003 BC:L64)
+(Export "MACH 2/3/4 Mitsubishi"  14.03.26  09:26:53 h )
+(T1 FrS=0.2 FWi=30 SnR=0.1 FEt=0.5  Engraver 30)
+(T3 FrS=1.5 FrK=1.5 FWi=30 SnR=0.1 FEt=1.5  Cutter 3mm)
+N1 G54
+N2 G17
+N3 G90
+N4 T1 M6
+N5 S18000 M3
+N6 M8
+N7 G0 X12.5 Y7.25
+N8 G0 Z10

@@ -1,0 +1,14 @@
+/*QUOR - CAD/CAM für Fräs-/Graviermaschinen*/
+/*Ver.: 8.204.6 231003 BC:L64*/
+/*Export "FAGOR LNC500 Ve.Oltra"  14.03.26  09:26:53 h */
+/*T1 FrS=0.2 FWi=30 SnR=0.1 FEt=0.5  Engraver 30*/
+/*T3 FrS=1.5 FrK=1.5 FWi=30 SnR=0.1 FEt=1.5  Cutter 3mm*/
+N1 G90
+N2 G94
+N3 G17
+N4 G0 G53 Z0
+N5 G0 X0 Y0
+N6 M5
+N7 T1
+N8 M6
+N9 S18000 M3

@@ -1,0 +1,13 @@
+1 BEGIN PGM 9001 MM
+2 ;QUOR - CAD/CAM für Fräs-/Graviermaschinen
+3 ;Ver.: 8.204.6 231003 BC:L64
+4 ;Export "Heidenh.Dial. iTNC530"  14.03.26  09:26:53 h 
+5 ;T1 FrS=0.2 FWi=30 SnR=0.1 FEt=0.5  Engraver 30
+6 ;T3 FrS=1.5 FrK=1.5 FWi=30 SnR=0.1 FEt=1.5  Cutter 3mm
+7 CYCL DEF 32.0 TOLERANZ
+8 CYCL DEF 32.1 T0.1
+9 TOOL CALL 1 Z S18000
+10 M3
+11 L X12.5 Y7.25 FMAX
+12 L Z10 FMAX
+13 M8

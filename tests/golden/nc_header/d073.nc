@@ -1,0 +1,12 @@
+0 BEGIN PGM PART1 MM
+1 ;QUOR - CAD/CAM für Fräs-/Graviermaschinen
+2 ;Ver.: 8.204.6 231003 BC:L64
+3 ;Export "Heid.Dia.T426 Auto.WW"  14.03.26  09:26:53 h 
+4 ;T1 FrS=0.2 FWi=30 SnR=0.1 FEt=0.5  Engraver 30
+5 ;T3 FrS=1.5 FrK=1.5 FWi=30 SnR=0.1 FEt=1.5  Cutter 3mm
+6 BLK FORM 0.1 Z X0 Y-2 Z-6.5
+7 BLK FORM 0.2 X40 Y20 Z0
+8 TOOL CALL 1 W S18000
+9 L M6
+10 L Z10 F MAX M03
+11 L X5 Y6 F MAX M13

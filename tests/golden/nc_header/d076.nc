@@ -1,0 +1,14 @@
+(QUOR - CAD/CAM für Fräs-/Graviermaschinen)
+(Ver.: 8.204.6 231003 BC:L64)
+(Export "BEAMICON"  14.03.26  09:26:53 h )
+(T1 FrS=0.2 FWi=30 SnR=0.1 FEt=0.5  Engraver 30)
+(T3 FrS=1.5 FrK=1.5 FWi=30 SnR=0.1 FEt=1.5  Cutter 3mm)
+%
+N1 G55
+N2 G0 X5 Y6
+N3 G0 Z10
+N4 T1 M6
+N5 G54
+N6 G43
+N7 M3 S18000
+N8 M8

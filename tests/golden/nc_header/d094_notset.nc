@@ -1,0 +1,9 @@
+(QUOR - CAD/CAM für Fräs-/Graviermaschinen)
+(Ver.: 8.204.6 231003 BC:L64)
+(Export "PowerCut"  14.03.26  09:26:53 h )
+(T1 FrS=0.2 FWi=30 SnR=0.1 FEt=0.5  Engraver 30)
+(T3 FrS=1.5 FrK=1.5 FWi=30 SnR=0.1 FEt=1.5  Cutter 3mm)
+N1 G90 G17
+N2 T1 M6
+N3 S18000 M03
+N4 G0 X12.5 Y7.25

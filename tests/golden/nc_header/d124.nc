@@ -1,0 +1,12 @@
+(QUOR - CAD/CAM für Fräs-/Graviermaschinen)
+(Ver.: 8.204.6 231003 BC:L64)
+(Export "Hurco-Fanuc"  14.03.26  09:26:53 h )
+(T1 FrS=0.2 FWi=30 SnR=0.1 FEt=0.5  Engraver 30)
+(T3 FrS=1.5 FrK=1.5 FWi=30 SnR=0.1 FEt=1.5  Cutter 3mm)
+N1 G90 G40 G17 G49 G64 G80 G99
+N2 G0 G53 Z-1
+N3 G54
+N4 T1 M6
+N5 S18000 M3
+N6 G0 X5 Y6
+N7 G0 Z10
