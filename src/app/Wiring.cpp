@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "drawing/ContourCleanupCommand.h"
 #include "drawing/DrawingServices.h"
 #include "drawing/ParkedSelection.h"
 #include "drawing/Selection.h"
@@ -10,6 +11,7 @@
 #include "drawing/SelectionState.h"
 #include "drawing/UndoCommands.h"
 #include "drawing/UndoStore.h"
+#include "drawing/VectorRepair.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextLineLayout.h"
@@ -251,6 +253,22 @@ void WireSelection() {
     RegisterCommandHandler(kCmdUngroup, kCmdUngroup, [] { ConvertPenUpMoves(kSelectionFile, 0); });
 }
 
+// The vector-file tools: the start-up repair of the layers and the
+// clean-up command.
+void WireVectorTools() {
+    ShellServices.countLayerDataErrors = [] {
+        i32 total = 0;
+        RepairAllLayers(total);
+        return total;
+    };
+    DrawingServices.showCleanedFile = [](const std::string& file) {
+        DrawViewBackground();
+        DrawVectorFile(file, kRopCopy, 11, 0);
+        DrawVectorFile(file, kRopXor, 4, 0);
+    };
+    RegisterCommandHandler(kContourCleanupCommand, kContourCleanupCommand, ContourCleanupCommand);
+}
+
 void WireShellServices() {
     TShellServices& s = ShellServices;
     // Fonts and the text store.
@@ -284,6 +302,7 @@ void WireProgram() {
     WireShellServices();
     WireDrawing();
     WireSelection();
+    WireVectorTools();
     WirePalettes();
     WireFileSelection();
 }

@@ -146,6 +146,7 @@ std::vector<SeamRow> DrawingRows() {
         SEAM(DrawingServices, pixelsPerMm, 1, nullptr),
         SEAM(DrawingServices, markPoint, 1, nullptr),
         SEAM(DrawingServices, layerShown, 3, nullptr),
+        SEAM(DrawingServices, showCleanedFile, 1, nullptr),
     };
 }
 

@@ -57,8 +57,8 @@ TEST_F(FlattenTest, ArcsOfBothSensesLieOnTheCircle) {
             EXPECT_NEAR(Dist(out[i], cx, cy), c.radius, 0.001);
         }
         const f64 end = f64(c.startAngle) + f64(c.sweep);
-        EXPECT_NEAR(out.back().x, cx + c.radius * std::cos(end), 1e-4);
-        EXPECT_NEAR(out.back().y, cy + c.radius * std::sin(end), 1e-4);
+        EXPECT_NEAR(+out.back().x, cx + c.radius * std::cos(end), 1e-4);
+        EXPECT_NEAR(+out.back().y, cy + c.radius * std::sin(end), 1e-4);
         // The sense: the first step turns the way the sweep says.
         const f64 cross = (f64(out[0].x) - cx) * (f64(out[1].y) - cy) - (f64(out[0].y) - cy) * (f64(out[1].x) - cx);
         EXPECT_EQ(cross > 0, c.sweep > 0);
@@ -74,11 +74,11 @@ TEST_F(FlattenTest, BezierSpanFollowsTheCubic) {
         const f64 t = f64(k) / CurveSteps, u = 1 - t;
         const f64 x = 3 * t * u * u * 0 + 3 * t * t * u * 10 + t * t * t * 10;
         const f64 y = 3 * t * u * u * 10 + 3 * t * t * u * 10;
-        EXPECT_NEAR(out[k].x, x, 1e-4);
-        EXPECT_NEAR(out[k].y, y, 1e-4);
+        EXPECT_NEAR(+out[k].x, x, 1e-4);
+        EXPECT_NEAR(+out[k].y, y, 1e-4);
     }
-    EXPECT_FLOAT_EQ(out.back().x, 10);
-    EXPECT_FLOAT_EQ(out.back().y, 0);
+    EXPECT_FLOAT_EQ(+out.back().x, 10);
+    EXPECT_FLOAT_EQ(+out.back().y, 0);
 }
 
 TEST_F(FlattenTest, SplinesPassThroughTheirPoints) {
@@ -94,21 +94,21 @@ TEST_F(FlattenTest, SplinesPassThroughTheirPoints) {
         ASSERT_GT(out.size(), 4u * CurveSteps);
         for (std::size_t i = 1; i < out.size(); ++i) {
             EXPECT_EQ(out[i].kind, flags ? 12 : 10);
-            EXPECT_LE(out[i].x, 40.0f + 1e-3f);  // never toward the phantom end
+            EXPECT_LE(+out[i].x, 40.0f + 1e-3f);  // never toward the phantom end
         }
         for (auto [x, y] : pts) {
             bool found = false;
             for (const TVectorRecord& r : out) found = found || Dist(r, x, y) < 1e-4;
             EXPECT_TRUE(found) << x << "," << y;
         }
-        EXPECT_NEAR(out.back().x, 40, 1e-4);
-        EXPECT_NEAR(out.back().y, 2, 1e-4);
+        EXPECT_NEAR(+out.back().x, 40, 1e-4);
+        EXPECT_NEAR(+out.back().y, 2, 1e-4);
     }
     // Closed before its first piece: the interior point as a line.
     const Records shortOut = Flatten({MakeRecord(11, 0, 0), MakeRecord(17, 1, 1), MakeRecord(18, 4, 4),
                                       MakeRecord(17, 6, 6)});
     ASSERT_EQ(shortOut.size(), 2u);
-    EXPECT_FLOAT_EQ(shortOut[1].x, 4);
+    EXPECT_FLOAT_EQ(+shortOut[1].x, 4);
 }
 
 TEST_F(FlattenTest, EllipticArcNeedsBothRadii) {
@@ -120,22 +120,22 @@ TEST_F(FlattenTest, EllipticArcNeedsBothRadii) {
         const f64 ex = some[i].x / 4.0, ey = some[i].y / 2.0;
         EXPECT_NEAR(ex * ex + ey * ey, 1.0, 1e-4);
     }
-    EXPECT_NEAR(some.back().x, -4, 1e-4);
+    EXPECT_NEAR(+some.back().x, -4, 1e-4);
 }
 
 TEST_F(FlattenTest, ArcEndingNearTheStartClosesOntoIt) {
     const f32 delta = 0.003f;  // 5 mm radius: the end lies 0.015 from the start
     const Records in = {MakeRecord(11, 10, 0), MakeRecord(13, 5, 0, f32(2 * std::numbers::pi) - delta)};
     const Records closed = Flatten(in, kFlattenCloseArcs);
-    EXPECT_EQ(closed.back().x, 10.0f);
-    EXPECT_EQ(closed.back().y, 0.0f);
+    EXPECT_EQ(+closed.back().x, 10.0f);
+    EXPECT_EQ(+closed.back().y, 0.0f);
     const Records open = Flatten(in, 0);
     EXPECT_NEAR(Dist(open.back(), 10, 0), 0.015, 0.001);
     // Under flag 1 the closing point is a 3D point at the current z.
     const Records closed3D = Flatten({MakeRecord(11, 10, 0), MakeRecord(12, 10, 0, -2), in[1]}, kFlattenAs3D | kFlattenCloseArcs);
     EXPECT_EQ(closed3D.back().kind, 12);
-    EXPECT_EQ(closed3D.back().x, 10.0f);
-    EXPECT_FLOAT_EQ(closed3D.back().value, -2);
+    EXPECT_EQ(+closed3D.back().x, 10.0f);
+    EXPECT_FLOAT_EQ(+closed3D.back().value, -2);
 }
 
 TEST_F(FlattenTest, JoiningFramesMarkersAndDroppedKinds) {
@@ -144,7 +144,7 @@ TEST_F(FlattenTest, JoiningFramesMarkersAndDroppedKinds) {
                                     MakeRecord(10, 5, 5)});
     ASSERT_EQ(joined.size(), 3u);
     EXPECT_EQ(joined[2].kind, 10);
-    EXPECT_FLOAT_EQ(joined[2].y, 5);
+    EXPECT_FLOAT_EQ(+joined[2].y, 5);
     // At another depth the move stays.
     const Records kept = Flatten({MakeRecord(11, 0, 0), MakeRecord(12, 5, 0, -1), MakeRecord(11, 5, 0),
                                   MakeRecord(12, 5, 5, -2)});
@@ -195,7 +195,7 @@ TEST_F(DistributeTest, MarkersChooseAndCreateLayers) {
         std::size_t expected = 0;
         for (const Case& c : cases) expected += c.layer == n ? 2 : 0;
         EXPECT_EQ(got.size(), expected) << "layer " << n;
-        for (std::size_t i = 0; i < got.size(); i += 2) EXPECT_EQ(got[i].y, f32(n));
+        for (std::size_t i = 0; i < got.size(); i += 2) EXPECT_EQ(+got[i].y, f32(n));
     }
 }
 
