@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "drawing/ContourCleanup.h"
+#include "drawing/ContourCleanupCommand.h"
 #include "drawing/DrawingServices.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
@@ -12,6 +14,7 @@
 #include "drawing/SelectionState.h"
 #include "drawing/UndoCommands.h"
 #include "drawing/UndoStore.h"
+#include "drawing/VectorRepair.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextLineLayout.h"
@@ -304,6 +307,24 @@ void WireLayers() {
     RegisterCommandHandler(kCmdLayerVisibility, kCmdLayerVisibility, LayerVisibilityCommand);
 }
 
+// The vector-file tools: the start-up repair of the layers and the
+// clean-up command.
+void WireVectorTools() {
+    ShellServices.countLayerDataErrors = [] {
+        i32 total = 0;
+        RepairAllLayers(total);
+        return total;
+    };
+    DrawingServices.showCleanedFile = [](const std::string& file) {
+        DrawViewBackground();
+        DrawVectorFile(file, kRopCopy, 11, 0);
+        DrawVectorFile(file, kRopXor, 4, 0);
+    };
+    RegisterCommandHandler(kContourCleanupCommand, kContourCleanupCommand, ContourCleanupCommand);
+    // The path optimisation drops duplicate contours from its work file.
+    PathCleanServices.removeDuplicateContours = RemoveDuplicateContours;
+}
+
 void WireShellServices() {
     TShellServices& s = ShellServices;
     // Fonts and the text store.
@@ -348,6 +369,7 @@ void WireProgram() {
     WireDrawing();
     WireSelection();
     WireLayers();
+    WireVectorTools();
     WirePalettes();
     WireFileSelection();
     WirePathCleanCommands();

@@ -5,6 +5,8 @@
 // state: the module inits do not clear them).
 #pragma once
 
+#include <string>
+
 #include "foundation/base/StandIns.h"
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
@@ -30,6 +32,9 @@ struct TDrawingServices {
     QUOR_SEAM(DrawingServices, markPoint, void (*)(f32 x, f32 y));
     // The layer is shown in the view.
     QUOR_SEAM(DrawingServices, layerShown, bool (*)(i16 layer));
+    // A file after a clean-up: the view cleared, the file drawn in colour
+    // 11 and its lines again in XOR with colour 4.
+    QUOR_SEAM(DrawingServices, showCleanedFile, void (*)(const std::string& file));
 };
 
 extern TDrawingServices DrawingServices;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cycles/ContourThinning.h"
+#include "drawing/VectorCopies.h"
 #include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileNames.h"
@@ -48,23 +49,6 @@ bool ReadRecords(const std::string& name, std::vector<TVectorRecord>& recs) {
     }
     if (!f.Close()) { CarryIoFailure(); return false; }
     return true;
-}
-
-bool WriteRecords(const std::string& name, const std::vector<TVectorRecord>& recs, bool append) {
-    WorkFile f(name, 13, CorrIoFamily::Guarded);
-    CorrIoState = 0;
-    bool ok = append ? (f.Reset() && f.Seek(f.Size())) : f.Rewrite();
-    i32 n = i32(recs.size());
-    if (ok && n > 0) ok = f.BlockWrite(recs.data(), n) == n;
-    if (!f.Close()) ok = false;
-    if (!ok) CarryIoFailure();
-    return ok;
-}
-
-// Copies a file's records, appending or replacing the target.
-bool CopyFileRecords(const std::string& from, const std::string& to, bool append) {
-    std::vector<TVectorRecord> recs;
-    return ReadRecords(from, recs) && WriteRecords(to, recs, append);
 }
 
 bool IsFileFailure(i32 code) { return code >= kFileErrFirst && code <= kFileErrLast; }
@@ -180,7 +164,7 @@ void OffsetUntilEmpty(const std::string& input, const std::string& output, const
     const bool forceSide = (flags & 2) != 0;
     if (forceSide) params.GL = 1;
     if (correctFirst) BuildPathRetry(input, "VekAR11.TMP", params.GL, d, c, colour, 1);
-    else CopyFileRecords(input, "VekAR11.TMP", false);
+    else CopyVectorFile(input, "VekAR11.TMP");
     if (CamError != 0) {
         // Nothing left after the first correction ends the run as an empty
         // pass does: no data is not an error here.
@@ -221,11 +205,11 @@ void OffsetUntilEmpty(const std::string& input, const std::string& output, const
         passes += 2;
         CorrectAndBuildPath("VekAR11.TMP", "VekAR8.TMP", -1, b, b, params);
         if (CamError != 0) break;
-        CopyFileRecords("VekAR8.TMP", output, true);
+        CopyOrAppendFile("VekAR8.TMP", output, true);
         if (CamError != 0) break;
         CorrectAndBuildPath("VekAR8.TMP", "VekAR11.TMP", -1, b, b, params);
         if (CamError != 0) break;
-        CopyFileRecords("VekAR11.TMP", output, true);
+        CopyOrAppendFile("VekAR11.TMP", output, true);
     }
     if (CamError == kChainNoData) CamError = 0;
 }

@@ -153,12 +153,13 @@ std::vector<SeamRow> DrawingRows() {
         SEAM(DrawingServices, pixelsPerMm, 1, nullptr),
         SEAM(DrawingServices, markPoint, 1, nullptr),
         SEAM(DrawingServices, layerShown, 3, nullptr),
+        SEAM(DrawingServices, showCleanedFile, 1, nullptr),
     };
 }
 
 std::vector<SeamRow> PathCleanRows() {
     return {
-        SEAM(PathCleanServices, removeDuplicateContours, 4, "drawing/ContourCleanup"),
+        SEAM(PathCleanServices, removeDuplicateContours, 4, nullptr),
     };
 }
 

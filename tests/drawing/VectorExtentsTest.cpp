@@ -54,12 +54,12 @@ TEST_F(VectorExtentsTest, ExtentByRecordKind) {
         FileExtentByMode("A.TMP", false, e);
         EXPECT_EQ(e.min.kind, 1);
         EXPECT_EQ(e.max.kind, 5);
-        EXPECT_FLOAT_EQ(e.min.x, c.minX);
-        EXPECT_FLOAT_EQ(e.min.y, c.minY);
-        EXPECT_FLOAT_EQ(e.min.value, c.minZ);
-        EXPECT_FLOAT_EQ(e.max.x, c.maxX);
-        EXPECT_FLOAT_EQ(e.max.y, c.maxY);
-        EXPECT_FLOAT_EQ(e.max.value, c.maxZ);
+        EXPECT_FLOAT_EQ(+e.min.x, c.minX);
+        EXPECT_FLOAT_EQ(+e.min.y, c.minY);
+        EXPECT_FLOAT_EQ(+e.min.value, c.minZ);
+        EXPECT_FLOAT_EQ(+e.max.x, c.maxX);
+        EXPECT_FLOAT_EQ(+e.max.y, c.maxY);
+        EXPECT_FLOAT_EQ(+e.max.value, c.maxZ);
         TRecordBuffer b;
         b.records = const_cast<TVectorRecord*>(c.records.data());
         b.count = i32(c.records.size());
@@ -87,10 +87,10 @@ TEST_F(VectorExtentsTest, EmptyFileAndKinds2D) {
     // FileExtent2D takes 27 and 12 and leaves 17, 18 and 156 out.
     Put("K.TMP", {MakeRecord(27, -4, 0), MakeRecord(12, 3, 8, 5), MakeRecord(18, 90, 90), MakeRecord(156, 0, 50)});
     FileExtent2D("K.TMP", e2);
-    EXPECT_FLOAT_EQ(e2.min.x, -4);
-    EXPECT_FLOAT_EQ(e2.min.y, 0);
-    EXPECT_FLOAT_EQ(e2.max.x, 3);
-    EXPECT_FLOAT_EQ(e2.max.y, 8);
+    EXPECT_FLOAT_EQ(+e2.min.x, -4);
+    EXPECT_FLOAT_EQ(+e2.min.y, 0);
+    EXPECT_FLOAT_EQ(+e2.max.x, 3);
+    EXPECT_FLOAT_EQ(+e2.max.y, 8);
 }
 
 TEST_F(VectorExtentsTest, StoredExtentUnlessRecomputed) {
@@ -102,17 +102,17 @@ TEST_F(VectorExtentsTest, StoredExtentUnlessRecomputed) {
     EXPECT_TRUE(SameBytes(&e.min, &file[0], 13));
     EXPECT_TRUE(SameBytes(&e.max, &file[1], 13));
     FileExtent3D("P.TMP", true, e);  // computed after the stored pair
-    EXPECT_FLOAT_EQ(e.min.x, 1);
-    EXPECT_FLOAT_EQ(e.max.x, 4);
-    EXPECT_FLOAT_EQ(e.max.y, 6);
-    EXPECT_FLOAT_EQ(e.min.value, -0.5f);
-    EXPECT_FLOAT_EQ(e.max.value, 0);
+    EXPECT_FLOAT_EQ(+e.min.x, 1);
+    EXPECT_FLOAT_EQ(+e.max.x, 4);
+    EXPECT_FLOAT_EQ(+e.max.y, 6);
+    EXPECT_FLOAT_EQ(+e.min.value, -0.5f);
+    EXPECT_FLOAT_EQ(+e.max.value, 0);
     TExtent2D e2;
     FileExtentBusy("P.TMP", false, e2);
-    EXPECT_FLOAT_EQ(e2.min.x, -50);
-    EXPECT_FLOAT_EQ(e2.max.y, 50);
+    EXPECT_FLOAT_EQ(+e2.min.x, -50);
+    EXPECT_FLOAT_EQ(+e2.max.y, 50);
     FileExtentFull("P.TMP", e);  // the stored records are ignored kinds
-    EXPECT_FLOAT_EQ(e.min.x, 1);
+    EXPECT_FLOAT_EQ(+e.min.x, 1);
 }
 
 TEST_F(VectorExtentsTest, ExtentsLeaveTheSharedBufferAlone) {
@@ -135,13 +135,13 @@ TEST_F(VectorExtentsTest, UnionOfExtents) {
     UnionExtent2D(a, b, out);
     EXPECT_EQ(out.min.kind, 7);
     EXPECT_EQ(out.max.kind, 33);  // left untouched
-    EXPECT_FLOAT_EQ(out.min.x, -1);
-    EXPECT_FLOAT_EQ(out.min.y, 5);
-    EXPECT_FLOAT_EQ(out.max.x, 10);
-    EXPECT_FLOAT_EQ(out.max.y, 20);
+    EXPECT_FLOAT_EQ(+out.min.x, -1);
+    EXPECT_FLOAT_EQ(+out.min.y, 5);
+    EXPECT_FLOAT_EQ(+out.max.x, 10);
+    EXPECT_FLOAT_EQ(+out.max.y, 20);
     UnionExtent2D(a, b, a);  // in place
-    EXPECT_FLOAT_EQ(a.min.x, -1);
-    EXPECT_FLOAT_EQ(a.max.y, 20);
+    EXPECT_FLOAT_EQ(+a.min.x, -1);
+    EXPECT_FLOAT_EQ(+a.max.y, 20);
 
     TExtent3D p, q;
     InitExtent3D(p);
@@ -149,11 +149,11 @@ TEST_F(VectorExtentsTest, UnionOfExtents) {
     q.min = MakeRecord(1, 2, 3, -4);
     q.max = MakeRecord(5, 6, 7, 8);
     UnionExtent3D(p, q, q);
-    EXPECT_FLOAT_EQ(q.min.x, 2);
-    EXPECT_FLOAT_EQ(q.min.value, -4);
-    EXPECT_FLOAT_EQ(q.max.value, 8);
+    EXPECT_FLOAT_EQ(+q.min.x, 2);
+    EXPECT_FLOAT_EQ(+q.min.value, -4);
+    EXPECT_FLOAT_EQ(+q.max.value, 8);
     UnionExtent3D(p, p, p);
-    EXPECT_FLOAT_EQ(p.min.value, 0);  // the empty extent's z range holds 0
+    EXPECT_FLOAT_EQ(+p.min.value, 0);  // the empty extent's z range holds 0
 }
 
 TEST_F(VectorExtentsTest, CopiesWholeAndAppended) {
@@ -200,10 +200,10 @@ TEST_F(VectorExtentsTest, RecordRange) {
     const Records out = Get("D.TMP");
     ASSERT_EQ(out.size(), 1u + 6002u + 2u);
     EXPECT_EQ(out[1].kind, 11);
-    EXPECT_FLOAT_EQ(out[1].x, 2);
+    EXPECT_FLOAT_EQ(+out[1].x, 2);
     EXPECT_EQ(out[2].kind, 10);
-    EXPECT_FLOAT_EQ(out[6002].x, 6003);
-    EXPECT_FLOAT_EQ(out[6004].x, 6999);
+    EXPECT_FLOAT_EQ(+out[6002].x, 6003);
+    EXPECT_FLOAT_EQ(+out[6004].x, 6999);
 }
 
 TEST_F(VectorExtentsTest, ExtendLayerCountCreatesLayersAndStoresTheCount) {
