@@ -38,7 +38,7 @@ namespace quor {
 
 namespace {
 
-constexpr i16 kMsgTitle = 540, kMsgToolNo = 541, kMsgDepthOff = 798, kMsgDepthOn = 799, kMsgRange = 816,
+constexpr i16 kMsgTitle = 540, kMsgToolNo = 541, kMsgDepthOff = 798, kMsgDepthOn = 799, kMsgRange = 8002,
               kMsgDialogAttention = 8001, kMsgDepthWarn1 = 2887, kMsgDepthWarn2 = 2888, kMsgDiameters = 4170,
               kMsgRadii = 4171, kMsgWholeTool = 3635, kMsgFieldOf = 3633, kMsgOfTool = 3634, kMsgCopy = 3636,
               kMsgPaste = 3637, kMsgToAll = 3638, kMsgToRange = 3639, kMsgRangeCancelled = 3640;
