@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "foundation/base/PlatformHelpers.h"
@@ -16,7 +17,16 @@ constexpr int kListRows = 5;
 
 bool IsRadius(int field) { return field == 10 || field == 11 || field == 13; }
 
-f32* NumberOf(TToolRecord& t, int field, u8 mode) {
+// The record is packed: its number fields are reached through their bytes.
+f32 LoadF32(const void* p) {
+    f32 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void StoreF32(void* p, f32 v) { std::memcpy(p, &v, sizeof v); }
+
+void* NumberOf(TToolRecord& t, int field, u8 mode) {
     switch (field) {
     case 10: return &t.SnR;
     case 11: return &t.FrS;
@@ -100,9 +110,10 @@ TFieldLimits ToolFieldLimits(const TToolRecord& tool, int field, u8 mode, bool d
 f32 ToolFieldValue(const TToolRecord& tool, int field, u8 mode, bool diameters) {
     if (field == 20) return tool.WSt;
     TToolRecord t = tool;
-    const f32* v = NumberOf(t, field, Mode(mode));
+    const void* v = NumberOf(t, field, Mode(mode));
     if (!v) return 0;
-    return diameters && IsRadius(field) ? 2 * *v : *v;
+    const f32 x = LoadF32(v);
+    return diameters && IsRadius(field) ? 2 * x : x;
 }
 
 void SetToolFieldValue(TToolRecord& tool, int field, u8 mode, bool diameters, f32 value) {
@@ -110,12 +121,12 @@ void SetToolFieldValue(TToolRecord& tool, int field, u8 mode, bool diameters, f3
         tool.WSt = u16(std::clamp(Round(value), 0, 65535));
         return;
     }
-    f32* v = NumberOf(tool, field, Mode(mode));
+    void* v = NumberOf(tool, field, Mode(mode));
     if (!v) return;
     if (diameters && IsRadius(field)) value /= 2;
     if (field == 18 || field == 19) value = f32(Round(value));
     if (Mode(mode) == 1 && field >= 21) value = f32(Round(f64(value) * 1000.0)) / 1000.0f;
-    *v = value;
+    StoreF32(v, value);
 }
 
 void CopyToolField(const TToolRecord& from, TToolRecord& to, int field, u8 mode) {
@@ -135,7 +146,7 @@ void CopyToolField(const TToolRecord& from, TToolRecord& to, int field, u8 mode)
         return;
     }
     if (field >= 10 && field <= 19) {
-        *NumberOf(to, field, mode) = *NumberOf(const_cast<TToolRecord&>(from), field, mode);
+        StoreF32(NumberOf(to, field, mode), LoadF32(NumberOf(const_cast<TToolRecord&>(from), field, mode)));
         return;
     }
     // 21..23 are Smx, BrZ or Etw and Sof whatever the mode's own fields are.

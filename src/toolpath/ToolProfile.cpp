@@ -21,7 +21,7 @@ TToolProfile ToolProfilePoints(TToolRecord tool) {
     TToolProfile p;
     p.res = ToolWidthAtDepth(tool);
     if (!(tool.SnR > 0)) return p;
-    const f32 frs = std::min(tool.FrS, tool.SnR);
+    const f32 frs = std::min(f32(tool.FrS), f32(tool.SnR));
     f32 w = tool.FWi > 0 || tool.FrK > 0 ? tool.SnR : p.res;
     w = std::max(w, 0.01f);
     p.w = w;

@@ -60,7 +60,7 @@ TEST(ColourSchemes, PictureCells) {
         {413, 221, 11}, {412, 221, 10}, {3, 110, 4},   {2, 50, -1},  {553, 50, -1}, {100, -1, -1},
         {100, 332, -1}, {550, 10, -1},  {552, 300, -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(SchemeCellAt(c.x, c.y), c.cell) << c.x << "," << c.y;
+    for (const auto& c : cases) EXPECT_EQ(SchemeCellAt(+c.x, +c.y), c.cell) << +c.x << "," << +c.y;
 }
 
 // The boxes shown, answered OK.
@@ -188,9 +188,9 @@ TEST_F(SettingsDialogs, TextDefaultsWriteTheHeaderOnceWithItsLines) {
     TextDefaultsDialog();
     TTextBlockHeader got;
     ReadTextBlockHeader(got);
-    EXPECT_EQ(got.lineCount, 3);
-    EXPECT_EQ(got.Gr, 200.0f);
-    EXPECT_EQ(got.Kl, h.Kl);
+    EXPECT_EQ(+got.lineCount, 3);
+    EXPECT_EQ(+got.Gr, 200.0f);
+    EXPECT_EQ(+got.Kl, +h.Kl);
 }
 
 }  // namespace

@@ -15,12 +15,12 @@ TEST(CutObject, EveryCrossingCutsTheFirstObjectNearestFirst) {
     std::vector<TQ2RRecord> marks;
     const Recs out = CutObjectAt(first, second, &marks);
     ASSERT_EQ(out.size(), 6u);
-    EXPECT_EQ(out[1].kind, 10);
-    EXPECT_FLOAT_EQ(out[1].x, 3.0f);
-    EXPECT_EQ(out[2].kind, 11);
-    EXPECT_FLOAT_EQ(out[2].x, 3.0f);
-    EXPECT_FLOAT_EQ(out[3].x, 7.0f);
-    EXPECT_FLOAT_EQ(out[5].x, 10.0f);
+    EXPECT_EQ(+out[1].kind, 10);
+    EXPECT_FLOAT_EQ(+out[1].x, 3.0f);
+    EXPECT_EQ(+out[2].kind, 11);
+    EXPECT_FLOAT_EQ(+out[2].x, 3.0f);
+    EXPECT_FLOAT_EQ(+out[3].x, 7.0f);
+    EXPECT_FLOAT_EQ(+out[5].x, 10.0f);
     EXPECT_EQ(marks.size(), 2u);
 }
 
@@ -31,19 +31,19 @@ TEST(CutObject, AShortObjectAcrossALongZigZagKeepsEveryCrossing) {
     for (int i = 0; i <= 6000; ++i) zig.push_back({i * 0.001, (i % 2) ? 1.0 : -1.0});
     const Recs out = CutObjectAt(Contour({{-1, 0}, {7, 0}}), Contour(zig), nullptr);
     EXPECT_EQ(out.size(), 2u + 2u * 6000u);
-    for (std::size_t i = 2; i + 1 < out.size(); i += 2) ASSERT_GE(out[i].x, out[i - 2].x);
+    for (std::size_t i = 2; i + 1 < out.size(); i += 2) ASSERT_GE(+out[i].x, +out[i - 2].x);
 }
 
 TEST(CutObject, ALineShortOfASecondIsExtendedToIt) {
     Recs line = Contour({{0, 0}, {5, 0}});
     const Recs wall = Contour({{8, -3}, {8, 3}});
     ASSERT_TRUE(ExtendToObject(line, wall, true, true));
-    EXPECT_FLOAT_EQ(line[1].x, 8.0f);
+    EXPECT_FLOAT_EQ(+line[1].x, 8.0f);
     // The wall behind the start: the start moves.
     Recs back = Contour({{0, 0}, {5, 0}});
     ASSERT_TRUE(ExtendToObject(back, Contour({{-2, -3}, {-2, 3}}), true, true));
-    EXPECT_EQ(back[0].kind, 11);
-    EXPECT_FLOAT_EQ(back[0].x, -2.0f);
+    EXPECT_EQ(+back[0].kind, 11);
+    EXPECT_FLOAT_EQ(+back[0].x, -2.0f);
     Recs miss = Contour({{0, 0}, {5, 0}});
     EXPECT_FALSE(ExtendToObject(miss, Contour({{8, 1}, {8, 3}}), true, true));
 }

@@ -115,10 +115,10 @@ TEST_F(PathCleanSession, JoinPiecesMakesOneClosedContourWithAnUndoLevel) {
     EXPECT_EQ(gProbes[0].undoSize, 0);
     const Recs& after = gProbes[1].layer0;
     ASSERT_EQ(after.size(), 5u);
-    EXPECT_EQ(after[0].kind, 11);
-    for (std::size_t i = 1; i < after.size(); ++i) EXPECT_EQ(after[i].kind, 10);
-    EXPECT_EQ(after[0].x, after[4].x);
-    EXPECT_EQ(after[0].y, after[4].y);
+    EXPECT_EQ(+after[0].kind, 11);
+    for (std::size_t i = 1; i < after.size(); ++i) EXPECT_EQ(+after[i].kind, 10);
+    EXPECT_EQ(+after[0].x, +after[4].x);
+    EXPECT_EQ(+after[0].y, +after[4].y);
     EXPECT_GT(gProbes[1].undoSize, 0);
 }
 

@@ -104,8 +104,8 @@ TEST_F(JoinTest, FourLooseLinesOfASquareMakeOneClosedChain) {
     const std::vector<Recs> cs = SplitContours(Get("SQ.TMP"));
     ASSERT_EQ(cs.size(), 1u);
     EXPECT_EQ(cs[0].size(), 5u);
-    EXPECT_EQ(cs[0].front().x, cs[0].back().x);
-    EXPECT_EQ(cs[0].front().y, cs[0].back().y);
+    EXPECT_EQ(+cs[0].front().x, +cs[0].back().x);
+    EXPECT_EQ(+cs[0].front().y, +cs[0].back().y);
 }
 
 TEST_F(JoinTest, RoundsGrowTheGapByFour) {

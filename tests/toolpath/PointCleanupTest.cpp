@@ -28,8 +28,8 @@ TEST_F(CleanupTest, LoopsOfClosedContoursAreCutOpenOnesPassUnchanged) {
     ASSERT_EQ(cs.size(), 2u);
     EXPECT_TRUE(geos.Simple(cs[0]));
     EXPECT_EQ(cs[0].size(), bow.size() - 1);
-    EXPECT_EQ(cs[0].front().x, cs[0].back().x);
-    EXPECT_EQ(cs[0].front().y, cs[0].back().y);
+    EXPECT_EQ(+cs[0].front().x, +cs[0].back().x);
+    EXPECT_EQ(+cs[0].front().y, +cs[0].back().y);
     // The open contour keeps its first segment and its points.
     EXPECT_EQ(BytesOfRecords(cs[1]), BytesOfRecords(open));
 }
@@ -46,7 +46,7 @@ TEST_F(CleanupTest, SnapDropsTheRepeatsRoundingMakes) {
     SnapPointsToGrid("G.TMP", 0, 1.0f);
     Recs out = Get("G.TMP");
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[1].x, 1.0f);
+    EXPECT_EQ(+out[1].x, 1.0f);
     // A single-point contour keeps its line-to; before more points it goes.
     Put("G.TMP", Join({Contour({{0, 0}, {0.1, 0}}), Contour({{5, 5}})}));
     SnapPointsToGrid("G.TMP", 0, 1.0f);
@@ -55,7 +55,7 @@ TEST_F(CleanupTest, SnapDropsTheRepeatsRoundingMakes) {
     SnapPointsToGrid("G.TMP", 0, 1.0f);
     out = Get("G.TMP");
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[1].x, 3.0f);
+    EXPECT_EQ(+out[1].x, 3.0f);
     Put("G.TMP", {MakeRecord(128, 0, 0), MakeRecord(11, 0, 0), MakeRecord(10, 2, 0)});
     SnapPointsToGrid("G.TMP", kSnapDropLayers, 1.0f);
     EXPECT_EQ(Get("G.TMP").size(), 2u);
@@ -67,8 +67,8 @@ TEST(ThinPathPoints, ALineToAfterAMoveStaysAndTheFinalPointIsKept) {
     TRecordBuffer b{r.data(), i32(r.size()), i32(r.size())};
     ThinPathPoints(b, 0.001f);
     ASSERT_EQ(b.count, 3);
-    EXPECT_FLOAT_EQ(r[1].x, 0.0005f);
-    EXPECT_FLOAT_EQ(r[2].x, 5.0005f);
+    EXPECT_FLOAT_EQ(+r[1].x, 0.0005f);
+    EXPECT_FLOAT_EQ(+r[2].x, 5.0005f);
 }
 
 TEST_F(CleanupTest, ShortSegmentsMergeUntilThreeTimesTheLength) {
@@ -78,11 +78,11 @@ TEST_F(CleanupTest, ShortSegmentsMergeUntilThreeTimesTheLength) {
     MergeShortSegments("M.TMP", 1.0f);
     const Recs out = Get("M.TMP");
     ASSERT_GE(out.size(), 3u);
-    EXPECT_EQ(out[0].kind, 11);
+    EXPECT_EQ(+out[0].kind, 11);
     // A-B passed 3 mm at 3.2: B was pulled back 1 mm and written.
-    EXPECT_NEAR(out[1].x, 2.2, 1e-5);
-    EXPECT_NEAR(out.back().x, 4.0, 1e-5);
-    for (std::size_t i = 1; i < out.size(); ++i) EXPECT_GE(out[i].x - out[i - 1].x, 0.2 - 1e-5);
+    EXPECT_NEAR(+out[1].x, 2.2, 1e-5);
+    EXPECT_NEAR(+out.back().x, 4.0, 1e-5);
+    for (std::size_t i = 1; i < out.size(); ++i) EXPECT_GE(+out[i].x - +out[i - 1].x, 0.2 - 1e-5);
 }
 
 // --- split at crossings -------------------------------------------------------
@@ -113,7 +113,7 @@ void ExpectNoded(const std::vector<Recs>& in, const std::vector<Recs>& pieces) {
         int ends = 0;
         for (const Recs& c : pieces)
             for (const TVectorRecord* e : {&c.front(), &c.back()}) ends += std::hypot(e->x - n.x, e->y - n.y) < 1e-3;
-        EXPECT_GE(ends, 4) << n.x << " " << n.y;
+        EXPECT_GE(ends, 4) << +n.x << " " << +n.y;
     }
 }
 

@@ -80,8 +80,8 @@ TEST_F(ToolDialogTest, DiameterModeStoresRadii) {
     // Name, shaft (3.000 shown), then 2.0 as the tip diameter.
     EXPECT_TRUE(Run("png " + RunPath("diameters.png") + "\nkey Enter\nkey Enter\ntext 2.0\nkey Enter\n" + kOk, *table,
                     index, 199, 0));
-    EXPECT_FLOAT_EQ(table->slots[0].SnR, 1.5f);
-    EXPECT_FLOAT_EQ(table->slots[0].FrS, 1.0f);
+    EXPECT_FLOAT_EQ(+table->slots[0].SnR, 1.5f);
+    EXPECT_FLOAT_EQ(+table->slots[0].FrS, 1.0f);
 }
 
 TEST_F(ToolDialogTest, IncompleteToolStaysOnEnter) {
@@ -106,7 +106,7 @@ TEST_F(ToolDialogTest, SecondDepthBelowTheFirstIsRefused) {
     const std::size_t beeps = Backend().Beeps().size();
     EXPECT_FALSE(Run("png " + RunPath("mode1.png") + "\n" + keys + "text 0.5\nkey Enter\nkey Esc\n" + kCancel,
                      *table, index, 199, 1));
-    EXPECT_EQ(table->slots[0].depth[1], 0.0f);  // 0.5 was never taken
+    EXPECT_EQ(+table->slots[0].depth[1], 0.0f);  // 0.5 was never taken
     EXPECT_GT(Backend().Beeps().size(), beeps);
 }
 
@@ -183,7 +183,7 @@ TEST_F(ToolDialogTest, CopyPasteAndRangeThroughTheMenu) {
     EXPECT_TRUE(Run(script + "key F1\n", *table, index, 199, 0));
     for (int i = 0; i < 20; ++i) {
         const bool flagged = i == 1 || i == 3 || i == 7 || i == 8 || i == 10 || i == 11 || i == 15;
-        EXPECT_EQ(table->slots[i].WSt, flagged ? 42 : i == 9 ? 42 : before->slots[i].WSt) << i;
+        EXPECT_EQ(+table->slots[i].WSt, flagged ? 42 : i == 9 ? 42 : +before->slots[i].WSt) << i;
     }
 }
 

@@ -52,10 +52,10 @@ TEST(ToolFields, DiameterModeShowsAndStoresRadii) {
     EXPECT_FLOAT_EQ(ToolFieldLimits(t, 11, 0, true).max, 3.0f);
     EXPECT_FLOAT_EQ(ToolFieldLimits(t, 10, 0, true).max, 2 * 99.999f);
     SetToolFieldValue(t, 11, 0, true, 2.0f);
-    EXPECT_FLOAT_EQ(t.FrS, 1.0f);
+    EXPECT_FLOAT_EQ(+t.FrS, 1.0f);
     // Angles are never doubled.
     SetToolFieldValue(t, 12, 0, true, 30.0f);
-    EXPECT_FLOAT_EQ(t.FWi, 30.0f);
+    EXPECT_FLOAT_EQ(+t.FWi, 30.0f);
 }
 
 TEST(ToolFields, ChipDepthsRiseAndRound) {
@@ -87,17 +87,17 @@ TEST(ToolFields, CopyPasteOnlyTheCopiedField) {
     // The whole tool keeps the target's colour.
     CopyToolField(from, to, kFieldWholeTool, 0);
     EXPECT_EQ(to.Nam.View(), "Source");
-    EXPECT_EQ(to.colour, 5);
+    EXPECT_EQ(+to.colour, 5);
     // Field 22 is BrZ in mode 2, Etw in mode 3.
     from.BrZ = 4;
     from.Etw = 9;
     TToolRecord m2 = LibTool(), m3 = LibTool();
     CopyToolField(from, m2, 22, 2);
     CopyToolField(from, m3, 22, 3);
-    EXPECT_EQ(m2.BrZ, 4);
-    EXPECT_EQ(m2.Etw, 0);
-    EXPECT_EQ(m3.Etw, 9);
-    EXPECT_EQ(m3.BrZ, 0);
+    EXPECT_EQ(+m2.BrZ, 4);
+    EXPECT_EQ(+m2.Etw, 0);
+    EXPECT_EQ(+m3.Etw, 9);
+    EXPECT_EQ(+m3.BrZ, 0);
 }
 
 TEST(ToolFields, ApplyToRangeAndToAll) {
@@ -109,13 +109,13 @@ TEST(ToolFields, ApplyToRangeAndToAll) {
     ApplyFieldToToolRange(*table, 9, 199, 20, 0, flags);
     for (int i = 0; i < kToolSlots; ++i) {
         const bool changed = i == 1 || i == 3 || i == 7 || i == 8 || i == 10 || i == 11 || i == 15;
-        EXPECT_EQ(table->slots[i].WSt, changed ? 77 : before->slots[i].WSt) << i;
-        EXPECT_EQ(table->slots[i].FWi, before->slots[i].FWi) << i;
+        EXPECT_EQ(+table->slots[i].WSt, changed ? 77 : +before->slots[i].WSt) << i;
+        EXPECT_EQ(+table->slots[i].FWi, +before->slots[i].FWi) << i;
     }
     // Beyond the highest index offered nothing changes.
     ApplyFieldToAllTools(*table, 9, 20, 12, 0);
     for (int i = 0; i < kToolSlots; ++i)
-        EXPECT_EQ(table->slots[i].FWi, i <= 20 && i != 9 ? 9.0f : before->slots[i].FWi) << i;
+        EXPECT_EQ(+table->slots[i].FWi, i <= 20 && i != 9 ? 9.0f : +before->slots[i].FWi) << i;
 }
 
 TEST(ToolFields, Paging) {
@@ -168,7 +168,7 @@ TEST_F(ToolLibraryTest, SavedBytesAndLoadedSlots) {
     EXPECT_EQ(r.loaded, 200);
     EXPECT_EQ(r.skipped, 0);
     EXPECT_EQ(+loaded->slots[4].version, 53);
-    EXPECT_EQ(loaded->slots[4].Etw, 0);
+    EXPECT_EQ(+loaded->slots[4].Etw, 0);
     EXPECT_EQ(loaded->slots[150].Nam.View(), "T150");
 
     // A note and three tools and a half record: slots 0..2 only.
@@ -201,8 +201,8 @@ TEST_F(ToolLibraryTest, ImplausibleRecordsAreSkipped) {
     const TToolLibraryLoad r = ReadToolLibraryFile(RunPath("BAD.WZB"), *mine);
     EXPECT_EQ(r.skipped, 2);
     EXPECT_EQ(r.loaded, 198);
-    EXPECT_EQ(mine->slots[1].colour, 6);
-    EXPECT_EQ(mine->slots[2].colour, 6);
+    EXPECT_EQ(+mine->slots[1].colour, 6);
+    EXPECT_EQ(+mine->slots[2].colour, 6);
     EXPECT_EQ(mine->slots[3].Nam.View(), "T3");
 }
 
@@ -317,9 +317,9 @@ TEST_F(ToolLibraryTest, SortWritesEveryBlockOnce) {
     std::size_t at = 3;
     for (const int n : numbers) {
         const BlockSpec& b = blocks[std::size_t(n - 1)];
-        ASSERT_EQ(out[at].kind, 1);
-        for (int k = 0; k < b.body; ++k) EXPECT_EQ(out[at + 13 + std::size_t(k)].value, f32(n - 1));
-        EXPECT_EQ(out[at + 13 + std::size_t(b.body)].kind, 9);
+        ASSERT_EQ(+out[at].kind, 1);
+        for (int k = 0; k < b.body; ++k) EXPECT_EQ(+out[at + 13 + std::size_t(k)].value, f32(n - 1));
+        EXPECT_EQ(+out[at + 13 + std::size_t(b.body)].kind, 9);
         at += 13 + std::size_t(b.body) + 1;
     }
     for (std::size_t k = 1; k + 1 < numbers.size(); ++k)

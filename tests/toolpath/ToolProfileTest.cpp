@@ -61,16 +61,16 @@ TEST(ToolProfilePoints, KindsOfTool) {
         EXPECT_EQ(p.count, 2 * c.half);
         EXPECT_FLOAT_EQ(p.w, c.w);
         for (std::size_t i = 0; i < c.leading.size(); ++i) {
-            EXPECT_NEAR(p.pts[i].x, c.leading[i].x, 1e-5) << i;
-            EXPECT_NEAR(p.pts[i].y, c.leading[i].y, 1e-5) << i;
+            EXPECT_NEAR(+p.pts[i].x, +c.leading[i].x, 1e-5) << i;
+            EXPECT_NEAR(+p.pts[i].y, +c.leading[i].y, 1e-5) << i;
         }
-        EXPECT_NEAR(p.pts[std::size_t(p.half - 2)].x, c.flank.x, 1e-4);
-        EXPECT_NEAR(p.pts[std::size_t(p.half - 2)].y, c.flank.y, 1e-4);
-        EXPECT_FLOAT_EQ(p.pts[std::size_t(p.half - 1)].y, 1000.0f);
+        EXPECT_NEAR(+p.pts[std::size_t(p.half - 2)].x, +c.flank.x, 1e-4);
+        EXPECT_NEAR(+p.pts[std::size_t(p.half - 2)].y, +c.flank.y, 1e-4);
+        EXPECT_FLOAT_EQ(+p.pts[std::size_t(p.half - 1)].y, 1000.0f);
         // The mirror closes the outline around the axis.
         for (int i = 0; i < p.half; ++i) {
-            EXPECT_EQ(p.pts[std::size_t(p.count - 1 - i)].x, -p.pts[std::size_t(i)].x);
-            EXPECT_EQ(p.pts[std::size_t(p.count - 1 - i)].y, p.pts[std::size_t(i)].y);
+            EXPECT_EQ(+p.pts[std::size_t(p.count - 1 - i)].x, -+p.pts[std::size_t(i)].x);
+            EXPECT_EQ(+p.pts[std::size_t(p.count - 1 - i)].y, +p.pts[std::size_t(i)].y);
         }
     }
     // The ball's quarter arc: 15 points between the tip and the end of the
@@ -78,9 +78,9 @@ TEST(ToolProfilePoints, KindsOfTool) {
     const TToolProfile ball = ToolProfilePoints(ProfileTool(2, 0, 0, 2, 1));
     for (int i = 1; i <= 16; ++i) {
         const TProfilePoint q = ball.pts[std::size_t(i)];
-        EXPECT_NEAR(std::hypot(q.x, q.y - 2.0), 2.0, 1e-5) << i;
+        EXPECT_NEAR(std::hypot(+q.x, +q.y - 2.0), 2.0, 1e-5) << i;
     }
-    EXPECT_NEAR(ball.pts[16].x, 2.0, 1e-6);
+    EXPECT_NEAR(+ball.pts[16].x, 2.0, 1e-6);
 }
 
 TEST(ToolProfilePlacement, SurfaceAndPeckLines) {
@@ -212,15 +212,15 @@ TEST_F(ToolTypeWindowTest, ClickTakesTemplateRightClickNothing) {
     EXPECT_EQ(std::memcmp(&tool, &before, sizeof tool), 0);
 
     const TButtonRec tile = ToolTypeTile(154, 8, 4, 5);
-    EXPECT_EQ(tile.left, 531);
-    EXPECT_EQ(tile.top, 353);
+    EXPECT_EQ(+tile.left, 531);
+    EXPECT_EQ(+tile.top, 353);
     Script("png " + RunPath("types.png") + "\nwait 50\ndown left 575 400\npolls 3\nup left 575 400\n");
     EXPECT_TRUE(ChooseToolType(154, 8, tool));
-    EXPECT_EQ(tool.FEt, 0);
-    EXPECT_EQ(tool.FWi, 0);
-    EXPECT_EQ(tool.FrK, 3.0f);
-    EXPECT_EQ(tool.SnR, 3.0f);
-    EXPECT_EQ(tool.Spd, 40000);
+    EXPECT_EQ(+tool.FEt, 0);
+    EXPECT_EQ(+tool.FWi, 0);
+    EXPECT_EQ(+tool.FrK, 3.0f);
+    EXPECT_EQ(+tool.SnR, 3.0f);
+    EXPECT_EQ(+tool.Spd, 40000);
     EXPECT_EQ(+tool.WSt, 1);
     EXPECT_EQ(tool.Nam.View(), MessageText(2894, -kMessageTextLength));
 }

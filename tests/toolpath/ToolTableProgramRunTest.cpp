@@ -56,11 +56,11 @@ TEST_F(ToolTableProgramRun, MenuTypeWindowAndOkStoreTheTool) {
     Run(kStart + kToolTableMenu + "png " + RunPath("tooltable.png") + "\n" + Tap(450, 299) + "png " +
         RunPath("tooltypes.png") + "\n" + Tap(575, 400) + kDialogOk);
     const TToolRecord after = StoredTool(0);
-    EXPECT_EQ(after.FrK, 3.0f);
-    EXPECT_EQ(after.SnR, 3.0f);
-    EXPECT_EQ(after.Spd, 40000.0f);
+    EXPECT_EQ(+after.FrK, 3.0f);
+    EXPECT_EQ(+after.SnR, 3.0f);
+    EXPECT_EQ(+after.Spd, 40000.0f);
     EXPECT_EQ(+after.WSt, 1);
-    EXPECT_EQ(after.colour, before.colour);
+    EXPECT_EQ(+after.colour, +before.colour);
 }
 
 TEST_F(ToolTableProgramRun, ToolButtonCancelLeavesRecord15) {
@@ -126,7 +126,7 @@ TEST_F(ToolTableProgramRun, PathToolsEditedAndAdopted) {
     EXPECT_EQ(KindCounts(edited), KindCounts(two));
     TToolRecord first{};
     ToolFromHeaderRecords(edited.data() + 2 + 4, first);
-    EXPECT_EQ(first.SnR, 3.0f);
+    EXPECT_EQ(+first.SnR, 3.0f);
 
     // 946 with different tools: the two lines (an information box, which a
     // quiet program leaves out), then the path tool list.
@@ -140,7 +140,7 @@ TEST_F(ToolTableProgramRun, PathToolsEditedAndAdopted) {
     const std::vector<TVectorRecord> plain = test::ReadRecordFile(layer);
     for (const TVectorRecord& x : plain) EXPECT_TRUE(x.kind == 10 || x.kind == 11) << int(x.kind);
     EXPECT_EQ(plain.size(), 6u);
-    EXPECT_EQ(StoredTool(0).FWi, 30.0f);
+    EXPECT_EQ(+StoredTool(0).FWi, 30.0f);
 }
 
 }  // namespace
