@@ -37,4 +37,31 @@ void BuildCrossingCells(std::vector<TVectorRecord>& recs, std::vector<TCrossingC
 // when they are parallel.
 bool SegmentParameters(f64 ax, f64 ay, f64 bx, f64 by, f64 cx, f64 cy, f64 dx, f64 dy, f64& t, f64& u);
 
+// Visits the pairs of segments a-b, c-d of a cell that are not neighbours in
+// its chains and whose lines meet: pair(a, b, c, d, t, u) with the
+// parameters of SegmentParameters, returning false to stop. After the pairs
+// of each first segment afterRow() says whether to go on (the Esc test). A
+// cell of fewer than 4 entries holds no such pair. False when stopped.
+template <class Pair, class Row>
+bool ForEachSegmentPair(const TCrossingCell& cell, Pair&& pair, Row&& afterRow) {
+    const std::vector<TCellEntry>& e = cell.entries;
+    const std::size_t n = e.size();
+    if (n < 4) return true;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (e[i].kind != 10) continue;
+        const TCellEntry& a = e[i - 1];
+        const TCellEntry& b = e[i];
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (e[j].kind != 10) continue;
+            const TCellEntry& c = e[j - 1];
+            const TCellEntry& d = e[j];
+            f64 t, u;
+            if (!SegmentParameters(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, t, u)) continue;
+            if (!pair(a, b, c, d, t, u)) return false;
+        }
+        if (!afterRow()) return false;
+    }
+    return true;
+}
+
 }  // namespace quor

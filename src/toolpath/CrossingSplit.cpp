@@ -56,35 +56,25 @@ void CleanBuffer(std::vector<TVectorRecord>& recs) {
 
 // False when the search ended early (CorrIoState set).
 bool CellCrossings(const TCrossingCell& cell, std::vector<Crossing>& table) {
-    const std::vector<TCellEntry>& e = cell.entries;
-    const std::size_t n = e.size();
-    if (n < 4) return true;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (e[i].kind != 10) continue;
-        const TCellEntry& a = e[i - 1];
-        const TCellEntry& b = e[i];
-        for (std::size_t j = i + 2; j < n; ++j) {
-            if (e[j].kind != 10) continue;
-            const TCellEntry& c = e[j - 1];
-            const TCellEntry& d = e[j];
-            f64 t, u;
-            if (!SegmentParameters(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, t, u)) continue;
-            if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0) continue;
+    return ForEachSegmentPair(
+        cell,
+        [&](const TCellEntry& a, const TCellEntry& b, const TCellEntry& c, const TCellEntry& d, f64 t, f64 u) {
+            if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0) return true;
             if (i32(table.size()) >= kMaxSplitCrossings) {
                 CorrIoState = kTooManyCrossings;
                 return false;
             }
             const f64 x = a.x + t * (f64(b.x) - a.x), y = a.y + t * (f64(b.y) - a.y);
-            if (a.kind == 11 && Dist(x, y, a.x, a.y) < kNearChainStart) continue;
-            if (c.kind == 11 && Dist(x, y, c.x, c.y) < kNearChainStart) continue;
+            if (a.kind == 11 && Dist(x, y, a.x, a.y) < kNearChainStart) return true;
+            if (c.kind == 11 && Dist(x, y, c.x, c.y) < kNearChainStart) return true;
             table.push_back({b.index, d.index, x, y});
-        }
-        if (KernelEscPressed()) {
+            return true;
+        },
+        [] {
+            if (!KernelEscPressed()) return true;
             CorrIoState = 1;
             return false;
-        }
-    }
-    return true;
+        });
 }
 
 void FindCrossings(std::vector<TVectorRecord>& recs, std::vector<Crossing>& table) {

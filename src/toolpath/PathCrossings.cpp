@@ -69,29 +69,23 @@ bool Search::Cell(const TCrossingCell& cell) {
     const std::vector<TCellEntry>& e = cell.entries;
     const std::size_t n = e.size();
     if (n < 4) return true;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (e[i].kind != 10) continue;
-        const TCellEntry& a = e[i - 1];
-        const TCellEntry& b = e[i];
-        for (std::size_t j = i + 2; j < n; ++j) {
-            if (e[j].kind != 10) continue;
-            const TCellEntry& c = e[j - 1];
-            const TCellEntry& d = e[j];
-            f64 t, u;
-            if (!SegmentParameters(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, t, u)) continue;
-            if (!(t > kParamLow && t < kParamHigh && u > kParamLow && u < kParamHigh)) continue;
+    const auto escTest = [this] {
+        if (!KernelEscPressed()) return true;
+        out_.cutShort = true;
+        return false;
+    };
+    const bool whole = ForEachSegmentPair(
+        cell,
+        [this](const TCellEntry& a, const TCellEntry& b, const TCellEntry&, const TCellEntry&, f64 t, f64 u) {
+            if (!(t > kParamLow && t < kParamHigh && u > kParamLow && u < kParamHigh)) return true;
             if (!Mark(a.x + t * (f64(b.x) - a.x), a.y + t * (f64(b.y) - a.y))) return false;
             ++out_.crossings;
-            if (stop_) {
-                out_.cutShort = true;
-                return false;
-            }
-        }
-        if (KernelEscPressed()) {
+            if (!stop_) return true;
             out_.cutShort = true;
             return false;
-        }
-    }
+        },
+        escTest);
+    if (!whole) return false;
     // Coincident points.
     for (std::size_t i = 0; i < n; ++i) {
         if (e[i].kind != 10) continue;
@@ -102,10 +96,7 @@ bool Search::Cell(const TCrossingCell& cell) {
             if (!Mark(e[i].x, e[i].y)) return false;
             ++out_.coincident;
         }
-        if (KernelEscPressed()) {
-            out_.cutShort = true;
-            return false;
-        }
+        if (!escTest()) return false;
     }
     return true;
 }
