@@ -1,6 +1,7 @@
 #include "exchange/FileExchangeServices.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -115,6 +116,14 @@ bool ReadWholeFile(const std::string& name, i32 recordSize, std::vector<u8>& byt
         return false;
     }
     return true;
+}
+
+bool ReadWholeFile(const std::string& name, std::vector<TVectorRecord>& recs) {
+    std::vector<u8> bytes;
+    const bool ok = ReadWholeFile(name, i32(sizeof(TVectorRecord)), bytes);
+    recs.resize(bytes.size() / sizeof(TVectorRecord));
+    if (!recs.empty()) std::memcpy(recs.data(), bytes.data(), recs.size() * sizeof(TVectorRecord));
+    return ok;
 }
 
 bool WriteRecordsAside(const std::string& target, i32 recordSize, const void* records, i64 count, bool append) {

@@ -53,6 +53,8 @@ void UnionExtent(const TExtent2D& a, const TExtent2D& b, TExtent2D& out);
 // block to its end (a trailing part record is left out). False with
 // CorrIoState 1001, 1011 or 1004 and no bytes when it cannot be read whole.
 bool ReadWholeFile(const std::string& name, i32 recordSize, std::vector<u8>& bytes);
+// The same for a vector file, as records.
+bool ReadWholeFile(const std::string& name, std::vector<TVectorRecord>& recs);
 
 // Writes count records to the target, replacing it or (append) after its
 // present contents, through the aside file: the target changes only when

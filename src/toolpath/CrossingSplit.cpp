@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "exchange/FileExchangeServices.h"
@@ -191,11 +190,8 @@ bool PieceWriter::Run(const std::vector<TVectorRecord>& recs, const std::vector<
 
 void SplitAtCrossings(const std::string& source, const std::string& dest) {
     CorrIoState = 0;
-    std::vector<u8> bytes;
-    if (!ReadWholeFile(source, 13, bytes)) return;
-    std::vector<TVectorRecord> recs(bytes.size() / 13);
-    if (!recs.empty()) std::memcpy(recs.data(), bytes.data(), recs.size() * 13);
-    bytes.clear();
+    std::vector<TVectorRecord> recs;
+    if (!ReadWholeFile(source, recs)) return;
     std::vector<Crossing> table;
     if (recs.size() >= 4) {
         CleanBuffer(recs);

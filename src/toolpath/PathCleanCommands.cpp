@@ -78,11 +78,8 @@ std::string Text(i16 n) { return MessageText(n, -39); }
 bool IsSelection(const std::string& work) { return work == kSelectionFile; }
 
 std::vector<TVectorRecord> LoadFile(const std::string& name) {
-    std::vector<u8> bytes;
     std::vector<TVectorRecord> recs;
-    if (!ReadWholeFile(name, 13, bytes)) return recs;
-    recs.resize(bytes.size() / 13);
-    if (!recs.empty()) std::memcpy(recs.data(), bytes.data(), recs.size() * 13);
+    ReadWholeFile(name, recs);
     return recs;
 }
 

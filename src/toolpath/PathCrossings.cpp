@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "exchange/FileExchangeServices.h"
@@ -31,11 +30,8 @@ constexpr i16 kRedrawWithMarks = 2;
 constexpr std::size_t kAlwaysShown = 100000;
 
 std::vector<TVectorRecord> LoadRecords(const std::string& name) {
-    std::vector<u8> bytes;
     std::vector<TVectorRecord> recs;
-    if (!ReadWholeFile(name, 13, bytes)) return recs;
-    recs.resize(bytes.size() / 13);
-    if (!recs.empty()) std::memcpy(recs.data(), bytes.data(), recs.size() * 13);
+    ReadWholeFile(name, recs);
     return recs;
 }
 

@@ -16,11 +16,8 @@ namespace {
 constexpr f64 kClosed = 0.001;
 
 std::vector<TVectorRecord> Load(const std::string& name, bool& ok) {
-    std::vector<u8> bytes;
     std::vector<TVectorRecord> recs;
-    ok = ReadWholeFile(name, 13, bytes);
-    recs.resize(bytes.size() / 13);
-    if (!recs.empty()) std::memcpy(recs.data(), bytes.data(), recs.size() * 13);
+    ok = ReadWholeFile(name, recs);
     return recs;
 }
 
