@@ -102,4 +102,13 @@ bool TNcBlock::RotaryOn2() const { return ctx.WrapActiveAtStart != 0; }
 
 const TDinIsoSettings& TNcBlock::Settings() const { return ctx.DinIsoSettings; }
 
+std::string TNcBlock::ToolOrName(bool keepCutName) {
+    const TDinIsoSettings& s = Settings();
+    if (DialectOptionsOf(s, StoredDinIsoDialect(s)).ToolChangeCode != 2) return T();
+    std::string name = ctx.ToolName.Str();
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (keepCutName) ctx.ToolName = name;
+    return "G00 C" + name;
+}
+
 }  // namespace quor

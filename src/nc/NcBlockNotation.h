@@ -69,6 +69,11 @@ struct TNcBlock {
     void A(const TNcApproachLine& line);
     void Fm(std::string_view pre, std::string_view mid, std::string_view post = {});
 
+    // The tool line of 25, 81 and 113: the tool by name (trailing blanks
+    // cut) when the stored dialect's tool-change code is 2, else the tool
+    // call. keepCutName stores the cut name back into the context.
+    std::string ToolOrName(bool keepCutName);
+
     // Settings.
     bool CoolantOn() const;
     bool RotaryOn() const;   // WrapActive

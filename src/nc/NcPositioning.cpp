@@ -70,18 +70,6 @@ void ToolDownOff(TNcBlock& b) {
     b.ctx.ToolDownWritten = false;
 }
 
-// The tool line of 25, 81 and 113: the tool by name (trailing blanks cut
-// from the context's name) when the stored dialect's tool-change code is 2,
-// else the tool call.
-std::string ToolOrName(TNcBlock& b) {
-    const TDinIsoSettings& s = b.Settings();
-    if (DialectOptionsOf(s, StoredDinIsoDialect(s)).ToolChangeCode != 2) return b.T();
-    std::string name = b.ctx.ToolName.Str();
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    b.ctx.ToolName = name;
-    return "G00 C" + name;
-}
-
 // The tool stands at the safety height.
 bool AtSafety(const TNcBlock& b, f64 bound) {
     return std::fabs(double(b.Settings().SafetyHeight) + double(b.ctx.LastWritten.value)) <= bound;
@@ -778,7 +766,7 @@ void Tc25(TNcBlock& b) {
         ctx.CurrentTool = ctx.RequestedTool;
         b.Line({"G00 Z", b.MinusZ()});
         ToolDownOff(b);
-        b.Line({ToolOrName(b)});
+        b.Line({b.ToolOrName(true)});
         b.Line({"G97 ", b.S()});
         b.R();
         b.Line({b.C()});
@@ -1356,7 +1344,7 @@ void Tc81(TNcBlock& b) {
     CompOff(b, "G40");
     b.Line({"G00 Z", b.MinusZ()});
     ToolDownOff(b);
-    b.Line({ToolOrName(b)});
+    b.Line({b.ToolOrName(true)});
     b.Line({"G97 ", b.S()});
     b.R();
     b.Line({b.C()});

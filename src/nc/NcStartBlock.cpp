@@ -40,16 +40,6 @@ void WorkOffset(TNcBlock& b) {
     if (k >= 1 && k <= 6) b.Line({"G5" + std::to_string(3 + k)});
 }
 
-// The tool line of dialects 25, 81 and 113: the tool by name when the
-// stored dialect's tool-change code is 2, else the tool call.
-std::string ToolOrName(TNcBlock& b) {
-    const TDinIsoSettings& s = b.Settings();
-    if (DialectOptionsOf(s, StoredDinIsoDialect(s)).ToolChangeCode != 2) return b.T();
-    std::string name = b.ctx.ToolName.Str();
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    return "G00 C" + name;
-}
-
 std::string Name(const TNcBlock& b) { return b.ctx.ProgramName.Str(); }
 
 // ---- Dialects 0 to 39 ---------------------------------------------------------
@@ -350,7 +340,7 @@ void Start25(TNcBlock& b) {
     b.Line({"G75"});
     if (ctx.RequestedTool <= 1000) {
         ctx.CurrentTool = ctx.RequestedTool;
-        b.Line({ToolOrName(b)});
+        b.Line({b.ToolOrName(false)});
         b.Line({"G97 ", b.S()});
         b.R();
     }
@@ -1141,7 +1131,7 @@ void Start81(TNcBlock& b) {
     b.Line({"G75"});
     b.A("G0 X", " Y");
     ctx.CurrentTool = ctx.RequestedTool;
-    b.Line({ToolOrName(b)});
+    b.Line({b.ToolOrName(false)});
     b.Line({"G97 ", b.S()});
     b.R();
     b.A("G0 X", " Y");
