@@ -4,13 +4,17 @@
 #pragma once
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "drawing/UndoLevel.h"
 #include "foundation/files/VectorRecords.h"
+#include "foundation/view/View.h"
 
 namespace quor::test {
 
@@ -31,6 +35,37 @@ inline std::vector<TVectorRecord> Unpack(const std::string& bytes) {
     std::vector<TVectorRecord> v(bytes.size() / sizeof(TVectorRecord));
     if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * sizeof(TVectorRecord));
     return v;
+}
+
+// A record file as it lies on disk (empty when missing), and written whole.
+inline Records ReadRecords(const std::string& name) {
+    std::string bytes;
+    if (FILE* f = std::fopen(name.c_str(), "rb")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    return Unpack(bytes);
+}
+
+inline void WriteRecords(const std::string& name, const Records& r) {
+    if (FILE* f = std::fopen(name.c_str(), "wb")) {
+        const std::string bytes = Pack(r);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+// A contour through pixel positions of the view as the program shows it.
+inline Records Through(std::initializer_list<std::pair<int, int>> pixels) {
+    Records r;
+    for (const auto& [px, py] : pixels) {
+        f32 x, y;
+        ScreenToWorld(px, py, x, y);
+        r.push_back(MakeRecord(r.empty() ? 11 : 10, x, y));
+    }
+    return r;
 }
 
 // "80 000080BF" -> the bytes 0x80 0x00 0x00 0x80 0xBF (blanks are ignored).

@@ -29,6 +29,9 @@ namespace {
 using test::Pack;
 using test::Records;
 using test::Unpack;
+using test::Through;
+using test::WriteRecords;
+using test::ReadRecords;
 
 struct Snapshot {
     u8 current = 0;
@@ -42,25 +45,6 @@ std::vector<Snapshot> gSnapshots;
 Records gA, gD, gE, gS;
 std::string gScript;
 std::string gPngDir;
-
-Records ReadRecords(const std::string& name) {
-    std::string bytes;
-    if (FILE* f = std::fopen(name.c_str(), "rb")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-        std::fclose(f);
-    }
-    return Unpack(bytes);
-}
-
-void WriteRecords(const std::string& name, const Records& r) {
-    if (FILE* f = std::fopen(name.c_str(), "wb")) {
-        const std::string bytes = Pack(r);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
 
 // Pixels of layer 1's contour (a line along y 300 from x 700 to 740) that
 // differ from the background beside it.
@@ -80,16 +64,6 @@ void Probe() {
     s.visible1 = LayerVisible[1];
     s.layer1Pixels = ContourPixels();
     gSnapshots.push_back(s);
-}
-
-Records Through(std::initializer_list<std::pair<int, int>> pixels) {
-    Records r;
-    for (const auto& [px, py] : pixels) {
-        f32 x, y;
-        ScreenToWorld(px, py, x, y);
-        r.push_back(MakeRecord(r.empty() ? 11 : 10, x, y));
-    }
-    return r;
 }
 
 std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }

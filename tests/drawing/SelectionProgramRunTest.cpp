@@ -26,6 +26,9 @@ namespace {
 
 using test::Pack;
 using test::Unpack;
+using test::Through;
+using test::WriteRecords;
+using test::ReadRecords;
 using test::Records;
 using test::operator+;
 
@@ -51,41 +54,11 @@ std::vector<Snapshot> gSnapshots;
 Records gA, gB, gC, gD;
 std::string gScript;
 
-Records ReadRecords(const char* name) {
-    std::string bytes;
-    if (FILE* f = std::fopen(name, "rb")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-        std::fclose(f);
-    }
-    return Unpack(bytes);
-}
-
-void WriteRecords(const char* name, const Records& r) {
-    if (FILE* f = std::fopen(name, "wb")) {
-        const std::string bytes = Pack(r);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
 // Command 3011 (File, Open) looks at the files.
 void Probe() {
     gSnapshots.push_back({ReadRecords("Layer0.TMP"), ReadRecords("Layer1.TMP"), ReadRecords("VekAR1.TMP"),
                           ReadRecords("VekArZwC.TMP"), SelectionPresent, RedIn(298, 298, 342, 342),
                           RedIn(498, 298, 542, 342), RedIn(298, 498, 362, 542)});
-}
-
-// A contour through pixel positions of the view as the program shows it.
-Records Through(std::initializer_list<std::pair<int, int>> pixels) {
-    Records r;
-    for (const auto& [px, py] : pixels) {
-        f32 x, y;
-        ScreenToWorld(px, py, x, y);
-        r.push_back(MakeRecord(r.empty() ? 11 : 10, x, y));
-    }
-    return r;
 }
 
 // Once the view is laid out: the drawing, then the session.

@@ -26,26 +26,9 @@ namespace {
 using test::Pack;
 using test::Records;
 using test::Unpack;
+using test::WriteRecords;
+using test::ReadRecords;
 using test::operator+;
-
-Records ReadRecords(const char* name) {
-    std::string bytes;
-    if (FILE* f = std::fopen(name, "rb")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-        std::fclose(f);
-    }
-    return Unpack(bytes);
-}
-
-void WriteRecords(const char* name, const Records& r) {
-    if (FILE* f = std::fopen(name, "wb")) {
-        const std::string bytes = Pack(r);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
 
 const f32 kNan = std::numeric_limits<f32>::quiet_NaN();
 const f32 kInf = std::numeric_limits<f32>::infinity();
