@@ -1,8 +1,10 @@
-// Scripted runs of the whole program: joining the four loose lines of a
-// square from the Extra menu, and marking the crossings of a path from the
-// path check's list, seen on the screen.
+// Scripted runs of the whole program: optimising a traced layer and joining
+// the four loose lines of a square from the Extra menu, marking the crossings
+// of a path from the path check's list, seen on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -102,6 +104,66 @@ protected:
     static inline Recs (*layerMaker_)() = nullptr;
     static inline std::string (*scriptMaker_)() = nullptr;
 };
+
+// A traced square: a point on every second pixel, all on the square's sides.
+Recs TracedSquare() {
+    std::vector<std::pair<int, int>> px;
+    for (int k = 0; k < 50; ++k) px.push_back({300 + 2 * k, 300});
+    for (int k = 0; k < 50; ++k) px.push_back({400, 300 + 2 * k});
+    for (int k = 0; k < 50; ++k) px.push_back({400 - 2 * k, 400});
+    for (int k = 0; k <= 50; ++k) px.push_back({300, 400 - 2 * k});
+    Recs r;
+    for (const auto& [x, y] : px) {
+        f32 wx, wy;
+        ScreenToWorld(x, y, wx, wy);
+        r.push_back(MakeRecord(r.empty() ? 11 : 10, wx, wy));
+    }
+    return r;
+}
+
+TEST_F(PathCleanSession, OptimiseThinsATracedLayerToItsCorners) {
+    layerMaker_ = [] {
+        Recs r = TracedSquare();
+        // A closed speck far below the smallest size the dialog keeps.
+        const f32 x = r[100].x + 0.01f, y = r[100].y + 0.01f;
+        r.push_back(MakeRecord(11, x, y));
+        r.push_back(MakeRecord(10, x + 0.004f, y));
+        r.push_back(MakeRecord(10, x, y + 0.004f));
+        r.push_back(MakeRecord(10, x, y));
+        return r;
+    };
+    // The settings dialog: Enter through its four fields keeps them.
+    scriptMaker_ = [] {
+        std::string enter;
+        for (int k = 0; k < 4; ++k) enter += "key Enter\nwait 50\n";
+        return kExtraMenu + "key O\nwait 200\n" + enter + "wait 500\n";
+    };
+    gPng = RunPath("review-optimised-layer.png");
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    const Recs before = gProbes[0].layer0;
+    ASSERT_EQ(before.size(), 205u);
+    EXPECT_EQ(gProbes[0].undoSize, 0);
+    const Recs after = gProbes[1].layer0;
+    // The square keeps its four corners, closed; the speck is gone.
+    ASSERT_EQ(after.size(), 5u);
+    f32 minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (std::size_t i = 0; i < 201; ++i) {
+        minX = std::min(minX, +before[i].x);
+        maxX = std::max(maxX, +before[i].x);
+        minY = std::min(minY, +before[i].y);
+        maxY = std::max(maxY, +before[i].y);
+    }
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(+after[i].kind, i == 0 ? 11 : 10) << i;
+        const f32 x = after[i].x, y = after[i].y;
+        EXPECT_TRUE(std::fabs(x - minX) < 1e-3f || std::fabs(x - maxX) < 1e-3f) << i;
+        EXPECT_TRUE(std::fabs(y - minY) < 1e-3f || std::fabs(y - maxY) < 1e-3f) << i;
+    }
+    EXPECT_NEAR(+after[0].x, +after[4].x, 1e-3f);
+    EXPECT_NEAR(+after[0].y, +after[4].y, 1e-3f);
+    EXPECT_GT(gProbes[1].undoSize, 0);
+}
 
 TEST_F(PathCleanSession, JoinPiecesMakesOneClosedContourWithAnUndoLevel) {
     layerMaker_ = [] {
