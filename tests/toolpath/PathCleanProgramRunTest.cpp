@@ -1,7 +1,7 @@
 // Scripted runs of the whole program: optimising a traced layer and joining
 // the four loose lines of a square from the Extra menu, cutting a line at
-// another from the Mill menu, marking the crossings of a path from the path
-// check's list, seen on the screen.
+// another from the Mill menu, checking paths and marking their crossings from
+// the path check's list, seen on the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,6 +266,42 @@ TEST_F(PathCleanSession, TrimCutsTheFirstObjectWhereTheSecondCrossesIt) {
     EXPECT_NEAR(+cut[1].y, +before[0].y, 1e-4f);
     EXPECT_EQ(+cut[2].x, +cut[1].x);
     EXPECT_EQ(+cut[2].y, +cut[1].y);
+    EXPECT_GT(gProbes[1].undoSize, 0);
+}
+
+TEST_F(PathCleanSession, TheCheckEntryJoinsClosesAndMarks) {
+    gCrossX = 440;
+    gCrossY = 440;
+    layerMaker_ = [] {
+        // Four loose lines of a square in mixed directions, and a bow-tie.
+        return Through({{300, 300}, {360, 300}}) + Through({{360, 360}, {360, 300}}) +
+               Through({{360, 360}, {300, 360}}) + Through({{300, 300}, {300, 360}}) +
+               Through({{400, 400}, {480, 480}, {400, 480}, {480, 400}, {400, 400}});
+    };
+    // The direction list keeps its first entry; Enter closes the count box.
+    scriptMaker_ = [] {
+        return kExtraMenu + "key M\nwait 200\n" + CheckListEntry(0) +
+               "wait 300\nkey Enter\nwait 800\nkey Enter\nwait 200\nmove 900 800\nwait 50\n";
+    };
+    gPng = RunPath("review-path-check.png");
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(gProbes[0].marked, 0);
+    EXPECT_GT(gProbes[1].marked, 0);
+    // Two contours, each closed.
+    const Recs after = gProbes[1].layer0;
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i].kind == 11) starts.push_back(i);
+    ASSERT_EQ(starts.size(), 2u);
+    ASSERT_EQ(starts[0], 0u);
+    starts.push_back(after.size());
+    for (std::size_t c = 0; c < 2; ++c) {
+        const TVectorRecord first = after[starts[c]], last = after[starts[c + 1] - 1];
+        EXPECT_GE(starts[c + 1] - starts[c], 5u);
+        EXPECT_NEAR(+first.x, +last.x, 1e-3f) << c;
+        EXPECT_NEAR(+first.y, +last.y, 1e-3f) << c;
+    }
     EXPECT_GT(gProbes[1].undoSize, 0);
 }
 
