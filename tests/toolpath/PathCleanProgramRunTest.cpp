@@ -1,8 +1,12 @@
-// Scripted runs of the whole program: joining the four loose lines of a
-// square from the Extra menu, and marking the crossings of a path from the
-// path check's list, seen on the screen.
+// Scripted runs of the whole program: optimising a traced layer and joining
+// the four loose lines of a square from the Extra menu, cutting a line at
+// another from the Mill menu, checking paths and marking their crossings from
+// the path check's list, seen on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,9 +16,11 @@
 #include "drawing/UndoStore.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/view/View.h"
 #include "shell/MainLoop.h"
+#include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "support/ProgramRun.h"
 #include "ui/MenuLists.h"
@@ -66,6 +72,40 @@ Recs operator+(Recs a, const Recs& b) {
     return a;
 }
 
+// A press held for a few polls, then let go.
+std::string Tap(i32 x, i32 y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
+    return "down left " + at + "polls 3\nup left " + at + "wait 100\n";
+}
+
+// Where entry `entry` of the path check's list shows.
+std::string CheckListEntry(int entry) {
+    TMenuList list;
+    InitMenuList(list);
+    list.Title = MessageText(1642, -39);
+    const i16 texts[4] = {2031, 1093, 1643, 1644};
+    const char* icons[4] = {"BAHNCHEC", "BAHNCHEC", "MarkSchnittp", "MarkSpClr"};
+    for (int k = 0; k < 4; ++k) {
+        list.Captions[std::size_t(k)] = MessageText(texts[k], -39);
+        list.Keywords[std::size_t(k)] = icons[k];
+    }
+    const TButtonRec e = LayoutMenuList(list, 21, 2, 0).entries[std::size_t(entry)];
+    return Tap((e.left + e.right) / 2, (e.top + e.bottom) / 2);
+}
+
+// Where the menu list at the right shows command `code` of menu set `set`
+// (one 17-pixel row per line of the set, under the title row).
+std::string MenuListEntry(i16 set, TCommandCode code) {
+    const auto lines = ReadMenuRecord(set);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (TCommandCode(lines[k].Number()) == code) {
+            const i32 y = MenuListRect.top + 17 * i32(k + 1) + 8;
+            return Tap((MenuListRect.left + MenuListRect.right) / 2, y);
+        }
+    ADD_FAILURE() << "no entry " << code << " in menu set " << set;
+    return std::string();
+}
+
 const std::string kProbe = "key Alt+F\nwait 50\nkey O\nwait 50\n";
 const std::string kExtraMenu = "key Alt+A\nwait 50\n";
 
@@ -103,6 +143,66 @@ protected:
     static inline std::string (*scriptMaker_)() = nullptr;
 };
 
+// A traced square: a point on every second pixel, all on the square's sides.
+Recs TracedSquare() {
+    std::vector<std::pair<int, int>> px;
+    for (int k = 0; k < 50; ++k) px.push_back({300 + 2 * k, 300});
+    for (int k = 0; k < 50; ++k) px.push_back({400, 300 + 2 * k});
+    for (int k = 0; k < 50; ++k) px.push_back({400 - 2 * k, 400});
+    for (int k = 0; k <= 50; ++k) px.push_back({300, 400 - 2 * k});
+    Recs r;
+    for (const auto& [x, y] : px) {
+        f32 wx, wy;
+        ScreenToWorld(x, y, wx, wy);
+        r.push_back(MakeRecord(r.empty() ? 11 : 10, wx, wy));
+    }
+    return r;
+}
+
+TEST_F(PathCleanSession, OptimiseThinsATracedLayerToItsCorners) {
+    layerMaker_ = [] {
+        Recs r = TracedSquare();
+        // A closed speck far below the smallest size the dialog keeps.
+        const f32 x = r[100].x + 0.01f, y = r[100].y + 0.01f;
+        r.push_back(MakeRecord(11, x, y));
+        r.push_back(MakeRecord(10, x + 0.004f, y));
+        r.push_back(MakeRecord(10, x, y + 0.004f));
+        r.push_back(MakeRecord(10, x, y));
+        return r;
+    };
+    // The settings dialog: Enter through its four fields keeps them.
+    scriptMaker_ = [] {
+        std::string enter;
+        for (int k = 0; k < 4; ++k) enter += "key Enter\nwait 50\n";
+        return kExtraMenu + "key O\nwait 200\n" + enter + "wait 500\n";
+    };
+    gPng = RunPath("review-optimised-layer.png");
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    const Recs before = gProbes[0].layer0;
+    ASSERT_EQ(before.size(), 205u);
+    EXPECT_EQ(gProbes[0].undoSize, 0);
+    const Recs after = gProbes[1].layer0;
+    // The square keeps its four corners, closed; the speck is gone.
+    ASSERT_EQ(after.size(), 5u);
+    f32 minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (std::size_t i = 0; i < 201; ++i) {
+        minX = std::min(minX, +before[i].x);
+        maxX = std::max(maxX, +before[i].x);
+        minY = std::min(minY, +before[i].y);
+        maxY = std::max(maxY, +before[i].y);
+    }
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(+after[i].kind, i == 0 ? 11 : 10) << i;
+        const f32 x = after[i].x, y = after[i].y;
+        EXPECT_TRUE(std::fabs(x - minX) < 1e-3f || std::fabs(x - maxX) < 1e-3f) << i;
+        EXPECT_TRUE(std::fabs(y - minY) < 1e-3f || std::fabs(y - maxY) < 1e-3f) << i;
+    }
+    EXPECT_NEAR(+after[0].x, +after[4].x, 1e-3f);
+    EXPECT_NEAR(+after[0].y, +after[4].y, 1e-3f);
+    EXPECT_GT(gProbes[1].undoSize, 0);
+}
+
 TEST_F(PathCleanSession, JoinPiecesMakesOneClosedContourWithAnUndoLevel) {
     layerMaker_ = [] {
         return Through({{300, 300}, {400, 300}}) + Through({{400, 400}, {400, 300}}) +
@@ -127,21 +227,8 @@ TEST_F(PathCleanSession, TheMarkEntryDrawsTheCrossings) {
     gCrossY = 440;
     layerMaker_ = [] { return Through({{400, 400}, {480, 480}}) + Through({{400, 480}, {480, 400}}); };
     scriptMaker_ = [] {
-        // Where the list of the path check shows its third entry.
-        TMenuList list;
-        InitMenuList(list);
-        list.Title = MessageText(1642, -39);
-        const i16 texts[4] = {2031, 1093, 1643, 1644};
-        const char* icons[4] = {"BAHNCHEC", "BAHNCHEC", "MarkSchnittp", "MarkSpClr"};
-        for (int k = 0; k < 4; ++k) {
-            list.Captions[std::size_t(k)] = MessageText(texts[k], -39);
-            list.Keywords[std::size_t(k)] = icons[k];
-        }
-        const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
-        const TButtonRec& e = lay.entries[2];
-        const std::string at = std::to_string((e.left + e.right) / 2) + " " + std::to_string((e.top + e.bottom) / 2);
         // The count of crossings comes in a box that Enter closes.
-        return kExtraMenu + "key M\nwait 200\nclick left " + at + "\nwait 500\nkey Enter\nwait 200\nmove 900 800\nwait 50\n";
+        return kExtraMenu + "key M\nwait 200\n" + CheckListEntry(2) + "wait 500\nkey Enter\nwait 200\nmove 900 800\nwait 50\n";
     };
     gPng = RunPath("review-crossing-marks.png");
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
@@ -149,6 +236,73 @@ TEST_F(PathCleanSession, TheMarkEntryDrawsTheCrossings) {
     EXPECT_EQ(gProbes[0].marked, 0);
     EXPECT_GT(gProbes[1].marked, 0);
     EXPECT_EQ(gProbes[1].layer0.size(), 4u);
+}
+
+TEST_F(PathCleanSession, TrimCutsTheFirstObjectWhereTheSecondCrossesIt) {
+    layerMaker_ = [] { return Through({{300, 440}, {500, 440}}) + Through({{400, 380}, {400, 500}}); };
+    scriptMaker_ = [] {
+        // The objects are picked by their nearest point: the clicks go near
+        // the line's left end and the crossing one's lower end.
+        return "key Alt+M\nwait 300\n" + MenuListEntry(8, 86) + "wait 300\n" + Tap(310, 440) + "wait 300\n" +
+               Tap(400, 490) + "wait 500\n";
+    };
+    gPng = RunPath("review-trimmed-paths.png");
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    const Recs before = gProbes[0].layer0;
+    ASSERT_EQ(before.size(), 4u);
+    const Recs after = gProbes[1].layer0;
+    // The second object stays; the first comes back in two pieces that meet
+    // where the second crosses it.
+    ASSERT_EQ(after.size(), 6u);
+    const Recs cut(after.begin() + 2, after.end());
+    EXPECT_EQ(+after[0].x, +before[2].x);
+    EXPECT_EQ(+after[1].y, +before[3].y);
+    const int kinds[4] = {11, 10, 11, 10};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(+cut[i].kind, kinds[i]) << i;
+    EXPECT_EQ(+cut[0].x, +before[0].x);
+    EXPECT_EQ(+cut[3].x, +before[1].x);
+    EXPECT_NEAR(+cut[1].x, +before[2].x, 1e-4f);
+    EXPECT_NEAR(+cut[1].y, +before[0].y, 1e-4f);
+    EXPECT_EQ(+cut[2].x, +cut[1].x);
+    EXPECT_EQ(+cut[2].y, +cut[1].y);
+    EXPECT_GT(gProbes[1].undoSize, 0);
+}
+
+TEST_F(PathCleanSession, TheCheckEntryJoinsClosesAndMarks) {
+    gCrossX = 440;
+    gCrossY = 440;
+    layerMaker_ = [] {
+        // Four loose lines of a square in mixed directions, and a bow-tie.
+        return Through({{300, 300}, {360, 300}}) + Through({{360, 360}, {360, 300}}) +
+               Through({{360, 360}, {300, 360}}) + Through({{300, 300}, {300, 360}}) +
+               Through({{400, 400}, {480, 480}, {400, 480}, {480, 400}, {400, 400}});
+    };
+    // The direction list keeps its first entry; Enter closes the count box.
+    scriptMaker_ = [] {
+        return kExtraMenu + "key M\nwait 200\n" + CheckListEntry(0) +
+               "wait 300\nkey Enter\nwait 800\nkey Enter\nwait 200\nmove 900 800\nwait 50\n";
+    };
+    gPng = RunPath("review-path-check.png");
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(gProbes[0].marked, 0);
+    EXPECT_GT(gProbes[1].marked, 0);
+    // Two contours, each closed.
+    const Recs after = gProbes[1].layer0;
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i].kind == 11) starts.push_back(i);
+    ASSERT_EQ(starts.size(), 2u);
+    ASSERT_EQ(starts[0], 0u);
+    starts.push_back(after.size());
+    for (std::size_t c = 0; c < 2; ++c) {
+        const TVectorRecord first = after[starts[c]], last = after[starts[c + 1] - 1];
+        EXPECT_GE(starts[c + 1] - starts[c], 5u);
+        EXPECT_NEAR(+first.x, +last.x, 1e-3f) << c;
+        EXPECT_NEAR(+first.y, +last.y, 1e-3f) << c;
+    }
+    EXPECT_GT(gProbes[1].undoSize, 0);
 }
 
 }  // namespace
