@@ -45,6 +45,7 @@
 #include "shell/SaveQuestion.h"
 #include "shell/ScreenLayout.h"
 #include "shell/SettingsMenu.h"
+#include "shell/HelpWindow.h"
 #include "shell/ShellServices.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
@@ -100,7 +101,7 @@ void ResetSeams() {
     ResizeLayoutHook = nullptr;
     RedrawHook = nullptr;
     InputDeviceHook = nullptr;
-    HelpHook = nullptr;
+    HelpHook = nullptr;  // the help window's, wired below
 }
 
 // The screen behind the foundation's file wrappers, boxes and clipboard.
@@ -345,6 +346,13 @@ void WireShellServices() {
     s.redrawWithView = ZoomAndRedrawLayersOnly;
 }
 
+// Help entries shown by number and for the menu loop's help mode.
+void WireHelp() {
+    ShellServices.showHelpNumber = ShowHelpNumber;
+    ShellServices.handleHelpRequest = [](i16 code) { HandleHelpRequest(&code, true); };
+    HelpHook = ShowCommandHelp;
+}
+
 // The colour scheme and the settings menu with its tabs.
 void WireSettings() {
     ShellServices.applyColourScheme = [](i16 scheme) { SetColourScheme(scheme); };
@@ -373,6 +381,7 @@ void WireProgram() {
     WirePalettes();
     WireFileSelection();
     WirePathCleanCommands();
+    WireHelp();
     WireSettings();
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+// Showing help entries: the modal help text window, F1 help of the current
+// command and help requests of the menu loop.
+#include "platform/Pascal.h"
+#include "shell/HelpTexts.h"
+
+namespace quor {
+
+void ShowHelpEntry(i16 n);
+void ShowHelpNumber(i16 n);
+// The entry of CurrentCommand (the F1 help hook).
+void ShowCommandHelp();
+// Shows entry `code` when `show` is set; clears the recorded mouse x.
+void HandleHelpRequest(const i16* code, bool show);
+void ShowHelpResetRequest(i16 n);
+// The modal window over a dimmed screen; Esc, Enter or a click closes it.
+void ShowHelpWindow(const THelpEntry& entry);
+
+}  // namespace quor
