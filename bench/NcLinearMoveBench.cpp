@@ -1,6 +1,6 @@
 // Speed of the cutting move: WriteLinearMove over a path of 1,000,000
 // points in dialect 0, without and with block numbers, into the buffer
-// flushed to no file. Spindle, feed and coolant stand, so every point
+// flushed to /dev/null, run in a scratch directory. Spindle, feed and coolant stand, so every point
 // writes its move line alone.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,8 @@
 
 #include "nc/NcLinearMove.h"
 #include "nc/NcOutput.h"
+#include "ScratchDir.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 namespace {
@@ -35,6 +37,7 @@ const std::vector<TVectorRecord>& Path() {
 
 void BM_WriteLinearMove(benchmark::State& state) {
     const std::vector<TVectorRecord>& path = Path();
+    bench::ScratchDir scratch;
     auto ctx = std::make_unique<TNcExportContext>();
     BuildDinIsoDefaults(ctx->DinIsoSettings, "\\");
     ctx->DinIsoSettings.NumberingMode = i16(state.range(0));
@@ -44,6 +47,8 @@ void BM_WriteLinearMove(benchmark::State& state) {
     ctx->SpindleSpeed = ctx->RequestedSpindle = 12000.0f;
     ctx->LastFeed = 1.2f;
     ctx->CoolantPending = 0;
+    sys::Assign(ctx->NcFile, "/dev/null");
+    sys::Rewrite(ctx->NcFile, 1);
     const TVectorRecord angles{};
     i64 bytes = 0;
     for (auto _ : state) {
@@ -55,6 +60,8 @@ void BM_WriteLinearMove(benchmark::State& state) {
         benchmark::ClobberMemory();
         bytes += ctx->BytesWritten;
     }
+    FlushNcBuffer(*ctx);
+    sys::Close(ctx->NcFile);
     state.counters["lines/s"] =
         benchmark::Counter(double(state.iterations()) * kPathPoints, benchmark::Counter::kIsRate);
     state.SetBytesProcessed(bytes);
