@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "nc/DialectTraits.h"
+#include "nc/NcLinearMove.h"
 #include "nc/NcMachineWords.h"
 #include "nc/NcOutput.h"
 #include "nc/NcPositioning.h"
@@ -257,6 +259,83 @@ TEST_F(NcRs274, WholeHeadersOfTheGCodeDialects) {
             if (c.lift) {
                 EXPECT_NE(traverses.back().find(xy + "10.0000"), std::string::npos) << traverses.back();
             }
+        }
+    }
+}
+
+// The fixture job's two contours (tool 1, then tool 3) written as the body
+// writes them: each contour start through the positioning block, each
+// path point through the cutting move, "M30" at the end. The program reads
+// without error; every feed move ends at the job's point (X = x, Y = y,
+// Z = minus the depth) within the dialect's resolution, and the feed rate
+// in force is the path's feed (1.2 m/min) in mm/min.
+TEST_F(NcRs274, CuttingMovesOfTwoContoursOfTheGCodeDialects) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    const std::vector<TVectorRecord> job = test::NcFixtureJob();
+    for (TDinIsoDialect d : {0, 15, 17, 50, 94, 95, 96, 110, 125}) {
+        SCOPED_TRACE("dialect " + std::to_string(d));
+        auto ctx = test::MakeNcJobContext(d, 1, true);
+        ctx->CurrentTool = ctx->RequestedTool = 1;
+        ctx->SpindleSpeed = ctx->RequestedSpindle = 18000.0f;
+        WriteNcLine("G90", *ctx);
+
+        std::vector<TVectorRecord> points;  // the job's cut points, in order
+        f32 feed = 0.0f;                    // the path's XY feed, m/min
+        for (const TVectorRecord& rec : job) {
+            const u8 kind = rec.kind;
+            if (kind == 156) feed = f32(rec.x);
+            if (kind == 157) {
+                ctx->RequestedTool = i32(std::lround(f32(rec.value)));
+                ctx->RequestedSpindle = f32(rec.x);
+            }
+            if (kind == 11) {
+                ctx->PendingMove = false;
+                ctx->MoveTarget = rec;
+                TVectorRecord start = ctx->MoveTarget;
+                WritePositioningBlock(NcXYWords(start, *ctx), *ctx);
+            }
+            if (kind == 10) {
+                points.push_back(rec);
+                TVectorRecord p = rec;
+                AddToolPathLength(p, *ctx);
+                WriteLinearMove(p, TVectorRecord{}, feed, *ctx);
+            }
+        }
+        WriteNcLine("M30", *ctx);
+        const std::string program = Buffered(*ctx);
+        ASSERT_FLOAT_EQ(feed, 1.2f);
+
+        std::string calls;
+        ASSERT_TRUE(Interpret(program, calls, "T1 P1 D0.2 Z0 ;engraver\nT3 P3 D3.0 Z0 ;cutter\n"))
+            << program << calls;
+        const double tol = 0.5 / NcDialectTraits(d).Resolution + 1e-4;
+        std::vector<std::string> feeds;
+        std::vector<double> rates;  // the feed rate in force at each feed move
+        {
+            std::istringstream in(calls);
+            std::string line;
+            double rate = std::nan("");
+            while (std::getline(in, line)) {
+                const std::size_t at = line.find("SET_FEED_RATE(");
+                if (at != std::string::npos) rate = std::atof(line.c_str() + at + 14);
+                if (line.find("STRAIGHT_FEED(") != std::string::npos) {
+                    feeds.push_back(line);
+                    rates.push_back(rate);
+                }
+            }
+        }
+        ASSERT_EQ(feeds.size(), points.size()) << program << calls;
+        for (std::size_t i = 0; i < feeds.size(); ++i) {
+            double x = 0, y = 0, z = 0;
+            ASSERT_EQ(std::sscanf(feeds[i].c_str() + feeds[i].find("STRAIGHT_FEED("), "STRAIGHT_FEED(%lf, %lf, %lf",
+                                  &x, &y, &z),
+                      3)
+                << feeds[i];
+            EXPECT_NEAR(x, f32(points[i].x), tol) << program << feeds[i];
+            EXPECT_NEAR(y, f32(points[i].y), tol) << program << feeds[i];
+            EXPECT_NEAR(z, -f32(points[i].value), tol) << program << feeds[i];
+            EXPECT_NEAR(rates[i], 1200.0, 1e-3) << program << feeds[i];
         }
     }
 }
