@@ -3,8 +3,10 @@
 
 #include <memory>
 
+#include "ScratchDir.h"
 #include "nc/NcOutput.h"
 #include "nc/NcWords.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 namespace {
@@ -46,7 +48,12 @@ BENCHMARK(BM_NcMoveWords);
 // Whole linear-move lines into the buffer, numbered, flushed to no file
 // (the flush still runs every 5000 bytes).
 void BM_WriteNcLine(benchmark::State& state) {
+    // The buffer flushes to /dev/null, from a scratch directory: a flush to
+    // no file would log a write fault per flush.
+    bench::ScratchDir scratch;
     auto ctx = Context(0, 1);
+    sys::Assign(ctx->NcFile, "/dev/null");
+    sys::Rewrite(ctx->NcFile, 1);
     float t = 0.0f;
     for (auto _ : state) {
         TVectorRecord r{10, 100.0f + t, 50.0f - t, 1.5f};
@@ -55,6 +62,8 @@ void BM_WriteNcLine(benchmark::State& state) {
         t += 0.0137f;
         if (t > 100.0f) t = 0.0f;
     }
+    FlushNcBuffer(*ctx);
+    sys::Close(ctx->NcFile);
     state.counters["lines/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.SetBytesProcessed(i64(ctx->BytesWritten));
 }
