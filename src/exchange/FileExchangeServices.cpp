@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "drawing/VectorExtents.h"
 #include "foundation/files/FileChannels.h"
 #include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
@@ -76,14 +77,9 @@ i32 CountVectorRecords(const std::string& name) {
 }
 
 void UnionExtent(const TExtent2D& a, const TExtent2D& b, TExtent2D& out) {
-    TExtent2D u;
-    u.min.kind = 1;
-    u.max.kind = 5;
-    u.min.x = std::min(f32(a.min.x), f32(b.min.x));
-    u.min.y = std::min(f32(a.min.y), f32(b.min.y));
-    u.max.x = std::max(f32(a.max.x), f32(b.max.x));
-    u.max.y = std::max(f32(a.max.y), f32(b.max.y));
-    out = u;
+    UnionExtent2D(a, b, out);
+    out.min.kind = 1;
+    out.max.kind = 5;
 }
 
 bool ReadWholeFile(const std::string& name, i32 recordSize, std::vector<u8>& bytes) {
