@@ -505,6 +505,7 @@ void MenuHotKey() {
 void InitMenuBar() {
     MenuBarItems = {};
     MenuBarText = "";
+    BarTextWidth = nullptr;  // the bar measures in the default width until a font is set
     MenuBarCaptions = {};
     MenuBarHighlight = 0;
     MenuBarRect = {};
