@@ -6,6 +6,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "foundation/base/CamState.h"
 
 namespace quor {
@@ -43,12 +47,22 @@ CorrOverflowStore* gOverflow = nullptr;
 // The corners of every band (S start, S end, O end, O start), by global
 // segment number, and the unit direction of its segment.
 struct BandBox {
-    CorrPoint c[4];
+    alignas(16) f64 xs[4];  // corner x
+    alignas(16) f64 ys[4];  // corner y
     f64 ux, uy;
+    f64 lo[2], hi[2];  // the band's extent along (ux, uy) and (-uy, ux)
 };
 std::vector<BandBox> gBandBox;
 std::vector<i32> gSegStamp;  // global segment -> last segment that collected it
 std::vector<i32> gCandidates;
+// The cell lists a query reads: each holds ascending segment numbers.
+struct CellRun {
+    const i32* begin;
+    const i32* end;
+};
+std::vector<CellRun> gRuns;
+bool gRunsOverflow = false;  // a cell read spills into the overflow store
+std::vector<u64> gCandidateBits;  // one bit per segment, all clear between queries
 std::vector<i32> gCellVisit;  // stamp per cell, to read each cell once per query
 i32 gVisitStamp = 0;
 std::vector<f64> gTurn;        // turn of every store entry
@@ -69,6 +83,7 @@ TCorrFileRecord gFirstRecord{};
 const TCorrVertex* gS = nullptr;
 const TCorrVertex* gO = nullptr;
 i32 gContour = 0, gSegment = 0, gSegCount = 0, gGlobal = 0;
+i32 gNextSegment = 0, gPrevSegment = 0;  // neighbours of gSegment on its contour
 
 struct TieEntry {
     i32 entry;
@@ -106,6 +121,26 @@ bool WithinSegmentExtent(CorrPoint p, const TCorrVertex& v) {
 }
 
 // --- grid -------------------------------------------------------------------
+
+// The least and greatest of x * ux + y * uy over the band's corners.
+inline void ProjectBand(const BandBox& b, f64 ux, f64 uy, f64& lo, f64& hi) {
+#ifdef __SSE2__
+    const __m128d vx = _mm_set1_pd(ux), vy = _mm_set1_pd(uy);
+    const __m128d d01 = _mm_add_pd(_mm_mul_pd(_mm_load_pd(b.xs), vx), _mm_mul_pd(_mm_load_pd(b.ys), vy));
+    const __m128d d23 = _mm_add_pd(_mm_mul_pd(_mm_load_pd(b.xs + 2), vx), _mm_mul_pd(_mm_load_pd(b.ys + 2), vy));
+    const __m128d mn = _mm_min_pd(d01, d23), mx = _mm_max_pd(d01, d23);
+    lo = _mm_cvtsd_f64(_mm_min_sd(mn, _mm_unpackhi_pd(mn, mn)));
+    hi = _mm_cvtsd_f64(_mm_max_sd(mx, _mm_unpackhi_pd(mx, mx)));
+#else
+    lo = 1e300;
+    hi = -1e300;
+    for (i32 i = 0; i < 4; ++i) {
+        f64 d = b.xs[i] * ux + b.ys[i] * uy;
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+#endif
+}
 
 inline void CellPosition(CorrPoint p, f64& col, f64& row) {
     col = (p.x - CorrBoundsMinX) / gCell;
@@ -238,6 +273,7 @@ void BuildSegmentGrid() {
     const TCorrContourList& oc = *OffsetContourList;
     gBandBox.assign(std::size_t(pc.first[std::size_t(pc.count)]), BandBox{});
     gSegStamp.assign(gBandBox.size(), -1);
+    gCandidateBits.assign(gBandBox.size() / 64 + 1, 0);
     for (i32 c = 0; c < pc.count; ++c) {
         const auto& sp = pc.block[std::size_t(c)];
         const auto& op = oc.block[std::size_t(c)];
@@ -247,13 +283,16 @@ void BuildSegmentGrid() {
             CorrPoint s0 = StartOf(sp[k]), s1 = SegmentEnd(sp[k]);
             CorrPoint o0 = StartOf(op[k]), o1 = SegmentEnd(op[k]);
             BandBox& bb = gBandBox[std::size_t(g)];
-            bb.c[0] = s0;
-            bb.c[1] = s1;
-            bb.c[2] = o1;
-            bb.c[3] = o0;
+            const CorrPoint corners[4] = {s0, s1, o1, o0};
+            for (i32 i = 0; i < 4; ++i) {
+                bb.xs[i] = corners[i].x;
+                bb.ys[i] = corners[i].y;
+            }
             f64 len = std::hypot(sp[k].dx, sp[k].dy);
             bb.ux = len > 0.0 ? sp[k].dx / len : 1.0;
             bb.uy = len > 0.0 ? sp[k].dy / len : 0.0;
+            ProjectBand(bb, bb.ux, bb.uy, bb.lo[0], bb.hi[0]);
+            ProjectBand(bb, -bb.uy, bb.ux, bb.lo[1], bb.hi[1]);
             RegisterSideInGrid(s0, s1, g);
             RegisterSideInGrid(o0, o1, g);
             RegisterSideInGrid(s1, o1, g);
@@ -274,23 +313,64 @@ void QueryCellsAlongSide(CorrPoint a, CorrPoint b) {
         i32 n = gCellCounts[std::size_t(idx)];
         if (n < 2) return;
         i64 cn = i64(c) + i64(r) * gNx;
-        i32 inMemory = std::min(n, gCap);
         const i32* list = &gCellLists[std::size_t(cn * gCap)];
-        auto take = [&](i32 g) {
-            i32& st = gSegStamp[std::size_t(g)];
-            if (st == gGlobal) return;
-            st = gGlobal;
-            gCandidates.push_back(g);
-        };
-        for (i32 m = 0; m < inMemory; ++m) take(list[m]);
-        for (i32 m = gCap; m < n; ++m) take(gOverflow->Read(cn * gOvf + (m - gCap)));
+        gRuns.push_back({list, list + std::min(n, gCap)});
+        if (n > gCap) gRunsOverflow = true;
     });
 }
 
+// Reads every listed cell in full, overflow included, and sorts.
+void CollectFromCellsSorted() {
+    const i32 stamp = gGlobal;
+    auto take = [&](i32 g) {
+        i32& st = gSegStamp[std::size_t(g)];
+        if (st == stamp) return;
+        st = stamp;
+        gCandidates.push_back(g);
+    };
+    for (const CellRun& run : gRuns) {
+        const i32 cn = i32((run.begin - gCellLists.get()) / gCap);
+        const i32 n = gCellCounts[std::size_t((cn / gNx) * kGridSide + cn % gNx)];
+        for (const i32* p = run.begin; p != run.end; ++p) take(*p);
+        for (i32 m = gCap; m < n; ++m) take(gOverflow->Read(i64(cn) * gOvf + (m - gCap)));
+    }
+    std::sort(gCandidates.begin(), gCandidates.end());
+}
+
+// Marks the cells' segments in a bit set over the segment numbers and reads
+// the marks back in ascending order; false (nothing marked) when the marks
+// would span far more words than there are entries to read.
+bool CollectByMarks() {
+    i32 lo = 0x7fffffff, hi = -1;
+    std::size_t entries = 0;
+    for (const CellRun& run : gRuns) {
+        lo = std::min(lo, run.begin[0]);
+        hi = std::max(hi, run.end[-1]);
+        entries += std::size_t(run.end - run.begin);
+    }
+    const i32 loWord = lo >> 6, hiWord = hi >> 6;
+    if (std::size_t(hiWord - loWord) > 64 + 4 * entries) return false;
+    u64* bits = gCandidateBits.data();
+    for (const CellRun& run : gRuns)
+        for (const i32* p = run.begin; p != run.end; ++p) bits[*p >> 6] |= u64(1) << (*p & 63);
+    for (i32 w = loWord; w <= hiWord; ++w) {
+        u64 word = bits[w];
+        bits[w] = 0;
+        while (word) {
+            gCandidates.push_back(w * 64 + __builtin_ctzll(word));
+            word &= word - 1;
+        }
+    }
+    return true;
+}
+
 // The ascending list of all segments registered in the cells the band of the
-// current segment passes through.
+// current segment passes through. A cell's list holds each segment once, in
+// ascending order (segments are registered in order).
 void CollectCandidates() {
     gCandidates.clear();
+    gRuns.clear();
+    gRunsOverflow = false;
     if (++gVisitStamp == 0) {
         std::fill(gCellVisit.begin(), gCellVisit.end(), 0);
         gVisitStamp = 1;
@@ -301,7 +381,8 @@ void CollectCandidates() {
     QueryCellsAlongSide(o0, o1);
     QueryCellsAlongSide(s1, o1);
     QueryCellsAlongSide(s0, o0);
-    std::sort(gCandidates.begin(), gCandidates.end());
+    if (gRuns.empty()) return;
+    if (gRunsOverflow || !CollectByMarks()) CollectFromCellsSorted();
     if (i32(gCandidates.size()) > kMaxCandidates) {
         CamError = 6;
         gCandidates.resize(std::size_t(kMaxCandidates));
@@ -343,25 +424,17 @@ void SetSlopeKeepingSteep(TCorrVertex& v) {
 
 // True when an axis along one of the two segments separates the bands by
 // more than the margins: every point a clip of a band gives lies within
-// kBoxMargin of the band, so then the two clips cannot overlap.
-bool SeparatedOn(const BandBox& a, const BandBox& b, f64 ux, f64 uy) {
-    f64 a0 = 1e300, a1 = -1e300, b0 = 1e300, b1 = -1e300;
-    for (const CorrPoint& p : a.c) {
-        f64 d = p.x * ux + p.y * uy;
-        a0 = std::min(a0, d);
-        a1 = std::max(a1, d);
-    }
-    for (const CorrPoint& p : b.c) {
-        f64 d = p.x * ux + p.y * uy;
-        b0 = std::min(b0, d);
-        b1 = std::max(b1, d);
-    }
+// kBoxMargin of the band, so then the two clips cannot overlap. Each band
+// keeps its extent along its own two axes; only the other band is projected.
+inline bool SeparatedOn(f64 a0, f64 a1, const BandBox& b, f64 ux, f64 uy) {
+    f64 b0, b1;
+    ProjectBand(b, ux, uy, b0, b1);
     return a0 > b1 + 2.0 * kBoxMargin || b0 > a1 + 2.0 * kBoxMargin;
 }
 
 bool BandsApart(const BandBox& a, const BandBox& b) {
-    return SeparatedOn(a, b, a.ux, a.uy) || SeparatedOn(a, b, -a.uy, a.ux) || SeparatedOn(a, b, b.ux, b.uy) ||
-           SeparatedOn(a, b, -b.uy, b.ux);
+    return SeparatedOn(a.lo[0], a.hi[0], b, a.ux, a.uy) || SeparatedOn(a.lo[1], a.hi[1], b, -a.uy, a.ux) ||
+           SeparatedOn(b.lo[0], b.hi[0], a, b.ux, b.uy) || SeparatedOn(b.lo[1], b.hi[1], a, -b.uy, b.ux);
 }
 
 bool MakeFacingControlVector(const TCorrVertex& s, const TCorrVertex& o, const TCorrVertex& sk, const TCorrVertex& ok,
@@ -419,12 +492,12 @@ bool MakeControlVector(i32 contour, i32 index, i32 global, const TCorrVertex& sk
     // arc of fine steps toward the offset side the neighbours' bisectors
     // are what closes a segment's room when the arc collapses. Only lines
     // without a crossing have no bisector.
-    f64 a = AngleDifference(sk.angle, s.angle);
     if (global == gGlobal) return false;
     if (contour == gContour) {
-        if (index == (gSegment + 1) % gSegCount && sk.kind == ckSmooth) return false;
-        if (index == (gSegment - 1 + gSegCount) % gSegCount && s.kind == ckSmooth) return false;
+        if (index == gNextSegment && sk.kind == ckSmooth) return false;
+        if (index == gPrevSegment && s.kind == ckSmooth) return false;
     }
+    f64 a = AngleDifference(sk.angle, s.angle);
     if (std::fabs(a) > kFacingAngle) return MakeFacingControlVector(s, o, sk, ok, v);
     // Bands that lie apart cannot share a piece of the bisector.
     if (BandsApart(gBandBox[std::size_t(gGlobal)], gBandBox[std::size_t(global)])) return false;
@@ -480,8 +553,10 @@ void BuildControlVectors() {
     CollectCandidates();
     const TCorrContourList& pc = *PreparedContours;
     const TCorrContourList& oc = *OffsetContourList;
+    // The candidates ascend, so their contours do too.
+    i32 j = gCandidates.empty() ? 0 : ContourOfSegment(gCandidates.front());
     for (i32 g : gCandidates) {
-        i32 j = ContourOfSegment(g);
+        while (g >= pc.first[std::size_t(j + 1)]) ++j;
         i32 k = g - pc.first[std::size_t(j)];
         const TCorrVertex& sk = pc.block[std::size_t(j)][std::size_t(k)];
         const TCorrVertex& ok = oc.block[std::size_t(j)][std::size_t(k)];
@@ -824,6 +899,8 @@ void CorrectAllSegments() {
         gFirstPending = true;
         for (gSegment = 0; gSegment < gSegCount; ++gSegment) {
             gGlobal = pc.first[std::size_t(gContour)] + gSegment;
+            gNextSegment = (gSegment + 1) % gSegCount;
+            gPrevSegment = (gSegment - 1 + gSegCount) % gSegCount;
             AppendSegmentIndex(gRecordCount);
             ShowCorrectionProgress(gGlobal + 1);
             if (CamError > 0) { stopped = true; break; }
@@ -856,6 +933,8 @@ void ReleaseCoreBuffers() {
     gCellCounts.reset();
     gCellLists.reset();
     std::vector<i32>().swap(gCandidates);
+    std::vector<CellRun>().swap(gRuns);
+    std::vector<u64>().swap(gCandidateBits);
     std::vector<BandBox>().swap(gBandBox);
     std::vector<i32>().swap(gSegStamp);
     std::vector<i32>().swap(gCellVisit);
@@ -941,6 +1020,7 @@ void InitRadiusCorrection() {
     gFirstRecord = TCorrFileRecord{};
     gS = gO = nullptr;
     gContour = gSegment = gSegCount = gGlobal = 0;
+    gNextSegment = gPrevSegment = 0;
     gReference = 0.0;
     gTieBest = 0.0;
 }
