@@ -421,13 +421,6 @@ void UpdateSegmentAngle(TCorrVertex& v) {
     v.angle = f32(a);
 }
 
-f64 AngleDifference(f64 a, f64 b) {
-    f64 d = a - b;
-    if (d > kPi) d -= kTwoPi;
-    else if (d < -kPi) d += kTwoPi;
-    return d;
-}
-
 // --- thinning ---------------------------------------------------------------
 
 i32 ThinContourPoints(TVectorRecord* records, i32 count, f32 factor, f32 tolerance) {

@@ -106,7 +106,14 @@ bool IntersectNearCorner(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& 
 CorrPoint SegmentOffsetVector(const TCorrVertex& v, u8 left, f64 length);
 void ShiftSegment(TCorrVertex& v, u8 left, f64 length);
 void UpdateSegmentAngle(TCorrVertex& v);
-f64 AngleDifference(f64 a, f64 b);
+// a - b folded into -pi .. pi.
+inline f64 AngleDifference(f64 a, f64 b) {
+    constexpr f64 kPi = 3.14159265358979323846;
+    f64 d = a - b;
+    if (d > kPi) d -= 2.0 * kPi;
+    else if (d < -kPi) d += 2.0 * kPi;
+    return d;
+}
 inline CorrPoint StartOf(const TCorrVertex& v) { return {v.x, v.y}; }
 
 // Thinning of a closed record list (the record after the last repeats the
