@@ -48,6 +48,7 @@
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
+#include "shell/HelpTips.h"
 #include "shell/ReadCommand.h"
 #include "shell/ScreenLayout.h"
 #include "shell/SettingsMenu.h"
@@ -142,6 +143,7 @@ const ModuleEntry kModules[] = {
     {"IconPanel", InitIconPanel, nullptr},
     {"CommandTable", InitCommandTable, FreeMenuTables},
     {"ScreenLayout", InitScreenLayout, nullptr},
+    {"HelpTips", InitHelpTips, nullptr},
     {"ReadCommand", InitReadCommand, nullptr},
     {"MainLoop", InitMainLoop, nullptr},
     {"TabBox", InitTabBox, InitTabBox},

@@ -45,6 +45,7 @@
 #include "shell/SaveQuestion.h"
 #include "shell/ScreenLayout.h"
 #include "shell/SettingsMenu.h"
+#include "shell/HelpTips.h"
 #include "shell/HelpWindow.h"
 #include "shell/ShellServices.h"
 #include "toolpath/CamErrors.h"
@@ -351,6 +352,8 @@ void WireHelp() {
     ShellServices.showHelpNumber = ShowHelpNumber;
     ShellServices.handleHelpRequest = [](i16 code) { HandleHelpRequest(&code, true); };
     HelpHook = ShowCommandHelp;
+    ShellServices.showHelpTip = ShowMenuHelpTip;
+    ShellServices.closeHelpTip = CloseMenuHelpTip;
 }
 
 // The colour scheme and the settings menu with its tabs.

@@ -75,16 +75,6 @@ Layout LayOut(const THelpEntry& e, const std::string& caption) {
     return l;
 }
 
-void DrawLine(i32 x, i32 y, const std::string& s) {
-    const char mark = s.empty() ? ' ' : s[0];
-    switch (mark) {
-    case '!': SetDrawColor(kColourWarning); TextOutSmall(x, y, s.substr(1)); break;
-    case '%': SetDrawColor(kColourText); TextOutDos(x, y, s.substr(1)); break;
-    case '|': SetDrawColor(kColourStrong); TextOutSmall(x, y, s.substr(1)); break;
-    default: SetDrawColor(kColourText); TextOutSmall(x, y, s); break;
-    }
-}
-
 void Paint(const THelpEntry& e, const std::string& caption, const Layout& l, i32 first) {
     GdiFillRect(l.left, l.top, l.right, l.bottom, PanelColor);
     DrawMakerLogo(l.left, l.top + kCaptionHeight, l.right, l.bottom, 1.4);
@@ -105,7 +95,7 @@ void Paint(const THelpEntry& e, const std::string& caption, const Layout& l, i32
             if (y >= textTop && y + p.height <= textBottom + kRow)
                 DrawNamedBitmap(textLeft, y - kRow + 3, p.width, p.height, p.name, kSrcCopy);
         } else if (y >= textTop) {
-            DrawLine(textLeft, y - kRow + 3, s);
+            DrawHelpLine(textLeft, y - kRow + 3, s);
         }
     }
     if (l.scroll) {
@@ -119,6 +109,16 @@ void Paint(const THelpEntry& e, const std::string& caption, const Layout& l, i32
 }
 
 }  // namespace
+
+void DrawHelpLine(i32 x, i32 y, const std::string& s) {
+    const char mark = s.empty() ? ' ' : s[0];
+    switch (mark) {
+    case '!': SetDrawColor(kColourWarning); TextOutSmall(x, y, s.substr(1)); break;
+    case '%': SetDrawColor(kColourText); TextOutDos(x, y, s.substr(1)); break;
+    case '|': SetDrawColor(kColourStrong); TextOutSmall(x, y, s.substr(1)); break;
+    default: SetDrawColor(kColourText); TextOutSmall(x, y, s); break;
+    }
+}
 
 void ShowHelpWindow(const THelpEntry& entry) {
     if (!ActiveBackend()) return;

@@ -15,5 +15,7 @@ void HandleHelpRequest(const i16* code, bool show);
 void ShowHelpResetRequest(i16 n);
 // The modal window over a dimmed screen; Esc, Enter or a click closes it.
 void ShowHelpWindow(const THelpEntry& entry);
+// One text line by its mark: "!" red, "%" fixed width, "|" strong.
+void DrawHelpLine(i32 x, i32 y, const std::string& line);
 
 }  // namespace quor
