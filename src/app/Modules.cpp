@@ -49,6 +49,7 @@
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/HelpTips.h"
+#include "shell/TextViewer.h"
 #include "shell/ReadCommand.h"
 #include "shell/ScreenLayout.h"
 #include "shell/SettingsMenu.h"
@@ -144,6 +145,7 @@ const ModuleEntry kModules[] = {
     {"CommandTable", InitCommandTable, FreeMenuTables},
     {"ScreenLayout", InitScreenLayout, nullptr},
     {"HelpTips", InitHelpTips, nullptr},
+    {"TextViewer", InitTextViewer, nullptr},
     {"ReadCommand", InitReadCommand, nullptr},
     {"MainLoop", InitMainLoop, nullptr},
     {"TabBox", InitTabBox, InitTabBox},

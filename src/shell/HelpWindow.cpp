@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <sstream>
 #include "foundation/base/CommandState.h"
+#include "foundation/files/FileNames.h"
+#include "foundation/settings/ParamStore.h"
+#include "shell/TextFiles.h"
+#include "shell/TextViewer.h"
 #include "foundation/screen/ColorScheme.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/Icons.h"
@@ -173,7 +177,27 @@ void ShowHelpWindow(const THelpEntry& entry) {
     RestoreBackground();
 }
 
-void ShowHelpEntry(i16 n) { ShowHelpWindow(LoadHelpEntry(n)); }
+void ShowHelpEntryInViewer(const THelpEntry& e) {
+    std::string text = HelpTitle(e.header) + "\n";
+    for (const std::string& s : e.lines) {
+        if (!s.empty() && s[0] == '&') continue;
+        if (!s.empty() && (s[0] == '!' || s[0] == '%' || s[0] == '|')) text += s.substr(1) + "\n";
+        else text += s + "\n";
+    }
+    const std::string file = FullPathName(kHelpViewerFile);
+    if (WriteTextFileSafely(file, text)) ShowTextFile(file, 75, 0);
+    CurrentCommand = 0;
+}
+
+bool HelpInViewer() {
+    return ParamBlock && ParamRecordSize(0) > 116 && (ParamBlock[ParamRecordOffset(0) + 116] & 1) != 0;
+}
+
+void ShowHelpEntry(i16 n) {
+    const THelpEntry e = LoadHelpEntry(n);
+    if (HelpInViewer()) ShowHelpEntryInViewer(e);
+    else ShowHelpWindow(e);
+}
 
 void ShowHelpNumber(i16 n) { ShowHelpEntry(n); }
 

@@ -504,6 +504,7 @@ void MenuHotKey() {
 
 void InitMenuBar() {
     MenuBarItems = {};
+    BarTextWidth = nullptr;
     MenuBarText = "";
     MenuBarCaptions = {};
     MenuBarHighlight = 0;

@@ -96,7 +96,7 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, selectPalettePreset, 2, "ui/Palettes"),
         SEAM(ShellServices, saveQuestion, 3, "shell/SaveQuestion"),
         SEAM(ShellServices, startWindow, 3, "shell/StartWindow"),
-        SEAM(ShellServices, showListFile, 3, "shell/TextViewer"),
+        SEAM(ShellServices, showListFile, 3, nullptr),
         SEAM(ShellServices, showHelpNumber, 3, "shell/HelpTexts"),
     };
 }
