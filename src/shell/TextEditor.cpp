@@ -417,7 +417,6 @@ bool Editor::Run() {
     modified_ = false;
     HBitmap under = 0;
     SaveScreenRect(left_, top_, left_ + width_ - 1, top_ + height_ - 1, under);
-    ClearKeyBuffer();
     WaitButtonsReleased();
     Paint();
     while (!done_) {

@@ -69,6 +69,11 @@ TEST_F(TextEditorTest, AFailedSaveKeepsTheOldFileAndTheEditorOpen) {
     EXPECT_TRUE(Backend().ScriptEmpty());
 }
 
+TEST_F(TextEditorTest, DelAndTypedPunctuation) {
+    Edit("P.TXT", "# 2  :T2\r\n", "key Right\nkey Del\ntext -Y:\nkey Esc\nanswer yes\n");
+    EXPECT_EQ(ReadAll(RunPath("P.TXT")), "#-Y:2  :T2\r\n");
+}
+
 TEST_F(TextEditorTest, TextFileRequestPlacesTheWindowBesideTheToolColumn) {
     RightColumnLeft = 1100;
     const TTextEditRequest r = TextFileRequest("C:\\X\\LIST.TXT", 75, 0);
