@@ -361,6 +361,7 @@ void WireHelp() {
     ShellServices.showListFile = [](const std::string& name) { ShowTextFile(FullPathName(name), 75, 0); };
     RegisterCommandHandler(7903, 7906, [] { ShowHelpResetRequest(CurrentCommand); });
     RegisterCommandHandler(7940, 7940, OpenHtmlHelpStart);
+    RegisterCommandHandler(7941, 7941, ExportHelpToHtml);
     RegisterCommandHandler(7942, 7942, OpenMultiAxisHelp);
     // List files and layer names in the text viewer.
     RegisterCommandHandler(3098, 3098, [] { ShowListFile(0); });
