@@ -1,5 +1,6 @@
 #include "shell/TextViewer.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "foundation/files/FileNames.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenImages.h"
@@ -17,7 +19,11 @@
 #include "platform/PascalFile.h"
 #include "shell/TextFiles.h"
 #include "toolpath/ToolTable.h"
+#include "ui/ButtonBox.h"
 #include "ui/FileSelection.h"
+#include "ui/MenuLists.h"
+#include "ui/NumberFields.h"
+#include "ui/ScreenWindows.h"
 
 namespace quor {
 
@@ -63,7 +69,7 @@ TTextEditRequest TextFileRequest(const std::string& fileName, i32 columns, i32 l
     r.top = std::max(ViewTop + 4, winTop + 20);
     if (lines < 1) r.height = ViewBottom - r.top;
     else r.height = std::min(lines * 16, sh - r.top);
-    const i16 menu[] = {692, 747, 598, 597, 0, 0, 3369, 3370, 3371, 3372, 3373, 3374, 3375, 3376, 3377, 3378, 3379};
+    const i16 menu[] = {692, 7952, 598, 597, 0, 0, 3369, 3370, 3371, 3372, 3373, 3374, 3375, 3376, 3377, 3378, 3379};
     const i16 lengths[] = {19, 8, 29, 29, 0, 0, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
     for (int k = 0; k < kEditorMenuCaptions; ++k)
         if (menu[k] != 0) r.menu[size_t(k)] = Text(menu[k], lengths[k]);
@@ -151,6 +157,81 @@ void EditTextLinesAsText(bool numbered) {
 void FindWordPad(std::string& path) {
     // No Windows folder here: the path stays as it is.
     (void)path;
+}
+
+void ChooseTextFitMode(char& mode) {
+    static constexpr char kModes[3] = {'V', 'B', 'T'};
+    static constexpr const char* kIcons[3] = {"TextVerzerr", "TextBreite", "GRAFTEXT"};
+    static constexpr i16 kCaptions[3] = {7980, 7981, 7982};
+    TMenuList list;
+    InitMenuList(list);
+    list.Title = Text(7983, 20);
+    for (int k = 0; k < 3; ++k) {
+        list.Captions[size_t(k)] = Text(kCaptions[k], 20);
+        list.Keywords[size_t(k)] = kIcons[k];
+        list.States[size_t(k)] = kModes[k] == mode ? 2 : 1;
+    }
+    i16 mx = 0, my = 0;
+    ReadMouse(mx, my);
+    list.X = i16(std::max(0, ScreenWidth - 200));
+    list.Y = i16(std::max(0, my - 32));
+    RunMenuListEx(list, 17, 1, 4, 0);
+    if (list.Result >= 1 && list.Result <= 3) mode = kModes[list.Result - 1];
+}
+
+void EditTextWidthFactor(f32& factor, f32 reference) {
+    DimBackground(80);
+    TScreenWindow w;
+    const i32 left = (ScreenWidth + 1 - 320) / 2 / 8 * 8, top = (ScreenHeight + 1 - 94) / 2 / 16 * 16 - 52;
+    w.left = i16(std::max(0, left));
+    w.top = i16(std::max(0, top));
+    w.right = i16(w.left + 320);
+    w.bottom = i16(w.top + 94);
+    w.rows = RowsForHeight(96);
+    OpenScreenWindow(w);
+    TButtonRec ok, cancel;
+    DrawDialogFrame(w, Text(2076, 20), false, cancel, ok);
+    const i16 column = i16(w.left / 8 + 1), row = i16(w.top / 16 + 3);
+    const bool widthKnown = reference >= kMinReferenceWidth;
+    f32 values[3];
+    auto show = [&] {
+        const TWidthFields f = WidthFieldsOf(factor, reference);
+        values[0] = f32(f.percent);
+        values[1] = f32(f.width);
+        values[2] = f32(f.difference);
+        for (int k = 0; k < 3; ++k) {
+            SetDrawColor(274);
+            SetBkOpaque(false);
+            TextOutDos(column * 8, (row + k) * 16, Text(i16(2297 + k), 29));
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%8.3f", double(values[k]));
+            GdiFillRect((column + 30) * 8, (row + k) * 16, (column + 38) * 8 - 1, (row + k + 1) * 16 - 1,
+                        ColorCodeToRgb(widthKnown || k == 0 ? 261 : 260));
+            TextOutDos((column + 30) * 8, (row + k) * 16, buf);
+        }
+    };
+    show();
+    int field = 0;
+    for (;;) {
+        TFieldResult result = 0;
+        f32 v = values[field];
+        InputRealField(v, i16(column + 30), i16(row + field), 9999.999f, field == 2 ? -reference : 0.0f, 3, result);
+        // An unchanged field keeps the factor's form (a fixed extension
+        // stays one).
+        if (v != values[field]) {
+            if (field == 0) factor = FactorFromPercent(v);
+            else if (field == 1) factor = FactorFromWidth(factor, v, reference);
+            else factor = FactorFromDifference(factor, v, reference);
+            show();
+        }
+        if (result == 3 || result == 8) break;
+        // Without a reference width only the percentage can be edited.
+        if (!widthKnown) continue;
+        if (result == 2 || result == 5 || result == 6) field = std::min(field + 1, 2);
+        else if (result == 4 || result == 7) field = std::max(field - 1, 0);
+    }
+    CloseScreenWindow(w);
+    RestoreBackground();
 }
 
 void InitTextViewer() {}

@@ -33,6 +33,16 @@ void EditTextLinesAsText(bool numbered);
 // The word processor of the Windows folder; path unchanged when none.
 void FindWordPad(std::string& path);
 
+// How a text line is fitted: 'V' distorted, 'B' by width, 'T' text field;
+// a pop-up list at the right screen edge. Cancelling leaves the mode.
+void ChooseTextFitMode(char& mode);
+// The width dialog of a text line: percentage, resulting width and the
+// difference to the reference width, each recomputing the others; the
+// factor is kept in tenths (a negative factor is a fixed extension in
+// millimetres). Below a reference width of 0.001 only the percentage can
+// be edited.
+void EditTextWidthFactor(f32& factor, f32 reference);
+
 void InitTextViewer();
 
 }  // namespace quor

@@ -53,3 +53,21 @@ TEST_F(TextViewerTest, LayerNamesEditedAsTextReachTheToolTable) {
 
 }  // namespace
 }  // namespace quor
+namespace quor {
+namespace {
+
+TEST_F(TextViewerTest, WidthDialogRecomputesAndAZeroReferenceKeepsToThePercentage) {
+    // 120 % of 50 mm; then the width field 75 mm gives 150 %.
+    f32 factor = 10;
+    Script("text 120\nkey Enter\ntext 75\nkey Enter\nkey Esc\n");
+    EditTextWidthFactor(factor, 50);
+    EXPECT_NEAR(factor, 15, 1e-4);
+    // A text of width 0: Enter stays in the percentage field.
+    factor = 10;
+    Script("text 80\nkey Enter\ntext 90\nkey Enter\nkey Esc\n");
+    EditTextWidthFactor(factor, 0);
+    EXPECT_NEAR(factor, 9, 1e-4);
+}
+
+}  // namespace
+}  // namespace quor
