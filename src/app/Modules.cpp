@@ -48,6 +48,8 @@
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
+#include "shell/HelpTips.h"
+#include "shell/TextViewer.h"
 #include "shell/ReadCommand.h"
 #include "shell/ScreenLayout.h"
 #include "shell/SettingsMenu.h"
@@ -142,6 +144,8 @@ const ModuleEntry kModules[] = {
     {"IconPanel", InitIconPanel, nullptr},
     {"CommandTable", InitCommandTable, FreeMenuTables},
     {"ScreenLayout", InitScreenLayout, nullptr},
+    {"HelpTips", InitHelpTips, nullptr},
+    {"TextViewer", InitTextViewer, nullptr},
     {"ReadCommand", InitReadCommand, nullptr},
     {"MainLoop", InitMainLoop, nullptr},
     {"TabBox", InitTabBox, InitTabBox},

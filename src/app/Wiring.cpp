@@ -45,6 +45,11 @@
 #include "shell/SaveQuestion.h"
 #include "shell/ScreenLayout.h"
 #include "shell/SettingsMenu.h"
+#include "shell/HelpTips.h"
+#include "shell/HtmlHelp.h"
+#include "foundation/base/CommandState.h"
+#include "foundation/files/FileNames.h"
+#include "shell/TextViewer.h"
 #include "shell/HelpWindow.h"
 #include "shell/ShellServices.h"
 #include "toolpath/CamErrors.h"
@@ -351,6 +356,17 @@ void WireHelp() {
     ShellServices.showHelpNumber = ShowHelpNumber;
     ShellServices.handleHelpRequest = [](i16 code) { HandleHelpRequest(&code, true); };
     HelpHook = ShowCommandHelp;
+    ShellServices.showHelpTip = ShowMenuHelpTip;
+    ShellServices.closeHelpTip = CloseMenuHelpTip;
+    ShellServices.showListFile = [](const std::string& name) { ShowTextFile(FullPathName(name), 75, 0); };
+    RegisterCommandHandler(7903, 7906, [] { ShowHelpResetRequest(CurrentCommand); });
+    RegisterCommandHandler(7940, 7940, OpenHtmlHelpStart);
+    RegisterCommandHandler(7941, 7941, ExportHelpToHtml);
+    RegisterCommandHandler(7942, 7942, OpenMultiAxisHelp);
+    // List files and layer names in the text viewer.
+    RegisterCommandHandler(3098, 3098, [] { ShowListFile(0); });
+    RegisterCommandHandler(8913, 8913, [] { ShowListFile(1); });
+    RegisterCommandHandler(8916, 8916, EditLayerNames);
 }
 
 // The colour scheme and the settings menu with its tabs.

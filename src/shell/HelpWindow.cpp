@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <sstream>
 #include "foundation/base/CommandState.h"
+#include "foundation/files/FileNames.h"
+#include "foundation/settings/ParamStore.h"
+#include "shell/TextFiles.h"
+#include "shell/TextViewer.h"
 #include "foundation/screen/ColorScheme.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/Icons.h"
@@ -75,16 +79,6 @@ Layout LayOut(const THelpEntry& e, const std::string& caption) {
     return l;
 }
 
-void DrawLine(i32 x, i32 y, const std::string& s) {
-    const char mark = s.empty() ? ' ' : s[0];
-    switch (mark) {
-    case '!': SetDrawColor(kColourWarning); TextOutSmall(x, y, s.substr(1)); break;
-    case '%': SetDrawColor(kColourText); TextOutDos(x, y, s.substr(1)); break;
-    case '|': SetDrawColor(kColourStrong); TextOutSmall(x, y, s.substr(1)); break;
-    default: SetDrawColor(kColourText); TextOutSmall(x, y, s); break;
-    }
-}
-
 void Paint(const THelpEntry& e, const std::string& caption, const Layout& l, i32 first) {
     GdiFillRect(l.left, l.top, l.right, l.bottom, PanelColor);
     DrawMakerLogo(l.left, l.top + kCaptionHeight, l.right, l.bottom, 1.4);
@@ -105,7 +99,7 @@ void Paint(const THelpEntry& e, const std::string& caption, const Layout& l, i32
             if (y >= textTop && y + p.height <= textBottom + kRow)
                 DrawNamedBitmap(textLeft, y - kRow + 3, p.width, p.height, p.name, kSrcCopy);
         } else if (y >= textTop) {
-            DrawLine(textLeft, y - kRow + 3, s);
+            DrawHelpLine(textLeft, y - kRow + 3, s);
         }
     }
     if (l.scroll) {
@@ -119,6 +113,16 @@ void Paint(const THelpEntry& e, const std::string& caption, const Layout& l, i32
 }
 
 }  // namespace
+
+void DrawHelpLine(i32 x, i32 y, const std::string& s) {
+    const char mark = s.empty() ? ' ' : s[0];
+    switch (mark) {
+    case '!': SetDrawColor(kColourWarning); TextOutSmall(x, y, s.substr(1)); break;
+    case '%': SetDrawColor(kColourText); TextOutDos(x, y, s.substr(1)); break;
+    case '|': SetDrawColor(kColourStrong); TextOutSmall(x, y, s.substr(1)); break;
+    default: SetDrawColor(kColourText); TextOutSmall(x, y, s); break;
+    }
+}
 
 void ShowHelpWindow(const THelpEntry& entry) {
     if (!ActiveBackend()) return;
@@ -173,7 +177,27 @@ void ShowHelpWindow(const THelpEntry& entry) {
     RestoreBackground();
 }
 
-void ShowHelpEntry(i16 n) { ShowHelpWindow(LoadHelpEntry(n)); }
+void ShowHelpEntryInViewer(const THelpEntry& e) {
+    std::string text = HelpTitle(e.header) + "\n";
+    for (const std::string& s : e.lines) {
+        if (!s.empty() && s[0] == '&') continue;
+        if (!s.empty() && (s[0] == '!' || s[0] == '%' || s[0] == '|')) text += s.substr(1) + "\n";
+        else text += s + "\n";
+    }
+    const std::string file = FullPathName(kHelpViewerFile);
+    if (WriteTextFileSafely(file, text)) ShowTextFile(file, 75, 0);
+    CurrentCommand = 0;
+}
+
+bool HelpInViewer() {
+    return ParamBlock && ParamRecordSize(0) > 116 && (ParamBlock[ParamRecordOffset(0) + 116] & 1) != 0;
+}
+
+void ShowHelpEntry(i16 n) {
+    const THelpEntry e = LoadHelpEntry(n);
+    if (HelpInViewer()) ShowHelpEntryInViewer(e);
+    else ShowHelpWindow(e);
+}
 
 void ShowHelpNumber(i16 n) { ShowHelpEntry(n); }
 

@@ -6,7 +6,13 @@
 
 namespace quor {
 
+constexpr const char* kHelpViewerFile = "Q4HELP.TMP";
+
+// Entry n in the help window, or with bit 0 of byte 116 of the program
+// settings in the text viewer (title first, marks removed, pictures left
+// out; CurrentCommand 0 afterwards).
 void ShowHelpEntry(i16 n);
+void ShowHelpEntryInViewer(const THelpEntry& entry);
 void ShowHelpNumber(i16 n);
 // The entry of CurrentCommand (the F1 help hook).
 void ShowCommandHelp();
@@ -15,5 +21,7 @@ void HandleHelpRequest(const i16* code, bool show);
 void ShowHelpResetRequest(i16 n);
 // The modal window over a dimmed screen; Esc, Enter or a click closes it.
 void ShowHelpWindow(const THelpEntry& entry);
+// One text line by its mark: "!" red, "%" fixed width, "|" strong.
+void DrawHelpLine(i32 x, i32 y, const std::string& line);
 
 }  // namespace quor

@@ -504,6 +504,7 @@ void MenuHotKey() {
 
 void InitMenuBar() {
     MenuBarItems = {};
+    BarTextWidth = nullptr;
     MenuBarText = "";
     BarTextWidth = nullptr;  // the bar measures in the default width until a font is set
     MenuBarCaptions = {};

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
@@ -12,12 +14,16 @@
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewFurniture.h"
+#include "drawing/SelectionState.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "shell/ShellServices.h"
+#include "toolpath/ToolTable.h"
+#include "ui/Frames.h"
 #include "ui/PromptStrip.h"
+#include "ui/ScreenWindows.h"
 
 namespace quor {
 
@@ -28,6 +34,8 @@ constexpr TCommandCode kQuitCode = 9999;
 u8 RepeatFlags = 0;
 u8 GripsPending = 0;
 u8 HelpModeOn = 0;
+TScreenWindow ToolTipWindow;
+TButtonRec ViewModeButton;
 
 namespace {
 
@@ -38,15 +46,27 @@ i16 gTipArea = 0;
 bool gTipShown = false;
 // Where the left button went down in this round.
 bool gLeftStartedInView = false;
+// The row of the layer tip shown, -1 none.
+i16 gLayerTipRow = -1;
 
 bool Selected() { return ShellServices.selectionPresent(); }
 
 // The real mouse position inside a rectangle.
 bool MouseInRectNow(const TButtonRec& r) { return MouseX >= r.left && MouseX <= r.right && MouseY >= r.top && MouseY <= r.bottom; }
 
+bool HasArea(const TButtonRec& r) { return r.right > r.left && r.bottom > r.top; }
+
 void Choose(TCommandCode c) {
     CurrentCommand = c;
     CommandChosen = 1;
+}
+
+// The highlighted entry of the menu list drawn normal (list in front).
+void UnhighlightListEntry() {
+    if (PanelInFront) return;
+    const i8 h = MenuListPrevHighlight;
+    if (h >= 0 && h <= MenuListLast && !MenuListEntries[std::size_t(h)].caption.Empty()) DrawMenuEntry(h, false);
+    MenuListPrevHighlight = -1;
 }
 
 i16 HelpTipDelay() {
@@ -63,7 +83,11 @@ void HandleKey() {
     const bool ext = ExtendedKeyFlag != 0;
     switch (k) {
     case 1:
-        if (ViewContext == 0) ShellServices.selectAll();
+        if (ViewContext == 0) {
+            ShellServices.selectAll();
+            ShellServices.hideSelectionGrips();
+            ShellServices.showSelectionGrips();
+        }
         return;
     case 3:
         ShellServices.copySelection();
@@ -73,9 +97,13 @@ void HandleKey() {
         return;
     case 24:
         ShellServices.cutSelection();
+        ShellServices.hideSelectionGrips();
         return;
     case 27:
-        if (ViewContext == 0) ShellServices.mergeSelection();
+        if (ViewContext == 0) {
+            ShellServices.hideSelectionGrips();
+            ShellServices.mergeSelection();
+        }
         return;
     case 19:
         if (MenuGroups != 0) ShellServices.saveDrawing();
@@ -83,11 +111,13 @@ void HandleKey() {
     case 9: case 32:
         if (MenuGroups & 3) {
             ShowBusyLamp(true);
+            ShellServices.hideSelectionGrips();
             CurrentCommand = 643;
             CommandChosen = 1;
             ShellServices.transformAtGrips();
             CurrentCommand = 0;
             CommandChosen = 0;
+            ShellServices.showSelectionGrips();
             RequestSelectCommand();
             ShowBusyLamp(false);
         }
@@ -101,10 +131,15 @@ void HandleKey() {
     case 59:
         WaitReleaseTracking();
         RequestSelectCommand();
+        UnhighlightListEntry();
         return;
     case 61: case 62:
         // The relief workspace's automatic marking: its module reads it.
-        if (ViewContext == 1) ShellServices.setAutomark(k == 62 ? 1 : 0);
+        if (ViewContext == 1) {
+            VazAutomark = k == 62 ? 1 : 0;
+            ShellServices.setAutomark(u8(VazAutomark));
+            ShowAutomarkNotice();
+        }
         return;
     case 86:
         if (ViewContext == 0) Choose(9948);
@@ -119,8 +154,11 @@ void HandleKey() {
     }
     if (ext && (k == 83 || k == 8)) {
         if (ViewContext == 261) Choose(1356);
-        else if ((MenuGroups & 3) && (Selected() || !(MenuGroups & 1)))
+        else if ((MenuGroups & 3) && (Selected() || !(MenuGroups & 1))) {
+            ShellServices.hideSelectionGrips();
             ShellServices.deleteSelection();
+            ShellServices.showSelectionGrips();
+        }
         return;
     }
     if (ext && k == 67) {
@@ -131,15 +169,157 @@ void HandleKey() {
     MenuHotKey();
 }
 
+// ---- Tool-bar tip and layer tip (one window) ---------------------------------------------
+
+constexpr i16 kMsgVolumeTip = 7990, kMsgPathTip = 7991, kMsgCurrentLayerTip = 7992;
+constexpr i16 kMsgLayerWord = 1511;
+
+void CloseTipWindow() { CloseScreenWindow(ToolTipWindow); }
+
+void CloseToolBarTip() {
+    if (HoverTipIndex < 0) return;
+    CloseTipWindow();
+    HoverTipIndex = -1;
+}
+
+void CloseLayerTip() {
+    if (gLayerTipRow < 0) return;
+    CloseTipWindow();
+    gLayerTipRow = -1;
+}
+
+// A sunken panel with black text at (left + 5, top + 7).
+void OpenTipWindow(i32 left, i32 top, i32 bottom, const std::string& text) {
+    const i32 width = TextWidthSmall(text) + 10;
+    if (left + width > ScreenWidth) left = ScreenWidth - width;
+    ToolTipWindow.left = i16(std::max(0, left));
+    ToolTipWindow.top = i16(top);
+    ToolTipWindow.right = i16(std::min<i32>(left + width, ScreenWidth));
+    ToolTipWindow.bottom = i16(bottom);
+    ToolTipWindow.rows = RowsForHeight(bottom - top + 2);
+    HideMouseCursor();
+    OpenScreenWindow(ToolTipWindow);
+    DrawSunkenPanel(ToolTipWindow.left, ToolTipWindow.top, ToolTipWindow.right, ToolTipWindow.bottom);
+    SetDrawColor(0);
+    SetBkOpaque(false);
+    TextOutSmall(ToolTipWindow.left + 5, ToolTipWindow.top + 7, text);
+}
+
+// The tip under the cursor (its index and text), or 0.
+i16 ToolTipAt(i32 x, i32 y, std::string& text) {
+    const i32 w = ScreenWidth;
+    struct Entry {
+        i16 tip;
+        TButtonRec r;
+        i16 msg;
+    };
+    const Entry list[] = {
+        {1, StatusButtons[0], 2927},
+        {2, ToolBarButtons[kTbHelp], 2928},
+        {3, ToolBarButtons[kTbParameter], 287},
+        {4, ToolBarButtons[kTbBackground], 2028},
+        {5, ToolBarButtons[kTbSelect], 1459},
+        {6, ToolBarButtons[kTbPan], 2779},
+        {7, ToolBarButtons[kTbShowAll], 2929},
+        {8, ToolBarButtons[kTbNewView], 2930},
+        {9, StatusButtons[2], 2776},
+        {10, StatusButtons[3], 2778},
+        {11, StatusButtons[4], 2777},
+        {12, StatusButtons[7], 1667},
+        {13, StatusButtons[5], 2931},
+        {14, StatusButtons[6], 2932},
+        {24, StatusButtons[8], kMsgVolumeTip},
+        {25, StatusButtons[9], kMsgPathTip},
+        {15, ToolBarButtons[kTbExport], 2933},
+        {16, ToolBarButtons[kTbPrinter], 756},
+        {17, ToolBarButtons[kTbSave], 1686},
+        {18, ToolBarButtons[kTbRedo], 2934},
+        {19, ToolBarButtons[kTbUndo], 2935},
+        {20, ButtonRec(1, w - 25, 0, w, 25), 2936},
+        {21, ButtonRec(1, w - 50, 0, w - 25, 25), 2937},
+        {22, (LedFlags & 8) ? ButtonRec(1, w - 76, 0, w - 51, 25) : TButtonRec{}, 2938},
+        {23, (LedFlags & 16) ? ButtonRec(1, w - 101, 0, w - 76, 25) : TButtonRec{}, 2939},
+    };
+    for (const Entry& e : list) {
+        if (!HasArea(e.r) || !PointInRect(e.r, x, y)) continue;
+        text = MessageText(e.msg, -kMessageTextLength);
+        return e.tip;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void ShowToolBarTips() {
+    i16 x = CursorPosX, y = CursorPosY;
+    if (GridShown && (CursorMode & 0x7F) != 4) ReadMouse(x, y);
+    std::string text;
+    const i16 tip = ToolTipAt(x, y, text);
+    if (tip == 0) {
+        CloseToolBarTip();
+        return;
+    }
+    if (HelpModeOn || tip == HoverTipIndex) return;
+    CloseToolBarTip();
+    CloseLayerTip();
+    // The button the tip belongs to: the first under the cursor.
+    TButtonRec r{};
+    for (const TButtonRec& b : StatusButtons)
+        if (HasArea(b) && PointInRect(b, x, y)) r = b;
+    for (const TButtonRec& b : ToolBarButtons)
+        if (HasArea(b) && PointInRect(b, x, y)) r = b;
+    if (!HasArea(r)) r = ButtonRec(1, x, 0, x, 25);
+    if (tip >= 20) {
+        const i32 w = ScreenWidth;
+        const i32 right[] = {w, w - 25, w - 51, w - 76};
+        r = ButtonRec(1, 0, 0, right[tip - 20], 25);
+    }
+    OpenTipWindow(r.right + 2, r.bottom + 2, r.bottom + 2 + 22, text);
+    HoverTipIndex = tip;
+}
+
+void ShowLayerTip() {
+    const TButtonRec& col = LayerListRect;
+    const i32 d = (CursorPosY - col.top) / 20;
+    if (CursorPosY < col.top || d > LayerCount) {
+        CloseLayerTip();
+        return;
+    }
+    if (d == gLayerTipRow) return;
+    CloseLayerTip();
+    CloseToolBarTip();
+    i64 records = LayerRecordCounts[d];
+    if (d == CurrentLayer && Selected()) records += FileRecordCount(kSelectionFile);
+    std::string text = d == CurrentLayer ? MessageText(kMsgCurrentLayerTip, -kMessageTextLength) + ", "
+                                         : MessageText(kMsgLayerWord, -10) + " " + std::to_string(d) + ", ";
+    TToolRecord tool{};
+    GetTool(tool, d);
+    text += tool.Nam.Str() + ", " + std::to_string(records);
+    OpenTipWindow(col.right + 1, col.top + 20 * d - 1, col.top + 20 * d + 21, text);
+    gLayerTipRow = i16(d);
+}
+
+namespace {
+
 void ViewArea() {
     ClearPanelHover();
+    CloseToolBarTip();
     gLeftStartedInView = ButtonCode == 2;
+    if (ViewModeButton.visible && MouseOverRect(ViewModeButton)) {
+        HideMouseCursor();
+        SetArrowCursorInWindow();
+        if (ButtonCode == 2) {
+            Choose(1116);
+            return;
+        }
+    }
     if (!HelpModeOn) RestoreCursorMode();
     const bool takenByGrips = ShellServices.dragSelectionGrip();
     if (!takenByGrips && ButtonCode == 2) CommandChosen = 1;
     if (CurrentCommand == 0 || CurrentCommand >= 9900) {
         WaitReleaseTracking();
         RequestSelectCommand();
+        UnhighlightListEntry();
     }
     if (ButtonCode == 2 || (RepeatFlags & 2)) {
         if (IsRepeatableCommand(CurrentCommand)) {
@@ -156,13 +336,13 @@ void ViewArea() {
     }
 }
 
-bool HasArea(const TButtonRec& r) { return r.right > r.left && r.bottom > r.top; }
 
 // A pressed icon button of the tool bar: drawn sunken and marked.
 void PressIcon(ToolBarIcon b) {
     TButtonRec& r = ToolBarButtons[b];
     r.visible = 1;
     DrawButton(" ", kToolBarIconNames[b], r, 0, 260, 2);
+    if (b == kTbHelp || b == kTbParameter) DrawF2Mark(r.left);
 }
 
 void PressStatus(int n, bool plain) {
@@ -191,6 +371,7 @@ bool ToolBarClick() {
         PressStatus(6, false);
         WaitReleaseTracking();
         ViewOptions |= 0x10;
+        UnhighlightListEntry();
         if (HelpModeOn) ShellServices.handleHelpRequest(41);
         HelpModeOn = 0;
         return true;
@@ -245,7 +426,7 @@ bool ToolBarClick() {
     return false;
 }
 
-void OtherAreas() {
+void OtherAreas(bool& keepLayerTip) {
     SetArrowCursorInWindow();
     const u8 mode = HelpModeOn ? 254 : 4;
     if (CursorMode != mode) {
@@ -253,12 +434,15 @@ void OtherAreas() {
         CursorMode = mode;
     }
     if (MouseOverRect(MenuBarRect)) {
+        CloseToolBarTip();
         MenuBarMouse();
         RememberFrontListRect();
         return;
     }
     if (LayerListRect.visible && MouseOverRect(LayerListRect)) {
         if (ButtonCode == 2) Choose(7927);
+        else ShowLayerTip();
+        keepLayerTip = true;
         return;
     }
     if ((ViewContext == 0 || ViewContext == 5) && ButtonCode == 2 && ViewRulersOn) {
@@ -272,8 +456,12 @@ void OtherAreas() {
             return;
         }
     }
-    if (RightColumnMouse()) return;
+    if (RightColumnMouse()) {
+        ShowToolBarTips();
+        return;
+    }
     if (ButtonCode == 2 || ButtonCode == 1) ToolBarClick();
+    else ShowToolBarTips();
 }
 
 }  // namespace
@@ -287,6 +475,9 @@ void InitReadCommand() {
     gTipArea = 0;
     gTipShown = false;
     gLeftStartedInView = false;
+    gLayerTipRow = -1;
+    ToolTipWindow = TScreenWindow{};
+    ViewModeButton = TButtonRec{};
 }
 
 bool IsRepeatableCommand(TCommandCode c) {
@@ -396,14 +587,21 @@ void ReleaseToolBarButtons() {
         TButtonRec& r = ToolBarButtons[b];
         if (!r.visible || !HasArea(r)) continue;
         DrawButton(" ", kToolBarIconNames[b], r, 0, 260, -1);
+        if (b == kTbHelp || (b == kTbParameter && ToolBarKind == 1)) DrawF2Mark(r.left);
+        r.visible = 0;
     }
 }
 
 void ReadCommand() {
+    CloseToolBarTip();
+    CloseLayerTip();
     EnsureCommandTable();
     ReleaseToolBarButtons();
     if (ViewOptions & 0x10) PressStatus(6, false);
     if (ViewOptions & 0x20) PressStatus(5, false);
+    // A repeatable pan keeps its button drawn pressed (not marked).
+    if (CurrentCommand == 1112 && HasArea(ToolBarButtons[kTbPan]))
+        DrawButton(" ", kToolBarIconNames[kTbPan], ToolBarButtons[kTbPan], 0, 260, 2);
     ReleaseMouse();
     RememberFrontListRect();
     if (Selected() == (PanelGreyState != 0)) RefreshSelectionIcons();
@@ -441,14 +639,17 @@ void ReadCommand() {
                 (Selected() || TotalLayerRecords() > 0))
                 Choose(45);
         }
+        bool keepLayerTip = false;
         if (!CommandChosen) {
             const TButtonRec view = ButtonRec(1, ViewLeft, ViewTop, ViewRight, ViewBottom);
             if (MouseOverRect(view)) ViewArea();
-            else OtherAreas();
+            else OtherAreas(keepLayerTip);
         }
+        if (!keepLayerTip) CloseLayerTip();
         if (CommandChosen) {
-            if (!gLeftStartedInView) {
-                MenuListPrevHighlight = MenuListHighlight;
+            if (!gLeftStartedInView && !PanelInFront) {
+                CloseToolBarTip();
+                UnhighlightListEntry();
             }
             if (CurrentCommand == 40) {
                 if (ViewOptions & 0x20) {
@@ -480,6 +681,8 @@ void ReadCommand() {
         // An idle round sleeps in the mouse read's event wait.
     }
 
+    CloseLayerTip();
+    CloseToolBarTip();
     // A loop that ends without a choice (a redraw request) returns no
     // command and logs nothing.
     if (RedrawRequest == 1 || !CommandChosen) {

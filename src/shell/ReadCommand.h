@@ -9,6 +9,7 @@
 #include "foundation/base/CommandState.h"
 #include "platform/Pascal.h"
 #include "ui/OwnButtons.h"
+#include "ui/ScreenWindows.h"
 
 namespace quor {
 
@@ -17,8 +18,19 @@ namespace quor {
 extern u8 RepeatFlags;
 extern u8 GripsPending;
 extern u8 HelpModeOn;
+// The tool-bar tip and the layer tip share this window.
+extern TScreenWindow ToolTipWindow;
+// The view's own button of command 1116, placed by the workspace that shows
+// it (visible 0: not shown).
+extern TButtonRec ViewModeButton;
 
 void ReadCommand();
+// The tip of the tool-bar button (or lamp) under the cursor; closes the tip
+// when there is none. Nothing opens in help mode.
+void ShowToolBarTips();
+// The tip of the layer row under the cursor: tool name and record count.
+void ShowLayerTip();
+void ReleaseToolBarButtons();
 void CheckRepeatDrag();
 void ReleaseMarkButton();
 // Menu help tips: area 0 none, 1 menu bar, 2 menu list, 3 icon panel.

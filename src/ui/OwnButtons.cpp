@@ -82,7 +82,6 @@ bool F2Applies(F2Rule rule) {
     }
 }
 
-void DrawF2Mark(i32 x) { DrawNamedBitmap(x + 3, 42, 5, 5, "MarkF2", kSrcCopy); }
 
 i32 FaceRgb(i16 code) {
     if (code == 0) return ButtonFaceColor;
@@ -114,6 +113,8 @@ i32 Blend(i32 rgb, f64 f) {
 }
 
 }  // namespace
+
+void DrawF2Mark(i32 x) { DrawNamedBitmap(x + 3, 42, 5, 5, "MarkF2", kSrcCopy); }
 
 void DrawButton(const std::string& caption, const std::string& icon, const TButtonRec& rec, i16 faceCode,
                 i16 textCode, i16 style) {

@@ -54,6 +54,8 @@ void DrawColourIconButton(const std::string& icon, const TButtonRec& r, i32 face
 void DrawShadedButton(const std::string& caption, const TButtonRec& r, i16 faceCode, i16 textCode, bool pressed);
 void DrawStatusButton(int index, bool pressed, i16 pressedStyle);
 void DrawLayerButton(i16 layer, bool pressed);
+// The small F2 mark of a tool-bar button at x.
+void DrawF2Mark(i32 x);
 void DrawToolBar();
 void RequestSelectCommand();
 // Four square buttons of a vertical scroll strip: top outer, top inner,

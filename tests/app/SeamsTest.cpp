@@ -89,14 +89,14 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, scaleEditorActive, 7, nullptr),
         SEAM(ShellServices, cursorNearHelpLine, 10, "cycles/HelpLines"),
         SEAM(ShellServices, setAutomark, 16, nullptr),
-        SEAM(ShellServices, showHelpTip, 3, "shell/HelpTips"),
-        SEAM(ShellServices, closeHelpTip, 3, "shell/HelpTips"),
+        SEAM(ShellServices, showHelpTip, 3, nullptr),
+        SEAM(ShellServices, closeHelpTip, 3, nullptr),
         SEAM(ShellServices, handleHelpRequest, 3, "shell/HelpTexts"),
         SEAM(ShellServices, applyColourScheme, 3, "shell/ColourSchemes"),
         SEAM(ShellServices, selectPalettePreset, 2, "ui/Palettes"),
         SEAM(ShellServices, saveQuestion, 3, "shell/SaveQuestion"),
         SEAM(ShellServices, startWindow, 3, "shell/StartWindow"),
-        SEAM(ShellServices, showListFile, 3, "shell/TextViewer"),
+        SEAM(ShellServices, showListFile, 3, nullptr),
         SEAM(ShellServices, showHelpNumber, 3, "shell/HelpTexts"),
     };
 }

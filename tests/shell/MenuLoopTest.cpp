@@ -1,4 +1,5 @@
-// The menu loop: key zooms run no command.
+// The menu loop: key zooms run no command; the selection grips are hidden
+// and shown again around the keys that change the selection.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
 #include "shell/ReadCommand.h"
+#include "shell/ShellServices.h"
 #include "support/Headless.h"
 #include "support/ViewSetup.h"
 
@@ -68,6 +70,27 @@ TEST_F(MenuLoop, KeyZoomWithoutMenusReturnsNoCommandAndARedraw) {
     EXPECT_EQ(RedrawRequest, 1);
     EXPECT_EQ(gRedraws, 1);
     EXPECT_TRUE(LoggedCodes().empty());
+}
+
+std::vector<std::string> gCalls;
+
+TEST_F(MenuLoop, GripsAreHiddenAndShownAroundSelectAllDeleteAndTab) {
+    MenuGroups = 3;
+    TShellServices& s = ShellServices;
+    s.selectionPresent = [] { return true; };
+    s.showSelectionGrips = [] { gCalls.push_back("show"); };
+    s.hideSelectionGrips = [] { gCalls.push_back("hide"); };
+    s.selectAll = [] { gCalls.push_back("all"); };
+    s.deleteSelection = [] { gCalls.push_back("delete"); };
+    s.transformAtGrips = [] { gCalls.push_back("transform " + std::to_string(CurrentCommand)); };
+    s.cutSelection = [] { gCalls.push_back("cut"); };
+    gCalls.clear();
+    Script("polls 10\nkey Ctrl+A\npolls 10\nkey Del\npolls 10\nkey Tab\npolls 10\nkey Ctrl+X\npolls 10\nclose\n");
+    ReadCommand();
+    EXPECT_EQ(CurrentCommand, 9999);
+    const std::vector<std::string> want{"show", "all",  "hide", "show", "hide", "delete", "show",
+                                        "hide", "transform 643", "show", "cut", "hide", "hide"};
+    EXPECT_EQ(gCalls, want);
 }
 
 }  // namespace

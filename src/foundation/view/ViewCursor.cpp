@@ -67,7 +67,9 @@ void TranslateScanCode(u8 scan) {
         PendingKey = 255;
         return;
     case 67:
-        PendingKey = 255;
+        // While a command runs F9 shows its help; between commands the menu
+        // loop takes it as the switch to help mode.
+        PendingKey = CommandChosen ? 255 : 67;
         if (CommandChosen) CallHelpHook();
         return;
     default:

@@ -1,0 +1,73 @@
+// The text viewer's users: help entries shown in the viewer by the program
+// setting, and the layer names edited as text.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "foundation/base/CommandState.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamStore.h"
+#include "shell/HelpWindow.h"
+#include "shell/TextViewer.h"
+#include "support/Headless.h"
+#include "toolpath/ToolTable.h"
+
+namespace quor {
+namespace {
+
+class TextViewerTest : public test::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        if (!ParamBlock) NewParamBlock();
+    }
+};
+
+TEST_F(TextViewerTest, Byte116Bit0SendsHelpToTheViewerWithTheTitleFirst) {
+    WriteAll(RunPath("Q4HELP.TXT"), "#0038 New drawing\r\n!Careful\r\n%fixed\r\n|strong\r\n&Pic 10 10\r\nplain\r\n");
+    ParamBlock[ParamRecordOffset(0) + 116] |= 1;
+    CurrentCommand = 38;
+    Script("key Esc\n");
+    ShowHelpEntry(38);
+    EXPECT_EQ(ReadAll(RunPath(kHelpViewerFile)), "New drawing\r\nCareful\r\nfixed\r\nstrong\r\nplain\r\n");
+    EXPECT_EQ(CurrentCommand, 0);
+    EXPECT_TRUE(Backend().ScriptEmpty());
+}
+
+TEST_F(TextViewerTest, LayerNamesEditedAsTextReachTheToolTable) {
+    LayerCount = 3;
+    auto table = std::make_unique<TToolTable>();
+    ReadParamRecord(kToolTableRecord, table.get(), kToolTableSize);
+    for (int n = 0; n < 5; ++n) table->slots[n].Nam.Assign("T" + std::to_string(n));
+    WriteParamRecord(kToolTableRecord, table.get(), kToolTableSize);
+    // Line 4 is layer 1: "X" at its end.
+    Script("key Down\nkey Down\nkey Down\nkey End\ntext X\nkey Esc\nanswer yes\n");
+    EditLayerNames();
+    ReadParamRecord(kToolTableRecord, table.get(), kToolTableSize);
+    EXPECT_EQ(table->slots[0].Nam.Str(), "T0");
+    EXPECT_EQ(table->slots[1].Nam.Str(), "T1X");
+    EXPECT_EQ(table->slots[2].Nam.Str(), "T2");
+    EXPECT_EQ(table->slots[4].Nam.Str(), "T4");
+}
+
+}  // namespace
+}  // namespace quor
+namespace quor {
+namespace {
+
+TEST_F(TextViewerTest, WidthDialogRecomputesAndAZeroReferenceKeepsToThePercentage) {
+    // 120 % of 50 mm; then the width field 75 mm gives 150 %.
+    f32 factor = 10;
+    Script("text 120\nkey Enter\ntext 75\nkey Enter\nkey Esc\n");
+    EditTextWidthFactor(factor, 50);
+    EXPECT_NEAR(factor, 15, 1e-4);
+    // A text of width 0: Enter stays in the percentage field.
+    factor = 10;
+    Script("text 80\nkey Enter\ntext 90\nkey Enter\nkey Esc\n");
+    EditTextWidthFactor(factor, 0);
+    EXPECT_NEAR(factor, 9, 1e-4);
+}
+
+}  // namespace
+}  // namespace quor
