@@ -504,7 +504,6 @@ void MenuHotKey() {
 
 void InitMenuBar() {
     MenuBarItems = {};
-    BarTextWidth = nullptr;
     MenuBarText = "";
     BarTextWidth = nullptr;  // the bar measures in the default width until a font is set
     MenuBarCaptions = {};
