@@ -445,9 +445,16 @@ struct Screen {
                 for (int m = 0; m <= 4; ++m) list->Entries[std::size_t(m)] = NumberingModeText(m);
                 list->Selected = i16(std::clamp<int>(w.NumberingMode, 0, 4) + 1);
                 RunPopupList(*list, true);
+                // A click beside the open list ends the editing and counts
+                // as the next click, as after a field.
+                const bool clickedBeside = list->Result == 2 && ButtonCode == 2 && PendingKey != 13;
                 if (list->Result == 1) w.NumberingMode = i16(list->Selected - 1);
                 res = list->Result == 1 ? 2 : list->Result;
                 DisposePopupList(list);
+                if (clickedBeside) {
+                    DrawRow(r);
+                    return true;
+                }
                 break;
             }
             default: {

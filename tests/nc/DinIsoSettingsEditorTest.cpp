@@ -49,6 +49,7 @@ protected:
     std::string Row(int b) const {
         return ClickAt(int(DinIsoEditorValueColumn(lay_)) * 8 + 20, int(DinIsoEditorRow(lay_, b)) * 16 + 8);
     }
+    static std::string Type(const std::string& text) { return "polls 5\ntext " + text + "\npolls 5\n"; }
     std::string Dump(const std::string& name) {
         shots_.push_back(name);
         return "polls 3\npng " + RunPath(name + ".png") + "\npolls 3\n";
@@ -90,7 +91,7 @@ TEST_F(DinIsoEditorTest, EveryCancelLeavesRecord14AsItWas) {
     // Dialect 4 from the picker (row 5), its options confirmed with F1 and a
     // new safety height, then each way out without OK.
     const std::string changes = Button(kEdDialect) + PickerRow(5) + Button(kEdOptions) + "polls 5\nkey F1\n" +
-                                Row(14) + "text 77\nkey Esc\npolls 5\n";
+                                Row(14) + Type("77") + "key Esc\npolls 5\n";
     const struct {
         const char* what;
         std::string out;
@@ -132,8 +133,8 @@ TEST_F(DinIsoEditorTest, ADialectWithoutRotaryAxisShowsSkipsAndStoresNoDiameter)
 TEST_F(DinIsoEditorTest, ValuesOutsideTheLimitsAreClamped) {
     s_.CurrentDialect = 0;
     Store();
-    EXPECT_EQ(Run(Row(10) + "text -2000\nkey Esc\npolls 5\n" + Row(14) + "text -5\nkey Esc\npolls 5\n" +
-                  Row(8) + "text 12345\nkey Esc\npolls 5\n" + Button(kEdOk)),
+    EXPECT_EQ(Run(Row(10) + Type("-2000") + "key Esc\npolls 5\n" + Row(14) + Type("-5") + "key Esc\npolls 5\n" +
+                  Row(8) + Type("12345") + "key Esc\npolls 5\n" + Button(kEdOk)),
               0);
     const TDinIsoSettings got = Stored();
     EXPECT_FLOAT_EQ(got.CylinderDiameter, -999.999f);
@@ -370,7 +371,7 @@ TEST_F(DinIsoEditorTest, TheExportRoadChoosesWabecoByNameAndASafetyHeight) {
     const int top = std::min(at / kDinIsoPickerRows * kDinIsoPickerRows, kDinIsoPickerLastTop);
     const std::string choose = Dump("road-screen") + Button(kEdDialect) + ClickOn(p.byName) + pages +
                                ClickOn(p.rows[at - top]) + Dump("road-picker") + ClickOn(p.ok) + Row(14) +
-                               "text 25\nkey Enter\npolls 5\n" + Dump("road-chosen");
+                               Type("25") + "key Esc\npolls 5\n" + Dump("road-chosen");
 
     const Bytes before = Record14();
     EXPECT_EQ(Run(choose + Button(kEdCancel)), -1);

@@ -194,11 +194,12 @@ TEST_F(HandoffTest, WhichRoutesAreActiveAndWhichPassTheCheck) {
 TEST_F(HandoffTest, TheQuickSettingsStoreTheirSevenValues) {
     s_.CoolantOn = 0;
     Store();
+    // Enter moves on; F1 in the last field is OK.
     std::string typing;
-    for (const char* v : {"11", "12", "13"}) typing += std::string("text ") + v + "\nkey Enter\nwait 30\n";
-    typing += "key J\nwait 30\nkey Enter\nwait 30\n";
-    for (const char* v : {"15", "16", "17"}) typing += std::string("text ") + v + "\nkey Enter\nwait 30\n";
-    Run(EditNcQuickSettings, typing + "key F1\nwait 50\n");
+    for (const char* v : {"11", "12", "13"}) typing += std::string("polls 5\ntext ") + v + "\npolls 5\nkey Enter\n";
+    typing += "polls 5\nkey J\npolls 5\nkey Enter\n";
+    for (const char* v : {"15", "16"}) typing += std::string("polls 5\ntext ") + v + "\npolls 5\nkey Enter\n";
+    Run(EditNcQuickSettings, typing + "polls 5\ntext 17\npolls 5\nkey F1\nwait 50\n");
     const TDinIsoSettings got = Stored();
     EXPECT_EQ(got.StartPosX, 11.0f);
     EXPECT_EQ(got.StartPosY, 12.0f);

@@ -33,16 +33,20 @@ const std::string kProbe = "key Alt+F\nwait 50\nkey O\nwait 50\n";
 
 std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 std::string Click(int x, int y, const char* button = "left") {
-    return std::string("down ") + button + " " + At(x, y) + "\nwait 50\nup " + button + " " + At(x, y) +
-           "\nwait 80\n";
+    return "move " + At(x, y) + "\nwait 50\n" + std::string("down ") + button + " " + At(x, y) + "\nwait 50\nup " +
+           button + " " + At(x, y) + "\nwait 80\n";
 }
+// Entry k of a menu opened at (m.X, m.Y): its row from the layout, 60
+// pixels right of the corner (inside every entry, whatever the font).
 std::string EntryOf(TMenuList m, int k) {
+    const int x = m.X + 60;
     const TMenuListLayout lay = LayoutMenuList(m, 21, 2, 0);
     const TButtonRec& e = lay.entries[std::size_t(k - 1)];
-    return Click(e.left + 12, (e.top + e.bottom) / 2);
+    return Click(x, (e.top + e.bottom) / 2);
 }
 
 void Arrange() {
+    ShellServices.redrawScreen(2);
     const TButtonRec& b = ToolBarButtons[kTbExport];
     const int x = (b.left + b.right) / 2, y = (b.top + b.bottom) / 2;
     TMenuList routes;
@@ -55,17 +59,18 @@ void Arrange() {
     BuildHandoffConfigMenu(7, s, mach3);
     const TMenuListLayout r = LayoutMenuList(routes, 21, 2, 0);
     const TButtonRec& mach3Entry = r.entries[7];
-    mach3.X = i16(mach3Entry.left + 12);
+    mach3.X = i16(routes.X + 60);
     mach3.Y = i16((mach3Entry.top + mach3Entry.bottom) / 2);
     const TFileDialogLayout L = FileDialogLayout();
     const std::string png = "png " + gPngDir;
-    const std::string script = Click(x, y, "middle") + png + "handoff-routes.png\n" + EntryOf(routes, 8) + png +
-                               "handoff-mach3.png\n" + EntryOf(mach3, 1) + "wait 300\n" +
+    const std::string script = Click(x, y, "middle") + "wait 300\n" + png + "handoff-routes.png\n" +
+                               EntryOf(routes, 8) + "wait 300\n" + png + "handoff-mach3.png\n" + EntryOf(mach3, 1) +
+                               "wait 300\n" +
                                Click((L.nameField.left + L.nameField.right) / 2,
                                      (L.nameField.top + L.nameField.bottom) / 2) +
                                "text mill\nwait 20\nkey Enter\nwait 100\n" + png + "handoff-mach3-set.png\n" +
                                "key Esc\nwait 100\n" + kProbe;
-    ASSERT_TRUE(test::RunningBackend->AddScript("wait 500\n" + script + "quit\n"));
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + script + "quit\n"));
 }
 
 class HandoffSession : public test::ProgramRun {
