@@ -412,15 +412,20 @@ struct Screen {
             TFieldResult res = 0;
             const i16 col = i16(ValueColumn()), row = i16(RowOf(r));
             TDinIsoSettings& w = st.work;
+            // The record is packed: its reals are edited through copies.
+            auto real = [&](f32 value, f32 max, f32 min) {
+                InputRealFieldClamped(value, col, row, max, min, kValueWidth, 3, res);
+                return value;
+            };
             switch (r) {
-            case 8: InputRealFieldClamped(w.StartPosX, col, row, 9999.999f, -9999.999f, kValueWidth, 3, res); break;
-            case 9: InputRealFieldClamped(w.StartPosY, col, row, 9999.999f, -9999.999f, kValueWidth, 3, res); break;
+            case 8: w.StartPosX = real(w.StartPosX, 9999.999f, -9999.999f); break;
+            case 9: w.StartPosY = real(w.StartPosY, 9999.999f, -9999.999f); break;
             case 10:
                 if (NoRotary()) {
                     res = dir > 0 ? 2 : 4;
                     break;
                 }
-                InputRealFieldClamped(w.CylinderDiameter, col, row, 999.999f, -999.999f, kValueWidth, 3, res);
+                w.CylinderDiameter = real(w.CylinderDiameter, 999.999f, -999.999f);
                 break;
             case 11: {
                 TChoiceOptions options{};
@@ -433,9 +438,9 @@ struct Screen {
                 w.CoolantOn = (letter == 'J' || letter == 'Y') ? 1 : 0;
                 break;
             }
-            case 12: InputRealFieldClamped(w.EndPosX, col, row, 9999.999f, -9999.999f, kValueWidth, 3, res); break;
-            case 13: InputRealFieldClamped(w.EndPosY, col, row, 9999.999f, -9999.999f, kValueWidth, 3, res); break;
-            case 14: InputRealFieldClamped(w.SafetyHeight, col, row, 9999.999f, 0, kValueWidth, 3, res); break;
+            case 12: w.EndPosX = real(w.EndPosX, 9999.999f, -9999.999f); break;
+            case 13: w.EndPosY = real(w.EndPosY, 9999.999f, -9999.999f); break;
+            case 14: w.SafetyHeight = real(w.SafetyHeight, 9999.999f, 0); break;
             case 15: {
                 TPopupList* list = nullptr;
                 NewPopupList(list);

@@ -243,19 +243,20 @@ int CheckHandoffProgram() {
 void EditNcQuickSettings() {
     TDinIsoSettings s = ReadSettings();
     std::array<TParamField, kParamOutputRecord> f{};
-    f32* values[7] = {&s.StartPosX, &s.StartPosY, &s.CylinderDiameter, nullptr, &s.EndPosX, &s.EndPosY,
-                      &s.SafetyHeight};
+    // Field 4 is the coolant switch; the others are reals of the packed
+    // record, handed over by value.
+    const f32 values[7] = {s.StartPosX, s.StartPosY, s.CylinderDiameter, 0, s.EndPosX, s.EndPosY, s.SafetyHeight};
     static constexpr i16 kLabels[7] = {228, 229, 222, 573, 220, 221, 227};
     for (int k = 0; k < 7; ++k) {
         TParamField& p = f[std::size_t(k)];
         p.Label = std::string_view(Msg(kLabels[k])).substr(0, 39);
-        if (values[k]) {
+        if (k != 3) {
             p.Kind = 'S';
             p.Width = 8;
             p.Decimals = 3;
             p.Min = -9999.999f;
             p.Max = 9999.999f;
-            p.Value = *values[k];
+            p.Value = values[k];
         } else {
             p.Kind = 'B';
             p.Width = 5;
@@ -265,9 +266,14 @@ void EditNcQuickSettings() {
         }
     }
     if (ParamDialogEx(Msg(kMsgNcSettings), f, 7, "", 0, 0, 1) == 3) return;
-    for (int k = 0; k < 7; ++k)
-        if (values[k]) *values[k] = std::clamp(f[std::size_t(k)].Value, -9999.999f, 9999.999f);
+    auto value = [&](int k) { return std::clamp(f[std::size_t(k)].Value, -9999.999f, 9999.999f); };
+    s.StartPosX = value(0);
+    s.StartPosY = value(1);
+    s.CylinderDiameter = value(2);
     s.CoolantOn = f[3].Value > 0.5f ? 1 : 0;
+    s.EndPosX = value(4);
+    s.EndPosY = value(5);
+    s.SafetyHeight = value(6);
     WriteSettings(s);
 }
 

@@ -107,8 +107,8 @@ TEST_F(DinIsoEditorTest, EveryCancelLeavesRecord14AsItWas) {
     }
     // The same changes kept with OK.
     EXPECT_EQ(Run(changes + Dump("changed") + Button(kEdOk)), 4);
-    EXPECT_EQ(Stored().CurrentDialect, 4);
-    EXPECT_FLOAT_EQ(Stored().SafetyHeight, 77.0f);
+    EXPECT_EQ(+Stored().CurrentDialect, 4);
+    EXPECT_FLOAT_EQ(+Stored().SafetyHeight, 77.0f);
 }
 
 TEST_F(DinIsoEditorTest, ADialectWithoutRotaryAxisShowsSkipsAndStoresNoDiameter) {
@@ -120,14 +120,14 @@ TEST_F(DinIsoEditorTest, ADialectWithoutRotaryAxisShowsSkipsAndStoresNoDiameter)
     // Enter on the start Y row moves past the diameter to the coolant row.
     EXPECT_EQ(Run(Dump("no-rotary") + Row(9) + "key Enter\npolls 5\nkey Y\nkey Enter\npolls 5\n" + Button(kEdOk)), 39);
     const TDinIsoSettings got = Stored();
-    EXPECT_EQ(got.CylinderDiameter, 0.0f);
-    EXPECT_EQ(got.CoolantOn, 1);
+    EXPECT_EQ(+got.CylinderDiameter, 0.0f);
+    EXPECT_EQ(+got.CoolantOn, 1);
     // Backwards from the park X row: the diameter is skipped again.
     s_ = got;
     s_.CoolantOn = 0;
     Store();
     EXPECT_EQ(Run(Row(12) + "key Up\npolls 5\nkey O\nkey Esc\npolls 5\n" + Button(kEdOk)), 39);
-    EXPECT_EQ(Stored().CoolantOn, 1);
+    EXPECT_EQ(+Stored().CoolantOn, 1);
 }
 
 TEST_F(DinIsoEditorTest, ValuesOutsideTheLimitsAreClamped) {
@@ -137,9 +137,9 @@ TEST_F(DinIsoEditorTest, ValuesOutsideTheLimitsAreClamped) {
                   Row(8) + Type("12345") + "key Esc\npolls 5\n" + Button(kEdOk)),
               0);
     const TDinIsoSettings got = Stored();
-    EXPECT_FLOAT_EQ(got.CylinderDiameter, -999.999f);
-    EXPECT_EQ(got.SafetyHeight, 0.0f);
-    EXPECT_FLOAT_EQ(got.StartPosX, 9999.999f);
+    EXPECT_FLOAT_EQ(+got.CylinderDiameter, -999.999f);
+    EXPECT_EQ(+got.SafetyHeight, 0.0f);
+    EXPECT_FLOAT_EQ(+got.StartPosX, 9999.999f);
 }
 
 TEST_F(DinIsoEditorTest, CoolantLettersAndTheNumberingList) {
@@ -152,13 +152,13 @@ TEST_F(DinIsoEditorTest, CoolantLettersAndTheNumberingList) {
         s_.CoolantOn = l.coolant ? 0 : 1;
         Store();
         Run(Row(11) + "key " + std::string(l.letter) + "\nkey Esc\npolls 5\n" + Button(kEdOk));
-        EXPECT_EQ(Stored().CoolantOn, l.coolant);
+        EXPECT_EQ(+Stored().CoolantOn, l.coolant);
     }
     // The list opens below the row: its fourth entry is "10,20,...". The
     // press on OK ends the next row's field and counts at once.
     const int column = int(DinIsoEditorValueColumn(lay_)), row = int(DinIsoEditorRow(lay_, 15));
     Run(Row(15) + ClickAt(column * 8 + 20, (row + 4) * 16 + 8) + Dump("numbering") + Button(kEdOk));
-    EXPECT_EQ(Stored().NumberingMode, 3);
+    EXPECT_EQ(+Stored().NumberingMode, 3);
     EXPECT_EQ(NumberingModeText(3), "10,20,...");
 }
 
@@ -282,17 +282,17 @@ TEST_F(DinIsoOptionsForm, FieldsShownAndBytesWrittenPerDialect) {
         TDinIsoSettings back = s;
         StoreDialectOptionsForm(form, back);
         if (row.d == 60) {
-            EXPECT_EQ(back.DialectOptions[60].ToolChangeCode, 4);
-            EXPECT_EQ(back.DialectOptions[60].RotaryAlong, 2);
+            EXPECT_EQ(+back.DialectOptions[60].ToolChangeCode, 4);
+            EXPECT_EQ(+back.DialectOptions[60].RotaryAlong, 2);
         }
         if (row.d == 9) {
-            EXPECT_FLOAT_EQ(back.RotaryScale, 1.5f);
+            EXPECT_FLOAT_EQ(+back.RotaryScale, 1.5f);
         }
         if (row.d == 126) {
-            EXPECT_EQ(back.WorkOffsetChoice, 7);
+            EXPECT_EQ(+back.WorkOffsetChoice, 7);
         }
         if (row.d == 77) {
-            EXPECT_EQ(back.ToolSensorKind, 1);
+            EXPECT_EQ(+back.ToolSensorKind, 1);
         }
         for (TParamField& f : form.fields)
             if (f.List) DisposePopupList(f.List);
@@ -315,29 +315,29 @@ TEST_F(DinIsoOptionsForm, EditedValuesAreStoredRoundedAndAsSigns) {
             if (f.List) DisposePopupList(f.List);
     };
     edit(39, {2.6f, 0.2f, -0.001f});
-    EXPECT_EQ(s.DialectOptions[39].ToolChangeCode, 3);
-    EXPECT_EQ(s.DialectOptions[39].SignFactor2, 1.0f);
-    EXPECT_EQ(s.DialectOptions[39].SignFactor3, -1.0f);
+    EXPECT_EQ(+s.DialectOptions[39].ToolChangeCode, 3);
+    EXPECT_EQ(+s.DialectOptions[39].SignFactor2, 1.0f);
+    EXPECT_EQ(+s.DialectOptions[39].SignFactor3, -1.0f);
     edit(9, {1, 1, 3, 2500});
-    EXPECT_FLOAT_EQ(s.RotaryScale, 2.5f);
-    EXPECT_EQ(s.DialectOptions[9].RotaryAlong, 3);
+    EXPECT_FLOAT_EQ(+s.RotaryScale, 2.5f);
+    EXPECT_EQ(+s.DialectOptions[9].RotaryAlong, 3);
     edit(5, {2, 3, 1, 1.25f, -12.5f, 2.4f});
-    EXPECT_FLOAT_EQ(s.DialectOptions[5].DwellTime, 1.25f);
-    EXPECT_FLOAT_EQ(s.KuhlmannZOffset, -12.5f);
-    EXPECT_EQ(s.DialectOptions[5].RadiusCompCode, 2);
-    EXPECT_EQ(s.DialectOptions[5].ToolChangeCode, 2);
+    EXPECT_FLOAT_EQ(+s.DialectOptions[5].DwellTime, 1.25f);
+    EXPECT_FLOAT_EQ(+s.KuhlmannZOffset, -12.5f);
+    EXPECT_EQ(+s.DialectOptions[5].RadiusCompCode, 2);
+    EXPECT_EQ(+s.DialectOptions[5].ToolChangeCode, 2);
     edit(55, {1, 1, 1, 123, 2, 1, 0});
-    EXPECT_EQ(s.ProgramNumber, 123);
-    EXPECT_EQ(s.CoolantCode, 2);
-    EXPECT_EQ(s.UseSnippetFiles, 1);
-    EXPECT_EQ(s.NcMindRetract, 0);
+    EXPECT_EQ(+s.ProgramNumber, 123);
+    EXPECT_EQ(+s.CoolantCode, 2);
+    EXPECT_EQ(+s.UseSnippetFiles, 1);
+    EXPECT_EQ(+s.NcMindRetract, 0);
     edit(57, {1, 1, 1, 1, 0});
-    EXPECT_EQ(s.DialectOptions[57].MitsubishiFlag1, 1);
-    EXPECT_EQ(s.DialectOptions[57].MitsubishiFlag2, 0);
+    EXPECT_EQ(+s.DialectOptions[57].MitsubishiFlag1, 1);
+    EXPECT_EQ(+s.DialectOptions[57].MitsubishiFlag2, 0);
     edit(0, {1, 1, 1, 2, 0, 2, 0, 0}, {"", "", "", "", "G90 G17", "", "M30", "NC"});
-    EXPECT_EQ(s.DialectOptions[0].HeaderOption, 2);
+    EXPECT_EQ(+s.DialectOptions[0].HeaderOption, 2);
     EXPECT_EQ(s.StartBlockLine.View(), "G90 G17");
-    EXPECT_EQ(s.ArcCentreMode, 2);
+    EXPECT_EQ(+s.ArcCentreMode, 2);
     EXPECT_EQ(s.ProgramEndLine.View(), "M30");
     EXPECT_EQ(s.NcExtension.View(), "NC");
 }
@@ -380,8 +380,8 @@ TEST_F(DinIsoEditorTest, TheExportRoadChoosesWabecoByNameAndASafetyHeight) {
     const TDinIsoDialect d = Run(choose + Button(kEdOk));
     EXPECT_EQ(d, 17);
     const TDinIsoSettings got = Stored();
-    EXPECT_EQ(got.CurrentDialect, 17);
-    EXPECT_EQ(got.SafetyHeight, 25.0f);
+    EXPECT_EQ(+got.CurrentDialect, 17);
+    EXPECT_EQ(+got.SafetyHeight, 25.0f);
     EXPECT_EQ(Trimmed(std::string(DinIsoDialectName(got, 17))), "WABECO");
     EXPECT_EQ(NcFileExtension(d), ".ISO");
 }
@@ -394,7 +394,7 @@ TEST_F(DinIsoEditorTest, WithNoDialectStoredOkAsksForOneFirst) {
     EXPECT_EQ(Run(Dump("no-dialect") + Button(kEdOk) + ClickOn(p.cancel) + Button(kEdOk) + ClickOn(p.rows[2]) +
                   ClickOn(p.ok)),
               2);
-    EXPECT_EQ(Stored().CurrentDialect, 2);
+    EXPECT_EQ(+Stored().CurrentDialect, 2);
 }
 
 }  // namespace

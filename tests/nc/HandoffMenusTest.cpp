@@ -84,7 +84,7 @@ TEST_F(HandoffTest, TheRouteMenuMarksTheRouteAndMach3OpensItsMenu) {
     // Entry 8, then Esc leaves the Mach3 menu that it opened.
     Run(ChooseHandoffRoute, "png " + RunPath("routes.png") + "\nwait 20\n" + Entry(m, 8) + "png " +
                                 RunPath("mach3.png") + "\nwait 20\nkey Esc\nwait 50\n");
-    EXPECT_EQ(Stored().HandoffRoute, 7);
+    EXPECT_EQ(+Stored().HandoffRoute, 7);
     if (const char* dir = std::getenv("QUOR_TEST_PNG_DIR")) {
         for (const char* name : {"routes", "mach3"}) {
             Image img;
@@ -201,13 +201,13 @@ TEST_F(HandoffTest, TheQuickSettingsStoreTheirSevenValues) {
     for (const char* v : {"15", "16"}) typing += std::string("polls 5\ntext ") + v + "\npolls 5\nkey Enter\n";
     Run(EditNcQuickSettings, typing + "polls 5\ntext 17\npolls 5\nkey F1\nwait 50\n");
     const TDinIsoSettings got = Stored();
-    EXPECT_EQ(got.StartPosX, 11.0f);
-    EXPECT_EQ(got.StartPosY, 12.0f);
-    EXPECT_EQ(got.CylinderDiameter, 13.0f);
-    EXPECT_EQ(got.CoolantOn, 1);
-    EXPECT_EQ(got.EndPosX, 15.0f);
-    EXPECT_EQ(got.EndPosY, 16.0f);
-    EXPECT_EQ(got.SafetyHeight, 17.0f);
+    EXPECT_EQ(+got.StartPosX, 11.0f);
+    EXPECT_EQ(+got.StartPosY, 12.0f);
+    EXPECT_EQ(+got.CylinderDiameter, 13.0f);
+    EXPECT_EQ(+got.CoolantOn, 1);
+    EXPECT_EQ(+got.EndPosX, 15.0f);
+    EXPECT_EQ(+got.EndPosY, 16.0f);
+    EXPECT_EQ(+got.SafetyHeight, 17.0f);
     // Cancelled, nothing is written.
     const Bytes before = Record14();
     Run(EditNcQuickSettings, "text 99\nkey Esc\nwait 50\n");

@@ -93,7 +93,7 @@ TEST_F(HandoffSession, TheExportButtonsMiddleClickSetsUpMach3) {
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     ASSERT_EQ(gProbes, 1) << ReadAll(RunPath("MENUREC.TXT"));
     const TDinIsoSettings& s = gSeen;
-    EXPECT_EQ(s.HandoffRoute, 7);
+    EXPECT_EQ(+s.HandoffRoute, 7);
     const std::string data(s.Mach3Path.View());
     EXPECT_NE(data.find("mill.TAP"), std::string::npos) << data;
     EXPECT_EQ(s.HandoffNcFile.View(), data);
