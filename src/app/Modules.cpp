@@ -40,6 +40,8 @@
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
 #include "nc/DinIsoDialectWindow.h"
+#include "nc/DinIsoSettingsEditor.h"
+#include "nc/HandoffRoutes.h"
 #include "nc/NcOutput.h"
 #include "platform/PascalFile.h"
 #include "shell/CommandTable.h"
@@ -152,6 +154,8 @@ const ModuleEntry kModules[] = {
     {"SettingsMenu", InitSettingsMenu, nullptr},
     {"LayerChooserDialog", InitLayerChooser, InitLayerChooser},
     {"DinIsoDialectWindow", InitDinIsoPicker, InitDinIsoPicker},
+    {"DinIsoSettingsEditor", InitDinIsoSettingsEditor, InitDinIsoSettingsEditor},
+    {"HandoffRoutes", InitHandoffRoutes, InitHandoffRoutes},
     {"ProgramStart", InitProgramStart, nullptr},
 };
 

@@ -35,6 +35,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
+#include "nc/HandoffMenus.h"
 #include "nc/NcHeaderLinesDialog.h"
 #include "nc/NcOutput.h"
 #include "platform/Raster.h"
@@ -181,6 +182,8 @@ void WireToolpaths() {
     cam.pickLayer = CamInputPickLayer;
     cam.buttonMessageBox = CamInputButtonBox;
     // The tool table, the tool libraries and the tools of path files.
+    // The hand-off route (the tool bar's export button, middle button).
+    RegisterCommandHandler(3190, 3190, ChooseHandoffRoute);
     RegisterCommandHandler(944, 944, [] { ToolTableCommand(CurrentLayer, 2); });
     RegisterCommandHandler(945, 945, ToolCommand);
     RegisterCommandHandler(946, 946, AdoptPathToolCommand);

@@ -184,6 +184,11 @@ void StepperTypedField(f32& value, i16 column, i16 row, f32 max, f32 min, i16 de
     EditReal(value, FieldPlace{column, row, kNumberWidth, kBlack, kWhite}, max, min, decimals, true, result);
 }
 
+void InputRealFieldClamped(f32& value, i16 column, i16 row, f32 max, f32 min, i16 width, i16 decimals,
+                           TFieldResult& result) {
+    EditReal(value, FieldPlace{column, row, width, kBlack, kWhite}, max, min, decimals, true, result);
+}
+
 bool AskReal(const std::string& prompt, f32& value, i16 decimals, f32 max, f32 min) {
     PrepareInputLine(prompt);
     TFieldResult result = 0;

@@ -29,6 +29,10 @@ void InputRealFieldWidth(f32& value, i16 column, i16 row, f32 max, f32 min, i16 
 // For a value typed into a stepper's box: outside the limits it only beeps
 // and is clamped.
 void StepperTypedField(f32& value, i16 column, i16 row, f32 max, f32 min, i16 decimals, TFieldResult& result);
+// A real field of the given width whose value outside the limits beeps and
+// is clamped (settings screens that take any number).
+void InputRealFieldClamped(f32& value, i16 column, i16 row, f32 max, f32 min, i16 width, i16 decimals,
+                           TFieldResult& result);
 // A real in the input line under the prompt; false when left with Esc.
 bool AskReal(const std::string& prompt, f32& value, i16 decimals, f32 max, f32 min);
 // Integer fields edited inverted; Esc keeps the converted value.
