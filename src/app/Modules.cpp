@@ -65,6 +65,7 @@
 #include "ui/OwnButtons.h"
 #include "ui/FileDialog.h"
 #include "ui/FileListDialog.h"
+#include "cycles/HelpLineCommands.h"
 #include "ui/FilePreviews.h"
 #include "ui/FileSelection.h"
 #include "ui/Palettes.h"
@@ -148,6 +149,7 @@ const ModuleEntry kModules[] = {
     {"SettingsMenu", InitSettingsMenu, nullptr},
     {"LayerChooserDialog", InitLayerChooser, InitLayerChooser},
     {"DinIsoDialectWindow", InitDinIsoPicker, InitDinIsoPicker},
+    {"HelpLineCommands", InitHelpLineCommands, nullptr},
     {"ProgramStart", InitProgramStart, nullptr},
 };
 
