@@ -97,7 +97,6 @@ void DrawMark(const TVectorRecord& p) {
 // Drags one Bezier control point; false when aborted (right button or Esc).
 bool DragControlPoint(TVectorRecord& point, TVectorRecord& p1, TVectorRecord& p2, TVectorRecord& p3,
                       TVectorRecord& p4) {
-    ClearKeyBuffer();
     ButtonCode = 0;
     ShortStr text;
     HideMouseCursor();
