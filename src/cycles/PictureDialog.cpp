@@ -195,10 +195,7 @@ TFieldResult PictureDialog::EditFixedTool() {
             continue;
         }
         if (ButtonCode == 4 || ButtonCode == 6) return 3;
-        if (KeyBuffer.count == 0) {
-            WaitInputOrTimeout(10);
-            continue;
-        }
+        if (KeyBuffer.count == 0) continue;
         const u8 k = ReadKey();
         TFieldResult r = 0;
         if (k == kKeyEsc) return 3;
