@@ -15,6 +15,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "shell/ShellServices.h"
 #include "support/Recorders.h"
+#include "cycles/HelpLineFixture.h"
 #include "ui/UiFixture.h"
 
 namespace quor {
@@ -45,13 +46,7 @@ protected:
         ShellServices.redrawScreen = [](i16) { ++gRedraws; };
     }
     static void Store(std::initializer_list<f32> vertical, std::initializer_list<f32> horizontal, bool shown) {
-        THelpLineTable t{};
-        DeleteAllHelpLines(t);
-        for (f32 v : vertical) AddHelpLine(t, true, v);
-        for (f32 h : horizontal) AddHelpLine(t, false, h);
-        t.shown = t.snap = shown ? 1 : 0;
-        WriteHelpLineTable(t);
-        StartupSettings.HelpLineSnap = shown;
+        test::StoreHelpLines(vertical, horizontal, shown);
     }
     void Run(i16 mode, const std::string& script) {
         // The command empties the key buffer once the buttons are up.

@@ -11,6 +11,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
+#include "cycles/HelpLineFixture.h"
 #include "ui/UiFixture.h"
 
 namespace quor {
@@ -33,13 +34,7 @@ protected:
     }
     // Help lines in record 1, shown and snapping.
     void Lines(std::initializer_list<f32> vertical, std::initializer_list<f32> horizontal, bool on = true) {
-        THelpLineTable t{};
-        DeleteAllHelpLines(t);
-        for (f32 v : vertical) AddHelpLine(t, true, v);
-        for (f32 h : horizontal) AddHelpLine(t, false, h);
-        t.shown = t.snap = on ? 1 : 0;
-        WriteHelpLineTable(t);
-        StartupSettings.HelpLineSnap = on;
+        test::StoreHelpLines(vertical, horizontal, on);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "foundation/screen/MainWindow.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
+#include "cycles/HelpLineFixture.h"
 #include "ui/UiFixture.h"
 
 namespace quor {
@@ -28,19 +29,10 @@ protected:
         NewParamBlock();
         StartupSettings.SnapSquare = 0;
         StartupSettings.SnapLayer = kSnapNothing;
-        THelpLineTable t{};
-        DeleteAllHelpLines(t);
-        WriteHelpLineTable(t);
-        StartupSettings.HelpLineSnap = false;
+        test::StoreHelpLines({}, {}, false);
     }
     void Lines(std::initializer_list<f32> vertical, std::initializer_list<f32> horizontal) {
-        THelpLineTable t{};
-        DeleteAllHelpLines(t);
-        for (f32 v : vertical) AddHelpLine(t, true, v);
-        for (f32 h : horizontal) AddHelpLine(t, false, h);
-        t.shown = t.snap = 1;
-        WriteHelpLineTable(t);
-        StartupSettings.HelpLineSnap = true;
+        test::StoreHelpLines(vertical, horizontal, true);
     }
     static std::string ClickPx(const std::string& button, const std::string& at) {
         return "down " + button + " " + at + "\npolls 3\nup " + button + " " + at + "\n";
