@@ -69,6 +69,7 @@
 #include "ui/OwnButtons.h"
 #include "ui/FileDialog.h"
 #include "ui/FileListDialog.h"
+#include "cycles/HelpLineCommands.h"
 #include "ui/FilePreviews.h"
 #include "ui/FileSelection.h"
 #include "ui/Palettes.h"
@@ -156,6 +157,7 @@ const ModuleEntry kModules[] = {
     {"DinIsoDialectWindow", InitDinIsoPicker, InitDinIsoPicker},
     {"DinIsoSettingsEditor", InitDinIsoSettingsEditor, InitDinIsoSettingsEditor},
     {"HandoffRoutes", InitHandoffRoutes, InitHandoffRoutes},
+    {"HelpLineCommands", InitHelpLineCommands, nullptr},
     {"ProgramStart", InitProgramStart, nullptr},
 };
 

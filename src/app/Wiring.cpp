@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cycles/HelpLineCommands.h"
+#include "cycles/SnapInputCommands.h"
 #include "drawing/ContourCleanup.h"
 #include "drawing/ContourCleanupCommand.h"
 #include "drawing/DrawingServices.h"
@@ -208,6 +210,17 @@ void WirePathCleanCommands() {
     RegisterCommandHandler(86, 86, CutObjectCommand);
 }
 
+// Help lines (the menu loop turns a middle click near one into 1695) and
+// centring the selection on a contour.
+void WireCycles() {
+    ShellServices.cursorNearHelpLine = CursorNearHelpLine;
+    RegisterCommandHandler(1695, 1695, HelpLineCommand1695);
+    RegisterCommandHandler(1696, 1696, HelpLineCommand1696);
+    RegisterCommandHandler(1697, 1697, HelpLineCommand1697);
+    RegisterCommandHandler(1698, 1698, HelpLineCommand1698);
+    RegisterCommandHandler(703, 703, CentreSelectionOnContour);
+}
+
 void WireNcOutput() {
     // The writer's Esc question, after which drawing goes on in copy mode.
     NcWriterServices.askAbortYesNo = [] {
@@ -402,6 +415,7 @@ void WireProgram() {
     WirePathCleanCommands();
     WireHelp();
     WireSettings();
+    WireCycles();
 }
 
 }  // namespace quor

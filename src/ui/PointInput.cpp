@@ -92,13 +92,15 @@ void Band(const TQ2RRecord& a, const TQ2RRecord& b) {
     CopyPenMode();
 }
 
-// Moves the band's second corner to the cross-hair when it moved.
-void FollowCursor(const TQ2RRecord& first, TQ2RRecord& second) {
-    if (CursorRec.x == second.x && CursorRec.y == second.y) return;
+// Moves the band's second corner to the (snapped) cross-hair when it moved.
+void FollowCursor(const TQ2RRecord& first, TQ2RRecord& second, TPointSnapProc snap) {
+    TQ2RRecord at{0, CursorRec.x, CursorRec.y};
+    if (snap) snap(at);
+    if (at.x == second.x && at.y == second.y) return;
     HideMouseCursor();
     Band(first, second);
-    second.x = CursorRec.x;
-    second.y = CursorRec.y;
+    second.x = at.x;
+    second.y = at.y;
     Band(first, second);
 }
 
@@ -165,7 +167,9 @@ void InputPointOrKey(const std::string& prompt, TPointInput& point) {
     ClearPromptArea();
 }
 
-void InputRectangle(TExtent2D& rect, bool& ok) {
+void InputRectangle(TExtent2D& rect, bool& ok) { InputRectangleSnapping(rect, ok, nullptr); }
+
+void InputRectangleSnapping(TExtent2D& rect, bool& ok, TPointSnapProc snap) {
     ok = false;
     TQ2RRecord& first = rect.min;
     TQ2RRecord& second = rect.max;
@@ -173,6 +177,10 @@ void InputRectangle(TExtent2D& rect, bool& ok) {
     second = first;
     InputPoint(MessageText(kMsgFirstCorner, -kMessageTextLength), first);
     if (first.kind != 10) return;
+    if (snap) {
+        snap(first);
+        first.kind = 10;
+    }
     second = first;
     Delay(20);
     HideMouseCursor();
@@ -197,12 +205,12 @@ void InputRectangle(TExtent2D& rect, bool& ok) {
         // Until the button is let go (a right button or a redraw request
         // cancels).
         do {
-            FollowCursor(first, second);
+            FollowCursor(first, second, snap);
             if (!ActiveBackend()) ButtonCode = 4;
             else TrackViewCursor();
         } while (ButtonCode == 2);
         ok = ButtonCode == 0;
-        if (ok) FollowCursor(first, second);
+        if (ok) FollowCursor(first, second, snap);
         HideMouseCursor();
         Band(first, second);
     } else if (ButtonCode == 0) {
@@ -211,7 +219,7 @@ void InputRectangle(TExtent2D& rect, bool& ok) {
         ShortStr text;
         do {
             EditInputLine(text);
-            FollowCursor(first, second);
+            FollowCursor(first, second, snap);
         } while (ButtonCode == 0);
         ok = ButtonCode == 2;
         HideMouseCursor();

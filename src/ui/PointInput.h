@@ -46,5 +46,9 @@ void InputPointOrKey(const std::string& prompt, TPointInput& point);
 // 255 for a rectangle of at least 0.001 mm each way, which then stays drawn
 // in XOR for the caller. Otherwise the view is as it was.
 void InputRectangle(TExtent2D& rect, bool& ok);
+// The same with the first corner and the cross-hair passed through snap
+// (a point in, the snapped point out) before they are used.
+using TPointSnapProc = void (*)(TQ2RRecord& point);
+void InputRectangleSnapping(TExtent2D& rect, bool& ok, TPointSnapProc snap);
 
 }  // namespace quor
