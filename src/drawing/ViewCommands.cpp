@@ -9,6 +9,7 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MainWindow.h"
+#include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "ui/PointInput.h"
@@ -105,8 +106,9 @@ void RunViewCommand(const std::string& file, u8 mode) {
 
 void BuildZoomMenu(TMenuList& list, u8 selectionMode) {
     InitMenuList(list);
-    list.X = MouseX;
-    list.Y = MouseY;
+    // At the upper left of the view, where it covers the least drawing.
+    list.X = i16(ViewLeft + 16);
+    list.Y = i16(ViewTop + 16);
     const bool selectionRow = SelectionPresent && selectionMode != kNoSelectionRow;
     list.Captions[0] = MessageText(kMsgZoomExtents, -39);
     list.Captions[1] = MessageText(kMsgZoomSelection, -39);

@@ -29,7 +29,7 @@ void PanView(u8 direction, const std::string& file = std::string(), u8 mode = 2)
 // Mode bit 0x20: the layout limits, then steps until the zoom pad is closed;
 // otherwise one step.
 void RunViewCommand(const std::string& file, u8 mode);
-// The zoom menu's rows at the mouse: extents, selection (state 20 while a
+// The zoom menu's rows, at the upper left of the view: extents, selection (state 20 while a
 // selection exists and the selection mode is not 255, else 19), then the
 // factors 10% to 500%.
 void BuildZoomMenu(TMenuList& list, u8 selectionMode);

@@ -158,7 +158,9 @@ TEST_F(Redraw, ZoomToExtentsTakesTheExtentOfTheMode) {
         const TExtent2D before = MakeBox(1, 2, 3, 4);
         ViewBox = before;
         ViewWindowSet = 1;
+        CamError = 0;
         ZoomToExtents("Given.TMP", c.mode);
+        EXPECT_EQ(CamError, 0) << c.what << ": empty layer files are no read error";
         const TExtent2D want = c.box.value_or(before);
         EXPECT_TRUE(SameBox(ViewBox, want)) << c.what << ": " << Text(ViewBox) << " instead of " << Text(want);
     }
