@@ -278,7 +278,7 @@ void DrawTrackBuffer(const TRecordBuffer& buffer, u8 flags, i16 rop, const TTool
         case 12:
             if (r.value >= 0 || pen.endRadius > 0.5f) {
                 pen.startRadius = pen.endRadius;
-                pen.endRadius = TrackWidthAt(tool, std::max(r.value, 0.0f)) * ViewScaleX;
+                pen.endRadius = TrackWidthAt(tool, std::max(f32(r.value), 0.0f)) * ViewScaleX;
                 if (ticks && pen.endRadius == 0) {
                     SetPenColorCode(15);
                     TickAt(pen, r.x, r.y);

@@ -196,20 +196,20 @@ TEST_F(Redraw, PanningStopsOnceTheWindowIsPastTheLimitsEdge) {
         const TExtent2D& before = windows[windows.size() - 2];
         switch (direction) {
         case 4:
-            EXPECT_LT(last.min.x, 0.0f);
-            EXPECT_GE(before.min.x, 0.0f);
+            EXPECT_LT(f32(last.min.x), 0.0f);
+            EXPECT_GE(f32(before.min.x), 0.0f);
             break;
         case 6:
-            EXPECT_GT(last.max.x, 100.0f);
-            EXPECT_LE(before.max.x, 100.0f);
+            EXPECT_GT(f32(last.max.x), 100.0f);
+            EXPECT_LE(f32(before.max.x), 100.0f);
             break;
         case 2:
-            EXPECT_GT(last.max.y, 75.0f);
-            EXPECT_LE(before.max.y, 75.0f);
+            EXPECT_GT(f32(last.max.y), 75.0f);
+            EXPECT_LE(f32(before.max.y), 75.0f);
             break;
         default:
-            EXPECT_LT(last.min.y, 0.0f);
-            EXPECT_GE(before.min.y, 0.0f);
+            EXPECT_LT(f32(last.min.y), 0.0f);
+            EXPECT_GE(f32(before.min.y), 0.0f);
             break;
         }
         // The step is 0.7 of the visible window.
@@ -221,8 +221,8 @@ TEST_F(Redraw, PanningStopsOnceTheWindowIsPastTheLimitsEdge) {
     ZoomByFactor(0.1f);
     const TExtent2D start = ViewBox;
     PanView(9);
-    EXPECT_GT(ViewBox.min.x, start.min.x);
-    EXPECT_LT(ViewBox.min.y, start.min.y);
+    EXPECT_GT(f32(ViewBox.min.x), f32(start.min.x));
+    EXPECT_LT(f32(ViewBox.min.y), f32(start.min.y));
 }
 
 TEST_F(Redraw, EveryModePaintsItsContents) {
