@@ -4,7 +4,9 @@
 
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
+#include "drawing/Redraw.h"
 #include "drawing/SelectionState.h"
+#include "drawing/TrackDisplayCommands.h"
 #include "drawing/TransformMemory.h"
 #include "drawing/UndoStore.h"
 #include "fonts/TextStore.h"
@@ -132,6 +134,8 @@ const ModuleEntry kModules[] = {
     {"TextStore", InitTextStore, nullptr},
     {"SelectionState", InitSelectionState, nullptr},
     {"UndoStore", InitUndoStore, FreeUndoStacks},
+    {"Redraw", InitRedraw, nullptr},
+    {"TrackDisplay", InitTrackDisplay, nullptr},
     {"TransformMemory", ResetTransformMemory, nullptr},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},

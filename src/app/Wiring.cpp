@@ -11,12 +11,15 @@
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
 #include "drawing/ParkedSelection.h"
+#include "drawing/Redraw.h"
+#include "drawing/RedrawCommands.h"
 #include "drawing/Selection.h"
 #include "drawing/SelectionCommands.h"
 #include "drawing/SelectionState.h"
 #include "drawing/UndoCommands.h"
 #include "drawing/UndoStore.h"
 #include "drawing/VectorRepair.h"
+#include "drawing/ViewCommands.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextLineLayout.h"
@@ -107,7 +110,7 @@ void ResetSeams() {
     BeforePaintHook = nullptr;
     PaintRedrawHook = nullptr;
     ResizeLayoutHook = nullptr;
-    RedrawHook = nullptr;
+    RedrawHook = nullptr;  // the redraw's, wired below
     InputDeviceHook = nullptr;
     HelpHook = nullptr;  // the help window's, wired below
 }
@@ -192,12 +195,7 @@ void WireToolpaths() {
     RegisterCommandHandler(3095, 3095, SaveToolLibrary);
     RegisterCommandHandler(3096, 3096, LoadToolLibrary);
     RegisterCommandHandler(3099, 3099, [] { EditPathFileTools(CurrentLayerFile()); });
-    // The view redraw of the shell, then the crossing marks of record 37,
-    // until the drawing core's own redraw draws them.
-    cam.redrawScreen = [](i16 mode) {
-        ShellServices.redrawScreen(mode);
-        DrawCrossingMarks();
-    };
+    cam.redrawScreen = RedrawScreen;
 }
 
 // Optimising, joining and checking paths, cutting one object at another.
@@ -283,6 +281,10 @@ void WireDrawing() {
     cam.selectionPresent = [] { return SelectionPresent != 0; };
     cam.setSelectionPresent = [](bool on) { SelectionPresent = on ? 1 : 0; };
     cam.saveUndoLayer = [](int layer) { SaveUndoLayer(u8(std::clamp(layer, 0, kMaxLayers - 1))); };
+    d.setViewWindow = [](const TExtent2D& window) {
+        ViewBox = window;
+        ViewWindowSet = 1;
+    };
     RegisterCommandHandler(kUndoCommand, kUndoCommand, UndoCommand);
     RegisterCommandHandler(kRedoCommand, kRedoCommand, RedoCommand);
 }
@@ -361,10 +363,24 @@ void WireShellServices() {
     s.reportCamError = ReportCamError;
     s.logCorrectionParams = LogPathParameters;
     s.showLayerStatus = ShowLayerStatus;
-    // The view is redrawn from its layer files until the drawing core
-    // brings its own redraw.
-    s.redrawScreen = RedrawLayersOnly;
-    s.redrawWithView = ZoomAndRedrawLayersOnly;
+}
+
+// The redraw of the view after every command, the view's repaint, and the
+// tool-bar view commands: redraw (1102), the layout limits (1105), zoom out
+// (1106), zoom to a window (1107, also the earlier previous-view code), to
+// the extents (1111; mode 13 from the middle button), the zoom menu (1114)
+// and the contour directions (40).
+void WireRedraw() {
+    ShellServices.redrawScreen = RedrawScreen;
+    ShellServices.redrawWithView = RedrawWithView;
+    RedrawHook = ViewRedrawHook;
+    RegisterCommandHandler(40, 40, ContourDirectionsCommand);
+    RegisterCommandHandler(1102, 1102, [] { RedrawScreen(kModeDrawing); });
+    RegisterCommandHandler(1105, 1105, [] { RedrawWithView(LayoutLimits, kModeDrawing); });
+    RegisterCommandHandler(1106, 1106, [] { ZoomOutCommand(kModeDrawing); });
+    RegisterCommandHandler(1107, 1107, [] { ZoomWindowCommand(kModeDrawing); });
+    RegisterCommandHandler(1111, 1111, [] { ZoomExtentsCommand(ButtonCode == 1 ? kModeTrack : kModeDrawing); });
+    RegisterCommandHandler(1114, 1114, [] { ZoomMenu(std::string(), kModeDrawing, kModeTrack); });
 }
 
 // Help entries shown by number and for the menu loop's help mode.
@@ -406,6 +422,7 @@ void WireProgram() {
     WireNcOutput();
     WireToolkit();
     WireShellServices();
+    WireRedraw();
     WireDrawing();
     WireSelection();
     WireLayers();

@@ -1,6 +1,7 @@
 // Services of the screen and of later modules that the kernels of the
 // drawing core call: the mouse cursor, the error sound, the layer button,
-// the view window, its scale, point marks and the shown layers. Every entry
+// the view window, its scale, point marks, the shown layers and the
+// painters of the redraw that later modules bring. Every entry
 // starts as its named stand-in; the program's wiring fills them (wiring, not
 // state: the module inits do not clear them).
 #pragma once
@@ -35,6 +36,20 @@ struct TDrawingServices {
     // A file after a clean-up: the view cleared, the file drawn in colour
     // 11 and its lines again in XOR with colour 4.
     QUOR_SEAM(DrawingServices, showCleanedFile, void (*)(const std::string& file));
+    // Painters of the redraw that later modules bring; until then they draw
+    // nothing. Mode 2's filled display of closed contours:
+    QUOR_SEAM(DrawingServices, drawFilledLayers, void (*)());
+    // The scan settings and the scan raster (Scan0.TMP) and its extent.
+    QUOR_SEAM(DrawingServices, drawScanRaster, void (*)());
+    QUOR_SEAM(DrawingServices, scanRasterExtent, void (*)(TExtent2D& extent));
+    // The working relief: its outline, the relief, its slope display, a
+    // relief-format file (the relief or Hintergr.TMH) as a grey picture
+    // behind the drawing, and the relief's extent.
+    QUOR_SEAM(DrawingServices, drawReliefOutline, void (*)());
+    QUOR_SEAM(DrawingServices, drawRelief, void (*)());
+    QUOR_SEAM(DrawingServices, drawReliefSlope, void (*)());
+    QUOR_SEAM(DrawingServices, drawReliefPicture, void (*)(const std::string& file));
+    QUOR_SEAM(DrawingServices, reliefExtent, void (*)(TExtent2D& extent));
 };
 
 extern TDrawingServices DrawingServices;

@@ -61,10 +61,13 @@ void LayerFamilyExtent(u8 family, int n, TExtent2D& extent) {
     Reset(f, i32(sizeof(TVectorRecord)), 0);
     if (!f.IsOpen()) return;
     std::vector<TVectorRecord> buf(4096);
-    for (;;) {
+    // Read only while records remain: a read past the end (an empty file,
+    // one of whole blocks) is an I/O error that the main loop reports.
+    for (i32 remaining = FileSize(f); remaining > 0;) {
         i32 done = 0;
-        BlockRdL(f, buf.data(), i32(buf.size()), done);
+        BlockRdL(f, buf.data(), std::min(remaining, i32(buf.size())), done);
         if (done <= 0) break;
+        remaining -= done;
         for (i32 i = 0; i < done; ++i) {
             const TVectorRecord& r = buf[std::size_t(i)];
             if (!((r.kind >= 10 && r.kind <= 12) || r.kind == 17 || r.kind == 18)) continue;
@@ -75,7 +78,6 @@ void LayerFamilyExtent(u8 family, int n, TExtent2D& extent) {
             if (x > extent.max.x) extent.max.x = x;
             if (y > extent.max.y) extent.max.y = y;
         }
-        if (done < i32(buf.size())) break;
     }
     Close(f);
 }

@@ -115,7 +115,6 @@ i64 FoundFileSize(const std::string& name) {
     return size;
 }
 
-void RedrawViewContents() { RedrawScreenMode(ViewKind); }
 void DrawCurrentLayerButton() { DrawLayerButton(CurrentLayer, false); }
 
 void ReleaseWindow() {
@@ -467,7 +466,6 @@ void ProgramInit(u8 flags, i16 show) {
     PaintRedrawHook = RedrawCurrentView;
     ResizeLayoutHook = ScreenLayout;
     BeforePaintHook = ClosePopupsHook;
-    RedrawHook = RedrawViewContents;
     CreateMainWindow(kMaximiseStyle, show);
     AcquireDrawDC();
     GetClientExtent(ScreenWidth, ScreenHeight);

@@ -172,25 +172,6 @@ void ScreenLayout() {
 
 void RedrawScreenMode(i16 mode) { ShellServices.redrawScreen(mode); }
 
-void RedrawLayersOnly(i16 mode) {
-    HideMouseCursor();
-    ViewKind = u8(mode);
-    DrawViewBackground();
-    DrawWorkArea(true);
-    DrawGridDots();
-    if (LayerListRect.visible) DrawLayerList();
-    for (int n = 0; n <= LayerCount; ++n)
-        if (LayerRecordCounts[n] > 0 && LayerVisible[n]) DrawVectorFile(LayerTmpName(n), kRopCopy, LayerColor(i16(n)), 0);
-    DrawAllTextLines();
-    ResetViewPort();
-    CopyPenMode();
-}
-
-void ZoomAndRedrawLayersOnly(const TExtent2D& box, i16 mode) {
-    ZoomToBox(box);
-    RedrawLayersOnly(mode);
-}
-
 void RebuildScreen() {
     const TScreenAreas keep = ScreenAreas;
     ScreenLayout();

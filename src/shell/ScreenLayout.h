@@ -69,11 +69,6 @@ void RestoreDrawingScreen();
 void ClosePopupsHook();
 // Redraws the screen in a mode through the drawing core's redraw service.
 void RedrawScreenMode(i16 mode);
-// The shell's own redraw while the drawing core's is not in the program:
-// background, work area, grid, layer column, the layer files and the
-// lines of the text store.
-void RedrawLayersOnly(i16 mode);
-void ZoomAndRedrawLayersOnly(const TExtent2D& box, i16 mode);
 
 void InitScreenLayout();
 

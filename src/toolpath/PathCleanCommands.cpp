@@ -234,13 +234,6 @@ void PathCheckCommand() {
     CountCurrentLayerRecords();
 }
 
-void DrawCrossingMarks() {
-    TCrossingMarks m{};
-    ReadParamRecord(kCrossingMarksRecord, &m, sizeof m);
-    SetDrawMode(gfx::kRopCopyPen, kMarkColour);
-    for (i32 i = 0; i < std::clamp<i32>(m.count, 0, kMaxCrossingMarks); ++i) DrawPointMark(1, m.x[i], m.y[i]);
-}
-
 void PathCheckMenuCommand() {
     TMenuList list;
     InitMenuList(list);

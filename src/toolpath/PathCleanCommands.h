@@ -26,10 +26,6 @@ void PathCheckCommand();
 void PathCheckMenuCommand();
 void CutObjectCommand();
 
-// Draws the crossing marks of record 37 into the view (point mark 1,
-// colour code 13).
-void DrawCrossingMarks();
-
 // The cutting of command 86: the first object (a move-to and its points)
 // cut at every crossing with a segment of the second, each crossing ending
 // a piece with a line-to and starting the next with a move-to; marks gets

@@ -66,28 +66,3 @@ TEST(ScreenLayout, RulersOnlyInTheDrawingWorkspaces) {
 
 }  // namespace
 }  // namespace quor
-
-namespace quor {
-namespace {
-
-// The shell's own redraw draws the lines of the text store after the layers.
-class InterimRedraw : public test::HeadlessTest {
-protected:
-    InterimRedraw() : HeadlessTest(640, 480) {}
-    int LayerZeroPixels(bool blank) {
-        WriteAll(RunPath("HS01.TMP"), test::StoreNeedingRepair(blank));
-        test::LoadTestPalette();
-        test::PlaceView(test::kView640);
-        ViewBackColor = 15;
-        RedrawLayersOnly(2);
-        return CountPixels(test::TestPaletteColour(LayerColor(0)), 40, 30, 600, 450);
-    }
-};
-
-TEST_F(InterimRedraw, DrawsTheStoredTextLines) {
-    const int blank = LayerZeroPixels(true);
-    EXPECT_GT(LayerZeroPixels(false) - blank, 300);
-}
-
-}  // namespace
-}  // namespace quor

@@ -27,7 +27,7 @@ f32 GridStepX = 10.0f, GridStepY = 10.0f;
 u8 DotMode = 0;
 u8 WheelZoomOn = 1;
 u8 ShowTextFrames = 1;
-ViewRedrawHook RedrawHook = nullptr;
+ViewRedrawProc RedrawHook = nullptr;
 
 namespace {
 

@@ -34,8 +34,8 @@ extern u8 WheelZoomOn;  // wheel and key zoom allowed
 extern u8 ShowTextFrames;
 
 // Redraws the current view; installed at start-up (a hook, not state).
-using ViewRedrawHook = void (*)();
-extern ViewRedrawHook RedrawHook;
+using ViewRedrawProc = void (*)();
+extern ViewRedrawProc RedrawHook;
 
 void InitView();
 // Takes the view's settings (grid steps, cursor radius, dot mode, view
