@@ -35,6 +35,11 @@ struct TDrawingServices {
     // A file after a clean-up: the view cleared, the file drawn in colour
     // 11 and its lines again in XOR with colour 4.
     QUOR_SEAM(DrawingServices, showCleanedFile, void (*)(const std::string& file));
+    // Links the ordered path pieces into the output along the contours of
+    // the contour file (nearest-piece linking of the toolpath kernel).
+    QUOR_SEAM(DrawingServices, linkPathPieces,
+              void (*)(const std::string& pieces, const std::string& output, const std::string& contours, u8 flag1,
+                       u8 flag2, i16 value, f32 real));
 };
 
 extern TDrawingServices DrawingServices;

@@ -154,6 +154,7 @@ std::vector<SeamRow> DrawingRows() {
         SEAM(DrawingServices, markPoint, 1, nullptr),
         SEAM(DrawingServices, layerShown, 3, nullptr),
         SEAM(DrawingServices, showCleanedFile, 1, nullptr),
+        SEAM(DrawingServices, linkPathPieces, 8, "toolpath/PieceLinking"),
     };
 }
 
