@@ -6,7 +6,9 @@
 #include "cycles/HelpLineCommands.h"
 #include "cycles/SnapInputCommands.h"
 #include "drawing/ContourCleanup.h"
+#include "drawing/ClosedAreasCommands.h"
 #include "drawing/ContourCleanupCommand.h"
+#include "drawing/ContourSortMenu.h"
 #include "drawing/DrawingServices.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
@@ -325,8 +327,16 @@ void WireLayers() {
     s.deleteSelection = DeleteSelection;
     s.clearWorkData = [](u16 parts) { ClearWorkData(parts); };
     s.anyLayerHasData = [](i16 family) { return family >= 0 && family <= 2 && AnyLayerHasData(u8(family)); };
-    RegisterCommandHandler(kCmdChangeLayer, kCmdChangeLayer, [] { ChangeCurrentLayer(true); });
-    RegisterCommandHandler(kCmdPickLayerFromBar, kCmdPickLayerFromBar, PickLayerFromBar);
+    // A layer change shows the new current layer filled when that view
+    // option is on.
+    RegisterCommandHandler(kCmdChangeLayer, kCmdChangeLayer, [] {
+        ChangeCurrentLayer(true);
+        FilledLayerDisplay();
+    });
+    RegisterCommandHandler(kCmdPickLayerFromBar, kCmdPickLayerFromBar, [] {
+        PickLayerFromBar();
+        FilledLayerDisplay();
+    });
     RegisterCommandHandler(kCmdDeleteLayers, kCmdDeleteLayers, DeleteLayersCommand);
     RegisterCommandHandler(kCmdLayerVisibility, kCmdLayerVisibility, LayerVisibilityCommand);
 }
@@ -345,6 +355,11 @@ void WireVectorTools() {
         DrawVectorFile(file, kRopXor, 4, 0);
     };
     RegisterCommandHandler(kContourCleanupCommand, kContourCleanupCommand, ContourCleanupCommand);
+    // Closed areas and the milling order of contours; mode 2 of the redraw
+    // fills the closed contours.
+    DrawingServices.drawFilledLayers = FilledLayerDisplay;
+    RegisterCommandHandler(kCmdArea, kCmdArea, AreaCommand);
+    RegisterCommandHandler(kCmdSortContours, kCmdSortContours, SortContoursMenu);
     // The path optimisation drops duplicate contours from its work file.
     PathCleanServices.removeDuplicateContours = RemoveDuplicateContours;
 }

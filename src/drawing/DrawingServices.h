@@ -50,6 +50,11 @@ struct TDrawingServices {
     QUOR_SEAM(DrawingServices, drawReliefSlope, void (*)());
     QUOR_SEAM(DrawingServices, drawReliefPicture, void (*)(const std::string& file));
     QUOR_SEAM(DrawingServices, reliefExtent, void (*)(TExtent2D& extent));
+    // Links the ordered path pieces into the output along the contours of
+    // the contour file (nearest-piece linking of the toolpath kernel).
+    QUOR_SEAM(DrawingServices, linkPathPieces,
+              void (*)(const std::string& pieces, const std::string& output, const std::string& contours, u8 flag1,
+                       u8 flag2, i16 value, f32 real));
 };
 
 extern TDrawingServices DrawingServices;

@@ -154,7 +154,7 @@ std::vector<SeamRow> DrawingRows() {
         SEAM(DrawingServices, markPoint, 1, nullptr),
         SEAM(DrawingServices, layerShown, 3, nullptr),
         SEAM(DrawingServices, showCleanedFile, 1, nullptr),
-        SEAM(DrawingServices, drawFilledLayers, 4, "drawing/FilledLayerDisplay"),
+        SEAM(DrawingServices, drawFilledLayers, 4, "drawing/ClosedAreasCommands"),
         SEAM(DrawingServices, drawScanRaster, 4, "drawing/ScanRaster"),
         SEAM(DrawingServices, scanRasterExtent, 4, "drawing/ScanRaster"),
         SEAM(DrawingServices, drawReliefOutline, 15, nullptr),
@@ -162,6 +162,7 @@ std::vector<SeamRow> DrawingRows() {
         SEAM(DrawingServices, drawReliefSlope, 15, nullptr),
         SEAM(DrawingServices, drawReliefPicture, 15, nullptr),
         SEAM(DrawingServices, reliefExtent, 15, nullptr),
+        SEAM(DrawingServices, linkPathPieces, 8, "toolpath/PieceLinking"),
     };
 }
 
