@@ -42,6 +42,8 @@
 #include "nc/DinIsoDialectWindow.h"
 #include "nc/NcOutput.h"
 #include "platform/PascalFile.h"
+#include "shell/AutoSequence.h"
+#include "shell/CamSortData.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -149,6 +151,8 @@ const ModuleEntry kModules[] = {
     {"LayerChooserDialog", InitLayerChooser, InitLayerChooser},
     {"DinIsoDialectWindow", InitDinIsoPicker, InitDinIsoPicker},
     {"ProgramStart", InitProgramStart, nullptr},
+    {"CamSortData", InitCamSortData, nullptr},
+    {"AutoSequence", InitAutoSequence, nullptr},
 };
 
 }  // namespace

@@ -38,7 +38,12 @@
 #include "nc/NcHeaderLinesDialog.h"
 #include "nc/NcOutput.h"
 #include "platform/Raster.h"
+#include "shell/AutoSequence.h"
+#include "shell/BackgroundPicture.h"
+#include "shell/MacroRecorder.h"
 #include "shell/MainLoop.h"
+#include "shell/PLayerFiles.h"
+#include "shell/ShellToolServices.h"
 #include "shell/ColourSchemes.h"
 #include "shell/PictureStore.h"
 #include "shell/ProgramInfo.h"
@@ -79,6 +84,7 @@ namespace {
 // second run in one process starts as the first.
 void ResetSeams() {
     ShellServices = TShellServices{};
+    ShellToolServices = TShellToolServices{};
     CamInputServices = TCamInputServices{};
     DrawingServices = TDrawingServices{};
     GlyphViewServices = TGlyphViewServices{};
@@ -363,6 +369,15 @@ void WireSettings() {
     });
 }
 
+// The shell's tools: scripts, the macro recorder, the background picture
+// and the P-layer files.
+void WireShellTools() {
+    ShellServices.deletePLayerFiles = DeletePLayerFiles;
+    RegisterCommandHandler(kAutoSequenceCommand, kAutoSequenceCommand, AutoSequenceCommand);
+    RegisterCommandHandler(kMacroRecorderCommand, kMacroRecorderCommand, MacroRecorderMenu);
+    RegisterCommandHandler(kBackgroundCommand, kBackgroundCommand, BackgroundPictureCommand);
+}
+
 }  // namespace
 
 void WireProgram() {
@@ -383,6 +398,7 @@ void WireProgram() {
     WirePathCleanCommands();
     WireHelp();
     WireSettings();
+    WireShellTools();
 }
 
 }  // namespace quor
