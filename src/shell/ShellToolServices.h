@@ -40,6 +40,10 @@ struct TShellToolServices {
     QUOR_SEAM(ShellToolServices, copyReliefFile, bool (*)(const std::string& from, const std::string& relief));
     QUOR_SEAM(ShellToolServices, unpackReliefFile, bool (*)(const std::string& from, const std::string& relief));
     QUOR_SEAM(ShellToolServices, reliefScaleDialog, void (*)());
+    // Fonts: the nine-point chooser at the cursor (starting at a point; the
+    // start comes back when cancelled) and the caption of a point.
+    QUOR_SEAM(ShellToolServices, chooseAlignmentAtCursor, u8 (*)(u8 start, const std::string& caption));
+    QUOR_SEAM(ShellToolServices, textModeCaption, std::string (*)(u8 point));
     // Drawing core: zoom to the extents of a view mode (7: the relief).
     QUOR_SEAM(ShellToolServices, zoomToExtentsMode, void (*)(i16 mode));
     // Drawing core: the redraws of a file in a view kind.

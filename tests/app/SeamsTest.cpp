@@ -120,6 +120,8 @@ std::vector<SeamRow> ShellToolRows() {
         SEAM(ShellToolServices, copyReliefFile, 15, nullptr),
         SEAM(ShellToolServices, unpackReliefFile, 15, nullptr),
         SEAM(ShellToolServices, reliefScaleDialog, 15, nullptr),
+        SEAM(ShellToolServices, chooseAlignmentAtCursor, 6, "fonts/AlignmentChooser"),
+        SEAM(ShellToolServices, textModeCaption, 6, "fonts/AlignmentChooser"),
         SEAM(ShellToolServices, zoomToExtentsMode, 4, "drawing/Redraw"),
         SEAM(ShellToolServices, redrawFile, 4, "drawing/Redraw"),
         SEAM(ShellToolServices, redrawFileInBox, 4, "drawing/Redraw"),

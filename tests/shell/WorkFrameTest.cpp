@@ -11,7 +11,11 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
+#include "shell/DialogFields.h"
 #include "shell/WorkFrame.h"
+#include "shell/WorkFrameMenu.h"
+#include "foundation/screen/MouseCursor.h"
+#include "support/Headless.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
 
@@ -145,6 +149,83 @@ TEST_F(WorkFrame, CurrentLayerModeMovesOnlyThatLayer) {
     EXPECT_TRUE(MoveReferencePointToOrigin(kRefLeft | kRefBottom, kRefCentre | kRefMiddle, false));
     EXPECT_FLOAT_EQ(First(2).x, 0);
     EXPECT_FLOAT_EQ(First(0).x, 30);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// The command's menu, clicked at the right edge of the screen.
+class WorkFrameMenuRun : public test::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        AllocUndoStacks();
+        if (!ParamBlock) NewParamBlock();
+        LayerCount = 15;
+        CurrentLayer = 0;
+        for (int n = 0; n <= LayerCount; ++n) WriteAll(RunPath("Layer" + std::to_string(n) + ".TMP"), "");
+        const TVectorRecord a = MakeRecord(10, 30, 40), b = MakeRecord(11, 130, 90);
+        WriteAll(RunPath("Layer0.TMP"), std::string(reinterpret_cast<const char*>(&a), 13) +
+                                            std::string(reinterpret_cast<const char*>(&b), 13));
+        LayoutLimits.min = {1, 0, 0};
+        LayoutLimits.max = {5, 200, 150};
+        CursorPosX = 1270;
+        CursorPosY = 432;
+    }
+    // Each menu opens 32 pixels above where the last click left the mouse.
+    // The mouse where the next command opens its menu.
+    void Park() {
+        CursorPosX = 1270;
+        CursorPosY = 432;
+        top_ = 400;
+    }
+    void ClickEntry(int k) {
+        const int y = top_ + 24 + 4 + (k - 1) * 21 + 10;
+        top_ = y - 32;
+        Script("wait 100\ndown left 1260 " + std::to_string(y) + "\nwait 50\nup left 1260 " + std::to_string(y) +
+               "\nwait 100\n");
+    }
+    int top_ = 400;
+    std::string Record3() {
+        return std::string(reinterpret_cast<const char*>(ParamBlock + ParamRecordOffset(3)),
+                           std::size_t(ParamRecordSize(3)));
+    }
+};
+
+TEST_F(WorkFrameMenuRun, OkFitsTheLimitsEscStoresNothingNarrowFramesAreRefused) {
+    ParamPut<u8>(3, kFrameModeAt, 1);
+    ParamPut<u8>(3, kFrameReferenceAt, kRefLeft | kRefBottom);
+    ParamPut<f32>(3, kFrameMarginXAt, 10);
+    ParamPut<f32>(3, kFrameMarginYAt, 5);
+    const std::string before = Record3();
+    // Mode switched and entry 7, then Esc: record 3 and the drawing stay.
+    ClickEntry(3);
+    ClickEntry(7);
+    Script("wait 100\nkey Esc\n");
+    WorkFramesCommand(true);
+    EXPECT_EQ(Record3(), before);
+    EXPECT_FLOAT_EQ(LayoutLimits.max.x, 200);
+
+    Park();
+    ClickEntry(8);
+    WorkFramesCommand(true);
+    EXPECT_FLOAT_EQ(LayoutLimits.min.x, 0);
+    EXPECT_FLOAT_EQ(LayoutLimits.max.x, 120);
+    EXPECT_FLOAT_EQ(LayoutLimits.max.y, 60);
+
+    // A margin that leaves no frame: the box, and nothing moves.
+    ParamPut<f32>(3, kFrameMarginXAt, -60);
+    const TExtent2D limits = LayoutLimits;
+    Park();
+    ClickEntry(8);
+    test::BoxRecorder boxes(kIdOk);
+    WorkFramesCommand(true);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgFrameTooNarrow, -kMessageTextLength));
+    EXPECT_FLOAT_EQ(LayoutLimits.max.x, limits.max.x);
 }
 
 }  // namespace
