@@ -94,13 +94,21 @@ TVectorRecord CentreOf(const TVectorRecord& a, const TVectorRecord& b) {
     return MakeRecord(0, (a.x + b.x) / 2, (a.y + b.y) / 2);
 }
 
+// Records are packed: their fields are rotated through aligned copies.
+void RotateRecord(TVectorRecord& r, const TVectorRecord& centre, double angle) {
+    f32 x = r.x, y = r.y;
+    RotateAbout(x, y, centre, angle);
+    r.x = x;
+    r.y = y;
+}
+
 }  // namespace
 
 void RotateRecordsAbout(std::vector<TVectorRecord>& array, const TVectorRecord& corner1,
                         const TVectorRecord& corner2, double angle) {
     const TVectorRecord c = CentreOf(corner1, corner2);
     for (TVectorRecord& r : array)
-        if ((r.kind >= 10 && r.kind <= 13) || r.kind == 27) RotateAbout(r.x, r.y, c, angle);
+        if ((r.kind >= 10 && r.kind <= 13) || r.kind == 27) RotateRecord(r, c, angle);
 }
 
 std::array<TVectorRecord, 5> CamSortFrame(const TCamSortObject& e) {
@@ -109,7 +117,7 @@ std::array<TVectorRecord, 5> CamSortFrame(const TCamSortObject& e) {
                                       MakeRecord(11, x1, y2), MakeRecord(11, x1, y1)};
     const TVectorRecord c = CentreOf(e.corner1, e.corner2);
     const double angle = e.third.value;
-    for (TVectorRecord& r : p) RotateAbout(r.x, r.y, c, angle);
+    for (TVectorRecord& r : p) RotateRecord(r, c, angle);
     return p;
 }
 
@@ -118,8 +126,9 @@ void CamSortFrameCorner(const TCamSortObject& e, f32& x, f32& y) {
     x = p[0].x;
     y = p[0].y;
     for (const TVectorRecord& r : p) {
-        x = std::min(x, r.x);
-        y = std::max(y, r.y);
+        const f32 rx = r.x, ry = r.y;  // packed fields, by value
+        x = std::min(x, rx);
+        y = std::max(y, ry);
     }
 }
 

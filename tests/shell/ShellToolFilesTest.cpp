@@ -202,20 +202,20 @@ TEST_F(ShellToolFiles, LabelsNumberFromOneAndSitAtTheRotatedFramesTopLeft) {
     EXPECT_NEAR(x, 3.0f, 1e-4);
     EXPECT_NEAR(y, 7.0f, 1e-4);
     const std::array<TVectorRecord, 5> frame = CamSortFrame(e);
-    EXPECT_NEAR(frame[0].x, 7.0f, 1e-4);  // (0, 0) -> (7, -3)
-    EXPECT_NEAR(frame[0].y, -3.0f, 1e-4);
-    EXPECT_NEAR(frame[4].x, frame[0].x, 1e-6);
+    EXPECT_NEAR(f32(frame[0].x), 7.0f, 1e-4);  // (0, 0) -> (7, -3)
+    EXPECT_NEAR(f32(frame[0].y), -3.0f, 1e-4);
+    EXPECT_NEAR(f32(frame[4].x), f32(frame[0].x), 1e-6);
     // 30 degrees: corner (0, 0) lies at centre + R(30)(-5, -2).
     e.third.value = f32(M_PI / 6);
     const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
     const std::array<TVectorRecord, 5> f30 = CamSortFrame(e);
-    EXPECT_NEAR(f30[0].x, 5 + (-5 * c + 2 * s), 1e-4);
-    EXPECT_NEAR(f30[0].y, 2 + (-5 * s - 2 * c), 1e-4);
+    EXPECT_NEAR(f32(f30[0].x), 5 + (-5 * c + 2 * s), 1e-4);
+    EXPECT_NEAR(f32(f30[0].y), 2 + (-5 * s - 2 * c), 1e-4);
     CamSortFrameCorner(e, x, y);
     f32 minX = f30[0].x, maxY = f30[0].y;
     for (const TVectorRecord& r : f30) {
-        minX = std::min(minX, r.x);
-        maxY = std::max(maxY, r.y);
+        minX = std::min(minX, f32(r.x));
+        maxY = std::max(maxY, f32(r.y));
     }
     EXPECT_FLOAT_EQ(x, minX);
     EXPECT_FLOAT_EQ(y, maxY);
@@ -229,11 +229,11 @@ TEST_F(ShellToolFiles, RecordArrayHelpersRotateOnlyPointKinds) {
     AppendRecordToArray(a, 151, 2, 0);
     AppendRecordToArray(a, 27, 0, 0);
     ASSERT_EQ(a.size(), 3u);
-    EXPECT_EQ(a[1].value, 0.0f);
+    EXPECT_EQ(f32(a[1].value), 0.0f);
     RotateRecordsAbout(a, Rec(97, 0, -1, 0), Rec(96, 2, 1, 0), M_PI);  // about (1, 0)
-    EXPECT_NEAR(a[0].x, 0.0f, 1e-5);
-    EXPECT_NEAR(a[2].x, 2.0f, 1e-5);
-    EXPECT_EQ(a[1].x, 2.0f);  // a colour record stays
+    EXPECT_NEAR(f32(a[0].x), 0.0f, 1e-5);
+    EXPECT_NEAR(f32(a[2].x), 2.0f, 1e-5);
+    EXPECT_EQ(f32(a[1].x), 2.0f);  // a colour record stays
 }
 
 }  // namespace

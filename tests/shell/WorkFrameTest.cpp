@@ -67,10 +67,10 @@ protected:
 };
 
 void ExpectBox(const TExtent2D& e, f32 x1, f32 y1, f32 x2, f32 y2) {
-    EXPECT_NEAR(e.min.x, x1, 1e-4);
-    EXPECT_NEAR(e.min.y, y1, 1e-4);
-    EXPECT_NEAR(e.max.x, x2, 1e-4);
-    EXPECT_NEAR(e.max.y, y2, 1e-4);
+    EXPECT_NEAR(f32(e.min.x), x1, 1e-4);
+    EXPECT_NEAR(f32(e.min.y), y1, 1e-4);
+    EXPECT_NEAR(f32(e.max.x), x2, 1e-4);
+    EXPECT_NEAR(f32(e.max.y), y2, 1e-4);
 }
 
 TEST_F(WorkFrame, MarginsBottomLeftPutTheFrameAtTheOriginAndOneUndoRestores) {
@@ -81,15 +81,15 @@ TEST_F(WorkFrame, MarginsBottomLeftPutTheFrameAtTheOriginAndOneUndoRestores) {
     f.my = 5;
     ApplyWorkFrame(kRefLeft | kRefBottom, f, true);
     ExpectBox(LayoutLimits, 0, 0, 120, 60);
-    EXPECT_FLOAT_EQ(First(0).x, 10);
-    EXPECT_FLOAT_EQ(First(0).y, 5);
-    EXPECT_FLOAT_EQ(First(2).x, 30);  // every layer moved by (-20, -35)
-    EXPECT_FLOAT_EQ(First(2).y, 15);
+    EXPECT_FLOAT_EQ(f32(First(0).x), 10);
+    EXPECT_FLOAT_EQ(f32(First(0).y), 5);
+    EXPECT_FLOAT_EQ(f32(First(2).x), 30);  // every layer moved by (-20, -35)
+    EXPECT_FLOAT_EQ(f32(First(2).y), 15);
 
     ASSERT_TRUE(RestoreUndoState(0));
     ExpectBox(LayoutLimits, 0, 0, 200, 150);
-    EXPECT_FLOAT_EQ(First(0).x, 30);
-    EXPECT_FLOAT_EQ(First(2).y, 50);
+    EXPECT_FLOAT_EQ(f32(First(0).x), 30);
+    EXPECT_FLOAT_EQ(f32(First(2).y), 50);
 }
 
 TEST_F(WorkFrame, FrameSizesWholeMillimetresAndNarrowFrames) {
@@ -130,12 +130,12 @@ TEST_F(WorkFrame, ReferencePointMovesOnlyWhenTheChoiceIsNotAtTheOrigin) {
     // Top right: the limits end at (0, 0), the drawing lies below-left.
     EXPECT_TRUE(MoveReferencePointToOrigin(kRefRight | kRefTop, kRefLeft | kRefBottom, true));
     ExpectBox(LayoutLimits, -200, -150, 0, 0);
-    EXPECT_FLOAT_EQ(First(0).x, -170);
-    EXPECT_FLOAT_EQ(First(0).y, -110);
-    EXPECT_FLOAT_EQ(First(2).x, -150);
+    EXPECT_FLOAT_EQ(f32(First(0).x), -170);
+    EXPECT_FLOAT_EQ(f32(First(0).y), -110);
+    EXPECT_FLOAT_EQ(f32(First(2).x), -150);
     ASSERT_TRUE(RestoreUndoState(0));
     ExpectBox(LayoutLimits, 0, 0, 200, 150);
-    EXPECT_FLOAT_EQ(First(0).x, 30);
+    EXPECT_FLOAT_EQ(f32(First(0).x), 30);
 }
 
 TEST_F(WorkFrame, CurrentLayerModeMovesOnlyThatLayer) {
@@ -144,11 +144,11 @@ TEST_F(WorkFrame, CurrentLayerModeMovesOnlyThatLayer) {
     ExpectBox(f.data, 50, 50, 60, 60);
     ApplyWorkFrame(kRefCentre | kRefMiddle, f, false);
     ExpectBox(LayoutLimits, -5, -5, 5, 5);
-    EXPECT_FLOAT_EQ(First(2).x, -5);
-    EXPECT_FLOAT_EQ(First(0).x, 30);  // untouched
+    EXPECT_FLOAT_EQ(f32(First(2).x), -5);
+    EXPECT_FLOAT_EQ(f32(First(0).x), 30);  // untouched
     EXPECT_TRUE(MoveReferencePointToOrigin(kRefLeft | kRefBottom, kRefCentre | kRefMiddle, false));
-    EXPECT_FLOAT_EQ(First(2).x, 0);
-    EXPECT_FLOAT_EQ(First(0).x, 30);
+    EXPECT_FLOAT_EQ(f32(First(2).x), 0);
+    EXPECT_FLOAT_EQ(f32(First(0).x), 30);
 }
 
 }  // namespace
@@ -207,14 +207,14 @@ TEST_F(WorkFrameMenuRun, OkFitsTheLimitsEscStoresNothingNarrowFramesAreRefused) 
     Script("wait 100\nkey Esc\n");
     WorkFramesCommand(true);
     EXPECT_EQ(Record3(), before);
-    EXPECT_FLOAT_EQ(LayoutLimits.max.x, 200);
+    EXPECT_FLOAT_EQ(f32(LayoutLimits.max.x), 200);
 
     Park();
     ClickEntry(8);
     WorkFramesCommand(true);
-    EXPECT_FLOAT_EQ(LayoutLimits.min.x, 0);
-    EXPECT_FLOAT_EQ(LayoutLimits.max.x, 120);
-    EXPECT_FLOAT_EQ(LayoutLimits.max.y, 60);
+    EXPECT_FLOAT_EQ(f32(LayoutLimits.min.x), 0);
+    EXPECT_FLOAT_EQ(f32(LayoutLimits.max.x), 120);
+    EXPECT_FLOAT_EQ(f32(LayoutLimits.max.y), 60);
 
     // A margin that leaves no frame: the box, and nothing moves.
     ParamPut<f32>(3, kFrameMarginXAt, -60);
@@ -225,7 +225,7 @@ TEST_F(WorkFrameMenuRun, OkFitsTheLimitsEscStoresNothingNarrowFramesAreRefused) 
     WorkFramesCommand(true);
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgFrameTooNarrow, -kMessageTextLength));
-    EXPECT_FLOAT_EQ(LayoutLimits.max.x, limits.max.x);
+    EXPECT_FLOAT_EQ(f32(LayoutLimits.max.x), limits.max.x);
 }
 
 }  // namespace
