@@ -46,6 +46,8 @@
 #include "nc/HandoffRoutes.h"
 #include "nc/NcOutput.h"
 #include "platform/PascalFile.h"
+#include "shell/AutoSequence.h"
+#include "shell/CamSortData.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -163,6 +165,8 @@ const ModuleEntry kModules[] = {
     {"HandoffRoutes", InitHandoffRoutes, InitHandoffRoutes},
     {"HelpLineCommands", InitHelpLineCommands, nullptr},
     {"ProgramStart", InitProgramStart, nullptr},
+    {"CamSortData", InitCamSortData, nullptr},
+    {"AutoSequence", InitAutoSequence, nullptr},
 };
 
 }  // namespace

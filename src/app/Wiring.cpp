@@ -46,7 +46,12 @@
 #include "nc/NcHeaderLinesDialog.h"
 #include "nc/NcOutput.h"
 #include "platform/Raster.h"
+#include "shell/AutoSequence.h"
+#include "shell/BackgroundPicture.h"
+#include "shell/MacroRecorder.h"
 #include "shell/MainLoop.h"
+#include "shell/PLayerFiles.h"
+#include "shell/ShellToolServices.h"
 #include "shell/ColourSchemes.h"
 #include "shell/PictureStore.h"
 #include "shell/ProgramInfo.h"
@@ -92,6 +97,7 @@ namespace {
 // second run in one process starts as the first.
 void ResetSeams() {
     ShellServices = TShellServices{};
+    ShellToolServices = TShellToolServices{};
     CamInputServices = TCamInputServices{};
     DrawingServices = TDrawingServices{};
     GlyphViewServices = TGlyphViewServices{};
@@ -426,6 +432,25 @@ void WireSettings() {
     });
 }
 
+// The shell's tools: scripts, the macro recorder, the background picture
+// and the P-layer files.
+void WireShellTools() {
+    ShellServices.deletePLayerFiles = DeletePLayerFiles;
+    RegisterCommandHandler(kAutoSequenceCommand, kAutoSequenceCommand, AutoSequenceCommand);
+    RegisterCommandHandler(kMacroRecorderCommand, kMacroRecorderCommand, MacroRecorderMenu);
+    RegisterCommandHandler(kBackgroundCommand, kBackgroundCommand, BackgroundPictureCommand);
+    // The shell tools' views go through the drawing core's redraws and zooms;
+    // the previous view of a file is the zoom to a window (1107).
+    TShellToolServices& t = ShellToolServices;
+    t.zoomToExtentsMode = [](i16 mode) { ZoomExtentsCommand(u8(mode)); };
+    t.redrawFile = [](const std::string& file, i16 kind) { Redraw(file, u8(kind)); };
+    t.redrawFileInBox = [](const std::string& file, const TExtent2D& box, i16 kind) { RedrawView(file, box, u8(kind)); };
+    t.zoomOutFile = [](const std::string& file, i16 kind) { ZoomOutView(file, u8(kind)); };
+    t.redrawPreviousViewOfFile = [](const std::string& file, i16 kind) { ZoomWindow(file, u8(kind)); };
+    t.zoomToExtentsOfFile = [](const std::string& file, i16 kind) { ZoomToExtents(file, u8(kind)); };
+    t.zoomMenuOfFile = [](const std::string& file, i16 kind, i16 mode) { ZoomMenu(file, u8(kind), u8(mode)); };
+}
+
 }  // namespace
 
 void WireProgram() {
@@ -448,6 +473,7 @@ void WireProgram() {
     WireHelp();
     WireSettings();
     WireCycles();
+    WireShellTools();
 }
 
 }  // namespace quor

@@ -16,6 +16,7 @@
 #include "nc/NcOutput.h"
 #include "shell/PictureStore.h"
 #include "shell/ShellServices.h"
+#include "shell/ShellToolServices.h"
 #include "support/Fixture.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/PathCleanCommands.h"
@@ -98,6 +99,36 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, startWindow, 3, "shell/StartWindow"),
         SEAM(ShellServices, showListFile, 3, nullptr),
         SEAM(ShellServices, showHelpNumber, 3, "shell/HelpTexts"),
+    };
+}
+
+std::vector<SeamRow> ShellToolRows() {
+    return {
+        SEAM(ShellToolServices, autoDeepCut, 19, nullptr),
+        SEAM(ShellToolServices, autoCorrection, 19, nullptr),
+        SEAM(ShellToolServices, correctedDepthPasses, 8, "toolpath/CorrectedDepthPasses"),
+        SEAM(ShellToolServices, correctWorkLayersForExport, 19, nullptr),
+        SEAM(ShellToolServices, projectLayersOntoRelief, 20, nullptr),
+        SEAM(ShellToolServices, normalProjection, 20, nullptr),
+        SEAM(ShellToolServices, exportProjectedPLayers, 20, nullptr),
+        SEAM(ShellToolServices, gatherWorkLayerExportData, 19, nullptr),
+        SEAM(ShellToolServices, gatherPLayerExportData, 20, nullptr),
+        SEAM(ShellToolServices, exportDinIsoFile, 9, "nc/DinIsoExport"),
+        SEAM(ShellToolServices, bmpToRelief, 15, nullptr),
+        SEAM(ShellToolServices, pcxToRelief, 15, nullptr),
+        SEAM(ShellToolServices, pictureToGreyRelief, 15, nullptr),
+        SEAM(ShellToolServices, copyReliefFile, 15, nullptr),
+        SEAM(ShellToolServices, unpackReliefFile, 15, nullptr),
+        SEAM(ShellToolServices, reliefScaleDialog, 15, nullptr),
+        SEAM(ShellToolServices, chooseAlignmentAtCursor, 6, "fonts/AlignmentChooser"),
+        SEAM(ShellToolServices, textModeCaption, 6, "fonts/AlignmentChooser"),
+        SEAM(ShellToolServices, zoomToExtentsMode, 4, "drawing/Redraw"),
+        SEAM(ShellToolServices, redrawFile, 4, "drawing/Redraw"),
+        SEAM(ShellToolServices, redrawFileInBox, 4, "drawing/Redraw"),
+        SEAM(ShellToolServices, zoomOutFile, 4, "drawing/Redraw"),
+        SEAM(ShellToolServices, redrawPreviousViewOfFile, 4, "drawing/Redraw"),
+        SEAM(ShellToolServices, zoomToExtentsOfFile, 4, "drawing/Redraw"),
+        SEAM(ShellToolServices, zoomMenuOfFile, 4, "drawing/Redraw"),
     };
 }
 
@@ -228,6 +259,7 @@ class Seams : public test::RunDirTest {};
 TEST_F(Seams, EveryTableIsListedWhole) {
     EXPECT_EQ(ShellRows().size() * sizeof(void*), sizeof(TShellServices));
     EXPECT_EQ(CamInputRows().size() * sizeof(void*), sizeof(TCamInputServices));
+    EXPECT_EQ(ShellToolRows().size() * sizeof(void*), sizeof(TShellToolServices));
     EXPECT_EQ(DrawingRows().size() * sizeof(void*), sizeof(TDrawingServices));
     EXPECT_EQ(FilePreviewRows().size() * sizeof(void*), sizeof(TFilePreviewServices));
     EXPECT_EQ(PathCleanRows().size() * sizeof(void*), sizeof(TPathCleanServices));
@@ -236,7 +268,7 @@ TEST_F(Seams, EveryTableIsListedWhole) {
 
 TEST_F(Seams, WhatIsBuiltIsWired) {
     std::vector<SeamRow> rows = ShellRows();
-    for (auto* more : {CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, PathCleanRows, ToolkitHookRows})
+    for (auto* more : {ShellToolRows, CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, PathCleanRows, ToolkitHookRows})
         for (SeamRow& r : more()) rows.push_back(r);
     std::string problems;
     for (const SeamRow& r : rows) {

@@ -1,0 +1,7 @@
+#include "shell/ShellToolServices.h"
+
+namespace quor {
+
+TShellToolServices ShellToolServices;
+
+}  // namespace quor
