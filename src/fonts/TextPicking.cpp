@@ -144,7 +144,7 @@ u8 AlignmentFromPoint(const TExtent2D& e, f32 d, f32 px, f32 py) {
 
 int AddHelpLine(THelpLineRecord& record, bool vertical, f32 value) {
     u8* list = reinterpret_cast<u8*>(&record) + (vertical ? offsetof(THelpLineRecord, x) : offsetof(THelpLineRecord, y));
-    for (int slot = 1; slot <= kHelpLineSlots; ++slot) {
+    for (int slot = 1; slot <= kHelpLinesMax; ++slot) {
         u8* at = list + 4 * (slot - 1);
         f32 v;
         std::memcpy(&v, at, 4);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cycles/HelpLineRecord.h"
 #include "fonts/TextLineLayout.h"
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
@@ -38,8 +39,6 @@ struct THelpLineRecord {
 static_assert(sizeof(TTextFrameEntry) == 67);
 static_assert(sizeof(THelpLineRecord) == 443);
 
-constexpr int kHelpLineRecord = 1;
-constexpr int kHelpLineSlots = 50;  // slots an object's help lines may take
 constexpr f32 kHelpLineFree = -10000.0f;
 
 // Position of line when it is stacked below previous.

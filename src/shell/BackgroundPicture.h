@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "drawing/Redraw.h"
 #include "platform/Pascal.h"
 
 namespace quor {
@@ -15,7 +16,6 @@ constexpr const char* kBackgroundFile = "Hintergr.TMH";
 constexpr const char* kScanRasterFile = "Scan0.TMP";
 // Where the working relief waits while a picture is imported in its place.
 constexpr const char* kParkedReliefFile = "QBgPark.TMR";
-constexpr u8 kShowRelief = 2, kShowScan = 4, kShowPicture = 8;
 constexpr int kBackgroundFolderRecord = 10;
 constexpr i16 kMsgBackgroundTitle = 2028, kMsgBackgroundPicture = 2164, kMsgBackgroundRelief = 2029,
               kMsgBackgroundScan = 2030, kMsgBackgroundLoad = 2520, kMsgBackgroundRamp = 3891,

@@ -8,6 +8,7 @@
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "shell/MacroRecorder.h"
+#include "shell/ShellServices.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
 
@@ -36,6 +37,8 @@ protected:
         for (const std::string& l : log) text += l + "\r\n";
         WriteAll(RunPath("MENUREC.TXT"), text);
         test::BoxRecorder boxes(kIdOk);
+        // The export is shown in the list viewer; these cases check the file.
+        ShellServices.showListFile = [](const std::string&) {};
         EndRecord();
         return boxes.Texts();
     }
