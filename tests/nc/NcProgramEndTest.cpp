@@ -518,35 +518,36 @@ TEST_F(NcProgramEnd, SettingsOffsetsReachTheirFields) {
     raw[e + 21] = 1;
     raw[e + 22] = 1;
 
+    // Packed fields are read as values (+), never bound by reference.
     TDinIsoSettings s;
     std::memcpy(static_cast<void*>(&s), raw.data(), raw.size());
-    EXPECT_EQ(s.CylinderDiameter, 40.5f);
-    EXPECT_EQ(s.EndPosX, 11.0f);
-    EXPECT_EQ(s.EndPosY, 12.0f);
-    EXPECT_EQ(s.SafetyHeight, 13.0f);
-    EXPECT_EQ(s.RotaryScale, 2.5f);
-    EXPECT_EQ(s.KuhlmannZOffset, 0.75f);
-    EXPECT_EQ(s.CoolantOn, 1);
+    EXPECT_EQ(+s.CylinderDiameter, 40.5f);
+    EXPECT_EQ(+s.EndPosX, 11.0f);
+    EXPECT_EQ(+s.EndPosY, 12.0f);
+    EXPECT_EQ(+s.SafetyHeight, 13.0f);
+    EXPECT_EQ(+s.RotaryScale, 2.5f);
+    EXPECT_EQ(+s.KuhlmannZOffset, 0.75f);
+    EXPECT_EQ(+s.CoolantOn, 1);
     EXPECT_EQ(StoredDinIsoDialect(s), 42);
-    EXPECT_EQ(s.ReplacementToolOffset, 10);  // the sister-tool step
-    EXPECT_EQ(s.NumberingMode, 3);
-    EXPECT_EQ(s.NcMindRetract, 1);           // no final retract in 55 and 88
+    EXPECT_EQ(+s.ReplacementToolOffset, 10);  // the sister-tool step
+    EXPECT_EQ(+s.NumberingMode, 3);
+    EXPECT_EQ(+s.NcMindRetract, 1);           // no final retract in 55 and 88
     EXPECT_EQ(s.HandoffNcFile.Str(), "A.N");  // the stored NC file name
-    EXPECT_EQ(s.LatheOptions, 0x31);         // the turret flags of dialect 32
-    EXPECT_EQ(s.ArcCentreMode, 1);
-    EXPECT_EQ(s.UseSnippetFiles, 1);         // dialect 55's wrap mode
-    EXPECT_EQ(s.ProgramEndCode, 2);
+    EXPECT_EQ(+s.LatheOptions, 0x31);         // the turret flags of dialect 32
+    EXPECT_EQ(+s.ArcCentreMode, 1);
+    EXPECT_EQ(+s.UseSnippetFiles, 1);         // dialect 55's wrap mode
+    EXPECT_EQ(+s.ProgramEndCode, 2);
     EXPECT_EQ(s.ProgramEndLine.Str(), "M2");
     EXPECT_EQ(std::string(DinIsoDialectName(s, 5)).substr(0, 3), "ABC");
     const TDinIsoDialectEntry& o = DialectOptionsOf(s, 7);
-    EXPECT_EQ(o.ToolChangeCode, 2);
-    EXPECT_EQ(o.RotaryAxis, 3);
-    EXPECT_EQ(o.RotaryAlong, 1);
-    EXPECT_EQ(o.NoRotary, 1);
-    EXPECT_EQ(o.RadiusCompCode, 3);
-    EXPECT_EQ(o.SignFactor2, -1.5f);  // the B-axis factor
-    EXPECT_EQ(o.MitsubishiFlag1, 1);
-    EXPECT_EQ(o.MitsubishiFlag2, 1);
+    EXPECT_EQ(+o.ToolChangeCode, 2);
+    EXPECT_EQ(+o.RotaryAxis, 3);
+    EXPECT_EQ(+o.RotaryAlong, 1);
+    EXPECT_EQ(+o.NoRotary, 1);
+    EXPECT_EQ(+o.RadiusCompCode, 3);
+    EXPECT_EQ(+o.SignFactor2, -1.5f);  // the B-axis factor
+    EXPECT_EQ(+o.MitsubishiFlag1, 1);
+    EXPECT_EQ(+o.MitsubishiFlag2, 1);
 }
 
 }  // namespace
