@@ -15,6 +15,145 @@ using D = TNcFeedForm;
 using U = TNcFeedUnit;
 using K = TNcCoolantForm;
 using J = TNcJobPrep;
+using R = TNcEndRetract;
+using Pk = TNcEndPark;
+
+// ---- Program end ------------------------------------------------------------
+// The step lists of the program end; a row names the lists of its dialect.
+
+constexpr TNcEndStep Ln(std::string_view t) { return {TNcEndOp::Line, TNcEndIf::Always, t}; }
+constexpr TNcEndStep Lc(std::string_view t) { return {TNcEndOp::Line, TNcEndIf::Coolant, t}; }
+constexpr TNcEndStep Lif(TNcEndIf c, std::string_view t, std::string_view orElse = {}) {
+    return {TNcEndOp::Line, c, t, orElse};
+}
+constexpr TNcEndStep Rw(std::string_view t) { return {TNcEndOp::Raw, TNcEndIf::Always, t}; }
+constexpr TNcEndStep RwE(std::string_view t) { return {TNcEndOp::RawEnd, TNcEndIf::Always, t}; }
+constexpr TNcEndStep Do(TNcEndOp op, std::string_view t = {}, std::string_view t2 = {}) {
+    return {op, TNcEndIf::Always, t, t2};
+}
+constexpr TNcEndStep EndPgm = Do(TNcEndOp::NameLine, "END PGM ", " MM");
+using I = TNcEndIf;
+using O = TNcEndOp;
+
+// Phase 1: stop words.
+constexpr TNcEndStep kStopM9S0[] = {Ln("M9"), Ln("S0")};
+constexpr TNcEndStep kStop3[] = {Lc("M9"), Ln("S0")};
+constexpr TNcEndStep kStopCoolantM9[] = {Lc("M9")};
+constexpr TNcEndStep kStopCoolantM9M5[] = {Lc("M9"), Ln("M5")};
+constexpr TNcEndStep kStopM9M5[] = {Ln("M9"), Ln("M5")};
+constexpr TNcEndStep kStop16[] = {Ln("M5"), Ln("M9")};
+constexpr TNcEndStep kStop17[] = {Ln("M9"), Ln("M5"), Ln("S0")};
+constexpr TNcEndStep kStopM5[] = {Ln("M5")};
+constexpr TNcEndStep kStopM9[] = {Ln("M9")};
+constexpr TNcEndStep kStop90[] = {Lc("M09")};
+constexpr TNcEndStep kStop92[] = {Lc("M22")};
+constexpr TNcEndStep kStop5[] = {Lif(I::Comp, "G40"), Lc("M9")};
+constexpr TNcEndStep kStop81[] = {Lif(I::Comp, "G40")};
+constexpr TNcEndStep kStopCoolantOffLine[] = {Do(O::CoolantOffLine)};
+constexpr TNcEndStep kStop57[] = {Do(O::CoolantOffWord)};
+constexpr TNcEndStep kStop116[] = {Do(O::SpindleCoolant)};
+constexpr TNcEndStep kStop12[] = {Lif(I::Comp, "G0 G40 Z2", "G0 Z2"), Lc("M37"), Ln("G79 Z0"), Ln("G0 M05 S0"),
+                                  Ln("h0")};
+constexpr TNcEndStep kStop28[] = {Do(O::ToolZeroCall), Lc("M9")};
+constexpr TNcEndStep kStop31[] = {Lif(I::CircleMode, "HCI"), Ln("SEO 111")};
+constexpr TNcEndStep kStop39[] = {Lc("M9"), Do(O::Position, " B0")};
+constexpr TNcEndStep kStop42[] = {Ln("G00 G91 G30Z0"), Lc("M09")};
+constexpr TNcEndStep kStop48[] = {Ln("M10 O6.0"), Ln("M10 O2.0")};
+constexpr TNcEndStep kStop76[] = {Ln("G53")};
+constexpr TNcEndStep kStop79[] = {Ln("S0"), Ln("G67 P3")};
+constexpr TNcEndStep kStop80[] = {Ln("M22")};
+constexpr TNcEndStep kStop101[] = {Lif(I::ArcMode, "M15"), Lc("M71"), Ln("G1 E0"), Ln("G0 Z0")};
+constexpr TNcEndStep kStop124[] = {Lc("M63\r\nM62\r\nM65")};
+
+// Phase 3: blocks after the retract.
+constexpr TNcEndStep kAfterM5[] = {Ln("M5")};
+constexpr TNcEndStep kAfterM05M09[] = {Ln("M05"), Ln("M09")};
+constexpr TNcEndStep kAfter25[] = {Lif(I::DrillHead, "M48"), Lif(I::ToolDown, "M22")};
+constexpr TNcEndStep kAfter81[] = {Lif(I::ToolDown, "M22")};
+constexpr TNcEndStep kAfter32[] = {Lc("M9"), Ln("M212")};
+constexpr TNcEndStep kAfter42[] = {Ln("G30X0Y0 M05")};
+constexpr TNcEndStep kAfterM9[] = {Ln("M9")};
+constexpr TNcEndStep kAfterCoolantM9M5[] = {Lc("M9"), Ln("M5")};
+constexpr TNcEndStep kAfter83[] = {Ln("M5"), Ln("Z_HOCH"), Ln("M12 M47 M20"), Ln("G90 G40")};
+constexpr TNcEndStep kAfter88[] = {Ln("M12"), Ln("M101")};
+constexpr TNcEndStep kAfter112[] = {Lif(I::SpindleOff, "M23")};
+constexpr TNcEndStep kAfter118[] = {Ln("S0 M05 M09")};
+
+// Phase 5: end codes.
+constexpr TNcEndStep kEndM30[] = {Ln("M30")};
+constexpr TNcEndStep kEndM02[] = {Ln("M02")};
+constexpr TNcEndStep kEndM2[] = {Ln("M2")};
+constexpr TNcEndStep kEnd0[] = {Ln("M30"), Do(O::UserEndLine)};
+constexpr TNcEndStep kEnd1[] = {Ln("M30"), Do(O::RawNameEnd, "N9999 %", " G71")};
+constexpr TNcEndStep kEnd2[] = {Do(O::Snippet, "ErgaenzEnde.PGM"), Ln("M9"), Ln("M30")};
+constexpr TNcEndStep kEnd3[] = {RwE("#")};
+constexpr TNcEndStep kEnd6[] = {Ln("M30"), RwE("?"), RwE("0000"), RwE("\x04")};
+constexpr TNcEndStep kEnd87[] = {Ln("M30"), Rw("?\r\n"), Rw("0000\r\n")};
+constexpr TNcEndStep kEnd9[] = {Ln("SPINDLE CW RPM0 TIME2000"), Ln("PROGEND")};
+constexpr TNcEndStep kEnd11[] = {Ln("M30"), Rw("\x04")};
+constexpr TNcEndStep kEnd53[] = {Ln("G54"), Ln("T0 M66"), Ln("M30"), Rw("\x04")};
+constexpr TNcEndStep kEnd97[] = {Ln("T0 M6"), Ln("G51"), Ln("M30"), Rw("\x04")};
+constexpr TNcEndStep kEnd12[] = {Ln("G79 Y0"), Ln("M30")};
+constexpr TNcEndStep kEnd14[] = {Ln("M02"), RwE("!")};
+constexpr TNcEndStep kEnd16[] = {Rw("%1\r\n")};
+constexpr TNcEndStep kEnd18[] = {Ln("G44"), Ln("M30")};
+constexpr TNcEndStep kEndM101M30[] = {Ln("M101"), Ln("M30")};
+constexpr TNcEndStep kEnd22[] = {Ln("L R F M30"), EndPgm, Rw("\x03\r\n"), Rw("\x1A")};
+constexpr TNcEndStep kEnd47[] = {Ln("L R F M30"), EndPgm};
+constexpr TNcEndStep kEnd54[] = {Ln("L R F M30 M31"), EndPgm};
+constexpr TNcEndStep kEndLM30[] = {Ln("L M30"), EndPgm};
+constexpr TNcEndStep kEnd105[] = {{O::RotaryZeroLine, I::WrapWasActive, "L ", "0 F MAX"}, Ln("L M30"), EndPgm};
+constexpr TNcEndStep kEnd99[] = {Ln("TOOL CALL0"), Ln("M30"), EndPgm};
+constexpr TNcEndStep kEnd68[] = {Ln("TOOL CALL0"), Ln("CYCL DEF 32.0 TOLERANZ"), Ln("CYCL DEF 32.1"), Ln("M30"),
+                                 Ln("END PGM 9001 MM")};
+constexpr TNcEndStep kEnd26[] = {Ln("G49"), Ln("M01"), Ln("M30")};
+constexpr TNcEndStep kEnd31[] = {Ln("WTT 111"), Ln("@")};
+constexpr TNcEndStep kEnd32[] = {Lif(I::NoTurretWrap, "G13.1"), Ln("G50 H0."), Ln("G28 U0."), Ln("G28 W0."),
+                                 Ln("M99")};
+constexpr TNcEndStep kEnd34[] = {Ln("M11"), Ln("M30")};
+constexpr TNcEndStep kEnd36[] = {Ln("L_ENDE"), Ln("M30")};
+constexpr TNcEndStep kEnd37[] = {Do(O::EndWord, "M30", "M99")};
+constexpr TNcEndStep kEndM30Percent[] = {Ln("M30"), Rw("%\r\n")};
+constexpr TNcEndStep kEnd84[] = {Ln("M5"), Ln("M30"), Rw("%\r\n")};
+constexpr TNcEndStep kEnd96[] = {Ln("M30"), Rw("%1\r\n")};
+constexpr TNcEndStep kEnd46[] = {Ln("M30"), Rw("%%%%\r\n")};
+constexpr TNcEndStep kEndM30PercentLine[] = {Ln("M30"), Ln("%")};
+constexpr TNcEndStep kEnd40[] = {Ln("Xcall $kontroll"), Ln("EndIf"), Ln("M30")};
+constexpr TNcEndStep kEnd42[] = {Ln("M01"), Ln("M30")};
+constexpr TNcEndStep kEnd43[] = {Ln("M98 P98"), Ln("M2")};
+constexpr TNcEndStep kEnd44[] = {Rw("\r\n"), Ln("PTP HOME"), Ln("END")};
+constexpr TNcEndStep kEnd45[] = {Ln("M30"), Ln("M02")};
+constexpr TNcEndStep kEnd49[] = {Ln("G0 G76 Z0 M5 M70"), Ln("G76 Y1100"), Ln("M30"), Rw("\x03\r\r\n"), Rw("R\r\n")};
+constexpr TNcEndStep kEnd52[] = {Ln("M30"), Ln("  ")};
+constexpr TNcEndStep kEnd55[] = {Ln("M05"), Ln("M09"), Ln("M101"), Ln("M30")};
+constexpr TNcEndStep kEnd56[] = {Ln("S0 M5"), Ln("M30")};
+constexpr TNcEndStep kEnd59[] = {Lif(I::WrapAtStart, "G115"), Ln("M05"), Ln("M11"), Do(O::SafetyZLine, "G0 Z"),
+                                 Ln("M101"), Ln("M99"), Ln("M30")};
+constexpr TNcEndStep kEnd61[] = {Ln("G00 G28 G91 Z0 Y0"), Ln("M30"), Ln("%\x14")};
+constexpr TNcEndStep kEnd62[] = {Ln("M5"), Ln("M9"), Ln("M30")};
+constexpr TNcEndStep kEnd63[] = {Ln("M5"), Ln("M99")};
+constexpr TNcEndStep kEnd64[] = {Ln("M17")};
+constexpr TNcEndStep kEnd66[] = {Ln("M30"), Ln("M5"), Ln("M2")};
+constexpr TNcEndStep kEnd74[] = {Ln("DIAMON"), Ln("TRANS"), Ln("TRAFOOF"), Ln("SETMS()"), Ln("G54"),
+                                 Ln("G0 G95 X300 D0"), Ln("G0 Z150 D0"), Ln("M2=5"), Ln("M30")};
+constexpr TNcEndStep kEnd75[] = {Ln("TRAFOOF"), Ln("TRANS"), Ln("DIAMON"), Ln("SETMS()"), Ln("G54"),
+                                 Ln("G0 G95 X300 D0"), Ln("G0 Z150 D0"), Ln("M2=5"), Ln("M30")};
+constexpr TNcEndStep kEnd76[] = {Ln("M2"), Rw("\r\n")};
+constexpr TNcEndStep kEnd79[] = {Ln("M02"), Rw("]\r\n")};
+constexpr TNcEndStep kEnd88[] = {Ln("M05"), Ln("M30")};
+constexpr TNcEndStep kEnd89[] = {Ln("M99")};
+constexpr TNcEndStep kEnd90[] = {Ln("M05"), Ln("G91 G28 Z0."), Ln("G49"), Ln("M02"), Rw("%\r\n")};
+constexpr TNcEndStep kEnd91[] = {Ln("G115"), Ln("M05"), Ln("M09"), Ln("M11"), Ln("M101"), Ln("M99"), Ln("M30")};
+constexpr TNcEndStep kEnd92[] = {Ln("M05"), Ln("G04 Q9"), Ln("M9"), Ln("M60"), Ln("M30")};
+constexpr TNcEndStep kEnd101[] = {Ln("S2T0"), Ln("H52"), Ln("G0 X=P1778 Y-1"), Ln("G22 L9059"), Ln("M161"),
+                                  Ln("M30")};
+constexpr TNcEndStep kEnd102[] = {Ln("M61"), Ln("M9"), Ln("G107 C0"), Ln("G01 X250 T00 F12000"), Ln("G01 Z150"),
+                                  Ln("M25"), Ln("G99"), Ln("M30"), Rw("%\r\n")};
+constexpr TNcEndStep kEnd103[] = {Ln("G113"), Ln("M61"), Ln("M9"), Ln("G01 X250 T00 F12000"), Ln("G01 Z150"),
+                                  Ln("M25"), Ln("M30"), Rw("%\r\n")};
+constexpr TNcEndStep kEnd108[] = {Lif(I::AuxAxes, "G114"), Ln("M101"), Ln("M30")};
+constexpr TNcEndStep kEnd124[] = {Ln("G0 G53 Z-1"), Ln("G0 G53 X1020 Y700"), Ln("M30")};
+constexpr TNcEndStep kEnd126[] = {Ln("G91 G28 Z0.0"), Ln("G49"), Ln("G28 X0.0 Y0.0 A0.0"), Ln("M30"), Ln("%")};
 
 // Indexed by dialect number, 0..126; row 127 is the empty slot of the
 // settings, read by every number outside 0..127: it is the row of the
@@ -23,253 +162,318 @@ using J = TNcJobPrep;
 // base value.
 // Names are Windows-1252: \xD6 is O-umlaut, \xF6 o-umlaut, \xE9 e-acute.
 constexpr TNcDialectTraits kDialectTraits[kDinIsoDialectSlots] = {
-    /*   0 */ {.Name = "DIN / ISO", .CoolantOffWord = "", .DefaultToolChangeCode = 3},
+    /*   0 */ {.Name = "DIN / ISO", .CoolantOffWord = "", .EndStop = kStopM9S0, .EndCodes = kEnd0,
+               .DefaultToolChangeCode = 3},
     /*   1 */ {.Name = "HEIDENHAIN DIN/ISO", .BlockNumberMax = 65535, .LineEnd = " *\r\n",
                .RotaryRepeatsY = true, .ToolChangeWords = {" M06", " M66", "", " M00"}, .CoolantOnWord = "M13",
-               .CoolantOffWord = "M03"},
-    /*   2 */ {.Name = "K\xD6RNER", .ToolCall = C::ZeroOnM66, .CoolantOffWord = "",
+               .CoolantOffWord = "M03", .EndCodes = kEnd1},
+    /*   2 */ {.Name = "K\xD6RNER", .ToolCall = C::ZeroOnM66, .CoolantOffWord = "", .EndCodes = kEnd2,
                .DefaultToolChangeCode = 3},
-    /*   3 */ {.Name = "EBERLE", .FeedUnit = U::MetresPerMin, .CoolantOffWord = "",
+    /*   3 */ {.Name = "EBERLE", .FeedUnit = U::MetresPerMin, .CoolantOffWord = "", .EndStop = kStop3,
+               .EndCodes = kEnd3,
                .DefaultToolChangeCode = 3},
     /*   4 */ {.Name = "BOSTOMATIC", .Number = F::Decimals3Point, .Spindle = S::Percent, .SpindlePrefix = " S",
-               .SpindleMax = 54000.0f, .Feed = D::Integer, .CoolantOffWord = "", .DefaultToolChangeCode = 3},
+               .SpindleMax = 54000.0f, .Feed = D::Integer, .CoolantOffWord = "", .EndStop = kStopCoolantM9,
+               .EndCodes = kEndM2, .DefaultToolChangeCode = 3},
     /*   5 */ {.Name = "Kuhlmann FDIN", .SpindlePrefix = " S", .SpindleMax = 127.0f, .SpindleLimitNote = true,
-               .CoolantOffWord = "", .DefaultToolChangeCode = 2},
-    /*   6 */ {.Name = "DECKEL Dialog11", .ToolCall = C::ThousandsTT, .SpindlePrefix = " S"},
-    /*   7 */ {.Name = "ANDRONIC", .CoolantCode2Word = "M7"},
+               .CoolantOffWord = "", .EndStop = kStop5, .EndCodes = kEndM30, .DefaultToolChangeCode = 2},
+    /*   6 */ {.Name = "DECKEL Dialog11", .ToolCall = C::ThousandsTT, .SpindlePrefix = " S",
+               .EndStop = kStopCoolantM9, .EndCodes = kEnd6},
+    /*   7 */ {.Name = "ANDRONIC", .CoolantCode2Word = "M7", .EndStop = kStopCoolantM9, .EndAfterRetract = kAfterM5,
+               .EndCodes = kEndM30},
     /*   8 */ {.Name = "HEIDENHAIN Cont12", .SpindlePrefix = " S", .CoolantOnWord = "M3 M8",
-               .CoolantOffWord = "M3", .DefaultToolChangeCode = 3, .DefaultRotaryAxis = 3},
+               .CoolantOffWord = "M3", .EndStop = kStopM9M5, .EndCodes = kEndM30, .DefaultToolChangeCode = 3,
+               .DefaultRotaryAxis = 3},
     /*   9 */ {.Name = "isel-Zwischenformat", .BlockNumberMax = 999999, .BlockNumber = B::SixDigitsMode1,
                .Number = F::Micrometres, .DropsTinyMoves = true, .RepeatsAxisWords = true,
                .ToolCallPrefix = "GETTOOL ", .Spindle = S::Integer, .SpindlePrefix = " SPINDLE CW RPM",
                .SpindleSuffix = " TIME2000", .Feed = D::Integer, .FeedPrefix = " VEL ",
                .FeedUnit = U::MicrometresPerSec, .Coolant = K::StateWords, .CoolantOnWord = "COOLANT ON",
-               .CoolantOffWord = "COOLANT OFF", .DefaultToolChangeCode = 3},
-    /*  10 */ {.Name = "DIGMA-PC", .SpindlePrefix = " S", .CoolantOnWord = "M3 M8", .CoolantOffWord = "M3"},
+               .CoolantOffWord = "COOLANT OFF", .EndStop = kStopCoolantOffLine, .EndCodes = kEnd9,
+               .DefaultToolChangeCode = 3},
+    /*  10 */ {.Name = "DIGMA-PC", .SpindlePrefix = " S", .CoolantOnWord = "M3 M8", .CoolantOffWord = "M3",
+               .EndStop = kStopM9M5, .EndCodes = kEndM30},
     /*  11 */ {.Name = "MAHO-PHILIPS 432", .Numbering = N::NeverOff, .XFactor = -1, .YLetter = " Z",
-               .ZLetter = " Y"},
+               .ZLetter = " Y", .EndCodes = kEnd11},
     /*  12 */ {.Name = "ALLEN BRADLEY", .Numbering = N::NeverOff, .DropsTinyMoves = true,
                .RepeatsAxisWords = true, .ToolCallRaisesFlag = true, .CoolantOnWord = "M36",
-               .CoolantOffWord = ""},
-    /*  13 */ {.Name = "MOVTEC", .FeedUnit = U::MillimetresPerSec, .CoolantOffWord = ""},
-    /*  14 */ {.Name = "HECKERT", .Numbering = N::NeverOff, .DefaultToolChangeCode = 3},
-    /*  15 */ {.Name = "BENCHMAN 4000"},
-    /*  16 */ {.Name = "M\xE9" "canum\xE9" "ric"},
-    /*  17 */ {.Name = "WABECO", .DefaultToolChangeCode = 3},
-    /*  18 */ {.Name = "Proteo FAGOR 8050M", .RotaryZBeforeY = true, .ToolCall = C::NumberAndOffset},
+               .CoolantOffWord = "", .EndStop = kStop12, .EndRetract = R::None, .EndPark = Pk::None,
+               .EndCodes = kEnd12},
+    /*  13 */ {.Name = "MOVTEC", .FeedUnit = U::MillimetresPerSec, .CoolantOffWord = "", .EndStop = kStopM9S0},
+    /*  14 */ {.Name = "HECKERT", .Numbering = N::NeverOff, .EndStop = kStopM9S0, .EndCodes = kEnd14,
+               .DefaultToolChangeCode = 3},
+    /*  15 */ {.Name = "BENCHMAN 4000", .EndStop = kStopM9S0, .EndCodes = kEndM30},
+    /*  16 */ {.Name = "M\xE9" "canum\xE9" "ric", .EndStop = kStop16, .EndCodes = kEnd16},
+    /*  17 */ {.Name = "WABECO", .EndStop = kStop17, .EndCodes = kEndM30, .DefaultToolChangeCode = 3},
+    /*  18 */ {.Name = "Proteo FAGOR 8050M", .RotaryZBeforeY = true, .ToolCall = C::NumberAndOffset,
+               .EndStop = kStopM9M5, .EndCodes = kEnd18},
     /*  19 */ {.Name = "DIGMA PC HSM4", .SpindlePrefix = " S", .CoolantOnWord = "M3 M8",
-               .CoolantOffWord = "M3"},
-    /*  20 */ {.Name = "Eckelmann (ME)", .SpindlePrefix = " P2000="},
+               .CoolantOffWord = "M3", .EndStop = kStopM9M5, .EndCodes = kEndM30},
+    /*  20 */ {.Name = "Eckelmann (ME)", .SpindlePrefix = " P2000=", .EndAfterRetract = kAfterM05M09,
+               .EndCodes = kEndM101M30},
     /*  21 */ {.Name = "VENTURE", .CoolantOnWord = "", .CoolantOffWord = ""},
     /*  22 */ {.Name = "HEIDENHAIN Dialog", .FirstBlockNumber = 0, .LinePrefix = P::Bare,
                .ToolCallPrefix = "TOOL CALL ", .ToolCallSuffix = " Z",
                .ToolChangeWords = {" M06", " M66", " M", " M00"}, .CoolantOnWord = "M13",
-               .CoolantOffWord = "M03"},
+               .CoolantOffWord = "M03", .EndCodes = kEnd22},
     /*  23 */ {.Name = "Walter-Seibu", .Number = F::Decimals3KeepOne, .ToolCall = C::None, .Spindle = S::None,
-               .CoolantOnWord = "", .CoolantOffWord = ""},
-    /*  24 */ {.Name = "FANUC O-MD", .LineEnd = ";\r\n", .CoolantOffWord = ""},
+               .CoolantOnWord = "", .CoolantOffWord = "", .EndRetract = R::None, .EndCodes = kEndM02},
+    /*  24 */ {.Name = "FANUC O-MD", .LineEnd = ";\r\n", .CoolantOffWord = "", .EndStop = kStopCoolantM9,
+               .EndCodes = kEndM30},
     /*  25 */ {.Name = "MultiCam", .Number = F::Decimals4KeepPoint, .Resolution = 10000, .ZFactor = 1,
                .ToolCall = C::DrillHeads, .ToolCallPrefix = "G00 T", .Spindle = S::Integer, .Feed = D::Integer,
-               .FeedUnit = U::MillimetresPerSec, .CoolantOnWord = "", .CoolantOffWord = ""},
+               .FeedUnit = U::MillimetresPerSec, .CoolantOnWord = "", .CoolantOffWord = "",
+               .EndAfterRetract = kAfter25, .EndCodes = kEndM02},
     /*  26 */ {.Name = "MaxNC", .Number = F::Decimals4KeepOne, .Resolution = 10000, .Spindle = S::Integer,
-               .Feed = D::Integer},
+               .Feed = D::Integer, .EndRetractTail = " M9 ", .EndCodes = kEnd26},
     /*  27 */ {.Name = "ROTEX / Mitsubishi", .Number = F::Decimals3Point, .Spindle = S::Integer,
-               .Feed = D::Integer, .CoolantOnWord = "", .CoolantOffWord = ""},
+               .Feed = D::Integer, .CoolantOnWord = "", .CoolantOffWord = "", .EndAfterRetract = kAfterM5,
+               .EndCodes = kEndM30},
     /*  28 */ {.Name = "Mazak Bearbeitungsz.", .Number = F::Decimals3Point, .Spindle = S::Integer,
-               .Feed = D::Integer},
+               .Feed = D::Integer, .EndStop = kStop28, .EndCodes = kEndM30},
     /*  29 */ {.Name = "K\xD6" "BLER CNC bis 1990", .ToolCall = C::None, .Spindle = S::None, .Feed = D::None,
-               .CoolantOnWord = "", .CoolantOffWord = ""},
+               .CoolantOnWord = "", .CoolantOffWord = "", .EndCodes = kEndM02},
     /*  30 */ {.Name = "FIDIA no TOOL", .BlockNumberMax = 999999999, .Number = F::Decimals3Point,
                .ToolCall = C::None, .Spindle = S::None, .Feed = D::Integer, .CoolantOnWord = "",
-               .CoolantOffWord = ""},
+               .CoolantOffWord = "", .EndPark = Pk::None},
     /*  31 */ {.Name = "Cobalm IDEA Plus", .Number = F::Decimals2, .ZFactor = 1, .RepeatsAxisWords = true,
                .ToolCall = C::None, .Spindle = S::Integer, .SpindlePrefix = "SEV VV99 ",
                .SpindleSuffix = "\r\nSEO 99\r\nWTT 99\r\nSEO 110\r\nWTT 110\r\nTIM 2500", .Feed = D::Integer,
-               .FeedPrefix = " FED ", .CoolantOnWord = "", .CoolantOffWord = ""},
+               .FeedPrefix = " FED ", .CoolantOnWord = "", .CoolantOffWord = "", .EndStop = kStop31,
+               .EndCodes = kEnd31},
     /*  32 */ {.Name = "Mazak Drehm.Mark 1-3", .Number = F::Decimals3Point, .ZWord = Z::TurretX,
-               .ToolCall = C::Turret, .Spindle = S::Integer, .Feed = D::Integer},
-    /*  33 */ {.Name = "FIDIA", .Number = F::Decimals3Point, .Spindle = S::Integer, .Feed = D::Integer},
-    /*  34 */ {.Name = "Siemens 8M", .Spindle = S::Integer, .Feed = D::Integer},
+               .ToolCall = C::Turret, .Spindle = S::Integer, .Feed = D::Integer, .EndAfterRetract = kAfter32,
+               .EndCodes = kEnd32},
+    /*  33 */ {.Name = "FIDIA", .Number = F::Decimals3Point, .Spindle = S::Integer, .Feed = D::Integer,
+               .EndStop = kStopCoolantM9, .EndCodes = kEndM30},
+    /*  34 */ {.Name = "Siemens 8M", .Spindle = S::Integer, .Feed = D::Integer, .EndStop = kStopCoolantM9,
+               .EndCodes = kEnd34},
     /*  35 */ {.Name = "Siemens 8M Unterprog.", .ToolCall = C::None, .Spindle = S::None, .Feed = D::None,
-               .CoolantOnWord = "", .CoolantOffWord = ""},
-    /*  36 */ {.Name = "Siemens 840D-TARM", .ToolCall = C::Named, .Spindle = S::Integer, .Feed = D::Integer},
+               .CoolantOnWord = "", .CoolantOffWord = "", .EndRetract = R::None, .EndPark = Pk::None},
+    /*  36 */ {.Name = "Siemens 840D-TARM", .ToolCall = C::Named, .Spindle = S::Integer, .Feed = D::Integer,
+               .EndStop = kStopCoolantM9, .EndCodes = kEnd36},
     /*  37 */ {.Name = "BES-Grav", .BlockNumberMax = 999999999, .Spindle = S::Integer,
-               .ToolVariableWords = true, .Feed = D::Integer},
+               .ToolVariableWords = true, .Feed = D::Integer, .EndStop = kStopCoolantM9M5, .EndCodes = kEnd37},
     /*  38 */ {.Name = "FANUC O-MA Drahterod.", .Number = F::Decimals3Point, .ZWord = Z::None,
                .ToolCall = C::None, .Spindle = S::None, .Feed = D::None, .CoolantOnWord = "",
-               .CoolantOffWord = ""},
+               .CoolantOffWord = "", .EndCodes = kEndM30Percent},
     /*  39 */ {.Name = "Eckelmann MAchsen(ME)", .WritesAngleWords = true, .SpindlePrefix = " P2000=",
+               .EndStop = kStop39, .EndAfterRetract = kAfterM05M09, .EndCodes = kEndM101M30,
                .DefaultRotaryAxis = 4, .DefaultRotaryAlong = 3, .DefaultNoRotary = 1},
     /*  40 */ {.Name = "R\xF6" "ders RMS6 Gravur", .BlockNumberMax = 999999999, .ToolCallPrefix = "TT=",
-               .Spindle = S::Integer, .DefaultToolChangeCode = 3},
+               .Spindle = S::Integer, .EndStop = kStopCoolantM9, .EndRetract = R::None, .EndCodes = kEnd40,
+               .DefaultToolChangeCode = 3},
     /*  41 */ {.Name = "AutoGrav", .Spindle = S::Integer, .Feed = D::Integer,
-               .FeedUnit = U::MillimetresPerSec},
+               .FeedUnit = U::MillimetresPerSec, .EndStop = kStopCoolantM9, .EndCodes = kEnd6},
     /*  42 */ {.Name = "FANUC / HITACHI SEIKI", .Number = F::Decimals3PointZero, .ToolCall = C::TwoDigits,
                .ToolChangeWords = {" M06", " M66", "", " M00"}, .Spindle = S::Integer, .CoolantOnWord = "M08",
-               .CoolantOffWord = "M09"},
-    /*  43 */ {.Name = "FADAL VMC4020HT", .Number = F::Decimals3Point, .Spindle = S::Integer},
+               .CoolantOffWord = "M09", .EndStop = kStop42, .EndAfterRetract = kAfter42, .EndCodes = kEnd42},
+    /*  43 */ {.Name = "FADAL VMC4020HT", .Number = F::Decimals3Point, .Spindle = S::Integer,
+               .EndStop = kStopCoolantM9, .EndCodes = kEnd43},
     /*  44 */ {.Name = "KUKA Roboter", .Numbering = N::AlwaysOff, .XLetter = " X ", .YLetter = " Y ",
                .ZLetter = " Z ", .CommaSeparated = true, .ToolCall = C::None, .Spindle = S::None,
-               .Feed = D::None, .CoolantOnWord = "", .CoolantOffWord = "", .DefaultToolChangeCode = 3},
+               .Feed = D::None, .CoolantOnWord = "", .CoolantOffWord = "", .EndCodes = kEnd44,
+               .DefaultToolChangeCode = 3},
     /*  45 */ {.Name = "FlexiCAM", .Number = F::Decimals4KeepPoint, .Resolution = 10000, .ZFactor = 1,
-               .Spindle = S::Integer, .CoolantOnWord = "", .CoolantOffWord = ""},
+               .Spindle = S::Integer, .CoolantOnWord = "", .CoolantOffWord = "", .EndCodes = kEnd45},
     /*  46 */ {.Name = "MICROGRAV V4", .Spindle = S::Integer, .CoolantOnWord = "", .CoolantOffWord = "",
-               .JobPrep = J::Turn90},
+               .JobPrep = J::Turn90, .EndStop = kStopM5, .EndCodes = kEnd46},
     /*  47 */ {.Name = "HEIDENH.DIALOG TNC407", .FirstBlockNumber = 0, .LinePrefix = P::Bare,
                .ToolCallPrefix = "TOOL CALL ", .ToolCallSuffix = " W",
                .ToolChangeWords = {" M06", " M66", " M", " M00"}, .CoolantOnWord = "M13",
-               .CoolantOffWord = "M03"},
+               .CoolantOffWord = "M03", .EndCodes = kEnd47},
     /*  48 */ {.Name = "KOSY - MAX Computer", .BlockNumber = B::UncountedMode1, .LinePrefix = P::None,
                .Number = F::Decimals3Cut8, .Resolution = 100, .ToolChangeWords = {"", "", "", ""},
                .Spindle = S::Steps240, .SpindlePrefix = "U", .SpindleMax = 60000.0f, .SpindleMin = 4800.0f,
                .Feed = D::Integer, .FeedUnit = U::TenthMillimetresPerSec, .CoolantOnWord = "M10 O4.1",
-               .CoolantOffWord = "M10 O4.0", .DefaultToolChangeCode = 3},
-    /*  49 */ {.Name = "BOSCH CC220", .Spindle = S::Integer, .Feed = D::Integer, .DefaultToolChangeCode = 3},
-    /*  50 */ {.Name = "CHARLYROBOT GPilote", .Spindle = S::Integer, .Feed = D::Integer,
+               .CoolantOffWord = "M10 O4.0", .EndStop = kStop48, .DefaultToolChangeCode = 3},
+    /*  49 */ {.Name = "BOSCH CC220", .Spindle = S::Integer, .Feed = D::Integer, .EndCodes = kEnd49,
+               .DefaultToolChangeCode = 3},
+    /*  50 */ {.Name = "CHARLYROBOT GPilote", .Spindle = S::Integer, .Feed = D::Integer, .EndRetract = R::None,
+               .EndPark = Pk::None,
                .DefaultToolChangeCode = 3},
     /*  51 */ {.Name = "Siemens 810", .ToolCall = C::Named, .Spindle = S::Integer, .Feed = D::Integer,
+               .EndStop = kStopCoolantM9, .EndCodes = kEndM30,
                .DefaultToolChangeCode = 3},
-    /*  52 */ {.Name = "SELCA ISPER", .Spindle = S::Integer, .Feed = D::Integer, .DefaultToolChangeCode = 3},
-    /*  53 */ {.Name = "MAHO MH600"},
+    /*  52 */ {.Name = "SELCA ISPER", .Spindle = S::Integer, .Feed = D::Integer, .EndStop = kStopCoolantM9,
+               .EndCodes = kEnd52, .DefaultToolChangeCode = 3},
+    /*  53 */ {.Name = "MAHO MH600", .EndCodes = kEnd53},
     /*  54 */ {.Name = "HEID.Dial. HermleC800", .LinePrefix = P::Bare, .ToolCallPrefix = "TOOL CALL ",
                .ToolCallSuffix = " Z", .ToolChangeWords = {" M06", " M66", " M", " M00"},
-               .CoolantOnWord = "M13", .CoolantOffWord = "M03"},
+               .CoolantOnWord = "M13", .CoolantOffWord = "M03", .EndCodes = kEnd54},
     /*  55 */ {.Name = "Eckelmann-NCMind", .SpindlePrefix = " P2000=", .CoolantCode2Word = "M7",
-               .JobPrep = J::CylinderBlocks},
-    /*  56 */ {.Name = "isel-Knotenpkt.MM2000", .FeedUnit = U::MetresPerMin, .DefaultToolChangeCode = 3},
-    /*  57 */ {.Name = "MACH 2/3/4 Mitsubishi", .Coolant = K::Mitsubishi},
-    /*  58 */ {.Name = "WinPC-NC / PC-NC", .Feed = D::Integer, .FeedUnit = U::MillimetresPerSec},
-    /*  59 */ {.Name = "Eckelmann DUVO", .SpindlePrefix = " E"},
+               .JobPrep = J::CylinderBlocks, .EndRetract = R::UnlessNoRetract, .EndPark = Pk::AtSafetyFirst,
+               .EndCodes = kEnd55},
+    /*  56 */ {.Name = "isel-Knotenpkt.MM2000", .FeedUnit = U::MetresPerMin, .EndAfterRetract = kAfterM9,
+               .EndCodes = kEnd56, .DefaultToolChangeCode = 3},
+    /*  57 */ {.Name = "MACH 2/3/4 Mitsubishi", .Coolant = K::Mitsubishi, .EndStop = kStop57, .EndCodes = kEndM30},
+    /*  58 */ {.Name = "WinPC-NC / PC-NC", .Feed = D::Integer, .FeedUnit = U::MillimetresPerSec,
+               .EndStop = kStopCoolantM9M5, .EndCodes = kEndM30},
+    /*  59 */ {.Name = "Eckelmann DUVO", .SpindlePrefix = " E", .EndStop = kStopCoolantM9M5, .EndCodes = kEnd59},
     /*  60 */ {.Name = "Mazak M2 UP", .Number = F::Decimals3Point, .ToolCallPrefix = "(Werkzeug: T",
-               .ToolCallSuffix = ")", .Spindle = S::Integer, .Feed = D::Integer, .DefaultToolChangeCode = 3,
+               .ToolCallSuffix = ")", .Spindle = S::Integer, .Feed = D::Integer, .EndStop = kStopCoolantM9M5,
+               .EndPark = Pk::None, .EndCodes = kEndM30PercentLine, .DefaultToolChangeCode = 3,
                .DefaultRotaryAlong = 4},
     /*  61 */ {.Name = "Kitamura Mycenter-5x", .Number = F::Decimals3Point, .WritesNextToolWord = true,
-               .Spindle = S::Integer, .Feed = D::Integer},
-    /*  62 */ {.Name = "FAGOR LNC500 Ve.Oltra"},
-    /*  63 */ {.Name = "Andronic/8V Mikromat"},
-    /*  64 */ {.Name = "Siemens 840D-Unterpr."},
-    /*  65 */ {.Name = "MACH 8 - Mitsubishi"},
-    /*  66 */ {.Name = "Eckelmann FLEXICAM C.", .SpindlePrefix = " E"},
-    /*  67 */ {.Name = "Philips 3000", .BlockNumberMax = 8999},
+               .Spindle = S::Integer, .Feed = D::Integer, .EndStop = kStopCoolantM9M5, .EndPark = Pk::None,
+               .EndCodes = kEnd61},
+    /*  62 */ {.Name = "FAGOR LNC500 Ve.Oltra", .EndStop = kStopCoolantM9M5, .EndRetract = R::BlockOnly,
+               .EndRetractBefore = "G0 G53 Z0", .EndPark = Pk::AtSafetyFirst, .EndCodes = kEnd62},
+    /*  63 */ {.Name = "Andronic/8V Mikromat", .EndStop = kStopCoolantM9M5, .EndCodes = kEnd63},
+    /*  64 */ {.Name = "Siemens 840D-Unterpr.", .EndStop = kStopCoolantM9M5, .EndPark = Pk::None, .EndCodes = kEnd64},
+    /*  65 */ {.Name = "MACH 8 - Mitsubishi", .EndStop = kStopCoolantM9, .EndAfterRetract = kAfterM5,
+               .EndCodes = kEndM30},
+    /*  66 */ {.Name = "Eckelmann FLEXICAM C.", .SpindlePrefix = " E", .EndStop = kStopCoolantM9M5,
+               .EndCodes = kEnd66},
+    /*  67 */ {.Name = "Philips 3000", .BlockNumberMax = 8999, .EndStop = kStopM5, .EndCodes = kEndM30},
     /*  68 */ {.Name = "Heidenh.Dial. iTNC530", .LinePrefix = P::Bare, .ToolCallPrefix = "TOOL CALL ",
-               .ToolCallSuffix = " Z"},
+               .ToolCallSuffix = " Z", .EndStop = kStopCoolantM9M5, .EndCodes = kEnd68},
     /*  69 */ {.Name = "Heidenh.Dial. TNC426", .FirstBlockNumber = 0, .LinePrefix = P::Bare,
                .ToolCallPrefix = "TOOL CALL ", .ToolCallSuffix = " W",
                .ToolChangeWords = {" M06", " M66", " M", " M00"}, .CoolantOnWord = "M13",
-               .CoolantOffWord = "M03"},
+               .CoolantOffWord = "M03", .EndCodes = kEndLM30},
     /*  70 */ {.Name = "Heidenh.Dial. TNC150", .FirstBlockNumber = 0, .LinePrefix = P::Bare,
                .ToolCallPrefix = "TOOL CALL ", .ToolCallSuffix = " W",
-               .ToolChangeWords = {" M06", " M66", " M", " M00"}},
+               .ToolChangeWords = {" M06", " M66", " M", " M00"}, .EndRetractBefore = "L M9", .EndCodes = kEndLM30},
     /*  71 */ {.Name = "Heidenh.Dial. TNC155", .FirstBlockNumber = 0, .LinePrefix = P::Bare,
                .ToolCallPrefix = "TOOL CALL ", .ToolCallSuffix = " W",
-               .ToolChangeWords = {" M06", " M66", " M", " M00"}},
-    /*  72 */ {.Name = "Siemens 840D-Standard", .Spindle = S::Integer, .Feed = D::Integer},
+               .ToolChangeWords = {" M06", " M66", " M", " M00"}, .EndRetractBefore = "L M9", .EndCodes = kEndLM30},
+    /*  72 */ {.Name = "Siemens 840D-Standard", .Spindle = S::Integer, .Feed = D::Integer, .EndStop = kStopCoolantM9,
+               .EndCodes = kEndM30},
     /*  73 */ {.Name = "Heid.Dia.T426 Auto.WW", .FirstBlockNumber = 0, .LinePrefix = P::Bare,
                .ToolCallPrefix = "TOOL CALL ", .ToolCallSuffix = " W", .CoolantOnWord = "M13",
-               .CoolantOffWord = "M03"},
+               .CoolantOffWord = "M03", .EndRetractAfter = "L M09", .EndCodes = kEndLM30},
     /*  74 */ {.Name = "Spinner PD Umfang840D", .LinePrefix = P::Colon, .XLetter = " Z", .YFactor = -1,
                .ZLetter = " X", .ToolCall = C::TwoDigits, .Spindle = S::Integer, .SpindlePrefix = "S2=",
-               .CoolantOnWord = "M7", .CoolantOffWord = "M27", .DiameterCommentAlways = true},
+               .CoolantOnWord = "M7", .CoolantOffWord = "M27", .DiameterCommentAlways = true,
+               .EndRetractTail = " M27", .EndCodes = kEnd74},
     /*  75 */ {.Name = "Spinner PD Stirn 840D", .LinePrefix = P::Colon, .ToolCall = C::TwoDigits,
-               .Spindle = S::Integer, .SpindlePrefix = "S2=", .CoolantOnWord = "M7", .CoolantOffWord = "M27"},
-    /*  76 */ {.Name = "BEAMICON", .SpindlePrefix = "M3 S"},
-    /*  77 */ {.Name = "ANDRONIC KM2060", .CoolantCode2Word = "M7"},
-    /*  78 */ {.Name = "K\xD6RNER (Bohrzyklen)", .ToolCall = C::ZeroOnM66, .CoolantOffWord = "",
+               .Spindle = S::Integer, .SpindlePrefix = "S2=", .CoolantOnWord = "M7", .CoolantOffWord = "M27",
+               .EndRetractTail = " M27", .EndCodes = kEnd75},
+    /*  76 */ {.Name = "BEAMICON", .SpindlePrefix = "M3 S", .EndStop = kStop76, .EndAfterRetract = kAfterCoolantM9M5,
+               .EndCodes = kEnd76},
+    /*  77 */ {.Name = "ANDRONIC KM2060", .CoolantCode2Word = "M7", .EndStop = kStopCoolantM9,
+               .EndAfterRetract = kAfterM5, .EndCodes = kEnd37},
+    /*  78 */ {.Name = "K\xD6RNER (Bohrzyklen)", .ToolCall = C::ZeroOnM66, .CoolantOffWord = "", .EndCodes = kEnd2,
                .DefaultToolChangeCode = 3},
-    /*  79 */ {.Name = "S&H CNC", .CoolantOnWord = "", .CoolantOffWord = "", .DefaultToolChangeCode = 3},
+    /*  79 */ {.Name = "S&H CNC", .CoolantOnWord = "", .CoolantOffWord = "", .EndStop = kStop79, .EndCodes = kEnd79,
+               .DefaultToolChangeCode = 3},
     /*  80 */ {.Name = "Xenetech Grav", .Number = F::Inches4, .Resolution = 10000, .YFactor = -1, .ZFactor = 1,
                .ToolCallPrefix = "G0 C", .FeedUnit = U::InchesPerSec, .CoolantOnWord = "",
-               .CoolantOffWord = "", .DefaultToolChangeCode = 3},
+               .CoolantOffWord = "", .EndStop = kStop80, .EndCodes = kEndM02, .DefaultToolChangeCode = 3},
     /*  81 */ {.Name = "Multicam G41/42", .Number = F::Decimals4KeepPoint, .Resolution = 10000, .ZFactor = 1,
                .ToolCallPrefix = "G00 T", .Spindle = S::Integer, .Feed = D::Integer,
-               .FeedUnit = U::MillimetresPerSec, .CoolantOnWord = "", .CoolantOffWord = ""},
-    /*  82 */ {.Name = "Step Four", .ToolCall = C::None, .CoolantOnWord = "", .CoolantOffWord = ""},
-    /*  83 */ {.Name = "Portatec-S840D", .BlockNumberMax = 999999999},
+               .FeedUnit = U::MillimetresPerSec, .CoolantOnWord = "", .CoolantOffWord = "", .EndStop = kStop81,
+               .EndAfterRetract = kAfter81, .EndCodes = kEndM02},
+    /*  82 */ {.Name = "Step Four", .ToolCall = C::None, .CoolantOnWord = "", .CoolantOffWord = "",
+               .EndCodes = kEndM30},
+    /*  83 */ {.Name = "Portatec-S840D", .BlockNumberMax = 999999999, .EndStop = kStopCoolantM9,
+               .EndAfterRetract = kAfter83, .EndCodes = kEndM30},
     /*  84 */ {.Name = "OKUMA OSP-U100M", .Number = F::Decimals3Point, .Spindle = S::Integer,
-               .CoolantOnWord = "", .CoolantOffWord = ""},
-    /*  85 */ {.Name = "ME HAAS"},
-    /*  86 */ {.Name = "Mach3"},
+               .CoolantOnWord = "", .CoolantOffWord = "", .EndCodes = kEnd84},
+    /*  85 */ {.Name = "ME HAAS", .EndStop = kStopCoolantM9, .EndAfterRetract = kAfterM5, .EndPark = Pk::None,
+               .EndCodes = kEndM30Percent},
+    /*  86 */ {.Name = "Mach3", .EndStop = kStopCoolantM9, .EndAfterRetract = kAfterM5, .EndCodes = kEndM30},
     /*  87 */ {.Name = "DECKEL FP3NC", .BlockNumberMax = 9999, .BlockNumber = B::FourDigits,
                .Number = F::SignedMicrometres, .ZWord = Z::WordAndToolOffset, .ToolCall = C::TwoDigits,
-               .Spindle = S::Integer, .SpindlePrefix = "S+", .Feed = D::Integer, .DefaultToolChangeCode = 3},
+               .Spindle = S::Integer, .SpindlePrefix = "S+", .Feed = D::Integer, .EndCodes = kEnd87,
+               .DefaultToolChangeCode = 3},
     /*  88 */ {.Name = "Portatec Eckelmann EC", .SpindlePrefix = " P2000=", .CoolantCode2Word = "M7",
-               .CoolantCode3Word = "M50"},
+               .CoolantCode3Word = "M50", .EndStop = kStopM9, .EndRetract = R::UnlessNoRetract,
+               .EndAfterRetract = kAfter88, .EndCodes = kEnd88},
     /*  89 */ {.Name = "Mazak Mazatrol U-Prog", .Number = F::Decimals3Point, .Spindle = S::Integer,
-               .Feed = D::Integer},
+               .Feed = D::Integer, .EndStop = kStopCoolantM9, .EndPark = Pk::None, .EndCodes = kEnd89},
     /*  90 */ {.Name = "FANUC Ser.31i Mod.A5", .Number = F::Decimals3Point,
                .ToolChangeWords = {" M06", " M66", "", " M00"}, .Spindle = S::Integer, .CoolantOnWord = "M08",
-               .CoolantOffWord = "M09"},
-    /*  91 */ {.Name = "Eckelm.DUVO ECCPU 502", .SpindlePrefix = " E"},
-    /*  92 */ {.Name = "PNC1 / Sicom 3000", .CoolantOnWord = "M12", .CoolantOffWord = "M22"},
+               .CoolantOffWord = "M09", .EndStop = kStop90, .EndCodes = kEnd90},
+    /*  91 */ {.Name = "Eckelm.DUVO ECCPU 502", .SpindlePrefix = " E", .EndCodes = kEnd91},
+    /*  92 */ {.Name = "PNC1 / Sicom 3000", .CoolantOnWord = "M12", .CoolantOffWord = "M22", .EndStop = kStop92,
+               .EndPark = Pk::None, .EndCodes = kEnd92},
     /*  93 */ {.Name = "HEIDENHAIN TNC320 o.Z", .FirstBlockNumber = 0, .LinePrefix = P::Bare, .ZWord = Z::None,
                .ToolCallPrefix = "TOOL CALL ", .ToolCallSuffix = " W", .ToolChangeWords = {"", "", "", ""},
-               .CoolantOnWord = "M13", .CoolantOffWord = "M03"},
-    /*  94 */ {.Name = "PowerCut", .CoolantOnWord = "", .CoolantOffWord = ""},
-    /*  95 */ {.Name = "VicCam", .CoolantOnWord = "", .CoolantOffWord = ""},
-    /*  96 */ {.Name = "AXYZ"},
-    /*  97 */ {.Name = "Maho MH600-432"},
+               .CoolantOnWord = "M13", .CoolantOffWord = "M03", .EndRetract = R::None, .EndCodes = kEndLM30},
+    /*  94 */ {.Name = "PowerCut", .CoolantOnWord = "", .CoolantOffWord = "", .EndCodes = kEndM30Percent},
+    /*  95 */ {.Name = "VicCam", .CoolantOnWord = "", .CoolantOffWord = "", .EndCodes = kEndM30Percent},
+    /*  96 */ {.Name = "AXYZ", .EndCodes = kEnd96},
+    /*  97 */ {.Name = "Maho MH600-432", .EndCodes = kEnd97},
     /*  98 */ {.Name = "DECKEL Dialog4 (86)", .ToolCallPrefix = "G17 T", .Spindle = S::Integer,
-               .SpindlePrefix = "S+", .Feed = D::Integer, .CoolantOnWord = "M8 G4 F4",
+               .SpindlePrefix = "S+", .Feed = D::Integer, .CoolantOnWord = "M8 G4 F4", .EndStop = kStopCoolantM9,
+               .EndCodes = kEnd87,
                .DefaultToolChangeCode = 3},
     /*  99 */ {.Name = "Heidenh.iTNC530-DMU50", .LinePrefix = P::Bare, .ToolCallPrefix = "TOOL CALL ",
-               .ToolCallSuffix = " Z"},
+               .ToolCallSuffix = " Z", .EndStop = kStopCoolantM9, .EndCodes = kEnd99},
     /* 100 */ {.Name = "WinPC-NC Drehmaschine", .YLetter = " Z", .Feed = D::Integer,
-               .FeedUnit = U::MillimetresPerSec},
+               .FeedUnit = U::MillimetresPerSec, .EndStop = kStopCoolantM9M5, .EndPark = Pk::XYLine,
+               .EndCodes = kEndM30},
     /* 101 */ {.Name = "Eckelm.ExC66 Nutzentr", .Spindle = S::Fixed, .SpindlePrefix = " E=P713",
-               .Feed = D::Fixed, .FeedPrefix = " F=P711", .CoolantOnWord = "M70", .CoolantOffWord = "M71"},
+               .Feed = D::Fixed, .FeedPrefix = " F=P711", .CoolantOnWord = "M70", .CoolantOffWord = "M71",
+               .EndStop = kStop101, .EndRetract = R::None, .EndPark = Pk::None, .EndCodes = kEnd101},
     /* 102 */ {.Name = "SpinnerPD UmfFanuc18i", .XLetter = " Z", .YLetter = " C", .YTimesWrapFactor = true,
                .ZLetter = " X", .ZWord = Z::FromDiameter, .ToolCall = C::TwoDigitsTwice,
-               .CoolantOnWord = "M7", .UpperCaseToolComment = true},
+               .CoolantOnWord = "M7", .UpperCaseToolComment = true, .EndPark = Pk::None, .EndCodes = kEnd102},
     /* 103 */ {.Name = "SpinnerPD StiFanuc18i", .XFactor = 2, .YLetter = " C", .ToolCall = C::TwoDigitsTwice,
-               .CoolantOnWord = "M7", .UpperCaseToolComment = true},
+               .CoolantOnWord = "M7", .UpperCaseToolComment = true, .EndPark = Pk::None, .EndCodes = kEnd103},
     /* 104 */ {.Name = "Parvex", .Number = F::Decimals3Point, .ToolCall = C::None, .Spindle = S::Integer,
-               .Feed = D::Integer, .CoolantOnWord = "", .CoolantOffWord = ""},
+               .Feed = D::Integer, .CoolantOnWord = "", .CoolantOffWord = "", .EndCodes = kEndM30},
     /* 105 */ {.Name = "Heidenh.Dial.TNC426_1", .FirstBlockNumber = 0, .LinePrefix = P::Bare,
                .ToolCallPrefix = "TOOL CALL ", .ToolCallSuffix = " Z",
                .ToolChangeWords = {" M06", " M66", " M", " M00"}, .CoolantOnWord = "M3 M7",
-               .CoolantOffWord = "M3"},
+               .CoolantOffWord = "M3", .EndCodes = kEnd105},
     /* 106 */ {.Name = "isel-Zwi-Spec.COOLANT", .BlockNumberMax = 999999, .BlockNumber = B::SixDigitsMode1,
                .Number = F::Micrometres, .DropsTinyMoves = true, .RepeatsAxisWords = true,
                .ToolCallPrefix = "GETTOOL ", .Spindle = S::Integer, .SpindlePrefix = " SPINDLE CW RPM",
                .SpindleSuffix = " TIME2000", .Feed = D::Integer, .FeedPrefix = " VEL ",
                .FeedUnit = U::MicrometresPerSec, .Coolant = K::StateWords, .CoolantOnWord = "COOLANT ON",
-               .CoolantOffWord = "COOLANT OFF", .DefaultToolChangeCode = 3},
+               .CoolantOffWord = "COOLANT OFF", .EndStop = kStopCoolantOffLine, .EndCodes = kEnd9,
+               .DefaultToolChangeCode = 3},
     /* 107 */ {.Name = "WinPC-NC Spec.Snnnn=Z", .ZFactor = 1, .ZWord = Z::PowerWord, .Spindle = S::Fixed,
-               .SpindlePrefix = "S0", .Feed = D::Integer, .FeedUnit = U::MillimetresPerSec},
+               .SpindlePrefix = "S0", .Feed = D::Integer, .FeedUnit = U::MillimetresPerSec,
+               .EndStop = kStopCoolantM9M5, .EndCodes = kEndM30},
     /* 108 */ {.Name = "Eckelm. MAchsen(Duvo)", .WritesAngleWords = true, .SpindlePrefix = " E",
-               .CoolantOffWord = "", .DefaultRotaryAxis = 4, .DefaultRotaryAlong = 3, .DefaultNoRotary = 1},
+               .CoolantOffWord = "", .EndStop = kStopCoolantM9, .EndRetractTail = " B0", .EndRetractTailIfB = true,
+               .EndPark = Pk::None, .EndCodes = kEnd108, .DefaultRotaryAxis = 4, .DefaultRotaryAlong = 3,
+               .DefaultNoRotary = 1},
     /* 109 */ {.Name = "Eckelm. 3Achsen(Duvo)", .SpindlePrefix = " E", .CoolantOffWord = "",
+               .EndStop = kStopCoolantM9, .EndCodes = kEndM101M30,
                .DefaultRotaryAxis = 4, .DefaultRotaryAlong = 3},
-    /* 110 */ {.Name = "cncGraF (Halvern)", .Spindle = S::Integer},
+    /* 110 */ {.Name = "cncGraF (Halvern)", .Spindle = S::Integer, .EndStop = kStopCoolantM9,
+               .EndCodes = kEndM30Percent},
     /* 111 */ {.Name = "Mach3 Spec.Snnnn=Z", .ZFactor = 1, .ZWord = Z::PowerWord, .Spindle = S::Fixed,
-               .SpindlePrefix = "S0"},
-    /* 112 */ {.Name = "cncGraF / EAS Spez.", .Spindle = S::Integer, .SpindleZeroWord = "S0 M22"},
+               .SpindlePrefix = "S0", .EndStop = kStopCoolantM9, .EndAfterRetract = kAfterM5, .EndCodes = kEndM30},
+    /* 112 */ {.Name = "cncGraF / EAS Spez.", .Spindle = S::Integer, .SpindleZeroWord = "S0 M22",
+               .EndAfterRetract = kAfter112, .EndCodes = kEndM30Percent},
     /* 113 */ {.Name = "Cyborg", .Number = F::Decimals4KeepPoint, .Resolution = 10000, .ZFactor = 1,
                .ToolCall = C::DrillHeads, .ToolCallPrefix = "G00 T", .Spindle = S::Integer, .Feed = D::Integer,
-               .FeedUnit = U::MillimetresPerSec, .CoolantOnWord = "", .CoolantOffWord = ""},
+               .FeedUnit = U::MillimetresPerSec, .CoolantOnWord = "", .CoolantOffWord = "",
+               .EndAfterRetract = kAfter25, .EndCodes = kEndM02},
     /* 114 */ {.Name = "Heidenh.Dialog TNC415", .FirstBlockNumber = 0, .LinePrefix = P::Bare,
                .ToolCallPrefix = "TOOL CALL ", .ToolCallSuffix = " Z",
                .ToolChangeWords = {" L M06", " M66", " L M", " M00"}, .CoolantOnWord = "L M8",
-               .CoolantOffWord = ""},
-    /* 115 */ {.Name = "KinetiC-NC"},
+               .CoolantOffWord = "", .EndCodes = kEnd105},
+    /* 115 */ {.Name = "KinetiC-NC", .EndAfterRetract = kAfterCoolantM9M5, .EndPark = Pk::G28, .EndCodes = kEndM30},
     /* 116 */ {.Name = "Haas VF-2YT", .Number = F::Decimals3Point,
                .CoolantOnWord = "M8\r\nM83\r\nM59 P90\r\nM59 P91",
-               .CoolantOffWord = "M9\r\nM84\r\nM69 P90\r\nM69 P91"},
+               .CoolantOffWord = "M9\r\nM84\r\nM69 P90\r\nM69 P91", .EndStop = kStop116, .EndAfterRetract = kAfterM5,
+               .EndPark = Pk::None, .EndCodes = kEndM30Percent},
     /* 117 */ {.Name = "KinetiC-NC Spec.Snnnn", .ZFactor = 1, .ZWord = Z::PowerWord, .Spindle = S::Fixed,
-               .SpindlePrefix = "S0"},
+               .SpindlePrefix = "S0", .EndAfterRetract = kAfterCoolantM9M5, .EndPark = Pk::G28, .EndCodes = kEndM30},
     /* 118 */ {.Name = "BZT Ethernet Box", .Number = F::Decimals3PointZero,
-               .ToolChangeWords = {" M06", " M66", "", " M00"}, .Spindle = S::Integer},
-    /* 119 */ {.Name = "FANUC ARIX", .LineEnd = ";\r\n", .CoolantOffWord = ""},
+               .ToolChangeWords = {" M06", " M66", "", " M00"}, .Spindle = S::Integer, .EndRetractHead = " G40",
+               .EndAfterRetract = kAfter118, .EndCodes = kEndM30PercentLine},
+    /* 119 */ {.Name = "FANUC ARIX", .LineEnd = ";\r\n", .CoolantOffWord = "", .EndStop = kStopCoolantM9,
+               .EndCodes = kEndM30},
     /* 120 */ {.Name = "ANDRONIC KM3060", .Number = F::Decimals4KeepPoint, .Resolution = 10000,
-               .CoolantCode2Word = "M7"},
-    /* 121 */ {.Name = "KinetiC-NC Dosieren", .CoolantOnWord = "", .CoolantOffWord = ""},
-    /* 122 */ {.Name = "KinetiC-NC Plasma", .CoolantOnWord = "", .CoolantOffWord = ""},
-    /* 123 */ {.Name = "WEIHONG NK105"},
+               .CoolantCode2Word = "M7", .EndStop = kStopCoolantM9, .EndAfterRetract = kAfterM5, .EndCodes = kEnd37},
+    /* 121 */ {.Name = "KinetiC-NC Dosieren", .CoolantOnWord = "", .CoolantOffWord = "", .EndStop = kStopM5,
+               .EndPark = Pk::G28, .EndCodes = kEndM30},
+    /* 122 */ {.Name = "KinetiC-NC Plasma", .CoolantOnWord = "", .CoolantOffWord = "", .EndStop = kStopM5,
+               .EndPark = Pk::G28, .EndCodes = kEndM30},
+    /* 123 */ {.Name = "WEIHONG NK105", .EndStop = kStopM9S0, .EndCodes = kEndM30PercentLine},
     /* 124 */ {.Name = "Hurco-Fanuc", .Spindle = S::Integer, .CoolantOnWord = "M53\r\nM52\r\nM55",
-               .CoolantOffWord = "M63\r\nM62\r\nM65"},
-    /* 125 */ {.Name = "Eding CNC"},
+               .CoolantOffWord = "M63\r\nM62\r\nM65", .EndStop = kStop124, .EndPark = Pk::None, .EndCodes = kEnd124},
+    /* 125 */ {.Name = "Eding CNC", .EndStop = kStopM9M5, .EndCodes = kEndM30},
     /* 126 */ {.Name = "Syntec 22MA-E", .Number = F::Decimals3KeepOne, .Spindle = S::Integer,
-               .Feed = D::Integer},
+               .Feed = D::Integer, .EndStop = kStopCoolantM9M5, .EndPark = Pk::None, .EndCodes = kEnd126},
     /* 127 */ {.ToolCall = C::None, .ToolChangeWords = {"", "", "", ""}, .FeedUnit = U::MillimetresPerSec,
                .CoolantOnWord = "", .CoolantOffWord = "", .DefaultToolChangeCode = 3},
 };

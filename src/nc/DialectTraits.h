@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "nc/DinIsoSettings.h"
@@ -121,6 +122,69 @@ enum class TNcJobPrep : u8 {
     CylinderBlocks,  // with snippet files and rotary output: each contour in a turn-and-snippet block
 };
 
+// One step of the program end (WriteProgramEnd). Text and Text2 are the
+// step's texts; a step whose condition fails writes nothing.
+enum class TNcEndOp : u8 {
+    Line,           // Text as a block (with Comp: Text2 as the block when compensation is off)
+    Raw,            // Text appended as it is: no block number, no line end
+    RawEnd,         // Text and the dialect's line end, appended as they are
+    NameLine,       // Text, ProgramName and Text2 as a block
+    RawNameEnd,     // Text, ProgramName, Text2 and the line end, appended as they are
+    Position,       // Text as the position text of a positioning block
+    SafetyZLine,    // Text and the safety height as a block
+    RotaryZeroLine, // Text, the rotary letter and Text2 as a block (no block without a letter)
+    EndWord,        // Text as a block, or Text2 when the program end code (+2109) is 2
+    UserEndLine,    // the user's end line of the settings as a block
+    Snippet,        // the snippet file named Text copied in
+    CoolantOffLine, // the coolant-off line of the dialects that keep the coolant state
+    CoolantOffWord, // the coolant-off word with the option block's pairs, as a block
+    SpindleCoolant, // the coolant copy of the settings off; the spindle word as a block
+    ToolZeroCall,   // CurrentTool := 0; the tool call and the tool-change word as a block
+};
+
+// When a step of the program end writes. Comp, ToolDown, DrillHead and
+// CircleMode clear the state they test once the step has written;
+// ArcMode sets ArcModeState to 0 in any case.
+enum class TNcEndIf : u8 {
+    Always,
+    Coolant,        // the coolant setting (+36) is on
+    Comp,           // RadiusCompActive
+    ToolDown,       // ToolDownWritten
+    DrillHead,      // the tool-call state word (DrillHead) is not 0
+    CircleMode,     // CircleModeWritten
+    ArcMode,        // ArcModeState is not 0
+    NoTurretWrap,   // not TurretWrap
+    WrapAtStart,    // WrapActiveAtStart
+    AuxAxes,        // HasAuxAxes
+    SpindleOff,     // SpindleSpeed is 0
+    WrapWasActive,  // WrapActive when the program end began
+};
+
+struct TNcEndStep {
+    TNcEndOp Op = TNcEndOp::Line;
+    TNcEndIf If = TNcEndIf::Always;
+    std::string_view Text = {};
+    std::string_view Text2 = {};
+};
+using TNcEndSteps = std::span<const TNcEndStep>;
+
+// The final retract of the program end.
+enum class TNcEndRetract : u8 {
+    Position,         // a positioning block to the last position at the safety height
+    None,             // nothing
+    BlockOnly,        // the block EndRetractBefore instead of the positioning
+    UnlessNoRetract,  // Position, left out when the no-retract setting (+47) is set
+};
+
+// The park move of the program end (only when a park coordinate is >= 0).
+enum class TNcEndPark : u8 {
+    Position,       // a positioning block to the park position at the safety height
+    None,           // nothing
+    AtSafetyFirst,  // the written depth taken as the safety height first, then Position
+    XYLine,         // "G0" and the park X and Y words as a block
+    G28,            // the block "G28" instead
+};
+
 struct TNcDialectTraits {
     // The name a fresh settings record stores (Windows-1252, not padded).
     std::string_view Name = {};
@@ -196,6 +260,19 @@ struct TNcDialectTraits {
     TNcJobPrep JobPrep = TNcJobPrep::None;
     bool DiameterCommentAlways = false;  // the cylinder comment also without rotary output
     bool UpperCaseToolComment = false;   // the cutting-data comment in upper case
+
+    // Program end, in its five phases: stop words, final retract, blocks
+    // after the retract, park move, end codes.
+    TNcEndSteps EndStop = {};
+    TNcEndRetract EndRetract = TNcEndRetract::Position;
+    std::string_view EndRetractBefore = {};  // a block before the retract (BlockOnly: instead of it)
+    std::string_view EndRetractAfter = {};   // a block after the retract
+    std::string_view EndRetractHead = {};    // position text in front of the axis words
+    std::string_view EndRetractTail = {};    // position text after the axis words
+    bool EndRetractTailIfB = false;          // the tail only when the B angle written last is not 0
+    TNcEndSteps EndAfterRetract = {};
+    TNcEndPark EndPark = TNcEndPark::Position;
+    TNcEndSteps EndCodes = {};
 
     // Defaults of the dialect's option block (TDinIsoDialectOptions).
     u8 DefaultToolChangeCode = 1;     // 1 "M6", 2 "M66", 3 the third variant

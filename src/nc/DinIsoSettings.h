@@ -47,7 +47,7 @@ struct TDinIsoSettings {
     f32 StartPosX;               // -9999.999 = not set
     f32 StartPosY;
     f32 CylinderDiameter;        // |d| <= 0.001: no rotary output
-    f32 EndPosX;                 // park position
+    f32 EndPosX;                 // park position of the program end; < 0 = not used
     f32 EndPosY;
     f32 SafetyHeight;
     f32 RapidSpeed;              // m/min
@@ -55,10 +55,10 @@ struct TDinIsoSettings {
     f32 KuhlmannZOffset;         // dialect 5
     u8 CoolantOn;
     u16 CurrentDialect;
-    i16 ReplacementToolOffset;   // sister tool step, 0 = none
+    i16 ReplacementToolOffset;   // sister tool step (SisterToolStep), 0 = none
     i16 NumberingMode;           // block numbering 0..4
     i32 Reserved43;
-    u8 NcMindRetract;            // dialect 55
+    u8 NcMindRetract;            // dialect 55; 55 and 88: no final retract
     ShortString<255> HandoffNcFile;
     ShortString<255> Mach3Path;
     ShortString<255> IselEditascPath;
@@ -72,7 +72,7 @@ struct TDinIsoSettings {
     u16 ProgramNumber;           // 1..999
     u8 CoolantCode;              // 1 "M8", 2 "M7", 3 "M50"
     u8 ArcCentreMode;            // 1 absolute, 2 relative to the start
-    i16 UseSnippetFiles;         // dialect 55
+    i16 UseSnippetFiles;         // dialect 55: 1 = wrap mode (contours in snippet blocks)
     i16 ToolSensorKind;          // dialects 77 and 120
     u8 WorkOffsetChoice;
     u8 ProgramEndCode;           // 1 "M30", 2 "M99"
@@ -88,6 +88,9 @@ struct TDinIsoSettings {
 #pragma pack(pop)
 
 static_assert(sizeof(TDinIsoDialectOptions) == 26);
+static_assert(offsetof(TDinIsoDialectOptions, RotaryAxis) == 1);
+static_assert(offsetof(TDinIsoDialectOptions, RotaryAlong) == 2);
+static_assert(offsetof(TDinIsoDialectOptions, NoRotary) == 3);
 static_assert(offsetof(TDinIsoDialectOptions, RadiusCompCode) == 4);
 static_assert(offsetof(TDinIsoDialectOptions, SignFactor1) == 5);
 static_assert(offsetof(TDinIsoDialectOptions, SignFactor2) == 9);
@@ -100,6 +103,8 @@ static_assert(std::is_trivially_copyable_v<TDinIsoDialectOptions>);
 
 static_assert(sizeof(TDinIsoSettings) == 8553);
 static_assert(offsetof(TDinIsoSettings, CylinderDiameter) == 8);
+static_assert(offsetof(TDinIsoSettings, EndPosX) == 12);
+static_assert(offsetof(TDinIsoSettings, EndPosY) == 16);
 static_assert(offsetof(TDinIsoSettings, SafetyHeight) == 20);
 static_assert(offsetof(TDinIsoSettings, RotaryScale) == 28);
 static_assert(offsetof(TDinIsoSettings, KuhlmannZOffset) == 32);

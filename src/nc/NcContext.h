@@ -24,7 +24,8 @@ struct TNcExportContext {
     std::unique_ptr<TToolRecord[]> JobTools;
     i16 JobToolCount = 0;          // slot the next path block fills (0..199)
     ShortString<255> JobFile;
-    TExtent3D JobExtent{};         // kind 1 minimum, kind 5 maximum
+    // Kind 1 minimum and kind 5 maximum, at their start values until the scan.
+    TExtent3D JobExtent{{1, 10000.0f, 10000.0f, 0.0f}, {5, -10000.0f, -10000.0f, 0.0f}};
     f32 PointPlungeZ = 0.0f;       // depth of the first path header
     f32 FirstRetract = 0.0f;       // tool offset of the first path header
     f32 SpindleSpeed = 1000.0f;    // spindle speed written last
@@ -61,7 +62,10 @@ struct TNcExportContext {
 
     // Tool-call and machine-word states.
     u8 ToolCallFlag = 1;
-    i32 DrillHead = 0;             // drill head in use (0 none); non-zero: dialects 25 and 113 end with "M48"
+    // The tool-call state word: the drill head in use (0 none); non-zero
+    // makes dialects 25 and 113 end with "M48". Held in 32 bits as the tool
+    // numbers it comes from.
+    i32 DrillHead = 0;
     u8 TurretFlags = 0;            // dialect 32 turret kind and option
     u8 ToolNameWarned = 0;
     f32 ToolCallValue = 0.0f;

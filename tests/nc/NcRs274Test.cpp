@@ -16,6 +16,7 @@
 #include "nc/NcMachineWords.h"
 #include "nc/NcOutput.h"
 #include "nc/NcPositioning.h"
+#include "nc/NcProgramEnd.h"
 #include "nc/NcProgramHeader.h"
 #include "nc/NcStartBlock.h"
 #include "nc/NcToolWords.h"
@@ -337,6 +338,39 @@ TEST_F(NcRs274, CuttingMovesOfTwoContoursOfTheGCodeDialects) {
             EXPECT_NEAR(z, -f32(points[i].value), tol) << program << feeds[i];
             EXPECT_NEAR(rates[i], 1200.0, 1e-3) << program << feeds[i];
         }
+    }
+}
+
+// A short body and the program end of the G-code dialects: the program
+// reads without an error and its last canonical call (before the
+// interpreter's own resets) is the program end.
+// Park X 5 is set and park Y is not, so the park move is read too.
+TEST_F(NcRs274, ProgramEndsOfTheGCodeDialects) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    for (TDinIsoDialect d : {0, 7, 8, 10, 15, 17, 19, 24, 26, 27, 56, 58, 62, 65, 66, 82, 85, 94, 95, 96, 110, 111,
+                             115, 116, 117, 123, 125, 126}) {
+        SCOPED_TRACE("dialect " + std::to_string(d));
+        auto ctx = MakeNcContext(d, 0);
+        ctx->DinIsoSettings.EndPosX = 5.0f;
+        ctx->DinIsoSettings.EndPosY = -9999.999f;
+        ctx->ProgramName = "PROG";
+        WriteNcLine("G0 X1 Y1 Z2", *ctx);
+        WriteNcLine("G1 Z-1 F100", *ctx);
+        ctx->LastWritten = MakeRecord(10, 1.0f, 1.0f, 1.0f);
+        ctx->SpindleSpeed = 12000.0f;
+        ctx->CoolantState = 1;
+        WriteProgramEnd(*ctx);
+        const std::string program = Buffered(*ctx);
+
+        std::string calls;
+        ASSERT_TRUE(Interpret(program, calls)) << program << calls;
+        EXPECT_EQ(calls.find("rror"), std::string::npos) << program << calls;
+        std::string last;
+        std::istringstream in(ReadAll(RunPath("calls.txt")));
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line.find("ON_RESET()") == std::string::npos) last = line;
+        EXPECT_NE(last.find("PROGRAM_END"), std::string::npos) << program << calls;
     }
 }
 
