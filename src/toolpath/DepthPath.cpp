@@ -15,7 +15,7 @@ namespace {
 
 constexpr i32 kErrShortWrite = 50;
 constexpr i32 kErrToolTooNarrow = 51;
-constexpr i32 kReadBlock = 5000;
+constexpr i32 kDepthReadBlock = 5000;
 constexpr f32 kMinRoom = 0.001f;
 constexpr f64 kSameInput = 0.002;
 constexpr f64 kSameMove = 0.009;
@@ -160,9 +160,9 @@ void WriteDepthPath(const std::string& input, const std::string& destination, u8
         yy = q.y + t * (py - q.y);
     };
     auto write = [&](u8 kind, f64 x, f64 y, f64 z) { ClipDepthRecord(kind, f32(z), f32(x), f32(y)); };
-    std::vector<TVectorRecord> block(kReadBlock);
+    std::vector<TVectorRecord> block(kDepthReadBlock);
     for (;;) {
-        const i32 n = in.BlockRead(block.data(), kReadBlock);
+        const i32 n = in.BlockRead(block.data(), kDepthReadBlock);
         for (i32 i = 0; i < n && CamError <= 0; ++i) {
             const TVectorRecord& p = block[std::size_t(i)];
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.value)) continue;
@@ -216,7 +216,7 @@ void WriteDepthPath(const std::string& input, const std::string& destination, u8
             q.y = p.y;
             q.v = v;
         }
-        if (n < kReadBlock || CamError > 0) break;
+        if (n < kDepthReadBlock || CamError > 0) break;
     }
     if (!gWriter.buffer.empty()) FlushDepthRecords();
     gWriter.out = nullptr;

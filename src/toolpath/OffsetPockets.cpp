@@ -23,11 +23,10 @@ u8 OutlineClearingDone = 0;
 namespace {
 
 constexpr i32 kErrCrossing = 2;
-constexpr i32 kErrNoData = 100;
-constexpr i32 kErrPieceLeft = 102;
+constexpr i32 kRingNoData = 100;
 constexpr i32 kErrImpossible = 103;
 constexpr i32 kErrOpen = 1001;
-constexpr f32 kPiF = 3.14159265f;
+constexpr f32 kRingPi = 3.14159265f;
 constexpr f32 kDepthCornerLimit = 0.6283f;
 constexpr f32 kMinFirstDistance = 0.01f;
 constexpr f32 kBoxMargin = 0.01f;
@@ -50,7 +49,7 @@ void CarryIo() {
     CorrIoState = 0;
 }
 
-bool IsPoint(u8 kind) { return kind >= 10 && kind <= 12; }
+bool IsRingPoint(u8 kind) { return kind >= 10 && kind <= 12; }
 
 // The extent of a file's points; false when it has none or cannot be read.
 bool PointExtent(const std::string& name, TExtent2D& box) {
@@ -59,7 +58,7 @@ bool PointExtent(const std::string& name, TExtent2D& box) {
     if (!ReadWholeFile(name, recs)) return false;
     bool any = false;
     for (const TVectorRecord& r : recs) {
-        if (!IsPoint(r.kind)) continue;
+        if (!IsRingPoint(r.kind)) continue;
         box.min.x = std::min(box.min.x, r.x);
         box.min.y = std::min(box.min.y, r.y);
         box.max.x = std::max(box.max.x, r.x);
@@ -73,7 +72,7 @@ bool OutsideBox(const std::string& name, const TExtent2D& box) {
     std::vector<TVectorRecord> recs;
     if (!ReadWholeFile(name, recs)) return false;
     for (const TVectorRecord& r : recs)
-        if (IsPoint(r.kind) && (!(r.x >= box.min.x) || !(r.x <= box.max.x) || !(r.y >= box.min.y) ||
+        if (IsRingPoint(r.kind) && (!(r.x >= box.min.x) || !(r.x <= box.max.x) || !(r.y >= box.min.y) ||
                                 !(r.y <= box.max.y)))
             return true;
     return false;
@@ -86,7 +85,7 @@ void MakeEmpty(const std::string& name) {
     CarryIo();
 }
 
-void AppendFile(const std::string& source, const std::string& dest) {
+void AppendRingFile(const std::string& source, const std::string& dest) {
     CorrIoState = 0;
     CopyFileBlocks(source, dest, true);
     CarryIo();
@@ -155,7 +154,7 @@ void RunRound(Round kind, const std::string& base, const std::string& ringFile, 
         CarryIo();
         if (CamError > 0) return;
         if (thinned < 4) {
-            CamError = kErrNoData;
+            CamError = kRingNoData;
             return;
         }
         TExtent2D box;
@@ -166,21 +165,21 @@ void RunRound(Round kind, const std::string& base, const std::string& ringFile, 
         box.min.y -= grow;
         box.max.x += grow;
         box.max.y += grow;
-        RadiusCorrectFile(kThinned, side, limit, f32(angle * kPiF / 180.0f),
-                          kind == Round::Depth ? kDepthCornerLimit : kPiF);
+        RadiusCorrectFile(kThinned, side, limit, f32(angle * kRingPi / 180.0f),
+                          kind == Round::Depth ? kDepthCornerLimit : kRingPi);
         if (CamError < 0) CamError = 0;
         while (CamError == 0 && i <= n) {
             OffsetRingWithRetry(ringFile, side, colour, f32(i) * c, limit);
             if (CamError == 0 && OutsideBox(ringFile, box)) CamError = kErrImpossible;
             if (kind == Round::Depth) {
-                if (CamError != 0 && CamError != kErrNoData) break;
-                const bool nothingLeft = CamError == kErrNoData;
+                if (CamError != 0 && CamError != kRingNoData) break;
+                const bool nothingLeft = CamError == kRingNoData;
                 CamError = 0;
                 AppendPassMarker(ringFile, running);
                 running += c;
                 if (CamError == 0) DepthRing(output, side, limit, f32(i) * c, colour);
-                if (nothingLeft && CamError == 0) CamError = kErrNoData;
-                if (CamError == kErrNoData) return;
+                if (nothingLeft && CamError == 0) CamError = kRingNoData;
+                if (CamError == kRingNoData) return;
             } else {
                 running += c;
                 if (CamError != 0) break;
@@ -189,7 +188,7 @@ void RunRound(Round kind, const std::string& base, const std::string& ringFile, 
                         CamError <= 0)
                         CamError = kErrOpen;
                 } else {
-                    AppendFile(ringFile, output);
+                    AppendRingFile(ringFile, output);
                 }
             }
             if (CamError == 0) ++i;
@@ -250,7 +249,7 @@ void PassLoop(Round kind, const std::string& output, i32 n, i16 colour, const TP
         if (CamError != 0) break;
         round(kBaseB, kBaseA);
     }
-    if (CamError == kErrNoData) CamError = 0;
+    if (CamError == kRingNoData) CamError = 0;
 }
 
 void AppendBoundaries(const std::string& output, const std::string& boundary, const TExtent2D& box, u8 side,
@@ -270,7 +269,7 @@ void ClearOutline(bool depth, const std::string& outline, const std::string& out
     AppendPassMarker(output, 2.0f * c);
     if (CamError > 0) return;
     if (colour >= 0) colour = 12;
-    RadiusCorrectFile(outline, params.GL, limit, f32(params.A3 * kPiF / 180.0f), kDepthCornerLimit);
+    RadiusCorrectFile(outline, params.GL, limit, f32(params.A3 * kRingPi / 180.0f), kDepthCornerLimit);
     if (CamError > 0) return;
     if (CamError < 0) CamError = 0;
     OffsetRingWithRetry(kBaseA, params.GL, colour, c, limit);
@@ -279,7 +278,7 @@ void ClearOutline(bool depth, const std::string& outline, const std::string& out
         CorrIoState = 0;
         CopyFileBlocks(kBaseA, kOutlineRing, false);
         CarryIo();
-        if (CamError == 0) AppendFile(kBaseA, output);
+        if (CamError == 0) AppendRingFile(kBaseA, output);
     }
     if (b > 0.01f && CamError == 0) {
         if (depth) DepthRingLoop(output, 1, colour, params, b);
@@ -341,7 +340,7 @@ void DepthRingRound(const std::string& base, const std::string& ringFile, const 
 
 void DepthRing(const std::string& output, u8 side, f32 c, f32 b, i16 colour) {
     RadiusCorrectToFile(kThinned, kExtracted, side, c, b, 0.0f, 0, colour, 1);
-    if (CamError == 0 || CamError == kErrNoData) {
+    if (CamError == 0 || CamError == kRingNoData) {
         const i32 before = CamError;
         CamError = 0;
         ExtractFullDepthParts(kExtracted, output, colour);
@@ -391,7 +390,7 @@ void ExtractFullDepthParts(const std::string& source, const std::string& output,
         const i32 n = in.BlockRead(block.data(), kExtractBlock);
         for (i32 k = 0; k < n; ++k) {
             const TVectorRecord& p = block[std::size_t(k)];
-            if (!IsPoint(p.kind) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.value)) continue;
+            if (!IsRingPoint(p.kind) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.value)) continue;
             const bool full = p.value >= kFullDepthRatio;
             if (p.kind == 11 || !havePrev) {
                 if (full) put(11, p.x, p.y);
@@ -487,8 +486,8 @@ void OffsetRingsFromContours(const std::string& contours, const std::string& out
     CarryIo();
     if (CamError != 0) return;
     RingRound(contours, kBaseB, output, n, c, c, 'E', colour, work);
-    if (CamError == kErrNoData) CamError = 0;
-    AppendFile(contours, kBaseB);
+    if (CamError == kRingNoData) CamError = 0;
+    AppendRingFile(contours, kBaseB);
 }
 
 void OffsetRingsDrawn(const std::string& unused, const std::string& output, const TPathParams& params, i16 colour,
@@ -501,7 +500,7 @@ void OffsetRingsDrawn(const std::string& unused, const std::string& output, cons
     MakeEmpty(kBaseB);
     if (CamError != 0) return;
     RingRoundDrawn(kBaseA, kBaseB, output, n, step, step, mode, colour, work);
-    if (CamError == kErrNoData) CamError = 0;
+    if (CamError == kRingNoData) CamError = 0;
 }
 
 void SingleRingRound(const std::string& output, i32 n, i16 colour, const TPathParams& params, f32 step) {
@@ -510,7 +509,7 @@ void SingleRingRound(const std::string& output, i32 n, i16 colour, const TPathPa
     MakeEmpty(kBaseB);
     if (CamError != 0) return;
     RingRound(kBaseA, kBaseB, output, n, step, step, 'V', colour, work);
-    if (CamError == kErrNoData) CamError = 0;
+    if (CamError == kRingNoData) CamError = 0;
 }
 
 void InitOffsetPockets() { OutlineClearingDone = 0; }

@@ -13,7 +13,7 @@ namespace quor {
 
 namespace {
 
-constexpr i32 kBlock = 5000;
+constexpr i32 kLinkBlock = 5000;
 constexpr u8 kWritten = 255;
 constexpr f64 kParamSlack = 0.001;
 
@@ -42,8 +42,8 @@ public:
     bool WritePiece(i32 first, i32 last, bool linked) {
         std::vector<TVectorRecord> block;
         bool atFirst = true;
-        for (i32 at = first; at <= last; at += kBlock) {
-            const i32 n = std::min(kBlock, last - at + 1);
+        for (i32 at = first; at <= last; at += kLinkBlock) {
+            const i32 n = std::min(kLinkBlock, last - at + 1);
             block.resize(std::size_t(n));
             if (!in_.Seek(at) || in_.BlockRead(block.data(), n) < n) return false;
             for (i32 k = 0; k < n; ++k) {
@@ -75,7 +75,7 @@ public:
             if (r.kind == 11) CorrMoveTo(r.x, r.y);
             else CorrLineTo(r.x, r.y);
         }
-        return buf_.size() < std::size_t(kBlock) || Flush();
+        return buf_.size() < std::size_t(kLinkBlock) || Flush();
     }
 
     bool Flush() {

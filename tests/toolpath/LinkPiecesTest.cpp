@@ -18,11 +18,11 @@
 namespace quor::test {
 namespace {
 
-using Piece = std::vector<Pt>;
+using Stroke = std::vector<Pt>;
 
-std::vector<TVectorRecord> PieceRecords(const std::vector<Piece>& pieces) {
+std::vector<TVectorRecord> StrokeRecords(const std::vector<Stroke>& pieces) {
     std::vector<TVectorRecord> recs;
-    for (const Piece& p : pieces)
+    for (const Stroke& p : pieces)
         for (std::size_t i = 0; i < p.size(); ++i) recs.push_back(MakeRecord(i == 0 ? 11 : 10, f32(p[i].x), f32(p[i].y)));
     return recs;
 }
@@ -30,9 +30,9 @@ std::vector<TVectorRecord> PieceRecords(const std::vector<Piece>& pieces) {
 class LinkPiecesTest : public RunDirTest {
 protected:
     // Links the pieces against the contours; the output's records.
-    std::vector<TVectorRecord> Link(const std::vector<Piece>& pieces, const std::vector<Ring>& contours, u8 forward,
+    std::vector<TVectorRecord> Link(const std::vector<Stroke>& pieces, const std::vector<Ring>& contours, u8 forward,
                                     u8 anyLength, f32 width) {
-        WriteRecordFile(RunPath("PIECES.TMP"), PieceRecords(pieces));
+        WriteRecordFile(RunPath("PIECES.TMP"), StrokeRecords(pieces));
         WriteRecordFile(RunPath("OUT.TMP"), {});
         std::vector<TVectorRecord> c = RingsToRecords(contours);
         const TRecordBuffer buf{c.data(), i32(c.size()), i32(c.size())};
@@ -75,12 +75,12 @@ TEST_F(LinkPiecesTest, LinkAcrossAContourJumps) {
 // Starts at equal distance: the lower index wins forward, the higher one
 // backward (which starts from the last piece).
 TEST_F(LinkPiecesTest, TiesGoByIndexOrder) {
-    const Piece hub{{0, 0}, {1, 0}};
-    const Piece up{{1, 0.3}, {1, 5}};
-    const Piece down{{1, -0.3}, {1, -5}};
+    const Stroke hub{{0, 0}, {1, 0}};
+    const Stroke up{{1, 0.3}, {1, 5}};
+    const Stroke down{{1, -0.3}, {1, -5}};
     struct Case {
         u8 forward;
-        std::vector<Piece> pieces;
+        std::vector<Stroke> pieces;
         double secondY;  // start of the piece written second
     } cases[] = {
         {1, {hub, up, down}, 0.3},
@@ -155,9 +155,9 @@ TEST_F(LinkPiecesTest, RandomPiecesEachOnceNoLinkCrossesAContour) {
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 rng(seed);
         std::uniform_real_distribution<double> at(0.2, 19.8), step(-1.5, 1.5);
-        std::vector<Piece> pieces;
+        std::vector<Stroke> pieces;
         while (pieces.size() < 60) {
-            Piece p{{at(rng), at(rng)}};
+            Stroke p{{at(rng), at(rng)}};
             const int n = 1 + int(rng() % 3);
             for (int k = 0; k < n; ++k) p.push_back({p.back().x + step(rng), p.back().y + step(rng)});
             bool ok = true;
@@ -180,7 +180,7 @@ TEST_F(LinkPiecesTest, RandomPiecesEachOnceNoLinkCrossesAContour) {
                 while (pos < out.size()) {
                     auto it = byStart.find({out[pos].x, out[pos].y});
                     ASSERT_NE(it, byStart.end()) << "record " << pos;
-                    const Piece& p = pieces[it->second];
+                    const Stroke& p = pieces[it->second];
                     ++seen[it->second];
                     ASSERT_TRUE(pos == 0 ? out[pos].kind == 11 : out[pos].kind == 10 || out[pos].kind == 11);
                     if (out[pos].kind == 10) {
