@@ -59,10 +59,12 @@ bool PointExtent(const std::string& name, TExtent2D& box) {
     bool any = false;
     for (const TVectorRecord& r : recs) {
         if (!IsRingPoint(r.kind)) continue;
-        box.min.x = std::min(box.min.x, r.x);
-        box.min.y = std::min(box.min.y, r.y);
-        box.max.x = std::max(box.max.x, r.x);
-        box.max.y = std::max(box.max.y, r.y);
+        // Packed records: compare copies, never bind references to fields.
+        const f32 x = r.x, y = r.y;
+        if (x < box.min.x) box.min.x = x;
+        if (y < box.min.y) box.min.y = y;
+        if (x > box.max.x) box.max.x = x;
+        if (y > box.max.y) box.max.y = y;
         any = true;
     }
     return any;
@@ -127,7 +129,8 @@ f32 RoundAngleAfterRetry(f32 a) {
 
 TPathParams Clamped(const TPathParams& params) {
     TPathParams work = params;
-    work.A2 = std::clamp(work.A2, 10.0f, 30.0f);
+    const f32 angle = work.A2;
+    work.A2 = std::clamp(angle, 10.0f, 30.0f);
     if (!(work.A2 == work.A2)) work.A2 = 20.0f;
     return work;
 }

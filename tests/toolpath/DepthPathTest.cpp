@@ -150,15 +150,16 @@ TEST_F(DepthPathTest, VCutterConeStaysInsideTheContour) {
             for (std::size_t i = 0; i < out.size(); ++i) {
                 const TVectorRecord& r = out[i];
                 ASSERT_TRUE(r.kind == 10 || r.kind == 11 || r.kind == 12);
-                ASSERT_TRUE(std::isfinite(r.value));
-                ASSERT_GE(r.value, 0.0f);
-                ASSERT_LE(r.value, vc.D);
+                const f32 z = r.value;  // the record is packed: no reference to its fields
+                ASSERT_TRUE(std::isfinite(z));
+                ASSERT_GE(z, 0.0f);
+                ASSERT_LE(z, vc.D);
                 if (strategy == 'A') {
-                    EXPECT_LE(r.value, vc.D - 0.02f + 1e-4) << i;
+                    EXPECT_LE(z, vc.D - 0.02f + 1e-4) << i;
                 }
-                deepest = std::max(deepest, double(r.value));
+                deepest = std::max(deepest, double(z));
                 const double room = DistToRings({r.x, r.y}, vc.rings);
-                EXPECT_GE(room, tip + r.value * tanW - 0.01) << "record " << i << " at " << r.x << " " << r.y;
+                EXPECT_GE(room, tip + z * tanW - 0.01) << "record " << i << " at " << r.x << " " << r.y;
             }
             const double allowed = strategy == 'A' ? std::min(vc.deepest, vc.D - 0.02) : vc.deepest;
             EXPECT_NEAR(deepest, allowed, 0.02);

@@ -178,7 +178,8 @@ TEST_F(LinkPiecesTest, RandomPiecesEachOnceNoLinkCrossesAContour) {
                 std::size_t pos = 0;
                 int links = 0;
                 while (pos < out.size()) {
-                    auto it = byStart.find({out[pos].x, out[pos].y});
+                    const f32 sx = out[pos].x, sy = out[pos].y;  // packed fields: copies
+                    auto it = byStart.find({sx, sy});
                     ASSERT_NE(it, byStart.end()) << "record " << pos;
                     const Stroke& p = pieces[it->second];
                     ++seen[it->second];
