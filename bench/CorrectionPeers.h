@@ -40,15 +40,24 @@ struct PeerRun {
     double length = 0;  // length of the result, mm
 };
 
-// Clipper in integer units of a micron.
-inline PeerRun ClipperOffset(const std::vector<Ring>& rings, double delta, int reps) {
-    constexpr double kScale = 1e6;
+// Clipper works in integer units of a micron.
+constexpr double kClipperScale = 1e6;
+
+inline ClipperLib::Paths ClipperPaths(const std::vector<Ring>& rings) {
     ClipperLib::Paths in;
     for (const Ring& r : rings) {
         ClipperLib::Path p;
-        for (const Pt& q : r) p.push_back({ClipperLib::cInt(std::llround(q.x * kScale)), ClipperLib::cInt(std::llround(q.y * kScale))});
+        for (const Pt& q : r)
+            p.push_back({ClipperLib::cInt(std::llround(q.x * kClipperScale)),
+                         ClipperLib::cInt(std::llround(q.y * kClipperScale))});
         in.push_back(p);
     }
+    return in;
+}
+
+inline PeerRun ClipperOffset(const std::vector<Ring>& rings, double delta, int reps) {
+    constexpr double kScale = kClipperScale;
+    const ClipperLib::Paths in = ClipperPaths(rings);
     // Steps of the rounding angle: the arc tolerance is the sagitta.
     const double arcTolerance = std::fabs(delta) * kScale * (1.0 - std::cos(kRoundingAngle / 2.0));
     PeerRun run;

@@ -65,6 +65,8 @@
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/PathOptimiser.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/DepthPath.h"
+#include "toolpath/OffsetPockets.h"
 #include "toolpath/LayerChooserDialog.h"
 #include "toolpath/PropertyDocuments.h"
 #include "toolpath/RadiusCorrection.h"
@@ -126,6 +128,8 @@ const ModuleEntry kModules[] = {
     {"CamErrors", InitCamErrors, nullptr},
     {"CorrectionPrep", InitCorrectionPrep, nullptr},
     {"RadiusCorrection", InitRadiusCorrection, nullptr},
+    {"OffsetPockets", InitOffsetPockets, nullptr},
+    {"DepthPath", InitDepthPath, nullptr},
     {"PropertyDocuments", InitPropertyDocuments, FreePropertyRenumberTable},
     {"CurveFlattening", InitCurveFlattening, nullptr},
     {"Frames", InitFrames, nullptr},
