@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "drawing/ClosedAreas.h"
 #include "drawing/ContourOrder.h"
 #include "foundation/base/CamState.h"
+#include "ScratchDir.h"
 
 namespace {
 

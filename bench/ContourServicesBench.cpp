@@ -10,11 +10,11 @@
 #include <string>
 
 #include "../tests/cycles/ContourFixtures.h"
-#include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "cycles/ContourDirection.h"
 #include "cycles/ContourThinning.h"
+#include "ScratchDir.h"
 #include "toolpath/CorrFiles.h"
 
 namespace {

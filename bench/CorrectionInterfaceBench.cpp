@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CorrectionPeers.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
+#include "CorrectionPeers.h"
 #include "foundation/base/CamState.h"
 #include "toolpath/CorrectionInterface.h"
 

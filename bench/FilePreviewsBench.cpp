@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessScreen.h"
-#include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenState.h"
+#include "HeadlessScreen.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/ImageFiles.h"
+#include "ScratchDir.h"
 #include "ui/FileListDialog.h"
 #include "ui/FilePreviews.h"
 

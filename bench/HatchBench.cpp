@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../tests/toolpath/CorrFixtures.h"
-#include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
+#include "ScratchDir.h"
 #include "toolpath/Hatching.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/VectorRecords.h"
+#include "ScratchDir.h"
 #include "toolpath/MachiningPasses.h"
 
 namespace {

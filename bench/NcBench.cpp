@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "ScratchDir.h"
 #include "nc/NcOutput.h"
 #include "nc/NcWords.h"
 #include "platform/PascalFile.h"
+#include "ScratchDir.h"
 
 namespace quor {
 namespace {

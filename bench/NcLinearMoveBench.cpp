@@ -10,8 +10,8 @@
 
 #include "nc/NcLinearMove.h"
 #include "nc/NcOutput.h"
-#include "ScratchDir.h"
 #include "platform/PascalFile.h"
+#include "ScratchDir.h"
 
 namespace quor {
 namespace {

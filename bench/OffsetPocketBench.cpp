@@ -7,9 +7,9 @@
 
 #include <cstdio>
 
-#include "CorrectionPeers.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
+#include "CorrectionPeers.h"
 #include "foundation/base/CamState.h"
 #include "toolpath/CorrectionInterface.h"
 #include "toolpath/OffsetPockets.h"

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "ScratchDir.h"
 #include "foundation/files/VectorRecords.h"
+#include "ScratchDir.h"
 #include "toolpath/PathCrossings.h"
 #include "toolpath/PathOptimiser.h"
 

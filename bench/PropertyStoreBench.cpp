@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/VectorRecords.h"
+#include "ScratchDir.h"
 #include "toolpath/DrillProperties.h"
 #include "toolpath/PropertyContours.h"
 #include "toolpath/PropertyStore.h"

@@ -7,14 +7,14 @@
 #include <cmath>
 #include <vector>
 
-#include "HeadlessScreen.h"
-#include "ScratchDir.h"
 #include "drawing/RedrawCommands.h"
 #include "drawing/TrackDisplayCommands.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "HeadlessScreen.h"
+#include "ScratchDir.h"
 
 using namespace quor;
 

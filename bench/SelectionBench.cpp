@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "drawing/NearestSearch.h"
@@ -16,6 +15,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/view/View.h"
+#include "ScratchDir.h"
 
 namespace {
 

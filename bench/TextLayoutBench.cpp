@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "HeadlessScreen.h"
-#include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "fonts/QzeFont.h"
@@ -22,7 +20,9 @@
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "HeadlessScreen.h"
 #include "platform/HeadlessBackend.h"
+#include "ScratchDir.h"
 
 using namespace quor;
 using quor::bench::ScratchDir;

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "drawing/UndoStore.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/VectorRecords.h"
+#include "ScratchDir.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <numbers>
 #include <vector>
 
-#include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "drawing/ContourCleanup.h"
@@ -19,6 +18,7 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/VectorRecords.h"
+#include "ScratchDir.h"
 
 namespace {
 

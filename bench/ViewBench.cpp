@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessScreen.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "foundation/screen/DrawLayer.h"
@@ -18,6 +17,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewDraw.h"
+#include "HeadlessScreen.h"
 #include "platform/HeadlessBackend.h"
 
 using namespace quor;

@@ -9,8 +9,8 @@
 #include "exchange/FileExchangeServices.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/VectorRecords.h"
-#include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionPrep.h"
+#include "toolpath/CorrFiles.h"
 
 namespace quor {
 

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "drawing/VectorExtents.h"
 #include "fonts/ByteFile.h"
 #include "fonts/TextLineLayout.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/KernelSignals.h"
-#include "drawing/VectorExtents.h"
 #include "foundation/files/FileChannels.h"
 
 namespace quor {

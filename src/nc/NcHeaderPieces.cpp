@@ -8,8 +8,8 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "nc/DialectTraits.h"
-#include "nc/NcOutput.h"
 #include "nc/NcMachineWords.h"
+#include "nc/NcOutput.h"
 #include "nc/NcToolWords.h"
 #include "nc/NcWords.h"
 

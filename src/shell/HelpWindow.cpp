@@ -4,9 +4,6 @@
 #include <sstream>
 #include "foundation/base/CommandState.h"
 #include "foundation/files/FileNames.h"
-#include "foundation/settings/ParamStore.h"
-#include "shell/TextFiles.h"
-#include "shell/TextViewer.h"
 #include "foundation/screen/ColorScheme.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/Icons.h"
@@ -14,8 +11,11 @@
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
+#include "shell/TextFiles.h"
+#include "shell/TextViewer.h"
 #include "ui/Frames.h"
 #include "ui/OwnButtons.h"
 

@@ -1,10 +1,10 @@
 #include "shell/HtmlHelp.h"
 #include <algorithm>
+#include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ExternalPrograms.h"
 #include "foundation/screen/SystemBoxes.h"
-#include "foundation/base/PlatformHelpers.h"
 #include "platform/PascalFile.h"
 #include "shell/HelpTexts.h"
 #include "shell/MenuFile.h"

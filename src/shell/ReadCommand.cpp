@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "drawing/SelectionState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -14,7 +15,6 @@
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewFurniture.h"
-#include "drawing/SelectionState.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
 #include "shell/MenuBar.h"

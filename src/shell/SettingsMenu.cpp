@@ -32,8 +32,8 @@
 #include "shell/ShellServices.h"
 #include "shell/TabBox.h"
 #include "ui/Frames.h"
-#include "ui/ParamDialog.h"
 #include "ui/Palettes.h"
+#include "ui/ParamDialog.h"
 #include "ui/Pictures.h"
 
 namespace quor {

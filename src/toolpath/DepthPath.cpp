@@ -6,8 +6,8 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/files/VectorRecords.h"
-#include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionInterface.h"
+#include "toolpath/CorrFiles.h"
 
 namespace quor {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Pascal.h"
 #include "foundation/files/VectorRecords.h"
+#include "platform/Pascal.h"
 #include "toolpath/CrossingMarksRecord.h"
 
 namespace quor {

@@ -5,9 +5,9 @@
 
 #include "cycles/ContourDirection.h"
 #include "exchange/FileExchangeServices.h"
-#include "foundation/files/LayerFiles.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/KernelSignals.h"
+#include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/ChainBuilder.h"

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "foundation/base/PlatformHelpers.h"
-#include "platform/Backend.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
@@ -16,6 +15,7 @@
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/ViewCursor.h"
+#include "platform/Backend.h"
 #include "ui/FileListDialog.h"
 #include "ui/FilePreviews.h"
 #include "ui/Frames.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "fonts/ByteFile.h"
 #include "foundation/base/PlatformHelpers.h"
-#include "platform/Backend.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
@@ -13,7 +13,7 @@
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/ViewCursor.h"
-#include "fonts/ByteFile.h"
+#include "platform/Backend.h"
 #include "ui/FilePreviews.h"
 #include "ui/Frames.h"
 #include "ui/MenuLists.h"

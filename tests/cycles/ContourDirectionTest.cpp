@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "ContourFixtures.h"
-#include "VectorFileTest.h"
 #include "cycles/ContourDirection.h"
 #include "foundation/base/KernelSignals.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 #include "toolpath/CorrFiles.h"
+#include "VectorFileTest.h"
 
 namespace quor::test {
 namespace {

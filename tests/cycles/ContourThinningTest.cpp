@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "ContourFixtures.h"
-#include "VectorFileTest.h"
 #include "cycles/ContourThinning.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 #include "toolpath/CorrFiles.h"
+#include "VectorFileTest.h"
 
 namespace quor::test {
 namespace {

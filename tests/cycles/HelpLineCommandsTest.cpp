@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cycles/HelpLineCommands.h"
+#include "cycles/HelpLineFixture.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MainWindow.h"
@@ -15,7 +16,6 @@
 #include "foundation/view/ViewCursor.h"
 #include "shell/ShellServices.h"
 #include "support/Recorders.h"
-#include "cycles/HelpLineFixture.h"
 #include "ui/UiFixture.h"
 
 namespace quor {

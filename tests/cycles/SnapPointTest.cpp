@@ -6,12 +6,12 @@
 
 #include "cycles/DataPointSnap.h"
 #include "cycles/HelpLineCommands.h"
+#include "cycles/HelpLineFixture.h"
 #include "cycles/SnapInputCommands.h"
 #include "drawing/DrawingFixture.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
-#include "cycles/HelpLineFixture.h"
 #include "ui/UiFixture.h"
 
 namespace quor {

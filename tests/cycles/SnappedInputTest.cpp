@@ -7,11 +7,11 @@
 #include <string>
 
 #include "cycles/HelpLineCommands.h"
+#include "cycles/HelpLineFixture.h"
 #include "cycles/SnapInputCommands.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
-#include "cycles/HelpLineFixture.h"
 #include "ui/UiFixture.h"
 
 namespace quor {

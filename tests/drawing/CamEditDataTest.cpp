@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "DrawingFixture.h"
 #include "drawing/CamEditData.h"
+#include "DrawingFixture.h"
 #include "foundation/files/MessageTexts.h"
 #include "support/Fixture.h"
 

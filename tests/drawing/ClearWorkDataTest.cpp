@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 
-#include "DrawingFixture.h"
 #include "drawing/CamEditData.h"
 #include "drawing/ClearWorkData.h"
 #include "drawing/TransformMemory.h"
 #include "drawing/UndoStore.h"
+#include "DrawingFixture.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"

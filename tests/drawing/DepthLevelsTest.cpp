@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "DrawingFixture.h"
 #include "drawing/DepthLevels.h"
 #include "drawing/PositionReadout.h"
+#include "DrawingFixture.h"
 #include "support/Fixture.h"
 
 namespace quor::test {

@@ -2,8 +2,8 @@
 // counts, and whether the drawing holds layer data or texts.
 #include <gtest/gtest.h>
 
-#include "DrawingFixture.h"
 #include "drawing/LayerQueries.h"
+#include "DrawingFixture.h"
 #include "fonts/TextStore.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"

@@ -6,10 +6,10 @@
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/view/View.h"
-#include "toolpath/CamInput.h"
 #include "shell/MainLoop.h"
 #include "support/Headless.h"
 #include "support/ViewSetup.h"
+#include "toolpath/CamInput.h"
 
 namespace quor::test {
 namespace {

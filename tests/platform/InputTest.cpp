@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "foundation/base/PlatformHelpers.h"
-#include "platform/HeadlessBackend.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
+#include "platform/HeadlessBackend.h"
 #include "platform/ImageFiles.h"
 #include "support/Headless.h"
 

@@ -2,8 +2,8 @@
 // with the strip's own information line.
 #include <filesystem>
 
-#include "foundation/base/DisplayText.h"
 #include "foundation/base/CommandState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "shell/MainLoop.h"

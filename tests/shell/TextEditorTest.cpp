@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <string>
 
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/ScreenState.h"
 #include "platform/PascalFile.h"
 #include "shell/TextEditor.h"
 #include "shell/TextViewer.h"
 #include "support/Headless.h"
-#include "foundation/screen/ScreenAreas.h"
-#include "foundation/screen/ScreenState.h"
 
 namespace quor {
 namespace {

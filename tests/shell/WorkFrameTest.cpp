@@ -10,13 +10,13 @@
 #include "drawing/UndoStore.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MouseCursor.h"
 #include "foundation/settings/ParamStore.h"
 #include "shell/DialogFields.h"
 #include "shell/WorkFrame.h"
 #include "shell/WorkFrameMenu.h"
-#include "foundation/screen/MouseCursor.h"
-#include "support/Headless.h"
 #include "support/Fixture.h"
+#include "support/Headless.h"
 #include "support/Recorders.h"
 
 namespace quor {

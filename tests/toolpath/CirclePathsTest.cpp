@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "PathRecordFiles.h"
-#include "ToolpathFixture.h"
 #include "toolpath/CirclePaths.h"
+#include "ToolpathFixture.h"
 
 namespace quor::fake {
 namespace {

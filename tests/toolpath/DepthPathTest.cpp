@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "CorrOracle.h"
-#include "PathRecordFiles.h"
 #include "foundation/base/CamState.h"
+#include "PathRecordFiles.h"
 #include "support/Fixture.h"
 #include "toolpath/CorrectionInterface.h"
 #include "toolpath/DepthPath.h"

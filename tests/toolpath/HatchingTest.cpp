@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "HatchOracle.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/KernelSignals.h"
+#include "HatchOracle.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 #include "toolpath/CorrFiles.h"

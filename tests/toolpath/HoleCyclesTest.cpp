@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "PathRecordFiles.h"
-#include "ToolpathFixture.h"
 #include "foundation/files/MessageTexts.h"
+#include "PathRecordFiles.h"
 #include "toolpath/HoleCycles.h"
 #include "toolpath/ToolTable.h"
+#include "ToolpathFixture.h"
 
 namespace quor::fake {
 namespace {

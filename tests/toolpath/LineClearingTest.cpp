@@ -16,8 +16,8 @@
 #include "foundation/base/KernelSignals.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
-#include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionInterface.h"
+#include "toolpath/CorrFiles.h"
 #include "toolpath/LineClearing.h"
 
 namespace quor::test {

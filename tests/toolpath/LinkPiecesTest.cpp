@@ -8,9 +8,9 @@
 #include <random>
 
 #include "CorrOracle.h"
-#include "PathRecordFiles.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileNames.h"
+#include "PathRecordFiles.h"
 #include "support/Fixture.h"
 #include "toolpath/PieceCache.h"
 #include "toolpath/PieceLinking.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "PathRecordFiles.h"
-#include "ToolpathFixture.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
+#include "PathRecordFiles.h"
 #include "toolpath/MachiningPasses.h"
 #include "toolpath/PathOutput.h"
+#include "ToolpathFixture.h"
 
 namespace quor::fake {
 namespace {

@@ -10,9 +10,9 @@
 #include <map>
 
 #include "CorrOracle.h"
-#include "PathRecordFiles.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileNames.h"
+#include "PathRecordFiles.h"
 #include "support/Fixture.h"
 #include "toolpath/CorrectionInterface.h"
 #include "toolpath/OffsetPockets.h"

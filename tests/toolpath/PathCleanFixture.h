@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "PathRecordFiles.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ParamStore.h"
+#include "PathRecordFiles.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 

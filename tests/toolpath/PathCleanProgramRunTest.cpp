@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "PathRecordFiles.h"
 #include "drawing/UndoLevel.h"
 #include "drawing/UndoStore.h"
 #include "foundation/files/LayerFiles.h"
@@ -19,6 +18,7 @@
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/view/View.h"
+#include "PathRecordFiles.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"

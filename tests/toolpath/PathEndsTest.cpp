@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "PathRecordFiles.h"
-#include "ToolpathFixture.h"
 #include "foundation/settings/ParamStore.h"
+#include "PathRecordFiles.h"
 #include "platform/PascalFile.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/HoleCycles.h"
 #include "toolpath/PathEnds.h"
+#include "ToolpathFixture.h"
 
 namespace quor::fake {
 namespace {

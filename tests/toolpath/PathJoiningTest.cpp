@@ -6,9 +6,9 @@
 #include <cmath>
 #include <random>
 
-#include "PathCleanFixture.h"
 #include "foundation/base/CamState.h"
 #include "foundation/settings/ParamStore.h"
+#include "PathCleanFixture.h"
 #include "toolpath/ChainBuilder.h"
 #include "toolpath/CrossingGrid.h"
 #include "toolpath/PathCrossings.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "PathCleanFixture.h"
 #include "foundation/base/KernelSignals.h"
+#include "PathCleanFixture.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CrossingSplit.h"
 #include "toolpath/PointCleanup.h"

@@ -14,8 +14,8 @@
 #include "support/Headless.h"
 #include "toolpath/ToolProfile.h"
 #include "toolpath/ToolProfilePanel.h"
-#include "toolpath/ToolTypeWindow.h"
 #include "toolpath/ToolTypes.h"
+#include "toolpath/ToolTypeWindow.h"
 
 namespace quor::test {
 namespace {

@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenAreas.h"
-#include "foundation/base/CommandState.h"
 #include "foundation/screen/ScreenState.h"
-#include "foundation/view/ViewCursor.h"
 #include "foundation/view/View.h"
+#include "foundation/view/ViewCursor.h"
 #include "support/Headless.h"
 #include "support/ViewSetup.h"
 #include "ui/OwnButtons.h"
