@@ -17,6 +17,9 @@
 //   wait MS             the next event comes MS ms of virtual time later
 //   polls N             the next event comes after N more polls
 //   png PATH            writes the screen as a PNG file when it is due
+// Due events are handed over in one poll; while the program's key buffer
+// has no room for a special key, the rest of the script waits (a burst of
+// keys is never dropped the way the 16-key buffer drops a real overflow).
 #pragma once
 
 #include <deque>

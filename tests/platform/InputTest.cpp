@@ -52,16 +52,31 @@ TEST_F(Input, KeyTranslationTable) {
 }
 
 TEST_F(Input, SeventeenKeysKeepSixteenAndBeep) {
-    Script("text abcdefghijklmnopq");
-    MouseButtonState();  // pumps everything
+    for (char c = 'a'; c <= 'q'; ++c) PushKey(u8(c));
     EXPECT_EQ(KeyBuffer.count, 16);
     EXPECT_EQ(Backend().Beeps(), std::vector<i32>{0});
     std::vector<int> keys = Keys();
     ASSERT_EQ(keys.size(), 16u);
     EXPECT_EQ(keys.front(), 'a');
     EXPECT_EQ(keys.back(), 'p');
+    PushKey('x');
     ClearKeyBuffer();
     EXPECT_FALSE(KeyPressed());
+}
+
+TEST_F(Input, AScriptedBurstWaitsWhileTheKeyBufferIsFull) {
+    // A script hands over its keys as fast as the program reads them: none
+    // is dropped, special keys stay whole, and the events behind wait.
+    Script("text abcdefghijklmn\nkey Del\ntext opq\nkey Del\nclick left 5 5\n");
+    MouseButtonState();
+    EXPECT_EQ(KeyBuffer.count, 16);
+    EXPECT_EQ(ButtonCode, 0);
+    std::vector<int> want;
+    for (char c = 'a'; c <= 'n'; ++c) want.push_back(c);
+    want.insert(want.end(), {0, 0x53, 'o', 'p', 'q', 0, 0x53});
+    EXPECT_EQ(Keys(), want);
+    EXPECT_TRUE(Backend().Beeps().empty());
+    EXPECT_FALSE(Backend().ScriptEmpty());
 }
 
 TEST_F(Input, MouseButtonsAndTheirCodes) {

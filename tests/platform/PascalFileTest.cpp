@@ -180,7 +180,7 @@ TEST_F(FileRuntime, Windows1252NamesAreUtf8OnDisk) {
     ASSERT_EQ(sys::FindFirst("*.txt", faAnyFile, r), 0);
     std::string names;
     do
-        if (r.Name != "QUOR.TXT") names += r.Name + "|";  // the generated menu file
+        if (r.Name != "QUOR.TXT" && r.Name != "Q4HELP.TXT") names += r.Name + "|";  // the generated menu and help files
     while (sys::FindNext(r) == 0);
     sys::FindClose(r);
     EXPECT_EQ(names, "M\xfcller.TXT|\x80?.txt|");

@@ -2,6 +2,7 @@
 // line limit, include lines and the fallback file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ protected:
 };
 
 TEST_F(HelpTextsTest, EntryNumbersAreCharactersTwoToFiveAndTheLastEntryKeepsItsLastLine) {
+    // The name resolves without case: the run directory's own file goes.
+    std::filesystem::remove(RunPath("Q4HELP.TXT"));
     Write("Q4Help.TXT", {"#12   Short form", "wrong", "#0012 Settings title", "first", "second", "#0013 Next", "a",
                          "#7902", "last"});
     std::string header;

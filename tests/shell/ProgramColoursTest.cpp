@@ -2,6 +2,7 @@
 // area, the layer colours, the logo in the icon panel) and finds both
 // picture archives; command 1001 from the View menu runs the palette dialog.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -67,10 +68,9 @@ int Count(const Image& img, u32 pixel, i32 x1, i32 y1, i32 x2, i32 y2) {
 class ProgramColours : public test::ProgramRun {};
 
 TEST_F(ProgramColours, FreshStartDrawsInItsColoursWithTheLogoAndBothArchives) {
-    // The help texts are still missing: the start-up check lists its files.
-    std::remove(RunPath("Q4Help.TXT").c_str());
+    // Every program file is there: no box lists missing files.
     ShellServices.startWindow = SnapshotStart;
-    ASSERT_EQ(Run("answer ok\nwait 2500\n"), kExitQuitMessage);
+    ASSERT_EQ(Run("wait 2500\n"), kExitQuitMessage);
     const std::vector<u32> fixed = Golden("default");
     ASSERT_EQ(fixed.size(), 32u);
 
@@ -97,14 +97,8 @@ TEST_F(ProgramColours, FreshStartDrawsInItsColoursWithTheLogoAndBothArchives) {
     EXPECT_GT(Count(s.screen, brightNavy, s.panel.right - 103, s.panel.bottom - 66, s.panel.right, s.panel.bottom),
               97 * 25);
 
-    // Both archives are found; the list names only what is missing.
-    const std::string list = ReadAll(RunPath("FehlerDatei.TXT"));
-    EXPECT_NE(list.find("\"Q4Help.TXT\""), std::string::npos) << list;
-    for (const char* archive : {"\"TKSBiPrg.DAT\"", "\"TKSBild.DAT\""}) {
-        const std::size_t at = list.find(archive);
-        ASSERT_NE(at, std::string::npos) << list;
-        EXPECT_NE(list.substr(at, list.find('\n', at) - at).find("1 = vorhanden"), std::string::npos) << list;
-    }
+    // Both archives and the help texts are found: no list of missing files.
+    EXPECT_FALSE(std::filesystem::exists(RunPath("FehlerDatei.TXT")));
 }
 
 // Command 1001 from the View menu: the palette dialog at the right edge

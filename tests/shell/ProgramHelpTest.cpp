@@ -15,7 +15,7 @@ using test::ProgramRun;
 
 TEST_F(ProgramRun, HelpKeyInTheSettingsShowsTheEntryOfTheRunningCommand) {
     WriteParams(1, 1);
-    WriteAll(RunPath("Q4Help.TXT"), "#1091 Other\r\nnot this\r\n#1092 Settings menu\r\n!Careful\r\nThe settings.\r\n");
+    WriteAll(RunPath("Q4HELP.TXT"), "#1091 Other\r\nnot this\r\n#1092 Settings menu\r\n!Careful\r\nThe settings.\r\n");
     const std::string open = "key Alt+W\nwait 50\nkey L\nwait 300\n";
     const int code = Run("wait 2500\n" + open + "key F9\nwait 300\npng " + RunPath("help.png") +
                          "\nkey Esc\nwait 300\npng " + RunPath("after.png") + "\nkey Esc\nwait 300\nkey Esc\nwait 300\n");

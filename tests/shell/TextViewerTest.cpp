@@ -2,6 +2,7 @@
 // setting, and the layer names edited as text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,35 @@ TEST_F(TextViewerTest, WidthDialogRecomputesAndAZeroReferenceKeepsToThePercentag
     Script("text 80\nkey Enter\ntext 90\nkey Enter\nkey Esc\n");
     EditTextWidthFactor(factor, 0);
     EXPECT_NEAR(factor, 9, 1e-4);
+}
+
+}  // namespace
+}  // namespace quor
+namespace quor {
+namespace {
+
+TEST_F(TextViewerTest, LayerNameLinesAreReadBackOnlyForLayersInRange) {
+    // More than sixteen key bytes in one burst, with Del and ":" among them:
+    // every key reaches the editor. "#-1" and "#3x" change nothing, "#02"
+    // and "#03" name layers 2 and 3; nothing else of the record changes.
+    LayerCount = 3;
+    auto table = std::make_unique<TToolTable>();
+    ReadParamRecord(kToolTableRecord, table.get(), kToolTableSize);
+    for (int n = 0; n < 5; ++n) table->slots[n].Nam.Assign("T" + std::to_string(n));
+    WriteParamRecord(kToolTableRecord, table.get(), kToolTableSize);
+    auto expected = std::make_unique<TToolTable>(*table);
+    expected->slots[2].Nam.Assign("Two");
+    expected->slots[3].Nam.Assign("Name");
+    Script("key Down\nkey Down\nkey Down\nkey Down\nkey Right\nkey Del\ntext 0\nkey End\nkey Back\nkey Back\n"
+           "text Two\nkey Ctrl+End\nkey Enter\ntext #-1  :Bad\nkey Enter\ntext #3x  :Bad\nkey Enter\n"
+           "text #03  \nkey :\ntext Name\nkey Esc\nanswer yes\n");
+    EditLayerNames();
+    EXPECT_TRUE(Backend().ScriptEmpty());
+    EXPECT_TRUE(Backend().Beeps().empty());
+    ReadParamRecord(kToolTableRecord, table.get(), kToolTableSize);
+    EXPECT_EQ(table->slots[2].Nam.Str(), "Two");
+    EXPECT_EQ(table->slots[3].Nam.Str(), "Name");
+    EXPECT_EQ(std::memcmp(table.get(), expected.get(), kToolTableSize), 0);
 }
 
 }  // namespace

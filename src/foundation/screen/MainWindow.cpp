@@ -72,6 +72,11 @@ void PumpForInput() {
 
 void OnQuitSignal(int) { gQuitSignal = 1; }
 
+// A script hands over all its due events in one poll, faster than anyone
+// types: while the key buffer has no room for a special key the script's
+// further events wait, as a user's would, instead of being dropped.
+bool HeadlessKeysWait(const Backend* b) { return b->IsHeadless() && KeyBuffer.count >= 15; }
+
 // Keys that type a control character: Enter, Esc, Backspace, Tab, Ctrl+letter.
 void TranslateKey(const Message& m) {
     if (m.msg != kWmKeyDown) return;
@@ -283,7 +288,7 @@ void PumpMessages() {
         if (!gPosted.empty()) {
             m = gPosted.front();
             gPosted.pop_front();
-        } else if (!poll || !b->PollMessage(m, false)) {
+        } else if (!poll || HeadlessKeysWait(b) || !b->PollMessage(m, false)) {
             break;
         }
         if (m.msg == kWmQuit) Halt(255);
