@@ -78,14 +78,14 @@ void DeleteAllHelpLines(THelpLineTable& table) {
     table.snap = 0;
 }
 
-bool AddHelpLine(THelpLineTable& table, bool vertical, f32 position) {
+int AddHelpLine(THelpLineTable& table, bool vertical, f32 position) {
     f32* list = List(table, vertical);
     for (int i = 0; i < kHelpLinesMax; ++i)
         if (Ends(list[i])) {
             list[i] = position;
-            return true;
+            return i + 1;
         }
-    return false;
+    return 0;
 }
 
 void DeleteHelpLine(THelpLineTable& table, bool vertical, int slot) {

@@ -56,7 +56,7 @@ void SnapToHelpLineTable(const THelpLineTable& table, TQ2RRecord& point, f32& be
 // All 110 entries free, shown and snap cleared (the spare byte stays).
 void DeleteAllHelpLines(THelpLineTable& table);
 // The position into the first free slot of 1..50; false when all are taken.
-bool AddHelpLine(THelpLineTable& table, bool vertical, f32 position);
+int AddHelpLine(THelpLineTable& table, bool vertical, f32 position);
 // Removes the line of slot (1..50): the lines behind it move forward and
 // slot 50 becomes free.
 void DeleteHelpLine(THelpLineTable& table, bool vertical, int slot);

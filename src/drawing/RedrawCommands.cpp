@@ -37,7 +37,6 @@ constexpr u8 kGreyFileFlags = 72;
 constexpr i16 kSelectionColour = 12;
 constexpr i16 kMarkColour = 13;
 constexpr i16 kHelpLineColour = 1;
-constexpr f32 kHelpLineEnd = -10000.0f;
 constexpr i32 kBlock = 5000;
 constexpr f64 kArrowGapPx = 5.0;
 constexpr int kReliefDisplayRecord = 58, kReliefDisplayByte = 10, kShadedDisplay = 3;
@@ -332,7 +331,7 @@ void DrawWLayerTracks() {
 }
 
 void DrawGuideLine(bool vertical, i16 rop, i16 colour, f32 coordinate) {
-    if (!(coordinate > kHelpLineEnd)) return;
+    if (!(coordinate > kNoHelpLine)) return;
     i32 sx, sy;
     WorldToScreen32(coordinate, coordinate, sx, sy);
     if (vertical ? (coordinate < ViewOriginX || coordinate > ViewMaxX)
@@ -346,21 +345,21 @@ void DrawGuideLine(bool vertical, i16 rop, i16 colour, f32 coordinate) {
     SetLineStyle(0, 0xFFFF, 1);
 }
 
-void DrawHelpLines(const THelpLineRecord& table, i16 rop) {
-    if (!table.showVertical) return;
-    for (f32 x : table.x) {
-        if (x <= kHelpLineEnd) break;
+void DrawHelpLines(const THelpLineTable& table, i16 rop) {
+    if (!table.shown) return;
+    for (f32 x : table.vertical) {
+        if (x <= kNoHelpLine) break;
         DrawGuideLine(true, rop, kHelpLineColour, x);
     }
-    for (f32 y : table.y) {
-        if (y <= kHelpLineEnd) break;
+    for (f32 y : table.horizontal) {
+        if (y <= kNoHelpLine) break;
         DrawGuideLine(false, rop, kHelpLineColour, y);
     }
 }
 
 void DrawStoredHelpLines() {
-    THelpLineRecord table{};
-    ReadParamRecord(kHelpLineRecord, &table, i32(sizeof table));
+    THelpLineTable table{};
+    ReadHelpLineTable(table);
     DrawHelpLines(table, kRopCopy);
 }
 

@@ -42,7 +42,7 @@ void DrawWLayerTracks();
 // A dotted line across the view at a world x (vertical) or y, when the
 // coordinate is above -10000 and inside the visible window.
 void DrawGuideLine(bool vertical, i16 rop, i16 colour, f32 coordinate);
-void DrawHelpLines(const THelpLineRecord& table, i16 rop);
+void DrawHelpLines(const THelpLineTable& table, i16 rop);
 void DrawStoredHelpLines();
 void DrawCrossingMarks();
 

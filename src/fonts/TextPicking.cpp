@@ -142,27 +142,13 @@ u8 AlignmentFromPoint(const TExtent2D& e, f32 d, f32 px, f32 py) {
     return u8(vertical << 6 | horizontal);
 }
 
-int AddHelpLine(THelpLineRecord& record, bool vertical, f32 value) {
-    u8* list = reinterpret_cast<u8*>(&record) + (vertical ? offsetof(THelpLineRecord, x) : offsetof(THelpLineRecord, y));
-    for (int slot = 1; slot <= kHelpLinesMax; ++slot) {
-        u8* at = list + 4 * (slot - 1);
-        f32 v;
-        std::memcpy(&v, at, 4);
-        if (v <= kHelpLineFree) {
-            std::memcpy(at, &value, 4);
-            return slot;
-        }
-    }
-    return 0;
-}
-
-std::vector<THelpLineAdded> AddObjectHelpLines(THelpLineRecord& record, const TExtent2D& e, f32 d) {
+std::vector<THelpLineAdded> AddObjectHelpLines(THelpLineTable& table, const TExtent2D& e, f32 d) {
     const THelpLineAdded wanted[6] = {
         {true, 0, e.min.x - d}, {true, 0, (e.min.x + e.max.x) / 2}, {true, 0, e.max.x + d},
         {false, 0, e.max.y + d}, {false, 0, (e.min.y + e.max.y) / 2}, {false, 0, e.min.y - d}};
     std::vector<THelpLineAdded> added;
     for (THelpLineAdded line : wanted) {
-        line.slot = AddHelpLine(record, line.vertical, line.value);
+        line.slot = AddHelpLine(table, line.vertical, line.value);
         if (line.slot == 0) break;
         added.push_back(line);
     }

@@ -24,22 +24,10 @@ struct TTextFrameEntry {
     f32 refX, refY;  // the line position
 };
 
-// Parameter record 1: vertical help lines (x), horizontal ones (y); a slot
-// is free when its value is -10000 or less. The first two bytes after them
-// switch the display of the two lists.
-struct THelpLineRecord {
-    f32 x[55];
-    f32 y[55];
-    u8 showVertical;
-    u8 showHorizontal;
-    u8 spare;
-};
 #pragma pack(pop)
 
 static_assert(sizeof(TTextFrameEntry) == 67);
-static_assert(sizeof(THelpLineRecord) == 443);
 
-constexpr f32 kHelpLineFree = -10000.0f;
 
 // Position of line when it is stacked below previous.
 void NextLinePosition(const TTextLine& previous, const TTextLine& line, f32& x, f32& y);
@@ -70,10 +58,6 @@ void DrawTextFrameXor(const TTextFrameEntry& entry, i16 colour);
 // round an object's extent at distance d (tolerance 0.001 mm).
 u8 AlignmentFromPoint(const TExtent2D& extent, f32 distance, f32 px, f32 py);
 
-// A help line into the first free slot among slots 1..50 of its list; the
-// slot (1-based) or 0 when none is free.
-int AddHelpLine(THelpLineRecord& record, bool vertical, f32 value);
-
 struct THelpLineAdded {
     bool vertical;
     int slot;
@@ -83,6 +67,6 @@ struct THelpLineAdded {
 // max x + d; horizontal at max y + d, the middle and min y - d), each into
 // the first free slot; adding stops at the first line without one. The
 // lines added, in order.
-std::vector<THelpLineAdded> AddObjectHelpLines(THelpLineRecord& record, const TExtent2D& extent, f32 distance);
+std::vector<THelpLineAdded> AddObjectHelpLines(THelpLineTable& table, const TExtent2D& extent, f32 distance);
 
 }  // namespace quor

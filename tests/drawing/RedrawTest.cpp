@@ -292,14 +292,14 @@ TEST_F(Redraw, TheCurrentLayerLiesOnTopAndHiddenLayersStayAway) {
 
 TEST_F(Redraw, HelpLinesAreDottedAndCrossingMarksShow) {
     Layers({});
-    THelpLineRecord lines{};
-    for (f32& v : lines.x) v = -10000.0f;
-    for (f32& v : lines.y) v = -10000.0f;
-    lines.x[0] = 25.0f;
-    lines.x[2] = 60.0f;  // after the end mark: not drawn
-    lines.y[0] = 40.0f;
-    lines.showVertical = 1;
-    WriteParamRecord(kHelpLineRecord, &lines, i32(sizeof lines));
+    THelpLineTable lines{};
+    for (f32& v : lines.vertical) v = -10000.0f;
+    for (f32& v : lines.horizontal) v = -10000.0f;
+    lines.vertical[0] = 25.0f;
+    lines.vertical[2] = 60.0f;  // after the end mark: not drawn
+    lines.horizontal[0] = 40.0f;
+    lines.shown = 1;
+    WriteHelpLineTable(lines);
     TCrossingMarks marks{};
     marks.count = 1;
     marks.x[0] = 70.0f;
@@ -321,8 +321,8 @@ TEST_F(Redraw, HelpLinesAreDottedAndCrossingMarksShow) {
     WorldToScreen(70, 20, sx, sy);
     EXPECT_EQ(CountPixels(Colour(13), sx - 3, sy - 3, sx + 3, sy + 3), 40) << "two squares round the mark";
     // Help lines off: none.
-    lines.showVertical = 0;
-    WriteParamRecord(kHelpLineRecord, &lines, i32(sizeof lines));
+    lines.shown = 0;
+    WriteHelpLineTable(lines);
     RedrawScreen(2);
     WorldToScreen(25, 40, sx, sy);
     EXPECT_EQ(CountPixels(Colour(1), sx, ViewTop + 1, sx, ViewBottom - 1), 0);

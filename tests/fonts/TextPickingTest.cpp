@@ -181,34 +181,34 @@ TEST_F(TextPicking, AlignmentFromThePlacingPoint) {
 }
 
 TEST_F(TextPicking, ObjectHelpLinesTakeTheFirstFreeSlots) {
-    EXPECT_EQ(ParamRecordSize(kHelpLineRecord), i32(sizeof(THelpLineRecord)));
+    EXPECT_EQ(ParamRecordSize(kHelpLineRecord), kHelpLineRecordBytes);
     auto record = [](int usedVertical) {
-        THelpLineRecord r;
-        for (int i = 0; i < 55; ++i) {
-            r.x[i] = i < usedVertical ? f32(i) : kHelpLineFree;
-            r.y[i] = kHelpLineFree;
+        THelpLineTable r{};
+        for (int i = 0; i < kHelpLineSlots; ++i) {
+            r.vertical[i] = i < usedVertical ? f32(i) : kNoHelpLine;
+            r.horizontal[i] = kNoHelpLine;
         }
         return r;
     };
     const TExtent2D box = MakeBox(10, 20, 30, 40);
-    THelpLineRecord r = record(47);
+    THelpLineTable r = record(47);
     auto added = AddObjectHelpLines(r, box, 2);
     ASSERT_EQ(added.size(), 6u);
     EXPECT_EQ(added[0].slot, 48);
     EXPECT_EQ(added[1].slot, 49);
     EXPECT_EQ(added[2].slot, 50);
-    EXPECT_FLOAT_EQ(r.x[47], 8);
-    EXPECT_FLOAT_EQ(r.x[48], 20);
-    EXPECT_FLOAT_EQ(r.x[49], 32);
+    EXPECT_FLOAT_EQ(r.vertical[47], 8);
+    EXPECT_FLOAT_EQ(r.vertical[48], 20);
+    EXPECT_FLOAT_EQ(r.vertical[49], 32);
     EXPECT_EQ(added[3].slot, 1);
-    EXPECT_FLOAT_EQ(r.y[0], 42);
-    EXPECT_FLOAT_EQ(r.y[2], 18);
+    EXPECT_FLOAT_EQ(r.horizontal[0], 42);
+    EXPECT_FLOAT_EQ(r.horizontal[2], 18);
 
     r = record(48);
     added = AddObjectHelpLines(r, box, 2);
     ASSERT_EQ(added.size(), 2u);
     EXPECT_EQ(added[1].slot, 50);
-    EXPECT_EQ(+r.y[0], kHelpLineFree);
+    EXPECT_EQ(r.horizontal[0], kNoHelpLine);
 }
 
 }  // namespace
