@@ -7,6 +7,8 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
 #include "platform/HeadlessBackend.h"
 
 namespace quor::bench {
@@ -22,6 +24,16 @@ public:
         GetClientExtent(ScreenWidth, ScreenHeight);
     }
     HeadlessScreen(const HeadlessScreen&) = delete;
+    // The view the drawing benchmarks share: a 1060 x 940 pixel view showing
+    // 400 x 300 mm layout limits.
+    static void PlaceView() {
+        ViewLeft = 40;
+        ViewTop = 60;
+        ViewRight = 1100;
+        ViewBottom = 1000;
+        LayoutLimits = MakeBox(0, 0, 400, 300);
+        ZoomToBox(LayoutLimits);
+    }
     HeadlessScreen& operator=(const HeadlessScreen&) = delete;
 
 private:

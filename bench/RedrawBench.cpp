@@ -39,20 +39,11 @@ std::vector<TVectorRecord> Polygons(int records, int seed) {
     return r;
 }
 
-void PlaceView() {
-    ViewLeft = 40;
-    ViewTop = 60;
-    ViewRight = 1100;
-    ViewBottom = 1000;
-    LayoutLimits = MakeBox(0, 0, 400, 300);
-    ZoomToBox(LayoutLimits);
-}
-
 void BM_RedrawScreenMillionRecords(benchmark::State& st) {
     bench::ScratchDir dir;
     bench::HeadlessScreen screen;
     NewParamBlock();
-    PlaceView();
+    bench::HeadlessScreen::PlaceView();
     for (int n = 0; n < kLayers; ++n) {
         const std::vector<TVectorRecord> r = Polygons(kRecords / kLayers, n);
         const std::string name = "Layer" + std::to_string(n) + ".TMP";
@@ -70,7 +61,7 @@ void DrawTracks(benchmark::State& st, bool varying) {
     bench::ScratchDir dir;
     bench::HeadlessScreen screen;
     NewParamBlock();
-    PlaceView();
+    bench::HeadlessScreen::PlaceView();
     std::vector<TVectorRecord> r;
     r.reserve(kSegments + 1);
     r.push_back(MakeRecord(11, 10, 10));

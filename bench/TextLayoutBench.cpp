@@ -116,12 +116,7 @@ void BM_TextLinesToLayers(benchmark::State& st) {
 void BM_DrawAllTextLines(benchmark::State& st) {
     ScratchDir dir;
     bench::HeadlessScreen screen;
-    ViewLeft = 40;
-    ViewTop = 60;
-    ViewRight = 1100;
-    ViewBottom = 1000;
-    LayoutLimits = MakeBox(0, 0, 400, 300);
-    ZoomToBox(LayoutLimits);
+    bench::HeadlessScreen::PlaceView();
     WriteFont();
     WriteStore();
     for (auto _ : st) DrawAllTextLines();

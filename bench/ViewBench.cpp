@@ -56,12 +56,7 @@ std::string WriteDrawing(std::string& osPath) {
 
 void DrawFile(benchmark::State& st, i32 flags) {
     bench::HeadlessScreen screen;
-    ViewLeft = 40;
-    ViewTop = 60;
-    ViewRight = 1100;
-    ViewBottom = 1000;
-    LayoutLimits = MakeBox(0, 0, 400, 300);
-    ZoomToBox(LayoutLimits);
+    bench::HeadlessScreen::PlaceView();
     std::string osPath;
     const std::string name = WriteDrawing(osPath);
     for (auto _ : st) DrawVectorFile(name, kRopCopy, 9, flags);

@@ -183,6 +183,13 @@ std::vector<TVectorRecord> ReadRam(TRamFile& ram) {
     return recs;
 }
 
+// Reads the whole source; a failed read says so and sets error.
+bool ReadSourceOrSay(const std::string& source, std::vector<TVectorRecord>& recs, bool& error) {
+    error = !ReadWholeFile(source, recs);
+    if (error) ShowErrorNumber(kMsgFileWriteError);
+    return !error;
+}
+
 }  // namespace
 
 std::string FrameFileName(u8 viewOptions) {
@@ -193,13 +200,8 @@ std::string FrameFileName(u8 viewOptions) {
 
 void CollectClosedContours(bool& error, const std::string& source, TRamFile& ram, i16 closedColour,
                            i16 openColour) {
-    error = false;
     std::vector<TVectorRecord> recs;
-    if (!ReadWholeFile(source, recs)) {
-        error = true;
-        ShowErrorNumber(kMsgFileWriteError);
-        return;
-    }
+    if (!ReadSourceOrSay(source, recs, error)) return;
     WalkContours(recs, [&](bool closed, const std::vector<TVectorRecord>& c) {
         SetColour(closed ? closedColour : openColour);
         DrawContour(c);
@@ -216,13 +218,8 @@ void CollectClosedContours(bool& error, const std::string& source, TRamFile& ram
 
 void SplitClosedAndOpenContours(bool& error, const std::string& source, const std::string& closedTarget,
                                 i16 closedColour, const std::string& openTarget, i16 openColour) {
-    error = false;
     std::vector<TVectorRecord> recs;
-    if (!ReadWholeFile(source, recs)) {
-        error = true;
-        ShowErrorNumber(kMsgFileWriteError);
-        return;
-    }
+    if (!ReadSourceOrSay(source, recs, error)) return;
     std::vector<TVectorRecord> closedOut, openOut;
     const bool finished = WalkContours(recs, [&](bool closed, const std::vector<TVectorRecord>& c) {
         SetColour(closed ? closedColour : openColour);
