@@ -114,7 +114,8 @@ void PictureDialog::NumberCell(int f, i16 n) {
 }
 
 void PictureDialog::ValueCell(int k) {
-    const i32 row = RowOf(k + 3);
+    // Value field k has focus k + 4, in the row of its label.
+    const i32 row = RowOf(k + 4);
     DrawSunkenBox(8 * ValueColumn() - 2, 16 * row + 1, 8 * (ValueColumn() + 8) + 1, 0, 16 * row + 16);
     CellText(ValueColumn(), row, FormatReal(8, 3, *fields[k].value), 261, 274, false);
     CopyPenMode();

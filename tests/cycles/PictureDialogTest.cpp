@@ -13,6 +13,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "platform/ImageFiles.h"
 #include "support/Recorders.h"
 #include "ui/ParamDialog.h"
 #include "ui/ScreenWindows.h"
@@ -182,6 +183,23 @@ TEST_F(PictureDialogTest, WithoutValueFieldsEnterStaysOnTheLayer) {
     EXPECT_EQ(o.result, 8);
     EXPECT_EQ(o.tool, 5);
     EXPECT_EQ(o.layer, 6);
+}
+
+TEST_F(PictureDialogTest, EachValueStandsInTheRowOfItsLabel) {
+    // Two fields: the cells of values 1 and 2 (rows of focus 4 and 5) differ
+    // only in their digits; the row of the third label holds no cell.
+    Run(3, 2, "png " + RunPath("values.png") + "\nkey Esc\n");
+    Image shot;
+    ASSERT_TRUE(LoadPng(RunPath("values.png"), shot));
+    const i32 column = 8 * (left_ / 8 + 40), rowTop = 16 * (top_ / 16 + 6);
+    auto differing = [&](int f1, int f2) {
+        int n = 0;
+        for (i32 y = 2; y < 15; ++y)
+            for (i32 x = 0; x < 64; ++x) n += shot.At(column + x, rowTop + 16 * f1 + y) != shot.At(column + x, rowTop + 16 * f2 + y);
+        return n;
+    };
+    EXPECT_LT(differing(4, 5), 13 * 64 / 4);
+    EXPECT_GT(differing(4, 6), 13 * 64 / 2);
 }
 
 TEST_F(PictureDialogTest, CancelAfterTypingKeepsTheTypedValues) {
