@@ -70,6 +70,7 @@
 #include "toolpath/CamInputDialog.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/LayerChooserDialog.h"
+#include "toolpath/MillingPropertyMenu.h"
 #include "toolpath/PathCleanCommands.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/PathParamsDialog.h"
@@ -204,6 +205,8 @@ void WireToolpaths() {
     RegisterCommandHandler(3095, 3095, SaveToolLibrary);
     RegisterCommandHandler(3096, 3096, LoadToolLibrary);
     RegisterCommandHandler(3099, 3099, [] { EditPathFileTools(CurrentLayerFile()); });
+    // Machining properties of the selected contours (breakout, pocket, drill holes).
+    RegisterCommandHandler(856, 856, MillingPropertyMenu);
     cam.redrawScreen = RedrawScreen;
 }
 

@@ -179,12 +179,13 @@ std::string NotAvailableText(TCommandCode code) {
     return CommandCaption(code) + ": " + MessageText(kMsgNotAvailable, -39);
 }
 
-void CommandNotAvailable() {
-    const TCommandCode code = CurrentCommand;
-    const std::string text = NotAvailableText(code);
+void ShowNotAvailable(TCommandCode code, const std::string& caption) {
+    const std::string text = caption + ": " + MessageText(kMsgNotAvailable, -39);
     LogCommand(u16(code), text);
     ShowPromptInfo(text);
 }
+
+void CommandNotAvailable() { ShowNotAvailable(CurrentCommand, CommandCaption(CurrentCommand)); }
 
 // ---- The loop -----------------------------------------------------------------------------
 

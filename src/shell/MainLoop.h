@@ -44,6 +44,9 @@ TCommandHandler CommandHandlerOf(TCommandCode code);
 void CommandNotAvailable();
 // The text it shows.
 std::string NotAvailableText(TCommandCode code);
+// The same line for a part of a command (an entry of its menu) that is not
+// built yet: logged under the command's code with the caption given.
+void ShowNotAvailable(TCommandCode code, const std::string& caption);
 
 // After a layer change: the layer button, the layer column and the window
 // title show the current layer.

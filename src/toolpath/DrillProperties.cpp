@@ -1,5 +1,8 @@
 #include "toolpath/DrillProperties.h"
 
+#include <cstring>
+
+#include "foundation/settings/ParamStore.h"
 #include "toolpath/PropertyStore.h"
 #include "toolpath/PropertyValues.h"
 
@@ -35,6 +38,32 @@ TDrillProperty ReadDrillProperty(f32 z) {
         return p;
     }
     return p;
+}
+
+namespace {
+constexpr i32 kDrillDefaultsBytes = 20;
+static_assert(sizeof(TDrillDefaults) == kDrillDefaultsBytes);
+}  // namespace
+
+TDrillDefaults ReadDrillDefaults() {
+    u8 bytes[kDrillDefaultsBytes] = {};
+    ReadParamRecord(kDrillDefaultsRecord, bytes, kDrillDefaultsBytes);
+    TDrillDefaults d;
+    std::memcpy(&d, bytes, sizeof d);
+    return d;
+}
+
+void WriteDrillDefaults(const TDrillDefaults& d) {
+    u8 bytes[kDrillDefaultsBytes];
+    std::memcpy(bytes, &d, sizeof d);
+    WriteParamRecord(kDrillDefaultsRecord, bytes, kDrillDefaultsBytes);
+}
+
+bool CorrectCountersink(f32& countersinkRadius, f32& radius) {
+    if (countersinkRadius > radius) return false;
+    if (radius > 0.01f) radius = countersinkRadius - 0.01f;
+    else countersinkRadius = radius + 0.01f;
+    return true;
 }
 
 }  // namespace quor

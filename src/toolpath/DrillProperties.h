@@ -29,4 +29,25 @@ struct TDrillProperty {
 // The record of the block that a start record's z links.
 TDrillProperty ReadDrillProperty(f32 z);
 
+// The drill defaults: the first 20 bytes of parameter record 35 (the rest
+// belongs to the drilling cycles' parameter dialog). The last values
+// entered, as the next drill command's starting values.
+constexpr int kDrillDefaultsRecord = 35;
+struct TDrillDefaults {
+    f32 countersinkFirst = 0.0f;      // bytes 0-3, the counterbore depth
+    f32 countersinkRadius = 0.0f;     // bytes 4-7
+    f32 countersinkHalfAngle = 0.0f;  // bytes 8-11, degrees
+    f32 drillDiameter = 0.0f;         // bytes 12-15, twice the stored radius
+    f32 spiralSecond = 0.0f;          // bytes 16-19, the depth per turn
+};
+TDrillDefaults ReadDrillDefaults();
+// Writes the five fields; the rest of the record is kept.
+void WriteDrillDefaults(const TDrillDefaults& d);
+
+// A countersink must be wider than its hole: when the countersink radius is
+// not above the drill radius, the drill radius becomes the countersink
+// radius - 0.01, or, when the drill radius is 0.01 or less, the countersink
+// radius becomes the drill radius + 0.01. True when a value was corrected.
+bool CorrectCountersink(f32& countersinkRadius, f32& radius);
+
 }  // namespace quor

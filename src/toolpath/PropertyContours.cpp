@@ -11,6 +11,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/geometry/Geometry2D.h"
+#include "exchange/FileExchangeServices.h"
 #include "toolpath/PropertyStore.h"
 
 namespace quor {
@@ -73,6 +74,8 @@ public:
         return result_;
     }
     i32 Flags() const { return result_.flags; }
+    // The link of the first single point that was linked, -1 for none.
+    i32 FirstPointLink() const { return firstPointLink_; }
 
 private:
     void Evaluate() {
@@ -81,6 +84,7 @@ private:
         if (lastPos_ == startPos_ + 1 && last_.x == start_.x && last_.y == start_.y) {
             result_.flags |= kContourPoint;
             if (linked > 0) result_.link = linked;
+            if (linked > 0 && firstPointLink_ < 0) firstPointLink_ = linked;
             return;
         }
         if (lastPos_ < startPos_) return;
@@ -96,7 +100,23 @@ private:
     TVectorRecord start_{}, last_{};
     i64 startPos_ = 0, lastPos_ = 0;
     TContourKinds result_;
+    i32 firstPointLink_ = -1;
 };
+
+// Whole-file reads and writes of the in-memory rewrites; a failure leaves
+// the file as it was and its I/O state in CamError.
+bool LoadRecords(std::string_view file, std::vector<TVectorRecord>& recs) {
+    if (ReadWholeFile(std::string(file), recs)) return true;
+    CamError = CorrIoState != 0 ? CorrIoState : 1;
+    return false;
+}
+
+bool SaveRecords(std::string_view file, const std::vector<TVectorRecord>& recs) {
+    if (WriteRecordsAside(std::string(file), i32(sizeof(TVectorRecord)), recs.data(), i64(recs.size()), false))
+        return true;
+    CamError = CorrIoState != 0 ? CorrIoState : 1;
+    return false;
+}
 
 // A contour start that is to get a link: its position and number.
 struct NewLink {
@@ -200,6 +220,65 @@ TContourKinds ScanContourKinds(std::string_view file, i32 mode) {
         return scan.Flags() != (kContourClosed | kContourPoint);
     });
     return scan.Finish();
+}
+
+TDrillPointLink FindDrillPointLink(std::string_view file) {
+    TDrillPointLink result;
+    if (!sys::FileExists(file)) return result;
+    KindScan scan(0);
+    i64 records = 0;
+    ForEachBlock(file, [&](const TVectorRecord* block, i32 count, i64) {
+        records += count;
+        for (i32 k = 0; k < count && scan.FirstPointLink() < 0; ++k) scan.Take(block[k]);
+        // The record count is still wanted after the link was found.
+        return scan.FirstPointLink() < 0 || records <= 1;
+    });
+    scan.Finish();
+    result.manyRecords = records > 1;
+    result.link = scan.FirstPointLink();
+    return result;
+}
+
+bool ContoursToDrillPoints(std::string_view file) {
+    std::vector<TVectorRecord> recs;
+    if (!LoadRecords(file, recs)) return false;
+    std::vector<TVectorRecord> points;
+    bool started = false, hasLine = false;
+    f32 minX = 0, minY = 0, maxX = 0, maxY = 0;
+    auto widen = [&](const TVectorRecord& r) {
+        minX = std::min(minX, f32(r.x));
+        maxX = std::max(maxX, f32(r.x));
+        minY = std::min(minY, f32(r.y));
+        maxY = std::max(maxY, f32(r.y));
+    };
+    auto finish = [&] {
+        if (!started || !hasLine) return;
+        const f32 cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+        points.push_back(MakeRecord(11, cx, cy, 0.0f));
+        points.push_back(MakeRecord(10, cx, cy, 0.0f));
+    };
+    for (const TVectorRecord& r : recs) {
+        if (r.kind == 11) {
+            finish();
+            started = true;
+            hasLine = false;
+            minX = maxX = r.x;
+            minY = maxY = r.y;
+        } else if (r.kind == 10 && started) {
+            hasLine = true;
+            widen(r);
+        }
+    }
+    finish();
+    return SaveRecords(file, points);
+}
+
+bool SetContourStartValues(std::string_view file, f32 value) {
+    std::vector<TVectorRecord> recs;
+    if (!LoadRecords(file, recs)) return false;
+    for (TVectorRecord& r : recs)
+        if (r.kind == 11) r.value = value;
+    return SaveRecords(file, recs);
 }
 
 i32 SingleContourCheck(std::string_view file) {

@@ -46,6 +46,27 @@ struct TContourKinds {
 // exactly 3 at the end of a block.
 TContourKinds ScanContourKinds(std::string_view file, i32 mode);
 
+// The first drill point (a move-to directly followed by a line-to at exactly
+// its x and y, walked as ScanContourKinds walks in mode 0) whose start z
+// links a block.
+struct TDrillPointLink {
+    bool manyRecords = false;  // the file holds more than one record
+    i32 link = -1;             // -1 when no drill point is linked
+};
+TDrillPointLink FindDrillPointLink(std::string_view file);
+
+// Replaces every contour that has a line-to by its drill point: a move-to
+// at the centre of the contour's extent (of its move-to and line-to
+// records) and a line-to at the same point, both with z 0. Other records
+// are dropped. The file is rewritten only when it was read whole; false
+// (CamError set) when a read or write failed.
+bool ContoursToDrillPoints(std::string_view file);
+
+// Sets the z of every contour start (kind 11) to value: a contour-kind mark
+// (-1, -2, -4) or 0. A linked contour loses its link; its block stays.
+// False (CamError set) when the file could not be rewritten.
+bool SetContourStartValues(std::string_view file, f32 value);
+
 // 1 when the first block of up to 5000 records holds at least 4 records with
 // at most one move-to, 2 when it holds exactly 2 records with at most one
 // move-to, 0 otherwise.

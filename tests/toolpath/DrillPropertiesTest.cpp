@@ -54,5 +54,24 @@ TEST_F(DrillPropertiesTest, NoRecord) {
     }
 }
 
+TEST_F(DrillPropertiesTest, CountersinkWiderThanItsHole) {
+    struct Case {
+        f32 sink, radius;
+        bool corrected;
+        f32 sinkAfter, radiusAfter;
+    } cases[] = {
+        {2, 3, true, 2, 1.99f},               // 4 mm over a 6 mm drill
+        {2, 2, true, 2, 1.99f},               // equal is not wider
+        {4, 2, false, 4, 2},                  // already wider
+        {0.005f, 0.01f, true, 0.02f, 0.01f},  // a hole too small to narrow
+    };
+    for (const Case& c : cases) {
+        f32 sink = c.sink, radius = c.radius;
+        EXPECT_EQ(CorrectCountersink(sink, radius), c.corrected) << c.sink << " " << c.radius;
+        EXPECT_FLOAT_EQ(sink, c.sinkAfter) << c.sink << " " << c.radius;
+        EXPECT_FLOAT_EQ(radius, c.radiusAfter) << c.sink << " " << c.radius;
+    }
+}
+
 }  // namespace
 }  // namespace quor

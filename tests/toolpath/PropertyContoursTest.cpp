@@ -218,5 +218,68 @@ TEST_F(PropertyContoursTest, ProgressFromTheTenthContour) {
     EXPECT_EQ(NextPropertyNumber(), 13);
 }
 
+TEST_F(PropertyContoursTest, TheFirstLinkedDrillPoint) {
+    struct Case {
+        const char* what;
+        Records file;
+        bool many;
+        i32 link;
+    } cases[] = {
+        {"the first linked point counts", Join({Point(1, 1), Point(2, 2, Link(8)), Point(3, 3, Link(9))}), true, 8},
+        {"a linked closed contour is no drill point", Join({Closed(0, 0, Link(4)), Point(3, 3)}), true, -1},
+        {"a mark is no link", Join({Point(1, 1, -1.0f)}), true, -1},
+        {"a segment of length is no point", Records{MakeRecord(11, 0, 0, Link(3)), MakeRecord(10, 1, 0)}, true, -1},
+        {"one record", Records{MakeRecord(11, 0, 0, Link(3))}, false, -1},
+        {"empty", {}, false, -1},
+    };
+    for (const Case& c : cases) {
+        Put(c.file);
+        const TDrillPointLink found = FindDrillPointLink(kFile);
+        EXPECT_EQ(found.manyRecords, c.many) << c.what;
+        EXPECT_EQ(found.link, c.link) << c.what;
+    }
+    // Past the first block of 5000 records.
+    Records many;
+    for (int k = 0; k < 3000; ++k) {
+        const Records p = Point(f32(k), 0, k == 2600 ? Link(77) : 0.0f);
+        many.insert(many.end(), p.begin(), p.end());
+    }
+    Put(many);
+    EXPECT_EQ(FindDrillPointLink(kFile).link, 77);
+}
+
+TEST_F(PropertyContoursTest, ContoursBecomeDrillPointsAtTheirCentres) {
+    Put(Join({
+        Closed(10, 20, Link(5)),                                                    // centre (15, 25), link dropped
+        {MakeRecord(151, 3, 0), MakeRecord(12, 50, 50)},                            // colour and point records go
+        Records{MakeRecord(11, 0, 0), MakeRecord(10, 6, 0), MakeRecord(10, 6, 2)},  // open: (3, 1)
+        Records{MakeRecord(11, 99, 99)},                                            // no line-to: dropped
+        Point(-5, 7),                                                               // a point stays where it is
+    }));
+    ASSERT_TRUE(ContoursToDrillPoints(kFile));
+    const Records want = Join({Point(15, 25), Point(3, 1), Point(-5, 7)});
+    const Records got = Get();
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].kind, want[i].kind) << i;
+        EXPECT_EQ(f32(got[i].x), f32(want[i].x)) << i;
+        EXPECT_EQ(f32(got[i].y), f32(want[i].y)) << i;
+        EXPECT_EQ(f32(got[i].value), 0.0f) << i;
+    }
+    std::remove(RunPath(kFile).c_str());
+    EXPECT_FALSE(ContoursToDrillPoints(kFile));
+    EXPECT_NE(CamError, 0);
+    EXPECT_FALSE(Exists(RunPath(kFile)));
+}
+
+TEST_F(PropertyContoursTest, MarksReplaceLinksAndKeepTheBlocks) {
+    SetStore("#000004\r\nTASCHE \r\n");
+    Put(Join({Closed(0, 0, Link(4)), Point(3, 3)}));
+    ASSERT_TRUE(SetContourStartValues(kFile, -2.0f));
+    EXPECT_EQ(StartZ(), (std::vector<f32>{-2.0f, -2.0f}));
+    EXPECT_EQ(f32(Get()[1].x), 10.0f);
+    EXPECT_EQ(Store(), "#000004\r\nTASCHE \r\n");
+}
+
 }  // namespace
 }  // namespace quor
