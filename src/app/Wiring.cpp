@@ -244,6 +244,7 @@ void WireNcOutput() {
     nc.viewMoveTo = ViewMoveTo;
     nc.viewLineTo = ViewLineTo;
     nc.drawPointMark = DrawPointMark;
+    nc.drawSquareMark = DrawSquareMark;
     nc.programTitle = ProgramTitle;
     nc.versionText = VersionText;
     nc.dateTimeText = DateTimeText;

@@ -266,8 +266,9 @@ void AddJoined(Text& t, const Text& w, const TNcDialectTraits& tr) {
     }
 }
 
-// The word of the depth z, if the dialect writes one.
-void AddZWord(Text& t, double z, const TNcDialectTraits& tr, const TNcExportContext& ctx) {
+// The word of the depth z, if the dialect writes one; a tool-offset word
+// names tool.
+void AddZWord(Text& t, double z, const TNcDialectTraits& tr, const TNcExportContext& ctx, i32 tool) {
     Text w;
     switch (tr.ZWord) {
         case TNcZWordForm::Word:
@@ -277,7 +278,7 @@ void AddZWord(Text& t, double z, const TNcDialectTraits& tr, const TNcExportCont
             break;
         case TNcZWordForm::WordAndToolOffset:
             AddWord(w, tr.ZLetter, Times(z, tr.ZFactor), tr);
-            AddToolOffsetWord(w, ctx.CurrentTool);
+            AddToolOffsetWord(w, tool);
             break;
         case TNcZWordForm::FromDiameter:
             AddWord(w, tr.ZLetter, double(ctx.DinIsoSettings.CylinderDiameter) + Times(z, tr.ZFactor), tr);
@@ -324,7 +325,7 @@ Text MoveWords(TVectorRecord& r, TNcExportContext& ctx) {
         r.value = z;
         if (z != cur.value) {
             cur.value = z;
-            AddZWord(t, z, tr, ctx);
+            AddZWord(t, z, tr, ctx, ctx.CurrentTool);
         }
         const f32 y = Rounded(r.y, tr);
         r.y = y;
@@ -359,7 +360,7 @@ Text MoveWords(TVectorRecord& r, TNcExportContext& ctx) {
     r.value = z;
     if (z != cur.value || always) {
         cur.value = z;
-        AddZWord(t, z, tr, ctx);
+        AddZWord(t, z, tr, ctx, ctx.CurrentTool);
     }
     return t;
 }
@@ -429,6 +430,12 @@ std::string NcYWord(double y, const TNcExportContext& ctx) {
 }
 
 std::string NcMoveWords(TVectorRecord& r, TNcExportContext& ctx) { return MoveWords(r, ctx).Str(); }
+
+std::string NcDepthWord(double z, i32 tool, const TNcExportContext& ctx) {
+    Text t;
+    AddZWord(t, z, NcDialectTraits(ctx.Dialect), ctx, tool);
+    return t.Str();
+}
 
 std::string NcAngleWords(const TVectorRecord& r, TNcExportContext& ctx) {
     const TNcDialectTraits& tr = NcDialectTraits(ctx.Dialect);
