@@ -107,8 +107,9 @@ TEST_F(NcApproach, RetractOfEveryForm) {
 }
 
 // With a tool change due, 123 writes no retract: the tool-change block
-// goes to the safety height, which the position then holds.
-TEST_F(NcApproach, Dialect123LeavesTheRetractToTheToolChange) {
+// goes to the safety height, which the position then holds. 102 writes
+// the tool change with the positioning first, then the retract.
+TEST_F(NcApproach, ApproachWithAToolChangeDue) {
     auto ctx = Context(123);
     ctx->RequestedTool = 2;
     RetractToSafeHeight(*ctx);
@@ -122,6 +123,15 @@ TEST_F(NcApproach, Dialect123LeavesTheRetractToTheToolChange) {
     ApproachAndPlunge(2.0f, *app);
     EXPECT_EQ(Buffered(*app),
               "G0 Z10\r\nT2 M6\r\nS1000 M3\r\nG43 H2\r\nG0 X30 Y40\r\nM8\r\nG0 Z5\r\nG1 Z-2 F300\r\n");
+
+    auto lathe = Context(102);
+    lathe->RequestedTool = 2;
+    lathe->PendingMove = true;
+    ApproachAndPlunge(2.0f, *lathe);
+    const std::string out = Buffered(*lathe);
+    const std::string tail = "T0202\r\nG98\r\nS1000 M23 M7\r\nM60\r\nG107 C20\r\nG01 Z30 C40 F12000\r\n"
+                             "G01 X45 F12000\r\nG01 X38 F300\r\n";
+    EXPECT_EQ(out, tail);
 }
 
 TEST_F(NcApproach, ApproachOfEveryFormAndThePlunge) {
