@@ -46,6 +46,7 @@ struct Row {
 };
 
 const RowSetup kTool7 = [](TNcExportContext& c) { c.CurrentTool = c.RequestedTool = 7; };
+const RowSetup kDrillHead = [](TNcExportContext& c) { c.CurrentTool = c.RequestedTool = 1003; };
 const RowSetup kAngle = [](TNcExportContext& c) { c.AuxAtTarget = MakeRecord(131, 0.5f, 0.0f, 0.0f); };
 RowSetup Side(u8 side) {
     return [side](TNcExportContext& c) { c.RadiusCompSide = side; };
@@ -147,8 +148,8 @@ TEST_F(NcApproach, ApproachOfEveryFormAndThePlunge) {
         {81, "G00 Z-5.\r\nG00 X30. Y40.\r\nG42\r\nM12\r\nG01 Z2. F5\r\n", Side(3)},
         {81, "G00 Z-5.\r\nG00 X30. Y40.\r\nM12\r\nG01 Z2. F5\r\n", Side(1)},
         {25, "G00 Z-5.\r\nG00 X30. Y40.\r\nM12\r\nG01 Z2. F5\r\n", kTool7},
-        {113, "G00 Z-5.\r\nG00 X30. Y40.\r\nG01 Z2. F5\r\n",
-         [](TNcExportContext& c) { c.CurrentTool = c.RequestedTool = 1003; }},
+        {25, "G00 Z-5.\r\nG00 X30. Y40.\r\nG01 Z2. F5\r\n", kDrillHead},
+        {113, "G00 Z-5.\r\nG00 X30. Y40.\r\nG01 Z2. F5\r\n", kDrillHead},
         {39, "G0 Z5 A28.648\r\nG0 X30 Y40\r\nG1 Z-2 F300\r\n", kAngle},
         {123, "G0 Z5\r\nG0 X30 Y40\r\nG1 Z-2 F300\r\n"},
         {100, "G0 Z5\r\nG0 X30\r\nG1 Z40 F5\r\n"},
