@@ -29,15 +29,6 @@ std::string CompWordOfSide(u8 side) {
     return std::string();
 }
 
-const char* RotaryLetterWord(u8 letter) {
-    switch (letter) {
-        case 1: return " A";
-        case 2: return " B";
-        case 3: return " C";
-        default: return nullptr;
-    }
-}
-
 }  // namespace
 
 // ---- Retract -------------------------------------------------------------------
@@ -191,7 +182,7 @@ void WriteRotaryRapid(const TVectorRecord& record, TNcExportContext& ctx) {
     // With rotary output the axis follows the wrapped drawing; without a
     // letter there is no axis to move, and a bare rapid word would be a
     // block of its own meaning.
-    const char* letter = RotaryLetterWord(ctx.RotaryLetter);
+    const char* letter = NcRotaryLetterWord(ctx.RotaryLetter);
     if (ctx.WrapActive || letter == nullptr) return;
     const std::string axis = letter + FormatNcCoordinate(record.x, ctx);
 

@@ -200,19 +200,10 @@ void AddWord(Text& t, std::string_view letter, double value, const TNcDialectTra
     t.Add(num, n);
 }
 
-const char* RotaryWordLetter(u8 letter) {
-    switch (letter) {
-        case 1: return " A";
-        case 2: return " B";
-        case 3: return " C";
-        default: return nullptr;
-    }
-}
-
 void XWord(Text& t, double x, const TNcExportContext& ctx, const TNcDialectTraits& tr) {
     if (ctx.WrapActive && ctx.WrapAxis == 1) {
         // No letter known for the rotary axis: no word.
-        if (const char* l = RotaryWordLetter(ctx.RotaryLetter)) AddWord(t, l, x * double(ctx.WrapFactor), tr);
+        if (const char* l = NcRotaryLetterWord(ctx.RotaryLetter)) AddWord(t, l, x * double(ctx.WrapFactor), tr);
         return;
     }
     AddWord(t, tr.XLetter, Times(x, tr.XFactor), tr);
@@ -220,7 +211,7 @@ void XWord(Text& t, double x, const TNcExportContext& ctx, const TNcDialectTrait
 
 void YWord(Text& t, double y, const TNcExportContext& ctx, const TNcDialectTraits& tr) {
     if (ctx.WrapActive && ctx.WrapAxis == 2) {
-        if (const char* l = RotaryWordLetter(ctx.RotaryLetter)) AddWord(t, l, y * double(ctx.WrapFactor), tr);
+        if (const char* l = NcRotaryLetterWord(ctx.RotaryLetter)) AddWord(t, l, y * double(ctx.WrapFactor), tr);
         return;
     }
     double v = Times(y, tr.YFactor);
@@ -381,6 +372,15 @@ Text XYWords(TVectorRecord& p, TNcExportContext& ctx) {
 }
 
 }  // namespace
+
+const char* NcRotaryLetterWord(u8 letter) {
+    switch (letter) {
+        case 1: return " A";
+        case 2: return " B";
+        case 3: return " C";
+        default: return nullptr;
+    }
+}
 
 std::string FormatNcCoordinate(double value, const TNcExportContext& ctx) {
     char out[72];

@@ -26,6 +26,9 @@ std::string FormatZeroPadded(i32 n, int width);
 // all three are zero (1.5, 2): the numbers of the tool data and dwell lines.
 std::string FormatNcDecimals3(double value);
 
+// " A", " B" or " C" for the rotary letter 1, 2, 3; null for another.
+const char* NcRotaryLetterWord(u8 letter);
+
 // Rounds a coordinate in place to the dialect's resolution.
 void RoundToNcResolution(f32& value, const TNcExportContext& ctx);
 
