@@ -1,8 +1,11 @@
 // Speed of the NC writer's kernels: number formats, move words and lines.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
+#include "nc/NcApproach.h"
+#include "nc/NcArcBlocks.h"
 #include "nc/NcOutput.h"
 #include "nc/NcWords.h"
 #include "platform/PascalFile.h"
@@ -68,6 +71,62 @@ void BM_WriteNcLine(benchmark::State& state) {
     state.SetBytesProcessed(i64(ctx->BytesWritten));
 }
 BENCHMARK(BM_WriteNcLine);
+
+// A context writing to /dev/null from a scratch directory.
+std::unique_ptr<TNcExportContext> FileContext(TDinIsoDialect dialect, int mode) {
+    auto ctx = Context(dialect, mode);
+    sys::Assign(ctx->NcFile, "/dev/null");
+    sys::Rewrite(ctx->NcFile, 1);
+    return ctx;
+}
+
+// Arc blocks around a circle of radius 20 in steps of 10 degrees, turning
+// both ways in turn, so every block writes its end and centre words: the
+// IJ form (0), the centre block (22), the midpoint syntax (44), inches (80).
+void BM_WriteArcBlock(benchmark::State& state) {
+    bench::ScratchDir scratch;
+    auto ctx = FileContext(TDinIsoDialect(state.range(0)), 1);
+    const TVectorRecord centre{19, 100.0f, 100.0f, 1.0f};
+    ctx->LastWritten = TVectorRecord{10, 120.0f, 100.0f, 1.0f};
+    ctx->LastFeed = 1.2f;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        const double a = (step % 36) * (3.14159265358979 / 18.0);
+        const TVectorRecord end{10, f32(100.0 + 20.0 * std::cos(a)), f32(100.0 + 20.0 * std::sin(a)), 1.0f};
+        TVectorRecord arc = centre;
+        arc.value = (step / 36) % 2 == 0 ? 1.0f : 0.0f;
+        WriteArcBlock(arc, end, 1.2f, *ctx);
+    }
+    FlushNcBuffer(*ctx);
+    sys::Close(ctx->NcFile);
+    state.counters["arcs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WriteArcBlock)->Arg(0)->Arg(22)->Arg(44)->Arg(80);
+
+// One contour start each: retract, positioning, plunge (0), with the
+// compensation block and the tool-down word (81).
+void BM_ApproachAndPlunge(benchmark::State& state) {
+    bench::ScratchDir scratch;
+    auto ctx = FileContext(TDinIsoDialect(state.range(0)), 1);
+    ctx->CurrentTool = ctx->RequestedTool = 1;
+    ctx->RetractHeight = 5.0f;
+    ctx->Feed = 1.2f;
+    ctx->PlungeFeed = 0.3f;
+    ctx->RadiusCompSide = 2;
+    float t = 0.0f;
+    for (auto _ : state) {
+        ctx->PendingMove = true;
+        ctx->MoveTarget = TVectorRecord{11, 100.0f + t, 50.0f - t, 0.0f};
+        ApproachAndPlunge(2.0f, *ctx);
+        t += 0.0137f;
+        if (t > 100.0f) t = 0.0f;
+    }
+    FlushNcBuffer(*ctx);
+    sys::Close(ctx->NcFile);
+    state.counters["starts/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ApproachAndPlunge)->Arg(0)->Arg(81);
 
 }  // namespace
 }  // namespace quor

@@ -247,6 +247,7 @@ void WireNcOutput() {
     nc.viewMoveTo = ViewMoveTo;
     nc.viewLineTo = ViewLineTo;
     nc.drawPointMark = DrawPointMark;
+    nc.drawSquareMark = DrawSquareMark;
     nc.programTitle = ProgramTitle;
     nc.versionText = VersionText;
     nc.dateTimeText = DateTimeText;

@@ -185,6 +185,85 @@ enum class TNcEndPark : u8 {
     G28,            // the block "G28" instead
 };
 
+// The centre and end words of an arc block (WriteArcBlock). The first ten
+// forms are " I" and " J" of the centre with the end words of the arc
+// (NcArcEndWords): the centre absolute or relative to the start, as the
+// coordinate text (Co) or with fixed 3 or 4 decimals (Dec3, Dec4), before
+// or after the end words.
+enum class TNcArcForm : u8 {
+    AbsDec4First,
+    AbsCoordFirst,
+    AbsCoordAfter,
+    RelDec4After,
+    RelCoordAfter,
+    RelCoordFirst,
+    RelDec3First,
+    RelDec4First,
+    AbsDec3First,
+    AbsDec3After,
+    MirroredIK,     // end words, " I" -cx, " K" cy: the drawing's y is the machine's z
+    ChangedXIYJ,    // " X" ex when changed, " I" cx, the Y word when changed, " J" cy
+    AcKJ,           // " K=AC(" cx ")", " J=AC(" -cy ")", end words
+    AcIJ,           // " I=AC(" cx ")", " J=AC(" cy ")", end words
+    InchIJ,         // " I" Dec4 of cx in inches, " J" -cy, end words
+    SpacedXYZ,      // X word, " " cx, Y word, " " cy, " Z" depth
+    ThroughMidpoint,  // "{X " mx ", Y " my "},{" the end's X and Y words "}"
+    CentreBlockRFM, // a "CC X.. Y.." block; "C X.. Y.." " DR+ R" or " DR- R", the feed word or " F", " M"
+    CentreBlock,    // a "CC X.. Y.." block; "C X.. Y.." " DR+" or " DR-", the feed word when changed
+};
+
+// Where the feed word of an arc goes when the feed changed (the centre
+// block forms place it in their own syntax).
+enum class TNcArcFeed : u8 {
+    Append,  // at the end of the arc block
+    Line,    // a block of its own before the arc block
+    None,    // not written (the feed is still taken as written)
+};
+
+// A block the first arc of a run writes before it.
+enum class TNcArcPrelude : u8 {
+    None,
+    CircleMode,  // "SCI" until CircleModeWritten
+    ArcMode,     // "M14" while ArcModeState is not 1 (then 1)
+};
+
+// The retract before a positioning (RetractToSafeHeight), to the depth
+// minus RetractHeight.
+enum class TNcRetractForm : u8 {
+    DepthWord,         // a positioning to the dialect's depth word (its Z word) with the angle words
+    None,              // nothing written
+    Line,              // the block RetractLine instead of a positioning
+    UnlessToolChange,  // DepthWord; with a tool change due nothing, and the depth becomes the safety height
+};
+
+// The approach of a contour start (ApproachAndPlunge): retract, then the
+// positioning to MoveTarget with the angle words.
+enum class TNcApproachForm : u8 {
+    Position,
+    CompBySide,      // " G41" (side 2) or " G42" (side 3) before the words; compensation on
+    CompByFlag,      // " G41" before the words when Dialect12Comp; compensation on
+    CompBlockAfter,  // then the block " G41" (side 2) or " G42" (side 3); compensation on
+    RetractAgain,    // then the retract once more
+    Lathe,           // the drawing's y is the depth: position x and y at the depth, then a cutting move
+    ToolChangeFirst, // with a tool change due the positioning (at the written depth) comes before the retract
+};
+
+// The tool-down block of a plunge: "M12" once until the retract's "M22".
+enum class TNcPlungeToolDown : u8 {
+    None,
+    Always,      // every tool
+    SingleTool,  // not for a drill head (tool above 1000)
+};
+
+// What a rotary rapid writes before its block.
+enum class TNcRapidLead : u8 {
+    None,
+    CompOffLine,   // "G40" as a block when compensation is on (then off)
+    CompOffWord,     // the spindle and coolant block when the coolant is due; " G40" in
+                     // the block when compensation is on (then off)
+    CoolantOffLine,  // the coolant-off line
+};
+
 struct TNcDialectTraits {
     // The name a fresh settings record stores (Windows-1252, not padded).
     std::string_view Name = {};
@@ -273,6 +352,39 @@ struct TNcDialectTraits {
     TNcEndSteps EndAfterRetract = {};
     TNcEndPark EndPark = TNcEndPark::Position;
     TNcEndSteps EndCodes = {};
+
+    // Arc blocks. The motion words by direction; the centre and end words;
+    // ArcCentreOption: the settings' absolute-centre option (+2103 = 1)
+    // turns the form into AbsDec4First; the end point rounded to
+    // 1/ArcResolution mm; end words written even when unchanged.
+    std::string_view ArcCcwWord = "G3";
+    std::string_view ArcCwWord = "G2";
+    TNcArcForm ArcForm = TNcArcForm::RelCoordAfter;
+    bool ArcCentreOption = false;
+    u16 ArcResolution = 10000;
+    bool ArcRepeatsEndWords = false;
+    TNcArcFeed ArcFeed = TNcArcFeed::Append;
+    TNcArcPrelude ArcPrelude = TNcArcPrelude::None;
+
+    // Retract, approach and plunge. RetractBefore: a block before the
+    // retract's positioning; RetractToolUp: "M22" after it when "M12" was
+    // written; RetractSetsY: the written y takes the retract height (the
+    // lathe, whose y word is its depth). PlungeBefore / PlungeAfter:
+    // blocks around the plunge move.
+    TNcRetractForm Retract = TNcRetractForm::DepthWord;
+    std::string_view RetractLine = {};
+    std::string_view RetractBefore = {};
+    bool RetractToolUp = false;
+    bool RetractSetsY = false;
+    TNcApproachForm Approach = TNcApproachForm::Position;
+    TNcPlungeToolDown PlungeToolDown = TNcPlungeToolDown::None;
+    std::string_view PlungeBefore = {};
+    std::string_view PlungeAfter = {};
+
+    // Rotary rapid: prefix, the rotary axis word, suffix.
+    std::string_view RapidPrefix = "G0";
+    std::string_view RapidSuffix = {};
+    TNcRapidLead RapidLead = TNcRapidLead::None;
 
     // Defaults of the dialect's option block (TDinIsoDialectOptions).
     u8 DefaultToolChangeCode = 1;     // 1 "M6", 2 "M66", 3 the third variant

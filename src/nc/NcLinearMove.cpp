@@ -181,9 +181,12 @@ std::string Cut(std::string s, std::size_t max) {
 void AddToolPathLength(const TVectorRecord& p, TNcExportContext& ctx) {
     const double dx = double(p.x) - double(ctx.LastWritten.x);
     const double dy = double(p.y) - double(ctx.LastWritten.y);
-    const double d = std::sqrt(dx * dx + dy * dy);
-    ctx.CutLength += d;
-    ctx.ToolCutLengths[ctx.CurrentTool] += d;
+    AddCutLength(std::sqrt(dx * dx + dy * dy), ctx);
+}
+
+void AddCutLength(double length, TNcExportContext& ctx) {
+    ctx.CutLength += length;
+    ctx.ToolCutLengths[ctx.CurrentTool] += length;
 }
 
 void CheckToolLife(TNcExportContext& ctx) {

@@ -16,6 +16,8 @@ constexpr int kNcQueuedTextMax = 19;
 // CutLength += the XY distance from the position written last to p (z does
 // not count). Called before the move is written.
 void AddToolPathLength(const TVectorRecord& p, TNcExportContext& ctx);
+// CutLength and the cut length of the tool in the spindle += length (an arc).
+void AddCutLength(double length, TNcExportContext& ctx);
 
 // The move text of the target: incremental W, H, U words for the lathe
 // with rotary output, the axis words (and the angle words of angles in the

@@ -186,4 +186,14 @@ void NcDwellLine(TNcExportContext& ctx) {
     WriteNcLine("G04 X" + FormatNcDecimals3(double(t)), ctx);
 }
 
+std::string NcSpindleCoolantWords(TNcExportContext& ctx) {
+    std::string words = NcSpindleWord(ctx);
+    if (ctx.DinIsoSettings.CoolantOn != 0) {
+        const std::string c = NcCoolantWord(ctx);
+        if (!c.empty()) words += (words.empty() ? "" : " ") + c;
+    }
+    ctx.CoolantPending = 0;
+    return words;
+}
+
 }  // namespace quor

@@ -32,6 +32,10 @@ std::string NcFeedWord(const TNcExportContext& ctx);
 // word when the state already matches.
 std::string NcCoolantWord(TNcExportContext& ctx);
 
+// The spindle word, then a blank and the coolant word when the coolant
+// setting is on; clears CoolantPending either way.
+std::string NcSpindleCoolantWords(TNcExportContext& ctx);
+
 // The coolant words of dialect 57: "M8" or "M9", with the pairs " M50" /
 // " M51" and " M52" / " M53" by the two Mitsubishi flags of its options.
 std::string NcMitsubishiCoolantWord(bool on, const TNcExportContext& ctx);

@@ -66,9 +66,10 @@ static_assert(sizeof(TNcHeaderLines) == 204);
 // key, with the drawing mode set back to copy in colour 13 (stand-in: no,
 // the export goes on). editHeaderLines: the header-lines dialog (stand-in:
 // the lines stay as given). The view entries draw the turned job of the
-// job preparation (stand-ins: nothing is drawn). programTitle, versionText
-// and dateTimeText: the program's texts for the title lines of the
-// program header (stand-ins: empty).
+// job preparation, the sister-tool mark and the arc ends (stand-ins:
+// nothing is drawn). programTitle, versionText and dateTimeText: the
+// program's texts for the title lines of the program header (stand-ins:
+// empty).
 struct TNcWriterServices {
     QUOR_SEAM(NcWriterServices, askAbortYesNo, bool (*)());
     QUOR_SEAM(NcWriterServices, editHeaderLines, void (*)(const std::string& caption, TNcHeaderLines& lines));
@@ -79,6 +80,7 @@ struct TNcWriterServices {
     QUOR_SEAM(NcWriterServices, viewMoveTo, void (*)(f32 x, f32 y));
     QUOR_SEAM(NcWriterServices, viewLineTo, void (*)(f32 x, f32 y));
     QUOR_SEAM(NcWriterServices, drawPointMark, void (*)(i16 type, f32 x, f32 y));
+    QUOR_SEAM(NcWriterServices, drawSquareMark, void (*)(i16 size, f32 x, f32 y));
     QUOR_SEAM(NcWriterServices, programTitle, std::string (*)());
     QUOR_SEAM(NcWriterServices, versionText, std::string (*)());
     QUOR_SEAM(NcWriterServices, dateTimeText, std::string (*)());

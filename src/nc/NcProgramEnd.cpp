@@ -88,8 +88,7 @@ void Perform(const TNcEndStep& st, TEndRun& run) {
             // The spindle and coolant words with the coolant setting off:
             // the spindle word alone.
             ctx.DinIsoSettings.CoolantOn = 0;
-            WriteNcLine(NcSpindleWord(ctx), ctx);
-            ctx.CoolantPending = 0;
+            WriteNcLine(NcSpindleCoolantWords(ctx), ctx);
             break;
         case TNcEndOp::ToolZeroCall: {
             ctx.CurrentTool = 0;

@@ -200,19 +200,10 @@ void AddWord(Text& t, std::string_view letter, double value, const TNcDialectTra
     t.Add(num, n);
 }
 
-const char* RotaryWordLetter(u8 letter) {
-    switch (letter) {
-        case 1: return " A";
-        case 2: return " B";
-        case 3: return " C";
-        default: return nullptr;
-    }
-}
-
 void XWord(Text& t, double x, const TNcExportContext& ctx, const TNcDialectTraits& tr) {
     if (ctx.WrapActive && ctx.WrapAxis == 1) {
         // No letter known for the rotary axis: no word.
-        if (const char* l = RotaryWordLetter(ctx.RotaryLetter)) AddWord(t, l, x * double(ctx.WrapFactor), tr);
+        if (const char* l = NcRotaryLetterWord(ctx.RotaryLetter)) AddWord(t, l, x * double(ctx.WrapFactor), tr);
         return;
     }
     AddWord(t, tr.XLetter, Times(x, tr.XFactor), tr);
@@ -220,7 +211,7 @@ void XWord(Text& t, double x, const TNcExportContext& ctx, const TNcDialectTrait
 
 void YWord(Text& t, double y, const TNcExportContext& ctx, const TNcDialectTraits& tr) {
     if (ctx.WrapActive && ctx.WrapAxis == 2) {
-        if (const char* l = RotaryWordLetter(ctx.RotaryLetter)) AddWord(t, l, y * double(ctx.WrapFactor), tr);
+        if (const char* l = NcRotaryLetterWord(ctx.RotaryLetter)) AddWord(t, l, y * double(ctx.WrapFactor), tr);
         return;
     }
     double v = Times(y, tr.YFactor);
@@ -266,8 +257,9 @@ void AddJoined(Text& t, const Text& w, const TNcDialectTraits& tr) {
     }
 }
 
-// The word of the depth z, if the dialect writes one.
-void AddZWord(Text& t, double z, const TNcDialectTraits& tr, const TNcExportContext& ctx) {
+// The word of the depth z, if the dialect writes one; a tool-offset word
+// names tool.
+void AddZWord(Text& t, double z, const TNcDialectTraits& tr, const TNcExportContext& ctx, i32 tool) {
     Text w;
     switch (tr.ZWord) {
         case TNcZWordForm::Word:
@@ -277,7 +269,7 @@ void AddZWord(Text& t, double z, const TNcDialectTraits& tr, const TNcExportCont
             break;
         case TNcZWordForm::WordAndToolOffset:
             AddWord(w, tr.ZLetter, Times(z, tr.ZFactor), tr);
-            AddToolOffsetWord(w, ctx.CurrentTool);
+            AddToolOffsetWord(w, tool);
             break;
         case TNcZWordForm::FromDiameter:
             AddWord(w, tr.ZLetter, double(ctx.DinIsoSettings.CylinderDiameter) + Times(z, tr.ZFactor), tr);
@@ -324,7 +316,7 @@ Text MoveWords(TVectorRecord& r, TNcExportContext& ctx) {
         r.value = z;
         if (z != cur.value) {
             cur.value = z;
-            AddZWord(t, z, tr, ctx);
+            AddZWord(t, z, tr, ctx, ctx.CurrentTool);
         }
         const f32 y = Rounded(r.y, tr);
         r.y = y;
@@ -359,7 +351,7 @@ Text MoveWords(TVectorRecord& r, TNcExportContext& ctx) {
     r.value = z;
     if (z != cur.value || always) {
         cur.value = z;
-        AddZWord(t, z, tr, ctx);
+        AddZWord(t, z, tr, ctx, ctx.CurrentTool);
     }
     return t;
 }
@@ -380,6 +372,15 @@ Text XYWords(TVectorRecord& p, TNcExportContext& ctx) {
 }
 
 }  // namespace
+
+const char* NcRotaryLetterWord(u8 letter) {
+    switch (letter) {
+        case 1: return " A";
+        case 2: return " B";
+        case 3: return " C";
+        default: return nullptr;
+    }
+}
 
 std::string FormatNcCoordinate(double value, const TNcExportContext& ctx) {
     char out[72];
@@ -429,6 +430,12 @@ std::string NcYWord(double y, const TNcExportContext& ctx) {
 }
 
 std::string NcMoveWords(TVectorRecord& r, TNcExportContext& ctx) { return MoveWords(r, ctx).Str(); }
+
+std::string NcDepthWord(double z, i32 tool, const TNcExportContext& ctx) {
+    Text t;
+    AddZWord(t, z, NcDialectTraits(ctx.Dialect), ctx, tool);
+    return t.Str();
+}
 
 std::string NcAngleWords(const TVectorRecord& r, TNcExportContext& ctx) {
     const TNcDialectTraits& tr = NcDialectTraits(ctx.Dialect);

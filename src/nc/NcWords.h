@@ -26,6 +26,9 @@ std::string FormatZeroPadded(i32 n, int width);
 // all three are zero (1.5, 2): the numbers of the tool data and dwell lines.
 std::string FormatNcDecimals3(double value);
 
+// " A", " B" or " C" for the rotary letter 1, 2, 3; null for another.
+const char* NcRotaryLetterWord(u8 letter);
+
 // Rounds a coordinate in place to the dialect's resolution.
 void RoundToNcResolution(f32& value, const TNcExportContext& ctx);
 
@@ -36,6 +39,10 @@ std::string NcYWord(double y, const TNcExportContext& ctx);
 // The axis words of one move; rounds r's x, y and z (value) in place and
 // keeps LastWritten.
 std::string NcMoveWords(TVectorRecord& r, TNcExportContext& ctx);
+// The word of the depth z alone, as the move words write it (comma-joined
+// dialects without its leading blank); a tool-offset word names tool.
+// Empty where the dialect writes no depth.
+std::string NcDepthWord(double z, i32 tool, const TNcExportContext& ctx);
 // A and B words of dialects 39 and 108 (x = A, y = B in radians).
 std::string NcAngleWords(const TVectorRecord& r, TNcExportContext& ctx);
 // " S" and value clamped to 0..1 times 15000.

@@ -168,6 +168,7 @@ std::vector<SeamRow> KernelServiceRows() {
         SEAM(NcWriterServices, viewMoveTo, 1, nullptr),
         SEAM(NcWriterServices, viewLineTo, 1, nullptr),
         SEAM(NcWriterServices, drawPointMark, 1, nullptr),
+        SEAM(NcWriterServices, drawSquareMark, 1, nullptr),
         SEAM(NcWriterServices, programTitle, 3, nullptr),
         SEAM(NcWriterServices, versionText, 3, nullptr),
         SEAM(NcWriterServices, dateTimeText, 2, nullptr),

@@ -1,5 +1,6 @@
 // Every dialect number run through the word and line writers (numbering,
-// numbers, axis and move words, tool, spindle, feed and coolant words)
+// numbers, axis and move words, tool, spindle, feed and coolant words,
+// arcs, approach and rotary rapid)
 // over one fixed set of inputs; the texts are compared with
 // tests/golden/nc_dialects.txt, one line per dialect, whose sections are
 // appended as writers come. Set QUOR_UPDATE_GOLDEN to rewrite the file.
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "nc/NcApproach.h"
+#include "nc/NcArcBlocks.h"
 #include "nc/NcMachineWords.h"
 #include "nc/NcOutput.h"
 #include "nc/NcToolWords.h"
@@ -274,9 +277,40 @@ std::string MachineWords(TDinIsoDialect d) {
     return out;
 }
 
+// Arcs both ways from (10, 10) to (20, 10) about (15, 10), the second with
+// a new feed; a contour start at (30, 40) with compensation side 2 and a
+// plunge to 2; the rotary rapid to 90 degrees; each section's blocks.
+std::string BetweenCuts(TDinIsoDialect d) {
+    auto ctx = MakeNcContext(d, 1);
+    ctx->CurrentTool = ctx->RequestedTool = 1;
+    ctx->CoolantPending = 0;
+    ctx->LastWritten = MakeRecord(10, 10.0f, 10.0f, 1.0f);
+    ctx->LastFeed = 1.2f;
+    WriteArcBlock(MakeRecord(19, 15.0f, 10.0f, 1.0f), MakeRecord(10, 20.0f, 10.0f, 1.0f), 1.2f, *ctx);
+    ctx->LastWritten = MakeRecord(10, 10.0f, 10.0f, 1.0f);
+    WriteArcBlock(MakeRecord(19, 15.0f, 10.0f, 0.0f), MakeRecord(10, 20.0f, 10.0f, 1.0f), 0.3f, *ctx);
+    std::string out = " arcs=" + Quoted(Buffered(*ctx));
+    ctx->OutBufferUsed = 0;
+    ctx->RetractHeight = 5.0f;
+    ctx->MoveTarget = MakeRecord(11, 30.0f, 40.0f, 0.0f);
+    ctx->PendingMove = true;
+    ctx->RadiusCompSide = 2;
+    ctx->Dialect12Comp = true;
+    ctx->Feed = 1.2f;
+    ctx->PlungeFeed = 0.3f;
+    ApproachAndPlunge(2.0f, *ctx);
+    out += " approach=" + Quoted(Buffered(*ctx));
+    ctx->OutBufferUsed = 0;
+    ctx->RotaryLetter = 1;
+    WriteRotaryRapid(MakeRecord(132, 90.0f, 0.0f, 0.0f), *ctx);
+    out += " rapid=" + Quoted(Buffered(*ctx));
+    return out;
+}
+
 std::string DialectLine(TDinIsoDialect d) {
     return std::to_string(d) + " " + Defaults(d) + " |" + Numbering(d) + " |" + Numbers(d) + " |" + AxisWords(d) +
-           " |" + MoveWordsOf(d) + " |" + PointWords(d) + " |" + ToolWords(d) + " |" + MachineWords(d);
+           " |" + MoveWordsOf(d) + " |" + PointWords(d) + " |" + ToolWords(d) + " |" + MachineWords(d) +
+           " |" + BetweenCuts(d);
 }
 
 std::vector<TDinIsoDialect> AllDialects() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "nc/DialectTraits.h"
+#include "nc/NcArcBlocks.h"
 #include "nc/NcLinearMove.h"
 #include "nc/NcMachineWords.h"
 #include "nc/NcOutput.h"
@@ -337,6 +338,59 @@ TEST_F(NcRs274, CuttingMovesOfTwoContoursOfTheGCodeDialects) {
             EXPECT_NEAR(y, f32(points[i].y), tol) << program << feeds[i];
             EXPECT_NEAR(z, -f32(points[i].value), tol) << program << feeds[i];
             EXPECT_NEAR(rates[i], 1200.0, 1e-3) << program << feeds[i];
+        }
+    }
+}
+
+// The arc block of each G-code centre form read back: the half circle
+// from (10, 10) to (20, 10) about (15, 10) in both directions, and the
+// full circle back to its start, give ARC_FEED with that end, that centre
+// and the turn of the direction (1 counter-clockwise, -1 clockwise). Each
+// block comes from its own context at (10, 10); the program returns there
+// before each. Absolute centres need G90.1 first. 87 writes micrometres.
+TEST_F(NcRs274, ArcBlocksOfEveryCentreForm) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    struct Form {
+        TDinIsoDialect dialect;
+        bool absolute;
+        double unit;
+    };
+    const Form forms[] = {{15, true, 1},   {4, true, 1},   {92, true, 1},  {125, false, 1}, {110, false, 1},
+                          {87, false, 1000}, {86, false, 1}, {115, false, 1}, {50, true, 1},  {67, true, 1}};
+    struct Arc {
+        bool ccw;
+        f32 endX;
+    };
+    const Arc arcs[] = {{true, 20.0f}, {false, 20.0f}, {true, 10.0f}};
+    for (const Form& f : forms) {
+        SCOPED_TRACE("dialect " + std::to_string(f.dialect));
+        const std::string home = "G0 X" + std::to_string(10 * f.unit) + " Y" + std::to_string(10 * f.unit) + "\n";
+        std::string program = std::string(f.absolute ? "G90.1\n" : "") + home + "G1 Z-1 F100\n";
+        for (const Arc& a : arcs) {
+            auto ctx = MakeNcContext(f.dialect, 0);
+            ctx->LastWritten = MakeRecord(10, 10.0f, 10.0f, 1.0f);
+            ctx->LastFeed = 0.1f;
+            WriteArcBlock(MakeRecord(19, 15.0f, 10.0f, a.ccw ? 1.0f : 0.0f), MakeRecord(10, a.endX, 10.0f, 1.0f),
+                          0.1f, *ctx);
+            program += Buffered(*ctx) + home;
+        }
+        program += "M30\n";
+        std::string calls;
+        ASSERT_TRUE(Interpret(program, calls)) << program << calls;
+        std::size_t at = 0;
+        for (const Arc& a : arcs) {
+            at = calls.find("ARC_FEED(", at);
+            ASSERT_NE(at, std::string::npos) << program << calls;
+            double ex = 0, ey = 0, cx = 0, cy = 0;
+            int turn = 0;
+            ASSERT_EQ(std::sscanf(calls.c_str() + at, "ARC_FEED(%lf, %lf, %lf, %lf, %d", &ex, &ey, &cx, &cy, &turn), 5);
+            EXPECT_NEAR(ex, a.endX * f.unit, 1e-3) << program;
+            EXPECT_NEAR(ey, 10 * f.unit, 1e-3) << program;
+            EXPECT_NEAR(cx, 15 * f.unit, 1e-3) << program;
+            EXPECT_NEAR(cy, 10 * f.unit, 1e-3) << program;
+            EXPECT_EQ(turn, a.ccw ? 1 : -1) << program;
+            ++at;
         }
     }
 }
