@@ -241,9 +241,9 @@ TEST_F(DrawingDocumentTest, AWrittenDrawingReadsBackAsItWas) {
     TToolRecord back;
     GetTool(back, 3);
     EXPECT_EQ(back.Nam.View(), "Engraver");
-    EXPECT_EQ(back.FEt, 0.25f);
+    EXPECT_EQ(f32(back.FEt), 0.25f);
     EXPECT_EQ(ReadAll(RunPath("RAHMEN.TMP")), frame);
-    EXPECT_EQ(LayoutLimits.max.x, 300.0f);
+    EXPECT_EQ(f32(LayoutLimits.max.x), 300.0f);
     EXPECT_EQ(LayoutLimits.min.kind, 1);
     std::vector<u8> r1(kRecord1Size), r80(kRecord80Size);
     ReadParamRecord(1, r1.data(), kRecord1Size);
@@ -296,7 +296,7 @@ TEST_F(DrawingDocumentTest, OlderVersionsOpenByTheirOwnRules) {
         EXPECT_EQ(t0.Nam.View() == "Cutter", c.recordsRead);
         EXPECT_EQ(LayoutLimits.min.kind == 1, c.limitsShown);
         EXPECT_EQ(LayoutOptions[0], c.optionBits);
-        EXPECT_EQ(TextBlockHeader.value169, c.value169);
+        EXPECT_EQ(f32(TextBlockHeader.value169), c.value169);
         EXPECT_EQ(boxes.Boxes().size(), c.box ? 1u : 0u);
         EXPECT_EQ(StoredTexts(), std::vector<std::string>{"text"});
     }
@@ -402,7 +402,7 @@ TEST_F(DrawingDocumentTest, LinesStopAtTheStoresLimit) {
     BoxRecorder boxes;
     ASSERT_TRUE(Read(Document(10, {Line("a"), Line("b"), Line("c")}, {}), kDocumentInsert));
     ReadTextBlockHeader(h);
-    EXPECT_EQ(h.lineCount, kMaxTextLines) << "one line fitted";
+    EXPECT_EQ(int(h.lineCount), kMaxTextLines) << "one line fitted";
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_NE(boxes.Boxes()[0].text.find("4001"), std::string::npos);
 }

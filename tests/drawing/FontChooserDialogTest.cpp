@@ -170,7 +170,7 @@ TEST_F(SubstitutionTest, AChosenFontIsRememberedAndAnAbortSkipsTheRest) {
     EXPECT_FALSE(ReadDrawingDocument("B.SLD", 0));
     TTextBlockHeader h;
     ReadTextBlockHeader(h);
-    EXPECT_EQ(h.lineCount, 1);
+    EXPECT_EQ(int(h.lineCount), 1);
     EXPECT_TRUE(ReadRecords(RunPath("Layer" + std::to_string(0) + ".TMP")).empty()) << "the vectors are skipped";
 }
 
