@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "cycles/HelpLineCommands.h"
+#include "drawing/DrawingDocument.h"
 #include "drawing/Redraw.h"
 #include "drawing/SelectionState.h"
 #include "drawing/TrackDisplayCommands.h"
@@ -142,6 +143,7 @@ const ModuleEntry kModules[] = {
     {"UndoStore", InitUndoStore, FreeUndoStacks},
     {"Redraw", InitRedraw, nullptr},
     {"TrackDisplay", InitTrackDisplay, nullptr},
+    {"DrawingDocument", InitDrawingDocument, nullptr},
     {"TransformMemory", ResetTransformMemory, nullptr},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},

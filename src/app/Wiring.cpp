@@ -10,6 +10,8 @@
 #include "drawing/ContourCleanupCommand.h"
 #include "drawing/ContourSortMenu.h"
 #include "drawing/DrawingServices.h"
+#include "drawing/FontCatalogue.h"
+#include "drawing/FontChooserDialog.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
 #include "drawing/ParkedSelection.h"
@@ -457,6 +459,14 @@ void WireShellTools() {
     t.zoomMenuOfFile = [](const std::string& file, i16 kind, i16 mode) { ZoomMenu(file, u8(kind), u8(mode)); };
 }
 
+// Documents and fonts: the start-up builds a missing font catalogue; a
+// document read asks for a font it misses in the chooser. The document
+// commands and projects call the document reader and writer directly.
+void WireDocuments() {
+    ShellServices.buildFontCatalogue = [] { BuildFontCatalogue(true); };
+    DrawingServices.chooseMissingFont = ChooseMissingFont;
+}
+
 }  // namespace
 
 void WireProgram() {
@@ -480,6 +490,7 @@ void WireProgram() {
     WireSettings();
     WireCycles();
     WireShellTools();
+    WireDocuments();
 }
 
 }  // namespace quor

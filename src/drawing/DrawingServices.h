@@ -55,6 +55,10 @@ struct TDrawingServices {
     QUOR_SEAM(DrawingServices, linkPathPieces,
               void (*)(const std::string& pieces, const std::string& output, const std::string& contours, u8 flag1,
                        u8 flag2, i16 value, f32 real));
+    // A document being read names a font that is not there: shows the
+    // line's text and the font's name and lets the user choose a font; the
+    // chosen file name, empty when none was chosen.
+    QUOR_SEAM(DrawingServices, chooseMissingFont, std::string (*)(const std::string& lineText, const std::string& font));
 };
 
 extern TDrawingServices DrawingServices;

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "drawing/CamEditData.h"
+#include "drawing/FontCatalogue.h"
 #include "drawing/LayerQueries.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
@@ -97,13 +98,6 @@ void ResetChannels() {
 void CloseAllChannels() {
     for (i32 c = 1; c <= kDiskChannels; ++c)
         if (ChannelModes[c] != 0) CloseChannel(c);
-}
-
-bool AnyFontFile() {
-    TFindEntry search;
-    bool found = FindFirstEntry("*.QZE", faArchive, search) == 0;
-    FindCloseEntry(search);
-    return found;
 }
 
 // The size of the first file matching the name (wildcards allowed); -1 none.
@@ -504,7 +498,7 @@ void ProgramInit(u8 flags, i16 show) {
         EnsureLayerFiles();
         ShellServices.resetFontState();
         CreateSessionWorkFiles();
-        if (!AnyFontFile()) ShowErrorNumber(289);
+        CheckFontFilesPresent();
     }
     TrackViewCursor();
     WaitMouseRelease();

@@ -195,6 +195,7 @@ std::vector<SeamRow> DrawingRows() {
         SEAM(DrawingServices, drawReliefPicture, 15, nullptr),
         SEAM(DrawingServices, reliefExtent, 15, nullptr),
         SEAM(DrawingServices, linkPathPieces, 8, "toolpath/PieceLinking"),
+        SEAM(DrawingServices, chooseMissingFont, 4, "drawing/FontChooserDialog"),
     };
 }
 
