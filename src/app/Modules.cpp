@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "cycles/HelpLineCommands.h"
+#include "drawing/ExportJob.h"
 #include "drawing/Redraw.h"
 #include "drawing/SelectionState.h"
 #include "drawing/TrackDisplayCommands.h"
@@ -139,6 +140,7 @@ const ModuleEntry kModules[] = {
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},
     {"SelectionState", InitSelectionState, nullptr},
+    {"ExportJob", InitExportJob, nullptr},
     {"UndoStore", InitUndoStore, FreeUndoStacks},
     {"Redraw", InitRedraw, nullptr},
     {"TrackDisplay", InitTrackDisplay, nullptr},

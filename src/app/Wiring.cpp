@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cycles/ContourThinning.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/SnapInputCommands.h"
 #include "drawing/ClosedAreasCommands.h"
@@ -10,6 +11,8 @@
 #include "drawing/ContourCleanupCommand.h"
 #include "drawing/ContourSortMenu.h"
 #include "drawing/DrawingServices.h"
+#include "drawing/ExportJob.h"
+#include "drawing/ExportJobDialog.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
 #include "drawing/ParkedSelection.h"
@@ -66,6 +69,9 @@
 #include "shell/ShellToolServices.h"
 #include "shell/TextViewer.h"
 #include "toolpath/CamErrors.h"
+#include "toolpath/Hatching.h"
+#include "toolpath/HoleCycles.h"
+#include "toolpath/MachiningPasses.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/CamInputDialog.h"
 #include "toolpath/CorrFiles.h"
@@ -105,6 +111,7 @@ void ResetSeams() {
     NcWriterServices = TNcWriterServices{};
     KernelSignals = TKernelSignals{};
     PathCleanServices = TPathCleanServices{};
+    ExportJobServices = TExportJobServices{};
     TransferViewHooks = TTransferViewHooks{};
     ClearCommandHandlers();
     PickLayerHook = &StandIn<"Toolkit.PickLayerHook", PickLayerProc>::Call;
@@ -453,6 +460,20 @@ void WireShellTools() {
     t.zoomMenuOfFile = [](const std::string& file, i16 kind, i16 mode) { ZoomMenu(file, u8(kind), u8(mode)); };
 }
 
+// The export preparation: the milling kernels, the tool box and dialog. The
+// property values come with the property menu's reader.
+void WireExportJob() {
+    ExportJobServices.buildMachiningPasses = BuildMachiningPasses;
+    ExportJobServices.addHatchFill = AddHatchFill;
+    ExportJobServices.holeForTool = HoleForTool;
+    ExportJobServices.helicalBoreForTool = HelicalBoreForTool;
+    ExportJobServices.steppedHoleForTool = SteppedHoleForTool;
+    ExportJobServices.copyThinnedVectorFile = CopyThinnedVectorFile;
+    ExportJobServices.toolBox = ExportToolBox;
+    ExportJobServices.chooseTool = ChooseExportTool;
+    ExportJobServices.showFailedContour = MarkFailedContour;
+}
+
 }  // namespace
 
 void WireProgram() {
@@ -476,6 +497,7 @@ void WireProgram() {
     WireSettings();
     WireCycles();
     WireShellTools();
+    WireExportJob();
 }
 
 }  // namespace quor
