@@ -1,11 +1,15 @@
-// The export aids on the job file before output: the filter that keeps one
-// tool's path block.
+// The export aids on the job file before output: the start chooser (by tool
+// block, contour, record or travelled length, the part to be left out drawn
+// live) with the cut of the job, and the filter that keeps one tool's path
+// block.
 #pragma once
 
 #include <string>
 
 namespace quor {
 
+// Chooses the start position and cuts the job to start there.
+void ChooseJobStart(const std::string& jobFile);
 // Lets the user choose one tool of the job's path headers and cuts the job
 // down to that tool's block; message 42 when the job has no tool headers.
 void KeepOneToolBlock(const std::string& jobFile);

@@ -18,6 +18,8 @@
 #include "nc/NcContext.h"
 #include "nc/NcOutput.h"
 #include "support/Recorders.h"
+#include "app/Wiring.h"
+#include "toolpath/DrillProperties.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PropertyStore.h"
 #include "toolpath/ToolTable.h"
@@ -454,6 +456,32 @@ TEST_F(ExportJob, MissingServiceMarksTheContourAndFails) {
     EXPECT_TRUE(StandInCalled("ExportJobServices.showFailedContour"));
     for (const TVectorRecord& r : job_) EXPECT_NE(r.value, -1.0f) << "a marked contour was written raw";
     EXPECT_EQ(CountKind(11), 1) << "the unmarked contour is kept";
+}
+
+// The program's own kernels: a contour marked -1 comes out as passes and a
+// BOHRUN point as a milled hole.
+TEST_F(ExportJob, LandedKernelsMillTheMarkedContourAndTheHole) {
+    WireProgram();
+    ExportJobServices.readPropertyValues = ReadDrillProperty;
+    ExportJobServices.showFailedContour = [](const std::string&) {};
+    TPropertyLines lines;
+    SetPropertyEntry(lines, "BOHRUN", DrillValue(3.0f));
+    ASSERT_TRUE(WritePropertyBlock(1, lines));
+    WriteRecords(LayerFile(1), Square(10, 10, 20, -1) + Records{MakeRecord(11, 60, 25, -1001), MakeRecord(10, 60, 25)});
+    Run({1});
+    ASSERT_LE(CamError, 0);
+    EXPECT_EQ(FailedContoursOfLastJob(), 0);
+    ExpectBlockCounts();
+    bool deepInSquare = false, deepInHole = false;
+    for (const TVectorRecord& r : job_) {
+        EXPECT_NE(r.value, -1.0f) << "the marked contour was written raw";
+        EXPECT_NE(r.value, -1001.0f) << "the drill point was written raw";
+        if (r.kind != 12 || r.value <= 0.0f) continue;
+        if (r.x < 35) deepInSquare = true;
+        if (std::hypot(r.x - 60.0f, r.y - 25.0f) <= 3.0f) deepInHole = true;
+    }
+    EXPECT_TRUE(deepInSquare) << "passes of the square";
+    EXPECT_TRUE(deepInHole) << "the milled hole";
 }
 
 // ---- Serial numbers ---------------------------------------------------------------
