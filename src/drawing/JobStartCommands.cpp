@@ -195,6 +195,39 @@ void CutJob(const std::string& jobFile, const TChooser& c) {
 }
 }  // namespace
 
+std::array<ShortString<39>, 11> JobStartHelpLines() {
+    std::array<ShortString<39>, 11> help{};
+    for (int i = 0; i < 3; ++i) help[std::size_t(i)] = Msg(u16(kMsgHelp1 + i));
+    return help;
+}
+
+void BuildJobStartMenu(TMenuList& m, const TJobStatistics& s, const TJobPosition& pos, i16 preset,
+                       const ShortString<39>* help) {
+    InitMenuList(m);
+    m.TextLines = help;
+    m.X = MouseX;
+    m.Y = MouseY;
+    m.Title = Msg(kMsgTitle);
+    m.PictureName = "MASCHINEHPGL";
+    m.PictureWidth = 170;
+    m.PictureHeight = 100;
+    m.Captions[0] = Msg(kMsgRowContour);
+    m.Keywords[0] = "PaintObjekt";
+    m.Captions[1] = Msg(kMsgRowPosition);
+    m.Keywords[1] = "AbPosition";
+    m.Captions[2] = Counter(kMsgBlock, f32(pos.block + 1), f32(s.toolHeaders));
+    m.Keywords[2] = "Werkzeug";
+    m.Captions[3] = Counter(kMsgContourCount, f32(pos.contour + 1), f32(s.contours.size()));
+    m.Keywords[3] = "PaintObjekt";
+    m.Captions[4] = Counter(kMsgRecordCount, f32(pos.record + 1), f32(s.records));
+    m.Keywords[4] = "AbPosition";
+    m.Captions[5] = Counter(kMsgLength, pos.length, s.totalLength);
+    m.Keywords[5] = "AbStartweg";
+    m.Captions[6] = Msg(kMsgStartHere);
+    m.Keywords[6] = "OK";
+    m.Result = preset;
+}
+
 void ChooseJobStart(const std::string& jobFile) {
     TChooser c;
     c.job = ReadWholeFile(jobFile);
@@ -206,34 +239,11 @@ void ChooseJobStart(const std::string& jobFile) {
     DrawMarker(c);
     const TJobStatistics& s = c.stats;
     const f32 firstStart = s.contours.empty() ? 0.0f : f32(s.contours[0].start);
-    std::array<ShortString<39>, 11> help{};
-    for (int i = 0; i < 3; ++i) help[std::size_t(i)] = Msg(u16(kMsgHelp1 + i));
+    const std::array<ShortString<39>, 11> help = JobStartHelpLines();
     i16 preset = 1;
     for (;;) {
         TMenuList m;
-        InitMenuList(m);
-        m.X = MouseX;
-        m.Y = MouseY;
-        m.Title = Msg(kMsgTitle);
-        m.PictureName = "MASCHINEHPGL";
-        m.PictureWidth = 170;
-        m.PictureHeight = 100;
-        m.TextLines = help.data();
-        m.Captions[0] = Msg(kMsgRowContour);
-        m.Keywords[0] = "PaintObjekt";
-        m.Captions[1] = Msg(kMsgRowPosition);
-        m.Keywords[1] = "AbPosition";
-        m.Captions[2] = Counter(kMsgBlock, f32(c.pos.block + 1), f32(s.toolHeaders));
-        m.Keywords[2] = "Werkzeug";
-        m.Captions[3] = Counter(kMsgContourCount, f32(c.pos.contour + 1), f32(s.contours.size()));
-        m.Keywords[3] = "PaintObjekt";
-        m.Captions[4] = Counter(kMsgRecordCount, f32(c.pos.record + 1), f32(s.records));
-        m.Keywords[4] = "AbPosition";
-        m.Captions[5] = Counter(kMsgLength, c.pos.length, s.totalLength);
-        m.Keywords[5] = "AbStartweg";
-        m.Captions[6] = Msg(kMsgStartHere);
-        m.Keywords[6] = "OK";
-        m.Result = preset;
+        BuildJobStartMenu(m, s, c.pos, preset, help.data());
         RunMenuList(m);
         const i16 row = m.Result;
         if (row == 0) break;
