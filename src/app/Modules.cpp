@@ -4,6 +4,7 @@
 
 #include "cycles/HelpLineCommands.h"
 #include "drawing/DrawingDocument.h"
+#include "drawing/ExportJob.h"
 #include "drawing/Redraw.h"
 #include "drawing/SelectionState.h"
 #include "drawing/TrackDisplayCommands.h"
@@ -140,6 +141,7 @@ const ModuleEntry kModules[] = {
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},
     {"SelectionState", InitSelectionState, nullptr},
+    {"ExportJob", InitExportJob, nullptr},
     {"UndoStore", InitUndoStore, FreeUndoStacks},
     {"Redraw", InitRedraw, nullptr},
     {"TrackDisplay", InitTrackDisplay, nullptr},

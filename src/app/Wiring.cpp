@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cycles/ContourThinning.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/SnapInputCommands.h"
 #include "drawing/ClosedAreasCommands.h"
@@ -12,6 +13,8 @@
 #include "drawing/DrawingServices.h"
 #include "drawing/FontCatalogue.h"
 #include "drawing/FontChooserDialog.h"
+#include "drawing/ExportJob.h"
+#include "drawing/ExportJobDialog.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
 #include "drawing/ParkedSelection.h"
@@ -68,7 +71,11 @@
 #include "shell/ShellToolServices.h"
 #include "shell/TextViewer.h"
 #include "toolpath/CamErrors.h"
+#include "toolpath/Hatching.h"
+#include "toolpath/HoleCycles.h"
+#include "toolpath/MachiningPasses.h"
 #include "toolpath/CamInput.h"
+#include "toolpath/DrillProperties.h"
 #include "toolpath/CamInputDialog.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/LayerChooserDialog.h"
@@ -108,6 +115,7 @@ void ResetSeams() {
     NcWriterServices = TNcWriterServices{};
     KernelSignals = TKernelSignals{};
     PathCleanServices = TPathCleanServices{};
+    ExportJobServices = TExportJobServices{};
     TransferViewHooks = TTransferViewHooks{};
     ClearCommandHandlers();
     PickLayerHook = &StandIn<"Toolkit.PickLayerHook", PickLayerProc>::Call;
@@ -467,6 +475,21 @@ void WireDocuments() {
     DrawingServices.chooseMissingFont = ChooseMissingFont;
 }
 
+// The export preparation: the milling kernels, the property reader, the tool
+// box and dialog.
+void WireExportJob() {
+    ExportJobServices.buildMachiningPasses = BuildMachiningPasses;
+    ExportJobServices.addHatchFill = AddHatchFill;
+    ExportJobServices.holeForTool = HoleForTool;
+    ExportJobServices.helicalBoreForTool = HelicalBoreForTool;
+    ExportJobServices.steppedHoleForTool = SteppedHoleForTool;
+    ExportJobServices.copyThinnedVectorFile = CopyThinnedVectorFile;
+    ExportJobServices.toolBox = ExportToolBox;
+    ExportJobServices.chooseTool = ChooseExportTool;
+    ExportJobServices.showFailedContour = MarkFailedContour;
+    ExportJobServices.readPropertyValues = ReadDrillProperty;
+}
+
 }  // namespace
 
 void WireProgram() {
@@ -491,6 +514,7 @@ void WireProgram() {
     WireCycles();
     WireShellTools();
     WireDocuments();
+    WireExportJob();
 }
 
 }  // namespace quor

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drawing/DrawingServices.h"
+#include "drawing/ExportJob.h"
 #include "fonts/GlyphDecode.h"
 #include "foundation/base/StandIns.h"
 #include "foundation/calculator/PocketCalculator.h"
@@ -199,6 +200,22 @@ std::vector<SeamRow> DrawingRows() {
     };
 }
 
+std::vector<SeamRow> ExportJobRows() {
+    return {
+        SEAM(ExportJobServices, buildMachiningPasses, 8, "toolpath/MachiningPasses"),
+        SEAM(ExportJobServices, prepareHatchFile, 8, "toolpath/HatchPreparation"),
+        SEAM(ExportJobServices, addHatchFill, 8, "toolpath/Hatching"),
+        SEAM(ExportJobServices, holeForTool, 8, "toolpath/HoleCycles"),
+        SEAM(ExportJobServices, helicalBoreForTool, 8, "toolpath/HoleCycles"),
+        SEAM(ExportJobServices, steppedHoleForTool, 8, "toolpath/HoleCycles"),
+        SEAM(ExportJobServices, readPropertyValues, 8, nullptr),
+        SEAM(ExportJobServices, copyThinnedVectorFile, 10, "cycles/ContourThinning"),
+        SEAM(ExportJobServices, toolBox, 4, "drawing/ExportJobDialog"),
+        SEAM(ExportJobServices, chooseTool, 4, "drawing/ExportJobDialog"),
+        SEAM(ExportJobServices, showFailedContour, 4, "drawing/ExportJobDialog"),
+    };
+}
+
 std::vector<SeamRow> PathCleanRows() {
     return {
         SEAM(PathCleanServices, removeDuplicateContours, 4, nullptr),
@@ -265,12 +282,14 @@ TEST_F(Seams, EveryTableIsListedWhole) {
     EXPECT_EQ(DrawingRows().size() * sizeof(void*), sizeof(TDrawingServices));
     EXPECT_EQ(FilePreviewRows().size() * sizeof(void*), sizeof(TFilePreviewServices));
     EXPECT_EQ(PathCleanRows().size() * sizeof(void*), sizeof(TPathCleanServices));
+    EXPECT_EQ(ExportJobRows().size() * sizeof(void*), sizeof(TExportJobServices));
     EXPECT_EQ(sizeof(TGlyphViewServices) + sizeof(TNcWriterServices), KernelServiceRows().size() * sizeof(void*));
 }
 
 TEST_F(Seams, WhatIsBuiltIsWired) {
     std::vector<SeamRow> rows = ShellRows();
-    for (auto* more : {ShellToolRows, CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, PathCleanRows, ToolkitHookRows})
+    for (auto* more : {ShellToolRows, CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, PathCleanRows, ExportJobRows,
+                        ToolkitHookRows})
         for (SeamRow& r : more()) rows.push_back(r);
     std::string problems;
     for (const SeamRow& r : rows) {
