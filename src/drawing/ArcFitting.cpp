@@ -293,7 +293,7 @@ private:
 
     // A point record, after settling the feed on the path's own.
     void WritePoint(const TVectorRecord& r) {
-        const f32 f = lastFeed_.x <= feed_.maxFeed ? lastFeed_.x : defaultFeed_;
+        const f32 f = lastFeed_.x <= feed_.maxFeed ? f32(lastFeed_.x) : defaultFeed_;
         if (f != feedInEffect_) {
             if (feed_.feedRecords) Put(MakeRecord(156, f, lastFeed_.y, lastFeed_.value));
             feedInEffect_ = f;

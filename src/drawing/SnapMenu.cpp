@@ -263,7 +263,8 @@ TOutcome LineToObject(const std::string& source, const TQ2RRecord* reference) {
     if (!PickContour(source, p)) return Failed();
     TVectorRecord l{};
     if (!LastRecord(CurrentLayerFile(), l)) return Failed();
-    const double rx = reference ? reference->x : CursorRec.x, ry = reference ? reference->y : CursorRec.y;
+    const double rx = reference ? double(reference->x) : double(CursorRec.x);
+    const double ry = reference ? double(reference->y) : double(CursorRec.y);
     const double dx = rx - l.x, dy = ry - l.y;
     const TVectorRecord r = MakeRecord(10, f32(rx), f32(ry));
     f32 best = 9999;

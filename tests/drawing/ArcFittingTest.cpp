@@ -141,9 +141,9 @@ TEST_F(ArcFittingTest, DocumentedRunsAndBreaks) {
     const Records zs = Fit(z1 + z2, kArcModeArc, kTol);
     // The first kind-12 point after the move-to opens the z run.
     ASSERT_EQ(Kinds(zs), "11 12 13 12 12 13 12 ");
-    EXPECT_EQ(zs[3].value, -1.0f);
-    EXPECT_EQ(zs[4].value, -2.0f);
-    EXPECT_EQ(zs[6].value, -2.0f);
+    EXPECT_EQ(f32(zs[3].value), -1.0f);
+    EXPECT_EQ(f32(zs[4].value), -2.0f);
+    EXPECT_EQ(f32(zs[6].value), -2.0f);
 }
 
 // The end check shrinks an arc whose end lies past the run's last point
@@ -258,11 +258,11 @@ TEST_F(ArcFittingTest, OutputLargerThanInput) {
     for (int k = 0; k < arcs; ++k) {
         ASSERT_EQ(pieces[1 + 4 * k].kind, 19);
         ASSERT_EQ(pieces[3 + 4 * k].kind, 19);
-        ASSERT_EQ(pieces[4 + 4 * k].x, in[2 + 2 * k].x);
+        ASSERT_EQ(f32(pieces[4 + 4 * k].x), f32(in[2 + 2 * k].x));
     }
     const Records flat = Fit(in, kArcModePolyline, 1.0f);
     EXPECT_GT(flat.size(), 2 * in.size() + 100000);
-    EXPECT_EQ(flat.back().x, in.back().x);
+    EXPECT_EQ(f32(flat.back().x), f32(in.back().x));
     // A largest sweep of 0 or less is a full turn: one piece per arc.
     EXPECT_EQ(Fit(in, kArcModeCentre, 1.0f, 0.0f).size(), 1 + 2u * arcs);
     EXPECT_EQ(Fit(in, kArcModeCentre, 1.0f, -1.0f).size(), 1 + 2u * arcs);
@@ -296,8 +296,8 @@ TEST_F(ArcFittingTest, FeedBrackets) {
     const Records fast = run(18);
     ASSERT_EQ(Kinds(fast), "156 11 156 10 10 10 10 10 10 10 10 10 10 ");
     EXPECT_FLOAT_EQ(fast[2].x, 11.0f);
-    EXPECT_EQ(fast[2].y, 3.0f);
-    EXPECT_EQ(fast[2].value, 4.0f);
+    EXPECT_EQ(f32(fast[2].y), 3.0f);
+    EXPECT_EQ(f32(fast[2].value), 4.0f);
     EXPECT_EQ(Kinds(run(8)), "156 11 10 10 10 10 10 10 10 10 10 10 ");  // 11 capped at the path's 8
 
     // The stored table: a nearly straight run (radius 19999.99) keeps the
@@ -330,7 +330,7 @@ TEST_F(ArcFittingTest, EscKeepsWhatWasMade) {
     // The poll before record 512 stopped it: records 0..511 and nothing else.
     const Records out = test::ReadRecords(RunPath("OUT.TMP"));
     ASSERT_EQ(out.size(), 512u);
-    EXPECT_EQ(out.back().x, in[511].x);
+    EXPECT_EQ(f32(out.back().x), f32(in[511].x));
 
     // An empty source writes no target.
     test::WriteRecords(RunPath("EMPTY.TMP"), {});

@@ -58,15 +58,15 @@ TEST_F(FreehandSketchTest, ClosesOnItsStartOnlyAfterLeavingIt) {
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0].kind, 11);
     EXPECT_EQ(r.back().kind, 10);
-    EXPECT_EQ(r.back().x, r[0].x);
-    EXPECT_EQ(r.back().y, r[0].y);
-    EXPECT_EQ(r[0].x, 50.0f);  // pixel 200 at 4 pixels per mm
+    EXPECT_EQ(f32(r.back().x), f32(r[0].x));
+    EXPECT_EQ(f32(r.back().y), f32(r[0].y));
+    EXPECT_EQ(f32(r[0].x), 50.0f);  // pixel 200 at 4 pixels per mm
 
     // Wandering inside the catch circle never closes.
     EXPECT_FALSE(Sketch(Path({{200, 300}, {205, 300}, {205, 305}, {201, 301}}) + "up left 201 301\n", 0));
     const Records open = ReadRecords(RunPath("SKETCH.TMP"));
     ASSERT_EQ(open.size(), 4u);
-    EXPECT_EQ(open.back().x, 201 / 4.0f);
+    EXPECT_EQ(f32(open.back().x), 201 / 4.0f);
 }
 
 TEST_F(FreehandSketchTest, FittingReplacesTheSketchUnlessStopped) {
@@ -92,8 +92,8 @@ TEST_F(FreehandSketchTest, FittingReplacesTheSketchUnlessStopped) {
     const Records fitted = ReadRecords(RunPath("SKETCH.TMP"));
     ASSERT_FALSE(fitted.empty());
     EXPECT_NE(test::Pack(fitted), test::Pack(raw));
-    EXPECT_EQ(fitted.front().x, raw.front().x);
-    EXPECT_EQ(fitted.back().x, raw.back().x);
+    EXPECT_EQ(f32(fitted.front().x), f32(raw.front().x));
+    EXPECT_EQ(f32(fitted.back().x), f32(raw.back().x));
 }
 
 }  // namespace
