@@ -3,9 +3,11 @@
 #include <iterator>
 
 #include "cycles/HelpLineCommands.h"
+#include "drawing/GripCommands.h"
 #include "drawing/Redraw.h"
 #include "drawing/SelectionState.h"
 #include "drawing/TrackDisplayCommands.h"
+#include "drawing/TransformDialog.h"
 #include "drawing/TransformMemory.h"
 #include "drawing/UndoStore.h"
 #include "fonts/GlyphDecode.h"
@@ -143,6 +145,8 @@ const ModuleEntry kModules[] = {
     {"Redraw", InitRedraw, nullptr},
     {"TrackDisplay", InitTrackDisplay, nullptr},
     {"TransformMemory", ResetTransformMemory, nullptr},
+    {"GripCommands", InitGripCommands, nullptr},
+    {"TransformDialog", InitTransformDialog, InitTransformDialog},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},
     {"PromptStrip", InitPromptStrip, nullptr},

@@ -10,6 +10,7 @@
 #include "drawing/ContourCleanupCommand.h"
 #include "drawing/ContourSortMenu.h"
 #include "drawing/DrawingServices.h"
+#include "drawing/GripCommands.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
 #include "drawing/ParkedSelection.h"
@@ -18,6 +19,7 @@
 #include "drawing/Selection.h"
 #include "drawing/SelectionCommands.h"
 #include "drawing/SelectionState.h"
+#include "drawing/TransformDialog.h"
 #include "drawing/UndoCommands.h"
 #include "drawing/UndoStore.h"
 #include "drawing/VectorRepair.h"
@@ -296,6 +298,13 @@ void WireDrawing() {
     };
     RegisterCommandHandler(kUndoCommand, kUndoCommand, UndoCommand);
     RegisterCommandHandler(kRedoCommand, kRedoCommand, RedoCommand);
+    // Grips around the selection and the transform dialog.
+    ShellServices.showSelectionGrips = ShowSelectionGrips;
+    ShellServices.hideSelectionGrips = HideSelectionGrips;
+    ShellServices.eraseSelectionGrips = EraseGrips;
+    ShellServices.dragSelectionGrip = DragSelectionGrip;
+    ShellServices.transformAtGrips = TransformAtGrips;
+    RegisterCommandHandler(643, 643, TransformCommand);
 }
 
 // The selection: picking in the view, the clipboard and the parked
