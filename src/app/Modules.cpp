@@ -5,9 +5,11 @@
 #include "cycles/HelpLineCommands.h"
 #include "drawing/DrawingDocument.h"
 #include "drawing/ExportJob.h"
+#include "drawing/GripCommands.h"
 #include "drawing/Redraw.h"
 #include "drawing/SelectionState.h"
 #include "drawing/TrackDisplayCommands.h"
+#include "drawing/TransformDialog.h"
 #include "drawing/TransformMemory.h"
 #include "drawing/UndoStore.h"
 #include "fonts/GlyphDecode.h"
@@ -147,6 +149,8 @@ const ModuleEntry kModules[] = {
     {"TrackDisplay", InitTrackDisplay, nullptr},
     {"DrawingDocument", InitDrawingDocument, nullptr},
     {"TransformMemory", ResetTransformMemory, nullptr},
+    {"GripCommands", InitGripCommands, nullptr},
+    {"TransformDialog", InitTransformDialog, InitTransformDialog},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},
     {"PromptStrip", InitPromptStrip, nullptr},

@@ -11,10 +11,11 @@
 #include "drawing/ContourCleanupCommand.h"
 #include "drawing/ContourSortMenu.h"
 #include "drawing/DrawingServices.h"
-#include "drawing/FontCatalogue.h"
-#include "drawing/FontChooserDialog.h"
 #include "drawing/ExportJob.h"
 #include "drawing/ExportJobDialog.h"
+#include "drawing/FontCatalogue.h"
+#include "drawing/FontChooserDialog.h"
+#include "drawing/GripCommands.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
 #include "drawing/ParkedSelection.h"
@@ -23,6 +24,7 @@
 #include "drawing/Selection.h"
 #include "drawing/SelectionCommands.h"
 #include "drawing/SelectionState.h"
+#include "drawing/TransformDialog.h"
 #include "drawing/UndoCommands.h"
 #include "drawing/UndoStore.h"
 #include "drawing/VectorRepair.h"
@@ -71,14 +73,14 @@
 #include "shell/ShellToolServices.h"
 #include "shell/TextViewer.h"
 #include "toolpath/CamErrors.h"
-#include "toolpath/Hatching.h"
-#include "toolpath/HoleCycles.h"
-#include "toolpath/MachiningPasses.h"
 #include "toolpath/CamInput.h"
-#include "toolpath/DrillProperties.h"
 #include "toolpath/CamInputDialog.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/DrillProperties.h"
+#include "toolpath/Hatching.h"
+#include "toolpath/HoleCycles.h"
 #include "toolpath/LayerChooserDialog.h"
+#include "toolpath/MachiningPasses.h"
 #include "toolpath/MillingPropertyMenu.h"
 #include "toolpath/PathCleanCommands.h"
 #include "toolpath/PathParams.h"
@@ -310,6 +312,13 @@ void WireDrawing() {
     };
     RegisterCommandHandler(kUndoCommand, kUndoCommand, UndoCommand);
     RegisterCommandHandler(kRedoCommand, kRedoCommand, RedoCommand);
+    // Grips around the selection and the transform dialog.
+    ShellServices.showSelectionGrips = ShowSelectionGrips;
+    ShellServices.hideSelectionGrips = HideSelectionGrips;
+    ShellServices.eraseSelectionGrips = EraseGrips;
+    ShellServices.dragSelectionGrip = DragSelectionGrip;
+    ShellServices.transformAtGrips = TransformAtGrips;
+    RegisterCommandHandler(643, 643, TransformCommand);
 }
 
 // The selection: picking in the view, the clipboard and the parked

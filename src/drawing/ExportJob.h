@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "fonts/TextStore.h"
 #include "foundation/base/StandIns.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
-#include "fonts/TextStore.h"
 #include "toolpath/DrillProperties.h"
 #include "toolpath/MachiningPasses.h"
 #include "toolpath/ToolTable.h"

@@ -9,6 +9,9 @@
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
 #include "foundation/base/PlatformHelpers.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/Geometry2D.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
@@ -16,15 +19,12 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewDraw.h"
-#include "ui/MenuLists.h"
-#include "ui/PointInput.h"
-#include "ui/Steppers.h"
-#include "foundation/files/FileChannels.h"
-#include "foundation/files/LayerFiles.h"
-#include "foundation/files/MessageTexts.h"
 #include "toolpath/CamFiles.h"
 #include "toolpath/ToolDialog.h"
 #include "toolpath/ToolTable.h"
+#include "ui/MenuLists.h"
+#include "ui/PointInput.h"
+#include "ui/Steppers.h"
 
 namespace quor {
 

@@ -175,8 +175,15 @@ bool HeadlessBackend::ParseLine(std::string_view line, std::string* error) {
     }
     if (cmd == "move") {
         i32 x, y;
-        if (w.size() != 3 || !ParseInt(w[1], x) || !ParseInt(w[2], y)) return fail();
-        push(kWmMouseMove, 0, MakeLParam(x, y));  // flags filled in on delivery
+        if (w.size() < 3 || !ParseInt(w[1], x) || !ParseInt(w[2], y)) return fail();
+        u32 mods = 0;
+        for (std::size_t k = 3; k < w.size(); ++k) {
+            std::string m = Lower(w[k]);
+            if (m == "shift") mods |= kModShift;
+            else if (m == "ctrl") mods |= kModCtrl;
+            else return fail();
+        }
+        push(kWmMouseMove, 0, MakeLParam(x, y), mods);  // buttons filled in on delivery
         return true;
     }
     if (cmd == "down" || cmd == "up" || cmd == "click") {

@@ -8,7 +8,7 @@
 //                       prefixes Ctrl+ Shift+ Alt+ (e.g. "key Ctrl+Home", "key Alt+Z")
 //   keydown NAME / keyup NAME
 //   text STRING         characters as typed (UTF-8)
-//   move X Y
+//   move X Y [shift] [ctrl]
 //   down|up|click left|right|middle X Y [shift] [ctrl]
 //                       click: the release 30 ms of virtual time after the press
 //   wheel DELTA         120 per notch, negative towards the user

@@ -155,6 +155,8 @@ void ScreenLayout() {
         ScreenHeight = h;
     }
     HideMouseCursor();
+    // The repaint covers the grips: they count as hidden from here on.
+    ShellServices.eraseSelectionGrips();
     GdiFillRect(0, 0, ScreenWidth, ScreenHeight, TopStripColor);
     ScreenAreas = ComputeScreenAreas(ScreenWidth, ScreenHeight, ViewContext, Rec3Byte(86) != 0, Rec3Byte(85) != 0,
                                      DisplayMode);

@@ -36,6 +36,7 @@ struct TShellServices {
     QUOR_SEAM(ShellServices, dragSelectionGrip, bool (*)());          // true when a grip took the click
     QUOR_SEAM(ShellServices, showSelectionGrips, void (*)());
     QUOR_SEAM(ShellServices, hideSelectionGrips, void (*)());
+    QUOR_SEAM(ShellServices, eraseSelectionGrips, void (*)());        // before the screen is repainted
     QUOR_SEAM(ShellServices, saveDrawingAs, bool (*)());              // save as; true when it wrote the document
     QUOR_SEAM(ShellServices, clearWorkData, void (*)(u16 parts));     // TClearParts
     QUOR_SEAM(ShellServices, anyLayerHasData, bool (*)(i16 family));  // 0 layers, 1 W-layers, 2 P-layers

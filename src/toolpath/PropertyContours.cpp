@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/base/ProgramDirs.h"
@@ -11,7 +12,6 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/geometry/Geometry2D.h"
-#include "exchange/FileExchangeServices.h"
 #include "toolpath/PropertyStore.h"
 
 namespace quor {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "DrawingFixture.h"
 #include "drawing/DrawingDocument.h"
 #include "drawing/FontCatalogue.h"
+#include "DrawingFixture.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"

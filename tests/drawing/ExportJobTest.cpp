@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Wiring.h"
 #include "drawing/DrawingFixture.h"
 #include "drawing/ExportJob.h"
 #include "drawing/SelectionState.h"
@@ -18,7 +19,6 @@
 #include "nc/NcContext.h"
 #include "nc/NcOutput.h"
 #include "support/Recorders.h"
-#include "app/Wiring.h"
 #include "toolpath/DrillProperties.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PropertyStore.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "DrawingFixture.h"
 #include "drawing/DrawingDocument.h"
 #include "drawing/FontCatalogue.h"
 #include "drawing/FontChooserDialog.h"
+#include "DrawingFixture.h"
 #include "fonts/TextStore.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/ScreenState.h"

@@ -66,6 +66,15 @@ inline std::string_view RecordNamePiece(const TVectorRecord& r) {
     return std::string_view(bytes + 1, len);
 }
 
+// Whether x and y of the record are a position (kinds 0, 10-12, 14-19 and
+// 27). Moves, scales, rotations and mirrors change only these; path headers
+// (150-157), layer switches (128), arc records (13) and extents carry other
+// numbers in x and y and are copied unchanged.
+inline bool RecordHoldsPoint(const TVectorRecord& r) {
+    const u8 k = r.kind;
+    return k == 0 || (k >= 10 && k <= 12) || (k >= 14 && k <= 19) || k == 27;
+}
+
 inline TVectorRecord MakeRecord(u8 kind, f32 x, f32 y, f32 value = 0.0f) {
     TVectorRecord r;
     r.kind = kind;

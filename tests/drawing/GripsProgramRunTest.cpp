@@ -1,0 +1,256 @@
+// Grips and the transform dialog in a scripted run of the whole program: a
+// selection with a path header shows its grips; drags of an edge grip, a
+// corner grip, a grip past its anchor, the centre grip with Ctrl, a grip of
+// a degenerate selection and a press with the grips switched off; then Tab
+// opens the transform dialog, which turns the selection about its centre,
+// and command 643 runs from the Move menu. After every step VekAR1.TMP is
+// compared with shapely's affinity on the step before
+// (tests/drawing/oracles/affine_oracle.py).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "drawing/DrawingFixture.h"
+#include "drawing/GripCommands.h"
+#include "drawing/SelectionState.h"
+#include "drawing/UndoStore.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "support/ProgramRun.h"
+
+namespace quor {
+namespace {
+
+using test::Pack;
+using test::ReadRecords;
+using test::Records;
+using test::Through;
+using test::WriteRecords;
+using test::operator+;
+
+struct Snapshot {
+    Records selection;
+    int undoLevels = 0;
+    TGripArray grips{};
+};
+
+std::vector<Snapshot> gSnapshots;
+std::vector<std::function<void()>> gAfterProbe;  // run by the probe of the same index
+std::string gScript;
+std::string gPngDir;
+TVectorRecord gHeader;
+Records gSquare, gLine;
+f32 gWx[1000], gWy[1000];  // world x and y of screen pixels
+
+int UndoLevels() {
+    int n = 0;
+    for (const TUndoLevel& l : UndoStack) n += l.size > 0;
+    return n;
+}
+
+void Probe() {
+    const std::size_t k = gSnapshots.size();
+    gSnapshots.push_back({ReadRecords("VekAR1.TMP"), UndoLevels(), SelectionGrips});
+    if (k < gAfterProbe.size() && gAfterProbe[k]) gAfterProbe[k]();
+}
+
+void Select(const Records& r) {
+    WriteRecords("VekAR1.TMP", r);
+    SelectionPresent = 1;
+}
+
+const std::string kProbe = "key Alt+F\nwait 50\nkey O\nwait 50\n";
+const std::string kRest = "move 1000 900\nwait 50\n";
+
+std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+std::string Drag(int x1, int y1, int x2, int y2) {
+    return "move " + At(x1, y1) + "\nwait 50\ndown left " + At(x1, y1) + "\nwait 50\nmove " + At(x2, y2) +
+           "\nwait 50\nup left " + At(x2, y2) + "\nwait 50\n" + kRest;
+}
+// The same with Ctrl held throughout.
+std::string CtrlDrag(int x1, int y1, int x2, int y2) {
+    return "move " + At(x1, y1) + " ctrl\nwait 50\ndown left " + At(x1, y1) + " ctrl\nwait 50\nmove " + At(x2, y2) +
+           " ctrl\nwait 50\nup left " + At(x2, y2) + " ctrl\nwait 50\n" + kRest;
+}
+std::string Click(int x, int y) { return "down left " + At(x, y) + "\nwait 50\nup left " + At(x, y) + "\nwait 50\n"; }
+
+void Arrange() {
+    for (int p = 0; p < 1000; ++p) ScreenToWorld(p, p, gWx[p], gWy[p]);
+    gHeader = MakeRecord(156, 3.0f, -1.5f);
+    SetRecordInt(gHeader, 7);
+    // A counter-clockwise square over pixels 400..500 x 300..400 and a
+    // clockwise triangle inside it.
+    gSquare = Records{gHeader} + Through({{400, 400}, {500, 400}, {500, 300}, {400, 300}, {400, 400}}) +
+              Through({{420, 380}, {440, 320}, {460, 380}, {420, 380}});
+    gLine = Records{gHeader} + Through({{450, 400}, {450, 300}});
+    WriteRecords("Layer0.TMP", Through({{100, 100}, {150, 100}}));
+    CountAllLayerRecords();
+    Select(gSquare);
+    ShellServices.redrawScreen(2);
+
+    const int left = ScreenWidth - 176, top = (ViewTop / 16 + 1) * 16, r16 = 16 * ((top + 73) / 16);
+    gScript = "wait 2500\n" + kProbe;
+    gScript += "png " + gPngDir + "review-grips.png\n";
+    gScript += Drag(505, 350, 600, 350) + kProbe;  // right-middle grip to min x + 2w
+    gScript += Drag(605, 405, 700, 425) + kProbe;  // corner 9: x 1.5, y 1.25
+    gScript += Drag(655, 362, 300, 362) + kProbe;  // past the anchor: x -0.4
+    gScript += CtrlDrag(350, 362, 380, 370) + kProbe;
+    gScript += Drag(455, 350, 475, 350) + kProbe;  // the line: moved only
+    gScript += Drag(470, 350, 490, 360) + kProbe;  // grips off: nothing
+    // Tab: rotation, 90 degrees about the centre, applied.
+    gScript += "key Tab\nwait 100\n" + Click(left + 52, top + 42) + "text 90\nwait 50\nkey Enter\nwait 50\n" +
+               "png " + gPngDir + "review-transform-dialog.png\n" + Click(left + 88, r16 + 254) +
+               kRest + kProbe;
+    // Command 643 from the menu; Esc leaves everything as it was.
+    gScript += "key Alt+V\nwait 50\nkey T\nwait 100\nkey Esc\nwait 100\n" + kProbe;
+    ASSERT_TRUE(test::RunningBackend->AddScript(gScript + "quit\n"));
+}
+
+std::string AskOracle(const std::string& file, const std::string& query) {
+    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+                            "/tests/drawing/oracles/affine_oracle.py' '" + file + "' '" + query + "'";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        EXPECT_EQ(pclose(p), 0) << cmd;
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+std::string Points(const Records& r) {
+    std::vector<std::pair<long, long>> v;
+    for (const TVectorRecord& x : r)
+        if (RecordHoldsPoint(x)) v.emplace_back(std::lround(x.x * 100), std::lround(x.y * 100));
+    std::sort(v.begin(), v.end());
+    std::ostringstream s;
+    for (auto [x, y] : v) s << x << "," << y << " ";
+    return s.str();
+}
+std::string Points(const std::string& oracle) {
+    std::istringstream in(oracle);
+    Records r;
+    double x, y;
+    while (in >> x >> y) r.push_back(MakeRecord(10, f32(x), f32(y)));
+    return Points(r);
+}
+
+class GripsSession : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 0);
+        gSnapshots.clear();
+        gAfterProbe.clear();
+        gPngDir = RunPath("");
+        RegisterCommandHandler(3011, 3011, Probe);
+        ShellServices.startWindow = Arrange;
+    }
+    void TearDown() override {
+        RegisterCommandHandler(3011, 3011, nullptr);
+        ProgramRun::TearDown();
+    }
+};
+
+TEST_F(GripsSession, DragsAndTheDialogChangeTheSelectionAsShapelySays) {
+    gAfterProbe.resize(10);
+    gAfterProbe[4] = [] { Select(gLine); };                          // a degenerate selection
+    gAfterProbe[5] = [] { StartupSettings.SelectionGrips = 0; };     // grips off
+    gAfterProbe[6] = [] {
+        StartupSettings.SelectionGrips = 1;
+        Select(gSquare);
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_EQ(gSnapshots.size(), 9u) << log;
+
+    struct Step {
+        const char* what;
+        std::string query;  // on the selection before the step; empty: unchanged
+        int newLevels;
+    };
+    auto scale = [](f64 fx, f64 fy, f64 ax, f64 ay) {
+        std::ostringstream s;
+        s.precision(9);
+        s << "scale " << fx << " " << fy << " " << ax << " " << ay;
+        return s.str();
+    };
+    auto move = [](f64 dx, f64 dy) {
+        std::ostringstream s;
+        s.precision(9);
+        s << "move " << dx << " " << dy;
+        return s.str();
+    };
+    const std::vector<Step> steps = {
+        {"right-middle grip to min x + 2w: width doubled about min x", scale(2, 1, gWx[400], 0), 1},
+        {"corner grip: the smaller factor", scale(1.25, 1.25, gWx[400], gWy[300]), 1},
+        {"past the anchor: mirrored", scale(-0.4, 1, gWx[400], 0), 1},
+        {"centre grip with Ctrl: x only", move(gWx[380] - gWx[350], 0), 1},
+        {"degenerate extent: moved", move(gWx[475] - gWx[455], 0), 1},
+        {"grips off: nothing", "", 0},
+    };
+    // The selection before each step: the square, or the line after probe 4.
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Records before = i == 4 ? gLine : gSnapshots[i].selection;
+        const Records& after = gSnapshots[i + 1].selection;
+        const std::string file = RunPath("before" + std::to_string(i) + ".bin");
+        WriteRecords(file, before);
+        ASSERT_EQ(after.size(), before.size()) << steps[i].what;
+        EXPECT_EQ(Pack({after[0]}), Pack({gHeader})) << steps[i].what;
+        if (steps[i].query.empty()) {
+            EXPECT_EQ(Pack(after), Pack(before)) << steps[i].what;
+        } else {
+            EXPECT_EQ(Points(after), Points(AskOracle(file, steps[i].query))) << steps[i].what;
+        }
+        EXPECT_EQ(gSnapshots[i + 1].undoLevels - gSnapshots[i].undoLevels, steps[i].newLevels) << steps[i].what;
+    }
+    // Contour sense kept through the mirror.
+    for (std::size_t i : {0u, 3u}) {
+        const std::string file = RunPath("sense" + std::to_string(i) + ".bin");
+        WriteRecords(file, gSnapshots[i].selection);
+        EXPECT_EQ(AskOracle(file, "ccw"), "1 0") << i;
+    }
+    // The grips around the first selection, pixel-exact (hidden by then:
+    // the menu loop hides them before a command).
+    const TGripArray& g = gSnapshots[0].grips;
+    EXPECT_EQ(g[kGripBox].shown, 0);
+    EXPECT_EQ(std::make_tuple(g[kGripBox].left, g[kGripBox].top, g[kGripBox].right, g[kGripBox].bottom),
+              std::make_tuple(i16(400), i16(300), i16(500), i16(400)));
+    EXPECT_EQ(std::make_tuple(g[5].left, g[5].top, g[5].right, g[5].bottom),
+              std::make_tuple(i16(501), i16(346), i16(509), i16(354)));
+
+    // Tab, rotation 90 about the centre of the square, applied.
+    {
+        const std::string file = RunPath("before-dialog.bin");
+        WriteRecords(file, gSquare);
+        std::ostringstream q;
+        q.precision(9);
+        q << "rotate 90 " << (gWx[400] + gWx[500]) / 2 << " " << (gWy[300] + gWy[400]) / 2;
+        const Records& after = gSnapshots[7].selection;
+        ASSERT_EQ(after.size(), gSquare.size());
+        EXPECT_EQ(Pack({after[0]}), Pack({gHeader}));
+        EXPECT_EQ(Points(after), Points(AskOracle(file, q.str())));
+        EXPECT_EQ(gSnapshots[7].undoLevels - gSnapshots[6].undoLevels, 1);
+    }
+    // 643 from the menu opened the dialog; Esc changed nothing.
+    EXPECT_EQ(Pack(gSnapshots[8].selection), Pack(gSnapshots[7].selection));
+    EXPECT_TRUE(LogHas("#0643")) << log;
+    EXPECT_FALSE(LogHas("#0643", "not available")) << log;
+    EXPECT_TRUE(Exists(RunPath("review-grips.png")));
+    EXPECT_TRUE(Exists(RunPath("review-transform-dialog.png")));
+}
+
+}  // namespace
+}  // namespace quor
