@@ -23,7 +23,7 @@ namespace {
 using Recs = std::vector<TVectorRecord>;
 
 std::vector<Recs> gProbes;
-std::string gScript;
+std::string (*gScriptMaker)() = nullptr;
 std::string gPng;
 
 // Command 3011 (File, Open) takes a look at the layer.
@@ -73,7 +73,7 @@ protected:
             CountAllLayerRecords();
             ShellServices.redrawScreen(2);
             const std::string png = gPng.empty() ? std::string() : "png " + gPng + "\n";
-            EXPECT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + kProbe + gScript + kProbe + png + "quit\n"));
+            EXPECT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + kProbe + gScriptMaker() + kProbe + png + "quit\n"));
         };
     }
     void TearDown() override {
@@ -84,8 +84,10 @@ protected:
 
 TEST_F(DepthPassSession, SplitsTheLayersBlockIntoPassesFromTheMenu) {
     // Mirror depth kept, pass depth 0.5, OK with F1.
-    gScript = "key Alt+M\nwait 300\n" + MenuListEntry(8, 83) + "wait 300\nkey Enter\nwait 50\ntext 0.5\nwait 50\n" +
-              "key F1\nwait 500\n";
+    gScriptMaker = [] {
+        return "key Alt+M\nwait 300\n" + MenuListEntry(8, 83) + "wait 300\nkey Enter\nwait 50\ntext 0.5\nwait 50\n" +
+               "key F1\nwait 500\n";
+    };
     gPng = RunPath("review-depth-pass-dialog.png");
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
@@ -105,7 +107,9 @@ TEST_F(DepthPassSession, SplitsTheLayersBlockIntoPassesFromTheMenu) {
 }
 
 TEST_F(DepthPassSession, ReturnRunsFromTheMenuReportTheLengths) {
-    gScript = "key Alt+M\nwait 300\n" + MenuListEntry(8, 87) + "answer yes\nwait 300\nanswer ok\nwait 500\n";
+    gScriptMaker = [] {
+        return "key Alt+M\nwait 300\n" + MenuListEntry(8, 87) + "answer yes\nwait 300\nanswer ok\nwait 500\n";
+    };
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
     const Recs& after = gProbes[1];
