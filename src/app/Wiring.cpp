@@ -76,6 +76,7 @@
 #include "toolpath/CamInput.h"
 #include "toolpath/CamInputDialog.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/DepthPassCommands.h"
 #include "toolpath/DrillProperties.h"
 #include "toolpath/Hatching.h"
 #include "toolpath/HoleCycles.h"
@@ -214,6 +215,8 @@ void WireToolpaths() {
     RegisterCommandHandler(944, 944, [] { ToolTableCommand(CurrentLayer, 2); });
     RegisterCommandHandler(945, 945, ToolCommand);
     RegisterCommandHandler(946, 946, AdoptPathToolCommand);
+    RegisterCommandHandler(83, 83, [] { SplitDepthPasses(false); });
+    RegisterCommandHandler(87, 87, AddReturnPasses);
     RegisterCommandHandler(3095, 3095, SaveToolLibrary);
     RegisterCommandHandler(3096, 3096, LoadToolLibrary);
     RegisterCommandHandler(3099, 3099, [] { EditPathFileTools(CurrentLayerFile()); });
@@ -474,6 +477,11 @@ void WireShellTools() {
     t.redrawPreviousViewOfFile = [](const std::string& file, i16 kind) { ZoomWindow(file, u8(kind)); };
     t.zoomToExtentsOfFile = [](const std::string& file, i16 kind) { ZoomToExtents(file, u8(kind)); };
     t.zoomMenuOfFile = [](const std::string& file, i16 kind, i16 mode) { ZoomMenu(file, u8(kind), u8(mode)); };
+    // The script step splits the stamp-layer files without the pass table.
+    t.correctedDepthPasses = [](i16) {
+        StampLayerDepthPasses(false);
+        return true;
+    };
 }
 
 // Documents and fonts: the start-up builds a missing font catalogue; a

@@ -108,7 +108,7 @@ std::vector<SeamRow> ShellToolRows() {
     return {
         SEAM(ShellToolServices, autoDeepCut, 19, nullptr),
         SEAM(ShellToolServices, autoCorrection, 19, nullptr),
-        SEAM(ShellToolServices, correctedDepthPasses, 8, "toolpath/CorrectedDepthPasses"),
+        SEAM(ShellToolServices, correctedDepthPasses, 8, nullptr),
         SEAM(ShellToolServices, correctWorkLayersForExport, 19, nullptr),
         SEAM(ShellToolServices, projectLayersOntoRelief, 20, nullptr),
         SEAM(ShellToolServices, normalProjection, 20, nullptr),

@@ -1,0 +1,126 @@
+// Scripted runs of the whole program: command 83 splits the one path block
+// of a layer into depth passes from the Machining menu, command 87 adds the
+// return runs and reports the lengths.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/files/LayerFiles.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/settings/ToolDefaults.h"
+#include "PathRecordFiles.h"
+#include "shell/MainLoop.h"
+#include "shell/MenuFile.h"
+#include "shell/ProgramStart.h"
+#include "support/ProgramRun.h"
+#include "toolpath/PathBlocks.h"
+
+namespace quor {
+namespace {
+
+using Recs = std::vector<TVectorRecord>;
+
+std::vector<Recs> gProbes;
+std::string (*gScriptMaker)() = nullptr;
+std::string gPng;
+
+// Command 3011 (File, Open) takes a look at the layer.
+void TakeProbe() { gProbes.push_back(test::ReadRecordFile("Layer0.TMP")); }
+
+std::string Tap(i32 x, i32 y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
+    return "down left " + at + "polls 3\nup left " + at + "wait 100\n";
+}
+
+std::string MenuListEntry(i16 set, TCommandCode code) {
+    const auto lines = ReadMenuRecord(set);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (TCommandCode(lines[k].Number()) == code)
+            return Tap((MenuListRect.left + MenuListRect.right) / 2, MenuListRect.top + 17 * i32(k + 1) + 8);
+    ADD_FAILURE() << "no entry " << code << " in menu set " << set;
+    return std::string();
+}
+
+const std::string kProbe = "key Alt+F\nwait 50\nkey O\nwait 50\n";
+
+// One path block of a 2 mm deep tool around a 20 mm square.
+Recs SquareBlock() {
+    TToolRecord t{};
+    InitToolRecord(t, 1);
+    t.FEt = 2.0f;
+    t.FrS = 1.5f;
+    t.WSt = 3;
+    TPathHeader h{};
+    BuildPathHeader(0, t, h, kPathKindMilling);
+    Recs r(&h[0], &h[0] + kPathHeaderRecords);
+    const f32 sq[5][2] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}};
+    for (int i = 0; i < 5; ++i) r.push_back(MakeRecord(i == 0 ? 11 : 10, sq[i][0], sq[i][1]));
+    r.push_back(h[12]);
+    return r;
+}
+
+class DepthPassSession : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 0);
+        gProbes.clear();
+        RegisterCommandHandler(3011, 3011, TakeProbe);
+        ShellServices.startWindow = [] {
+            test::WriteRecordFile("Layer0.TMP", SquareBlock());
+            CountAllLayerRecords();
+            ShellServices.redrawScreen(2);
+            const std::string png = gPng.empty() ? std::string() : "png " + gPng + "\n";
+            EXPECT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + kProbe + gScriptMaker() + kProbe + png + "quit\n"));
+        };
+    }
+    void TearDown() override {
+        RegisterCommandHandler(3011, 3011, nullptr);
+        ProgramRun::TearDown();
+    }
+};
+
+TEST_F(DepthPassSession, SplitsTheLayersBlockIntoPassesFromTheMenu) {
+    // Mirror depth kept, pass depth 0.5, OK with F1.
+    gScriptMaker = [] {
+        return "key Alt+M\nwait 300\n" + MenuListEntry(8, 83) + "wait 300\nkey Enter\nwait 50\ntext 0.5\nwait 50\n" +
+               "key F1\nwait 500\n";
+    };
+    gPng = RunPath("review-depth-pass-dialog.png");
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(test::BytesOfRecords(gProbes[0]), test::BytesOfRecords(SquareBlock()));
+    const Recs& after = gProbes[1];
+    std::vector<f32> levels;
+    for (const auto& r : after)
+        if (r.kind == 12 && std::find(levels.begin(), levels.end(), r.value) == levels.end()) levels.push_back(r.value);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_FLOAT_EQ(*std::max_element(levels.begin(), levels.end()), 2.0f);
+    for (f32 z : {0.5f, 1.0f, 1.5f}) EXPECT_NE(std::find(levels.begin(), levels.end(), z), levels.end()) << z;
+    // One move for all passes of the closed square (order 'J' or 'N': one
+    // contour either way), the block marked as split.
+    const auto feedKind = std::find_if(after.begin(), after.end(), [](auto& r) { return r.kind == 155; });
+    ASSERT_NE(feedKind, after.end());
+    EXPECT_FLOAT_EQ(feedKind->y, 1.0f);
+}
+
+TEST_F(DepthPassSession, ReturnRunsFromTheMenuReportTheLengths) {
+    gScriptMaker = [] {
+        return "key Alt+M\nwait 300\n" + MenuListEntry(8, 87) + "answer yes\nwait 300\nanswer ok\nwait 500\n";
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    const Recs& after = gProbes[1];
+    // The square and its way back: four line-tos more, ending at the start.
+    ASSERT_EQ(after.size(), SquareBlock().size() + 4);
+    const TVectorRecord& last = after[after.size() - 2];
+    EXPECT_EQ(last.kind, 10);
+    EXPECT_EQ(last.x, 0.0f);
+    EXPECT_EQ(last.y, 0.0f);
+    EXPECT_EQ(after.back().kind, kKindBlockEnd);
+}
+
+}  // namespace
+}  // namespace quor
