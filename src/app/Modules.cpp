@@ -54,6 +54,7 @@
 #include "shell/AutoSequence.h"
 #include "shell/CamSortData.h"
 #include "shell/CommandTable.h"
+#include "shell/DWindow.h"
 #include "shell/HelpTips.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -165,6 +166,7 @@ const ModuleEntry kModules[] = {
     {"IconPanel", InitIconPanel, nullptr},
     {"CommandTable", InitCommandTable, FreeMenuTables},
     {"ScreenLayout", InitScreenLayout, nullptr},
+    {"DWindow", InitDWindow, nullptr},
     {"HelpTips", InitHelpTips, nullptr},
     {"TextViewer", InitTextViewer, nullptr},
     {"ReadCommand", InitReadCommand, nullptr},

@@ -14,6 +14,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
+#include "shell/DWindow.h"
 #include "shell/TextFiles.h"
 #include "shell/TextViewer.h"
 #include "ui/Frames.h"
@@ -23,11 +24,8 @@ namespace quor {
 
 namespace {
 
-constexpr u8 kArrowCursor = 4;
 constexpr i32 kRow = 14;
-constexpr i32 kCaptionHeight = 20;
 constexpr i16 kColourWarning = 12, kColourText = 274, kColourStrong = 1;
-constexpr u8 kKeyEnter = 13, kKeyEsc = 27, kKeyUp = 72, kKeyDown = 80, kKeyPgUp = 73, kKeyPgDn = 81;
 
 struct Picture {
     std::string name;
@@ -56,7 +54,6 @@ struct Layout {
     i32 rows = 0;         // rows of the whole entry
     i32 visible = 0;      // rows shown
     bool scroll = false;  // the entry has more rows than fit
-    i32 left = 0, top = 0, right = 0, bottom = 0;
 };
 
 Layout LayOut(const THelpEntry& e, const std::string& caption) {
@@ -74,21 +71,23 @@ Layout LayOut(const THelpEntry& e, const std::string& caption) {
     l.scroll = l.rows > l.visible;
     if (l.scroll) l.width += 18;
     l.width = std::min<i32>(l.width, ScreenWidth + 1 - 8);
-    l.right = l.left + l.width + 14 - 1;
-    l.bottom = l.top + kCaptionHeight + l.visible * kRow + 27 - 1;
     return l;
 }
 
-void Paint(const THelpEntry& e, const std::string& caption, const Layout& l, i32 first) {
-    GdiFillRect(l.left, l.top, l.right, l.bottom, PanelColor);
-    DrawMakerLogo(l.left, l.top + kCaptionHeight, l.right, l.bottom, 1.4);
-    GdiFillRect(l.left, l.top, l.right, l.top + kCaptionHeight - 1, ColorCodeToRgb(kColourStrong));
-    SetDrawColor(15);
-    TextOutSmall(l.left + 8, l.top + 3, caption);
-    const i32 textLeft = l.left + 8, textTop = l.top + kCaptionHeight + kRow;
-    const i32 textBottom = textTop + l.visible * kRow;
+// The entry shown by the running help window.
+const THelpEntry* gShown = nullptr;
+
+// The client of the D window: background, logo and the rows from the
+// scroll position on, one row of 14 pixels each.
+void PaintEntry(const TDTextList& w, i32 left, i32 top) {
+    const i32 right = left + w.clientWidth - 1, bottom = top + w.clientHeight - 1;
+    GdiFillRect(left, top, right, bottom, PanelColor);
+    DrawMakerLogo(left, top, right, bottom, 1.4);
+    const i32 first = w.scrollPos / kRow;
+    const i32 textLeft = left + 8, textTop = top + kRow;
+    const i32 textBottom = top + w.clientHeight - 27 + kRow;
     i32 row = 0;
-    for (const std::string& s : e.lines) {
+    for (const std::string& s : gShown->lines) {
         const i32 n = RowsOf(s);
         const i32 y = textTop + (row - first) * kRow;
         row += n;
@@ -101,14 +100,6 @@ void Paint(const THelpEntry& e, const std::string& caption, const Layout& l, i32
         } else if (y >= textTop) {
             DrawHelpLine(textLeft, y - kRow + 3, s);
         }
-    }
-    if (l.scroll) {
-        // The track and a thumb for the rows shown.
-        const i32 x0 = l.right - 18, top = l.top + kCaptionHeight + 2, bottom = l.bottom - 2;
-        GdiFillRect(x0, top, l.right - 2, bottom, Rgb(240, 240, 240));
-        const i32 span = bottom - top;
-        const i32 t = top + span * first / l.rows, b = top + span * (first + l.visible) / l.rows;
-        GdiFillRect(x0 + 2, t, l.right - 4, std::max(t + 4, b), Rgb(160, 160, 160));
     }
 }
 
@@ -125,56 +116,21 @@ void DrawHelpLine(i32 x, i32 y, const std::string& s) {
 }
 
 void ShowHelpWindow(const THelpEntry& entry) {
-    if (!ActiveBackend()) return;
-    const std::string caption = "'" + HelpTitle(entry.header) + "'";
-    const Layout l = LayOut(entry, caption);
-    DimBackground(160);
-    HideMouseCursor();
-    // Under a dim already in effect the window's own area is put back.
-    HBitmap under = 0;
-    SaveScreenRect(l.left, l.top, l.right, l.bottom, under);
-    const u8 savedCursor = CursorMode;
-    CursorMode = kArrowCursor;
-    i32 first = 0;
-    const i32 lastFirst = l.rows - l.visible;
-    auto scrollTo = [&](i32 f) {
-        f = std::clamp(f, 0, std::max(0, lastFirst));
-        if (f == first) return;
-        first = f;
-        Paint(entry, caption, l, first);
-    };
-    Paint(entry, caption, l, first);
-    WaitMouseRelease();
-    WheelDelta = 0;
-    bool done = false;
-    while (!done) {
-        PendingKey = 255;
-        ExtendedKeyFlag = 0;
-        TrackViewCursorPlain();
-        if (WheelDelta != 0) {
-            const i32 notches = std::max(1, std::abs(WheelDelta) / 120);
-            scrollTo(first + (WheelDelta < 0 ? 3 : -3) * notches);
-            WheelDelta = 0;
-        }
-        if (ButtonCode == 4) {
-            done = true;
-        } else if (ExtendedKeyFlag != 0) {
-            switch (PendingKey) {
-            case kKeyUp: scrollTo(first - 1); break;
-            case kKeyDown: scrollTo(first + 1); break;
-            case kKeyPgUp: scrollTo(first - l.visible); break;
-            case kKeyPgDn: scrollTo(first + l.visible); break;
-            default: break;
-            }
-        } else if (PendingKey == kKeyEsc || PendingKey == kKeyEnter || ButtonCode == 2) {
-            done = true;
-        }
-    }
-    WaitMouseRelease();
-    ButtonCode = 0;
-    CursorMode = savedCursor;
-    RestoreScreenRect(l.left, l.top, under);
-    RestoreBackground();
+    const Layout l = LayOut(entry, "'" + HelpTitle(entry.header) + "'");
+    TDTextList w;
+    w.caption = "'" + HelpTitle(entry.header) + "'";
+    w.clientWidth = i16(l.width + 14);
+    w.clientHeight = i16(l.visible * kRow + 27);
+    w.scrollRange = (l.rows - l.visible) * kRow;
+    w.step = kRow;
+    w.paint = PaintEntry;
+    const THelpEntry* outerEntry = gShown;
+    TDTextList* outerList = DTextList;
+    gShown = &entry;
+    DTextList = &w;
+    ShowDWindow(0);
+    DTextList = outerList;
+    gShown = outerEntry;
 }
 
 void ShowHelpEntryInViewer(const THelpEntry& e) {

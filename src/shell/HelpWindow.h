@@ -19,7 +19,9 @@ void ShowCommandHelp();
 // Shows entry `code` when `show` is set; clears the recorded mouse x.
 void HandleHelpRequest(const i16* code, bool show);
 void ShowHelpResetRequest(i16 n);
-// The modal window over a dimmed screen; Esc, Enter or a click closes it.
+// The D window of kind 0 over a dimmed screen at the top-left corner; Esc,
+// Enter, a right click or its close button closes it, the wheel, the arrows,
+// the page keys and the scroll bar scroll it.
 void ShowHelpWindow(const THelpEntry& entry);
 // One text line by its mark: "!" red, "%" fixed width, "|" strong.
 void DrawHelpLine(i32 x, i32 y, const std::string& line);

@@ -22,6 +22,7 @@ PaintHook BeforePaintHook = nullptr;
 PaintHook PaintRedrawHook = nullptr;
 PaintHook ResizeLayoutHook = nullptr;
 bool MainWindowReactivated = false;
+MessageFilter ModalMessageFilter = nullptr;
 
 namespace {
 
@@ -178,6 +179,7 @@ void InitMainWindow() {
     MouseX = MouseY = 0;
     WheelDelta = 0;
     MainWindowReactivated = false;
+    ModalMessageFilter = nullptr;
     gPosted.clear();
     gResizePending = false;
     gCloseRequested = false;
@@ -294,6 +296,7 @@ void PumpMessages() {
         if (m.msg == kWmQuit) Halt(255);
         ++gDispatched;
         TranslateKey(m);
+        if (ModalMessageFilter && ModalMessageFilter(m)) continue;
         MainWndProc(MainWnd, m.msg, m.wParam, m.lParam);
     }
     if (gQuitSignal) Halt(255);

@@ -13,6 +13,9 @@ struct TKeyBuffer {
 };
 
 using PaintHook = void (*)();
+// Takes a message before the main window does (a modal own-drawn window);
+// true when it was used up.
+using MessageFilter = bool (*)(const Message& m);
 
 extern i32 MainWnd;  // 0 while there is no window
 extern TKeyBuffer KeyBuffer;
@@ -24,6 +27,7 @@ extern PaintHook BeforePaintHook;  // closes pop-ups whose saved backgrounds wou
 extern PaintHook PaintRedrawHook;  // redraws the current view
 extern PaintHook ResizeLayoutHook;  // lays the screen out for a new client size
 extern bool MainWindowReactivated;  // the window got the focus back since last cleared
+extern MessageFilter ModalMessageFilter;  // nullptr while no modal window runs
 
 void InitMainWindow();
 
