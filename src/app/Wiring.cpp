@@ -217,6 +217,7 @@ void WireToolpaths() {
     RegisterCommandHandler(946, 946, AdoptPathToolCommand);
     RegisterCommandHandler(83, 83, [] { SplitDepthPasses(false); });
     RegisterCommandHandler(87, 87, AddReturnPasses);
+    RegisterCommandHandler(2006, 2006, [] { StampLayerDepthPasses(true); });
     RegisterCommandHandler(3095, 3095, SaveToolLibrary);
     RegisterCommandHandler(3096, 3096, LoadToolLibrary);
     RegisterCommandHandler(3099, 3099, [] { EditPathFileTools(CurrentLayerFile()); });

@@ -22,6 +22,7 @@
 #include "shell/MainLoop.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/CorrFiles.h"
+#include "toolpath/DepthPassTableDialog.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathCrossings.h"
 #include "toolpath/PathJoining.h"
@@ -189,19 +190,40 @@ void AddReturnPasses() {
              FormatReal(0, 3, f32(after)) + "mm");
 }
 
-void StampLayerDepthPasses(bool withDialog) {
-    if (withDialog) {
-        // The pass table is edited in the stamp workspace, which is not in
-        // the program yet.
-        CommandNotAvailable();
-        return;
+namespace {
+
+// Record 43 into the table, each value brought into its field's range (a
+// damaged record must not show values the fields refuse).
+void TableFromSettings(const TStampPassSettings& s, TStampPassTable& table, f32& mirrorDepth) {
+    auto within = [](f32 v, f32 lo, f32 hi, f32 fallback) { return v == v ? std::clamp(v, lo, hi) : fallback; };
+    for (int n = 0; n < kStampPassRows; ++n) {
+        TStampPassRow& row = table[std::size_t(n)];
+        row.passCount = std::clamp<i16>(s.passCount[n], 1, 99);
+        row.division = s.division[n] == 'V' || s.division[n] == 'v' ? 'V' : 'L';
+        row.rampAngle = within(s.rampAngle[n], 5.0f, 90.0f, 45.0f);
     }
+    mirrorDepth = within(s.mirrorDepth, 0.0f, 9999.0f, 0.0f);
+}
+
+void SettingsFromTable(const TStampPassTable& table, f32 mirrorDepth, TStampPassSettings& s) {
+    for (int n = 0; n < kStampPassRows; ++n) {
+        s.passCount[n] = table[std::size_t(n)].passCount;
+        s.division[n] = table[std::size_t(n)].division;
+        s.rampAngle[n] = table[std::size_t(n)].rampAngle;
+    }
+    s.mirrorDepth = mirrorDepth;
+}
+
+}  // namespace
+
+void StampLayerDepthPasses(bool withDialog) {
     if (!AnyLayerFileUsed(1)) {
         ShowErrorNumber(kMsgCamInputEmpty);
         return;
     }
     TStampPassSettings settings{};
     ReadParamRecord(43, &settings, sizeof(settings));
+    TStampPassTable table{};
     std::array<bool, kStampLayers> present{};
     for (int n = 0; n < kStampLayers; ++n) {
         TToolRecord tool{};
@@ -211,6 +233,17 @@ void StampLayerDepthPasses(bool withDialog) {
             ShowInfo(Msg(kMsgAlreadySplit));
             return;
         }
+        table[std::size_t(n)].active = present[std::size_t(n)] ? 1 : 0;
+        table[std::size_t(n)].tool = tool;
+    }
+    if (withDialog) {
+        f32 mirrorDepth = 0;
+        TableFromSettings(settings, table, mirrorDepth);
+        u8 result = 0;
+        DepthPassTableDialog(table, mirrorDepth, result);
+        if (result != kPassTableAccepted) return;
+        SettingsFromTable(table, mirrorDepth, settings);
+        WriteParamRecord(43, &settings, sizeof(settings));
     }
     for (int n = 0; n < kStampLayers; ++n) {
         if (!present[std::size_t(n)]) continue;

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "MenuScript.h"
+#include "PathRecordFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/settings/ToolDefaults.h"
-#include "PathRecordFiles.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
@@ -29,21 +30,9 @@ std::string gPng;
 // Command 3011 (File, Open) takes a look at the layer.
 void TakeProbe() { gProbes.push_back(test::ReadRecordFile("Layer0.TMP")); }
 
-std::string Tap(i32 x, i32 y) {
-    const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
-    return "down left " + at + "polls 3\nup left " + at + "wait 100\n";
-}
-
-std::string MenuListEntry(i16 set, TCommandCode code) {
-    const auto lines = ReadMenuRecord(set);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code)
-            return Tap((MenuListRect.left + MenuListRect.right) / 2, MenuListRect.top + 17 * i32(k + 1) + 8);
-    ADD_FAILURE() << "no entry " << code << " in menu set " << set;
-    return std::string();
-}
-
-const std::string kProbe = "key Alt+F\nwait 50\nkey O\nwait 50\n";
+using test::kProbe;
+using test::MenuListEntry;
+using test::Tap;
 
 // One path block of a 2 mm deep tool around a 20 mm square.
 Recs SquareBlock() {
