@@ -25,6 +25,7 @@
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextLineLayout.h"
+#include "fonts/TextOptionDialog.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/base/KernelSignals.h"
@@ -65,6 +66,8 @@
 #include "shell/ShellServices.h"
 #include "shell/ShellToolServices.h"
 #include "shell/TextViewer.h"
+#include "text/TextBlocks.h"
+#include "text/TextWorkspace.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/CamInputDialog.h"
@@ -372,6 +375,23 @@ void WireVectorTools() {
     PathCleanServices.removeDuplicateContours = RemoveDuplicateContours;
 }
 
+// The text workspace: the live line at start-up, the drawing workspace's
+// text commands (41/42 select or edit, 1383 text into a graphic box, 9920
+// the workspace) and the workspace's own table.
+void WireTextWorkspace() {
+    ShellServices.loadCurrentTextLine = [](i16& line) {
+        CurrentTextLineNo = line;
+        LoadOrCreateTextLine(CurrentTextLineNo);
+        line = CurrentTextLineNo;
+    };
+    ShellToolServices.textModeCaption = TextModeCaption;
+    ClearTextWorkspaceCommands();
+    RegisterCommandHandler(41, 41, [] { SelectOrEditText(0); });
+    RegisterCommandHandler(42, 42, [] { SelectOrEditText(1); });
+    RegisterCommandHandler(1383, 1383, TextIntoGraphicBox);
+    RegisterCommandHandler(9920, 9920, SignToolsDispatch);
+}
+
 void WireShellServices() {
     TShellServices& s = ShellServices;
     // Fonts and the text store.
@@ -476,6 +496,7 @@ void WireProgram() {
     WireSettings();
     WireCycles();
     WireShellTools();
+    WireTextWorkspace();
 }
 
 }  // namespace quor
