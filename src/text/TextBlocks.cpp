@@ -127,7 +127,7 @@ bool EnsureTextLine() {
         LoadOrCreateTextLine(CurrentTextLineNo);
         return true;
     }
-    if (CurrentTextLineNo > kMaxTextLines || !TextStoreHasRoom()) {
+    if (!TextStoreHasRoom() || CurrentTextLineNo > kMaxTextLines) {
         ClampCurrentTextLineNo();
         return false;
     }

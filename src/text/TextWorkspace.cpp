@@ -528,7 +528,9 @@ void TextWorkspace(u8 entry) {
         DisplayValues();
         if (gTextLineEditor) gTextLineEditor();
         gClickTaken = false;
-        if ((MouseFlags & 1) && CursorInView()) {
+        // A line editor that ended on a left click leaves the button down;
+        // without one the menu loop reads the click.
+        if (gTextLineEditor && (MouseFlags & 1) && CursorInView()) {
             CurrentCommand = 41;
         } else {
             ReadCommand();
