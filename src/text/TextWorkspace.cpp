@@ -680,9 +680,10 @@ void TextIntoGraphicBox() {
 void SignToolsDispatch() {
     RestoreToolBar();
     MergeSelection();
+    const i16 set = CurrentMenuSet;
     if (CurrentCommand == 9920) EnterTextWorkspace();
     SetMenuGroups(7);
-    SelectMenu(9);
+    SelectMenu(set);
     RestoreToolBar();
     ReportCamError();
 }
