@@ -15,6 +15,9 @@
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextStore.h"
+#include "text/TextBlocks.h"
+#include "text/TextPlacingCommands.h"
+#include "text/TextWorkspace.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/base/PlatformHelpers.h"
@@ -143,6 +146,7 @@ const ModuleEntry kModules[] = {
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"TextStore", InitTextStore, nullptr},
+    {"TextBlocks", InitTextBlocks, nullptr},
     {"SelectionState", InitSelectionState, nullptr},
     {"ExportJob", InitExportJob, nullptr},
     {"UndoStore", InitUndoStore, FreeUndoStacks},
@@ -178,6 +182,8 @@ const ModuleEntry kModules[] = {
     {"DinIsoSettingsEditor", InitDinIsoSettingsEditor, InitDinIsoSettingsEditor},
     {"HandoffRoutes", InitHandoffRoutes, InitHandoffRoutes},
     {"HelpLineCommands", InitHelpLineCommands, nullptr},
+    {"TextPlacingCommands", InitTextPlacing, nullptr},
+    {"TextWorkspace", InitTextWorkspace, nullptr},
     {"ProgramStart", InitProgramStart, nullptr},
     {"CamSortData", InitCamSortData, nullptr},
     {"AutoSequence", InitAutoSequence, nullptr},

@@ -32,6 +32,7 @@
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextLineLayout.h"
+#include "fonts/TextOptionDialog.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/base/KernelSignals.h"
@@ -72,6 +73,8 @@
 #include "shell/ShellServices.h"
 #include "shell/ShellToolServices.h"
 #include "shell/TextViewer.h"
+#include "text/TextBlocks.h"
+#include "text/TextWorkspace.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/CamInputDialog.h"
@@ -399,6 +402,23 @@ void WireVectorTools() {
     PathCleanServices.removeDuplicateContours = RemoveDuplicateContours;
 }
 
+// The text workspace: the live line at start-up, the drawing workspace's
+// text commands (41/42 select or edit, 1383 text into a graphic box, 9920
+// the workspace) and the workspace's own table.
+void WireTextWorkspace() {
+    ShellServices.loadCurrentTextLine = [](i16& line) {
+        CurrentTextLineNo = line;
+        LoadOrCreateTextLine(CurrentTextLineNo);
+        line = CurrentTextLineNo;
+    };
+    ShellToolServices.textModeCaption = TextModeCaption;
+    ClearTextWorkspaceCommands();
+    RegisterCommandHandler(41, 41, [] { SelectOrEditText(0); });
+    RegisterCommandHandler(42, 42, [] { SelectOrEditText(1); });
+    RegisterCommandHandler(1383, 1383, TextIntoGraphicBox);
+    RegisterCommandHandler(9920, 9920, SignToolsDispatch);
+}
+
 void WireShellServices() {
     TShellServices& s = ShellServices;
     // Fonts and the text store.
@@ -533,6 +553,7 @@ void WireProgram() {
     WireShellTools();
     WireDocuments();
     WireExportJob();
+    WireTextWorkspace();
 }
 
 }  // namespace quor

@@ -373,6 +373,8 @@ bool CompactTextStoreTo(std::string_view source, std::string_view target) {
 bool CompactTextStore() {
     bool changed = CompactTextStoreTo(kStore, "HS04.TMP");
     RenameIfExists("HS04.TMP", kStore);
+    // The live header follows the count the compaction wrote.
+    LoadTextBlockHeader();
     return changed;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/MenuBar.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/base/CommandState.h"
@@ -15,11 +16,14 @@
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewFurniture.h"
 #include "shell/IconPanel.h"
+#include "ui/HelpPictures.h"
 #include "shell/MenuFile.h"
 #include "shell/PullDownMenus.h"
 #include "shell/ReadCommand.h"
 
 namespace quor {
+
+std::array<TMenuEntryValueBox, 26> MenuEntryValueBoxes;
 
 std::array<TMenuBarItem, 26> MenuBarItems;
 ShortString<110> MenuBarText;
@@ -269,6 +273,7 @@ void ShowBusyLamp(bool busy) {
 // ---- Menu list -----------------------------------------------------------------------
 
 void SwitchMenuList(i16 set) {
+    for (TMenuEntryValueBox& b : MenuEntryValueBoxes) b = TMenuEntryValueBox();
     MenuListHighlight = -1;
     MenuListPrevHighlight = -1;
     CurrentCommand = 0;
@@ -374,6 +379,74 @@ void SelectMenu(i16 set) {
         break;
     }
     CurrentCommand = 0;
+}
+
+void SelectMenuWithPicture(i16 set, const std::string& picture) {
+    SwitchMenuList(set);
+    PanelTabType = 0;
+    BuildPanelForMenuSet(set);
+    DrawIconPanel();
+    if (!PanelEnabled) {
+        if (!picture.empty())
+            DrawArchivePictureAt("TKSBiPrg.DAT", picture, RightColumnLeft + 4, 1.0, ScreenHeight - 202, 200, 170);
+        DrawMenuList();
+    }
+    CurrentCommand = 0;
+    DrawLayerButton(CurrentLayer, false);
+}
+
+namespace {
+
+// The caption prefix a value field keeps.
+std::string MenuValuePrefix(const std::string& caption) {
+    const int colon = PPos(":", caption);
+    if (colon == 0 || colon > 9) return caption.substr(0, std::min<std::size_t>(9, caption.size()));
+    return caption.substr(0, std::size_t(colon));
+}
+
+void SetMenuEntryCaption(int entry, const std::string& caption) {
+    MenuListEntries[std::size_t(entry)].caption = caption.substr(0, 21);
+    if (entry <= MenuListLast) DrawMenuEntry(entry, entry == MenuListHighlight);
+}
+
+bool ValueEntry(int entry) {
+    return entry >= 0 && entry <= 25 && !MenuListEntries[std::size_t(entry)].caption.Empty();
+}
+
+}  // namespace
+
+void SetMenuEntryValue(int entry, const std::string& text) {
+    if (!ValueEntry(entry)) return;
+    MenuEntryValueBoxes[std::size_t(entry)] = TMenuEntryValueBox();
+    SetMenuEntryCaption(entry, MenuValuePrefix(MenuListEntries[std::size_t(entry)].caption.Str()) + text);
+}
+
+void SetMenuEntryColourValue(int entry, const std::string& text, i16 colour) {
+    if (!ValueEntry(entry)) return;
+    TMenuEntryValueBox& box = MenuEntryValueBoxes[std::size_t(entry)];
+    box = TMenuEntryValueBox();
+    box.text = text;
+    box.colour = colour;
+    SetMenuEntryCaption(entry, MenuValuePrefix(MenuListEntries[std::size_t(entry)].caption.Str()) + std::string(1, '\0'));
+    if (entry > MenuListLast) return;
+    const i32 y = MenuListRect.top + 17 * (entry + 1);
+    const i32 right = MenuListRect.right - 8;
+    HideMouseCursor();
+    GdiFillRect(right - TextWidthSmall(text), y + 4, right, y + 18, MenuBackColor);
+    SetDrawMode(kRopCopy, colour);
+    TextOutSmall(right - TextWidthSmall(text), y + 5, text);
+}
+
+void SetMenuEntryPicture(int entry, const std::string& name, i32 width, i32 height) {
+    if (!ValueEntry(entry)) return;
+    TMenuEntryValueBox& box = MenuEntryValueBoxes[std::size_t(entry)];
+    box = TMenuEntryValueBox();
+    box.picture = name;
+    SetMenuEntryCaption(entry, MenuValuePrefix(MenuListEntries[std::size_t(entry)].caption.Str()) + std::string(1, '\0'));
+    if (entry > MenuListLast || name.empty()) return;
+    const i32 y = MenuListRect.top + 17 * (entry + 1);
+    HideMouseCursor();
+    DrawNamedBitmap(MenuListRect.right - 8 - width, y + 2, width, height, name, kSrcCopy);
 }
 
 void SelectBarItemMenu(int k) {
@@ -510,6 +583,7 @@ void InitMenuBar() {
     MenuBarHighlight = 0;
     MenuBarRect = {};
     MenuListEntries = {};
+    MenuEntryValueBoxes = {};
     MenuListLast = -1;
     MenuListHighlight = -1;
     MenuListPrevHighlight = -1;

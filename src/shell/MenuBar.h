@@ -83,6 +83,25 @@ void SelectMenu(i16 set);
 // Switches the list to a bar item's menu set (the panel's tabs use it too).
 void SelectBarItemMenu(int item);
 void SetMenuGroups(u8 bits);
+// The same for workspaces with a title picture from the program's picture
+// archive, drawn above the list when the icon panel is not enabled.
+void SelectMenuWithPicture(i16 set, const std::string& picture);
+
+// Value fields of list entries. The caption keeps its prefix (up to and
+// including the first ":" within 9 characters, else its first 9); a value
+// text follows it, or the code-0 character that marks a value box: a
+// coloured text or a picture at the right end of the row.
+void SetMenuEntryValue(int entry, const std::string& text);
+void SetMenuEntryColourValue(int entry, const std::string& text, i16 colour);
+void SetMenuEntryPicture(int entry, const std::string& name, i32 width, i32 height);
+// What the value box of an entry shows: the picture's name or the coloured
+// text and its colour code (-1 none); cleared when the list is loaded.
+struct TMenuEntryValueBox {
+    std::string picture;
+    std::string text;
+    i16 colour = -1;
+};
+extern std::array<TMenuEntryValueBox, 26> MenuEntryValueBoxes;
 void RedrawMenusIfDirty();
 void ClearRightColumn();
 void UpdateLayerKindLamp();

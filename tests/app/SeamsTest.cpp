@@ -79,7 +79,7 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, loadDefaultTextLine, 6, nullptr),
         SEAM(ShellServices, resetTextStore, 6, nullptr),
         SEAM(ShellServices, freeFontCache, 6, nullptr),
-        SEAM(ShellServices, dropSignBuffers, 7, nullptr),
+        SEAM(ShellServices, dropSignBuffers, 7, "text/SignSets"),
         SEAM(ShellServices, reportCamError, 8, nullptr),
         SEAM(ShellServices, logCorrectionParams, 8, nullptr),
         SEAM(ShellServices, editPathParameters, 8, nullptr),
@@ -89,7 +89,7 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, closeComPort, 13, nullptr),
         SEAM(ShellServices, closeMachineDriver, 13, nullptr),
         SEAM(ShellServices, deletePLayerFiles, 3, "shell/PLayerFiles"),
-        SEAM(ShellServices, scaleEditorActive, 7, nullptr),
+        SEAM(ShellServices, scaleEditorActive, 7, "text/ScaleWorkspace"),
         SEAM(ShellServices, cursorNearHelpLine, 10, "cycles/HelpLineCommands"),
         SEAM(ShellServices, setAutomark, 16, nullptr),
         SEAM(ShellServices, showHelpTip, 3, nullptr),
@@ -123,7 +123,7 @@ std::vector<SeamRow> ShellToolRows() {
         SEAM(ShellToolServices, unpackReliefFile, 15, nullptr),
         SEAM(ShellToolServices, reliefScaleDialog, 15, nullptr),
         SEAM(ShellToolServices, chooseAlignmentAtCursor, 6, "fonts/AlignmentChooser"),
-        SEAM(ShellToolServices, textModeCaption, 6, "fonts/AlignmentChooser"),
+        SEAM(ShellToolServices, textModeCaption, 6, nullptr),
         SEAM(ShellToolServices, zoomToExtentsMode, 4, "drawing/Redraw"),
         SEAM(ShellToolServices, redrawFile, 4, "drawing/Redraw"),
         SEAM(ShellToolServices, redrawFileInBox, 4, "drawing/Redraw"),
@@ -230,7 +230,7 @@ std::vector<SeamRow> FilePreviewRows() {
         SEAM(FilePreviewServices, sorToVectors, 14, "exchange/SorImport"),
         SEAM(FilePreviewServices, tiffToRelief, 14, "exchange/TiffImport"),
         SEAM(FilePreviewServices, unpackRelief, 15, nullptr),
-        SEAM(FilePreviewServices, drawSldTextLines, 7, nullptr),
+        SEAM(FilePreviewServices, drawSldTextLines, 7, "text/DocumentTextPreview"),
     };
 }
 

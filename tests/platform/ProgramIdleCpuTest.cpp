@@ -123,7 +123,11 @@ TEST_F(ProgramIdleCpu, OpenPullDownSleepsInTheEventWait) {
     const Window w = ProgramWindow(d);
     ASSERT_NE(w, 0u);
     XImage* before = XGetImage(d, w, 0, 20, 200, 200, AllPlanes, ZPixmap);
-    // The File menu of the bar, held and released as a hand would.
+    // The File menu of the bar, pointed at, held and released as a hand
+    // would: a press with no move first is judged where the pointer was.
+    XWarpPointer(d, Window(0), w, 0, 0, 0, 0, 12, 8);
+    XFlush(d);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     SendButton(d, w, ButtonPress, 12, 8);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     SendButton(d, w, ButtonRelease, 12, 8);

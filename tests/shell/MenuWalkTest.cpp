@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/files/MessageTexts.h"
@@ -37,13 +38,29 @@ void (*OriginalReport)() = nullptr;
 std::string At(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
 std::string Click(i32 x, i32 y) { return "move " + At(x, y) + "\nwait 20\nclick left " + At(x, y) + "\nwait 40\n"; }
 
+// A workspace entered from a list turns the menu bar off and is left only
+// by the Back entry (9900) of its own menu set: command, then that set.
+constexpr std::pair<TCommandCode, i16> kWorkspaceSets[] = {{9920, 20}};
+
+// Clicks the Back entry of a workspace's menu set.
+std::string LeaveWorkspace(i16 set) {
+    const auto lines = ReadMenuRecord(set);
+    for (int i = 0; i < kMenuRecordLines; ++i)
+        if (lines[std::size_t(i)].Number() == 9900) return Click(RightColumnLeft + 40, MenuListRect.top + 17 * (i + 1) + 8);
+    ADD_FAILURE() << "menu set " << set << " has no Back entry";
+    return "";
+}
+
 // A built command may open a window of its own: Esc leaves it (and is
 // logged as a cancel on the next line when no window took it).
 std::string AfterCommand(TCommandCode code) {
     const TCommandHandler h = CommandHandlerOf(code);
     if (h == nullptr || h == CommandNotAvailable) return "";
     // The settings menu: its first tab's dialog, then the tab box.
-    return code == 1092 ? "key Esc\nwait 40\nkey Esc\nwait 40\n" : "key Esc\nwait 40\n";
+    std::string after = code == 1092 ? "key Esc\nwait 40\nkey Esc\nwait 40\n" : "key Esc\nwait 40\n";
+    for (const auto& [c, set] : kWorkspaceSets)
+        if (c == code) after += LeaveWorkspace(set);
+    return after;
 }
 
 // Boxes answer at once (no to a question), so that the walk goes on.

@@ -1,0 +1,170 @@
+// The text workspace in a scripted run of the whole program: a store of
+// three lines in layer 2 beside a rectangle; a click on line 2 opens the
+// workspace on it, block mode is toggled (1335 and 9920), the view zooms to
+// the line (1349), the line is placed left of the rectangle on the help
+// lines (1302) and the workspace is left (9900). The start and the
+// workspace are left as PNGs in the run directory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "drawing/DrawingFixture.h"
+#include "drawing/LayerCount.h"
+#include "fonts/TextLayoutSupport.h"
+#include "fonts/TextStore.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
+#include "shell/MenuBar.h"
+#include "shell/ProgramStart.h"
+#include "support/ProgramRun.h"
+#include "text/TextBlocks.h"
+#include "text/TextWorkspace.h"
+
+namespace quor {
+namespace {
+
+using test::Records;
+
+struct Snapshot {
+    i16 line;
+    std::string entry1;
+    u8 blockMode;
+    TExtent2D view;
+    TCommandCode after9920 = -1;
+    u8 blockAfter9920 = 0;
+};
+
+std::vector<Snapshot> gSnaps;
+std::string gScript;
+TTextLine gLines[3];
+Records gRectangle;
+
+// Files of the run directory, which is the working directory of the run.
+void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string Px(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
+std::string ClickAt(i32 x, i32 y) {
+    return "move " + Px(x, y) + "\nwait 50\ndown left " + Px(x, y) + "\nwait 50\nup left " + Px(x, y) + "\nwait 100\n";
+}
+
+// Key F (1320, the font chooser still to come) takes a snapshot; the second
+// one also runs the workspace's 9920.
+void Probe() {
+    Snapshot s{};
+    s.line = CurrentTextLineNo;
+    s.entry1 = MenuListEntries[kTextEntryLine].caption.Str();
+    s.blockMode = TextBlockMode;
+    s.view = ViewBox;
+    if (gSnaps.size() == 1) {
+        CurrentCommand = 9920;
+        TextWorkspaceHandlerOf(9920)();
+        s.after9920 = CurrentCommand;
+        s.blockAfter9920 = TextBlockMode;
+    }
+    gSnaps.push_back(s);
+}
+
+void Arrange() {
+    Put("T.QZE", test::TestFontBytes());
+    LayoutLimits.min = TQ2RRecord{1, 0, 0};
+    LayoutLimits.max = TQ2RRecord{5, 200, 150};
+    gLines[0] = test::TestLine("AB", 76, 10, 120);
+    gLines[1] = test::TestLine("BAV", 218, 120, 40);
+    gLines[2] = test::TestLine("AVA", 90, 150, 110);
+    gLines[2].radius = -50;
+    for (TTextLine& l : gLines) l.layer = 2;
+    Put(kTextStoreName, test::StoreBytes(test::TestHeader(), {gLines[0], gLines[1], gLines[2]}));
+    LoadTextBlockHeader();
+    gRectangle = {MakeRecord(11, 40, 40), MakeRecord(10, 80, 40), MakeRecord(10, 80, 60), MakeRecord(10, 40, 60),
+                  MakeRecord(10, 40, 40)};
+    test::WriteRecords("Layer2.TMP", gRectangle);
+    CurrentLayer = 2;
+    CountAllLayerRecords();
+    CurrentTextLineNo = 1;
+    LoadOrCreateTextLine(CurrentTextLineNo);
+    ShellServices.redrawWithView(LayoutLimits, 2);
+
+    // Line 2's frame centre on the screen.
+    TTextLine two = gLines[1];
+    TTextFrame f{};
+    ComputeTextLineFrame(TextBlockHeader, two, f, false, 0, 0);
+    i32 sx = 0, sy = 0;
+    WorldToScreenPlain(f32((f.c0.x + f.c2.x) / 2), f32((f.c0.y + f.c2.y) / 2), sx, sy);
+    const std::string probe = "key F\nwait 100\n";
+    gScript = "wait 2500\npng " + std::string("text-start.png") + "\n" + ClickAt(sx, sy) + ClickAt(sx, sy) +
+              "move 1000 700\nwait 100\n" + probe + "key K\nwait 100\n" + probe + "key Z\nwait 200\n" + probe +
+              "key O\nwait 200\ntext 5\nkey Enter\nwait 200\ntext 60 40\nkey Enter\nwait 200\n"
+              "text 35 65\nkey Enter\nwait 300\n" + probe + "png " + std::string("text-workspace.png") +
+              "\nkey B\nwait 300\nquit\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(gScript));
+}
+
+class TextWorkspaceRun : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 0);
+        gSnaps.clear();
+        ShellServices.startWindow = Arrange;
+    }
+};
+
+TEST_F(TextWorkspaceRun, PickZoomPlaceAndLeave) {
+    // The probe sits in the workspace's table once the program has wired it.
+    ShellServices.startWindow = [] {
+        RegisterTextWorkspaceCommand(1320, 1320, Probe);
+        Arrange();
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gSnaps.size(), 4u) << "the probe runs inside the workspace";
+
+    EXPECT_EQ(gSnaps[0].line, 2);
+    EXPECT_NE(gSnaps[0].entry1.find(":"), std::string::npos);
+    EXPECT_EQ(gSnaps[0].entry1.substr(gSnaps[0].entry1.find(':') + 1), TextValueField(2, 8, 0));
+    EXPECT_EQ(gSnaps[0].blockMode, 1);
+    EXPECT_EQ(gSnaps[1].blockMode, 0) << "1335 switched block mode off";
+    EXPECT_EQ(gSnaps[1].after9920, 0) << "9920 does not leave the workspace";
+    EXPECT_EQ(gSnaps[1].blockAfter9920, 1);
+    // 1349: the view is centred on line 2.
+    const TExtent2D& v = gSnaps[2].view;
+    EXPECT_NEAR((v.min.x + v.max.x) / 2, 120, 12);
+    EXPECT_NEAR((v.min.y + v.max.y) / 2, 45, 12);
+    EXPECT_LT(v.max.x - v.min.x, 150);
+
+    // The store: line 2 placed left of the rectangle's top line, the others
+    // as they were.
+    TTextBlockHeader h{};
+    ReadTextBlockHeader(h);
+    EXPECT_EQ(h.lineCount, 3);
+    TTextLine got[3];
+    for (int n = 1; n <= 3; ++n) ASSERT_EQ(ReadStoredTextLine(kTextStoreName, n, got[n - 1]), kTextSlotSize);
+    EXPECT_EQ(std::memcmp(&got[0], &gLines[0], sizeof got[0]), 0);
+    EXPECT_EQ(std::memcmp(&got[2], &gLines[2], sizeof got[2]), 0);
+    EXPECT_FLOAT_EQ(got[1].x, 35);
+    EXPECT_FLOAT_EQ(got[1].y, 65);
+    EXPECT_EQ(got[1].alignment, 82);
+    EXPECT_EQ(got[1].text.Str(), "BAV");
+
+    // Record 38 holds line 1's settings at 0, 0 with an empty text.
+    // (The program stored its parameters on the way out.)
+    const std::string par = ReadAll(RunPath("QUOR.PAR"));
+    ASSERT_GE(par.size(), std::size_t(ParamRecordOffset(38) + kTextLineSize));
+    TTextLine def{};
+    std::memcpy(&def, par.data() + ParamRecordOffset(38), kTextLineSize);
+    EXPECT_FLOAT_EQ(def.x, 0);
+    EXPECT_FLOAT_EQ(def.y, 0);
+    EXPECT_EQ(def.text.len, 0);
+    EXPECT_FLOAT_EQ(def.height, gLines[0].height);
+    EXPECT_EQ(def.alignment, gLines[0].alignment);
+
+    EXPECT_EQ(test::Pack(test::ReadRecords(RunPath("Layer2.TMP"))), test::Pack(gRectangle));
+}
+
+}  // namespace
+}  // namespace quor
