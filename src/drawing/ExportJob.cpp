@@ -435,7 +435,7 @@ void MillContour(TJob& j, const std::vector<TVectorRecord>& contour, u8 flag, f3
 void ReverseContour(std::vector<TVectorRecord>& c) {
     std::vector<std::pair<u8, f32>> keep;
     keep.reserve(c.size());
-    for (const TVectorRecord& r : c) keep.emplace_back(r.kind, r.value);
+    for (const TVectorRecord& r : c) keep.emplace_back(r.kind, +r.value);
     std::reverse(c.begin(), c.end());
     for (std::size_t i = 0; i < c.size(); ++i) {
         c[i].kind = keep[i].first;
@@ -720,7 +720,7 @@ void PrepareExportJob(const std::string& textStore, const std::string& jobFile, 
     TTextBlockHeader header{};
     if (bytefile::ReadAt(textStore, 0, &header, kTextHeaderSize) == kTextHeaderSize) TextBlockHeader = header;
     else TextBlockHeader.lineCount = 0;
-    std::vector<i16> lineLayers(std::size_t(std::max<i16>(TextBlockHeader.lineCount, 0)), -1);
+    std::vector<i16> lineLayers(std::size_t(std::max<i16>(i16(+TextBlockHeader.lineCount), 0)), -1);
     if (!lineLayers.empty()) ReadTextLineLayers(textStore, i32(lineLayers.size()), lineLayers.data());
     OpenChannel(jobFile, 2, j.channel, 2);
     if (j.channel == 0) return;

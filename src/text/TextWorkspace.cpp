@@ -253,10 +253,10 @@ void GrowByFrameCorners(const TTextFrame& f, TExtent2D& e, bool& any) {
             any = true;
             continue;
         }
-        e.min.x = std::min(e.min.x, x);
-        e.min.y = std::min(e.min.y, y);
-        e.max.x = std::max(e.max.x, x);
-        e.max.y = std::max(e.max.y, y);
+        e.min.x = std::min(+e.min.x, x);
+        e.min.y = std::min(+e.min.y, y);
+        e.max.x = std::max(+e.max.x, x);
+        e.max.y = std::max(+e.max.y, y);
     }
 }
 
@@ -624,7 +624,7 @@ void TextIntoGraphicBox() {
     }
     LoadTextBlockHeader();
     const bool hasText = CurrentTextLine.text.len != 0;
-    const int wanted = std::max<int>(1, TextBlockHeader.lineCount + (hasText ? 1 : 0));
+    const int wanted = std::max<int>(1, +TextBlockHeader.lineCount + (hasText ? 1 : 0));
     if (wanted > kMaxTextLines) {
         TextStoreHasRoom();
         return;

@@ -150,7 +150,7 @@ bool SplitDepthPasses(bool fromPath) {
             return false;
     } else {
         if (!CheckToolWithMessage(tool, kToolMaskAll)) return false;
-        deepest = std::max(deepest, tool.FEt);
+        deepest = std::max(deepest, +tool.FEt);
         if (deepest < 0.001f) {
             ShowInfo(Msg(kMsgDepthTooSmall) + " " + FormatReal(0, 3, deepest) + "\r\n" + Msg(kMsgSetToolDepth));
             return false;

@@ -224,12 +224,12 @@ void RampRecords(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord
             if (b0.kind != kMoveTo) w.Put(Rec(kPoint, b0.x, b0.y, b0.value));
             for (size_t i = 1; i < buf.size(); ++i) w.Put(Rec(kPoint, buf[i].x, buf[i].y, buf[i].value));
         } else {
-            w.Put(Rec(kPoint, b0.x, b0.y, std::min(b0.value, startZ)));
+            w.Put(Rec(kPoint, b0.x, b0.y, std::min(+b0.value, startZ)));
             f64 s = 0.0;
             auto descend = [&](size_t i, size_t prev) {
                 s += XYDistance(buf[i], buf[prev]);
                 const f32 z = f32(startZ + (s / (2.0 * L)) * (f64(buf[i].value) - startZ));
-                w.Put(Rec(kPoint, buf[i].x, buf[i].y, std::min(z, buf[i].value)));
+                w.Put(Rec(kPoint, buf[i].x, buf[i].y, std::min(z, +buf[i].value)));
             };
             for (size_t i = 1; i < buf.size(); ++i) descend(i, i - 1);
             for (size_t i = buf.size() - 1; i-- > 0;) descend(i, i + 1);
@@ -400,7 +400,7 @@ void WriteHelicalPasses(const std::vector<TVectorRecord>& group, std::vector<TVe
                 out.push_back(Rec(kPoint, r.x, r.y, f32(p + mirrorDepth + d * along)));
             } else {
                 const f32 z = f32(p + mirrorDepth + r.value * (d / D) * along);
-                out.push_back(Rec(kPoint, r.x, r.y, std::min(r.value, z)));
+                out.push_back(Rec(kPoint, r.x, r.y, std::min(+r.value, z)));
             }
         }
         firstTurn = false;
@@ -461,12 +461,12 @@ void SplitRecordsIntoPasses(const std::vector<TVectorRecord>& in, std::vector<TV
         case kLineTo:
             inside = true;
             group.push_back(r);
-            groupDepth = std::max(groupDepth, tool.FEt);
+            groupDepth = std::max(groupDepth, +tool.FEt);
             break;
         case kPoint:
             inside = true;
             group.push_back(r);
-            groupDepth = std::max(groupDepth, r.value);
+            groupDepth = std::max(groupDepth, +r.value);
             break;
         case kMoveTo:
             if (!orderN && inside) {
@@ -498,7 +498,7 @@ void SplitRecordsIntoPasses(const std::vector<TVectorRecord>& in, std::vector<TV
             } else {
                 tool.Spd = r.x;
                 tool.StZ = r.y;
-                tool.WSt = u16(std::lround(std::clamp(r.value, 0.0f, 65535.0f)));
+                tool.WSt = u16(std::lround(std::clamp(+r.value, 0.0f, 65535.0f)));
             }
             out.push_back(r);
             break;
@@ -550,7 +550,7 @@ i32 CountPathBlocks(const std::vector<TVectorRecord>& recs, f32& deepest) {
         if (r.kind == kKindToolLast) ++blocks;
         else if (r.kind == kKindToolFeed) fet = r.y;
         else if (r.kind == kLineTo) deepest = std::max(deepest, fet);
-        else if (r.kind == kPoint) deepest = std::max(deepest, r.value);
+        else if (r.kind == kPoint) deepest = std::max(deepest, +r.value);
     }
     return blocks;
 }
@@ -670,7 +670,7 @@ bool StampLayerPasses(int n, const TStampPassSettings& settings, bool& cancelled
         const TVectorRecord& r = recs[i];
         if (r.kind >= kLineTo && r.kind <= kPoint) {
             path.push_back(r);
-            if (r.kind != kMoveTo) D = std::max(D, r.value);
+            if (r.kind != kMoveTo) D = std::max(D, +r.value);
         } else {
             // The end record and whatever follows the path stay behind it.
             trailer.push_back(r);

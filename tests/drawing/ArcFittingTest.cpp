@@ -71,18 +71,18 @@ TEST_F(ArcFittingTest, HalfCircleAsArcRecordAndAsCentrePieces) {
     const Records half = ArcPoints(0, 0, 10, 0, kPi / 18, 18);
     const Records arc = Fit(half, kArcModeArc, kTol);
     ASSERT_EQ(Kinds(arc), "11 13 10 ");
-    EXPECT_NEAR(arc[1].x, 10, 1e-4);
-    EXPECT_NEAR(arc[1].y, 0, 1e-5);
-    EXPECT_NEAR(arc[1].value, kPi, 1e-4);
-    EXPECT_FLOAT_EQ(arc[2].x, half.back().x);
+    EXPECT_NEAR(+arc[1].x, 10, 1e-4);
+    EXPECT_NEAR(+arc[1].y, 0, 1e-5);
+    EXPECT_NEAR(+arc[1].value, kPi, 1e-4);
+    EXPECT_FLOAT_EQ(+arc[2].x, half.back().x);
 
     const Records pieces = Fit(half, kArcModeCentre, kTol, 1.0f);
     ASSERT_EQ(Kinds(pieces), "11 19 10 19 10 19 10 19 10 ");
     for (int j = 1; j <= 3; ++j) {  // the split points lie on the circle at a quarter of pi each
         const TVectorRecord& p = pieces[2 * j];
-        EXPECT_NEAR(std::atan2(p.y, p.x), j * kPi / 4, 1e-4);
-        EXPECT_FLOAT_EQ(pieces[2 * j - 1].value, 1.0f);  // counter-clockwise
-        EXPECT_NEAR(pieces[2 * j - 1].x, 0, 1e-3);
+        EXPECT_NEAR(std::atan2(p.y, +p.x), j * kPi / 4, 1e-4);
+        EXPECT_FLOAT_EQ(+pieces[2 * j - 1].value, 1.0f);  // counter-clockwise
+        EXPECT_NEAR(+pieces[2 * j - 1].x, 0, 1e-3);
     }
     // Clockwise, in mode 2 with the sweep.
     Records back(half.rbegin(), half.rend());
@@ -90,7 +90,7 @@ TEST_F(ArcFittingTest, HalfCircleAsArcRecordAndAsCentrePieces) {
     back.back().kind = 10;
     const Records swept = Fit(back, kArcModeCentreSweep, kTol);
     ASSERT_EQ(Kinds(swept), "11 19 10 ");
-    EXPECT_NEAR(swept[1].value, -kPi, 1e-4);
+    EXPECT_NEAR(+swept[1].value, -kPi, 1e-4);
 }
 
 TEST_F(ArcFittingTest, DocumentedRunsAndBreaks) {
@@ -295,7 +295,7 @@ TEST_F(ArcFittingTest, FeedBrackets) {
     };
     const Records fast = run(18);
     ASSERT_EQ(Kinds(fast), "156 11 156 10 10 10 10 10 10 10 10 10 10 ");
-    EXPECT_FLOAT_EQ(fast[2].x, 11.0f);
+    EXPECT_FLOAT_EQ(+fast[2].x, 11.0f);
     EXPECT_EQ(f32(fast[2].y), 3.0f);
     EXPECT_EQ(f32(fast[2].value), 4.0f);
     EXPECT_EQ(Kinds(run(8)), "156 11 10 10 10 10 10 10 10 10 10 10 ");  // 11 capped at the path's 8
@@ -311,7 +311,7 @@ TEST_F(ArcFittingTest, FeedBrackets) {
     for (int i = 1; i <= 20; ++i) line.push_back(MakeRecord(10, f32(i), 0));
     for (const TVectorRecord& r : Fit(line, kArcFeedMode, 0.01f, f32(2 * kPi), 10000, stored)) {
         if (r.kind == 156) {
-            EXPECT_FLOAT_EQ(r.x, 10.0f);
+            EXPECT_FLOAT_EQ(+r.x, 10.0f);
         }
     }
 }

@@ -167,10 +167,10 @@ protected:
                 WidenExtent(e, r.x, r.y);
             }
         }
-        EXPECT_LE(job_[i].x, e.min.x);
-        EXPECT_LE(job_[i].y, e.min.y);
-        EXPECT_GE(job_[i + 1].x, e.max.x);
-        EXPECT_GE(job_[i + 1].y, e.max.y);
+        EXPECT_LE(+job_[i].x, +e.min.x);
+        EXPECT_LE(+job_[i].y, +e.min.y);
+        EXPECT_GE(+job_[i + 1].x, +e.max.x);
+        EXPECT_GE(+job_[i + 1].y, +e.max.y);
     }
     TNcExportContext& Scan() {
         ctx_ = std::make_unique<TNcExportContext>();
@@ -215,9 +215,9 @@ TEST_F(ExportJob, ReadyPathBlockIsCopiedWithItsChanges) {
     ASSERT_EQ(CamError, 0);
     EXPECT_TRUE(HasToolHeader("VekAR1.TMP"));
     ASSERT_EQ(job_.size(), layer.size() - 1 + 1) << "255 dropped, end record added";
-    EXPECT_EQ(job_[5].y, 0.0f);
+    EXPECT_EQ(+job_[5].y, 0.0f);
     EXPECT_EQ(job_[14].kind, 11) << "pen-up link becomes a move";
-    EXPECT_EQ(job_[14].value, 0.0f);
+    EXPECT_EQ(+job_[14].value, 0.0f);
     EXPECT_EQ(CountKind(255), 0);
     EXPECT_EQ(job_.back().kind, 9);
     ExpectBlockCounts();
@@ -234,7 +234,7 @@ TEST_F(ExportJob, ContoursAndTextLinesShareTheLayerBlock) {
     ASSERT_EQ(CamError, 0);
     ExpectBlockCounts();
     ExpectBlockExtent(0);
-    EXPECT_GE(job_[1].x, 125.0f) << "the contour outside the limits widens the block";
+    EXPECT_GE(+job_[1].x, 125.0f) << "the contour outside the limits widens the block";
     // The text vectors follow the contours, equal to the line laid out alone.
     Records text = LaidOut(lines[0]) + LaidOut(lines[1]);
     ASSERT_GE(job_.size(), kPathHeaderRecords + 10 + text.size() + 1);
@@ -257,9 +257,9 @@ TEST_F(ExportJob, TextOnlyLayerAndEmptyList) {
     Run({1});
     ASSERT_EQ(CamError, 0);
     ASSERT_EQ(job_.front().kind, 1);
-    EXPECT_LE(job_[0].x, 0.0f);
-    EXPECT_GE(job_[1].x, 100.0f);
-    EXPECT_GE(job_[1].y, 50.0f);
+    EXPECT_LE(+job_[0].x, 0.0f);
+    EXPECT_GE(+job_[1].x, 100.0f);
+    EXPECT_GE(+job_[1].y, 50.0f);
     ExpectBlockCounts();
 
     Run({});
@@ -303,7 +303,7 @@ TEST_F(ExportJob, ToolWithoutStationAsksTheBox) {
         }
         TToolTable stored;
         ReadParamRecord(kToolTableRecord, &stored, sizeof stored);
-        EXPECT_EQ(stored.slots[2].WSt, c.answer == tbChooseTool ? 5 : 0);
+        EXPECT_EQ(+stored.slots[2].WSt, c.answer == tbChooseTool ? 5 : 0);
     }
 }
 
@@ -398,7 +398,7 @@ TEST_F(ExportJob, LongContourReachesTheCorrectionWhole) {
     EXPECT_EQ(thinnedRecords, circle.size());
     ASSERT_EQ(passCalls.size(), 1u);
     EXPECT_EQ(passCalls[0].input, "VekAR10.TMP");
-    for (const TVectorRecord& r : job_) EXPECT_NE(r.value, -1.0f) << "the raw contour reached the job";
+    for (const TVectorRecord& r : job_) EXPECT_NE(+r.value, -1.0f) << "the raw contour reached the job";
 }
 
 TEST_F(ExportJob, PropertyContoursCallTheirCycles) {
@@ -423,15 +423,15 @@ TEST_F(ExportJob, PropertyContoursCallTheirCycles) {
         ASSERT_EQ(holeCalls.size(), 1u);
         const HoleCall& h = holeCalls[0];
         EXPECT_EQ(h.kind, c.want.kind);
-        EXPECT_EQ(h.x, c.want.x);
-        EXPECT_EQ(h.y, c.want.y);
+        EXPECT_EQ(+h.x, +c.want.x);
+        EXPECT_EQ(+h.y, +c.want.y);
         EXPECT_EQ(h.a, c.want.a);
         EXPECT_EQ(h.b, c.want.b);
         EXPECT_EQ(h.c, c.want.c);
         EXPECT_EQ(h.d, c.want.d);
         EXPECT_EQ(h.toolRadius, c.want.toolRadius);
-        EXPECT_EQ(job_[kPathHeaderRecords].value, 0.0f) << "the hole, not the marked point";
-        EXPECT_EQ(job_[kPathHeaderRecords + 1].value, 2.0f);
+        EXPECT_EQ(+job_[kPathHeaderRecords].value, 0.0f) << "the hole, not the marked point";
+        EXPECT_EQ(+job_[kPathHeaderRecords + 1].value, 2.0f);
     }
     // A pocket: hatched and built with the pocket column.
     property = {ptTasche, {}};
@@ -454,7 +454,7 @@ TEST_F(ExportJob, MissingServiceMarksTheContourAndFails) {
     EXPECT_EQ(CamError, kJobServiceMissing);
     EXPECT_EQ(FailedContoursOfLastJob(), 1);
     EXPECT_TRUE(StandInCalled("ExportJobServices.showFailedContour"));
-    for (const TVectorRecord& r : job_) EXPECT_NE(r.value, -1.0f) << "a marked contour was written raw";
+    for (const TVectorRecord& r : job_) EXPECT_NE(+r.value, -1.0f) << "a marked contour was written raw";
     EXPECT_EQ(CountKind(11), 1) << "the unmarked contour is kept";
 }
 
@@ -474,8 +474,8 @@ TEST_F(ExportJob, LandedKernelsMillTheMarkedContourAndTheHole) {
     ExpectBlockCounts();
     bool deepInSquare = false, deepInHole = false;
     for (const TVectorRecord& r : job_) {
-        EXPECT_NE(r.value, -1.0f) << "the marked contour was written raw";
-        EXPECT_NE(r.value, -1001.0f) << "the drill point was written raw";
+        EXPECT_NE(+r.value, -1.0f) << "the marked contour was written raw";
+        EXPECT_NE(+r.value, -1001.0f) << "the drill point was written raw";
         if (r.kind != 12 || r.value <= 0.0f) continue;
         if (r.x < 35) deepInSquare = true;
         if (std::hypot(r.x - 60.0f, r.y - 25.0f) <= 3.0f) deepInHole = true;

@@ -23,7 +23,7 @@ TExtent2D Extent(f32 x0, f32 y0, f32 x1, f32 y1) {
     return e;
 }
 
-Box Of(const TGripRecord& g) { return {g.left, g.top, g.right, g.bottom}; }
+Box Of(const TGripRecord& g) { return {+g.left, +g.top, +g.right, +g.bottom}; }
 
 class GripLayoutTest : public test::HeadlessTest {
 protected:

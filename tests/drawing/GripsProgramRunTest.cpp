@@ -133,7 +133,7 @@ std::string AskOracle(const std::string& file, const std::string& query) {
 std::string Points(const Records& r) {
     std::vector<std::pair<long, long>> v;
     for (const TVectorRecord& x : r)
-        if (RecordHoldsPoint(x)) v.emplace_back(std::lround(x.x * 100), std::lround(x.y * 100));
+        if (RecordHoldsPoint(x)) v.emplace_back(std::lround(+x.x * 100), std::lround(+x.y * 100));
     std::sort(v.begin(), v.end());
     std::ostringstream s;
     for (auto [x, y] : v) s << x << "," << y << " ";
@@ -226,9 +226,9 @@ TEST_F(GripsSession, DragsAndTheDialogChangeTheSelectionAsShapelySays) {
     // the menu loop hides them before a command).
     const TGripArray& g = gSnapshots[0].grips;
     EXPECT_EQ(g[kGripBox].shown, 0);
-    EXPECT_EQ(std::make_tuple(g[kGripBox].left, g[kGripBox].top, g[kGripBox].right, g[kGripBox].bottom),
+    EXPECT_EQ(std::make_tuple(g[kGripBox].left, +g[kGripBox].top, g[kGripBox].right, g[kGripBox].bottom),
               std::make_tuple(i16(400), i16(300), i16(500), i16(400)));
-    EXPECT_EQ(std::make_tuple(g[5].left, g[5].top, g[5].right, g[5].bottom),
+    EXPECT_EQ(std::make_tuple(g[5].left, +g[5].top, g[5].right, g[5].bottom),
               std::make_tuple(i16(501), i16(346), i16(509), i16(354)));
 
     // Tab, rotation 90 about the centre of the square, applied.

@@ -178,8 +178,8 @@ TEST_F(SnapMenuTest, EveryRuleFromAPointInput) {
         if (r.state == 2) {
             f32 x = r.x, y = r.y;
             if (r.entry == kSnapLineToObject) LineCircleCrossing(x, y);
-            EXPECT_NEAR(CursorRec.x, x, r.tolerance);
-            EXPECT_NEAR(CursorRec.y, y, r.tolerance);
+            EXPECT_NEAR(+CursorRec.x, x, r.tolerance);
+            EXPECT_NEAR(+CursorRec.y, y, r.tolerance);
             EXPECT_EQ(Backend().Beeps().size(), beeps);
         } else if (r.entry != kSnapGuide) {
             EXPECT_GT(Backend().Beeps().size(), beeps);

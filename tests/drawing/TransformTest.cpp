@@ -63,7 +63,7 @@ std::vector<std::pair<double, double>> ParsePoints(const std::string& line) {
 std::vector<std::pair<double, double>> PointsOf(const Records& r) {
     std::vector<std::pair<double, double>> v;
     for (const TVectorRecord& x : r)
-        if (RecordHoldsPoint(x)) v.emplace_back(x.x, x.y);
+        if (RecordHoldsPoint(x)) v.emplace_back(+x.x, +x.y);
     return v;
 }
 
@@ -162,7 +162,7 @@ TEST_F(TransformTest, EveryDialogModeMatchesShapelyAndKeepsOtherRecords) {
         const ModeCase& c = cases[k];
         Select(fixture);
         TExtent2D e = Extent();
-        ASSERT_EQ(e.max.x - e.min.x, 50.0f);  // 10..60 by 10..30
+        ASSERT_EQ(+e.max.x - e.min.x, 50.0f);  // 10..60 by 10..30
         TTransformMemory m{{c.a, c.b, c.c}, c.mode, c.subMode, c.reference, 2};
         ApplyTransform(m, e);
         const Records got = ReadRecords("VekAR1.TMP");
@@ -175,7 +175,7 @@ TEST_F(TransformTest, EveryDialogModeMatchesShapelyAndKeepsOtherRecords) {
         }
         // The extent handed back is the new one.
         const TExtent2D now = Extent();
-        EXPECT_EQ(std::make_pair(e.min.x, e.max.y), std::make_pair(now.min.x, now.max.y)) << c.what;
+        EXPECT_EQ(std::make_pair(+e.min.x, +e.max.y), std::make_pair(+now.min.x, +now.max.y)) << c.what;
         const std::string after = RunPath("after" + std::to_string(k) + ".bin");
         WriteRecords(after, got);
         queries.push_back(c.query(10, 10, 60, 30));
@@ -198,8 +198,8 @@ TEST_F(TransformTest, AbsolutePositionLeavesTheAppliedOffsetInTheMemory) {
     ApplyTransform(m, e);
     EXPECT_EQ(m.values[0], -10.0f);
     EXPECT_EQ(m.values[1], -10.0f);
-    EXPECT_EQ(e.min.x, 0.0f);
-    EXPECT_EQ(e.min.y, 0.0f);
+    EXPECT_EQ(+e.min.x, 0.0f);
+    EXPECT_EQ(+e.min.y, 0.0f);
 }
 
 TEST_F(TransformTest, ZeroWidthGetsXFactorZeroOnTheReferencePoint) {
@@ -209,8 +209,8 @@ TEST_F(TransformTest, ZeroWidthGetsXFactorZeroOnTheReferencePoint) {
     ApplyTransform(m, e);
     const Records got = ReadRecords("VekAR1.TMP");
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(std::make_pair(got[0].x, got[0].y), std::make_pair(5.0f, -10.0f));
-    EXPECT_EQ(std::make_pair(got[1].x, got[1].y), std::make_pair(5.0f, 10.0f));
+    EXPECT_EQ(std::make_pair(+got[0].x, +got[0].y), std::make_pair(5.0f, -10.0f));
+    EXPECT_EQ(std::make_pair(+got[1].x, +got[1].y), std::make_pair(5.0f, 10.0f));
 }
 
 // A copy leaves the untransformed selection in the current layer; applied
@@ -229,7 +229,7 @@ TEST_F(TransformTest, CopyLeavesTheOriginalInTheLayerAndOneUndoGivesAllBack) {
         ApplyTransform(m, e);
         const Records got = ReadRecords("VekAR1.TMP");
         ASSERT_EQ(got.size(), fixture.size());
-        EXPECT_EQ(got[1].x, 15.0f);
+        EXPECT_EQ(+got[1].x, 15.0f);
         EXPECT_EQ(Pack(ReadRecords("Layer0.TMP")), Pack(apply == 1 ? layer + fixture : layer)) << int(apply);
         ASSERT_TRUE(RestoreUndoState(0));
         EXPECT_EQ(Pack(ReadRecords("Layer0.TMP")), Pack(layer)) << int(apply);

@@ -124,7 +124,7 @@ void WalkPanel() {
     std::string script = "wait 2500\n";
     auto mid = [](int s) {
         const TButtonRec& r = PanelSlots[std::size_t(s - 1)];
-        return std::make_pair((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return std::make_pair((+r.left + +r.right) / 2, (+r.top + +r.bottom) / 2);
     };
     for (int t : tabSlots) {
         for (int s = 7; s <= kPanelSlots; ++s) {

@@ -67,7 +67,7 @@ TEST_F(TextBlocks, LoadOrCreateReadsOnlyWholeLinesWithinTheCount) {
         EXPECT_EQ(i64(Store().size()), c.size) << c.what;
         TTextBlockHeader h{};
         ReadTextBlockHeader(h);
-        EXPECT_EQ(h.lineCount, c.bytes.empty() ? 0 : 2) << c.what;
+        EXPECT_EQ(+h.lineCount, c.bytes.empty() ? 0 : 2) << c.what;
         if (c.n == 1 && c.bytes.empty()) {
             TTextLine written{};
             ASSERT_EQ(ReadStoredTextLine(kTextStoreName, 1, written), kTextSlotSize);
@@ -145,11 +145,11 @@ TEST_F(TextBlocks, PropertiesCarryThroughTheBlock) {
             EXPECT_FLOAT_EQ(got[i].height, k.heights[i]) << k.what << " line " << i + 1;
         }
         // The first line keeps its place; the others are stacked again.
-        EXPECT_FLOAT_EQ(got[0].y, a.y) << k.what;
+        EXPECT_FLOAT_EQ(+got[0].y, +a.y) << k.what;
         if (k.blockMode || k.code == kPropHeight) {
             const TTextLine b2 = Below(got[0], got[1]), c2 = Below(got[1], got[2]);
-            EXPECT_NEAR(got[1].y, b2.y, 1e-4) << k.what;
-            EXPECT_NEAR(got[2].y, c2.y, 1e-4) << k.what;
+            EXPECT_NEAR(+got[1].y, +b2.y, 1e-4) << k.what;
+            EXPECT_NEAR(+got[2].y, +c2.y, 1e-4) << k.what;
         }
     }
 }
@@ -175,10 +175,10 @@ TEST_F(TextBlocks, NewLinesStopAtTheStoreLimit) {
     EXPECT_TRUE(EnsureTextLine());
     const TTextLine two = Stored(2);
     EXPECT_EQ(two.text.len, 0);
-    EXPECT_NEAR(two.y, 80 - 15, 1e-4);
+    EXPECT_NEAR(+two.y, 80 - 15, 1e-4);
     TTextBlockHeader h{};
     ReadTextBlockHeader(h);
-    EXPECT_EQ(h.lineCount, 2);
+    EXPECT_EQ(+h.lineCount, 2);
 }
 
 TEST_F(TextBlocks, TheDefaultLineIsLineOneWithoutPlaceAndText) {
@@ -212,15 +212,15 @@ TEST_F(TextBlocks, TheDefaultLineIsLineOneWithoutPlaceAndText) {
 
 TEST_F(TextBlocks, CompactionRefreshesTheLiveCount) {
     WriteStore({TestLine("A"), TestLine(""), TestLine("C"), TestLine("")});
-    ASSERT_EQ(TextBlockHeader.lineCount, 4);
+    ASSERT_EQ(+TextBlockHeader.lineCount, 4);
     CompactTextStore();
-    EXPECT_EQ(TextBlockHeader.lineCount, 2);
+    EXPECT_EQ(+TextBlockHeader.lineCount, 2);
     // A line written afterwards keeps the compacted count.
     TTextLine l = TestLine("B");
     WriteTextLine(2, l);
     TTextBlockHeader h{};
     ReadTextBlockHeader(h);
-    EXPECT_EQ(h.lineCount, 2);
+    EXPECT_EQ(+h.lineCount, 2);
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST_F(CharacterPicker, PicksGlyphsOnly) {
     TPickerCells cells{};
     LayoutPickerCells(cells, 1, 1, kPickerWidth);
     EXPECT_EQ(PickerCellAt(cells, CellOf(96).first, CellOf(96).second) + 30, 96);
-    EXPECT_EQ(cells[96 - 30].top, cells[2 + 64].top) << "96 is row 2, column 0";
+    EXPECT_EQ(+cells[96 - 30].top, +cells[2 + 64].top) << "96 is row 2, column 0";
 
     const auto [ax, ay] = CellOf('A');
     const auto [cx, cy] = CellOf('C');  // no glyph in T.QZE

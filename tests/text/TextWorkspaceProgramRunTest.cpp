@@ -135,19 +135,19 @@ TEST_F(TextWorkspaceRun, PickZoomPlaceAndLeave) {
     const TExtent2D& v = gSnaps[2].view;
     EXPECT_NEAR((v.min.x + v.max.x) / 2, 120, 12);
     EXPECT_NEAR((v.min.y + v.max.y) / 2, 45, 12);
-    EXPECT_LT(v.max.x - v.min.x, 150);
+    EXPECT_LT(+v.max.x - v.min.x, 150);
 
     // The store: line 2 placed left of the rectangle's top line, the others
     // as they were.
     TTextBlockHeader h{};
     ReadTextBlockHeader(h);
-    EXPECT_EQ(h.lineCount, 3);
+    EXPECT_EQ(+h.lineCount, 3);
     TTextLine got[3];
     for (int n = 1; n <= 3; ++n) ASSERT_EQ(ReadStoredTextLine(kTextStoreName, n, got[n - 1]), kTextSlotSize);
     EXPECT_EQ(std::memcmp(&got[0], &gLines[0], sizeof got[0]), 0);
     EXPECT_EQ(std::memcmp(&got[2], &gLines[2], sizeof got[2]), 0);
-    EXPECT_FLOAT_EQ(got[1].x, 35);
-    EXPECT_FLOAT_EQ(got[1].y, 65);
+    EXPECT_FLOAT_EQ(+got[1].x, 35);
+    EXPECT_FLOAT_EQ(+got[1].y, 65);
     EXPECT_EQ(got[1].alignment, 82);
     EXPECT_EQ(got[1].text.Str(), "BAV");
 
@@ -157,8 +157,8 @@ TEST_F(TextWorkspaceRun, PickZoomPlaceAndLeave) {
     ASSERT_GE(par.size(), std::size_t(ParamRecordOffset(38) + kTextLineSize));
     TTextLine def{};
     std::memcpy(&def, par.data() + ParamRecordOffset(38), kTextLineSize);
-    EXPECT_FLOAT_EQ(def.x, 0);
-    EXPECT_FLOAT_EQ(def.y, 0);
+    EXPECT_FLOAT_EQ(+def.x, 0);
+    EXPECT_FLOAT_EQ(+def.y, 0);
     EXPECT_EQ(def.text.len, 0);
     EXPECT_FLOAT_EQ(def.height, gLines[0].height);
     EXPECT_EQ(def.alignment, gLines[0].alignment);

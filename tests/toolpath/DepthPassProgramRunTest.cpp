@@ -84,7 +84,7 @@ TEST_F(DepthPassSession, SplitsTheLayersBlockIntoPassesFromTheMenu) {
     const Recs& after = gProbes[1];
     std::vector<f32> levels;
     for (const auto& r : after)
-        if (r.kind == 12 && std::find(levels.begin(), levels.end(), r.value) == levels.end()) levels.push_back(r.value);
+        if (r.kind == 12 && std::find(levels.begin(), levels.end(), +r.value) == levels.end()) levels.push_back(+r.value);
     ASSERT_FALSE(levels.empty());
     EXPECT_FLOAT_EQ(*std::max_element(levels.begin(), levels.end()), 2.0f);
     for (f32 z : {0.5f, 1.0f, 1.5f}) EXPECT_NE(std::find(levels.begin(), levels.end(), z), levels.end()) << z;
@@ -106,8 +106,8 @@ TEST_F(DepthPassSession, ReturnRunsFromTheMenuReportTheLengths) {
     ASSERT_EQ(after.size(), SquareBlock().size() + 4);
     const TVectorRecord& last = after[after.size() - 2];
     EXPECT_EQ(last.kind, 10);
-    EXPECT_EQ(last.x, 0.0f);
-    EXPECT_EQ(last.y, 0.0f);
+    EXPECT_EQ(+last.x, 0.0f);
+    EXPECT_EQ(+last.y, 0.0f);
     EXPECT_EQ(after.back().kind, kKindBlockEnd);
 }
 

@@ -68,7 +68,7 @@ int CountKind(const std::vector<TVectorRecord>& r, u8 kind) {
 f32 Deepest(const std::vector<TVectorRecord>& r) {
     f32 z = 0.0f;
     for (const auto& x : r)
-        if (x.kind == 12) z = std::max(z, x.value);
+        if (x.kind == 12) z = std::max(z, +x.value);
     return z;
 }
 
@@ -142,15 +142,15 @@ TEST_F(DepthPassTest, RampDescendsForwardAndBackNeverBelowTheLevel) {
     RampRecords(level, out, 0.0f, 1.0f, 4.0f);
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out[0].kind, 11);
-    EXPECT_FLOAT_EQ(out[1].value, 0.0f);  // the ramp starts at the surface
+    EXPECT_FLOAT_EQ(+out[1].value, 0.0f);  // the ramp starts at the surface
     f32 furthestDown = 0.0f;
     std::size_t back = 0;
     for (std::size_t i = 1; i < out.size(); ++i) {
         EXPECT_EQ(out[i].kind, 12);
-        EXPECT_LE(out[i].value, 1.0f + 1e-6);
-        EXPECT_NEAR(out[i].y, 0.0f, 1e-6);
-        EXPECT_LE(out[i].x, 10.0f + 1e-6);
-        furthestDown = std::max(furthestDown, out[i].x);
+        EXPECT_LE(+out[i].value, 1.0f + 1e-6);
+        EXPECT_NEAR(+out[i].y, 0.0f, 1e-6);
+        EXPECT_LE(+out[i].x, 10.0f + 1e-6);
+        furthestDown = std::max(furthestDown, +out[i].x);
         if (out[i].x == 0.0f && out[i].value > 0.99f && back == 0) back = i;
     }
     ASSERT_GT(back, 0u);  // back at the start at full depth
@@ -220,7 +220,7 @@ TEST_F(DepthPassTest, GroupWithoutDepthIsWrittenWhereItStands) {
     ASSERT_NE(firstEnd, out.end());
     const auto sq = Square(0, 0, 5);
     ASSERT_GE(firstEnd - out.begin(), long(sq.size()));
-    for (std::size_t i = 0; i < sq.size(); ++i) EXPECT_EQ((firstEnd - long(sq.size()) + long(i))->x, sq[i].x);
+    for (std::size_t i = 0; i < sq.size(); ++i) EXPECT_EQ(+(firstEnd - long(sq.size()) + long(i))->x, +sq[i].x);
     // The trailing flat block is kept too.
     EXPECT_EQ(CountKind(out, kKindBlockEnd), 3);
     EXPECT_EQ(std::count_if(out.begin(), out.end(), [](auto& r) { return r.kind == 10 && r.x == 25.0f; }), 2);
@@ -236,8 +236,8 @@ TEST_F(DepthPassTest, DepthLinearInPathLength) {
     EXPECT_EQ(CountKind(out, 11), 1);
     ASSERT_EQ(out.size(), 1u + 3 * 4);
     // Two descending turns of 40 mm by 1 mm each, then the flat turn.
-    for (std::size_t i = 1; i <= 8; ++i) EXPECT_NEAR(out[i].value, f32(i) * 10.0f / 40.0f, 1e-5) << i;
-    for (std::size_t i = 9; i < out.size(); ++i) EXPECT_FLOAT_EQ(out[i].value, 2.0f);
+    for (std::size_t i = 1; i <= 8; ++i) EXPECT_NEAR(+out[i].value, f32(i) * 10.0f / 40.0f, 1e-5) << i;
+    for (std::size_t i = 9; i < out.size(); ++i) EXPECT_FLOAT_EQ(+out[i].value, 2.0f);
     // An open contour cancels the run.
     out.clear();
     WriteHelicalPasses({R(11, 0, 0), R(10, 5, 0), R(10, 5, 5), R(10, 9, 9)}, out, 0, 0.0f, 2.0f, 0.0f, 1.0f,
@@ -254,7 +254,7 @@ TEST_F(DepthPassTest, ReturnRunsAndLengths) {
     AddReturnRuns({R(11, 0, 0), R(10, 3, 4), R(11, 9, 9)}, out, before, after);
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[2].kind, 10);
-    EXPECT_EQ(out[2].x, 0.0f);
+    EXPECT_EQ(+out[2].x, 0.0f);
     EXPECT_EQ(out[3].kind, 11);
     EXPECT_DOUBLE_EQ(before, 5.0);
     EXPECT_DOUBLE_EQ(after, 10.0);
@@ -301,7 +301,7 @@ TEST_F(DepthPassTest, FileFailuresKeepTheInput) {
     // The first colour record links the re-edit entry.
     const auto colour = std::find_if(out.begin(), out.end(), [](auto& r) { return r.kind == 151; });
     ASSERT_NE(colour, out.end());
-    EXPECT_GE(colour->y, 100.0f);
+    EXPECT_GE(+colour->y, 100.0f);
 }
 
 }  // namespace

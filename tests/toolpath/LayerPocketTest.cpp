@@ -137,8 +137,8 @@ TEST_F(LayerPocketTest, PocketsAtTheToolOffsetLeaveNothingUncut) {
             // The header carries the tool.
             TToolRecord read{};
             ToolFromHeaderRecords(out.data(), read);
-            EXPECT_FLOAT_EQ(read.FrS, kRadius);
-            EXPECT_EQ(read.WSt, 7);
+            EXPECT_FLOAT_EQ(+read.FrS, kRadius);
+            EXPECT_EQ(+read.WSt, 7);
             EXPECT_EQ(out.back().kind, kKindBlockEnd);
 
             GEOSGeometry* poly = g.Polygon(pc.rings);
@@ -177,7 +177,7 @@ TEST_F(LayerPocketTest, PocketsAtTheToolOffsetLeaveNothingUncut) {
             // Depth passes of 1 mm down to the tool's 2 mm.
             f32 deepest = 0;
             for (const auto& r : out)
-                if (r.kind == 12) deepest = std::max(deepest, r.value);
+                if (r.kind == 12) deepest = std::max(deepest, +r.value);
             EXPECT_FLOAT_EQ(deepest, 2.0f);
         }
     }
