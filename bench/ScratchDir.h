@@ -34,7 +34,7 @@ private:
 inline void WriteRecordFile(const char* name, const void* records, std::size_t size, std::size_t count) {
     FILE* f = std::fopen(name, "wb");
     if (!f) return;
-    std::fwrite(records, size, count, f);
+    if (records != nullptr && count > 0) std::fwrite(records, size, count, f);
     std::fclose(f);
 }
 
