@@ -13,6 +13,7 @@
 
 #include "drawing/DrawingFixture.h"
 #include "drawing/LayerCount.h"
+#include "drawing/SelectionState.h"
 #include "fonts/TextLayoutSupport.h"
 #include "fonts/TextStore.h"
 #include "foundation/files/LayerFiles.h"
@@ -164,6 +165,47 @@ TEST_F(TextWorkspaceRun, PickZoomPlaceAndLeave) {
     EXPECT_EQ(def.alignment, gLines[0].alignment);
 
     EXPECT_EQ(test::Pack(test::ReadRecords(RunPath("Layer2.TMP"))), test::Pack(gRectangle));
+}
+
+// Text into a graphic box (Draw more, G) with a selected frame beside the
+// rectangle: the workspace opens on a new line and is left (B); the answer
+// to the question then deletes the frame or puts it back into its layer (an
+// answer no box asks for stops the run).
+Records gFrame;
+void ArrangeGraphicBox(const char* answer) {
+    Put("T.QZE", test::TestFontBytes());
+    LayoutLimits.min = TQ2RRecord{1, 0, 0};
+    LayoutLimits.max = TQ2RRecord{5, 200, 150};
+    Put(kTextStoreName, test::StoreBytes(test::TestHeader(), {test::TestLine("AB", 76, 10, 120)}));
+    LoadTextBlockHeader();
+    gRectangle = {MakeRecord(11, 40, 40), MakeRecord(10, 80, 40), MakeRecord(10, 80, 60), MakeRecord(10, 40, 60),
+                  MakeRecord(10, 40, 40)};
+    gFrame = {MakeRecord(11, 100, 30), MakeRecord(10, 160, 30), MakeRecord(10, 160, 50), MakeRecord(10, 100, 50),
+              MakeRecord(10, 100, 30)};
+    test::WriteRecords("Layer2.TMP", gRectangle);
+    test::WriteRecords(kSelectionFile, gFrame);
+    SelectionPresent = 1;
+    CurrentLayer = 2;
+    CountAllLayerRecords();
+    CurrentTextLineNo = 1;
+    LoadOrCreateTextLine(CurrentTextLineNo);
+    ShellServices.redrawWithView(LayoutLimits, 2);
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\nmove 1000 700\nkey Alt+R\nwait 100\nkey G\nwait 300\n"
+                                                "key B\nwait 300\nanswer " + std::string(answer) +
+                                                "\nwait 300\nquit\n"));
+}
+
+TEST_F(TextWorkspaceRun, GraphicBoxDeletedWhenAnsweredYes) {
+    ShellServices.startWindow = [] { ArrangeGraphicBox("yes"); };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    EXPECT_EQ(test::Pack(test::ReadRecords(RunPath("Layer2.TMP"))), test::Pack(gRectangle));
+    EXPECT_TRUE(test::ReadRecords(RunPath(kSelectionFile)).empty());
+}
+
+TEST_F(TextWorkspaceRun, GraphicBoxKeptWhenAnsweredNo) {
+    ShellServices.startWindow = [] { ArrangeGraphicBox("no"); };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    EXPECT_EQ(test::Pack(test::ReadRecords(RunPath("Layer2.TMP"))), test::Pack(test::operator+(gRectangle, gFrame)));
 }
 
 }  // namespace
