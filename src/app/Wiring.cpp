@@ -525,6 +525,8 @@ void WireExportJob() {
     ExportJobServices.toolBox = ExportToolBox;
     ExportJobServices.chooseTool = ChooseExportTool;
     ExportJobServices.showFailedContour = MarkFailedContour;
+    ExportJobServices.noteSignal = BeepBySetting;
+    ExportJobServices.pause = Delay;
     ExportJobServices.readPropertyValues = ReadDrillProperty;
 }
 

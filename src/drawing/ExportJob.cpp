@@ -358,6 +358,9 @@ void CheckDepthStep(TJob& j, f32 minimum) {
     tool.Smx = tool.FEt;
     KernelInfoLine(1, Msg(kMsgNote) + " " + Msg(kMsgDepthStepSet) + " #" + std::to_string(j.layer) + " " +
                           Msg(kMsgOfLayerTool), 0, 15);
+    // The first note of a layer sounds, and the layer's end waits so that
+    // it can be read.
+    if (!j.depthWarned) ExportJobServices.noteSignal();
     j.depthWarned = true;
 }
 
@@ -612,6 +615,7 @@ void MakeLayerPaths(TJob& j, const std::string& layerFile) {
     }
     if (CamError < 1) finish();
     Close(f);
+    if (j.depthWarned) ExportJobServices.pause(500);
 }
 
 int NextTextLineOfLayer(std::vector<i16>& lineLayers, int layer) {

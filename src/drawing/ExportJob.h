@@ -72,6 +72,10 @@ struct TExportJobServices {
     QUOR_SEAM(ExportJobServices, chooseTool, bool (*)(const std::string& title, TToolTable& table, i16& index));
     // Shows a failed contour (the file's records) in the view.
     QUOR_SEAM(ExportJobServices, showFailedContour, void (*)(const std::string& file));
+    // The signal by the sound setting (a layer's first depth-step note).
+    QUOR_SEAM(ExportJobServices, noteSignal, void (*)());
+    // Waits ms with the screen shown (the note stays readable).
+    QUOR_SEAM(ExportJobServices, pause, void (*)(i32 ms));
 };
 extern TExportJobServices ExportJobServices;
 

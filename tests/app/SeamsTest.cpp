@@ -214,6 +214,8 @@ std::vector<SeamRow> ExportJobRows() {
         SEAM(ExportJobServices, toolBox, 4, "drawing/ExportJobDialog"),
         SEAM(ExportJobServices, chooseTool, 4, "drawing/ExportJobDialog"),
         SEAM(ExportJobServices, showFailedContour, 4, "drawing/ExportJobDialog"),
+        SEAM(ExportJobServices, noteSignal, 1, "foundation/view/ViewCursor"),
+        SEAM(ExportJobServices, pause, 1, "foundation/screen/MainWindow"),
     };
 }
 

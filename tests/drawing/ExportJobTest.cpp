@@ -17,6 +17,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "nc/NcContext.h"
+#include "platform/HeadlessBackend.h"
 #include "nc/NcOutput.h"
 #include "support/Recorders.h"
 #include "toolpath/DrillProperties.h"
@@ -325,6 +326,30 @@ TEST_F(ExportJob, TwoShapesOnOneStationBringTheConflictBox) {
 }
 
 // ---- Milling ------------------------------------------------------------------
+
+// A tool without a depth step: the note sounds once per layer and the
+// layer's end waits 500 ms (virtual time) so that it can be read.
+TEST_F(ExportJob, MissingDepthStepBeepsOnceAndWaitsAtTheLayerEnd) {
+    SoundMode = 1;
+    for (const f32 step : {0.0f, 0.5f}) {
+        SCOPED_TRACE(step);
+        tools_.slots[1].Smx = step;
+        WriteParamRecord(kToolTableRecord, &tools_, sizeof tools_);
+        WriteRecords(LayerFile(1), Square(10, 10, 20, -1) + Square(40, 10, 5, -1));
+        HeadlessBackend backend(640, 480);
+        SetActiveBackend(&backend);
+        const u32 before = backend.Ticks();
+        Run({1});
+        const u32 elapsed = backend.Ticks() - before;
+        SetActiveBackend(nullptr);
+        ASSERT_EQ(CamError, 0);
+        EXPECT_GE(passCalls.size(), 2u);
+        EXPECT_EQ(backend.Beeps().size(), step == 0.0f ? 1u : 0u);
+        if (step == 0.0f) EXPECT_GE(elapsed, 500u);
+        else EXPECT_LT(elapsed, 500u);
+        passCalls.clear();
+    }
+}
 
 TEST_F(ExportJob, MarkedContoursGoThroughThePassBuilder) {
     u8 cycle[88] = {};

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "drawing/DrawingFixture.h"
+#include "drawing/JobFixture.h"
 #include "drawing/JobStart.h"
 #include "nc/NcContext.h"
 #include "nc/NcOutput.h"
@@ -14,25 +15,6 @@
 
 namespace quor::test {
 namespace {
-
-Records Header(u16 block, u16 station) {
-    TPathHeader h;
-    TToolRecord t{};
-    t.WSt = station;
-    t.FrS = 0.1f * station;
-    BuildPathHeader(block, t, h, kPathKindMilling);
-    SetRecordInt(h[0], 999);  // a count the cut must patch
-    return Records(h.rec, h.rec + kPathHeaderRecords);
-}
-
-// Block 0 (records 0-15): a contour of length 20. Block 1 (16-31): a move,
-// a point 5 away and a line of 10.
-Records TwoBlockJob() {
-    return Header(0, 1) +
-           Records{MakeRecord(11, 0, 0), MakeRecord(10, 10, 0), MakeRecord(10, 10, 10), MakeRecord(9, 0, 0)} +
-           Header(1, 2) +
-           Records{MakeRecord(11, 20, 0), MakeRecord(12, 20, 5, 1), MakeRecord(10, 30, 5), MakeRecord(9, 0, 0)};
-}
 
 class JobStart : public RunDirTest {
 protected:
