@@ -68,6 +68,16 @@ struct Geos {
         }
         return GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, ls.data(), unsigned(ls.size()));
     }
+    // The area of the largest part of a geometry: what a cut left behind.
+    double LargestPartArea(const GEOSGeometry* g) {
+        double worst = 0;
+        for (int i = 0; i < GEOSGetNumGeometries_r(h, g); ++i) {
+            double a = 0;
+            GEOSArea_r(h, GEOSGetGeometryN_r(h, g, i), &a);
+            worst = std::max(worst, a);
+        }
+        return worst;
+    }
 };
 
 // GEOS's buffer of a region by offset (negative inward): its rings, outer

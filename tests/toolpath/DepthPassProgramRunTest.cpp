@@ -35,20 +35,7 @@ using test::MenuListEntry;
 using test::Tap;
 
 // One path block of a 2 mm deep tool around a 20 mm square.
-Recs SquareBlock() {
-    TToolRecord t{};
-    InitToolRecord(t, 1);
-    t.FEt = 2.0f;
-    t.FrS = 1.5f;
-    t.WSt = 3;
-    TPathHeader h{};
-    BuildPathHeader(0, t, h, kPathKindMilling);
-    Recs r(&h[0], &h[0] + kPathHeaderRecords);
-    const f32 sq[5][2] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}};
-    for (int i = 0; i < 5; ++i) r.push_back(MakeRecord(i == 0 ? 11 : 10, sq[i][0], sq[i][1]));
-    r.push_back(h[12]);
-    return r;
-}
+Recs SquareBlock() { return test::TestMillingBlock({{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}}); }
 
 class DepthPassSession : public test::ProgramRun {
 protected:

@@ -57,20 +57,7 @@ std::string OpenTable() {
 }
 
 // A milling block of a 2 mm deep tool along a 20 mm line.
-Recs LineBlock() {
-    TToolRecord t{};
-    InitToolRecord(t, 1);
-    t.FEt = 2.0f;
-    t.FrS = 1.5f;
-    t.WSt = 3;
-    TPathHeader h{};
-    BuildPathHeader(0, t, h, kPathKindMilling);
-    Recs r(&h[0], &h[0] + kPathHeaderRecords);
-    r.push_back(MakeRecord(11, 0, 0));
-    r.push_back(MakeRecord(10, 20, 0));
-    r.push_back(h[12]);
-    return r;
-}
+Recs LineBlock() { return test::TestMillingBlock({{0, 0}, {20, 0}}); }
 
 TStampPassSettings Defaults() {
     TStampPassSettings s{};

@@ -165,13 +165,7 @@ TEST_F(LayerPocketTest, PocketsAtTheToolOffsetLeaveNothingUncut) {
             GEOSGeometry* reach = GEOSBuffer_r(g.h, inset, kRadius, 32);
             GEOSGeometry* cut = GEOSBuffer_r(g.h, paths, kRadius, 32);
             GEOSGeometry* left = GEOSDifference_r(g.h, reach, cut);
-            double worstArea = 0;
-            for (int i = 0; i < GEOSGetNumGeometries_r(g.h, left); ++i) {
-                double a = 0;
-                GEOSArea_r(g.h, GEOSGetGeometryN_r(g.h, left, i), &a);
-                worstArea = std::max(worstArea, a);
-            }
-            EXPECT_LE(worstArea, 0.01);
+            EXPECT_LE(g.LargestPartArea(left), 0.01);
             for (GEOSGeometry* x : {poly, inset, insetEdge, paths, allowed, outside, near, uncoveredEdge, reach, cut, left})
                 GEOSGeom_destroy_r(g.h, x);
             // Depth passes of 1 mm down to the tool's 2 mm.

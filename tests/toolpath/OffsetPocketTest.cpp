@@ -204,13 +204,7 @@ TEST_F(OffsetPocketTest, RingsFollowTheGeosInsetsAndLeaveNothingUncut) {
         GEOSGeometry* paths = g.Lines(loops);
         GEOSGeometry* cut = GEOSBuffer_r(g.h, paths, pc.r, 32);
         GEOSGeometry* left = GEOSDifference_r(g.h, reach, cut);
-        double worstArea = 0;
-        for (int i = 0; i < GEOSGetNumGeometries_r(g.h, left); ++i) {
-            double a = 0;
-            GEOSArea_r(g.h, GEOSGetGeometryN_r(g.h, left, i), &a);
-            worstArea = std::max(worstArea, a);
-        }
-        EXPECT_LE(worstArea, 0.01);
+        EXPECT_LE(g.LargestPartArea(left), 0.01);
         for (GEOSGeometry* x : {shrunk, reach, paths, cut, left, poly}) GEOSGeom_destroy_r(g.h, x);
     }
 }

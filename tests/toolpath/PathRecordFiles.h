@@ -6,9 +6,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/files/VectorRecords.h"
+#include "foundation/settings/ToolDefaults.h"
+#include "toolpath/PathBlocks.h"
 
 namespace quor::test {
 
@@ -37,6 +40,23 @@ inline void WriteRecordFile(const std::string& path, const std::vector<TVectorRe
 
 inline double XYDist(const TVectorRecord& a, const TVectorRecord& b) {
     return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+}
+
+// A milling block of the test tool (2 mm deep, radius 1.5, station 3)
+// through the points: a move to the first, lines to the rest.
+inline std::vector<TVectorRecord> TestMillingBlock(const std::vector<std::pair<f32, f32>>& points) {
+    TToolRecord t{};
+    InitToolRecord(t, 1);
+    t.FEt = 2.0f;
+    t.FrS = 1.5f;
+    t.WSt = 3;
+    TPathHeader h{};
+    BuildPathHeader(0, t, h, kPathKindMilling);
+    std::vector<TVectorRecord> r(&h[0], &h[0] + kPathHeaderRecords);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        r.push_back(MakeRecord(i == 0 ? 11 : 10, points[i].first, points[i].second));
+    r.push_back(h[12]);
+    return r;
 }
 
 }  // namespace quor::test
