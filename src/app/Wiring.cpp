@@ -90,6 +90,7 @@
 #include "toolpath/PathParams.h"
 #include "toolpath/PathParamsDialog.h"
 #include "toolpath/PieceLinking.h"
+#include "toolpath/Q2RFiles.h"
 #include "toolpath/ToolDialog.h"
 #include "toolpath/ToolLibraryCommands.h"
 #include "toolpath/ToolProfilePanel.h"
@@ -517,6 +518,7 @@ void WireDocuments() {
 // box and dialog.
 void WireExportJob() {
     ExportJobServices.buildMachiningPasses = BuildMachiningPasses;
+    ExportJobServices.prepareHatchFile = PrepareHatchFile;
     ExportJobServices.addHatchFill = AddHatchFill;
     ExportJobServices.holeForTool = HoleForTool;
     ExportJobServices.helicalBoreForTool = HelicalBoreForTool;

@@ -160,4 +160,14 @@ void StartContourAtTop(const std::string& vectorName) {
     CamError = savedError;
 }
 
+void PrepareHatchFile(const std::string& vectorName) {
+    std::vector<TVectorRecord> recs;
+    if (!ReadWholeFile(vectorName, recs) || recs.size() < 3) return;
+    const TVectorRecord &first = recs.front(), &last = recs.back();
+    if (first.kind != 11 || f32(first.x) != f32(last.x) || f32(first.y) != f32(last.y)) return;
+    for (std::size_t i = 1; i < recs.size(); ++i)
+        if (recs[i].kind == 11) return;
+    StartContourAtTop(vectorName);
+}
+
 }  // namespace quor

@@ -43,4 +43,10 @@ void CopyToQ2RWithBounds(const std::string& vectorName, const std::string& q2rNa
 // (failures in CamError); the file is replaced only after a complete write.
 void StartContourAtTop(const std::string& vectorName);
 
+// Readies a pocket's offset contours for hatching: a file that holds exactly
+// one closed contour (one move-to, first point equal to the last) is started
+// at its top as above; a file of several contours, or an open one, is left
+// as it is, since turning the whole file would splice its contours together.
+void PrepareHatchFile(const std::string& vectorName);
+
 }  // namespace quor

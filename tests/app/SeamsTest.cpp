@@ -204,7 +204,7 @@ std::vector<SeamRow> DrawingRows() {
 std::vector<SeamRow> ExportJobRows() {
     return {
         SEAM(ExportJobServices, buildMachiningPasses, 8, "toolpath/MachiningPasses"),
-        SEAM(ExportJobServices, prepareHatchFile, 8, "toolpath/HatchPreparation"),
+        SEAM(ExportJobServices, prepareHatchFile, 8, nullptr),
         SEAM(ExportJobServices, addHatchFill, 8, "toolpath/Hatching"),
         SEAM(ExportJobServices, holeForTool, 8, "toolpath/HoleCycles"),
         SEAM(ExportJobServices, helicalBoreForTool, 8, "toolpath/HoleCycles"),

@@ -191,6 +191,29 @@ TEST_F(Q2RFilesTest, StartContourAtTop) {
     EXPECT_EQ(f32(turned[big.size() - 7000].x), 1.0f);
 }
 
+// Only a file of one closed contour is turned: turning a file of several
+// contours, or an open one, would splice the contours into one.
+TEST_F(Q2RFilesTest, PrepareHatchFileTurnsOnlyASingleClosedContour) {
+    const Records square{Wide(11, 0, 0), Wide(10, 10, 0), Wide(10, 10, 10), Wide(10, 0, 10), Wide(10, 0, 0)};
+    Write("ONE.TMP", square);
+    PrepareHatchFile("ONE.TMP");
+    EXPECT_EQ(f32(Read<TVectorRecord>("ONE.TMP")[0].x), 10.0f);
+    EXPECT_EQ(f32(Read<TVectorRecord>("ONE.TMP")[0].y), 10.0f);
+
+    Records two = square;
+    for (const TVectorRecord& r : square) two.push_back(Wide(r.kind, f32(r.x) + 20, f32(r.y) + 20));
+    Records open{Wide(11, 0, 0), Wide(10, 10, 0), Wide(10, 10, 10), Wide(10, 0, 10)};
+    for (const auto& [name, recs] : {std::pair{"TWO.TMP", two}, std::pair{"OPEN.TMP", open}}) {
+        SCOPED_TRACE(name);
+        Write(name, recs);
+        const std::string before = ReadAll(RunPath(name));
+        PrepareHatchFile(name);
+        EXPECT_EQ(ReadAll(RunPath(name)), before);
+    }
+    PrepareHatchFile("MISSING.TMP");  // nothing to read: nothing happens
+    EXPECT_FALSE(Exists(RunPath("MISSING.TMP")));
+}
+
 // A write that fails keeps the file as it was and leaves no backup; a file
 // that cannot be opened stays as it is.
 TEST_F(Q2RFilesTest, StartContourAtTopFailures) {
