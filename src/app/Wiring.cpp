@@ -526,6 +526,7 @@ void WireExportJob() {
     ExportJobServices.copyThinnedVectorFile = CopyThinnedVectorFile;
     ExportJobServices.toolBox = ExportToolBox;
     ExportJobServices.chooseTool = ChooseExportTool;
+    ExportJobServices.showJobRecords = ShowJobRecords;
     ExportJobServices.showFailedContour = MarkFailedContour;
     ExportJobServices.noteSignal = BeepBySetting;
     ExportJobServices.pause = Delay;

@@ -113,6 +113,7 @@ void NoteForExtent(TJob& j, const TVectorRecord& r) {
 bool WriteJob(TJob& j, const TVectorRecord* recs, i32 n) {
     if (n <= 0) return true;
     for (i32 i = 0; i < n; ++i) NoteForExtent(j, recs[i]);
+    ExportJobServices.showJobRecords(recs, n, LayerColor(i16(j.layer)));
     return ChannelBlockWrite(j.channel, recs, n) == n;
 }
 
@@ -779,6 +780,7 @@ void PrepareExportJob(const std::string& textStore, const std::string& jobFile, 
     }
     const i32 size = ChannelFilePos(j.channel);
     CloseChannel(j.channel);
+    ExportJobServices.showJobRecords(nullptr, 0, 0);
     if (size <= 0 && CamError <= 0) CamError = kJobEmpty;
     if (j.serviceMissing && CamError <= 0) CamError = kJobServiceMissing;
     if (CamError > 0) RestoreSerialNumbers();

@@ -70,6 +70,9 @@ struct TExportJobServices {
     // The tool dialog on the working table, starting at slot index; true
     // and the chosen slot when a tool was chosen.
     QUOR_SEAM(ExportJobServices, chooseTool, bool (*)(const std::string& title, TToolTable& table, i16& index));
+    // Draws records as they go into the job, in the layer's colour; called
+    // with no records when the job is complete (draws what is buffered).
+    QUOR_SEAM(ExportJobServices, showJobRecords, void (*)(const TVectorRecord* records, i32 n, i16 colour));
     // Shows a failed contour (the file's records) in the view.
     QUOR_SEAM(ExportJobServices, showFailedContour, void (*)(const std::string& file));
     // The signal by the sound setting (a layer's first depth-step note).

@@ -30,6 +30,14 @@ bool ChooseExportTool(const std::string& title, TToolTable& table, i16& index) {
     return ChooseToolFrom(title, table, index, LayerCount, 0);
 }
 
+void ShowJobRecords(const TVectorRecord* records, i32 n, i16 colour) {
+    if (records == nullptr) {
+        FlushPolygonBuffer();
+        return;
+    }
+    DrawRecordArray(records, n, kRopCopy, colour);
+}
+
 void MarkFailedContour(const std::string& file) {
     DrawVectorFile(file, kRopCopy, kFailedColour, 0);
     TExtent2D box;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "toolpath/ToolTable.h"
 
@@ -14,6 +15,9 @@ namespace quor {
 i16 ExportToolBox(const std::string& caption, const std::string& text);
 // The tool dialog on the table, starting at slot index.
 bool ChooseExportTool(const std::string& title, TToolTable& table, i16& index);
+// Draws records going into the job in the colour; none flushes the
+// buffered polygon when the job is complete.
+void ShowJobRecords(const TVectorRecord* records, i32 n, i16 colour);
 // Draws the contour of the file in colour 12 and crosses its extent box.
 void MarkFailedContour(const std::string& file);
 

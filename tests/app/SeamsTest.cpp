@@ -204,7 +204,7 @@ std::vector<SeamRow> DrawingRows() {
 std::vector<SeamRow> ExportJobRows() {
     return {
         SEAM(ExportJobServices, buildMachiningPasses, 8, "toolpath/MachiningPasses"),
-        SEAM(ExportJobServices, prepareHatchFile, 8, nullptr),
+        SEAM(ExportJobServices, prepareHatchFile, 8, "toolpath/Q2RFiles"),
         SEAM(ExportJobServices, addHatchFill, 8, "toolpath/Hatching"),
         SEAM(ExportJobServices, holeForTool, 8, "toolpath/HoleCycles"),
         SEAM(ExportJobServices, helicalBoreForTool, 8, "toolpath/HoleCycles"),
@@ -213,6 +213,7 @@ std::vector<SeamRow> ExportJobRows() {
         SEAM(ExportJobServices, copyThinnedVectorFile, 10, "cycles/ContourThinning"),
         SEAM(ExportJobServices, toolBox, 4, "drawing/ExportJobDialog"),
         SEAM(ExportJobServices, chooseTool, 4, "drawing/ExportJobDialog"),
+        SEAM(ExportJobServices, showJobRecords, 4, "drawing/ExportJobDialog"),
         SEAM(ExportJobServices, showFailedContour, 4, "drawing/ExportJobDialog"),
         SEAM(ExportJobServices, noteSignal, 1, "foundation/view/ViewCursor"),
         SEAM(ExportJobServices, pause, 1, "foundation/screen/MainWindow"),

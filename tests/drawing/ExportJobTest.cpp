@@ -17,6 +17,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "nc/NcContext.h"
+#include "foundation/files/LayerColors.h"
 #include "platform/HeadlessBackend.h"
 #include "nc/NcOutput.h"
 #include "support/Recorders.h"
@@ -45,6 +46,9 @@ struct HoleCall {
 };
 std::vector<HoleCall> holeCalls;
 TDrillProperty property;
+Records shownRecords;
+std::vector<i16> shownColours;
+int shownFlushes = 0;
 
 void WritePassOutput(std::string_view output) {
     Records out = ReadRecords(std::string(output));
@@ -115,6 +119,17 @@ protected:
         };
         ExportJobServices.prepareHatchFile = [](const std::string&) {};
         ExportJobServices.showFailedContour = [](const std::string&) {};
+        shownRecords.clear();
+        shownColours.clear();
+        shownFlushes = 0;
+        ExportJobServices.showJobRecords = [](const TVectorRecord* r, i32 n, i16 colour) {
+            if (r == nullptr) {
+                ++shownFlushes;
+                return;
+            }
+            shownRecords.insert(shownRecords.end(), r, r + n);
+            shownColours.push_back(colour);
+        };
         // The width is the tip width (not the width at the depth).
         u8 param0[115] = {};
         ReadParamRecord(0, param0, 115);
@@ -251,6 +266,17 @@ TEST_F(ExportJob, ContoursAndTextLinesShareTheLayerBlock) {
     EXPECT_EQ(count, 1);
     EXPECT_EQ(positions[0], 4);
     EXPECT_EQ(Scan().JobToolCount, 1);
+}
+
+// What goes into the job from the layer files is drawn in the layer's
+// colour as it is written, and the buffered polygon once at the end.
+TEST_F(ExportJob, JobIsDrawnWhileItIsBuilt) {
+    WriteRecords(LayerFile(1), Square(10, 10, 5, 0));
+    Run({1});
+    ASSERT_EQ(CamError, 0);
+    EXPECT_EQ(Pack(shownRecords), Pack(Square(10, 10, 5, 0)));
+    for (i16 c : shownColours) EXPECT_EQ(c, i16(LayerColor(1)));
+    EXPECT_EQ(shownFlushes, 1);
 }
 
 TEST_F(ExportJob, TextOnlyLayerAndEmptyList) {
