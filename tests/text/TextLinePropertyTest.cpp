@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,23 @@ TEST_F(TextLineProperties, AnUnchangedAlignmentSavesNoUndoLevel) {
     ChooseLineAlignment();
     EXPECT_EQ(UndoStack[0].size, 0);
     EXPECT_EQ(Store(), before);
+}
+
+TEST_F(TextLineProperties, AResetLineStandsTheTopMarginBelowTheLimitsTop) {
+    // The top margin: a positive setting is a percentage of the limits'
+    // height (100 mm), a negative one millimetres.
+    struct Case {
+        f32 setting, y;
+    };
+    for (const Case c : {Case{10, 80}, Case{-7, 83}, Case{0, 90}}) {
+        std::memcpy(LayoutOptions + 14, &c.setting, 4);
+        LayoutLimits.min = TQ2RRecord{1, 0, 0};
+        LayoutLimits.max = TQ2RRecord{5, 60, 100};
+        TTextLine line = TestLine("AB");
+        ResetTextLinePosition(line);
+        EXPECT_FLOAT_EQ(+line.x, 30) << c.setting;
+        EXPECT_FLOAT_EQ(+line.y, c.y) << c.setting;
+    }
 }
 
 TEST_F(TextLineProperties, TheEditCursorStandsAtTheEndOfTheTypedText) {

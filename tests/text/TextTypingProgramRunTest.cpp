@@ -1,6 +1,7 @@
 // Typing engraving text in a scripted run of the whole program on an empty
 // work directory: "Sign and text" from the menus, ABC, Enter, 123, the
-// height 12.5 (1322), a second font (1320) and back to the drawing (9900).
+// height 12.5 (1322), a second font (1320), the tool type of the layer's
+// slot (944) and back to the drawing (9900).
 // The store, the default line and the screen are checked against an
 // independent layout of the Hershey font the second font is made from.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,9 @@
 #include "foundation/view/View.h"
 #include "shell/ProgramStart.h"
 #include "support/ProgramRun.h"
+#include "toolpath/ToolTable.h"
+#include "toolpath/ToolTypeWindow.h"
+#include "toolpath/ToolTypes.h"
 
 namespace quor {
 namespace {
@@ -125,6 +130,11 @@ std::vector<TVectorRecord> LayerRecords(const std::string& name) {
     return out;
 }
 
+std::string ClickAt(i32 x, i32 y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "move " + at + "\nwait 50\ndown left " + at + "\nwait 50\nup left " + at + "\nwait 100\n";
+}
+
 u32 Rgb(i32 colorRef) { return u32(((colorRef & 0xFF) << 16) | (colorRef & 0xFF00) | ((colorRef >> 16) & 0xFF)); }
 
 std::string gLayerBefore;
@@ -134,6 +144,7 @@ std::string FileBytes(const std::string& name) {
 }
 i16 gLayer = 0;
 u32 gColour = 0;
+TToolRecord gType{};  // taken while the program's texts are open
 
 class TextTypingRun : public test::ProgramRun {};
 
@@ -144,14 +155,21 @@ TEST_F(TextTypingRun, TypedLinesReachTheStoreTheDefaultLineAndTheScreen) {
     ShellServices.startWindow = [] {
         gLayer = CurrentLayer;
         gColour = Rgb(ColorCodeToRgb(i16(LayerColor(gLayer))));
+        gType = ToolTypeTemplate(2, 1);
         gLayerBefore = FileBytes(LayerTmpName(gLayer));
     };
     const std::string open = "wait 2500\nkey Alt+K\nwait 200\nkey A\nwait 500\n";
     const std::string type = "text ABC\nwait 100\nkey Enter\nwait 200\ntext 123\nwait 200\n";
     const std::string height = "key Esc\nwait 100\nkey H\nwait 300\ntext 12.5\nwait 100\nkey Enter\nwait 300\n";
     const std::string font = "key Esc\nwait 100\nkey F\nwait 500\nkey PgDn\nwait 100\nkey Enter\nwait 500\n";
+    // 944: the tool dialog of the layer's slot, its type button, the tile of
+    // group 2, size 1, then OK.
+    const TButtonRec tile = ToolTypeTile(154, 8, 2, 1);
+    const std::string tool = "key Esc\nwait 100\nkey T\nwait 500\n" + ClickAt(452, 299) + "wait 300\n" +
+                             ClickAt((tile.left + tile.right) / 2, (tile.top + tile.bottom) / 2) + "wait 300\n" +
+                             ClickAt(602, 14) + "wait 300\n";
     const std::string leave = "key Esc\nwait 100\nkey B\nwait 500\npng " + RunPath("typed.png") + "\n";
-    ASSERT_EQ(Run(open + type + height + font + leave), kExitQuitMessage);
+    ASSERT_EQ(Run(open + type + height + font + tool + leave), kExitQuitMessage);
 
     // The store: two lines in the layer, 12.5 high in the second font, the
     // second at its stacking place below the first (18.75 mm).
@@ -186,6 +204,13 @@ TEST_F(TextTypingRun, TypedLinesReachTheStoreTheDefaultLineAndTheScreen) {
     EXPECT_EQ(def.text.len, 0);
     EXPECT_FLOAT_EQ(+def.x, 0);
     EXPECT_EQ(ReadAll(RunPath(LayerTmpName(gLayer))), gLayerBefore);
+    // The layer's slot of the tool table holds the type (its colour kept).
+    auto table = std::make_unique<TToolTable>();
+    std::memcpy(static_cast<void*>(table.get()), par.data() + ParamRecordOffset(kToolTableRecord), kToolTableSize);
+    TToolRecord picked = gType;
+    const TToolRecord& slot = table->slots[std::size_t(gLayer)];
+    picked.colour = slot.colour;
+    EXPECT_EQ(std::memcmp(&slot, &picked, sizeof picked), 0) << slot.Nam.Str() << " / " << picked.Nam.Str();
 
     // The oracle's strokes: in the screen taken after leaving, on pixels of
     // the layer's colour within a pixel.
