@@ -311,7 +311,8 @@ TEST_F(TextLineStore, StepperValuesStayValid) {
                              {10, 2, 0.05f},    {10, -2.5f, 0.1f}, {11, 10, 0.2f},   {11, 100, 1},
                              {19, 101, 5},      {12, 5, 0.05f},  {12, 6, 0.1f},      {14, 50, 0.5f},
                              {14, -51, 1},      {16, 3, 1},      {17, 3, 1},         {20, 90, 1}};
-    for (const StepRow& r : steps) EXPECT_FLOAT_EQ(LineValueStep(r.code, r.value), r.step) << int(r.code) << " " << r.value;
+    for (const StepRow& r : steps)
+        EXPECT_FLOAT_EQ(LineValueStep(r.code, r.value), r.step) << int(r.code) << " " << r.value;
     struct ValidRow {
         const char* what;
         u8 code;

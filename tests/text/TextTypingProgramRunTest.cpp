@@ -231,7 +231,7 @@ TEST_F(TextTypingRun, TypedLinesReachTheStoreTheDefaultLineAndTheScreen) {
                 for (int dy = -1; dy <= 1 && !near; ++dy)
                     for (int dx = -1; dx <= 1 && !near; ++dx)
                         near = (lastScreen_.At(sx + dx, sy + dy) & 0xFFFFFF) == colour;
-                ASSERT_TRUE(near) << std::hex << colour << std::dec << " stroke point " << wx << ", " << wy << " at " << sx << ", " << sy;
+                ASSERT_TRUE(near) << "stroke point " << wx << ", " << wy << " at " << sx << ", " << sy;
                 ++checked;
             }
         }
