@@ -141,6 +141,42 @@ TEST_F(TextLineProperties, AnUnchangedAlignmentSavesNoUndoLevel) {
     EXPECT_EQ(Store(), before);
 }
 
+TEST_F(TextLineProperties, BackspaceAndDelJoinOnlyWhereTheBlockRuleAllows) {
+    const TTextLine apart = TestLine("XY", 76, 80, 20);
+    const TTextLine one = TestLine("AB", 76, 10, 90);
+    const TTextLine two = Below(one, TestLine("CD", 76));
+    struct Case {
+        const char* what;
+        const char* firstText;  // text of line 2, the block's first line
+        int current;
+        bool backspace;         // else Del
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"Backspace on a non-empty first line", "AB", 2, true, {"XY", "AB", "CD"}},
+        {"Backspace on an empty first line", "", 2, true, {"XY", "CD"}},
+        {"Del at the end of the block's last line", "AB", 3, false, {"XY", "AB", "CD"}},
+        {"Del at the end of line 1 of two", "AB", 2, false, {"XY", "ABCD"}},
+        {"Backspace in line 2 of the block", "AB", 3, true, {"XY", "ABCD"}},
+    };
+    for (const Case& c : cases) {
+        TTextLine first = one;
+        first.text = c.firstText;
+        WriteAll(RunPath(kTextStoreName), test::StoreBytes(test::TestHeader(), {apart, first, two}));
+        LoadTextBlockHeader();
+        CurrentTextLineNo = i16(c.current);
+        LoadOrCreateTextLine(CurrentTextLineNo);
+        TextBlockMode = 1;
+        if (c.backspace) JoinPreviousTextLine();
+        else JoinNextTextLine();
+        TTextBlockHeader h{};
+        ReadTextBlockHeader(h);
+        std::vector<std::string> texts;
+        for (int n = 1; n <= h.lineCount; ++n) texts.push_back(Stored(n).text.Str());
+        EXPECT_EQ(texts, c.texts) << c.what;
+    }
+}
+
 TEST_F(TextLineProperties, AResetLineStandsTheTopMarginBelowTheLimitsTop) {
     // The top margin: a positive setting is a percentage of the limits'
     // height (100 mm), a negative one millimetres.
