@@ -16,6 +16,7 @@
 #include "fonts/QzeFont.h"
 #include "fonts/TextStore.h"
 #include "text/TextBlocks.h"
+#include "text/TextLineEditor.h"
 #include "text/TextPlacingCommands.h"
 #include "text/TextWorkspace.h"
 #include "foundation/base/CamState.h"
@@ -184,6 +185,7 @@ const ModuleEntry kModules[] = {
     {"HelpLineCommands", InitHelpLineCommands, nullptr},
     {"TextPlacingCommands", InitTextPlacing, nullptr},
     {"TextWorkspace", InitTextWorkspace, nullptr},
+    {"TextLineEditor", InitTextLineEditor, nullptr},
     {"ProgramStart", InitProgramStart, nullptr},
     {"CamSortData", InitCamSortData, nullptr},
     {"AutoSequence", InitAutoSequence, nullptr},

@@ -74,6 +74,8 @@
 #include "shell/ShellToolServices.h"
 #include "shell/TextViewer.h"
 #include "text/TextBlocks.h"
+#include "text/TextLineEditor.h"
+#include "text/TextLinePropertyCommands.h"
 #include "text/TextWorkspace.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
@@ -418,6 +420,10 @@ void WireTextWorkspace() {
     RegisterCommandHandler(42, 42, [] { SelectOrEditText(1); });
     RegisterCommandHandler(1383, 1383, TextIntoGraphicBox);
     RegisterCommandHandler(9920, 9920, SignToolsDispatch);
+    // Typing into the line and the line property commands.
+    RegisterTextLineEditor(EditCurrentTextLine);
+    RegisterTextWorkspaceCommand(1320, 1322, [] { TextLinePropertyCommand(CurrentCommand); });
+    RegisterTextWorkspaceCommand(1324, 1332, [] { TextLinePropertyCommand(CurrentCommand); });
 }
 
 void WireShellServices() {

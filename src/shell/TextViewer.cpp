@@ -151,7 +151,7 @@ void EditTextLinesAsText(bool numbered) {
     i32 count = 0;
     ExportTextLines("HS01.TMP", numbered, count);
     ShowTextFileLines(75, count, FullPathName(kTextExchangeFile));
-    ImportTextLines("HS01.TMP", false, numbered, 1, 4000);
+    ImportTextLines("HS01.TMP", false, numbered, 0, 4000);
 }
 
 void FindWordPad(std::string& path) {

@@ -35,6 +35,7 @@
 #include "shell/ReadCommand.h"
 #include "shell/SettingsMenu.h"
 #include "text/TextBlocks.h"
+#include "text/TextLineEditor.h"
 #include "text/TextPlacingCommands.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/ToolDialog.h"
@@ -109,14 +110,7 @@ void ErasePositionMark() {
     TextMarks.markDrawn = 0;
 }
 
-void EraseCursorBar() {
-    if (!TextMarks.barDrawn) return;
-    SetDrawMode(kRopXor, XorColor);
-    ViewMoveTo(TextMarks.bar[0], TextMarks.bar[1]);
-    ViewLineTo(TextMarks.bar[2], TextMarks.bar[3]);
-    CopyPenMode();
-    TextMarks.barDrawn = 0;
-}
+void EraseCursorBar() { EraseEditCursorBar(); }
 
 void ClearMarkFlags() {
     TextMarks.frameDrawn = 0;
@@ -269,6 +263,9 @@ bool CursorInView() {
 }
 
 }  // namespace
+
+void DrawTextLineIn(const TTextLine& line, i16 colour) { DrawStoredLine(line, colour); }
+void DrawTextBlockLines(int first, int last, bool erase) { DrawBlockLines(first, last, erase); }
 
 void RegisterTextWorkspaceCommand(TCommandCode first, TCommandCode last, TCommandHandler handler) {
     gTextCommands.erase(std::remove_if(gTextCommands.begin(), gTextCommands.end(),
@@ -531,7 +528,9 @@ void TextWorkspace(u8 entry) {
         // A line editor that ended on a left click leaves the button down;
         // without one the menu loop reads the click.
         if (gTextLineEditor && (MouseFlags & 1) && CursorInView()) {
+            // The editor took the click at the cursor's point.
             CurrentCommand = 41;
+            gClickTaken = true;
         } else {
             ReadCommand();
             gClickTaken = CurrentCommand == 41;

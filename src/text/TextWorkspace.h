@@ -74,6 +74,10 @@ void DrawBlockFrame();
 void DrawPositionMark();
 void EraseTextMarks();
 void ApplyLineProperty(int n, const TTextLine& record, u8 code);
+// A line laid out in a colour (the background erases it), and the stored
+// lines first..last in their layer colours or erased.
+void DrawTextLineIn(const TTextLine& line, i16 colour);
+void DrawTextBlockLines(int first, int last, bool erase);
 
 void TextViewCommand(TCommandCode code);
 // The view centred on the current line (its strokes, or its frame when it

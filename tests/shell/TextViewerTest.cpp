@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "fonts/TextStore.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
@@ -34,6 +35,30 @@ TEST_F(TextViewerTest, Byte116Bit0SendsHelpToTheViewerWithTheTitleFirst) {
     EXPECT_EQ(ReadAll(RunPath(kHelpViewerFile)), "New drawing\r\nCareful\r\nfixed\r\nstrong\r\nplain\r\n");
     EXPECT_EQ(CurrentCommand, 0);
     EXPECT_TRUE(Backend().ScriptEmpty());
+}
+
+TEST_F(TextViewerTest, TextLinesEditedAsTextComeBackIntoTheirOwnLines) {
+    TTextLine line{};
+    InitTextParams(reinterpret_cast<u8*>(&line));
+    TTextBlockHeader h{};
+    h.lineCount = 2;
+    std::string store(reinterpret_cast<const char*>(&h), sizeof h);
+    for (const char* text : {"AB", "CD"}) {
+        line.text = text;
+        store.append(reinterpret_cast<const char*>(&line), sizeof line);
+        store.append(std::size_t(kTextExtraSize), '\0');
+    }
+    WriteAll(RunPath(kTextStoreName), store);
+    Script("key End\ntext X\nkey Esc\nanswer yes\n");
+    EditTextLinesAsText(false);
+    TTextLine got{};
+    ASSERT_GE(ReadStoredTextLine(kTextStoreName, 1, got), kTextLineSize);
+    EXPECT_EQ(got.text.Str(), "ABX");
+    ASSERT_GE(ReadStoredTextLine(kTextStoreName, 2, got), kTextLineSize);
+    EXPECT_EQ(got.text.Str(), "CD");
+    TTextBlockHeader after{};
+    ReadTextBlockHeader(after);
+    EXPECT_EQ(+after.lineCount, 2);
 }
 
 TEST_F(TextViewerTest, LayerNamesEditedAsTextReachTheToolTable) {

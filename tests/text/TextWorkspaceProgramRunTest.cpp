@@ -97,12 +97,15 @@ void Arrange() {
     ComputeTextLineFrame(TextBlockHeader, two, f, false, 0, 0);
     i32 sx = 0, sy = 0;
     WorldToScreenPlain(f32((f.c0.x + f.c2.x) / 2), f32((f.c0.y + f.c2.y) / 2), sx, sy);
-    const std::string probe = "key F\nwait 100\n";
+    // Inside the workspace keys go to the line editor: Esc first hands the
+    // next key to the menu.
+    const std::string probe = "key Esc\nwait 100\nkey F\nwait 100\n";
     gScript = "wait 2500\npng " + std::string("text-start.png") + "\n" + ClickAt(sx, sy) + ClickAt(sx, sy) +
-              "move 1000 700\nwait 100\n" + probe + "key K\nwait 100\n" + probe + "key Z\nwait 200\n" + probe +
-              "key O\nwait 200\ntext 5\nkey Enter\nwait 200\ntext 60 40\nkey Enter\nwait 200\n"
+              "move 1000 700\nwait 100\n" + probe + "key Esc\nwait 100\nkey K\nwait 100\n" + probe +
+              "key Esc\nwait 100\nkey Z\nwait 200\n" + probe +
+              "key Esc\nwait 100\nkey O\nwait 200\ntext 5\nkey Enter\nwait 200\ntext 60 40\nkey Enter\nwait 200\n"
               "text 35 65\nkey Enter\nwait 300\n" + probe + "png " + std::string("text-workspace.png") +
-              "\nkey B\nwait 300\nquit\n";
+              "\nkey Esc\nwait 100\nkey B\nwait 300\nquit\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(gScript));
 }
 
@@ -191,7 +194,7 @@ void ArrangeGraphicBox(const char* answer) {
     LoadOrCreateTextLine(CurrentTextLineNo);
     ShellServices.redrawWithView(LayoutLimits, 2);
     ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\nmove 1000 700\nkey Alt+R\nwait 100\nkey G\nwait 300\n"
-                                                "key B\nwait 300\nanswer " + std::string(answer) +
+                                                "key Esc\nwait 100\nkey B\nwait 300\nanswer " + std::string(answer) +
                                                 "\nwait 300\nquit\n"));
 }
 
