@@ -28,6 +28,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "platform/PascalFile.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
 #include "shell/ProgramStart.h"
@@ -160,6 +161,11 @@ void Arrange() {
     // The same on 6001 records: the box follows the cursor; Esc.
     s += "key Alt+V\nwait 50\nkey C\nwait 100\n" + Click(400, 400) + "wait 100\nmove 600 450\nwait 100\n" +
          "png " + gPngDir + "drag-box.png\n" + Click(600, 450, "right") + "wait 100\n" + kProbe;
+    // 55: the contour reversed.
+    s += "key Alt+P\nwait 50\nkey R\nwait 100\n" + kProbe;
+    // 58 on 999 x 999 copies with 2 MiB free: refused with message 59.
+    s += "key Alt+P\nwait 50\nkey M\nwait 100\n" + Field("999") + Field("999") + Field("0.001") +
+         "key Ctrl+Y\nwait 20\ntext 0.001\nwait 20\nkey F1\nwait 100\nanswer ok\nwait 100\n" + kRest + kProbe;
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
 }
 
@@ -214,17 +220,26 @@ protected:
         ShellServices.startWindow = Arrange;
     }
     void TearDown() override {
+        faults::SetFakeDiskFree(-1);
         RegisterCommandHandler(3011, 3011, nullptr);
         ProgramRun::TearDown();
     }
 };
 
 TEST_F(OperationsSession, RowsGridsPolarSlantImportAndLayerMovesFromTheMenus) {
-    auto reset = [] {
+    static auto reset = [] {
         Layers(gA, gD, gE);
         Select(gS);
     };
-    gAfterProbe.assign(14, reset);
+    gAfterProbe.assign(16, reset);
+    gAfterProbe[14] = [] {
+        Layers(gA, gD, gE);
+        Select(Records(gS.begin(), gS.begin() + 7));  // the L contour
+    };
+    gAfterProbe[15] = [] {
+        reset();
+        faults::SetFakeDiskFree(i64(2) << 20);
+    };
     gAfterProbe[13] = [] {
         Layers(gA, gD, gE);
         Records big = gS;
@@ -249,7 +264,7 @@ TEST_F(OperationsSession, RowsGridsPolarSlantImportAndLayerMovesFromTheMenus) {
     };
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    ASSERT_EQ(gSnapshots.size(), 15u) << log;
+    ASSERT_EQ(gSnapshots.size(), 17u) << log;
 
     WriteRecords(RunPath("S.TMP"), gS);
     TExtent2D e{};
@@ -339,6 +354,19 @@ TEST_F(OperationsSession, RowsGridsPolarSlantImportAndLayerMovesFromTheMenus) {
     EXPECT_EQ(Pack(gSnapshots[14].layers[0]), Pack(gA));
     EXPECT_TRUE(Exists(RunPath("drag-box.png")));
     EXPECT_TRUE(Exists(RunPath("polar-dialog.png")));
+    // 55: the L contour backwards, a move-to first.
+    {
+        const Records& got = gSnapshots[15].selection;
+        ASSERT_EQ(got.size(), 7u) << log;
+        for (std::size_t i = 0; i < 7; ++i) {
+            EXPECT_EQ(got[i].kind, i == 0 ? 11 : 10) << i;
+            EXPECT_EQ(+got[i].x, +gS[6 - i].x) << i;
+            EXPECT_EQ(+got[i].y, +gS[6 - i].y) << i;
+        }
+    }
+    // The grid that does not fit on the disk changed nothing.
+    EXPECT_EQ(Pack(gSnapshots[16].layers[0]), Pack(gA)) << log;
+    EXPECT_EQ(Pack(gSnapshots[16].selection), Pack(gS));
     EXPECT_FALSE(LogHas("#0057", "not available")) << log;
     EXPECT_FALSE(LogHas("#0078", "not available")) << log;
 }
