@@ -169,16 +169,62 @@ void Arrange() {
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
 }
 
-std::string AskOracle(const std::string& file, const std::string& query) {
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
-                            "/tests/drawing/oracles/affine_oracle.py' '" + file + "' '" + query + "'";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        EXPECT_EQ(pclose(p), 0) << cmd;
+// Checks of copies against the oracle, gathered and run with one oracle
+// call per source: records [first, first + source size) of got hold the
+// source's points mapped by the query.
+struct CopyCheck {
+    const Records* got;
+    std::size_t first;
+    const Records* source;
+    std::string query, what;
+};
+std::vector<CopyCheck> gChecks;
+
+void ExpectCopy(const Records& got, std::size_t first, const Records& source, const std::string& query,
+                const std::string& what) {
+    gChecks.push_back({&got, first, &source, query, what});
+}
+
+void RunCopyChecks() {
+    for (const Records* source : {&gS, &gPart}) {
+        std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+                          "/tests/drawing/oracles/affine_oracle.py' oracle-in.bin";
+        WriteRecords("oracle-in.bin", *source);
+        std::vector<const CopyCheck*> mine;
+        for (const CopyCheck& c : gChecks)
+            if (c.source == source) {
+                mine.push_back(&c);
+                cmd += " '" + c.query + "'";
+            }
+        if (mine.empty()) continue;
+        std::vector<std::string> lines;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            std::string line;
+            char buf[8192];
+            while (std::fgets(buf, sizeof buf, p)) {
+                line += buf;
+                if (line.back() == '\n') {
+                    lines.push_back(line);
+                    line.clear();
+                }
+            }
+            EXPECT_EQ(pclose(p), 0) << cmd;
+        }
+        ASSERT_EQ(lines.size(), mine.size()) << cmd;
+        for (std::size_t k = 0; k < mine.size(); ++k) {
+            const CopyCheck& c = *mine[k];
+            ASSERT_GE(c.got->size(), c.first + source->size()) << c.what;
+            std::istringstream in(lines[k]);
+            for (std::size_t i = 0; i < source->size(); ++i) {
+                const TVectorRecord& r = (*c.got)[c.first + i];
+                f64 x = 0, y = 0;
+                ASSERT_TRUE(in >> x >> y) << c.what;
+                EXPECT_EQ(r.kind, (*source)[i].kind) << c.what << " " << i;
+                EXPECT_NEAR(+r.x, x, 1e-3) << c.what << " " << i;
+                EXPECT_NEAR(+r.y, y, 1e-3) << c.what << " " << i;
+            }
+        }
     }
-    return out;
 }
 
 std::string Q(const char* op, std::initializer_list<f64> args) {
@@ -189,22 +235,6 @@ std::string Q(const char* op, std::initializer_list<f64> args) {
     return s.str();
 }
 
-// Records [first, first + source size) of got against the oracle's points.
-void ExpectCopy(const Records& got, std::size_t first, const Records& source, const std::string& query,
-                const std::string& what) {
-    ASSERT_GE(got.size(), first + source.size()) << what;
-    WriteRecords("oracle-in.bin", source);
-    std::istringstream in(AskOracle("oracle-in.bin", query));
-    for (std::size_t i = 0; i < source.size(); ++i) {
-        const TVectorRecord& r = got[first + i];
-        f64 x = 0, y = 0;
-        ASSERT_TRUE(in >> x >> y) << what;
-        EXPECT_EQ(r.kind, source[i].kind) << what << " " << i;
-        EXPECT_NEAR(+r.x, x, 1e-3) << what << " " << i;
-        EXPECT_NEAR(+r.y, y, 1e-3) << what << " " << i;
-    }
-}
-
 class OperationsSession : public test::ProgramRun {
 protected:
     void SetUp() override {
@@ -213,6 +243,7 @@ protected:
         gSnapshots.clear();
         gAfterProbe.clear();
         gRowRuns.clear();
+        gChecks.clear();
         gPngDir = RunPath("");
         RegisterCommandHandler(3011, 3011, Probe);
         SetOperationRow(701, [] { gRowRuns.push_back(CurrentCommand); });
@@ -354,6 +385,7 @@ TEST_F(OperationsSession, RowsGridsPolarSlantImportAndLayerMovesFromTheMenus) {
     EXPECT_EQ(Pack(gSnapshots[14].layers[0]), Pack(gA));
     EXPECT_TRUE(Exists(RunPath("drag-box.png")));
     EXPECT_TRUE(Exists(RunPath("polar-dialog.png")));
+    RunCopyChecks();
     // 55: the L contour backwards, a move-to first.
     {
         const Records& got = gSnapshots[15].selection;
