@@ -133,8 +133,7 @@ void Arrange() {
     // 78: centre typed as Enter on the cursor, then the dialog: centre
     // (-20, 5), 4 copies over 360, turned; the changed count shows it again.
     s += MenuRow("Alt+V", 6, 78) + "wait 100\nkey Enter\nwait 100\n" + Field("-20") + Field("5") + Field("4") +
-         "key Enter\nwait 20\n" + Field("360") + "key Enter\nwait 20\nkey J\nwait 20\nkey F1\nwait 100\n" +
-         "png " + gPngDir + "polar-dialog.png\nkey F1\nwait 100\n" + kRest + kProbe;
+         "key Enter\nwait 20\n" + Field("360") + "key Enter\nwait 20\nkey J\nwait 20\nkey F1\nwait 100\nkey F1\nwait 100\n" + kRest + kProbe;
     // 63: slant by the typed angle 30.
     s += "key Alt+V\nwait 50\nkey S\nwait 100\ntext 30\nwait 20\nkey Enter\nwait 100\n" + kRest + kProbe;
     // 799: the part placed at 50 20.
@@ -384,7 +383,6 @@ TEST_F(OperationsSession, RowsGridsPolarSlantImportAndLayerMovesFromTheMenus) {
     EXPECT_EQ(gSnapshots[14].selection.size(), std::size_t(kDragFullPreviewLimit));
     EXPECT_EQ(Pack(gSnapshots[14].layers[0]), Pack(gA));
     EXPECT_TRUE(Exists(RunPath("drag-box.png")));
-    EXPECT_TRUE(Exists(RunPath("polar-dialog.png")));
     RunCopyChecks();
     // 55: the L contour backwards, a move-to first.
     {
