@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "commands/ArrayCommands.h"
+#include "commands/DragTransformCommand.h"
+#include "commands/OperationsMenu.h"
+#include "commands/PolarArrayDialog.h"
 #include "cycles/ContourThinning.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/SnapInputCommands.h"
@@ -242,15 +246,13 @@ void WirePathCleanCommands() {
     RegisterCommandHandler(86, 86, CutObjectCommand);
 }
 
-// Help lines (the menu loop turns a middle click near one into 1695) and
-// centring the selection on a contour.
+// Help lines (the menu loop turns a middle click near one into 1695).
 void WireCycles() {
     ShellServices.cursorNearHelpLine = CursorNearHelpLine;
     RegisterCommandHandler(1695, 1695, HelpLineCommand1695);
     RegisterCommandHandler(1696, 1696, HelpLineCommand1696);
     RegisterCommandHandler(1697, 1697, HelpLineCommand1697);
     RegisterCommandHandler(1698, 1698, HelpLineCommand1698);
-    RegisterCommandHandler(703, 703, CentreSelectionOnContour);
 }
 
 void WireNcOutput() {
@@ -541,6 +543,30 @@ void WireExportJob() {
 
 }  // namespace
 
+// The operations menu: one dispatcher for 50-68, 70-80 and 700-799 over its
+// rows; 69 deletes the selection through it; 81 copies from another layer.
+void WireOperations() {
+    ClearOperationRows();
+    SetOperationRow(51, MillingPathList);
+    SetOperationRow(55, ReverseSelectionContours);
+    SetOperationRow(57, [] { ArraySelection(kArrayRow); });
+    SetOperationRow(58, [] { ArraySelection(kArrayGrid); });
+    SetOperationRow(63, [] { DragTransform(kDragShear, kDragOnce); });
+    SetOperationRow(69, DeleteSelection);
+    SetOperationRow(75, [] { MoveSelectionToLayer(0); });
+    SetOperationRow(76, [] { MoveSelectionToLayer(1); });
+    SetOperationRow(78, PolarArraySelection);
+    SetOperationRow(703, CentreSelectionOnContour);
+    SetOperationRow(706, ArrayList);
+    SetOperationRow(707, CourseList3D);
+    SetOperationRow(799, ImportPartAsSelection);
+    RegisterCommandHandler(50, 68, OperationsDispatch);
+    RegisterCommandHandler(69, 69, DeleteCommand);
+    RegisterCommandHandler(70, 80, OperationsDispatch);
+    RegisterCommandHandler(700, 799, OperationsDispatch);
+    RegisterCommandHandler(kCmdCopyFromLayer, kCmdCopyFromLayer, CopyFromLayer);
+}
+
 void WireProgram() {
     ResetSeams();
     WireFoundation();
@@ -565,6 +591,7 @@ void WireProgram() {
     WireDocuments();
     WireExportJob();
     WireTextWorkspace();
+    WireOperations();
 }
 
 }  // namespace quor

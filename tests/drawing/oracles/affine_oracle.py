@@ -2,7 +2,7 @@
 """Plane transforms of the points of a 13-byte vector file, by shapely.
 
 usage: affine_oracle.py FILE QUERY [QUERY ...]
-QUERY is one string of words:
+QUERY is one string of words, or several joined by ";" (applied in turn):
   move DX DY | rotate DEG CX CY | scale FX FY OX OY | tilt H V RX RY
     (x' = x - (y - RY) tan H, then y' = y + (x' - RX) tan V)
       -> the points of kinds 0, 10-12, 14-19 and 27, transformed, in file
@@ -25,8 +25,14 @@ def records(path):
     return [struct.unpack("<Bfff", data[k:k + 13]) for k in range(0, len(data) - len(data) % 13, 13)]
 
 
-def transformed(recs, words):
-    pts = MultiPoint([(x, y) for kind, x, y, _ in recs if kind in POINT_KINDS])
+def transformed(recs, query):
+    g = MultiPoint([(x, y) for kind, x, y, _ in recs if kind in POINT_KINDS])
+    for part in query.split(";"):
+        g = apply(g, part.split())
+    return " ".join("%.6f %.6f" % (p.x, p.y) for p in g.geoms)
+
+
+def apply(pts, words):
     op, args = words[0], [float(w) for w in words[1:]]
     if op == "move":
         g = affinity.translate(pts, args[0], args[1])
@@ -39,7 +45,7 @@ def transformed(recs, words):
         g = affinity.skew(g, xs=0, ys=args[1], origin=(args[2], args[3], 0))
     else:
         raise SystemExit("unknown query " + op)
-    return " ".join("%.6f %.6f" % (p.x, p.y) for p in g.geoms)
+    return g
 
 
 def ccw(recs):
@@ -61,7 +67,7 @@ def main():
         if words[0] == "ccw":
             print(ccw(records(words[1]) if len(words) > 1 else recs))
         else:
-            print(transformed(recs, words))
+            print(transformed(recs, q))
 
 
 main()

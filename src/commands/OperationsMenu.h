@@ -1,0 +1,47 @@
+// The operations menu: codes 50-80 and 700-799 run through one dispatcher
+// over a table of rows (filled by the program's wiring as the operations
+// are built; a code without one shows the not-available line), plus the
+// small operations that live beside it: the milling-path list, the 3D
+// course list, the part import, moving and copying the selection to another
+// layer, copying objects from another layer and reversing the selection's
+// contours.
+#pragma once
+
+#include "platform/Pascal.h"
+#include "shell/MainLoop.h"
+
+namespace quor {
+
+constexpr TCommandCode kFirstOperation = 50, kLastOperation = 799;
+constexpr TCommandCode kCmdCopyFromLayer = 81;
+// The reference record of an imported part: a move-to at (0, 0) with this value.
+constexpr f32 kPartReferenceValue = -3.0f;
+constexpr int kPartFolderRecord = 12;
+
+// The row of a code (null: none yet). Only codes 50-80 and 700-799.
+void SetOperationRow(TCommandCode code, TCommandHandler operation);
+TCommandHandler OperationRow(TCommandCode code);
+void ClearOperationRows();
+// The 3D course of the selection at an angle in radians (entries 1 and 2 of
+// the course list; null while the toolpath kernel lacks it).
+using TCourse3DProc = void (*)(f64 angle);
+extern TCourse3DProc Course3DOperation;
+
+// Codes up to 790 but 50, 702, 710, 713 and 714 need a checked selection.
+bool OperationNeedsSelection(TCommandCode code);
+// Reads CurrentCommand.
+void OperationsDispatch();
+// Code 69: with a selection the row (delete the selection), without it the
+// contour delete at a point.
+void DeleteCommand();
+
+void MillingPathList();
+void CourseList3D();
+void ImportPartAsSelection();
+void MoveSelectionToLayer(u8 copy);
+void CopyFromLayer();
+// Code 55: the data check of the selection, an undo level, every contour
+// reversed and drawn in colour 12.
+void ReverseSelectionContours();
+
+}  // namespace quor
