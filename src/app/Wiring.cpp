@@ -74,6 +74,8 @@
 #include "shell/ShellToolServices.h"
 #include "shell/TextViewer.h"
 #include "text/TextBlocks.h"
+#include "text/TextFitDialog.h"
+#include "text/TextMoveCommands.h"
 #include "text/TextWorkspace.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
@@ -417,6 +419,11 @@ void WireTextWorkspace() {
     RegisterCommandHandler(42, 42, [] { SelectOrEditText(1); });
     RegisterCommandHandler(1383, 1383, TextIntoGraphicBox);
     RegisterCommandHandler(9920, 9920, SignToolsDispatch);
+    // Fitting the store into the limits, moving the current block, and the
+    // move that places a new line or drags the current one.
+    RegisterTextWorkspaceCommand(1301, 1301, TextFitCommand);
+    RegisterTextWorkspaceCommand(1334, 1334, [] { MoveTextLine(0); });
+    RegisterTextLineMover(MoveTextLine);
 }
 
 void WireShellServices() {

@@ -31,6 +31,7 @@
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
+#include "shell/IconPanel.h"
 #include "shell/MenuBar.h"
 #include "shell/ReadCommand.h"
 #include "shell/SettingsMenu.h"
@@ -96,19 +97,6 @@ void DrawFrameXor() {
     NormalPen();
 }
 
-void EraseBlockFrame() {
-    if (TextMarks.frameDrawn) DrawFrameXor();
-    TextMarks.frameDrawn = 0;
-}
-
-void ErasePositionMark() {
-    if (!TextMarks.markDrawn) return;
-    SetDrawMode(kRopXor, XorColor);
-    DrawPointMark(kPositionMarkType, TextMarks.markX, TextMarks.markY);
-    CopyPenMode();
-    TextMarks.markDrawn = 0;
-}
-
 void EraseCursorBar() {
     if (!TextMarks.barDrawn) return;
     SetDrawMode(kRopXor, XorColor);
@@ -122,12 +110,6 @@ void ClearMarkFlags() {
     TextMarks.frameDrawn = 0;
     TextMarks.markDrawn = 0;
     TextMarks.barDrawn = 0;
-}
-
-void RedrawMarks() {
-    ClearMarkFlags();
-    DrawBlockFrame();
-    DrawPositionMark();
 }
 
 // A line of the store drawn in a colour (the background erases it).
@@ -188,7 +170,7 @@ void LeaveTextWorkspace() {
 void TextCommand1092() {
     EraseTextMarks();
     ColourSettingsMenu();
-    RedrawMarks();
+    RedrawTextMarks();
 }
 
 void TextCommand1302() {
@@ -199,7 +181,7 @@ void TextCommand1302() {
     PlaceTextBesideObject(CurrentTextLine);
     WriteCurrentTextLine();
     RedrawScreen(2);
-    RedrawMarks();
+    RedrawTextMarks();
 }
 
 void TextLayerCommand(bool fromBar) {
@@ -260,6 +242,15 @@ void GrowByFrameCorners(const TTextFrame& f, TExtent2D& e, bool& any) {
     }
 }
 
+// A view button of the tool bar drawn released with its icon, its pressed
+// mark cleared (a hidden button draws nothing).
+void DrawViewButton(ToolBarIcon b) {
+    TButtonRec& r = ToolBarButtons[b];
+    if (r.right - r.left < 16) return;
+    DrawButton(" ", kToolBarIconNames[b], r, 0, 260, -1);
+    r.visible = 0;
+}
+
 bool RedrawsAfter(TCommandCode c) {
     return (c >= 1320 && c <= 1322) || (c >= 1324 && c <= 1332) || c == 1334 || c == 1335 || c == 1344;
 }
@@ -269,6 +260,41 @@ bool CursorInView() {
 }
 
 }  // namespace
+
+void EraseBlockFrame() {
+    if (TextMarks.frameDrawn) DrawFrameXor();
+    TextMarks.frameDrawn = 0;
+}
+
+void ErasePositionMark() {
+    if (!TextMarks.markDrawn) return;
+    SetDrawMode(kRopXor, XorColor);
+    DrawPointMark(kPositionMarkType, TextMarks.markX, TextMarks.markY);
+    CopyPenMode();
+    TextMarks.markDrawn = 0;
+}
+
+void DrawCachedFrame() {
+    if (TextMarks.frameDrawn) return;
+    DrawFrameXor();
+    TextMarks.frameDrawn = 1;
+}
+
+void DrawPositionMarkAt(f32 x, f32 y) {
+    ErasePositionMark();
+    TextMarks.markX = x;
+    TextMarks.markY = y;
+    SetDrawMode(kRopXor, XorColor);
+    DrawPointMark(kPositionMarkType, TextMarks.markX, TextMarks.markY);
+    CopyPenMode();
+    TextMarks.markDrawn = 1;
+}
+
+void RedrawTextMarks() {
+    ClearMarkFlags();
+    DrawBlockFrame();
+    DrawPositionMark();
+}
 
 void RegisterTextWorkspaceCommand(TCommandCode first, TCommandCode last, TCommandHandler handler) {
     gTextCommands.erase(std::remove_if(gTextCommands.begin(), gTextCommands.end(),
@@ -351,15 +377,7 @@ void DrawBlockFrame() {
     TextMarks.frameDrawn = 1;
 }
 
-void DrawPositionMark() {
-    ErasePositionMark();
-    TextMarks.markX = CurrentTextLine.x;
-    TextMarks.markY = CurrentTextLine.y;
-    SetDrawMode(kRopXor, XorColor);
-    DrawPointMark(kPositionMarkType, TextMarks.markX, TextMarks.markY);
-    CopyPenMode();
-    TextMarks.markDrawn = 1;
-}
+void DrawPositionMark() { DrawPositionMarkAt(CurrentTextLine.x, CurrentTextLine.y); }
 
 void EraseTextMarks() {
     EraseCursorBar();
@@ -437,15 +455,21 @@ void TextViewCommand(TCommandCode code) {
             Redraw(kTextStoreName, 2);
         }
         break;
-    case 1102: RedrawScreen(2); break;
+    case 1102:
+        RedrawScreen(2);
+        DrawViewButton(kTbNewView);
+        break;
     case 1105: RedrawWithView(LayoutLimits, 2); break;
     case 1106: ZoomOutCommand(2); break;
     case 1107: ZoomWindowCommand(2); break;
-    case 1111: ZoomExtentsCommand(2); break;
+    case 1111:
+        ZoomExtentsCommand(2);
+        DrawViewButton(kTbShowAll);
+        break;
     case 1349: ZoomToTextLine(); break;
     default: break;
     }
-    RedrawMarks();
+    RedrawTextMarks();
 }
 
 void PickOrPlaceTextLine() {
@@ -526,6 +550,7 @@ void TextWorkspace(u8 entry) {
         ReportCamError();
         CamError = 0;
         DisplayValues();
+        ReleaseToolBarButtons();
         if (gTextLineEditor) gTextLineEditor();
         gClickTaken = false;
         // A line editor that ended on a left click leaves the button down;
@@ -537,7 +562,7 @@ void TextWorkspace(u8 entry) {
             gClickTaken = CurrentCommand == 41;
         }
         if (RedrawRequest == 1) {
-            RedrawMarks();
+            RedrawTextMarks();
             CurrentCommand = 0;
             RedrawRequest = 0;
         }
@@ -565,6 +590,8 @@ void EnterTextWorkspace() {
 }
 
 void RunTextWorkspaceFromMenu() {
+    // The workspace shows its values in the menu list, not the icon panel.
+    PanelEnabled = 0;
     ToolBarKind = 5;
     RestoreToolBar();
     MergeSelection();
@@ -573,6 +600,7 @@ void RunTextWorkspaceFromMenu() {
     ToolBarKind = 0;
     RestoreToolBar();
     ReportCamError();
+    PanelEnabled = 1;
     SelectMenu(set);
 }
 
@@ -591,6 +619,7 @@ bool EditTextAtCursor(u8 layer) {
     LoadOrCreateTextLine(CurrentTextLineNo);
     MergeSelection();
     const i16 set = CurrentMenuSet;
+    PanelEnabled = 0;
     ToolBarKind = 5;
     RestoreToolBar();
     EnterTextWorkspace();
@@ -598,6 +627,7 @@ bool EditTextAtCursor(u8 layer) {
     RestoreToolBar();
     CurrentLayer = layer;
     DrawLayerButton(CurrentLayer, false);
+    PanelEnabled = 1;
     SelectMenu(set);
     ReportCamError();
     return true;
@@ -655,11 +685,13 @@ void TextIntoGraphicBox() {
     WriteCurrentTextLine();
     WriteTextBlockHeader(TextBlockHeader, CurrentTextLineNo);
 
+    PanelEnabled = 0;
     DrawMouseCursor(CursorPosX, CursorPosY);
     ReleaseToolBarButtons();
     SetMenuGroups(2);
     TextWorkspace(2);
     SetMenuGroups(7);
+    PanelEnabled = 1;
     SelectMenu(set);
     bool yes = false;
     AskMessage(kMsgDeleteGraphic, yes);
