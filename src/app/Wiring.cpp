@@ -80,6 +80,8 @@
 #include "text/TextBlocks.h"
 #include "text/TextLineEditor.h"
 #include "text/TextLinePropertyCommands.h"
+#include "text/TextFitDialog.h"
+#include "text/TextMoveCommands.h"
 #include "text/TextWorkspace.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
@@ -426,6 +428,11 @@ void WireTextWorkspace() {
     RegisterTextLineEditor(EditCurrentTextLine);
     RegisterTextWorkspaceCommand(1320, 1322, [] { TextLinePropertyCommand(CurrentCommand); });
     RegisterTextWorkspaceCommand(1324, 1332, [] { TextLinePropertyCommand(CurrentCommand); });
+    // Fitting the store into the limits, moving the current block, and the
+    // move that places a new line or drags the current one.
+    RegisterTextWorkspaceCommand(1301, 1301, TextFitCommand);
+    RegisterTextWorkspaceCommand(1334, 1334, [] { MoveTextLine(0); });
+    RegisterTextLineMover(MoveTextLine);
 }
 
 void WireShellServices() {

@@ -31,6 +31,7 @@
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
+#include "shell/IconPanel.h"
 #include "shell/MenuBar.h"
 #include "shell/ReadCommand.h"
 #include "shell/SettingsMenu.h"
@@ -97,31 +98,12 @@ void DrawFrameXor() {
     NormalPen();
 }
 
-void EraseBlockFrame() {
-    if (TextMarks.frameDrawn) DrawFrameXor();
-    TextMarks.frameDrawn = 0;
-}
-
-void ErasePositionMark() {
-    if (!TextMarks.markDrawn) return;
-    SetDrawMode(kRopXor, XorColor);
-    DrawPointMark(kPositionMarkType, TextMarks.markX, TextMarks.markY);
-    CopyPenMode();
-    TextMarks.markDrawn = 0;
-}
-
 void EraseCursorBar() { EraseEditCursorBar(); }
 
 void ClearMarkFlags() {
     TextMarks.frameDrawn = 0;
     TextMarks.markDrawn = 0;
     TextMarks.barDrawn = 0;
-}
-
-void RedrawMarks() {
-    ClearMarkFlags();
-    DrawBlockFrame();
-    DrawPositionMark();
 }
 
 // A line of the store drawn in a colour (the background erases it).
@@ -182,7 +164,7 @@ void LeaveTextWorkspace() {
 void TextCommand1092() {
     EraseTextMarks();
     ColourSettingsMenu();
-    RedrawMarks();
+    RedrawTextMarks();
 }
 
 void TextCommand1302() {
@@ -193,7 +175,7 @@ void TextCommand1302() {
     PlaceTextBesideObject(CurrentTextLine);
     WriteCurrentTextLine();
     RedrawScreen(2);
-    RedrawMarks();
+    RedrawTextMarks();
 }
 
 void TextLayerCommand(bool fromBar) {
@@ -254,6 +236,15 @@ void GrowByFrameCorners(const TTextFrame& f, TExtent2D& e, bool& any) {
     }
 }
 
+// A view button of the tool bar drawn released with its icon, its pressed
+// mark cleared (a hidden button draws nothing).
+void DrawViewButton(ToolBarIcon b) {
+    TButtonRec& r = ToolBarButtons[b];
+    if (r.right - r.left < 16) return;
+    DrawButton(" ", kToolBarIconNames[b], r, 0, 260, -1);
+    r.visible = 0;
+}
+
 bool RedrawsAfter(TCommandCode c) {
     return (c >= 1320 && c <= 1322) || (c >= 1324 && c <= 1332) || c == 1334 || c == 1335 || c == 1344;
 }
@@ -266,6 +257,41 @@ bool CursorInView() {
 
 void DrawTextLineIn(const TTextLine& line, i16 colour) { DrawStoredLine(line, colour); }
 void DrawTextBlockLines(int first, int last, bool erase) { DrawBlockLines(first, last, erase); }
+
+void EraseBlockFrame() {
+    if (TextMarks.frameDrawn) DrawFrameXor();
+    TextMarks.frameDrawn = 0;
+}
+
+void ErasePositionMark() {
+    if (!TextMarks.markDrawn) return;
+    SetDrawMode(kRopXor, XorColor);
+    DrawPointMark(kPositionMarkType, TextMarks.markX, TextMarks.markY);
+    CopyPenMode();
+    TextMarks.markDrawn = 0;
+}
+
+void DrawCachedFrame() {
+    if (TextMarks.frameDrawn) return;
+    DrawFrameXor();
+    TextMarks.frameDrawn = 1;
+}
+
+void DrawPositionMarkAt(f32 x, f32 y) {
+    ErasePositionMark();
+    TextMarks.markX = x;
+    TextMarks.markY = y;
+    SetDrawMode(kRopXor, XorColor);
+    DrawPointMark(kPositionMarkType, TextMarks.markX, TextMarks.markY);
+    CopyPenMode();
+    TextMarks.markDrawn = 1;
+}
+
+void RedrawTextMarks() {
+    ClearMarkFlags();
+    DrawBlockFrame();
+    DrawPositionMark();
+}
 
 void RegisterTextWorkspaceCommand(TCommandCode first, TCommandCode last, TCommandHandler handler) {
     gTextCommands.erase(std::remove_if(gTextCommands.begin(), gTextCommands.end(),
@@ -348,15 +374,7 @@ void DrawBlockFrame() {
     TextMarks.frameDrawn = 1;
 }
 
-void DrawPositionMark() {
-    ErasePositionMark();
-    TextMarks.markX = CurrentTextLine.x;
-    TextMarks.markY = CurrentTextLine.y;
-    SetDrawMode(kRopXor, XorColor);
-    DrawPointMark(kPositionMarkType, TextMarks.markX, TextMarks.markY);
-    CopyPenMode();
-    TextMarks.markDrawn = 1;
-}
+void DrawPositionMark() { DrawPositionMarkAt(CurrentTextLine.x, CurrentTextLine.y); }
 
 void EraseTextMarks() {
     EraseCursorBar();
@@ -434,15 +452,21 @@ void TextViewCommand(TCommandCode code) {
             Redraw(kTextStoreName, 2);
         }
         break;
-    case 1102: RedrawScreen(2); break;
+    case 1102:
+        RedrawScreen(2);
+        DrawViewButton(kTbNewView);
+        break;
     case 1105: RedrawWithView(LayoutLimits, 2); break;
     case 1106: ZoomOutCommand(2); break;
     case 1107: ZoomWindowCommand(2); break;
-    case 1111: ZoomExtentsCommand(2); break;
+    case 1111:
+        ZoomExtentsCommand(2);
+        DrawViewButton(kTbShowAll);
+        break;
     case 1349: ZoomToTextLine(); break;
     default: break;
     }
-    RedrawMarks();
+    RedrawTextMarks();
 }
 
 void PickOrPlaceTextLine() {
@@ -523,6 +547,7 @@ void TextWorkspace(u8 entry) {
         ReportCamError();
         CamError = 0;
         DisplayValues();
+        ReleaseToolBarButtons();
         if (gTextLineEditor) gTextLineEditor();
         gClickTaken = false;
         // A line editor that ended on a left click leaves the button down;
@@ -536,7 +561,7 @@ void TextWorkspace(u8 entry) {
             gClickTaken = CurrentCommand == 41;
         }
         if (RedrawRequest == 1) {
-            RedrawMarks();
+            RedrawTextMarks();
             CurrentCommand = 0;
             RedrawRequest = 0;
         }
@@ -564,6 +589,8 @@ void EnterTextWorkspace() {
 }
 
 void RunTextWorkspaceFromMenu() {
+    // The workspace shows its values in the menu list, not the icon panel.
+    PanelEnabled = 0;
     ToolBarKind = 5;
     RestoreToolBar();
     MergeSelection();
@@ -572,6 +599,7 @@ void RunTextWorkspaceFromMenu() {
     ToolBarKind = 0;
     RestoreToolBar();
     ReportCamError();
+    PanelEnabled = 1;
     SelectMenu(set);
 }
 
@@ -590,6 +618,7 @@ bool EditTextAtCursor(u8 layer) {
     LoadOrCreateTextLine(CurrentTextLineNo);
     MergeSelection();
     const i16 set = CurrentMenuSet;
+    PanelEnabled = 0;
     ToolBarKind = 5;
     RestoreToolBar();
     EnterTextWorkspace();
@@ -597,6 +626,7 @@ bool EditTextAtCursor(u8 layer) {
     RestoreToolBar();
     CurrentLayer = layer;
     DrawLayerButton(CurrentLayer, false);
+    PanelEnabled = 1;
     SelectMenu(set);
     ReportCamError();
     return true;
@@ -654,11 +684,13 @@ void TextIntoGraphicBox() {
     WriteCurrentTextLine();
     WriteTextBlockHeader(TextBlockHeader, CurrentTextLineNo);
 
+    PanelEnabled = 0;
     DrawMouseCursor(CursorPosX, CursorPosY);
     ReleaseToolBarButtons();
     SetMenuGroups(2);
     TextWorkspace(2);
     SetMenuGroups(7);
+    PanelEnabled = 1;
     SelectMenu(set);
     bool yes = false;
     AskMessage(kMsgDeleteGraphic, yes);

@@ -73,6 +73,14 @@ std::string TextValueField(f64 value, int width, int decimals);
 void DrawBlockFrame();
 void DrawPositionMark();
 void EraseTextMarks();
+// The XOR items one by one: an item is erased only when drawn and drawn
+// only when not; the frame as the cache holds it, the mark at a point.
+void EraseBlockFrame();
+void ErasePositionMark();
+void DrawCachedFrame();
+void DrawPositionMarkAt(f32 x, f32 y);
+// Drawn bytes cleared, frame and mark drawn anew.
+void RedrawTextMarks();
 void ApplyLineProperty(int n, const TTextLine& record, u8 code);
 // A line laid out in a colour (the background erases it), and the stored
 // lines first..last in their layer colours or erased.
