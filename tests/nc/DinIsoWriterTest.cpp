@@ -18,6 +18,7 @@
 #include "nc/NcProgramBody.h"
 #include "nc/TurretDialog.h"
 #include "platform/PascalFile.h"
+#include "shell/ShellServices.h"
 #include "DinIsoJob.h"
 #include "Record14.h"
 #include "support/Fixture.h"
@@ -241,13 +242,18 @@ TEST_F(DinIsoWriter, FullDiskShowsBoxEightAndNoEnd) {
     EXPECT_EQ(program.find("M30"), std::string::npos);
 }
 
-// A file that cannot be created: nothing written, CamError for the report.
+// A file that cannot be created: nothing written, CamError 1008, one box
+// from the main loop's error report.
 TEST_F(DinIsoWriter, NcFileThatCannotBeCreated) {
     Store(0);
     WriteAll(RunPath(kJob), test::RecordBytes(test::DinIsoJob()));
     CamError = 0;
     WriteDinIsoProgram(kJob, "NOFOLDER\\PROG.NC", "PROG", true, 0);
-    EXPECT_GE(CamError, 1000);
+    EXPECT_EQ(CamError, 1008);
+    // The main loop's report after the command: one box.
+    test::BoxRecorder boxes;
+    ShellServices.reportCamError();
+    EXPECT_EQ(boxes.Texts().size(), 1u);
 }
 
 // A worn tool is replaced by its sister, also in a later block of the
