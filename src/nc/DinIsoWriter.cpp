@@ -69,7 +69,8 @@ void WriteProgram(TNcExportContext& ctx) {
 }  // namespace
 
 void SetUpWrapFactor(TNcExportContext& ctx) {
-    f32& d = ctx.DinIsoSettings.CylinderDiameter;
+    // Settings fields are packed: read and written by value.
+    const f32 d = ctx.DinIsoSettings.CylinderDiameter;
     if (std::fabs(d) <= 0.001f) {
         ctx.WrapFactor = 1.0f;
         ctx.WrapActive = false;
@@ -82,12 +83,12 @@ void SetUpWrapFactor(TNcExportContext& ctx) {
             case TNcWrapForm::Mirrored:
                 ctx.WrapFactor = f32(-kDegreesPerRadian / d * 2.0);
                 ctx.WrapActive = false;
-                d = std::fabs(d);
+                ctx.DinIsoSettings.CylinderDiameter = std::fabs(d);
                 break;
             case TNcWrapForm::Off:
                 ctx.WrapFactor = 1.0f;
                 ctx.WrapActive = false;
-                d = std::fabs(d);
+                ctx.DinIsoSettings.CylinderDiameter = std::fabs(d);
                 break;
             case TNcWrapForm::Standard:
             case TNcWrapForm::StartOnly:

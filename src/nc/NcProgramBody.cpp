@@ -41,6 +41,28 @@ struct TBodyState {
     bool arcPending = false;
 };
 
+// Record fields are packed: the helpers work on copies.
+void RoundXY(TVectorRecord& r, const TNcExportContext& ctx) {
+    f32 x = r.x, y = r.y;
+    RoundToNcResolution(x, ctx);
+    RoundToNcResolution(y, ctx);
+    r.x = x;
+    r.y = y;
+}
+
+void HeadOffset(TVectorRecord& r, const TNcExportContext& ctx) {
+    f32 x = r.x, y = r.y;
+    ApplyHeadOffset(x, y, ctx);
+    r.x = x;
+    r.y = y;
+}
+
+void DepthOffset(TVectorRecord& r, const TNcExportContext& ctx) {
+    f32 z = r.value;
+    ApplyDepthOffset(z, ctx);
+    r.value = z;
+}
+
 void ToolNamePiece(const TVectorRecord& r, TNcExportContext& ctx, bool append) {
     const u8* bytes = reinterpret_cast<const u8*>(&r) + 1;
     std::size_t n = bytes[0];
@@ -67,9 +89,8 @@ void LineTo(TVectorRecord& r, TBodyState& st, TNcExportContext& ctx) {
         st.arcPending = false;
         return;
     }
-    RoundToNcResolution(r.x, ctx);
-    RoundToNcResolution(r.y, ctx);
-    if (tr.DrillHeadOffset) ApplyHeadOffset(r.x, r.y, ctx);
+    RoundXY(r, ctx);
+    if (tr.DrillHeadOffset) HeadOffset(r, ctx);
     if (!ctx.PendingMove && r.x == ctx.LastWritten.x && r.y == ctx.LastWritten.y &&
         ctx.LastWritten.value == ctx.CutDepth)
         return;
@@ -92,7 +113,7 @@ void LineTo(TVectorRecord& r, TBodyState& st, TNcExportContext& ctx) {
 void MoveTo(TVectorRecord& r, TNcExportContext& ctx) {
     const TNcDialectTraits& tr = NcDialectTraits(ctx.Dialect);
     NcWriterServices.viewMoveTo(r.x, r.y);
-    if (tr.DrillHeadOffset) ApplyHeadOffset(r.x, r.y, ctx);
+    if (tr.DrillHeadOffset) HeadOffset(r, ctx);
     ApplyWrapOffset(r, ctx);
     ctx.MoveTarget = r;
     ctx.AuxAtTarget = ctx.AuxAxes;
@@ -110,7 +131,7 @@ void MoveTo(TVectorRecord& r, TNcExportContext& ctx) {
 void PointTo(TVectorRecord& r, TBodyState& st, TNcExportContext& ctx) {
     const TNcDialectTraits& tr = NcDialectTraits(ctx.Dialect);
     if (!st.arcPending) NcWriterServices.viewLineTo(r.x, r.y);
-    if (tr.DepthOffset) ApplyDepthOffset(r.value, ctx);
+    if (tr.DepthOffset) DepthOffset(r, ctx);
     ApplyWrapOffset(r, ctx);
     if (tr.MoveAtOnce) {
         ctx.PlungeMove = 0;
@@ -122,9 +143,8 @@ void PointTo(TVectorRecord& r, TBodyState& st, TNcExportContext& ctx) {
         WriteArcBlock(st.arc, r, ctx.Feed, ctx);
         st.arcPending = false;
     } else {
-        RoundToNcResolution(r.x, ctx);
-        RoundToNcResolution(r.y, ctx);
-        if (tr.DrillHeadOffset) ApplyHeadOffset(r.x, r.y, ctx);
+        RoundXY(r, ctx);
+        if (tr.DrillHeadOffset) HeadOffset(r, ctx);
         r.value += ctx.ZOffset;
         if (ctx.PendingMove) ApproachAndPlunge(ctx.PointPlungeZ, ctx);
         AddToolPathLength(r, ctx);
@@ -148,8 +168,8 @@ void PositionTo(TVectorRecord& r, TNcExportContext& ctx) {
     const TNcDialectTraits& tr = NcDialectTraits(ctx.Dialect);
     if (ctx.MoveTarget.kind == 0) ctx.MoveTarget = r;
     NcWriterServices.viewMoveTo(r.x, r.y);
-    if (tr.DepthOffset) ApplyDepthOffset(r.value, ctx);
-    if (tr.DrillHeadOffset) ApplyHeadOffset(r.x, r.y, ctx);
+    if (tr.DepthOffset) DepthOffset(r, ctx);
+    if (tr.DrillHeadOffset) HeadOffset(r, ctx);
     ApplyWrapOffset(r, ctx);
     if (ctx.PendingMove) ApproachAndPlunge(ctx.MoveTarget.value, ctx);
     ctx.MoveTarget = r;
