@@ -56,7 +56,9 @@
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
+#include "nc/DinIsoExportCommands.h"
 #include "nc/HandoffMenus.h"
+#include "nc/TurretDialog.h"
 #include "nc/NcHeaderLinesDialog.h"
 #include "nc/NcOutput.h"
 #include "platform/Raster.h"
@@ -277,6 +279,12 @@ void WireNcOutput() {
     nc.programTitle = ProgramTitle;
     nc.versionText = VersionText;
     nc.dateTimeText = DateTimeText;
+    nc.turretDialog = TurretDialog;
+    nc.redrawView = [](const std::string& file) { Redraw(file, 2); };
+    nc.pause = Delay;
+    // Interim: "Export paths" writes the flagged layers in the stored
+    // dialect until the export dispatcher takes the command over.
+    RegisterCommandHandler(3198, 3198, ExportPathsInterim);
 }
 
 void WireToolkit() {

@@ -264,6 +264,20 @@ enum class TNcRapidLead : u8 {
     CoolantOffLine,  // the coolant-off line
 };
 
+enum class TNcWrapForm : u8 {
+    Standard,      // 114.59 / d degrees per mm, rotary output on
+    RadiusScaled,  // times 2 x settings +28 (9, 106)
+    Mirrored,      // -114.59 / d, output off, the diameter made positive (102)
+    Off,           // factor 1, output off, the diameter made positive (103)
+    StartOnly,     // on for the program end only (74)
+};
+
+enum class TNcQuestion : u8 {
+    None,
+    CutterComp,  // G41 for the cutter paths (12): messages 1247 and 1248
+    ScaleAxes,   // the axes by VV30-VV32 (31): message 2432
+};
+
 struct TNcDialectTraits {
     // The name a fresh settings record stores (Windows-1252, not padded).
     std::string_view Name = {};
@@ -391,6 +405,30 @@ struct TNcDialectTraits {
     u8 DefaultRotaryAxis = 1;         // 1 A, 2 B, 3 C, 4 none
     u8 DefaultRotaryAlong = 2;        // 1 X, 2 Y, 3 none (dialect 60 keeps a 4)
     u8 DefaultNoRotary = 0;           // non-zero: no cylinder output
+
+    // The writer and its program body. WrapForm: the rotary factor from the
+    // cylinder diameter; Question: asked before the program; TurretQuery:
+    // the turret dialog of an interactive export. Body: DepthOffset (the
+    // settings' depth offset taken off every depth), DrillHeadOffset (the
+    // head offset of a drill-head tool on every cut and move), MoveAtOnce
+    // (a move-to writes its positioning at once), CycleSnippet
+    // ("Zyklus.PGM" in place of a plunge onto the move target),
+    // SkipRepeatedLine (a line-to equal in x, y and z is dropped),
+    // CAxisCheck (a C value off 0 warns), FineGrid (points snapped to
+    // 0.0001 mm before arc fitting), QuarterArcs (arcs at most a quarter
+    // turn), NoArcFitting.
+    TNcWrapForm WrapForm = TNcWrapForm::Standard;
+    TNcQuestion Question = TNcQuestion::None;
+    bool TurretQuery = false;
+    bool DepthOffset = false;
+    bool DrillHeadOffset = false;
+    bool MoveAtOnce = false;
+    bool CycleSnippet = false;
+    bool SkipRepeatedLine = false;
+    bool CAxisCheck = false;
+    bool FineGrid = false;
+    bool QuarterArcs = false;
+    bool NoArcFitting = false;
 };
 
 // The row of dialect d; numbers outside 0..127 (999, -1) read row 127, the

@@ -110,6 +110,8 @@ struct TNcExportContext {
     bool CAxisWarning = false;
     bool Dialect12Answer = false;
     ShortString<255> JobFileOriginal;
+    // Esc in the body was confirmed: the program stays unfinished.
+    bool BodyAborted = false;
 
     // Arguments of the export.
     TDinIsoDialect Dialect = 0;

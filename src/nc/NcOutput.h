@@ -84,6 +84,15 @@ struct TNcWriterServices {
     QUOR_SEAM(NcWriterServices, programTitle, std::string (*)());
     QUOR_SEAM(NcWriterServices, versionText, std::string (*)());
     QUOR_SEAM(NcWriterServices, dateTimeText, std::string (*)());
+    // The turret dialog of an interactive dialect-32 export (stand-in: the
+    // flags stay as they are).
+    QUOR_SEAM(NcWriterServices, turretDialog, void (*)(TNcExportContext& ctx));
+    // The view drawn again with the job file after the export (stand-in:
+    // the view keeps the written path).
+    QUOR_SEAM(NcWriterServices, redrawView, void (*)(const std::string& file));
+    // A wait with the screen shown, for the notes of the status line
+    // (stand-in: none).
+    QUOR_SEAM(NcWriterServices, pause, void (*)(i32 ms));
 };
 extern TNcWriterServices NcWriterServices;
 

@@ -174,6 +174,9 @@ std::vector<SeamRow> KernelServiceRows() {
         SEAM(NcWriterServices, programTitle, 3, nullptr),
         SEAM(NcWriterServices, versionText, 3, nullptr),
         SEAM(NcWriterServices, dateTimeText, 2, nullptr),
+        SEAM(NcWriterServices, turretDialog, 9, nullptr),
+        SEAM(NcWriterServices, redrawView, 4, "drawing/Redraw"),
+        SEAM(NcWriterServices, pause, 1, "foundation/screen/MainWindow"),
     };
 }
 

@@ -1,0 +1,180 @@
+// The small job the whole-program tests write: tool 1 with a line contour,
+// a snippet marker and two point runs on circles (counter-clockwise and
+// clockwise, fitted into arcs), then tool 3 with points of their own depth.
+// Also the reading of rs274's canonical calls back into cut segments.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/settings/ParamStore.h"
+#include "nc/NcProgramBody.h"
+#include "NcJobFixture.h"
+
+namespace quor::test {
+
+constexpr double kPiD = 3.14159265358979323846;
+
+// Points on the circle (cx, cy, r) from angle a0 to a1 (degrees) in steps.
+inline std::vector<TVectorRecord> CircleRun(f32 cx, f32 cy, f32 r, double a0, double a1, int steps, u8 kind) {
+    std::vector<TVectorRecord> v;
+    for (int i = 0; i <= steps; ++i) {
+        const double a = (a0 + (a1 - a0) * i / steps) * kPiD / 180.0;
+        const TVectorRecord p = MakeRecord(kind, f32(cx + r * std::cos(a)), f32(cy + r * std::sin(a)), 0.5f);
+        v.push_back(i == 0 ? MakeRecord(11, p.x, p.y, 0) : p);
+    }
+    return v;
+}
+
+inline std::vector<TVectorRecord> DinIsoJob() {
+    std::vector<TVectorRecord> first = {MakeRecord(11, 10, 10), MakeRecord(10, 30, 10, 0.5f),
+                                        MakeRecord(10, 30, 20, 0.5f), MakeRecord(10, 10, 20, 0.5f),
+                                        MakeRecord(10, 10, 10, 0.5f), MakeRecord(128, 0, 1)};
+    for (const TVectorRecord& r : CircleRun(50, 50, 10, 0, 180, 36, 10)) first.push_back(r);
+    for (const TVectorRecord& r : CircleRun(50, 80, 10, 180, 0, 36, 10)) first.push_back(r);
+    std::vector<TVectorRecord> job;
+    AddNcPathBlock(job, "Engraver 30", 0.2f, 0.0f, 0.5f, 2.0f, 18000, 1, first);
+    AddNcPathBlock(job, "Cutter 3mm", 1.5f, 1.5f, 1.5f, 3.0f, 12000, 3,
+                   {MakeRecord(11, 0, 0), MakeRecord(12, 0, 0, 0.5f), MakeRecord(12, 5, 0, 1.0f),
+                    MakeRecord(12, 5, 5, 1.0f), MakeRecord(12, 0, 5, 0.5f)});
+    return job;
+}
+
+inline std::string RecordBytes(const std::vector<TVectorRecord>& v) {
+    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(TVectorRecord));
+}
+
+// The arc fitting tolerance of parameter record 0 (0 switches fitting off).
+inline void SetArcTolerance(f32 tolerance) {
+    u8 general[kNcGeneralRecordSize] = {};
+    ReadParamRecord(kNcGeneralRecord, general, kNcGeneralRecordSize);
+    std::memcpy(general + kNcArcToleranceOffset, &tolerance, sizeof tolerance);
+    WriteParamRecord(kNcGeneralRecord, general, kNcGeneralRecordSize);
+}
+
+// ---- Canonical calls --------------------------------------------------------
+
+struct TCanonPoint {
+    double x = 0, y = 0, z = 0;
+};
+// One move of the interpreter: a traverse, a feed line or an arc (centre
+// and turn), from the position before it.
+struct TCanonMove {
+    char kind = 'T';  // T traverse, F feed, A arc
+    TCanonPoint from, to;
+    double cx = 0, cy = 0;
+    int turn = 0;     // > 0 counter-clockwise
+    double feed = 0;  // the feed rate in force
+};
+
+inline std::vector<TCanonMove> CanonMoves(const std::string& calls) {
+    std::vector<TCanonMove> out;
+    std::istringstream in(calls);
+    std::string line;
+    TCanonPoint at;
+    double feed = 0;
+    while (std::getline(in, line)) {
+        TCanonMove m;
+        m.from = at;
+        m.feed = feed;
+        std::size_t p;
+        if ((p = line.find("SET_FEED_RATE(")) != std::string::npos) {
+            std::sscanf(line.c_str() + p, "SET_FEED_RATE(%lf", &feed);
+        } else if ((p = line.find("STRAIGHT_TRAVERSE(")) != std::string::npos) {
+            std::sscanf(line.c_str() + p, "STRAIGHT_TRAVERSE(%lf, %lf, %lf", &m.to.x, &m.to.y, &m.to.z);
+            m.kind = 'T';
+            out.push_back(m);
+            at = m.to;
+        } else if ((p = line.find("STRAIGHT_FEED(")) != std::string::npos) {
+            std::sscanf(line.c_str() + p, "STRAIGHT_FEED(%lf, %lf, %lf", &m.to.x, &m.to.y, &m.to.z);
+            m.kind = 'F';
+            out.push_back(m);
+            at = m.to;
+        } else if ((p = line.find("ARC_FEED(")) != std::string::npos) {
+            std::sscanf(line.c_str() + p, "ARC_FEED(%lf, %lf, %lf, %lf, %d, %lf", &m.to.x, &m.to.y, &m.cx, &m.cy,
+                        &m.turn, &m.to.z);
+            m.kind = 'A';
+            out.push_back(m);
+            at = m.to;
+        }
+    }
+    return out;
+}
+
+// The cuts (feed moves whose both ends lie below z 0), one polyline each
+// with points at most `step` mm apart, arcs followed along their circle.
+inline std::vector<std::vector<TCanonPoint>> CutTrace(const std::vector<TCanonMove>& moves, double step = 0.05) {
+    std::vector<std::vector<TCanonPoint>> out;
+    for (const TCanonMove& m : moves) {
+        if (m.kind == 'T' || m.from.z >= 0 || m.to.z >= 0) continue;
+        std::vector<TCanonPoint>& pts = out.emplace_back();
+        if (m.kind == 'F') {
+            const double len = std::hypot(m.to.x - m.from.x, m.to.y - m.from.y);
+            const int n = std::max(1, int(std::ceil(len / step)));
+            for (int i = 0; i <= n; ++i)
+                pts.push_back({m.from.x + (m.to.x - m.from.x) * i / n, m.from.y + (m.to.y - m.from.y) * i / n, 0});
+        } else {
+            const double r = std::hypot(m.from.x - m.cx, m.from.y - m.cy);
+            const double a0 = std::atan2(m.from.y - m.cy, m.from.x - m.cx);
+            double a1 = std::atan2(m.to.y - m.cy, m.to.x - m.cx);
+            if (m.turn > 0) {
+                while (a1 <= a0 + 1e-9) a1 += 2 * kPiD;
+            } else {
+                while (a1 >= a0 - 1e-9) a1 -= 2 * kPiD;
+            }
+            const int n = std::max(1, int(std::ceil(std::fabs(a1 - a0) * r / step)));
+            for (int i = 0; i <= n; ++i) {
+                const double a = a0 + (a1 - a0) * i / n;
+                pts.push_back({m.cx + r * std::cos(a), m.cy + r * std::sin(a), 0});
+            }
+        }
+    }
+    return out;
+}
+
+inline double SegmentDistance(const TCanonPoint& p, const TCanonPoint& a, const TCanonPoint& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// Distance of p to the polylines (each a run of points).
+inline double PolylineDistance(const TCanonPoint& p, const std::vector<std::vector<TCanonPoint>>& lines) {
+    double best = 1e300;
+    for (const auto& l : lines) {
+        if (l.size() == 1) best = std::min(best, std::hypot(p.x - l[0].x, p.y - l[0].y));
+        for (std::size_t i = 1; i < l.size(); ++i) best = std::min(best, SegmentDistance(p, l[i - 1], l[i]));
+    }
+    return best;
+}
+
+// The contours of a job: runs of cut points, each from its move-to.
+inline std::vector<std::vector<TCanonPoint>> JobContours(const std::vector<TVectorRecord>& job) {
+    std::vector<std::vector<TCanonPoint>> out;
+    for (const TVectorRecord& r : job) {
+        if (r.kind == 11) out.push_back({{r.x, r.y, 0}});
+        else if ((r.kind == 10 || r.kind == 12) && !out.empty()) out.back().push_back({r.x, r.y, 0});
+    }
+    return out;
+}
+
+// The larger of the two one-sided distances between two sets of polylines
+// (the points of each to the lines of the other).
+inline double TraceHausdorff(const std::vector<std::vector<TCanonPoint>>& a,
+                             const std::vector<std::vector<TCanonPoint>>& b) {
+    double worst = 0;
+    for (const auto& l : a)
+        for (const TCanonPoint& p : l) worst = std::max(worst, PolylineDistance(p, b));
+    for (const auto& l : b)
+        for (const TCanonPoint& p : l) worst = std::max(worst, PolylineDistance(p, a));
+    return worst;
+}
+
+}  // namespace quor::test
