@@ -8,6 +8,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # program
   libsdl2-dev libx11-dev libfreetype-dev libjpeg-dev libgif-dev libpng-dev zlib1g-dev
+  libcurl4-openssl-dev  # downloads of the pattern library and the advert picture
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra hershey-fonts-data
   # tests only
   xvfb xauth libgeos-dev libpolyclipping-dev python3-shapely python3-pil

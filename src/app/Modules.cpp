@@ -64,12 +64,15 @@
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
+#include "shell/PatternLibraryWindow.h"
 #include "shell/ProgramStart.h"
 #include "shell/ReadCommand.h"
 #include "shell/ScreenLayout.h"
 #include "shell/SettingsMenu.h"
+#include "shell/StartWindow.h"
 #include "shell/TabBox.h"
 #include "shell/TextViewer.h"
+#include "shell/WebAccess.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/CorrectionPrep.h"
@@ -178,6 +181,9 @@ const ModuleEntry kModules[] = {
     {"MainLoop", InitMainLoop, nullptr},
     {"TabBox", InitTabBox, InitTabBox},
     {"SettingsMenu", InitSettingsMenu, nullptr},
+    {"WebAccess", InitWebAccess, nullptr},
+    {"StartWindow", InitStartWindow, nullptr},
+    {"PatternLibrary", InitPatternLibrary, nullptr},
     {"LayerChooserDialog", InitLayerChooser, InitLayerChooser},
     {"DinIsoDialectWindow", InitDinIsoPicker, InitDinIsoPicker},
     {"DinIsoSettingsEditor", InitDinIsoSettingsEditor, InitDinIsoSettingsEditor},

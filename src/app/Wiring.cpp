@@ -66,6 +66,7 @@
 #include "shell/BackgroundPicture.h"
 #include "shell/ColourSchemes.h"
 #include "shell/HelpTips.h"
+#include "shell/HelpInfoMenu.h"
 #include "shell/HelpWindow.h"
 #include "shell/HtmlHelp.h"
 #include "shell/MacroRecorder.h"
@@ -78,6 +79,8 @@
 #include "shell/SettingsMenu.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellToolServices.h"
+#include "shell/StartServices.h"
+#include "shell/StartWindow.h"
 #include "shell/TextViewer.h"
 #include "text/TextBlocks.h"
 #include "text/TextLineEditor.h"
@@ -126,6 +129,7 @@ namespace {
 void ResetSeams() {
     ShellServices = TShellServices{};
     ShellToolServices = TShellToolServices{};
+    StartServices = TStartServices{};
     CamInputServices = TCamInputServices{};
     DrawingServices = TDrawingServices{};
     GlyphViewServices = TGlyphViewServices{};
@@ -556,6 +560,15 @@ void WireExportJob() {
     ExportJobServices.readPropertyValues = ReadDrillProperty;
 }
 
+// The help and info menu, the information and computer windows, and the
+// start window (its document and relief entries wait in StartServices).
+void WireHelpMenu() {
+    ShellServices.startWindow = StartWindow;
+    RegisterCommandHandler(7901, 7901, HelpInfoMenu);
+    RegisterCommandHandler(1090, 1090, PerformanceWindow);
+    RegisterCommandHandler(1091, 1091, InfoScreen);
+}
+
 }  // namespace
 
 // The operations menu: one dispatcher for 50-68, 70-80 and 700-799 over its
@@ -605,6 +618,7 @@ void WireProgram() {
     WireShellTools();
     WireDocuments();
     WireExportJob();
+    WireHelpMenu();
     WireTextWorkspace();
     WireOperations();
 }

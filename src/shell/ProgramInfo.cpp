@@ -1,7 +1,11 @@
 #include "shell/ProgramInfo.h"
 
+#include <fstream>
+#include <vector>
+
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/GuardedFiles.h"
+#include "shell/WebAccess.h"
 
 namespace quor {
 
@@ -10,6 +14,32 @@ namespace {
 constexpr const char* kBuildCode = "L64";
 
 std::string TwoDigits(i32 n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// The first line of a system file, trimmed; empty when it cannot be read.
+std::string FirstLineOfSystemFile(const char* path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+// The value after "key" and a colon in a "key : value" file.
+std::string SystemFileValue(const char* path, const std::string& key) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) != 0) continue;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::size_t a = colon + 1;
+        while (a < line.size() && line[a] == ' ') ++a;
+        return line.substr(a);
+    }
+    return std::string();
+}
+
+std::string TextOrZero(const std::string& s) { return s.empty() ? "0" : s; }
 
 }  // namespace
 
@@ -25,9 +55,14 @@ std::string FormatDuration(i32 seconds) {
 
 void ReadPerformanceInfo(TPerformanceInfo& info) {
     info = TPerformanceInfo();
-    // The assessment files of the other platform's data store never exist
-    // on this one (the Windows folder is the system's program folder), so
-    // every text stays "0".
+    // No assessment is kept on this system: the scores stay "0". The
+    // computer's facts come from the kernel's files.
+    info.manufacturer = TextOrZero(FirstLineOfSystemFile("/sys/class/dmi/id/sys_vendor"));
+    info.productName = TextOrZero(FirstLineOfSystemFile("/sys/class/dmi/id/product_name"));
+    info.systemVersion = TextOrZero(FirstLineOfSystemFile("/proc/sys/kernel/osrelease"));
+    info.processorName = TextOrZero(SystemFileValue("/proc/cpuinfo", "model name"));
+    info.totalMemory = TextOrZero(SystemFileValue("/proc/meminfo", "MemTotal"));
+    info.availableMemory = TextOrZero(SystemFileValue("/proc/meminfo", "MemAvailable"));
 }
 
 void LogSystemInfo() {
@@ -46,8 +81,9 @@ void LogSystemInfo() {
 }
 
 std::string DefaultMailClient() {
-    // No mail-client list is kept by this system's settings.
-    return "-";
+    std::vector<std::string> clients;
+    if (!ListMailClients(clients) || clients.empty()) return "-";
+    return clients.front();
 }
 
 }  // namespace quor

@@ -23,7 +23,8 @@ struct TPerformanceInfo {
     std::string manufacturer = "0", productName = "0", systemVersion = "0", processorName = "0";
     std::string totalMemory = "0", availableMemory = "0", graphicsAdapter = "0";
 };
-// The system assessment; this platform keeps none, so all texts stay "0".
+// The system assessment: none is kept here, so the scores stay "0"; the
+// maker, product, kernel release, processor and memory are read.
 void ReadPerformanceInfo(TPerformanceInfo& info);
 // The computer's description and scores under number 1090.
 void LogSystemInfo();

@@ -18,6 +18,7 @@
 #include "shell/PictureStore.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellToolServices.h"
+#include "shell/StartServices.h"
 #include "support/Fixture.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/PathCleanCommands.h"
@@ -131,6 +132,18 @@ std::vector<SeamRow> ShellToolRows() {
         SEAM(ShellToolServices, redrawPreviousViewOfFile, 4, "drawing/Redraw"),
         SEAM(ShellToolServices, zoomToExtentsOfFile, 4, "drawing/Redraw"),
         SEAM(ShellToolServices, zoomMenuOfFile, 4, "drawing/Redraw"),
+    };
+}
+
+std::vector<SeamRow> StartRows() {
+    return {
+        SEAM(StartServices, askSaveBeforeOpen, 4, "drawing/DocumentCommands"),
+        SEAM(StartServices, openDocumentCommand, 4, "drawing/DocumentCommands"),
+        SEAM(StartServices, loadDrawingPattern, 4, "drawing/DocumentCommands"),
+        SEAM(StartServices, reliefFileUsable, 15, nullptr),
+        SEAM(StartServices, loadPictureAsRelief, 15, nullptr),
+        SEAM(StartServices, reliefWorkspaceLoop, 16, nullptr),
+        SEAM(StartServices, rasterPhotoWorkspace, 19, nullptr),
     };
 }
 
@@ -286,6 +299,7 @@ TEST_F(Seams, EveryTableIsListedWhole) {
     EXPECT_EQ(ShellRows().size() * sizeof(void*), sizeof(TShellServices));
     EXPECT_EQ(CamInputRows().size() * sizeof(void*), sizeof(TCamInputServices));
     EXPECT_EQ(ShellToolRows().size() * sizeof(void*), sizeof(TShellToolServices));
+    EXPECT_EQ(StartRows().size() * sizeof(void*), sizeof(TStartServices));
     EXPECT_EQ(DrawingRows().size() * sizeof(void*), sizeof(TDrawingServices));
     EXPECT_EQ(FilePreviewRows().size() * sizeof(void*), sizeof(TFilePreviewServices));
     EXPECT_EQ(PathCleanRows().size() * sizeof(void*), sizeof(TPathCleanServices));
@@ -295,7 +309,7 @@ TEST_F(Seams, EveryTableIsListedWhole) {
 
 TEST_F(Seams, WhatIsBuiltIsWired) {
     std::vector<SeamRow> rows = ShellRows();
-    for (auto* more : {ShellToolRows, CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, PathCleanRows, ExportJobRows,
+    for (auto* more : {ShellToolRows, StartRows, CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, PathCleanRows, ExportJobRows,
                         ToolkitHookRows})
         for (SeamRow& r : more()) rows.push_back(r);
     std::string problems;

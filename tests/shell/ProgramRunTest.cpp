@@ -41,7 +41,8 @@ using test::RunningBackend;
 
 TEST_F(ProgramRun, FreshDirectoryStartsAndTheScriptEndSavesTheParameters) {
     ASSERT_FALSE(Exists(RunPath("QUOR.PAR")));
-    const int code = Run(std::string() + "wait 3000\nmove 600 400\n");
+    // A fresh start meets the start window: "continue the last drawing".
+    const int code = Run(std::string() + "wait 3000\nclick left 600 480\nwait 300\nmove 600 400\n");
     EXPECT_EQ(code, kExitQuitMessage);
 
     for (const char* f : {"VekAR1.TMP", "VekAR2.TMP", "RELAR0.TMR", "EIGENSCH.TMP", "RAHMEN.TMP", "HS01.TMP",

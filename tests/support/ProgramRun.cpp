@@ -5,6 +5,7 @@
 #include "app/Modules.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
+#include "shell/HelpInfoMenu.h"
 #include "shell/ProgramStart.h"
 
 namespace quor::test {
@@ -67,11 +68,13 @@ bool ProgramRun::LogHas(const std::string& prefix, const std::string& part) {
     return false;
 }
 
-void ProgramRun::WriteParams(u8 displayMode, u8 leftStrip) {
+void ProgramRun::WriteParams(u8 displayMode, u8 leftStrip, bool startWindow) {
     std::string par = ReadAll(GoldenPath("QUOR.PAR.default"));
     ASSERT_EQ(par.size(), std::size_t(kParamBlockSize));
     par[std::size_t(ParamRecordOffset(3) + 63)] = char(displayMode);
     par[std::size_t(ParamRecordOffset(3) + 86)] = char(leftStrip);
+    char& start = par[std::size_t(ParamRecordOffset(0) + kStartWindowByte)];
+    start = startWindow ? char(start | kStartWindowBit) : char(start & ~kStartWindowBit);
     WriteAll(RunPath("QUOR.PAR"), par);
 }
 

@@ -28,8 +28,9 @@ protected:
     std::vector<std::string> LogLines();
     // Whether a line of the session log starts with prefix and holds part.
     bool LogHas(const std::string& prefix, const std::string& part = std::string());
-    // A parameter file with the display mode and the left strip chosen.
-    void WriteParams(u8 displayMode, u8 leftStrip);
+    // A parameter file with the display mode and the left strip chosen; the
+    // start window is switched off unless startWindow is set.
+    void WriteParams(u8 displayMode, u8 leftStrip, bool startWindow = false);
 
     TShellServices saved_;
     std::string lastTitle_;

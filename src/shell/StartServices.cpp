@@ -1,0 +1,7 @@
+#include "shell/StartServices.h"
+
+namespace quor {
+
+TStartServices StartServices;
+
+}  // namespace quor
