@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "commands/GeometryInputCommands.h"
 #include "cycles/ContourThinning.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/SnapInputCommands.h"
@@ -241,6 +242,9 @@ void WirePathCleanCommands() {
 
 // Help lines (the menu loop turns a middle click near one into 1695) and
 // centring the selection on a contour.
+// The drawing commands 90-399: one input into the current layer each.
+void WireGeometryInput() { RegisterCommandHandler(90, 399, GeometryInputCommand); }
+
 void WireCycles() {
     ShellServices.cursorNearHelpLine = CursorNearHelpLine;
     RegisterCommandHandler(1695, 1695, HelpLineCommand1695);
@@ -552,6 +556,7 @@ void WireProgram() {
     WireHelp();
     WireSettings();
     WireCycles();
+    WireGeometryInput();
     WireShellTools();
     WireDocuments();
     WireExportJob();
