@@ -22,7 +22,6 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
@@ -137,14 +136,6 @@ void WriteCaught(TQ2RRecord p, f32 value) {
 void PenOn(i16 colour) {
     SetDrawMode(kRopCopy, colour);
     SetLineStyle(0, 0xFFFF, 1);
-}
-
-// The view-area watch of an input: 0 while the mouse is outside the drawing
-// view, 2 once it is back inside (which cancels the input).
-void WatchViewArea(i16& flag) {
-    const bool inside = MouseX >= ViewLeft && MouseX <= ViewRight && MouseY >= ViewTop && MouseY <= ViewBottom;
-    if (!inside) flag = 0;
-    else if (flag == 0) flag = 2;
 }
 
 void PollInputLine() {
@@ -319,7 +310,8 @@ void RunPointLoop(const std::string& prompt, TQ2RRecord& point, const TPointLoop
             G().InputState = kInputAccepted;
             ButtonCode = kInputAccepted;
         }
-        WatchViewArea(inView);
+        // Leaving the view for the menus cancels the input.
+        MouseInViewArea(inView);
         if (inView == 2) {
             G().leftView = 1;
             G().InputState = kInputCancelled;
@@ -369,7 +361,7 @@ void InputAndWritePoint(const std::string& prompt, u8 kind, TQ2RRecord& point) {
     InputPointAt(prompt, point);
     point.kind = kind;
     if (G().InputState != kInputCancelled) WritePoint(point);
-    G().LastPoint = point;
+    else G().LastPoint = point;
 }
 
 void WriteAndDrawPoint(const TQ2RRecord& point, i16 colour) {
@@ -487,11 +479,13 @@ u16 GeometryInput(const std::string& target, i16 code) {
     } else {
         ShowErrorNumber(kMsgEmptyTarget);
     }
-    if (MouseButtons() == kInputCancelled) {
+    // The state the input ended with (the release below clears it).
+    const u16 result = MouseButtons();
+    if (result == kInputCancelled) {
         SelectLastContour();
         WaitMouseRelease();
     }
-    return MouseButtons();
+    return result;
 }
 
 void GeometryInputCommand() { GeometryInput(CurrentLayerFile(), CurrentCommand); }

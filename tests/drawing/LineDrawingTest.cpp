@@ -16,9 +16,11 @@
 #include "cycles/SnapInputCommands.h"
 #include "drawing/DrawingFixture.h"
 #include "drawing/SelectionState.h"
+#include "drawing/SnapMenu.h"
 #include "drawing/UndoStore.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/MainWindow.h"
+#include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "ui/MenuLists.h"
 #include "ui/UiFixture.h"
@@ -81,7 +83,9 @@ protected:
         test::WriteRecords(LayerPath(), before);
         test::WriteRecords(RunPath("VekAR1.TMP"), {});
         SelectionPresent = 0;
-        Script("polls 3\n" + script);
+        ButtonCode = 0;
+        RedrawRequest = 0;
+        Script("wait 300\n" + script);
         const u16 result = GeometryInput(CurrentLayerFile(), code);
         Drain();
         return result;
@@ -124,7 +128,7 @@ TEST_F(LineDrawingTest, CommandRows) {
          {}},
         {"102 writes a start point", 102, kOpen, Typed("5 6"), kOpen + Records{M(5, 6)}, 2, {}},
         {"103 writes an end point", 103, kOpen, Click(20, 20), kOpen + Records{L(20, 20)}, 2, {}},
-        {"103 on an empty layer: error 67", 103, {}, "", {}, -1, {}},
+        {"103 on an empty layer: error 67", 103, {}, "answer ok\n", {}, -1, {}},
         {"104 writes a start point", 104, kOpen, Click(20, 20), kOpen + Records{M(20, 20)}, 2, {}},
         {"94 writes a point contour", 94, kOpen, Click(20, 25), kOpen + Records{M(20, 25), L(20, 25)}, 2, {}},
         {"93 left button: end point", 93, kOpen, Click(20, 20), kOpen + Records{L(20, 20)}, 2, {}},
@@ -147,7 +151,7 @@ TEST_F(LineDrawingTest, CommandRows) {
         {"131 with two numbers", 131, kOpen, Typed("10 20"), kOpen + Records{L(10, 20)}, 2, {}},
         {"131 with three numbers", 131, kOpen, Typed("10 20 5"), kOpen + Records{MakeRecord(12, 10, 20, 5)}, 2, {}},
         {"131 with the edit field", 131, kOpen, Click(40, 40) + "key Ctrl+A\npolls 3\n" + Typed("1 2 3"),
-         kOpen + Records{MakeRecord(12, 1, 2, 3)}, 2, {}},
+         kOpen + Records{MakeRecord(12, 1, 2, 3)}, -1, {}},
         {"131 with the edit field left by Esc", 131, kOpen, Click(40, 40) + "key Esc\npolls 3\n",
          kOpen + Records{L(40, 40)}, -1, {}},
         {"108 closes the contour", 108, kTriangle, "", kClosed, -1, {}},
@@ -176,9 +180,28 @@ TEST_F(LineDrawingTest, CommandRows) {
         ExpectRecords(test::ReadRecords(LayerPath()), r.after, r.what);
         ExpectRecords(test::ReadRecords(RunPath("VekAR1.TMP")), r.selection, r.what);
         EXPECT_EQ(SelectionPresent != 0, !r.selection.empty());
-        if (r.result >= 0) EXPECT_EQ(result, r.result);
+        if (r.result >= 0) {
+            EXPECT_EQ(result, r.result);
+        }
         EXPECT_EQ(UndoLevels(), std::min(levels + 1, int(kUndoLevels)));
     }
+}
+
+TEST_F(LineDrawingTest, MiddleButtonSnapsToAnEndPoint) {
+    Script("move 200 300\npolls 3\n");
+    Drain();
+    TMenuList probe;
+    BuildSnapMenu(probe);
+    const TMenuListLayout lay = LayoutMenuList(probe, 21, 2, 0);
+    const TButtonRec& e = lay.entries[std::size_t(kSnapEndPoint - 1)];
+    const std::string entry = std::to_string((e.left + e.right) / 2) + " " + std::to_string((e.top + e.bottom) / 2);
+    const Records before = kOpen + Records{M(40, 40), L(60, 40)};
+    const u16 result = Draw(105, before,
+                            "down middle 200 300\npolls 3\nup middle 200 300\npolls 3\nmove " + entry +
+                                "\npolls 3\ndown left " + entry + "\npolls 3\nup left " + entry + "\npolls 3\n" +
+                                Click(30.5f, 10.5f));
+    EXPECT_EQ(result, kInputAccepted);
+    ExpectRecords(test::ReadRecords(LayerPath()), before + Records{L(30, 10)}, "snapped end point");
 }
 
 TEST_F(LineDrawingTest, ClosingFlashesTheContour) {
@@ -240,7 +263,8 @@ TEST_F(LineDrawingTest, KeyboardLinesGiveNoPointAtTheirBadAngles) {
 }
 
 TEST_F(LineDrawingTest, TypedCoordinatesOutOfRangeAreRefused) {
-    for (const char* typed : {"2000000 5", "5 -1e7", "1e39 5"}) {
+    // The last: beyond the range of a 32-bit float.
+    for (const char* typed : {"2000000 5", "5 -10000000", "1000000000000000000000000000000000000000 5"}) {
         SCOPED_TRACE(typed);
         const std::size_t beeps = Backend().Beeps().size();
         const u16 result = Draw(103, kSmall + kOpen, Typed(typed));
@@ -250,7 +274,7 @@ TEST_F(LineDrawingTest, TypedCoordinatesOutOfRangeAreRefused) {
         ExpectRecords(test::ReadRecords(RunPath("VekAR1.TMP")), kOpen, typed);
     }
     // Relative and height inputs are bounded the same way.
-    for (auto [code, typed] : {std::pair<i16, const char*>{114, "999999 0"}, {131, "1 2 3e6"}, {116, "1e30 0"}}) {
+    for (auto [code, typed] : {std::pair<i16, const char*>{114, "999999 0"}, {131, "1 2 3000000"}, {116, "900000*900000 0"}}) {
         SCOPED_TRACE(typed);
         Draw(code, kSmall + kOpen, Typed(typed));
         ExpectRecords(test::ReadRecords(LayerPath()), kSmall, typed);

@@ -20,13 +20,14 @@ TEST(LineGeometry, ReadoutByQuadrant) {
         f32 dx, dy;
         const char* text;
     } cases[] = {
-        {3, 4, "dx=3.000 dy=4.000 R=5.000 Wi=53.130"},
-        {-3, 4, "dx=-3.000 dy=4.000 R=5.000 Wi=126.870"},
-        {3, -4, "dx=3.000 dy=-4.000 R=5.000 Wi=-53.130"},
-        {-3, -4, "dx=-3.000 dy=-4.000 R=5.000 Wi=233.130"},
-        {0.0004f, 2, "dx=0.000 dy=2.000 R=2.000 Wi=90.000"},  // |dx| < 0.001: straight up
-        {0.0004f, -2, "dx=0.000 dy=-2.000 R=2.000 Wi=-90.000"},
-        {5, 0, "dx=5.000 dy=0.000 R=5.000 Wi=0.000"},
+        {3, 4, "dx=3 dy=4 R=5 Wi=53.13"},
+        {1.25f, 0.5f, "dx=1.25 dy=0.5 R=1.346 Wi=21.801"},
+        {-3, 4, "dx=-3 dy=4 R=5 Wi=126.87"},
+        {3, -4, "dx=3 dy=-4 R=5 Wi=-53.13"},
+        {-3, -4, "dx=-3 dy=-4 R=5 Wi=233.13"},
+        {0.0004f, 2, "dx=0 dy=2 R=2 Wi=90"},  // |dx| < 0.001: straight up
+        {0.0004f, -2, "dx=0 dy=-2 R=2 Wi=-90"},
+        {5, 0, "dx=5 dy=0 R=5 Wi=0"},
     };
     for (const Case& c : cases) EXPECT_EQ(LineReadoutText(c.dx, c.dy), c.text) << c.dx << " " << c.dy;
 }
