@@ -116,7 +116,10 @@ void ShowReadout(const TQ2RRecord& end) {
 
 bool RelativePass(TQ2RRecord& end) {
     if (gMode == kRelPolar15) {
-        RasterTo15Degrees(G().LastPoint.x, G().LastPoint.y, end.x, end.y);
+        f32 x = end.x, y = end.y;  // packed fields: no references to them
+        RasterTo15Degrees(G().LastPoint.x, G().LastPoint.y, x, y);
+        end.x = x;
+        end.y = y;
         gRastered = end;
     }
     if (end.x != gShown.x || end.y != gShown.y) ShowReadout(end);
