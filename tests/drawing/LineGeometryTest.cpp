@@ -91,7 +91,7 @@ TEST(LineGeometry, RelativeModes) {
             EXPECT_NEAR(to.x, c.x, 1e-4);
             EXPECT_NEAR(to.y, c.y, 1e-4);
         } else {
-            EXPECT_EQ(to.x, -1.0f);  // untouched
+            EXPECT_EQ(f32(to.x), -1.0f);  // untouched
         }
     }
 }
@@ -116,9 +116,9 @@ TEST_F(TargetTailTest, FindsTheStartOfALongContourAndNoneWithoutMoveTo) {
     EXPECT_EQ(t.count, 6002);
     EXPECT_EQ(t.startIndex, 2);
     EXPECT_EQ(t.start.kind, 11);
-    EXPECT_EQ(t.start.x, 30.0f);
+    EXPECT_EQ(f32(t.start.x), 30.0f);
     EXPECT_EQ(t.last.kind, 10);
-    EXPECT_EQ(t.last.x, r.back().x);
+    EXPECT_EQ(f32(t.last.x), f32(r.back().x));
 
     test::WriteRecords(RunPath("NOMOVE.TMP"), {MakeRecord(10, 5, 5), MakeRecord(10, 6, 6)});
     const TTargetTail none = ReadTail(RunPath("NOMOVE.TMP"), 13);
