@@ -242,8 +242,12 @@ void WirePathCleanCommands() {
 
 // Help lines (the menu loop turns a middle click near one into 1695) and
 // centring the selection on a contour.
-// The drawing commands 90-399: one input into the current layer each.
-void WireGeometryInput() { RegisterCommandHandler(90, 399, GeometryInputCommand); }
+// The drawing commands 90-399 that have a routine: one input into the current
+// layer each. The others keep the not-available line until theirs is built.
+void WireGeometryInput() {
+    for (i16 code = 90; code <= 399; ++code)
+        if (GeometryRoutineOf(code)) RegisterCommandHandler(code, code, GeometryInputCommand);
+}
 
 void WireCycles() {
     ShellServices.cursorNearHelpLine = CursorNearHelpLine;
