@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "commands/GeometryInputCommands.h"
 #include "cycles/HelpLineCommands.h"
 #include "drawing/DrawingDocument.h"
 #include "drawing/ExportJob.h"
@@ -189,6 +190,7 @@ const ModuleEntry kModules[] = {
     {"DinIsoSettingsEditor", InitDinIsoSettingsEditor, InitDinIsoSettingsEditor},
     {"HandoffRoutes", InitHandoffRoutes, InitHandoffRoutes},
     {"HelpLineCommands", InitHelpLineCommands, nullptr},
+    {"GeometryInputCommands", InitGeometryInput, nullptr},
     {"TextPlacingCommands", InitTextPlacing, nullptr},
     {"TextWorkspace", InitTextWorkspace, nullptr},
     {"TextLineEditor", InitTextLineEditor, nullptr},

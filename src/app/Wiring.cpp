@@ -7,6 +7,7 @@
 #include "commands/DragTransformCommand.h"
 #include "commands/OperationsMenu.h"
 #include "commands/PolarArrayDialog.h"
+#include "commands/GeometryInputCommands.h"
 #include "cycles/ContourThinning.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/SnapInputCommands.h"
@@ -252,6 +253,13 @@ void WirePathCleanCommands() {
     RegisterCommandHandler(8803, 8803, PathCheckCommand);
     RegisterCommandHandler(8804, 8804, JoinPiecesCommand);
     RegisterCommandHandler(86, 86, CutObjectCommand);
+}
+
+// The drawing commands 90-399 that have a routine: one input into the current
+// layer each. The others keep the not-available line until theirs is built.
+void WireGeometryInput() {
+    for (i16 code = 90; code <= 399; ++code)
+        if (GeometryRoutineOf(code)) RegisterCommandHandler(code, code, GeometryInputCommand);
 }
 
 // Help lines (the menu loop turns a middle click near one into 1695).
@@ -615,6 +623,7 @@ void WireProgram() {
     WireHelp();
     WireSettings();
     WireCycles();
+    WireGeometryInput();
     WireShellTools();
     WireDocuments();
     WireExportJob();

@@ -1,0 +1,493 @@
+#include "commands/GeometryInputCommands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "commands/LineCommands.h"
+#include "commands/LineGeometry.h"
+#include "cycles/HelpLineCommands.h"
+#include "cycles/SnapInputCommands.h"
+#include "drawing/RecordBlocks.h"
+#include "drawing/Selection.h"
+#include "drawing/SelectionState.h"
+#include "drawing/SnapMenu.h"
+#include "drawing/UndoStore.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/FileNames.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/LayerColors.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
+#include "foundation/view/ViewCursor.h"
+#include "foundation/view/ViewDraw.h"
+#include "ui/InputLine.h"
+#include "ui/PointInput.h"
+#include "ui/PromptStrip.h"
+
+namespace quor {
+
+TGeometryInputState GeometryState;
+
+namespace {
+
+constexpr u16 kMsgEmptyTarget = 67;
+constexpr i16 kMsgStartPoint = 32;
+constexpr i32 kFlashRecords = 5000;
+
+TGeometryInputState& G() { return GeometryState; }
+
+i32 RecordSize() { return TargetRecordSize(); }
+
+TQ2RRecord CursorPoint() { return TQ2RRecord{CursorRec.kind, CursorRec.x, CursorRec.y}; }
+void SetCursorPoint(const TQ2RRecord& p) {
+    CursorRec.kind = p.kind;
+    CursorRec.x = p.x;
+    CursorRec.y = p.y;
+}
+
+f64 Distance(const TQ2RRecord& a, const TQ2RRecord& b) {
+    const f64 dx = f64(a.x) - b.x, dy = f64(a.y) - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+i32 TargetRecordSize() { return GeometryState.mode == 3 ? 9 : 13; }
+
+bool AppendTargetRecords(const std::vector<TVectorRecord>& records) {
+    if (records.empty()) return true;
+    TFile f;
+    Assign(f, G().target.Str());
+    Reset(f, RecordSize(), 2);
+    if (!f.IsOpen()) return false;
+    Seek(f, FileSize(f));
+    std::vector<u8> bytes;
+    bytes.reserve(records.size() * std::size_t(RecordSize()));
+    for (const TVectorRecord& r : records) {
+        const u8* p = reinterpret_cast<const u8*>(&r);
+        bytes.insert(bytes.end(), p, p + RecordSize());
+    }
+    i32 done = 0;
+    BlockWrL(f, bytes.data(), i32(records.size()), done);
+    Close(f);
+    G().count += std::max(done, 0);
+    return done == i32(records.size());
+}
+
+void CutTargetAt(i32 n) {
+    TFile f;
+    Assign(f, G().target.Str());
+    Reset(f, RecordSize(), 2);
+    if (!f.IsOpen()) return;
+    Seek(f, std::max(n, 0));
+    Truncate(f);
+    Close(f);
+    G().count = std::min(G().count, std::max(n, 0));
+}
+
+namespace {
+
+bool AppendToTarget(const std::vector<TVectorRecord>& records) { return AppendTargetRecords(records); }
+
+bool TargetOpens() {
+    if (!FileExistsStr(G().target.Str())) return false;
+    TFile f;
+    Assign(f, G().target.Str());
+    Reset(f, RecordSize(), 2);
+    const bool ok = f.IsOpen();
+    if (ok) Close(f);
+    return ok;
+}
+
+void AfterWrite(const TQ2RRecord& p) {
+    G().LastPoint = p;
+    if (p.kind == 11) {
+        G().ContourStart = p;
+        G().contourStartIndex = G().count - 1;
+    }
+}
+
+void Append(const TQ2RRecord& p, f32 value) {
+    if (AppendToTarget({MakeRecord(p.kind, p.x, p.y, value)})) AfterWrite(p);
+}
+
+// The catch of written points onto the contour start.
+void CatchWritten(TQ2RRecord& p) {
+    G().StartCaught = 0;
+    if (G().ContourStart.kind == 0 || !SamePoint(p, G().ContourStart)) return;
+    p.x = G().ContourStart.x;
+    p.y = G().ContourStart.y;
+    G().StartCaught = 1;
+}
+
+void WriteCaught(TQ2RRecord p, f32 value) {
+    const i32 startIndex = G().contourStartIndex;
+    CatchWritten(p);
+    Append(p, value);
+    if (G().StartCaught && G().contourStartIndex == startIndex) FlashContour();
+}
+
+void PenOn(i16 colour) {
+    SetDrawMode(kRopCopy, colour);
+    SetLineStyle(0, 0xFFFF, 1);
+}
+
+void PollInputLine() {
+    EditInputLine(G().inputLine);
+    if (MouseButtons() == 1 && G().mode == 1) {
+        G().StartCaught = 0;
+        InputPointWithSnap(nullptr, G().inputLine, kSnapSourceCurrentLayer);
+    }
+}
+
+// The first two typed numbers when there are exactly two.
+bool TypedPoint(TQ2RRecord& point) {
+    TParsedPoints parsed;
+    i16 count = 0;
+    ParseCoordinates(G().inputLine.View(), parsed, 2, count);
+    if (count != 2) return false;
+    point.x = parsed.p[0].x;
+    point.y = parsed.p[0].y;
+    return true;
+}
+
+// Ends the input as cancelled with the error sound (a typed coordinate out
+// of range).
+void RefuseInput() {
+    G().InputState = kInputCancelled;
+    ButtonCode = kInputCancelled;
+    ErrorSound();
+}
+
+// Codes that work on an empty target.
+constexpr i16 kEmptyTargetCodes[][2] = {{92, 98},   {100, 102}, {104, 107}, {109, 113}, {115, 115},
+                                        {118, 122}, {124, 124}, {131, 132}, {135, 136}, {227, 228},
+                                        {230, 235}};
+
+// Codes whose routine is replaced by a start point after a closed contour.
+bool StartsAfterClosedContour(i16 code) {
+    return code == 95 || code == 98 || code == 105 || code == 131 || code == 135;
+}
+// Codes that ask for the centre before their routine.
+bool AsksCentreFirst(i16 code) { return code == 96 || code == 100 || code == 227 || code == 234; }
+
+void RunRoutine(i16 code) {
+    TGeometryRoutine routine = GeometryRoutineOf(code);
+    if (StartsAfterClosedContour(code) && G().LastContourClosed) {
+        TQ2RRecord p{};
+        InputAndWritePoint(MessageText(kMsgStartPoint, -kMessageTextLength), 11, p);
+        return;
+    }
+    if (!routine) return;
+    if (AsksCentreFirst(code)) {
+        TQ2RRecord centre{};
+        InputPointAt(MessageText(kMsgStartPoint, -kMessageTextLength), centre);
+        G().LastPoint = centre;
+        const u8 s = G().InputState;
+        if (s == kInputCancelled || (s == kInputNone && (code == 96 || code == 100))) return;
+        WaitMouseRelease();
+        G().inputLine = "";
+    }
+    routine();
+}
+
+}  // namespace
+
+void InitGeometryInput() { GeometryState = TGeometryInputState{}; }
+
+bool WorksOnEmptyTarget(i16 code) {
+    for (const auto& r : kEmptyTargetCodes)
+        if (code >= r[0] && code <= r[1]) return true;
+    return false;
+}
+
+namespace {
+
+struct TRoutineRow {
+    i16 code;
+    TGeometryRoutine routine;
+};
+// The command table. Codes without a row run the frame only.
+constexpr TRoutineRow kRoutines[] = {
+    {90, RemoveLastContour},   {91, RemoveLastRecord},     {93, PointLeftRight},    {94, SinglePoint},
+    {102, StartPoint},         {103, EndPoint},            {104, StartPointRubber}, {105, PolylinePoint},
+    {106, SingleLine},         {107, FreehandLine},        {108, CloseContour},     {113, StartPointRelative},
+    {114, LineRelative},       {115, StartPointPolar},     {116, LinePolar},        {117, LinePolar15},
+    {123, ContinuousPolyline}, {131, PointWithHeight},     {135, KeyboardLineMenu}, {229, RemoveLastRecordPair},
+    {236, CloseContour},
+};
+
+}  // namespace
+
+TGeometryRoutine GeometryRoutineOf(i16 code) {
+    for (const TRoutineRow& r : kRoutines)
+        if (r.code == code) return r.routine;
+    return nullptr;
+}
+
+void ReadTargetTail() {
+    const TTargetTail t = ReadTail(G().target.Str(), RecordSize());
+    G().count = t.count;
+    G().LastPoint = t.last;
+    G().ContourStart = t.start;
+    G().contourStartIndex = t.startIndex;
+    G().LastContourClosed = t.count > 0 && t.last.kind != 11 && t.start.kind != 0 && SamePoint(t.last, t.start);
+}
+
+f32 CatchRadiusMm() {
+    const f32 r = G().catchRadius > kMinCatchPixels ? G().catchRadius : kMinCatchPixels;
+    return r / ViewScaleX;
+}
+
+void CatchContourStart() {
+    if (G().catchRadius == 0) SnapCursorRecToHelpLines();
+    if (G().ContourStart.kind != 0 && CatchRadiusMm() > Distance(CursorPoint(), G().ContourStart)) {
+        SetCursorPoint(G().ContourStart);
+        G().StartCaught = 1;
+    } else {
+        G().StartCaught = 0;
+    }
+}
+
+void TakeCursorPoint(TQ2RRecord& point) {
+    const TQ2RRecord raw = CursorPoint();
+    point = raw;
+    SnapPoint(point, SnapSource());
+    if (G().ContourStart.kind != 0 && CatchRadiusMm() > Distance(raw, G().ContourStart)) point = G().ContourStart;
+}
+
+void DrawRubber(const TQ2RRecord& end) {
+    SetDrawMode(kRopXor, XorColor);
+    SetLineStyle(0, 0xFFFF, 1);
+    ViewMoveTo(G().LastPoint.x, G().LastPoint.y);
+    ViewLineTo(end.x, end.y);
+    CopyPenMode();
+}
+
+void EraseRubber(const TQ2RRecord& end) { DrawSegmentFromLast(end, ViewBackColor); }
+
+void DrawSegmentFromLast(const TQ2RRecord& to, i16 colour) {
+    HideMouseCursor();
+    PenOn(colour);
+    ViewMoveTo(G().LastPoint.x, G().LastPoint.y);
+    ViewLineTo(to.x, to.y);
+    CopyPenMode();
+}
+
+void RunPointLoop(const std::string& prompt, TQ2RRecord& point, const TPointLoop& loop) {
+    ShowPrompt(prompt);
+    ClearKeyBuffer();
+    ButtonCode = 0;
+    G().InputState = kInputNone;
+    G().leftView = 0;
+    TQ2RRecord end = CursorPoint();
+    if (loop.rubber) {
+        HideMouseCursor();
+        DrawRubber(end);
+    }
+    i16 inView = 1;
+    bool letter = false;
+    TQ2RRecord next = end;
+    while (G().InputState == kInputNone) {
+        PollInputLine();
+        CatchContourStart();
+        G().InputState = MouseButtons();
+        next = CursorPoint();
+        if (loop.pass && loop.pass(next)) letter = true;
+        if (loop.rubber && Distance(next, end) > kSamePointMm) {
+            HideMouseCursor();
+            DrawRubber(end);
+            end = next;
+            DrawRubber(end);
+        }
+        if (letter) {
+            G().InputState = kInputAccepted;
+            ButtonCode = kInputAccepted;
+        }
+        // Leaving the view for the menus cancels the input.
+        MouseInViewArea(inView);
+        if (inView == 2) {
+            G().leftView = 1;
+            G().InputState = kInputCancelled;
+            ButtonCode = kInputCancelled;
+        }
+    }
+    if (letter) {
+        point = next;
+    } else if (G().InputState == kInputCancelled) {
+        TakeCursorPoint(point);
+    } else if (!loop.callerParses && TypedPoint(point)) {
+        point.kind = 10;
+        if (!PointUsable(point)) RefuseInput();
+    } else {
+        TakeCursorPoint(point);
+    }
+    if (loop.rubber && Distance(point, end) > kSamePointMm) {
+        DrawRubber(end);
+        DrawRubber(point);
+    }
+    HideMouseCursor();
+    if (G().InputState == kInputAccepted) MarkInputPoint(point);
+}
+
+void InputPointAt(const std::string& prompt, TQ2RRecord& point) { RunPointLoop(prompt, point, TPointLoop{}); }
+
+void InputPointRubber(const std::string& prompt, TQ2RRecord& point) {
+    TPointLoop loop;
+    loop.rubber = true;
+    RunPointLoop(prompt, point, loop);
+}
+
+void WritePoint(const TQ2RRecord& point) { WriteCaught(point, 0.0f); }
+
+void WriteRecordValue(u8 kind, f32 value, f32 x, f32 y) {
+    const TQ2RRecord p{kind, x, y};
+    if (kind == 10 || kind == 11 || kind == 12) {
+        WriteCaught(p, value);
+    } else if (AppendToTarget({MakeRecord(kind, x, y, value)})) {
+        G().LastPoint = p;
+    }
+}
+
+void AppendPointRecord(const TQ2RRecord& point) { Append(point, 0.0f); }
+
+void InputAndWritePoint(const std::string& prompt, u8 kind, TQ2RRecord& point) {
+    InputPointAt(prompt, point);
+    point.kind = kind;
+    if (G().InputState != kInputCancelled) WritePoint(point);
+    else G().LastPoint = point;
+}
+
+void WriteAndDrawPoint(const TQ2RRecord& point, i16 colour) {
+    const TQ2RRecord from = G().LastPoint;
+    WritePoint(point);
+    const TQ2RRecord to = G().LastPoint;
+    G().LastPoint = from;
+    DrawSegmentFromLast(to, colour);
+    G().LastPoint = to;
+}
+
+void MarkInputPoint(const TQ2RRecord& point) {
+    HideMouseCursor();
+    SetDrawMode(kRopCopy, kFlashColour);
+    DrawPointMark(2, point.x, point.y);
+    CopyPenMode();
+}
+
+void WriteRubberPoint(const TQ2RRecord& point, u8 kind) {
+    const TQ2RRecord from = G().LastPoint;
+    if (kind == from.kind && SamePoint(point, from)) return;
+    TQ2RRecord p{kind, point.x, point.y};
+    HideMouseCursor();
+    if (kind == 11) {
+        SetDrawMode(kRopCopy, G().layerColour);
+        SetLineStyle(4, 0x3333, 1);
+        ViewMoveTo(from.x, from.y);
+        ViewLineTo(p.x, p.y);
+        SetLineStyle(0, 0xFFFF, 1);
+        CopyPenMode();
+        WritePoint(p);
+        return;
+    }
+    const i32 startIndex = G().contourStartIndex;
+    CatchWritten(p);
+    Append(p, 0.0f);
+    G().LastPoint = from;
+    DrawSegmentFromLast(p, G().layerColour);
+    G().LastPoint = p;
+    if (G().StartCaught && G().contourStartIndex == startIndex) FlashContour();
+}
+
+void DrawLastContour(i16 colour) {
+    if (G().contourStartIndex < 0 || G().mode != 1) return;
+    const i32 n = std::min(G().count - G().contourStartIndex, kFlashRecords);
+    const std::vector<TVectorRecord> r = ReadTargetRecords(G().target.Str(), RecordSize(), G().contourStartIndex, n);
+    HideMouseCursor();
+    PenOn(colour);
+    for (const TVectorRecord& v : r) {
+        if (v.kind == 11) ViewMoveTo(v.x, v.y);
+        else if (v.kind == 10 || v.kind == 12) ViewLineTo(v.x, v.y);
+    }
+    CopyPenMode();
+}
+
+void FlashContour() {
+    if (G().contourStartIndex < 0) return;
+    DrawLastContour(kFlashColour);
+    BeepBySetting();
+    Delay(kFlashMs);
+    DrawLastContour(G().layerColour);
+}
+
+void SelectLastContour() {
+    const i32 index = G().contourStartIndex;
+    if (G().mode != 1 || index < 0 || G().count <= index) return;
+    TRecordWriter out;
+    if (!out.Open(kSelectionFile, false)) return;
+    for (i32 first = index; first < G().count; first += kChannelBlock) {
+        const i32 n = std::min(kChannelBlock, G().count - first);
+        const std::vector<TVectorRecord> block = ReadTargetRecords(G().target.Str(), RecordSize(), first, n);
+        for (const TVectorRecord& r : block) out.Put(r);
+        if (i32(block.size()) != n) break;
+    }
+    // The contour leaves the target only when the whole of it is selected.
+    if (!out.Close() || out.Written() != G().count - index) {
+        CreateEmptyFile(kSelectionFile);
+        return;
+    }
+    CutTargetAt(index);
+    SelectionPresent = 1;
+    const i32 flags = ParamBlock ? ParamBlock[ParamRecordOffset(0) + 113] : 0;
+    DrawVectorFile(kSelectionFile, kRopCopy, kFlashColour, flags + 64);
+}
+
+std::string MenuCaptionText(i16 n) {
+    std::string s = MessageTextRaw(u16(n)).substr(0, 19);
+    while (s.size() > 1 && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+u16 GeometryInput(const std::string& target, i16 code) {
+    TGeometryInputState& g = G();
+    g = TGeometryInputState{};
+    g.target = target;
+    g.command = code;
+    ClearPromptArea();
+    g.catchRadius = u8(std::clamp<i16>(StartupSettings.SnapSquare, 0, 255));
+    MergeSelection();
+    SaveUndoState(kUndoCurrentLayer);
+    g.ArcPreviewFactor = ViewScaleX / 16;
+    g.mode = FileModeOfName(target);
+    if ((g.mode != 1 && g.mode != 3) || !TargetOpens()) return MouseButtons();
+    ReadTargetTail();
+    g.startCount = g.count;
+    g.inputLine = "";
+    if (code != 107) {
+        WaitMouseRelease();
+        ButtonCode = 0;  // a command without input leaves no stale button state
+    }
+    if (g.count > 0 || WorksOnEmptyTarget(code)) {
+        if (g.count == 0) g.LastContourClosed = 1;
+        g.layerColour = CurrentLayerColor();
+        RunRoutine(code);
+    } else {
+        ShowErrorNumber(kMsgEmptyTarget);
+    }
+    // The state the input ended with (the release below clears it).
+    const u16 result = MouseButtons();
+    if (result == kInputCancelled) {
+        SelectLastContour();
+        WaitMouseRelease();
+    }
+    return result;
+}
+
+void GeometryInputCommand() { GeometryInput(CurrentLayerFile(), CurrentCommand); }
+
+}  // namespace quor
