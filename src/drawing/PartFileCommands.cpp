@@ -85,10 +85,12 @@ void SavePartFile(const std::string& source) {
         f[1].Decimals = 3;
         f[1].Min = 0.0f;
         f[1].Max = 100.0f;
-        f[1].Value = std::isfinite(options.optionB) ? std::clamp(options.optionB, 0.0f, 100.0f) : 0.0f;
+        const f32 height = options.optionB;
+        f[1].Value = std::isfinite(height) ? std::clamp(height, 0.0f, 100.0f) : 0.0f;
         if (ParamDialogPlain(MessageText(kMsgPartOptions, -39), f, 2) == 3) return;
         options.optionA = f[0].Value != 0.0f ? 1 : 0;
-        options.optionB = std::clamp(f[1].Value, 0.0f, 100.0f);
+        const f32 chosen = f[1].Value;
+        options.optionB = std::clamp(chosen, 0.0f, 100.0f);
         WriteParamRecord(kPartOptionsRecord, &options, i32(sizeof options));
         PathsToPartForm(source, options.optionA != 0, options.optionB);
     }

@@ -158,10 +158,11 @@ public:
             result_.extentSeen = true;
             return;
         }
-        e.min.x = std::min(e.min.x, x);
-        e.min.y = std::min(e.min.y, y);
-        e.max.x = std::max(e.max.x, x);
-        e.max.y = std::max(e.max.y, y);
+        // Packed fields: compared by value, never bound to a reference.
+        if (x < e.min.x) e.min.x = x;
+        if (y < e.min.y) e.min.y = y;
+        if (x > e.max.x) e.max.x = x;
+        if (y > e.max.y) e.max.y = y;
     }
 
     void WritePartRecord(TVectorRecord r) {
@@ -450,10 +451,11 @@ void NormalisePathBlocks(TRecordBuffer& buffer) {
                 y0 = y1 = s.y;
                 any = true;
             }
-            x0 = std::min(x0, s.x);
-            y0 = std::min(y0, s.y);
-            x1 = std::max(x1, s.x);
-            y1 = std::max(y1, s.y);
+            const f32 sx = s.x, sy = s.y;
+            x0 = std::min(x0, sx);
+            y0 = std::min(y0, sy);
+            x1 = std::max(x1, sx);
+            y1 = std::max(y1, sy);
         }
         if (!any) {
             x0 = y0 = kEmptyExtentMin;

@@ -105,7 +105,7 @@ TEST_F(PartFilesTest, LoaderRecordRules) {
         EXPECT_EQ(Kinds(ReadRecords("Layer0.TMP")), c.kinds) << c.what;
         EXPECT_EQ(boxes.Texts(), c.boxes) << c.what;
         if (!c.boxes.empty()) {
-            EXPECT_EQ(ReadRecords("Layer0.TMP")[0].value, 0.5f) << c.what;
+            EXPECT_EQ(f32(ReadRecords("Layer0.TMP")[0].value), 0.5f) << c.what;
         }
     }
 }
@@ -128,11 +128,11 @@ TEST_F(PartFilesTest, ArcsExpandFromTheLastStoredPoint) {
             EXPECT_EQ(layer[i].kind, deep ? 12 : 10) << deep;
             EXPECT_NEAR(std::hypot(layer[i].x, layer[i].y), 1.0, 1e-3) << deep;
             if (deep) {
-                EXPECT_EQ(layer[i].value, -2.0f);
+                EXPECT_EQ(f32(layer[i].value), -2.0f);
             }
         }
-        EXPECT_NEAR(layer.back().x, 0.0, 1e-4);
-        EXPECT_NEAR(layer.back().y, 1.0, 1e-4);
+        EXPECT_NEAR(f64(layer.back().x), 0.0, 1e-4);
+        EXPECT_NEAR(f64(layer.back().y), 1.0, 1e-4);
     }
 }
 
@@ -196,18 +196,18 @@ TEST_F(PartFilesTest, OpeningSetsTheLayoutLimitsFromWhatWasRead) {
     LayoutLimits.min = {1, 0, 0};
     LayoutLimits.max = {5, 100, 100};
     LoadPartFile("FAR.TM1", kPartOpen);
-    EXPECT_EQ(LayoutLimits.min.x, 20000.0f);
-    EXPECT_EQ(LayoutLimits.min.y, 15000.0f);
-    EXPECT_EQ(LayoutLimits.max.x, 20010.0f);
-    EXPECT_EQ(LayoutLimits.max.y, 15020.0f);
+    EXPECT_EQ(f32(LayoutLimits.min.x), 20000.0f);
+    EXPECT_EQ(f32(LayoutLimits.min.y), 15000.0f);
+    EXPECT_EQ(f32(LayoutLimits.max.x), 20010.0f);
+    EXPECT_EQ(f32(LayoutLimits.max.y), 15020.0f);
 
     // Without a point the limits stay as they were.
     WriteRecords("NONE.TM1", {R(151, 3, 3), R(9)});
     LayoutLimits.min = {1, -1, -2};
     LayoutLimits.max = {5, 30, 40};
     LoadPartFile("NONE.TM1", kPartOpen);
-    EXPECT_EQ(LayoutLimits.min.x, -1.0f);
-    EXPECT_EQ(LayoutLimits.max.y, 40.0f);
+    EXPECT_EQ(f32(LayoutLimits.min.x), -1.0f);
+    EXPECT_EQ(f32(LayoutLimits.max.y), 40.0f);
     EXPECT_EQ(Kinds(ReadRecords("Layer0.TMP")), (std::vector<u8>{151, 9}));
 }
 
@@ -218,8 +218,8 @@ TEST_F(PartFilesTest, ContourFilesLoadWidened) {
     WriteAll(RunPath("SHAPE.Q2R"), bytes);
     LoadPartFile("SHAPE.Q2R", kPartOpen);
     EXPECT_EQ(Pack(ReadRecords("Layer0.TMP")), Pack({R(11, 10, 10), R(10, 20, 20)}));
-    EXPECT_EQ(LayoutLimits.max.x, 100.0f);
-    EXPECT_EQ(LayoutLimits.max.y, 50.0f);
+    EXPECT_EQ(f32(LayoutLimits.max.x), 100.0f);
+    EXPECT_EQ(f32(LayoutLimits.max.y), 50.0f);
 }
 
 TEST_F(PartFilesTest, OldLayoutLoadsAsOneBlockPerToolSegment) {
@@ -238,7 +238,7 @@ TEST_F(PartFilesTest, OldLayoutLoadsAsOneBlockPerToolSegment) {
     for (const TVectorRecord& r : layer)
         if (r.kind == 1) counts.push_back(RecordInt(r));
     EXPECT_EQ(counts, (std::vector<i32>{10, 9, 8}));
-    EXPECT_EQ(layer[11].x, 9.0f) << "the header copy";
+    EXPECT_EQ(f32(layer[11].x), 9.0f) << "the header copy";
 
     // A file in blocks already is read as it is.
     WriteRecords("NEW.TM1", ToolBlock({R(11), R(10, 1)}));
@@ -286,11 +286,11 @@ TEST_F(PartFilesTest, PatchPartHeadersWritesLimitsAndCounts) {
         const Records out = ReadRecords("PATCH.TM1");
         ASSERT_EQ(out.size(), 20u);
         for (const std::size_t at : {std::size_t(0), std::size_t(10)}) {
-            EXPECT_EQ(out[at].x, -10.0f);
-            EXPECT_EQ(out[at].y, -20.0f);
+            EXPECT_EQ(f32(out[at].x), -10.0f);
+            EXPECT_EQ(f32(out[at].y), -20.0f);
             EXPECT_EQ(RecordInt(out[at]), 10) << clear;
-            EXPECT_EQ(out[at + 1].x, 100.0f);
-            EXPECT_EQ(out[at + 1].y, 50.0f);
+            EXPECT_EQ(f32(out[at + 1].x), 100.0f);
+            EXPECT_EQ(f32(out[at + 1].y), 50.0f);
             EXPECT_EQ(Pack({out[at + 5]}), Pack({R(151, 3, 0, 1)}));
             EXPECT_EQ(Pack({out[at + 6]}), Pack({R(155, 0, 0, clear ? 0.0f : 3.0f)}));
         }
@@ -304,7 +304,7 @@ TEST_F(PartFilesTest, PatchPartHeadersWritesLimitsAndCounts) {
     const Records out = ReadRecords("LONG.TM1");
     ASSERT_EQ(out.size(), longBlock.size());
     EXPECT_EQ(RecordInt(out[0]), 6004);
-    EXPECT_EQ(out[0].x, -10.0f);
+    EXPECT_EQ(f32(out[0].x), -10.0f);
 }
 
 TEST_F(PartFilesTest, PartFormWithAndWithoutSafeMoves) {
