@@ -15,6 +15,7 @@
 #include "drawing/ContourCleanup.h"
 #include "drawing/ContourCleanupCommand.h"
 #include "drawing/ContourSortMenu.h"
+#include "drawing/DocumentCommands.h"
 #include "drawing/DrawingServices.h"
 #include "drawing/ExportJob.h"
 #include "drawing/ExportJobDialog.h"
@@ -543,10 +544,20 @@ void WireShellTools() {
 
 // Documents and fonts: the start-up builds a missing font catalogue; a
 // document read asks for a font it misses in the chooser. The document
-// commands and projects call the document reader and writer directly.
+// commands: open, recent, save (also Ctrl+S and the tool bar), save as (also
+// the save question's), the file note and the document named on the command
+// line.
 void WireDocuments() {
     ShellServices.buildFontCatalogue = [] { BuildFontCatalogue(true); };
     DrawingServices.chooseMissingFont = ChooseMissingFont;
+    ShellServices.saveDrawing = [] { SaveDocument(0); };
+    ShellServices.saveDrawingAs = [] { return SaveDocument(1); };
+    ShellServices.openCommandLineDocument = OpenNamedDocument;
+    RegisterCommandHandler(3011, 3011, OpenDocumentCommand);
+    RegisterCommandHandler(3012, 3012, RecentDocumentsCommand);
+    RegisterCommandHandler(3113, 3113, [] { SaveDocument(0); });
+    RegisterCommandHandler(3114, 3114, [] { SaveDocument(1); });
+    RegisterCommandHandler(1311, 1311, DocumentNoteDialog);
 }
 
 // The export preparation: the milling kernels, the property reader, the tool
