@@ -553,6 +553,10 @@ void WireDocuments() {
     ShellServices.saveDrawing = [] { SaveDocument(0); };
     ShellServices.saveDrawingAs = [] { return SaveDocument(1); };
     ShellServices.openCommandLineDocument = OpenNamedDocument;
+    // The start window and the pattern library open documents the same way.
+    StartServices.askSaveBeforeOpen = [] { return !AskSaveBeforeOpen(); };
+    StartServices.openDocumentCommand = OpenDocumentDialog;
+    StartServices.loadDrawingPattern = [](const std::string& path) { return OpenDocumentByName(path, 0); };
     RegisterCommandHandler(3011, 3011, OpenDocumentCommand);
     RegisterCommandHandler(3012, 3012, RecentDocumentsCommand);
     RegisterCommandHandler(3113, 3113, [] { SaveDocument(0); });
