@@ -161,7 +161,7 @@ void InfoScreen() {
     const i32 width = 413, height = 444;
     TOwnForm f;
     OpenOwnForm(f, (ScreenWidth - width) / 2, ScreenHeight / 2 - 222, width, height, std::string(), true);
-    DrawPictureByName("QuorLogo.GIF", f.left + 4, f.top + 4, width - 8, 112, -1);
+    DrawPictureByName("_TEKVOLG.GIF", f.left + 4, f.top + 4, width - 8, 112, -1);
     const std::array<std::string, 2> run = RunTimeTexts();
     const std::string block[5] = {"QUOR", MsgCut(kMsgProductLine, 39), VersionText(), run[0], run[1]};
     const i32 ys[5] = {0, 14, 28, 56, 70};

@@ -31,7 +31,7 @@ using PatternList = std::vector<TPatternEntry>;
 bool ParsePatternLine(std::string_view line, TPatternEntry& entry);
 // The whole file's text; lines end with CR, LF or both.
 PatternList ParsePatternList(std::string_view text);
-// "Rose.SLD" gives "Rose.jpg"; empty when no plain name is left.
+// The server's thumbnail: Rose.SLD gives Rose.jpg; empty when no plain name is left.
 std::string PatternThumbnailName(const std::string& name);
 // 24500 gives "24.5kB"; empty for an unknown size.
 std::string PatternSizeText(i32 size);

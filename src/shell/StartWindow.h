@@ -15,7 +15,8 @@ extern u8 AdvertRequested;
 
 // The local advert picture, ProgramDir + "QMedia\TekvolW.jpg".
 std::string AdvertPictureFile();
-// "TekvolW00.jpg" .. "TekvolW04.jpg" for 0..4, "TekvolW05.jpg" otherwise.
+// The server's picture n: TekvolW00.jpg .. TekvolW04.jpg for 0..4,
+// TekvolW05.jpg otherwise.
 std::string AdvertPictureName(i32 n);
 // Fetches the next picture over the local one (kept unless the download is
 // complete and decodes) and advances the advert number of record 69.

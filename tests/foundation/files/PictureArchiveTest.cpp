@@ -15,6 +15,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/PictureArchive.h"
 #include "platform/PascalFile.h"
+#include "shell/PatternList.h"
 #include "support/Fixture.h"
 
 namespace quor {
@@ -238,7 +239,8 @@ TEST_F(PictureArchive, GeneratedArchivesMatchTheirSources) {
 }
 
 // Every picture name a source file spells out is in one of the archives
-// ("_BildDat..." are the work files the pictures are extracted into).
+// ("_BildDat..." are the work files the pictures are extracted into; the
+// empty tile of the pattern library is a file the pattern server supplies).
 TEST_F(PictureArchive, PictureNamesOfTheCodeAreInTheArchives) {
     std::set<std::string> held;
     for (const char* archive : {kProgramPictureArchive, kUserPictureArchive}) {
@@ -254,6 +256,7 @@ TEST_F(PictureArchive, PictureNamesOfTheCodeAreInTheArchives) {
         for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it) {
             const std::string name = (*it)[1];
             if (name.rfind("_BildDat", 0) == 0) continue;
+            if (name == kEmptyTilePicture) continue;  // a file of the pattern server
             ++names;
             if (!held.count(ArchiveNameKey(name))) missing += "\n  " + file + ": " + name;
         }
