@@ -8,7 +8,9 @@
 #include "cycles/SnapInputCommands.h"
 #include "drawing/ClosedAreasCommands.h"
 #include "drawing/ContourCleanup.h"
+#include "drawing/ConstructionLineMenu.h"
 #include "drawing/ContourCleanupCommand.h"
+#include "drawing/ContourEditCommands.h"
 #include "drawing/ContourSortMenu.h"
 #include "drawing/DrawingServices.h"
 #include "drawing/ExportJob.h"
@@ -237,6 +239,26 @@ void WirePathCleanCommands() {
     RegisterCommandHandler(8803, 8803, PathCheckCommand);
     RegisterCommandHandler(8804, 8804, JoinPiecesCommand);
     RegisterCommandHandler(86, 86, CutObjectCommand);
+}
+
+// Contour edits on picked contours, the line-type menu and the
+// constructions from picked segments. Code 69 deletes the selection when
+// one is present, else the contour at a picked point.
+void WireContourEdits() {
+    RegisterCommandHandler(610, 610, CloseContourCommand);
+    RegisterCommandHandler(617, 617, InsertPointCommand);
+    RegisterCommandHandler(621, 621, SplitContourCommand);
+    RegisterCommandHandler(628, 628, LineTypeMenu);
+    RegisterCommandHandler(629, 629, ConnectContourEnds);
+    RegisterCommandHandler(631, 631, SplitOrBridgeClosedContours);
+    RegisterCommandHandler(637, 637, JoinContourEnds);
+    RegisterCommandHandler(638, 638, AppendContourSegment);
+    RegisterCommandHandler(639, 639, SplitContoursAtVertices);
+    RegisterCommandHandler(640, 640, [] { DeleteContourAtPoint(CurrentLayerFile()); });
+    RegisterCommandHandler(641, 641, SharpCornerCommand);
+    RegisterCommandHandler(660, 660, IntersectionCornerCommand);
+    RegisterCommandHandler(698, 698, ConstructionLineMenu);
+    RegisterCommandHandler(69, 69, DeleteCommand69);
 }
 
 // Help lines (the menu loop turns a middle click near one into 1695) and
@@ -549,6 +571,7 @@ void WireProgram() {
     WirePalettes();
     WireFileSelection();
     WirePathCleanCommands();
+    WireContourEdits();
     WireHelp();
     WireSettings();
     WireCycles();
