@@ -415,7 +415,13 @@ bool TakePickedEnd() {
     EmptyFile(kSelectionFile);
     TakeNearestContourEnd(Layer(), kSelectionFile, p, start, found, kFirstPickLimit);
     if (!found) return false;
-    if (start) ReverseContours(kSelectionFile, CurrentLayerColor());
+    if (start) {
+        TRecordList c;
+        LoadRecordList(kSelectionFile, c);
+        ReverseContour(c);
+        DrawRecordArray(c.data(), i32(c.size()), kRopCopy, CurrentLayerColor());
+        SaveRecordList(kSelectionFile, c, false);
+    }
     return true;
 }
 
@@ -468,7 +474,7 @@ void JoinContourEnds() {
     TRecordList b;
     if (found) LoadRecordList(kSelectionFile, b);
     if (found && !b.empty()) {
-        if (!start) ReverseContourInMemory(b.data(), i32(b.size()), -1);
+        if (!start) ReverseContour(b);
         a.push_back(MakeRecord(10, t.x, t.y));
         a.insert(a.end(), b.begin() + 1, b.end());
     } else {

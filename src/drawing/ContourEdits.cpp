@@ -90,7 +90,8 @@ bool LineIntersection(const TVectorRecord& a1, const TVectorRecord& a2, const TV
     if (d == 0) return false;
     // The determinant form: exact where a line runs along an axis.
     const f64 p = x1 * y2 - y1 * x2, q = x3 * y4 - y3 * x4;
-    crossing = MakeRecord(10, f32((p * (x3 - x4) - (x1 - x2) * q) / d), f32((p * (y3 - y4) - (y1 - y2) * q) / d));
+    // + 0.0f: no negative zero.
+    crossing = MakeRecord(10, f32((p * (x3 - x4) - (x1 - x2) * q) / d) + 0.0f, f32((p * (y3 - y4) - (y1 - y2) * q) / d) + 0.0f);
     return true;
 }
 
@@ -396,10 +397,14 @@ f64 SignedArea2(const TRecordList& contour) {
     return a;
 }
 
-void OrientCounterClockwise(TRecordList& contour) {
-    if (contour.size() < 3 || SignedArea2(contour) >= 0) return;
+void ReverseContour(TRecordList& contour) {
+    if (contour.empty()) return;
     ReverseContourInMemory(contour.data(), i32(contour.size()), -1);
     contour.back().value = 0;  // the old start's value stays with the start
+}
+
+void OrientCounterClockwise(TRecordList& contour) {
+    if (contour.size() >= 3 && SignedArea2(contour) < 0) ReverseContour(contour);
 }
 
 bool SplitClosedContour(const TRecordList& contour, i32 i, i32 j, TRecordList& out) {

@@ -106,6 +106,9 @@ TRecordList CloseOverGap(const TRecordList& contour, bool& gap);
 // line (the file form of the reversal of the contour connection).
 TRecordList ReversedAsLines(const TRecordList& contour);
 
+// The contour reversed in place: the start keeps its value, the old start
+// becomes a line with value 0.
+void ReverseContour(TRecordList& contour);
 // Closed contour: first and last record within 0.001.
 bool IsClosedContour(const TRecordList& contour);
 // Index of the point record nearest to (x, y); -1 for an empty list.

@@ -17,6 +17,7 @@
 namespace quor {
 namespace {
 
+using test::At;
 using test::Pack;
 using test::Records;
 using test::operator+;
