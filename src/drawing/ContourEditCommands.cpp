@@ -428,6 +428,7 @@ bool TakePickedEnd() {
 // The rubber line from the end to the cursor; the target (typed or at the
 // cursor) when the input ended with the left button.
 bool RubberTarget(const TVectorRecord& from, bool snap, TQ2RRecord& target) {
+    WaitMouseRelease();
     ShowPrompt(MessageTextRaw(kMsgTarget));
     ShortStr text;
     RubberFollow(&from, nullptr, text);

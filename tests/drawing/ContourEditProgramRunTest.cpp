@@ -133,7 +133,7 @@ TEST_F(ContourEditSession, InsertPointWithTheBandThenOnTheSegment) {
                                  },
                                  [] {
                                      return Modify(617) + Tap(700, 400) + "move 700 450\nwait 50\nmove 720 460\nwait 100\npng " +
-                                            png + "\n" + Tap(720, 460);
+                                            png + "\n" + Tap(720, 460) + "key Esc\nwait 200\n";  // the click repeats 617
                                  }});
     EXPECT_EQ(Pack(out), Pack(Before() + After() + Records{c[0], Px(10, 720, 460), c[1], c[2]}));
     EXPECT_FALSE(ReadAll(png).empty()) << "the band's screen is kept";
