@@ -87,13 +87,10 @@ bool PickSegment(TVectorRecord& start, TVectorRecord& end) {
     return true;
 }
 
-void ConstructionLineMenu() {
-    TMenuList list;
+void FillConstructionMenu(TMenuList& list, i16 x, i16 y) {
     InitMenuList(list);
-    i16 sx, sy;
-    WorldToScreen(CursorRec.x, CursorRec.y, sx, sy);
-    list.X = sx;
-    list.Y = i16(sy - 32);
+    list.X = x;
+    list.Y = i16(y - 32);
     list.Title = Text(kMsgTitle);
     list.Captions[0] = Text(kMsgParallel);
     list.Captions[1] = Text(kMsgCorner);
@@ -101,6 +98,11 @@ void ConstructionLineMenu() {
     list.Keywords[0] = "VektBParallel";
     list.Keywords[1] = "VektBSchneid";
     list.Keywords[2] = "VektBKontur";
+}
+
+void ConstructionLineMenu() {
+    TMenuList list;
+    FillConstructionMenu(list, CursorPosX, CursorPosY);
     RunMenuList(list);
     switch (list.Result) {
         case 1: ParallelToSegment(); break;

@@ -14,6 +14,10 @@ namespace quor {
 // 12; false when the input was not accepted or no segment lies there.
 bool PickSegment(TVectorRecord& start, TVectorRecord& end);
 
+// The list of the three constructions at a screen position (its top 32
+// pixels above the given y).
+struct TMenuList;
+void FillConstructionMenu(TMenuList& list, i16 x, i16 y);
 void ConstructionLineMenu();
 void ParallelToSegment();
 void CornerFromTwoSegments();

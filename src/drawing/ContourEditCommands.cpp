@@ -330,6 +330,7 @@ void SharpCornerCommand() {
         const TVectorRecord line[2] = {point, corner};
         HideMouseCursor();
         XorPath(line, 2);
+        WaitMouseRelease();  // the click that placed the box is no answer
         ok = AskYesNoKey();
         HideMouseCursor();
         XorPath(line, 2);

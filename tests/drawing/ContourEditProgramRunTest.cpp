@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drawing/AreaOracle.h"
+#include "drawing/ConstructionLineMenu.h"
 #include "drawing/ContourEdits.h"
 #include "drawing/DrawingFixture.h"
 #include "drawing/RecordScans.h"
@@ -65,7 +66,11 @@ std::string Tidy(TCommandCode code) { return Entry('Y', 22, code); }
 const std::string kLook = "key Alt+F\nwait 50\nkey O\nwait 100\n";
 const std::string kUndo = "key Alt+E\nwait 50\nkey U\nwait 100\n";
 
-void Look() { gLooks.push_back(ReadRecords("Layer0.TMP")); }
+std::vector<Records> gSelections;  // VekAR1.TMP at every look
+void Look() {
+    gLooks.push_back(ReadRecords("Layer0.TMP"));
+    gSelections.push_back(ReadRecords("VekAR1.TMP"));
+}
 
 struct TSession {
     Records (*layer)();
@@ -80,6 +85,7 @@ protected:
         ProgramRun::SetUp();
         WriteParams(1, 0);
         gLooks.clear();
+        gSelections.clear();
         RegisterCommandHandler(3011, 3011, Look);
         ShellServices.startWindow = [] {
             gLayer = gSession.layer();
@@ -185,6 +191,31 @@ TEST_F(ContourEditSession, SharpCornerWithTheBoxSizedByCtrl) {
     EXPECT_EQ(Pack(out), Pack(Before() + After() +
                               Records{Px(11, 600, 500, -1007), c[1], c[2], c[3], Px(10, 600, 500)}));
     EXPECT_FALSE(ReadAll(png).empty());
+}
+
+// A corner far outside the box is asked for: yes takes it, no leaves the
+// contour as it was.
+Records gFar;
+bool gYes = false;
+
+Records FarLayer() {
+    gFar = {Px(11, 500, 400), Px(10, 700, 400), Px(10, 705, 401), Px(10, 900, 402)};
+    return Before() + gFar + After();
+}
+std::string FarScript() { return Tidy(641) + "move 702 400\nwait 100\n" + Tap(702, 400) + (gYes ? "key Y\n" : "key N\n"); }
+
+TEST_F(ContourEditSession, SharpCornerFarAwayAnsweredYes) {
+    gYes = true;
+    const Records out = Session({FarLayer, FarScript});
+    TVectorRecord x{};
+    ASSERT_TRUE(LineIntersection(gFar[0], gFar[1], gFar[2], gFar[3], x));
+    EXPECT_EQ(Pack(out), Pack(Before() + After() + Records{gFar[0], x, gFar[3]}));
+}
+
+TEST_F(ContourEditSession, SharpCornerFarAwayAnsweredNo) {
+    gYes = false;
+    const Records out = Session({FarLayer, FarScript});
+    EXPECT_EQ(Pack(out), Pack(Before() + After() + gFar));
 }
 
 TEST_F(ContourEditSession, IntersectionCornerOfTwoPickedSegments) {
@@ -343,6 +374,40 @@ TEST_F(ContourEditSession, AppendASegmentToThePickedEnd) {
     // Picked at its start: reversed, then the segment leaves the picked end.
     EXPECT_EQ(Pack(out), Pack(Before() + After() +
                               Records{Px(11, 700, 400), MakeRecord(10, c[0].x, c[0].y), Px(10, 600, 300)}));
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// Extra, Vector to contour, Corner of two segments: the corner path becomes
+// the selection, the picked segments stay in the layer.
+TEST_F(ContourEditSession, CornerOfTwoPickedSegmentsBecomesTheSelection) {
+    static Records a, b;
+    const Records out = Session({[] {
+                                     a = {Px(11, 600, 400), Px(10, 700, 400)};
+                                     b = {Px(11, 800, 300), Px(10, 800, 350)};
+                                     return Before() + a + b + After();
+                                 },
+                                 [] {
+                                     const auto lines = ReadMenuRecord(10);
+                                     int row = 0;
+                                     for (int i = 0; i < kMenuRecordLines; ++i)
+                                         if (lines[std::size_t(i)].Number() == 698) row = i;
+                                     const i16 x = i16(RightColumnLeft + 40), y = i16(MenuListRect.top + 17 * (row + 1) + 8);
+                                     TMenuList list;
+                                     FillConstructionMenu(list, x, y);
+                                     const TButtonRec e = LayoutMenuList(list, 21, 2, 0).entries[1];
+                                     return Entry('A', 10, 698) + Tap((e.left + e.right) / 2, (e.top + e.bottom) / 2) +
+                                            Tap(650, 401) + Tap(801, 320);
+                                 }});
+    EXPECT_EQ(Pack(out), Pack(gLayer));
+    ASSERT_FALSE(gSelections.empty());
+    Records corner;
+    ASSERT_TRUE(CornerFromSegments(a[0], a[1], b[0], b[1], corner));
+    EXPECT_EQ(Pack(gSelections[0]), Pack(corner));
 }
 
 }  // namespace
