@@ -728,11 +728,13 @@ void SplitContoursAtVertices() {
         }
     }
     frame();
-    const f32 minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x), minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
+    // Packed record fields are read by value.
+    const f32 ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    const f32 minX = std::min(ax, bx), maxX = std::max(ax, bx), minY = std::min(ay, by), maxY = std::max(ay, by);
     SaveUndoState(kUndoCurrentLayer);
     const bool window = (maxX - minX) * std::fabs(ViewScaleX) > 6 || (maxY - minY) * std::fabs(ViewScaleY) > 6;
     bool found = false;
-    TQ2RRecord pick{10, marked ? vertex.x : a.x, marked ? vertex.y : a.y};
+    TQ2RRecord pick{10, marked ? f32(vertex.x) : ax, marked ? f32(vertex.y) : ay};
     ClearSelection();
     if (window) {
         SelectInWindow(Layer(), TExtent2D{{0, minX, minY}, {0, maxX, maxY}}, kWindowCrossing, found);

@@ -156,7 +156,7 @@ TEST_F(ContourEditSession, InsertPointEndedWithTheRightButtonTakesTheFoot) {
     f32 fx = 0, fy = 0;
     SegmentFootPoint(c[0], c[1], fx, pick.x, pick.y, fy);
     EXPECT_EQ(Pack(out), Pack(Before() + After() + Records{c[0], MakeRecord(10, fx, fy), c[1], c[2]}));
-    EXPECT_EQ(fy, c[0].y);
+    EXPECT_EQ(fy, f32(c[0].y));
 }
 
 TEST_F(ContourEditSession, SplitAtAPointOfASegment) {
@@ -251,7 +251,7 @@ TEST_F(ContourEditSession, JoinToATypedTarget) {
     EXPECT_EQ(joined[2].kind, 10);
     EXPECT_NEAR(joined[2].x, t.x, 1e-3);
     EXPECT_NEAR(joined[2].y, t.y, 1e-3);
-    EXPECT_EQ(joined[2].value, 0.0f);
+    EXPECT_EQ(f32(joined[2].value), 0.0f);
 }
 
 TEST_F(ContourEditSession, JoinClosesWhenTheOwnStartLiesNearest) {

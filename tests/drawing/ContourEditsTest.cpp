@@ -147,8 +147,8 @@ TEST(ContourEdits, SplittingAClosedSquareAndBridgingTwo) {
     EXPECT_LT(SignedArea2(inner), 0);
     OrientCounterClockwise(inner);
     EXPECT_GT(SignedArea2(inner), 0);
-    EXPECT_EQ(inner.front().value, -1009.0f);
-    EXPECT_EQ(inner.back().value, 0.0f);
+    EXPECT_EQ(f32(inner.front().value), -1009.0f);
+    EXPECT_EQ(f32(inner.back().value), 0.0f);
     const i32 j = NearestVertex(inner, 3, 3);
     EXPECT_EQ(Pack(BridgeContours(kSquare, 0, inner, j)),
               Pack({R(11, 0, 0), R(10, 10, 0), R(10, 10, 10), R(10, 0, 10), R(10, 0, 0), R(10, 3, 3), R(10, 6, 3),
