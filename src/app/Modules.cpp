@@ -6,6 +6,7 @@
 #include "cycles/HelpLineCommands.h"
 #include "drawing/DrawingDocument.h"
 #include "drawing/ExportJob.h"
+#include "drawing/ContourEditCommands.h"
 #include "drawing/GripCommands.h"
 #include "drawing/Redraw.h"
 #include "drawing/SelectionState.h"
@@ -160,6 +161,7 @@ const ModuleEntry kModules[] = {
     {"DrawingDocument", InitDrawingDocument, nullptr},
     {"TransformMemory", ResetTransformMemory, nullptr},
     {"GripCommands", InitGripCommands, nullptr},
+    {"ContourEditCommands", InitContourEditCommands, nullptr},
     {"TransformDialog", InitTransformDialog, InitTransformDialog},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},

@@ -13,7 +13,9 @@
 #include "cycles/SnapInputCommands.h"
 #include "drawing/ClosedAreasCommands.h"
 #include "drawing/ContourCleanup.h"
+#include "drawing/ConstructionLineMenu.h"
 #include "drawing/ContourCleanupCommand.h"
+#include "drawing/ContourEditCommands.h"
 #include "drawing/ContourSortMenu.h"
 #include "drawing/DocumentCommands.h"
 #include "drawing/DrawingServices.h"
@@ -254,6 +256,24 @@ void WirePathCleanCommands() {
     RegisterCommandHandler(8803, 8803, PathCheckCommand);
     RegisterCommandHandler(8804, 8804, JoinPiecesCommand);
     RegisterCommandHandler(86, 86, CutObjectCommand);
+}
+
+// Contour edits on picked contours, the line-type menu and the
+// constructions from picked segments.
+void WireContourEdits() {
+    RegisterCommandHandler(610, 610, CloseContourCommand);
+    RegisterCommandHandler(617, 617, InsertPointCommand);
+    RegisterCommandHandler(621, 621, SplitContourCommand);
+    RegisterCommandHandler(628, 628, LineTypeMenu);
+    RegisterCommandHandler(629, 629, ConnectContourEnds);
+    RegisterCommandHandler(631, 631, SplitOrBridgeClosedContours);
+    RegisterCommandHandler(637, 637, JoinContourEnds);
+    RegisterCommandHandler(638, 638, AppendContourSegment);
+    RegisterCommandHandler(639, 639, SplitContoursAtVertices);
+    RegisterCommandHandler(640, 640, [] { DeleteContourAtPoint(CurrentLayerFile()); });
+    RegisterCommandHandler(641, 641, SharpCornerCommand);
+    RegisterCommandHandler(660, 660, IntersectionCornerCommand);
+    RegisterCommandHandler(698, 698, ConstructionLineMenu);
 }
 
 // The drawing commands 90-399 that have a routine: one input into the current
@@ -635,6 +655,7 @@ void WireProgram() {
     WirePalettes();
     WireFileSelection();
     WirePathCleanCommands();
+    WireContourEdits();
     WireHelp();
     WireSettings();
     WireCycles();

@@ -6,6 +6,7 @@
 #include "commands/DragTransformCommand.h"
 #include "commands/SelectionCopies.h"
 #include "cycles/ContourDirection.h"
+#include "drawing/ContourEditCommands.h"
 #include "drawing/DataCheckDialog.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/RecordScans.h"
@@ -94,7 +95,7 @@ void OperationsDispatch() {
 
 void DeleteCommand() {
     if (SelectionPresent) OperationsDispatch();
-    else CommandNotAvailable();  // the contour delete at a point is not built yet
+    else DeleteContourAtPoint(CurrentLayerFile());
 }
 
 void MillingPathList() {

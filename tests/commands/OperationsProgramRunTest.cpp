@@ -146,9 +146,9 @@ void Arrange() {
     // 81: layer 2's contour picked, the right button ends.
     s += "key Alt+V\nwait 50\nkey F\nwait 100\n" + Centre(from.entries[2]) + "wait 100\n" + Click(650, 600) +
          Click(650, 600, "right") + "wait 100\n" + kProbe;
-    // 69 with a selection, 69 without, 52 (no operation), 701 (a test row).
+    // 69 with a selection, 69 without (the point pick cancelled), 52 (no operation), 701 (a test row).
     s += "key Alt+E\nwait 50\nkey D\nwait 100\n" + kProbe;
-    s += "key Alt+E\nwait 50\nkey D\nwait 100\n" + kProbe;
+    s += "key Alt+E\nwait 50\nkey D\nwait 100\nkey Esc\nwait 100\n" + kProbe;
     s += "key Alt+P\nwait 50\nkey U\nwait 100\n" + kProbe;
     s += "key Alt+P\nwait 50\nkey N\nwait 100\n" + kProbe;
     // 68 holds a copying drag here: the reference on the contour's first
@@ -360,10 +360,12 @@ TEST_F(OperationsSession, RowsGridsPolarSlantImportAndLayerMovesFromTheMenus) {
     EXPECT_EQ(Pack(gSnapshots[8].layers[2]), Pack(gE));
     EXPECT_EQ(gSnapshots[8].selection.size(), 0u);
     EXPECT_EQ(gSnapshots[8].current, 0);
-    // 69 deletes the selection; without one it is not available yet.
+    // 69 deletes the selection; without one it picks a contour to delete,
+    // and Esc there leaves the layer as it was.
     EXPECT_EQ(gSnapshots[9].selection.size(), 0u);
     EXPECT_EQ(Pack(gSnapshots[9].layers[0]), Pack(gA));
-    EXPECT_TRUE(LogHas("#0069", "not available")) << log;
+    EXPECT_EQ(Pack(gSnapshots[10].layers[0]), Pack(gA));
+    EXPECT_FALSE(LogHas("#0069", "not available")) << log;
     // 52 has no operation; 701 ran the test row with its own code.
     EXPECT_TRUE(LogHas("#0052", "not available")) << log;
     EXPECT_EQ(Pack(gSnapshots[11].selection), Pack(gS));
