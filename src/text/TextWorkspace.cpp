@@ -712,7 +712,13 @@ void SignToolsDispatch() {
     RestoreToolBar();
     MergeSelection();
     const i16 set = CurrentMenuSet;
-    if (CurrentCommand == 9920) EnterTextWorkspace();
+    if (CurrentCommand == 9920) {
+        // As from the menu: the values go into the menu list meanwhile.
+        const auto panel = PanelEnabled;
+        PanelEnabled = 0;
+        EnterTextWorkspace();
+        PanelEnabled = panel;
+    }
     SetMenuGroups(7);
     SelectMenu(set);
     RestoreToolBar();

@@ -91,6 +91,23 @@ TEST_F(TextWorkspaceDisplay, MenuListWhileInsideAndEmptyLinesGoneOnLeaving) {
     EXPECT_EQ(CurrentTextLineNo, 1);
 }
 
+// Entered through the sign tools (9920) the workspace shows its values in
+// the menu list too, and the icon panel comes back afterwards.
+TEST_F(TextWorkspaceDisplay, SignToolsEntryUsesTheMenuListToo) {
+    WriteAll(RunPath(kTextStoreName), test::StoreBytes(test::TestHeader(), {test::TestLine("AB", 76, 10, 60)}));
+    LoadTextBlockHeader();
+    CurrentTextLineNo = 1;
+    LoadOrCreateTextLine(CurrentTextLineNo);
+    RegisterTextLineEditor(NoteThePass);
+    PanelEnabled = 1;
+    CurrentCommand = 9920;
+    Script("wait 50\nkey B\nwait 50\n");
+    SignToolsDispatch();
+    ASSERT_FALSE(gSeen.empty());
+    EXPECT_EQ(gSeen[0].panelEnabled, 0);
+    EXPECT_EQ(PanelEnabled, 1);
+}
+
 TEST_F(TextWorkspaceDisplay, ViewCommandsReleaseTheirButton) {
     WriteAll(RunPath(kTextStoreName), test::StoreBytes(test::TestHeader(), {test::TestLine("AB", 76, 10, 60)}));
     LoadTextBlockHeader();
