@@ -31,6 +31,14 @@ static_assert(sizeof(TTextFrameEntry) == 67);
 
 // Position of line when it is stacked below previous.
 void NextLinePosition(const TTextLine& previous, const TTextLine& line, f32& x, f32& y);
+// The same written into the line's own position (its packed fields are
+// never bound to references).
+inline void MoveBelow(const TTextLine& previous, TTextLine& line) {
+    f32 x = 0, y = 0;
+    NextLinePosition(previous, line, x, y);
+    line.x = x;
+    line.y = y;
+}
 
 struct TPolygonPoint {
     double x, y;

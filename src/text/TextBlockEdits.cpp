@@ -62,7 +62,7 @@ void WriteCount(int count) {
 void Restack(std::vector<TSlot>& slots, std::size_t from, std::size_t to, TTextLine previous) {
     for (std::size_t k = from; k < to && k < slots.size(); ++k) {
         TTextLine& l = slots[k].line;
-        NextLinePosition(previous, l, l.x, l.y);
+        MoveBelow(previous, l);
         previous = l;
     }
 }
@@ -101,7 +101,7 @@ bool SplitStoreLine(int n, const TTextLine& line, int cursor, int last, TTextLin
     head.line.text = std::string(line.text.chars, std::size_t(at - 1));
     rest.line = line;
     rest.line.text = std::string(line.text.chars + at - 1, std::size_t(len - at + 1));
-    NextLinePosition(head.line, rest.line, rest.line.x, rest.line.y);
+    MoveBelow(head.line, rest.line);
     std::vector<TSlot> out;
     out.push_back(head);
     out.push_back(rest);

@@ -109,7 +109,7 @@ void CarryLineProperty(int n, const TTextLine& record, u8 code, bool blockMode, 
         TTextLine next{};
         if (!ReadBlockLine(k, next)) break;
         if (block || k == n) CopyLineProperty(record, next, code);
-        NextLinePosition(previous, next, next.x, next.y);
+        MoveBelow(previous, next);
         WriteTextLine(k, next);
         previous = next;
     }
@@ -133,7 +133,7 @@ bool EnsureTextLine() {
     }
     TextBlockHeader.lineCount = CurrentTextLineNo;
     const TTextLine previous = CurrentTextLine;
-    NextLinePosition(previous, CurrentTextLine, CurrentTextLine.x, CurrentTextLine.y);
+    MoveBelow(previous, CurrentTextLine);
     CurrentTextLine.text.len = 0;
     WriteTextSlot(CurrentTextLineNo, CurrentTextLine, CurrentTextFrame);
     WriteTextBlockHeader(TextBlockHeader, CurrentTextLineNo);

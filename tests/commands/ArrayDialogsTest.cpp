@@ -67,9 +67,9 @@ TEST_F(ArrayDialogs, PolarDialogShowsItselfAgainAfterAChange) {
         g.my = -10;  // straight below the centre
         const u8 r = Polar(c.script, g);
         EXPECT_EQ(r, c.result) << c.what;
-        EXPECT_EQ(Stored().count, c.count) << c.what;
-        EXPECT_EQ(Stored().total, c.total) << c.what;
-        EXPECT_EQ(Stored().rotate, c.rotate) << c.what;
+        EXPECT_EQ(+Stored().count, c.count) << c.what;
+        EXPECT_EQ(+Stored().total, c.total) << c.what;
+        EXPECT_EQ(+Stored().rotate, c.rotate) << c.what;
         if (r == 2) {
             EXPECT_EQ(g.count, c.count) << c.what;
             EXPECT_DOUBLE_EQ(g.step, c.step) << c.what;

@@ -111,7 +111,7 @@ TEST_F(TextLineProperties, EscTakesTheLiveChangesBack) {
     Block(1, 1);
     Script(StepperClicks(true));
     EditLineValue(15);
-    EXPECT_GT(Stored(3).height, 10.05f);
+    EXPECT_GT(+Stored(3).height, 10.05f);
     EXPECT_FLOAT_EQ(+Stored(3).height, +Stored(1).height);
 }
 
