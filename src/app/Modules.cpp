@@ -6,6 +6,7 @@
 #include "drawing/DrawingDocument.h"
 #include "drawing/ExportJob.h"
 #include "drawing/GripCommands.h"
+#include "drawing/LayoutTransforms.h"
 #include "drawing/Redraw.h"
 #include "drawing/SelectionState.h"
 #include "drawing/TrackDisplayCommands.h"
@@ -156,6 +157,7 @@ const ModuleEntry kModules[] = {
     {"DrawingDocument", InitDrawingDocument, nullptr},
     {"TransformMemory", ResetTransformMemory, nullptr},
     {"GripCommands", InitGripCommands, nullptr},
+    {"LayoutTransforms", InitLayoutTransforms, nullptr},
     {"TransformDialog", InitTransformDialog, InitTransformDialog},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},

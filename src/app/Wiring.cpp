@@ -20,6 +20,7 @@
 #include "drawing/FontCatalogue.h"
 #include "drawing/FontChooserDialog.h"
 #include "drawing/GripCommands.h"
+#include "drawing/LayoutTransformCommands.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
 #include "drawing/ParkedSelection.h"
@@ -561,6 +562,8 @@ void WireOperations() {
     SetOperationRow(707, CourseList3D);
     SetOperationRow(799, ImportPartAsSelection);
     RegisterCommandHandler(50, 68, OperationsDispatch);
+    RegisterCommandHandler(kCmdScalePercent, kCmdScalePercent, ScalePercentEntry);
+    RegisterCommandHandler(kCmdScaleXYZ, kCmdScaleXYZ, ScaleXYZEntry);
     RegisterCommandHandler(69, 69, DeleteCommand);
     RegisterCommandHandler(70, 80, OperationsDispatch);
     RegisterCommandHandler(700, 799, OperationsDispatch);
