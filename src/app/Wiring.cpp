@@ -7,6 +7,7 @@
 #include "commands/DragTransformCommand.h"
 #include "commands/OperationsMenu.h"
 #include "commands/PolarArrayDialog.h"
+#include "commands/SelectionListMenus.h"
 #include "cycles/ContourThinning.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/SnapInputCommands.h"
@@ -552,7 +553,13 @@ void WireOperations() {
     SetOperationRow(55, ReverseSelectionContours);
     SetOperationRow(57, [] { ArraySelection(kArrayRow); });
     SetOperationRow(58, [] { ArraySelection(kArrayGrid); });
+    SetOperationRow(60, MirrorList);
+    SetOperationRow(61, MirrorAboutLine);
+    SetOperationRow(62, RotateList);
     SetOperationRow(63, [] { DragTransform(kDragShear, kDragOnce); });
+    SetOperationRow(66, SizeList);
+    SetOperationRow(67, [] { MoveCopyList(0); });
+    SetOperationRow(68, [] { MoveCopyList(1); });
     SetOperationRow(69, DeleteSelection);
     SetOperationRow(75, [] { MoveSelectionToLayer(0); });
     SetOperationRow(76, [] { MoveSelectionToLayer(1); });

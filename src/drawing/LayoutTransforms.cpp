@@ -125,4 +125,35 @@ f64 AlignAngle(int mode, const TQ2RRecord& a, const TQ2RRecord& b) {
     return mode == 2 ? -std::atan2(dy, dx) : std::atan2(dx, dy);
 }
 
+void MirrorPointAboutLine(f64 ax, f64 ay, f64 bx, f64 by, f32& x, f32& y) {
+    const f64 dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    if (len2 == 0) return;
+    const f64 t = ((f64(x) - ax) * dx + (f64(y) - ay) * dy) / len2;
+    const f64 fx = ax + t * dx, fy = ay + t * dy;
+    x = f32(2 * fx - x);
+    y = f32(2 * fy - y);
+}
+
+bool MirrorFileAboutLine(const std::string& fileName, f64 ax, f64 ay, f64 bx, f64 by) {
+    std::vector<TVectorRecord> records;
+    if (!ReadVectorRecords(fileName, records)) return false;
+    for (TVectorRecord& r : records) {
+        if (!RecordHoldsPoint(r)) continue;
+        f32 x = r.x, y = r.y;  // packed fields: work on copies
+        MirrorPointAboutLine(ax, ay, bx, by, x, y);
+        r.x = x;
+        r.y = y;
+    }
+    return WriteVectorRecords(fileName, records);
+}
+
+bool PartReferencePoint(const std::string& fileName, f32& x, f32& y) {
+    std::vector<TVectorRecord> records;
+    if (!ReadVectorRecords(fileName, records) || records.empty()) return false;
+    if (records[0].kind != 11 || records[0].value != -3.0f) return false;
+    x = records[0].x;
+    y = records[0].y;
+    return true;
+}
+
 }  // namespace quor

@@ -62,4 +62,13 @@ f64 AlignAngle(int mode, const TQ2RRecord& p1, const TQ2RRecord& p2);
 // The order of the points for the alignment: the left or the lower first.
 void OrderAlignPoints(int mode, TQ2RRecord& p1, TQ2RRecord& p2);
 
+// The mirror image 2F - P of every point record, F the foot of the
+// perpendicular from P onto the line through a and b; records that hold no
+// point stay as they are. False when a file failed.
+void MirrorPointAboutLine(f64 ax, f64 ay, f64 bx, f64 by, f32& x, f32& y);
+bool MirrorFileAboutLine(const std::string& fileName, f64 ax, f64 ay, f64 bx, f64 by);
+// The reference record of an imported part (a leading move-to of value -3)
+// of the file: true with its point.
+bool PartReferencePoint(const std::string& fileName, f32& x, f32& y);
+
 }  // namespace quor

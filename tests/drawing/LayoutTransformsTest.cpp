@@ -178,6 +178,49 @@ TEST_F(LayoutTransforms, MovesAndRotationsCarrySplinePointsAndKeepHeaders) {
     EXPECT_EQ(Pack({out[0], out[5]}), Pack({file[0], file[5]}));
 }
 
+TEST_F(LayoutTransforms, MirrorAboutALineIsTheReflectionAndKeepsOtherRecords) {
+    const Records file = {Raw(152, 7, 8, 9), MakeRecord(11, 1, 2, -1003), MakeRecord(10, 5, -3), MakeRecord(17, -4, 6),
+                          Raw(128, 5, 0, 1), MakeRecord(12, 0, 0, -2)};
+    struct Line {
+        double ax, ay, bx, by;
+    } lines[] = {{0, 0, 10, 0}, {3, 0, 3, 7}, {1, 1, 4, 5}, {-2, 3, 5, -8}};
+    for (const Line& l : lines) {
+        WriteRecords("M.TMP", file);
+        ASSERT_TRUE(MirrorFileAboutLine("M.TMP", l.ax, l.ay, l.bx, l.by));
+        const Records out = ReadRecords("M.TMP");
+        ASSERT_EQ(out.size(), file.size());
+        // The reflection as twice the direction angle of the line.
+        const double t = 2 * std::atan2(l.by - l.ay, l.bx - l.ax);
+        for (std::size_t i = 0; i < file.size(); ++i) {
+            if (!RecordHoldsPoint(file[i])) {
+                EXPECT_EQ(Pack({out[i]}), Pack({file[i]}));
+                continue;
+            }
+            const double dx = file[i].x - l.ax, dy = file[i].y - l.ay;
+            EXPECT_NEAR(out[i].x, l.ax + std::cos(t) * dx + std::sin(t) * dy, 1e-4) << i;
+            EXPECT_NEAR(out[i].y, l.ay + std::sin(t) * dx - std::cos(t) * dy, 1e-4) << i;
+            EXPECT_EQ(out[i].value, file[i].value);
+        }
+    }
+}
+
+TEST_F(LayoutTransforms, ThePartReferenceIsALeadingMoveOfValueMinusThree) {
+    f32 x = 0, y = 0;
+    WriteRecords("P.TMP", {MakeRecord(11, 4, 5, -3), MakeRecord(10, 6, 5)});
+    EXPECT_TRUE(PartReferencePoint("P.TMP", x, y));
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(4.0f, 5.0f));
+    WriteRecords("P.TMP", {MakeRecord(11, 4, 5, -1003), MakeRecord(10, 6, 5)});
+    EXPECT_FALSE(PartReferencePoint("P.TMP", x, y));
+    WriteRecords("P.TMP", {});
+    EXPECT_FALSE(PartReferencePoint("P.TMP", x, y));
+}
+
+TEST_F(LayoutTransforms, TheLogLineJoinsTheCaptionAndTheDetail) {
+    TransformLogText = "Scale in percent";
+    EXPECT_EQ(TransformLogLine("Percent = " + LogNumber(250)), "Scale in percent . Percent =  250.000");
+    EXPECT_EQ(LogNumber(-12.3456), " -12.346");
+}
+
 TEST(LayoutAlignAngle, QuarterTurnsForPointsOnTheOtherAxis) {
     struct Case {
         int mode;
