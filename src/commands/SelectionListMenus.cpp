@@ -80,8 +80,7 @@ void MirrorSelectionAtExtent(int entry) {
     DrawSelection(kMarkColour);
 }
 
-void MirrorList() {
-    TMenuList list;
+void FillMirrorList(TMenuList& list) {
     StartList(list, 1308);
     SetEntry(list, 0, Msg(653), "TeModLi");
     SetEntry(list, 1, Msg(654), "TeModZe");
@@ -90,6 +89,11 @@ void MirrorList() {
     SetEntry(list, 4, Msg(361), "TeModMi");
     SetEntry(list, 5, Msg(360), "TeModOb");
     SetEntry(list, 6, Msg(1309), "SpiegelDreh");
+}
+
+void MirrorList() {
+    TMenuList list;
+    FillMirrorList(list);
     RunMenuList(list);
     if (list.Result >= 1 && list.Result <= 6) MirrorSelectionAtExtent(list.Result);
     if (list.Result == 7) MirrorAboutLine();
@@ -128,14 +132,18 @@ void RotateSelectionQuarter(bool positive) {
     DrawSelection(kMarkColour);
 }
 
-void RotateList() {
-    TMenuList list;
+void FillRotateList(TMenuList& list) {
     StartList(list, 1310);
     SetEntry(list, 0, "+90\xB0", "drehep90");
     SetEntry(list, 1, "-90\xB0", "drehem90");
     SetEntry(list, 2, Msg(784), "DREHEN");
     SetEntry(list, 3, Msg(2003), "DreheWagger");
     SetEntry(list, 4, Msg(2004), "DreheSenkr");
+}
+
+void RotateList() {
+    TMenuList list;
+    FillRotateList(list);
     RunMenuList(list);
     switch (list.Result) {
     case 1: RotateSelectionQuarter(true); break;

@@ -9,6 +9,11 @@
 
 namespace quor {
 
+struct TMenuList;
+// The lists as they are shown (captions, icons, title, at the mouse).
+void FillMirrorList(TMenuList& list);
+void FillRotateList(TMenuList& list);
+
 void MirrorList();
 // Entries 1-6 of the mirror list: about the vertical line through min x,
 // centre or max x (1-3), the horizontal one through min y, centre, max y.
