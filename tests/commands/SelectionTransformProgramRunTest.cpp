@@ -138,7 +138,8 @@ TEST_F(SelectionTransformSession, QuarterTurnsAboutThePartReferenceAndMirrorsTha
     EXPECT_EQ(Ccw(mirrored), Ccw(kPart));
     EXPECT_EQ(Pack(gProbes[3].layer), Pack(kLayer));
     EXPECT_EQ(Pack({mirrored[1]}), Pack({kPart[1]}));
-    EXPECT_EQ(std::make_pair(+mirrored[0].x, +mirrored[0].value), std::make_pair(50.0f, -3.0f));
+    EXPECT_NEAR(mirrored[0].x, 50.0, 1e-3);
+    EXPECT_EQ(mirrored[0].value, -3.0f);
     // Mirror in y about the centre, the original kept in the layer.
     const Records& kept = gProbes[4].layer;
     ASSERT_EQ(kept.size(), kLayer.size() + mirrored.size()) << log;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "drawing/DrawingFixture.h"
@@ -57,11 +58,22 @@ Records Ring(int n, f32 cx, f32 cy, bool ccw, f32 startValue = 0.0f, u8 startKin
     return r;
 }
 
-using Key = std::tuple<int, float, float>;
-std::vector<Key> Keys(const Records& r) {
-    std::vector<Key> k;
-    for (const TVectorRecord& x : r) k.emplace_back(x.kind, +x.x, +x.y);
+// The points, the kinds and the values as multisets: a reversal moves
+// kinds and values between the points of a contour but keeps every one.
+std::vector<std::tuple<float, float>> Points(const Records& r) {
+    std::vector<std::tuple<float, float>> k;
+    for (const TVectorRecord& x : r) k.emplace_back(+x.x, +x.y);
     std::sort(k.begin(), k.end());
+    return k;
+}
+std::pair<std::vector<int>, std::vector<float>> KindsAndValues(const Records& r) {
+    std::pair<std::vector<int>, std::vector<float>> k;
+    for (const TVectorRecord& x : r) {
+        k.first.push_back(x.kind);
+        k.second.push_back(x.value);
+    }
+    std::sort(k.first.begin(), k.first.end());
+    std::sort(k.second.begin(), k.second.end());
     return k;
 }
 
@@ -82,7 +94,8 @@ TEST_F(LayoutTransforms, ReversalKeepsEveryRecordAcrossTheOldBlockSizes) {
         EXPECT_TRUE(res.ok);
         EXPECT_TRUE(res.arcs);
         ASSERT_EQ(out.size(), r.size()) << points;
-        EXPECT_EQ(Keys(out), Keys(r)) << points;
+        EXPECT_EQ(Points(out), Points(r)) << points;
+        EXPECT_EQ(KindsAndValues(out), KindsAndValues(r)) << points;
         EXPECT_EQ(Pack({out[0], out[1], out[2]}), Pack({r[0], r[1], r[2]})) << points;
         EXPECT_EQ(out[3].kind, 11) << points;  // a long contour still starts with a move
         EXPECT_EQ(out[3].value, -1005.0f) << points;
