@@ -192,8 +192,8 @@ void DragTransform(u8 mode, u8 repeat) {
     InitExtent2D(d.extent);
     for (const TVectorRecord& r : d.records)
         if (RecordHoldsPoint(r)) GrowExtent2D(r, d.extent);
-    d.extent.max.x = std::max(d.extent.max.x, d.extent.min.x + 0.001f);
-    d.extent.max.y = std::max(d.extent.max.y, d.extent.min.y + 0.001f);
+    d.extent.max.x = std::max(+d.extent.max.x, d.extent.min.x + 0.001f);
+    d.extent.max.y = std::max(+d.extent.max.y, d.extent.min.y + 0.001f);
     const TVectorRecord& first = d.records.front();
     d.ownReference = first.kind == 11 && first.value == -3.0f;
     d.frame.height = d.extent.max.y - d.extent.min.y;

@@ -68,7 +68,7 @@ TEST_F(ArrayDialogs, PolarDialogShowsItselfAgainAfterAChange) {
         const u8 r = Polar(c.script, g);
         EXPECT_EQ(r, c.result) << c.what;
         EXPECT_EQ(Stored().count, c.count) << c.what;
-        EXPECT_EQ(Stored().total, c.total) << c.what;
+        EXPECT_EQ(+Stored().total, c.total) << c.what;
         EXPECT_EQ(Stored().rotate, c.rotate) << c.what;
         if (r == 2) {
             EXPECT_EQ(g.count, c.count) << c.what;

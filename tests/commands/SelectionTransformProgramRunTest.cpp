@@ -124,13 +124,13 @@ TEST_F(SelectionTransformSession, QuarterTurnsAboutThePartReferenceAndMirrorsTha
             EXPECT_EQ(Pack({turned[i]}), Pack({kPart[i]}));
             continue;
         }
-        EXPECT_NEAR(turned[i].x, -kPart[i].y, 1e-3) << i;
-        EXPECT_NEAR(turned[i].y, kPart[i].x, 1e-3) << i;
-        EXPECT_EQ(turned[i].value, kPart[i].value) << i;
+        EXPECT_NEAR(+turned[i].x, -kPart[i].y, 1e-3) << i;
+        EXPECT_NEAR(+turned[i].y, +kPart[i].x, 1e-3) << i;
+        EXPECT_EQ(+turned[i].value, +kPart[i].value) << i;
     }
     for (std::size_t i = 0; i < kPart.size(); ++i) {
-        EXPECT_NEAR(gProbes[2].selection[i].x, kPart[i].x, 1e-3) << i;
-        EXPECT_NEAR(gProbes[2].selection[i].y, kPart[i].y, 1e-3) << i;
+        EXPECT_NEAR(+gProbes[2].selection[i].x, +kPart[i].x, 1e-3) << i;
+        EXPECT_NEAR(+gProbes[2].selection[i].y, +kPart[i].y, 1e-3) << i;
     }
     // Mirror in x about the centre (0 + 50) / 2 = 25, the original replaced.
     const Records& mirrored = gProbes[3].selection;
@@ -138,8 +138,8 @@ TEST_F(SelectionTransformSession, QuarterTurnsAboutThePartReferenceAndMirrorsTha
     EXPECT_EQ(Ccw(mirrored), Ccw(kPart));
     EXPECT_EQ(Pack(gProbes[3].layer), Pack(kLayer));
     EXPECT_EQ(Pack({mirrored[1]}), Pack({kPart[1]}));
-    EXPECT_NEAR(mirrored[0].x, 50.0, 1e-3);
-    EXPECT_EQ(mirrored[0].value, -3.0f);
+    EXPECT_NEAR(+mirrored[0].x, 50.0, 1e-3);
+    EXPECT_EQ(+mirrored[0].value, -3.0f);
     // Mirror in y about the centre, the original kept in the layer.
     const Records& kept = gProbes[4].layer;
     ASSERT_EQ(kept.size(), kLayer.size() + mirrored.size()) << log;

@@ -70,7 +70,7 @@ std::pair<std::vector<int>, std::vector<float>> KindsAndValues(const Records& r)
     std::pair<std::vector<int>, std::vector<float>> k;
     for (const TVectorRecord& x : r) {
         k.first.push_back(x.kind);
-        k.second.push_back(x.value);
+        k.second.push_back(+x.value);
     }
     std::sort(k.first.begin(), k.first.end());
     std::sort(k.second.begin(), k.second.end());
@@ -98,7 +98,7 @@ TEST_F(LayoutTransforms, ReversalKeepsEveryRecordAcrossTheOldBlockSizes) {
         EXPECT_EQ(KindsAndValues(out), KindsAndValues(r)) << points;
         EXPECT_EQ(Pack({out[0], out[1], out[2]}), Pack({r[0], r[1], r[2]})) << points;
         EXPECT_EQ(out[3].kind, 11) << points;  // a long contour still starts with a move
-        EXPECT_EQ(out[3].value, -1005.0f) << points;
+        EXPECT_EQ(+out[3].value, -1005.0f) << points;
         // The pen-up link rides with its segment: it now ends at the point
         // before its old one.
         const TVectorRecord& up = big[points / 2];
@@ -106,7 +106,7 @@ TEST_F(LayoutTransforms, ReversalKeepsEveryRecordAcrossTheOldBlockSizes) {
         const auto at = std::find_if(out.begin(), out.end(), [&](const TVectorRecord& x) { return x.value == -10007.0f; });
         ASSERT_NE(at, out.end()) << points;
         EXPECT_EQ(std::make_pair(+at->x, +at->y), std::make_pair(+before.x, +before.y)) << points;
-        EXPECT_EQ((at - 1)->x, up.x) << points;
+        EXPECT_EQ(+(at - 1)->x, +up.x) << points;
         // Twice reversed is the file again, byte for byte.
         ReverseLayerContours("Layer0.TMP");
         EXPECT_EQ(Pack(ReadRecords("Layer0.TMP")), Pack(r)) << points;
@@ -144,8 +144,8 @@ TEST_F(LayoutTransforms, MirrorAndReversalKeepTheSenseOfEveryContour) {
         } else {
             EXPECT_EQ(std::make_tuple(+out[0].y, +out[1].y), std::make_tuple(-12.0f, 12.0f));
         }
-        EXPECT_EQ(out[2].value, -1003.0f) << mode;  // a linked start keeps its link
-        EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const TVectorRecord& x) { return x.value == -10000.0f; }), 1);
+        EXPECT_EQ(+out[2].value, -1003.0f) << mode;  // a linked start keeps its link
+        EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const TVectorRecord& x) { return +x.value == -10000.0f; }), 1);
     }
 }
 
@@ -182,12 +182,12 @@ TEST_F(LayoutTransforms, MovesAndRotationsCarrySplinePointsAndKeepHeaders) {
     const TVectorRecord c = MakeRecord(0, 0, 0), d = MakeRecord(0, 10, 20);
     TransformVectorFile("S.TMP", c, d, 1);
     Records out = ReadRecords("S.TMP");
-    for (int i : {1, 2, 3, 4}) EXPECT_EQ(std::make_pair(+out[i].x, +out[i].y), std::make_pair(file[i].x + 10, 20.0f));
+    for (int i : {1, 2, 3, 4}) EXPECT_EQ(std::make_pair(+out[i].x, +out[i].y), std::make_pair(+file[i].x + 10, 20.0f));
     EXPECT_EQ(Pack({out[0], out[5]}), Pack({file[0], file[5]}));
     WriteRecords("S.TMP", file);
     RotateVectorFile("S.TMP", c, M_PI / 2);
     out = ReadRecords("S.TMP");
-    for (int i : {1, 2, 3, 4}) EXPECT_NEAR(out[i].y, file[i].x, 1e-5) << i;
+    for (int i : {1, 2, 3, 4}) EXPECT_NEAR(+out[i].y, +file[i].x, 1e-5) << i;
     EXPECT_EQ(Pack({out[0], out[5]}), Pack({file[0], file[5]}));
 }
 
@@ -210,9 +210,9 @@ TEST_F(LayoutTransforms, MirrorAboutALineIsTheReflectionAndKeepsOtherRecords) {
                 continue;
             }
             const double dx = file[i].x - l.ax, dy = file[i].y - l.ay;
-            EXPECT_NEAR(out[i].x, l.ax + std::cos(t) * dx + std::sin(t) * dy, 1e-4) << i;
-            EXPECT_NEAR(out[i].y, l.ay + std::sin(t) * dx - std::cos(t) * dy, 1e-4) << i;
-            EXPECT_EQ(out[i].value, file[i].value);
+            EXPECT_NEAR(+out[i].x, l.ax + std::cos(t) * dx + std::sin(t) * dy, 1e-4) << i;
+            EXPECT_NEAR(+out[i].y, l.ay + std::sin(t) * dx - std::cos(t) * dy, 1e-4) << i;
+            EXPECT_EQ(+out[i].value, +file[i].value);
         }
     }
 }
