@@ -8,6 +8,7 @@
 #include "drawing/ExportJob.h"
 #include "drawing/ContourEditCommands.h"
 #include "drawing/GripCommands.h"
+#include "drawing/LayoutTransforms.h"
 #include "drawing/Redraw.h"
 #include "drawing/SelectionState.h"
 #include "drawing/TrackDisplayCommands.h"
@@ -162,6 +163,7 @@ const ModuleEntry kModules[] = {
     {"TransformMemory", ResetTransformMemory, nullptr},
     {"GripCommands", InitGripCommands, nullptr},
     {"ContourEditCommands", InitContourEditCommands, nullptr},
+    {"LayoutTransforms", InitLayoutTransforms, nullptr},
     {"TransformDialog", InitTransformDialog, InitTransformDialog},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},

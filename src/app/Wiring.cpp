@@ -8,6 +8,7 @@
 #include "commands/OperationsMenu.h"
 #include "commands/PolarArrayDialog.h"
 #include "commands/GeometryInputCommands.h"
+#include "commands/SelectionListMenus.h"
 #include "cycles/ContourThinning.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/SnapInputCommands.h"
@@ -24,6 +25,7 @@
 #include "drawing/FontCatalogue.h"
 #include "drawing/FontChooserDialog.h"
 #include "drawing/GripCommands.h"
+#include "drawing/LayoutTransformCommands.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
 #include "drawing/ParkedSelection.h"
@@ -622,7 +624,13 @@ void WireOperations() {
     SetOperationRow(55, ReverseSelectionContours);
     SetOperationRow(57, [] { ArraySelection(kArrayRow); });
     SetOperationRow(58, [] { ArraySelection(kArrayGrid); });
+    SetOperationRow(60, MirrorList);
+    SetOperationRow(61, MirrorAboutLine);
+    SetOperationRow(62, RotateList);
     SetOperationRow(63, [] { DragTransform(kDragShear, kDragOnce); });
+    SetOperationRow(66, SizeList);
+    SetOperationRow(67, [] { MoveCopyList(0); });
+    SetOperationRow(68, [] { MoveCopyList(1); });
     SetOperationRow(69, DeleteSelection);
     SetOperationRow(75, [] { MoveSelectionToLayer(0); });
     SetOperationRow(76, [] { MoveSelectionToLayer(1); });
@@ -632,6 +640,8 @@ void WireOperations() {
     SetOperationRow(707, CourseList3D);
     SetOperationRow(799, ImportPartAsSelection);
     RegisterCommandHandler(50, 68, OperationsDispatch);
+    RegisterCommandHandler(kCmdScalePercent, kCmdScalePercent, ScalePercentEntry);
+    RegisterCommandHandler(kCmdScaleXYZ, kCmdScaleXYZ, ScaleXYZEntry);
     RegisterCommandHandler(69, 69, DeleteCommand);
     RegisterCommandHandler(70, 80, OperationsDispatch);
     RegisterCommandHandler(700, 799, OperationsDispatch);

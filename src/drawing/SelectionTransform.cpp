@@ -48,29 +48,44 @@ void TransformRecords(const TAffine2D& m, std::vector<TVectorRecord>& records) {
     if (AffineMirrors(m)) ReverseContoursInPlace(records);
 }
 
+namespace {
+
+bool IsStart(u8 k) { return k == 11 || k == 27; }
+bool IsRun(u8 k) { return k == 10 || k == 12; }
+
+}  // namespace
+
 void ReverseContoursInPlace(std::vector<TVectorRecord>& records) {
     const std::size_t n = records.size();
     std::size_t i = 0;
     while (i < n) {
-        if (records[i].kind != 11) {
+        if (!IsStart(records[i].kind)) {
             ++i;
             continue;
         }
         std::size_t end = i + 1;
-        while (end < n && (records[end].kind == 10 || records[end].kind == 12)) ++end;
+        while (end < n && IsRun(records[end].kind)) ++end;
         const std::size_t last = end - 1;
         if (last > i) {
-            // The points in reverse order, each with its own kind and value.
-            // In a 3D run the values are the z of the points (the move-to's
-            // too); in a plain run the move-to keeps its value (a mark) and
-            // the old start becomes a line end.
-            const TVectorRecord start = records[i];
-            const bool threeD = records[i + 1].kind == 12;
-            std::vector<TVectorRecord> run(records.begin() + std::ptrdiff_t(i), records.begin() + std::ptrdiff_t(end));
-            for (std::size_t k = i; k < end; ++k) records[k] = run[last - k];
-            records[i].kind = 11;
-            if (!threeD) records[i].value = start.value;
-            records[last] = MakeRecord(threeD ? 12 : 10, start.x, start.y, threeD ? start.value : 0.0f);
+            const std::vector<TVectorRecord> run(records.begin() + std::ptrdiff_t(i),
+                                                 records.begin() + std::ptrdiff_t(end));
+            const std::size_t len = run.size();
+            const bool threeD = run[1].kind == 12;
+            // Old record q holds point q; the segment q-1 -> q carries the
+            // value of a kind-10 record q. Reversed, record m holds point
+            // len-1-m and ends the segment that old record len-m ended.
+            for (std::size_t m = 1; m < len; ++m) {
+                const std::size_t q = len - 1 - m;
+                TVectorRecord r = run[q];
+                const TVectorRecord& segment = run[q + 1];
+                if (q == 0) r.kind = threeD ? 12 : 10;
+                if (r.kind == 10) r.value = segment.kind == 10 ? segment.value : 0.0f;
+                records[i + m] = r;
+            }
+            TVectorRecord start = run[len - 1];
+            start.kind = run[0].kind;
+            if (!threeD || run[len - 1].kind != 12) start.value = run[0].value;
+            records[i] = start;
         }
         i = end;
     }

@@ -33,9 +33,11 @@ void ApplyAffine(const TAffine2D& m, TVectorRecord& r);
 // reversed so that its sense is kept.
 void TransformRecords(const TAffine2D& m, std::vector<TVectorRecord>& records);
 
-// Reverses every contour (a move-to, kind 11, and the line records, 10 and
-// 12, that follow it) in place. The move-to keeps its value; 3D points keep
-// their z. Records of other kinds stay where they are, unchanged.
+// Reverses every contour (a start, kind 11 or 27, and the 10 and 12
+// records that follow it) in place: the start keeps its kind and value, 3D
+// points keep their z, and the value of a kind-10 record (a pen-up link)
+// moves to the record that ends the same segment after the reversal.
+// Records of other kinds stay where they are, unchanged.
 void ReverseContoursInPlace(std::vector<TVectorRecord>& records);
 
 // Reference point 1..9 of an extent in reading order: 1 (min x, max y),

@@ -1,5 +1,6 @@
 #include "foundation/files/LayerFiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -284,18 +285,34 @@ void TransformVectorFile(const std::string& name, const TVectorRecord& centre,
     if (ch == 0) return;
     KernelProgressBeginPart(FileRecordCount(name));
     const bool extents = mode == 1 || mode == 4;
+    // A mirror leaves extent records to the leading pair below, which is
+    // mirrored with its minimum and maximum exchanged.
+    i32 got = 0;
+    ReadChannel(ch, 2, got);
+    const bool mirrorPair = (mode == 2 || mode == 3) && got == 2 && BlockRecord(fileMode, 0).kind == 1 &&
+                            BlockRecord(fileMode, 1).kind == 5;
+    TExtent3D pair{BlockRecord(fileMode, 0), BlockRecord(fileMode, 1)};
     const bool ok = RewriteInPlace(
         ch, fileMode,
         [&](TVectorRecord& r) {
             const u8 k = r.kind;
-            const bool point = k == 10 || k == 11 || k == 12 || (k == 27 && fileMode == 1);
-            if (!point && !(extents && (k == 1 || k == 5))) return;
+            if (!RecordHoldsPoint(r) && !(extents && (k == 1 || k == 5))) return;
             f32 x = r.x, y = r.y;  // packed fields: work on copies
             ApplyPointTransform(x, y, centre, param, mode);
             r.x = x;
             r.y = y;
         },
         true);
+    if (mirrorPair) {
+        f32 minX = pair.min.x, minY = pair.min.y, maxX = pair.max.x, maxY = pair.max.y;
+        ApplyPointTransform(minX, minY, centre, param, mode);
+        ApplyPointTransform(maxX, maxY, centre, param, mode);
+        pair.min.x = std::min(minX, maxX);
+        pair.max.x = std::max(minX, maxX);
+        pair.min.y = std::min(minY, maxY);
+        pair.max.y = std::max(minY, maxY);
+        WriteFileExtent(pair, u8(fileMode), ch);
+    }
     CloseRewritten(ch, fileMode);
     if (!ok) ShowErrorNumber(8);
 }
@@ -313,9 +330,7 @@ void RotateVectorFile(const std::string& name, const TVectorRecord& centre, f64 
     RewriteInPlace(
         ch, fileMode,
         [&](TVectorRecord& r) {
-            const u8 k = r.kind;
-            const bool point = k == 10 || k == 11 || (fileMode == 1 && (k == 12 || k == 27));
-            if (!point) return;
+            if (!RecordHoldsPoint(r)) return;
             f32 x = r.x, y = r.y;  // packed fields: work on copies
             RotatePointAbout(x, y, centre, angle);
             r.x = x;

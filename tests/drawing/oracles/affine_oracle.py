@@ -7,7 +7,7 @@ QUERY is one string of words, or several joined by ";" (applied in turn):
     (x' = x - (y - RY) tan H, then y' = y + (x' - RX) tan V)
       -> the points of kinds 0, 10-12, 14-19 and 27, transformed, in file
          order: "x y x y ..."
-  ccw [OTHER] -> of FILE, or of the file OTHER: per contour (a kind-11 record and the 10/12 records after it, at
+  ccw [OTHER] -> of FILE, or of the file OTHER: per contour (a kind-11 or 27 record and the 10/12 records after it, at
          least 3 points) 1 when counter-clockwise, else 0
 One output line per query on stdout.
 """
@@ -51,7 +51,7 @@ def apply(pts, words):
 def ccw(recs):
     out, ring = [], None
     for kind, x, y, _ in recs + [(11, 0, 0, 0)]:
-        if kind == 11:
+        if kind in (11, 27):
             if ring is not None and len(ring) >= 3:
                 out.append("1" if LinearRing(ring).is_ccw else "0")
             ring = [(x, y)]

@@ -1,0 +1,243 @@
+#include "commands/SelectionListMenus.h"
+
+#include <cmath>
+#include <string>
+
+#include "commands/DragTransformCommand.h"
+#include "commands/SelectionCopies.h"
+#include "drawing/LayoutTransformCommands.h"
+#include "drawing/LayoutTransforms.h"
+#include "drawing/SelectionState.h"
+#include "drawing/UndoStore.h"
+#include "drawing/VectorExtents.h"
+#include "foundation/files/LayerColors.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/view/ViewCursor.h"
+#include "foundation/view/ViewDraw.h"
+#include "ui/MenuLists.h"
+#include "ui/ParamDialog.h"
+#include "ui/PointInput.h"
+#include "ui/PromptStrip.h"
+
+namespace quor {
+
+namespace {
+
+constexpr i16 kMarkColour = 12;
+constexpr i16 kMsgWidth = 13, kMsgHeight = 14, kMsgTooSmall = 58, kMsgNewLength = 104, kMsgAxisA = 730,
+              kMsgAxisB = 731, kMsgReplace = 732, kMsgAbsolute = 336, kMsgRelative = 337, kMsgMoveXY = 727,
+              kMsgMoveFree = 728, kMsgMoveY = 729, kMsgMoveTitle = 777, kMsgCopyTitle = 1307;
+constexpr TUndoParts kUndoLayerAndSelection = kUndoCurrentLayer | kUndoSelection;
+
+void StartList(TMenuList& list, i16 title) {
+    InitMenuList(list);
+    list.X = MouseX;
+    list.Y = i16(MouseY - 32);
+    list.Title = MessageText(title, -39);
+}
+
+void SetEntry(TMenuList& list, int i, const std::string& caption, const char* icon) {
+    list.Captions[std::size_t(i)] = caption;
+    list.Keywords[std::size_t(i)] = icon;
+}
+
+std::string Msg(i16 n) { return MessageText(n, -39); }
+
+void DrawSelection(i16 colour) { DrawVectorFile(kSelectionFile, kRopCopy, colour, 0); }
+
+// The question of message 732: yes replaces the original (the selection is
+// erased from the view), no keeps it (a copy goes into the current layer).
+void KeepOrReplaceOriginal() {
+    ShowPrompt(MessageTextRaw(kMsgReplace));
+    const bool replace = AskYesNoKey();
+    ClearPromptArea();
+    if (replace) {
+        DrawSelection(ViewBackColor);
+    } else {
+        AppendVectorFile(kSelectionFile, CurrentLayerFile());
+        DrawSelection(CurrentLayerColor());
+    }
+}
+
+}  // namespace
+
+void MirrorSelectionAtExtent(int entry) {
+    SaveUndoState(kUndoLayerAndSelection);
+    TExtent2D e{};
+    FileExtent(kSelectionFile, true, e);
+    if (e.max.x - e.min.x <= 0.01f && e.max.y - e.min.y <= 0.01f) return;
+    KeepOrReplaceOriginal();
+    const bool alongX = entry <= 3;
+    const int edge = (entry - 1) % 3;
+    const f64 lo = alongX ? e.min.x : e.min.y, hi = alongX ? e.max.x : e.max.y;
+    const f64 r = edge == 0 ? lo : edge == 1 ? (lo + hi) / 2 : hi;
+    MirrorVectorFile(kSelectionFile, f32(2 * r), alongX ? 2 : 3);
+    // A mirror turns the sense of every contour: reversed, each keeps it.
+    ReverseLayerContours(kSelectionFile);
+    DrawSelection(kMarkColour);
+}
+
+void FillMirrorList(TMenuList& list) {
+    StartList(list, 1308);
+    SetEntry(list, 0, Msg(653), "TeModLi");
+    SetEntry(list, 1, Msg(654), "TeModZe");
+    SetEntry(list, 2, Msg(655), "TeModRe");
+    SetEntry(list, 3, Msg(362), "TeModUn");
+    SetEntry(list, 4, Msg(361), "TeModMi");
+    SetEntry(list, 5, Msg(360), "TeModOb");
+    SetEntry(list, 6, Msg(1309), "SpiegelDreh");
+}
+
+void MirrorList() {
+    TMenuList list;
+    FillMirrorList(list);
+    RunMenuList(list);
+    if (list.Result >= 1 && list.Result <= 6) MirrorSelectionAtExtent(list.Result);
+    if (list.Result == 7) MirrorAboutLine();
+}
+
+void MirrorAboutLine() {
+    SaveUndoState(kUndoLayerAndSelection);
+    TPointInput a{};
+    InputPoint(MessageTextRaw(kMsgAxisA), a);
+    if (a.kind != 10 || ButtonCode != 2) return;
+    WaitMouseRelease();
+    TPointInput b{};
+    InputPoint(MessageTextRaw(kMsgAxisB), b);
+    ClearPromptArea();
+    if (b.kind != 10 || (b.x == a.x && b.y == a.y)) {
+        DrawSelection(kMarkColour);
+        return;
+    }
+    KeepOrReplaceOriginal();
+    MirrorFileAboutLine(kSelectionFile, a.x, a.y, b.x, b.y);
+    ReverseLayerContours(kSelectionFile);
+    DrawSelection(kMarkColour);
+}
+
+void RotateSelectionQuarter(bool positive) {
+    SaveUndoState(kUndoSelection);
+    DrawSelection(ViewBackColor);
+    f32 cx = 0, cy = 0;
+    if (!PartReferencePoint(kSelectionFile, cx, cy)) {
+        TExtent2D e{};
+        FileExtent(kSelectionFile, true, e);
+        cx = f32((f64(e.min.x) + e.max.x) / 2);
+        cy = f32((f64(e.min.y) + e.max.y) / 2);
+    }
+    RotateVectorFile(kSelectionFile, MakeRecord(0, cx, cy), positive ? 1.5708 : -1.5708);
+    DrawSelection(kMarkColour);
+}
+
+void FillRotateList(TMenuList& list) {
+    StartList(list, 1310);
+    SetEntry(list, 0, "+90\xB0", "drehep90");
+    SetEntry(list, 1, "-90\xB0", "drehem90");
+    SetEntry(list, 2, Msg(784), "DREHEN");
+    SetEntry(list, 3, Msg(2003), "DreheWagger");
+    SetEntry(list, 4, Msg(2004), "DreheSenkr");
+}
+
+void RotateList() {
+    TMenuList list;
+    FillRotateList(list);
+    RunMenuList(list);
+    switch (list.Result) {
+    case 1: RotateSelectionQuarter(true); break;
+    case 2: RotateSelectionQuarter(false); break;
+    case 3: DragTransform(kDragRotate, kDragOnce); break;
+    case 4: RotateDrawing(kRotateHorizontal | kRotateExtentCentre | kRotateSelection); break;
+    case 5: RotateDrawing(kRotateVertical | kRotateExtentCentre | kRotateSelection); break;
+    default: break;
+    }
+}
+
+void ScaleToMeasuredLength(u8 type) {
+    TQ2RRecord a{}, b{};
+    if (type <= 2) {
+        u8 result = 3;
+        PickTwoPoints(2, a, b, result);
+        if (result != 2) return;
+    } else {
+        TExtent2D e{};
+        FileExtentBusy(kSelectionFile, true, e);
+        a = e.min;
+        b = e.max;
+    }
+    const bool alongX = type == 1 || type == 3;
+    const f64 length = alongX ? std::fabs(f64(b.x) - a.x) : std::fabs(f64(b.y) - a.y);
+    if (length < 0.001) {
+        ShowErrorNumber(kMsgTooSmall);
+        return;
+    }
+    f32 value = f32(length), unused = 0;
+    u8 result = 3;
+    AskFourReals(Msg(kMsgNewLength), Msg(alongX ? kMsgWidth : kMsgHeight) + " " + LogNumber(length), value, "", unused,
+                 "", unused, "", unused, 1, result);
+    if (result == 3) return;
+    const f64 f = value / length;
+    // One undo gives the selection back.
+    SaveUndoState(kUndoSelection);
+    DrawSelection(ViewBackColor);
+    SetDrawMode(kRopXor, kMarkColour);
+    DrawSquareMark(3, a.x, a.y);
+    DrawSquareMark(3, b.x, b.y);
+    SetDrawMode(kRopCopy, kMarkColour);
+    f32 rx = a.x, ry = a.y;
+    PartReferencePoint(kSelectionFile, rx, ry);
+    TransformVectorFile(kSelectionFile, MakeRecord(0, rx, ry), MakeRecord(0, f32(f), f32(f)), 4);
+    DrawSelection(kMarkColour);
+}
+
+void SizeList() {
+    TMenuList list;
+    StartList(list, 781);
+    SetEntry(list, 0, Msg(105), "MASS");
+    SetEntry(list, 1, Msg(1317), "MASS");
+    SetEntry(list, 2, Msg(1318), "MASS");
+    SetEntry(list, 3, Msg(2723), "MASS");
+    SetEntry(list, 4, Msg(2724), "MASS");
+    SetEntry(list, 5, Msg(1020), "VERZERRX");
+    SetEntry(list, 6, Msg(1021), "VERZERRY");
+    RunMenuList(list);
+    switch (list.Result) {
+    case 1: DragTransform(kDragScale, kDragOnce); break;
+    case 2:
+    case 3:
+    case 4:
+    case 5: ScaleToMeasuredLength(u8(list.Result - 1)); break;
+    case 6: DragTransform(kDragScaleX, kDragOnce); break;
+    case 7: DragTransform(kDragScaleY, kDragOnce); break;
+    default: break;
+    }
+}
+
+void MoveCopyList(u8 copy) {
+    bool absolute = false;
+    for (;;) {
+        TMenuList list;
+        StartList(list, copy ? kMsgCopyTitle : kMsgMoveTitle);
+        if (absolute)
+            SetEntry(list, 0, Msg(kMsgAbsolute), "ABSOLUT");
+        else
+            SetEntry(list, 0, Msg(kMsgRelative), "RELATIV");
+        SetEntry(list, 1, Msg(kMsgMoveXY), "SCHIEBEXY");
+        SetEntry(list, 2, Msg(kMsgMoveFree), "SCHIEBEN");
+        SetEntry(list, 3, Msg(kMsgMoveY), "SCHIEBEY");
+        RunMenuList(list);
+        if (list.Result == 0) return;
+        if (list.Result == 1) {
+            absolute = !absolute;
+            continue;
+        }
+        static constexpr u8 kModes[] = {0, 0, kDragMove, kDragMoveX, kDragMoveY};
+        if (list.Result < 2 || list.Result > 4) continue;
+        DragTransform(u8(kModes[list.Result] + (absolute ? kDragAbsolute : 0)), copy ? kDragCopy : kDragOnce);
+        return;
+    }
+}
+
+}  // namespace quor
