@@ -29,13 +29,7 @@ constexpr u16 kMsgRowTitle = 579, kMsgCount = 580, kMsgStepX = 577, kMsgStepY = 
               kMsgNoSpace = 59;
 
 void SetField(TParamField& f, u16 label, f32 value, char kind, f32 min, f32 max, u8 width, u8 decimals) {
-    f.Label = MessageText(i16(label), -39);
-    f.Value = value;
-    f.Kind = kind;
-    f.Min = min;
-    f.Max = max;
-    f.Width = width;
-    f.Decimals = decimals;
+    SetParamField(f, MessageText(i16(label), -39), value, kind, min, max, width, decimals);
 }
 
 }  // namespace

@@ -44,16 +44,6 @@ constexpr int kFactorRecord = 6;
 
 std::string Msg(i16 n) { return MessageText(n, -39); }
 
-void SetField(TParamField& f, const std::string& label, f32 value, char kind, f32 min, f32 max, u8 width,
-              u8 decimals) {
-    f.Label = label;
-    f.Value = value;
-    f.Kind = kind;
-    f.Min = min;
-    f.Max = max;
-    f.Width = width;
-    f.Decimals = decimals;
-}
 
 void Log(const std::string& detail) { LogCommand(u16(TransformLogNumber), TransformLogLine(detail)); }
 
@@ -91,7 +81,7 @@ TVectorRecord Point(f64 x, f64 y) { return MakeRecord(0, f32(x), f32(y)); }
 bool AskOne(const std::string& title, const std::string& label, f32& value, f32 min, f32 max,
             const std::string& help) {
     std::array<TParamField, kParamOutputRecord> f{};
-    SetField(f[0], label, value, 'S', min, max, 8, 3);
+    SetParamField(f[0], label, value, 'S', min, max, 8, 3);
     const u8 result = ParamDialogHelp(title, f, 1, help, 47, 64);
     if (result == 3) return false;
     value = f[0].Value;
@@ -105,12 +95,12 @@ void MirrorCommand() {
     ReadParamRecord(kMirrorRecord, record.data(), kMirrorRecordSize);
     std::array<TParamField, kParamOutputRecord> f{};
     const std::string title = Msg(AllLayersMode == 1 ? kMsgAllLayers : kMsgCurrentLayer) + " " + Msg(kMsgMirror);
-    SetField(f[0], Msg(kMsgMirrorAxis), 1, 'A', 1, 2, 8, 0);
+    SetParamField(f[0], Msg(kMsgMirrorAxis), 1, 'A', 1, 2, 8, 0);
     NewPopupList(f[0].List);
     f[0].List->Entries[0] = "       X";
     f[0].List->Entries[1] = "       Y";
     const u8 answer = record[kMirrorAnswerByte] == 2 ? 2 : 1;
-    SetField(f[1], Msg(kMsgMirrorAbout), answer, 'A', 1, 2, 8, 0);
+    SetParamField(f[1], Msg(kMsgMirrorAbout), answer, 'A', 1, 2, 8, 0);
     NewPopupList(f[1].List);
     f[1].List->Entries[0] = MessageText(kMsgAboutDrawing, -20);
     f[1].List->Entries[1] = MessageText(kMsgAboutLayout, -20);

@@ -39,6 +39,18 @@ struct TParamField {
 constexpr int kParamOutputRecord = 20;
 inline TParamField& ParamOutput(std::span<TParamField> fields) { return fields[kParamOutputRecord - 1]; }
 
+// A field's label, value, kind, range and format in one call.
+inline void SetParamField(TParamField& f, const std::string& label, f32 value, char kind, f32 min, f32 max, u8 width,
+                          u8 decimals) {
+    f.Label = label;
+    f.Value = value;
+    f.Kind = kind;
+    f.Min = min;
+    f.Max = max;
+    f.Width = width;
+    f.Decimals = decimals;
+}
+
 // count: bits 0-6 the number of fields (at most the array's length); 128 or
 // more also ends the dialog on a left click outside the window and skips the
 // final wait for the release; bit 8 (256) ends it with 10 as soon as field

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +20,26 @@
 #include "NcJobFixture.h"
 
 namespace quor::test {
+
+// Runs rs274 on the program in the run directory dir (ending in a slash)
+// with the tool table; true when it ran without an error. calls gets its
+// canonical calls.
+inline bool InterpretWithRs274(const std::string& dir, const std::string& program, const std::string& tools,
+                               std::string& calls) {
+    auto put = [](const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+    auto get = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    put(dir + "prog.ngc", program);
+    put(dir + "tools.tbl", tools);
+    std::remove((dir + "calls.txt").c_str());
+    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' rs274 -g -t '" + dir + "tools.tbl' '" + dir +
+                            "prog.ngc' '" + dir + "calls.txt' > '" + dir + "rs274.log' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    calls = get(dir + "calls.txt");
+    return rc == 0 && get(dir + "rs274.log").find("rror") == std::string::npos;
+}
 
 constexpr double kPiD = 3.14159265358979323846;
 

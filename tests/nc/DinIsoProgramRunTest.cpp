@@ -96,15 +96,7 @@ protected:
         return std::string();
     }
     bool Interpret(const std::string& program, std::string& calls) {
-        WriteAll(RunPath("prog.ngc"), program);
-        WriteAll(RunPath("tools.tbl"), "T3 P3 D1.0 Z0 ;cutter\n");
-        std::filesystem::remove(RunPath("calls.txt"));
-        const std::string cmd = "cd '" + RunDir() + "' && HOME='" + RunDir() + "' rs274 -g -t '" + RunPath("tools.tbl") +
-                                "' '" + RunPath("prog.ngc") + "' '" + RunPath("calls.txt") + "' > '" +
-                                RunPath("rs274.log") + "' 2>&1";
-        const int rc = std::system(cmd.c_str());
-        calls = ReadAll(RunPath("calls.txt"));
-        return rc == 0 && ReadAll(RunPath("rs274.log")).find("rror") == std::string::npos;
+        return test::InterpretWithRs274(RunDir(), program, "T3 P3 D1.0 Z0 ;cutter\n", calls);
     }
 };
 
