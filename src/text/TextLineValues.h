@@ -25,8 +25,8 @@ constexpr f32 kMinLineHeight = 0.01f;
 constexpr f32 kMinWidthMagnitude = 0.01f;
 constexpr f32 kMinArcRadius = 1.0f;
 
-// False for codes the stepper does not edit. Codes 18's range is given by
-// MaxWidthFactor; the spec holds 100.
+// False for codes the stepper does not edit. The stepper limits code 18 by
+// MaxWidthFactor; the range filled in here gives it 100.
 bool LineValueSpecOf(u8 code, TLineValueSpec& spec);
 // The step for a value of the code (by the magnitude when the stepper opens).
 f32 LineValueStep(u8 code, f32 value);
