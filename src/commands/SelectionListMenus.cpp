@@ -5,18 +5,22 @@
 
 #include "commands/DragTransformCommand.h"
 #include "commands/SelectionCopies.h"
+#include "cycles/SnapInputCommands.h"
 #include "drawing/LayoutTransformCommands.h"
 #include "drawing/LayoutTransforms.h"
 #include "drawing/SelectionState.h"
 #include "drawing/UndoStore.h"
 #include "drawing/VectorExtents.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/view/ViewCursor.h"
+#include "foundation/view/View.h"
 #include "foundation/view/ViewDraw.h"
+#include "ui/InputLine.h"
 #include "ui/MenuLists.h"
 #include "ui/ParamDialog.h"
 #include "ui/PointInput.h"
@@ -26,7 +30,9 @@ namespace quor {
 
 namespace {
 
-constexpr i16 kMarkColour = 12;
+constexpr i16 kMarkColour = 12, kAxisColour = 13;
+// Up to this many records the mirror preview shows them, else the box.
+constexpr i32 kMirrorPreviewLimit = 5000;
 constexpr i16 kMsgWidth = 13, kMsgHeight = 14, kMsgTooSmall = 58, kMsgNewLength = 104, kMsgAxisA = 730,
               kMsgAxisB = 731, kMsgReplace = 732, kMsgAbsolute = 336, kMsgRelative = 337, kMsgMoveXY = 727,
               kMsgMoveFree = 728, kMsgMoveY = 729, kMsgMoveTitle = 777, kMsgCopyTitle = 1307;
@@ -99,16 +105,82 @@ void MirrorList() {
     if (list.Result == 7) MirrorAboutLine();
 }
 
+namespace {
+
+// The mirror about the line from A to the cursor as the user moves it: the
+// axis in colour 13 and the selection mirrored (or, for a large one, its
+// extent box) in colour 12, both XOR, so that a second call erases.
+struct TMirrorPreview {
+    f32 ax = 0, ay = 0;
+    TQ2RRecord b{};
+    std::vector<TVectorRecord> records;  // empty: the box is shown
+    TExtent2D extent{};
+};
+
+void DrawMirrorPreview(const TMirrorPreview& m) {
+    SetDrawMode(kRopXor, kAxisColour);
+    ViewMoveTo(m.ax, m.ay);
+    ViewDrawTo(m.b.x, m.b.y);
+    if (m.ax != m.b.x || m.ay != m.b.y) {
+        if (!m.records.empty()) {
+            std::vector<TVectorRecord> r = m.records;
+            MirrorRecordsAboutLine(r, m.ax, m.ay, m.b.x, m.b.y);
+            DrawRecordArray(r.data(), i32(r.size()), kRopXor, kMarkColour);
+        } else {
+            std::vector<TVectorRecord> box = {
+                MakeRecord(11, m.extent.min.x, m.extent.min.y), MakeRecord(10, m.extent.max.x, m.extent.min.y),
+                MakeRecord(10, m.extent.max.x, m.extent.max.y), MakeRecord(10, m.extent.min.x, m.extent.max.y),
+                MakeRecord(10, m.extent.min.x, m.extent.min.y)};
+            MirrorRecordsAboutLine(box, m.ax, m.ay, m.b.x, m.b.y);
+            DrawRecordArray(box.data(), i32(box.size()), kRopXor, kMarkColour);
+        }
+    }
+    SetDrawMode(kRopCopy, kMarkColour);
+}
+
+}  // namespace
+
 void MirrorAboutLine() {
     SaveUndoState(kUndoLayerAndSelection);
+    TMirrorPreview m;
+    FileExtent(kSelectionFile, true, m.extent);
     TPointInput a{};
     InputPoint(MessageTextRaw(kMsgAxisA), a);
     if (a.kind != 10 || ButtonCode != 2) return;
+    SnapPoint(a, SnapSource());
+    m.ax = a.x;
+    m.ay = a.y;
     WaitMouseRelease();
-    TPointInput b{};
-    InputPoint(MessageTextRaw(kMsgAxisB), b);
+    ShowPrompt(MessageTextRaw(kMsgAxisB));
+    if (FileRecordCount(kSelectionFile) <= kMirrorPreviewLimit) ReadVectorRecords(kSelectionFile, m.records);
+
+    m.b.x = CursorRec.x;
+    m.b.y = CursorRec.y;
+    DrawMirrorPreview(m);
+    ShortStr text;
+    ClearKeyBuffer();
+    ButtonCode = 0;
+    do {
+        EditInputLine(text);
+        if (ButtonCode == 0 && (CursorRec.x != m.b.x || CursorRec.y != m.b.y)) {
+            DrawMirrorPreview(m);
+            m.b.x = CursorRec.x;
+            m.b.y = CursorRec.y;
+            DrawMirrorPreview(m);
+        }
+    } while (ButtonCode == 0);
+    const u8 button = u8(ButtonCode);
+    DrawMirrorPreview(m);
     ClearPromptArea();
-    if (b.kind != 10 || (b.x == a.x && b.y == a.y)) {
+
+    // B: two typed numbers, else the cursor point snapped by the settings.
+    TQ2RRecord b = m.b;
+    TParsedPoints typed{};
+    i16 count = 0;
+    if (!text.Str().empty()) ParseCoordinates(text.Str(), typed, 2, count);
+    if (count == 2) b = typed.p[0];
+    else SnapMousePoint(b);
+    if (button != 2 || (b.x == a.x && b.y == a.y)) {
         DrawSelection(kMarkColour);
         return;
     }

@@ -134,9 +134,7 @@ void MirrorPointAboutLine(f64 ax, f64 ay, f64 bx, f64 by, f32& x, f32& y) {
     y = f32(2 * fy - y);
 }
 
-bool MirrorFileAboutLine(const std::string& fileName, f64 ax, f64 ay, f64 bx, f64 by) {
-    std::vector<TVectorRecord> records;
-    if (!ReadVectorRecords(fileName, records)) return false;
+void MirrorRecordsAboutLine(std::vector<TVectorRecord>& records, f64 ax, f64 ay, f64 bx, f64 by) {
     for (TVectorRecord& r : records) {
         if (!RecordHoldsPoint(r)) continue;
         f32 x = r.x, y = r.y;  // packed fields: work on copies
@@ -144,6 +142,12 @@ bool MirrorFileAboutLine(const std::string& fileName, f64 ax, f64 ay, f64 bx, f6
         r.x = x;
         r.y = y;
     }
+}
+
+bool MirrorFileAboutLine(const std::string& fileName, f64 ax, f64 ay, f64 bx, f64 by) {
+    std::vector<TVectorRecord> records;
+    if (!ReadVectorRecords(fileName, records)) return false;
+    MirrorRecordsAboutLine(records, ax, ay, bx, by);
     return WriteVectorRecords(fileName, records);
 }
 

@@ -66,6 +66,8 @@ void OrderAlignPoints(int mode, TQ2RRecord& p1, TQ2RRecord& p2);
 // perpendicular from P onto the line through a and b; records that hold no
 // point stay as they are. False when a file failed.
 void MirrorPointAboutLine(f64 ax, f64 ay, f64 bx, f64 by, f32& x, f32& y);
+// The point records mirrored in place; other records stay as they are.
+void MirrorRecordsAboutLine(std::vector<TVectorRecord>& records, f64 ax, f64 ay, f64 bx, f64 by);
 bool MirrorFileAboutLine(const std::string& fileName, f64 ax, f64 ay, f64 bx, f64 by);
 // The reference record of an imported part (a leading move-to of value -3)
 // of the file: true with its point.

@@ -32,6 +32,7 @@
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
 #include "shell/ProgramStart.h"
+#include "support/AffineOracle.h"
 #include "support/ProgramRun.h"
 #include "toolpath/LayerChooserDialog.h"
 #include "ui/FileDialog.h"
@@ -186,30 +187,16 @@ void ExpectCopy(const Records& got, std::size_t first, const Records& source, co
 
 void RunCopyChecks() {
     for (const Records* source : {&gS, &gPart}) {
-        std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
-                          "/tests/drawing/oracles/affine_oracle.py' oracle-in.bin";
         WriteRecords("oracle-in.bin", *source);
         std::vector<const CopyCheck*> mine;
+        std::vector<std::string> queries;
         for (const CopyCheck& c : gChecks)
             if (c.source == source) {
                 mine.push_back(&c);
-                cmd += " '" + c.query + "'";
+                queries.push_back(c.query);
             }
         if (mine.empty()) continue;
-        std::vector<std::string> lines;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            std::string line;
-            char buf[8192];
-            while (std::fgets(buf, sizeof buf, p)) {
-                line += buf;
-                if (line.back() == '\n') {
-                    lines.push_back(line);
-                    line.clear();
-                }
-            }
-            EXPECT_EQ(pclose(p), 0) << cmd;
-        }
-        ASSERT_EQ(lines.size(), mine.size()) << cmd;
+        const std::vector<std::string> lines = test::AskAffineOracle("oracle-in.bin", queries);
         for (std::size_t k = 0; k < mine.size(); ++k) {
             const CopyCheck& c = *mine[k];
             ASSERT_GE(c.got->size(), c.first + source->size()) << c.what;

@@ -19,6 +19,7 @@
 #include "commands/SelectionCopies.h"
 #include "drawing/DrawingFixture.h"
 #include "foundation/files/FileChannels.h"
+#include "support/AffineOracle.h"
 #include "support/Headless.h"
 #include "toolpath/CorrFiles.h"
 
@@ -66,29 +67,6 @@ Records Fixture() {
     r.push_back(MakeRecord(128, 3, 0, 0));
     r.push_back(MakeRecord(19, 21, 1, 1));
     return r;
-}
-
-// One oracle run for several queries: one line of points per query.
-std::vector<std::string> AskOracle(const std::string& file, const std::vector<std::string>& queries) {
-    std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/drawing/oracles/affine_oracle.py' '" + file + "'";
-    for (const std::string& q : queries) cmd += " '" + q + "'";
-    std::vector<std::string> lines;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        std::string line;
-        char buf[8192];
-        while (std::fgets(buf, sizeof buf, p)) {
-            line += buf;
-            if (!line.empty() && line.back() == '\n') {
-                line.pop_back();
-                lines.push_back(line);
-                line.clear();
-            }
-        }
-        EXPECT_EQ(pclose(p), 0) << cmd;
-    }
-    EXPECT_EQ(lines.size(), queries.size()) << cmd;
-    lines.resize(queries.size());
-    return lines;
 }
 
 std::string Q(const char* op, std::initializer_list<f64> args) {
@@ -155,7 +133,7 @@ TEST_F(SelectionCopies, PolarCopiesTurnAndMoveAsShapelySays) {
             const f64 dx = cx + g.radius * std::cos(a) - g.mx, dy = cy + g.radius * std::sin(a) - g.my;
             queries.push_back((c.rotate ? Q("rotate", {turn, g.mx, g.my}) + ";" : std::string()) + Q("move", {dx, dy}));
         }
-        const auto oracle = AskOracle(RunPath("SRC.TMP"), queries);
+        const auto oracle = test::AskAffineOracle(RunPath("SRC.TMP"), queries);
         for (i32 k = 1; k <= c.count; ++k) {
             const Records copy(out.begin() + (k - 1) * i64(source_.size()), out.begin() + k * i64(source_.size()));
             ExpectCopy(copy, source_, oracle[std::size_t(k - 1)],
@@ -176,7 +154,7 @@ TEST_F(SelectionCopies, GridCopiesMoveEveryPointRecordAndKeepTheRest) {
     ASSERT_EQ(out.size(), 6 * source_.size());
     std::vector<std::string> queries;
     for (const auto& [dx, dy] : offsets) queries.push_back(Q("move", {dx, dy}));
-    const auto oracle = AskOracle(RunPath("SRC.TMP"), queries);
+    const auto oracle = test::AskAffineOracle(RunPath("SRC.TMP"), queries);
     for (std::size_t k = 0; k < offsets.size(); ++k) {
         const Records copy(out.begin() + i64(k * source_.size()), out.begin() + i64((k + 1) * source_.size()));
         ExpectCopy(copy, source_, oracle[k], "grid copy " + std::to_string(k));
@@ -277,7 +255,7 @@ TEST_F(SelectionCopies, DragMapsOfEveryModeAsShapelySays) {
     };
     std::vector<std::string> queries;
     for (const Case& c : cases) queries.push_back(c.query);
-    const auto oracle = AskOracle(RunPath("SRC.TMP"), queries);
+    const auto oracle = test::AskAffineOracle(RunPath("SRC.TMP"), queries);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         TDragValues v;

@@ -1,10 +1,11 @@
 // The selection's lists in a scripted run of the whole program: quarter
 // turns of an imported part about its reference (code 62), and the mirror
 // about the centre of the selection's extent (code 60) replacing the
-// original and keeping it; every contour keeps its sense (shapely's is_ccw)
+// original and keeping it, and about a typed line (entry 7); every contour keeps its sense (shapely's is_ccw)
 // and the records that hold no point come through unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,6 +17,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/AffineOracle.h"
 #include "support/ProgramRun.h"
 #include "ui/MenuLists.h"
 
@@ -80,20 +82,17 @@ void Arrange() {
     // 60: about the centre in x, replacing the original, then keeping it.
     s += "key Alt+V\nwait 50\nkey X\nwait 300\n" + Row(FillMirrorList, 2) + "key Y\nwait 100\n" + kRest + kProbe;
     s += "key Alt+V\nwait 50\nkey X\nwait 300\n" + Row(FillMirrorList, 5) + "key N\nwait 100\n" + kRest + kProbe;
+    // 61 by entry 7: the axis from (0, 0), typed, to (0, 10), typed while
+    // the preview follows the cursor; the original replaced.
+    s += "key Alt+V\nwait 50\nkey X\nwait 300\n" + Row(FillMirrorList, 7) + "text 0 0\nwait 20\nkey Enter\nwait 200\n" +
+         "move 700 500\nwait 100\nmove 720 480\nwait 100\ntext 0 10\nwait 20\nkey Enter\nwait 200\nkey Y\nwait 100\n" +
+         kRest + kProbe;
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
 }
 
 std::string Ccw(const Records& r) {
     WriteRecords("ccw.bin", r);
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
-                            "/tests/drawing/oracles/affine_oracle.py' ccw.bin ccw";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
+    return test::AskAffineOracle("ccw.bin", "ccw");
 }
 
 class SelectionTransformSession : public test::ProgramRun {
@@ -114,7 +113,7 @@ protected:
 TEST_F(SelectionTransformSession, QuarterTurnsAboutThePartReferenceAndMirrorsThatKeepTheSense) {
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    ASSERT_EQ(gProbes.size(), 5u) << log;
+    ASSERT_EQ(gProbes.size(), 6u) << log;
     EXPECT_EQ(Pack(gProbes[0].selection), Pack(kPart));
     // +90: (x, y) -> (-y, x) about the reference; the header unchanged.
     const Records& turned = gProbes[1].selection;
@@ -146,6 +145,19 @@ TEST_F(SelectionTransformSession, QuarterTurnsAboutThePartReferenceAndMirrorsTha
     EXPECT_EQ(Pack(Records(kept.begin() + std::ptrdiff_t(kLayer.size()), kept.end())), Pack(mirrored));
     EXPECT_EQ(Ccw(gProbes[4].selection), Ccw(kPart));
     EXPECT_EQ(gProbes[4].selection.size(), kPart.size());
+    // About the line x = 0: every point at -x, every contour keeping its
+    // sense, the layer as before.
+    auto points = [](const Records& r, f32 sx) {
+        std::vector<std::pair<long, long>> v;
+        for (const TVectorRecord& x : r)
+            if (RecordHoldsPoint(x)) v.emplace_back(std::lround(sx * x.x * 1000), std::lround(+x.y * 1000));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const Records& aboutLine = gProbes[5].selection;
+    EXPECT_EQ(points(aboutLine, 1), points(gProbes[4].selection, -1)) << log;
+    EXPECT_EQ(Ccw(aboutLine), Ccw(kPart));
+    EXPECT_EQ(Pack(gProbes[5].layer), Pack(gProbes[4].layer));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "foundation/view/View.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/AffineOracle.h"
 #include "support/ProgramRun.h"
 
 namespace quor {
@@ -117,19 +118,6 @@ void Arrange() {
     ASSERT_TRUE(test::RunningBackend->AddScript(gScript + "quit\n"));
 }
 
-std::string AskOracle(const std::string& file, const std::string& query) {
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
-                            "/tests/drawing/oracles/affine_oracle.py' '" + file + "' '" + query + "'";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        EXPECT_EQ(pclose(p), 0) << cmd;
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
-
 std::string Points(const Records& r) {
     std::vector<std::pair<long, long>> v;
     for (const TVectorRecord& x : r)
@@ -212,7 +200,7 @@ TEST_F(GripsSession, DragsAndTheDialogChangeTheSelectionAsShapelySays) {
         if (steps[i].query.empty()) {
             EXPECT_EQ(Pack(after), Pack(before)) << steps[i].what;
         } else {
-            EXPECT_EQ(Points(after), Points(AskOracle(file, steps[i].query))) << steps[i].what;
+            EXPECT_EQ(Points(after), Points(test::AskAffineOracle(file, steps[i].query))) << steps[i].what;
         }
         EXPECT_EQ(gSnapshots[i + 1].undoLevels - gSnapshots[i].undoLevels, steps[i].newLevels) << steps[i].what;
     }
@@ -220,7 +208,7 @@ TEST_F(GripsSession, DragsAndTheDialogChangeTheSelectionAsShapelySays) {
     for (std::size_t i : {0u, 3u}) {
         const std::string file = RunPath("sense" + std::to_string(i) + ".bin");
         WriteRecords(file, gSnapshots[i].selection);
-        EXPECT_EQ(AskOracle(file, "ccw"), "1 0") << i;
+        EXPECT_EQ(test::AskAffineOracle(file, "ccw"), "1 0") << i;
     }
     // The grips around the first selection, pixel-exact (hidden by then:
     // the menu loop hides them before a command).
@@ -241,7 +229,7 @@ TEST_F(GripsSession, DragsAndTheDialogChangeTheSelectionAsShapelySays) {
         const Records& after = gSnapshots[7].selection;
         ASSERT_EQ(after.size(), gSquare.size());
         EXPECT_EQ(Pack({after[0]}), Pack({gHeader}));
-        EXPECT_EQ(Points(after), Points(AskOracle(file, q.str())));
+        EXPECT_EQ(Points(after), Points(test::AskAffineOracle(file, q.str())));
         EXPECT_EQ(gSnapshots[7].undoLevels - gSnapshots[6].undoLevels, 1);
     }
     // 643 from the menu opened the dialog; Esc changed nothing.

@@ -16,6 +16,7 @@
 #include "drawing/DrawingFixture.h"
 #include "drawing/LayoutTransforms.h"
 #include "foundation/files/LayerFiles.h"
+#include "support/AffineOracle.h"
 #include "support/Fixture.h"
 
 namespace quor {
@@ -31,19 +32,6 @@ TVectorRecord Raw(u8 kind, f32 x, f32 y, i32 value) {
     TVectorRecord r = MakeRecord(kind, x, y);
     SetRecordInt(r, value);
     return r;
-}
-
-std::string Oracle(const std::string& file, const std::string& query) {
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
-                            "/tests/drawing/oracles/affine_oracle.py' '" + file + "' '" + query + "'";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        EXPECT_EQ(pclose(p), 0) << cmd;
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
 }
 
 // A closed contour of n points on a circle, counter-clockwise or not; the
@@ -131,13 +119,13 @@ TEST_F(LayoutTransforms, MirrorAndReversalKeepTheSenseOfEveryContour) {
     const Records all = layer + grouped;
     for (int mode : {2, 3}) {
         WriteRecords("Layer0.TMP", all);
-        const std::string before = Oracle("Layer0.TMP", "ccw");
+        const std::string before = test::AskAffineOracle("Layer0.TMP", "ccw");
         ASSERT_EQ(before, "1 0 1 0");
         MirrorVectorFile("Layer0.TMP", mode == 2 ? 30.0f : 0.0f, mode);
-        EXPECT_NE(Oracle("Layer0.TMP", "ccw"), before) << mode;  // a mirror turns the sense
+        EXPECT_NE(test::AskAffineOracle("Layer0.TMP", "ccw"), before) << mode;  // a mirror turns the sense
         ReverseLayerContours("Layer0.TMP");
         const Records out = ReadRecords("Layer0.TMP");
-        EXPECT_EQ(Oracle("Layer0.TMP", "ccw"), before) << mode;
+        EXPECT_EQ(test::AskAffineOracle("Layer0.TMP", "ccw"), before) << mode;
         // The extent pair is mirrored too, minimum and maximum exchanged.
         if (mode == 2) {
             EXPECT_EQ(std::make_tuple(+out[0].x, +out[1].x), std::make_tuple(-12.0f, 42.0f));

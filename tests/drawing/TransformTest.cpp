@@ -19,6 +19,7 @@
 #include "drawing/UndoStore.h"
 #include "drawing/VectorExtents.h"
 #include "foundation/files/LayerFiles.h"
+#include "support/AffineOracle.h"
 #include "support/Headless.h"
 
 namespace quor {
@@ -29,28 +30,6 @@ using test::ReadRecords;
 using test::Records;
 using test::WriteRecords;
 using test::operator+;
-
-// One python run for all queries on the file: one answer line each.
-std::vector<std::string> AskOracle(const std::string& file, const std::vector<std::string>& queries) {
-    std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/drawing/oracles/affine_oracle.py' '" +
-                      file + "'";
-    for (const std::string& q : queries) cmd += " '" + q + "'";
-    std::vector<std::string> out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        std::string line;
-        char buf[4096];
-        while (std::fgets(buf, sizeof buf, p)) {
-            line += buf;
-            if (!line.empty() && line.back() == '\n') {
-                line.pop_back();
-                out.push_back(line);
-                line.clear();
-            }
-        }
-        EXPECT_EQ(pclose(p), 0) << cmd;
-    }
-    return out;
-}
 
 std::vector<std::pair<double, double>> ParsePoints(const std::string& line) {
     std::istringstream s(line);
@@ -181,7 +160,7 @@ TEST_F(TransformTest, EveryDialogModeMatchesShapelyAndKeepsOtherRecords) {
         queries.push_back(c.query(10, 10, 60, 30));
         queries.push_back("ccw " + after);
     }
-    const std::vector<std::string> answers = AskOracle(before, queries);
+    const std::vector<std::string> answers = test::AskAffineOracle(before, queries);
     ASSERT_EQ(answers.size(), queries.size());
     ASSERT_EQ(answers[0], "1 1 0");
     for (std::size_t k = 0; k < cases.size(); ++k) {

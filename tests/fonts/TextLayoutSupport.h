@@ -10,6 +10,7 @@
 
 #include "fonts/FontFixture.h"
 #include "fonts/QzeFont.h"
+#include "fonts/TextPicking.h"
 #include "fonts/TextLineLayout.h"
 #include "fonts/TextStore.h"
 #include "foundation/files/FileChannels.h"
@@ -73,6 +74,12 @@ inline TTextLine TestLine(std::string_view text, u8 alignment = 76, f32 x = 0, f
     l.spacing = 0;
     l.layer = 1;
     return l;
+}
+
+// Line b stacked below a.
+inline TTextLine Below(const TTextLine& a, TTextLine b) {
+    MoveBelow(a, b);
+    return b;
 }
 
 // A store of the header and the lines (extra blocks zero).

@@ -19,6 +19,7 @@ namespace {
 
 using test::StoreBytes;
 using test::TestHeader;
+using test::Below;
 using test::TestLine;
 
 class TextBlocks : public test::LayoutTest {
@@ -32,11 +33,6 @@ protected:
         TTextLine l{};
         EXPECT_EQ(ReadStoredTextLine(kTextStoreName, n, l), kTextSlotSize) << n;
         return l;
-    }
-    // Line b stacked below a.
-    static TTextLine Below(const TTextLine& a, TTextLine b) {
-        NextLinePosition(a, b, b.x, b.y);
-        return b;
     }
 };
 

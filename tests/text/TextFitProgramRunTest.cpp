@@ -62,7 +62,7 @@ void Arrange(bool withArc) {
     for (int k = 1; k < 3; ++k) {
         gLines[k] = test::TestLine(k == 1 ? "BA" : "AB", 76, 0, 0);
         gLines[k].lineGap = 15;
-        NextLinePosition(gLines[k - 1], gLines[k], gLines[k].x, gLines[k].y);
+        MoveBelow(gLines[k - 1], gLines[k]);
     }
     if (withArc) {
         // Gap fitting would give line 2 line 1's height first.

@@ -28,6 +28,7 @@ namespace {
 
 using test::StoreBytes;
 using test::TestHeader;
+using test::Below;
 using test::TestLine;
 
 TEST(TextLineKeys, KeyTable) {
@@ -119,10 +120,6 @@ protected:
         TTextLine l{};
         EXPECT_GE(ReadStoredTextLine(kTextStoreName, n, l), kTextLineSize) << n;
         return l;
-    }
-    static TTextLine Below(const TTextLine& a, TTextLine b) {
-        NextLinePosition(a, b, b.x, b.y);
-        return b;
     }
     static TTextLine WithText(TTextLine l, const char* text) {
         l.text = text;

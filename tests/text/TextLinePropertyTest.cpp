@@ -33,6 +33,7 @@
 namespace quor {
 namespace {
 
+using test::Below;
 using test::TestLine;
 
 class TextLineProperties : public test::HeadlessTest {
@@ -46,10 +47,6 @@ protected:
         if (!UndoStacksAllocated()) AllocUndoStacks();
         test::LoadTestPalette();
         XorColor = 5;
-    }
-    static TTextLine Below(const TTextLine& a, TTextLine b) {
-        NextLinePosition(a, b, b.x, b.y);
-        return b;
     }
     // Three lines stacked as a block; line n current.
     void Block(int n, u8 blockMode) {

@@ -35,7 +35,7 @@ protected:
         lines_[0].lineGap = 15;
         lines_[1] = test::TestLine("BA", 76, 0, 0);
         lines_[1].lineGap = 15;
-        NextLinePosition(lines_[0], lines_[1], lines_[1].x, lines_[1].y);
+        MoveBelow(lines_[0], lines_[1]);
         lines_[2] = test::TestLine("V", 76, 90, 20);
         WriteAll(RunPath(kTextStoreName), test::StoreBytes(test::TestHeader(), {lines_[0], lines_[1], lines_[2]}));
         LoadTextBlockHeader();
@@ -91,8 +91,7 @@ TEST_F(TextMove, MovesTheBlockByTheMode) {
         EXPECT_NEAR(one.x, c.x, 1e-4);
         EXPECT_NEAR(one.y, c.y, 1e-4);
         // The block re-flows below its first line; other lines stay.
-        TTextLine below = two;
-        NextLinePosition(one, two, below.x, below.y);
+        const TTextLine below = test::Below(one, two);
         EXPECT_NEAR(two.x, below.x, 1e-4);
         EXPECT_NEAR(two.y, below.y, 1e-4);
         const TTextLine three = Line(3);
