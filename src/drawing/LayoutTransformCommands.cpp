@@ -69,8 +69,8 @@ void XorMark(const TQ2RRecord& p) {
 }
 
 void XorExtent(const TExtent2D& e) {
-    XorMark(e.min);
-    XorMark(e.max);
+    DrawRecordRect(MakeRecord(0, e.min.x, e.min.y), MakeRecord(0, e.max.x, e.max.y), 0xFFFF, kMarkColour, kRopXor, 1);
+    SetDrawMode(kRopCopy, kMarkColour);
 }
 
 bool TextsRefused() { return TextStorePresent() && !AskTextToGraphic(); }
