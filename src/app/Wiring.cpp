@@ -578,7 +578,11 @@ void WireDocuments() {
     // The start window and the pattern library open documents the same way.
     StartServices.askSaveBeforeOpen = [] { return !AskSaveBeforeOpen(); };
     StartServices.openDocumentCommand = OpenDocumentDialog;
-    StartServices.loadDrawingPattern = [](const std::string& path) { return OpenDocumentByName(path, 0); };
+    StartServices.loadDrawingPattern = [](const std::string& path) {
+        if (!OpenDocumentByName(path, 0)) return false;
+        ZoomToExtents(std::string(), 2);
+        return true;
+    };
     RegisterCommandHandler(3011, 3011, OpenDocumentCommand);
     RegisterCommandHandler(3012, 3012, RecentDocumentsCommand);
     RegisterCommandHandler(3113, 3113, [] { SaveDocument(0); });

@@ -26,6 +26,7 @@
 #include "shell/WebAccess.h"
 #include "ui/OwnButtons.h"
 #include "ui/Pictures.h"
+#include "ui/PromptStrip.h"
 
 namespace quor {
 
@@ -280,6 +281,8 @@ bool LoadPattern(const std::string& name) {
     if (ext == ".SLD" || ext == ".TM1" || ext == ".Q2R") {
         ShellServices.clearSelection();
         if (!StartServices.loadDrawingPattern(path)) return false;
+        RequestSelectCommand();
+        RestoreToolBar();
         CountAllLayerRecords();
         return true;
     }
