@@ -320,6 +320,8 @@ void WireNcOutput() {
     // Interim: "Export paths" writes the flagged layers in the stored
     // dialect until the export dispatcher takes the command over.
     RegisterCommandHandler(3198, 3198, ExportPathsInterim);
+    // The auto-sequence scripts write their programs with everything given.
+    ShellToolServices.exportDinIsoFile = ExportDinIsoToFile;
 }
 
 void WireToolkit() {
@@ -462,6 +464,11 @@ void WireTextWorkspace() {
         line = CurrentTextLineNo;
     };
     ShellToolServices.textModeCaption = TextModeCaption;
+    ShellToolServices.chooseAlignmentAtCursor = [](u8 start, const std::string& caption) {
+        u8 code = start;
+        ChooseAlignmentAtCursor(caption, code);
+        return code;
+    };
     ClearTextWorkspaceCommands();
     RegisterCommandHandler(41, 41, [] { SelectOrEditText(0); });
     RegisterCommandHandler(42, 42, [] { SelectOrEditText(1); });
