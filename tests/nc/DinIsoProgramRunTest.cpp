@@ -18,6 +18,7 @@
 #include "nc/DinIsoSettings.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/ExportScript.h"
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
 #include "DinIsoJob.h"
@@ -60,10 +61,6 @@ Recs Layer() {
     return r;
 }
 
-std::string At(const TButtonRec& b) {
-    return test::Tap((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-}
-
 class DinIsoExportSession : public test::ProgramRun {
 protected:
     void SetUp() override {
@@ -83,9 +80,7 @@ protected:
             WriteParamRecord(kDinIsoSettingsRecord, &s, kDinIsoSettingsSize);
             test::SetArcTolerance(0.01f);
             ShellServices.redrawScreen(2);
-            const std::string menu = "key Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n";
-            const std::string name = At(FileDialogLayout().nameField) + "text PROG\nwait 20\nkey Enter\nwait 800\n";
-            EXPECT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + menu + name + "quit\n"));
+            EXPECT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + test::ExportPathsScript("PROG") + "quit\n"));
         };
     }
     // The NC file the run wrote: PROG with the dialect's extension,
