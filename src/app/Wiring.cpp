@@ -25,7 +25,9 @@
 #include "drawing/FontCatalogue.h"
 #include "drawing/FontChooserDialog.h"
 #include "drawing/GripCommands.h"
+#include "drawing/LayoutFunctionsMenu.h"
 #include "drawing/LayoutTransformCommands.h"
+#include "drawing/LayoutTransforms.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
 #include "drawing/ParkedSelection.h"
@@ -80,6 +82,7 @@
 #include "shell/PictureStore.h"
 #include "shell/PLayerFiles.h"
 #include "shell/ProgramInfo.h"
+#include "shell/WorkFrameMenu.h"
 #include "shell/SaveQuestion.h"
 #include "shell/ScreenLayout.h"
 #include "shell/SettingsMenu.h"
@@ -569,6 +572,11 @@ void WireShellTools() {
         StampLayerDepthPasses(false);
         return true;
     };
+    // The layout functions and the work frame act on all layers or the
+    // current one by the menu's layer mode.
+    t.storeViewSettings = StoreViewSettings;
+    RegisterCommandHandler(kLayoutFunctionsCommand, kLayoutFunctionsCommand, LayoutFunctionsMenu);
+    RegisterCommandHandler(kWorkFramesCommand, kWorkFramesCommand, [] { WorkFramesCommand(AllLayersMode == 1); });
 }
 
 // Documents and fonts: the start-up builds a missing font catalogue; a

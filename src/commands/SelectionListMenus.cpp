@@ -287,18 +287,22 @@ void SizeList() {
     }
 }
 
+void FillMoveCopyList(TMenuList& list, u8 copy, bool absolute) {
+    StartList(list, copy ? kMsgCopyTitle : kMsgMoveTitle);
+    if (absolute)
+        SetEntry(list, 0, Msg(kMsgAbsolute), "ABSOLUT");
+    else
+        SetEntry(list, 0, Msg(kMsgRelative), "RELATIV");
+    SetEntry(list, 1, Msg(kMsgMoveXY), "SCHIEBEXY");
+    SetEntry(list, 2, Msg(kMsgMoveFree), "SCHIEBEN");
+    SetEntry(list, 3, Msg(kMsgMoveY), "SCHIEBEY");
+}
+
 void MoveCopyList(u8 copy) {
     bool absolute = false;
     for (;;) {
         TMenuList list;
-        StartList(list, copy ? kMsgCopyTitle : kMsgMoveTitle);
-        if (absolute)
-            SetEntry(list, 0, Msg(kMsgAbsolute), "ABSOLUT");
-        else
-            SetEntry(list, 0, Msg(kMsgRelative), "RELATIV");
-        SetEntry(list, 1, Msg(kMsgMoveXY), "SCHIEBEXY");
-        SetEntry(list, 2, Msg(kMsgMoveFree), "SCHIEBEN");
-        SetEntry(list, 3, Msg(kMsgMoveY), "SCHIEBEY");
+        FillMoveCopyList(list, copy, absolute);
         RunMenuList(list);
         if (list.Result == 0) return;
         if (list.Result == 1) {

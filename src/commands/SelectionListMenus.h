@@ -25,6 +25,8 @@ void SizeList();
 // Types 1 and 2 measure between two picked points, 3 and 4 the selection's
 // extent; 1 and 3 along x, 2 and 4 along y.
 void ScaleToMeasuredLength(u8 type);
+// The move (copy 0) or copy list; entry 1 switches relative and absolute.
+void FillMoveCopyList(TMenuList& list, u8 copy, bool absolute);
 void MoveCopyList(u8 copy);
 
 }  // namespace quor

@@ -53,6 +53,12 @@ struct TShellToolServices {
     QUOR_SEAM(ShellToolServices, redrawPreviousViewOfFile, void (*)(const std::string& file, i16 kind));
     QUOR_SEAM(ShellToolServices, zoomToExtentsOfFile, void (*)(const std::string& file, i16 kind));
     QUOR_SEAM(ShellToolServices, zoomMenuOfFile, void (*)(const std::string& file, i16 kind, i16 mode));
+    // Drawing core: the layout limits and view values into parameter record 3.
+    QUOR_SEAM(ShellToolServices, storeViewSettings, void (*)());
+    // Construction commands: the row or grid of copies of the whole drawing
+    // (flags: the layer family, 4 with the text lines); false when that
+    // command is not in the program.
+    QUOR_SEAM(ShellToolServices, layerArrayList, bool (*)(u8 flags));
 };
 
 extern TShellToolServices ShellToolServices;

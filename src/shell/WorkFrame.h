@@ -17,7 +17,7 @@ constexpr u8 kRefBottom = 0x40, kRefMiddle = 0x80, kRefTop = 0xC0;
 
 // The view settings of the working frame in parameter record 3.
 constexpr int kFrameModeAt = 90, kFrameReferenceAt = 91, kFrameMarginXAt = 92, kFrameMarginYAt = 96;
-constexpr i16 kMsgNoData = 42, kMsgFrameTooNarrow = 1610;
+constexpr i16 kMsgNoDataToFrame = 42, kMsgFrameTooNarrow = 1610;
 constexpr f32 kMinFrameSize = 0.1f;
 
 // The values of one run of the work-frame command.

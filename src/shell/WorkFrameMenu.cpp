@@ -42,7 +42,7 @@ void WorkFramesCommand(bool allLayers) {
     TWorkFrame f;
     DataExtentOfLayers(allLayers, f.data, f.width, f.height);
     if (f.width == 0 && f.height == 0) {
-        ShowInfo(MsgCut(kMsgNoData, 39));
+        ShowInfo(MsgCut(kMsgNoDataToFrame, 39));
         CamError = 1;
         return;
     }
@@ -115,8 +115,10 @@ void WorkFramesCommand(bool allLayers) {
             WriteParamRecord(kViewRecord, copy.data(), i32(copy.size()));
             if (WorkFrameTooNarrow(f))
                 ShowInfo(MsgCut(kMsgFrameTooNarrow, 39));
-            else
+            else {
                 ApplyWorkFrame(copy[kFrameReferenceAt], f, allLayers);
+                ShellToolServices.storeViewSettings();
+            }
             return;
         case 1:
         case 2: break;

@@ -132,6 +132,8 @@ std::vector<SeamRow> ShellToolRows() {
         SEAM(ShellToolServices, redrawPreviousViewOfFile, 4, "drawing/Redraw"),
         SEAM(ShellToolServices, zoomToExtentsOfFile, 4, "drawing/Redraw"),
         SEAM(ShellToolServices, zoomMenuOfFile, 4, "drawing/Redraw"),
+        SEAM(ShellToolServices, storeViewSettings, 4, "drawing/RedrawCommands"),
+        SEAM(ShellToolServices, layerArrayList, 5, "commands/LayerArray"),
     };
 }
 

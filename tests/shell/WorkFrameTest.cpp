@@ -228,5 +228,39 @@ TEST_F(WorkFrameMenuRun, OkFitsTheLimitsEscStoresNothingNarrowFramesAreRefused) 
     EXPECT_FLOAT_EQ(f32(LayoutLimits.max.x), limits.max.x);
 }
 
+// The margin entries: a margin that leaves no frame is refused and the old
+// one comes back; a typed frame size sets the margins of this run only.
+TEST_F(WorkFrameMenuRun, MarginEntriesRefuseNarrowFramesAndFrameSizesHoldForOneRun) {
+    ParamPut<u8>(3, kFrameModeAt, 1);
+    ParamPut<u8>(3, kFrameReferenceAt, kRefLeft | kRefBottom);
+    ParamPut<f32>(3, kFrameMarginXAt, 10);
+    ParamPut<f32>(3, kFrameMarginYAt, 5);
+    ClickEntry(4);
+    Script("wait 100\ntext -60\nkey Enter\nwait 100\n");
+    ClickEntry(8);
+    {
+        test::BoxRecorder boxes(kIdOk);
+        WorkFramesCommand(true);
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgFrameTooNarrow, -kMessageTextLength));
+    }
+    EXPECT_FLOAT_EQ(ParamGet<f32>(3, kFrameMarginXAt), 10);
+    EXPECT_FLOAT_EQ(f32(LayoutLimits.min.x), 0);
+    EXPECT_FLOAT_EQ(f32(LayoutLimits.max.x), 120);
+
+    // Frame mode, a frame 150 wide for the 100 mm of data: margins of 25.
+    Park();
+    ClickEntry(3);
+    ClickEntry(4);
+    Script("wait 100\ntext 150\nkey Enter\nwait 100\n");
+    ClickEntry(8);
+    WorkFramesCommand(true);
+    EXPECT_FLOAT_EQ(f32(LayoutLimits.min.x), 0);
+    EXPECT_FLOAT_EQ(f32(LayoutLimits.max.x), 150);
+    EXPECT_FLOAT_EQ(f32(LayoutLimits.max.y), 60);
+    EXPECT_EQ(ParamGet<u8>(3, kFrameModeAt), 0);
+    EXPECT_FLOAT_EQ(ParamGet<f32>(3, kFrameMarginXAt), 10);
+}
+
 }  // namespace
 }  // namespace quor
