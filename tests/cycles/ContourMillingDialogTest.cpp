@@ -146,5 +146,20 @@ TEST_F(ContourMillingDialogTest, LayerMillingFormAndItsOwnLayer) {
     EXPECT_EQ(FileRecordCount("Layer0.TMP"), 4);
 }
 
+// Without input 798 leaves CamError 1 for the main loop to report; 701
+// clears it.
+TEST_F(ContourMillingDialogTest, NoInputLeavesTheErrorOnlyFor798) {
+    WriteRecordFile(RunPath("Layer1.TMP"), {});
+    CountLayerRecordsOf(1);
+    Script("polls 5\nanswer ok\n");
+    ContourToPathCommand();
+    EXPECT_TRUE(Backend().ScriptEmpty());
+    EXPECT_EQ(CamError, 1);
+    Script("polls 5\nanswer ok\n");
+    ContourMillingCommand();
+    EXPECT_TRUE(Backend().ScriptEmpty());
+    EXPECT_EQ(CamError, 0);
+}
+
 }  // namespace
 }  // namespace quor::test

@@ -336,7 +336,9 @@ TEST_F(ContourMillingTest, SourceContoursAndStoredBlocksPerOption) {
             Layer(1, marked);
         }
         const std::size_t layerBefore = LayerRecs(1).size();
-        TCamCycleParams p = Params(1, 2, 4, c.target);
+        // Direction equal to the side: the path builder reverses its copy
+        // of the input, which must not come back.
+        TCamCycleParams p = Params(1, 1, 4, c.target);
         p.deleteSource = c.deleteSource;
         p.storeWithTool = c.storeWithTool;
         ASSERT_TRUE(Mill(p));
