@@ -9,6 +9,7 @@
 #include "commands/PolarArrayDialog.h"
 #include "commands/GeometryInputCommands.h"
 #include "commands/SelectionListMenus.h"
+#include "cycles/ContourMillingCommand.h"
 #include "cycles/ContourThinning.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/SnapInputCommands.h"
@@ -658,6 +659,12 @@ void WireOperations() {
     SetOperationRow(706, ArrayList);
     SetOperationRow(707, CourseList3D);
     SetOperationRow(799, ImportPartAsSelection);
+    // Contour milling with radius correction, the take-over as a path, the
+    // layer milled with its own settings.
+    SetOperationRow(701, ContourMillingCommand);
+    SetOperationRow(797, ContourMillingCommand);
+    SetOperationRow(798, ContourToPathCommand);
+    SetOperationRow(702, LayerMillingCommand);
     RegisterCommandHandler(50, 68, OperationsDispatch);
     RegisterCommandHandler(kCmdScalePercent, kCmdScalePercent, ScalePercentEntry);
     RegisterCommandHandler(kCmdScaleXYZ, kCmdScaleXYZ, ScaleXYZEntry);

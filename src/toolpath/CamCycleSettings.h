@@ -12,29 +12,50 @@ namespace quor {
 
 #pragma pack(push, 1)
 struct TCamCycleParams {
-    i16 toolSlot;          // 0
+    i16 toolSlot;          // 0: slot of the tool table
     f32 allowance;         // 2: added to the tool's width at depth
     i16 machiningKind;     // 6: 1 2D, 2 2D+3D, 3 3D
-    i16 orientation;       // 8
-    i16 sideCode;          // 10: 2 = correction to the other side
-    i16 areaClearing;      // 12: 1 lines linked, 2 lines in the boundary, 3 rings
+    i16 orientation;       // 8: side, 1 raised (outside), 2 recessed (inside)
+    i16 sideCode;          // 10: cutting direction 1..2; 2 = correction to the other side
+    i16 areaClearing;      // 12: 1 lines linked, 2 lines in the boundary, 3 rings, 4 none
     i16 value14;
     f32 lineAngle;         // 16: degrees
     f32 overlap;           // 20: percent
-    f32 roundingAngle;     // 24: degrees
+    f32 roundingAngle;     // 24: degrees, 5..180
     i16 targetLayer;       // 28
-    u8 rest30[59];         // 30..88: fields of other cycles
+    char deleteSource;     // 30: 'J' the source contours go
+    f32 value31;
+    f32 value35;
+    u8 value39, value40, value41;
+    i16 millingPathKind;   // 42
+    f32 secondDistance;    // 44
+    char storeWithTool;    // 48: 'J' header and end record around the path
+    i16 inlayTool;         // 49
+    i16 inlayLayer;        // 51
+    f32 inlayShoulder;     // 53
+    f32 inlayDepth;        // 57
+    u8 inlayVariant;       // 61
+    f32 finishPercent;     // 62
+    i16 laserSet;          // 66
+    f32 laserSpacing;      // 68
+    u8 formKind;           // 72: 1 short form, 2 full form
+    f32 chamferSize;       // 73
+    f32 roundOverRadius;   // 77
+    i32 roundOverPasses;   // 81
+    f32 chamferExtra;      // 85
     f32 fixedOffset;       // 89: above 0 replaces the tool-based offset
-    u8 rest93[26];         // 93..118
+    i16 chamferTool;       // 93
+    i16 roundOverTool;     // 95
+    u8 rest97[22];         // 97..118: fields of other cycles
 };
 
 struct TLayerCamSettings {
-    i16 value0;
+    i16 value0;            // 0: not used by the layer milling
     i16 targetLayer;       // 2: -1 none
     f32 allowance;         // 4
     i16 machiningKind;     // 8
-    i16 orientation;       // 10
-    i16 sideCode;          // 12
+    i16 orientation;       // 10: side
+    i16 sideCode;          // 12: cutting direction
     f32 roundingAngle;     // 14
     i16 areaClearing;      // 18
     f32 overlap;           // 20
@@ -63,12 +84,24 @@ static_assert(offsetof(TCamCycleParams, allowance) == 2);
 static_assert(offsetof(TCamCycleParams, areaClearing) == 12);
 static_assert(offsetof(TCamCycleParams, lineAngle) == 16);
 static_assert(offsetof(TCamCycleParams, targetLayer) == 28);
+static_assert(offsetof(TCamCycleParams, deleteSource) == 30);
+static_assert(offsetof(TCamCycleParams, millingPathKind) == 42);
+static_assert(offsetof(TCamCycleParams, storeWithTool) == 48);
+static_assert(offsetof(TCamCycleParams, inlayVariant) == 61);
+static_assert(offsetof(TCamCycleParams, laserSpacing) == 68);
+static_assert(offsetof(TCamCycleParams, formKind) == 72);
+static_assert(offsetof(TCamCycleParams, roundOverPasses) == 81);
 static_assert(offsetof(TCamCycleParams, fixedOffset) == 89);
+static_assert(offsetof(TCamCycleParams, roundOverTool) == 95);
+static_assert(offsetof(TCamCycleParams, rest97) == 97);
 static_assert(sizeof(TLayerCamSettings) == 75);
+static_assert(offsetof(TLayerCamSettings, roundingAngle) == 14);
+static_assert(offsetof(TLayerCamSettings, areaClearing) == 18);
 static_assert(offsetof(TLayerCamSettings, lineAngle) == 24);
 static_assert(offsetof(TLayerCamSettings, depthPasses) == 28);
 static_assert(offsetof(TLayerCamSettings, passOrder) == 41);
 static_assert(offsetof(TLayerCamSettings, passDivision) == 42);
+static_assert(offsetof(TLayerCamSettings, rest44) == 44);
 static_assert(sizeof(TStampPassSettings) == 81);
 static_assert(offsetof(TStampPassSettings, division) == 22);
 static_assert(offsetof(TStampPassSettings, rampAngle) == 33);

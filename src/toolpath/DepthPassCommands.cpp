@@ -318,9 +318,11 @@ bool BuildLayerPocket() {
     }
     std::string result = kPocketWork;
     if (ok && entry.depthPasses == 'J') {
+        // Passes cancelled or failed: the single-depth block stays the
+        // result, never a partial or stale VekAR2.TMP.
         bool cancelled = false;
-        ok = BuildDepthPasses(kPocketWork, tool, params, cancelled);
-        result = kResult;
+        if (BuildDepthPasses(kPocketWork, tool, params, cancelled)) result = kResult;
+        CamError = 0;
     }
     if (ok) {
         CorrIoState = 0;

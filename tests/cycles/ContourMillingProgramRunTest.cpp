@@ -1,0 +1,278 @@
+// Contour milling and layer milling in scripted runs of the whole program:
+// an L-shaped contour with a rectangular hole in layer 1, milled from the
+// Paths menu (701 in both forms, 702 with depth passes), the passes of
+// command 83, and the program that "Export paths" writes read back by
+// LinuxCNC's interpreter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../nc/DinIsoJob.h"
+#include "../toolpath/MenuScript.h"
+#include "../toolpath/PathRecordFiles.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/settings/ParamStore.h"
+#include "nc/DinIsoSettings.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "support/ExportScript.h"
+#include "support/ProgramRun.h"
+#include "toolpath/CamCycleSettings.h"
+#include "toolpath/DepthPasses.h"
+#include "toolpath/PathBlocks.h"
+#include "toolpath/ToolTable.h"
+
+namespace quor {
+namespace {
+
+using Recs = std::vector<TVectorRecord>;
+using Ring = std::vector<std::pair<double, double>>;
+
+const std::vector<Ring> kShape = {
+    {{10, 10}, {50, 10}, {50, 26}, {26, 26}, {26, 50}, {10, 50}},  // L
+    {{14, 14}, {20, 14}, {20, 40}, {14, 40}},                       // hole
+};
+
+Recs ShapeRecords() {
+    Recs r;
+    for (const Ring& ring : kShape)
+        for (std::size_t i = 0; i <= ring.size(); ++i)
+            r.push_back(MakeRecord(i == 0 ? 11 : 10, f32(ring[i % ring.size()].first), f32(ring[i % ring.size()].second)));
+    return r;
+}
+
+double DistanceToShape(double x, double y) {
+    double best = 1e300;
+    for (const Ring& r : kShape)
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const test::TCanonPoint p{x, y, 0}, a{r[i].first, r[i].second, 0},
+                b{r[(i + 1) % r.size()].first, r[(i + 1) % r.size()].second, 0};
+            best = std::min(best, test::SegmentDistance(p, a, b));
+        }
+    return best;
+}
+
+std::vector<Recs> gProbes;
+std::string (*gScriptMaker)() = nullptr;
+u8 gForm = 1;
+
+i16 gStoredTarget = -2;
+
+// Layer 17 and the stored target of layer 1's entry.
+void TakeProbe() {
+    gProbes.push_back(test::ReadRecordFile("Layer17.TMP"));
+    std::vector<TLayerCamSettings> e(kLayerCamEntries);
+    ReadParamRecord(80, e.data(), i32(e.size() * sizeof(TLayerCamSettings)));
+    gStoredTarget = e[1].targetLayer;
+}
+
+using test::kProbe;
+using test::MenuListEntry;
+using test::Tap;
+
+// Everything the session starts from: the drawing in layer 1 (current),
+// tool 1 (cylindrical, radius 1.5, 3 mm deep), record 32 with target 17,
+// raised side, no clearing, rounding angle 5 degrees; layer 1's entry of
+// record 80 with depth passes of 1 mm at 90 degrees; layer 17 the only one
+// in record 19's export list, dialect 0, arc tolerance 0.005.
+void Arrange() {
+    LayerCount = 17;
+    CurrentLayer = 1;
+    test::WriteRecordFile("Layer1.TMP", ShapeRecords());
+    test::WriteRecordFile("Layer17.TMP", {});
+    CountAllLayerRecords();
+    TToolRecord t{};
+    InitToolRecord(t, 1);
+    t.FrS = 1.5f;
+    t.FEt = 3.0f;
+    t.SnR = 3.0f;
+    t.FWi = 0.0f;
+    t.FrK = 0.0f;
+    t.VXY = 1.0f;
+    t.EVZ = 0.5f;
+    t.Spd = 18000.0f;
+    t.WSt = 1;
+    PutTool(t, 1);
+    TCamCycleParams p{};
+    ReadParamRecord(32, &p, sizeof p);
+    p.toolSlot = 1;
+    p.targetLayer = 17;
+    p.orientation = 1;
+    p.sideCode = 1;
+    p.areaClearing = 4;
+    p.roundingAngle = 5.0f;
+    p.deleteSource = 'N';
+    p.storeWithTool = 'J';
+    p.formKind = gForm;
+    WriteParamRecord(32, &p, sizeof p);
+    std::vector<TLayerCamSettings> e(kLayerCamEntries);
+    ReadParamRecord(80, e.data(), i32(e.size() * sizeof(TLayerCamSettings)));
+    e[1].targetLayer = -1;
+    e[1].orientation = 1;
+    e[1].sideCode = 1;
+    e[1].areaClearing = 4;
+    e[1].roundingAngle = 5.0f;
+    e[1].depthPasses = 'J';
+    e[1].mirrorDepth = 0.0f;
+    e[1].passDepth = 1.0f;
+    e[1].rampAngle = 90.0f;
+    WriteParamRecord(80, e.data(), i32(e.size() * sizeof(TLayerCamSettings)));
+    TParamRecord0 r0 = ReadRecord0();
+    TDepthPassParams d = DepthPassFields(r0);
+    d.mirrorDepth = 0.0f;
+    d.passDepth = 1.0f;
+    d.rampAngle = 90.0f;
+    PutDepthPassFields(r0, d);
+    WriteParamRecord(0, r0.data(), kRecord0Size);
+    std::array<u8, 51> layers;
+    layers.fill(255);
+    layers[0] = 17;
+    WriteParamRecord(19, layers.data(), 51);
+    TDinIsoSettings s{};
+    ReadParamRecord(kDinIsoSettingsRecord, &s, kDinIsoSettingsSize);
+    s.CurrentDialect = 0;
+    s.NumberingMode = 1;
+    WriteParamRecord(kDinIsoSettingsRecord, &s, kDinIsoSettingsSize);
+    test::SetArcTolerance(0.005f);
+}
+
+class ContourMillingSession : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        // The left strip holds the layer bar.
+        WriteParams(1, 1);
+        gProbes.clear();
+        gForm = 1;
+        RegisterCommandHandler(3011, 3011, TakeProbe);
+        ShellServices.startWindow = [] {
+            Arrange();
+            ShellServices.redrawScreen(2);
+            EXPECT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + gScriptMaker() + "quit\n"));
+        };
+    }
+    void TearDown() override {
+        RegisterCommandHandler(3011, 3011, nullptr);
+        ProgramRun::TearDown();
+    }
+    std::string WrittenProgram() {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(RunDir()))
+            if (e.is_regular_file() && e.path().stem() == "PROG") return e.path().string();
+        return std::string();
+    }
+    // The exported program read back: cuts at the tool radius from the
+    // shape, at exactly the levels, no traverse below the surface.
+    void CheckProgram(const std::set<double>& levels) {
+        ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+            << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+        const std::string path = WrittenProgram();
+        ASSERT_FALSE(path.empty()) << ReadAll(RunPath("MENUREC.TXT"));
+        const std::string program = ReadAll(path);
+        std::string calls;
+        ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D3.0 Z0 ;cutter\n", calls))
+            << program << ReadAll(RunPath("rs274.log"));
+        const auto moves = test::CanonMoves(calls);
+        std::set<double> cutLevels;
+        for (const test::TCanonMove& m : moves) {
+            if (m.kind == 'T') {
+                const bool sideways = std::hypot(m.to.x - m.from.x, m.to.y - m.from.y) > 1e-6;
+                EXPECT_FALSE(sideways && (m.from.z < -1e-6 || m.to.z < -1e-6)) << m.to.x << " " << m.to.y;
+                continue;
+            }
+            if (m.from.z < 0 && std::fabs(m.to.z - m.from.z) < 1e-9) cutLevels.insert(std::round(m.to.z * 1000) / 1000);
+        }
+        EXPECT_EQ(cutLevels, levels) << program;
+        int points = 0;
+        for (const auto& run : test::CutTrace(moves, 0.01))
+            for (const test::TCanonPoint& p : run) {
+                ++points;
+                EXPECT_NEAR(DistanceToShape(p.x, p.y), 1.5, 0.01) << p.x << " " << p.y;
+            }
+        EXPECT_GT(points, 0);
+    }
+};
+
+// The contour path of layer 17: one block, every vertex 1.5 mm from the
+// shape, two runs (the L and the hole).
+void CheckContourBlock(const Recs& layer) {
+    ASSERT_GT(layer.size(), std::size_t(kPathBlockRecords));
+    EXPECT_TRUE(RecordsHaveToolHeader(layer.data(), int(layer.size())));
+    EXPECT_EQ(layer.back().kind, kKindBlockEnd);
+    int runs = 0;
+    for (std::size_t i = kPathHeaderRecords; i + 1 < layer.size(); ++i) {
+        runs += layer[i].kind == 11;
+        if (layer[i].kind == 10 || layer[i].kind == 11) {
+            EXPECT_NEAR(DistanceToShape(+layer[i].x, +layer[i].y), 1.5, 0.012);
+        }
+    }
+    EXPECT_EQ(runs, 2);
+}
+
+std::string SelectAllAndMill(TCommandCode code) {
+    return "key Alt+S\nwait 300\n" + MenuListEntry(16, 43) + "wait 300\nkey Alt+P\nwait 300\n" + MenuListEntry(7, code) +
+           "wait 500\n";
+}
+
+TEST_F(ContourMillingSession, MillsTheSelectionInBothFormsFromThePathsMenu) {
+    for (u8 form : {1, 2}) {
+        SCOPED_TRACE(form == 1 ? "short form" : "full form");
+        gProbes.clear();
+        gForm = form;
+        static std::string png;
+        png = RunPath(form == 1 ? "review-contour-milling-short.png" : "review-contour-milling-full.png");
+        gScriptMaker = [] { return SelectAllAndMill(701) + "png " + png + "\nkey F1\nwait 800\n" + kProbe; };
+        EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+        ASSERT_EQ(gProbes.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
+        CheckContourBlock(gProbes[0]);
+        // The source contours are back in layer 1, unchanged.
+        EXPECT_EQ(test::BytesOfRecords(test::ReadRecordFile(RunPath("Layer1.TMP"))), test::BytesOfRecords(ShapeRecords()));
+        EXPECT_TRUE(std::filesystem::exists(RunPath("CAMEdQDat001.TMP")));
+    }
+}
+
+// The road from the drawing to the machine: 701 into layer 17, layer 17
+// made current from the layer bar, split into 1 mm passes by command 83
+// (ramp angle 90), exported.
+TEST_F(ContourMillingSession, ContourMillingDepthPassesAndExport) {
+    gScriptMaker = [] {
+        const int row17 = LayerListRect.top + 17 * 20 + 5;
+        return SelectAllAndMill(701) + "key F1\nwait 800\n" + kProbe + "down left 8 " + std::to_string(row17) +
+               "\nwait 50\nup left 8 " + std::to_string(row17) + "\nwait 300\nmove 900 800\nwait 50\n" +
+               "key Alt+M\nwait 300\n" + MenuListEntry(8, 83) + "wait 300\nkey Enter\nwait 50\ntext 1\nwait 50\n" +
+               "key F1\nwait 800\n" + kProbe + test::ExportPathsScript("PROG");
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    CheckContourBlock(gProbes[0]);
+    CheckProgram({-1.0, -2.0, -3.0});
+}
+
+// Command 702 on layer 1: the proposed target 17, depth passes of 1 mm.
+TEST_F(ContourMillingSession, LayerMillingWithDepthPassesAndExport) {
+    static std::string png;
+    png = RunPath("review-layer-milling.png");
+    gScriptMaker = [] {
+        return "key Alt+P\nwait 300\n" + MenuListEntry(7, 702) + "wait 500\npng " + png + "\nkey F1\nwait 1000\n" +
+               kProbe + test::ExportPathsScript("PROG");
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gProbes.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
+    std::set<f32> depths;
+    for (const TVectorRecord& r : gProbes[0])
+        if (r.kind == 12) depths.insert(+r.value);
+    EXPECT_EQ(depths, (std::set<f32>{1.0f, 2.0f, 3.0f}));
+    // The entry keeps the proposed target.
+    EXPECT_EQ(gStoredTarget, 17);
+    CheckProgram({-1.0, -2.0, -3.0});
+}
+
+}  // namespace
+}  // namespace quor
