@@ -27,6 +27,7 @@
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
 #include "ui/MenuLists.h"
 #include "ui/UiFixture.h"
 
@@ -424,10 +425,21 @@ TEST_F(FigureCancelTest, AViewRedrawDuringThePreviewDrawsItAgain) {
     // anew), and while it waited the preview stood on the zoomed view.
     HideMouseCursor();
     const Image after = Screen();
-    int preview = 0;
-    for (i32 y = 60; y < 599; ++y)
-        for (i32 x = 0; x < 620; ++x) preview += shot.At(x, y) != after.At(x, y);
-    EXPECT_GT(preview, 100);
+    // The shot shows the circle at the zoomed scale: around it (3 x 3
+    // pixels at every 10 degrees) a pixel unlike the one at its centre.
+    i16 cx = 0, cy = 0;
+    WorldToScreen(20, 60, cx, cy);
+    const u32 back = shot.At(cx, cy);
+    int onCircle = 0;
+    for (int a = 0; a < 360; a += 10) {
+        i16 sx = 0, sy = 0;
+        WorldToScreen(f32(20 + 20 * std::cos(a * kPi / 180)), f32(60 + 20 * std::sin(a * kPi / 180)), sx, sy);
+        bool seen = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) seen = seen || shot.At(sx + dx, sy + dy) != back;
+        onCircle += seen;
+    }
+    EXPECT_GE(onCircle, 10);
     RedrawHook();
     EXPECT_TRUE(SameView(after));
 }
