@@ -4,7 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "commands/ArcCommands.h"
+#include "commands/FigureCommands.h"
 #include "commands/LineCommands.h"
+#include "commands/SplineCommand.h"
 #include "commands/LineGeometry.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/SnapInputCommands.h"
@@ -138,14 +141,6 @@ void PenOn(i16 colour) {
     SetLineStyle(0, 0xFFFF, 1);
 }
 
-void PollInputLine() {
-    EditInputLine(G().inputLine);
-    if (MouseButtons() == 1 && G().mode == 1) {
-        G().StartCaught = 0;
-        InputPointWithSnap(nullptr, G().inputLine, kSnapSourceCurrentLayer);
-    }
-}
-
 // The first two typed numbers when there are exactly two.
 bool TypedPoint(TQ2RRecord& point) {
     TParsedPoints parsed;
@@ -199,6 +194,14 @@ void RunRoutine(i16 code) {
 
 }  // namespace
 
+void PollInputLine() {
+    EditInputLine(G().inputLine);
+    if (MouseButtons() == 1 && G().mode == 1) {
+        G().StartCaught = 0;
+        InputPointWithSnap(nullptr, G().inputLine, kSnapSourceCurrentLayer);
+    }
+}
+
 void InitGeometryInput() { GeometryState = TGeometryInputState{}; }
 
 bool WorksOnEmptyTarget(i16 code) {
@@ -221,6 +224,20 @@ constexpr TRoutineRow kRoutines[] = {
     {114, LineRelative},       {115, StartPointPolar},     {116, LinePolar},        {117, LinePolar15},
     {123, ContinuousPolyline}, {131, PointWithHeight},     {135, KeyboardLineMenu}, {229, RemoveLastRecordPair},
     {236, CloseContour},
+    // Figures, arcs, circles, ellipses and splines; the object-record codes
+    // 218-235 write the line records of their twins.
+    {95, InputSpline},            {96, InputEllipseCentre},     {97, InputEllipseBox},
+    {98, InputThreePointArc},     {99, InputTangentArc},        {100, InputCircleCentreRadius},
+    {101, InputCircleDiameter},   {109, PolygonVariant1},       {110, PolygonVariant2},
+    {111, PolygonVariant3},       {112, PolygonVariant4},       {118, RectangleTwoCorners},
+    {119, RectangleCentreCorner}, {120, RectangleCentreSize},   {121, RectangleCornerSize},
+    {122, InputStar},             {130, TypedArcKind1},         {132, PolygonShapesMenu},
+    {133, TypedArcMenu},          {134, ArcByPointsMenu},       {218, InputSpline},
+    {219, InputThreePointArc},    {220, InputTangentArc},       {221, TypedArcKind1},
+    {222, TypedArcKind2},         {223, TypedArcKind3},         {227, InputCircleCentreRadius},
+    {228, InputCircleDiameter},   {230, RectangleTwoCorners},   {231, RectangleCentreCorner},
+    {232, RectangleCentreSize},   {233, RectangleCornerSize},   {234, InputEllipseCentre},
+    {235, InputEllipseBox},
 };
 
 }  // namespace
@@ -296,7 +313,8 @@ void RunPointLoop(const std::string& prompt, TQ2RRecord& point, const TPointLoop
     TQ2RRecord next = end;
     while (G().InputState == kInputNone) {
         PollInputLine();
-        CatchContourStart();
+        if (loop.catchStart) CatchContourStart();
+        else if (G().catchRadius == 0) SnapCursorRecToHelpLines();
         G().InputState = MouseButtons();
         next = CursorPoint();
         if (loop.pass && loop.pass(next)) letter = true;
@@ -325,15 +343,18 @@ void RunPointLoop(const std::string& prompt, TQ2RRecord& point, const TPointLoop
     } else if (!loop.callerParses && TypedPoint(point)) {
         point.kind = 10;
         if (!PointUsable(point)) RefuseInput();
-    } else {
+    } else if (loop.catchStart) {
         TakeCursorPoint(point);
+    } else {
+        point = CursorPoint();
+        SnapPoint(point, SnapSource());
     }
     if (loop.rubber && Distance(point, end) > kSamePointMm) {
         DrawRubber(end);
         DrawRubber(point);
     }
     HideMouseCursor();
-    if (G().InputState == kInputAccepted) MarkInputPoint(point);
+    if (G().InputState == kInputAccepted && loop.mark) MarkInputPoint(point);
 }
 
 void InputPointAt(const std::string& prompt, TQ2RRecord& point) { RunPointLoop(prompt, point, TPointLoop{}); }

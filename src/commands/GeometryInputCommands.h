@@ -90,9 +90,16 @@ struct TPointLoop {
     // Called in every pass with the rubber end (after the catch); may move
     // it. Returns true to end the input at once (state 2).
     bool (*pass)(TQ2RRecord& end) = nullptr;
+    // The cursor is caught on the contour start (else only the help lines
+    // take it, when the catch radius is 0).
+    bool catchStart = true;
+    // An accepted point gets its marker.
+    bool mark = true;
 };
 void RunPointLoop(const std::string& prompt, TQ2RRecord& point, const TPointLoop& loop);
 
+// One step of the input line; the middle button opens the snap menu.
+void PollInputLine();
 // CursorRec onto the help lines (catch radius 0) and onto ContourStart when
 // within the catch radius.
 void CatchContourStart();

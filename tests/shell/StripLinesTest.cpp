@@ -38,14 +38,14 @@ protected:
 
 TEST_F(StripLines, PlaceholderOfAMissingCommandIsLineOneOfTheStrip) {
     OpenMenuFile();
-    CurrentCommand = 118;
-    ASSERT_EQ(NotAvailableText(118), "Rectangle: not available yet");
+    CurrentCommand = 136;
+    ASSERT_EQ(NotAvailableText(136), "Slot: not available yet");
     ClearScreen(kGrey);
     DispatchCommand(15);
     EXPECT_EQ(+StripInUse, 3);
     const Image shown = Screen();
     EXPECT_GT(InkInLine1(), 20);
-    EXPECT_TRUE(Expected("Rectangle: not available yet").px == shown.px);
+    EXPECT_TRUE(Expected("Slot: not available yet").px == shown.px);
 }
 
 TEST_F(StripLines, ProjectFolderLineOnlyWhenTheFolderIsCreated) {
