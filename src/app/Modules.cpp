@@ -93,6 +93,8 @@
 #include "ui/Frames.h"
 #include "ui/NumberFormat.h"
 #include "ui/OwnButtons.h"
+#include "exchange/ExportImportCommands.h"
+#include "exchange/NcHandoffCommand.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -201,6 +203,8 @@ const ModuleEntry kModules[] = {
     {"ProgramStart", InitProgramStart, nullptr},
     {"CamSortData", InitCamSortData, nullptr},
     {"AutoSequence", InitAutoSequence, nullptr},
+    {"ExportImportCommands", InitExportImport, nullptr},
+    {"NcHandoffCommand", InitNcHandoff, nullptr},
 };
 
 }  // namespace

@@ -42,6 +42,12 @@
 #include "drawing/UndoStore.h"
 #include "drawing/VectorRepair.h"
 #include "drawing/ViewCommands.h"
+#include "drawing/PartFileCommands.h"
+#include "exchange/ExchangeServices.h"
+#include "exchange/ExportImportCommands.h"
+#include "exchange/FormatMenus.h"
+#include "exchange/NcHandoffCommand.h"
+#include "exchange/TextPathExportCommands.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextLineLayout.h"
@@ -66,6 +72,7 @@
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
 #include "nc/DinIsoExportCommands.h"
+#include "nc/DinIsoWriter.h"
 #include "nc/HandoffMenus.h"
 #include "nc/TurretDialog.h"
 #include "nc/NcHeaderLinesDialog.h"
@@ -148,7 +155,9 @@ void ResetSeams() {
     PathCleanServices = TPathCleanServices{};
     ExportJobServices = TExportJobServices{};
     TransferViewHooks = TTransferViewHooks{};
+    ExchangeServices = TExchangeServices{};
     ClearCommandHandlers();
+    ClearExchangeFormats();
     PickLayerHook = &StandIn<"Toolkit.PickLayerHook", PickLayerProc>::Call;
     ToolChoiceHook = &StandIn<"Toolkit.ToolChoiceHook", ToolChoiceProc>::Call;
     DrawToolPreviewHook = &StandIn<"Toolkit.DrawToolPreviewHook", ToolPreviewProc>::Call;
@@ -321,9 +330,6 @@ void WireNcOutput() {
     nc.turretDialog = TurretDialog;
     nc.redrawView = [](const std::string& file) { Redraw(file, 2); };
     nc.pause = Delay;
-    // Interim: "Export paths" writes the flagged layers in the stored
-    // dialect until the export dispatcher takes the command over.
-    RegisterCommandHandler(3198, 3198, ExportPathsInterim);
     // The auto-sequence scripts write their programs with everything given.
     ShellToolServices.exportDinIsoFile = ExportDinIsoToFile;
 }
@@ -674,6 +680,57 @@ void WireOperations() {
     RegisterCommandHandler(kCmdCopyFromLayer, kCmdCopyFromLayer, CopyFromLayer);
 }
 
+// Import and export: the formats the dispatcher reaches, the menus, the
+// text-path export commands and the hand-off. Formats not registered here
+// answer with the not-available line.
+void WireExchange() {
+    RegisterExportWriter(3107, [](const std::string& job, bool direct) {
+        const bool ran = direct ? ExportDinIsoStoredDialect(job) : ExportDinIsoPickDialect(job);
+        return ran && LastDinIsoProgramComplete();
+    });
+    RegisterExportWriter(3112, [](const std::string& job, bool) {
+        return ExportDinIsoAuto(job) && LastDinIsoProgramComplete();
+    });
+    RegisterExportWriter(3110, [](const std::string& job, bool) { return ExportQ2RFile(job); });
+    RegisterExportWriter(3111, [](const std::string& job, bool) { return ExportQ2RFile(job); });
+    RegisterExportWriter(kHandOffCommand, [](const std::string& job, bool) { return HandOffNcFile(job); });
+    RegisterExportWriter(3106, [](const std::string& job, bool) {
+        SavePartFile(job);
+        return true;
+    });
+    RegisterExportWriter(3131, [](const std::string& job, bool) {
+        ExportDocumentCopy(job, 1);
+        return true;
+    });
+    RegisterExportWriter(3132, [](const std::string& job, bool) {
+        ExportDocumentCopy(job, 2);
+        return true;
+    });
+    RegisterImportReader(3014, [](const std::string&) { OpenDocumentDialog(kOpenInsert); });
+    // The pull-downs' format codes (the dispatcher's 3113 is the hand-off,
+    // reached from the export commands only: 3113 stays the save command).
+    for (TCommandCode code = 3002; code <= 3030; ++code)
+        if (IsImportCode(code)) RegisterCommandHandler(code, code, ImportFormatCommand);
+    for (TCommandCode code = 3101; code <= 3200; ++code)
+        if (IsExportCode(code) && code != kHandOffCommand) RegisterCommandHandler(code, code, ExportFormatCommand);
+    RegisterCommandHandler(3184, 3185, [] { DinIsoPresetExport(CurrentCommand); });
+    RegisterCommandHandler(3186, 3186, [] {
+        SetOutputMode(1);
+        RepeatedTextExport();
+    });
+    RegisterCommandHandler(3189, 3189, DirectMillCommand);
+    RegisterCommandHandler(3196, 3196, DirectMachineExport);
+    RegisterCommandHandler(3198, 3198, [] {
+        SetOutputMode(1);
+        ExportTextPaths(7);
+    });
+    RegisterCommandHandler(3199, 3199, [] {
+        SetOutputMode(1);
+        ExportTextPaths(8);
+    });
+    RegisterCommandHandler(9925, 9925, [] { ImportMenu(true); });
+}
+
 void WireProgram() {
     ResetSeams();
     WireFoundation();
@@ -702,6 +759,7 @@ void WireProgram() {
     WireHelpMenu();
     WireTextWorkspace();
     WireOperations();
+    WireExchange();
 }
 
 }  // namespace quor

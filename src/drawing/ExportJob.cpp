@@ -67,6 +67,7 @@ struct TKeptSerial {
     ShortString<100> text;
 };
 std::vector<TKeptSerial> keptSerials;
+bool serialsHeld = false;
 i32 failedContours = 0;
 
 bool IsSerialChar(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+'; }
@@ -693,10 +694,13 @@ void RestoreSerialNumbers() {
 
 void KeepSerialNumbers() { keptSerials.clear(); }
 
+void HoldSerialNumbers(bool on) { serialsHeld = on; }
+
 i32 FailedContoursOfLastJob() { return failedContours; }
 
 void InitExportJob() {
     keptSerials.clear();
+    serialsHeld = false;
     failedContours = 0;
 }
 
@@ -714,7 +718,7 @@ void PrepareExportJob(const std::string& textStore, const std::string& jobFile, 
     // The job file may be the selection file: a selection present now
     // goes back into its layer before the file is made anew.
     if (SelectionPresent && jobFile == kSelectionJobFile) MergeSelection();
-    KeepSerialNumbers();
+    if (!serialsHeld) KeepSerialNumbers();
     failedContours = 0;
     TJob j;
     u8 param0[115] = {};

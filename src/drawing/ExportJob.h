@@ -114,6 +114,9 @@ void IncrementSerialNumber(const std::string& textStore, TTextLine& line, int n)
 void RestoreSerialNumbers();
 // Forgets the kept texts (a finished output keeps its numbers).
 void KeepSerialNumbers();
+// While held, a new job does not forget the texts kept so far: several jobs
+// written as one output get all their numbers back with one restore.
+void HoldSerialNumbers(bool on);
 
 // ---- Pieces, for tests and the other export steps ----------------------
 

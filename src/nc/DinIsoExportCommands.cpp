@@ -87,22 +87,4 @@ bool ExportDinIsoToFile(const std::string& JobFile, const std::string& NcFileNam
     return WriteQuietly(JobFile, NcFileName, n);
 }
 
-void ExportPathsInterim() {
-    MergeSelection();
-    CamError = 0;
-    PrepareExportJob(kTextStoreName, kExportJobFile, ReadLayerListParam(), true, false);
-    if (CamError == kJobEmpty) {
-        ShowInfo(Text(i16(kMsgNoData)));
-        CamError = 0;
-    } else if (CamError <= 0) {
-        const bool wrote = ExportDinIsoStoredDialect(kExportJobFile);
-        if (wrote && CamError <= 0)
-            KeepSerialNumbers();
-        else
-            RestoreSerialNumbers();
-    }
-    CreateEmptyFile(kExportJobFile);
-    RedrawScreen(2);
-}
-
 }  // namespace quor

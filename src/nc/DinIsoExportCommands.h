@@ -27,9 +27,4 @@ bool ExportDinIsoAuto(const std::string& JobFile);
 // Everything given (the scripts); nothing for n < 1 or an empty name.
 bool ExportDinIsoToFile(const std::string& JobFile, const std::string& NcFileName, i16 n);
 
-// Interim "Export paths" (command 3198) until the export dispatcher takes
-// it over: the flagged layers of record 19 become the job, written in the
-// stored dialect.
-void ExportPathsInterim();
-
 }  // namespace quor

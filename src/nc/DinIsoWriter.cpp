@@ -19,6 +19,9 @@ namespace quor {
 
 namespace {
 
+// Whether the last program was written whole.
+bool lastProgramComplete = false;
+
 constexpr f64 kDegreesPerRadian = 57.29577951308232;
 constexpr i32 kSisterToolWait = 2000;
 constexpr i32 kTurnedJobWait = 1000;
@@ -102,6 +105,7 @@ void SetUpWrapFactor(TNcExportContext& ctx) {
 
 void WriteDinIsoProgram(const std::string& JobFile, const std::string& NcFileName, const std::string& ProgramName,
                         bool QuietExport, i32 Dialect) {
+    lastProgramComplete = false;
     auto owned = std::make_unique<TNcExportContext>();
     TNcExportContext& ctx = *owned;
     ctx.Dialect = Dialect;
@@ -149,6 +153,7 @@ void WriteDinIsoProgram(const std::string& JobFile, const std::string& NcFileNam
         if (ctx.CAxisWarning) ShowInfo(Text(kMsgNcAxisCWarning));
         ctx.JobTools.reset();
         Close(ctx.NcFile);
+        lastProgramComplete = !ctx.BodyAborted && !ctx.WriteFailed && CamError <= 0;
         if (ctx.BodyAborted) {
             // An unfinished program must not look like one to run.
             Erase(ctx.NcFile);
@@ -165,6 +170,8 @@ void WriteDinIsoProgram(const std::string& JobFile, const std::string& NcFileNam
     CreateEmptyFile(kNcTurnedJobFile);
     if (CamError == 0) CamError = entryError;
 }
+
+bool LastDinIsoProgramComplete() { return lastProgramComplete; }
 
 i16 ReadStoredDialect(std::string& name) {
     TDinIsoSettings s{};

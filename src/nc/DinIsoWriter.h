@@ -22,6 +22,9 @@ constexpr i16 kMsgNcAxisCWarning = 20200;
 // confirmed Esc in the body leaves no file and CamError 1.
 void WriteDinIsoProgram(const std::string& JobFile, const std::string& NcFileName, const std::string& ProgramName,
                         bool QuietExport, i32 Dialect);
+// True when the last WriteDinIsoProgram wrote its program whole (a short
+// write shows its box but leaves CamError alone).
+bool LastDinIsoProgramComplete();
 
 // The rotary factor and switches of step two: from the cylinder diameter
 // (settings +8) in the form of the dialect.

@@ -36,6 +36,10 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
 }
 
 i32 StartProcess(const std::vector<std::string>& argv, std::string* error) {
+    return StartProcessIn(argv, std::string(), error);
+}
+
+i32 StartProcessIn(const std::vector<std::string>& argv, const std::string& workDir, std::string* error) {
     ReapProcesses();
     if (argv.empty() || argv[0].empty()) {
         if (error) *error = "no program given";
@@ -56,7 +60,17 @@ i32 StartProcess(const std::vector<std::string>& argv, std::string* error) {
     for (std::string& a : args) ptrs.push_back(a.data());
     ptrs.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, ptrs[0], nullptr, nullptr, ptrs.data(), environ);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    std::string dir;
+    if (!workDir.empty()) {
+        std::string folder = workDir;
+        while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+        if (sys::ToOsPath(folder, false, dir) != 0) dir = Cp1252ToUtf8(folder);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    }
+    int rc = posix_spawnp(&pid, ptrs[0], &actions, nullptr, ptrs.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         if (error) *error = args[0] + ": " + std::strerror(rc);
         return 0;

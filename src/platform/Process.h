@@ -17,6 +17,8 @@ std::vector<std::string> SplitCommandLine(std::string_view line);
 // become slashes) with the arguments. The strings are Windows-1252 and are
 // passed on as UTF-8. Returns the process id, or 0 with a reason in error.
 i32 StartProcess(const std::vector<std::string>& argv, std::string* error = nullptr);
+// The same in a working folder (system form; empty: the program's own).
+i32 StartProcessIn(const std::vector<std::string>& argv, const std::string& workDir, std::string* error = nullptr);
 // Blocks until the process ends; the exit code (128 + signal for a signal).
 bool WaitProcess(i32 pid, i32& exitCode);
 // True once the process has ended (then with its exit code); never blocks.

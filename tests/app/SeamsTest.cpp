@@ -11,6 +11,7 @@
 
 #include "drawing/DrawingServices.h"
 #include "drawing/ExportJob.h"
+#include "exchange/ExchangeServices.h"
 #include "fonts/GlyphDecode.h"
 #include "foundation/base/StandIns.h"
 #include "foundation/calculator/PocketCalculator.h"
@@ -238,6 +239,12 @@ std::vector<SeamRow> ExportJobRows() {
     };
 }
 
+std::vector<SeamRow> ExchangeRows() {
+    return {
+        SEAM(ExchangeServices, reduceAndFitArcs, 4, "drawing/CornerSmoothing"),
+    };
+}
+
 std::vector<SeamRow> PathCleanRows() {
     return {
         SEAM(PathCleanServices, removeDuplicateContours, 4, nullptr),
@@ -306,13 +313,14 @@ TEST_F(Seams, EveryTableIsListedWhole) {
     EXPECT_EQ(FilePreviewRows().size() * sizeof(void*), sizeof(TFilePreviewServices));
     EXPECT_EQ(PathCleanRows().size() * sizeof(void*), sizeof(TPathCleanServices));
     EXPECT_EQ(ExportJobRows().size() * sizeof(void*), sizeof(TExportJobServices));
+    EXPECT_EQ(ExchangeRows().size() * sizeof(void*), sizeof(TExchangeServices));
     EXPECT_EQ(sizeof(TGlyphViewServices) + sizeof(TNcWriterServices), KernelServiceRows().size() * sizeof(void*));
 }
 
 TEST_F(Seams, WhatIsBuiltIsWired) {
     std::vector<SeamRow> rows = ShellRows();
     for (auto* more : {ShellToolRows, StartRows, CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, PathCleanRows, ExportJobRows,
-                        ToolkitHookRows})
+                        ExchangeRows, ToolkitHookRows})
         for (SeamRow& r : more()) rows.push_back(r);
     std::string problems;
     for (const SeamRow& r : rows) {

@@ -1,6 +1,8 @@
 // "Export paths" (command 3198) in scripted runs of the whole program: a
 // layer holding path blocks (a square and a circle) is exported from the
-// I/O menu in the stored dialect, the NC file named in the file dialog.
+// Import / Export menu through the layer dialog and the export menu's
+// DIN/ISO entry, the settings screen confirming the stored dialect, the NC
+// file named in the file dialog.
 // LinuxCNC's interpreter reads every program without error, and the cuts
 // it rebuilds follow the layer's contours.
 #include <gtest/gtest.h>
@@ -69,9 +71,9 @@ protected:
         ShellServices.startWindow = [] {
             test::WriteRecordFile("Layer0.TMP", Layer());
             CountAllLayerRecords();
-            std::array<u8, 51> layers;
-            layers.fill(255);
-            layers[0] = 0;
+            // The export flags of record 19: layer 0 only.
+            std::array<u8, 51> layers{};
+            layers[0] = 1;
             WriteParamRecord(19, layers.data(), 51);
             TDinIsoSettings s{};
             ReadParamRecord(kDinIsoSettingsRecord, &s, kDinIsoSettingsSize);

@@ -1,21 +1,84 @@
-// The script of "Export paths" (command 3198) from the I/O menu, up to the
-// NC file named in the file dialog: one place for every scripted run that
-// exports its job, so that they all follow the export's route.
+// The script of "Export paths" (command 3198) from the Import / Export menu
+// on its whole route: the layer dialog (a typed layer range, else the layers
+// flagged in parameter record 19), the export menu's DIN/ISO entry, the
+// DIN/ISO settings screen and the NC file named in the file dialog; the
+// export menu is then closed with Esc. One place for every scripted run
+// that exports its job, so that they all follow the export's route.
 #pragma once
 
 #include <string>
 
 #include "../toolpath/MenuScript.h"
+#include "exchange/ExportSettings.h"
+#include "exchange/FormatMenus.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/ScreenState.h"
+#include "nc/DinIsoSettingsEditor.h"
+#include "toolpath/LayerChooserDialog.h"
 #include "ui/FileDialog.h"
+#include "ui/MenuLists.h"
 
 namespace quor::test {
 
-// Needs the menu file open: call it once the program runs. The layers
-// exported are those of parameter record 19, in the stored dialect.
-inline std::string ExportPathsScript(const std::string& name) {
+inline std::string TapCentre(const TButtonRec& r) { return Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+// The settings screen confirmed with OK (the stored dialect).
+inline std::string DinIsoSettingsOk() {
+    TDinIsoEditorState st;
+    LayoutDinIsoEditor(st);
+    return TapCentre(st.buttons[kEdOk]) + "wait 300\n";
+}
+
+// The tap on the entry of code in the export menu as it opens after a tap
+// at (x, y); through the page of all formats when it is no favourite.
+inline std::string ExportMenuEntry(i16 code, i32 x, i32 y) {
+    const i16 savedX = MouseX, savedY = MouseY;
+    MouseX = i16(x);
+    MouseY = i16(y);
+    const TFormatFavourites f = ReadExportFavourites();
+    TMenuList m;
+    BuildExportMenu(f, m);
+    TMenuListLayout lay = LayoutMenuList(m, 21, 2, 0);
+    std::string script;
+    int k = 0;
+    while (k < 3 && f[std::size_t(k)] != code) ++k;
+    if (k < 3) {
+        script = TapCentre(lay.entries[std::size_t(k)]);
+    } else {
+        const TButtonRec all = lay.entries[3];
+        script = TapCentre(all) + "wait 300\n";
+        MouseX = i16((all.left + all.right) / 2);
+        MouseY = i16((all.top + all.bottom) / 2);
+        BuildExportMenuAll(m);
+        lay = LayoutMenuList(m, 21, 2, 0);
+        int row = 1;
+        while (row < kExportRows && FormatEntryCode(ExportRow(row)) != code) ++row;
+        script += TapCentre(lay.entries[std::size_t(row - 1)]);
+    }
+    MouseX = savedX;
+    MouseY = savedY;
+    return script;
+}
+
+// Needs the menu file open and the parameters loaded: call it once the
+// program runs. layers: the range typed into the layer dialog (empty: the
+// flags of record 19); settings: the steps on the DIN/ISO settings screen
+// (empty: OK).
+inline std::string ExportPathsScript(const std::string& name, const std::string& layers = std::string(),
+                                     const std::string& settings = std::string()) {
+    std::string s = "key Alt+O\nwait 300\n" + MenuListEntry(3, 3198) + "wait 500\n";
+    const TLayerChoiceLayout chooser = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
+    if (!layers.empty()) s += TapCentre(chooser.textField) + "wait 100\ntext " + layers + "\nwait 50\nkey Enter\nwait 200\n";
+    const TButtonRec& a = chooser.actionButton;
+    const i32 ax = (a.left + a.right) / 2, ay = (a.top + a.bottom) / 2;
+    s += Tap(ax, ay) + "wait 800\n" + ExportMenuEntry(3107, ax, ay) + "wait 500\n";
+    s += settings.empty() ? DinIsoSettingsOk() : settings;
     const TButtonRec& f = FileDialogLayout().nameField;
-    const std::string menu = "key Alt+O\nwait 300\n" + MenuListEntry(3, 3198) + "wait 500\n";
-    return menu + Tap((f.left + f.right) / 2, (f.top + f.bottom) / 2) + "text " + name + "\nwait 20\nkey Enter\nwait 800\n";
+    s += TapCentre(f) + "text " + name + "\nwait 20\nkey Enter\nwait 800\n";
+    // The export menu stays open for the next format: closed with Esc.
+    return s + "key Esc\nwait 500\n";
 }
 
 }  // namespace quor::test

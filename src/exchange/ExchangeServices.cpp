@@ -1,0 +1,7 @@
+#include "exchange/ExchangeServices.h"
+
+namespace quor {
+
+TExchangeServices ExchangeServices;
+
+}  // namespace quor

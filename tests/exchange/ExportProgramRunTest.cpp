@@ -1,0 +1,232 @@
+// Exports from the menus in scripted runs of the whole program: a line of
+// text typed in the text workspace goes out through "Export paths" (layer
+// range 1-3, the export menu's DIN/ISO entry, WABECO picked on the settings
+// screen, the file named) and is read by LinuxCNC's interpreter; the direct
+// export then repeats the format asking only the file name; 3189 hands a
+// layer's paths to the control program of routes 7 and 2; the import menu
+// and the export menu's page of all formats.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../nc/DinIsoJob.h"
+#include "../nc/Record14.h"
+#include "../toolpath/MenuScript.h"
+#include "../toolpath/PathRecordFiles.h"
+#include "exchange/ExportImportCommands.h"
+#include "exchange/FileExchangeServices.h"
+#include "exchange/FormatMenus.h"
+#include "exchange/NcHandoffCommand.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamStore.h"
+#include "nc/DinIsoDialectWindow.h"
+#include "nc/DinIsoExportCommands.h"
+#include "nc/DinIsoSettings.h"
+#include "nc/DinIsoWriter.h"
+#include "platform/PascalFile.h"
+#include "shell/MainLoop.h"
+#include "shell/MenuBar.h"
+#include "shell/ProgramStart.h"
+#include "support/ExportScript.h"
+#include "toolpath/ToolTable.h"
+#include "support/ProgramRun.h"
+#include "ui/FileDialog.h"
+#include "ui/OwnButtons.h"
+#include "ui/PromptStrip.h"
+
+namespace quor {
+namespace {
+
+namespace fs = std::filesystem;
+using Recs = std::vector<TVectorRecord>;
+
+// The DIN/ISO entry as wired, with a copy of each job it is given
+// (JOB1.TMP, JOB2.TMP, ... in each run).
+int gJobCopies = 0;
+void WatchDinIsoEntry() {
+    gJobCopies = 0;
+    RegisterExportWriter(3107, [](const std::string& job, bool direct) {
+        CopyFileBlocks(job, "JOB" + std::to_string(++gJobCopies) + ".TMP", false);
+        const bool ran = direct ? ExportDinIsoStoredDialect(job) : ExportDinIsoPickDialect(job);
+        return ran && LastDinIsoProgramComplete();
+    });
+}
+
+std::string NameField() { return test::TapCentre(FileDialogLayout().nameField); }
+
+// The WABECO row (dialect 17) of the picker and OK, then OK on the screen.
+std::string PickWabeco() {
+    TDinIsoEditorState st;
+    LayoutDinIsoEditor(st);
+    const TDinIsoPickerLayout p = LayoutDinIsoPicker();
+    return test::TapCentre(st.buttons[kEdDialect]) + "wait 500\n" + test::TapCentre(p.rows[17]) + "wait 100\n" +
+           test::TapCentre(p.ok) + "wait 500\n" + test::TapCentre(st.buttons[kEdOk]) + "wait 300\n";
+}
+
+// Tool 3 path blocks: a 20 mm square on layer 0.
+Recs SquareLayer() {
+    TToolRecord t{};
+    InitToolRecord(t, 1);
+    t.FEt = 1.0f;
+    t.FrS = 0.5f;
+    t.WSt = 3;
+    t.VXY = 1.2f;
+    t.EVZ = 0.3f;
+    TPathHeader h{};
+    BuildPathHeader(0, t, h, kPathKindMilling);
+    Recs r(&h[0], &h[0] + kPathHeaderRecords);
+    const f32 pts[][2] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}};
+    for (int i = 0; i < 5; ++i) r.push_back(MakeRecord(i == 0 ? 11 : 10, pts[i][0], pts[i][1]));
+    r.push_back(h[12]);
+    return r;
+}
+
+std::string Found(const std::string& dir, const std::string& stem) {
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && e.path().stem() == stem) return e.path().string();
+    return std::string();
+}
+
+class ExportRun : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 0);
+        WatchDinIsoEntry();
+    }
+    static Recs Records(const std::string& bytes) {
+        Recs r(bytes.size() / sizeof(TVectorRecord));
+        if (!r.empty()) std::memcpy(static_cast<void*>(r.data()), bytes.data(), r.size() * sizeof(TVectorRecord));
+        return r;
+    }
+    // A 16-bit number of the parameter file the run saved.
+    i16 SavedI16(int record, int offset) {
+        const std::string par = ReadAll(RunPath("QUOR.PAR"));
+        i16 v = -1;
+        const std::size_t at = std::size_t(ParamRecordOffset(TParamRecord(record)) + offset);
+        if (par.size() >= at + 2) std::memcpy(&v, par.data() + at, 2);
+        return v;
+    }
+    bool Interpret(const std::string& program, std::string& calls) {
+        return test::InterpretWithRs274(RunDir(), program, "T1 P1 D1.0 Z0 ;a\nT3 P3 D1.0 Z0 ;b\n", calls);
+    }
+};
+
+std::string gShots;
+
+// Road A: "L" typed on layer 1, exported by 3198 with the range 1-3 in
+// WABECO (17); 3196 then writes the next job in 17 asking only the name.
+TEST_F(ExportRun, TypedTextThroughExportPathsAndTheDirectExport) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0);
+    gShots = RunDir();
+    ShellServices.startWindow = [] {
+        CurrentLayer = 1;
+        test::SetArcTolerance(0.01f);
+        // Layer 1's tool at station 3, so that preparation asks nothing.
+        TToolRecord t{};
+        GetTool(t, 1);
+        t.WSt = 3;
+        t.FEt = 0.2f;
+        t.VXY = 1.2f;
+        t.EVZ = 0.3f;
+        PutTool(t, 1);
+        const std::string type = "wait 300\nkey Alt+K\nwait 200\nkey A\nwait 500\ntext L\nwait 200\nkey Esc\nwait 100\n"
+                                 "key B\nwait 500\n";
+        const std::string direct = "key Alt+O\nwait 300\n" + test::MenuListEntry(3, 3196) + "wait 800\n" + NameField() +
+                                   "text ROADB\nwait 20\nkey Enter\nwait 800\n";
+        EXPECT_TRUE(test::RunningBackend->AddScript(type + test::ExportPathsScript("ROADA", "1-3", PickWabeco()) +
+                                                     "png " + gShots + "after-export.png\n" + direct + "quit\n"));
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    EXPECT_EQ(SavedI16(kDinIsoSettingsRecord, 37), 17);
+    for (const char* stem : {"ROADA", "ROADB"}) {
+        SCOPED_TRACE(stem);
+        const std::string path = Found(RunDir(), stem);
+        ASSERT_FALSE(path.empty()) << ReadAll(RunPath("MENUREC.TXT"));
+        const std::string program = ReadAll(path);
+        EXPECT_NE(program.find("WABECO"), std::string::npos) << program;
+        std::string calls;
+        ASSERT_TRUE(Interpret("G90.1\n" + program, calls)) << program << ReadAll(RunPath("rs274.log"));
+        // The cuts follow the job as preparation laid the text out.
+        const Recs job = Records(ReadAll(RunPath(std::string("JOB") + (stem[4] == 'A' ? "1" : "2") + ".TMP")));
+        ASSERT_FALSE(job.empty());
+        EXPECT_LE(test::TraceHausdorff(test::CutTrace(test::CanonMoves(calls)), test::JobContours(job)), 0.011);
+    }
+    // The job file is emptied, the menus and tool bar are back.
+    EXPECT_EQ(fs::file_size(RunPath("VekAR1.TMP")), 0u);
+}
+
+// The import menu (9925) and the export menu's page of all formats: both
+// shown, a format not built says so, the export menu stays open until Esc.
+TEST_F(ExportRun, FormatMenusOnTheScreen) {
+    gShots = RunDir();
+    ShellServices.startWindow = [] {
+        test::WriteRecordFile("Layer0.TMP", SquareLayer());
+        CountAllLayerRecords();
+        std::array<u8, 51> layers{};
+        layers[0] = 1;
+        WriteParamRecord(19, layers.data(), 51);
+        TMenuList m;
+        BuildImportMenu(ReadImportFavourites(), m);
+        const TMenuListLayout imp = LayoutMenuList(m, 21, 2, 0);
+        const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
+        const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
+                  ay = (c.actionButton.top + c.actionButton.bottom) / 2;
+        // Import: the favourites page, Esc. Export: DXF (not built) from the
+        // page of all formats, then Esc twice.
+        std::string s = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 9925) + "wait 500\npng " + gShots +
+                        "import-menu.png\nkey Esc\nwait 300\n";
+        (void)imp;
+        s += "key Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" + test::Tap(ax, ay) + "wait 800\npng " +
+             gShots + "export-menu.png\n" + test::ExportMenuEntry(3104, ax, ay) + "wait 500\npng " + gShots +
+             "export-all.png\nkey Esc\nwait 300\nkey Esc\nwait 500\nquit\n";
+        EXPECT_TRUE(test::RunningBackend->AddScript(s));
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    for (const char* png : {"import-menu.png", "export-menu.png", "export-all.png"}) EXPECT_TRUE(Exists(RunPath(png))) << png;
+    EXPECT_TRUE(LogHas("#3104", "not available")) << ReadAll(RunPath("MENUREC.TXT"));
+    // DXF became the first export favourite; the job file is emptied.
+    EXPECT_EQ(SavedI16(21, 291), 3104);
+    EXPECT_EQ(fs::file_size(RunPath("VekAR1.TMP")), 0u);
+}
+
+// 3186 with five copies: one job of five blocks, each between a start and
+// an end marker, written through the export menu.
+TEST_F(ExportRun, MultipleExportFramesEveryCopy) {
+    ShellServices.startWindow = [] {
+        test::WriteRecordFile("Layer0.TMP", SquareLayer());
+        CountAllLayerRecords();
+        std::array<u8, 51> layers{};
+        layers[0] = 1;
+        WriteParamRecord(19, layers.data(), 51);
+        const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
+        const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
+                  ay = (c.actionButton.top + c.actionButton.bottom) / 2;
+        std::string s = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3186) + "wait 500\n" +
+                        test::Tap(ax, ay) + "wait 500\ntext 5\nwait 50\nkey Enter\nwait 1500\n" +
+                        test::ExportMenuEntry(3107, ax, ay) + "wait 500\n" + test::DinIsoSettingsOk() + NameField() +
+                        "text COPIES\nwait 20\nkey Enter\nwait 800\nkey Esc\nwait 500\nquit\n";
+        EXPECT_TRUE(test::RunningBackend->AddScript(s));
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const Recs job = Records(ReadAll(RunPath("JOB1.TMP")));
+    std::vector<int> markers;
+    for (const TVectorRecord& r : job)
+        if (r.kind == 128 && r.x == 0.0f) markers.push_back(int(r.y));
+    EXPECT_EQ(markers, (std::vector<int>{1, 2, 1, 2, 1, 2, 1, 2, 1, 2})) << ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_FALSE(job.empty());
+    EXPECT_EQ(+job.front().kind, 128);
+    EXPECT_EQ(+job.back().kind, 128);
+    EXPECT_FALSE(Found(RunDir(), "COPIES").empty());
+    EXPECT_EQ(fs::file_size(RunPath("VekAR1.TMP")), 0u);
+}
+
+}  // namespace
+}  // namespace quor
