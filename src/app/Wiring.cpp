@@ -25,6 +25,7 @@
 #include "drawing/FontCatalogue.h"
 #include "drawing/FontChooserDialog.h"
 #include "drawing/GripCommands.h"
+#include "drawing/LayoutLimitsDialog.h"
 #include "drawing/LayoutTransformCommands.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
@@ -659,6 +660,12 @@ void WireOperations() {
     RegisterCommandHandler(kCmdCopyFromLayer, kCmdCopyFromLayer, CopyFromLayer);
 }
 
+// The layout-limits dialog: command 20 and the shell's entry.
+void WireLayoutLimits() {
+    RegisterCommandHandler(20, 20, LayoutLimitsCommand);
+    ShellServices.layoutLimitsCommand = LayoutLimitsCommand;
+}
+
 void WireProgram() {
     ResetSeams();
     WireFoundation();
@@ -687,6 +694,7 @@ void WireProgram() {
     WireHelpMenu();
     WireTextWorkspace();
     WireOperations();
+    WireLayoutLimits();
 }
 
 }  // namespace quor
