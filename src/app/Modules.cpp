@@ -12,6 +12,7 @@
 #include "drawing/Redraw.h"
 #include "drawing/SelectionState.h"
 #include "drawing/TrackDisplayCommands.h"
+#include "drawing/LayoutLimitsDialog.h"
 #include "drawing/TransformDialog.h"
 #include "drawing/TransformMemory.h"
 #include "drawing/UndoStore.h"
@@ -167,6 +168,7 @@ const ModuleEntry kModules[] = {
     {"ContourEditCommands", InitContourEditCommands, nullptr},
     {"LayoutTransforms", InitLayoutTransforms, nullptr},
     {"TransformDialog", InitTransformDialog, InitTransformDialog},
+    {"LayoutLimitsDialog", InitLayoutLimitsDialog, InitLayoutLimitsDialog},
     {"OwnButtons", InitOwnButtons, nullptr},
     {"ScreenWindows", InitScreenWindows, nullptr},
     {"PromptStrip", InitPromptStrip, nullptr},

@@ -27,6 +27,7 @@
 #include "drawing/FontChooserDialog.h"
 #include "drawing/GripCommands.h"
 #include "drawing/LayoutFunctionsMenu.h"
+#include "drawing/LayoutLimitsDialog.h"
 #include "drawing/LayoutTransformCommands.h"
 #include "drawing/LayoutTransforms.h"
 #include "drawing/LayerCommands.h"
@@ -731,6 +732,12 @@ void WireExchange() {
     RegisterCommandHandler(9925, 9925, [] { ImportMenu(true); });
 }
 
+// The layout-limits dialog: command 20 and the shell's entry.
+void WireLayoutLimits() {
+    RegisterCommandHandler(20, 20, LayoutLimitsCommand);
+    ShellServices.layoutLimitsCommand = LayoutLimitsCommand;
+}
+
 void WireProgram() {
     ResetSeams();
     WireFoundation();
@@ -760,6 +767,7 @@ void WireProgram() {
     WireTextWorkspace();
     WireOperations();
     WireExchange();
+    WireLayoutLimits();
 }
 
 }  // namespace quor

@@ -71,7 +71,7 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, saveDrawingAs, 4, "drawing/DocumentCommands"),
         SEAM(ShellServices, clearWorkData, 4, nullptr),
         SEAM(ShellServices, anyLayerHasData, 4, nullptr),
-        SEAM(ShellServices, layoutLimitsCommand, 4, "drawing/LayoutLimits"),
+        SEAM(ShellServices, layoutLimitsCommand, 4, nullptr),
         SEAM(ShellServices, resetFontEditorState, 6, "fonts/FontEditorWorkspace"),
         SEAM(ShellServices, resetFontState, 6, nullptr),
         SEAM(ShellServices, loadTextBlockHeader, 6, nullptr),
