@@ -8,6 +8,7 @@
 #include "drawing/ExportJob.h"
 #include "drawing/ContourEditCommands.h"
 #include "drawing/GripCommands.h"
+#include "drawing/ProjectCommands.h"
 #include "drawing/LayoutTransforms.h"
 #include "drawing/Redraw.h"
 #include "drawing/SelectionState.h"
@@ -201,6 +202,7 @@ const ModuleEntry kModules[] = {
     {"ProgramStart", InitProgramStart, nullptr},
     {"CamSortData", InitCamSortData, nullptr},
     {"AutoSequence", InitAutoSequence, nullptr},
+    {"ProjectCommands", InitProjectCommands, nullptr},
 };
 
 }  // namespace
