@@ -8,6 +8,7 @@
 #include "drawing/ExportJob.h"
 #include "drawing/ContourEditCommands.h"
 #include "drawing/GripCommands.h"
+#include "drawing/ProjectCommands.h"
 #include "drawing/LayoutTransforms.h"
 #include "drawing/Redraw.h"
 #include "drawing/SelectionState.h"
@@ -207,6 +208,7 @@ const ModuleEntry kModules[] = {
     {"AutoSequence", InitAutoSequence, nullptr},
     {"ExportImportCommands", InitExportImport, nullptr},
     {"NcHandoffCommand", InitNcHandoff, nullptr},
+    {"ProjectCommands", InitProjectCommands, nullptr},
 };
 
 }  // namespace

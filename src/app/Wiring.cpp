@@ -21,6 +21,7 @@
 #include "drawing/ContourSortMenu.h"
 #include "drawing/DocumentCommands.h"
 #include "drawing/DrawingServices.h"
+#include "drawing/EditMenu.h"
 #include "drawing/ExportJob.h"
 #include "drawing/ExportJobDialog.h"
 #include "drawing/FontCatalogue.h"
@@ -33,6 +34,7 @@
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
 #include "drawing/ParkedSelection.h"
+#include "drawing/ProjectCommands.h"
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
 #include "drawing/Selection.h"
@@ -418,6 +420,14 @@ void WireSelection() {
     RegisterCommandHandler(kCmdPaste, kCmdPaste, PasteSelection);
     RegisterCommandHandler(kCmdGroup, kCmdGroup, [] { ConvertPenUpMoves(kSelectionFile, 1); });
     RegisterCommandHandler(kCmdUngroup, kCmdUngroup, [] { ConvertPenUpMoves(kSelectionFile, 0); });
+    // Mark at the cursor from the edit menu: the same click opens the text
+    // line under the cursor when nothing was marked.
+    RegisterCommandHandler(45, 45, [] {
+        if (EditMenuCommand()) EditTextAtCursor(u8(CurrentLayer));
+    });
+    RegisterCommandHandler(410, 410, UnmarkAllCommand);
+    RegisterCommandHandler(412, 412, MarkInLayerCommand);
+    RegisterCommandHandler(413, 413, PathInfoCommand);
 }
 
 // The layer button, the layer bar, the shown layers, deleting layers and the
@@ -611,6 +621,9 @@ void WireDocuments() {
     RegisterCommandHandler(3113, 3113, [] { SaveDocument(0); });
     RegisterCommandHandler(3114, 3114, [] { SaveDocument(1); });
     RegisterCommandHandler(1311, 1311, DocumentNoteDialog);
+    RegisterCommandHandler(3192, 3192, NewProject);
+    RegisterCommandHandler(3194, 3194, OpenProject);
+    RegisterCommandHandler(3195, 3195, SaveProject);
 }
 
 // The export preparation: the milling kernels, the property reader, the tool

@@ -617,6 +617,19 @@ bool CreateDir(std::string_view name) {
     return true;
 }
 
+bool RemoveDir(std::string_view name) {
+    std::string os;
+    if (i32 r = ToOsPath(name, false, os)) {
+        SetRes(r);
+        return false;
+    }
+    if (::rmdir(os.c_str()) != 0) {
+        SetErrno(errno);
+        return false;
+    }
+    return true;
+}
+
 bool ChangeDir(std::string_view name) {
     std::string os;
     if (i32 r = ToOsPath(name, false, os)) {

@@ -109,6 +109,8 @@ bool SetFileTimes(std::string_view name, std::time_t t);
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view name);
 bool CreateDir(std::string_view name);
+// Removes an empty directory.
+bool RemoveDir(std::string_view name);
 bool ChangeDir(std::string_view name);
 // The current directory in system form, without a trailing backslash.
 std::string GetCurrentDir();
