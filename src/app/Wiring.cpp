@@ -9,7 +9,9 @@
 #include "commands/PolarArrayDialog.h"
 #include "commands/GeometryInputCommands.h"
 #include "commands/SelectionListMenus.h"
+#include "cycles/ClearingPatternCommand.h"
 #include "cycles/ContourThinning.h"
+#include "cycles/DrillCommands.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/SnapInputCommands.h"
 #include "drawing/ClosedAreasCommands.h"
@@ -659,6 +661,13 @@ void WireOperations() {
     RegisterCommandHandler(kCmdCopyFromLayer, kCmdCopyFromLayer, CopyFromLayer);
 }
 
+// Drilling in patterns and single holes, and the clearing patterns.
+void WireDrilling() {
+    RegisterCommandHandler(801, 801, DrillPatternCommand);
+    RegisterCommandHandler(805, 805, SingleDrillCommand);
+    RegisterCommandHandler(855, 855, ClearingPatternCommand);
+}
+
 void WireProgram() {
     ResetSeams();
     WireFoundation();
@@ -687,6 +696,7 @@ void WireProgram() {
     WireHelpMenu();
     WireTextWorkspace();
     WireOperations();
+    WireDrilling();
 }
 
 }  // namespace quor
