@@ -10,7 +10,9 @@
 #include "commands/GeometryInputCommands.h"
 #include "commands/SelectionListMenus.h"
 #include "cycles/ContourMillingCommand.h"
+#include "cycles/ClearingPatternCommand.h"
 #include "cycles/ContourThinning.h"
+#include "cycles/DrillCommands.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/SnapInputCommands.h"
 #include "drawing/ClosedAreasCommands.h"
@@ -751,6 +753,13 @@ void WireLayoutLimits() {
     ShellServices.layoutLimitsCommand = LayoutLimitsCommand;
 }
 
+// Drilling in patterns and single holes, and the clearing patterns.
+void WireDrilling() {
+    RegisterCommandHandler(801, 801, DrillPatternCommand);
+    RegisterCommandHandler(805, 805, SingleDrillCommand);
+    RegisterCommandHandler(855, 855, ClearingPatternCommand);
+}
+
 void WireProgram() {
     ResetSeams();
     WireFoundation();
@@ -781,6 +790,7 @@ void WireProgram() {
     WireOperations();
     WireExchange();
     WireLayoutLimits();
+    WireDrilling();
 }
 
 }  // namespace quor

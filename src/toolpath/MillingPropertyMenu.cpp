@@ -15,6 +15,7 @@
 #include "foundation/view/ViewDraw.h"
 #include "shell/MainLoop.h"
 #include "toolpath/CorrFiles.h"
+#include "cycles/DrillCommands.h"
 #include "toolpath/DrillProperties.h"
 #include "toolpath/DrillPropertyDialog.h"
 #include "toolpath/PropertyValues.h"
@@ -23,7 +24,6 @@ namespace quor {
 
 namespace {
 
-constexpr TCommandCode kMillingPropertyCommand = 856;
 constexpr u16 kMsgNoContours = 1289, kMsgClosedOnly = 1395, kMsgNothingToDrill = 1404;
 constexpr i16 kMsgMenuTitle = 1405, kMsgParameters = 1456, kMsgFirstTextLine = 2205;
 constexpr int kTextLines = 5;
@@ -141,7 +141,7 @@ void MillingPropertyMenu() {
     case 8: EditDrillProperty(3); break;
     case 9: MarkContourKind(kSelectionFile, 3); break;
     // The drilling cycles' parameter dialog over record 35 is not built yet.
-    case 10: ShowNotAvailable(kMillingPropertyCommand, MessageText(kMsgParameters, -kMessageTextLength)); break;
+    case 10: PropertyParamDialog(); break;
     default: break;  // -1, -2: nothing changes
     }
 }

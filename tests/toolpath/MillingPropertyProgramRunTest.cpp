@@ -4,7 +4,7 @@
 // a countersink not wider than its hole is corrected, a spiral hole keeps
 // its variant, entry 9 drops the links, breakout on closed and open
 // contours together changes nothing, breakout and pocket on closed
-// contours, and the parameter entry that is not built yet. PNGs of the
+// contours, and the parameter entry over record 35. PNGs of the
 // menu and the three dialogs are left in the run directory.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cycles/DrillHoles.h"
 #include "drawing/SelectionState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -35,6 +36,7 @@ struct Snap {
     Recs selection, layer;
     std::string store;
     TDrillDefaults defaults;
+    f32 plungeAngle = 0;  // record 35
     std::vector<std::string> boxes;  // texts of the boxes shown since the last probe
 };
 
@@ -91,6 +93,7 @@ void Probe() {
     s.layer = test::ReadRecordFile(LayerName());
     s.store = test::ReadFileBytes(kPropertyStoreFile);
     s.defaults = ReadDrillDefaults();
+    s.plungeAngle = ReadDrillSettings().plungeAngle;
     s.boxes = gBoxes;
     gBoxes.clear();
     gSnaps.push_back(s);
@@ -150,8 +153,8 @@ void Arrange() {
     s += open + entry(1) + probe;
     // 8. A pocket.
     s += open + entry(3) + probe;
-    // 9. The drilling parameters.
-    s += open + entry(10) + probe;
+    // 9. The drilling parameters: the plunge angle typed as 90 - 60.
+    s += open + entry(10) + "text 60\nwait 50\nkey F1\nwait 300\n" + probe;
     ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + s + "quit\n"));
 }
 
@@ -292,8 +295,9 @@ TEST_F(MillingPropertySession, TheMenuOnSelectedContours) {
     EXPECT_EQ(f32(s8.layer[s7.layer.size()].value), Link(62));
     EXPECT_EQ(ReadDrillProperty(Link(62)).kind, ptTasche);
 
-    // 9. The parameter entry says it is not available; the selection stays.
-    EXPECT_TRUE(LogHas("#0856 : ", "not available"));
+    // 9. The parameter entry stores the plunge angle; the selection stays.
+    EXPECT_FALSE(LogHas("#0856 : ", "not available"));
+    EXPECT_EQ(gSnaps[8].plungeAngle, 30.0f);
     EXPECT_EQ(gSnaps[8].selection.size(), 5u);
 
     for (const char* png : {"milling-menu.png", "drill-dialog.png", "countersink-dialog.png", "milling-menu-spiral.png"})

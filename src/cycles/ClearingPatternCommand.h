@@ -1,0 +1,23 @@
+// Command 855: clearing patterns written into the current layer (spiral,
+// concentric circles, radial strokes, lines or rectangular spirals over the
+// work area, a frame) with their parameter dialogs and settings window.
+#pragma once
+
+#include "cycles/ClearingPatterns.h"
+#include "platform/Pascal.h"
+#include "ui/MenuLists.h"
+
+namespace quor {
+
+constexpr int kClearingMenuEntries = 7;
+
+void BuildClearingPatternMenu(TMenuList& list);
+// The dialogs of entries 1-3 (spiral, circles, radial); false when
+// cancelled. Confirmed values are stored in record 5.
+bool CircularPatternDialog(TCircularPattern pattern, TClearingSettings& s);
+// The settings window of entry 4; false when cancelled, else stored.
+bool LinePatternWindow(TClearingSettings& s);
+
+void ClearingPatternCommand();
+
+}  // namespace quor

@@ -1,0 +1,23 @@
+// Path blocks wrapped around passes appended to a layer file: the opening
+// writes the tool header at the file's end, the caller appends its records,
+// the closing patches count and extent (always the work area) and writes the
+// end record. The caller holds positions and header between the two calls.
+#pragma once
+
+#include "platform/Pascal.h"
+#include "toolpath/PathBlocks.h"
+
+namespace quor {
+
+// The header value of blocks written through this pair.
+constexpr f32 kLayerPathBlockKind = kPathKindClearing2;
+
+// Opens the block with the tool of slot t; both positions become the
+// record position of its first header record. A failed open leaves CamError
+// set and nothing written (the positions are then -1).
+void OpenLayerPathBlock(i16 layer, i16 tool, i32& startPos, i32& endPos, TPathHeader& header);
+// Closes a block opened on the same layer; the layer's record count is
+// refreshed. Does nothing after a failed open.
+void CloseLayerPathBlock(i16 layer, i32& startPos, i32& endPos, TPathHeader& header);
+
+}  // namespace quor
