@@ -93,7 +93,7 @@ bool PickContours(bool& windowed) {
     } else {
         TQ2RRecord at = p;
         at.kind = 10;
-        SelectContourAt(CurrentLayerFile(), at, kPickRemove | kPickDraw, found);
+        SelectContourAt(CurrentLayerFile(), at, kPickBySegment | kPickRemove, found);
     }
     if (found) SelectionPresent = 1;
     return FileRecordCount(kSelectionFile) > 1;
