@@ -6,15 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "drawing/DrawingFixture.h"
+#include "drawing/OffsetCommands.h"
 #include "drawing/OffsetOracle.h"
 #include "drawing/RecordScans.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/view/View.h"
+#include "drawing/SelectionState.h"
+#include "foundation/base/CommandState.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
@@ -88,6 +93,7 @@ struct TSession {
     Records (*layer)();
     std::string (*script)();
     TCommandCode byCode = 0;
+    void (*settings)() = nullptr;  // before the script
 };
 TSession gSession;
 
@@ -100,6 +106,7 @@ protected:
         gSelections.clear();
         RegisterCommandHandler(3011, 3011, Look);
         ShellServices.startWindow = [] {
+            if (gSession.settings) gSession.settings();
             WriteRecords("Layer0.TMP", gSession.layer());
             CountAllLayerRecords();
             CheckPathRecords = 0;
@@ -149,22 +156,26 @@ void ExpectNear(const TVectorRecord& r, u8 kind, f32 x, f32 y, const char* what)
     EXPECT_NEAR(+r.y, y, 2e-3) << what;
 }
 
-TEST_F(ContourSmoothingSession, CircleAndEllipseReplaceARectangle) {
-    for (TCommandCode code : {634, 635}) {
-        SCOPED_TRACE(code);
-        gLooks.clear();
-        const Records out = Session({[] { return At(Rect(0, 0, 10, 20)); },
-                                     code == 634 ? +[] { return Modify(634) + Tap(10, 10); }
-                                                 : +[] { return Modify(635) + Tap(10, 10); }});
-        ASSERT_GT(out.size(), 20u);
-        const f32 rx = code == 634 ? 7.5f : 5.0f, ry = code == 634 ? 7.5f : 10.0f;
-        ExpectNear(out.front(), 11, 5 + rx, 10, "start");
-        for (const TVectorRecord& p : out) {
-            const f64 u = (p.x - 5.0) / rx, v = (p.y - 10.0) / ry;
-            EXPECT_NEAR(u * u + v * v, 1.0, 2e-3) << +p.x << " " << +p.y;
-        }
-        ExpectNear(out.back(), 10, 5 + rx, 10, "closed");
+// The layer after the shape replaced a 10 x 20 rectangle: a closed curve
+// about its centre with half axes rx and ry.
+void ExpectShape(const Records& out, f32 rx, f32 ry) {
+    ASSERT_GT(out.size(), 20u);
+    ExpectNear(out.front(), 11, 5 + rx, 10, "start");
+    for (const TVectorRecord& p : out) {
+        const f64 u = (p.x - 5.0) / rx, v = (p.y - 10.0) / ry;
+        EXPECT_NEAR(u * u + v * v, 1.0, 2e-3) << +p.x << " " << +p.y;
     }
+    ExpectNear(out.back(), 10, 5 + rx, 10, "closed");
+}
+
+TEST_F(ContourSmoothingSession, CircleReplacesARectangle) {
+    ExpectShape(Session({[] { return At(Rect(0, 0, 10, 20)); }, [] { return Modify(634) + Tap(10, 10); }}), 7.5f,
+                7.5f);
+}
+
+TEST_F(ContourSmoothingSession, EllipseReplacesARectangle) {
+    ExpectShape(Session({[] { return At(Rect(0, 0, 10, 20)); }, [] { return Modify(635) + Tap(10, 10); }}), 5.0f,
+                10.0f);
 }
 
 TEST_F(ContourSmoothingSession, RectangleKeepsTheClockwiseSense) {
@@ -234,6 +245,88 @@ TEST_F(ContourSmoothingSession, WiderStrokeFromTheMenu) {
     int starts = 0;
     for (const TVectorRecord& r : out) starts += r.kind == 11;
     EXPECT_EQ(starts, 1) << "one path";
+}
+
+// Record 32: the distance and the switches of the two offset lists.
+void OffsetSettings(f32 d, u8 side, u8 round, u8 keep) {
+    std::vector<u8> rec(std::size_t(ParamRecordSize(kOffsetRecord)));
+    ReadParamRecord(kOffsetRecord, rec.data(), i32(rec.size()));
+    std::memcpy(rec.data() + kOffsetDistanceAt, &d, sizeof d);
+    rec[std::size_t(kOffsetSideAt)] = side;
+    rec[std::size_t(kOffsetRoundAt)] = round;
+    rec[std::size_t(kOffsetKeepAt)] = keep;
+    WriteParamRecord(kOffsetRecord, rec.data(), i32(rec.size()));
+}
+
+// Hausdorff distance of the layer's records from first on to shapely's
+// answer for the query (source written as SRC.TMP).
+f64 OracleDistance(const std::string& dir, const Records& out, std::size_t first, const Records& source,
+                   const std::string& query) {
+    WriteRecords("SRC.TMP", source);
+    WriteRecords("OURS.TMP", Records(out.begin() + std::ptrdiff_t(first), out.end()));
+    const std::vector<std::string> a = test::AskOffsetOracle(dir, {query});
+    EXPECT_EQ(a.size(), 1u) << "python3-shapely is needed";
+    return a.empty() ? 1e9 : std::atof(a[0].c_str());
+}
+
+TEST_F(ContourSmoothingSession, CorrectionListOutsideRoundKeepingTheOriginal) {
+    const Records out = Session({[] { return At(Rect(0, 0, 20, 10)); },
+                                 [] { return kSelectAll + Paths(705) + "wait 300\nkey Enter\nwait 500\n"; }, 0,
+                                 [] { OffsetSettings(2.0f, 1, 1, 1); }});
+    ASSERT_GT(out.size(), 10u);
+    // The original first (kept), then the outline: shapely's round buffer.
+    EXPECT_EQ(out[0].kind, 11);
+    EXPECT_LT(OracleDistance(RunDir(), out, 5, Rect(0, 0, 20, 10), "buffers:OURS.TMP:SRC.TMP:2"), 0.05);
+}
+
+TEST_F(ContourSmoothingSession, SideOffsetListToTheRight) {
+    const Records out = Session({[] { return At(Records{R(11, 0, 0), R(10, 20, 0), R(10, 30, 10)}); },
+                                 [] { return kSelectAll + Paths(711) + "wait 300\nkey Enter\nwait 500\n"; }, 0,
+                                 [] { OffsetSettings(1.5f, 1, 0, 0); }});
+    // The original removed: only the offset is left.
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_LT(OracleDistance(RunDir(), out, 0, Records{R(11, 0, 0), R(10, 20, 0), R(10, 30, 10)},
+                             "curve:OURS.TMP:SRC.TMP:-1.5"),
+              1e-3);
+}
+
+TEST_F(ContourSmoothingSession, RoundAllCornersFromTheMenu) {
+    const Records out = Session({[] { return At(Rect(0, 0, 40, 30)); },
+                                 [] {
+                                     return kSelectAll + Tidy(623) + "wait 300\ntext 2\nkey Enter\nwait 100\nkey Enter\n"
+                                                                     "wait 1000\nmove 300 300\nwait 50\ndown right 300 300\n"
+                                                                     "polls 3\nup right 300 300\nwait 300\n";
+                                 }});
+    ASSERT_GT(out.size(), 8u);
+    EXPECT_LT(OracleDistance(RunDir(), out, 0, Rect(0, 0, 40, 30), "buffers:OURS.TMP:SRC.TMP:2:-4:2"), 0.1);
+}
+
+// Two squares joined by a bridge 1 mm wide: shrinking by 2 and growing
+// back leaves the squares alone. The menus hold no entry for 712; it runs
+// by its code on a selection made beforehand.
+Records Dumbbell() {
+    return {R(11, 0, 0), R(10, 10, 0), R(10, 10, 4.5f), R(10, 20, 4.5f), R(10, 20, 0), R(10, 30, 0), R(10, 30, 10),
+            R(10, 20, 10), R(10, 20, 5.5f), R(10, 10, 5.5f), R(10, 10, 10), R(10, 0, 10), R(10, 0, 0)};
+}
+
+TEST_F(ContourSmoothingSession, RoundingByShrinkAndGrowByCode) {
+    const Records out = Session({[] {
+                                     WriteRecords("VekAR1.TMP", At(Dumbbell()));
+                                     SelectionPresent = 1;
+                                     CurrentCommand = 712;
+                                     return Records{};
+                                 },
+                                 [] { return std::string("wait 300\nkey Alt+E\nwait 50\nkey Esc\nwait 50\n"); }, 712});
+    EXPECT_TRUE(out.empty()) << "the result stays the selection";
+    ASSERT_FALSE(gSelections.empty());
+    Records sel = gSelections[0];
+    const TVectorRecord o = Origin();
+    for (TVectorRecord& p : sel) {
+        p.x = p.x - o.x;
+        p.y = p.y - o.y;
+    }
+    ASSERT_GT(sel.size(), 8u);
+    EXPECT_LT(OracleDistance(RunDir(), sel, 0, Dumbbell(), "mitre:OURS.TMP:SRC.TMP:-2:2"), 1e-3);
 }
 
 }  // namespace

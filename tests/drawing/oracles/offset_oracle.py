@@ -8,7 +8,7 @@ Each query is one argument, words separated by ':'
   buffers:OURS:SOURCE:D1[:D2...]   the closed contours of SOURCE as one
         area, buffered by D1, then D2, ... (round joins); the Hausdorff
         distance between the boundary and OURS' contours
-  mitre:OURS:SOURCE:D              the same with one mitred buffer
+  mitre:OURS:SOURCE:D1[:D2...]     the same with mitred buffers
   curve:OURS:SOURCE:D              the open line of SOURCE offset by D
         (left for D > 0, mitred joins) against OURS
   distance:OURS:SOURCE             the distance of every point of OURS
@@ -63,7 +63,9 @@ def answer(query):
             shape = shape.buffer(float(d), resolution=64)
         return "%.6f" % lines(ours).hausdorff_distance(boundary(shape))
     if op == "mitre":
-        shape = area(w[2]).buffer(float(w[3]), join_style=2, mitre_limit=50)
+        shape = area(w[2])
+        for d in w[3:]:
+            shape = shape.buffer(float(d), join_style=2, mitre_limit=50)
         return "%.6f" % lines(ours).hausdorff_distance(boundary(shape))
     if op == "curve":
         src = LineString(contours(w[2])[0])
