@@ -135,23 +135,31 @@ void RepeatedOffsets() {
     CountCurrentLayerRecords();
 }
 
+bool OutlineInSteps(const std::string& source, f32 d, i32& steps) {
+    CopyOver(source, kWorking);
+    // The steps are counted, not summed: d = 0.01 is one step, 2 mm 200.
+    const i32 n = std::max<i32>(1, i32(std::ceil(f64(d) / f64(kStep) - 1e-3)));
+    steps = 0;
+    KernelProgressBeginPart(n);
+    for (i32 i = 1; i <= n; ++i) {
+        SnapPointsToGrid(kWorking, 0, 0.0001f);
+        OutlineVectorFile(kWorking, kNewest, kOffsetDraw, -kStep);
+        CopyOver(kNewest, kWorking);
+        steps = i;
+        KernelProgressShow(i);
+        if (EscPressed()) return false;
+    }
+    return true;
+}
+
 void SteppedOutline() {
     SaveUndoState(kUndoLayerAndSelection);
     f32 d = CurrentToolWidth();
     AskOffsetValue(d);
     if (d < kOutlineMinDistance) return;
-    CopyOver(kSelectionFile, kWorking);
-    // The steps are counted, not summed: d = 0.01 is one step, 2 mm 200.
-    const i32 steps = std::max<i32>(1, i32(std::ceil(f64(d) / f64(kStep) - 1e-3)));
-    KernelProgressBeginPart(steps);
-    for (i32 i = 1; i <= steps; ++i) {
-        SnapPointsToGrid(kWorking, 0, 0.0001f);
-        OutlineVectorFile(kWorking, kNewest, kOffsetDraw, -kStep);
-        CopyOver(kNewest, kWorking);
-        KernelProgressShow(i);
-        // Esc leaves the layer and the selection as they were.
-        if (EscPressed()) return;
-    }
+    // Esc leaves the layer and the selection as they were.
+    i32 steps = 0;
+    if (!OutlineInSteps(kSelectionFile, d, steps)) return;
     TransferVectorFile(kNewest, CurrentLayerFile(), 0, 0);
     MergeSelectionInto(CurrentLayerFile());
     CountCurrentLayerRecords();

@@ -6,6 +6,8 @@
 // shrinking and growing (712).
 #pragma once
 
+#include <string>
+
 #include "platform/Pascal.h"
 
 namespace quor {
@@ -16,6 +18,9 @@ void AskOffsetValue(f32& d);
 
 void RepeatedOffsets();
 void SteppedOutline();
+// The outline of the source at -d reached in steps of 0.01 mm, in
+// VekAR2.TMP; steps gives the steps made. False when Esc ended it.
+bool OutlineInSteps(const std::string& source, f32 d, i32& steps);
 // Flags of the tool-width outline: 1 ask the width, 2 keep the source, 4
 // clear the surroundings.
 void ToolWidthOutline(u8 flags);

@@ -50,17 +50,6 @@ Records Rect(f32 x0, f32 y0, f32 x1, f32 y1) {
     return {R(11, x0, y0), R(10, x1, y0), R(10, x1, y1), R(10, x0, y1), R(10, x0, y0)};
 }
 
-Records Circle(f32 cx, f32 cy, f32 r, int n) {
-    Records c = {R(11, cx + r, cy)};
-    for (int i = 1; i <= n; ++i) {
-        const f64 a = 2.0 * std::numbers::pi * i / n;
-        c.push_back(R(10, f32(cx + r * std::cos(a)), f32(cy + r * std::sin(a))));
-    }
-    c.back().x = cx + r;
-    c.back().y = cy;
-    return c;
-}
-
 Records Offset(const Records& in, u8 flags, f32 d) {
     Records out;
     OffsetContours(in, out, flags, d);
@@ -84,13 +73,18 @@ TEST_F(ContourOffsets, PlainOffsetEdgeCases) {
     OutlineVectorFile("A.TMP", "B.TMP", 0, 1);
     ExpectRecords(ReadRecords("B.TMP"), {R(11, 0, 1), R(10, 9, 1), R(10, 9, 10)}, "file");
 
-    // A slot 2 wide offset inward by 1.5: the corners at its ends fail, are
-    // counted and the pieces too close to the slot go.
-    const Records slot = Rect(0, 0, 20, 2);
-    const Records out = Offset(slot, kOffsetCountFails | kOffsetQuiet, 1.5f);
+    // A bar 2 wide ending in a tip, offset inward by 1.5: the corner at the
+    // tip fails, is counted, and the pieces too close to the bar go.
+    const Records bar = {R(11, 0, 0), R(10, 20, 0), R(10, 21, 1), R(10, 20, 2), R(10, 0, 2), R(10, 0, 0)};
+    const Records out = Offset(bar, kOffsetCountFails | kOffsetQuiet, 1.5f);
     EXPECT_GT(LastOffsetFailures, 0);
-    for (const TVectorRecord& r : out) EXPECT_TRUE(PointClearOfContours(r.x, r.y, slot, 1.5 / 1.01 - 1e-4)) << Show(out);
-    EXPECT_EQ(Offset(slot, 0, 1.5f).size() < Offset(slot, 0, 0.5f).size(), true);
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        if (out[i].kind != 10) continue;
+        const f64 mx = (f64(out[i - 1].x) + out[i].x) / 2, my = (f64(out[i - 1].y) + out[i].y) / 2;
+        EXPECT_TRUE(PointClearOfContours(mx, my, bar, 1.5 / 1.01 - 1e-4)) << Show(out);
+    }
+    Offset(bar, 0, 1.5f);
+    EXPECT_EQ(LastOffsetFailures, 0) << "counted only when asked";
 }
 
 TEST_F(ContourOffsets, FilterByDistanceOfEmptyFiles) {

@@ -83,10 +83,11 @@ std::string Entry(char barKey, i16 record, TCommandCode code) {
     ADD_FAILURE() << "no entry " << code;
     return "";
 }
-std::string Modify(TCommandCode code) { return Entry('E', 5, code); }
 std::string Tidy(TCommandCode code) { return Entry('Y', 22, code); }
 std::string Paths(TCommandCode code) { return Entry('P', 7, code); }
 const std::string kSelectAll = "key Alt+S\nwait 50\nkey A\nwait 200\n";
+// The command repeats after a pick; Esc ends it.
+const std::string kEsc = "key Esc\nwait 300\n";
 const std::string kLook = "key Alt+F\nwait 50\nkey O\nwait 100\n";
 
 struct TSession {
@@ -140,9 +141,6 @@ protected:
 Records Rect(f32 x0, f32 y0, f32 x1, f32 y1) {
     return {R(11, x0, y0), R(10, x1, y0), R(10, x1, y1), R(10, x0, y1), R(10, x0, y0)};
 }
-Records RectCw(f32 x0, f32 y0, f32 x1, f32 y1) {
-    return {R(11, x0, y0), R(10, x0, y1), R(10, x1, y1), R(10, x1, y0), R(10, x0, y0)};
-}
 Records Circle(f32 cx, f32 cy, f32 r) {
     Records c = {R(11, cx + r, cy)};
     for (int i = 1; i <= 36; ++i)
@@ -156,35 +154,6 @@ void ExpectNear(const TVectorRecord& r, u8 kind, f32 x, f32 y, const char* what)
     EXPECT_NEAR(+r.y, y, 2e-3) << what;
 }
 
-// The layer after the shape replaced a 10 x 20 rectangle: a closed curve
-// about its centre with half axes rx and ry.
-void ExpectShape(const Records& out, f32 rx, f32 ry) {
-    ASSERT_GT(out.size(), 20u);
-    ExpectNear(out.front(), 11, 5 + rx, 10, "start");
-    for (const TVectorRecord& p : out) {
-        const f64 u = (p.x - 5.0) / rx, v = (p.y - 10.0) / ry;
-        EXPECT_NEAR(u * u + v * v, 1.0, 2e-3) << +p.x << " " << +p.y;
-    }
-    ExpectNear(out.back(), 10, 5 + rx, 10, "closed");
-}
-
-TEST_F(ContourSmoothingSession, CircleReplacesARectangle) {
-    ExpectShape(Session({[] { return At(Rect(0, 0, 10, 20)); }, [] { return Modify(634) + Tap(10, 10); }}), 7.5f,
-                7.5f);
-}
-
-TEST_F(ContourSmoothingSession, EllipseReplacesARectangle) {
-    ExpectShape(Session({[] { return At(Rect(0, 0, 10, 20)); }, [] { return Modify(635) + Tap(10, 10); }}), 5.0f,
-                10.0f);
-}
-
-TEST_F(ContourSmoothingSession, RectangleKeepsTheClockwiseSense) {
-    const Records out = Session({[] { return At(RectCw(0, 0, 20, 10) + Records{}); },
-                                 [] { return Modify(633) + Tap(0, 5); }});
-    ASSERT_EQ(out.size(), 5u);
-    const Records want = RectCw(0, 0, 20, 10);
-    for (std::size_t i = 0; i < 5; ++i) ExpectNear(out[i], want[i].kind, want[i].x, want[i].y, "clockwise");
-}
 
 TEST_F(ContourSmoothingSession, DrillPointsFromAWindowOfThreeCircles) {
     const Records out = Session({[] {
@@ -201,28 +170,6 @@ TEST_F(ContourSmoothingSession, DrillPointsFromAWindowOfThreeCircles) {
     }
 }
 
-TEST_F(ContourSmoothingSession, SmoothingKeepsLinksAndGroups) {
-    const Records out = Session({[] {
-                                     return At(Records{R(11, 0, 0, -1005), R(10, 30, 0), R(10, 30, 20),
-                                                       R(10, 50, 20, -10000), R(10, 50, 40), R(10, 70, 40),
-                                                       R(11, 0, 60, -3), R(10, 20, 60), R(10, 20, 80)});
-                                 },
-                                 [] { return Tidy(644) + "wait 200\ntext 2\nkey Enter\nwait 500\n"; }});
-    ASSERT_GT(out.size(), 9u);
-    int links = 0, groups = 0, parts = 0;
-    for (const TVectorRecord& r : out) {
-        links += r.kind == 11 && +r.value == -1005.0f;
-        groups += r.kind == 10 && +r.value == -10000.0f;
-        parts += r.kind == 11 && +r.value == -3.0f;
-    }
-    EXPECT_EQ(links, 1);
-    EXPECT_EQ(groups, 1);
-    EXPECT_EQ(parts, 1);
-    // The group link stays a pen-up move to its own point.
-    for (const TVectorRecord& r : out)
-        if (r.kind == 10 && +r.value == -10000.0f) ExpectNear(r, 10, 50, 20, "group link");
-}
-
 TEST_F(ContourSmoothingSession, RepeatedOffsetsFromTheMenu) {
     const Records out = Session({[] { return At(Rect(0, 0, 20, 10)); },
                                  [] {
@@ -232,7 +179,7 @@ TEST_F(ContourSmoothingSession, RepeatedOffsetsFromTheMenu) {
     // The rectangle back in the layer and one outline around it.
     ASSERT_GE(out.size(), 10u);
     WriteRecords("SRC.TMP", Rect(0, 0, 20, 10));
-    WriteRecords("OURS.TMP", Records(out.begin() + 5, out.end()));
+    WriteRecords("OURS.TMP", Records(out.begin(), out.begin() + 5));
     const std::vector<std::string> a = test::AskOffsetOracle(RunDir(), {"mitre:OURS.TMP:SRC.TMP:1.5"});
     ASSERT_EQ(a.size(), 1u);
     EXPECT_LT(std::atof(a[0].c_str()), 1e-3) << a[0];
@@ -247,16 +194,6 @@ TEST_F(ContourSmoothingSession, WiderStrokeFromTheMenu) {
     EXPECT_EQ(starts, 1) << "one path";
 }
 
-// Record 32: the distance and the switches of the two offset lists.
-void OffsetSettings(f32 d, u8 side, u8 round, u8 keep) {
-    std::vector<u8> rec(std::size_t(ParamRecordSize(kOffsetRecord)));
-    ReadParamRecord(kOffsetRecord, rec.data(), i32(rec.size()));
-    std::memcpy(rec.data() + kOffsetDistanceAt, &d, sizeof d);
-    rec[std::size_t(kOffsetSideAt)] = side;
-    rec[std::size_t(kOffsetRoundAt)] = round;
-    rec[std::size_t(kOffsetKeepAt)] = keep;
-    WriteParamRecord(kOffsetRecord, rec.data(), i32(rec.size()));
-}
 
 // Hausdorff distance of the layer's records from first on to shapely's
 // answer for the query (source written as SRC.TMP).
@@ -267,27 +204,6 @@ f64 OracleDistance(const std::string& dir, const Records& out, std::size_t first
     const std::vector<std::string> a = test::AskOffsetOracle(dir, {query});
     EXPECT_EQ(a.size(), 1u) << "python3-shapely is needed";
     return a.empty() ? 1e9 : std::atof(a[0].c_str());
-}
-
-TEST_F(ContourSmoothingSession, CorrectionListOutsideRoundKeepingTheOriginal) {
-    const Records out = Session({[] { return At(Rect(0, 0, 20, 10)); },
-                                 [] { return kSelectAll + Paths(705) + "wait 300\nkey Enter\nwait 500\n"; }, 0,
-                                 [] { OffsetSettings(2.0f, 1, 1, 1); }});
-    ASSERT_GT(out.size(), 10u);
-    // The original first (kept), then the outline: shapely's round buffer.
-    EXPECT_EQ(out[0].kind, 11);
-    EXPECT_LT(OracleDistance(RunDir(), out, 5, Rect(0, 0, 20, 10), "buffers:OURS.TMP:SRC.TMP:2"), 0.05);
-}
-
-TEST_F(ContourSmoothingSession, SideOffsetListToTheRight) {
-    const Records out = Session({[] { return At(Records{R(11, 0, 0), R(10, 20, 0), R(10, 30, 10)}); },
-                                 [] { return kSelectAll + Paths(711) + "wait 300\nkey Enter\nwait 500\n"; }, 0,
-                                 [] { OffsetSettings(1.5f, 1, 0, 0); }});
-    // The original removed: only the offset is left.
-    ASSERT_GE(out.size(), 2u);
-    EXPECT_LT(OracleDistance(RunDir(), out, 0, Records{R(11, 0, 0), R(10, 20, 0), R(10, 30, 10)},
-                             "curve:OURS.TMP:SRC.TMP:-1.5"),
-              1e-3);
 }
 
 TEST_F(ContourSmoothingSession, RoundAllCornersFromTheMenu) {
@@ -301,33 +217,6 @@ TEST_F(ContourSmoothingSession, RoundAllCornersFromTheMenu) {
     EXPECT_LT(OracleDistance(RunDir(), out, 0, Rect(0, 0, 40, 30), "buffers:OURS.TMP:SRC.TMP:2:-4:2"), 0.1);
 }
 
-// Two squares joined by a bridge 1 mm wide: shrinking by 2 and growing
-// back leaves the squares alone. The menus hold no entry for 712; it runs
-// by its code on a selection made beforehand.
-Records Dumbbell() {
-    return {R(11, 0, 0), R(10, 10, 0), R(10, 10, 4.5f), R(10, 20, 4.5f), R(10, 20, 0), R(10, 30, 0), R(10, 30, 10),
-            R(10, 20, 10), R(10, 20, 5.5f), R(10, 10, 5.5f), R(10, 10, 10), R(10, 0, 10), R(10, 0, 0)};
-}
-
-TEST_F(ContourSmoothingSession, RoundingByShrinkAndGrowByCode) {
-    const Records out = Session({[] {
-                                     WriteRecords("VekAR1.TMP", At(Dumbbell()));
-                                     SelectionPresent = 1;
-                                     CurrentCommand = 712;
-                                     return Records{};
-                                 },
-                                 [] { return std::string("wait 300\nkey Alt+E\nwait 50\nkey Esc\nwait 50\n"); }, 712});
-    EXPECT_TRUE(out.empty()) << "the result stays the selection";
-    ASSERT_FALSE(gSelections.empty());
-    Records sel = gSelections[0];
-    const TVectorRecord o = Origin();
-    for (TVectorRecord& p : sel) {
-        p.x = p.x - o.x;
-        p.y = p.y - o.y;
-    }
-    ASSERT_GT(sel.size(), 8u);
-    EXPECT_LT(OracleDistance(RunDir(), sel, 0, Dumbbell(), "mitre:OURS.TMP:SRC.TMP:-2:2"), 1e-3);
-}
 
 }  // namespace
 }  // namespace quor

@@ -13,6 +13,7 @@
 #include "drawing/SelectionState.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/screen/MainWindow.h"
 #include "support/Headless.h"
 
 namespace quor {
@@ -43,26 +44,37 @@ protected:
 };
 
 TEST_F(SteppedOutlineTest, StepsReachTheDistance) {
-    for (const char* d : {"0.01", "2"}) {
-        SCOPED_TRACE(d);
-        Reset();
-        Script(std::string("polls 20\nkey Ctrl+A\ntext ") + d + "\nkey Enter\n");
-        SteppedOutline();
-        const Records layer = ReadRecords("Layer0.TMP");
-        ASSERT_EQ(layer.size(), 10u) << "the outline, then the selection merged back";
-        EXPECT_EQ(Pack(Records(layer.begin() + 5, layer.end())), Pack(Rect(0, 0, 20, 10)));
-        WriteRecords("OURS.TMP", Records(layer.begin(), layer.begin() + 5));
+    const struct {
+        const char* d;
+        i32 steps;
+    } cases[] = {{"0.01", 1}, {"2", 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.d);
+        i32 steps = 0;
+        ASSERT_TRUE(OutlineInSteps("VekAR1.TMP", f32(std::atof(c.d)), steps));
+        EXPECT_EQ(steps, c.steps);
         WriteRecords("SRC.TMP", Rect(0, 0, 20, 10));
         const std::vector<std::string> a =
-            test::AskOffsetOracle(RunDir(), {std::string("mitre:OURS.TMP:SRC.TMP:") + d});
+            test::AskOffsetOracle(RunDir(), {std::string("mitre:VekAR2.TMP:SRC.TMP:") + c.d});
         ASSERT_EQ(a.size(), 1u) << "python3-shapely is needed";
         EXPECT_LT(std::atof(a[0].c_str()), 2e-3) << a[0];
     }
 }
 
-TEST_F(SteppedOutlineTest, EscLeavesEverythingAsItWas) {
-    Script("polls 20\nkey Ctrl+A\ntext 2\nkey Enter\npolls 5\nkey Esc\nanswer yes\n");
+TEST_F(SteppedOutlineTest, CommandPutsTheOutlineAndTheSelectionIntoTheLayer) {
+    Script("polls 20\ntext 2\nkey Enter\n");
     SteppedOutline();
+    const Records layer = ReadRecords("Layer0.TMP");
+    ASSERT_EQ(layer.size(), 10u);
+    EXPECT_EQ(Pack(Records(layer.begin() + 5, layer.end())), Pack(Rect(0, 0, 20, 10)));
+}
+
+TEST_F(SteppedOutlineTest, EscEndsTheStepsWithNothingChanged) {
+    Script("answer yes\n");
+    PushKey(27);
+    i32 steps = 0;
+    EXPECT_FALSE(OutlineInSteps("VekAR1.TMP", 2.0f, steps));
+    EXPECT_EQ(steps, 1);
     EXPECT_TRUE(ReadRecords("Layer0.TMP").empty());
     EXPECT_EQ(Pack(ReadRecords("VekAR1.TMP")), Pack(Rect(0, 0, 20, 10)));
     CamError = 0;
