@@ -20,6 +20,9 @@
 #include "drawing/ConstructionLineMenu.h"
 #include "drawing/ContourCleanupCommand.h"
 #include "drawing/ContourEditCommands.h"
+#include "drawing/ContourSmoothingCommands.h"
+#include "drawing/OffsetCommands.h"
+#include "drawing/StrokeCommands.h"
 #include "drawing/ContourSortMenu.h"
 #include "drawing/DocumentCommands.h"
 #include "drawing/DrawingServices.h"
@@ -760,6 +763,30 @@ void WireDrilling() {
     RegisterCommandHandler(855, 855, ClearingPatternCommand);
 }
 
+// Smoothing, replacement and offsets of contours: the commands and the
+// operation rows they serve.
+void WireContourSmoothing() {
+    RegisterCommandHandler(622, 622, ReplaceByDrillPointsCommand);
+    RegisterCommandHandler(623, 623, RoundAllCornersCommand);
+    RegisterCommandHandler(633, 633, [] { ReplaceByShapeCommand(kShapeRectangle); });
+    RegisterCommandHandler(634, 634, [] { ReplaceByShapeCommand(kShapeCircle); });
+    RegisterCommandHandler(635, 635, [] { ReplaceByShapeCommand(kShapeEllipse); });
+    RegisterCommandHandler(644, 644, SmoothPathCommand);
+    RegisterCommandHandler(624, 624, StrokeSettingsDialog);
+    RegisterCommandHandler(625, 625, WidenStroke);
+    RegisterCommandHandler(626, 626, ShortenStrokeEnd);
+    RegisterCommandHandler(661, 661, StrokeMenu);
+    SetOperationRow(70, RepeatedOffsets);
+    SetOperationRow(71, [] { ToolWidthOutline(1); });
+    SetOperationRow(72, [] { ToolWidthOutline(3); });
+    SetOperationRow(73, [] { ToolWidthOutline(5); });
+    SetOperationRow(74, RadiusCorrectedOutline);
+    SetOperationRow(704, SteppedOutline);
+    SetOperationRow(705, CorrectionList);
+    SetOperationRow(711, SideOffsetList);
+    SetOperationRow(712, RoundByShrinkAndGrow);
+}
+
 void WireProgram() {
     ResetSeams();
     WireFoundation();
@@ -791,6 +818,7 @@ void WireProgram() {
     WireExchange();
     WireLayoutLimits();
     WireDrilling();
+    WireContourSmoothing();
 }
 
 }  // namespace quor

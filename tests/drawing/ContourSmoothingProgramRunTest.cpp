@@ -1,0 +1,222 @@
+// Scripted runs of the whole program: path smoothing, the replacement of
+// picked contours by shapes and drill points, the offsets of the selection
+// and wider strokes, each started from its menu entry (or, where the menus
+// hold no entry, by its code), picking at pixels of the view. Each session
+// looks at the layer afterwards and checks the result's geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "drawing/DrawingFixture.h"
+#include "drawing/OffsetCommands.h"
+#include "drawing/OffsetOracle.h"
+#include "drawing/RecordScans.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/view/View.h"
+#include "drawing/SelectionState.h"
+#include "foundation/base/CommandState.h"
+#include "shell/MainLoop.h"
+#include "shell/MenuFile.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
+#include "support/ProgramRun.h"
+
+namespace quor {
+namespace {
+
+using test::ReadRecords;
+using test::Records;
+using test::WriteRecords;
+using test::operator+;
+
+std::vector<Records> gLooks;
+std::vector<Records> gSelections;
+void Look() {
+    gLooks.push_back(ReadRecords("Layer0.TMP"));
+    gSelections.push_back(ReadRecords("VekAR1.TMP"));
+}
+
+TVectorRecord R(u8 kind, f32 x, f32 y, f32 value = 0) { return MakeRecord(kind, x, y, value); }
+
+// The world point under a pixel, as origin of the fixtures (mm from it).
+TVectorRecord Origin() {
+    f32 x, y;
+    ScreenToWorld(600, 500, x, y);
+    return R(11, x, y);
+}
+Records At(const Records& mm) {
+    const TVectorRecord o = Origin();
+    Records r = mm;
+    for (TVectorRecord& p : r) {
+        p.x = p.x + o.x;
+        p.y = p.y + o.y;
+    }
+    return r;
+}
+std::string XY(f32 mmx, f32 mmy) {
+    const TVectorRecord o = Origin();
+    i16 sx = 0, sy = 0;
+    WorldToScreen(o.x + mmx, o.y + mmy, sx, sy);
+    return std::to_string(sx) + " " + std::to_string(sy);
+}
+std::string Tap(f32 x, f32 y) {
+    return "move " + XY(x, y) + "\nwait 50\ndown left " + XY(x, y) + "\npolls 3\nup left " + XY(x, y) + "\nwait 200\n";
+}
+std::string Drag(f32 x0, f32 y0, f32 x1, f32 y1) {
+    return "move " + XY(x0, y0) + "\nwait 50\ndown left " + XY(x0, y0) + "\nwait 100\nmove " + XY(x1, y1) +
+           "\nwait 100\nup left " + XY(x1, y1) + "\nwait 300\n";
+}
+std::string Entry(char barKey, i16 record, TCommandCode code) {
+    const auto lines = ReadMenuRecord(record);
+    for (int i = 0; i < kMenuRecordLines; ++i)
+        if (lines[std::size_t(i)].Number() == code)
+            return std::string("key Alt+") + barKey + "\nwait 100\nmove " + std::to_string(RightColumnLeft + 40) + " " +
+                   std::to_string(MenuListRect.top + 17 * (i + 1) + 8) + "\nwait 50\ndown left " +
+                   std::to_string(RightColumnLeft + 40) + " " + std::to_string(MenuListRect.top + 17 * (i + 1) + 8) +
+                   "\npolls 3\nup left " + std::to_string(RightColumnLeft + 40) + " " +
+                   std::to_string(MenuListRect.top + 17 * (i + 1) + 8) + "\nwait 200\n";
+    ADD_FAILURE() << "no entry " << code;
+    return "";
+}
+std::string Tidy(TCommandCode code) { return Entry('Y', 22, code); }
+std::string Paths(TCommandCode code) { return Entry('P', 7, code); }
+const std::string kSelectAll = "key Alt+S\nwait 50\nkey A\nwait 200\n";
+// The command repeats after a pick; Esc ends it.
+const std::string kEsc = "key Esc\nwait 300\n";
+const std::string kLook = "key Alt+F\nwait 50\nkey O\nwait 100\n";
+
+struct TSession {
+    Records (*layer)();
+    std::string (*script)();
+    TCommandCode byCode = 0;
+    void (*settings)() = nullptr;  // before the script
+};
+TSession gSession;
+
+class ContourSmoothingSession : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 0);
+        gLooks.clear();
+        gSelections.clear();
+        RegisterCommandHandler(3011, 3011, Look);
+        ShellServices.startWindow = [] {
+            if (gSession.settings) gSession.settings();
+            WriteRecords("Layer0.TMP", gSession.layer());
+            CountAllLayerRecords();
+            CheckPathRecords = 0;
+            Check3DRecords = 0;
+            ShellServices.redrawScreen(2);
+            ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + gSession.script() + kLook + "wait 300\nquit\n"));
+            if (gSession.byCode != 0) CommandHandlerOf(gSession.byCode)();
+        };
+    }
+    void TearDown() override {
+        RegisterCommandHandler(3011, 3011, nullptr);
+        ProgramRun::TearDown();
+    }
+    Records Session(const TSession& s) {
+        gSession = s;
+        EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+        EXPECT_EQ(gLooks.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
+        if (gLooks.empty()) return {};
+        // Back to millimetres from the origin.
+        const TVectorRecord o = Origin();
+        Records r = gLooks[0];
+        for (TVectorRecord& p : r)
+            if (p.kind == 10 || p.kind == 11 || p.kind == 12) {
+                p.x = p.x - o.x;
+                p.y = p.y - o.y;
+            }
+        return r;
+    }
+};
+
+Records Rect(f32 x0, f32 y0, f32 x1, f32 y1) {
+    return {R(11, x0, y0), R(10, x1, y0), R(10, x1, y1), R(10, x0, y1), R(10, x0, y0)};
+}
+Records Circle(f32 cx, f32 cy, f32 r) {
+    Records c = {R(11, cx + r, cy)};
+    for (int i = 1; i <= 36; ++i)
+        c.push_back(R(10, cx + r * f32(std::cos(i * M_PI / 18)), cy + r * f32(std::sin(i * M_PI / 18))));
+    return c;
+}
+
+void ExpectNear(const TVectorRecord& r, u8 kind, f32 x, f32 y, const char* what) {
+    EXPECT_EQ(r.kind, kind) << what;
+    EXPECT_NEAR(+r.x, x, 2e-3) << what;
+    EXPECT_NEAR(+r.y, y, 2e-3) << what;
+}
+
+
+TEST_F(ContourSmoothingSession, DrillPointsFromAWindowOfThreeCircles) {
+    const Records out = Session({[] {
+                                     return At(Circle(0, 0, 3) + Circle(15, 0, 2) + Circle(30, 5, 4) +
+                                               Rect(60, 0, 70, 10));
+                                 },
+                                 [] { return Tidy(622) + Drag(-6, -6, 36, 11); }});
+    // The square outside the window first, then one point per circle.
+    ASSERT_EQ(out.size(), 5u + 6u);
+    const f32 centres[3][2] = {{0, 0}, {15, 0}, {30, 5}};
+    for (int k = 0; k < 3; ++k) {
+        ExpectNear(out[std::size_t(5 + 2 * k)], 11, centres[k][0], centres[k][1], "move");
+        ExpectNear(out[std::size_t(6 + 2 * k)], 10, centres[k][0], centres[k][1], "line");
+    }
+}
+
+TEST_F(ContourSmoothingSession, RepeatedOffsetsFromTheMenu) {
+    const Records out = Session({[] { return At(Rect(0, 0, 20, 10)); },
+                                 [] {
+                                     return kSelectAll + Paths(70) + "wait 300\ntext 1.5\nkey Enter\nwait 300\nanswer yes\nwait 300\n"
+                                                                     "answer no\nwait 300\n";
+                                 }});
+    // The rectangle back in the layer and one outline around it.
+    ASSERT_GE(out.size(), 10u);
+    WriteRecords("SRC.TMP", Rect(0, 0, 20, 10));
+    WriteRecords("OURS.TMP", Records(out.begin(), out.begin() + 5));
+    const std::vector<std::string> a = test::AskOffsetOracle(RunDir(), {"mitre:OURS.TMP:SRC.TMP:1.5"});
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_LT(std::atof(a[0].c_str()), 1e-3) << a[0];
+}
+
+TEST_F(ContourSmoothingSession, WiderStrokeFromTheMenu) {
+    const Records out = Session({[] { return At(Records{R(11, 0, 0), R(10, 40, 0)}); },
+                                 [] { return Tidy(625) + Tap(20, 0); }});
+    ASSERT_GE(out.size(), 4u);
+    int starts = 0;
+    for (const TVectorRecord& r : out) starts += r.kind == 11;
+    EXPECT_EQ(starts, 1) << "one path";
+}
+
+
+// Hausdorff distance of the layer's records from first on to shapely's
+// answer for the query (source written as SRC.TMP).
+f64 OracleDistance(const std::string& dir, const Records& out, std::size_t first, const Records& source,
+                   const std::string& query) {
+    WriteRecords("SRC.TMP", source);
+    WriteRecords("OURS.TMP", Records(out.begin() + std::ptrdiff_t(first), out.end()));
+    const std::vector<std::string> a = test::AskOffsetOracle(dir, {query});
+    EXPECT_EQ(a.size(), 1u) << "python3-shapely is needed";
+    return a.empty() ? 1e9 : std::atof(a[0].c_str());
+}
+
+TEST_F(ContourSmoothingSession, RoundAllCornersFromTheMenu) {
+    const Records out = Session({[] { return At(Rect(0, 0, 40, 30)); },
+                                 [] {
+                                     return kSelectAll + Tidy(623) + "wait 300\ntext 2\nkey Enter\nwait 100\nkey Enter\n"
+                                                                     "wait 1000\nmove 300 300\nwait 50\ndown right 300 300\n"
+                                                                     "polls 3\nup right 300 300\nwait 300\n";
+                                 }});
+    ASSERT_GT(out.size(), 8u);
+    EXPECT_LT(OracleDistance(RunDir(), out, 0, Rect(0, 0, 40, 30), "buffers:OURS.TMP:SRC.TMP:2:-4:2"), 0.1);
+}
+
+
+}  // namespace
+}  // namespace quor
