@@ -21,6 +21,7 @@
 #include "drawing/ContourCleanupCommand.h"
 #include "drawing/ContourEditCommands.h"
 #include "drawing/ContourSmoothingCommands.h"
+#include "drawing/CornerSmoothing.h"
 #include "drawing/OffsetCommands.h"
 #include "drawing/StrokeCommands.h"
 #include "drawing/ContourSortMenu.h"
@@ -785,6 +786,8 @@ void WireContourSmoothing() {
     SetOperationRow(705, CorrectionList);
     SetOperationRow(711, SideOffsetList);
     SetOperationRow(712, RoundByShrinkAndGrow);
+    // The arc option of the path exports fits arcs into the job.
+    ExchangeServices.reduceAndFitArcs = ReduceAndFitArcs;
 }
 
 void WireProgram() {

@@ -241,7 +241,7 @@ std::vector<SeamRow> ExportJobRows() {
 
 std::vector<SeamRow> ExchangeRows() {
     return {
-        SEAM(ExchangeServices, reduceAndFitArcs, 4, "drawing/CornerSmoothing"),
+        SEAM(ExchangeServices, reduceAndFitArcs, 4, nullptr),
     };
 }
 

@@ -132,9 +132,9 @@ void Arrange() {
     d.rampAngle = 90.0f;
     PutDepthPassFields(r0, d);
     WriteParamRecord(0, r0.data(), kRecord0Size);
-    std::array<u8, 51> layers;
-    layers.fill(255);
-    layers[0] = 17;
+    // The export flags of record 19: layer 17 only.
+    std::array<u8, 51> layers{};
+    layers[17] = 1;
     WriteParamRecord(19, layers.data(), 51);
     TDinIsoSettings s{};
     ReadParamRecord(kDinIsoSettingsRecord, &s, kDinIsoSettingsSize);

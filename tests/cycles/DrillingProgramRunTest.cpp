@@ -85,9 +85,9 @@ void Prepare() {
     d.drillType = 1;
     d.firstFeedPercent = 100.0f;
     WriteDrillSettings(d);
-    std::array<u8, 51> layers;
-    layers.fill(255);
-    layers[0] = 1;
+    // The export flags of record 19: layer 1 only.
+    std::array<u8, 51> layers{};
+    layers[1] = 1;
     WriteParamRecord(19, layers.data(), 51);
     TDinIsoSettings s{};
     ReadParamRecord(kDinIsoSettingsRecord, &s, kDinIsoSettingsSize);

@@ -84,7 +84,8 @@ TEST_F(FileSelectionRun, NewDrawingSavesThroughTheDialogThenClears) {
         BoxButtonRect(spec, 0, l, t, r, b);
         SetActiveBackend(nullptr);
     }
-    S.rest = "key Alt+W\nwait 80\nkey X\nanswer yes\nwait 300\n";
+    // A new drawing ends in the layout-limits dialog: left with Esc.
+    S.rest = "key Esc\nwait 300\nkey Alt+W\nwait 80\nkey X\nanswer yes\nwait 300\n";
     // The start-up check repairs the header of the store written above.
     const int code = Run("answer ok\nwait 2500\nkey Alt+F\nwait 80\nkey N\nwait 300\n" + At((l + r) / 2, (t + b) / 2),
                          [] {
