@@ -230,7 +230,7 @@ TEST_F(DrillWriting, PeckFeedsComeFromTheToolPassed) {
     std::vector<f32> feeds;
     const std::vector<TVectorRecord> l = Layer();
     for (std::size_t i = 2 + kPathHeaderRecords; i < l.size(); ++i)
-        if (l[i].kind == 156) feeds.push_back(l[i].x);
+        if (l[i].kind == 156) feeds.push_back(+l[i].x);
     ASSERT_FALSE(feeds.empty());
     // First plunge 2 x 50 %, retract 2 x 2, never the 9 of slot 0.
     EXPECT_EQ(feeds.front(), 1.0f);

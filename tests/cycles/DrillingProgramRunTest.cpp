@@ -108,7 +108,7 @@ std::string MenuEntry(Build build, int entry) {
     build(list);
     list.X = kPointerX;
     list.Y = kPointerY - 32;
-    const TButtonRec& e = LayoutMenuList(list, 21, 2, 0).entries[std::size_t(entry - 1)];
+    const TButtonRec e = LayoutMenuList(list, 21, 2, 0).entries[std::size_t(entry - 1)];
     return Click((e.left + e.right) / 2, (e.top + e.bottom) / 2);
 }
 

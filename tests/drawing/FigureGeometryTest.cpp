@@ -36,8 +36,8 @@ void ExpectArcOracle(const std::vector<TQ2RRecord>& pts, double x0, double y0, c
         px = p.x;
         py = p.y;
     }
-    EXPECT_EQ(pts.back().x, f32(ex));
-    EXPECT_EQ(pts.back().y, f32(ey));
+    EXPECT_EQ(+pts.back().x, f32(ex));
+    EXPECT_EQ(+pts.back().y, f32(ey));
 }
 
 TEST(FigureGeometry, ArcRecordsLieOnTheFigureAndEndExactly) {
