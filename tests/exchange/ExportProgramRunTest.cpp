@@ -39,6 +39,7 @@
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
 #include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
 #include "support/ExportScript.h"
 #include "toolpath/ToolTable.h"
 #include "support/ProgramRun.h"
@@ -360,6 +361,73 @@ TEST_F(ExportRun, EscInAMultipleExportWritesNothing) {
     EXPECT_EQ(gJobCopies, 0) << ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_EQ(StoredText(), kSerialText + "01");
     EXPECT_EQ(fs::file_size(RunPath("VekAR1.TMP")), 0u);
+}
+
+// 3189 from the tool bar's export button with a square on layer 0: the
+// hand-off routes as a table (route 7 writes Mach3's file complete and
+// starts nothing; route 2 starts the program with exactly the NC path).
+int gRoute = 0;
+std::vector<std::vector<std::string>> gStarts;
+std::string gStartDir;
+
+TEST_F(ExportRun, DirectMillingHandsTheJobToTheControlProgram) {
+    struct Row {
+        int route;
+        const char* ncName;
+        TDinIsoDialect dialect;
+        bool starts;
+    };
+    WriteParams(1, 1);
+    for (const Row& r : {Row{7, "mach3 job.tap", 86, false}, Row{2, "r2 $(id).NC", 50, true}}) {
+        SCOPED_TRACE(r.route);
+        gRoute = r.route;
+        gStarts.clear();
+        gStartDir = RunDir();
+        WriteAll(RunPath("ctl.sh"), "#!/bin/sh\n");  // route 2 wants its program present
+        chmod(RunPath("ctl.sh").c_str(), 0755);
+        ShellServices.startWindow = [] {
+            test::WriteRecordFile("Layer0.TMP", SquareLayer());
+            CountAllLayerRecords();
+            std::array<u8, 51> layers{};
+            layers[0] = 1;
+            WriteParamRecord(19, layers.data(), 51);
+            TDinIsoSettings s = test::StoredRecord14();
+            s.HandoffRoute = i16(gRoute);
+            s.Mach3Path = sys::FromOsPath(gStartDir + "mach3 job.tap");
+            s.HandoffNcFile = sys::FromOsPath(gStartDir + "r2 $(id).NC");
+            s.CharlyRobotPath = sys::FromOsPath(gStartDir + "ctl.sh");
+            test::StoreRecord14(s);
+            HandoffStart = [](const std::vector<std::string>& argv, const std::string&) {
+                gStarts.push_back(argv);
+                return true;
+            };
+            ShellServices.redrawScreen(2);
+            const TButtonRec& b = ToolBarButtons[kTbExport];
+            const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
+            EXPECT_TRUE(test::RunningBackend->AddScript(
+                "wait 2500\nmove " + std::to_string((b.left + b.right) / 2) + " " + std::to_string((b.top + b.bottom) / 2) +
+                "\nwait 50\n" + test::Tap((b.left + b.right) / 2, (b.top + b.bottom) / 2) + "wait 500\n" +
+                test::Tap((c.actionButton.left + c.actionButton.right) / 2,
+                          (c.actionButton.top + c.actionButton.bottom) / 2) +
+                "wait 1500\nquit\n"));
+        };
+        EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+        EXPECT_TRUE(LogHas("#3189")) << ReadAll(RunPath("MENUREC.TXT"));
+        const std::string nc = RunPath(r.ncName);
+        ASSERT_TRUE(Exists(nc)) << ReadAll(RunPath("MENUREC.TXT"));
+        EXPECT_FALSE(Exists(nc + "$"));
+        EXPECT_EQ(SavedI16(kDinIsoSettingsRecord, 37), r.dialect);
+        // A program with the square in it (its far corner at 20).
+        const std::string program = ReadAll(nc);
+        EXPECT_NE(program.find("20"), std::string::npos) << program;
+        if (r.starts) {
+            ASSERT_EQ(gStarts.size(), 1u);
+            EXPECT_EQ(gStarts[0], (std::vector<std::string>{sys::FromOsPath(RunPath("ctl.sh")), nc}));
+        } else {
+            EXPECT_TRUE(gStarts.empty());
+        }
+        EXPECT_EQ(fs::file_size(RunPath("VekAR1.TMP")), 0u);
+    }
 }
 
 }  // namespace
