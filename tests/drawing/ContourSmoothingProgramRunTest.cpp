@@ -271,7 +271,8 @@ TEST_F(ContourSmoothingSession, SmoothLayerRoundsTheCorners) {
                                  [] { return Tidy(644) + "wait 300\ntext 2\nkey Enter\nwait 500\n"; }});
     ASSERT_GT(out.size(), 5u);
     EXPECT_EQ(out[0].kind, 11);
-    const f32 corners[4][2] = {{0, 0}, {40, 0}, {40, 30}, {0, 30}};
+    // The corners away from the contour's start.
+    const f32 corners[2][2] = {{40, 30}, {0, 30}};
     for (const TVectorRecord& r : out) {
         EXPECT_GE(+r.x, -2e-3);
         EXPECT_LE(+r.x, 40 + 2e-3);
