@@ -271,7 +271,7 @@ TEST_F(ContourSmoothingSession, SmoothLayerRoundsTheCorners) {
                                  [] { return Tidy(644) + "wait 300\ntext 2\nkey Enter\nwait 500\n"; }});
     ASSERT_GT(out.size(), 5u);
     EXPECT_EQ(out[0].kind, 11);
-    // The corners away from the contour's start.
+    // The file variant leaves the corner after the start and the start itself.
     const f32 corners[2][2] = {{40, 30}, {0, 30}};
     for (const TVectorRecord& r : out) {
         EXPECT_GE(+r.x, -2e-3);
