@@ -104,10 +104,13 @@ void PutBackPicked() {
     TransferVectorFile(kSelectionFile, CurrentLayerFile(), kTransferDraw | kTransferDropHeader, CurrentLayerColor());
 }
 
-void EndPick() {
+// After a pick the replacements repeat (the shell runs them again on an
+// accepted button); a cancelled pick must end them, or the next pick waits
+// for ever.
+void EndPick(bool picked) {
     EmptyFile(kSelectionFile);
     SelectionPresent = 0;
-    ButtonCode = kAccepted;
+    ButtonCode = picked ? kAccepted : 0;
     CountCurrentLayerRecords();
 }
 
@@ -207,7 +210,7 @@ void ReplaceByShapeCommand(u8 shape) {
     bool windowed = false;
     if (!PickContours(windowed)) {
         if (FileRecordCount(kSelectionFile) > 0) PutBackPicked();
-        EndPick();
+        EndPick(false);
         return;
     }
     TExtent2D e{};
@@ -227,14 +230,14 @@ void ReplaceByShapeCommand(u8 shape) {
         DrawVectorFile(kSelectionFile, kRopCopy, ViewBackColor, 0);
         if (!AppendToLayer(ShapeRecords(shape, e, sense))) PutBackPicked();
     }
-    EndPick();
+    EndPick(true);
 }
 
 void ReplaceByDrillPointsCommand() {
     bool windowed = false;
     if (!PickContours(windowed)) {
         if (FileRecordCount(kSelectionFile) > 0) PutBackPicked();
-        EndPick();
+        EndPick(false);
         return;
     }
     TRecordList picked;
@@ -267,7 +270,7 @@ void ReplaceByDrillPointsCommand() {
     }
     finish();
     if (!AppendToLayer(points)) PutBackPicked();
-    EndPick();
+    EndPick(true);
 }
 
 // ---- Rounding all corners -------------------------------------------------------------

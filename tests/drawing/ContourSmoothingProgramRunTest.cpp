@@ -84,6 +84,7 @@ std::string Entry(char barKey, i16 record, TCommandCode code) {
     return "";
 }
 std::string Tidy(TCommandCode code) { return Entry('Y', 22, code); }
+std::string Modify(TCommandCode code) { return Entry('E', 5, code); }
 std::string Paths(TCommandCode code) { return Entry('P', 7, code); }
 const std::string kSelectAll = "key Alt+S\nwait 50\nkey A\nwait 200\n";
 // The command repeats after a pick; Esc ends it.
@@ -217,6 +218,69 @@ TEST_F(ContourSmoothingSession, RoundAllCornersFromTheMenu) {
     EXPECT_LT(OracleDistance(RunDir(), out, 0, Rect(0, 0, 40, 30), "buffers:OURS.TMP:SRC.TMP:2:-4:2"), 0.1);
 }
 
+
+
+// The replacements repeat after a pick: Esc at the next pick ends them. The
+// square at the side stays as it is.
+
+TEST_F(ContourSmoothingSession, RectangleShapeKeepsTheTurnOfAClockwiseContour) {
+    const Records out = Session({[] { return At(Rect(60, 0, 70, 10) + Records{R(11, 0, 0), R(10, 0, 10), R(10, 20, 10),
+                                                                              R(10, 20, 0), R(10, 8, 0), R(10, 0, 0)}); },
+                                 [] { return Modify(633) + Tap(0, 5) + kEsc; }});
+    ASSERT_EQ(out.size(), 10u);
+    const f32 want[5][2] = {{0, 0}, {0, 10}, {20, 10}, {20, 0}, {0, 0}};
+    for (int k = 0; k < 5; ++k) {
+        ExpectNear(out[std::size_t(k)], k == 0 ? 11 : 10, Rect(60, 0, 70, 10)[std::size_t(k)].x,
+                   Rect(60, 0, 70, 10)[std::size_t(k)].y, "square");
+        ExpectNear(out[std::size_t(5 + k)], k == 0 ? 11 : 10, want[k][0], want[k][1], "rectangle");
+    }
+}
+
+TEST_F(ContourSmoothingSession, CircleAndEllipseShapesOfARectangle) {
+    struct TCase {
+        TCommandCode code;
+        f32 rx, ry;
+    };
+    // A 10 x 20 rectangle: the circle takes the mean half side.
+    for (const TCase c : {TCase{634, 7.5f, 7.5f}, TCase{635, 5.0f, 10.0f}}) {
+        static TCommandCode code;
+        code = c.code;
+        const Records out = Session({[] { return At(Rect(60, 0, 70, 10) + Rect(0, 0, 10, 20)); },
+                                     [] { return Modify(code) + Tap(10, 12) + kEsc; }});
+        ASSERT_GT(out.size(), 5u + 8u) << c.code;
+        for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(+out[k].x, +Rect(60, 0, 70, 10)[k].x, 2e-3) << c.code;
+        ExpectNear(out[5], 11, 5 + c.rx, 10, "start");
+        f64 turn = 0;
+        for (std::size_t k = 5; k < out.size(); ++k) {
+            if (k > 5) {
+                EXPECT_EQ(out[k].kind, 10) << c.code;
+            }
+            const f64 u = (out[k].x - 5) / c.rx, v = (out[k].y - 10) / c.ry;
+            EXPECT_NEAR(u * u + v * v, 1.0, 1e-3) << c.code << " record " << k;
+            if (k > 5) turn += (out[k - 1].x - 5) * (out[k].y - 10) - (out[k - 1].y - 10) * (out[k].x - 5);
+        }
+        EXPECT_GT(turn, 0) << c.code << ": counter-clockwise like the rectangle";
+        ExpectNear(out.back(), 10, 5 + c.rx, 10, "closed");
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ContourSmoothingSession, SmoothLayerRoundsTheCorners) {
+    const Records out = Session({[] { return At(Rect(0, 0, 40, 30)); },
+                                 [] { return Tidy(644) + "wait 300\ntext 2\nkey Enter\nwait 500\n"; }});
+    ASSERT_GT(out.size(), 5u);
+    EXPECT_EQ(out[0].kind, 11);
+    // The file variant leaves the corner after the start and the start itself.
+    const f32 corners[2][2] = {{40, 30}, {0, 30}};
+    for (const TVectorRecord& r : out) {
+        EXPECT_GE(+r.x, -2e-3);
+        EXPECT_LE(+r.x, 40 + 2e-3);
+        EXPECT_GE(+r.y, -2e-3);
+        EXPECT_LE(+r.y, 30 + 2e-3);
+        for (const auto& c : corners) EXPECT_GT(std::hypot(r.x - c[0], r.y - c[1]), 0.05) << "a sharp corner is left";
+    }
+}
 
 }  // namespace
 }  // namespace quor
