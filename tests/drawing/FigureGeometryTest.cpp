@@ -73,7 +73,7 @@ TEST(FigureGeometry, ArcRecordsLieOnTheFigureAndEndExactly) {
     }
     // A given end point is taken exactly.
     const TQ2RRecord end = P(0.0000001f, 20);
-    EXPECT_EQ(ArcLineRecords(0, 0, TArc{-kPi / 2, kPi, 10, 10}, &end).back().x, end.x);
+    EXPECT_EQ(+ArcLineRecords(0, 0, TArc{-kPi / 2, kPi, 10, 10}, &end).back().x, +end.x);
 }
 
 TEST(FigureGeometry, ArcPreviewDensity) {
