@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cycles/ContourDirection.h"
+#include "cycles/DrillCommands.h"
 #include "drawing/Selection.h"
 #include "drawing/SelectionCommands.h"
 #include "drawing/SelectionState.h"
@@ -15,7 +16,6 @@
 #include "foundation/view/ViewDraw.h"
 #include "shell/MainLoop.h"
 #include "toolpath/CorrFiles.h"
-#include "cycles/DrillCommands.h"
 #include "toolpath/DrillProperties.h"
 #include "toolpath/DrillPropertyDialog.h"
 #include "toolpath/PropertyValues.h"
@@ -140,7 +140,6 @@ void MillingPropertyMenu() {
     case 7: EditDrillProperty(2); break;
     case 8: EditDrillProperty(3); break;
     case 9: MarkContourKind(kSelectionFile, 3); break;
-    // The drilling cycles' parameter dialog over record 35 is not built yet.
     case 10: PropertyParamDialog(); break;
     default: break;  // -1, -2: nothing changes
     }
