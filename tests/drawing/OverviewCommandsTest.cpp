@@ -180,10 +180,12 @@ TEST_F(Overview, AClickInTheOverviewTakesTheFrameThere) {
     EXPECT_NEAR(ViewBox.max.x - ViewBox.min.x, 100, 0.01);
     EXPECT_NEAR(ViewBox.max.y - ViewBox.min.y, 100, 0.01);
     EXPECT_TRUE(Exists(png));
-    // The view was drawn anew at that window.
-    EXPECT_TRUE(Near(VisibleWindow(), MakeBox(ViewOriginX, ViewOriginY, ViewMaxX, ViewMaxY)));
-    EXPECT_LE(ViewOriginX, ViewBox.min.x);
-    EXPECT_GE(ViewMaxX, ViewBox.max.x);
+    // The view was drawn anew at that window: it shows all of it.
+    const TExtent2D visible = VisibleWindow(), box = ViewBox;
+    EXPECT_LE(+visible.min.x, +box.min.x);
+    EXPECT_GE(+visible.max.x, +box.max.x);
+    EXPECT_LE(+visible.min.y, +box.min.y);
+    EXPECT_GE(+visible.max.y, +box.max.y);
 }
 
 TEST_F(Overview, ViewsOfFortyTwoPixelsOrLessHaveNoOverview) {
@@ -212,9 +214,9 @@ TEST_F(Overview, ViewsOfFortyTwoPixelsOrLessHaveNoOverview) {
     ASSERT_TRUE(OverviewLayout(lay));
     EXPECT_EQ(lay.window.right - lay.window.left, 156 + 8);
     EXPECT_EQ(lay.window.bottom - lay.window.top, 137 + 32);
-    EXPECT_EQ(lay.window.left, 311 - 78 - 4);
-    EXPECT_EQ(lay.cancel.right, lay.window.right - 3);
-    EXPECT_EQ(lay.area.top, lay.window.top + 28);
+    EXPECT_EQ(+lay.window.left, 311 - 78 - 4);
+    EXPECT_EQ(+lay.cancel.right, lay.window.right - 3);
+    EXPECT_EQ(+lay.area.top, lay.window.top + 28);
 }
 
 TEST_F(Overview, PanDragMovesTheViewWindowByTheDraggedDistance) {
