@@ -39,6 +39,7 @@
 #include "drawing/LayoutTransforms.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
+#include "drawing/OverviewCommands.h"
 #include "drawing/ParkedSelection.h"
 #include "drawing/ProjectCommands.h"
 #include "drawing/Redraw.h"
@@ -790,6 +791,13 @@ void WireContourSmoothing() {
     ExchangeServices.reduceAndFitArcs = ReduceAndFitArcs;
 }
 
+// The overview navigator (1110) and panning by drag (1112) of the tool bar;
+// the main loop starts the pan with the button still down.
+void WireOverview() {
+    RegisterCommandHandler(1110, 1110, OverviewNavigator);
+    RegisterCommandHandler(1112, 1112, [] { PanViewByDrag(false, kModeDrawing); });
+}
+
 void WireProgram() {
     ResetSeams();
     WireFoundation();
@@ -822,6 +830,7 @@ void WireProgram() {
     WireLayoutLimits();
     WireDrilling();
     WireContourSmoothing();
+    WireOverview();
 }
 
 }  // namespace quor

@@ -13,6 +13,7 @@
 #include "drawing/SelectionGroups.h"
 #include "drawing/SelectionState.h"
 #include "drawing/UndoStore.h"
+#include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
@@ -136,6 +137,37 @@ TEST_F(EditMenuTest, UnmarkAllWithNothingSelectedStillSavesAnUndoLevel) {
     UnmarkAllCommand();
     EXPECT_GT(UndoStack[0].size, 0);
     EXPECT_EQ(test::Pack(Get("Layer1.TMP")), test::Pack(Contour(3, 0)));
+}
+
+TEST_F(EditMenuTest, MarkInLayerTakesAClickOrEnterAndIgnoresACancel) {
+    // A line on layer 2 under the cursor; layer 1 is current.
+    const Records line = {MakeRecord(11, 10, 10), MakeRecord(10, 50, 10)};
+    const std::string at = std::to_string(Sx(30)) + " " + std::to_string(Sy(10));
+    const struct {
+        const char* what;
+        std::string script;
+        bool marks;
+    } cases[] = {
+        {"left button", "move " + at + "\npolls 2\ndown left " + at + "\npolls 3\nup left " + at + "\n", true},
+        {"Enter", "move " + at + "\npolls 2\nkey Enter\n", true},
+        {"right button", "move " + at + "\npolls 2\ndown right " + at + "\npolls 3\nup right " + at + "\n", false},
+        {"Esc", "move " + at + "\npolls 2\nkey Esc\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentLayer = 1;
+        Put("Layer2.TMP", line);
+        Select({});
+        CountAllLayerRecords();
+        Script("polls 3\n" + c.script);
+        MarkInLayerCommand();
+        while (!Backend().ScriptEmpty()) MouseButtonState();
+        CamError = 0;
+        EXPECT_EQ(SelectionPresent != 0, c.marks);
+        EXPECT_EQ(CurrentLayer, c.marks ? 2 : 1);
+        EXPECT_EQ(test::Pack(Get(kSelectionFile)), c.marks ? test::Pack(line) : std::string());
+        EXPECT_EQ(test::Pack(Get("Layer2.TMP")), c.marks ? std::string() : test::Pack(line));
+    }
 }
 
 }  // namespace
