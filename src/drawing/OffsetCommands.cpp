@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cycles/ContourDirection.h"
 #include "drawing/ClosedAreas.h"
 #include "drawing/ContourEdits.h"
 #include "drawing/RecordScans.h"
@@ -308,14 +309,23 @@ void RoundByShrinkAndGrow() {
     constexpr f32 d = 2.0f;
     SaveUndoState(kUndoLayerAndSelection);
     SnapPointsToGrid(kSelectionFile, 0, 0.0005f);
-    OutlineVectorFile(kSelectionFile, kWorking, kOffsetFlags, -d);
+    // Outer contours counter-clockwise and holes clockwise: the offset to
+    // the left then shrinks the area whichever way the contours were drawn.
+    SaveRecordList(kRounded, {}, false);
+    AppendContoursOriented(kSelectionFile, kRounded, 0, 0, 0);
+    OutlineVectorFile(kRounded, kWorking, kOffsetFlags, d);
     u8 failed = 0;
     SplitAtCrossingsFlag(kWorking, kNewest, failed);
     if (failed != 0) return;
     FilterByDistance(kNewest, kRounded, kSelectionFile, d - 0.0005f);
     JoinPathPieces(kRounded, 7, 1, d);
+    // The spurs of failed corners would grow into spikes.
+    TRecordList pieces;
+    LoadRecordList(kRounded, pieces);
+    DropReversals(pieces);
+    SaveRecordList(kRounded, pieces, false);
     // Grown back by d: the pieces left are the shrunk outline.
-    OutlineVectorFile(kRounded, kWorking, kOffsetFlags, d);
+    OutlineVectorFile(kRounded, kWorking, kOffsetFlags, -d);
     if (FileRecordCount(kWorking) > 0) {
         DrawVectorFile(kSelectionFile, kRopCopy, ViewBackColor, 0);
         TransferVectorFile(kWorking, kSelectionFile, kTransferReplace | kTransferDraw, 12);

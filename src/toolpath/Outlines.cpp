@@ -274,6 +274,32 @@ void FilterByDistance(const std::string& input, const std::string& output, const
     if (!SaveRecordList(output, RemoveNearSegments(in, ref, t), false)) ShowErrorNumber(kMsgWriteError);
 }
 
+void DropReversals(TOffsetList& records) {
+    const auto isLine = [](u8 kind) { return kind == kLine || kind == kPoint3D; };
+    for (bool changed = true; changed;) {
+        changed = false;
+        TOffsetList out;
+        out.reserve(records.size());
+        for (const TVectorRecord b : records) {
+            const std::size_t n = out.size();
+            out.push_back(b);
+            // out[n - 2] -> out[n - 1] -> b: the middle point goes when b
+            // lies on the line back towards the start of the segment.
+            if (n >= 2 && isLine(b.kind) && isLine(out[n - 1].kind)) {
+                const f64 ax = out[n - 2].x, ay = out[n - 2].y, mx = out[n - 1].x, my = out[n - 1].y;
+                const f64 ux = mx - ax, uy = my - ay, vx = f64(b.x) - mx, vy = f64(b.y) - my;
+                const f64 cross = ux * vy - uy * vx, dot = ux * vx + uy * vy;
+                const f64 scale = std::hypot(ux, uy) * std::hypot(vx, vy);
+                if (scale > 0.0 && dot < 0.0 && std::fabs(cross) <= 1e-9 * scale) {
+                    out.erase(out.end() - 2);
+                    changed = true;
+                }
+            }
+        }
+        records.swap(out);
+    }
+}
+
 f32 OutlineTolerance(const std::string& file) {
     TExtent2D e{};
     FileExtent2D(file, e);

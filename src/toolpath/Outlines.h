@@ -45,6 +45,11 @@ TOffsetList RemoveNearSegments(const TOffsetList& offset, const TOffsetList& ref
 // output, an empty reference writes nothing.
 void FilterByDistance(const std::string& input, const std::string& output, const std::string& reference, f32 t);
 
+// Drops the points where a contour turns straight back on itself (the
+// next point lies on the line of the last segment, behind its end), until
+// none is left: the spurs failed corners leave on an inner offset.
+void DropReversals(TOffsetList& records);
+
 // 0.01, 0.05 above 500 mm and 0.5 above 5000 mm from the origin.
 f32 OutlineTolerance(const std::string& file);
 

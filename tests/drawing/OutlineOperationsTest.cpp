@@ -98,6 +98,18 @@ TEST_F(OutlineOperations, StepwiseOutlineReachesTheDistance) {
     }
 }
 
+TEST_F(OutlineOperations, ReversalsAreDropped) {
+    // The spur a failed corner leaves on an inner offset: straight back along
+    // the last segment. A turn, a straight run and a move stay.
+    Records r = {R(11, 2, 2),  R(10, 28, 2), R(10, 28, 18), R(10, 14, 18), R(10, 16, 18), R(10, 12, 18),
+                 R(10, 15, 18), R(10, 2, 18), R(10, 2, 2),   R(11, 2, 2),   R(10, 5, 2)};
+    DropReversals(r);
+    ExpectRecords(r,
+                  {R(11, 2, 2), R(10, 28, 2), R(10, 28, 18), R(10, 16, 18), R(10, 15, 18), R(10, 2, 18), R(10, 2, 2),
+                   R(11, 2, 2), R(10, 5, 2)},
+                  "spurs");
+}
+
 TEST_F(OutlineOperations, FailedCornersAreMarkedUnlessQuiet) {
     // A bar 2 wide ending in a tip, offset inward by 1.5: the corners at the
     // tip fail; each is marked at its computed point.
