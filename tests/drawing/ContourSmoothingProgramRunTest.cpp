@@ -5,6 +5,8 @@
 // looks at the layer afterwards and checks the result's geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -21,6 +23,8 @@
 #include "drawing/SelectionState.h"
 #include "commands/OperationsMenu.h"
 #include "foundation/base/CommandState.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuFile.h"
@@ -503,6 +507,46 @@ TEST_F(ContourSmoothingSession, RoundByShrinkAndGrowFromTheMenu) {
     const Records sel = SelectionAfter();
     ASSERT_GT(sel.size(), 4u);
     EXPECT_LT(OracleDistance(RunDir(), sel, 0, kPlate, "mitre:OURS.TMP:SRC.TMP:-2:2"), 1e-2);
+}
+
+// The 3D course list (707) at the mouse: its first entry (corner limit
+// pi/5) asks the distance and makes the depth-ratio points the selection.
+void CourseListWithFirstEntry() {
+    TMenuList list;
+    InitMenuList(list);
+    list.X = MouseX;
+    list.Y = i16(MouseY - 32);
+    list.Title = MessageText(699, -39);
+    std::array<ShortString<39>, 11> lines{};
+    for (int i = 0; i < 3; ++i) lines[std::size_t(i)] = MessageText(i16(20000 + i), -39);
+    list.TextLines = lines.data();
+    const i16 captions[3] = {2280, 2313, 2133};
+    for (int i = 0; i < 3; ++i) {
+        list.Captions[std::size_t(i)] = MessageText(captions[i], -39);
+        list.Keywords[std::size_t(i)] = "LiearVerl3D";
+    }
+    const TButtonRec e = LayoutMenuList(list, 21, 2, 0).entries[0];
+    EXPECT_TRUE(test::RunningBackend->AddScript(ClickAt((e.left + e.right) / 2, (e.top + e.bottom) / 2) + Typed("1") +
+                                                kLook + "wait 300\nquit\n"));
+    CourseList3D();
+}
+
+TEST_F(ContourSmoothingSession, CourseListGivesTheDepthRatioOutline) {
+    const Records out = Session({[] { return At(Rect(0, 0, 20, 10)); },
+                                 [] { return kSelectAll + Paths(707); }, 0,
+                                 [] { SetOperationRow(707, CourseListWithFirstEntry); }, true});
+    // The rectangle back in the layer, the points with their depth ratio the
+    // selection: the deepest 1.
+    ASSERT_EQ(out.size(), 5u);
+    const Records sel = SelectionAfter();
+    ASSERT_GT(sel.size(), 4u);
+    f32 top = 0;
+    for (const TVectorRecord& r : sel) {
+        EXPECT_TRUE(r.kind == 11 || r.kind == 12);
+        EXPECT_GE(+r.value, 0.0f);
+        top = std::max(top, +r.value);
+    }
+    EXPECT_FLOAT_EQ(top, 1.0f);
 }
 
 }  // namespace
