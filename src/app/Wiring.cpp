@@ -787,6 +787,7 @@ void WireContourSmoothing() {
     SetOperationRow(705, CorrectionList);
     SetOperationRow(711, SideOffsetList);
     SetOperationRow(712, RoundByShrinkAndGrow);
+    Course3DOperation = DepthRatioCourse;
     // The arc option of the path exports fits arcs into the job.
     ExchangeServices.reduceAndFitArcs = ReduceAndFitArcs;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cycles/ContourDirection.h"
 #include "drawing/ClosedAreas.h"
 #include "drawing/ContourEdits.h"
 #include "drawing/RecordScans.h"
@@ -52,14 +53,9 @@ constexpr TUndoParts kUndoLayerAndSelection = kUndoCurrentLayer | kUndoSelection
 
 std::string Text(u16 n) { return MessageText(i16(n), -kMessageTextLength); }
 
-struct TOffsetSettings {
-    f32 distance = 0.0f;
-    bool side = false;   // outside (705) or right (711)
-    bool round = false;  // 705 only
-    bool keep = false;
-};
+}  // namespace
 
-TOffsetSettings ReadSettings() {
+TOffsetSettings ReadOffsetSettings() {
     std::vector<u8> rec(std::size_t(ParamRecordSize(kOffsetRecord)));
     ReadParamRecord(kOffsetRecord, rec.data(), i32(rec.size()));
     TOffsetSettings s;
@@ -71,6 +67,8 @@ TOffsetSettings ReadSettings() {
     s.keep = rec[std::size_t(kOffsetKeepAt)] == 1;
     return s;
 }
+
+namespace {
 
 void StoreSettings(const TOffsetSettings& s) {
     std::vector<u8> rec(std::size_t(ParamRecordSize(kOffsetRecord)));
@@ -184,30 +182,50 @@ void RadiusCorrectedOutline() {
     CamError = 0;
 }
 
+void FillCorrectionList(TMenuList& list, const TOffsetSettings& s) {
+    InitMenuList(list);
+    list.X = CursorPosX;
+    list.Y = i16(CursorPosY - 32);
+    list.Title = Text(kMsgCorrectionTitle);
+    list.Captions[0] = DistanceCaption(s.distance);
+    list.Keywords[0] = "AKTNAVIG";
+    list.Captions[1] = Text(s.side ? kMsgOutside : kMsgInside);
+    list.Keywords[1] = s.side ? "FrKorr2D" : "FrKorrInnen";
+    list.Captions[2] = Text(s.round ? kMsgRound : kMsgSharp);
+    list.Keywords[2] = s.round ? "FrKorrRund" : "FrKorrScharf";
+    list.Captions[3] = Text(s.keep ? kMsgKeep : kMsgRemove);
+    list.Keywords[3] = s.keep ? "FrKOrgErh" : "FrKOrgClr";
+    list.Captions[4] = Text(kMsgStart);
+    list.Keywords[4] = "OK";
+    list.Result = 5;
+}
+
+void FillSideOffsetList(TMenuList& list, const TOffsetSettings& s) {
+    InitMenuList(list);
+    list.X = CursorPosX;
+    list.Y = i16(CursorPosY - 32);
+    list.Title = Text(kMsgSideTitle);
+    list.Captions[0] = DistanceCaption(s.distance);
+    list.Keywords[0] = "AKTNAVIG";
+    list.Captions[1] = Text(s.side ? kMsgRight : kMsgLeft);
+    list.Keywords[1] = s.side ? "_VERSERTZRECHTS" : "_VERSETZLINKS";
+    list.Captions[2] = Text(s.keep ? kMsgKeep : kMsgRemove);
+    list.Keywords[2] = s.keep ? "FrKOrgErh" : "FrKOrgClr";
+    list.Captions[3] = Text(kMsgStart);
+    list.Keywords[3] = "OK";
+    list.Result = 4;
+}
+
 void CorrectionList() {
     if (!AllContoursClosed(kSelectionFile)) {
         ShowInfo(Text(kMsgOnlyClosed));
         return;
     }
     HideMouseCursor();
-    TOffsetSettings s = ReadSettings();
+    TOffsetSettings s = ReadOffsetSettings();
     for (;;) {
         TMenuList list;
-        InitMenuList(list);
-        list.X = CursorPosX;
-        list.Y = i16(CursorPosY - 32);
-        list.Title = Text(kMsgCorrectionTitle);
-        list.Captions[0] = DistanceCaption(s.distance);
-        list.Keywords[0] = "AKTNAVIG";
-        list.Captions[1] = Text(s.side ? kMsgOutside : kMsgInside);
-        list.Keywords[1] = s.side ? "FrKorr2D" : "FrKorrInnen";
-        list.Captions[2] = Text(s.round ? kMsgRound : kMsgSharp);
-        list.Keywords[2] = s.round ? "FrKorrRund" : "FrKorrScharf";
-        list.Captions[3] = Text(s.keep ? kMsgKeep : kMsgRemove);
-        list.Keywords[3] = s.keep ? "FrKOrgErh" : "FrKOrgClr";
-        list.Captions[4] = Text(kMsgStart);
-        list.Keywords[4] = "OK";
-        list.Result = 5;
+        FillCorrectionList(list, s);
         RunMenuList(list);
         switch (list.Result) {
             case 0:
@@ -243,22 +261,10 @@ void SideOffsetList() {
         !AskQuestion(Text(kMsgAllClosed1) + "\r\n" + Text(kMsgAllClosed2) + "\r\n" + Text(kMsgContinue)))
         return;
     HideMouseCursor();
-    TOffsetSettings s = ReadSettings();
+    TOffsetSettings s = ReadOffsetSettings();
     for (;;) {
         TMenuList list;
-        InitMenuList(list);
-        list.X = CursorPosX;
-        list.Y = i16(CursorPosY - 32);
-        list.Title = Text(kMsgSideTitle);
-        list.Captions[0] = DistanceCaption(s.distance);
-        list.Keywords[0] = "AKTNAVIG";
-        list.Captions[1] = Text(s.side ? kMsgRight : kMsgLeft);
-        list.Keywords[1] = s.side ? "_VERSERTZRECHTS" : "_VERSETZLINKS";
-        list.Captions[2] = Text(s.keep ? kMsgKeep : kMsgRemove);
-        list.Keywords[2] = s.keep ? "FrKOrgErh" : "FrKOrgClr";
-        list.Captions[3] = Text(kMsgStart);
-        list.Keywords[3] = "OK";
-        list.Result = 4;
+        FillSideOffsetList(list, s);
         RunMenuList(list);
         switch (list.Result) {
             case 0:
@@ -303,18 +309,41 @@ void RoundByShrinkAndGrow() {
     constexpr f32 d = 2.0f;
     SaveUndoState(kUndoLayerAndSelection);
     SnapPointsToGrid(kSelectionFile, 0, 0.0005f);
-    OutlineVectorFile(kSelectionFile, kWorking, kOffsetFlags, -d);
+    // Outer contours counter-clockwise and holes clockwise: the offset to
+    // the left then shrinks the area whichever way the contours were drawn.
+    SaveRecordList(kRounded, {}, false);
+    AppendContoursOriented(kSelectionFile, kRounded, 0, 0, 0);
+    OutlineVectorFile(kRounded, kWorking, kOffsetFlags, d);
     u8 failed = 0;
     SplitAtCrossingsFlag(kWorking, kNewest, failed);
     if (failed != 0) return;
     FilterByDistance(kNewest, kRounded, kSelectionFile, d - 0.0005f);
     JoinPathPieces(kRounded, 7, 1, d);
+    // The spurs of failed corners would grow into spikes.
+    TRecordList pieces;
+    LoadRecordList(kRounded, pieces);
+    DropReversals(pieces);
+    SaveRecordList(kRounded, pieces, false);
     // Grown back by d: the pieces left are the shrunk outline.
-    OutlineVectorFile(kRounded, kWorking, kOffsetFlags, d);
+    OutlineVectorFile(kRounded, kWorking, kOffsetFlags, -d);
     if (FileRecordCount(kWorking) > 0) {
         DrawVectorFile(kSelectionFile, kRopCopy, ViewBackColor, 0);
         TransferVectorFile(kWorking, kSelectionFile, kTransferReplace | kTransferDraw, 12);
     }
+}
+
+void AskDepthRatioOutline(f32 cornerLimit) {
+    f32 x = 1.0f;
+    AskOffsetValue(x);
+    if (x >= kOutlineMinDistance) DepthRatioOutline(1, x, cornerLimit);
+}
+
+void DepthRatioCourse(f64 cornerLimit) {
+    SaveUndoState(kUndoLayerAndSelection);
+    AskDepthRatioOutline(f32(cornerLimit));
+    CamError = 0;
+    CountCurrentLayerRecords();
+    RedrawScreen(2);
 }
 
 }  // namespace quor

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Pascal.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -28,9 +29,26 @@ void RadiusCorrectedOutline();
 void CorrectionList();
 void SideOffsetList();
 void RoundByShrinkAndGrow();
+// The distance (from 1 mm) for the depth-ratio outline of the selection;
+// 0.001 or more runs it to the right with the corner limit.
+void AskDepthRatioOutline(f32 cornerLimit);
+// The 3D course of the course list: undo level, AskDepthRatioOutline, redraw.
+void DepthRatioCourse(f64 cornerLimit);
 
 // Parameter record 32: the offset distance and the three switches.
 constexpr i16 kOffsetRecord = 32;
 constexpr i32 kOffsetDistanceAt = 35, kOffsetSideAt = 39, kOffsetRoundAt = 40, kOffsetKeepAt = 41;
+
+struct TOffsetSettings {
+    f32 distance = 0.0f;
+    bool side = false;   // outside (705) or right (711)
+    bool round = false;  // 705 only
+    bool keep = false;
+};
+TOffsetSettings ReadOffsetSettings();
+// The lists of 705 and 711 for the settings, 32 pixels above the view
+// cursor.
+void FillCorrectionList(TMenuList& list, const TOffsetSettings& s);
+void FillSideOffsetList(TMenuList& list, const TOffsetSettings& s);
 
 }  // namespace quor

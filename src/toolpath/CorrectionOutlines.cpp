@@ -6,17 +6,22 @@
 #include "cycles/ContourDirection.h"
 #include "cycles/ContourThinning.h"
 #include "drawing/ContourEdits.h"
+#include "drawing/Selection.h"
+#include "drawing/SelectionState.h"
 #include "drawing/VectorExtents.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolRecord.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamInput.h"
+#include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionInterface.h"
+#include "toolpath/CorrectionPrep.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/PieceLinking.h"
 #include "toolpath/ToolTable.h"
@@ -25,13 +30,15 @@ namespace quor {
 
 namespace {
 
-constexpr u16 kMsgWriteError = 8;
+constexpr u16 kMsgWriteError = 8, kMsgTakeOutline = 22002;
 constexpr i32 kNoMoreContours = 100;
 constexpr const char* kSelection = "VekAR1.TMP";
 constexpr const char* kResult = "VekAR10.TMP";
 constexpr const char* kThinned = "VekAR9.TMP";
 constexpr const char* kCorrected = "VekAR2.TMP";
 constexpr const char* kOriented = "VekAR3.TMP";
+constexpr const char* kCorrPoints = "VekAR6.TMP";
+constexpr f64 kNarrowRatio = 0.05;
 constexpr f32 kPi = 3.14159265f;
 
 TPathParams Params() {
@@ -50,6 +57,36 @@ bool Usable(f32 x) {
 
 void AppendToLayer(const std::string& file) {
     TransferVectorFile(file, CurrentLayerFile(), kTransferDraw, CurrentLayerColor());
+}
+
+void DrawRecord(u8 kind, f64 x, f64 y) {
+    if (kind == 11) CamInputServices.viewMoveTo(f32(x), f32(y));
+    else if (kind == 10 || kind == 12) CamInputServices.viewLineTo(f32(x), f32(y));
+}
+
+// Draws a vector file over in a colour (the view's background erases it).
+void DrawFileIn(const std::string& file, i16 colour) {
+    TRecordList in;
+    LoadRecordList(file, in);
+    CamInputServices.viewSetColour(colour);
+    for (const TVectorRecord& r : in) DrawRecord(r.kind, r.x, r.y);
+}
+
+std::vector<TCorrFileRecord> ReadCorrPoints(const std::string& name) {
+    std::vector<TCorrFileRecord> out;
+    WorkFile f(name, i32(sizeof(TCorrFileRecord)), CorrIoFamily::Guarded);
+    if (!f.Reset()) return out;
+    out.resize(std::size_t(std::max<i64>(0, f.Size())));
+    out.resize(std::size_t(std::max(0, f.BlockRead(out.data(), i32(out.size())))));
+    f.Close();
+    return out;
+}
+
+// The thinned copy of the selection for the narrow-place outlines.
+bool ThinSelection(const TPathParams& p, f32 value) {
+    CopyThinnedVectorFile(kSelection, kThinned, 7, 0.001f, -f32(p.PN), value, 0.0001f);
+    KernelInfoLine(0, {}, 0, 0);
+    return FileRecordCount(kThinned) > 0;
 }
 
 }  // namespace
@@ -96,9 +133,7 @@ bool OutlineKeepNarrow(f32 x) {
     if (!Usable(x)) return false;
     TPathParams p = Params();
     const f32 d = CorrectionTolerance(LayoutLimits, x);
-    CopyThinnedVectorFile(kSelection, kThinned, 7, 0.001f, -f32(p.PN), d, 0.0001f);
-    KernelInfoLine(0, {}, 0, 0);
-    if (FileRecordCount(kThinned) == 0) return false;
+    if (!ThinSelection(p, d)) return false;
     RadiusCorrectFile(kThinned, 1, d, p.A2 * kPi / 180.0f, kPi);
     if (CamError == 0) {
         Empty(kCorrected);
@@ -126,6 +161,154 @@ bool OutlineOriented(bool keep, bool small, bool keepSource, f32 x) {
     }
     if (CamError > 0) ReportCamError();
     return ok;
+}
+
+bool OutlineSkipNarrow(f32 x) {
+    if (!Usable(x)) return false;
+    TPathParams p = Params();
+    if (!ThinSelection(p, x)) return false;
+    RadiusCorrectFile(kThinned, 1, x, p.A2 * kPi / 180.0f, kPi / 5.0f);
+    if (CamError == 0) WritePathSkippingNarrow(kCorrPoints, kCorrected, x);
+    bool taken = false;
+    if (CamError == 0) {
+        bool yes = false;
+        AskMessage(i16(kMsgTakeOutline), yes);
+        if (yes) {
+            DrawFileIn(kSelection, ViewBackColor);
+            AppendToLayer(kCorrected);
+            taken = true;
+        } else {
+            DrawFileIn(kCorrected, ViewBackColor);
+        }
+    }
+    if (CamError > 0) ReportCamError();
+    return taken;
+}
+
+void WritePathSkippingNarrow(const std::string& points, const std::string& output, f32 x) {
+    const std::vector<TCorrFileRecord> in = ReadCorrPoints(points);
+    // The correction drawn before goes.
+    CamInputServices.viewSetColour(ViewBackColor);
+    for (const TCorrFileRecord& r : in) DrawRecord(r.kind, r.x, r.y);
+    TRecordList out;
+    CamInputServices.viewSetColour(13);
+    const auto put = [&out](u8 kind, f64 px, f64 py) {
+        const TVectorRecord r{kind, f32(px), f32(py), 0.0f};
+        if (!out.empty() && out.back().kind == r.kind && out.back().x == r.x && out.back().y == r.y) return;
+        out.push_back(r);
+        DrawRecord(kind, r.x, r.y);
+    };
+    u8 s = 0;
+    bool pending = true;
+    f64 px = 0.0, py = 0.0;
+    for (const TCorrFileRecord& r : in) {
+        const f64 rx = r.x, ry = r.y, ratio = r.value;
+        const bool narrow = ratio < kNarrowRatio;
+        if (r.kind == 11) {
+            s = narrow ? 2 : 0;
+            px = rx;
+            py = ry;
+            pending = true;
+            continue;
+        }
+        if (r.kind != 10 && r.kind != 12) continue;
+        if (rx == px && ry == py) continue;
+        if (narrow) s |= 1;
+        const f64 l = std::hypot(rx - px, ry - py);
+        switch (s) {
+            case 0:
+                if (pending) put(11, px, py);
+                pending = false;
+                put(10, rx, ry);
+                break;
+            case 1:
+                // The stretch ends x before the narrow point.
+                if (l - x > 0.01) {
+                    if (pending) put(11, px, py);
+                    const f64 t = (l - x) / l;
+                    put(10, px + t * (rx - px), py + t * (ry - py));
+                }
+                // Behind the narrow place the path starts again with a move,
+                // never with a cut across it.
+                pending = true;
+                break;
+            case 2:
+                if (l - x > 0.01) {
+                    put(pending ? 11 : 10, rx, ry);
+                    pending = false;
+                }
+                break;
+            default:
+                break;
+        }
+        s = u8((s & 1) * 2);
+        px = rx;
+        py = ry;
+    }
+    if (!SaveRecordList(output, out, false)) ShowErrorNumber(kMsgWriteError);
+}
+
+bool OutlineToFile(const std::string& source, const std::string& destination, bool keep, bool colour, bool small,
+                   f32 x) {
+    Empty(destination);
+    CamError = 0;
+    if (FileRecordCount(source) == 0 || x < kOutlineMinDistance) return false;
+    TPathParams p = Params();
+    p.A2 = small ? 20.0f : 160.0f;
+    Empty(kOriented);
+    AppendContoursOriented(source, kOriented, 0, 0, 0);
+    if (!keep) ReverseContours(kOriented, -1);
+    if (!colour) CamError = -2;
+    CorrectAndBuildPath(kOriented, destination, colour ? 8 : 0, x, x, p);
+    const bool ok = CamError == 0;
+    if (CamError < 0) CamError = 0;
+    return ok;
+}
+
+bool OutlineSelectionToFile(bool keep, bool small, bool colour, f32 x) {
+    return OutlineToFile(kSelection, kResult, keep, colour, small, x);
+}
+
+void DepthRatioOutline(u8 side, f32 x, f32 cornerLimit) {
+    if (!Usable(x)) return;
+    TPathParams p = Params();
+    if (!ThinSelection(p, x)) return;
+    const f32 d = CorrectionTolerance(LayoutLimits, x);
+    CamInputServices.viewSetColour(13);
+    RadiusCorrectFile(kThinned, side, d, p.A2 * kPi / 180.0f, cornerLimit);
+    if (CamError == 0) {
+        MergeSelectionInto(CurrentLayerFile());
+        CorrPointsToVectors();
+        TransferVectorFile(kOriented, kSelection, kTransferReplace | kTransferDraw, 12);
+        SelectionPresent = 1;
+    }
+    if (CamError > 0) ReportCamError();
+}
+
+void CorrPointsToVectors() {
+    const std::vector<TCorrFileRecord> in = ReadCorrPoints(kCorrPoints);
+    TRecordList out;
+    CamInputServices.viewSetColour(CurrentLayerColor());
+    f64 largest = 0.0;
+    const auto put = [&out, &largest](u8 kind, f64 x, f64 y, f64 ratio) {
+        out.push_back(TVectorRecord{kind, f32(x), f32(y), f32(ratio)});
+        largest = std::max(largest, ratio);
+        DrawRecord(kind, x, y);
+    };
+    for (const TCorrFileRecord& r : in) {
+        const f64 x = r.x, y = r.y, ratio = r.value;
+        if (r.kind == 11) {
+            put(11, x, y, ratio);
+            put(12, x, y, ratio);
+        } else if (r.kind == 10 || r.kind == 12) {
+            if (!out.empty() && std::fabs(x - out.back().x) <= 1e-4 && std::fabs(y - out.back().y) <= 1e-4) continue;
+            put(12, x, y, ratio);
+        }
+    }
+    // The deepest point gets 1.
+    if (largest > 0.0 && largest < 1.0)
+        for (TVectorRecord& r : out) r.value = f32(r.value / largest);
+    if (!SaveRecordList(kOriented, out, false)) ShowErrorNumber(kMsgWriteError);
 }
 
 void AppendCleanPath(const std::string& source, const std::string& destination) {

@@ -459,7 +459,9 @@ void ClassifyCorners() {
     const i32 n0 = CorrVertexStore->count;
     if (n0 < 2) return;
     const u8 side = CorrSideFlag;
-    const f64 u = gContourRoundAngle;
+    // A rounding angle of 0 (or none at all) would make the fan endless:
+    // the finest fan steps by one degree.
+    const f64 u = gContourRoundAngle > 0.0f ? f64(gContourRoundAngle) : kOneDegree;
     const f64 limit = gCornerLimit;
     for (i32 i = 0; i < n0; ++i) {
         SetSegmentTo(v[i], StartOf(v[(i + 1) % n0]));

@@ -4,11 +4,15 @@
 #include <cmath>
 
 #include "drawing/ContourEdits.h"
+#include "drawing/DrawingServices.h"
 #include "drawing/VectorExtents.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/KernelSignals.h"
+#include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "toolpath/CamInput.h"
+#include "toolpath/CrossingSplit.h"
+#include "toolpath/PathJoining.h"
 #include "toolpath/PointCleanup.h"
 
 namespace quor {
@@ -92,7 +96,7 @@ private:
         if (Same(p, b_)) return;
         V2 c;
         if (Corner(a_, b_, p, c)) Put(kLine, c);
-        else Fail();
+        else FailedCorner(c);
         a_ = b_;
         b_ = p;
     }
@@ -126,7 +130,7 @@ private:
                 out_[first_].y = f32(c.y);
             }
             if (ok) Put(kLine, c);
-            else Fail();
+            else FailedCorner(c);
         } else {
             V2 a2, b2;
             Shift(a_, b_, d_, a2, b2);
@@ -137,6 +141,13 @@ private:
 
     void Fail() {
         if (flags_ & kOffsetCountFails) ++failures;
+    }
+
+    // A corner that could not be built: counted, and marked by a small
+    // square at its computed point unless quiet.
+    void FailedCorner(const V2& c) {
+        Fail();
+        if ((flags_ & kOffsetCountFails) && !(flags_ & kOffsetQuiet)) DrawingServices.markPoint(f32(c.x), f32(c.y));
     }
 
     void Put(u8 kind, const V2& p) {
@@ -187,6 +198,20 @@ void OutlineVectorFile(const std::string& source, const std::string& target, u8 
     TOffsetList out;
     OffsetContours(in, out, flags, d);
     if (!SaveRecordList(target, out, false)) ShowErrorNumber(kMsgWriteError);
+}
+
+void StepwiseOutline(const TOffsetList& in, TOffsetList& out, u8 flags, f32 d) {
+    constexpr int kSteps = 5;
+    const f32 step = d / f32(kSteps);
+    TOffsetList work = in;
+    for (int i = 1; i <= kSteps; ++i) {
+        // A negative tolerance drops nothing.
+        TRecordBuffer b{work.data(), i32(work.size()), i32(work.size())};
+        ThinPathPoints(b, step);
+        work.resize(std::size_t(b.count));
+        OffsetContours(work, out, i == kSteps ? flags : 0, step);
+        if (i < kSteps) work = out;
+    }
 }
 
 bool PointClearOfContours(f64 x, f64 y, const TOffsetList& reference, f64 t) {
@@ -249,6 +274,32 @@ void FilterByDistance(const std::string& input, const std::string& output, const
     if (!SaveRecordList(output, RemoveNearSegments(in, ref, t), false)) ShowErrorNumber(kMsgWriteError);
 }
 
+void DropReversals(TOffsetList& records) {
+    const auto isLine = [](u8 kind) { return kind == kLine || kind == kPoint3D; };
+    for (bool changed = true; changed;) {
+        changed = false;
+        TOffsetList out;
+        out.reserve(records.size());
+        for (const TVectorRecord b : records) {
+            const std::size_t n = out.size();
+            out.push_back(b);
+            // out[n - 2] -> out[n - 1] -> b: the middle point goes when b
+            // lies on the line back towards the start of the segment.
+            if (n >= 2 && isLine(b.kind) && isLine(out[n - 1].kind)) {
+                const f64 ax = out[n - 2].x, ay = out[n - 2].y, mx = out[n - 1].x, my = out[n - 1].y;
+                const f64 ux = mx - ax, uy = my - ay, vx = f64(b.x) - mx, vy = f64(b.y) - my;
+                const f64 cross = ux * vy - uy * vx, dot = ux * vx + uy * vy;
+                const f64 scale = std::hypot(ux, uy) * std::hypot(vx, vy);
+                if (scale > 0.0 && dot < 0.0 && std::fabs(cross) <= 1e-9 * scale) {
+                    out.erase(out.end() - 2);
+                    changed = true;
+                }
+            }
+        }
+        records.swap(out);
+    }
+}
+
 f32 OutlineTolerance(const std::string& file) {
     TExtent2D e{};
     FileExtent2D(file, e);
@@ -257,6 +308,18 @@ f32 OutlineTolerance(const std::string& file) {
     if (m > 5000.0) return 0.5f;
     if (m > 500.0) return 0.05f;
     return 0.01f;
+}
+
+void OutlineStroke(const std::string& source, const std::string& target, f32 w) {
+    const std::string both = "VekAR3.TMP", split = "VekAR2.TMP";
+    OutlineVectorFile(source, both, kOffsetDraw | kOffsetCountFails | kOffsetQuiet | kOffsetPointSquare, w / 2);
+    OutlineVectorFile(source, split, kOffsetDraw | kOffsetCountFails | kOffsetQuiet, -w / 2);
+    TransferVectorFile(split, both, 0, 0);
+    u8 failed = 0;
+    SplitAtCrossingsFlag(both, split, failed);
+    if (failed != 0) return;
+    FilterByDistance(split, target, source, w / (2 + OutlineTolerance(source)));
+    JoinPathPieces(target, 7, 1, w / 2);
 }
 
 }  // namespace quor

@@ -16,8 +16,8 @@ namespace quor {
 
 // Flags of OffsetContours and OutlineVectorFile.
 constexpr u8 kOffsetDraw = 1;         // draw the written records (colour 12)
-constexpr u8 kOffsetCountFails = 2;   // count failed corners, report, filter
-constexpr u8 kOffsetQuiet = 4;        // with 2: no report
+constexpr u8 kOffsetCountFails = 2;   // count failed corners, mark them, report, filter
+constexpr u8 kOffsetQuiet = 4;        // with 2: no marks, no report
 constexpr u8 kOffsetPointSquare = 8;  // a one-point contour becomes a square
 
 // The result of the last OffsetContours run: failed corners and records
@@ -32,6 +32,9 @@ void OffsetContours(const TOffsetList& in, TOffsetList& out, u8 flags, f32 d);
 // Loads the source, thins it (points within 0.001 go), offsets it and
 // writes the destination (replaced). A short write shows message 8.
 void OutlineVectorFile(const std::string& source, const std::string& target, u8 flags, f32 d);
+// Five offsets of d / 5, each on the previous result thinned by d / 5; the
+// flags only on the last one.
+void StepwiseOutline(const TOffsetList& in, TOffsetList& out, u8 flags, f32 d);
 
 // P lies at least t from every segment and point of the reference.
 bool PointClearOfContours(f64 x, f64 y, const TOffsetList& reference, f64 t);
@@ -42,7 +45,19 @@ TOffsetList RemoveNearSegments(const TOffsetList& offset, const TOffsetList& ref
 // output, an empty reference writes nothing.
 void FilterByDistance(const std::string& input, const std::string& output, const std::string& reference, f32 t);
 
+// Drops the points where a contour turns straight back on itself (the
+// next point lies on the line of the last segment, behind its end), until
+// none is left: the spurs failed corners leave on an inner offset.
+void DropReversals(TOffsetList& records);
+
 // 0.01, 0.05 above 500 mm and 0.5 above 5000 mm from the origin.
 f32 OutlineTolerance(const std::string& file);
+
+// The outline of a band of width w around the contours of the source: both
+// offsets at w / 2, split at their crossings, the pieces closer than about
+// w / 2 to the source left out, the rest joined. Open lines give two
+// parallels without end caps, a single point a square of side w. A failed
+// split leaves the destination as it was.
+void OutlineStroke(const std::string& source, const std::string& target, f32 w);
 
 }  // namespace quor

@@ -5,6 +5,8 @@
 // looks at the layer afterwards and checks the result's geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -19,7 +21,11 @@
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/view/View.h"
 #include "drawing/SelectionState.h"
+#include "commands/OperationsMenu.h"
 #include "foundation/base/CommandState.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
@@ -96,6 +102,9 @@ struct TSession {
     std::string (*script)();
     TCommandCode byCode = 0;
     void (*settings)() = nullptr;  // before the script
+    // The rest of the script is added by the command itself (the lists at
+    // the view cursor): no look and quit behind the script.
+    bool tailLater = false;
 };
 TSession gSession;
 
@@ -114,7 +123,8 @@ protected:
             CheckPathRecords = 0;
             Check3DRecords = 0;
             ShellServices.redrawScreen(2);
-            ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + gSession.script() + kLook + "wait 300\nquit\n"));
+            ASSERT_TRUE(test::RunningBackend->AddScript(
+                "wait 2500\n" + gSession.script() + (gSession.tailLater ? "" : kLook + "wait 300\nquit\n")));
             if (gSession.byCode != 0) CommandHandlerOf(gSession.byCode)();
         };
     }
@@ -127,9 +137,11 @@ protected:
         EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
         EXPECT_EQ(gLooks.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
         if (gLooks.empty()) return {};
-        // Back to millimetres from the origin.
+        return Mm(gLooks[0]);
+    }
+    // Back to millimetres from the origin.
+    static Records Mm(Records r) {
         const TVectorRecord o = Origin();
-        Records r = gLooks[0];
         for (TVectorRecord& p : r)
             if (p.kind == 10 || p.kind == 11 || p.kind == 12) {
                 p.x = p.x - o.x;
@@ -137,6 +149,7 @@ protected:
             }
         return r;
     }
+    Records SelectionAfter() const { return gSelections.empty() ? Records{} : Mm(gSelections[0]); }
 };
 
 Records Rect(f32 x0, f32 y0, f32 x1, f32 y1) {
@@ -280,6 +293,260 @@ TEST_F(ContourSmoothingSession, SmoothLayerRoundsTheCorners) {
         EXPECT_LE(+r.y, 30 + 2e-3);
         for (const auto& c : corners) EXPECT_GT(std::hypot(r.x - c[0], r.y - c[1]), 0.05) << "a sharp corner is left";
     }
+}
+
+// The lists of 705 and 711 answer clicks only, at the view cursor: the
+// clicks are laid out when the list opens (the row runs the command after
+// adding them), each on the entry of the list as the earlier clicks left it.
+struct TListStep {
+    int entry;         // 1-based; 0 no click
+    std::string then;  // script after the click (a distance typed, a box answered)
+};
+std::vector<TListStep> gSteps;
+TCommandCode gList = 0;
+
+std::string ClickAt(i32 x, i32 y) {
+    const std::string p = std::to_string(x) + " " + std::to_string(y);
+    return "move " + p + "\nwait 50\ndown left " + p + "\npolls 3\nup left " + p + "\nwait 300\n";
+}
+
+std::string ListClicks() {
+    TOffsetSettings s = ReadOffsetSettings();
+    std::string script;
+    // The view cursor follows the mouse: each list opens at the last click.
+    const i16 keepX = CursorPosX, keepY = CursorPosY;
+    for (const TListStep& step : gSteps) {
+        if (step.entry == 0) {
+            script += step.then;
+            continue;
+        }
+        TMenuList list;
+        if (gList == 705) FillCorrectionList(list, s);
+        else FillSideOffsetList(list, s);
+        const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
+        const TButtonRec e = lay.entries[std::size_t(step.entry - 1)];
+        const i16 x = i16((e.left + e.right) / 2), y = i16((e.top + e.bottom) / 2);
+        script += ClickAt(x, y) + step.then;
+        CursorPosX = x;
+        CursorPosY = y;
+        const int flip = gList == 705 ? step.entry : (step.entry == 3 ? 4 : step.entry);
+        if (step.entry == 1) s.distance = f32(std::atof(step.then.substr(step.then.find("text ") + 5).c_str()));
+        if (flip == 2) s.side = !s.side;
+        if (flip == 3) s.round = !s.round;
+        if (flip == 4) s.keep = !s.keep;
+    }
+    CursorPosX = keepX;
+    CursorPosY = keepY;
+    return script;
+}
+
+void RunListWithClicks() {
+    EXPECT_TRUE(test::RunningBackend->AddScript(ListClicks() + kLook + "wait 300\nquit\n"));
+    if (gList == 705) CorrectionList();
+    else SideOffsetList();
+}
+
+// Record 32 from nothing: distance 0, inside (left), sharp, remove.
+void ZeroOffsetSettings() {
+    std::vector<u8> rec(std::size_t(ParamRecordSize(kOffsetRecord)), 0);
+    ReadParamRecord(kOffsetRecord, rec.data(), i32(rec.size()));
+    for (i32 i = kOffsetDistanceAt; i <= kOffsetKeepAt; ++i) rec[std::size_t(i)] = 0;
+    WriteParamRecord(kOffsetRecord, rec.data(), i32(rec.size()));
+    SetOperationRow(705, RunListWithClicks);
+    SetOperationRow(711, RunListWithClicks);
+}
+
+std::string Typed(const char* d) { return std::string("wait 300\ntext ") + d + "\nkey Enter\nwait 500\n"; }
+
+const Records kEll = {R(11, 0, 0), R(10, 30, 0), R(10, 30, 10), R(10, 10, 10), R(10, 10, 25), R(10, 0, 25), R(10, 0, 0)};
+const Records kZig = {R(11, 0, 0), R(10, 10, 5), R(10, 20, 0), R(10, 30, 6)};
+
+TEST_F(ContourSmoothingSession, CorrectionListWithEverySwitch) {
+    struct TCase {
+        const char* what;
+        std::vector<TListStep> steps;
+        std::size_t kept;  // source records kept in front of the outline
+        const char* query;
+        f64 tolerance;
+    };
+    const TCase cases[] = {
+        {"outside, round, keep", {{1, Typed("2")}, {2, ""}, {3, ""}, {4, ""}, {5, "wait 1000\n"}}, 7,
+         "buffers:OURS.TMP:SRC.TMP:2", 0.05},
+        {"inside, sharp, remove", {{1, Typed("1.5")}, {5, "wait 1000\n"}}, 0, "mitre:OURS.TMP:SRC.TMP:-1.5", 0.01},
+        {"outside, sharp, remove", {{2, ""}, {1, Typed("1")}, {5, "wait 1000\n"}}, 0, "mitre:OURS.TMP:SRC.TMP:1",
+         0.01},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        gSteps = c.steps;
+        gList = 705;
+        const Records out = Session({[] { return At(kEll); }, [] { return kSelectAll + Paths(705); }, 0,
+                                     ZeroOffsetSettings, true});
+        ASSERT_GT(out.size(), c.kept + 4);
+        for (std::size_t k = 0; k < c.kept; ++k) ExpectNear(out[k], kEll[k].kind, kEll[k].x, kEll[k].y, "kept");
+        EXPECT_LT(OracleDistance(RunDir(), out, c.kept, kEll, c.query), c.tolerance) << c.query;
+        EXPECT_TRUE(SelectionAfter().empty()) << "the selection is emptied";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ContourSmoothingSession, CorrectionListRefusesAndReturns) {
+    // A distance below 0.0005 shows message 2788 (a script answer without a
+    // box stops the run) and the list returns; the right button then closes
+    // it with nothing changed.
+    gSteps = {{5, "wait 300\nanswer ok\nwait 300\n"}, {0, "move 5 5\nwait 50\nclick right 5 5\nwait 300\n"}};
+    gList = 705;
+    Records out = Session({[] { return At(kEll); }, [] { return kSelectAll + Paths(705); }, 0, ZeroOffsetSettings,
+                           true});
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(SelectionAfter().size(), kEll.size()) << "the selection stays";
+    TearDown();
+    SetUp();
+    // An open contour in the selection: message 1395, no list.
+    out = Session({[] { return At(kEll + kZig); },
+                   [] { return kSelectAll + Paths(705) + "wait 300\nanswer ok\nwait 300\n"; }});
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(SelectionAfter().size(), kEll.size() + kZig.size());
+}
+
+TEST_F(ContourSmoothingSession, SideOffsetListWithEverySwitch) {
+    struct TCase {
+        const char* what;
+        std::vector<TListStep> steps;
+        const char* query;
+        bool keep;
+    };
+    const TCase cases[] = {
+        {"right, keep", {{1, Typed("1")}, {2, ""}, {3, ""}, {4, "wait 1000\n"}}, "curve:OURS.TMP:SRC.TMP:-1", true},
+        {"left, remove", {{1, Typed("0.8")}, {4, "wait 1000\n"}}, "curve:OURS.TMP:SRC.TMP:0.8", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        gSteps = c.steps;
+        gList = 711;
+        const Records out = Session({[] { return At(kZig); }, [] { return kSelectAll + Paths(711); }, 0,
+                                     ZeroOffsetSettings, true});
+        // The offset first, then (keep) the source merged back.
+        const std::size_t n = out.size() - (c.keep ? kZig.size() : 0);
+        ASSERT_GE(out.size(), c.keep ? kZig.size() + 2 : 2u);
+        EXPECT_LT(OracleDistance(RunDir(), Records(out.begin(), out.begin() + std::ptrdiff_t(n)), 0, kZig, c.query),
+                  1e-3)
+            << c.query;
+        for (std::size_t k = n; k < out.size(); ++k)
+            ExpectNear(out[k], kZig[k - n].kind, kZig[k - n].x, kZig[k - n].y, "kept");
+        EXPECT_TRUE(SelectionAfter().empty());
+        TearDown();
+        SetUp();
+    }
+    // Closed contours only: the question (2789, 2790, 15) answered no stops it.
+    const Records out = Session({[] { return At(kEll); },
+                                 [] { return kSelectAll + Paths(711) + "wait 300\nanswer no\nwait 300\n"; }});
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(SelectionAfter().size(), kEll.size());
+}
+
+std::string Transform(TCommandCode code) { return Entry('V', 6, code); }
+
+TEST_F(ContourSmoothingSession, SteppedOutlineFromTheMenu) {
+    struct TCase {
+        const char* typed;
+        const char* query;  // the distance reached
+    };
+    for (const TCase c : {TCase{"2", "mitre:OURS.TMP:SRC.TMP:2"}, TCase{"0.1", "mitre:OURS.TMP:SRC.TMP:0.1"}}) {
+        SCOPED_TRACE(c.typed);
+        static const char* typed;
+        typed = c.typed;
+        const Records out = Session({[] { return At(Rect(0, 0, 20, 10)); },
+                                     [] { return kSelectAll + Transform(704) + Typed(typed) + "wait 2000\n"; }});
+        // The outline, then the selection merged back.
+        ASSERT_EQ(out.size(), 10u);
+        EXPECT_LT(OracleDistance(RunDir(), Records(out.begin(), out.begin() + 5), 0, Rect(0, 0, 20, 10), c.query),
+                  2e-3);
+        for (std::size_t k = 5; k < 10; ++k)
+            ExpectNear(out[k], Rect(0, 0, 20, 10)[k - 5].kind, Rect(0, 0, 20, 10)[k - 5].x,
+                       Rect(0, 0, 20, 10)[k - 5].y, "merged");
+        EXPECT_TRUE(SelectionAfter().empty());
+        TearDown();
+        SetUp();
+    }
+    // 0.01 lies below the distance stepper's 0.1: it beeps and keeps the
+    // field; Esc then cancels. Esc during the steps (yes to the abort
+    // question) ends them. Either way the layer and the selection stay.
+    static const std::string kTails[] = {"wait 300\ntext 0.01\nkey Enter\nwait 300\nkey Esc\nwait 500\n",
+                                         "wait 300\ntext 2\nkey Enter\npolls 20\nkey Esc\nwait 100\nanswer yes\n"
+                                         "wait 1000\n"};
+    for (const std::string& tail : kTails) {
+        SCOPED_TRACE(tail);
+        static const std::string* current;
+        current = &tail;
+        const Records out =
+            Session({[] { return At(Rect(0, 0, 20, 10)); }, [] { return kSelectAll + Transform(704) + *current; }});
+        EXPECT_TRUE(out.empty());
+        const Records sel = SelectionAfter();
+        ASSERT_EQ(sel.size(), 5u);
+        for (std::size_t k = 0; k < 5; ++k)
+            ExpectNear(sel[k], Rect(0, 0, 20, 10)[k].kind, Rect(0, 0, 20, 10)[k].x, Rect(0, 0, 20, 10)[k].y,
+                       "selection");
+        if (&tail == &kTails[0]) {
+            EXPECT_FALSE(lastBeeps_.empty()) << "the refused value beeps";
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ContourSmoothingSession, RoundByShrinkAndGrowFromTheMenu) {
+    // A plate with a tab 2 wide: shrinking by 2 and growing back loses the
+    // tab and keeps the plate.
+    static const Records kPlate = {R(11, 0, 0),   R(10, 30, 0),  R(10, 30, 20), R(10, 16, 20), R(10, 16, 30),
+                                   R(10, 14, 30), R(10, 14, 20), R(10, 0, 20),  R(10, 0, 0)};
+    // The tab's corners fail on the way in: their count is shown.
+    Session({[] { return At(kPlate); },
+             [] { return kSelectAll + Transform(712) + "wait 500\nanswer ok\nwait 1000\n"; }});
+    const Records sel = SelectionAfter();
+    ASSERT_GT(sel.size(), 4u);
+    EXPECT_LT(OracleDistance(RunDir(), sel, 0, kPlate, "mitre:OURS.TMP:SRC.TMP:-2:2"), 1e-2);
+}
+
+// The 3D course list (707) at the mouse: its first entry (corner limit
+// pi/5) asks the distance and makes the depth-ratio points the selection.
+void CourseListWithFirstEntry() {
+    TMenuList list;
+    InitMenuList(list);
+    list.X = MouseX;
+    list.Y = i16(MouseY - 32);
+    list.Title = MessageText(699, -39);
+    std::array<ShortString<39>, 11> lines{};
+    for (int i = 0; i < 3; ++i) lines[std::size_t(i)] = MessageText(i16(20000 + i), -39);
+    list.TextLines = lines.data();
+    const i16 captions[3] = {2280, 2313, 2133};
+    for (int i = 0; i < 3; ++i) {
+        list.Captions[std::size_t(i)] = MessageText(captions[i], -39);
+        list.Keywords[std::size_t(i)] = "LiearVerl3D";
+    }
+    const TButtonRec e = LayoutMenuList(list, 21, 2, 0).entries[0];
+    EXPECT_TRUE(test::RunningBackend->AddScript(ClickAt((e.left + e.right) / 2, (e.top + e.bottom) / 2) + Typed("1") +
+                                                kLook + "wait 300\nquit\n"));
+    CourseList3D();
+}
+
+TEST_F(ContourSmoothingSession, CourseListGivesTheDepthRatioOutline) {
+    const Records out = Session({[] { return At(Rect(0, 0, 20, 10)); },
+                                 [] { return kSelectAll + Paths(707); }, 0,
+                                 [] { SetOperationRow(707, CourseListWithFirstEntry); }, true});
+    // The rectangle back in the layer, the points with their depth ratio the
+    // selection: the deepest 1.
+    ASSERT_EQ(out.size(), 5u);
+    const Records sel = SelectionAfter();
+    ASSERT_GT(sel.size(), 4u);
+    f32 top = 0;
+    for (const TVectorRecord& r : sel) {
+        EXPECT_TRUE(r.kind == 11 || r.kind == 12);
+        EXPECT_GE(+r.value, 0.0f);
+        top = std::max(top, +r.value);
+    }
+    EXPECT_FLOAT_EQ(top, 1.0f);
 }
 
 }  // namespace

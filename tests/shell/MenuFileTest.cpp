@@ -53,6 +53,9 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
                 EXPECT_FALSE(set[1].Caption().empty()) << caption;
                 continue;
             }
+            // Two offset operations have no slot in the full command table:
+            // their entries show no icon and stay out of the icon panel.
+            if ((code == 704 || code == 712) && line.PanelFlag() == '0') continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
             onMenus.insert(code);
         }

@@ -89,6 +89,22 @@ TEST_F(CorrectionPrepTest, CornerClassesAndFan) {
     }
 }
 
+TEST_F(CorrectionPrepTest, RoundingAngleZeroFansByOneDegree) {
+    // A rounding angle of 0 (a path parameter record never set) once made
+    // the fan at each convex corner endless.
+    CamError = 0;
+    AllocateCorrectionStores();
+    CorrRadius = 1.0f;
+    MemorySink sink(25);
+    std::vector<TVectorRecord> recs = RingsToRecords({Rect(0, 0, 10, 10)});
+    PrepareCorrectionRecords(recs.data(), i32(recs.size()), 0, 0.0f, kPiF, sink);
+    EXPECT_EQ(CamError, 0);
+    ASSERT_EQ(PreparedContours->count, 1);
+    // Four right angles, each a fan of 91 one-degree steps (92 points).
+    EXPECT_EQ(PreparedContours->block[0].size(), 4u * 92u);
+    ReleaseCorrectionStores();
+}
+
 // A turn of half a degree is never rounded. Away from the offset side it is
 // smooth; toward it only while joining the offsets moves their ends by a
 // negligible amount (r tan(turn / 2) below 1e-4), else blunt, so that it

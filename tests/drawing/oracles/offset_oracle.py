@@ -13,6 +13,9 @@ Each query is one argument, words separated by ':'
         (left for D > 0, mitred joins) against OURS
   distance:OURS:SOURCE             the distance of every point of OURS
         from SOURCE's line
+  band:OURS:SOURCE:W               the band of width W around SOURCE:
+        for closed contours the boundaries of the area mitre-buffered by
+        W/2 and -W/2, for an open line its two offset curves at W/2
 Files are 13-byte records: kind, x, y, value (little-endian floats).
 OUT gets one answer line per query.
 """
@@ -72,6 +75,18 @@ def answer(query):
         d = float(w[3])
         off = src.parallel_offset(abs(d), "left" if d > 0 else "right", join_style=2, mitre_limit=50)
         return "%.6f" % lines(ours).hausdorff_distance(off)
+    if op == "band":
+        from shapely.ops import unary_union
+        h = float(w[3]) / 2
+        cs = contours(w[2])
+        if all(len(c) >= 4 and c[0] == c[-1] for c in cs):
+            shape = area(w[2])
+            parts = [shape.buffer(h, join_style=2, mitre_limit=50).boundary,
+                     shape.buffer(-h, join_style=2, mitre_limit=50).boundary]
+        else:
+            src = LineString(cs[0])
+            parts = [src.parallel_offset(h, side, join_style=2, mitre_limit=50) for side in ("left", "right")]
+        return "%.6f" % lines(ours).hausdorff_distance(unary_union(parts))
     if op == "distance":
         src = LineString(contours(w[2])[0])
         from shapely.geometry import Point
