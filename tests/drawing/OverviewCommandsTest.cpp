@@ -69,10 +69,6 @@ protected:
         }
         return s + "polls 10\n";
     }
-    static bool Near(const TExtent2D& a, const TExtent2D& b, f32 tolerance = 0.001f) {
-        return std::abs(a.min.x - b.min.x) <= tolerance && std::abs(a.min.y - b.min.y) <= tolerance &&
-               std::abs(a.max.x - b.max.x) <= tolerance && std::abs(a.max.y - b.max.y) <= tolerance;
-    }
     static std::string Text(const TExtent2D& e) {
         char buf[120];
         std::snprintf(buf, sizeof buf, "(%g %g %g %g)", double(e.min.x), double(e.min.y), double(e.max.x),
@@ -103,7 +99,7 @@ TEST_F(Overview, KeysPageAndSizeTheFrameAndAClickTakesIt) {
         Script("polls 20\n" + Keys(c.keys) + Click(700, 500));
         OverviewNavigator();
         Drain();
-        EXPECT_TRUE(Near(ViewBox, c.taken, 0.01f)) << c.keys << ": " << Text(ViewBox);
+        EXPECT_TRUE(ExtentsNear(ViewBox, c.taken, 0.01f)) << c.keys << ": " << Text(ViewBox);
         EXPECT_EQ(ViewWindowSet, 1);
     }
     // "-" stops at 1/20 of the work area; Enter takes the frame too.
@@ -114,7 +110,7 @@ TEST_F(Overview, KeysPageAndSizeTheFrameAndAClickTakesIt) {
     Script("polls 20\n" + Keys(minus + " Enter"));
     OverviewNavigator();
     Drain();
-    EXPECT_TRUE(Near(ViewBox, MakeBox(42.5f, 145, 57.5f, 155), 0.01f)) << Text(ViewBox);
+    EXPECT_TRUE(ExtentsNear(ViewBox, MakeBox(42.5f, 145, 57.5f, 155), 0.01f)) << Text(ViewBox);
 }
 
 TEST_F(Overview, ACancelKeepsTheViewWindowAlsoWhenTheStartFrameWasSubstituted) {
@@ -139,9 +135,9 @@ TEST_F(Overview, ACancelKeepsTheViewWindowAlsoWhenTheStartFrameWasSubstituted) {
         Script("polls 3\n" + c.script);
         OverviewNavigator();
         Drain();
-        EXPECT_TRUE(Near(ViewBox, box)) << c.what << ": " << Text(ViewBox);
+        EXPECT_TRUE(ExtentsNear(ViewBox, box)) << c.what << ": " << Text(ViewBox);
         EXPECT_EQ(ViewWindowSet, 1) << c.what;
-        EXPECT_TRUE(Near(VisibleWindow(), visible)) << c.what;
+        EXPECT_TRUE(ExtentsNear(VisibleWindow(), visible)) << c.what;
         EXPECT_EQ(ViewLeft, left);
         EXPECT_EQ(ViewTop, top);
         EXPECT_EQ(ViewRight, right);
@@ -149,7 +145,7 @@ TEST_F(Overview, ACancelKeepsTheViewWindowAlsoWhenTheStartFrameWasSubstituted) {
         EXPECT_TRUE(Screen().px == before.px) << c.what << ": the window closes without a trace";
         // The next redraw shows the same window, not the overview's start frame.
         RedrawScreen(kModeDrawing);
-        EXPECT_TRUE(Near(ViewBox, box)) << c.what << " after the redraw: " << Text(ViewBox);
+        EXPECT_TRUE(ExtentsNear(ViewBox, box)) << c.what << " after the redraw: " << Text(ViewBox);
     }
 }
 
@@ -206,7 +202,7 @@ TEST_F(Overview, ViewsOfFortyTwoPixelsOrLessHaveNoOverview) {
         const TExtent2D box = ViewBox;
         OverviewNavigator();
         EXPECT_TRUE(Screen().px == before.px);
-        EXPECT_TRUE(Near(ViewBox, box));
+        EXPECT_TRUE(ExtentsNear(ViewBox, box));
     }
     // The window of the full view: centred, a quarter of the view plus frame.
     PlaceView(TestView{0, 51, 623, 599, 155.75f, 137.0f, 100.0f, 75.0f});
@@ -248,7 +244,7 @@ TEST_F(Overview, PanDragMovesTheViewWindowByTheDraggedDistance) {
         CamError = 0;
         const TExtent2D want = MakeBox(box.min.x - c.dx / sx, box.min.y - c.dy / sy, box.max.x - c.dx / sx,
                                        box.max.y - c.dy / sy);
-        EXPECT_TRUE(Near(ViewBox, want, 0.01f)) << c.what << ": " << Text(ViewBox) << " want " << Text(want);
+        EXPECT_TRUE(ExtentsNear(ViewBox, want, 0.01f)) << c.what << ": " << Text(ViewBox) << " want " << Text(want);
         EXPECT_FLOAT_EQ(ViewScaleX, sx) << c.what;
         EXPECT_EQ(probe != 0x123456, c.redrawn) << c.what;
     }

@@ -20,10 +20,13 @@
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ProgramRun.h"
+#include "support/ViewSetup.h"
 #include "ui/OwnButtons.h"
 
 namespace quor {
 namespace {
+
+using test::ExtentsNear;
 
 using test::WriteRecords;
 
@@ -81,30 +84,26 @@ protected:
         RegisterCommandHandler(3011, 3011, nullptr);
         ProgramRun::TearDown();
     }
-    static bool Near(const TExtent2D& a, const TExtent2D& b, f32 tolerance) {
-        return std::abs(a.min.x - b.min.x) <= tolerance && std::abs(a.min.y - b.min.y) <= tolerance &&
-               std::abs(a.max.x - b.max.x) <= tolerance && std::abs(a.max.y - b.max.y) <= tolerance;
-    }
 };
 
 TEST_F(OverviewSession, ToolBarOverviewThenPan) {
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     ASSERT_EQ(gSnapshots.size(), 3u) << ReadAll(RunPath("MENUREC.TXT"));
     const TExtent2D limits = LayoutLimits;
-    EXPECT_TRUE(Near(gSnapshots[0].box, limits, 0.001f));
+    EXPECT_TRUE(ExtentsNear(gSnapshots[0].box, limits, 0.001f));
     // The whole work area was in view: the overview started at its top-left
     // part of 1/2.5 and Tab moved it one frame to the right.
     const f32 w = limits.max.x - limits.min.x, h = limits.max.y - limits.min.y;
     const TExtent2D second =
         MakeBox(limits.min.x + w / 2.5f, limits.max.y - h / 2.5f, limits.min.x + 2 * w / 2.5f, limits.max.y);
-    EXPECT_TRUE(Near(gSnapshots[1].box, second, 0.01f)) << gSnapshots[1].box.min.x << " " << gSnapshots[1].box.min.y
+    EXPECT_TRUE(ExtentsNear(gSnapshots[1].box, second, 0.01f)) << gSnapshots[1].box.min.x << " " << gSnapshots[1].box.min.y
                                                          << " " << gSnapshots[1].box.max.x << " "
                                                          << gSnapshots[1].box.max.y;
     // The drag moved the window the other way by 40 x 30 pixels of the view.
     const Snapshot& s = gSnapshots[1];
     const TExtent2D panned = MakeBox(second.min.x - 40 / s.scaleX, second.min.y + 30 / s.scaleY,
                                      second.max.x - 40 / s.scaleX, second.max.y + 30 / s.scaleY);
-    EXPECT_TRUE(Near(gSnapshots[2].box, panned, 0.01f));
+    EXPECT_TRUE(ExtentsNear(gSnapshots[2].box, panned, 0.01f));
     EXPECT_FLOAT_EQ(gSnapshots[2].scaleX, s.scaleX);
     for (const char* c : {"#1110 : ", "#1112 : "}) {
         EXPECT_TRUE(LogHas(c)) << c << ReadAll(RunPath("MENUREC.TXT"));

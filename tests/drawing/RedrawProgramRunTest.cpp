@@ -23,11 +23,14 @@
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
 #include "support/ProgramRun.h"
+#include "support/ViewSetup.h"
 #include "ui/MenuLists.h"
 #include "ui/OwnButtons.h"
 
 namespace quor {
 namespace {
+
+using test::ExtentsNear;
 
 using test::Records;
 using test::WriteRecords;
@@ -142,10 +145,6 @@ protected:
         RegisterCommandHandler(3011, 3011, nullptr);
         ProgramRun::TearDown();
     }
-    static bool Near(const TExtent2D& a, const TExtent2D& b, f32 tolerance) {
-        return std::abs(a.min.x - b.min.x) <= tolerance && std::abs(a.min.y - b.min.y) <= tolerance &&
-               std::abs(a.max.x - b.max.x) <= tolerance && std::abs(a.max.y - b.max.y) <= tolerance;
-    }
 };
 
 TEST_F(RedrawSession, ToolBarViewCommandsZoomMenuAndDirections) {
@@ -153,20 +152,20 @@ TEST_F(RedrawSession, ToolBarViewCommandsZoomMenuAndDirections) {
     ASSERT_EQ(gSnapshots.size(), 8u) << ReadAll(RunPath("MENUREC.TXT"));
     const TExtent2D limits = LayoutLimits;
     const Snapshot& start = gSnapshots[0];
-    EXPECT_TRUE(Near(start.box, limits, 0.001f));
+    EXPECT_TRUE(ExtentsNear(start.box, limits, 0.001f));
     EXPECT_EQ(start.kind, 2);
     // Zoom out: three times the visible window around its centre.
     const TExtent2D& v = start.visible;
     const f32 w = v.max.x - v.min.x, h = v.max.y - v.min.y;
-    EXPECT_TRUE(Near(gSnapshots[1].box, MakeBox(v.min.x - w, v.min.y - h, v.max.x + w, v.max.y + h), 0.01f));
-    EXPECT_TRUE(Near(gSnapshots[2].box, limits, 0.001f)) << "the layout limits";
-    EXPECT_TRUE(Near(gSnapshots[3].box, gWindow, 0.5f)) << "the window";
+    EXPECT_TRUE(ExtentsNear(gSnapshots[1].box, MakeBox(v.min.x - w, v.min.y - h, v.max.x + w, v.max.y + h), 0.01f));
+    EXPECT_TRUE(ExtentsNear(gSnapshots[2].box, limits, 0.001f)) << "the layout limits";
+    EXPECT_TRUE(ExtentsNear(gSnapshots[3].box, gWindow, 0.5f)) << "the window";
     // All: the drawing reaches past the limits to 1.5 times their width.
-    EXPECT_TRUE(Near(gSnapshots[4].box, MakeBox(limits.min.x, limits.min.y, 1.5f * limits.max.x, limits.max.y), 0.01f));
+    EXPECT_TRUE(ExtentsNear(gSnapshots[4].box, MakeBox(limits.min.x, limits.min.y, 1.5f * limits.max.x, limits.max.y), 0.01f));
     EXPECT_EQ(gSnapshots[4].arrows, 0);
     EXPECT_GT(gSnapshots[5].arrows, 10) << "command 40 shows the directions";
     EXPECT_GT(gSnapshots[6].arrows, 10) << "and the redraw keeps them while they are on";
-    EXPECT_TRUE(Near(gSnapshots[6].box, gSnapshots[4].box, 0.001f)) << "a new view keeps the window";
+    EXPECT_TRUE(ExtentsNear(gSnapshots[6].box, gSnapshots[4].box, 0.001f)) << "a new view keeps the window";
     // The zoom menu, last, from the middle button on the zoom-out button.
     bool menu = false;
     for (const std::string& line : LogLines()) menu = menu || line.rfind("#1114", 0) == 0;

@@ -58,10 +58,6 @@ protected:
         return ClickAt(c + 60, 234 + 40 * (n - 10) + 20);
     }
     std::string PadClose() const { return ClickAt(ScreenWidth - 15, 95); }
-    static bool Near(const TExtent2D& a, const TExtent2D& b, f32 tolerance = 0.001f) {
-        return std::abs(a.min.x - b.min.x) <= tolerance && std::abs(a.min.y - b.min.y) <= tolerance &&
-               std::abs(a.max.x - b.max.x) <= tolerance && std::abs(a.max.y - b.max.y) <= tolerance;
-    }
     static std::string Text(const TExtent2D& e) {
         char buf[120];
         std::snprintf(buf, sizeof buf, "(%g %g %g %g)", double(e.min.x), double(e.min.y), double(e.max.x),
@@ -95,7 +91,7 @@ TEST_F(ViewCommands, ZoomMenuRows) {
         ViewWindowSet = 1;
         ZoomMenu(std::string(), kModeDrawing, kModeTrack);
         Drain();
-        EXPECT_TRUE(Near(ViewBox, r.box)) << "row " << r.row << ": " << Text(ViewBox);
+        EXPECT_TRUE(ExtentsNear(ViewBox, r.box)) << "row " << r.row << ": " << Text(ViewBox);
     }
     // Selection mode 255: the selection row is inactive and does nothing.
     SelectionPresent = 1;
@@ -131,7 +127,7 @@ TEST_F(ViewCommands, ZoomPadStepsUntilItIsClosed) {
         ViewWindowSet = 0;
         RunViewCommand(std::string(), kModeDrawing | 0x20);
         Drain();
-        EXPECT_TRUE(Near(ViewBox, c.box, 0.01f)) << c.what << ": " << Text(ViewBox);
+        EXPECT_TRUE(ExtentsNear(ViewBox, c.box, 0.01f)) << c.what << ": " << Text(ViewBox);
         EXPECT_TRUE(Backend().ScriptEmpty()) << c.what;
     }
 }
@@ -144,13 +140,13 @@ TEST_F(ViewCommands, ZoomWindowTakesTheRectangle) {
     Script("move 200 439\npolls 5\n" + ClickAt(80, 519) + "move 160 439\npolls 5\n" + ClickAt(160, 439));
     ZoomWindowCommand(kModeDrawing);
     Drain();
-    EXPECT_TRUE(Near(ViewBox, MakeBox(20, 20, 40, 40), 0.3f)) << Text(ViewBox);
+    EXPECT_TRUE(ExtentsNear(ViewBox, MakeBox(20, 20, 40, 40), 0.3f)) << Text(ViewBox);
     const TExtent2D chosen = ViewBox;
     // Cancelled with the right button: the view stays.
     Script("move 200 439\npolls 5\n" + ClickAt(200, 439, "right"));
     ZoomWindowCommand(kModeDrawing);
     Drain();
-    EXPECT_TRUE(Near(ViewBox, chosen)) << Text(ViewBox);
+    EXPECT_TRUE(ExtentsNear(ViewBox, chosen)) << Text(ViewBox);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/ViewSetup.h"
 
+#include <cmath>
 #include <vector>
 
 #include "foundation/screen/DrawLayer.h"
@@ -40,6 +41,11 @@ void PlaceView(const TestView& v) {
     ViewMaxX = v.maxX;
     ViewMaxY = v.maxY;
     LayoutLimits = MakeBox(0, 0, v.limitX, v.limitY);
+}
+
+bool ExtentsNear(const TExtent2D& a, const TExtent2D& b, f32 tolerance) {
+    return std::abs(a.min.x - b.min.x) <= tolerance && std::abs(a.min.y - b.min.y) <= tolerance &&
+           std::abs(a.max.x - b.max.x) <= tolerance && std::abs(a.max.y - b.max.y) <= tolerance;
 }
 
 }  // namespace quor::test

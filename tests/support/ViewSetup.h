@@ -2,6 +2,7 @@
 // drawing context, a 32-entry test palette and a view at 4 px per mm.
 #pragma once
 
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 
 namespace quor::test {
@@ -27,5 +28,8 @@ struct TestView {
 constexpr TestView kView640 = {40, 30, 600, 450, 140.0f, 105.0f, 100.0f, 75.0f};
 
 void PlaceView(const TestView& v);
+
+// Whether every corner of a lies within tolerance of b's, axis by axis.
+bool ExtentsNear(const TExtent2D& a, const TExtent2D& b, f32 tolerance = 0.001f);
 
 }  // namespace quor::test
