@@ -7,7 +7,6 @@
 #include "drawing/TrackDisplayCommands.h"
 #include "fonts/TextLineLayout.h"
 #include "foundation/base/ProgramDirs.h"
-#include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
@@ -23,6 +22,7 @@
 #include "platform/Backend.h"
 #include "shell/MainLoop.h"
 #include "ui/Frames.h"
+#include "ui/OwnButtons.h"
 #include "ui/ScreenWindows.h"
 
 namespace quor {
@@ -71,18 +71,13 @@ void DrawOverviewContent() {
     TKeepPendingError keep;
     DrawWorkArea(true);
     const u8 flags = RecordZeroDrawFlags();
-    const int current = CurrentLayer;
-    for (int n = 0; n <= LayerCount && n < kMaxLayers && !DrawingAborted(); ++n) {
-        if (n == current || LayerRecordCounts[n] <= 0 || !LayerVisible[n]) continue;
-        DrawVectorFile(LayerTmpName(n), kRopCopy, LayerColor(i16(n)), flags);
-    }
+    DrawOtherLayers(flags);
     if (DrawingAborted()) return;
     // Every text line with its outline; the glyphs of lines big enough to read.
     ShowTextFrames = 1;
     DrawAllTextLines();
     if (DrawingAborted()) return;
-    if (current >= 0 && current < kMaxLayers && LayerVisible[current] && LayerRecordCounts[current] > 0)
-        DrawVectorFile(LayerTmpName(current), kRopCopy, LayerColor(i16(current)), flags);
+    DrawCurrentLayer(flags);
     if (SelectionPresent && !DrawingAborted())
         DrawVectorFile(WorkDir + kSelectionFile, kRopCopy, kSelectionColour, flags);
 }
@@ -92,8 +87,6 @@ void PointerToFrame(const TNavFrame& f, i32& x, i32& y) {
     WorldToScreen32(f.cx, f.cy, x, y);
     SetMousePos(i16(x), i16(y));
 }
-
-bool Inside(const TButtonRec& r, i32 x, i32 y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
 // The drag outline: the work area moved by (dx, dy) with both diagonals.
 void DrawDragOutline(const TExtent2D& outline, f32 dx, f32 dy) {
@@ -192,14 +185,14 @@ i16 NavigatorRun(const TButtonRec& area, const TButtonRec& cancel, TExtent2D& fr
             lastX = x;
             lastY = y;
             if (ButtonCode != 0) {
-                if (moved && ButtonCode == 2 && Inside(area, x, y)) {
+                if (moved && ButtonCode == 2 && PointInRect(area, x, y)) {
                     XorFillBox(BoxOf(f), kMovingFrameColour);
                     ScreenToWorld(x, y, f.cx, f.cy);
                 }
-                taken = ButtonCode == 2 && !Inside(cancel, x, y);
+                taken = ButtonCode == 2 && !PointInRect(cancel, x, y);
                 break;
             }
-            if (moved && Inside(area, x, y)) {
+            if (moved && PointInRect(area, x, y)) {
                 XorFillBox(BoxOf(f), kMovingFrameColour);
                 ScreenToWorld(x, y, f.cx, f.cy);
                 XorFillBox(BoxOf(f), kMovingFrameColour);
@@ -231,7 +224,7 @@ void OverviewNavigator() {
     DrawTextButton("", lay.cancel, kFaceCode, kInkCode, false);
     DrawNamedBitmap(lay.cancel.left + 4, lay.cancel.top + 3, 16, 16, "Abbruch", kSrcCopy);
 
-    const TExtent2D window = ViewWindowSet ? ViewBox : LayoutLimits;
+    const TExtent2D window = CurrentViewWindow();
     const TNavFrame s = NavigatorStartFrame(AreaOf(LayoutLimits), window.min.x, window.min.y, window.max.x,
                                             window.max.y);
     TExtent2D frame = BoxOf(s);
@@ -250,7 +243,7 @@ void PanViewByDrag(bool waitRelease, i16 mode) {
     for (;;) {
         TrackViewCursor();
         if (PendingKey == kKeyEsc) return;
-        if (ButtonCode != 0 && Inside(view, MouseX, MouseY)) break;
+        if (ButtonCode != 0 && PointInRect(view, MouseX, MouseY)) break;
         if (!ActiveBackend()) return;
     }
     if (ButtonCode != 2) return;
@@ -293,7 +286,7 @@ void PanViewByDrag(bool waitRelease, i16 mode) {
     }
     // The view window moves, not the visible window: the scale stays and a
     // drag of nothing draws the same view.
-    TExtent2D window = ViewWindowSet ? ViewBox : LayoutLimits;
+    TExtent2D window = CurrentViewWindow();
     window.min.x -= dx;
     window.max.x -= dx;
     window.min.y -= dy;

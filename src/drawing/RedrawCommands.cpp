@@ -178,6 +178,8 @@ bool StrictlyInside(const TVectorRecord& r) {
 
 TExtent2D VisibleWindow() { return MakeBox(ViewOriginX, ViewOriginY, ViewMaxX, ViewMaxY); }
 
+TExtent2D CurrentViewWindow() { return ViewWindowSet ? ViewBox : LayoutLimits; }
+
 // ---- Redraws ------------------------------------------------------------------------------
 
 void RedrawWithMode(const std::string& file, u8 mode, u8 flags) {
@@ -294,13 +296,22 @@ void DrawLayers(u8 flags) {
         DrawWLayerFiles();
         return;
     }
+    DrawOtherLayers(flags);
+    if (!DrawingAborted()) DrawCurrentLayer(flags);
+}
+
+void DrawOtherLayers(u8 flags) {
     const int current = CurrentLayer;
     for (int n = 0; n <= LayerCount && n < kMaxLayers; ++n) {
         if (n == current || LayerRecordCounts[n] <= 0 || !LayerVisible[n]) continue;
         DrawVectorFile(LayerTmpName(n), kRopCopy, LayerColor(i16(n)), flags);
         if (DrawingAborted()) return;
     }
-    if (LayerRecordCounts[current] > 0 && LayerVisible[current])
+}
+
+void DrawCurrentLayer(u8 flags) {
+    const int current = CurrentLayer;
+    if (current >= 0 && current < kMaxLayers && LayerRecordCounts[current] > 0 && LayerVisible[current])
         DrawVectorFile(LayerTmpName(current), kRopCopy, LayerColor(i16(current)), flags);
 }
 

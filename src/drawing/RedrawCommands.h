@@ -35,6 +35,10 @@ void ChooseRedrawMode(u8& mode);
 // The painters. DrawLayers: the visible layers with records, the current
 // one last; flag 1 draws the W-layer files instead.
 void DrawLayers(u8 flags);
+// The visible layers with records but the current one, until an abort; the
+// current layer when it is visible and holds records.
+void DrawOtherLayers(u8 flags);
+void DrawCurrentLayer(u8 flags);
 // Help lines, crossing marks, texts, layers.
 void DrawViewContent(u8 flags);
 void DrawWLayerFiles();
@@ -58,5 +62,7 @@ void StoreViewSettings();
 
 // The visible world window of the view.
 TExtent2D VisibleWindow();
+// The window the view was zoomed to, or the layout limits before any.
+TExtent2D CurrentViewWindow();
 
 }  // namespace quor

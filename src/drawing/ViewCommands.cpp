@@ -31,9 +31,6 @@ struct TFactorRow {
 constexpr TFactorRow kFactorRows[] = {{"10%", 5.0f},  {"25%", 2.0f},   {"50%", 1.0f}, {"75%", 0.6666f},
                                       {"100%", 0.5f}, {"250%", 0.2f}, {"500%", 0.1f}};
 
-// The window the view was zoomed to, or the layout limits before any.
-TExtent2D CurrentWindow() { return ViewWindowSet ? ViewBox : LayoutLimits; }
-
 void LimitsFirst(const std::string& file, u8 mode) {
     if (!ViewWindowSet) RedrawView(file, LayoutLimits, mode);
 }
@@ -88,7 +85,7 @@ void PanView(u8 direction, const std::string& file, u8 mode) {
         ZoomOutView(file, mode);
         return;
     }
-    TExtent2D window = CurrentWindow();
+    TExtent2D window = CurrentViewWindow();
     if (PanWindow(window, VisibleWindow(), LayoutLimits, direction)) RedrawView(file, window, mode);
 }
 
