@@ -41,8 +41,9 @@ void CfillPairs(TCrossingList& crossings, i32 n, std::vector<f32>& sorted, i16* 
     sorted.clear();
     for (i32 k = 0; k < n; ++k) {
         TCrossing& c = crossings[std::size_t(k)];
-        if (c.flag != 0 && c.coordinate >= kCfillLowest) {
-            sorted.push_back(c.coordinate);
+        const f32 coordinate = c.coordinate;
+        if (c.flag != 0 && coordinate >= kCfillLowest) {
+            sorted.push_back(coordinate);
             c.flag = 0;
         }
     }
@@ -126,11 +127,12 @@ void RecordsExtent(TVectorRecord* records, i32 n, TExtent2D& extent) {
     if (n <= 1) return;
     for (i32 j = 0; j < n; ++j) {
         TVectorRecord& r = records[j];
-        extent.min.x = std::min(extent.min.x, r.x);
-        extent.min.y = std::min(extent.min.y, r.y);
-        extent.max.x = std::max(extent.max.x, r.x);
-        extent.max.y = std::max(extent.max.y, r.y);
-        if (r.kind == kCfillLineTo && !(r.value > kPathBreakZ)) r.kind = kCfillMoveTo;
+        const f32 x = r.x, y = r.y, z = r.value;
+        if (x < extent.min.x) extent.min.x = x;
+        if (y < extent.min.y) extent.min.y = y;
+        if (x > extent.max.x) extent.max.x = x;
+        if (y > extent.max.y) extent.max.y = y;
+        if (r.kind == kCfillLineTo && !(z > kPathBreakZ)) r.kind = kCfillMoveTo;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -92,7 +93,8 @@ void RlayReadRelief(std::string_view name, TReliefRaster& raster, bool flipped) 
     TReliefRaster loaded;
     i32 done = 0;
     BlockRdL(f, &loaded.header, kReliefHeaderRecords, done);
-    bool whole = done == kReliefHeaderRecords && AllocLayerRows(loaded);
+    // A sub-kind of float grids on a 16-bit grid is damage, not a float grid.
+    bool whole = done == kReliefHeaderRecords && loaded.header.subKind != kReliefKindFloat && AllocLayerRows(loaded);
     const i32 rows = loaded.Rows(), columns = loaded.Columns();
     for (i32 j = 0; j < rows && whole; ++j) {
         BlockRdL(f, loaded.Row(flipped ? rows - 1 - j : j), columns, done);
@@ -134,6 +136,7 @@ void OpenLayer(TReliefRaster& raster, i32& rowIndex) {
     CamError = 0;
     FreeLayer(raster);
     ReadWorkReliefHeader(raster.header);
+    if (raster.header.subKind == kReliefKindFloat) raster.header.subKind = 0;  // a layer is always 16-bit
     rowIndex = 0;
     if (!AllocLayerRows(raster)) {
         CamError = 1;
@@ -143,12 +146,17 @@ void OpenLayer(TReliefRaster& raster, i32& rowIndex) {
     FillLayer(raster, kReliefUnset);
 }
 
+bool ReliefRasterFits(const TReliefHeader& header) {
+    const f64 cell = header.subKind == kReliefKindFloat ? 4.0 : 2.0;
+    return cell * f64(header.rows) * f64(header.columns) < kReliefRasterByteLimit;
+}
+
 bool AllocLayerRows(TReliefRaster& raster) {
     RlayFreeRows(raster);
     const i32 rows = raster.header.rows, columns = raster.header.columns;
     if (rows == 0 || columns == 0) return true;  // nothing to hold
     const i32 cell = raster.IsFloat() ? 4 : 2;
-    if (f64(cell) * f64(rows) * f64(columns) >= kReliefRasterByteLimit) {
+    if (!ReliefRasterFits(raster.header)) {
         RlayRefuseSize();
         ReliefIoState = kReliefIoRefused;
         return false;
@@ -291,7 +299,7 @@ void MergeLayer(TReliefRaster& raster, TCombineMode mode) {
 
 void SaveLayerBackup(const TReliefRaster& raster) {
     if (ObjectBackupLimit > 0 && i64(ReliefDiskFree(0)) - kRlayBackupReserve < i64(ObjectBackupLimit)) return;
-    RlayWriteRaster(raster, kObjectLayerBackupFile, false);
+    RlayWriteRaster(raster, WorkDir + kReliefLayerFile, false);
 }
 
 void CloseLayer(TReliefRaster& raster, i32 backupFlag, TCombineMode mode) {

@@ -50,7 +50,6 @@ struct TReliefRaster {
 // when the user accepts object backups with little free disk space.
 extern i32 ObjectBackupLimit;
 
-constexpr const char* kObjectLayerBackupFile = "ROSICH.TMR";
 // The merge is written beside the working relief under this extension and
 // then put in its place.
 constexpr const char* kReliefMergeExtension = ".MRG";
@@ -61,6 +60,10 @@ constexpr f64 kReliefRasterByteLimit = 1073741823.5;
 // Texts: a raster too large; the three lines of the height-range warning.
 constexpr i16 kMsgRasterTooLarge = 4105;
 constexpr i16 kMsgHeightLimit1 = 2607, kMsgHeightLimit2 = 2608, kMsgHeightLimit3 = 2609;
+
+// Whether a raster of the header stays below the 1 GiB limit (2 bytes a
+// point, 4 for float rasters).
+bool ReliefRasterFits(const TReliefHeader& header);
 
 // CamError := 0; reads the working relief header; allocates the layer with
 // every point unset; row index 0 and ReliefRowBuffer on row 0. A layer too
@@ -85,7 +88,8 @@ i16* SelectLayerRow(TReliefRaster& raster, i32& rowIndex, f64 y);
 // (and their mm fields) are rescanned without unset points. A working
 // relief that CheckReliefFile refuses is left alone (ReliefIoState 2).
 void MergeLayer(TReliefRaster& raster, TCombineMode mode);
-// Writes the layer (bottom row first) to "ROSICH.TMR", unless
+// Writes the layer (bottom row first) to "ROSICH.TMR" in the work
+// directory (kReliefLayerFile), unless
 // ObjectBackupLimit is positive and the free disk space less 500 MiB is
 // below it.
 void SaveLayerBackup(const TReliefRaster& raster);

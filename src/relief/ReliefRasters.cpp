@@ -247,8 +247,7 @@ bool IsFloatReliefFile(std::string_view name) {
 
 bool AllocRaster(TReliefRaster& raster) {
     FreeReliefRecordRows(raster);
-    const f64 cell = raster.IsFloat() ? 4.0 : 2.0;
-    if (cell * f64(raster.header.rows) * f64(raster.header.columns) >= kReliefRasterByteLimit) {
+    if (!ReliefRasterFits(raster.header)) {
         const std::string text = MessageText(kMsgRasterTooLarge, -39);
         ShowInfo(text);
         LogCommand(1757, text);
@@ -405,16 +404,20 @@ void GetRasterRowMm(TReliefRaster& raster, i32 row, f32* values) {
     }
     TReliefHeader& h = raster.header;
     const i16* v = raster.Row(row);
+    const f32 z0 = h.z0, dz = h.dz;
+    f32 lo = h.zminMm, hi = h.zmaxMm;
     for (i32 k = 0; k < columns; ++k) {
         if (v[k] == kReliefUnset) {
             values[k] = kFloatReliefUnset;
             continue;
         }
-        const f32 mm = h.z0 + h.dz * f32(v[k]);
+        const f32 mm = z0 + dz * f32(v[k]);
         values[k] = mm;
-        h.zminMm = std::min(h.zminMm, mm);
-        h.zmaxMm = std::max(h.zmaxMm, mm);
+        lo = std::min(lo, mm);
+        hi = std::max(hi, mm);
     }
+    h.zminMm = lo;
+    h.zmaxMm = hi;
 }
 
 void SetRasterRowMm(TReliefRaster& raster, i32 row, const f32* values) {
@@ -426,12 +429,16 @@ void SetRasterRowMm(TReliefRaster& raster, i32 row, const f32* values) {
     }
     TReliefHeader& h = raster.header;
     i16* v = raster.Row(row);
+    const f32 z0 = h.z0, dz = h.dz;
+    i16 lo = h.zmin, hi = h.zmax;
     for (i32 k = 0; k < columns; ++k) {
-        v[k] = RrasFromMm(values[k], h.z0, h.dz);
+        v[k] = RrasFromMm(values[k], z0, dz);
         if (v[k] == kReliefUnset) continue;
-        h.zmin = std::min(h.zmin, v[k]);
-        h.zmax = std::max(h.zmax, v[k]);
+        lo = std::min(lo, v[k]);
+        hi = std::max(hi, v[k]);
     }
+    h.zmin = lo;
+    h.zmax = hi;
 }
 
 f32 RasterZminMm(const TReliefRaster& raster) {
