@@ -83,7 +83,9 @@ void FillLineGaps(i16* line, i32 count, std::ptrdiff_t stride, i32 maximumGap) {
             if (v > kReliefUnset) state = kInData;
             break;
         case kInData:
-            if (v == kReliefUnset) {
+            // The value before the gap must be a height: after -32768 a
+            // gap would be interpolated from the unset mark.
+            if (v == kReliefUnset && line[(t - 1) * stride] >= kReliefUnsetBelow) {
                 s = t - 1;
                 b = line[s * stride];
                 state = kInGap;

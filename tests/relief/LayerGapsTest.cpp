@@ -39,6 +39,7 @@ TEST_F(LayerGaps, RunsAlongRowsAndColumns) {
         {"a gap open at the end stays", {5, kGapU, 9, kGapU, kGapU}, 5, {5, 7, 9, kGapU, kGapU}},
         {"-32768 opens no gap", {10, kGapLow, 30}, 5, {10, kGapLow, 30}},
         {"-32768 inside a gap counts as unset", {10, kGapU, kGapLow, 40}, 5, {10, 20, 30, 40}},
+        {"no gap is taken from -32768", {10, kGapLow, kGapU, 40}, 5, {10, kGapLow, kGapU, 40}},
         {"rounding to even", {0, kGapU, kGapU, kGapU, 2}, 4, {0, 0, 1, 2, 2}},
         {"descending", {-100, kGapU, -103}, 2, {-100, -102, -103}},
     };
