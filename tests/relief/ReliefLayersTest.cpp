@@ -130,6 +130,23 @@ TEST_F(ReliefLayers, SinglePointsSaturateAndNeverBecomeUnset) {
     }
 }
 
+// A layer without a set point changes no height, but the range is taken
+// from the heights again (the stored one was wrong), holes left out.
+TEST_F(ReliefLayers, EmptyLayerRewritesOnlyTheRange) {
+    WriteWorkRelief(ReliefSpec{.rows = 2, .columns = 3, .zmin = -5000, .zmax = 9000, .dz = 0.02f},
+                    {10, -32767, 40, 25, -32768, -3});
+    TReliefRaster layer;
+    i32 row = 0;
+    OpenLayer(layer, row);
+    CloseLayer(layer, -1, cmCopy);
+    const std::string file = ReadAll(RunPath("RELAR0.TMR"));
+    EXPECT_EQ(ReliefHeights(file), (std::vector<i16>{10, -32767, 40, 25, -32768, -3}));
+    EXPECT_EQ(test::GetLe<i16>(file, 6), -3);
+    EXPECT_EQ(test::GetLe<i16>(file, 8), 40);
+    EXPECT_FLOAT_EQ(test::GetLe<f32>(file, 34), -0.06f);
+    EXPECT_FLOAT_EQ(test::GetLe<f32>(file, 38), 0.8f);
+}
+
 TEST_F(ReliefLayers, EscInsideTheMergeLeavesTheReliefByteForByteAndWritesNoBackup) {
     std::vector<i16> heights(8 * 6);
     for (std::size_t k = 0; k < heights.size(); ++k) heights[k] = i16(k * 10);
