@@ -144,6 +144,7 @@ void OpenLayer(TReliefRaster& raster, i32& rowIndex) {
         return;
     }
     FillLayer(raster, kReliefUnset);
+    if (!raster.rowTable) ReliefRowBuffer = RlayScratchRow;  // no working relief: nothing to hold
 }
 
 bool ReliefRasterFits(const TReliefHeader& header) {
@@ -234,27 +235,27 @@ void CombineReliefRow(i16* r, i16* v, i32 n, TCombineMode mode, i16 zmax, f32 dz
     }
 }
 
-void MergeLayer(TReliefRaster& raster, TCombineMode mode) {
-    if (!raster.rowTable) return;
+bool MergeLayer(TReliefRaster& raster, TCombineMode mode) {
+    if (!raster.rowTable) return false;
     if (CheckReliefFile(CurrentReliefFile) != TReliefCheck::Ok) {
         ReliefIoState = kReliefIoRefused;
-        return;
+        return false;
     }
     std::string mergeName;
     ChangeExtension(CurrentReliefFile, kReliefMergeExtension, mergeName);
     TReliefRowScope buffer;
     i32 source = 0, target = 0;
     OpenChannel(CurrentReliefFile, kRlayWordRead, source, 0);
-    if (source == 0) return;
+    if (source == 0) return false;
     TReliefHeader h{};
     if (!RlayChannelHeader(source, h, false)) {
         CloseChannel(source);
-        return;
+        return false;
     }
     OpenChannel(mergeName, kRlayWordWrite, target, 2);
     if (target == 0) {
         CloseChannel(source);
-        return;
+        return false;
     }
     const i32 fileRows = h.rows, fileColumns = h.columns;
     const i32 layerRows = raster.Rows();
@@ -293,19 +294,26 @@ void MergeLayer(TReliefRaster& raster, TCombineMode mode) {
     }
     CloseChannel(target);
     CloseChannel(source);
-    if (whole) ReplaceFile(mergeName, CurrentReliefFile);
+    if (whole) {
+        const i32 pending = CamError;
+        CamError = 0;
+        ReplaceFile(mergeName, CurrentReliefFile);
+        whole = CamError == 0;
+        if (whole) CamError = pending;
+    }
     EraseIfExists(mergeName);
+    return whole;
 }
 
 void SaveLayerBackup(const TReliefRaster& raster) {
+    if (!raster.rowTable) return;
     if (ObjectBackupLimit > 0 && i64(ReliefDiskFree(0)) - kRlayBackupReserve < i64(ObjectBackupLimit)) return;
     RlayWriteRaster(raster, WorkDir + kReliefLayerFile, false);
 }
 
 void CloseLayer(TReliefRaster& raster, i32 backupFlag, TCombineMode mode) {
     if (CamError == 0) {
-        MergeLayer(raster, mode);
-        if (backupFlag >= 0 && CamError == 0) SaveLayerBackup(raster);
+        if (MergeLayer(raster, mode) && backupFlag >= 0) SaveLayerBackup(raster);
     }
     FreeLayer(raster);
 }

@@ -87,14 +87,17 @@ i16* SelectLayerRow(TReliefRaster& raster, i32& rowIndex, f64 y);
 // was. Columns and rows beyond the layer stay as they are. zmin and zmax
 // (and their mm fields) are rescanned without unset points. A working
 // relief that CheckReliefFile refuses is left alone (ReliefIoState 2).
-void MergeLayer(TReliefRaster& raster, TCombineMode mode);
-// Writes the layer (bottom row first) to "ROSICH.TMR" in the work
+// True when the merged relief took the working relief's place.
+bool MergeLayer(TReliefRaster& raster, TCombineMode mode);
+// Writes the layer (bottom row first; nothing for a layer without rows) to
+// "ROSICH.TMR" in the work
 // directory (kReliefLayerFile), unless
 // ObjectBackupLimit is positive and the free disk space less 500 MiB is
 // below it.
 void SaveLayerBackup(const TReliefRaster& raster);
-// With CamError 0: MergeLayer and, when backupFlag >= 0 and the merge was
-// not cancelled, SaveLayerBackup. Always FreeLayer.
+// With CamError 0: MergeLayer and, when backupFlag >= 0 and the merge took
+// place (not cancelled, refused or failed), SaveLayerBackup. Always
+// FreeLayer.
 void CloseLayer(TReliefRaster& raster, i32 backupFlag, TCombineMode mode);
 void FreeLayer(TReliefRaster& raster);
 // Reads a relief file into the raster, memory row i = file row i (the top

@@ -261,6 +261,18 @@ TEST_F(ReliefLayers, LayerTooLargeIsRefusedAndItsWritesGoNowhere) {
     EXPECT_FALSE(Exists(RunPath("ROSICH.TMR")));
 }
 
+TEST_F(ReliefLayers, WithoutAWorkingReliefNothingIsWritten) {
+    TReliefRaster layer;
+    i32 row = 0;
+    OpenLayer(layer, row);
+    ASSERT_NE(ReliefRowBuffer, nullptr);
+    ReliefRowBuffer[100] = 3;
+    SelectLayerRow(layer, row, 7.0)[5] = 4;
+    CloseLayer(layer, 1, cmAdd);
+    EXPECT_FALSE(Exists(RunPath("RELAR0.TMR")));
+    EXPECT_FALSE(Exists(RunPath("ROSICH.TMR")));
+}
+
 TEST_F(ReliefLayers, DamagedWorkingReliefIsLeftAlone) {
     WriteWorkRelief(ReliefSpec{.rows = 3, .columns = 3}, {1, 2, 3, 4, 5, 6, 7, 8});  // one height short
     const std::string before = ReadAll(RunPath("RELAR0.TMR"));
