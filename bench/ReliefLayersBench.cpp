@@ -179,5 +179,5 @@ void BM_SmoothLayer(benchmark::State& state) {
 
 BENCHMARK(BM_FillContours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillContoursPeerSkimage)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CloseLayerMerge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseLayerMerge)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmoothLayer)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
