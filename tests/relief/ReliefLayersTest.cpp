@@ -44,8 +44,8 @@ protected:
         ObjectBackupLimit = 0;
         test::RunDirTest::TearDown();
     }
-    void WriteWorkRelief(const ReliefSpec& spec, const std::vector<i16>& heights) {
-        WriteAll(RunPath("RELAR0.TMR"), ReliefFileBytes(spec, heights));
+    void WriteWorkRelief(const ReliefSpec& shape, const std::vector<i16>& heights) {
+        WriteAll(RunPath("RELAR0.TMR"), ReliefFileBytes(shape, heights));
     }
 };
 
@@ -69,12 +69,12 @@ TEST_F(ReliefLayers, EveryCombineModeMergesAsTheNumpyModelOfTheTable) {
                           {6, 5, 12},  {7, 5, 12},  {8, 5, 12},  {9, 5, 12},   {18, 5, 12},  {19, 5, 12},
                           {20, 5, 12}, {200, 5, 12}, {129, 5, 12}, {132, 5, 12}, {4, 3, 7},  {0, 7, 15},
                           {6, 2, 12}};
-    const ReliefSpec spec{.rows = 5, .columns = 12, .zmin = -20000, .zmax = 1000, .dz = 0.01f};
+    const ReliefSpec shape{.rows = 5, .columns = 12, .zmin = -20000, .zmax = 1000, .dz = 0.01f};
     const std::vector<i16> relief = LayerPoolGrid(kLayerReliefPool, 60, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " layer " << c.layerRows << "x" << c.layerColumns);
-        WriteWorkRelief(spec, relief);
-        WriteAll(RunPath("before.QRL"), ReliefFileBytes(spec, relief));
+        WriteWorkRelief(shape, relief);
+        WriteAll(RunPath("before.QRL"), ReliefFileBytes(shape, relief));
         const std::vector<i16> values = LayerPoolGrid(kLayerValuePool, c.layerRows * c.layerColumns, c.mode);
         WriteAll(RunPath("layer.raw"), test::RawI16(values));
         TReliefRaster layer;
@@ -171,8 +171,8 @@ TEST_F(ReliefLayers, EscInsideTheMergeLeavesTheReliefByteForByteAndWritesNoBacku
 // A tool's whole run: the layer merged, its backup stored and committed as
 // the object's layer, and the object's layer merged again later.
 TEST_F(ReliefLayers, ProtocolStoresTheObjectLayerAndReappliesIt) {
-    const ReliefSpec spec{.rows = 4, .columns = 5, .dy = 2.0f, .y0 = 10.0f};
-    WriteWorkRelief(spec, std::vector<i16>(20, 0));
+    const ReliefSpec shape{.rows = 4, .columns = 5, .dy = 2.0f, .y0 = 10.0f};
+    WriteWorkRelief(shape, std::vector<i16>(20, 0));
     TReliefRaster layer;
     i32 row = -1;
     OpenLayer(layer, row);
@@ -209,7 +209,7 @@ TEST_F(ReliefLayers, ProtocolStoresTheObjectLayerAndReappliesIt) {
     ASSERT_TRUE(Exists(RunPath("RO000003.TMR")));
     EXPECT_EQ(ReliefBackupName(3), WorkDir + "RO000003.TMR");
     // Later: a fresh relief, the object applied again with COPY.
-    WriteWorkRelief(spec, std::vector<i16>(20, 7));
+    WriteWorkRelief(shape, std::vector<i16>(20, 7));
     EXPECT_EQ(ReapplyObjectLayer(3, cmCopy), 1);
     want.assign(20, 7);
     want[4] = 300;

@@ -144,8 +144,8 @@ TEST_F(ReliefRasters, SizeLimitOfOneGibibyte) {
 }
 
 TEST_F(ReliefRasters, SixteenBitRastersLoadSaveAndConvert) {
-    const ReliefSpec spec{.rows = 2, .columns = 3, .zmin = -32768, .zmax = 500, .dz = 0.5f, .z0 = 10.0f};
-    WriteAll(RunPath("A.QRL"), ReliefFileBytes(spec, {1, 2, 3, -32767, -32768, 500}));
+    const ReliefSpec shape{.rows = 2, .columns = 3, .zmin = -32768, .zmax = 500, .dz = 0.5f, .z0 = 10.0f};
+    WriteAll(RunPath("A.QRL"), ReliefFileBytes(shape, {1, 2, 3, -32767, -32768, 500}));
     TReliefRaster r;
     LoadRaster("A.QRL", r);
     ASSERT_EQ(r.Rows(), 2);
