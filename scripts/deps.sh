@@ -14,6 +14,7 @@ PKGS=(
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra hershey-fonts-data
   # tests only
   xvfb xauth libgeos-dev libpolyclipping-dev python3-shapely python3-pil
+  python3-numpy python3-skimage  # relief oracles (numpy) and the contour fill peer of the benchmarks (skimage)
   linuxcnc-uspace  # rs274, the G-code interpreter that reads the NC words back
   lhasa libarchive-tools  # lha t and bsdtar check the archives we write
   gdal-bin  # gdalinfo and gdal_translate read relief grids back through an ENVI header

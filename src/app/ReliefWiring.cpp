@@ -66,6 +66,9 @@ void WireRelief() {
     DrawingServices.reliefExtent = WorkReliefExtent2D;
     ReliefViewServices.viewTransform = ReliefViewOfScreen;
     ReliefViewServices.screenLine = ReliefScreenLine;
+    ReliefViewServices.penMoveTo = GdiMoveTo;
+    ReliefViewServices.penLineTo = GdiLineTo;
+    ReliefViewServices.frameRect = GdiFrameRect;
 }
 
 }  // namespace quor

@@ -85,7 +85,7 @@ struct TClosedAreasSegment {
     f64 lo, hi;
 };
 
-struct TCrossing {
+struct ClosedAreaCrossing {
     f64 x;
     u8 dir;  // 1 upward, 255 downward
     i32 order;
@@ -120,7 +120,7 @@ public:
 
     // The crossings of the line at y (sorted, ascending x; among equal x
     // the later entry first) and the height they were taken at.
-    f64 Crossings(f64 y, std::vector<TCrossing>& out) {
+    f64 Crossings(f64 y, std::vector<ClosedAreaCrossing>& out) {
         // Every segment that can meet a raised line is active.
         const f64 reach = y + step_ * (kScanLineRetries + 1) / 20.0;
         while (next_ < segs_.size() && segs_[next_].hi >= y) active_.push_back(&segs_[next_++]);
@@ -141,7 +141,7 @@ public:
                     out.push_back({s->x0 + t * (s->x1 - s->x0), u8(dy > 0 ? 1 : 255), i32(out.size())});
             }
             if (!onVertex && out.size() % 2 == 0) {
-                std::sort(out.begin(), out.end(), [](const TCrossing& a, const TCrossing& b) {
+                std::sort(out.begin(), out.end(), [](const ClosedAreaCrossing& a, const ClosedAreaCrossing& b) {
                     return a.x < b.x || (a.x == b.x && a.order > b.order);
                 });
                 return at;
@@ -257,7 +257,7 @@ void ScanlineFill(bool& error, TRamFile& ram, i16 colour, f64& sum, bool areaMod
     const f64 bottom = areaMode ? lo : std::max(lo, clip.bottom);
     SetColour(colour);
     ScanSweep sweep(segs, step);
-    std::vector<TCrossing> cr;
+    std::vector<ClosedAreaCrossing> cr;
     bool conflict = false;
     for (i64 k = 0;; ++k) {
         const f64 y = top - f64(k) * step;
@@ -268,8 +268,8 @@ void ScanlineFill(bool& error, TRamFile& ram, i16 colour, f64& sum, bool areaMod
         } else {
             u8 previous = 0;
             for (std::size_t i = 0; i + 1 < cr.size(); i += 2) {
-                const TCrossing& a = cr[i];
-                const TCrossing& b = cr[i + 1];
+                const ClosedAreaCrossing& a = cr[i];
+                const ClosedAreaCrossing& b = cr[i + 1];
                 if (a.dir != b.dir && a.dir != previous) {
                     sum += std::fabs(b.x - a.x);
                     DrawSpan(a.x, b.x, at);
@@ -299,7 +299,7 @@ void ScanlineFillBuffer(const TRecordBuffer& buffer, i16 colour, f32 step) {
     if (segs.empty()) return;
     SetColour(colour);
     ScanSweep sweep(segs, step);
-    std::vector<TCrossing> cr;
+    std::vector<ClosedAreaCrossing> cr;
     const f64 top = hi - step / 20.0;
     for (i64 k = 0;; ++k) {
         const f64 y = top - f64(k) * step;

@@ -108,6 +108,10 @@ struct TReliefViewServices {
     QUOR_SEAM(ReliefViewServices, viewTransform, void (*)(TReliefViewTransform& transform));
     // A line in screen pixels in a colour code (copy mode).
     QUOR_SEAM(ReliefViewServices, screenLine, void (*)(i32 x1, i32 y1, i32 x2, i32 y2, i16 colourCode));
+    // The pen of the screen in pixels, and a rectangle outline with it.
+    QUOR_SEAM(ReliefViewServices, penMoveTo, void (*)(i32 x, i32 y));
+    QUOR_SEAM(ReliefViewServices, penLineTo, void (*)(i32 x, i32 y));
+    QUOR_SEAM(ReliefViewServices, frameRect, void (*)(i32 x1, i32 y1, i32 x2, i32 y2));
 };
 extern TReliefViewServices ReliefViewServices;
 

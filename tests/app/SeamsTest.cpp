@@ -289,6 +289,9 @@ std::vector<SeamRow> ReliefViewRows() {
     return {
         SEAM(ReliefViewServices, viewTransform, 15, nullptr),
         SEAM(ReliefViewServices, screenLine, 15, nullptr),
+        SEAM(ReliefViewServices, penMoveTo, 15, nullptr),
+        SEAM(ReliefViewServices, penLineTo, 15, nullptr),
+        SEAM(ReliefViewServices, frameRect, 15, nullptr),
     };
 }
 
