@@ -589,15 +589,20 @@ void ParsePdfDocument(PPDF pdf, const TPdfParseInterface& handlers, const std::s
     PdfNavyPen();
     PdfLogDocInfo(pdf);
     pdfParseContent(pdf, nullptr, handlers, 0);
+    // Everything painted is in the extent before it is compared with the box.
+    PdfDropHeldPath();
+    FlushPdfRecords();
     TPdfStack stack;
     if (pdfInitStack(pdf, stack) && pdfGetPageText(pdf, stack)) PdfLogAppend("Texts are not imported!");
     pdfEndPage(pdf);
     if (!PdfExtentInsideBox()) {
+        // Packed fields: compared as values.
         TExtent2D& b = PdfPageBox;
-        b.min.x = std::min(b.min.x, PdfDataExtent.min.x);
-        b.min.y = std::min(b.min.y, PdfDataExtent.min.y);
-        b.max.x = std::max(b.max.x, PdfDataExtent.max.x);
-        b.max.y = std::max(b.max.y, PdfDataExtent.max.y);
+        const TExtent2D d = PdfDataExtent;
+        if (d.min.x < b.min.x) b.min.x = d.min.x;
+        if (d.min.y < b.min.y) b.min.y = d.min.y;
+        if (d.max.x > b.max.x) b.max.x = d.max.x;
+        if (d.max.y > b.max.y) b.max.y = d.max.y;
         SetPdfPreviewScale(PdfPageBox);
         ClearPdfPreview();
         DrawPdfResultFile(resultFile);

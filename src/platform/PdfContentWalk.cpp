@@ -20,10 +20,14 @@ class PdfLimitedSink : public Pipeline {
 public:
     PdfLimitedSink(std::string& out, i64 limit) : Pipeline("content", nullptr), out_(out), limit_(limit) {}
     void write(unsigned char const* data, size_t len) override {
-        if (i64(out_.size()) + i64(len) > limit_) throw std::length_error("content stream larger than the limit");
+        if (i64(out_.size()) + i64(len) > limit_) {
+            overflow = true;
+            throw std::length_error("content stream larger than the limit");
+        }
         out_.append(reinterpret_cast<const char*>(data), len);
     }
     void finish() override {}
+    bool overflow = false;
 
 private:
     std::string& out_;
@@ -225,16 +229,20 @@ bool PdfDecodeContent(PdfWalkState& s, QPDFObjectHandle content, std::string& te
         parts.push_back(content);
     for (QPDFObjectHandle& p : parts) {
         if (!p.isStream()) continue;
+        // The library catches what the sink throws; the sink's flag tells.
+        PdfLimitedSink sink(text, kPdfMaxStreamBytes);
+        bool decoded = false;
         try {
-            PdfLimitedSink sink(text, kPdfMaxStreamBytes);
-            if (!p.pipeStreamData(&sink, 0, qpdf_dl_generalized, true))
-                s.Report(kPdfErrRepair, kPdfWarning, "a content stream cannot be decoded, skipped");
-        } catch (const std::length_error&) {
+            decoded = p.pipeStreamData(&sink, 0, qpdf_dl_generalized, true);
+        } catch (const std::exception& e) {
+            if (!sink.overflow) s.Report(kPdfErrRepair, kPdfWarning, std::string("content stream: ") + e.what());
+        }
+        if (sink.overflow) {
+            s.qpdf.getWarnings();  // the library's own note of the stopped decoding
             s.Report(kPdfErrLimit, kPdfError, "content stream larger than 64 MB, page not read further");
             return false;
-        } catch (const std::exception& e) {
-            s.Report(kPdfErrRepair, kPdfWarning, std::string("content stream: ") + e.what());
         }
+        if (!decoded) s.Report(kPdfErrRepair, kPdfWarning, "a content stream cannot be decoded, skipped");
         text.push_back('\n');  // streams of an array are joined at a token boundary
     }
     return true;

@@ -256,17 +256,23 @@ bool pdfRenderPageToImageA(PPDF pdf, i32 page, const std::string& fileName, i32 
     }
     std::unique_ptr<poppler::page> p(doc->create_page(page - 1));
     if (!p) return false;
-    // The picture's size follows the resolution; a page so small that it
-    // would give a giant picture is drawn smaller.
+    // The picture's size follows the resolution (whole pixels, a part pixel
+    // counts); a page so small that it would give a giant picture is drawn smaller.
     const poppler::rectf rect = p->page_rect(poppler::crop_box);
+    double wPts = rect.width(), hPts = rect.height();
+    if (p->orientation() == poppler::page::landscape || p->orientation() == poppler::page::seascape)
+        std::swap(wPts, hPts);
+    if (!(wPts > 0 && hPts > 0)) return false;
     double dpi = std::clamp(double(resolution), 1.0, 2400.0);
-    const double side = std::max(rect.width(), rect.height());
-    if (side > 0 && side * dpi / 72.0 > kPdfMaxPictureSide) dpi = kPdfMaxPictureSide * 72.0 / side;
+    const double side = std::max(wPts, hPts);
+    if (side * dpi / 72.0 > kPdfMaxPictureSide) dpi = kPdfMaxPictureSide * 72.0 / side;
+    const int w = std::max(1, int(std::ceil(wPts * dpi / 72.0 - 1e-9)));
+    const int h = std::max(1, int(std::ceil(hPts * dpi / 72.0 - 1e-9)));
     poppler::page_renderer r;
     r.set_render_hint(poppler::page_renderer::antialiasing, true);
     r.set_render_hint(poppler::page_renderer::text_antialiasing, true);
     r.set_image_format(poppler::image::format_argb32);
-    poppler::image img = r.render_page(p.get(), dpi, dpi);
+    poppler::image img = r.render_page(p.get(), dpi, dpi, 0, 0, w, h);
     if (!img.is_valid() || img.width() <= 0 || img.height() <= 0) {
         PdfReport(pdf, kPdfErrFile, kPdfError, "the page picture cannot be made");
         return false;
