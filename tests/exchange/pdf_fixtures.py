@@ -101,10 +101,14 @@ def forms_pdf():
         11: ("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [1 0 0 1 5 5]", b"0 0 20 10 re S"),
         12: ("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject << /F3 12 0 R >> >>",
              b"300 300 m 305 305 l S /F3 Do"),
+        13: ("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+             b"\x00\xff"),
     }
-    res = "<< /XObject << /F1 10 0 R /F3 12 0 R >> >>"
-    return make_pdf([dict(content=b"q 1 0 0 1 100 100 cm /F1 Do Q /F3 Do 0 0 m 1 1 l S", resources=res)],
-                    forms=forms)
+    # An image XObject and an inline image between the paths: no vectors.
+    res = "<< /XObject << /F1 10 0 R /F3 12 0 R /Im1 13 0 R >> >>"
+    content = (b"q 1 0 0 1 100 100 cm /F1 Do Q /F3 Do q 50 0 0 50 400 400 cm /Im1 Do Q "
+               b"q 20 0 0 20 450 450 cm BI /W 2 /H 1 /BPC 8 /CS /G ID \x10\xf0 EI Q 0 0 m 1 1 l S")
+    return make_pdf([dict(content=content, resources=res)], forms=forms)
 
 
 def main(folder):
