@@ -308,6 +308,12 @@ void EmitPdfRecord(i16 code, double x, double y) {
     }
     if (code != kPdfMoveTo && (PdfState.gap || PdfState.subpaths.empty())) code = kPdfMoveTo;
     PdfState.gap = false;
+    // A line after a closed subpath starts a new one at that subpath's start.
+    if (code != kPdfMoveTo && PdfState.subpaths.back().closed) {
+        TPdfVectorRecord start = PdfState.path[PdfState.subpaths.back().first];
+        PdfState.subpaths.push_back(PdfSubpath{PdfState.path.size(), false});
+        PdfState.path.push_back(start);
+    }
     if (code == kPdfMoveTo) {
         PdfDropLoneMoveTo();
         PdfState.subpaths.push_back(PdfSubpath{PdfState.path.size(), false});

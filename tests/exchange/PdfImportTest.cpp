@@ -167,6 +167,14 @@ TEST_F(PdfImportTest, HandlerRecordsFollowTheDecidedRules) {
              PdfClosePath(nullptr, nullptr, kPdfPathStroke);
          },
          {{11, 0, 0}, {10, 10, 0}}},
+        {"a line after h starts a new subpath at the closed one's start",
+         [&] {
+             triangle();
+             PdfClosePath(nullptr, nullptr, kPdfPathCloseSubpath);
+             PdfLineTo(nullptr, nullptr, 0, -10);
+             PdfClosePath(nullptr, nullptr, kPdfPathFill);
+         },
+         {{11, 0, 0}, {10, 10, 0}, {10, 10, 10}, {10, 0, 0}, {11, 0, 0}, {10, 0, -10}, {10, 0, 0}}},
         {"a move alone draws nothing; two moves keep the last",
          [] {
              PdfMoveTo(nullptr, nullptr, 1, 1);

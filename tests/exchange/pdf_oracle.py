@@ -7,7 +7,8 @@ MuPDF adds (y downwards, crop box origin, /Rotate) is undone with the crop
 box and rotation `pdfinfo -box` reports. Curves are evaluated here at
 t = i/N. The rules of the import: a painted path is written, clip paths are
 not; a filled path has every subpath closed; a closepath adds a line back to
-the subpath start unless the subpath ends there already; a path filled and
+the subpath start unless the subpath ends there already, and a line after
+it begins a new subpath at that start; a path filled and
 stroked (B, b) is written once; a subpath of a move alone is left out.
 
 Usage: pdf_oracle.py PDF PAGE N RESULT
@@ -86,6 +87,10 @@ def expected_records(pdf, page, n):
         cur = start = (0.0, 0.0)
         for c in el:
             a = {k: float(v) for k, v in c.attrib.items()}
+            if c.tag in ("lineto", "curveto") and sub is not None and "closed" in sub:
+                sub = [[]]  # a line after a closepath begins a new subpath at the start
+                subs.append(sub)
+                put(11, *start)
             if c.tag == "moveto":
                 sub = [[]]
                 subs.append(sub)
