@@ -11,6 +11,7 @@ PKGS=(
   libcurl4-openssl-dev  # downloads of the pattern library and the advert picture
   liblhasa-dev  # reads the LHA archives of projects
   libcairo2-dev libcups2-dev  # printed pages as PDF, printer queues
+  libqpdf-dev libpoppler-cpp-dev  # PDF import: the page content and the page picture
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra hershey-fonts-data
   # tests only
   xvfb xauth libgeos-dev libpolyclipping-dev python3-shapely python3-pil
@@ -20,6 +21,7 @@ PKGS=(
   gdal-bin  # gdalinfo and gdal_translate read relief grids back through an ENVI header
   cups-daemon poppler-utils  # a private print server and pdftotext/pdftoppm read printouts back
   hp2xx  # reads the plotter output's HP-GL back
+  mupdf-tools qpdf ghostscript  # mutool trace, qpdf --check and ps2pdf check and make the PDF import's fixtures
 )
 missing=()
 for p in "${PKGS[@]}"; do

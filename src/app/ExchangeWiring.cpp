@@ -7,9 +7,11 @@
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
 #include "exchange/NcHandoffCommand.h"
+#include "exchange/ExchangeServices.h"
 #include "exchange/PlotterOutputCommands.h"
 #include "exchange/PrintCommands.h"
 #include "exchange/TextPathExportCommands.h"
+#include "foundation/screen/SystemBoxes.h"
 #include "foundation/settings/ParamStore.h"
 #include "nc/DinIsoExportCommands.h"
 #include "nc/DinIsoWriter.h"
@@ -21,6 +23,14 @@ namespace quor {
 // text-path export commands and the hand-off. Formats not registered here
 // answer with the not-available line.
 void WireExchange() {
+    // The PDF import's errors of one conversion, in one box.
+    ExchangeServices.showPdfErrors = [](const std::string& text) {
+        BoxSpec box;
+        box.caption = "pdfImport";
+        box.text = text;
+        box.buttons = {kIdOk};
+        RunBox(box);
+    };
     RegisterExportWriter(3107, [](const std::string& job, bool direct) {
         const bool ran = direct ? ExportDinIsoStoredDialect(job) : ExportDinIsoPickDialect(job);
         return ran && LastDinIsoProgramComplete();

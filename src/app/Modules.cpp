@@ -98,6 +98,7 @@
 #include "ui/NumberFormat.h"
 #include "ui/OwnButtons.h"
 #include "exchange/ExportImportCommands.h"
+#include "exchange/PdfImport.h"
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PrintCommands.h"
 #include "ui/Palettes.h"
@@ -212,6 +213,7 @@ const ModuleEntry kModules[] = {
     {"AutoSequence", InitAutoSequence, nullptr},
     {"ExportImportCommands", InitExportImport, nullptr},
     {"NcHandoffCommand", InitNcHandoff, nullptr},
+    {"PdfImport", InitPdfImport, nullptr},
     {"ComPort", InitComPort, CloseComPort},
     {"MachineOps", InitMachineOps, nullptr},
     {"ProjectCommands", InitProjectCommands, nullptr},

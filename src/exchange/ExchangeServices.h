@@ -1,5 +1,5 @@
 // What the export commands take from other subsystems through the program's
-// wiring: the arc fitting of a finished job.
+// wiring: the arc fitting of a finished job, the error box of the PDF import.
 #pragma once
 
 #include <string>
@@ -16,6 +16,9 @@ struct TExchangeServices {
     QUOR_SEAM(ExchangeServices, reduceAndFitArcs,
               void (*)(const std::string& source, const std::string& target, u8 flags, f32 maxRadius,
                        f32 tolerance, f32 maxSweep));
+    // Shows the errors of a PDF page conversion in one box with an OK
+    // button. The stand-in shows nothing (the errors stay in the log).
+    QUOR_SEAM(ExchangeServices, showPdfErrors, void (*)(const std::string& text));
 };
 extern TExchangeServices ExchangeServices;
 

@@ -244,6 +244,7 @@ std::vector<SeamRow> ExportJobRows() {
 std::vector<SeamRow> ExchangeRows() {
     return {
         SEAM(ExchangeServices, reduceAndFitArcs, 4, nullptr),
+        SEAM(ExchangeServices, showPdfErrors, 1, nullptr),
     };
 }
 
