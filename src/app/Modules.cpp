@@ -100,6 +100,7 @@
 #include "exchange/ExportImportCommands.h"
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PrintCommands.h"
+#include "jobs/MillingTrackCommands.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -215,6 +216,7 @@ const ModuleEntry kModules[] = {
     {"ComPort", InitComPort, CloseComPort},
     {"MachineOps", InitMachineOps, nullptr},
     {"ProjectCommands", InitProjectCommands, nullptr},
+    {"MillingTrackCommands", InitMillingTracks, nullptr},
 };
 
 }  // namespace
