@@ -45,6 +45,8 @@ constexpr u8 kTrackCleanupChecks = 7;
 constexpr u8 kTrackPreviewMode = 32;  // the edited tool, not the headers' tools
 constexpr f32 kTrackMaxFlank = 89.0f, kTrackMaxDepth = 99.999f;
 constexpr i16 kTrackDecimals = 3;
+constexpr u8 kPreviewTipPass = 0x21;  // fixed width, the edited tool
+constexpr i16 kPreviewTipColour = 14, kPreviewTipColourOn14 = 13;
 
 struct TTrackToolWindow {
     TScreenWindow w;
@@ -55,7 +57,13 @@ struct TTrackToolWindow {
 
 const char* const kTrackFieldLabels[3] = {"FrS [mm]:", "FWi     :", "FEt [mm]:"};
 
-f32& TrackToolField(TToolRecord& t, int field) { return field == 1 ? t.FrS : field == 2 ? t.FWi : t.FEt; }
+// The record is packed: its fields are read and written by value.
+f32 TrackToolField(const TToolRecord& t, int field) { return field == 1 ? t.FrS : field == 2 ? t.FWi : t.FEt; }
+void SetTrackToolField(TToolRecord& t, int field, f32 v) {
+    if (field == 1) t.FrS = v;
+    else if (field == 2) t.FWi = v;
+    else t.FEt = v;
+}
 
 void DrawTrackToolProfile(const TTrackToolWindow& tw) {
     const TScreenWindow& w = tw.w;
@@ -64,8 +72,7 @@ void DrawTrackToolProfile(const TTrackToolWindow& tw) {
 }
 
 void DrawTrackToolValue(const TTrackToolWindow& tw, int field) {
-    TToolRecord t = tw.tool;
-    CellText(tw.column + 9, kTrackFirstRow + field - 1, FormatReal(8, kTrackDecimals, TrackToolField(t, field)), kWhite,
+    CellText(tw.column + 9, kTrackFirstRow + field - 1, FormatReal(8, kTrackDecimals, TrackToolField(tw.tool, field)), kWhite,
              kBlack, false);
 }
 
@@ -96,12 +103,13 @@ void DrawTrackToolWindow(TTrackToolWindow& tw) {
 // outside end the editing. Esc gives the line back the value it had.
 void EditTrackToolField(TTrackToolWindow& tw, int k) {
     for (;;) {
-        f32& value = TrackToolField(tw.tool, k);
-        const f32 before = value;
+        const f32 before = TrackToolField(tw.tool, k);
+        f32 value = before;
         TFieldResult result = 0;
         InputRealField(value, i16(tw.column + 9), i16(kTrackFirstRow + k - 1), TrackToolFieldLimit(k, tw.tool), 0.0f,
                        kTrackDecimals, result);
         if (result == 3) value = before;
+        SetTrackToolField(tw.tool, k, value);
         DrawTrackToolValue(tw, k);
         if (value != before) DrawTrackToolProfile(tw);
         if (result == 2 || result == 5 || result == 6) k = std::min(k + 1, 3);
@@ -109,6 +117,17 @@ void EditTrackToolField(TTrackToolWindow& tw, int k) {
         if (result == 2 || result == 3 || result == 8) return;
         if (!ActiveBackend()) return;
     }
+}
+
+// The track of the edited tool and, with the option, the tip's own track
+// over it in colour 14 (13 on a layer drawn in 14): the second pass runs
+// with the depth 0, where the tool is as wide as its tip.
+void DrawPreviewTrack(const std::string& file, i16 colour, const TToolRecord& tool, bool tipPass) {
+    DrawTrackFile(file, kTrackPreviewMode, colour, tool);
+    if (!tipPass) return;
+    TToolRecord tip = tool;
+    tip.FEt = 0.0f;
+    DrawTrackFile(file, kPreviewTipPass, colour == kPreviewTipColour ? -kPreviewTipColourOn14 : -kPreviewTipColour, tip);
 }
 
 }  // namespace
@@ -131,7 +150,7 @@ void PreviewLayerTrack(const TToolRecord& tool) {
     const i16 colour = CurrentLayerColor();
     if (FileRecordCount(file) > 0) {
         if (options.fillAreas) FillContourAreas(file, colour);
-        DrawTrackWithOverlay(file, kTrackPreviewMode, colour, tool, options.keepLayerColour);
+        DrawPreviewTrack(file, colour, tool, options.keepLayerColour);
     }
     if (FileSizeOf(kTextStoreName) < kTextHeaderSize) return;
     TTextBlockHeader header{};
@@ -148,7 +167,7 @@ void PreviewLayerTrack(const TToolRecord& tool) {
         if (ch == 0) break;
         TextLineToChannel(header, line, ch, colour);
         CloseChannel(ch);
-        DrawTrackWithOverlay(kTrackContourFile, kTrackPreviewMode, colour, tool, options.keepLayerColour);
+        DrawPreviewTrack(kTrackContourFile, colour, tool, options.keepLayerColour);
     }
     if (ownBuffer) VectorBuffers(1, false);
     CreateEmptyFile(kTrackContourFile);
