@@ -8,12 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "TrackFiles.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "jobs/MillingTrackCommands.h"
@@ -22,6 +27,8 @@
 #include "shell/MainLoop.h"
 #include "support/Headless.h"
 #include "support/ViewSetup.h"
+#include "toolpath/DrillProperties.h"
+#include "toolpath/PropertyStore.h"
 #include "toolpath/ToolTable.h"
 
 namespace quor::test {
@@ -185,6 +192,89 @@ TEST_F(MillingTracks, SelectionAloneAndHiddenLayersLeftOut) {
     LayerVisible[0] = 0;
     Draw(TrackPolygon({{20, 50}, {120, 50}}));
     EXPECT_EQ(Run(70, 40, 60), 0);
+}
+
+// Contours linked to machining properties show the path their machining
+// takes: a drill point its hole, a pocket its passes; a drill property on
+// a contour that is no point draws nothing of it, a pocket of three
+// records stays a centre track.
+TEST_F(MillingTracks, PropertyContoursShowTheirMachiningPaths) {
+    SetTool(1.0f, 1);
+    CreatePropertyStore();
+    auto link = [](i32 n, TPropertyType type, const std::string& value) {
+        TPropertyLines lines;
+        ClearPropertyLines(lines);
+        SetPropertyEntry(lines, PropertyTypeCode(type), value);
+        EXPECT_TRUE(WritePropertyBlock(n, lines));
+        return -f32(n + 1000);
+    };
+    const f32 hole = link(1, ptBohrun, DrillValue(5.0f));
+    const f32 pocket = link(2, ptTasche, "");
+    struct Case {
+        const char* name;
+        TrackRecs layer;
+        f32 x, y;
+        bool painted;
+    } cases[] = {
+        {"hole ring", {MakeRecord(11, 50, 50, hole), MakeRecord(10, 50, 50)}, 54, 50, true},
+        {"hole outside", {MakeRecord(11, 50, 50, hole), MakeRecord(10, 50, 50)}, 57, 50, false},
+        {"drill on a line", {MakeRecord(11, 50, 50, hole), MakeRecord(10, 60, 50), MakeRecord(10, 70, 50)}, 60, 50.75f,
+         false},
+        {"pocket middle", TrackRectangle(40, 30, 70, 60, true, pocket), 55, 45, true},
+        {"pocket outside", TrackRectangle(40, 30, 70, 60, true, pocket), 55, 62, false},
+        {"short pocket", {MakeRecord(11, 40, 20, pocket), MakeRecord(10, 80, 20), MakeRecord(10, 80, 21)}, 60, 20.9f,
+         true},
+    };
+    for (const Case& c : cases) {
+        Draw(c.layer);
+        EXPECT_EQ(PaintedAt(c.x, c.y), c.painted) << c.name;
+        EXPECT_EQ(CamError, 0) << c.name;
+    }
+}
+
+// Layer files are outside input: mutated layers and path files (bit flips,
+// cuts inside a record, huge and non-finite numbers, random kinds) are
+// drawn without a crash or a hang, by plain outline and by correction, and
+// the drawing leaves the file as it was.
+TEST_F(MillingTracks, MutatedLayersAreDrawnAndLeftAlone) {
+    const char* env = std::getenv("QUOR_FUZZ_CASES");
+    const int cases = env ? std::atoi(env) : 200;
+    SetTool(1.0f, 1);
+    QuietMode = true;  // correction errors would ask for a box each
+    std::mt19937 rng(20261214);
+    TrackRecs contours = TrackRectangle(20, 20, 50, 40, true, kTrackMarkLeft);
+    for (const TrackRecs& more : {TrackRectangle(60, 20, 90, 40, false, kTrackMarkRight), TrackCircle(70, 70, 12, 90),
+                                  TrackPolygon({{10, 80}, {40, 90}, {30, 60}}, kTrackMarkRight)})
+        contours.insert(contours.end(), more.begin(), more.end());
+    const TrackRecs seeds[2] = {contours, TrackPathBlock()};
+    const f32 specials[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 0.0f, 1e-30f, -1.0f, -2.0f, -1001.0f};
+    for (int c = 0; c < cases; ++c) {
+        const TrackRecs& seed = seeds[c % 2];
+        std::string bytes(reinterpret_cast<const char*>(seed.data()), seed.size() * 13);
+        const int changes = 1 + int(rng() % 8);
+        for (int k = 0; k < changes && !bytes.empty(); ++k) {
+            const std::size_t at = rng() % bytes.size();
+            switch (rng() % 4) {
+                case 0: bytes[at] = char(bytes[at] ^ (1 << (rng() % 8))); break;
+                case 1: {
+                    const std::size_t rec = at / 13 * 13;
+                    const f32 v = specials[rng() % (sizeof specials / sizeof specials[0])];
+                    if (rec + 13 <= bytes.size()) std::memcpy(&bytes[rec + 1 + 4 * (rng() % 3)], &v, 4);
+                    break;
+                }
+                case 2: bytes[at / 13 * 13] = char(rng() % 256); break;
+                default: bytes.resize(std::max<std::size_t>(1, at)); break;
+            }
+        }
+        WriteAll(RunPath("Layer0.TMP"), bytes);
+        SetOptions(c % 3 == 0 ? 8 : 0, u8((c % 4 == 1 ? 8 : 0) | (c % 5 == 2 ? 4 : 0) | (c % 7 == 3 ? 0x10 : 0)));
+        ClearScreen(kTrackBack);
+        CamError = 0;
+        DrawMillingTracks();
+        EXPECT_LE(CamError, 1) << "case " << c;
+        EXPECT_EQ(ReadAll(RunPath("Layer0.TMP")), bytes) << "case " << c;
+    }
+    QuietMode = false;
 }
 
 TEST(MillingTrackToolLimits, FieldsRefuseAboveTheirLimits) {
