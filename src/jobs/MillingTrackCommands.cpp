@@ -358,12 +358,12 @@ void DrawTextTracks() {
         if (width > 0.0f) {
             if (gMillTrack.options.fillAreas) FillContourAreas(kTrackContourFile, CurrentLayerColor());
             DrawPathWithToolWidth(kTrackContourFile, colour, true, width);
-            // The tip's own track over a track widened by the flank.
-            TToolRecord tool{};
-            GetTool(tool, layer);
-            if (Round((width - tool.FrS) * ViewScaleX) != 0 && Round(tool.FrS * ViewScaleX) > 1)
+            // The tip's own track over a track widened by the flank (the
+            // copy's tip is the tool's; only its SnR holds the width).
+            const f32 tip = gMillTrack.tools.table.slots[layer].FrS;
+            if (Round((width - tip) * ViewScaleX) != 0 && Round(tip * ViewScaleX) > 1)
                 DrawPathWithToolWidth(kTrackContourFile, colour == kTrackTipColour ? kTrackTipColourOn14 : kTrackTipColour,
-                                      true, tool.FrS);
+                                      true, tip);
         }
         return CamError <= 0;
     });

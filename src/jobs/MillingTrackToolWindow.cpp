@@ -139,7 +139,6 @@ f32 TrackToolFieldLimit(int field, const TToolRecord& tool) {
 
 void PreviewLayerTrack(const TToolRecord& tool) {
     if (!LayerVisible[CurrentLayer]) return;
-    BeginMillingTracks();
     const TTrackOptions options = ReadTrackOptions();
     DrawViewBackground();
     if (tool.WSt == 0) {

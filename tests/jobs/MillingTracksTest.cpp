@@ -26,6 +26,7 @@
 #include "drawing/SelectionState.h"
 #include "shell/MainLoop.h"
 #include "support/Headless.h"
+#include "support/TextStoreFiles.h"
 #include "support/ViewSetup.h"
 #include "toolpath/DrillProperties.h"
 #include "toolpath/PropertyStore.h"
@@ -275,6 +276,22 @@ TEST_F(MillingTracks, MutatedLayersAreDrawnAndLeftAlone) {
         EXPECT_EQ(ReadAll(RunPath("Layer0.TMP")), bytes) << "case " << c;
     }
     QuietMode = false;
+}
+
+// The text lines of a visible layer get tracks of their layer's tool; a
+// tool without station leaves them without.
+TEST_F(MillingTracks, TextLinesGetTheirLayersTrack) {
+    auto painted = [&](bool blank, u16 station) {
+        SetTool(1.0f, station);
+        WriteAll(RunPath("HS01.TMP"), StoreNeedingRepair(blank));
+        Draw({});
+        return CountPixels(kTrackBack, ViewLeft, ViewTop, ViewRight, ViewBottom);
+    };
+    const int area = (ViewRight - ViewLeft + 1) * (ViewBottom - ViewTop + 1);
+    const int blank = area - painted(true, 1), bare = area - painted(false, 0), tracks = area - painted(false, 1);
+    EXPECT_EQ(blank, 0);
+    EXPECT_GT(tracks, bare + 2000) << "strokes of 8 mm letters with a pen 2 mm wide";
+    EXPECT_EQ(CamError, 0);
 }
 
 TEST(MillingTrackToolLimits, FieldsRefuseAboveTheirLimits) {
