@@ -25,6 +25,7 @@
 #include "jobs/MillingTrackToolWindow.h"
 #include "drawing/SelectionState.h"
 #include "shell/MainLoop.h"
+#include "text/TextWorkspace.h"
 #include "support/Headless.h"
 #include "support/TextStoreFiles.h"
 #include "support/ViewSetup.h"
@@ -292,6 +293,14 @@ TEST_F(MillingTracks, TextLinesGetTheirLayersTrack) {
     EXPECT_EQ(blank, 0);
     EXPECT_GT(tracks, bare + 2000) << "strokes of 8 mm letters with a pen 2 mm wide";
     EXPECT_EQ(CamError, 0);
+}
+
+// The program's wiring: the drawing workspace and the text workspace reach
+// the same track display.
+TEST_F(MillingTracks, BothWorkspacesReachTheTrackDisplay) {
+    EXPECT_EQ(CommandHandlerOf(1306), &DrawMillingTracks);
+    EXPECT_EQ(TextWorkspaceHandlerOf(1306), &DrawMillingTracks);
+    EXPECT_EQ(CommandHandlerOf(1305), &MillingTrackToolCommand);
 }
 
 TEST(MillingTrackToolLimits, FieldsRefuseAboveTheirLimits) {
