@@ -1,8 +1,19 @@
 // Job organisation: milling tracks, sorting, the CAM-sort workspace, nesting, simulation and process scripts: the commands, operation rows and services of src/jobs/.
 #include "app/SubsystemWiring.h"
 
+#include "jobs/MillingTrackCommands.h"
+#include "jobs/MillingTrackToolWindow.h"
+#include "shell/MainLoop.h"
+#include "text/TextWorkspace.h"
+
 namespace quor {
 
-void WireJobs() {}
+void WireJobs() {
+    // The milling tracks: 1306 draws them (also inside the text workspace),
+    // 1305 adapts the current layer's tool while showing them.
+    RegisterCommandHandler(1305, 1305, MillingTrackToolCommand);
+    RegisterCommandHandler(1306, 1306, DrawMillingTracks);
+    RegisterTextWorkspaceCommand(1306, 1306, DrawMillingTracks);
+}
 
 }  // namespace quor

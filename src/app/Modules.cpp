@@ -101,6 +101,7 @@
 #include "exchange/PdfImport.h"
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PrintCommands.h"
+#include "jobs/MillingTrackCommands.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -217,6 +218,7 @@ const ModuleEntry kModules[] = {
     {"ComPort", InitComPort, CloseComPort},
     {"MachineOps", InitMachineOps, nullptr},
     {"ProjectCommands", InitProjectCommands, nullptr},
+    {"MillingTrackCommands", InitMillingTracks, nullptr},
 };
 
 }  // namespace

@@ -67,7 +67,7 @@ TTextLineMover gTextLineMover = nullptr;
 bool gClickTaken = false;
 
 // Codes of the workspace's table whose commands are still to come.
-bool IsPendingTextCommand(TCommandCode c) { return c == 1306 || c == 9921; }
+bool IsPendingTextCommand(TCommandCode c) { return c == 9921; }
 
 void XorPen() {
     SetDrawMode(kRopXor, XorColor);

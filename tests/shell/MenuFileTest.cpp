@@ -56,10 +56,11 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // Two offset operations have no slot in the full command table,
             // nor have the two boundary commands that wait in the Extra menu
             // for their own menus, nor the climb/conventional check and its
-            // feed control: their entries show no icon and stay out of the
-            // icon panel.
-            const bool noSlot =
-                code == 704 || code == 712 || code == 8806 || code == 8807 || code == 666 || code == 667;
+            // feed control, nor the milling track, whose icon is the status
+            // button's: their entries show no icon and stay out of the icon
+            // panel.
+            const bool noSlot = code == 704 || code == 712 || code == 8806 || code == 8807 || code == 666 ||
+                                code == 667 || code == 1306;
             if (noSlot && line.PanelFlag() == '0') continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
             onMenus.insert(code);

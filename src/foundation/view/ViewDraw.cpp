@@ -419,6 +419,21 @@ void DrawVectorFile(std::string_view name, i16 rop, i16 colour, i32 flags) {
     if (stopped && CamError < 1) CamError = 1;
 }
 
+void DrawContourDotted(const TVectorRecord* records, i32 n) {
+    if (n < 2 || !records) return;
+    HideMouseCursor();
+    std::vector<gfx::Point> pts(std::size_t(n), gfx::Point{0, 0});
+    const f32 h = f32(ViewBottom - ViewTop);
+    for (i32 k = 0; k < n; ++k) {
+        pts[std::size_t(k)].x = ClampPixel((records[k].x - ViewOriginX) * ViewScaleX);
+        pts[std::size_t(k)].y = ClampPixel(h - (records[k].y - ViewOriginY) * ViewScaleY);
+    }
+    const bool was = PropertyContour;
+    PropertyContour = true;
+    DrawViewPolyline(pts.data(), n, false);
+    PropertyContour = was;
+}
+
 void DrawFrameFile() {
     const std::string name = WorkDir + "RAHMEN.TMP";
     if (!FileExistsStr(name)) return;

@@ -35,6 +35,10 @@ void ViewDrawSimple(const TVectorRecord& r);
 void DrawRecordArray(const TVectorRecord* records, i32 n, i16 rop, i16 colour);
 void DrawVectorFile(std::string_view name, i16 rop, i16 colour, i32 flags);
 void FlushPolygonBuffer();
+// A contour as a dotted polyline (pattern 0x3333) in the view background
+// colour, when the current colour differs from it: how a marked contour
+// shows under its track. Nothing for fewer than two records.
+void DrawContourDotted(const TVectorRecord* records, i32 n);
 // Copy mode with the hatched fill of a block in a colour (the layer-file
 // copy draws its blocks so).
 void SetBlockFillStyle(i16 colour);
