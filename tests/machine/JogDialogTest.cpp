@@ -152,6 +152,39 @@ TEST_F(JogDialogScreen, StepsStopAtZeroAndTravelAndFollowTheAxisLetters) {
     }
 }
 
+TEST_F(JogDialogScreen, AxisWithoutTravelRefusesEveryJog) {
+    BoxRecorder boxes(kIdYes);
+    setup.Travel[0] = 0;
+    const auto got = Input("wait 50\nkey Right\nkey Left\nkey Up\nkey X\nkey Y\nkey E\n", {10, 20, 0, 0});
+    EXPECT_FLOAT_EQ(got[0], 10);
+    EXPECT_FLOAT_EQ(got[1], 22);  // Y has its travel
+    ASSERT_TRUE(WaitForSim([&] { return CountCommands("T") >= 1; }));
+    for (const auto& c : sim.Commands()) {
+        if (c.rfind("abs", 0) == 0) {
+            EXPECT_EQ(c.substr(0, 9), "abs 1000 ") << c;
+        }
+    }
+}
+
+TEST_F(JogDialogScreen, ProbeButtonTakesOnlyAMeasuredLength) {
+    setup.ToolLengthMode = 1;
+    // A count the Z travel allows is a length; one beyond it is a failed
+    // probe (-1) that changes nothing.
+    const struct {
+        u16 count;
+        f32 wantZ;
+    } cases[] = {{1234, 12.34f}, {9000, 1.0f}};
+    for (const auto& c : cases) {
+        BoxRecorder boxes(kIdYes);
+        sim.SetProbeCount(c.count);
+        const auto got = Input("wait 2000\nclick left " + At(27) + "\nwait 2000\nkey Z\nkey E\n", {10, 20, 1, 0},
+                               kJogAllAxes, kJogModeProbe);
+        EXPECT_NEAR(got[2], c.wantZ, 1e-4) << c.count;
+        EXPECT_TRUE(boxes.Boxes().size() <= 1u) << c.count;  // at most the "nothing taken" question
+        EXPECT_EQ(CamError, 0);
+    }
+}
+
 TEST_F(JogDialogScreen, CancelLeavesTheValues) {
     for (const std::string& how : std::vector<std::string>{"key Esc\n", "wait 2000\nclick right 100 500\n", "wait 2000\nclick left " + At(21) + "\n"}) {
         BoxRecorder boxes(kIdYes);
