@@ -15,6 +15,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/MessageTexts.h"
 #include "machine/JogPositionDialog.h"
+#include "machine/MachinePositions.h"
 #include "machine/MachineReport.h"
 #include "platform/ImageFiles.h"
 #include "support/Headless.h"
@@ -246,6 +247,46 @@ TEST_F(JogDialogScreen, JoystickReadsPositionsAndLeavesAfterThreeFailedReadouts)
     EXPECT_LE(silentReadouts, 3);
     EXPECT_NE(std::find(on, c.end(), "E"), c.end());
     EXPECT_FALSE(sim.Joystick());
+}
+
+TEST_F(JogDialogScreen, GarbledReadoutsStayOnTheTable) {
+    BoxRecorder boxes(kIdYes);
+    // In joystick mode the controller answers with noise.
+    peer.SetResponder([this](u8 b) {
+        std::string reply = sim.Feed(b);
+        const auto c = sim.Commands();
+        if (std::find(c.begin(), c.end(), "D") != c.end()) sim.SetGarbage(true, 7);
+        return reply;
+    });
+    const auto got = Input("wait 2000\nclick left " + At(27) + "\nwait 30000\nkey X\nkey Y\nkey E\n", {10, 20, 0, 0},
+                           kPositionX | kPositionY | kPositionEnabled | kPositionNoParkQuestion, kJogModeJoystick);
+    EXPECT_GE(got[0], 0.0f);
+    EXPECT_LE(got[0], 300.0f);
+    EXPECT_GE(got[1], 0.0f);
+    EXPECT_LE(got[1], 200.0f);
+    EXPECT_EQ(CamError, 0);
+}
+
+TEST_F(JogDialogScreen, VisitThenParkAndCloseWithTheReport) {
+    BoxRecorder boxes(kIdOk);
+    setup.ParkX = 5;
+    setup.ParkY = 6;
+    ReconnectZrk(setup);
+    ASSERT_EQ(MachineErrorState, 0);
+    MachineErrorState = 0x0903;  // a stale error does not stop the visit
+    MachineVisitThenPark(setup, 50, 60);
+    MachineCloseAndReport(setup);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_TRUE(WaitForSim([&] { return CountCommands("T") >= 1; }));
+    std::vector<std::string> moves;
+    for (const auto& c : sim.Commands())
+        if (c.rfind("abs", 0) == 0) moves.push_back(c);
+    EXPECT_EQ(moves, (std::vector<std::string>{"abs 5000 6000 0", "abs 500 600 0"}));
+    // A machine that is not a ZRK is not opened.
+    TMachineSetup other = setup;
+    other.MachineType = kMachineMimaki;
+    EXPECT_FALSE(IsZrkMachine(other));
+    EXPECT_TRUE(IsZrkMachine(setup));
 }
 
 TEST_F(JogDialogScreen, HangUpWhileJoggingEndsWithOneReport) {
