@@ -29,7 +29,10 @@ constexpr u8 kJogAllAxes = kPositionX | kPositionY | kPositionZ | kPositionA | k
 
 // Scripts wait about 2 s of virtual time before a click: the connection
 // (with its zero run) comes first, and a button already held when the
-// dialog opens counts only once it was released.
+// dialog opens counts only once it was released. After a click that waits
+// for the controller (joystick, probe) they wait 30 s: virtual time runs
+// ahead of a late answer, and a key typed during such a wait is taken by
+// its Esc test.
 class JogDialogScreen : public HeadlessTest {
 protected:
     void SetUp() override {
@@ -178,7 +181,7 @@ TEST_F(JogDialogScreen, ProbeButtonTakesOnlyAMeasuredLength) {
     for (const auto& c : cases) {
         BoxRecorder boxes(kIdYes);
         sim.SetProbeCount(c.count);
-        const auto got = Input("wait 2000\nclick left " + At(27) + "\nwait 2000\nkey Z\nkey E\n", {10, 20, 1, 0},
+        const auto got = Input("wait 2000\nclick left " + At(27) + "\nwait 30000\nkey Z\nkey E\n", {10, 20, 1, 0},
                                kJogAllAxes, kJogModeProbe);
         EXPECT_NEAR(got[2], c.wantZ, 1e-4) << c.count;
         EXPECT_TRUE(boxes.Boxes().size() <= 1u) << c.count;  // at most the "nothing taken" question
@@ -289,23 +292,31 @@ TEST_F(JogDialogScreen, VisitThenParkAndCloseWithTheReport) {
     EXPECT_TRUE(IsZrkMachine(setup));
 }
 
+// The ZRK driver with a line that goes dead just before a chosen move: the
+// hang-up happens on the test's own thread, so the move after it fails
+// for certain.
+PtyPeer* gJogHangUpPeer = nullptr;
+int gJogMovesBeforeHangUp = 0;
+TMachineDriver gJogHangUpDriver;
+
+void JogHangUpMove(TMachineSetup& s, bool rapid, f32 x, f32 y, f32 depth) {
+    if (gJogMovesBeforeHangUp-- == 0 && gJogHangUpPeer) gJogHangUpPeer->HangUp();
+    ZrkDriver().moveTo(s, rapid, x, y, depth);
+}
+
 TEST_F(JogDialogScreen, HangUpWhileJoggingEndsWithOneReport) {
     BoxRecorder boxes(kIdYes);
-    bool hungUp = false;
-    // The line goes dead right after the first jog reached the controller
-    // (the lift, the X/Y and the Z/A moves of the start come before it).
-    peer.SetResponder([this, &hungUp](u8 b) {
-        std::string reply = sim.Feed(b);
-        const auto c = sim.Commands();
-        if (!hungUp && std::count_if(c.begin(), c.end(), [](const std::string& s) { return s.rfind("abs", 0) == 0; }) >= 4) {
-            hungUp = true;
-            peer.RequestHangUp();
-        }
-        return reply;
-    });
-    const auto got = Input("wait 50\nkey Right\nwait 5000\nkey Right\nwait 100\nkey Right\nkey X\nkey E\nwait 100\npng " +
+    gJogHangUpDriver = ZrkDriver();
+    gJogHangUpDriver.moveTo = JogHangUpMove;
+    gJogHangUpPeer = &peer;
+    // The lift, the X/Y and the Z/A moves of the start and the first jog
+    // reach the controller; the second jog finds the line dead.
+    gJogMovesBeforeHangUp = 4;
+    SetMachineDriver(kMachineZrk, &gJogHangUpDriver);
+    const auto got = Input("wait 50\nkey Right\nkey Right\nkey Right\nkey X\nkey E\nwait 100\npng " +
                                RunPath("jog-hangup.png") + "\nkey Esc\n",
                            {10, 20, 1, 2});
+    gJogHangUpPeer = nullptr;
     EXPECT_EQ(got, (std::array<f32, 4>{10, 20, 1, 2}));
     EXPECT_EQ(CamError, 1);
     // The dialog asked nothing; the one message is the report at the end.
