@@ -149,7 +149,11 @@ TEST_F(JogDialogScreen, StepsStopAtZeroAndTravelAndFollowTheAxisLetters) {
         setup.AxisAssign[0] = c.xLetter;
         setup.FourthAxisLetter = c.aLetter;
         CamError = 0;
-        const auto got = Input(std::string("wait 50\n") + c.keys + "key X\nkey A\nkey E\n", {c.x, 20, 0, c.a});
+        const std::string picture = "jog-steps-" + std::to_string(&c - cases) + ".png";
+        const auto got = Input(std::string("wait 50\n") + c.keys + "wait 100\npng " + RunPath(picture) +
+                                   "\nkey X\nkey A\nkey E\n",
+                               {c.x, 20, 0, c.a});
+        ExpectPicture(picture);
         EXPECT_FLOAT_EQ(got[0], c.wantX) << c.keys << c.xLetter << c.x;
         EXPECT_FLOAT_EQ(got[3], c.wantA) << c.keys << c.aLetter << c.a;
         EXPECT_EQ(CamError, 0);
@@ -193,7 +197,9 @@ TEST_F(JogDialogScreen, CancelLeavesTheValues) {
     for (const std::string& how : std::vector<std::string>{"key Esc\n", "wait 2000\nclick right 100 500\n", "wait 2000\nclick left " + At(21) + "\n"}) {
         BoxRecorder boxes(kIdYes);
         CamError = 0;
-        const auto got = Input("wait 50\nkey Right\nkey X\n" + how, {10, 20, 1, 2});
+        const auto got = Input("wait 50\nkey Right\nkey X\nwait 100\npng " + RunPath("jog-cancel.png") + "\n" + how,
+                               {10, 20, 1, 2});
+        ExpectPicture("jog-cancel.png");
         EXPECT_EQ(got, (std::array<f32, 4>{10, 20, 1, 2})) << how;
         EXPECT_EQ(CamError, 1) << how;
         ASSERT_EQ(boxes.Boxes().size(), 1u) << how;
