@@ -133,7 +133,11 @@ void ZrkSim::Execute() {
                 line = "abs " + std::to_string(position_[0]) + " " + std::to_string(position_[1]) + " " +
                        std::to_string(position_[2]);
                 break;
-            case 'D': joystick_ = true; line = "D"; break;
+            case 'D':
+                joystick_ = true;
+                if (joystickMoves_) position_ = joystickTarget_;
+                line = "D";
+                break;
             case 'E': joystick_ = false; line = "E"; break;
             case 'l': line = "l"; break;
             case '5': line = "5"; break;
@@ -177,6 +181,11 @@ u8 ZrkSim::Potentiometer() const {
 u32 ZrkSim::SpindleRpm() const {
     std::lock_guard lock(mutex_);
     return spindleRpm_;
+}
+void ZrkSim::SetJoystickPosition(std::array<i32, 3> steps) {
+    std::lock_guard lock(mutex_);
+    joystickMoves_ = true;
+    joystickTarget_ = steps;
 }
 bool ZrkSim::Joystick() const {
     std::lock_guard lock(mutex_);

@@ -67,6 +67,8 @@ public:
     // The next position reply is cut after n bytes, and then the line hangs
     // up (hangUp) or the controller falls silent.
     void CutNextPosition(std::size_t n, bool hangUp);
+    // Where the operator drives the machine once joystick mode comes on.
+    void SetJoystickPosition(std::array<i32, 3> steps);
     // The count the probing command '7' answers.
     void SetProbeCount(u16 count);
 
@@ -102,6 +104,8 @@ private:
     std::size_t cutPosition_ = SIZE_MAX;
     bool cutHangUp_ = false;
     std::vector<std::string> commands_;
+    bool joystickMoves_ = false;
+    std::array<i32, 3> joystickTarget_{0, 0, 0};
 };
 
 // The data bytes that follow a command byte; -1 for a byte that is no command.

@@ -545,6 +545,21 @@ void DrawRecordMark(const TVectorRecord& r) {
     }
 }
 
+void FillWorldRect(f32 x1, f32 y1, f32 x2, f32 y2, i16 colour) {
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+    const f32 left = std::min(x1, x2), right = std::max(x1, x2);
+    const f32 bottom = std::min(y1, y2), top = std::max(y1, y2);
+    if (left < ViewOriginX || right > ViewMaxX || bottom < ViewOriginY || top > ViewMaxY) return;
+    i32 sx1, sy1, sx2, sy2;
+    WorldToScreen32(left, top, sx1, sy1);
+    WorldToScreen32(right, bottom, sx2, sy2);
+    HideMouseCursor();
+    SetDrawMode(kRopCopy, colour);
+    SetLineStyle(0, 0xFFFF, 1);
+    // The line's last pixel is not drawn: one past the right edge.
+    for (i32 y = sy1; y <= sy2; ++y) GdiLine(sx1, y, sx2 + 1, y);
+}
+
 void DrawSquareMark(i16 s, f32 x, f32 y) {
     i16 sx, sy;
     WorldToScreen(x, y, sx, sy);

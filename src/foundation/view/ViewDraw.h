@@ -47,6 +47,10 @@ void DrawFrameFile();
 bool AskExitDrawing();
 
 void DrawPointMark(i16 type, f32 x, f32 y);
+// Fills the world rectangle (corners in any order) in a colour code with
+// horizontal lines, only when it lies wholly inside the visible window;
+// nothing for a rectangle with a corner that is not finite.
+void FillWorldRect(f32 x1, f32 y1, f32 x2, f32 y2, i16 colour);
 void DrawRecordMark(const TVectorRecord& r);
 void DrawSquareMark(i16 s, f32 x, f32 y);
 void DrawRecordSquare(const TVectorRecord& r, i16 s);
