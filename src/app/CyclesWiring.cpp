@@ -12,6 +12,7 @@
 #include "cycles/ClearingPatternCommand.h"
 #include "cycles/ContourMillingCommand.h"
 #include "cycles/DrillCommands.h"
+#include "cycles/EdgeTreatments.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/SnapInputCommands.h"
 #include "foundation/screen/DrawLayer.h"
@@ -37,6 +38,8 @@ void WireCycles() {
     SetOperationRow(797, ContourMillingCommand);
     SetOperationRow(798, ContourToPathCommand);
     SetOperationRow(702, LayerMillingCommand);
+    // Chamfers and round-overs of top edges.
+    SetOperationRow(714, ChamferCommand);
     RegisterCommandHandler(84, 84, BooleanMergeCommand);
     RegisterCommandHandler(kCmdSplitAtBoundary, kCmdSplitAtBoundary, SplitAtBoundaryCommand);
     RegisterCommandHandler(kCmdTrimLayerToBoundary, kCmdTrimLayerToBoundary, TrimLayerToBoundaryLayer);
