@@ -14,6 +14,7 @@
 #include "cycles/DrillCommands.h"
 #include "cycles/EdgeTreatments.h"
 #include "cycles/HelpLineCommands.h"
+#include "cycles/Inlays.h"
 #include "cycles/SnapInputCommands.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/view/ViewDraw.h"
@@ -40,6 +41,9 @@ void WireCycles() {
     SetOperationRow(702, LayerMillingCommand);
     // Chamfers and round-overs of top edges.
     SetOperationRow(714, ChamferCommand);
+    // The inlays: the menu of both kinds and the clearing inlay directly.
+    SetOperationRow(709, InlayMenuCommand);
+    SetOperationRow(713, ClearingInlay);
     RegisterCommandHandler(84, 84, BooleanMergeCommand);
     RegisterCommandHandler(kCmdSplitAtBoundary, kCmdSplitAtBoundary, SplitAtBoundaryCommand);
     RegisterCommandHandler(kCmdTrimLayerToBoundary, kCmdTrimLayerToBoundary, TrimLayerToBoundaryLayer);
