@@ -215,15 +215,7 @@ void RoundOverEdges(TCamCycleParams& work, const TMillingSource& source) {
     TreatSourceContours(source, 'N', true);
 }
 
-void ChamferCommand() {
-    CamError = 0;
-    PrepareCamInput();
-    if (CamError != 0) return EndEdgeCommand();
-    const TMillingSource source = TakeMillingSource();
-    if (!ConfirmDataCleanup(kCamInputFile, kSelectionWorkColour, kCleanupFlagsMilling)) return EndEdgeCommand();
-    TCamCycleParams work{};
-    ReadParamRecord(32, &work, i32(sizeof work));
-    TMenuList list;
+void BuildEdgeTreatmentMenu(TMenuList& list) {
     InitMenuList(list);
     list.X = CursorPosX;
     list.Y = i16(CursorPosY - 32);
@@ -235,6 +227,18 @@ void ChamferCommand() {
     list.Keywords[1] = "_FASEB";
     list.Keywords[2] = "_FASERAD";
     list.Result = 1;
+}
+
+void ChamferCommand() {
+    CamError = 0;
+    PrepareCamInput();
+    if (CamError != 0) return EndEdgeCommand();
+    const TMillingSource source = TakeMillingSource();
+    if (!ConfirmDataCleanup(kCamInputFile, kSelectionWorkColour, kCleanupFlagsMilling)) return EndEdgeCommand();
+    TCamCycleParams work{};
+    ReadParamRecord(32, &work, i32(sizeof work));
+    TMenuList list;
+    BuildEdgeTreatmentMenu(list);
     RunMenuList(list);
     switch (list.Result) {
     case 1: ChamferByWidth(work, source); break;

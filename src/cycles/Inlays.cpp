@@ -242,8 +242,7 @@ void InlayOffsetToLayer(f32 x) {
     if (CamError > 0) ReportCamError();
 }
 
-void InlayMenuCommand() {
-    TMenuList list;
+void BuildInlayMenu(TMenuList& list) {
     InitMenuList(list);
     list.X = CursorPosX;
     list.Y = i16(CursorPosY - 32);
@@ -253,6 +252,11 @@ void InlayMenuCommand() {
     list.Keywords[0] = "_IntarsieSchult";
     list.Keywords[1] = "_IntarsieAbr";
     list.Result = 1;
+}
+
+void InlayMenuCommand() {
+    TMenuList list;
+    BuildInlayMenu(list);
     RunMenuList(list);
     if (list.Result == 1) ShoulderInlay();
     else if (list.Result == 2) ClearingInlay();

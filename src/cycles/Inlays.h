@@ -13,6 +13,7 @@
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
+#include "ui/MenuLists.h"
 #include "toolpath/CamCycleSettings.h"
 #include "toolpath/PathParams.h"
 
@@ -37,6 +38,9 @@ struct TInlayRun {
 };
 extern TInlayRun InlayRun;
 
+// The menu of the command at the pointer (32 pixels higher), entry 1
+// preselected.
+void BuildInlayMenu(TMenuList& list);
 // Command 709: the menu of the two inlay kinds.
 void InlayMenuCommand();
 // Entry 1 of the menu.
