@@ -9,7 +9,6 @@
 #include "cycles/ContourThinning.h"
 #include "cycles/InlayDialogs.h"
 #include "drawing/DataCheckDialog.h"
-#include "drawing/ParkedSelection.h"
 #include "drawing/RedrawCommands.h"
 #include "drawing/Selection.h"
 #include "drawing/SelectionCommands.h"
@@ -266,11 +265,17 @@ void InlayMenuCommand() {
 void ShoulderInlay() {
     if (!EnsureCheckedSelection()) return;
     if (!ConfirmDataCleanup(kInlayInput, kSelectionWorkColour, kCleanupFlagsMilling)) return;
+    const TMillingSource source = TakeMillingSource();
     TCamCycleParams p{};
     TToolRecord toolA{}, toolB{};
     u8 result = 0;
     ShoulderInlayDialog(p, toolA, toolB, result);
     if (result != kMillingAccepted) return;
+    MillShoulderInlay(p, toolA, toolB, source);
+}
+
+void MillShoulderInlay(const TCamCycleParams& p, TToolRecord& toolA, TToolRecord& toolB,
+                       const TMillingSource& source) {
     InlayRun.params = p;
     InlayRun.tipWidthA = toolA.FrS;
     HideMouseCursor();
@@ -321,8 +326,10 @@ void ShoulderInlay() {
         CountLayerRecordsOf(first);
         CurrentLayer = remembered;
     }
-    RestoreParkedSelection();
-    MergeSelection();
+    // The selection goes back as it was taken: points, short and open
+    // contours included, which the oriented copy has dropped.
+    InlayEmpty(kInlayParked);
+    TreatSourceContours(source, 'N', true);
     CamError = 0;
 }
 
@@ -414,7 +421,14 @@ void ClearingInlay() {
     u8 result = kMillingCancelled;
     if (ConfirmDataCleanup(kInlayInput, kSelectionWorkColour, kCleanupFlagsMilling))
         ClearingInlayDialog(p, tool, result);
-    if (result == kMillingAccepted) {
+    if (result == kMillingAccepted) MillClearingInlay(p, tool, source, hadSelection);
+    ClearPromptArea();
+    CamError = 0;
+    RedrawScreen(kInlayRedrawMode);
+}
+
+void MillClearingInlay(const TCamCycleParams& p, TToolRecord& tool, const TMillingSource& source, bool hadSelection) {
+    {
         InlayRun.params = p;
         InlayRun.tipWidthA = tool.FrS;
         HideMouseCursor();
@@ -481,12 +495,9 @@ void ClearingInlay() {
             CountLayerRecordsOf(target);
             CurrentLayer = remembered;
         }
-        SelectionPresent = hadSelection;
+        SelectionPresent = hadSelection ? 1 : 0;
         TreatSourceContours(source, p.deleteSource, milled);
     }
-    ClearPromptArea();
-    CamError = 0;
-    RedrawScreen(kInlayRedrawMode);
 }
 
 }  // namespace quor

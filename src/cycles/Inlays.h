@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "cycles/ContourMilling.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
@@ -47,6 +48,16 @@ void InlayMenuCommand();
 void ShoulderInlay();
 // Command 713 and entry 2 of the menu.
 void ClearingInlay();
+
+// The shoulder inlay after its form: both parts milled from the selection
+// in VekAR1.TMP; the selection goes back into the current layer as taken.
+void MillShoulderInlay(const TCamCycleParams& params, TToolRecord& toolA, TToolRecord& toolB,
+                       const TMillingSource& source);
+// The clearing inlay after its form, on the input PrepareCamInput left in
+// VekAR1.TMP; the source contours are kept or deleted as the record says
+// (kept whenever nothing was milled).
+void MillClearingInlay(const TCamCycleParams& params, TToolRecord& tool, const TMillingSource& source,
+                       bool hadSelection);
 
 // One offset step: the source thinned into VekAR9.TMP, corrected at the
 // side and rounding angle of the record-7 copy and built at distance d into

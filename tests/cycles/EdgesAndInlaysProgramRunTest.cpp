@@ -1,9 +1,9 @@
 // Chamfer and shoulder inlay in a scripted run of the whole program: a 30 x
-// 20 rectangle with rounded corners in layer 1, chamfered by width from the
-// Paths menu (714) into layer 17, milled as a shoulder inlay (709, entry 1)
-// into layers 18 and 19, exported through "Export paths" in dialect 0 and
-// read back by LinuxCNC's interpreter; the traced cuts laid beside the
-// rectangle by shapely.
+// 20 rectangle with rounded corners and a point element in layer 1,
+// chamfered by width from the Paths menu (714) into layer 17, milled as a
+// shoulder inlay (709, entry 1) into layers 18 and 19, exported through
+// "Export paths" in dialect 0 and read back by LinuxCNC's interpreter; the
+// traced cuts laid beside the rectangle by shapely.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -60,6 +60,9 @@ EdgeRecs EdgeShapeRecords() {
     EdgeRecs r;
     for (std::size_t i = 0; i <= ring.size(); ++i)
         r.push_back(MakeRecord(i == 0 ? 11 : 10, f32(ring[i % ring.size()].first), f32(ring[i % ring.size()].second)));
+    // A point element beside it: no cut of its own, but it stays drawn.
+    r.push_back(MakeRecord(11, 60, 25));
+    r.push_back(MakeRecord(10, 60, 25));
     return r;
 }
 
@@ -207,7 +210,7 @@ TEST_F(EdgesAndInlaysSession, ChamferAndShoulderInlayFromThePathsMenuAndExport) 
     };
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     ASSERT_FALSE(gEdgeLayers.empty()) << ReadAll(RunPath("MENUREC.TXT"));
-    // The rectangle is back in layer 1 as it was drawn.
+    // The drawing is back in layer 1 as it was drawn, the point included.
     EXPECT_EQ(test::BytesOfRecords(gEdgeLayers[1]), test::BytesOfRecords(EdgeShapeRecords()));
     for (int l : {17, 18, 19}) {
         SCOPED_TRACE("layer " + std::to_string(l));
