@@ -288,6 +288,31 @@ TEST_F(InlayTest, DoubleOffsetIsTheSourceGrownTwiceAsShapelyGrowsIt) {
     }
 }
 
+// The milling-path menu's offset: the drawing (counter-clockwise) shrunk by
+// x and grown by 2 x into the current layer, against shapely.
+TEST_F(InlayTest, OffsetToLayerAppendsTheDoubleOffset) {
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0) << "shapely is missing";
+    const std::vector<InlayRing> shape = {InlayRoundedRectangle()};
+    WriteRecordFile(RunPath(kCamInputFile), InlayRecords(shape));
+    CurrentLayer = 19;
+    InlayOffsetToLayer(0.8f);
+    CurrentLayer = 1;
+    EXPECT_EQ(CamError, 0);
+    EXPECT_EQ(LayerRecordCounts[19], i64(LayerRecs(19).size()));
+    WriteRecordFile(RunPath("source.bin"), InlayRecords(shape));
+    const std::string cmd = std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR + "/tests/cycles/inlay_oracle.py '" +
+                            RunPath("source.bin") + "' '" + RunPath("Layer19.TMP") + "' -0.8 1.6 > '" +
+                            RunPath("oracle.out") + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::istringstream out(ReadAll(RunPath("oracle.out")));
+    std::string w1, w2;
+    int runs = 0;
+    double h = 0;
+    out >> w1 >> runs >> w2 >> h;
+    EXPECT_EQ(runs, 1);
+    EXPECT_LE(h, 0.012);
+}
+
 // A width of 0.01 or less appends the input itself; the inner path of an
 // earlier run does not survive it.
 TEST_F(InlayTest, NarrowDoubleOffsetAppendsTheInputAndLeavesNoInnerPath) {
