@@ -11,7 +11,6 @@
 #include "cycles/ContourMilling.h"
 #include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
-#include "ui/MenuLists.h"
 #include "toolpath/CamCycleSettings.h"
 
 namespace quor {
@@ -54,16 +53,6 @@ std::vector<TEdgeCut> RoundOverPasses(f32 radius, f32 cornerRadius, i32 passes);
 // flank angle, 4203 a deepest pass below the tool's depth; 0 accepted.
 i16 RoundOverRefusal(const TToolRecord& tool, f32 radius, i32 passes);
 
-// The menu of the command at the pointer (32 pixels higher), entry 1
-// preselected.
-void BuildEdgeTreatmentMenu(TMenuList& list);
-// Command 714.
-void ChamferCommand();
-// The treatments of the command: each runs its form over the working copy
-// of record 32 until accepted or cancelled, mills and puts the source back.
-void ChamferByWidth(TCamCycleParams& work, const TMillingSource& source);
-void ChamferByDepth(TCamCycleParams& work, const TMillingSource& source);
-void RoundOverEdges(TCamCycleParams& work, const TMillingSource& source);
 // One pass: the working record carries the offset override, the working
 // tool the depth. VekAR1.TMP keeps the thinned input for the next pass.
 void MillEdgePass(TCamCycleParams& work, TToolRecord& tool);

@@ -7,27 +7,21 @@
 #include "cycles/ContourDirection.h"
 #include "cycles/ContourMilling.h"
 #include "cycles/ContourThinning.h"
-#include "cycles/InlayDialogs.h"
-#include "drawing/DataCheckDialog.h"
-#include "drawing/RedrawCommands.h"
 #include "drawing/Selection.h"
-#include "drawing/SelectionCommands.h"
 #include "drawing/SelectionState.h"
 #include "drawing/UndoStore.h"
 #include "drawing/VectorCopies.h"
 #include "drawing/VectorExtents.h"
 #include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/KernelSignals.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
-#include "foundation/screen/MouseCursor.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/view/ViewDraw.h"
 #include "toolpath/CamErrors.h"
-#include "toolpath/CamInput.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionInterface.h"
 #include "toolpath/LineClearing.h"
@@ -36,8 +30,6 @@
 #include "toolpath/PathJoining.h"
 #include "toolpath/PieceLinking.h"
 #include "toolpath/ToolPathBuild.h"
-#include "ui/MenuLists.h"
-#include "ui/PromptStrip.h"
 
 namespace quor {
 
@@ -55,7 +47,6 @@ constexpr const char* kInlayFirst = "VekAR10.TMP";
 constexpr const char* kInlaySecond = "VekAR11.TMP";
 constexpr const char* kInlayFirstPart = "VekAR12.TMP";
 constexpr f32 kInlayRingCornerLimit = 0.6283f;
-constexpr i16 kInlayRedrawMode = 2;
 constexpr i32 kInlayNoData = 100;
 constexpr i32 kInlayPathImpossible = 103;
 constexpr i32 kInlayTooThin = 51;
@@ -161,7 +152,7 @@ void InlayDoubleOffsetToFile(const std::string& file, i16 colour, f32 b, f32 c) 
         else InlayEmpty(kInlaySecond);
     }
     if (CamError > 0) ReportCamError();
-    ClearPromptArea();
+    KernelInfoLine(0, {}, 0, 0);
 }
 
 void InlayShoulderClearing(int layer, f32 x) {
@@ -195,7 +186,7 @@ void InlayShoulderClearing(int layer, f32 x) {
     }
     if (CamError > 0 && CamError != kInlayNoData) ReportCamError();
     if (CamError == kInlayNoData) CamError = 0;
-    ClearPromptArea();
+    KernelInfoLine(0, {}, 0, 0);
 }
 
 void InlayBeginBlock(const std::string& file, const TToolRecord& tool, i16 slot) {
@@ -221,64 +212,10 @@ void InlayEndBlock(const std::string& file, i16 slot) {
     if (file == CurrentLayerFile()) CountCurrentLayerRecords();
 }
 
-void InlayOffsetToLayer(f32 x) {
-    HideMouseCursor();
-    TPathParams rec7 = ReadPathParams();
-    rec7.GL = 0;
-    InlayEmpty(kInlayFirst);
-    CamError = 0;
-    CorrectAndBuildPath(kInlayInput, kInlayFirst, kInlayMarkColour, x, x, rec7);
-    if (CamError == 0 && InlayRecords(kInlayFirst) > 1) {
-        rec7.GL = 1;
-        InlayEmpty(kInlaySecond);
-        CorrectAndBuildPath(kInlayFirst, kInlaySecond, 8, 2.0f * x, 2.0f * x, rec7);
-        DrawVectorFile(kInlayFirst, 0, kInlayMarkColour, 0);
-        if (CamError == 0 && InlayRecords(kInlaySecond) > 1) {
-            InlayAppendDrawn(kInlaySecond, CurrentLayerFile(), CurrentLayerColor());
-            CountCurrentLayerRecords();
-        }
-    }
-    if (CamError > 0) ReportCamError();
-}
-
-void BuildInlayMenu(TMenuList& list) {
-    InitMenuList(list);
-    list.X = CursorPosX;
-    list.Y = i16(CursorPosY - 32);
-    list.Title = MessageText(kMsgInlayTitle, 20);
-    list.Captions[0] = MessageText(kMsgShoulderInlayTitle, 39);
-    list.Captions[1] = MessageText(kMsgClearingInlayTitle, 39);
-    list.Keywords[0] = "_IntarsieSchult";
-    list.Keywords[1] = "_IntarsieAbr";
-    list.Result = 1;
-}
-
-void InlayMenuCommand() {
-    TMenuList list;
-    BuildInlayMenu(list);
-    RunMenuList(list);
-    if (list.Result == 1) ShoulderInlay();
-    else if (list.Result == 2) ClearingInlay();
-    else CamError = 0;
-}
-
-void ShoulderInlay() {
-    if (!EnsureCheckedSelection()) return;
-    if (!ConfirmDataCleanup(kInlayInput, kSelectionWorkColour, kCleanupFlagsMilling)) return;
-    const TMillingSource source = TakeMillingSource();
-    TCamCycleParams p{};
-    TToolRecord toolA{}, toolB{};
-    u8 result = 0;
-    ShoulderInlayDialog(p, toolA, toolB, result);
-    if (result != kMillingAccepted) return;
-    MillShoulderInlay(p, toolA, toolB, source);
-}
-
 void MillShoulderInlay(const TCamCycleParams& p, TToolRecord& toolA, TToolRecord& toolB,
                        const TMillingSource& source) {
     InlayRun.params = p;
     InlayRun.tipWidthA = toolA.FrS;
-    HideMouseCursor();
     SaveUndoState(kInlayUndoParts);
     CorrIoState = 0;
     InlayEmpty(kInlayParked);
@@ -399,40 +336,18 @@ void InlayClearingStep(const TToolRecord& tool, f32 v) {
             CamError = 0;
             BuildPathRetry(kInlayContourPath, kInlayFirst, rec7.GL, k, h, colour, 1);
         }
-        ClearPromptArea();
+        KernelInfoLine(0, {}, 0, 0);
         TExtent2D grown{};
         GrowExtentToLimits(gInlayBlock.extent, grown, v + k);
         if (CamError == 0) OffsetPocket(kInlayFirst, "", recessed, colour, grown, rec7, k, h, h, k);
     }
 }
 
-void ClearingInlay() {
-    CamError = 0;
-    const bool hadSelection = SelectionPresent;
-    PrepareCamInput();
-    if (CamError != 0) {
-        CamError = 0;
-        RedrawScreen(kInlayRedrawMode);
-        return;
-    }
-    const TMillingSource source = TakeMillingSource();
-    TCamCycleParams p{};
-    TToolRecord tool{};
-    u8 result = kMillingCancelled;
-    if (ConfirmDataCleanup(kInlayInput, kSelectionWorkColour, kCleanupFlagsMilling))
-        ClearingInlayDialog(p, tool, result);
-    if (result == kMillingAccepted) MillClearingInlay(p, tool, source, hadSelection);
-    ClearPromptArea();
-    CamError = 0;
-    RedrawScreen(kInlayRedrawMode);
-}
-
 void MillClearingInlay(const TCamCycleParams& p, TToolRecord& tool, const TMillingSource& source, bool hadSelection) {
     {
         InlayRun.params = p;
         InlayRun.tipWidthA = tool.FrS;
-        HideMouseCursor();
-        SaveUndoState(kInlayUndoParts);
+            SaveUndoState(kInlayUndoParts);
         JoinContoursQuietly(kInlayInput);
         InlayEmpty(kInlayParked);
         CorrIoState = 0;

@@ -14,7 +14,6 @@
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
-#include "ui/MenuLists.h"
 #include "toolpath/CamCycleSettings.h"
 #include "toolpath/PathParams.h"
 
@@ -38,16 +37,6 @@ struct TInlayRun {
     f32 tipWidthA = 0;
 };
 extern TInlayRun InlayRun;
-
-// The menu of the command at the pointer (32 pixels higher), entry 1
-// preselected.
-void BuildInlayMenu(TMenuList& list);
-// Command 709: the menu of the two inlay kinds.
-void InlayMenuCommand();
-// Entry 1 of the menu.
-void ShoulderInlay();
-// Command 713 and entry 2 of the menu.
-void ClearingInlay();
 
 // The shoulder inlay after its form: both parts milled from the selection
 // in VekAR1.TMP; the selection goes back into the current layer as taken.
@@ -75,9 +64,6 @@ void InlayShoulderClearing(int layer, f32 x);
 // tool slot of 0 or more).
 void InlayBeginBlock(const std::string& file, const TToolRecord& tool, i16 slot);
 void InlayEndBlock(const std::string& file, i16 slot);
-// The double offset at distance x of VekAR1.TMP into the current layer.
-void InlayOffsetToLayer(f32 x);
-
 // The double offset of the clearing inlay: the result stays in VekAR3.TMP.
 void InlayDoubleOffset(f32 b, f32 c);
 // The clearing of the chosen method inside the contour path of VekAR3.TMP

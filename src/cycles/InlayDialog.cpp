@@ -1,4 +1,4 @@
-#include "cycles/InlayDialogs.h"
+#include "cycles/InlayDialog.h"
 
 #include <algorithm>
 #include <array>
@@ -52,7 +52,7 @@ std::string InlayWhole(int v) {
     return buf;
 }
 
-TButtonRec BoxRect(const TProfileBox& b) {
+TButtonRec InlayBoxRect(const TProfileBox& b) {
     return TButtonRec{1, i16(b.left), i16(b.top), i16(b.right), i16(b.bottom)};
 }
 
@@ -217,7 +217,7 @@ struct TShoulderWindow {
             if (res == 3 || res == 8) {
                 result = res;
             } else if (res == 2 && ButtonCode == 2 && !clicked) {
-                const bool onA = MouseInRect(BoxRect(boxA)), onB = MouseInRect(BoxRect(boxB));
+                const bool onA = MouseInRect(InlayBoxRect(boxA)), onB = MouseInRect(InlayBoxRect(boxB));
                 if (onA || onB) {
                     const bool toolA = onA;
                     WaitMouseRelease();
