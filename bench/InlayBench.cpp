@@ -1,4 +1,4 @@
-// The inlay's double offset of the plate (InlayDoubleOffsetToFile: the
+// The inlay's double offset of the plate (InlayDoubleOffset: the
 // plate shrunk by 0.4, the result grown by twice the tool width, each step
 // thinned, corrected and built into chains), beside Clipper offsetting the
 // plate by the two distances (x_clipper).
@@ -23,12 +23,16 @@ using namespace quor::bench;
 
 constexpr double kInlayBenchShrink = 0.4;
 
+void InlayBenchEmptyFile(const char* name) {
+    if (FILE* f = std::fopen(name, "wb")) std::fclose(f);
+}
+
 void RunInlayDoubleOffset(benchmark::State& state, const std::vector<Ring>& plate) {
     InitModules();
     WireProgram();
     ScratchDir scratch;
     WritePlate("PLATE.TMP", plate);
-    WriteRecordsAside("VekAR1.TMP", sizeof(TVectorRecord), nullptr, 0, false);
+    InlayBenchEmptyFile("VekAR1.TMP");
     AppendContoursOriented("PLATE.TMP", "VekAR1.TMP", 0, 0, 1);
     InlayRun.params = TCamCycleParams{};
     InlayRun.params.sideCode = 1;
@@ -37,9 +41,8 @@ void RunInlayDoubleOffset(benchmark::State& state, const std::vector<Ring>& plat
     double total = 0;
     for (auto _ : state) {
         CamError = 0;
-        WriteRecordsAside("PATH.TMP", sizeof(TVectorRecord), nullptr, 0, false);
         const auto t0 = std::chrono::steady_clock::now();
-        InlayDoubleOffsetToFile("PATH.TMP", -1, f32(kBenchRadius), f32(-kInlayBenchShrink));
+        InlayDoubleOffset(f32(kBenchRadius), f32(-kInlayBenchShrink));
         total += Elapsed(t0);
     }
     const double ours = total / double(state.iterations());
@@ -47,7 +50,7 @@ void RunInlayDoubleOffset(benchmark::State& state, const std::vector<Ring>& plat
     const PeerRun first = ClipperOffset(plate, -kInlayBenchShrink, reps);
     const PeerRun second = ClipperOffset(plate, 2.0 * kBenchRadius - kInlayBenchShrink, reps);
     state.counters["error"] = CamError;
-    state.counters["records"] = FileRecordCount("PATH.TMP");
+    state.counters["records"] = FileRecordCount("VekAR3.TMP");
     state.counters["ms"] = ours;
     state.counters["clipper_ms"] = first.ms + second.ms;
     state.counters["x_clipper"] = ours / (first.ms + second.ms);

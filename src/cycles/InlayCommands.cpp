@@ -42,12 +42,12 @@ void InlayOffsetToLayer(f32 x) {
     InlayCommandEmpty(kInlayCommandFirst);
     CamError = 0;
     CorrectAndBuildPath(kInlayCommandInput, kInlayCommandFirst, kInlayMarkColour, x, x, rec7);
-    if (CamError == 0 && FileRecordCount(kInlayCommandFirst) > 1) {
+    if (CamError == 0 && CountVectorRecords(kInlayCommandFirst) > 1) {
         rec7.GL = 1;
         InlayCommandEmpty(kInlayCommandSecond);
         CorrectAndBuildPath(kInlayCommandFirst, kInlayCommandSecond, 8, 2.0f * x, 2.0f * x, rec7);
         DrawVectorFile(kInlayCommandFirst, 0, kInlayMarkColour, 0);
-        if (CamError == 0 && FileRecordCount(kInlayCommandSecond) > 1) {
+        if (CamError == 0 && CountVectorRecords(kInlayCommandSecond) > 1) {
             TransferVectorFile(kInlayCommandSecond, CurrentLayerFile(), kTransferDraw, CurrentLayerColor());
             CountCurrentLayerRecords();
         }

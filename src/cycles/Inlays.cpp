@@ -64,7 +64,12 @@ void InlayEmpty(const std::string& name) {
     WriteRecordsAside(name, sizeof(TVectorRecord), nullptr, 0, false);
 }
 
-i32 InlayRecords(const std::string& name) { return FileRecordCount(name); }
+// A missing file counts as empty.
+i32 InlayRecords(const std::string& name) {
+    const i32 n = CountVectorRecords(name);
+    CorrIoState = 0;
+    return n;
+}
 
 void InlayAppendDrawn(const std::string& source, const std::string& dest, i16 colour) {
     TransferVectorFile(source, dest, kTransferDraw, colour);
