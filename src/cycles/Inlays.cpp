@@ -312,6 +312,30 @@ void GrowExtentToLimits(const TExtent2D& extent, TExtent2D& result, f32 g) {
     result.max.y = std::max(f32(result.max.y + g), f32(LayoutLimits.max.y));
 }
 
+void InlayOffsetClearing(const TToolRecord& tool, f32 v) {
+    const TCamCycleParams& p = InlayRun.params;
+    const i16 colour = LayerColor(p.targetLayer);
+    const u8 recessed = p.orientation == 2 ? 1 : 0;
+    const f32 h = (1.0f - p.overlap / 100.0f) * tool.FrS;
+    const f32 k = CorrectionTolerance(LayoutLimits, h);
+    // The side the double offset's last step left in the record-7 copy:
+    // away from the part, where the clearing lies.
+    TPathParams rec7 = InlayRecord7();
+    rec7.GL = p.sideCode == 2 ? 0 : 1;
+    CopyVectorFile(kInlayContourPath, kInlayInput);
+    InlayEmpty(kInlayFirst);
+    if (CamError == 0)
+        RadiusCorrectFile(kInlayContourPath, rec7.GL, k, f32(p.roundingAngle * kDegToRad), kInlayRingCornerLimit);
+    if (CamError <= 0) {
+        CamError = 0;
+        BuildPathRetry(kInlayContourPath, kInlayFirst, rec7.GL, k, h, colour, 1);
+    }
+    KernelInfoLine(0, {}, 0, 0);
+    TExtent2D grown{};
+    GrowExtentToLimits(gInlayBlock.extent, grown, v + k);
+    if (CamError == 0) OffsetPocket(kInlayFirst, "", recessed, colour, grown, rec7, k, h, h, k);
+}
+
 void InlayClearingStep(const TToolRecord& tool, f32 v) {
     const TCamCycleParams& p = InlayRun.params;
     if (CamError != 0 || p.areaClearing < 1 || p.areaClearing > 3) return;
@@ -329,22 +353,7 @@ void InlayClearingStep(const TToolRecord& tool, f32 v) {
         LineClearInBoundary(kInlayThinned, LayerTmpName(p.targetLayer), "", recessed, spacing, angle, LayoutLimits,
                             colour);
     } else {
-        const f32 h = (1.0f - p.overlap / 100.0f) * tool.FrS;
-        const f32 k = CorrectionTolerance(LayoutLimits, h);
-        TPathParams rec7 = InlayRecord7();
-        rec7.GL = p.sideCode == 2 ? 1 : 0;
-        CopyVectorFile(kInlayContourPath, kInlayInput);
-        InlayEmpty(kInlayFirst);
-        if (CamError == 0)
-            RadiusCorrectFile(kInlayContourPath, rec7.GL, k, f32(p.roundingAngle * kDegToRad), kInlayRingCornerLimit);
-        if (CamError <= 0) {
-            CamError = 0;
-            BuildPathRetry(kInlayContourPath, kInlayFirst, rec7.GL, k, h, colour, 1);
-        }
-        KernelInfoLine(0, {}, 0, 0);
-        TExtent2D grown{};
-        GrowExtentToLimits(gInlayBlock.extent, grown, v + k);
-        if (CamError == 0) OffsetPocket(kInlayFirst, "", recessed, colour, grown, rec7, k, h, h, k);
+        InlayOffsetClearing(tool, v);
     }
 }
 

@@ -70,6 +70,9 @@ void InlayDoubleOffset(f32 b, f32 c);
 // (v: the distance of that path from the input), lines and rings into
 // VekAR10.TMP or, for method 2, straight into the target layer's file.
 void InlayClearingStep(const TToolRecord& tool, f32 v);
+// Method 3 of InlayClearingStep: contour-parallel rings inside the contour
+// path, the first one ring step from it, into VekAR10.TMP.
+void InlayOffsetClearing(const TToolRecord& tool, f32 v);
 // The extent grown by g on every side and widened to the layout limits.
 void GrowExtentToLimits(const TExtent2D& extent, TExtent2D& result, f32 g);
 

@@ -153,6 +153,19 @@ double InlayDistance(const std::vector<InlayRing>& rings, double x, double y) {
     return best;
 }
 
+// Even-odd test of a point against a closed ring.
+bool InlayInside(const InlayRing& ring, double x, double y) {
+    bool in = false;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const auto& a = ring[i];
+        const auto& b = ring[j];
+        if ((a.second > y) != (b.second > y) &&
+            x < (b.first - a.first) * (y - a.second) / (b.second - a.second) + a.first)
+            in = !in;
+    }
+    return in;
+}
+
 // The runs of a layer's records (a move-to and the points after it).
 std::vector<InlayRecs> InlayRuns(const InlayRecs& recs) {
     std::vector<InlayRecs> runs;
@@ -452,12 +465,17 @@ TEST_F(InlayTest, ClearingInlayBlock) {
         char store;
         std::vector<double> pathRuns;  // the contour paths, last runs of the block
         bool linesFirst;
+        i16 side = 1;
     };
     const Case cases[] = {
         {"method 4", 0, 4, 'J', {2.1}, false},
         {"P 0.99", 0.99f, 4, 'J', {2.1}, false},
         {"P 10", 10.0f, 4, 'J', {2.3, 2.1}, false},
         {"method 2", 0, 2, 'J', {2.1}, true},
+        {"method 1", 0, 1, 'J', {2.1}, false},
+        {"method 3", 0, 3, 'J', {2.1}, false},
+        {"recessed, method 1", 0, 1, 'J', {2.1}, false, 2},
+        {"recessed, method 3", 0, 3, 'J', {2.1}, false, 2},
         {"stored without tool", 0, 4, 'N', {2.1}, false},
     };
     for (const Case& c : cases) {
@@ -472,6 +490,7 @@ TEST_F(InlayTest, ClearingInlayBlock) {
         p.finishPercent = c.finish;
         p.areaClearing = c.clearing;
         p.storeWithTool = c.store;
+        p.orientation = c.side;
         TToolRecord tool = InlayCutter(2, 2.0f, 3.0f);
         MillClearingInlay(p, tool, source, true);
         const InlayRecs block = LayerRecs(18);
@@ -484,11 +503,16 @@ TEST_F(InlayTest, ClearingInlayBlock) {
             EXPECT_NEAR(hi, c.pathRuns[k], 0.012) << "path " << k;
         }
         if (c.linesFirst) {
-            EXPECT_GT(firstPath, 0u);
             for (std::size_t k = 0; k < firstPath; ++k) EXPECT_EQ(runs[k].size(), 2u) << "line " << k;
-        } else {
-            EXPECT_EQ(firstPath, 0u);
         }
+        // The clearing keeps off the part: outside a raised contour, inside
+        // a recessed one, no nearer to it than the contour path.
+        EXPECT_EQ(firstPath > 0, c.clearing != 4);
+        for (std::size_t k = 0; k < firstPath; ++k)
+            for (const TVectorRecord& r : runs[k]) {
+                EXPECT_EQ(InlayInside(shape[0], +r.x, +r.y), c.side == 2) << "run " << k;
+                EXPECT_GE(InlayDistance(shape, +r.x, +r.y), 2.1 - 0.012) << "run " << k;
+            }
         EXPECT_EQ(RecordsHaveToolHeader(block.data(), int(block.size())), c.store == 'J');
         // The selection is back in layer 1 as it was taken.
         EXPECT_EQ(BytesOfRecords(LayerRecs(1)), BytesOfRecords(InlayRecords(shape)));
