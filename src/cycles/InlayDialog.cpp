@@ -16,6 +16,7 @@
 #include "foundation/screen/CharCells.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenImages.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
 #include "toolpath/LayerChooserDialog.h"
@@ -120,6 +121,8 @@ struct TShoulderWindow {
         w.bottom = 377;
         w.rows = RowsForHeight(w.bottom - w.top + 1);
         HideMouseCursor();
+        // The screen dimmed behind the window.
+        DimBackground(80);
         OpenScreenWindow(w);
         DrawDialogFrame(w, MessageText(kMsgInlayTitle, 20) + MessageTextIndented(kMsgSettings, 29), true, cancel, ok);
         DrawSunkenFrame(w.left + 4, w.top + 26, w.left + 320, w.bottom - 4);
@@ -240,6 +243,7 @@ struct TShoulderWindow {
             }
         }
         CloseScreenWindow(w);
+        RestoreBackground();
         return result;
     }
 };

@@ -203,12 +203,15 @@ void ExpectEdgeLevel(const std::vector<test::TLevelFit>& fits, double z, double 
 TEST_F(EdgesAndInlaysSession, ChamferAndShoulderInlayFromThePathsMenuAndExport) {
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
         << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    static std::string chamferPng, inlayPng;
+    chamferPng = RunPath("review-chamfer-form.png");
+    inlayPng = RunPath("review-shoulder-inlay.png");
     gEdgeScript = [] {
         // The chamfer form accepted as stored; the inlay window's second row
         // (layer of the first part) set to 18, then OK.
-        return PathsCommandEntry1(714, BuildEdgeTreatmentMenu) + "key F1\nwait 800\n" + test::kProbe +
-               PathsCommandEntry1(709, BuildInlayMenu) + "key Enter\nwait 100\ntext 18\nwait 50\nkey F1\nwait 1500\n" +
-               test::kProbe + test::ExportPathsScript("EDGES");
+        return PathsCommandEntry1(714, BuildEdgeTreatmentMenu) + "png " + chamferPng + "\nkey F1\nwait 800\n" +
+               test::kProbe + PathsCommandEntry1(709, BuildInlayMenu) + "key Enter\nwait 100\ntext 18\nwait 50\npng " +
+               inlayPng + "\nkey F1\nwait 1500\n" + test::kProbe + test::ExportPathsScript("EDGES");
     };
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     ASSERT_FALSE(gEdgeLayers.empty()) << ReadAll(RunPath("MENUREC.TXT"));
