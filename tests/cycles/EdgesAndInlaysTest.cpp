@@ -418,6 +418,37 @@ TEST_F(InlayTest, ShoulderInlayParts) {
     }
 }
 
+// Variant 2 with a narrow tool A and a wide tool B leaves a ring between
+// the parts: its clearing lines stay between tool A's path and tool B's,
+// away from both by half the mean tool width.
+TEST_F(InlayTest, ShoulderRingClearingStaysBetweenTheParts) {
+    const std::vector<InlayRing> shape = {InlayRoundedRectangle()};
+    Select(InlayRecords(shape));
+    TCamCycleParams p = Shoulder();
+    p.inlayVariant = 2;
+    p.inlayShoulder = 1.9f;
+    TToolRecord a = InlayCutter(3, 0.3f, 3.0f), b = InlayCutter(4, 1.0f, 2.0f);
+    MillShoulderInlay(p, a, b, TakeMillingSource());
+    // Tool A: allowance + its radius; tool B: allowance + S - A + 2 B.
+    const std::vector<InlayRecs> first = InlayRuns(LayerRecs(18)), second = InlayRuns(LayerRecs(19));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NEAR(InlayRunDistance(first[0], shape).first, 0.4, 0.012);
+    ASSERT_GT(second.size(), 1u);
+    std::size_t pathsB = 0, clearing = 0;
+    for (const InlayRecs& run : second) {
+        const auto [lo, hi] = InlayRunDistance(run, shape);
+        if (std::fabs(lo - 3.7) < 0.012 && std::fabs(hi - 3.7) < 0.012) {
+            ++pathsB;
+            continue;
+        }
+        ++clearing;
+        EXPECT_GE(lo, 0.4 + 0.65 - 0.012);
+        EXPECT_LE(hi, 3.7 - 0.65 + 0.012);
+    }
+    EXPECT_EQ(pathsB, 1u);
+    EXPECT_GT(clearing, 0u);
+}
+
 // A first tool too narrow for an offset: its part is the input itself and
 // the ring clearing, lacking its outer edge, mills nothing; the inner path
 // an earlier command left in the scratch file is never milled.
