@@ -12,7 +12,9 @@
 #include "cycles/ClearingPatternCommand.h"
 #include "cycles/ContourMillingCommand.h"
 #include "cycles/DrillCommands.h"
+#include "cycles/EdgeTreatmentCommands.h"
 #include "cycles/HelpLineCommands.h"
+#include "cycles/InlayCommands.h"
 #include "cycles/SnapInputCommands.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/view/ViewDraw.h"
@@ -37,6 +39,11 @@ void WireCycles() {
     SetOperationRow(797, ContourMillingCommand);
     SetOperationRow(798, ContourToPathCommand);
     SetOperationRow(702, LayerMillingCommand);
+    // Chamfers and round-overs of top edges.
+    SetOperationRow(714, ChamferCommand);
+    // The inlays: the menu of both kinds and the clearing inlay directly.
+    SetOperationRow(709, InlayMenuCommand);
+    SetOperationRow(713, ClearingInlay);
     RegisterCommandHandler(84, 84, BooleanMergeCommand);
     RegisterCommandHandler(kCmdSplitAtBoundary, kCmdSplitAtBoundary, SplitAtBoundaryCommand);
     RegisterCommandHandler(kCmdTrimLayerToBoundary, kCmdTrimLayerToBoundary, TrimLayerToBoundaryLayer);

@@ -81,16 +81,21 @@ TMillingSource TakeMillingSource() {
 
 bool MillContourPath(const TCamCycleParams& params, TToolRecord& tool) {
     SaveUndoState(kMillingUndoParts);
+    TCamCycleParams work = params;
+    work.fixedOffset = -1.0f;
+    return MillOrientedBlock(work, tool);
+}
+
+bool MillOrientedBlock(TCamCycleParams& work, TToolRecord& tool) {
     CorrIoState = 0;
     WriteRecordsAside(kToolPathInput, sizeof(TVectorRecord), nullptr, 0, false);
     AppendContoursOriented(kCamInputFile, kToolPathInput, 0, 0, 1);
     bool built = false;
-    InTargetLayer(params, [&] {
-        TOpenBlock block = ContourMillingOpenBlock(params, tool);
-        TCamCycleParams work = params;
-        work.fixedOffset = -1.0f;
+    InTargetLayer(work, [&] {
+        TOpenBlock block = ContourMillingOpenBlock(work, tool);
         TExtent2D extent = EmptyPathExtent();
         built = BuildToolPath(work, tool, extent, CurrentLayerFile(), "");
+        work.fixedOffset = -1.0f;
         CloseBlock(block, extent);
         // A re-edit block only where a header links it.
         if (block.start >= 0) StoreCamEditRecord(kCamInputFile, block.start, work);

@@ -44,6 +44,14 @@ TMillingSource TakeMillingSource();
 // True when the path builder made a path.
 bool MillContourPath(const TCamCycleParams& params, TToolRecord& tool);
 
+// One run of the path builder without an undo level: VekAR1.TMP oriented
+// into VekArZw.TMP, the path block appended to the target layer with the
+// record as given (a fixed offset above 0 replaces the tool's width and
+// the allowance; it is reset to -1 after the build) and the re-edit block.
+// VekAR1.TMP is left holding the builder's thinned input. True when the
+// path builder made a path.
+bool MillOrientedBlock(TCamCycleParams& work, TToolRecord& tool);
+
 // Command 798 after its dialog: VekAR1.TMP appended to the target layer as
 // it stands, inside a path block when stored with the tool.
 void TakeOverContourPath(const TCamCycleParams& params, const TToolRecord& tool);
