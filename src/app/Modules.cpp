@@ -17,6 +17,7 @@
 #include "drawing/TransformDialog.h"
 #include "drawing/TransformMemory.h"
 #include "drawing/UndoStore.h"
+#include "fonts/CharSets.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextStore.h"
@@ -159,6 +160,7 @@ const ModuleEntry kModules[] = {
     {"NumberFormat", InitNumberFormat, nullptr},
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
+    {"CharSets", InitCharSets, FreeCharSet},
     {"TextStore", InitTextStore, nullptr},
     {"TextBlocks", InitTextBlocks, nullptr},
     {"SelectionState", InitSelectionState, nullptr},
