@@ -18,6 +18,7 @@
 #include "drawing/TransformMemory.h"
 #include "drawing/UndoStore.h"
 #include "fonts/CharSets.h"
+#include "fonts/FontEditorWorkspace.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextStore.h"
@@ -161,6 +162,7 @@ const ModuleEntry kModules[] = {
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
     {"CharSets", InitCharSets, FreeCharSet},
+    {"FontEditorWorkspace", InitFontEditor, nullptr},
     {"TextStore", InitTextStore, nullptr},
     {"TextBlocks", InitTextBlocks, nullptr},
     {"SelectionState", InitSelectionState, nullptr},

@@ -887,6 +887,15 @@ TCharSetFontResult ConvertCharSetToFont(const std::string& charSetName, const st
     return result;
 }
 
+std::vector<TVectorRecord> SmoothCurveRecords(const std::vector<TVectorRecord>& points, int perSpan) {
+    std::vector<TZeiPoint> p;
+    p.reserve(points.size());
+    for (const TVectorRecord& r : points) p.push_back({r.x, r.y});
+    std::vector<TVectorRecord> out;
+    ZeiCurve(p, perSpan, [&](double x, double y) { out.push_back(MakeRecord(10, f32(x), f32(y))); });
+    return out;
+}
+
 void InitCharSets() { FreeCharSet(); }
 
 }  // namespace quor

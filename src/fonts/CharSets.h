@@ -93,6 +93,11 @@ std::vector<TVectorRecord> CharSetSlotGlyphRecords(int slot, bool normalise, boo
 // set or a value out of range in an information box.
 TCharSetFontResult ConvertCharSetToFont(const std::string& charSetName, const std::string& fontFile, bool normalise);
 
+// The chord-length spline of the smoothed curves: through P0, P2 .. Pm-1,
+// with P1 and Pm as the opening and closing handles, every span as
+// perSpan line records (kind 10). Nothing for fewer than five points.
+std::vector<TVectorRecord> SmoothCurveRecords(const std::vector<TVectorRecord>& points, int perSpan);
+
 void InitCharSets();
 
 }  // namespace quor
