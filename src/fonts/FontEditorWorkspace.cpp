@@ -38,6 +38,7 @@
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
 #include "shell/MenuBar.h"
+#include "shell/PictureStore.h"
 #include "shell/ReadCommand.h"
 #include "shell/ScreenLayout.h"
 #include "shell/SettingsMenu.h"
@@ -488,7 +489,7 @@ void ChooseTargetFont() {
 
 void CreateTargetFont() {
     std::string name;
-    SelectFile(FullPathName(""), ".QZE", 0, 1, name);
+    SelectFileHook(FullPathName(""), ".QZE", 0, 1, name);
     if (name.empty()) return;
     TargetFont.name = name;
     TargetFont.current = 1;
@@ -515,7 +516,7 @@ bool NameUnnamedFont(const std::string& file) {
 
 void NameUnnamedFonts() {
     std::string chosen;
-    SelectFile(FontImportFolder(), ".QZE", 0, 0, chosen);
+    SelectFileHook(FontImportFolder(), ".QZE", 0, 0, chosen);
     if (chosen.empty()) return;
     StoreFontImportFolder(chosen);
     const std::string folder = FileDirOf(chosen);
@@ -539,7 +540,7 @@ void NameUnnamedFonts() {
 void ImportBinFont(bool shortVariant) {
     (void)shortVariant;
     std::string chosen;
-    SelectFile(FontImportFolder(), ".BIN", 0, 0, chosen);
+    SelectFileHook(FontImportFolder(), ".BIN", 0, 0, chosen);
     if (chosen.empty()) return;
     StoreFontImportFolder(chosen);
     TargetFont.name = chosen;
@@ -551,7 +552,7 @@ void ImportBinFont(bool shortVariant) {
 
 void ImportLz1Font() {
     std::string chosen;
-    SelectFile(FontImportFolder(), ".LZ1", 0, 0, chosen);
+    SelectFileHook(FontImportFolder(), ".LZ1", 0, 0, chosen);
     if (chosen.empty()) return;
     StoreFontImportFolder(chosen);
     CommandNotAvailable();
@@ -561,7 +562,7 @@ void ImportLz1Font() {
 void ImportCharSetAsFont(TFontEditFont& font) {
     FreeCharSet();
     std::string chosen;
-    SelectFile(FontImportFolder(), ".ZEI", 0, 0, chosen);
+    SelectFileHook(FontImportFolder(), ".ZEI", 0, 0, chosen);
     if (chosen.empty()) return;
     StoreFontImportFolder(chosen);
     LoadCharSetFile(chosen);
@@ -574,12 +575,10 @@ void ImportCharSetAsFont(TFontEditFont& font) {
     font.state = 1;
 }
 
-void ImportFontMenu() {
-    TargetFont.state = 255;
-    TMenuList list;
+void FillImportFontMenu(TMenuList& list, i32 mouseX, i32 mouseY) {
     InitMenuList(list);
-    list.X = i16(MouseX);
-    list.Y = i16(MouseY - 32);
+    list.X = i16(mouseX);
+    list.Y = i16(mouseY - 32);
     list.Title = MessageText(i16(kMsgFontEdImportTitle), -20);
     const std::string captions[7] = {MessageText(i16(kMsgFontEdImportType1), -39), "Windows TTF",
                                      MessageText(i16(kMsgFontEdImportBin), -39),   MessageText(i16(kMsgFontEdImportBinShort), -39),
@@ -587,6 +586,12 @@ void ImportFontMenu() {
                                      MessageText(i16(kMsgFontEdImportCatalogue), -39)};
     for (int i = 0; i < 7; ++i) list.Captions[std::size_t(i)] = captions[i];
     list.Result = 1;
+}
+
+void ImportFontMenu() {
+    TargetFont.state = 255;
+    TMenuList list;
+    FillImportFontMenu(list, MouseX, MouseY);
     RunMenuList(list);
     switch (list.Result) {
     case 1:

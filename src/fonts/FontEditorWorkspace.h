@@ -79,6 +79,9 @@ void NameUnnamedFonts();
 // "KeinName"; other names unchanged. True when it changed.
 bool NameUnnamedFont(const std::string& file);
 void ImportFontMenu();
+// The menu list of ImportFontMenu for a mouse position.
+struct TMenuList;
+void FillImportFontMenu(TMenuList& list, i32 mouseX, i32 mouseY);
 void ImportBinFont(bool shortVariant);
 void ImportLz1Font();
 void ImportCharSetAsFont(TFontEditFont& font);
