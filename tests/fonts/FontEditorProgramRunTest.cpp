@@ -85,18 +85,18 @@ void EditorProbe() {
     gEditorSnaps.push_back(s);
 }
 
-std::string RecordBytes(const std::vector<TVectorRecord>& r) {
+std::string EditorRecordBytes(const std::vector<TVectorRecord>& r) {
     return std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TVectorRecord));
 }
 
 void ArrangeFontEditor() {
     // The selection: a glyph-sized square in font units.
-    gSelectionBytes = RecordBytes({MakeRecord(11, 1, 0), MakeRecord(10, 6, 0), MakeRecord(10, 6, 8), MakeRecord(10, 1, 8),
+    gSelectionBytes = EditorRecordBytes({MakeRecord(11, 1, 0), MakeRecord(10, 6, 0), MakeRecord(10, 6, 8), MakeRecord(10, 1, 8),
                                    MakeRecord(10, 1, 0)});
     EditorWriteFile(kSelectionFile, gSelectionBytes);
     SelectionPresent = 1;
     // A character set whose slot 33 ('A') is a triangle.
-    EditorWriteFile("TRI.TMP", RecordBytes({MakeRecord(11, 0, 0), MakeRecord(10, 6, 0), MakeRecord(10, 3, 9),
+    EditorWriteFile("TRI.TMP", EditorRecordBytes({MakeRecord(11, 0, 0), MakeRecord(10, 6, 0), MakeRecord(10, 3, 9),
                                                        MakeRecord(10, 0, 0)}));
     int number = 1;
     bool error = false;
