@@ -17,7 +17,7 @@
 
 namespace quor {
 
-std::vector<u8> CharSetBuffer;
+TCharSetBuffer CharSetBuffer;
 i32 CharSetAreaBytes = 0;
 
 namespace {

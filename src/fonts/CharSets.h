@@ -35,7 +35,8 @@ constexpr u16 kMsgCharSetGoOn = 15, kMsgCharSetDiskFull = 59;
 // The buffer of one file; empty while not allocated. CharSetAreaBytes is the
 // length of the op area that holds real bytes (what a file gave, or what the
 // encoder wrote): a slot reaching past it is damaged.
-extern std::vector<u8> CharSetBuffer;
+using TCharSetBuffer = std::vector<u8>;
+extern TCharSetBuffer CharSetBuffer;
 extern i32 CharSetAreaBytes;
 
 // ---- fixed-point numbers ----
