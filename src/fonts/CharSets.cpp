@@ -14,6 +14,7 @@
 #include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/CurveFlattening.h"
+#include "platform/Raster.h"
 
 namespace quor {
 
@@ -627,7 +628,7 @@ void EncodeVectorFileToCharSets(const std::string& vectorFile, const std::string
     callerSet.swap(CharSetBuffer);
     ResetCharSet();
     e.fill = CharSetSlotStart(kCharSetEncodeSlot);
-    GlyphViewServices.setDrawMode(0, 12);
+    GlyphViewServices.setDrawMode(gfx::kRopCopyPen, 12);
 
     std::vector<TVectorRecord> own;
     TVectorRecord* const saved = VectorBuf13;
