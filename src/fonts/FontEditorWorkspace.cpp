@@ -613,16 +613,20 @@ void ImportParkedGraphic() {
     ShowGlyphView(TargetFont);
 }
 
-void ParkedGraphicMenu() {
-    TMenuList list;
+void FillParkedGraphicMenu(TMenuList& list, i32 mouseX, i32 mouseY) {
     InitMenuList(list);
-    list.X = i16(MouseX);
-    list.Y = i16(MouseY);
+    list.X = i16(mouseX);
+    list.Y = i16(mouseY);
     list.Title = MessageText(i16(kMsgFontEdParkedTitle), -39);
     list.Captions[0] = MessageText(i16(kMsgFontEdParkedNew), -39);
     list.Captions[1] = MessageText(i16(kMsgFontEdParkedPaste), -39);
     list.Captions[2] = MessageText(i16(kMsgFontEdParkedExport), -16);
     if (FileRecordCount(kParkedFile) < 1) list.States[1] = 3;
+}
+
+void ParkedGraphicMenu() {
+    TMenuList list;
+    FillParkedGraphicMenu(list, MouseX, MouseY);
     RunMenuList(list);
     switch (list.Result) {
     case 1:

@@ -86,6 +86,7 @@ void ImportBinFont(bool shortVariant);
 void ImportLz1Font();
 void ImportCharSetAsFont(TFontEditFont& font);
 void ParkedGraphicMenu();
+void FillParkedGraphicMenu(TMenuList& list, i32 mouseX, i32 mouseY);
 void ImportParkedGraphic();
 void EraseTargetFontBackup();
 void CopyGlyphVectors(const std::string& source, const std::string& target);

@@ -228,3 +228,52 @@ TEST_F(FontEditorRun, EnterSurveyImportCreateChooseAndLeave) {
 
 }  // namespace
 }  // namespace quor
+
+namespace quor {
+namespace {
+
+// Entered with an arc in the selection; the parked-graphic menu's third
+// entry turns the glyph into lines as the parked selection, which comes
+// back as the drawing's selection when the editor is left.
+void ArrangeGlyphExport() {
+    EditorWriteFile(kSelectionFile, EditorRecordBytes({MakeRecord(11, 2, 0), MakeRecord(13, 3, 3.14159265f, -3.14159265f),
+                                                       MakeRecord(10, 8, 5)}));
+    SelectionPresent = 1;
+    RegisterCommandHandler(3011, 3011, [] {
+        gSelectionAfter = EditorReadFile(kSelectionFile);
+        gSelectionPresentAfter = SelectionPresent;
+    });
+    const auto lines = ReadMenuRecord(kFontEditorMenuSet);
+    i32 row = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].Number() == 8996) row = i32(k);
+    TMenuList list;
+    FillParkedGraphicMenu(list, (MenuListRect.left + MenuListRect.right) / 2, MenuListRect.top + 17 * (row + 1) + 8);
+    const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
+    const TButtonRec& third = lay.entries[2];
+    const std::string script = "wait 1500\n" + test::BarMenuEntry('K', 37, 9911) + "wait 500\n" +
+                               MenuListEntry(kFontEditorMenuSet, 8996) + "wait 300\n" +
+                               test::MoveTap((third.left + third.right) / 2, (third.top + third.bottom) / 2) + "wait 300\n" +
+                               MenuListEntry(kFontEditorMenuSet, 9900) + "wait 500\n" + test::kProbeWait100 + "quit\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(script));
+}
+
+TEST_F(FontEditorRun, ParkedGraphicExportTurnsTheGlyphIntoTheSelection) {
+    gSelectionAfter.clear();
+    ShellServices.startWindow = ArrangeGlyphExport;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gSelectionPresentAfter, 1);
+    const std::size_t n = gSelectionAfter.size() / sizeof(TVectorRecord);
+    ASSERT_GT(n, 4u) << "the arc became lines";
+    std::vector<TVectorRecord> r(n);
+    std::memcpy(static_cast<void*>(r.data()), gSelectionAfter.data(), n * sizeof(TVectorRecord));
+    for (const TVectorRecord& x : r) EXPECT_TRUE(x.kind == 10 || x.kind == 11) << int(x.kind);
+    bool top = false;
+    for (const TVectorRecord& x : r) top |= std::fabs(x.x - 5) < 0.2 && std::fabs(x.y - 3) < 0.05;
+    EXPECT_TRUE(top) << "the arc ran over (5, 3)";
+    EXPECT_NEAR(+r.back().x, 8, 0.01);
+    EXPECT_NEAR(+r.back().y, 5, 0.01);
+}
+
+}  // namespace
+}  // namespace quor
