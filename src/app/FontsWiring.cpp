@@ -1,10 +1,11 @@
-// The fonts and the text store: what the glyph layout draws through, the
+// The fonts and the text store: the font editor (9911) and its view, what the glyph layout draws through, the
 // store's services to the shell at start-up and exit, the text layout for the
 // CAM input's preview and the text options the shell tools ask for.
 #include "app/SubsystemWiring.h"
 
 #include <cstring>
 
+#include "fonts/FontEditorWorkspace.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextLineLayout.h"
@@ -60,6 +61,9 @@ void LogStoredTextParams() {
 void WireFonts() {
     WireGlyphView();
     TShellServices& s = ShellServices;
+    s.resetFontEditorState = ResetFontEditState;
+    s.redrawGlyphView = [] { ShowGlyphView(TargetFont); };
+    RegisterCommandHandler(9911, 9911, FontEditorCommand);
     s.resetFontState = FreeFontCache;
     s.freeFontCache = FreeFontCache;
     s.loadTextBlockHeader = LoadTextBlockHeader;

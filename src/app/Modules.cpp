@@ -17,6 +17,8 @@
 #include "drawing/TransformDialog.h"
 #include "drawing/TransformMemory.h"
 #include "drawing/UndoStore.h"
+#include "fonts/CharSets.h"
+#include "fonts/FontEditorWorkspace.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextStore.h"
@@ -161,6 +163,8 @@ const ModuleEntry kModules[] = {
     {"NumberFormat", InitNumberFormat, nullptr},
     {"QzeFont", InitFontCache, FreeFontCache},
     {"GlyphDecode", InitGlyphDecode, nullptr},
+    {"CharSets", InitCharSets, FreeCharSet},
+    {"FontEditorWorkspace", InitFontEditor, nullptr},
     {"TextStore", InitTextStore, nullptr},
     {"TextBlocks", InitTextBlocks, nullptr},
     {"SelectionState", InitSelectionState, nullptr},

@@ -26,6 +26,7 @@
 #include "foundation/view/ViewFurniture.h"
 #include "foundation/view/WindowTitle.h"
 #include "shell/MainLoop.h"
+#include "shell/ShellServices.h"
 #include "toolpath/CrossingMarksRecord.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
@@ -256,7 +257,8 @@ void ViewRedrawHook() {
     case 3: RedrawWithMode(InWorkDir(kWLayerBackFile), 3, flags); break;
     case 10: case 11: RedrawWithMode(InWorkDir(kScratchFile), ViewKind, flags); break;
     case 23: RedrawWithMode(std::string(), kModeDrawing, flags); break;
-    case 6: case 253: case 254: break;
+    case 6: ShellServices.redrawGlyphView(); break;
+    case 253: case 254: break;
     default: RedrawWithMode(std::string(), ViewKind, flags); break;
     }
 }

@@ -749,6 +749,17 @@ i64 DiskFree() {
     return i64(v.f_bavail) * i64(v.f_frsize);
 }
 
+i64 DiskFreeAt(std::string_view name) {
+    if (gFakeDiskFree >= 0) return gFakeDiskFree;
+    std::size_t p = name.find_last_of("\\/");
+    std::string dir = p == std::string_view::npos ? std::string(".") : std::string(name.substr(0, p + 1));
+    std::string os;
+    if (ToOsPath(dir, false, os) != 0) return DiskFree();
+    struct statvfs v;
+    if (statvfs(os.c_str(), &v) != 0) return DiskFree();
+    return i64(v.f_bavail) * i64(v.f_frsize);
+}
+
 i64 DiskTotal() {
     struct statvfs v;
     if (statvfs(".", &v) != 0) return 0;

@@ -142,6 +142,9 @@ bool WildMatch(std::string_view pattern, std::string_view name);
 // Free and total bytes of the file system of the current directory, and
 // available physical memory; the fault seam can fake them.
 i64 DiskFree();
+// Free bytes of the file system that holds the folder of a name (system
+// form); the current directory's when the folder cannot be resolved.
+i64 DiskFreeAt(std::string_view name);
 i64 DiskTotal();
 i64 FreeMemory();
 

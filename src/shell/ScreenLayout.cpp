@@ -216,6 +216,7 @@ void RedrawCurrentView() {
     switch (ViewKind) {
     case 0: case 98: case 99: case 253: case 254: break;
     case 97: DrawViewBackground(); break;
+    case 6: ShellServices.redrawGlyphView(); break;
     default: RedrawScreenMode(ViewKind); break;
     }
     DrawCoordPanel(false);

@@ -43,6 +43,7 @@ struct TShellServices {
     QUOR_SEAM(ShellServices, layoutLimitsCommand, void (*)());
     // Fonts and text.
     QUOR_SEAM(ShellServices, resetFontEditorState, void (*)());
+    QUOR_SEAM(ShellServices, redrawGlyphView, void (*)());           // view kind 6: the font editor's glyph view
     QUOR_SEAM(ShellServices, resetFontState, void (*)());             // loaded font name and buffers
     QUOR_SEAM(ShellServices, loadTextBlockHeader, void (*)());        // from HS01.TMP
     QUOR_SEAM(ShellServices, countTextDataErrors, i32 (*)());         // repairs what it counts

@@ -31,6 +31,7 @@
 #include "foundation/view/View.h"
 #include "foundation/view/ViewFurniture.h"
 #include "shell/MainLoop.h"
+#include "shell/ShellServices.h"
 #include "support/Headless.h"
 #include "support/TextStoreFiles.h"
 #include "support/ViewSetup.h"
@@ -368,18 +369,25 @@ TEST_F(Redrawing, TheModeTwoContentHoldsTheStoredTexts) {
     EXPECT_GT(pixels(false) - blank, 300);
 }
 
+int gGlyphViewRedraws = 0;
+
 TEST_F(Redrawing, TheRepaintHookRedrawsTheLastMode) {
     Layers({Line(10, 30, 90, 30)});
+    // Kind 6 is the font editor's glyph view: its own redraw, no layers.
+    ShellServices.redrawGlyphView = [] { ++gGlyphViewRedraws; };
     struct Case {
         u8 kind;
         bool layers;
-    } cases[] = {{2, true}, {23, true}, {0, true}, {254, false}, {6, false}};
+        int glyphView;
+    } cases[] = {{2, true, 0}, {23, true, 0}, {0, true, 0}, {254, false, 0}, {6, false, 1}};
     for (const Case& c : cases) {
         DrawViewBackground();
         const u32 back = At(50, 30);
         ViewKind = c.kind;
+        gGlyphViewRedraws = 0;
         RedrawHook();
         EXPECT_EQ(At(50, 30) != back, c.layers) << "kind " << int(c.kind);
+        EXPECT_EQ(gGlyphViewRedraws, c.glyphView) << "kind " << int(c.kind);
     }
 }
 

@@ -61,14 +61,19 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // panel.
             const bool noSlot = code == 704 || code == 712 || code == 8806 || code == 8807 || code == 666 ||
                                 code == 667 || code == 1306;
-            if (noSlot && line.PanelFlag() == '0') continue;
+            // The font editor's commands without a keyword (set 11) show no
+            // icon either.
+            const bool fontEditorOnly = n == 11;
+            if ((noSlot || fontEditorOnly) && line.PanelFlag() == '0') continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
             onMenus.insert(code);
         }
     }
     // The output commands of the relief and raster-photo workspaces belong
-    // to those workspaces' menus, which are not in the file yet.
-    const std::set<int> otherWorkspaces{9926, 9927};
+    // to those workspaces' menus, which are not in the file yet; so do the
+    // glyph tools of the drawing workspace (8989, 8992) and the font command
+    // of the text workspace (1370).
+    const std::set<int> otherWorkspaces{9926, 9927, 8989, 8992, 1370};
     for (int s = 1; s <= kFilledCommandSlots; ++s) {
         const int code = std::abs((*CommandTable)[s].code);
         if (otherWorkspaces.count(code)) continue;

@@ -365,6 +365,8 @@ u32 ShadeRgb(u32 rgb, i32 delta) {
 i64 DiskSize(u8) { return sys::DiskTotal(); }
 i64 DiskFreeBytes(u8) { return sys::DiskFree(); }
 
+i64 DiskFreeBytesAt(std::string_view name) { return sys::DiskFreeAt(name); }
+
 i64 DiskFreeOfLetter(u8 letter) {
     int n = int(letter) - 64;
     if (n < 0) n = 0;

@@ -73,6 +73,8 @@ u32 ShadeRgb(u32 rgb, i32 delta);
 // ---- System -------------------------------------------------------------------
 i64 DiskSize(u8 drive);
 i64 DiskFreeBytes(u8 drive);
+// Free bytes of the file system a file of this name would be written to.
+i64 DiskFreeBytesAt(std::string_view name);
 i64 DiskFreeOfLetter(u8 letter);
 i32 FreePhysMemory();
 std::string UserName();
