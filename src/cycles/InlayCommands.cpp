@@ -1,6 +1,7 @@
 #include "cycles/InlayCommands.h"
 
 #include "cycles/ContourMilling.h"
+#include "cycles/ContourMillingDialog.h"
 #include "cycles/InlayDialog.h"
 #include "cycles/Inlays.h"
 #include "drawing/DataCheckDialog.h"
