@@ -56,10 +56,10 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // Two offset operations have no slot in the full command table,
             // nor have the two boundary commands that wait in the Extra menu
             // for their own menus, nor the climb/conventional check and its
-            // feed control: their entries show no icon and stay out of the
-            // icon panel.
-            const bool noSlot =
-                code == 704 || code == 712 || code == 8806 || code == 8807 || code == 666 || code == 667;
+            // feed control, nor the spiral: their entries show no icon and
+            // stay out of the icon panel.
+            const bool noSlot = code == 704 || code == 712 || code == 8806 || code == 8807 || code == 666 ||
+                                code == 667 || code == 852;
             if (noSlot && line.PanelFlag() == '0') continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
             onMenus.insert(code);
