@@ -34,6 +34,12 @@ bool TracedFinite(const TVectorRecord& r) { return std::isfinite(r.x) && std::is
 
 bool Gone(f32 mark) { return mark == kTracedDeleted; }
 
+// Distances are compared with the thresholds allowing for the rounding of
+// stored coordinates: a step of exactly one pixel is one pixel long.
+constexpr f64 kTracedSlack = 1e-4;
+bool Exceeds(f64 d, f64 t) { return d > t * (1.0 + kTracedSlack); }
+bool AtLeast(f64 d, f64 t) { return d >= t * (1.0 - kTracedSlack); }
+
 // Steps from i to the next point in direction dir (+1 or -1) that is not
 // deleted. A closed contour wraps and skips index 0 (it repeats the last
 // point); an open one gives -1 past its ends.
@@ -60,7 +66,7 @@ i32 TracedWalk(const TracedPointStore& s, i32 r, int dir, f64 d) {
         const i32 n = TracedStep(s, j, dir);
         if (n < 0) return j;
         if (n == r) return r;
-        if (TracedDistance(s.points[std::size_t(n)], pr) > d) return n;
+        if (Exceeds(TracedDistance(s.points[std::size_t(n)], pr), d)) return n;
         j = n;
     }
     return r;
@@ -143,7 +149,7 @@ private:
         if (n < 0) return false;
         const TVectorRecord& next = s_.points[std::size_t(n)];
         const f64 d1 = TracedDistance(p, previous_), d2 = TracedDistance(next, p);
-        if (!(d1 > t_.t1 && d2 > t_.t1)) return false;
+        if (!(Exceeds(d1, t_.t1) && Exceeds(d2, t_.t1))) return false;
         return std::max(d1, d2) > 10.0 * std::min(d1, d2) || SharpTurn(previous_, p, next, t_.k);
     }
 
@@ -299,7 +305,7 @@ void ExamineTracedContour(TracedPointStore& s, const TTracedThresholds& t) {
     auto pt = [&](i32 i) -> TVectorRecord& { return s.points[std::size_t(i)]; };
     for (i32 round = 0; round <= s.count; ++round) {
         const i32 r = ShortestStep(s);
-        if (r < 0 || pt(r).value > t.p) break;
+        if (r < 0 || Exceeds(pt(r).value, t.p)) break;
         const i32 a = TracedWalk(s, r, -1, t.t2), b = TracedWalk(s, r, 1, t.t2);
         const i32 a3 = TracedWalk(s, r, -1, t.t3), b3 = TracedWalk(s, r, 1, t.t3);
         if (a == r || b == r || a3 == r || b3 == r || a == b) {
@@ -310,8 +316,8 @@ void ExamineTracedContour(TracedPointStore& s, const TTracedThresholds& t) {
         const bool corner = SharpTurn(pt(a3), R, pt(b3), t.k);
         if (TracedStep(s, r, -1) == a && TracedStep(s, r, 1) == b) {
             // R sits between two long segments.
-            if (corner && TracedDistance(R, pt(a)) >= t.t1)
-                pt(r).value = TracedDistance(pt(b), R) >= t.t1 ? kTracedCorner : kTracedDropped;
+            if (corner && AtLeast(TracedDistance(R, pt(a)), t.t1))
+                pt(r).value = AtLeast(TracedDistance(pt(b), R), t.t1) ? kTracedCorner : kTracedDropped;
             else
                 pt(r).value = kTracedPlain;
             continue;
