@@ -35,10 +35,11 @@ bool TracedFinite(const TVectorRecord& r) { return std::isfinite(r.x) && std::is
 bool Gone(f32 mark) { return mark == kTracedDeleted; }
 
 // Distances are compared with the thresholds allowing for the rounding of
-// stored coordinates: a step of exactly one pixel is one pixel long.
-constexpr f64 kTracedSlack = 1e-4;
-bool Exceeds(f64 d, f64 t) { return d > t * (1.0 + kTracedSlack); }
-bool AtLeast(f64 d, f64 t) { return d >= t * (1.0 - kTracedSlack); }
+// the coordinates (the command snaps them to 0.001 mm first): a step of
+// one pixel counts as one pixel long.
+constexpr f64 kTracedSlack = 0.0015;
+bool Exceeds(f64 d, f64 t) { return d > t + kTracedSlack; }
+bool AtLeast(f64 d, f64 t) { return d >= t - kTracedSlack; }
 
 // Steps from i to the next point in direction dir (+1 or -1) that is not
 // deleted. A closed contour wraps and skips index 0 (it repeats the last
