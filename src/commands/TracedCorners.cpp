@@ -99,14 +99,18 @@ bool LineCrossing(const TVectorRecord& p1, const TVectorRecord& p2, const TVecto
     return std::isfinite(x) && std::isfinite(y);
 }
 
-// The index in 1..count-1 with the smallest distance mark; -1 when none.
-i32 ShortestStep(const TracedPointStore& s) {
-    i32 best = -1;
-    for (i32 i = 1; i < s.count; ++i) {
-        const f32 m = s.points[std::size_t(i)].value;
-        if (m < kTracedPlain && (best < 0 || m < s.points[std::size_t(best)].value)) best = i;
-    }
-    return best;
+// The indexes 1..count-1 that carry a distance mark, shortest step first
+// (the lower index first among equal ones). Marks only ever leave the
+// distance range, so the order stays valid while the examination runs.
+std::vector<i32> StepOrder(const TracedPointStore& s) {
+    std::vector<i32> order;
+    order.reserve(std::size_t(s.count));
+    for (i32 i = 1; i < s.count; ++i)
+        if (s.points[std::size_t(i)].value < kTracedPlain) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](i32 a, i32 b) {
+        return s.points[std::size_t(a)].value < s.points[std::size_t(b)].value;
+    });
+    return order;
 }
 
 // ---- The writer ----------------------------------------------------------------------
@@ -304,9 +308,13 @@ void ExamineTracedContour(TracedPointStore& s, const TTracedThresholds& t) {
     if (s.count < 2) return;
     s.closed = TracedDistance(s.points.front(), s.points.back()) <= kTracedSamePoint ? 1 : 0;
     auto pt = [&](i32 i) -> TVectorRecord& { return s.points[std::size_t(i)]; };
-    for (i32 round = 0; round <= s.count; ++round) {
-        const i32 r = ShortestStep(s);
-        if (r < 0 || Exceeds(pt(r).value, t.p)) break;
+    const std::vector<i32> order = StepOrder(s);
+    std::size_t next = 0;
+    for (;;) {
+        while (next < order.size() && !(pt(order[next]).value < kTracedPlain)) ++next;
+        if (next >= order.size()) break;
+        const i32 r = order[next];
+        if (Exceeds(pt(r).value, t.p)) break;
         const i32 a = TracedWalk(s, r, -1, t.t2), b = TracedWalk(s, r, 1, t.t2);
         const i32 a3 = TracedWalk(s, r, -1, t.t3), b3 = TracedWalk(s, r, 1, t.t3);
         if (a == r || b == r || a3 == r || b3 == r || a == b) {
