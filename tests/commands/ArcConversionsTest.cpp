@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/ArcConversions.h"
+#include "support/Fixture.h"
 
 namespace quor {
 namespace {
@@ -125,6 +126,37 @@ TEST(ArcConversions, ClosedRunsOfArcsOfOneCircleBecomeOneCircleOfTheirSense) {
         const ArcRecs out = MergeArcsToCircleRecords(*run, 0.01f);
         EXPECT_EQ(out.size(), run->size());
     }
+}
+
+class ArcConversionFiles : public test::RunDirTest {
+protected:
+    void Write(const std::string& name, const ArcRecs& recs) {
+        WriteAll(RunPath(name), std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * 13));
+    }
+    std::string Bytes(const std::string& name) { return Exists(RunPath(name)) ? ReadAll(RunPath(name)) : ""; }
+};
+
+TEST_F(ArcConversionFiles, FilesAreRewrittenWithTheirBackupKept) {
+    const ArcRecs circle = {MakeRecord(11, 4, 0), ArcRec(2, 0, kArcPi), MakeRecord(10, 0, 0), ArcRec(2, kArcPi, kArcPi),
+                            MakeRecord(10, 4, 0)};
+    Write("SOR.TMP", circle);
+    const std::string before = Bytes("SOR.TMP");
+    ASSERT_TRUE(MergeArcsToCircles("SOR.TMP", 0.01f));
+    EXPECT_EQ(Bytes("SOR.TMP").size(), 3u * 13);
+    EXPECT_EQ(Bytes("SOR.BAK"), before);
+    // Fewer than four records stay as they are, without a backup.
+    Write("SHORT.TMP", {MakeRecord(11, 4, 0), ArcRec(2, 0, kArcPi), MakeRecord(10, 0, 0)});
+    const std::string shortBytes = Bytes("SHORT.TMP");
+    EXPECT_TRUE(MergeArcsToCircles("SHORT.TMP", 0.01f));
+    EXPECT_EQ(Bytes("SHORT.TMP"), shortBytes);
+    EXPECT_FALSE(Exists(RunPath("SHORT.BAK")));
+    // Bezier records in place; an empty file stays empty.
+    Write("EPS.TMP", circle);
+    ASSERT_TRUE(ArcsToBezierCurves("EPS.TMP"));
+    EXPECT_EQ(Bytes("EPS.TMP").size(), (1u + 2 * 18) * 13);  // 180 degrees: 6 pieces of 3 records
+    Write("EMPTY.TMP", {});
+    EXPECT_TRUE(ArcsToBezierCurves("EMPTY.TMP"));
+    EXPECT_EQ(Bytes("EMPTY.TMP"), "");
 }
 
 }  // namespace
