@@ -37,12 +37,21 @@ struct TTracedRun {
     Records layer;
     u8 mode = 0;
     std::string script;
+    char cleanup = 'N';
 };
 TTracedRun gTracedRun;
 std::vector<Records> gTracedLooks;
+std::vector<f32> gTracedResolutions;
 std::string gTracedPngDir;
 
-void TracedLook() { gTracedLooks.push_back(test::ReadRecords("Layer0.TMP")); }
+void TracedLook() {
+    gTracedLooks.push_back(test::ReadRecords("Layer0.TMP"));
+    u8 rec[28] = {};
+    ReadParamRecord(kTracedRecord, rec, sizeof rec);
+    f32 dpi = 0;
+    std::memcpy(&dpi, rec + kTracedResolutionAt, 4);
+    gTracedResolutions.push_back(dpi);
+}
 
 // The square with each corner cut by a one-pixel step.
 Records CutSquare() {
@@ -71,7 +80,7 @@ void ArrangeTraced() {
     const f32 dpi = 300.0f;
     std::memcpy(rec + kTracedResolutionAt, &dpi, 4);
     rec[kTracedModeAt] = gTracedRun.mode;
-    rec[kTracedCleanupAt] = 'N';
+    rec[kTracedCleanupAt] = u8(gTracedRun.cleanup);
     WriteParamRecord(kTracedRecord, rec, sizeof rec);
     ShellServices.redrawScreen(2);
     ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + gTracedRun.script + "quit\n"));
@@ -85,6 +94,7 @@ protected:
         ProgramRun::SetUp();
         WriteParams(1, 0);
         gTracedLooks.clear();
+        gTracedResolutions.clear();
         gTracedPngDir = RunDir();
         RegisterCommandHandler(3011, 3011, TracedLook);
         ShellServices.startWindow = ArrangeTraced;
@@ -139,6 +149,22 @@ TEST_F(TracedSmoothingSession, TurnedStaircaseFollowsItsPolygonInEveryMode) {
         TearDown();
         SetUp();
     }
+}
+
+// With the clean-up switch on, duplicate contours go, the points are
+// optimised in both directions before and after, and the stored resolution
+// is halved for the next run.
+TEST_F(TracedSmoothingSession, CleanUpFirstDropsDuplicatesAndHalvesTheResolution) {
+    // The box that counts the removed duplicate is answered.
+    TTracedRun run{CutSquare() + CutSquare(), 2,
+                   "key Alt+Y\nwait 100\nkey P\nwait 300\nkey F1\nwait 300\nanswer ok\nwait 3000\n" + kTracedLook};
+    run.cleanup = 'J';
+    Session(run);
+    test::WriteRecords("RESULT.TMP", gTracedLooks[0]);
+    const test::TTracedReading r = test::CompareWithTruth(RunPath("RESULT.TMP"), CutSquareTruth());
+    EXPECT_EQ(r.contours, 1);
+    EXPECT_LE(r.corner, 1.5 * kRunP);
+    EXPECT_FLOAT_EQ(gTracedResolutions[0], 150.0f);
 }
 
 TEST_F(TracedSmoothingSession, AFailingRunKeepsTheLayer) {
