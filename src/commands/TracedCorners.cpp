@@ -154,8 +154,14 @@ private:
         if (n < 0) return false;
         const TVectorRecord& next = s_.points[std::size_t(n)];
         const f64 d1 = TracedDistance(p, previous_), d2 = TracedDistance(next, p);
+        const f64 longer = std::max(d1, d2), shorter = std::min(d1, d2);
+        // A point between a long side and a side of less than a tenth of
+        // it is kept exact even when the short side is short: the smooth
+        // span over the long side would otherwise bow out by a fraction
+        // of its length.
+        if (Exceeds(longer, t_.t1) && longer > 10.0 * shorter && shorter > kTracedSamePoint) return true;
         if (!(Exceeds(d1, t_.t1) && Exceeds(d2, t_.t1))) return false;
-        return std::max(d1, d2) > 10.0 * std::min(d1, d2) || SharpTurn(previous_, p, next, t_.k);
+        return SharpTurn(previous_, p, next, t_.k);
     }
 
     void Take(i32 i) {

@@ -163,6 +163,7 @@ TEST_F(TracedSmoothingSession, CleanUpFirstDropsDuplicatesAndHalvesTheResolution
     test::WriteRecords("RESULT.TMP", gTracedLooks[0]);
     const test::TTracedReading r = test::CompareWithTruth(RunPath("RESULT.TMP"), CutSquareTruth());
     EXPECT_EQ(r.contours, 1);
+    EXPECT_LE(r.hausdorff, kRunP);
     EXPECT_LE(r.corner, 1.5 * kRunP);
     EXPECT_FLOAT_EQ(gTracedResolutions[0], 150.0f);
 }
