@@ -25,7 +25,7 @@ struct TCanvasSegment {
 std::vector<TCanvasSegment> CanvasSegments(int n) {
     std::mt19937 rng(119);
     std::uniform_real_distribution<f32> at(0.0f, 100.0f);
-    std::vector<TCanvasSegment> s(std::size_t(n));
+    std::vector<TCanvasSegment> s(static_cast<std::size_t>(n));
     for (TCanvasSegment& q : s) q = {at(rng), at(rng), at(rng), at(rng)};
     return s;
 }
