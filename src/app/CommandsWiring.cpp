@@ -9,6 +9,7 @@
 #include "commands/OperationsMenu.h"
 #include "commands/PolarArrayDialog.h"
 #include "commands/SelectionListMenus.h"
+#include "commands/TracedSmoothingCommand.h"
 #include "drawing/LayerCommands.h"
 #include "shell/MainLoop.h"
 
@@ -57,6 +58,7 @@ void WireOperations() {
 void WireCommands() {
     WireGeometryInput();
     WireOperations();
+    RegisterCommandHandler(642, 642, TracedContourSmoothingCommand);
 }
 
 }  // namespace quor

@@ -40,6 +40,7 @@
 #include "drawing/Selection.h"
 #include "drawing/SelectionCommands.h"
 #include "drawing/SelectionState.h"
+#include "drawing/SpiralCommand.h"
 #include "drawing/StrokeCommands.h"
 #include "drawing/TransformDialog.h"
 #include "drawing/UndoCommands.h"
@@ -284,6 +285,7 @@ void WireContourSmoothing() {
     RegisterCommandHandler(634, 634, [] { ReplaceByShapeCommand(kShapeCircle); });
     RegisterCommandHandler(635, 635, [] { ReplaceByShapeCommand(kShapeEllipse); });
     RegisterCommandHandler(644, 644, SmoothPathCommand);
+    RegisterCommandHandler(852, 852, SpiralCommand);
     RegisterCommandHandler(624, 624, StrokeSettingsDialog);
     RegisterCommandHandler(625, 625, WidenStroke);
     RegisterCommandHandler(626, 626, ShortenStrokeEnd);

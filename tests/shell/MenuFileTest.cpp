@@ -57,10 +57,10 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // nor have the two boundary commands that wait in the Extra menu
             // for their own menus, nor the climb/conventional check and its
             // feed control, nor the milling track, whose icon is the status
-            // button's: their entries show no icon and stay out of the icon
-            // panel.
+            // button's, nor the spiral: their entries show no icon and stay
+            // out of the icon panel.
             const bool noSlot = code == 704 || code == 712 || code == 8806 || code == 8807 || code == 666 ||
-                                code == 667 || code == 1306;
+                                code == 667 || code == 1306 || code == 852;
             // The font editor's commands without a keyword (set 11) show no
             // icon either.
             const bool fontEditorOnly = n == 11;
