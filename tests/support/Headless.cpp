@@ -16,6 +16,9 @@ void HeadlessTest::SetUp() {
 
 void HeadlessTest::TearDown() {
     if (HasFailure() && backend_) backend_->DumpPng(RunPath("failed-screen.png"));
+    // The drawing context draws into the backend's screen: a later test
+    // without a window must find no context rather than a freed screen.
+    ReleaseDrawDC();
     SetActiveBackend(nullptr);
     delete backend_;
     backend_ = nullptr;
