@@ -11,8 +11,10 @@
 
 namespace quor {
 
-extern i16 ScanWidth;
-extern i16 ScanHeight;
+// The scan raster's size in pixels and rows (a scan may be wider than
+// 32767 pixels: 600 dpi over 1.4 m).
+extern i32 ScanWidth;
+extern i32 ScanHeight;
 struct TClipboardBitmap {
     i32 width = 0;
     i32 height = 0;
