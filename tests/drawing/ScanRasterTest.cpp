@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/ScanFixtures.h"
 #include "drawing/ScanRaster.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
@@ -28,47 +29,6 @@ namespace quor::test {
 namespace {
 
 constexpr i32 kScanFixtureWidth = 1001, kScanFixtureRows = 37;
-
-const std::string& ScanFixtureDir() {
-    static const std::string dir = [] {
-        const std::string d = ::testing::TempDir() + "quor_scan_tiffs_" + std::to_string(getpid());
-        std::filesystem::create_directories(d);
-        const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
-                                "/tests/drawing/oracles/scan_pictures.py' fixtures '" + d + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-        return d + "/";
-    }();
-    return dir;
-}
-
-// What PIL reads from a picture: its size and its rows packed as scan rows.
-struct PilScan {
-    i32 width = 0, height = 0;
-    std::string bits;
-};
-
-PilScan PilReadsScan(const std::string& path) {
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
-                            "/tests/drawing/oracles/scan_pictures.py' dump '" + path + "'";
-    PilScan out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::string text;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-    pclose(p);
-    std::istringstream in(text);
-    std::string key, hex;
-    while (in >> key) {
-        if (key == "size") {
-            in >> out.width >> out.height;
-        } else if (key == "row" && in >> hex) {
-            for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
-                out.bits.push_back(char(std::stoi(hex.substr(k, 2), nullptr, 16)));
-        }
-    }
-    return out;
-}
 
 class ScanRaster : public HeadlessTest {
 protected:
