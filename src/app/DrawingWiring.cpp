@@ -37,7 +37,7 @@
 #include "drawing/ProjectCommands.h"
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
-#include "drawing/ScanRaster.h"
+#include "drawing/ScanViewCommands.h"
 #include "drawing/Selection.h"
 #include "drawing/SelectionCommands.h"
 #include "drawing/SelectionState.h"

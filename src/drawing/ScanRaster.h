@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/files/VectorRecords.h"
-#include "foundation/screen/Clipboard.h"
+#include "foundation/files/ScanRasterSize.h"
 #include "platform/Pascal.h"
 
 namespace quor {
@@ -30,7 +30,7 @@ extern bool ScanZoomReduces;
 // Pixel values of the drawn rows (grey-table indices).
 constexpr u8 kScanBlackPixel = 18, kScanWhitePixel = 25;
 
-// ReadTiffToScan's result codes.
+// ReadTiffToScan's result codes (drawing/ScanViewCommands).
 enum : i16 {
     kTiffDone = 0,
     kTiffNotOneBit = -1,     // not a 1-bit picture, or no TIFF at all
@@ -49,36 +49,15 @@ void StoreScanSettings();
 // Scan0.TMP holds more than 3 bytes and the scan is wider and higher than 4.
 bool ScanDataPresent();
 
-// Reads the first picture of a 1-bit TIFF file into Scan0.TMP, showing each
-// row as it comes (placeAtBottom: the picture ends at the view's bottom).
-// Returns the new ScanWidth (bytes per row x 8); result as above, or 3, 4,
-// 5 for a CCITT group 3, group 4 or LZW file this build cannot decode.
-i32 ReadTiffToScan(const std::string& fileName, bool placeAtBottom, i16& result);
-
 // Writes Scan0.TMP as a run-length coded 1-bit PCX file (a black scan pixel
 // is palette entry 0). False when a file could not be read or written.
 bool ScanToPcxFile(const std::string& fileName, i32 width, i32 height);
 
-// The zoom step for s wanted screen pixels per scan pixel; sets the view's
-// scale and returns the factor text of the coordinate panel ("6", "1/4").
-std::string SetScanZoom(f64 s);
 // The same rule without touching the view.
 void ScanZoomStep(f64 s, i32& n, bool& reduces);
 
-// Clears the view and shows the world window (x0, y0)-(x1, y1) of the scan.
-void ShowScanWindow(f32 x0, f32 y0, f32 x1, f32 y1);
-// The whole scan fitted into the view (the view cleared when there is none).
-void ShowFullScan();
-// flag 1: a rectangle the user drags; flag 0: three times the window around
-// its centre.
-void ZoomScan(u8 flag);
-// The scan again in the current window.
-void RedrawScan();
 // (0, 0) and the far corner (kind 10 records); unchanged without a scan.
 void ScanExtent(TExtent2D& extent);
-// The scan of width x height pixels from its first row, fitted.
-void RedrawScanRows(i32 width, i32 height);
-
 // One screen row of scan pixels: from pixel firstPixel of the packed row,
 // each pixel n times (magnifying) or every n-th (reducing), set bits as
 // kScanBlackPixel, clear as kScanWhitePixel; count pixels are written and

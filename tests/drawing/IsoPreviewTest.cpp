@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "drawing/DrawingFixture.h"
-#include "drawing/IsoPreview.h"
+#include "drawing/IsoViewCommands.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/screen/DrawLayer.h"

@@ -19,6 +19,7 @@
 
 #include "drawing/ScanFixtures.h"
 #include "drawing/ScanRaster.h"
+#include "drawing/ScanViewCommands.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"

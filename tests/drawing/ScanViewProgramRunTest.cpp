@@ -10,7 +10,7 @@
 
 #include "drawing/Redraw.h"
 #include "drawing/ScanFixtures.h"
-#include "drawing/ScanRaster.h"
+#include "drawing/ScanViewCommands.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"

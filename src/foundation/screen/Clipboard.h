@@ -7,14 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/files/ScanRasterSize.h"
 #include "platform/Pascal.h"
 
 namespace quor {
 
-// The scan raster's size in pixels and rows (a scan may be wider than
-// 32767 pixels: 600 dpi over 1.4 m).
-extern i32 ScanWidth;
-extern i32 ScanHeight;
 struct TClipboardBitmap {
     i32 width = 0;
     i32 height = 0;

@@ -1,4 +1,4 @@
-#include "drawing/IsoPreview.h"
+#include "drawing/IsoViewCommands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "drawing/Redraw.h"
-#include "drawing/ScanRaster.h"
+#include "drawing/ScanViewCommands.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
