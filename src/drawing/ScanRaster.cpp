@@ -1,6 +1,7 @@
 #include "drawing/ScanRaster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -63,6 +64,23 @@ i32 ExpandScanRow(const u8* row, i32 rowPixels, i32 firstPixel, i32 n, bool redu
     i32 written = 0;
     if (reduces) {
         for (i64 px = firstPixel; written < count && px < rowPixels; px += n)
+            out[written++] = (row[px >> 3] & (0x80 >> (px & 7))) ? kScanBlackPixel : kScanWhitePixel;
+        return written;
+    }
+    if (n == 1) {
+        // Whole bytes: eight pixels at once from a table.
+        static const auto table = [] {
+            std::array<std::array<u8, 8>, 256> t{};
+            for (int b = 0; b < 256; ++b)
+                for (int k = 0; k < 8; ++k) t[std::size_t(b)][std::size_t(k)] = (b & (0x80 >> k)) ? kScanBlackPixel : kScanWhitePixel;
+            return t;
+        }();
+        i32 px = firstPixel;
+        for (; written < count && px < rowPixels && (px & 7) != 0; ++px)
+            out[written++] = (row[px >> 3] & (0x80 >> (px & 7))) ? kScanBlackPixel : kScanWhitePixel;
+        for (; written + 8 <= count && px + 8 <= rowPixels; px += 8, written += 8)
+            std::memcpy(out + written, table[row[px >> 3]].data(), 8);
+        for (; written < count && px < rowPixels; ++px)
             out[written++] = (row[px >> 3] & (0x80 >> (px & 7))) ? kScanBlackPixel : kScanWhitePixel;
         return written;
     }

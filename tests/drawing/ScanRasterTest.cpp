@@ -201,6 +201,34 @@ TEST_F(ScanRaster, ZoomStepsAreWholeFactors) {
     }
 }
 
+TEST_F(ScanRaster, RowExpansionRepeatsOrSkipsPixelsFromAnyStart) {
+    // Against the plain rule: screen pixel k shows scan pixel first + k / n
+    // (magnifying) or first + k n (reducing), up to the row's end.
+    std::vector<u8> row(13);
+    for (std::size_t k = 0; k < row.size(); ++k) row[k] = u8(k * 53 + 0x35);
+    const i32 pixels = 101;
+    struct Case {
+        i32 first, n;
+        bool reduces;
+        i32 count;
+    } cases[] = {{0, 1, false, 200}, {3, 1, false, 50}, {8, 1, false, 7}, {0, 4, false, 90}, {5, 3, false, 400},
+                 {0, 2, true, 80},   {7, 26, true, 10}, {100, 1, false, 5}, {101, 1, false, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.n << " " << c.reduces << " " << c.count);
+        std::vector<u8> out(std::size_t(c.count), 0);
+        const i32 got = ExpandScanRow(row.data(), pixels, c.first, c.n, c.reduces, out.data(), c.count);
+        i32 want = 0;
+        for (i32 k = 0; k < c.count; ++k) {
+            const i32 px = c.reduces ? c.first + k * c.n : c.first + k / c.n;
+            if (px >= pixels) break;
+            const bool black = row[std::size_t(px / 8)] & (0x80 >> (px % 8));
+            ASSERT_EQ(out[std::size_t(k)], black ? kScanBlackPixel : kScanWhitePixel) << k;
+            ++want;
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST_F(ScanRaster, PcxFilesReadBackByPilEqualTheScan) {
     for (i32 width : {8, 1000, 1008}) {
         SCOPED_TRACE(width);
