@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "drawing/Redraw.h"
@@ -101,7 +102,13 @@ i32 ReadTiffToScan(const std::string& fileName, bool placeAtBottom, i16& result)
     result = kTiffNotOneBit;
     std::string firstError;
     TiffMessagesCaught caught(firstError);
-    TIFF* tif = FileExistsStr(fileName) ? TIFFOpen(fileName.c_str(), "rm") : nullptr;
+    // Closed on every way out, also when a file error or the end of the
+    // program unwinds the reading.
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> handle(
+        FileExistsStr(fileName) ? TIFFOpen(fileName.c_str(), "rm") : nullptr, [](TIFF* t) {
+            if (t) TIFFClose(t);
+        });
+    TIFF* tif = handle.get();
     if (!tif) return ScanWidth;
     u32 width = 0, height = 0;
     u16 bits = 1, samples = 1, compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_MINISWHITE;
@@ -113,12 +120,9 @@ i32 ReadTiffToScan(const std::string& fileName, bool placeAtBottom, i16& result)
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     // Refused before Scan0.TMP is touched: the current scan stays.
     if (bits != 1 || samples != 1 || width == 0 || height == 0 || width > kTiffMaxSide || height > kTiffMaxSide ||
-        TIFFIsTiled(tif)) {
-        TIFFClose(tif);
+        TIFFIsTiled(tif))
         return ScanWidth;
-    }
     if (!TIFFIsCODECConfigured(compression)) {
-        TIFFClose(tif);
         if (compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4 ||
             compression == COMPRESSION_LZW)
             result = i16(compression);
@@ -133,10 +137,7 @@ i32 ReadTiffToScan(const std::string& fileName, bool placeAtBottom, i16& result)
     TFile out;
     Assign(out, WorkDir + kScanFile);
     Rewrite(out, 1);
-    if (!out.IsOpen()) {
-        TIFFClose(tif);
-        return ScanWidth;
-    }
+    if (!out.IsOpen()) return ScanWidth;
     ScanWidth = rowBytes * 8;
     ScanHeight = 0;
     TiffRowDisplay display(height, rowBytes, placeAtBottom);
@@ -158,7 +159,6 @@ i32 ReadTiffToScan(const std::string& fileName, bool placeAtBottom, i16& result)
         if (EscPressed()) break;
     }
     Close(out);
-    TIFFClose(tif);
     StoreScanSettings();
     return ScanWidth;
 }

@@ -23,6 +23,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "platform/Backend.h"
 #include "support/Headless.h"
 #include "support/ViewSetup.h"
 
@@ -117,6 +118,9 @@ TEST_F(ScanRaster, MutatedTiffsGiveAResultAndNoCrash) {
         seeds.push_back(ReadAll(ScanFixtureDir() + name + ".tif"));
     std::mt19937 rng(913);
     const std::string path = RunPath("fuzz.tif");
+    // Read without a window: each row's Esc poll would otherwise run the
+    // headless clock into its watchdog on long runs.
+    SetActiveBackend(nullptr);
     for (int c = 0; c < cases; ++c) {
         std::string s = seeds[std::size_t(c) % seeds.size()];
         const int kind = int(rng() % 4);
@@ -140,6 +144,7 @@ TEST_F(ScanRaster, MutatedTiffsGiveAResultAndNoCrash) {
             << "case " << c << " result " << result;
         EXPECT_LE(ScanHeight, 65535);
     }
+    SetActiveBackend(&Backend());
 }
 
 TEST_F(ScanRaster, ScanDataNeedsMoreThanFourPixelsEachWayAndAFile) {
