@@ -156,14 +156,16 @@ TEST_F(TurnView, ProjectionKindsAndTheVariantSwitch) {
     TurnViewDialog(turn, tilt, kind, result, option);
     EXPECT_EQ(result, kTurnViewZoom);
     EXPECT_EQ(ViewRotationState, nullptr);
-    // The "PosA" toggle wraps from 3 to 0.
+    // The "PosA" toggle wraps from 3 to 0; the preview variant's PNG.
     Settings(0, 0, 1, 3);
     Click(7, false, false);
+    Script("png " + RunPath("turn-preview.png") + "\n");
     Click(12, false, false);
     kind = 0;
     TurnViewDialog(turn, tilt, kind, result, option);
     EXPECT_EQ(option, 0);
     EXPECT_EQ(result, kTurnViewConfirmed);
+    EXPECT_TRUE(Exists(RunPath("turn-preview.png")));
 }
 
 }  // namespace
