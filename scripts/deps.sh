@@ -10,6 +10,7 @@ PKGS=(
   libsdl2-dev libx11-dev libfreetype-dev libjpeg-dev libgif-dev libpng-dev zlib1g-dev
   libcurl4-openssl-dev  # downloads of the pattern library and the advert picture
   liblhasa-dev  # reads the LHA archives of projects
+  libtiff-dev  # reads TIFF pictures (the 1-bit scans)
   libcairo2-dev libcups2-dev  # printed pages as PDF, printer queues
   libqpdf-dev libpoppler-cpp-dev  # PDF import: the page content and the page picture
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra hershey-fonts-data

@@ -37,6 +37,7 @@
 #include "drawing/ProjectCommands.h"
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
+#include "drawing/ScanViewCommands.h"
 #include "drawing/Selection.h"
 #include "drawing/SelectionCommands.h"
 #include "drawing/SelectionState.h"
@@ -330,6 +331,17 @@ void WireShellToolViews() {
     RegisterCommandHandler(kCmdScaleXYZ, kCmdScaleXYZ, ScaleXYZEntry);
 }
 
+// The scan raster: its settings at start-up, and redraw mode 12 (the scan
+// behind the drawing) with the scan's extent for zoom to extents.
+void WireScanRaster() {
+    ShellServices.loadScanSettings = LoadScanSettings;
+    DrawingServices.drawScanRaster = [] {
+        LoadScanSettings();
+        RedrawScan();
+    };
+    DrawingServices.scanRasterExtent = ScanExtent;
+}
+
 }  // namespace
 
 void WireDrawing() {
@@ -345,6 +357,7 @@ void WireDrawing() {
     WireLayoutLimits();
     WireContourSmoothing();
     WireOverview();
+    WireScanRaster();
     CamInputServices.redrawScreen = RedrawScreen;
 }
 

@@ -11,6 +11,7 @@
 #include "drawing/ProjectCommands.h"
 #include "drawing/LayoutTransforms.h"
 #include "drawing/Redraw.h"
+#include "drawing/TurnViewDialog.h"
 #include "drawing/SelectionState.h"
 #include "drawing/TrackDisplayCommands.h"
 #include "drawing/LayoutLimitsDialog.h"
@@ -172,6 +173,7 @@ const ModuleEntry kModules[] = {
     {"PrintCommands", InitPrintCommands, nullptr},
     {"UndoStore", InitUndoStore, FreeUndoStacks},
     {"Redraw", InitRedraw, nullptr},
+    {"TurnViewDialog", InitTurnViewDialog, InitTurnViewDialog},
     {"TrackDisplay", InitTrackDisplay, nullptr},
     {"DrawingDocument", InitDrawingDocument, nullptr},
     {"TransformMemory", ResetTransformMemory, nullptr},

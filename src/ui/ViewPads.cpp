@@ -109,6 +109,74 @@ const char* const kPadIcons[9] = {"DrehenLiOb", "DrehenOben",  "DrehenReOb", "Dr
                                   "DrehenRechts", "DrehenLiUn", "DrehenUnten", "DrehenReUn"};
 const char* const kModePictures[4] = {"ProjGitter", "ProjVektor", "ProjPunkt", "ProjFlaech"};
 
+i16 RotationToggleColour(u8 toggle) {
+    switch (toggle) {
+    case 1: return kBlack;
+    case 2: return 3;
+    case 3: return 12;
+    default: return kFace;
+    }
+}
+
+}  // namespace
+
+void DrawRotationPadButton(const TButtonRec& r, int k, bool pressed, u8 option) {
+    if (k < 0 || k > 8) return;
+    if (kPadIcons[k]) DrawIconButtonCentred(kPadIcons[k], r, kFace, pressed);
+    else DrawTextButton(ViewPadsText(kMsgPosition), r, kFace, RotationToggleColour(option), pressed);
+}
+
+void DrawRotationModeButton(const TButtonRec& r, int k, bool pressed) {
+    if (k < 0 || k > 3) return;
+    DrawTextButton("", r, kFace, kBlack, pressed);
+    DrawNamedBitmap((r.left + r.right) / 2 - 36, (r.top + r.bottom) / 2 - 24, 72, 48, kModePictures[k], kSrcCopy);
+}
+
+void DrawRotationReadout(i32 x, i32 y, f32 turn, f32 tilt) {
+    HideMouseCursor();
+    GdiFillRect(x, y, x + 120, y + 32, ColorCodeToRgb(510));
+    DrawNamedBitmap(x + 2, y, 16, 16, "_DrehenWiXY", kSrcCopy);
+    DrawNamedBitmap(x + 2, y + 16, 16, 16, "_DrehenWiYZ", kSrcCopy);
+    SetBkOpaque(false);
+    SetDrawColor(kBlack);
+    TextOutDos(x + 24, y, FormatReal(6, 1, turn) + "\xF8");
+    TextOutDos(x + 24, y + 16, FormatReal(6, 1, tilt) + "\xF8");
+    CopyPenMode();
+}
+
+void DrawRotationPlate(i32 l, i32 t, i32 r, i32 b, f32 turn, f32 tilt) {
+    HideMouseCursor();
+    GdiFillRect(l, t, r, b, ColorCodeToRgb(261));
+    const f64 a = -f64(turn) * std::numbers::pi / 180, tl = f64(tilt) * std::numbers::pi / 180;
+    auto corner = [&](f64 x, f64 y, f64 z) {
+        const f64 dx = x - 50, dy = y - 40;
+        const f64 xr = 50 + dx * std::cos(a) - dy * std::sin(a) + 52;
+        const f64 yr = 40 + dx * std::sin(a) + dy * std::cos(a) - 28;
+        return gfx::Point{Round(xr), Round(yr * std::cos(tl) - z * std::sin(tl)) + 100};
+    };
+    auto face = [&](i16 colour, std::initializer_list<gfx::Point> pts) {
+        SetFillStyle(1, colour);
+        SetDrawColor(kBlack);
+        const std::vector<gfx::Point> v(pts);
+        GdiPolygon(i32(v.size()), v.data());
+    };
+    SetViewPort(i16(l), i16(t), i16(r), i16(b));
+    const f64 zTop = 28;
+    if (tilt >= 90)
+        face(9, {corner(0, 0, 0), corner(100, 0, 0), corner(100, 80, 0), corner(0, 80, 0)});
+    else
+        face(7, {corner(0, 0, zTop), corner(100, 0, zTop), corner(100, 80, zTop), corner(0, 80, zTop)});
+    face(3, {corner(0, 80, 0), corner(100, 80, 0), corner(100, 80, zTop), corner(0, 80, zTop)});
+    if (turn >= 0)
+        face(8, {corner(0, 0, 0), corner(0, 80, 0), corner(0, 80, zTop), corner(0, 0, zTop)});
+    else
+        face(8, {corner(100, 0, 0), corner(100, 80, 0), corner(100, 80, zTop), corner(100, 0, zTop)});
+    ResetViewPort();
+    CopyPenMode();
+}
+
+namespace {
+
 struct RotationDialog {
     f32& angleXY;
     f32& angleYZ;
@@ -119,70 +187,14 @@ struct RotationDialog {
     i32 px = 0, py = 0;
     TButtonRec pad[9] = {}, ok{}, esc{}, modes[4] = {};
 
-    i16 ToggleColour() const {
-        switch (toggle) {
-        case 1: return kBlack;
-        case 2: return 3;
-        case 3: return 12;
-        default: return kFace;
-        }
-    }
+    void DrawPadButton(int k, bool pressed) const { DrawRotationPadButton(pad[k], k, pressed, toggle); }
 
-    void DrawPadButton(int k, bool pressed) const {
-        if (kPadIcons[k]) DrawIconButtonCentred(kPadIcons[k], pad[k], kFace, pressed);
-        else DrawTextButton(ViewPadsText(kMsgPosition), pad[k], kFace, ToggleColour(), pressed);
-    }
+    void DrawMode(int k, bool pressed) const { DrawRotationModeButton(modes[k], k, pressed); }
 
-    void DrawMode(int k, bool pressed) const {
-        DrawTextButton("", modes[k], kFace, kBlack, pressed);
-        const TButtonRec& r = modes[k];
-        DrawNamedBitmap((r.left + r.right) / 2 - 36, (r.top + r.bottom) / 2 - 24, 72, 48, kModePictures[k], kSrcCopy);
-    }
-
-    void DrawReadout() const {
-        HideMouseCursor();
-        GdiFillRect(px, top0 + 6, px + 120, top0 + 38, ColorCodeToRgb(510));
-        DrawNamedBitmap(px + 2, top0 + 6, 16, 16, "_DrehenWiXY", kSrcCopy);
-        DrawNamedBitmap(px + 2, top0 + 22, 16, 16, "_DrehenWiYZ", kSrcCopy);
-        SetBkOpaque(false);
-        SetDrawColor(kBlack);
-        TextOutDos(px + 24, top0 + 6, FormatReal(6, 1, angleXY) + "\xF8");
-        TextOutDos(px + 24, top0 + 22, FormatReal(6, 1, angleYZ) + "\xF8");
-        CopyPenMode();
-    }
+    void DrawReadout() const { DrawRotationReadout(px, top0 + 6, angleXY, angleYZ); }
 
     // The box 100 x 80 x 28 turned by the angles, in the left part.
-    void DrawPreview() const {
-        HideMouseCursor();
-        const i32 l = win.left + 4, t = top0 + 4, r = px - 8, b = win.bottom - 4;
-        GdiFillRect(l, t, r, b, ColorCodeToRgb(261));
-        const f64 a = -f64(angleXY) * std::numbers::pi / 180, tilt = f64(angleYZ) * std::numbers::pi / 180;
-        auto corner = [&](f64 x, f64 y, f64 z) {
-            const f64 dx = x - 50, dy = y - 40;
-            const f64 xr = 50 + dx * std::cos(a) - dy * std::sin(a) + 52;
-            const f64 yr = 40 + dx * std::sin(a) + dy * std::cos(a) - 28;
-            return gfx::Point{Round(xr), Round(yr * std::cos(tilt) - z * std::sin(tilt)) + 100};
-        };
-        auto face = [&](i16 colour, std::initializer_list<gfx::Point> pts) {
-            SetFillStyle(1, colour);
-            SetDrawColor(kBlack);
-            const std::vector<gfx::Point> v(pts);
-            GdiPolygon(i32(v.size()), v.data());
-        };
-        SetViewPort(i16(l), i16(t), i16(r), i16(b));
-        const f64 zTop = 28;
-        if (angleYZ >= 90)
-            face(9, {corner(0, 0, 0), corner(100, 0, 0), corner(100, 80, 0), corner(0, 80, 0)});
-        else
-            face(7, {corner(0, 0, zTop), corner(100, 0, zTop), corner(100, 80, zTop), corner(0, 80, zTop)});
-        face(3, {corner(0, 80, 0), corner(100, 80, 0), corner(100, 80, zTop), corner(0, 80, zTop)});
-        if (angleXY >= 0)
-            face(8, {corner(0, 0, 0), corner(0, 80, 0), corner(0, 80, zTop), corner(0, 0, zTop)});
-        else
-            face(8, {corner(100, 0, 0), corner(100, 80, 0), corner(100, 80, zTop), corner(100, 0, zTop)});
-        ResetViewPort();
-        CopyPenMode();
-    }
+    void DrawPreview() const { DrawRotationPlate(win.left + 4, top0 + 4, px - 8, win.bottom - 4, angleXY, angleYZ); }
 
     void Open() {
         const i32 cx = (ScreenWidth + 1) / 2, cy = (ScreenHeight + 1) / 2;

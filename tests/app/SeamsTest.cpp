@@ -90,7 +90,7 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, editPathParameters, 8, nullptr),
         SEAM(ShellServices, freeMarkerList, 17, nullptr),
         SEAM(ShellServices, saveReliefCommand, 15, "relief/ReliefFileCommands"),
-        SEAM(ShellServices, loadScanSettings, 19, nullptr),
+        SEAM(ShellServices, loadScanSettings, 4, "drawing/ScanRaster"),
         SEAM(ShellServices, closeComPort, 13, nullptr),
         SEAM(ShellServices, closeMachineDriver, 13, nullptr),
         SEAM(ShellServices, deletePLayerFiles, 3, "shell/PLayerFiles"),

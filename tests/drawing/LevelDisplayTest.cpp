@@ -15,6 +15,7 @@
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/screen/SystemBoxes.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "support/Headless.h"
 #include "support/ViewSetup.h"
@@ -100,6 +101,33 @@ TEST_F(LevelDisplay, ReadoutMarksThePointBetweenTheSegmentEnds) {
     EXPECT_GT(Around(20, 20, 2), 0) << "A's mark";
     EXPECT_GT(Around(60, 20, 13), 0) << "B's mark";
     EXPECT_EQ(Around(30, 20, 12), 0) << "nothing marked off the point";
+}
+
+TEST_F(LevelDisplay, WLayerReadoutGathersTheLayersInUseOrTheSelection) {
+    NewParamBlock();
+    u8 record[70] = {};
+    record[54 + 0] = 1;
+    record[54 + 3] = 1;
+    WriteParamRecord(7, record, 70);
+    const std::string w0 = Pack({MakeRecord(11, 20, 20, 0), MakeRecord(10, 60, 20, 0)});
+    const std::string w3 = Pack({MakeRecord(11, 20, 80, 0), MakeRecord(12, 60, 80, 2)});
+    WriteAll(RunPath("WLayer0.TMP"), w0);
+    WriteAll(RunPath("WLayer1.TMP"), Pack({MakeRecord(11, 1, 1, 0), MakeRecord(10, 2, 2, 0)}));  // not in use
+    WriteAll(RunPath("WLayer3.TMP"), w3);
+    WriteAll(RunPath("VekAR2.TMP"), "stale content");
+    i16 sx, sy;
+    WorldToScreen(40, 82, sx, sy);
+    Script("move " + std::to_string(sx) + " " + std::to_string(sy) + "\npolls 3\n" + ClickAt(sx, sy));
+    WLayerPositionReadout(0);
+    EXPECT_EQ(ReadAll(RunPath("VekAR2.TMP")), w0 + w3);
+    EXPECT_GT(Around(20, 20, 12), 0) << "a point of W-layer 0 marked";
+    EXPECT_GT(Around(40, 80, 12), 0) << "the readout on W-layer 3's segment";
+    EXPECT_EQ(Around(1.5f, 1.5f, 12), 0) << "nothing of the unused W-layer";
+    // From the selection.
+    WriteAll(RunPath("VekAR1.TMP"), w3);
+    Script("move " + std::to_string(sx) + " " + std::to_string(sy) + "\npolls 3\n" + ClickAt(sx, sy));
+    WLayerPositionReadout(1);
+    EXPECT_EQ(ReadAll(RunPath("VekAR2.TMP")), w3);
 }
 
 class TextQuestion : public LevelDisplay {

@@ -49,8 +49,8 @@ void RestorePalette() {
 
 }  // namespace
 
-i16 ScanWidth = 0;
-i16 ScanHeight = 0;
+i32 ScanWidth = 0;
+i32 ScanHeight = 0;
 
 void SetClipboardHooks(const TClipboardHooks& hooks) { gClipboard = hooks; }
 const TClipboardHooks& GetClipboardHooks() { return gClipboard; }
@@ -75,8 +75,8 @@ bool ClipboardBitmapToScanFile() {
               bm.pixels.size() == std::size_t(bm.width) * std::size_t(bm.height);
     if (ok) {
         i32 bytesPerRow = (bm.width + 7) / 8;
-        ScanWidth = ClampI16(i64(bytesPerRow) * 8);
-        ScanHeight = ClampI16(bm.height);
+        ScanWidth = bytesPerRow * 8;
+        ScanHeight = bm.height;
         TFile f;
         i32 before = CamError;
         CamError = 0;

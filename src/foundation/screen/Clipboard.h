@@ -7,12 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/files/ScanRasterSize.h"
 #include "platform/Pascal.h"
 
 namespace quor {
 
-extern i16 ScanWidth;
-extern i16 ScanHeight;
 struct TClipboardBitmap {
     i32 width = 0;
     i32 height = 0;
