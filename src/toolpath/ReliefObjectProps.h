@@ -165,7 +165,7 @@ bool WriteEinfugProps(std::string_view file, i16 layer, TCombineMode mode);
 void ReadEinfugProps(i32 object, i16& layer, TCombineMode& mode);
 
 // "FLAE3D", 3D form: height scale, base height, combine mode, wall height,
-// turn and tilt angle (stored as whole numbers 0..255), form and levelling.
+// turn and tilt angle (degrees), form and levelling.
 bool WriteFlae3dProps(std::string_view file, TCombineMode mode, i16 form, i16 levelling, f32 tilt, f32 turn,
                       f32 wallHeight, f32 baseHeight, f32 heightScale);
 void ReadFlae3dProps(i32 object, f32& heightScale, f32& baseHeight, TCombineMode& mode, f32& wallHeight, f32& turn,

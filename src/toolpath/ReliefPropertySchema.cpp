@@ -203,7 +203,9 @@ constexpr TPropField kFlae3dFields[] = {
     PropReal(0.1f),                             // height scale
     PropReal(-0.5f),                            // base height
     PropByte(0),                                // combine mode
-    PropByte(6), PropByte(10), PropByte(35),    // wall height, turn, tilt (whole numbers)
+    // Wall height (0.01..1000 in steps of 0.5), turn and tilt (-180..180):
+    // numbers, so that 6.5 or a turn of -20 come back as set.
+    PropReal(6), PropReal(10), PropReal(35),
     PropByte(0), PropByte(0),                   // form, levelling
 };
 

@@ -49,7 +49,7 @@ std::string PropFuzzGolden(i16 type) {
     case ptRsskal: return "2 3 1.5 0 2 0.5 0";
     case ptKontur: return "\"kontur.pli\" 0 2 5 1.5";
     case ptEinfueg: return "7 2";
-    case ptFlae3d: return "0.25 -1.25 3 8 15 40 1 2";
+    case ptFlae3d: return "0.25 -1.25 3 6.5 -20 37.5 1 2";
     case ptPolyra: return "\"r.pli\" 0.5 6 2.5";
     case ptSurfar: return "30 0.75 \"a.pli\" \"*\" 5 2 1";
     case ptPolyla: return "1.5 5 3 4 1 0";

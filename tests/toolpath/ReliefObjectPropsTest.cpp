@@ -320,8 +320,9 @@ std::vector<PropTypeCase> PropTypeCases() {
                      return PropVals{PropN(layer), PropN(m)};
                  },
                  "2 4", {{"40000 300", "0 0"}, {"5", "5 0"}}});
-    t.push_back({ptFlae3d, [] { return WriteFlae3dProps(kRopFile, 3, 1, 2, 40, 15, 8, -1.25f, 0.25f); },
-                 "FLAE3D 0.25 -1.25 3 8 15 40 1 2",
+    // Wall height, turn and tilt as the tool sets them: halves and negative angles.
+    t.push_back({ptFlae3d, [] { return WriteFlae3dProps(kRopFile, 3, 1, 2, 37.5f, -20, 6.5f, -1.25f, 0.25f); },
+                 "FLAE3D 0.25 -1.25 3 6.5 -20 37.5 1 2",
                  [](i32 n) {
                      f32 scale, base, wall, turn, tilt;
                      TCombineMode m;
@@ -329,7 +330,7 @@ std::vector<PropTypeCase> PropTypeCases() {
                      ReadFlae3dProps(n, scale, base, m, wall, turn, tilt, form, level);
                      return PropVals{PropN(scale), PropN(base), PropN(m), PropN(wall), PropN(turn), PropN(tilt), PropN(form), PropN(level)};
                  },
-                 "0.1 -0.5 0 6 10 35 0 0", {{"1 1 1 300 7.6 -3 256 2", "1 1 1 0 8 0 0 2"}}});
+                 "0.1 -0.5 0 6 10 35 0 0", {{"1 1 1 300 7.6 -3 256 2", "1 1 1 300 7.6 -3 0 2"}, {"1 1 300", "1 1 0 0 0 0 0 0"}}});
     t.push_back({ptPolyra, [] { return WritePolyraProps(kRopFile, "r.pli", 6, 0.5f, 2.5f); },
                  "POLYRA \"r.pli\" 0.5 6 2.5",
                  [](i32 n) {
