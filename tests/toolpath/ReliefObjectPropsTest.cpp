@@ -721,6 +721,17 @@ TEST_F(ReliefObjectPropsTest, ValuesThatWouldNotReadBackAreRefusedAndNothingChan
              return WriteMustflProps(kRopFile, p);
          },
          cePropertyLineTooLong},
+        {"a quote in a sculpting relief name",
+         [] { return WriteSculptProps(kRopFile, 1, "re\"lief.qrl", 1, 0, 0, 0, 1, 1, 0, 0, 1, 3, 5, 0, 1); }, cePropertyBadText},
+        {"a line feed as the end-circle letter",
+         [] { return WriteRschneProps(kRopFile, "s.pli", MakeRecord(10, 0, 0), 1, 0, '\n', 4, 0.1f, 2, 0, 1, 0, 10); },
+         cePropertyBadText},
+        {"an infinite twist", [] {
+             TTwistedBandProps p{};
+             p.twistAngle = std::numeric_limits<f32>::infinity();
+             return WriteDrehbaProps(kRopFile, p);
+         },
+         cePropertyNotFinite},
         {"a quote in a name", [] { return WriteLingraProps(kRopFile, "a\"b", 1, 4, 0, 3); }, cePropertyBadText},
         {"a line break in a name", [] { return WriteLinverProps(kRopFile, "a", "b\r\nc", 0, 4); }, cePropertyBadText},
         {"a blank as the letter", [] { return WriteSchragProps(kRopFile, {}, 4, ' '); }, cePropertyBadText},
