@@ -29,6 +29,12 @@ struct RopRead {
     TVectorRecord Point(std::size_t k) const {
         return MakeRecord(present ? 10 : 0, Real(k), Real(k + 1), Real(k + 2));
     }
+    // A point record of two fields (x, y) from k on, z 0; kind 10 when the
+    // line is there, else cleared (kind 0, all zero).
+    TVectorRecord Point2(std::size_t k) const {
+        return present ? MakeRecord(10, Real(k), Real(k + 1)) : MakeRecord(0, 0, 0);
+    }
+    char Letter(std::size_t k) const { return values[k].text.empty() ? '\0' : values[k].text[0]; }
 
     TPropValues values;
     bool present = false;
@@ -383,6 +389,391 @@ void ReadRsskalProps(i32 object, f32& level, u8& gradientType, f32& radius, u8& 
     mode = r.Byte(4);
     runOut = r.Real(5);
     bandMode = r.Byte(6);
+}
+
+bool WriteKonturProps(std::string_view file, const std::string& name, u8 corner, f32 baseHeight, TCombineMode mode,
+                      u8 side) {
+    return RopWrite(file, ptKontur, {RopText(name), RopNum(corner), RopNum(side), RopNum(mode), RopNum(baseHeight)});
+}
+
+void ReadKonturProps(i32 object, std::string& name, u8& corner, f32& baseHeight, TCombineMode& mode, u8& side) {
+    const RopRead r(object, ptKontur);
+    name = r.Text(0);
+    corner = r.Byte(1);
+    side = r.Byte(2);
+    mode = r.Byte(3);
+    baseHeight = r.Real(4);
+}
+
+bool WriteEinfugProps(std::string_view file, i16 layer, TCombineMode mode) {
+    return RopWrite(file, ptEinfueg, {RopNum(layer), RopNum(mode)});
+}
+
+void ReadEinfugProps(i32 object, i16& layer, TCombineMode& mode) {
+    const RopRead r(object, ptEinfueg);
+    layer = r.Small(0);
+    mode = r.Byte(1);
+}
+
+bool WriteFlae3dProps(std::string_view file, TCombineMode mode, i16 form, i16 levelling, f32 tilt, f32 turn,
+                      f32 wallHeight, f32 baseHeight, f32 heightScale) {
+    return RopWrite(file, ptFlae3d,
+                    {RopNum(heightScale), RopNum(baseHeight), RopNum(mode), RopNum(wallHeight), RopNum(turn),
+                     RopNum(tilt), RopNum(form), RopNum(levelling)});
+}
+
+void ReadFlae3dProps(i32 object, f32& heightScale, f32& baseHeight, TCombineMode& mode, f32& wallHeight, f32& turn,
+                     f32& tilt, i16& form, i16& levelling) {
+    const RopRead r(object, ptFlae3d);
+    heightScale = r.Real(0);
+    baseHeight = r.Real(1);
+    mode = r.Byte(2);
+    wallHeight = r.Real(3);
+    turn = r.Real(4);
+    tilt = r.Real(5);
+    form = r.Small(6);
+    levelling = r.Small(7);
+}
+
+bool WritePolyraProps(std::string_view file, const std::string& name, TCombineMode mode, f32 baseHeight,
+                      f32 targetHeight) {
+    return RopWrite(file, ptPolyra, {RopText(name), RopNum(baseHeight), RopNum(mode), RopNum(targetHeight)});
+}
+
+void ReadPolyraProps(i32 object, std::string& name, f32& baseHeight, TCombineMode& mode, f32& targetHeight) {
+    const RopRead r(object, ptPolyra);
+    name = r.Text(0);
+    baseHeight = r.Real(1);
+    mode = r.Byte(2);
+    targetHeight = r.Real(3);
+}
+
+bool WriteSurfarProps(std::string_view file, const std::string& name, const std::string& name2, u8 side,
+                      u8 smoothing, TCombineMode mode, f32 baseHeight, f32 angle) {
+    return RopWrite(file, ptSurfar,
+                    {RopNum(angle), RopNum(baseHeight), RopText(name), RopText(name2), RopNum(mode), RopNum(smoothing),
+                     RopNum(side)});
+}
+
+void ReadSurfarProps(i32 object, f32& angle, f32& baseHeight, std::string& name, std::string& name2,
+                     TCombineMode& mode, u8& smoothing, u8& side) {
+    const RopRead r(object, ptSurfar);
+    angle = r.Real(0);
+    baseHeight = r.Real(1);
+    name = r.Text(2);
+    name2 = r.Text(3);
+    mode = r.Byte(4);
+    smoothing = r.Byte(5);
+    side = r.Byte(6);
+}
+
+bool WritePolylaProps(std::string_view file, i32 /*object*/, TCombineMode mode, f32 baseHeight, i16 blendRule,
+                      u8 cellStep, u8 smoothing, u8 curveChoice) {
+    return RopWrite(file, ptPolyla,
+                    {RopNum(baseHeight), RopNum(mode), RopNum(blendRule), RopNum(cellStep), RopNum(smoothing),
+                     RopNum(curveChoice)});
+}
+
+void ReadPolylaProps(i32 object, f32& baseHeight, TCombineMode& mode, i16& blendRule, u8& cellStep, u8& smoothing,
+                     u8& curveChoice) {
+    const RopRead r(object, ptPolyla);
+    baseHeight = r.Real(0);
+    mode = r.Byte(1);
+    blendRule = r.Small(2);
+    cellStep = r.Byte(3);
+    smoothing = r.Byte(4);
+    curveChoice = r.Byte(5);
+}
+
+bool WriteKordelProps(std::string_view file, const std::string& name, TCombineMode mode, f32 share, f32 gap,
+                      f32 angle, f32 baseHeight) {
+    return RopWrite(file, ptKordel,
+                    {RopText(name), RopNum(share), RopNum(gap), RopNum(angle), RopNum(baseHeight), RopNum(mode)});
+}
+
+void ReadKordelProps(i32 object, std::string& name, f32& share, f32& gap, f32& angle, f32& baseHeight,
+                     TCombineMode& mode) {
+    const RopRead r(object, ptKordel);
+    name = r.Text(0);
+    share = r.Real(1);
+    gap = r.Real(2);
+    angle = r.Real(3);
+    baseHeight = r.Real(4);
+    mode = r.Byte(5);
+}
+
+bool WriteBallflProps(std::string_view file, f32 height, u8 gradientType, u8 flag, f32 width, f32 baseHeight,
+                      f32 centreX, f32 centreY, f32 radiusX, f32 radiusY, TCombineMode mode) {
+    return RopWrite(file, ptBallfl,
+                    {RopNum(height), RopNum(gradientType), RopNum(flag), RopNum(width), RopNum(baseHeight),
+                     RopNum(centreX), RopNum(centreY), RopNum(radiusX), RopNum(radiusY), RopNum(mode)});
+}
+
+void ReadBallflProps(i32 object, f32& height, u8& gradientType, u8& flag, f32& width, f32& baseHeight, f32& centreX,
+                     f32& centreY, f32& radiusX, f32& radiusY, TCombineMode& mode) {
+    const RopRead r(object, ptBallfl);
+    height = r.Real(0);
+    gradientType = r.Byte(1);
+    flag = r.Byte(2);
+    width = r.Real(3);
+    baseHeight = r.Real(4);
+    centreX = r.Real(5);
+    centreY = r.Real(6);
+    radiusX = r.Real(7);
+    radiusY = r.Real(8);
+    mode = r.Byte(9);
+}
+
+bool WriteLine3dProps(std::string_view file, const std::string& name, u8 endForm, f32 z0, f32 z1, TCombineMode mode,
+                      i16 variant) {
+    return RopWrite(file, ptLine3d,
+                    {RopText(name), RopNum(z0), RopNum(z1), RopNum(endForm), RopNum(mode), RopNum(variant)});
+}
+
+void ReadLine3dProps(i32 object, std::string& name, f32& z0, f32& z1, u8& endForm, TCombineMode& mode,
+                     i16& variant) {
+    const RopRead r(object, ptLine3d);
+    name = r.Text(0);
+    z0 = r.Real(1);
+    z1 = r.Real(2);
+    endForm = r.Byte(3);
+    mode = r.Byte(4);
+    variant = r.Small(5);
+}
+
+bool WriteRketteProps(std::string_view file, f32 linkRadius, f32 straightLength, f32 wireThickness, f32 barShare,
+                      i16 standingShape, i16 equalising, f32 baseHeight, TCombineMode mode, i16 wireProfile) {
+    return RopWrite(file, ptRkette,
+                    {RopNum(linkRadius), RopNum(straightLength), RopNum(wireThickness), RopNum(barShare),
+                     RopNum(standingShape), RopNum(equalising), RopNum(baseHeight), RopNum(mode), RopNum(wireProfile)});
+}
+
+void ReadRketteProps(i32 object, f32& linkRadius, f32& straightLength, f32& wireThickness, f32& barShare,
+                     i16& standingShape, i16& equalising, f32& baseHeight, TCombineMode& mode, i16& wireProfile) {
+    const RopRead r(object, ptRkette);
+    linkRadius = r.Real(0);
+    straightLength = r.Real(1);
+    wireThickness = r.Real(2);
+    barShare = r.Real(3);
+    standingShape = r.Small(4);
+    equalising = r.Small(5);
+    baseHeight = r.Real(6);
+    mode = r.Byte(7);
+    wireProfile = r.Small(8);
+}
+
+bool WriteMustflProps(std::string_view file, const TPatternFillProps& p) {
+    return RopWrite(file, ptMustfl,
+                    {RopNum(p.form), RopNum(p.spacingX), RopNum(p.spacingY), RopNum(p.stepX), RopNum(p.stepY),
+                     RopNum(p.seed), RopNum(p.rotation), RopNum(p.scaleX), RopNum(p.scaleY), RopNum(p.scaleZ),
+                     RopText(p.name), RopNum(p.baseHeight), RopNum(p.mode), RopNum(p.invert), RopNum(p.offsetX),
+                     RopNum(p.offsetY), RopNum(p.turnCopies)});
+}
+
+void ReadMustflProps(i32 object, TPatternFillProps& p) {
+    const RopRead r(object, ptMustfl);
+    p.form = r.Small(0);
+    p.spacingX = r.Real(1);
+    p.spacingY = r.Real(2);
+    p.stepX = r.Real(3);
+    p.stepY = r.Real(4);
+    p.seed = r.Small(5);
+    p.rotation = r.Real(6);
+    p.scaleX = r.Real(7);
+    p.scaleY = r.Real(8);
+    p.scaleZ = r.Real(9);
+    p.name = r.Text(10);
+    p.baseHeight = r.Real(11);
+    p.mode = TCombineMode(r.Small(12));
+    p.invert = r.Small(13);
+    p.offsetX = r.Real(14);
+    p.offsetY = r.Real(15);
+    p.turnCopies = r.Small(16);
+}
+
+bool WriteRweaveProps(std::string_view file, const TWeaveProps& p) {
+    return RopWrite(file, ptRweave,
+                    {RopText(p.name), RopNum(p.crossForm), RopNum(p.crossShape), RopNum(p.crossOrder),
+                     RopNum(p.crossPoint.x), RopNum(p.crossPoint.y), RopNum(p.heightFactor), RopNum(p.crossWidth),
+                     RopNum(p.innerWidth), RopNum(p.runOutLength), RopNum(p.runOutShape), RopNum(p.runOutEnds),
+                     RopNum(p.baseHeight), RopNum(p.mode)});
+}
+
+void ReadRweaveProps(i32 object, TWeaveProps& p) {
+    const RopRead r(object, ptRweave);
+    p.name = r.Text(0);
+    p.crossForm = r.Small(1);
+    p.crossShape = r.Small(2);
+    p.crossOrder = r.Small(3);
+    p.crossPoint = r.Point2(4);
+    p.heightFactor = r.Real(6);
+    p.crossWidth = r.Real(7);
+    p.innerWidth = r.Real(8);
+    p.runOutLength = r.Real(9);
+    p.runOutShape = r.Small(10);
+    p.runOutEnds = r.Small(11);
+    p.baseHeight = r.Real(12);
+    p.mode = r.Byte(13);
+}
+
+bool WriteRschneProps(std::string_view file, const std::string& name, const TVectorRecord& centre, TCombineMode mode,
+                      f32 baseHeight, char endCircles, f32 endZ, f32 startZ, f32 angleStep, f32 startAngle, f32 pitch,
+                      f32 endRadius, f32 startRadius) {
+    return RopWrite(file, ptRschne,
+                    {RopText(name), RopNum(centre.x), RopNum(centre.y), RopNum(startRadius), RopNum(endRadius),
+                     RopNum(pitch), RopNum(startAngle), RopNum(angleStep), RopNum(startZ), RopNum(endZ),
+                     RopText(std::string(1, endCircles)), RopNum(baseHeight), RopNum(mode)});
+}
+
+void ReadRschneProps(i32 object, std::string& name, TVectorRecord& centre, f32& startRadius, f32& endRadius,
+                     f32& pitch, f32& startAngle, f32& angleStep, f32& startZ, f32& endZ, char& endCircles,
+                     f32& baseHeight, TCombineMode& mode) {
+    const RopRead r(object, ptRschne);
+    name = r.Text(0);
+    centre = r.Point2(1);
+    startRadius = r.Real(3);
+    endRadius = r.Real(4);
+    pitch = r.Real(5);
+    startAngle = r.Real(6);
+    angleStep = r.Real(7);
+    startZ = r.Real(8);
+    endZ = r.Real(9);
+    endCircles = r.Letter(10);
+    baseHeight = r.Real(11);
+    mode = r.Byte(12);
+}
+
+bool WriteHammerProps(std::string_view file, const THammerProps& p) {
+    return RopWrite(file, ptHammer,
+                    {RopNum(p.blowHeight), RopNum(p.plateau), RopNum(p.baseHeight), RopNum(p.radiusX),
+                     RopNum(p.radiusY), RopNum(p.variationX), RopNum(p.variationY), RopNum(p.seed),
+                     RopNum(p.spacingX), RopNum(p.spacingY), RopNum(p.mode), RopNum(p.gradientType),
+                     RopNum(p.invert)});
+}
+
+void ReadHammerProps(i32 object, THammerProps& p) {
+    const RopRead r(object, ptHammer);
+    p.blowHeight = r.Real(0);
+    p.plateau = r.Real(1);
+    p.baseHeight = r.Real(2);
+    p.radiusX = r.Real(3);
+    p.radiusY = r.Real(4);
+    p.variationX = r.Real(5);
+    p.variationY = r.Real(6);
+    p.seed = r.Small(7);
+    p.spacingX = r.Real(8);
+    p.spacingY = r.Real(9);
+    p.mode = TCombineMode(r.Small(10));
+    p.gradientType = r.Small(11);
+    p.invert = r.Small(12);
+}
+
+bool WriteRweas1Props(std::string_view file, const TWaveProps& p) {
+    return RopWrite(file, ptRweas1,
+                    {RopText(p.name), RopNum(p.middleLength), RopNum(p.startTransition), RopNum(p.startHeight),
+                     RopNum(p.middlePosition), RopNum(p.middleHeight), RopNum(p.endTransition), RopNum(p.endHeight),
+                     RopNum(p.baseHeight), RopNum(p.mode)});
+}
+
+void ReadRweas1Props(i32 object, TWaveProps& p) {
+    const RopRead r(object, ptRweas1);
+    p.name = r.Text(0);
+    p.middleLength = r.Real(1);
+    p.startTransition = r.Real(2);
+    p.startHeight = r.Real(3);
+    p.middlePosition = r.Real(4);
+    p.middleHeight = r.Real(5);
+    p.endTransition = r.Real(6);
+    p.endHeight = r.Real(7);
+    p.baseHeight = r.Real(8);
+    p.mode = r.Byte(9);
+}
+
+bool WriteMustliProps(std::string_view file, const TPatternLineProps& p) {
+    return RopWrite(file, ptMustli,
+                    {RopNum(p.form), RopText(p.name), RopNum(p.distance), RopNum(p.stepEqualisation),
+                     RopNum(p.scaleX), RopNum(p.scaleY), RopNum(p.scaleZ), RopNum(p.sizeMode), RopNum(p.sizeFactor),
+                     RopText(std::string(1, p.turn)), RopNum(p.baseHeight), RopNum(p.mode)});
+}
+
+void ReadMustliProps(i32 object, TPatternLineProps& p) {
+    const RopRead r(object, ptMustli);
+    p.form = r.Small(0);
+    p.name = r.Text(1);
+    p.distance = r.Real(2);
+    p.stepEqualisation = r.Small(3);
+    p.scaleX = r.Real(4);
+    p.scaleY = r.Real(5);
+    p.scaleZ = r.Real(6);
+    p.sizeMode = r.Small(7);
+    p.sizeFactor = r.Real(8);
+    p.turn = r.Letter(9);
+    p.baseHeight = r.Real(10);
+    p.mode = TCombineMode(r.Small(11));
+}
+
+bool WriteLeitkuProps(std::string_view file, const TGuideCurveProps& p) {
+    return RopWrite(file, ptLeitku,
+                    {RopNum(p.resolution), RopNum(p.targetHeight), RopNum(p.baseHeight), RopNum(p.scaleHeights),
+                     RopNum(p.mode), RopText(p.name)});
+}
+
+void ReadLeitkuProps(i32 object, TGuideCurveProps& p) {
+    const RopRead r(object, ptLeitku);
+    p.resolution = r.Small(0);
+    p.targetHeight = r.Real(1);
+    p.baseHeight = r.Real(2);
+    p.scaleHeights = r.Small(3);
+    p.mode = r.Byte(4);
+    p.name = r.Text(5);
+}
+
+bool WriteSculptProps(std::string_view file, i16 procedure, const std::string& name, TCombineMode mode,
+                      f32 baseHeight, f32 positionY, f32 positionX, i16 gradient, i16 rotate, f32 angle,
+                      f32 flatShare, f32 height, f32 extentY, f32 extentX, i16 heightMode, f32 smoothingRadius) {
+    return RopWrite(file, ptSculpt,
+                    {RopNum(procedure), RopText(name), RopNum(smoothingRadius), RopNum(heightMode), RopNum(extentX),
+                     RopNum(extentY), RopNum(height), RopNum(flatShare), RopNum(angle), RopNum(rotate),
+                     RopNum(gradient), RopNum(positionX), RopNum(positionY), RopNum(baseHeight), RopNum(mode)});
+}
+
+void ReadSculptProps(i32 object, i16& procedure, std::string& name, f32& smoothingRadius, i16& heightMode,
+                     f32& extentX, f32& extentY, f32& height, f32& flatShare, f32& angle, i16& rotate, i16& gradient,
+                     f32& positionX, f32& positionY, f32& baseHeight, TCombineMode& mode) {
+    const RopRead r(object, ptSculpt);
+    procedure = r.Small(0);
+    name = r.Text(1);
+    smoothingRadius = r.Real(2);
+    heightMode = r.Small(3);
+    extentX = r.Real(4);
+    extentY = r.Real(5);
+    height = r.Real(6);
+    flatShare = r.Real(7);
+    angle = r.Real(8);
+    rotate = r.Small(9);
+    gradient = r.Small(10);
+    positionX = r.Real(11);
+    positionY = r.Real(12);
+    baseHeight = r.Real(13);
+    mode = TCombineMode(r.Small(14));
+}
+
+bool WriteDrehbaProps(std::string_view file, const TTwistedBandProps& p) {
+    return RopWrite(file, ptDrehba,
+                    {RopNum(p.form), RopNum(p.factorX), RopNum(p.factorY), RopNum(p.twistAngle), RopNum(p.resolution),
+                     RopNum(p.baseHeight), RopNum(p.mode), RopNum(p.targetHeight)});
+}
+
+void ReadDrehbaProps(i32 object, TTwistedBandProps& p) {
+    const RopRead r(object, ptDrehba);
+    p.form = r.Small(0);
+    p.factorX = r.Real(1);
+    p.factorY = r.Real(2);
+    p.twistAngle = r.Real(3);
+    p.resolution = r.Real(4);
+    p.baseHeight = r.Real(5);
+    p.mode = TCombineMode(r.Small(6));
+    p.targetHeight = r.Real(7);
 }
 
 }  // namespace quor

@@ -5,6 +5,7 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/MathConstants.h"
+#include "foundation/files/LayerFiles.h"
 #include "toolpath/PropertyContours.h"
 #include "toolpath/PropertyStore.h"
 #include "toolpath/PropertyValues.h"
@@ -181,6 +182,195 @@ constexpr TPropField kRsskalFields[] = {
     PropByte(1).ReadDefault(1),                                        // band mode
 };
 
+constexpr TPropField kKonturFields[] = {
+    PropText(""),  // profile name
+    PropByte(1),   // corner form: 1 sharp, otherwise rounded
+    PropByte(1),   // side: 1 outside, otherwise inside
+    PropByte(4),   // combine mode
+    PropReal(0),   // base height
+};
+
+// The layer an insert takes without a line: the one below the current
+// layer, layer 1 while layer 0 is current.
+f32 PschInsertLayerDefault() { return CurrentLayer == 0 ? 1.0f : f32(CurrentLayer - 1); }
+
+constexpr TPropField kEinfuegFields[] = {
+    PropSmallInt(1).AbsentFrom(PschInsertLayerDefault),  // layer to insert
+    PropByte(4),                                         // combine mode
+};
+
+constexpr TPropField kFlae3dFields[] = {
+    PropReal(0.1f),                             // height scale
+    PropReal(-0.5f),                            // base height
+    PropByte(0),                                // combine mode
+    // Wall height (0.01..1000 in steps of 0.5), turn and tilt (-180..180):
+    // numbers, so that 6.5 or a turn of -20 come back as set.
+    PropReal(6), PropReal(10), PropReal(35),
+    PropByte(0), PropByte(0),                   // form, levelling
+};
+
+constexpr TPropField kPolyraFields[] = {
+    PropText(""),  // profile name
+    PropReal(0),   // base height
+    PropByte(0),   // combine mode
+    PropReal(0),   // target height (Z scale)
+};
+
+constexpr TPropField kSurfarFields[] = {
+    PropReal(0),                                      // direction angle
+    PropReal(0),                                      // base height
+    PropText(""),                                     // profile name
+    PropText("").EmptyWrittenAs("*").ReadAsEmpty("*"),  // second profile name
+    PropByte(4),                                      // combine mode
+    PropByte(0),                                      // smoothing
+    PropByte(0),                                      // profile side
+};
+
+constexpr TPropField kPolylaFields[] = {
+    PropReal(0),                                        // base height
+    PropByte(4),                                        // combine mode
+    PropByte(0),                                        // blend rule
+    PropByte(2).Rule(PschRule::ZeroReadsAs, 0, 0, 1),   // cell step
+    PropByte(0),                                        // smoothing
+    PropByte(1),                                        // curve choice
+};
+
+constexpr TPropField kKordelFields[] = {
+    PropText(""),                              // profile name
+    PropReal(30), PropReal(-25), PropReal(0),  // cross course, spacing, angle
+    PropReal(0),                               // base height
+    PropByte(4),                               // combine mode
+};
+
+constexpr TPropField kBallflFields[] = {
+    PropReal(1),                            // radius (height)
+    PropByte(2), PropByte(1),               // gradient type, flag
+    PropReal(1),                            // width
+    PropReal(0),                            // base height
+    PropReal(0), PropReal(0),               // centre x, y
+    PropReal(0), PropReal(0),               // radius in x, y
+    PropByte(4),                            // combine mode
+};
+
+constexpr TPropField kLine3dFields[] = {
+    PropText("").EmptyWrittenAs("leer"),  // profile name
+    PropReal(1), PropReal(1),             // height at the start, at the end
+    PropByte(1),                          // end form: 1 rounded
+    PropByte(4),                          // combine mode
+    PropSmallInt(1).ReadDefault(1),       // 3D variant
+};
+
+constexpr TPropField kRketteFields[] = {
+    PropReal(3), PropReal(2), PropReal(0.5f), PropReal(0.5f),  // link radius, straight, wire, bar share
+    PropSmallInt(2), PropSmallInt(1),                          // standing-link shape, equalising
+    PropReal(0),                                               // base height
+    PropByte(1),                                               // combine mode
+    PropSmallInt(3),                                           // wire profile
+};
+
+constexpr TPropField kMustflFields[] = {
+    PropSmallInt(0),                        // form number
+    PropReal(10), PropReal(10),             // form spacing x, y
+    PropReal(1), PropReal(1),               // step factors x, y
+    PropSmallInt(0),                        // random seed
+    PropReal(0),                            // rotation angle
+    PropReal(1), PropReal(1), PropReal(1),  // scales x, y, z
+    PropText(""),                           // file name
+    PropReal(0),                            // base height
+    PropSmallInt(1),                        // combine mode
+    PropSmallInt(0),                        // invert switch
+    PropReal(0), PropReal(0),               // offsets x, y
+    PropSmallInt(0),                        // turn copies
+};
+
+constexpr TPropField kRweaveFields[] = {
+    PropText(""),                                         // profile name
+    PropSmallInt(2), PropSmallInt(5), PropSmallInt(1),    // crossing form, shape, order
+    PropReal(0), PropReal(0),                             // crossing point x, y
+    PropReal(1.7f), PropReal(20), PropReal(1), PropReal(15),  // height factor, crossing width, inner width, run-out
+    PropSmallInt(5), PropSmallInt(3),                     // run-out shape, ends
+    PropReal(0),                                          // base height
+    PropByte(1),                                          // combine mode
+};
+
+constexpr TPropField kRschneFields[] = {
+    PropText(""),                            // profile name
+    PropReal(0), PropReal(0),                // centre x, y
+    PropReal(10), PropReal(0), PropReal(1),  // start radius, end radius, pitch
+    PropReal(0), PropReal(2),                // start angle, angle step
+    PropReal(0.1f), PropReal(4),             // start z, end z
+    PropAnyLetter("N"),                      // end circles
+    PropReal(0),                             // base height
+    PropByte(1),                             // combine mode
+};
+
+constexpr TPropField kHammerFields[] = {
+    PropReal(1), PropReal(0),                 // blow height, plateau
+    PropReal(0),                              // base height
+    PropReal(10), PropReal(10),               // radius x, y
+    PropReal(1), PropReal(1),                 // variation x, y
+    PropSmallInt(0),                          // random seed
+    PropReal(9), PropReal(9),                 // form spacing x, y
+    PropSmallInt(4),                          // combine mode
+    PropSmallInt(5),                          // gradient type
+    PropSmallInt(0),                          // invert switch
+};
+
+constexpr TPropField kRweas1Fields[] = {
+    PropText(""),                  // profile name
+    PropReal(5),                   // middle length
+    PropReal(0.5f), PropReal(1),   // start transition, height
+    PropReal(0.5f), PropReal(2),   // middle position, height
+    PropReal(0.5f), PropReal(1),   // end transition, height
+    PropReal(0),                   // base height
+    PropByte(1),                   // combine mode
+};
+
+constexpr TPropField kMustliFields[] = {
+    PropSmallInt(1),                        // form number
+    PropText(""),                           // file name
+    PropReal(10),                           // distance
+    PropSmallInt(1),                        // step equalisation
+    PropReal(1), PropReal(1), PropReal(1),  // scales x, y, z
+    PropSmallInt(0),                        // size mode
+    PropReal(1),                            // size factor
+    PropAnyLetter("N"),                     // turn forms
+    PropReal(0),                            // base height
+    PropSmallInt(1),                        // combine mode
+};
+
+constexpr TPropField kLeitkuFields[] = {
+    PropSmallInt(0),  // resolution
+    PropReal(0),      // target height
+    PropReal(0),      // base height
+    PropSmallInt(1),  // scale heights switch
+    PropByte(1),      // combine mode
+    PropText(""),     // profile file
+};
+
+constexpr TPropField kSculptFields[] = {
+    PropSmallInt(0),                        // procedure
+    PropText(""),                           // relief file name
+    PropReal(1),                            // smoothing radius
+    PropSmallInt(0),                        // height mode
+    PropReal(5), PropReal(3),               // extent x, y
+    PropReal(1), PropReal(0), PropReal(0),  // height, flat share, angle
+    PropSmallInt(1), PropSmallInt(1),       // rotate with the path, gradient
+    PropReal(0), PropReal(0),               // position x, y
+    PropReal(0),                            // base height
+    PropSmallInt(1),                        // combine mode
+};
+
+constexpr TPropField kDrehbaFields[] = {
+    PropSmallInt(0),            // form number
+    PropReal(1), PropReal(1),   // factors x, y
+    PropReal(18),               // twist angle per mm
+    PropReal(1),                // resolution
+    PropReal(0),                // base height
+    PropSmallInt(4),            // combine mode
+    PropReal(0),                // target height
+};
+
 constexpr TPropSchema kPropSchemas[] = {
     {ptSchraeg, kSchragFields}, {ptSpiegf, kSpiegfFields}, {ptRandfl, kRandflFields},
     {ptStreck, kStreckFields},  {ptLiniea, kLinieaFields}, {ptRelief, kReliefFields},
@@ -188,7 +378,13 @@ constexpr TPropSchema kPropSchemas[] = {
     {ptLinver, kLinverFields},  {ptSurfa2, kSurfa2Fields}, {ptGitter, kGitterFields},
     {ptLingra, kLingraFields},  {ptSurfa3, kSurfa3Fields}, {ptRmauer, kRmauerFields},
     {ptSurfas, kSurfasFields},  {ptSand, kSandFields},     {ptOrnpkt, kOrnpktFields},
-    {ptStreka, kStrekaFields},  {ptRsskal, kRsskalFields},
+    {ptStreka, kStrekaFields},  {ptRsskal, kRsskalFields}, {ptKontur, kKonturFields},
+    {ptEinfueg, kEinfuegFields}, {ptFlae3d, kFlae3dFields}, {ptPolyra, kPolyraFields},
+    {ptSurfar, kSurfarFields},  {ptPolyla, kPolylaFields}, {ptKordel, kKordelFields},
+    {ptBallfl, kBallflFields},  {ptLine3d, kLine3dFields}, {ptRkette, kRketteFields},
+    {ptMustfl, kMustflFields},  {ptRweave, kRweaveFields}, {ptRschne, kRschneFields},
+    {ptHammer, kHammerFields},  {ptRweas1, kRweas1Fields}, {ptMustli, kMustliFields},
+    {ptLeitku, kLeitkuFields},  {ptSculpt, kSculptFields}, {ptDrehba, kDrehbaFields},
 };
 
 bool IsNumberForm(TPropForm form) { return form != TPropForm::Text && form != TPropForm::Letter; }
@@ -214,7 +410,11 @@ f32 TakePropNumber(const TPropField& f, std::string& value) {
     switch (f.form) {
     case TPropForm::Byte:
         return f.hasReadDefault ? f32(TakeByteDefault(value, u8(f.readDefault))) : f32(TakeByte(value));
-    case TPropForm::SmallInt: return f32(TakeSmallInt(value));
+    case TPropForm::SmallInt: {
+        if (!f.hasReadDefault) return f32(TakeSmallInt(value));
+        const i32 n = Round(TakeRealDefault(value, f.readDefault));
+        return n > -32767 && n < 32767 ? f32(n) : 0.0f;
+    }
     case TPropForm::RangedByte: {
         const i32 n = Round(f.hasReadDefault ? TakeRealDefault(value, f.readDefault) : TakeReal(value));
         return n < f.lo || n > f.hi ? f.elseValue : f32(n);
@@ -278,7 +478,8 @@ void SetPropDefaults(const TPropSchema& schema, TPropValues& values) {
     for (std::size_t k = 0; k < schema.fields.size(); ++k) {
         const TPropField& f = schema.fields[k];
         if (f.keepWhenAbsent) continue;
-        if (IsNumberForm(f.form)) values[k].number = f.rule == PschRule::Degrees ? ApplyPropRule(f, f.absent) : f.absent;
+        if (f.absentFrom != nullptr) values[k].number = f.absentFrom();
+        else if (IsNumberForm(f.form)) values[k].number = f.rule == PschRule::Degrees ? ApplyPropRule(f, f.absent) : f.absent;
         else values[k].text = f.absentText;
     }
 }
@@ -294,7 +495,8 @@ void ParsePropValueText(const TPropSchema& schema, std::string value, TPropValue
         } else if (f.form == TPropForm::Letter) {
             const std::string t = TakeText(value);
             const std::string_view letters = f.letters;
-            if (letters.empty()) v.text = t.substr(0, 1);
+            if (f.hasReadDefault && (t.empty() || !WritableLetter(u8(t[0])))) v.text = f.absentText;
+            else if (letters.empty()) v.text = t.substr(0, 1);
             else v.text = std::string(1, !t.empty() && letters.find(t[0]) != std::string_view::npos ? t[0] : letters[0]);
         } else {
             v.number = ApplyPropRule(f, TakePropNumber(f, value));

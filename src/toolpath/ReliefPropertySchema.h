@@ -61,6 +61,8 @@ struct TPropField {
     const char* emptyWrittenAs = "";   // the writer puts this for an empty text
     const char* readAsEmpty = "";      // the reader gives an empty text for this
     const char* letters = "";          // letters kept; any other reads as the first
+    f32 (*absentFrom)() = nullptr;     // the default column taken from the program's
+                                       //   state at reading time (numbers)
 
     // Builders of the rows (docs/relief-object-properties.md).
     constexpr TPropField Rule(TPropRule r, f32 low, f32 high, f32 otherwise) const {
@@ -75,6 +77,11 @@ struct TPropField {
         TPropField f = *this;
         f.hasReadDefault = true;
         f.readDefault = value;
+        return f;
+    }
+    constexpr TPropField AbsentFrom(f32 (*state)()) const {
+        TPropField f = *this;
+        f.absentFrom = state;
         return f;
     }
     constexpr TPropField Unchanged() const {
@@ -104,6 +111,13 @@ constexpr TPropField PropSmallInt(f32 absent) { return TPropField{.form = TPropF
 constexpr TPropField PropText(const char* absent) { return TPropField{.form = TPropForm::Text, .absentText = absent}; }
 constexpr TPropField PropLetter(const char* letters) {
     return TPropField{.form = TPropForm::Letter, .absentText = "", .letters = letters};
+}
+// Any letter kept as it stands; absent, missing from a present line or not
+// writable (a blank, a quote, a control character), it reads as the given
+// one: a one-character variable holds no empty letter, and what is read can
+// be stored again.
+constexpr TPropField PropAnyLetter(const char* absent) {
+    return TPropField{.form = TPropForm::Letter, .absentText = absent, .hasReadDefault = true};
 }
 
 // ---- Schemas -------------------------------------------------------------------

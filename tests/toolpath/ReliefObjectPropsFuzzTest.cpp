@@ -3,8 +3,9 @@
 // tokens, huge and non-finite numbers, stray quotes, lines at and past 255
 // characters) read through the store. Every reader gives values inside its
 // form and clamps, never reads past the line, and what it gives is stored
-// again unchanged or refused cleanly. QUOR_RELIEF_PROPS_FUZZ_CASES sets the
-// number of cases for long runs (default 400, fixed seed).
+// again unchanged or refused cleanly, while the objects around it keep their
+// lines. QUOR_RELIEF_PROPS_FUZZ_CASES sets the number of cases for long runs
+// (default 400, fixed seed).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,14 +17,61 @@
 
 #include "foundation/base/CamState.h"
 #include "support/Fixture.h"
+#include "foundation/files/VectorRecords.h"
 #include "toolpath/PropertyStore.h"
 #include "toolpath/ReliefPropertySchema.h"
 
 namespace quor {
 namespace {
 
-// Seed value texts per type: a full line and a short one of the right
-// forms, built from the schema itself.
+// A golden value text of every type, as its writer stores it.
+std::string PropFuzzGolden(i16 type) {
+    switch (type) {
+    case ptSchraeg: return "1 2 3 4 5 6 7 8 9 5 r 10.5 11 -12.25";
+    case ptSpiegf: return "\"prof.pli\" 1 7 -1.25 3 6 0.5 2.5 1";
+    case ptRandfl: return "\"edge.pli\" 2.75 1 5 1";
+    case ptStreck: return "\"s.pli\" 1 2 0.5 2";
+    case ptLiniea: return "6 10 20 30 40 1.5 2 3";
+    case ptRelief: return "\"in.qrl\" 1 2 3 2 2 0.5 90 1 5";
+    case ptEllips: return "1 2.5 3 2";
+    case ptVerlau: return "1.5 -2 8";
+    case ptKozyli: return "\"k.pli\" 0.25 1 2 3 4 7";
+    case ptLinver: return "\"a.pli\" \"b.pli\" 1.125 0";
+    case ptSurfa2: return "11 10 9 8 7 6 0.5 3 1 5";
+    case ptGitter: return "\"leer\" 7 45 6 4 1 3 1 5";
+    case ptLingra: return "\"l.pli\" 0 2 1.5 1";
+    case ptSurfa3: return "2 0.5 0 1 3 1 7 \".pli\" 4";
+    case ptRmauer: return "\"leer\" 8 3 30 0.5 1 2";
+    case ptSurfas: return "2.5 12 -3 0 1";
+    case ptSand: return "0 0.2 3 4";
+    case ptOrnpkt: return "1.5 2 5 \"o.pli\" -0.5";
+    case ptStreka: return "\"c.pli\" 0 6 0.75 1";
+    case ptRsskal: return "2 3 1.5 0 2 0.5 0";
+    case ptKontur: return "\"kontur.pli\" 0 2 5 1.5";
+    case ptEinfueg: return "7 2";
+    case ptFlae3d: return "0.25 -1.25 3 6.5 -20 37.5 1 2";
+    case ptPolyra: return "\"r.pli\" 0.5 6 2.5";
+    case ptSurfar: return "30 0.75 \"a.pli\" \"*\" 5 2 1";
+    case ptPolyla: return "1.5 5 3 4 1 0";
+    case ptKordel: return "\"c.pli\" 35 -20 45 0.5 2";
+    case ptBallfl: return "2.5 3 0 1.5 -1 10 20 5 6 7";
+    case ptLine3d: return "\"leer\" 2 3.5 0 1 2";
+    case ptRkette: return "4 3 0.75 0.25 1 0 2 5 2";
+    case ptMustfl: return "3 12 14 1.5 2 42 30 1 2 3 \"m.qrl\" 0.5 4 1 1.25 -1.25 1";
+    case ptRweave: return "\"w.pli\" -1 129 3 12.5 7.5 2 30 2.5 10 129 0 1 2";
+    case ptRschne: return "\"s.pli\" 5 6 20 1 2 90 5 0.5 3 Y 0.5 2";
+    case ptHammer: return "2 0.5 1 12 8 1.5 0.5 7 10 11 5 3 1";
+    case ptRweas1: return "\"v.pli\" 6 0.25 1.5 0.75 3 0.4 0.5 -0.5 4";
+    case ptMustli: return "7 \"f.pli\" 12.5 0 1 2 3 1 0.5 J 0.25 5";
+    case ptLeitku: return "3 2.5 0.5 0 6 \"g.pli\"";
+    case ptSculpt: return "2 \"s.qrl\" 1.5 1 6 4 2 0.25 45 0 0 10 20 0.5 4";
+    case ptDrehba: return "5 1.5 0.5 20 0.2 -0.5 1 3";
+    default: return "";
+    }
+}
+
+// Seed value texts per type: its golden line, and a full line and a short
+// one of the right forms built from the schema itself.
 std::vector<std::string> PropFuzzSeeds(const TPropSchema& s) {
     std::string full, shortLine;
     for (std::size_t k = 0; k < s.fields.size(); ++k) {
@@ -35,7 +83,7 @@ std::vector<std::string> PropFuzzSeeds(const TPropSchema& s) {
         full += (k ? " " : "") + token;
         if (k < s.fields.size() / 2) shortLine += (k ? " " : "") + token;
     }
-    return {full, shortLine};
+    return {PropFuzzGolden(s.type), full, shortLine};
 }
 
 std::string MutatePropLine(std::string line, std::mt19937& rng) {
@@ -115,11 +163,21 @@ bool PropWithinForm(const TPropField& f, const TPropValue& v) {
 
 class ReliefObjectPropsFuzz : public test::RunDirTest {};
 
+// The blocks around the damaged one: they must read the same before and
+// after the damaged object is read and stored again.
+constexpr const char* kFuzzBefore = "SAND__ 1 0.5 2 7";
+constexpr const char* kFuzzAfter = "DREHBA 5 1.5 0.5 20 0.2 -0.5 1 3";
+
 TEST_F(ReliefObjectPropsFuzz, DamagedLinesReadAsValuesInsideTheirFormsAndClamps) {
     const char* env = std::getenv("QUOR_RELIEF_PROPS_FUZZ_CASES");
     const int cases = env ? std::max(1, std::atoi(env)) : 400;
     std::mt19937 rng(20261214u);
     const auto schemas = PropSchemas();
+    for (const TPropSchema& s : schemas) EXPECT_FALSE(PropFuzzGolden(s.type).empty()) << s.type;
+    // One contour linked to the damaged object 9.
+    const std::vector<TVectorRecord> contour = {MakeRecord(11, 0, 0, -1009.0f), MakeRecord(10, 10, 0),
+                                                MakeRecord(10, 10, 10), MakeRecord(10, 0, 0)};
+    const std::string contourBytes(reinterpret_cast<const char*>(contour.data()), contour.size() * sizeof(TVectorRecord));
     int refusedAgain = 0;
     for (int c = 0; c < cases; ++c) {
         const TPropSchema& s = schemas[std::size_t(c) % schemas.size()];
@@ -127,7 +185,9 @@ TEST_F(ReliefObjectPropsFuzz, DamagedLinesReadAsValuesInsideTheirFormsAndClamps)
         const std::string damaged = MutatePropLine(seeds[std::size_t(rng() % seeds.size())], rng);
         const std::string code(PropertyTypeCode(s.type));
         // Through the store, as a user's edited file brings it in.
-        test::RunDirTest::WriteAll(RunPath(kPropertyStoreFile), "#000009\r\n" + code + " " + damaged + "\r\n");
+        test::RunDirTest::WriteAll(RunPath(kPropertyStoreFile), std::string("#000008\r\n") + kFuzzBefore +
+                                                                   "\r\n#000009\r\n" + code + " " + damaged +
+                                                                   "\r\n#000010\r\n" + kFuzzAfter + "\r\n");
         TPropValues values;
         const bool present = ReadPropRecord(9, s, values);
         SCOPED_TRACE(code + " [" + damaged + "]");
@@ -136,21 +196,28 @@ TEST_F(ReliefObjectPropsFuzz, DamagedLinesReadAsValuesInsideTheirFormsAndClamps)
         for (std::size_t k = 0; k < s.fields.size(); ++k)
             EXPECT_TRUE(PropWithinForm(s.fields[k], values[k])) << c << " field " << k;
 
-        // What was read is stored again as it reads, or refused as a whole.
+        // What was read is stored again as it reads, or refused as a whole;
+        // the neighbouring objects keep their lines either way.
         std::string text;
         const TPropRefusal refusal = BuildPropValueText(s, values, text);
+        test::RunDirTest::WriteAll(RunPath("VekAR1.TMP"), contourBytes);
+        const bool stored = WritePropRecord("VekAR1.TMP", s, values);
+        EXPECT_EQ(stored, refusal == prNone) << c;
+        EXPECT_EQ(ReadPropertyBlock(8)[0], kFuzzBefore) << c;
+        EXPECT_EQ(ReadPropertyBlock(10)[0], kFuzzAfter) << c;
+        CamError = 0;
         if (refusal != prNone) {
             ++refusedAgain;
             EXPECT_TRUE(refusal == prLineTooLong || refusal == prBadText) << c;
             continue;
         }
+        EXPECT_EQ(ReadPropertyBlock(9)[0], code + " " + text) << c;
         TPropValues again;
-        ParsePropValueText(s, text, again);
+        ReadPropRecord(9, s, again);
         std::string text2;
         ASSERT_EQ(BuildPropValueText(s, again, text2), prNone) << c;
         EXPECT_EQ(text2, text) << c;
     }
-    EXPECT_EQ(CamError, 0);
     EXPECT_LT(refusedAgain, cases / 2);
 }
 

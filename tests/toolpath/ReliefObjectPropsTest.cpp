@@ -14,6 +14,7 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/MathConstants.h"
+#include "foundation/files/LayerFiles.h"
 #include "foundation/files/VectorRecords.h"
 #include "support/Fixture.h"
 #include "support/RecordBuilders.h"
@@ -299,6 +300,214 @@ std::vector<PropTypeCase> PropTypeCases() {
                   {"", "1 5 0.5 0 0 0 1"},
                   {"2 300", "2 5 0.5 0 0 0 1"},
                   {"0.1 5 0.01 0 7 -2 0", "0.1 5 0.01 0 7 -2 0"}}});
+    t.push_back({ptKontur, [] { return WriteKonturProps(kRopFile, "kontur.pli", 0, 1.5f, 5, 2); },
+                 "KONTUR \"kontur.pli\" 0 2 5 1.5",
+                 [](i32 n) {
+                     std::string name;
+                     u8 corner, side;
+                     f32 base;
+                     TCombineMode m;
+                     ReadKonturProps(n, name, corner, base, m, side);
+                     return PropVals{PropS(name), PropN(corner), PropN(side), PropN(m), PropN(base)};
+                 },
+                 "\"\" 1 1 4 0", {{"\"k\" 256 -1 255 2", "\"k\" 0 0 255 2"}}});
+    // The default layer follows the current layer, 3 in this table.
+    t.push_back({ptEinfueg, [] { return WriteEinfugProps(kRopFile, 7, 2); }, "EINF\xDCG 7 2",
+                 [](i32 n) {
+                     i16 layer;
+                     TCombineMode m;
+                     ReadEinfugProps(n, layer, m);
+                     return PropVals{PropN(layer), PropN(m)};
+                 },
+                 "2 4", {{"40000 300", "0 0"}, {"5", "5 0"}}});
+    // Wall height, turn and tilt as the tool sets them: halves and negative angles.
+    t.push_back({ptFlae3d, [] { return WriteFlae3dProps(kRopFile, 3, 1, 2, 37.5f, -20, 6.5f, -1.25f, 0.25f); },
+                 "FLAE3D 0.25 -1.25 3 6.5 -20 37.5 1 2",
+                 [](i32 n) {
+                     f32 scale, base, wall, turn, tilt;
+                     TCombineMode m;
+                     i16 form, level;
+                     ReadFlae3dProps(n, scale, base, m, wall, turn, tilt, form, level);
+                     return PropVals{PropN(scale), PropN(base), PropN(m), PropN(wall), PropN(turn), PropN(tilt), PropN(form), PropN(level)};
+                 },
+                 "0.1 -0.5 0 6 10 35 0 0", {{"1 1 1 300 7.6 -3 256 2", "1 1 1 300 7.6 -3 0 2"}, {"1 1 300", "1 1 0 0 0 0 0 0"}}});
+    t.push_back({ptPolyra, [] { return WritePolyraProps(kRopFile, "r.pli", 6, 0.5f, 2.5f); },
+                 "POLYRA \"r.pli\" 0.5 6 2.5",
+                 [](i32 n) {
+                     std::string name;
+                     f32 base, target;
+                     TCombineMode m;
+                     ReadPolyraProps(n, name, base, m, target);
+                     return PropVals{PropS(name), PropN(base), PropN(m), PropN(target)};
+                 },
+                 "\"\" 0 0 0", {{"\"r\" 1 999", "\"r\" 1 0 0"}}});
+    t.push_back({ptSurfar, [] { return WriteSurfarProps(kRopFile, "a.pli", "", 1, 2, 5, 0.75f, 30); },
+                 "SURFAR 30 0.75 \"a.pli\" \"*\" 5 2 1",
+                 [](i32 n) {
+                     f32 angle, base;
+                     std::string name, name2;
+                     TCombineMode m;
+                     u8 smooth, side;
+                     ReadSurfarProps(n, angle, base, name, name2, m, smooth, side);
+                     return PropVals{PropN(angle), PropN(base), PropS(name), PropS(name2), PropN(m), PropN(smooth), PropN(side)};
+                 },
+                 "0 0 \"\" \"*\" 4 0 0", {{"1 2 \"p\" \"q.pli\" 4 0 0", "1 2 \"p\" \"q.pli\" 4 0 0"}}});
+    t.push_back({ptPolyla, [] { return WritePolylaProps(kRopFile, 99, 5, 1.5f, 3, 4, 1, 0); }, "POLYLA 1.5 5 3 4 1 0",
+                 [](i32 n) {
+                     f32 base;
+                     TCombineMode m;
+                     i16 rule;
+                     u8 step, smooth, curve;
+                     ReadPolylaProps(n, base, m, rule, step, smooth, curve);
+                     return PropVals{PropN(base), PropN(m), PropN(rule), PropN(step), PropN(smooth), PropN(curve)};
+                 },
+                 "0 4 0 2 0 1", {{"0 4 0 0 0 1", "0 4 0 1 0 1"}, {"0 4 256", "0 4 0 1 0 0"}}});
+    t.push_back({ptKordel, [] { return WriteKordelProps(kRopFile, "c.pli", 2, 35, -20, 45, 0.5f); },
+                 "KORDEL \"c.pli\" 35 -20 45 0.5 2",
+                 [](i32 n) {
+                     std::string name;
+                     f32 share, gap, angle, base;
+                     TCombineMode m;
+                     ReadKordelProps(n, name, share, gap, angle, base, m);
+                     return PropVals{PropS(name), PropN(share), PropN(gap), PropN(angle), PropN(base), PropN(m)};
+                 },
+                 "\"\" 30 -25 0 0 4", {{"\"c\" 1 2 3 4 -1", "\"c\" 1 2 3 4 0"}}});
+    t.push_back({ptBallfl, [] { return WriteBallflProps(kRopFile, 2.5f, 3, 0, 1.5f, -1, 10, 20, 5, 6, 7); },
+                 "BALLFL 2.5 3 0 1.5 -1 10 20 5 6 7",
+                 [](i32 n) {
+                     f32 h, w, base, cx, cy, rx, ry;
+                     u8 type, flag;
+                     TCombineMode m;
+                     ReadBallflProps(n, h, type, flag, w, base, cx, cy, rx, ry, m);
+                     return PropVals{PropN(h), PropN(type), PropN(flag), PropN(w), PropN(base), PropN(cx), PropN(cy), PropN(rx), PropN(ry), PropN(m)};
+                 },
+                 "1 2 1 1 0 0 0 0 0 4", {{"1 300 2 1 0 0 0 0 0 256", "1 0 2 1 0 0 0 0 0 0"}}});
+    t.push_back({ptLine3d, [] { return WriteLine3dProps(kRopFile, "", 0, 2, 3.5f, 1, 2); },
+                 "LINE3D \"leer\" 2 3.5 0 1 2",
+                 [](i32 n) {
+                     std::string name;
+                     f32 z0, z1;
+                     u8 end;
+                     TCombineMode m;
+                     i16 variant;
+                     ReadLine3dProps(n, name, z0, z1, end, m, variant);
+                     return PropVals{PropS(name), PropN(z0), PropN(z1), PropN(end), PropN(m), PropN(variant)};
+                 },
+                 "\"leer\" 1 1 1 4 1",
+                 {{"\"l\" 1 1 1 4", "\"l\" 1 1 1 4 1"}, {"\"l\" 1 1 1 4 40000", "\"l\" 1 1 1 4 0"}, {"\"l\" 1 1 1 4 2.6", "\"l\" 1 1 1 4 3"}}});
+    t.push_back({ptRkette, [] { return WriteRketteProps(kRopFile, 4, 3, 0.75f, 0.25f, 1, 0, 2, 5, 2); },
+                 "RKETTE 4 3 0.75 0.25 1 0 2 5 2",
+                 [](i32 n) {
+                     f32 r, s, w, bar, base;
+                     i16 shape, eq, profile;
+                     TCombineMode m;
+                     ReadRketteProps(n, r, s, w, bar, shape, eq, base, m, profile);
+                     return PropVals{PropN(r), PropN(s), PropN(w), PropN(bar), PropN(shape), PropN(eq), PropN(base), PropN(m), PropN(profile)};
+                 },
+                 "3 2 0.5 0.5 2 1 0 1 3", {{"1 1 1 1 -40000 1 1 1", "1 1 1 1 0 1 1 1 0"}}});
+    t.push_back({ptMustfl,
+                 [] {
+                     return WriteMustflProps(kRopFile, {3, 12, 14, 1.5f, 2, 42, 30, 1, 2, 3, "m.qrl", 0.5f, 4, 1, 1.25f, -1.25f, 1});
+                 },
+                 "MUSTFL 3 12 14 1.5 2 42 30 1 2 3 \"m.qrl\" 0.5 4 1 1.25 -1.25 1",
+                 [](i32 n) {
+                     TPatternFillProps p{};
+                     ReadMustflProps(n, p);
+                     return PropVals{PropN(p.form), PropN(p.spacingX), PropN(p.spacingY), PropN(p.stepX), PropN(p.stepY), PropN(p.seed),
+                                     PropN(p.rotation), PropN(p.scaleX), PropN(p.scaleY), PropN(p.scaleZ), PropS(p.name),
+                                     PropN(p.baseHeight), PropN(p.mode), PropN(p.invert), PropN(p.offsetX), PropN(p.offsetY),
+                                     PropN(p.turnCopies)};
+                 },
+                 "0 10 10 1 1 0 0 1 1 1 \"\" 0 1 0 0 0 0",
+                 {{"3 12 14 1.5 2 42 30 1 2 3 \"m\" 0.5 4 1 1.25 -1.25", "3 12 14 1.5 2 42 30 1 2 3 \"m\" 0.5 4 1 1.25 -1.25 0"}}});
+    t.push_back({ptRweave,
+                 [] {
+                     return WriteRweaveProps(kRopFile, {"w.pli", -1, 129, 3, MakeRecord(10, 12.5f, 7.5f), 2, 30, 2.5f, 10, 129, 0, 1, 2});
+                 },
+                 "RWEAVE \"w.pli\" -1 129 3 12.5 7.5 2 30 2.5 10 129 0 1 2",
+                 [](i32 n) {
+                     TWeaveProps p{};
+                     ReadRweaveProps(n, p);
+                     return PropVals{PropS(p.name), PropN(p.crossForm), PropN(p.crossShape), PropN(p.crossOrder),
+                                     PropN(p.crossPoint.x), PropN(p.crossPoint.y), PropN(p.heightFactor), PropN(p.crossWidth),
+                                     PropN(p.innerWidth), PropN(p.runOutLength), PropN(p.runOutShape), PropN(p.runOutEnds),
+                                     PropN(p.baseHeight), PropN(p.mode)};
+                 },
+                 "\"\" 2 5 1 0 0 1.7 20 1 15 5 3 0 1", {{"\"w\" 1 1 1 abc", "\"w\" 1 1 1 0 0 0 0 0 0 0 0 0 0"}}});
+    t.push_back({ptRschne, [] { return WriteRschneProps(kRopFile, "s.pli", MakeRecord(10, 5, 6), 2, 0.5f, 'Y', 3, 0.5f, 5, 90, 2, 1, 20); },
+                 "RSCHNE \"s.pli\" 5 6 20 1 2 90 5 0.5 3 Y 0.5 2",
+                 [](i32 n) {
+                     std::string name;
+                     TVectorRecord centre{};
+                     f32 r0, r1, pitch, a0, step, z0, z1, base;
+                     char letter;
+                     TCombineMode m;
+                     ReadRschneProps(n, name, centre, r0, r1, pitch, a0, step, z0, z1, letter, base, m);
+                     return PropVals{PropS(name), PropN(centre.x), PropN(centre.y), PropN(r0), PropN(r1), PropN(pitch), PropN(a0),
+                                     PropN(step), PropN(z0), PropN(z1), PropS(std::string(1, letter)), PropN(base), PropN(m)};
+                 },
+                 "\"\" 0 0 10 0 1 0 2 0.1 4 N 0 1",
+                 {{"\"s\" 1 2 3 4 5 6 7 8 9", "\"s\" 1 2 3 4 5 6 7 8 9 N 0 0"}, {"\"s\" 1 2 3 4 5 6 7 8 9 yes 1 2", "\"s\" 1 2 3 4 5 6 7 8 9 y 1 2"}}});
+    t.push_back({ptHammer, [] { return WriteHammerProps(kRopFile, {2, 0.5f, 1, 12, 8, 1.5f, 0.5f, 7, 10, 11, 5, 3, 1}); },
+                 "HAMMER 2 0.5 1 12 8 1.5 0.5 7 10 11 5 3 1",
+                 [](i32 n) {
+                     THammerProps p{};
+                     ReadHammerProps(n, p);
+                     return PropVals{PropN(p.blowHeight), PropN(p.plateau), PropN(p.baseHeight), PropN(p.radiusX), PropN(p.radiusY),
+                                     PropN(p.variationX), PropN(p.variationY), PropN(p.seed), PropN(p.spacingX), PropN(p.spacingY),
+                                     PropN(p.mode), PropN(p.gradientType), PropN(p.invert)};
+                 },
+                 "1 0 0 10 10 1 1 0 9 9 4 5 0", {{"1 0 0 10 10 1 1 32767 9 9 4", "1 0 0 10 10 1 1 0 9 9 4 0 0"}}});
+    t.push_back({ptRweas1, [] { return WriteRweas1Props(kRopFile, {"v.pli", 6, 0.25f, 1.5f, 0.75f, 3, 0.4f, 0.5f, -0.5f, 4}); },
+                 "RWEAS1 \"v.pli\" 6 0.25 1.5 0.75 3 0.4 0.5 -0.5 4",
+                 [](i32 n) {
+                     TWaveProps p{};
+                     ReadRweas1Props(n, p);
+                     return PropVals{PropS(p.name), PropN(p.middleLength), PropN(p.startTransition), PropN(p.startHeight),
+                                     PropN(p.middlePosition), PropN(p.middleHeight), PropN(p.endTransition), PropN(p.endHeight),
+                                     PropN(p.baseHeight), PropN(p.mode)};
+                 },
+                 "\"\" 5 0.5 1 0.5 2 0.5 1 0 1", {{"\"v\" 1 1 1 1 1 1 1 1 256", "\"v\" 1 1 1 1 1 1 1 1 0"}}});
+    t.push_back({ptMustli, [] { return WriteMustliProps(kRopFile, {7, "f.pli", 12.5f, 0, 1, 2, 3, 1, 0.5f, 'J', 0.25f, 5}); },
+                 "MUSTLI 7 \"f.pli\" 12.5 0 1 2 3 1 0.5 J 0.25 5",
+                 [](i32 n) {
+                     TPatternLineProps p{};
+                     ReadMustliProps(n, p);
+                     return PropVals{PropN(p.form), PropS(p.name), PropN(p.distance), PropN(p.stepEqualisation), PropN(p.scaleX),
+                                     PropN(p.scaleY), PropN(p.scaleZ), PropN(p.sizeMode), PropN(p.sizeFactor),
+                                     PropS(std::string(1, p.turn)), PropN(p.baseHeight), PropN(p.mode)};
+                 },
+                 "1 \"\" 10 1 1 1 1 0 1 N 0 1", {{"1 \"f\" 10 1 1 1 1 0 1 \"\" 0 1", "1 \"f\" 10 1 1 1 1 0 1 N 0 1"}}});
+    t.push_back({ptLeitku, [] { return WriteLeitkuProps(kRopFile, {3, 2.5f, 0.5f, 0, 6, "g.pli"}); },
+                 "LEITKU 3 2.5 0.5 0 6 \"g.pli\"",
+                 [](i32 n) {
+                     TGuideCurveProps p{};
+                     ReadLeitkuProps(n, p);
+                     return PropVals{PropN(p.resolution), PropN(p.targetHeight), PropN(p.baseHeight), PropN(p.scaleHeights),
+                                     PropN(p.mode), PropS(p.name)};
+                 },
+                 "0 0 0 1 1 \"\"", {{"1 1 1 1 1", "1 1 1 1 1 \"\""}}});
+    t.push_back({ptSculpt, [] { return WriteSculptProps(kRopFile, 2, "s.qrl", 4, 0.5f, 20, 10, 0, 0, 45, 0.25f, 2, 4, 6, 1, 1.5f); },
+                 "SCULPT 2 \"s.qrl\" 1.5 1 6 4 2 0.25 45 0 0 10 20 0.5 4",
+                 [](i32 n) {
+                     i16 proc, heightMode, rotate, gradient;
+                     std::string name;
+                     f32 smooth, ex, ey, h, flat, angle, px, py, base;
+                     TCombineMode m;
+                     ReadSculptProps(n, proc, name, smooth, heightMode, ex, ey, h, flat, angle, rotate, gradient, px, py, base, m);
+                     return PropVals{PropN(proc), PropS(name), PropN(smooth), PropN(heightMode), PropN(ex), PropN(ey), PropN(h),
+                                     PropN(flat), PropN(angle), PropN(rotate), PropN(gradient), PropN(px), PropN(py), PropN(base), PropN(m)};
+                 },
+                 "0 \"\" 1 0 5 3 1 0 0 1 1 0 0 0 1", {{"1,5 \"s\"", "0 \"s\" 0 0 0 0 0 0 0 0 0 0 0 0 0"}}});
+    t.push_back({ptDrehba, [] { return WriteDrehbaProps(kRopFile, {5, 1.5f, 0.5f, 20, 0.2f, -0.5f, 1, 3}); },
+                 "DREHBA 5 1.5 0.5 20 0.2 -0.5 1 3",
+                 [](i32 n) {
+                     TTwistedBandProps p{};
+                     ReadDrehbaProps(n, p);
+                     return PropVals{PropN(p.form), PropN(p.factorX), PropN(p.factorY), PropN(p.twistAngle), PropN(p.resolution),
+                                     PropN(p.baseHeight), PropN(p.mode), PropN(p.targetHeight)};
+                 },
+                 "0 1 1 18 1 0 4 0", {{"17 1 1 18 1 0 7", "17 1 1 18 1 0 7 0"}}});
     return t;
 }
 
@@ -324,6 +533,8 @@ protected:
 TEST_F(ReliefObjectPropsTest, EveryTypeWritesItsGoldenLineReadsItBackAndKeepsItsDefaultsAndClamps) {
     const std::vector<PropTypeCase> cases = PropTypeCases();
     ASSERT_EQ(cases.size(), PropSchemas().size());
+    const u8 layerBefore = CurrentLayer;
+    CurrentLayer = 3;
     for (const PropTypeCase& c : cases) {
         const std::string code(PropertyTypeCode(c.type));
         SCOPED_TRACE(code);
@@ -349,6 +560,61 @@ TEST_F(ReliefObjectPropsTest, EveryTypeWritesItsGoldenLineReadsItBackAndKeepsIts
             EXPECT_EQ(AsText(c.type, c.read(50)), reads) << stored;
         }
     }
+    CurrentLayer = layerBefore;
+}
+
+TEST_F(ReliefObjectPropsTest, DefaultsThatDependOnTheProgramAndTheMarkersOfEmptyValues) {
+    // The layer insert without a line takes the layer below the current one.
+    const u8 layerBefore = CurrentLayer;
+    i16 layer = -5;
+    TCombineMode mode = 0;
+    for (const auto& [current, expected] : std::vector<std::pair<u8, i16>>{{3, 2}, {1, 0}, {0, 1}, {50, 49}}) {
+        CurrentLayer = current;
+        ReadEinfugProps(0, layer, mode);
+        EXPECT_EQ(layer, expected) << int(current);
+        EXPECT_EQ(mode, cmAdd);
+    }
+    CurrentLayer = layerBefore;
+
+    // SURFAR: "*" stands for an empty second name both ways.
+    PutLine(4, ptSurfar, "10 0 \"p.pli\" \"*\" 2 0 1");
+    f32 angle, base;
+    std::string name, name2 = "x";
+    u8 smooth, side;
+    ReadSurfarProps(4, angle, base, name, name2, mode, smooth, side);
+    EXPECT_EQ(name, "p.pli");
+    EXPECT_EQ(name2, "");
+    EXPECT_EQ(mode, cmMin);
+
+    // Point records: kind 10 with z 0 from a line, cleared without one.
+    TWeaveProps weave{};
+    weave.crossPoint = MakeRecord(7, 3, 4, 5);
+    ReadRweaveProps(0, weave);
+    EXPECT_EQ(weave.crossPoint.kind, 0);
+    EXPECT_EQ(f32(weave.crossPoint.x), 0.0f);
+    EXPECT_EQ(f32(weave.crossPoint.y), 0.0f);
+    EXPECT_EQ(f32(weave.crossPoint.value), 0.0f);
+    PutLine(5, ptRweave, "\"w\" 2 5 1 12.5 -7 1.7 20 1 15 5 3 0 1");
+    ReadRweaveProps(5, weave);
+    EXPECT_EQ(weave.crossPoint.kind, 10);
+    EXPECT_EQ(f32(weave.crossPoint.x), 12.5f);
+    EXPECT_EQ(f32(weave.crossPoint.y), -7.0f);
+    EXPECT_EQ(f32(weave.crossPoint.value), 0.0f);
+
+    TVectorRecord centre = MakeRecord(10, 1, 2, 3);
+    f32 r0, r1, pitch, a0, step, z0, z1;
+    char letter = 'Y';
+    ReadRschneProps(0, name, centre, r0, r1, pitch, a0, step, z0, z1, letter, base, mode);
+    EXPECT_EQ(centre.kind, 0);
+    EXPECT_EQ(f32(centre.x), 0.0f);
+    EXPECT_EQ(f32(centre.value), 0.0f);
+    EXPECT_EQ(letter, 'N');
+    // An end-circle letter that could not be stored again reads as N.
+    PutLine(6, ptRschne, "\"s\" 1 2 10 0 1 0 2 0.1 4 \" Y\" 0 1");
+    ReadRschneProps(6, name, centre, r0, r1, pitch, a0, step, z0, z1, letter, base, mode);
+    EXPECT_EQ(centre.kind, 10);
+    EXPECT_EQ(f32(centre.y), 2.0f);
+    EXPECT_EQ(letter, 'N');
 }
 
 TEST_F(ReliefObjectPropsTest, PointsComeAsTheToolsExpectThem) {
@@ -449,6 +715,23 @@ TEST_F(ReliefObjectPropsTest, ValuesThatWouldNotReadBackAreRefusedAndNothingChan
          cePropertyLineTooLong},
         {"a long point-pattern file", [] { return WriteOrnpktProps(kRopFile, 1, 4, 2, std::string(250, 'f'), 0); },
          cePropertyLineTooLong},
+        {"a long pattern file name", [] {
+             TPatternFillProps p{};
+             p.name = std::string(240, 'p');
+             return WriteMustflProps(kRopFile, p);
+         },
+         cePropertyLineTooLong},
+        {"a quote in a sculpting relief name",
+         [] { return WriteSculptProps(kRopFile, 1, "re\"lief.qrl", 1, 0, 0, 0, 1, 1, 0, 0, 1, 3, 5, 0, 1); }, cePropertyBadText},
+        {"a line feed as the end-circle letter",
+         [] { return WriteRschneProps(kRopFile, "s.pli", MakeRecord(10, 0, 0), 1, 0, '\n', 4, 0.1f, 2, 0, 1, 0, 10); },
+         cePropertyBadText},
+        {"an infinite twist", [] {
+             TTwistedBandProps p{};
+             p.twistAngle = std::numeric_limits<f32>::infinity();
+             return WriteDrehbaProps(kRopFile, p);
+         },
+         cePropertyNotFinite},
         {"a quote in a name", [] { return WriteLingraProps(kRopFile, "a\"b", 1, 4, 0, 3); }, cePropertyBadText},
         {"a line break in a name", [] { return WriteLinverProps(kRopFile, "a", "b\r\nc", 0, 4); }, cePropertyBadText},
         {"a blank as the letter", [] { return WriteSchragProps(kRopFile, {}, 4, ' '); }, cePropertyBadText},
