@@ -43,6 +43,7 @@
 #include "drawing/SpiralCommand.h"
 #include "drawing/StrokeCommands.h"
 #include "drawing/TransformDialog.h"
+#include "drawing/TriangleRelief.h"
 #include "drawing/UndoCommands.h"
 #include "drawing/UndoStore.h"
 #include "drawing/VectorRepair.h"
@@ -69,6 +70,7 @@
 #include "toolpath/PathCleanCommands.h"
 #include "toolpath/PieceLinking.h"
 #include "toolpath/Q2RFiles.h"
+#include "ui/FilePreviews.h"
 #include "ui/OwnButtons.h"
 
 namespace quor {
@@ -330,9 +332,13 @@ void WireShellToolViews() {
     RegisterCommandHandler(kCmdScaleXYZ, kCmdScaleXYZ, ScaleXYZEntry);
 }
 
+// The open dialog's STL preview builds its own relief of the triangles.
+void WireTrianglePreview() { FilePreviewServices.trianglesToRelief = TrianglesToPreviewRelief; }
+
 }  // namespace
 
 void WireDrawing() {
+    WireTrianglePreview();
     WireRedraw();
     WireEditFrame();
     WireSelection();
