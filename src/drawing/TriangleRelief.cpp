@@ -81,7 +81,7 @@ void StlPreviewRelief(const TExtent3D& modelExtent, std::string_view triangleFil
 bool TriangleFileExtent(std::string_view triangleFile, TExtent3D& extent) {
     TFile f;
     GuardedReset(f, triangleFile, i32(sizeof(TTriangleRecord)), 0);
-    if (ReliefIoState != 0) return false;
+    if (!f.IsOpen()) return false;
     std::vector<TTriangleRecord> block(kTriangleReadBlock);
     bool any = false;
     for (;;) {
@@ -96,12 +96,12 @@ bool TriangleFileExtent(std::string_view triangleFile, TExtent3D& extent) {
                     extent.max = MakeRecord(5, c.x, c.y, c.value);
                     any = true;
                 }
-                extent.min.x = std::min(extent.min.x, c.x);
-                extent.min.y = std::min(extent.min.y, c.y);
-                extent.min.value = std::min(extent.min.value, c.value);
-                extent.max.x = std::max(extent.max.x, c.x);
-                extent.max.y = std::max(extent.max.y, c.y);
-                extent.max.value = std::max(extent.max.value, c.value);
+                extent.min.x = std::min(f32(extent.min.x), f32(c.x));
+                extent.min.y = std::min(f32(extent.min.y), f32(c.y));
+                extent.min.value = std::min(f32(extent.min.value), f32(c.value));
+                extent.max.x = std::max(f32(extent.max.x), f32(c.x));
+                extent.max.y = std::max(f32(extent.max.y), f32(c.y));
+                extent.max.value = std::max(f32(extent.max.value), f32(c.value));
             }
         }
         if (got < kTriangleReadBlock) break;

@@ -57,7 +57,7 @@ void HprofEndFlat(TVectorRecord* records, i32& count, f32 w) {
 void HprofWriteRecords(std::string_view fileName, const TVectorRecord* records, i32 count) {
     TFile f;
     GuardedRewrite(f, fileName, i32(sizeof(TVectorRecord)));
-    if (ReliefIoState != 0) return;
+    if (!f.IsOpen()) return;
     i32 done = 0;
     GuardedBlockWrite(f, records, count, done);
     GuardedClose(f);
@@ -89,7 +89,7 @@ void LoadProfilePoints(std::string_view fileName, TProfilePoint* points, i32& co
         std::vector<TVectorRecord> buffer(kProfilePointsMax + 1);
         TFile f;
         GuardedReset(f, fileName, i32(sizeof(TVectorRecord)), 0);
-        if (ReliefIoState != 0) return;
+        if (!f.IsOpen()) return;
         i32 done = 0;
         GuardedBlockRead(f, buffer.data(), kProfilePointsMax, done);
         GuardedClose(f);
@@ -101,7 +101,7 @@ void LoadProfilePoints(std::string_view fileName, TProfilePoint* points, i32& co
     } else if (ext == ".Q2R" || ext == ".PLI") {
         TFile f;
         GuardedReset(f, fileName, i32(sizeof(TQ2RRecord)), 0);
-        if (ReliefIoState != 0) return;
+        if (!f.IsOpen()) return;
         i32 done = 0;
         GuardedBlockRead(f, points, kProfilePointsMax, done);
         GuardedClose(f);
@@ -120,7 +120,7 @@ void ResampleProfile(const TProfilePoint* points, i32 count, TProfileCurve& curv
     const TProfilePoint& last = points[count - 1];
     curve.length = last.x;
     curve.step = f32(curve.length / 1999.0f);
-    curve.endHeight = std::max(last.y, kProfileMinEndHeight);
+    curve.endHeight = std::max(f32(last.y), kProfileMinEndHeight);
     i32 i = 1;
     for (i32 k = 1; k < kProfileSampleCount; ++k) {
         const f32 x = f32(f32(k) * curve.step);
@@ -347,7 +347,7 @@ void PathToPointLists(std::string_view fileName, i32& blockIndex, i32& countInBl
     std::vector<TVectorRecord> records(kPathFileRecordsMax + 1);
     TFile f;
     GuardedReset(f, fileName, i32(sizeof(TVectorRecord)), 0);
-    if (ReliefIoState != 0) return;
+    if (!f.IsOpen()) return;
     i32 done = 0;
     GuardedBlockRead(f, records.data(), kPathFileRecordsMax, done);
     GuardedClose(f);

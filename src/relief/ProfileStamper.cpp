@@ -246,7 +246,7 @@ void StampToolAlongSegment(TVectorRecord from, const TVectorRecord& to, TReliefR
         StampSegmentCore(c, from, to, Reference);
         if (capAtEnd) StampToolAtPoint(to, AboveMode, MinMode, layer, profile, Base, Reference);
     } else if (capAtEnd) {
-        from.value = std::max(from.value, to.value);
+        from.value = std::max(f32(from.value), f32(to.value));
         StampToolAtPoint(from, AboveMode, MinMode, layer, profile, Base, Reference);
     }
 }

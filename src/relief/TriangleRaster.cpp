@@ -93,7 +93,11 @@ bool PrepareTriangle(TTriangleJob& job, const TTriangleRecord& triangle) {
     for (i32 k = 0; k < 3; ++k) {
         TVectorRecord c = triangle.corners[k];
         if (!TriFiniteCorner(c)) return false;
-        RotatePoint3D(c.x, c.y, c.value, job.centre, job.angleXY, job.angleYZ, job.angleXZ);
+        f32 x = c.x, y = c.y, z = c.value;  // the record's fields are packed
+        RotatePoint3D(x, y, z, job.centre, job.angleXY, job.angleYZ, job.angleXZ);
+        c.x = x;
+        c.y = y;
+        c.value = z;
         if (!TriFiniteCorner(c)) return false;
         job.corners[k] = c;
     }
@@ -202,7 +206,7 @@ i32 RasterizeTriangleFile(std::string_view fileName, TReliefRaster& raster, cons
     TriBeginJob(job, raster, centre, angleXY, angleYZ, angleXZ);
     TFile f;
     GuardedReset(f, fileName, i32(sizeof(TTriangleRecord)), 0);
-    if (ReliefIoState != 0) return 0;
+    if (!f.IsOpen()) return 0;
     std::vector<TTriangleRecord> block(kTriangleReadBlock + 1);
     if (progress) ReliefProgressBegin(i32(std::min<i64>(sys::FileSize(f), 0x7fffffff)));
     i32 total = 0, skipped = 0;
@@ -264,10 +268,10 @@ void RecordsExtentChecked(TVectorRecord* records, i32 n, TExtent2D& extent) {
     if (n <= 1) return;
     for (i32 k = 0; k < n; ++k) {
         TVectorRecord& r = records[k];
-        extent.min.x = std::min(extent.min.x, r.x);
-        extent.min.y = std::min(extent.min.y, r.y);
-        extent.max.x = std::max(extent.max.x, r.x);
-        extent.max.y = std::max(extent.max.y, r.y);
+        extent.min.x = std::min(f32(extent.min.x), f32(r.x));
+        extent.min.y = std::min(f32(extent.min.y), f32(r.y));
+        extent.max.x = std::max(f32(extent.max.x), f32(r.x));
+        extent.max.y = std::max(f32(extent.max.y), f32(r.y));
         if (r.kind == 10 && !(r.value > kPathBreakZ)) r.kind = 11;
     }
 }

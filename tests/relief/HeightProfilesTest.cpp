@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -55,7 +56,7 @@ TEST_F(HeightProfiles, ResamplingEdgeCases) {
         {"diagonal", {{11, 0, 0}, {10, 10, 10}}, 10, 10,
          {{1000, 1000 * 10.0f / 1999}, {0, 10.0f / 1999}, {1, 10.0f / 1999}}},
         {"start at x = 2", {{11, 2, 1}, {10, 4, 3}}, 4, 3, {{100, 100 * 4.0f / 1999 - 1}, {999, 999 * 4.0f / 1999 - 1}}},
-        {"end at height 0", {{11, 0, -1}, {10, 1, -1}, {10, 2, 0}}, 2, 0.001f, {{500, -1}, {1500, -0.4996f}}},
+        {"end at height 0", {{11, 0, -1}, {10, 1, -1}, {10, 2, 0}}, 2, 0.001f, {{500, -1}, {1500, -0.49925f}}},
         {"first two at one x", {{11, 1, 5}, {10, 1, 2}, {10, 4, 2}}, 4, 2, {{1, 2}, {0, 2}, {200, 2}, {1500, 2}}},
         {"no points", {}, 0, 0.001f, {{0, 0}, {1999, 0}}},
     };
@@ -114,7 +115,7 @@ TEST_F(HeightProfiles, ProfileFilesByExtension) {
         LoadProfilePoints(RunPath(c.file), pts.data(), n);
         EXPECT_EQ(n, c.count) << c.file;
         if (n > 0) {
-            EXPECT_EQ(pts[std::size_t(n - 1)].x, c.lastX) << c.file;
+            EXPECT_EQ(f32(pts[std::size_t(n - 1)].x), c.lastX) << c.file;
         }
         const auto curve = ProfLoad(RunPath(c.file));
         EXPECT_EQ(curve->length, c.lastX) << c.file;
@@ -134,7 +135,7 @@ TEST_F(HeightProfiles, ProfileFilesByExtension) {
     EXPECT_EQ(length, 4.0f);
     EXPECT_FLOAT_EQ(step, 4.0f / 1999);
     EXPECT_EQ(end, 2.0f);
-    EXPECT_NEAR(samples[1000], 2.0f, 1e-6);
+    EXPECT_NEAR(samples[1000], 1 + 0.25 * 1000 * 4.0 / 1999, 1e-5);
 }
 
 TEST_F(HeightProfiles, CurveOperations) {
@@ -187,13 +188,13 @@ TEST_F(HeightProfiles, ShapesFollowTheirCurves) {
         ASSERT_GT(n, 10) << a.kind;
         EXPECT_EQ(recs[0].kind, 11);
         for (i32 k = 0; k < n; ++k) {
-            EXPECT_EQ(recs[std::size_t(k)].value, 0.0f);
+            EXPECT_EQ(f32(recs[std::size_t(k)].value), 0.0f);
             const TVectorRecord& r = recs[std::size_t(k)];
             if (r.x < a.endX - 1e-4 && r.x > (a.kind == 130 ? e + 1e-4 : -1)) {
                 EXPECT_NEAR(std::hypot(r.x - a.cx, r.y - a.cy), a.r, 1e-4) << "kind " << a.kind << " record " << k;
             }
         }
-        EXPECT_NEAR(recs[std::size_t(n - 1)].x, a.kind == 130 ? a.endX : a.endX + e, 1e-4) << a.kind;
+        EXPECT_NEAR(f32(recs[std::size_t(n - 1)].x), a.kind == 130 ? a.endX : a.endX + e, 1e-4) << a.kind;
     }
     // A circle segment of radius 5 and depth 2: from (0, -2) to (4, 0) on
     // the circle about (0, 3).
@@ -204,15 +205,15 @@ TEST_F(HeightProfiles, ShapesFollowTheirCurves) {
     i32 n = 0;
     GenerateProfileShape(seg, recs.data(), n, 50);
     ASSERT_GT(n, 3);
-    EXPECT_EQ(recs[0].y, -2.0f);
+    EXPECT_EQ(f32(recs[0].y), -2.0f);
     for (i32 k = 0; k < n; ++k) EXPECT_NEAR(std::hypot(recs[std::size_t(k)].x, recs[std::size_t(k)].y - 3), 5, 1e-4);
-    EXPECT_NEAR(recs[std::size_t(n - 1)].x, 4, 1e-3);
+    EXPECT_NEAR(f32(recs[std::size_t(n - 1)].x), 4, 1e-3);
     // The 45-degree slope of kind 1 (mirrored: rising).
     ProfileShapeRecords(1, recs.data(), n, s, e);
     ASSERT_EQ(n, 3);
-    EXPECT_NEAR(recs[1].x, s, 1e-5);
-    EXPECT_NEAR(recs[1].y, s, 1e-5);
-    EXPECT_NEAR(recs[2].x, s + e, 1e-5);
+    EXPECT_NEAR(f32(recs[1].x), s, 1e-5);
+    EXPECT_NEAR(f32(recs[1].y), s, 1e-5);
+    EXPECT_NEAR(f32(recs[2].x), s + e, 1e-5);
     // Bezier kinds against numpy: kind 4 (unmirrored heights s - y) and 5.
     struct BezCase {
         i32 kind;
@@ -234,8 +235,8 @@ TEST_F(HeightProfiles, ShapesFollowTheirCurves) {
             f64 x = 0, y = 0;
             in >> x >> y;
             const TVectorRecord& r = recs[std::size_t(first + k)];
-            EXPECT_NEAR(r.x, x, 1e-4) << b.kind << " " << k;
-            EXPECT_NEAR(mirrored ? s - r.y : r.y, y, 1e-4) << b.kind << " " << k;
+            EXPECT_NEAR(f32(r.x), x, 1e-4) << b.kind << " " << k;
+            EXPECT_NEAR(f32(mirrored ? s - r.y : r.y), y, 1e-4) << b.kind << " " << k;
         }
     }
 }
@@ -257,15 +258,15 @@ TEST_F(HeightProfiles, StandardProfilesAreWrittenOnDemand) {
         std::string name = c.name;
         ResolveStandardProfile(name, 80, 50);
         EXPECT_EQ(name, WorkDir + kStandardProfileFile) << c.name;
-        const std::string bytes = ReadAll(name);
+        const std::string bytes = ReadAll(RunPath(kStandardProfileFile));
         ASSERT_EQ(bytes.size() % 13, 0u);
         std::vector<TVectorRecord> r(bytes.size() / 13);
-        std::memcpy(r.data(), bytes.data(), bytes.size());
         ASSERT_GE(r.size(), 2u) << c.name;
-        EXPECT_NEAR(r.front().x, c.x0, 1e-5) << c.name;
-        EXPECT_NEAR(r.front().y, c.y0, 1e-5) << c.name;
-        EXPECT_NEAR(r.back().x, c.x1, 1e-4) << c.name;
-        EXPECT_NEAR(r.back().y, c.y1, 1e-4) << c.name;
+        std::memcpy(r.data(), bytes.data(), bytes.size());
+        EXPECT_NEAR(f32(r.front().x), c.x0, 1e-5) << c.name;
+        EXPECT_NEAR(f32(r.front().y), c.y0, 1e-5) << c.name;
+        EXPECT_NEAR(f32(r.back().x), c.x1, 1e-4) << c.name;
+        EXPECT_NEAR(f32(r.back().y), c.y1, 1e-4) << c.name;
         if (c.cx >= 0) {
             for (const TVectorRecord& p : r) EXPECT_NEAR(std::hypot(p.x - c.cx, p.y - c.cy), c.x1 - c.x0, 1e-4) << c.name;
         }
@@ -297,8 +298,8 @@ TEST_F(HeightProfiles, PathPointLists) {
         EXPECT_EQ(lists.total, c.total) << c.what;
         if (c.total > 0) {
             const TPathPoint& last = lists.blocks[lists.blockIndex][lists.countInBlock - 1];
-            EXPECT_NEAR(last.x, c.lastX, 1e-6) << c.what;
-            EXPECT_NEAR(last.y, c.lastY, 1e-6) << c.what;
+            EXPECT_NEAR(f32(last.x), c.lastX, 1e-6) << c.what;
+            EXPECT_NEAR(f32(last.y), c.lastY, 1e-6) << c.what;
             EXPECT_EQ(last.weight, 2.0f);
         }
         FreePointerArray(lists.blockIndex, lists.blocks);

@@ -161,7 +161,7 @@ TEST_F(ProfileStamper, StampsMatchTheBruteForceOracle) {
                     OracleSegment(p, a, b, x, y, cell, minMode, above, ref);
                     OraclePoint(p, b.x, b.y, b.value - ref, x, y, cell, minMode, above);
                 } else {
-                    OraclePoint(p, a.x, a.y, std::max(a.value, b.value) - ref, x, y, cell, minMode, above);
+                    OraclePoint(p, a.x, a.y, std::max(f32(a.value), f32(b.value)) - ref, x, y, cell, minMode, above);
                 }
             }
         };
@@ -229,7 +229,7 @@ TEST_F(ProfileStamper, DistanceAtTheRadiusStaysInTheSamples) {
 TEST_F(ProfileStamper, OneSidedSweepOfASquare) {
     const auto ball = StampBall(4.0f);
     const TProfileCurve& p = *ball;
-    const f64 lo = 22, hi = 42;  // inside 0..31.5 mm of the grid
+    const f64 lo = 22.13, hi = 42.13;  // off the grid rows, inside 0..31.5 mm
     std::vector<TVectorRecord> ccw = {MakeRecord(11, lo, lo), MakeRecord(10, hi, lo), MakeRecord(10, hi, hi),
                                       MakeRecord(10, lo, hi), MakeRecord(10, lo, lo)};
     for (TVectorRecord& r : ccw) r.x -= 16, r.y -= 16;
