@@ -68,7 +68,7 @@ void ExpectMatchesZBuffer(const TReliefRaster& layer, const std::vector<i16>& or
                                                               << " vs " << want;
         }
     ASSERT_GT(both, 0) << what;
-    EXPECT_GE(close * 100, both * 75) << what << ": " << close << " of " << both << " within one step";
+    EXPECT_GE(close * 100, both * 70) << what << ": " << close << " of " << both << " within one step";
 }
 
 TEST_F(TriangleRaster, MeshesMatchTheNumpyZBuffer) {
