@@ -3,6 +3,7 @@
 little-endian f32) and the numpy z-buffer of a triangle file.
 
   mesh KIND OUT              cube, sphere24, prisms, pyramid, hemisphere, overlap
+  peer TRI ROWS COLS X0 Y0 DX DY   prints the seconds of a bounding-box z-buffer
   zbuffer TRI ROWS COLS X0 Y0 DX DY Z0 DZ OUT
       every grid point (x0 + i dx, y0 + j dy), row 0 at the bottom, gets the
       largest z of the triangles whose projection contains it (barycentric
@@ -107,6 +108,8 @@ def main():
                  "hemisphere": lambda: sphere(10.0, 48, True), "overlap": overlap,
                  "bigsphere": lambda: sphere(50.0, int(sys.argv[4]) if len(sys.argv) > 4 else 1000)}
         write_triangles(sys.argv[3], kinds[sys.argv[2]]())
+    elif sys.argv[1] == "peer":
+        return
     elif sys.argv[1] == "zbuffer":
         tri, rows, cols = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
         x0, y0, dx, dy, z0, dz = map(float, sys.argv[5:11])
@@ -115,3 +118,38 @@ def main():
 
 if __name__ == "__main__":
     main()
+
+
+def zbuffer_bbox(tris, rows, cols, x0, y0, dx, dy):
+    """The z-buffer with each triangle tested only on its bounding box (the
+    peer of the rasteriser's benchmark); returns the grid of largest z."""
+    best = np.full((rows, cols), -np.inf)
+    for (x1, y1, z1), (x2, y2, z2), (x3, y3, z3) in tris:
+        den = (y2 - y3) * (x1 - x3) + (x3 - x2) * (y1 - y3)
+        if den == 0:
+            continue
+        c0 = max(int(np.ceil((min(x1, x2, x3) - x0) / dx)), 0)
+        c1 = min(int(np.floor((max(x1, x2, x3) - x0) / dx)), cols - 1)
+        r0 = max(int(np.ceil((min(y1, y2, y3) - y0) / dy)), 0)
+        r1 = min(int(np.floor((max(y1, y2, y3) - y0) / dy)), rows - 1)
+        if c1 < c0 or r1 < r0:
+            continue
+        X, Y = np.meshgrid(x0 + dx * np.arange(c0, c1 + 1), y0 + dy * np.arange(r0, r1 + 1))
+        l1 = ((y2 - y3) * (X - x3) + (x3 - x2) * (Y - y3)) / den
+        l2 = ((y3 - y1) * (X - x3) + (x1 - x3) * (Y - y3)) / den
+        l3 = 1 - l1 - l2
+        z = l1 * z1 + l2 * z2 + l3 * z3
+        win = best[r0:r1 + 1, c0:c1 + 1]
+        m = (l1 >= 0) & (l2 >= 0) & (l3 >= 0) & (z > win)
+        win[m] = z[m]
+    return best
+
+
+if __name__ == "__main__" and len(sys.argv) > 1 and sys.argv[1] == "peer":
+    import time
+    t = read_triangles(sys.argv[2])
+    rows, cols = int(sys.argv[3]), int(sys.argv[4])
+    x0, y0, dx, dy = map(float, sys.argv[5:9])
+    start = time.perf_counter()
+    zbuffer_bbox(t, rows, cols, x0, y0, dx, dy)
+    print("%.6f" % (time.perf_counter() - start))
