@@ -108,7 +108,9 @@ void BM_StampToolAlongRecords(benchmark::State& state) {
     f64 length = 0;
     for (std::size_t k = 1; k < base.size(); ++k)
         if (base[k].kind == 10) length += std::hypot(f64(base[k].x) - base[k - 1].x, f64(base[k].y) - base[k - 1].y);
-    const f64 cells = (length * 8.0 + 2000 * M_PI * 16.0) / 0.01;  // the swept band and the end discs
+    // The cells written: the swept band, and a disc at every joint and end
+    // (inner vertices are capped with a full stamp).
+    const f64 cells = (length * 8.0 + f64(base.size()) * M_PI * 16.0) / 0.01;
     for (auto _ : state) {
         state.PauseTiming();
         TReliefRaster layer;
