@@ -27,7 +27,7 @@
 namespace quor {
 namespace {
 
-using test::GridSpec;
+using test::TestGrid;
 
 class ProfileStamper : public test::RunDirTest {
 protected:
@@ -38,7 +38,7 @@ protected:
     }
 };
 
-const GridSpec kStampGrid{64, 64, 0.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.01f};
+const TestGrid kStampGrid{64, 64, 0.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.01f};
 
 // A dome edge of radius r: height sqrt(r^2 - x^2), falling from r to 0.
 std::unique_ptr<TProfileCurve> StampBall(f32 r) {
@@ -215,7 +215,7 @@ TEST_F(ProfileStamper, DistanceAtTheRadiusStaysInTheSamples) {
     auto flat = std::make_unique<TProfileCurve>();
     const TProfilePoint pts[] = {{11, 0, 1}, {10, 1.0f, 1}};
     ResampleProfile(pts, 2, *flat, 1, 1);
-    const GridSpec g{8, 8, 0, 0, 0.25f, 0.25f, 0, 0.01f};
+    const TestGrid g{8, 8, 0, 0, 0.25f, 0.25f, 0, 0.01f};
     TReliefRaster layer;
     ASSERT_TRUE(test::BlankLayer(layer, g));
     StampToolAtPoint(MakeRecord(12, 0.0f, 0.0f - 0.025f, 0.0f), 0, 0, layer, *flat, 0, 0);

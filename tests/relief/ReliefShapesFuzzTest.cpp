@@ -112,7 +112,7 @@ TEST_F(ReliefShapesFuzz, DamagedTriangleFiles) {
     ASSERT_TRUE(test::RunReliefOracle("triangle_oracle.py", "mesh sphere24 '" + RunPath("seed.tri") + "'"));
     const std::string seed = ReadAll(RunPath("seed.tri"));
     std::mt19937 rng(2147);
-    const test::GridSpec g{40, 40, -11, -11, 0.55f, 0.55f, 0, 0.01f};
+    const test::TestGrid g{40, 40, -11, -11, 0.55f, 0.55f, 0, 0.01f};
     for (i32 n = 0; n < ShapesFuzzCases(); ++n) {
         const std::string bytes = ShapesMutate(seed, rng, 39);
         WriteAll(RunPath("fuzz.tri"), bytes);

@@ -14,13 +14,13 @@
 
 namespace quor::test {
 
-struct GridSpec {
+struct TestGrid {
     i32 rows, columns;
     f32 x0, y0, dx, dy, z0, dz;
 };
 
 // A layer of the grid with every point unset.
-inline bool BlankLayer(TReliefRaster& layer, const GridSpec& g) {
+inline bool BlankLayer(TReliefRaster& layer, const TestGrid& g) {
     layer.header = TReliefHeader{};
     layer.header.kind = kReliefKindI16;
     layer.header.rows = u16(g.rows);
@@ -45,7 +45,7 @@ inline std::string TriangleBytes(const std::vector<TVectorRecord>& corners) {
 }
 
 // The numpy z-buffer of a triangle file on the grid (memory row 0 first).
-inline std::vector<i16> ZBufferOracle(const std::string& triangleFile, const GridSpec& g, const std::string& out) {
+inline std::vector<i16> ZBufferOracle(const std::string& triangleFile, const TestGrid& g, const std::string& out) {
     char args[512];
     std::snprintf(args, sizeof args, "zbuffer '%s' %d %d %.9g %.9g %.9g %.9g %.9g %.9g '%s'", triangleFile.c_str(),
                   g.rows, g.columns, double(g.x0), double(g.y0), double(g.dx), double(g.dy), double(g.z0),

@@ -19,7 +19,7 @@
 namespace quor {
 namespace {
 
-using test::GridSpec;
+using test::TestGrid;
 
 class TriangleRaster : public test::RunDirTest {
 protected:
@@ -74,7 +74,7 @@ void ExpectMatchesZBuffer(const TReliefRaster& layer, const std::vector<i16>& or
 TEST_F(TriangleRaster, MeshesMatchTheNumpyZBuffer) {
     struct Case {
         const char* mesh;
-        GridSpec grid;
+        TestGrid grid;
     };
     const Case cases[] = {
         {"cube", {48, 48, -1.0f, -1.0f, 0.25f, 0.25f, 0.0f, 0.01f}},
@@ -87,7 +87,7 @@ TEST_F(TriangleRaster, MeshesMatchTheNumpyZBuffer) {
         const std::string tri = RunPath(std::string(c.mesh) + ".tri");
         ASSERT_TRUE(test::RunReliefOracle("triangle_oracle.py", std::string("mesh ") + c.mesh + " '" + tri + "'"));
         // The rasteriser samples each row on its scan line 0.2 dy above it.
-        GridSpec sampled = c.grid;
+        TestGrid sampled = c.grid;
         sampled.y0 += 0.2f * c.grid.dy;
         const std::vector<i16> oracle = test::ZBufferOracle(tri, sampled, RunPath("z.raw"));
         ASSERT_FALSE(oracle.empty()) << c.mesh;
@@ -101,7 +101,7 @@ TEST_F(TriangleRaster, MeshesMatchTheNumpyZBuffer) {
 
 TEST_F(TriangleRaster, OverlappingTrianglesKeepTheHighest) {
     // Two triangles over one point: 3 mm then 1 mm then 2 mm; the point keeps 3.
-    const GridSpec g{10, 10, 0, 0, 1, 1, 0, 0.01f};
+    const TestGrid g{10, 10, 0, 0, 1, 1, 0, 0.01f};
     TReliefRaster layer;
     ASSERT_TRUE(test::BlankLayer(layer, g));
     std::vector<TVectorRecord> tris;
@@ -116,7 +116,7 @@ TEST_F(TriangleRaster, OverlappingTrianglesKeepTheHighest) {
 }
 
 TEST_F(TriangleRaster, EdgeCasesOfTheGrid) {
-    const GridSpec g{10, 10, 0, 0, 1, 1, 0, 0.01f};
+    const TestGrid g{10, 10, 0, 0, 1, 1, 0, 0.01f};
     struct Case {
         const char* what;
         std::vector<TVectorRecord> corners;
@@ -157,7 +157,7 @@ TEST_F(TriangleRaster, EdgeCasesOfTheGrid) {
 }
 
 TEST_F(TriangleRaster, NonFiniteCornersAreSkippedAndCounted) {
-    const GridSpec g{10, 10, 0, 0, 1, 1, 0, 0.01f};
+    const TestGrid g{10, 10, 0, 0, 1, 1, 0, 0.01f};
     const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
     std::vector<TVectorRecord> tris = {test::Corner(nan, 1, 1), test::Corner(8, 1, 1), test::Corner(1, 8, 1),
                                        test::Corner(0, 0, inf), test::Corner(8, 1, 1), test::Corner(1, 8, 1),
@@ -177,7 +177,7 @@ TEST_F(TriangleRaster, NonFiniteCornersAreSkippedAndCounted) {
 }
 
 TEST_F(TriangleRaster, FileTailShorterThanARecordIsIgnored) {
-    const GridSpec g{10, 10, 0, 0, 1, 1, 0, 0.01f};
+    const TestGrid g{10, 10, 0, 0, 1, 1, 0, 0.01f};
     std::string bytes = test::TriangleBytes({test::Corner(0, 0, 2), test::Corner(9, 0, 2), test::Corner(0, 9, 2)});
     bytes += std::string(20, '\x7f');
     WriteAll(RunPath("tail.tri"), bytes);

@@ -20,7 +20,7 @@
 namespace quor {
 namespace {
 
-using test::GridSpec;
+using test::TestGrid;
 
 class TriangleRelief : public test::RunDirTest {
 protected:
