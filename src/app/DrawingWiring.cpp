@@ -44,6 +44,7 @@
 #include "drawing/SpiralCommand.h"
 #include "drawing/StrokeCommands.h"
 #include "drawing/TransformDialog.h"
+#include "drawing/TriangleRelief.h"
 #include "drawing/UndoCommands.h"
 #include "drawing/UndoStore.h"
 #include "drawing/VectorRepair.h"
@@ -70,6 +71,7 @@
 #include "toolpath/PathCleanCommands.h"
 #include "toolpath/PieceLinking.h"
 #include "toolpath/Q2RFiles.h"
+#include "ui/FilePreviews.h"
 #include "ui/OwnButtons.h"
 
 namespace quor {
@@ -342,9 +344,13 @@ void WireScanRaster() {
     DrawingServices.scanRasterExtent = ScanExtent;
 }
 
+// The open dialog's STL preview builds its own relief of the triangles.
+void WireTrianglePreview() { FilePreviewServices.trianglesToRelief = TrianglesToPreviewRelief; }
+
 }  // namespace
 
 void WireDrawing() {
+    WireTrianglePreview();
     WireRedraw();
     WireEditFrame();
     WireSelection();
