@@ -28,9 +28,9 @@ TSampleWindow gSampleWindow;
 
 TVectorRecord SamplePoint(f64 x, f64 y, f64 z) { return MakeRecord(12, f32(x), f32(y), f32(z)); }
 
-f64 SampleDist3(const TVectorRecord& a, f64 x, f64 y, f64 z) {
+f64 SampleDist3Squared(const TVectorRecord& a, f64 x, f64 y, f64 z) {
     const f64 dx = f64(a.x) - x, dy = f64(a.y) - y, dz = f64(a.value) - z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return dx * dx + dy * dy + dz * dz;
 }
 
 bool SampleRecordIsPosition(const TVectorRecord& r) {
@@ -104,7 +104,7 @@ bool ReduceSampledPoint(const TVectorRecord& p, f32 tolerance, TVectorRecord& wr
         const f64 ex = f64(e.x) - a.x, ey = f64(e.y) - a.y, ez = f64(e.value) - a.value;
         for (i32 i = 1; i < k; ++i) {
             const f64 f = f64(i) / k;
-            if (SampleDist3(s.w[i], a.x + f * ex, a.y + f * ey, a.value + f * ez) > t) {
+            if (SampleDist3Squared(s.w[i], a.x + f * ex, a.y + f * ey, a.value + f * ez) > t * t) {
                 written = s.w[k - 1];
                 s.w[0] = written;
                 s.w[1] = p;
@@ -117,10 +117,12 @@ bool ReduceSampledPoint(const TVectorRecord& p, f32 tolerance, TVectorRecord& wr
     // A full window: the newest point is only compared by height with the
     // line from W[0] through W[9] (proportional to the XY distance).
     const TVectorRecord& a = s.w[0];
-    const f64 d = std::hypot(f64(p.x) - a.x, f64(p.y) - a.y);
-    const f64 e = std::hypot(f64(s.w[9].x) - a.x, f64(s.w[9].y) - a.y);
+    const f64 px = f64(p.x) - a.x, py = f64(p.y) - a.y;
+    const f64 qx = f64(s.w[9].x) - a.x, qy = f64(s.w[9].y) - a.y;
+    const f64 e2 = qx * qx + qy * qy;
     // W[9] on W[0] gives no line to compare with: the point counts as off it.
-    const bool off = e == 0.0 || std::fabs(f64(p.value) - (a.value + d / e * (f64(s.w[9].value) - a.value))) > t;
+    const bool off = e2 == 0.0 || std::fabs(f64(p.value) - (a.value + std::sqrt((px * px + py * py) / e2) *
+                                                                         (f64(s.w[9].value) - a.value))) > t;
     if (off) {
         written = s.w[10];
         s.w[0] = written;
@@ -324,8 +326,8 @@ void MeanderWritePass(TMeanderState& m) {
 void LinkPassesAlternating(std::string_view fileName) {
     std::string bak;
     ReliefBackupFileName(fileName, bak);
-    const i16 before = ReliefIoState;
-    ReliefIoState = 0;
+    // A pending failure skips the rename, and with it the whole rewrite.
+    if (ReliefIoState > 0) return;
     GuardedRename(fileName, bak);
     if (ReliefIoState > 0 || !ReliefFileExists(bak)) {
         if (ReliefIoState == 0) ReliefIoState = kReliefIoRename;
@@ -378,7 +380,6 @@ void LinkPassesAlternating(std::string_view fileName) {
         GuardedRename(bak, fileName);
         ReliefIoState = failure;
     }
-    if (ReliefIoState == 0) ReliefIoState = before;
 }
 
 void InitPathSampling() {

@@ -88,7 +88,7 @@ void CloseSampleWriter(TSampleWriter& w);
 // after the first without its move-to. The file is first renamed to its
 // ".BAK" name and rewritten from it; the backup is erased only when the new
 // file was written whole, otherwise the new file is erased and the backup
-// gets the file's name again.
+// gets the file's name again. Nothing while ReliefIoState is above 0.
 void LinkPassesAlternating(std::string_view fileName);
 
 // Module init: the sign mode clear, the window empty.

@@ -335,6 +335,11 @@ TEST_F(PathSamplingTest, FailedMeanderWriteRestoresThePasses) {
     EXPECT_EQ(ReliefIoState, kReliefIoBlock);
     EXPECT_EQ(ReadAll(RunPath("PASSES.TMP")), before);
     EXPECT_FALSE(Exists(RunPath("PASSES.BAK")));
+    // With that failure pending nothing is touched at all.
+    faults::ClearFaults();
+    LinkPassesAlternating("PASSES.TMP");
+    EXPECT_EQ(ReadAll(RunPath("PASSES.TMP")), before);
+    EXPECT_EQ(ReliefIoState, kReliefIoBlock);
 }
 
 // ---- Fuzz --------------------------------------------------------------------------
