@@ -169,6 +169,32 @@ TEST_F(PathSamplingTest, LineBeforeAnyMoveStartsFromTheInitialPosition) {
     }
 }
 
+TEST_F(PathSamplingTest, SignModeGivesHeightsBelowTheZeroPlane) {
+    // h = x + 2 y; with the sign mode set a depth is max(0, -z0) - h for
+    // both kinds (the z range AdjustExtentForZSign negates).
+    TReliefGridSpec g;
+    g.columns = 11;
+    g.rows = 11;
+    g.dx = 1;
+    PathZSignMode = 1;
+    const ClearRecords path{MakeRecord(11, 2, 2), MakeRecord(10, 2.5f, 2)};
+    for (const bool isFloat : {true, false}) {
+        SCOPED_TRACE(isFloat ? "float" : "int16");
+        const TReliefSurface s{"ramp", 0, 1, 2, 0};
+        TReliefHeader h = isFloat ? PutFloatRelief("REL.QRL", s, g) : PutInt16Relief("REL.QRL", s, g);
+        // A zero plane 2 mm below the relief's origin: z0 = -2.
+        std::string bytes = ReadAll(RunPath("REL.QRL"));
+        const f32 z0 = -2;
+        std::memcpy(&bytes[30], &z0, 4);
+        WriteAll(RunPath("REL.QRL"), bytes);
+        h.z0 = z0;
+        const ClearRecords out = Sample(path, h, 0, 0, 0.01f);
+        ASSERT_EQ(out.size(), 3u);
+        EXPECT_NEAR(+out[1].value, 2 - 6.0, 1e-3);
+        EXPECT_NEAR(+out[2].value, 2 - 6.5, 1e-3);
+    }
+}
+
 TEST_F(PathSamplingTest, DrawsOnlyWithAnOffsetOfZeroOrMore) {
     const TReliefHeader h = PutFloatRelief("REL.QRL", kSampleSurfaces[0]);
     SetCorrectionPenHooks(SampleTestMoveHook, SampleTestLineHook);
