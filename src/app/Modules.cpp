@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "clearing/PathSampling.h"
 #include "commands/GeometryInputCommands.h"
 #include "cycles/HelpLineCommands.h"
 #include "drawing/DrawingDocument.h"
@@ -225,6 +226,7 @@ const ModuleEntry kModules[] = {
     {"MachineOps", InitMachineOps, nullptr},
     {"ProjectCommands", InitProjectCommands, nullptr},
     {"MillingTrackCommands", InitMillingTracks, nullptr},
+    {"PathSampling", InitPathSampling, nullptr},
 };
 
 }  // namespace

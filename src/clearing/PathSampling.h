@@ -1,0 +1,97 @@
+// Path sampling: a flat path of move-to and line-to records is draped over
+// a relief. Each line-to segment is walked in small steps, the relief
+// height under every step is interpolated bilinearly, steps that a straight
+// 3D line through their neighbours already describes within a tolerance are
+// dropped, and the rest are written as point records (kind 12, z in the
+// value field, a depth that grows downward) behind move-tos (kind 11, z 0).
+// Beside it the meander: a file of one-way passes becomes one continuous
+// path by reversing every second pass.
+//
+// Relief milling, the relief clearing drivers and the dental module call
+// these kernels; they have no command of their own. Failures are left in
+// ReliefIoState (the guarded relief I/O state).
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "foundation/files/VectorRecords.h"
+#include "platform/Pascal.h"
+#include "platform/PascalFile.h"
+#include "relief/ReliefGrid.h"
+
+namespace quor {
+
+// How a relief height becomes a path depth: clear, the depth below the
+// relief's top; set, max(0, -z0) minus the height in mm. Relief milling
+// sets it before each stage; the Z-level slicing reads it too.
+extern u8 PathZSignMode;
+
+// Records of the sampler's output buffer and of the meander's blocks.
+constexpr i32 kSampleBufferRecords = 200000;
+// Records read per block of the float and of the 16-bit sampler.
+constexpr i32 kSampleFloatBlock = 2000;
+constexpr i32 kSampleInt16Block = 5000;
+// Coordinates farther than this from the origin (mm), or not numbers, are
+// no positions: such records are skipped.
+constexpr f64 kSampleCoordinateLimit = 100000.0;
+
+// Drapes the flat path of the input file over the relief file and writes
+// the 3D path to the output file (rewritten). The header (as
+// ReadReliefFileHeader gives it) chooses the sampler: kind or sub-kind 10
+// float heights, anything else 16-bit heights. The Z offset is subtracted
+// from every written height; a negative one counts as 0 and also switches
+// the drawing off (otherwise the path is drawn while it is sampled). The
+// walking step is max(min(dx, dy), sampleStep / 8). maximumDepth receives
+// the largest depth met inside the grid (before the offset), at least 0.
+// The float sampler does nothing when ReliefIoState is above 0 on entry. A
+// relief the loaders refuse (its state), one whose heights were no numbers
+// (state 3) or whose grid steps are not positive numbers (state 2) stops
+// the run before the output is created. Esc (confirmed) sets state 1 and
+// ends the run after the current block; what was sampled is kept.
+void SamplePathFile(std::string_view inputName, std::string_view outputName, std::string_view reliefName,
+                    const TReliefHeader& header, f32 zOffset, f32 sampleStep, f32& maximumDepth, f32 tolerance);
+
+// ---- The point reduction (one window for the program) ------------------------------
+
+// The window restarts at the point: W[0] = p, count 1.
+void RestartReduction(const TVectorRecord& p);
+// Hands a sampled point (kind 12, z in value) to the reduction. True when a
+// point has to be written; it is returned in written. The tolerance shrinks
+// as the window fills (t up to 5 points, t/2 up to 9, t/5 beyond).
+bool ReduceSampledPoint(const TVectorRecord& p, f32 tolerance, TVectorRecord& written);
+// The points in the window (for tests and checks).
+i32 ReductionWindowCount();
+
+// ---- Writing ------------------------------------------------------------------------
+
+// The sampler's output: a guarded file behind a buffer of 200000 records.
+struct TSampleWriter {
+    TFile file;
+    std::vector<TVectorRecord> buffer;
+    TVectorRecord last{};
+    bool haveLast = false;
+    bool failed = false;  // a block did not arrive
+};
+// Creates the file (guarded rewrite, 13-byte records); false when it failed.
+bool OpenSampleWriter(TSampleWriter& w, std::string_view name);
+// Drops a record whose kind, x and y equal those written just before
+// (whatever its z); writes the buffer out when it is full.
+void EmitSampledRecord(TSampleWriter& w, const TVectorRecord& r);
+// Writes out what the buffer holds and closes the file.
+void CloseSampleWriter(TSampleWriter& w);
+
+// ---- The meander ---------------------------------------------------------------------
+
+// Rewrites the vector file so that its one-way passes form one meander:
+// the 1st, 3rd, ... pass forward, the 2nd, 4th, ... reversed, every pass
+// after the first without its move-to. The file is first renamed to its
+// ".BAK" name and rewritten from it; the backup is erased only when the new
+// file was written whole, otherwise the new file is erased and the backup
+// gets the file's name again. Nothing while ReliefIoState is above 0.
+void LinkPassesAlternating(std::string_view fileName);
+
+// Module init: the sign mode clear, the window empty.
+void InitPathSampling();
+
+}  // namespace quor
