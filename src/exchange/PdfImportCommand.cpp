@@ -66,10 +66,12 @@ i32 ReadPdfVectors(const std::string& resultFile, const std::string& target) {
         Reset(dst, i32(sizeof(TVectorRecord)), 2);
         if (dst.IsOpen()) Seek(dst, FileSize(dst));
         SetDrawColor(LayerColor(CurrentLayer));
-        bool more = src.IsOpen() && dst.IsOpen() && CamError <= 0;
+        bool more = src.IsOpen() && dst.IsOpen();
         while (more) {
-            i32 got = 0;
-            BlockRdL(src, in.data(), kPdfReadBlock, got);
+            // The 16-bit read: an empty read at the end is no error.
+            u16 done = 0;
+            BlockRead(src, in.data(), u16(kPdfReadBlock), done);
+            const i32 got = done;
             if (got <= 0) break;
             i32 n = 0;
             for (i32 k = 0; k < got; ++k) {
@@ -83,7 +85,7 @@ i32 ReadPdfVectors(const std::string& resultFile, const std::string& target) {
             count += written;
             // A short write ends the import: what was written stays for the
             // undo level to take back, and the error is reported once.
-            more = got == kPdfReadBlock && written == n && CamError <= 0;
+            more = got == kPdfReadBlock && written == n;
         }
         if (src.IsOpen()) Close(src);
         if (dst.IsOpen()) Close(dst);

@@ -183,7 +183,10 @@ TEST_F(PdfWindowTest, WindowRulesFollowTheUsersSteps) {
              EXPECT_EQ(f.areaLeft, cw / 2 + 4);
              EXPECT_EQ(f.areaWidth, cw - (cw / 2 + 4));
          }},
-        {"a page box narrower than the area", [](PdfWindowTest&, TPdfImportForm& f) { TypePage(f, "2"); },
+        {"a page box narrower than the whole-width area", [](PdfWindowTest&, TPdfImportForm& f) {
+             f.pdfpreview1Click();
+             TypePage(f, "2");
+         },
          [](PdfWindowTest&, TPdfImportForm& f) {
              const i32 nw = PdfPreviewMap.neededWidth, nh = PdfPreviewMap.neededHeight;
              ASSERT_LT(nw, f.areaWidth);
@@ -288,13 +291,13 @@ TEST_F(PdfDriverTest, BlocksOfResultRecordsAreAppendedAndCounted) {
         EXPECT_EQ(Read(), n);
         const auto layer = Layer();
         ASSERT_EQ(layer.size(), std::size_t(n) + 2);
-        EXPECT_EQ(layer[1].x, 3.0f);
+        EXPECT_EQ(+layer[1].x, 3.0f);
         for (i32 k = 0; k < n; ++k) {
             const TVectorRecord& v = layer[std::size_t(k) + 2];
             ASSERT_EQ(v.kind, k % 2 ? 10 : 11) << k;
-            ASSERT_EQ(v.x, f32(k));
-            ASSERT_EQ(v.y, f32(-k));
-            ASSERT_EQ(v.value, 0.0f);
+            ASSERT_EQ(+v.x, f32(k));
+            ASSERT_EQ(+v.y, f32(-k));
+            ASSERT_EQ(+v.value, 0.0f);
         }
         EXPECT_TRUE(LogHas("#3007", " pdfImport: " + std::to_string(n) + " Pos")) << ReadAll(RunPath("MENUREC.TXT"));
         EXPECT_EQ(CamError, 0);
@@ -324,7 +327,7 @@ TEST_F(PdfDriverTest, DamagedResultGivesOnlyMovesAndLines) {
     } want[] = {{11, 1}, {10, 2}, {10, 3}, {11, 9}};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(layer[std::size_t(k) + 2].kind, want[k].kind) << k;
-        EXPECT_EQ(layer[std::size_t(k) + 2].x, want[k].x) << k;
+        EXPECT_EQ(+layer[std::size_t(k) + 2].x, want[k].x) << k;
     }
 }
 
@@ -382,7 +385,7 @@ TEST_F(PdfDriverTest, MutatedResultFilesNeverCrash) {
         ASSERT_EQ(layer.size(), std::size_t(n)) << "case " << c;
         for (const TVectorRecord& v : layer) {
             ASSERT_TRUE(v.kind == 10 || v.kind == 11) << "case " << c;
-            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << "case " << c;
+            ASSERT_TRUE(std::isfinite(+v.x) && std::isfinite(+v.y)) << "case " << c;
         }
     }
 }
