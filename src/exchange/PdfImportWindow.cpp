@@ -8,7 +8,10 @@
 
 #include "exchange/PdfImport.h"
 #include "foundation/base/ScreenColours.h"
+#include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNames.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/ViewCursor.h"
@@ -51,12 +54,11 @@ bool PdfRunFileDialog(TPdfOpenDialog& d) {
     TFileDialogRequest r = BuildFileDialogRequest(PdfCurrentFile, ".PDF", 0, 0);
     r.filter = d.filter + "|";
     r.filterIndex = d.filterIndex;
-    r.nameBuffer = PdfCurrentFile;
     r.previewAllowed = 0;
     r.previewOn = 0;
     r.libraryCallback = nullptr;
     // The dialog starts in the folder of the open file, else in the import directory.
-    if (r.nameBuffer.empty()) r.nameBuffer = PdfImportDir;
+    r.nameBuffer = PdfCurrentFile.empty() ? PdfImportDir : FileDirOf(PdfCurrentFile);
     const std::string keepDir = sys::GetCurrentDir();
     const bool chosen = ExecuteFileDialog(r);
     // The import directory is the current directory: the dialog leaves it alone.
@@ -485,8 +487,18 @@ bool ShowPdfImportForm(i32 splineResolution) {
         edit.visible = f.PageEdit.enabled ? 1 : 0;
         b.push_back(edit);
         u8 key = 255;
-        const int hit = WaitFormInput(b, key);
-        if (hit == kFormKey) PendingKey = 255;
+        int hit = WaitFormInput(b, key);
+        // Keys the cursor reading takes as a click (Enter, J, O, Y) or as a
+        // cancel (N) are typed keys here; Esc stays the cancel.
+        if (PendingKey != 255 && hit != kFormKey && PendingKey != 27) {
+            key = PendingKey;
+            if (key == 'N') CamError = 0;
+            hit = kFormKey;
+        }
+        if (hit == kFormKey) {
+            PendingKey = 255;
+            ButtonCode = 0;
+        }
         if (hit == kFormCancelled || (hit == kFormKey && key == 27)) break;  // Esc or the close box
         if (hit == 0) PdfRunMenu(f, 0, kPdfFilesMenu);
         else if (hit == 1) PdfRunMenu(f, 1, kPdfViewMenu);

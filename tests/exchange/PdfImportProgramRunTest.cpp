@@ -30,11 +30,13 @@ const ::testing::Environment* const kPdfRunCleanupEnv =
 
 std::string gPdfRunScript;
 
-// The menu, the file named in the dialog, and then the steps given.
+// The menu, the file named in the dialog (or the one it offers, the file
+// opened before), and then the steps given.
 std::string PdfOpenFromMenu(const std::string& steps) {
     const std::string name = test::PdfSystemName(test::PdfFixture("three.pdf"));
     return "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3007) + "wait 800\n" +
-           test::TapCentre(FileDialogLayout().nameField) + "text " + name + "\nwait 20\nkey Enter\nwait 1500\n" + steps;
+           test::TapCentre(FileDialogLayout().nameField) + "text " + name + "\nwait 20\n" +
+           "key Enter\nwait 1500\n" + steps;
 }
 
 std::string PdfMenuStep(int head, int entry) {
@@ -122,14 +124,24 @@ TEST_F(PdfImportRun, UndoRestoresTheLayerAndEscTakesNothing) {
     ShellServices.startWindow = [] {
         test::WriteRecordFile("Layer0.TMP", kPdfRunLayer);
         CountAllLayerRecords();
-        // Taken, then undone; then opened again and left with Esc.
+        // Taken, then undone; then opened and left with Esc; then the
+        // dialog cancelled and the window left with Esc.
         const std::string s = PdfOpenFromMenu(PdfMenuStep(0, 1) + "wait 500\n" + test::kUndo + "wait 500\n") +
-                              PdfOpenFromMenu("key Esc\nwait 800\nquit\n");
+                              PdfOpenFromMenu("key Esc\nwait 800\n") + "key Alt+O\nwait 300\n" +
+                              test::MenuListEntry(3, 3007) + "wait 800\nkey Esc\nwait 800\nkey Esc\nwait 800\nquit\n";
         EXPECT_TRUE(test::RunningBackend->AddScript(s));
     };
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     EXPECT_EQ(test::BytesOfRecords(Layer()), test::BytesOfRecords(kPdfRunLayer));
     EXPECT_TRUE(LogHas("#3007", " pdfImport: 2 Pos")) << ReadAll(RunPath("MENUREC.TXT"));
+    // Three imports started, one taken.
+    int started = 0, taken = 0;
+    for (const std::string& l : LogLines()) {
+        started += l.find("Start pdfImport") != std::string::npos;
+        taken += l.find(" pdfImport: ") != std::string::npos;
+    }
+    EXPECT_EQ(started, 3);
+    EXPECT_EQ(taken, 1);
     EXPECT_FALSE(Exists(RunPath("ergp.tks")));
 }
 
