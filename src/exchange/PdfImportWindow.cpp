@@ -216,7 +216,11 @@ void PdfRunMenu(TPdfImportForm& f, int head, const TPdfMenuEntry (&entries)[N]) 
 // Writes text to a work file of the import directory and shows it.
 void PdfShowMemo(const std::string& name, const std::string& text) {
     const std::string file = PdfImportDir + name;
-    if (WriteTextFileSafely(file, text)) ShowTextFile(file, 75, 0);
+    // The viewer takes lines ending in LF.
+    std::string lines;
+    for (char c : text)
+        if (c != '\r') lines += c;
+    if (WriteTextFileSafely(file, lines)) ShowTextFile(file, 75, 0);
     EraseIfExists(file);
 }
 
