@@ -438,28 +438,34 @@ void TPdfImportForm::pdfpreview1Click() {
 
 void TPdfImportForm::rebuild1Click() { ReconvertPdfPage(*this); }
 
+void TFormInfo::ShowModal() {
+    TOwnForm info;
+    OpenOwnForm(info, (ScreenWidth - 299) / 2, (ScreenHeight - 212) / 2, 299, 212, "Info", false);
+    GdiFillRect(info.left + 2, info.top + kPdfFormCaptionHeight, info.right - 2, info.bottom - 2, 0xFFFFFF);
+    FormTextCentred(info.left, info.right, info.top + 90, "pdfImport", i32(kPdfNavyRgb));
+    FormTextCentred(info.left, info.right, info.top + 112, VersionText(), i32(kPdfNavyRgb));
+    u8 key = 255;
+    WaitFormInput({}, key);
+    PendingKey = 255;
+    CloseOwnForm(info);
+}
+
+void TLogInfo::ShowModal() { PdfShowMemo(kPdfLogInfoFile, memo); }
+
+void THelp::ShowModal() { PdfShowMemo(kPdfHelpFile, memo); }
+
 void TPdfImportForm::about1Click() {
-    if (onScreen) {
-        TOwnForm info;
-        OpenOwnForm(info, (ScreenWidth - 299) / 2, (ScreenHeight - 212) / 2, 299, 212, "Info", false);
-        GdiFillRect(info.left + 2, info.top + kPdfFormCaptionHeight, info.right - 2, info.bottom - 2, 0xFFFFFF);
-        FormTextCentred(info.left, info.right, info.top + 90, "pdfImport", i32(kPdfNavyRgb));
-        FormTextCentred(info.left, info.right, info.top + 112, VersionText(), i32(kPdfNavyRgb));
-        u8 key = 255;
-        WaitFormInput({}, key);
-        PendingKey = 255;
-        CloseOwnForm(info);
-    }
+    if (onScreen) TFormInfo{}.ShowModal();
     FormActivate();
 }
 
 void TPdfImportForm::pdfinfo1Click() {
-    if (onScreen) PdfShowMemo(kPdfLogInfoFile, PdfLogInfoText());
+    if (onScreen) TLogInfo{PdfLogInfoText()}.ShowModal();
     FormActivate();
 }
 
 void TPdfImportForm::help1Click() {
-    if (onScreen) PdfShowMemo(kPdfHelpFile, PdfHelpText);
+    if (onScreen) THelp{PdfHelpText}.ShowModal();
     FormActivate();
 }
 

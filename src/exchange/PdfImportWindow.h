@@ -42,6 +42,21 @@ struct TPdfOpenDialog {
     bool Execute();
 };
 
+// The window's small modal windows: the about box (a version line on a
+// picture, 299 x 212), the log (294 x 325) and the help (442 x 375), the
+// last two shown in the program's text viewer.
+struct TFormInfo {
+    void ShowModal();
+};
+struct TLogInfo {
+    std::string memo;
+    void ShowModal();
+};
+struct THelp {
+    std::string memo;
+    void ShowModal();
+};
+
 // How the window was left.
 enum class TPdfFormResult : u8 { Cancelled, Take };
 
