@@ -7,6 +7,7 @@
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
 #include "exchange/NcHandoffCommand.h"
+#include "exchange/PdfImportCommand.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/PlotterOutputCommands.h"
 #include "exchange/PrintCommands.h"
@@ -63,6 +64,7 @@ void WireExchange() {
         return true;
     });
     RegisterImportReader(3014, [](const std::string&) { OpenDocumentDialog(kOpenInsert); });
+    RegisterImportReader(3007, &RunPdfImport);
     // The pull-downs' format codes (the dispatcher's 3113 is the hand-off,
     // reached from the export commands only: 3113 stays the save command).
     for (TCommandCode code = 3002; code <= 3030; ++code)

@@ -103,6 +103,7 @@
 #include "ui/OwnButtons.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/PdfImport.h"
+#include "exchange/PdfImportWindow.h"
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PrintCommands.h"
 #include "jobs/MillingTrackCommands.h"
@@ -222,6 +223,7 @@ const ModuleEntry kModules[] = {
     {"ExportImportCommands", InitExportImport, nullptr},
     {"NcHandoffCommand", InitNcHandoff, nullptr},
     {"PdfImport", InitPdfImport, nullptr},
+    {"PdfImportWindow", InitPdfImportWindow, [] { PdfHelpText.clear(); }},
     {"ComPort", InitComPort, CloseComPort},
     {"MachineOps", InitMachineOps, nullptr},
     {"ProjectCommands", InitProjectCommands, nullptr},

@@ -130,6 +130,7 @@ def main(folder):
     put("three.pdf", make_pdf([dict(content=b"10 10 m 100 100 l S"),
                               dict(content=b"20 20 200 100 re S", mediabox="0 0 300 400"),
                               dict(content=b"0 0 m 10 50 90 50 100 0 c S", flate=True)]))
+    put("twelve.pdf", make_pdf([dict(content=b"%d 10 m %d 50 l S" % (10 * k, 10 * k)) for k in range(1, 13)]))
     put("rotate.pdf", make_pdf([dict(content=ROTATED, rotate=90, cropbox="10 20 500 700")]))
     put("version20.pdf", make_pdf([dict(content=b"1 1 m 2 2 l S")], version="2.0"))
     src = os.path.join(folder, "paths.pdf")

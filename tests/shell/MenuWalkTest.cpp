@@ -135,8 +135,9 @@ std::string LeaveWorkspace(i16 set) {
 std::string AfterCommand(TCommandCode code) {
     const TCommandHandler h = CommandHandlerOf(code);
     if (h == nullptr || h == CommandNotAvailable) return "";
-    // The settings menu: its first tab's dialog, then the tab box.
-    std::string after = code == 1092 ? "key Esc\nwait 40\nkey Esc\nwait 40\n" : "key Esc\nwait 40\n";
+    // The settings menu: its first tab's dialog, then the tab box. The PDF
+    // import: its file dialog, then its window.
+    std::string after = code == 1092 || code == 3007 ? "key Esc\nwait 40\nkey Esc\nwait 40\n" : "key Esc\nwait 40\n";
     for (const auto& [c, set] : kWorkspaceSets)
         if (c == code) after += LeaveWorkspace(set);
     // "New sign" starts with the save question over a drawing with data:
