@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "fonts/CharacterOps.h"
 #include "fonts/FontEditorWorkspace.h"
 #include "fonts/FontFixture.h"
 #include "fonts/GlyphExchange.h"
@@ -20,11 +21,11 @@
 namespace quor::test {
 namespace {
 
-std::string RecordBytes(const std::vector<TVectorRecord>& r) {
+std::string GxTestRecordBytes(const std::vector<TVectorRecord>& r) {
     return std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TVectorRecord));
 }
 
-std::vector<TVectorRecord> Records(const std::string& bytes) {
+std::vector<TVectorRecord> GxTestRecords(const std::string& bytes) {
     std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
     std::memcpy(static_cast<void*>(out.data()), bytes.data(), out.size() * sizeof(TVectorRecord));
     return out;
@@ -73,7 +74,7 @@ protected:
         LoadFont("T");
     }
     std::string FontBytes() { return ReadAll(RunPath("T.QZE")); }
-    void Glyph(const std::vector<TVectorRecord>& r) { WriteAll(RunPath("G.TMP"), RecordBytes(r)); }
+    void Glyph(const std::vector<TVectorRecord>& r) { WriteAll(RunPath("G.TMP"), GxTestRecordBytes(r)); }
 };
 
 TEST(GlyphOpTable, ExportedRecords) {
@@ -147,7 +148,7 @@ TEST_F(GlyphExchangeTest, ExportWritesRecordsAndCountsBadFloats) {
     EXPECT_EQ(ExportGlyph("G.TMP", 'A'), 1);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].substr(0, 3), "1\r\n");
-    const auto r = Records(ReadAll(RunPath("G.TMP")));
+    const auto r = GxTestRecords(ReadAll(RunPath("G.TMP")));
     ASSERT_EQ(r.size(), 3u);  // code 3 ends the glyph
     EXPECT_EQ(+r[1].kind, 10);
     EXPECT_EQ(+r[1].x, 0.0f);
@@ -191,7 +192,7 @@ TEST_F(GlyphExchangeTest, LongerGlyphShiftsTheFollowingOnes) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(KerningTable.at(0).matrix), kKernMatrixSize), KernMatrixBytes());
     // The reloaded font draws the new glyph.
     ExportGlyph("BACK.TMP", 'A');
-    EXPECT_EQ(ReadAll(RunPath("BACK.TMP")), RecordBytes(g));
+    EXPECT_EQ(ReadAll(RunPath("BACK.TMP")), GxTestRecordBytes(g));
 }
 
 TEST_F(GlyphExchangeTest, KerningMatrixSurvivesShorterStoresAndDeletes) {
@@ -300,6 +301,69 @@ TEST_F(GlyphExchangeTest, MutatedFontsRoundTrip) {
     }
 }
 
+TEST_F(GlyphExchangeTest, MoveAndCopyCharacters) {
+    Font(LetterFont() + KernMatrixBytes());
+    ExportGlyph("A.TMP", 'A');
+    const std::string a = ReadAll(RunPath("A.TMP"));
+    const f32 advanceA = GlyphAdvance('A');
+    struct Case {
+        bool move;
+        bool sourceKept;
+    };
+    for (Case c : {Case{true, false}, Case{false, true}}) {
+        Font(LetterFont() + KernMatrixBytes());
+        ASSERT_TRUE(TransferCharacter('A', 'B', c.move));
+        EXPECT_EQ(GlyphPresent('A'), c.sourceKept);
+        EXPECT_EQ(GlyphAdvance('A'), advanceA);  // a moved character keeps its advance
+        EXPECT_EQ(GlyphAdvance('B'), advanceA);
+        ExportGlyph("B.TMP", 'B');
+        EXPECT_EQ(ReadAll(RunPath("B.TMP")), a);
+        const std::string after = FontBytes();
+        EXPECT_EQ(after.substr(after.size() - kKernMatrixSize), KernMatrixBytes());
+    }
+    EXPECT_EQ(NextCodeWithGlyph('A'), 'B');
+    EXPECT_EQ(NextCodeWithGlyph('Z'), 255);
+    EXPECT_EQ(NextCodeWithGlyph(255), 256);
+}
+
+TEST_F(GlyphExchangeTest, ShiftAllCharacters) {
+    TQzeFontBuilder b;
+    InitFontBuilder(b, "Shifted");
+    for (int c : {32, 65, 255}) {
+        BuilderMove(b, c, 0, 0);
+        BuilderLine(b, c, c / 100.0, 1);
+        BuilderSetAdvance(b, c, c / 10.0);
+    }
+    b.header.kernFactor = 40;
+    b.header.pairKerning[3] = 9;
+    Font(FontImage(b));
+    std::vector<std::string> glyphs;
+    for (int c : {32, 65, 255}) {
+        ExportGlyph("S.TMP", c);
+        glyphs.push_back(ReadAll(RunPath("S.TMP")));
+    }
+    ASSERT_TRUE(ApplyCharacterShift(1));
+    const std::pair<int, int> moved[] = {{32, 33}, {65, 66}, {255, 32}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        ExportGlyph("S.TMP", moved[i].second);
+        EXPECT_EQ(ReadAll(RunPath("S.TMP")), glyphs[i]) << moved[i].second;
+        EXPECT_FLOAT_EQ(GlyphAdvance(moved[i].second), moved[i].first / 10.0f);
+    }
+    EXPECT_FALSE(GlyphPresent(65));
+    EXPECT_EQ(FontHeader.fontName.Str(), "Shifted");
+    EXPECT_EQ(FontHeader.kernFactor, 40);
+    EXPECT_EQ(FontHeader.pairKerning[3], 0);
+    EXPECT_FALSE(std::filesystem::exists(RunPath("T.NEU")));
+
+    EXPECT_EQ(ShiftSource(97, 32), 65);
+    EXPECT_EQ(ShiftSource(32, 1), 255);
+    EXPECT_EQ(ShiftSource(255, -1), 32);
+    const std::string list = ShiftListText(32);
+    EXPECT_NE(list.find("Verschiebung aller Char um + 32Stellen\r\nUrsprung      > Zielposition\r\n"), std::string::npos);
+    EXPECT_NE(list.find("\r\n065  \"A\"      >  097  \"a\"    \r\n"), std::string::npos);
+    EXPECT_NE(ShiftListText(-5).find("um   -5Stellen"), std::string::npos);
+}
+
 TEST(GlyphChooser, Keys) {
     struct Case {
         u16 from;
@@ -375,7 +439,7 @@ TEST_F(GlyphExchangeTest, LeftEdge) {
     EXPECT_EQ(NearestSnapCandidate({1, 3}, 2.0f), 1.0f);  // the first of equal distances
     EXPECT_EQ(NearestSnapCandidate({}, 2.0f), 2.0f);
     ShiftGlyphFileX(1.5f, "G.TMP");
-    const auto r = Records(ReadAll(RunPath("G.TMP")));
+    const auto r = GxTestRecords(ReadAll(RunPath("G.TMP")));
     EXPECT_EQ(+r[0].x, 1.0f);
     EXPECT_EQ(+r[1].x, 4.5f);
     EXPECT_EQ(+r[2].x, 1.0f);  // an arc's radius stays
@@ -401,7 +465,7 @@ TEST_F(GlyphExchangeTest, StoreRefusals) {
     };
     for (const Case& c : cases) {
         ClearBoxes();
-        WriteAll(RunPath(kGlyphWorkFile), RecordBytes(c.glyph));
+        WriteAll(RunPath(kGlyphWorkFile), GxTestRecordBytes(c.glyph));
         EXPECT_FALSE(StoreEditedGlyph());
         ASSERT_EQ(Boxes().size(), 1u);
         EXPECT_NE(Boxes()[0].find(c.box), std::string::npos) << Boxes()[0];
