@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "fonts/FontEditorWorkspace.h"
-#include "fonts/CharacterOps.h"
+#include "fonts/CharacterCommands.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/GlyphExchange.h"
-#include "fonts/GlyphMetrics.h"
+#include "fonts/GlyphEditCommands.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextLineLayout.h"
 #include "fonts/TextOptionDialog.h"

@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "fonts/ByteFile.h"
-#include "fonts/FontEditorWorkspace.h"
 #include "fonts/GlyphDecode.h"
-#include "fonts/GlyphMetrics.h"
 #include "fonts/QzeFont.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/MathConstants.h"
@@ -296,43 +294,6 @@ bool ReplaceGlyph(const std::string& source, int code) {
 
     if (!WriteFontFile(font, image)) return false;
     ReloadFont();
-    return true;
-}
-
-void FetchGlyphForEdit() {
-    if (!TargetFontChosen(TargetFont)) return;
-    LoadFont(TargetFont.name.View());
-    u16 code = TargetFont.current;
-    ChooseCharacter(kChooserFont, TargetFont, code);
-    if (code < kFirstGlyphCode) return;
-    TargetFont.current = code;
-    ExportGlyph(kGlyphWorkFile, code);
-    ShowGlyphView(TargetFont);
-}
-
-bool StoreEditedGlyph() {
-    if (!TargetFontChosen(TargetFont)) return false;
-    if (FileSizeOf(kGlyphWorkFile) < i64(2 * sizeof(TVectorRecord))) {
-        ShowErrorNumber(kMsgGlyphNoData);
-        return false;
-    }
-    const TExtent2D e = GlyphFileExtent(kGlyphWorkFile);
-    if (e.min.x < -kGlyphStoreLimit || e.min.y < -kGlyphStoreLimit || e.max.x > kGlyphStoreLimit ||
-        e.max.y > kGlyphStoreLimit) {
-        ShowErrorNumber(kMsgGlyphTooLarge);
-        return false;
-    }
-    LoadFont(TargetFont.name.View());
-    u16 code = TargetFont.current;
-    ChooseCharacter(kChooserFont, TargetFont, code);
-    if (code < kFirstGlyphCode) return false;
-    TargetFont.current = code;
-    if (!ReplaceGlyph(kGlyphWorkFile, code)) return false;
-    // A glyph drawn wholly left of 0 gets the advance 0.
-    const f32 reach = e.max.x;
-    SetGlyphAdvance(code, reach > 0 ? reach : 0.0f);
-    ReloadFont();
-    ShowGlyphView(TargetFont);
     return true;
 }
 

@@ -51,9 +51,4 @@ bool WriteFontFile(const std::string& font, const std::vector<u8>& image);
 // (CamError holds the I/O code).
 bool ReplaceGlyph(const std::string& source, int code);
 
-// The editor commands: fetch a glyph into the glyph work file, store the
-// glyph work file as a character.
-void FetchGlyphForEdit();
-bool StoreEditedGlyph();
-
 }  // namespace quor

@@ -23,8 +23,8 @@
 namespace quor {
 namespace {
 
-std::string gGeOriginalA;
-f32 gGeAdvanceA = 0;
+std::string gGeOriginalA, gGeOriginalD;
+f32 gGeAdvanceA = 0, gGeAdvanceD = 0;
 
 std::string GeRead(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -43,6 +43,9 @@ void ArrangeGlyphEdit() {
     ExportGlyph("AORIG.TMP", 'A');
     gGeOriginalA = GeRead("AORIG.TMP");
     gGeAdvanceA = GlyphAdvance('A');
+    ExportGlyph("DORIG.TMP", 'D');
+    gGeOriginalD = GeRead("DORIG.TMP");
+    gGeAdvanceD = GlyphAdvance('D');
     TargetFont.name = "G1500010.QZE";
     TargetFont.state = 1;
     TargetFont.current = 65;
@@ -56,6 +59,13 @@ void ArrangeGlyphEdit() {
         MenuListEntry(kFontEditorMenuSet, 8976) + "wait 300\nkey Enter\nwait 300\ntext 1.5\nwait 100\n" + click +
         "answer yes\nwait 300\n" +
         MenuListEntry(kFontEditorMenuSet, 8975) + "wait 300\ntext B\nwait 100\npng glyph-chooser-b.png\nkey Enter\nwait 300\n" +
+        // The advance of C typed, then D copied onto q (which has a glyph:
+        // the overwrite question), then E deleted.
+        MenuListEntry(kFontEditorMenuSet, 8977) + "wait 300\ntext C\nkey Enter\nwait 300\ntext 7.25\nwait 100\n" + click +
+        "answer yes\nwait 300\n" +
+        MenuListEntry(kFontEditorMenuSet, 8981) + "wait 300\ntext D\nkey Enter\nwait 300\ntext q\nkey Enter\nanswer yes\nwait 300\n" +
+        "key Esc\nwait 300\n" +
+        MenuListEntry(kFontEditorMenuSet, 8982) + "wait 300\ntext E\nkey Enter\nanswer yes\nwait 300\nkey Esc\nwait 300\n" +
         MenuListEntry(kFontEditorMenuSet, 9900) + "wait 500\n" + test::kProbeWait100 + "quit\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(script));
 }
@@ -98,6 +108,15 @@ TEST_F(GlyphEditRun, FetchMoveLeftEdgeAndStoreAsAnotherCharacter) {
     EXPECT_EQ(ReadAll(RunPath("B.TMP")), ReadAll(RunPath("A.TMP")));
     EXPECT_NEAR(GlyphAdvance('A'), gGeAdvanceA - 1.5f, 0.006f);
     EXPECT_NEAR(GlyphAdvance('B'), reach, 0.006f);
+
+    EXPECT_FLOAT_EQ(GlyphAdvance('C'), 7.25f);
+    VectorBuffers(1, true);
+    ExportGlyph("Q.TMP", 'q');
+    VectorBuffers(1, false);
+    EXPECT_EQ(ReadAll(RunPath("Q.TMP")), gGeOriginalD);
+    EXPECT_EQ(GlyphAdvance('q'), gGeAdvanceD);
+    EXPECT_TRUE(GlyphPresent('D'));
+    EXPECT_FALSE(GlyphPresent('E'));
 }
 
 }  // namespace

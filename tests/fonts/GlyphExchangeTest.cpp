@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <random>
 
-#include "fonts/CharacterOps.h"
+#include "fonts/CharacterCommands.h"
 #include "fonts/FontEditorWorkspace.h"
 #include "fonts/FontFixture.h"
+#include "fonts/GlyphEditCommands.h"
 #include "fonts/GlyphExchange.h"
 #include "fonts/GlyphMetrics.h"
 #include "foundation/base/CamState.h"

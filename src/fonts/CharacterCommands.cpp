@@ -1,4 +1,4 @@
-#include "fonts/CharacterOps.h"
+#include "fonts/CharacterCommands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +10,7 @@
 #include "drawing/FontChooserDialog.h"
 #include "fonts/ByteFile.h"
 #include "fonts/GlyphExchange.h"
+#include "fonts/GlyphEditCommands.h"
 #include "fonts/GlyphMetrics.h"
 #include "fonts/QzeFont.h"
 #include "foundation/base/CamState.h"
