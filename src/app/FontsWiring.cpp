@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "fonts/FontEditorWorkspace.h"
+#include "fonts/CharacterCommands.h"
 #include "fonts/GlyphDecode.h"
+#include "fonts/GlyphExchange.h"
+#include "fonts/GlyphEditCommands.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextLineLayout.h"
 #include "fonts/TextOptionDialog.h"
@@ -64,6 +67,16 @@ void WireFonts() {
     s.resetFontEditorState = ResetFontEditState;
     s.redrawGlyphView = [] { ShowGlyphView(TargetFont); };
     RegisterCommandHandler(9911, 9911, FontEditorCommand);
+    RegisterFontEditorCommand(8974, 8974, FetchGlyphForEdit);
+    RegisterFontEditorCommand(8975, 8975, [] { StoreEditedGlyph(); });
+    RegisterFontEditorCommand(8976, 8976, [] { EditGlyphLeftEdge(TargetFont); });
+    RegisterFontEditorCommand(8977, 8977, [] { EditGlyphAdvance(TargetFont); });
+    RegisterFontEditorCommand(8980, 8980, [] { MoveCopyCharacters(0, TargetFont); });
+    RegisterFontEditorCommand(8981, 8981, [] { MoveCopyCharacters(1, TargetFont); });
+    RegisterFontEditorCommand(8982, 8982, [] { DeleteCharacters(TargetFont); });
+    RegisterFontEditorCommand(8983, 8983, [] { CopyCharactersFromFont(TargetFont); });
+    RegisterFontEditorCommand(8987, 8987, [] { FontInfoDialog(TargetFont); });
+    RegisterFontEditorCommand(8990, 8990, [] { ShiftAllCharacters(TargetFont); });
     s.resetFontState = FreeFontCache;
     s.freeFontCache = FreeFontCache;
     s.loadTextBlockHeader = LoadTextBlockHeader;

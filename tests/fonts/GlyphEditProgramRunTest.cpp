@@ -1,0 +1,123 @@
+// Glyph editing in a scripted run of the whole program: in the font editor
+// the glyph of "A" is fetched (the chooser strip left as a PNG), its left
+// edge moved by a typed 1.5 and the glyph stored as "B"; afterwards the font
+// holds "A" and "B" as the shifted glyph with their advances.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fonts/FontEditorWorkspace.h"
+#include "fonts/GlyphExchange.h"
+#include "fonts/QzeFont.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/screen/ScreenState.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
+#include "support/MenuScript.h"
+#include "support/ProgramRun.h"
+
+namespace quor {
+namespace {
+
+std::string gGeOriginalA, gGeOriginalD;
+f32 gGeAdvanceA = 0, gGeAdvanceD = 0;
+
+std::string GeRead(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<TVectorRecord> GeRecords(const std::string& bytes) {
+    std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
+    std::memcpy(static_cast<void*>(out.data()), bytes.data(), out.size() * sizeof(TVectorRecord));
+    return out;
+}
+
+void ArrangeGlyphEdit() {
+    FreeFontCache();
+    LoadFont("G1500010");
+    ExportGlyph("AORIG.TMP", 'A');
+    gGeOriginalA = GeRead("AORIG.TMP");
+    gGeAdvanceA = GlyphAdvance('A');
+    ExportGlyph("DORIG.TMP", 'D');
+    gGeOriginalD = GeRead("DORIG.TMP");
+    gGeAdvanceD = GlyphAdvance('D');
+    TargetFont.name = "G1500010.QZE";
+    TargetFont.state = 1;
+    TargetFont.current = 65;
+    const i32 x = (ViewLeft + ViewRight) / 2, y = (ViewTop + ViewBottom) / 2;
+    const std::string click = "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 100\nclick left " +
+                              std::to_string(x) + " " + std::to_string(y) + "\n";
+    using test::MenuListEntry;
+    const std::string script =
+        "wait 1500\n" + test::BarMenuEntry('K', 37, 9911) + "wait 500\n" +
+        MenuListEntry(kFontEditorMenuSet, 8974) + "wait 300\npng glyph-chooser.png\nkey Enter\nwait 300\n" +
+        MenuListEntry(kFontEditorMenuSet, 8976) + "wait 300\nkey Enter\nwait 300\ntext 1.5\nwait 100\n" + click +
+        "answer yes\nwait 300\n" +
+        MenuListEntry(kFontEditorMenuSet, 8975) + "wait 300\ntext B\nwait 100\npng glyph-chooser-b.png\nkey Enter\nwait 300\n" +
+        // The advance of C typed, then D copied onto q (which has a glyph:
+        // the overwrite question), then E deleted.
+        MenuListEntry(kFontEditorMenuSet, 8977) + "wait 300\ntext C\nkey Enter\nwait 300\ntext 7.25\nwait 100\n" + click +
+        "answer yes\nwait 300\n" +
+        MenuListEntry(kFontEditorMenuSet, 8981) + "wait 300\ntext D\nkey Enter\nwait 300\ntext q\nkey Enter\nanswer yes\nwait 300\n" +
+        "key Esc\nwait 300\n" +
+        MenuListEntry(kFontEditorMenuSet, 8982) + "wait 300\ntext E\nkey Enter\nanswer yes\nwait 300\nkey Esc\nwait 300\n" +
+        MenuListEntry(kFontEditorMenuSet, 9900) + "wait 500\n" + test::kProbeWait100 + "quit\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(script));
+}
+
+class GlyphEditRun : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 0);
+        ShellServices.startWindow = ArrangeGlyphEdit;
+    }
+};
+
+TEST_F(GlyphEditRun, FetchMoveLeftEdgeAndStoreAsAnotherCharacter) {
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    EXPECT_TRUE(Exists(RunPath("glyph-chooser.png")));
+    EXPECT_TRUE(Exists(RunPath("glyph-chooser-b.png")));
+    ASSERT_FALSE(gGeOriginalA.empty());
+
+    FreeFontCache();
+    InitFontCache();
+    LoadFont("G1500010");
+    VectorBuffers(1, true);
+    ExportGlyph("A.TMP", 'A');
+    ExportGlyph("B.TMP", 'B');
+    VectorBuffers(1, false);
+    const auto original = GeRecords(gGeOriginalA);
+    const auto a = GeRecords(ReadAll(RunPath("A.TMP")));
+    ASSERT_EQ(a.size(), original.size());
+    f32 reach = -900;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        const TVectorRecord& o = original[k];
+        const bool point = o.kind != 13 && o.kind != 128;
+        EXPECT_EQ(+a[k].kind, +o.kind) << k;
+        EXPECT_EQ(+a[k].x, point ? f32(o.x - 1.5f) : +o.x) << k;
+        EXPECT_EQ(+a[k].y, +o.y) << k;
+        if (point && a[k].x > reach) reach = a[k].x;
+    }
+    EXPECT_EQ(GeRecords(ReadAll(RunPath("B.TMP"))).size(), a.size());
+    EXPECT_EQ(ReadAll(RunPath("B.TMP")), ReadAll(RunPath("A.TMP")));
+    EXPECT_NEAR(GlyphAdvance('A'), gGeAdvanceA - 1.5f, 0.006f);
+    EXPECT_NEAR(GlyphAdvance('B'), reach, 0.006f);
+
+    EXPECT_FLOAT_EQ(GlyphAdvance('C'), 7.25f);
+    VectorBuffers(1, true);
+    ExportGlyph("Q.TMP", 'q');
+    VectorBuffers(1, false);
+    EXPECT_EQ(ReadAll(RunPath("Q.TMP")), gGeOriginalD);
+    EXPECT_EQ(GlyphAdvance('q'), gGeAdvanceD);
+    EXPECT_TRUE(GlyphPresent('D'));
+    EXPECT_FALSE(GlyphPresent('E'));
+}
+
+}  // namespace
+}  // namespace quor
