@@ -222,6 +222,14 @@ bool ApplyCharacterShift(int shift) {
     std::memcpy(&GlyphEntry(header, 256)->offset, &end, 4);
     std::vector<u8> image(reinterpret_cast<const u8*>(&header), reinterpret_cast<const u8*>(&header) + kQzeHeaderSize);
     image.insert(image.end(), data.begin(), data.end());
+    // The class kerning matrix behind the glyph data stays with the font:
+    // its classes belong to the codes, not to the glyphs that moved.
+    const i64 oldEnd = GlyphDataSize(FontHeader);
+    std::vector<u8> matrix(kKernMatrixSize);
+    if (oldEnd >= 0 && bytefile::Size(CurrentFontName.View()) >= kQzeHeaderSize + oldEnd + kKernMatrixSize &&
+        bytefile::ReadAt(CurrentFontName.View(), kQzeHeaderSize + oldEnd, matrix.data(), kKernMatrixSize) ==
+            kKernMatrixSize)
+        image.insert(image.end(), matrix.begin(), matrix.end());
     if (!WriteFontFile(CurrentFontName.Str(), image)) return false;
     ReloadFont();
     return true;

@@ -337,7 +337,7 @@ TEST_F(GlyphExchangeTest, ShiftAllCharacters) {
     }
     b.header.kernFactor = 40;
     b.header.pairKerning[3] = 9;
-    Font(FontImage(b));
+    Font(FontImage(b) + KernMatrixBytes());
     std::vector<std::string> glyphs;
     for (int c : {32, 65, 255}) {
         ExportGlyph("S.TMP", c);
@@ -354,6 +354,10 @@ TEST_F(GlyphExchangeTest, ShiftAllCharacters) {
     EXPECT_EQ(FontHeader.fontName.Str(), "Shifted");
     EXPECT_EQ(FontHeader.kernFactor, 40);
     EXPECT_EQ(FontHeader.pairKerning[3], 0);
+    // The class kerning matrix stays, right behind the rebuilt data.
+    const std::string after = ReadAll(RunPath("T.QZE"));
+    EXPECT_EQ(after.size(), std::size_t(kQzeHeaderSize + GlyphDataSize(FontHeader) + kKernMatrixSize));
+    EXPECT_EQ(after.substr(after.size() - kKernMatrixSize), KernMatrixBytes());
     EXPECT_FALSE(std::filesystem::exists(RunPath("T.NEU")));
 
     EXPECT_EQ(ShiftSource(97, 32), 65);
