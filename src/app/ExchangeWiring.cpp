@@ -5,6 +5,7 @@
 #include "drawing/DocumentCommands.h"
 #include "drawing/PartFileCommands.h"
 #include "exchange/DxfExport.h"
+#include "exchange/DxfExportCommands.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
 #include "exchange/NcHandoffCommand.h"

@@ -13,29 +13,23 @@
 #include "exchange/ExportSettings.h"
 #include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/KernelSignals.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
-#include "foundation/screen/Progress.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
-#include "ui/FileSelection.h"
-#include "ui/NumberFields.h"
-#include "ui/ParamDialog.h"
-#include "ui/PopupLists.h"
 
 namespace quor {
 
-bool (*DxfEscPressed)() = EscPressed;
+bool (*DxfEscPressed)() = KernelEscPressed;
 
 namespace {
 
-constexpr TParamRecord kDxfFolderRecord = 11;
-constexpr i32 kDxfFolderSize = 256;
 constexpr TParamRecord kDxfArcRecord = 0;
 constexpr i32 kDxfArcToleranceAt = 27;
 constexpr u8 kDxfArcRecordsMode = 0;  // the fitter's mode that writes kind-13 arcs
@@ -292,7 +286,7 @@ bool WriteDxfFile(const std::string& input, const std::string& output, int decim
     writer->sink = DxfFileSink;
     writer->context = &file;
     writer->Begin(mode, decimals, scale, startLayer);
-    ProgressBegin(std::max(total, 1));
+    KernelProgressBeginPart(std::max(total, 1));
     bool escaped = false;
     i32 read = 0;
     for (;;) {
@@ -300,7 +294,7 @@ bool WriteDxfFile(const std::string& input, const std::string& output, int decim
         ReadChannel(ch, kDxfReadBlock, n);
         if (n < 0) n = 0;
         read += n;
-        ProgressBar(read);
+        KernelProgressShow(read);
         if (DxfEscPressed()) {
             escaped = true;
             break;
@@ -340,35 +334,6 @@ bool ExportDxfWithSettings(const std::string& jobFile, const std::string& dxfFil
     ReadParamRecord(kExportSettingsRecord, rec.data(), kExportSettingsSize);
     const int decimals = std::clamp<int>(rec[kDxfDecimalsAt], kDxfDecimalsMin, kDxfDecimalsMax);
     return WriteDxfFile(jobFile, dxfFile, decimals, 1.0, rec[kDxfModeAt]);
-}
-
-bool ExportDxf(const std::string& jobFile) {
-    ShortString<255> folder;
-    ReadParamRecord(kDxfFolderRecord, &folder, kDxfFolderSize);
-    std::string chosen;
-    SelectFile(folder.Str(), ".DXF", 0, 1, chosen);
-    if (chosen.empty()) return false;
-    folder = FileDirOf(chosen);
-    WriteParamRecord(kDxfFolderRecord, &folder, kDxfFolderSize);
-
-    std::array<u8, kExportSettingsSize> rec{};
-    ReadParamRecord(kExportSettingsRecord, rec.data(), kExportSettingsSize);
-    std::array<TParamField, kParamOutputRecord> f{};
-    SetParamField(f[0], MessageText(kMsgDxfDecimals, 39),
-                  f32(std::clamp<int>(rec[kDxfDecimalsAt], kDxfDecimalsMin, kDxfDecimalsMax)), 'I', kDxfDecimalsMin,
-                  kDxfDecimalsMax, 2, 0);
-    SetParamField(f[1], MessageText(kMsgDxfEntities, 39), f32(std::clamp<int>(rec[kDxfModeAt], 1, 2)), 'A', 1, 2, 8,
-                  0);
-    NewPopupList(f[1].List);
-    f[1].List->Entries[0] = "LINE/CIR";
-    f[1].List->Entries[1] = "POLYLINE";
-    if (ParamDialogHelp(MessageText(kMsgDxfTitle, -39), f, 2, "", 0, 0) == 3) return false;
-    const int decimals = std::clamp<int>(int(std::lround(f[0].Value)), kDxfDecimalsMin, kDxfDecimalsMax);
-    const int mode = std::clamp<int>(int(std::lround(f[1].Value)), 1, 2);
-    rec[kDxfDecimalsAt] = u8(decimals);
-    rec[kDxfModeAt] = u8(mode);
-    WriteParamRecord(kExportSettingsRecord, rec.data(), kExportSettingsSize);
-    return WriteDxfFile(jobFile, chosen, decimals, 1.0, mode);
 }
 
 }  // namespace quor

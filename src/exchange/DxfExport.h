@@ -2,7 +2,7 @@
 // file holding only an ENTITIES section, either as LINE and ARC entities or
 // as POLYLINE entities with VERTEX and SEQEND, each on the DXF layer named
 // by the system's layer (or tool-station) number. Export code 3104 asks for
-// the file and the two settings; the hand-off to a control program writes
+// the file and the two settings (DxfExportCommands); the hand-off to a control program writes
 // the same format with the stored settings and no questions.
 //
 // The file is written under a second name and put in place only when it is
@@ -69,15 +69,13 @@ struct TDxfWriter {
 // shows message 8; a job that cannot be opened shows the channel's message 3.
 // The old file stays in every such case.
 bool WriteDxfFile(const std::string& input, const std::string& output, int decimals, f64 scale, int mode);
-// Export code 3104: file name, the settings dialog, then the file.
-bool ExportDxf(const std::string& jobFile);
 // The stored settings without a dialog (the hand-off to a control program).
 bool ExportDxfWithSettings(const std::string& jobFile, const std::string& dxfFile);
 
 // Records of the last WriteDxfFile that were skipped.
 i32 LastDxfSkippedRecords();
 
-// Esc during the writing (confirmed); replaceable by tests.
+// Esc during the writing (confirmed; the kernel signal); replaceable by tests.
 extern bool (*DxfEscPressed)();
 
 }  // namespace quor

@@ -24,7 +24,7 @@
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
-#include "ui/NumberFields.h"
+#include "foundation/base/KernelSignals.h"
 
 namespace quor {
 namespace {
@@ -70,7 +70,7 @@ protected:
         CamError = 0;
     }
     void TearDown() override {
-        DxfEscPressed = EscPressed;
+        DxfEscPressed = KernelEscPressed;
         ExchangeServices.reduceAndFitArcs = savedFit_;
         faults::ClearFaults();
         CamError = 0;

@@ -25,7 +25,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
-#include "ui/NumberFields.h"
+#include "foundation/base/KernelSignals.h"
 
 namespace quor {
 namespace {
@@ -43,7 +43,7 @@ protected:
         CurrentLayer = 0;
     }
     void TearDown() override {
-        DxfEscPressed = EscPressed;
+        DxfEscPressed = KernelEscPressed;
         ExchangeServices.reduceAndFitArcs = savedFit_;
         CamError = 0;
         RunDirTest::TearDown();
