@@ -35,6 +35,7 @@ constexpr i32 kDxfArcToleranceAt = 27;
 constexpr u8 kDxfArcRecordsMode = 0;  // the fitter's mode that writes kind-13 arcs
 constexpr f32 kDxfArcMaxRadius = 10000.0f;
 constexpr u16 kMsgDxfWriteError = 8;
+constexpr i32 kDxfFileErrorBase = 10000;  // error box: the file error's number
 constexpr f64 kDxfArcJoin = 0.001;  // a line this close after an arc's end is its end point again
 
 i32 gDxfSkipped = 0;
@@ -266,11 +267,11 @@ bool WriteDxfFile(const std::string& input, const std::string& output, int decim
     }
     const i16 startLayer = mode == kDxfLinesArcsLayerOne ? i16(1) : i16(CurrentLayer);
 
+    const i32 total = CountVectorRecords(job);
     i32 ch = 0;
     OpenChannel(job, 1, ch, 0);
     // The channel has shown why it could not open the job.
     if (ch == 0) return false;
-    const i32 total = CountVectorRecords(job);
     const std::string aside = output + ".$$$";
     TFile file;
     sys::Assign(file, aside);
@@ -288,10 +289,14 @@ bool WriteDxfFile(const std::string& input, const std::string& output, int decim
     writer->Begin(mode, decimals, scale, startLayer);
     KernelProgressBeginPart(std::max(total, 1));
     bool escaped = false;
+    i32 readError = 0;
     i32 read = 0;
     for (;;) {
         i32 n = 0;
         ReadChannel(ch, kDxfReadBlock, n);
+        // A job that cannot be read to its end gives no drawing that looks whole.
+        readError = IOResult();
+        if (readError != 0) break;
         if (n < 0) n = 0;
         read += n;
         KernelProgressShow(read);
@@ -302,7 +307,7 @@ bool WriteDxfFile(const std::string& input, const std::string& output, int decim
         for (i32 i = 0; i < n && !writer->writeError; ++i) writer->Record(VectorBuf13[i]);
         if (n < kDxfReadBlock || writer->writeError) break;
     }
-    if (!escaped) writer->End();
+    if (!escaped && readError == 0) writer->End();
     CloseChannel(ch);
     if (ownBuffers) VectorBuffers(1, false);
     sys::Close(file);
@@ -311,6 +316,11 @@ bool WriteDxfFile(const std::string& input, const std::string& output, int decim
     if (escaped) {
         DeleteFileIfExists(aside);
         CamError = 1;
+        return false;
+    }
+    if (readError != 0) {
+        DeleteFileIfExists(aside);
+        ShowErrorNumber(u16(kDxfFileErrorBase + std::clamp(readError, 1, 9999)));
         return false;
     }
     if (writer->writeError || !closed) {

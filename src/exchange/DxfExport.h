@@ -66,7 +66,7 @@ struct TDxfWriter {
 // Writes the job as DXF. Modes: 1 LINE/ARC, 2 POLYLINE, 3 LINE/ARC starting
 // on layer 1; any other writes the section frame alone. True when the file
 // was replaced by a complete drawing. Esc leaves CamError 1; a failed write
-// shows message 8; a job that cannot be opened shows the channel's message 3.
+// shows message 8; a job that cannot be opened or read shows its file error.
 // The old file stays in every such case.
 bool WriteDxfFile(const std::string& input, const std::string& output, int decimals, f64 scale, int mode);
 // The stored settings without a dialog (the hand-off to a control program).

@@ -165,7 +165,7 @@ TEST_F(DxfExportTest, LongJobsGoThroughWhole) {
     EXPECT_EQ(ReadAll(RunPath("LONG.DXF")), kDxfHead + want + kDxfTail);
 }
 
-// Esc, a job that cannot be read and a failed write keep the old file and
+// Esc, a job that cannot be opened and a failed write keep the old file and
 // say why; no second file is left behind.
 TEST_F(DxfExportTest, OldFileKeptUnlessComplete) {
     struct Case {
