@@ -1,6 +1,7 @@
 #include "exchange/DxfExport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "exchange/ExchangeServices.h"
 #include "exchange/ExportSettings.h"
@@ -56,15 +59,24 @@ bool DxfFileSink(void* context, const char* bytes, i32 n) {
 
 }  // namespace
 
-std::string DxfNumber(f64 v, int decimals) {
-    std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%.*f", std::clamp(decimals, 0, 8), v);
-    std::string s(text.data());
+std::size_t DxfFormatNumber(char* out, std::size_t size, f64 v, int decimals) {
+    const int d = std::clamp(decimals, 0, 8);
+    auto [end, ec] = std::to_chars(out, out + size, v, std::chars_format::fixed, d);
+    std::size_t n = ec == std::errc() ? std::size_t(end - out)
+                                      : std::size_t(std::max(0, std::snprintf(out, size, "%.*f", d, v)));
+    n = std::min(n, size - 1);
     // A value that rounds to zero is written without its sign.
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    if (n > 1 && out[0] == '-' && std::string_view(out, n).find_first_not_of("-0.") == std::string_view::npos) {
+        std::memmove(out, out + 1, n - 1);
+        --n;
+    }
     // No more than 20 characters; the writers refuse larger values first.
-    if (s.size() > 20) s.resize(20);
-    return s;
+    return std::min<std::size_t>(n, 20);
+}
+
+std::string DxfNumber(f64 v, int decimals) {
+    std::array<char, 400> text{};
+    return std::string(text.data(), DxfFormatNumber(text.data(), text.size(), v, decimals));
 }
 
 void TDxfWriter::Begin(int entityMode, int decimalPlaces, f64 factor, i16 startLayer) {
@@ -72,7 +84,7 @@ void TDxfWriter::Begin(int entityMode, int decimalPlaces, f64 factor, i16 startL
     decimals = std::clamp(decimalPlaces, 0, 8);
     arcDecimals = std::max(decimals, 4);
     scale = factor;
-    layer = startLayer;
+    SetLayer(startLayer);
     prevX = prevY = 0;
     afterArc = false;
     lastKind = 0;
@@ -89,7 +101,17 @@ void TDxfWriter::Flush() {
     fill = 0;
 }
 
-void TDxfWriter::Put(const std::string& text) {
+void TDxfWriter::SetLayer(i16 l) {
+    layer = l;
+    layerText = std::to_string(l);
+}
+
+void TDxfWriter::PutNumber(f64 v, int places) {
+    std::array<char, 64> text{};
+    Put(std::string_view(text.data(), DxfFormatNumber(text.data(), text.size(), v, places)));
+}
+
+void TDxfWriter::Put(std::string_view text) {
     const i32 n = i32(text.size());
     if (fill >= kDxfBufferSize - n) Flush();
     if (n > kDxfBufferSize) {
@@ -102,18 +124,31 @@ void TDxfWriter::Put(const std::string& text) {
 
 void TDxfWriter::Record(const TVectorRecord& r) {
     const f64 x = r.x, y = r.y, v = r.value;
-    const std::string lay = std::to_string(layer);
-    auto group = [this](const char* code, const std::string& value) {
+    auto head = [this](std::string_view entity) {
+        Put("  0\r\n");
+        Put(entity);
+        Put("\r\n  8\r\n");
+        Put(layerText);
+        Put("\r\n");
+    };
+    auto group = [this](std::string_view code, std::string_view value) {
         Put(code);
         Put("\r\n");
         Put(value);
         Put("\r\n");
     };
-    auto vertex = [&](f64 vx, f64 vy, const std::string& z) {
-        Put("  0\r\nVERTEX\r\n  8\r\n" + lay + "\r\n");
-        group(" 10", DxfNumber(vx * scale, decimals));
-        group(" 20", DxfNumber(vy * scale, decimals));
-        group(" 30", z);
+    auto number = [this](std::string_view code, f64 value, int places) {
+        Put(code);
+        Put("\r\n");
+        PutNumber(value, places);
+        Put("\r\n");
+    };
+    auto vertex = [&](f64 vx, f64 vy, f64 z, bool atZero) {
+        head("VERTEX");
+        number(" 10", vx * scale, decimals);
+        number(" 20", vy * scale, decimals);
+        if (atZero) group(" 30", "0.0");
+        else number(" 30", z * scale, decimals);
     };
     switch (r.kind) {
     case 128:
@@ -121,14 +156,14 @@ void TDxfWriter::Record(const TVectorRecord& r) {
             ++skipped;
             return;
         }
-        layer = DxfLayerOf(x);
+        SetLayer(DxfLayerOf(x));
         return;
     case 157:
         if (!std::isfinite(v)) {
             ++skipped;
             return;
         }
-        layer = DxfLayerOf(v);
+        SetLayer(DxfLayerOf(v));
         return;
     default: break;
     }
@@ -138,7 +173,7 @@ void TDxfWriter::Record(const TVectorRecord& r) {
                 ++skipped;
                 return;
             }
-            if (lastKind == 10) Put("  0\r\nSEQEND\r\n  8\r\n" + lay + "\r\n");
+            if (lastKind == 10) head("SEQEND");
             lastKind = 11;
             prevX = x;
             prevY = y;
@@ -150,14 +185,14 @@ void TDxfWriter::Record(const TVectorRecord& r) {
             // A line before any move starts its polyline at the current
             // point too: a vertex outside a polyline is no valid entity.
             if (lastKind != 10) {
-                Put("  0\r\nPOLYLINE\r\n  8\r\n" + lay + "\r\n");
+                head("POLYLINE");
                 group(" 66", "1");
                 group(" 10", "0.0");
                 group(" 20", "0.0");
                 group(" 30", "0.0");
-                vertex(prevX, prevY, "0.0");
+                vertex(prevX, prevY, 0, true);
             }
-            vertex(x, y, DxfNumber(v * scale, decimals));
+            vertex(x, y, v, false);
             lastKind = 10;
             prevX = x;
             prevY = y;
@@ -189,11 +224,11 @@ void TDxfWriter::Record(const TVectorRecord& r) {
                 return;
             }
         }
-        Put("  0\r\nLINE\r\n  8\r\n" + lay + "\r\n");
-        group(" 10", DxfNumber(prevX * scale, decimals));
-        group(" 20", DxfNumber(prevY * scale, decimals));
-        group(" 11", DxfNumber(x * scale, decimals));
-        group(" 21", DxfNumber(y * scale, decimals));
+        head("LINE");
+        number(" 10", prevX * scale, decimals);
+        number(" 20", prevY * scale, decimals);
+        number(" 11", x * scale, decimals);
+        number(" 21", y * scale, decimals);
         prevX = x;
         prevY = y;
         return;
@@ -218,13 +253,13 @@ void TDxfWriter::Record(const TVectorRecord& r) {
             ++skipped;
             return;
         }
-        Put("  0\r\nARC\r\n  8\r\n" + lay + "\r\n");
-        group(" 10", DxfNumber(cx * scale, arcDecimals));
-        group(" 20", DxfNumber(cy * scale, arcDecimals));
+        head("ARC");
+        number(" 10", cx * scale, arcDecimals);
+        number(" 20", cy * scale, arcDecimals);
         group(" 30", "0.0");
-        group(" 40", DxfNumber(radius * scale, arcDecimals));
-        group(" 50", DxfNumber(start, arcDecimals));
-        group(" 51", DxfNumber(end, arcDecimals));
+        number(" 40", radius * scale, arcDecimals);
+        number(" 50", start, arcDecimals);
+        number(" 51", end, arcDecimals);
         prevX = cx + radius * std::cos(a + w);
         prevY = cy + radius * std::sin(a + w);
         afterArc = true;
@@ -236,7 +271,9 @@ void TDxfWriter::Record(const TVectorRecord& r) {
 
 void TDxfWriter::End() {
     if (mode == kDxfPolylines && lastKind == 10) {
-        Put("  0\r\nSEQEND\r\n  8\r\n" + std::to_string(layer) + "\r\n");
+        Put("  0\r\nSEQEND\r\n  8\r\n");
+        Put(layerText);
+        Put("\r\n");
         lastKind = 11;
     }
     Put("  0\r\nENDSEC\r\n");

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
@@ -56,7 +57,10 @@ struct TDxfWriter {
     void* context = nullptr;
 
     void Begin(int entityMode, int decimalPlaces, f64 factor, i16 startLayer);
-    void Put(const std::string& text);
+    std::string layerText = "0";
+    void SetLayer(i16 l);
+    void Put(std::string_view text);
+    void PutNumber(f64 v, int places);
     void Flush();
     void Record(const TVectorRecord& r);
     // Closes an open polyline, ends the section and the file, flushes.
