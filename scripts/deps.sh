@@ -22,6 +22,7 @@ PKGS=(
   gdal-bin  # gdalinfo and gdal_translate read relief grids back through an ENVI header
   cups-daemon poppler-utils  # a private print server and pdftotext/pdftoppm read printouts back
   hp2xx  # reads the plotter output's HP-GL back
+  python3-ezdxf  # reads and audits the DXF export
   mupdf-tools qpdf ghostscript  # mutool trace, qpdf --check and ps2pdf check and make the PDF import's fixtures
 )
 missing=()

@@ -4,6 +4,8 @@
 
 #include "drawing/DocumentCommands.h"
 #include "drawing/PartFileCommands.h"
+#include "exchange/DxfExport.h"
+#include "exchange/DxfExportCommands.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
 #include "exchange/NcHandoffCommand.h"
@@ -36,6 +38,7 @@ void WireExchange() {
         const bool ran = direct ? ExportDinIsoStoredDialect(job) : ExportDinIsoPickDialect(job);
         return ran && LastDinIsoProgramComplete();
     });
+    RegisterExportWriter(kDxfExportCommand, [](const std::string& job, bool) { return ExportDxf(job); });
     RegisterExportWriter(3112, [](const std::string& job, bool) {
         return ExportDinIsoAuto(job) && LastDinIsoProgramComplete();
     });

@@ -329,12 +329,13 @@ private:
 }  // namespace
 
 f32 ArcDeviationDivisor(f32 r) {
-    const i64 t = i64(r);
-    if (t < 5) return 1.2f;
-    if (t < 50) return 1.5f;
-    if (t < 250) return 2.0f;
-    if (t < 1000) return 4.0f;
-    if (t < 5000) return 6.0f;
+    // By the whole millimetres of r, compared as a float: a radius that is
+    // no number or beyond any integer still gets a divisor.
+    if (!(r >= 5)) return 1.2f;
+    if (r < 50) return 1.5f;
+    if (r < 250) return 2.0f;
+    if (r < 1000) return 4.0f;
+    if (r < 5000) return 6.0f;
     return 8.0f;
 }
 

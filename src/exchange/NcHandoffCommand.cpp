@@ -1,11 +1,11 @@
 #include "exchange/NcHandoffCommand.h"
 
-#include "exchange/PlotterOutputCommands.h"
-
 #include "drawing/RedrawCommands.h"
+#include "exchange/DxfExport.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/ExportSettings.h"
 #include "exchange/FileExchangeServices.h"
+#include "exchange/PlotterOutputCommands.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
 #include "foundation/files/FileNames.h"
@@ -87,7 +87,6 @@ THandoffPlan PlanHandoff(const TDinIsoSettings& s, int route) {
     const std::string nc = s.HandoffNcFile.Str();
     switch (route) {
     case 1: {
-        p.supported = true;
         const std::string prog = s.IselEditascPath.Str();
         p.ready = ProgramPresent(prog);
         p.dialect = 9;
@@ -97,21 +96,18 @@ THandoffPlan PlanHandoff(const TDinIsoSettings& s, int route) {
         break;
     }
     case 2:
-        p.supported = true;
         p.ready = ProgramPresent(s.CharlyRobotPath.Str()) && !nc.empty();
         p.dialect = 50;
         p.ncFile = nc;
         p.argv = {s.CharlyRobotPath.Str(), NcHandoffOsPathOf(nc)};
         break;
     case 3:
-        p.supported = true;
         p.ready = ProgramPresent(s.IselRemotePath.Str()) && !nc.empty();
         p.dialect = 9;
         p.ncFile = nc;
         p.argv = {s.IselRemotePath.Str(), NcHandoffOsPathOf(nc), "/RESTORE"};
         break;
     case 4: {
-        p.supported = true;
         const std::string prog = s.WinPcNcPath.Str();
         p.ready = ProgramPresent(prog);
         p.dialect = 58;
@@ -127,26 +123,25 @@ THandoffPlan PlanHandoff(const TDinIsoSettings& s, int route) {
         p.plotter = true;
         break;
     }
+    case 8:
     case 9:
-        p.supported = true;
-        p.plotter = true;
+        p.plotter = route == 9;
+        p.dxf = route == 8;
         p.ready = ProgramPresent(s.LaserProgramPath.Str()) && !nc.empty();
         p.ncFile = nc;
         p.argv = {s.LaserProgramPath.Str()};
         break;
     case 6:
-        p.supported = true;
         p.ready = NotEmpty(s.KineticNcPath);
         p.dialect = 115;
         p.ncFile = s.KineticNcPath.Str();
         break;
     case 7:
-        p.supported = true;
         p.ready = NotEmpty(s.Mach3Path);
         p.dialect = 86;
         p.ncFile = s.Mach3Path.Str();
         break;
-    default: break;  // 8: the DXF writer is not built; others: no route
+    default: break;
     }
     return p;
 }
@@ -165,10 +160,6 @@ bool HandOffNcFile(const std::string& jobFile) {
     if (route == 0) return RunDirect(jobFile);
     if (route < 1 || route > 9) return false;
     const THandoffPlan p = PlanHandoff(s, route);
-    if (!p.supported) {
-        ShowNotAvailable(kHandOffCommand, HandoffRouteInfo(route).menuText);
-        return false;
-    }
     if (!p.ready) {
         ShowInfo(MessageText(kMsgHandoffNotSetUp, 39));
         return false;
@@ -179,9 +170,12 @@ bool HandOffNcFile(const std::string& jobFile) {
     }
     if (p.startFirst && !p.argv.empty()) HandoffStart(p.argv, p.workDir);
     if (p.plotter) {
-        // The plotter output replaces the file only by a whole job; the
-        // stored DIN/ISO dialect stays.
-        if (!WritePlotterJob(jobFile, p.ncFile, -1)) return false;
+        // Always into the NC file, whatever plotter route is stored; the
+        // file is replaced only by a whole job and the stored DIN/ISO
+        // dialect stays.
+        if (!WritePlotterJobToFile(jobFile, p.ncFile, -1)) return false;
+    } else if (p.dxf) {
+        if (!ExportDxfWithSettings(jobFile, p.ncFile)) return false;
     } else {
         if (!WriteNcFileWhole(jobFile, p.ncFile, p.dialect)) return false;
         // Record 14 is read again: the writer may have stored settings of its own.

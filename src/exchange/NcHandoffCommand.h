@@ -21,8 +21,8 @@ constexpr const char* kWinPcNcJob = "WINPCNC.TMP";
 
 // What a route does on the settings given.
 struct THandoffPlan {
-    bool supported = false;   // route 8 (DXF) is not built
     bool plotter = false;     // routes 5 and 9: an HP-GL plotter job, not DIN/ISO
+    bool dxf = false;         // route 8: a DXF file with the stored DXF settings
     bool ready = false;       // its program or paths are set
     TDinIsoDialect dialect = 0;
     std::string ncFile;       // system form

@@ -513,7 +513,20 @@ void CheckPlotterSettings(TPlotterDialect d) {
     }
 }
 
+static bool WritePlotterJobVia(const std::string& jobFile, const std::string& outputName, TPlotterDialect d,
+                               bool fileRoute);
+
 bool WritePlotterJob(const std::string& jobFile, const std::string& outputName, TPlotterDialect d) {
+    return WritePlotterJobVia(jobFile, outputName, d, false);
+}
+
+bool WritePlotterJobToFile(const std::string& jobFile, const std::string& outputName, TPlotterDialect d) {
+    if (outputName.empty()) return false;
+    return WritePlotterJobVia(jobFile, outputName, d, true);
+}
+
+static bool WritePlotterJobVia(const std::string& jobFile, const std::string& outputName, TPlotterDialect d,
+                               bool fileRoute) {
     ComError = 0;
     CamError = 0;
     gPlotterSkipped = 0;
@@ -535,6 +548,7 @@ bool WritePlotterJob(const std::string& jobFile, const std::string& outputName, 
     if (fitArcs && !PreparePlotterArcs(job)) return false;
     auto st = std::make_unique<TPlotterJobState>();
     InitPlotterJobState(*st, s, d);
+    if (fileRoute) st->route = kPlotterRouteFile;
     if (!ChoosePlotterOutputName(*st, outputName)) return false;
     const bool opened = OpenPlotterRoute(*st);
     if (opened) {

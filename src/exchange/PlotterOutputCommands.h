@@ -24,6 +24,9 @@ constexpr const char* kPlotterRotatedJob = "VekAR3.TMP";
 // (the save dialog for the file route, PlthDat.prn for the printer route).
 // False when nothing went out whole (cancelled, failed, aborted).
 bool WritePlotterJob(const std::string& jobFile, const std::string& outputName, TPlotterDialect dialect);
+// Always into the named file, whatever route is stored (the hand-off to a
+// control program, which reads that file); replaced only by a whole job.
+bool WritePlotterJobToFile(const std::string& jobFile, const std::string& outputName, TPlotterDialect dialect);
 // The dialect list (command 3109).
 bool ChoosePlotterDialect(const std::string& jobFile);
 // The dialect list as ChoosePlotterDialect shows it (lines: its four

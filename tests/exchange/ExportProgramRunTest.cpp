@@ -343,8 +343,8 @@ TEST_F(ExportRun, FormatMenusOnTheScreen) {
         const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
         const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
                   ay = (c.actionButton.top + c.actionButton.bottom) / 2;
-        // Import: the favourites page, Esc. Export: DXF (not built) from the
-        // page of all formats, then Esc twice.
+        // Import: the favourites page, Esc. Export: DXF from the page of all
+        // formats, its file dialog left with Esc, then the menu with Esc.
         std::string s = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 9925) + "wait 500\npng " + gShots +
                         "import-menu.png\nkey Esc\nwait 300\n";
         (void)imp;
@@ -355,7 +355,7 @@ TEST_F(ExportRun, FormatMenusOnTheScreen) {
     };
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     for (const char* png : {"import-menu.png", "export-menu.png", "export-all.png"}) EXPECT_TRUE(Exists(RunPath(png))) << png;
-    EXPECT_TRUE(LogHas("#3104", "not available")) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_FALSE(LogHas("#3104", "not available")) << ReadAll(RunPath("MENUREC.TXT"));
     // DXF became the first export favourite; the job file is emptied.
     EXPECT_EQ(SavedI16(21, 291), 3104);
     EXPECT_EQ(fs::file_size(RunPath("VekAR1.TMP")), 0u);

@@ -15,10 +15,12 @@
 
 #include "../nc/DinIsoJob.h"
 #include "../nc/Record14.h"
+#include "exchange/DxfExport.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/ExportSettings.h"
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PlotterOutputCommands.h"
+#include "exchange/PlotterSettings.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/FileNames.h"
@@ -95,6 +97,7 @@ TEST_F(HandoffTest, EveryRoute) {
         std::string ncFile;      // where the program goes
         std::string log;         // the fake program's log; empty: not started
         bool plotter = false;    // an HP-GL plotter job instead of DIN/ISO
+        bool dxf = false;        // a DXF file with the stored DXF settings
     };
     const std::string wpc = progDir_ + "WINPCNC.TMP";
     const std::vector<Row> rows = {
@@ -106,7 +109,7 @@ TEST_F(HandoffTest, EveryRoute) {
         {5, 0, wpc, "pwd=" + RunDir().substr(0, RunDir().size() - 1) + "\nsize=none\n", true},
         {6, 115, RunDir() + "kinetic.nc", ""},
         {7, 86, RunDir() + "mach3 job.tap", ""},
-        {8, -1, "", ""},
+        {8, 0, nc, "pwd=" + RunDir().substr(0, RunDir().size() - 1) + "\nsize=", false, true},
         {9, 0, nc, "pwd=" + RunDir().substr(0, RunDir().size() - 1) + "\nsize=", true},
     };
     for (const Row& r : rows) {
@@ -129,7 +132,7 @@ TEST_F(HandoffTest, EveryRoute) {
         CamError = 0;
         const bool wrote = HandOffNcFile(kJob);
         EXPECT_EQ(wrote, r.dialect >= 0);
-        EXPECT_EQ(+test::StoredRecord14().CurrentDialect, r.dialect >= 0 && !r.plotter ? r.dialect : 3);
+        EXPECT_EQ(+test::StoredRecord14().CurrentDialect, r.dialect >= 0 && !r.plotter && !r.dxf ? r.dialect : 3);
         const std::string log = Exists(RunPath("calls.log")) ? ReadAll(RunPath("calls.log")) : std::string();
         EXPECT_EQ(log.substr(0, r.log.size()), r.log);
         if (r.log.empty()) {
@@ -143,6 +146,16 @@ TEST_F(HandoffTest, EveryRoute) {
         // Those started after the write see the whole file.
         if (r.route <= 3) {
             EXPECT_NE(log.find("size=" + std::to_string(fs::file_size(r.ncFile)) + "\n"), std::string::npos);
+        }
+        if (r.route >= 8) {
+            // Started once, without arguments, after the whole file was written.
+            EXPECT_EQ(log, r.log + std::to_string(fs::file_size(r.ncFile)) + "\n");
+        }
+        if (r.dxf) {
+            ASSERT_TRUE(ExportDxfWithSettings(kJob, "DIRECT.DXF"));
+            EXPECT_EQ(ReadAll(r.ncFile), ReadAll(RunPath("DIRECT.DXF")));
+            EXPECT_NE(ReadAll(r.ncFile).find("LINE"), std::string::npos);
+            continue;
         }
         if (r.plotter) {
             // The plotter output's HP-GL, as a direct write gives it.
@@ -239,6 +252,68 @@ TEST_F(HandoffTest, FailedWriteKeepsTheOldFile) {
     s.IselEditascPath = Sys(program_);
     test::StoreRecord14(s);
     EXPECT_EQ(PlanHandoff(s, 1).ncFile, kIselDefaultNcFile);
+}
+
+// Routes 5, 8 and 9 with a stored serial or printer plotter route, and
+// with a write that fails: the job goes into the NC file or nowhere, the
+// old file stays on a failure and the program is started only after a
+// whole write.
+TEST_F(HandoffTest, PlotterAndDxfRoutesWriteTheFileOrNothing) {
+    const std::string nc = ncDir_ + "laser job.NC";
+    const std::string wpc = progDir_ + "WINPCNC.TMP";
+    struct Row {
+        int route;
+        char plotterRoute;  // stored in the plotter settings
+        bool writeFails;
+    };
+    const std::vector<Row> rows = {
+        {5, 'N', false}, {5, 'D', false}, {9, 'N', false}, {9, 'D', false}, {8, 'N', false},
+        {5, 'J', true},  {8, 'J', true},  {9, 'J', true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("route " + std::to_string(r.route) + " plotter route " + r.plotterRoute +
+                     (r.writeFails ? " failing" : ""));
+        TDinIsoSettings s = test::StoredRecord14();
+        s.HandoffRoute = i16(r.route);
+        s.CurrentDialect = 3;
+        s.HandoffNcFile = Sys(nc);
+        s.WinPcNcPath = Sys(program_);
+        s.LaserProgramPath = Sys(program_);
+        test::StoreRecord14(s);
+        TPlotterSettings ps{};
+        ReadPlotterSettings(ps);
+        ps.Route = r.plotterRoute;
+        WritePlotterSettings(ps);
+        const std::string target = r.route == 5 ? wpc : nc;
+        WriteAll(target, "OLD JOB\n");
+        std::remove(RunPath("calls.log").c_str());
+        setenv("FAKE_NC", target.c_str(), 1);
+        if (r.writeFails) faults::FailOperation(fs::path(target).filename().string() + ".$$$", 1, ENOSPC, faults::Op::Write, 1000);
+        test::BoxRecorder boxes;
+        CamError = 0;
+        const bool wrote = HandOffNcFile(kJob);
+        faults::ClearFaults();
+        EXPECT_EQ(wrote, !r.writeFails);
+        EXPECT_EQ(+test::StoredRecord14().CurrentDialect, 3);
+        EXPECT_FALSE(Exists(target + ".$$$"));
+        const std::string log = Exists(RunPath("calls.log")) ? ReadAll(RunPath("calls.log")) : std::string();
+        const std::string body = ReadAll(target);
+        if (r.writeFails) {
+            EXPECT_EQ(body, "OLD JOB\n");
+            // Route 5's program was started before the write, as it always is.
+            if (r.route == 5) {
+                EXPECT_NE(log.find("size=8\n"), std::string::npos) << log;
+            } else {
+                EXPECT_EQ(log, "");
+            }
+            continue;
+        }
+        EXPECT_NE(body, "OLD JOB\n");
+        EXPECT_EQ(body.rfind(r.route == 8 ? "  0\r\nSECTION" : "IN;", 0), 0u) << body.substr(0, 40);
+        if (r.route != 5) {
+            EXPECT_EQ(log, "pwd=" + RunDir().substr(0, RunDir().size() - 1) + "\nsize=" + std::to_string(body.size()) + "\n");
+        }
+    }
 }
 
 // Route 0 repeats the last export format with the direct flag; a hand-off
