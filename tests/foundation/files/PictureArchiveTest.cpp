@@ -239,8 +239,9 @@ TEST_F(PictureArchive, GeneratedArchivesMatchTheirSources) {
 }
 
 // Every picture name a source file spells out is in one of the archives
-// ("_BildDat..." are the work files the pictures are extracted into; the
-// empty tile of the pattern library is a file the pattern server supplies).
+// ("_BildDat..." are the work files the pictures are extracted into, and
+// "ergp.bmp" the page picture the PDF import renders; the empty tile of the
+// pattern library is a file the pattern server supplies).
 TEST_F(PictureArchive, PictureNamesOfTheCodeAreInTheArchives) {
     std::set<std::string> held;
     for (const char* archive : {kProgramPictureArchive, kUserPictureArchive}) {
@@ -255,7 +256,7 @@ TEST_F(PictureArchive, PictureNamesOfTheCodeAreInTheArchives) {
     test::ForEachSourceFile([&](const std::string& file, const std::string& text) {
         for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it) {
             const std::string name = (*it)[1];
-            if (name.rfind("_BildDat", 0) == 0) continue;
+            if (name.rfind("_BildDat", 0) == 0 || name == "ergp.bmp") continue;
             if (name == kEmptyTilePicture) continue;  // a file of the pattern server
             ++names;
             if (!held.count(ArchiveNameKey(name))) missing += "\n  " + file + ": " + name;
