@@ -186,7 +186,7 @@ struct TMultiHeadWindow {
             if (state != 4 && state != 5 && state != 15) state = 4;
             if (ButtonCode == 2) {
                 // A click: the region under the pointer becomes the state.
-                const int hit = MultiHeadHitRegion(CursorPosX, CursorPosY);
+                const int hit = MultiHeadHitRegion(MouseX, MouseY);
                 WaitMouseRelease();
                 if (hit != 0) {
                     state = hit;
@@ -207,6 +207,8 @@ struct TMultiHeadWindow {
     }
 };
 
+}  // namespace
+
 void BuildMultiHeadMenu(TMenuList& list, const TMultiHeadTable& table) {
     for (int k = 0; k < kMultiHeadEntries; ++k) {
         list.Captions[std::size_t(k)] = table[std::size_t(k)].name.View();
@@ -216,7 +218,12 @@ void BuildMultiHeadMenu(TMenuList& list, const TMultiHeadTable& table) {
     list.States[0] = 2;
 }
 
-}  // namespace
+void InitMultiHeadMenu(TMenuList& list, i16 x, i16 y) {
+    InitMenuList(list);
+    list.X = x;
+    list.Y = i16(y - 32);
+    list.Title = MessageText(kMsgMultiHeadTitle, 39);
+}
 
 TMultiHeadTable ReadMultiHeadTable() {
     TMultiHeadTable t{};
@@ -326,10 +333,7 @@ void RunMultiHeadEntry(const TMultiHeadEntry& entry) {
 void MultiHeadDrillCommand() {
     TMultiHeadTable table = ReadMultiHeadTable();
     TMenuList list;
-    InitMenuList(list);
-    list.X = i16(CursorPosX);
-    list.Y = i16(CursorPosY - 32);
-    list.Title = MessageText(kMsgMultiHeadTitle, 39);
+    InitMultiHeadMenu(list, CursorPosX, CursorPosY);
     for (;;) {
         BuildMultiHeadMenu(list, table);
         RunMenuList(list);

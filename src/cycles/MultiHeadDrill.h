@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -40,6 +42,10 @@ void WriteMultiHeadTable(const TMultiHeadTable& table);
 // The station value the path header of a drilling with the mask carries.
 constexpr i16 MultiHeadStation(u16 mask) { return i16(kMultiHeadStationBase + mask); }
 
+// The set-up menu at the pointer (32 pixels higher) with its title, and
+// its entries: the names, the head icon, entry 1 preset.
+void InitMultiHeadMenu(TMenuList& list, i16 x, i16 y);
+void BuildMultiHeadMenu(TMenuList& list, const TMultiHeadTable& table);
 // Command 802.
 void MultiHeadDrillCommand();
 
