@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../toolpath/PathRecordFiles.h"
-#include "cycles/MillingPath.h"
+#include "cycles/MillingPathCommand.h"
 #include "drawing/SelectionState.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"

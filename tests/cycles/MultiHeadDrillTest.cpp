@@ -9,7 +9,7 @@
 
 #include "../toolpath/PathRecordFiles.h"
 #include "cycles/LayerPathBlocks.h"
-#include "cycles/MultiHeadDrill.h"
+#include "cycles/MultiHeadDrillCommands.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"

@@ -18,7 +18,7 @@
 #include "../nc/DinIsoJob.h"
 #include "../nc/Record14.h"
 #include "../toolpath/PathRecordFiles.h"
-#include "cycles/MultiHeadDrill.h"
+#include "cycles/MultiHeadDrillCommands.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolDefaults.h"

@@ -1,4 +1,4 @@
-#include "cycles/MultiHeadDrill.h"
+#include "cycles/MultiHeadDrillCommands.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "cycles/MillingPath.h"
+#include "cycles/MillingPathCommand.h"
 
 #include <algorithm>
 #include <array>
