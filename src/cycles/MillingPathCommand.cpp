@@ -29,6 +29,7 @@
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamFiles.h"
 #include "toolpath/CamInput.h"
+#include "toolpath/CorrectionInterface.h"
 #include "toolpath/OffsetPockets.h"
 #include "toolpath/Outlines.h"
 #include "toolpath/PathBlocks.h"
@@ -106,9 +107,23 @@ void MillingPathOutline(f32 d) {
     CopyVectorFile(kMillingPathOutlineOut, kMillingPathOutlineIn);
 }
 
-// Kinds 1, 3 and 6-8 write a path into the layer; 2, 4 and 5 need offset
+// The corrected path at distance d (the side of the correction settings),
+// rounded at the corners, into the layer.
+bool MillingPathRounded(f32 d) {
+    const TPathParams rec7 = ReadPathParams();
+    CreateEmptyFile(kMillingPathPassesOut);
+    CamError = 0;
+    CorrectAndBuildPath(kCamInputFile, kMillingPathPassesOut, kMillingPathPassColour, d, d, rec7);
+    if (CamError != 0) {
+        ReportCamError();
+        return false;
+    }
+    return MillingPathAppend(kMillingPathPassesOut);
+}
+
+// Kinds 1, 3, 4 and 6-8 write a path into the layer; 2 and 5 need offset
 // operations this program does not have yet.
-bool MillingPathKindBuilt(i16 kind) { return kind == 1 || kind == 3 || (kind >= 6 && kind <= 8); }
+bool MillingPathKindBuilt(i16 kind) { return kind == 1 || kind == 3 || kind == 4 || (kind >= 6 && kind <= 8); }
 
 }  // namespace
 
@@ -186,6 +201,7 @@ bool MakeMillingPath(const TCamCycleParams& p) {
     switch (p.millingPathKind) {
     case 1: MillingPathAppend(kCamInputFile); return false;
     case 3: return MillingPathConcentric(p);
+    case 4: return MillingPathRounded(d);
     case 6: MillingPathOutline(d); return false;
     case 7: InlayOffsetToLayer(d); return true;
     case 8:

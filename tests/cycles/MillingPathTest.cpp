@@ -102,13 +102,13 @@ protected:
         int side;
     };
     // Run k of the target layer against the source offset by distances[k].
-    std::vector<OracleRun> Oracle(const std::vector<double>& distances) {
+    std::vector<OracleRun> Oracle(const std::vector<std::string>& distances) {
         test::WriteRecordFile(RunPath("source.bin"), Rectangle30x20());
         const std::string command = std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR +
                                 "/tests/cycles/millpath_oracle.py '" + RunPath("source.bin") + "' '" +
                                 RunPath("Layer17.TMP") + "'";
         std::string cmd = command;
-        for (double d : distances) cmd += " " + std::to_string(d);
+        for (const std::string& d : distances) cmd += " " + d;
         cmd += " > '" + RunPath("oracle.out") + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         std::istringstream in(ReadAll(RunPath("oracle.out")));
@@ -176,7 +176,7 @@ TEST_F(MillingPathRun, KeptSourceReturnsToTheCurrentLayer) {
 TEST_F(MillingPathRun, PassesAndOutlinesAgainstShapely) {
     ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0) << "shapely is missing";
     Run(Params(3, 1, 4, 'J', 'N'));
-    std::vector<OracleRun> o = Oracle({-1, -2, -3, -4});
+    std::vector<OracleRun> o = Oracle({"-1", "-2", "-3", "-4"});
     ASSERT_EQ(o.size(), 4u);
     for (std::size_t k = 0; k < o.size(); ++k) {
         EXPECT_LE(o[k].h, 0.005) << k;
@@ -190,11 +190,18 @@ TEST_F(MillingPathRun, PassesAndOutlinesAgainstShapely) {
     } outlines[] = {{2.0f, -1}, {-2.0f, 1}, {0.5f, -1}};
     for (const auto& c : outlines) {
         Run(Params(6, c.d, 1, 'J', 'N'));
-        o = Oracle({double(c.d)});
+        o = Oracle({std::to_string(c.d)});
         ASSERT_EQ(o.size(), 1u) << c.d;
         EXPECT_LE(o[0].h, 0.005) << c.d;
         EXPECT_EQ(o[0].side, c.side) << c.d;
     }
+    // Kind 4: the corrected path at d on the correction settings' side,
+    // inside the counter-clockwise rectangle with the default settings.
+    Run(Params(4, 1.5f, 1, 'J', 'N'));
+    o = Oracle({"r-1.5"});
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_LE(o[0].h, 0.01);
+    EXPECT_EQ(o[0].side, 1);
 }
 
 TEST(MillingPathKinds, PassCountsAndNames) {

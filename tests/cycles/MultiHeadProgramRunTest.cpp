@@ -148,8 +148,17 @@ std::string HeadScript() {
          "key Enter\nwait 50\n";
     s += HeadClick(x1 + 4, y1 + 4) + HeadClick(x2 + 4, y2 + 4) + "png " + gHeadPngDir +
          "multi-head-window.png\n" + HeadClick(367, 15);
-    // The point, then the menu closed with the right button.
+    // The point. Then F2 on entry 1 opens its window without drilling: a
+    // name typed on past 25 characters stops at 25; OK. The menu is then
+    // closed with the right button.
     s += "text 50 40\nwait 50\nkey Enter\nwait 300\n";
+    TMenuList list;
+    InitMultiHeadMenu(list, kHeadPointerX, kHeadPointerY);
+    BuildMultiHeadMenu(list, ReadMultiHeadTable());
+    const TButtonRec e1 = LayoutMenuList(list, 21, 2, 0).entries[0];
+    s += "move " + ScriptAt((e1.left + e1.right) / 2, (e1.top + e1.bottom) / 2) + "\nwait 50\nkey F2\nwait 300\n";
+    s += "key Enter\nwait 50\nkey Enter\nwait 50\nkey End\nwait 50\ntext " + std::string(30, 'x') + "\nwait 50\n" +
+         HeadClick(367, 15);
     s += "move " + ScriptAt(kHeadPointerX, kHeadPointerY) + "\nwait 50\ndown right " +
          ScriptAt(kHeadPointerX, kHeadPointerY) + "\nwait 50\nup right " + ScriptAt(kHeadPointerX, kHeadPointerY) +
          "\nwait 300\n" + test::kProbe;
@@ -202,11 +211,14 @@ TEST_F(MultiHeadSession, HeadDrillingAndPassesExportedAndReadBack) {
     EXPECT_EQ(int(e.tool), 3);
     EXPECT_EQ(int(e.layer), 20);
     EXPECT_EQ(int(e.mask), 3);
-    EXPECT_EQ(std::string(e.name.View()), "Two spindles");
+    EXPECT_EQ(std::string(e.name.View()), "Two spindles" + std::string(13, 'x'));
     const Recs& drill = gLayer20[0];
     ASSERT_GT(drill.size(), std::size_t(kPathHeaderRecords));
     EXPECT_EQ(f32(drill[11].value), 1003.0f);
     EXPECT_EQ(drill.back().kind, kKindBlockEnd);
+    // One drilling: F2 only edited the entry.
+    EXPECT_EQ(std::count_if(drill.begin(), drill.end(), [](const TVectorRecord& r) { return r.kind == kKindBlockEnd; }),
+              1);
     // The tool table keeps the drill's own station.
     EXPECT_EQ(int(gHeadToolStations[0]), 5);
 

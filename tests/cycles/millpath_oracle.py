@@ -6,7 +6,7 @@ SOURCE and RESULT are 13-byte vector files (path headers and end records
 are skipped: only kinds 10, 11 and 12 count). Run k of RESULT is compared
 with the boundary of the source area (even-odd) offset by Dk (positive
 grows it, negative shrinks it) with mitred corners, as an offset of
-straight segments has them. Prints "run N H SIDE" per run: its point
+straight segments has them (a distance written rD: with round corners). Prints "run N H SIDE" per run: its point
 count, the Hausdorff distance between the run and that boundary, and SIDE
 1 when the run lies inside the source area, -1 outside.
 """
@@ -30,7 +30,7 @@ def runs(path):
 
 def main():
     source = [r for r in runs(sys.argv[1]) if len(r) >= 4]
-    distances = [float(a) for a in sys.argv[3:]]
+    distances = sys.argv[3:]
     area = None
     for r in source:
         p = Polygon(r).buffer(0)
@@ -39,7 +39,9 @@ def main():
     for k, r in enumerate(result):
         line = LineString(r)
         d = distances[min(k, len(distances) - 1)]
-        target = area.buffer(d, join_style=2, mitre_limit=10.0).boundary
+        join = 1 if d.startswith("r") else 2
+        d = float(d.lstrip("r"))
+        target = area.buffer(d, join_style=join, mitre_limit=10.0).boundary
         h = line.hausdorff_distance(target)
         side = 1 if area.contains(Point(line.interpolate(0.5, normalized=True))) else -1
         print("run %d %.6f %d" % (len(r), h, side))
