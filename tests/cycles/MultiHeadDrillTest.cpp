@@ -13,6 +13,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
+#include "nc/DinIsoWriter.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 #include "toolpath/PathBlocks.h"
@@ -121,6 +122,19 @@ TEST_F(MultiHeadDrilling, PeckDepthOfTheTool) {
         ASSERT_EQ(got.size(), c.plunges.size()) << c.peck;
         for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.plunges[i], 1e-4) << c.peck;
     }
+}
+
+// Dialect 25: spindle 3 alone (head 4) sits 64 mm along y; the move to the
+// hole and the drilling under it both carry the offset.
+TEST_F(MultiHeadDrilling, DrillHeadOffsetInDialect25) {
+    PutTool(HeadTool(3, 0), 3);
+    ASSERT_TRUE(WriteMultiHeadDrill(Entry(4), TQ2RRecord{10, 50, 40}));
+    WriteDinIsoProgram(LayerTmpName(20), "HEAD.NC", "HEAD", true, 25);
+    const std::string program = ReadAll(RunPath("HEAD.NC"));
+    EXPECT_NE(program.find("M38"), std::string::npos) << program;
+    EXPECT_NE(program.find("G98 P300 D4"), std::string::npos) << program;
+    EXPECT_NE(program.find("Y104"), std::string::npos) << program;
+    EXPECT_EQ(program.find("Y40"), std::string::npos) << program;
 }
 
 TEST(MultiHeadWindow, HitRegionsInTheirOrder) {
