@@ -15,6 +15,8 @@
 #include "cycles/EdgeTreatmentCommands.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/InlayCommands.h"
+#include "cycles/MillingPathCommand.h"
+#include "cycles/MultiHeadDrillCommands.h"
 #include "cycles/SnapInputCommands.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/view/ViewDraw.h"
@@ -32,6 +34,8 @@ void WireCycles() {
     RegisterCommandHandler(801, 801, DrillPatternCommand);
     RegisterCommandHandler(805, 805, SingleDrillCommand);
     RegisterCommandHandler(855, 855, ClearingPatternCommand);
+    // Drilling heads of several spindles with their named set-ups.
+    RegisterCommandHandler(802, 802, MultiHeadDrillCommand);
     SetOperationRow(703, CentreSelectionOnContour);
     // Contour milling with radius correction, the take-over as a path, the
     // layer milled with its own settings.
@@ -44,6 +48,8 @@ void WireCycles() {
     // The inlays: the menu of both kinds and the clearing inlay directly.
     SetOperationRow(709, InlayMenuCommand);
     SetOperationRow(713, ClearingInlay);
+    // A milling path of one kind from the selected contours.
+    SetOperationRow(700, MillingPathCommand);
     RegisterCommandHandler(84, 84, BooleanMergeCommand);
     RegisterCommandHandler(kCmdSplitAtBoundary, kCmdSplitAtBoundary, SplitAtBoundaryCommand);
     RegisterCommandHandler(kCmdTrimLayerToBoundary, kCmdTrimLayerToBoundary, TrimLayerToBoundaryLayer);

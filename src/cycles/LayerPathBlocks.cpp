@@ -22,6 +22,11 @@ i32 OpenLayerForAppend(i16 layer) {
 void OpenLayerPathBlock(i16 layer, i16 tool, i32& startPos, i32& endPos, TPathHeader& header) {
     TToolRecord t{};
     GetTool(t, tool);
+    OpenLayerPathBlockForTool(layer, t, startPos, endPos, header);
+}
+
+void OpenLayerPathBlockForTool(i16 layer, const TToolRecord& t, i32& startPos, i32& endPos,
+                               TPathHeader& header) {
     startPos = endPos = -1;
     CreateFileIfMissing(LayerTmpName(layer));
     const i32 channel = OpenLayerForAppend(layer);

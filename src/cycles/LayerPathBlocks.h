@@ -16,6 +16,10 @@ constexpr f32 kLayerPathBlockKind = kPathKindClearing2;
 // record position of its first header record. A failed open leaves CamError
 // set and nothing written (the positions are then -1).
 void OpenLayerPathBlock(i16 layer, i16 tool, i32& startPos, i32& endPos, TPathHeader& header);
+// The same with the header filled from a tool record the caller holds (a
+// copy whose station differs from the table's, for instance).
+void OpenLayerPathBlockForTool(i16 layer, const TToolRecord& tool, i32& startPos, i32& endPos,
+                               TPathHeader& header);
 // Closes a block opened on the same layer; the layer's record count is
 // refreshed. Does nothing after a failed open.
 void CloseLayerPathBlock(i16 layer, i32& startPos, i32& endPos, TPathHeader& header);

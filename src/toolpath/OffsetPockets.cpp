@@ -107,7 +107,9 @@ i32 RingsPerRound(f32 b, f32 c) {
     const f64 q = f64(b) / f64(c);
     if (!(q >= 1.5)) return 1;
     if (q >= kMaxRingsPerRound) return kMaxRingsPerRound;
-    return i32(std::lround(q));
+    // Half-way counts round to the even neighbour, as every count of the
+    // program does: 2.5 rings are 2.
+    return Round(q);
 }
 
 namespace {

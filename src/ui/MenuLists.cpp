@@ -191,6 +191,8 @@ int EntryAt(const TMenuListLayout& L, i32 x, i32 y) {
     return 0;
 }
 
+constexpr u8 kMenuListF2Key = 60;
+
 bool IsNavigationKey(u8 key) {
     return key == 71 || key == 72 || key == 73 || key == 79 || key == 80 || key == 81;
 }
@@ -292,6 +294,7 @@ void RunMenuListEx(TMenuList& list, i16 rowHeight, i16 endMode, i16 fontKind, i1
     DrawMenu(m);
     WaitMouseRelease();
     list.Result = 0;
+    list.LastKey = 0;
     // Without a window no input can ever arrive: the menu ends as cancelled.
     bool done = ActiveBackend() == nullptr;
     while (!done) {
@@ -305,6 +308,7 @@ void RunMenuListEx(TMenuList& list, i16 rowHeight, i16 endMode, i16 fontKind, i1
                 ended = true;
             } else if (int k = EntryAt(m.lay, mx, my)) {
                 list.Result = i16(k);
+                list.LastKey = code == 1 ? kMenuListF2Key : 0;
                 ended = true;
             } else if (code == 2 && (list.Options & 1)) {
                 const i16 oldLeft = m.win.left, oldTop = m.win.top;

@@ -28,6 +28,9 @@ struct TMenuList {
     const ShortString<39>* TextLines = nullptr;  // 11 lines owned by the caller, or none
     i16 IconSize = 16;
     u8 DimScreen = 1;
+    // 60 when the entry was chosen with F2 (or the middle button, which the
+    // key stands for), 0 for a left click.
+    u8 LastKey = 0;
 };
 
 // The defaults: corner (0, 0), no title, empty entries in state 1, result -1,

@@ -74,6 +74,8 @@ TEST_F(OffsetPocketTest, TablesOfTheRingSettings) {
     for (auto [step, t] : tol) EXPECT_FLOAT_EQ(ThinningTolerance(step), t) << step;
     EXPECT_EQ(RingsPerRound(0.3f, 0.2f), 2);
     EXPECT_EQ(RingsPerRound(0.29f, 0.2f), 1);
+    EXPECT_EQ(RingsPerRound(5.0f, 2.0f), 2);
+    EXPECT_EQ(RingsPerRound(7.0f, 2.0f), 4);
     EXPECT_EQ(RingsPerRound(0.1f, 0.2f), 1);
     EXPECT_EQ(RingsPerRound(50.0f, 0.2f), 100);
     EXPECT_EQ(RingsPerRound(std::nanf(""), 0.2f), 1);
