@@ -48,6 +48,7 @@ constexpr i16 kMsgMillingPathTitle = 2100, kMsgMillingPathKind = 687, kMsgMillin
 constexpr i16 kMsgMillingPathSecond = 1756, kMsgMillingPathDelete = 2092, kMsgMillingPathStore = 2314;
 constexpr i16 kMsgMillingPathTool = 2155;
 constexpr std::array<i16, kMillingPathKinds> kMillingPathKindNames = {2093, 530, 2094, 2095, 2096, 2097, 2950, 0};
+constexpr i16 kMsgMillingPathNotAvailable = 6000;  // "not available yet"
 constexpr std::array<i16, kMillingPathMenuKinds> kMillingPathCaptions = {1050, 1313, 1723, 1314, 1315, 1316};
 constexpr const char* kMillingPathPassesIn = "VekAR4.TMP";
 constexpr const char* kMillingPathPassesOut = "VekAR10.TMP";
@@ -225,6 +226,15 @@ void MillingPathCommand() {
 }
 
 void RunMillingPath(const TCamCycleParams& params, const TToolRecord& tool) {
+    // The offset frame (2) and the cornered offset (5) have no kernel yet:
+    // say so rather than end without a path and without a word.
+    if (!MillingPathKindBuilt(params.millingPathKind)) {
+        const i16 kind = params.millingPathKind;
+        const i16 caption = kind >= 1 && kind <= kMillingPathMenuKinds ? kMillingPathCaptions[std::size_t(kind - 1)]
+                                                                       : kMsgMillingPathKind;
+        ShowInfo(MessageText(caption, 39) + ": " + MessageText(kMsgMillingPathNotAvailable, 39));
+        return;
+    }
     SaveUndoState(kUndoSelection | kUndoAllLayers);
     const u8 remembered = CurrentLayer;
     const i16 target = i16(std::clamp<int>(params.targetLayer, 0, kMaxLayers - 1));

@@ -135,6 +135,9 @@ TEST_F(MillingPathRun, KindsBlocksAndTheSourceContours) {
         {"kind 3 step 0.001 with the tool", Params(3, 0.001f, 5, 'J', 'J'), false, 0, true},
         {"kind 3 step above the width", Params(3, 6, 5, 'J', 'J'), false, 0, true},
         {"kind 6 stored with the tool", Params(6, 2, 1, 'J', 'J'), true, 1, false},
+        // Kinds without a kernel say so and write nothing.
+        {"kind 2", Params(2, 1, 1, 'J', 'J'), false, 0, true},
+        {"kind 5", Params(5, 1, 1, 'J', 'J'), false, 0, true},
     };
     for (const auto& c : cases) {
         const RunResult r = Run(c.p);
