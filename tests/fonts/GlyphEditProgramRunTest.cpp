@@ -1,15 +1,20 @@
 // Glyph editing in a scripted run of the whole program: in the font editor
 // the glyph of "A" is fetched (the chooser strip left as a PNG), its left
 // edge moved by a typed 1.5 and the glyph stored as "B"; afterwards the font
-// holds "A" and "B" as the shifted glyph with their advances.
+// holds "A" and "B" as the shifted glyph with their advances. A second run
+// shifts all characters by one and renames the font through the font info
+// dialog, the class kerning matrix behind the glyph data kept byte for byte;
+// a third run cancels the second font choice of "characters from a font".
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "drawing/FontCatalogue.h"
 #include "fonts/FontEditorWorkspace.h"
 #include "fonts/GlyphExchange.h"
 #include "fonts/QzeFont.h"
@@ -117,6 +122,120 @@ TEST_F(GlyphEditRun, FetchMoveLeftEdgeAndStoreAsAnotherCharacter) {
     EXPECT_EQ(GlyphAdvance('q'), gGeAdvanceD);
     EXPECT_TRUE(GlyphPresent('D'));
     EXPECT_FALSE(GlyphPresent('E'));
+}
+
+// The bytes of a class kerning matrix, none of them a repeat of its
+// neighbour's, so a shifted or cut matrix shows.
+std::string GeKernMatrix() {
+    std::string m(kKernMatrixSize, '\0');
+    for (int i = 0; i < kKernMatrixSize; ++i) m[std::size_t(i)] = char(i * 7 % 251);
+    return m;
+}
+
+std::string gGeShiftA, gGeShiftB;
+f32 gGeShiftAdvanceA = 0, gGeShiftAdvanceB = 0;
+
+// The default font with a kerning matrix right behind its glyph data; "A" is
+// the current character of the font editor.
+void GeFontWithMatrix() {
+    FreeFontCache();
+    LoadFont("G1500010");
+    const std::string font = GeRead("G1500010.QZE").substr(0, std::size_t(kQzeHeaderSize + GlyphDataSize(FontHeader)));
+    std::ofstream("G1500010.QZE", std::ios::binary | std::ios::trunc) << font << GeKernMatrix();
+    FreeFontCache();
+    LoadFont("G1500010");
+    TargetFont.name = "G1500010.QZE";
+    TargetFont.state = 1;
+    TargetFont.current = 65;
+}
+
+void ArrangeShiftAndRename() {
+    GeFontWithMatrix();
+    ExportGlyph("AORIG.TMP", 'A');
+    gGeShiftA = GeRead("AORIG.TMP");
+    gGeShiftAdvanceA = GlyphAdvance('A');
+    ExportGlyph("BORIG.TMP", 'B');
+    gGeShiftB = GeRead("BORIG.TMP");
+    gGeShiftAdvanceB = GlyphAdvance('B');
+    using test::MenuListEntry;
+    // "A" to "B": every character one code up; the list of the shift is
+    // shown and closed. Then the font's name is cleared and typed anew and
+    // the dialog closed with its OK button.
+    const std::string script =
+        "wait 1500\n" + test::BarMenuEntry('K', 37, 9911) + "wait 500\n" + MenuListEntry(kFontEditorMenuSet, 8990) +
+        "wait 300\ntext A\nkey Enter\nwait 300\ntext B\nkey Enter\nwait 300\nkey Esc\nwait 300\n" +
+        MenuListEntry(kFontEditorMenuSet, 8987) + "wait 300\nkey Ctrl+A\nwait 50\ntext Glyph Run\nwait 100\n" +
+        test::ScriptClick(416 - 48 + 11, 4 + 11) + "wait 300\n" + MenuListEntry(kFontEditorMenuSet, 9900) +
+        "wait 500\n" + test::kProbeWait100 + "quit\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(script));
+}
+
+class GlyphShiftRun : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 0);
+        ShellServices.startWindow = ArrangeShiftAndRename;
+    }
+};
+
+TEST_F(GlyphShiftRun, ShiftAllCharactersAndRenameKeepTheKerningMatrix) {
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_FALSE(gGeShiftA.empty());
+    ASSERT_FALSE(gGeShiftB.empty());
+
+    FreeFontCache();
+    InitFontCache();
+    LoadFont("G1500010");
+    EXPECT_EQ(FontHeader.fontName.Str(), "Glyph Run");
+    VectorBuffers(1, true);
+    ExportGlyph("B.TMP", 'B');
+    ExportGlyph("C.TMP", 'C');
+    VectorBuffers(1, false);
+    EXPECT_EQ(ReadAll(RunPath("B.TMP")), gGeShiftA);
+    EXPECT_EQ(ReadAll(RunPath("C.TMP")), gGeShiftB);
+    EXPECT_EQ(GlyphAdvance('B'), gGeShiftAdvanceA);
+    EXPECT_EQ(GlyphAdvance('C'), gGeShiftAdvanceB);
+    const std::string after = ReadAll(RunPath("G1500010.QZE"));
+    ASSERT_EQ(after.size(), std::size_t(kQzeHeaderSize + GlyphDataSize(FontHeader) + kKernMatrixSize));
+    EXPECT_EQ(after.substr(after.size() - kKernMatrixSize), GeKernMatrix());
+    EXPECT_FALSE(Exists(RunPath("VerschCharListe.txt")));
+}
+
+std::vector<std::pair<std::string, std::string>> gGeFontsBefore;
+
+void ArrangeCancelledSecondFont() {
+    GeFontWithMatrix();
+    // A target no chooser offers: the first choice must replace it.
+    TargetFont.name = "OTHER.QZE";
+    gGeFontsBefore.clear();
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().extension() == ".QZE") gGeFontsBefore.emplace_back(e.path().filename().string(), GeRead(e.path().string()));
+    using test::MenuListEntry;
+    // The first font chosen with Enter, the second choice cancelled.
+    const std::string script = "wait 1500\n" + test::BarMenuEntry('K', 37, 9911) + "wait 500\n" +
+                               MenuListEntry(kFontEditorMenuSet, 8983) + "wait 300\nkey Enter\nwait 300\nkey Esc\n" +
+                               "wait 300\n" + MenuListEntry(kFontEditorMenuSet, 9900) + "wait 500\n" +
+                               test::kProbeWait100 + "quit\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(script));
+}
+
+class GlyphCopyCancelRun : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 0);
+        ShellServices.startWindow = ArrangeCancelledSecondFont;
+    }
+};
+
+TEST_F(GlyphCopyCancelRun, CancelledSecondFontLeavesEveryFontAndTakesTheFirstAsTarget) {
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_FALSE(gGeFontsBefore.empty());
+    for (const auto& [name, bytes] : gGeFontsBefore) EXPECT_EQ(ReadAll(RunPath(name)), bytes) << name;
+    const TFontCatalogue catalogue = ReadFontCatalogue(true);
+    ASSERT_FALSE(catalogue.fileNames.empty());
+    EXPECT_EQ(TargetFont.name.Str(), catalogue.fileNames.front());
 }
 
 }  // namespace
