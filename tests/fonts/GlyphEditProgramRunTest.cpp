@@ -1,12 +1,15 @@
 // Glyph editing in a scripted run of the whole program: in the font editor
 // the glyph of "A" is fetched (the chooser strip left as a PNG), its left
 // edge moved by a typed 1.5 and the glyph stored as "B"; afterwards the font
-// holds "A" and "B" as the shifted glyph with their advances. A second run
+// holds "A" and "B" as the shifted glyph with their advances, and "AB" laid
+// out in a text line gives the strokes of "A" twice, the second time moved
+// on by the new advance. A second run
 // shifts all characters by one and renames the font through the font info
 // dialog, the class kerning matrix behind the glyph data kept byte for byte;
 // a third run cancels the second font choice of "characters from a font".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +27,7 @@
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
+#include "TextLayoutSupport.h"
 
 namespace quor {
 namespace {
@@ -75,6 +79,21 @@ void ArrangeGlyphEdit() {
     ASSERT_TRUE(test::RunningBackend->AddScript(script));
 }
 
+// The strokes of a text line of height 10 at (0, 0), left aligned, in the
+// default font.
+std::vector<TVectorRecord> GeLaidOut(const std::string& text) {
+    TTextBlockHeader header = test::TestHeader();
+    TTextLine line = test::TestLine(text);
+    line.font = "G1500010.QZE";
+    i32 ch = 0;
+    OpenChannel("LINE.TMP", 2, ch, 2);
+    TTextFrame frame{};
+    ComputeTextLineFrame(header, line, frame, false, 0, 0);
+    EXPECT_TRUE(TextLineToVectors(header, line, frame, ch));
+    CloseChannel(ch);
+    return test::RecordsOf(GeRead("LINE.TMP"));
+}
+
 class GlyphEditRun : public test::ProgramRun {
 protected:
     void SetUp() override {
@@ -122,6 +141,33 @@ TEST_F(GlyphEditRun, FetchMoveLeftEdgeAndStoreAsAnotherCharacter) {
     EXPECT_EQ(GlyphAdvance('q'), gGeAdvanceD);
     EXPECT_TRUE(GlyphPresent('D'));
     EXPECT_FALSE(GlyphPresent('E'));
+    // "AB" in a text line: the strokes of "A", then the same strokes moved
+    // on by the advance of the edited "A" at the line's scale.
+    const auto one = GeLaidOut("A");
+    const auto two = GeLaidOut("AB");
+    ASSERT_FALSE(one.empty());
+    ASSERT_EQ(two.size(), 2 * one.size());
+    f32 glyphMin = 1e9f, glyphMax = -1e9f, laidMin = 1e9f, laidMax = -1e9f;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k].kind != 13 && a[k].kind != 128) {
+            glyphMin = std::min(glyphMin, +a[k].x);
+            glyphMax = std::max(glyphMax, +a[k].x);
+        }
+    for (const TVectorRecord& r : one) {
+        laidMin = std::min(laidMin, +r.x);
+        laidMax = std::max(laidMax, +r.x);
+    }
+    ASSERT_GT(glyphMax - glyphMin, 1.0f);
+    const f32 scale = (laidMax - laidMin) / (glyphMax - glyphMin);
+    const f32 step = scale * GlyphAdvance('A');
+    for (std::size_t k = 0; k < one.size(); ++k) {
+        EXPECT_EQ(+two[k].kind, +one[k].kind) << k;
+        EXPECT_NEAR(two[k].x, one[k].x, 1e-4f) << k;
+        EXPECT_NEAR(two[k].y, one[k].y, 1e-4f) << k;
+        EXPECT_EQ(+two[one.size() + k].kind, +one[k].kind) << k;
+        EXPECT_NEAR(two[one.size() + k].x, one[k].x + step, 2e-3f) << k;
+        EXPECT_NEAR(two[one.size() + k].y, one[k].y, 1e-4f) << k;
+    }
 }
 
 // The bytes of a class kerning matrix, none of them a repeat of its
