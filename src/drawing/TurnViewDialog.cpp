@@ -153,6 +153,9 @@ struct TurnDialogRun {
         L = LayOutTurnWindow(st.window, st.live != 0, kinds);
         OpenScreenWindow(st.window);
         st.windowOpen = 1;
+        // A press still held when the window opens (the click that opened it,
+        // or the variant button) is no click into it, whatever lies under it.
+        st.awaitRelease = ButtonCode != 0 ? 1 : 0;
         DrawFace();
     }
     void DrawFace() {
@@ -254,6 +257,7 @@ void TurnViewDialog(f32& turn, f32& tilt, i16& projectionKind, u8& result, u8& d
             break;
         }
         MouseButtonState();
+        if (ButtonCode == 0) st.awaitRelease = 0;
         if (ButtonCode == 0) st.repeatInterval = std::min(st.repeatInterval, kTurnRepeatMs);
         // Auto-repeat: while the button stays held since the last step, the
         // next step waits for the interval (a new press acts at once).
@@ -266,7 +270,7 @@ void TurnViewDialog(f32& turn, f32& tilt, i16& projectionKind, u8& result, u8& d
             result = kTurnViewCancelled;
             break;
         }
-        if (ButtonCode == 2) {
+        if (ButtonCode == 2 && !st.awaitRelease) {
             const int n = d.HitButton();
             if (n >= 0) {
                 d.DrawButtonNumber(n, true);

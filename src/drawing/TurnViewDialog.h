@@ -37,6 +37,7 @@ struct TViewRotationState {
     TScreenWindow window;
     u8 windowOpen = 0;
     u8 live = 0;  // the variant the window is laid out for
+    u8 awaitRelease = 0;  // the press that (re)opened the window is still held
 };
 extern TViewRotationState* ViewRotationState;
 

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "drawing/TurnViewDialog.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
+#include "foundation/view/ViewCursor.h"
 #include "support/Headless.h"
 #include "support/ViewSetup.h"
 #include "ui/NumberFormat.h"
@@ -115,6 +117,34 @@ TEST_F(TurnView, LiveVariantReturnsEachStepAndStopsAtTheLimit) {
     EXPECT_EQ(result, kTurnViewLiveOk);
     EXPECT_EQ(ViewRotationState, nullptr);
     Backend().DumpPng(RunPath("turn-live.png"));
+}
+
+// A command run on a press opens the dialog with that button still held,
+// perhaps over one of its buttons: the press is not a click into it, in
+// either variant; only a new press acts.
+TEST_F(TurnView, ThePressThatOpenedItDoesNotAct) {
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live ? "live" : "preview");
+        WaitMouseRelease();  // the release of the last round's OK
+        Settings(0, 40, live ? 0 : 1);
+        const std::string at = At(TurnViewButtonRect(4, live, false));  // DrehenOben
+        Script("down left " + at + "\npolls 2\nwait 1500\nup left " + at + "\npolls 3\n");
+        Click(3, live, false);  // the pad's top left: turn -5, tilt +5
+        Click(12, live, false);
+        for (int polls = 0; polls < 10 && ButtonCode != 2; ++polls) MouseButtonState();
+        ASSERT_EQ(ButtonCode, 2);
+        f32 turn = 0, tilt = 0;
+        i16 kind = 0;
+        u8 result = 0, option = 0;
+        for (int calls = 0; calls < 20; ++calls) {
+            TurnViewDialog(turn, tilt, kind, result, option);
+            if (result != kTurnViewChanged) break;
+        }
+        EXPECT_EQ(result, live ? kTurnViewLiveOk : kTurnViewConfirmed);
+        EXPECT_FLOAT_EQ(turn, -5) << "the new click on the pad acts";
+        EXPECT_FLOAT_EQ(tilt, 45) << "the held press stepped nothing";
+        EXPECT_EQ(ViewRotationState, nullptr);
+    }
 }
 
 TEST_F(TurnView, RightButtonCancelsAndFreesTheState) {
