@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "drawing/Redraw.h"
+#include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
@@ -135,7 +136,10 @@ bool ScanToPcxFile(const std::string& fileName, i32 width, i32 height) {
     Assign(in, ScanRasterFile());
     Reset(in, 1, 0);
     if (!in.IsOpen()) return false;
-    Assign(out, fileName);
+    // Written beside the target and put in its place when whole, so a failed
+    // export leaves an earlier picture of that name as it was.
+    const std::string temp = fileName + ".$$$";
+    Assign(out, temp);
     Rewrite(out, 1);
     if (!out.IsOpen()) {
         Close(in);
@@ -167,6 +171,14 @@ bool ScanToPcxFile(const std::string& fileName, i32 width, i32 height) {
     }
     Close(in);
     Close(out);
+    if (ok) {
+        const i32 pending = CamError;
+        CamError = 0;
+        ReplaceFile(temp, fileName);
+        ok = CamError == 0;
+        if (ok) CamError = pending;
+    }
+    if (!ok) EraseIfExists(temp);
     return ok;
 }
 

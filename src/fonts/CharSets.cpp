@@ -7,6 +7,7 @@
 
 #include "fonts/ByteFile.h"
 #include "fonts/GlyphDecode.h"
+#include "fonts/GlyphExchange.h"
 #include "fonts/QzeFont.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/base/PlatformHelpers.h"
@@ -605,7 +606,11 @@ void SaveCharSetFile(const std::string& baseName, int fileNumber, i32 fill, bool
             return;
         }
     }
-    if (!bytefile::Create(name, CharSetBuffer.data(), int(size))) error = true;
+    // Written beside and then put in place: a failed write keeps an earlier
+    // set of that name whole.
+    const std::vector<u8> image(CharSetBuffer.begin(),
+                                CharSetBuffer.begin() + std::ptrdiff_t(std::min<i64>(size, i64(CharSetBuffer.size()))));
+    if (!WriteFontFile(name, image)) error = true;
 }
 
 void EncodeVectorFileToCharSets(const std::string& vectorFile, const std::string& baseName, int& fileNumber,
@@ -874,7 +879,9 @@ TCharSetFontResult ConvertCharSetToFont(const std::string& charSetName, const st
     std::vector<u8> file(std::size_t(kQzeHeaderSize) + data.size());
     std::memcpy(file.data(), &FontHeader, kQzeHeaderSize);
     if (!data.empty()) std::memcpy(file.data() + kQzeHeaderSize, data.data(), data.size());
-    const bool written = bytefile::Create(fontFile, file.data(), int(file.size()));
+    // Beside the font and then in its place: a failed write keeps a font of
+    // that name whole.
+    const bool written = WriteFontFile(fontFile, file);
     FreeCharSet();
     const std::string box = MessageText(i16(kMsgCharSetCaption), -39) + "\r\n" + charSetName + "\r\n";
     if (result.damaged || !written) {
