@@ -56,9 +56,27 @@ void SlotRefused() {
 
 // ---- The arc slot window --------------------------------------------------------
 
+// The record's values as the window edits them: aligned, so that a row can
+// hand its number to the field editor by reference.
+struct TArcSlotValues {
+    u8 reference = 1;
+    f32 x = 0, y = 0, length = 0, width = 0, angle = 0, radius = 0;
+    u8 extentMode = 1;
+    f32 middleAngle = 0, sweep = 0, startAngle = 0, endAngle = 0;
+
+    static TArcSlotValues From(const TSlotParams& r) {
+        return TArcSlotValues{r.reference, r.x,          r.y,     r.length,     r.width,   r.angle,
+                              r.radius,    r.extentMode, r.middleAngle, r.sweep, r.startAngle, r.endAngle};
+    }
+    TSlotParams Record() const {
+        return TSlotParams{reference, x, y, length, width, angle, radius, extentMode, middleAngle, sweep, startAngle,
+                           endAngle};
+    }
+};
+
 struct TArcSlotWindow {
     TScreenWindow win;
-    TSlotParams p{};
+    TArcSlotValues p{};
     TButtonRec ok{}, cancel{};
     i16 firstRow = 0, labelColumn = 0, valueColumn = 0;
 
@@ -129,8 +147,8 @@ struct TArcSlotWindow {
 
     void DrawRow(int k) {
         CellText(labelColumn, RowOf(k), Label(k), kWhite, kBlack, false);
-        CellText(valueColumn, RowOf(k), Value(k), kWhite, kBlack, false);
         DrawCellBox(valueColumn, RowOf(k), 8);
+        CellText(valueColumn, RowOf(k), Value(k), kWhite, kBlack, false);
     }
 
     void Draw() {
@@ -226,7 +244,7 @@ TFieldResult EditArcSlotNumber(TArcSlotWindow& d, int k) {
 // Runs the window once: true when accepted (the record holds the values).
 bool RunArcSlotWindow(TSlotParams& p) {
     TArcSlotWindow d;
-    d.p = p;
+    d.p = TArcSlotValues::From(p);
     if (d.p.reference != 2) d.p.reference = 1;
     d.p.extentMode = d.Mode();
     i16 cx = 0, cy = 0;
@@ -263,7 +281,7 @@ bool RunArcSlotWindow(TSlotParams& p) {
     WaitMouseRelease();
     CloseScreenWindow(d.win);
     if (outcome != 1) return false;
-    p = d.p;
+    p = d.p.Record();
     return true;
 }
 
@@ -346,9 +364,7 @@ u8 ArcSlotModeKey(char key) {
 
 f32 ArcSlotLengthAtLeast(f32 length, f32 width) { return length < 2 * width ? 2 * width : length; }
 
-void SlotMenu(TVectorRecord* records, i16& count) {
-    count = 0;
-    TMenuList list;
+void BuildSlotMenu(TMenuList& list) {
     InitMenuList(list);
     list.X = MouseX;
     list.Y = i16(MouseY - 32);
@@ -361,6 +377,12 @@ void SlotMenu(TVectorRecord* records, i16& count) {
     list.Captions[1] = MessageText(kMsgSlotMenuArc, -kMessageTextLength);
     list.Keywords[1] = "LangLochKreisf";
     list.Result = 1;
+}
+
+void SlotMenu(TVectorRecord* records, i16& count) {
+    count = 0;
+    TMenuList list;
+    BuildSlotMenu(list);
     RunMenuList(list);
     WaitMouseRelease();
     if (list.Result == 1) LinearSlotDialog(records, count);

@@ -8,11 +8,14 @@
 #include "cycles/SlotShapes.h"
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 
 constexpr i16 kMsgSlotNotUsable = 58, kMsgSlotTooNarrow = 2720, kMsgCornerTooLarge = 2751;
 
+// The slot menu at the pointer (32 pixels higher), entry 1 preset.
+void BuildSlotMenu(TMenuList& list);
 void SlotMenu(TVectorRecord* records, i16& count);
 void LinearSlotDialog(TVectorRecord* records, i16& count);
 void ArcSlotDialog(TVectorRecord* records, i16& count);
