@@ -12,7 +12,7 @@ JOBS=${JOBS:-$(nproc)}
 # the main thread, and the file dialog's STL preview (the program's own run).
 TSAN_TESTS=(
   "relief:ProfileStamper.WorkerThreadStampsWhileTheMainThreadMerges"
-  "relief:*StlPreview*"
+  "relief:TriangleRelief.Preview*"
 )
 if [ $# -eq 2 ]; then TSAN_TESTS=("$1:$2"); fi
 
