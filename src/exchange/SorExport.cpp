@@ -37,10 +37,7 @@ constexpr f64 kSorSamePoint = 0.001;  // a 2D point this close to its move is th
 constexpr f64 kSorLargestRadius = 9999.999;
 constexpr f64 kSorRadToDeg = 180.0 / kPi;
 
-f64 SorRound3(f32& v) {
-    v = f32(std::round(f64(v) * 1000.0) / 1000.0);
-    return v;
-}
+f32 SorRound3(f32 v) { return f32(std::round(f64(v) * 1000.0) / 1000.0); }
 
 bool SorFits(f64 v) { return std::isfinite(v) && std::fabs(v) <= kSorLargestValue; }
 
@@ -123,7 +120,7 @@ void TSorWriter::Arc(TVectorRecord& r, bool moveFirst) {
     const f64 sweep = r.value;
     if (std::lround(sweep * 1000.0) == 0) return;
     const f64 start = r.y;
-    f64 radius = SorRound3(r.x);
+    f64 radius = r.x = SorRound3(r.x);
     if (moveFirst) Line("M", {lastX, lastY});
     radius = std::min(radius, kSorLargestRadius);
     Put("OB " + FormatSorAngle(start * kSorRadToDeg) + " " + FormatSorNumber(sweep * kSorRadToDeg) + " " +
@@ -136,22 +133,22 @@ void TSorWriter::Arc(TVectorRecord& r, bool moveFirst) {
 void TSorWriter::Record3D(TVectorRecord& r) {
     switch (r.kind) {
     case 11:
-        SorRound3(r.x);
-        SorRound3(r.y);
+        r.x = SorRound3(r.x);
+        r.y = SorRound3(r.y);
         if (!raised) Retract();
         Line("M", {r.x, r.y});
         raised = false;
         break;
     case 10: {
-        SorRound3(r.x);
-        SorRound3(r.y);
+        r.x = SorRound3(r.x);
+        r.y = SorRound3(r.y);
         if (lastKind == 11 || lastKind == 12) Plunge();
         if (std::hypot(r.x - lastX, r.y - lastY) >= kSorNear) Line("D", {r.x, r.y});
         break;
     }
     case 12:
-        SorRound3(r.x);
-        SorRound3(r.y);
+        r.x = SorRound3(r.x);
+        r.y = SorRound3(r.y);
         if (lastKind == 11 || f64(r.value) != lastZ) Line("D3A", {r.x, r.y, (f64(r.value) + depthOffset) * zFactor});
         else if (std::hypot(r.x - lastX, r.y - lastY) >= kSorNear) Line("D", {r.x, r.y});
         break;
@@ -181,13 +178,13 @@ void TSorWriter::Record2D(std::vector<TVectorRecord>& job, std::size_t i) {
     TVectorRecord& r = job[i];
     switch (r.kind) {
     case 11:
-        SorRound3(r.x);
-        SorRound3(r.y);
+        r.x = SorRound3(r.x);
+        r.y = SorRound3(r.y);
         break;
     case 10:
     case 12:
-        SorRound3(r.x);
-        SorRound3(r.y);
+        r.x = SorRound3(r.x);
+        r.y = SorRound3(r.y);
         if (lastKind == 11) {
             if (std::hypot(r.x - lastX, r.y - lastY) < kSorSamePoint) {
                 const bool last = i + 1 >= job.size();

@@ -68,6 +68,7 @@ struct TSorReader {
     f64 fillet = 0;
     int depth = 0;
     i64 linesRun = 0;
+    TSorLimits limits;
     // The line being run and the scan position in it (0-based).
     std::string_view line;
     std::size_t pos = 0;
@@ -150,7 +151,7 @@ void TSorReader::IndexSorLines() {
 
 void TSorReader::Append(const TVectorRecord& r) {
     if (code != kSorOk) return;
-    if (i64(out->size()) >= kSorMaxRecords) {
+    if (i64(out->size()) >= limits.records) {
         code = kSorTooLarge;
         return;
     }
@@ -380,7 +381,7 @@ void TSorReader::RunSorBlock(i32 entry) {
     std::size_t n = std::size_t(table[std::size_t(entry)].line);
     bool ended = false;
     while (!ended && n < lines.size() && code == kSorOk) {
-        if (++linesRun > kSorMaxLinesRun) {
+        if (++linesRun > limits.linesRun) {
             code = kSorTooLarge;
             break;
         }
@@ -492,9 +493,11 @@ f64 ReadSorNumber(std::string_view line, std::size_t& pos, i16& code) {
     return negative ? -v : v;
 }
 
-void ReadSorText(std::string_view text, std::vector<TVectorRecord>& out, std::string& unknownWords, i16& code) {
+void ReadSorText(std::string_view text, std::vector<TVectorRecord>& out, std::string& unknownWords, i16& code,
+                 const TSorLimits& limits) {
     TSorReader rd;
     rd.out = &out;
+    rd.limits = limits;
     rd.table.assign(std::size_t(kSorMaxBlocks), SorSubprogramEntry{});
     std::size_t start = 0;
     while (start < text.size()) {

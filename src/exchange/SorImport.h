@@ -44,7 +44,7 @@ constexpr int kSorMaxBlocks = 1000;  // subprogram table: MAIN and 999 others
 constexpr int kSorMaxNesting = 16;
 constexpr i64 kSorMaxRecords = 10'000'000;
 // Lines a read may run (a subprogram repeated without output counts too).
-constexpr i64 kSorMaxLinesRun = 20'000'000;
+constexpr i64 kSorMaxLinesRun = 10'000'000;
 constexpr f64 kSorMaxCoordinate = 1.0e6;
 constexpr std::size_t kSorUnknownWordsMax = 255;
 // Programs larger than this are not read (a SOR program is a few hundred KB).
@@ -64,9 +64,16 @@ struct SorSubprogramEntry {
 void ReadSorProgram(const std::string& sorFile, const std::string& outputFile, std::string& unknownWords,
                     i16& code, std::size_t maxUnknown);
 
+// The bounds of one read (error 10 past either).
+struct TSorLimits {
+    i64 records = kSorMaxRecords;
+    i64 linesRun = kSorMaxLinesRun;
+};
+
 // The same on a program text held in memory, records into out (the kernel of
 // ReadSorProgram, for tests and benchmarks).
-void ReadSorText(std::string_view text, std::vector<TVectorRecord>& out, std::string& unknownWords, i16& code);
+void ReadSorText(std::string_view text, std::vector<TVectorRecord>& out, std::string& unknownWords, i16& code,
+                 const TSorLimits& limits = TSorLimits{});
 
 // Reads a number of a line from position pos (0-based) on, as ReadSorProgram
 // does: everything up to a digit, sign, "," or "." is skipped (a ";" ends the
