@@ -17,6 +17,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "support/Recorders.h"
+#include "ui/FilePreviews.h"
 
 namespace quor {
 namespace {
@@ -280,6 +281,16 @@ TEST_F(SorLoadTest, ToolsGoToTheirLayers) {
     EXPECT_EQ(Layer(0).size(), 2u);
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_NE(boxes.Texts()[0].find("file cannot be read"), std::string::npos);
+}
+
+// The file dialog's preview reads through the same reader, into its own file.
+TEST_F(SorLoadTest, PreviewReadsThePreviewFile) {
+    WriteAll(RunPath("P.SOR"), SorLines({"PR MAIN", "RQ 0 0 10 5", "END"}));
+    WriteAll(RunPath("Q.SOR"), SorLines({"PR X", "END"}));
+    ASSERT_TRUE(FilePreviewServices.sorToVectors("P.SOR", kPreviewVectorFile));
+    EXPECT_EQ(test::SorReadRecords(RunPath(kPreviewVectorFile)).size(), 5u);
+    EXPECT_FALSE(FilePreviewServices.sorToVectors("Q.SOR", kPreviewVectorFile));
+    EXPECT_FALSE(FilePreviewServices.sorToVectors("NONE.SOR", kPreviewVectorFile));
 }
 
 // Mutated fixture programs through the reader under the sanitizers: every
