@@ -73,21 +73,27 @@ void TSorWriter::Flush() {
     fill = 0;
 }
 
-void TSorWriter::Put(const std::string& text) {
-    const i32 n = i32(text.size());
+void TSorWriter::PutBytes(const char* text, i32 n) {
     if (fill >= kSorBufferSize - n) Flush();
     const i32 take = std::min(n, kSorBufferSize - fill);
-    std::memcpy(buffer.data() + fill, text.data(), std::size_t(take));
+    std::memcpy(buffer.data() + fill, text, std::size_t(take));
     fill += take;
 }
 
+void TSorWriter::Put(const std::string& text) { PutBytes(text.data(), i32(text.size())); }
+
 void TSorWriter::Line(const char* keyword, std::initializer_list<f64> numbers) {
-    std::string text = keyword;
+    std::array<char, 80> text{};
+    std::size_t n = std::strlen(keyword);
+    std::memcpy(text.data(), keyword, n);
     for (const f64 v : numbers) {
-        text += ' ';
-        text += FormatSorNumber(v);
+        if (n + 1 + kSorNumberMax + 2 > text.size()) break;
+        text[n++] = ' ';
+        n += FormatSorNumberTo(text.data() + n, v);
     }
-    Put(text + kSorLineEnd);
+    text[n++] = '\r';
+    text[n++] = '\n';
+    PutBytes(text.data(), i32(n));
 }
 
 void TSorWriter::Begin() {

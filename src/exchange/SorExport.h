@@ -54,6 +54,7 @@ struct TSorWriter {
 
     bool Is3D() const { return threeD && zFactor != 0; }
     void Put(const std::string& text);
+    void PutBytes(const char* text, i32 n);
     void Flush();
     // keyword and its numbers, each preceded by a blank, and CR LF.
     void Line(const char* keyword, std::initializer_list<f64> numbers);

@@ -1,7 +1,9 @@
 #include "exchange/SorFormat.h"
 
 #include <array>
-#include <cstdio>
+#include <charconv>
+#include <cstring>
+#include <system_error>
 #include <string>
 #include <string_view>
 
@@ -13,23 +15,34 @@ const TSorKeyword* FindSorKeyword(std::string_view keyword) {
     return nullptr;
 }
 
-std::string FormatSorNumber(f64 v) {
-    std::array<char, 400> text{};
-    const int n = std::snprintf(text.data(), text.size(), "%9.3f", v);
-    std::string s(text.data(), std::size_t(n > 0 ? n : 0));
-    if (s.size() > 10) s.resize(10);
+std::size_t FormatSorNumberTo(char* out, f64 v) {
+    // Three decimals right-aligned in a field of 9 characters.
+    std::array<char, 400> digits{};
+    const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), v, std::chars_format::fixed, 3);
+    std::size_t n = ec == std::errc() ? std::size_t(end - digits.data()) : 0;
+    std::array<char, 16> field{};
+    std::size_t len = 0;
+    for (std::size_t pad = n; pad < 9; ++pad) field[len++] = ' ';
+    for (std::size_t k = 0; k < n && len < 10; ++k) field[len++] = digits[k];
     // The places are fixed, counted from the first character of the field.
-    if (s.size() >= 9 && s[8] == '0') {
-        s.resize(8);
-        if (s[7] == '0') {
-            s.resize(7);
-            if (s[6] == '0') s.resize(5);
+    if (len >= 9 && field[8] == '0') {
+        len = 8;
+        if (field[7] == '0') {
+            len = 7;
+            if (field[6] == '0') len = 5;
         }
     }
     // Only values of six digits before the point get here with a bare point.
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    const std::size_t first = s.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : s.substr(first);
+    if (len > 0 && field[len - 1] == '.') --len;
+    std::size_t first = 0;
+    while (first < len && field[first] == ' ') ++first;
+    std::memcpy(out, field.data() + first, len - first);
+    return len - first;
+}
+
+std::string FormatSorNumber(f64 v) {
+    std::array<char, kSorNumberMax> text{};
+    return std::string(text.data(), FormatSorNumberTo(text.data(), v));
 }
 
 std::string FormatSorAngle(f64 degrees) {

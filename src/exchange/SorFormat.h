@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,9 @@ const TSorKeyword* FindSorKeyword(std::string_view keyword);
 // zeros cut at the fixed places 9, 8 and 7 (the last also drops the point),
 // leading blanks removed. 0 gives "0", 12.34 "12.34", -0.5 "-0.5".
 std::string FormatSorNumber(f64 v);
+// The same into out (room for kSorNumberMax characters); the length.
+constexpr std::size_t kSorNumberMax = 10;
+std::size_t FormatSorNumberTo(char* out, f64 v);
 // The same for an angle in degrees; "360" becomes "0".
 std::string FormatSorAngle(f64 degrees);
 
