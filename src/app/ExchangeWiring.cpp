@@ -13,12 +13,16 @@
 #include "exchange/ExchangeServices.h"
 #include "exchange/PlotterOutputCommands.h"
 #include "exchange/PrintCommands.h"
+#include "exchange/SorCommands.h"
+#include "exchange/SorExport.h"
+#include "exchange/SorImport.h"
 #include "exchange/TextPathExportCommands.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "foundation/settings/ParamStore.h"
 #include "nc/DinIsoExportCommands.h"
 #include "nc/DinIsoWriter.h"
 #include "shell/MainLoop.h"
+#include "ui/FilePreviews.h"
 
 namespace quor {
 
@@ -66,6 +70,10 @@ void WireExchange() {
         PrintVectorFileDirect(job, direct);
         return true;
     });
+    // Kuhlmann SOR programs, and the file dialog's preview of them.
+    RegisterExportWriter(kSorExportCommand, [](const std::string& job, bool) { return ExportSorProgram(job); });
+    RegisterImportReader(kSorImportCommand, &ImportSorProgram);
+    FilePreviewServices.sorToVectors = SorPreviewToVectors;
     RegisterImportReader(3014, [](const std::string&) { OpenDocumentDialog(kOpenInsert); });
     RegisterImportReader(3007, &RunPdfImport);
     // The pull-downs' format codes (the dispatcher's 3113 is the hand-off,
