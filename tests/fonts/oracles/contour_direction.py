@@ -1,0 +1,23 @@
+#!/usr/bin/env python3
+"""Contour direction oracle: reads closed contours (one a line: x y x y ...)
+and prints one line per contour, "ok" when its orientation is right by its
+nesting (outer contours counter-clockwise, holes clockwise, by the number of
+other contours that contain it), else "wrong <index>". Uses shapely only."""
+import sys
+from shapely.geometry import LinearRing, Polygon
+
+rings = []
+with open(sys.argv[1]) as f:
+    for line in f:
+        v = [float(t) for t in line.split()]
+        if len(v) >= 6:
+            rings.append(list(zip(v[0::2], v[1::2])))
+
+polygons = [Polygon(r) for r in rings]
+for i, r in enumerate(rings):
+    ring = LinearRing(r)
+    inside = polygons[i].representative_point()
+    depth = sum(1 for j, p in enumerate(polygons) if j != i and p.contains(inside)
+                and p.area > polygons[i].area)
+    expected_ccw = depth % 2 == 0
+    print("ok" if ring.is_ccw == expected_ccw else "wrong %d" % i)
