@@ -44,7 +44,7 @@ std::vector<TVectorRecord> KernDecode(int code, f32 x, const char* file) {
         VectorBuf13 = own.data();
     }
     i32 ch = 0;
-    OpenChannel(file, 1, ch, 2);
+    OpenChannel(file, 2, ch, 2);
     TGlyphPlacement p{};
     p.channel = u16(ch);
     p.code = u16(code);

@@ -70,7 +70,7 @@ void KcDrawPreview(TKcSpacingState& st, f32 s, f32 e) {
     const f32 a = GlyphAdvance(st.chars.left) + spacing;
     const f32 b = GlyphAdvance(st.chars.middle) + a - s + e;
     i32 ch = 0;
-    OpenChannel(kGlyphScratchFile, 1, ch, 2);
+    OpenChannel(kGlyphScratchFile, 2, ch, 2);
     KcLayOut(line, st.chars.left, 0, ch);
     KcLayOut(line, st.chars.middle, a - s, ch);
     KcLayOut(line, st.chars.right, b + spacing, ch);
