@@ -208,12 +208,15 @@ bool FrCrossing(const TFrPoint& p, const TFrPoint& q, double y0, double& x) {
     return true;
 }
 
+bool FrClosed(const std::vector<TFrPoint>& p) {
+    return p.size() > 2 && std::fabs(p.front().x - p.back().x) <= kFrClosedSlack &&
+           std::fabs(p.front().y - p.back().y) <= kFrClosedSlack;
+}
+
 // True when judged; wrong says whether it runs the wrong way.
 bool FrJudge(const std::vector<TFrContour>& all, const TFrContour& c, bool& wrong) {
     const std::vector<TFrPoint>& p = c.points;
-    if (p.size() <= 3) return false;
-    if (std::fabs(p.front().x - p.back().x) > kFrClosedSlack || std::fabs(p.front().y - p.back().y) > kFrClosedSlack)
-        return false;
+    if (p.size() <= 3 || !FrClosed(p)) return false;
     double lo = p[0].y, hi = p[0].y;
     for (const TFrPoint& q : p) {
         lo = std::min(lo, q.y);
@@ -233,12 +236,16 @@ bool FrJudge(const std::vector<TFrContour>& all, const TFrContour& c, bool& wron
         }
     }
     if (!found) return false;
+    // Only closed contours bound an area: an open stroke left of the
+    // contour (the bar of a "%") says nothing about its nesting.
     int count = 0;
-    for (const TFrContour& o : all)
+    for (const TFrContour& o : all) {
+        if (!FrClosed(o.points)) continue;
         for (std::size_t i = 0; i + 1 < o.points.size(); ++i) {
             double x = 0;
             if (FrCrossing(o.points[i], o.points[i + 1], y0, x) && x < best - kFrLeftSlack) ++count;
         }
+    }
     const bool outer = count % 2 == 0;
     wrong = downward != outer;
     return true;

@@ -184,16 +184,20 @@ void CorrectFontDirection(TFontEditFont& font) {
     ShowGlyphView(font);
 }
 
-void DirectionMenu(TFontEditFont& font) {
-    TMenuList list;
+void FillDirectionMenu(TMenuList& list, i32 mouseX, i32 mouseY) {
     InitMenuList(list);
-    list.X = MouseX;
-    list.Y = i16(MouseY - 32);
+    list.X = i16(mouseX);
+    list.Y = i16(mouseY - 32);
     list.Title = FwText(kMsgDirectionTitle, -39);
     list.Captions[0] = FwText(kMsgDirectionReverse, -39);
     list.Captions[1] = FwText(kMsgDirectionGlyph, -39);
     list.Captions[2] = FwText(kMsgDirectionFont, -39);
     list.Result = 1;
+}
+
+void DirectionMenu(TFontEditFont& font) {
+    TMenuList list;
+    FillDirectionMenu(list, MouseX, MouseY);
     RunMenuList(list);
     switch (list.Result) {
     case 1:

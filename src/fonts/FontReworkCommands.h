@@ -31,7 +31,9 @@ void ModifyFont(TFontEditFont& font);
 // advance; progress lines from character row `row` on.
 void NormaliseFont(int row, TFontEditFont& font);
 
-// Command 8979 and its three entries.
+// Command 8979 and its three entries; the menu for a mouse position.
+struct TMenuList;
+void FillDirectionMenu(TMenuList& list, i32 mouseX, i32 mouseY);
 void DirectionMenu(TFontEditFont& font);
 // Checks the glyph work file and reverses the contours that run the wrong
 // way; true when it changed.

@@ -130,16 +130,6 @@ void KcEditOffset(TKcSpacingState& st, const std::string& label, f32& offset, bo
     CursorMode = savedMode;
 }
 
-void KcFillSpacingMenu(TMenuList& list, const TKcSpacingState& st) {
-    InitMenuList(list);
-    list.X = i16(ViewLeft + kKcMenuRightOfPreview);
-    list.Y = kKcMenuTop;
-    list.Captions[0] = KcText(kMsgSpacingStart, -30) + FixedText(st.start, 6, 2);
-    list.Captions[1] = KcText(kMsgSpacingEnd, -30) + FixedText(st.end, 6, 2);
-    list.Captions[2] = KcText(kMsgSpacingApply, -12);
-    list.Captions[3] = "Esc";
-    list.Result = 1;
-}
 
 }  // namespace
 
@@ -159,6 +149,17 @@ void AskKerningGap(TFontEditFont& font, int mode) {
 int ComputeImportKerning(const TFontEditFont& font) {
     if (font.name.Empty() || font.state != 1) return 0;
     return ComputeKerning(font.name.Str(), 0, kKerningMatrix, kImportKerningGap);
+}
+
+void FillSpacingMenu(TMenuList& list, f32 start, f32 end) {
+    InitMenuList(list);
+    list.X = i16(ViewLeft + kKcMenuRightOfPreview);
+    list.Y = kKcMenuTop;
+    list.Captions[0] = KcText(kMsgSpacingStart, -30) + FixedText(start, 6, 2);
+    list.Captions[1] = KcText(kMsgSpacingEnd, -30) + FixedText(end, 6, 2);
+    list.Captions[2] = KcText(kMsgSpacingApply, -12);
+    list.Captions[3] = "Esc";
+    list.Result = 1;
 }
 
 bool SpacingCharacters(const ShortString<100>& text, int p, TSpacingChars& out) {
@@ -208,7 +209,7 @@ void EditCharacterSpacing(TTextLine& line, int position) {
     bool apply = false;
     for (bool done = false; !done;) {
         TMenuList list;
-        KcFillSpacingMenu(list, st);
+        FillSpacingMenu(list, st.start, st.end);
         RunMenuList(list);
         switch (list.Result) {
         case 1: KcEditOffset(st, "AnfangsOffset:", st.start, true); break;

@@ -37,6 +37,9 @@ bool SpacingCharacters(const ShortString<100>& text, int position, TSpacingChars
 // Writes the offsets into the line's font: the middle glyph moves left by
 // start, its advance becomes old - start + end (0..655.35).
 void ApplyCharacterSpacing(const TTextLine& line, u8 middle, f32 start, f32 end);
+// The menu of the spacing editor beside its preview.
+struct TMenuList;
+void FillSpacingMenu(TMenuList& list, f32 start, f32 end);
 // The spacing editor on a line for the character at the 1-based position.
 void EditCharacterSpacing(TTextLine& line, int position);
 

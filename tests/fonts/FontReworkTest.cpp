@@ -208,6 +208,8 @@ TEST_F(FontRework, CorrectedContoursRunOuterCounterClockwiseAndHolesClockwise) {
         {"island in a hole", Join({Contour(outer, true), Contour(hole, true), Contour(island, false)}), true},
         {"diamond clockwise", Contour(diamond, false), true},
         {"open stroke", {MakeRecord(11, 0, 0), MakeRecord(10, 5, 5), MakeRecord(10, 9, 0), MakeRecord(10, 12, 4)}, false},
+        // An open stroke left of a right ring (the bar of a "%") is no boundary.
+        {"ring beside a stroke", Join({{MakeRecord(11, -3, 0), MakeRecord(10, -1, 12)}, Contour(hole, true)}), false},
     };
     for (const Case& c : cases) {
         FwtWrite("VekAR3.TMP", c.glyph);
