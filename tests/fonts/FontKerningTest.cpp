@@ -163,6 +163,7 @@ TEST_F(FontKerning, WildGlyphCoordinatesStayOutOfTheRaster) {
     const f32 nan = std::nanf("");
     Ops wild;
     wild.PF(126, -1e30f, 3).PF(127, 1e30f, 5).PF(127, 4, 1e30f).PF(127, nan, 2).Code(13).F32(1e30f).F32(0).F32(6);
+    wild.PF(126, 1, 1).Code(13).F32(2).F32(0).F32(nan).PF(127, 3, 3);
     std::vector<FkGlyph> glyphs = FkLetters();
     glyphs.push_back({'W', wild});
     FkSave("WILD.QZE", FkFont(glyphs));
