@@ -147,7 +147,6 @@ i16 ReadScanPcx(const std::string& fileName) {
     };
     TScanRasterWriter out(B);
     std::vector<u8> row(std::size_t(B), 0);
-    const i32 d = 8 * B - width;
     for (i32 y = 0; y < rows; ++y) {
         i32 k = 0;
         while (k < B) {
@@ -160,12 +159,11 @@ i16 ReadScanPcx(const std::string& fileName) {
                 row[std::size_t(k++)] = u8(~c);
             }
         }
-        if (d >= 9) {
-            row[std::size_t(B - 1)] = 0;
-            row[std::size_t(B - 2)] &= u8(255 << (d - 8));
-        } else {
-            row[std::size_t(B - 1)] &= u8(255 << d);
-        }
+        // Every bit beyond the picture's width is cleared (d may be more
+        // than 15 when the stored lines are much longer than the picture).
+        const i32 full = width / 8;
+        if (width % 8 != 0) row[std::size_t(full)] &= u8(255 << (8 - width % 8));
+        for (i32 k = full + (width % 8 != 0); k < B; ++k) row[std::size_t(k)] = 0;
         out.Row(row.data());
     }
     if (!out.Finish()) return kScanReadRefused;
