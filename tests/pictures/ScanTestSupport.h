@@ -107,7 +107,7 @@ inline std::vector<double> ContourAreas(const std::vector<TVectorRecord>& r) {
     };
     for (const TVectorRecord& v : r) {
         if (v.kind == 11) close();
-        ring.emplace_back(v.x, v.y);
+        ring.emplace_back(double(v.x), double(v.y));
     }
     close();
     return areas;

@@ -654,9 +654,11 @@ public:
             if (edges_.Count() >= 4) Edge(TTracePoint{kTraceMove, 0, 0});
             FlushContour();
         } else {
+            // The last contour is closed as every other one: its corner at the
+            // start pixel and its first corner come through the filter.
+            if (kind_ == TEdgeTracer::Edges && edges_.Count() > 3) Edge(TTracePoint{kTraceMove, 0, 0});
             reducer_.Flush(Emit());
             if (prev_.kind == kTraceLine) out.Put(prev_.kind, prev_.x, prev_.y);
-            if (kind_ == TEdgeTracer::Edges && edges_.HasFirst()) out.Put(kTraceLine, edges_.First().x, edges_.First().y);
         }
         out.Write();
     }
@@ -889,12 +891,12 @@ private:
             const TSmoothPoint& C = src[std::size_t(i == 0 ? N - 2 : (i - 1 + ring) % ring)];
             const TSmoothPoint& B = src[std::size_t(i)];
             const TSmoothPoint& A = src[std::size_t(i == N - 1 ? 1 : (i + 1) % ring)];
-            // The right-angle rule in pixel steps: a straight step followed
-            // by a diagonal one keeps a square corner.
+            // The right-angle rule, its patterns tested on the millimetre
+            // differences: it only acts where the steps measure 1 and 2 mm,
+            // so pixel staircases are offset as they are and a traced circle
+            // shows no corners.
             f64 rx = B.x, ry = B.y;
-            // (rows count downwards: y in pixels is the negated y in mm)
-            const f64 ux = std::round((B.x - C.x) / map_.xScale), uy = std::round((C.y - B.y) / map_.yScale);
-            const f64 wx = std::round((A.x - C.x) / map_.xScale), wy = std::round((C.y - A.y) / map_.yScale);
+            const f64 ux = B.x - C.x, uy = B.y - C.y, wx = A.x - C.x, wy = A.y - C.y;
             if ((ux == 0 && uy == 1 && wx == 1 && wy == 2) || (ux == 0 && uy == -1 && wx == -1 && wy == -2)) {
                 ry = A.y;
             } else if ((ux == -1 && uy == 0 && wx == -2 && wy == 1) || (ux == 1 && uy == 0 && wx == 2 && wy == -1)) {

@@ -142,15 +142,22 @@ def read_contours(path):
 
 
 def classify(rings):
+    """Per ring: (hole, area, perimeter, centroid x, y); a ring inside an odd
+    number of other rings (as filled areas) is a hole."""
     from shapely.geometry import Polygon
-    polys = [Polygon(r).buffer(0) if len(r) >= 3 else None for r in rings]
+    polys = []
+    for r in rings:
+        p = Polygon(r) if len(r) >= 3 else None
+        polys.append(p.buffer(0) if p is not None and p.area > 0 else None)
     out = []
     for i, r in enumerate(rings):
-        p = Polygon(r)
-        if len(r) < 3 or p.area == 0:
+        if polys[i] is None or polys[i].is_empty:
             continue
-        pt = polys[i].representative_point() if polys[i] is not None and not polys[i].is_empty else p.centroid
-        depth = sum(1 for j, q in enumerate(polys) if j != i and q is not None and q.contains(pt))
+        p = Polygon(r)
+        inner = polys[i].buffer(-0.25)
+        probe = inner if not inner.is_empty else polys[i]
+        depth = sum(1 for j, q in enumerate(polys) if j != i and q is not None and q.area > polys[i].area
+                    and q.contains(probe))
         out.append((depth % 2 == 1, abs(p.area), p.length, p.centroid.x, p.centroid.y))
     return out
 
