@@ -121,6 +121,7 @@ def text(d, name, font, size, words):
     a = ~np.array(img, dtype=bool)
     write(os.path.join(d, name + '.raw'), packed_bits(a))
     img.save(os.path.join(d, name + '.pbm'))
+    img.save(os.path.join(d, name + '.pcx'))
     with open(os.path.join(d, name + '.size'), 'w') as s:
         s.write('%d %d\n' % (w, h))
 
