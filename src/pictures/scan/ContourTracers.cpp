@@ -271,7 +271,6 @@ void TTraceCore::Follow(i32 sx, i32 sy, u8 d0, bool strokes, TTracePointSink& si
     i32 px = sx + kTraceDx[d], py = sy + kTraceDy[d];
     Mark(px, py);
     sink.FollowerPoint(kTraceLine, px, py, d, kTraceNoDir);
-    u8 before = d;
     // A boundary passes its start at most four times; the guard only keeps
     // a pathological walk finite.
     i32 startVisits = 0;
@@ -303,10 +302,8 @@ void TTraceCore::Follow(i32 sx, i32 sy, u8 d0, bool strokes, TTracePointSink& si
             Mark(px, py);
             sink.FollowerPoint(kTraceLine, px, py, c, d);
         }
-        before = d;
         d = c;
     }
-    (void)before;
 }
 
 TTraceCore::Status TTraceCore::Run(const std::string& sourceName, const std::string& markName, bool strokes,
@@ -462,7 +459,6 @@ public:
             TTracePoint c = TraceEdgeCorner(p_[3], p_[2], p_[1], rightAngles_);
             c.kind = kTraceMove;
             first_ = c;
-            hasFirst_ = true;
             emit(c);
             break;
         }
@@ -476,15 +472,12 @@ public:
         }
     }
     i32 Count() const { return count_; }
-    bool HasFirst() const { return hasFirst_; }
-    const TTracePoint& First() const { return first_; }
 
 private:
     bool rightAngles_;
     std::array<TTracePoint, 6> p_{};
     i32 count_ = 0;
     TTracePoint first_{};
-    bool hasFirst_ = false;
 };
 
 // ---- The tolerance reducer.

@@ -137,9 +137,7 @@ void SkeletonPassesCommand() {
     ShowFullScan();
 }
 
-void ScanSmoothMenu() {
-    if (!ScanDataPresent()) return;
-    TMenuList m;
+void BuildScanSmoothMenu(TMenuList& m) {
     InitMenuList(m);
     m.X = MouseX;
     m.Y = i16(MouseY - 32);
@@ -151,6 +149,12 @@ void ScanSmoothMenu() {
     m.Keywords[1] = "ScanVerdick";
     m.Keywords[2] = "BAHNGLAE";
     m.Result = 1;
+}
+
+void ScanSmoothMenu() {
+    if (!ScanDataPresent()) return;
+    TMenuList m;
+    BuildScanSmoothMenu(m);
     RunMenuListEx(m, 21, -1, 0, 2);
     switch (m.Result) {
     case 1: SmoothRasterCorners(); break;

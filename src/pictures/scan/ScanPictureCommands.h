@@ -32,6 +32,11 @@ void ThickenScan();             // 8215: black grows by one pixel
 void ScanSmoothMenu();          // 8217: smooth, double, double and smooth
 void SkeletonPassesCommand();   // 8221: 1..10 thinning passes
 
+// The list menu of 8217 as it opens at the mouse (entries 1 smooth, 2
+// double, 3 double and smooth).
+struct TMenuList;
+void BuildScanSmoothMenu(TMenuList& m);
+
 // The routine of a scan command code, or null.
 using TScanCommandRoutine = void (*)();
 TScanCommandRoutine ScanCommandFor(i16 code);
