@@ -17,6 +17,7 @@
 #include "pictures/scan/ScanPictures.h"
 #include "platform/PascalFile.h"
 #include "relief/ReliefGuardedIo.h"
+#include "toolpath/CorrFiles.h"
 
 namespace quor {
 
@@ -743,6 +744,7 @@ void RunEdgeTracer(TEdgeTracer kind, i32 n, i32 rowOffset, bool reduce, f32 xs, 
         return;
     }
     TTraceMapping m{xs, ys, xo, yo, ScanHeight, n, rowOffset, reduce};
+    if (n > 0) ReliefSetDrawMode(kDrawModeCopy, 1);  // the points drawn with the copy pen in colour 1
     TTracePipeline pipe(kind, m, strokes);
     TTraceCore core(ScanWidth, ScanHeight, false);
     const TTraceCore::Status s = core.Run(ScanRasterPath(), ScanResultPath(), strokes, pipe, fileName, pipe.out.file);
@@ -867,7 +869,7 @@ private:
         if (overflow_) c.back() = TSmoothPoint{kTraceLine, c.front().x, c.front().y, 0};
         const i32 N = i32(c.size());
         if (N < 3) return;
-        if (s_.offset > 0.01) Offset(c);
+        if (s_.offset > 0.01) OffsetContour(c);
         if (s_.strength > 1) SmoothKeepingCorners(c);
         std::vector<TVectorRecord> recs;
         recs.reserve(c.size());
@@ -876,7 +878,7 @@ private:
         if (!file.WriteAt(written_, reinterpret_cast<const u8*>(recs.data()), bytes)) result = kTraceErrorWrite;
         written_ += bytes;
     }
-    void Offset(std::vector<TSmoothPoint>& c) {
+    void OffsetContour(std::vector<TSmoothPoint>& c) {
         const i32 N = i32(c.size()), ring = N - 1;
         const f64 dist = s_.offset;
         std::vector<TSmoothPoint> src = c;
@@ -1042,6 +1044,7 @@ void TraceRasterFile(i32 n, i32 rowOffset, bool reduce, f32 xScale, f32 yScale, 
     s.cornerThreshold = cornerFactor >= 2 ? 0.0 : f64(cornerFactor) * xScale;
     s.maxPoints = std::max(maxPoints, 8);
     TTraceMapping m{xScale, yScale, xOffset, yOffset, height, n, rowOffset, reduce};
+    if (n > 0) ReliefSetDrawMode(kDrawModeCopy, 1);
     TSmoothTracer tracer(m, s);
     TTraceCore core(width, height, true);
     const TTraceCore::Status st = core.Run(sourceName, markName, false, tracer, outputName, tracer.file);
