@@ -14,6 +14,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing/ScanRaster.h"
@@ -278,18 +279,19 @@ TEST_F(ContourTracers, PagedBlocksTraceTheSameFile) {
 }
 
 TEST_F(ContourTracers, RefusedSizesAndShortRasters) {
-    // Width 0, not a multiple of 8, beyond one block row: nothing written.
-    for (const i32 w : {0, 12, 524288}) {
+    // Width 0, not a multiple of 8, beyond one block row, a file of 2 GiB or
+    // more: nothing written.
+    for (const auto& [w, h] : {std::pair{0, 30}, std::pair{12, 30}, std::pair{524288, 30}, std::pair{524280, 40000}}) {
         SCOPED_TRACE(w);
         WriteAll(RunPath("Scan0.TMP"), std::string(4096, '\xFF'));
         ScanWidth = w;
-        ScanHeight = 30;
+        ScanHeight = h;
         CamError = 0;
         TraceScanContours(0, 0, false, kTraceP, kTraceP, 0, 0, RunPath("refused.vec"));
         EXPECT_EQ(CamError, 1);
         EXPECT_FALSE(Exists(RunPath("refused.vec")));
         i32 result = 0;
-        TraceRasterFile(0, 0, false, kTraceP, kTraceP, 0, 0, w, 30, RunPath("Scan0.TMP"), RunPath("Scan1.TMP"), 6, 0, 0,
+        TraceRasterFile(0, 0, false, kTraceP, kTraceP, 0, 0, w, h, RunPath("Scan0.TMP"), RunPath("Scan1.TMP"), 6, 0, 0,
                         0.75f, 0.52f, 1000, result, RunPath("refused.vec"));
         EXPECT_EQ(result, 1);
         EXPECT_FALSE(Exists(RunPath("refused.vec")));

@@ -116,7 +116,9 @@ bool ReplaceScanRasterByResult() {
 }
 
 bool ScanTraceSizeOk(i32 width, i32 height) {
-    return width >= 8 && width % 8 == 0 && width <= kScanMaxTraceWidth && height >= 0;
+    // The raster file is addressed with 32-bit offsets.
+    return width >= 8 && width % 8 == 0 && width <= kScanMaxTraceWidth && height >= 0 &&
+           i64(width / 8) * height <= i64(0x7FFFFFFF);
 }
 
 i16 ReadScanPcx(const std::string& fileName) {

@@ -89,7 +89,7 @@ i16 ReadScanBmp(const std::string& fileName);
 bool ReplaceScanRasterByResult();
 
 // Whether a raster of this size can be traced: width 8..524280 and a
-// multiple of 8, height 0 or more.
+// multiple of 8, height 0 or more, the file below 2 GiB.
 bool ScanTraceSizeOk(i32 width, i32 height);
 
 }  // namespace quor
