@@ -43,7 +43,7 @@ constexpr i16 kMsgSignTitleS = 3810, kMsgSignTitleK = 3838, kMsgSignWidth = 3825
               kMsgSignFont = 3827, kMsgSignLines = 3828, kMsgSignShare = 3829, kMsgSignAlignment = 3830,
               kMsgSignLineHeads = 3821, kMsgSignColumnHeads = 3834, kMsgSignColumns = 3839, kMsgSignRows = 3840,
               kMsgSignLineHeight = 3841, kMsgSignShareK = 3842, kMsgSignHeader = 3843, kMsgSignFree = 3847,
-              kMsgSignFixed = 3848, kMsgSignAlignLeft = 653, kMsgGoOn = 1019;
+              kMsgSignFixed = 3848, kMsgSignAlignLeft = 653, kMsgSignGoOn = 1019;
 constexpr i32 kSignCells = 8;          // width of a number field
 constexpr i32 kSignValueColumn = 22;   // value fields, characters from the window's left
 constexpr i32 kSignVisibleLines = 10, kSignVisibleColumns = 5;
@@ -60,9 +60,11 @@ struct SignDialogFrame {
     TButtonRec ok{}, cancel{}, repair{};
 
     void Open() {
-        win.left = i16(std::max(0, (ScreenWidth + 1 - kSignDialogWidth) / 8 * 8));
+        i32 left = 0, top = 0;
+        SignDialogCorner(left, top);
+        win.left = i16(left);
         win.right = i16(win.left + kSignDialogWidth - 1);
-        win.top = i16((ViewTop + 16 + 15) / 16 * 16);
+        win.top = i16(top);
         win.bottom = i16(win.top + kSignDialogHeight - 1);
         win.rows = i16(kSignDialogHeight / 16 + 2);
         win.rowSized = 1;
@@ -281,7 +283,7 @@ struct SignDialogSState {
     void Click(i32 mx, i32 my) {
         const i32 vc = kSignValueColumn;
         if (PointInRect(frame.repair, mx, my)) {
-            if (AskQuestion(SignMsg(kMsgSignRepairQuestion, 39) + "\r\n" + SignMsg(kMsgGoOn, 39))) {
+            if (AskQuestion(SignMsg(kMsgSignRepairQuestion, 39) + "\r\n" + SignMsg(kMsgSignGoOn, 39))) {
                 InitLineCells(*cells, p);
                 Preview();
             }
@@ -386,15 +388,26 @@ struct SignDialogKState {
     static constexpr int kColumnsShown = kSignVisibleColumns;
 
     int Columns() const { return std::clamp(i32(p.columns), 1, kSignMaxColumns); }
-    f32* Value(int f) {
+    f32 Value(int f) const {
         switch (f) {
-        case kSignFieldLineHeight: return &h;
-        case kSignFieldShareK: return &p.textShare;
-        case kSignFieldHeaderHeight: return &p.headerHeight;
-        case kSignFieldHeaderGap: return &p.headerGap;
-        case kSignFieldFooterGap: return &p.footerGap;
-        case kSignFieldFooterHeight: return &p.footerHeight;
-        default: return nullptr;
+        case kSignFieldLineHeight: return h;
+        case kSignFieldShareK: return p.textShare;
+        case kSignFieldHeaderHeight: return p.headerHeight;
+        case kSignFieldHeaderGap: return p.headerGap;
+        case kSignFieldFooterGap: return p.footerGap;
+        case kSignFieldFooterHeight: return p.footerHeight;
+        default: return 0;
+        }
+    }
+    void SetValue(int f, f32 v) {
+        switch (f) {
+        case kSignFieldLineHeight: h = v; break;
+        case kSignFieldShareK: p.textShare = v; break;
+        case kSignFieldHeaderHeight: p.headerHeight = v; break;
+        case kSignFieldHeaderGap: p.headerGap = v; break;
+        case kSignFieldFooterGap: p.footerGap = v; break;
+        case kSignFieldFooterHeight: p.footerHeight = v; break;
+        default: break;
         }
     }
     bool Greyed(int f) const {
@@ -438,7 +451,7 @@ struct SignDialogKState {
         for (int f = kSignFieldHeaderHeight; f <= kSignFieldFooterHeight; ++f) {
             const i32 row = 9 + f - kSignFieldHeaderHeight;
             frame.Label(row, i16(kMsgSignHeader + f - kSignFieldHeaderHeight));
-            CellText(frame.Col(kSignValueColumn), frame.Row(row), FormatReal(kSignCells, 3, *Value(f)),
+            CellText(frame.Col(kSignValueColumn), frame.Row(row), FormatReal(kSignCells, 3, Value(f)),
                      Greyed(f) ? kGrey : kWhite, Greyed(f) ? kGrey : kBlack, false);
         }
         for (int c = 0; c < 4; ++c)
@@ -508,14 +521,13 @@ struct SignDialogKState {
             return result;
         }
         if (field < kSignFieldColumnTable) {
-            f32* target = Value(field);
-            f32 v = *target;
+            f32 v = Value(field);
             const i16 row = i16(frame.Row(7 + field - kSignFieldLineHeight));
             if (field == kSignFieldLineHeight) InputRealField3(v, vc, row, p.height / 2, 0.1f, result);
             else if (field == kSignFieldShareK) InputRealField3(v, vc, row, 99, 10, result);
             else InputRealField3(v, vc, row, p.height / 2, 0, result);
-            if (result != 3 && SignChanged(v, *target)) {
-                *target = v;
+            if (result != 3 && SignChanged(v, Value(field))) {
+                SetValue(field, v);
                 if (field == kSignFieldShareK) LineFromShare(p, h, g);
                 else ShareFromHeight();
                 Redo();
@@ -655,6 +667,11 @@ void AfterSignDialog(SignDialogFrame& frame) {
 }
 
 }  // namespace
+
+void SignDialogCorner(i32& left, i32& top) {
+    left = std::max(0, (ScreenWidth + 1 - kSignDialogWidth) / 8 * 8);
+    top = (ViewTop + 16 + 15) / 16 * 16;
+}
 
 bool SignDialogS() {
     CreateAutoSignState();

@@ -12,6 +12,11 @@ namespace quor {
 constexpr i32 kSignDialogWidth = 332, kSignDialogHeight = 367;
 constexpr i16 kMsgSignProblem = 3831, kMsgSignRepairQuestion = 3832, kMsgSignShareLimited = 3833;
 
+// The top left corner of both dialogs' window: at the right screen edge, 16
+// pixels below the top of the view (on the character grid). Their OK button
+// lies at (right - 48, top + 4), Abbruch at (right - 26, top + 4).
+void SignDialogCorner(i32& left, i32& top);
+
 // Both return true unless cancelled.
 bool SignDialogS();
 bool SignDialogK();

@@ -1,0 +1,139 @@
+// Automatic sign sets in a scripted run of the whole program: the single
+// sign's dialog with a fixed line height, accepted, leaves the sign's lines
+// in the store; the table sign's dialog with a changed row count; both
+// saved as sign-set files through the file dialog and read back; a damaged
+// file is refused with its message and changes nothing. PNGs of both
+// dialogs with their previews are written into the run directory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fonts/TextStore.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/settings/ParamStore.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
+#include "support/ProgramRun.h"
+#include "text/SignDialog.h"
+#include "text/SignSetFileMenu.h"
+#include "text/SignSets.h"
+#include "ui/FileDialog.h"
+
+namespace quor {
+namespace {
+
+struct SignRunState {
+    bool acceptedS = false, acceptedK = false;
+    std::vector<TTextLine> afterS, afterK, afterReadS;
+    TSignLayoutFlags readS = 0, readK = 0, readBad = 0;
+    TSignSetParams paramsBeforeBad{}, paramsAfterBad{};
+    int linesAfterK = 0;
+} gSign;
+
+std::vector<TTextLine> SignStoreLines() {
+    std::ifstream f(kTextStoreName, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(f)), {});
+    TTextBlockHeader h{};
+    if (b.size() < std::size_t(kTextHeaderSize)) return {};
+    std::memcpy(&h, b.data(), kTextHeaderSize);
+    std::vector<TTextLine> out;
+    for (int i = 0; i < h.lineCount; ++i) {
+        TTextLine l{};
+        const std::size_t at = std::size_t(kTextHeaderSize) + std::size_t(i) * kTextSlotSize;
+        if (b.size() < at + sizeof l) break;
+        std::memcpy(&l, b.data() + at, sizeof l);
+        out.push_back(l);
+    }
+    return out;
+}
+
+std::string SignClick(const TButtonRec& r) {
+    const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) + "\n";
+    return "down left " + at + "polls 3\nup left " + at + "wait 80\n";
+}
+
+std::string SignFileName(const std::string& name) {
+    std::string s = SignClick(FileDialogLayout().nameField) + "key End\n";
+    for (int i = 0; i < 40; ++i) s += "key Back\n";
+    return s + "text " + name + "\nwait 20\nkey Enter\nwait 300\n";
+}
+
+void RunSignSets() {
+    // The sign-set folder: the work directory.
+    ShortString<255> folder;
+    folder = WorkDir;
+    WriteParamRecord(kSignSetFolderRecord, &folder, 256);
+    std::ofstream(std::string("BAD.SLA"), std::ios::binary) << std::string("\x08TEKVOL_S\x01\x02", 11);
+    i32 left = 0, top = 0;
+    SignDialogCorner(left, top);
+    const i32 okX = left + kSignDialogWidth - 1 - 48 + 11, okY = top + 4 + 11;
+    const std::string ok = "wait 50\nmove " + std::to_string(okX) + " " + std::to_string(okY) +
+                           "\nwait 50\nclick left " + std::to_string(okX) + " " + std::to_string(okY) + "\nwait 300\n";
+    std::string script =
+        // S: lines, share, alignment, then line 1's weight and height 12.
+        "wait 300\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Tab\nwait 50\n"
+        "text 12\nwait 50\nkey Enter\nwait 200\npng sign-single.png\n" + ok +
+        // K: rows 4.
+        "wait 300\nkey Enter\nwait 50\ntext 4\nwait 50\nkey Enter\nwait 200\npng sign-table.png\n" + ok;
+    script += "wait 200\n" + SignFileName("single.SLA") + "wait 200\n" + SignFileName("table.SLA");
+    script += "wait 200\n" + SignFileName("single.SLA") + "wait 200\npng sign-read.png\n";
+    script += "wait 200\n" + SignFileName("table.SLA");
+    script += "wait 200\n" + SignFileName("BAD.SLA") + "answer ok\nwait 200\nquit\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(script));
+
+    gSign.acceptedS = SignDialogS();
+    gSign.afterS = SignStoreLines();
+    gSign.acceptedK = SignDialogK();
+    gSign.afterK = SignStoreLines();
+    SignSetWriteS();
+    SignSetWriteK();
+    gSign.readS = ReadSignSetFile(0);
+    gSign.afterReadS = SignStoreLines();
+    gSign.readK = ReadSignSetFile(0);
+    gSign.linesAfterK = int(SignStoreLines().size());
+    gSign.paramsBeforeBad = ReadSignSetParams();
+    gSign.readBad = ReadSignSetFile(7);
+    gSign.paramsAfterBad = ReadSignSetParams();
+}
+
+class SignSetsRun : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 0);
+        gSign = SignRunState{};
+    }
+};
+
+TEST_F(SignSetsRun, DialogsFilesAndTheStore) {
+    ShellServices.startWindow = RunSignSets;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    // The single sign: four lines, the first fixed at 12, the others 8.
+    EXPECT_TRUE(gSign.acceptedS);
+    ASSERT_EQ(gSign.afterS.size(), 4u);
+    const f32 heights[4] = {12, 8, 8, 8};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(gSign.afterS[std::size_t(k)].height, heights[k], 1e-4) << k;
+        EXPECT_TRUE(IsSignPlaceholder(gSign.afterS[std::size_t(k)])) << k;
+    }
+    // The table sign: 3 columns of 4 rows.
+    EXPECT_TRUE(gSign.acceptedK);
+    EXPECT_EQ(gSign.afterK.size(), 12u);
+    // Both files written and read back.
+    EXPECT_EQ(ReadAll(RunPath("single.SLA")).size(), 139u);
+    EXPECT_EQ(ReadAll(RunPath("table.SLA")).size(), 106u + 4 * 11);
+    EXPECT_EQ(gSign.readS, kSignLaidOutS);
+    ASSERT_EQ(gSign.afterReadS.size(), 4u);
+    EXPECT_NEAR(gSign.afterReadS[0].height, 12, 1e-4);
+    EXPECT_EQ(gSign.readK, kSignLaidOutK);
+    EXPECT_EQ(gSign.linesAfterK, 12);
+    // The damaged file: refused, flags and record as they were.
+    EXPECT_EQ(gSign.readBad, 7u);
+    EXPECT_EQ(std::memcmp(&gSign.paramsBeforeBad, &gSign.paramsAfterBad, sizeof(TSignSetParams)), 0);
+}
+
+}  // namespace
+}  // namespace quor
