@@ -132,11 +132,10 @@ void SignProblem(bool problem) {
     AskMessage(kMsgSignProblem, answer);
 }
 
-// Ends a dialog on OK or F10 (1), on Abbruch, Esc or the middle button (2);
-// 0 goes on. A right click does not cancel.
+// Ends a dialog on OK (1), on Abbruch, Esc or the middle button (2); 0 goes
+// on. A right click does not cancel.
 int SignEndCode(const SignDialogFrame& f, TFieldResult code, i32 mx, i32 my) {
     if ((code == 3 && (ButtonCode & 4) == 0) || code == 9) return 2;
-    if (code == 17) return 1;
     if (code == 2 && ButtonCode == 2) {
         if (PointInRect(f.ok, mx, my)) return 1;
         if (PointInRect(f.cancel, mx, my)) return 2;
@@ -198,6 +197,33 @@ struct SignDialogSState {
             CellTextPlain(frame.Col(kTableCols[c]), frame.Row(kHeadRow), SignMsg(i16(kMsgSignLineHeads + c), 8),
                           kFace, kBlack);
         for (int r = 0; r < kSignVisibleLines; ++r) DrawTableRow(r);
+        DrawScrollStrip();
+    }
+    // The strip beside the table: its arrows scroll by one line, the track
+    // above or below the knob by ten.
+    static constexpr i32 kStripCol = 35;
+    void DrawScrollStrip() {
+        const i32 col = frame.Col(kStripCol);
+        for (int r = 0; r < kSignVisibleLines; ++r)
+            CellTextPlain(col, frame.Row(kFirstRow + r), " ", kGrey, kBlack);
+        CellTextPlain(col, frame.Row(kFirstRow), "^", kWhite, kBlack);
+        CellTextPlain(col, frame.Row(kFirstRow + kSignVisibleLines - 1), "v", kWhite, kBlack);
+        const int span = std::max(1, i32(p.lineCount) - kSignVisibleLines);
+        const int knob = 1 + (kSignVisibleLines - 3) * first / span;
+        CellTextPlain(col, frame.Row(kFirstRow + knob), "#", kFace, kBlack);
+    }
+    bool ScrollStripClick(i32 mx, i32 my) {
+        const i32 cx = mx / 8, cy = my / 16 - frame.Row(kFirstRow);
+        if (cx != frame.Col(kStripCol) || cy < 0 || cy >= kSignVisibleLines) return false;
+        const int span = std::max(1, i32(p.lineCount) - kSignVisibleLines);
+        const int knob = 1 + (kSignVisibleLines - 3) * first / span;
+        if (cy == 0) Scroll(first - 1);
+        else if (cy == kSignVisibleLines - 1) Scroll(first + 1);
+        else if (cy < knob) Scroll(first - kSignVisibleLines);
+        else if (cy > knob) Scroll(first + kSignVisibleLines);
+        for (int r = 0; r < kSignVisibleLines; ++r) DrawTableRow(r);
+        DrawScrollStrip();
+        return true;
     }
     void Preview() { PreviewSignS(p, *cells); }
     void Scroll(int to) {
@@ -282,6 +308,7 @@ struct SignDialogSState {
 
     void Click(i32 mx, i32 my) {
         const i32 vc = kSignValueColumn;
+        if (ScrollStripClick(mx, my)) return;
         if (PointInRect(frame.repair, mx, my)) {
             if (AskQuestion(SignMsg(kMsgSignRepairQuestion, 39) + "\r\n" + SignMsg(kMsgSignGoOn, 39))) {
                 InitLineCells(*cells, p);
@@ -357,6 +384,7 @@ struct SignDialogSState {
         }
         if (field == kSignFieldTable) line = std::clamp(line, 0, std::max(n - 1, 0));
         for (int r = 0; r < kSignVisibleLines; ++r) DrawTableRow(r);
+        DrawScrollStrip();
     }
 };
 

@@ -61,7 +61,7 @@ TSignLayoutFlags ReadSignSetFile(TSignLayoutFlags flags) {
     if (name.empty()) return flags;
     std::vector<u8> bytes;
     if (!ReadSignSetBytes(name, bytes)) return flags;
-    TSignSetFileData data;
+    TSignSetFile data;
     if (!DecodeSignSetFile(bytes, ReadSignSetParams(), data)) {
         ShowInfo(MessageText(kMsgSignSetFileRefused, -39));
         return flags;

@@ -119,7 +119,7 @@ bool SignSizesSound(const f32 (&sizes)[6]) {
     return sizes[0] > 0 && sizes[1] > 0;
 }
 
-bool GetSignS(SignBytesIn& in, TSignSetParams& p, TSignSetFileData& out) {
+bool GetSignS(SignBytesIn& in, TSignSetParams& p, TSignSetFile& out) {
     TSignFileBlockS b{};
     if (!in.Raw(&b, sizeof b)) return false;
     if (!SignSizesSound(b.sizes) || !std::isfinite(b.textShare) || b.font.len > 40) return false;
@@ -136,7 +136,7 @@ bool GetSignS(SignBytesIn& in, TSignSetParams& p, TSignSetFileData& out) {
 }
 
 // The entries are what is left before the trailing bytes (the plate block).
-bool GetSignK(SignBytesIn& in, TSignSetParams& p, TSignSetFileData& out, std::size_t trailing) {
+bool GetSignK(SignBytesIn& in, TSignSetParams& p, TSignSetFile& out, std::size_t trailing) {
     TSignFileBlockK b{};
     if (!in.Raw(&b, sizeof b)) return false;
     if (!SignSizesSound(b.sizes) || b.font.len > 40) return false;
@@ -221,8 +221,8 @@ std::vector<u8> EncodeSignSetM(const TSignSetParams& p, i16 plateSignKind, const
     return o.bytes;
 }
 
-bool DecodeSignSetFile(const std::vector<u8>& bytes, const TSignSetParams& base, TSignSetFileData& out) {
-    out = TSignSetFileData{};
+bool DecodeSignSetFile(const std::vector<u8>& bytes, const TSignSetParams& base, TSignSetFile& out) {
+    out = TSignSetFile{};
     out.params = base;
     SignBytesIn in(bytes);
     ShortString<8> magic;
@@ -250,7 +250,7 @@ bool DecodeSignSetFile(const std::vector<u8>& bytes, const TSignSetParams& base,
     return GetPlate(in, p) && in.Left() == 0;
 }
 
-TSignLayoutFlags ApplySignSetFile(const TSignSetFileData& data) {
+TSignLayoutFlags ApplySignSetFile(const TSignSetFile& data) {
     CreateAutoSignState();
     TAutoSignState& s = *AutoSignState;
     TSignSetParams p = data.params;

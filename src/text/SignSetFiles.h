@@ -26,7 +26,7 @@ using TSignLayoutFlags = u32;
 constexpr TSignLayoutFlags kSignLaidOutS = 1, kSignLaidOutK = 2, kSignLaidOutPlate = 4, kSignPlatePending = 0x80;
 
 // A file's contents, decoded and checked.
-struct TSignSetFileData {
+struct TSignSetFile {
     char kind = 0;  // 'S', 'K' or 'M'
     i16 plateSignKind = kPlateSingleSigns;
     TSignSetParams params{};                // record 68 with the file's fields in it
@@ -49,12 +49,12 @@ std::vector<u8> EncodeSignSetM(const TSignSetParams& p, i16 plateSignKind, const
 // damaged file (cut short or too long, counts beyond the tables or the text
 // store, a font name longer than 40 characters, a number that is not
 // finite, a sign without size); out is then unspecified.
-bool DecodeSignSetFile(const std::vector<u8>& bytes, const TSignSetParams& base, TSignSetFileData& out);
+bool DecodeSignSetFile(const std::vector<u8>& bytes, const TSignSetParams& base, TSignSetFile& out);
 
 // Takes decoded contents into record 68 and AutoSignState (a filled table is
 // no longer outdated); a single or table sign also lays its lines out into
 // the text store. The layout flags of the file's kind.
-TSignLayoutFlags ApplySignSetFile(const TSignSetFileData& data);
+TSignLayoutFlags ApplySignSetFile(const TSignSetFile& data);
 
 // Whole-file access through the guarded wrappers. Reading: false when the
 // file cannot be read. Writing goes to a side file that replaces name only

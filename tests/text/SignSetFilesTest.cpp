@@ -61,7 +61,7 @@ TEST_F(SignSetFiles, GoldenFilesAndReadBack) {
     EXPECT_EQ(std::memcmp(k.data() + 106, columns->data(), 33), 0);
 
     TSignSetParams blank{};
-    TSignSetFileData d;
+    TSignSetFile d;
     ASSERT_TRUE(DecodeSignSetFile(s, blank, d));
     EXPECT_EQ(d.kind, 'S');
     EXPECT_EQ(std::memcmp(&d.params, &p, 74), 0);  // sizes, font, lines, share, alignment
@@ -90,7 +90,7 @@ TEST_F(SignSetFiles, ReadingTakesTheFileIntoTheRecordAndTables) {
     before.lineCount = 9;
     before.textShare = 70;
     WriteSignSetParams(before);
-    TSignSetFileData d;
+    TSignSetFile d;
     ASSERT_TRUE(DecodeSignSetFile(s, ReadSignSetParams(), d));
     EXPECT_EQ(ApplySignSetFile(d), kSignLaidOutS);
     const TSignSetParams after = ReadSignSetParams();
@@ -117,7 +117,7 @@ TEST_F(SignSetFiles, MoreColumnsThanRows) {
     (*columns)[4].width = 7;
     const std::vector<u8> k = EncodeSignSetK(p, *columns, h, g);
     ASSERT_EQ(k.size(), 106u + 5 * 11);
-    TSignSetFileData d;
+    TSignSetFile d;
     ASSERT_TRUE(DecodeSignSetFile(k, p, d));
     ASSERT_EQ(d.columns.size(), 5u);
     EXPECT_EQ(+d.columns[4].width, 7);
@@ -165,12 +165,12 @@ TEST_F(SignSetFiles, DamagedFilesAreRefused) {
         {"M NaN plate", patched(m, m.size() - 40, &nan, 4)},
     };
     for (const Case& c : cases) {
-        TSignSetFileData d;
+        TSignSetFile d;
         EXPECT_FALSE(DecodeSignSetFile(c.bytes, p, d)) << c.what;
     }
     for (const std::vector<u8>* file : {&s, &k, &m})
         for (std::size_t cut = 0; cut < file->size(); ++cut) {
-            TSignSetFileData d;
+            TSignSetFile d;
             EXPECT_FALSE(DecodeSignSetFile(std::vector<u8>(file->begin(), file->begin() + long(cut)), p, d))
                 << "cut at " << cut;
         }
@@ -203,7 +203,7 @@ TEST_F(SignSetFiles, FuzzedFiles) {
         } else {
             for (int k = 0; k < 4; ++k) b.push_back(u8(rng()));
         }
-        TSignSetFileData d;
+        TSignSetFile d;
         if (!DecodeSignSetFile(b, p, d)) continue;
         EXPECT_LE(d.lines.size(), std::size_t(kSignMaxLines));
         EXPECT_LE(d.columns.size(), std::size_t(kSignColumnCells));
