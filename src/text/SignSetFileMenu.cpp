@@ -101,8 +101,7 @@ void SignSetWriteM() {
                                AutoSignState->lineHeight, AutoSignState->lineGap));
 }
 
-void SignSetFileMenu(TSignLayoutFlags& flags) {
-    CreateAutoSignState();
+TMenuList SignSetFileMenuList(TSignLayoutFlags flags) {
     TMenuList m;
     InitMenuList(m);
     m.X = ScreenWidth;
@@ -115,6 +114,12 @@ void SignSetFileMenu(TSignLayoutFlags& flags) {
         m.Keywords[std::size_t(k)] = k == 0 ? "OEFFNEN" : "SpeichUnter";
         m.States[std::size_t(k)] = needs[k] == 0 || (flags & needs[k]) ? kSignEntryOn : kSignEntryOff;
     }
+    return m;
+}
+
+void SignSetFileMenu(TSignLayoutFlags& flags) {
+    CreateAutoSignState();
+    TMenuList m = SignSetFileMenuList(flags);
     RunMenuList(m);
     switch (m.Result) {
     case 1: flags = ReadSignSetFile(flags); break;

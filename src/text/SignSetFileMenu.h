@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Pascal.h"
+#include "ui/MenuLists.h"
 #include "text/SignSetFiles.h"
 
 namespace quor {
@@ -24,6 +25,9 @@ TSignLayoutFlags ReadSignSetFile(TSignLayoutFlags flags);
 void SignSetWriteS();
 void SignSetWriteK();
 void SignSetWriteM();
+// The menu's list for the layout flags: at the right screen edge, 48 pixels
+// above the mouse pointer; open always, each save with its flag.
+TMenuList SignSetFileMenuList(TSignLayoutFlags flags);
 // The menu on the caller's layout flags, which a read replaces.
 void SignSetFileMenu(TSignLayoutFlags& flags);
 

@@ -490,8 +490,8 @@ std::string SignLineLabel(int number) {
 namespace {
 
 // Writes the places as the store's lines. Existing lines keep their text
-// (an empty one becomes the placeholder), their extra block and, unless a
-// layer is given, their layer; new lines take the fields of the line before
+// (an empty one becomes the placeholder) and, unless a layer is given, their
+// layer; new lines take the fields of the line before
 // them (record 38 for the first).
 bool WriteSignLines(const std::vector<TSignLinePlace>& places, const ShortString<40>& font, int layer,
                     int newLayer) {
@@ -536,8 +536,9 @@ bool WriteSignLines(const std::vector<TSignLinePlace>& places, const ShortString
         if (layer >= 0) line.layer = u16(layer);
         if (line.text.Length() == 0) line.text = placeholder;
         RepairTextLine(line);
+        // The extra block (the cached frame) no longer fits the new place:
+        // it is left empty, as a new line's.
         std::memcpy(out.data() + at, &line, kTextLineSize);
-        std::memcpy(out.data() + at + kTextLineSize, old.data() + at + kTextLineSize, kTextExtraSize);
         last = line;
     }
     for (int i = kept; i < n; ++i) {

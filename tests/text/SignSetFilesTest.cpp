@@ -14,6 +14,7 @@
 #include "fonts/TextStore.h"
 #include "foundation/settings/ParamStore.h"
 #include "support/Fixture.h"
+#include "text/SignSetFileMenu.h"
 #include "text/SignSetFiles.h"
 #include "text/SignSets.h"
 
@@ -130,6 +131,19 @@ TEST_F(SignSetFiles, MoreColumnsThanRows) {
     p.columns = 1;
     p.rows = 200;
     EXPECT_EQ(EncodeSignSetK(p, *columns, h, g).size(), 106u + 101 * 11);
+}
+
+TEST_F(SignSetFiles, FileMenuEntriesFollowTheLayoutFlags) {
+    struct Case {
+        TSignLayoutFlags flags;
+        i16 states[4];
+    } cases[] = {{0, {129, 131, 131, 131}},
+                 {kSignLaidOutK, {129, 131, 129, 131}},
+                 {kSignLaidOutS | kSignLaidOutPlate | kSignPlatePending, {129, 129, 131, 129}}};
+    for (const Case& c : cases) {
+        const TMenuList m = SignSetFileMenuList(c.flags);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(m.States[std::size_t(k)], c.states[k]) << c.flags << " entry " << k + 1;
+    }
 }
 
 // Damaged files: each refused, with nothing taken.

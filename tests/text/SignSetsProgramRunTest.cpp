@@ -3,7 +3,8 @@
 // in the store; the table sign's dialog with a changed row count; both
 // saved as sign-set files through the file dialog and read back; a damaged
 // file is refused with its message and changes nothing. PNGs of both
-// dialogs with their previews are written into the run directory.
+// dialogs with their previews are written into the run directory. The
+// files go through the sign-set file menu.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "text/SignSetFileMenu.h"
 #include "text/SignSets.h"
 #include "ui/FileDialog.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 namespace {
@@ -31,11 +33,16 @@ struct SignRunState {
     TSignLayoutFlags readS = 0, readK = 0, readBad = 0;
     TSignSetParams paramsBeforeBad{}, paramsAfterBad{};
     int linesAfterK = 0;
+    std::string storeBeforeBad, storeAfterBad;
 } gSign;
 
+std::string SignFileBytes(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
 std::vector<TTextLine> SignStoreLines() {
-    std::ifstream f(kTextStoreName, std::ios::binary);
-    const std::string b((std::istreambuf_iterator<char>(f)), {});
+    const std::string b = SignFileBytes(kTextStoreName);
     TTextBlockHeader h{};
     if (b.size() < std::size_t(kTextHeaderSize)) return {};
     std::memcpy(&h, b.data(), kTextHeaderSize);
@@ -78,25 +85,39 @@ void RunSignSets() {
         "text 12\nwait 50\nkey Enter\nwait 200\npng sign-single.png\n" + ok +
         // K: rows 4.
         "wait 300\nkey Enter\nwait 50\ntext 4\nwait 50\nkey Enter\nwait 200\npng sign-table.png\n" + ok;
-    script += "wait 200\n" + SignFileName("single.SLA") + "wait 200\n" + SignFileName("table.SLA");
-    script += "wait 200\n" + SignFileName("single.SLA") + "wait 200\npng sign-read.png\n";
-    script += "wait 200\n" + SignFileName("table.SLA");
-    script += "wait 200\n" + SignFileName("BAD.SLA") + "answer ok\nwait 200\nquit\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(script));
-
     gSign.acceptedS = SignDialogS();
     gSign.afterS = SignStoreLines();
     gSign.acceptedK = SignDialogK();
     gSign.afterK = SignStoreLines();
-    SignSetWriteS();
-    SignSetWriteK();
-    gSign.readS = ReadSignSetFile(0);
+
+    // Through the file menu: an entry of the list, then the file's name.
+    auto menu = [](TSignLayoutFlags& flags, int entry, const std::string& name, const std::string& after) {
+        TMenuList list = SignSetFileMenuList(flags);
+        const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
+        const std::string s = "wait 200\n" + SignClick(lay.entries[std::size_t(entry - 1)]) + "wait 200\n" +
+                              SignFileName(name) + after;
+        EXPECT_TRUE(test::RunningBackend->AddScript(s));
+        SignSetFileMenu(flags);
+    };
+    TSignLayoutFlags flags = kSignLaidOutS | kSignLaidOutK;
+    menu(flags, 2, "single.SLA", "");
+    menu(flags, 3, "table.SLA", "");
+    flags = 0;
+    menu(flags, 1, "single.SLA", "png sign-read.png\n");
+    gSign.readS = flags;
     gSign.afterReadS = SignStoreLines();
-    gSign.readK = ReadSignSetFile(0);
+    menu(flags, 1, "table.SLA", "");
+    gSign.readK = flags;
     gSign.linesAfterK = int(SignStoreLines().size());
     gSign.paramsBeforeBad = ReadSignSetParams();
-    gSign.readBad = ReadSignSetFile(7);
+    gSign.storeBeforeBad = SignFileBytes(kTextStoreName);
+    flags = 7;
+    menu(flags, 1, "BAD.SLA", "answer ok\nwait 200\n");
+    gSign.readBad = flags;
     gSign.paramsAfterBad = ReadSignSetParams();
+    gSign.storeAfterBad = SignFileBytes(kTextStoreName);
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 200\nquit\n"));
 }
 
 class SignSetsRun : public test::ProgramRun {
@@ -133,6 +154,8 @@ TEST_F(SignSetsRun, DialogsFilesAndTheStore) {
     // The damaged file: refused, flags and record as they were.
     EXPECT_EQ(gSign.readBad, 7u);
     EXPECT_EQ(std::memcmp(&gSign.paramsBeforeBad, &gSign.paramsAfterBad, sizeof(TSignSetParams)), 0);
+    EXPECT_FALSE(gSign.storeBeforeBad.empty());
+    EXPECT_EQ(gSign.storeAfterBad, gSign.storeBeforeBad);
 }
 
 }  // namespace
