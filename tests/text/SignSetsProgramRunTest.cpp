@@ -19,6 +19,7 @@
 #include "shell/ShellServices.h"
 #include "support/ProgramRun.h"
 #include "text/SignDialog.h"
+#include "text/SignPreviewPanel.h"
 #include "text/SignSetFileMenu.h"
 #include "text/SignSets.h"
 #include "ui/FileDialog.h"
@@ -33,6 +34,10 @@ struct SignRunState {
     TSignLayoutFlags readS = 0, readK = 0, readBad = 0;
     TSignSetParams paramsBeforeBad{}, paramsAfterBad{};
     int linesAfterK = 0;
+    bool cancelledS = false;
+    std::vector<TTextLine> afterCancel;
+    TSignSetParams paramsAfterCancel{};
+    f32 heightAfterCancel = 0;
     std::string storeBeforeBad, storeAfterBad;
 } gSign;
 
@@ -83,13 +88,23 @@ void RunSignSets() {
         // S: lines, share, alignment, then line 1's weight and height 12.
         "wait 300\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Tab\nwait 50\n"
         "text 12\nwait 50\nkey Enter\nwait 200\npng sign-single.png\n" + ok +
-        // K: rows 4.
-        "wait 300\nkey Enter\nwait 50\ntext 4\nwait 50\nkey Enter\nwait 200\npng sign-table.png\n" + ok;
+        // K: rows 4, then through the line height, share, header and footer
+        // (the gaps are greyed) to column 1's width: 30, its fixed flag left
+        // as it was (a right click closes the list).
+        "wait 300\nkey Enter\nwait 50\ntext 4\nwait 50\nkey Enter\nwait 200\n"
+        "key Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\nwait 50\n"
+        "text 30\nwait 50\nkey Enter\nwait 300\nclick right 100 100\nwait 300\npng sign-table.png\n" + ok +
+        // S again: six lines, then Esc.
+        "wait 300\ntext 6\nwait 50\nkey Enter\nwait 200\nkey Esc\nwait 300\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(script));
     gSign.acceptedS = SignDialogS();
     gSign.afterS = SignStoreLines();
     gSign.acceptedK = SignDialogK();
     gSign.afterK = SignStoreLines();
+    gSign.cancelledS = !SignDialogS();
+    gSign.afterCancel = SignStoreLines();
+    gSign.paramsAfterCancel = ReadSignSetParams();
+    gSign.heightAfterCancel = (*AutoSignState->lines)[0].height;
 
     // Through the file menu: an entry of the list, then the file's name.
     auto menu = [](TSignLayoutFlags& flags, int entry, const std::string& name, const std::string& after) {
@@ -107,6 +122,8 @@ void RunSignSets() {
     menu(flags, 1, "single.SLA", "png sign-read.png\n");
     gSign.readS = flags;
     gSign.afterReadS = SignStoreLines();
+    DrawSignLineFrames();
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 50\npng sign-frames.png\n"));
     menu(flags, 1, "table.SLA", "");
     gSign.readK = flags;
     gSign.linesAfterK = int(SignStoreLines().size());
@@ -140,9 +157,17 @@ TEST_F(SignSetsRun, DialogsFilesAndTheStore) {
         EXPECT_NEAR(gSign.afterS[std::size_t(k)].height, heights[k], 1e-4) << k;
         EXPECT_TRUE(IsSignPlaceholder(gSign.afterS[std::size_t(k)])) << k;
     }
-    // The table sign: 3 columns of 4 rows.
+    // The table sign: 3 columns of 4 rows, column 1 widened to 30 from the
+    // free gaps (8 - 8.667 / 2 each).
     EXPECT_TRUE(gSign.acceptedK);
-    EXPECT_EQ(gSign.afterK.size(), 12u);
+    ASSERT_EQ(gSign.afterK.size(), 12u);
+    EXPECT_NEAR(gSign.afterK[0].lineWidth, 30, 1e-3);
+    EXPECT_NEAR(gSign.afterK[4].x, 10 + 30 + (8 - 8.6667f / 2) + 21.3333f / 2, 1e-3);
+    // A cancelled single sign changes neither the store, the record nor the table.
+    EXPECT_TRUE(gSign.cancelledS);
+    EXPECT_EQ(gSign.afterCancel.size(), 12u);
+    EXPECT_EQ(+gSign.paramsAfterCancel.lineCount, 4);
+    EXPECT_NEAR(gSign.heightAfterCancel, 12, 1e-4);
     // Both files written and read back.
     EXPECT_EQ(ReadAll(RunPath("single.SLA")).size(), 139u);
     EXPECT_EQ(ReadAll(RunPath("table.SLA")).size(), 106u + 4 * 11);
