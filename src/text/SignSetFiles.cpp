@@ -73,7 +73,7 @@ private:
     std::size_t pos_ = 0;
 };
 
-void PutBlockS(SignBytesOut& o, const TSignSetParams& p) {
+void PutSignBlockS(SignBytesOut& o, const TSignSetParams& p) {
     TSignFileBlockS b{};
     std::memcpy(b.sizes, &p, sizeof b.sizes);
     b.lineCount = p.lineCount;
@@ -83,7 +83,7 @@ void PutBlockS(SignBytesOut& o, const TSignSetParams& p) {
     o.Put(b);
 }
 
-void PutBlockK(SignBytesOut& o, const TSignSetParams& p, f32 h, f32 g) {
+void PutSignBlockK(SignBytesOut& o, const TSignSetParams& p, f32 h, f32 g) {
     TSignFileBlockK b{};
     std::memcpy(b.sizes, &p, sizeof b.sizes);
     b.columns = p.columns;
@@ -98,12 +98,12 @@ void PutBlockK(SignBytesOut& o, const TSignSetParams& p, f32 h, f32 g) {
     o.Put(b);
 }
 
-void PutCellsS(SignBytesOut& o, const TSignSetParams& p, const TSignLineTable& lines) {
+void PutSignCellsS(SignBytesOut& o, const TSignSetParams& p, const TSignLineTable& lines) {
     const int n = std::clamp(i32(p.lineCount), 0, kSignLineCells);
     o.Raw(lines.data(), std::size_t(n) * sizeof(TSignLineCell));
 }
 
-void PutCellsK(SignBytesOut& o, const TSignSetParams& p, const TSignColumnTable& columns) {
+void PutSignCellsK(SignBytesOut& o, const TSignSetParams& p, const TSignColumnTable& columns) {
     o.Raw(columns.data(), std::size_t(SignColumnEntries(p)) * sizeof(TSignColumnCell));
 }
 
@@ -172,7 +172,7 @@ bool GetSignK(SignBytesIn& in, TSignSetParams& p, TSignSetFile& out, std::size_t
     return true;
 }
 
-bool GetPlate(SignBytesIn& in, TSignSetParams& p) {
+bool GetSignPlate(SignBytesIn& in, TSignSetParams& p) {
     TSignFilePlate b{};
     if (!in.Raw(&b, sizeof b)) return false;
     for (f32 v : b.values)
@@ -192,16 +192,16 @@ int SignColumnEntries(const TSignSetParams& p) {
 std::vector<u8> EncodeSignSetS(const TSignSetParams& p, const TSignLineTable& lines) {
     SignBytesOut o;
     o.Magic(0);
-    PutBlockS(o, p);
-    PutCellsS(o, p, lines);
+    PutSignBlockS(o, p);
+    PutSignCellsS(o, p, lines);
     return o.bytes;
 }
 
 std::vector<u8> EncodeSignSetK(const TSignSetParams& p, const TSignColumnTable& columns, f32 h, f32 g) {
     SignBytesOut o;
     o.Magic(1);
-    PutBlockK(o, p, h, g);
-    PutCellsK(o, p, columns);
+    PutSignBlockK(o, p, h, g);
+    PutSignCellsK(o, p, columns);
     return o.bytes;
 }
 
@@ -211,11 +211,11 @@ std::vector<u8> EncodeSignSetM(const TSignSetParams& p, i16 plateSignKind, const
     o.Magic(2);
     o.Put(plateSignKind);
     if (plateSignKind == kPlateSingleSigns) {
-        PutBlockS(o, p);
-        if (lines) PutCellsS(o, p, *lines);
+        PutSignBlockS(o, p);
+        if (lines) PutSignCellsS(o, p, *lines);
     } else {
-        PutBlockK(o, p, h, g);
-        if (columns) PutCellsK(o, p, *columns);
+        PutSignBlockK(o, p, h, g);
+        if (columns) PutSignCellsK(o, p, *columns);
     }
     o.Raw(reinterpret_cast<const u8*>(&p) + offsetof(TSignSetParams, plateWidth), kSignPlateBlockSize);
     return o.bytes;
@@ -247,7 +247,7 @@ bool DecodeSignSetFile(const std::vector<u8>& bytes, const TSignSetParams& base,
         out.plateSignKind = kPlateTableSigns;
         if (!GetSignK(in, p, out, kSignPlateBlockSize)) return false;
     }
-    return GetPlate(in, p) && in.Left() == 0;
+    return GetSignPlate(in, p) && in.Left() == 0;
 }
 
 TSignLayoutFlags ApplySignSetFile(const TSignSetFile& data) {

@@ -191,7 +191,8 @@ TEST_F(SignSetFiles, DamagedFilesAreRefused) {
 }
 
 // Mutated golden files: the reader never reads out of bounds, and whatever
-// it accepts stays within the tables and the store.
+// it accepts stays within the tables and the store and lays out into valid
+// text lines.
 TEST_F(SignSetFiles, FuzzedFiles) {
     const char* env = std::getenv("QUOR_SIGNSET_FUZZ_CASES");
     const int cases = env ? std::atoi(env) : 600;
@@ -224,6 +225,14 @@ TEST_F(SignSetFiles, FuzzedFiles) {
         EXPECT_LE(+d.params.font.len, 40);
         if (d.kind == 'K') {
             EXPECT_LE(SignTableLineCount(d.params), kMaxTextLines);
+        }
+        // What is accepted lays out into valid store lines only.
+        ApplySignSetFile(d);
+        const std::string store = ReadAll(RunPath(kTextStoreName));
+        for (std::size_t at = kTextHeaderSize; at + kTextSlotSize <= store.size(); at += kTextSlotSize) {
+            TTextLine l;
+            std::memcpy(&l, store.data() + at, sizeof l);
+            EXPECT_FALSE(TextLineInvalid(l)) << "case " << n << " slot " << (at - kTextHeaderSize) / kTextSlotSize;
         }
     }
 }
