@@ -105,6 +105,7 @@ void PreviewSignS(const TSignSetParams& p, const TSignLineTable& cells) {
     SignMargins(p);
 }
 
+// Every box of the table sign carries the centre mark.
 void PreviewSignK(const TSignSetParams& p, const TSignColumnTable& cells, f32 h, f32 g) {
     HideMouseCursor();
     SignSheet(p);
@@ -119,8 +120,7 @@ void PreviewSignK(const TSignSetParams& p, const TSignColumnTable& cells, f32 h,
         const TSignColumnCell& cell = cells[std::size_t(c)];
         for (int r = 0; r < rows && r < kMaxTextLines; ++r) {
             const f32 top = p.height - f - r * (h + g);
-            DrawSignBox(x0, top - h, x0 + cell.width, top, SignGridLineK(p, c, r) + 1, cell.alignment, kSignRedRgb,
-                        true);
+            DrawSignBox(x0, top - h, x0 + cell.width, top, SignGridLineK(p, c, r) + 1, 'Z', kSignRedRgb, true);
         }
         x0 += cell.width + cell.gap;
     }
