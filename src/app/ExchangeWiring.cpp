@@ -16,6 +16,7 @@
 #include "exchange/TextPathExportCommands.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "foundation/settings/ParamStore.h"
+#include "machine/MachineWindow.h"
 #include "nc/DinIsoExportCommands.h"
 #include "nc/DinIsoWriter.h"
 #include "shell/MainLoop.h"
@@ -64,6 +65,11 @@ void WireExchange() {
     // The direct plot on the printer at 1:1 (the direct flag skips the setup).
     RegisterExportWriter(3134, [](const std::string& job, bool direct) {
         PrintVectorFileDirect(job, direct);
+        return true;
+    });
+    // The machine window runs on the job with the stored machine type.
+    RegisterExportWriter(kMachineWindowCommand, [](const std::string& job, bool) {
+        MachineWindow(job, -1);
         return true;
     });
     RegisterImportReader(3014, [](const std::string&) { OpenDocumentDialog(kOpenInsert); });
