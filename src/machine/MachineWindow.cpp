@@ -51,10 +51,13 @@ bool MachineHasStations(u8 type) { return type != kMachineNone && type != kMachi
 
 std::string MachineWindowText(i16 n) { return MessageText(n, -kMessageTextLength); }
 
-void RunMachineAction(TMachineWindow& w, TMachineAction action, i16 argument) {
+// An action nobody registered says so, under the entry's caption or, for
+// a panel button, under the button's.
+void RunMachineAction(TMachineWindow& w, TMachineAction action, i16 argument, const std::string& button = "") {
     const TMachineActionHandler h = gMachineActions[std::size_t(action)];
     if (h == nullptr) {
-        CommandNotAvailable();
+        if (button.empty()) CommandNotAvailable();
+        else ShowNotAvailable(CurrentCommand, button);
         return;
     }
     h(w, argument);
@@ -88,6 +91,10 @@ bool JobToolChanged(const TToolRecord& a, const TToolRecord& b) {
 }
 
 void RunJobCommand(TMachineWindow& w, i16 kind, bool redraw) {
+    if (gMachineActions[std::size_t(TMachineAction::JobCommand)] == nullptr) {
+        CommandNotAvailable();
+        return;
+    }
     ViewKind = kMachineRunView;
     RunMachineAction(w, TMachineAction::JobCommand, kind);
     ViewKind = kMachineJobView;
@@ -149,7 +156,7 @@ void MachineToolLengthMenu(TMachineWindow& w) {
         const i16 k = ButtonPanelStep(panel);
         if (k < 0) break;
         if (k == 0) {
-            RunMachineAction(w, TMachineAction::ToolProbeSettings, 0);
+            RunMachineAction(w, TMachineAction::ToolProbeSettings, 0, panel.captions[0]);
             MachineHideStatusPanel(w.setup);
         } else if (k == 1 && MachineHasStations(w.setup.MachineType)) {
             ToolLengthTable(w.setup);
@@ -173,13 +180,13 @@ void MachineFixtureMenu(TMachineWindow& w) {
         if (k < 0) break;
         switch (k) {
         case 0:
-            RunMachineAction(w, TMachineAction::ClampingTable, 0);
+            RunMachineAction(w, TMachineAction::ClampingTable, 0, panel.captions[0]);
             MachineHideStatusPanel(w.setup);
             break;
-        case 1: RunMachineAction(w, TMachineAction::RepeatSettings, 0); break;
-        case 2: RunMachineAction(w, TMachineAction::DisplayOptions, 0); break;
-        case 3: RunMachineAction(w, TMachineAction::FurtherOptions, 0); break;
-        case 4: RunMachineAction(w, TMachineAction::PointRecording, 0); break;
+        case 1: RunMachineAction(w, TMachineAction::RepeatSettings, 0, panel.captions[1]); break;
+        case 2: RunMachineAction(w, TMachineAction::DisplayOptions, 0, panel.captions[2]); break;
+        case 3: RunMachineAction(w, TMachineAction::FurtherOptions, 0, panel.captions[3]); break;
+        case 4: RunMachineAction(w, TMachineAction::PointRecording, 0, panel.captions[4]); break;
         default: break;
         }
     }
