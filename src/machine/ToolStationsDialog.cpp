@@ -86,6 +86,27 @@ void OpenStationsWindow(TScreenWindow& w, const TToolStationsFrame& f, const std
 
 // ---- ToolChangerSetup ----------------------------------------------------------
 
+// Field k (0..4: X, Y, Z, X2, Y2) of a station, by value: the record is packed.
+f32 StationValue(const TToolStation& s, int k) {
+    switch (k) {
+    case 0: return s.X;
+    case 1: return s.Y;
+    case 2: return s.Z;
+    case 3: return s.X2;
+    default: return s.Y2;
+    }
+}
+
+void SetStationValue(TToolStation& s, int k, f32 v) {
+    switch (k) {
+    case 0: s.X = v; break;
+    case 1: s.Y = v; break;
+    case 2: s.Z = v; break;
+    case 3: s.X2 = v; break;
+    default: s.Y2 = v; break;
+    }
+}
+
 struct TChangerDialog {
     TMachineSetup& setup;
     TToolStationsFrame f;
@@ -107,13 +128,11 @@ struct TChangerDialog {
     void ShowStation() {
         HideMouseCursor();
         const i32 r = f.firstRow;
-        const TToolStation& s = Station();
-        const f32 values[5] = {s.X, s.Y, s.Z, s.X2, s.Y2};
         CellText(f.labelColumn, r, StationsText(kMsgStationNumber), kFace, kBlack, false);
         CellText(f.valueColumn, r, StationsNumber(station, 2), 260, kBlack, false);
         for (int k = 0; k < 5; ++k) {
             CellText(f.labelColumn, r + 1 + k, StationsText(i16(kMsgStationX + k)), kFace, kBlack, false);
-            CellText(f.valueColumn, r + 1 + k, StationsValue(values[k]), 260, kBlack, false);
+            CellText(f.valueColumn, r + 1 + k, StationsValue(StationValue(Station(), k)), 260, kBlack, false);
         }
     }
 
@@ -186,11 +205,9 @@ struct TChangerDialog {
                 InputLongField(v, kToolStationLast, kToolStationFirst, i16(f.valueColumn), row, result);
                 if (v >= kToolStationFirst && v <= kToolStationLast) station = i16(v);
             } else {
-                TToolStation& s = Station();
-                f32* const values[5] = {&s.X, &s.Y, &s.Z, &s.X2, &s.Y2};
-                f32 v = *values[field - 2];
+                f32 v = StationValue(Station(), field - 2);
                 InputRealField(v, i16(f.valueColumn), row, kStationValueMax, 0.0f, 3, result);
-                if (v >= 0.0f && v <= kStationValueMax) *values[field - 2] = v;
+                if (v >= 0.0f && v <= kStationValueMax) SetStationValue(Station(), field - 2, v);
                 if (result == kStationsF2) Teach(field);
             }
             ShowStation();
