@@ -82,14 +82,6 @@ void ShowNoToolPlaces() {
              MachineWindowText(kMsgNoToolPlaces3));
 }
 
-// The fields of a tool that the job runs with.
-bool JobToolChanged(const TToolRecord& a, const TToolRecord& b) {
-    if (!(a.Nam == b.Nam) || a.WSt != b.WSt) return true;
-    const f32 av[] = {a.FEt, a.Off, a.FrS, a.FWi, a.FrK, a.SnR, a.VXY, a.EVZ, a.Spd, a.StZ};
-    const f32 bv[] = {b.FEt, b.Off, b.FrS, b.FWi, b.FrK, b.SnR, b.VXY, b.EVZ, b.Spd, b.StZ};
-    return std::memcmp(av, bv, sizeof av) != 0;
-}
-
 void RunJobCommand(TMachineWindow& w, i16 kind, bool redraw) {
     if (gMachineActions[std::size_t(TMachineAction::JobCommand)] == nullptr) {
         CommandNotAvailable();
@@ -102,6 +94,13 @@ void RunJobCommand(TMachineWindow& w, i16 kind, bool redraw) {
 }
 
 }  // namespace
+
+bool JobToolChanged(const TToolRecord& a, const TToolRecord& b) {
+    if (!(a.Nam == b.Nam) || a.WSt != b.WSt) return true;
+    const f32 av[] = {a.FEt, a.Off, a.FrS, a.FWi, a.FrK, a.SnR, a.VXY, a.EVZ, a.Spd, a.StZ};
+    const f32 bv[] = {b.FEt, b.Off, b.FrS, b.FWi, b.FrK, b.SnR, b.VXY, b.EVZ, b.Spd, b.StZ};
+    return std::memcmp(av, bv, sizeof av) != 0;
+}
 
 void RegisterMachineAction(TMachineAction action, TMachineActionHandler handler) {
     if (action < TMachineAction::Count) gMachineActions[std::size_t(action)] = handler;

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "foundation/settings/ToolRecord.h"
 #include "machine/MachineJob.h"
 #include "machine/MachineSetupRecord.h"
 #include "platform/Pascal.h"
@@ -95,6 +96,9 @@ void MachineToolLengthMenu(TMachineWindow& w);   // 3210
 void MachineFixtureMenu(TMachineWindow& w);      // 3211
 void MachineToolProbeEntry(TMachineWindow& w);   // 3214
 void MachineJobTools(TMachineWindow& w);         // 3218
+// Whether a tool of the job differs in what the run uses: the name, the ten
+// values FEt to StZ or the station (3218 then shows help 7801).
+bool JobToolChanged(const TToolRecord& a, const TToolRecord& b);
 // Runs one command code of the window's loop.
 void RunMachineWindowCommand(TMachineWindow& w, i16 code);
 

@@ -14,6 +14,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/DeviceDefaults.h"
 #include "foundation/settings/ParamStore.h"
+#include "foundation/settings/ToolDefaults.h"
 #include "machine/MachineWindow.h"
 #include "shell/MenuBar.h"
 #include "shell/CommandTable.h"
@@ -136,6 +137,33 @@ TEST_F(MachineWindowTest, ToolsOfTheJobByState) {
         MachineJobTools(w);
         ASSERT_EQ(boxes.Texts().size(), 1u);
         EXPECT_NE(boxes.Texts()[0].find(WindowText(c.message)), std::string::npos);
+    }
+}
+
+TEST_F(MachineWindowTest, ToolChangesThatConcernTheRun) {
+    TToolRecord base{};
+    InitToolRecord(base, 3);
+    base.Nam = "V-cutter";
+    struct Case {
+        const char* what;
+        void (*edit)(TToolRecord&);
+        bool changed;
+    } const cases[] = {
+        {"nothing", [](TToolRecord&) {}, false},
+        {"name", [](TToolRecord& t) { t.Nam = "Other"; }, true},
+        {"station", [](TToolRecord& t) { t.WSt = 7; }, true},
+        {"depth", [](TToolRecord& t) { t.FEt = 3; }, true},
+        {"clearance", [](TToolRecord& t) { t.Off = 9; }, true},
+        {"tool life", [](TToolRecord& t) { t.StZ = 500; }, true},
+        {"plunge feed", [](TToolRecord& t) { t.EVZ = 0.25f; }, true},
+        {"colour only", [](TToolRecord& t) { t.colour = 12; }, false},
+        {"cut depths only", [](TToolRecord& t) { t.depth[2] = 4; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TToolRecord edited = base;
+        c.edit(edited);
+        EXPECT_EQ(JobToolChanged(edited, base), c.changed);
     }
 }
 
