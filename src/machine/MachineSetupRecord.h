@@ -242,7 +242,12 @@ QUOR_SETUP_AT(KeepPortOpen, 3940);
 QUOR_SETUP_AT(SetupOption3941, 3941);
 QUOR_SETUP_AT(ToolClampWaitMs, 3942);
 QUOR_SETUP_AT(ProbingValues, 3946);
+QUOR_SETUP_AT(ProbingValues[1], 3950);   // RectStart, direction 1
+QUOR_SETUP_AT(ProbingValues[13], 3998);  // CircleStart, point 1
 QUOR_SETUP_AT(ProbingValues[16], 4010);
+QUOR_SETUP_AT(ProbingValues[25], 4046);  // InnerStart
+QUOR_SETUP_AT(ProbingValues[29], 4062);  // ProbeTipDiameter
+QUOR_SETUP_AT(ProbingValues[30], 4066);  // EdgeOffsetY
 QUOR_SETUP_AT(ProbingValues[28], 4058);
 QUOR_SETUP_AT(ProbingTail, 4070);
 QUOR_SETUP_AT(ProbingTail.Words.KuhlValue, 4072);

@@ -126,7 +126,7 @@ TEST_F(ToolStationsScreen, TeachingByJoggingTheController) {
     std::string script = Cell(f.valueColumn, f.firstRow + 1) + "key F2\n";
     // The connection and the pause come first (virtual time runs ahead of
     // the controller's answers): the keys wait until the dialog is up.
-    script += "wait 8000\nkey Right\nkey Up\nkey Up\nkey X\nkey Y\nkey Z\nwait 100\nkey E\nwait 500\n";
+    script += "wait 20000\nkey Right\nkey Up\nkey Up\nkey X\nkey Y\nkey Z\nwait 100\nkey E\nwait 500\n";
     script += "key Esc\nwait 50\n" + RightClickOn(f);
     Script(script);
     ToolChangerSetup(setup);
