@@ -19,6 +19,7 @@
 #include "exchange/TextPathExportCommands.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "foundation/settings/ParamStore.h"
+#include "machine/MachineWindow.h"
 #include "nc/DinIsoExportCommands.h"
 #include "nc/DinIsoWriter.h"
 #include "shell/MainLoop.h"
@@ -74,6 +75,11 @@ void WireExchange() {
     RegisterExportWriter(kSorExportCommand, [](const std::string& job, bool) { return ExportSorProgram(job); });
     RegisterImportReader(kSorImportCommand, &ImportSorProgram);
     FilePreviewServices.sorToVectors = SorPreviewToVectors;
+    // The machine window runs on the job with the stored machine type.
+    RegisterExportWriter(kMachineWindowCommand, [](const std::string& job, bool) {
+        MachineWindow(job, -1);
+        return true;
+    });
     RegisterImportReader(3014, [](const std::string&) { OpenDocumentDialog(kOpenInsert); });
     RegisterImportReader(3007, &RunPdfImport);
     // The pull-downs' format codes (the dispatcher's 3113 is the hand-off,
