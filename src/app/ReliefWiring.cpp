@@ -10,9 +10,11 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
 #include "relief/QRL_Pack.h"
+#include "relief/ReliefFileCommands.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
+#include "shell/ShellServices.h"
 #include "shell/ShellToolServices.h"
 #include "shell/StartServices.h"
 #include "ui/FilePreviews.h"
@@ -75,6 +77,7 @@ void WireRelief() {
     ShellToolServices.copyReliefFile = CopyOutsideRelief;
     ShellToolServices.unpackReliefFile = UnpackOutsideRelief;
     FilePreviewServices.unpackRelief = UnpackOutsideRelief;
+    ShellServices.saveReliefCommand = SaveReliefCommand;
     StartServices.reliefFileUsable = [] { return ReliefFileUsable(CurrentReliefFile); };
     DrawingServices.reliefExtent = WorkReliefExtent2D;
     ReliefViewServices.viewTransform = ReliefViewOfScreen;

@@ -144,7 +144,7 @@ void TReliefOutStream::PutAt(i64 offset, const void* from, i64 n) {
     if (failed != 0 || done != n) ok_ = false;
 }
 
-bool TReliefOutStream::Commit() {
+bool TReliefOutStream::Finish() {
     if (done_) return false;
     done_ = true;
     bool whole = Flush();
@@ -155,6 +155,14 @@ bool TReliefOutStream::Commit() {
             }) != 0)
             whole = false;
     }
+    if (!whole) RstreamQuiet([&] { sys::Erase(file_); });
+    ok_ = false;
+    return whole;
+}
+
+bool TReliefOutStream::Commit() {
+    if (done_) return false;
+    bool whole = Finish();
     if (whole) whole = RstreamQuiet([&] { sys::ReplaceFile(scratch_, target_); }) == 0;
     if (!whole) RstreamQuiet([&] { sys::Erase(file_); });
     ok_ = false;

@@ -68,6 +68,9 @@ public:
     // Overwrites bytes already written (the header written again at the end).
     void PutAt(i64 offset, const void* from, i64 n);
     i64 Written() const { return written_; }
+    // Flushes and closes the scratch file and keeps it (ScratchName) for a
+    // check before the caller moves it in. False when anything failed.
+    bool Finish();
     // Flushes, closes and replaces the target in one step. False (and the
     // target as it was) when anything failed on the way.
     bool Commit();
