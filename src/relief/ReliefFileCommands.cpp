@@ -234,7 +234,7 @@ bool MoveReliefImportIn(const std::string& scratch, std::string_view target) {
     }
     const i32 pending = CamError;
     CamError = 0;
-    ReplaceFile(scratch, target);
+    ReplaceFile(scratch, target, !working);
     const bool moved = CamError == 0;
     if (moved) {
         CamError = pending;

@@ -22,7 +22,7 @@ i32 RstreamQuiet(F&& f) {
 
 }  // namespace
 
-TReliefInStream::TReliefInStream(std::string_view name, i32 bufferBytes) : buffer_(std::size_t(bufferBytes)) {
+TReliefInStream::TReliefInStream(std::string_view name, i32 bufferBytes) {
     if (name.empty() || !sys::FileExists(name)) return;
     const u8 mode = FileMode;
     const i32 failed = RstreamQuiet([&] {
@@ -35,6 +35,8 @@ TReliefInStream::TReliefInStream(std::string_view name, i32 bufferBytes) : buffe
     i64 size = 0;
     if (RstreamQuiet([&] { size = sys::FileSize(file_); }) != 0) return;
     size_ = size;
+    capacity_ = i32(std::clamp<i64>(size, 1, std::max(bufferBytes, 1)));
+    buffer_.reset(new u8[std::size_t(capacity_)]);
     open_ = true;
 }
 
@@ -46,10 +48,10 @@ bool TReliefInStream::Fill() {
     if (!open_) return false;
     at_ = 0;
     held_ = 0;
-    const i64 want = std::min<i64>(i64(buffer_.size()), size_ - consumed_);
+    const i64 want = std::min<i64>(i64(capacity_), size_ - consumed_);
     if (want <= 0) return false;
     i64 done = 0;
-    if (RstreamQuiet([&] { sys::BlockRead(file_, buffer_.data(), want, &done); }) != 0 || done <= 0) {
+    if (RstreamQuiet([&] { sys::BlockRead(file_, buffer_.get(), want, &done); }) != 0 || done <= 0) {
         open_ = false;  // a failing read ends the data
         return false;
     }
@@ -59,7 +61,8 @@ bool TReliefInStream::Fill() {
 
 bool TReliefInStream::Byte(u8& b) {
     if (at_ >= held_ && !Fill()) return false;
-    b = buffer_[std::size_t(at_++)];
+    b = buffer_[std::size_t(at_)];
+    ++at_;
     ++consumed_;
     return true;
 }
@@ -70,7 +73,7 @@ bool TReliefInStream::Bytes(void* to, i64 n) {
     while (n > 0) {
         if (at_ >= held_ && !Fill()) return false;
         const i64 k = std::min<i64>(n, held_ - at_);
-        std::memcpy(out, buffer_.data() + at_, std::size_t(k));
+        std::memcpy(out, buffer_.get() + at_, std::size_t(k));
         out += k;
         at_ += i32(k);
         consumed_ += k;
@@ -99,7 +102,7 @@ void TReliefInStream::Unget() {
 }
 
 TReliefOutStream::TReliefOutStream(std::string_view target, i32 bufferBytes)
-    : target_(target), scratch_(std::string(target) + ".NEW"), buffer_(std::size_t(bufferBytes)) {
+    : target_(target), scratch_(std::string(target) + ".NEW"), buffer_(new u8[std::size_t(bufferBytes)]), capacity_(bufferBytes) {
     if (target.empty()) return;
     ok_ = RstreamQuiet([&] {
               sys::Assign(file_, scratch_);
@@ -114,7 +117,7 @@ TReliefOutStream::~TReliefOutStream() {
 bool TReliefOutStream::Flush() {
     if (!ok_ || held_ == 0) return ok_;
     i64 done = 0;
-    if (RstreamQuiet([&] { sys::BlockWrite(file_, buffer_.data(), held_, &done); }) != 0 || done != held_) ok_ = false;
+    if (RstreamQuiet([&] { sys::BlockWrite(file_, buffer_.get(), held_, &done); }) != 0 || done != held_) ok_ = false;
     held_ = 0;
     return ok_;
 }
@@ -124,9 +127,9 @@ void TReliefOutStream::Put(const void* from, i64 n) {
     const auto* in = static_cast<const u8*>(from);
     written_ += n;
     while (n > 0) {
-        if (held_ == i32(buffer_.size()) && !Flush()) return;
-        const i64 k = std::min<i64>(n, i64(buffer_.size()) - held_);
-        std::memcpy(buffer_.data() + held_, in, std::size_t(k));
+        if (held_ == capacity_ && !Flush()) return;
+        const i64 k = std::min<i64>(n, i64(capacity_) - held_);
+        std::memcpy(buffer_.get() + held_, in, std::size_t(k));
         held_ += i32(k);
         in += k;
         n -= k;
@@ -144,13 +147,15 @@ void TReliefOutStream::PutAt(i64 offset, const void* from, i64 n) {
     if (failed != 0 || done != n) ok_ = false;
 }
 
-bool TReliefOutStream::Finish() {
+bool TReliefOutStream::Finish() { return Close(false); }
+
+bool TReliefOutStream::Close(bool durable) {
     if (done_) return false;
     done_ = true;
     bool whole = Flush();
     if (file_.IsOpen()) {
         if (RstreamQuiet([&] {
-                if (whole) sys::SyncFile(file_);
+                if (whole && durable) sys::SyncFile(file_);
                 sys::Close(file_);
             }) != 0)
             whole = false;
@@ -162,7 +167,7 @@ bool TReliefOutStream::Finish() {
 
 bool TReliefOutStream::Commit() {
     if (done_) return false;
-    bool whole = Finish();
+    bool whole = Close(true);
     if (whole) whole = RstreamQuiet([&] { sys::ReplaceFile(scratch_, target_); }) == 0;
     if (!whole) RstreamQuiet([&] { sys::Erase(file_); });
     ok_ = false;

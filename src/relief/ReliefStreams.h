@@ -8,8 +8,8 @@
 #pragma once
 
 #include <string>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform/Pascal.h"
 #include "platform/PascalFile.h"
@@ -43,7 +43,8 @@ private:
     bool Fill();
     TFile file_;
     bool open_ = false;
-    std::vector<u8> buffer_;
+    std::unique_ptr<u8[]> buffer_;
+    i32 capacity_ = 0;
     i64 size_ = 0, consumed_ = 0;
     i32 at_ = 0, held_ = 0;
 };
@@ -51,7 +52,7 @@ private:
 class TReliefOutStream {
 public:
     // Creates target + ".NEW"; Ok() tells whether it was created.
-    explicit TReliefOutStream(std::string_view target, i32 bufferBytes = 1 << 18);
+    explicit TReliefOutStream(std::string_view target, i32 bufferBytes = 1 << 16);
     // A stream neither committed nor dropped is dropped.
     ~TReliefOutStream();
     TReliefOutStream(const TReliefOutStream&) = delete;
@@ -69,7 +70,8 @@ public:
     void PutAt(i64 offset, const void* from, i64 n);
     i64 Written() const { return written_; }
     // Flushes and closes the scratch file and keeps it (ScratchName) for a
-    // check before the caller moves it in. False when anything failed.
+    // check before the caller moves it in (work files: not flushed to the
+    // disk). False when anything failed.
     bool Finish();
     // Flushes, closes and replaces the target in one step. False (and the
     // target as it was) when anything failed on the way.
@@ -80,10 +82,12 @@ public:
 
 private:
     bool Flush();
+    bool Close(bool durable);
     TFile file_;
     std::string target_, scratch_;
     bool ok_ = false, done_ = false;
-    std::vector<u8> buffer_;
+    std::unique_ptr<u8[]> buffer_;
+    i32 capacity_ = 0;
     i32 held_ = 0;
     i64 written_ = 0;
 };
