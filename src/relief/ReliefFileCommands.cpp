@@ -504,7 +504,16 @@ void OpenReliefCommand() {
     if (name.empty()) return;
     RfcStoreFolder(kReliefFolderRecord, name);
     const std::string scratch = ReliefImportScratch(CurrentReliefFile);
-    const bool converted = RfcExtensionIs(name, ".QRP") ? UnpackReliefFile(name, scratch) : RfcCopyBeside(name, scratch);
+    bool converted = true;
+    if (RfcExtensionIs(name, ".QRP")) {
+        const TQrpUnpack result = UnpackReliefFileResult(name, scratch);
+        if (result != TQrpUnpack::Ok) {
+            LogCommand(0, "Relief refused: " + name + " (" + QrpUnpackName(result) + ")");
+            converted = false;
+        }
+    } else {
+        converted = RfcCopyBeside(name, scratch);
+    }
     if (!converted || !MoveReliefImportIn(scratch, CurrentReliefFile)) {
         EraseIfExists(scratch);
         RfcRefused();
