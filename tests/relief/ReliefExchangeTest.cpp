@@ -4,6 +4,7 @@
 // backup and the stored object layers exactly as they were.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -243,6 +244,16 @@ TEST_F(ReliefExchange, IsoProgramReadBackByRs274) {
         ++feeds;
     }
     EXPECT_EQ(feeds + rows, pointLines);
+}
+
+TEST_F(ReliefExchange, SaveFormOutsideZeroAndOneSavesNothing) {
+    NewParamBlock();
+    ResetParamsToDefaults();
+    std::array<u8, kReliefSettingsBytes> s{};
+    ReadParamRecord(kReliefSettingsRecord, s.data(), kReliefSettingsBytes);
+    s[kReliefSettingsSaveForm] = 2;
+    WriteParamRecord(kReliefSettingsRecord, s.data(), kReliefSettingsBytes);
+    EXPECT_FALSE(SaveReliefCommand());  // no dialog: the run has no window to show one
 }
 
 }  // namespace
