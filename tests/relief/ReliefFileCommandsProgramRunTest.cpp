@@ -6,6 +6,7 @@
 // when quitting. A damaged file leaves the working relief byte for byte.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -53,7 +54,7 @@ void (*RfcRun(i16 code))() {
 
 // What each step left, taken inside the run.
 struct RfcSteps {
-    std::string afterOpen, afterBadOpen, afterRlf, afterBff, afterNew;
+    std::string afterOpen, afterBadOpen, afterRlf, afterBff, afterNew, afterFull;
     bool panelGreen = false;
     std::string pics;
     bool badStep = false;
@@ -72,7 +73,15 @@ void RfcSession() {
     std::string script = RfcDialogName("in.QRP");
     if (Steps.badStep) script += RfcDialogName("bad.QRP") + "answer ok\nwait 100\n";
     script += RfcDialogName("in.RLF") + RfcDialogName("in.BFF") + RfcDialogName("out.ISO");
-    script += "wait 300\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\nwait 400\n";  // the short new-relief dialog
+    script += "wait 300\npng quick-dialog.png\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\nwait 400\n";  // the short dialog
+    // The full dialog: x step 0.5 typed into field 7, every other field as offered.
+    script += "wait 300\npng full-dialog.png\n";
+    for (int k = 0; k < 6; ++k) script += "key Enter\nwait 30\n";
+    script += "key End\n";
+    for (int k = 0; k < 12; ++k) script += "key Back\n";
+    script += "text 0.5\nkey Enter\nwait 30\nkey End\n";
+    for (int k = 0; k < 12; ++k) script += "key Back\n";
+    script += "text 0.5\nkey Enter\nwait 30\nkey Enter\nwait 400\n";
     // Quitting: the save question, the save dialog, no data cleared.
     script += "quit\nanswer yes\n" + RfcDialogName("saved.QRP") + "wait 8000\nkey Esc\nwait 300\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(script));
@@ -93,6 +102,12 @@ void RfcSession() {
     const u32 want = u32(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
     Steps.panelGreen = test::RunningBackend->Screen().At(ScreenWidth - 100, ScreenHeight - 8) == want;
     test::RunningBackend->DumpPng("new-relief.png");
+    std::array<u8, kReliefSettingsBytes> settings{};
+    ReadParamRecord(kReliefSettingsRecord, settings.data(), kReliefSettingsBytes);
+    settings[kReliefSettingsShortDialog] = 0;
+    WriteParamRecord(kReliefSettingsRecord, settings.data(), kReliefSettingsBytes);
+    RfcRun(1715)();
+    Steps.afterFull = RfcWorking();
 }
 
 class ReliefFileCommandsRun : public test::ProgramRun {
@@ -174,10 +189,17 @@ TEST_F(ReliefFileCommandsRun, OpenImportExportNewAndSaveWhenQuitting) {
     EXPECT_EQ(test::ReliefHeights(Steps.afterNew), std::vector<i16>(841 * 841, 0));
     EXPECT_TRUE(Steps.panelGreen);
     EXPECT_TRUE(Exists(RunPath("new-relief.png")));
+    EXPECT_TRUE(Exists(RunPath("quick-dialog.png")));
+    EXPECT_TRUE(Exists(RunPath("full-dialog.png")));
+    // The full dialog at 0.5 mm over the 100 x 100 work area: 201 x 201.
+    ASSERT_GE(Steps.afterFull.size(), 128u);
+    EXPECT_EQ(test::GetLe<u16>(Steps.afterFull, 2), 201);
+    EXPECT_EQ(test::GetLe<u16>(Steps.afterFull, 4), 201);
+    EXPECT_FLOAT_EQ(test::GetLe<f32>(Steps.afterFull, 10), 0.5f);
     // Quitting: saved packed, and the reference codec reads it back.
     ASSERT_TRUE(Exists(RunPath("pics/saved.QRP"))) << log;
     ASSERT_TRUE(test::RunReliefOracle("qrp_codec.py", "unpack '" + RunPath("pics/saved.QRP") + "' '" + RunPath("back.QRL") + "'"));
-    EXPECT_EQ(ReadAll(RunPath("back.QRL")), Steps.afterNew);
+    EXPECT_EQ(ReadAll(RunPath("back.QRL")), Steps.afterFull);
 }
 
 }  // namespace
