@@ -202,5 +202,26 @@ TEST_F(ReliefFileCommandsRun, OpenImportExportNewAndSaveWhenQuitting) {
     EXPECT_EQ(ReadAll(RunPath("back.QRL")), Steps.afterFull);
 }
 
+std::array<u8, kReliefSettingsBytes> RfcOptionsAfter{};
+
+void RfcOptionsSession() {
+    std::string script = "wait 300\npng options-dialog.png\nkey N\nkey Enter\nwait 30\nkey Y\nkey Enter\nwait 30\nkey End\n";
+    for (int k = 0; k < 6; ++k) script += "key Back\n";
+    script += "text 5\nkey Enter\nwait 300\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(script + "quit\n"));
+    ReliefOptionsDialog();
+    ReadParamRecord(kReliefSettingsRecord, RfcOptionsAfter.data(), kReliefSettingsBytes);
+}
+
+TEST_F(ReliefFileCommandsRun, OptionsDialogStoresTheSaveFormTheDialogAndTheContrast) {
+    WriteParams(1, 1);
+    const int code = Run("", [] { ShellServices.startWindow = RfcOptionsSession; }, false);
+    EXPECT_EQ(code, kExitQuitMessage);
+    EXPECT_EQ(RfcOptionsAfter[kReliefSettingsSaveForm], 0);     // not packed
+    EXPECT_EQ(RfcOptionsAfter[kReliefSettingsShortDialog], 0);  // the full dialog, stored inverted
+    EXPECT_EQ(RfcOptionsAfter[kReliefSettingsContrast], 5);
+    EXPECT_TRUE(Exists(RunPath("options-dialog.png")));
+}
+
 }  // namespace
 }  // namespace quor
