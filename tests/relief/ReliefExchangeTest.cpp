@@ -227,6 +227,18 @@ TEST_F(ReliefExchange, IsoProgramReadBackByRs274) {
         }
     }
     EXPECT_EQ(flatRowLines, 3) << iso;  // the rapid move, the first and the last point
+    // Modal G words: per row one "G0 " (the rapid move) and one "G1 " (the
+    // first feed), every other point line without a prefix.
+    int g0 = 0, g1 = 0;
+    for (const std::string& l : all) {
+        g0 += l.rfind("G0 ", 0) == 0;
+        g1 += l.rfind("G1 ", 0) == 0;
+        if (l[0] != '(' && l[0] != 'G') {
+            EXPECT_EQ(l[0], 'X') << l;
+        }
+    }
+    EXPECT_EQ(g0, rows);
+    EXPECT_EQ(g1, rows);
     std::string calls;
     // The line program carries no feed and no end: the controller's feed is
     // in force and the sender ends the program.
