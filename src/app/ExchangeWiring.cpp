@@ -13,12 +13,15 @@
 #include "exchange/ExchangeServices.h"
 #include "exchange/PlotterOutputCommands.h"
 #include "exchange/PrintCommands.h"
+#include "exchange/Stl.h"
 #include "exchange/TextPathExportCommands.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "foundation/settings/ParamStore.h"
 #include "nc/DinIsoExportCommands.h"
 #include "nc/DinIsoWriter.h"
+#include "relief/TiffRelief.h"
 #include "shell/MainLoop.h"
+#include "ui/FilePreviews.h"
 
 namespace quor {
 
@@ -91,6 +94,11 @@ void WireExchange() {
     });
     RegisterCommandHandler(3232, 3232, [] { ExportTextPaths(kExportPrint | 8); });
     RegisterCommandHandler(9925, 9925, [] { ImportMenu(true); });
+    // Meshes and grey pictures for the file previews (their own files) and
+    // the relief tools.
+    FilePreviewServices.stlToVectors = StlToTriangleFile;
+    FilePreviewServices.tiffToRelief = TiffToReliefFile;
+    ExchangeServices.importTiffAsRelief = ImportTiffAsReliefResult;
 }
 
 }  // namespace quor
