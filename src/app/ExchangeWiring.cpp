@@ -15,6 +15,7 @@
 #include "exchange/PrintCommands.h"
 #include "exchange/Stl.h"
 #include "exchange/TextPathExportCommands.h"
+#include "exchange/VectorListingCommand.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "foundation/settings/ParamStore.h"
 #include "nc/DinIsoExportCommands.h"
@@ -96,6 +97,7 @@ void WireExchange() {
     RegisterCommandHandler(9925, 9925, [] { ImportMenu(true); });
     // Meshes and grey pictures for the file previews (their own files) and
     // the relief tools.
+    RegisterCommandHandler(kPrintListingCommand, kPrintListingCommand, PrintListingCommand);
     FilePreviewServices.stlToVectors = StlToTriangleFile;
     FilePreviewServices.tiffToRelief = TiffToReliefFile;
     ExchangeServices.importTiffAsRelief = ImportTiffAsReliefResult;

@@ -8,10 +8,10 @@
 
 #include "drawing/VectorExtents.h"
 #include "foundation/files/GuardedFiles.h"
-#include "foundation/screen/Progress.h"
 #include "foundation/files/FileChannels.h"
 #include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
+#include "relief/ReliefGuardedIo.h"
 
 namespace quor {
 
@@ -414,7 +414,7 @@ void BeginProgressRange(f32& start, f32& factor, f32 startValue, f32 endValue) {
     f32 d = endValue - startValue;
     if (std::fabs(d) < 0.001f) d = 1.0f;
     factor = 100.0f / d;
-    ProgressBegin(100);
+    ReliefProgressBegin(100);
 }
 
 i32 ProgressRangePercent(f32 value, f32 start, f32 factor) {
@@ -427,7 +427,9 @@ i32 ProgressRangePercent(f32 value, f32 start, f32 factor) {
     return i32(std::nearbyint(p));
 }
 
-void ShowProgressValue(f32 value, f32 start, f32 factor) { ProgressShow(ProgressRangePercent(value, start, factor)); }
+void ShowProgressValue(f32 value, f32 start, f32 factor) {
+    ReliefProgressShow(ProgressRangePercent(value, start, factor));
+}
 
 void EraseQuietly(WorkFile& f) {
     const i16 state = CorrIoState;

@@ -18,10 +18,9 @@
 #include "exchange/ExchangeArgv.h"
 #include "exchange/FileExchangeServices.h"
 #include "foundation/files/LayerFiles.h"
-#include "foundation/screen/Progress.h"
+#include "foundation/base/KernelSignals.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
-#include "support/Headless.h"
 
 namespace quor::test {
 namespace {
@@ -335,12 +334,25 @@ TEST_F(RecordConversionTest, BuffersNamesAndPatterns) {
     }
 }
 
-class ProgressRangeTest : public HeadlessTest {
+// What the progress signals were given.
+std::vector<i32> ConvProgressTotals, ConvProgressShown;
+
+class ProgressRangeTest : public RunDirTest {
 protected:
-    ProgressRangeTest() : HeadlessTest(640, 480) {}
+    void SetUp() override {
+        RunDirTest::SetUp();
+        ConvProgressTotals.clear();
+        ConvProgressShown.clear();
+        KernelSignals.progressBeginPart = [](i32 total) { ConvProgressTotals.push_back(total); };
+        KernelSignals.progressShow = [](i32 position) { ConvProgressShown.push_back(position); };
+    }
+    void TearDown() override {
+        KernelSignals = TKernelSignals{};
+        RunDirTest::TearDown();
+    }
 };
 
-// The percentage shown for a value of the range, on the bar itself.
+// The percentage shown for a value of the range.
 TEST_F(ProgressRangeTest, PercentOfTheRange) {
     struct Case {
         f32 from, to, value;
@@ -354,14 +366,13 @@ TEST_F(ProgressRangeTest, PercentOfTheRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to) + " at " + std::to_string(c.value));
         f32 start = -1, factor = -1;
-        ProgressEnabled = 1;
+        ConvProgressTotals.clear();
+        ConvProgressShown.clear();
         BeginProgressRange(start, factor, c.from, c.to);
         EXPECT_EQ(start, c.from);
-        EXPECT_EQ(ProgressTotal, 100);
-        EXPECT_EQ(ProgressRangePercent(c.value, start, factor), c.percent);
         ShowProgressValue(c.value, start, factor);
-        const i32 shown = std::max(0, std::min(c.percent, 100));
-        EXPECT_EQ(ProgressPos, ProgressLeft + i32(std::lround(shown * 175.0 / 100.0)));
+        EXPECT_EQ(ConvProgressTotals, std::vector<i32>{100});
+        EXPECT_EQ(ConvProgressShown, std::vector<i32>{c.percent});
     }
     EXPECT_EQ(ProgressRangePercent(std::numeric_limits<f32>::quiet_NaN(), 0, 1), 0);
 }
