@@ -202,8 +202,14 @@ TEST_F(StlReaderTest, LargeMeshAndScaling) {
 TEST_F(StlReaderTest, FuzzedMeshes) {
     const char* env = std::getenv("QUOR_FUZZ_ITERATIONS");
     const int iterations = env ? std::atoi(env) : 300;
-    const std::vector<StlTri> seedMesh = StlSphere(3, 6, 4.0f, 1, 2, 3);
-    const std::string seeds[] = {StlAsciiText(seedMesh, "seed"), StlBinaryBytes(seedMesh, "seed", u32(seedMesh.size()))};
+    // Seeds as admesh writes them, ASCII and binary.
+    const std::vector<StlTri> seedMesh = StlSphere(4, 8, 4.0f, 1, 2, 3);
+    WriteAll(RunPath("seed.stl"), StlAsciiText(seedMesh, "seed"));
+    ASSERT_EQ(RunArgv({"admesh", "-c", "-a", RunPath("seed_a.stl"), "-b", RunPath("seed_b.stl"), RunPath("seed.stl")}).code,
+              0);
+    const std::string seeds[] = {ReadAll(RunPath("seed_a.stl")), ReadAll(RunPath("seed_b.stl"))};
+    ASSERT_FALSE(seeds[0].empty());
+    ASSERT_EQ(seeds[1].size(), 84 + 50 * seedMesh.size());
     std::mt19937 rng(4711);
     for (int it = 0; it < iterations; ++it) {
         std::string s = seeds[it % 2];
