@@ -25,6 +25,7 @@
 #include "foundation/view/ViewDraw.h"
 #include "machine/ComPort.h"
 #include "machine/MachineOps.h"
+#include "machine/MachineWindow.h"
 #include "nc/NcOutput.h"
 #include "relief/ReliefGuardedIo.h"
 #include "shell/MainLoop.h"
@@ -65,6 +66,7 @@ void ResetSeams() {
     ExchangeServices = TExchangeServices{};
     ComPortServices = TComPortServices{};
     ClearMachineDrivers();
+    ClearMachineActions();
     ReliefViewServices = TReliefViewServices{};
     ClearCommandHandlers();
     ClearOperationRows();
