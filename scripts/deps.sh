@@ -23,6 +23,7 @@ PKGS=(
   cups-daemon poppler-utils  # a private print server and pdftotext/pdftoppm read printouts back
   hp2xx  # reads the plotter output's HP-GL back
   python3-ezdxf  # reads and audits the DXF export
+  admesh python3-stl libtiff-tools  # read STL meshes and TIFF pictures back
   mupdf-tools qpdf ghostscript  # mutool trace, qpdf --check and ps2pdf check and make the PDF import's fixtures
   potrace python3-scipy  # an independent tracer and the morphology oracle of the scan raster tests
 )

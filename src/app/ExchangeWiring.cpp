@@ -16,12 +16,15 @@
 #include "exchange/SorCommands.h"
 #include "exchange/SorExport.h"
 #include "exchange/SorImport.h"
+#include "exchange/Stl.h"
 #include "exchange/TextPathExportCommands.h"
+#include "exchange/VectorListingCommand.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "foundation/settings/ParamStore.h"
 #include "machine/MachineWindow.h"
 #include "nc/DinIsoExportCommands.h"
 #include "nc/DinIsoWriter.h"
+#include "relief/TiffRelief.h"
 #include "shell/MainLoop.h"
 #include "ui/FilePreviews.h"
 
@@ -105,6 +108,12 @@ void WireExchange() {
     });
     RegisterCommandHandler(3232, 3232, [] { ExportTextPaths(kExportPrint | 8); });
     RegisterCommandHandler(9925, 9925, [] { ImportMenu(true); });
+    // Meshes and grey pictures for the file previews (their own files) and
+    // the relief tools.
+    RegisterCommandHandler(kPrintListingCommand, kPrintListingCommand, PrintListingCommand);
+    FilePreviewServices.stlToVectors = StlToTriangleFile;
+    FilePreviewServices.tiffToRelief = TiffToReliefFile;
+    ExchangeServices.importTiffAsRelief = ImportTiffAsReliefResult;
 }
 
 }  // namespace quor

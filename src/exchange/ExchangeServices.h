@@ -19,6 +19,11 @@ struct TExchangeServices {
     // Shows the errors of a PDF page conversion in one box with an OK
     // button. The stand-in shows nothing (the errors stay in the log).
     QUOR_SEAM(ExchangeServices, showPdfErrors, void (*)(const std::string& text));
+    // A grey TIFF picture into a relief file (mode 0 or 1 read it); the
+    // result code: 0 done, -1 unreadable, -2 compression or layout not read,
+    // -3 not 8- or 16-bit grey, -4 too large.
+    QUOR_SEAM(ExchangeServices, importTiffAsRelief,
+              i16 (*)(const std::string& tiffFile, const std::string& reliefFile, i16 mode));
 };
 extern TExchangeServices ExchangeServices;
 

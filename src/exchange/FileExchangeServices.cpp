@@ -1,14 +1,17 @@
 #include "exchange/FileExchangeServices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "drawing/VectorExtents.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/files/FileChannels.h"
 #include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
+#include "relief/ReliefGuardedIo.h"
 
 namespace quor {
 
@@ -219,6 +222,213 @@ bool AsideFile::Commit() {
 void AsideFile::Discard() {
     open_ = false;
     EraseQuietly(file_);
+}
+
+namespace {
+
+// Records converted per block.
+constexpr i32 kFileExchangeConvertBlock = 2000;
+// 13-byte records read per block by the extent and box tests.
+constexpr i32 kFileExchangeScanBlock = 5000;
+
+bool NameHolds(std::string_view upper, std::string_view part) { return upper.find(part) != std::string_view::npos; }
+
+// Reads the source block by block (record size From), converts each block
+// into records of size To and writes them to the target: through the aside
+// file when rewriting, at the end of the target when appending. The number
+// of records is taken before the first read, so the copy ends whatever
+// happens to the file meanwhile.
+template <typename From, typename To, typename Convert>
+void ConvertRecordWidth(const std::string& source, const std::string& target, bool append, Convert convert) {
+    if (SameFileName(source, target)) {
+        CorrIoState = 1;
+        return;
+    }
+    TFile in;
+    if (!OpenReadOnly(in, source, i32(sizeof(From)))) return;
+    IOResult();
+    i64 remaining = sys::FileSize(in);
+    if (IOResult() != 0) {
+        CloseQuietly(in);
+        CorrIoState = 1011;
+        return;
+    }
+    std::vector<From> from(kFileExchangeConvertBlock);
+    std::vector<To> to(kFileExchangeConvertBlock);
+    // One writer for both modes: the aside file or the target itself.
+    AsideFile aside(target, i32(sizeof(To)));
+    WorkFile direct(target, i32(sizeof(To)), CorrIoFamily::Guarded);
+    bool ok;
+    if (append) {
+        ok = sys::FileExists(target) ? direct.Reset() && direct.Seek(direct.Size()) : direct.Rewrite();
+    } else {
+        ok = aside.Open();
+    }
+    while (ok && remaining > 0) {
+        const i32 want = i32(std::min<i64>(remaining, kFileExchangeConvertBlock));
+        IOResult();
+        i64 got = 0;
+        sys::BlockRead(in, from.data(), want, &got);
+        if (IOResult() != 0 || got <= 0) {
+            CorrIoState = 1011;
+            ok = false;
+            break;
+        }
+        for (i64 i = 0; i < got; ++i) convert(from[std::size_t(i)], to[std::size_t(i)]);
+        if (append) {
+            if (direct.BlockWrite(to.data(), i32(got)) != i32(got)) {
+                if (CorrIoState == 0) CorrIoState = 1011;
+                ok = false;
+            }
+        } else {
+            aside.Write(to.data(), i32(got));
+            ok = !aside.Failed();
+        }
+        remaining -= got;
+    }
+    CloseQuietly(in);
+    if (append) {
+        direct.Close();
+    } else if (ok) {
+        aside.Commit();
+    }
+    // A failed rewrite leaves the target as it was: the aside file goes
+    // with the AsideFile.
+}
+
+void NarrowOne(const TVectorRecord& r, TQ2RRecord& out) {
+    out.kind = r.kind;
+    out.x = r.x;
+    out.y = r.y;
+}
+
+void WidenOne(const TQ2RRecord& r, TVectorRecord& out) { WidenPointRecord(out, r); }
+
+// Calls visit(record) for every 13-byte record of the file, block by block,
+// until it returns false. False when the file could not be opened.
+template <typename Visit>
+void ScanRecordFile(const std::string& name, Visit visit) {
+    TFile f;
+    if (!OpenReadOnly(f, name, i32(sizeof(TVectorRecord)))) return;
+    std::vector<TVectorRecord> block(kFileExchangeScanBlock);
+    for (;;) {
+        IOResult();
+        i64 got = 0;
+        sys::BlockRead(f, block.data(), kFileExchangeScanBlock, &got);
+        if (IOResult() != 0) {
+            CorrIoState = 1011;
+            break;
+        }
+        bool more = true;
+        for (i64 i = 0; i < got && more; ++i) more = visit(block[std::size_t(i)]);
+        if (!more || got < kFileExchangeScanBlock) break;
+    }
+    CloseQuietly(f);
+}
+
+bool IsPointKind(u8 k) { return k >= 10 && k <= 12; }
+
+}  // namespace
+
+i32 VectorFileClass(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (NameHolds(upper, ".TM1") || NameHolds(upper, ".TMP")) return 0;
+    if (NameHolds(upper, ".Q2R") || NameHolds(upper, ".PLI")) return 1;
+    return 2;
+}
+
+void ConvertVectorFile(const std::string& source, const std::string& target, u8 mode) {
+    CorrIoState = 0;
+    const i32 a = VectorFileClass(source), b = VectorFileClass(target);
+    if (a == 2 || b == 2 || SameFileName(source, target)) {
+        CorrIoState = 1;
+        return;
+    }
+    const bool append = (mode & 1) == 0;
+    switch (a + 2 * b) {
+        case 1: WidenRecordFile(source, target, append); break;
+        case 2: NarrowRecordFile(source, target, append); break;
+        default: CopyFileBlocks(source, target, append); break;
+    }
+}
+
+void WidenRecordFile(const std::string& source, const std::string& target, bool append) {
+    ConvertRecordWidth<TQ2RRecord, TVectorRecord>(source, target, append, WidenOne);
+}
+
+void NarrowRecordFile(const std::string& source, const std::string& target, bool append) {
+    ConvertRecordWidth<TVectorRecord, TQ2RRecord>(source, target, append, NarrowOne);
+}
+
+void InflateBoundingBox(TExtent2D& e, f32 margin) {
+    e.min.x = e.min.x - margin;
+    e.min.y = e.min.y - margin;
+    e.max.x = e.max.x + margin;
+    e.max.y = e.max.y + margin;
+}
+
+void PointFileExtent(const std::string& name, TExtent2D& out) {
+    InitExtent2D(out);
+    f32 minX = out.min.x, minY = out.min.y, maxX = out.max.x, maxY = out.max.y;
+    ScanRecordFile(name, [&](const TVectorRecord& r) {
+        if (!IsPointKind(r.kind)) return true;
+        const f32 x = r.x, y = r.y;
+        if (x < minX) minX = x;
+        if (y < minY) minY = y;
+        if (x > maxX) maxX = x;
+        if (y > maxY) maxY = y;
+        return true;
+    });
+    out.min.x = minX;
+    out.min.y = minY;
+    out.max.x = maxX;
+    out.max.y = maxY;
+}
+
+bool VectorFileOutsideBox(const std::string& name, const TExtent2D& box) {
+    const f32 minX = box.min.x, minY = box.min.y, maxX = box.max.x, maxY = box.max.y;
+    bool outside = false;
+    ScanRecordFile(name, [&](const TVectorRecord& r) {
+        if (!IsPointKind(r.kind)) return true;
+        const f32 x = r.x, y = r.y;
+        outside = x < minX || x > maxX || y < minY || y > maxY;
+        return !outside;
+    });
+    return outside;
+}
+
+bool FileOrPatternExists(std::string_view name) {
+    CheckIOResult();
+    return FileExistsWild(name);
+}
+
+void WLayerFileName(i16 n, std::string& out) {
+    const std::string digits = std::to_string(n);
+    out = "WLayer" + digits.substr(0, 2) + ".TMP";
+}
+
+void BeginProgressRange(f32& start, f32& factor, f32 startValue, f32 endValue) {
+    start = startValue;
+    f32 d = endValue - startValue;
+    if (std::fabs(d) < 0.001f) d = 1.0f;
+    factor = 100.0f / d;
+    ReliefProgressBegin(100);
+}
+
+i32 ProgressRangePercent(f32 value, f32 start, f32 factor) {
+    const f32 p = (value - start) * factor;
+    if (std::isnan(p)) return 0;
+    if (p >= 100.0f) return 100;
+    // Halves to the even neighbour, as the default rounding mode does.
+    const f32 lowest = f32(std::numeric_limits<i32>::min());
+    if (p <= lowest) return std::numeric_limits<i32>::min();
+    return i32(std::nearbyint(p));
+}
+
+void ShowProgressValue(f32 value, f32 start, f32 factor) {
+    ReliefProgressShow(ProgressRangePercent(value, start, factor));
 }
 
 void EraseQuietly(WorkFile& f) {

@@ -246,6 +246,7 @@ std::vector<SeamRow> ExchangeRows() {
     return {
         SEAM(ExchangeServices, reduceAndFitArcs, 4, nullptr),
         SEAM(ExchangeServices, showPdfErrors, 1, nullptr),
+        SEAM(ExchangeServices, importTiffAsRelief, 14, "relief/TiffRelief"),
     };
 }
 
@@ -266,10 +267,10 @@ std::vector<SeamRow> PathCleanRows() {
 
 std::vector<SeamRow> FilePreviewRows() {
     return {
-        SEAM(FilePreviewServices, stlToVectors, 14, "exchange/StlImport"),
+        SEAM(FilePreviewServices, stlToVectors, 14, "exchange/Stl"),
         SEAM(FilePreviewServices, trianglesToRelief, 4, "drawing/TriangleRelief"),
         SEAM(FilePreviewServices, sorToVectors, 14, "exchange/SorImport"),
-        SEAM(FilePreviewServices, tiffToRelief, 14, "exchange/TiffImport"),
+        SEAM(FilePreviewServices, tiffToRelief, 14, "relief/TiffRelief"),
         SEAM(FilePreviewServices, unpackRelief, 15, "relief/QRL_Pack"),
         SEAM(FilePreviewServices, drawSldTextLines, 7, "text/DocumentTextPreview"),
     };

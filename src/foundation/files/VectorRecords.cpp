@@ -144,10 +144,24 @@ void LoadVectorFile(std::string_view fileName, TRecordBuffer& b) {
     Assign(f, fileName);
     Reset(f, 13, 0);
     if (!f.IsOpen()) return;
-    AllocRecordBufferN(b, FileSize(f));
-    i32 done = 0;
-    BlockRdL(f, b.records, b.count, done);
-    if (done < b.count) FreeRecordBuffer(b);
+    // The size saturates at the largest count: a file of that many records
+    // or more cannot be held (the count is 32-bit) and is refused before
+    // anything is allocated.
+    const i32 n = FileSize(f);
+    if (n < 0x7FFFFFFF) AllocRecordBufferN(b, n);
+    // Read in blocks, so that no single read has to move gigabytes.
+    constexpr i32 kLoadBlock = 1 << 20;
+    i32 at = 0;
+    while (at < b.count) {
+        const i32 want = b.count - at < kLoadBlock ? b.count - at : kLoadBlock;
+        i32 done = 0;
+        BlockRdL(f, b.records + at, want, done);
+        if (done < want) {
+            FreeRecordBuffer(b);
+            break;
+        }
+        at += done;
+    }
     Close(f);
 }
 

@@ -5,6 +5,7 @@
 
 #include "foundation/base/DisplayText.h"
 #include "foundation/base/PlatformHelpers.h"
+#include "foundation/base/ProductName.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
@@ -18,7 +19,6 @@ namespace quor {
 
 namespace {
 
-constexpr const char* kWindowTitleProductName = "QUOR";
 constexpr const char* kWorkingRelief = "RELAR0.TMR";
 
 // A number with 3 decimals, at most 10 characters.
@@ -104,7 +104,7 @@ void ReliefTitleInfo(std::string& text, std::string& width, std::string& height)
 }
 
 std::string WindowTitleText(f32 version) {
-    std::string caption = kWindowTitleProductName;
+    std::string caption = EditionProductName();
     if (ViewContext == 1) {
         std::string relief, width, height;
         ReliefTitleInfo(relief, width, height);

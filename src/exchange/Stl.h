@@ -1,0 +1,44 @@
+// STL meshes (ASCII and binary) read into a work file of triangles: 39-byte
+// records of three kind-12 corners (x, y, z in the file's units), which is
+// also a 13-byte vector file. The relief import, the 3D relief view and the
+// file previews read meshes through it. Failures are kept in CorrIoState
+// (the relief family's state): 0 done, 1 aborted with Esc, 1001 open,
+// 1008 create, 1011 block read or write, 1004 close.
+#pragma once
+
+#include <string>
+
+#include "foundation/files/VectorRecords.h"
+#include "platform/Pascal.h"
+
+namespace quor {
+
+// Triangles held in memory before they are written.
+constexpr i32 kStlTriangleBuffer = 10000;
+// The extent a file without triangles returns: min (1e5, 1e5, 1e6), max
+// (-1e5, -1e5, -1e6).
+void InitStlExtent(TExtent3D& extent);
+
+// Reads the STL file into the target (created or rewritten): every facet
+// whose corners are all finite becomes one triangle record, and its
+// corners widen the extent. The description (cut to maxText characters)
+// is "STL - ASCII " + the solid line, or "STL - Binär " + the facet count
+// + " Faces " + the header text, empty when neither form was found; facets
+// left out for coordinates that are not finite are counted at its end.
+// A file is binary when its size is exactly 84 + 50 x its facet count, or
+// when its first two lines are not "solid" and "facet normal" (upper case
+// compared). A binary file gives at most as many facets as its count says
+// and as whole facets it holds. Returns the number of triangles written.
+i32 ReadStlFile(const std::string& stlFile, const std::string& target, TExtent3D& extent, i32 maxText,
+                std::string& description);
+
+// Multiplies x, y and the value of every 13-byte record of the file by the
+// factor and writes it back; the file changes only when it was read and
+// written whole (CorrIoState set otherwise).
+void ScaleRecordFile(const std::string& name, f32 factor);
+
+// The file previews' conversion: true when the STL gave at least one
+// triangle without a failure.
+bool StlToTriangleFile(const std::string& stlFile, const std::string& target);
+
+}  // namespace quor
