@@ -58,9 +58,10 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // for their own menus, nor the climb/conventional check and its
             // feed control, nor the milling track, whose icon is the status
             // button's, nor the spiral: their entries show no icon and stay
-            // out of the icon panel.
+            // out of the icon panel; so does the point height (627), which
+            // has no keyword.
             const bool noSlot = code == 704 || code == 712 || code == 8806 || code == 8807 || code == 666 ||
-                                code == 667 || code == 1306 || code == 852;
+                                code == 667 || code == 1306 || code == 852 || code == 627;
             // The font editor's commands without a keyword (set 11) show no
             // icon either.
             const bool fontEditorOnly = n == 11;
