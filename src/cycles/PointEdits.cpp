@@ -20,7 +20,7 @@ TVectorRecord PointEditClosing(const TVectorRecord& r) {
 
 // The start of a contour at a record: a move-to (a point with z follows it
 // so that the start keeps its height).
-void PointEditStart(TPointRecords& out, const TVectorRecord& r) {
+void PointEditNewStart(TPointRecords& out, const TVectorRecord& r) {
     if (r.kind == 12) {
         out.push_back(MakeRecord(11, r.x, r.y, 0.0f));
         out.push_back(r);
@@ -94,7 +94,7 @@ TPointRecords DeletePointsInWindow(const TPointRecords& records, const TExtent2D
             continue;
         }
         const TVectorRecord first = kept.front();
-        PointEditStart(out, first);
+        PointEditNewStart(out, first);
         out.insert(out.end(), kept.begin() + 1, kept.end());
         if (closed && kept.size() > 1) out.push_back(PointEditClosing(first));
     }
