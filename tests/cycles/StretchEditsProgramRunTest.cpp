@@ -296,5 +296,89 @@ TEST_F(StretchEditsSession, RectangleArcThenWindowDeleteThenHeightWithUndo) {
     EXPECT_EQ(StretchRunShape(gStretchLooks[5]), StretchRunShape(gRect));
 }
 
+// ---- Single points: click or window ---------------------------------------------------
+
+// A(400, 500) B(600, 500) C(600, 300) D(400, 300), closed at A; or the open
+// A, B alone.
+StretchRunRecs PointSquarePx(bool open) {
+    if (open) return {SPx(11, 400, 500), SPx(10, 600, 500)};
+    return {SPx(11, 400, 500), SPx(10, 600, 500), SPx(10, 600, 300), SPx(10, 400, 300), SPx(10, 400, 500)};
+}
+
+struct TPointCase {
+    const char* what;
+    bool open;
+    std::string (*script)();
+    StretchRunRecs (*expected)();
+};
+const TPointCase* gPointCase = nullptr;
+
+void StartPointCase() {
+    gStretchContour = PointSquarePx(gPointCase->open);
+    gStretchOther = {SPx(11, 900, 150), SPx(10, 960, 150), SPx(10, 960, 200)};
+    StretchRunRecs layer = gStretchContour;
+    layer.insert(layer.end(), gStretchOther.begin(), gStretchOther.end());
+    test::WriteRecordFile("Layer0.TMP", layer);
+    CountAllLayerRecords();
+    CheckPathRecords = 0;
+    Check3DRecords = 0;
+    ShellServices.redrawScreen(2);
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + gPointCase->script() + kStretchEsc + test::kProbe +
+                                                test::kUndo + test::kProbe + "wait 300\nquit\n"));
+}
+
+TEST_F(StretchEditsSession, PointCasesFromTheEditMenu) {
+    const TPointCase cases[] = {
+        {"613 click on the start of a closed contour: D,B,C,D", false,
+         [] { return test::ModifyEntry(613) + test::MoveTap(400, 500); },
+         [] { return StretchRunRecs{SPx(11, 400, 300), SPx(10, 600, 500), SPx(10, 600, 300), SPx(10, 400, 300)}; }},
+        {"613 a drag of 4 pixels is a click", false,
+         [] { return test::ModifyEntry(613) + StretchDrag(600, 300, 604, 304); },
+         [] { return StretchRunRecs{SPx(11, 400, 500), SPx(10, 600, 500), SPx(10, 400, 300), SPx(10, 400, 500)}; }},
+        {"613 a window over the start: closed again at B", false,
+         [] { return test::ModifyEntry(613) + StretchDrag(385, 515, 415, 485); },
+         [] { return StretchRunRecs{SPx(11, 600, 500), SPx(10, 600, 300), SPx(10, 400, 300), SPx(10, 600, 500)}; }},
+        {"618 moving the last point moves the start", false,
+         [] {
+             return test::ModifyEntry(618) + test::MoveTap(400, 500) + "move 380 530\nwait 50\n" +
+                    test::MoveTap(350, 550);
+         },
+         [] {
+             return StretchRunRecs{SPx(11, 350, 550), SPx(10, 600, 500), SPx(10, 600, 300), SPx(10, 400, 300),
+                                   SPx(10, 350, 550)};
+         }},
+        {"618 a window over B and C moved by one offset", false,
+         [] {
+             return test::ModifyEntry(618) + StretchDrag(580, 280, 620, 520) + "move 630 510\nwait 50\n" +
+                    test::MoveTap(650, 500);
+         },
+         [] {
+             return StretchRunRecs{SPx(11, 400, 500), SPx(10, 650, 500), SPx(10, 650, 300), SPx(10, 400, 300),
+                                   SPx(10, 400, 500)};
+         }},
+        {"627 on the start of A,B: a copy of A with the height", true,
+         [] { return test::ModifyEntry(627) + test::MoveTap(400, 500) + "wait 300\n" + test::TypedField("1.5") + "wait 300\n"; },
+         [] { return StretchRunRecs{SPx(11, 400, 500), SPx(12, 400, 500, 1.5f), SPx(10, 600, 500)}; }},
+        {"627 on B away from A: A, A, B", true,
+         [] { return test::ModifyEntry(627) + test::MoveTap(600, 500) + "wait 300\n" + test::TypedField("2") + "wait 300\n"; },
+         [] { return StretchRunRecs{SPx(11, 400, 500), SPx(10, 400, 500), SPx(12, 600, 500, 2)}; }},
+    };
+    for (const TPointCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        gPointCase = &c;
+        gStretchLooks.clear();
+        ShellServices.startWindow = StartPointCase;
+        EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+        ASSERT_EQ(gStretchLooks.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+        StretchRunRecs original = gStretchContour;
+        original.insert(original.end(), gStretchOther.begin(), gStretchOther.end());
+        EXPECT_EQ(StretchRunShape(gStretchLooks[1]), StretchRunShape(original)) << "one undo gives the layer back";
+        StretchRunRecs expected = gStretchOther;
+        const StretchRunRecs edited = c.expected();
+        expected.insert(expected.end(), edited.begin(), edited.end());
+        EXPECT_EQ(StretchRunShape(gStretchLooks[0]), StretchRunShape(expected));
+    }
+}
+
 }  // namespace
 }  // namespace quor
