@@ -222,6 +222,17 @@ void MoveWindowPoints(TPointRecords& selection, const TExtent2D& window) {
     MovePointsInWindow(selection, window, x - b.x, y - b.y);
 }
 
+// The clicked point of the selected contour given the height asked for.
+void SetPointHeightInContour(TPointRecords& contour, const TPointInput& at) {
+    TQ2RRecord q = at;
+    i32 k = 0;
+    FindNearestInFile(kSelectionFile, q, k, 0);
+    f32 height = 0;
+    if (q.kind != 0 && k >= 0 && k < i32(contour.size()) && PointHeightDialog(contour[std::size_t(k)], height))
+        SetPointHeightAt(contour, k, height);
+    ClearPromptArea();
+}
+
 void RunPointCommand(TPointCommand command) {
     TPointPick pick;
     if (!PointEditStart(command, pick)) return;
@@ -277,16 +288,9 @@ void RunPointCommand(TPointCommand command) {
             if (pick.dragged) MoveWindowPoints(selection, pick.window);
             else MoveOnePoint(selection, pick.point);
             break;
-        case TPointCommand::Height: {
-            TQ2RRecord q = pick.point;
-            i32 k = 0;
-            FindNearestInFile(kSelectionFile, q, k, 0);
-            if (q.kind != 0 && k >= 0 && k < i32(selection.size()) &&
-                PointHeightDialog(selection[std::size_t(k)], height))
-                SetPointHeightAt(selection, k, height);
-            ClearPromptArea();
+        case TPointCommand::Height:
+            SetPointHeightInContour(selection, pick.point);
             break;
-        }
     }
     PointEditPutBack(selection);
     WaitMouseRelease();
