@@ -3,7 +3,8 @@
 // patterns, centring the selection on a contour, and contour and layer
 // milling with their operation rows; the boolean merge of contours (84)
 // and the boundary commands, which wait in the Extra menu for their own
-// menus (docs/clipping-kernels.md).
+// menus (docs/clipping-kernels.md); the stretch and point edits of contours
+// (docs/stretch-and-point-edits.md).
 #include "app/SubsystemWiring.h"
 
 #include "commands/OperationsMenu.h"
@@ -11,12 +12,14 @@
 #include "cycles/ClippingKernels.h"
 #include "cycles/ClearingPatternCommand.h"
 #include "cycles/ContourMillingCommand.h"
+#include "cycles/ContourStretchCommands.h"
 #include "cycles/DrillCommands.h"
 #include "cycles/EdgeTreatmentCommands.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/InlayCommands.h"
 #include "cycles/MillingPathCommand.h"
 #include "cycles/MultiHeadDrillCommands.h"
+#include "cycles/PointEditCommands.h"
 #include "cycles/SnapInputCommands.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/view/ViewDraw.h"
@@ -53,6 +56,16 @@ void WireCycles() {
     RegisterCommandHandler(84, 84, BooleanMergeCommand);
     RegisterCommandHandler(kCmdSplitAtBoundary, kCmdSplitAtBoundary, SplitAtBoundaryCommand);
     RegisterCommandHandler(kCmdTrimLayerToBoundary, kCmdTrimLayerToBoundary, TrimLayerToBoundaryLayer);
+    // One stretch of a contour replaced or deleted; single points deleted,
+    // moved or given a height.
+    RegisterCommandHandler(614, 614, ReplaceStretchByLine);
+    RegisterCommandHandler(615, 615, ReplaceStretchByCorner);
+    RegisterCommandHandler(616, 616, ReplaceStretchByArc);
+    RegisterCommandHandler(611, 611, ReplaceStretchByCurve);
+    RegisterCommandHandler(620, 620, DeleteContourStretch);
+    RegisterCommandHandler(613, 613, DeletePointsCommand);
+    RegisterCommandHandler(618, 618, MovePointsCommand);
+    RegisterCommandHandler(627, 627, SetPointHeightCommand);
     SetClipSquareMarkHook([](i32 halfSize, i32 colour, f64 x, f64 y) {
         SetDrawMode(kRopCopy, i16(colour));
         DrawSquareMark(i16(halfSize), f32(x), f32(y));
