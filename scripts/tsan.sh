@@ -9,10 +9,12 @@ cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
 
 # group:filter pairs: the relief stampers on a worker thread beside a merge on
-# the main thread, and the file dialog's STL preview (the program's own run).
+# the main thread, the preview relief of a mesh, and the file dialog's STL
+# preview in a scripted run of the whole program.
 TSAN_TESTS=(
   "relief:ProfileStamper.WorkerThreadStampsWhileTheMainThreadMerges"
   "relief:TriangleRelief.Preview*"
+  "exchange:StlPreviewRun.*"
 )
 if [ $# -eq 2 ]; then TSAN_TESTS=("$1:$2"); fi
 
