@@ -52,7 +52,6 @@ void WireCycles() {
     SetOperationRow(700, MillingPathCommand);
     RegisterCommandHandler(84, 84, BooleanMergeCommand);
     RegisterCommandHandler(kCmdSplitAtBoundary, kCmdSplitAtBoundary, SplitAtBoundaryCommand);
-    RegisterCommandHandler(kCmdTrimLayerToBoundary, kCmdTrimLayerToBoundary, TrimLayerToBoundaryLayer);
     SetClipSquareMarkHook([](i32 halfSize, i32 colour, f64 x, f64 y) {
         SetDrawMode(kRopCopy, i16(colour));
         DrawSquareMark(i16(halfSize), f32(x), f32(y));

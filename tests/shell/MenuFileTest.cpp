@@ -54,12 +54,12 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
                 continue;
             }
             // Two offset operations have no slot in the full command table,
-            // nor have the two boundary commands that wait in the Extra menu
-            // for their own menus, nor the climb/conventional check and its
+            // nor have the boundary split and the layer clip menu that wait
+            // in the Extra menu for their own menus, nor the climb/conventional check and its
             // feed control, nor the milling track, whose icon is the status
             // button's, nor the spiral: their entries show no icon and stay
             // out of the icon panel.
-            const bool noSlot = code == 704 || code == 712 || code == 8806 || code == 8807 || code == 666 ||
+            const bool noSlot = code == 704 || code == 712 || code == 8806 || code == 8808 || code == 666 ||
                                 code == 667 || code == 1306 || code == 852;
             // The font editor's commands without a keyword (set 11) show no
             // icon either.
