@@ -15,6 +15,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/settings/ParamStore.h"
@@ -90,7 +91,7 @@ void WithAidsCommand(TExportAidsState& st, TCommandCode code, F run) {
 void BuildExportAidsMenu(TMenuList& m) {
     InitMenuList(m);
     m.X = RightColumnLeft;
-    m.Y = CursorPosY;
+    m.Y = MouseY;
     m.PictureName = "Exporthilfe";
     m.PictureWidth = 50;
     m.PictureHeight = 40;

@@ -6,6 +6,7 @@
 #include "drawing/RecordBlocks.h"
 #include "drawing/RedrawCommands.h"
 #include "drawing/Selection.h"
+#include "drawing/VectorCopies.h"
 #include "exchange/Clipping.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/ExportLayers.h"
@@ -14,6 +15,7 @@
 #include "fonts/TextStore.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
@@ -32,6 +34,7 @@ namespace {
 constexpr i16 kMsgTileOutput = 1164, kMsgTileAsk = 1165, kMsgTilingAbort = 29;
 constexpr i16 kTilingMenuSet = 26;
 constexpr u8 kTilingLayerMode = 7;
+constexpr const char* kTilingSourceFile = "TileJob.TMP";
 
 // A tile worth exporting holds a line or a point.
 bool TileHasPaths() {
@@ -67,14 +70,18 @@ void EndTilingScreen(i16 set) {
 }  // namespace
 
 int RunTilingLoop(const TTilingSettings& s, const TExtent2D& plate, const std::function<bool(int number)>& output) {
+    // The exporters use the VekAR files as scratch: the tiles are cut from
+    // a copy of the job of the tiling's own.
+    if (!CopyVectorFile(kTilingJobFile, kTilingSourceFile)) return 0;
     int counted = 0;
     for (const TTile& t : TileGrid(s, plate)) {
-        ClipVectorFile(kTilingJobFile, kTileFile, 0, t.x, t.y, t.x + s.width, t.y + s.height, t.x, t.y);
+        ClipVectorFile(kTilingSourceFile, kTileFile, 0, t.x, t.y, t.x + s.width, t.y + s.height, t.x, t.y);
         const bool goOn = !TileHasPaths() || output(t.number);
         CrossOutTile(s, t);
         ++counted;
         if (!goOn) break;
     }
+    EraseIfExists(kTilingSourceFile);
     return counted;
 }
 

@@ -123,9 +123,12 @@ TEST_F(PlateTilingTest, TilesHandedOutAreTheClipsOfTheJob) {
     const TExtent2D plate = TilingPlate(0, 0, 600, 400);
     std::vector<int> asked;
     std::vector<std::string> handed;
+    test::WriteClipRecords(RunPath("JOB0.TMP"), job);
     const int counted = RunTilingLoop(s, plate, [&](int number) {
         asked.push_back(number);
         handed.push_back(ReadAll(RunPath(kTileFile)));
+        // The exporters use the VekAR files as scratch.
+        test::WriteClipRecords(RunPath(kTilingJobFile), {M(1, 1)});
         return true;
     });
     EXPECT_EQ(counted, 6);
@@ -134,13 +137,14 @@ TEST_F(PlateTilingTest, TilesHandedOutAreTheClipsOfTheJob) {
     const std::vector<TTile> tiles = TileGrid(s, plate);
     for (std::size_t i = 0; i < asked.size(); ++i) {
         const TTile& t = tiles[std::size_t(asked[i] - 1)];
-        ClipVectorFile(kTilingJobFile, "EXPECT.TMP", 0, t.x, t.y, t.x + s.width, t.y + s.height, t.x, t.y);
+        ClipVectorFile("JOB0.TMP", "EXPECT.TMP", 0, t.x, t.y, t.x + s.width, t.y + s.height, t.x, t.y);
         EXPECT_EQ(handed[i], ReadAll(RunPath("EXPECT.TMP"))) << "tile " << asked[i];
     }
     // The first tile starts the long line at its own origin.
     const auto first = test::ClipKindsOnly(test::ReadClipRecords(RunPath("EXPECT.TMP")), {11});
     ASSERT_FALSE(first.empty());
     // False from the output ends the tiling after that tile.
+    test::WriteClipRecords(RunPath(kTilingJobFile), job);
     asked.clear();
     EXPECT_EQ(RunTilingLoop(s, plate, [&](int n) {
                   asked.push_back(n);
