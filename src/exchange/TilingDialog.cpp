@@ -31,7 +31,7 @@ constexpr i16 kMsgTilingTitle = 1157, kMsgPlateWidth = 1158, kMsgPlateHeight = 1
 constexpr i16 kMsgTilingField[4] = {1160, 1161, 1162, 1163};
 constexpr i16 kTilingWindowWidth = 176;
 constexpr i16 kTilingCornerSize = 40;
-constexpr i16 kTilingGridColour = 14, kTilingOverlapColour = 9, kTilingDoneColour = 12, kTilingPlateColour = 15;
+constexpr i16 kTilingNumberColour = 0, kTilingGridColour = 14, kTilingOverlapColour = 9, kTilingDoneColour = 12, kTilingPlateColour = 15;
 
 TVectorRecord TilingPoint(f64 x, f64 y) { return MakeRecord(10, f32(x), f32(y)); }
 
@@ -188,7 +188,7 @@ void DrawTilingPreview(const TTilingSettings& s) {
             FillWorldRect(f32(x0), f32(sy), f32(x1), f32(sy + s.overlapY), kTilingOverlapColour);
         }
         TilingRect(x0, y0, x1, y1, kTilingGridColour);
-        DrawLabelAt(std::to_string(t.number), kTilingGridColour, false, f32(x0 + 2), f32(y1 - 2));
+        DrawLabelAt(std::to_string(t.number), kTilingNumberColour, false, f32(x0 + 2), f32(y1 - 2));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -204,6 +205,46 @@ TEST_F(ClipTilesRun, ABigJobGoesOutTileByTileAsDinIso) {
         EXPECT_GT(feeds, 0) << ReadAll(path);
     }
     EXPECT_EQ(found, 6);
+}
+
+std::string gTilingPng;
+
+// Esc in the tiling window: the width typed there is kept in record 21,
+// and no tile is asked for or output.
+TEST_F(ClipTilesRun, EscInTheTilingWindowKeepsTheSettingsAndOutputsNothing) {
+    gTilingPng = RunPath("tiling-window.png");
+    ShellServices.startWindow = [] {
+        LayerCount = 0;
+        CurrentLayer = 0;
+        LayoutLimits.min = {1, 0, 0};
+        LayoutLimits.max = {5, 600, 400};
+        test::WriteRecordFile("Layer0.TMP", TilingLayer());
+        CountAllLayerRecords();
+        TToolRecord t{};
+        GetTool(t, 0);
+        t.WSt = 3;
+        PutTool(t, 0);
+        FlagLayerZeroForExport();
+        ShellServices.redrawScreen(2);
+        const TLayerChoiceLayout chooser = LayoutLayerChoice(7, LayerCount, 0, ScreenWidth, ScreenHeight);
+        const TTilingDialogLayout tiling = LayoutTilingDialog();
+        const std::string s = "wait 2500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3197) + "wait 500\n" +
+                              test::TapCentre(chooser.actionButton) + "wait 800\n" + test::TypedField("250") +
+                              "wait 300\npng " + gTilingPng + "\n" + test::TapCentre(tiling.esc) + "wait 800\nquit\n";
+        ASSERT_TRUE(test::RunningBackend->AddScript(s));
+    };
+    // A tile question would wait for an answer the script never gives.
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    EXPECT_TRUE(Exists(gTilingPng));
+    const std::string par = ReadAll(RunPath("QUOR.PAR"));
+    const std::size_t at = std::size_t(ParamRecordOffset(TParamRecord(21)) + 8);
+    ASSERT_GE(par.size(), at + 8);
+    f32 width = 0, height = 0;
+    std::memcpy(&width, par.data() + at, 4);
+    std::memcpy(&height, par.data() + at + 4, 4);
+    EXPECT_EQ(width, 250.0f);
+    EXPECT_EQ(height, 300.0f);
+    EXPECT_FALSE(LogHas("#3107"));
 }
 
 std::vector<ClipRecs> gAidsProbes;
