@@ -45,7 +45,7 @@ namespace {
 using ClipRecs = std::vector<TVectorRecord>;
 
 std::vector<ClipRecs> gClipProbes;
-ClipRecs gClipLayer;
+ClipRecs gClipLayer, gClipLayer1;
 std::string gClipPng;
 f32 gRectX0, gRectY0, gRectX1, gRectY1;
 
@@ -126,6 +126,53 @@ TEST_F(ClipTilesRun, ALayerClippedToADrawnRectangleAndUndone) {
     EXPECT_NEAR(maxX, gRectX1, 1.0f);
     // One undo gives the layer back as it was.
     EXPECT_EQ(test::RecordBytes(gClipProbes[1]), test::RecordBytes(gClipLayer));
+}
+
+void ClipProbeBoth() {
+    gClipProbes.push_back(test::ReadRecordFile("Layer0.TMP"));
+    gClipProbes.push_back(test::ReadRecordFile("Layer1.TMP"));
+}
+
+// All layers to a rectangle with its corner moved to the origin: both
+// layers keep only what lay inside, shifted; one undo restores both.
+TEST_F(ClipTilesRun, AllLayersClippedToTheOrigin) {
+    RegisterCommandHandler(3011, 3011, ClipProbeBoth);
+    ShellServices.startWindow = [] {
+        LayerCount = 1;
+        CurrentLayer = 0;
+        gClipLayer = {ClipPixel(11, 250, 400), ClipPixel(10, 650, 400)};
+        gClipLayer1 = {ClipPixel(11, 420, 200), ClipPixel(10, 420, 700)};
+        test::WriteRecordFile("Layer0.TMP", gClipLayer);
+        test::WriteRecordFile("Layer1.TMP", gClipLayer1);
+        CountAllLayerRecords();
+        ShellServices.redrawScreen(2);
+        ScreenToWorld(360, 600, gRectX0, gRectY0);
+        ScreenToWorld(600, 300, gRectX1, gRectY1);
+        const std::string s = "wait 2500\n" + test::ClipMenuEntry(4) + test::MoveClick(360, 300, 300) +
+                              test::MoveClick(600, 600, 800) + test::kRest + test::kProbe + "wait 300\n" +
+                              test::kUndo + "wait 500\n" + test::kProbe + "quit\n";
+        ASSERT_TRUE(test::RunningBackend->AddScript(s));
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gClipProbes.size(), 4u) << ReadAll(RunPath("MENUREC.TXT"));
+    const f32 w = gRectX1 - gRectX0, h = gRectY1 - gRectY0;
+    for (int layer = 0; layer < 2; ++layer) {
+        SCOPED_TRACE(layer);
+        const ClipRecs& r = gClipProbes[std::size_t(layer)];
+        ASSERT_EQ(r.size(), 2u);
+        for (const TVectorRecord& p : r) {
+            const f32 x = p.x, y = p.y;
+            EXPECT_GE(x, -1.0f);
+            EXPECT_LE(x, w + 1.0f);
+            EXPECT_GE(y, -1.0f);
+            EXPECT_LE(y, h + 1.0f);
+        }
+    }
+    // The horizontal line now runs across the whole rectangle from x 0.
+    EXPECT_NEAR(gClipProbes[0][0].x, 0.0f, 1.0f);
+    EXPECT_NEAR(gClipProbes[0][1].x, w, 1.0f);
+    EXPECT_EQ(test::RecordBytes(gClipProbes[2]), test::RecordBytes(gClipLayer));
+    EXPECT_EQ(test::RecordBytes(gClipProbes[3]), test::RecordBytes(gClipLayer1));
 }
 
 // The job: a frame 5 mm inside the 600 x 400 plate and a diagonal.
