@@ -1,5 +1,5 @@
 // Clipping a large layer file to a rectangle (ClipVectorFile, file to file,
-// 200,000 segments of random zig-zag paths) beside Clipper's intersection of
+// 20,000 segments of random zig-zag paths) beside Clipper's intersection of
 // the same open paths with the rectangle in memory.
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
@@ -40,7 +40,7 @@ void BM_ClipVectorFile(benchmark::State& state) {
     for (auto _ : state) quor::ClipVectorFile("CLIPIN.TMP", "CLIPOUT.TMP", 0, 100, 50, 400, 300, 100, 50);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ClipVectorFile)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipVectorFile)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_ClipperOpenPathsToRect(benchmark::State& state) {
     const auto in = RectClipZigZags(int(state.range(0)));
@@ -62,6 +62,6 @@ void BM_ClipperOpenPathsToRect(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ClipperOpenPathsToRect)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipperOpenPathsToRect)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
