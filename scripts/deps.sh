@@ -24,6 +24,7 @@ PKGS=(
   hp2xx  # reads the plotter output's HP-GL back
   python3-ezdxf  # reads and audits the DXF export
   mupdf-tools qpdf ghostscript  # mutool trace, qpdf --check and ps2pdf check and make the PDF import's fixtures
+  potrace python3-scipy  # an independent tracer and the morphology oracle of the scan raster tests
 )
 missing=()
 for p in "${PKGS[@]}"; do

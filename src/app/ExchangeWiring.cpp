@@ -17,12 +17,17 @@
 #include "exchange/PlateTilingCommands.h"
 #include "exchange/PlotterOutputCommands.h"
 #include "exchange/PrintCommands.h"
+#include "exchange/SorCommands.h"
+#include "exchange/SorExport.h"
+#include "exchange/SorImport.h"
 #include "exchange/TextPathExportCommands.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "foundation/settings/ParamStore.h"
+#include "machine/MachineWindow.h"
 #include "nc/DinIsoExportCommands.h"
 #include "nc/DinIsoWriter.h"
 #include "shell/MainLoop.h"
+#include "ui/FilePreviews.h"
 
 namespace quor {
 
@@ -68,6 +73,15 @@ void WireExchange() {
     // The direct plot on the printer at 1:1 (the direct flag skips the setup).
     RegisterExportWriter(3134, [](const std::string& job, bool direct) {
         PrintVectorFileDirect(job, direct);
+        return true;
+    });
+    // Kuhlmann SOR programs, and the file dialog's preview of them.
+    RegisterExportWriter(kSorExportCommand, [](const std::string& job, bool) { return ExportSorProgram(job); });
+    RegisterImportReader(kSorImportCommand, &ImportSorProgram);
+    FilePreviewServices.sorToVectors = SorPreviewToVectors;
+    // The machine window runs on the job with the stored machine type.
+    RegisterExportWriter(kMachineWindowCommand, [](const std::string& job, bool) {
+        MachineWindow(job, -1);
         return true;
     });
     RegisterImportReader(3014, [](const std::string&) { OpenDocumentDialog(kOpenInsert); });

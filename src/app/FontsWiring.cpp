@@ -10,6 +10,8 @@
 #include "fonts/GlyphDecode.h"
 #include "fonts/GlyphExchange.h"
 #include "fonts/GlyphEditCommands.h"
+#include "fonts/FontReworkCommands.h"
+#include "fonts/KerningCommands.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextLineLayout.h"
 #include "fonts/TextOptionDialog.h"
@@ -77,6 +79,9 @@ void WireFonts() {
     RegisterFontEditorCommand(8983, 8983, [] { CopyCharactersFromFont(TargetFont); });
     RegisterFontEditorCommand(8987, 8987, [] { FontInfoDialog(TargetFont); });
     RegisterFontEditorCommand(8990, 8990, [] { ShiftAllCharacters(TargetFont); });
+    RegisterFontEditorCommand(8979, 8979, [] { DirectionMenu(TargetFont); });
+    RegisterFontEditorCommand(8986, 8986, [] { AskKerningGap(TargetFont, 1); });
+    RegisterFontEditorCommand(8995, 8995, [] { ModifyFont(TargetFont); });
     s.resetFontState = FreeFontCache;
     s.freeFontCache = FreeFontCache;
     s.loadTextBlockHeader = LoadTextBlockHeader;

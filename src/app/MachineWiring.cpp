@@ -5,6 +5,7 @@
 #include "foundation/screen/MainWindow.h"
 #include "machine/ComPort.h"
 #include "machine/MachineOps.h"
+#include "machine/MachineWindow.h"
 #include "machine/ZrkDriver.h"
 #include "machine/ZrkStatusPanel.h"
 #include "shell/ShellServices.h"
@@ -30,7 +31,7 @@ void WireMachine() {
     WireZrkScreen();
     SetMachineDriver(kMachineZrk, &ZrkDriver());
     ShellServices.closeComPort = CloseComPort;
-    ShellServices.closeMachineDriver = CloseMachineDriver;
+    ShellServices.closeMachineDriver = ReleaseMachineOnExit;
 }
 
 }  // namespace quor

@@ -24,6 +24,7 @@
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextStore.h"
+#include "text/SignSets.h"
 #include "text/TextBlocks.h"
 #include "text/TextLineEditor.h"
 #include "text/TextPlacingCommands.h"
@@ -170,6 +171,7 @@ const ModuleEntry kModules[] = {
     {"FontEditorWorkspace", InitFontEditor, nullptr},
     {"TextStore", InitTextStore, nullptr},
     {"TextBlocks", InitTextBlocks, nullptr},
+    {"SignSets", InitSignSets, FreeAutoSignState},
     {"SelectionState", InitSelectionState, nullptr},
     {"ExportJob", InitExportJob, nullptr},
     {"PrintCommands", InitPrintCommands, nullptr},

@@ -9,11 +9,15 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
+#include "relief/QRL_Pack.h"
+#include "relief/ReliefFileCommands.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
+#include "shell/ShellServices.h"
 #include "shell/ShellToolServices.h"
 #include "shell/StartServices.h"
+#include "ui/FilePreviews.h"
 
 namespace quor {
 
@@ -28,6 +32,15 @@ bool CopyOutsideRelief(const std::string& from, const std::string& relief) {
         return false;
     }
     return !CopyReliefFile(from, relief);
+}
+
+// A packed relief from outside is unpacked beside its target and put in its
+// place only when whole; a damaged one is refused and logged.
+bool UnpackOutsideRelief(const std::string& from, const std::string& relief) {
+    const TQrpUnpack result = UnpackReliefFileResult(from, relief);
+    if (result == TQrpUnpack::Ok) return true;
+    LogCommand(0, "Relief refused: " + from + " (" + QrpUnpackName(result) + ")");
+    return false;
 }
 
 // The drawing extent of the working relief; an extent stays empty while
@@ -62,6 +75,9 @@ void ReliefScreenLine(i32 x1, i32 y1, i32 x2, i32 y2, i16 colourCode) {
 
 void WireRelief() {
     ShellToolServices.copyReliefFile = CopyOutsideRelief;
+    ShellToolServices.unpackReliefFile = UnpackOutsideRelief;
+    FilePreviewServices.unpackRelief = UnpackOutsideRelief;
+    ShellServices.saveReliefCommand = SaveReliefCommand;
     StartServices.reliefFileUsable = [] { return ReliefFileUsable(CurrentReliefFile); };
     DrawingServices.reliefExtent = WorkReliefExtent2D;
     ReliefViewServices.viewTransform = ReliefViewOfScreen;

@@ -1,11 +1,13 @@
 // The text workspace: the live line at start-up, the drawing workspace's
 // text commands (37 a new sign job, 41/42 select or edit, 1383 text into a
-// graphic box, 9920 the workspace) and the workspace's own table.
+// graphic box, 9920 the workspace) and the workspace's own table; the
+// exit procedure's release of the sign-set state.
 #include "app/SubsystemWiring.h"
 
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
 #include "text/SignJobCommand.h"
+#include "text/SignSets.h"
 #include "text/TextBlocks.h"
 #include "text/TextFitDialog.h"
 #include "text/TextLineEditor.h"
@@ -21,6 +23,8 @@ void WireText() {
         LoadOrCreateTextLine(CurrentTextLineNo);
         line = CurrentTextLineNo;
     };
+    // The exit procedure frees the sign-set state with its tables.
+    ShellServices.dropSignBuffers = FreeAutoSignState;
     RegisterCommandHandler(37, 37, NewSignJob);
     RegisterCommandHandler(41, 41, [] { SelectOrEditText(0); });
     RegisterCommandHandler(42, 42, [] { SelectOrEditText(1); });

@@ -26,6 +26,7 @@
 #include "foundation/view/ViewDraw.h"
 #include "machine/ComPort.h"
 #include "machine/MachineOps.h"
+#include "machine/MachineWindow.h"
 #include "nc/NcOutput.h"
 #include "relief/ReliefGuardedIo.h"
 #include "shell/MainLoop.h"
@@ -67,6 +68,7 @@ void ResetSeams() {
     ExportAidsServices = TExportAidsServices{};
     ComPortServices = TComPortServices{};
     ClearMachineDrivers();
+    ClearMachineActions();
     ReliefViewServices = TReliefViewServices{};
     ClearCommandHandlers();
     ClearOperationRows();

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "commands/ArcCommands.h"
 #include "commands/FigureGeometry.h"
 #include "commands/GeometryInputCommands.h"
 #include "commands/LineGeometry.h"
+#include "cycles/SlotCommands.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/MessageTexts.h"
@@ -224,7 +226,22 @@ void PolygonShapesMenu() {
     GeometryState.inputLine = "";
     if (r <= 4) InputRegularPolygon(r);
     else if (r == 5) InputStar();
-    else CommandNotAvailable();  // the stored rectangle and the ready shapes come with their modules
+    else if (r == 6) CommandNotAvailable();  // the stored rectangle comes with its module
+    else {
+        // 7-10 the shaped corners, 11 the rhombus, 12 the ellipse.
+        std::vector<TVectorRecord> records(kShapeRecordsMax);
+        i16 count = 0;
+        if (r <= 10) CornerShapeDialog(u8(r - 6), records.data(), count);
+        else EllipseRhombusDialog(r == 11 ? 2 : 1, records.data(), count);
+        WriteShapeRecords(records, count);
+    }
+}
+
+void InputSlot() {
+    std::vector<TVectorRecord> records(kShapeRecordsMax);
+    i16 count = 0;
+    SlotMenu(records.data(), count);
+    WriteShapeRecords(records, count);
 }
 
 void WriteReadyShape(const std::vector<TVectorRecord>& records) {
@@ -239,5 +256,11 @@ void WriteReadyShape(const std::vector<TVectorRecord>& records) {
 }
 
 void InputArcSlot(const std::vector<TVectorRecord>& records) { WriteReadyShape(records); }
+
+void WriteShapeRecords(std::vector<TVectorRecord>& records, i16 count) {
+    if (count <= 0) return;
+    records.resize(std::size_t(count));
+    WriteReadyShape(records);
+}
 
 }  // namespace quor

@@ -39,5 +39,10 @@ void BuildPolygonShapesMenu(TMenuList& list);
 // appended to the target as it is (however many there are) and drawn.
 void WriteReadyShape(const std::vector<TVectorRecord>& records);
 void InputArcSlot(const std::vector<TVectorRecord>& records);
+// The first count records of a typed outline as a ready shape (nothing for
+// count 0).
+void WriteShapeRecords(std::vector<TVectorRecord>& records, i16 count);
+// The slot menu of the geometry input (136).
+void InputSlot();
 
 }  // namespace quor

@@ -230,7 +230,7 @@ constexpr TRoutineRow kRoutines[] = {
     {111, PolygonVariant3},       {112, PolygonVariant4},       {118, RectangleTwoCorners},
     {119, RectangleCentreCorner}, {120, RectangleCentreSize},   {121, RectangleCornerSize},
     {122, InputStar},             {130, TypedArcKind1},         {132, PolygonShapesMenu},
-    {133, TypedArcMenu},          {134, ArcByPointsMenu},       {218, InputSpline},
+    {133, TypedArcMenu},          {134, ArcByPointsMenu},       {136, InputSlot},       {218, InputSpline},
     {219, InputThreePointArc},    {220, InputTangentArc},       {221, TypedArcKind1},
     {222, TypedArcKind2},         {223, TypedArcKind3},         {227, InputCircleCentreRadius},
     {228, InputCircleDiameter},   {230, RectangleTwoCorners},   {231, RectangleCentreCorner},

@@ -75,7 +75,7 @@ std::string YesNoLabel(char letter) {
     return std::string(8, ' ');
 }
 
-char DirectionMenu(char current) {
+char ClearingDirectionMenu(char current) {
     TMenuList list;
     InitMenuList(list);
     list.X = 400;
@@ -143,7 +143,7 @@ struct TLineWindow {
                 for (int k = 0; k < 6; ++k) options[std::size_t(k)] = {kDirections[k].letter, DirectionLabel(kDirections[k].letter)};
                 EditChoiceField(s.direction, options, kValueColumn, row, res);
                 if (res == 9) {
-                    s.direction = DirectionMenu(s.direction);
+                    s.direction = ClearingDirectionMenu(s.direction);
                     res = 0;
                 }
                 CellText(1, 7, std::string(19, ' '), kFace, kFace, false);

@@ -14,8 +14,8 @@
 
 namespace quor {
 
-i32 ScanResolution = 300;
-u8 ScanTypeCode1 = 0, ScanTypeCode2 = 0;
+i32 ScanDpi = 300;
+u8 ScanQuality = 0, ScanMethod = 0;
 i32 ScanZoomFactor = 1;
 bool ScanZoomReduces = false;
 
@@ -32,7 +32,7 @@ std::string ScanRasterFile() { return WorkDir + kScanFile; }
 }  // namespace
 
 f32 ScanMmPerPixel() {
-    const i32 dpi = ScanResolution >= 1 ? ScanResolution : kScanDefaultDpi;
+    const i32 dpi = ScanDpi >= 1 ? ScanDpi : kScanDefaultDpi;
     return f32(std::round(25.4 / dpi * 16384.0) / 16384.0);
 }
 
@@ -41,9 +41,9 @@ void LoadScanSettings() {
     ReadParamRecord(kScanSettingsRecord, r, kScanSettingsBytes);
     std::memcpy(&ScanWidth, r, 4);
     std::memcpy(&ScanHeight, r + 4, 4);
-    std::memcpy(&ScanResolution, r + 8, 4);
-    ScanTypeCode1 = r[12];
-    ScanTypeCode2 = r[13];
+    std::memcpy(&ScanDpi, r + 8, 4);
+    ScanQuality = r[12];
+    ScanMethod = r[13];
     if (ScanWidth == 0) EraseIfExists(ScanRasterFile());
 }
 
@@ -52,9 +52,9 @@ void StoreScanSettings() {
     ReadParamRecord(kScanSettingsRecord, r, kScanSettingsBytes);
     std::memcpy(r, &ScanWidth, 4);
     std::memcpy(r + 4, &ScanHeight, 4);
-    std::memcpy(r + 8, &ScanResolution, 4);
-    r[12] = ScanTypeCode1;
-    r[13] = ScanTypeCode2;
+    std::memcpy(r + 8, &ScanDpi, 4);
+    r[12] = ScanQuality;
+    r[13] = ScanMethod;
     WriteParamRecord(kScanSettingsRecord, r, kScanSettingsBytes);
 }
 

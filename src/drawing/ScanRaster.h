@@ -16,11 +16,11 @@ namespace quor {
 
 constexpr i16 kScanSettingsRecord = 8;
 
-// The resolution in dots per inch and the two scan type codes of the
-// scanner workspace (record 8, bytes 8-11, 12 and 13). ScanWidth and
-// ScanHeight (pixels, rows) are declared with the clipboard.
-extern i32 ScanResolution;
-extern u8 ScanTypeCode1, ScanTypeCode2;
+// The resolution in dots per inch, the tracing quality (0-4) and the
+// vectorising method (0-4) of record 8 (bytes 8-11, 12 and 13). ScanWidth
+// and ScanHeight (pixels, rows) are declared with the clipboard.
+extern i32 ScanDpi;
+extern u8 ScanQuality, ScanMethod;
 
 // Display state: the zoom factor n (1..8 magnifying, 2..141 reducing) and
 // whether it reduces.
@@ -38,7 +38,7 @@ enum : i16 {
     kTiffWrongLength = 13,   // a row of the wrong length, or the data ends early
 };
 
-// Millimetres per scan pixel: 25.4 / ScanResolution on a grid of 1/16384
+// Millimetres per scan pixel: 25.4 / ScanDpi on a grid of 1/16384
 // mm (a resolution below 1 counts as the default 300 dpi).
 f32 ScanMmPerPixel();
 

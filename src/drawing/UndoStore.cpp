@@ -302,7 +302,7 @@ void InitUndoStore() {
     ClearReliefUndo();
 }
 
-u8 ReliefObjectLayer() {
+u8 StoredReliefObjectLayer() {
     u8 record[90];
     ReadParamRecord(3, record, i32(sizeof record));
     i16 n;
@@ -321,7 +321,7 @@ i64 EstimateUndoBytes(TUndoParts parts) {
     if (parts & kUndoTextStore) total += FileEstimate(kUndoStoreTextStoreFile);
     if (parts & kUndoProperties) total += FileEstimate(kPropertyFile);
     if (parts & kUndoParked) total += FileEstimate(kParkedFile);
-    if (parts & kUndoReliefObjects) total += FileEstimate(LayerTmpName(ReliefObjectLayer()));
+    if (parts & kUndoReliefObjects) total += FileEstimate(LayerTmpName(StoredReliefObjectLayer()));
     if (parts & kUndoLayoutLimits) total += 39;
     return total;
 }
@@ -356,7 +356,7 @@ void StoreUndoLevel(TUndoLevel& level, TUndoParts parts) {
     if (parts & kUndoProperties) file(kUndoPropertiesId, kUndoProperties, kPropertyFile);
     if (parts & kUndoParked) file(kUndoParkedId, kUndoParked, kParkedFile);
     if (parts & kUndoReliefObjects) {
-        const u8 n = ReliefObjectLayer();
+        const u8 n = StoredReliefObjectLayer();
         file(n, kUndoReliefObjects, LayerTmpName(n));
     }
     if (parts & kUndoLayoutLimits)

@@ -80,7 +80,7 @@ void StoreUndoLevel(TUndoLevel& level, TUndoParts parts);
 
 // The layer whose contours belong to relief objects (parameter record 3
 // byte 88), within 0..LayerCount.
-u8 ReliefObjectLayer();
+u8 StoredReliefObjectLayer();
 
 // Builds a marker record; y carries the byte count as a 32-bit integer.
 TUndoMarker MakeUndoMarker(i32 id, i32 bytes, i32 flags);

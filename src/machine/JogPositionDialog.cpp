@@ -595,7 +595,7 @@ void MachinePositionInput(const std::string& caption, const std::string& title, 
     }
     if (type == kMachineRoland2D) flags = u8(flags & ~(kPositionZ | kPositionA));
     if (!(flags & kPositionEnabled)) return;
-    if ((flags & kPositionStationCheck) && setup.CurrentStation != setup.ChangerValues[1]) {
+    if ((flags & kPositionStationCheck) && setup.SpindleStation != setup.MeasureStation) {
         ShowInfo(MessageText(kMsgJogStationFirst, -kMessageTextLength) + "\r\n" +
                  MessageText(kMsgJogStationSecond, -kMessageTextLength));
         return;

@@ -12,9 +12,9 @@ static_assert(kMachineSetupSize == i32(sizeof(TMachineSetup)));
 f32 CurrentToolLength(const TMachineSetup& s) {
     // Station 0 means no tool in the spindle; reading 435 + 24 * 0 would give
     // the changer's travel depth as a tool length.
-    const i16 station = s.CurrentStation;
+    const i16 station = s.SpindleStation;
     if (station < 1 || station > 99) return 0.0f;
-    return s.Stations[station - 1].ToolLength;
+    return s.Stations[station - 1].Length;
 }
 
 TMachineSetup ReadMachineSetup() {

@@ -48,9 +48,9 @@ static_assert(sizeof(TComSettings) == 10);
 // One tool-changer station: its place, its approach point and the length of
 // the tool it holds.
 struct TToolStation {
-    f32 X, Y, Depth;
-    f32 ApproachX, ApproachY;
-    f32 ToolLength;
+    f32 X, Y, Z;    // pick-up position, mm
+    f32 X2, Y2;     // second (approach) position, mm
+    f32 Length;     // length of the tool kept there, mm
 };
 static_assert(sizeof(TToolStation) == 24);
 
@@ -76,7 +76,7 @@ union TProbingTail {
 struct TMachineSetup {
     u8 MachineType;               // 0   TMachineType
     char KuhlStopAtClose;         // 1   'J': "STOP" at close; probing cycles
-    u8 JobByte2;                  // 2   job run and machine window
+    u8 ToolPlaces;                // 2   number of tool places, 0 = none
     i16 MimakiJogResendMs;        // 3
     f32 SetupValue5;              // 5
     i16 DinIsoDialect;            // 9
@@ -91,8 +91,8 @@ struct TMachineSetup {
     f32 SpindleMinRpm;            // 287
     char ZeroAtConnect;           // 291 'J': zero command at every connect
     char UsePositionReadout;      // 292 with feature 1
-    char JobOption293;            // 293
-    f32 JobValue294;              // 294
+    char FixedSafetyHeight;       // 293 'J': SafetyDistance replaces every tool's clearance
+    f32 SafetyDistance;           // 294 mm
     char KuhlPauseWaitsForInput;  // 298
     f32 MinimumMove;              // 299 mm
     f32 Travel[4];                // 303 X, Y, Z (mm), A
@@ -114,11 +114,13 @@ struct TMachineSetup {
     f32 ProbingSpeed;             // 405 m/min
     char ProbeOption409;          // 409
     f32 SensorX, SensorY, SensorDepth;  // 410, 414, 418 tool-length sensor
-    f32 Value422;                 // 422 job run, probing cycles
-    char ToolChangeWord;          // 426
-    i16 ChangerValues[3];         // 427, 429, 431
-    i16 CurrentStation;           // 433
-    f32 ChangerTravelDepth;       // 435 depth of moves between stations
+    f32 ProbeHeight;              // 422 job run, probing cycles
+    char ToolChangerPresent;      // 426 'J'/'N'
+    i16 ChangerValue427;          // 427
+    i16 MeasureStation;           // 429 station of the tool-length measuring
+    i16 ToolChangerCount;         // 431 station step to the replacement tool, 0..1000
+    i16 SpindleStation;           // 433 station of the tool in the spindle
+    f32 ToolChangerLength;        // 435 depth of moves between stations
     TToolStation Stations[99];    // 439 station k at 415 + 24 k
     char SetupOption2815, SetupOption2816;  // 2815, 2816
     f32 SetupValues2817[9];       // 2817 .. 2849; 2837 rotary-axis radius
@@ -150,7 +152,7 @@ static_assert(std::is_trivially_copyable_v<TMachineSetup>);
 static_assert(sizeof(TMachineSetup) == 4075);
 #define QUOR_SETUP_AT(field, offset) static_assert(offsetof(TMachineSetup, field) == (offset))
 QUOR_SETUP_AT(KuhlStopAtClose, 1);
-QUOR_SETUP_AT(JobByte2, 2);
+QUOR_SETUP_AT(ToolPlaces, 2);
 QUOR_SETUP_AT(MimakiJogResendMs, 3);
 QUOR_SETUP_AT(SetupValue5, 5);
 QUOR_SETUP_AT(DinIsoDialect, 9);
@@ -165,8 +167,8 @@ QUOR_SETUP_AT(SpindleMaxRpm, 283);
 QUOR_SETUP_AT(SpindleMinRpm, 287);
 QUOR_SETUP_AT(ZeroAtConnect, 291);
 QUOR_SETUP_AT(UsePositionReadout, 292);
-QUOR_SETUP_AT(JobOption293, 293);
-QUOR_SETUP_AT(JobValue294, 294);
+QUOR_SETUP_AT(FixedSafetyHeight, 293);
+QUOR_SETUP_AT(SafetyDistance, 294);
 QUOR_SETUP_AT(KuhlPauseWaitsForInput, 298);
 QUOR_SETUP_AT(MinimumMove, 299);
 QUOR_SETUP_AT(Travel, 303);
@@ -199,14 +201,18 @@ QUOR_SETUP_AT(ProbeOption409, 409);
 QUOR_SETUP_AT(SensorX, 410);
 QUOR_SETUP_AT(SensorY, 414);
 QUOR_SETUP_AT(SensorDepth, 418);
-QUOR_SETUP_AT(Value422, 422);
-QUOR_SETUP_AT(ToolChangeWord, 426);
-QUOR_SETUP_AT(ChangerValues, 427);
-QUOR_SETUP_AT(CurrentStation, 433);
-QUOR_SETUP_AT(ChangerTravelDepth, 435);
+QUOR_SETUP_AT(ProbeHeight, 422);
+QUOR_SETUP_AT(ToolChangerPresent, 426);
+QUOR_SETUP_AT(ChangerValue427, 427);
+QUOR_SETUP_AT(MeasureStation, 429);
+QUOR_SETUP_AT(ToolChangerCount, 431);
+QUOR_SETUP_AT(SpindleStation, 433);
+QUOR_SETUP_AT(ToolChangerLength, 435);
 QUOR_SETUP_AT(Stations, 439);
-QUOR_SETUP_AT(Stations[0].ToolLength, 435 + 24);
-QUOR_SETUP_AT(Stations[98].ToolLength, 435 + 24 * 99);
+QUOR_SETUP_AT(Stations[0].Length, 435 + 24);
+QUOR_SETUP_AT(Stations[98].Length, 435 + 24 * 99);
+QUOR_SETUP_AT(Stations[98].Length, 2811);
+QUOR_SETUP_AT(Stations[4].X2, 415 + 24 * 5 + 12);
 QUOR_SETUP_AT(SetupOption2815, 2815);
 QUOR_SETUP_AT(SetupOption2816, 2816);
 QUOR_SETUP_AT(SetupValues2817, 2817);
@@ -214,6 +220,7 @@ QUOR_SETUP_AT(SetupValues2817[5], 2837);
 QUOR_SETUP_AT(SetupValues2817[8], 2849);
 QUOR_SETUP_AT(ZeroPointIndex, 2853);
 QUOR_SETUP_AT(ZeroPoints, 2854);
+QUOR_SETUP_AT(ZeroPoints[0].Z, 2862);
 QUOR_SETUP_AT(ZeroPoints[19].CentreOnY, 2802 + 52 * 20 + 13);
 QUOR_SETUP_AT(RepeatSettings, 3894);
 QUOR_SETUP_AT(JobOption3913, 3913);
@@ -235,7 +242,12 @@ QUOR_SETUP_AT(KeepPortOpen, 3940);
 QUOR_SETUP_AT(SetupOption3941, 3941);
 QUOR_SETUP_AT(ToolClampWaitMs, 3942);
 QUOR_SETUP_AT(ProbingValues, 3946);
+QUOR_SETUP_AT(ProbingValues[1], 3950);   // RectStart, direction 1
+QUOR_SETUP_AT(ProbingValues[13], 3998);  // CircleStart, point 1
 QUOR_SETUP_AT(ProbingValues[16], 4010);
+QUOR_SETUP_AT(ProbingValues[25], 4046);  // InnerStart
+QUOR_SETUP_AT(ProbingValues[29], 4062);  // ProbeTipDiameter
+QUOR_SETUP_AT(ProbingValues[30], 4066);  // EdgeOffsetY
 QUOR_SETUP_AT(ProbingValues[28], 4058);
 QUOR_SETUP_AT(ProbingTail, 4070);
 QUOR_SETUP_AT(ProbingTail.Words.KuhlValue, 4072);

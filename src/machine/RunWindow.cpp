@@ -225,7 +225,7 @@ void ShowJobSummary(const TMachineSetup& setup, const TJobToolData& job) {
     labels[0] = RunText(kMsgSummaryMeasuring);
     values[0] = (mode >= 1 && mode <= 3) ? trimmed(MessageText(i16(kMsgMeasuringFirst + mode - 1), -8)) : "";
     labels[1] = RunText(kMsgSummaryToolChange);
-    values[1] = MessageText(setup.ToolChangeWord == 'J' ? kMsgYes : kMsgNo, -5);
+    values[1] = MessageText(setup.ToolChangerPresent == 'J' ? kMsgYes : kMsgNo, -5);
     labels[2] = RunText(kMsgSummaryToolCount);
     values[2] = std::to_string(job.toolCount);
     if (job.secondCount > 0) {
@@ -243,7 +243,7 @@ void ShowJobSummary(const TMachineSetup& setup, const TJobToolData& job) {
     labels[5] = RunText(kMsgSummaryFigureMax);
     values[5] = RunFixed(largest, 3);
     labels[6] = RunText(kMsgSummaryStation);
-    values[6] = std::to_string(setup.CurrentStation);
+    values[6] = std::to_string(setup.SpindleStation);
     ShowInfoPanel(labels, values);
 }
 

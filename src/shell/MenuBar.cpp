@@ -422,6 +422,12 @@ void SetMenuEntryValue(int entry, const std::string& text) {
     SetMenuEntryCaption(entry, MenuValuePrefix(MenuListEntries[std::size_t(entry)].caption.Str()) + text);
 }
 
+void SetMenuEntryEnabled(int entry, bool enabled) {
+    if (entry < 0 || entry > 25) return;
+    MenuListEntries[std::size_t(entry)].enabled = enabled ? 1 : 0;
+    if (entry <= MenuListLast) DrawMenuEntry(entry, entry == MenuListHighlight);
+}
+
 void SetMenuEntryColourValue(int entry, const std::string& text, i16 colour) {
     if (!ValueEntry(entry)) return;
     TMenuEntryValueBox& box = MenuEntryValueBoxes[std::size_t(entry)];

@@ -92,6 +92,9 @@ void SelectMenuWithPicture(i16 set, const std::string& picture);
 // text follows it, or the code-0 character that marks a value box: a
 // coloured text or a picture at the right end of the row.
 void SetMenuEntryValue(int entry, const std::string& text);
+// Enables or disables entry n (0..25) of the current list and redraws it;
+// a disabled entry is grey and gives no command.
+void SetMenuEntryEnabled(int entry, bool enabled);
 void SetMenuEntryColourValue(int entry, const std::string& text, i16 colour);
 void SetMenuEntryPicture(int entry, const std::string& name, i32 width, i32 height);
 // What the value box of an entry shows: the picture's name or the coloured

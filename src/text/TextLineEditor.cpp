@@ -8,6 +8,7 @@
 #include "drawing/RedrawCommands.h"
 #include "drawing/UndoStore.h"
 #include "fonts/CharacterPickerDialog.h"
+#include "fonts/KerningCommands.h"
 #include "fonts/TextPicking.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/MathConstants.h"
@@ -40,7 +41,7 @@ TLineEditBuffer TextEditBuffer;
 namespace {
 
 constexpr i16 kCellColumn = 1, kCellRow = 2;
-constexpr i16 kMsgTextLineMenuTitle = 2429, kMsgSpacing = 2145;
+constexpr i16 kMsgTextLineMenuTitle = 2429;
 constexpr TCommandCode kTextLineCommand = 1344;
 constexpr f32 kTooWide = 0.002f;
 constexpr int kCrossPixels = 4;
@@ -114,10 +115,15 @@ void GoToLine(int n) {
     DrawBlockFrame();
 }
 
-// The spacing editor of a character is not part of the program yet.
+// Ctrl+B: the spacing editor of the character at the position, the line
+// drawn anew afterwards (its font may have changed).
 void EditCharacterSpacingAt(int position) {
-    (void)position;
-    ShowNotAvailable(kTextLineCommand, MessageText(kMsgSpacing, -kMessageTextLength));
+    EraseTextMarks();
+    DrawTextLineIn(CurrentTextLine, ViewBackColor);
+    EditCharacterSpacing(CurrentTextLine, position);
+    DrawTextLineIn(CurrentTextLine, i16(LayerColor(i16(CurrentTextLine.layer))));
+    DrawPositionMark();
+    DrawBlockFrame();
 }
 
 // Alt+E outside block mode: every text of the store in the editor.

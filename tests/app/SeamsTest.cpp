@@ -112,14 +112,14 @@ std::vector<SeamRow> ShellRows() {
 
 std::vector<SeamRow> ShellToolRows() {
     return {
-        SEAM(ShellToolServices, autoDeepCut, 19, nullptr),
-        SEAM(ShellToolServices, autoCorrection, 19, nullptr),
+        SEAM(ShellToolServices, autoDeepCut, 19, "pictures/stamp/DeepCut"),
+        SEAM(ShellToolServices, autoCorrection, 19, "pictures/stamp/StampEngraving"),
         SEAM(ShellToolServices, correctedDepthPasses, 8, nullptr),
-        SEAM(ShellToolServices, correctWorkLayersForExport, 19, nullptr),
+        SEAM(ShellToolServices, correctWorkLayersForExport, 19, "pictures/stamp/StampWorkspace"),
         SEAM(ShellToolServices, projectLayersOntoRelief, 20, nullptr),
         SEAM(ShellToolServices, normalProjection, 20, nullptr),
         SEAM(ShellToolServices, exportProjectedPLayers, 20, nullptr),
-        SEAM(ShellToolServices, gatherWorkLayerExportData, 19, nullptr),
+        SEAM(ShellToolServices, gatherWorkLayerExportData, 19, "pictures/stamp/StampWorkspace"),
         SEAM(ShellToolServices, gatherPLayerExportData, 20, nullptr),
         SEAM(ShellToolServices, exportDinIsoFile, 9, "nc/DinIsoExportCommands"),
         SEAM(ShellToolServices, bmpToRelief, 15, "relief/PicturesToRelief"),
@@ -150,7 +150,7 @@ std::vector<SeamRow> StartRows() {
         SEAM(StartServices, reliefFileUsable, 15, nullptr),
         SEAM(StartServices, loadPictureAsRelief, 15, "relief/PicturesToRelief"),
         SEAM(StartServices, reliefWorkspaceLoop, 16, nullptr),
-        SEAM(StartServices, rasterPhotoWorkspace, 19, nullptr),
+        SEAM(StartServices, rasterPhotoWorkspace, 19, "pictures/raster_photo/RasterPhotoWorkspace"),
     };
 }
 

@@ -40,7 +40,7 @@ protected:
         NewParamBlock();
         LoadTestPalette();
         PlaceView(kView640);
-        ScanResolution = 300;
+        ScanDpi = 300;
     }
     // A scan of width x height pixels whose pixel (x, y) is black when
     // black(x, y), written as Scan0.TMP with its size set.
@@ -174,9 +174,9 @@ TEST_F(ScanRaster, SettingsComeFromRecordEightAndAZeroWidthErasesTheScan) {
     LoadScanSettings();
     EXPECT_EQ(ScanWidth, 40000);  // beyond 16 bits
     EXPECT_EQ(ScanHeight, 9);
-    EXPECT_EQ(ScanResolution, 600);
-    EXPECT_EQ(ScanTypeCode1, 3);
-    EXPECT_EQ(ScanTypeCode2, 7);
+    EXPECT_EQ(ScanDpi, 600);
+    EXPECT_EQ(ScanQuality, 3);
+    EXPECT_EQ(ScanMethod, 7);
     EXPECT_FLOAT_EQ(ScanMmPerPixel(), f32(std::round(25.4 / 600 * 16384) / 16384));
     EXPECT_TRUE(Exists(RunPath("Scan0.TMP")));
     std::memset(r, 0, 8);

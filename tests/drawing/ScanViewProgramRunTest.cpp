@@ -54,7 +54,7 @@ void ProbeScan() { gScanSnapshots.push_back({ScanZoomFactor, ScanZoomReduces, Sc
 
 void ArrangeScan() {
     ReadTiffToScan(test::ScanFixtureDir() + "ii_g4.tif", false, gScanReadResult);
-    ScanResolution = 75;  // 1008 x 37 pixels of a third of a mm
+    ScanDpi = 75;  // 1008 x 37 pixels of a third of a mm
     StoreScanSettings();
     gScanPcxWritten = ScanToPcxFile(gScanRunDir + "scan.pcx", ScanWidth, ScanHeight);
     ViewOptions |= kShowScan;

@@ -125,7 +125,7 @@ TEST_F(FontEditorFiles, CommandsWithoutATargetFontRefuse) {
     ASSERT_NE(h, nullptr);
     EXPECT_NE(h, CommandNotAvailable);
     h();
-    EXPECT_EQ(FontEditorHandlerOf(8986), CommandNotAvailable);
+    EXPECT_EQ(FontEditorHandlerOf(8978), CommandNotAvailable);
 }
 
 class FontEditorScreen : public HeadlessTest {

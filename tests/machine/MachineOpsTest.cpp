@@ -305,8 +305,8 @@ TEST_F(MachineSetupRecord, DefaultsReadThroughTheLayout) {
     EXPECT_EQ(std::string(s.KuhlReference.View()), "111111111111111");
     EXPECT_EQ(Val(s.ToolLengthMode), 3);
     EXPECT_EQ(Val(s.ProbingSpeed), 1.0f);
-    EXPECT_EQ(Val(s.CurrentStation), 1);
-    for (const TToolStation& st : s.Stations) EXPECT_EQ(Val(st.ToolLength), 1.0f);
+    EXPECT_EQ(Val(s.SpindleStation), 1);
+    for (const TToolStation& st : s.Stations) EXPECT_EQ(Val(st.Length), 1.0f);
     EXPECT_EQ(Val(s.SetupValues2817[8]), 90.0f);
     EXPECT_EQ(Val(s.ZeroPointIndex), 1);
     for (const TZeroPoint& z : s.ZeroPoints) {
@@ -347,12 +347,12 @@ TEST_F(MachineSetupRecord, RoundTripKeepsEveryByte) {
 TEST_F(MachineSetupRecord, ToolLengthOfTheCurrentStation) {
     DefaultMachineSetupParams();
     TMachineSetup s = ReadMachineSetup();
-    s.ChangerTravelDepth = 12.5f;  // the f32 a station 0 would read
-    s.Stations[0].ToolLength = 31.0f;
-    s.Stations[98].ToolLength = 42.0f;
+    s.ToolChangerLength = 12.5f;  // the f32 a station 0 would read
+    s.Stations[0].Length = 31.0f;
+    s.Stations[98].Length = 42.0f;
     const std::pair<i16, f32> cases[] = {{0, 0.0f}, {1, 31.0f}, {2, 1.0f}, {99, 42.0f}, {100, 0.0f}, {-1, 0.0f}};
     for (auto [station, length] : cases) {
-        s.CurrentStation = station;
+        s.SpindleStation = station;
         EXPECT_EQ(CurrentToolLength(s), length) << station;
     }
 }

@@ -103,8 +103,8 @@ protected:
         setup.ZeroPoints[2].Z = 2;
         setup.ZeroPoints[2].CentreOnX = 'N';
         setup.ZeroPoints[2].CentreOnY = 'N';
-        setup.Stations[4].ToolLength = 30;  // station 5
-        setup.ChangerTravelDepth = 77;      // what station 0 must not read
+        setup.Stations[4].Length = 30;  // station 5
+        setup.ToolChangerLength = 77;      // what station 0 must not read
     }
     TMachineSetup setup;
 };
@@ -133,7 +133,7 @@ TEST_F(MachineMapping, DrawingToMachine) {
     for (const auto& c : cases) {
         TMachineSetup s = setup;
         for (int k = 0; k < 3; ++k) s.AxisAssign[k] = c.letters[k];
-        s.CurrentStation = c.station;
+        s.SpindleStation = c.station;
         s.ZeroPointIndex = c.zeroPoint;
         s.ZeroPoints[2].CentreOnX = s.ZeroPoints[2].CentreOnY = c.centre;
         s.ZeroPoints[0] = TZeroPoint{};

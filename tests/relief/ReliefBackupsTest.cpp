@@ -194,7 +194,7 @@ TEST_F(ReliefBackups, ProgramStartEmptiesBothStacks) {
 
 // The relief objects' contours go back with the drawing undo.
 TEST_F(ReliefBackups, DrawingUndoKeepsTheReliefObjectLayer) {
-    const std::string path = LayerTmpName(ReliefObjectLayer());  // in the work directory
+    const std::string path = LayerTmpName(StoredReliefObjectLayer());  // in the work directory
     const std::string layer = path.substr(path.find_last_of('\\') + 1);
     const std::string objects(13 * 3, 'o');
     WriteAll(RunPath(layer), objects);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
 #include "relief/ReliefRasters.h"

@@ -55,12 +55,13 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             }
             // Two offset operations have no slot in the full command table,
             // nor have the boundary split and the layer clip menu that wait
-            // in the Extra menu for their own menus, nor the climb/conventional check and its
-            // feed control, nor the milling track, whose icon is the status
-            // button's, nor the spiral: their entries show no icon and stay
-            // out of the icon panel.
+            // in the Extra menu for their own menus, nor the climb and
+            // conventional check and its feed control, nor the milling
+            // track, whose icon is the status button's, nor the spiral:
+            // their entries show no icon and stay out of the icon panel. So does the machine window's surface
+            // digitising (3229), an entry of that window's list only.
             const bool noSlot = code == 704 || code == 712 || code == 8806 || code == 8808 || code == 666 ||
-                                code == 667 || code == 1306 || code == 852;
+                                code == 667 || code == 1306 || code == 852 || code == 3229;
             // The font editor's commands without a keyword (set 11) show no
             // icon either.
             const bool fontEditorOnly = n == 11;

@@ -38,14 +38,14 @@ protected:
 
 TEST_F(StripLines, PlaceholderOfAMissingCommandIsLineOneOfTheStrip) {
     OpenMenuFile();
-    CurrentCommand = 136;
-    ASSERT_EQ(NotAvailableText(136), "Slot: not available yet");
+    CurrentCommand = 15;
+    ASSERT_EQ(NotAvailableText(15), "Navigator: not available yet");
     ClearScreen(kGreyPixel);
     DispatchCommand(15);
     EXPECT_EQ(+StripInUse, 3);
     const Image shown = Screen();
     EXPECT_GT(InkInLine1(), 20);
-    EXPECT_TRUE(Expected("Slot: not available yet").px == shown.px);
+    EXPECT_TRUE(Expected("Navigator: not available yet").px == shown.px);
 }
 
 TEST_F(StripLines, ProjectFolderLineOnlyWhenTheFolderIsCreated) {

@@ -19,6 +19,9 @@ namespace quor {
 u8 CurrentLayer = 0;
 u8 LayerCount = 31;
 i64 LayerRecordCounts[kMaxLayers] = {};
+u16 ReliefObjectLayer = 15;
+std::string ReliefObjectLayerFile = "VekArZw.TMP";
+u8 ReliefObjectLayerVisible = 1;
 TTransferViewHooks TransferViewHooks;
 
 namespace {
@@ -373,6 +376,9 @@ void DeleteAllFiles(const std::string& dir) {
 }
 
 void InitLayerFiles() {
+    ReliefObjectLayer = 15;
+    ReliefObjectLayerFile = "VekArZw.TMP";
+    ReliefObjectLayerVisible = 1;
     CurrentLayer = 0;
     LayerCount = 31;
     std::memset(LayerRecordCounts, 0, sizeof(LayerRecordCounts));

@@ -21,6 +21,13 @@ extern u8 LayerCount;
 // than 2^31 records.
 extern i64 LayerRecordCounts[kMaxLayers];
 
+// The drawing layer that holds the relief objects (the contours of the
+// relief tools), its work file ("VekArZw.TMP" until a layer is chosen) and
+// whether it is shown. Parameter record 3 bytes 88..89 keep the layer.
+extern u16 ReliefObjectLayer;
+extern std::string ReliefObjectLayerFile;
+extern u8 ReliefObjectLayerVisible;
+
 // Work-file names: WorkDir followed by the family name, the decimal number
 // and the extension.
 std::string LayerTmpName(int n);    // "Layer" n ".TMP", a negative n gives 0

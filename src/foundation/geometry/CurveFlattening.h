@@ -13,6 +13,10 @@ constexpr int kCurveRecordsMax = 1000;
 
 // Settings; ArcPrecision and CurveSteps are loaded from the parameter store.
 extern i16 ArcPrecision;        // steps per radian per 8 mm of radius sum
+// The screen-resolution setting of parameter record 3 (byte 8) is this same
+// value: arc point densities in segments per radian per 8 mm of radius.
+// Commands that change it for a while change ArcPrecision.
+inline i16 ScreenResolution() { return ArcPrecision; }
 extern u8 CurveSteps;           // segments per glyph curve piece
 constexpr i16 ArcSizeDivisor = 8;
 extern f32 ArcMinStepsPerRad;   // 24 segments per full turn

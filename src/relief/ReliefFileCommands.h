@@ -1,0 +1,70 @@
+// Relief open and save commands and the foreign relief files: open a relief
+// file (.QRL copied, .QRP unpacked) into the working relief, save it in
+// either form, exchange it as an .RLF height grid, import a .BFF float
+// grid, write it as a DIN/ISO line program, and the options dialog that
+// chooses the save form. Every import converts into a scratch file first
+// and replaces the working relief (keeping it as "RELAR0.BAK", dropping the
+// stored object layers) only when the scratch file passed the relief check;
+// a failed import leaves everything as it was and shows message 28.
+// docs/relief-files.md describes the formats.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/Pascal.h"
+
+namespace quor {
+
+// Parameter records: the relief folder, the import folder (.BFF) and the
+// relief settings (byte 8 short new-relief dialog, byte 9 save packed,
+// byte 11 slope contrast step).
+constexpr i16 kReliefFolderRecord = 13, kReliefImportFolderRecord = 50, kReliefSettingsRecord = 58;
+constexpr i32 kReliefSettingsBytes = 127;
+constexpr i32 kReliefSettingsShortDialog = 8, kReliefSettingsSaveForm = 9, kReliefSettingsContrast = 11;
+
+// Texts: data error (a refused import), write error, steps differ, the
+// options dialog and its fields.
+constexpr i16 kMsgReliefDataError = 28, kMsgReliefStepsDiffer = 632, kMsgReliefOptionsTitle = 1282,
+              kMsgReliefSavePacked = 1283, kMsgReliefLongNewDialog = 2611, kMsgReliefSlopeContrast = 2914;
+
+// ---- Commands -------------------------------------------------------------------
+
+void OpenReliefCommand();
+// True when the working relief was saved.
+bool SaveReliefCommand();
+void ImportRlfCommand();
+void ExportRlfCommand();
+void ImportBffCommand();
+void ExportReliefIsoCommand();
+void ReliefOptionsDialog();
+
+// The codes of the relief workspace that run these commands (its loop takes
+// the table): open 1751, save 1752, new relief 1715, .RLF import 3301,
+// .RLF export 3302, .BFF import 3305.
+struct TReliefFileCommandRow {
+    i16 code;
+    void (*run)();
+};
+extern const std::array<TReliefFileCommandRow, 6> ReliefFileCommandTable;
+
+// ---- Conversions ------------------------------------------------------------------
+// Each returns true when its output was written whole; the output replaces
+// its target only then. Imports into the working relief (CurrentReliefFile)
+// keep the old one as "RELAR0.BAK" and drop the stored object layers.
+
+bool ExportRlfRelief(std::string_view reliefFile, std::string_view rlfFile);
+bool ImportRlfRelief(std::string_view rlfFile, std::string_view reliefFile);
+// Into the working relief, named reliefName.
+bool ImportBffRelief(std::string_view bffFile, std::string_view reliefName);
+bool ExportReliefIso(std::string_view reliefFile, std::string_view isoFile);
+
+// Moves a converted scratch file into the target once CheckReliefFile
+// accepts it (with the backup and the object layers for the working
+// relief); a refused scratch file is erased. True when moved in.
+bool MoveReliefImportIn(const std::string& scratch, std::string_view target);
+// The scratch file an import into target converts into.
+std::string ReliefImportScratch(std::string_view target);
+
+}  // namespace quor

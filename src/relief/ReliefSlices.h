@@ -1,0 +1,30 @@
+// A relief cut at one height into the scan raster's layout (for the
+// tracers), and traced level contours turned into tagged pass records.
+#pragma once
+
+#include <string>
+
+#include "platform/Pascal.h"
+
+namespace quor {
+
+// Writes the 1-bit cut of the relief at the level into the bitmap file in
+// Scan0.TMP's layout and sets ScanWidth (8 x bytes per row, room for one
+// white column each side) and ScanHeight (rows + 2, a white row above and
+// below): pixel i + 1 of bitmap row j + 1 is set where value i of file row
+// j is at or above the slice value. level is the negated cut height:
+// absolute, minus z0 + dz v; otherwise minus the depth below the top,
+// (v - zmax) dz. The slice value lies at least two steps above zmin and
+// at most at zmax. Result 1 written (also after Esc, with fewer rows), -1
+// the relief's header was not readable (nothing written).
+i16 SliceReliefToBitmap(const std::string& reliefName, const std::string& bitmapName, bool absolute, f32 level);
+
+// Copies the contours of a 13-byte vector file as tagged pass records into
+// the target (created when newFile, else appended to): a move-to becomes a
+// move-to (value 0) and a point (kind 12, value = value) at its place, a
+// line-to a point with the value; other records are dropped. Each written
+// record is drawn in the colour. False when a file failed (ReliefIoState).
+bool CopyContoursTagged(const std::string& sourceName, const std::string& targetName, bool newFile, i16 colour,
+                        f32 value);
+
+}  // namespace quor
