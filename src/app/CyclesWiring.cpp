@@ -55,7 +55,6 @@ void WireCycles() {
     SetOperationRow(700, MillingPathCommand);
     RegisterCommandHandler(84, 84, BooleanMergeCommand);
     RegisterCommandHandler(kCmdSplitAtBoundary, kCmdSplitAtBoundary, SplitAtBoundaryCommand);
-    RegisterCommandHandler(kCmdTrimLayerToBoundary, kCmdTrimLayerToBoundary, TrimLayerToBoundaryLayer);
     // One stretch of a contour replaced or deleted; single points deleted,
     // moved or given a height.
     RegisterCommandHandler(614, 614, ReplaceStretchByLine);

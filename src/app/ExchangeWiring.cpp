@@ -4,6 +4,7 @@
 
 #include "drawing/DocumentCommands.h"
 #include "drawing/PartFileCommands.h"
+#include "exchange/ClipCommands.h"
 #include "exchange/DxfExport.h"
 #include "exchange/DxfExportCommands.h"
 #include "exchange/ExportImportCommands.h"
@@ -11,6 +12,9 @@
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PdfImportCommand.h"
 #include "exchange/ExchangeServices.h"
+#include "exchange/ExportAidsMenu.h"
+#include "exchange/ExportAidsServices.h"
+#include "exchange/PlateTilingCommands.h"
 #include "exchange/PlotterOutputCommands.h"
 #include "exchange/PrintCommands.h"
 #include "exchange/SorCommands.h"
@@ -114,6 +118,35 @@ void WireExchange() {
     FilePreviewServices.stlToVectors = StlToTriangleFile;
     FilePreviewServices.tiffToRelief = TiffToReliefFile;
     ExchangeServices.importTiffAsRelief = ImportTiffAsReliefResult;
+    // The layer clip menu (the special-functions menu's clipping list).
+    RegisterCommandHandler(kClipMenuCommand, kClipMenuCommand, ClipMenu);
+    RegisterCommandHandler(kPlateTilingCommand, kPlateTilingCommand, PlateTilingExport);
+    RegisterExportWriter(kExportAidsCommand, [](const std::string& job, bool) {
+        ExportAidsMenu(job);
+        return false;  // the aids write nothing themselves
+    });
+    // What the export aids and the volume view need of subsystems still to
+    // come answers with the not-available line until its owner fills it:
+    // the listings (C13), the start position and tool objects, the point
+    // smoothing, the object inspector (C11), the 3D path view, the volume
+    // relief and the relief viewers. The volume view itself (commands 1203
+    // and 1841, and the aids' entry) waits for the volume relief.
+    ExportAidsServices.layerStatisticsListing = [](const std::string&) { CommandNotAvailable(); };
+    ExportAidsServices.jobToolList = [](const std::string&) { CommandNotAvailable(); };
+    ExportAidsServices.editStartPosition = [](const std::string&) { CommandNotAvailable(); };
+    ExportAidsServices.editToolObjects = [](const std::string&) { CommandNotAvailable(); };
+    ExportAidsServices.smoothPathPoints = [](const std::string&, f32) { CommandNotAvailable(); };
+    ExportAidsServices.objectInspector = [](const std::string&) { CommandNotAvailable(); };
+    ExportAidsServices.view3DPaths = [](u8) { CommandNotAvailable(); };
+    ExportAidsServices.volumeView = [](const std::string&) { CommandNotAvailable(); };
+    ExportAidsServices.volumeRelief = [](const std::string&, u8, u8) {
+        CommandNotAvailable();
+        return false;
+    };
+    ExportAidsServices.shadedReliefViewer = [] { CommandNotAvailable(); };
+    ExportAidsServices.relief3DView = [] { CommandNotAvailable(); };
+    ExportAidsServices.showReliefCursorHeight = [] { CommandNotAvailable(); };
+    ExportAidsServices.showReliefSection = [] { CommandNotAvailable(); };
 }
 
 }  // namespace quor

@@ -8,6 +8,7 @@
 #include "drawing/DrawingServices.h"
 #include "drawing/ExportJob.h"
 #include "exchange/ExchangeServices.h"
+#include "exchange/ExportAidsServices.h"
 #include "exchange/ExportImportCommands.h"
 #include "fonts/GlyphDecode.h"
 #include "foundation/base/KernelSignals.h"
@@ -64,6 +65,7 @@ void ResetSeams() {
     ExportJobServices = TExportJobServices{};
     TransferViewHooks = TTransferViewHooks{};
     ExchangeServices = TExchangeServices{};
+    ExportAidsServices = TExportAidsServices{};
     ComPortServices = TComPortServices{};
     ClearMachineDrivers();
     ClearMachineActions();

@@ -53,9 +53,11 @@ struct TVectorFlatteningPen {
     }
 };
 
-class TFlattener {
+}  // namespace
+
+class TCurveFlattenerImpl {
 public:
-    TFlattener(TRecordWriter& out, TVectorFlatteningPen& pen, u8 flags) : out_(out), pen_(pen), flags_(flags) {
+    TCurveFlattenerImpl(TCurveFlattener::TSink out, u8 flags) : out_(std::move(out)), flags_(flags) {
         glyph_ = std::make_unique<TGlyphCurveBuilder>();
         generated_.resize(kCurveRecordsMax + 8);
         spline_.pointsPerPiece = i16(CurveSteps);
@@ -142,21 +144,19 @@ private:
     // Path-frame records and markers pass unchanged; a contour after them
     // never continues the one before.
     void WriteFrame(const TVectorRecord& r) {
-        out_.Put(r);
-        pen_.Draw(r);
+        out_(r);
         hasLast_ = false;
     }
 
     void Write(const TVectorRecord& r) {
-        out_.Put(r);
-        pen_.Draw(r);
+        out_(r);
         last_ = r;
         hasLast_ = true;
         current_ = r;
     }
 
     void EmitPoint(const TVectorRecord& r) {
-        if (hasLast_ && r.kind == last_.kind && VectorFlatteningNear(r, last_, kFlattenTolerance) &&
+        if (!(flags_ & kFlattenKeepPoints) && hasLast_ && r.kind == last_.kind && VectorFlatteningNear(r, last_, kFlattenTolerance) &&
             r.value == last_.value) {
             current_ = r;
             return;
@@ -167,7 +167,7 @@ private:
     void FlushStart(f32 value) {
         if (!hasPending_) return;
         hasPending_ = false;
-        if (hasLast_ && VectorFlatteningIsPointKind(last_.kind) &&
+        if (!(flags_ & kFlattenKeepPoints) && hasLast_ && VectorFlatteningIsPointKind(last_.kind) &&
             VectorFlatteningNear(pending_, last_, kFlattenTolerance) && pending_.value == value)
             return;
         Write(pending_);
@@ -252,8 +252,7 @@ private:
         }
     }
 
-    TRecordWriter& out_;
-    TVectorFlatteningPen& pen_;
+    TCurveFlattener::TSink out_;
     u8 flags_;
     TVectorRecord current_{}, last_{}, pending_{}, contourStart_{};
     bool hasLast_ = false, hasPending_ = false, hasContourStart_ = false;
@@ -267,6 +266,8 @@ private:
     std::vector<TVectorRecord> generated_;
 };
 
+namespace {
+
 // A short string of at most 11 characters in bytes 1-12 of a record.
 std::string RecordShortString(const TVectorRecord& r) {
     const char* bytes = reinterpret_cast<const char*>(&r) + 1;
@@ -275,6 +276,10 @@ std::string RecordShortString(const TVectorRecord& r) {
 }
 
 }  // namespace
+
+TCurveFlattener::TCurveFlattener(u8 flags, TSink sink) : impl_(std::make_unique<TCurveFlattenerImpl>(std::move(sink), flags)) {}
+TCurveFlattener::~TCurveFlattener() = default;
+void TCurveFlattener::Take(const TVectorRecord& r) { impl_->Take(r); }
 
 int MarkerLayer(f32 x) {
     if (!(x > 0.0f)) return 0;  // negative, zero or no number
@@ -290,7 +295,10 @@ bool FlattenCurves(const std::string& source, const std::string& destination, i1
     if (!out.Open(destination, false, kRecordBlock)) return false;
     TVectorFlatteningPen pen;
     pen.Begin(colour);
-    TFlattener flattener(out, pen, flags);
+    TCurveFlattener flattener(flags, [&out, &pen](const TVectorRecord& r) {
+        out.Put(r);
+        pen.Draw(r);
+    });
     bool stopped = false;
     TVectorRecord r;
     while (in.Next(r)) {

@@ -3,7 +3,11 @@
 // distribution of a file that carries layer markers into the layer files.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+
+#include "foundation/files/VectorRecords.h"
 
 #include "platform/Pascal.h"
 
@@ -16,6 +20,27 @@ constexpr f32 kArcClosingDistance = 0.02f;
 // FlattenCurves flags.
 constexpr u8 kFlattenAs3D = 1;      // generated points as kind 12 at the current z
 constexpr u8 kFlattenCloseArcs = 2; // arcs ending near the contour start end on it
+constexpr u8 kFlattenKeepPoints = 4; // every point goes out, also one on the last
+
+class TCurveFlattenerImpl;
+
+// The record-by-record form of the flattening: curve records become line
+// records (kind 10, or 12 with kFlattenAs3D) handed to the sink, path-frame
+// records and layer markers (1, 5, 6, 7, 9, 22, 128, 150-157) pass, a
+// move-to goes out when something is drawn from it, unknown kinds are
+// dropped.
+class TCurveFlattener {
+public:
+    using TSink = std::function<void(const TVectorRecord&)>;
+    TCurveFlattener(u8 flags, TSink sink);
+    ~TCurveFlattener();
+    TCurveFlattener(const TCurveFlattener&) = delete;
+    TCurveFlattener& operator=(const TCurveFlattener&) = delete;
+    void Take(const TVectorRecord& r);
+
+private:
+    std::unique_ptr<TCurveFlattenerImpl> impl_;
+};
 
 // Rewrites source into destination (created anew) with every curve record
 // replaced by line records, drawn in the colour while it works. Path-frame

@@ -12,6 +12,7 @@
 #include "drawing/DrawingServices.h"
 #include "drawing/ExportJob.h"
 #include "exchange/ExchangeServices.h"
+#include "exchange/ExportAidsServices.h"
 #include "fonts/GlyphDecode.h"
 #include "foundation/base/StandIns.h"
 #include "foundation/calculator/PocketCalculator.h"
@@ -250,6 +251,24 @@ std::vector<SeamRow> ExchangeRows() {
     };
 }
 
+std::vector<SeamRow> ExportAidsRows() {
+    return {
+        SEAM(ExportAidsServices, layerStatisticsListing, 5, nullptr),
+        SEAM(ExportAidsServices, jobToolList, 5, nullptr),
+        SEAM(ExportAidsServices, editStartPosition, 5, nullptr),
+        SEAM(ExportAidsServices, editToolObjects, 5, nullptr),
+        SEAM(ExportAidsServices, smoothPathPoints, 8, nullptr),
+        SEAM(ExportAidsServices, objectInspector, 5, nullptr),
+        SEAM(ExportAidsServices, view3DPaths, 20, nullptr),
+        SEAM(ExportAidsServices, volumeView, 14, nullptr),
+        SEAM(ExportAidsServices, volumeRelief, 15, nullptr),
+        SEAM(ExportAidsServices, shadedReliefViewer, 17, nullptr),
+        SEAM(ExportAidsServices, relief3DView, 15, nullptr),
+        SEAM(ExportAidsServices, showReliefCursorHeight, 15, nullptr),
+        SEAM(ExportAidsServices, showReliefSection, 15, nullptr),
+    };
+}
+
 std::vector<SeamRow> ComPortRows() {
     return {
         SEAM(ComPortServices, showWaitNotice, 2, nullptr),
@@ -341,6 +360,7 @@ TEST_F(Seams, EveryTableIsListedWhole) {
     EXPECT_EQ(PathCleanRows().size() * sizeof(void*), sizeof(TPathCleanServices));
     EXPECT_EQ(ExportJobRows().size() * sizeof(void*), sizeof(TExportJobServices));
     EXPECT_EQ(ExchangeRows().size() * sizeof(void*), sizeof(TExchangeServices));
+    EXPECT_EQ(ExportAidsRows().size() * sizeof(void*), sizeof(TExportAidsServices));
     EXPECT_EQ(ComPortRows().size() * sizeof(void*), sizeof(TComPortServices));
     EXPECT_EQ(ReliefViewRows().size() * sizeof(void*), sizeof(TReliefViewServices));
     EXPECT_EQ(sizeof(TGlyphViewServices) + sizeof(TNcWriterServices), KernelServiceRows().size() * sizeof(void*));
@@ -349,7 +369,7 @@ TEST_F(Seams, EveryTableIsListedWhole) {
 TEST_F(Seams, WhatIsBuiltIsWired) {
     std::vector<SeamRow> rows = ShellRows();
     for (auto* more : {ShellToolRows, StartRows, CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, PathCleanRows, ExportJobRows,
-                        ExchangeRows, ComPortRows, ReliefViewRows, ToolkitHookRows})
+                        ExchangeRows, ExportAidsRows, ComPortRows, ReliefViewRows, ToolkitHookRows})
         for (SeamRow& r : more()) rows.push_back(r);
     std::string problems;
     for (const SeamRow& r : rows) {

@@ -16,6 +16,7 @@
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
+#include "support/ClipMenuScript.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "../toolpath/PathRecordFiles.h"
@@ -163,7 +164,7 @@ TEST_F(BooleanMergeSession, EscDuringALargeMergeLeavesBothOperands) {
 
 // The boundary commands from the Extra menu: a rectangle cut at a line that
 // crosses it twice (the line leaves the drawing), and layer 0 cut to the
-// square of layer 1.
+// square of layer 1 (the last entry of the layer clip menu).
 std::vector<MergeRecs> gBoundaryProbes;
 std::string (*gBoundaryScript)() = nullptr;
 MergeRecs gBoundaryLayer0, gBoundaryLayer1;
@@ -232,7 +233,7 @@ TEST_F(BoundarySession, ARectangleCutAtALineFromTheExtraMenu) {
 
 TEST_F(BoundarySession, LayerZeroCutToTheContoursOfLayerOne) {
     // The dialog proposes layer 1; Enter takes it.
-    gBoundaryScript = [] { return test::BarMenuEntry('A', 10, 8807) + "wait 300\nkey Enter\nwait 800\n"; };
+    gBoundaryScript = [] { return test::ClipMenuEntry(5) + "key Enter\nwait 800\n"; };
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     ASSERT_EQ(gBoundaryProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
     const MergeRecs& layer = gBoundaryProbes[0];

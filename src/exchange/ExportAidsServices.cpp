@@ -1,0 +1,7 @@
+#include "exchange/ExportAidsServices.h"
+
+namespace quor {
+
+TExportAidsServices ExportAidsServices;
+
+}  // namespace quor
