@@ -72,7 +72,11 @@ i16 RedFloatFileState(std::string_view name) {
 
 i16 RedInt16FileState(std::string_view name) {
     switch (CheckReliefFile(name)) {
-        case TReliefCheck::Ok: return 0;
+        case TReliefCheck::Ok: {
+            // A 16-bit grid whose sub-kind says float is damaged.
+            TReliefHeader h{};
+            return ReadFileHead(name, &h, kReliefHeaderSize) && h.subKind != kReliefKindFloat ? 0 : kReliefIoRefused;
+        }
         case TReliefCheck::Missing: return kReliefIoMissing;
         default: return kReliefIoRefused;
     }

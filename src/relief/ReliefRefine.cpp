@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasters.h"
@@ -55,7 +56,11 @@ void RefFinish(const std::string& scratch, std::string_view target) {
 
 i16 RefSourceState(std::string_view name) {
     switch (CheckReliefFile(name)) {
-        case TReliefCheck::Ok: return 0;
+        case TReliefCheck::Ok: {
+            // A 16-bit grid whose sub-kind says float is damaged.
+            TReliefHeader h{};
+            return ReadFileHead(name, &h, kReliefHeaderSize) && h.subKind != kReliefKindFloat ? 0 : kReliefIoRefused;
+        }
         case TReliefCheck::Missing: return kReliefIoMissing;
         default: return kReliefIoRefused;
     }
