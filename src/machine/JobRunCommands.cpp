@@ -165,7 +165,8 @@ f32 AxisValue(const TVectorRecord& point, char letter) {
 
 void JobRunSafeStop(TJobRunState& run, u16 state) {
     const u16 held = MachineErrorState;
-    if (run.send && ComPortWorks()) {
+    if (run.send && !run.safeStopSent && ComPortWorks()) {
+        run.safeStopSent = true;
         MachineErrorState = 0;
         ComError = 0;
         if (run.machineZ != 0.0f) MachineMoveTo(*run.setup, true, run.machineX, run.machineY, 0.0f);

@@ -88,6 +88,7 @@ struct TJobRunState {
     f32 FEt = 0, Off = 0;
     u8 feedState = 0;
     bool spindleOn = false, toolChangeRequest = false, refreshNow = false, first = false;
+    bool safeStopSent = false;  // the safe stop goes out once per run
     // The run window's values.
     TRunProgress window;
     i16 partCount = 1;
