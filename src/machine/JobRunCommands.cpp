@@ -370,7 +370,6 @@ void MachineToolChangeStep(TJobRunState& run) {
                 if (type == kMachineKuhlmann) MachineToolChange(u16(run.pathStation), s);
                 run.spindleOn = false;
                 run.shownRpm = 0;
-                run.window.tool = 0;
                 if (MachineErrorState != 0) return JobRunSafeStop(run, 0);
                 if (run.pathStation > 99) {
                     if (!JobRunAsk(kMsgJobRunManualStation, " " + std::to_string(run.pathStation), kMsgJobRunContinue)) {
@@ -432,7 +431,6 @@ void MachineToolChangeStep(TJobRunState& run) {
             MachineSpindleOn(s);
             MachineSetSpindleSpeed(s, run.spindleSpeed);
             run.shownRpm = i32(std::lround(run.spindleSpeed));
-            run.window.tool = run.shownRpm;
             run.spindleOn = true;
             if (MachineErrorState != 0) return JobRunSafeStop(run, 0);
         }
@@ -442,6 +440,7 @@ void MachineToolChangeStep(TJobRunState& run) {
     }
     run.toolChangeRequest = false;
     run.window.done = 0;
+    run.window.tool = run.pathStation;  // the run window's tool line
     run.contour = 0;
     run.spindleStation = run.pathStation;
 }

@@ -33,6 +33,7 @@
 #include "support/Headless.h"
 #include "support/Recorders.h"
 #include "toolpath/PathBlocks.h"
+#include "toolpath/ToolTable.h"
 
 namespace quor::test {
 namespace {
@@ -404,6 +405,57 @@ const std::vector<RunEdgeCase>& RunEdgeCases() {
              ASSERT_EQ(passes.size(), 2u);
              JobRunTest::ExpectContour(passes[1], kRunPath2, 50, 20);
          }},
+        {"points with depth: a clamped first depth holds deeper points, the full depth follows", true,
+         [](TMachineSetup&, TMachineJob& job) {
+             std::vector<TVectorRecord> r = RunHeader(3, 1, 1, 12000);
+             r.push_back(MakeRecord(11, 0, 0));
+             r.push_back(MakeRecord(12, 5, 0, 1));
+             r.push_back(MakeRecord(12, 10, 0, 3));
+             r.push_back(MakeRecord(12, 15, 0, 2));
+             r.push_back(MakeRecord(kKindBlockEnd, 0, 0));
+             WriteRecordFile(job.jobFile, r);
+             ScanMachineJob(job, false, 0);
+             const f32 depths[5] = {2, 3, 3, 3, 3};
+             for (int k = 0; k < 5; ++k) job.tools[0].depth[k] = depths[k];
+             job.tools[0].depthFlags = 1;  // the first depth clamps
+         },
+         [](JobRunTest& t, const TMachineSetup&, const std::vector<std::string>&) {
+             // Z at the three points (zero point 10, 20; approach = Off 1).
+             std::vector<f32> z;
+             for (const RunMove& m : t.Moves())
+                 if (std::fabs(m.y - 20) < 0.006f && m.x > 14.99f && m.z > 0.5f) z.push_back(m.z);
+             const std::vector<f32> want = {2, 3, 3, 2, 4, 3};
+             ASSERT_EQ(z.size(), want.size());
+             for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(z[k], want[k], 0.006f) << k;
+         }},
+        {"part marking by corner points after an array part", true,
+         [](TMachineSetup& s, TMachineJob&) {
+             TJobRepeatFields f;
+             f.arrayMode = 'J';
+             f.columns = 1;
+             f.rows = 1;
+             f.markMode = 3;
+             f.markTool = 7;
+             WriteJobRepeatFields(s, f);
+             TToolRecord mark{};
+             InitToolRecord(mark, 3);
+             mark.Nam = "Marker";
+             mark.FEt = 0.5f;
+             mark.Off = 1;
+             mark.VXY = 1;
+             mark.EVZ = 0.5f;
+             mark.Spd = 15000;
+             mark.WSt = 2;  // the last path's station: no change
+             PutTool(mark, 7);
+         },
+         [](JobRunTest& t, const TMachineSetup&, const std::vector<std::string>&) {
+             // The mapped extent's corners on the zero point, at Off + FEt.
+             std::vector<std::array<f32, 2>> got;
+             for (const RunMove& m : t.Moves())
+                 if (std::fabs(m.z - 1.5f) < 0.006f) got.push_back({m.x, m.y});
+             const std::vector<std::array<f32, 2>> want = {{20, 30}, {70, 30}, {70, 50}, {20, 50}};
+             JobRunTest::ExpectContour(got, want, 0, 0);
+         }},
         {"counts outside 1..1000 are refused before the machine opens", false,
          [](TMachineSetup& s, TMachineJob&) {
              TJobRepeatFields f;
@@ -430,7 +482,7 @@ TEST_P(JobRunEdge, Case) {
     c.check(*this, setup, boxes.Texts());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, JobRunEdge, ::testing::Range(0, 7));
+INSTANTIATE_TEST_SUITE_P(Table, JobRunEdge, ::testing::Range(0, int(RunEdgeCases().size())));
 
 
 // A right click answered yes: the run lifts at the current XY and switches
