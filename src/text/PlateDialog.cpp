@@ -143,7 +143,7 @@ TMenuList PlateMenuList(const TSignSetParams& p, i16 plateKind) {
     entry(7, 3862, PlateFixed(p.plateTop, 3), "_ARBRANDY1", kPlateEntryOn);
     entry(8, 3863, PlateFixed(p.plateDx, 3), "_SCHILDABSX", kPlateEntryOn);
     entry(9, 3864, PlateFixed(p.plateDy, 3), "_SCHILDABSY", kPlateEntryOn);
-    const i16 kind = std::clamp<i16>(p.borderKind, 0, 4);
+    const i16 kind = std::clamp<i16>(i16(p.borderKind), 0, 4);
     const i16 borderCaptions[5] = {1172, 1173, 1174, 1175, kMsgBorderCut};
     entry(10, 3865, MessageText(borderCaptions[kind], -20), "RandRahmen", kPlateEntryOn);
     entry(11, 3866, std::to_string(p.borderLayer), "LayerNummer", kind == 0 ? kPlateEntryOff : kPlateEntryOn);
@@ -163,7 +163,7 @@ void GeneratePlate(const TSignSetParams& p) {
         SaveUndoState(kUndoTextStore);
     } else {
         const u8 layer = CurrentLayer;
-        CurrentLayer = u8(std::clamp<int>(p.borderLayer, 0, LayerCount));
+        CurrentLayer = u8(std::clamp<int>(int(p.borderLayer), 0, LayerCount));
         SaveUndoState(kUndoCurrentLayer | kUndoTextStore);
         CreateEmptyFile(LayerTmpName(CurrentLayer));
         CurrentLayer = layer;

@@ -50,7 +50,7 @@ bool RoundEngravingDialog(TRoundSettings& s) {
     SetParamField(f[0], MessageText(kMsgRoundLarge, -39), s.large, 'S', 1, 10, 8, 3);
     SetParamField(f[1], MessageText(kMsgRoundSmall, -39), s.small, 'S', 1, 10, 8, 3);
     SetParamField(f[2], MessageText(kMsgRoundDiameter, -39), s.diameter, 'S', 10, 1000, 8, 3);
-    if (ParamDialogEx(MessageText(kMsgRoundTitle, -20), f, 3, "", 0, 0, 1) == 3) return false;
+    if (ParamDialogEx(MessageText(kMsgRingEngravingTitle, -20), f, 3, "", 0, 0, 1) == 3) return false;
     s = {f[0].Value, f[1].Value, f[2].Value};
     TRoundRecord4 r = RoundRecord4();
     std::memcpy(r.bytes.data() + kRoundLargeAt, &s.large, 4);

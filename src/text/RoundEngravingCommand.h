@@ -9,7 +9,7 @@
 
 namespace quor {
 
-constexpr i16 kMsgRoundTitle = 1456, kMsgRoundLarge = 3884, kMsgRoundSmall = 3885, kMsgRoundDiameter = 3886;
+constexpr i16 kMsgRingEngravingTitle = 1456, kMsgRoundLarge = 3884, kMsgRoundSmall = 3885, kMsgRoundDiameter = 3886;
 
 struct TRoundSettings {
     f32 large = 0, small = 0, diameter = 0;

@@ -61,7 +61,7 @@ std::vector<TSignFitRange> SignFitRanges(const TSignSetParams& p, i16 plateKind,
     std::vector<TSignFitRange> out;
     const int count = std::clamp(storeCount, 0, kMaxTextLines);
     if (singleOnly) {
-        out.push_back({0, std::clamp<int>(p.lineCount, 0, count)});
+        out.push_back({0, std::clamp<int>(int(p.lineCount), 0, count)});
         return out;
     }
     if (p.fitScope != kSignFitPerSign || p.fitMode == kSignFitReset) {
@@ -70,9 +70,9 @@ std::vector<TSignFitRange> SignFitRanges(const TSignSetParams& p, i16 plateKind,
     }
     // Each sign of the plate by itself: as many lines as one sign of the
     // plate's kind carries.
-    const int n = plateKind == kPlateTableSigns ? SignTableLineCount(p) : std::max<int>(p.lineCount, 0);
+    const int n = plateKind == kPlateTableSigns ? SignTableLineCount(p) : std::max<int>(int(p.lineCount), 0);
     if (n < 1) return out;
-    const int signs = std::clamp<int>(p.signCount, 0, 4000);
+    const int signs = std::clamp<int>(int(p.signCount), 0, 4000);
     for (int s = 0; s < signs && s * n < count; ++s) out.push_back({s * n, std::min((s + 1) * n, count)});
     return out;
 }

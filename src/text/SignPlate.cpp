@@ -7,6 +7,7 @@
 
 #include "fonts/ByteFile.h"
 #include "fonts/TextStore.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
@@ -34,7 +35,7 @@ TPlateGrid PlateGridSize(const TSignSetParams& p) {
     const f64 rowsFit = ch > 0 && down > 0 ? std::trunc(down / ch) : 0.0;
     g.columns = int(std::min(columns, f64(kPlateMaxSigns)));
     const int rowsThatFit = int(std::min(rowsFit, f64(kPlateMaxSigns)));
-    const int signs = std::clamp<int>(p.signCount, 0, kPlateMaxSigns);
+    const int signs = std::clamp<int>(int(p.signCount), 0, kPlateMaxSigns);
     if (signs < g.columns) g.columns = signs;
     if (g.columns < 1) {
         g.columns = std::max(g.columns, 0);
@@ -56,7 +57,7 @@ bool PlateCountFits(TSignSetParams& p, TPlateGrid& grid) {
 std::vector<TPlateSignPlace> PlateSignPlaces(const TSignSetParams& p) {
     const TPlateGrid g = PlateGridSize(p);
     std::vector<TPlateSignPlace> out;
-    const int signs = std::clamp<int>(p.signCount, 0, kPlateMaxSigns);
+    const int signs = std::clamp<int>(int(p.signCount), 0, kPlateMaxSigns);
     if (g.columns < 1 || g.rows < 1 || signs < 1) return out;
     out.reserve(std::size_t(std::min(signs, g.columns * g.rows)));
     const f64 stepX = f64(p.width) + p.plateDx, stepY = f64(p.height) + p.plateDy;
@@ -87,7 +88,7 @@ std::vector<TPlateSignPlace> PlateSignPlaces(const TSignSetParams& p) {
 
 int PlateLinesPerSign(const TSignSetParams& p, i16 plateKind) {
     if (plateKind == kPlateTableSigns) return std::clamp(SignTableLineCount(p), 0, kMaxTextLines);
-    return std::clamp<int>(p.lineCount, 0, kMaxTextLines);
+    return std::clamp<int>(int(p.lineCount), 0, kMaxTextLines);
 }
 
 std::vector<TVectorRecord> SignBorderRecords(i16 kind, f32 x1, f32 y1, f32 x2, f32 y2) {
@@ -127,6 +128,7 @@ std::vector<TVectorRecord> AppendSignBorder(i16 kind, const std::string& layerFi
     b.records = r.data();
     b.count = b.capacity = i32(r.size());
     i32 written = 0;
+    if (!bytefile::Exists(layerFile)) CreateEmptyFile(layerFile);
     AppendRecordBuffer(layerFile, b, written);
     return r;
 }
@@ -283,7 +285,9 @@ bool WritePlateLines(i16 plateKind, const TSignSetParams& p, bool writeBorder, T
         b.records = outcome.border.data();
         b.count = b.capacity = i32(outcome.border.size());
         i32 written = 0;
-        AppendRecordBuffer(LayerTmpName(p.borderLayer), b, written);
+        const std::string layerFile = LayerTmpName(p.borderLayer);
+        if (!bytefile::Exists(layerFile)) CreateEmptyFile(layerFile);
+        AppendRecordBuffer(layerFile, b, written);
     }
     // The store ends after the last line dealt out.
     header.lineCount = i16(out.size());
