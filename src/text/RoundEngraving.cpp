@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "fonts/ByteFile.h"
 
@@ -74,13 +72,13 @@ std::vector<TRoundTableRow> ParseRoundTable(std::string_view text) {
 }
 
 std::vector<TRoundTableRow> ReadRoundTable(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return {};
     // The table is a short text: more than a megabyte holds no more rows.
-    std::string text;
-    text.resize(1 << 20);
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(std::size_t(in.gcount()));
+    const i64 size = bytefile::Size(fileName);
+    if (size <= 0) return {};
+    std::string text(std::size_t(std::min<i64>(size, 1 << 20)), '\0');
+    const int got = bytefile::ReadAt(fileName, 0, text.data(), int(text.size()));
+    if (got <= 0) return {};
+    text.resize(std::size_t(got));
     return ParseRoundTable(text);
 }
 
