@@ -14,6 +14,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "support/Fixture.h"
+#include "text/AutoSignMenu.h"
 #include "text/SignFitting.h"
 #include "text/SignPlate.h"
 #include "text/SignSets.h"
@@ -277,6 +278,28 @@ TEST_F(SignPlate, RangeAndNumberedTextList) {
     EXPECT_EQ(ReadAll(RunPath("HS05.TMP")), "009:T9\r\n010:T10\r\n011:T11\r\n");
     ASSERT_TRUE(WriteSignTextList("HS05.TMP", 2, 3, false));
     EXPECT_EQ(ReadAll(RunPath("HS05.TMP")), "T2\r\nT3\r\n");
+}
+
+TEST_F(SignPlate, AutoSignMenuEntryStates) {
+    // Entries 4-8 by the set-up flags of the run (129 offered, 131 not).
+    struct Case {
+        TSignLayoutFlags flags;
+        std::vector<i16> states;  // entries 4..8
+    };
+    const Case cases[] = {
+        {0, {131, 131, 131, 131, 131}},
+        {kSignLaidOutS, {129, 129, 129, 129, 131}},
+        {kSignLaidOutK, {129, 129, 129, 129, 131}},
+        {kSignLaidOutS | kSignLaidOutPlate, {129, 129, 129, 131, 129}},
+        {kSignLaidOutPlate, {131, 129, 129, 131, 129}},
+    };
+    for (const Case& c : cases) {
+        const TMenuList m = AutoSignMenuList(c.flags);
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(m.States[std::size_t(3 + k)], c.states[std::size_t(k)]) << c.flags << " " << k + 4;
+        EXPECT_EQ(m.States[0], 129);
+        EXPECT_EQ(m.States[8], 49);
+        EXPECT_EQ(m.Keywords[3].Str(), "_SCHILDMATRIX");
+    }
 }
 
 }  // namespace
