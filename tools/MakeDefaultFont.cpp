@@ -157,6 +157,33 @@ Glyph Superscript(const Glyph& base) {
     return g;
 }
 
+// The ring scale's tick marks: plain lines across from the glyph's left
+// edge at the middle of the capitals, a short one and a long one.
+Glyph TickMark(double length) {
+    Glyph g;
+    g.left = 0;
+    g.right = length;
+    g.strokes.push_back({{0, -1.5}, {length, -1.5}});
+    return g;
+}
+
+// The infinity sign: two circles side by side at the middle height.
+Glyph Infinity() {
+    Glyph g;
+    g.left = -11;
+    g.right = 11;
+    const double pi = 3.14159265358979323846;
+    for (double cx : {-4.0, 4.0}) {
+        Stroke s;
+        for (int k = 0; k <= 24; ++k) {
+            const double a = k * pi / 12;
+            s.push_back({cx + 4 * std::cos(a), -1.5 + 4 * std::sin(a)});
+        }
+        g.strokes.push_back(s);
+    }
+    return g;
+}
+
 // The acknowledgement paragraph of the Hershey licence from the package's
 // copyright file.
 std::string Acknowledgement(const std::string& copyrightPath) {
@@ -211,11 +238,27 @@ int main(int argc, char** argv) {
     AddGlyph(b, 0xFD, Superscript(ascii('2')));
 
     std::string dir = argv[3];
+    // The ring-scale font: the letters, digits and the foot and inch marks
+    // (apostrophe and double quote) of futural, with the tick marks and the
+    // infinity sign.
+    TQzeFontBuilder ring;
+    quor::InitFontBuilder(ring, "Hershey futural ring scale");
+    for (int c = 32; c <= 126; ++c) AddGlyph(ring, c, glyphs[std::size_t(c - 32)]);
+    AddGlyph(ring, 0x85, Infinity());
+    AddGlyph(ring, 0x96, TickMark(10));
+    AddGlyph(ring, 0x97, TickMark(16));
+    const std::string ringImage = quor::FontImage(ring);
+    std::ofstream ringFont(dir + "/TM1052.QZE", std::ios::binary | std::ios::trunc);
+    ringFont.write(ringImage.data(), std::streamsize(ringImage.size()));
+    if (!ringFont) {
+        std::fprintf(stderr, "make_default_font: cannot write into %s\n", dir.c_str());
+        return 1;
+    }
     std::string image = quor::FontImage(b);
     std::ofstream font(dir + "/G1500010.QZE", std::ios::binary | std::ios::trunc);
     font.write(image.data(), std::streamsize(image.size()));
     std::ofstream note(dir + "/HERSHEY.ACK", std::ios::binary | std::ios::trunc);
-    note << "G1500010.QZE is made from the Hershey font \"futural\".\r\n\r\n" << ack;
+    note << "G1500010.QZE and TM1052.QZE are made from the Hershey font \"futural\".\r\n\r\n" << ack;
     if (!font || !note) {
         std::fprintf(stderr, "make_default_font: cannot write into %s\n", dir.c_str());
         return 1;

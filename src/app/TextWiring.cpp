@@ -30,6 +30,9 @@ void WireText() {
     RegisterCommandHandler(42, 42, [] { SelectOrEditText(1); });
     RegisterCommandHandler(1383, 1383, TextIntoGraphicBox);
     RegisterCommandHandler(9920, 9920, SignToolsDispatch);
+    // The automatic sign menu and the ring engraving of distance scales.
+    RegisterCommandHandler(1319, 1319, SignToolsDispatch);
+    RegisterCommandHandler(1384, 1384, SignToolsDispatch);
     // Typing into the line and the line property commands.
     RegisterTextLineEditor(EditCurrentTextLine);
     RegisterTextWorkspaceCommand(1320, 1322, [] { TextLinePropertyCommand(CurrentCommand); });

@@ -22,6 +22,7 @@
 #include "foundation/screen/Sounds.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
 #include "text/SignPreviewPanel.h"
 #include "text/SignSets.h"

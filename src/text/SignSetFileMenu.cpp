@@ -9,6 +9,8 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "text/PlateDialog.h"
+#include "text/SignFitting.h"
 #include "text/SignPreviewPanel.h"
 #include "text/SignSets.h"
 #include "ui/FileSelection.h"
@@ -70,8 +72,7 @@ TSignLayoutFlags ReadSignSetFile(TSignLayoutFlags flags) {
     const TSignLayoutFlags read = ApplySignSetFile(data);
     const TSignSetParams& p = data.params;
     if (data.kind == 'M') {
-        LayoutLimits = SignExtentOf(p.plateWidth, p.plateHeight);
-        ZoomToBox(LayoutLimits);
+        PreviewPlate(p);
         return read;
     }
     AutoSignState->signExtent = SignExtentOf(p.width, p.height);
@@ -122,7 +123,13 @@ void SignSetFileMenu(TSignLayoutFlags& flags) {
     TMenuList m = SignSetFileMenuList(flags);
     RunMenuList(m);
     switch (m.Result) {
-    case 1: flags = ReadSignSetFile(flags); break;
+    case 1: {
+        const TSignLayoutFlags before = flags;
+        flags = ReadSignSetFile(flags);
+        // A sign read from a file gets its texts fitted as after its dialog.
+        if (flags != before) FitSignTexts(false);
+        break;
+    }
     case 2: SignSetWriteS(); break;
     case 3: SignSetWriteK(); break;
     case 4: SignSetWriteM(); break;

@@ -35,6 +35,8 @@
 #include "shell/MenuBar.h"
 #include "shell/ReadCommand.h"
 #include "shell/SettingsMenu.h"
+#include "text/AutoSignMenu.h"
+#include "text/RoundEngravingCommand.h"
 #include "text/TextBlocks.h"
 #include "text/TextLineEditor.h"
 #include "text/TextPlacingCommands.h"
@@ -709,6 +711,8 @@ void SignToolsDispatch() {
     RestoreToolBar();
     MergeSelection();
     const i16 set = CurrentMenuSet;
+    if (CurrentCommand == 1319) AutoSignMenu();
+    if (CurrentCommand == 1384) RoundEngravingCommand();
     if (CurrentCommand == 9920) {
         // As from the menu: the values go into the menu list meanwhile.
         const auto panel = PanelEnabled;

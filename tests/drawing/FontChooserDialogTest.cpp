@@ -54,7 +54,8 @@ protected:
 };
 
 TEST_F(FontChooserTest, KeysArrowsClicksAndTheRightButton) {
-    // The catalogue lists F01..F40, then G1500010.QZE: entry k is Fk.
+    // The catalogue lists F01..F40, then G1500010.QZE and the ring-scale font
+    // TM1052.QZE: entry k is Fk.
     struct Case {
         const char* what;
         std::string current, script, expected;
@@ -64,7 +65,7 @@ TEST_F(FontChooserTest, KeysArrowsClicksAndTheRightButton) {
         {"a folder before the name", "\\FONTS\\F05.QZE", "key Enter\n", "F05.QZE"},
         {"unknown name: first entry", "NONE.QZE", "key Enter\n", "F01.QZE"},
         {"cursor keys", "F05.QZE", "key Down\nkey Down\nkey Up\nkey Enter\n", "F06.QZE"},
-        {"page keys stop at the ends", "F05.QZE", "key PgDn\nkey PgDn\nkey PgDn\nkey Enter\n", "G1500010.QZE"},
+        {"page keys stop at the ends", "F05.QZE", "key PgDn\nkey PgDn\nkey PgDn\nkey Enter\n", "TM1052.QZE"},
         {"page up to the first", "F20.QZE", "key PgUp\nkey PgUp\nkey Enter\n", "F01.QZE"},
         {"the right button cancels", "F05.QZE", "key Down\nclick right " + Row(1) + "\n", ""},
     };
@@ -87,7 +88,7 @@ TEST_F(FontChooserTest, TwoSlowClicksOnlySelect) {
 
 TEST_F(FontChooserTest, TheArrowsScrollAndThePictureShowsListAndPreview) {
     // One row down by the arrow, then page down held past the repeat delay:
-    // the first press and one repeat reach the last page (first row 27).
+    // the first press and one repeat reach the last page (first row 28).
     const i32 arrowX = Left() + 6 + kChooserListWidth - 11;
     const i32 listBottom = kChooserTop + 30 + kChooserRows * kChooserRowHeight - 1;
     const std::string rowDown = std::to_string(arrowX) + " " + std::to_string(listBottom - 10);
@@ -96,7 +97,7 @@ TEST_F(FontChooserTest, TheArrowsScrollAndThePictureShowsListAndPreview) {
     const std::string result =
         Choose("", "click left " + rowDown + "\nwait 100\ndown left " + pageDown + "\nwait 520\nup left " + pageDown +
                        "\nwait 100\nclick left " + Row(0) + "\nwait 600\npolls 3\npng " + shot + "\npolls 3\nkey Enter\n");
-    EXPECT_EQ(result, "F27.QZE") << "entry 27 is on the first row";
+    EXPECT_EQ(result, "F28.QZE") << "entry 28 is on the first row";
     Image img;
     ASSERT_TRUE(LoadPng(shot, img));
     if (const char* dir = std::getenv("QUOR_TEST_PNG_DIR")) SavePng(std::string(dir) + "/font-chooser.png", img);
