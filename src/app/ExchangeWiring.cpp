@@ -8,6 +8,8 @@
 #include "exchange/DxfExportCommands.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
+#include "exchange/NciExport.h"
+#include "exchange/NciImport.h"
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PdfImportCommand.h"
 #include "exchange/ExchangeServices.h"
@@ -74,6 +76,9 @@ void WireExchange() {
     RegisterExportWriter(kSorExportCommand, [](const std::string& job, bool) { return ExportSorProgram(job); });
     RegisterImportReader(kSorImportCommand, &ImportSorProgram);
     FilePreviewServices.sorToVectors = SorPreviewToVectors;
+    // Mastercam NCI toolpaths out; in, with the ASCII point lists, from one menu.
+    RegisterExportWriter(kNciExportCommand, [](const std::string& job, bool) { return ExportNciFile(job); });
+    RegisterImportReader(kNciImportCommand, &ImportMastercamMenu);
     RegisterImportReader(3014, [](const std::string&) { OpenDocumentDialog(kOpenInsert); });
     RegisterImportReader(3007, &RunPdfImport);
     // The pull-downs' format codes (the dispatcher's 3113 is the hand-off,
