@@ -451,8 +451,7 @@ void ImportNciFile(const std::string& layerFile, int mode) {
     CountCurrentLayerRecords();
 }
 
-void ImportMastercamMenu(const std::string& layerFile) {
-    TMenuList m;
+void BuildMastercamMenu(TMenuList& m) {
     InitMenuList(m);
     m.X = MouseX;
     m.Y = MouseY;
@@ -461,6 +460,11 @@ void ImportMastercamMenu(const std::string& layerFile) {
     m.Captions[1] = "*.NCI (2D)";
     m.Captions[2] = "ASCII-Pt. *.DOC";
     m.Captions[3] = "ASCII-Pt. *.FIA";
+}
+
+void ImportMastercamMenu(const std::string& layerFile) {
+    TMenuList m;
+    BuildMastercamMenu(m);
     RunMenuList(m);
     const std::string layer = layerFile.empty() ? CurrentLayerFile() : layerFile;
     std::string chosen;

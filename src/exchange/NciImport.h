@@ -88,6 +88,11 @@ bool ReadNciFile(const std::string& nciFile, const std::string& outputFile, int 
 // appended when the file cannot be read.
 void ImportNciFile(const std::string& layerFile, int mode);
 
+// The menu of import command 3019 at the mouse: "*.NCI (3D)", "*.NCI (2D)",
+// "ASCII-Pt. *.DOC", "ASCII-Pt. *.FIA".
+struct TMenuList;
+void BuildMastercamMenu(TMenuList& m);
+
 // Import command 3019: the menu of the NCI modes and point lists.
 void ImportMastercamMenu(const std::string& layerFile);
 
