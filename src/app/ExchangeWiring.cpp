@@ -9,6 +9,7 @@
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
 #include "exchange/NciExport.h"
+#include "exchange/MastercamCommands.h"
 #include "exchange/NciImport.h"
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PdfImportCommand.h"

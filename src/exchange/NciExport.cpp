@@ -14,14 +14,8 @@
 #include "foundation/base/CamState.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/files/FileChannels.h"
-#include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
-#include "foundation/screen/DrawLayer.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/view/View.h"
-#include "foundation/view/ViewDraw.h"
-#include "ui/FileSelection.h"
-#include "ui/ParamDialog.h"
 
 namespace quor {
 
@@ -29,16 +23,12 @@ bool (*NciEscPressed)() = KernelEscPressed;
 
 namespace {
 
-constexpr TParamRecord kNciExportFolderRecord = 11;
-constexpr i32 kNciFolderSize = 256;
 constexpr TParamRecord kNciArcRecord = 0;
 constexpr i32 kNciArcToleranceAt = 27;
 constexpr u8 kNciArcCentreMode = 1;  // the fitter's kind-19 centre records
 constexpr f32 kNciArcMaxRadius = 10000.0f;
 constexpr f32 kNciFullTurn = 6.2831855f;
 constexpr const char* kNciFittedJob = "VekAR2.TMP";
-constexpr u8 kNciDialogCancelled = 3;
-constexpr i16 kNciViewColour = 13;
 
 f32 NciRound3(f32 v) { return f32(std::round(f64(v) * 1000.0) / 1000.0); }
 
@@ -173,10 +163,8 @@ void TNciWriter::ArcOut(const TVectorRecord& p) {
         FormatNciReal(centre.y) + " " + FormatNciReal(NciUp(last.value)) + " " + FeedText(feed));
     last.x = p.x;
     last.y = p.y;
-    if (drawView) {
-        DrawSquareMark(1, p.x, p.y);
-        ViewMoveTo(p.x, p.y);
-    }
+    if (view.mark) view.mark(p.x, p.y);
+    if (view.moveTo) view.moveTo(p.x, p.y);
 }
 
 void TNciWriter::Record(TVectorRecord r) {
@@ -186,7 +174,7 @@ void TNciWriter::Record(TVectorRecord r) {
     }
     switch (r.kind) {
     case 11:
-        if (drawView) ViewMoveTo(r.x, r.y);
+        if (view.moveTo) view.moveTo(r.x, r.y);
         target = r;
         target.value = f32(NciUp(clearance));
         rapidDue = true;
@@ -202,7 +190,7 @@ void TNciWriter::Record(TVectorRecord r) {
         r.y = NciRound3(r.y);
         if (r.x != last.x || r.y != last.y || f32(toolDepth) != last.value) {
             Approach(toolDepth);
-            if (drawView) ViewLineTo(r.x, r.y);
+            if (view.lineTo) view.lineTo(r.x, r.y);
             r.value = f32(toolDepth);
             Feed(r, feed);
         }
@@ -219,7 +207,7 @@ void TNciWriter::Record(TVectorRecord r) {
         if (r.x != last.x || r.y != last.y || r.value != last.value) {
             Approach(target.value);
             if (r.x != last.x || r.y != last.y) {
-                if (drawView) ViewLineTo(r.x, r.y);
+                if (view.lineTo) view.lineTo(r.x, r.y);
                 Feed(r, feed);
             } else if (r.value != last.value) {
                 Feed(r, plungeFeed);
@@ -264,31 +252,8 @@ std::string NciTextOf(const TVectorRecord* job, i32 count, const std::array<f32,
     return text;
 }
 
-bool AskNciEndPosition(std::array<f32, 3>& endPosition) {
-    std::array<u8, kNciEndAt + 12> rec{};
-    ReadParamRecord(kNciEndRecord, rec.data(), i32(rec.size()));
-    for (std::size_t k = 0; k < 3; ++k) {
-        std::memcpy(&endPosition[k], rec.data() + kNciEndAt + 4 * k, 4);
-        if (!std::isfinite(endPosition[k])) endPosition[k] = 0;
-    }
-    f32 unused = 0;
-    u8 result = 0;
-    AskFourReals(MessageText(kMsgNciEndTitle, -39), MessageText(kMsgNciEndX, 39), endPosition[0],
-                 MessageText(kMsgNciEndY, 39), endPosition[1], MessageText(kMsgNciEndZ, 39), endPosition[2],
-                 std::string(), unused, 3, result);
-    if (result == kNciDialogCancelled) return false;
-    for (std::size_t k = 0; k < 3; ++k) std::memcpy(rec.data() + kNciEndAt + 4 * k, &endPosition[k], 4);
-    WriteParamRecord(kNciEndRecord, rec.data(), i32(rec.size()));
-    return true;
-}
-
-bool WriteNciFile(const std::string& jobFile, const std::string& output) {
-    std::array<f32, 3> endPosition{};
-    if (!AskNciEndPosition(endPosition)) return false;
-    return WriteNciJob(jobFile, output, endPosition);
-}
-
-bool WriteNciJob(const std::string& jobFile, const std::string& output, const std::array<f32, 3>& endPosition) {
+bool WriteNciJob(const std::string& jobFile, const std::string& output, const std::array<f32, 3>& endPosition,
+                 void (*prepare)(TNciWriter& w)) {
     if (output.empty()) return false;
     std::string input = jobFile;
     std::array<u8, kNciArcToleranceAt + 4> arcRecord{};
@@ -318,8 +283,7 @@ bool WriteNciJob(const std::string& jobFile, const std::string& output, const st
     writer->endPosition = endPosition;
     writer->sink = NciAsideSink;
     writer->context = &file;
-    writer->drawView = true;
-    SetDrawMode(kRopCopy, kNciViewColour);
+    if (prepare != nullptr) prepare(*writer);
     writer->Header();
     KernelProgressBeginPart(std::max<i32>(i32(job.size()), 1));
     for (std::size_t i = 0; i < job.size(); ++i) {
@@ -334,18 +298,6 @@ bool WriteNciJob(const std::string& jobFile, const std::string& output, const st
         return false;
     }
     return true;
-}
-
-bool ExportNciFile(const std::string& jobFile) {
-    if (CountVectorRecords(jobFile) <= 0) return false;
-    ShortString<255> folder;
-    ReadParamRecord(kNciExportFolderRecord, &folder, kNciFolderSize);
-    std::string chosen;
-    SelectFile(folder.Str(), kNciExtension, 0, 1, chosen);
-    if (chosen.empty()) return false;
-    folder = FileDirOf(chosen);
-    WriteParamRecord(kNciExportFolderRecord, &folder, kNciFolderSize);
-    return WriteNciFile(jobFile, chosen);
 }
 
 }  // namespace quor

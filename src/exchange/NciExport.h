@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "foundation/files/VectorRecords.h"
@@ -58,7 +59,12 @@ struct TNciWriter {
     f64 spindleWritten = 1000.0;
     bool firstTool = true, rapidDue = true, arcPending = false;
     TVectorRecord centre{19, 0, 0, 0};
-    bool drawView = false;  // draws the moves into the view as they go out
+    // The view's pen, when the moves are drawn as they go out.
+    struct {
+        void (*moveTo)(f32 x, f32 y) = nullptr;
+        void (*lineTo)(f32 x, f32 y) = nullptr;
+        void (*mark)(f32 x, f32 y) = nullptr;  // an arc's end point
+    } view;
     std::string buffer;
     bool failed = false;
     i32 skipped = 0;  // records whose values are no numbers or too large
@@ -85,19 +91,11 @@ private:
 // benchmarks.
 std::string NciTextOf(const TVectorRecord* job, i32 count, const std::array<f32, 3>& endPosition);
 
-// The export dialog: the end position of parameter record 14, asked and
-// stored back; false when cancelled.
-bool AskNciEndPosition(std::array<f32, 3>& endPosition);
-
-// Writes the job file as an NCI file after asking the end position; true
-// when the whole file is in place.
-bool WriteNciFile(const std::string& jobFile, const std::string& output);
-// The same with the end position given (the writing itself).
-bool WriteNciJob(const std::string& jobFile, const std::string& output, const std::array<f32, 3>& endPosition);
-
-// Export command 3125 on the job file: chooses the file, asks the end
-// position and writes.
-bool ExportNciFile(const std::string& jobFile);
+// The writing of a job file with the end position given: the file goes out
+// beside the target and replaces it only after the whole walk; draw (may be
+// null) takes the moves. True when the whole file is in place.
+bool WriteNciJob(const std::string& jobFile, const std::string& output, const std::array<f32, 3>& endPosition,
+                 void (*prepare)(TNciWriter& w) = nullptr);
 
 // Esc during the writing; replaceable by tests.
 extern bool (*NciEscPressed)();

@@ -12,39 +12,17 @@
 #include <system_error>
 #include <vector>
 
-#include "drawing/ViewCommands.h"
-#include "exchange/FileExchangeServices.h"
-#include "exchange/NciExport.h"
-#include "exchange/PointLists.h"
-#include "foundation/base/CamState.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/base/MathConstants.h"
-#include "foundation/base/ProgramDirs.h"
-#include "foundation/files/FileChannels.h"
-#include "foundation/files/FileNames.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
-#include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/CurveFlattening.h"
-#include "foundation/screen/DrawLayer.h"
-#include "foundation/screen/MainWindow.h"
-#include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolDefaults.h"
-#include "foundation/view/ViewCursor.h"
-#include "foundation/view/ViewDraw.h"
-#include "platform/PascalFile.h"
-#include "toolpath/CorrFiles.h"
-#include "ui/FileSelection.h"
-#include "ui/MenuLists.h"
-#include "ui/PromptStrip.h"
 
 namespace quor {
 
 namespace {
 
-constexpr TParamRecord kNciImportFolderRecord = 50;
-constexpr i32 kNciImportFolderSize = 256;
-constexpr int kNciStripBack = 261, kNciStripText = 274;
 constexpr f64 kNciToolType12 = 12.0;
 
 enum class NciAction : u8 {
@@ -373,26 +351,6 @@ private:
     std::array<TVectorRecord, kCurveRecordsMax + 1> arc_{};
 };
 
-// The strip after a read: the last notice stands (each notice redraws the
-// whole strip), with the sound of the kinds that came.
-void ShowNciNotices(const TNciReadResult& r) {
-    if (r.notices.empty()) return;
-    bool warned = false, readError = false;
-    for (const TNciNotice& n : r.notices) {
-        if (n.message == kMsgNciReadError) readError = true;
-        else if (n.message != kMsgNciUnknownCode) warned = true;
-    }
-    const TNciNotice& last = r.notices.back();
-    if (last.message == kMsgNciUnknownCode) {
-        ShowInfoLine(0, last.line0, kNciStripBack, kNciStripText);
-        ShowInfoLine(1, MessageText(last.message, 64), kNciStripBack, kNciStripText);
-    } else {
-        ShowInfoLine(-1, MessageText(last.message, 64), kNciStripBack, kNciStripText);
-    }
-    if (warned) ErrorSound();
-    if (readError) BeepBySetting();
-}
-
 }  // namespace
 
 bool NciReadNumber(std::string_view line, std::size_t& pos, f64& value, bool exponent) {
@@ -408,77 +366,6 @@ void ReadNciText(std::string_view text, int mode, TNciReadResult& result, bool s
     result = TNciReadResult{};
     auto reader = std::make_unique<TNciReader>(mode, result);
     reader->Run(text, showProgress);
-}
-
-bool ReadNciFile(const std::string& nciFile, const std::string& outputFile, int mode) {
-    WorkFile output(outputFile, i32(sizeof(TVectorRecord)), CorrIoFamily::Guarded);
-    if (!output.Rewrite()) return false;
-    std::vector<u8> bytes;
-    const i32 size = FileSizeByName(nciFile);
-    if (!sys::FileExists(nciFile) || i64(size) > kNciMaxFileBytes || !ReadWholeFile(nciFile, 1, bytes)) {
-        output.Close();
-        CamError = 1003;
-        return false;
-    }
-    TNciReadResult result;
-    ReadNciText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode, result, true);
-    bool ok = true;
-    if (!result.records.empty() &&
-        output.BlockWrite(result.records.data(), i32(result.records.size())) != i32(result.records.size()))
-        ok = false;
-    if (!output.Close()) ok = false;
-    SetDrawMode(kRopCopy, LayerColor(CurrentLayer));
-    for (const TVectorRecord& r : result.records)
-        if (r.kind == 10 || r.kind == 11 || r.kind == 12 || r.kind == 27) ViewDrawRecord(r);
-    ResetTopStrip();
-    ShowNciNotices(result);
-    return ok;
-}
-
-void ImportNciFile(const std::string& layerFile, int mode) {
-    ShortString<255> folder;
-    ReadParamRecord(kNciImportFolderRecord, &folder, kNciImportFolderSize);
-    std::string chosen;
-    SelectFile(folder.Str(), kNciExtension, 0, 0, chosen);
-    if (chosen.empty()) return;
-    folder = FileDirOf(chosen);
-    WriteParamRecord(kNciImportFolderRecord, &folder, kNciImportFolderSize);
-    const std::string scratch = WorkDir + kNciImportScratch;
-    // An earlier job in the scratch file is never taken for this one.
-    CreateEmptyFile(scratch);
-    if (!ReadNciFile(chosen, scratch, mode)) return;
-    TransferVectorFile(scratch, layerFile.empty() ? CurrentLayerFile() : layerFile, 0, 0);
-    CountCurrentLayerRecords();
-}
-
-void BuildMastercamMenu(TMenuList& m) {
-    InitMenuList(m);
-    m.X = MouseX;
-    m.Y = MouseY;
-    m.Title = MessageText(kMsgNciMenuTitle, 39);
-    m.Captions[0] = "*.NCI (3D)";
-    m.Captions[1] = "*.NCI (2D)";
-    m.Captions[2] = "ASCII-Pt. *.DOC";
-    m.Captions[3] = "ASCII-Pt. *.FIA";
-}
-
-void ImportMastercamMenu(const std::string& layerFile) {
-    TMenuList m;
-    BuildMastercamMenu(m);
-    RunMenuList(m);
-    const std::string layer = layerFile.empty() ? CurrentLayerFile() : layerFile;
-    std::string chosen;
-    bool read = false;
-    switch (m.Result) {
-    case 1: ImportNciFile(layer, 1); return;
-    case 2: ImportNciFile(layer, 2); return;
-    case 3: read = ImportPointsDoc(chosen, 255, layer, kNciPointTolerance); break;
-    case 4: read = ImportPointsFia(chosen, 255, layer, kNciPointTolerance); break;
-    default: return;
-    }
-    if (!read) return;
-    CountAllLayerRecords();
-    ZoomToExtents(std::string(), 2);
 }
 
 }  // namespace quor

@@ -5,8 +5,8 @@
 // carries the tool's number, feed, speed and geometry; in 2D mode the file
 // gives plain contours (moves 11 and line-tos 10). Arcs are flattened.
 //
-// Import command 3019 offers this reader in both modes and the two point
-// list readers (PointLists.h).
+// Import command 3019 (MastercamCommands) offers this reader in both modes
+// and the two point list readers (PointLists.h).
 #pragma once
 
 #include <cstddef>
@@ -78,22 +78,5 @@ bool NciReadNumber(std::string_view line, std::size_t& pos, f64& value, bool exp
 
 // The interpreter on a file's text; mode 1 = 3D, 2 = 2D.
 void ReadNciText(std::string_view text, int mode, TNciReadResult& result, bool showProgress = false);
-
-// Reads the NCI file into the output file (created anew, empty first of
-// all), draws the paths and shows the notices in the prompt strip. False
-// (CamError 1003) when the file cannot be read.
-bool ReadNciFile(const std::string& nciFile, const std::string& outputFile, int mode);
-
-// Asks for the file and appends what it gives to the layer file; nothing is
-// appended when the file cannot be read.
-void ImportNciFile(const std::string& layerFile, int mode);
-
-// The menu of import command 3019 at the mouse: "*.NCI (3D)", "*.NCI (2D)",
-// "ASCII-Pt. *.DOC", "ASCII-Pt. *.FIA".
-struct TMenuList;
-void BuildMastercamMenu(TMenuList& m);
-
-// Import command 3019: the menu of the NCI modes and point lists.
-void ImportMastercamMenu(const std::string& layerFile);
 
 }  // namespace quor

@@ -11,12 +11,9 @@
 #include "exchange/NciImport.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/KernelSignals.h"
-#include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
-#include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "toolpath/CorrFiles.h"
-#include "ui/FileSelection.h"
 
 namespace quor {
 
@@ -24,8 +21,6 @@ bool (*PointsEscPressed)() = KernelEscPressed;
 
 namespace {
 
-constexpr TParamRecord kPointsFolderRecord = 50;
-constexpr i32 kPointsFolderSize = 256;
 constexpr i64 kPointsEscEvery = 64;
 
 // Walks the lines of a text (LF, CR LF or CR ends a line).
@@ -65,18 +60,6 @@ void PointsAppend(const std::string& layerFile, const std::vector<TVectorRecord>
     if (!open) return;
     f.BlockWrite(recs.data(), i32(recs.size()));
     f.Close();
-}
-
-bool PointsChoose(const char* extension, std::string& name, i32 maxLength) {
-    ShortString<255> folder;
-    ReadParamRecord(kPointsFolderRecord, &folder, kPointsFolderSize);
-    std::string chosen;
-    SelectFile(folder.Str(), extension, 0, 0, chosen);
-    name = chosen.substr(0, std::size_t(std::max(maxLength, 0)));
-    if (chosen.empty()) return false;
-    folder = FileDirOf(chosen);
-    WriteParamRecord(kPointsFolderRecord, &folder, kPointsFolderSize);
-    return true;
 }
 
 }  // namespace
@@ -192,18 +175,6 @@ void LoadPointsFia(const std::string& file, const std::string& layerFile, f64 to
         PointsAppend(layerFile, recs);
     }
     if (recs.empty()) ShowErrorNumber(u16(kMsgPointsUnusable));
-}
-
-bool ImportPointsDoc(std::string& name, i32 maxLength, const std::string& layerFile, f64 tolerance) {
-    if (!PointsChoose(kPointsDocExtension, name, maxLength)) return false;
-    LoadPointsDoc(name, layerFile, tolerance);
-    return true;
-}
-
-bool ImportPointsFia(std::string& name, i32 maxLength, const std::string& layerFile, f64 tolerance) {
-    if (!PointsChoose(kPointsFiaExtension, name, maxLength)) return false;
-    LoadPointsFia(name, layerFile, tolerance);
-    return true;
 }
 
 }  // namespace quor

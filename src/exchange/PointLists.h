@@ -35,11 +35,6 @@ void ReadPointsFiaText(std::string_view text, f64 tolerance, std::vector<TVector
 void LoadPointsDoc(const std::string& file, const std::string& layerFile, f64 tolerance);
 void LoadPointsFia(const std::string& file, const std::string& layerFile, f64 tolerance);
 
-// Ask for the file (name: the chosen one, cut to maxLength) and read it;
-// true when a file was chosen.
-bool ImportPointsDoc(std::string& name, i32 maxLength, const std::string& layerFile, f64 tolerance);
-bool ImportPointsFia(std::string& name, i32 maxLength, const std::string& layerFile, f64 tolerance);
-
 // Esc during a read; replaceable by tests.
 extern bool (*PointsEscPressed)();
 

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../nc/DinIsoJob.h"
+#include "../nc/Record14.h"
 #include "NciSupport.h"
+#include "nc/DinIsoWriter.h"
 #include "support/Recorders.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
@@ -258,6 +262,31 @@ TEST_F(NciRoundTrip, CirclesWithAndWithoutArcFittingAndTheContoursIn2D) {
     const double d = test::SorHausdorff(RunDir(), test::NciAsContours(job), lines);
     EXPECT_GE(d, 0);
     EXPECT_LE(d, 0.001);
+}
+
+TEST_F(NciRoundTrip, TheToolpathIsTheOneRs274ReadsFromTheDinIsoProgramOfTheJob) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    const TNciReadResult r = ExportAndRead(test::NciThreeToolJob(), 1, 0.01f);
+    TDinIsoSettings s = test::StoredRecord14();
+    s.CurrentDialect = 0;
+    s.NumberingMode = 1;
+    test::StoreRecord14(s);
+    WriteDinIsoProgram("VekAR1.TMP", "PROG.NC", "PROG", true, 0);
+    std::string calls;
+    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), ReadAll(RunPath("PROG.NC")),
+                                         "T1 P1 D1.0 Z0 ;a\nT2 P2 D1.0 Z0 ;b\nT3 P3 D1.0 Z0 ;c\n", calls))
+        << ReadAll(RunPath("rs274.log"));
+    const auto cuts = test::CutTrace(test::CanonMoves(calls));
+    ASSERT_FALSE(cuts.empty()) << calls;
+    // The NCI read back: each travel point starts a run of feed points.
+    std::vector<std::vector<test::TCanonPoint>> nci;
+    for (const TVectorRecord& q : r.records) {
+        if (q.kind == 27 && (nci.empty() || !nci.back().empty())) nci.emplace_back();
+        if (q.kind == 12 && !nci.empty()) nci.back().push_back({q.x, q.y, 0});
+    }
+    // Both fitted at 0.01 mm; the reader's chords on the 10 mm circle.
+    EXPECT_LE(test::TraceHausdorff(cuts, nci), 0.01);
 }
 
 TEST_F(NciRoundTrip, AFileThatCannotBeReadAppendsNothing) {

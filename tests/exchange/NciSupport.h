@@ -10,6 +10,7 @@
 #include "drawing/CornerSmoothing.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/NciExport.h"
+#include "exchange/MastercamCommands.h"
 #include "exchange/NciImport.h"
 #include "exchange/PointLists.h"
 #include "foundation/settings/ToolDefaults.h"
