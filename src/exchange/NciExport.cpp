@@ -64,6 +64,17 @@ bool NciStringSink(void* context, const std::string& bytes) {
 
 }  // namespace
 
+namespace {
+
+// FormatNciReal into out (room for kSorNumberMax + 1 characters); the length.
+std::size_t NciRealTo(char* out, f64 v) {
+    std::size_t n = FormatSorNumberTo(out, v);
+    if (std::memchr(out, '.', n) == nullptr) out[n++] = '.';
+    return n;
+}
+
+}  // namespace
+
 std::string FormatNciReal(f64 v) {
     std::string s = FormatSorNumber(v);
     if (s.find('.') == std::string::npos) s += '.';
@@ -134,9 +145,29 @@ void TNciWriter::Rapid(const TVectorRecord& p) {
 }
 
 void TNciWriter::Feed(const TVectorRecord& p, f64 f) {
-    Put("1");
-    Put("0 " + FormatNciReal(p.x) + " " + FormatNciReal(p.y) + " " + FormatNciReal(NciUp(p.value)) + " " +
-        FeedText(f));
+    // The hot line of every job: built in place, without string temporaries.
+    std::array<char, 8 + 4 * (kSorNumberMax + 2)> line{};
+    std::size_t n = 0;
+    line[n++] = '1';
+    line[n++] = '\r';
+    line[n++] = '\n';
+    line[n++] = '0';
+    for (const f64 v : {f64(p.x), f64(p.y), NciUp(p.value)}) {
+        line[n++] = ' ';
+        n += NciRealTo(line.data() + n, v);
+    }
+    line[n++] = ' ';
+    if (f == feedWritten) {
+        std::memcpy(line.data() + n, "-1.", 3);
+        n += 3;
+    } else {
+        feedWritten = f;
+        n += NciRealTo(line.data() + n, f * 1000.0);
+    }
+    line[n++] = '\r';
+    line[n++] = '\n';
+    if (buffer.size() + n > std::size_t(kNciOutputBuffer)) Flush();
+    buffer.append(line.data(), n);
     last = p;
 }
 
