@@ -252,7 +252,7 @@ private:
         TVectorRecord r{};
         if (threeD_) r = MakeRecord(rapid ? 27 : 12, f32(x), f32(y), f32(z));
         else r = MakeRecord(rapid ? 11 : 10, f32(x), f32(y), rapid ? 0.0f : f32(z));
-        if (threeD_ || r.x != current_.x || r.y != current_.y) Write(r);
+        if (threeD_ || r.x != current_.x || r.y != current_.y) WriteNciRecord(r);
         current_ = r;
     }
 
@@ -280,10 +280,10 @@ private:
         for (i32 k = 0; k + 1 < n; ++k) {
             TVectorRecord p = arc_[std::size_t(k)];
             p.kind = kind;
-            Write(p);
+            WriteNciRecord(p);
         }
         const TVectorRecord end = MakeRecord(kind, f32(x), f32(y), f32(z));
-        Write(end);
+        WriteNciRecord(end);
         current_ = end;
     }
 
@@ -323,7 +323,9 @@ private:
         ++headers_;
     }
 
-    void Write(const TVectorRecord& r) {
+    // One record out: a pending tool change first closes the open block and
+    // opens the new tool's; points widen the block's extent.
+    void WriteNciRecord(const TVectorRecord& r) {
         if (threeD_ && newTool_) OpenBlock();
         out_.records.push_back(r);
         switch (r.kind) {
