@@ -9,6 +9,9 @@
 #include "exchange/DxfExportCommands.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
+#include "exchange/NciExport.h"
+#include "exchange/MastercamCommands.h"
+#include "exchange/NciImport.h"
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PdfImportCommand.h"
 #include "exchange/ExchangeServices.h"
@@ -87,6 +90,9 @@ void WireExchange() {
         MachineWindow(job, -1);
         return true;
     });
+    // Mastercam NCI toolpaths out; in, with the ASCII point lists, from one menu.
+    RegisterExportWriter(kNciExportCommand, [](const std::string& job, bool) { return ExportNciFile(job); });
+    RegisterImportReader(kNciImportCommand, &ImportMastercamMenu);
     RegisterImportReader(3014, [](const std::string&) { OpenDocumentDialog(kOpenInsert); });
     RegisterImportReader(3007, &RunPdfImport);
     // The pull-downs' format codes (the dispatcher's 3113 is the hand-off,

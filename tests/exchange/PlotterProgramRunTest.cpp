@@ -16,6 +16,7 @@
 #include "exchange/PlotterOutputCommands.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
+#include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
