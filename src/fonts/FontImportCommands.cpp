@@ -266,7 +266,7 @@ void TfWinFonts::Run() {
             }
             WaitMouseRelease();
         } else if (r == 2) {
-            ButtonOKClick();  // Enter takes the choice
+            if (!changed) ButtonOKClick();  // Enter searches a changed text, else takes the choice
         } else if (r == 3 && RedrawRequest == 0) {
             ButtonEscClick();
         } else if (r == 4 || r == 5 || r == 6 || r == 7) {
