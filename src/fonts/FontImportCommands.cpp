@@ -38,13 +38,6 @@ constexpr i16 kWinFontsEditWidth = 30;
 
 std::string WfText(u16 n) { return MessageText(i16(n), -39); }
 
-// The face name under which the sample of a font file is drawn.
-std::string WfSampleFace(const std::string& file) {
-    const std::string face = "Import sample " + file;
-    text::SetFontFaceFile(face, file);
-    return face;
-}
-
 }  // namespace
 
 TfWinFonts::TfWinFonts() { Layout(8 * 13, 16 * 5); }
@@ -207,7 +200,8 @@ void TfWinFonts::Paint() {
         TextOutSmall(s.rect.left + 2, s.rect.top + 3, s.caption);
         if (!f.caption.empty() && !sample.fontFile.empty()) {
             text::FontKey key;
-            key.face = WfSampleFace(sample.fontFile);
+            key.face = "Import sample";
+            key.file = sample.fontFile;
             key.height = 18;
             key.width = 8;
             text::DrawText(MainDrawContext(), key, sample.rect.left + 2, sample.rect.top + 2, text::kLeft, text::kTop,
@@ -223,10 +217,10 @@ void TfWinFonts::Paint() {
         GdiFillRect(sb.left + 2, y, sb.right - 2, y + 20, ColorCodeToRgb(274));
     }
     SetDrawColor(0);
-    TextOutSmall(l + 8, Edit1.rect.top, WfText(kMsgImportSearch));
-    GdiFillRect(Edit1.rect.left - 2, Edit1.rect.top, Edit1.rect.right, Edit1.rect.bottom, ColorCodeToRgb(261));
+    TextOutSmall(l + 8, Edit1.rect.top + 2, WfText(kMsgImportSearch));
+    // The field itself draws its text.
+    GdiFillRect(Edit1.rect.left - 2, Edit1.rect.top + 2, Edit1.rect.right + 1, Edit1.rect.top + 17, ColorCodeToRgb(261));
     SetDrawColor(0);
-    TextOutSmall(Edit1.rect.left, Edit1.rect.top, Edit1.caption);
     TextOutSmall(Label_Ausw0.rect.left, Label_Ausw0.rect.top, Label_Ausw0.caption);
     std::string choice = Label_Ausw1.caption;
     std::replace(choice.begin(), choice.end(), '\t', ' ');
@@ -312,7 +306,7 @@ void RunTrueTypeImportSteps(const std::string& display, const std::string& info)
     if (style.size() < 2) style += ' ';
     const std::string suffix = style == "NI" ? "I" : style == "B " ? "B" : style == "BI" ? "K" : "";
     const bool bold = style == "B " || style == "BI", italic = style == "NI" || style == "BI";
-    const std::string quoted = " \"" + family + "\"";
+    const std::string quoted = "\"" + family + "\"";
     const std::string step1 = WfText(kMsgImportStep1) + " " + quoted;
     WfStep("", step1);
     if (!ConvertTrueTypeFont(family, family + suffix, StyleFlags(style) + info, bold, italic)) {

@@ -39,12 +39,12 @@ std::map<std::string, std::unique_ptr<Face>> gFaces;
 
 Face* GetFace(const FontKey& f) {
     std::string key = f.face + "|" + std::to_string(f.height) + "|" + std::to_string(f.width) + "|" +
-                      std::to_string(f.escapement);
+                      std::to_string(f.escapement) + "|" + f.file;
     auto it = gFaces.find(key);
     if (it != gFaces.end()) return it->second.get();
     if (!gLib && FT_Init_FreeType(&gLib) != 0) return nullptr;
     auto face = std::make_unique<Face>();
-    if (FT_New_Face(gLib, FontFileOf(f.face).c_str(), 0, &face->face) != 0) {
+    if (FT_New_Face(gLib, (f.file.empty() ? FontFileOf(f.face) : f.file).c_str(), 0, &face->face) != 0) {
         face->face = nullptr;
         return nullptr;
     }

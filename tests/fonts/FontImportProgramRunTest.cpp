@@ -65,7 +65,7 @@ void ArrangeFontImport() {
         test::MenuListEntry(kFontEditorMenuSet, 8971) + "wait 300\n" + test::MoveTap(FipX(trueType), FipY(trueType)) +
         "wait 500\ntext DejaVu Sans\nkey Enter\nwait 200\n" + test::MoveClick(FipX(form.Label003.rect), FipY(form.Label003.rect), 300) +
         "png font-import-list.png\n" + test::MoveClick(FipX(form.ButtonOK.rect), FipY(form.ButtonOK.rect), 300) +
-        "answer ok\nwait 300\npng font-import-overview.png\n" + probe +
+        "wait 300\npng font-import-overview.png\nanswer ok\nwait 300\n" + probe +
         test::MenuListEntry(kFontEditorMenuSet, 8971) + "wait 300\n" + test::MoveTap(FipX(type1), FipY(type1)) + "wait 500\n" +
         probe + test::MenuListEntry(kFontEditorMenuSet, 9900) + "wait 500\n" + test::kProbeWait100 + "quit\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(script));
