@@ -72,7 +72,7 @@ struct Canvas {
     // Text centred on x, its cell's top at y.
     void Text(i32 x, i32 y, const std::string& s, i32 height, u32 colour) {
         c.textColor = colour;
-        text::DrawText(c, text::FontKey{"Arial", height, 0, 0, ""}, x, y, text::kCenter, text::kTop,
+        text::DrawText(c, text::FontKey{"Arial", height, 0, 0}, x, y, text::kCenter, text::kTop,
                        std::u32string(s.begin(), s.end()));
     }
     // A filled rectangle with rounded corners of radius r.

@@ -200,8 +200,7 @@ void TfWinFonts::Paint() {
         TextOutSmall(s.rect.left + 2, s.rect.top + 3, s.caption);
         if (!f.caption.empty() && !sample.fontFile.empty()) {
             text::FontKey key;
-            key.face = "Import sample";
-            key.file = sample.fontFile;
+            key.face = "file:" + sample.fontFile;
             key.height = 18;
             key.width = 8;
             text::DrawText(MainDrawContext(), key, sample.rect.left + 2, sample.rect.top + 2, text::kLeft, text::kTop,

@@ -16,7 +16,6 @@ struct FontKey {
     i32 height = 16;      // cell height in pixels
     i32 width = 8;        // average character width in pixels
     i32 escapement = 0;   // tenths of a degree, counter-clockwise
-    std::string file;     // when set: this font file instead of the face's
 };
 
 struct Metrics {

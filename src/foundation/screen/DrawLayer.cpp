@@ -36,10 +36,10 @@ const u32 kSysColors[31] = {
 };
 
 void ResetFontsTable() {
-    gFonts[0] = text::FontKey{"Courier New", 16, 8, 0, ""};
-    gFonts[1] = text::FontKey{"Tahoma", 14, 6, 0, ""};
-    gFonts[2] = text::FontKey{"Tahoma", 14, 5, 0, ""};
-    gFonts[3] = text::FontKey{"Tahoma", 14, 6, 0, ""};
+    gFonts[0] = text::FontKey{"Courier New", 16, 8, 0};
+    gFonts[1] = text::FontKey{"Tahoma", 14, 6, 0};
+    gFonts[2] = text::FontKey{"Tahoma", 14, 5, 0};
+    gFonts[3] = text::FontKey{"Tahoma", 14, 6, 0};
 }
 
 u32 Px(i32 rgb) { return ColorRefToPixel(u32(rgb) & 0xFFFFFF); }
