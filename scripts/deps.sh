@@ -13,6 +13,7 @@ PKGS=(
   libtiff-dev  # reads TIFF pictures (the 1-bit scans)
   libcairo2-dev libcups2-dev  # printed pages as PDF, printer queues
   libqpdf-dev libpoppler-cpp-dev  # PDF import: the page content and the page picture
+  libfontconfig-dev  # the installed outline fonts the font import lists
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra hershey-fonts-data
   # tests only
   xvfb xauth libgeos-dev libpolyclipping-dev python3-shapely python3-pil
@@ -25,6 +26,7 @@ PKGS=(
   python3-ezdxf  # reads and audits the DXF export
   admesh python3-stl libtiff-tools  # read STL meshes and TIFF pictures back
   mupdf-tools qpdf ghostscript  # mutool trace, qpdf --check and ps2pdf check and make the PDF import's fixtures
+  fonts-urw-base35 t1utils python3-fonttools  # Type 1 fonts, t1binary and an independent outline reader for the font import
   potrace python3-scipy  # an independent tracer and the morphology oracle of the scan raster tests
 )
 missing=()

@@ -15,6 +15,7 @@
 #include "drawing/VectorFlattening.h"
 #include "fonts/ByteFile.h"
 #include "fonts/CharSets.h"
+#include "fonts/FontImportCommands.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "foundation/base/CamState.h"
@@ -580,7 +581,7 @@ void FillImportFontMenu(TMenuList& list, i32 mouseX, i32 mouseY) {
     list.X = i16(mouseX);
     list.Y = i16(mouseY - 32);
     list.Title = MessageText(i16(kMsgFontEdImportTitle), -20);
-    const std::string captions[7] = {MessageText(i16(kMsgFontEdImportType1), -39), "Windows TTF",
+    const std::string captions[7] = {MessageText(i16(kMsgFontEdImportType1), -39), MessageText(i16(kMsgFontEdImportTrueType), -39),
                                      MessageText(i16(kMsgFontEdImportBin), -39),   MessageText(i16(kMsgFontEdImportBinShort), -39),
                                      MessageText(i16(kMsgFontEdImportCharSet), -39), MessageText(i16(kMsgFontEdImportLz1), -39),
                                      MessageText(i16(kMsgFontEdImportCatalogue), -39)};
@@ -594,8 +595,8 @@ void ImportFontMenu() {
     FillImportFontMenu(list, MouseX, MouseY);
     RunMenuList(list);
     switch (list.Result) {
-    case 1:
-    case 2: CommandNotAvailable(); break;  // Type 1 and TrueType come with their importers
+    case 1: ImportType1Font(TargetFont); break;
+    case 2: ImportTrueTypeFont(); break;
     case 3: ImportBinFont(false); break;
     case 4: ImportBinFont(true); break;
     case 5: ImportCharSetAsFont(TargetFont); break;

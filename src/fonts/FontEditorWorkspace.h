@@ -27,7 +27,8 @@ constexpr i16 kGlyphColour = 12;
 // Message texts of the editor.
 constexpr u16 kMsgFontEdNoTargetFont = 390, kMsgFontEdNoFontChosen = 401;
 constexpr u16 kMsgFontEdImportTitle = 1352, kMsgFontEdImportType1 = 808, kMsgFontEdImportBin = 810, kMsgFontEdImportBinShort = 811,
-              kMsgFontEdImportCharSet = 812, kMsgFontEdImportLz1 = 813, kMsgFontEdImportCatalogue = 814;
+              kMsgFontEdImportCharSet = 812, kMsgFontEdImportLz1 = 813, kMsgFontEdImportCatalogue = 814,
+              kMsgFontEdImportTrueType = 9486;
 constexpr u16 kMsgFontEdParkedTitle = 1354, kMsgFontEdParkedNew = 1631, kMsgFontEdParkedPaste = 1355, kMsgFontEdParkedExport = 1017;
 
 // The glyph view box in font units.

@@ -12,6 +12,7 @@
 #include "fonts/GlyphMetrics.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/geometry/Geometry2D.h"
 #include "foundation/settings/ParamStore.h"

@@ -44,7 +44,10 @@ Face* GetFace(const FontKey& f) {
     if (it != gFaces.end()) return it->second.get();
     if (!gLib && FT_Init_FreeType(&gLib) != 0) return nullptr;
     auto face = std::make_unique<Face>();
-    if (FT_New_Face(gLib, FontFileOf(f.face).c_str(), 0, &face->face) != 0) {
+    // A face named "file:<path>" is that font file (the samples of the font
+    // import's list); every other name goes through the face table.
+    const bool ownFile = f.face.rfind("file:", 0) == 0;
+    if (FT_New_Face(gLib, (ownFile ? f.face.substr(5) : FontFileOf(f.face)).c_str(), 0, &face->face) != 0) {
         face->face = nullptr;
         return nullptr;
     }

@@ -33,7 +33,7 @@ constexpr std::array<TKindRow, kFileKindCount> kKinds = {{
     {"Postscript Vector EPS, AI|*.eps;*.ai|EPS|*.eps|AI |*.ai|", ".EPS.AI ", false},
     {nullptr, nullptr, false},
     {"WZB|*.wzb|", ".WZB", false},
-    {"PFB|*.pfb|", ".PFB", false},
+    {"Type 1 PFB, PFA, T1|*.pfb;*.pfa;*.t1|PFB|*.pfb|PFA|*.pfa|T1 |*.t1|", ".PFB.PFA.T1 ", false},
     {"Tekvol Relief QRP(packed), QRL(unpacked)|*.qrp;*.qrl|QRP|*.qrp|QRl|*.qrl|", ".QRP.QRL", true},
     {"Tekvol Project PRO, SLD, TM1, Q2R|*.pro;*.sld;*.tm1;*.q2r|PRO|*.pro|SLD|*.sld|TM1|*.tm1|Q2R|*.q2r|",
      ".PRO.SLD.TM1.Q2R", true},
