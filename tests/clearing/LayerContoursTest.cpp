@@ -20,6 +20,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefSlices.h"
 #include "relief/ReliefTestFiles.h"
 #include "toolpath/CamErrors.h"
 
@@ -181,6 +182,32 @@ TEST_F(LayerContours, OneLevelOfTheHemisphere) {
             if (r.kind == 10 || r.kind == 11) {
                 EXPECT_NEAR(HemiRadius(r), want, s_.dx);
             }
+    }
+}
+
+TEST_F(LayerContours, TheTracingModesAgreeOnASection) {
+    WriteHemisphere("HEMI.TMR");
+    // The section at height 12 (8 below the top): a disc of radius 16.
+    const f64 want = std::sqrt(kR * kR - 12.0 * 12.0);
+    // Mode 2 with a parameter below 1 runs as mode 1.
+    for (const auto& [mode, parameter] : std::vector<std::pair<i32, i32>>{{0, 40}, {1, 40}, {2, 40}, {2, 0}}) {
+        SCOPED_TRACE(mode * 100 + parameter);
+        ASSERT_EQ(SliceReliefToBitmap(RunPath("HEMI.TMR"), WorkDir + "Scan0.TMP", false, 8.0f), 1);
+        TraceLevelContours(header_, mode, parameter, false, RunPath("modes.TMP"), kLayerTraceResolution,
+                           extent_.min.y - 2 * header_.dy, extent_.min.x - header_.dx);
+        ASSERT_EQ(CamError, 0);
+        const ClearRecords recs = Get("modes.TMP");
+        int moves = 0, points = 0;
+        for (const TVectorRecord& r : recs) {
+            if (r.kind == 11) ++moves;
+            if (r.kind != 10 && r.kind != 11) continue;
+            ++points;
+            EXPECT_NEAR(HemiRadius(r), want, s_.dx);
+        }
+        EXPECT_EQ(moves, 1);
+        EXPECT_GT(points, 8);
+        const f32 ax = recs.front().x, ay = recs.front().y, bx = recs.back().x, by = recs.back().y;
+        EXPECT_NEAR(std::hypot(ax - bx, ay - by), 0.0, 1e-3) << "closed";
     }
 }
 
