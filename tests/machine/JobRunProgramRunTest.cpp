@@ -1,7 +1,6 @@
 // The job run from the menus in a scripted run of the whole program: a
 // rectangle's paths exported to the machine window, and the window's "run
-// the job" entry (here a test entry in place of the job commands) runs it on
-// the ZRK simulator on a pseudo-terminal: the controller traces the
+// the job" entry runs it on the ZRK simulator on a pseudo-terminal: the controller traces the
 // rectangle at the cut depth, ends lifted with the spindle off, and the
 // setup is stored with the machine's last position.
 #include <gtest/gtest.h>
@@ -34,21 +33,10 @@ namespace quor {
 namespace {
 
 std::string gJobRunShots;
-bool gJobRunCalled = false;
 // What the script does while the job runs.
 std::string gJobRunDuring;
 
 void StartJobRunFromWindow() {
-    // The job commands are another module's: this entry runs the job from
-    // its beginning as they will, and stores the setup.
-    RegisterMachineAction(TMachineAction::JobCommand, [](TMachineWindow& w, i16 kind) {
-        if (kind != 1) return;
-        gJobRunCalled = true;
-        ResetJobStart(w.job);
-        w.job.endRecord = kJobToTheEnd;
-        RunMachineJob(w.job, true, w.setup);
-        WriteMachineSetup(w.setup);
-    });
     test::WriteRecordFile("Layer0.TMP", test::TestMillingBlock({{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 0}}));
     CountAllLayerRecords();
     std::array<u8, 51> layers{};
@@ -120,12 +108,10 @@ protected:
 
 TEST_F(JobRunProgram, RectangleRunsOnTheController) {
     gJobRunShots = RunDir();
-    gJobRunCalled = false;
     gJobRunDuring.clear();
     ShellServices.startWindow = StartJobRunFromWindow;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    EXPECT_TRUE(gJobRunCalled) << log;
     EXPECT_TRUE(Exists(RunPath("after-run.png")));
     // Where the controller stood after each move, in steps.
     std::vector<std::array<long, 3>> at;
@@ -174,12 +160,10 @@ TEST_F(JobRunProgram, RectangleRunsOnTheController) {
 // the controller ends lifted with the spindle off, short of the cut.
 TEST_F(JobRunProgram, StopClickLeavesTheMachineLifted) {
     gJobRunShots = RunDir();
-    gJobRunCalled = false;
     gJobRunDuring = "wait 1\nclick right 100 200\nanswer yes\n";
     ShellServices.startWindow = StartJobRunFromWindow;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    EXPECT_TRUE(gJobRunCalled) << log;
     const std::vector<std::string> commands = sim.Commands();
     ASSERT_FALSE(commands.empty()) << log;
     EXPECT_EQ(commands.back(), "T");
