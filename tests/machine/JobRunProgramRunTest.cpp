@@ -35,6 +35,8 @@ namespace {
 std::string gJobRunShots;
 // What the script does while the job runs.
 std::string gJobRunDuring;
+// The machine window's entry the script chooses.
+i16 gJobRunEntry = 3224;
 
 void StartJobRunFromWindow() {
     test::WriteRecordFile("Layer0.TMP", test::TestMillingBlock({{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 0}}));
@@ -48,7 +50,7 @@ void StartJobRunFromWindow() {
     std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" +
                          test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(kMachineWindowCommand, ax, ay) +
                          "wait 800\n";
-    script += test::MenuListEntry(kMachineMenuSet, 3224) + gJobRunDuring + "wait 3000\n";
+    script += test::MenuListEntry(kMachineMenuSet, gJobRunEntry) + gJobRunDuring + "wait 3000\n";
     script += "png " + gJobRunShots + "after-run.png\n";
     script += test::MenuListEntry(kMachineMenuSet, 9900) + "wait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
@@ -108,6 +110,7 @@ protected:
 
 TEST_F(JobRunProgram, RectangleRunsOnTheController) {
     gJobRunShots = RunDir();
+    gJobRunEntry = 3224;
     gJobRunDuring.clear();
     ShellServices.startWindow = StartJobRunFromWindow;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
@@ -160,6 +163,7 @@ TEST_F(JobRunProgram, RectangleRunsOnTheController) {
 // the controller ends lifted with the spindle off, short of the cut.
 TEST_F(JobRunProgram, StopClickLeavesTheMachineLifted) {
     gJobRunShots = RunDir();
+    gJobRunEntry = 3224;
     gJobRunDuring = "wait 1\nclick right 100 200\nanswer yes\n";
     ShellServices.startWindow = StartJobRunFromWindow;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
@@ -175,6 +179,27 @@ TEST_F(JobRunProgram, StopClickLeavesTheMachineLifted) {
     EXPECT_FALSE(sim.Output(12));
     EXPECT_FALSE(sim.Output(13));
     EXPECT_FALSE(sim.Transmitting());
+}
+
+// The graphic output entry draws the job and leaves the machine alone: not
+// a byte to the controller, and the setup as it was.
+TEST_F(JobRunProgram, GraphicOutputTouchesNoMachine) {
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3226;
+    gJobRunDuring.clear();
+    const std::string parBefore = ReadAll(RunPath("QUOR.PAR"));
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_NE(log.find("#3226"), std::string::npos) << log;
+    EXPECT_TRUE(Exists(RunPath("after-run.png")));
+    EXPECT_TRUE(peer.Received().empty()) << log;
+    TMachineSetup before, after;
+    const std::string par = ReadAll(RunPath("QUOR.PAR"));
+    std::memcpy(&before, parBefore.data() + std::size_t(ParamRecordOffset(22)), sizeof before);
+    std::memcpy(&after, par.data() + std::size_t(ParamRecordOffset(22)), sizeof after);
+    EXPECT_EQ(after.JobOption3913, before.JobOption3913);
+    EXPECT_EQ(after.LastX, before.LastX);
 }
 
 }  // namespace
