@@ -4,10 +4,12 @@
 #include "app/SubsystemWiring.h"
 #include "foundation/screen/MainWindow.h"
 #include "machine/ComPort.h"
+#include "machine/MachineJobCommand.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineWindow.h"
 #include "machine/ZrkDriver.h"
 #include "machine/ZrkStatusPanel.h"
+#include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
 #include "ui/NumberFields.h"
 #include "ui/PromptStrip.h"
@@ -19,6 +21,12 @@ namespace {
 // The waiting notice of the serial layer: line 1 of the prompt strip,
 // cleared first.
 void ShowComWaitNotice(const std::string& text) { ShowInfoLine(-1, text, 261, 12); }
+
+// The window's job commands (3224-3227, kind 1-4); a kind this build does
+// not run yet says "not available" under its entry.
+void RunWindowJobCommand(TMachineWindow& w, i16 kind) {
+    if (!MachineJobCommand(w.setup, w.job, kind)) CommandNotAvailable();
+}
 
 }  // namespace
 
@@ -32,6 +40,7 @@ void WireMachine() {
     SetMachineDriver(kMachineZrk, &ZrkDriver());
     ShellServices.closeComPort = CloseComPort;
     ShellServices.closeMachineDriver = ReleaseMachineOnExit;
+    RegisterMachineAction(TMachineAction::JobCommand, RunWindowJobCommand);
 }
 
 }  // namespace quor

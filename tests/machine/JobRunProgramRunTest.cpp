@@ -1,7 +1,6 @@
 // The job run from the menus in a scripted run of the whole program: a
 // rectangle's paths exported to the machine window, and the window's "run
-// the job" entry (here a test entry in place of the job commands) runs it on
-// the ZRK simulator on a pseudo-terminal: the controller traces the
+// the job" entry runs it on the ZRK simulator on a pseudo-terminal: the controller traces the
 // rectangle at the cut depth, ends lifted with the spindle off, and the
 // setup is stored with the machine's last position.
 #include <gtest/gtest.h>
@@ -34,21 +33,12 @@ namespace quor {
 namespace {
 
 std::string gJobRunShots;
-bool gJobRunCalled = false;
 // What the script does while the job runs.
 std::string gJobRunDuring;
+// The machine window's entry the script chooses.
+i16 gJobRunEntry = 3224;
 
 void StartJobRunFromWindow() {
-    // The job commands are another module's: this entry runs the job from
-    // its beginning as they will, and stores the setup.
-    RegisterMachineAction(TMachineAction::JobCommand, [](TMachineWindow& w, i16 kind) {
-        if (kind != 1) return;
-        gJobRunCalled = true;
-        ResetJobStart(w.job);
-        w.job.endRecord = kJobToTheEnd;
-        RunMachineJob(w.job, true, w.setup);
-        WriteMachineSetup(w.setup);
-    });
     test::WriteRecordFile("Layer0.TMP", test::TestMillingBlock({{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 0}}));
     CountAllLayerRecords();
     std::array<u8, 51> layers{};
@@ -60,7 +50,7 @@ void StartJobRunFromWindow() {
     std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" +
                          test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(kMachineWindowCommand, ax, ay) +
                          "wait 800\n";
-    script += test::MenuListEntry(kMachineMenuSet, 3224) + gJobRunDuring + "wait 3000\n";
+    script += test::MenuListEntry(kMachineMenuSet, gJobRunEntry) + gJobRunDuring + "wait 3000\n";
     script += "png " + gJobRunShots + "after-run.png\n";
     script += test::MenuListEntry(kMachineMenuSet, 9900) + "wait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
@@ -120,12 +110,11 @@ protected:
 
 TEST_F(JobRunProgram, RectangleRunsOnTheController) {
     gJobRunShots = RunDir();
-    gJobRunCalled = false;
+    gJobRunEntry = 3224;
     gJobRunDuring.clear();
     ShellServices.startWindow = StartJobRunFromWindow;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    EXPECT_TRUE(gJobRunCalled) << log;
     EXPECT_TRUE(Exists(RunPath("after-run.png")));
     // Where the controller stood after each move, in steps.
     std::vector<std::array<long, 3>> at;
@@ -174,12 +163,11 @@ TEST_F(JobRunProgram, RectangleRunsOnTheController) {
 // the controller ends lifted with the spindle off, short of the cut.
 TEST_F(JobRunProgram, StopClickLeavesTheMachineLifted) {
     gJobRunShots = RunDir();
-    gJobRunCalled = false;
+    gJobRunEntry = 3224;
     gJobRunDuring = "wait 1\nclick right 100 200\nanswer yes\n";
     ShellServices.startWindow = StartJobRunFromWindow;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    EXPECT_TRUE(gJobRunCalled) << log;
     const std::vector<std::string> commands = sim.Commands();
     ASSERT_FALSE(commands.empty()) << log;
     EXPECT_EQ(commands.back(), "T");
@@ -191,6 +179,27 @@ TEST_F(JobRunProgram, StopClickLeavesTheMachineLifted) {
     EXPECT_FALSE(sim.Output(12));
     EXPECT_FALSE(sim.Output(13));
     EXPECT_FALSE(sim.Transmitting());
+}
+
+// The graphic output entry draws the job and leaves the machine alone: not
+// a byte to the controller, and the setup as it was.
+TEST_F(JobRunProgram, GraphicOutputTouchesNoMachine) {
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3226;
+    gJobRunDuring.clear();
+    const std::string parBefore = ReadAll(RunPath("QUOR.PAR"));
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_NE(log.find("#3226"), std::string::npos) << log;
+    EXPECT_TRUE(Exists(RunPath("after-run.png")));
+    EXPECT_TRUE(peer.Received().empty()) << log;
+    TMachineSetup before, after;
+    const std::string par = ReadAll(RunPath("QUOR.PAR"));
+    std::memcpy(&before, parBefore.data() + std::size_t(ParamRecordOffset(22)), sizeof before);
+    std::memcpy(&after, par.data() + std::size_t(ParamRecordOffset(22)), sizeof after);
+    EXPECT_EQ(after.JobOption3913, before.JobOption3913);
+    EXPECT_EQ(after.LastX, before.LastX);
 }
 
 }  // namespace

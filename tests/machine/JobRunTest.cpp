@@ -25,6 +25,7 @@
 #include "foundation/settings/ToolDefaults.h"
 #include "machine/ComPort.h"
 #include "machine/JobRunCommands.h"
+#include "machine/MachineJobCommand.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineReport.h"
 #include "machine/ZrkDriver.h"
@@ -591,6 +592,128 @@ TEST_F(JobRunTest, GraphicOutputSendsNothing) {
     for (std::size_t k = 0; k < w.size(); ++k) {
         EXPECT_NEAR(g[k][0], w[k][0], 0.01f) << k;
         EXPECT_NEAR(g[k][1], w[k][1], 0.01f) << k;
+    }
+}
+
+
+// The machine window's job commands: the checks before a real run refuse a
+// job that does not fit the machine without a byte to the controller; kind 1
+// always starts at the job's beginning; kind 3 leaves the start as it was.
+struct JobCmdCase {
+    const char* name;
+    i16 kind;
+    int paths;  // 2: the fixture job; 3: a third path on station 3
+    std::function<void(TMachineSetup&, TMachineJob&)> prepare;
+    bool machineContact;
+    i16 boxText;  // a box holding this text, 0 = no box
+    i32 boxLines;  // lines of that box, 0 = not checked
+};
+
+std::vector<JobCmdCase> JobCmdCases() {
+    return {
+        {"SecondSpindleThreeToolsRefused", kJobCmdRun, 3,
+         [](TMachineSetup& s, TMachineJob&) {
+             s.ProbingValues[0] = 40;
+             s.ToolChangerPresent = 'N';
+         },
+         false, kMsgJobCmdSecondSpindle, 2},
+        {"SecondSpindleWithChangerTwoPathsRefused", kJobCmdRun, 2,
+         [](TMachineSetup& s, TMachineJob&) { s.ProbingValues[0] = 40; }, false, kMsgJobCmdSecondSpindle, 2},
+        {"VhfTwoToolsAnsweredNo", kJobCmdRun, 2,
+         [](TMachineSetup& s, TMachineJob&) { s.MachineType = kMachineVhf; }, false, kMsgJobCmdToolChanges, 3},
+        {"ReferenceToolAsLongAsTheProbeHeight", kJobCmdRun, 2,
+         [](TMachineSetup& s, TMachineJob&) {
+             s.ToolLengthMode = 1;
+             s.MeasureStation = 2;
+             s.ProbeHeight = s.Stations[1].Length;
+         },
+         false, kMsgJobCmdNoReference1, 7},
+        {"DeepestZBeyondTheTravel", kJobCmdRun, 2, [](TMachineSetup& s, TMachineJob&) { s.Travel[2] = 7.5f; },
+         false, 0, 0},
+        {"RunStartsAtTheBeginning", kJobCmdRun, 2,
+         [](TMachineSetup&, TMachineJob& j) {
+             j.startPath = 2;
+             j.startRecord = j.paths[1].headerRecord + 8;
+         },
+         true, 0, 0},
+        {"GraphicOutputKeepsTheStart", kJobCmdGraphic, 2,
+         [](TMachineSetup&, TMachineJob& j) {
+             j.startPath = 2;
+             j.startRecord = j.paths[1].headerRecord + 8;
+             j.endRecord = j.startRecord + 3;
+         },
+         false, 0, 0},
+    };
+}
+
+class JobCommandChecks : public JobRunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(JobCommandChecks, Case) {
+    const JobCmdCase c = JobCmdCases()[std::size_t(GetParam())];
+    SCOPED_TRACE(c.name);
+    BoxRecorder boxes(kIdNo);
+    std::vector<TVectorRecord> recs = RunFixtureJob();
+    if (c.paths == 3) {
+        recs.pop_back();
+        const auto h3 = RunHeader(3, 1, 3, 15000);
+        recs.insert(recs.end(), h3.begin(), h3.end());
+        RunAppendContour(recs, RunSquare(80, 10, 5));
+        recs.push_back(MakeRecord(kKindBlockEnd, 0, 0));
+    }
+    TMachineJob job = Job(recs);
+    ASSERT_EQ(job.pathCount, c.paths);
+    c.prepare(setup, job);
+    const TMachineJob before = job;
+    const char graphic = setup.JobOption3913;
+    ASSERT_TRUE(MachineJobCommand(setup, job, c.kind));
+    if (c.machineContact) {
+        EXPECT_TRUE(RunWaitUntil([&] {
+            const auto cmds = sim.Commands();
+            return !cmds.empty() && cmds.back() == "T";
+        }, 5000));
+        // Path 1's square at the first cut depth: the run began at the
+        // job's first path record whatever start was set before.
+        const auto passes = PassesAt(2);  // clearance 1 + the first cut depth 1
+        ASSERT_FALSE(passes.empty());
+        ExpectContour(passes[0], kRunPath1, setup.ZeroPoints[0].X, setup.ZeroPoints[0].Y);
+    } else {
+        EXPECT_TRUE(peer.Received().empty());
+        EXPECT_EQ(job.startRecord, before.startRecord);
+        EXPECT_EQ(job.startPath, before.startPath);
+        EXPECT_EQ(job.endRecord, before.endRecord);
+        EXPECT_EQ(setup.JobOption3913, graphic);
+    }
+    const std::vector<std::string> texts = boxes.Texts();
+    if (c.boxText != 0) {
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(MessageText(c.boxText, -kMessageTextLength)), std::string::npos) << texts[0];
+        std::size_t lines = 1;
+        for (std::size_t at = texts[0].find("\r\n"); at != std::string::npos; at = texts[0].find("\r\n", at + 2))
+            ++lines;
+        EXPECT_EQ(i32(lines), c.boxLines) << texts[0];
+    }
+    if (std::string(c.name) == "DeepestZBeyondTheTravel") {
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("ZMax"), std::string::npos) << texts[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JobCommandChecks, ::testing::Range(0, int(JobCmdCases().size())));
+
+// The tools a run uses: station changes from the start path to the end
+// record, the first path counting as one.
+TEST_F(JobRunTest, CountJobToolsFollowsStartAndEnd) {
+    struct {
+        f32 station2;
+        i16 startPath;
+        bool endBeforePath2;
+        i32 want;
+    } const cases[] = {{2, 1, false, 2}, {1, 1, false, 1}, {2, 2, false, 1}, {2, 1, true, 1}};
+    for (const auto& c : cases) {
+        TMachineJob job = Job(RunFixtureJob(c.station2));
+        job.startPath = c.startPath;
+        if (c.endBeforePath2) job.endRecord = job.paths[1].headerRecord - 5;
+        EXPECT_EQ(CountJobTools(job), c.want) << c.station2 << " " << c.startPath << " " << c.endBeforePath2;
     }
 }
 
