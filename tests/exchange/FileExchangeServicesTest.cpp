@@ -8,6 +8,7 @@
 #include "exchange/FileExchangeServices.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
+#include "toolpath/CorrFiles.h"
 
 namespace quor::test {
 namespace {

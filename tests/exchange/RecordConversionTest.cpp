@@ -21,6 +21,7 @@
 #include "foundation/base/KernelSignals.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
+#include "toolpath/CorrFiles.h"
 
 namespace quor::test {
 namespace {

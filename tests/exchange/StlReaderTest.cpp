@@ -16,6 +16,7 @@
 #include "exchange/Stl.h"
 #include "exchange/StlTestMeshes.h"
 #include "support/Fixture.h"
+#include "toolpath/CorrFiles.h"
 
 namespace quor::test {
 namespace {
