@@ -68,6 +68,36 @@ def inside(path, x1, y1, x2, y2, tol):
     print(f"{outside} {moves} {stretches}")
 
 
+def cover(path, x1, y1, x2, y2, radius, margin):
+    """Area of the box less margin that the flat passes, widened by the
+    radius, leave uncovered."""
+    from shapely.ops import unary_union
+    lines, cur = [], []
+    for r in records(path):
+        k, x, y = int(r["k"]), float(r["x"]), float(r["y"])
+        if k == 11:
+            if len(cur) > 1:
+                lines.append(LineString(cur))
+            cur = [(x, y)]
+        elif k == 10:
+            cur.append((x, y))
+    if len(cur) > 1:
+        lines.append(LineString(cur))
+    # A closed line is buffered as two open halves: GEOS leaves a false hole
+    # in the buffer of a ring whose radius is below the buffer distance.
+    parts = []
+    for ln in lines:
+        c = list(ln.coords)
+        if ln.is_closed and len(c) > 3:
+            h = len(c) // 2
+            parts += [LineString(c[:h + 1]), LineString(c[h:])]
+        else:
+            parts.append(ln)
+    covered = unary_union([ln.buffer(radius, resolution=8) for ln in parts]) if parts else Point(0, 0).buffer(0)
+    area = box(x1 + margin, y1 + margin, x2 - margin, y2 - margin)
+    print(f"{area.difference(covered).area:.6f}")
+
+
 if __name__ == "__main__":
     cmd, *args = sys.argv[1:]
     if cmd == "surface":
@@ -75,5 +105,7 @@ if __name__ == "__main__":
     elif cmd == "inside":
         for k in range(0, len(args) - len(args) % 6, 6):
             inside(args[k], *[float(v) for v in args[k + 1:k + 6]])
+    elif cmd == "cover":
+        cover(args[0], *[float(v) for v in args[1:]])
     else:
         sys.exit(2)

@@ -1,0 +1,75 @@
+// Relief clearing drivers: one call clears (or finishes) a relief milling
+// stage by strategy letter. The letter's flat passes are laid out in
+// VekAR1.TMP, draped over the relief into VekAR2.TMP and cut into Z levels
+// appended to the stage's path file. The letters and their passes are
+// listed in docs/relief-core.md.
+#pragma once
+
+#include <string_view>
+
+#include "clearing/LetterStrategies.h"
+#include "foundation/files/VectorRecords.h"
+#include "platform/Pascal.h"
+
+namespace quor {
+
+struct TReliefHeader;
+
+constexpr const char* kStagePassFile = "VekAR1.TMP";
+constexpr const char* kStageDrapedFile = "VekAR2.TMP";
+constexpr const char* kStageHatchSource = "VekQ2R0.Q2R";
+constexpr const char* kStageHatchLines = "VekQ2R1.Q2R";
+
+// ReliefIoState of a letter the driver has no strategy for (nothing is
+// appended), and of a hatch that failed (CamError then holds the hatch
+// error + 20; nothing is appended for the stage).
+constexpr i16 kReliefIoUnknownStrategy = 1120;
+constexpr i16 kReliefIoHatchFailed = 1121;
+
+// The settings of one stage.
+struct TReliefStageParams {
+    char direction = 'A';      // 'A' outside inward (and the boundary pass)
+    TStrategyLetter letter = 'H';
+    f32 tipWidth = 0;          // FrS (mm)
+    f32 radius = 0;            // FrK (mm)
+    f32 stepPercent = 50;      // step-over in percent of FrK + FrS
+    f32 zOffset = 0;           // ClearReliefStage only
+    f32 rampAngle = 90;        // degrees
+    i32 levelCount = 1;
+    f32 spiralAngleStep = 0.05f;  // radians, K and L
+    f32 rounding = 0;          // corner radius of T (mm)
+    f32 hatchAngle = 0;        // radians
+    bool firstDepth = false;   // FinishReliefStage only
+    f32 tolerance = 0.01f;
+};
+
+// Step-over: (FrK + FrS) x percentage / 100.
+f64 StageStepOver(const TReliefStageParams& p);
+
+// True for the letters the stage driver clears with (R, S and y only in
+// FinishReliefStage when finishing is set).
+bool IsStageStrategyLetter(TStrategyLetter letter, bool finishing);
+
+// Roughing stage. Nothing when ReliefIoState is above 0 on entry; an unknown
+// letter sets kReliefIoUnknownStrategy and appends nothing.
+void ClearReliefStage(std::string_view reliefName, std::string_view pathName, std::string_view contourName,
+                      const TReliefStageParams& p);
+// Finishing stage: Z offset 0, sample step dx, the first-depth flag.
+void FinishReliefStage(std::string_view reliefName, std::string_view pathName, std::string_view contourName,
+                       const TReliefStageParams& p);
+// One pass around the usable rectangle (ellipse for K, M, N) in levels of
+// its own, before an outside-in stage. levelPercent: level depth in percent
+// of FrK + FrS (9.999 < p < 999).
+void ReliefBoundaryPass(std::string_view reliefName, std::string_view pathName, f32 levelPercent,
+                        const TReliefStageParams& p);
+
+// Hatch of the relief extent less half a grid step (B, Y, b) into
+// VekAR1.TMP. False (CamError = hatch error + 20, ReliefIoState
+// kReliefIoHatchFailed) when the hatch failed.
+bool HatchRectangle(const TExtent3D& extent, TStrategyLetter letter, f64 stepOver, f64 dx, f64 dy,
+                    f64 hatchAngle);
+
+// Slanted lines over the extent, r downward and s upward, step s.
+void HelixLines(TStrategyLetter letter, std::string_view outputName, f64 x1, f64 y1, f64 x2, f64 y2, f64 s);
+
+}  // namespace quor

@@ -1,0 +1,192 @@
+// Relief clearing drivers: every strategy letter through both stage drivers
+// on an analytic relief (flat passes cover the area, shapely; the stage lies
+// on the surface, numpy), the letters the drivers refuse, the boundary pass
+// rules, the helix lines and the hatch of the rectangle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ReliefPaths.h"
+#include "clearing/ReliefClearing.h"
+#include "foundation/base/CamState.h"
+
+namespace quor::test {
+namespace {
+
+const TReliefSurface kStageSurface = {"paraboloid", 5.5, 0.16, 0.12, -0.004};
+
+class ReliefClearingTest : public ReliefPathTest {
+protected:
+    void SetUp() override {
+        ReliefPathTest::SetUp();
+        header_ = PutFloatRelief("STAGE.QRL", kStageSurface);
+        CamError = 0;
+    }
+    void TearDown() override {
+        CamError = 0;
+        ReliefPathTest::TearDown();
+    }
+    static TReliefStageParams Params(char letter, char dir = 'A') {
+        TReliefStageParams p;
+        p.letter = letter;
+        p.direction = dir;
+        p.tipWidth = 0.5f;
+        p.radius = 1.0f;
+        p.stepPercent = 60;  // s = 0.9
+        p.levelCount = 1;
+        p.rampAngle = 90;
+        p.rounding = 2;
+        p.spiralAngleStep = 0.05f;
+        p.tolerance = 0.01f;
+        return p;
+    }
+    TReliefHeader header_{};
+};
+
+TEST_F(ReliefClearingTest, EveryLetterCoversTheAreaAndLiesOnTheRelief) {
+    const char letters[] = {'H', 'I', 'h', 'V', 'W', 'v', 'R', 'K', 'L', 'k', 't', 'C', 'T', 'r', 's', 'B', 'Y', 'b'};
+    for (const bool finishing : {false, true}) {
+        for (const char letter : letters) {
+            for (const char dir : {'A', 'B'}) {
+                SCOPED_TRACE(std::string(finishing ? "finish " : "clear ") + letter + dir);
+                ReliefIoState = 0;
+                std::remove(RunPath("STAGE.TMP").c_str());
+                const TReliefStageParams p = Params(letter, dir);
+                if (finishing)
+                    FinishReliefStage("STAGE.QRL", "STAGE.TMP", "", p);
+                else
+                    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "", p);
+                ASSERT_EQ(ReliefIoState, 0);
+                const ClearRecords out = Get("STAGE.TMP");
+                ASSERT_FALSE(out.empty());
+                const f64 top = f64(header_.zmaxMm);
+                const std::vector<double> o = OracleNumbers(
+                    "surface " + RunPath("STAGE.TMP") + " " + std::to_string(top) + " " +
+                    std::to_string(kStageSurface.a) + " " + std::to_string(kStageSurface.b) + " " +
+                    std::to_string(kStageSurface.c) + " " + std::to_string(kStageSurface.d) + " 0.05 0.05 39.95 29.95");
+                ASSERT_EQ(o.size(), 3u);
+                EXPECT_LE(o[0], 0.0015) << "a stage point off the relief";
+                EXPECT_GT(o[2], 0);
+                // The flat passes widened by the tool radius cover the
+                // usable rectangle less one step-over (K: the inscribed
+                // ellipse by design).
+                if (letter == 'K') continue;
+                const std::vector<double> c =
+                    OracleNumbers("cover " + RunPath(kStagePassFile) + " 0.4 0.4 39.6 29.6 1.0 0.9");
+                ASSERT_EQ(c.size(), 1u);
+                EXPECT_LT(c[0], 1e-3) << "area left uncleared";
+            }
+        }
+    }
+}
+
+TEST_F(ReliefClearingTest, RefusedLettersAppendNothingAndSayWhy) {
+    struct {
+        char letter;
+        bool finishing;
+    } const cases[] = {{'J', false}, {'X', false}, {'J', true}, {'X', true}, {'S', false}, {'?', true}, {'\0', false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter) + (c.finishing ? " finish" : " clear"));
+        ReliefIoState = 0;
+        WriteAll(RunPath("STAGE.TMP"), "HEAD");
+        if (c.finishing)
+            FinishReliefStage("STAGE.QRL", "STAGE.TMP", "", Params(c.letter));
+        else
+            ClearReliefStage("STAGE.QRL", "STAGE.TMP", "", Params(c.letter));
+        EXPECT_EQ(ReliefIoState, kReliefIoUnknownStrategy);
+        EXPECT_EQ(ReadAll(RunPath("STAGE.TMP")), "HEAD");
+    }
+    // A step-over of 0 or below, or no number, is refused before any loop.
+    for (const f32 pct : {0.0f, -5.0f, NAN}) {
+        ReliefIoState = 0;
+        TReliefStageParams p = Params('H');
+        p.stepPercent = pct;
+        ClearReliefStage("STAGE.QRL", "STAGE.TMP", "", p);
+        EXPECT_EQ(ReliefIoState, kReliefIoRefused);
+        EXPECT_EQ(ReadAll(RunPath("STAGE.TMP")), "HEAD");
+    }
+    // A state already raised: nothing happens.
+    ReliefIoState = 1;
+    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "", Params('H'));
+    EXPECT_EQ(ReliefIoState, 1);
+    EXPECT_EQ(ReadAll(RunPath("STAGE.TMP")), "HEAD");
+}
+
+TEST_F(ReliefClearingTest, FinishingRAndSBothRunTheLinePairs) {
+    FinishReliefStage("STAGE.QRL", "R.TMP", "", Params('R'));
+    FinishReliefStage("STAGE.QRL", "S.TMP", "", Params('S'));
+    ASSERT_EQ(ReliefIoState, 0);
+    EXPECT_FALSE(ReadAll(RunPath("R.TMP")).empty());
+    EXPECT_EQ(ReadAll(RunPath("R.TMP")), ReadAll(RunPath("S.TMP")));
+}
+
+TEST_F(ReliefClearingTest, HelixLinesHaveNoRampsAndEndWithTheHalfLine) {
+    HelixLines('r', "HEL.TMP", 0, 0, 10, 4.7, 1);
+    ClearRecords h = Get("HEL.TMP");
+    // Lines from y 4.7, 3.7 .. 1.7 (ends 3.7 .. 0.7; the next end -0.3 is
+    // not above the bottom), then the half line from 0.7 to the middle.
+    ASSERT_EQ(h.size(), 10u);
+    EXPECT_NEAR(h[0].y, 4.7, 1e-6);
+    EXPECT_NEAR(h[1].y, 3.7, 1e-6);
+    EXPECT_NEAR(h[8].y, 0.7, 1e-6);
+    EXPECT_NEAR(h[9].x, 5.0, 1e-6);
+    EXPECT_NEAR(h[9].y, 0.2, 1e-6);
+    HelixLines('s', "HEL.TMP", 0, 0, 10, 4.2, 1);
+    h = Get("HEL.TMP");
+    ASSERT_EQ(h.size(), 8u) << "lines ending 1, 2, 3, 4; next start 4 is not s/2 below 4.2";
+    EXPECT_NEAR(h[7].y, 4.0, 1e-6);
+    // Through the driver with steep ramps asked for, the stage has none: one
+    // move-to per draped line.
+    TReliefStageParams p = Params('r');
+    p.levelCount = 3;
+    p.rampAngle = 10;
+    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "", p);
+    ASSERT_EQ(ReliefIoState, 0);
+    const ClearRecords flat = Get(kStagePassFile);
+    TReliefStageParams q = p;
+    q.letter = 'H';  // a letter with ramps, for contrast
+    ClearReliefStage("STAGE.QRL", "RAMPS.TMP", "", q);
+    EXPECT_GT(Get("RAMPS.TMP").size(), 0u);
+    for (const TVectorRecord& r : Get("STAGE.TMP")) EXPECT_TRUE(r.kind == 11 || r.kind == 12);
+    EXPECT_FALSE(flat.empty());
+}
+
+TEST_F(ReliefClearingTest, BoundaryPassOnlyOutsideInWithAUsableLevelDepth) {
+    struct {
+        char letter, dir;
+        f32 percent;
+        bool made;
+    } const cases[] = {{'H', 'A', 50, true},  {'H', 'B', 50, false}, {'H', 'A', 9.999f, false},
+                       {'H', 'A', 999, false}, {'k', 'A', 50, false}, {'K', 'A', 50, true},
+                       {'S', 'A', 50, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter) + c.dir + " " + std::to_string(c.percent));
+        ReliefIoState = 0;
+        std::remove(RunPath("BND.TMP").c_str());
+        ReliefBoundaryPass("STAGE.QRL", "BND.TMP", c.percent, Params(c.letter, c.dir));
+        EXPECT_EQ(ReliefIoState, 0);
+        EXPECT_EQ(!Get("BND.TMP").empty(), c.made);
+    }
+    // The ellipse of K closes on its start.
+    ReliefBoundaryPass("STAGE.QRL", "BND.TMP", 50, Params('K'));
+    const ClearRecords e = Get(kStagePassFile);
+    ASSERT_EQ(e.size(), 73u);
+    EXPECT_NEAR(f64(e.front().x), f64(e.back().x), 1e-4);
+    EXPECT_NEAR(f64(e.front().y), f64(e.back().y), 1e-4);
+    EXPECT_LT(f64(e[1].y), f64(e[0].y)) << "clockwise";
+}
+
+TEST_F(ReliefClearingTest, FailedHatchStopsTheStageWithItsOwnCode) {
+    TReliefStageParams p = Params('B');
+    p.hatchAngle = NAN;
+    WriteAll(RunPath("STAGE.TMP"), "HEAD");
+    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "", p);
+    EXPECT_EQ(ReliefIoState, kReliefIoHatchFailed) << "a failure, not a cancel";
+    EXPECT_GT(CamError, 20);
+    EXPECT_EQ(ReadAll(RunPath("STAGE.TMP")), "HEAD");
+    EXPECT_TRUE(Get(kStagePassFile).empty());
+}
+
+}  // namespace
+}  // namespace quor::test
