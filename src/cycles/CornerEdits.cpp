@@ -1,5 +1,6 @@
 #include "cycles/CornerEdits.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/base/MathConstants.h"
@@ -196,13 +197,20 @@ void AlignRecordToLine(std::vector<TVectorRecord>& layer, i32 k, f64 e1x, f64 e1
     if (k < 0 || k >= n) return;
     TVectorRecord& r = layer[std::size_t(k)];
     const f32 oldX = r.x, oldY = r.y;
-    FootOnLine(e1x, e1y, e2x, e2y, r.x, r.y);
+    f32 x = oldX, y = oldY;  // the records are packed: no references into them
+    FootOnLine(e1x, e1y, e2x, e2y, x, y);
+    r.x = x;
+    r.y = y;
     if (r.kind != 11) return;
     i32 last = k + 1;
     while (last < n && layer[std::size_t(last)].kind != 11) ++last;
     --last;
-    if (last > k && layer[std::size_t(last)].x == oldX && layer[std::size_t(last)].y == oldY)
-        FootOnLine(e1x, e1y, e2x, e2y, layer[std::size_t(last)].x, layer[std::size_t(last)].y);
+    TVectorRecord& end = layer[std::size_t(std::max(last, 0))];
+    if (last > k && end.x == oldX && end.y == oldY) {
+        FootOnLine(e1x, e1y, e2x, e2y, x = oldX, y = oldY);
+        end.x = x;
+        end.y = y;
+    }
 }
 
 }  // namespace quor

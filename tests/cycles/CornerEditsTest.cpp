@@ -185,10 +185,11 @@ TEST(CornerEdits, PointsAlignedOnAThirtyDegreeLine) {
         SCOPED_TRACE(k);
         const f64 px = before[k].x, py = before[k].y;
         const f64 t = (px - ax) * std::cos(ang) + (py - ay) * std::sin(ang);
-        EXPECT_NEAR(layer[k].x, ax + t * std::cos(ang), 1e-4);
-        EXPECT_NEAR(layer[k].y, ay + t * std::sin(ang), 1e-4);
-        EXPECT_EQ(layer[k].kind, before[k].kind);
-        EXPECT_EQ(layer[k].value, before[k].value);
+        const TVectorRecord got = layer[k];
+        EXPECT_NEAR(f64(got.x), ax + t * std::cos(ang), 1e-4);
+        EXPECT_NEAR(f64(got.y), ay + t * std::sin(ang), 1e-4);
+        EXPECT_EQ(CornerShape({MakeRecord(got.kind, 0, 0, got.value)}),
+                  CornerShape({MakeRecord(before[k].kind, 0, 0, before[k].value)}));
     }
     // The start of an open contour moves alone; so does a start when its
     // last record lies elsewhere.
