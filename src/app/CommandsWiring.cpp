@@ -28,7 +28,7 @@ void WireGeometryInput() {
 // rows; 69 deletes the selection through it; 81 copies from another layer.
 void WireOperations() {
     SetOperationRow(51, MillingPathList);
-    SetOperationRow(55, ReverseSelectionContours);
+    SetOperationRow(55, ReverseSelectionCommand);
     SetOperationRow(57, [] { ArraySelection(kArrayRow); });
     SetOperationRow(58, [] { ArraySelection(kArrayGrid); });
     SetOperationRow(59, SplitSelectionAtCrossings);

@@ -4,7 +4,8 @@
 // milling with their operation rows; the boolean merge of contours (84)
 // and the boundary commands, which wait in the Extra menu for their own
 // menus (docs/clipping-kernels.md); the stretch and point edits of contours
-// (docs/stretch-and-point-edits.md).
+// (docs/stretch-and-point-edits.md); a new contour start, segment
+// deletion, single corners, alignment and measuring (docs/corner-edits.md).
 #include "app/SubsystemWiring.h"
 
 #include "commands/OperationsMenu.h"
@@ -13,9 +14,11 @@
 #include "cycles/ClearingPatternCommand.h"
 #include "cycles/ContourMillingCommand.h"
 #include "cycles/ContourStretchCommands.h"
+#include "cycles/CornerEditCommands.h"
 #include "cycles/DrillCommands.h"
 #include "cycles/EdgeTreatmentCommands.h"
 #include "cycles/HelpLineCommands.h"
+#include "cycles/MeasureCommands.h"
 #include "cycles/InlayCommands.h"
 #include "cycles/MillingPathCommand.h"
 #include "cycles/MultiHeadDrillCommands.h"
@@ -65,6 +68,15 @@ void WireCycles() {
     RegisterCommandHandler(613, 613, DeletePointsCommand);
     RegisterCommandHandler(618, 618, MovePointsCommand);
     RegisterCommandHandler(627, 627, SetPointHeightCommand);
+    // A new contour start, one segment deleted, single corners shaped.
+    RegisterCommandHandler(607, 607, SetContourStartCommand);
+    RegisterCommandHandler(619, 619, DeleteSegmentCommand);
+    RegisterCommandHandler(630, 630, RoundCornerCommand);
+    RegisterCommandHandler(612, 612, AlignPointsToLineCommand);
+    // Measuring in the drawing, shown in the top strip.
+    RegisterCommandHandler(600, 600, MeasureDistanceCommand);
+    RegisterCommandHandler(606, 606, MeasureFrameCommand);
+    RegisterCommandHandler(601, 601, MeasureLineCommand);
     SetClipSquareMarkHook([](i32 halfSize, i32 colour, f64 x, f64 y) {
         SetDrawMode(kRopCopy, i16(colour));
         DrawSquareMark(i16(halfSize), f32(x), f32(y));

@@ -10,6 +10,8 @@
 #include "drawing/DataCheckDialog.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/RecordScans.h"
+#include "drawing/Redraw.h"
+#include "drawing/RedrawCommands.h"
 #include "drawing/Selection.h"
 #include "drawing/SelectionCommands.h"
 #include "drawing/SelectionState.h"
@@ -27,6 +29,7 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
+#include "foundation/view/ViewFurniture.h"
 #include "platform/Cp1252.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CrossingSplit.h"
@@ -241,10 +244,12 @@ void CopyFromLayer() {
     WaitMouseRelease();
 }
 
-void ReverseSelectionContours() {
+void ReverseSelectionCommand() {
     if (!ConfirmDataCleanup(kSelectionFile, kMarkColour, 7)) return;
     SaveUndoState(kUndoCurrentLayer | kUndoSelection);
     ReverseContours(kSelectionFile, kMarkColour);
+    // The arrows on the view show the old directions until it is redrawn.
+    if (ViewOptions & kShowDirections) RedrawScreen(2);
 }
 
 void SplitSelectionAtCrossings() {

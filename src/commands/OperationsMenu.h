@@ -58,7 +58,7 @@ void MoveSelectionToLayer(u8 copy);
 void CopyFromLayer();
 // Code 55: the data check of the selection, an undo level, every contour
 // reversed and drawn in colour 12.
-void ReverseSelectionContours();
+void ReverseSelectionCommand();
 // Code 59 ("Snap points"): every contour of the selection cut at each point
 // where it crosses itself or another one (each crossing becomes the end of
 // one piece and the start of the next, marked in the view), after an undo

@@ -184,7 +184,7 @@ TAffine2D DragMap(u8 mode, const TDragFrame& f, const TDragValues& v) {
 std::string FormatDistanceReadout(const TQ2RRecord& from, const TQ2RRecord& to) {
     const f64 dx = f64(to.x) - from.x, dy = f64(to.y) - from.y;
     return "dx=" + SelectionCopiesFixed(dx, 4) + "  dy=" + SelectionCopiesFixed(dy, 4) +
-           "  R=" + SelectionCopiesFixed(std::hypot(dx, dy), 4) + "  Wi=" + SelectionCopiesFixed(DragAngle(dx, dy), 4);
+           "  R=" + SelectionCopiesFixed(std::hypot(dx, dy), 4) + "  Wi=" + SelectionCopiesFixed(dx == 0 && dy == 0 ? 90.0 : DragAngle(dx, dy), 4);
 }
 
 i16 LastOpStatus() { return CorrIoState; }

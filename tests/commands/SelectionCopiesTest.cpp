@@ -276,6 +276,11 @@ TEST(DragReadout, DistanceTextAndTheStatusWord) {
     b.x = -2;
     b.y = 1;
     EXPECT_EQ(FormatDistanceReadout(a, b), "dx=-3.0000  dy=0.0000  R=3.0000  Wi=180.0000");
+    // Straight down gives -90; no offset at all reads as straight up.
+    b.x = 1;
+    b.y = 0;
+    EXPECT_EQ(FormatDistanceReadout(a, b), "dx=0.0000  dy=-1.0000  R=1.0000  Wi=-90.0000");
+    EXPECT_EQ(FormatDistanceReadout(a, a), "dx=0.0000  dy=0.0000  R=0.0000  Wi=90.0000");
     CorrIoState = 1011;
     EXPECT_EQ(LastOpStatus(), 1011);
     ClearLastOpStatus();
