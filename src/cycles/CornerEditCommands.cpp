@@ -41,7 +41,7 @@ namespace quor {
 namespace {
 
 constexpr u16 kMsgCornerPick = 32, kMsgNewStart = 1506, kMsgNewStartPoint = 1507, kMsgStartNotClosed = 1508,
-              kMsgCornerRefused = 1285, kMsgCornerTitle = 116, kMsgCornerSize = 117, kMsgCornerShape = 1859,
+              kMsgCornerRefused = 1285, kMsgSingleCornerTitle = 116, kMsgCornerSize = 117, kMsgCornerShape = 1859,
               kMsgCornerShapeArc = 1860, kMsgCornerShapeAbout = 2431, kMsgCornerShapeBevel = 1861,
               kMsgAlignAnchor = 118, kMsgAlignDirection = 119;
 constexpr u8 kCornerGiven = 10;
@@ -167,7 +167,7 @@ bool RoundCornerDialog() {
     const int fk = f.List(i16(kMsgCornerShape), shape,
                           {MsgCut(i16(kMsgCornerShapeArc), 20), MsgCut(i16(kMsgCornerShapeAbout), 20),
                            MsgCut(i16(kMsgCornerShapeBevel), 20)});
-    if (ParamDialogHelp(MessageText(i16(kMsgCornerTitle), -kMessageTextLength), f.All(), f.Count(), "", 0, 0) == 3)
+    if (ParamDialogHelp(MessageText(i16(kMsgSingleCornerTitle), -kMessageTextLength), f.All(), f.Count(), "", 0, 0) == 3)
         return false;
     ParamPut<f32>(0, kCornerSizeAt, f.Value(fs));
     ParamPut<u8>(0, kCornerShapeAt, u8(std::clamp<i32>(f.IntValue(fk), 1, 3)));
