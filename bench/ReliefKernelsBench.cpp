@@ -6,7 +6,10 @@
 // single-pass disk result. Beside each, scipy.ndimage.grey_dilation with the
 // same structure on the same grid (run from here, its dilation time alone).
 // ReduceReliefMax of a 5000 x 5000 relief by 8 x 8 beside numpy's
-// reshape-max.
+// reshape-max. StampAlongPath3D of a ball of 1 mm along a zigzag of 200
+// level cuts 0.4 mm deep over a 2000 x 2000 layer at 0.05 mm (the stamping
+// of MillPathFile), and MillPathFile of the same cuts as a path file into a
+// new working relief, beside numpy stamping the same cuts.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,7 +19,11 @@
 
 #include "app/Modules.h"
 #include "app/Wiring.h"
+#include "foundation/files/VectorRecords.h"
+#include "relief/PathMilling.h"
+#include "relief/PathMillingCommands.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefLayers.h"
 #include "relief/ReliefReduction.h"
 #include "relief/ToolEnvelope.h"
 #include "ScratchDir.h"
@@ -190,8 +197,107 @@ void BM_ReduceReliefMaxPeerNumpy(benchmark::State& state) {
         benchmark::Counter(f64(kKernBenchBig) * kKernBenchBig, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+constexpr i32 kKernBenchPathLines = 200;
+constexpr f32 kKernBenchPathDx = 0.05f, kKernBenchPathBall = 1.0f, kKernBenchPathDepth = 0.4f;
+
+// The zigzag: a move, then level cuts 0.5 mm in from the sides, joined.
+std::vector<TVectorRecord> KernBenchZigzag() {
+    const f32 width = f32(kKernBenchSide - 1) * kKernBenchPathDx;
+    std::vector<TVectorRecord> r;
+    for (i32 k = 0; k < kKernBenchPathLines; ++k) {
+        const f32 y = (f32(k) + 0.5f) * width / kKernBenchPathLines;
+        const f32 a = k % 2 == 0 ? 0.5f : width - 0.5f, b = k % 2 == 0 ? width - 0.5f : 0.5f;
+        if (k == 0) r.push_back(MakeRecord(11, a, y, -5.0f));
+        r.push_back(MakeRecord(12, a, y, kKernBenchPathDepth));
+        r.push_back(MakeRecord(12, b, y, kKernBenchPathDepth));
+    }
+    return r;
+}
+
+TToolRecord KernBenchBall() {
+    TToolRecord t{};
+    t.FrK = t.SnR = kKernBenchPathBall;
+    t.FEt = kKernBenchPathDepth;
+    t.WSt = 1;
+    return t;
+}
+
+void BM_StampAlongPath3D(benchmark::State& state) {
+    KernBenchRun run;
+    TReliefRaster layer;
+    layer.header.kind = kReliefKindI16;
+    layer.header.rows = layer.header.columns = u16(kKernBenchSide);
+    layer.header.dx = layer.header.dy = kKernBenchPathDx;
+    layer.header.dz = 0.0002f;
+    if (!AllocLayerRows(layer)) {
+        state.SkipWithError("no memory for the layer");
+        return;
+    }
+    StoreCutterProfile(KernBenchBall(), "BALL.TMP");
+    TProfileCurve curve;
+    LoadProfileCurve("BALL.TMP", curve.samples, curve.length, curve.step, curve.endHeight);
+    f32 maxHeight = 0;
+    ProfileMaxHeight(curve, maxHeight);
+    const std::vector<TVectorRecord> path = KernBenchZigzag();
+    for (auto _ : state) {
+        FillLayer(layer, kReliefUnset);
+        StampAlongPath3D(path.data(), i32(path.size()), curve, maxHeight, 4 * kKernBenchPathDx, layer);
+    }
+    state.counters["cuts/s"] = benchmark::Counter(kKernBenchPathLines, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_MillPathFile(benchmark::State& state) {
+    KernBenchRun run;
+    const TToolRecord ball = KernBenchBall();
+    std::vector<TVectorRecord> path = {MakeRecord(150, ball.SnR, ball.FrS, ball.FWi), MakeRecord(151, ball.FrK, 0, 0),
+                                       MakeRecord(156, 2, ball.FEt, 5), MakeRecord(157, 20000, 0, 1)};
+    const std::vector<TVectorRecord> cuts = KernBenchZigzag();
+    path.insert(path.end(), cuts.begin(), cuts.end());
+    if (FILE* f = std::fopen("PATH.TMP", "wb")) {
+        std::fwrite(path.data(), 13, path.size(), f);
+        std::fclose(f);
+    }
+    // Headless the grid step comes from the view service: 0.05 mm over the
+    // file's own extent.
+    ReliefViewServices.viewTransform = [](TReliefViewTransform& t) {
+        t = TReliefViewTransform{};
+        t.right = i16(kKernBenchSide - 2);
+        t.bottom = i16(kKernBenchSide - 20);
+    };
+    for (auto _ : state) {
+        bool aborted = false;
+        MillPathFile("PATH.TMP", true, 2, 0, aborted);
+        if (aborted) state.SkipWithError("milling aborted");
+    }
+    state.counters["cuts/s"] = benchmark::Counter(kKernBenchPathLines, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_StampAlongPathPeerNumpy(benchmark::State& state) {
+    KernBenchRun run;
+    char cmd[512];
+    std::snprintf(cmd, sizeof cmd, "/usr/bin/python3 '%s/relief_path_peer.py' %d %g %g %g %d", QUOR_BENCH_DIR,
+                  kKernBenchSide, f64(kKernBenchPathDx), f64(kKernBenchPathBall), f64(kKernBenchPathDepth),
+                  kKernBenchPathLines);
+    for (auto _ : state) {
+        f64 seconds = -1;
+        if (FILE* p = popen(cmd, "r")) {
+            if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
+            pclose(p);
+        }
+        if (seconds < 0) {
+            state.SkipWithError("python3 with numpy is not available");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["cuts/s"] = benchmark::Counter(kKernBenchPathLines, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_StampAlongPath3D)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MillPathFile)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StampAlongPathPeerNumpy)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToolEnvelopeRelief)
     ->ArgsProduct({{0}, {0, 1, 2}})
     ->Args({1, 2})
