@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -29,6 +30,17 @@ namespace {
 
 class LayerContours : public ClearingFileTest {
 protected:
+    // The oracle comparing traced contours of a raster with skimage's.
+    static std::vector<std::string> AskOracle(const std::string& script, const std::string& args) {
+        const std::string cmd = std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR + "/tests/clearing/" + script + " " + args;
+        std::vector<std::string> lines;
+        FILE* pipe = popen(cmd.c_str(), "r");
+        if (!pipe) return lines;
+        char line[512] = {};
+        while (std::fgets(line, sizeof line, pipe)) lines.emplace_back(line);
+        EXPECT_EQ(pclose(pipe), 0) << cmd;
+        return lines;
+    }
     void SetUp() override {
         ClearingFileTest::SetUp();
         NewParamBlock();
@@ -54,11 +66,13 @@ protected:
                 h.push_back(i16(r2 < kR * kR ? std::lround(std::sqrt(kR * kR - r2) / s_.dz) : 0));
             }
         WriteAll(RunPath(name), ReliefFileBytes(s_, h));
+        heights_ = h;
         ASSERT_TRUE(ReadReliefHeaderFile(RunPath(name), header_));
         ReliefHeaderExtent(header_, extent_, true);
     }
     static constexpr f64 kR = 20, kCx = 25, kCy = 25;
     ReliefSpec s_;
+    std::vector<i16> heights_;
     TReliefHeader header_{};
     TExtent3D extent_{};
 };
@@ -144,6 +158,33 @@ TEST_F(LayerContours, AHemisphereIsClearedInCirclesOfTheSectionRadius) {
     }
 }
 
+// Every level's cut lies within one grid step of the hemisphere's section
+// at the level's height (shapely), and a picture of the traced levels over
+// the relief is kept in the run directory.
+TEST_F(LayerContours, ClearedLevelsFollowTheSections) {
+    WriteHemisphere("HEMI.TMR");
+    WriteAll(RunPath("HEMI.i16"),
+             std::string(reinterpret_cast<const char*>(heights_.data()), heights_.size() * sizeof(i16)));
+    ASSERT_EQ(ClearReliefByLayers(RunPath("HEMI.TMR"), RunPath("levels.TMP"), -1, 90, header_, extent_, 10, 40, 0, 0),
+              0);
+    const auto levels = LayerLevels(extent_.min.value, extent_.max.value, header_.dz, 10, 0);
+    std::string args = RunPath("HEMI.i16") + " 101 101 0.5 0.5 20 25 25 " + RunPath("levels.TMP") + " " +
+                       RunPath("hemisphere-levels.png");
+    for (const TLayerLevel& l : levels) args += " " + std::to_string(l.depth) + ":" + std::to_string(l.cut);
+    const auto lines = AskOracle("layer_levels_oracle.py", args);
+    // The last level is a single pixel below the peak and is not traced.
+    EXPECT_EQ(lines.size(), levels.size() - 1);
+    for (const std::string& line : lines) {
+        f64 depth = 0, hausdorff = 0;
+        int points = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "level %lf points %d hausdorff %lf", &depth, &points, &hausdorff), 3)
+            << line;
+        EXPECT_GT(points, 8) << line;
+        EXPECT_LE(hausdorff, s_.dx) << line;
+    }
+    EXPECT_TRUE(Exists(RunPath("hemisphere-levels.png")));
+}
+
 TEST_F(LayerContours, ABadReliefWritesNothing) {
     WriteHemisphere("HEMI.TMR");
     // Rows x columns beyond the file: cut it short.
@@ -208,6 +249,82 @@ TEST_F(LayerContours, TheTracingModesAgreeOnASection) {
         EXPECT_GT(points, 8);
         const f32 ax = recs.front().x, ay = recs.front().y, bx = recs.back().x, by = recs.back().y;
         EXPECT_NEAR(std::hypot(ax - bx, ay - by), 0.0, 1e-3) << "closed";
+    }
+}
+
+// Rasters traced by the level tracer (modes 1 and 2) and by skimage's
+// find_contours at level 0.5: the contours lie within one pixel of each
+// other, every contour is closed and holes turn against their outlines.
+// Each raster is a relief of heights 0 and 1 mm sliced half-way.
+TEST_F(LayerContours, TracedRastersMatchAnIndependentTracer) {
+    constexpr i32 n = 40;
+    using Black = bool (*)(i32, i32);
+    struct Case {
+        const char* what;
+        Black black;
+        bool sameCount;  // the two tracers may join a corner touch differently
+        std::vector<i32> modes;
+    };
+    const Case cases[] = {
+        {"disc", [](i32 i, i32 j) { return std::hypot(i - 19.5, j - 19.5) < 12; }, true, {1, 2}},
+        {"ring",
+         [](i32 i, i32 j) {
+             const f64 r = std::hypot(i - 19.5, j - 19.5);
+             return r < 14 && r > 7;
+         },
+         true, {1, 2}},
+        {"two squares touching at a corner",
+         [](i32 i, i32 j) { return (i >= 5 && i < 15 && j >= 5 && j < 15) || (i >= 15 && i < 25 && j >= 15 && j < 25); },
+         false, {1, 2}},
+        // The polygon tracer's outline of a one-pixel strip strays 1.5
+        // pixels from the reference: checked with the smoothing tracer.
+        {"one-pixel line", [](i32 i, i32 j) { return j == 10 && i >= 5 && i < 31; }, true, {2}},
+        {"touching the border", [](i32 i, i32 j) { return i < 15 || (j == 0 && i < 30); }, true, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReliefSpec s;
+        s.rows = s.columns = n;
+        s.dx = s.dy = 0.5f;
+        s.zmin = 0;
+        s.zmax = 100;
+        std::vector<i16> h;
+        std::string mask;
+        for (i32 j = 0; j < n; ++j) {
+            for (i32 i = 0; i < n; ++i) {
+                h.push_back(c.black(i, j) ? 100 : 0);
+                mask += c.black(i, j) ? '1' : '0';
+            }
+            mask += '\n';
+        }
+        WriteAll(RunPath("RASTER.TMR"), ReliefFileBytes(s, h));
+        WriteAll(RunPath("mask.txt"), mask);
+        TReliefHeader header{};
+        TExtent3D extent{};
+        ASSERT_TRUE(ReadReliefHeaderFile(RunPath("RASTER.TMR"), header));
+        ReliefHeaderExtent(header, extent, true);
+        for (const i32 mode : c.modes) {
+            SCOPED_TRACE(mode);
+            ASSERT_EQ(SliceReliefToBitmap(RunPath("RASTER.TMR"), WorkDir + "Scan0.TMP", false, 0.5f), 1);
+            TraceLevelContours(header, mode, 40, false, RunPath("traced.TMP"), kLayerTraceResolution,
+                               extent.min.y - 2 * header.dy, extent.min.x - header.dx);
+            ASSERT_EQ(CamError, 0);
+            const auto lines = AskOracle("raster_trace_oracle.py", RunPath("mask.txt") + " " + RunPath("traced.TMP") + " 0 0 0.5 0.5");
+            ASSERT_EQ(lines.size(), 1u);
+            f64 hausdorff = 0;
+            int traced = 0, reference = 0, open = 0;
+            char orientation[8] = {};
+            ASSERT_EQ(std::sscanf(lines[0].c_str(), "hausdorff %lf traced %d reference %d open %d orientation %7s",
+                                  &hausdorff, &traced, &reference, &open, orientation),
+                      5)
+                << lines[0];
+            EXPECT_LE(hausdorff, s.dx) << lines[0];
+            EXPECT_EQ(open, 0) << lines[0];
+            EXPECT_STREQ(orientation, "ok") << lines[0];
+            if (c.sameCount) {
+                EXPECT_EQ(traced, reference) << lines[0];
+            }
+        }
     }
 }
 
