@@ -163,7 +163,8 @@ TMenuList AutoSignMenuList(TSignLayoutFlags flags) {
     m.X = ScreenWidth;
     m.Y = i16(CursorPosY - 48);
     m.FrameStyle = 8;
-    m.Title = MessageText(kMsgAutoSignTitle, -49);
+    // A text record holds 39 characters: a longer cut would read the next text.
+    m.Title = MessageText(kMsgAutoSignTitle, -kMessageTextLength);
     const bool any = (flags & (kSignLaidOutS | kSignLaidOutK | kSignLaidOutPlate)) != 0;
     const TSignLayoutFlags kinds = flags & 0x7F;
     struct Row {
@@ -172,7 +173,7 @@ TMenuList AutoSignMenuList(TSignLayoutFlags flags) {
         i16 state;
     };
     const Row rows[11] = {
-        {3875, 49, "GRENZEN", kAutoSignOn},
+        {3875, kMessageTextLength, "GRENZEN", kAutoSignOn},
         {3810, 12, "_AUTOSCHILDAUSW", kAutoSignOn},
         {3838, 27, "_SCHILDKOLONNEN", kAutoSignOn},
         {3854, 25, "_SCHILDMATRIX", (flags & (kSignLaidOutS | kSignLaidOutK)) ? kAutoSignOn : kAutoSignOff},
