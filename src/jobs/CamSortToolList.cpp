@@ -35,19 +35,36 @@ constexpr TTlColumn kTlColumns[] = {
     {0x200, "WSt=", 4, 0}, {0x400, "Smx=", 8, 3},  {0x800, "Etw=", 8, 3},
 };
 
-f32* TlColumnValue(TToolListEntry& e, int k) {
+// The tool's fields are packed: read and written by value.
+f32 TlColumnGet(const TToolListEntry& e, int k) {
     switch (k) {
-    case 0: return &e.tool.FEt;
-    case 1: return &e.tool.FrS;
-    case 2: return &e.tool.FWi;
-    case 3: return &e.tool.FrK;
-    case 4: return &e.tool.VXY;
-    case 5: return &e.tool.EVZ;
-    case 6: return &e.tool.Spd;
-    case 7: return &e.tool.StZ;
-    case 9: return &e.passDepth;
-    case 10: return &e.plungeAngle;
-    default: return nullptr;
+    case 0: return e.tool.FEt;
+    case 1: return e.tool.FrS;
+    case 2: return e.tool.FWi;
+    case 3: return e.tool.FrK;
+    case 4: return e.tool.VXY;
+    case 5: return e.tool.EVZ;
+    case 6: return e.tool.Spd;
+    case 7: return e.tool.StZ;
+    case 8: return f32(e.tool.WSt);
+    case 9: return e.passDepth;
+    default: return e.plungeAngle;
+    }
+}
+
+void TlColumnSet(TToolListEntry& e, int k, f32 v) {
+    switch (k) {
+    case 0: e.tool.FEt = v; break;
+    case 1: e.tool.FrS = v; break;
+    case 2: e.tool.FWi = v; break;
+    case 3: e.tool.FrK = v; break;
+    case 4: e.tool.VXY = v; break;
+    case 5: e.tool.EVZ = v; break;
+    case 6: e.tool.Spd = v; break;
+    case 7: e.tool.StZ = v; break;
+    case 8: e.tool.WSt = u16(v); break;
+    case 9: e.passDepth = v; break;
+    default: e.plungeAngle = v; break;
     }
 }
 
@@ -371,8 +388,7 @@ bool StationsConsistent(const TToolList& entries) {
     return true;
 }
 
-std::string ToolListLine(const TToolListEntry& entry, u32 columns) {
-    TToolListEntry e = entry;
+std::string ToolListLine(const TToolListEntry& e, u32 columns) {
     std::string line;
     if (columns & 0x1) {
         char buf[16];
@@ -382,7 +398,7 @@ std::string ToolListLine(const TToolListEntry& entry, u32 columns) {
     for (int k = 0; k < int(std::size(kTlColumns)); ++k) {
         const TTlColumn& c = kTlColumns[k];
         if (!(columns & c.bit)) continue;
-        const f32 v = k == 8 ? f32(e.tool.WSt) : *TlColumnValue(e, k);
+        const f32 v = TlColumnGet(e, k);
         std::string s = StrReal(v, c.width, c.decimals);
         if (c.width == 8 && s.size() > 8) s.resize(8);
         line += std::string(" ") + c.key + s;
@@ -414,12 +430,14 @@ TToolListTextRead ReadToolListText(const std::string& file, TToolList& entries) 
         const std::string& l = lines[std::size_t(i)];
         if (int(l.size()) > kToolListTextWidthMax) {
             result.refused.push_back(i + 1);
+            from[std::size_t(i)] = -1;
             continue;
         }
         f64 v = 0;
         if (l.size() >= 3 && TlParseNumber(l.substr(0, 3), v) && v == std::floor(v)) {
             if (v < 1 || v > count) {
                 result.refused.push_back(i + 1);
+                from[std::size_t(i)] = -1;
                 continue;
             }
             from[std::size_t(i)] = int(v) - 1;
@@ -429,6 +447,7 @@ TToolListTextRead ReadToolListText(const std::string& file, TToolList& entries) 
     // place of an unnumbered line taken by another) is refused.
     for (int i = 0; i < count; ++i) {
         const int b = from[std::size_t(i)];
+        if (b < 0) continue;
         if (claimedBy[std::size_t(b)] >= 0) {
             const int other = claimedBy[std::size_t(b)];
             for (int line : {other + 1, i + 1})
@@ -454,11 +473,8 @@ TToolListTextRead ReadToolListText(const std::string& file, TToolList& entries) 
             if (at == std::string::npos) continue;
             f64 v = 0;
             if (!TlParseNumber(l.substr(at + 4, std::size_t(c.width)), v)) continue;
-            if (k == 8) {
-                if (v >= 0 && v < kToolListMax && v == std::floor(v)) e.tool.WSt = u16(v);
-            } else {
-                *TlColumnValue(e, k) = f32(v);
-            }
+            if (k == 8 && !(v >= 0 && v < kToolListMax && v == std::floor(v))) continue;
+            TlColumnSet(e, k, f32(v));
         }
         const std::size_t at = l.find("Nam=");
         if (at != std::string::npos) {
