@@ -93,12 +93,11 @@ void SortToolListMenu(TToolList& entries) {
     if (SortToolList(entries, criterion)) ShowInfo(kStationZeroText);
 }
 
-void StationMenu(TToolList& entries, i16& result) {
-    result = 3;
+TMenuList StationMenuList(i16 x, i16 y) {
     TMenuList m;
     InitMenuList(m);
-    m.X = MouseX;
-    m.Y = i16(std::max(MouseY - 48, 0));
+    m.X = x;
+    m.Y = i16(std::max(y - 48, 0));
     m.Title = CstText(kMsgStationMenuTitle);
     m.Captions[0] = CstText(kMsgStationAssign);
     m.Keywords[0] = "Werkzeug";
@@ -106,6 +105,12 @@ void StationMenu(TToolList& entries, i16& result) {
     m.Keywords[1] = "WerkzWSt";
     m.Captions[2] = CstText(kMsgStationToolDialog);
     m.Keywords[2] = "Werkzeug";
+    return m;
+}
+
+void StationMenu(TToolList& entries, i16& result) {
+    result = 3;
+    TMenuList m = StationMenuList(MouseX, MouseY);
     RunMenuList(m);
     switch (m.Result) {
     case 1:

@@ -8,6 +8,7 @@
 
 #include "jobs/CamSortToolList.h"
 #include "platform/Pascal.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -20,6 +21,8 @@ constexpr int kStationDialogTools = 200;
 
 // Asks the sort key (the tool sort menu) and sorts.
 void SortToolListMenu(TToolList& entries);
+// The station menu as it opens at the mouse position (x, y).
+TMenuList StationMenuList(i16 x, i16 y);
 // The station menu: result 2 when an entry acted, 3 otherwise.
 void StationMenu(TToolList& entries, i16& result);
 // Reads the list of the CAM-sort file: true (stop) when its stations are
