@@ -152,11 +152,13 @@ void EditToolListText(TToolList& entries, u32 columns) {
     ShowInfo(CstText(kMsgToolListLinesRefused) + "\r\n" + lines);
 }
 
+void EditToolListText(TToolList& entries) { EditToolListText(entries, CamSortState.ListColumns | 0x1); }
+
 void CamSortToolListCommand() {
     TToolList entries;
     if (!CstReadWorkList(entries)) return;
     NumberToolList(entries);
-    EditToolListText(entries, CamSortState.ListColumns | 0x1);
+    EditToolListText(entries);
     WriteToolListBack(kCamSortFile, entries);
     RedrawCamSortLayers();
 }

@@ -29,7 +29,10 @@ void StationMenu(TToolList& entries, i16& result);
 // not consistent, after the box that says why; a list that could not be
 // read passes with its CamError set.
 bool CheckStationsBeforeOutput(const std::string& camSortFile);
-// The list as text in the text editor, read back when the editor closes.
+// The list as text in the text editor, read back when the editor closes;
+// the columns of the workspace's settings (with the sequence number) or
+// those given.
+void EditToolListText(TToolList& entries);
 void EditToolListText(TToolList& entries, u32 columns);
 // The text viewer's width for a file: its longest line + 4 characters, the
 // screen's width when that does not fit.
