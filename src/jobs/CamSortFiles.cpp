@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/base/CamState.h"
+#include "foundation/files/GuardedFiles.h"
 #include "platform/FileReplace.h"
 #include "platform/PascalFile.h"
 
@@ -14,9 +15,12 @@ namespace {
 
 constexpr i64 kCsfRecordBytes = i64(sizeof(TVectorRecord));
 
-void CsfSetIoError() {
-    const i32 io = IOResult();
-    CamError = 1000 + std::clamp(io == 0 ? 5 : io, 0, 100);
+// A failed operation as the guarded wrappers report it: the wrapper's code
+// in CamError and the operation's label in the session log.
+void CsfFail(TIoErrorCode code, const std::string& label) {
+    (void)IOResult();
+    CamError = code;
+    LogCommand(0, "\"" + label);
 }
 
 // The file written whole beside its target and put in its place in one
@@ -28,22 +32,22 @@ bool CsfWriteBytesAside(const std::string& file, const void* data, i64 bytes) {
     sys::Assign(f, aside);
     sys::Rewrite(f, 1);
     if (!f.IsOpen()) {
-        CsfSetIoError();
+        CsfFail(kErrRewrite, "Rewrite " + aside);
         return false;
     }
     if (bytes > 0) sys::BlockWrite(f, data, bytes);
     const bool written = PendingIOResult() == 0;
     sys::Close(f);
     if (!written || PendingIOResult() != 0) {
-        CsfSetIoError();
+        CsfFail(kErrBlock, "BlockWrite " + aside);
         sys::Assign(f, aside);
         sys::Erase(f);
         (void)IOResult();
         return false;
     }
     sys::ReplaceFile(aside, file, false);
-    if (IOResult() != 0) {
-        CamError = 1000 + kIoDenied;
+    if (PendingIOResult() != 0) {
+        CsfFail(kErrRename, "Rename " + aside);
         return false;
     }
     return true;
@@ -54,7 +58,7 @@ bool CsfReadBytes(const std::string& file, std::vector<u8>& bytes, bool missingI
     (void)IOResult();
     if (!sys::FileExists(file)) {
         if (missingIsEmpty) return true;
-        CamError = 1000 + kIoNotFound;
+        CsfFail(kErrReset, "Reset " + file);
         return false;
     }
     TFile f;
@@ -64,7 +68,7 @@ bool CsfReadBytes(const std::string& file, std::vector<u8>& bytes, bool missingI
     sys::Reset(f, 1);
     FileMode = mode;
     if (!f.IsOpen()) {
-        CsfSetIoError();
+        CsfFail(kErrReset, "Reset " + file);
         return false;
     }
     const i64 size = sys::FileSize(f);
@@ -72,7 +76,7 @@ bool CsfReadBytes(const std::string& file, std::vector<u8>& bytes, bool missingI
     if (size > 0) sys::BlockRead(f, bytes.data(), size);
     sys::Close(f);
     if (PendingIOResult() != 0) {
-        CsfSetIoError();
+        CsfFail(kErrBlock, "BlockRead " + file);
         bytes.clear();
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/RealText.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ToolDefaults.h"
 #include "jobs/CamSortFiles.h"
@@ -155,9 +156,10 @@ void TlSortByKey(TToolList& entries, int key) {
     entries.swap(sorted);
 }
 
-void TlSetIoError() {
-    const i32 io = IOResult();
-    CamError = 1000 + std::clamp(io == 0 ? 5 : io, 0, 100);
+void TlFail(TIoErrorCode code, const std::string& label) {
+    (void)IOResult();
+    CamError = code;
+    LogCommand(0, "\"" + label);
 }
 
 // A number of the text: the characters as a whole, finite.
@@ -269,7 +271,7 @@ bool WriteToolListBack(const std::string& camSortFile, const TToolList& entries)
     sys::Reset(f, i32(sizeof(TVectorRecord)));
     FileMode = mode;
     if (!f.IsOpen()) {
-        TlSetIoError();
+        TlFail(kErrReset, "Reset " + camSortFile);
         return false;
     }
     const i64 size = sys::FileSize(f);
@@ -283,7 +285,7 @@ bool WriteToolListBack(const std::string& camSortFile, const TToolList& entries)
         sys::Seek(f, i64(e.headerIndex) + 4);
         sys::BlockWrite(f, &h[4], 8);
         if (PendingIOResult() != 0) {
-            TlSetIoError();
+            TlFail(kErrBlock, "BlockWrite " + camSortFile);
             sys::Close(f);
             return false;
         }

@@ -7,6 +7,7 @@
 // damaged arrangement is refused and leaves the loaded one as it was.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -22,6 +23,7 @@
 #include "jobs/CamSortSettings.h"
 #include "jobs/CamSortToolListCommands.h"
 #include "jobs/CamSortWorkspace.h"
+#include "platform/PascalFile.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
@@ -210,13 +212,51 @@ TEST_F(CamSortRun, DamagedArrangementLeavesTheLoadedOne) {
         // Saving the loaded objects first: no. The damaged file: its box.
         s += test::MenuListEntry(kCamSortMenuSet, 3413) + "answer no\nwait 500\n" + CsrOpen("BAD.FPR") +
              "answer ok\nwait 300\n";
+        // Saved again, then saved on a full disk: the failure is reported.
+        s += test::MenuListEntry(kCamSortMenuSet, 3414) + "wait 500\n" + CsrOpen("AGAIN") +
+             test::MenuListEntry(kCamSortMenuSet, 3414) + "wait 500\n" + CsrOpen("FULL") + "answer ok\nwait 300\n";
         s += test::MenuListEntry(kCamSortMenuSet, 9900) + "wait 500\nquit\n";
+        faults::FailOperation("FULL.FPR.NEU", 1, ENOSPC, faults::Op::Write);
         EXPECT_TRUE(test::RunningBackend->AddScript(s));
     };
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     EXPECT_TRUE(LogHas("#3413", "Arrangement refused")) << ReadAll(RunPath("MENUREC.TXT"));
     const std::string good = test::CsBytes(CsrArrangement());
     EXPECT_EQ(ReadAll(RunPath("CAMSortDat.TM1")), good.substr(26));
+    EXPECT_EQ(ReadAll(RunPath("AGAIN.FPR")), good);
+    EXPECT_TRUE(LogHas("#0000", "IOFehler 1011")) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_FALSE(Exists(RunPath("FULL.FPR")));
+    EXPECT_FALSE(Exists(RunPath("FULL.FPR.NEU")));
+}
+
+// More distinct tools than the tool dialog holds: refused with a box, the
+// work file untouched.
+TEST_F(CamSortRun, StationDialogRefusesMoreThan200Tools) {
+    std::vector<TCsBlock> blocks;
+    for (int k = 0; k < 201; ++k) {
+        TCsBlock b = CsrBlock("T", 0.1f + 0.05f * f32(k), 0, f32(k + 1), 0, 0, 5);
+        b.path.resize(2);
+        blocks.push_back(b);
+    }
+    CsRecs many = {MakeRecord(1, 0, 0, 0), MakeRecord(5, 200, 150, 0)};
+    const CsRecs o = test::CsObject("Many", 10, 10, blocks);
+    many.insert(many.end(), o.begin(), o.end());
+    WriteAll(RunPath("MANY.FPR"), test::CsBytes(many));
+    ShellServices.startWindow = [] {
+        CsrPrepare();
+        i32 sx = 0, sy = 0;
+        CsrEntryPoint(3418, sx, sy);
+        TMenuList stations = StationMenuList(i16(sx), i16(sy));
+        const TMenuListLayout lay = LayoutMenuList(stations, 21, 2, 0);
+        std::string s = "wait 500\n" + test::BarMenuEntry('K', 37, kCamSortCommand) + "wait 500\n";
+        s += test::MenuListEntry(kCamSortMenuSet, 3413) + "wait 500\n" + CsrOpen("MANY.FPR");
+        s += test::MenuListEntry(kCamSortMenuSet, 3418) + "wait 300\n" + test::TapCentre(lay.entries[2]) +
+             "answer ok\nwait 300\n";
+        s += test::MenuListEntry(kCamSortMenuSet, 9900) + "wait 500\nquit\n";
+        EXPECT_TRUE(test::RunningBackend->AddScript(s));
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    EXPECT_EQ(ReadAll(RunPath("CAMSortDat.TM1")), ReadAll(RunPath("MANY.FPR")).substr(26));
 }
 
 }  // namespace
