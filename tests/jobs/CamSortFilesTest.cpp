@@ -178,7 +178,7 @@ TEST_F(CamSortFiles, ObjectListLines) {
     TCsBlock b;
     b.tool = "A";
     b.path = CsSquare(0, 0, 30);
-    b.path.resize(107 - 13, MakeRecord(10, 30, 0, 0.5f));  // a block of 107 records
+    b.path.resize(120 - 13, MakeRecord(10, 30, 0, 0.5f));  // a block of 120 records
     CsRecs r = CsObject("Sign plate", 10, 20, {b});
     const CsRecs second = CsObject(std::string(40, 'n') + "END", 60.5f, 20, {Square("B", 10)});
     r.insert(r.end(), second.begin(), second.end());
@@ -186,12 +186,12 @@ TEST_F(CamSortFiles, ObjectListLines) {
     std::vector<TCamSortObjectEntry> table;
     ReadCamSortObjects("CAMSortDat.TM1", table);
     ASSERT_EQ(table.size(), 2u);
-    EXPECT_EQ(table[0].count, 114);
+    EXPECT_EQ(table[0].count, 127);
     const std::vector<std::string> lines = ObjectListLines(table, 2);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], std::string(lines[0].size(), '-'));
     EXPECT_EQ(lines[2], "");
-    EXPECT_EQ(lines[3], "001 Sign plate                            Rx0=  25.000 Ry0=  35.000  dx=  30.000 dy=  30.000 Pos=    114");
+    EXPECT_EQ(lines[3], "001 Sign plate                            Rx0=  25.000 Ry0=  35.000  dx=  30.000 dy=  30.000 Pos=    127");
     EXPECT_EQ(lines[4], "002 " + std::string(33, 'n') + "END  Rx0=  65.500 Ry0=  25.000  dx=  10.000 dy=  10.000 Pos=     25");
     // The stored reference point for modes 0 and 3.
     EXPECT_NE(ObjectListLines(table, 3)[3].find("Rx0=  10.000 Ry0=  20.000"), std::string::npos);
