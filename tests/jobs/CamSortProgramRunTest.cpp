@@ -210,6 +210,8 @@ TEST_F(CamSortRun, DamagedArrangementLeavesTheLoadedOne) {
         std::string s = "wait 500\n" + test::BarMenuEntry('K', 37, kCamSortCommand) + "wait 500\n";
         s += test::MenuListEntry(kCamSortMenuSet, 3413) + "wait 500\n" + CsrOpen("JOB3.FPR");
         s += test::MenuListEntry(kCamSortMenuSet, 3416) + "wait 500\nkey Esc\nwait 300\n";
+        // An object command of a later module says so.
+        s += test::MenuListEntry(kCamSortMenuSet, 3404) + "wait 300\n";
         // Saving the loaded objects first: no. The damaged file: its box.
         s += test::MenuListEntry(kCamSortMenuSet, 3413) + "answer no\nwait 500\n" + CsrOpen("BAD.FPR") +
              "answer ok\nwait 300\n";
@@ -223,6 +225,7 @@ TEST_F(CamSortRun, DamagedArrangementLeavesTheLoadedOne) {
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     EXPECT_TRUE(LogHas("#3413", "Arrangement refused")) << ReadAll(RunPath("MENUREC.TXT"));
     test::ExpectGolden(ReadAll(RunPath("CAMSortWZ.TXT")), "camsort/CAMSortWZ.TXT");
+    EXPECT_TRUE(LogHas("#3404", "not available"));
     const std::string good = test::CsBytes(CsrArrangement());
     EXPECT_EQ(ReadAll(RunPath("CAMSortDat.TM1")), good.substr(26));
     EXPECT_EQ(ReadAll(RunPath("AGAIN.FPR")), good);
