@@ -1,6 +1,7 @@
 // Job organisation: milling tracks, sorting, the CAM-sort workspace, nesting, simulation and process scripts: the commands, operation rows and services of src/jobs/.
 #include "app/SubsystemWiring.h"
 
+#include "jobs/CamSortWorkspace.h"
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/MillingTrackToolWindow.h"
 #include "shell/MainLoop.h"
@@ -14,6 +15,8 @@ void WireJobs() {
     RegisterCommandHandler(1305, 1305, MillingTrackToolCommand);
     RegisterCommandHandler(1306, 1306, DrawMillingTracks);
     RegisterTextWorkspaceCommand(1306, 1306, DrawMillingTracks);
+    // The CAM-sort workspace: its own loop on menu set 18 until 9900.
+    RegisterCommandHandler(kCamSortCommand, kCamSortCommand, CamSortWorkspaceCommand);
 }
 
 }  // namespace quor
