@@ -169,6 +169,23 @@ void FinishReliefStage(std::string_view reliefName, std::string_view pathName, s
     RunStage(reliefName, pathName, contourName, p, true);
 }
 
+void BoundaryFrameByLetter(TStrategyLetter letter, f64 x1, f64 y1, f64 x2, f64 y2,
+                           std::vector<TVectorRecord>& frame) {
+    frame.clear();
+    if (letter == 'K' || letter == 'M' || letter == 'N') {
+        const f64 cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, a = (x2 - x1) / 2, b = (y2 - y1) / 2;
+        // Clockwise from angle 0; the last step lands on the start (the
+        // rounding of the step would otherwise leave the frame open).
+        for (i32 k = 0; f64(k) * kBoundaryEllipseStep <= kTwoPi + 1e-6; ++k) {
+            const f64 t = -f64(k) * kBoundaryEllipseStep;
+            frame.push_back(MakeRecord(k == 0 ? 11 : 10, f32(cx + a * std::cos(t)), f32(cy + b * std::sin(t)), 0.0f));
+        }
+    } else if (letter != 'S') {
+        const f64 pts[5][2] = {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
+        for (int i = 0; i < 5; ++i) frame.push_back(MakeRecord(i == 0 ? 11 : 10, f32(pts[i][0]), f32(pts[i][1]), 0.0f));
+    }
+}
+
 void ReliefBoundaryPass(std::string_view reliefName, std::string_view pathName, f32 levelPercent,
                         const TReliefStageParams& p) {
     if (ReliefIoState > 0) return;
@@ -192,18 +209,7 @@ void ReliefBoundaryPass(std::string_view reliefName, std::string_view pathName, 
     f64 x1, y1, x2, y2;
     StageUsableRect(e, h, x1, y1, x2, y2);
     std::vector<TVectorRecord> frame;
-    if (p.letter == 'K' || p.letter == 'M' || p.letter == 'N') {
-        const f64 cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, a = (x2 - x1) / 2, b = (y2 - y1) / 2;
-        // Clockwise from angle 0; the last step lands on the start (the
-        // rounding of the step would otherwise leave the frame open).
-        for (i32 k = 0; f64(k) * kBoundaryEllipseStep <= kTwoPi + 1e-6; ++k) {
-            const f64 t = -f64(k) * kBoundaryEllipseStep;
-            frame.push_back(MakeRecord(k == 0 ? 11 : 10, f32(cx + a * std::cos(t)), f32(cy + b * std::sin(t)), 0.0f));
-        }
-    } else if (p.letter != 'S') {
-        const f64 pts[5][2] = {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
-        for (int i = 0; i < 5; ++i) frame.push_back(MakeRecord(i == 0 ? 11 : 10, f32(pts[i][0]), f32(pts[i][1]), 0.0f));
-    }
+    BoundaryFrameByLetter(p.letter, x1, y1, x2, y2, frame);
     StageWriteRecords(kStagePassFile, frame);
     if (ReliefIoState > 0 || frame.empty()) return;
     f32 maxDepth = 0;

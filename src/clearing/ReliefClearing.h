@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "clearing/LetterStrategies.h"
 #include "foundation/files/VectorRecords.h"
@@ -75,6 +76,13 @@ void FinishReliefStage(std::string_view reliefName, std::string_view pathName, s
 // of FrK + FrS (9.999 < p < 999).
 void ReliefBoundaryPass(std::string_view reliefName, std::string_view pathName, f32 levelPercent,
                         const TReliefStageParams& p);
+
+// The border of the boundary pass over the usable rectangle: for K, M, N
+// the inscribed ellipse clockwise from angle 0 in 5-degree steps, closed;
+// for S nothing; for any other letter the rectangle from (x1, y1) up the
+// left side and round clockwise.
+void BoundaryFrameByLetter(TStrategyLetter letter, f64 x1, f64 y1, f64 x2, f64 y2,
+                           std::vector<TVectorRecord>& frame);
 
 // Hatch of the relief extent less half a grid step (B, Y, b) into
 // VekAR1.TMP. False (CamError = hatch error + 20, ReliefIoState

@@ -21,6 +21,16 @@ protected:
     void SetUp() override {
         ReliefPathTest::SetUp();
         header_ = PutFloatRelief("STAGE.QRL", kStageSurface);
+        // The selected contours of the letters that clear inside them: an
+        // outer contour with an island, and a slanted area beside it. (Its
+        // width keeps the last inward lap of Q narrow: a last lap near
+        // 2 s wide leaves a strip along its middle farther than the tool
+        // radius from the laps, a property of the rectangular laps.)
+        ClearRecords sel;
+        AddClearPolyline(sel, {{3, 3}, {24, 3}, {24, 27}, {3, 27}, {3, 3}});
+        AddClearPolyline(sel, {{10, 12}, {16, 12}, {16, 18}, {10, 18}, {10, 12}});
+        AddClearPolyline(sel, {{28, 5}, {37.48, 7}, {36.5, 25}, {29, 23}, {28, 5}});
+        Put("SEL.TMP", sel);
         CamError = 0;
     }
     void TearDown() override {
@@ -45,19 +55,25 @@ protected:
 };
 
 TEST_F(ReliefClearingTest, EveryLetterCoversTheAreaAndLiesOnTheRelief) {
-    const char letters[] = {'H', 'I', 'h', 'V', 'W', 'v', 'R', 'K', 'L', 'k', 't', 'C', 'T', 'r', 's', 'B', 'Y', 'b'};
+    const std::string letters = "HIhVWvRKLktCTrsBYb";
+    // The letters that clear inside the selected contours; y (finishing
+    // only) runs along the contours themselves.
+    const std::string inside = "AaZzDEFGQUqu";
     for (const bool finishing : {false, true}) {
-        for (const char letter : letters) {
+        for (const char letter : letters + inside + (finishing ? "y" : "")) {
             for (const char dir : {'A', 'B'}) {
+                // Hatches and the contours themselves have no direction.
+                if (dir == 'B' && std::string("AaZzEFy").find(letter) != std::string::npos) continue;
                 SCOPED_TRACE(std::string(finishing ? "finish " : "clear ") + letter + dir);
                 ReliefIoState = 0;
                 std::remove(RunPath("STAGE.TMP").c_str());
                 const TReliefStageParams p = Params(letter, dir);
                 if (finishing)
-                    FinishReliefStage("STAGE.QRL", "STAGE.TMP", "", p);
+                    FinishReliefStage("STAGE.QRL", "STAGE.TMP", "SEL.TMP", p);
                 else
-                    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "", p);
+                    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "SEL.TMP", p);
                 ASSERT_EQ(ReliefIoState, 0);
+                ASSERT_LE(CamError, 0);
                 const ClearRecords out = Get("STAGE.TMP");
                 ASSERT_FALSE(out.empty());
                 const f64 top = f64(header_.zmaxMm);
@@ -72,8 +88,21 @@ TEST_F(ReliefClearingTest, EveryLetterCoversTheAreaAndLiesOnTheRelief) {
                 // usable rectangle less one step-over (K: the inscribed
                 // ellipse by design).
                 if (letter == 'K') continue;
-                const std::vector<double> c =
-                    OracleNumbers("cover " + RunPath(kStagePassFile) + " 0.4 0.4 39.6 29.6 1.0 0.9");
+                if (letter == 'y') {
+                    // The contours themselves, flat.
+                    const ClearRecords flat = Get(kStagePassFile), sel = Get("SEL.TMP");
+                    ASSERT_EQ(flat.size(), sel.size());
+                    for (std::size_t i = 0; i < sel.size(); ++i) {
+                        EXPECT_EQ(flat[i].kind, sel[i].kind);
+                        EXPECT_EQ(f64(flat[i].x), f64(sel[i].x));
+                        EXPECT_EQ(f64(flat[i].value), 0.0);
+                    }
+                    continue;
+                }
+                const std::vector<double> c = OracleNumbers(
+                    inside.find(letter) != std::string::npos
+                        ? "coverin " + RunPath(kStagePassFile) + " " + RunPath("SEL.TMP") + " 1.0 0.9"
+                        : "cover " + RunPath(kStagePassFile) + " 0.4 0.4 39.6 29.6 1.0 0.9");
                 ASSERT_EQ(c.size(), 1u);
                 EXPECT_LT(c[0], 1e-3) << "area left uncleared";
             }
@@ -85,7 +114,8 @@ TEST_F(ReliefClearingTest, RefusedLettersAppendNothingAndSayWhy) {
     struct {
         char letter;
         bool finishing;
-    } const cases[] = {{'J', false}, {'X', false}, {'J', true}, {'X', true}, {'S', false}, {'?', true}, {'\0', false}};
+    } const cases[] = {{'J', false}, {'X', false}, {'J', true}, {'X', true}, {'S', false}, {'?', true}, {'\0', false},
+                       {'y', false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(1, c.letter) + (c.finishing ? " finish" : " clear"));
         ReliefIoState = 0;
@@ -105,6 +135,19 @@ TEST_F(ReliefClearingTest, RefusedLettersAppendNothingAndSayWhy) {
         ClearReliefStage("STAGE.QRL", "STAGE.TMP", "", p);
         EXPECT_EQ(ReliefIoState, kReliefIoRefused);
         EXPECT_EQ(ReadAll(RunPath("STAGE.TMP")), "HEAD");
+    }
+    // The letters that work inside contours, without contours to work on.
+    ClearRecords three;
+    AddClearPolyline(three, {{3, 3}, {24, 3}, {24, 27}});
+    Put("FEW.TMP", three);
+    for (const char letter : {'A', 'D', 'E', 'G', 'U', 'q', 'y'}) {
+        for (const char* contours : {"FEW.TMP", "MISSING.TMP"}) {
+            SCOPED_TRACE(std::string(1, letter) + " " + contours);
+            ReliefIoState = 0;
+            FinishReliefStage("STAGE.QRL", "STAGE.TMP", contours, Params(letter));
+            EXPECT_EQ(ReliefIoState, kReliefIoRefused);
+            EXPECT_EQ(ReadAll(RunPath("STAGE.TMP")), "HEAD");
+        }
     }
     // A state already raised: nothing happens.
     ReliefIoState = 1;
@@ -178,14 +221,40 @@ TEST_F(ReliefClearingTest, BoundaryPassOnlyOutsideInWithAUsableLevelDepth) {
 }
 
 TEST_F(ReliefClearingTest, FailedHatchStopsTheStageWithItsOwnCode) {
-    TReliefStageParams p = Params('B');
-    p.hatchAngle = NAN;
+    // The hatch of the rectangle and the hatches inside the contours (the
+    // offset pass of E would otherwise still make a stage).
+    for (const char letter : {'B', 'A', 'z', 'E', 'F'}) {
+        SCOPED_TRACE(std::string(1, letter));
+        ReliefIoState = 0;
+        CamError = 0;
+        TReliefStageParams p = Params(letter);
+        p.hatchAngle = NAN;
+        WriteAll(RunPath("STAGE.TMP"), "HEAD");
+        ClearReliefStage("STAGE.QRL", "STAGE.TMP", "SEL.TMP", p);
+        EXPECT_EQ(ReliefIoState, kReliefIoHatchFailed) << "a failure, not a cancel";
+        EXPECT_EQ(CamError, 25 + 20) << "the hatch's angle error + 20";
+        EXPECT_EQ(ReadAll(RunPath("STAGE.TMP")), "HEAD");
+        EXPECT_TRUE(Get(kStagePassFile).empty());
+    }
+}
+
+TEST_F(ReliefClearingTest, AGroupThatCannotBeClearedStopsTheStage) {
+    // The second area, an L, cannot be spiralled from its middle.
+    ClearRecords sel;
+    AddClearPolyline(sel, {{3, 15}, {13, 15}, {13, 27}, {3, 27}, {3, 15}});
+    AddClearPolyline(sel, {{20, 2}, {36, 2}, {36, 6}, {24, 6}, {24, 20}, {20, 20}, {20, 2}});
+    Put("L.TMP", sel);
     WriteAll(RunPath("STAGE.TMP"), "HEAD");
-    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "", p);
-    EXPECT_EQ(ReliefIoState, kReliefIoHatchFailed) << "a failure, not a cancel";
-    EXPECT_GT(CamError, 20);
+    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "L.TMP", Params('U'));
+    EXPECT_EQ(ReliefIoState, kReliefIoContourClearingFailed);
+    EXPECT_GT(CamError, 0);
     EXPECT_EQ(ReadAll(RunPath("STAGE.TMP")), "HEAD");
-    EXPECT_TRUE(Get(kStagePassFile).empty());
+    // G clears the same areas.
+    CamError = 0;
+    ReliefIoState = 0;
+    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "L.TMP", Params('G'));
+    EXPECT_EQ(ReliefIoState, 0);
+    EXPECT_GT(ReadAll(RunPath("STAGE.TMP")).size(), 4u);
 }
 
 }  // namespace
