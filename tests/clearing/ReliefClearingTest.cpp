@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ReliefPaths.h"
 #include "clearing/ReliefClearing.h"
@@ -59,12 +61,19 @@ TEST_F(ReliefClearingTest, EveryLetterCoversTheAreaAndLiesOnTheRelief) {
     // The letters that clear inside the selected contours; y (finishing
     // only) runs along the contours themselves.
     const std::string inside = "AaZzDEFGQUqu";
+    // Every stage and its flat passes are kept under a name of their own
+    // and read by the oracle in one run at the end.
+    std::string commands;
+    std::vector<std::pair<std::string, bool>> asked;  // case, coverage asked
+    int n = 0;
+    const f64 top = f64(header_.zmaxMm);
     for (const bool finishing : {false, true}) {
         for (const char letter : letters + inside + (finishing ? "y" : "")) {
             for (const char dir : {'A', 'B'}) {
                 // Hatches and the contours themselves have no direction.
                 if (dir == 'B' && std::string("AaZzEFy").find(letter) != std::string::npos) continue;
-                SCOPED_TRACE(std::string(finishing ? "finish " : "clear ") + letter + dir);
+                const std::string name = std::string(finishing ? "finish " : "clear ") + letter + dir;
+                SCOPED_TRACE(name);
                 ReliefIoState = 0;
                 std::remove(RunPath("STAGE.TMP").c_str());
                 const TReliefStageParams p = Params(letter, dir);
@@ -74,40 +83,52 @@ TEST_F(ReliefClearingTest, EveryLetterCoversTheAreaAndLiesOnTheRelief) {
                     ClearReliefStage("STAGE.QRL", "STAGE.TMP", "SEL.TMP", p);
                 ASSERT_EQ(ReliefIoState, 0);
                 ASSERT_LE(CamError, 0);
-                const ClearRecords out = Get("STAGE.TMP");
-                ASSERT_FALSE(out.empty());
-                const f64 top = f64(header_.zmaxMm);
-                const std::vector<double> o = OracleNumbers(
-                    "surface " + RunPath("STAGE.TMP") + " " + std::to_string(top) + " " +
-                    std::to_string(kStageSurface.a) + " " + std::to_string(kStageSurface.b) + " " +
-                    std::to_string(kStageSurface.c) + " " + std::to_string(kStageSurface.d) + " 0.05 0.05 39.95 29.95");
-                ASSERT_EQ(o.size(), 3u);
-                EXPECT_LE(o[0], 0.0015) << "a stage point off the relief";
-                EXPECT_GT(o[2], 0);
-                // The flat passes widened by the tool radius cover the
-                // usable rectangle less one step-over (K: the inscribed
-                // ellipse by design).
-                if (letter == 'K') continue;
+                ASSERT_FALSE(Get("STAGE.TMP").empty());
+                const std::string stage = RunPath("S" + std::to_string(n) + ".TMP");
+                const std::string flat = RunPath("P" + std::to_string(n) + ".TMP");
+                ++n;
+                WriteAll(stage, ReadAll(RunPath("STAGE.TMP")));
+                WriteAll(flat, ReadAll(RunPath(kStagePassFile)));
+                commands += "surface " + stage + " " + std::to_string(top) + " " + std::to_string(kStageSurface.a) +
+                            " " + std::to_string(kStageSurface.b) + " " + std::to_string(kStageSurface.c) + " " +
+                            std::to_string(kStageSurface.d) + " 0.05 0.05 39.95 29.95\n";
                 if (letter == 'y') {
                     // The contours themselves, flat.
-                    const ClearRecords flat = Get(kStagePassFile), sel = Get("SEL.TMP");
-                    ASSERT_EQ(flat.size(), sel.size());
+                    const ClearRecords pass = Get(kStagePassFile), sel = Get("SEL.TMP");
+                    ASSERT_EQ(pass.size(), sel.size());
                     for (std::size_t i = 0; i < sel.size(); ++i) {
-                        EXPECT_EQ(flat[i].kind, sel[i].kind);
-                        EXPECT_EQ(f64(flat[i].x), f64(sel[i].x));
-                        EXPECT_EQ(f64(flat[i].value), 0.0);
+                        EXPECT_EQ(pass[i].kind, sel[i].kind);
+                        EXPECT_EQ(f64(pass[i].x), f64(sel[i].x));
+                        EXPECT_EQ(f64(pass[i].value), 0.0);
                     }
-                    continue;
                 }
-                const std::vector<double> c = OracleNumbers(
-                    inside.find(letter) != std::string::npos
-                        ? "coverin " + RunPath(kStagePassFile) + " " + RunPath("SEL.TMP") + " 1.0 0.9"
-                        : "cover " + RunPath(kStagePassFile) + " 0.4 0.4 39.6 29.6 1.0 0.9");
-                ASSERT_EQ(c.size(), 1u);
-                EXPECT_LT(c[0], 1e-3) << "area left uncleared";
+                // The flat passes widened by the tool radius cover the
+                // usable rectangle, or the area inside the contours, less
+                // one step-over (K: the inscribed ellipse by design).
+                const bool cover = letter != 'K' && letter != 'y';
+                if (cover)
+                    commands += inside.find(letter) != std::string::npos
+                                    ? "coverin " + flat + " " + RunPath("SEL.TMP") + " 1.0 0.9\n"
+                                    : "cover " + flat + " 0.4 0.4 39.6 29.6 1.0 0.9\n";
+                asked.emplace_back(name, cover);
             }
         }
     }
+    WriteAll(RunPath("ASK.TXT"), commands);
+    const std::vector<double> o = OracleNumbers("batch " + RunPath("ASK.TXT"));
+    std::size_t at = 0;
+    for (const auto& [name, cover] : asked) {
+        SCOPED_TRACE(name);
+        ASSERT_LE(at + (cover ? 4 : 3), o.size());
+        EXPECT_LE(o[at], 0.0015) << "a stage point off the relief";
+        EXPECT_GT(o[at + 2], 0);
+        at += 3;
+        if (cover) {
+            EXPECT_LT(o[at], 1e-3) << "area left uncleared";
+            ++at;
+        }
+    }
+    EXPECT_EQ(at, o.size());
 }
 
 TEST_F(ReliefClearingTest, RefusedLettersAppendNothingAndSayWhy) {

@@ -16,6 +16,9 @@
   coverin PATH CONTOURS RADIUS MARGIN
       The same for the area inside the contours (even-odd: an island is a
       hole) shrunk by MARGIN.
+  batch FILE
+      Runs the commands of the file, one per line, printing their outputs
+      in order.
 """
 import math
 import sys
@@ -124,8 +127,7 @@ def cover(path, x1, y1, x2, y2, radius, margin, area=None):
     print(f"{area.difference(covered).area:.6f}")
 
 
-if __name__ == "__main__":
-    cmd, *args = sys.argv[1:]
+def run(cmd, args):
     if cmd == "surface":
         surface(args[0], *[float(v) for v in args[1:]])
     elif cmd == "inside":
@@ -137,3 +139,14 @@ if __name__ == "__main__":
         cover(args[0], 0, 0, 0, 0, float(args[2]), float(args[3]), contour_area(args[1]))
     else:
         sys.exit(2)
+
+
+if __name__ == "__main__":
+    cmd, *args = sys.argv[1:]
+    if cmd == "batch":
+        # One command per line of the file, their outputs in order.
+        for line in open(args[0]):
+            if line.split():
+                run(line.split()[0], line.split()[1:])
+    else:
+        run(cmd, args)
