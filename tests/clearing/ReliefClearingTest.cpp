@@ -4,6 +4,7 @@
 // rules, the helix lines and the hatch of the rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -183,6 +184,37 @@ TEST_F(ReliefClearingTest, FinishingRAndSBothRunTheLinePairs) {
     ASSERT_EQ(ReliefIoState, 0);
     EXPECT_FALSE(ReadAll(RunPath("R.TMP")).empty());
     EXPECT_EQ(ReadAll(RunPath("R.TMP")), ReadAll(RunPath("S.TMP")));
+}
+
+TEST_F(ReliefClearingTest, FirstDepthLeavesTheTopLayerOfTheToleranceUncut) {
+    // The paraboloid's top lies inside the area: without the flag the stage
+    // cuts there; with it no point is less than t + 0.0002 deep (the entry
+    // point after a move-to starts where the path left the level, at the
+    // depth it had there).
+    for (const bool flag : {false, true}) {
+        for (const char letter : {'H', 'G'}) {
+            SCOPED_TRACE(std::string(1, letter) + (flag ? " first depth" : ""));
+            ReliefIoState = 0;
+            std::remove(RunPath("FD.TMP").c_str());
+            TReliefStageParams p = Params(letter);
+            p.tolerance = 0.05f;
+            p.firstDepth = flag;
+            FinishReliefStage("STAGE.QRL", "FD.TMP", "SEL.TMP", p);
+            ASSERT_EQ(ReliefIoState, 0);
+            const ClearRecords out = Get("FD.TMP");
+            int shallow = 0, points = 0;
+            for (std::size_t i = 1; i < out.size(); ++i) {
+                if (out[i].kind != 12 || out[i - 1].kind == 11) continue;
+                ++points;
+                shallow += f64(out[i].value) < 0.05 + 0.0002 - 1e-6;
+            }
+            EXPECT_GT(points, 50);
+            if (flag)
+                EXPECT_EQ(shallow, 0);
+            else
+                EXPECT_GT(shallow, 0);
+        }
+    }
 }
 
 TEST_F(ReliefClearingTest, HelixLinesHaveNoRampsAndEndWithTheHalfLine) {
