@@ -35,7 +35,7 @@ struct StoneXY {
     double x, y;
 };
 
-Recs Ring(const std::vector<test::TClipXY>& pts) {
+Recs StoneRing(const std::vector<test::TClipXY>& pts) {
     Recs r;
     test::AddClipRing(r, pts);
     return r;
@@ -97,7 +97,7 @@ TEST_F(Rhinestones, RecordLayoutAndDefaults) {
 
 // The placement along one contour, case by case.
 TEST_F(Rhinestones, PlacementAlongContours) {
-    const Recs square = Ring(test::ClipRect(0, 0, 10, 10));
+    const Recs square = StoneRing(test::ClipRect(0, 0, 10, 10));
     const Recs line = {MakeRecord(11, 0, 0), MakeRecord(10, 10.5f, 0)};
     const Recs longLine = {MakeRecord(11, 0, 0), MakeRecord(10, 20, 0)};
     struct Case {
@@ -224,7 +224,7 @@ TEST_F(Rhinestones, CloseStonesLeaveTheLaterOne) {
 }
 
 TEST_F(Rhinestones, RasterWithoutSeedIsAPlainGrid) {
-    const Recs square = Ring(test::ClipRect(0, 0, 10, 10));
+    const Recs square = StoneRing(test::ClipRect(0, 0, 10, 10));
     test::WriteRecordFile(RunPath("area.tmp"), square);
     test::WriteRecordFile(RunPath("Layer4.TMP"), {});
     TRhinestoneParams p = ReadRhinestoneParams();
@@ -260,8 +260,8 @@ TEST_F(Rhinestones, RasterWithoutSeedIsAPlainGrid) {
 
 TEST_F(Rhinestones, SeededRasterRepeatsAndStaysInsideTheArea) {
     // An L-shaped area with a square hole.
-    Recs area = Ring({{0, 0}, {40, 0}, {40, 15}, {15, 15}, {15, 30}, {0, 30}});
-    const Recs hole = Ring(test::ClipRect(4, 4, 10, 10));
+    Recs area = StoneRing({{0, 0}, {40, 0}, {40, 15}, {15, 15}, {15, 30}, {0, 30}});
+    const Recs hole = StoneRing(test::ClipRect(4, 4, 10, 10));
     area.insert(area.end(), hole.begin(), hole.end());
     test::WriteRecordFile(RunPath("area.tmp"), area);
     TRhinestoneParams p = ReadRhinestoneParams();
@@ -297,8 +297,8 @@ TEST_F(Rhinestones, SeededRasterRepeatsAndStaysInsideTheArea) {
 // edge distance (the stone radius here), none closer than d; the outline
 // flag alone decides whether stones sit on the shrunk outline.
 TEST_F(Rhinestones, RowsAndRingsInsideTheShrunkArea) {
-    Recs area = Ring(test::ClipRect(0, 0, 30, 20));
-    const Recs hole = Ring(test::ClipCircle(20, 10, 4, 48, false));
+    Recs area = StoneRing(test::ClipRect(0, 0, 30, 20));
+    const Recs hole = StoneRing(test::ClipCircle(20, 10, 4, 48, false));
     area.insert(area.end(), hole.begin(), hole.end());
     struct Case {
         i16 kind;
@@ -342,8 +342,8 @@ TEST_F(Rhinestones, RowsAndRingsInsideTheShrunkArea) {
 }
 
 TEST_F(Rhinestones, PatternsClippedToTheArea) {
-    Recs area = Ring(test::ClipCircle(0, 0, 15, 64));
-    const Recs hole = Ring(test::ClipRect(-2.6, -2.6, 2.6, 2.6));
+    Recs area = StoneRing(test::ClipCircle(0, 0, 15, 64));
+    const Recs hole = StoneRing(test::ClipRect(-2.6, -2.6, 2.6, 2.6));
     area.insert(area.end(), hole.begin(), hole.end());
     test::WriteRecordFile(RunPath("area.tmp"), area);
     for (i16 kind : {i16(1), i16(2), i16(3)}) {
