@@ -8,8 +8,6 @@
 #include "cycles/PictureDialog.h"
 #include "cycles/StoneHoles.h"
 #include "drawing/DataCheckDialog.h"
-#include "drawing/Selection.h"
-#include "drawing/SelectionState.h"
 #include "drawing/UndoStore.h"
 #include "drawing/VectorExtents.h"
 #include "foundation/base/CamState.h"
@@ -145,10 +143,7 @@ void StoneAreaMode() {
     if (PrepareStoneInput()) {
         TRhinestoneParams p = ReadRhinestoneParams();
         if (StoneAreaDialog(p) && SaveUndoState(kStoneUndoLayout)) {
-            PrepareStoneArea(p);
-            // The selection goes back into the current layer.
-            if (SelectionPresent) MergeSelection();
-            PlaceStonesAlongFile(p, kStoneLinesFile, LayerTmpName(p.layer));
+            FillStoneArea(p);
             RefreshStoneLayer(p);
         }
     }
@@ -194,7 +189,7 @@ void StonePatternMode() {
 
 // Step 1 of modes 5 and 6: the stone layer must hold stone pairs only.
 bool StoneLayerChecked(const TRhinestoneParams& p) {
-    if (FileHoldsOnlyStones(LayerTmpName(p.layer))) return true;
+    if (FileHoldsOnlyPoints(LayerTmpName(p.layer))) return true;
     ShowInfo(StoneMsg(kMsgNotStoneLayer));
     return false;
 }

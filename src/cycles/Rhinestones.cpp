@@ -10,6 +10,8 @@
 #include "cycles/ContourDirection.h"
 #include "cycles/ContourThinning.h"
 #include "drawing/ClosedAreas.h"
+#include "drawing/Selection.h"
+#include "drawing/SelectionState.h"
 #include "drawing/VectorCopies.h"
 #include "drawing/VectorExtents.h"
 #include "exchange/FileExchangeServices.h"
@@ -62,8 +64,9 @@ void ClampStoneDistance(TRhinestoneParams& p) {
     if (p.minDistance > p.pitch - 0.01f) p.minDistance = p.pitch - 0.01f;
 }
 
-void ResampleContourStones(const TVectorRecord* points, i32 n, f32 pitch, i16 countRule, f32 growth, TStoneList& list,
-                           TStoneNotes& notes) {
+void ResampleContourStones(const TVectorRecord* points, i32 n, f32 pitch, i16 countRule, f32 growth,
+                           std::vector<TStone>& found, TStoneNotes& notes) {
+    found.clear();
     if (n < 2) return;
     std::vector<f64> c(std::size_t(n), 0.0);
     for (i32 i = 1; i < n; ++i)
@@ -86,14 +89,16 @@ void ResampleContourStones(const TVectorRecord* points, i32 n, f32 pitch, i16 co
         c.back() += kStoneEndSlack;
     }
     if (!(s > 0.0)) return;
-    const std::size_t first = list.size();
     bool warned = false;
     i32 j = 1;
     f64 t = 0.0;
     while (t <= total + kStoneEndSlack) {
         while (j < n && c[std::size_t(j)] < t) ++j;
         if (j >= n) break;
-        if (!StoneListRoom(list, notes)) break;
+        if (found.size() >= kStoneListMax) {
+            notes.listFull = true;
+            break;
+        }
         const f64 c0 = c[std::size_t(j - 1)], c1 = c[std::size_t(j)];
         const f64 f = c1 > c0 ? (t - c0) / (c1 - c0) : 0.0;
         const TVectorRecord& a = points[j - 1];
@@ -101,7 +106,7 @@ void ResampleContourStones(const TVectorRecord* points, i32 n, f32 pitch, i16 co
         TStone st;
         st.x = f32(f64(a.x) + f * (f64(b.x) - f64(a.x)));
         st.y = f32(f64(a.y) + f * (f64(b.y) - f64(a.y)));
-        list.push_back(st);
+        found.push_back(st);
         // The spacing just used grows for the next stone: p, p + (a - 1), ...
         t += s;
         if (growing) {
@@ -114,11 +119,18 @@ void ResampleContourStones(const TVectorRecord* points, i32 n, f32 pitch, i16 co
             }
         }
     }
+}
+
+void CollectContourStones(std::vector<TStone>& found, TStoneList& list, TStoneNotes& notes) {
     // A closed contour gets no second stone at its start.
-    if (list.size() - first >= 2) {
-        const TStone& a = list[first];
-        const TStone& b = list.back();
-        if (std::hypot(f64(a.x) - f64(b.x), f64(a.y) - f64(b.y)) < kStoneCloseEnd) list.pop_back();
+    if (found.size() >= 2) {
+        const TStone& a = found.front();
+        const TStone& b = found.back();
+        if (std::hypot(f64(a.x) - f64(b.x), f64(a.y) - f64(b.y)) < kStoneCloseEnd) found.pop_back();
+    }
+    for (const TStone& st : found) {
+        if (!StoneListRoom(list, notes)) break;
+        list.push_back(st);
     }
 }
 
@@ -126,9 +138,12 @@ void StonesAlongRecords(const TVectorRecord* records, i32 count, f32 pitch, i16 
                         TStoneNotes& notes) {
     if (count < 2) return;
     std::vector<TVectorRecord> contour;
+    std::vector<TStone> found;
     auto flush = [&] {
-        if (contour.size() >= 2)
-            ResampleContourStones(contour.data(), i32(contour.size()), pitch, countRule, growth, list, notes);
+        if (contour.size() >= 2) {
+            ResampleContourStones(contour.data(), i32(contour.size()), pitch, countRule, growth, found, notes);
+            CollectContourStones(found, list, notes);
+        }
         contour.clear();
     };
     for (i32 i = 0; i < count; ++i) {
@@ -339,11 +354,41 @@ bool BuildStonePattern(const TRhinestoneParams& settings, f32 centreX, f32 centr
         }
         default: break;
     }
+    return ClipPatternToArea(settings, area, linesFile);
+}
+
+bool ClipPatternToArea(const TRhinestoneParams& settings, const std::vector<TVectorRecord>& area,
+                       const std::string& linesFile) {
     if (!SplitPathsAtPolygon(area.data(), i32(area.size()), kStoneAreaFile, kStoneScratchFile, false)) return false;
     CreateEmptyFile(linesFile);
     AppendContoursInsidePolygon(kStoneScratchFile, linesFile, area.data(), i32(area.size()), -1, -1);
     if (settings.outline == 'J') AppendRecordsToFile(linesFile, area.data(), i32(area.size()));
     return true;
+}
+
+void HatchStoneRows(const TRhinestoneParams& settings, f32 edgeDistance, i16 colour) {
+    if (FileRecordCount(kStoneAreaFile) < 4) return;
+    const f32 p = settings.pitch, x = edgeDistance;
+    f32 minX = 0, minY = 0, maxX = 0, maxY = 0;
+    CopyToQ2RWithBounds(kStoneAreaFile, kStoneHatchSource, minX, minY, maxX, maxY);
+    const f32 grow = p / 4.0f;
+    THatchParams hp{};
+    hp.x0 = std::min(f32(LayoutLimits.min.x), minX - grow);
+    hp.y0 = std::min(f32(LayoutLimits.min.y), minY - grow);
+    hp.x1 = std::max(f32(LayoutLimits.max.x), maxX + grow);
+    hp.y1 = std::max(f32(LayoutLimits.max.y), maxY + grow);
+    hp.spacing = p;
+    hp.inset = std::max(p - x, 0.01f);
+    hp.angle = f32(f64(settings.angle) * kDegToRad);
+    hp.boundsFromData = 1;
+    hp.linkSegments = 0;
+    hp.oneWay = 1;
+    u8 error = heNone;
+    HatchQ2R(kStoneHatchSource, kStoneHatchLines, colour, hp, error);
+    if (error != heNone) CamError = i32(error) + 20;
+    DeleteFileIfExists(kStoneHatchSource);
+    if (error == heNone) Q2RToVector(kStoneHatchLines, kStoneLinesFile, true);
+    DeleteFileIfExists(kStoneHatchLines);
 }
 
 void PrepareStoneArea(const TRhinestoneParams& settings) {
@@ -368,27 +413,8 @@ void PrepareStoneArea(const TRhinestoneParams& settings) {
     // The outline stones go along the shrunk area contours.
     if (settings.outline == 'J') CopyVectorFile(kStoneAreaFile, kStoneLinesFile);
     else CreateEmptyFile(kStoneLinesFile);
-    if (CamError == 0 && settings.fillKind == 2 && FileRecordCount(kStoneAreaFile) >= 4) {
-        f32 minX = 0, minY = 0, maxX = 0, maxY = 0;
-        CopyToQ2RWithBounds(kStoneAreaFile, kStoneHatchSource, minX, minY, maxX, maxY);
-        const f32 grow = p / 4.0f;
-        THatchParams hp{};
-        hp.x0 = std::min(f32(LayoutLimits.min.x), minX - grow);
-        hp.y0 = std::min(f32(LayoutLimits.min.y), minY - grow);
-        hp.x1 = std::max(f32(LayoutLimits.max.x), maxX + grow);
-        hp.y1 = std::max(f32(LayoutLimits.max.y), maxY + grow);
-        hp.spacing = p;
-        hp.inset = std::max(p - x, 0.01f);
-        hp.angle = f32(f64(settings.angle) * kDegToRad);
-        hp.boundsFromData = 1;
-        hp.linkSegments = 0;
-        hp.oneWay = 1;
-        u8 error = heNone;
-        HatchQ2R(kStoneHatchSource, kStoneHatchLines, colour, hp, error);
-        if (error != heNone) CamError = i32(error) + 20;
-        DeleteFileIfExists(kStoneHatchSource);
-        if (error == heNone) Q2RToVector(kStoneHatchLines, kStoneLinesFile, true);
-        DeleteFileIfExists(kStoneHatchLines);
+    if (CamError == 0 && settings.fillKind == 2) {
+        HatchStoneRows(settings, x, colour);
     } else if (CamError == 0 && settings.fillKind == 3) {
         rec7.GL = 1;
         TExtent2D box = e;
@@ -400,6 +426,16 @@ void PrepareStoneArea(const TRhinestoneParams& settings) {
         OffsetPocket(kStoneLinesFile, FrameFileName(0), 1, colour, box, rec7, w, p, x, w);
     }
     if (CamError > 0) ReportCamError();
+}
+
+void KeepSourceContours(const TRhinestoneParams& settings) {
+    if (settings.keepSource == 'N' && SelectionPresent) MergeSelection();
+}
+
+void FillStoneArea(const TRhinestoneParams& settings) {
+    PrepareStoneArea(settings);
+    KeepSourceContours(settings);
+    PlaceStonesAlongFile(settings, kStoneLinesFile, LayerTmpName(settings.layer));
 }
 
 }  // namespace quor

@@ -83,11 +83,13 @@ struct TStoneNotes {
     i32 pitchShrunk = 0;  // contours whose growing pitch hit 1 % of the pitch
 };
 
-// Places stones along one contour (its points in order) by the pitch, the
-// count rule and the growth, and appends them (weight 1) to the list; the
-// last one is dropped when it lies within 0.01 of the first.
-void ResampleContourStones(const TVectorRecord* points, i32 n, f32 pitch, i16 countRule, f32 growth, TStoneList& list,
-                           TStoneNotes& notes);
+// The stones along one contour (its points in order) by the pitch, the
+// count rule and the growth, into found (weight 1).
+void ResampleContourStones(const TVectorRecord* points, i32 n, f32 pitch, i16 countRule, f32 growth,
+                           std::vector<TStone>& found, TStoneNotes& notes);
+// Appends a contour's stones to the list, the last one dropped when it lies
+// within 0.01 of the first (a closed contour gets no double stone).
+void CollectContourStones(std::vector<TStone>& found, TStoneList& list, TStoneNotes& notes);
 // The stones along every contour of the records (a move-to starts a
 // contour, kinds 10 and 12 continue it, other kinds are skipped).
 void StonesAlongRecords(const TVectorRecord* records, i32 count, f32 pitch, i16 countRule, f32 growth, TStoneList& list,
@@ -125,6 +127,21 @@ void RasterStonesInArea(const TRhinestoneParams& settings, const std::string& so
 // stopped.
 bool BuildStonePattern(const TRhinestoneParams& settings, f32 centreX, f32 centreY, const std::string& source,
                        const std::string& linesFile);
+
+// Clips the pattern in VekAR3.TMP to the area (pieces inside kept) into
+// linesFile, with the area outline when asked; false when stopped.
+bool ClipPatternToArea(const TRhinestoneParams& settings, const std::vector<TVectorRecord>& area,
+                       const std::string& linesFile);
+
+// Mode 2's rows: the shrunk area of VekAR3.TMP hatched at the pitch and the
+// angle, each row ending max(pitch - edge distance, 0.01) short of the
+// edge, appended to VekAR12.TMP. Hatch errors set CamError (error + 20).
+void HatchStoneRows(const TRhinestoneParams& settings, f32 edgeDistance, i16 colour);
+// Mode 2's work: the lines of PrepareStoneArea, the selection merged back
+// into the current layer, the stones along the lines into the stone layer.
+void FillStoneArea(const TRhinestoneParams& settings);
+// A pending selection merged back into the current layer (byte 3 is 'N').
+void KeepSourceContours(const TRhinestoneParams& settings);
 
 // Mode 2's lines: the area contours of the selection shrunk by the edge
 // distance, then rows at the angle or offset rings, one pitch apart, into

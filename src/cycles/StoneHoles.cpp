@@ -56,7 +56,7 @@ bool RecordsHoldOnlyStones(const TVectorRecord* records, i32 count) {
     return true;
 }
 
-bool FileHoldsOnlyStones(const std::string& fileName) {
+bool FileHoldsOnlyPoints(const std::string& fileName) {
     const std::vector<TVectorRecord> recs = ReadWholeFile(fileName);
     return RecordsHoldOnlyStones(recs.data(), i32(recs.size()));
 }

@@ -21,7 +21,7 @@ constexpr i16 kMsgNotStoneLayer = 3955;
 // followed only by line-to records at its point (within 0.001). The whole
 // file is checked.
 bool RecordsHoldOnlyStones(const TVectorRecord* records, i32 count);
-bool FileHoldsOnlyStones(const std::string& fileName);
+bool FileHoldsOnlyPoints(const std::string& fileName);
 
 // Runs before each stone; false stops the conversion there.
 using TStoneStep = std::function<bool()>;

@@ -189,6 +189,27 @@ TEST_F(Rhinestones, ShrinkingPitchIsHeldWithOneMessage) {
     }
 }
 
+// A run never holds more than 200,000 stones: three long lines at the
+// smallest pitch fill the list, the rest is dropped with one message.
+TEST_F(Rhinestones, StoneListIsCappedWithOneMessage) {
+    TRhinestoneParams p = ReadRhinestoneParams();
+    p.pitch = 0.1f;
+    p.minDistance = 0.05f;
+    p.countRule = 0;
+    p.growth = 1;
+    test::WriteRecordFile(RunPath("lines.tmp"), {MakeRecord(11, 0, 0), MakeRecord(10, 10000, 0), MakeRecord(11, 0, 5),
+                                                 MakeRecord(10, 10000, 5), MakeRecord(11, 0, 9),
+                                                 MakeRecord(10, 10000, 9)});
+    test::WriteRecordFile(RunPath("Layer11.TMP"), {});
+    PlaceStonesAlongFile(p, "lines.tmp", "Layer11.TMP");
+    const std::vector<StoneXY> s = LayerStones(test::ReadRecordFile(RunPath("Layer11.TMP")));
+    ASSERT_EQ(s.size(), kStoneListMax);
+    EXPECT_NEAR(s.back().y, 5.0, 1e-6);
+    int shown = 0;
+    for (const std::string& t : boxes_.Texts()) shown += t.find(StoneText(kMsgStoneListFull)) != std::string::npos;
+    EXPECT_EQ(shown, 1);
+}
+
 // Of two close stones the later is kept; removed stones still count.
 TEST_F(Rhinestones, CloseStonesLeaveTheLaterOne) {
     TStoneList l = {{0, 0, 1}, {0.5f, 0, 1}, {3, 0, 1}, {3.4f, 0, 1}, {3.8f, 0, 1}, {9, 9, 1}, {9, 9, 1}};
@@ -424,7 +445,7 @@ TEST_F(Rhinestones, OnlyStoneLayersAreConverted) {
     Recs late = StonePairs(many);
     late.insert(late.end(), line.begin(), line.end());
     test::WriteRecordFile(RunPath("Layer8.TMP"), late);
-    EXPECT_FALSE(FileHoldsOnlyStones("Layer8.TMP"));
+    EXPECT_FALSE(FileHoldsOnlyPoints("Layer8.TMP"));
     const Recs header = {MakeRecord(1, 0, 0), MakeRecord(11, 1, 1), MakeRecord(10, 1, 1)};
     EXPECT_FALSE(RecordsHoldOnlyStones(header.data(), i32(header.size())));
 }
