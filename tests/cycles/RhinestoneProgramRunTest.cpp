@@ -21,6 +21,7 @@
 #include "../nc/DinIsoJob.h"
 #include "../toolpath/PathRecordFiles.h"
 #include "cycles/RhinestoneCommands.h"
+#include "cycles/StoneHoles.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
@@ -284,6 +285,139 @@ TEST_F(RhinestoneSession, RasterOfStonesMilledAsHolesAndReadBack) {
     EXPECT_EQ(empty, 0);
     for (const char* png : {"stone-menu.png", "stone-raster-dialog.png", "stone-hole-dialog.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
+}
+
+// Modes 1, 4 and 5 from the menu over a rectangle in layer 0: stones along
+// it into layer 21; a pattern whose centre prompt is cancelled writes
+// nothing but keeps the dialog's step; the same pattern around a typed
+// centre; the layer's stones turned into circles.
+void ArrangeStoneMenuRun() {
+    TRhinestoneParams p = ReadRhinestoneParams();
+    p.pitch = 2;
+    p.minDistance = 1;
+    p.countRule = 1;
+    p.growth = 1;
+    p.layer = 21;
+    p.patternKind = 2;
+    p.rowPitch = 4;
+    p.centreFromExtent = 0;
+    p.centreX = 7;
+    p.centreY = 8;
+    p.outline = 'N';
+    p.holeDiameter = 1.5f;
+    WriteRhinestoneParams(p);
+    test::WriteRecordFile("Layer0.TMP", {MakeRecord(11, 10, 10), MakeRecord(10, 40, 10), MakeRecord(10, 40, 30),
+                                         MakeRecord(10, 10, 30), MakeRecord(10, 10, 10)});
+    test::WriteRecordFile("Layer21.TMP", {});
+    CountAllLayerRecords();
+    ShellServices.redrawScreen(2);
+    const std::string png = "png " + gStonePng;
+    // 1. Mode 1 as stored.
+    std::string sc = OpenStoneMenu() + StoneMenuEntry(1) + "wait 300\n" + png +
+                     "stone-path-dialog.png\nkey F1\nwait 500\n" + test::kProbe;
+    // 2. Mode 4: the step typed as 5, the centre prompt cancelled.
+    sc += OpenStoneMenu() + StoneMenuEntry(4) + "wait 300\nkey Enter\nwait 50\ntext 5\nwait 50\n" + png +
+          "stone-pattern-dialog.png\nkey F1\nwait 300\nkey Esc\nwait 300\n" + test::kProbe;
+    // 3. Mode 4 again, the centre typed.
+    sc += OpenStoneMenu() + StoneMenuEntry(4) + "wait 300\nkey F1\nwait 300\n" + test::TypeAndEnter("25 20") +
+          "wait 300\n" + test::kProbe;
+    // 4. Mode 5 as stored.
+    sc += OpenStoneMenu() + StoneMenuEntry(5) + "wait 300\n" + png + "stone-circle-dialog.png\nkey F1\nwait 500\n" +
+          test::kProbe;
+    EXPECT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + sc + "quit\n"));
+}
+
+std::vector<Recs> gStoneLayer21;
+void StoneMenuProbe() {
+    gStoneLayer21.push_back(test::ReadRecordFile("Layer21.TMP"));
+    gStoneParams.push_back(ReadRhinestoneParams());
+}
+
+TEST_F(RhinestoneSession, PathsPatternsAndCirclesFromTheMenu) {
+    RegisterCommandHandler(3011, 3011, StoneMenuProbe);
+    gStoneLayer21.clear();
+    ShellServices.startWindow = ArrangeStoneMenuRun;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gStoneLayer21.size(), 4u) << ReadAll(RunPath("MENUREC.TXT"));
+    // 1. 50 stones every 2 along the outline of 100.
+    const std::vector<TVectorRecord>& along = gStoneLayer21[0];
+    ASSERT_EQ(along.size(), 100u);
+    EXPECT_EQ(along[0].kind, 11);
+    EXPECT_NEAR(along[0].x, 10.0, 1e-4);
+    EXPECT_NEAR(along[2].x, 12.0, 1e-4);
+    // 2. Nothing written; the step stored, the stored centre kept.
+    EXPECT_EQ(test::BytesOfRecords(gStoneLayer21[1]), test::BytesOfRecords(along));
+    EXPECT_FLOAT_EQ(gStoneParams[1].rowPitch, 5.0f);
+    EXPECT_FLOAT_EQ(gStoneParams[1].centreX, 7.0f);
+    // 3. Circles 5 apart around (25, 20) inside the rectangle.
+    const std::vector<TVectorRecord>& pattern = gStoneLayer21[2];
+    ASSERT_GT(pattern.size(), along.size() + 20);
+    for (std::size_t i = along.size(); i < pattern.size(); ++i) {
+        const f32 x = pattern[i].x, y = pattern[i].y;
+        EXPECT_GE(x, 10.0f - 1e-4f);
+        EXPECT_LE(x, 40.0f + 1e-4f);
+        EXPECT_GE(y, 10.0f - 1e-4f);
+        EXPECT_LE(y, 30.0f + 1e-4f);
+    }
+    EXPECT_NEAR(std::hypot(pattern[along.size()].x - 25.0, pattern[along.size()].y - 20.0), 5.0, 0.05);
+    // 4. A circle of diameter 1.5 per stone.
+    int circles = 0;
+    for (const TVectorRecord& r : gStoneLayer21[3]) circles += r.kind == 11;
+    EXPECT_EQ(circles, int(pattern.size() / 2));
+    for (const char* png : {"stone-path-dialog.png", "stone-pattern-dialog.png", "stone-circle-dialog.png"})
+        EXPECT_TRUE(Exists(RunPath(png))) << png;
+}
+
+// The picture fill's hole step over three level layers, stopped with Esc
+// after the first: the first level is one path block, the others keep
+// their stones.
+i32 gLevelResult = 99;
+i32 gLevelBase = 0;
+void RunLevelHoles() { gLevelResult = LevelStonesToHoleCycles(3, 30); }
+void LevelProbe() {
+    for (int i = 0; i < 3; ++i) gStoneLayer20.push_back(test::ReadRecordFile("Layer" + std::to_string(gLevelBase + i) + ".TMP"));
+}
+
+void ArrangeLevelRun() {
+    PutTool(StoneRunTool(), 1);
+    TRhinestoneParams p = ReadRhinestoneParams();
+    p.tool = 1;
+    p.levelDiameters[0] = 2.4f;
+    p.levelDiameters[1] = 1.0f;
+    p.levelDiameters[2] = 3.0f;
+    WriteRhinestoneParams(p);
+    gLevelBase = LayerCount / 2;
+    for (int i = 0; i < 3; ++i) {
+        Recs pairs;
+        for (int k = 0; k < 4; ++k) {
+            pairs.push_back(MakeRecord(11, f32(20 + 5 * k), f32(20 + 5 * i)));
+            pairs.push_back(MakeRecord(10, f32(20 + 5 * k), f32(20 + 5 * i)));
+        }
+        test::WriteRecordFile("Layer" + std::to_string(gLevelBase + i) + ".TMP", pairs);
+    }
+    CountAllLayerRecords();
+    // The hint box, the tool table taken with OK, and Esc at once.
+    const std::string ok = "wait 50\ndown left 603 15\npolls 3\nup left 603 15\nkey Esc\n";
+    const std::string sc = "move 500 400\nwait 50\nkey Alt+M\nwait 100\nkey F\nwait 300\nanswer ok\nwait 300\n" + ok +
+                           "answer yes\nwait 300\n" + test::kProbe;
+    EXPECT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + sc + "quit\n"));
+}
+
+TEST_F(RhinestoneSession, LevelHoleCyclesStopAtEsc) {
+    RegisterCommandHandler(3011, 3011, LevelProbe);
+    RegisterCommandHandler(804, 804, RunLevelHoles);
+    gLevelResult = 99;
+    ShellServices.startWindow = ArrangeLevelRun;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    RegisterCommandHandler(804, 804, nullptr);
+    ASSERT_EQ(gStoneLayer20.size(), 3u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(gLevelResult, -1);
+    EXPECT_EQ(gStoneLayer20[0].front().kind, 1);
+    EXPECT_EQ(gStoneLayer20[0].back().kind, 9);
+    for (int i = 1; i < 3; ++i) {
+        ASSERT_EQ(gStoneLayer20[std::size_t(i)].size(), 8u) << i;
+        EXPECT_TRUE(RecordsHoldOnlyStones(gStoneLayer20[std::size_t(i)].data(), 8)) << i;
+    }
 }
 
 }  // namespace rhinestone_session
