@@ -144,9 +144,10 @@ void ArrangeStoneRun() {
     sc += OpenStoneMenu() + png + "stone-menu.png\n" + StoneMenuEntry(3) +
           "wait 300\ntext 3\nwait 50\nkey Enter\nwait 50\ntext 4\nwait 50\n" + png +
           "stone-raster-dialog.png\nkey F1\nwait 500\n" + test::kProbe;
-    // 3. Mode 6 on the stone layer, the dialog as it stands.
-    sc += OpenStoneMenu() + StoneMenuEntry(6) + "wait 300\n" + png + "stone-hole-dialog.png\nkey F1\nwait 500\n" +
-          test::kProbe;
+    // 3. Mode 6 on the stone layer; the layer typed as 5 in the dialog has
+    // no effect.
+    sc += OpenStoneMenu() + StoneMenuEntry(6) + "wait 300\nkey Enter\nwait 50\ntext 5\nwait 50\n" + png +
+          "stone-hole-dialog.png\nkey F1\nwait 500\n" + test::kProbe;
     // 4. Mode 5 on the layer that now holds the hole block: refused.
     sc += OpenStoneMenu() + StoneMenuEntry(5) + "wait 300\nanswer ok\nwait 300\n" + test::kProbe;
     // 5. The export of layer 20.
@@ -230,7 +231,8 @@ TEST_F(RhinestoneSession, RasterOfStonesMilledAsHolesAndReadBack) {
     EXPECT_EQ(n, 50);
     EXPECT_EQ(outside, 0);
     EXPECT_GE(closest, 2.0 - 1e-4);
-    // 3. One path block; 4. mode 5 refused it as no stone layer.
+    // 3. One path block in layer 20; 4. mode 5 refused it as no stone layer.
+    EXPECT_EQ(gStoneParams[2].layer, kStoneRunLayer);
     const Recs& block = gStoneLayer20[2];
     ASSERT_GT(block.size(), 13u);
     EXPECT_EQ(block.front().kind, 1);
