@@ -33,6 +33,7 @@
 #include "foundation/base/CommandState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/base/RandomGenerator.h"
 #include "foundation/calculator/PocketCalculator.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
@@ -128,6 +129,7 @@ struct ModuleEntry {
 const ModuleEntry kModules[] = {
     {"PascalFile", InitFileRuntime, nullptr},
     {"CamState", InitCamState, nullptr},
+    {"RandomGenerator", InitRandomGenerator, nullptr},
     {"ProgramDirs", InitProgramDirs, nullptr},
     {"PlatformHelpers", InitPlatformHelpers, nullptr},
     {"GuardedFiles", InitGuardedFiles, nullptr},
