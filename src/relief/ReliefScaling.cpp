@@ -61,12 +61,13 @@ bool ScaleWorkRelief(TScaleMode mode, f32 x, f32 y, f32 z) {
     return ScaleReliefHeader(mode, x, y, z);
 }
 
-bool QuantiseReliefHeights(i32 n) {
-    const std::string working = CurrentReliefFile;
-    if (CheckReliefFile(working) != TReliefCheck::Ok) return false;
+namespace {
+
+// The requantised relief into a scratch file beside it; empty on failure.
+std::string RscQuantisedScratch(const std::string& working, i32 n) {
     TReliefInStream in(working);
     TReliefHeader h{};
-    if (!in.Ok() || !in.Bytes(&h, kReliefHeaderSize)) return false;
+    if (!in.Ok() || !in.Bytes(&h, kReliefHeaderSize)) return {};
     ValidateReliefHeader(h);
     n = std::max(n, 1);
     const i32 base = h.zmin;
@@ -79,10 +80,7 @@ bool QuantiseReliefHeights(i32 n) {
     out.Put(bytes, kReliefHeaderSize);
     std::vector<i16> row(h.columns);
     for (i32 r = 0; r < h.rows; ++r) {
-        if (!in.Bytes(row.data(), 2 * i64(h.columns))) {
-            out.Drop();
-            return false;
-        }
+        if (!in.Bytes(row.data(), 2 * i64(h.columns))) return {};
         for (i16& v : row) {
             if (v < kReliefUnsetBelow) continue;
             // A flat relief has no steps: every height is zmin.
@@ -91,12 +89,21 @@ bool QuantiseReliefHeights(i32 n) {
         }
         out.Put(row.data(), 2 * i64(h.columns));
     }
-    if (!out.Finish()) return false;
+    return out.Finish() ? out.ScratchName() : std::string();
+}
+
+}  // namespace
+
+bool QuantiseReliefHeights(i32 n) {
+    const std::string working = CurrentReliefFile;
+    if (CheckReliefFile(working) != TReliefCheck::Ok) return false;
+    const std::string scratch = RscQuantisedScratch(working, n);
+    if (scratch.empty()) return false;
     MoveReliefToBak();
     CamError = 0;
-    ReplaceFile(out.ScratchName(), working, false);
+    ReplaceFile(scratch, working, false);
     if (CamError != 0) {
-        EraseIfExists(out.ScratchName());
+        EraseIfExists(scratch);
         ReplaceFile(kWorkReliefBakFile, working, false);
         return false;
     }
