@@ -8,6 +8,10 @@
                                 sum with single-precision 0.3/0.59/0.11, 24-bit
                                 pictures times 100; 8-bit BMP and PCX: the
                                 palette indices)
+  picture_relief.py diff A B    prints the mean and the largest difference
+                                of the two pictures' grey levels, then the
+                                same for B saved by PIL as a JPEG of quality
+                                90 (the loss that quality is expected to give)
   picture_relief.py dump FILE   prints "w h mode" and the pixel values PIL
                                 reads (indices for palette pictures, grey
                                 values for L), top row first
@@ -165,8 +169,24 @@ def dump(path):
     print(' '.join(str(int(v)) for v in data))
 
 
+def grey_diff(pa, pb):
+    assert len(pa) == len(pb)
+    d = [abs(x - y) for x, y in zip(pa, pb)]
+    return sum(d) / len(d), max(d)
+
+
+def diff(a, b):
+    pb = list(Image.open(b).convert('L').getdata())
+    buf = io.BytesIO()
+    Image.open(b).convert('RGB').save(buf, 'JPEG', quality=90)
+    ref = list(Image.open(io.BytesIO(buf.getvalue())).convert('L').getdata())
+    print('%.3f %d %.3f %d' % (grey_diff(list(Image.open(a).convert('L').getdata()), pb) + grey_diff(ref, pb)))
+
+
 if __name__ == '__main__':
     if sys.argv[1] == 'make':
         make(sys.argv[2])
+    elif sys.argv[1] == 'diff':
+        diff(sys.argv[2], sys.argv[3])
     else:
         dump(sys.argv[2])
