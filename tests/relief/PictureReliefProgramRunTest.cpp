@@ -19,6 +19,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefPictureCommands.h"
+#include "relief/ReliefSizeDialog.h"
 #include "relief/ReliefTestFiles.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
@@ -58,7 +59,8 @@ std::string PrrWorking() {
 }
 
 struct PrrSteps {
-    std::string pics, afterImport, afterBad;
+    std::string pics, afterImport, afterCancel, afterBad;
+    bool cancelScaled = true;
     i32 toolX = 0, toolY = 0;
 };
 PrrSteps PrrStepsNow;
@@ -72,6 +74,8 @@ void PrrSession() {
     script += "wait 300\npng size-dialog.png\nkey Enter\nwait 50\nkey End\n";
     for (int k = 0; k < 12; ++k) script += "key Back\n";
     script += "text 40\nkey Enter\nwait 50\nkey F1\nwait 400\n";
+    // The percent dialog without the info window, cancelled with Esc.
+    script += "wait 300\npng percent-dialog.png\nkey Esc\nwait 300\n";
     // The raster info window: a right click closes it.
     script += "wait 300\npng raster-info.png\ndown right 640 600\nwait 50\nup right 640 600\nwait 300\n";
     script += PrrDialogName("out.BMP") + PrrDialogName("out.PCX") + PrrDialogName("photo2.JPG");
@@ -79,6 +83,8 @@ void PrrSession() {
     ASSERT_TRUE(test::RunningBackend->AddScript(script + "quit\n"));
     PrrRun(3306)();
     PrrStepsNow.afterImport = PrrWorking();
+    PrrStepsNow.cancelScaled = ReliefSizeCommand(kScaleByPercent, 1);
+    PrrStepsNow.afterCancel = PrrWorking();
     PrrRun(1750)();
     PrrRun(1766)();
     PrrRun(1765)();
@@ -182,6 +188,12 @@ TEST_F(PictureReliefRun, ImportSizeInfoExportsAndADamagedPicture) {
     const f32 ratio = 40.0f / (15 * 0.127f);
     EXPECT_NEAR(dz, f32(range) * 0.0002f * ratio / f32(range - 1), 1e-6);
     EXPECT_TRUE(Exists(RunPath("size-dialog.png")));
+    // The cancelled percent dialog: nothing scaled, no second undo level.
+    EXPECT_FALSE(PrrStepsNow.cancelScaled);
+    EXPECT_EQ(PrrStepsNow.afterCancel, rel);
+    EXPECT_TRUE(Exists(RunPath("RelSichU0.TMP")));
+    EXPECT_FALSE(Exists(RunPath("RelSichU1.TMP")));
+    EXPECT_TRUE(Exists(RunPath("percent-dialog.png")));
     EXPECT_TRUE(Exists(RunPath("raster-info.png")));
     // The exports, read back by PIL, equal the grey formula.
     const std::vector<i16> heights = test::ReliefHeights(rel);

@@ -134,6 +134,36 @@ TEST_F(PicturesToReliefTest, HandBuiltPcxDepthsAndRawEncoding) {
     EXPECT_FLOAT_EQ(Header("R8.TMR").dx, 0.254f);
 }
 
+// A 16-bit BMP (5 bits a channel), built here: each height is 30 red + 59
+// green + 11 blue with the channels times 8.
+TEST_F(PicturesToReliefTest, SixteenBitBmpGivesTheFixedWeightGrey) {
+    const std::vector<u16> words = {0x7FFF, 0x001F, 0x03E0, 0x7C00, 0x1234, 0x0000};
+    std::string b(54, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLe<u32>(b, 10, 54);
+    PutLe<u32>(b, 14, 40);
+    PutLe<i32>(b, 18, 3);
+    PutLe<i32>(b, 22, 2);
+    PutLe<u16>(b, 26, 1);
+    PutLe<u16>(b, 28, 16);
+    PutLe<i32>(b, 38, 10000);
+    PutLe<i32>(b, 42, 10000);
+    // Bottom row first, rows padded to 8 bytes.
+    for (int r : {1, 0}) {
+        for (int c = 0; c < 3; ++c) b.append(reinterpret_cast<const char*>(&words[std::size_t(3 * r + c)]), 2);
+        b.append(2, '\0');
+    }
+    PutLe<u32>(b, 2, u32(b.size()));
+    WriteAll(RunPath("w16.bmp"), b);
+    ASSERT_EQ(PictureToRelief(RunPath("w16.bmp"), "W.TMR"), TPictureRelief::Done);
+    std::vector<i16> want;
+    for (u16 w : words) want.push_back(i16(30 * ((w >> 10) & 31) * 8 + 59 * ((w >> 5) & 31) * 8 + 11 * (w & 31) * 8));
+    EXPECT_EQ(ReliefHeights(ReadAll(RunPath("W.TMR"))), want);
+    EXPECT_FLOAT_EQ(Header("W.TMR").dz, 0.0002f);
+    EXPECT_FLOAT_EQ(Header("W.TMR").dx, 0.1f);
+}
+
 TEST_F(PicturesToReliefTest, ExtensionsInAnyCaseAndOthersLeaveTheTarget) {
     MakeFixtures();
     const std::string g8 = ReadAll(RunPath("g8.bmp"));
