@@ -135,10 +135,12 @@ void SaveScreenAreaAsBmp(u8 mode) {
         i16 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         WorldToScreen(LayoutLimits.min.x, LayoutLimits.min.y, x1, y1);
         WorldToScreen(LayoutLimits.max.x, LayoutLimits.max.y, x2, y2);
-        left = std::min(x1, x2);
-        right = std::max(x1, x2);
-        top = std::min(y1, y2);
-        bottom = std::max(y1, y2);
+        // The part of the work area the view shows: beyond it lie the
+        // menus and rulers, not the drawing.
+        left = std::max<i32>(std::min(x1, x2), ViewLeft);
+        right = std::min<i32>(std::max(x1, x2), ViewRight);
+        top = std::max<i32>(std::min(y1, y2), ViewTop);
+        bottom = std::min<i32>(std::max(y1, y2), ViewBottom);
         if (right - left < 2 || bottom - top < 2) return;
     }
     SaveScreenRectAsBmp(name, left, top, right, bottom);

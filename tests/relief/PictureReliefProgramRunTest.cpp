@@ -77,7 +77,9 @@ void PrrSession() {
     // The percent dialog without the info window, cancelled with Esc.
     script += "wait 300\npng percent-dialog.png\nkey Esc\nwait 300\n";
     // The raster info window: a right click closes it.
-    script += "wait 300\npng raster-info.png\ndown right 640 600\nwait 50\nup right 640 600\nwait 300\n";
+    // A left click outside the close button leaves it open.
+    script += "wait 300\npng raster-info.png\n" + PrrClick(640, 600) +
+              "down right 640 600\nwait 50\nup right 640 600\nwait 300\n";
     script += PrrDialogName("out.BMP") + PrrDialogName("out.PCX") + PrrDialogName("photo2.JPG");
     script += PrrDialogName("bad.JPG") + "answer ok\nwait 200\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(script + "quit\n"));
@@ -145,7 +147,9 @@ TEST_F(PictureReliefRun, BackgroundJpegAndTheViewSavedThroughTheWorkFrameMenu) {
         Run("wait 2500\n" + PrrClick(bx, by) + "wait 300\n" +
             PrrClick(1200, 66 + 24 + 4 + 10) + PrrDialogName("photo.JPG") + "wait 500\npng " +
             RunPath("background.png") + "\n" + park + "key Alt+A\nwait 100\nkey K\nwait 300\n" +
-            PrrClick(1258, 400 - 32 + 24 + 4 + 21 + 10) + PrrDialogName("view.BMP") + "wait 3000\n");
+            PrrClick(1258, 400 - 32 + 24 + 4 + 21 + 10) + PrrDialogName("view.BMP") + "wait 3000\n" + park +
+            "key Alt+A\nwait 100\nkey K\nwait 300\n" + PrrClick(1258, 400 - 32 + 24 + 4 + 10) +
+            PrrDialogName("area.BMP") + "wait 3000\n");
     EXPECT_EQ(code, kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     // The background relief is the grey relief of the JPEG, as PIL decodes it.
@@ -169,6 +173,12 @@ TEST_F(PictureReliefRun, BackgroundJpegAndTheViewSavedThroughTheWorkFrameMenu) {
     EXPECT_EQ(h, test::GetLe<i32>(view, 22));
     EXPECT_GT(w, 100);
     EXPECT_EQ(mode, "P");
+    // The work area (the layout limits on the screen) as a smaller picture.
+    ASSERT_TRUE(Exists(RunPath("pics/area.BMP"))) << log;
+    const std::string area = ReadAll(RunPath("pics/area.BMP"));
+    EXPECT_GT(test::GetLe<i32>(area, 18), 2);
+    EXPECT_LE(test::GetLe<i32>(area, 18), w);
+    EXPECT_EQ(area.size(), std::size_t(1078 + (test::GetLe<i32>(area, 18) + 3) / 4 * 4 * test::GetLe<i32>(area, 22)));
 }
 
 TEST_F(PictureReliefRun, ImportSizeInfoExportsAndADamagedPicture) {
