@@ -156,6 +156,7 @@ void WorkFrameMenu() {
     list.Keywords[0] = "_ARBEITSRAHMEN";
     list.Captions[1] = MessageText(kMsgWorkFrameView, -20);
     list.Keywords[1] = "GRENZEN";
+    SetMenuListStates(list, 1);
     RunMenuList(list);
     if (list.Result == 1 || list.Result == 2) SaveScreenAreaAsBmp(u8(list.Result));
 }
@@ -219,10 +220,11 @@ void ReliefColourDialog() {
         list.Title = "Colour / shade";
         const std::array<std::string, 7> entries = ReliefColourEntries(Round(shadeStart), Round(shadeEnd));
         for (std::size_t k = 0; k < entries.size(); ++k) list.Captions[k] = entries[k];
-        list.Result = chosen;
+        SetMenuListStates(list, 1);
+        list.States[std::size_t(chosen - 1)] = 2;  // the entry chosen last
         RunMenuList(list);
         if (!ActiveBackend()) break;
-        chosen = list.Result > 0 ? list.Result : chosen;
+        chosen = list.Result > 0 ? std::min<i16>(list.Result, 7) : chosen;
         f32 value = 0;
         switch (list.Result) {
         case 1: value = GreyWeightRed * 100.0f; SliderDialog(10, "Red", value, 0, 100); SetRedWeight(value / 100.0f); break;

@@ -16,6 +16,8 @@
 
 #include "exchange/ExchangeArgv.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/PictureRasters.h"
+#include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefPictureCommands.h"
@@ -61,6 +63,7 @@ std::string PrrWorking() {
 struct PrrSteps {
     std::string pics, afterImport, afterCancel, afterBad;
     bool cancelScaled = true;
+    f32 redAfterColour = 0;
     i32 toolX = 0, toolY = 0;
 };
 PrrSteps PrrStepsNow;
@@ -80,6 +83,9 @@ void PrrSession() {
     // A left click outside the close button leaves it open.
     script += "wait 300\npng raster-info.png\n" + PrrClick(640, 600) +
               "down right 640 600\nwait 50\nup right 640 600\nwait 300\n";
+    // The grey weights: "Standard colour", then "übernehmen" ends it.
+    const auto entry = [](int k) { return PrrClick(1104 + 40, ViewTop + 160 + 24 + 4 + (k - 1) * 21 + 10); };
+    script += "wait 300\npng colour-dialog.png\n" + entry(4) + entry(7);
     script += PrrDialogName("out.BMP") + PrrDialogName("out.PCX") + PrrDialogName("photo2.JPG");
     script += PrrDialogName("bad.JPG") + "answer ok\nwait 200\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(script + "quit\n"));
@@ -88,6 +94,9 @@ void PrrSession() {
     PrrStepsNow.cancelScaled = ReliefSizeCommand(kScaleByPercent, 1);
     PrrStepsNow.afterCancel = PrrWorking();
     PrrRun(1750)();
+    GreyWeightRed = 0.5f;
+    PrrRun(11)();
+    PrrStepsNow.redAfterColour = GreyWeightRed;
     PrrRun(1766)();
     PrrRun(1765)();
     ExportReliefJpg();
@@ -205,6 +214,8 @@ TEST_F(PictureReliefRun, ImportSizeInfoExportsAndADamagedPicture) {
     EXPECT_FALSE(Exists(RunPath("RelSichU1.TMP")));
     EXPECT_TRUE(Exists(RunPath("percent-dialog.png")));
     EXPECT_TRUE(Exists(RunPath("raster-info.png")));
+    EXPECT_FLOAT_EQ(PrrStepsNow.redAfterColour, 0.3f);  // the standard weights
+    EXPECT_TRUE(Exists(RunPath("colour-dialog.png")));
     // The exports, read back by PIL, equal the grey formula.
     const std::vector<i16> heights = test::ReliefHeights(rel);
     const i32 zmin = test::GetLe<i16>(rel, 6), zmax = test::GetLe<i16>(rel, 8);
