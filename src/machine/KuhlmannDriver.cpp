@@ -545,7 +545,9 @@ void KuhlSendMachineData(const TMachineSetup& setup) {
 
 bool KuhlQueryStatus() {
     if (MachineErrorState != 0) return false;
-    ComPurgeAll();
+    // Only the input: purging the output could drop command bytes still on
+    // their way to the controller.
+    ComPurgeInput();
     if (!KuhlSend(" OS")) return false;
     std::string line;
     if (!KuhlReadReply(line)) return false;

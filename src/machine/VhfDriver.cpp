@@ -409,7 +409,7 @@ void VhfSendInitFile(const TMachineSetup&) {
     }
     const std::string path = WorkDir + kVhfInitFile;
     if (!sys::FileExists(path)) {
-        ShowInfo(VhfText(kMsgVhfInitFileName) + VhfText(kMsgVhfInitMissing));
+        ShowInfo(VhfText(kMsgVhfInitFileName) + " " + VhfText(kMsgVhfInitMissing));
         return;
     }
     TFile f;
@@ -419,7 +419,7 @@ void VhfSendInitFile(const TMachineSetup&) {
     const i32 size = FileSize(f);
     if (size > kVhfInitFileLimit) {
         Close(f);
-        ShowInfo(VhfText(kMsgVhfInitFileName) + VhfText(kMsgVhfInitTooLarge));
+        ShowInfo(VhfText(kMsgVhfInitFileName) + " " + VhfText(kMsgVhfInitTooLarge));
         return;
     }
     VhfScreen.promptLine(VhfText(kMsgVhfInitPrompt));
