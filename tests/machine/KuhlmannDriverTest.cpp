@@ -158,7 +158,7 @@ TEST_F(KuhlmannTest, PauseResumeAndToolHolder) {
     const std::string want = "FKSA\r\nFK8A FK9A FK7E FT 2.50 LW 1 0 3 "
                              "FKT 11 E 3.00 0.00 FKSE\r\nFK7A FK8E FT 2.50 LW 2 0 3 "
                              "FKSA\r\nFK6E FT 0.50 FK6A FT 0.50 FK8A FK9A ";
-    EXPECT_EQ(ReceivedEndingWith("FK8A FK9A FK6E FT 0.50 FK6A FT 0.50 FK8A FK9A ").substr(before), want);
+    EXPECT_EQ(ReceivedEndingWith("FK6A FT 0.50 FK8A FK9A ").substr(before), want);
 }
 
 // A quarter circle leaves as one "AB" arc with a positive (counter-

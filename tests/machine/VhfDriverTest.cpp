@@ -3,7 +3,9 @@
 // MKontr_vhf.DAT.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -305,6 +307,89 @@ TEST_F(VhfDriverTest, SetupNotesLayout) {
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0], want);
     EXPECT_LT(notes.size(), 1024u);
+}
+
+}  // namespace
+}  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+using VhfGeoContour = std::vector<std::array<f64, 2>>;
+
+void VhfGeoArc(VhfGeoContour& c, f64 cx, f64 cy, f64 r, f64 fromDeg, f64 toDeg, f64 stepDeg) {
+    const int n = std::max(1, int(std::lround(std::fabs(toDeg - fromDeg) / stepDeg)));
+    for (int i = 0; i <= n; ++i) {
+        const f64 a = (fromDeg + (toDeg - fromDeg) * i / n) * 3.14159265358979323846 / 180;
+        if (i == 0 && !c.empty()) continue;
+        c.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+}
+
+// The job's contours: a 72-gon circle, a rounded rectangle and text strokes
+// (an "S" of two arcs and an "L").
+std::vector<VhfGeoContour> VhfGeoJob() {
+    std::vector<VhfGeoContour> job(4);
+    VhfGeoArc(job[0], 50, 50, 20, 0, 360, 5);
+    VhfGeoContour& r = job[1];
+    r.push_back({15, 100});
+    VhfGeoArc(r, 65, 105, 5, -90, 0, 10);
+    VhfGeoArc(r, 65, 125, 5, 0, 90, 10);
+    VhfGeoArc(r, 15, 125, 5, 90, 180, 10);
+    VhfGeoArc(r, 15, 105, 5, 180, 270, 10);
+    VhfGeoArc(job[2], 120, 58, 8, 0, 270, 5);
+    VhfGeoArc(job[2], 120, 42, 8, 90, -180, 5);
+    job[3] = {{140, 66}, {140, 34}, {156, 34}};
+    return job;
+}
+
+// The path the recorder rebuilds stays within the arc tolerance of the
+// job's points, and within 1.5 times it (the radius factor of the segment
+// midpoint test for radii 5..50 mm) of the job's polyline, both measured
+// by shapely; at least the circle's and the "S"'s arcs left as "AA".
+TEST_F(VhfDriverTest, RebuiltPathMatchesTheJob) {
+    const f32 tol = 0.02f;
+    SetArcTolerance(tol);
+    for (int a = 0; a < 3; ++a) setup.MmPerStep[a] = 0.001f;
+    const std::vector<VhfGeoContour> job = VhfGeoJob();
+    MachineOpen(setup);
+    for (const auto& c : job) {
+        MachineMoveTo(setup, true, f32(c[0][0]), f32(c[0][1]), 0.0f);
+        MachineSetFeedXY(setup, 20.0f);
+        for (const auto& p : c) MachineMoveTo(setup, false, f32(p[0]), f32(p[1]), 0.5f);
+        MachineMoveTo(setup, true, f32(c.back()[0]), f32(c.back()[1]), 0.0f);
+    }
+    MachineSpindleOff(setup);
+    MachineClose(setup);
+    const std::vector<std::string> commands = CommandsEndingWith("RM0");
+    int arcs = 0;
+    for (const auto& c : commands) arcs += c.rfind("AA", 0) == 0;
+    EXPECT_GE(arcs, 4);
+    EXPECT_LT(commands.size(), 60u);
+    const SimCuts cuts = VhfSimRebuild(commands, 0.001, 0.001, 0.001);
+    ASSERT_EQ(cuts.size(), job.size());
+    std::string text;
+    for (std::size_t k = 0; k < job.size(); ++k) {
+        text += "job ";
+        for (const auto& p : job[k]) text += std::to_string(p[0]) + " " + std::to_string(p[1]) + ";";
+        text += "\npath ";
+        for (const auto& p : cuts[k]) text += std::to_string(p.x) + " " + std::to_string(p.y) + ";";
+        text += "\n";
+    }
+    WriteAll(RunPath("paths.txt"), text);
+    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/machine/path_hausdorff.py' '" +
+                            RunPath("paths.txt") + "'";
+    std::vector<std::pair<f64, f64>> d;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        f64 a = 0, b = 0;
+        while (std::fscanf(p, "%lf %lf", &a, &b) == 2) d.emplace_back(a, b);
+        EXPECT_EQ(pclose(p), 0);
+    }
+    ASSERT_EQ(d.size(), job.size());
+    for (std::size_t k = 0; k < d.size(); ++k) {
+        EXPECT_LE(d[k].first, tol + 0.002) << k;
+        EXPECT_LE(d[k].second, 1.5 * tol + 0.002) << k;
+    }
 }
 
 }  // namespace
