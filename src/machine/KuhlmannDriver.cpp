@@ -314,7 +314,17 @@ f32 KuhlProbeZOp(TMachineSetup& setup) {
             break;
         }
     }
-    KuhlStraightMove(setup, 11, px, py, 0.0f);
+    if (MachineErrorState != 0 && ComPortWorks()) {
+        // The safe end of a failed probe: the tool leaves the sensor while
+        // the line works (the caller does not know it went down).
+        const u16 held = MachineErrorState;
+        MachineErrorState = 0;
+        ComError = 0;
+        KuhlStraightMove(setup, 11, px, py, 0.0f);
+        MachineErrorState = held;
+    } else {
+        KuhlStraightMove(setup, 11, px, py, 0.0f);
+    }
     st.requestedFeed = keep;
     if (MachineErrorState != 0) return -1.0f;
     if (!contact) {
