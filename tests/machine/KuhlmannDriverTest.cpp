@@ -2,6 +2,7 @@
 // against the controller simulator on a pseudo-terminal as port 3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -39,10 +40,11 @@ protected:
         PtyPortTest::TearDown();
     }
     // What the controller received once it ends with tail.
-    std::string ReceivedEndingWith(const std::string& tail) {
+    std::string ReceivedEndingWith(const std::string& tail, std::size_t minSize = 0) {
         RealWaitUntil([&] {
             const std::string r = sim.Received();
-            return r.size() >= tail.size() && r.compare(r.size() - tail.size(), tail.size(), tail) == 0;
+            return r.size() >= std::max(minSize, tail.size()) &&
+                   r.compare(r.size() - tail.size(), tail.size(), tail) == 0;
         });
         return sim.Received();
     }
@@ -92,7 +94,7 @@ TEST_F(KuhlmannTest, ConnectWithAndWithoutReference) {
         MachineClose(setup);
         const std::string handshake = referenced ? "" : "OX 411.50\r\n111111111111111  1\r\n";
         const std::string want = kKuhlTestConnectHead + handshake + kKuhlTestConnectTail + "FK8A FK9A ";
-        EXPECT_EQ(ReceivedEndingWith("FK8A FK9A ").substr(before), want) << referenced;
+        EXPECT_EQ(ReceivedEndingWith("FK8A FK9A ", before + want.size()).substr(before), want) << referenced;
     }
 }
 
@@ -174,7 +176,7 @@ TEST_F(KuhlmannTest, ArcsLeaveAsAB) {
     }
     MachineSpindleOff(setup);
     MachineClose(setup);
-    const std::vector<std::string> lines = KuhlSimLines(ReceivedEndingWith("FK8A FK9A "));
+    const std::vector<std::string> lines = KuhlSimLines(ReceivedEndingWith("FKSA\r\nFK8A FK9A "));
     int arcs = 0;
     for (const auto& l : lines) arcs += l.rfind("AB ", 0) == 0;
     EXPECT_EQ(arcs, 1);
@@ -199,7 +201,7 @@ TEST_F(KuhlmannTest, Probing) {
     const std::vector<f64> head = {2, 4, 2.5, 3, 3.5, 3.1, 3.2, 3.3};
     ASSERT_GE(depths.size(), head.size());
     for (std::size_t i = 0; i < head.size(); ++i) EXPECT_NEAR(depths[i], head[i], 1e-9) << i;
-    EXPECT_NEAR(sim.Depth(), 0.0, 1e-9);  // back up at the end
+    EXPECT_TRUE(RealWaitUntil([&] { return sim.Depth() == 0.0; }));  // back up at the end
     EXPECT_NE(sim.Received().find("V 1\r\nZ 100 50 -2\r\nLI 5 "), std::string::npos);  // the probing feed
     MachineClose(setup);
 
@@ -213,7 +215,7 @@ TEST_F(KuhlmannTest, Probing) {
     MachineClose(setup);
 
     MachineOpen(setup);
-    ComTimeoutGrace = 0;
+    ComTimeoutGrace = 300;  // a real wait before silence counts, short for the silent cases
     sim.SetFault(KuhlSim::Fault::Silent);
     EXPECT_EQ(MachineProbeZ(setup), -1.0f);
     EXPECT_EQ(MachineErrorState, u16((kComNoReply << 8) + kMachineErrorTransport));
@@ -234,7 +236,7 @@ TEST_F(KuhlmannTest, FaultsAtConnect) {
         {KuhlSim::Fault::LongReply, u16((kComNoReply << 8) + 3), true},
         {KuhlSim::Fault::HangUp, u16((kComNotOpen << 8) + 3), false},
     };
-    ComTimeoutGrace = 0;
+    ComTimeoutGrace = 300;  // a real wait before silence counts, short for the silent cases
     for (const Case& c : cases) {
         PtyPeer p2;
         KuhlSim s2;

@@ -89,8 +89,9 @@ TEST_P(KuhlmannJobRun, FailureWhileProbingEndsSafely) {
     BoxRecorder boxes(kIdYes);
     sim.SetSurfaceDepth(23.3);
     sim.SetFault(f.fault, 5);  // after OS, OE, OT and two probe inputs
-    if (f.esc) ScheduleComEsc(5000);
-    ComTimeoutGrace = 0;
+    // Esc 3 s into the wait for the silent controller (after its notice).
+    if (f.esc) sim.SetOnFault([] { ScheduleComEsc(ComTestNow() + 3000); });
+    ComTimeoutGrace = 300;  // a real wait before silence counts, short for the silent cases
     WriteRecordFile(RunPath("KJOB.TMP"), TestMillingBlock({{10, 10}, {30, 10}, {30, 20}, {10, 10}}));
     TMachineJob job;
     job.jobFile = "KJOB.TMP";

@@ -40,6 +40,8 @@ using TextRunContour = std::vector<std::pair<f32, f32>>;
 std::string gTextRunShots;
 // Virtual time the script gives the run before it leaves the window.
 int gTextRunWaitMs = 3000;
+// What the script does while the job runs.
+std::string gTextRunDuring;
 
 // A 72-gon circle of radius 15 about (25, 25) and the strokes of an "S"
 // (two arcs) and an "L".
@@ -81,7 +83,8 @@ void StartTextRunFromWindow() {
     std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" +
                          test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(kMachineWindowCommand, ax, ay) +
                          "wait 800\n";
-    script += test::MenuListEntry(kMachineMenuSet, 3224) + "wait " + std::to_string(gTextRunWaitMs) + "\n";
+    script += test::MenuListEntry(kMachineMenuSet, 3224) + gTextRunDuring + "wait " + std::to_string(gTextRunWaitMs) +
+              "\n";
     script += "png " + gTextRunShots + "after-run.png\n";
     script += test::MenuListEntry(kMachineMenuSet, 9900) + "wait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
@@ -91,6 +94,8 @@ class TextControllerProgram : public test::ProgramRun {
 protected:
     void SetUp() override {
         ProgramRun::SetUp();
+        gTextRunDuring.clear();
+        gTextRunWaitMs = 3000;
         peer.MapPort(test::kPeerPort);
         WriteParams(1, 0);
     }
@@ -198,6 +203,35 @@ TEST_F(TextControllerProgram, VhfJobOnTheControllerAndIntoTheCommandFile) {
     EXPECT_GE(arcs, 3);
     EXPECT_EQ(commands.back(), "RM0");  // the spindle stops after the last cut and lift
     ExpectPathMatchesDrawing(test::VhfSimRebuild(commands, 0.01, 0.01, 0.01));
+}
+
+// The right button while the job runs, the abort question answered yes:
+// the run's last commands are the end of the cut, the lift and the spindle
+// stop, every command whole.
+TEST_F(TextControllerProgram, VhfStopClickEndsLiftedWithSpindleOff) {
+    // 2 ms before every byte: the run takes virtual time, so the click
+    // comes while it runs.
+    WriteSetup(kMachineVhf, u8(test::kPeerPort), [](TMachineSetup& s) { s.Com.ByteDelay = 2; });
+    WriteAll(RunPath("VHF.DEV"), "");
+    test::VhfSim sim;
+    sim.Attach(peer);
+    gTextRunShots = RunDir();
+    gTextRunDuring = "wait 150\nclick right 100 200\nanswer yes\n";
+    ShellServices.startWindow = StartTextRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    const std::string bytes = peer.Received();
+    ASSERT_FALSE(bytes.empty()) << log;
+    EXPECT_EQ(bytes.back(), ';');  // no command cut short
+    std::vector<std::string> c = test::VhfSimCommands(bytes);
+    // The spindle stop, repeated by the safe end of the close.
+    ASSERT_GE(c.size(), 3u);
+    EXPECT_EQ(c.back(), "RM0");
+    while (c.size() > 1 && c.back() == "RM0") c.pop_back();
+    EXPECT_TRUE(c.back() == "ZA0" || c.back().rfind("A3", 0) == 0) << c.back();  // the lift
+    EXPECT_EQ(c[c.size() - 2], "VS-100000");
+    // Stopped short of the job's end: not every contour was cut.
+    EXPECT_LT(test::VhfSimRebuild(c, 0.01, 0.01, 0.01).size(), TextRunDrawing().size()) << log;
 }
 
 TEST_F(TextControllerProgram, VhfExportModeWritesTheCommandFile) {

@@ -39,11 +39,12 @@ protected:
         MachineErrorState = 0;
         PtyPortTest::TearDown();
     }
-    // The commands the recorder holds once the last one has arrived.
-    std::vector<std::string> CommandsEndingWith(const std::string& last) {
+    // The commands the recorder holds once the last one has arrived (and
+    // at least count of them).
+    std::vector<std::string> CommandsEndingWith(const std::string& last, std::size_t count = 0) {
         RealWaitUntil([&] {
             const auto c = sim.Commands();
-            return !c.empty() && c.back() == last;
+            return !c.empty() && c.back() == last && c.size() >= count;
         });
         return sim.Commands();
     }
@@ -72,7 +73,7 @@ TEST_F(VhfDriverTest, QuarterCircleJobOnTheWire) {
     EXPECT_EQ(MachineErrorState, 0);
     const std::vector<std::string> want = {"RV18000", "RM1",  "VS-100000",  "A32000,0,0",
                                            "VS20000", "ZA50", "AA0,0,-90", "RM0"};
-    EXPECT_EQ(CommandsEndingWith("RM0"), want);
+    EXPECT_EQ(CommandsEndingWith("RM0", want.size()), want);
     const SimCuts cuts = VhfSimRebuild(sim.Commands(), 0.01, 0.01, 0.01);
     ASSERT_EQ(cuts.size(), 1u);
     EXPECT_NEAR(cuts[0].back().x, 0.0, 1e-6);
@@ -99,7 +100,7 @@ TEST_F(VhfDriverTest, ToolChangeRapidsAndThresholds) {
     const std::vector<std::string> want = {
         "RV12000", "RM0", "SP0,1", "!H0", "!H0", "RM1", "RV12000", "RM0", "SP", "!H0", "!H0", "RM1", "RV12000",
         "VS-100000", "A3100,200,0", "XA500", "VS10000", "YA700", "ZA0", "A3600,800,100", "RM0"};
-    EXPECT_EQ(CommandsEndingWith("RM0"), want) << ::testing::PrintToString(sim.Commands());
+    EXPECT_EQ(CommandsEndingWith("RM0", want.size()), want) << ::testing::PrintToString(sim.Commands());
 }
 
 // After an arc the threshold of a straight move is one motor step per axis,
@@ -150,7 +151,7 @@ TEST_F(VhfDriverTest, PauseStopsTheSpindle) {
     MachineResume(setup);
     MachineClose(setup);
     const std::vector<std::string> want = {"RM1", "VS20000", "A30,0,50", "XA2000", "RM0", "RM1", "RM0", "RM0"};
-    EXPECT_EQ(CommandsEndingWith("RM0"), want);
+    EXPECT_EQ(CommandsEndingWith("RM0", want.size()), want);
 }
 
 // The last contour's run is milled at close, with the outputs switched off
@@ -166,7 +167,7 @@ TEST_F(VhfDriverTest, CloseSendsThePendingRun) {
     MachineClose(setup);
     const std::vector<std::string> want = {"!O3,1", "!O1,1", "VS20000", "A30,0,50", "XA1000", "YA1000",
                                            "!O3,0", "!O1,0"};
-    EXPECT_EQ(CommandsEndingWith("!O1,0"), want);
+    EXPECT_EQ(CommandsEndingWith("!O1,0", want.size()), want);
 }
 
 // A stop set by the caller (kind 5) blocks the moves, but the safe end at
@@ -183,7 +184,7 @@ TEST_F(VhfDriverTest, SafeEndAfterAStop) {
     MachineClose(setup);
     EXPECT_EQ(MachineErrorState, 5);
     const std::vector<std::string> want = {"!O3,1", "RM1", "VS20000", "A30,0,50", "RM0", "!O3,0"};
-    EXPECT_EQ(CommandsEndingWith("!O3,0"), want);
+    EXPECT_EQ(CommandsEndingWith("!O3,0", want.size()), want);
     EXPECT_FALSE(ComPortIsOpen());
 }
 

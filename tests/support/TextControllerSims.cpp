@@ -176,6 +176,10 @@ void KuhlSim::SetFault(Fault f, int afterQueries) {
     fault_ = f;
     faultAfter_ = queries_ + afterQueries;
 }
+void KuhlSim::SetOnFault(std::function<void()> f) {
+    std::lock_guard lock(mutex_);
+    onFault_ = std::move(f);
+}
 void KuhlSim::SetProbeReply(std::string reply) {
     std::lock_guard lock(mutex_);
     probeReply_ = std::move(reply);
@@ -223,6 +227,10 @@ std::string KuhlSim::Feed(u8 byte) {
 std::string KuhlSim::Answer(const std::string& query) {
     ++queries_;
     if (fault_ != Fault::None && queries_ > faultAfter_) {
+        if (onFault_) {
+            onFault_();
+            onFault_ = nullptr;
+        }
         switch (fault_) {
             case Fault::Silent: return std::string();
             case Fault::HangUp:

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -72,6 +73,8 @@ public:
     // A fault from the next query on (the first n queries answered first).
     void SetFault(Fault f, int afterQueries = 0);
     void SetProbeReply(std::string reply);  // replaces the '0'/'1' of "LI 5 "
+    // Called (on the peer's thread) when the fault first answers a query.
+    void SetOnFault(std::function<void()> f);
 
     std::string Received() const;
     int Queries() const;
@@ -94,6 +97,7 @@ private:
     int faultAfter_ = 0;
     int queries_ = 0;
     u32 garbageSeed_ = 7;
+    std::function<void()> onFault_;
 };
 
 }  // namespace quor::test
