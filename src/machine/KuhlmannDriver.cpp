@@ -301,14 +301,14 @@ f32 KuhlProbeZOp(TMachineSetup& setup) {
     bool contact = false;
     int i = 0;
     while (MachineErrorState == 0) {
-        z += kKuhlProbeSteps[i];
-        t += kKuhlProbeSteps[i];
+        z += KuhlProbeSteps[i];
+        t += KuhlProbeSteps[i];
         if (t > travel + 1e-9) break;
         const char input = KuhlProbeStep(setup, px, py, z);
         if (input == '1') continue;
         if (input != '0') break;
-        z -= kKuhlProbeSteps[i];
-        t -= kKuhlProbeSteps[i];
+        z -= KuhlProbeSteps[i];
+        t -= KuhlProbeSteps[i];
         if (++i > 4) {
             contact = true;
             break;
@@ -332,7 +332,7 @@ f32 KuhlProbeZOp(TMachineSetup& setup) {
         MachineErrorState = 8;
         return -1.0f;
     }
-    return f32(z + kKuhlProbeSteps[4]);
+    return f32(z + KuhlProbeSteps[4]);
 }
 
 void KuhlReadPointOp(TVectorRecord& destination, TMachineSetup& setup) {

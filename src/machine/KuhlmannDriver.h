@@ -26,7 +26,8 @@ constexpr f32 kKuhlUndefined = -10000.0f;
 constexpr int kKuhlReplyMax = 255;
 constexpr i32 kKuhlReplyLimitMs = 30000;
 constexpr int kKuhlReadPointTries = 1001;
-inline constexpr f64 kKuhlProbeSteps[5] = {2.0, 0.5, 0.1, 0.02, 0.005};
+// The probing step lengths in mm, coarse to fine.
+inline constexpr f64 KuhlProbeSteps[5] = {2.0, 0.5, 0.1, 0.02, 0.005};
 
 struct KuhlState {
     f32 lastFeedSent = 0;     // m/min of the last "V"

@@ -102,11 +102,10 @@ void VhfForceOutRun() {
 // The outputs of the setup: spray 3, suction 1.
 void VhfSetupOutputs(const TMachineSetup& setup, bool on, bool always) {
     const auto send = [&](u8 output) {
-        const std::string c = "!O" + VhfInt(output) + "," + (on ? "1" : "0") + ";";
         if (always) {
-            VhfSendAlways(c);
+            VhfSendAlways("!O" + VhfInt(output) + "," + (on ? "1" : "0") + ";");
         } else {
-            VhfSendCommand(c);
+            VhfSwitchOutput(output, on);
         }
     };
     if (setup.SprayAtOpen == 'J') send(kVhfOutputSpray);
@@ -134,11 +133,17 @@ void VhfOpenOp(TMachineSetup& setup, const TMachineOpenArgs&) {
     st.exportMode = setup.Com.Port == 0;
     if (st.exportMode) {
         VhfScreen.promptLine(VhfText(kMsgVhfExportPrompt));
+        const i32 camError = CamError;
+        CamError = 0;
         TFile f;
         Assign(f, VhfCommandFilePath());
         Rewrite(f, 1);
         Close(f);
-        if (CamError != 0) MachineErrorState = u16((kComNotOpen << 8) + kMachineErrorTransport);
+        if (CamError != 0) {
+            MachineErrorState = u16((kComNotOpen << 8) + kMachineErrorTransport);
+        } else {
+            CamError = camError;
+        }
     } else {
         OpenComPort(setup.Com);
         MachineErrorFromCom();
@@ -412,10 +417,13 @@ void VhfSendInitFile(const TMachineSetup&) {
         ShowInfo(VhfText(kMsgVhfInitFileName) + " " + VhfText(kMsgVhfInitMissing));
         return;
     }
+    const i32 camError = CamError;
+    CamError = 0;
     TFile f;
     Assign(f, path);
     Reset(f, 1, 0);
-    if (CamError != 0) return;
+    if (CamError != 0) return;  // reported by the file layer; the connect goes on
+    CamError = camError;
     const i32 size = FileSize(f);
     if (size > kVhfInitFileLimit) {
         Close(f);
@@ -446,7 +454,7 @@ void VhfSendInitFile(const TMachineSetup&) {
             MachineErrorFromCom();
             break;
         }
-        if (got < 1000 || CamError != 0) break;
+        if (got < 1000 || CamError != camError) break;
     }
     Close(f);
     VhfScreen.clearPrompt();
