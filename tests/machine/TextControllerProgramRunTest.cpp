@@ -280,6 +280,15 @@ TEST_F(TextControllerProgram, KuhlmannJobWithToolLengthProbe) {
     ASSERT_FALSE(bytes.empty()) << log;
     test::ExpectGolden(bytes, "machine/kuhlmann_job.txt");
     EXPECT_NE(bytes.find("WZ 3\n"), std::string::npos);
+    // The path of the "Z" moves and "AB" arcs, the probing at the sensor
+    // left out, follows the drawing.
+    test::SimCuts cuts;
+    for (const auto& c : test::KuhlSimRebuild(test::KuhlSimLines(bytes))) {
+        bool atSensor = true;
+        for (const auto& p : c) atSensor = atSensor && p.x == 150 && p.y == 100;
+        if (!atSensor) cuts.push_back(c);
+    }
+    ExpectPathMatchesDrawing(cuts);
     // The probe measured the simulator's surface: the tool's length is the
     // probing height minus it.
     const TMachineSetup s = StoredSetup();
