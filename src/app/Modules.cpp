@@ -62,7 +62,9 @@
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
 #include "machine/ComPort.h"
+#include "machine/KuhlmannDriver.h"
 #include "machine/MachineOps.h"
+#include "machine/VhfDriver.h"
 #include "nc/DinIsoDialectWindow.h"
 #include "nc/DinIsoSettingsEditor.h"
 #include "nc/HandoffRoutes.h"
@@ -230,6 +232,8 @@ const ModuleEntry kModules[] = {
     {"PdfImportWindow", InitPdfImportWindow, [] { PdfHelpText.clear(); }},
     {"ComPort", InitComPort, CloseComPort},
     {"MachineOps", InitMachineOps, nullptr},
+    {"VhfDriver", InitVhfDriver, VhfFreeState},
+    {"KuhlmannDriver", InitKuhlmannDriver, KuhlFreeState},
     {"ProjectCommands", InitProjectCommands, nullptr},
     {"MillingTrackCommands", InitMillingTracks, nullptr},
     {"PathSampling", InitPathSampling, nullptr},
