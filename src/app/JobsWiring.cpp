@@ -3,6 +3,7 @@
 
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/MillingTrackToolWindow.h"
+#include "jobs/SimulationMenu.h"
 #include "shell/MainLoop.h"
 #include "text/TextWorkspace.h"
 
@@ -14,6 +15,9 @@ void WireJobs() {
     RegisterCommandHandler(1305, 1305, MillingTrackToolCommand);
     RegisterCommandHandler(1306, 1306, DrawMillingTracks);
     RegisterTextWorkspaceCommand(1306, 1306, DrawMillingTracks);
+    // 1003: the milling simulation (2D player, over the milled form, virtual
+    // 3D milling); its lit relief picture comes from the relief views.
+    RegisterCommandHandler(1003, 1003, SimulationCommand);
 }
 
 }  // namespace quor

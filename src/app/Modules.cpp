@@ -108,6 +108,7 @@
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PrintCommands.h"
 #include "jobs/MillingTrackCommands.h"
+#include "jobs/SimulationRelief.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -230,6 +231,8 @@ const ModuleEntry kModules[] = {
     {"MachineOps", InitMachineOps, nullptr},
     {"ProjectCommands", InitProjectCommands, nullptr},
     {"MillingTrackCommands", InitMillingTracks, nullptr},
+    // A simulation cut off by a crash or a quit gives the user's relief back.
+    {"SimulationRelief", RecoverSimulationRelief, nullptr},
     {"PathSampling", InitPathSampling, nullptr},
 };
 
