@@ -21,7 +21,7 @@ constexpr f64 kSimShadeNormalMin = 0.0001;
 
 }  // namespace
 
-bool WriteSimulationRelief(const TReliefRaster& relief, const std::string& fileName) {
+bool WriteSimulationRelief(const TReliefRaster& relief, const std::string& fileName, f64 yLow, f64 yHigh) {
     // A file variable of this thread: the pending I/O result is per thread,
     // and nothing here logs or reports.
     TFile f;
@@ -43,7 +43,19 @@ bool WriteSimulationRelief(const TReliefRaster& relief, const std::string& fileN
     const i32 memRows = relief.Rows(), memColumns = std::min(relief.Columns(), width);
     std::vector<i16> line(std::size_t(std::max(width, 1)));
     bool whole = width > 0 && rows > 0;
-    for (i32 j = 0; j < rows && whole; ++j) {
+    // Only the file rows of memory rows between the two heights can have
+    // changed (the rows beyond them are written by the frames that cut
+    // them); an empty or damaged range means every row.
+    i32 jFirst = 0, jLast = rows - 1;
+    const f64 dy = relief.header.dy, y0 = relief.header.y0;
+    if (std::isfinite(yLow) && std::isfinite(yHigh) && yLow <= yHigh && dy > 0 && memRows > 0) {
+        const f64 rLow = std::floor((yLow - y0) / dy) - 1, rHigh = std::ceil((yHigh - y0) / dy) + 1;
+        const i32 lo = i32(std::clamp(rLow, 0.0, f64(memRows - 1))), hi = i32(std::clamp(rHigh, 0.0, f64(memRows - 1)));
+        jFirst = std::max(0, memRows - 1 - hi);
+        jLast = std::min(rows - 1, memRows - 1 - lo);
+        if (rHigh < 0 || rLow > memRows - 1) jLast = jFirst - 1;  // nothing of the grid
+    }
+    for (i32 j = jFirst; j <= jLast && whole; ++j) {
         const i64 at = kReliefHeaderRecords + i64(j) * width;
         sys::Seek(f, at);
         sys::BlockRead(f, line.data(), width, &got);
@@ -88,7 +100,8 @@ void SimulationWorker(TSimulationBlock& block) {
     try {
         StampAlongPath3D(block.points, block.count, block.profile, block.profileMaximum, block.stampStep,
                          block.relief);
-        block.written = WriteSimulationRelief(block.relief, block.reliefFile);
+        const f64 reach = std::max(f64(block.margin), f64(block.profile.length)) + std::fabs(f64(block.relief.header.dy));
+        block.written = WriteSimulationRelief(block.relief, block.reliefFile, f64(y1) - reach, f64(y2) + reach);
     } catch (const std::bad_alloc&) {
         block.written = false;
     }

@@ -67,9 +67,10 @@ struct TSimulationThreadGuard {
 // rows, the cut cells written into the relief file.
 void SimulationWorker(TSimulationBlock& block);
 // File row j takes minus memory row (rows - 1 - j) where that was cut;
-// uncut cells keep the file's value. True when every row was read and
-// written back.
-bool WriteSimulationRelief(const TReliefRaster& relief, const std::string& fileName);
+// uncut cells keep the file's value. Only rows whose memory row lies
+// between yLow and yHigh (mm) are visited (NaN bounds: all). True when every
+// visited row was read and written back.
+bool WriteSimulationRelief(const TReliefRaster& relief, const std::string& fileName, f64 yLow, f64 yHigh);
 
 // The shade of a relief raster held top row first (as in the file): a new
 // raster of the same size whose values are round(16000 (sqrt 2 - e)), e the
