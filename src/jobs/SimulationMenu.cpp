@@ -165,10 +165,10 @@ void ShowSimToolInfo(const TScreenWindow& w, const TToolRecord& tool, f32 factor
 }
 
 TExtent2D SimViewExtent() {
-    TExtent2D e{};
-    ScreenToWorld(ViewLeft, ViewBottom, e.min.x, e.min.y);
-    ScreenToWorld(ViewRight, ViewTop, e.max.x, e.max.y);
-    return e;
+    f32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ScreenToWorld(ViewLeft, ViewBottom, x1, y1);
+    ScreenToWorld(ViewRight, ViewTop, x2, y2);
+    return MakeBox(x1, y1, x2, y2);
 }
 
 // The milled form of the file as the working relief, drawn grey or lit.
