@@ -72,6 +72,7 @@ void ResetSeams() {
     ClearMachineActions();
     ReliefViewServices = TReliefViewServices{};
     SimulationServices = TSimulationServices{};
+    SimulationMilledHook = nullptr;
     ClearCommandHandlers();
     ClearOperationRows();
     ClearTextWorkspaceCommands();

@@ -48,6 +48,7 @@
 namespace quor {
 
 TSimulationServices SimulationServices;
+SimulationMilledProc SimulationMilledHook = nullptr;
 
 namespace {
 
@@ -122,7 +123,10 @@ void SimMarker(const TPlayerState& s, f32 x, f32 y) {
     const i32 r = i32(std::lround(std::min<f64>(f64(width) * ViewScaleX, 4000.0))) + 2;
     i16 sx = 0, sy = 0;
     WorldToScreen(x, y, sx, sy);
+    // Pixels relative to the graphic view port, which clips the marker.
     ViewPortToGraphic();
+    sx = i16(sx - ViewLeft);
+    sy = i16(sy - ViewTop);
     SetDrawMode(kRopXor, kSimMarkerColour);
     SetFillStyle(0, kSimMarkerColour);
     GdiEllipseOutline(sx - r, sy - r, sx + r, sy + r);
@@ -267,11 +271,9 @@ void PlayPathFile(const std::string& fileName, i16 colour, bool track, f32 facto
         if (tr) {
             DrawTrackPiece(const_cast<TPlayerState&>(st), x, y, z, c);
         } else {
-            ViewPortToGraphic();
             SetDrawMode(kRopCopy, c);
             ViewMoveTo(st.x, st.y);
             ViewLineTo(x, y);
-            ResetViewPort();
         }
     };
     host.jumpTo = [](f32 x, f32 y) { ViewMoveTo(x, y); };
@@ -353,6 +355,8 @@ void DrawToolMarker3D(const TSim3DRun& run, f32 x, f32 y) {
     i16 sx = 0, sy = 0;
     WorldToScreen(x, y, sx, sy);
     ViewPortToGraphic();
+    sx = i16(sx - ViewLeft);
+    sy = i16(sy - ViewTop);
     SetDrawMode(kRopCopy, kSimMarker3DColour);
     SetFillStyle(1, kSimMarker3DColour);
     SetFillStyle(0, kSimMarker3DColour);
@@ -520,6 +524,7 @@ void Run3DSimulation(const std::string& fileName, i16 gridOption, bool light, f3
         }
         JoinSimulationThread();
         FreeLayer(SimulationBlock.relief);
+        if (haveRelief && SimulationMilledHook) SimulationMilledHook(CurrentReliefFile);
         gSimLastTotal = run.total;
         gSimLastProcessed = run.processed;
     }

@@ -25,6 +25,12 @@ struct TSimulationServices {
 };
 extern TSimulationServices SimulationServices;
 
+// Called at the end of a 3D run with the milled relief's file name, before
+// the user's relief is put back (for callers that keep the milled form;
+// tests save it). Null: nothing.
+using SimulationMilledProc = void (*)(const std::string& reliefFile);
+extern SimulationMilledProc SimulationMilledHook;
+
 // Texts of the simulation.
 constexpr i16 kMsgSimFeedFactor = 3353, kMsgSimTrackOff = 3354, kMsgSimTrackOn = 3355, kMsgSimRapidOff = 3356,
               kMsgSimRapidOn = 3357, kMsgSimTitle = 3360, kMsgSimOnForm = 4256, kMsgSimVirtual3D = 4257,
