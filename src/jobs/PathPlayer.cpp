@@ -86,6 +86,7 @@ void InitTrackState(TTrackState& track, const TExtent2D& viewExtent, f32 viewSca
     track.clip.max.x += grow;
     track.clip.max.y += grow;
     track.viewHeight = viewHeight;
+    track.startCap = true;
 }
 
 f32 PlayerTrackWidth(const TToolRecord& tool, f32 z) {

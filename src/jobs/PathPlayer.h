@@ -28,6 +28,7 @@ struct TTrackState {
     f32 lastX = 0, lastY = 0;
     TExtent2D clip{};
     i32 viewHeight = 0;
+    bool startCap = true;  // the next piece starts a track (after a move)
 };
 void InitTrackState(TTrackState& track, const TExtent2D& viewExtent, f32 viewScale, i32 viewHeight,
                     f32 startWidth);

@@ -128,7 +128,6 @@ void SimMarker(const TPlayerState& s, f32 x, f32 y) {
     sx = i16(sx - ViewLeft);
     sy = i16(sy - ViewTop);
     SetDrawMode(kRopXor, kSimMarkerColour);
-    SetFillStyle(0, kSimMarkerColour);
     GdiEllipseOutline(sx - r, sy - r, sx + r, sy + r);
     CopyPenMode();
     ResetViewPort();
@@ -143,13 +142,14 @@ void DrawTrackPiece(TPlayerState& s, f32 x, f32 y, f32 z, i16 colour) {
     ViewPortToGraphic();
     SetDrawMode(kRopCopy, colour);
     SetLineStyle(0, 0, 1);
-    SetFillStyle(0, colour);
+    SetFillStyle(1, colour);
     TThickPen pen = TrackPen(true);
     pen.clipMinX = t.clip.min.x;
     pen.clipMinY = t.clip.min.y;
     pen.clipMaxX = t.clip.max.x;
     pen.clipMaxY = t.clip.max.y;
-    pen.startCap = true;
+    pen.startCap = t.startCap;
+    t.startCap = false;
     pen.startRadius = t.previousWidth;
     pen.endRadius = t.currentWidth;
     pen.targetX = x;
@@ -282,7 +282,10 @@ void PlayPathFile(const std::string& fileName, i16 colour, bool track, f32 facto
         InitTrackState(st.trackState, SimViewExtent(), ViewScaleX, ViewBottom - ViewTop, st.tool.FrS * ViewScaleX);
     };
     host.layerColour = [](i32 layer) { return i16(LayerColor(i16(std::min<i32>(layer, LayerCount)))); };
-    host.trackReset = [](TPlayerState& st) { st.trackState.currentWidth = st.tool.FrS * ViewScaleX; };
+    host.trackReset = [](TPlayerState& st) {
+        st.trackState.currentWidth = st.tool.FrS * ViewScaleX;
+        st.trackState.startCap = true;
+    };
 
     for (i32 at = 0; at < buffer.count && !s.aborted; at += kSimPlayerBlock)
         PlayPathRecords(s, host, buffer.records + at, std::min(kSimPlayerBlock, buffer.count - at));
@@ -359,7 +362,6 @@ void DrawToolMarker3D(const TSim3DRun& run, f32 x, f32 y) {
     sy = i16(sy - ViewTop);
     SetDrawMode(kRopCopy, kSimMarker3DColour);
     SetFillStyle(1, kSimMarker3DColour);
-    SetFillStyle(0, kSimMarker3DColour);
     GdiEllipse(sx - r, sy - r, sx + r, sy + r);
     ResetViewPort();
 }
