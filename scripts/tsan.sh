@@ -15,6 +15,7 @@ TSAN_TESTS=(
   "relief:ProfileStamper.WorkerThreadStampsWhileTheMainThreadMerges"
   "relief:TriangleRelief.Preview*"
   "exchange:StlPreviewRun.*"
+  "jobs:SimulationWorker.*:VirtualMilling.Frame*:VirtualMilling.Factor*:SimulationSession.Virtual*"
 )
 if [ $# -eq 2 ]; then TSAN_TESTS=("$1:$2"); fi
 
