@@ -86,6 +86,7 @@ void BM_SimulationWorker(benchmark::State& state) {
     state.counters["cells/s"] =
         benchmark::Counter(f64(kSimBenchPoints) * footprint * f64(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SimulationWorker)->Unit(benchmark::kMillisecond);
+// The work runs on the worker thread: rates by the wall clock.
+BENCHMARK(BM_SimulationWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
