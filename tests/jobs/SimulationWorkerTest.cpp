@@ -19,7 +19,7 @@
 namespace quor {
 namespace {
 
-class SimulationWorker : public test::RunDirTest {
+class SimWorkerThread : public test::RunDirTest {
 protected:
     void TearDown() override {
         test::SimTestEnd();
@@ -32,7 +32,7 @@ protected:
 // the relief file then holds minus the numpy stamp of all of them, within
 // one height step plus the stamper's sampling (a quarter grid step times
 // the steepest profile slope that cuts) away from the cut's centre lines.
-TEST_F(SimulationWorker, FramesOnTheWorkerMatchTheNumpyStamp) {
+TEST_F(SimWorkerThread, FramesOnTheWorkerMatchTheNumpyStamp) {
     struct Case {
         const char* what;
         TToolRecord tool;
@@ -89,7 +89,7 @@ TEST_F(SimulationWorker, FramesOnTheWorkerMatchTheNumpyStamp) {
 
 // All points of a batch on one spot: the bounds are the spot grown by the
 // margin on every side; nothing else of the grid is written.
-TEST_F(SimulationWorker, BoundsOfOneSpotAreTwiceTheMargin) {
+TEST_F(SimWorkerThread, BoundsOfOneSpotAreTwiceTheMargin) {
     test::SimTestBlock(41, 41, 0.5f, test::SimTestTool(0, 0, 1, 1), 1.25f, 1.0f);
     const std::vector<TVectorRecord> spot = {test::R(11, 10, 10, 0.4f), test::R(12, 10, 10, 0.4f),
                                              test::R(12, 10, 10, 0.4f)};
@@ -111,7 +111,7 @@ TEST_F(SimulationWorker, BoundsOfOneSpotAreTwiceTheMargin) {
 
 // A relief file that is not there: the worker reports the frame unwritten
 // and the main thread still joins it.
-TEST_F(SimulationWorker, MissingFileIsReportedNotFatal) {
+TEST_F(SimWorkerThread, MissingFileIsReportedNotFatal) {
     test::SimTestBlock(11, 11, 0.5f, test::SimTestTool(0, 0, 1, 1), 1.0f, 1.0f);
     SimulationBlock.reliefFile = "GONE.TMR";
     const std::vector<TVectorRecord> f = {test::R(11, 2, 2, 0.4f), test::R(12, 4, 2, 0.4f)};
@@ -124,7 +124,7 @@ TEST_F(SimulationWorker, MissingFileIsReportedNotFatal) {
 // The shade: a flat relief gives one value everywhere (the angle between
 // its normal and the light); a slope that faces the light is brighter and
 // grows the scale (unchanged false), a darker one leaves it (unchanged).
-TEST_F(SimulationWorker, ShadeValuesAndTheirScale) {
+TEST_F(SimWorkerThread, ShadeValuesAndTheirScale) {
     auto raster = [](i16 slopePerColumn) {
         TReliefRaster r;
         InitReliefHeader(r.header, 8, 8, 0, 100, 1.0f, 1.0f, 0.01f, 0, 0, 0, "S");
