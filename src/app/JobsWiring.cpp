@@ -4,6 +4,7 @@
 #include "jobs/CamSortWorkspace.h"
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/MillingTrackToolWindow.h"
+#include "jobs/SimulationMenu.h"
 #include "shell/MainLoop.h"
 #include "text/TextWorkspace.h"
 
@@ -17,6 +18,9 @@ void WireJobs() {
     RegisterTextWorkspaceCommand(1306, 1306, DrawMillingTracks);
     // The CAM-sort workspace: its own loop on menu set 18 until 9900.
     RegisterCommandHandler(kCamSortCommand, kCamSortCommand, CamSortWorkspaceCommand);
+    // 1003: the milling simulation (2D player, over the milled form, virtual
+    // 3D milling); its lit relief picture comes from the relief views.
+    RegisterCommandHandler(1003, 1003, SimulationCommand);
 }
 
 }  // namespace quor

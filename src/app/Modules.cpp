@@ -111,6 +111,7 @@
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PrintCommands.h"
 #include "jobs/MillingTrackCommands.h"
+#include "jobs/SimulationRelief.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -236,6 +237,8 @@ const ModuleEntry kModules[] = {
     {"KuhlmannDriver", InitKuhlmannDriver, KuhlFreeState},
     {"ProjectCommands", InitProjectCommands, nullptr},
     {"MillingTrackCommands", InitMillingTracks, nullptr},
+    // A simulation cut off by a crash or a quit gives the user's relief back.
+    {"SimulationRelief", RecoverSimulationRelief, nullptr},
     {"PathSampling", InitPathSampling, nullptr},
 };
 
