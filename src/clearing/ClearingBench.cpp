@@ -138,13 +138,16 @@ std::string ClearingStrategyCaption(i32 entry) {
     return MessageText(i16(kMsgClearingCaptionFirst + entry - 1), -49);
 }
 
-i32 ChooseClearingStrategy() {
-    TMenuList list;
+void BuildClearingStrategyList(TMenuList& list) {
     InitMenuList(list);
     list.Title = kClearingListTitle;
     // The list window holds 26 entries; the 18 captions fill the first.
     for (i32 k = 1; k <= kClearingStrategyCount; ++k) list.Captions[std::size_t(k - 1)] = ClearingStrategyCaption(k);
-    for (i32 k = kClearingStrategyCount; k < kMenuListEntries; ++k) list.States[std::size_t(k)] = 0;
+}
+
+i32 ChooseClearingStrategy() {
+    TMenuList list;
+    BuildClearingStrategyList(list);
     RunMenuList(list);
     if (list.Result >= 1 && list.Result <= kClearingStrategyCount) return list.Result;
     if (list.Result == 0) {
@@ -362,11 +365,13 @@ void TrochoidRectangle(const std::vector<TVectorRecord>& contour, i32 shape, f32
     if (!(S > 0)) return;
     const f64 f = corner / (S / 2), d = (S - S * f) / 2;
     const f32 scale = f32(S / 2);
-    i32 n = i32(out.size());
+    // Each segment's loops are gathered behind the ones before.
+    std::vector<TVectorRecord> loops;
     auto seg = [&](TVectorRecord a, TVectorRecord b, i32 segShape, f32 segStep) {
-        TrochoidLoopsAlongSegment(a, b, true, scale, segStep, shape == tsEllipse ? tsEllipse : segShape, out, n,
+        i32 n = 0;
+        TrochoidLoopsAlongSegment(a, b, true, scale, segStep, shape == tsEllipse ? tsEllipse : segShape, loops, n,
                                   -1);
-        out.resize(std::size_t(n));
+        out.insert(out.end(), loops.begin(), loops.begin() + std::clamp<std::ptrdiff_t>(n, 0, std::ptrdiff_t(loops.size())));
     };
     auto rec = [](u8 kind, f64 px, f64 py, f64 v) { return MakeRecord(kind, f32(px), f32(py), f32(v)); };
     if (std::fabs(w - h) < 0.001) {

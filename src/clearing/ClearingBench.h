@@ -19,6 +19,7 @@
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -45,6 +46,8 @@ std::string ClearingStrategyCaption(i32 entry);
 
 // Command 665.
 void RunClearingStrategies();
+// The list window of the 18 captions, titled, ready to run.
+void BuildClearingStrategyList(TMenuList& list);
 // The list of the 18 captions: 1..18, -2 after Esc or the close button, -1
 // when nothing else was chosen.
 i32 ChooseClearingStrategy();

@@ -295,7 +295,10 @@ void WriteFeedAdjustedBlock(const TVectorRecord* records, i32 count, const TTool
         for (; copied < upTo; ++copied) out.push_back(records[copied]);
         const f32 f = FeedByAngle(s.angle, tool.VXY, settings);
         if (f != feed) {
-            out.push_back(MakeRecord(kToolLoadFeedKind, f, -1.0f, -1.0f));
+            // The record carries the block's depth and retract height: the
+            // program writers take its y as the cutting depth (-1 would
+            // lift the cutter above the work for the rest of the block).
+            out.push_back(MakeRecord(kToolLoadFeedKind, f, tool.FEt, tool.Off));
             out.push_back(MakeRecord(10, s.x, s.y, s.z));
             feed = f;
         }

@@ -72,7 +72,8 @@ constexpr i32 kToolLoadDirections = 120;
 inline const char* const kToolLoadSampleFile = "_WZLastPkt01.tmp";
 // Where the user's working relief waits while the stock grids use its name.
 inline const char* const kToolLoadReliefKeep = "RELAR0.UMK";
-// Feed record written into the adjusted block: kind 156, y and value -1.
+// Feed record written into the adjusted block: kind 156, x the feed, y the
+// tool's depth and value its retract height.
 constexpr u8 kToolLoadFeedKind = 156;
 
 TToolLoadSettings ReadToolLoadSettings();
@@ -132,7 +133,8 @@ struct TToolLoadProfile {
 f32 RemoveStockAt(TStockGrid& grid, const TToolLoadProfile& profile, const TToolLoadSample& sample);
 
 // Appends the block to the target file with feed records from the samples
-// (kind 2 only): a feed record (kind 156, x the feed, y and value -1) and a
+// (kind 2 only): a feed record (kind 156, x the feed, y the tool's depth,
+// value its retract height) and a
 // line-to at the sample wherever the feed changes; the block's records in
 // between as they are. header and end, when given, are written before and
 // after it.

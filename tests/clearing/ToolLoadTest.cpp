@@ -201,8 +201,8 @@ TEST_F(ToolLoadBlockTest, FeedRecordsOnlyWhereTheFeedChanges) {
     EXPECT_EQ(i32(out[0].kind), 11);
     EXPECT_EQ(i32(out[1].kind), kToolLoadFeedKind);
     EXPECT_FLOAT_EQ(f32(out[1].x), 0.6f);
-    EXPECT_FLOAT_EQ(f32(out[1].y), -1.0f);
-    EXPECT_FLOAT_EQ(f32(out[1].value), -1.0f);
+    EXPECT_FLOAT_EQ(f32(out[1].y), 1.0f);  // the tool's depth, so that writers keep cutting
+    EXPECT_FLOAT_EQ(f32(out[1].value), 0.0f);
     EXPECT_FLOAT_EQ(f32(out[2].x), 6.0f);
     EXPECT_EQ(f32(out[3].x), 10.0f);  // the block's own record
     EXPECT_FLOAT_EQ(f32(out[4].x), 1.5f);
