@@ -1,7 +1,7 @@
 // Clearing strategies and tool-load control: the commands, operation rows and services of src/clearing/.
 #include "app/SubsystemWiring.h"
 
-#include "clearing/ClearingBench.h"
+#include "clearing/ClearingBenchCommands.h"
 #include "clearing/SideEngagement.h"
 #include "clearing/SideEngagementCommands.h"
 #include "clearing/ToolLoadCommand.h"

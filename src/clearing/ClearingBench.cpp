@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <unordered_map>
 
 #include "clearing/CircleSpiral.h"
@@ -11,14 +13,10 @@
 #include "cycles/ContourDirection.h"
 #include "cycles/ContourThinning.h"
 #include "cycles/TrochoidLoops.h"
-#include "drawing/ClosedAreas.h"
 #include "drawing/ContourEdits.h"
 #include "drawing/ContourOrder.h"
 #include "drawing/CornerSmoothing.h"
-#include "drawing/DataCheckDialog.h"
 #include "drawing/RecordScans.h"
-#include "drawing/RedrawCommands.h"
-#include "drawing/UndoStore.h"
 #include "drawing/VectorExtents.h"
 #include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
@@ -28,15 +26,12 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/view/ViewFurniture.h"
 #include "toolpath/CamErrors.h"
-#include "toolpath/CamInput.h"
 #include "toolpath/CorrectionInterface.h"
 #include "toolpath/LineClearing.h"
 #include "toolpath/OffsetPockets.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/PieceLinking.h"
-#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -138,56 +133,18 @@ std::string ClearingStrategyCaption(i32 entry) {
     return MessageText(i16(kMsgClearingCaptionFirst + entry - 1), -49);
 }
 
-void BuildClearingStrategyList(TMenuList& list) {
-    InitMenuList(list);
-    list.Title = kClearingListTitle;
-    // The list window holds 26 entries; the 18 captions fill the first.
-    for (i32 k = 1; k <= kClearingStrategyCount; ++k) list.Captions[std::size_t(k - 1)] = ClearingStrategyCaption(k);
-}
-
-i32 ChooseClearingStrategy() {
-    TMenuList list;
-    BuildClearingStrategyList(list);
-    RunMenuList(list);
-    if (list.Result >= 1 && list.Result <= kClearingStrategyCount) return list.Result;
-    if (list.Result == 0) {
-        // Esc and the close button set CamError 1: nothing ran, nothing to report.
-        CamError = 0;
-        return -2;
-    }
-    return -1;
-}
-
-void RunClearingStrategies() {
-    CamError = 0;
-    PrepareCamInput();
-    if (CamError != 0) {
-        CamError = 0;
-        RedrawScreen(2);
-        return;
-    }
-    if (!ConfirmDataCleanup(kBenchInput, 12, 7)) {
-        RedrawScreen(2);
-        return;
-    }
-    SaveUndoState(kUndoAllLayers);
-    const i32 entry = ChooseClearingStrategy();
-    if (entry >= 1) RunClearingEntry(entry, kClearingToolValue);
-    RedrawScreen(2);
-}
-
-void RunClearingEntry(i32 entry, f32 x) {
+void RunClearingEntry(i32 entry, f32 x, const std::string& frame) {
     const i32 layer = ClearingStrategyLayer(entry);
     switch (entry) {
     case 1: LineClearStrategy(layer, false, false, false, x); break;
     case 2: LineClearStrategy(layer, true, false, true, x); break;
     case 3: LineClearStrategy(layer, true, true, true, x); break;
-    case 4: PathParallelStrategy(layer, false, false, false, x); break;
-    case 5: PathParallelStrategy(layer, false, true, false, x); break;
-    case 6: PathParallelStrategy(layer, false, true, true, x); break;
-    case 7: PathParallelStrategy(layer, true, false, false, x); break;
-    case 8: PathParallelStrategy(layer, true, true, false, x); break;
-    case 9: PathParallelStrategy(layer, true, true, true, x); break;
+    case 4: PathParallelStrategy(layer, false, false, false, x, frame); break;
+    case 5: PathParallelStrategy(layer, false, true, false, x, frame); break;
+    case 6: PathParallelStrategy(layer, false, true, true, x, frame); break;
+    case 7: PathParallelStrategy(layer, true, false, false, x, frame); break;
+    case 8: PathParallelStrategy(layer, true, true, false, x, frame); break;
+    case 9: PathParallelStrategy(layer, true, true, true, x, frame); break;
     case 10: ContourSpiralStrategy(layer, false, x); break;
     case 11: ContourSpiralStrategy(layer, true, x); break;
     case 12: CircleSpiralStrategy(layer, false, x); break;
@@ -235,7 +192,8 @@ void LineClearStrategy(i32 layer, bool reorder, bool rounding, bool marking, f32
 
 // ---- Path-parallel ------------------------------------------------------------------
 
-void PathParallelStrategy(i32 layer, bool diameterRule, bool reorder, bool rounding, f32 x) {
+void PathParallelStrategy(i32 layer, bool diameterRule, bool reorder, bool rounding, f32 x,
+                          const std::string& frame) {
     const i16 colour = BenchColour(layer);
     MakeEmptyFile(kBenchParked);
     AppendContoursOriented(kBenchInput, kBenchParked, 0, 1, 0);
@@ -268,7 +226,6 @@ void PathParallelStrategy(i32 layer, bool diameterRule, bool reorder, bool round
         box.max.y += x;
         UnionExtent(box, LayoutLimits, box);
         MakeEmptyFile(kBenchWork10);
-        const std::string frame = FrameFileName(ViewOptions);
         if (diameterRule)
             ClearAreaByOffsets(kBenchWork10, frame, 1, colour, box, rec, t, x, x, t);
         else

@@ -19,7 +19,6 @@
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
-#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -44,20 +43,15 @@ i32 ClearingStrategyLayer(i32 entry);
 // The caption of an entry from the message texts.
 std::string ClearingStrategyCaption(i32 entry);
 
-// Command 665.
-void RunClearingStrategies();
-// The list window of the 18 captions, titled, ready to run.
-void BuildClearingStrategyList(TMenuList& list);
-// The list of the 18 captions: 1..18, -2 after Esc or the close button, -1
-// when nothing else was chosen.
-i32 ChooseClearingStrategy();
-// Runs entry 1..18 on VekAR1.TMP with the tool value x (what the command
-// does after its list; also for tests).
-void RunClearingEntry(i32 entry, f32 x);
+// Runs entry 1..18 on VekAR1.TMP with the tool value x (what command 665
+// does after its list). frame: the frame file that bounds the path-parallel
+// rings (FrameFileName), empty for none.
+void RunClearingEntry(i32 entry, f32 x, const std::string& frame = std::string());
 
 // The strategy routines (entries of the table).
 void LineClearStrategy(i32 layer, bool reorder, bool rounding, bool marking, f32 x);
-void PathParallelStrategy(i32 layer, bool diameterRule, bool reorder, bool rounding, f32 x);
+void PathParallelStrategy(i32 layer, bool diameterRule, bool reorder, bool rounding, f32 x,
+                          const std::string& frame);
 void ContourSpiralStrategy(i32 layer, bool rounding, f32 x);
 void CircleSpiralStrategy(i32 layer, bool links, f32 x);
 void TrochoidalStrategy(i32 layer, i32 shape, f32 x);

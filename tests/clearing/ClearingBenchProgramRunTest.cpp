@@ -22,6 +22,7 @@
 
 #include "ClearingFiles.h"
 #include "clearing/ClearingBench.h"
+#include "clearing/ClearingBenchCommands.h"
 #include "clearing/ToolLoad.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/WorkFileNames.h"

@@ -141,21 +141,31 @@ TEST_F(ClearingBenchTest, TrochoidLayoutsOfSquareAndRectangle) {
     // The start circle: radius 0.5 about (0.5, 0.5).
     for (int k = 1; k < 50; ++k)
         EXPECT_NEAR(std::hypot(f64(out[std::size_t(k)].x) - 0.5, f64(out[std::size_t(k)].y) - 0.5), 0.5, 1e-3) << k;
+    // The first segment: the move-to, the start circle (101 points) and
+    // round(4.5 sqrt 2 / 1) = 6 loops, the last about the centre at 5.0.
+    const std::size_t first = 1 + 101 + 6 * 101;
+    ASSERT_GT(out.size(), first);
     double far = 0;
-    for (const TVectorRecord& r : out) far = std::max(far, std::hypot(f64(r.x) - 5, f64(r.y) - 5));
+    for (std::size_t k = first - 101; k < first; ++k)
+        far = std::max(far, std::hypot(f64(out[k].x) - 5, f64(out[k].y) - 5));
     EXPECT_NEAR(far, 5.0, 0.01);
+    EXPECT_EQ(out[first].kind, 10);  // the arcs go on from the centre without a lift
     // Rectangle 20 x 10: S = 10, end circles about E = (5, 5) and G = (15, 5).
     const ClearRecords rect = BenchRing({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
     out.clear();
     TrochoidRectangle(rect, tsCircle, 1.0f, 0.5f, out);
-    double nearE = 0, nearG = 0;
+    double left = 1e9, right = -1e9;
     for (const TVectorRecord& r : out) {
         EXPECT_TRUE(r.x >= -0.002f && r.x <= 20.002f && r.y >= -0.002f && r.y <= 10.002f) << f32(r.x) << " " << f32(r.y);
-        if (std::fabs(f64(r.x) - 5) < 1e-3) nearE = std::max(nearE, std::fabs(f64(r.y) - 5));
-        if (std::fabs(f64(r.x) - 15) < 1e-3) nearG = std::max(nearG, std::fabs(f64(r.y) - 5));
+        // The loops of size S / 2 = 5 about E and G reach the rectangle's
+        // ends on its middle line.
+        if (std::fabs(f64(r.y) - 5) < 0.3) {
+            left = std::min(left, f64(r.x));
+            right = std::max(right, f64(r.x));
+        }
     }
-    EXPECT_NEAR(nearE, 5.0, 0.01);
-    EXPECT_NEAR(nearG, 5.0, 0.01);
+    EXPECT_NEAR(left, 5.0 - 5.0, 0.01);
+    EXPECT_NEAR(right, 15.0 + 5.0, 0.01);
 }
 
 // The plain rule of the repeated points: every copied record compared.
