@@ -65,19 +65,22 @@ std::vector<TVectorRecord> BenchRead(const std::string& file) {
     return r;
 }
 
+// Records of a file; 0 for a missing one (without the file-error box).
+i32 BenchRecordCount(const std::string& file) { return FileExistsWild(file) ? FileRecordCount(file) : 0; }
+
 void BenchAppendToLayer(i32 layer, const std::vector<TVectorRecord>& recs) {
     if (!recs.empty()) SaveRecordList(LayerTmpName(layer), recs, true);
     CountLayerRecordsOf(layer);
 }
 
 void BenchAppendFileToLayer(i32 layer, const std::string& file) {
-    if (FileRecordCount(file) > 0) CopyFileBlocks(file, LayerTmpName(layer), true);
+    if (BenchRecordCount(file) > 0) CopyFileBlocks(file, LayerTmpName(layer), true);
     CountLayerRecordsOf(layer);
 }
 
 // A layer that holds records is replaced only when the user says so.
 bool BenchMayReplace(i32 layer) {
-    if (FileRecordCount(LayerTmpName(layer)) <= 0) return true;
+    if (BenchRecordCount(LayerTmpName(layer)) <= 0) return true;
     return AskQuestion(MessageText(i16(kMsgClearingReplaceLayer), -39) + " " + std::to_string(layer) + "?");
 }
 

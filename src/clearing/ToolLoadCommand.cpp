@@ -137,7 +137,7 @@ void ToolLoadControl() {
     const std::string layer = CurrentLayerFile();
     MergeSelectionInto(layer);
     CountCurrentLayerRecords();
-    if (FileRecordCount(layer) <= 0) {
+    if (!FileExistsWild(layer) || FileRecordCount(layer) <= 0) {
         ShowErrorNumber(kMsgToolLoadEmpty);
         return;
     }

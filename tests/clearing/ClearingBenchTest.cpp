@@ -16,6 +16,7 @@
 #include "cycles/TrochoidLoops.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/MathConstants.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 
 namespace quor::test {
@@ -166,6 +167,70 @@ TEST_F(ClearingBenchTest, TrochoidLayoutsOfSquareAndRectangle) {
     }
     EXPECT_NEAR(left, 5.0 - 5.0, 0.01);
     EXPECT_NEAR(right, 15.0 + 5.0, 0.01);
+}
+
+i32 gBenchBoxAnswer = kIdNo;
+int gBenchBoxes = 0;
+std::string gBenchBoxText;
+i32 BenchBox(std::string_view, std::string_view text, u16) {
+    ++gBenchBoxes;
+    gBenchBoxText = std::string(text);
+    return gBenchBoxAnswer;
+}
+
+// Entries that replace a layer ask first when it holds records; the trochoid
+// tracks (loops of radius 2 along the lines) replace layer 15; stale pieces
+// in the link file do not reach the path-parallel layer.
+TEST_F(ClearingBenchTest, ReplacedLayersAskTracksAndStaleLinkFile) {
+    const TMessageBoxHooks kept = GetMessageBoxHooks();
+    TMessageBoxHooks hooks = kept;
+    hooks.show = BenchBox;
+    SetMessageBoxHooks(hooks);
+    const ClearRecords square = BenchRing({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+    const ClearRecords mine = {MakeRecord(11, 100, 100), MakeRecord(10, 110, 100)};
+    struct Case {
+        i32 entry;
+        i32 answer;
+        bool replaced;
+    };
+    for (const Case& c : {Case{2, kIdNo, false}, Case{3, kIdYes, true}, Case{16, kIdNo, false}, Case{18, kIdYes, true}}) {
+        SCOPED_TRACE(c.entry);
+        const std::string layer = "Layer" + std::to_string(ClearingStrategyLayer(c.entry)) + ".TMP";
+        Put(layer, mine);
+        Put("VekAR1.TMP", square);
+        gBenchBoxes = 0;
+        gBenchBoxAnswer = c.answer;
+        RunClearingEntry(c.entry, 1.0f);
+        EXPECT_EQ(gBenchBoxes, 1);
+        const ClearRecords out = Get(layer);
+        if (!c.replaced) {
+            ASSERT_EQ(out.size(), mine.size());
+            continue;
+        }
+        ASSERT_GT(out.size(), 20u);
+        EXPECT_NE(f32(out[0].x), 100.0f);
+        if (c.entry == 18) {
+            // Ellipse loops of size 2 about the square's edges: within 2 of
+            // them, out to 2 beyond.
+            double reach = 0;
+            for (const TVectorRecord& r : out) reach = std::max(reach, -f64(r.x));
+            EXPECT_NEAR(reach, 2.0, 0.05);
+        }
+    }
+    // An empty layer is written without a question.
+    std::remove(RunPath("Layer14.TMP").c_str());
+    Put("VekAR1.TMP", square);
+    gBenchBoxes = 0;
+    RunClearingEntry(2, 1.0f);
+    EXPECT_EQ(gBenchBoxes, 0) << gBenchBoxText;
+    EXPECT_GT(Get("Layer14.TMP").size(), 10u);
+    SetMessageBoxHooks(kept);
+
+    // Stale pieces far off in VekAR9.TMP: nothing of them in layer 17.
+    Put("VekAR9.TMP", {MakeRecord(11, 500, 500), MakeRecord(10, 510, 500)});
+    const ClearRecords rings = RunEntry(4, square);
+    ASSERT_GT(rings.size(), 10u);
+    for (const TVectorRecord& r : rings) EXPECT_LT(f32(r.x), 21.0f);
 }
 
 // The plain rule of the repeated points: every copied record compared.
