@@ -47,6 +47,7 @@ using BenchRunRecs = std::vector<TVectorRecord>;
 const std::string kBenchRunRelief = std::string("user relief\0\x02\x03 kept", 19);
 std::vector<BenchRunRecs> gBenchRunLayers;
 std::vector<std::string> gBenchRunReliefs;
+std::vector<TToolLoadSettings> gBenchRunSettings;
 
 std::string BenchRunRead(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
@@ -69,6 +70,7 @@ BenchRunRecs BenchRunPocket() {
 void BenchRunProbe() {
     gBenchRunLayers.push_back(test::ReadRecordFile(gBenchRunLayers.empty() ? "Layer18.TMP" : "Layer16.TMP"));
     gBenchRunReliefs.push_back(BenchRunRead(CurrentReliefFile));
+    gBenchRunSettings.push_back(ReadToolLoadSettings());
     CurrentLayer = 18;
 }
 
@@ -88,6 +90,27 @@ TToolRecord BenchRunTool() {
     return t;
 }
 
+// The whole road: 665 entry 5, 664 confirmed, the export.
+std::string BenchRunWholeScript() {
+    TMenuList list;
+    BuildClearingStrategyList(list);
+    const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
+    return "wait 2500\nkey Alt+M\nwait 300\n" + test::MenuListEntry(8, 665) + "wait 800\n" +
+           test::TapCentre(lay.entries[4]) + "wait 3000\n" + test::kProbe + "key Alt+M\nwait 300\n" +
+           test::MenuListEntry(8, 664) + "wait 500\nkey F1\nwait 3000\n" + test::kProbe +
+           test::ExportPathsScript("PROG", "16") + "quit\n";
+}
+
+// 664 on layer 0 with a lower angle above the upper one: the error, the
+// dialog again, then Esc.
+std::string BenchRunRefusedScript() {
+    return "wait 2500\nkey Alt+M\nwait 300\n" + test::MenuListEntry(8, 664) +
+           "wait 500\nkey Tab\nwait 50\ntext 100\nwait 50\nkey F1\nwait 300\nanswer ok\nwait 500\nkey Esc\nwait 500\n" +
+           test::kProbe + "quit\n";
+}
+
+std::string (*gBenchRunScript)() = BenchRunWholeScript;
+
 class ClearingBenchSession : public test::ProgramRun {
 protected:
     void SetUp() override {
@@ -95,6 +118,7 @@ protected:
         WriteParams(1, 0);
         gBenchRunLayers.clear();
         gBenchRunReliefs.clear();
+        gBenchRunSettings.clear();
         RegisterCommandHandler(3011, 3011, BenchRunProbe);
         ShellServices.startWindow = [] {
             LayerCount = 30;
@@ -115,18 +139,11 @@ protected:
             WriteParamRecord(kDinIsoSettingsRecord, &s, kDinIsoSettingsSize);
             test::SetArcTolerance(0.0f);
             ShellServices.redrawScreen(2);
-            TMenuList list;
-            BuildClearingStrategyList(list);
-            const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
-            const std::string script =
-                "wait 2500\nkey Alt+M\nwait 300\n" + test::MenuListEntry(8, 665) + "wait 800\n" +
-                test::TapCentre(lay.entries[4]) + "wait 3000\n" + test::kProbe + "key Alt+M\nwait 300\n" +
-                test::MenuListEntry(8, 664) + "wait 500\nkey F1\nwait 3000\n" + test::kProbe +
-                test::ExportPathsScript("PROG", "16") + "quit\n";
-            ASSERT_TRUE(test::RunningBackend->AddScript(script));
+            ASSERT_TRUE(test::RunningBackend->AddScript(gBenchRunScript()));
         };
     }
     void TearDown() override {
+        gBenchRunScript = BenchRunWholeScript;
         RegisterCommandHandler(3011, 3011, nullptr);
         ProgramRun::TearDown();
     }
@@ -191,6 +208,23 @@ TEST_F(ClearingBenchSession, BenchEntryFiveThenToolLoadThenExport) {
     in >> outside >> farthest >> uncovered >> area >> gap;
     EXPECT_EQ(outside, 0) << farthest;
     EXPECT_LE(uncovered, 0.001 * area) << uncovered << " of " << area;
+}
+
+// The settings dialog refuses a lower angle that is not below the upper one
+// (texts 4211 and 4212) and comes again; Esc then leaves record 83, the
+// target layer and the relief as they were.
+TEST_F(ClearingBenchSession, ToolLoadDialogRefusesCrossedAngles) {
+    gBenchRunScript = BenchRunRefusedScript;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gBenchRunLayers.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(gBenchRunLayers[0].empty());
+    EXPECT_EQ(gBenchRunReliefs[0], kBenchRunRelief);
+    ASSERT_EQ(gBenchRunSettings.size(), 1u);
+    const TToolLoadSettings s = gBenchRunSettings[0];
+    const f32 lower = s.lowerAngle, upper = s.upperAngle;
+    EXPECT_FLOAT_EQ(lower, 45.0f);
+    EXPECT_FLOAT_EQ(upper, 95.0f);
+    EXPECT_TRUE(!Exists(RunPath("Layer16.TMP")) || ReadAll(RunPath("Layer16.TMP")).empty());
 }
 
 }  // namespace
