@@ -1,8 +1,10 @@
 // Clearing strategies and tool-load control: the commands, operation rows and services of src/clearing/.
 #include "app/SubsystemWiring.h"
 
+#include "clearing/ClearingBenchCommands.h"
 #include "clearing/SideEngagement.h"
 #include "clearing/SideEngagementCommands.h"
+#include "clearing/ToolLoadCommand.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/view/ViewDraw.h"
@@ -15,6 +17,9 @@ void WireClearing() {
     // layer with feed changes.
     RegisterCommandHandler(666, 666, ShowSideEngagement);
     RegisterCommandHandler(667, 667, SideEngagementFeedControl);
+    // Feed control by the tool load and the clearing-strategy bench.
+    RegisterCommandHandler(664, 664, ToolLoadControl);
+    RegisterCommandHandler(665, 665, RunClearingStrategies);
     SetSideEngagementDrawHook([](i16 colour, f32 x1, f32 y1, f32 x2, f32 y2) {
         SetDrawMode(kRopCopy, colour);
         ViewDrawSimple(MakeRecord(11, x1, y1));

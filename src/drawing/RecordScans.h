@@ -65,5 +65,8 @@ bool IsSingleContourFile(const std::string& file);
 int IsCircleOrEllipse(const TRecordBuffer& buffer);
 // Five records over the four corners of an axis-parallel box.
 bool IsRectangle(const TRecordBuffer& buffer);
+// The names the clearing strategies use for the two shape tests.
+inline bool IsAxisRectangle(const TRecordBuffer& buffer) { return IsRectangle(buffer); }
+inline int RoundShapeKind(const TRecordBuffer& buffer) { return IsCircleOrEllipse(buffer); }
 
 }  // namespace quor
