@@ -9,6 +9,7 @@
 #include "cycles/ContourMilling.h"
 #include "cycles/ContourMillingDialog.h"
 #include "cycles/InlayCommands.h"
+#include "drawing/ClosedAreas.h"
 #include "drawing/CornerRounding.h"
 #include "drawing/DataCheckDialog.h"
 #include "drawing/RedrawCommands.h"
@@ -18,6 +19,7 @@
 #include "drawing/VectorExtents.h"
 #include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/MathConstants.h"
 #include "foundation/base/ScreenColours.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerColors.h"
@@ -26,6 +28,7 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewDraw.h"
+#include "foundation/view/ViewFurniture.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamFiles.h"
 #include "toolpath/CamInput.h"
@@ -33,6 +36,7 @@
 #include "toolpath/OffsetPockets.h"
 #include "toolpath/Outlines.h"
 #include "toolpath/PathBlocks.h"
+#include "toolpath/PathJoining.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/PointCleanup.h"
 #include "toolpath/ToolTable.h"
@@ -48,7 +52,13 @@ constexpr i16 kMsgMillingPathTitle = 2100, kMsgMillingPathKind = 687, kMsgMillin
 constexpr i16 kMsgMillingPathSecond = 1756, kMsgMillingPathDelete = 2092, kMsgMillingPathStore = 2314;
 constexpr i16 kMsgMillingPathTool = 2155;
 constexpr std::array<i16, kMillingPathKinds> kMillingPathKindNames = {2093, 530, 2094, 2095, 2096, 2097, 2950, 0};
-constexpr i16 kMsgMillingPathNotAvailable = 6000;  // "not available yet"
+// "Take this offset?": the question after the cornered offset.
+constexpr i16 kMsgMillingPathTakeOffset = 22002;
+constexpr f32 kMillingPathRoundLimit = 3.14159265f, kMillingPathCornerLimit = 0.6283f;
+constexpr const char* kMillingPathFrameCopy = "VekAR10.TMP";
+constexpr const char* kMillingPathFrameOriented = "VekAR4.TMP";
+constexpr const char* kMillingPathFrameRings = "VekAR3.TMP";
+constexpr i32 kMillingPathNothingLeft = 100;
 constexpr std::array<i16, kMillingPathMenuKinds> kMillingPathCaptions = {1050, 1313, 1723, 1314, 1315, 1316};
 constexpr const char* kMillingPathPassesIn = "VekAR4.TMP";
 constexpr const char* kMillingPathPassesOut = "VekAR10.TMP";
@@ -108,23 +118,101 @@ void MillingPathOutline(f32 d) {
     CopyVectorFile(kMillingPathOutlineOut, kMillingPathOutlineIn);
 }
 
-// The corrected path at distance d (the side of the correction settings),
-// rounded at the corners, into the layer.
-bool MillingPathRounded(f32 d) {
+// The corrected path at distance d (the side of the correction settings)
+// into the work file, drawn; false (the error reported) when it failed.
+bool MillingPathCorrected(f32 d, f32 cornerLimit) {
     const TPathParams rec7 = ReadPathParams();
     CreateEmptyFile(kMillingPathPassesOut);
     CamError = 0;
-    CorrectAndBuildPath(kCamInputFile, kMillingPathPassesOut, kMillingPathPassColour, d, d, rec7);
+    CorrectAndBuildPath(kCamInputFile, kMillingPathPassesOut, kMillingPathPassColour, d, d, rec7, cornerLimit);
     if (CamError != 0) {
-        ReportCamError();
+        if (CamError > 0) ReportCamError();
+        CamError = 0;
         return false;
     }
-    return MillingPathAppend(kMillingPathPassesOut);
+    return true;
 }
 
-// Kinds 1, 3, 4 and 6-8 write a path into the layer; 2 and 5 need offset
-// operations this program does not have yet.
-bool MillingPathKindBuilt(i16 kind) { return kind == 1 || kind == 3 || kind == 4 || (kind >= 6 && kind <= 8); }
+bool MillingPathRounded(f32 d) {
+    return MillingPathCorrected(d, kMillingPathRoundLimit) && MillingPathAppend(kMillingPathPassesOut);
+}
+
+// The records of the frame clearing that go into the layer: the pass
+// markers and the boundary itself (its centre line would cut beyond the
+// area) are left out.
+std::vector<TVectorRecord> MillingPathFrameRecords(const std::string& rings, i32 firstRing, i32 boundaryRecords) {
+    const std::vector<TVectorRecord> all = ReadWholeFile(rings);
+    std::vector<TVectorRecord> out;
+    out.reserve(all.size());
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const i64 at = i64(k);
+        if (at > firstRing && at <= i64(firstRing) + boundaryRecords) continue;
+        if (all[k].kind == kPassMarkerKind) continue;
+        out.push_back(all[k]);
+    }
+    return out;
+}
+
+void MillingPathWriteDrawn(const std::vector<TVectorRecord>& recs) {
+    i32 channel = 0;
+    CreateFileIfMissing(CurrentLayerFile());
+    OpenChannel(CurrentLayerFile(), 1, channel, 2);
+    if (channel != 0) {
+        SeekChannelEnd(channel);
+        ChannelBlockWrite(channel, recs.data(), i32(recs.size()));
+        CloseChannel(channel);
+    }
+    SetDrawMode(kRopCopy, CurrentLayerColor());
+    for (const TVectorRecord& r : recs) ViewDrawRecord(r);
+    CountCurrentLayerRecords();
+}
+
+// The clearing between the contours and the boundary: the first ring at d
+// outside the contours (inside their holes), then rings every d from the
+// contours and from the boundary until the area is used up.
+bool MillingPathFrameClearing(f32 d) {
+    CopyVectorFile(kCamInputFile, kMillingPathFrameCopy);
+    // Outer contours counter-clockwise and holes clockwise: the right side
+    // of travel (side 1) is the area to clear.
+    CreateEmptyFile(kMillingPathFrameOriented);
+    AppendContoursOriented(kMillingPathFrameCopy, kMillingPathFrameOriented, 0, 0, 1);
+    TPathParams rec7 = ReadPathParams();
+    rec7.GL = kMillingPathInnerSide;
+    TExtent2D box{};
+    FileExtentBusy(kCamInputFile, true, box);
+    box.min.x -= d;
+    box.min.y -= d;
+    box.max.x += d;
+    box.max.y += d;
+    UnionExtent(box, LayoutLimits, box);
+    const std::string frame = FrameFileName(ViewOptions);
+    const i32 boundaryRecords = frame.empty() ? 5 : FileRecordCount(frame);
+    const i16 colour = CurrentLayerColor();
+    const f32 k = CorrectionTolerance(box, d);
+    CamError = 0;
+    RadiusCorrectFile(kMillingPathFrameOriented, rec7.GL, k, f32(rec7.A2 * kDegToRad), kMillingPathCornerLimit);
+    CreateEmptyFile(kMillingPathFrameRings);
+    if (CamError <= 0) {
+        CamError = 0;
+        BuildPathRetry(kMillingPathFrameOriented, kMillingPathFrameRings, rec7.GL, k, d, colour, 1);
+    }
+    const i32 firstRing = FileRecordCount(kMillingPathFrameRings);
+    if (CamError == 0) OffsetPocket(kMillingPathFrameRings, frame, 0, colour, box, rec7, d, d, d, k);
+    // Nothing left to clear is the normal end of the rings.
+    if (CamError == kMillingPathNothingLeft) CamError = 0;
+    if (CamError != 0) {
+        if (CamError > 0) ReportCamError();
+        CamError = 0;
+        return false;
+    }
+    const std::vector<TVectorRecord> recs = MillingPathFrameRecords(kMillingPathFrameRings, firstRing, boundaryRecords);
+    if (recs.empty()) return false;
+    MillingPathWriteDrawn(recs);
+    return true;
+}
+
+// Kinds 1..8 make a path; any other kind makes none.
+bool MillingPathKindBuilt(i16 kind) { return kind >= 1 && kind <= kMillingPathKinds; }
 
 }  // namespace
 
@@ -197,12 +285,34 @@ void MillingPathDialog(TCamCycleParams& params, TToolRecord& tool, u8& result) {
     }
 }
 
+bool CornerOffsetPathToLayer(f32 d) {
+    if (!MillingPathCorrected(d, kMillingPathCornerLimit)) return false;
+    // Its own join: the corrected pieces become closed chains again.
+    JoinContoursQuietly(kMillingPathPassesOut);
+    CamError = 0;
+    DrawVectorFile(kMillingPathPassesOut, kRopCopy, CurrentLayerColor(), 0);
+    bool take = false;
+    AskMessage(kMsgMillingPathTakeOffset, take);
+    if (!take) return false;
+    return MillingPathAppend(kMillingPathPassesOut);
+}
+
+bool OffsetFramePathToLayer(u8 flags, f32 d) {
+    if ((flags & kOffsetFrameClearing) != 0) return MillingPathFrameClearing(d);
+    if (!MillingPathCorrected(d, kMillingPathRoundLimit)) return false;
+    CopyVectorFile(kMillingPathPassesOut, kMillingPathFrameCopy);
+    if ((flags & kOffsetFrameWithSource) != 0) MillingPathAppend(kCamInputFile);
+    return MillingPathAppend(kMillingPathPassesOut);
+}
+
 bool MakeMillingPath(const TCamCycleParams& p) {
     const f32 d = p.allowance;
     switch (p.millingPathKind) {
     case 1: MillingPathAppend(kCamInputFile); return false;
+    case 2: return OffsetFramePathToLayer(kOffsetFramePathFlags, d);
     case 3: return MillingPathConcentric(p);
     case 4: return MillingPathRounded(d);
+    case 5: return CornerOffsetPathToLayer(d);
     case 6: MillingPathOutline(d); return false;
     case 7: InlayOffsetToLayer(d); return true;
     case 8:
@@ -226,15 +336,6 @@ void MillingPathCommand() {
 }
 
 void RunMillingPath(const TCamCycleParams& params, const TToolRecord& tool) {
-    // The offset frame (2) and the cornered offset (5) have no kernel yet:
-    // say so rather than end without a path and without a word.
-    if (!MillingPathKindBuilt(params.millingPathKind)) {
-        const i16 kind = params.millingPathKind;
-        const i16 caption = kind >= 1 && kind <= kMillingPathMenuKinds ? kMillingPathCaptions[std::size_t(kind - 1)]
-                                                                       : kMsgMillingPathKind;
-        ShowInfo(MessageText(caption, 39) + ": " + MessageText(kMsgMillingPathNotAvailable, 39));
-        return;
-    }
     SaveUndoState(kUndoSelection | kUndoAllLayers);
     const u8 remembered = CurrentLayer;
     const i16 target = i16(std::clamp<int>(params.targetLayer, 0, kMaxLayers - 1));
@@ -259,6 +360,16 @@ void RunMillingPath(const TCamCycleParams& params, const TToolRecord& tool) {
     FileExtentBusy(kCamInputFile, true, extent);
     const bool redraw = MakeMillingPath(params);
     CamError = 0;
+    // A path refused on the way (a cornered offset not taken, a failed
+    // correction) leaves no block behind: an empty one would export as a
+    // tool change without a cut.
+    if (block && start >= 0 && FileRecordCount(CurrentLayerFile()) <= start + kPathHeaderRecords) {
+        std::vector<TVectorRecord> kept = ReadWholeFile(CurrentLayerFile());
+        kept.resize(std::min(kept.size(), std::size_t(start)));
+        CreateEmptyFile(CurrentLayerFile());
+        if (!kept.empty()) WriteRecordsAside(CurrentLayerFile(), i32(sizeof(TVectorRecord)), kept.data(), i64(kept.size()), true);
+        start = -1;
+    }
     i32 channel = 0;
     OpenChannel(CurrentLayerFile(), 1, channel, 2);
     if (channel != 0) {
