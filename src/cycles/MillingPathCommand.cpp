@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "cycles/ContourDirection.h"
@@ -40,7 +41,19 @@
 #include "toolpath/PathParams.h"
 #include "toolpath/PointCleanup.h"
 #include "toolpath/ToolTable.h"
+#include "foundation/screen/CharCells.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenImages.h"
+#include "foundation/view/ViewCursor.h"
+#include "toolpath/LayerChooserDialog.h"
+#include "toolpath/ToolDialog.h"
+#include "toolpath/ToolProfilePanel.h"
+#include "ui/ButtonBox.h"
+#include "ui/Frames.h"
+#include "ui/NumberFields.h"
 #include "ui/ParamDialog.h"
+#include "ui/ScreenWindows.h"
 
 namespace quor {
 
@@ -59,7 +72,15 @@ constexpr const char* kMillingPathFrameCopy = "VekAR10.TMP";
 constexpr const char* kMillingPathFrameOriented = "VekAR4.TMP";
 constexpr const char* kMillingPathFrameRings = "VekAR3.TMP";
 constexpr i32 kMillingPathNothingLeft = 100;
-constexpr std::array<i16, kMillingPathMenuKinds> kMillingPathCaptions = {1050, 1313, 1723, 1314, 1315, 1316};
+// Text 1050 reads "Path length" in this program: the contours' own kind
+// is captioned with its name, "Contour".
+constexpr std::array<i16, kMillingPathMenuKinds> kMillingPathCaptions = {2093, 1313, 1723, 1314, 1315, 1316};
+constexpr std::array<const char*, kMillingPathMenuKinds> kMillingPathKeywords = {
+    "Fraesweg", "FrParAbr", "FrParAbr", "FrBahnGrund", "FrBahnEck", "StrePara"};
+constexpr std::array<i16, kMillingPathFormRows> kMillingPathLabels = {
+    kMsgMillingPathTool, kMsgTargetLayer, kMsgMillingPathKind, kMsgMillingPathFirst, kMsgMillingPathSecond,
+    kMsgMillingPathDelete, kMsgMillingPathStore};
+constexpr i16 kMillingPathGreyLabel = 7, kMillingPathLabelX = 8, kMillingPathLabelY = 68;
 constexpr const char* kMillingPathPassesIn = "VekAR4.TMP";
 constexpr const char* kMillingPathPassesOut = "VekAR10.TMP";
 constexpr const char* kMillingPathOutlineIn = "VekAR3.TMP";
@@ -228,43 +249,278 @@ i32 ConcentricPassCount(f32 w, f32 s) {
     return std::clamp<i32>(Round(f64(w) / f64(s)), 1, 100);
 }
 
+void InitMillingPathKindMenu(TMenuList& list) {
+    InitMenuList(list);
+    list.X = kMillingPathMenuX;
+    list.Y = kMillingPathMenuY;
+    for (std::size_t k = 0; k < kMillingPathMenuKinds; ++k) {
+        list.Captions[k] = MessageText(kMillingPathCaptions[k], 39);
+        list.Keywords[k] = kMillingPathKeywords[k];
+    }
+    SetMenuListStates(list, 1);
+}
+
+i16 ChooseMillingPathKind(i16 kind) {
+    TMenuList list;
+    InitMillingPathKindMenu(list);
+    RunMenuList(list);
+    return list.Result >= 1 && list.Result <= kMillingPathMenuKinds ? list.Result : kind;
+}
+
+int MillingPathElementAt(i32 x, i32 y, i16 kind) {
+    auto in = [x, y](const TMillingPathRect& r) { return x >= r.l && x <= r.r && y >= r.t && y <= r.b; };
+    if (in(kMillingPathCancelRect)) return 1;
+    if (in(kMillingPathOkRect)) return 2;
+    if (in(kMillingPathToolBox)) return 10;
+    if (x < kMillingPathPanel.l || x > kMillingPathPanel.r) return 0;
+    for (int n = 1; n <= kMillingPathFormRows; ++n) {
+        const i32 top = 16 * (kMillingPathFirstRow + n - 1);
+        if (y >= top && y < top + 16) return n == 5 && kind != 3 ? 0 : n + 2;
+    }
+    return 0;
+}
+
+namespace {
+
+std::string MillingPathWhole(int v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%8d", v);
+    return buf;
+}
+
+std::string MillingPathFixed3(f32 v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%8.3f", f64(v));
+    return buf;
+}
+
+// The milling-path window over a copy of record 32.
+struct TMillingPathWindow {
+    TScreenWindow w{};
+    TButtonRec ok{}, cancel{};
+    TCamCycleParams& p;
+    TToolRecord shown{};
+
+    explicit TMillingPathWindow(TCamCycleParams& params) : p(params) {}
+
+    i16 Kind() const { return p.millingPathKind; }
+    void DrawProfile() {
+        const TProfileBox box{kMillingPathToolBox.l, kMillingPathToolBox.t, kMillingPathToolBox.r,
+                              kMillingPathToolBox.b};
+        DrawToolOfSlot(u16(std::clamp<int>(p.toolSlot, 0, 199)), box, shown);
+    }
+    std::string Value(int n) const {
+        switch (n) {
+        case 1: return MillingPathWhole(p.toolSlot);
+        case 2: return MillingPathWhole(p.targetLayer);
+        case 3: {
+            const std::string t = MillingPathKindName(Kind());
+            return std::string(t.size() < 8 ? 8 - t.size() : 0, ' ') + t;
+        }
+        case 4: return MillingPathFixed3(p.allowance);
+        case 5: return MillingPathFixed3(p.secondDistance);
+        case 6: return YesNoText(p.deleteSource);
+        default: return YesNoText(p.storeWithTool);
+        }
+    }
+    void DrawRow(int n) {
+        const bool grey = (n == 4 && Kind() == 1) || (n == 5 && Kind() != 3);
+        const i32 top = 16 * (kMillingPathFirstRow + n - 1);
+        GdiFillRect(kMillingPathLabelX, top, kMillingPathValueColumn * 8 - 2, top + 15, ColorCodeToRgb(kFace));
+        SetDrawMode(kRopCopy, grey ? kMillingPathGreyLabel : kBlack);
+        TextOutSmall(kMillingPathLabelX, kMillingPathLabelY + 16 * n, MessageText(kMillingPathLabels[std::size_t(n - 1)], 39));
+        const i16 text = n == 2 ? LayerColor(p.targetLayer) : (n == 5 && Kind() != 3 ? kGrey : kBlack);
+        CellText(kMillingPathValueColumn, kMillingPathFirstRow + n - 1, Value(n), kWhite, text, false);
+    }
+    void DrawRows() {
+        for (int n = 1; n <= kMillingPathFormRows; ++n) DrawRow(n);
+    }
+    void Open() {
+        w.left = kMillingPathWindow.l;
+        w.top = kMillingPathWindow.t;
+        w.right = kMillingPathWindow.r;
+        w.bottom = kMillingPathWindow.b;
+        w.rows = 12;
+        HideMouseCursor();
+        DimBackground(80);
+        OpenScreenWindow(w);
+        DrawStyledButton(w.left, w.top, w.right, 3,
+                         MessageText(kMsgMillingPathTitle, 29) + MessageTextIndented(kMsgSettings, 29), w.bottom);
+        DrawSunkenFrame(kMillingPathPanel.l, kMillingPathPanel.t, kMillingPathPanel.r, kMillingPathPanel.b);
+        GdiFillRect(kMillingPathPanel.l + 2, kMillingPathPanel.t + 2, kMillingPathPanel.r - 2, kMillingPathPanel.b - 2,
+                    ColorCodeToRgb(kFace));
+        PlaceCancelButton(kMillingPathCancelRect.l, kMillingPathCancelRect.t, cancel);
+        PlaceOkButton(kMillingPathOkRect.l, kMillingPathOkRect.t, ok);
+        DrawProfile();
+        DrawRows();
+    }
+    // The record is packed: its fields are edited through aligned copies.
+    void EditSlot(TFieldResult& res) {
+        const i16 before = p.toolSlot;
+        i16 slot = before;
+        InputIntField(slot, 199, -1, 8, kMillingPathValueColumn, kMillingPathFirstRow, res);
+        if (res == 6 && slot > -1) --slot;
+        if (res == 7 && slot < 199) ++slot;
+        if (res == 9) {
+            EditToolTable(slot, 199, 0);
+            res = 0;
+        }
+        p.toolSlot = slot;
+        if (slot != before || res == 0) DrawProfile();
+    }
+    void EditLayer(TFieldResult& res) {
+        const i16 row = kMillingPathFirstRow + 1;
+        i16 layer = p.targetLayer;
+        InputIntField(layer, i16(LayerCount), 0, 8, kMillingPathValueColumn, row, res);
+        if (res == 6 && layer > 0) --layer;
+        if (res == 7 && layer < LayerCount) ++layer;
+        if (res == 9) {
+            // A cancelled pick cancels the whole form.
+            res = PickLayer(layer) ? 0 : 3;
+            WaitMouseRelease();
+        }
+        p.targetLayer = layer;
+    }
+    // The kind's row: a click on it or Enter opens the menu; the field
+    // itself only shows the name.
+    void EditKind(bool byClick, TFieldResult& res) {
+        if (byClick) {
+            p.millingPathKind = ChooseMillingPathKind(Kind());
+            res = 0;
+            return;
+        }
+        const char letter = char('0' + std::clamp<int>(Kind(), 0, 9));
+        char shownLetter = letter;
+        TChoiceOptions options{};
+        options[0] = {letter, Value(3)};
+        const bool clickedBefore = ButtonCode != 0;
+        EditChoiceField(shownLetter, options, kMillingPathValueColumn, kMillingPathFirstRow + 2, res);
+        if (res == 2 && !(ButtonCode == 2 && !clickedBefore)) {
+            p.millingPathKind = ChooseMillingPathKind(Kind());
+            res = 2;
+        }
+    }
+    void EditYesNo(char& answer, int n, TFieldResult& res) {
+        const i16 row = i16(kMillingPathFirstRow + n - 1);
+        TChoiceOptions options{};
+        options[0] = {'J', YesNoText('J')};
+        options[1] = {'N', YesNoText('N')};
+        if (answer != 'J') answer = 'N';
+        EditChoiceField(answer, options, kMillingPathValueColumn, row, res);
+        if (res == 6 || res == 9) YesNoFromResult(answer, res, i16(kMillingPathValueColumn * 8), row);
+        if (res == 7) answer = 'J';
+    }
+    // One element; its result code (3 also when a layer pick was cancelled).
+    TFieldResult Activate(int state, bool byClick) {
+        TFieldResult res = 0;
+        const i16 col = kMillingPathValueColumn;
+        switch (state) {
+        case 1: return 3;
+        case 2: return 8;
+        case 3: EditSlot(res); break;
+        case 4: EditLayer(res); break;
+        case 5: EditKind(byClick, res); break;
+        case 6: {
+            const f32 low = Kind() == 6 ? -99.99f : 0.01f;
+            f32 v = p.allowance;
+            InputRealField3(v, col, kMillingPathFirstRow + 3, 99.99f, low, res);
+            p.allowance = v;
+            break;
+        }
+        case 7:
+            if (Kind() == 3) {
+                f32 v = p.secondDistance;
+                InputRealField3(v, col, kMillingPathFirstRow + 4, 99.99f, 0.01f, res);
+                p.secondDistance = v;
+            }
+            break;
+        case 8: {
+            char c = p.deleteSource;
+            EditYesNo(c, 6, res);
+            p.deleteSource = c;
+            break;
+        }
+        case 9: {
+            char c = p.storeWithTool;
+            EditYesNo(c, 7, res);
+            p.storeWithTool = c;
+            break;
+        }
+        default: {
+            i16 slot = p.toolSlot;
+            EditToolTable(slot, 199, 0);
+            p.toolSlot = slot;
+            DrawProfile();
+            break;
+        }
+        }
+        DrawRows();
+        return res;
+    }
+    u8 Run() {
+        Open();
+        int state = 3;
+        bool byClick = false;
+        int walk = 1;  // the direction of the last move, to pass the second distance
+        u8 result = 0;
+        while (result == 0) {
+            if (state == 7 && Kind() != 3) {
+                state = std::clamp(state + walk, 3, 10);
+                continue;
+            }
+            const bool clicked = ButtonCode != 0;
+            TFieldResult res = Activate(state, byClick);
+            byClick = false;
+            if (res == 3 || res == 8) {
+                result = res;
+                break;
+            }
+            if (state == 10) {
+                // The tool table closed: back to the tool's row.
+                state = 3;
+                continue;
+            }
+            if (ButtonCode == 4 || ButtonCode == 6) {
+                WaitMouseRelease();
+                result = 3;
+                break;
+            }
+            if (res == 2 && ButtonCode == 2 && !clicked) {
+                const int hit = MillingPathElementAt(MouseX, MouseY, Kind());
+                WaitMouseRelease();
+                if (hit != 0) {
+                    state = hit;
+                    byClick = true;
+                    continue;
+                }
+            }
+            if (res == 1) res = 2;
+            if (res == 2 || res == 5) {
+                walk = 1;
+                state = std::min(state + 1, 10);
+            } else if (res == 4) {
+                walk = -1;
+                state = std::max(state - 1, 3);
+            }
+        }
+        CloseScreenWindow(w);
+        RestoreBackground();
+        return result;
+    }
+};
+
+}  // namespace
+
 void MillingPathDialog(TCamCycleParams& params, TToolRecord& tool, u8& result) {
     ReadParamRecord(32, &params, i32(sizeof params));
-    const i16 kind = params.millingPathKind;
-    std::array<TParamField, kParamOutputRecord> f{};
-    SetParamField(f[0], MessageText(kMsgMillingPathTool, 39), params.toolSlot, 'W', -1, 199, 8, 0);
-    f[0].ToolFlags = 1;
-    SetParamField(f[1], MessageText(kMsgTargetLayer, 29), params.targetLayer, 'L', 0, f32(LayerCount), 8, 0);
-    SetParamField(f[2], MessageText(kMsgMillingPathKind, 39),
-                  f32(kind >= 1 && kind <= kMillingPathMenuKinds ? kind : 1), 'A', 1, kMillingPathMenuKinds, 8, 0);
-    NewPopupList(f[2].List);
-    for (std::size_t k = 0; k < kMillingPathMenuKinds; ++k)
-        f[2].List->Entries[k] = MessageText(kMillingPathCaptions[k], 39);
-    const bool outline = kind == 6;
-    SetParamField(f[3], MessageText(kMsgMillingPathFirst, 39), params.allowance, 'S', outline ? -99.99f : 0.01f,
-                  99.99f, 8, 3);
-    SetParamField(f[4], MessageText(kMsgMillingPathSecond, 39), params.secondDistance, 'S', 0.01f, 99.99f, 8, 3);
-    SetParamField(f[5], MessageText(kMsgMillingPathDelete, 39), params.deleteSource == 'J' ? 1.0f : 0.0f, 'B', 0, 1,
-                  5, 0);
-    SetParamField(f[6], MessageText(kMsgMillingPathStore, 39), params.storeWithTool == 'J' ? 1.0f : 0.0f, 'B', 0, 1,
-                  5, 0);
-    const std::string title = MessageText(kMsgMillingPathTitle, 29) + MessageTextIndented(kMsgSettings, 29);
-    result = 0;
-    ParamDialog(title, f, 7, 5, 0, result);
+    params.toolSlot = i16(std::clamp<int>(params.toolSlot, -1, 199));
+    params.targetLayer = i16(std::clamp<int>(params.targetLayer, 0, LayerCount));
+    TMillingPathWindow window(params);
+    result = window.Run();
     if (result != kMillingAccepted) {
         result = kMillingCancelled;
         return;
     }
-    auto whole = [](f32 v) { return i16(std::lround(v)); };
-    params.toolSlot = whole(f[0].Value);
-    params.targetLayer = whole(f[1].Value);
-    // Kinds 7 and 8 stay when the list was left on its first entry unchanged.
-    const i16 chosen = whole(f[2].Value);
-    if (!(kind > kMillingPathMenuKinds && chosen == 1)) params.millingPathKind = chosen;
-    params.allowance = f[3].Value;
-    params.secondDistance = f[4].Value;
-    params.deleteSource = f[5].Value == 1.0f ? 'J' : 'N';
-    params.storeWithTool = f[6].Value == 1.0f ? 'J' : 'N';
     // The distance of the outline alone may be negative.
     if (params.millingPathKind != 6 && params.allowance < 0.01f) params.allowance = 0.01f;
     if (params.storeWithTool == 'J') {

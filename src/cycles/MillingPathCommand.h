@@ -9,11 +9,23 @@
 #include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
 #include "toolpath/CamCycleSettings.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 
 constexpr i16 kMsgMillingPathStepRefused = 2330;
 constexpr i16 kMillingPathKinds = 8, kMillingPathMenuKinds = 6;
+
+// The milling-path window: its corners, the panel of its seven rows (text
+// rows 5..11, values at text column 31), the buttons and the tool picture.
+struct TMillingPathRect {
+    i32 l, t, r, b;
+};
+constexpr TMillingPathRect kMillingPathWindow{0, 48, 448, 233}, kMillingPathPanel{4, 78, 320, 229};
+constexpr TMillingPathRect kMillingPathCancelRect{422, 52, 444, 74}, kMillingPathOkRect{400, 52, 422, 74};
+constexpr TMillingPathRect kMillingPathToolBox{328, 78, 444, 229};
+constexpr i16 kMillingPathFormRows = 7, kMillingPathFirstRow = 5, kMillingPathValueColumn = 31;
+constexpr i16 kMillingPathMenuX = 248, kMillingPathMenuY = 128;
 
 // The name the form shows for a path kind: the first 8 characters of its
 // text, trailing blanks trimmed; "   Error" for a kind without one.
@@ -27,7 +39,15 @@ i32 ConcentricPassCount(f32 w, f32 s);
 // the source contours too. Path kind 2 uses 5.
 constexpr u8 kOffsetFrameWithSource = 2, kOffsetFrameClearing = 4, kOffsetFramePathFlags = 5;
 
-// The form over record 32: 8 accepted (record written; with store with tool
+// The path-kind menu: six entries at (248, 128), no title.
+void InitMillingPathKindMenu(TMenuList& list);
+// The kind chosen from the menu; no choice leaves the given one.
+i16 ChooseMillingPathKind(i16 kind);
+// The window's element under a point: 1 cancel, 2 OK, 3..9 the rows (the
+// second distance only for kind 3), 10 the tool picture, 0 none.
+int MillingPathElementAt(i32 x, i32 y, i16 kind);
+
+// The window over record 32: 8 accepted (record written; with store with tool
 // 'J' the slot's tool checked and in `tool`), 3 cancelled.
 void MillingPathDialog(TCamCycleParams& params, TToolRecord& tool, u8& result);
 // The path of the kind from VekAR1.TMP appended to the current layer file;

@@ -255,6 +255,15 @@ TEST(MillingPathKinds, PassCountsAndNames) {
         i32 n;
     } cases[] = {{5, 1, 5}, {5, 2, 2}, {5, 0.001f, 0}, {5, 6, 0}, {5, 5, 1}, {500, 1, 100}, {4, 1, 4}};
     for (const auto& c : cases) EXPECT_EQ(ConcentricPassCount(c.w, c.s), c.n) << c.w << " " << c.s;
+    // The window's elements under the pointer; the second distance only
+    // answers for kind 3.
+    const struct {
+        i32 x, y;
+        i16 kind;
+        int element;
+    } hits[] = {{433, 63, 1, 1}, {411, 63, 1, 2}, {100, 88, 1, 3}, {300, 120, 1, 5}, {100, 152, 3, 7},
+                {100, 152, 1, 0}, {100, 184, 1, 9}, {380, 150, 1, 10}, {100, 40, 1, 0}, {330, 100, 1, 10}};
+    for (const auto& h : hits) EXPECT_EQ(MillingPathElementAt(h.x, h.y, h.kind), h.element) << h.x << " " << h.y;
     EXPECT_EQ(MillingPathKindName(8), "   Error");
     EXPECT_EQ(MillingPathKindName(0), "   Error");
     EXPECT_EQ(MillingPathKindName(9), "   Error");
