@@ -555,8 +555,8 @@ bool CornerOffsetPathToLayer(f32 d) {
 
 bool OffsetFramePathToLayer(u8 flags, f32 d) {
     if ((flags & kOffsetFrameClearing) != 0) return MillingPathFrameClearing(d);
+    // The corrected path is left in VekAR10.TMP.
     if (!MillingPathCorrected(d, kMillingPathRoundLimit)) return false;
-    CopyVectorFile(kMillingPathPassesOut, kMillingPathFrameCopy);
     if ((flags & kOffsetFrameWithSource) != 0) MillingPathAppend(kCamInputFile);
     return MillingPathAppend(kMillingPathPassesOut);
 }

@@ -249,6 +249,24 @@ TEST_F(MillingPathRun, CorneredOffsetAndFrameClearingAgainstShapely) {
     }
 }
 
+// Without the clearing flag the offset frame is the corrected path at d,
+// with flag 2 after the source contours.
+TEST_F(MillingPathRun, OffsetFrameWithoutClearing) {
+    for (const u8 flags : {u8(0), kOffsetFrameWithSource}) {
+        test::WriteRecordFile(RunPath("Layer17.TMP"), {});
+        test::WriteRecordFile(RunPath(kCamInputFile), Rectangle30x20());
+        CurrentLayer = 17;
+        EXPECT_TRUE(OffsetFramePathToLayer(flags, 1.5f)) << int(flags);
+        const Recs l = test::ReadRecordFile(RunPath("Layer17.TMP"));
+        EXPECT_EQ(Runs(l), flags == 0 ? 1 : 2) << int(flags);
+        if (flags != 0) {
+            const Recs source(l.begin(), l.begin() + 5);
+            EXPECT_EQ(test::BytesOfRecords(source), test::BytesOfRecords(Rectangle30x20()));
+        }
+    }
+    CurrentLayer = 0;
+}
+
 TEST(MillingPathKinds, PassCountsAndNames) {
     const struct {
         f32 w, s;
