@@ -120,7 +120,7 @@ void BuildPathRetry(const std::string& source, const std::string& dest, u8 side,
 f32 ReducedRoundingAngle(f32 degrees) { return degrees > 45.0f ? 45.0f : f32(degrees - 1.0f); }
 
 void CorrectAndBuildPath(const std::string& source, const std::string& dest, i16 colour, f32 x, f32 thinning,
-                         const TPathParams& params) {
+                         const TPathParams& params, f32 cornerLimit) {
     // The retries change the rounding angle of a working copy only.
     f32 roundDegrees = params.A2;
     const u8 side = params.GL;
@@ -141,7 +141,7 @@ void CorrectAndBuildPath(const std::string& source, const std::string& dest, i16
             if (CamError <= 0) CamError = kChainNoData;
             return;
         }
-        RadiusCorrectFile("VekAR9.TMP", side, d, f32(roundDegrees * kPiF / 180.0f), kPiF);
+        RadiusCorrectFile("VekAR9.TMP", side, d, f32(roundDegrees * kPiF / 180.0f), cornerLimit);
         if (CamError > 0) return;
         BuildPathRetry("VekAR9", dest, side, d, x, i16(colour - 1), attempt == 3 ? 1 : 0);
         if (CamError != kErrPathImpossible || attempt >= 3) return;

@@ -42,9 +42,10 @@ void BuildPathRetry(const std::string& source, const std::string& dest, u8 side,
                     u8 ignored);
 
 // Thins, corrects and builds the path at tool radius x with up to three
-// attempts. The caller's parameters are only read.
+// attempts. The caller's parameters are only read. cornerLimit is the
+// correction's corner limit (pi: every corner on the path's side blunt).
 void CorrectAndBuildPath(const std::string& source, const std::string& dest, i16 colour, f32 x, f32 thinning,
-                         const TPathParams& params);
+                         const TPathParams& params, f32 cornerLimit = 3.14159265f);
 // The rounding angle of the next attempt (degrees).
 f32 ReducedRoundingAngle(f32 degrees);
 

@@ -19,6 +19,7 @@
 #include "toolpath/CamInput.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/ToolTable.h"
+#include "toolpath/OffsetPockets.h"
 
 namespace quor {
 namespace {
@@ -73,7 +74,7 @@ protected:
         p.storeWithTool = store;
         return p;
     }
-    RunResult Run(const TCamCycleParams& p) {
+    RunResult Run(const TCamCycleParams& p, i32 answer = kIdOk) {
         test::WriteRecordFile(RunPath("Layer17.TMP"), {});
         test::WriteRecordFile(RunPath("Layer0.TMP"), {});
         test::WriteRecordFile(RunPath(kCamInputFile), Rectangle30x20());
@@ -81,7 +82,7 @@ protected:
         CurrentLayer = 0;
         TToolRecord t{};
         GetTool(t, 1);
-        test::BoxRecorder boxes;
+        test::BoxRecorder boxes(answer);
         RunMillingPath(p, t);
         RunResult r;
         r.target = test::ReadRecordFile(RunPath("Layer17.TMP"));
@@ -125,8 +126,9 @@ TEST_F(MillingPathRun, KindsBlocksAndTheSourceContours) {
         const char* name;
         TCamCycleParams p;
         bool header;
-        int runs;
+        int runs;  // -1: at least one
         bool refused;
+        i32 answer = kIdOk;
     } cases[] = {
         {"kind 1 stored with the tool", Params(1, 1, 1, 'J', 'J'), true, 1, false},
         {"kind 1 bare", Params(1, 1, 1, 'J', 'N'), false, 1, false},
@@ -135,13 +137,16 @@ TEST_F(MillingPathRun, KindsBlocksAndTheSourceContours) {
         {"kind 3 step 0.001 with the tool", Params(3, 0.001f, 5, 'J', 'J'), false, 0, true},
         {"kind 3 step above the width", Params(3, 6, 5, 'J', 'J'), false, 0, true},
         {"kind 6 stored with the tool", Params(6, 2, 1, 'J', 'J'), true, 1, false},
-        // Kinds without a kernel say so and write nothing.
-        {"kind 2", Params(2, 1, 1, 'J', 'J'), false, 0, true},
-        {"kind 5", Params(5, 1, 1, 'J', 'J'), false, 0, true},
+        {"kind 2 stored with the tool", Params(2, 2, 1, 'J', 'J'), true, -1, false},
+        {"kind 4 bare", Params(4, 1.5f, 1, 'J', 'N'), false, 1, false},
+        // Kind 5 asks whether to take the offset: taken it lands in the
+        // block; refused, the block goes too.
+        {"kind 5 taken", Params(5, 1.5f, 1, 'J', 'J'), true, 1, false, kIdYes},
+        {"kind 5 refused", Params(5, 1.5f, 1, 'J', 'J'), false, 0, true, kIdNo},
     };
     for (const auto& c : cases) {
-        const RunResult r = Run(c.p);
-        EXPECT_EQ(r.boxes.size(), c.refused ? 1u : 0u) << c.name;
+        const RunResult r = Run(c.p, c.answer);
+        EXPECT_EQ(r.boxes.size(), c.refused || c.p.millingPathKind == 5 ? 1u : 0u) << c.name;
         if (c.refused) {
             // No path, so no block: an empty block would export as a tool
             // change without a cut.
@@ -154,7 +159,8 @@ TEST_F(MillingPathRun, KindsBlocksAndTheSourceContours) {
             EXPECT_EQ(r.target.back().kind, kKindBlockEnd) << c.name;
             EXPECT_EQ(RecordInt(r.target[0]), i32(r.target.size())) << c.name;
         }
-        EXPECT_EQ(Runs(r.target), c.runs) << c.name;
+        if (c.runs >= 0) EXPECT_EQ(Runs(r.target), c.runs) << c.name;
+        else EXPECT_GE(Runs(r.target), 1) << c.name;
         EXPECT_EQ(LayerRecordCounts[17], i64(r.target.size())) << c.name;
         // Deleted: the source went, nothing came back into the current layer.
         EXPECT_TRUE(r.current.empty()) << c.name;
@@ -207,12 +213,75 @@ TEST_F(MillingPathRun, PassesAndOutlinesAgainstShapely) {
     EXPECT_EQ(o[0].side, 1);
 }
 
+// Kind 5 keeps the corners of the correction: sharp inside the rectangle
+// with the default side. Kind 2 clears the band between the contours and
+// the layout limits with passes every d, the first d off the contours: a
+// tool of radius d sweeps all of it (but the last ring's corners) and never
+// touches the contours.
+TEST_F(MillingPathRun, CorneredOffsetAndFrameClearingAgainstShapely) {
+    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0) << "shapely is missing";
+    Run(Params(5, 1.5f, 1, 'J', 'N'), kIdYes);
+    std::vector<OracleRun> o = Oracle({"-1.5"});
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_LE(o[0].h, 0.01);
+    EXPECT_EQ(o[0].side, 1);
+
+    const struct {
+        f32 d;
+        const char* r;
+    } frames[] = {{1.5f, "1.5"}, {4.0f, "4"}};
+    for (const auto& c : frames) {
+        const RunResult r = Run(Params(2, c.d, 1, 'J', 'J'));
+        ASSERT_FALSE(r.target.empty()) << c.d;
+        EXPECT_EQ(r.target.back().kind, kKindBlockEnd) << c.d;
+        for (const TVectorRecord& rec : r.target) EXPECT_NE(rec.kind, kPassMarkerKind) << c.d;
+        const std::string cmd = std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR +
+                                "/tests/cycles/millpath_frame_oracle.py '" + RunPath("source.bin") + "' '" +
+                                RunPath("Layer17.TMP") + "' " + c.r + " 0 0 200 100 > '" + RunPath("oracle.out") + "'";
+        test::WriteRecordFile(RunPath("source.bin"), Rectangle30x20());
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << c.d;
+        std::istringstream in(ReadAll(RunPath("oracle.out")));
+        std::string w1, w2;
+        double uncovered = -1, near = -1;
+        in >> w1 >> uncovered >> w2 >> near;
+        EXPECT_LE(uncovered, 0.05) << c.d;
+        EXPECT_GE(near, c.d - 0.01) << c.d;
+    }
+}
+
+// Without the clearing flag the offset frame is the corrected path at d,
+// with flag 2 after the source contours.
+TEST_F(MillingPathRun, OffsetFrameWithoutClearing) {
+    for (const u8 flags : {u8(0), kOffsetFrameWithSource}) {
+        test::WriteRecordFile(RunPath("Layer17.TMP"), {});
+        test::WriteRecordFile(RunPath(kCamInputFile), Rectangle30x20());
+        CurrentLayer = 17;
+        EXPECT_TRUE(OffsetFramePathToLayer(flags, 1.5f)) << int(flags);
+        const Recs l = test::ReadRecordFile(RunPath("Layer17.TMP"));
+        EXPECT_EQ(Runs(l), flags == 0 ? 1 : 2) << int(flags);
+        if (flags != 0) {
+            const Recs source(l.begin(), l.begin() + 5);
+            EXPECT_EQ(test::BytesOfRecords(source), test::BytesOfRecords(Rectangle30x20()));
+        }
+    }
+    CurrentLayer = 0;
+}
+
 TEST(MillingPathKinds, PassCountsAndNames) {
     const struct {
         f32 w, s;
         i32 n;
     } cases[] = {{5, 1, 5}, {5, 2, 2}, {5, 0.001f, 0}, {5, 6, 0}, {5, 5, 1}, {500, 1, 100}, {4, 1, 4}};
     for (const auto& c : cases) EXPECT_EQ(ConcentricPassCount(c.w, c.s), c.n) << c.w << " " << c.s;
+    // The window's elements under the pointer; the second distance only
+    // answers for kind 3.
+    const struct {
+        i32 x, y;
+        i16 kind;
+        int element;
+    } hits[] = {{433, 63, 1, 1}, {411, 63, 1, 2}, {100, 88, 1, 3}, {300, 120, 1, 5}, {100, 152, 3, 7},
+                {100, 152, 1, 0}, {100, 184, 1, 9}, {380, 150, 1, 10}, {100, 40, 1, 0}, {330, 100, 1, 10}};
+    for (const auto& h : hits) EXPECT_EQ(MillingPathElementAt(h.x, h.y, h.kind), h.element) << h.x << " " << h.y;
     EXPECT_EQ(MillingPathKindName(8), "   Error");
     EXPECT_EQ(MillingPathKindName(0), "   Error");
     EXPECT_EQ(MillingPathKindName(9), "   Error");

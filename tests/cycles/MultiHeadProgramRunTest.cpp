@@ -18,6 +18,7 @@
 #include "../nc/DinIsoJob.h"
 #include "../nc/Record14.h"
 #include "../toolpath/PathRecordFiles.h"
+#include "cycles/MillingPathCommand.h"
 #include "cycles/MultiHeadDrillCommands.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
@@ -31,6 +32,7 @@
 #include "toolpath/CamCycleSettings.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/ToolTable.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 namespace {
@@ -47,6 +49,9 @@ std::vector<u16> gHeadToolStations;
 std::vector<TDinIsoDialect> gHeadDialects;
 std::size_t gHeadNextExport = 0;
 std::string gHeadPngDir;
+std::vector<TCamCycleParams> gPathRecords;
+std::string HeadScript();
+std::string (*gHeadScriptOf)() = HeadScript;
 
 void HeadProbe() {
     if (gHeadNextExport < gHeadDialects.size()) {
@@ -58,6 +63,9 @@ void HeadProbe() {
     gLayer17.push_back(test::ReadRecordFile("Layer17.TMP"));
     gLayer20.push_back(test::ReadRecordFile("Layer20.TMP"));
     gHeads.push_back(ReadMultiHeadTable());
+    TCamCycleParams p{};
+    ReadParamRecord(32, &p, sizeof p);
+    gPathRecords.push_back(p);
     TToolRecord t{};
     GetTool(t, 3);
     gHeadToolStations.push_back(t.WSt);
@@ -105,12 +113,13 @@ void ArrangeHeads() {
     c.Spd = 18000.0f;
     c.WSt = 1;
     PutTool(c, 1);
-    // Record 32 as a user left it after choosing concentric passes.
+    // Record 32 with the widths of the passes; the kind (contours as they
+    // are) is changed to concentric passes in the window's menu.
     TCamCycleParams p{};
     ReadParamRecord(32, &p, sizeof p);
     p.toolSlot = 1;
     p.targetLayer = 17;
-    p.millingPathKind = 3;
+    p.millingPathKind = 1;
     p.allowance = 1.0f;
     p.secondDistance = 4.0f;
     p.deleteSource = 'N';
@@ -163,10 +172,44 @@ std::string HeadScript() {
          ScriptAt(kHeadPointerX, kHeadPointerY) + "\nwait 50\nup right " + ScriptAt(kHeadPointerX, kHeadPointerY) +
          "\nwait 300\n" + test::kProbe;
     // The passes: select all, the Paths menu's entry, the form confirmed.
+    // The passes: select all, the Paths menu's entry; in the window the
+    // kind's row opens the path-kind menu, its third entry (concentric
+    // passes) is taken, then OK.
+    TMenuList kinds;
+    InitMillingPathKindMenu(kinds);
+    const TButtonRec k3 = LayoutMenuList(kinds, 21, 2, 0).entries[2];
+    const i32 kindRowY = 16 * (kMillingPathFirstRow + 2) + 8;
     s += "key Alt+S\nwait 300\n" + test::MenuListEntry(16, 43) + "wait 300\nkey Alt+P\nwait 300\n" +
-         test::MenuListEntry(7, 700) + "wait 500\npng " + gHeadPngDir +
-         "milling-path-form.png\nkey F1\nwait 800\n" + test::kProbe;
+         test::MenuListEntry(7, 700) + "wait 500\npng " + gHeadPngDir + "milling-path-window.png\n" +
+         HeadClick(100, kindRowY) + "wait 300\npng " + gHeadPngDir + "milling-path-kinds.png\n" +
+         HeadClick((k3.left + k3.right) / 2, (k3.top + k3.bottom) / 2) + "wait 300\n" +
+         HeadClick((kMillingPathOkRect.l + kMillingPathOkRect.r) / 2, (kMillingPathOkRect.t + kMillingPathOkRect.b) / 2) +
+         "wait 800\n" + test::kProbe;
     s += test::ExportPathsScript("PROG") + test::kProbe + test::ExportPathsScript("PROG25");
+    return s;
+}
+
+// The milling-path window by keys and clicks: a slot of -1 with store with
+// tool ends it as cancelled, a right click cancels, Enter on the kind's row
+// opens the path-kind menu and F1 confirms.
+std::string PathWindowScript() {
+    TMenuList kinds;
+    InitMillingPathKindMenu(kinds);
+    const TButtonRec k6 = LayoutMenuList(kinds, 21, 2, 0).entries[5];
+    // Everything selected (the probe ends the selection), the Paths menu's
+    // entry.
+    const std::string open = "key Alt+S\nwait 300\n" + test::MenuListEntry(16, 43) + "wait 300\nkey Alt+P\nwait 300\n" +
+                             test::MenuListEntry(7, 700) + "wait 500\n";
+    // A cancelled form leaves the selection: it is dropped before the probe.
+    const std::string deselect = "key Alt+S\nwait 300\n" + test::MenuListEntry(16, 410) + "wait 300\n";
+    std::string s = "move " + ScriptAt(kHeadPointerX, kHeadPointerY) + "\nwait 50\n" + open;
+    s += "text -1\nwait 50\nkey Enter\nwait 50\n" +
+         HeadClick((kMillingPathOkRect.l + kMillingPathOkRect.r) / 2, (kMillingPathOkRect.t + kMillingPathOkRect.b) / 2) +
+         "wait 300\n" + deselect + test::kProbe;
+    s += open + "key Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\nwait 300\n" +
+         HeadClick((k6.left + k6.right) / 2, (k6.top + k6.bottom) / 2) + "key F1\nwait 800\n" + test::kProbe;
+    s += open + "move " + ScriptAt(200, 150) + "\nwait 50\ndown right " +
+         ScriptAt(200, 150) + "\nwait 50\nup right " + ScriptAt(200, 150) + "\nwait 300\n" + deselect + test::kProbe;
     return s;
 }
 
@@ -182,11 +225,13 @@ protected:
         gHeadDialects = {TDinIsoDialect(0), TDinIsoDialect(0), TDinIsoDialect(25)};
         gHeadNextExport = 0;
         gHeadPngDir = RunDir();
+        gPathRecords.clear();
+        gHeadScriptOf = HeadScript;
         RegisterCommandHandler(3011, 3011, HeadProbe);
         ShellServices.startWindow = [] {
             ArrangeHeads();
             ShellServices.redrawScreen(2);
-            EXPECT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + HeadScript() + "quit\n"));
+            EXPECT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + gHeadScriptOf() + "quit\n"));
         };
     }
     void TearDown() override {
@@ -274,6 +319,29 @@ TEST_F(MultiHeadSession, HeadDrillingAndPassesExportedAndReadBack) {
     EXPECT_NE(head.find("M38"), std::string::npos) << head;
     EXPECT_NE(head.find("G98 P300 D3"), std::string::npos) << head;
     EXPECT_NE(head.find("X50"), std::string::npos) << head;
+}
+
+TEST_F(MultiHeadSession, PathWindowCancelsAndTakesTheMenusKind) {
+    gHeadScriptOf = PathWindowScript;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gPathRecords.size(), 3u) << ReadAll(RunPath("MENUREC.TXT"));
+    // Slot -1 with store with tool: cancelled, record 32 and layer 17 as
+    // they were.
+    EXPECT_EQ(int(gPathRecords[0].toolSlot), 1);
+    EXPECT_EQ(int(gPathRecords[0].millingPathKind), 1);
+    EXPECT_TRUE(gLayer17[0].empty());
+    // Enter on the kind's row, entry 6 of the menu, F1: the outline at 1 mm
+    // in a block with tool 1.
+    EXPECT_EQ(int(gPathRecords[1].millingPathKind), 6);
+    const Recs& outline = gLayer17[1];
+    ASSERT_GT(outline.size(), std::size_t(kPathHeaderRecords));
+    EXPECT_TRUE(RecordsHaveToolHeader(outline.data(), int(outline.size())));
+    int runs = 0;
+    for (const TVectorRecord& r : outline) runs += r.kind == 11;
+    EXPECT_EQ(runs, 1);
+    // The right click: cancelled, nothing more in layer 17, the kind kept.
+    EXPECT_EQ(int(gPathRecords[2].millingPathKind), 6);
+    EXPECT_EQ(gLayer17[2].size(), outline.size());
 }
 
 }  // namespace multi_head_run
