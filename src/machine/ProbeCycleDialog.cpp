@@ -677,19 +677,24 @@ void CircleInsideProbe(TMachineSetup& setup, f32& centreX, f32& centreY) {
     ProbeCycleFrame(TProbeCycleKind::CircleInside, setup, centreX, centreY);
 }
 
-void ProbeCycleChooser(TMachineWindow& window, i16) {
+TMenuList ProbeChooserList(i16 mouseX, i16 mouseY) {
     TMenuList list;
     InitMenuList(list);
-    i16 mx = 0, my = 0;
-    ReadMouse(mx, my);
-    list.X = mx;
-    list.Y = i16(std::max(0, my - 32));
+    list.X = mouseX;
+    list.Y = i16(std::max(0, mouseY - 32));
     static constexpr i16 kChooserCaptions[kProbeChooserEntries] = {kMsgProbeMenuRectangle, kMsgProbeSpecialTitle,
                                                                    kMsgProbeMenuCircle, kMsgProbeInsideTitle};
     for (int k = 0; k < kProbeChooserEntries; ++k) {
         list.Captions[std::size_t(k)] = ProbeText(kChooserCaptions[k]);
         list.States[std::size_t(k)] = 1;
     }
+    return list;
+}
+
+void ProbeCycleChooser(TMachineWindow& window, i16) {
+    i16 mx = 0, my = 0;
+    ReadMouse(mx, my);
+    TMenuList list = ProbeChooserList(mx, my);
     RunMenuList(list);
     CamError = 0;
     if (list.Result < 1 || list.Result > kProbeChooserEntries) return;

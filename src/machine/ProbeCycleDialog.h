@@ -18,6 +18,7 @@
 #include "machine/MachineSetupRecord.h"
 #include "machine/ProbeCycles.h"
 #include "platform/Pascal.h"
+#include "ui/MenuLists.h"
 #include "ui/ScreenWindows.h"
 #include "ui/TextFieldEditor.h"
 
@@ -126,5 +127,7 @@ TProbeCycleState ProbeCycleFrame(TProbeCycleKind kind, TMachineSetup& setup, f32
 // the current clamping entry and the setup is written to record 22.
 void ProbeCycleChooser(TMachineWindow& window, i16 argument);
 constexpr int kProbeChooserEntries = 4;
+// The chooser's list for a mouse at (x, y): opened 32 pixels higher.
+TMenuList ProbeChooserList(i16 mouseX, i16 mouseY);
 
 }  // namespace quor
