@@ -158,6 +158,13 @@ bool CircleFromTouchPoints(TProbeCycleState& s, f32 tipDiameter) {
     const f64 distance = std::hypot(x1 - f64(centre.x), y1 - f64(centre.y));
     const f64 tip = std::isfinite(tipDiameter) ? f64(tipDiameter) : 0.0;
     const f64 r = s.kind == TProbeCycleKind::CircleInside ? distance + tip / 2.0 : distance - tip / 2.0;
+    // No radius an f32 cannot hold, and no centre the NotMeasured mark
+    // would hide.
+    if (!(r < 1e30) || !IsMeasured(centre.x) || !IsMeasured(centre.y)) {
+        s.centreX = s.centreY = NotMeasured;
+        s.failure = TProbeFailure::Degenerate;
+        return false;
+    }
     s.radius = f32(std::max(r, 0.0));
     return true;
 }

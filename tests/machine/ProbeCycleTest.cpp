@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -155,6 +158,44 @@ TEST(ProbeKernel, CircleFromThreePoints) {
         CircleTouchFailed(s, 2, TProbeFailure::Escaped);
         EXPECT_FALSE(IsMeasured(s.centreX));
         EXPECT_EQ(s.probed, 5);
+    }
+}
+
+// Values as a damaged setup record or a wild controller may give them: any
+// bit pattern for the move values, points anywhere in a machine's reach.
+// Nothing hangs or crashes; a refused move is refused for a reason; a
+// circle is either solved with finite values or left NotMeasured.
+TEST(ProbeKernel, FuzzedValuesStayContained) {
+    const char* env = std::getenv("QUOR_PROBE_FUZZ_CASES");
+    const int cases = env ? std::max(1, std::atoi(env)) : 400;
+    std::mt19937 rng(11);
+    auto anyFloat = [&] {
+        const u32 bits = u32(rng());
+        f32 v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    };
+    std::uniform_real_distribution<f32> reach(-20000.0f, 20000.0f);
+    for (int i = 0; i < cases; ++i) {
+        const f32 travel = anyFloat(), angle = i % 3 ? anyFloat() : reach(rng), x = anyFloat();
+        const bool valid = ProbeMoveValuesValid(travel, angle, x, 0, 0);
+        if (valid) {
+            EXPECT_TRUE(std::isfinite(travel) && travel >= 0 && travel <= kProbeTravelMax);
+            const TProbeAngle a = TurnProbeAngle(angle, "XYxyQ"[rng() % 5], "XYxyQ"[rng() % 5]);
+            EXPECT_LE(std::fabs(a.degrees), 180.0);
+        }
+        TProbeCycleState s = NewProbeCycleState(i % 2 ? TProbeCycleKind::CircleInside : TProbeCycleKind::CircleOutside);
+        for (i16 p = 1; p <= 3; ++p) {
+            // Now and then a point repeated or on the line of the others.
+            const f32 px = (rng() % 8 == 0) ? s.touchX[0] : reach(rng), py = (rng() % 8 == 0) ? s.touchY[0] : reach(rng);
+            CircleTouch(s, p, px, py, std::fabs(reach(rng)) / 200.0f);
+        }
+        if (IsMeasured(s.centreX)) {
+            EXPECT_TRUE(std::isfinite(s.centreX) && std::isfinite(s.centreY) && std::isfinite(s.radius));
+            EXPECT_GE(s.radius, 0.0f);
+        } else {
+            EXPECT_FALSE(IsMeasured(s.radius));
+        }
     }
 }
 
