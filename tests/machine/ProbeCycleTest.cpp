@@ -326,6 +326,7 @@ TEST_F(ProbeStepTest, SilentControllerGivesTheInterfaceError) {
     EXPECT_EQ(MachineErrorState, 0);
     ASSERT_FALSE(boxes.Texts().empty());
     EXPECT_NE(boxes.Texts().back().find(MessageText(835, -kMessageTextLength)), std::string::npos);
+    AwaitDisconnect();  // the safe end still reaches the controller
     EXPECT_FALSE(sim.InCommand());
     EXPECT_EQ(ProbeFailureText(why), ProbeMsg(kMsgZrkProbeFault));
 }
@@ -376,6 +377,16 @@ protected:
     TProbeCycleState Run(TProbeCycleKind kind, const std::string& script) {
         Script(script);
         return ProbeCycleFrame(kind, setup, cx, cy);
+    }
+    // Waits (bounded) until the controller has every connection's end of
+    // transmission and no command half received.
+    void AwaitSimIdle() {
+        for (int i = 0; i < 300; ++i) {
+            const auto c = sim.Commands();
+            const auto u = std::count(c.begin(), c.end(), "U"), t = std::count(c.begin(), c.end(), "T");
+            if (u == t && !sim.InCommand()) return;
+            peer.AwaitReceived(peer.Received().size() + 1, 10);
+        }
     }
     // Sim positions between the first and the last probing input query.
     std::vector<std::array<i32, 3>> TraceBetweenQueries() const {
@@ -453,6 +464,7 @@ TEST_F(ProbeDialogTest, BoreFromOneSeriesEnteringOnce) {
     const std::string script = Tap(k, kProbeRecordProbe) + kAfterProbe + "png " + RunPath("bore.png") + "\n" +
                                Tap(k, kProbeRecordAccept) + "wait 200\n";
     const TProbeCycleState s = Run(k, script);
+    AwaitSimIdle();
     EXPECT_EQ(s.probed, 7);
     EXPECT_NEAR(cx, kBoreX, 0.002);
     EXPECT_NEAR(cy, kBoreY, 0.002);
@@ -482,6 +494,7 @@ TEST_F(ProbeDialogTest, BoreSeriesStopsAndRetractsAfterAFailure) {
     const std::string script =
         Tap(k, kProbeRecordProbe) + kAfterProbe + Tap(k, kProbeRecordAccept) + "wait 200\n";
     const TProbeCycleState s = Run(k, script);
+    AwaitSimIdle();
     EXPECT_EQ(s.probed, 1);
     EXPECT_EQ(s.failure, TProbeFailure::LimitPassed);
     EXPECT_FALSE(IsMeasured(cx));
@@ -505,6 +518,7 @@ TEST_F(ProbeDialogTest, NoMaterialWithinTheTravel) {
     const auto k = TProbeCycleKind::Rectangle;
     const TProbeCycleState s =
         Run(k, ProbeDirection(k, 1) + Tap(k, kProbeRecordAccept) + "wait 200\n");
+    AwaitSimIdle();
     EXPECT_EQ(s.probed, 0);
     EXPECT_EQ(s.failure, TProbeFailure::LimitPassed);
     EXPECT_EQ(ProbeFailureText(s.failure), ProbeMsg(kMsgZrkProbeLimit));
@@ -528,12 +542,15 @@ TEST_F(ProbeDialogTest, EscDuringTheSearchTakesTheCentreAway) {
     EXPECT_EQ(s.probed, 1);
     EXPECT_EQ(s.failure, TProbeFailure::Escaped);
     EXPECT_FALSE(IsMeasured(cx));
+    AwaitSimIdle();  // the safe end may still be on its way
     EXPECT_FALSE(sim.InCommand());  // stopped between whole commands
     const TProbeStart typed = setup.RectStart[2];
     EXPECT_FLOAT_EQ(typed.X, 200.0f);
 }
 
-// The line dropped during a move: the interface message, unprobed, no centre.
+// The line dropped during a move: the interface message, the transport
+// error reported once, the port closed (nothing more can go out), unprobed
+// and no centre.
 TEST_F(ProbeDialogTest, LineDroppedDuringAMove) {
     BoxRecorder boxes;
     ComTimeoutGrace = 300;
@@ -543,8 +560,12 @@ TEST_F(ProbeDialogTest, LineDroppedDuringAMove) {
         Run(k, ProbeDirection(k, 1) + kAfterProbe + Tap(k, kProbeRecordAccept) + "wait 200\n");
     EXPECT_EQ(s.probed, 0);
     EXPECT_EQ(s.failure, TProbeFailure::MachineFault);
+    EXPECT_EQ(ProbeFailureText(s.failure), ProbeMsg(kMsgZrkProbeFault));
     EXPECT_FALSE(IsMeasured(cx));
-    EXPECT_FALSE(sim.InCommand());
+    EXPECT_FALSE(ComPortIsOpen());
+    int transport = 0;
+    for (const auto& t : boxes.Texts()) transport += t.find(MessageText(835, -kMessageTextLength)) != std::string::npos;
+    EXPECT_EQ(transport, 1);
 }
 
 // Jogging instead of the automatic step: the information, the jog dialog

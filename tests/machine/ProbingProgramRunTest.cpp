@@ -165,8 +165,10 @@ TEST_F(ProbingProgram, RectangleCentreBecomesTheClampingZero) {
     std::memcpy(&s, par.data() + at, sizeof s);
     EXPECT_NEAR(f32(s.ZeroPoints[0].X), kRunBlockX, 0.002) << log;
     EXPECT_NEAR(f32(s.ZeroPoints[0].Y), kRunBlockY, 0.002) << log;
-    EXPECT_EQ(sim.Position()[2], 0);
+    // The last connection's end reaches the controller (bounded wait).
+    for (int i = 0; i < 300 && sim.Transmitting(); ++i) peer.AwaitReceived(peer.Received().size() + 1, 10);
     EXPECT_FALSE(sim.Transmitting());
+    EXPECT_EQ(sim.Position()[2], 0);
 }
 
 }  // namespace
