@@ -415,7 +415,10 @@ struct TProbeDialogRun {
                 result = AcceptProbeResult(state.centreX, state.centreY, outX, outY);
                 if (result != kProbeResultDone && result != kProbeResultEsc) DrawPushButtons(kProbeRecordStart);
                 break;
-            case kProbeRecordFrameClose: result = ConfirmProbeAbort(); break;
+            case kProbeRecordFrameClose:
+                result = ConfirmProbeAbort();
+                if (result == 0) field = 3;  // no: back to the start field, not asked again
+                break;
             case 3: case 4: case 5: case 7:
                 result = Edit(field);
                 edited = true;
@@ -524,9 +527,8 @@ int ProbeRecordCount(TProbeCycleKind kind) { return kind == TProbeCycleKind::Rec
 
 TButtonRec ProbeDialogRecord(const TProbeDialogFrame& f, TProbeCycleKind kind, int record) {
     // The frame's OK and close buttons as DrawOkCancelBar places them.
-    if (record == kProbeRecordFrameOk) return ButtonRec(1, f.right - 2 - 48, f.top + 6, f.right - 2 - 48 + 19, f.top + 25);
-    if (record == kProbeRecordFrameClose)
-        return ButtonRec(1, f.right - 2 - 26, f.top + 6, f.right - 2 - 26 + 19, f.top + 25);
+    if (record == kProbeRecordFrameOk) return ButtonRec(1, f.right - 50, f.top + 6, f.right - 50 + 22, f.top + 28);
+    if (record == kProbeRecordFrameClose) return ButtonRec(1, f.right - 28, f.top + 6, f.right - 28 + 22, f.top + 28);
     if (record >= 3 && record <= 10) {
         const i32 x = f.valueColumn * 8 - 8, y = (f.firstRow + record - 3) * 16;
         return ButtonRec(1, x, y, x + 80 - 1, y + 15);

@@ -510,6 +510,26 @@ TEST_F(ProbeDialogTest, BoreSeriesStopsAndRetractsAfterAFailure) {
     EXPECT_EQ(boxes.Texts().back(), ProbeMsg(kMsgProbeNothingFirst) + "\r\n" + ProbeMsg(kMsgProbeNothingSecond));
 }
 
+// The frame's close button asks first (no keeps the dialog); its OK button
+// accepts like the accept button: X alone here.
+TEST_F(ProbeDialogTest, FrameButtonsAskAndAccept) {
+    BoxRecorder boxes(kIdNo);
+    const auto k = TProbeCycleKind::Rectangle;
+    std::string script = ProbeDirection(k, 1) + ProbeDirection(k, 3);
+    script += Tap(k, kProbeRecordFrameClose) + "wait 200\n";
+    // The right button in a field asks the same question instead of ending.
+    script += ScriptClick(f.left + 100, f.bottom - 8, "right") + "wait 200\n";
+    script += Tap(k, kProbeRecordFrameOk) + "wait 200\n";
+    Run(k, script);
+    EXPECT_NEAR(cx, kBlockX, 0.002);
+    EXPECT_FALSE(IsMeasured(cy));
+    const auto texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], ProbeMsg(kMsgProbeAbortQuestion));
+    EXPECT_EQ(texts[1], ProbeMsg(kMsgProbeAbortQuestion));
+    EXPECT_EQ(texts[2], ProbeMsg(kMsgProbeGaveX));
+}
+
 // No material within the travel: the direction stays unprobed, the status
 // says why, and accepting hands nothing back.
 TEST_F(ProbeDialogTest, NoMaterialWithinTheTravel) {
