@@ -21,6 +21,8 @@
 #include "ZrkTestSupport.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/SystemBoxes.h"
+#include "machine/ComPort.h"
 #include "machine/JogPositionDialog.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineReport.h"
