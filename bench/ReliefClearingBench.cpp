@@ -1,7 +1,9 @@
 // Relief clearing: ClearReliefStage of a 1000 x 1000 float relief (0.1 mm
-// grid, a wavy surface) by letter H and by letter C (step-over 0.9 mm, 4
-// levels with ramps), whole and step by step (layout of the flat passes,
-// draping, slicing) in milliseconds per stage.
+// grid, a wavy surface) by letter H, by letter C and by letter U (the
+// spiral following a selected contour, an ellipse of 720 points with a
+// square island; step-over 0.9 mm, 4 levels with ramps), whole and step by
+// step (layout of the flat passes, draping, slicing) in milliseconds per
+// stage.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "clearing/ConcentricLaps.h"
+#include "clearing/ContourPatterns.h"
 #include "clearing/LetterStrategies.h"
 #include "clearing/PathSampling.h"
 #include "clearing/ReliefClearing.h"
@@ -57,6 +60,17 @@ struct StageBenchRun {
         header.zminMm = lo;
         header.zmaxMm = hi;
         WriteReliefFileHeader("STAGE.QRS", header);
+        std::vector<TVectorRecord> sel;
+        for (int k = 0; k <= 720; ++k) {
+            const f64 t = k * 3.14159265358979 / 360;
+            sel.push_back(MakeRecord(k == 0 ? 11 : 10, f32(50 + 45 * std::cos(t)), f32(50 + 35 * std::sin(t))));
+        }
+        const f32 sq[5][2] = {{40, 45}, {55, 45}, {55, 55}, {40, 55}, {40, 45}};
+        for (int k = 0; k < 5; ++k) sel.push_back(MakeRecord(k == 0 ? 11 : 10, sq[k][0], sq[k][1]));
+        if (FILE* f = std::fopen("SEL.TMP", "wb")) {
+            std::fwrite(sel.data(), 13, sel.size(), f);
+            std::fclose(f);
+        }
     }
     ~StageBenchRun() { FinalModules(); }
 };
@@ -87,12 +101,14 @@ void StageBench(benchmark::State& state, char letter) {
     for (auto _ : state) {
         ReliefIoState = 0;
         std::remove("STAGE.TMP");
-        ClearReliefStage("STAGE.QRS", "STAGE.TMP", "", p);
+        ClearReliefStage("STAGE.QRS", "STAGE.TMP", "SEL.TMP", p);
         state.PauseTiming();
         // The same stage step by step, timed apart.
         const auto t0 = Clock::now();
         if (letter == 'H')
             ClearRectangleByLetter('H', 'A', kStagePassFile, x1, y1, x2, y2, s, 0.05);
+        else if (letter == 'U')
+            ClearContourGroups("SEL.TMP", 'U', 'A', kStagePassFile, 1.5 * s, 0.05, s);
         else
             RoundedSpiral(letter, 'A', kStagePassFile, x1, y1, x2, y2, s, p.rounding);
         const auto t1 = Clock::now();
@@ -118,7 +134,9 @@ void StageBench(benchmark::State& state, char letter) {
 
 void BM_ClearReliefStageH(benchmark::State& state) { StageBench(state, 'H'); }
 void BM_ClearReliefStageC(benchmark::State& state) { StageBench(state, 'C'); }
+void BM_ClearReliefStageU(benchmark::State& state) { StageBench(state, 'U'); }
 BENCHMARK(BM_ClearReliefStageH)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearReliefStageC)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearReliefStageU)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,12 +9,14 @@ cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
 
 # group:filter pairs: the relief stampers on a worker thread beside a merge on
-# the main thread, the preview relief of a mesh, and the file dialog's STL
-# preview in a scripted run of the whole program.
+# the main thread, the preview relief of a mesh, the file dialog's STL
+# preview in a scripted run of the whole program, and the milling
+# simulation's worker (frames alone, on the fake clock and from the menu).
 TSAN_TESTS=(
   "relief:ProfileStamper.WorkerThreadStampsWhileTheMainThreadMerges"
   "relief:TriangleRelief.Preview*"
   "exchange:StlPreviewRun.*"
+  "jobs:SimWorkerThread.*:VirtualMilling.Frame*:VirtualMilling.Factor*:SimulationSession.Virtual*"
 )
 if [ $# -eq 2 ]; then TSAN_TESTS=("$1:$2"); fi
 

@@ -23,6 +23,7 @@
 #include "cycles/MillingPathCommand.h"
 #include "cycles/MultiHeadDrillCommands.h"
 #include "cycles/PointEditCommands.h"
+#include "cycles/RhinestoneCommands.h"
 #include "cycles/SnapInputCommands.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/view/ViewDraw.h"
@@ -42,6 +43,9 @@ void WireCycles() {
     RegisterCommandHandler(855, 855, ClearingPatternCommand);
     // Drilling heads of several spindles with their named set-ups.
     RegisterCommandHandler(802, 802, MultiHeadDrillCommand);
+    // Rhinestone templates: stones along paths and in areas, then circles
+    // or hole cycles for every stone.
+    RegisterCommandHandler(803, 803, RhinestoneLayoutCommand);
     SetOperationRow(703, CentreSelectionOnContour);
     // Contour milling with radius correction, the take-over as a path, the
     // layer milled with its own settings.

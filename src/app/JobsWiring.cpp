@@ -1,8 +1,10 @@
 // Job organisation: milling tracks, sorting, the CAM-sort workspace, nesting, simulation and process scripts: the commands, operation rows and services of src/jobs/.
 #include "app/SubsystemWiring.h"
 
+#include "jobs/CamSortWorkspace.h"
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/MillingTrackToolWindow.h"
+#include "jobs/SimulationMenu.h"
 #include "shell/MainLoop.h"
 #include "text/TextWorkspace.h"
 
@@ -14,6 +16,11 @@ void WireJobs() {
     RegisterCommandHandler(1305, 1305, MillingTrackToolCommand);
     RegisterCommandHandler(1306, 1306, DrawMillingTracks);
     RegisterTextWorkspaceCommand(1306, 1306, DrawMillingTracks);
+    // The CAM-sort workspace: its own loop on menu set 18 until 9900.
+    RegisterCommandHandler(kCamSortCommand, kCamSortCommand, CamSortWorkspaceCommand);
+    // 1003: the milling simulation (2D player, over the milled form, virtual
+    // 3D milling); its lit relief picture comes from the relief views.
+    RegisterCommandHandler(1003, 1003, SimulationCommand);
 }
 
 }  // namespace quor

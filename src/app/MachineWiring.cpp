@@ -3,11 +3,14 @@
 
 #include "app/SubsystemWiring.h"
 #include "foundation/screen/MainWindow.h"
+#include "foundation/view/ViewCursor.h"
 #include "machine/ComPort.h"
+#include "machine/KuhlmannDriver.h"
 #include "machine/MachineJobCommand.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineWindow.h"
 #include "machine/ProbeCycleDialog.h"
+#include "machine/VhfDriver.h"
 #include "machine/ZrkDriver.h"
 #include "machine/ZrkStatusPanel.h"
 #include "shell/MainLoop.h"
@@ -22,6 +25,10 @@ namespace {
 // The waiting notice of the serial layer: line 1 of the prompt strip,
 // cleared first.
 void ShowComWaitNotice(const std::string& text) { ShowInfoLine(-1, text, 261, 12); }
+
+// The vhf driver's prompts (export mode, initialisation): line 1 of the
+// prompt strip like the waiting notice.
+void ShowVhfPrompt(const std::string& text) { ShowInfoLine(-1, text, 261, 12); }
 
 // The window's job commands (3224-3227, kind 1-4); a kind this build does
 // not run yet says "not available" under its entry.
@@ -39,6 +46,11 @@ void WireMachine() {
     // The drivers register here, one per machine type (SetMachineDriver).
     WireZrkScreen();
     SetMachineDriver(kMachineZrk, &ZrkDriver());
+    VhfScreen.promptLine = ShowVhfPrompt;
+    VhfScreen.clearPrompt = ClearPromptArea;
+    VhfScreen.errorSound = ErrorSound;
+    SetMachineDriver(kMachineVhf, &VhfDriver());
+    SetMachineDriver(kMachineKuhlmann, &KuhlmannDriver());
     ShellServices.closeComPort = CloseComPort;
     ShellServices.closeMachineDriver = ReleaseMachineOnExit;
     RegisterMachineAction(TMachineAction::JobCommand, RunWindowJobCommand);

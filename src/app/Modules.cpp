@@ -33,6 +33,7 @@
 #include "foundation/base/CommandState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/base/RandomGenerator.h"
 #include "foundation/calculator/PocketCalculator.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
@@ -61,7 +62,9 @@
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
 #include "machine/ComPort.h"
+#include "machine/KuhlmannDriver.h"
 #include "machine/MachineOps.h"
+#include "machine/VhfDriver.h"
 #include "nc/DinIsoDialectWindow.h"
 #include "nc/DinIsoSettingsEditor.h"
 #include "nc/HandoffRoutes.h"
@@ -108,6 +111,7 @@
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PrintCommands.h"
 #include "jobs/MillingTrackCommands.h"
+#include "jobs/SimulationRelief.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -128,6 +132,7 @@ struct ModuleEntry {
 const ModuleEntry kModules[] = {
     {"PascalFile", InitFileRuntime, nullptr},
     {"CamState", InitCamState, nullptr},
+    {"RandomGenerator", InitRandomGenerator, nullptr},
     {"ProgramDirs", InitProgramDirs, nullptr},
     {"PlatformHelpers", InitPlatformHelpers, nullptr},
     {"GuardedFiles", InitGuardedFiles, nullptr},
@@ -228,8 +233,12 @@ const ModuleEntry kModules[] = {
     {"PdfImportWindow", InitPdfImportWindow, [] { PdfHelpText.clear(); }},
     {"ComPort", InitComPort, CloseComPort},
     {"MachineOps", InitMachineOps, nullptr},
+    {"VhfDriver", InitVhfDriver, VhfFreeState},
+    {"KuhlmannDriver", InitKuhlmannDriver, KuhlFreeState},
     {"ProjectCommands", InitProjectCommands, nullptr},
     {"MillingTrackCommands", InitMillingTracks, nullptr},
+    // A simulation cut off by a crash or a quit gives the user's relief back.
+    {"SimulationRelief", RecoverSimulationRelief, nullptr},
     {"PathSampling", InitPathSampling, nullptr},
 };
 

@@ -9,11 +9,17 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
+#include "relief/PicturesToRelief.h"
+#include "relief/PicturesToReliefCommands.h"
 #include "relief/QRL_Pack.h"
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefPictureCommands.h"
+#include "relief/ReliefRasterInfoWindow.h"
+#include "relief/ReliefSizeDialog.h"
+#include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellToolServices.h"
 #include "shell/StartServices.h"
@@ -76,6 +82,12 @@ void ReliefScreenLine(i32 x1, i32 y1, i32 x2, i32 y2, i16 colourCode) {
 void WireRelief() {
     ShellToolServices.copyReliefFile = CopyOutsideRelief;
     ShellToolServices.unpackReliefFile = UnpackOutsideRelief;
+    ShellToolServices.bmpToRelief = Bmp8PictureToRelief;
+    ShellToolServices.pcxToRelief = PcxPictureToRelief;
+    ShellToolServices.pictureToGreyRelief = GreyPictureFormatToRelief;
+    ShellToolServices.reliefScaleDialog = [] { ReliefSizeCommand(kScaleToMillimetres, 1); };
+    StartServices.loadPictureAsRelief = ImportPictureAsRelief;
+    RegisterCommandHandler(kWorkFrameMenuCommand, kWorkFrameMenuCommand, WorkFrameMenu);
     FilePreviewServices.unpackRelief = UnpackOutsideRelief;
     ShellServices.saveReliefCommand = SaveReliefCommand;
     StartServices.reliefFileUsable = [] { return ReliefFileUsable(CurrentReliefFile); };

@@ -37,6 +37,7 @@
 #include "text/TextWorkspace.h"
 #include "toolpath/CamInput.h"
 #include "toolpath/PathCleanCommands.h"
+#include "jobs/SimulationMenu.h"
 #include "ui/FilePreviews.h"
 #include "ui/FileSelection.h"
 #include "ui/MenuLists.h"
@@ -70,6 +71,8 @@ void ResetSeams() {
     ClearMachineDrivers();
     ClearMachineActions();
     ReliefViewServices = TReliefViewServices{};
+    SimulationServices = TSimulationServices{};
+    SimulationMilledHook = nullptr;
     ClearCommandHandlers();
     ClearOperationRows();
     ClearTextWorkspaceCommands();

@@ -185,15 +185,15 @@ void LetterSpiralPoint(TLetterSpiral& sp, f64 x, f64 y) {
     sp.boundaryY = cyp;
 }
 
-void LetterSpiral(TLetterOut& o, bool clipped, bool inward, f64 x1, f64 y1, f64 x2, f64 y2, f64 s, f64 e) {
+// The elliptic spiral over the rectangle: inscribed (scale 1), or scaled
+// about the centre; clipped to the rectangle when asked. snap puts a centre
+// within 0.1 of an axis on it.
+void LetterSpiral(TLetterOut& o, bool clipped, bool inward, f64 x1, f64 y1, f64 x2, f64 y2, f64 s, f64 e,
+                  f64 scale, bool snap) {
     f64 cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
-    if (std::fabs(cx) < 0.1) cx = 0;
-    if (std::fabs(cy) < 0.1) cy = 0;
-    f64 a = (x2 - x1) / 2, b = (y2 - y1) / 2;
-    if (clipped) {
-        a *= 1.415;
-        b *= 1.415;
-    }
+    if (snap && std::fabs(cx) < 0.1) cx = 0;
+    if (snap && std::fabs(cy) < 0.1) cy = 0;
+    const f64 a = (x2 - x1) / 2 * scale, b = (y2 - y1) / 2 * scale;
     if (!(a > 0) || !(b > 0)) return;
     const bool chord = !(e > kConstantChordAngleStep);
     const f64 c = std::min(0.5, 10 * std::max(s, (x2 - x1 + y2 - y1) / 1000));
@@ -336,8 +336,8 @@ void ClearRectangleByLetter(TStrategyLetter letter, char direction, std::string_
             case 'v': LetterLinesW(o, x1, y1, x2, y2, s); break;
             case 'R': LetterLaps(o, inward, x1, y1, x2, y2, s); break;
             case 'S': LetterPairs(o, inward, x1, y1, x2, y2, s); break;
-            case 'K': LetterSpiral(o, false, inward, x1, y1, x2, y2, s, angleStep); break;
-            case 'L': LetterSpiral(o, true, inward, x1, y1, x2, y2, s, angleStep); break;
+            case 'K': LetterSpiral(o, false, inward, x1, y1, x2, y2, s, angleStep, 1.0, true); break;
+            case 'L': LetterSpiral(o, true, inward, x1, y1, x2, y2, s, angleStep, 1.415, true); break;
             case 'M':
             case 'N':
             case 'O':
@@ -345,6 +345,19 @@ void ClearRectangleByLetter(TStrategyLetter letter, char direction, std::string_
             default: break;
         }
     }
+    LetterFlush(o);
+    GuardedClose(o.file);
+}
+
+void BoxCornerEllipseSpiral(char direction, std::string_view outputName, f64 x1, f64 y1, f64 x2, f64 y2,
+                            f64 stepOver, f64 angleStep) {
+    TLetterOut o;
+    GuardedRewrite(o.file, outputName, 13);
+    if (!o.file.IsOpen()) return;
+    const bool usable = LetterFinite(x1) && LetterFinite(y1) && LetterFinite(x2) && LetterFinite(y2) &&
+                        LetterFinite(stepOver) && stepOver > 0;
+    if (usable)
+        LetterSpiral(o, false, direction == 'A', x1, y1, x2, y2, stepOver, angleStep, kBoxCornerEllipseScale, false);
     LetterFlush(o);
     GuardedClose(o.file);
 }

@@ -25,6 +25,17 @@ namespace quor {
 // The one-letter code of a relief or dental clearing strategy.
 using TStrategyLetter = char;
 
+// ReliefIoState of a letter a driver has no strategy for (nothing is
+// written or appended).
+constexpr i16 kReliefIoUnknownStrategy = 1120;
+// ReliefIoState of a hatch that failed (CamError then holds the hatch
+// error + 20; nothing is appended for the stage), and of a clearing inside
+// the contours that a routine stopped (CamError holds its error: the
+// offset passes of D, E, F, the spiral of U, u, the sort of the groups;
+// nothing is appended for the stage).
+constexpr i16 kReliefIoHatchFailed = 1121;
+constexpr i16 kReliefIoContourClearingFailed = 1122;
+
 // Records of the output buffer.
 constexpr i32 kLetterBufferRecords = 2000;
 // Angle steps (radians) at or below this choose the constant-chord spiral.
@@ -43,5 +54,17 @@ void ClearRectangleByLetter(TStrategyLetter letter, char direction, std::string_
 // first of its sides (right, top, left, bottom) whose crossing lies on the
 // side and ahead of the centre. False (out unchanged) when none does.
 bool ClipRayToRectangle(f64 cx, f64 cy, f64 px, f64 py, f64 x1, f64 y1, f64 x2, f64 y2, f64& outX, f64& outY);
+
+// Scale of the ellipse through the corners of a box with the box's
+// proportions (square root of 2).
+constexpr f64 kBoxCornerEllipseScale = 1.4142135623730951;
+
+// The spiral of K (inward for direction 'A', outward otherwise; constant
+// chords for angle steps at or below kConstantChordAngleStep) on the ellipse
+// through the box's corners, centred in the box, with no snap of the centre
+// and no clipping. Creates (rewrites) the output file; values that are no
+// numbers or a step-over of 0 or below leave it empty.
+void BoxCornerEllipseSpiral(char direction, std::string_view outputName, f64 x1, f64 y1, f64 x2, f64 y2,
+                            f64 stepOver, f64 angleStep);
 
 }  // namespace quor

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "clearing/ConcentricLaps.h"
+#include "clearing/ContourPatterns.h"
+#include "clearing/InsideContours.h"
 #include "clearing/PathSampling.h"
 #include "clearing/ZLevelSlicing.h"
 #include "foundation/base/CamState.h"
@@ -52,9 +54,25 @@ bool StageRectangleLetter(TStrategyLetter c) {
     }
 }
 
+bool StageContourLetter(TStrategyLetter c, bool finishing) {
+    return IsContourPatternLetter(c) || IsInsideContoursLetter(c) || c == 'E' || c == 'F' || (finishing && c == 'y');
+}
+
+// Records of the contour file (0 when it is missing).
+i64 StageContourRecords(std::string_view name) {
+    if (!ReliefFileExists(name)) return 0;
+    TFile f;
+    GuardedReset(f, name, 13, 0);
+    if (!f.IsOpen()) return 0;
+    const i64 n = sys::FileSize(f);
+    GuardedClose(f);
+    return n;
+}
+
 // Lays out the flat passes of the letter in VekAR1.TMP; false when the
 // stage must stop (the state says why).
-bool StageLayout(const TReliefStageParams& p, bool finishing, const TReliefHeader& h, const TExtent3D& e, f64 s) {
+bool StageLayout(const TReliefStageParams& p, bool finishing, const TReliefHeader& h, const TExtent3D& e, f64 s,
+                 std::string_view contourName) {
     f64 x1, y1, x2, y2;
     StageUsableRect(e, h, x1, y1, x2, y2);
     TStrategyLetter c = p.letter;
@@ -69,6 +87,19 @@ bool StageLayout(const TReliefStageParams& p, bool finishing, const TReliefHeade
         HelixLines(c, kStagePassFile, e.min.x, e.min.y, e.max.x, e.max.y, s);
     } else if (c == 'B' || c == 'Y' || c == 'b') {
         if (!HatchRectangle(e, c, s, h.dx, h.dy, p.hatchAngle)) return false;
+    } else if (StageContourLetter(c, finishing)) {
+        const std::string contours(contourName);
+        const TQ2RRecord lo{10, e.min.x, e.min.y}, hi{10, e.max.x, e.max.y};
+        if (IsContourPatternLetter(c)) {
+            ClearContourGroups(contours, c, p.direction, kStagePassFile, 1.5 * s, p.spiralAngleStep, s);
+            if (ReliefIoState == 0 && CamError > 0) ReliefIoState = kReliefIoContourClearingFailed;
+        } else if (IsInsideContoursLetter(c)) {
+            ClearInsideContours(contours, p.direction, c, lo, hi, p.offsets, p.hatchAngle, s);
+        } else if (c == 'E' || c == 'F') {
+            HatchAndOffsetContours(contours, c, p.offsets, lo, hi, p.hatchAngle, s);
+        } else {
+            ContoursToFlatPath(contourName, kStagePassFile);
+        }
     } else {
         ReliefIoState = kReliefIoUnknownStrategy;
         return false;
@@ -76,7 +107,8 @@ bool StageLayout(const TReliefStageParams& p, bool finishing, const TReliefHeade
     return ReliefIoState == 0;
 }
 
-void RunStage(std::string_view reliefName, std::string_view pathName, const TReliefStageParams& p, bool finishing) {
+void RunStage(std::string_view reliefName, std::string_view pathName, std::string_view contourName,
+              const TReliefStageParams& p, bool finishing) {
     if (ReliefIoState > 0) return;
     if (!IsStageStrategyLetter(p.letter, finishing)) {
         ReliefIoState = kReliefIoUnknownStrategy;
@@ -87,12 +119,16 @@ void RunStage(std::string_view reliefName, std::string_view pathName, const TRel
         ReliefIoState = kReliefIoRefused;
         return;
     }
+    if (StageContourLetter(p.letter, finishing) && StageContourRecords(contourName) < 4) {
+        if (ReliefIoState == 0) ReliefIoState = kReliefIoRefused;
+        return;
+    }
     TReliefHeader h{};
     ReadReliefFileHeader(reliefName, h);
     if (ReliefIoState > 0) return;
     TExtent3D e{};
     ReliefExtentRecords(h, e);
-    if (!StageLayout(p, finishing, h, e, s)) return;
+    if (!StageLayout(p, finishing, h, e, s, contourName)) return;
     f32 maxDepth = 0;
     if (finishing)
         SamplePathFile(kStagePassFile, kStageDrapedFile, reliefName, h, 0.0f, h.dx, maxDepth, p.tolerance);
@@ -114,7 +150,7 @@ f64 StageStepOver(const TReliefStageParams& p) {
 }
 
 bool IsStageStrategyLetter(TStrategyLetter letter, bool finishing) {
-    if (StageRectangleLetter(letter)) return true;
+    if (StageRectangleLetter(letter) || StageContourLetter(letter, finishing)) return true;
     switch (letter) {
         case 'R': case 'k': case 't': case 'C': case 'T': case 'r': case 's': case 'B': case 'Y': case 'b':
             return true;
@@ -125,14 +161,29 @@ bool IsStageStrategyLetter(TStrategyLetter letter, bool finishing) {
 
 void ClearReliefStage(std::string_view reliefName, std::string_view pathName, std::string_view contourName,
                       const TReliefStageParams& p) {
-    (void)contourName;
-    RunStage(reliefName, pathName, p, false);
+    RunStage(reliefName, pathName, contourName, p, false);
 }
 
 void FinishReliefStage(std::string_view reliefName, std::string_view pathName, std::string_view contourName,
                        const TReliefStageParams& p) {
-    (void)contourName;
-    RunStage(reliefName, pathName, p, true);
+    RunStage(reliefName, pathName, contourName, p, true);
+}
+
+void BoundaryFrameByLetter(TStrategyLetter letter, f64 x1, f64 y1, f64 x2, f64 y2,
+                           std::vector<TVectorRecord>& frame) {
+    frame.clear();
+    if (letter == 'K' || letter == 'M' || letter == 'N') {
+        const f64 cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, a = (x2 - x1) / 2, b = (y2 - y1) / 2;
+        // Clockwise from angle 0; the last step lands on the start (the
+        // rounding of the step would otherwise leave the frame open).
+        for (i32 k = 0; f64(k) * kBoundaryEllipseStep <= kTwoPi + 1e-6; ++k) {
+            const f64 t = -f64(k) * kBoundaryEllipseStep;
+            frame.push_back(MakeRecord(k == 0 ? 11 : 10, f32(cx + a * std::cos(t)), f32(cy + b * std::sin(t)), 0.0f));
+        }
+    } else if (letter != 'S') {
+        const f64 pts[5][2] = {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
+        for (int i = 0; i < 5; ++i) frame.push_back(MakeRecord(i == 0 ? 11 : 10, f32(pts[i][0]), f32(pts[i][1]), 0.0f));
+    }
 }
 
 void ReliefBoundaryPass(std::string_view reliefName, std::string_view pathName, f32 levelPercent,
@@ -158,18 +209,7 @@ void ReliefBoundaryPass(std::string_view reliefName, std::string_view pathName, 
     f64 x1, y1, x2, y2;
     StageUsableRect(e, h, x1, y1, x2, y2);
     std::vector<TVectorRecord> frame;
-    if (p.letter == 'K' || p.letter == 'M' || p.letter == 'N') {
-        const f64 cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, a = (x2 - x1) / 2, b = (y2 - y1) / 2;
-        // Clockwise from angle 0; the last step lands on the start (the
-        // rounding of the step would otherwise leave the frame open).
-        for (i32 k = 0; f64(k) * kBoundaryEllipseStep <= kTwoPi + 1e-6; ++k) {
-            const f64 t = -f64(k) * kBoundaryEllipseStep;
-            frame.push_back(MakeRecord(k == 0 ? 11 : 10, f32(cx + a * std::cos(t)), f32(cy + b * std::sin(t)), 0.0f));
-        }
-    } else if (p.letter != 'S') {
-        const f64 pts[5][2] = {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}, {x1, y1}};
-        for (int i = 0; i < 5; ++i) frame.push_back(MakeRecord(i == 0 ? 11 : 10, f32(pts[i][0]), f32(pts[i][1]), 0.0f));
-    }
+    BoundaryFrameByLetter(p.letter, x1, y1, x2, y2, frame);
     StageWriteRecords(kStagePassFile, frame);
     if (ReliefIoState > 0 || frame.empty()) return;
     f32 maxDepth = 0;

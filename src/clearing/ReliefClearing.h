@@ -6,10 +6,12 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "clearing/LetterStrategies.h"
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
+#include "toolpath/PathParams.h"
 
 namespace quor {
 
@@ -20,11 +22,15 @@ constexpr const char* kStageDrapedFile = "VekAR2.TMP";
 constexpr const char* kStageHatchSource = "VekQ2R0.Q2R";
 constexpr const char* kStageHatchLines = "VekQ2R1.Q2R";
 
-// ReliefIoState of a letter the driver has no strategy for (nothing is
-// appended), and of a hatch that failed (CamError then holds the hatch
-// error + 20; nothing is appended for the stage).
-constexpr i16 kReliefIoUnknownStrategy = 1120;
-constexpr i16 kReliefIoHatchFailed = 1121;
+
+// An offset record for stages the caller gives none: rounding angle 20
+// degrees, thinning choice 5, correction on the left.
+inline TPathParams DefaultStageOffsets() {
+    TPathParams p{};
+    p.A2 = 20.0f;
+    p.PN = 5;
+    return p;
+}
 
 // The settings of one stage.
 struct TReliefStageParams {
@@ -41,17 +47,25 @@ struct TReliefStageParams {
     f32 hatchAngle = 0;        // radians
     bool firstDepth = false;   // FinishReliefStage only
     f32 tolerance = 0.01f;
+    // Path and correction settings of the offset passes (D, E, F), in the
+    // layout of parameter record 7; GL set reverses the contours first.
+    TPathParams offsets = DefaultStageOffsets();
 };
 
 // Step-over: (FrK + FrS) x percentage / 100.
 f64 StageStepOver(const TReliefStageParams& p);
 
-// True for the letters the stage driver clears with (R, S and y only in
-// FinishReliefStage when finishing is set).
+// True for the letters the stage driver clears with (S and y only in
+// FinishReliefStage, when finishing is set).
 bool IsStageStrategyLetter(TStrategyLetter letter, bool finishing);
 
 // Roughing stage. Nothing when ReliefIoState is above 0 on entry; an unknown
-// letter sets kReliefIoUnknownStrategy and appends nothing.
+// letter sets kReliefIoUnknownStrategy and appends nothing. The letters
+// that work inside contours (A a Z z D E F G Q U q u, finishing y) take
+// them from the contour file; fewer than 4 records there: ReliefIoState 2.
+// Any failure of a layout (kReliefIoHatchFailed,
+// kReliefIoContourClearingFailed with CamError, a file error) appends
+// nothing.
 void ClearReliefStage(std::string_view reliefName, std::string_view pathName, std::string_view contourName,
                       const TReliefStageParams& p);
 // Finishing stage: Z offset 0, sample step dx, the first-depth flag.
@@ -62,6 +76,13 @@ void FinishReliefStage(std::string_view reliefName, std::string_view pathName, s
 // of FrK + FrS (9.999 < p < 999).
 void ReliefBoundaryPass(std::string_view reliefName, std::string_view pathName, f32 levelPercent,
                         const TReliefStageParams& p);
+
+// The border of the boundary pass over the usable rectangle: for K, M, N
+// the inscribed ellipse clockwise from angle 0 in 5-degree steps, closed;
+// for S nothing; for any other letter the rectangle from (x1, y1) up the
+// left side and round clockwise.
+void BoundaryFrameByLetter(TStrategyLetter letter, f64 x1, f64 y1, f64 x2, f64 y2,
+                           std::vector<TVectorRecord>& frame);
 
 // Hatch of the relief extent less half a grid step (B, Y, b) into
 // VekAR1.TMP. False (CamError = hatch error + 20, ReliefIoState

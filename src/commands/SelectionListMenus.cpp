@@ -54,7 +54,7 @@ void SelectionListSetEntry(TMenuList& list, int i, const std::string& caption, c
 
 std::string SelectionListMsg(i16 n) { return MessageText(n, -39); }
 
-void DrawSelection(i16 colour) { DrawVectorFile(kSelectionFile, kRopCopy, colour, 0); }
+void SlmDrawSelection(i16 colour) { DrawVectorFile(kSelectionFile, kRopCopy, colour, 0); }
 
 // The question of message 732: yes replaces the original (the selection is
 // erased from the view), no keeps it (a copy goes into the current layer).
@@ -63,10 +63,10 @@ void KeepOrReplaceOriginal() {
     const bool replace = AskYesNoKey();
     ClearPromptArea();
     if (replace) {
-        DrawSelection(ViewBackColor);
+        SlmDrawSelection(ViewBackColor);
     } else {
         AppendVectorFile(kSelectionFile, CurrentLayerFile());
-        DrawSelection(CurrentLayerColor());
+        SlmDrawSelection(CurrentLayerColor());
     }
 }
 
@@ -85,7 +85,7 @@ void MirrorSelectionAtExtent(int entry) {
     MirrorVectorFile(kSelectionFile, f32(2 * r), alongX ? 2 : 3);
     // A mirror turns the sense of every contour: reversed, each keeps it.
     ReverseLayerContours(kSelectionFile);
-    DrawSelection(kMarkColour);
+    SlmDrawSelection(kMarkColour);
 }
 
 void FillMirrorList(TMenuList& list) {
@@ -183,18 +183,18 @@ void MirrorAboutLine() {
     if (count == 2) b = typed.p[0];
     else SnapMousePoint(b);
     if (button != 2 || (b.x == a.x && b.y == a.y)) {
-        DrawSelection(kMarkColour);
+        SlmDrawSelection(kMarkColour);
         return;
     }
     KeepOrReplaceOriginal();
     MirrorFileAboutLine(kSelectionFile, a.x, a.y, b.x, b.y);
     ReverseLayerContours(kSelectionFile);
-    DrawSelection(kMarkColour);
+    SlmDrawSelection(kMarkColour);
 }
 
 void RotateSelectionQuarter(bool positive) {
     SaveUndoState(kUndoSelection);
-    DrawSelection(ViewBackColor);
+    SlmDrawSelection(ViewBackColor);
     f32 cx = 0, cy = 0;
     if (!PartReferencePoint(kSelectionFile, cx, cy)) {
         TExtent2D e{};
@@ -203,7 +203,7 @@ void RotateSelectionQuarter(bool positive) {
         cy = f32((f64(e.min.y) + e.max.y) / 2);
     }
     RotateVectorFile(kSelectionFile, MakeRecord(0, cx, cy), positive ? 1.5708 : -1.5708);
-    DrawSelection(kMarkColour);
+    SlmDrawSelection(kMarkColour);
 }
 
 void FillRotateList(TMenuList& list) {
@@ -256,7 +256,7 @@ void ScaleToMeasuredLength(u8 type) {
     const f64 f = value / length;
     // One undo gives the selection back.
     SaveUndoState(kUndoSelection);
-    DrawSelection(ViewBackColor);
+    SlmDrawSelection(ViewBackColor);
     SetDrawMode(kRopXor, kMarkColour);
     DrawSquareMark(3, a.x, a.y);
     DrawSquareMark(3, b.x, b.y);
@@ -264,7 +264,7 @@ void ScaleToMeasuredLength(u8 type) {
     f32 rx = a.x, ry = a.y;
     PartReferencePoint(kSelectionFile, rx, ry);
     TransformVectorFile(kSelectionFile, MakeRecord(0, rx, ry), MakeRecord(0, f32(f), f32(f)), 4);
-    DrawSelection(kMarkColour);
+    SlmDrawSelection(kMarkColour);
 }
 
 void SizeList() {

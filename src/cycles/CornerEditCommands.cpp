@@ -167,7 +167,7 @@ bool RoundCornerDialog() {
     const int fk = f.List(i16(kMsgCornerShape), shape,
                           {MsgCut(i16(kMsgCornerShapeArc), 20), MsgCut(i16(kMsgCornerShapeAbout), 20),
                            MsgCut(i16(kMsgCornerShapeBevel), 20)});
-    if (ParamDialogHelp(MessageText(i16(kMsgSingleCornerTitle), -kMessageTextLength), f.All(), f.Count(), "", 0, 0) == 3)
+    if (ParamDialogHelp(MessageText(i16(kMsgSingleCornerTitle), -kMessageTextLength), f.All(), f.Count(), "BogenFase", 92, 31) == 3)
         return false;
     ParamPut<f32>(0, kCornerSizeAt, f.Value(fs));
     ParamPut<u8>(0, kCornerShapeAt, u8(std::clamp<i32>(f.IntValue(fk), 1, 3)));

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "cycles/LayerPathBlocks.h"
 #include "drawing/UndoStore.h"
@@ -120,6 +121,66 @@ f32 RoughingRadius(f32 a, f32 tipWidth, f32 percentage) {
     return u < 0.0f ? 0.0f : u;
 }
 
+bool DrillOneHole(const std::string& layerFile, i16 colour, const TToolRecord& tool, f32 x, f32 y, f32 finishRadius,
+                  const TDrillValues& v, u8 drillType, f32 firstFeedPercent) {
+    if (finishRadius <= 0.001f) {
+        TPeckParams p;
+        p.type = drillType;
+        p.x = x;
+        p.y = y;
+        p.startDepth = 0.0f;
+        p.finalDepth = v.depth;
+        p.depthStep = v.peckDepth;
+        p.retract = v.retract;
+        return PeckDrillingForTool(layerFile, tool, p, firstFeedPercent);
+    }
+    TPocketParams p;
+    p.x = x;
+    p.y = y;
+    p.passRadius = RoughingRadius(finishRadius, v.tipWidth, v.percentage);
+    p.boundaryRadius = finishRadius;
+    p.startDepth = 0.0f;
+    p.passEndDepth = (1.0f - v.percentage / 100.0f) * v.depth;
+    p.boundaryDepth = v.depth;
+    p.depthStep = v.peckDepth;
+    p.rampAngle = v.plungeAngle;
+    p.retract = v.retract;
+    p.firstFeedPercent = firstFeedPercent;
+    p.peckType = drillType;
+    CreateEmptyFile(kHoleFile);
+    if (!MillCircularPocket(kHoleFile, 'L', colour, tool, p)) return false;
+    ReduceFeedAtPathEnd(kHoleFile, v.tipWidth, v.feed, v.depth, v.offset);
+    return TransferVectorFile(kHoleFile, layerFile, kTransferDraw, colour);
+}
+
+f32 FinishingRadius(f32 radius, f32 tipWidth) {
+    const f32 a = radius - tipWidth;
+    if (a >= -0.001f) return a;
+    ShowInfo(MessageText(i16(kMsgToolWiderThanHole), -kMessageTextLength));
+    return 0.0f;
+}
+
+bool WriteHoleBlock(std::span<const TQ2RRecord> holes, i16 layer, const TToolRecord& tool,
+                    const TDrillValues& v, f32 finishRadius, u8 drillType, f32 firstFeedPercent,
+                    const std::function<bool()>& beforeHole) {
+    const std::string layerFile = LayerTmpName(layer);
+    const i16 colour = LayerColor(layer);
+    const i32 errorBefore = CamError;
+    CamError = 0;
+    TPathHeader header{};
+    i32 start = 0, end = 0;
+    OpenLayerPathBlockForTool(layer, tool, start, end, header);
+    bool ok = start >= 0;
+    for (std::size_t i = 0; ok && i < holes.size(); ++i) {
+        if (beforeHole && !beforeHole()) break;
+        ok = DrillOneHole(layerFile, colour, tool, holes[i].x, holes[i].y, finishRadius, v, drillType, firstFeedPercent);
+    }
+    CloseLayerPathBlock(layer, start, end, header);
+    ok = ok && CamError == 0;
+    if (CamError == 0) CamError = errorBefore;
+    return ok;
+}
+
 bool WriteDrillHoles(std::span<const TQ2RRecord> holes, i16 layer, i16 tool, const TDrillValues& v) {
     const TDrillSettings s = ReadDrillSettings();
     // The header's tool gives the feeds as well: a caller drilling with
@@ -127,57 +188,8 @@ bool WriteDrillHoles(std::span<const TQ2RRecord> holes, i16 layer, i16 tool, con
     TToolRecord t{};
     GetTool(t, tool);
     SaveUndoLayer(u8(layer));
-    f32 a = v.radius - v.tipWidth;
-    if (a < -0.001f) {
-        ShowInfo(MessageText(i16(kMsgToolWiderThanHole), -kMessageTextLength));
-        a = 0.0f;
-    }
-    const std::string layerFile = LayerTmpName(layer);
-    const i16 colour = LayerColor(layer);
-    const i32 errorBefore = CamError;
-    CamError = 0;
-    TPathHeader header{};
-    i32 start = 0, end = 0;
-    OpenLayerPathBlock(layer, tool, start, end, header);
-    bool ok = start >= 0;
-    for (std::size_t i = 0; ok && i < holes.size(); ++i) {
-        const f32 x = holes[i].x, y = holes[i].y;
-        if (a <= 0.001f) {
-            TPeckParams p;
-            p.type = u8(s.drillType);
-            p.x = x;
-            p.y = y;
-            p.startDepth = 0.0f;
-            p.finalDepth = v.depth;
-            p.depthStep = v.peckDepth;
-            p.retract = v.retract;
-            ok = PeckDrillingForTool(layerFile, t, p, s.firstFeedPercent);
-        } else {
-            TPocketParams p;
-            p.x = x;
-            p.y = y;
-            p.passRadius = RoughingRadius(a, v.tipWidth, v.percentage);
-            p.boundaryRadius = a;
-            p.startDepth = 0.0f;
-            p.passEndDepth = (1.0f - v.percentage / 100.0f) * v.depth;
-            p.boundaryDepth = v.depth;
-            p.depthStep = v.peckDepth;
-            p.rampAngle = v.plungeAngle;
-            p.retract = v.retract;
-            p.firstFeedPercent = s.firstFeedPercent;
-            p.peckType = u8(s.drillType);
-            CreateEmptyFile(kHoleFile);
-            ok = MillCircularPocket(kHoleFile, 'L', colour, t, p);
-            if (ok) {
-                ReduceFeedAtPathEnd(kHoleFile, v.tipWidth, v.feed, v.depth, v.offset);
-                ok = TransferVectorFile(kHoleFile, layerFile, kTransferDraw, colour);
-            }
-        }
-    }
-    CloseLayerPathBlock(layer, start, end, header);
-    ok = ok && CamError == 0;
-    if (CamError == 0) CamError = errorBefore;
-    return ok;
+    const f32 a = FinishingRadius(v.radius, v.tipWidth);
+    return WriteHoleBlock(holes, layer, t, v, a, u8(s.drillType), s.firstFeedPercent, {});
 }
 
 THoleList CircleHoles(f32 x0, f32 y0, f32 diameter, f32 startAngle, f32 count) {

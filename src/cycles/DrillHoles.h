@@ -5,7 +5,9 @@
 // block under the header of the tool passed.
 #pragma once
 
+#include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "foundation/files/VectorRecords.h"
@@ -67,6 +69,21 @@ TDrillValues DrillValuesForTool(const TToolRecord& tool, f32 radius, f32 plungeA
 // first-plunge percentage and the drill type. False when a file failed
 // (CamError is set).
 bool WriteDrillHoles(std::span<const TQ2RRecord> holes, i16 layer, i16 tool, const TDrillValues& v);
+// The finishing radius of a hole of the radius cut by a tool of the width:
+// 0 with message 1425 when the tool is wider than the hole (by 0.001 mm).
+f32 FinishingRadius(f32 radius, f32 tipWidth);
+// One hole appended to the layer file: a finishing radius of 0.001 or less
+// is peck-drilled at the centre, a larger one milled as a round hole
+// (roughing and finishing circles, the feed reduced at its end). False when
+// a file failed.
+bool DrillOneHole(const std::string& layerFile, i16 colour, const TToolRecord& tool, f32 x, f32 y, f32 finishRadius,
+                  const TDrillValues& v, u8 drillType, f32 firstFeedPercent);
+// One path block (header value 70, extent the work area) with every hole,
+// under the header of the tool passed; no undo level. beforeHole, when set,
+// runs before each hole and stops the block (closed as it stands) when it
+// answers false.
+bool WriteHoleBlock(std::span<const TQ2RRecord> holes, i16 layer, const TToolRecord& tool, const TDrillValues& v,
+                    f32 finishRadius, u8 drillType, f32 firstFeedPercent, const std::function<bool()>& beforeHole);
 // The roughing radius of a milled hole with finishing radius a.
 f32 RoughingRadius(f32 a, f32 tipWidth, f32 percentage);
 

@@ -33,7 +33,7 @@ namespace {
 constexpr u32 kPdfNavyPixel = 0x000080;
 constexpr u32 kPdfWhitePixel = 0xFFFFFF;
 // The box's line with the count of all errors.
-constexpr i16 kMsgPdfErrorCount = 3160;
+constexpr i16 kMsgPdfErrorCount = 26601;
 
 // One subpath of the held path: where its move-to lies and whether it is
 // closed already (a rectangle, or "h").

@@ -169,15 +169,15 @@ void StampScanQuad(const TReliefRaster& layer, const f64 (&q)[4][2], Visit visit
     }
     const f64 first = SnapRowY(h, f32(top));
     const f64 raise = h.dy / 20.0;
-    f64 lift = 0;  // the raise after a vertex hit carries over to later lines
     for (i32 j = 0;; ++j) {
-        f64 y = first - f64(j) * h.dy + lift;
+        // A line through a vertex is raised for its crossings only: the row
+        // and the heights stay those of the grid line (a raise kept for the
+        // following lines let the heights drift off their rows).
+        const f64 y = first - f64(j) * h.dy;
         if (!(y >= bottom) || !(y >= h.y0)) break;
-        const f64 before = y;
+        f64 crossAt = y;
         f64 xa = 0, xb = 0;
-        const bool found = StampQuadCrossings(q, 4, y, raise, xa, xb);
-        lift += y - before;
-        if (!found) continue;
+        if (!StampQuadCrossings(q, 4, crossAt, raise, xa, xb)) continue;
         i32 c0 = 0, c1 = 0;
         if (!StampSpanColumns(layer, xa, xb, c0, c1)) continue;
         i16* row = StampRowAt(layer, y);

@@ -13,6 +13,7 @@
 #include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "platform/PascalFile.h"
 #include "relief/ReliefBackups.h"

@@ -14,7 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "../nc/DinIsoJob.h"
+#include "../nc/Record14.h"
 #include "clearing/ClearingFiles.h"
+#include "cycles/LayerPathBlocks.h"
+#include "exchange/FileExchangeServices.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ToolDefaults.h"
+#include "nc/DinIsoWriter.h"
+#include "toolpath/ToolTable.h"
 #include "clearing/LayerContours.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
@@ -183,6 +191,70 @@ TEST_F(LayerContours, ClearedLevelsFollowTheSections) {
         EXPECT_LE(hausdorff, s_.dx) << line;
     }
     EXPECT_TRUE(Exists(RunPath("hemisphere-levels.png")));
+}
+
+// The cleared levels as a DIN/ISO program (dialect 0), as the export writes
+// a layer's path block: LinuxCNC's interpreter reads it without an error,
+// and every flat cut at a level's depth lies within one grid step of the
+// hemisphere's section at that level. Without ramps every level but the
+// untraceable top one is cut flat; with ramps of 30 degrees the small top
+// levels are ramps all the way round.
+TEST_F(LayerContours, ClearedLevelsReadBackByRs274) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    WriteHemisphere("HEMI.TMR");
+    ResetParamsToDefaults();
+    TDinIsoSettings s = StoredRecord14();
+    s.CurrentDialect = 0;
+    StoreRecord14(s);
+    TToolRecord t{};
+    InitToolRecord(t, 1);
+    t.FrS = 1.0f;
+    t.FEt = 0.5f;
+    t.VXY = 1.0f;
+    t.EVZ = 0.5f;
+    t.Spd = 18000.0f;
+    t.WSt = 1;
+    PutTool(t, 1);
+    const auto levels = LayerLevels(extent_.min.value, extent_.max.value, header_.dz, 10, 0);
+    for (const f32 angle : {90.0f, 30.0f}) {
+        SCOPED_TRACE(angle);
+        ASSERT_EQ(
+            ClearReliefByLayers(RunPath("HEMI.TMR"), RunPath("LEVELS.TMP"), -1, angle, header_, extent_, 10, 40, 0, 0),
+            0);
+        const ClearRecords levelsPath = Get("LEVELS.TMP");
+        ASSERT_FALSE(levelsPath.empty());
+        WriteAll(LayerTmpName(1), std::string());
+        i32 start = 0, end = 0;
+        TPathHeader block{};
+        OpenLayerPathBlock(1, 1, start, end, block);
+        ASSERT_TRUE(WriteRecordsAside(LayerTmpName(1), 13, levelsPath.data(), i64(levelsPath.size()), true));
+        CloseLayerPathBlock(1, start, end, block);
+        ASSERT_EQ(CamError, 0);
+        WriteDinIsoProgram(LayerTmpName(1), RunPath("LEVELS.NC"), "LEVELS", true, 0);
+        const std::string program = ReadAll(RunPath("LEVELS.NC"));
+        std::string calls;
+        ASSERT_TRUE(InterpretWithRs274(RunDir(), program, "T1 P1 D2.0 Z0 ;ball\n", calls))
+            << program.substr(0, 2000) << ReadAll(RunPath("rs274.log"));
+
+        std::vector<int> cutsAt(levels.size(), 0);
+        for (const TCanonMove& m : CanonMoves(calls)) {
+            if (m.kind == 'T' || std::fabs(m.from.z - m.to.z) > 1e-6) continue;  // traverses and ramps
+            for (std::size_t k = 0; k < levels.size(); ++k) {
+                // A level's depth is cut as that far below the work zero.
+                if (std::fabs(m.to.z + levels[k].depth) > 1e-3) continue;
+                const f64 c = levels[k].cut, want = std::sqrt(std::max(0.0, kR * kR - c * c));
+                for (const TCanonPoint& p : {m.from, m.to}) {
+                    EXPECT_LE(std::fabs(std::hypot(p.x - kCx, p.y - kCy) - want), s_.dx)
+                        << "level " << k + 1 << " at (" << p.x << ", " << p.y << ")";
+                }
+                ++cutsAt[k];
+            }
+        }
+        if (angle == 90.0f) {
+            for (std::size_t k = 0; k + 1 < levels.size(); ++k) EXPECT_GT(cutsAt[k], 0) << "level " << k + 1;
+        }
+    }
 }
 
 TEST_F(LayerContours, ABadReliefWritesNothing) {

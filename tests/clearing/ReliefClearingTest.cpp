@@ -4,8 +4,11 @@
 // rules, the helix lines and the hatch of the rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ReliefPaths.h"
 #include "clearing/ReliefClearing.h"
@@ -21,6 +24,16 @@ protected:
     void SetUp() override {
         ReliefPathTest::SetUp();
         header_ = PutFloatRelief("STAGE.QRL", kStageSurface);
+        // The selected contours of the letters that clear inside them: an
+        // outer contour with an island, and a slanted area beside it. (Its
+        // width keeps the last inward lap of Q narrow: a last lap near
+        // 2 s wide leaves a strip along its middle farther than the tool
+        // radius from the laps, a property of the rectangular laps.)
+        ClearRecords sel;
+        AddClearPolyline(sel, {{3, 3}, {24, 3}, {24, 27}, {3, 27}, {3, 3}});
+        AddClearPolyline(sel, {{10, 12}, {16, 12}, {16, 18}, {10, 18}, {10, 12}});
+        AddClearPolyline(sel, {{28, 5}, {37.48, 7}, {36.5, 25}, {29, 23}, {28, 5}});
+        Put("SEL.TMP", sel);
         CamError = 0;
     }
     void TearDown() override {
@@ -45,47 +58,86 @@ protected:
 };
 
 TEST_F(ReliefClearingTest, EveryLetterCoversTheAreaAndLiesOnTheRelief) {
-    const char letters[] = {'H', 'I', 'h', 'V', 'W', 'v', 'R', 'K', 'L', 'k', 't', 'C', 'T', 'r', 's', 'B', 'Y', 'b'};
+    const std::string letters = "HIhVWvRKLktCTrsBYb";
+    // The letters that clear inside the selected contours; y (finishing
+    // only) runs along the contours themselves.
+    const std::string inside = "AaZzDEFGQUqu";
+    // Every stage and its flat passes are kept under a name of their own
+    // and read by the oracle in one run at the end.
+    std::string commands;
+    std::vector<std::pair<std::string, bool>> asked;  // case, coverage asked
+    int n = 0;
+    const f64 top = f64(header_.zmaxMm);
     for (const bool finishing : {false, true}) {
-        for (const char letter : letters) {
+        for (const char letter : letters + inside + (finishing ? "y" : "")) {
             for (const char dir : {'A', 'B'}) {
-                SCOPED_TRACE(std::string(finishing ? "finish " : "clear ") + letter + dir);
+                // Hatches and the contours themselves have no direction.
+                if (dir == 'B' && std::string("AaZzEFy").find(letter) != std::string::npos) continue;
+                const std::string name = std::string(finishing ? "finish " : "clear ") + letter + dir;
+                SCOPED_TRACE(name);
                 ReliefIoState = 0;
                 std::remove(RunPath("STAGE.TMP").c_str());
                 const TReliefStageParams p = Params(letter, dir);
                 if (finishing)
-                    FinishReliefStage("STAGE.QRL", "STAGE.TMP", "", p);
+                    FinishReliefStage("STAGE.QRL", "STAGE.TMP", "SEL.TMP", p);
                 else
-                    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "", p);
+                    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "SEL.TMP", p);
                 ASSERT_EQ(ReliefIoState, 0);
-                const ClearRecords out = Get("STAGE.TMP");
-                ASSERT_FALSE(out.empty());
-                const f64 top = f64(header_.zmaxMm);
-                const std::vector<double> o = OracleNumbers(
-                    "surface " + RunPath("STAGE.TMP") + " " + std::to_string(top) + " " +
-                    std::to_string(kStageSurface.a) + " " + std::to_string(kStageSurface.b) + " " +
-                    std::to_string(kStageSurface.c) + " " + std::to_string(kStageSurface.d) + " 0.05 0.05 39.95 29.95");
-                ASSERT_EQ(o.size(), 3u);
-                EXPECT_LE(o[0], 0.0015) << "a stage point off the relief";
-                EXPECT_GT(o[2], 0);
+                ASSERT_LE(CamError, 0);
+                ASSERT_FALSE(Get("STAGE.TMP").empty());
+                const std::string stage = RunPath("S" + std::to_string(n) + ".TMP");
+                const std::string flat = RunPath("P" + std::to_string(n) + ".TMP");
+                ++n;
+                WriteAll(stage, ReadAll(RunPath("STAGE.TMP")));
+                WriteAll(flat, ReadAll(RunPath(kStagePassFile)));
+                commands += "surface " + stage + " " + std::to_string(top) + " " + std::to_string(kStageSurface.a) +
+                            " " + std::to_string(kStageSurface.b) + " " + std::to_string(kStageSurface.c) + " " +
+                            std::to_string(kStageSurface.d) + " 0.05 0.05 39.95 29.95\n";
+                if (letter == 'y') {
+                    // The contours themselves, flat.
+                    const ClearRecords pass = Get(kStagePassFile), sel = Get("SEL.TMP");
+                    ASSERT_EQ(pass.size(), sel.size());
+                    for (std::size_t i = 0; i < sel.size(); ++i) {
+                        EXPECT_EQ(pass[i].kind, sel[i].kind);
+                        EXPECT_EQ(f64(pass[i].x), f64(sel[i].x));
+                        EXPECT_EQ(f64(pass[i].value), 0.0);
+                    }
+                }
                 // The flat passes widened by the tool radius cover the
-                // usable rectangle less one step-over (K: the inscribed
-                // ellipse by design).
-                if (letter == 'K') continue;
-                const std::vector<double> c =
-                    OracleNumbers("cover " + RunPath(kStagePassFile) + " 0.4 0.4 39.6 29.6 1.0 0.9");
-                ASSERT_EQ(c.size(), 1u);
-                EXPECT_LT(c[0], 1e-3) << "area left uncleared";
+                // usable rectangle, or the area inside the contours, less
+                // one step-over (K: the inscribed ellipse by design).
+                const bool cover = letter != 'K' && letter != 'y';
+                if (cover)
+                    commands += inside.find(letter) != std::string::npos
+                                    ? "coverin " + flat + " " + RunPath("SEL.TMP") + " 1.0 0.9\n"
+                                    : "cover " + flat + " 0.4 0.4 39.6 29.6 1.0 0.9\n";
+                asked.emplace_back(name, cover);
             }
         }
     }
+    WriteAll(RunPath("ASK.TXT"), commands);
+    const std::vector<double> o = OracleNumbers("batch " + RunPath("ASK.TXT"));
+    std::size_t at = 0;
+    for (const auto& [name, cover] : asked) {
+        SCOPED_TRACE(name);
+        ASSERT_LE(at + (cover ? 4 : 3), o.size());
+        EXPECT_LE(o[at], 0.0015) << "a stage point off the relief";
+        EXPECT_GT(o[at + 2], 0);
+        at += 3;
+        if (cover) {
+            EXPECT_LT(o[at], 1e-3) << "area left uncleared";
+            ++at;
+        }
+    }
+    EXPECT_EQ(at, o.size());
 }
 
 TEST_F(ReliefClearingTest, RefusedLettersAppendNothingAndSayWhy) {
     struct {
         char letter;
         bool finishing;
-    } const cases[] = {{'J', false}, {'X', false}, {'J', true}, {'X', true}, {'S', false}, {'?', true}, {'\0', false}};
+    } const cases[] = {{'J', false}, {'X', false}, {'J', true}, {'X', true}, {'S', false}, {'?', true}, {'\0', false},
+                       {'y', false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(1, c.letter) + (c.finishing ? " finish" : " clear"));
         ReliefIoState = 0;
@@ -106,6 +158,19 @@ TEST_F(ReliefClearingTest, RefusedLettersAppendNothingAndSayWhy) {
         EXPECT_EQ(ReliefIoState, kReliefIoRefused);
         EXPECT_EQ(ReadAll(RunPath("STAGE.TMP")), "HEAD");
     }
+    // The letters that work inside contours, without contours to work on.
+    ClearRecords three;
+    AddClearPolyline(three, {{3, 3}, {24, 3}, {24, 27}});
+    Put("FEW.TMP", three);
+    for (const char letter : {'A', 'D', 'E', 'G', 'U', 'q', 'y'}) {
+        for (const char* contours : {"FEW.TMP", "MISSING.TMP"}) {
+            SCOPED_TRACE(std::string(1, letter) + " " + contours);
+            ReliefIoState = 0;
+            FinishReliefStage("STAGE.QRL", "STAGE.TMP", contours, Params(letter));
+            EXPECT_EQ(ReliefIoState, kReliefIoRefused);
+            EXPECT_EQ(ReadAll(RunPath("STAGE.TMP")), "HEAD");
+        }
+    }
     // A state already raised: nothing happens.
     ReliefIoState = 1;
     ClearReliefStage("STAGE.QRL", "STAGE.TMP", "", Params('H'));
@@ -119,6 +184,37 @@ TEST_F(ReliefClearingTest, FinishingRAndSBothRunTheLinePairs) {
     ASSERT_EQ(ReliefIoState, 0);
     EXPECT_FALSE(ReadAll(RunPath("R.TMP")).empty());
     EXPECT_EQ(ReadAll(RunPath("R.TMP")), ReadAll(RunPath("S.TMP")));
+}
+
+TEST_F(ReliefClearingTest, FirstDepthLeavesTheTopLayerOfTheToleranceUncut) {
+    // The paraboloid's top lies inside the area: without the flag the stage
+    // cuts there; with it no point is less than t + 0.0002 deep (the entry
+    // point after a move-to starts where the path left the level, at the
+    // depth it had there).
+    for (const bool flag : {false, true}) {
+        for (const char letter : {'H', 'G'}) {
+            SCOPED_TRACE(std::string(1, letter) + (flag ? " first depth" : ""));
+            ReliefIoState = 0;
+            std::remove(RunPath("FD.TMP").c_str());
+            TReliefStageParams p = Params(letter);
+            p.tolerance = 0.05f;
+            p.firstDepth = flag;
+            FinishReliefStage("STAGE.QRL", "FD.TMP", "SEL.TMP", p);
+            ASSERT_EQ(ReliefIoState, 0);
+            const ClearRecords out = Get("FD.TMP");
+            int shallow = 0, points = 0;
+            for (std::size_t i = 1; i < out.size(); ++i) {
+                if (out[i].kind != 12 || out[i - 1].kind == 11) continue;
+                ++points;
+                shallow += f64(out[i].value) < 0.05 + 0.0002 - 1e-6;
+            }
+            EXPECT_GT(points, 50);
+            if (flag)
+                EXPECT_EQ(shallow, 0);
+            else
+                EXPECT_GT(shallow, 0);
+        }
+    }
 }
 
 TEST_F(ReliefClearingTest, HelixLinesHaveNoRampsAndEndWithTheHalfLine) {
@@ -178,14 +274,40 @@ TEST_F(ReliefClearingTest, BoundaryPassOnlyOutsideInWithAUsableLevelDepth) {
 }
 
 TEST_F(ReliefClearingTest, FailedHatchStopsTheStageWithItsOwnCode) {
-    TReliefStageParams p = Params('B');
-    p.hatchAngle = NAN;
+    // The hatch of the rectangle and the hatches inside the contours (the
+    // offset pass of E would otherwise still make a stage).
+    for (const char letter : {'B', 'A', 'z', 'E', 'F'}) {
+        SCOPED_TRACE(std::string(1, letter));
+        ReliefIoState = 0;
+        CamError = 0;
+        TReliefStageParams p = Params(letter);
+        p.hatchAngle = NAN;
+        WriteAll(RunPath("STAGE.TMP"), "HEAD");
+        ClearReliefStage("STAGE.QRL", "STAGE.TMP", "SEL.TMP", p);
+        EXPECT_EQ(ReliefIoState, kReliefIoHatchFailed) << "a failure, not a cancel";
+        EXPECT_EQ(CamError, 25 + 20) << "the hatch's angle error + 20";
+        EXPECT_EQ(ReadAll(RunPath("STAGE.TMP")), "HEAD");
+        EXPECT_TRUE(Get(kStagePassFile).empty());
+    }
+}
+
+TEST_F(ReliefClearingTest, AGroupThatCannotBeClearedStopsTheStage) {
+    // The second area, an L, cannot be spiralled from its middle.
+    ClearRecords sel;
+    AddClearPolyline(sel, {{3, 15}, {13, 15}, {13, 27}, {3, 27}, {3, 15}});
+    AddClearPolyline(sel, {{20, 2}, {36, 2}, {36, 6}, {24, 6}, {24, 20}, {20, 20}, {20, 2}});
+    Put("L.TMP", sel);
     WriteAll(RunPath("STAGE.TMP"), "HEAD");
-    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "", p);
-    EXPECT_EQ(ReliefIoState, kReliefIoHatchFailed) << "a failure, not a cancel";
-    EXPECT_GT(CamError, 20);
+    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "L.TMP", Params('U'));
+    EXPECT_EQ(ReliefIoState, kReliefIoContourClearingFailed);
+    EXPECT_GT(CamError, 0);
     EXPECT_EQ(ReadAll(RunPath("STAGE.TMP")), "HEAD");
-    EXPECT_TRUE(Get(kStagePassFile).empty());
+    // G clears the same areas.
+    CamError = 0;
+    ReliefIoState = 0;
+    ClearReliefStage("STAGE.QRL", "STAGE.TMP", "L.TMP", Params('G'));
+    EXPECT_EQ(ReliefIoState, 0);
+    EXPECT_GT(ReadAll(RunPath("STAGE.TMP")).size(), 4u);
 }
 
 }  // namespace

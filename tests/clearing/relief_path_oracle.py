@@ -10,6 +10,15 @@
       Prints "<stretches outside> <move-tos> <stretches>" for each file: the
       drawn stretches (from a line-to) that do not lie within the rectangle
       grown by T.
+  cover PATH X1 Y1 X2 Y2 RADIUS MARGIN
+      The area of the box less MARGIN that the flat passes, widened by
+      RADIUS, leave uncovered.
+  coverin PATH CONTOURS RADIUS MARGIN
+      The same for the area inside the contours (even-odd: an island is a
+      hole) shrunk by MARGIN.
+  batch FILE
+      Runs the commands of the file, one per line, printing their outputs
+      in order.
 """
 import math
 import sys
@@ -68,9 +77,26 @@ def inside(path, x1, y1, x2, y2, tol):
     print(f"{outside} {moves} {stretches}")
 
 
-def cover(path, x1, y1, x2, y2, radius, margin):
-    """Area of the box less margin that the flat passes, widened by the
-    radius, leave uncovered."""
+def contour_area(path):
+    from shapely.geometry import Polygon
+    rings = []
+    for r in records(path):
+        k = int(r["k"])
+        if k not in (10, 11, 12):
+            continue
+        if k == 11 or not rings:
+            rings.append([])
+        rings[-1].append((float(r["x"]), float(r["y"])))
+    area = Point(0, 0).buffer(0)
+    for ring in rings:
+        if len(ring) >= 3:
+            area = area.symmetric_difference(Polygon(ring).buffer(0))
+    return area
+
+
+def cover(path, x1, y1, x2, y2, radius, margin, area=None):
+    """Area of the box (or the given area) less margin that the flat
+    passes, widened by the radius, leave uncovered."""
     from shapely.ops import unary_union
     lines, cur = [], []
     for r in records(path):
@@ -94,12 +120,14 @@ def cover(path, x1, y1, x2, y2, radius, margin):
         else:
             parts.append(ln)
     covered = unary_union([ln.buffer(radius, resolution=8) for ln in parts]) if parts else Point(0, 0).buffer(0)
-    area = box(x1 + margin, y1 + margin, x2 - margin, y2 - margin)
+    if area is None:
+        area = box(x1 + margin, y1 + margin, x2 - margin, y2 - margin)
+    else:
+        area = area.buffer(-margin)
     print(f"{area.difference(covered).area:.6f}")
 
 
-if __name__ == "__main__":
-    cmd, *args = sys.argv[1:]
+def run(cmd, args):
     if cmd == "surface":
         surface(args[0], *[float(v) for v in args[1:]])
     elif cmd == "inside":
@@ -107,5 +135,18 @@ if __name__ == "__main__":
             inside(args[k], *[float(v) for v in args[k + 1:k + 6]])
     elif cmd == "cover":
         cover(args[0], *[float(v) for v in args[1:]])
+    elif cmd == "coverin":
+        cover(args[0], 0, 0, 0, 0, float(args[2]), float(args[3]), contour_area(args[1]))
     else:
         sys.exit(2)
+
+
+if __name__ == "__main__":
+    cmd, *args = sys.argv[1:]
+    if cmd == "batch":
+        # One command per line of the file, their outputs in order.
+        for line in open(args[0]):
+            if line.split():
+                run(line.split()[0], line.split()[1:])
+    else:
+        run(cmd, args)

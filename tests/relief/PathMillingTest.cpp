@@ -291,16 +291,14 @@ TEST_F(PathMilling, MillPathFileGivesTheNumpyStampOfTheCutter) {
         for (i32 k = 1; k < kProfileSampleCount; ++k)
             if (curve.samples[0] - curve.samples[k] < c.z)
                 slope = std::max(slope, (f64(curve.samples[k - 1]) - curve.samples[k]) / curve.step);
-        const f64 ex = f64(c.bx) - c.ax, ey = f64(c.by) - c.ay, len = std::hypot(ex, ey);
         i32 cut = 0, worst = 0;
         for (std::size_t k = 0; k < got.size(); ++k) {
             f64 w = 0;
             std::memcpy(&w, want.data() + 8 * k, 8);
-            const f64 x = h.x0 + f64(k % 201) * h.dx, y = h.y0 + f64(160 - i32(k / 201)) * h.dy;
-            const f64 along = ((x - c.ax) * ex + (y - c.ay) * ey) / len;
-            const bool centre = std::fabs(((x - c.ax) * ey - (y - c.ay) * ex) / len) < 0.5 * h.dx &&
-                                along > 0 && along < len && !caps[k];
-            const f64 tolerance = h.dz * 1.0001 + (centre ? 0.0 : slope * h.dx / 4);
+            // Along the cut every cell is within one height step; the end
+            // caps are point stamps, which take the profile sample below the
+            // distance (no interpolation), so they may lie one sample lower.
+            const f64 tolerance = h.dz * 1.0001 + (caps[k] ? slope * h.dx / 4 : 0.0);
             const f64 miss = std::fabs(got[k] * f64(h.dz) - w);
             if (miss > tolerance && ++worst < 5) ADD_FAILURE() << "cell " << k << " got " << got[k] << " want " << w;
             if (w < 0) ++cut;

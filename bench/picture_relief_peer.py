@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""Peer and input maker of the picture-to-relief benchmark.
+
+  picture_relief_peer.py make W H DIR   writes DIR/big.bmp (24-bit) and
+                                        DIR/big.jpg (quality 90) of W x H
+  picture_relief_peer.py peer FILE OUT  PIL's Image.open().convert("L") and
+                                        the grey grid written as i16 with
+                                        numpy behind a 128-byte header;
+                                        prints the seconds
+"""
+import sys
+import time
+
+import numpy as np
+from PIL import Image
+
+
+def make(w, h, d):
+    y, x = np.mgrid[0:h, 0:w]
+    rgb = np.stack([(x * 7 + y) % 256, (x + y * 3) % 256, (x * y) % 256], axis=-1).astype(np.uint8)
+    im = Image.fromarray(rgb, 'RGB')
+    im.save(d + '/big.bmp')
+    im.save(d + '/big.jpg', quality=90)
+
+
+def peer(path, out):
+    start = time.perf_counter()
+    grey = np.asarray(Image.open(path).convert('L'), dtype=np.int16)
+    with open(out, 'wb') as f:
+        f.write(bytes(128))
+        f.write(grey.astype('<i2').tobytes())
+    print(time.perf_counter() - start)
+
+
+if __name__ == '__main__':
+    if sys.argv[1] == 'make':
+        make(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
+    else:
+        peer(sys.argv[2], sys.argv[3])
