@@ -9,6 +9,7 @@
 #include "machine/MachineJobCommand.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineWindow.h"
+#include "machine/ProbeCycleDialog.h"
 #include "machine/VhfDriver.h"
 #include "machine/ZrkDriver.h"
 #include "machine/ZrkStatusPanel.h"
@@ -53,6 +54,9 @@ void WireMachine() {
     ShellServices.closeComPort = CloseComPort;
     ShellServices.closeMachineDriver = ReleaseMachineOnExit;
     RegisterMachineAction(TMachineAction::JobCommand, RunWindowJobCommand);
+    // The fixture menu's first button opens the probing cycles until the
+    // clamping-device table takes the button over.
+    RegisterMachineAction(TMachineAction::ClampingTable, ProbeCycleChooser);
 }
 
 }  // namespace quor

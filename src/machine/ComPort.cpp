@@ -272,7 +272,10 @@ void OpenComPort(i32 port, u32 baud, char parity, u8 stopBits, u8 dataBits, u8 h
     // Code 4 is what the plotter, laser and interface dialogs store for "no
     // handshake".
     gComPort.handshake = handshake == 4 ? kComHandshakeNone : handshake;
-    SerialFlush(fd, true, true);
+    // Only stale input is dropped: a fresh descriptor has no output of its
+    // own, and flushing output would, on a pseudo-terminal, throw away what
+    // the previous connection wrote and the device has not read yet.
+    SerialFlush(fd, true, false);
     SerialRaiseDtrRts(fd);  // a device without modem lines refuses; that is fine
     ComError = kComOk;
 }

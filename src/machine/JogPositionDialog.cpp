@@ -589,15 +589,23 @@ void JogPositionDialog(const std::string& caption, const std::string& title, f32
 void MachinePositionInput(const std::string& caption, const std::string& title, u8 flags, u8 mode, f32& x, f32& y,
                           f32& z, f32& a, TMachineSetup& setup, const TToolRecord* tools, i32 toolCount, bool pause) {
     const u8 type = EffectiveMachineType(setup);
+    // Whatever ends the input without a position taken sets CamError 1, as
+    // Esc in the dialog does: the caller must never take its start values
+    // for a confirmed position.
     if (type == kMachineNone || type == kMachineDinIso) {
         ShowInfo("Error MaschTyp!");
+        CamError = 1;
         return;
     }
     if (type == kMachineRoland2D) flags = u8(flags & ~(kPositionZ | kPositionA));
-    if (!(flags & kPositionEnabled)) return;
+    if (!(flags & kPositionEnabled)) {
+        CamError = 1;
+        return;
+    }
     if ((flags & kPositionStationCheck) && setup.SpindleStation != setup.MeasureStation) {
         ShowInfo(MessageText(kMsgJogStationFirst, -kMessageTextLength) + "\r\n" +
                  MessageText(kMsgJogStationSecond, -kMessageTextLength));
+        CamError = 1;
         return;
     }
     std::string line = title;
@@ -645,6 +653,7 @@ void MachinePositionInput(const std::string& caption, const std::string& title, 
         if (lift) MachineMoveTo(setup, true, setup.ParkX, setup.ParkY, 0);
         MachinePause(setup);
     }
+    if (MachineErrorState != 0) CamError = 1;  // no connection: nothing taken
     if (MachineErrorState == 0) {
         JogPositionDialog(caption, line, v[0], v[1], v[2], v[3], setup, mode, flags);
         handBack();

@@ -63,6 +63,18 @@ struct TZeroPoint {
 };
 static_assert(sizeof(TZeroPoint) == 52);
 
+// Start position of a probing move (machine coordinates, mm).
+struct TProbeStart {
+    f32 X, Y, Z;
+};
+static_assert(sizeof(TProbeStart) == 12);
+
+// Start position and direction (degrees) of one outside-circle point.
+struct TCircleStart {
+    f32 X, Y, Z, Angle;
+};
+static_assert(sizeof(TCircleStart) == 16);
+
 // The last 4 bytes of the probing values: the 32nd value and the Kuhlmann
 // driver's word at 4072 share them.
 union TProbingTail {
@@ -90,7 +102,10 @@ struct TMachineSetup {
     f32 SpindleMaxRpm;            // 283
     f32 SpindleMinRpm;            // 287
     char ZeroAtConnect;           // 291 'J': zero command at every connect
-    char UsePositionReadout;      // 292 with feature 1
+    union {
+        char UsePositionReadout;  // 292 with feature 1
+        char ProbeMonitor;        // 292 'J': the jog window watches the probe input (probing cycles)
+    };
     char FixedSafetyHeight;       // 293 'J': SafetyDistance replaces every tool's clearance
     f32 SafetyDistance;           // 294 mm
     char KuhlPauseWaitsForInput;  // 298
@@ -104,7 +119,14 @@ struct TMachineSetup {
     f32 SafetyHeight;             // 353 lifts; depth of the park position
     f32 ProbeValue357;            // 357
     f32 SetupValue361;            // 361
-    char AxisAssign[3];           // 365 drawing axis of machine axis 1..3; lower case negates
+    union {
+        char AxisAssign[3];       // 365 drawing axis of machine axis 1..3; lower case negates
+        struct {
+            char AxisLetterX;     // 365 machine axis carrying drawing X ('X', 'Y', 'x', 'y')
+            char AxisLetterY;     // 366 machine axis carrying drawing Y
+            char AxisLetterZ;     // 367
+        };
+    };
     char FourthAxisLetter;        // 368
     TComSettings Com;             // 369 port 0: command file (drivers that can)
     ShortString<15> KuhlReference;  // 379 sent at connect
@@ -141,9 +163,23 @@ struct TMachineSetup {
     char KeepPortOpen;            // 3940 'J': vhf, Gravograph, Roland keep the port at close
     char SetupOption3941;         // 3941
     f32 ToolClampWaitMs;          // 3942
-    f32 ProbingValues[31];        // 3946 .. 4066
+    union {
+        f32 ProbingValues[31];    // 3946 .. 4066
+        struct {
+            f32 SecondSpindleOffset;    // 3946
+            TProbeStart RectStart[4];   // 3950 +X, +Y, -X, -Y of the rectangle edge cycles
+            TCircleStart CircleStart[3];  // 3998 points 1..3 of the outside circle cycle
+            TProbeStart InnerStart;     // 4046 the inside circle cycle's start
+            f32 ProbeTravel;            // 4058 longest probing move, mm (0..1000)
+            f32 ProbeTipDiameter;       // 4062 mm (0..100)
+            f32 EdgeOffsetY;            // 4066 Y offset of the three-edge cycle
+        };
+    };
     TProbingTail ProbingTail;     // 4070; 4072 read by the Kuhlmann driver
-    char KuhlOption4074;          // 4074
+    union {
+        char KuhlOption4074;      // 4074
+        char AutoProbing;         // 4074 'J': the ZRK controller probes by itself, else jogging
+    };
 };
 
 #pragma pack(pop)
@@ -252,6 +288,20 @@ QUOR_SETUP_AT(ProbingValues[28], 4058);
 QUOR_SETUP_AT(ProbingTail, 4070);
 QUOR_SETUP_AT(ProbingTail.Words.KuhlValue, 4072);
 QUOR_SETUP_AT(KuhlOption4074, 4074);
+QUOR_SETUP_AT(ProbeMonitor, 292);
+QUOR_SETUP_AT(AxisLetterX, 365);
+QUOR_SETUP_AT(AxisLetterY, 366);
+QUOR_SETUP_AT(AxisLetterZ, 367);
+QUOR_SETUP_AT(SecondSpindleOffset, 3946);
+QUOR_SETUP_AT(RectStart, 3950);
+QUOR_SETUP_AT(RectStart[3].Z, 3950 + 12 * 3 + 8);
+QUOR_SETUP_AT(CircleStart, 3998);
+QUOR_SETUP_AT(CircleStart[1].Angle, 3998 + 16 + 12);
+QUOR_SETUP_AT(InnerStart, 4046);
+QUOR_SETUP_AT(ProbeTravel, 4058);
+QUOR_SETUP_AT(ProbeTipDiameter, 4062);
+QUOR_SETUP_AT(EdgeOffsetY, 4066);
+QUOR_SETUP_AT(AutoProbing, 4074);
 #undef QUOR_SETUP_AT
 
 // The type whose driver serves the setup: a type byte above 10 acts as none.

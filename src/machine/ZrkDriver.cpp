@@ -11,6 +11,7 @@
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/MessageTexts.h"
 #include "machine/ComPort.h"
+#include "machine/MachineReport.h"
 
 namespace quor {
 
@@ -643,19 +644,36 @@ bool ZrkProbeContactMove(TMachineSetup& setup, f32 x, f32 y, f32 depth) {
     return (b & 0x20) != 0;
 }
 
+namespace {
+TZrkProbeOutcome gZrkLastProbeOutcome = TZrkProbeOutcome::MachineFault;
+}  // namespace
+
+TZrkProbeOutcome ZrkLastProbeOutcome() { return gZrkLastProbeOutcome; }
+
+namespace {
+// Esc may also end a wait of the serial layer (the Esc detail of the
+// transport kind), in the ready test as in the search.
+bool ZrkProbeEscapedInWait() { return MachineErrorState == u16((kMachineEscDetail << 8) | 3); }
+}  // namespace
+
 bool ZrkProbingRun(i16 mode, i16 liftCode, TMachineSetup& setup, f32 x, f32 y, f32 depth, f32 angleDeg, f32 limit,
                    f32& outX, f32& outY, f32& outDepth) {
     outX = x;
     outY = y;
     outDepth = depth;
+    gZrkLastProbeOutcome = TZrkProbeOutcome::MachineFault;
     ZrkConnect(setup, false, false);
     if (MachineErrorState != 0 || !ZrkWaitReady()) {
+        if (ZrkProbeEscapedInWait()) gZrkLastProbeOutcome = TZrkProbeOutcome::Escaped;
         ZrkDisconnect(setup);
         return false;
     }
     const f64 fx = ZrkFactor(setup, 0), fy = ZrkFactor(setup, 1), fz = ZrkFactor(setup, 2);
+    // Sequence codes: 0 a single run, 2 the first of a series (approach
+    // over Z 0), 3 a middle one, 1 the last (retract to Z 0).
+    const bool approach = liftCode == 0 || liftCode == 2;
     const bool lift = liftCode == 0 || liftCode == 1;
-    if (lift) ZrkAbsoluteMove(x / fx, y / fy, 0.0);
+    if (approach) ZrkAbsoluteMove(x / fx, y / fy, 0.0);
     ZrkAbsoluteMove(x / fx, y / fy, depth / fz);
     ZrkSelectPot(3);
     ComHostSleep(100);
@@ -696,6 +714,11 @@ bool ZrkProbingRun(i16 mode, i16 liftCode, TMachineSetup& setup, f32 x, f32 y, f
         if (esc || MachineErrorState != 0) break;
     }
     const bool touched = contact && !esc && MachineErrorState == 0 && !beyond;
+    const bool escWait = ZrkProbeEscapedInWait();
+    gZrkLastProbeOutcome = touched                   ? TZrkProbeOutcome::Touched
+                           : esc || escWait          ? TZrkProbeOutcome::Escaped
+                           : MachineErrorState != 0  ? TZrkProbeOutcome::MachineFault
+                                                     : TZrkProbeOutcome::LimitPassed;
     if (touched) {
         outX = px;
         outY = py;

@@ -130,6 +130,10 @@ bool ZrkProbeContactMove(TMachineSetup& setup, f32 x, f32 y, f32 depth);
 // whose point is then in the outputs; otherwise they hold the start point.
 bool ZrkProbingRun(i16 mode, i16 liftCode, TMachineSetup& setup, f32 x, f32 y, f32 depth, f32 angleDeg,
                    f32 limit, f32& outX, f32& outY, f32& outDepth);
+// Why the last ZrkProbingRun ended: a contact, the limit passed, a machine
+// or interface error (connect and ready test included), or Esc.
+enum class TZrkProbeOutcome : u8 { Touched, LimitPassed, MachineFault, Escaped };
+TZrkProbeOutcome ZrkLastProbeOutcome();
 void ZrkShowStatusPanel();
 void ZrkDrawStatus();
 

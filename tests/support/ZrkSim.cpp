@@ -1,5 +1,7 @@
 #include "support/ZrkSim.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -53,6 +55,7 @@ std::string ZrkSim::Feed(u8 byte) {
     if (hangUpAfter_ != 0 && received_ >= hangUpAfter_ && peer_) peer_->RequestHangUp();
     if (command_.empty() && ZrkSimDataLength(byte) < 0) {
         commands_.push_back("? " + ZrkSimHex(byte));
+        trace_.push_back(position_);
         return std::string();
     }
     command_ += char(byte);
@@ -148,6 +151,7 @@ void ZrkSim::Execute() {
         }
     }
     commands_.push_back(line);
+    trace_.push_back(position_);
 }
 
 std::string ZrkSim::Reply(std::string bytes) {
@@ -157,8 +161,20 @@ std::string ZrkSim::Reply(std::string bytes) {
     return bytes;
 }
 
+bool ZrkSimWorkpiece::Contains(i32 x, i32 y, i32 z) const {
+    if (z < topZ) return false;
+    const double px = x, py = y;
+    switch (kind) {
+    case Block: return px >= x0 && px <= x1 && py >= y0 && py <= y1;
+    case Boss: return std::hypot(px - cx, py - cy) <= r;
+    case Bore: return std::hypot(px - cx, py - cy) >= r;
+    }
+    return false;
+}
+
 u8 ZrkSim::InputByte() const {
-    const bool contact = position_[2] >= contactZ_ || position_[0] >= contactX_;
+    bool contact = position_[2] >= contactZ_ || position_[0] >= contactX_;
+    for (const ZrkSimWorkpiece& w : workpieces_) contact = contact || w.Contains(position_[0], position_[1], position_[2]);
     return contact ? u8(inputs_ | 0x20) : inputs_;
 }
 
@@ -247,6 +263,24 @@ void ZrkSim::SetContactDepth(i32 stepsZ) {
 void ZrkSim::SetContactX(i32 stepsX) {
     std::lock_guard lock(mutex_);
     contactX_ = stepsX;
+}
+void ZrkSim::AddWorkpiece(const ZrkSimWorkpiece& w) {
+    std::lock_guard lock(mutex_);
+    workpieces_.push_back(w);
+}
+void ZrkSim::ClearWorkpieces() {
+    std::lock_guard lock(mutex_);
+    workpieces_.clear();
+}
+std::vector<std::array<i32, 3>> ZrkSim::PositionTrace() const {
+    std::lock_guard lock(mutex_);
+    return trace_;
+}
+int ZrkSim::InputQueries() const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const auto& c : commands_) n += c == "in";
+    return n;
 }
 void ZrkSim::CutNextPosition(std::size_t n, bool hangUp) {
     std::lock_guard lock(mutex_);

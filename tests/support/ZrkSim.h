@@ -23,6 +23,20 @@
 
 namespace quor::test {
 
+// A workpiece on the machine table, in motor steps: the probe input reports
+// contact while the tip's position lies in its material, from topZ down
+// (Z grows downwards). A block fills x0..x1 by y0..y1; a boss the circle of
+// radius r round (cx, cy); a bore is a hole of radius r round (cx, cy) in a
+// plate that fills everything else.
+struct ZrkSimWorkpiece {
+    enum Kind : u8 { Block, Boss, Bore };
+    Kind kind = Block;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double cx = 0, cy = 0, r = 0;
+    i32 topZ = 0;
+    bool Contains(i32 x, i32 y, i32 z) const;
+};
+
 class ZrkSim {
 public:
     ZrkSim();
@@ -64,6 +78,12 @@ public:
     void SetInputs(u8 inputs);
     void SetContactDepth(i32 stepsZ);
     void SetContactX(i32 stepsX);
+    void AddWorkpiece(const ZrkSimWorkpiece& w);
+    void ClearWorkpieces();
+    // Whole commands received so far that were probing input queries.
+    int InputQueries() const;
+    // The position after every whole command, in the order of Commands().
+    std::vector<std::array<i32, 3>> PositionTrace() const;
     // The next position reply is cut after n bytes, and then the line hangs
     // up (hangUp) or the controller falls silent.
     void CutNextPosition(std::size_t n, bool hangUp);
@@ -100,6 +120,8 @@ private:
     u8 inputs_ = 0xDF;
     i32 contactZ_ = INT32_MAX;
     i32 contactX_ = INT32_MAX;
+    std::vector<ZrkSimWorkpiece> workpieces_;
+    std::vector<std::array<i32, 3>> trace_;
     u16 probeCount_ = 0;
     std::size_t cutPosition_ = SIZE_MAX;
     bool cutHangUp_ = false;
