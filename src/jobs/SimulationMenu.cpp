@@ -60,7 +60,6 @@ constexpr i16 kSimShadeNegativeColour = 25;
 constexpr i16 kSimPlayerWindowRows = 14, kSimStatisticsRows = 19;
 constexpr i32 kSimPlayerBlock = 5000;
 constexpr i32 kSimFramePeriodMs = 80;
-constexpr const char* kSimFactorCaption = "Feed factor";
 
 f64 gSimLastTotal = 0, gSimLastProcessed = 0;
 
@@ -95,7 +94,7 @@ void SimEntry(TMenuList& m, i32 k, const std::string& caption, const char* keywo
 }
 
 void SimAskFactor(f32& factor, i16 row) {
-    SliderDialog(row, kSimFactorCaption, factor, kSimFactorMin, kSimFactorMax);
+    SliderDialog(row, SimText(kMsgSimFeedFactor), factor, kSimFactorMin, kSimFactorMax);
     factor = std::clamp(factor, kSimFactorMin, kSimFactorMax);
 }
 
@@ -165,7 +164,7 @@ void ShowSimToolInfo(const TScreenWindow& w, const TToolRecord& tool, f32 factor
     DrawToolProfile(w.left + 4, w.top + 28, w.right - 4, 0, tool, w.bottom - 40);
     CopyPenMode();
     SetDrawColor(kSimLabelColour);
-    TextOutDos((w.left / 8 + 3) * 8, (w.bottom / 16 - 2) * 16, "Fakt:" + SimFixed(factor, 8, 3));
+    TextOutDos((w.left / 8 + 3) * 8, (w.bottom / 16 - 2) * 16, SimText(kMsgSimFactorShort) + SimFixed(factor, 8, 3));
 }
 
 TExtent2D SimViewExtent() {
@@ -178,7 +177,7 @@ TExtent2D SimViewExtent() {
 // The milled form of the file as the working relief, drawn grey or lit.
 // False when the run cannot go on (the lit picture is not available).
 bool CalcSimulationRelief(const std::string& fileName, i16 gridOption, bool light) {
-    ShowInfoLine(0, "Calculate relief", kSimInfoBack, kSimInfoText);
+    ShowInfoLine(0, SimText(kMsgSimCalcRelief), kSimInfoBack, kSimInfoText);
     bool aborted = false;
     CalcMilledRelief(fileName, false, u8(std::clamp<i16>(gridOption, 0, 5)), aborted, light ? 0 : 1);
     bool goOn = true;
@@ -303,15 +302,15 @@ struct TSim3DScreen {
     bool light = false;
 };
 
-const char* const kSimLabels[6] = {"In use [%]:", "Feed \xD8 [m/min]:", "Time:", "Processed [m]:", "Total [m]:",
-                                   "Feed factor:"};
+// The statistics labels, rows 0-5 from the bottom.
+constexpr i16 kSimLabelFirst = 27192;
 
 i32 SimRowY(const TScreenWindow& w, i32 r) { return (w.bottom / 16 - 2 - r) * 16; }
 
 void DrawStatisticsLabels(const TScreenWindow& w) {
     CopyPenMode();
     SetDrawColor(kSimLabelColour);
-    for (i32 r = 0; r < 6; ++r) TextOutSmallSized(w.left + 12, SimRowY(w, r) + 6, kSimLabels[r], 6, 12);
+    for (i32 r = 0; r < 6; ++r) TextOutSmallSized(w.left + 12, SimRowY(w, r) + 6, SimText(i16(kSimLabelFirst + r)), 6, 12);
 }
 
 void StatisticsValue(const TScreenWindow& w, i32 column, i32 row, const std::string& text) {

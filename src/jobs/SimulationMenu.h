@@ -36,7 +36,8 @@ constexpr i16 kMsgSimFeedFactor = 3353, kMsgSimTrackOff = 3354, kMsgSimTrackOn =
               kMsgSimRapidOn = 3357, kMsgSimTitle = 3360, kMsgSimOnForm = 4256, kMsgSimVirtual3D = 4257,
               kMsgSimGrid = 1901, kMsgSimLight = 1037, kMsgSimPalette = 1087, kMsgSimRelief = 697,
               kMsgSimOk = 2040, kMsgSimNoTool = 508, kMsgSimToolCaption = 1782, kMsgSimNoToolCaption = 1257,
-              kMsgSimAbort = 29, kMsgSimToggleOn = 100, kMsgSimToggleOff = 101;
+              kMsgSimAbort = 29, kMsgSimToggleOn = 100, kMsgSimToggleOff = 101, kMsgSimCalcRelief = 27190,
+              kMsgSimFactorShort = 27191;
 
 // Command 1003.
 void SimulationCommand();
