@@ -29,7 +29,8 @@ void ShowComWaitNotice(const std::string& text) { ShowInfoLine(-1, text, 261, 12
 // prompt strip like the waiting notice.
 void ShowVhfPrompt(const std::string& text) { ShowInfoLine(-1, text, 261, 12); }
 
-// The window's job commands (3224-3227, kind 1-4); a kind this build does
+// The window's job commands (3224-3227, kind 1-4) and the tool change
+// (3223, kind 5); a kind this build does
 // not run yet says "not available" under its entry.
 void RunWindowJobCommand(TMachineWindow& w, i16 kind) {
     if (!MachineJobCommand(w.setup, w.job, kind)) CommandNotAvailable();
@@ -53,6 +54,7 @@ void WireMachine() {
     ShellServices.closeComPort = CloseComPort;
     ShellServices.closeMachineDriver = ReleaseMachineOnExit;
     RegisterMachineAction(TMachineAction::JobCommand, RunWindowJobCommand);
+    RegisterMachineAction(TMachineAction::ToolChange, RunWindowJobCommand);
 }
 
 }  // namespace quor

@@ -28,6 +28,7 @@
 #include "machine/MachineJobCommand.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineReport.h"
+#include "machine/ToolChangeCommand.h"
 #include "machine/ZrkDriver.h"
 #include "drawing/IsoViewCommands.h"
 #include "platform/PascalFile.h"
@@ -715,6 +716,194 @@ TEST_F(JobRunTest, CountJobToolsFollowsStartAndEnd) {
         if (c.endBeforePath2) job.endRecord = job.paths[1].headerRecord - 5;
         EXPECT_EQ(CountJobTools(job), c.want) << c.station2 << " " << c.startPath << " " << c.endBeforePath2;
     }
+}
+
+// The tool change of the machine window against the simulator: the station
+// typed into the dialog, the changer's visits, the probe's touch.
+class ToolChangeCommandTest : public JobRunTest {
+public:
+    void SetUp() override {
+        JobRunTest::SetUp();
+        setup.ToolLengthMode = 1;
+        setup.SensorX = 150;
+        setup.SensorY = 100;
+        setup.SensorDepth = 10;
+        setup.ProbeHeight = 40;
+        setup.MeasureStation = 3;
+        setup.LastX = 5;
+        setup.LastY = 6;
+        sim.SetProbeCount(2500);  // the touch 25 mm down
+    }
+    // The corners the machine went through, in mm (long moves arrive in
+    // pieces along one line).
+    std::vector<RunMove> Corners() const {
+        std::vector<RunMove> kept;
+        for (const RunMove& q : Moves()) {
+            if (!kept.empty() && std::fabs(kept.back().x - q.x) < 1e-4f && std::fabs(kept.back().y - q.y) < 1e-4f &&
+                std::fabs(kept.back().z - q.z) < 1e-4f)
+                continue;
+            if (kept.size() >= 2) {
+                const RunMove& a = kept[kept.size() - 2];
+                const RunMove& b = kept.back();
+                const f32 u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {q.x - b.x, q.y - b.y, q.z - b.z};
+                const f32 c = std::fabs(u[1] * v[2] - u[2] * v[1]) + std::fabs(u[2] * v[0] - u[0] * v[2]) +
+                              std::fabs(u[0] * v[1] - u[1] * v[0]);
+                if (c < 1e-3f && u[0] * v[0] + u[1] * v[1] + u[2] * v[2] > 0) kept.pop_back();
+            }
+            kept.push_back(q);
+        }
+        return kept;
+    }
+    bool Change(const std::string& station, bool askSame = true) {
+        Script("polls 5\ntext " + station + "\nkey Enter\n");
+        TMachineJob job = Job(RunFixtureJob());
+        const bool ok = ChangeAndMeasureTool(job, setup, askSame, true);
+        if (!peer.Received().empty()) {
+            EXPECT_TRUE(RunWaitUntil([&] { return !ComPortIsOpen(); }, 5000));
+        }
+        return ok;
+    }
+};
+
+// With the changer, station 1 to 2: the old tool goes back to its place,
+// the new one is fetched, then the probe touches 25 mm down: the length is
+// the probe height less that.
+TEST_F(ToolChangeCommandTest, ChangerSwapsAndProbes) {
+    BoxRecorder boxes(kIdYes);
+    ASSERT_TRUE(Change("2"));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(i16(setup.SpindleStation), 2);
+    EXPECT_NEAR(f32(setup.Stations[1].Length), 40 - 25, 1e-4f);
+    EXPECT_EQ(f32(setup.Stations[0].Length), 5.0f);
+    // Without parking the machine stands at the sensor after the probe.
+    EXPECT_EQ(f32(setup.LastX), 150.0f);
+    EXPECT_EQ(f32(setup.LastY), 100.0f);
+    const std::vector<RunMove> want = {
+        {200, 30, 0},  {200, 30, 20}, {200, 10, 20}, {200, 10, 30}, {200, 10, 20}, {200, 30, 20},
+        {220, 30, 20}, {220, 10, 20}, {220, 10, 31}, {220, 10, 20}, {220, 30, 20}, {220, 30, 0},
+        {150, 100, 0}};
+    const std::vector<RunMove> got = Corners();
+    ASSERT_GE(got.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        EXPECT_NEAR(got[k].x, want[k].x, kRunStep) << k;
+        EXPECT_NEAR(got[k].y, want[k].y, kRunStep) << k;
+        EXPECT_NEAR(got[k].z, want[k].z, kRunStep) << k;
+    }
+    EXPECT_EQ(CountOf(sim.Commands(), "7"), 1);
+}
+
+// The cases without a probe touch or without a swap, as one table: what is
+// shown, whether the machine is contacted and what is stored.
+struct ToolChgCase {
+    const char* name;
+    std::string typed;
+    std::function<void(TMachineSetup&, ZrkSim&)> prepare;
+    i16 box;        // a box holding this text, 0 none
+    bool contact;
+    i16 spindle;    // SpindleStation afterwards
+    f32 length2;    // station 2's length afterwards
+    f32 lastX, lastY;
+};
+
+std::vector<ToolChgCase> ToolChgCases() {
+    return {
+        {"SameStationWithoutMeasuringOnlyTells", "1", [](TMachineSetup& s, ZrkSim&) { s.ToolLengthMode = 3; },
+         kMsgToolChgSameTool1, false, 1, 5, 5, 6},
+        {"SameStationMeasuredAgainOnYes", "1", [](TMachineSetup&, ZrkSim&) {}, kMsgToolChgMeasureAgain, true, 1, 5,
+         150, 100},
+        {"NoProbeContactStoresNothing", "2", [](TMachineSetup&, ZrkSim& z) { z.SetProbeCount(0xFFFF); }, 0, true, 1,
+         5, 150, 100},
+        // No measuring: the machine stays at station 2's approach point,
+        // which is what is remembered, not the sensor.
+        {"NoMeasuringRemembersTheChangerPoint", "2", [](TMachineSetup& s, ZrkSim&) { s.ToolLengthMode = 3; }, 0,
+         true, 2, 5, 220, 30},
+        // Without a changer: lifted where it stands, the box, then the probe.
+        {"ByHandLiftsInPlace", "2", [](TMachineSetup& s, ZrkSim&) { s.ToolChangerPresent = 'N'; },
+         kMsgJobRunManualFirst, true, 2, 15, 150, 100},
+        {"ParkedAtTheEnd", "2", [](TMachineSetup& s, ZrkSim&) { s.Option344 = 'J'; }, 0, true, 2, 15, 250, 150},
+        {"CancelledDialogMakesNoContact", "", [](TMachineSetup&, ZrkSim&) {}, 0, false, 1, 5, 5, 6},
+    };
+}
+
+class ToolChangeCases : public ToolChangeCommandTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ToolChangeCases, Case) {
+    const ToolChgCase c = ToolChgCases()[std::size_t(GetParam())];
+    SCOPED_TRACE(c.name);
+    BoxRecorder boxes(kIdYes);
+    c.prepare(setup, sim);
+    if (c.typed.empty()) {
+        Script("polls 5\nkey Esc\n");
+        TMachineJob job = Job(RunFixtureJob());
+        EXPECT_FALSE(ChangeAndMeasureTool(job, setup, true, true));
+    } else {
+        Change(c.typed);
+    }
+    EXPECT_EQ(!peer.Received().empty(), c.contact);
+    EXPECT_EQ(i16(setup.SpindleStation), c.spindle);
+    EXPECT_NEAR(f32(setup.Stations[1].Length), c.length2, 1e-4f);
+    EXPECT_NEAR(f32(setup.LastX), c.lastX, 1e-4f);
+    EXPECT_NEAR(f32(setup.LastY), c.lastY, 1e-4f);
+    EXPECT_EQ(MachineErrorState, 0);
+    const std::vector<std::string> texts = boxes.Texts();
+    if (c.box != 0) {
+        EXPECT_EQ(CountContaining(texts, MessageText(c.box, -kMessageTextLength)), 1) << ::testing::PrintToString(texts);
+    }
+    if (std::string(c.name) == "SameStationWithoutMeasuringOnlyTells") {
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(MessageText(kMsgToolChgSameTool2, -kMessageTextLength)), std::string::npos);
+    }
+    if (std::string(c.name) == "ByHandLiftsInPlace") {
+        // The first move lifts at the remembered position.
+        const std::vector<RunMove> got = Corners();
+        ASSERT_FALSE(got.empty());
+        EXPECT_NEAR(got[0].x, 5, kRunStep);
+        EXPECT_NEAR(got[0].y, 6, kRunStep);
+        EXPECT_NEAR(got[0].z, 0, kRunStep);
+    }
+    if (std::string(c.name) == "NoProbeContactStoresNothing") {
+        EXPECT_EQ(CountContaining(texts, MessageText(kMsgMachineStopped, 0)), 1) << ::testing::PrintToString(texts);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolChangeCases, ::testing::Range(0, int(ToolChgCases().size())));
+
+// The line drops during the swap: the spindle station and the lengths stay
+// as they were, the transport error is reported.
+TEST_F(ToolChangeCommandTest, LineDropDuringSwapKeepsTheStation) {
+    BoxRecorder boxes(kIdYes);
+    sim.HangUpAfter(120);
+    EXPECT_FALSE(Change("2"));
+    EXPECT_EQ(ComError, 8);
+    EXPECT_EQ(CountOf(sim.Commands(), "7"), 0);
+    EXPECT_EQ(i16(setup.SpindleStation), 1);
+    EXPECT_EQ(f32(setup.Stations[1].Length), 5.0f);
+    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, 0)), 1);
+}
+
+// Before probing: a reference tool not below the probe height refuses with
+// state 11 and no machine contact; mode 3 asks nothing; "no" goes on.
+TEST_F(ToolChangeCommandTest, ProbeInSpindleCheck) {
+    TMachineJob job = Job(RunFixtureJob());
+    {
+        BoxRecorder boxes(kIdNo);
+        setup.Stations[2].Length = 40;
+        EXPECT_FALSE(CheckProbeInSpindle(job, setup, true));
+        EXPECT_EQ(MachineErrorState, kToolChgCancelled);
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgToolChgNoReference3, -kMessageTextLength)), std::string::npos);
+        MachineErrorState = 0;
+        setup.ToolLengthMode = 3;
+        EXPECT_TRUE(CheckProbeInSpindle(job, setup, true));
+        EXPECT_EQ(boxes.Texts().size(), 1u);
+        setup.ToolLengthMode = 1;
+        setup.Stations[2].Length = 5;
+        EXPECT_TRUE(CheckProbeInSpindle(job, setup, true));
+        ASSERT_EQ(boxes.Texts().size(), 2u);
+        EXPECT_NE(boxes.Texts()[1].find(MessageText(kMsgToolChgProbeStation, -kMessageTextLength) + " 3 !"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(peer.Received().empty());
 }
 
 }  // namespace
