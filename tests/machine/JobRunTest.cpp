@@ -28,6 +28,7 @@
 #include "machine/MachineJobCommand.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineReport.h"
+#include "machine/RunStartChoice.h"
 #include "machine/ToolChangeCommand.h"
 #include "machine/ZrkDriver.h"
 #include "drawing/IsoViewCommands.h"
@@ -904,6 +905,114 @@ TEST_F(ToolChangeCommandTest, ProbeInSpindleCheck) {
                   std::string::npos);
     }
     EXPECT_TRUE(peer.Received().empty());
+}
+
+// The start steps on the fixture job (path 1: a 20 mm square from its
+// move-to, path 2: a 10 mm square) as one table: where the start goes and
+// the contour counted there.
+TEST_F(JobRunTest, StartStepsOnTheFixtureJob) {
+    TMachineJob job = Job(RunFixtureJob());
+    const i32 f1 = PathFirstRecord(job, 1), f2 = PathFirstRecord(job, 2);
+    const std::vector<TVectorRecord> recs = RunFixtureJob();
+    ASSERT_EQ(recs[std::size_t(f1)].kind, 11);
+    ASSERT_EQ(recs[std::size_t(f2)].kind, 11);
+    struct {
+        const char* name;
+        i32 from;  // offset from path 1's first record
+        TStartStep step;
+        f32 mm;
+        i32 want;  // offset from path 1's first record
+        i32 contour;
+    } const cases[] = {
+        {"PlusPosInsidePath", 1, TStartStep::PlusPos, 0, 2, 1},
+        {"PlusPosAtPathEndStays", 4, TStartStep::PlusPos, 0, 4, 1},
+        {"MinusPosAtFirstRecordStays", 0, TStartStep::MinusPos, 0, 0, 1},
+        {"MinusContourToTheMoveTo", 3, TStartStep::MinusContour, 0, 0, 1},
+        {"PlusContourStopsAtTheHeader", 1, TStartStep::PlusContour, 0, 1, 1},
+        {"PlusMmWithinTheSquare", 1, TStartStep::PlusMm, 25, 3, 1},
+        {"PlusMmLongerThanTheRestStays", 1, TStartStep::PlusMm, 100, 1, 1},
+        {"MinusMmBack", 4, TStartStep::MinusMm, 25, 2, 1},
+        {"MinusMmNearTheBlockHeadToThePathStart", 2, TStartStep::MinusMm, 100, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        job.startPath = 1;
+        job.startRecord = f1 + c.from;
+        const bool moved = StepStartPosition(job, c.step, c.mm);
+        EXPECT_EQ(job.startRecord, f1 + c.want);
+        EXPECT_EQ(moved, c.want != c.from);
+        if (moved) {
+            EXPECT_EQ(job.startContour, c.contour);
+        }
+    }
+    // In path 2, + Pos at its last record stays: the block end follows.
+    job.startPath = 2;
+    job.startRecord = f2 + 4;
+    EXPECT_FALSE(StepStartPosition(job, TStartStep::PlusPos, 0));
+    job.startRecord = f2;
+    RecountStartContour(job);
+    EXPECT_EQ(job.startContour, 1);
+    // Cut depths: path 1 at 1, 2, 3 of a 3 mm path.
+    job.startPath = 1;
+    EXPECT_EQ(CountCutDepths(job), 3);
+    // A start beyond the file stays.
+    job.startRecord = 100000;
+    for (TStartStep s : {TStartStep::PlusPos, TStartStep::MinusPos, TStartStep::PlusContour, TStartStep::PlusMm})
+        EXPECT_FALSE(StepStartPosition(job, s, 5));
+}
+
+// The start by distance over the whole file: 0 at the first line, the
+// plunge counted, beyond the total at the last line, a distance inside
+// path 2 makes path 2 the start path.
+TEST_F(JobRunTest, StartAtDistanceFollowsThePath) {
+    TMachineJob job = Job(RunFixtureJob());
+    const i32 f1 = PathFirstRecord(job, 1), f2 = PathFirstRecord(job, 2);
+    struct {
+        f64 distance;
+        i32 record;
+        i16 path;
+    } const cases[] = {
+        {0, f1 + 1, 1},        // the first line (plunge 3 + 20 mm side)
+        {23, f1 + 1, 1},       // reached exactly with the plunge
+        {22.9, f1 + 1, 1},
+        {23.1, f1 + 2, 1},
+        {83 + 3 + 30, f2 + 3, 2},
+        {1e30, f2 + 4, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        job.startPath = 1;
+        job.startCutDepth = 3;
+        ASSERT_TRUE(StartAtDistance(job, c.distance));
+        EXPECT_EQ(job.startRecord, c.record);
+        EXPECT_EQ(job.startPath, c.path);
+        EXPECT_EQ(job.startCutDepth, 1);
+    }
+}
+
+// Picking: the nearest segment of the start path only; the contour's
+// move-to or the segment itself.
+TEST_F(JobRunTest, StartAtPickedPoint) {
+    TMachineJob job = Job(RunFixtureJob());
+    const i32 f1 = PathFirstRecord(job, 1), f2 = PathFirstRecord(job, 2);
+    job.startPath = 1;
+    // Beside the square's right side (30,10)-(30,30): record f1 + 2.
+    ASSERT_TRUE(StartAtPickedPoint(job, 31, 20, true));
+    EXPECT_EQ(job.startRecord, f1 + 2);
+    ASSERT_TRUE(StartAtPickedPoint(job, 31, 20, false));
+    EXPECT_EQ(job.startRecord, f1);
+    // Near path 2's square, but path 1 is the start path.
+    ASSERT_TRUE(StartAtPickedPoint(job, 55, 12, true));
+    EXPECT_LE(job.startRecord, f1 + 4);
+    job.startPath = 2;
+    ASSERT_TRUE(StartAtPickedPoint(job, 55, 9, true));
+    EXPECT_EQ(job.startRecord, f2 + 1);
+    // The one-path run of path 1 ends before path 2's header.
+    StartOnePath(job, 0);
+    EXPECT_EQ(job.startRecord, f1);
+    EXPECT_EQ(job.endRecord, job.paths[1].headerRecord - 5);
+    StartOnePath(job, 1);
+    EXPECT_EQ(job.endRecord, kJobToTheEnd);
 }
 
 }  // namespace
