@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../toolpath/PathRecordFiles.h"
+#include "TextDriverTestSupport.h"
 #include "ZrkTestSupport.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/MessageTexts.h"
@@ -30,6 +31,7 @@
 #include "machine/MachineReport.h"
 #include "machine/RunStartChoice.h"
 #include "machine/ToolChangeCommand.h"
+#include "machine/VhfDriver.h"
 #include "machine/ZrkDriver.h"
 #include "drawing/IsoViewCommands.h"
 #include "platform/PascalFile.h"
@@ -1013,6 +1015,38 @@ TEST_F(JobRunTest, StartAtPickedPoint) {
     EXPECT_EQ(job.endRecord, job.paths[1].headerRecord - 5);
     StartOnePath(job, 1);
     EXPECT_EQ(job.endRecord, kJobToTheEnd);
+}
+
+// The vhf changes with its own changer: the station typed (0 allowed),
+// the spindle stopped, the change command, parked, the station stored.
+TEST_F(ToolChangeCommandTest, VhfChangesWithItsOwnChanger) {
+    BoxRecorder boxes(kIdYes);
+    VhfSim vhf;
+    vhf.Attach(peer);
+    TMachineSetup v = TextDriverSetup(kMachineVhf);
+    v.SpindleStation = 1;
+    v.Option344 = 'J';
+    v.ParkX = 25;
+    v.ParkY = 15;
+    SetMachineDriver(kMachineVhf, &VhfDriver());
+    VhfInitPending = 0;  // no init file to send
+    Script("polls 5\ntext 3\nkey Enter\n");
+    TMachineJob job = Job(RunFixtureJob());
+    ToolChangeVhf(job, v, true);
+    EXPECT_TRUE(RunWaitUntil([&] { return CountOf(vhf.Commands(), "SP2,1") == 1; }, 5000))
+        << peer.Received().size();
+    const std::vector<std::string> c = vhf.Commands();
+    EXPECT_EQ(CountOf(c, "SP2,1"), 1) << ::testing::PrintToString(c);
+    EXPECT_EQ(i16(v.SpindleStation), 3);
+    EXPECT_EQ(f32(v.LastX), 25.0f);
+    EXPECT_EQ(f32(v.LastY), 15.0f);
+    EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Texts());
+    // Types 8-10 only record the station.
+    Script("polls 5\ntext 0\nkey Enter\n");
+    SetSpindleStation(v);
+    EXPECT_EQ(i16(v.SpindleStation), 0);
+    VhfFreeState();
+    SetMachineDriver(kMachineVhf, nullptr);
 }
 
 }  // namespace
