@@ -294,7 +294,11 @@ void StartOnePath(TMachineJob& job, i32 k) {
     job.startCutDepth = 1;
     job.startContour = 1;
     job.startRecord = PathFirstRecord(job, k + 1);
-    job.endRecord = k + 1 < n ? job.paths[std::size_t(k + 1)].headerRecord - 5 : kJobToTheEnd;
+    // The walk stops when it reaches the end record: the first record of
+    // the next path's header block (4 records before its kind-150 record),
+    // so the path's last record is milled whether or not an end record
+    // separates the blocks.
+    job.endRecord = k + 1 < n ? job.paths[std::size_t(k + 1)].headerRecord - 4 : kJobToTheEnd;
 }
 
 }  // namespace quor

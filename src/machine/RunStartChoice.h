@@ -40,8 +40,8 @@ bool StartAtDistance(TMachineJob& job, f64 distance);
 // no segment; a file that cannot be read puts the start at the path's
 // first record with contour 0.
 bool StartAtPickedPoint(TMachineJob& job, f32 x, f32 y, bool segmentStart);
-// The run of path k + 1 only: from its first record to the record before
-// the next path's header, or to the end for the last path.
+// The run of path k + 1 only: from its first record up to the next path's
+// header block (the walk stops there), or to the end for the last path.
 void StartOnePath(TMachineJob& job, i32 k);
 
 }  // namespace quor

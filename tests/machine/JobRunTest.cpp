@@ -1012,7 +1012,7 @@ TEST_F(JobRunTest, StartAtPickedPoint) {
     // The one-path run of path 1 ends before path 2's header.
     StartOnePath(job, 0);
     EXPECT_EQ(job.startRecord, f1);
-    EXPECT_EQ(job.endRecord, job.paths[1].headerRecord - 5);
+    EXPECT_EQ(job.endRecord, job.paths[1].headerRecord - 4);
     StartOnePath(job, 1);
     EXPECT_EQ(job.endRecord, kJobToTheEnd);
 }
@@ -1047,6 +1047,24 @@ TEST_F(ToolChangeCommandTest, VhfChangesWithItsOwnChanger) {
     EXPECT_EQ(i16(v.SpindleStation), 0);
     VhfFreeState();
     SetMachineDriver(kMachineVhf, nullptr);
+}
+
+// The one-path run of path 1 on the simulator: all its cut depths, then
+// it ends before path 2 (no change to station 2, no pass of path 2).
+TEST_F(JobRunTest, OnePathRunMillsAllPassesOfItsPath) {
+    BoxRecorder boxes(kIdYes);
+    TMachineJob job = Job(RunFixtureJob());
+    StartOnePath(job, 0);
+    Run(job);
+    EXPECT_EQ(MachineErrorState, 0);
+    for (f32 z : {2.0f, 3.0f, 4.0f}) {
+        SCOPED_TRACE(z);
+        const auto passes = PassesAt(z);
+        ASSERT_EQ(passes.size(), 1u);
+        ExpectContour(passes[0], kRunPath1, 10, 20);
+    }
+    EXPECT_EQ(i16(setup.SpindleStation), 1);
+    for (const RunMove& m : Moves()) EXPECT_LT(m.x, 50 + 10 - 0.5f);
 }
 
 }  // namespace
