@@ -30,7 +30,8 @@ void ShowComWaitNotice(const std::string& text) { ShowInfoLine(-1, text, 261, 12
 // prompt strip like the waiting notice.
 void ShowVhfPrompt(const std::string& text) { ShowInfoLine(-1, text, 261, 12); }
 
-// The window's job commands (3224-3227, kind 1-4); a kind this build does
+// The window's job commands (3224-3227, kind 1-4) and the tool change
+// (3223, kind 5); a kind this build does
 // not run yet says "not available" under its entry.
 void RunWindowJobCommand(TMachineWindow& w, i16 kind) {
     if (!MachineJobCommand(w.setup, w.job, kind)) CommandNotAvailable();
@@ -57,6 +58,7 @@ void WireMachine() {
     // The fixture menu's first button opens the probing cycles until the
     // clamping-device table takes the button over.
     RegisterMachineAction(TMachineAction::ClampingTable, ProbeCycleChooser);
+    RegisterMachineAction(TMachineAction::ToolChange, RunWindowJobCommand);
 }
 
 }  // namespace quor

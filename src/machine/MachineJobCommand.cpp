@@ -11,6 +11,7 @@
 #include "machine/MachineJobDialog.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineReport.h"
+#include "machine/ToolChangeCommand.h"
 #include "shell/HelpWindow.h"
 #include "ui/PromptStrip.h"
 
@@ -123,7 +124,32 @@ bool CheckJobFitsMachine(const TMachineSetup& setup, const TMachineJob& job) {
     return true;
 }
 
+namespace {
+
+// Kind 5: the tool change that the machine type has; the changed setup
+// (spindle station, measured length, position) is stored.
+void JobCmdToolChange(TMachineSetup& setup, TMachineJob& job) {
+    switch (EffectiveMachineType(setup)) {
+        case kMachineMimaki:
+        case kMachineZrk:
+        case kMachineKuhlmann:
+        case kMachinePcNc:
+        case kMachineIsel: ChangeAndMeasureTool(job, setup, true, true); break;
+        case kMachineVhf: ToolChangeVhf(job, setup, true); break;
+        case kMachineNone:
+        case kMachineDinIso: return;
+        default: SetSpindleStation(setup); break;
+    }
+    StoreJobSetup(setup);
+}
+
+}  // namespace
+
 bool MachineJobCommand(TMachineSetup& setup, TMachineJob& job, i16 kind) {
+    if (kind == kJobCmdToolChange) {
+        JobCmdToolChange(setup, job);
+        return true;
+    }
     if (kind != kJobCmdRun && kind != kJobCmdGraphic) return false;
     if (ReadJobRepeatFields(setup).arrayMode == 'J') PrepareMachineJob(job, true, FixedSafetyDistance(setup));
     if (kind == kJobCmdRun) {

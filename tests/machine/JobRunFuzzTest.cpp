@@ -24,6 +24,7 @@
 #include "machine/ComPort.h"
 #include "machine/JobRunCommands.h"
 #include "machine/MachineOps.h"
+#include "machine/RunStartChoice.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
 #include "toolpath/PathBlocks.h"
@@ -70,6 +71,33 @@ std::vector<std::vector<TVectorRecord>> FuzzRunSeeds() {
     return seeds;
 }
 
+// The seed's bytes with 1..8 edits: bit flips, cuts, odd values in a
+// coordinate, odd record kinds.
+std::vector<u8> FuzzMutateRecords(const std::vector<TVectorRecord>& recs, std::mt19937& rng) {
+    const f32 oddValues[] = {std::numeric_limits<f32>::quiet_NaN(), std::numeric_limits<f32>::infinity(), 1e30f,
+                             -1e30f, 0.0f, -5.0f, 3e38f};
+    std::vector<u8> bytes(recs.size() * sizeof(TVectorRecord));
+    std::memcpy(bytes.data(), recs.data(), bytes.size());
+    const int edits = 1 + int(rng() % 8);
+    for (int e = 0; e < edits && !bytes.empty(); ++e) {
+        const std::size_t at = rng() % bytes.size();
+        switch (rng() % 4) {
+        case 0: bytes[at] = u8(bytes[at] ^ (1u << (rng() % 8))); break;
+        case 1: bytes.resize(at); break;
+        case 2: {
+            const std::size_t rec = at / 13 * 13 + 1 + 4 * (rng() % 3);
+            if (rec + 4 <= bytes.size()) {
+                const f32 v = oddValues[rng() % std::size(oddValues)];
+                std::memcpy(&bytes[rec], &v, 4);
+            }
+            break;
+        }
+        default: bytes[at - at % 13] = u8(rng() % 160); break;
+        }
+    }
+    return bytes;
+}
+
 class JobRunFuzzTest : public HeadlessTest {};
 
 TEST_F(JobRunFuzzTest, DamagedJobFilesInGraphicOutput) {
@@ -85,25 +113,7 @@ TEST_F(JobRunFuzzTest, DamagedJobFilesInGraphicOutput) {
     for (int c = 0; c < cases; ++c) {
         SCOPED_TRACE(c);
         std::vector<TVectorRecord> recs = seeds[std::size_t(c) % seeds.size()];
-        std::vector<u8> bytes(recs.size() * sizeof(TVectorRecord));
-        std::memcpy(bytes.data(), recs.data(), bytes.size());
-        const int edits = 1 + int(rng() % 8);
-        for (int e = 0; e < edits && !bytes.empty(); ++e) {
-            const std::size_t at = rng() % bytes.size();
-            switch (rng() % 4) {
-            case 0: bytes[at] = u8(bytes[at] ^ (1u << (rng() % 8))); break;
-            case 1: bytes.resize(at); break;
-            case 2: {
-                const std::size_t rec = at / 13 * 13 + 1 + 4 * (rng() % 3);
-                if (rec + 4 <= bytes.size()) {
-                    const f32 v = oddValues[rng() % std::size(oddValues)];
-                    std::memcpy(&bytes[rec], &v, 4);
-                }
-                break;
-            }
-            default: bytes[at - at % 13] = u8(rng() % 160); break;
-            }
-        }
+        const std::vector<u8> bytes = FuzzMutateRecords(recs, rng);
         std::ofstream(RunPath("FUZZJOB.TMP"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                                       std::streamsize(bytes.size()));
         TMachineJob job;
@@ -130,6 +140,52 @@ TEST_F(JobRunFuzzTest, DamagedJobFilesInGraphicOutput) {
         RunMachineJob(job, false, setup);
         EXPECT_EQ(MachineErrorState, 0);  // reported and cleared
         EXPECT_FALSE(ComPortIsOpen());
+    }
+    QuietMode = false;
+}
+
+// The start steps and the start by distance on damaged job files: every
+// step ends, the start stays inside the file or where it was.
+TEST_F(JobRunFuzzTest, DamagedJobFilesForTheStartChoice) {
+    int cases = 300;
+    if (const char* n = std::getenv("QUOR_JOBRUN_FUZZ_CASES")) cases = std::max(1, std::atoi(n));
+    QuietMode = true;
+    const auto seeds = FuzzRunSeeds();
+    std::mt19937 rng(20261215);
+    // A path of 6000 lines without a further move-to: longer than a block.
+    std::vector<TVectorRecord> longSeed = FuzzRunHeader(1, 1);
+    longSeed.push_back(MakeRecord(11, 0, 0));
+    for (int k = 1; k <= 6000; ++k) longSeed.push_back(MakeRecord(10, f32(k % 50), f32(k / 50)));
+    const TStartStep steps[] = {TStartStep::PlusPos,      TStartStep::MinusPos, TStartStep::PlusContour,
+                                TStartStep::MinusContour, TStartStep::PlusMm,   TStartStep::MinusMm};
+    const f32 lengths[] = {0.01f, 5, 1000, std::numeric_limits<f32>::quiet_NaN(), 1e30f};
+    for (int c = 0; c < cases; ++c) {
+        SCOPED_TRACE(c);
+        const std::vector<u8> bytes =
+            FuzzMutateRecords(c % 10 == 9 ? longSeed : seeds[std::size_t(c) % seeds.size()], rng);
+        std::ofstream(RunPath("FUZZJOB.TMP"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                      std::streamsize(bytes.size()));
+        const i32 records = i32(bytes.size() / 13);
+        TMachineJob job;
+        job.jobFile = "FUZZJOB.TMP";
+        ScanMachineJob(job, false, 0);
+        const i32 starts[] = {0, 12, std::max(records - 1, 0), records + 40, 2147483000};
+        job.startRecord = starts[rng() % std::size(starts)];
+        for (int k = 0; k < 12; ++k) {
+            const i32 before = job.startRecord;
+            if (StepStartPosition(job, steps[rng() % std::size(steps)], lengths[rng() % std::size(lengths)])) {
+                EXPECT_GE(job.startRecord, 0);
+                EXPECT_LT(job.startRecord, std::max(records, before + 1));
+            }
+        }
+        const f64 distances[] = {0, 17, 1e30, std::numeric_limits<f64>::quiet_NaN()};
+        if (StartAtDistance(job, distances[rng() % std::size(distances)])) {
+            EXPECT_GE(job.startRecord, 0);
+            EXPECT_LT(job.startRecord, records);
+            EXPECT_GE(job.startPath, 1);
+        }
+        StartAtPickedPoint(job, 10, 10, (c % 2) == 0);
+        EXPECT_GE(job.startRecord, 0);
     }
     QuietMode = false;
 }

@@ -20,6 +20,7 @@
 #include "machine/JobRunCommands.h"
 #include "machine/MachineSetupRecord.h"
 #include "machine/MachineWindow.h"
+#include "machine/ToolChangeCommand.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
@@ -200,6 +201,48 @@ TEST_F(JobRunProgram, GraphicOutputTouchesNoMachine) {
     std::memcpy(&after, par.data() + std::size_t(ParamRecordOffset(22)), sizeof after);
     EXPECT_EQ(after.JobOption3913, before.JobOption3913);
     EXPECT_EQ(after.LastX, before.LastX);
+}
+
+// The tool change entry: station 2 typed, the change by hand confirmed,
+// the probe touches 25 mm down; the stored setup has station 2 in the
+// spindle with the measured length.
+TEST_F(JobRunProgram, ToolChangeStoresTheMeasuredLength) {
+    {
+        std::string par = ReadAll(RunPath("QUOR.PAR"));
+        const std::size_t at = std::size_t(ParamRecordOffset(22));
+        TMachineSetup s;
+        std::memcpy(&s, par.data() + at, sizeof s);
+        s.ToolChangerPresent = 'N';
+        s.ToolLengthMode = 1;
+        s.SensorX = 150;
+        s.SensorY = 100;
+        s.SensorDepth = 10;
+        s.ProbeHeight = 40;
+        s.Stations[1].Length = 5;
+        s.SuctionAtOpen = 'J';
+        std::memcpy(par.data() + at, &s, sizeof s);
+        WriteAll(RunPath("QUOR.PAR"), par);
+    }
+    sim.SetProbeCount(2500);
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3223;
+    gJobRunDuring = "wait 300\ntext 2\nkey Enter\nanswer ok\n";
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_NE(log.find("#3223"), std::string::npos) << log;
+    int probes = 0;
+    for (const auto& c : sim.Commands()) probes += c == "7";
+    EXPECT_EQ(probes, 1) << log;
+    EXPECT_EQ(sim.Position()[2], 0);
+    EXPECT_FALSE(sim.Transmitting());
+    TMachineSetup s;
+    const std::string par = ReadAll(RunPath("QUOR.PAR"));
+    std::memcpy(&s, par.data() + std::size_t(ParamRecordOffset(22)), sizeof s);
+    EXPECT_EQ(i16(s.SpindleStation), 2);
+    EXPECT_NEAR(f32(s.Stations[1].Length), 15.0f, 0.01f);
+    EXPECT_NEAR(f32(s.LastX), 150.0f, 0.01f);
+    EXPECT_EQ(s.SuctionAtOpen, 'J');  // off only while the tool changed
 }
 
 }  // namespace

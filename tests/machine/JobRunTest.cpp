@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../toolpath/PathRecordFiles.h"
+#include "TextDriverTestSupport.h"
 #include "ZrkTestSupport.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/MessageTexts.h"
@@ -28,6 +29,9 @@
 #include "machine/MachineJobCommand.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineReport.h"
+#include "machine/RunStartChoice.h"
+#include "machine/ToolChangeCommand.h"
+#include "machine/VhfDriver.h"
 #include "machine/ZrkDriver.h"
 #include "drawing/IsoViewCommands.h"
 #include "platform/PascalFile.h"
@@ -715,6 +719,352 @@ TEST_F(JobRunTest, CountJobToolsFollowsStartAndEnd) {
         if (c.endBeforePath2) job.endRecord = job.paths[1].headerRecord - 5;
         EXPECT_EQ(CountJobTools(job), c.want) << c.station2 << " " << c.startPath << " " << c.endBeforePath2;
     }
+}
+
+// The tool change of the machine window against the simulator: the station
+// typed into the dialog, the changer's visits, the probe's touch.
+class ToolChangeCommandTest : public JobRunTest {
+public:
+    void SetUp() override {
+        JobRunTest::SetUp();
+        setup.ToolLengthMode = 1;
+        setup.SensorX = 150;
+        setup.SensorY = 100;
+        setup.SensorDepth = 10;
+        setup.ProbeHeight = 40;
+        setup.MeasureStation = 3;
+        setup.LastX = 5;
+        setup.LastY = 6;
+        sim.SetProbeCount(2500);  // the touch 25 mm down
+    }
+    // The corners the machine went through, in mm (long moves arrive in
+    // pieces along one line).
+    std::vector<RunMove> Corners() const {
+        std::vector<RunMove> kept;
+        for (const RunMove& q : Moves()) {
+            if (!kept.empty() && std::fabs(kept.back().x - q.x) < 1e-4f && std::fabs(kept.back().y - q.y) < 1e-4f &&
+                std::fabs(kept.back().z - q.z) < 1e-4f)
+                continue;
+            if (kept.size() >= 2) {
+                const RunMove& a = kept[kept.size() - 2];
+                const RunMove& b = kept.back();
+                const f32 u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {q.x - b.x, q.y - b.y, q.z - b.z};
+                const f32 c = std::fabs(u[1] * v[2] - u[2] * v[1]) + std::fabs(u[2] * v[0] - u[0] * v[2]) +
+                              std::fabs(u[0] * v[1] - u[1] * v[0]);
+                if (c < 1e-3f && u[0] * v[0] + u[1] * v[1] + u[2] * v[2] > 0) kept.pop_back();
+            }
+            kept.push_back(q);
+        }
+        return kept;
+    }
+    bool Change(const std::string& station, bool askSame = true) {
+        Script("polls 5\ntext " + station + "\nkey Enter\n");
+        TMachineJob job = Job(RunFixtureJob());
+        const bool ok = ChangeAndMeasureTool(job, setup, askSame, true);
+        if (!peer.Received().empty()) {
+            EXPECT_TRUE(RunWaitUntil([&] { return !ComPortIsOpen(); }, 5000));
+        }
+        return ok;
+    }
+};
+
+// With the changer, station 1 to 2: the old tool goes back to its place,
+// the new one is fetched, then the probe touches 25 mm down: the length is
+// the probe height less that.
+TEST_F(ToolChangeCommandTest, ChangerSwapsAndProbes) {
+    BoxRecorder boxes(kIdYes);
+    ASSERT_TRUE(Change("2"));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(i16(setup.SpindleStation), 2);
+    EXPECT_NEAR(f32(setup.Stations[1].Length), 40 - 25, 1e-4f);
+    EXPECT_EQ(f32(setup.Stations[0].Length), 5.0f);
+    // Without parking the machine stands at the sensor after the probe.
+    EXPECT_EQ(f32(setup.LastX), 150.0f);
+    EXPECT_EQ(f32(setup.LastY), 100.0f);
+    const std::vector<RunMove> want = {
+        {200, 30, 0},  {200, 30, 20}, {200, 10, 20}, {200, 10, 30}, {200, 10, 20}, {200, 30, 20},
+        {220, 30, 20}, {220, 10, 20}, {220, 10, 31}, {220, 10, 20}, {220, 30, 20}, {220, 30, 0},
+        {150, 100, 0}};
+    const std::vector<RunMove> got = Corners();
+    ASSERT_GE(got.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        EXPECT_NEAR(got[k].x, want[k].x, kRunStep) << k;
+        EXPECT_NEAR(got[k].y, want[k].y, kRunStep) << k;
+        EXPECT_NEAR(got[k].z, want[k].z, kRunStep) << k;
+    }
+    EXPECT_EQ(CountOf(sim.Commands(), "7"), 1);
+}
+
+// The cases without a probe touch or without a swap, as one table: what is
+// shown, whether the machine is contacted and what is stored.
+struct ToolChgCase {
+    const char* name;
+    std::string typed;
+    std::function<void(TMachineSetup&, ZrkSim&)> prepare;
+    i16 box;        // a box holding this text, 0 none
+    bool contact;
+    i16 spindle;    // SpindleStation afterwards
+    f32 length2;    // station 2's length afterwards
+    f32 lastX, lastY;
+};
+
+std::vector<ToolChgCase> ToolChgCases() {
+    return {
+        {"SameStationWithoutMeasuringOnlyTells", "1", [](TMachineSetup& s, ZrkSim&) { s.ToolLengthMode = 3; },
+         kMsgToolChgSameTool1, false, 1, 5, 5, 6},
+        {"SameStationMeasuredAgainOnYes", "1", [](TMachineSetup&, ZrkSim&) {}, kMsgToolChgMeasureAgain, true, 1, 5,
+         150, 100},
+        {"NoProbeContactStoresNothing", "2", [](TMachineSetup&, ZrkSim& z) { z.SetProbeCount(0xFFFF); }, 0, true, 1,
+         5, 150, 100},
+        // No measuring: the machine stays at station 2's approach point,
+        // which is what is remembered, not the sensor.
+        {"NoMeasuringRemembersTheChangerPoint", "2", [](TMachineSetup& s, ZrkSim&) { s.ToolLengthMode = 3; }, 0,
+         true, 2, 5, 220, 30},
+        // Without a changer: lifted where it stands, the box, then the probe.
+        {"ByHandLiftsInPlace", "2", [](TMachineSetup& s, ZrkSim&) { s.ToolChangerPresent = 'N'; },
+         kMsgJobRunManualFirst, true, 2, 15, 150, 100},
+        {"ParkedAtTheEnd", "2", [](TMachineSetup& s, ZrkSim&) { s.Option344 = 'J'; }, 0, true, 2, 15, 250, 150},
+        {"CancelledDialogMakesNoContact", "", [](TMachineSetup&, ZrkSim&) {}, 0, false, 1, 5, 5, 6},
+    };
+}
+
+class ToolChangeCases : public ToolChangeCommandTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ToolChangeCases, Case) {
+    const ToolChgCase c = ToolChgCases()[std::size_t(GetParam())];
+    SCOPED_TRACE(c.name);
+    BoxRecorder boxes(kIdYes);
+    c.prepare(setup, sim);
+    if (c.typed.empty()) {
+        Script("polls 5\nkey Esc\n");
+        TMachineJob job = Job(RunFixtureJob());
+        EXPECT_FALSE(ChangeAndMeasureTool(job, setup, true, true));
+    } else {
+        Change(c.typed);
+    }
+    EXPECT_EQ(!peer.Received().empty(), c.contact);
+    EXPECT_EQ(i16(setup.SpindleStation), c.spindle);
+    EXPECT_NEAR(f32(setup.Stations[1].Length), c.length2, 1e-4f);
+    EXPECT_NEAR(f32(setup.LastX), c.lastX, 1e-4f);
+    EXPECT_NEAR(f32(setup.LastY), c.lastY, 1e-4f);
+    EXPECT_EQ(MachineErrorState, 0);
+    const std::vector<std::string> texts = boxes.Texts();
+    if (c.box != 0) {
+        EXPECT_EQ(CountContaining(texts, MessageText(c.box, -kMessageTextLength)), 1) << ::testing::PrintToString(texts);
+    }
+    if (std::string(c.name) == "SameStationWithoutMeasuringOnlyTells") {
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(MessageText(kMsgToolChgSameTool2, -kMessageTextLength)), std::string::npos);
+    }
+    if (std::string(c.name) == "ByHandLiftsInPlace") {
+        // The first move lifts at the remembered position.
+        const std::vector<RunMove> got = Corners();
+        ASSERT_FALSE(got.empty());
+        EXPECT_NEAR(got[0].x, 5, kRunStep);
+        EXPECT_NEAR(got[0].y, 6, kRunStep);
+        EXPECT_NEAR(got[0].z, 0, kRunStep);
+    }
+    if (std::string(c.name) == "NoProbeContactStoresNothing") {
+        EXPECT_EQ(CountContaining(texts, MessageText(kMsgMachineStopped, 0)), 1) << ::testing::PrintToString(texts);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolChangeCases, ::testing::Range(0, int(ToolChgCases().size())));
+
+// The line drops during the swap: the spindle station and the lengths stay
+// as they were, the transport error is reported.
+TEST_F(ToolChangeCommandTest, LineDropDuringSwapKeepsTheStation) {
+    BoxRecorder boxes(kIdYes);
+    sim.HangUpAfter(120);
+    EXPECT_FALSE(Change("2"));
+    EXPECT_EQ(ComError, 8);
+    EXPECT_EQ(CountOf(sim.Commands(), "7"), 0);
+    EXPECT_EQ(i16(setup.SpindleStation), 1);
+    EXPECT_EQ(f32(setup.Stations[1].Length), 5.0f);
+    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, 0)), 1);
+}
+
+// Before probing: a reference tool not below the probe height refuses with
+// state 11 and no machine contact; mode 3 asks nothing; "no" goes on.
+TEST_F(ToolChangeCommandTest, ProbeInSpindleCheck) {
+    TMachineJob job = Job(RunFixtureJob());
+    {
+        BoxRecorder boxes(kIdNo);
+        setup.Stations[2].Length = 40;
+        EXPECT_FALSE(CheckProbeInSpindle(job, setup, true));
+        EXPECT_EQ(MachineErrorState, kToolChgCancelled);
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgToolChgNoReference3, -kMessageTextLength)), std::string::npos);
+        MachineErrorState = 0;
+        setup.ToolLengthMode = 3;
+        EXPECT_TRUE(CheckProbeInSpindle(job, setup, true));
+        EXPECT_EQ(boxes.Texts().size(), 1u);
+        setup.ToolLengthMode = 1;
+        setup.Stations[2].Length = 5;
+        EXPECT_TRUE(CheckProbeInSpindle(job, setup, true));
+        ASSERT_EQ(boxes.Texts().size(), 2u);
+        EXPECT_NE(boxes.Texts()[1].find(MessageText(kMsgToolChgProbeStation, -kMessageTextLength) + " 3 !"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(peer.Received().empty());
+}
+
+// The start steps on the fixture job (path 1: a 20 mm square from its
+// move-to, path 2: a 10 mm square) as one table: where the start goes and
+// the contour counted there.
+TEST_F(JobRunTest, StartStepsOnTheFixtureJob) {
+    TMachineJob job = Job(RunFixtureJob());
+    const i32 f1 = PathFirstRecord(job, 1), f2 = PathFirstRecord(job, 2);
+    const std::vector<TVectorRecord> recs = RunFixtureJob();
+    ASSERT_EQ(recs[std::size_t(f1)].kind, 11);
+    ASSERT_EQ(recs[std::size_t(f2)].kind, 11);
+    struct {
+        const char* name;
+        i32 from;  // offset from path 1's first record
+        TStartStep step;
+        f32 mm;
+        i32 want;  // offset from path 1's first record
+        i32 contour;
+    } const cases[] = {
+        {"PlusPosInsidePath", 1, TStartStep::PlusPos, 0, 2, 1},
+        {"PlusPosAtPathEndStays", 4, TStartStep::PlusPos, 0, 4, 1},
+        {"MinusPosAtFirstRecordStays", 0, TStartStep::MinusPos, 0, 0, 1},
+        {"MinusContourToTheMoveTo", 3, TStartStep::MinusContour, 0, 0, 1},
+        {"PlusContourStopsAtTheHeader", 1, TStartStep::PlusContour, 0, 1, 1},
+        {"PlusMmWithinTheSquare", 1, TStartStep::PlusMm, 25, 3, 1},
+        {"PlusMmLongerThanTheRestStays", 1, TStartStep::PlusMm, 100, 1, 1},
+        {"MinusMmBack", 4, TStartStep::MinusMm, 25, 2, 1},
+        {"MinusMmNearTheBlockHeadToThePathStart", 2, TStartStep::MinusMm, 100, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        job.startPath = 1;
+        job.startRecord = f1 + c.from;
+        const bool moved = StepStartPosition(job, c.step, c.mm);
+        EXPECT_EQ(job.startRecord, f1 + c.want);
+        EXPECT_EQ(moved, c.want != c.from);
+        if (moved) {
+            EXPECT_EQ(job.startContour, c.contour);
+        }
+    }
+    // In path 2, + Pos at its last record stays: the block end follows.
+    job.startPath = 2;
+    job.startRecord = f2 + 4;
+    EXPECT_FALSE(StepStartPosition(job, TStartStep::PlusPos, 0));
+    job.startRecord = f2;
+    RecountStartContour(job);
+    EXPECT_EQ(job.startContour, 1);
+    // Cut depths: path 1 at 1, 2, 3 of a 3 mm path.
+    job.startPath = 1;
+    EXPECT_EQ(CountCutDepths(job), 3);
+    // A start beyond the file stays.
+    job.startRecord = 100000;
+    for (TStartStep s : {TStartStep::PlusPos, TStartStep::MinusPos, TStartStep::PlusContour, TStartStep::PlusMm})
+        EXPECT_FALSE(StepStartPosition(job, s, 5));
+}
+
+// The start by distance over the whole file: 0 at the first line, the
+// plunge counted, beyond the total at the last line, a distance inside
+// path 2 makes path 2 the start path.
+TEST_F(JobRunTest, StartAtDistanceFollowsThePath) {
+    TMachineJob job = Job(RunFixtureJob());
+    const i32 f1 = PathFirstRecord(job, 1), f2 = PathFirstRecord(job, 2);
+    struct {
+        f64 distance;
+        i32 record;
+        i16 path;
+    } const cases[] = {
+        {0, f1 + 1, 1},        // the first line (plunge 3 + 20 mm side)
+        {23, f1 + 1, 1},       // reached exactly with the plunge
+        {22.9, f1 + 1, 1},
+        {23.1, f1 + 2, 1},
+        {83 + 3 + 30, f2 + 3, 2},
+        {1e30, f2 + 4, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        job.startPath = 1;
+        job.startCutDepth = 3;
+        ASSERT_TRUE(StartAtDistance(job, c.distance));
+        EXPECT_EQ(job.startRecord, c.record);
+        EXPECT_EQ(job.startPath, c.path);
+        EXPECT_EQ(job.startCutDepth, 1);
+    }
+}
+
+// Picking: the nearest segment of the start path only; the contour's
+// move-to or the segment itself.
+TEST_F(JobRunTest, StartAtPickedPoint) {
+    TMachineJob job = Job(RunFixtureJob());
+    const i32 f1 = PathFirstRecord(job, 1), f2 = PathFirstRecord(job, 2);
+    job.startPath = 1;
+    // Beside the square's right side (30,10)-(30,30): record f1 + 2.
+    ASSERT_TRUE(StartAtPickedPoint(job, 31, 20, true));
+    EXPECT_EQ(job.startRecord, f1 + 2);
+    ASSERT_TRUE(StartAtPickedPoint(job, 31, 20, false));
+    EXPECT_EQ(job.startRecord, f1);
+    // Near path 2's square, but path 1 is the start path.
+    ASSERT_TRUE(StartAtPickedPoint(job, 55, 12, true));
+    EXPECT_LE(job.startRecord, f1 + 4);
+    job.startPath = 2;
+    ASSERT_TRUE(StartAtPickedPoint(job, 55, 9, true));
+    EXPECT_EQ(job.startRecord, f2 + 1);
+    // The one-path run of path 1 ends before path 2's header.
+    StartOnePath(job, 0);
+    EXPECT_EQ(job.startRecord, f1);
+    EXPECT_EQ(job.endRecord, job.paths[1].headerRecord - 4);
+    StartOnePath(job, 1);
+    EXPECT_EQ(job.endRecord, kJobToTheEnd);
+}
+
+// The vhf changes with its own changer: the station typed (0 allowed),
+// the spindle stopped, the change command, parked, the station stored.
+TEST_F(ToolChangeCommandTest, VhfChangesWithItsOwnChanger) {
+    BoxRecorder boxes(kIdYes);
+    VhfSim vhf;
+    vhf.Attach(peer);
+    TMachineSetup v = TextDriverSetup(kMachineVhf);
+    v.SpindleStation = 1;
+    v.Option344 = 'J';
+    v.ParkX = 25;
+    v.ParkY = 15;
+    SetMachineDriver(kMachineVhf, &VhfDriver());
+    VhfInitPending = 0;  // no init file to send
+    Script("polls 5\ntext 3\nkey Enter\n");
+    TMachineJob job = Job(RunFixtureJob());
+    ToolChangeVhf(job, v, true);
+    EXPECT_TRUE(RunWaitUntil([&] { return CountOf(vhf.Commands(), "SP2,1") == 1; }, 5000))
+        << peer.Received().size();
+    const std::vector<std::string> c = vhf.Commands();
+    EXPECT_EQ(CountOf(c, "SP2,1"), 1) << ::testing::PrintToString(c);
+    EXPECT_EQ(i16(v.SpindleStation), 3);
+    EXPECT_EQ(f32(v.LastX), 25.0f);
+    EXPECT_EQ(f32(v.LastY), 15.0f);
+    EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Texts());
+    // Types 8-10 only record the station.
+    Script("polls 5\ntext 0\nkey Enter\n");
+    SetSpindleStation(v);
+    EXPECT_EQ(i16(v.SpindleStation), 0);
+    VhfFreeState();
+    SetMachineDriver(kMachineVhf, nullptr);
+}
+
+// The one-path run of path 1 on the simulator: all its cut depths, then
+// it ends before path 2 (no change to station 2, no pass of path 2).
+TEST_F(JobRunTest, OnePathRunMillsAllPassesOfItsPath) {
+    BoxRecorder boxes(kIdYes);
+    TMachineJob job = Job(RunFixtureJob());
+    StartOnePath(job, 0);
+    Run(job);
+    EXPECT_EQ(MachineErrorState, 0);
+    for (f32 z : {2.0f, 3.0f, 4.0f}) {
+        SCOPED_TRACE(z);
+        const auto passes = PassesAt(z);
+        ASSERT_EQ(passes.size(), 1u);
+        ExpectContour(passes[0], kRunPath1, 10, 20);
+    }
+    EXPECT_EQ(i16(setup.SpindleStation), 1);
+    for (const RunMove& m : Moves()) EXPECT_LT(m.x, 50 + 10 - 0.5f);
 }
 
 }  // namespace
