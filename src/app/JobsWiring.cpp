@@ -2,8 +2,10 @@
 #include "app/SubsystemWiring.h"
 
 #include "jobs/CamSortWorkspace.h"
+#include "jobs/ClickOrderCommands.h"
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/MillingTrackToolWindow.h"
+#include "jobs/NestOnSheetCommand.h"
 #include "shell/MainLoop.h"
 #include "text/TextWorkspace.h"
 
@@ -17,6 +19,9 @@ void WireJobs() {
     RegisterTextWorkspaceCommand(1306, 1306, DrawMillingTracks);
     // The CAM-sort workspace: its own loop on menu set 18 until 9900.
     RegisterCommandHandler(kCamSortCommand, kCamSortCommand, CamSortWorkspaceCommand);
+    // The machining order by clicking and the nesting on the plate.
+    RegisterCommandHandler(647, 647, PathOrderCommand);
+    RegisterCommandHandler(663, 663, NestOnSheetCommand);
 }
 
 }  // namespace quor
