@@ -33,10 +33,12 @@ bool NestExtentFinite(const TExtent2D& e) {
 }
 
 void NestGrowBox(TExtent2D& box, f32 x, f32 y) {
-    box.min.x = std::min(box.min.x, x);
-    box.min.y = std::min(box.min.y, y);
-    box.max.x = std::max(box.max.x, x);
-    box.max.y = std::max(box.max.y, y);
+    // The extent is packed: its fields are read and written by value.
+    const f32 x1 = box.min.x, y1 = box.min.y, x2 = box.max.x, y2 = box.max.y;
+    box.min.x = std::min(x1, x);
+    box.min.y = std::min(y1, y);
+    box.max.x = std::max(x2, x);
+    box.max.y = std::max(y2, y);
 }
 
 bool NestPositionKind(u8 k) { return k == 10 || k == 11 || k == kNestPartLine || k == kNestPartMove; }
@@ -287,15 +289,17 @@ f32 SheetUsage(const TNestGrid& sheet) {
 
 namespace {
 
-i32 NestTakeLargest(std::vector<TNestPart>& parts, i32 last, f32 TNestPart::*field) {
+i32 NestTakeLargest(std::vector<TNestPart>& parts, i32 last, int field) {
     i32 best = -1;
     f32 value = 0.0f;
     const i32 n = std::min(last, i32(parts.size()) - 1);
     for (i32 k = 0; k <= n; ++k) {
         const TNestPart& p = parts[std::size_t(k)];
         if (p.toPlace != 1) continue;
-        if (p.*field > value) {
-            value = p.*field;
+        // The table is packed: the value is read by copy.
+        const f32 v = field == 0 ? f32(p.area) : field == 1 ? f32(p.width) : f32(p.height);
+        if (v > value) {
+            value = v;
             best = k;
         }
     }
@@ -305,12 +309,12 @@ i32 NestTakeLargest(std::vector<TNestPart>& parts, i32 last, f32 TNestPart::*fie
 
 }  // namespace
 
-i32 TakeLargestArea(std::vector<TNestPart>& parts, i32 last) { return NestTakeLargest(parts, last, &TNestPart::area); }
+i32 TakeLargestArea(std::vector<TNestPart>& parts, i32 last) { return NestTakeLargest(parts, last, 0); }
 i32 TakeLargestWidth(std::vector<TNestPart>& parts, i32 last) {
-    return NestTakeLargest(parts, last, &TNestPart::width);
+    return NestTakeLargest(parts, last, 1);
 }
 i32 TakeLargestHeight(std::vector<TNestPart>& parts, i32 last) {
-    return NestTakeLargest(parts, last, &TNestPart::height);
+    return NestTakeLargest(parts, last, 2);
 }
 
 i32 BuildNestParts(std::vector<TVectorRecord>& recs, std::vector<TNestPart>& parts) {

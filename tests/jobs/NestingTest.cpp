@@ -1,0 +1,281 @@
+// The nesting run on occupancy grids: grid step and grid limits, the
+// rasteriser (crossings, a scanline through a vertex), the fit test, the
+// choice of orientation, the parts table, and a whole run with the real
+// outline offset checked by shapely.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "NestFiles.h"
+#include "TrackFiles.h"
+#include "foundation/base/CamState.h"
+#include "foundation/settings/ParamStore.h"
+#include "jobs/ContourGrouping.h"
+#include "jobs/NestingRun.h"
+#include "support/Fixture.h"
+
+namespace quor::test {
+namespace {
+
+// The part itself as its outline: placements without the cutter's offset.
+bool NestPlainOutline(const std::vector<TVectorRecord>& part, f32, std::vector<TVectorRecord>& outline) {
+    outline = part;
+    return true;
+}
+
+class NestingKernel : public RunDirTest {
+protected:
+    void SetUp() override {
+        RunDirTest::SetUp();
+        NewParamBlock();
+        ResetParamsToDefaults();
+        CamError = 0;
+    }
+    // A group file of the parts, each behind a separator, and its table.
+    void LoadParts(const std::vector<TrackRecs>& shapes) {
+        recs_.clear();
+        for (const TrackRecs& s : shapes) {
+            recs_.push_back(MakeRecord(128, -1, 0, 0));
+            recs_.insert(recs_.end(), s.begin(), s.end());
+        }
+        last_ = BuildNestParts(recs_, parts_);
+    }
+    std::vector<TVectorRecord> RunPlain(const TNestSettings& s, const TExtent2D& sheet, f32& used) {
+        WriteTrackFile("out.TMP", {});
+        NestingRun(s, 0.0f, recs_, parts_, "out.TMP", 2, used, sheet, last_, 100.0f,
+                   TNestRunIo{nullptr, NestPlainOutline});
+        return ReadTrackFile("out.TMP");
+    }
+    std::vector<TVectorRecord> recs_;
+    std::vector<TNestPart> parts_;
+    i32 last_ = -1;
+};
+
+TEST(NestingGrid, StepsAndGridLimits) {
+    struct Case {
+        f32 side;
+        i32 accuracy;
+        f32 step;
+    } cases[] = {
+        {1000, 2, 1.0f}, {1000, 1, 2.0f}, {1000, 3, 0.5f}, {1000, 4, 0.2f}, {1000, 9, 1.0f},
+        {24, 4, 0.0f},  // the step rounds to nothing: no usable grid
+        {26, 4, 0.01f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(NestGridStep(c.side, c.accuracy), c.step) << c.side << " " << c.accuracy;
+    EXPECT_EQ(NestGridStep(std::numeric_limits<f32>::quiet_NaN(), 2), 0.0f);
+
+    TNestGrid g;
+    CamError = 0;
+    ASSERT_TRUE(NewNestGrid(g, MakeBox(0, 0, 1000, 500), NestGridStep(1000, 2)));
+    EXPECT_EQ(g.columns, 1000);
+    EXPECT_EQ(g.rows, 500);
+    EXPECT_EQ(+g.header.kind, 2);
+    EXPECT_EQ(+g.header.zmax, 200);
+    EXPECT_EQ(g.header.name.Str(), "Nesting");
+    EXPECT_FLOAT_EQ(+g.header.dx, 1.0f);
+    // Refused: too many columns, a step of 0, a NaN extent.
+    for (auto [box, step] : {std::pair{MakeBox(0, 0, 40000, 10), 1.0f}, std::pair{MakeBox(0, 0, 10, 10), 0.0f},
+                             std::pair{MakeBox(0, 0, std::numeric_limits<f32>::quiet_NaN(), 10), 1.0f}}) {
+        CamError = 0;
+        EXPECT_FALSE(NewNestGrid(g, box, step));
+        EXPECT_EQ(CamError, kNestGridTooLarge);
+    }
+    CamError = 0;
+}
+
+TEST(NestingGrid, TurnsStridesAndClampedSettings) {
+    const i32 turns[] = {4, 1, 2, 4, 8, 12, 18, 36, 4};
+    for (i32 k = 0; k <= 8; ++k) EXPECT_EQ(NestTurnCount(k), turns[k]) << k;
+    EXPECT_EQ(NestStride(3), 3);
+    EXPECT_EQ(NestStride(5), 1);
+    TNestSettings s;
+    s.toolSlot = 500;
+    s.accuracy = 9;
+    s.plateMode = 0;
+    s.turning = -3;
+    s.margin = std::numeric_limits<f32>::quiet_NaN();
+    s.targetLayer = 99;
+    ClampNestSettings(s, 20);
+    EXPECT_EQ(s.toolSlot, 199);
+    EXPECT_EQ(s.accuracy, 4);
+    EXPECT_EQ(s.stride, 1);
+    EXPECT_EQ(s.plateMode, 1);
+    EXPECT_EQ(s.turning, 1);
+    EXPECT_EQ(s.targetLayer, 20);
+    EXPECT_EQ(s.margin, 0.0f);
+}
+
+TEST(NestingRaster, ScanlineThroughAVertexIsLowered) {
+    // A diamond with vertices at y = 0, 5 and 10: the scanline at 5 passes
+    // through two of them and is taken at 5 - shift.
+    const TrackRecs d = TrackPolygon({{5, 0}, {10, 5}, {5, 10}, {0, 5}});
+    std::vector<f32> xs;
+    ScanlineCrossings(d.data(), i32(d.size()), 5.0f, 0.05f, xs);
+    ASSERT_EQ(xs.size(), 2u);
+    std::sort(xs.begin(), xs.end());
+    EXPECT_NEAR(xs[0], 0.05, 1e-4);
+    EXPECT_NEAR(xs[1], 9.95, 1e-4);
+    // Between vertices no lowering.
+    ScanlineCrossings(d.data(), i32(d.size()), 2.5f, 0.05f, xs);
+    std::sort(xs.begin(), xs.end());
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_NEAR(xs[0], 2.5, 1e-4);
+}
+
+TEST(NestingRaster, SquareWithHoleFillsItsCellsOnly) {
+    TrackRecs ring = TrackRectangle(0, 0, 20, 20, true);
+    const TrackRecs hole = TrackRectangle(5, 5, 15, 15, false);
+    ring.insert(ring.end(), hole.begin(), hole.end());
+    TNestGrid g;
+    ASSERT_TRUE(NewNestGrid(g, MakeBox(0, 0, 20, 20), 1.0f));
+    ASSERT_TRUE(RasterisePart(g, ring.data(), i32(ring.size()), MakeBox(0, 0, 20, 20)));
+    EXPECT_EQ(g.Row(2)[10], kNestCellFull);
+    EXPECT_EQ(g.Row(10)[2], kNestCellFull);
+    EXPECT_EQ(g.Row(10)[10], 0) << "the hole stays free";
+    EXPECT_EQ(g.Row(19)[19], kNestCellFull);
+}
+
+TEST(NestingRaster, FirstFitKeepsPartsApartAndGoesLowestRowFirst) {
+    TNestGrid sheet, part;
+    ASSERT_TRUE(NewNestGrid(sheet, MakeBox(0, 0, 20, 10), 1.0f));
+    ASSERT_TRUE(NewNestGrid(part, MakeBox(0, 0, 4, 4), 1.0f));
+    std::fill(part.cells.begin(), part.cells.end(), kNestCellFull);
+    i32 row = -1, column = -1;
+    ASSERT_TRUE(FindFirstFit(sheet, part, 1, row, column));
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 0);
+    AddPartToSheet(sheet, part, row, column);
+    ASSERT_TRUE(FindFirstFit(sheet, part, 1, row, column));
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 4) << "a cell of 100 and another of 100 collide";
+    ASSERT_TRUE(FindFirstFit(sheet, part, 3, row, column));
+    EXPECT_EQ(column, 6) << "stride 3 reaches column 6 first";
+    EXPECT_NEAR(SheetUsage(sheet), 40.0, 1e-4);
+    // A part as large as the sheet finds no place.
+    TNestGrid big;
+    ASSERT_TRUE(NewNestGrid(big, MakeBox(0, 0, 4, 10), 1.0f));
+    EXPECT_FALSE(FindFirstFit(sheet, big, 1, row, column));
+}
+
+TEST_F(NestingKernel, OrientationWithTheLowerScoreWinsAndTiesKeepTheFirst) {
+    // A 30 x 10 bar: turned by 90 degrees it covers 31 rows of 10 columns
+    // (score 310) instead of 11 rows of 30 (330).
+    TNestSettings s;
+    s.accuracy = 2;
+    s.turning = 3;  // 0, 90, 180, 270
+    s.margin = 0;
+    s.contourOffset = 0;
+    LoadParts({TrackRectangle(100, 100, 130, 110, true)});
+    f32 used = 0;
+    std::vector<TVectorRecord> out = RunPlain(s, MakeBox(0, 0, 100, 100), used);
+    ASSERT_LE(CamError, 0);
+    ASSERT_EQ(out.size(), 5u);
+    f32 minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const auto& r : out) {
+        const f32 x = r.x, y = r.y;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    EXPECT_NEAR(maxX - minX, 10, 1e-3);
+    EXPECT_NEAR(maxY - minY, 30, 1e-3);
+    EXPECT_EQ(out[0].kind, 11);
+    EXPECT_EQ(+out[0].value, 0.0f);
+
+    // Turning choice 1: tried once, unturned; a square scores alike in
+    // every orientation and stays unturned (its first record where it was).
+    for (i32 turning : {1, 3}) {
+        s.turning = turning;
+        LoadParts({turning == 1 ? TrackRectangle(100, 100, 130, 110, true) : TrackRectangle(50, 50, 70, 70, true)});
+        out = RunPlain(s, MakeBox(0, 0, 100, 100), used);
+        ASSERT_EQ(out.size(), 5u);
+        EXPECT_NEAR(+out[1].x - +out[0].x, turning == 1 ? 30 : 20, 1e-3) << turning;
+        EXPECT_NEAR(+out[1].y - +out[0].y, 0, 1e-3) << turning;
+    }
+}
+
+TEST_F(NestingKernel, PartsTableOrderAndTooSmallGroups) {
+    // The second group has two records only: they count with the third.
+    std::vector<TrackRecs> shapes = {TrackRectangle(0, 0, 10, 10, true),
+                                     {MakeRecord(11, 50, 50), MakeRecord(10, 51, 50)},
+                                     TrackRectangle(20, 0, 50, 5, true)};
+    LoadParts(shapes);
+    ASSERT_EQ(last_, 2);
+    EXPECT_EQ(+parts_[0].count, 5);
+    EXPECT_EQ(parts_[1].toPlace, 0);
+    EXPECT_EQ(+parts_[2].count, 7);
+    EXPECT_FLOAT_EQ(+parts_[2].width, 31.0f);  // the two records widen its box
+    // Largest area first; equal values: the first.
+    std::vector<TNestPart> t = parts_;
+    EXPECT_EQ(TakeLargestArea(t, last_), 2);
+    EXPECT_EQ(TakeLargestArea(t, last_), 0);
+    EXPECT_EQ(TakeLargestArea(t, last_), -1);
+    t = parts_;
+    t[2].height = t[0].height;
+    EXPECT_EQ(TakeLargestHeight(t, last_), 0);
+    // A part that does not fit ends the run with 301, the parts placed
+    // before it written.
+    TNestSettings s;
+    s.turning = 1;
+    s.margin = 0;
+    f32 used = 0;
+    LoadParts({TrackRectangle(0, 0, 50, 30, true), TrackRectangle(0, 0, 90, 20, true)});
+    std::vector<TVectorRecord> out = RunPlain(s, MakeBox(0, 0, 80, 80), used);
+    EXPECT_EQ(CamError, kNestNoPlace);
+    EXPECT_EQ(out.size(), 0u) << "the larger part is taken first and fails";
+    CamError = 0;
+}
+
+TEST_F(NestingKernel, GapAboveTheLimitAndTooManyPartsAreRefused) {
+    TNestSettings s;
+    s.contourOffset = 50;
+    LoadParts({TrackRectangle(0, 0, 10, 10, true)});
+    f32 used = 0;
+    WriteTrackFile("out.TMP", {});
+    NestingRun(s, 30.0f, recs_, parts_, "out.TMP", 2, used, MakeBox(0, 0, 100, 100), last_, 100.0f);
+    EXPECT_EQ(CamError, kNestGapTooWide);
+    EXPECT_TRUE(ReadTrackFile("out.TMP").empty());
+    CamError = 0;
+    std::vector<TVectorRecord> many(std::size_t(kNestPartCapacity) + 1, MakeRecord(128, -1, 0));
+    std::vector<TNestPart> table;
+    EXPECT_EQ(BuildNestParts(many, table), -2);
+}
+
+// The whole run with the outline offset by the cutter's gap, checked by
+// shapely: placed parts are the input parts moved and turned, inside the
+// plate less its margin, at least the gap apart.
+TEST_F(NestingKernel, TwentyPartsPassTheShapelyChecks) {
+    LayoutLimits = MakeBox(0, 0, 300, 200);
+    WriteTrackFile("parts.TMP", NestDrawing(20));
+    WriteTrackFile("groups.TMP", {});
+    ASSERT_TRUE(EmitContourGroups("parts.TMP", "groups.TMP", false, TGroupHeader{}));
+    recs_ = ReadTrackFile("groups.TMP");
+    last_ = BuildNestParts(recs_, parts_);
+    ASSERT_EQ(last_, 19);
+    // groups.TMP keeps the parts as the oracle's input (kind 12 none here).
+    TNestSettings s;
+    s.accuracy = 2;
+    s.stride = 3;
+    s.turning = 3;
+    s.margin = 5;
+    s.contourOffset = 1;
+    const f32 radius = 1.0f;
+    f32 used = 0;
+    WriteTrackFile("out.TMP", {});
+    const TExtent2D sheet = MakeBox(0, 0, 300 - 2 * s.margin, 200 - 2 * s.margin);
+    NestingRun(s, radius, recs_, parts_, "out.TMP", 2, used, sheet, last_, 300.0f);
+    ASSERT_LE(CamError, 0);
+    EXPECT_GT(used, 10.0f);
+    EXPECT_LT(used, 100.0f);
+    const f64 gap = 2 * radius + s.contourOffset;
+    EXPECT_EQ(NestOracle(RunPath("groups.TMP"), RunPath("out.TMP"), gap, s.margin, 0, 0, 300, 200, 90,
+                         NestGridStep(300, 2)),
+              "ok 20");
+    CamError = 0;
+}
+
+}  // namespace
+}  // namespace quor::test
