@@ -137,19 +137,24 @@ void OrderByClicking(bool grouped) {
     RedrawScreen(2);
 }
 
-void PathOrderCommand() {
-    std::array<ShortString<39>, 11> lines{};
+TMenuList PathOrderMenu(i16 x, i16 y, std::array<ShortString<39>, 11>& lines) {
     for (int k = 0; k < 3; ++k) lines[std::size_t(k)] = OrderText(i16(kMsgOrderExplain + k));
     TMenuList m;
     InitMenuList(m);
-    m.X = MouseX;
-    m.Y = i16(std::max(MouseY - 32, 0));
+    m.X = x;
+    m.Y = i16(std::max(y - 32, 0));
     m.Title = OrderText(kMsgOrderTitle);
     m.Captions[0] = OrderText(kMsgOrderSingle);
     m.Keywords[0] = "BahnSort";
     m.Captions[1] = OrderText(kMsgOrderGroups);
     m.Keywords[1] = "_SortWerkzeug";
     m.TextLines = lines.data();
+    return m;
+}
+
+void PathOrderCommand() {
+    std::array<ShortString<39>, 11> lines{};
+    TMenuList m = PathOrderMenu(MouseX, MouseY, lines);
     RunMenuList(m);
     if (m.Result == 1) OrderByClicking(false);
     else if (m.Result == 2) OrderByClicking(true);

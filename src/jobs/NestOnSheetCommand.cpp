@@ -197,8 +197,7 @@ void FitSheetSize(const TNestSettings& settings, f32 toolRadius, std::vector<TVe
     TNestSettings trial = settings;
     trial.accuracy = 1;
     trial.stride = 3;
-    int adjustments = 0;
-    bool shrunk = false;
+    TPlateStep plate;
     bool changed = false;
     f32 u = 100.0f;
     TExtent2D sheet{};
@@ -213,33 +212,13 @@ void FitSheetSize(const TNestSettings& settings, f32 toolRadius, std::vector<TVe
         NestingRun(trial, toolRadius, recs, parts, "", kNestDrawColour, u, sheet, lastPart, NestPlateSide(),
                    TNestRunIo{DrawPlacedPart, nullptr});
         const f32 w = LayoutLimits.max.x - LayoutLimits.min.x, h = LayoutLimits.max.y - LayoutLimits.min.y;
-        f32 nw = w, nh = h;
+        plate.width = w;
+        plate.height = h;
+        plate.used = u;
+        AdjustPlateSize(settings.plateMode, CamError == kNestNoPlace, plate);
+        u = plate.used;
+        const f32 nw = plate.width, nh = plate.height;
         changed = false;
-        if (CamError == kNestNoPlace && !shrunk) {
-            if (settings.plateMode == 2) {
-                nw *= 1.12f;
-                nh *= 1.12f;
-            } else if (settings.plateMode == 3) {
-                nw *= 1.25f;
-            } else {
-                nh *= 1.25f;
-            }
-            u = 101.0f;
-            ++adjustments;
-        }
-        if (u < 93.0f) {
-            shrunk = true;
-            const f32 f = u / 94.0f;
-            if (settings.plateMode == 2) {
-                nw *= std::sqrt(f);
-                nh *= std::sqrt(f);
-            } else if (settings.plateMode == 3) {
-                nw *= f;
-            } else {
-                nh *= f;
-            }
-            ++adjustments;
-        }
         if (nw != w || nh != h) {
             LayoutLimits.max.x = LayoutLimits.min.x + nw;
             LayoutLimits.max.y = LayoutLimits.min.y + nh;
@@ -248,7 +227,7 @@ void FitSheetSize(const TNestSettings& settings, f32 toolRadius, std::vector<TVe
             ZoomToBox(LayoutLimits);
         }
         if (CamError > 0) return;
-    } while ((u < 90.0f || u > 100.0f) && changed && adjustments < 4);
+    } while ((u < 90.0f || u > 100.0f) && changed && plate.adjustments < 4);
     // The final run goes over the area the last trial filled; the plate
     // keeps that trial's size, so no part can end outside it.
     LayoutLimits = triedPlate;

@@ -392,6 +392,34 @@ bool OffsetPartOutline(const std::vector<TVectorRecord>& part, f32 g, std::vecto
     return true;
 }
 
+void AdjustPlateSize(i32 plateMode, bool trialFailed, TPlateStep& p) {
+    if (trialFailed && !p.shrunk) {
+        if (plateMode == 2) {
+            p.width *= 1.12f;
+            p.height *= 1.12f;
+        } else if (plateMode == 3) {
+            p.width *= 1.25f;
+        } else {
+            p.height *= 1.25f;
+        }
+        p.used = 101.0f;
+        ++p.adjustments;
+    }
+    if (p.used < 93.0f) {
+        p.shrunk = true;
+        const f32 f = p.used / 94.0f;
+        if (plateMode == 2) {
+            p.width *= std::sqrt(f);
+            p.height *= std::sqrt(f);
+        } else if (plateMode == 3) {
+            p.width *= f;
+        } else {
+            p.height *= f;
+        }
+        ++p.adjustments;
+    }
+}
+
 void NestingRun(TNestSettings settings, f32 toolRadius, std::vector<TVectorRecord>& groupRecs,
                 std::vector<TNestPart>& parts, const std::string& output, i16 colour, f32& usedHeight,
                 const TExtent2D& sheetArea, i32 lastPart, f32 largerPlateSide, const TNestRunIo& io) {

@@ -128,6 +128,20 @@ struct TNestRunIo {
     TNestOutlineProc outline = nullptr;
 };
 
+// One adjustment step of the automatic plate size after a trial run: a
+// failed trial (a part found no place) enlarges the plate while it was
+// never shrunk (mode 2 both sides by 1.12, mode 3 the width, mode 4 the
+// height by 1.25; used then counts as 101); a used height below 93 percent
+// shrinks it by f = used / 94 (mode 2 both sides by the square root of f).
+// Each change counts one adjustment.
+struct TPlateStep {
+    f32 width = 0, height = 0;
+    f32 used = 0;
+    bool shrunk = false;
+    int adjustments = 0;
+};
+void AdjustPlateSize(i32 plateMode, bool trialFailed, TPlateStep& p);
+
 // The run. CamError afterwards: 0 or below completed, 1 Esc, 300 to 303
 // the nesting errors. The tool's radius comes in as gap's FrS part:
 // gap = 2 * toolRadius + contour offset. output empty: a trial (nothing

@@ -161,6 +161,38 @@ TEST(NestingRaster, FirstFitKeepsPartsApartAndGoesLowestRowFirst) {
     EXPECT_FALSE(FindFirstFit(sheet, big, 1, row, column));
 }
 
+TEST(NestingPlate, AdjustmentsOfTheAutomaticPlateSize) {
+    struct Case {
+        i32 mode;
+        bool failed, shrunk;
+        f32 used;
+        f32 width, height;  // afterwards, from 100 x 50
+        bool shrunkAfter;
+        int adjustments;
+    } cases[] = {
+        {3, false, false, 60, 100 * 60.0f / 94, 50, true, 1},  // narrowed to 60/94 of its width
+        {4, false, false, 60, 100, 50 * 60.0f / 94, true, 1},
+        {2, false, false, 47, 100 * std::sqrt(0.5f), 50 * std::sqrt(0.5f), true, 1},
+        {2, true, false, 30, 112, 56, false, 1},  // a failed trial enlarges, used counts as 101
+        {3, true, false, 30, 125, 50, false, 1},
+        {4, true, false, 30, 100, 62.5f, false, 1},
+        {3, true, true, 100, 100, 50, true, 0},  // never enlarged once it was shrunk
+        {2, false, false, 95, 100, 50, false, 0},  // 93 % or more: kept
+    };
+    for (const Case& c : cases) {
+        TPlateStep p;
+        p.width = 100;
+        p.height = 50;
+        p.used = c.used;
+        p.shrunk = c.shrunk;
+        AdjustPlateSize(c.mode, c.failed, p);
+        EXPECT_NEAR(p.width, c.width, 1e-3) << c.mode << " " << c.used;
+        EXPECT_NEAR(p.height, c.height, 1e-3) << c.mode << " " << c.used;
+        EXPECT_EQ(p.shrunk, c.shrunkAfter);
+        EXPECT_EQ(p.adjustments, c.adjustments);
+    }
+}
+
 TEST_F(NestingKernel, OrientationWithTheLowerScoreWinsAndTiesKeepTheFirst) {
     // A 30 x 10 bar: turned by 90 degrees it covers 31 rows of 10 columns
     // (score 310) instead of 11 rows of 30 (330).
