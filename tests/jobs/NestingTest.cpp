@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <limits>
 #include <string>
 #include <vector>
@@ -306,6 +309,69 @@ TEST_F(NestingKernel, TwentyPartsPassTheShapelyChecks) {
     EXPECT_EQ(NestOracle(RunPath("groups.TMP"), RunPath("out.TMP"), gap, s.margin, 0, 0, 300, 200, 90,
                          NestGridStep(300, 2)),
               "ok 20");
+    CamError = 0;
+}
+
+// Mutated layer files (bit flips, cuts, huge values, non-finite floats)
+// through the grouping and the nesting run: no crash, no write past a
+// buffer, and whatever is placed lies finite inside the sheet. Every
+// twentieth case uses the real outline offset. QUOR_FUZZ_CASES sets the
+// number of cases for long runs.
+TEST_F(NestingKernel, GroupingAndNestingFuzz) {
+    TrackRecs seed = {MakeRecord(1, 0, 0), MakeRecord(5, 60, 60), MakeRecord(150, 1, 1, 1)};
+    const TrackRecs a = TrackRectangle(0, 0, 30, 20, true), b = TrackRectangle(5, 5, 10, 10, false);
+    seed.insert(seed.end(), a.begin(), a.end());
+    seed.insert(seed.end(), b.begin(), b.end());
+    seed.push_back(MakeRecord(9, 0, 0));
+    const TrackRecs plain = NestDrawing(4);
+    int cases = 300;
+    if (const char* env = std::getenv("QUOR_FUZZ_CASES")) cases = std::max(1, std::atoi(env));
+    std::mt19937 rng(6630);
+    LayoutLimits = MakeBox(0, 0, 200, 100);
+    for (int c = 0; c < cases; ++c) {
+        TrackRecs m = (c % 2) ? seed : plain;
+        std::string bytes(reinterpret_cast<const char*>(m.data()), m.size() * 13);
+        switch (rng() % 4) {
+        case 0:
+            for (int k = 0; k < 1 + int(rng() % 6); ++k) bytes[rng() % bytes.size()] ^= char(1 << (rng() % 8));
+            break;
+        case 1: bytes.resize(rng() % bytes.size()); break;
+        case 2: {
+            const f32 v = (rng() % 2) ? 3.0e38f : -1.0e9f;
+            std::memcpy(bytes.data() + (rng() % (bytes.size() / 13)) * 13 + 1 + 4 * (rng() % 3), &v, 4);
+            break;
+        }
+        default: {
+            const f32 v = (rng() % 2) ? NAN : INFINITY;
+            std::memcpy(bytes.data() + (rng() % (bytes.size() / 13)) * 13 + 1 + 4 * (rng() % 3), &v, 4);
+            break;
+        }
+        }
+        WriteAll(RunPath("fuzz.TMP"), bytes);
+        CamError = 0;
+        GroupContoursIntoFile("fuzz.TMP", "groups.TMP");
+        recs_ = ReadTrackFile("groups.TMP");
+        last_ = BuildNestParts(recs_, parts_);
+        TNestSettings s;
+        s.accuracy = 1;
+        s.turning = 2;
+        s.margin = 1;
+        f32 used = 0;
+        WriteTrackFile("out.TMP", {});
+        CamError = 0;
+        const TExtent2D sheet = MakeBox(0, 0, 198, 98);
+        NestingRun(s, 0.5f, recs_, parts_, "out.TMP", 2, used, sheet, last_, 200.0f,
+                   TNestRunIo{nullptr, c % 20 == 0 ? nullptr : NestPlainOutline});
+        ASSERT_TRUE(std::isfinite(used)) << c;
+        for (const TVectorRecord& r : ReadTrackFile("out.TMP")) {
+            const f32 x = r.x, y = r.y;
+            ASSERT_TRUE(std::isfinite(x) && std::isfinite(y)) << c;
+            ASSERT_GE(x, -1.0f) << c;
+            ASSERT_LE(x, 201.0f) << c;
+            ASSERT_GE(y, -1.0f) << c;
+            ASSERT_LE(y, 101.0f) << c;
+        }
+    }
     CamError = 0;
 }
 
