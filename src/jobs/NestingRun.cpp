@@ -90,17 +90,52 @@ std::vector<TNestSpan> NestPartSpans(const TNestGrid& part) {
     return spans;
 }
 
-bool NestFitsAt(const TNestGrid& sheet, const TNestGrid& part, const std::vector<TNestSpan>& spans, i32 i, i32 c) {
+// -1 when the part fits at (i, c); otherwise the column offset from which
+// on the next position may fit: every offset up to it collides with the
+// same sheet cell through the same span.
+i32 NestCollisionSkip(const TNestGrid& sheet, const TNestGrid& part, const std::vector<TNestSpan>& spans, i32 i,
+                      i32 c) {
     for (const TNestSpan& s : spans) {
         const u16* srow = sheet.Row(i + s.row) + c;
         const u16* prow = part.Row(s.row);
         for (i32 k = s.from; k <= s.to; ++k)
-            if (u32(srow[k]) + prow[k] > kNestCellLimit) return false;
+            if (u32(srow[k]) + prow[k] > kNestCellLimit) return c + (k - s.from) + 1;
     }
-    return true;
+    return -1;
+}
+
+void NestIndexRow(TNestGrid& g, i32 r) {
+    const u16* cells = g.Row(r);
+    u16* next = g.nextUsed.data() + std::size_t(r) * std::size_t(g.columns);
+    u16 at = u16(g.columns);
+    for (i32 c = g.columns - 1; c >= 0; --c) {
+        if (cells[c] > 0) at = u16(c);
+        next[c] = at;
+    }
+}
+
+// The same as NestCollisionSkip through the sheet's index.
+i32 NestIndexedSkip(const TNestGrid& sheet, const std::vector<TNestSpan>& spans, std::size_t& hint, i32 i, i32 c) {
+    const std::size_t n = spans.size();
+    for (std::size_t q = 0; q < n; ++q) {
+        const std::size_t idx = (hint + q) % n;
+        const TNestSpan& s = spans[idx];
+        const u16* next = sheet.nextUsed.data() + std::size_t(i + s.row) * std::size_t(sheet.columns);
+        const i32 x = next[c + s.from];
+        if (x <= c + s.to) {
+            hint = idx;
+            return x - s.from + 1;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
+
+void NestIndexSheet(TNestGrid& sheet) {
+    sheet.nextUsed.assign(sheet.cells.size(), 0);
+    for (i32 r = 0; r < sheet.rows; ++r) NestIndexRow(sheet, r);
+}
 
 f32 NestGridStep(f32 largerSide, i32 accuracy) {
     f64 d = 10.0;
@@ -167,6 +202,7 @@ bool NewNestGrid(TNestGrid& grid, const TExtent2D& extent, f32 step) {
     grid.x0 = extent.min.x;
     grid.y0 = extent.min.y;
     grid.cells.assign(std::size_t(grid.rows) * std::size_t(grid.columns), 0);
+    grid.rowLast.assign(std::size_t(grid.rows), -1);
     TReliefHeader& hd = grid.header;
     hd.kind = kReliefKindI16;
     hd.subKind = 0;
@@ -246,22 +282,31 @@ bool FindFirstFit(const TNestGrid& sheet, const TNestGrid& part, i32 stride, i32
     if (part.rows >= sheet.rows || part.columns >= sheet.columns) return false;
     stride = std::max(stride, 1);
     const std::vector<TNestSpan> spans = NestPartSpans(part);
+    const i32 lastColumn = sheet.columns - part.columns - 1;
+    const bool indexed = sheet.nextUsed.size() == sheet.cells.size() && !sheet.cells.empty();
+    std::size_t hint = 0;
     for (i32 i = 0; i <= sheet.rows - part.rows - 1; ++i) {
-        for (i32 c = 0; c <= sheet.columns - part.columns - 1; c += stride) {
-            if (NestFitsAt(sheet, part, spans, i, c)) {
+        i32 c = 0;
+        while (c <= lastColumn) {
+            const i32 next = indexed ? NestIndexedSkip(sheet, spans, hint, i, c)
+                                     : NestCollisionSkip(sheet, part, spans, i, c);
+            if (next < 0) {
                 row = i;
                 column = c;
                 return true;
             }
+            // The next offset on the stride at or beyond the first that may fit.
+            c = ((next + stride - 1) / stride) * stride;
         }
     }
     return false;
 }
 
 i64 PlacementScore(const TNestGrid& sheet, const TNestGrid& part, i32 row, i32 column) {
+    const bool cached = i32(sheet.rowLast.size()) == sheet.rows;
     i64 score = 0;
     for (i32 r = 0; r < sheet.rows; ++r) {
-        i32 last = NestLastUsed(sheet.Row(r), sheet.columns);
+        i32 last = cached ? sheet.rowLast[std::size_t(r)] : NestLastUsed(sheet.Row(r), sheet.columns);
         if (r >= row && r < row + part.rows) {
             const i32 p = NestLastUsed(part.Row(r - row), part.columns);
             if (p >= 0) last = std::max(last, column + p);
@@ -272,11 +317,20 @@ i64 PlacementScore(const TNestGrid& sheet, const TNestGrid& part, i32 row, i32 c
 }
 
 void AddPartToSheet(TNestGrid& sheet, const TNestGrid& part, i32 row, i32 column) {
+    const bool cached = i32(sheet.rowLast.size()) == sheet.rows;
     for (i32 j = 0; j < part.rows && row + j < sheet.rows; ++j) {
         u16* s = sheet.Row(row + j) + column;
         const u16* p = part.Row(j);
         const i32 n = std::min(part.columns, sheet.columns - column);
         for (i32 k = 0; k < n; ++k) s[k] = u16(std::min<u32>(u32(s[k]) + p[k], 0xFFFFu));
+        if (sheet.nextUsed.size() == sheet.cells.size()) NestIndexRow(sheet, row + j);
+        if (cached) {
+            const i32 last = NestLastUsed(p, n);
+            if (last >= 0) {
+                i32& rl = sheet.rowLast[std::size_t(row + j)];
+                rl = std::max(rl, column + last);
+            }
+        }
     }
 }
 
@@ -431,7 +485,7 @@ void NestingRun(TNestSettings settings, f32 toolRadius, std::vector<TVectorRecor
     const i32 turns = NestTurnCount(settings.turning);
     const i32 stride = NestStride(settings.stride);
     TNestGrid sheet;
-    if (CamError <= 0) NewNestGrid(sheet, sheetArea, step);
+    if (CamError <= 0 && NewNestGrid(sheet, sheetArea, step)) NestIndexSheet(sheet);
     if (CamError > 0) {
         usedHeight = SheetUsage(sheet);
         return;

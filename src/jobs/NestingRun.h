@@ -66,6 +66,13 @@ struct TNestGrid {
     i32 rows = 0, columns = 0;
     f32 step = 0, x0 = 0, y0 = 0;
     std::vector<u16> cells;  // row r at r * columns
+    // The last occupied column of every row (-1 none), kept up to date by
+    // AddPartToSheet so that scoring need not scan the rows.
+    std::vector<i32> rowLast;
+    // Sheets only (NestIndexSheet): for every cell the column of the first
+    // occupied cell at or right of it in its row (columns when none), so
+    // that a span of a part is tested against a row in one look.
+    std::vector<u16> nextUsed;
     u16* Row(i32 r) { return cells.data() + std::size_t(r) * std::size_t(columns); }
     const u16* Row(i32 r) const { return cells.data() + std::size_t(r) * std::size_t(columns); }
 };
@@ -98,6 +105,8 @@ bool FindFirstFit(const TNestGrid& sheet, const TNestGrid& part, i32 stride, i32
 // at (row, column).
 i64 PlacementScore(const TNestGrid& sheet, const TNestGrid& part, i32 row, i32 column);
 void AddPartToSheet(TNestGrid& sheet, const TNestGrid& part, i32 row, i32 column);
+// Builds the sheet's index of occupied cells; AddPartToSheet keeps it.
+void NestIndexSheet(TNestGrid& sheet);
 // The used height of the sheet in percent.
 f32 SheetUsage(const TNestGrid& sheet);
 

@@ -157,7 +157,18 @@ TEST(NestingRaster, FirstFitKeepsPartsApartAndGoesLowestRowFirst) {
     EXPECT_EQ(column, 4) << "a cell of 100 and another of 100 collide";
     ASSERT_TRUE(FindFirstFit(sheet, part, 3, row, column));
     EXPECT_EQ(column, 6) << "stride 3 reaches column 6 first";
+    // The indexed sheet finds the same positions.
+    NestIndexSheet(sheet);
+    for (i32 stride : {1, 3}) {
+        i32 r2 = -1, c2 = -1;
+        ASSERT_TRUE(FindFirstFit(sheet, part, stride, r2, c2));
+        EXPECT_EQ(c2, stride == 1 ? 4 : 6);
+    }
+    AddPartToSheet(sheet, part, 0, 4);
+    ASSERT_TRUE(FindFirstFit(sheet, part, 1, row, column));
+    EXPECT_EQ(column, 8) << "the index follows the parts added";
     EXPECT_NEAR(SheetUsage(sheet), 40.0, 1e-4);
+    EXPECT_EQ(PlacementScore(sheet, part, 0, 8), 4 * 11) << "rows 0-3 end at column 11";
     // A part as large as the sheet finds no place.
     TNestGrid big;
     ASSERT_TRUE(NewNestGrid(big, MakeBox(0, 0, 4, 10), 1.0f));
