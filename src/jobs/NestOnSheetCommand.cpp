@@ -253,9 +253,16 @@ void NestOnSheetCommand() {
         CamError = 0;
         return;
     }
-    if (CheckPathCrossings(kNestInputFile, false, true, false)) return;
+    // Crossing contours (shown by the check) or a check cut short end here.
+    if (CheckPathCrossings(kNestInputFile, false, true, false)) {
+        CamError = 0;
+        return;
+    }
     const i32 inputCount = FileRecordCount(kNestInputFile);
-    if (!NestSettingsDialog()) return;
+    if (!NestSettingsDialog()) {
+        CamError = 0;
+        return;
+    }
     TNestSettings s;
     ReadParamRecord(kNestSettingsRecord, &s, i32(sizeof s));
     ClampNestSettings(s, LayerCount);
