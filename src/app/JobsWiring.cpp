@@ -2,8 +2,10 @@
 #include "app/SubsystemWiring.h"
 
 #include "jobs/CamSortWorkspace.h"
+#include "jobs/ClickOrderCommands.h"
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/MillingTrackToolWindow.h"
+#include "jobs/NestOnSheetCommand.h"
 #include "jobs/SimulationMenu.h"
 #include "shell/MainLoop.h"
 #include "text/TextWorkspace.h"
@@ -21,6 +23,9 @@ void WireJobs() {
     // 1003: the milling simulation (2D player, over the milled form, virtual
     // 3D milling); its lit relief picture comes from the relief views.
     RegisterCommandHandler(1003, 1003, SimulationCommand);
+    // The machining order by clicking and the nesting on the plate.
+    RegisterCommandHandler(647, 647, PathOrderCommand);
+    RegisterCommandHandler(663, 663, NestOnSheetCommand);
 }
 
 }  // namespace quor

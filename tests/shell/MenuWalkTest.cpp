@@ -138,6 +138,9 @@ std::string AfterCommand(TCommandCode code) {
     // The settings menu: its first tab's dialog, then the tab box. The PDF
     // import: its file dialog, then its window.
     std::string after = code == 1092 || code == 3007 ? "key Esc\nwait 40\nkey Esc\nwait 40\n" : "key Esc\nwait 40\n";
+    // The nesting checks the drawing for crossing contours first, polling
+    // for Esc: the next click waits until that check is over.
+    if (code == 663) after += "wait 3000\n";
     for (const auto& [c, set] : kWorkspaceSets)
         if (c == code) after += LeaveWorkspace(set);
     // "New sign" starts with the save question over a drawing with data:
