@@ -8,6 +8,7 @@
 #include "machine/KuhlmannDriver.h"
 #include "machine/MachineJobCommand.h"
 #include "machine/MachineOps.h"
+#include "machine/MachineSetupDialogs.h"
 #include "machine/MachineWindow.h"
 #include "machine/VhfDriver.h"
 #include "machine/ZrkDriver.h"
@@ -53,6 +54,8 @@ void WireMachine() {
     ShellServices.closeComPort = CloseComPort;
     ShellServices.closeMachineDriver = ReleaseMachineOnExit;
     RegisterMachineAction(TMachineAction::JobCommand, RunWindowJobCommand);
+    RegisterMachineAction(TMachineAction::TypeChoice, [](TMachineWindow& w, i16) { ChooseMachineType(w); });
+    RegisterMachineAction(TMachineAction::SetupMenu, [](TMachineWindow& w, i16) { MachineSetupMenu(w); });
 }
 
 }  // namespace quor

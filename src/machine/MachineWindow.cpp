@@ -262,6 +262,7 @@ void MachineWindow(const std::string& jobFile, i16 type) {
     TMachineWindow w;
     w.setup = ReadMachineSetup();
     if (type >= 0) w.setup.MachineType = u8(type);
+    w.forcedType = type;
     w.viewFile = jobFile;
     w.runFile = jobFile;
     w.job.jobFile = jobFile;
@@ -298,6 +299,11 @@ void MachineWindow(const std::string& jobFile, i16 type) {
     ReleaseMachineJob(w.job);
     WheelZoomOn = wheel;
     DrawWorkAreaFrame();
+}
+
+void RefreshMachineType(TMachineWindow& w) {
+    SelectMenu(kMachineMenuSet);
+    ShowMachineType(w);
 }
 
 void ReleaseMachineOnExit() {
