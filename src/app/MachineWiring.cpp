@@ -8,7 +8,7 @@
 #include "machine/KuhlmannDriver.h"
 #include "machine/MachineJobCommand.h"
 #include "machine/MachineOps.h"
-#include "machine/MachineSetupDialogs.h"
+#include "machine/MachineSetupDialog.h"
 #include "machine/MachineWindow.h"
 #include "machine/VhfDriver.h"
 #include "machine/ZrkDriver.h"

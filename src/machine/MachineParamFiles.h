@@ -25,10 +25,4 @@ TParamFileLoad LoadMachineParamFile(const std::string& path, TMachineSetup& setu
 // old file kept) when any step fails.
 bool SaveMachineParamFile(const std::string& path, const TMachineSetup& setup);
 
-// The menu of parameter files on the machine window's setup copy: load,
-// save, reset to the defaults; vhf: mark the controller for initialisation;
-// Kuhlmann: the 15-character machine code.
-struct TMachineWindow;
-void MachineParameterFiles(TMachineWindow& w);
-
 }  // namespace quor

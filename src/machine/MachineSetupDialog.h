@@ -56,6 +56,10 @@ void MachineAxesDialog(TMachineWindow& w);
 void MachineParkDialog(TMachineWindow& w);
 void MachineAxisAssignDialog(TMachineWindow& w);
 void MachineInterfaceSettings(TMachineWindow& w);
+// The menu of parameter files on the setup copy: load, save, reset to the
+// defaults; vhf: mark the controller for initialisation; Kuhlmann: the
+// 15-character machine code.
+void MachineParameterFiles(TMachineWindow& w);
 
 // The dialog fields of one set-up dialog for a type: the shown fields in
 // order (field numbers) and their records, values as shown.

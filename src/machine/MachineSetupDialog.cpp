@@ -1,23 +1,51 @@
-#include "machine/MachineSetupDialogs.h"
+#include "machine/MachineSetupDialog.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
 
+#include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MainWindow.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/settings/DeviceDefaults.h"
+#include "foundation/settings/ParamStore.h"
 #include "machine/JogPositionDialog.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineParamFiles.h"
 #include "machine/MachineWindow.h"
 #include "machine/VhfDriver.h"
 #include "ui/ButtonPanel.h"
+#include "ui/FileSelection.h"
 #include "ui/MenuLists.h"
+#include "ui/TextInputBox.h"
 
 namespace quor {
 
 namespace {
+
+constexpr TParamRecord kPamFolderRecord = 11;
+
+std::string PamText(i16 n, i16 len) { return MessageText(n, len); }
+
+std::string PamSelect(TFileDialogMode mode) {
+    ShortString<255> folder;
+    ReadParamRecord(kPamFolderRecord, &folder, 256);
+    std::string name;
+    SelectFile(folder.Str(), kMachineParamExtension, TFileKind(0), mode, name);
+    if (!name.empty()) {
+        ShortString<255> dir;
+        dir = FileDirOf(name);
+        WriteParamRecord(kPamFolderRecord, &dir, 256);
+    }
+    return name;
+}
+
+void ShowPamRefused() {
+    ShowInfo(PamText(kMsgPamRefused, -11) + "\r\n" + PamText(kMsgSetupPanelTitle, -29) + "\r\n" +
+             PamText(kMsgPamRefused2, -39));
+}
 
 bool gMsdFactorNoted = false;
 
@@ -243,6 +271,67 @@ void MachineInterfaceSettings(TMachineWindow& w) {
         if (!parityOk) continue;
         if (MsdOk(r)) WriteMachineSetup(w.setup);
         return;
+    }
+}
+
+void MachineParameterFiles(TMachineWindow& w) {
+    TMenuList m;
+    InitMenuList(m);
+    m.Title = PamText(kMsgPamLoad, -20) + "/" + PamText(kMsgPamSave, -12);
+    const std::string params = PamText(kMsgPamParams, -20);
+    m.Captions[0] = params + " " + PamText(kMsgPamLoad, -20);
+    m.Keywords[0] = "OEFFNEN";
+    m.Captions[1] = params + " " + PamText(kMsgPamSave, -12);
+    m.Keywords[1] = "SpeichUnter";
+    m.Captions[2] = params + " " + PamText(kMsgPamReset, -19);
+    m.Keywords[2] = "LOESCHEN";
+    if (w.setup.MachineType == kMachineVhf) {
+        m.Captions[3] = "vhf-" + params + " INI";
+        m.Keywords[3] = "AnwendungsDaten";
+    } else if (w.setup.MachineType == kMachineKuhlmann) {
+        m.Captions[3] = PamText(kMsgKuhlCode, -20);
+        m.Keywords[3] = "Parameter";
+    }
+    m.X = i16(ViewRight / 2 - 60);
+    m.Y = i16(ViewBottom / 2 - 64);
+    RunMenuList(m);
+    switch (m.Result) {
+    case 1: {
+        const std::string name = PamSelect(TFileDialogMode(0));
+        if (name.empty()) return;
+        const TParamFileLoad r = LoadMachineParamFile(name, w.setup);
+        if (r == TParamFileLoad::Refused) ShowPamRefused();
+        if (r == TParamFileLoad::Loaded) MarkVhfInit();
+        WriteMachineSetup(w.setup);
+        return;
+    }
+    case 2: {
+        const std::string name = PamSelect(TFileDialogMode(1));
+        if (name.empty()) return;
+        SaveMachineParamFile(name, w.setup);
+        return;
+    }
+    case 3:
+        if (!AskQuestion(PamText(kMsgSetupPanelTitle, -kMessageTextLength) + "\r\n" +
+                         PamText(kMsgPamResetAsk, -kMessageTextLength)))
+            return;
+        DefaultMachineSetupParams();
+        w.setup = ReadMachineSetup();
+        return;
+    case 4:
+        if (w.setup.MachineType == kMachineVhf) {
+            MarkVhfInit();
+        } else if (w.setup.MachineType == kMachineKuhlmann) {
+            ShortString<255> code;
+            code = w.setup.KuhlReference.View();
+            TextInputBox(PamText(kMsgKuhlCode, -kMessageTextLength), PamText(kMsgKuhlCodeLabel, -kMessageTextLength),
+                         code, 15, 15);
+            w.setup.KuhlReference = code.View();
+            WriteMachineSetup(w.setup);
+            if (w.setup.KuhlReference.Length() != 15) ShowInfo(PamText(kMsgKuhlCodeShort, -kMessageTextLength));
+        }
+        return;
+    default: return;
     }
 }
 
