@@ -62,6 +62,7 @@ template <std::size_t N>
 bool MsdTableChoice(const std::array<TResolutionEntry, N>& table, f32& value) {
     TMenuList m;
     InitMenuList(m);
+    SetMenuListStates(m, 1);
     m.Title = MsdText(kMsgResolutionTableTitle);
     for (std::size_t k = 0; k < N; ++k) m.Captions[k] = table[k].caption;
     m.X = i16(MouseX);
@@ -114,17 +115,23 @@ void ReadSetupDialogFields(TMachineSetup& s, TSetupDialog dialog, const TSetupDi
     }
 }
 
-void ChooseMachineType(TMachineWindow& w) {
-    if (w.forcedType >= 0) return;
+TMenuList MachineTypeMenu(i32 mouseX, i32 mouseY) {
     TMenuList m;
     InitMenuList(m);
+    SetMenuListStates(m, 1);
     m.Title = MsdText(kMsgMachineTypeTitle);
     for (std::size_t k = 0; k < kMachineTypeEntries.size(); ++k) {
         m.Captions[k] = kMachineTypeEntries[k].caption;
         m.Keywords[k] = kMachineTypeEntries[k].keyword;
     }
-    m.X = i16(MouseX);
-    m.Y = i16(std::max(0, MouseY - 32));
+    m.X = i16(mouseX);
+    m.Y = i16(std::max(0, mouseY - 32));
+    return m;
+}
+
+void ChooseMachineType(TMachineWindow& w) {
+    if (w.forcedType >= 0) return;
+    TMenuList m = MachineTypeMenu(MouseX, MouseY);
     RunMenuList(m);
     const TMachineTypeChange c = ApplyMachineTypeChoice(w.setup, m.Result, w.type);
     if (c.vhfChosen) {
@@ -274,9 +281,10 @@ void MachineInterfaceSettings(TMachineWindow& w) {
     }
 }
 
-void MachineParameterFiles(TMachineWindow& w) {
+TMenuList MachineParamFilesMenu(u8 type) {
     TMenuList m;
     InitMenuList(m);
+    SetMenuListStates(m, 1);
     m.Title = PamText(kMsgPamLoad, -20) + "/" + PamText(kMsgPamSave, -12);
     const std::string params = PamText(kMsgPamParams, -20);
     m.Captions[0] = params + " " + PamText(kMsgPamLoad, -20);
@@ -285,15 +293,20 @@ void MachineParameterFiles(TMachineWindow& w) {
     m.Keywords[1] = "SpeichUnter";
     m.Captions[2] = params + " " + PamText(kMsgPamReset, -19);
     m.Keywords[2] = "LOESCHEN";
-    if (w.setup.MachineType == kMachineVhf) {
+    if (type == kMachineVhf) {
         m.Captions[3] = "vhf-" + params + " INI";
         m.Keywords[3] = "AnwendungsDaten";
-    } else if (w.setup.MachineType == kMachineKuhlmann) {
+    } else if (type == kMachineKuhlmann) {
         m.Captions[3] = PamText(kMsgKuhlCode, -20);
         m.Keywords[3] = "Parameter";
     }
     m.X = i16(ViewRight / 2 - 60);
     m.Y = i16(ViewBottom / 2 - 64);
+    return m;
+}
+
+void MachineParameterFiles(TMachineWindow& w) {
+    TMenuList m = MachineParamFilesMenu(w.setup.MachineType);
     RunMenuList(m);
     switch (m.Result) {
     case 1: {
@@ -335,12 +348,16 @@ void MachineParameterFiles(TMachineWindow& w) {
     }
 }
 
-void MachineSetupMenu(TMachineWindow& w) {
-    TButtonPanel panel;
-    const std::array<std::string, kButtonPanelButtons> captions = {
+std::array<std::string, kButtonPanelButtons> MachineSetupPanelCaptions() {
+    return {
         MessageText(kMsgSetupGeneral, -kMessageTextLength), MessageText(kMsgSetupAxes, -kMessageTextLength),
         MessageText(kMsgSetupPark, -kMessageTextLength),    MessageText(kMsgSetupAxisAssign, -kMessageTextLength),
         MessageText(kMsgSetupInterface, -kMessageTextLength), MessageText(kMsgSetupFiles, -kMessageTextLength)};
+}
+
+void MachineSetupMenu(TMachineWindow& w) {
+    TButtonPanel panel;
+    const std::array<std::string, kButtonPanelButtons> captions = MachineSetupPanelCaptions();
     OpenButtonPanel(panel, MsdText(kMsgSetupPanelTitle), captions);
     for (;;) {
         const i16 k = ButtonPanelStep(panel);

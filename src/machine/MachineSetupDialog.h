@@ -6,11 +6,14 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "machine/MachineSetupRecord.h"
 #include "machine/MachineSetupValues.h"
 #include "platform/Pascal.h"
+#include "ui/ButtonPanel.h"
+#include "ui/MenuLists.h"
 #include "ui/ParamDialog.h"
 
 namespace quor {
@@ -60,6 +63,12 @@ void MachineInterfaceSettings(TMachineWindow& w);
 // defaults; vhf: mark the controller for initialisation; Kuhlmann: the
 // 15-character machine code.
 void MachineParameterFiles(TMachineWindow& w);
+
+// The menus and the panel as they are opened (for placing clicks): the type
+// menu at the mouse, the parameter-file menu of a type, the panel's captions.
+TMenuList MachineTypeMenu(i32 mouseX, i32 mouseY);
+TMenuList MachineParamFilesMenu(u8 type);
+std::array<std::string, kButtonPanelButtons> MachineSetupPanelCaptions();
 
 // The dialog fields of one set-up dialog for a type: the shown fields in
 // order (field numbers) and their records, values as shown.

@@ -131,7 +131,9 @@ std::string MachineTypeName(i16 type) {
 }
 
 bool MachineMenuEntryEnabled(int entry, u8 type) {
-    if (entry == 2 || entry == 4 || entry == 10) return !MachineWithoutLengths(type);
+    // The settings (entry 2) stay open for every type: the set-up dialogs
+    // serve the plotting types too, whose port and travel are set there.
+    if (entry == 4 || entry == 10) return !MachineWithoutLengths(type);
     if (entry == 14) return type == kMachineZrk;
     return true;
 }
