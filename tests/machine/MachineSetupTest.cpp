@@ -18,7 +18,9 @@
 #include "foundation/settings/ParamStore.h"
 #include "machine/MachineParamFiles.h"
 #include "machine/MachineSetupValues.h"
+#include "machine/ComPort.h"
 #include "support/Fixture.h"
+#include "support/PtyPeer.h"
 
 namespace quor::test {
 namespace {
@@ -382,6 +384,35 @@ TEST_F(ParamFileTest, FuzzMutatedImages) {
         check(b);
     }
     EXPECT_GT(loaded, 0);  // the mutations also reach usable images
+}
+
+}  // namespace
+}  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+class StoredHandshakeLine : public PtyPortTest {};
+
+// Handshake 4 as the set-up files store it opens the line without any
+// handshake: with CTS and DSR both low a byte still leaves at once.
+TEST_F(StoredHandshakeLine, FourFromAParameterFileIsNone) {
+    if (!ParamBlock) NewParamBlock();
+    DefaultMachineSetupParams();
+    TMachineSetup s = ReadMachineSetup();
+    s.Com.Handshake = 4;
+    ASSERT_TRUE(SaveMachineParamFile(RunPath("hs.PAM"), s));
+    TMachineSetup loaded{};
+    ASSERT_EQ(LoadMachineParamFile(RunPath("hs.PAM"), loaded), TParamFileLoad::Loaded);
+    ASSERT_EQ(int(loaded.Com.Handshake), 4);
+    Open(u32(loaded.Com.Baud), loaded.Com.Parity, loaded.Com.StopBits, loaded.Com.DataBits, loaded.Com.Handshake);
+    SetComLines(false, false);
+    EXPECT_FALSE(ComHandshakeBlocked());
+    ComError = 0;
+    ComWriteByte('n');
+    EXPECT_EQ(ComError, 0);
+    ASSERT_TRUE(peer.AwaitReceived(1));
+    EXPECT_EQ(peer.Received(), "n");
 }
 
 }  // namespace
