@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/DeviceDefaults.h"
@@ -14,6 +15,8 @@
 #include "machine/MachineWindow.h"
 #include "support/Headless.h"
 #include "support/MenuScript.h"
+#include "support/Recorders.h"
+#include "ui/MenuLists.h"
 #include "ui/TextInputBox.h"
 
 namespace quor::test {
@@ -122,6 +125,41 @@ TEST_F(MachineSetupScreen, MaskedTextBox) {
     Keys("key Enter");
     TextInputBox("Code", "Machine code:", text, 22, 30);
     EXPECT_EQ(text.Str(), "ABCDEFGHIJKLMNOPQRST");  // never more than the copy
+}
+
+// The Kuhlmann code from the parameter-file menu: 14 characters are stored
+// as typed and the box says the code is not whole.
+TEST_F(MachineSetupScreen, KuhlmannCodeOfFourteenCharacters) {
+    BoxRecorder boxes;
+    TMachineWindow w = Window(kMachineKuhlmann);
+    TMenuList m = MachineParamFilesMenu(kMachineKuhlmann);
+    const TMenuListLayout l = LayoutMenuList(m, 21, 2, 0);
+    std::string keys = TapCentre(l.entries[3]) + "wait 200\nkey End\n";
+    for (int k = 0; k < 20; ++k) keys += "key Back\n";
+    Keys(keys + "text ABCDEFGHIJKLMN\nwait 20\nkey Enter");
+    MachineParameterFiles(w);
+    EXPECT_EQ(ReadMachineSetup().KuhlReference.Str(), "ABCDEFGHIJKLMN");
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgKuhlCodeShort, -kMessageTextLength));
+}
+
+// Reset asks first: "no" keeps copy and record, "yes" brings the defaults.
+TEST_F(MachineSetupScreen, ResetAsksFirst) {
+    for (i32 answer : {kIdNo, kIdYes}) {
+        SCOPED_TRACE(answer);
+        BoxRecorder boxes(answer);
+        TMachineWindow w = Window(kMachineRoland3D);
+        w.setup.Travel[0] = 123.0f;
+        WriteMachineSetup(w.setup);
+        TMenuList m = MachineParamFilesMenu(w.setup.MachineType);
+        const TMenuListLayout l = LayoutMenuList(m, 21, 2, 0);
+        Keys(TapCentre(l.entries[2]));
+        MachineParameterFiles(w);
+        EXPECT_EQ(boxes.Texts().size(), 1u);
+        const f32 want = answer == kIdNo ? 123.0f : 480.0f;
+        EXPECT_FLOAT_EQ(f32(w.setup.Travel[0]), want);
+        EXPECT_FLOAT_EQ(f32(ReadMachineSetup().Travel[0]), want);
+    }
 }
 
 TEST_F(MachineSetupScreen, MaskedTextBoxGeometry) {
