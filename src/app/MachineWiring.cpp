@@ -8,6 +8,7 @@
 #include "machine/KuhlmannDriver.h"
 #include "machine/MachineJobCommand.h"
 #include "machine/MachineOps.h"
+#include "machine/MachineSetupDialog.h"
 #include "machine/MachineWindow.h"
 #include "machine/ProbeCycleDialog.h"
 #include "machine/VhfDriver.h"
@@ -59,6 +60,8 @@ void WireMachine() {
     // clamping-device table takes the button over.
     RegisterMachineAction(TMachineAction::ClampingTable, ProbeCycleChooser);
     RegisterMachineAction(TMachineAction::ToolChange, RunWindowJobCommand);
+    RegisterMachineAction(TMachineAction::TypeChoice, [](TMachineWindow& w, i16) { ChooseMachineType(w); });
+    RegisterMachineAction(TMachineAction::SetupMenu, [](TMachineWindow& w, i16) { MachineSetupMenu(w); });
 }
 
 }  // namespace quor

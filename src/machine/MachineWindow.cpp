@@ -131,7 +131,9 @@ std::string MachineTypeName(i16 type) {
 }
 
 bool MachineMenuEntryEnabled(int entry, u8 type) {
-    if (entry == 2 || entry == 4 || entry == 10) return !MachineWithoutLengths(type);
+    // The settings (entry 2) stay open for every type: the set-up dialogs
+    // serve the plotting types too, whose port and travel are set there.
+    if (entry == 4 || entry == 10) return !MachineWithoutLengths(type);
     if (entry == 14) return type == kMachineZrk;
     return true;
 }
@@ -262,6 +264,7 @@ void MachineWindow(const std::string& jobFile, i16 type) {
     TMachineWindow w;
     w.setup = ReadMachineSetup();
     if (type >= 0) w.setup.MachineType = u8(type);
+    w.forcedType = type;
     w.viewFile = jobFile;
     w.runFile = jobFile;
     w.job.jobFile = jobFile;
@@ -298,6 +301,11 @@ void MachineWindow(const std::string& jobFile, i16 type) {
     ReleaseMachineJob(w.job);
     WheelZoomOn = wheel;
     DrawWorkAreaFrame();
+}
+
+void RefreshMachineType(TMachineWindow& w) {
+    SelectMenu(kMachineMenuSet);
+    ShowMachineType(w);
 }
 
 void ReleaseMachineOnExit() {

@@ -50,6 +50,7 @@ constexpr i16 kHelpJobToolsChanged = 7801;
 struct TMachineWindow {
     TMachineSetup setup{};  // private copy of record 22; dialogs that change it write record 22
     u8 type = 0;            // the active type, to notice a type change
+    i16 forcedType = -1;    // the window's type argument; 0 or more: no type choice
     std::string viewFile;   // the job file for redraws
     std::string runFile;    // the job file handed to the job run
     TMachineJob job;
@@ -101,6 +102,11 @@ void MachineJobTools(TMachineWindow& w);         // 3218
 bool JobToolChanged(const TToolRecord& a, const TToolRecord& b);
 // Runs one command code of the window's loop.
 void RunMachineWindowCommand(TMachineWindow& w, i16 code);
+
+// After a type change of the copy: the copy's type becomes the active one,
+// the window's menu is drawn again with the type name in entry 0 and the
+// entry states of the type.
+void RefreshMachineType(TMachineWindow& w);
 
 // The window open now (null outside it).
 TMachineWindow* OpenMachineWindow();

@@ -126,6 +126,55 @@ void TextInputBox(const std::string& title, const std::string& prompt, ShortStr&
     CloseScreenWindow(win);
 }
 
+TMaskedBoxLayout MaskedTextBoxLayout(const std::string& caption, const std::string& label, i16 fieldWidth) {
+    const i32 labelWidth = TextWidthSmall(label);
+    const i32 width = std::max(((labelWidth + 30) / 8) * 8 + 8 * fieldWidth + 16, TextWidthSmall(caption) + 64);
+    TMaskedBoxLayout b;
+    b.left = ((ScreenWidth - width) / 2) / 8 * 8;
+    b.top = std::max(0, (ScreenHeight / 2 - 48) / 16 * 16);
+    b.right = b.left + width;
+    b.bottom = b.top + 94;
+    b.fieldColumn = i16((labelWidth + 30) / 8 + b.left / 8);
+    b.fieldRow = i16(b.top / 16 + 3);
+    return b;
+}
+
+void TextInputBox(const std::string& caption, const std::string& label, ShortStr& text, i16 fieldWidth,
+                  i16 maxLength) {
+    const TMaskedBoxLayout b = MaskedTextBoxLayout(caption, label, fieldWidth);
+    TScreenWindow win;
+    win.left = i16(b.left);
+    win.top = i16(b.top);
+    win.right = i16(b.right);
+    win.bottom = i16(b.bottom);
+    win.rows = i16(94 / 16 + 1);
+    win.rowSized = 1;
+    HideMouseCursor();
+    OpenScreenWindow(win);
+    TButtonRec cancel{}, ok{};
+    DrawDialogFrame(win, caption, false, cancel, ok);
+    SetDrawColor(3);
+    SetBkOpaque(false);
+    TextOutSmall(b.left + 8, b.top + 54, label);
+    TextOutSmall(8 * b.fieldColumn, 16 * (b.fieldRow - 1), text.Str());
+    CopyPenMode();
+    ShortStr copy;
+    copy = text.View().substr(0, std::size_t(kMaskedEditLength));
+    u8 result = 0;
+    while (result != 2 && result != 3 && result != 8) {
+        TFieldResult r = 0;
+        EditTextField(b.fieldColumn, b.fieldRow, fieldWidth, 6, copy, 261, 1, r);
+        result = r;
+        if (ButtonCode != 2) continue;
+        if (TextInputBoxStrictlyInside(b.right - 26, b.top + 3, b.right - 3, b.top + 26, MouseX, MouseY)) result = 3;
+        else if (TextInputBoxStrictlyInside(b.right - 48, b.top + 3, b.right - 25, b.top + 26, MouseX, MouseY))
+            result = 8;
+        else if (result == 2) result = 0;  // a click elsewhere keeps editing
+    }
+    if (result != 3) text = copy.View().substr(0, std::size_t(std::max<i16>(maxLength, 0)));
+    CloseScreenWindow(win);
+}
+
 void CheckedTextInput(const std::string& title, const std::string& prompt, ShortStr& text, i16 maxLength,
                       TFieldMode mode, std::string_view allowed, i16 placement, i16 width, u8& result) {
     const std::string held = text.Str().substr(0, std::size_t(std::max<i16>(maxLength, 0)));

@@ -25,6 +25,22 @@ void PlaceBox(i16 placement, i32 width, i32 height, i32& left, i32& top);
 // strip drags the box when the placement is above 0.
 void TextInputBox(const std::string& title, const std::string& prompt, ShortStr& text, TFieldMode mode,
                   i16 placement, i16 width, u8& result);
+// A masked text box: the caption in the frame, the label left of a field of
+// fieldWidth characters that shows asterisks for the characters typed. The
+// edit copy holds at most 20 characters; Enter or OK stores it cut to
+// maxLength, Esc or Abbruch leaves the text as it was.
+void TextInputBox(const std::string& caption, const std::string& label, ShortStr& text, i16 fieldWidth,
+                  i16 maxLength);
+// Where that box lies (a label wider than the caption sets the width, a
+// long caption widens it to caption width + 64) and its field.
+struct TMaskedBoxLayout {
+    i32 left = 0, top = 0, right = 0, bottom = 0;
+    i16 fieldColumn = 0, fieldRow = 0;
+};
+TMaskedBoxLayout MaskedTextBoxLayout(const std::string& caption, const std::string& label, i16 fieldWidth);
+// The characters the masked box edits of a text (the first 20).
+constexpr int kMaskedEditLength = 20;
+
 // TextInputBox until 2 (OK counts as 2) or 3. With 2 every character must
 // be in allowed (empty: anything), else a beep and the box opens again
 // with the text kept; 3 gives back the text held on entry.

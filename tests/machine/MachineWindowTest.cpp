@@ -84,9 +84,9 @@ TEST_F(MachineWindowTest, EntryStatesAndNamesByType) {
         SCOPED_TRACE(int(type));
         EXPECT_EQ(MachineTypeName(type), names[type]);
         const bool plotting = type == 4 || type == 8 || type == 9 || type == 10;
-        for (int entry : {2, 4, 10}) EXPECT_EQ(MachineMenuEntryEnabled(entry, type), !plotting) << entry;
+        for (int entry : {4, 10}) EXPECT_EQ(MachineMenuEntryEnabled(entry, type), !plotting) << entry;
         EXPECT_EQ(MachineMenuEntryEnabled(14, type), type == 2);
-        for (int entry : {1, 3, 5, 6, 7, 9, 11, 12, 13, 15}) EXPECT_TRUE(MachineMenuEntryEnabled(entry, type));
+        for (int entry : {1, 2, 3, 5, 6, 7, 9, 11, 12, 13, 15}) EXPECT_TRUE(MachineMenuEntryEnabled(entry, type));
     }
 }
 
