@@ -30,7 +30,9 @@ constexpr TCommandCode kJpvWorkFrameCommand = 1002;
 
 void JpvDrawJob(const std::string& jobFile) { RedrawView(jobFile, ViewBox, 1); }
 
-void JpvBuildMenu(TMenuList& m) {
+}  // namespace
+
+void BuildJobPreviewMenu(TMenuList& m) {
     InitMenuList(m);
     m.X = i16(ScreenWidth - 1);
     m.Y = i16(TopStripHeight + 16);
@@ -45,6 +47,8 @@ void JpvBuildMenu(TMenuList& m) {
     }
 }
 
+namespace {
+
 void JpvDrawBlock(const TVectorRecord* records, i32 count) { DrawRecordArray(records, count, kRopCopy, 0); }
 
 }  // namespace
@@ -56,7 +60,7 @@ void JobPreviewMenu(const std::string& jobFile) {
     }
     for (;;) {
         TMenuList m;
-        JpvBuildMenu(m);
+        BuildJobPreviewMenu(m);
         RunMenuList(m);
         switch (m.Result) {
             case 1: JpvDrawJob(jobFile); break;

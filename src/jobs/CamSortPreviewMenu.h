@@ -10,6 +10,8 @@
 
 namespace quor {
 
+struct TMenuList;
+
 constexpr i16 kMsgJobPreviewTitle = 2118, kMsgJobPreviewLines = 3706, kMsgJobPreviewSimulation = 3707;
 constexpr i16 kJobPreviewEntries = 8;
 
@@ -21,6 +23,9 @@ struct TJobPreviewServices {
     QUOR_SEAM(JobPreviewServices, printDrawing, void (*)());
 };
 extern TJobPreviewServices JobPreviewServices;
+
+// The preview menu's list: at the right edge, 16 pixels below the top strip.
+void BuildJobPreviewMenu(TMenuList& m);
 
 // The preview menu on a job file; a file of at most 26 bytes gets error 42.
 void JobPreviewMenu(const std::string& jobFile);
