@@ -1,6 +1,7 @@
 // Objects in the CAM-sort workspace in a scripted run of the whole
 // program: two part files gathered (reference mode 3), the first placed by
-// a click, the second turned by F3 and placed by typed coordinates; then
+// a click, the second turned by F3 and placed by typed coordinates, a
+// third cancelled (and removed again); then
 // the job previewed and its milled volume shown. The frames lie apart and
 // on the plate (shapely), the second holds the turn, the part files and
 // the user's working relief are byte for byte as before.
@@ -102,6 +103,8 @@ TEST_F(CamSortObjectsRun, GatheredPlacedPreviewedAndVolumeShown) {
         s += test::MenuListEntry(kCamSortMenuSet, 3402) + "wait 300\n" + CorOpen("PARTB.TM1") +
              "key F3\nwait 100\ntext " + typed + "\nwait 50\npng " + gCorShots + "placing.png\nkey Enter\nwait 500\npng " +
              gCorShots + "placed.png\n";
+        // A third one cancelled with Esc: gathered, then removed again.
+        s += test::MenuListEntry(kCamSortMenuSet, 3402) + "wait 300\n" + CorOpen("PARTA.TM1") + "key Esc\nwait 300\n";
         // The job preview, its volume view: display as relief, then OK.
         TMenuList preview;
         BuildJobPreviewMenu(preview);
