@@ -5,6 +5,7 @@
 // of the readers over mutated files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -15,9 +16,17 @@
 #include <vector>
 
 #include "CamSortFixture.h"
+#include "exchange/ExportAidsServices.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamStore.h"
 #include "jobs/CamSortFiles.h"
 #include "jobs/CamSortObjectCommands.h"
+#include "relief/ReliefGrid.h"
+#include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefTestFiles.h"
 #include "support/Fixture.h"
+#include "toolpath/ToolTable.h"
 
 namespace quor {
 namespace {
@@ -175,6 +184,59 @@ TEST_F(CamSortObjects, HeadersAppendFindAndRemove) {
     ASSERT_TRUE(FindObjectAtPoint(kCamSortFile, 50, 10, found));
     EXPECT_EQ(found.start, 0);
     EXPECT_FALSE(FindObjectAtPoint(kCamSortFile, 10, 10, found));
+}
+
+// The milled volume of a job (the volume view's relief): one straight
+// slot of a 6 mm flat tool 2 deep is 2 deep within 3 mm of its centre line
+// (one height step) and untouched beyond 3 mm plus one grid step.
+TEST_F(CamSortObjects, VolumeReliefOfAStraightSlot) {
+    const TExtent2D keptLimits = LayoutLimits;
+    TToolRecord keptTool{};
+    GetTool(keptTool, CurrentLayer);
+    TToolRecord none{};
+    PutTool(none, CurrentLayer);
+    const auto keptView = ReliefViewServices.viewTransform;
+    ReliefViewServices.viewTransform = [](TReliefViewTransform& t) {
+        t.left = 0;
+        t.top = 0;
+        t.right = 240;
+        t.bottom = 160;
+    };
+    LayoutLimits.min = TQ2RRecord{0, -10, -10};
+    LayoutLimits.max = TQ2RRecord{0, 50, 10};
+    const test::ReliefSpec mine{.rows = 3, .columns = 4, .zmin = 1, .zmax = 12, .name = "MINE"};
+    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(mine, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    const CsRecs job = {MakeRecord(150, 3, 3, 0),     MakeRecord(151, 0, 0, 0),  MakeRecord(155, 0, 0, 1),
+                        MakeRecord(156, 2, 2, 5),     MakeRecord(157, 20000, 0, 1), MakeRecord(11, 0, 0, 0),
+                        MakeRecord(10, 40, 0, 0),     MakeRecord(9, 0, 0, 0)};
+    WriteAll(RunPath("SLOT.TMP"), test::CsBytes(job));
+    CamError = 0;
+    const bool built = ExportAidsServices.volumeRelief(RunPath("SLOT.TMP"), 0, 2);
+    LayoutLimits = keptLimits;
+    ReliefViewServices.viewTransform = keptView;
+    CamError = 0;
+    PutTool(keptTool, CurrentLayer);
+    ASSERT_TRUE(built);
+    TReliefHeader h{};
+    ASSERT_TRUE(ReadReliefHeaderFile(RunPath("RELAR0.TMR"), h));
+    const std::vector<i16> v = test::ReliefHeights(ReadAll(RunPath("RELAR0.TMR")));
+    ASSERT_EQ(v.size(), std::size_t(h.rows) * h.columns);
+    int cut = 0, bad = 0;
+    const f64 step = h.dx, dz = h.dz;
+    for (int r = 0; r < h.rows; ++r)
+        for (int c = 0; c < h.columns; ++c) {
+            const f64 x = h.x0 + c * step, y = h.y0 + r * h.dy;
+            const f64 z = h.z0 + dz * v[std::size_t(r) * h.columns + std::size_t(c)];
+            const f64 px = std::clamp(x, 0.0, 40.0), d = std::hypot(x - px, y);
+            if (d < 3 - step && x > step && x < 40 - step) {
+                ++cut;
+                if (std::fabs(z + 2) > dz * 1.0001 && ++bad < 5) ADD_FAILURE() << x << " " << y << " z " << z;
+            } else if (d > 3 + step && std::fabs(z) > dz * 1.0001 && ++bad < 5) {
+                ADD_FAILURE() << "touched " << x << " " << y << " z " << z;
+            }
+        }
+    EXPECT_GT(cut, 100);
+    EXPECT_EQ(bad, 0);
 }
 
 // Mutated work files and part files: no crash, no read past the data.
