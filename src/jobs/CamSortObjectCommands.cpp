@@ -23,12 +23,15 @@
 #include "jobs/CamSortFiles.h"
 #include "jobs/CamSortWorkspace.h"
 #include "platform/PascalFile.h"
+#include "foundation/base/ScreenColours.h"
+#include "foundation/screen/ScreenState.h"
 #include "ui/FileListDialog.h"
 #include "ui/FileSelection.h"
 #include "ui/InputLine.h"
 #include "ui/MenuLists.h"
 #include "ui/PointInput.h"
 #include "ui/PromptStrip.h"
+#include "ui/ScreenWindows.h"
 
 namespace quor {
 
@@ -157,6 +160,45 @@ bool CsoTypedPoint(const ShortStr& text, f32& x, f32& y) {
     x = parsed.p[0].x;
     y = parsed.p[0].y;
     return true;
+}
+
+// The assembly preview: 400 x 400 pixels (narrower or lower on a small
+// screen), centred vertically, its centre 75 pixels left of the screen's.
+TScreenWindow CsoPreviewWindow() {
+    const i32 w = ScreenWidth < 551 ? ScreenWidth - 150 : 400, h = ScreenHeight < 403 ? ScreenHeight - 2 : 400;
+    TScreenWindow win;
+    win.left = i16(ScreenWidth / 2 - 75 - w / 2);
+    win.right = i16(win.left + w - 1);
+    win.top = i16((ScreenHeight - h) / 2);
+    win.bottom = i16(win.top + h - 1);
+    win.rows = i16(h / 16 + 2);
+    return win;
+}
+
+// The assembled part scaled to fit with one scale for both axes, y up:
+// kinds 10, 12, 14 and 18 as lines, 11 as moves.
+void CsoDrawPreview(const TScreenWindow& win, const std::vector<TVectorRecord>& recs) {
+    GdiFillRect(win.left, win.top, win.right, win.bottom, ColorCodeToRgb(kWhite));
+    f64 x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+    for (const TVectorRecord& r : recs) {
+        const u8 k = r.kind;
+        if (!(k >= 10 && k <= 12) && k != 14 && k != 18) continue;
+        if (!CsoFinite(r)) continue;
+        x0 = std::min<f64>(x0, r.x), x1 = std::max<f64>(x1, r.x);
+        y0 = std::min<f64>(y0, r.y), y1 = std::max<f64>(y1, r.y);
+    }
+    if (x1 < x0) return;
+    const f64 w = win.right - win.left - 8, h = win.bottom - win.top - 8;
+    const f64 scale = std::min(w / std::max(x1 - x0, 1e-6), h / std::max(y1 - y0, 1e-6));
+    SetDrawMode(kRopCopy, kBlack);
+    for (const TVectorRecord& r : recs) {
+        const u8 k = r.kind;
+        if (!CsoFinite(r)) continue;
+        const i32 sx = win.left + 4 + i32((f64(r.x) - x0) * scale), sy = win.bottom - 4 - i32((f64(r.y) - y0) * scale);
+        if (k == 11) GdiMoveTo(sx, sy);
+        else if (k == 10 || k == 12 || k == 14 || k == 18) GdiLineTo(sx, sy);
+    }
+    CopyPenMode();
 }
 
 }  // namespace
@@ -474,11 +516,16 @@ void AssemblePartCommand() {
         if (ReadCamSortRecords(file, recs)) assembly.insert(assembly.end(), recs.begin(), recs.end());
     };
     bool keep = false;
+    TScreenWindow preview = CsoPreviewWindow();
+    HideMouseCursor();
+    OpenScreenWindow(preview);
+    CsoDrawPreview(preview, assembly);
     for (;;) {
         TMenuList m;
         InitMenuList(m);
-        m.X = CursorPosX;
-        m.Y = CursorPosY;
+        m.X = i16(preview.right + 8);
+        m.Y = preview.top;
+        m.DimScreen = 0;
         m.Title = MessageText(kMsgAssembleTitle, -kMessageTextLength);
         m.Captions[0] = MessageText(kMsgAssembleAddFile, -kMessageTextLength);
         m.Captions[1] = MessageText(kMsgAssembleAddFolder, -kMessageTextLength);
@@ -508,7 +555,11 @@ void AssemblePartCommand() {
             }
         }
         WriteCamSortRecords(kCamSortAssemblyFile, assembly);
+        HideMouseCursor();
+        CsoDrawPreview(preview, assembly);
     }
+    HideMouseCursor();
+    CloseScreenWindow(preview);
     if (!keep) assembly.clear();
     WriteCamSortRecords(kCamSortAssemblyFile, assembly);
     if (assembly.empty()) return;
