@@ -26,11 +26,13 @@
 #include "exchange/Stl.h"
 #include "exchange/TextPathExportCommands.h"
 #include "exchange/VectorListingCommand.h"
+#include "exchange/VolumeViewCommands.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "foundation/settings/ParamStore.h"
 #include "machine/MachineWindow.h"
 #include "nc/DinIsoExportCommands.h"
 #include "nc/DinIsoWriter.h"
+#include "relief/PathMillingCommands.h"
 #include "relief/TiffRelief.h"
 #include "shell/MainLoop.h"
 #include "ui/FilePreviews.h"
@@ -107,6 +109,9 @@ void WireExchange() {
         RepeatedTextExport();
     });
     RegisterCommandHandler(3189, 3189, DirectMillCommand);
+    // The volume view of the current layer's paths (menu and status bar).
+    RegisterCommandHandler(1203, 1203, VolumeViewCommand);
+    RegisterCommandHandler(1841, 1841, VolumeViewCommand);
     RegisterCommandHandler(3196, 3196, DirectMachineExport);
     RegisterCommandHandler(3198, 3198, [] {
         SetOutputMode(1);
@@ -134,9 +139,8 @@ void WireExchange() {
     // What the export aids and the volume view need of subsystems still to
     // come answers with the not-available line until its owner fills it:
     // the listings (C13), the start position and tool objects, the point
-    // smoothing, the object inspector (C11), the 3D path view, the volume
-    // relief and the relief viewers. The volume view itself (commands 1203
-    // and 1841, and the aids' entry) waits for the volume relief.
+    // smoothing, the object inspector (C11), the 3D path view and the
+    // relief viewers.
     ExportAidsServices.layerStatisticsListing = [](const std::string&) { CommandNotAvailable(); };
     ExportAidsServices.jobToolList = [](const std::string&) { CommandNotAvailable(); };
     ExportAidsServices.editStartPosition = [](const std::string&) { CommandNotAvailable(); };
@@ -144,10 +148,14 @@ void WireExchange() {
     ExportAidsServices.smoothPathPoints = [](const std::string&, f32) { CommandNotAvailable(); };
     ExportAidsServices.objectInspector = [](const std::string&) { CommandNotAvailable(); };
     ExportAidsServices.view3DPaths = [](u8) { CommandNotAvailable(); };
-    ExportAidsServices.volumeView = [](const std::string&) { CommandNotAvailable(); };
-    ExportAidsServices.volumeRelief = [](const std::string&, u8, u8) {
-        CommandNotAvailable();
-        return false;
+    // The volume view: what a vector file's paths mill, as a new working
+    // relief (the old one waits in its backup until the view restores it).
+    // Mode 1 keeps the paths' extent, mode 0 joins the layout limits.
+    ExportAidsServices.volumeView = VolumeView;
+    ExportAidsServices.volumeRelief = [](const std::string& file, u8 mode, u8 resolution) {
+        bool aborted = false;
+        MillPathFile(file, mode == 1, resolution, 1, aborted);
+        return !aborted;
     };
     ExportAidsServices.shadedReliefViewer = [] { CommandNotAvailable(); };
     ExportAidsServices.relief3DView = [] { CommandNotAvailable(); };

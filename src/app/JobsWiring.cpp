@@ -1,6 +1,8 @@
 // Job organisation: milling tracks, sorting, the CAM-sort workspace, nesting, simulation and process scripts: the commands, operation rows and services of src/jobs/.
 #include "app/SubsystemWiring.h"
 
+#include "jobs/CamSortObjectCommands.h"
+#include "jobs/CamSortPreviewMenu.h"
 #include "jobs/CamSortWorkspace.h"
 #include "jobs/ClickOrderCommands.h"
 #include "jobs/MillingTrackCommands.h"
@@ -20,6 +22,14 @@ void WireJobs() {
     RegisterTextWorkspaceCommand(1306, 1306, DrawMillingTracks);
     // The CAM-sort workspace: its own loop on menu set 18 until 9900.
     RegisterCommandHandler(kCamSortCommand, kCamSortCommand, CamSortWorkspaceCommand);
+    // Its objects: a part file gathered (3402) or assembled (3403) and
+    // placed by mouse; the job built and previewed (3412). The preview's 3D
+    // path view and printing wait for their subsystems.
+    RegisterCamSortCommand(3402, 3402, GatherPartCommand);
+    RegisterCamSortCommand(3403, 3403, AssemblePartCommand);
+    RegisterCamSortCommand(3412, 3412, CamSortJobPreviewCommand);
+    JobPreviewServices.view3DPaths = [](const std::string&, u8) { CommandNotAvailable(); };
+    JobPreviewServices.printDrawing = [] { CommandNotAvailable(); };
     // 1003: the milling simulation (2D player, over the milled form, virtual
     // 3D milling); its lit relief picture comes from the relief views.
     RegisterCommandHandler(1003, 1003, SimulationCommand);

@@ -66,16 +66,9 @@ void MillPathIntoRelief(u8 resolutionType, const TExtent3D& extent, const TToolR
         return;
     }
     FreeLayer(layer);
-    if (CamError == 1) {
-        RestoreReliefFromBak();
-        if (zOffset != 0) {
-            TReliefHeader h{};
-            if (ReadReliefHeaderFile(CurrentReliefFile, h)) {
-                h.z0 = zOffset;
-                WriteReliefHeaderFile(CurrentReliefFile, h);
-            }
-        }
-    }
+    // After an Esc the user's relief comes back as it was: its header gets
+    // nothing of the job (no z origin from the job's depth).
+    if (CamError == 1) RestoreReliefFromBak();
 }
 
 void MillPathFile(std::string_view pathFile, bool keepExtent, u8 resolutionType, i32 draw, bool& aborted) {

@@ -20,7 +20,7 @@ f32 PathMillResolutionFactor(u8 resolutionType);
 // layer (special records as points) and subtracted from it; the view zooms
 // to the extent and, with draw above 0, the relief is drawn in grey.
 // Aborted: the layer is dropped; after an Esc (CamError 1) the old relief
-// comes back, carrying the z offset as its z0 when that is not 0. Without a
+// comes back unchanged (nothing of the job is written into it). Without a
 // tool the new relief stays and the old one stays in "RELAR0.BAK".
 void MillPathIntoRelief(u8 resolutionType, const TExtent3D& extent, const TToolRecord& tool,
                         std::string_view pathFile, f32 zOffset, i32 draw, bool& aborted);

@@ -380,7 +380,7 @@ std::size_t NearestSegment(const std::vector<TVectorRecord>& obj, f64 px, f64 py
 
 // Takes the contour at the point out of (or copies it from) the layer;
 // empty when there is none there.
-std::vector<TVectorRecord> PickObject(const TQ2RRecord& at, bool remove) {
+std::vector<TVectorRecord> PickCleanObject(const TQ2RRecord& at, bool remove) {
     WriteRecordsAside(kSelectionFile, 13, nullptr, 0, false);
     bool found = false;
     SelectContourAt(CurrentLayerFile(), at, u8(kPickDraw | (remove ? kPickRemove : 0)), found);
@@ -407,7 +407,7 @@ void CutObjectCommand() {
     TPointInput p1{};
     InputPoint(PathCleanText(kMsgPickFirst), p1);
     if (p1.kind != 10) return;
-    const std::vector<TVectorRecord> first = PickObject(p1, true);
+    const std::vector<TVectorRecord> first = PickCleanObject(p1, true);
     if (first.empty()) return;
     if (first.size() < 2) {
         TooFewPoints();
@@ -417,7 +417,7 @@ void CutObjectCommand() {
     TPointInput p2{};
     InputPoint(PathCleanText(kMsgPickSecond), p2);
     std::vector<TVectorRecord> second;
-    if (p2.kind == 10) second = PickObject(p2, false);
+    if (p2.kind == 10) second = PickCleanObject(p2, false);
     if (second.size() < 2) {
         if (!second.empty()) TooFewPoints();
         PathCleanPutBack(first);

@@ -321,7 +321,7 @@ TEST_F(PathMilling, AbortsKeepTheUsersRelief) {
         EXPECT_EQ(ReadAll(RunPath("RELAR0.BAK")), mine);
     }
     {
-        // Esc: the old relief comes back carrying the z offset as z0.
+        // Esc: the old relief comes back byte for byte, no z0 written.
         const std::string mine = UserRelief();
         std::vector<TVectorRecord> path = PmillHeader(ball);
         path.push_back(test::R(11, 2, 2, -5));
@@ -333,10 +333,7 @@ TEST_F(PathMilling, AbortsKeepTheUsersRelief) {
         KernelSignals = TKernelSignals{};
         EXPECT_TRUE(aborted);
         EXPECT_EQ(CamError, 1);
-        std::string want = mine;
-        const f32 three = 3.0f;
-        std::memcpy(want.data() + 30, &three, 4);
-        EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), want);
+        EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), mine);
         CamError = 0;
     }
     {
