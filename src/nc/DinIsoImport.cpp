@@ -324,9 +324,11 @@ TDinIsoReadResult ReadDinIsoProgram(std::istream& in, u8 options, const TDinIsoR
         if (got <= 0) break;
         for (std::streamsize k = 0; k < got && !stop; ++k) {
             const char c = buf[k];
-            if (c == '\n') {
+            // A lone carriage return ends a line too (old Mac files); the
+            // empty line a CR LF pair leaves is skipped.
+            if (c == '\n' || c == '\r') {
                 endLine();
-            } else if (c != '\r') {
+            } else {
                 ++lineLength;
                 if (line.size() < kDinIsoLineMax) line.push_back(c);
             }
