@@ -116,8 +116,11 @@ bool ImportDinIsoProgram(const std::string& program, const std::string& destinat
     }
     const f64 unit = (options & kDinIsoInch) ? 25.4 : 1.0;
     const bool threeD = (options & kDinIso3D) != 0;
-    std::ifstream in(program, std::ios::binary);
-    if (!in) {
+    std::string osPath;
+    const i32 mapped = sys::ToOsPath(program, false, osPath);
+    std::ifstream in;
+    if (mapped == 0) in.open(osPath, std::ios::binary);
+    if (mapped != 0 || !in) {
         CamError = 1003;
         return false;
     }
@@ -212,7 +215,7 @@ void ImportDinIsoCommand(const std::string& target) {
     ShortString<255> folder;
     ReadParamRecord(kDinIsoImportFolderRecord, &folder, kDinIsoFolderSize);
     std::string chosen;
-    SelectFile(folder.Str(), "*.*", kDinIsoFileKindAny, 0, chosen);
+    SelectFile(folder.Str(), ".*", kDinIsoFileKindAny, 0, chosen);
     if (chosen.empty()) return;
     folder = FileDirOf(chosen);
     WriteParamRecord(kDinIsoImportFolderRecord, &folder, kDinIsoFolderSize);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DinIsoJob.h"
+#include "DinIsoReadGeometry.h"
 #include "foundation/settings/ParamStore.h"
 #include "nc/DinIsoImport.h"
 #include "nc/DinIsoWriter.h"
@@ -141,111 +142,16 @@ TEST(DinIsoRead, MutatedProgramsNeverCrash) {
     }
 }
 
-// Cut geometry as WKT linestrings: from our records (arcs sampled at
-// 0.01 mm) and from rs274's canonical calls.
-struct GPolyline {
-    std::vector<std::vector<std::pair<double, double>>> lines;
-    double x = 0, y = 0;
-    void MoveTo(double nx, double ny) {
-        x = nx;
-        y = ny;
-        lines.emplace_back();
-        lines.back().emplace_back(x, y);
-    }
-    void LineTo(double nx, double ny) {
-        if (lines.empty()) lines.emplace_back(1, std::make_pair(x, y));
-        x = nx;
-        y = ny;
-        lines.back().emplace_back(x, y);
-    }
-    void Arc(double cx, double cy, double r, double a1, double sweep) {
-        const int n = std::max(2, int(std::ceil(std::fabs(sweep) * r / 0.01)));
-        for (int i = 1; i <= n; ++i) {
-            const double a = a1 + sweep * i / n;
-            LineTo(cx + r * std::cos(a), cy + r * std::sin(a));
-        }
-    }
-    std::string Wkt() const {
-        std::string s = "MULTILINESTRING (";
-        bool first = true;
-        char buf[64];
-        for (const auto& l : lines) {
-            if (l.size() < 2) continue;
-            s += first ? "(" : ", (";
-            first = false;
-            for (std::size_t k = 0; k < l.size(); ++k) {
-                std::snprintf(buf, sizeof buf, "%s%.6f %.6f", k ? ", " : "", l[k].first, l[k].second);
-                s += buf;
-            }
-            s += ")";
-        }
-        return s + ")";
-    }
-};
-
-GPolyline RecordsGeometry(const std::vector<TVectorRecord>& v) {
-    GPolyline g;
-    for (const TVectorRecord& r : v) {
-        if (r.kind == 11) g.MoveTo(r.x, r.y);
-        else if (r.kind == 10 || r.kind == 12) g.LineTo(r.x, r.y);
-        else if (r.kind == 13) {
-            const double cx = g.x - r.x * std::cos(double(r.y)), cy = g.y - r.x * std::sin(double(r.y));
-            g.Arc(cx, cy, r.x, r.y, r.value);
-        }
-    }
-    return g;
-}
-
-GPolyline Rs274Geometry(const std::string& calls, double unit) {
-    GPolyline g;
-    std::istringstream in(calls);
-    std::string line;
-    while (std::getline(in, line)) {
-        double a[6] = {};
-        int rot = 0;
-        if (const auto p = line.find("STRAIGHT_TRAVERSE("); p != std::string::npos) {
-            std::sscanf(line.c_str() + p + 18, "%lf, %lf", &a[0], &a[1]);
-            if (std::hypot(a[0] * unit - g.x, a[1] * unit - g.y) > 1e-9 || g.lines.empty()) g.MoveTo(a[0] * unit, a[1] * unit);
-        } else if (const auto q = line.find("STRAIGHT_FEED("); q != std::string::npos) {
-            std::sscanf(line.c_str() + q + 14, "%lf, %lf", &a[0], &a[1]);
-            if (std::hypot(a[0] * unit - g.x, a[1] * unit - g.y) > 1e-9) g.LineTo(a[0] * unit, a[1] * unit);
-        } else if (const auto t = line.find("ARC_FEED("); t != std::string::npos) {
-            std::sscanf(line.c_str() + t + 9, "%lf, %lf, %lf, %lf, %d", &a[0], &a[1], &a[2], &a[3], &rot);
-            const double ex = a[0] * unit, ey = a[1] * unit, cx = a[2] * unit, cy = a[3] * unit;
-            const double r = std::hypot(g.x - cx, g.y - cy);
-            const double a1 = std::atan2(g.y - cy, g.x - cx), a2 = std::atan2(ey - cy, ex - cx);
-            double sweep = a2 - a1;
-            if (rot > 0) while (sweep <= 1e-9) sweep += 2 * test::kPiD;
-            if (rot < 0) while (sweep >= -1e-9) sweep -= 2 * test::kPiD;
-            g.Arc(cx, cy, r, a1, sweep);
-            g.x = ex;
-            g.y = ey;
-        }
-    }
-    return g;
-}
-
 class DinIsoReadOracle : public test::RunDirTest {
 protected:
-    double Hausdorff(const GPolyline& a, const GPolyline& b) {
-        std::ofstream(RunPath("a.wkt"), std::ios::binary | std::ios::trunc) << a.Wkt();
-        std::ofstream(RunPath("b.wkt"), std::ios::binary | std::ios::trunc) << b.Wkt();
-        const std::string cmd = "/usr/bin/python3 -c \"import sys; from shapely import wkt; "
-                                "a = wkt.loads(open(sys.argv[1]).read()); b = wkt.loads(open(sys.argv[2]).read()); "
-                                "print(a.hausdorff_distance(b))\" '" + RunPath("a.wkt") + "' '" + RunPath("b.wkt") +
-                                "' > '" + RunPath("h.txt") + "' 2>&1";
-        if (std::system(cmd.c_str()) != 0) return -1;
-        double d = -1;
-        if (std::sscanf(ReadAll(RunPath("h.txt")).c_str(), "%lf", &d) != 1) return -1;
-        return d;
-    }
+    double Hausdorff(const test::GPolyline& a, const test::GPolyline& b) { return test::GHausdorff(RunDir(), a, b); }
     void Compare(const std::string& program, u8 options, double unit) {
         std::string calls;
         ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D1 Z0\nT3 P3 D3 Z0\n", calls)) << ReadAll(RunPath("rs274.log"));
         const TDinIsoReadResult r = ReadGText(program, options);
         ASSERT_EQ(r.abort, DinIsoAbort::None);
-        const double d = Hausdorff(RecordsGeometry(r.records), Rs274Geometry(calls, unit));
-        EXPECT_GE(d, 0.0) << ReadAll(RunPath("h.txt"));
+        const double d = Hausdorff(test::RecordsGeometry(r.records), test::Rs274Geometry(calls, unit));
+        EXPECT_GE(d, 0.0) << ReadAll(RunPath("gh.txt"));
         EXPECT_LT(d, 0.002) << program << GRecords(r.records) << "\n" << calls;
     }
 };
