@@ -31,6 +31,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "machine/MachineWindow.h"
 #include "nc/DinIsoExportCommands.h"
+#include "nc/DinIsoImport.h"
 #include "nc/DinIsoWriter.h"
 #include "relief/PathMillingCommands.h"
 #include "relief/TiffRelief.h"
@@ -97,6 +98,8 @@ void WireExchange() {
     RegisterImportReader(kNciImportCommand, &ImportMastercamMenu);
     RegisterImportReader(3014, [](const std::string&) { OpenDocumentDialog(kOpenInsert); });
     RegisterImportReader(3007, &RunPdfImport);
+    // DIN/ISO (G-code) programs back into the current layer.
+    RegisterImportReader(3027, &ImportDinIsoCommand);
     // The pull-downs' format codes (the dispatcher's 3113 is the hand-off,
     // reached from the export commands only: 3113 stays the save command).
     for (TCommandCode code = 3002; code <= 3030; ++code)
