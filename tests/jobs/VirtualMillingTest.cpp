@@ -15,6 +15,7 @@
 
 #include "SimulationTestSupport.h"
 #include "foundation/base/CamState.h"
+#include "foundation/view/View.h"
 #include "jobs/PathPlayer.h"
 #include "jobs/SimulationWorker.h"
 #include "jobs/VirtualMilling.h"
