@@ -124,6 +124,10 @@ TLeadRecords ArcApproachRecords(const TLeadRecords& contour, i32 i, f32 fx, f32 
     f64 sweep = qs - q;
     while (sweep > kPi) sweep -= kTwoPi;
     while (sweep < -kPi) sweep += kTwoPi;
+    // Turning T the same way for both sides would bring a left-side arc in
+    // against the contour's direction: the left side turns the other way,
+    // so the arc meets the contour in its direction of travel.
+    if (s.side == 2) sweep = -sweep;
     const u8 kind = loop.back().kind;
     const f32 value = loop.back().value;
     if (!LeadArcRecords(f32(cx), f32(cy), fx, fy, f32(sweep), s.arcAngle, true, kind, value, out)) return {};
