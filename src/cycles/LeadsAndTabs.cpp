@@ -184,10 +184,50 @@ f64 TabContourLength(const TLeadRecords& c) {
 }
 
 void InsertHoldingTab(TLeadRecords& records, bool& refused, f32 depth, f32 length) {
-    TRecordBuffer b;
-    LeadToBuffer(records, b);
-    SetPathTailDepth(b, refused, depth, length);
-    records = LeadFromBuffer(b);
+    refused = false;
+    bool passed = false;
+    for (const TVectorRecord& r : records) passed = passed || r.kind == 12;
+    if (!passed) {
+        TRecordBuffer b;
+        LeadToBuffer(records, b);
+        SetPathTailDepth(b, refused, depth, length);
+        records = LeadFromBuffer(b);
+        return;
+    }
+    // A contour with depths (depth passes): the tab stretch never goes
+    // deeper than the point already lies, so upper passes stay as they are
+    // and only cuts below the tab top are raised to it.
+    const i32 n = i32(records.size());
+    i32 lastMove = -1;
+    for (i32 k = 0; k < n; ++k)
+        if (records[std::size_t(k)].kind == 11) lastMove = k;
+    f64 sum = 0.0;
+    i32 k = n - 1;
+    while (k > lastMove + 1 && LeadIsCut(records[std::size_t(k)])) {
+        const TVectorRecord a = records[std::size_t(k - 1)];
+        const TVectorRecord c = records[std::size_t(k)];
+        const f64 seg = std::hypot(f64(c.x) - a.x, f64(c.y) - a.y);
+        if (sum + seg >= f64(length) - 1e-6) {
+            const f64 t = seg > 0 ? (f64(length) - sum) / seg : 0.0;
+            if (t < 1.0 - 1e-9) {
+                TVectorRecord mid = c;
+                mid.x = f32(c.x + (f64(a.x) - c.x) * t);
+                mid.y = f32(c.y + (f64(a.y) - c.y) * t);
+                records.insert(records.begin() + k, mid);  // the split point keeps the cut's depth
+                ++k;
+            }
+            break;
+        }
+        sum += seg;
+        --k;
+    }
+    for (i32 j = k; j < i32(records.size()); ++j) {
+        TVectorRecord& r = records[std::size_t(j)];
+        if (!LeadIsCut(r)) continue;
+        if (r.kind == 12 && r.value <= depth) continue;
+        r.kind = 12;
+        r.value = depth;
+    }
 }
 
 TLeadRecords TabAtFootRecords(const TLeadRecords& contour, i32 i, f32 fx, f32 fy, f32 toolDepth, f32 depth,

@@ -359,7 +359,8 @@ bool TabsOnAllContours(const TTabSettings& s, bool pathLayer) {
     GetTool(tool, CurrentLayer);
     TTabRun run;
     TLeadRecords out = TabsOnAllRecords(all, tool, s.width, s.height, run);
-    if (pathLayer) PatchBlockCounts(out);
+    PatchBlockCounts(out);
+    (void)pathLayer;
     if (run.badTools > 0) CheckTabTool(TToolRecord{}, s.height);
     if (run.refused > 0) ShowInfo(LeadText(kLeadMsgTabRefused));
     // The whole file is written under a second name and then renamed, so a

@@ -177,14 +177,19 @@ TEST(HoldingTabs, PickedPointTabEndsAtTheFootPoint) {
         if (x.kind == 12) {
             EXPECT_GE(f32(x.x), 16.0f - 1e-4f);
         }
-    // A stretch that already holds depths is refused and kept.
-    LeadRecs passed = LeadRect(12, 1.0f);
-    InsertHoldingTab(passed, refused, 2.8f, 4.0f);
-    EXPECT_TRUE(refused);
-    ASSERT_EQ(passed.size(), 5u);
-    for (const TVectorRecord& x : passed) {
-        const f32 v = x.value;
-        EXPECT_FLOAT_EQ(v, x.kind == 12 ? 1.0f : 0.0f);
+    // Passes with depths: a pass above the tab top stays, a deeper one is
+    // raised over the last 4 mm only.
+    for (f32 pass : {1.0f, 3.0f}) {
+        LeadRecs passed = LeadRect(12, pass);
+        InsertHoldingTab(passed, refused, 2.8f, 4.0f);
+        EXPECT_FALSE(refused);
+        f64 raised = 0;
+        for (std::size_t k = 1; k < passed.size(); ++k) {
+            const f32 v = passed[k].value;
+            if (v == 2.8f) raised += std::hypot(f64(passed[k].x) - passed[k - 1].x, f64(passed[k].y) - passed[k - 1].y);
+            else EXPECT_FLOAT_EQ(v, pass);
+        }
+        EXPECT_NEAR(raised, pass > 2.8f ? 4.0 : 0.0, 1e-4);
     }
 }
 
