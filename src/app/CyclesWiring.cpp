@@ -20,6 +20,7 @@
 #include "cycles/HelpLineCommands.h"
 #include "cycles/MeasureCommands.h"
 #include "cycles/InlayCommands.h"
+#include "cycles/LeadsAndTabsCommands.h"
 #include "cycles/MillingPathCommand.h"
 #include "cycles/MultiHeadDrillCommands.h"
 #include "cycles/PointEditCommands.h"
@@ -74,6 +75,9 @@ void WireCycles() {
     RegisterCommandHandler(627, 627, SetPointHeightCommand);
     // A new contour start, one segment deleted, single corners shaped.
     RegisterCommandHandler(607, 607, SetContourStartCommand);
+    // Approach and retract moves and holding tabs on closed contours.
+    RegisterCommandHandler(853, 853, ApproachMovesCommand);
+    RegisterCommandHandler(854, 854, HoldingTabsCommand);
     RegisterCommandHandler(619, 619, DeleteSegmentCommand);
     RegisterCommandHandler(630, 630, RoundCornerCommand);
     RegisterCommandHandler(612, 612, AlignPointsToLineCommand);

@@ -113,4 +113,27 @@ bool HasToolHeader(const std::string& fileName) {
     return RecordsHaveToolHeader(recs, n);
 }
 
+bool ExtractPathBlockAt(const TVectorRecord* r, i32 count, i32 at, i32& first, i32& last) {
+    first = last = -1;
+    if (at < 0 || at >= count) return false;
+    // A header starts with kinds 1, 5, 6, 7; contour records never carry
+    // kind 6 or 7, so the nearest such run before the record opens its block.
+    for (i32 k = at; k >= 0; --k) {
+        if (r[k].kind == kKindBlockEnd && k < at) return false;
+        if (k + 3 < count && r[k].kind == kKindExtentMin && r[k + 1].kind == kKindExtentMax &&
+            r[k + 2].kind == kKindHeader6 && r[k + 3].kind == kKindHeader7) {
+            first = k;
+            break;
+        }
+    }
+    if (first < 0) return false;
+    for (i32 k = at; k < count; ++k)
+        if (r[k].kind == kKindBlockEnd) {
+            last = k;
+            return true;
+        }
+    first = -1;
+    return false;
+}
+
 }  // namespace quor

@@ -84,4 +84,9 @@ bool HasToolHeader(const std::string& fileName);
 // The same test on records already read (count of them valid).
 bool RecordsHaveToolHeader(const TVectorRecord* recs, int count);
 
+// The path block holding record `at` of a loaded file: first is its
+// kind-1 header record, last its end record. False when the record lies
+// outside every complete block.
+bool ExtractPathBlockAt(const TVectorRecord* records, i32 count, i32 at, i32& first, i32& last);
+
 }  // namespace quor
