@@ -1,0 +1,253 @@
+#include "drawing/LayerDistortion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "drawing/RedrawCommands.h"
+#include "drawing/DataCheckDialog.h"
+#include "drawing/UndoStore.h"
+#include "exchange/FileExchangeServices.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MouseCursor.h"
+#include "shell/DialogFields.h"
+#include "ui/MenuLists.h"
+#include "foundation/base/RealText.h"
+#include "ui/ParamDialog.h"
+
+namespace quor {
+
+namespace {
+
+// More records than this are refused (a damaged coordinate far out).
+constexpr std::size_t kDistortMaxRecords = 4000000;
+constexpr u8 kDistortChecks = kCheckPathRecords | kCheck3DRecords | kCheckPropertyLinks;
+
+bool DistortLineKind(u8 kind) { return kind == 10 || kind == 12; }
+bool DistortPointKind(u8 kind) { return kind == 11 || kind == 27; }
+
+bool DistortFinite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y); }
+
+// The extent of the geometry records (lines, moves, points).
+bool DistortExtent(const std::vector<TVectorRecord>& recs, TExtent3D& e) {
+    bool any = false;
+    for (const TVectorRecord& r : recs) {
+        if (!DistortLineKind(r.kind) && !DistortPointKind(r.kind)) continue;
+        if (!any) {
+            e.min = r;
+            e.max = r;
+            any = true;
+        }
+        e.min.x = std::min(e.min.x, r.x);
+        e.min.y = std::min(e.min.y, r.y);
+        e.max.x = std::max(e.max.x, r.x);
+        e.max.y = std::max(e.max.y, r.y);
+    }
+    return any;
+}
+
+std::string DistortText(u16 n, i16 len) {
+    std::string s = MessageText(i16(n), -len);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+f64 DistortionPieceLength(i32 fineness) {
+    static constexpr f64 kLengths[5] = {0.05, 0.1, 0.25, 0.6, 1.5};
+    return kLengths[std::clamp(fineness, 1, 5) - 1];
+}
+
+f64 SphereProfile(f64 v, f64 radius) { return radius * std::sin(std::atan(v / radius)); }
+
+TDistortion DistortionPreset(i16 type, const TExtent3D& extent) {
+    TDistortion d;
+    d.type = type;
+    d.x0 = extent.min.x;
+    d.y0 = extent.min.y;
+    d.x1 = extent.max.x;
+    d.y1 = extent.max.y;
+    d.cx = (d.x0 + d.x1) / 2.0;
+    d.cy = (d.y0 + d.y1) / 2.0;
+    const f64 w = d.x1 - d.x0, h = d.y1 - d.y0;
+    d.radius = type == 1 ? h / 2.0 : type == 2 ? w / 2.0 : (w / 2.0 + h / 2.0) / 2.0;
+    d.radius5 = d.radius * std::sin(std::atan(1.0));
+    return d;
+}
+
+void LimitDistortionRadii(TDistortion& d) {
+    const f64 h = d.y1 - d.y0;
+    if (d.type == 3) d.radius = std::max(d.radius, h / 2.0);
+    if (d.type == 5) {
+        // The largest |f(y - cy)| over the layer.
+        const f64 far = std::max(std::fabs(d.y1 - d.cy), std::fabs(d.y0 - d.cy));
+        d.radius5 = std::max(d.radius5, std::fabs(SphereProfile(far, d.radius)));
+    }
+}
+
+void DistortPoint(const TDistortion& d, f64& x, f64& y) {
+    const f64 R = d.radius;
+    switch (d.type) {
+        case 1:
+            y = d.cy + SphereProfile(y - d.cy, R);
+            break;
+        case 2:
+            x = d.cx + SphereProfile(x - d.cx, R);
+            break;
+        case 3: {
+            const f64 dy = y - d.cy;
+            x = d.cx + std::sqrt(std::fabs(R * R - dy * dy)) / R * (x - d.cx);
+            break;
+        }
+        case 4: {
+            const f64 vx = x - d.cx, vy = y - d.cy;
+            const f64 r = std::hypot(vx, vy);
+            const f64 a = std::atan2(vy, vx);
+            const f64 f = SphereProfile(r, R);
+            x = d.cx + f * std::cos(a);
+            y = d.cy + f * std::sin(a);
+            break;
+        }
+        case 5: {
+            const f64 xs = SphereProfile(x - d.cx, R), ys = SphereProfile(y - d.cy, R);
+            const f64 R5 = d.radius5;
+            x = d.cx + std::sqrt(std::fabs(R5 * R5 - ys * ys)) / R5 * xs;
+            y = d.cy + ys;
+            break;
+        }
+        case 6:
+            x = d.cx + SphereProfile(x - d.cx, R);
+            y = d.cy + SphereProfile(y - d.cy, R);
+            break;
+        default:
+            break;
+    }
+}
+
+bool DistortRecords(const std::vector<TVectorRecord>& in, const TDistortion& d, std::vector<TVectorRecord>& out) {
+    if (d.type < 0 || d.type > 6) return false;
+    for (const TVectorRecord& r : in)
+        if ((DistortLineKind(r.kind) || DistortPointKind(r.kind)) && !DistortFinite(r)) return false;
+    const f64 w = d.x1 - d.x0, h = d.y1 - d.y0;
+    if (!std::isfinite(w) || !std::isfinite(h)) return false;
+    std::vector<TVectorRecord> res;
+    res.reserve(in.size());
+    if (d.type == 0) {
+        if (std::round(w * 1000.0) == std::round(h * 1000.0)) return false;
+        const f64 ratio = std::min(w, h) / std::max(w, h);
+        for (TVectorRecord r : in) {
+            if (w > h) r.x = f32(ratio * r.x);
+            else r.y = f32(ratio * r.y);
+            res.push_back(r);
+        }
+        out.swap(res);
+        return true;
+    }
+    if (!(w > 0.0) || !(h > 0.0) || !(d.radius > 0.0) || !std::isfinite(d.radius)) return false;
+    if (d.type == 5 && !(d.radius5 > 0.0)) return false;
+    const f64 piece = DistortionPieceLength(d.fineness);
+    f64 px = 0.0, py = 0.0;
+    for (const TVectorRecord& r : in) {
+        if (DistortPointKind(r.kind)) {
+            f64 x = r.x, y = r.y;
+            DistortPoint(d, x, y);
+            res.push_back(TVectorRecord{r.kind, f32(x), f32(y), r.value});
+            if (r.kind == 11) px = r.x, py = r.y;
+            continue;
+        }
+        if (!DistortLineKind(r.kind)) {
+            res.push_back(r);
+            continue;
+        }
+        const f64 dx = r.x - px, dy = r.y - py;
+        const f64 length = d.type == 1 ? std::fabs(dy) : d.type == 2 ? std::fabs(dx) : std::hypot(dx, dy);
+        // A layer whose pieces would not fit any layer file stays as it is.
+        const f64 count = length > piece ? std::floor(length / piece) + 1.0 : 1.0;
+        if (!(count <= f64(kDistortMaxRecords)) || res.size() + std::size_t(count) > kDistortMaxRecords) return false;
+        const i64 pieces = i64(count);
+        for (i64 s = 1; s <= pieces; ++s) {
+            const f64 t = f64(s) / f64(pieces);
+            f64 x = s == pieces ? f64(r.x) : px + t * dx, y = s == pieces ? f64(r.y) : py + t * dy;
+            DistortPoint(d, x, y);
+            res.push_back(TVectorRecord{r.kind, f32(x), f32(y), r.value});
+        }
+        px = r.x;
+        py = r.y;
+    }
+    out.swap(res);
+    return true;
+}
+
+bool DistortionDialog(TDistortion& d) {
+    const f64 w = d.x1 - d.x0, h = d.y1 - d.y0;
+    DialogFields f;
+    const std::string widthText = FormatReal(8, 3, f32(w)), heightText = FormatReal(8, 3, f32(h));
+    auto fixed = [&](u16 label, const std::string& text) {
+        const int k = f.Int(i16(label), 0, 8, 0.0f, 0.0f);
+        f.All()[std::size_t(k)].Kind = 'F';
+        f.All()[std::size_t(k)].Text = text;
+    };
+    fixed(kMsgDistortWidth, widthText);
+    fixed(kMsgDistortHeight, heightText);
+    int axisX = -1, axisY = -1;
+    if (d.type == 1) {
+        axisY = f.Real(i16(kMsgDistortAxisY), f32(d.cy), f32(d.y0), f32(d.y1));
+    } else if (d.type == 2) {
+        axisX = f.Real(i16(kMsgDistortAxisX), f32(d.cx), f32(d.x0), f32(d.x1));
+    } else {
+        axisX = f.Real(i16(kMsgDistortAxisX), f32(d.cx), f32(d.x0), f32(d.x1));
+        axisY = f.Real(i16(kMsgDistortAxisY), f32(d.cy), f32(d.y0), f32(d.y1));
+    }
+    const bool sphere = d.type >= 4;
+    const int radius = f.Real(i16(kMsgDistortRadius), f32(d.radius), sphere ? 1.0f : 0.1f,
+                              sphere ? std::max(1.0f, f32(w + h)) : 9999.0f);
+    const int fineness = f.Int(i16(kMsgDistortFineness), d.fineness, 1, 1.0f, 5.0f);
+    const u8 result = ParamDialogPlain(DistortText(u16(kMsgDistortFirstCaption + std::min<i16>(d.type, 6) - 1), 40),
+                                       f.All(), f.Count());
+    if (result == 3) return false;
+    if (axisX >= 0) d.cx = f.Value(axisX);
+    if (axisY >= 0) d.cy = f.Value(axisY);
+    d.radius = f.Value(radius);
+    d.fineness = std::clamp(f.IntValue(fineness), 1, 5);
+    d.radius5 = SphereProfile(d.radius, d.radius);
+    return true;
+}
+
+void DistortLayer(i16 type) {
+    const std::string layer = LayerTmpName(CurrentLayer);
+    std::vector<TVectorRecord> recs;
+    if (!ReadWholeFile(layer, recs)) return;
+    TExtent3D extent{};
+    if (!DistortExtent(recs, extent) || !DistortFinite(extent.min) || !DistortFinite(extent.max)) return;
+    TDistortion d = DistortionPreset(type, extent);
+    if (type >= 1 && type <= 6) {
+        if (!(d.x1 - d.x0 > 0.0) || !(d.y1 - d.y0 > 0.0)) return;
+        if (!DistortionDialog(d)) {
+            RedrawScreen(2);
+            return;
+        }
+    }
+    LimitDistortionRadii(d);
+    std::vector<TVectorRecord> out;
+    if (!DistortRecords(recs, d, out)) return;
+    SaveUndoState(kUndoCurrentLayer);
+    WriteRecordsAside(layer, i32(sizeof(TVectorRecord)), out.data(), i64(out.size()), false);
+    CountCurrentLayerRecords();
+    RedrawScreen(2);
+}
+
+void DistortionMenu() {
+    if (!PrepareCurrentLayer(kDistortChecks)) return;
+    TMenuList list;
+    InitMenuList(list);
+    list.X = CursorPosX;
+    list.Y = i16(CursorPosY - 32);
+    list.Title = DistortText(kMsgDistortTitle, 16);
+    for (int k = 0; k < 7; ++k) list.Captions[std::size_t(k)] = DistortText(u16(kMsgDistortFirstEntry + k), 20);
+    RunMenuList(list);
+    if (list.Result >= 1 && list.Result <= 7) DistortLayer(i16(list.Result - 1));
+}
+
+}  // namespace quor
