@@ -13,13 +13,6 @@
 
 namespace quor {
 
-// The Extra menu's entry of the list.
-constexpr i16 kCmdDepthList = 8806;
-
-constexpr u16 kMsgDepthListTitle = 1873, kMsgDepthVertex = 1874, kMsgDepthKinks = 1875, kMsgDepthTrim = 617;
-constexpr u16 kMsgDepthPickPoint = 32, kMsgDepthAsk = 241, kMsgDepthContours = 1876, kMsgDepthKinkLines = 1877,
-              kMsgDepthTrimLines = 1878, kMsgDepthToolUnsuitable = 508;
-
 // Values of line records that are not cuts: pen-up links and construction
 // marks. Records carrying them keep their kind and value.
 bool IsNonCutValue(f32 value);
@@ -44,15 +37,5 @@ bool KinkDepthRecords(const std::vector<TVectorRecord>& contours, const std::vec
 // middle to the point crosses the lines an even number of times).
 std::vector<TVectorRecord> TrimAtLinesRecords(const std::vector<TVectorRecord>& contours,
                                               const std::vector<TVectorRecord>& lines, f64 sideX, f64 sideY);
-
-// A rubber rectangle dragged from the point while the left button stays
-// down; false when the button is already up.
-bool DragWindowRect(const TQ2RRecord& from, TExtent2D& rect);
-
-void SetVertexDepth();
-void InsertKinkDepths();
-void TrimAtLines();
-// The list of the three at the view cursor.
-void DepthList();
 
 }  // namespace quor

@@ -1,11 +1,5 @@
 #include "drawing/DrillMarks.h"
 
-#include "drawing/DrillInsetsDialog.h"
-#include "drawing/RedrawCommands.h"
-#include "drawing/UndoStore.h"
-#include "exchange/FileExchangeServices.h"
-#include "foundation/files/LayerFiles.h"
-#include "foundation/settings/ParamStore.h"
 
 namespace quor {
 
@@ -14,12 +8,6 @@ namespace {
 void AddDrillMark(std::vector<TVectorRecord>& out, f64 x, f64 y) {
     out.push_back(TVectorRecord{11, f32(x), f32(y), 0.0f});
     out.push_back(TVectorRecord{10, f32(x), f32(y), 0.0f});
-}
-
-void AppendDrillMarks(const std::vector<TVectorRecord>& marks) {
-    WriteRecordsAside(LayerTmpName(CurrentLayer), i32(sizeof(TVectorRecord)), marks.data(), i64(marks.size()), true);
-    CountCurrentLayerRecords();
-    RedrawScreen(2);
 }
 
 }  // namespace
@@ -43,18 +31,6 @@ std::vector<TVectorRecord> CornerMarkRecords(const TExtent2D& area, f32 dx, f32 
     AddDrillMark(out, x0 + dx, y1 - dy);
     if (withEdgeMiddles) AddDrillMark(out, x0 + dx, my);
     return out;
-}
-
-void CentreDrillMark() {
-    SaveUndoState(kUndoCurrentLayer);
-    AppendDrillMarks(CentreMarkRecords(LayoutLimits));
-}
-
-void CornerDrillMarks(bool withEdgeMiddles) {
-    f32 dx = 0.0f, dy = 0.0f;
-    if (!AskDrillInsets(dx, dy)) return;
-    SaveUndoState(kUndoCurrentLayer);
-    AppendDrillMarks(CornerMarkRecords(LayoutLimits, dx, dy, withEdgeMiddles));
 }
 
 }  // namespace quor

@@ -16,12 +16,4 @@ namespace quor {
 std::vector<TVectorRecord> CentreMarkRecords(const TExtent2D& area);
 std::vector<TVectorRecord> CornerMarkRecords(const TExtent2D& area, f32 dx, f32 dy, bool withEdgeMiddles);
 
-// One mark in the centre of LayoutLimits, appended to the current layer
-// with an undo level.
-void CentreDrillMark();
-// Asks the insets (AskDrillInsets); cancelled: nothing happens and no undo
-// level is pushed. Otherwise four marks (eight with edge middles) are
-// appended to the current layer, counter-clockwise from the lower left.
-void CornerDrillMarks(bool withEdgeMiddles);
-
 }  // namespace quor

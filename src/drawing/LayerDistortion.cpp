@@ -2,27 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-
-#include "drawing/RedrawCommands.h"
-#include "drawing/DataCheckDialog.h"
-#include "drawing/UndoStore.h"
-#include "exchange/FileExchangeServices.h"
-#include "foundation/files/LayerFiles.h"
-#include "foundation/files/MessageTexts.h"
-#include "foundation/screen/MouseCursor.h"
-#include "shell/DialogFields.h"
-#include "ui/MenuLists.h"
-#include "foundation/base/RealText.h"
-#include "ui/ParamDialog.h"
+#include <vector>
 
 namespace quor {
-
 namespace {
 
 // More records than this are refused (a damaged coordinate far out).
 constexpr std::size_t kDistortMaxRecords = 4000000;
-constexpr u8 kDistortChecks = kCheckPathRecords | kCheck3DRecords | kCheckPropertyLinks;
 
 bool DistortLineKind(u8 kind) { return kind == 10 || kind == 12; }
 bool DistortPointKind(u8 kind) { return kind == 11 || kind == 27; }
@@ -30,7 +16,7 @@ bool DistortPointKind(u8 kind) { return kind == 11 || kind == 27; }
 bool DistortFinite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y); }
 
 // The extent of the geometry records (lines, moves, points).
-bool DistortExtent(const std::vector<TVectorRecord>& recs, TExtent3D& e) {
+bool DistortExtentOf(const std::vector<TVectorRecord>& recs, TExtent3D& e) {
     bool any = false;
     for (const TVectorRecord& r : recs) {
         if (!DistortLineKind(r.kind) && !DistortPointKind(r.kind)) continue;
@@ -39,21 +25,19 @@ bool DistortExtent(const std::vector<TVectorRecord>& recs, TExtent3D& e) {
             e.max = r;
             any = true;
         }
-        e.min.x = std::min(e.min.x, r.x);
-        e.min.y = std::min(e.min.y, r.y);
-        e.max.x = std::max(e.max.x, r.x);
-        e.max.y = std::max(e.max.y, r.y);
+        e.min.x = std::min(f32(e.min.x), f32(r.x));
+        e.min.y = std::min(f32(e.min.y), f32(r.y));
+        e.max.x = std::max(f32(e.max.x), f32(r.x));
+        e.max.y = std::max(f32(e.max.y), f32(r.y));
     }
     return any;
 }
 
-std::string DistortText(u16 n, i16 len) {
-    std::string s = MessageText(i16(n), -len);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 }  // namespace
+
+bool LayerGeometryExtent(const std::vector<TVectorRecord>& recs, TExtent3D& extent) {
+    return DistortExtentOf(recs, extent) && DistortFinite(extent.min) && DistortFinite(extent.max);
+}
 
 f64 DistortionPieceLength(i32 fineness) {
     static constexpr f64 kLengths[5] = {0.05, 0.1, 0.25, 0.6, 1.5};
@@ -178,76 +162,6 @@ bool DistortRecords(const std::vector<TVectorRecord>& in, const TDistortion& d, 
     }
     out.swap(res);
     return true;
-}
-
-bool DistortionDialog(TDistortion& d) {
-    const f64 w = d.x1 - d.x0, h = d.y1 - d.y0;
-    DialogFields f;
-    const std::string widthText = FormatReal(8, 3, f32(w)), heightText = FormatReal(8, 3, f32(h));
-    auto fixed = [&](u16 label, const std::string& text) {
-        const int k = f.Int(i16(label), 0, 8, 0.0f, 0.0f);
-        f.All()[std::size_t(k)].Kind = 'F';
-        f.All()[std::size_t(k)].Text = text;
-    };
-    fixed(kMsgDistortWidth, widthText);
-    fixed(kMsgDistortHeight, heightText);
-    int axisX = -1, axisY = -1;
-    if (d.type == 1) {
-        axisY = f.Real(i16(kMsgDistortAxisY), f32(d.cy), f32(d.y0), f32(d.y1));
-    } else if (d.type == 2) {
-        axisX = f.Real(i16(kMsgDistortAxisX), f32(d.cx), f32(d.x0), f32(d.x1));
-    } else {
-        axisX = f.Real(i16(kMsgDistortAxisX), f32(d.cx), f32(d.x0), f32(d.x1));
-        axisY = f.Real(i16(kMsgDistortAxisY), f32(d.cy), f32(d.y0), f32(d.y1));
-    }
-    const bool sphere = d.type >= 4;
-    const int radius = f.Real(i16(kMsgDistortRadius), f32(d.radius), sphere ? 1.0f : 0.1f,
-                              sphere ? std::max(1.0f, f32(w + h)) : 9999.0f);
-    const int fineness = f.Int(i16(kMsgDistortFineness), d.fineness, 1, 1.0f, 5.0f);
-    const u8 result = ParamDialogPlain(DistortText(u16(kMsgDistortFirstCaption + std::min<i16>(d.type, 6) - 1), 40),
-                                       f.All(), f.Count());
-    if (result == 3) return false;
-    if (axisX >= 0) d.cx = f.Value(axisX);
-    if (axisY >= 0) d.cy = f.Value(axisY);
-    d.radius = f.Value(radius);
-    d.fineness = std::clamp(f.IntValue(fineness), 1, 5);
-    d.radius5 = SphereProfile(d.radius, d.radius);
-    return true;
-}
-
-void DistortLayer(i16 type) {
-    const std::string layer = LayerTmpName(CurrentLayer);
-    std::vector<TVectorRecord> recs;
-    if (!ReadWholeFile(layer, recs)) return;
-    TExtent3D extent{};
-    if (!DistortExtent(recs, extent) || !DistortFinite(extent.min) || !DistortFinite(extent.max)) return;
-    TDistortion d = DistortionPreset(type, extent);
-    if (type >= 1 && type <= 6) {
-        if (!(d.x1 - d.x0 > 0.0) || !(d.y1 - d.y0 > 0.0)) return;
-        if (!DistortionDialog(d)) {
-            RedrawScreen(2);
-            return;
-        }
-    }
-    LimitDistortionRadii(d);
-    std::vector<TVectorRecord> out;
-    if (!DistortRecords(recs, d, out)) return;
-    SaveUndoState(kUndoCurrentLayer);
-    WriteRecordsAside(layer, i32(sizeof(TVectorRecord)), out.data(), i64(out.size()), false);
-    CountCurrentLayerRecords();
-    RedrawScreen(2);
-}
-
-void DistortionMenu() {
-    if (!PrepareCurrentLayer(kDistortChecks)) return;
-    TMenuList list;
-    InitMenuList(list);
-    list.X = CursorPosX;
-    list.Y = i16(CursorPosY - 32);
-    list.Title = DistortText(kMsgDistortTitle, 16);
-    for (int k = 0; k < 7; ++k) list.Captions[std::size_t(k)] = DistortText(u16(kMsgDistortFirstEntry + k), 20);
-    RunMenuList(list);
-    if (list.Result >= 1 && list.Result <= 7) DistortLayer(i16(list.Result - 1));
 }
 
 }  // namespace quor

@@ -1,7 +1,7 @@
-// Command 1400: bends the whole current layer by one of seven mappings
-// (squeeze to a square, cylinder about a horizontal or a vertical axis,
-// barrel in x, sphere, sphere with barrel, separable cushion). Lines are cut
-// into short pieces first so that they bend; the result replaces the layer.
+// The layer distortions: seven mappings of a whole layer (squeeze to a
+// square, cylinder about a horizontal or a vertical axis, barrel in x,
+// sphere, sphere with barrel, separable cushion). Lines are cut into short
+// pieces first so that they bend.
 #pragma once
 
 #include <vector>
@@ -11,15 +11,9 @@
 
 namespace quor {
 
-constexpr i16 kCmdDistortionMenu = 1400;
-
-// Messages: the menu title, its seven entries, the screen's captions and
-// field labels.
-constexpr u16 kMsgDistortTitle = 1320;
-constexpr u16 kMsgDistortFirstEntry = 791;    // .. 797
-constexpr u16 kMsgDistortFirstCaption = 393;  // .. 398 by type
-constexpr u16 kMsgDistortWidth = 399, kMsgDistortHeight = 400;
-constexpr u16 kMsgDistortAxisX = 433, kMsgDistortAxisY = 434, kMsgDistortRadius = 435, kMsgDistortFineness = 436;
+// The extent of the line, move and point records; false when there are
+// none or a coordinate is not finite.
+bool LayerGeometryExtent(const std::vector<TVectorRecord>& recs, TExtent3D& extent);
 
 // Piece length (mm) of fineness 1..5.
 f64 DistortionPieceLength(i32 fineness);
@@ -53,15 +47,5 @@ void DistortPoint(const TDistortion& d, f64& x, f64& y);
 // False (out untouched) when nothing may change: non-finite coordinates, a
 // zero-size extent, a square layer for type 0.
 bool DistortRecords(const std::vector<TVectorRecord>& in, const TDistortion& d, std::vector<TVectorRecord>& out);
-
-// The parameter screen of types 1..6; false when cancelled (Esc or the
-// right button).
-bool DistortionDialog(TDistortion& d);
-// Distorts the current layer (the selection merged first) with an undo
-// level; nothing happens (and no undo level) when the screen is cancelled
-// or the layer cannot change.
-void DistortLayer(i16 type);
-// Command 1400: the list of the seven mappings at the mouse.
-void DistortionMenu();
 
 }  // namespace quor

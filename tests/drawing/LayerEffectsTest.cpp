@@ -22,7 +22,7 @@
 #include "drawing/DrawingFixture.h"
 #include "drawing/DrillMarks.h"
 #include "drawing/LayerDistortion.h"
-#include "drawing/RandomDotTexture.h"
+#include "drawing/RandomDots.h"
 #include "foundation/base/RandomGenerator.h"
 #include "support/RecordBuilders.h"
 

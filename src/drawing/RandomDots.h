@@ -12,10 +12,6 @@
 
 namespace quor {
 
-constexpr u16 kMsgDotReplace1 = 1253, kMsgDotReplace2 = 15;
-constexpr u16 kMsgDotFieldFrame = 2680;  // "FBreite[mm], FRahmen[mm]:" in German
-constexpr u16 kMsgDotNoFit = 58, kMsgDotToolUnsuitable = 508;
-
 struct TDotTexture {
     f64 field = 0, frame = 0;  // F and R
     f64 depth = 0;             // D of the tool
@@ -33,13 +29,5 @@ void AppendDotRow(const TExtent2D& area, const TDotTexture& t, i32 columns, i32 
 // "F, R" (comma, blank or semicolon between them): false unless exactly two
 // numbers were typed.
 bool ParseFieldAndFrame(const std::string& text, f64& field, f64& frame);
-
-// Seed of the next texture: negative (the default) seeds from the clock;
-// scripted runs set one to get a known texture.
-extern i64 DotTextureSeed;
-
-// The special function: replaces the current layer by the texture over
-// LayoutLimits with an undo level.
-void RandomDotTexture();
 
 }  // namespace quor
