@@ -62,7 +62,6 @@ void WireCycles() {
     // A milling path of one kind from the selected contours.
     SetOperationRow(700, MillingPathCommand);
     RegisterCommandHandler(84, 84, BooleanMergeCommand);
-    RegisterCommandHandler(kCmdSplitAtBoundary, kCmdSplitAtBoundary, SplitAtBoundaryCommand);
     // One stretch of a contour replaced or deleted; single points deleted,
     // moved or given a height.
     RegisterCommandHandler(614, 614, ReplaceStretchByLine);

@@ -16,10 +16,12 @@
 #include "drawing/ContourEditCommands.h"
 #include "drawing/ContourSmoothingCommands.h"
 #include "drawing/ContourSortMenu.h"
+#include "drawing/LayerDistortionCommands.h"
 #include "drawing/ConstructionLineMenu.h"
 #include "drawing/CornerSmoothing.h"
 #include "drawing/DocumentCommands.h"
 #include "drawing/DrawingServices.h"
+#include "drawing/DepthPointCommands.h"
 #include "drawing/EditMenu.h"
 #include "drawing/ExportJob.h"
 #include "drawing/ExportJobDialog.h"
@@ -105,6 +107,9 @@ void WireEditFrame() {
     ShellServices.dragSelectionGrip = DragSelectionGrip;
     ShellServices.transformAtGrips = TransformAtGrips;
     RegisterCommandHandler(643, 643, TransformCommand);
+    RegisterCommandHandler(kCmdDistortionMenu, kCmdDistortionMenu, DistortionMenu);
+    // The depth-point list (vertex depths, kink lines, trimming at lines).
+    RegisterCommandHandler(kCmdDepthList, kCmdDepthList, DepthList);
 }
 
 // The selection: picking in the view, the clipboard and the parked

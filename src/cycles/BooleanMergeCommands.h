@@ -11,10 +11,8 @@
 
 namespace quor {
 
-// Code of the split at boundary lines in the Extra menu (its own menu, the
-// depth list, comes with its subsystem). The trim of the current layer to
-// another layer's contours is the last entry of the layer clip menu.
-constexpr i16 kCmdSplitAtBoundary = 8806;
+// The trim of the current layer to another layer's contours is the last
+// entry of the layer clip menu.
 
 // Command 84. The result replaces both operands in the current layer. When
 // the merge cannot finish (Esc during the split, an operand too large) both

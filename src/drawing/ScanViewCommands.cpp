@@ -10,6 +10,7 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"

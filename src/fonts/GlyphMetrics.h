@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"

@@ -162,9 +162,9 @@ TEST_F(BooleanMergeSession, EscDuringALargeMergeLeavesBothOperands) {
 }
 
 
-// The boundary commands from the Extra menu: a rectangle cut at a line that
-// crosses it twice (the line leaves the drawing), and layer 0 cut to the
-// square of layer 1 (the last entry of the layer clip menu).
+// The boundary command of the layer clip menu: layer 0 cut to the square of
+// layer 1 (its last entry). The Extra menu's trimming at lines is the depth
+// list's (tests/drawing/LayerEffectsProgramRunTest.cpp).
 std::vector<MergeRecs> gBoundaryProbes;
 std::string (*gBoundaryScript)() = nullptr;
 MergeRecs gBoundaryLayer0, gBoundaryLayer1;
@@ -206,29 +206,6 @@ int MergeMoves(const MergeRecs& r) {
     int n = 0;
     for (const TVectorRecord& v : r) n += v.kind == 11;
     return n;
-}
-
-TEST_F(BoundarySession, ARectangleCutAtALineFromTheExtraMenu) {
-    gBoundaryScript = [] {
-        return test::BarMenuEntry('A', 10, 8806) + "wait 300\n" + test::MoveClick(400, 500) +
-               test::ScriptClick(900, 800, "right") + "wait 300\n" + test::MoveClick(260, 400) +
-               test::ScriptClick(900, 800, "right") + "wait 800\n";
-    };
-    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
-    ASSERT_EQ(gBoundaryProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
-    const MergeRecs& layer = gBoundaryProbes[0];
-    // Three pieces, the first and the last meeting at the start; the line
-    // is gone.
-    EXPECT_EQ(MergeMoves(layer), 3) << ReadAll(RunPath("MENUREC.TXT"));
-    double length = 0;
-    for (std::size_t i = 1; i < layer.size(); ++i)
-        if (layer[i].kind == 10) length += std::hypot(layer[i].x - layer[i - 1].x, layer[i].y - layer[i - 1].y);
-    double square = 0;
-    for (std::size_t i = 1; i < 5; ++i)
-        square += std::hypot(gBoundaryLayer0[i].x - gBoundaryLayer0[i - 1].x, gBoundaryLayer0[i].y - gBoundaryLayer0[i - 1].y);
-    EXPECT_NEAR(length, square, 1e-3);
-    EXPECT_NEAR(layer.front().x, layer.back().x, 1e-4);
-    EXPECT_NEAR(layer.front().y, layer.back().y, 1e-4);
 }
 
 TEST_F(BoundarySession, LayerZeroCutToTheContoursOfLayerOne) {
