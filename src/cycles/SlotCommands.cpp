@@ -16,6 +16,7 @@
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
 #include "shell/DialogFields.h"
 #include "ui/ButtonBox.h"

@@ -10,6 +10,7 @@
 #include "drawing/VectorFlattening.h"
 #include "drawing/VectorRepair.h"
 #include "drawing/ViewCommands.h"
+#include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/base/ScreenColours.h"
 #include "foundation/files/FileNames.h"
