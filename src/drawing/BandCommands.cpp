@@ -93,7 +93,7 @@ void FillBandList(TMenuList& list, const TBandSettings& s) {
     list.Result = 1;
 }
 
-bool IsPathPoint(u8 kind) { return kind == 10 || kind == 12; }
+bool IsBandPathPoint(u8 kind) { return kind == 10 || kind == 12; }
 
 f64 BandDist(const TVectorRecord& a, const TVectorRecord& b) {
     return std::hypot(f64(b.x) - f64(a.x), f64(b.y) - f64(a.y));
@@ -107,7 +107,7 @@ std::vector<std::vector<TVectorRecord>> SplitBandContours(const std::vector<TVec
         if (r.kind == 11) {
             out.emplace_back();
             out.back().push_back(r);
-        } else if (IsPathPoint(r.kind) && !out.empty()) {
+        } else if (IsBandPathPoint(r.kind) && !out.empty()) {
             out.back().push_back(r);
         }
     }
@@ -173,7 +173,7 @@ f64 RampPathLength(const std::vector<TVectorRecord>& records) {
         if (r.kind == 11) {
             if (++moves > 1) return 0;
             prev = &r;
-        } else if (IsPathPoint(r.kind)) {
+        } else if (IsBandPathPoint(r.kind)) {
             if (prev) len += BandDist(*prev, r);
             prev = &r;
         }
@@ -197,7 +197,7 @@ bool ApplyLinearRamp(std::vector<TVectorRecord>& records, f32 startDepth, f32 en
             prev = &r;
             continue;
         }
-        if (!IsPathPoint(r.kind)) continue;
+        if (!IsBandPathPoint(r.kind)) continue;
         if (prev) z += slope * BandDist(*prev, r);
         r.kind = 12;
         r.value = f32(z);
@@ -215,7 +215,7 @@ bool Edit3DLinearRamp(const std::string& file) {
     }
     const TVectorRecord* last = nullptr;
     for (const TVectorRecord& r : records)
-        if (IsPathPoint(r.kind)) last = &r;
+        if (IsBandPathPoint(r.kind)) last = &r;
     SetDrawColor(12);
     DrawPointMark(1, records[0].x, records[0].y);
     if (last) DrawPointMark(2, last->x, last->y);
