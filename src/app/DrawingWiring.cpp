@@ -33,6 +33,7 @@
 #include "drawing/LayoutFunctionsMenu.h"
 #include "drawing/LayoutLimitsDialog.h"
 #include "drawing/LayoutTransformCommands.h"
+#include "drawing/BandCommands.h"
 #include "drawing/OffsetCommands.h"
 #include "drawing/OverviewCommands.h"
 #include "drawing/ParkedSelection.h"
@@ -307,6 +308,9 @@ void WireContourSmoothing() {
     SetOperationRow(705, CorrectionList);
     SetOperationRow(711, SideOffsetList);
     SetOperationRow(712, RoundByShrinkAndGrow);
+    SetOperationRow(56, BandOutlineCommand);
+    SetOperationRow(708, LinearRampOnSelection);
+    RegisterCommandHandler(11, 11, ZigzagBandCommand);
     Course3DOperation = DepthRatioCourse;
     // The arc option of the path exports fits arcs into the job.
     ExchangeServices.reduceAndFitArcs = ReduceAndFitArcs;
