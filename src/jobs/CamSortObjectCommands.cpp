@@ -237,8 +237,10 @@ void CsoDrawPreview(const TScreenWindow& win, const std::vector<TVectorRecord>& 
         if (i > 0 && i % 5000 == 0 && EscPressed()) break;
         const TVectorRecord& r = recs[i];
         const u8 k = r.kind;
-        if (!CsoFinite(r)) continue;
-        const i32 sx = win.left + 4 + i32((f64(r.x) - x0) * scale), sy = win.bottom - 4 - i32((f64(r.y) - y0) * scale);
+        const bool line = k == 10 || k == 12 || k == 14 || k == 18;
+        if ((k != 11 && !line) || !CsoFinite(r)) continue;
+        const i32 sx = win.left + 4 + i32(std::clamp((f64(r.x) - x0) * scale, -30000.0, 30000.0));
+        const i32 sy = win.bottom - 4 - i32(std::clamp((f64(r.y) - y0) * scale, -30000.0, 30000.0));
         if (k == 11) GdiMoveTo(sx, sy);
         else if (k == 10 || k == 12 || k == 14 || k == 18) GdiLineTo(sx, sy);
     }
@@ -554,7 +556,8 @@ void GatherPartCommand() {
 }
 
 void AssemblePartCommand() {
-    ShowInfo(MessageText(kMsgAssembleInfo, -kMessageTextLength));
+    // In the information line: a box here would wait for a click.
+    ShowInfoLine(0, MessageText(kMsgAssembleInfo, -kMessageTextLength), kWhite, kBlack);
     std::vector<TVectorRecord> assembly;
     WriteCamSortRecords(kCamSortAssemblyFile, assembly);
     auto append = [&](const std::string& file) {
@@ -596,7 +599,7 @@ void AssemblePartCommand() {
         } else if (m.Result == 2) {
             const std::string folder = FileDirOf(name);
             for (const std::string& f : ListFolderFiles(folder, ParsePatternExtensions("*.tm1"))) {
-                ShowInfo("load " + folder + f);
+                ShowInfoLine(0, "load " + folder + f, kWhite, kBlack);
                 append(folder + f);
             }
         }
@@ -606,6 +609,7 @@ void AssemblePartCommand() {
     }
     HideMouseCursor();
     CloseScreenWindow(preview);
+    ClearPromptArea();
     if (!keep) assembly.clear();
     WriteCamSortRecords(kCamSortAssemblyFile, assembly);
     if (assembly.empty()) return;
