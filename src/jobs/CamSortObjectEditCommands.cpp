@@ -189,13 +189,14 @@ void CoePreview(const TCamSortObject& o) {
     }
     const TExtent2D saved = LayoutLimits;
     const auto frame = CamSortFrame(o);
-    TExtent2D box = saved;
-    box.min.x = box.max.x = frame[0].x;
-    box.min.y = box.max.y = frame[0].y;
+    f32 x0 = frame[0].x, x1 = x0, y0 = frame[0].y, y1 = y0;
     for (const TVectorRecord& r : frame) {
-        box.min.x = std::min(box.min.x, r.x), box.max.x = std::max(box.max.x, r.x);
-        box.min.y = std::min(box.min.y, r.y), box.max.y = std::max(box.max.y, r.y);
+        const f32 x = r.x, y = r.y;
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
+    TExtent2D box = saved;
+    box.min.x = x0, box.min.y = y0, box.max.x = x1, box.max.y = y1;
     LayoutLimits = box;
     ZoomToBox(box);
     RedrawView(kCoePreviewFile, ViewBox, 1);

@@ -6,13 +6,15 @@
 // one block switched off, the lines pasted back before the first and OK.
 // Every object's records are its source moved by its placement, the frames
 // lie on the plate apart (shapely), and the job built from the list holds
-// the switched-on blocks once each in the edited order.
+// the switched-on blocks once each in the edited order. A move given up, a
+// move, a part replaced and one object previewed.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CamSortFixture.h"
@@ -185,6 +187,60 @@ TEST_F(CamSortObjectEditRun, GridCopyOrderDeleteAndToolListEdited) {
         test::CsExpectedLine(kCoeA, 30, 30)};
     ASSERT_EQ(job.size(), expected.size()) << log;
     for (std::size_t k = 0; k < job.size(); ++k) EXPECT_NE(job[k].find(expected[k]), std::string::npos) << k << job[k];
+}
+
+// 3404 on C given up with a right click (C stays byte for byte), 3404 on A
+// placed by typed coordinates, 3408 on B with another part file, 3411 on C
+// (its paths in the job preview).
+TEST_F(CamSortObjectEditRun, MovedGivenUpReplacedAndPreviewed) {
+    TCsBlock c = kCoeC;
+    c.path = test::CsSquare(0, 0, 15);
+    WriteAll(RunPath("PARTC.TM1"), test::CsBytes(test::CsPathBlock(c, 0, 0)));
+    ShellServices.startWindow = [] {
+        ShortString<255> folder(WorkDir);
+        WriteParamRecord(kCamSortLoadFolderRecord, &folder, 256);
+        WriteParamRecord(TParamRecord(9), &folder, 256);
+        WriteCamSortSettings(TCamSortSettings{0x4203, 3, 1, 1, 5000, 10.0f});
+        std::string s = "wait 500\n" + test::BarMenuEntry('K', 37, kCamSortCommand) + "wait 500\n";
+        s += test::MenuListEntry(kCamSortMenuSet, 3413) + "wait 500\n" + CoeOpen("THREE.FPR") + test::kRest;
+        s += test::MenuListEntry(kCamSortMenuSet, 3404) + "wait 300\ntext 25 85\nwait 50\nkey Enter\nwait 300\n" +
+             "move 700 500\nwait 100\n" + test::DownUp(700, 500, "right") + "wait 300\n";
+        s += test::MenuListEntry(kCamSortMenuSet, 3404) + "wait 300\ntext 25 25\nwait 50\nkey Enter\nwait 300\n" +
+             "text 100 100\nwait 50\nkey Enter\nwait 500\n";
+        s += test::MenuListEntry(kCamSortMenuSet, 3408) + "wait 300\ntext 85 25\nwait 50\nkey Enter\nanswer yes\n" +
+             "wait 300\n" + CoeOpen("PARTC.TM1") + "wait 300\n";
+        s += test::MenuListEntry(kCamSortMenuSet, 3411) + "wait 300\ntext 25 85\nwait 50\nkey Enter\nwait 500\npng " +
+             gCoeShots + "object-preview.png\nkey Esc\nwait 500\n";
+        s += test::MenuListEntry(kCamSortMenuSet, 9900) + "wait 500\nquit\n";
+        EXPECT_TRUE(test::RunningBackend->AddScript(s));
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(Exists(RunPath("object-preview.png")));
+    EXPECT_FALSE(LogHas("#34", "not available")) << log;
+    std::vector<TCamSortObject> table;
+    ReadCamSortObjects(RunPath(kCamSortFile), table);
+    ASSERT_EQ(table.size(), 3u) << log;
+    const CsRecs all = test::CsFromBytes(ReadAll(RunPath(kCamSortFile)));
+    // C untouched by the move given up: its block byte for byte.
+    const CsRecs sourceC = test::CsObject("C", 20, 80, {kCoeC});
+    EXPECT_EQ(test::CsBytes(CsRecs(all.begin() + table[1].start, all.begin() + table[1].start + table[1].count)),
+              test::CsBytes(sourceC));
+    // A moved from (20, 20) to (100, 100); B's place taken by the part C
+    // file, appended last, its records at B's reference point.
+    const CsRecs movedA = test::CsPathBlock(kCoeA, 100, 100), newB = test::CsPathBlock(c, 80, 20);
+    EXPECT_EQ(table[0].name, "A");
+    EXPECT_NE(table[2].name.find("PARTC.TM1"), std::string::npos) << table[2].name;
+    EXPECT_NEAR(+table[2].reference.x, 80, 1e-4);
+    for (const auto& [k, want] : {std::pair<int, const CsRecs*>{0, &movedA}, {2, &newB}}) {
+        ASSERT_EQ(std::size_t(table[std::size_t(k)].count), 7 + want->size()) << k;
+        for (std::size_t i = 0; i < want->size(); ++i) {
+            const TVectorRecord& got = all[std::size_t(table[std::size_t(k)].start) + 7 + i];
+            if ((*want)[i].kind < 10 || (*want)[i].kind > 13) continue;
+            EXPECT_NEAR(+got.x, +(*want)[i].x, 1e-4) << k << " " << i;
+            EXPECT_NEAR(+got.y, +(*want)[i].y, 1e-4) << k << " " << i;
+        }
+    }
 }
 
 }  // namespace
