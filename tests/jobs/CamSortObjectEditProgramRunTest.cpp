@@ -191,7 +191,8 @@ TEST_F(CamSortObjectEditRun, GridCopyOrderDeleteAndToolListEdited) {
 
 // 3404 on C given up with a right click (C stays byte for byte), 3404 on A
 // placed by typed coordinates, 3408 on B with another part file, 3411 on C
-// (its paths in the job preview).
+// (its paths in the job preview); the tool-list editor left with Abbruch
+// after a cut and a switch.
 TEST_F(CamSortObjectEditRun, MovedGivenUpReplacedAndPreviewed) {
     TCsBlock c = kCoeC;
     c.path = test::CsSquare(0, 0, 15);
@@ -211,6 +212,13 @@ TEST_F(CamSortObjectEditRun, MovedGivenUpReplacedAndPreviewed) {
              "wait 300\n" + CoeOpen("PARTC.TM1") + "wait 300\n";
         s += test::MenuListEntry(kCamSortMenuSet, 3411) + "wait 300\ntext 25 85\nwait 50\nkey Enter\nwait 500\npng " +
              gCoeShots + "object-preview.png\nkey Esc\nwait 500\n";
+        // The tool-list editor: a line cut, one switched off, Abbruch (the
+        // cut line is put back with its information first).
+        const TToolListEditorLayout ed = ToolListEditorLayout();
+        const auto row = [&](int k) { return test::Tap(ed.list.left + 60, ed.list.top + 16 * k + 8); };
+        s += test::MenuListEntry(kCamSortMenuSet, 3415) + "wait 500\n" + row(0) + test::TapCentre(ed.buttons[0]) +
+             "wait 800\n" + row(0) + test::TapCentre(ed.buttons[2]) + "wait 800\n" +
+             test::TapCentre(ed.buttons[10]) + "wait 800\nanswer ok\nwait 300\n";
         s += test::MenuListEntry(kCamSortMenuSet, 9900) + "wait 500\nquit\n";
         EXPECT_TRUE(test::RunningBackend->AddScript(s));
     };
@@ -218,11 +226,13 @@ TEST_F(CamSortObjectEditRun, MovedGivenUpReplacedAndPreviewed) {
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_TRUE(Exists(RunPath("object-preview.png")));
     EXPECT_FALSE(LogHas("#34", "not available")) << log;
+    EXPECT_TRUE(LogHas("#9900", "Back")) << log;
     std::vector<TCamSortObject> table;
     ReadCamSortObjects(RunPath(kCamSortFile), table);
     ASSERT_EQ(table.size(), 3u) << log;
     const CsRecs all = test::CsFromBytes(ReadAll(RunPath(kCamSortFile)));
-    // C untouched by the move given up: its block byte for byte.
+    // C untouched by the move given up and the editor left with Abbruch
+    // (OK would have numbered its path header): its block byte for byte.
     const CsRecs sourceC = test::CsObject("C", 20, 80, {kCoeC});
     EXPECT_EQ(test::CsBytes(CsRecs(all.begin() + table[1].start, all.begin() + table[1].start + table[1].count)),
               test::CsBytes(sourceC));
