@@ -95,7 +95,7 @@ void CoePlace(i32 headerIndex, bool moving) {
 }
 
 // A copy appended at the end and placed; removed again when cancelled.
-void CoeCopy(const TCamSortObject& o) {
+void AppendObjectCopy(const TCamSortObject& o) {
     std::vector<TVectorRecord> recs, block;
     if (!CoeReadFile(recs) || !ObjectBlockAt(recs, o.start, block)) return;
     const i32 header = i32(recs.size());
@@ -114,7 +114,7 @@ bool CoeRemove(const TCamSortObject& o) { return RemoveObjectRecords(o.start, o.
 
 // Rows and grids of the object: the kind menu, the layout dialog, the disk
 // test, then one appended copy after the other (Esc between two stops).
-void CoeRowArray(const TCamSortObject& o) {
+void RowArrayCommand(const TCamSortObject& o) {
     TMenuList m;
     BuildRowArrayMenu(m);
     RunMenuList(m);
@@ -144,7 +144,7 @@ void CoeRowArray(const TCamSortObject& o) {
 
 // The tools of the object's path blocks in the tool dialog; on OK written
 // into the headers and the object's records written back in place.
-void CoeTools(const TCamSortObject& o) {
+void EditObjectTools(const TCamSortObject& o) {
     std::vector<TVectorRecord> recs, block;
     if (!CoeReadFile(recs) || !ObjectBlockAt(recs, o.start, block)) return;
     std::vector<std::size_t> at;
@@ -178,7 +178,7 @@ void CoeTools(const TCamSortObject& o) {
 
 // The object's paths alone, in the view zoomed to its turned frame, and the
 // job preview on them.
-void CoePreview(const TCamSortObject& o) {
+void PreviewObject(const TCamSortObject& o) {
     std::vector<TVectorRecord> block;
     if (!CoeBlockOf(o, block)) return;
     const std::vector<TVectorRecord> own(block.begin() + kCamSortHeaderRecords, block.end());
@@ -463,7 +463,7 @@ void MoveObjectCommand() {
 
 void CopyObjectCommand() {
     TCamSortObject o;
-    if (CoePick(o)) CoeCopy(o);
+    if (CoePick(o)) AppendObjectCopy(o);
 }
 
 void DeleteObjectCommand() {
@@ -473,7 +473,7 @@ void DeleteObjectCommand() {
 
 void RowArrayObjectCommand() {
     TCamSortObject o;
-    if (CoePick(o)) CoeRowArray(o);
+    if (CoePick(o)) RowArrayCommand(o);
 }
 
 void ReplacePartCommand() {
@@ -518,12 +518,12 @@ void RenumberObjectCommand() {
 
 void ObjectToolsCommand() {
     TCamSortObject o;
-    if (CoePick(o)) CoeTools(o);
+    if (CoePick(o)) EditObjectTools(o);
 }
 
 void ObjectPreviewCommand() {
     TCamSortObject o;
-    if (CoePick(o)) CoePreview(o);
+    if (CoePick(o)) PreviewObject(o);
 }
 
 void ObjectNavigator() {
@@ -560,8 +560,8 @@ void ObjectNavigator() {
             case 3: SelectObjectAt(table, current, current - 1); break;
             case 4: SelectObjectAt(table, current, current + 1); break;
             case 5: CoePlace(o.start, true); reread = true; break;
-            case 6: CoeCopy(o); reread = true; break;
-            case 7: CoeRowArray(o); reread = true; break;
+            case 6: AppendObjectCopy(o); reread = true; break;
+            case 7: RowArrayCommand(o); reread = true; break;
             case 8: {
                 bool yes = false;
                 if (AskMessage(kMsgNavigatorDeleteQuestion, yes) && yes) {
@@ -572,8 +572,8 @@ void ObjectNavigator() {
                 break;
             }
             case 9: EditObjectOrder(table, current); reread = true; break;
-            case 10: CoeTools(o); reread = true; break;
-            case 11: CoePreview(o); break;
+            case 10: EditObjectTools(o); reread = true; break;
+            case 11: PreviewObject(o); break;
             default: break;
         }
         if (!reread) continue;

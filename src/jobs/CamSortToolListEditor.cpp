@@ -251,7 +251,7 @@ void TleLayout(TTleWindow& t) {
     t.w.rows = RowsForHeight(kTleHeight);
 }
 
-void TleDrawList(TTleWindow& t, const TToolListEditorState& s) {
+void DrawEditorLines(TTleWindow& t, const TToolListEditorState& s) {
     HideMouseCursor();
     DrawButton("", "", t.lay.list, kWhite, kBlack, 1);
     int first = -1, last = -1;
@@ -309,7 +309,7 @@ void TleDrawWindow(TTleWindow& t, const TToolListEditorState& s) {
     DrawTextButton(TleText(kMsgEditorCancel), t.lay.cancelTitle, 0, kBlack, false);
     const i16 l = t.w.left;
     CellText((l + 40) / 8, (t.w.top + 32) / kTleRowHeight, "Obj", kFace, kBlack, false);
-    TleDrawList(t, s);
+    DrawEditorLines(t, s);
     TleDrawButtons(t, s);
 }
 
@@ -319,7 +319,7 @@ void TleScroll(TToolListEditorState& s, int by) {
 }
 
 // The tools of the selected lines in the tool dialog (at most 200).
-void TleEditTools(TToolListEditorState& s) {
+void EditLineTools(TToolListEditorState& s) {
     int first = 0, last = 0;
     if (!TleSelection(s, first, last)) return;
     std::vector<i32> ids;
@@ -397,7 +397,7 @@ void ToolListEditor(TToolList& entries, i16& result) {
         if (WheelDelta != 0) {
             TleScroll(s, WheelDelta > 0 ? -1 : 1);
             WheelDelta = 0;
-            TleDrawList(t, s);
+            DrawEditorLines(t, s);
         }
         if (RedrawRequest) {
             RedrawRequest = 0;
@@ -459,7 +459,7 @@ void ToolListEditor(TToolList& entries, i16& result) {
             ToggleOff(s);
             Delay(kTlePause);
         } else if (hitButton(kTleTools)) {
-            TleEditTools(s);
+            EditLineTools(s);
         } else if (hitButton(kTleSort)) {
             if (PutBackClipboard(s)) ShowInfo(TleText(kMsgEditorPutBack1) + " " + TleText(kMsgEditorPutBack2));
             SortEditorLines(s, [](TToolList& l) { SortToolListMenu(l); });
