@@ -2,7 +2,9 @@
 #include "app/SubsystemWiring.h"
 
 #include "jobs/CamSortObjectCommands.h"
+#include "jobs/CamSortObjectEditCommands.h"
 #include "jobs/CamSortPreviewMenu.h"
+#include "jobs/CamSortToolListEditor.h"
 #include "jobs/CamSortWorkspace.h"
 #include "jobs/ClickOrderCommands.h"
 #include "jobs/MillingTrackCommands.h"
@@ -28,6 +30,21 @@ void WireJobs() {
     RegisterCamSortCommand(3402, 3402, GatherPartCommand);
     RegisterCamSortCommand(3403, 3403, AssemblePartCommand);
     RegisterCamSortCommand(3412, 3412, CamSortJobPreviewCommand);
+    // One object at a time: moved, copied, deleted, in rows and grids, its
+    // part replaced, its place in the order, its tools, its paths alone; the
+    // navigator offers the same on a current object.
+    RegisterCamSortCommand(3404, 3404, MoveObjectCommand);
+    RegisterCamSortCommand(3405, 3405, CopyObjectCommand);
+    RegisterCamSortCommand(3406, 3406, DeleteObjectCommand);
+    RegisterCamSortCommand(3407, 3407, RowArrayObjectCommand);
+    RegisterCamSortCommand(3408, 3408, ReplacePartCommand);
+    RegisterCamSortCommand(3409, 3409, RenumberObjectCommand);
+    RegisterCamSortCommand(3410, 3410, ObjectToolsCommand);
+    RegisterCamSortCommand(3411, 3411, ObjectPreviewCommand);
+    RegisterCamSortCommand(3421, 3421, ObjectNavigator);
+    // The path blocks of all objects put into their machining order in the
+    // tool-list editor (its text button edits the list as text).
+    RegisterCamSortCommand(3415, 3415, ToolListEditorCommand);
     JobPreviewServices.view3DPaths = [](const std::string&, u8) { CommandNotAvailable(); };
     JobPreviewServices.printDrawing = [] { CommandNotAvailable(); };
     // 1003: the milling simulation (2D player, over the milled form, virtual

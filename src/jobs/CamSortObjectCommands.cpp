@@ -8,27 +8,33 @@
 #include <vector>
 
 #include "drawing/PartFiles.h"
+#include "drawing/TrackDisplayCommands.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/KeyCodes.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
+#include "foundation/files/LayerColors.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/settings/ParamStore.h"
+#include "foundation/settings/ToolDefaults.h"
+#include "foundation/settings/ToolRecord.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
 #include "jobs/CamSortFiles.h"
 #include "jobs/CamSortWorkspace.h"
 #include "platform/PascalFile.h"
+#include "toolpath/ToolTable.h"
 #include "foundation/base/ScreenColours.h"
 #include "foundation/screen/ScreenState.h"
 #include "ui/FileListDialog.h"
 #include "ui/FileSelection.h"
 #include "ui/InputLine.h"
 #include "ui/MenuLists.h"
+#include "ui/NumberFields.h"
 #include "ui/PointInput.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -93,7 +99,6 @@ void CsoCarryPlunge(std::vector<TVectorRecord>& r) {
     }
 }
 
-// The object's tool for the drag: nothing more than which records follow.
 // Dragged records by the low four bits of the shown-records code.
 std::vector<TVectorRecord> CsoDragged(const std::vector<TVectorRecord>& block, u16 code, i32 limit) {
     std::vector<TVectorRecord> out;
@@ -119,6 +124,42 @@ std::vector<TVectorRecord> CsoDragged(const std::vector<TVectorRecord>& block, u
     for (std::size_t i = from; i < to && out.size() < cap; ++i)
         if (CsoIsPoint(block[i].kind)) out.push_back(block[i]);
     return out;
+}
+
+// The object's tool: the first path header's records 150-157, else a
+// default tool in colour 274.
+TToolRecord CsoObjectTool(const std::vector<TVectorRecord>& block) {
+    TToolRecord tool;
+    for (std::size_t i = kCamSortHeaderRecords; i < block.size(); ++i) {
+        if (block[i].kind != 150) continue;
+        const std::size_t n = std::min<std::size_t>(13, block.size() - i);
+        std::array<TVectorRecord, 13> head{};
+        std::copy_n(block.begin() + i64(i), n, head.begin());
+        ToolFromHeaderRecords(head.data(), tool);
+        return tool;
+    }
+    InitToolRecord(tool, kBlack);
+    return tool;
+}
+
+// An object being moved is first taken off the view: its records drawn in
+// the view's background colour, as lines (display style 1) or as tracks of
+// its tool (style 2).
+void CsoEraseObject(const std::vector<TVectorRecord>& block, u16 shownCode, const TToolRecord& tool) {
+    if (block.size() <= std::size_t(kCamSortHeaderRecords)) return;
+    const TVectorRecord* recs = block.data() + kCamSortHeaderRecords;
+    const i32 n = i32(block.size()) - kCamSortHeaderRecords;
+    HideMouseCursor();
+    if ((shownCode >> 4) == 1) {
+        DrawRecordArray(recs, n, kRopCopy, ViewBackColor);
+    } else if ((shownCode >> 4) == 2) {
+        TRecordBuffer b;
+        b.records = const_cast<TVectorRecord*>(recs);
+        b.count = n;
+        b.capacity = n;
+        DrawTrackBuffer(b, 0, kRopCopy, tool, i16(-ViewBackColor));
+    }
+    CopyPenMode();
 }
 
 struct TCsoDrag {
@@ -191,10 +232,15 @@ void CsoDrawPreview(const TScreenWindow& win, const std::vector<TVectorRecord>& 
     const f64 w = win.right - win.left - 8, h = win.bottom - win.top - 8;
     const f64 scale = std::min(w / std::max(x1 - x0, 1e-6), h / std::max(y1 - y0, 1e-6));
     SetDrawMode(kRopCopy, kBlack);
-    for (const TVectorRecord& r : recs) {
+    // Drawn in blocks of 5000 records; Esc between two blocks stops it.
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        if (i > 0 && i % 5000 == 0 && EscPressed()) break;
+        const TVectorRecord& r = recs[i];
         const u8 k = r.kind;
-        if (!CsoFinite(r)) continue;
-        const i32 sx = win.left + 4 + i32((f64(r.x) - x0) * scale), sy = win.bottom - 4 - i32((f64(r.y) - y0) * scale);
+        const bool line = k == 10 || k == 12 || k == 14 || k == 18;
+        if ((k != 11 && !line) || !CsoFinite(r)) continue;
+        const i32 sx = win.left + 4 + i32(std::clamp((f64(r.x) - x0) * scale, -30000.0, 30000.0));
+        const i32 sy = win.bottom - 4 - i32(std::clamp((f64(r.y) - y0) * scale, -30000.0, 30000.0));
         if (k == 11) GdiMoveTo(sx, sy);
         else if (k == 10 || k == 12 || k == 14 || k == 18) GdiLineTo(sx, sy);
     }
@@ -354,6 +400,8 @@ i16 PlaceObject(i32 headerIndex, bool moving, f32 turnStepDegrees, i32 limit, u1
     const f32 w = block[1].x - block[0].x, h = block[1].y - block[0].y;
     if (!(w > 0.01f) || !(h > 0.01f) || !CsoFinite(reference)) return kPlaceNothing;
 
+    // A moved object leaves the view before its frame is dragged.
+    if (moving) CsoEraseObject(block, shownCode, CsoObjectTool(block));
     TCsoDrag d;
     d.minimum = block[0];
     d.maximum = block[1];
@@ -508,7 +556,8 @@ void GatherPartCommand() {
 }
 
 void AssemblePartCommand() {
-    ShowInfo(MessageText(kMsgAssembleInfo, -kMessageTextLength));
+    // In the information line: a box here would wait for a click.
+    ShowInfoLine(0, MessageText(kMsgAssembleInfo, -kMessageTextLength), kWhite, kBlack);
     std::vector<TVectorRecord> assembly;
     WriteCamSortRecords(kCamSortAssemblyFile, assembly);
     auto append = [&](const std::string& file) {
@@ -550,7 +599,7 @@ void AssemblePartCommand() {
         } else if (m.Result == 2) {
             const std::string folder = FileDirOf(name);
             for (const std::string& f : ListFolderFiles(folder, ParsePatternExtensions("*.tm1"))) {
-                ShowInfo("load " + folder + f);
+                ShowInfoLine(0, "load " + folder + f, kWhite, kBlack);
                 append(folder + f);
             }
         }
@@ -560,6 +609,7 @@ void AssemblePartCommand() {
     }
     HideMouseCursor();
     CloseScreenWindow(preview);
+    ClearPromptArea();
     if (!keep) assembly.clear();
     WriteCamSortRecords(kCamSortAssemblyFile, assembly);
     if (assembly.empty()) return;

@@ -27,7 +27,7 @@ constexpr i32 kCamErrorJobDepthPasses = 321;
 
 // Messages of the tool list.
 constexpr i16 kMsgToolListFull1 = 3711, kMsgToolListFull2 = 3712, kMsgToolTableTitle = 3714;
-constexpr i16 kMsgToolListLinesRefused = 3718, kMsgJobDepthPassesFailed = 3720;
+constexpr i16 kMsgToolListLinesRefused = 3724, kMsgJobDepthPassesFailed = 3720;
 
 struct TToolListEntry {
     i32 headerIndex = 0;    // record of the block's kind-1 header record ("Ptr=")

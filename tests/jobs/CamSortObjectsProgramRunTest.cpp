@@ -16,7 +16,9 @@
 #include "CamSortFixture.h"
 #include "exchange/VolumeViewCommands.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "jobs/CamSortObjectCommands.h"
@@ -163,6 +165,69 @@ TEST_F(CamSortObjectsRun, GatheredPlacedPreviewedAndVolumeShown) {
     EXPECT_EQ(ReadAll(RunPath("frames.txt")), "1 1 1\n") << py;
     EXPECT_FALSE(LogHas("#3402", "not available")) << log;
     EXPECT_FALSE(LogHas("#3412", "not available")) << log;
+}
+
+// The assembly menu as it opens beside its 400 x 400 preview window.
+TMenuList CorAssemblyMenu() {
+    const i32 w = ScreenWidth < 551 ? ScreenWidth - 150 : 400, h = ScreenHeight < 403 ? ScreenHeight - 2 : 400;
+    const i32 left = ScreenWidth / 2 - 75 - w / 2, top = (ScreenHeight - h) / 2;
+    TMenuList m;
+    InitMenuList(m);
+    m.X = i16(left + w - 1 + 8);
+    m.Y = i16(top);
+    m.DimScreen = 0;
+    m.Title = MessageText(kMsgAssembleTitle, -kMessageTextLength);
+    m.Captions[0] = MessageText(kMsgAssembleAddFile, -kMessageTextLength);
+    m.Captions[1] = MessageText(kMsgAssembleAddFolder, -kMessageTextLength);
+    m.Captions[2] = MessageText(kMsgAssembleDone, -kMessageTextLength);
+    m.Keywords[0] = "IMPORT";
+    m.Keywords[1] = "IMPORT";
+    m.Keywords[2] = "OK";
+    return m;
+}
+
+// 3403: a right click in the assembly menu gathers nothing and leaves the
+// assembly file empty; then parts A and B assembled, Done, the part placed
+// by typed coordinates as one object holding both.
+TEST_F(CamSortObjectsRun, AssembledFromTwoPartFiles) {
+    const std::string partA = ReadAll(RunPath("PARTA.TM1")), partB = ReadAll(RunPath("PARTB.TM1"));
+    ShellServices.startWindow = [] {
+        ShortString<255> folder(WorkDir);
+        WriteParamRecord(TParamRecord(9), &folder, 256);
+        WriteCamSortSettings(TCamSortSettings{0x4203, 3, 1, 1, 5000, 10.0f});
+        TMenuList m = CorAssemblyMenu();
+        const TMenuListLayout lay = LayoutMenuList(m, 21, 2, 0);
+        const TButtonRec add = lay.entries[0], done = lay.entries[2];
+        // Back from the file dialog the menu takes a click where the mouse
+        // went first.
+        const auto tap = [](const TButtonRec& r) { return test::MoveTap((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+        std::string s = "wait 500\n" + test::BarMenuEntry('K', 37, kCamSortCommand) + "wait 500\n";
+        s += test::MenuListEntry(kCamSortMenuSet, 3403) + "wait 500\n" + tap(add) + "wait 300\n" +
+             CorOpen("PARTA.TM1") + "wait 300\n" +
+             "move " + std::to_string((add.left + add.right) / 2) + " " + std::to_string((add.top + add.bottom) / 2) +
+             "\nwait 100\n" + test::DownUp((add.left + add.right) / 2, (add.top + add.bottom) / 2, "right") + "wait 500\n";
+        s += test::MenuListEntry(kCamSortMenuSet, 3403) + "wait 500\n" + tap(add) + "wait 300\n" +
+             CorOpen("PARTA.TM1") + "wait 300\n" + tap(add) + "wait 300\n" + CorOpen("PARTB.TM1") +
+             "wait 300\npng " + gCorShots + "assembly.png\n" + test::kRest + tap(done) +
+             "wait 500\ntext 60 40\nwait 50\nkey Enter\nwait 500\n";
+        s += test::MenuListEntry(kCamSortMenuSet, 9900) + "wait 500\nquit\n";
+        EXPECT_TRUE(test::RunningBackend->AddScript(s));
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(Exists(RunPath("assembly.png")));
+    EXPECT_EQ(ReadAll(RunPath("PARTA.TM1")), partA);
+    EXPECT_EQ(ReadAll(RunPath("PARTB.TM1")), partB);
+    std::vector<TCamSortObject> table;
+    ReadCamSortObjects(RunPath(kCamSortFile), table);
+    ASSERT_EQ(table.size(), 1u) << log;
+    const i32 both = i32((partA.size() + partB.size()) / sizeof(TVectorRecord));
+    EXPECT_EQ(table[0].count, 7 + both);
+    EXPECT_EQ(i64(ReadAll(RunPath(kCamSortAssemblyFile)).size()), i64(both) * i64(sizeof(TVectorRecord)));
+    // Reference mode 3: the reference record (0, 0) went to the typed point.
+    EXPECT_NEAR(+table[0].reference.x, 60, 1e-3);
+    EXPECT_NEAR(+table[0].reference.y, 40, 1e-3);
+    EXPECT_FALSE(LogHas("#3403", "not available")) << log;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "jobs/CamSortSettings.h"
 #include "jobs/CamSortToolListCommands.h"
+#include "jobs/CamSortToolListEditor.h"
 #include "jobs/CamSortWorkspace.h"
 #include "platform/PascalFile.h"
 #include "shell/MenuFile.h"
@@ -136,8 +137,12 @@ TEST_F(CamSortRun, ArrangementSortedStationedAndExported) {
         // deleted ("  1 FEt= 0.500 WSt=   1 Nam=" and a name of 20).
         std::string rest;
         for (int k = 0; k < 45; ++k) rest += "key Del\n";
-        s += test::MenuListEntry(kCamSortMenuSet, 3415) + "wait 500\nkey Right\nkey Right\nkey Del\ntext 2\n" + rest +
-             "key Down\nkey Back\ntext 1\n" + rest + "wait 100\nkey Esc\nanswer yes\nwait 300\n";
+        // The list as text from the tool-list editor's text button; the
+        // editor closed with OK.
+        const TToolListEditorLayout ed = ToolListEditorLayout();
+        s += test::MenuListEntry(kCamSortMenuSet, 3415) + "wait 500\n" + test::TapCentre(ed.buttons[6]) +
+             "wait 500\nkey Right\nkey Right\nkey Del\ntext 2\n" + rest + "key Down\nkey Back\ntext 1\n" + rest +
+             "wait 100\nkey Esc\nanswer yes\nwait 500\n" + test::TapCentre(ed.buttons[9]) + "wait 800\n";
         s += test::MenuListEntry(kCamSortMenuSet, 3417) + "wait 800\n" + test::ExportMenuEntry(3107, ex, ey) + "wait 500\n" +
              test::DinIsoSettingsOk() + test::TapCentre(FileDialogLayout().nameField) +
              "text CSJOB\nwait 20\nkey Enter\nwait 800\nkey Esc\nwait 500\n";
@@ -210,8 +215,6 @@ TEST_F(CamSortRun, DamagedArrangementLeavesTheLoadedOne) {
         std::string s = "wait 500\n" + test::BarMenuEntry('K', 37, kCamSortCommand) + "wait 500\n";
         s += test::MenuListEntry(kCamSortMenuSet, 3413) + "wait 500\n" + CsrOpen("JOB3.FPR");
         s += test::MenuListEntry(kCamSortMenuSet, 3416) + "wait 500\nkey Esc\nwait 300\n";
-        // An object command of a later module says so.
-        s += test::MenuListEntry(kCamSortMenuSet, 3404) + "wait 300\n";
         // Saving the loaded objects first: no. The damaged file: its box.
         s += test::MenuListEntry(kCamSortMenuSet, 3413) + "answer no\nwait 500\n" + CsrOpen("BAD.FPR") +
              "answer ok\nwait 300\n";
@@ -225,7 +228,6 @@ TEST_F(CamSortRun, DamagedArrangementLeavesTheLoadedOne) {
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     EXPECT_TRUE(LogHas("#3413", "Arrangement refused")) << ReadAll(RunPath("MENUREC.TXT"));
     test::ExpectGolden(ReadAll(RunPath("CAMSortWZ.TXT")), "camsort/CAMSortWZ.TXT");
-    EXPECT_TRUE(LogHas("#3404", "not available"));
     const std::string good = test::CsBytes(CsrArrangement());
     EXPECT_EQ(ReadAll(RunPath("CAMSortDat.TM1")), good.substr(26));
     EXPECT_EQ(ReadAll(RunPath("AGAIN.FPR")), good);

@@ -17,6 +17,7 @@
 #include "foundation/base/StandIns.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
 #include "jobs/SimulationMenu.h"
 #include "jobs/SimulationRelief.h"
 #include "relief/ReliefTestFiles.h"
