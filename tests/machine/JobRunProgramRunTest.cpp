@@ -40,17 +40,22 @@ std::string gJobRunShots;
 std::string gJobRunDuring;
 // The machine window's entry the script chooses.
 i16 gJobRunEntry = 3224;
+// Script lines that need the screen laid out, made when the program runs.
+std::string (*gJobRunDuringMaker)() = nullptr;
 // The entry of the start choice's menu the script taps first (0 none).
 int gJobRunStartEntry = 0;
 // The contours of the layer exported (empty: the 40 x 20 rectangle).
 std::vector<std::vector<std::pair<f32, f32>>> gJobRunContours;
 
-std::vector<TVectorRecord> JobRunLayer() {
+// With true the last contour goes on a layer of its own: a job of two paths.
+bool gJobRunTwoLayers = false;
+
+std::vector<TVectorRecord> JobRunLayer(std::size_t firstContour, std::size_t contours) {
     if (gJobRunContours.empty()) return test::TestMillingBlock({{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 0}});
-    std::vector<TVectorRecord> r = test::TestMillingBlock(gJobRunContours[0]);
+    std::vector<TVectorRecord> r = test::TestMillingBlock(gJobRunContours[firstContour]);
     const TVectorRecord end = r.back();
     r.pop_back();
-    for (std::size_t c = 1; c < gJobRunContours.size(); ++c)
+    for (std::size_t c = firstContour + 1; c < contours; ++c)
         for (std::size_t i = 0; i < gJobRunContours[c].size(); ++i)
             r.push_back(MakeRecord(i == 0 ? 11 : 10, gJobRunContours[c][i].first, gJobRunContours[c][i].second));
     r.push_back(end);
@@ -73,10 +78,13 @@ std::string JobRunStartMenuEntry(i16 code, int entry) {
 }
 
 void StartJobRunFromWindow() {
-    test::WriteRecordFile("Layer0.TMP", JobRunLayer());
+    const std::size_t n = gJobRunContours.size();
+    test::WriteRecordFile("Layer0.TMP", JobRunLayer(0, gJobRunTwoLayers ? n - 1 : n));
+    if (gJobRunTwoLayers) test::WriteRecordFile("Layer1.TMP", JobRunLayer(n - 1, n));
     CountAllLayerRecords();
     std::array<u8, 51> layers{};
     layers[0] = 1;
+    layers[1] = gJobRunTwoLayers ? 1 : 0;
     WriteParamRecord(19, layers.data(), 51);
     const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
     const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
@@ -86,7 +94,7 @@ void StartJobRunFromWindow() {
                          "wait 800\n";
     script += test::MenuListEntry(kMachineMenuSet, gJobRunEntry);
     if (gJobRunStartEntry != 0) script += JobRunStartMenuEntry(gJobRunEntry, gJobRunStartEntry);
-    script += gJobRunDuring + "wait 3000\n";
+    script += (gJobRunDuringMaker ? gJobRunDuringMaker() : gJobRunDuring) + "wait 3000\n";
     script += "png " + gJobRunShots + "after-run.png\n";
     script += test::MenuListEntry(kMachineMenuSet, 9900) + "wait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
@@ -139,6 +147,8 @@ protected:
         peer.SetResponder(nullptr);
         gJobRunContours.clear();
         gJobRunStartEntry = 0;
+        gJobRunTwoLayers = false;
+        gJobRunDuringMaker = nullptr;
         ProgramRun::TearDown();
     }
 
@@ -410,6 +420,69 @@ TEST_F(JobRunProgram, GraphicOutputFromAStartTouchesNoMachine) {
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_NE(log.find("#3227"), std::string::npos) << log;
     EXPECT_TRUE(peer.Received().empty()) << log;
+}
+
+// The path dialog left with the same path and cut depth puts the start
+// back at the path's first record: the run begins at the first square.
+TEST_F(JobRunProgram, SamePathAgainResetsTheStart) {
+    gJobRunContours = kJobRunSquares;
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3225;
+    gJobRunStartEntry = 1;
+    gJobRunTwoLayers = true;
+    gJobRunDuring = "key B\nwait 50\nkey +\nwait 50\nkey +\nwait 50\nkey W\nwait 200\npng " + RunDir() +
+                    "path-dialog.png\nkey Enter\nwait 50\nkey Enter\nwait 200\nkey E\nwait 100\n";
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(Exists(RunPath("path-dialog.png")));
+    EXPECT_EQ(FirstPlunge(), Steps(0, 0)) << log;
+}
+
+// "+ Pos" held down: one step at the press, then repeated after 0.8 s every
+// 0.05 s, so a 1 s hold moves the start past the first square's five
+// records, where a single step would not leave it.
+TEST_F(JobRunProgram, HeldButtonRepeatsTheStep) {
+    gJobRunContours = kJobRunSquares;
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3225;
+    gJobRunStartEntry = 1;
+    gJobRunDuringMaker = [] {
+        const TButtonRec b = RunStartButtonRect(kRunStartPlusPos);
+        const std::string at = test::ScriptAt((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        return "move " + at + "\nwait 50\ndown left " + at + "\nwait 1000\nup left " + at + "\nwait 100\n" +
+               test::kRest + "key E\nwait 100\n";
+    };
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    const std::array<long, 2> plunge = FirstPlunge();
+    EXPECT_EQ(plunge[1], Steps(0, 0)[1]) << log;
+    EXPECT_GE(plunge[0], Steps(30, 0)[0]) << log;
+    EXPECT_LE(plunge[0], Steps(50, 0)[0]) << log;
+}
+
+// One path only (entry 2): the tool list accepted with F1; the path runs to
+// the end of the job at its cut depth.
+TEST_F(JobRunProgram, OnePathChoiceRunsThePath) {
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3225;
+    gJobRunStartEntry = 2;
+    gJobRunDuring = "wait 300\npng " + RunDir() + "one-path.png\nkey F1\nwait 100\n";
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    long deepest = 0;
+    for (const auto& q : Trace()) deepest = std::max(deepest, q[2]);
+    ASSERT_GT(deepest, 0) << log;
+    std::vector<std::array<long, 2>> corners;
+    for (const auto& q : Trace())
+        if (q[2] == deepest && (corners.empty() || corners.back() != std::array<long, 2>{q[0], q[1]}))
+            corners.push_back({q[0], q[1]});
+    const std::vector<std::array<long, 2>> want = {Steps(0, 0), Steps(40, 0), Steps(40, 20), Steps(0, 20), Steps(0, 0)};
+    EXPECT_EQ(corners, want);
+    EXPECT_EQ(sim.Position()[2], 0);
+    EXPECT_FALSE(sim.Transmitting());
 }
 
 }  // namespace
