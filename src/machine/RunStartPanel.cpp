@@ -352,7 +352,7 @@ struct RunStartLoop {
                         WaitMouseRelease();
                         held = 0;
                     }
-                } else if (now - pressTick >= (firstPress ? kRunStartFirstRepeatMs : kRunStartRepeatMs)) {
+                } else if (now - pressTick >= PanelButtonRepeatWait(firstPress)) {
                     firstPress = false;
                     pressTick = now;
                     Run(inside);
@@ -371,6 +371,10 @@ struct RunStartLoop {
 };
 
 }  // namespace
+
+u32 PanelButtonRepeatWait(bool firstRepetition) {
+    return firstRepetition ? kRunStartFirstRepeatMs : kRunStartRepeatMs;
+}
 
 TButtonRec RunStartButtonRect(int k) {
     const i32 l = RunStartLeft() + 10, r = ScreenWidth - 10;

@@ -70,6 +70,9 @@ bool ChooseRunStart(const TMachineSetup& setup, TMachineJob& job);
 // The start panel: true on OK (the edited start kept), false otherwise
 // (the saved start back).
 bool RunStartPanel(TMachineJob& job, const TMachineSetup& setup);
+// How long a held step button waits before it acts again, ms: 800 before
+// the first repetition, then 50.
+u32 PanelButtonRepeatWait(bool firstRepetition);
 // Where the panel's button k (1..17) lies on the screen.
 TButtonRec RunStartButtonRect(int k);
 
