@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/RedrawCommands.h"
+#include "foundation/base/CamState.h"
 #include "foundation/base/KeyCodes.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/RealText.h"
@@ -533,6 +534,8 @@ bool RunStartPanel(TMachineJob& job, const TMachineSetup& setup) {
     CloseScreenWindow(w);
     WaitMouseRelease();
     if (p.result == 2) {
+        // An Esc answered "no" on the way leaves no cancel mark for the run.
+        CamError = 0;
         RecountStartContour(job);
         return true;
     }
