@@ -11,6 +11,7 @@
 #include "machine/MachineJobDialog.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineReport.h"
+#include "machine/RunStartPanel.h"
 #include "machine/ToolChangeCommand.h"
 #include "shell/HelpWindow.h"
 #include "ui/PromptStrip.h"
@@ -150,8 +151,27 @@ bool MachineJobCommand(TMachineSetup& setup, TMachineJob& job, i16 kind) {
         JobCmdToolChange(setup, job);
         return true;
     }
-    if (kind != kJobCmdRun && kind != kJobCmdGraphic) return false;
+    if (kind < kJobCmdRun || kind > kJobCmdGraphicFromStart) return false;
     if (ReadJobRepeatFields(setup).arrayMode == 'J') PrepareMachineJob(job, true, FixedSafetyDistance(setup));
+    if (kind == kJobCmdRunFromStart) {
+        if (!ChooseRunStart(setup, job)) return true;
+        const i32 tools = CountJobTools(job);
+        if (!CheckSecondSpindlePaths(setup, job) || !CheckJobFitsMachine(setup, job)) return true;
+        if (!ConfirmVhfToolChanges(setup, tools)) return true;
+        DrawViewBackground();
+        RunMachineJob(job, true, setup);
+        StoreJobSetup(setup);
+        return true;
+    }
+    if (kind == kJobCmdGraphicFromStart) {
+        // The chosen start stays in the job; the setup is not stored.
+        if (!ChooseRunStart(setup, job)) return true;
+        const char graphic = setup.JobOption3913;
+        setup.JobOption3913 = 'J';
+        RunMachineJob(job, false, setup);
+        setup.JobOption3913 = graphic;
+        return true;
+    }
     if (kind == kJobCmdRun) {
         ResetJobStart(job);
         const i32 tools = CountJobTools(job);

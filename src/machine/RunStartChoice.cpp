@@ -54,6 +54,10 @@ i32 RunStartPathOf(const TMachineJob& job, i64 record) {
 
 }  // namespace
 
+std::vector<TVectorRecord> ReadJobRecords(const TMachineJob& job, i64 first, i64 count) {
+    return RunStartRead(job, first, count);
+}
+
 i32 PathFirstRecord(const TMachineJob& job, i32 p) {
     if (p < 1 || std::size_t(p) > job.paths.size()) return kJobFirstRecordDefault;
     return job.paths[std::size_t(p - 1)].headerRecord + 8;

@@ -6,6 +6,9 @@
 // read ends a step without moving the start.
 #pragma once
 
+#include <vector>
+
+#include "foundation/files/VectorRecords.h"
 #include "machine/MachineJob.h"
 #include "platform/Pascal.h"
 
@@ -28,6 +31,9 @@ i32 CountCutDepths(const TMachineJob& job);
 void RestoreSavedStart(TMachineJob& job);
 // The first path record of path p (1-based): its header record + 8.
 i32 PathFirstRecord(const TMachineJob& job, i32 p);
+// Records first .. first + count - 1 of the job file, at most one block
+// (fewer near its ends, none before record 0 or when it cannot be read).
+std::vector<TVectorRecord> ReadJobRecords(const TMachineJob& job, i64 first, i64 count);
 
 // The start at the first line or point record where the milled length
 // from the beginning of the file (plunges included) reaches distance; the

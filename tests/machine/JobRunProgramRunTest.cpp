@@ -20,7 +20,9 @@
 #include "machine/JobRunCommands.h"
 #include "machine/MachineSetupRecord.h"
 #include "machine/MachineWindow.h"
+#include "machine/RunStartPanel.h"
 #include "machine/ToolChangeCommand.h"
+#include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
@@ -38,12 +40,51 @@ std::string gJobRunShots;
 std::string gJobRunDuring;
 // The machine window's entry the script chooses.
 i16 gJobRunEntry = 3224;
+// Script lines that need the screen laid out, made when the program runs.
+std::string (*gJobRunDuringMaker)() = nullptr;
+// The entry of the start choice's menu the script taps first (0 none).
+int gJobRunStartEntry = 0;
+// The contours of the layer exported (empty: the 40 x 20 rectangle).
+std::vector<std::vector<std::pair<f32, f32>>> gJobRunContours;
+
+// With true the last contour goes on a layer of its own: a job of two paths.
+bool gJobRunTwoLayers = false;
+
+std::vector<TVectorRecord> JobRunLayer(std::size_t firstContour, std::size_t contours) {
+    if (gJobRunContours.empty()) return test::TestMillingBlock({{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 0}});
+    std::vector<TVectorRecord> r = test::TestMillingBlock(gJobRunContours[firstContour]);
+    const TVectorRecord end = r.back();
+    r.pop_back();
+    for (std::size_t c = firstContour + 1; c < contours; ++c)
+        for (std::size_t i = 0; i < gJobRunContours[c].size(); ++i)
+            r.push_back(MakeRecord(i == 0 ? 11 : 10, gJobRunContours[c][i].first, gJobRunContours[c][i].second));
+    r.push_back(end);
+    return r;
+}
+
+// Taps entry 1 of the start choice's menu, which opens where the machine
+// window's entry 3225 or 3227 was tapped.
+std::string JobRunStartMenuEntry(i16 code, int entry) {
+    const auto lines = ReadMenuRecord(kMachineMenuSet);
+    int index = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].Number() == code) index = int(k);
+    const i32 mx = (MenuListRect.left + MenuListRect.right) / 2, my = MenuListRect.top + 17 * (index + 1) + 8;
+    const auto help = RunStartChoiceHelp();
+    TMenuList m = RunStartChoiceMenu(i16(mx), i16(my), help);
+    const TMenuListLayout lay = LayoutMenuList(m, 21, 2, 0);
+    const TButtonRec& r = lay.entries[std::size_t(entry - 1)];
+    return "wait 300\n" + test::MoveTap((r.left + r.right) / 2, (r.top + r.bottom) / 2) + "wait 300\n";
+}
 
 void StartJobRunFromWindow() {
-    test::WriteRecordFile("Layer0.TMP", test::TestMillingBlock({{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 0}}));
+    const std::size_t n = gJobRunContours.size();
+    test::WriteRecordFile("Layer0.TMP", JobRunLayer(0, gJobRunTwoLayers ? n - 1 : n));
+    if (gJobRunTwoLayers) test::WriteRecordFile("Layer1.TMP", JobRunLayer(n - 1, n));
     CountAllLayerRecords();
     std::array<u8, 51> layers{};
     layers[0] = 1;
+    layers[1] = gJobRunTwoLayers ? 1 : 0;
     WriteParamRecord(19, layers.data(), 51);
     const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
     const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
@@ -51,7 +92,9 @@ void StartJobRunFromWindow() {
     std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" +
                          test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(kMachineWindowCommand, ax, ay) +
                          "wait 800\n";
-    script += test::MenuListEntry(kMachineMenuSet, gJobRunEntry) + gJobRunDuring + "wait 3000\n";
+    script += test::MenuListEntry(kMachineMenuSet, gJobRunEntry);
+    if (gJobRunStartEntry != 0) script += JobRunStartMenuEntry(gJobRunEntry, gJobRunStartEntry);
+    script += (gJobRunDuringMaker ? gJobRunDuringMaker() : gJobRunDuring) + "wait 3000\n";
     script += "png " + gJobRunShots + "after-run.png\n";
     script += test::MenuListEntry(kMachineMenuSet, 9900) + "wait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
@@ -102,8 +145,44 @@ protected:
     }
     void TearDown() override {
         peer.SetResponder(nullptr);
+        gJobRunContours.clear();
+        gJobRunStartEntry = 0;
+        gJobRunTwoLayers = false;
+        gJobRunDuringMaker = nullptr;
         ProgramRun::TearDown();
     }
+
+    // Where the controller stood after each move, in steps.
+    std::vector<std::array<long, 3>> Trace() {
+        std::vector<std::array<long, 3>> at;
+        long p[3] = {0, 0, 0};
+        for (const auto& c : sim.Commands()) {
+            std::istringstream in(c);
+            std::string word;
+            in >> word;
+            if (word == "abs") {
+                in >> p[0] >> p[1] >> p[2];
+            } else if (word == "rel") {
+                std::string code;
+                long d[3] = {0, 0, 0};
+                in >> code >> d[0] >> d[1] >> d[2];
+                const unsigned bits = unsigned(std::stoul(code, nullptr, 16));
+                for (int i = 0; i < 3; ++i) p[i] += (bits & (4u >> i)) ? -d[i] : d[i];
+            } else {
+                continue;
+            }
+            at.push_back({p[0], p[1], p[2]});
+        }
+        return at;
+    }
+    // The XY (steps) where the tool first went down into the material.
+    std::array<long, 2> FirstPlunge() {
+        for (const auto& q : Trace())
+            if (q[2] > 0) return {q[0], q[1]};
+        return {-1, -1};
+    }
+    // The job's point (x, y) on the zero point (10, 20), in steps.
+    static std::array<long, 2> Steps(f32 x, f32 y) { return {std::lround((10 + x) * 100), std::lround((20 + y) * 100)}; }
 
     test::PtyPeer peer;
     test::ZrkSim sim;
@@ -243,6 +322,167 @@ TEST_F(JobRunProgram, ToolChangeStoresTheMeasuredLength) {
     EXPECT_NEAR(f32(s.Stations[1].Length), 15.0f, 0.01f);
     EXPECT_NEAR(f32(s.LastX), 150.0f, 0.01f);
     EXPECT_EQ(s.SuctionAtOpen, 'J');  // off only while the tool changed
+}
+
+// Three 20 mm squares side by side: the contours the start choice steps
+// through.
+const std::vector<std::vector<std::pair<f32, f32>>> kJobRunSquares = {
+    {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}},
+    {{30, 0}, {50, 0}, {50, 20}, {30, 20}, {30, 0}},
+    {{60, 0}, {80, 0}, {80, 20}, {60, 20}, {60, 0}},
+};
+
+// Continue job: the start panel, "+ Kont" twice by keys, OK: the run begins
+// at the third square's move-to and never cuts the first two.
+TEST_F(JobRunProgram, ContinueAtTheThirdContour) {
+    gJobRunContours = kJobRunSquares;
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3225;
+    gJobRunStartEntry = 1;
+    gJobRunDuring = "png " + RunDir() + "start-panel.png\n" +
+                    "key B\nwait 50\nkey +\nwait 50\nkey +\nwait 100\npng " + RunDir() +
+                    "start-moved.png\nkey E\nwait 100\n";
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(Exists(RunPath("start-panel.png")));
+    EXPECT_TRUE(Exists(RunPath("start-moved.png")));
+    EXPECT_EQ(log.find("IOResult"), std::string::npos) << log;
+    EXPECT_EQ(FirstPlunge(), Steps(60, 0)) << log;
+    for (const auto& q : Trace()) {
+        if (q[2] > 0) {
+            EXPECT_GE(q[0], Steps(60, 0)[0]) << "cut outside the third square";
+        }
+    }
+    EXPECT_EQ(sim.Position()[2], 0);
+    EXPECT_FALSE(sim.Transmitting());
+}
+
+// Esc in the panel, the question answered yes: no run, not a byte to the
+// controller; the next plain run starts at the job's beginning.
+TEST_F(JobRunProgram, EscInThePanelRunsNothing) {
+    gJobRunContours = kJobRunSquares;
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3225;
+    gJobRunStartEntry = 1;
+    gJobRunDuring = std::string("key B\nwait 50\nkey +\nwait 50\nkey Esc\nanswer yes\n") +
+                    "wait 500\n";
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_NE(log.find("#3225"), std::string::npos) << log;
+    EXPECT_TRUE(peer.Received().empty()) << log;
+}
+
+// A typed distance: 1e30 is refused and typed again, 114 mm (two plunges of
+// 2 mm, the first square's 80 mm and 20 mm of the second) starts at the
+// second square's second corner.
+TEST_F(JobRunProgram, ContinueAtATypedDistance) {
+    gJobRunContours = kJobRunSquares;
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3225;
+    gJobRunStartEntry = 1;
+    gJobRunDuring = std::string("key X\nwait 100\ntext 1e30\nkey Enter\nwait 100\n") +
+                    "text 114\nkey Enter\nwait 100\npng " + RunDir() + "distance.png\nkey E\nwait 100\n";
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(FirstPlunge(), Steps(50, 20)) << log;
+    EXPECT_EQ(sim.Position()[2], 0);
+    EXPECT_FALSE(sim.Transmitting());
+}
+
+// A picked contour: a point typed near the second square's top edge
+// starts the run at that square's move-to.
+TEST_F(JobRunProgram, ContinueAtAPickedContour) {
+    gJobRunContours = kJobRunSquares;
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3225;
+    gJobRunStartEntry = 1;
+    gJobRunDuring = std::string("key K\nwait 100\ntext 41 19\nwait 20\nkey Enter\nwait 100\n") +
+                    "png " + RunDir() + "picked.png\nkey E\nwait 100\n";
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(FirstPlunge(), Steps(30, 0)) << log;
+    EXPECT_TRUE(Exists(RunPath("picked.png")));
+}
+
+// Graphic output from a chosen start: nothing reaches the controller.
+TEST_F(JobRunProgram, GraphicOutputFromAStartTouchesNoMachine) {
+    gJobRunContours = kJobRunSquares;
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3227;
+    gJobRunStartEntry = 1;
+    gJobRunDuring = "key B\nwait 50\nkey +\nwait 50\nkey E\nwait 100\n";
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_NE(log.find("#3227"), std::string::npos) << log;
+    EXPECT_TRUE(peer.Received().empty()) << log;
+}
+
+// The path dialog left with the same path and cut depth puts the start
+// back at the path's first record: the run begins at the first square.
+TEST_F(JobRunProgram, SamePathAgainResetsTheStart) {
+    gJobRunContours = kJobRunSquares;
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3225;
+    gJobRunStartEntry = 1;
+    gJobRunTwoLayers = true;
+    gJobRunDuring = "key B\nwait 50\nkey +\nwait 50\nkey +\nwait 50\nkey W\nwait 200\npng " + RunDir() +
+                    "path-dialog.png\nkey Enter\nwait 50\nkey Enter\nwait 200\nkey E\nwait 100\n";
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(Exists(RunPath("path-dialog.png")));
+    EXPECT_EQ(FirstPlunge(), Steps(0, 0)) << log;
+}
+
+// "+ Pos" held down: one step at the press, then repeated after 0.8 s every
+// 0.05 s, so a 1 s hold moves the start past the first square's five
+// records, where a single step would not leave it.
+TEST_F(JobRunProgram, HeldButtonRepeatsTheStep) {
+    gJobRunContours = kJobRunSquares;
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3225;
+    gJobRunStartEntry = 1;
+    gJobRunDuringMaker = [] {
+        const TButtonRec b = RunStartButtonRect(kRunStartPlusPos);
+        const std::string at = test::ScriptAt((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        return "move " + at + "\nwait 50\ndown left " + at + "\nwait 1000\nup left " + at + "\nwait 100\n" +
+               test::kRest + "key E\nwait 100\n";
+    };
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    const std::array<long, 2> plunge = FirstPlunge();
+    EXPECT_EQ(plunge[1], Steps(0, 0)[1]) << log;
+    EXPECT_GE(plunge[0], Steps(30, 0)[0]) << log;
+    EXPECT_LE(plunge[0], Steps(50, 0)[0]) << log;
+}
+
+// One path only (entry 2): the tool list accepted with F1; the path runs to
+// the end of the job at its cut depth.
+TEST_F(JobRunProgram, OnePathChoiceRunsThePath) {
+    gJobRunShots = RunDir();
+    gJobRunEntry = 3225;
+    gJobRunStartEntry = 2;
+    gJobRunDuring = "wait 300\npng " + RunDir() + "one-path.png\nkey F1\nwait 100\n";
+    ShellServices.startWindow = StartJobRunFromWindow;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    long deepest = 0;
+    for (const auto& q : Trace()) deepest = std::max(deepest, q[2]);
+    ASSERT_GT(deepest, 0) << log;
+    std::vector<std::array<long, 2>> corners;
+    for (const auto& q : Trace())
+        if (q[2] == deepest && (corners.empty() || corners.back() != std::array<long, 2>{q[0], q[1]}))
+            corners.push_back({q[0], q[1]});
+    const std::vector<std::array<long, 2>> want = {Steps(0, 0), Steps(40, 0), Steps(40, 20), Steps(0, 20), Steps(0, 0)};
+    EXPECT_EQ(corners, want);
+    EXPECT_EQ(sim.Position()[2], 0);
+    EXPECT_FALSE(sim.Transmitting());
 }
 
 }  // namespace
