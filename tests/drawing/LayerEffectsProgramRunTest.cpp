@@ -1,7 +1,7 @@
 // Scripted runs of the whole program: the 2D effects list (1400) from the
 // "Draw more" menu bending the layer (square, cylinder, sphere), and the
-// 3D depth list of the Extra menu (kink lines, trimming at lines, the tool
-// refused). The lists open at the view cursor: the wrapped command adds the
+// 3D depth list of the Extra menu (kink lines, the tool refused; its
+// cutting at lines is run in tests/cycles/BooleanMergeProgramRunTest.cpp). The lists open at the view cursor: the wrapped command adds the
 // clicks on its list once it knows where the list lies.
 #include <gtest/gtest.h>
 
@@ -198,23 +198,6 @@ TEST_F(LayerEffectsRun, KinkDepthsFromTheDepthList) {
         EXPECT_NEAR(+rect[i].y, +want[i].y, 1e-3) << i;
         EXPECT_FLOAT_EQ(+rect[i].value, +want[i].value) << i;
     }
-}
-
-TEST_F(LayerEffectsRun, TrimAtLinesKeepsThePickedSide) {
-    gEffectsEntry = 3;
-    gEffectsAfter = [] { return EffectsPickRectAndLine() + EffectsClickWorld(gEffectsOx + 30, gEffectsOy + 10) + "wait 300\n"; };
-    RunWith(EffectsKinkLayer, [] { return test::BarMenuEntry('A', 10, kCmdDepthList) + "wait 300\n"; });
-    ASSERT_EQ(gEffectsLooks.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
-    const f32 x = gEffectsOx;
-    f32 minX = 1e9f;
-    int moves = 0;
-    for (const TVectorRecord& r : gEffectsLooks[0]) {
-        if (r.x == x + 20 && r.kind == 11 && r.y < gEffectsOy) continue;  // the line, back in the layer
-        minX = std::min(minX, f32(r.x));
-        moves += r.kind == 11;
-    }
-    EXPECT_NEAR(minX, x + 20, 1e-3) << "only the right half stays";
-    EXPECT_GE(moves, 1);
 }
 
 TEST_F(LayerEffectsRun, ATrimmingRunsWithoutADepthToolTheKinksDoNot) {
