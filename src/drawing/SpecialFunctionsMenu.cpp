@@ -222,9 +222,9 @@ void Preview3D(const TExtent3D& extent, bool& aborted, const u8* layers) {
 void ShiftLayersZ() {
     MergeSelection();
     std::array<u8, kMaxLayers> chosen{};
-    ReadParamRecord(TParamRecord(kShiftLayersRecord), chosen.data(), kMaxLayers);
+    ReadParamRecord(TParamRecord(kSpecialShiftLayersRecord), chosen.data(), kMaxLayers);
     if (!ChooseLayer(11, chosen.data())) return;
-    WriteParamRecord(TParamRecord(kShiftLayersRecord), chosen.data(), kMaxLayers);
+    WriteParamRecord(TParamRecord(kSpecialShiftLayersRecord), chosen.data(), kMaxLayers);
     TExtent3D extent{};
     bool any = false;
     for (int layer = 0; layer < kMaxLayers; ++layer) {
@@ -287,7 +287,7 @@ namespace {
 // chosen or the backup cannot be written (the file then stays untouched).
 bool SpecialChooseTextFile(std::string& name, std::string& backup) {
     ShortString<255> folder;
-    ReadParamRecord(TParamRecord(kTextFolderRecord), &folder, i32(sizeof folder));
+    ReadParamRecord(TParamRecord(kSpecialTextFolderRecord), &folder, i32(sizeof folder));
     name.clear();
     SelectFileHook(folder.Str(), ".*", 10, 0, name);
     if (name.empty()) return false;
@@ -299,7 +299,7 @@ bool SpecialChooseTextFile(std::string& name, std::string& backup) {
     }
     const std::size_t slash = name.find_last_of("/\\");
     folder = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-    WriteParamRecord(TParamRecord(kTextFolderRecord), &folder, i32(sizeof folder));
+    WriteParamRecord(TParamRecord(kSpecialTextFolderRecord), &folder, i32(sizeof folder));
     BackupFileName(name, backup);
     if (FileCreateFails(backup)) {
         ShowInfo(SpecialText(kMsgBackupFails1) + "\n" + SpecialText(kMsgBackupFails2) + "\n" +
@@ -372,9 +372,9 @@ void StripToAscii() {
 
 void RemoveSpikesDialog() {
     TSpecialFields f{};
-    SetParamField(f[0], SpecialText(kMsgSpikeLength), ParamGet<f32>(kSpikeRecord, kSpikeLengthAt), 'S', 0.0f,
+    SetParamField(f[0], SpecialText(kMsgSpikeLength), ParamGet<f32>(kSpecialSpikeRecord, kSpecialSpikeLengthAt), 'S', 0.0f,
                   99.999f, 8, 3);
-    const i16 mode = std::clamp<i16>(ParamGet<i16>(kSpikeRecord, kSpikeModeAt), 1, 2);
+    const i16 mode = std::clamp<i16>(ParamGet<i16>(kSpecialSpikeRecord, kSpecialSpikeModeAt), 1, 2);
     SetParamField(f[1], SpecialText(kMsgSpikeMode), f32(mode), 'A', 1.0f, 2.0f, 8, 0);
     NewPopupList(f[1].List);
     f[1].List->Entries[0] = "   " + SpecialText(u16(kMsgYes));
@@ -382,8 +382,8 @@ void RemoveSpikesDialog() {
     if (ParamDialogHelp(SpecialText(kMsgSpecialSpikes), f, 2, "", 0, 0) == 3) return;
     const f32 d = std::clamp(f32(f[0].Value), 0.0f, 99.999f);
     const i16 chosen = std::clamp<i16>(i16(std::lround(f[1].Value)), 1, 2);
-    ParamPut<f32>(kSpikeRecord, kSpikeLengthAt, d);
-    ParamPut<i16>(kSpikeRecord, kSpikeModeAt, chosen);
+    ParamPut<f32>(kSpecialSpikeRecord, kSpecialSpikeLengthAt, d);
+    ParamPut<i16>(kSpecialSpikeRecord, kSpecialSpikeModeAt, chosen);
     RemoveSpikes(CurrentLayerFile(), chosen == 1, d);
 }
 
@@ -405,11 +405,11 @@ void RemoveSpikes(const std::string& file, bool repeat, f32 d) {
 
 void RoundEngravingDiameterDialog() {
     TSpecialFields f{};
-    SetParamField(f[0], SpecialText(kMsgSpecialDiameter), ParamGet<f32>(kDiameterRecord, kDiameterAt), 'S',
+    SetParamField(f[0], SpecialText(kMsgSpecialDiameter), ParamGet<f32>(kSpecialDiameterRecord, kSpecialDiameterAt), 'S',
                   -9999.0f, 9999.0f, 8, 3);
     if (ParamDialogHelp(SpecialText(kMsgSpecialDiameter), f, 1, "", 0, 0) == 3) return;
     RoundEngravingDiameter = f[0].Value;
-    ParamPut<f32>(kDiameterRecord, kDiameterAt, RoundEngravingDiameter);
+    ParamPut<f32>(kSpecialDiameterRecord, kSpecialDiameterAt, RoundEngravingDiameter);
 }
 
 void JoinNearbyContours(const std::string& file) {
@@ -449,11 +449,11 @@ void RadialShiftOfSelection() {
     }
     if (!ConfirmDataCleanup(file, 12, 5)) return;
     TSpecialFields f{};
-    SetParamField(f[0], SpecialText(kMsgRayLabel), ParamGet<f32>(kRayRecord, kRayAt), 'S', -999.999f, 999.999f, 8,
+    SetParamField(f[0], SpecialText(kMsgRayLabel), ParamGet<f32>(kSpecialRayRecord, kSpecialRayAt), 'S', -999.999f, 999.999f, 8,
                   3);
     if (ParamDialogHelp(SpecialText(kMsgRayTitle), f, 1, "", 0, 0) == 3) return;
     const f32 r = f[0].Value;
-    ParamPut<f32>(kRayRecord, kRayAt, r);
+    ParamPut<f32>(kSpecialRayRecord, kSpecialRayAt, r);
     SaveUndoState(kUndoSelection | kUndoAllLayers | kUndoTextStore);
     std::vector<TVectorRecord> recs;
     if (ReadWholeFile(file, recs)) {

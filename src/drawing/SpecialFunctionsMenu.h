@@ -35,8 +35,8 @@ constexpr u16 kMsgBakChosen = 612, kMsgLineEndsTitle = 788, kMsgLineEndsAsk = 78
 // record 0 bytes 124-127 the ray offset, record 7 bytes 70-75 the spike
 // length and mode, record 19 the layers of the z shift, record 50 the
 // folder of the text files.
-constexpr int kDiameterRecord = 14, kDiameterAt = 8, kRayRecord = 0, kRayAt = 124, kSpikeRecord = 7,
-              kSpikeLengthAt = 70, kSpikeModeAt = 74, kShiftLayersRecord = 19, kTextFolderRecord = 50;
+constexpr int kSpecialDiameterRecord = 14, kSpecialDiameterAt = 8, kSpecialRayRecord = 0, kSpecialRayAt = 124, kSpecialSpikeRecord = 7,
+              kSpecialSpikeLengthAt = 70, kSpecialSpikeModeAt = 74, kSpecialShiftLayersRecord = 19, kSpecialTextFolderRecord = 50;
 
 void FillSpecialFunctionsMenu(TMenuList& list);
 void SpecialFunctionsMenu();

@@ -264,7 +264,7 @@ void LayerEffectsVertexRun::Check(int which) {
          1},
         {"window",
          [] {
-             const std::string a = EffectsAt(gEffectsOx - 5, gEffectsOy - 5), b = EffectsAt(gEffectsOx + 45, gEffectsOy + 5);
+             const std::string a = EffectsAt(gEffectsOx + 25, gEffectsOy - 5), b = EffectsAt(gEffectsOx + 45, gEffectsOy + 5);
              return "move " + a + "\nwait 50\ndown left " + a + "\nwait 100\nmove " + b + "\nwait 100\nup left " + b +
                     "\nwait 300\n" + test::TypedField("2") + "wait 300\n";
          },
@@ -280,16 +280,20 @@ void LayerEffectsVertexRun::Check(int which) {
         ASSERT_EQ(gEffectsLooks.size(), 1u) << c.what << ReadAll(RunPath("MENUREC.TXT"));
         const Records rect(gEffectsLayer.begin(), gEffectsLayer.begin() + 5);
         const Records line(gEffectsLayer.begin() + 5, gEffectsLayer.end());
-        Records want = gEffectsLayer;
+        // The picked contour goes back after the rest of the layer.
+        Records want = line;
+        want.insert(want.end(), rect.begin(), rect.end());
         if (c.want == 1) {
             want = line;
             const Records v = VertexDepthRecords(rect, 1, 2.0f, 0.5f);
             want.insert(want.end(), v.begin(), v.end());
         } else if (c.want == 2) {
             TExtent2D w{};
-            w.min = TQ2RRecord{1, gEffectsOx - 5, gEffectsOy - 5};
+            w.min = TQ2RRecord{1, gEffectsOx + 25, gEffectsOy - 5};
             w.max = TQ2RRecord{5, gEffectsOx + 45, gEffectsOy + 5};
-            want = WindowDepthRecords(gEffectsLayer, w, 2.0f, 0.5f);
+            want = line;
+            const Records v = WindowDepthRecords(rect, w, 2.0f, 0.5f);
+            want.insert(want.end(), v.begin(), v.end());
         }
         const Records& out = gEffectsLooks[0];
         ASSERT_EQ(out.size(), want.size()) << c.what;
@@ -300,7 +304,7 @@ void LayerEffectsVertexRun::Check(int which) {
             EXPECT_FLOAT_EQ(+out[i].value, +want[i].value) << c.what << i;
         }
         if (c.want == 0) {
-            EXPECT_EQ(test::Pack(out), test::Pack(gEffectsLayer)) << "cancel restores the layer";
+            EXPECT_EQ(test::Pack(out), test::Pack(want)) << "cancel restores the contour byte for byte";
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "drawing/DrawingFixture.h"
 #include "drawing/SpecialFunctionsMenu.h"
 #include "drawing/VectorRepair.h"
+#include "foundation/base/ProgramDirs.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
@@ -43,7 +44,7 @@ std::vector<Records> gSpecialLooks;
 std::vector<f32> gSpecialDiameters;
 std::string (*gSpecialScript)() = nullptr;
 void (*gSpecialPrepare)() = nullptr;
-std::vector<std::string> gSpecialFiles;  // what the file choice answers, in turn
+std::vector<std::string> gSpecialFiles;  // what the file choice answers, in turn (in the work folder)
 
 void (*gSpecialAtProbe)() = nullptr;
 
@@ -56,7 +57,7 @@ void SpecialLook() {
 void SpecialSelect(const std::string&, const std::string&, u8, u8, std::string& name) {
     name.clear();
     if (gSpecialFiles.empty()) return;
-    name = gSpecialFiles.front();
+    name = WorkDir + gSpecialFiles.front();
     gSpecialFiles.erase(gSpecialFiles.begin());
 }
 
@@ -168,7 +169,7 @@ TEST_F(SpecialFunctionsRun, LineEndsAndSevenBitsOfTextFiles) {
         SpecialPut("GOOD.TXT", "a\r\nb\r\n");
         SpecialPut("UNI.TXT", std::string("\xFF\xFE" "A\0\xE4\0\r\0\n\0", 10));
     };
-    gSpecialFiles = {RunPath("LONG.TXT"), RunPath("GOOD.TXT"), RunPath("UNI.TXT"), RunPath("LONG.BAK")};
+    gSpecialFiles = {"LONG.TXT", "GOOD.TXT", "UNI.TXT", "LONG.BAK"};
     gSpecialScript = [] {
         return test::SpecialFunctionsEntry(5) + "wait 300\npng lineends.png\nanswer yes\nwait 500\n" +
                test::SpecialFunctionsEntry(5) + "answer ok\nwait 300\n" + test::SpecialFunctionsEntry(6) +
@@ -194,7 +195,7 @@ TEST_F(SpecialFunctionsRun, TwoLayersShiftedInZAfterThePreview) {
         test::WriteRecords("Copy0.TMP", test::ReadRecords("Layer0.TMP"));
         test::WriteRecords("Copy1.TMP", test::ReadRecords("Layer1.TMP"));
         u8 chosen[kMaxLayers] = {1, 1};
-        WriteParamRecord(TParamRecord(kShiftLayersRecord), chosen, kMaxLayers);
+        WriteParamRecord(TParamRecord(kSpecialShiftLayersRecord), chosen, kMaxLayers);
     };
     // The copies as the depth shift makes them, while the program runs.
     gSpecialAtProbe = [] {

@@ -208,13 +208,16 @@ TEST(Spikes, PointsStayOnTheInputWithinTheSpikeLength) {
         test::WriteRecords(a, in);
         test::WriteRecords(b, RemoveSpikesRecords(in, round % 2 == 0, d));
         EXPECT_EQ(SpecialPython(std::string(QUOR_SOURCE_DIR) + "/tests/drawing/spikes_oracle.py spikes " + a + " " +
-                                b + " " + std::to_string(d)),
+                                b + " " + std::to_string(d + kSpikeSamePoint)),
                   "OK")
             << round;
         std::remove(a.c_str());
         std::remove(b.c_str());
     }
 }
+
+// (The way back may end up to the point tolerance beside the base, so the
+// bound is the spike length plus that tolerance.)
 
 // Mutated layers: no crash, and every record that is no line or move comes
 // out again.
