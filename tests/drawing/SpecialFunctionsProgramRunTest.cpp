@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -168,12 +169,16 @@ TEST_F(SpecialFunctionsRun, LineEndsAndSevenBitsOfTextFiles) {
         SpecialPut("LONG.TXT", "N10 G0\n" + std::string(300, 'G') + "\n\nlast");
         SpecialPut("GOOD.TXT", "a\r\nb\r\n");
         SpecialPut("UNI.TXT", std::string("\xFF\xFE" "A\0\xE4\0\r\0\n\0", 10));
+        // A backup that cannot be written (its name is taken by a folder).
+        SpecialPut("LOCK.TXT", "a\nb\n");
+        std::filesystem::create_directory("LOCK.BAK");
     };
-    gSpecialFiles = {"LONG.TXT", "GOOD.TXT", "UNI.TXT", "LONG.BAK"};
+    gSpecialFiles = {"LONG.TXT", "GOOD.TXT", "UNI.TXT", "LONG.BAK", "LOCK.TXT"};
     gSpecialScript = [] {
         return test::SpecialFunctionsEntry(5) + "wait 300\npng lineends.png\nanswer yes\nwait 500\n" +
                test::SpecialFunctionsEntry(5) + "answer ok\nwait 300\n" + test::SpecialFunctionsEntry(6) +
-               "wait 500\n" + test::SpecialFunctionsEntry(5) + "answer ok\nwait 300\n";
+               "wait 500\n" + test::SpecialFunctionsEntry(5) + "answer ok\nwait 300\n" + test::SpecialFunctionsEntry(5) +
+               "answer ok\nwait 300\n";
     };
     RunIt();
     EXPECT_EQ(SpecialBytes(RunPath("LONG.TXT")), "N10 G0\r\n" + line300 + "\r\n\r\nlast\r\n");
@@ -185,6 +190,9 @@ TEST_F(SpecialFunctionsRun, LineEndsAndSevenBitsOfTextFiles) {
     // A backup chosen as the file is refused and stays as it was.
     EXPECT_TRUE(LogHas("", MessageText(612, -39).substr(0, 20))) << ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_EQ(SpecialBytes(RunPath("LONG.BAK")), "N10 G0\n" + line300 + "\n\nlast");
+    // The backup could not be written: the file is as it was.
+    EXPECT_TRUE(LogHas("", MessageText(129, -39).substr(0, 20))) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(SpecialBytes(RunPath("LOCK.TXT")), "a\nb\n");
 }
 
 TEST_F(SpecialFunctionsRun, TwoLayersShiftedInZAfterThePreview) {

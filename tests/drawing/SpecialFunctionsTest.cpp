@@ -314,8 +314,13 @@ TEST(TextRepair, LineEndsAgainstPython) {
         EXPECT_EQ(changed, t != "a\r\nb\r\n") << t.substr(0, 20);
         std::remove(path.c_str());
     }
-    // LF CR ends one line; an empty text stays empty and needs nothing.
     std::string out;
+    // Several MB in one line stay one line.
+    const std::string big(5 << 20, 'x');
+    ASSERT_TRUE(ConvertLineEndsText(big + "\n", out = std::string()));
+    EXPECT_EQ(out.size(), big.size() + 2);
+    EXPECT_EQ(out.compare(big.size(), 2, "\r\n"), 0);
+    // LF CR ends one line; an empty text stays empty and needs nothing.
     EXPECT_TRUE(ConvertLineEndsText("a\n\rb\n\r", out));
     EXPECT_EQ(out, "a\r\nb\r\n");
     EXPECT_FALSE(ConvertLineEndsText("", out));
