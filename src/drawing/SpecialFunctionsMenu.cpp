@@ -271,7 +271,8 @@ void ShiftLayersZ() {
     f32 dz = ParamDialogHelp(SpecialText(kMsgShiftTitle), f, 1, "", 0, 0) == 3 ? 0.0f : f32(f[0].Value);
     CloseScreenWindow(w);
     if (dz != 0.0f) {
-        SaveUndoState(kUndoCurrentLayer);
+        // Every chosen layer changes: the level holds them all.
+        SaveUndoState(kUndoAllLayers);
         for (int layer = 0; layer <= LayerCount && layer < kMaxLayers; ++layer)
             if (chosen[std::size_t(layer)]) ShiftPathDepths(LayerTmpName(u8(layer)), u8(layer), -dz);
         CountAllLayerRecords();

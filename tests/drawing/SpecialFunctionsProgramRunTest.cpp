@@ -15,6 +15,7 @@
 
 #include "drawing/DrawingFixture.h"
 #include "drawing/SpecialFunctionsMenu.h"
+#include "drawing/UndoStore.h"
 #include "drawing/VectorRepair.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/LayerFiles.h"
@@ -195,6 +196,31 @@ TEST_F(SpecialFunctionsRun, LineEndsAndSevenBitsOfTextFiles) {
     EXPECT_EQ(SpecialBytes(RunPath("LOCK.TXT")), "a\nb\n");
 }
 
+void SpecialTwoLayers() {
+    LayerCount = 1;
+    test::WriteRecords("Layer0.TMP", {M(0, 0), L(40, 0), L(40, 20), L(0, 20), L(0, 0)});
+    test::WriteRecords("Layer1.TMP", {M(10, 5), L(30, 5), L(30, 15)});
+    u8 chosen[kMaxLayers] = {1, 1};
+    WriteParamRecord(TParamRecord(kSpecialShiftLayersRecord), chosen, kMaxLayers);
+}
+
+std::string SpecialShiftBy(const std::string& dz) {
+    const TLayerChoiceLayout lay = LayoutLayerChoice(11, LayerCount, 0, ScreenWidth, ScreenHeight);
+    return test::SpecialFunctionsEntry(1) + test::TapCentre(lay.actionButton) + "wait 800\n" + SpecialLastField(dz) +
+           test::kProbe;
+}
+
+// A shift of 0 changes no layer and pushes no undo level.
+TEST_F(SpecialFunctionsRun, AShiftOfZeroChangesNothing) {
+    gSpecialPrepare = SpecialTwoLayers;
+    gSpecialAtProbe = [] { EXPECT_EQ(UndoStack[0].size, 0) << "no undo level"; };
+    gSpecialScript = [] { return SpecialShiftBy("0"); };
+    RunIt();
+    ASSERT_EQ(gSpecialLooks.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(test::Pack(gSpecialLooks[0]), test::Pack({M(0, 0), L(40, 0), L(40, 20), L(0, 20), L(0, 0)}));
+    EXPECT_EQ(test::Pack(test::ReadRecords(RunPath("Layer1.TMP"))), test::Pack({M(10, 5), L(30, 5), L(30, 15)}));
+}
+
 TEST_F(SpecialFunctionsRun, TwoLayersShiftedInZAfterThePreview) {
     gSpecialPrepare = [] {
         LayerCount = 1;
@@ -209,6 +235,7 @@ TEST_F(SpecialFunctionsRun, TwoLayersShiftedInZAfterThePreview) {
     gSpecialAtProbe = [] {
         ASSERT_TRUE(ShiftPathDepths("Copy0.TMP", 0, -2.0f));
         ASSERT_TRUE(ShiftPathDepths("Copy1.TMP", 1, -2.0f));
+        EXPECT_GT(UndoStack[0].size, 0) << "an undo level for the shifted layers";
     };
     gSpecialScript = [] {
         const TLayerChoiceLayout lay = LayoutLayerChoice(11, LayerCount, 0, ScreenWidth, ScreenHeight);
