@@ -296,5 +296,41 @@ TEST_F(SpecialFunctionsRun, EntriesOfOtherFunctions) {
         EXPECT_FALSE(ReadAll(RunPath(png)).empty()) << png;
 }
 
+// Entry 13: the inner square goes to the picked layer, the outer one stays;
+// the current layer as the target is refused and changes nothing.
+const Records kSpecialNested = {M(0, 0), L(40, 0), L(40, 40), L(0, 40), L(0, 0),
+                                M(10, 10), L(30, 10), L(30, 30), L(10, 30), L(10, 10)};
+
+std::string SpecialInnerTo(int layer) {
+    const TLayerChoiceLayout lay = LayoutLayerChoice(4, LayerCount, 0, ScreenWidth, ScreenHeight);
+    return test::SpecialFunctionsEntry(13) + test::TapCentre(lay.entries[std::size_t(layer)]) + "wait 500\n";
+}
+
+TEST_F(SpecialFunctionsRun, InnerContoursToAnotherLayer) {
+    gSpecialPrepare = [] {
+        LayerCount = 1;
+        test::WriteRecords("Layer0.TMP", kSpecialNested);
+        test::WriteRecords("Layer1.TMP", {});
+    };
+    gSpecialScript = [] { return SpecialInnerTo(1) + test::kProbe; };
+    RunIt();
+    ASSERT_EQ(gSpecialLooks.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(test::Pack(gSpecialLooks[0]), test::Pack(Records(kSpecialNested.begin(), kSpecialNested.begin() + 5)));
+    EXPECT_EQ(test::Pack(test::ReadRecords(RunPath("Layer1.TMP"))),
+              test::Pack(Records(kSpecialNested.begin() + 5, kSpecialNested.end())));
+}
+
+TEST_F(SpecialFunctionsRun, InnerContoursToTheCurrentLayerAreRefused) {
+    gSpecialPrepare = [] {
+        LayerCount = 1;
+        test::WriteRecords("Layer0.TMP", kSpecialNested);
+    };
+    gSpecialScript = [] { return SpecialInnerTo(0) + "answer ok\nwait 300\n" + test::kProbe; };
+    RunIt();
+    ASSERT_EQ(gSpecialLooks.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(test::Pack(gSpecialLooks[0]), test::Pack(kSpecialNested));
+    EXPECT_TRUE(LogHas("", MessageText(2656, -39).substr(0, 15))) << ReadAll(RunPath("MENUREC.TXT"));
+}
+
 }  // namespace
 }  // namespace quor
