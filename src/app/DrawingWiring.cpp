@@ -42,6 +42,7 @@
 #include "drawing/RedrawCommands.h"
 #include "drawing/ScanViewCommands.h"
 #include "drawing/Selection.h"
+#include "drawing/SpecialFunctionsMenu.h"
 #include "drawing/SelectionCommands.h"
 #include "drawing/SelectionState.h"
 #include "drawing/SpiralCommand.h"
@@ -111,6 +112,7 @@ void WireEditFrame() {
     RegisterCommandHandler(kCmdDistortionMenu, kCmdDistortionMenu, DistortionMenu);
     // The depth-point list (vertex depths, kink lines, trimming at lines).
     RegisterCommandHandler(kCmdDepthList, kCmdDepthList, DepthList);
+    RegisterCommandHandler(kCmdSpecialFunctions, kCmdSpecialFunctions, SpecialFunctionsMenu);
 }
 
 // The selection: picking in the view, the clipboard and the parked

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "cycles/BooleanMergeCommands.h"
 #include "drawing/NearestSearch.h"
 #include "drawing/Picking.h"
 #include "drawing/RedrawCommands.h"
@@ -223,24 +224,6 @@ void InsertKinkDepths() {
     DepthFinish();
 }
 
-void TrimAtLines() {
-    MergeSelection();
-    SaveUndoState(kUndoCurrentLayer);
-    std::vector<TVectorRecord> contours, lines;
-    if (!DepthPickContoursAndLines(kMsgDepthTrimLines, contours, lines)) {
-        DepthFinish();
-        return;
-    }
-    const std::string layer = CurrentLayerFile();
-    WaitMouseRelease();
-    TPointInput side{};
-    InputPoint(DepthText(kMsgDepthPickPoint), side);
-    if (side.kind == 10) DepthAppendToLayer(TrimAtLinesRecords(contours, lines, side.x, side.y));
-    else AppendVectorFileInto(kDepthContoursFile, layer, CurrentLayerColor());
-    AppendVectorFileInto(kDepthLinesFile, layer, CurrentLayerColor());
-    DepthFinish();
-}
-
 void DepthList() {
     TMenuList list;
     FillDepthList(list);
@@ -248,7 +231,7 @@ void DepthList() {
     switch (list.Result) {
         case 1: SetVertexDepth(); break;
         case 2: InsertKinkDepths(); break;
-        case 3: TrimAtLines(); break;
+        case 3: SplitAtBoundaryCommand(); break;
         default: break;
     }
 }

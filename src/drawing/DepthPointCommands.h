@@ -1,7 +1,8 @@
 // The depth-point list of the Extra menu: a picked vertex (or the vertices
 // in a dragged window) given a typed depth, depth vertices at the crossings
-// with picked kink lines, and contours trimmed at picked lines. The kernels
-// are in drawing/DepthPoints.h.
+// with picked kink lines, and contours cut at picked boundary lines (the
+// clipping subsystem's split, every piece kept). The kernels are in
+// drawing/DepthPoints.h.
 #pragma once
 
 #include "drawing/DepthPoints.h"
@@ -16,7 +17,7 @@ constexpr i16 kCmdDepthList = 8806;
 
 constexpr u16 kMsgDepthListTitle = 1873, kMsgDepthVertex = 1874, kMsgDepthKinks = 1875, kMsgDepthTrim = 617;
 constexpr u16 kMsgDepthPickPoint = 32, kMsgDepthAsk = 241, kMsgDepthContours = 1876, kMsgDepthKinkLines = 1877,
-              kMsgDepthTrimLines = 1878, kMsgDepthToolUnsuitable = 508;
+              kMsgDepthToolUnsuitable = 508;
 
 // A rubber rectangle dragged from the point while the left button stays
 // down; false when the button is already up.
@@ -24,7 +25,6 @@ bool DragWindowRect(const TQ2RRecord& from, TExtent2D& rect);
 
 void SetVertexDepth();
 void InsertKinkDepths();
-void TrimAtLines();
 // The list of the three at the view cursor.
 void FillDepthList(TMenuList& list);
 void DepthList();

@@ -32,10 +32,4 @@ std::vector<TVectorRecord> WindowDepthRecords(const std::vector<TVectorRecord>& 
 // the walk.
 bool KinkDepthRecords(const std::vector<TVectorRecord>& contours, const std::vector<TVectorRecord>& kinks,
                       f32 toolDepth, f32 z, std::vector<TVectorRecord>& out, bool (*stop)() = nullptr);
-// The contours cut at every crossing with the lines; of the pieces only
-// those on the side of the picked point are kept (the way from a piece's
-// middle to the point crosses the lines an even number of times).
-std::vector<TVectorRecord> TrimAtLinesRecords(const std::vector<TVectorRecord>& contours,
-                                              const std::vector<TVectorRecord>& lines, f64 sideX, f64 sideY);
-
 }  // namespace quor

@@ -17,6 +17,7 @@
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/settings/ParamStore.h"
+#include "foundation/view/ViewCursor.h"
 #include "ui/ButtonBox.h"
 #include "ui/NumberFields.h"
 #include "ui/ScreenWindows.h"

@@ -11,6 +11,7 @@
 
 #include "ClippingOracle.h"
 #include "cycles/BooleanMergeDialog.h"
+#include "drawing/DepthPointCommands.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/view/View.h"
 #include "shell/MainLoop.h"
@@ -163,8 +164,8 @@ TEST_F(BooleanMergeSession, EscDuringALargeMergeLeavesBothOperands) {
 
 
 // The boundary command of the layer clip menu: layer 0 cut to the square of
-// layer 1 (its last entry). The Extra menu's trimming at lines is the depth
-// list's (tests/drawing/LayerEffectsProgramRunTest.cpp).
+// layer 1 (its last entry), and the cut at picked lines, the third entry of
+// the Extra menu's depth list.
 std::vector<MergeRecs> gBoundaryProbes;
 std::string (*gBoundaryScript)() = nullptr;
 MergeRecs gBoundaryLayer0, gBoundaryLayer1;
@@ -193,7 +194,7 @@ protected:
             test::WriteRecordFile("Layer1.TMP", gBoundaryLayer1);
             CountAllLayerRecords();
             ShellServices.redrawScreen(2);
-            ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + gBoundaryScript() + test::kProbe + "quit\n"));
+            ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + gBoundaryScript()));
         };
     }
     void TearDown() override {
@@ -208,9 +209,41 @@ int MergeMoves(const MergeRecs& r) {
     return n;
 }
 
+TEST_F(BoundarySession, ARectangleCutAtALineFromTheExtraMenu) {
+    // The list opens at the cursor: once it is known, the tap on its third
+    // entry, the rectangle and the line follow. The tool has no depth: the
+    // cut runs all the same.
+    RegisterCommandHandler(kCmdDepthList, kCmdDepthList, [] {
+        TMenuList list;
+        FillDepthList(list);
+        const TButtonRec e = LayoutMenuList(list, 21, 2, 0).entries[2];
+        ASSERT_TRUE(test::RunningBackend->AddScript(
+            test::MoveClick((e.left + e.right) / 2, (e.top + e.bottom) / 2) + "wait 300\n" +
+            test::MoveClick(400, 500) + test::ScriptClick(900, 800, "right") + "wait 300\n" +
+            test::MoveClick(260, 400) + test::ScriptClick(900, 800, "right") + "wait 800\n" + test::kProbe + "quit\n"));
+        DepthList();
+    });
+    gBoundaryScript = [] { return test::BarMenuEntry('A', 10, kCmdDepthList) + "wait 300\n"; };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gBoundaryProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    const MergeRecs& layer = gBoundaryProbes[0];
+    // Three pieces, the first and the last meeting at the start; the line
+    // is gone.
+    EXPECT_EQ(MergeMoves(layer), 3) << ReadAll(RunPath("MENUREC.TXT"));
+    double length = 0;
+    for (std::size_t i = 1; i < layer.size(); ++i)
+        if (layer[i].kind == 10) length += std::hypot(layer[i].x - layer[i - 1].x, layer[i].y - layer[i - 1].y);
+    double square = 0;
+    for (std::size_t i = 1; i < 5; ++i)
+        square += std::hypot(gBoundaryLayer0[i].x - gBoundaryLayer0[i - 1].x, gBoundaryLayer0[i].y - gBoundaryLayer0[i - 1].y);
+    EXPECT_NEAR(length, square, 1e-3);
+    EXPECT_NEAR(layer.front().x, layer.back().x, 1e-4);
+    EXPECT_NEAR(layer.front().y, layer.back().y, 1e-4);
+}
+
 TEST_F(BoundarySession, LayerZeroCutToTheContoursOfLayerOne) {
     // The dialog proposes layer 1; Enter takes it.
-    gBoundaryScript = [] { return test::ClipMenuEntry(5) + "key Enter\nwait 800\n"; };
+    gBoundaryScript = [] { return test::ClipMenuEntry(5) + "key Enter\nwait 800\n" + test::kProbe + "quit\n"; };
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     ASSERT_EQ(gBoundaryProbes.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
     const MergeRecs& layer = gBoundaryProbes[0];

@@ -1,7 +1,7 @@
 // Scripted runs of the whole program: the 2D effects list (1400) from the
 // "Draw more" menu bending the layer (square, cylinder, sphere), and the
-// 3D depth list of the Extra menu (kink lines, trimming at lines, the tool
-// refused). The lists open at the view cursor: the wrapped command adds the
+// 3D depth list of the Extra menu (kink lines, the tool refused; its
+// cutting at lines is run in tests/cycles/BooleanMergeProgramRunTest.cpp). The lists open at the view cursor: the wrapped command adds the
 // clicks on its list once it knows where the list lies.
 #include <gtest/gtest.h>
 
@@ -129,7 +129,8 @@ class LayerEffectsDistortRun : public LayerEffectsRun {
 public:
     void Check(i32 entry) {
         gEffectsEntry = entry;
-        gEffectsAfter = entry == 1 ? nullptr : +[] { return std::string("key F1\nwait 500\n"); };
+        // The screen starts on the radius: Enter on it and on the fineness.
+        gEffectsAfter = entry == 1 ? nullptr : +[] { return std::string("wait 200\npng screen.png\nkey Enter\nwait 100\nkey Enter\nwait 500\n"); };
         RunWith(EffectsRect, [] { return test::BarMenuEntry('R', 9, kCmdDistortionMenu) + "wait 300\n"; });
         ASSERT_EQ(gEffectsLooks.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
         const Records& out = gEffectsLooks[0];
@@ -156,6 +157,50 @@ public:
 TEST_F(LayerEffectsDistortRun, SquareFromTheDrawMoreMenu) { Check(1); }
 TEST_F(LayerEffectsDistortRun, CylinderAboutAVerticalAxis) { Check(3); }
 TEST_F(LayerEffectsDistortRun, Sphere) { Check(5); }
+
+// A radius typed on the screen bends by that radius; Esc and the right
+// button leave the layer as it was.
+class LayerEffectsScreenRun : public LayerEffectsRun {
+public:
+    void Check(int which);
+};
+
+void LayerEffectsScreenRun::Check(int which) {
+    struct Case {
+        std::string keys;
+        f64 radius;  // 0: cancelled
+    };
+    const Case cases[] = {{"text 7\nkey Enter\nwait 100\nkey Enter\nwait 500\n", 7.0},
+                          {"key Esc\nwait 300\n", 0.0},
+                          {"down right 900 800\nwait 50\nup right 900 800\nwait 300\n", 0.0}};
+    static std::string keys;
+    {
+        const Case& c = cases[which];
+        keys = "wait 200\n" + c.keys;
+        gEffectsEntry = 2;
+        gEffectsAfter = [] { return keys; };
+        RunWith(EffectsRect, [] { return test::BarMenuEntry('R', 9, kCmdDistortionMenu) + "wait 300\n"; });
+        ASSERT_EQ(gEffectsLooks.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
+        if (c.radius == 0.0) {
+            EXPECT_EQ(test::Pack(gEffectsLooks[0]), test::Pack(gEffectsLayer)) << c.keys;
+            return;
+        }
+        TExtent3D e{};
+        e.min = R(1, gEffectsOx, gEffectsOy);
+        e.max = R(5, gEffectsOx + 40, gEffectsOy + 20);
+        TDistortion d = DistortionPreset(1, e);
+        d.radius = c.radius;
+        LimitDistortionRadii(d);
+        Records want;
+        ASSERT_TRUE(DistortRecords(gEffectsLayer, d, want));
+        ASSERT_EQ(gEffectsLooks[0].size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(+gEffectsLooks[0][i].y, +want[i].y, 2e-3) << i;
+    }
+}
+
+TEST_F(LayerEffectsScreenRun, ATypedRadius) { Check(0); }
+TEST_F(LayerEffectsScreenRun, EscCancels) { Check(1); }
+TEST_F(LayerEffectsScreenRun, TheRightButtonCancels) { Check(2); }
 
 Records EffectsKinkLayer() {
     const f32 x = gEffectsOx, y = gEffectsOy;
@@ -200,22 +245,73 @@ TEST_F(LayerEffectsRun, KinkDepthsFromTheDepthList) {
     }
 }
 
-TEST_F(LayerEffectsRun, TrimAtLinesKeepsThePickedSide) {
-    gEffectsEntry = 3;
-    gEffectsAfter = [] { return EffectsPickRectAndLine() + EffectsClickWorld(gEffectsOx + 30, gEffectsOy + 10) + "wait 300\n"; };
-    RunWith(EffectsKinkLayer, [] { return test::BarMenuEntry('A', 10, kCmdDepthList) + "wait 300\n"; });
-    ASSERT_EQ(gEffectsLooks.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
-    const f32 x = gEffectsOx;
-    f32 minX = 1e9f;
-    int moves = 0;
-    for (const TVectorRecord& r : gEffectsLooks[0]) {
-        if (r.x == x + 20 && r.kind == 11 && r.y < gEffectsOy) continue;  // the line, back in the layer
-        minX = std::min(minX, f32(r.x));
-        moves += r.kind == 11;
+// A picked vertex, a dragged window and a cancelled depth question: the
+// layer afterwards is the kernel's result for the picked contour, or the
+// layer as it was, byte for byte.
+class LayerEffectsVertexRun : public LayerEffectsRun {
+public:
+    void Check(int which);
+};
+
+void LayerEffectsVertexRun::Check(int which) {
+    struct Case {
+        const char* what;
+        std::string (*after)();
+        int want;  // 0 unchanged, 1 vertex 1 at depth 2, 2 window at depth 2
+    };
+    const Case cases[] = {
+        {"vertex", [] { return EffectsClickWorld(gEffectsOx + 40, gEffectsOy) + test::TypedField("2") + "wait 300\n"; },
+         1},
+        {"window",
+         [] {
+             const std::string a = EffectsAt(gEffectsOx + 25, gEffectsOy - 5), b = EffectsAt(gEffectsOx + 45, gEffectsOy + 5);
+             return "move " + a + "\nwait 50\ndown left " + a + "\nwait 100\nmove " + b + "\nwait 100\nup left " + b +
+                    "\nwait 300\n" + test::TypedField("2") + "wait 300\n";
+         },
+         2},
+        {"cancel", [] { return EffectsClickWorld(gEffectsOx + 40, gEffectsOy) + "wait 200\nkey Esc\nwait 300\n"; }, 0},
+    };
+    {
+        const Case& c = cases[which];
+        gEffectsSettings = EffectsDeepTool;
+        gEffectsEntry = 1;
+        gEffectsAfter = c.after;
+        RunWith(EffectsKinkLayer, [] { return test::BarMenuEntry('A', 10, kCmdDepthList) + "wait 300\n"; });
+        ASSERT_EQ(gEffectsLooks.size(), 1u) << c.what << ReadAll(RunPath("MENUREC.TXT"));
+        const Records rect(gEffectsLayer.begin(), gEffectsLayer.begin() + 5);
+        const Records line(gEffectsLayer.begin() + 5, gEffectsLayer.end());
+        // The picked contour goes back after the rest of the layer.
+        Records want = line;
+        want.insert(want.end(), rect.begin(), rect.end());
+        if (c.want == 1) {
+            want = line;
+            const Records v = VertexDepthRecords(rect, 1, 2.0f, 0.5f);
+            want.insert(want.end(), v.begin(), v.end());
+        } else if (c.want == 2) {
+            TExtent2D w{};
+            w.min = TQ2RRecord{1, gEffectsOx + 25, gEffectsOy - 5};
+            w.max = TQ2RRecord{5, gEffectsOx + 45, gEffectsOy + 5};
+            want = line;
+            const Records v = WindowDepthRecords(rect, w, 2.0f, 0.5f);
+            want.insert(want.end(), v.begin(), v.end());
+        }
+        const Records& out = gEffectsLooks[0];
+        ASSERT_EQ(out.size(), want.size()) << c.what;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(+out[i].kind, +want[i].kind) << c.what << i;
+            EXPECT_NEAR(+out[i].x, +want[i].x, 1e-3) << c.what << i;
+            EXPECT_NEAR(+out[i].y, +want[i].y, 1e-3) << c.what << i;
+            EXPECT_FLOAT_EQ(+out[i].value, +want[i].value) << c.what << i;
+        }
+        if (c.want == 0) {
+            EXPECT_EQ(test::Pack(out), test::Pack(want)) << "cancel restores the contour byte for byte";
+        }
     }
-    EXPECT_NEAR(minX, x + 20, 1e-3) << "only the right half stays";
-    EXPECT_GE(moves, 1);
 }
+
+TEST_F(LayerEffectsVertexRun, APickedVertex) { Check(0); }
+TEST_F(LayerEffectsVertexRun, AWindowDraggedFromThePick) { Check(1); }
+TEST_F(LayerEffectsVertexRun, ACancelledDepthRestoresTheLayer) { Check(2); }
 
 TEST_F(LayerEffectsRun, ATrimmingRunsWithoutADepthToolTheKinksDoNot) {
     gEffectsEntry = 2;

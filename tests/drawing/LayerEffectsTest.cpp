@@ -309,20 +309,6 @@ TEST(VertexDepths, PickedVertexAndWindow) {
                           R(128, 0, 0, 1)}));
 }
 
-TEST(TrimAtLines, PiecesOnThePickedSideStay) {
-    const Records square = {M(0, 0), L(10, 0), L(10, 10), L(0, 10), L(0, 0)};
-    const Records line = {M(-5, 4), L(15, 4)};
-    // Below the line: the piece from (0,4) round the bottom to (10,4).
-    const Records below = TrimAtLinesRecords(square, line, 5, 1);
-    EXPECT_EQ(test::Pack(below), test::Pack({M(0, 0), L(10, 0), L(10, 4), M(0, 4), L(0, 0)}));
-    const Records above = TrimAtLinesRecords(square, line, 5, 9);
-    EXPECT_EQ(test::Pack(above), test::Pack({M(10, 4), L(10, 10), L(0, 10), L(0, 4)}));
-    // A contour the line does not cross stays whole on its side, goes on the
-    // other.
-    EXPECT_EQ(TrimAtLinesRecords({M(0, 6), L(5, 8)}, line, 5, 9).size(), 2u);
-    EXPECT_TRUE(TrimAtLinesRecords({M(0, 6), L(5, 8)}, line, 5, 1).empty());
-}
-
 TEST(DrillMarks, CentreAndCornerRecords) {
     TExtent2D area{};
     area.min = TQ2RRecord{1, 10, 20};
