@@ -18,6 +18,8 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/settings/ParamStore.h"
+#include "nc/DinIsoImport.h"
+#include "shell/DialogFields.h"
 #include "platform/PascalFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
@@ -143,6 +145,8 @@ TEST_F(GImportRun, ExportedDrawingReadBackIntoAnEmptyLayer) {
         TDinIsoSettings st = test::StoredRecord14();
         st.CurrentDialect = 0;
         test::StoreRecord14(st);
+        // The import dialog opens on automatic centres, 3D off.
+        ParamPut<u8>(0, kDinIsoOptionsAt, kDinIsoCentreAuto);
         std::string s = "wait 2500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" + test::ExportRouteScript("ROUND") + test::kProbe + "wait 300\n";
         s += GImportMenuEntry(3027) + "wait 800\n" + test::TapCentre(FileDialogLayout().nameField) + "text ROUND.TXT" +
              "\nwait 20\nkey Enter\nwait 800\nkey Enter\nwait 300\nkey F1\nwait 1500\nquit\n";
@@ -156,6 +160,7 @@ TEST_F(GImportRun, ExportedDrawingReadBackIntoAnEmptyLayer) {
     EXPECT_NE(program.find("G3"), std::string::npos) << "the circle as arcs";
     const std::vector<TVectorRecord> back = test::ReadRecordFile(RunPath("Layer2.TMP"));
     ASSERT_FALSE(back.empty()) << log;
+    EXPECT_EQ(test::CountKind(back, 12), 0) << "3D off: plain contours";
     std::string calls;
     ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T3 P3 D1 Z0\n", calls)) << ReadAll(RunPath("rs274.log"));
     const double d = test::GHausdorff(RunDir(), test::RecordsGeometry(back), test::Rs274Geometry(calls, 1.0));
