@@ -216,8 +216,13 @@ void InsertHoldingTab(TLeadRecords& records, bool& refused, f32 depth, f32 lengt
                 TVectorRecord mid = c;
                 mid.x = f32(c.x + (f64(a.x) - c.x) * t);
                 mid.y = f32(c.y + (f64(a.y) - c.y) * t);
-                records.insert(records.begin() + k, mid);  // the split point keeps the cut's depth
+                // The split point at the cut's depth, and where the cut lies
+                // below the tab top a second one raised with the stretch:
+                // the tool steps up there, so the whole length G lies at the
+                // tab top (one point would ramp up over the split segment).
+                records.insert(records.begin() + k, mid);
                 ++k;
+                if (!(mid.kind == 12 && mid.value <= depth)) records.insert(records.begin() + k, mid);
             }
             break;
         }

@@ -11,6 +11,9 @@
 #include "drawing/Selection.h"
 #include "drawing/UndoStore.h"
 #include "foundation/base/RealText.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -435,13 +438,23 @@ bool TabsOnAllContours(const TTabSettings& s, bool pathLayer) {
     (void)pathLayer;
     if (run.badTools > 0) CheckTabTool(TToolRecord{}, s.height);
     if (run.refused > 0) ShowInfo(LeadText(kLeadMsgTabRefused));
-    // The whole file is written under a second name and then renamed, so a
-    // failed write leaves the layer as it was.
-    const std::string temp = layer + ".new";
-    if (!SaveRecordList(temp, out, false) || std::rename(temp.c_str(), layer.c_str()) != 0) {
-        std::remove(temp.c_str());
+    // The whole file is written under the layer's backup name and then put
+    // in its place, so a failed write leaves the layer as it was. The names
+    // are the system's own (drive and backslash form): only the file
+    // wrappers resolve them.
+    std::string temp;
+    BackupFileName(layer, temp);
+    const i32 savedError = CamError;
+    CamError = 0;
+    if (!SaveRecordList(temp, out, false)) {
+        EraseIfExists(temp);
         return false;
     }
+    ReplaceFile(temp, layer);
+    const bool replaced = CamError == 0;
+    if (!replaced) EraseIfExists(temp);
+    else CamError = savedError;
+    if (!replaced) return false;
     CountCurrentLayerRecords();
     return true;
 }
