@@ -7,6 +7,7 @@
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/settings/ToolDefaults.h"
 #include "toolpath/MachiningPasses.h"
+#include "toolpath/Outlines.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathEnds.h"
 #include "toolpath/ToolTable.h"
@@ -51,8 +52,10 @@ TLeadRecords LeadFromBuffer(TRecordBuffer& b) {
 
 bool LeadFootPoint(const TLeadRecords& contour, i32 i, f32 px, f32 py, f32& fx, f32& fy) {
     if (!LeadContourClosed(contour) || i < 1 || i >= i32(contour.size())) return false;
-    const TVectorRecord& a = contour[std::size_t(i - 1)];
-    const TVectorRecord& b = contour[std::size_t(i)];
+    return TabFootPoint(contour[std::size_t(i - 1)], contour[std::size_t(i)], fx, fy, px, py);
+}
+
+bool TabFootPoint(const TVectorRecord& a, const TVectorRecord& b, f32& fx, f32& fy, f32 px, f32 py) {
     const f64 dx = f64(b.x) - a.x, dy = f64(b.y) - a.y;
     const f64 len2 = dx * dx + dy * dy;
     if (len2 < 1e-12) return false;
@@ -213,8 +216,13 @@ void InsertHoldingTab(TLeadRecords& records, bool& refused, f32 depth, f32 lengt
                 TVectorRecord mid = c;
                 mid.x = f32(c.x + (f64(a.x) - c.x) * t);
                 mid.y = f32(c.y + (f64(a.y) - c.y) * t);
-                records.insert(records.begin() + k, mid);  // the split point keeps the cut's depth
+                // The split point at the cut's depth, and where the cut lies
+                // below the tab top a second one raised with the stretch:
+                // the tool steps up there, so the whole length G lies at the
+                // tab top (one point would ramp up over the split segment).
+                records.insert(records.begin() + k, mid);
                 ++k;
+                if (!(mid.kind == 12 && mid.value <= depth)) records.insert(records.begin() + k, mid);
             }
             break;
         }
@@ -248,6 +256,80 @@ TLeadRecords TabAtFootRecords(const TLeadRecords& contour, i32 i, f32 fx, f32 fy
     out.push_back(LeadRecord(10, fx, fy, 0.0f));
     InsertHoldingTab(out, refused, depth, length);
     return out;
+}
+
+f32 TabOffsetDistance(const TToolRecord& tool, f32 height) {
+    return f32(2.0 * (f64(tool.FrS) + (f64(tool.FEt) - height) * std::tan(f64(tool.FWi) * kDegToRad)));
+}
+
+bool TabOffsetLoopRecords(const TLeadRecords& contour, i32 i, f32 fx, f32 fy, f32 length, f32 distance,
+                          TLeadRecords& stretch, TLeadRecords& loop) {
+    stretch.clear();
+    loop.clear();
+    const i32 n = i32(contour.size());
+    if (!LeadContourClosed(contour) || i < 1 || i >= n) return false;
+    const f64 half = f64(length) / 2;
+    const auto at = [&](i32 k) -> const TVectorRecord& { return contour[std::size_t(k)]; };
+    // Back from F: along i - 1, i - 2, ..., from record 1 on to the last
+    // record (the same point as record 0).
+    f64 left = half;
+    f64 px = fx, py = fy;
+    i32 k = i - 1;  // the point walked to next
+    TLeadRecords back;
+    for (i32 guard = 0; guard <= n; ++guard) {
+        const f64 seg = std::hypot(f64(at(k).x) - px, f64(at(k).y) - py);
+        if (seg >= left) {
+            const f64 t = seg > 0 ? left / seg : 0.0;
+            px += (f64(at(k).x) - px) * t;
+            py += (f64(at(k).y) - py) * t;
+            break;
+        }
+        left -= seg;
+        px = at(k).x;
+        py = at(k).y;
+        back.push_back(LeadRecord(10, px, py, 0.0f));
+        k = k == 0 ? n - 2 : k - 1;
+        if (guard == n) return false;
+    }
+    stretch.push_back(LeadRecord(11, px, py, 0.0f));
+    for (auto it = back.rbegin(); it != back.rend(); ++it) stretch.push_back(*it);
+    // Forward from F: along i, i + 1, ..., from the last record on to record 1.
+    left = half;
+    px = fx;
+    py = fy;
+    k = i;
+    for (i32 guard = 0; guard <= n; ++guard) {
+        const f64 seg = std::hypot(f64(at(k).x) - px, f64(at(k).y) - py);
+        if (seg >= left) {
+            const f64 t = seg > 0 ? left / seg : 0.0;
+            px += (f64(at(k).x) - px) * t;
+            py += (f64(at(k).y) - py) * t;
+            break;
+        }
+        left -= seg;
+        px = at(k).x;
+        py = at(k).y;
+        stretch.push_back(LeadRecord(10, px, py, 0.0f));
+        k = k == n - 1 ? 1 : k + 1;
+        if (guard == n) return false;
+    }
+    stretch.push_back(LeadRecord(10, px, py, 0.0f));
+    // Points walked over exactly at F or at the ends would give zero-length
+    // segments to the offset.
+    TLeadRecords clean;
+    for (const TVectorRecord& r : stretch)
+        if (clean.empty() || std::hypot(f64(r.x) - clean.back().x, f64(r.y) - clean.back().y) > 1e-6)
+            clean.push_back(r);
+    stretch = clean;
+    if (stretch.size() < 2) return false;
+    TLeadRecords inner, outer;
+    OffsetPolyline(stretch, inner, 0, -distance);
+    OffsetPolyline(stretch, outer, 0, -distance - 0.02f);
+    if (inner.size() < 2 || outer.size() < 2) return false;
+    loop = inner;
+    for (auto it = outer.rbegin(); it != outer.rend(); ++it) loop.push_back(LeadRecord(10, it->x, it->y, 0.0f));
+    loop.push_back(LeadRecord(10, inner.front().x, inner.front().y, 0.0f));
+    return true;
 }
 
 TLeadRecords TabsOnAllRecords(const TLeadRecords& in, const TToolRecord& layerTool, f32 width, f32 height,

@@ -28,6 +28,9 @@ struct TLeadSettings {
 // The picked segment of a closed contour (records i - 1 and i) and the foot
 // point of the pick on it, clamped to the segment. False for an open
 // contour, an index out of range or a zero-length segment.
+// The foot of the perpendicular from P on the segment a-b, clamped to it;
+// false for a zero-length segment.
+bool TabFootPoint(const TVectorRecord& a, const TVectorRecord& b, f32& x, f32& y, f32 px, f32 py);
 bool LeadFootPoint(const TLeadRecords& contour, i32 i, f32 px, f32 py, f32& fx, f32& fy);
 
 // The contour restarted at F on segment i: a move-to at F, records i ..
@@ -73,6 +76,16 @@ void InsertHoldingTab(TLeadRecords& records, bool& refused, f32 depth, f32 lengt
 // stretch of G before F raised to Z.
 TLeadRecords TabAtFootRecords(const TLeadRecords& contour, i32 i, f32 fx, f32 fy, f32 toolDepth, f32 depth,
                               f32 length, bool& refused);
+
+// Placement 4 on a plain closed contour: the stretch of the contour G / 2
+// either side of F on segment i (a move at T1, the contour's points
+// between, a line at T2) and the narrow closed outline beside it, offset by
+// -d and -d - 0.02 (right of the contour's direction). False when the
+// contour is open, i is out of range or an offset fails.
+bool TabOffsetLoopRecords(const TLeadRecords& contour, i32 i, f32 fx, f32 fy, f32 length, f32 distance,
+                          TLeadRecords& stretch, TLeadRecords& loop);
+// The outline's offset distance d = 2 (FrS + (FEt - B) tan FWi).
+f32 TabOffsetDistance(const TToolRecord& tool, f32 height);
 
 // Placement 3 over a whole layer: every contour gets a tab at its end, with
 // G and Z from the tool of the block it lies in (header records 150..157;

@@ -11,6 +11,9 @@
 #include "drawing/Selection.h"
 #include "drawing/UndoStore.h"
 #include "foundation/base/RealText.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -22,6 +25,7 @@
 #include "foundation/screen/DrawLayer.h"
 #include "shell/DialogFields.h"
 #include "toolpath/PathBlocks.h"
+#include "toolpath/PathEnds.h"
 #include "toolpath/ToolTable.h"
 #include "ui/MenuLists.h"
 #include "ui/ParamDialog.h"
@@ -155,6 +159,33 @@ void WriteLeadSettings(const TLeadSettings& s) {
     ParamPut<u16>(0, kLeadSideAt, s.side);
 }
 
+void BuildApproachMenu(const TLeadSettings& s, f32 percent, f32 length, i16 x, i16 y, TMenuList& m) {
+    InitMenuList(m);
+    m.X = x;
+    m.Y = y;
+    m.Title = MessageText(kLeadMsgMenuTitle, 20);
+    const bool arc = s.mode <= 2;
+    const bool feedOn = length >= 0.01f;
+    const auto put = [&](int k, const std::string& caption, const char* key, i16 state) {
+        m.Captions[std::size_t(k - 1)] = caption.substr(0, 49);
+        m.Keywords[std::size_t(k - 1)] = key;
+        m.States[std::size_t(k - 1)] = state;
+    };
+    put(1, LeadText(2850), "_ANFTANGEIN", s.mode == 1 ? 33 : 34);
+    put(2, LeadText(2851), "_ANFTANGEINAUS", s.mode == 2 ? 33 : 34);
+    put(3, LeadText(2852), "_ANF3DKONTUR", s.mode == 3 ? 33 : 34);
+    put(4, LeadText(2853), "_ANF3DTANG", s.mode == 4 ? 33 : 34);
+    put(5, LeadText(1303) + " " + LeadText(2561), "_ANFVONRECHTS", s.mode == 3 ? 67 : (s.side == 1 ? 65 : 66));
+    put(6, LeadText(1303) + " " + LeadText(2560), "_ANFVONLINKS", s.mode == 3 ? 67 : (s.side == 2 ? 65 : 66));
+    put(7, LeadText(3484) + ":" + LeadNumber(s.arcAngle, 3) + "\xB0", "BogRAWEW", arc ? 17 : 19);
+    put(8, LeadText(3485) + ":" + LeadNumber(s.radiusFactor, 3) + "x", "ProjER", arc ? 17 : 19);
+    put(9, LeadText(2854) + ":" + LeadNumber(s.rampAngle, 3) + "\xB0", "SpanEintWi", arc ? 19 : 17);
+    put(10, LeadText(2855) + ":" + LeadNumber(s.sideAngle, 3) + "\xB0", "_ANFTANGWI", s.mode == 4 ? 17 : 19);
+    put(11, LeadText(2881) + ":" + LeadNumber(percent, 0) + "%", "_VorschubMind", feedOn ? 49 : 51);
+    put(12, LeadText(2882) + ":" + LeadNumber(length, 3) + "mm", "_AusfahrStre", feedOn ? 49 : 51);
+    put(13, LeadText(2040), "OK", 81);
+}
+
 bool ApproachMenu() {
     TLeadSettings s = ReadLeadSettings();
     f32 percent = LeadClamp(ParamGet<f32>(kLeadFeedRecord, kLeadFeedPercentAt), 1, 100, 100);
@@ -162,30 +193,8 @@ bool ApproachMenu() {
     const i16 x = CursorPosX, y = i16(CursorPosY - 32);
     for (;;) {
         TMenuList m;
-        InitMenuList(m);
-        m.X = x;
-        m.Y = y;
-        m.Title = MessageText(kLeadMsgMenuTitle, 20);
+        BuildApproachMenu(s, percent, length, x, y, m);
         const bool arc = s.mode <= 2;
-        const bool feedOn = length >= 0.01f;
-        const auto put = [&](int k, const std::string& caption, const char* key, i16 state) {
-            m.Captions[std::size_t(k - 1)] = caption.substr(0, 49);
-            m.Keywords[std::size_t(k - 1)] = key;
-            m.States[std::size_t(k - 1)] = state;
-        };
-        put(1, LeadText(2850), "_ANFTANGEIN", s.mode == 1 ? 33 : 34);
-        put(2, LeadText(2851), "_ANFTANGEINAUS", s.mode == 2 ? 33 : 34);
-        put(3, LeadText(2852), "_ANF3DKONTUR", s.mode == 3 ? 33 : 34);
-        put(4, LeadText(2853), "_ANF3DTANG", s.mode == 4 ? 33 : 34);
-        put(5, LeadText(1303) + " " + LeadText(2561), "_ANFVONRECHTS", s.mode == 3 ? 67 : (s.side == 1 ? 65 : 66));
-        put(6, LeadText(1303) + " " + LeadText(2560), "_ANFVONLINKS", s.mode == 3 ? 67 : (s.side == 2 ? 65 : 66));
-        put(7, LeadText(3484) + ":" + LeadNumber(s.arcAngle, 3) + "\xB0", "BogRAWEW", arc ? 17 : 19);
-        put(8, LeadText(3485) + ":" + LeadNumber(s.radiusFactor, 3) + "x", "ProjER", arc ? 17 : 19);
-        put(9, LeadText(2854) + ":" + LeadNumber(s.rampAngle, 3) + "\xB0", "SpanEintWi", arc ? 19 : 17);
-        put(10, LeadText(2855) + ":" + LeadNumber(s.sideAngle, 3) + "\xB0", "_ANFTANGWI", s.mode == 4 ? 17 : 19);
-        put(11, LeadText(2881) + ":" + LeadNumber(percent, 0) + "%", "_VorschubMind", feedOn ? 49 : 51);
-        put(12, LeadText(2882) + ":" + LeadNumber(length, 3) + "mm", "_AusfahrStre", feedOn ? 49 : 51);
-        put(13, LeadText(2040), "OK", 81);
         RunMenuList(m);
         u8 res = 0;
         switch (m.Result) {
@@ -283,13 +292,79 @@ void ApproachMovesCommand() {
         if (inBlock) CheckApproachTool(tool, s.mode);  // shown; the contour is processed either way
         f32 fx = 0, fy = 0;
         if (!CheckPickedContour(contour, seg, at.x, at.y, fx, fy)) continue;
-        TLeadRecords edited = s.mode <= 2 ? ArcApproachRecords(contour, seg, fx, fy, s, tool.FrS, &tool)
-                                          : RampApproachRecords(contour, seg, fx, fy, s, tool.FEt);
-        if (s.mode > 2 && !edited.empty()) ReduceFeedAtContourEnd(edited, tool);
+        const TLeadRecords edited = s.mode <= 2 ? WriteArcApproach(contour, seg, fx, fy, s, tool)
+                                                : WriteRampApproach(contour, seg, fx, fy, s, tool);
         if (edited.empty()) continue;
         if (!saved) saved = SaveUndoState(kUndoCurrentLayer);
-        LeadReplaceContour(layer, all, first, end, edited);
+        RewritePathBlockRest(layer, all, first, end, edited);
     }
+}
+
+TLeadRecords WriteArcApproach(const TLeadRecords& contour, i32 i, f32 fx, f32 fy, const TLeadSettings& s,
+                              const TToolRecord& tool) {
+    return ArcApproachRecords(contour, i, fx, fy, s, tool.FrS, &tool);
+}
+
+TLeadRecords WriteRampApproach(const TLeadRecords& contour, i32 i, f32 fx, f32 fy, const TLeadSettings& s,
+                               const TToolRecord& tool) {
+    TLeadRecords out = RampApproachRecords(contour, i, fx, fy, s, tool.FEt);
+    // The reduced end feed is set back after the contour's last point.
+    if (!out.empty()) ReduceFeedAtContourEnd(out, tool);
+    return out;
+}
+
+bool WriteLeadArc(f32 cx, f32 cy, f32 fx, f32 fy, f32 sweepSign, f32 arcAngleDeg, bool leadIn, u8 kind, f32 value,
+                  TLeadRecords& out) {
+    return LeadArcRecords(cx, cy, fx, fy, sweepSign, arcAngleDeg, leadIn, kind, value, out);
+}
+
+bool WriteFeedResetRecord(TLeadRecords& records, const TToolRecord& tool) {
+    const TPathEndFeed f = PathEndFeedSettings();
+    if (!(f.length >= 0.01f) || !(f.percent <= 99.0f) || !(tool.VXY >= 0.01f)) return false;
+    TVectorRecord r{};
+    r.kind = kKindToolFeed;
+    r.x = tool.VXY;
+    r.y = tool.FEt;
+    r.value = tool.Off;
+    records.push_back(r);
+    return true;
+}
+
+bool RewritePathBlockRest(const std::string& layer, TLeadRecords& all, i32 first, i32 end,
+                          const TLeadRecords& edited) {
+    return LeadReplaceContour(layer, all, first, end, edited);
+}
+
+bool CopyPathBlockRest(const std::string& layer, TLeadRecords& all, i32 first, i32 end, const TLeadRecords& edited) {
+    return LeadReplaceContour(layer, all, first, end, edited);
+}
+
+void WriteBlockEndRecord(TLeadRecords& records) {
+    TVectorRecord r{};
+    r.kind = kKindBlockEnd;
+    records.push_back(r);
+}
+
+TLeadRecords TabAtPickedPoint(const TLeadRecords& contour, i32 i, f32 fx, f32 fy, f32 toolDepth, f32 depth,
+                              f32 length, bool& refused) {
+    return TabAtFootRecords(contour, i, fx, fy, toolDepth, depth, length, refused);
+}
+
+TLeadRecords TabAtContourEnd(const TLeadRecords& contour, f32 depth, f32 length, bool& refused) {
+    TLeadRecords edited = contour;
+    for (TVectorRecord& r : edited)
+        if (r.kind == 10) r.value = 0.0f;
+    InsertHoldingTab(edited, refused, depth, length);
+    return edited;
+}
+
+bool WriteTabOffsetLoop(const TLeadRecords& contour, i32 i, f32 fx, f32 fy, const TToolRecord& tool, f32 height,
+                        f32 length, TLeadRecords& loop) {
+    TLeadRecords stretch;
+    if (!TabOffsetLoopRecords(contour, i, fx, fy, length, TabOffsetDistance(tool, height), stretch, loop)) return false;
+    // The tab's stretch shown in the tab colour.
+    DrawRecordArray(stretch.data(), i32(stretch.size()), kRopCopy, 12);
+    return true;
 }
 
 TTabSettings ReadTabSettings(bool plainLayer) {
@@ -363,13 +438,23 @@ bool TabsOnAllContours(const TTabSettings& s, bool pathLayer) {
     (void)pathLayer;
     if (run.badTools > 0) CheckTabTool(TToolRecord{}, s.height);
     if (run.refused > 0) ShowInfo(LeadText(kLeadMsgTabRefused));
-    // The whole file is written under a second name and then renamed, so a
-    // failed write leaves the layer as it was.
-    const std::string temp = layer + ".new";
-    if (!SaveRecordList(temp, out, false) || std::rename(temp.c_str(), layer.c_str()) != 0) {
-        std::remove(temp.c_str());
+    // The whole file is written under the layer's backup name and then put
+    // in its place, so a failed write leaves the layer as it was. The names
+    // are the system's own (drive and backslash form): only the file
+    // wrappers resolve them.
+    std::string temp;
+    BackupFileName(layer, temp);
+    const i32 savedError = CamError;
+    CamError = 0;
+    if (!SaveRecordList(temp, out, false)) {
+        EraseIfExists(temp);
         return false;
     }
+    ReplaceFile(temp, layer);
+    const bool replaced = CamError == 0;
+    if (!replaced) EraseIfExists(temp);
+    else CamError = savedError;
+    if (!replaced) return false;
     CountCurrentLayerRecords();
     return true;
 }
@@ -413,25 +498,29 @@ void HoldingTabsCommand() {
         if (!PrepareTabValues(tool, s.width, s.height, length, depth)) continue;
         if (!CheckTabContour(contour, length)) continue;
         f32 fx = 0, fy = 0;
-        if (!LeadFootPoint(contour, std::max(seg, 1), at.x, at.y, fx, fy)) continue;
+        const i32 pickedSeg = std::max(seg, 1);
+        if (!TabFootPoint(contour[std::size_t(pickedSeg - 1)], contour[std::size_t(pickedSeg)], fx, fy, at.x, at.y))
+            continue;
         bool refused = false;
         TLeadRecords edited;
         if (s.placement == 1) {
-            edited = TabAtFootRecords(contour, std::max(seg, 1), fx, fy, tool.FEt, depth, length, refused);
+            edited = TabAtPickedPoint(contour, std::max(seg, 1), fx, fy, tool.FEt, depth, length, refused);
         } else if (s.placement == 2) {
-            edited = contour;
-            for (TVectorRecord& r : edited)
-                if (r.kind == 10) r.value = 0.0f;
-            InsertHoldingTab(edited, refused, depth, length);
+            edited = TabAtContourEnd(contour, depth, length, refused);
         } else {
-            continue;  // the offset outline beside the tab is not made yet
+            // Placement 4: the contour stays, the narrow outline beside the
+            // tab follows it.
+            TLeadRecords loop;
+            if (!WriteTabOffsetLoop(contour, std::max(seg, 1), fx, fy, tool, s.height, length, loop)) continue;
+            edited = contour;
+            edited.insert(edited.end(), loop.begin(), loop.end());
         }
         if (refused) {
             ShowInfo(LeadText(kLeadMsgTabRefused));
             continue;  // written without tab: the contour stays as it was
         }
         if (!saved) saved = SaveUndoState(kUndoCurrentLayer);
-        LeadReplaceContour(layer, all, first, end, edited);
+        CopyPathBlockRest(layer, all, first, end, edited);
     }
 }
 

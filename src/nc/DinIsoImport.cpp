@@ -44,6 +44,7 @@ public:
         if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) return;
         const std::string_view line(raw.data() + at, raw.size() - at);
         bool lastOk = true;
+        bool axisWord = false;
         std::size_t i = 0;
         while (i < line.size()) {
             const char c = line[i];
@@ -71,8 +72,8 @@ public:
             lastOk = true;
             switch (c) {
                 case 'F': f_ = v > 30.0 ? v / 1000.0 : v; break;
-                case 'I': i_ = v; byRadius_ = false; break;
-                case 'J': j_ = v; byRadius_ = false; break;
+                case 'I': i_ = v; byRadius_ = false; axisWord = true; break;
+                case 'J': j_ = v; byRadius_ = false; axisWord = true; break;
                 case 'K':
                     lastOk = false;
                     if (!askedK_) {
@@ -83,20 +84,22 @@ public:
                         }
                     }
                     break;
-                case 'R': r_ = v; byRadius_ = true; break;
+                case 'R': r_ = v; byRadius_ = true; axisWord = true; break;
                 case 'S': s_ = v; break;
                 case 'T':
                     t_ = v == 0.0 ? 1.0 : v;
                     toolPending_ = true;
                     break;
-                case 'X': x_ = v; break;
-                case 'Y': y_ = v; break;
-                case 'Z': z_ = v; zGiven_ = true; break;
+                case 'X': x_ = v; axisWord = true; break;
+                case 'Y': y_ = v; axisWord = true; break;
+                case 'Z': z_ = v; zGiven_ = true; axisWord = true; break;
                 default: break;  // A, B, C
             }
         }
         if (result.abort != DinIsoAbort::None || !lastOk) return;
-        Motion();
+        // A block of M, S, F or T words only moves nothing: the modal arc
+        // would otherwise run again from its own end as a full circle.
+        if (axisWord) Motion();
     }
 
     TDinIsoReadResult result;

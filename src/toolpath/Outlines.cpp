@@ -189,6 +189,8 @@ void OffsetContours(const TOffsetList& in, TOffsetList& out, u8 flags, f32 d) {
     }
 }
 
+void OffsetPolyline(const TOffsetList& in, TOffsetList& out, u8 flags, f32 d) { OffsetContours(in, out, flags, d); }
+
 void OutlineVectorFile(const std::string& source, const std::string& target, u8 flags, f32 d) {
     TRecordList in;
     LoadRecordList(source, in);

@@ -29,6 +29,9 @@ using TOffsetList = std::vector<TVectorRecord>;
 // The core: out is replaced; it holds at most 2n + 10 records for n input
 // records (what does not fit is counted as failed).
 void OffsetContours(const TOffsetList& in, TOffsetList& out, u8 flags, f32 d);
+// One open polyline (a move and its lines) offset by d the same way: the
+// ends are shifted along their segments' normals, nothing wraps round.
+void OffsetPolyline(const TOffsetList& in, TOffsetList& out, u8 flags, f32 d);
 // Loads the source, thins it (points within 0.001 go), offsets it and
 // writes the destination (replaced). A short write shows message 8.
 void OutlineVectorFile(const std::string& source, const std::string& target, u8 flags, f32 d);

@@ -232,3 +232,61 @@ TEST(HoldingTabs, EveryContourTakesTheToolOfItsBlock) {
 
 }  // namespace
 }  // namespace quor
+
+namespace quor {
+namespace {
+
+// Placement 4: the stretch G / 2 either side of the foot point, and the
+// narrow closed outline d and d + 0.02 right of it (outside the
+// counter-clockwise rectangle); round a corner the stretch and the outline
+// turn with the contour.
+TEST(HoldingTabs, OffsetLoopBesideTheTabStretch) {
+    const LeadRecs rect = LeadRect();
+    struct Case {
+        i32 seg;
+        f32 fx, fy;
+        std::vector<std::pair<f32, f32>> stretch;
+    };
+    const Case cases[] = {
+        {1, 20, 0, {{18, 0}, {22, 0}}},
+        {1, 39, 0, {{37, 0}, {40, 0}, {40, 1}}},          // forward over the corner
+        {1, 1, 0, {{0, 1}, {0, 0}, {3, 0}}},              // back from record 1 to the last record
+        {4, 0, 1, {{0, 3}, {0, 0}, {1, 0}}},              // forward from the last record to record 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fx) + "," + std::to_string(c.fy));
+        LeadRecs stretch, loop;
+        ASSERT_TRUE(TabOffsetLoopRecords(rect, c.seg, c.fx, c.fy, 4.0f, 3.0f, stretch, loop));
+        ASSERT_EQ(stretch.size(), c.stretch.size());
+        for (std::size_t k = 0; k < stretch.size(); ++k) {
+            EXPECT_EQ(stretch[k].kind, k == 0 ? 11 : 10);
+            EXPECT_NEAR(stretch[k].x, c.stretch[k].first, 1e-4);
+            EXPECT_NEAR(stretch[k].y, c.stretch[k].second, 1e-4);
+        }
+        // Closed, a move and lines, every point 3 or 3.02 outside the
+        // rectangle (its distance to the nearest edge, outside).
+        ASSERT_GE(loop.size(), 5u);
+        EXPECT_EQ(loop.front().kind, 11);
+        EXPECT_NEAR(loop.front().x, loop.back().x, 1e-5);
+        EXPECT_NEAR(loop.front().y, loop.back().y, 1e-5);
+        for (const TVectorRecord& r : loop) {
+            const f64 ox = std::max({0.0 - r.x, f64(r.x) - 40.0, 0.0}), oy = std::max({0.0 - r.y, f64(r.y) - 30.0, 0.0});
+            const f64 out = std::max(ox, oy);
+            EXPECT_TRUE(std::fabs(out - 3.0) < 1e-3 || std::fabs(out - 3.02) < 1e-3 || std::hypot(ox, oy) > 3.0)
+                << r.x << "," << r.y;
+        }
+    }
+    // The outline's distance from the tool: 2 (FrS + (FEt - B) tan FWi).
+    TToolRecord t{};
+    t.FrS = 1.5f;
+    t.FEt = 3.0f;
+    t.FWi = 45.0f;
+    EXPECT_NEAR(TabOffsetDistance(t, 1.0f), 2 * (1.5 + 2.0), 1e-5);
+    LeadRecs stretch, loop;
+    LeadRecs open = rect;
+    open.pop_back();
+    EXPECT_FALSE(TabOffsetLoopRecords(open, 1, 20, 0, 4, 3, stretch, loop));
+}
+
+}  // namespace
+}  // namespace quor

@@ -4,20 +4,29 @@
 // holds the program's contours as rs274 reads them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "../toolpath/PathRecordFiles.h"
+#include <cmath>
+
 #include "DinIsoJob.h"
 #include "DinIsoReadGeometry.h"
+#include "Record14.h"
 #include "exchange/FormatMenus.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/settings/ParamStore.h"
+#include "nc/DinIsoImport.h"
+#include "shell/DialogFields.h"
 #include "platform/PascalFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
+#include "shell/MainLoop.h"
+#include "support/ExportScript.h"
 #include "support/MenuScript.h"
+#include "toolpath/ToolTable.h"
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
 #include "ui/MenuLists.h"
@@ -98,6 +107,68 @@ TEST_F(GImportRun, ProgramReadIntoTheEmptyLayerFromTheMenu) {
     const double d = test::GHausdorff(RunDir(), test::RecordsGeometry(back), test::Rs274Geometry(calls, 1.0));
     EXPECT_GE(d, 0.0);
     EXPECT_LT(d, 0.002);
+}
+
+// The probe between export and import: layer 2 (empty) becomes current.
+void GImportToLayer2() { CurrentLayer = 2; }
+
+// A drawing with a rectangle and a circle is exported in dialect 0 from the
+// menu, then read back with "Import NC" into an empty layer: the layer
+// equals rs274's reading of the exported file.
+TEST_F(GImportRun, ExportedDrawingReadBackIntoAnEmptyLayer) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    gGImportRunDir = RunDir();
+    std::vector<TVectorRecord> drawing = {MakeRecord(11, 10, 10), MakeRecord(10, 50, 10), MakeRecord(10, 50, 30),
+                                          MakeRecord(10, 10, 30), MakeRecord(10, 10, 10)};
+    for (int k = 0; k <= 360; ++k) {
+        const double a = k * 3.14159265358979323846 / 180.0;
+        drawing.push_back(MakeRecord(k == 0 ? 11 : 10, f32(80 + 10 * std::cos(a)), f32(20 + 10 * std::sin(a))));
+    }
+    test::WriteRecordFile(RunPath("Layer1.TMP"), drawing);
+    test::WriteRecordFile(RunPath("Layer2.TMP"), {});
+    RegisterCommandHandler(3011, 3011, GImportToLayer2);
+    ShellServices.startWindow = [] {
+        CurrentLayer = 1;
+        CountAllLayerRecords();
+        test::SetArcTolerance(0.005f);
+        TToolRecord t{};
+        GetTool(t, 1);
+        t.WSt = 3;
+        t.FEt = 0.2f;
+        t.VXY = 1.2f;
+        t.EVZ = 0.3f;
+        PutTool(t, 1);
+        std::array<u8, 51> layers{};
+        layers[1] = 1;
+        WriteParamRecord(19, layers.data(), 51);
+        TDinIsoSettings st = test::StoredRecord14();
+        st.CurrentDialect = 0;
+        test::StoreRecord14(st);
+        // The import dialog opens on automatic centres, 3D off.
+        ParamPut<u8>(0, kDinIsoOptionsAt, kDinIsoCentreAuto);
+        std::string s = "wait 2500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" + test::ExportRouteScript("ROUND") + test::kProbe + "wait 300\n";
+        s += GImportMenuEntry(3027) + "wait 800\n" + test::TapCentre(FileDialogLayout().nameField) + "text ROUND.TXT" +
+             "\nwait 20\nkey Enter\nwait 800\nkey Enter\nwait 300\nkey F1\nwait 1500\nquit\n";
+        EXPECT_TRUE(test::RunningBackend->AddScript(s));
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    RegisterCommandHandler(3011, 3011, nullptr);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    const std::string program = ReadAll(RunPath("ROUND.TXT"));
+    ASSERT_FALSE(program.empty()) << log;
+    EXPECT_NE(program.find("G3"), std::string::npos) << "the circle as arcs";
+    const std::vector<TVectorRecord> back = test::ReadRecordFile(RunPath("Layer2.TMP"));
+    ASSERT_FALSE(back.empty()) << log;
+    EXPECT_EQ(test::CountKind(back, 12), 0) << "3D off: plain contours";
+    std::string calls;
+    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T3 P3 D1 Z0\n", calls)) << ReadAll(RunPath("rs274.log"));
+    const double d = test::GHausdorff(RunDir(), test::RecordsGeometry(back), test::Rs274Geometry(calls, 1.0));
+    EXPECT_GE(d, 0.0);
+    EXPECT_LT(d, 0.002);
+    // The drawing itself is where it was: the program's cuts run along it.
+    const double onDrawing = test::GHausdorff(RunDir(), test::RecordsGeometry(drawing), test::RecordsGeometry(back));
+    EXPECT_LT(onDrawing, 0.01);
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ TEST(DinIsoRead, WordsAndMotionsAsATable) {
         // Clockwise half circle of radius 5 from the origin; R4 cannot reach: a line.
         {"G1 X0 Y0 Z0\nG2 X10 Y0 R5\n", 1, "10:0,0,0 13:5,3.142,-3.142", DinIsoAbort::None},
         {"G1 X0 Y0 Z0\nG2 X10 Y0 R4\n", 1, "10:0,0,0 10:10,0,0", DinIsoAbort::None},
+        // A block without axis words after an arc moves nothing (not the
+        // arc again from its end, a full circle).
+        {"G1 X0 Y0 Z0\nG2 X10 Y0 R5\nM9\nS0 F100\n", 1, "10:0,0,0 13:5,3.142,-3.142", DinIsoAbort::None},
         // G17 keeps the mode; G1 as the last word sets it.
         {"G0 X0 Y0 Z0\nG17 X3 Y0\n", 1, "11:0,0,0 11:3,0,0", DinIsoAbort::None},
         {"G0 X0 Y0 Z0\nX3 Y0 G1\n", 1, "11:0,0,0 10:3,0,0", DinIsoAbort::None},
