@@ -23,10 +23,10 @@
 namespace quor::test {
 namespace {
 
-using Recs = std::vector<TQ2RRecord>;
+using RhRecs = std::vector<TQ2RRecord>;
 
 // A closed axis-parallel rectangle starting at its top-left corner.
-void AddRect(Recs& out, float x0, float y0, float x1, float y1) {
+void AddRect(RhRecs& out, float x0, float y0, float x1, float y1) {
     out.push_back({11, x0, y1});
     out.push_back({10, x1, y1});
     out.push_back({10, x1, y0});
@@ -43,20 +43,20 @@ THatchParams RegionParams(float spacing, u8 link) {
     return p;
 }
 
-struct Seg {
+struct RhSeg {
     double x0, y0, x1, y1;
 };
 
 // The drawn segments of a record list (into line-to records).
-std::vector<Seg> Segments(const Recs& r, std::size_t from = 0, std::size_t to = SIZE_MAX) {
-    std::vector<Seg> s;
+std::vector<RhSeg> RhSegments(const RhRecs& r, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    std::vector<RhSeg> s;
     for (std::size_t i = std::max<std::size_t>(from, 1); i < std::min(to, r.size()); ++i)
         if (r[i].kind == 10) s.push_back({r[i - 1].x, r[i - 1].y, r[i].x, r[i].y});
     return s;
 }
 
 // Whether a segment enters the open rectangle.
-bool EntersRect(const Seg& s, double x0, double y0, double x1, double y1) {
+bool EntersRect(const RhSeg& s, double x0, double y0, double x1, double y1) {
     // Clip the segment's parameter range to the open slab in x and in y.
     double lo = 0.0, hi = 1.0;
     auto clip = [&](double p, double d, double a, double b) {
@@ -76,11 +76,11 @@ protected:
         KernelSignals = TKernelSignals{};
         RunDirTest::TearDown();
     }
-    void Write(const std::string& name, const Recs& recs) {
+    void Write(const std::string& name, const RhRecs& recs) {
         WriteAll(RunPath(name), std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * 9));
     }
-    Recs Read(const std::string& name) { return BytesToNarrow(ReadAll(RunPath(name))); }
-    Recs Run(const Recs& src, THatchParams& p, u8 flags, u8& error) {
+    RhRecs Read(const std::string& name) { return BytesToNarrow(ReadAll(RunPath(name))); }
+    RhRecs Run(const RhRecs& src, THatchParams& p, u8 flags, u8& error) {
         Write("SRC.Q2R", src);
         error = 0xFF;
         HatchByRegions("SRC.Q2R", "OUT.Q2R", -1, p, flags, error);
@@ -89,8 +89,8 @@ protected:
 };
 
 // Square A at the upper left, square B (with a square hole) lower right.
-Recs TwoSquares() {
-    Recs r;
+RhRecs TwoSquares() {
+    RhRecs r;
     AddRect(r, 20, 0, 30, 10);   // B, first in the file
     AddRect(r, 23, 3, 27, 7);    // B's hole
     AddRect(r, 0, 20, 10, 30);   // A
@@ -102,7 +102,7 @@ TEST_F(RegionHatchingTest, RegionsInSweepOrderWithHolesFreeAndContoursAfterTheir
         SCOPED_TRACE(int(flags));
         THatchParams p = RegionParams(0.5f, 0);
         u8 error = 0;
-        const Recs out = Run(TwoSquares(), p, flags, error);
+        const RhRecs out = Run(TwoSquares(), p, flags, error);
         ASSERT_EQ(error, 0);
         ASSERT_EQ(CorrIoState, 0);
         ASSERT_FALSE(out.empty());
@@ -117,7 +117,7 @@ TEST_F(RegionHatchingTest, RegionsInSweepOrderWithHolesFreeAndContoursAfterTheir
         for (std::size_t i = firstB; i < out.size(); ++i) EXPECT_GT(+out[i].x, 15) << i;
         // No hatch line enters the hole; lines reach both sides of it.
         bool leftOfHole = false, rightOfHole = false;
-        for (const Seg& s : Segments(out)) {
+        for (const RhSeg& s : RhSegments(out)) {
             if (s.y0 == s.y1 && s.y0 > 3 && s.y0 < 7 && s.x0 > 15) {
                 EXPECT_FALSE(EntersRect(s, 23, 3, 27, 7)) << s.x0 << "," << s.y0 << " " << s.x1;
                 leftOfHole |= std::min(s.x0, s.x1) < 23;
@@ -127,12 +127,12 @@ TEST_F(RegionHatchingTest, RegionsInSweepOrderWithHolesFreeAndContoursAfterTheir
         EXPECT_TRUE(leftOfHole && rightOfHole);
         if (flags == kRegionAppendContours) {
             // A's square follows A's hatch; B's outline and hole end the file.
-            const Recs tail(out.end() - 10, out.end());
+            const RhRecs tail(out.end() - 10, out.end());
             EXPECT_EQ(+tail[0].kind, 11);
             EXPECT_EQ(+tail[0].x, 20);
             EXPECT_EQ(+tail[5].kind, 11);
             EXPECT_EQ(+tail[5].x, 23);
-            const Recs aTail(out.begin() + std::ptrdiff_t(firstB) - 5, out.begin() + std::ptrdiff_t(firstB));
+            const RhRecs aTail(out.begin() + std::ptrdiff_t(firstB) - 5, out.begin() + std::ptrdiff_t(firstB));
             EXPECT_EQ(+aTail[0].kind, 11);
             EXPECT_EQ(+aTail[0].x, 0);
             EXPECT_EQ(+aTail[0].y, 30);
@@ -149,7 +149,7 @@ TEST_F(RegionHatchingTest, LinkedContoursGoOnWithoutLiftOnlyWhenTheLinkCrossesNo
         for (bool bar : {false, true}) {
             SCOPED_TRACE(testing::Message() << start << " " << bar);
             const float cx[4] = {0, 10, 10, 0}, cy[4] = {10, 10, 0, 0};
-            Recs src;
+            RhRecs src;
             for (int k = 0; k <= 4; ++k) {
                 const int i = (start + k) % 4;
                 src.push_back({u8(k == 0 ? 11 : 10), cx[i], cy[i]});
@@ -157,7 +157,7 @@ TEST_F(RegionHatchingTest, LinkedContoursGoOnWithoutLiftOnlyWhenTheLinkCrossesNo
             if (bar) AddRect(src, 0.05f, 2, 9.95f, 8);
             THatchParams p = RegionParams(1.0f, 1);
             u8 error = 0;
-            const Recs out = Run(src, p, kRegionAppendContours, error);
+            const RhRecs out = Run(src, p, kRegionAppendContours, error);
             ASSERT_EQ(error, 0);
             const std::size_t contourAt = out.size() - src.size();
             const TQ2RRecord& first = out[contourAt];
@@ -166,7 +166,7 @@ TEST_F(RegionHatchingTest, LinkedContoursGoOnWithoutLiftOnlyWhenTheLinkCrossesNo
             TQ2RRecord last{};
             for (std::size_t i = 0; i < contourAt; ++i)
                 if (out[i].kind == 10) last = out[i];
-            const Seg link{last.x, last.y, first.x, first.y};
+            const RhSeg link{last.x, last.y, first.x, first.y};
             const bool crosses = bar && EntersRect(link, 0.05, 2, 9.95, 8);
             EXPECT_EQ(+first.kind, crosses ? 11 : 10);
             (crosses ? sawLift : sawStraight) = true;
@@ -174,24 +174,24 @@ TEST_F(RegionHatchingTest, LinkedContoursGoOnWithoutLiftOnlyWhenTheLinkCrossesNo
     }
     EXPECT_TRUE(sawStraight && sawLift);
     // Without linking the contours always start with a lift.
-    Recs sq;
+    RhRecs sq;
     AddRect(sq, 0, 0, 10, 10);
     THatchParams p = RegionParams(1.0f, 0);
     u8 error = 0;
-    const Recs out = Run(sq, p, kRegionAppendContours, error);
+    const RhRecs out = Run(sq, p, kRegionAppendContours, error);
     EXPECT_EQ(+out[out.size() - 5].kind, 11);
 }
 
 TEST_F(RegionHatchingTest, DirectionPerRegionFollowsTheLongerSide) {
-    Recs src;
+    RhRecs src;
     AddRect(src, 0, 0, 2, 20);    // tall
     AddRect(src, 10, 0, 40, 3);   // wide
     THatchParams p = RegionParams(0.5f, 0);
     u8 error = 0;
-    const Recs out = Run(src, p, kRegionAppendContours | kRegionAnglePerRegion, error);
+    const RhRecs out = Run(src, p, kRegionAppendContours | kRegionAnglePerRegion, error);
     ASSERT_EQ(error, 0);
     int vertical = 0, horizontal = 0;
-    for (const Seg& s : Segments(out)) {
+    for (const RhSeg& s : RhSegments(out)) {
         const bool inTall = s.x0 < 5 && s.x1 < 5;
         if (std::fabs(s.x1 - s.x0) < 1e-4 && std::fabs(s.y1 - s.y0) > 1e-3) {
             EXPECT_TRUE(inTall || s.x0 == 10 || s.x0 == 40);
@@ -210,18 +210,18 @@ TEST_F(RegionHatchingTest, DirectionPerRegionFollowsTheLongerSide) {
 }
 
 TEST_F(RegionHatchingTest, ShortSourceGivesIndexErrorAndNoOutput) {
-    Write("OUT.Q2R", Recs{{11, 1, 1}});
+    Write("OUT.Q2R", RhRecs{{11, 1, 1}});
     THatchParams p = RegionParams(0.5f, 0);
     u8 error = 0;
-    const Recs out = Run(Recs{{11, 0, 0}, {10, 1, 0}, {10, 1, 1}}, p, 0, error);
+    const RhRecs out = Run(RhRecs{{11, 0, 0}, {10, 1, 0}, {10, 1, 1}}, p, 0, error);
     EXPECT_EQ(CorrIoState, 1011);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(error, 0);
 }
 
 // Tiny squares on a grid: n contours of 5 records.
-Recs ManySquares(int n) {
-    Recs r;
+RhRecs ManySquares(int n) {
+    RhRecs r;
     r.reserve(std::size_t(n) * 5);
     for (int i = 0; i < n; ++i) {
         const float x = float(i % 250) * 2.0f, y = float(i / 250) * 2.0f;
@@ -237,7 +237,7 @@ TEST_F(RegionHatchingTest, ContourIndexStopsAtItsCapacity) {
     };
     for (const Case c : {Case{45000, true}, Case{45001, false}, Case{45002, false}}) {
         SCOPED_TRACE(c.contours);
-        Recs src = ManySquares(c.contours);
+        RhRecs src = ManySquares(c.contours);
         // Lone move-tos between contours are dropped, not counted.
         src.insert(src.begin() + 5, TQ2RRecord{11, 7, 7});
         Write("IDX.Q2R", src);
@@ -261,17 +261,17 @@ TEST_F(RegionHatchingTest, ContourIndexStopsAtItsCapacity) {
 }
 
 TEST_F(RegionHatchingTest, TooManyContoursHatchesInOnePass) {
-    const Recs src = ManySquares(45001);
+    const RhRecs src = ManySquares(45001);
     THatchParams p = RegionParams(0.4f, 0);
     THatchParams q = p;
     u8 error = 0;
-    const Recs out = Run(src, p, kRegionAppendContours, error);
+    const RhRecs out = Run(src, p, kRegionAppendContours, error);
     EXPECT_EQ(CorrIoState, kRegionTooManyContours);
     ASSERT_EQ(error, 0);
     Write("ONE.Q2R", src);
     u8 e2 = 0;
     HatchQ2R("ONE.Q2R", "ONEOUT.Q2R", -1, q, e2);
-    Recs want = Read("ONEOUT.Q2R");
+    RhRecs want = Read("ONEOUT.Q2R");
     ASSERT_FALSE(want.empty());
     want.insert(want.end(), src.begin(), src.end());
     ASSERT_EQ(out.size(), want.size());
@@ -279,7 +279,7 @@ TEST_F(RegionHatchingTest, TooManyContoursHatchesInOnePass) {
 }
 
 TEST(RegionPointTest, EvenOddWithBoundedRestarts) {
-    Recs square;
+    RhRecs square;
     AddRect(square, 0, 0, 10, 10);
     struct Case {
         double x, y;
@@ -291,13 +291,13 @@ TEST(RegionPointTest, EvenOddWithBoundedRestarts) {
     }
     // A staircase with vertices every 0.0002 mm: the lift always meets the
     // next vertex, and the test still ends.
-    Recs stairs{{11, 0, 0}};
+    RhRecs stairs{{11, 0, 0}};
     for (int k = 1; k <= 40; ++k) stairs.push_back({10, float(k % 2), float(k) * 0.0002f});
     stairs.push_back({10, -5, 0.008f});
     stairs.push_back({10, 0, 0});
     (void)ContourContainsPoint(stairs, 0.5, double(0.0002f));
     // Link test: crossing needs both parameters strictly inside.
-    Recs region;
+    RhRecs region;
     AddRect(region, 0, 0, 10, 10);
     AddRect(region, 4, 4, 6, 6);
     EXPECT_TRUE(LinkCrossesContour(1, 5, 9, 5, region));     // through the hole
@@ -308,7 +308,7 @@ TEST(RegionPointTest, EvenOddWithBoundedRestarts) {
 TEST_F(RegionHatchingTest, DamagedContourFilesNeverCrash) {
     int cases = 300;
     if (const char* env = std::getenv("QUOR_FUZZ_CASES")) cases = std::max(1, std::atoi(env));
-    Recs seed = TwoSquares();
+    RhRecs seed = TwoSquares();
     AddRect(seed, 40, 40, 45, 41);
     const std::string seedBytes(reinterpret_cast<const char*>(seed.data()), seed.size() * 9);
     std::mt19937 rng(1351);
@@ -339,7 +339,7 @@ TEST_F(RegionHatchingTest, DamagedContourFilesNeverCrash) {
         THatchParams p = RegionParams(0.5f, u8(k % 2));
         u8 error = 0;
         HatchByRegions("FUZZ.Q2R", "FZOUT.Q2R", -1, p, u8(k % 4), error);
-        const Recs out = Read("FZOUT.Q2R");
+        const RhRecs out = Read("FZOUT.Q2R");
         for (const TQ2RRecord& r : out) {
             if (!(std::fabs(r.x) <= 1e9f && std::fabs(r.y) <= 1e9f)) {
                 ADD_FAILURE() << "case " << k << " passed on a damaged point";
