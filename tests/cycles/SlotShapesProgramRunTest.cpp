@@ -19,6 +19,7 @@
 #include "foundation/base/MathConstants.h"
 #include "foundation/screen/MainWindow.h"
 #include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
