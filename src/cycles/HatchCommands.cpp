@@ -158,7 +158,7 @@ void HatchDialog(THatchParams& hatch, TCamCycleParams& params, TToolRecord& tool
         SetParamField(f[2], MessageText(kMsgHatchConnect, 39), HatchYes(hatch.linkSegments == 1), 'B', 0, 1, 5, 0);
         HatchPicture(f[2], "CAM_AbrVerb_162x144.GIF", 162, 144);
         SetParamField(f[3], MessageText(kMsgHatchInside, 39), HatchYes(hatch.boundsFromData == 1), 'B', 0, 1, 5, 0);
-        HatchPicture(f[3], "CAM_au\xDF" "en-innen_200x94.GIF", 200, 94);
+        HatchPicture(f[3], "CAM_aussen-innen_200x94.GIF", 200, 94);
         SetParamField(f[4], MessageText(kMsgHatchSpacing, 39), std::clamp(f32(hatch.spacing), 0.01f, 99.999f), 'S', 0.01f,
                       99.999f, 8, 3);
         HatchPicture(f[4], "CAM_Linienab_185x144.GIF", 185, 144);
