@@ -17,6 +17,7 @@
 #include "cycles/CornerEditCommands.h"
 #include "cycles/DrillCommands.h"
 #include "cycles/EdgeTreatmentCommands.h"
+#include "cycles/HatchCommands.h"
 #include "cycles/HelpLineCommands.h"
 #include "cycles/MeasureCommands.h"
 #include "cycles/InlayCommands.h"
@@ -61,6 +62,9 @@ void WireCycles() {
     SetOperationRow(713, ClearingInlay);
     // A milling path of one kind from the selected contours.
     SetOperationRow(700, MillingPathCommand);
+    // Hatching as a path block, and laser hatching in up to six directions.
+    SetOperationRow(50, HatchCommand);
+    SetOperationRow(710, LaserHatchCommand);
     RegisterCommandHandler(84, 84, BooleanMergeCommand);
     // One stretch of a contour replaced or deleted; single points deleted,
     // moved or given a height.

@@ -65,7 +65,7 @@ bool SameRanges(TFile& f, const TContour& a, const TContour& b) {
 }
 
 // The index pass; false when there are too many contours or none.
-bool IndexContours(const std::string& file, std::vector<TContour>& contours) {
+bool IndexCleanupContours(const std::string& file, std::vector<TContour>& contours) {
     contours.clear();
     TContour cur;  // records before the first move form the first contour
     bool open = false, tooMany = false;
@@ -179,7 +179,7 @@ i32 RemoveDuplicateContours(const std::string& file) {
     RenameIfExists(file, kDuplicateBackup);
     if (FileExistsStr(file) || !FileExistsStr(kDuplicateBackup)) return -1;
     std::vector<TContour> contours;
-    if (!IndexContours(kDuplicateBackup, contours)) {
+    if (!IndexCleanupContours(kDuplicateBackup, contours)) {
         ReNameFile(kDuplicateBackup, file);
         return -1;
     }

@@ -109,7 +109,15 @@ void WriteToolDataComment(std::string_view prefix, std::string_view suffix, bool
     const bool variables = tr.ToolVariableWords && DialectOptionsOf(s, StoredDinIsoDialect(s)).BesGravOption == 1;
     const auto put = [&](std::string_view pre, const std::string& text, std::string_view post) {
         std::string line(pre);
-        line += text;
+        // A parenthesis inside a parenthesised comment would end it early (or
+        // nest it), which readers of the program refuse: brackets instead.
+        std::string inner = text;
+        if (post == ")")
+            for (char& ch : inner) {
+                if (ch == '(') ch = '[';
+                else if (ch == ')') ch = ']';
+            }
+        line += inner;
         line += post;
         if (numbered) WriteNcLine(line, ctx);
         else RawLine(line, ctx);

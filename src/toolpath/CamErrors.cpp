@@ -106,6 +106,7 @@ TCamErrorMessage CamErrorMessage(i32 code) {
     case cePropertyLineTooLong: return CamErrorsNumbered(B::ErrorNumber, kMsgPropertyLineTooLong);
     case cePropertyBadText: return CamErrorsNumbered(B::ErrorNumber, kMsgPropertyBadText);
     case cePropertyNotFinite: return CamErrorsNumbered(B::ErrorNumber, kMsgPropertyNotFinite);
+    case ceProfileUnusable: return CamErrorsNumbered(TCamErrorBox::ErrorNumber, kMsgCamProfileUnusable);
     case ceHatchBounds: return Error(kMsgCamHatchBounds);
     case ceHatchNoData: return Error(kMsgCamHatchNoData);
     case ceHatchBadData: return Error(kMsgCamHatchBadData);

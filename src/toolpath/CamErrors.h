@@ -30,6 +30,7 @@ enum TCamError : i32 {
     cePropertyLineTooLong = 16,   // a property line would pass 255 characters: not stored
     cePropertyBadText = 17,       // a quote or line break in a stored name: not stored
     cePropertyNotFinite = 18,     // a stored value that is not a finite number: not stored
+    ceProfileUnusable = 19,       // a height profile without length or with samples that are no numbers
 
     ceHatchBounds = 40,           // hatcher error 20 + 20
     ceHatchNoData = 41,
@@ -68,6 +69,7 @@ constexpr u16 kMsgCamError60 = 59;
 constexpr u16 kMsgCamSharpCorner = 685;
 constexpr u16 kMsgCamToolTooNarrow = 1106;
 constexpr u16 kMsgCamInfo105 = 2330;
+constexpr u16 kMsgCamProfileUnusable = 2395;
 constexpr u16 kMsgContourCrossesItself = 6300;
 constexpr u16 kMsgCrossingAt = 6301;
 // ShowErrorNumber above this shows the file-error label and n - 10000.

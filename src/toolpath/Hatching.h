@@ -37,12 +37,17 @@ struct THatchParams {
     f32 angle;    // line direction, radians counter-clockwise from +x
     u8 boundsFromData;  // 1: hatch inside the contours; 0: between the frame and them
     u8 linkSegments;    // 1: link the runs into paths
-    u8 spare;
+    u8 blockWise;       // 1: region by region (the commands; the kernel ignores it)
     u8 oneWay;          // 1: every line towards +x (ignored when linking)
+    // The commands' settings beside the kernel's (the whole record is the
+    // stored hatch settings): 'J' copy the source contours to the target,
+    // and the laser hatching's direction set.
+    char copyContours;
+    u8 laserDirections;
 };
 #pragma pack(pop)
 
-static_assert(sizeof(THatchParams) == 32);
+static_assert(sizeof(THatchParams) == 34);
 static_assert(offsetof(THatchParams, angle) == 24);
 static_assert(offsetof(THatchParams, oneWay) == 31);
 static_assert(std::is_trivially_copyable_v<THatchParams>);
