@@ -183,7 +183,9 @@ private:
             for (std::size_t i = 1; i < n; ++i)
                 if (!(off(run_[i].x, run_[i].y) < tol_)) return false;
         }
-        const double mid = double(tol_) * ArcDeviationDivisor(f32(k.r));
+        // Nearly collinear points give radii beyond any float: narrowed only
+        // once bounded (a NaN stays one and gets its divisor).
+        const double mid = double(tol_) * ArcDeviationDivisor(f32(std::min(k.r, 1e30)));
         for (std::size_t i = 0; i + 1 < n; ++i) {
             const double x = (double(run_[i].x) + run_[i + 1].x) / 2, y = (double(run_[i].y) + run_[i + 1].y) / 2;
             if (!(off(x, y) < mid)) return false;

@@ -184,7 +184,7 @@ bool OpenDocumentByName(const std::string& path, u8 flags) {
         WriteTextBlockHeader(TextBlockHeader, 0);
         const TPartLoad load = LoadPartFile(path, kPartOpen);
         ShowPartLoaded(load, kPartOpen);
-        complete = load.loaded;
+        complete = load.loaded && !load.damaged;
     } else {
         ResetTextStore();
         complete = ReadDrawingDocument(path, flags);

@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing/ClearWorkData.h"
@@ -45,7 +47,6 @@ constexpr i32 kDrawingDocumentCopyBlockBytes = 65535;
 constexpr i32 kMinFrameBytes = 40;
 constexpr i32 kMaxDocumentTools = 51;
 constexpr i32 kMaxLayerMarker = 50;
-constexpr f32 kCoordinateLimit = 1000000.0f;
 constexpr i64 kMinFontFileSize = kQzeHeaderSize;
 
 // The font substitutions and the catalogue's file names of the read in
@@ -343,6 +344,11 @@ bool SubstituteMissingFont(ShortString<12>& font, int maxLength, std::string_vie
 
 namespace {
 
+// What a read had to clamp or skip, by section, and the records it
+// dropped.
+u8 gDocumentLost = 0;
+i32 gDocumentDropped = 0;
+
 // The section starts of a document, each clamped into [its predecessor,
 // the file size].
 struct TSections {
@@ -373,13 +379,25 @@ TSections SectionsOf(TTextBlockHeader& h, i32 size, bool& newerBox) {
         h.formatVersion = 3;
     }
     auto clamp = [size](i32 v, i32 low) { return std::clamp(v, std::min(low, size), size); };
-    s.vectors = clamp(HeaderWord(h, kHdrVectors), kTextHeaderSize);
-    s.record1 = clamp(record1, s.vectors);
-    s.tools = clamp(tools, s.record1);
-    s.frame = clamp(frame, s.tools);
-    s.properties = clamp(properties, s.frame);
-    s.record80 = clamp(HeaderWord(h, kHdrRecord80), s.properties);
-    s.end = clamp(HeaderWord(h, kHdrEnd), s.record80);
+    // An offset that had to be clamped loses (part of) its section; the
+    // older layouts that carry no offset for a section are not damaged.
+    const bool sectioned = version >= 4 && version <= 10;
+    auto lost = [](i32 raw, i32 used, int what) {
+        if (raw != used) gDocumentLost = u8(gDocumentLost | what);
+        return used;
+    };
+    s.vectors = lost(HeaderWord(h, kHdrVectors), clamp(HeaderWord(h, kHdrVectors), kTextHeaderSize),
+                     kDocumentLostRecords);
+    s.record1 = lost(record1, clamp(record1, s.vectors), sectioned ? kDocumentLostRecords : 0);
+    s.tools = lost(tools, clamp(tools, s.record1), sectioned ? kDocumentLostSettings : 0);
+    s.frame = lost(frame, clamp(frame, s.tools), version >= 5 && sectioned ? kDocumentLostSettings : 0);
+    s.properties =
+        lost(properties, clamp(properties, s.frame), version >= 5 && sectioned ? kDocumentLostProperties : 0);
+    s.record80 = lost(HeaderWord(h, kHdrRecord80), clamp(HeaderWord(h, kHdrRecord80), s.properties),
+                      sectioned ? kDocumentLostSettings : 0);
+    s.end = lost(HeaderWord(h, kHdrEnd), clamp(HeaderWord(h, kHdrEnd), s.record80),
+                 sectioned ? kDocumentLostSettings : 0);
+    if ((s.record1 - s.vectors) % kDrawingDocumentRecordSize != 0) gDocumentLost |= kDocumentLostRecords;
     return s;
 }
 
@@ -412,12 +430,6 @@ struct LayerWriter {
 
 bool DrawingDocumentFinite(f32 v) { return std::isfinite(v); }
 
-bool FarOrBroken(const TVectorRecord& r) {
-    for (f32 v : {r.x, r.y, r.value})
-        if (!DrawingDocumentFinite(v) || std::fabs(v) >= kCoordinateLimit) return true;
-    return false;
-}
-
 // Reads the vector section [from, to) into the layer files; a confirmed Esc
 // ends it after a full block.
 void ReadVectorSection(ByteStream& doc, i32 from, i32 to, bool insert) {
@@ -428,6 +440,7 @@ void ReadVectorSection(ByteStream& doc, i32 from, i32 to, bool insert) {
     std::vector<TVectorRecord> block(std::size_t(kReadBlockBytes / kDrawingDocumentRecordSize));
     doc.SeekTo(from);
     const i32 total = (to - from) / kDrawingDocumentRecordSize;
+    TOutsideRecordFilter filter;
     for (i32 done = 0; done < total;) {
         const i32 want = std::min<i32>(i32(block.size()), total - done);
         const i32 got = doc.Read(block.data(), want * kDrawingDocumentRecordSize) / kDrawingDocumentRecordSize;
@@ -435,9 +448,16 @@ void ReadVectorSection(ByteStream& doc, i32 from, i32 to, bool insert) {
         for (i32 i = 0; i < got; ++i) {
             TVectorRecord r = block[std::size_t(i)];
             if (r.kind == 128) {
-                if (!DrawingDocumentFinite(r.x)) continue;
+                if (!DrawingDocumentFinite(r.x)) {
+                    ++gDocumentDropped;
+                    continue;
+                }
                 const i32 n = r.x < 0 ? 0 : i32(std::min(std::nearbyint(r.x), 1e6f));
-                if (n == out.layer || n > kMaxLayerMarker) continue;
+                if (n == out.layer) continue;
+                if (n > kMaxLayerMarker) {
+                    ++gDocumentDropped;
+                    continue;
+                }
                 const int target = std::min(n, kMaxLayerMarker - 1);
                 if (target > LayerCount) {
                     out.Flush();
@@ -449,15 +469,22 @@ void ReadVectorSection(ByteStream& doc, i32 from, i32 to, bool insert) {
                 out.Switch(target);
                 continue;
             }
-            if (r.kind >= 10 && r.kind <= 12 && FarOrBroken(r)) continue;
-            if (!StoredDocumentKind(r.kind)) continue;
+            if (!StoredDocumentKind(r.kind)) {
+                ++gDocumentDropped;
+                continue;
+            }
+            if (!filter.Keep(r)) continue;
             if (insert) RelinkInsertedRecord(r);
             out.Add(r);
         }
         done += got;
+        if (got < want) gDocumentLost |= kDocumentLostRecords;
         if (got == want && done < total && KernelEscPressed()) break;
     }
     out.Flush();
+    filter.Log(doc.f.name);
+    gDocumentDropped += filter.dropped;
+    if (gDocumentDropped > 0) gDocumentLost |= kDocumentLostRecords;
 }
 
 bool ToolBlank(const TToolRecord& t) {
@@ -470,7 +497,10 @@ void ReadTools(ByteStream& doc, i32 from, i32 to) {
     int slot = 0;
     for (i32 at = from; at + kDocumentToolSize <= to && slot < kMaxDocumentTools; at += kDocumentToolSize, ++slot) {
         TToolRecord t;
-        if (doc.Read(&t, kDocumentToolSize) < kDocumentToolSize) break;
+        if (doc.Read(&t, kDocumentToolSize) < kDocumentToolSize) {
+            gDocumentLost |= kDocumentLostSettings;
+            break;
+        }
         if (!takeAll && ToolBlank(t)) continue;
         t.colour = LayerColor(i16(slot));
         UpgradeToolRecord(t);
@@ -535,9 +565,13 @@ int ReadTextLines(ByteStream& doc, ByteStream& store, int declared, int base, i3
     const int count = std::min(std::max(declared, 0), room);
     doc.SeekTo(kTextHeaderSize);
     int stored = 0;
+    if (declared > room) gDocumentLost |= kDocumentLostText;
     for (int n = 0; n < count; ++n) {
         TTextLine line;
-        if (doc.Read(&line, kTextLineSize) < kTextLineSize) break;
+        if (doc.Read(&line, kTextLineSize) < kTextLineSize) {
+            gDocumentLost |= kDocumentLostText;
+            break;
+        }
         if (declared == 1 && TextLineIsEmpty(line)) break;
         const ShortString<100> text = line.text;
         if (!SubstituteMissingFont(line.font, 12, text.View())) {
@@ -563,17 +597,28 @@ int ReadTextLines(ByteStream& doc, ByteStream& store, int declared, int base, i3
 
 bool ReadDrawingDocument(std::string_view documentName, u8 flags) {
     const bool insert = (flags & kDocumentInsert) != 0;
+    gDocumentLost = 0;
+    gDocumentDropped = 0;
+    // The file is opened and its header read before anything of the work
+    // is cleared: a file that vanished, a folder or a read error leave the
+    // drawing as it was. A file shorter than the header, or of a version no
+    // program wrote, is no document.
+    ByteStream doc;
+    if (!doc.Open(std::string(documentName), 0)) return false;
+    const i32 size = doc.Size();
+    TTextBlockHeader h{};
+    if (size < kTextHeaderSize || doc.Read(&h, kTextHeaderSize) < kTextHeaderSize ||
+        h.formatVersion > kNewestReadableVersion) {
+        doc.CloseIt();
+        ShowInfo(MessageText(kMsgNotADocument, -39) + "\r\n" + std::string(documentName));
+        gDocumentLost = kDocumentNotRead;
+        return false;
+    }
     gCatalogueNames = ReadFontCatalogue(false).fileNames;
     gSubstitutions.clear();
     AllocPropertyRenumberTable();
     if (!insert) ClearWorkFiles(kClearEverything);
 
-    ByteStream doc;
-    if (!doc.Open(std::string(documentName), 0)) {
-        FreePropertyRenumberTable();
-        return false;
-    }
-    const i32 size = doc.Size();
     TTextBlockHeader current{};
     int base = 0;
     if (insert) {
@@ -583,8 +628,6 @@ bool ReadDrawingDocument(std::string_view documentName, u8 flags) {
         ByteStream fresh;
         if (fresh.Open(kTextStoreName, 1)) fresh.CloseIt();
     }
-    TTextBlockHeader h{};
-    doc.Read(&h, kTextHeaderSize);
     ValidateTextBlockHeader(h);
     const int declared = h.lineCount;
     if (h.formatVersion < 9)
@@ -626,7 +669,27 @@ bool ReadDrawingDocument(std::string_view documentName, u8 flags) {
     FreePropertyRenumberTable();
     gCatalogueNames.clear();
     gSubstitutions.clear();
-    return !aborted;
+    // A newer document read as vectors only has said so in its own box;
+    // it, too, must not be saved over under its name.
+    if (gDocumentLost != 0 && !newerBox) ShowDocumentDamage(gDocumentLost, documentName, !insert);
+    return !aborted && gDocumentLost == 0 && !newerBox;
+}
+
+u8 LastDocumentReadLost() { return gDocumentLost; }
+
+void ShowDocumentDamage(u8 lost, std::string_view fileName, bool untitled) {
+    std::string text = MessageText(kMsgDocumentDamaged, -39) + "\r\n" + std::string(fileName);
+    const std::pair<u8, int> parts[] = {{kDocumentLostText, kMsgLostTextLines},
+                                        {kDocumentLostRecords, kMsgLostDrawingRecords},
+                                        {kDocumentLostSettings, kMsgLostToolsAndSettings},
+                                        {kDocumentLostProperties, kMsgLostProperties}};
+    std::string what;
+    for (const auto& [bit, msg] : parts)
+        if (lost & bit) what += (what.empty() ? "" : ", ") + MessageText(msg, -39);
+    text += "\r\n" + MessageText(kMsgNotReadWhole, -39) + " " + what;
+    if (untitled) text += "\r\n" + MessageText(kMsgOpensUntitled, -39);
+    LogTimestamped("Damaged file read in part (" + what + "): " + std::string(fileName));
+    ShowInfo(text);
 }
 
 void InitDrawingDocument() {

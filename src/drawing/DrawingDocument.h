@@ -41,6 +41,9 @@ constexpr int kHdrVectors = 77, kHdrRecord1 = 81, kHdrTools = 85, kHdrFrame = 89
 constexpr int kMsgAbortQuestion = 29;
 constexpr int kMsgLayersAdded1 = 1513, kMsgLayersAdded2 = 1514;
 constexpr int kMsgNewerVersion1 = 1625, kMsgNewerVersion2 = 1626;
+constexpr int kMsgDocumentDamaged = 27200, kMsgNotReadWhole = 27201, kMsgOpensUntitled = 27202,
+              kMsgNotADocument = 27203, kMsgLostTextLines = 27204, kMsgLostDrawingRecords = 27205,
+              kMsgLostToolsAndSettings = 27206, kMsgLostProperties = 27207;
 constexpr int kMsgFontMissing = 1809;
 
 // A record of this kind is kept in the vector section.
@@ -52,10 +55,26 @@ bool StoredDocumentKind(u8 kind);
 // 8 shown, the old document untouched) when anything failed.
 bool WriteDrawingDocument(std::string_view vectorFile, std::string_view documentName, u8 mode);
 
+// The newest document version a reader takes (11-20 as vectors only).
+constexpr int kNewestReadableVersion = 20;
+
+// What a read had to clamp or skip (LastDocumentReadLost).
+constexpr u8 kDocumentLostText = 1, kDocumentLostRecords = 2, kDocumentLostSettings = 4,
+             kDocumentLostProperties = 8, kDocumentNotRead = 0x80;
+
 // Reads a document; flags bit 0 inserts into the current drawing, else the
-// drawing is replaced (the caller has emptied the text store). False when
-// the document could not be opened or the user aborted in the font chooser.
+// drawing is replaced (the caller has emptied the text store). The file is
+// opened and its header checked before the work is cleared: a file that
+// cannot be read, or is no document, leaves the drawing as it was (a box
+// for the latter). False when the document could not be opened or read
+// whole (a box names what was lost), or the user aborted in the font
+// chooser.
 bool ReadDrawingDocument(std::string_view documentName, u8 flags);
+// The kDocumentLost bits of the last read (0: read whole).
+u8 LastDocumentReadLost();
+// The box and log line of a file read only in part; untitled adds that the
+// drawing opens without the file's name.
+void ShowDocumentDamage(u8 lost, std::string_view fileName, bool untitled);
 
 // The font test of a text line being read: a font missing from the
 // catalogue (or too short to hold glyphs) is replaced by the substitution

@@ -149,6 +149,16 @@ bool RawMemberName(const LHAFileHeader* h, std::string& name, std::string& dir) 
     return true;
 }
 
+// Whether the bytes from at on are nothing, or the end mark followed by
+// nothing but the end-of-file characters some packers add.
+bool LhaTailIsPadding(const std::vector<u8>& bytes, std::size_t at) {
+    if (at >= bytes.size()) return true;
+    if (bytes[at] != 0) return false;
+    for (std::size_t k = at + 1; k < bytes.size(); ++k)
+        if (bytes[k] != 0x1A) return false;
+    return true;
+}
+
 i32 ReadMembersWith(LHAReader* reader, const TMemoryStream& s, std::vector<TArchiveMember>& members,
                     std::string& badName) {
     std::size_t next = 0;  // where the header after the last member starts
@@ -156,7 +166,15 @@ i32 ReadMembersWith(LHAReader* reader, const TMemoryStream& s, std::vector<TArch
         LHAFileHeader* h = lha_reader_next_file(reader);
         // liblhasa ends at a header it cannot read as at the end mark: only
         // the mark (or the end of the bytes) there is a proper end.
-        if (h == nullptr) return next >= s.bytes->size() || (*s.bytes)[next] == 0 ? 0 : kArcDamaged;
+        // An archive holds at least one member (the packer writes none for
+        // an empty folder), and nothing but end-of-file characters follows
+        // the mark: members blanked to zeros would otherwise end the set
+        // early.
+        if (h == nullptr) return !members.empty() && LhaTailIsPadding(*s.bytes, next) ? 0 : kArcDamaged;
+        // Each header starts where the member before it ends (the first at
+        // byte 0): the reader skips bytes it cannot read as a header to the
+        // next one it can, which would drop a member with a damaged header.
+        if (h->raw_data_len > s.at || s.at - h->raw_data_len != next) return kArcDamaged;
         next = s.at + h->compressed_length;
         std::string file, dir;
         const bool parsed = RawMemberName(h, file, dir);

@@ -150,7 +150,9 @@ public:
     }
 
     void GrowExtent(f32 x, f32 y) {
-        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) >= kOutsideCoordinateLimit ||
+            std::fabs(y) >= kOutsideCoordinateLimit)
+            return;
         TExtent2D& e = result_.extent;
         if (!result_.extentSeen) {
             e.min = {1, x, y};
@@ -343,12 +345,19 @@ TPartLoad LoadPartFile(const std::string& name, u8 flags) {
     in.SeekTo(skip);
 
     std::vector<TVectorRecord> block(kRecordBlock);
+    TOutsideRecordFilter filter;
     for (;;) {
         const i32 n = in.Read(block.data(), kRecordBlock);
-        for (i32 i = 0; i < n && !loader.WriteError(); ++i) loader.WritePartRecord(block[std::size_t(i)]);
+        for (i32 i = 0; i < n && !loader.WriteError(); ++i)
+            if (filter.Keep(block[std::size_t(i)])) loader.WritePartRecord(block[std::size_t(i)]);
         if (n < kRecordBlock || loader.WriteError() || KernelEscPressed()) break;
     }
     in.Close();
+    filter.Log(name);
+    // A file cut inside a record, or records that had to be dropped: the
+    // drawing holds only part of the file.
+    const i64 bytes = FileSizeOf(source);
+    result.damaged = filter.dropped > 0 || bytes < 0 || bytes % recordSize != 0;
     const bool written = loader.Finish();
     CountAllLayerRecords();
     result.writeError = !written;
@@ -356,6 +365,8 @@ TPartLoad LoadPartFile(const std::string& name, u8 flags) {
         ShowErrorNumber(kMsgWriteError);
     } else {
         result.loaded = true;
+        if (result.damaged && !(flags & kPartQuiet))
+            ShowDocumentDamage(kDocumentLostRecords, name, replace);
         if (loader.PlungeCorrected()) {
             std::string text = MessageText(kMsgPlungeFeedCorrected, -39);
             if (headerSkipped) text = MessageText(kMsgHeaderSkipped, -39) + "\r\n" + text;

@@ -33,6 +33,7 @@ struct TPartLoad {
     bool toolHeader = false;   // the file starts with a tool header
     bool drawingSeen = false;  // a record of kinds 10-14, 17, 18 was met
     bool extentSeen = false;   // a point or extent record was met
+    bool damaged = false;      // cut inside a record or records dropped (a box told the user)
     TExtent2D extent{};        // the file's extent (valid with extentSeen)
 };
 

@@ -46,24 +46,13 @@ std::string BareName(const std::string& path) {
 
 bool NotEmpty(const ShortString<255>& s) { return s.Length() > 0; }
 
-// Writes the job into the NC file through a second name beside it; the file
-// is replaced only by a whole program.
+// Writes the job into the NC file; the writer replaces the file only by a
+// whole program.
 bool WriteNcFileWhole(const std::string& jobFile, const std::string& ncFile, TDinIsoDialect dialect) {
-    const std::string aside = ncFile + "$";
     std::string program;
     FileNamePart(ncFile, 'N', program);
-    WriteDinIsoProgram(jobFile, aside, program, true, dialect);
-    if (!LastDinIsoProgramComplete() || CamError > 0) {
-        DeleteFileIfExists(aside);
-        return false;
-    }
-    sys::ReplaceFile(aside, ncFile);
-    if (IOResult() != 0) {
-        DeleteFileIfExists(aside);
-        if (CamError <= 0) CamError = kIoRenameFailed;
-        return false;
-    }
-    return true;
+    WriteDinIsoProgram(jobFile, ncFile, program, true, dialect);
+    return LastDinIsoProgramComplete() && CamError <= 0;
 }
 
 bool RunDirect(const std::string& jobFile) {

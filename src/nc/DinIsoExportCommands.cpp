@@ -43,7 +43,7 @@ bool AskAndWrite(const std::string& JobFile, i16 n) {
 bool WriteQuietly(const std::string& JobFile, const std::string& name, i16 n) {
     ShowInfoLine(-1, DinIsoExportText(kMsgNcAutoFile) + " " + name, kStatusBackground, kStatusQuiet);
     WriteDinIsoProgram(JobFile, name, ProgramNameOf(name), true, n);
-    return true;
+    return LastDinIsoProgramComplete();
 }
 
 }  // namespace

@@ -137,8 +137,12 @@ void WriteDinIsoProgram(const std::string& JobFile, const std::string& NcFileNam
     if (CamError <= 0) AskDialectQuestion(ctx);
     InitNcNumbering(ctx);
 
+    // The program goes to a second name beside its own and replaces a
+    // program of that name only when written whole: a full disk or an Esc
+    // leaves the previous program as it was.
+    const std::string aside = DinIsoAsideName(NcFileName);
     if (CamError <= 0) {
-        Assign(ctx.NcFile, NcFileName);
+        Assign(ctx.NcFile, aside);
         Rewrite(ctx.NcFile, 1);
     }
     // A job that could not be prepared or a file that cannot be created
@@ -157,16 +161,20 @@ void WriteDinIsoProgram(const std::string& JobFile, const std::string& NcFileNam
         ctx.JobTools.reset();
         Close(ctx.NcFile);
         lastProgramComplete = !ctx.BodyAborted && !ctx.WriteFailed && CamError <= 0;
-        if (ctx.BodyAborted) {
-            // An unfinished program must not look like one to run.
-            Erase(ctx.NcFile);
-            CamError = 1;
-        } else if (ctx.WriteFailed) {
-            // Nor a program cut off by a short write: it may stop with the
-            // tool in the material and the spindle running. Box 8 told the
-            // user.
-            Erase(ctx.NcFile);
+        // A failed replace sets CamError 1006 and leaves both files.
+        if (lastProgramComplete) {
+            ReplaceFile(aside, NcFileName);
+            lastProgramComplete = CamError <= 0;
         }
+        // An unfinished program must not look like one to run, nor one cut
+        // off by a short write: it may stop with the tool in the material
+        // and the spindle running. Box 8 told the user.
+        if (!lastProgramComplete) {
+            const i32 kept = CamError;
+            Erase(ctx.NcFile);
+            CamError = kept;
+        }
+        if (ctx.BodyAborted) CamError = 1;
         const bool sister = !ctx.SisterTools.empty();
         if (sister) NcWriterServices.pause(kSisterToolWait);
         if (tr.JobPrep == TNcJobPrep::Turn90) {
@@ -180,6 +188,8 @@ void WriteDinIsoProgram(const std::string& JobFile, const std::string& NcFileNam
 }
 
 bool LastDinIsoProgramComplete() { return lastProgramComplete; }
+
+std::string DinIsoAsideName(const std::string& NcFileName) { return NcFileName + "$"; }
 
 i16 ReadStoredDialect(std::string& name) {
     TDinIsoSettings s{};

@@ -2,8 +2,10 @@
 // of dialects each form applies to); the steps; the move text.
 #include "nc/NcLinearMove.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 #include "foundation/base/KernelSignals.h"
@@ -196,7 +198,8 @@ void CheckToolLife(TNcExportContext& ctx) {
     ctx.MoveTarget = ctx.LastWritten;
     ctx.PointPlungeZ = ctx.LastWritten.value;
     const i32 worn = ctx.CurrentTool;
-    ctx.RequestedTool = ctx.RequestedTool + offset;
+    // Formed wide: a tool number near the top of the range must not wrap.
+    ctx.RequestedTool = i32(std::min<i64>(i64(ctx.RequestedTool) + offset, std::numeric_limits<i32>::max()));
     ctx.SisterTools[worn] = ctx.RequestedTool;
     std::string note = MessageText(kMsgNcSisterTool, kMessageTextLength);
     while (!note.empty() && note.back() == ' ') note.pop_back();

@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -43,11 +44,21 @@ void PutBmpHeaders(std::vector<u8>& d, i32 w, i32 h, u16 bpp, u32 offBits, u32 i
     Put32(d, 0);
 }
 
+// The whole file; false on a folder, a missing file or a read error (the
+// stream iterators of the library throw on those instead).
 bool ReadFile(const std::string& path, std::vector<u8>& data) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    data.clear();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    u8 block[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) data.insert(data.end(), block, block + n);
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    if (!ok) data.clear();
+    return ok;
 }
 
 }  // namespace

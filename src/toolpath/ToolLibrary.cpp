@@ -122,6 +122,9 @@ TToolLibraryLoad ReadToolLibraryFile(const std::string& name, TToolTable& table)
     if (done == kToolLibraryNoteSize) BlockRdL(in, buffer.get(), kToolTableSize, bytes);
     Close(in);
     const int whole = std::clamp(bytes, 0, kToolTableSize) / i32(sizeof(TToolRecord));
+    // The plausible records go over a copy; a library without one leaves
+    // the table as it was.
+    auto taken = std::make_unique<TToolTable>(table);
     for (int i = 0; i < whole; ++i) {
         TToolRecord t = buffer->slots[i];
         if (ToolRecordImplausible(t)) {
@@ -130,10 +133,12 @@ TToolLibraryLoad ReadToolLibraryFile(const std::string& name, TToolTable& table)
         }
         t.Nam.len = std::min<u8>(t.Nam.len, 40);
         UpgradeToolRecord(t);
-        table.slots[i] = t;
+        taken->slots[i] = t;
         ++r.loaded;
     }
-    for (auto& t : table.slots) UpgradeToolRecord(t);
+    if (r.loaded == 0) return r;
+    for (auto& t : taken->slots) UpgradeToolRecord(t);
+    table = *taken;
     return r;
 }
 

@@ -25,6 +25,7 @@ bool WriteToolLibraryFile(const std::string& name, const TToolLibraryNote& note,
 // Reads a library over the table: only whole records, the leading slots
 // only when the file is short; an implausible record is skipped (its slot
 // keeps its tool). Every record read is upgraded.
+// opened with loaded 0: no record was plausible, the table is unchanged.
 struct TToolLibraryLoad {
     bool opened = false;
     int loaded = 0, skipped = 0;

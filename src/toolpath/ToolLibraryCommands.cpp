@@ -29,7 +29,7 @@ constexpr u8 kLibraryKind = 11;
 constexpr i16 kMsgNoPathData = 42, kMsgPathTools = 1509, kMsgNoHeaders = 2625, kMsgAdopt1 = 2644, kMsgAdopt2 = 2645,
               kMsgAdopt3 = 2646, kMsgDiffer1 = 2647, kMsgDiffer2 = 2648, kMsgLibraryCommandSortTitle = 2622,
               kMsgSortLine1 = 2619, kMsgSortLine2 = 2620, kMsgSortLine3 = 2621, kMsgConfirm = 2040,
-              kMsgSkippedTools = 8000;
+              kMsgSkippedTools = 8000, kMsgNoPlausibleTool = 27210;
 
 std::string LibraryFolder() {
     ShortString<255> folder;
@@ -72,6 +72,11 @@ bool LoadToolLibraryInto(TToolTable& table) {
     if (name.empty()) return false;
     KeepLibraryFolder(name);
     const TToolLibraryLoad r = ReadToolLibraryFile(name, table);
+    if (r.opened && r.loaded == 0) {
+        // No plausible tool: a damaged library or no library at all.
+        ShowError(LibText(kMsgNoPlausibleTool) + "\r\n" + name);
+        return false;
+    }
     if (r.skipped > 0) ShowInfo(LibText(kMsgSkippedTools) + " " + std::to_string(r.skipped));
     return r.opened;
 }

@@ -1,5 +1,7 @@
 #include "toolpath/ToolTable.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -158,6 +160,10 @@ bool ToolTableInUse(int n) {
 }
 
 bool ToolRecordImplausible(const TToolRecord& t) {
+    // A record of zeros (a blanked or zero-filled file) carries not even
+    // the record version every written tool has.
+    const u8* bytes = reinterpret_cast<const u8*>(&t);
+    if (std::all_of(bytes, bytes + sizeof(TToolRecord), [](u8 b) { return b == 0; })) return true;
     auto out = [](f32 v, f32 hi) { return !(v >= 0.0f && v <= hi); };
     return t.Nam.len >= 41 || out(t.FEt, 1000) || out(t.Off, 1000) || out(t.FrS, 1000) || out(t.FrK, 1000) ||
            out(t.SnR, 1000) || out(t.VXY, 1000) || out(t.EVZ, 1000) || out(t.FWi, 90) || out(t.Spd, 500000) ||

@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/BitCanvas.h"
@@ -18,47 +19,13 @@
 #include "commands/TracedFixtures.h"
 #include "foundation/base/CamState.h"
 #include "support/Fixture.h"
+#include "support/FuzzMutation.h"
 
 namespace quor {
 namespace {
 
 std::string TracedFuzzMutate(std::string bytes, std::mt19937& rng) {
-    auto pick = [&](std::size_t n) { return n == 0 ? std::size_t(0) : std::size_t(rng() % n); };
-    const int kind = int(rng() % 6);
-    const std::size_t records = bytes.size() / 13;
-    switch (kind) {
-        case 0:  // bit flips anywhere
-            for (int k = 0; k < 1 + int(rng() % 8); ++k)
-                if (!bytes.empty()) bytes[pick(bytes.size())] ^= char(1u << (rng() % 8));
-            break;
-        case 1:  // cut inside a record
-            bytes.resize(pick(bytes.size() + 1));
-            break;
-        case 2: {  // coordinates that are no number, infinite or huge
-            const f32 values[] = {std::numeric_limits<f32>::quiet_NaN(), std::numeric_limits<f32>::infinity(),
-                                  -std::numeric_limits<f32>::infinity(), 3.0e38f, -3.0e38f, 1e-38f};
-            for (int k = 0; k < 1 + int(rng() % 4) && records > 0; ++k) {
-                const f32 v = values[rng() % 6];
-                std::memcpy(&bytes[pick(records) * 13 + 1 + 4 * (rng() % 2)], &v, 4);
-            }
-            break;
-        }
-        case 3:  // a record repeated many times (zero-length steps)
-            if (records > 0) {
-                const std::string r = bytes.substr(pick(records) * 13, 13);
-                std::string run;
-                for (int k = 0; k < 50; ++k) run += r;
-                bytes.insert(pick(records) * 13, run);
-            }
-            break;
-        case 4:  // stray kinds
-            for (int k = 0; k < 3 && records > 0; ++k) bytes[pick(records) * 13] = char(rng() % 256);
-            break;
-        default:  // everything on one point or one line
-            for (std::size_t r = 1; r < records; ++r) std::memcpy(&bytes[r * 13 + 5], &bytes[5], 4);
-            break;
-    }
-    return bytes;
+    return test::MutateOutsideBytes(std::move(bytes), rng, 13, 6);
 }
 
 class TracedLayerFuzz : public test::RunDirTest {};

@@ -268,6 +268,18 @@ TEST_F(ArcFittingTest, OutputLargerThanInput) {
     EXPECT_EQ(Fit(in, kArcModeCentre, 1.0f, -1.0f).size(), 1 + 2u * arcs);
 }
 
+// Points all but on one line far apart: the circle through them is larger
+// than any float; the fitter still answers, a line through every point.
+TEST_F(ArcFittingTest, NearlyCollinearPointsOfAHugeCircle) {
+    const Records in = {MakeRecord(11, 0, 0), MakeRecord(10, 250000, 1e-30f), MakeRecord(10, 500000, 2e-30f),
+                        MakeRecord(10, 750000, 1e-30f), MakeRecord(10, 999999, 0)};
+    for (u8 mode : {kArcModeArc, kArcModeCentre, kArcModePolyline}) {
+        const Records out = Fit(in, mode, 0.01f);
+        ASSERT_FALSE(out.empty()) << int(mode);
+        EXPECT_EQ(f32(out.back().x), 999999.0f) << int(mode);
+    }
+}
+
 TEST_F(ArcFittingTest, FeedBrackets) {
     TArcFeedSettings s = NoFeed();
     s.radius[0] = 1;

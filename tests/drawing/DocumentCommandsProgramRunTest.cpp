@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "drawing/ClearWorkData.h"
@@ -18,6 +21,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/settings/ParamStore.h"
+#include "platform/PascalFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ProgramRun.h"
@@ -141,6 +145,47 @@ TEST_F(DocumentCommandsRun, PartNamedOnTheCommandLineOpensAtStartUp) {
     EXPECT_EQ(code, kExitQuitMessage);
     EXPECT_EQ(ParString(ReadAll(RunPath("QUOR.PAR")), kDocumentNameRecord), sys::GetCurrentDir() + "\\START.TM1");
     EXPECT_EQ(Pack(ReadRecords(RunPath("Layer0.TMP"))), Pack(part));
+}
+
+// A document cut short, opened from the File menu: a box says what was
+// lost, the drawing opens untitled (the next Ctrl+S cannot write the part
+// over the file) and the file stays as it was.
+void ArrangeCutDocument() {
+    S.docs = WorkDir + "docs\\";
+    MakeDir(WorkDir + "docs");
+    S.fixture = S.docs + "fix.SLD";
+    WriteRecords("Layer0.TMP", {MakeRecord(11, 20, 20), MakeRecord(10, 120, 20), MakeRecord(10, 120, 80)});
+    CountAllLayerRecords();
+    ASSERT_TRUE(WriteDrawingDocument("", S.fixture, kDocumentAll));
+    ClearWorkFiles(kClearEverything);
+    CountAllLayerRecords();
+    ShortString<255> folder(S.docs);
+    WriteParamRecord(kFolderRecord, &folder, 256);
+    std::string path;
+    ASSERT_EQ(sys::ToOsPath(S.fixture, false, path), 0);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1000);
+    std::ifstream cut(path, std::ios::binary);
+    S.fixtureBytes.assign(std::istreambuf_iterator<char>(cut), std::istreambuf_iterator<char>());
+    ShellServices.redrawScreen(2);
+    const std::string script = "wait 300\nmove 300 300\nwait 50\nkey Alt+F\nwait 80\nkey O\nwait 300\n" +
+                               TypeDocName("fix.SLD") + "answer ok\nwait 300\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(script + "quit\n"));
+}
+
+TEST_F(DocumentCommandsRun, ACutDocumentTellsWhatWasLostAndOpensUntitled) {
+    WriteParams(1, 0);
+    S = Session{};
+    const int code = Run(
+        "",
+        [] {
+            ShellServices.startWindow = ArrangeCutDocument;
+            ShellServices.saveQuestion = [](i16, i16) {};
+        },
+        false);
+    EXPECT_EQ(code, kExitQuitMessage);
+    EXPECT_TRUE(LogHas("", "Damaged file read in part")) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(ParString(ReadAll(RunPath("QUOR.PAR")), kDocumentNameRecord), "");
+    EXPECT_EQ(ReadAll(RunPath("docs/fix.SLD")), S.fixtureBytes);
 }
 
 }  // namespace

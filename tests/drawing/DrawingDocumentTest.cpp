@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "fonts/TextStore.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolDefaults.h"
@@ -261,7 +263,7 @@ TEST_F(DrawingDocumentTest, OlderVersionsOpenByTheirOwnRules) {
         f32 value169;
     };
     const Case cases[] = {
-        {3, false, false, false, 7, 0.0f},  {4, false, true, false, 7, 3.0f},
+        {3, false, false, true, 7, 0.0f},   {4, false, true, false, 7, 3.0f},
         {5, true, true, false, 7, 3.0f},    {7, true, true, false, 5, 3.0f},
         {10, true, true, false, 5, 0.0f},   {11, false, false, true, 7, 0.0f},
     };
@@ -276,7 +278,9 @@ TEST_F(DrawingDocumentTest, OlderVersionsOpenByTheirOwnRules) {
         PutTool(fresh, 0);
         std::vector<u8> zero(kRecord1Size, 0);
         WriteParamRecord(1, zero.data(), kRecord1Size);
-        ASSERT_TRUE(Read(doc));
+        // Version 3 takes the later sections for records it cannot keep, 11
+        // is newer: neither opens as the file it came from.
+        EXPECT_EQ(Read(doc), c.version != 3 && c.version != 11);
         Records layer0 = Layer(0);
         // Versions 3 and 11 read the whole rest of the file as vector records.
         EXPECT_EQ(layer0.size() > 2, c.version == 3 || c.version == 11);
@@ -309,11 +313,13 @@ TEST_F(DrawingDocumentTest, TheVectorSectionKeepsOnlyWhatCanBeDrawn) {
         MakeRecord(128, -3, 0),        MakeRecord(10, -3, -3),  // negative: layer 0
     };
     BoxRecorder boxes;
-    ASSERT_TRUE(Read(Document(10, {}, vectors)));
+    EXPECT_FALSE(Read(Document(10, {}, vectors))) << "records were dropped: not the whole file";
+    EXPECT_EQ(LastDocumentReadLost(), kDocumentLostRecords);
     EXPECT_TRUE(SameRecords(Layer(0), {vectors[0], vectors[14]}));
     EXPECT_TRUE(SameRecords(Layer(49), {vectors[10], vectors[12]}));
     EXPECT_EQ(LayerCount, 49);
-    EXPECT_EQ(boxes.Boxes().size(), 1u) << "the layer count grew: one box";
+    ASSERT_EQ(boxes.Boxes().size(), 2u) << "the layer count grew, records were lost";
+    EXPECT_NE(boxes.Texts()[1].find(MessageText(kMsgLostDrawingRecords, -39)), std::string::npos);
 }
 
 TEST_F(DrawingDocumentTest, DamagedOffsetsNeverReadOutsideTheirSections) {
@@ -323,10 +329,14 @@ TEST_F(DrawingDocumentTest, DamagedOffsetsNeverReadOutsideTheirSections) {
     const i32 size = i32(base.size());
     const int offsets[] = {kHdrVectors, kHdrRecord1, kHdrTools, kHdrFrame, kHdrProperties, kHdrRecord80, kHdrEnd};
     std::vector<std::string> docs;
+    // Record 80 moved to the end gives sections that still fit together
+    // (the property section takes its bytes): nothing to clamp there.
+    std::string consistent;
     for (int at : offsets)
         for (i32 v : {-1, 0, 378, size, size + 1, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()}) {
             std::string d = base;
             PutWord(d, at, v);
+            if (at == kHdrRecord80 && v == size) consistent = d;
             docs.push_back(d);
         }
     for (int i = 0; i + 1 < 7; ++i) {
@@ -340,9 +350,14 @@ TEST_F(DrawingDocumentTest, DamagedOffsetsNeverReadOutsideTheirSections) {
     lines[35] = '\xFF';
     lines[36] = '\x7F';
     docs.push_back(lines);
-    for (const std::string& d : docs) {
+    for (std::size_t k = 0; k < docs.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::string& d = docs[k];
         BoxRecorder boxes;
-        EXPECT_TRUE(Read(d));
+        // Whatever had to be clamped is told, and the read is not whole.
+        const bool whole = d == base || d == consistent;
+        EXPECT_EQ(Read(d), whole);
+        EXPECT_EQ(boxes.Boxes().empty(), whole);
         i64 total = 0;
         for (int n = 0; n <= LayerCount; ++n) total += i64(Layer(n).size());
         EXPECT_LE(total, i64(size / 13));
@@ -435,6 +450,47 @@ TEST_F(DrawingDocumentTest, VectorFileModesCopyTheFileAsItIs) {
     ASSERT_TRUE(WriteDrawingDocument("VEC.TMP", "M2.SLD", kDocumentVectorFile));
     EXPECT_EQ(ReadAll(RunPath("M2.SLD")).substr(kTextHeaderSize, Pack(file).size()), Pack(file));
     EXPECT_GT(ReadAll(RunPath("M2.SLD")).size(), doc.size() + kRecord1Size + kRecord80Size);
+}
+
+// A document cut anywhere tells what it lost and reads as not whole; one
+// that is no document (empty, one byte, a later version than any) is
+// refused and leaves the drawing as it was, as does a file that cannot be
+// read (vanished, a folder).
+TEST_F(DrawingDocumentTest, DamagedFilesSayWhatWasLostAndUnreadableOnesKeepTheWork) {
+    const Records vectors = {MakeRecord(11, 1, 1), MakeRecord(10, 2, 2), MakeRecord(10, 3, 3)};
+    const std::string whole = Document(10, {Line("a")}, vectors, std::string(kRecord1Size, 'r'), "",
+                                       std::string(40, 'f'), "", std::string(100, 'e'));
+    {
+        BoxRecorder boxes;
+        EXPECT_TRUE(Read(whole));
+        EXPECT_TRUE(boxes.Boxes().empty());
+    }
+    for (std::size_t cut : {std::size_t(kTextHeaderSize) + 5, whole.size() - 100 - 40 - kRecord1Size - 4,
+                            whole.size() - 50}) {
+        SCOPED_TRACE(cut);
+        BoxRecorder boxes;
+        EXPECT_FALSE(Read(whole.substr(0, cut)));
+        EXPECT_NE(LastDocumentReadLost(), 0);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgDocumentDamaged, -39)), std::string::npos);
+        EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgOpensUntitled, -39)), std::string::npos);
+    }
+    std::string newest = whole;
+    newest[kHdrVersion] = char(kNewestReadableVersion + 1);
+    const Records work = {MakeRecord(11, 4, 4), MakeRecord(10, 5, 5)};
+    std::filesystem::create_directory(RunPath("FOLDER.SLD"));
+    for (const std::string& bad : {std::string(), std::string(1, '\x0A'), newest, std::string("-")}) {
+        WriteRecords(RunPath("Layer0.TMP"), work);
+        BoxRecorder boxes;
+        if (bad == "-") {
+            EXPECT_FALSE(ReadDrawingDocument("GONE.SLD", 0));
+            EXPECT_FALSE(ReadDrawingDocument("FOLDER.SLD", 0));
+        } else {
+            EXPECT_FALSE(Read(bad));
+            EXPECT_EQ(boxes.Boxes().size(), 1u);
+        }
+        EXPECT_TRUE(SameRecords(Layer(0), work)) << "the work is cleared only for a readable document";
+    }
 }
 
 }  // namespace

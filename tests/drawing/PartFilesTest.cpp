@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -392,6 +393,52 @@ TEST_F(PartFilesTest, CopyNeverLeavesACutDestination) {
         EXPECT_EQ(boxes.Texts(), c.boxes) << c.what;
     }
     faults::ClearFaults();
+}
+
+// Records with a coordinate that is no number, infinite or beyond
+// 1,000,000 mm, and tool headers naming a station outside the tool table,
+// are dropped; the part then opens as not whole, with a box naming what
+// was lost (opened from the menu it stays untitled). A file cut inside a
+// record is told the same way.
+TEST_F(PartFilesTest, BrokenRecordsAreDroppedAndTold) {
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
+    struct Case {
+        const char* what;
+        Records file;
+        std::vector<u8> kinds;
+    };
+    const Case cases[] = {
+        {"a point that is no number", {PartRec(11, 0, 0), PartRec(10, nan, 1), PartRec(10, 2, 2)}, {11, 10}},
+        {"an infinite arc radius", {PartRec(11, 0, 0), PartRec(13, inf, 0, 1), PartRec(10, 2, 2)}, {11, 10}},
+        {"a far point", {PartRec(11, 0, 0), PartRec(10, 1, -3.158e38f), PartRec(12, 1, 1, 2e6f)}, {11}},
+        {"a tool number of 3e9", {PartRec(157, 1000, 0, 3e9f), PartRec(11, 0, 0)}, {11}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        WriteRecords("BAD.TM1", c.file);
+        BoxRecorder boxes;
+        const TPartLoad load = LoadPartFile("BAD.TM1", kPartOpen);
+        EXPECT_TRUE(load.damaged) << c.what;
+        EXPECT_EQ(KindsOf(ReadRecords("Layer0.TMP")), c.kinds) << c.what;
+        ASSERT_EQ(boxes.Texts().size(), 1u) << c.what;
+        EXPECT_NE(boxes.Texts()[0].find(Msg(kMsgLostDrawingRecords)), std::string::npos) << c.what;
+        EXPECT_TRUE(std::isfinite(f32(LayoutLimits.max.y))) << c.what;
+        EXPECT_LT(std::fabs(f32(LayoutLimits.min.y)), 1e6f) << c.what;
+    }
+    SetUp();
+    std::string cut = Pack({PartRec(11, 0, 0), PartRec(10, 1, 1)});
+    cut.resize(cut.size() - 3);
+    WriteAll(RunPath("CUT.TM1"), cut);
+    BoxRecorder boxes;
+    EXPECT_TRUE(LoadPartFile("CUT.TM1", kPartOpen).damaged);
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    // A far point in a contour file, too.
+    std::string q2r;
+    for (const TQ2RRecord r : {TQ2RRecord{11, 10, 10}, TQ2RRecord{10, 20, -3.158e38f}, TQ2RRecord{10, 30, 30}})
+        q2r.append(reinterpret_cast<const char*>(&r), 9);
+    WriteAll(RunPath("FAR.Q2R"), q2r);
+    EXPECT_TRUE(LoadPartFile("FAR.Q2R", kPartOpen).damaged);
+    EXPECT_EQ(Pack(ReadRecords("Layer0.TMP")), Pack({PartRec(11, 10, 10), PartRec(10, 30, 30)}));
 }
 
 }  // namespace

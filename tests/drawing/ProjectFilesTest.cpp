@@ -4,6 +4,7 @@
 // or damaged archives that must leave PROJECT as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -217,6 +218,19 @@ TEST_F(ProjectFilesTest, HostileOrDamagedProjectsLeaveTheFolderAsItWas) {
     second.pop_back();
     second.push_back(7);  // garbage where the next header or the end mark belongs
     second.push_back(7);
+    // Two members, the first header overwritten: the reader would skip to
+    // the second one and drop the drawing.
+    TArchiveMember drawing, relief;
+    drawing.name = "A.SLD";
+    drawing.data.assign(300, 'd');
+    relief.name = "RELAR0.TMR";
+    relief.data.assign(50, 'r');
+    std::vector<u8> firstHeader = StoredArchiveBytes({drawing, relief});
+    std::memset(firstHeader.data(), 'x', 24);
+    // A member blanked to zeros looks like the end mark with the rest after it.
+    std::vector<u8> blankedSecond = StoredArchiveBytes({drawing, relief});
+    const std::size_t secondAt = std::size_t(blankedSecond[0] | (blankedSecond[1] << 8)) + 300;
+    std::fill(blankedSecond.begin() + std::ptrdiff_t(secondAt), blankedSecond.end(), u8(0));
     const struct {
         const char* what;
         std::string pro;
@@ -234,6 +248,9 @@ TEST_F(ProjectFilesTest, HostileOrDamagedProjectsLeaveTheFolderAsItWas) {
         {"unknown method", ProFile(unknownMethod), TUnpackState::ArchiveFailed, kArcDamaged},
         {"cut short", ProFile(cut), TUnpackState::ArchiveFailed, kArcBadCrc},
         {"garbage after a member", ProFile(second), TUnpackState::ArchiveFailed, kArcDamaged},
+        {"first member header overwritten", ProFile(firstHeader), TUnpackState::ArchiveFailed, kArcDamaged},
+        {"second member blanked", ProFile(blankedSecond), TUnpackState::ArchiveFailed, kArcDamaged},
+        {"head and end mark alone", ProFile({0}), TUnpackState::ArchiveFailed, kArcDamaged},
         {"head cut short", ProFile({}).substr(0, 100), TUnpackState::Unreadable, 0},
         {"not an archive", ProFile({'n', 'o', 'p', 'e', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x',
                                     'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}),

@@ -216,20 +216,37 @@ TEST_F(DinIsoWriter, EscInTheBody) {
     }
 }
 
-// A full disk: box 8, and no program is left: one cut off after the
-// failed write could stop with the tool in the material.
-TEST_F(DinIsoWriter, FullDiskShowsBoxEightAndLeavesNoProgram) {
+// A full disk: box 8, the export fails, and the previous program of that
+// name stays whole; nothing cut off is left, under either name.
+TEST_F(DinIsoWriter, FullDiskKeepsThePreviousProgram) {
     Store(0);
-    test::BoxRecorder boxes;
-    faults::FailOperation(kProgram, 1, ENOSPC, faults::Op::Write);
     std::vector<TVectorRecord> path = {MakeRecord(11, 0, 0)};
     for (int i = 0; i < 2000; ++i) path.push_back(MakeRecord(10, f32(i % 100), f32(i / 100), 0));
-    const std::string program = Write(OneBlock(path), 0);
-    ASSERT_FALSE(boxes.Texts().empty());
-    EXPECT_NE(boxes.Texts().front().find(MessageText(kMsgNcWriteError, -kMessageTextLength)), std::string::npos);
-    EXPECT_EQ(program.find("M30"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(RunPath(kProgram)));
-    EXPECT_FALSE(LastDinIsoProgramComplete());
+    const std::string previous = Write(OneBlock({MakeRecord(11, 0, 0), MakeRecord(10, 5, 5, 0)}), 0);
+    ASSERT_NE(previous.find("M30"), std::string::npos);
+    WriteAll(RunPath(kJob), test::RecordBytes(OneBlock(path)));
+    for (int flush : {1, 3}) {
+        SCOPED_TRACE("short write at flush " + std::to_string(flush));
+        test::BoxRecorder boxes;
+        CamError = 0;
+        faults::FailOperation(DinIsoAsideName(kProgram), flush, ENOSPC, faults::Op::Write);
+        EXPECT_FALSE(ExportDinIsoToFile(kJob, kProgram, 1));
+        faults::ClearFaults();
+        ASSERT_FALSE(boxes.Texts().empty());
+        EXPECT_NE(boxes.Texts().front().find(MessageText(kMsgNcWriteError, -kMessageTextLength)), std::string::npos);
+        EXPECT_EQ(ReadAll(RunPath(kProgram)), previous);
+        EXPECT_FALSE(std::filesystem::exists(RunPath(DinIsoAsideName(kProgram))));
+        EXPECT_FALSE(LastDinIsoProgramComplete());
+    }
+    // A replace that fails keeps the previous program too.
+    CamError = 0;
+    faults::FailOperation(DinIsoAsideName(kProgram), 1, EACCES, faults::Op::Rename);
+    EXPECT_FALSE(ExportDinIsoToFile(kJob, kProgram, 1));
+    faults::ClearFaults();
+    EXPECT_EQ(CamError, 1006);
+    EXPECT_EQ(ReadAll(RunPath(kProgram)), previous);
+    EXPECT_FALSE(std::filesystem::exists(RunPath(DinIsoAsideName(kProgram))));
+    CamError = 0;
 }
 
 // A file that cannot be created: nothing written, CamError 1008, one box

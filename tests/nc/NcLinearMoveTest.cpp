@@ -4,6 +4,8 @@
 // words, the incremental lathe words and the path length.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -390,6 +392,15 @@ TEST_F(NcToolLife, OffsetZeroSwitchesNothing) {
     EXPECT_EQ(ctx->RequestedTool, 3);
     EXPECT_FALSE(ctx->SisterToolUsed);
     EXPECT_EQ(Info(), "");
+}
+
+// A tool number at the top of the range (a header naming 3e9 rounds to
+// it) still gets a sister number, formed without overflow.
+TEST_F(NcToolLife, SisterOfTheLargestToolNumberDoesNotWrap) {
+    const i32 top = std::numeric_limits<i32>::max();
+    Block(top, 100, 0.0f);
+    EXPECT_TRUE(ctx->SisterToolUsed);
+    EXPECT_EQ(ctx->RequestedTool, top);
 }
 
 }  // namespace

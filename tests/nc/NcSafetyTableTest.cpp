@@ -182,7 +182,7 @@ TEST_F(NcSafetyTable, EscOrAShortWriteInTheBodyLeavesNoUnsafeProgram) {
             SCOPED_TRACE("short write at flush " + std::to_string(flush));
             test::BoxRecorder boxes;
             CamError = 0;
-            faults::FailOperation("PROG.NC", flush, ENOSPC, faults::Op::Write);
+            faults::FailOperation(DinIsoAsideName("PROG.NC"), flush, ENOSPC, faults::Op::Write);
             WriteDinIsoProgram("VekAR1.TMP", "PROG.NC", "PROG", true, d);
             faults::ClearFaults();
             EXPECT_FALSE(std::filesystem::exists(RunPath("PROG.NC")));

@@ -206,6 +206,21 @@ TEST_F(ToolLibraryTest, ImplausibleRecordsAreSkipped) {
     EXPECT_EQ(mine->slots[3].Nam.View(), "T3");
 }
 
+// A library of zeros (or with no plausible record at all) loads nothing
+// and leaves the table as it was.
+TEST_F(ToolLibraryTest, ALibraryWithoutAPlausibleToolChangesNothing) {
+    TToolRecord zero{};
+    EXPECT_TRUE(ToolRecordImplausible(zero));
+    WriteAll(RunPath("ZERO.WZB"), std::string(4096, '\0'));
+    auto mine = std::make_unique<TToolTable>();
+    for (auto& t : mine->slots) t = LibTool(6);
+    const auto before = std::make_unique<TToolTable>(*mine);
+    const TToolLibraryLoad r = ReadToolLibraryFile(RunPath("ZERO.WZB"), *mine);
+    EXPECT_TRUE(r.opened);
+    EXPECT_EQ(r.loaded, 0);
+    EXPECT_EQ(std::memcmp(mine.get(), before.get(), sizeof(TToolTable)), 0);
+}
+
 TEST_F(ToolLibraryTest, FailedWriteKeepsTheOldLibrary) {
     auto table = NumberedTable();
     const std::string lib = RunPath("KEEP.WZB");

@@ -237,4 +237,19 @@ TEST_F(Pictures, ListMenusShowTheirPictures) {
 }
 
 }  // namespace
+// A folder (or a file that cannot be read) given as a picture: the
+// decoders answer false, nothing is thrown.
+TEST_F(Pictures, AFolderAsAPictureIsAReadError) {
+    for (const char* name : {"DIR.BMP", "DIR.JPG", "DIR.GIF", "DIR.PNG"}) {
+        const std::string path = RunPath(name);
+        std::filesystem::create_directory(path);
+        DecodedImage d;
+        Image img;
+        EXPECT_FALSE(DecodeBmp(path, d)) << name;
+        EXPECT_FALSE(DecodeJpeg(path, d)) << name;
+        EXPECT_FALSE(DecodePictureFile(path, d)) << name;
+        EXPECT_FALSE(LoadImageFile(path, img)) << name;
+    }
+}
+
 }  // namespace quor::test

@@ -1,6 +1,8 @@
 #include "foundation/files/VectorRecords.h"
 
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <new>
 
 #include "foundation/base/ColorConversion.h"
@@ -215,5 +217,28 @@ void WriteRecordBufferAt(std::string_view fileName, i32 first, const TRecordBuff
 }
 
 i16 RecordColor(const TVectorRecord& r) { return r.kind == 151 ? RgbToDosColor(RecordInt(r)) : 0; }
+
+namespace {
+
+bool OutsideNumberBroken(f32 v) { return !std::isfinite(v) || std::fabs(v) >= kOutsideCoordinateLimit; }
+
+}  // namespace
+
+bool OutsideRecordBroken(const TVectorRecord& r) {
+    if (r.kind == 157) return !(r.value >= 0.0f && r.value <= kOutsideToolNumberMax);
+    if (!RecordHoldsPoint(r) && r.kind != 13) return false;
+    if (OutsideNumberBroken(r.x) || OutsideNumberBroken(r.y)) return true;
+    return r.kind >= 10 && r.kind <= 13 && OutsideNumberBroken(r.value);
+}
+
+bool OutsideRecordBroken(const TQ2RRecord& r) {
+    return OutsideRecordBroken(TVectorRecord{r.kind, r.x, r.y, 0.0f});
+}
+
+void TOutsideRecordFilter::Log(std::string_view fileName) const {
+    if (dropped <= 0) return;
+    LogTimestamped(std::to_string(dropped) + " records with invalid or far coordinates dropped: " +
+                   std::string(fileName));
+}
 
 }  // namespace quor

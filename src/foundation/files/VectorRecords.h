@@ -118,4 +118,34 @@ void SaveVectorFile(std::string_view fileName, const TRecordBuffer& b, i32& writ
 void AppendRecordBuffer(std::string_view fileName, const TRecordBuffer& b, i32& written);
 void WriteRecordBufferAt(std::string_view fileName, i32 first, const TRecordBuffer& b, i32& written);
 
+// Reading outside vector files (parts, contour files, documents, job
+// files): a record whose numbers are not finite, or whose position lies
+// beyond kOutsideCoordinateLimit mm (far outside any plate), is dropped,
+// and the readers count what they dropped.
+constexpr f32 kOutsideCoordinateLimit = 1000000.0f;
+// The largest tool-change station a tool header (kind 157) may name: the
+// tool table holds no larger one.
+constexpr f32 kOutsideToolNumberMax = 10000.0f;
+// Whether a record of an outside file must be dropped: a position
+// (RecordHoldsPoint) or an arc record (13) with x or y not finite or beyond
+// the limit, or a point of kinds 10-12 whose value (z) is; or a tool
+// header's last record (157) whose station is not in 0..kOutsideToolNumberMax.
+bool OutsideRecordBroken(const TVectorRecord& r);
+// The same for the 9-byte contour record.
+bool OutsideRecordBroken(const TQ2RRecord& r);
+// Counts the records a reader dropped and logs the count of one file.
+struct TOutsideRecordFilter {
+    i32 dropped = 0;
+    // True to keep the record.
+    template <class R>
+    bool Keep(const R& r) {
+        if (!OutsideRecordBroken(r)) return true;
+        ++dropped;
+        return false;
+    }
+    // Logs "<n> records with invalid or far coordinates dropped: <file>"
+    // when any were.
+    void Log(std::string_view fileName) const;
+};
+
 }  // namespace quor

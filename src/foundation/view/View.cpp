@@ -34,17 +34,6 @@ namespace {
 constexpr f32 kClampLimit = 32000.0f;
 constexpr f32 kCircleStep = 0.15707964f;  // pi / 20
 
-// round(v) + offset, formed in double and clamped before any conversion to
-// an integer: a coordinate near 1e30 or an infinity must not overflow.
-i32 ClampedSum(f32 product, i32 offset, bool negate) {
-    if (std::isnan(product)) return -32000;
-    const f64 r = std::nearbyint(f64(product));
-    f64 sum = negate ? f64(offset) - r : r + f64(offset);
-    sum = std::clamp(sum, -f64(kClampLimit), f64(kClampLimit));
-    return i32(sum);
-}
-
-
 // The screen image of the cursor point clamped into the view rectangle,
 // moved down by extraY first.
 void PointerToCursor(i32 extraY) {
@@ -58,6 +47,14 @@ void PointerToCursor(i32 extraY) {
 }
 
 }  // namespace
+
+i32 ClampedSum(f32 product, i32 offset, bool negate) {
+    if (std::isnan(product)) return -32000;
+    const f64 r = std::nearbyint(f64(product));
+    f64 sum = negate ? f64(offset) - r : r + f64(offset);
+    sum = std::clamp(sum, -f64(kClampLimit), f64(kClampLimit));
+    return i32(sum);
+}
 
 void RebuildCursorCircle() {
     CursorRadiusPx = ClampI16(Round64(f64(CursorRadius) * f64(ViewScaleX)));

@@ -46,6 +46,10 @@ void ApplyViewSettings();
 void RebuildCursorCircle();
 
 // World to screen with results clamped to -32000..32000 (NaN gives -32000).
+// round(product) + offset (offset - round(product) with negate), formed in
+// double and clamped to +-32000 before any conversion to an integer: a
+// coordinate near 1e30 or an infinity must not overflow. NaN gives -32000.
+i32 ClampedSum(f32 product, i32 offset, bool negate);
 void WorldToScreen(f32 x, f32 y, i16& sx, i16& sy);
 void WorldToScreen32(f32 x, f32 y, i32& sx, i32& sy);
 // Round half to even for pixel coordinates, inline for the painters' hot

@@ -39,8 +39,8 @@ void CopyColor(i16 code) {
 }
 
 // Screen column and row of world values with the plain transform.
-i32 ColumnOf(f32 x) { return Round((x - ViewOriginX) * ViewScaleX) + ViewLeft; }
-i32 ViewFurnitureRowOf(f32 y) { return ViewBottom - Round((y - ViewOriginY) * ViewScaleY); }
+i32 ColumnOf(f32 x) { return ClampedSum((x - ViewOriginX) * ViewScaleX, ViewLeft, false); }
+i32 ViewFurnitureRowOf(f32 y) { return ClampedSum((y - ViewOriginY) * ViewScaleY, ViewBottom, true); }
 
 f32 OptionF32(int offset) {
     f32 v;

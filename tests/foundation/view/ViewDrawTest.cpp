@@ -387,4 +387,26 @@ TEST_F(ViewDraw, FarInfiniteAndNanCoordinatesAreClamped) {
 }
 
 }  // namespace
+// A drawing with a far point (y = -3.158e38 from one changed byte) zoomed
+// to whole: the rulers and the grid form their screen positions without
+// overflow and draw inside their strips.
+TEST_F(ViewDraw, RulersAndGridOfAFarDrawingStayOnTheScreen) {
+    struct Case {
+        f32 originX, originY, scale;
+    };
+    for (const Case c : {Case{-3.158e38f, -3.158e38f, 4.0f}, Case{0.0f, -3.158e38f, 1e-36f},
+                         Case{3.0e38f, 3.0e38f, 1e30f}}) {
+        ViewOriginX = c.originX;
+        ViewOriginY = c.originY;
+        ViewScaleX = ViewScaleY = c.scale;
+        ViewMaxX = f32(ViewRight - ViewLeft) / c.scale + c.originX;
+        ViewMaxY = f32(ViewBottom - ViewTop) / c.scale + c.originY;
+        GridStepX = GridStepY = 10.0f;
+        DrawHorizontalRuler();
+        DrawVerticalRuler();
+        DrawGridDots();
+    }
+    test::PlaceView(test::kView640);
+}
+
 }  // namespace quor

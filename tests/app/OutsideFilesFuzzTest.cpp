@@ -1,0 +1,221 @@
+// Every reader of outside files on mutated copies of small good files
+// (tests/support/FuzzMutation.h: bit flips, cuts, appended bytes, huge
+// counts, values that are no number or far): parts, contour files,
+// documents, projects, tool libraries, job files, pictures, help texts and
+// the DIN/ISO settings, each followed by the NC export of what was read.
+// Under the sanitizer build no report, no hang, and a file cut short never
+// opens as whole. QUOR_OUTSIDE_FUZZ_CASES sets the cases per reader for
+// long runs; readers added later get a seed and a case here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "drawing/DrawingDocument.h"
+#include "drawing/FontCatalogue.h"
+#include "drawing/LhaArchive.h"
+#include "drawing/PartFiles.h"
+#include "drawing/ProjectFiles.h"
+#include "fonts/TextStore.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamDefaults.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/settings/ToolDefaults.h"
+#include "nc/DinIsoWriter.h"
+#include "nc/DinIsoJob.h"
+#include "nc/Record14.h"
+#include "platform/Image.h"
+#include "platform/ImageFiles.h"
+#include "shell/HelpTexts.h"
+#include "support/Fixture.h"
+#include "support/FuzzMutation.h"
+#include "support/Recorders.h"
+#include "toolpath/ToolLibrary.h"
+
+namespace quor {
+namespace {
+
+constexpr int kOutsideFuzzCases = 200;
+
+class OutsideFilesFuzz : public test::RunDirTest {
+protected:
+    void SetUp() override {
+        test::RunDirTest::SetUp();
+        NewParamBlock();
+        DefaultAllParams();
+        ApplyParamsToGlobals();
+        ClearLayers();
+        ResetTextStore();
+        BuildFontCatalogue(true);
+        NcWriterServices.programTitle = [] { return std::string("QUOR"); };
+        NcWriterServices.versionText = [] { return std::string("1.0"); };
+        NcWriterServices.editHeaderLines = [](const std::string&, TNcHeaderLines&) {};
+        NcWriterServices.pause = [](i32) {};
+        TDinIsoSettings s = test::StoredRecord14();
+        s.CurrentDialect = 0;
+        test::StoreRecord14(s);
+        test::SetArcTolerance(0.05f);
+    }
+    void ClearLayers() {
+        for (int n = 0; n <= LayerCount; ++n) WriteAll(RunPath("Layer" + std::to_string(n) + ".TMP"), "");
+        CurrentLayer = 0;
+    }
+    // The NC export of layer 0 as it was read (arcs fitted).
+    void ExportLayer() {
+        CamError = 0;
+        WriteDinIsoProgram("Layer0.TMP", "FUZZ.NC", "FUZZ", true, 1);
+        CamError = 0;
+    }
+    // Runs read on cases mutations of the seeds (file written to name);
+    // read answers whether it reported the file as read whole. A strict
+    // prefix of a seed (a file cut short) must not be; for files of bare
+    // records (recordsOnly) only a cut inside a record can be told.
+    void Run(const char* what, const std::vector<std::string>& seeds, std::size_t recordSize, const std::string& name,
+             const std::function<bool()>& read, bool recordsOnly = false) {
+        std::mt19937 rng(20261215u);
+        const int cases = test::FuzzCases("QUOR_OUTSIDE_FUZZ_CASES", kOutsideFuzzCases);
+        for (int c = 0; c < cases; ++c) {
+            const std::string& seed = seeds[std::size_t(c) % seeds.size()];
+            const std::string bytes = test::MutateOutsideBytes(seed, rng, recordSize);
+            WriteAll(RunPath(name), bytes);
+            test::BoxRecorder boxes;
+            CamError = 0;
+            const bool whole = read();
+            CamError = 0;
+            // Record files carry no length: a cut between records cannot be
+            // told from a shorter file, a cut inside one can.
+            const bool cut = bytes.size() < seed.size() && seed.compare(0, bytes.size(), bytes) == 0 &&
+                             (!recordsOnly || bytes.size() % recordSize != 0);
+            if (cut && whole) ADD_FAILURE() << what << " case " << c << ": cut to " << bytes.size() << " of "
+                                            << seed.size() << " bytes, yet read as whole";
+        }
+    }
+};
+
+std::string PartSeed() { return test::RecordBytes(test::DinIsoJob()); }
+
+std::string Q2RSeed() {
+    std::string bytes;
+    for (const TQ2RRecord r : {TQ2RRecord{1, 0, 0}, TQ2RRecord{5, 100, 50}, TQ2RRecord{11, 10, 10},
+                               TQ2RRecord{10, 20, 20}, TQ2RRecord{10, 20, 40}, TQ2RRecord{10, 10, 10}})
+        bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
+    return bytes;
+}
+
+TEST_F(OutsideFilesFuzz, PartsAndContourFiles) {
+    Run("part", {PartSeed()}, 13, "FUZZ.TM1", [&] {
+        ClearLayers();
+        const TPartLoad load = LoadPartFile("FUZZ.TM1", kPartOpen);
+        ExportLayer();
+        return load.loaded && !load.damaged;
+    }, true);
+    Run("contour file", {Q2RSeed()}, 9, "FUZZ.Q2R", [&] {
+        ClearLayers();
+        const TPartLoad load = LoadPartFile("FUZZ.Q2R", kPartOpen);
+        ExportLayer();
+        return load.loaded && !load.damaged;
+    }, true);
+}
+
+TEST_F(OutsideFilesFuzz, Documents) {
+    WriteAll(RunPath("Layer0.TMP"), test::RecordBytes(test::DinIsoJob()));
+    WriteAll(RunPath("Layer2.TMP"),
+             test::RecordBytes({MakeRecord(11, 1, 1), MakeRecord(10, 5, 5), MakeRecord(12, 6, 6, -1)}));
+    ASSERT_TRUE(WriteDrawingDocument("", "SEED.SLD", kDocumentAll));
+    const std::string seed = ReadAll(RunPath("SEED.SLD"));
+    Run("document", {seed}, 13, "FUZZ.SLD", [&] {
+        ResetTextStore();
+        const bool whole = ReadDrawingDocument("FUZZ.SLD", 0);
+        ExportLayer();
+        return whole;
+    });
+}
+
+TEST_F(OutsideFilesFuzz, Projects) {
+    TArchiveMember drawing, relief;
+    drawing.name = "A.SLD";
+    drawing.data.assign(200, 'd');
+    relief.name = "RELAR0.TMR";
+    relief.data.assign(60, 'r');
+    TProjectFileHead h = MakeProjectHead("Ver.: 1", {"Note", "", "", ""});
+    const std::vector<u8> archive = StoredArchiveBytes({drawing, relief});
+    const std::string seed = std::string(reinterpret_cast<const char*>(&h), sizeof h) +
+                             std::string(archive.begin(), archive.end());
+    std::filesystem::create_directories(RunPath("PROJECT"));
+    Run("project", {seed}, 1, "FUZZ.PRO",
+        [&] { return UnpackProject(WorkDir + "FUZZ.PRO").state == TUnpackState::Done; });
+}
+
+TEST_F(OutsideFilesFuzz, ToolLibraries) {
+    auto table = std::make_unique<TToolTable>();
+    for (int i = 0; i < kToolSlots; ++i) {
+        InitToolRecord(table->slots[i], i16(i % 16));
+        table->slots[i].Nam = "T" + std::to_string(i);
+    }
+    TToolLibraryNote note{};
+    ASSERT_TRUE(WriteToolLibraryFile(RunPath("SEED.WZB"), note, *table));
+    Run("tool library", {ReadAll(RunPath("SEED.WZB"))}, 140, "FUZZ.WZB", [&] {
+        auto mine = std::make_unique<TToolTable>(*table);
+        const TToolLibraryLoad r = ReadToolLibraryFile(RunPath("FUZZ.WZB"), *mine);
+        for (const TToolRecord& t : mine->slots) EXPECT_FALSE(ToolRecordImplausible(t));
+        return r.opened && r.skipped == 0 && r.loaded == kToolSlots;
+    });
+}
+
+TEST_F(OutsideFilesFuzz, JobFilesAndDinIsoSettings) {
+    Run("job file", {PartSeed()}, 13, "FUZZ.TMP", [&] {
+        WriteDinIsoProgram("FUZZ.TMP", "FUZZ.NC", "FUZZ", true, 0);
+        return false;
+    });
+    const std::vector<u8> record = test::Record14();
+    const std::string seed(record.begin(), record.end());
+    WriteAll(RunPath("JOB.TMP"), PartSeed());
+    Run("DIN/ISO settings", {seed}, 4, "REC14.BIN", [&] {
+        std::string bytes = ReadAll(RunPath("REC14.BIN"));
+        bytes.resize(seed.size(), '\0');
+        WriteParamRecord(kDinIsoSettingsRecord, bytes.data(), i32(bytes.size()));
+        for (i32 d : {0, 7, 32}) {
+            CamError = 0;
+            WriteDinIsoProgram("JOB.TMP", "FUZZ.NC", "FUZZ", true, d);
+        }
+        return false;
+    });
+}
+
+TEST_F(OutsideFilesFuzz, PicturesAndHelpTexts) {
+    Image img(9, 7, 0xFF336699u);
+    for (i32 y = 0; y < 7; ++y) img.px[std::size_t(y * 9 + y)] = 0xFFFFFFFFu;
+    std::vector<std::string> seeds;
+    for (const auto& [name, save] : std::vector<std::pair<std::string, std::function<bool(const std::string&)>>>{
+             {"S.BMP", [&](const std::string& p) { return SaveBmp(p, img); }},
+             {"S.PNG", [&](const std::string& p) { return SavePng(p, img); }},
+             {"S.GIF", [&](const std::string& p) { return SaveGif(p, img); }},
+             {"S.JPG", [&](const std::string& p) { return SaveJpeg(p, img, 80); }}}) {
+        ASSERT_TRUE(save(RunPath(name))) << name;
+        seeds.push_back(ReadAll(RunPath(name)));
+    }
+    Run("picture", seeds, 1, "FUZZ.PIC", [&] {
+        DecodedImage d;
+        Image out;
+        DecodePictureFile(RunPath("FUZZ.PIC"), d);
+        LoadImageFile(RunPath("FUZZ.PIC"), out);
+        return false;
+    });
+    const std::string help = "#0012 Settings\r\nfirst line\r\nsecond\r\n#0013 Next\r\n[include 12]\r\n#7902\r\nlast\r\n";
+    Run("help text", {help}, 1, "Q4HELP.TXT", [&] {
+        std::string header;
+        std::vector<std::string> lines;
+        for (i16 n : {12, 13, 7902}) ReadHelpSection(ActiveHelpFile(), n, header, lines);
+        return false;
+    });
+}
+
+}  // namespace
+}  // namespace quor
