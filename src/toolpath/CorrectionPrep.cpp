@@ -37,6 +37,7 @@ f32 gContourRoundAngle = 0.0f;  // the run's angle, raised by the thinning retry
 f32 gCornerLimit = 0.0f;
 i32 gErrorAtEntry = 0;
 i32 gContourNumber = 0;  // of the contour in the store, 1-based, in file order
+f64 gContourArea = 0.0;  // signed area of the contour as given (counterclockwise > 0)
 CorrSink* gPreparedSink = nullptr;
 std::vector<TCorrFileRecord> gPreparedBuffer;
 std::vector<TCorrVertex> gClassifyScratch;
@@ -83,6 +84,9 @@ void KeepPreparedContour() {
         r.kind = i == 0 ? 11 : 10;
         r.x = CorrVertexStore->v[i].x;
         r.y = CorrVertexStore->v[i].y;
+        // The first point carries the contour's area as given: the rounding
+        // fans can turn the sign of a sliver's area, the extraction must not.
+        if (i == 0) r.value = gContourArea;
         AppendCorrRecord(r);
     }
     pc.count = i16(pc.count + 1);
@@ -272,6 +276,11 @@ void FinishCorrectionContour() {
         CamError = 13;
         return;
     }
+    // The area as given, before any point is left out: leaving out a near
+    // point can fold a sliver flat and lose its sense of rotation.
+    gContourArea = 0.0;
+    for (i32 k = 0, j = n - 2; k < n - 1; j = k++) gContourArea += (v[j].x - v[k].x) * (v[j].y + v[k].y);
+    gContourArea /= 2.0;
     CorrVertexStore->count = i16(CorrDropNearDuplicates(v, n - 1));
     if (CorrVertexStore->count < 2) return;  // collapsed to a point
     // A contour that crosses itself has no inside and no outside: its
@@ -689,6 +698,7 @@ void InitCorrectionPrep() {
     gCornerLimit = 0.0f;
     gErrorAtEntry = 0;
     gContourNumber = 0;
+    gContourArea = 0.0;
     gPreparedSink = nullptr;
     gPreparedBuffer.clear();
     std::vector<TCorrVertex>().swap(gClassifyScratch);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "CorrFixtures.h"
@@ -204,8 +205,12 @@ TEST_F(CorrectionSliverPropertyTest, SliversSpikesTinyEdgesAndStarsAgainstOracle
     int openCases = 0;
     for (unsigned seed = from; seed <= to; ++seed) {
         const SliverCase c = GenerateSliver(seed);
-        SCOPED_TRACE(testing::Message() << "seed " << seed << ": " << c.kind << ", side " << int(c.side) << ", r "
-                                        << c.r);
+        // On a failure the contour is printed, ready for a fixture file.
+        std::ostringstream trace;
+        trace.precision(9);
+        trace << "seed " << seed << ": " << c.kind << ", side " << int(c.side) << ", r " << c.r << "\npolygon\n";
+        for (const Pt& p : c.ring) trace << f32(p.x) << " " << f32(p.y) << "\n";
+        SCOPED_TRACE(trace.str() + "end");
         // The input is read as 32-bit floats: the oracle sees the same.
         std::vector<TVectorRecord> recs = RingsToRecords({c.ring});
         SliverCase as = c;
