@@ -19,6 +19,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolRecord.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewDraw.h"
@@ -26,10 +27,12 @@
 #include "shell/DialogFields.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathEnds.h"
+#include "toolpath/ToolProfilePanel.h"
 #include "toolpath/ToolTable.h"
 #include "ui/MenuLists.h"
 #include "ui/ParamDialog.h"
 #include "ui/PointInput.h"
+#include "ui/ScreenWindows.h"
 #include "ui/Steppers.h"
 
 namespace quor {
@@ -54,6 +57,7 @@ constexpr i16 kLeadMsgTabTitle = 2345;
 constexpr i16 kLeadMsgTabWidth = 2346;
 constexpr i16 kLeadMsgTabHeight = 2347;
 constexpr i16 kLeadMsgTabPlacement = 2944;
+constexpr i16 kLeadMsgToolCaption = 1782;
 
 // Parameter record 0 and 35 offsets.
 constexpr int kLeadRampAngleAt = 67;
@@ -273,10 +277,20 @@ void ApproachMovesCommand() {
     const bool pathLayer = HasSpecialRecords(layer);
     if (!ApproachMenu()) return;
     const TLeadSettings s = ReadLeadSettings();
+    // While picking on a plain layer with an arc approach, points snap within
+    // the arc radius; the user's snap radius comes back when the command ends.
+    struct LeadSnapRestore {
+        i16 saved = StartupSettings.SnapSquare;
+        ~LeadSnapRestore() { StartupSettings.SnapSquare = saved; }
+    } snapRestore;
     if (!pathLayer) {
         TToolRecord tool{};
         GetTool(tool, CurrentLayer);
         if (!CheckApproachTool(tool, s.mode)) return;
+        if (s.mode <= 2) {
+            const f64 px = std::round(f64(s.radiusFactor) * f64(tool.FrS) * f64(ViewScaleX));
+            StartupSettings.SnapSquare = i16(std::clamp(px, 0.0, 32767.0));
+        }
     }
     bool saved = false;
     for (;;) {
@@ -389,9 +403,19 @@ bool HoldingTabDialog(bool plainLayer) {
                                        {MsgCut(2945, 20), MsgCut(2946, 20), MsgCut(2947, 20), MsgCut(2948, 20)})
                               : f.List(kLeadMsgTabPlacement, s.placement,
                                        {MsgCut(2945, 20), MsgCut(2946, 20), MsgCut(2947, 20)});
-    if (ParamDialogHelp(LeadText(kLeadMsgTabTitle), f.All(), f.Count(), plainLayer ? "_HaltestegeP" : "_HaltestegeP2D",
-                        80, 240) == 3)
-        return false;
+    // On plain layers the tool's profile stays beside the dialog so the tab
+    // height can be judged against the cutting depth.
+    TScreenWindow profile{};
+    if (plainLayer) {
+        profile.rows = 14;
+        OpenScreenWindowAt(profile, 180, LeadText(kLeadMsgToolCaption));
+        DrawToolProfile(i32(profile.left + 4), i32(profile.top + 28), i32(profile.right - 4), 2, tool,
+                        i32(profile.bottom - 4));
+    }
+    const i32 answer = ParamDialogHelp(LeadText(kLeadMsgTabTitle), f.All(), f.Count(),
+                                       plainLayer ? "_HaltestegeP" : "_HaltestegeP2D", 80, 240);
+    if (plainLayer) CloseScreenWindow(profile);
+    if (answer == 3) return false;
     ParamPut<f32>(0, kTabWidthAt, f.Value(fw));
     ParamPut<f32>(0, kTabHeightAt, f.Value(fh));
     ParamPut<u8>(0, kTabPlacementAt, u8(std::clamp<i32>(f.IntValue(fp), 1, plainLayer ? 4 : 3)));

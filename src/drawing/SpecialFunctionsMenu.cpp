@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "foundation/base/ScreenColours.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/Progress.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
@@ -329,6 +331,24 @@ bool SpecialReadText(const std::string& name, std::string& text) {
     return true;
 }
 
+// The lines of the file pass in a rolling block of eight rows (rows 3 to
+// 10 of the window) while the bar runs over the file's size.
+void SpecialShowLinesPassing(const TScreenWindow& w, const std::string& text) {
+    const std::vector<std::string> lines = FirstLines(text, std::numeric_limits<int>::max());
+    ProgressStart(i32(std::min<std::size_t>(text.size(), 0x7fffffff)));
+    std::size_t passed = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const i32 y = w.top + 38 + i32(i % 8) * 16;
+        GdiFillRect(w.left + 8, y, w.left + 8 + 30 * 8, y + 15, ColorCodeToRgb(kWhite));
+        std::string row = lines[i].substr(0, 30);
+        SetDrawColor(kBlack);
+        TextOutDos(w.left + 8, y, row);
+        passed += lines[i].size() + 1;
+        ProgressBar(i32(std::min<std::size_t>(passed, 0x7fffffff)));
+    }
+    ClearProgressBox();
+}
+
 }  // namespace
 
 void ConvertLineEnds() {
@@ -341,7 +361,7 @@ void ConvertLineEnds() {
     w.left = i16(ViewLeft + 40);
     w.top = i16(ViewTop + 40);
     w.right = i16(w.left + 32 * 8);
-    w.rows = 10;
+    w.rows = 12;
     w.bottom = i16(w.top + w.rows * 16 - 1);
     OpenScreenWindow(w);
     DrawScreenWindowFrame(w, SpecialText(kMsgLineEndsTitle));
@@ -356,7 +376,10 @@ void ConvertLineEnds() {
         ShowErrorNumber(kMsgLineEndsInOrder);
     } else {
         bool yes = false;
-        if (AskMessage(i16(kMsgLineEndsAsk), yes) && yes) SpecialReplaceText(name, backup, converted);
+        if (AskMessage(i16(kMsgLineEndsAsk), yes) && yes) {
+            SpecialShowLinesPassing(w, text);
+            SpecialReplaceText(name, backup, converted);
+        }
     }
     CloseScreenWindow(w);
 }
