@@ -10,6 +10,7 @@
 #include "commands/ArrayCommands.h"
 #include "commands/SelectionCopies.h"
 #include "drawing/RecordScans.h"
+#include "drawing/RedrawCommands.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/KeyCodes.h"
 #include "foundation/base/PlatformHelpers.h"
