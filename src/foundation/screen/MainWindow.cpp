@@ -44,6 +44,16 @@ u64 gScreenAtRead = ~u64(0);
 bool gLastReadIdle = false;
 bool gSleptSinceRead = false;
 constexpr u32 kIdleWaitMs = 10;
+// A click shorter than the time between two reads of the buttons would
+// vanish: the press and its release arrive in one pump. The buttons of the
+// last press therefore stay reported held for a few reads after it came,
+// so the loop that reads them (and the dialog that reads them again once a
+// field has ended on the press) sees the click.
+constexpr int kPressLatchReads = 3;
+u8 gLatchedFlags = 0;
+// Held buttons in MouseFlags: left, right, and the middle button's 128.
+constexpr u8 kHeldButtonBits = u8(kMkLeft | kMkRight | 128);
+int gLatchReads = kPressLatchReads;
 
 u64 ScreenVersion() {
     Backend* b = ActiveBackend();
@@ -140,16 +150,27 @@ void AltChar(u8 ch) {
         }
 }
 
-void RefreshButtonCode() {
-    switch (MouseFlags) {
+bool IsButtonDown(u32 msg) { return msg == kWmLeftDown || msg == kWmRightDown || msg == kWmMiddleDown; }
+
+// The flags the buttons are read with: the latched press while it lasts.
+u8 ReadButtonFlags(bool countRead) {
+    if (gLatchReads >= kPressLatchReads) return MouseFlags;
+    if (countRead) ++gLatchReads;
+    return (MouseFlags & kHeldButtonBits) != 0 ? MouseFlags : gLatchedFlags;
+}
+
+void ButtonCodeOf(u8 flags) {
+    switch (flags) {
     case 0: ButtonCode = 0; break;
     case 1: ButtonCode = 2; break;
     case 2: ButtonCode = 4; break;
     case 128: ButtonCode = 1; break;
     default: break;
     }
-    if (ButtonCode == 4 && !IsShiftUp()) ButtonCode = 1;
+    if (ButtonCode == 4 && (flags & 4) != 0) ButtonCode = 1;
 }
+
+void RefreshButtonCode() { ButtonCodeOf(ReadButtonFlags(true)); }
 
 void MainWindowPaint() {
     if (DrawDCState == 0) return;
@@ -193,6 +214,8 @@ void InitMainWindow() {
     gScreenAtRead = ~u64(0);
     gLastReadIdle = false;
     gSleptSinceRead = false;
+    gLatchedFlags = 0;
+    gLatchReads = kPressLatchReads;
 }
 
 void InstallQuitSignals() {
@@ -298,7 +321,14 @@ void PumpMessages() {
         TranslateKey(m);
         if (ModalMessageFilter && ModalMessageFilter(m)) continue;
         MainWndProc(MainWnd, m.msg, m.wParam, m.lParam);
+        if (IsButtonDown(m.msg)) {
+            gLatchedFlags = MouseFlags;
+            gLatchReads = 0;
+        }
     }
+    // A release that came in the same pump as its press leaves the press.
+    if (gLatchReads < kPressLatchReads && (MouseFlags & kHeldButtonBits) == 0)
+        ButtonCodeOf(ReadButtonFlags(false));
     if (gQuitSignal) Halt(255);
     PresentIfChanged();
 }
