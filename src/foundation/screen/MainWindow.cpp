@@ -49,7 +49,10 @@ constexpr u32 kIdleWaitMs = 10;
 // last press therefore stay reported held for a few reads after it came,
 // so the loop that reads them (and the dialog that reads them again once a
 // field has ended on the press) sees the click.
-constexpr int kPressLatchReads = 3;
+// Every pump and every read of the buttons counts, so that a loop that only
+// pumps cannot see the press forever; a read through MouseButtonState counts
+// twice.
+constexpr int kPressLatchReads = 6;
 u8 gLatchedFlags = 0;
 // Held buttons in MouseFlags: left, right, and the middle button's 128.
 constexpr u8 kHeldButtonBits = u8(kMkLeft | kMkRight | 128);
@@ -153,9 +156,9 @@ void AltChar(u8 ch) {
 bool IsButtonDown(u32 msg) { return msg == kWmLeftDown || msg == kWmRightDown || msg == kWmMiddleDown; }
 
 // The flags the buttons are read with: the latched press while it lasts.
-u8 ReadButtonFlags(bool countRead) {
+u8 ReadButtonFlags() {
     if (gLatchReads >= kPressLatchReads) return MouseFlags;
-    if (countRead) ++gLatchReads;
+    ++gLatchReads;
     return (MouseFlags & kHeldButtonBits) != 0 ? MouseFlags : gLatchedFlags;
 }
 
@@ -170,7 +173,7 @@ void ButtonCodeOf(u8 flags) {
     if (ButtonCode == 4 && (flags & 4) != 0) ButtonCode = 1;
 }
 
-void RefreshButtonCode() { ButtonCodeOf(ReadButtonFlags(true)); }
+void RefreshButtonCode() { ButtonCodeOf(ReadButtonFlags()); }
 
 void MainWindowPaint() {
     if (DrawDCState == 0) return;
@@ -328,7 +331,7 @@ void PumpMessages() {
     }
     // A release that came in the same pump as its press leaves the press.
     if (gLatchReads < kPressLatchReads && (MouseFlags & kHeldButtonBits) == 0)
-        ButtonCodeOf(ReadButtonFlags(false));
+        ButtonCodeOf(ReadButtonFlags());
     if (gQuitSignal) Halt(255);
     PresentIfChanged();
 }
