@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "drawing/DrawingFixture.h"
+#include "drawing/SelectionState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "platform/ImageFiles.h"
@@ -34,7 +35,16 @@ std::string gNewUserRunDir;
 std::string gNewUserScript;  // the script after the start, built in the run
 std::vector<Records> gNewUserProbes;
 
-void ProbeNewUserLayer() { gNewUserProbes.push_back(ReadRecords(gNewUserRunDir + "Layer0.TMP")); }
+// The layer as the user sees it: the mouse into the menus moves the contour
+// just drawn into the selection.
+void ProbeNewUserLayer() {
+    Records r = ReadRecords(gNewUserRunDir + "Layer0.TMP");
+    if (SelectionPresent) {
+        const Records sel = ReadRecords(gNewUserRunDir + "VekAR1.TMP");
+        r.insert(r.end(), sel.begin(), sel.end());
+    }
+    gNewUserProbes.push_back(r);
+}
 
 // A single click: pressed and released 30 ms later, as a hand does.
 std::string Click(const TButtonRec& r) {
@@ -120,6 +130,24 @@ TEST_F(NewUserRun, TypedPointsThatAreNoPointsAreRefusedNeverReplacedByThePointer
         EXPECT_TRUE(y == 0.0f || y == 20.0f) << y;
     }
     EXPECT_EQ(gNewUserProbes[1].size(), drawn.size()) << "the refused, then cancelled, rectangle wrote nothing";
+}
+
+// ---- Keys in pull-down menus -----------------------------------------------------
+
+TEST_F(NewUserRun, PullDownKeysWorkWhereverThePointerIs) {
+    WriteParams(2, 0);  // pull-down menus
+    // Open drawing (the probe) three ways with the pointer away from the
+    // menus: its hot key, Down to it and Enter; then with the pointer left
+    // on the menu bar Esc closes the pull-down for good, and the hot key
+    // works again after it.
+    const std::string open = "key Alt+F\nwait 200\n";
+    std::string s = "wait 2500\nmove 700 500\nwait 50\n";
+    s += open + "key O\nwait 300\n";
+    s += open + "key Down\nwait 50\nkey Down\nwait 50\nkey Down\nwait 50\nkey Enter\nwait 300\n";
+    s += "move 12 8\nwait 50\n" + open + "key Esc\nwait 300\nmove 700 500\nwait 300\n";
+    s += open + "key O\nwait 300\n";
+    EXPECT_EQ(Run(s), kExitQuitMessage);
+    EXPECT_EQ(gNewUserProbes.size(), 3u);
 }
 
 // ---- Entries not built yet ---------------------------------------------------------
