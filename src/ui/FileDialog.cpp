@@ -396,7 +396,7 @@ bool EditMemoLine(TFileDialog& d, int k) {
     EditTextField(d.L.memoColumn, i16(d.L.memoRow + k), kNoteLineLength, 0, line, 261, 1, r);
     if (r != 3) d.memo[std::size_t(k)] = line.View().substr(0, kNoteLineLength);
     DrawMemo(d);
-    return r == 2 && ButtonCode == 2;
+    return r == 2 && TextFieldEndedByClick;
 }
 
 // How the name field was left: with Enter or Tab, with a left click (which
@@ -410,7 +410,7 @@ TNameLeft EditName(TFileDialog& d) {
     if (r != 3) d.name = n;
     DrawNameField(d);
     if (r != 2) return TNameLeft::Other;
-    return ButtonCode == 2 ? TNameLeft::Click : TNameLeft::Key;
+    return TextFieldEndedByClick ? TNameLeft::Click : TNameLeft::Key;
 }
 
 // The program's own run-time data in its directory (menus, messages, help,
@@ -684,7 +684,7 @@ bool RunNoteForm(std::string& note, const std::string& okCaption, const std::str
                 EditTextField(i16(col0 + 3), i16(row0 + 3 + row), kNoteLineLength, 0, line, 261, 274, r);
                 if (r != 3) lines[std::size_t(row)] = line.View().substr(0, kNoteLineLength);
                 draw();
-                clickPending = r == 2 && ButtonCode == 2;
+                clickPending = r == 2 && TextFieldEndedByClick;
             }
         }
         if (ButtonCode != 0 && !clickPending) WaitMouseRelease();

@@ -45,10 +45,9 @@ bool gLastReadIdle = false;
 bool gSleptSinceRead = false;
 constexpr u32 kIdleWaitMs = 10;
 // A click shorter than the time between two reads of the buttons would
-// vanish: the press and its release arrive in one pump. The buttons of the
-// last press therefore stay reported held for a few reads after it came,
-// so the loop that reads them (and the dialog that reads them again once a
-// field has ended on the press) sees the click.
+// vanish: the press and its release arrive in one pump. Such a press stays
+// reported held for a few reads after it came, so the loop that reads the
+// buttons sees the click; a press a read saw held is left as it is.
 // Every pump and every read of the buttons counts, so that a loop that only
 // pumps cannot see the press forever; a read through MouseButtonState counts
 // twice.
@@ -158,8 +157,13 @@ bool IsButtonDown(u32 msg) { return msg == kWmLeftDown || msg == kWmRightDown ||
 // The flags the buttons are read with: the latched press while it lasts.
 u8 ReadButtonFlags() {
     if (gLatchReads >= kPressLatchReads) return MouseFlags;
+    // A press seen held by a read is no lost click: its release counts as is.
+    if ((MouseFlags & kHeldButtonBits) != 0) {
+        gLatchReads = kPressLatchReads;
+        return MouseFlags;
+    }
     ++gLatchReads;
-    return (MouseFlags & kHeldButtonBits) != 0 ? MouseFlags : gLatchedFlags;
+    return gLatchedFlags;
 }
 
 void ButtonCodeOf(u8 flags) {
