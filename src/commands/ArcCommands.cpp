@@ -157,13 +157,15 @@ void FinishFullEllipse(double cx, double cy, double rx, double ry) {
     WriteClosedFigure(all);
 }
 
-void RunPreviewLoop(const std::string& prompt, TPreviewUpdate update, bool catchStart, TQ2RRecord& point) {
+void RunPreviewLoop(const std::string& prompt, TPreviewUpdate update, bool catchStart, TQ2RRecord& point,
+                    u8 typedCounts) {
     gUpdate = update;
     gArcShown = false;
     gFirstPass = true;
     RedrawRequest = 0;
     TPointLoop loop;
     loop.callerParses = true;
+    loop.typedCounts = typedCounts;
     loop.catchStart = catchStart;
     loop.mark = false;
     loop.pass = PreviewPass;
@@ -176,14 +178,19 @@ void SetPointBuffer(const std::vector<TQ2RRecord>& points) {
 }
 
 void WaitForTypedNumbers(const std::string& prompt) {
-    ShowPrompt(prompt);
-    ClearKeyBuffer();
-    ButtonCode = 0;
-    GeometryState.inputLine = "";
-    do {
-        PollInputLine();
-        GeometryState.InputState = MouseButtons();
-    } while (GeometryState.InputState == kInputNone);
+    for (;;) {
+        ShowPrompt(prompt);
+        ClearKeyBuffer();
+        ButtonCode = 0;
+        GeometryState.inputLine = "";
+        do {
+            PollInputLine();
+            GeometryState.InputState = MouseButtons();
+        } while (GeometryState.InputState == kInputNone);
+        // Text that holds no usable number is refused; the prompt stays.
+        if (GeometryState.InputState != kInputAccepted || !TypedNumbersRefused(GeometryState.inputLine, 0)) return;
+        WaitMouseRelease();
+    }
 }
 
 bool WriteClosedFigure(const std::vector<TQ2RRecord>& points) {

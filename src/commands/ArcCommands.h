@@ -41,7 +41,8 @@ using TPreviewUpdate = void (*)(const TQ2RRecord& cursor);
 // a view redraw. The typed numbers are left in the input line for the
 // caller; the final point (cursor) is in `point`. catchStart: the cursor is
 // caught on the contour start (arcs), else only on help lines.
-void RunPreviewLoop(const std::string& prompt, TPreviewUpdate update, bool catchStart, TQ2RRecord& point);
+void RunPreviewLoop(const std::string& prompt, TPreviewUpdate update, bool catchStart, TQ2RRecord& point,
+                    u8 typedCounts = 0);
 // Erases the XOR preview when it is shown.
 void ErasePreview();
 // The numbers typed into the input line: count and the first six.

@@ -135,7 +135,7 @@ void RectangleInput(i16 construction) {
     ClearKeyBuffer();
     TQ2RRecord cursor{};
     RunPreviewLoop(FigureMsg(construction == 0 || construction == 3 ? kMsgFigureSecondCorner : kMsgSize),
-                   RectangleUpdate, false, cursor);
+                   RectangleUpdate, false, cursor, u8(1u << 2));
     ErasePreview();
     if (!FigureAccepted()) return;
     double v[6];

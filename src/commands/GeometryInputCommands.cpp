@@ -312,6 +312,7 @@ void RunPointLoop(const std::string& prompt, TQ2RRecord& point, const TPointLoop
     i16 inView = 1;
     bool letter = false;
     TQ2RRecord next = end;
+    for (;;) {
     while (GeometryState.InputState == kInputNone) {
         PollInputLine();
         if (loop.catchStart) CatchContourStart();
@@ -336,6 +337,19 @@ void RunPointLoop(const std::string& prompt, TQ2RRecord& point, const TPointLoop
             GeometryState.InputState = kInputCancelled;
             ButtonCode = kInputCancelled;
         }
+    }
+    // Typed text that is no point is refused with a message; the prompt
+    // stays for a new entry instead of taking the pointer's position.
+    if (letter || GeometryState.InputState != kInputAccepted) break;
+    const bool refused = loop.callerParses ? TypedNumbersRefused(GeometryState.inputLine, loop.typedCounts)
+                                           : TypedPointRefused(GeometryState.inputLine);
+    if (!refused) break;
+    GeometryState.inputLine = "";
+    ShowPrompt(prompt);
+    WaitMouseRelease();
+    ClearKeyBuffer();
+    ButtonCode = 0;
+    GeometryState.InputState = kInputNone;
     }
     if (letter) {
         point = next;

@@ -87,6 +87,9 @@ struct TPointLoop {
     bool rubber = false;
     // Typed numbers are read by the caller (the point is the cursor's).
     bool callerParses = false;
+    // With callerParses: the counts of typed numbers the caller takes (bit n
+    // for n numbers; 0 any count). Other typed text is refused.
+    u8 typedCounts = 0;
     // Called in every pass with the rubber end (after the catch); may move
     // it. Returns true to end the input at once (state 2).
     bool (*pass)(TQ2RRecord& end) = nullptr;

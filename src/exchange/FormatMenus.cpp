@@ -169,6 +169,16 @@ void BuildExportMenuAll(TMenuList& m) {
     FillAll(m, kExportRows, ExportRow);
 }
 
+namespace {
+
+// The tool bar comes back after a format ran; an entry not built yet keeps
+// its "not available yet" line on the screen instead.
+void RestoreStripUnlessUnbuilt(i16 code) {
+    if (FormatBuilt(code) || (!IsImportCode(code) && !IsExportCode(code))) RestoreToolBar();
+}
+
+}  // namespace
+
 void RunImportEntry(i16 code, bool reorder) {
     CurrentCommand = code;
     if (reorder) {
@@ -176,7 +186,7 @@ void RunImportEntry(i16 code, bool reorder) {
         if (AddImportFavourite(f, code)) WriteImportFavourites(f);
     }
     ExportImportDispatch(CurrentLayerFile(), false);
-    RestoreToolBar();
+    RestoreStripUnlessUnbuilt(code);
 }
 
 void RunExportEntry(i16 code, const std::string& jobFile) {
@@ -184,7 +194,7 @@ void RunExportEntry(i16 code, const std::string& jobFile) {
     TFormatFavourites f = ReadExportFavourites();
     if (MoveExportFavourite(f, code)) WriteExportFavourites(f);
     ExportImportDispatch(jobFile, false);
-    RestoreToolBar();
+    RestoreStripUnlessUnbuilt(code);
 }
 
 i16 ImportMenuAll(bool run) {
@@ -198,7 +208,8 @@ i16 ImportMenuAll(bool run) {
         TFormatFavourites f = ReadImportFavourites();
         if (AddImportFavourite(f, chosen)) WriteImportFavourites(f);
         if (run) ExportImportDispatch(CurrentLayerFile(), false);
-        RestoreToolBar();
+        if (run) RestoreStripUnlessUnbuilt(chosen);
+        else RestoreToolBar();
     }
     return chosen;
 }
@@ -213,7 +224,8 @@ i16 ImportMenu(bool run) {
         chosen = f[std::size_t(m.Result - 1)];
         CurrentCommand = chosen;
         if (run) ExportImportDispatch(CurrentLayerFile(), false);
-        RestoreToolBar();
+        if (run) RestoreStripUnlessUnbuilt(chosen);
+        else RestoreToolBar();
     } else if (m.Result == 4) {
         chosen = ImportMenuAll(run);
     }

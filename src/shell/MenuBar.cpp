@@ -522,7 +522,9 @@ void MenuBarMouse() {
         } else {
             CursorPosX = i16(MenuBarTextEnd() - 1);
         }
-        if (CurrentCommand != 0 || !PointInRect(MenuBarRect, CursorPosX, CursorPosY)) break;
+        // Esc (or N) closes the pull-down wherever the pointer is: the bar
+        // does not open it again under a pointer left on the bar.
+        if (CurrentCommand != 0 || PullDownClosedByKey || !PointInRect(MenuBarRect, CursorPosX, CursorPosY)) break;
         TrackViewCursorPlain();
     }
     // A closed pull-down leaves no item marked as open.

@@ -2,6 +2,7 @@
 
 #include "foundation/base/CommandState.h"
 #include "foundation/screen/MainWindow.h"
+#include "foundation/view/ViewCursor.h"
 
 namespace quor {
 
@@ -26,6 +27,7 @@ void BuildPullDownList(i16 x, i16 record, TMenuList& list, std::array<TCommandCo
         // selection command would come back negative.
         list.Keywords[std::size_t(i)] = KeywordOfCommand(codes[std::size_t(i)]);
         list.States[std::size_t(i)] = 129;
+        list.HotKeys[std::size_t(i)] = line.HotKey();
     }
     int last = kMenuRecordLines;
     while (last >= 1 && list.Captions[std::size_t(last - 1)].Empty()) --last;
@@ -43,7 +45,10 @@ void TakePullDownResult(i16 result, const std::array<TCommandCode, kMenuRecordLi
     }
 }
 
+bool PullDownClosedByKey = false;
+
 void PullDownMenu(i16 x, i16 record) {
+    PullDownClosedByKey = false;
     if (record < 0) {
         CurrentCommand = 0;
         return;
@@ -54,6 +59,7 @@ void PullDownMenu(i16 x, i16 record) {
     CaptureMouse();
     RunMenuListEx(list, 17, 1, 4, 0);
     ReleaseMouse();
+    PullDownClosedByKey = list.Result <= 0 && (PendingKey == 27 || PendingKey == 'N' || PendingKey == 13);
     TakePullDownResult(list.Result, codes);
 }
 

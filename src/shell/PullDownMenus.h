@@ -25,5 +25,8 @@ void TakePullDownResult(i16 result, const std::array<TCommandCode, kMenuRecordLi
 // Shows menu set `record` as a pull-down list at x under the bar and leaves
 // the chosen command in CurrentCommand (0 for none).
 void PullDownMenu(i16 x, i16 record);
+// Whether the last pull-down was closed by a key (Esc, N or Enter on no
+// entry) rather than by the pointer.
+extern bool PullDownClosedByKey;
 
 }  // namespace quor

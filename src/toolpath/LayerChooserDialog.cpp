@@ -83,15 +83,31 @@ struct TLayerChooser {
         }
         const i32 records = LayerEntryCount(mode, n, CurrentLayer, LayerRecordCounts[n], selectionRecords);
         const std::string count = LayerCountText(mode, records, texts[n].lines);
-        const i32 countLeft = r.right - 8 - TextWidthSmall(count);
+        i32 countLeft = r.right - 8 - TextWidthSmall(count);
         const i32 nameLeft = r.left + 4;
+        // Where a click ticks, a tick box left of the count shows the choice
+        // as a mark (a coloured face alone reads as "already done").
+        if (m->click == LayerClick::Tick && !m->allColoured) {
+            const i32 bx = countLeft - 14, by = (r.top + r.bottom) / 2 - 5;
+            GdiFillRect(bx, by, bx + 10, by + 10, ColorCodeToRgb(kLayerChooserWhite));
+            CodeLine(kBlack, bx, by, bx + 10, by);
+            CodeLine(kBlack, bx + 10, by, bx + 10, by + 10);
+            CodeLine(kBlack, bx + 10, by + 10, bx, by + 10);
+            CodeLine(kBlack, bx, by + 10, bx, by);
+            if (ticked)
+                for (int w = 0; w < 2; ++w) {
+                    CodeLine(kBlack, bx + 2, by + 5 + w, bx + 4, by + 7 + w);
+                    CodeLine(kBlack, bx + 4, by + 7 + w, bx + 8, by + 2 + w);
+                }
+            countLeft = bx - 2;
+        }
         std::string name = LayerEntryName(n, tools.slots[n].Nam.View());
         while (!name.empty() && nameLeft + TextWidthSmall(name) > countLeft - 8) name.pop_back();
         SetTextJustify(0, 2);
         SetBkOpaque(false);
         SetDrawColor(ink);
         TextOutSmall(nameLeft, r.top + 4, name);
-        TextOutSmall(countLeft, r.top + 4, count);
+        TextOutSmall(r.right - 8 - TextWidthSmall(count), r.top + 4, count);
         CopyPenMode();
     }
 

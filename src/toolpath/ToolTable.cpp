@@ -1,6 +1,7 @@
 #include "toolpath/ToolTable.h"
 
 #include <algorithm>
+#include <string>
 
 #include <cmath>
 #include <cstdio>
@@ -113,8 +114,15 @@ bool ToolComplete(const TToolRecord& tool) { return ToolMissingFields(tool, 31) 
 bool CheckToolWithMessage(const TToolRecord& tool, u8 mask) {
     u8 m = ToolMissingFields(tool, mask);
     if (m == 0) return true;
-    int msg = (m & 1) ? 1031 : (m & 2) ? 1032 : (m & 12) ? 1033 : 1034;
-    ShowInfo(MessageText(i16(msg), -39));
+    // Every missing value in one box: fixing one only to meet the next
+    // would cost the user a round trip per value.
+    std::string text;
+    auto add = [&text](i16 msg) { text += (text.empty() ? "" : "\r\n") + MessageText(msg, -39); };
+    if (m & 1) add(1031);
+    if (m & 2) add(1032);
+    if (m & 12) add(1033);
+    if (m & 16) add(1034);
+    ShowInfo(text);
     return false;
 }
 

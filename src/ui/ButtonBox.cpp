@@ -1,6 +1,7 @@
 #include "ui/ButtonBox.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "foundation/base/ProgramDirs.h"
@@ -24,11 +25,33 @@ namespace {
 constexpr i16 kMsgInfoTitle = 2674;
 }  // namespace
 
+namespace {
+
+// A short caption for a square icon button whose picture is missing: the
+// dialog buttons by what they do, any other by its keyword's first letters.
+std::string IconButtonStandIn(const std::string& icon) {
+    static const struct {
+        const char* icon;
+        const char* text;
+    } kStandIns[] = {{"OK", "OK"}, {"Abbruch", "Esc"}, {"SpeichUnter", "Sav"}, {"OEFFNEN", "Opn"}, {"KHilfe", "?"}};
+    for (const auto& s : kStandIns)
+        if (icon == s.icon) return s.text;
+    return icon.substr(0, 3);
+}
+
+}  // namespace
+
 void PlaceIconButton(TButtonRec& button, i32 x, i32 y, const std::string& icon) {
     if (!button.visible) return;
     button = ButtonRec(1, x, y, x + 22, y + 22);
-    DrawTextButton(" ", button, 260, 274, false);
-    DrawNamedBitmap(x + 3, y + 3, 16, 16, icon, kSrcCopy);
+    if (NamedPictureExists(icon)) {
+        DrawTextButton(" ", button, 260, 274, false);
+        DrawNamedBitmap(x + 3, y + 3, 16, 16, icon, kSrcCopy);
+        return;
+    }
+    // Without its picture the button says what it does instead of showing
+    // a blank face.
+    DrawTextButton(IconButtonStandIn(icon), button, 260, 274, false);
 }
 
 void PlaceCancelButton(i32 x, i32 y, TButtonRec& button) {

@@ -4,7 +4,9 @@
 #include "ui/FileDialog.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileNames.h"
@@ -216,7 +218,10 @@ void FilePrepare(TFileDialog& d) {
     part += ext;
     d.folder = FileDirOf(start);
     d.name = part.find('*') != std::string::npos ? std::string() : part;
-    if (d.folder.empty() || !DirExists(d.folder)) d.folder = WorkDir;
+    // Without a folder of its own the dialog starts in the user's documents
+    // folder: the program directory holds the program's files, not the user's.
+    if (d.folder.empty() || !DirExists(d.folder)) d.folder = UserDocumentsFolder();
+    if (d.folder.empty()) d.folder = WorkDir;
     d.previewExts.clear();
     std::string piece;
     for (char c : r.previewExtensions + ".") {
@@ -294,8 +299,11 @@ void ShowButton(const TButtonRec& b, const std::string& caption, bool enabled, b
 
 // The selected (or typed) name with its folder.
 std::string SelectedPath(const TFileDialog& d) {
-    const std::string n = d.name.Str();
+    std::string n = d.name.Str();
     if (n.empty()) return std::string();
+    // A name typed with slashes, as paths read on this system, is taken in
+    // the program's own form.
+    std::replace(n.begin(), n.end(), '/', '\\');
     return n.front() == '\\' ? n : d.folder + n;
 }
 
@@ -330,7 +338,7 @@ void FileDrawDialog(TFileDialog& d) {
     const i32 l = L.window.left, t = L.window.top;
     DrawPlainButton(L.window.left, L.window.top, L.window.right, d.req.title, L.window.bottom);
     FileLabel(l + 8, t + 34, FileText(d, d.save ? 7 : 6));
-    FileLabel(l + 112, t + 34, d.folder);
+    FileLabel(l + 112, t + 34, DisplayPath(d.folder));
     FileDrawList(L.folders, d.folderList, d.folderTop, -1, L.listRows, true);
     FileDrawList(L.files, d.fileList, d.fileTop, d.selected, L.listRows, false);
     FileLabel(l + 8, L.nameField.top + 2, FileText(d, 5));
@@ -381,22 +389,41 @@ void ChooseFilterByMenu(TFileDialog& d) {
     if (m.Result >= 1 && m.Result <= int(d.filters.size())) TypeChange(d, m.Result);
 }
 
-void EditMemoLine(TFileDialog& d, int k) {
+// True when the line was left with a left click (still to act).
+bool EditMemoLine(TFileDialog& d, int k) {
     TFieldResult r = 0;
     ShortStr line = d.memo[std::size_t(k)];
     EditTextField(d.L.memoColumn, i16(d.L.memoRow + k), kNoteLineLength, 0, line, 261, 1, r);
     if (r != 3) d.memo[std::size_t(k)] = line.View().substr(0, kNoteLineLength);
     DrawMemo(d);
+    return r == 2 && TextFieldEndedByClick;
 }
 
-// The name field; true when it was left with Enter or Tab.
-bool EditName(TFileDialog& d) {
+// How the name field was left: with Enter or Tab, with a left click (which
+// then acts where it landed), or otherwise.
+enum class TNameLeft { Key, Click, Other };
+
+TNameLeft EditName(TFileDialog& d) {
     TFieldResult r = 0;
     ShortStr n = d.name;
     EditTextField(d.L.nameColumn, d.L.nameRow, 56, 0, n, 261, 274, r);
     if (r != 3) d.name = n;
     DrawNameField(d);
-    return r == 2 && FieldMouseResult() == 0;
+    if (r != 2) return TNameLeft::Other;
+    return TextFieldEndedByClick ? TNameLeft::Click : TNameLeft::Key;
+}
+
+// The program's own run-time data in its directory (menus, messages, help,
+// settings, session log, picture archives, work files): never the target
+// of a save. Fonts are left out: the font editor saves them there.
+bool IsProgramDataFile(const std::string& path) {
+    if (!IsProgramFolder(FileDirOf(path)) || !FileExistsStr(path)) return false;
+    std::string ext;
+    FileNamePart(path, 'E', ext);
+    for (char& c : ext) c = char(std::toupper(u8(c)));
+    for (const char* own : {".TXT", ".TX0", ".PAR", ".DAT", ".ASC", ".ACK", ".TMP", ".TMR", ".INI"})
+        if (ext == own) return true;
+    return false;
 }
 
 enum class TFileClose { Stay, Ok, Cancel, Other };
@@ -419,6 +446,11 @@ TFileClose TryClose(TFileDialog& d) {
     }
     if (!d.save && !FileExistsStr(full)) {
         ShowInfo(MessageText(kMsgFileMissing, -39));
+        return TFileClose::Stay;
+    }
+    if (d.save && IsProgramDataFile(full)) {
+        ShowInfo(MessageText(kMsgProgramFile, -kMessageTextLength) + "\r\n" +
+                 MessageText(kMsgProgramFileChoose, -kMessageTextLength));
         return TFileClose::Stay;
     }
     if (d.save && FileExistsStr(full) && !AskQuestion(full + "\r\n" + MessageText(kMsgReplaceFile, -39)))
@@ -485,7 +517,14 @@ TFileClose LeftClick(TFileDialog& d) {
     if (FileHit(L.files)) ClickFile(d, ListRow(L.files));
     else if (FileHit(L.folders)) ClickFolder(d, ListRow(L.folders));
     else if (FileHit(L.nameField)) {
-        if (EditName(d)) return TryClose(d);
+        const TNameLeft left = EditName(d);
+        if (left == TNameLeft::Key) return TryClose(d);
+        // The click that ended typing is the user's next click: OK after a
+        // typed name saves at once.
+        if (left == TNameLeft::Click) {
+            TrackViewCursorPlain();
+            if (!FileHit(L.nameField)) return LeftClick(d);
+        }
     } else if (FileHit(L.filterButton)) {
         ChooseFilterByMenu(d);
         FileDrawDialog(d);
@@ -494,7 +533,10 @@ TFileClose LeftClick(TFileDialog& d) {
         DrawCheck(d);
         PaintPreview(d);
     } else if (FileHit(L.memo) && (d.editEnabled || d.save)) {
-        EditMemoLine(d, std::clamp((CursorPosY - d.L.memoRow * 16) / 16, 0, 3));
+        if (EditMemoLine(d, std::clamp((CursorPosY - d.L.memoRow * 16) / 16, 0, 3))) {
+            TrackViewCursorPlain();
+            if (!FileHit(L.memo)) return LeftClick(d);
+        }
     } else if (FileHit(L.edit) && d.editEnabled) {
         WaitMouseRelease();
         std::string note;
@@ -626,8 +668,10 @@ bool RunNoteForm(std::string& note, const std::string& okCaption, const std::str
     draw();
     WaitMouseRelease();
     int result = 0;
+    bool clickPending = false;  // a field was left with a click that still acts
     while (result == 0) {
         TrackViewCursorPlain();
+        clickPending = false;
         if (ButtonCode == 4) {
             result = 2;
         } else if (ButtonCode == 2) {
@@ -640,9 +684,10 @@ bool RunNoteForm(std::string& note, const std::string& okCaption, const std::str
                 EditTextField(i16(col0 + 3), i16(row0 + 3 + row), kNoteLineLength, 0, line, 261, 274, r);
                 if (r != 3) lines[std::size_t(row)] = line.View().substr(0, kNoteLineLength);
                 draw();
+                clickPending = r == 2 && TextFieldEndedByClick;
             }
         }
-        if (ButtonCode != 0) WaitMouseRelease();
+        if (ButtonCode != 0 && !clickPending) WaitMouseRelease();
     }
     CloseScreenWindow(w);
     CursorMode = savedMode;

@@ -48,6 +48,7 @@ struct TFileDialogRequest {
 };
 
 // Message texts of the dialog's own questions.
+constexpr i16 kMsgProgramFile = 6162, kMsgProgramFileChoose = 6163;
 constexpr i16 kMsgReplaceFile = 7401, kMsgFileMissing = 7402, kMsgFolderMissing = 7403;
 
 void InitFileDialog();

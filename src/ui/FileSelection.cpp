@@ -60,7 +60,16 @@ TFileDialogRequest BuildFileDialogRequest(const std::string& startName, const st
 
 void SelectFile(const std::string& folder, const std::string& extension, TFileKind kind, TFileDialogMode mode,
                 std::string& name) {
-    const std::string start = mode == 1 && !name.empty() ? name : folder;
+    std::string start = mode == 1 && !name.empty() ? name : folder;
+    // A dialog that would start in the program directory starts in the
+    // user's documents folder instead (a proposed name is kept).
+    {
+        const bool isFolder = start.empty() || start.back() == '\\' || start.back() == '/' || DirExists(start);
+        const std::string dir = isFolder ? start : FileDirOf(start);
+        const std::string docs = UserDocumentsFolder();
+        if ((dir.empty() || IsProgramFolder(dir)) && !docs.empty())
+            start = docs + (isFolder ? std::string() : start.substr(dir.size()));
+    }
     std::string filter, allowed;
     BuildFileFilter(extension, kind, filter, allowed);
     TFileDialogRequest request = BuildFileDialogRequest(start, extension, kind, mode);

@@ -1,7 +1,9 @@
 #include "ui/MenuLists.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/Icons.h"
@@ -23,7 +25,18 @@ void InitMenuList(TMenuList& list) { list = TMenuList(); }
 
 void SetMenuListStates(TMenuList& list, i16 state) { list.States.fill(state); }
 
-i32 MenuStateTextRgb(i16 state, i16 frameStyle) {
+namespace {
+
+double MenuListsLuminance(i32 rgb) {
+    auto channel = [](i32 v) {
+        const double c = double(v & 0xFF) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(rgb) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb >> 16);
+}
+
+// The text colour of a state as the scheme and the table give it.
+i32 MenuStateRawTextRgb(i16 state, i16 frameStyle) {
     switch (state & 0x0F) {
     case 0: return ColorCodeToRgb(frameStyle == 5 ? 509 : 510);
     case 1: return Rgb(0, 0, 0);
@@ -36,6 +49,37 @@ i32 MenuStateTextRgb(i16 state, i16 frameStyle) {
     case 8: return Rgb(100, 100, 180);
     default: return Rgb(155, 155, 155);
     }
+}
+
+// The greys of states 3 and 9-15 are how callers show entries the user
+// cannot use now; they keep their look.
+bool MenuStateLooksDisabled(i16 state) { return (state & 0x0F) == 3 || (state & 0x0F) >= 9; }
+
+}  // namespace
+
+double ContrastRatio(i32 rgbA, i32 rgbB) {
+    const double a = MenuListsLuminance(rgbA), b = MenuListsLuminance(rgbB);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+i32 MenuStateTextRgb(i16 state, i16 frameStyle) {
+    i32 text = MenuStateRawTextRgb(state, frameStyle);
+    if (MenuStateLooksDisabled(state)) return text;
+    // A live entry stays readable in every scheme: its colour is darkened
+    // (on a light ground) or lightened (on a dark one) until it stands out
+    // at 4.5 : 1, keeping its hue.
+    const i32 back = MenuStateBackRgb(state);
+    const bool darken = MenuListsLuminance(back) > 0.18;
+    for (int step = 0; step < 64 && ContrastRatio(text, back) < kReadableContrast; ++step) {
+        i32 out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const i32 c = (text >> shift) & 0xFF;
+            const i32 moved = darken ? c * 7 / 8 : c + (255 - c + 7) / 8;
+            out |= std::clamp(moved, 0, 255) << shift;
+        }
+        text = out;
+    }
+    return text;
 }
 
 i32 MenuStateBackRgb(i16 state) {
@@ -87,6 +131,7 @@ struct MenuRun {
     TMenuListLayout lay;
     TScreenWindow win;
     int outlined = 0;  // entry with the hover outline, 0 none
+    bool keyOutline = false;  // the outline was moved by keys
 };
 
 void DrawEntry(MenuRun& m, int k) {
@@ -192,6 +237,48 @@ int EntryAt(const TMenuListLayout& L, i32 x, i32 y) {
 }
 
 constexpr u8 kMenuListF2Key = 60;
+constexpr u8 kMenuListScanUp = 72, kMenuListScanDown = 80;
+
+bool MenuListEntryUsable(const MenuRun& m, int k) {
+    const ShortString<49>& c = m.list.Captions[std::size_t(k - 1)];
+    return !c.Empty() && !(c.View().size() == 1 && c.View()[0] == kMenuListsSeparator);
+}
+
+// The keys of a running list: an entry's hot key chooses it (before the
+// letters that stand for buttons), Up and Down move the outline, Enter takes
+// the outlined entry when the pointer is on none. Returns the chosen entry,
+// -1 when the outline moved, 0 for anything else.
+int MenuListKeyedEntry(MenuRun& m, u8 code) {
+    if (PendingKey == 255) return 0;
+    const i32 n = m.lay.count;
+    if (!ExtendedKeyFlag) {
+        const char key = char(PendingKey >= 'a' && PendingKey <= 'z' ? PendingKey - 32 : PendingKey);
+        if (key > ' ')
+            for (int k = 1; k <= n; ++k)
+                if (m.list.HotKeys[std::size_t(k - 1)] == key && MenuListEntryUsable(m, k)) {
+                    if (key == 'N') CamError = 0;  // the letter chose, it did not cancel
+                    return k;
+                }
+        if (PendingKey == 13 && code == 2 && m.outlined > 0 && EntryAt(m.lay, CursorPosX, CursorPosY) == 0)
+            return m.outlined;
+        return 0;
+    }
+    if (m.list.LeaveOnArrowKeys || (PendingKey != kMenuListScanUp && PendingKey != kMenuListScanDown)) return 0;
+    const int step = PendingKey == kMenuListScanDown ? 1 : -1;
+    int k = m.outlined;
+    for (int tries = 0; tries < n; ++tries) {
+        k += step;
+        if (k > n) k = 1;
+        if (k < 1) k = n;
+        if (MenuListEntryUsable(m, k)) break;
+    }
+    if (k < 1 || k > n || !MenuListEntryUsable(m, k)) return 0;
+    DrawOutline(m, m.outlined, true);
+    DrawOutline(m, k, false);
+    m.outlined = k;
+    m.keyOutline = true;
+    return -1;
+}
 
 bool IsNavigationKey(u8 key) {
     return key == 71 || key == 72 || key == 73 || key == 79 || key == 80 || key == 81;
@@ -299,10 +386,20 @@ void RunMenuListEx(TMenuList& list, i16 rowHeight, i16 endMode, i16 fontKind, i1
     bool done = ActiveBackend() == nullptr;
     while (!done) {
         TrackViewCursorPlain();
-        const u8 code = ButtonCode;
+        u8 code = ButtonCode;
         const i32 mx = CursorPosX, my = CursorPosY;
         bool ended = false;
-        if (code == 1 || code == 2) {
+        const int keyed = MenuListKeyedEntry(m, code);
+        if (keyed > 0) {
+            list.Result = i16(keyed);
+            list.LastKey = 0;
+            ended = true;
+            code = 0;
+        } else if (keyed < 0) {
+            code = 0;  // the outline moved
+        }
+        if (ended) {
+        } else if (code == 1 || code == 2) {
             if (m.lay.close.visible && PointInRect(m.lay.close, mx, my)) {
                 list.Result = 0;
                 ended = true;
@@ -334,9 +431,10 @@ void RunMenuListEx(TMenuList& list, i16 rowHeight, i16 endMode, i16 fontKind, i1
         } else if (code == 4) {
             list.Result = 0;
             ended = true;
-        } else {
+        } else if (keyed == 0) {
             const int k = EntryAt(m.lay, mx, my);
-            if (k != m.outlined) {
+            if (k != m.outlined && (k != 0 || !m.keyOutline)) {
+                m.keyOutline = false;
                 DrawOutline(m, m.outlined, true);
                 DrawOutline(m, k, false);
                 m.outlined = k;

@@ -31,6 +31,16 @@ struct TMenuList {
     // 60 when the entry was chosen with F2 (or the middle button, which the
     // key stands for), 0 for a left click.
     u8 LastKey = 0;
+    // Upper-case hot-key letter of each entry (blank none): the letter
+    // chooses its entry wherever the pointer is (pull-down menus).
+    std::array<char, kMenuListEntries> HotKeys = FilledHotKeys();
+
+private:
+    static std::array<char, kMenuListEntries> FilledHotKeys() {
+        std::array<char, kMenuListEntries> a{};
+        a.fill(' ');
+        return a;
+    }
 };
 
 // The defaults: corner (0, 0), no title, empty entries in state 1, result -1,
@@ -38,6 +48,9 @@ struct TMenuList {
 void InitMenuList(TMenuList& list);
 void SetMenuListStates(TMenuList& list, i16 state);
 
+// Keys: Up and Down move the outline over the entries (unless the list
+// leaves on them), Enter takes the outlined entry when the pointer is on
+// none, and an entry's hot key takes it; all wherever the pointer is.
 // Results: 1..26 an entry; 0 the close button, the right button, Esc or N
 // (these two also set CamError 1), with EndMode 1 a left click outside the
 // entries; -1 a navigation key with LeaveOnArrowKeys; -2 the view was redrawn
@@ -63,7 +76,13 @@ using MenuPictureDrawer = void (*)(const std::string& name, i32 x, i32 y, i32 wi
 extern MenuPictureDrawer MenuPictureHook;
 
 // Text and background colours (0x00BBGGRR) of an entry state.
+// The text colour: the table's, with the colour of a live entry (every
+// state but the greys 3 and 9-15) made to reach kReadableContrast against
+// its background in the scheme in force.
 i32 MenuStateTextRgb(i16 state, i16 frameStyle);
+constexpr double kReadableContrast = 4.5;
+// The contrast ratio of two colours (0x00BBGGRR), 1 to 21.
+double ContrastRatio(i32 rgbA, i32 rgbB);
 i32 MenuStateBackRgb(i16 state);
 
 }  // namespace quor

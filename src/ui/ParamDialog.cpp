@@ -465,8 +465,11 @@ void ParamDialog(const std::string& title, std::span<TParamField> fields, i32 co
 
             // The mouse after the pass (left button, edges excluded).
             i16 mx = 0, my = 0;
+            const bool fieldClick = (IsNumber(kind) || kind == 'T') && r == 2 && TextFieldEndedByClick;
             ReadMouse(mx, my);
-            const u8 buttons = ButtonCode;
+            // The click that ended a field acts even when its button is up
+            // by now: the first click on OK after typing is never lost.
+            const u8 buttons = fieldClick ? u8(2) : ButtonCode;
             const TScreenWindow& w = d.win;
             if (buttons == 2) {
                 if (ParamStrictlyInside(mx, my, w.right - 48, w.top + 4, w.right - 26, w.top + 26)) {

@@ -1,6 +1,7 @@
 #include "ui/PointInput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "foundation/base/CommandState.h"
@@ -20,6 +21,9 @@ namespace quor {
 
 namespace {
 
+constexpr i16 kMsgTypedPointRefused = 6160, kMsgTypedPointRange = 6161;
+// Typed coordinates farther from the origin than this are refused.
+constexpr f32 kTypedCoordinateLimit = 1000000.0f;
 constexpr i16 kMsgFirstCorner = 6, kMsgPointInputSecondCorner = 7, kMsgCountMismatch = 1610, kMsgShowInputHelp = 1865;
 // The help on typed input.
 constexpr TCommandCode kTypedInputHelp = 7802;
@@ -60,9 +64,49 @@ bool PointInputTypedPoint(const ShortStr& text, TQ2RRecord& point) {
     return true;
 }
 
-// The point typed into text, or the cross-hair.
+bool PointInputNothingTyped(const ShortStr& text) {
+    for (char c : text.View())
+        if (c != ' ') return false;
+    return true;
+}
+
+}  // namespace
+
+// Typed text that is not a point within reach: anything but two finite
+// numbers, each within the coordinate limit, is refused with a message (a
+// silent stand-in, the pointer's position, would draw where the user never
+// meant). A count other than two already asked whether to show the help on
+// typed input: that question is the message then.
+bool TypedPointRefused(const ShortStr& text) {
+    if (PointInputNothingTyped(text)) return false;
+    TParsedPoints parsed;
+    i16 count = 0;
+    ParseCoordinates(text.View(), parsed, 2, count);
+    if (count > 0 && count != 2) return true;
+    return TypedNumbersRefused(text, 1u << 2);
+}
+
+bool TypedNumbersRefused(const ShortStr& text, u8 acceptedCounts) {
+    if (PointInputNothingTyped(text)) return false;
+    TParsedPoints parsed;
+    i16 count = 0;
+    ParseCoordinates(text.View(), parsed, 0, count);
+    bool refused = count == 0 || (acceptedCounts != 0 && (acceptedCounts & (1u << count)) == 0);
+    for (int k = 0; k < count && !refused; ++k) {
+        const f32 v = k % 2 == 0 ? f32(parsed.p[k / 2].x) : f32(parsed.p[k / 2].y);
+        refused = !std::isfinite(v) || std::fabs(v) > kTypedCoordinateLimit;
+    }
+    if (refused)
+        ShowInfo(MessageText(kMsgTypedPointRefused, -kMessageTextLength) + "\r\n" +
+                 MessageText(kMsgTypedPointRange, -kMessageTextLength));
+    return refused;
+}
+
+namespace {
+
+// The point typed into text, or the cross-hair when nothing was typed.
 void TypedOrCursorPoint(const ShortStr& text, TPointInput& point) {
-    if (PointInputTypedPoint(text, point)) return;
+    if (!PointInputNothingTyped(text) && PointInputTypedPoint(text, point)) return;
     point.x = CursorRec.x;
     point.y = CursorRec.y;
 }
@@ -138,11 +182,15 @@ void InputPoint(const std::string& prompt, TPointInput& point) {
     if (!continuous) point.kind = 0;
     i16 state = 1;
     ShortStr text;
-    StartInput(prompt);
-    do {
-        EditInputLine(text);
-        if (continuous) MouseInViewArea(state);
-    } while (ButtonCode == 0 && state != 2);
+    for (;;) {
+        StartInput(prompt);
+        text = ShortStr();
+        do {
+            EditInputLine(text);
+            if (continuous) MouseInViewArea(state);
+        } while (ButtonCode == 0 && state != 2);
+        if (ButtonCode != 2 || state == 2 || !TypedPointRefused(text)) break;
+    }
     TypedOrCursorPoint(text, point);
     point.kind = ButtonCode == 4 ? 0 : 10;
     ClearPromptArea();
@@ -152,10 +200,14 @@ void InputPoint(const std::string& prompt, TPointInput& point) {
 void InputPointOrKey(const std::string& prompt, TPointInput& point) {
     point.kind = 0;
     ShortStr text;
-    StartInput(prompt);
-    do {
-        EditInputLine(text);
-    } while (ButtonCode == 0 && !IsEndKey());
+    for (;;) {
+        StartInput(prompt);
+        text = ShortStr();
+        do {
+            EditInputLine(text);
+        } while (ButtonCode == 0 && !IsEndKey());
+        if (ButtonCode != 2 || !TypedPointRefused(text)) break;
+    }
     if (ButtonCode == 0) {
         point.x = CursorRec.x;
         point.y = CursorRec.y;
@@ -214,17 +266,23 @@ void InputRectangleSnapping(TExtent2D& rect, bool& ok, TPointSnapProc snap) {
         HideMouseCursor();
         PointInputBand(first, second);
     } else if (ButtonCode == 0) {
-        ShowPrompt(MessageText(kMsgPointInputSecondCorner, -kMessageTextLength));
-        ClearKeyBuffer();
         ShortStr text;
-        do {
-            EditInputLine(text);
-            FollowCursor(first, second, snap);
-        } while (ButtonCode == 0);
+        for (;;) {
+            ShowPrompt(MessageText(kMsgPointInputSecondCorner, -kMessageTextLength));
+            ClearKeyBuffer();
+            text = ShortStr();
+            do {
+                EditInputLine(text);
+                FollowCursor(first, second, snap);
+            } while (ButtonCode == 0);
+            if (ButtonCode != 2 || !TypedPointRefused(text)) break;
+                WaitMouseRelease();
+            ButtonCode = 0;
+        }
         ok = ButtonCode == 2;
         HideMouseCursor();
         PointInputBand(first, second);
-        if (ok) PointInputTypedPoint(text, second);
+        if (ok && !PointInputNothingTyped(text)) PointInputTypedPoint(text, second);
         ClearPromptArea();
         WaitMouseRelease();
     }

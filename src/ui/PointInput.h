@@ -36,6 +36,16 @@ static_assert(offsetof(TParsedPoints, p[1]) == 9);
 // asked whether to see the help on typed input (command 7802).
 void ParseCoordinates(std::string_view text, TParsedPoints& points, i16 expected, i16& count);
 
+// Whether text typed for a point must be refused: anything but two finite
+// numbers within +-1,000,000 mm (nothing typed is no refusal: the pointer
+// counts). A refusal has told the user why (a box, or the question on the
+// help for typed input when the count of numbers was wrong).
+bool TypedPointRefused(const ShortStr& text);
+// The same for typed numbers: refused when none parses, one is not finite or
+// beyond +-1,000,000, or the count is not in acceptedCounts (bit n for n
+// numbers; 0 takes any count from 1 to 6). A refusal has shown its box.
+bool TypedNumbersRefused(const ShortStr& text, u8 acceptedCounts);
+
 // One point, typed or clicked; the point is filled in every case. Entering
 // with kind 255 asks for continuous mode: the input also ends (kind 255)
 // when the pointer moves into the menus of the right column.

@@ -17,6 +17,8 @@
 
 namespace quor {
 
+bool TextFieldEndedByClick = false;
+
 namespace {
 
 // Scan codes of the Ctrl keys the editor knows, and the codes the key
@@ -118,8 +120,12 @@ void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& te
     f.Draw();
     f.ShowBar();
     if (!ActiveBackend()) result = 3;
+    TextFieldEndedByClick = false;
     while (result == 0) {
-        if ((result = FieldMouseResult()) != 0) break;
+        if ((result = FieldMouseResult()) != 0) {
+            TextFieldEndedByClick = result == 2;
+            break;
+        }
         if (KeyBuffer.count > 0) {
             u8 key = ReadKey();
             if (mode == 1 || mode == 6) key = UpperKey(key);

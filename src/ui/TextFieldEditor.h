@@ -22,6 +22,10 @@ using TFieldMode = u8;
 // Ctrl-S (mode 0); 155 + cursor (low byte) Ctrl-B (mode 0).
 using TFieldResult = u8;
 
+// Whether the last field ended on a left click (which the caller then acts
+// on where it landed, though the button may be up by the time it reads).
+extern bool TextFieldEndedByClick;
+
 void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& text, i16 background,
                    i16 textColour, TFieldResult& result);
 

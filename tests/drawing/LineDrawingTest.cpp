@@ -258,20 +258,26 @@ TEST_F(LineDrawingTest, KeyboardLinesGiveNoPointAtTheirBadAngles) {
 }
 
 TEST_F(LineDrawingTest, TypedCoordinatesOutOfRangeAreRefused) {
-    // The last: beyond the range of a 32-bit float.
+    // The last: beyond the range of a 32-bit float. The refusal box comes
+    // (the script's answer waits for it), the prompt stays, Esc ends.
     for (const char* typed : {"2000000 5", "5 -10000000", "1000000000000000000000000000000000000000 5"}) {
         SCOPED_TRACE(typed);
-        const std::size_t beeps = Backend().Beeps().size();
-        const u16 result = Draw(103, kSmall + kOpen, Typed(typed));
+        const u16 result = Draw(103, kSmall + kOpen, Typed(typed) + "answer ok\npolls 5\nkey Esc\npolls 3\n");
         EXPECT_EQ(result, kInputCancelled);
-        EXPECT_EQ(Backend().Beeps().size(), beeps + 1);
         ExpectLineRecords(test::ReadRecords(LayerPath()), kSmall, typed);  // the contour went to the selection
         ExpectLineRecords(test::ReadRecords(RunPath("VekAR1.TMP")), kOpen, typed);
     }
     // Relative and height inputs are bounded the same way.
-    for (auto [code, typed] : {std::pair<i16, const char*>{114, "999999 0"}, {131, "1 2 3000000"}, {116, "900000*900000 0"}}) {
+    struct Bounded {
+        i16 code;
+        const char* typed;
+        bool box;  // refused at the prompt (else refused when the point is made)
+    };
+    for (const Bounded& b : {Bounded{114, "999999 0", false}, Bounded{131, "1 2 3000000", true},
+                             Bounded{116, "900000*900000 0", true}}) {
+        const char* typed = b.typed;
         SCOPED_TRACE(typed);
-        Draw(code, kSmall + kOpen, Typed(typed));
+        Draw(b.code, kSmall + kOpen, Typed(typed) + (b.box ? "answer ok\npolls 5\nkey Esc\npolls 3\n" : ""));
         ExpectLineRecords(test::ReadRecords(LayerPath()), kSmall, typed);
     }
 }

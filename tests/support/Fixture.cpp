@@ -91,6 +91,11 @@ void RunDirTest::SetUp() {
     }
     oldCwd_ = fs::current_path().string();
     fs::current_path(runDir_);
+    // The user's documents folder is the run directory: file dialogs of a
+    // test never reach the real home folder.
+    ::setenv("HOME", runDir_.substr(0, runDir_.size() - 1).c_str(), 1);
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+    ::unsetenv("XDG_CONFIG_HOME");
     SetHaltHandler(ThrowingHalt);
     InitModules();
 }

@@ -24,8 +24,10 @@
 #include "platform/ImageFiles.h"
 #include "shell/MainLoop.h"
 #include "support/Headless.h"
+#include "toolpath/LayerChoice.h"
 #include "toolpath/LayerChooserDialog.h"
 #include "toolpath/ToolTable.h"
+#include "ui/OwnButtons.h"
 
 namespace quor::test {
 namespace {
@@ -337,8 +339,16 @@ TEST_F(LayerChooserTest, EntriesShowTheirFlagsInTheirColours) {
     for (int n : {0, 1, 2, 47, 48, 49, 50}) {
         SCOPED_TRACE(n);
         const bool ticked = flags.flag[n] != 0;
-        EXPECT_TRUE(Face(s12, ticked ? i16(LayerColor(i16(n))) : i16(15), twelve.entries[std::size_t(n)]));
-        EXPECT_EQ(Count(s12, CodePixel(12), twelve.entries[std::size_t(n)]), 0);
+        const TButtonRec& e = twelve.entries[std::size_t(n)];
+        EXPECT_TRUE(Face(s12, ticked ? i16(LayerColor(i16(n))) : i16(15), e));
+        EXPECT_EQ(Count(s12, CodePixel(12), e), 0);
+        // The tick box left of the count holds a black tick exactly when the
+        // layer is chosen.
+        const std::string count =
+            LayerCountText(12, LayerEntryCount(12, n, CurrentLayer, LayerRecordCounts[n], 0), 0);
+        const i32 bx = e.right - 8 - TextWidthSmall(count) - 14, by = (e.top + e.bottom) / 2 - 5;
+        const TButtonRec inside = ButtonRec(0, bx + 1, by + 1, bx + 10, by + 10);
+        EXPECT_EQ(Count(s12, CodePixel(274), inside) > 4, ticked);
     }
     // Mode 0 shows the current layer on its action button.
     const TLayerChoiceLayout zero = Lay(0);

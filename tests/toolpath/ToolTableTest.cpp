@@ -54,12 +54,14 @@ TEST_F(ToolTableTest, MissingFieldsAndMessages) {
     EXPECT_FALSE(ToolComplete(t));
     EXPECT_FALSE(CheckToolWithMessage(t, 31));
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], "The tool has no plunge depth");
+    // Every missing value in one box, so one visit to the tool table mends all.
+    EXPECT_EQ(Boxes()[0],
+              "The tool has no plunge depth\r\nThe tool has no tip or ball radius\r\nThe tool has no tool-change station");
     const std::pair<u8, const char*> order[] = {{2, "The tool has no tip or ball radius"}, {16, "The tool has no tool-change station"}};
     t.VXY = 0;
     ClearBoxes();
     EXPECT_FALSE(CheckToolWithMessage(t, 4 | 16));
-    EXPECT_EQ(Boxes().at(0), "The tool has no feed");
+    EXPECT_EQ(Boxes().at(0), "The tool has no feed\r\nThe tool has no tool-change station");
     for (auto [mask, box] : order) {
         TToolRecord u = Fresh();
         ClearBoxes();

@@ -122,15 +122,18 @@ TEST_F(PointInputTest, InputPointByTypingClickingAndKeys) {
     }
 }
 
-TEST_F(PointInputTest, OneNumberAsksAboutTheHelpAndTakesTheCrossHair) {
+TEST_F(PointInputTest, TypedTextThatIsNoPointIsRefusedAndThePromptStays) {
+    // One number asks about the help; letters and a coordinate beyond reach
+    // get the refusal box; none of them takes the cross-hair's position.
     BoxRecorder boxes(kIdNo);
-    Script("move 200 439\npolls 5\ntext 10\nkey Enter\n");
+    Script("move 200 439\npolls 5\ntext 10\nkey Enter\npolls 5\ntext abc\nkey Enter\npolls 5\n"
+           "text 5 2000000\nkey Enter\npolls 5\ntext 7 8\nkey Enter\n");
     TPointInput p{};
     InputPoint("Point", p);
-    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes().size(), 3u);
     EXPECT_EQ(p.kind, 10);
-    EXPECT_FLOAT_EQ(p.x, 50);
-    EXPECT_FLOAT_EQ(p.y, 40);
+    EXPECT_FLOAT_EQ(p.x, 7);
+    EXPECT_FLOAT_EQ(p.y, 8);
 }
 
 TEST_F(PointInputTest, InputPointOrKeyEndsOnFunctionKeys) {

@@ -38,6 +38,15 @@ std::string UpperKeyword(const std::string& ansi) {
 
 void InitIcons() { IconLibrary = IconsOsPathOf(ProgramDir + "icons", true).empty() ? 0 : 1; }
 
+bool NamedPictureExists(const std::string& name) {
+    std::string ansi = DosConversionOn() ? DisplayBytes(name) : name;
+    const bool own = !ansi.empty() && ansi[0] == '_';
+    if (own) ansi.erase(0, 1);
+    if (ansi.empty() || (!own && IconLibrary == 0)) return false;
+    return !IconsOsPathOf(ProgramDir + (own ? "icons\\program\\" : "icons\\") + UpperKeyword(ansi) + ".PNG", false)
+                .empty();
+}
+
 void LoadNamedBitmap(const std::string& name, HBitmap& bitmap) {
     bitmap = 0;
     std::string ansi = DosConversionOn() ? DisplayBytes(name) : name;

@@ -14,6 +14,9 @@ extern i32 IconLibrary;  // 0 when the icon library is missing
 
 void InitIcons();
 void LoadNamedBitmap(const std::string& name, HBitmap& bitmap);
+// Whether the icon library (or the program's own pictures, for a name
+// starting with "_") holds a picture of that name.
+bool NamedPictureExists(const std::string& name);
 void DrawBitmapHandle(HBitmap bitmap, i32 x, i32 y, i32 width, i32 height, u32 rop);
 void DrawNamedBitmap(i32 x, i32 y, i32 width, i32 height, const std::string& name, u32 rop);
 void DrawNamedBitmapKeyed(i32 x, i32 y, i32 width, i32 height, const std::string& name, u32 keyColor,

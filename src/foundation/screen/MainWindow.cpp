@@ -44,6 +44,18 @@ u64 gScreenAtRead = ~u64(0);
 bool gLastReadIdle = false;
 bool gSleptSinceRead = false;
 constexpr u32 kIdleWaitMs = 10;
+// A click shorter than the time between two reads of the buttons would
+// vanish: the press and its release arrive in one pump. Such a press stays
+// reported held for a few reads after it came, so the loop that reads the
+// buttons sees the click; a press a read saw held is left as it is.
+// Every pump and every read of the buttons counts, so that a loop that only
+// pumps cannot see the press forever; a read through MouseButtonState counts
+// twice.
+constexpr int kPressLatchReads = 6;
+u8 gLatchedFlags = 0;
+// Held buttons in MouseFlags: left, right, and the middle button's 128.
+constexpr u8 kHeldButtonBits = u8(kMkLeft | kMkRight | 128);
+int gLatchReads = kPressLatchReads;
 
 u64 ScreenVersion() {
     Backend* b = ActiveBackend();
@@ -140,16 +152,32 @@ void AltChar(u8 ch) {
         }
 }
 
-void RefreshButtonCode() {
-    switch (MouseFlags) {
+bool IsButtonDown(u32 msg) { return msg == kWmLeftDown || msg == kWmRightDown || msg == kWmMiddleDown; }
+
+// The flags the buttons are read with: the latched press while it lasts.
+u8 ReadButtonFlags() {
+    if (gLatchReads >= kPressLatchReads) return MouseFlags;
+    // A press seen held by a read is no lost click: its release counts as is.
+    if ((MouseFlags & kHeldButtonBits) != 0) {
+        gLatchReads = kPressLatchReads;
+        return MouseFlags;
+    }
+    ++gLatchReads;
+    return gLatchedFlags;
+}
+
+void ButtonCodeOf(u8 flags) {
+    switch (flags) {
     case 0: ButtonCode = 0; break;
     case 1: ButtonCode = 2; break;
     case 2: ButtonCode = 4; break;
     case 128: ButtonCode = 1; break;
     default: break;
     }
-    if (ButtonCode == 4 && !IsShiftUp()) ButtonCode = 1;
+    if (ButtonCode == 4 && (flags & 4) != 0) ButtonCode = 1;
 }
+
+void RefreshButtonCode() { ButtonCodeOf(ReadButtonFlags()); }
 
 void MainWindowPaint() {
     if (DrawDCState == 0) return;
@@ -193,6 +221,8 @@ void InitMainWindow() {
     gScreenAtRead = ~u64(0);
     gLastReadIdle = false;
     gSleptSinceRead = false;
+    gLatchedFlags = 0;
+    gLatchReads = kPressLatchReads;
 }
 
 void InstallQuitSignals() {
@@ -298,7 +328,14 @@ void PumpMessages() {
         TranslateKey(m);
         if (ModalMessageFilter && ModalMessageFilter(m)) continue;
         MainWndProc(MainWnd, m.msg, m.wParam, m.lParam);
+        if (IsButtonDown(m.msg)) {
+            gLatchedFlags = MouseFlags;
+            gLatchReads = 0;
+        }
     }
+    // A release that came in the same pump as its press leaves the press.
+    if (gLatchReads < kPressLatchReads && (MouseFlags & kHeldButtonBits) == 0)
+        ButtonCodeOf(ReadButtonFlags());
     if (gQuitSignal) Halt(255);
     PresentIfChanged();
 }
