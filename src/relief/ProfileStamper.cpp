@@ -211,6 +211,10 @@ void StampSegmentCore(const StampCtx& c, const TVectorRecord& a, const TVectorRe
                 z = a.value;
             }
         }
+        // The spans are rounded out to whole columns: a grid point beyond
+        // the cutter's reach is not cut (as in the point stamp), else it
+        // took the profile's end height and came out deeper than the tool.
+        if (d > c.radius) return;
         if (c.above) z -= reference;
         const f64 hh = z + StampInterpAt(*c.profile, d);
         if (c.above && hh <= kStampAboveLimit) return;

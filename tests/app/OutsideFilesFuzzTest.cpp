@@ -1,8 +1,9 @@
 // Every reader of outside files on mutated copies of small good files
 // (tests/support/FuzzMutation.h: bit flips, cuts, appended bytes, huge
 // counts, values that are no number or far): parts, contour files,
-// documents, projects, tool libraries, job files, pictures, help texts and
-// the DIN/ISO settings, each followed by the NC export of what was read.
+// documents, projects, tool libraries, job files, pictures, help texts, the
+// DIN/ISO settings and the NCI, SOR and STL imports, each followed by what
+// the menu does with what was read (the NC export of a layer, the preview).
 // Under the sanitizer build no report, no hang, and a file cut short never
 // opens as whole. QUOR_OUTSIDE_FUZZ_CASES sets the cases per reader for
 // long runs; readers added later get a seed and a case here.
@@ -20,10 +21,15 @@
 #include "drawing/LhaArchive.h"
 #include "drawing/PartFiles.h"
 #include "drawing/ProjectFiles.h"
+#include "drawing/TriangleRelief.h"
+#include "exchange/MastercamCommands.h"
+#include "exchange/SorCommands.h"
+#include "exchange/Stl.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
@@ -34,6 +40,7 @@
 #include "platform/Image.h"
 #include "platform/ImageFiles.h"
 #include "shell/HelpTexts.h"
+#include "../exchange/StlTestMeshes.h"
 #include "support/Fixture.h"
 #include "support/FuzzMutation.h"
 #include "support/Recorders.h"
@@ -215,6 +222,48 @@ TEST_F(OutsideFilesFuzz, PicturesAndHelpTexts) {
         for (i16 n : {12, 13, 7902}) ReadHelpSection(ActiveHelpFile(), n, header, lines);
         return false;
     });
+}
+
+// The imports of the Import / Export menu: an NCI file read in both modes
+// and appended to the layer, a SOR program distributed to the layers by
+// tool, each layer then exported; an STL mesh read as the file dialog's
+// preview does, and its relief built. Text programs carry no length, so a
+// cut cannot be told from a shorter program; a binary STL gives the whole
+// facets it holds.
+TEST_F(OutsideFilesFuzz, NciSorAndStlImports) {
+    const std::string nci =
+        "1050\r\n8\r\n20001\r\nBall 6mm\r\n20004\r\n1 6 0 0 3 3 0 30\r\n1013\r\n0 1 0.1 1 1 0 0 0 2\r\n"
+        "1001\r\n0 1 1 2 2 2 0 12000 0.4 0 0 0 0 0 0 0 0 1\r\n0\r\n0 1 10 10 5.\r\n1\r\n0 1 10 10 -1. 300.\r\n"
+        "1\r\n0 1 40 10 -1.\r\n3\r\n0 0 40 30 40 20 1 -1.\r\n2\r\n0 0 10 30 25 30 1 -1.\r\n"
+        "1002\r\n0 2 2 3 3 3 0 9000 0.4 0\r\n1\r\n0 10 10 -2. 100.\r\n1003\r\n0 0 50\r\n";
+    for (int mode : {1, 2})
+        Run(mode == 1 ? "NCI (3D)" : "NCI (2D)", {nci}, 1, "FUZZ.NCI", [&] {
+            ClearLayers();
+            CreateEmptyFile(WorkDir + "NCI.TMP");
+            if (ReadNciFile(RunPath("FUZZ.NCI"), WorkDir + "NCI.TMP", mode))
+                TransferVectorFile(WorkDir + "NCI.TMP", CurrentLayerFile(), 0, 0);
+            ExportLayer();
+            return false;
+        });
+    Run("SOR", {ReadAll(test::FixturePath("sor/seed-main.sor")), ReadAll(test::FixturePath("sor/seed-arcs.sor"))}, 1,
+        "FUZZ.SOR", [&] {
+            ClearLayers();
+            LoadSorProgram(RunPath("FUZZ.SOR"), CurrentLayerFile());
+            for (int n = 0; n < 3; ++n) {
+                CamError = 0;
+                WriteDinIsoProgram("Layer" + std::to_string(n) + ".TMP", "FUZZ.NC", "FUZZ", true, 1);
+            }
+            return false;
+        });
+    const std::vector<test::StlTri> mesh = test::StlSphere(3, 5, 10, 20, 20, 5);
+    const auto preview = [&] {
+        std::filesystem::remove(RunPath("STL.TMP"));
+        if (StlToTriangleFile(RunPath("FUZZ.STL"), WorkDir + "STL.TMP"))
+            TrianglesToPreviewRelief(WorkDir + "STL.TMP", WorkDir + "STL.TMR");
+        return false;
+    };
+    Run("STL (ASCII)", {test::StlAsciiText(mesh, "ball")}, 1, "FUZZ.STL", preview);
+    Run("STL (binary)", {test::StlBinaryBytes(mesh, "ball", u32(mesh.size()))}, 50, "FUZZ.STL", preview);
 }
 
 }  // namespace

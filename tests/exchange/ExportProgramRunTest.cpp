@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <system_error>
@@ -44,6 +45,7 @@
 #include "fonts/TextStore.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "nc/DinIsoDialectWindow.h"
 #include "nc/DinIsoExportCommands.h"
@@ -359,6 +361,44 @@ TEST_F(ExportRun, FormatMenusOnTheScreen) {
     // DXF became the first export favourite; the job file is emptied.
     EXPECT_EQ(SavedI16(21, 291), 3104);
     EXPECT_EQ(fs::file_size(RunPath("VekAR1.TMP")), 0u);
+}
+
+// "Export paths" onto a full disk: the square goes out as FULL, then again
+// under the same name while the disk is full (probe 3011 between the two).
+// The previous program stays byte for byte, the write error is reported in
+// its box, and nothing is left beside the program.
+std::string gFullBefore;
+void FillTheDiskUnderFull() {
+    const std::string path = Found(gShots, "FULL");
+    std::ifstream in(path, std::ios::binary);
+    gFullBefore.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    faults::FailOperation(DinIsoAsideName(fs::path(path).filename().string()), 1, ENOSPC, faults::Op::Write);
+}
+
+TEST_F(ExportRun, FullDiskKeepsThePreviousProgram) {
+    gShots = RunDir();
+    gFullBefore.clear();
+    RegisterCommandHandler(3011, 3011, FillTheDiskUnderFull);
+    ShellServices.startWindow = [] {
+        test::WriteRecordFile("Layer0.TMP", SquareLayer());
+        CountAllLayerRecords();
+        std::array<u8, 51> layers{};
+        layers[0] = 1;
+        WriteParamRecord(19, layers.data(), 51);
+        EXPECT_TRUE(test::RunningBackend->AddScript("wait 500\n" + test::ExportPathsScript("FULL") + test::kProbe +
+                                                    test::ExportPathsScript("FULL", "", "", "answer ok\nwait 300\n") +
+                                                    "quit\n"));
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    faults::ClearFaults();
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(gJobCopies, 2) << log;
+    ASSERT_NE(gFullBefore.find("M30"), std::string::npos) << log;
+    const std::string path = Found(RunDir(), "FULL");
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(ReadAll(path), gFullBefore);
+    EXPECT_FALSE(Exists(DinIsoAsideName(path)));
+    EXPECT_TRUE(LogHas("#", MessageText(kMsgNcWriteError, -kMessageTextLength).substr(0, 12))) << log;
 }
 
 // 3186 with five copies of a square (layer 0) and the text "N" with

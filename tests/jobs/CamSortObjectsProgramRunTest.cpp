@@ -3,8 +3,10 @@
 // a click, the second turned by F3 and placed by typed coordinates, a
 // third cancelled (and removed again); then
 // the job previewed and its milled volume shown. The frames lie apart and
-// on the plate (shapely), the second holds the turn, the part files and
-// the user's working relief are byte for byte as before.
+// on the plate (shapely), the second holds the turn, the relief the volume
+// view built is the job's paths swept with their tools (an independent
+// numpy sweep, tests/jobs/oracles/volume_sweep.py), the part files and the
+// user's working relief are byte for byte as before.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "CamSortFixture.h"
+#include "exchange/ExportAidsServices.h"
+#include "exchange/FileExchangeServices.h"
 #include "exchange/VolumeViewCommands.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/MessageTexts.h"
@@ -25,6 +29,7 @@
 #include "jobs/CamSortPreviewMenu.h"
 #include "jobs/CamSortSettings.h"
 #include "jobs/CamSortWorkspace.h"
+#include "relief/ReliefGrid.h"
 #include "relief/ReliefTestFiles.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
@@ -38,6 +43,18 @@ namespace {
 
 std::string gCorShots;
 TExtent2D gCorPlate{};
+
+// The volume as wired, with copies of the job it milled (VOLJOB.TMP) and of
+// the working relief it left (VOLUME.TMR) while the view shows it.
+decltype(ExportAidsServices.volumeRelief) gCorWiredVolume = nullptr;
+bool CorWatchedVolume(const std::string& file, u8 mode, u8 resolution) {
+    CopyFileBlocks(file, "VOLJOB.TMP", false);
+    const bool built = gCorWiredVolume(file, mode, resolution);
+    std::string relief;
+    WorkReliefName(relief);
+    if (built) CopyFileBlocks(relief, "VOLUME.TMR", false);
+    return built;
+}
 
 test::CsRecs CorPart(f32 side, f32 frs) {
     test::TCsBlock b;
@@ -91,6 +108,8 @@ TEST_F(CamSortObjectsRun, GatheredPlacedPreviewedAndVolumeShown) {
         WriteParamRecord(TParamRecord(9), &folder, 256);
         WriteCamSortSettings(TCamSortSettings{0x4203, 3, 1, 1, 5000, 10.0f});
         gCorPlate = LayoutLimits;
+        gCorWiredVolume = ExportAidsServices.volumeRelief;
+        ExportAidsServices.volumeRelief = CorWatchedVolume;
         const f32 w = gCorPlate.max.x - gCorPlate.min.x, h = gCorPlate.max.y - gCorPlate.min.y;
         char typed[64];
         std::snprintf(typed, sizeof typed, "%.1f %.1f", double(gCorPlate.min.x + 0.08f * w),
@@ -163,6 +182,20 @@ TEST_F(CamSortObjectsRun, GatheredPlacedPreviewedAndVolumeShown) {
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + RunPath("frames.py") + "' > '" + RunPath("frames.txt") + "'").c_str()),
               0);
     EXPECT_EQ(ReadAll(RunPath("frames.txt")), "1 1 1\n") << py;
+    // The milled volume: within one grid step and one height step of the
+    // job's paths swept with their tools' profiles.
+    ASSERT_TRUE(Exists(RunPath("VOLUME.TMR"))) << log;
+    const std::string sweep = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+                              "/tests/jobs/oracles/volume_sweep.py' '" + RunPath("VOLJOB.TMP") + "' '" +
+                              RunPath("VOLUME.TMR") + "' '" + RunPath("sweep.txt") + "'";
+    ASSERT_EQ(std::system(sweep.c_str()), 0) << sweep;
+    std::istringstream got(ReadAll(RunPath("sweep.txt")));
+    std::string w;
+    long cells = 0, cut = 0, bad = -1;
+    double worst = -1;
+    got >> w >> cells >> w >> cut >> w >> bad >> w >> worst;
+    EXPECT_GT(cut, 0) << ReadAll(RunPath("sweep.txt"));
+    EXPECT_EQ(bad, 0) << ReadAll(RunPath("sweep.txt"));
     EXPECT_FALSE(LogHas("#3402", "not available")) << log;
     EXPECT_FALSE(LogHas("#3412", "not available")) << log;
 }

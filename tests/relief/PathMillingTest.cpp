@@ -5,6 +5,8 @@
 // user's relief.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -305,6 +307,28 @@ TEST_F(PathMilling, MillPathFileGivesTheNumpyStampOfTheCutter) {
         }
         EXPECT_GT(cut, 1000);
     }
+}
+
+// A flat tool's slanted cuts: the grid points the spans take in beyond the
+// rim stay uncut, none is cut below the tool's depth.
+TEST_F(PathMilling, FlatToolCutsNoDeeperThanItsDepth) {
+    const TToolRecord flat = PmillTestTool(1, 0, 0, 3, 0.5f);
+    std::vector<TVectorRecord> path = PmillHeader(flat);
+    for (const TVectorRecord& r : {test::R(11, 2, 3, -5), test::L(7, 5.5f), test::L(4, 9), test::L(2, 3)})
+        path.push_back(r);
+    path.push_back(test::R(9, 0, 0, 0));
+    WritePath("JOB.TMP", path);
+    PutTool(PmillTestTool(0, 0, 0, 0, 0, 0), CurrentLayer);
+    bool aborted = true;
+    MillPathFile(RunPath("JOB.TMP"), false, 2, 0, aborted);
+    ASSERT_FALSE(aborted);
+    const std::string bytes = ReadAll(RunPath("RELAR0.TMR"));
+    TReliefHeader h{};
+    ASSERT_GE(bytes.size(), 128u);
+    std::memcpy(&h, bytes.data(), 128);
+    const std::vector<i16> got = test::ReliefHeights(bytes);
+    const i16 deepest = *std::min_element(got.begin(), got.end());
+    EXPECT_NEAR(deepest * f64(h.dz), -0.5, h.dz * 0.5);
 }
 
 TEST_F(PathMilling, AbortsKeepTheUsersRelief) {

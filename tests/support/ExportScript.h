@@ -64,9 +64,11 @@ inline std::string ExportMenuEntry(i16 code, i32 x, i32 y) {
 // range typed into it; empty: the flags of record 19), the export menu's
 // DIN/ISO entry, the settings screen (settings: its steps; empty: OK), the
 // NC file named, and the export menu closed with Esc. Needs the parameters
-// loaded: call it once the program runs.
+// loaded: call it once the program runs. afterName: the lines once the name
+// is entered (the answers of the boxes the export shows).
 inline std::string ExportRouteScript(const std::string& name, const std::string& layers = std::string(),
-                                     const std::string& settings = std::string()) {
+                                     const std::string& settings = std::string(),
+                                     const std::string& afterName = std::string()) {
     std::string s;
     const TLayerChoiceLayout chooser = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
     if (!layers.empty()) s += TapCentre(chooser.textField) + "wait 100\ntext " + layers + "\nwait 50\nkey Enter\nwait 200\n";
@@ -75,7 +77,7 @@ inline std::string ExportRouteScript(const std::string& name, const std::string&
     s += Tap(ax, ay) + "wait 800\n" + ExportMenuEntry(3107, ax, ay) + "wait 500\n";
     s += settings.empty() ? DinIsoSettingsOk() : settings;
     const TButtonRec& f = FileDialogLayout().nameField;
-    s += TapCentre(f) + "text " + name + "\nwait 20\nkey Enter\nwait 800\n";
+    s += TapCentre(f) + "text " + name + "\nwait 20\nkey Enter\nwait 800\n" + afterName;
     // The export menu stays open for the next format: closed with Esc.
     return s + "key Esc\nwait 500\n";
 }
@@ -83,8 +85,10 @@ inline std::string ExportRouteScript(const std::string& name, const std::string&
 // "Export paths" picked from the Import / Export menu, then its route.
 // Needs the menu file open: call it once the program runs.
 inline std::string ExportPathsScript(const std::string& name, const std::string& layers = std::string(),
-                                     const std::string& settings = std::string()) {
-    return "key Alt+O\nwait 300\n" + MenuListEntry(3, 3198) + "wait 500\n" + ExportRouteScript(name, layers, settings);
+                                     const std::string& settings = std::string(),
+                                     const std::string& afterName = std::string()) {
+    return "key Alt+O\nwait 300\n" + MenuListEntry(3, 3198) + "wait 500\n" +
+           ExportRouteScript(name, layers, settings, afterName);
 }
 
 }  // namespace quor::test
