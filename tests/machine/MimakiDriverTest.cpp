@@ -116,5 +116,36 @@ TEST_F(MimakiDriverTest, HangUpStopsTheStream) {
     MachineClose(setup);
 }
 
+// A recorder that stops taking bytes (clear to send off): the layer waits,
+// asks after its limit on the test clock, and the answer yes ends the wait
+// as a transport error. With the line clear again the safe end (lift and
+// spindle off) goes out as the job run sends it.
+TEST_F(MimakiDriverTest, BlockedHandshakeEndsWithATransportError) {
+    setup.Com.Handshake = 1;
+    SetComLines(true, true);
+    MachineOpen(setup);
+    ASSERT_EQ(MachineErrorState, 0);
+    MachineMoveTo(setup, false, 1, 1, 1);
+    SetComLines(false, true);
+    InstallComQuestionAnswers({true});
+    MachineMoveTo(setup, false, 2, 2, 1);
+    EXPECT_EQ(MachineErrorState & 0xFF, kMachineErrorTransport);
+    EXPECT_EQ(MachineErrorState >> 8, kComHandshakeGiveUp);
+    EXPECT_EQ(ComQuestions().askedAt.size(), 1u);
+    const std::vector<std::string> before = LogEndingWith("ZM100,100,100;");
+    EXPECT_EQ(before.size(), 2u);
+    // The safe end once the line is clear again.
+    SetComLines(true, true);
+    ComError = 0;
+    MachineErrorState = 0;
+    MachineMoveTo(setup, true, 1, 1, 0);
+    MachineSpindleOff(setup);
+    MachineClose(setup);
+    const std::vector<std::string> log = LogEndingWith("!MC0;");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "ZM100,100,0;");
+    EXPECT_EQ(MachineErrorState, 0);
+}
+
 }  // namespace
 }  // namespace quor::test
