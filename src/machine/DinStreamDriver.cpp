@@ -486,6 +486,10 @@ i16 NcFileErrorMessage(u8 detail) {
 
 namespace {
 
+// A speed as a whole rpm; a damaged value (not finite, absurd) is held in
+// range rather than overflowing.
+i32 DinRpm(f32 rpm) { return std::isfinite(rpm) ? i32(std::lround(std::clamp(rpm, -1.0e7f, 1.0e7f))) : 0; }
+
 void DinFreeState() {
     if (gDinState && gDinState->fileOpen) {
         sys::Close(gDinState->output);
@@ -536,7 +540,7 @@ void DinOpenOp(TMachineSetup& setup, const TMachineOpenArgs& args) {
     DinWriteHeader(st, args.tools, args.tools ? args.toolCount : 0);
     const bool withTool = args.tools && args.toolCount > 0 && args.tools[0].WSt != 0;
     const f32 rpm = withTool ? args.tools[0].Spd : 0.0f;
-    st.spindleSpeed = setup.SendSpindleSpeeds == 'J' && std::isfinite(rpm) ? i32(std::lround(rpm)) : 0;
+    st.spindleSpeed = setup.SendSpindleSpeeds == 'J' ? DinRpm(rpm) : 0;
     st.requestedTool = withTool ? args.tools[0].WSt : 0;
     st.coolant = setup.SprayAtOpen == 'J';
     st.m06Form = setup.ToolChangerPresent == 'J';
@@ -551,7 +555,7 @@ void DinOpenOp(TMachineSetup& setup, const TMachineOpenArgs& args) {
     DinStreamProgramStart(st);
     const f32 r = setup.SetupValues2817[5];
     st.rotaryMode = std::isfinite(r) && r > 0;
-    st.rotaryFactor = st.rotaryMode ? f32(57.29577951308232 / f64(r)) : 1.0f;
+    st.rotaryFactor = st.rotaryMode ? f32(std::min(57.29577951308232 / f64(r), 1.0e6)) : 1.0f;
 }
 
 void DinMoveToOp(TMachineSetup&, bool rapid, f32 x, f32 y, f32 depth) {
@@ -566,7 +570,7 @@ void DinSetFeedOp(TMachineSetup&, f32 speed) {
 
 void DinSpindleSpeedOp(TMachineSetup& setup, f32 rpm) {
     if (!gDinState) return;
-    gDinState->spindleSpeed = setup.SendSpindleSpeeds == 'J' && std::isfinite(rpm) ? i32(std::lround(rpm)) : 0;
+    gDinState->spindleSpeed = setup.SendSpindleSpeeds == 'J' ? DinRpm(rpm) : 0;
 }
 
 void DinToolChangeOp(u16 tool, TMachineSetup&) {
