@@ -288,7 +288,8 @@ DinStreamState* DinStreamCurrent() { return gDinState; }
 
 std::string DinStreamOutputPath(const TMachineSetup& setup) {
     const std::string name(setup.OutputFile.View());
-    if (name.empty() || name[0] == '/') return name;
+    const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'));
+    if (name.empty() || absolute) return name;
     return WorkDir + name;
 }
 

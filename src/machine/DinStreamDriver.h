@@ -71,8 +71,8 @@ struct DinStreamState {
 // The open driver's state (null when closed).
 DinStreamState* DinStreamCurrent();
 
-// The output path of a setup's file name: as given when absolute, else in
-// the work directory.
+// The output path of a setup's file name: as given when absolute (a leading
+// slash or backslash, or a drive letter), else in the work directory.
 std::string DinStreamOutputPath(const TMachineSetup& setup);
 
 // The steps of the driver, on the open state.
