@@ -5,11 +5,13 @@
 #include "foundation/screen/MainWindow.h"
 #include "foundation/view/ViewCursor.h"
 #include "machine/ComPort.h"
+#include "machine/DinStreamDriver.h"
 #include "machine/KuhlmannDriver.h"
 #include "machine/MachineJobCommand.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineSetupDialog.h"
 #include "machine/MachineWindow.h"
+#include "machine/MimakiDriver.h"
 #include "machine/ProbeCycleDialog.h"
 #include "machine/VhfDriver.h"
 #include "machine/ZrkDriver.h"
@@ -53,6 +55,8 @@ void WireMachine() {
     VhfScreen.errorSound = ErrorSound;
     SetMachineDriver(kMachineVhf, &VhfDriver());
     SetMachineDriver(kMachineKuhlmann, &KuhlmannDriver());
+    SetMachineDriver(kMachineMimaki, &MimakiDriver());
+    SetMachineDriver(kMachineDinIso, &DinStreamDriver());
     ShellServices.closeComPort = CloseComPort;
     ShellServices.closeMachineDriver = ReleaseMachineOnExit;
     RegisterMachineAction(TMachineAction::JobCommand, RunWindowJobCommand);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/files/MessageTexts.h"
+#include "machine/DinStreamDriver.h"
 #include "machine/MachineOps.h"
 
 namespace quor {
@@ -51,6 +52,11 @@ std::string MachineErrorText(u16 state, bool& infoBox) {
     case 11: return {};
     case 8: return MachineReportText(kMsgMachineStopped);
     case 10: return MachineReportText(kMsgMachineRefused);
+    case kMachineErrorNcFile:
+        // The program file and set-up refusals name their cause; detail 0
+        // (the job run's own kind 20) keeps the general text.
+        if (const i16 n = NcFileErrorMessage(detail); n != 0) return MachineReportText(n);
+        return MachineReportText(kMsgMachineOtherError);
     default: return MachineReportText(kMsgMachineOtherError);
     }
 }

@@ -6,13 +6,15 @@
 
 namespace quor {
 
-const std::array<TMachineTypeEntry, 6> kMachineTypeEntries = {{
+const std::array<TMachineTypeEntry, 7> kMachineTypeEntries = {{
     {"MIMAKI", "FilterMimaki", kMachineMimaki},
     {"TARM ZRK", "TARMICON", kMachineZrk},
     {"vhf cnc750", "LOGO_VHF", kMachineVhf},
     {"Gravograph", "GravographIco", kMachineGravograph},
     {"Roland 2D", "ExportFr", kMachineRoland2D},
     {"Roland 3D", "ExportFr", kMachineRoland3D},
+    // Controllers that read NC program files.
+    {"DIN/ISO", "ExportFr", kMachineDinIso},
 }};
 
 namespace {

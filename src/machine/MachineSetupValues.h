@@ -13,13 +13,13 @@
 
 namespace quor {
 
-// The six entries of the type menu (caption, icon keyword, type set).
+// The seven entries of the type menu (caption, icon keyword, type set).
 struct TMachineTypeEntry {
     const char* caption;
     const char* keyword;
     u8 type;
 };
-extern const std::array<TMachineTypeEntry, 6> kMachineTypeEntries;
+extern const std::array<TMachineTypeEntry, 7> kMachineTypeEntries;
 
 // Writes the defaults of a type into the setup (types 0 and 2: only the
 // axis letters; types without a column: nothing).
