@@ -5,17 +5,21 @@
 #include "foundation/screen/MainWindow.h"
 #include "foundation/view/ViewCursor.h"
 #include "machine/ComPort.h"
+#include "machine/GravographDriver.h"
 #include "machine/KuhlmannDriver.h"
 #include "machine/MachineJobCommand.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineSetupDialog.h"
 #include "machine/MachineWindow.h"
+#include "machine/PcncDriver.h"
 #include "machine/ProbeCycleDialog.h"
+#include "machine/RolandDrivers.h"
 #include "machine/VhfDriver.h"
 #include "machine/ZrkDriver.h"
 #include "machine/ZrkStatusPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
+#include "shell/TextViewer.h"
 #include "ui/NumberFields.h"
 #include "ui/PromptStrip.h"
 
@@ -53,6 +57,15 @@ void WireMachine() {
     VhfScreen.errorSound = ErrorSound;
     SetMachineDriver(kMachineVhf, &VhfDriver());
     SetMachineDriver(kMachineKuhlmann, &KuhlmannDriver());
+    SetMachineDriver(kMachinePcNc, &PcncDriver());
+    SetMachineDriver(kMachineIsel, &IselDriver());
+    GravoScreen.promptLine = ShowVhfPrompt;
+    GravoScreen.clearPrompt = ClearPromptArea;
+    GravoScreen.errorSound = ErrorSound;
+    GravoScreen.showTextFile = ShowTextFileIfPresent;
+    SetMachineDriver(kMachineGravograph, &GravographDriver());
+    SetMachineDriver(kMachineRoland3D, &Roland3DDriver());
+    SetMachineDriver(kMachineRoland2D, &Roland2DDriver());
     ShellServices.closeComPort = CloseComPort;
     ShellServices.closeMachineDriver = ReleaseMachineOnExit;
     RegisterMachineAction(TMachineAction::JobCommand, RunWindowJobCommand);
