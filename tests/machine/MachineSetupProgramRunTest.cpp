@@ -18,6 +18,7 @@
 #include "machine/MachineSetupRecord.h"
 #include "machine/MachineWindow.h"
 #include "shell/MenuBar.h"
+#include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"

@@ -61,8 +61,10 @@ SimCuts PcncRebuild(const std::vector<std::string>& commands) {
     bool open = false;
     f64 um[3] = {0, 0, 0};
     for (const std::string& c : commands) {
-        if (c.rfind("V0,", 0) != 0 && c.rfind("V9,", 0) != 0) continue;
-        std::size_t i = 3;
+        // "V0,"/"V9," and the pieces of a block that go on without it.
+        const bool prefixed = c.rfind("V0,", 0) == 0 || c.rfind("V9,", 0) == 0;
+        if (!prefixed && (c.empty() || std::string_view("xyzXYZ").find(c[0]) == std::string_view::npos)) continue;
+        std::size_t i = prefixed ? 3 : 0;
         const SimPoint from{um[0] / 1000, um[1] / 1000, um[2] / 1000};
         while (i < c.size()) {
             const char letter = c[i++];
