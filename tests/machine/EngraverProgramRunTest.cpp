@@ -233,15 +233,18 @@ TEST_F(EngraverProgram, IselRunSendsNothing) {
 }
 
 // The homing answered with silence, endless garbage or a hang-up: one
-// error box, the job's record file unchanged, the line's last command the
-// close's "@M0" where it still works.
+// error box; Esc during the wait (confirmed): the user's stop, no box. The
+// line's last command is the close's "@M0" where it still works.
 TEST_F(EngraverProgram, PcncHomingFaults) {
     struct Fault {
         test::PcncSim::Fault fault;
         bool lineWorks;
+        const char* during;
     };
-    for (const Fault f : {Fault{test::PcncSim::Fault::Silent, true}, Fault{test::PcncSim::Fault::Garbage, true},
-                          Fault{test::PcncSim::Fault::HangUp, false}}) {
+    for (const Fault f : {Fault{test::PcncSim::Fault::Silent, true, "answer ok\n"},
+                          Fault{test::PcncSim::Fault::Garbage, true, "answer ok\n"},
+                          Fault{test::PcncSim::Fault::HangUp, false, "answer ok\n"},
+                          Fault{test::PcncSim::Fault::Silent, true, "wait 5000\nkey Esc\nanswer yes\n"}}) {
         test::PtyPeer local;
         local.MapPort(test::kPeerPort);
         WriteSetup(kMachinePcNc, u8(test::kPeerPort));
@@ -249,7 +252,7 @@ TEST_F(EngraverProgram, PcncHomingFaults) {
         sim.Attach(local);
         sim.SetFault(f.fault);
         gEngrWaitMs = 1000;
-        gEngrDuring = "answer ok\n";
+        gEngrDuring = f.during;
         const std::string log = RunJob();
         const std::string got = local.Received();
         EXPECT_EQ(got.find("@M2"), std::string::npos) << log;
