@@ -6,18 +6,22 @@
 #include "foundation/view/ViewCursor.h"
 #include "machine/ComPort.h"
 #include "machine/DinStreamDriver.h"
+#include "machine/GravographDriver.h"
 #include "machine/KuhlmannDriver.h"
 #include "machine/MachineJobCommand.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineSetupDialog.h"
 #include "machine/MachineWindow.h"
 #include "machine/MimakiDriver.h"
+#include "machine/PcncDriver.h"
 #include "machine/ProbeCycleDialog.h"
+#include "machine/RolandDrivers.h"
 #include "machine/VhfDriver.h"
 #include "machine/ZrkDriver.h"
 #include "machine/ZrkStatusPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
+#include "shell/TextViewer.h"
 #include "ui/NumberFields.h"
 #include "ui/PromptStrip.h"
 
@@ -57,6 +61,15 @@ void WireMachine() {
     SetMachineDriver(kMachineKuhlmann, &KuhlmannDriver());
     SetMachineDriver(kMachineMimaki, &MimakiDriver());
     SetMachineDriver(kMachineDinIso, &DinStreamDriver());
+    SetMachineDriver(kMachinePcNc, &PcncDriver());
+    SetMachineDriver(kMachineIsel, &IselDriver());
+    GravoScreen.promptLine = ShowVhfPrompt;
+    GravoScreen.clearPrompt = ClearPromptArea;
+    GravoScreen.errorSound = ErrorSound;
+    GravoScreen.showTextFile = ShowTextFileIfPresent;
+    SetMachineDriver(kMachineGravograph, &GravographDriver());
+    SetMachineDriver(kMachineRoland3D, &Roland3DDriver());
+    SetMachineDriver(kMachineRoland2D, &Roland2DDriver());
     ShellServices.closeComPort = CloseComPort;
     ShellServices.closeMachineDriver = ReleaseMachineOnExit;
     RegisterMachineAction(TMachineAction::JobCommand, RunWindowJobCommand);

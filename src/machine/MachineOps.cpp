@@ -25,13 +25,15 @@ constexpr u16 kDispatchMoving = MachineTypes({0, 2, 3, 4, 5, 6, 8, 9, 10});  // 
 constexpr u16 kDispatchSpindle = MachineTypes({0, 2, 4, 5, 6, 8, 9, 10});
 constexpr u16 kDispatchSpeed = MachineTypes({2, 3, 4, 5, 6, 8, 9, 10});
 constexpr u16 kDispatchToolChange = MachineTypes({3, 4, 5, 6, 8, 9, 10});
-constexpr u16 kDispatchPausing = MachineTypes({0, 2, 4, 5, 6});
+constexpr u16 kDispatchPausing = MachineTypes({0, 2, 4, 5, 6, 8, 9, 10});  // 8-10: the spindle stops
 constexpr u16 kDispatchToolHolder = MachineTypes({2, 5, 6});  // outputs, tool holder, probe input, joystick on
 constexpr u16 kDispatchStreamed = MachineTypes({3});
 constexpr u16 kDispatchZrk = MachineTypes({2});
 constexpr u16 kDispatchAborting = MachineTypes({5, 6});
 constexpr u16 kDispatchJoystickOff = MachineTypes({2, 6});
 constexpr u16 kDispatchPointReader = MachineTypes({5});
+// A probe input for tool lengths: PC-NC (6) has no probing command.
+constexpr u16 kProbeInputTypes = MachineTypes({2, 5});
 
 // The driver that serves the operation for the setup's type, or null. A
 // type that should have one but has none registered notes it once.
@@ -167,7 +169,7 @@ void MachineAbort(TMachineSetup& setup) {
 bool MachineHasFeature(TMachineSetup& setup, i16 feature) {
     const u8 type = EffectiveMachineType(setup);
     if (feature == 1) return type == kMachineZrk;
-    if (feature == 2) return (kDispatchToolHolder & (1u << type)) != 0;
+    if (feature == 2) return (kProbeInputTypes & (1u << type)) != 0;
     return false;
 }
 

@@ -101,7 +101,7 @@ void MachineClose(TMachineSetup& setup);
 void MachineCloseDefault(TMachineSetup& setup);
 void MachineAbort(TMachineSetup& setup);
 // Feature 1: position read-out and probing through the driver (ZRK);
-// feature 2: a probe input for tool-length probing (ZRK, Kuhlmann, PC-NC).
+// feature 2: a probe input for tool-length probing (ZRK, Kuhlmann).
 bool MachineHasFeature(TMachineSetup& setup, i16 feature);
 void MachineJoystickOn(TMachineSetup& setup);
 // On success the failure counter goes down when above 0; on failure x and
