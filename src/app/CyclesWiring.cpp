@@ -24,6 +24,7 @@
 #include "cycles/MillingPathCommand.h"
 #include "cycles/MultiHeadDrillCommands.h"
 #include "cycles/PointEditCommands.h"
+#include "cycles/PropertyCycles.h"
 #include "cycles/RhinestoneCommands.h"
 #include "cycles/SnapInputCommands.h"
 #include "foundation/screen/DrawLayer.h"
@@ -61,6 +62,9 @@ void WireCycles() {
     SetOperationRow(713, ClearingInlay);
     // A milling path of one kind from the selected contours.
     SetOperationRow(700, MillingPathCommand);
+    // Cut-outs, pockets, paths, holes, helical bores and countersinks from
+    // the selected contours, one menu.
+    RegisterCommandHandler(857, 857, MachiningPropertyCycles);
     RegisterCommandHandler(84, 84, BooleanMergeCommand);
     // One stretch of a contour replaced or deleted; single points deleted,
     // moved or given a height.
