@@ -24,7 +24,7 @@
 #include "cycles/MillingPathCommand.h"
 #include "cycles/MultiHeadDrillCommands.h"
 #include "cycles/PointEditCommands.h"
-#include "cycles/PropertyCycles.h"
+#include "cycles/PropertyCycleCommands.h"
 #include "cycles/RhinestoneCommands.h"
 #include "cycles/SnapInputCommands.h"
 #include "foundation/screen/DrawLayer.h"

@@ -1,17 +1,14 @@
-// Machining-property cycles (command 857): the selected contours become
-// finished toolpaths of one cycle each, an inside cut-out, an outside cut,
-// a pocket, a path along the contours, a drilled or milled hole, four
-// helical bores and a countersink, written as one path block into a target
-// layer. The helpers below work on vector work files and run headless.
+// The work-file helpers of the machining-property cycles: closed-contour
+// checks, hole centres, the contour walk, the offset of one closed contour
+// and the helical bores. They run headless; the menu and the dialogs are in
+// PropertyCycleCommands.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
-#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -22,7 +19,7 @@ inline constexpr const char* kCyclePassFile = "VekAR2.TMP";
 inline constexpr const char* kCycleContourFile = "VekAR4.TMP";
 
 constexpr u16 kMsgNoSuitableContours = 1289;
-constexpr u16 kMsgOffsetFailed = 58;
+constexpr u16 kMsgCycleOffsetFailed = 58;
 
 // 4..32765 records, a move-to first and a line-to last that ends within
 // 0.001 of the first point; otherwise false after error box 1289.
@@ -55,15 +52,5 @@ bool FileIsClosedPath(const std::string& file);
 // deep bore at a fine pitch is never cut short. False when a writer refused
 // or failed.
 bool AppendHelicalBores(int entry, const std::vector<TVectorRecord>& centres, f32 rc, f32 pitch, f32 depth);
-// One cycle of the menu (entries 1-10) on the current selection: the
-// picture dialog, the passes and the path block. Entry 11 is the
-// parameter dialog of record 35.
-void RunPropertyCycle(int entry);
-constexpr int kPropertyCycleEntries = 11;
-// The cycle menu for the current selection, above the view cursor; entries
-// that do not fit the selection are shown in their grey state.
-void BuildPropertyCycleMenu(TMenuList& list, std::array<ShortString<39>, 11>& lines);
-// Command 857.
-void MachiningPropertyCycles();
 
 }  // namespace quor

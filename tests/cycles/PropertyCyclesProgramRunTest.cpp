@@ -19,6 +19,7 @@
 
 #include "../nc/DinIsoJob.h"
 #include "cycles/DrillHoles.h"
+#include "cycles/PropertyCycleCommands.h"
 #include "cycles/PropertyCycles.h"
 #include "drawing/SelectionState.h"
 #include "foundation/base/CamState.h"
@@ -42,12 +43,12 @@ namespace property_cycle_session {
 using Recs = std::vector<TVectorRecord>;
 using test::ScriptAt;
 
-constexpr i32 kPointerX = 500, kPointerY = 400;
+constexpr i32 kCyclePointerX = 500, kCyclePointerY = 400;
 constexpr double kCycleToolRadius = 1.5, kHoleX = 30, kHoleY = 25, kHelixRadius = 3.5, kPitch = 1.0;
 
-std::vector<Recs> gLayer17, gLayer19;
+std::vector<Recs> gCycleLayer17, gCycleLayer19;
 std::vector<bool> gSelected;
-std::string gPngDir;
+std::string gCyclePngDir;
 
 Recs CycleRectangle() {
     return {MakeRecord(11, 10, 10), MakeRecord(10, 50, 10), MakeRecord(10, 50, 40), MakeRecord(10, 10, 40),
@@ -72,10 +73,10 @@ void SelectForCycle(const Recs& r) {
 // File, Open: the layers after a step; then the circle selected and layer
 // 19 made the target for the helix.
 void CycleProbe() {
-    gLayer17.push_back(test::ReadRecordFile("Layer17.TMP"));
-    gLayer19.push_back(test::ReadRecordFile("Layer19.TMP"));
+    gCycleLayer17.push_back(test::ReadRecordFile("Layer17.TMP"));
+    gCycleLayer19.push_back(test::ReadRecordFile("Layer19.TMP"));
     gSelected.push_back(SelectionPresent != 0);
-    if (gLayer17.size() == 1) {
+    if (gCycleLayer17.size() == 1) {
         SelectForCycle(CycleCircle());
         TDrillSettings d = ReadDrillSettings();
         d.layer = 19;
@@ -134,17 +135,17 @@ void ArrangeCycles() {
     TMenuList list;
     std::array<ShortString<39>, 11> lines{};
     BuildPropertyCycleMenu(list, lines);
-    list.X = kPointerX;
-    list.Y = kPointerY - 32;
+    list.X = kCyclePointerX;
+    list.Y = kCyclePointerY - 32;
     const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
     auto entry = [&](int k) {
         const TButtonRec& e = lay.entries[std::size_t(k - 1)];
         return CycleClick((e.left + e.right) / 2, (e.top + e.bottom) / 2);
     };
     // Machining, Property cycles by its key: the menu opens at the pointer.
-    const std::string open = "move " + ScriptAt(kPointerX, kPointerY) + "\nwait 50\nkey Alt+M\nwait 100\nkey Y\nwait 300\n";
+    const std::string open = "move " + ScriptAt(kCyclePointerX, kCyclePointerY) + "\nwait 50\nkey Alt+M\nwait 100\nkey Y\nwait 300\n";
     std::string s2;
-    const std::string png = "png " + gPngDir;
+    const std::string png = "png " + gCyclePngDir;
     s2 += open + png + "cycle-menu.png\n" + entry(3) + png + "pocket-dialog.png\nkey F1\nwait 800\n" + test::kProbeWait100;
     s2 += open + entry(6) + "key F1\nwait 800\n" + test::kProbeWait100;
     s2 += test::ExportPathsScript("PROG");
@@ -156,10 +157,10 @@ protected:
     void SetUp() override {
         ProgramRun::SetUp();
         WriteParams(1, 0);
-        gLayer17.clear();
-        gLayer19.clear();
+        gCycleLayer17.clear();
+        gCycleLayer19.clear();
         gSelected.clear();
-        gPngDir = RunDir();
+        gCyclePngDir = RunDir();
         RegisterCommandHandler(3011, 3011, CycleProbe);
         ShellServices.startWindow = ArrangeCycles;
     }
@@ -206,14 +207,14 @@ TEST_F(PropertyCycleSession, PocketAndHelixFromTheMenuExportedAndReadBack) {
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
         << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
-    ASSERT_EQ(gLayer17.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_EQ(gCycleLayer17.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
     // The pocket in layer 17, the helix in layer 19; the selection cleared
     // after each cycle.
-    ExpectToolBlock(gLayer17[0]);
-    EXPECT_TRUE(gLayer19[0].empty());
+    ExpectToolBlock(gCycleLayer17[0]);
+    EXPECT_TRUE(gCycleLayer19[0].empty());
     EXPECT_FALSE(gSelected[0]);
-    EXPECT_EQ(gLayer17[1].size(), gLayer17[0].size());
-    ExpectToolBlock(gLayer19[1]);
+    EXPECT_EQ(gCycleLayer17[1].size(), gCycleLayer17[0].size());
+    ExpectToolBlock(gCycleLayer19[1]);
     EXPECT_FALSE(gSelected[1]);
 
     const std::string path = WrittenProgram();
