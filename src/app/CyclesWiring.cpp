@@ -25,6 +25,7 @@
 #include "cycles/MillingPathCommand.h"
 #include "cycles/MultiHeadDrillCommands.h"
 #include "cycles/PointEditCommands.h"
+#include "cycles/PropertyCycleCommands.h"
 #include "cycles/RhinestoneCommands.h"
 #include "cycles/SnapInputCommands.h"
 #include "foundation/screen/DrawLayer.h"
@@ -65,6 +66,9 @@ void WireCycles() {
     // Hatching as a path block, and laser hatching in up to six directions.
     SetOperationRow(50, HatchCommand);
     SetOperationRow(710, LaserHatchCommand);
+    // Cut-outs, pockets, paths, holes, helical bores and countersinks from
+    // the selected contours, one menu.
+    RegisterCommandHandler(857, 857, MachiningPropertyCycles);
     RegisterCommandHandler(84, 84, BooleanMergeCommand);
     // One stretch of a contour replaced or deleted; single points deleted,
     // moved or given a height.

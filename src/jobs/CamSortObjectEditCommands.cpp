@@ -9,6 +9,7 @@
 
 #include "commands/ArrayCommands.h"
 #include "commands/SelectionCopies.h"
+#include "drawing/PartFiles.h"
 #include "drawing/RecordScans.h"
 #include "drawing/RedrawCommands.h"
 #include "foundation/base/CamState.h"
