@@ -7,7 +7,7 @@
 #include "exchange/ClipCommands.h"
 #include "exchange/DxfExport.h"
 #include "exchange/DxfExportCommands.h"
-#include "exchange/DxfImport.h"
+#include "exchange/DxfImportCommands.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
 #include "exchange/NciExport.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DxfImportSupport.h"
-#include "exchange/DxfImport.h"
+#include "exchange/DxfImportCommands.h"
 #include "foundation/files/LayerFiles.h"
 
 namespace quor {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "DxfImportSupport.h"
-#include "exchange/DxfImport.h"
+#include "exchange/DxfImportCommands.h"
 #include "foundation/files/LayerFiles.h"
 #include "platform/PascalFile.h"
 #include "shell/ProgramStart.h"

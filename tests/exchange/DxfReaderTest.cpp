@@ -3,13 +3,17 @@
 // with ezdxf's own geometry (shapely's Hausdorff distance per layer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "DxfImportSupport.h"
+#include "exchange/DxfExport.h"
 #include "foundation/base/MathConstants.h"
 
 namespace quor {
@@ -307,6 +311,41 @@ TEST_F(DxfReaderTest, FixturesAgreeWithEzdxf) {
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0].rfind("1015\r\n", 0), 0u) << boxes.Texts()[0];
     EXPECT_EQ(DxfShapes(later).size(), 2u);
+}
+
+// Our own DXF export read back: every line of the job, on its layer,
+// within the exported decimals, in both entity modes.
+TEST_F(DxfReaderTest, OwnExportReadsBack) {
+    const std::vector<TVectorRecord> job = {
+        {128, 3, 0, 0}, {11, 0, 0, 0}, {10, 10, 0, 0}, {10, 10, 5.123456f, 0}, {128, 5, 0, 0},
+        {11, 1, 1, 0},  {10, 2, 2, 0}, {10, -3.5f, 7.25f, 0}};
+    using TDxfSegment = std::array<f64, 5>;  // layer, x1, y1, x2, y2
+    auto segments = [](const std::vector<TVectorRecord>& recs, bool byName) {
+        std::vector<TDxfSegment> v;
+        f64 layer = 0, px = 0, py = 0;
+        for (std::size_t k = 0; k < recs.size(); ++k) {
+            const TVectorRecord r = recs[k];
+            if (r.kind == 128 && !byName) layer = r.x;
+            if (r.kind == 152 && byName && k + 1 < recs.size())
+                layer = std::atof(test::DxfLayerName(r, recs[k + 1]).c_str());
+            if (r.kind == 10) v.push_back({layer, px, py, r.x, r.y});
+            if (r.kind == 10 || r.kind == 11) px = r.x, py = r.y;
+        }
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const auto want = segments(job, false);
+    for (int mode : {kDxfLinesArcs, kDxfPolylines}) {
+        WriteAll(RunPath("VekAR1.TMP"), std::string(reinterpret_cast<const char*>(job.data()),
+                                                    job.size() * sizeof(TVectorRecord)));
+        ASSERT_TRUE(WriteDxfFile("VekAR1.TMP", "OWN.DXF", 4, 1.0, mode)) << mode;
+        const DxfRead r = ReadFile("OWN.DXF");
+        ASSERT_EQ(r.error, kDxfOk) << mode;
+        const auto got = segments(r.records, true);
+        ASSERT_EQ(got.size(), want.size()) << mode;
+        for (std::size_t k = 0; k < got.size(); ++k)
+            for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(got[k][i], want[k][i], 1e-4) << mode << " " << k;
+    }
 }
 
 }  // namespace

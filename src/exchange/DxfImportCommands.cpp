@@ -1,4 +1,4 @@
-#include "exchange/DxfImport.h"
+#include "exchange/DxfImportCommands.h"
 
 #include <algorithm>
 #include <cmath>
