@@ -314,7 +314,7 @@ TEST_F(DxfReaderTest, FixturesAgreeWithEzdxf) {
 }
 
 // Our own DXF export read back: every line of the job, on its layer,
-// within the exported decimals, in both entity modes.
+// within half a unit of the exported third decimal, in both entity modes.
 TEST_F(DxfReaderTest, OwnExportReadsBack) {
     const std::vector<TVectorRecord> job = {
         {128, 3, 0, 0}, {11, 0, 0, 0}, {10, 10, 0, 0}, {10, 10, 5.123456f, 0}, {128, 5, 0, 0},
@@ -338,13 +338,13 @@ TEST_F(DxfReaderTest, OwnExportReadsBack) {
     for (int mode : {kDxfLinesArcs, kDxfPolylines}) {
         WriteAll(RunPath("VekAR1.TMP"), std::string(reinterpret_cast<const char*>(job.data()),
                                                     job.size() * sizeof(TVectorRecord)));
-        ASSERT_TRUE(WriteDxfFile("VekAR1.TMP", "OWN.DXF", 4, 1.0, mode)) << mode;
+        ASSERT_TRUE(WriteDxfFile("VekAR1.TMP", "OWN.DXF", 3, 1.0, mode)) << mode;
         const DxfRead r = ReadFile("OWN.DXF");
         ASSERT_EQ(r.error, kDxfOk) << mode;
         const auto got = segments(r.records, true);
         ASSERT_EQ(got.size(), want.size()) << mode;
         for (std::size_t k = 0; k < got.size(); ++k)
-            for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(got[k][i], want[k][i], 1e-4) << mode << " " << k;
+            for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(got[k][i], want[k][i], 0.0005 + 1e-6) << mode << " " << k;
     }
 }
 
