@@ -23,7 +23,7 @@ PKGS=(
   gdal-bin  # gdalinfo and gdal_translate read relief grids back through an ENVI header
   cups-daemon poppler-utils  # a private print server and pdftotext/pdftoppm read printouts back
   hp2xx  # reads the plotter output's HP-GL back
-  python3-ezdxf  # reads and audits the DXF export
+  python3-ezdxf  # reads and audits the DXF export, writes and reads the DXF import fixtures
   admesh python3-stl libtiff-tools  # read STL meshes and TIFF pictures back
   mupdf-tools qpdf ghostscript  # mutool trace, qpdf --check and ps2pdf check and make the PDF import's fixtures
   fonts-urw-base35 t1utils python3-fonttools  # Type 1 fonts, t1binary and an independent outline reader for the font import

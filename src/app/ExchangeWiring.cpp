@@ -7,6 +7,7 @@
 #include "exchange/ClipCommands.h"
 #include "exchange/DxfExport.h"
 #include "exchange/DxfExportCommands.h"
+#include "exchange/DxfImportCommands.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
 #include "exchange/NciExport.h"
@@ -98,6 +99,8 @@ void WireExchange() {
     RegisterImportReader(kNciImportCommand, &ImportMastercamMenu);
     RegisterImportReader(3014, [](const std::string&) { OpenDocumentDialog(kOpenInsert); });
     RegisterImportReader(3007, &RunPdfImport);
+    // DXF drawings into the layers, their texts into the text store.
+    RegisterImportReader(kDxfImportCommand, &ImportDxf);
     // DIN/ISO (G-code) programs back into the current layer.
     RegisterImportReader(3027, &ImportDinIsoCommand);
     // The pull-downs' format codes (the dispatcher's 3113 is the hand-off,

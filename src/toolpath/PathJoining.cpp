@@ -1,6 +1,8 @@
 #include "toolpath/PathJoining.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "cycles/ContourDirection.h"
@@ -47,6 +49,11 @@ void JoinInRounds(const std::string& name, u8 fineGap, u8 drawing, f32 largestGa
         i32 open = 0;
         BuildContourChains(from, kJoinOut, fineGap, drawing, open, gap);
         if (open == 0 || CamError > 0) return;
+        // A single chain of three records or less has nothing left to join;
+        // another round would refuse it as too short and lose this one.
+        std::error_code sizeError;
+        const auto chainBytes = std::filesystem::file_size(kJoinOut, sizeError);
+        if (!sizeError && chainBytes < 4 * sizeof(TVectorRecord)) return;
         CopyFileBlocks(kJoinOut, kJoinIn, false);
         ReverseContours(kJoinIn, drawing ? kReverseColour : -1);
         from = kJoinIn;

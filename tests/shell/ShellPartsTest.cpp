@@ -186,9 +186,9 @@ TEST_F(ShellParts, DispatchTableReachesHandlersAndThePlaceholder) {
     EXPECT_NE(CommandHandlerOf(9998), nullptr);
     EXPECT_NE(CommandHandlerOf(9998), &CommandNotAvailable);
     EXPECT_EQ(CommandHandlerOf(0), nullptr);
-    CurrentCommand = 3026;
+    CurrentCommand = 3008;
     DispatchCommand(15);
-    EXPECT_NE(Log().find("#3026 : Import DXF: not available yet"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("#3008 : Import HP-GL: not available yet"), std::string::npos) << Log();
     // A registered handler replaces the placeholder.
     static int calls = 0;
     calls = 0;

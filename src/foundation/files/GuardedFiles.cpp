@@ -223,6 +223,24 @@ void ReadLineByMode(TTextFile& f, i16 mode, std::string& s, int maxLength) {
     else ReadLn(f, s, maxLength);
 }
 
+i16 DetectLineEnding(std::string_view fileName) {
+    std::string osPath;
+    if (sys::ToOsPath(fileName, false, osPath) != 0) return 0;
+    std::FILE* f = std::fopen(osPath.c_str(), "rb");
+    if (!f) return 0;
+    char head[255];
+    const std::size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    bool cr = false, lf = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (head[i] == '\r') cr = true;
+        if (head[i] == '\n') lf = true;
+    }
+    if (cr && !lf) return 1;
+    if (lf && !cr) return 2;
+    return 0;
+}
+
 void Seek(TFile& f, i32 record) { sys::Seek(f, record); }
 void Truncate(TFile& f) { sys::Truncate(f); }
 bool Eof(TFile& f) { return sys::Eof(f); }

@@ -65,6 +65,10 @@ void ReadLnU(TTextFile& f, std::u16string& s);
 void ReadLineLF(TTextFile& f, std::string& s, int maxLength = 255);
 void ReadLineCR(TTextFile& f, std::string& s, int maxLength = 255);
 void ReadLineByMode(TTextFile& f, i16 mode, std::string& s, int maxLength = 255);
+// The line ending of a text file from its first 255 bytes, as ReadLineByMode
+// takes it: 1 when only CR occurs there, 2 when only LF occurs, else 0 (CR
+// LF; also for a file that cannot be read or holds neither).
+i16 DetectLineEnding(std::string_view fileName);
 // Unguarded positioning; a failure stays pending for the next wrapper.
 void Seek(TFile& f, i32 record);
 void Truncate(TFile& f);

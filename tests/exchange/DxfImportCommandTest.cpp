@@ -1,0 +1,176 @@
+// The DXF import's passes on the work files: line types cut into dashes,
+// line pieces joined per layer, texts appended to the text store, and the
+// import's reports of damaged files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "DxfImportSupport.h"
+#include "exchange/DxfImportCommands.h"
+#include "foundation/files/LayerFiles.h"
+
+namespace quor {
+namespace {
+
+using test::DxfReadStructs;
+
+TVectorRecord DxfR(u8 kind, f32 x, f32 y, f32 v = 0) { return TVectorRecord{kind, x, y, v}; }
+
+std::string DxfRecordBytes(const std::vector<TVectorRecord>& v) {
+    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(TVectorRecord));
+}
+
+TDxfLineTypeRecord DxfPattern(u8 index, f32 length, std::vector<f32> elements) {
+    TDxfLineTypeRecord r{};
+    r.index = index;
+    r.elementCount = u8(elements.size());
+    r.patternLength = length;
+    for (std::size_t k = 0; k < elements.size() && k < 12; ++k) r.elements[k] = elements[k];
+    return r;
+}
+
+class DxfImportCommandTest : public test::DxfImportTest {
+protected:
+    void SetUp() override {
+        DxfImportTest::SetUp();
+        savedWorkDir_ = WorkDir;
+        WorkDir = RunDir();
+    }
+    void TearDown() override {
+        WorkDir = savedWorkDir_;
+        DxfImportTest::TearDown();
+    }
+    void PutLineTypes(const std::vector<TDxfLineTypeRecord>& v) {
+        WriteAll(RunPath(kDxfLineTypeFile),
+                 std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(TDxfLineTypeRecord)));
+    }
+    std::string savedWorkDir_;
+};
+
+TEST_F(DxfImportCommandTest, LineTypesCutLinesIntoDashes) {
+    const std::vector<TDxfLineTypeRecord> dashed = {DxfPattern(0, 1, {}), DxfPattern(1, 0.75f, {0.5f, -0.25f})};
+    struct Case {
+        const char* what;
+        std::vector<TDxfLineTypeRecord> types;
+        std::vector<TVectorRecord> in, want;
+    };
+    const std::vector<TVectorRecord> line = {DxfR(22, 1, 0), DxfR(11, 0, 0), DxfR(10, 2, 0)};
+    const std::vector<Case> cases = {
+        {"0.5 dash, 0.25 gap on 2 mm",
+         dashed,
+         line,
+         {DxfR(11, 0, 0), DxfR(10, 0.5f, 0), DxfR(11, 0.75f, 0), DxfR(10, 1.25f, 0), DxfR(11, 1.5f, 0),
+          DxfR(10, 2, 0)}},
+        {"only one line type: nothing changes", {DxfPattern(0, 1, {0.5f, -0.25f})}, line, line},
+        {"pattern length 0 is solid", {DxfPattern(0, 1, {}), DxfPattern(1, 0, {0.5f, -0.25f})}, line,
+         {DxfR(11, 0, 0), DxfR(10, 2, 0)}},
+        {"dots only are solid", {DxfPattern(0, 1, {}), DxfPattern(1, 1, {0, 0, 0})}, line,
+         {DxfR(11, 0, 0), DxfR(10, 2, 0)}},
+        {"the pattern runs on across a corner",
+         dashed,
+         {DxfR(22, 1, 0), DxfR(11, 0, 0), DxfR(10, 0.6f, 0), DxfR(10, 0.6f, 1)},
+         {DxfR(11, 0, 0), DxfR(10, 0.5f, 0), DxfR(11, 0.6f, 0.15f), DxfR(10, 0.6f, 0.65f), DxfR(11, 0.6f, 0.9f),
+          DxfR(10, 0.6f, 1)}},
+    };
+    for (const Case& c : cases) {
+        PutLineTypes(c.types);
+        WriteAll(RunPath(kDxfJoinedFile), DxfRecordBytes(c.in));
+        ApplyDxfLineTypes();
+        const auto got = DxfReadStructs<TVectorRecord>(RunPath(kDxfJoinedFile));
+        ASSERT_EQ(got.size(), c.want.size()) << c.what;
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].kind, c.want[k].kind) << c.what << " " << k;
+            EXPECT_NEAR(got[k].x, c.want[k].x, 1e-5) << c.what << " " << k;
+            EXPECT_NEAR(got[k].y, c.want[k].y, 1e-5) << c.what << " " << k;
+        }
+        EXPECT_FALSE(Exists(RunPath(kDxfLineTypeFile))) << c.what;
+    }
+}
+
+TEST_F(DxfImportCommandTest, JoiningStaysWithinALayer) {
+    WriteAll(RunPath(kDxfTextFile), "texts");
+    WriteAll(RunPath(kDxfJoinedFile),
+             DxfRecordBytes({DxfR(128, 0, 0), DxfR(11, 0, 0), DxfR(10, 10, 0), DxfR(11, 10, 0), DxfR(10, 10, 10),
+                             DxfR(128, 1, 0), DxfR(11, 10, 10), DxfR(10, 20, 10)}));
+    JoinImportedContours();
+    const auto got = DxfReadStructs<TVectorRecord>(RunPath(kDxfJoinedFile));
+    std::vector<int> movesPerLayer;
+    std::vector<int> pointsPerLayer;
+    for (const TVectorRecord& r : got) {
+        if (r.kind == 128) {
+            movesPerLayer.push_back(0);
+            pointsPerLayer.push_back(0);
+        } else if (!movesPerLayer.empty() && (r.kind == 10 || r.kind == 11)) {
+            movesPerLayer.back() += r.kind == 11;
+            ++pointsPerLayer.back();
+        }
+    }
+    ASSERT_EQ(movesPerLayer.size(), 2u);
+    EXPECT_EQ(movesPerLayer[0], 1);
+    EXPECT_EQ(pointsPerLayer[0], 3);
+    EXPECT_EQ(movesPerLayer[1], 1);
+    EXPECT_EQ(pointsPerLayer[1], 2);
+    EXPECT_EQ(ReadAll(RunPath(kDxfTextFile)), "texts");
+}
+
+TEST_F(DxfImportCommandTest, TextsLandInTheStoreOnTheirLayers) {
+    TTextLine line{};
+    InitTextLine(line);
+    line.text = "ABC";
+    line.widthMode = 'V';
+    line.widthFactor = 1;
+    line.lineWidth = 0;
+    std::string bytes;
+    for (u16 layer : {u16(12), u16(3)}) {
+        line.layer = layer;
+        bytes += std::string(reinterpret_cast<const char*>(&line), sizeof line);
+    }
+    const u8 savedCount = LayerCount;
+    LayerCount = 10;
+    ResetTextStore();
+    WriteAll(RunPath(kDxfTextFile), bytes);
+    EXPECT_EQ(AppendImportedTextLines(), 0);
+    auto stored = [](int n, f32* lineWidth = nullptr) {
+        TTextLine back{};
+        EXPECT_GE(ReadStoredTextLine(kTextStoreName, n, back), kTextLineSize) << n;
+        if (lineWidth) *lineWidth = back.lineWidth;
+        return int(back.layer);
+    };
+    f32 width = 0;
+    EXPECT_EQ(stored(1, &width), 2);
+    EXPECT_EQ(width, 1.0f);
+    EXPECT_EQ(stored(2), 3);
+    LayerCount = 0;
+    WriteAll(RunPath(kDxfTextFile), bytes.substr(0, sizeof line));
+    EXPECT_EQ(AppendImportedTextLines(), 0);
+    EXPECT_EQ(stored(3), 0);
+    // A full store takes what fits and counts the rest.
+    TTextBlockHeader h{};
+    ReadTextBlockHeader(h);
+    h.lineCount = i16(kMaxTextLines - 1);
+    WriteTextBlockHeader(h, 0);
+    WriteAll(RunPath(kDxfTextFile), bytes);
+    EXPECT_EQ(AppendImportedTextLines(), 1);
+    ReadTextBlockHeader(h);
+    const int count = h.lineCount;
+    EXPECT_EQ(count, kMaxTextLines);
+    LayerCount = savedCount;
+}
+
+TEST_F(DxfImportCommandTest, DamagedFilesAreReported) {
+    test::BoxRecorder boxes;
+    WriteAll(RunPath("bad.dxf"), test::DxfGroups({{0, "SECTION"}, {2, "ENTITIES"}}) + "X1\r\nLINE\r\n");
+    ImportDxfFile(RunPath("bad.dxf"), false);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgDxfBadGroupLine, -39) + " 5"), std::string::npos)
+        << boxes.Texts()[0];
+    boxes.Clear();
+    ImportDxfFile(RunPath("none.dxf"), false);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgDxfImportReadError, -39));
+}
+
+}  // namespace
+}  // namespace quor
