@@ -9,7 +9,9 @@
 
 #include "commands/ArrayCommands.h"
 #include "commands/SelectionCopies.h"
+#include "drawing/PartFiles.h"
 #include "drawing/RecordScans.h"
+#include "drawing/RedrawCommands.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/KeyCodes.h"
 #include "foundation/base/PlatformHelpers.h"
