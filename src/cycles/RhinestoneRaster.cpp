@@ -8,6 +8,7 @@
 #include "cycles/DrillHoles.h"
 #include "cycles/StoneHoles.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNames.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
@@ -24,6 +25,14 @@ std::string RasterTrimmed(i16 n, std::size_t len) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     if (s.size() > len) s.resize(len);
     return s;
+}
+
+// The layer's file, created empty when a layer above an old layer count
+// has none yet.
+std::string LevelLayerFile(i32 layer) {
+    const std::string file = LayerTmpName(layer);
+    if (!FileExistsStr(file)) CreateEmptyFile(file);
+    return file;
 }
 
 void SetLevelCount(i32 layer) {
@@ -59,7 +68,7 @@ bool CellsToLevelLayers(const std::string& relief, i32 n, i32 first) {
     auto flush = [&](i32 k) {
         auto& b = buffers[std::size_t(k)];
         if (b.empty()) return;
-        ok = AppendRecordsToFile(LayerTmpName(first + k), b.data(), i32(b.size())) && ok;
+        ok = AppendRecordsToFile(LevelLayerFile(first + k), b.data(), i32(b.size())) && ok;
         b.clear();
     };
     std::vector<i16> row(std::size_t(std::max(columns, 1)));
@@ -242,7 +251,7 @@ bool AppendCornerCircles(i32 n, i32 first, f32 diameter, const std::array<TVecto
                 circle[j].x = tmpl[j].x + p.x;
                 circle[j].y = tmpl[j].y + p.y;
             }
-            ok = AppendRecordsToFile(LayerTmpName(first + k), circle.data(), i32(circle.size())) && ok;
+            ok = AppendRecordsToFile(LevelLayerFile(first + k), circle.data(), i32(circle.size())) && ok;
         }
         SetLevelCount(first + k);
     }
@@ -255,6 +264,7 @@ bool AppendCornerHoles(i32 n, i32 first, const TToolRecord& tool, f32 toolWidth,
     for (const TVectorRecord& p : points) holes.push_back(TQ2RRecord{10, p.x, p.y});
     bool ok = true;
     for (i32 k = 0; k < n; ++k) {
+        LevelLayerFile(first + k);
         ok = StoneHoleBlock(holes, i16(first + k), tool, toolWidth, finishRadius) && ok;
         SetLevelCount(first + k);
     }

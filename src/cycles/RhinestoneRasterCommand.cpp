@@ -121,7 +121,7 @@ struct TRasterSizeWin {
     char keep = 'J';
     TScreenWindow win;
     TButtonRec ok{}, cancel{};
-    int focus = 1;
+    int focus = 0;
 
     i32 Row(int field) const { return win.top / 16 + 2 + field; }
     i32 LabelColumn() const { return win.left / 8 + 1; }
