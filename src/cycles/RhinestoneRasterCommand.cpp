@@ -287,8 +287,8 @@ bool LoadRasterPicture(TRasterRun& run, const std::string& preview) {
 
 void BuildRasterMenu(const TRasterRun& run, TMenuList& list, std::array<ShortString<39>, 11>& lines) {
     InitMenuList(list);
-    list.X = CursorPosX;
-    list.Y = i16(std::max(CursorPosY - 32, 0));
+    list.X = run.menuX;
+    list.Y = i16(std::max(run.menuY - 32, 0));
     list.Title = RasterText(kMsgRasterMenuTitle, 39);
     lines.fill(ShortString<39>{});
     i16 guide = 0;
@@ -428,6 +428,8 @@ void RhinestoneRasterMenu(TRasterRun& run, const std::string& preview) {
 void RhinestoneRasterCommand() {
     if (!CheckLevelLayers(kRasterLevelsMax)) return;
     TRasterRun run;
+    run.menuX = CursorPosX;
+    run.menuY = CursorPosY;
     if (!ChoosePictureFile(run.picture, 255)) return;
     SaveUndoState(kRasterUndoParts);
     // Without a working relief of the user's nothing is kept aside, and

@@ -29,6 +29,9 @@ struct TRasterRun {
     i32 rows = 0, columns = 0;
     // The level layers hold what this run wrote: step 3 may clear them.
     bool ownLayers = false;
+    // Where the menu opens: the pointer when the command was chosen, so
+    // that the menu stays in place from step to step.
+    i16 menuX = 0, menuY = 0;
 };
 
 // Texts of the command.
@@ -40,7 +43,8 @@ constexpr i16 kMsgRasterMarksEarly = 4070, kMsgRasterGridTooLarge = 4077;
 
 // Command 804.
 void RhinestoneRasterCommand();
-// The step loop over the run (the picture converted at its start).
+// The step loop over the run (the picture converted at its start; the
+// menu at the run's place).
 void RhinestoneRasterMenu(TRasterRun& run, const std::string& preview);
 // The menu of the state (guidance lines into lines).
 void BuildRasterMenu(const TRasterRun& run, TMenuList& list, std::array<ShortString<39>, 11>& lines);

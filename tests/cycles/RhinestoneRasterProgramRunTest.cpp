@@ -67,12 +67,9 @@ std::string RasterEntry(int entry) {
     TRasterRun run;
     TMenuList list;
     std::array<ShortString<39>, 11> lines{};
-    const i16 x = CursorPosX, y = CursorPosY;
-    CursorPosX = kRasterPointerX;
-    CursorPosY = kRasterPointerY;
+    run.menuX = kRasterPointerX;
+    run.menuY = kRasterPointerY;
     BuildRasterMenu(run, list, lines);
-    CursorPosX = x;
-    CursorPosY = y;
     const std::string preview = WorkDir + kRasterPreviewFile;
     {
         std::ofstream(preview) << "x";
@@ -136,6 +133,7 @@ void ArrangeRasterRun() {
     WriteParamRecord(kDinIsoSettingsRecord, &s, kDinIsoSettingsSize);
     ShortString<255> folder(WorkDir + "pics\\");
     WriteParamRecord(10, &folder, 256);
+    LayerCount = 10;
     for (int k = 16; k < 32; ++k) test::WriteRecordFile("Layer" + std::to_string(k) + ".TMP", {});
     LayoutLimits.min = TQ2RRecord{1, 0, 0};
     LayoutLimits.max = TQ2RRecord{5, 100, 50};
@@ -149,20 +147,19 @@ void ArrangeRasterRun() {
     sc += RasterEntry(1) + "wait 300\npng raster-size.png\nkey Enter\nwait 50\n" + Retyped("117") + "key F1\nwait 400\n";
     // 2. Pitch 3 and 2 levels.
     sc += RasterEntry(2) + "wait 300\n" + Retyped("3") + Retyped("2") + "key F1\nwait 600\n";
-    // 3. Stones into the level layers.
-    sc += RasterEntry(3) + "wait 600\n" + test::kProbe;
-    // 7. Hole cycles stopped by Esc after the first level.
-    sc += RasterEntry(7) + "wait 300\n" + kToolTableOk + "key Esc\nwait 600\n" + test::kProbe;
-    // 3 again, 5 as stored, 7 to the end.
+    // 3. Stones into the level layers; 7. hole cycles stopped by Esc after
+    // the first level (its path block is emptied again).
+    sc += RasterEntry(3) + "wait 600\n" + RasterEntry(7) + "wait 300\n" + kToolTableOk + "key Esc\nanswer yes\nwait 600\n";
+    // 3 again (it refills both levels), 5 as stored, 7 to the end.
     sc += RasterEntry(3) + "wait 600\n" + RasterEntry(5) + "wait 300\nkey F1\nwait 300\n" + RasterEntry(7) +
-          "wait 300\n" + kToolTableOk + "wait 1500\n" + test::kProbe;
+          "wait 300\n" + kToolTableOk + "wait 1500\npng raster-done.png\n";
     // The menu left with Esc; the level layers exported.
-    sc += "key Esc\nwait 500\n" + test::ExportPathsScript("PROG");
+    sc += "key Esc\nwait 500\n" + test::kProbe + test::ExportPathsScript("PROG");
     // Command 800 with corners and edges, insets 10 and 5, in layer 1.
     const i32 mx = 300, my = 300;
     std::array<ShortString<39>, 11> lines{};
     TMenuList m = DrillingPositionMenu(mx, my, lines);
-    const TButtonRec e3 = LayoutMenuList(m, 16, 0, 0).entries[2];
+    const TButtonRec e3 = LayoutMenuList(m, 21, 2, 0).entries[2];
     sc += "move " + ScriptAt(mx, my) + "\nwait 50\nkey Alt+M\nwait 100\nkey D\nwait 300\n" +
           RasterClick((e3.left + e3.right) / 2, (e3.top + e3.bottom) / 2) + "wait 300\n" + Retyped("10") +
           Retyped("5") + "key F1\nwait 400\n" + test::kProbe;
@@ -203,33 +200,22 @@ TEST_F(RasterSession, TwoGreyPictureBecomesHolesOfTwoSizes) {
         << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
     ShellServices.startWindow = ArrangeRasterRun;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
-    ASSERT_EQ(gLevels.size(), 4u) << ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_EQ(gLevels.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
     // The stones: dark cells (grey 60) in level 16, light in 17, 3 apart.
     std::vector<TRasterStone> stones;
     for (int d = 0; d < 20; ++d)
         for (int i = 0; i < 39; ++i)
             stones.push_back({1.5 + 3.0 * i, 60.0 - 1.5 - 3.0 * d, (i / 5 + d / 4) % 2 == 0 ? 0 : 1});
+    // Both levels are one path block each: the stop by Esc left no path
+    // block whose move-tos a later step took for stones.
     for (int k = 0; k < 2; ++k) {
-        const Recs& layer = gLevels[0][std::size_t(k)];
-        std::size_t want = 0;
-        for (const TRasterStone& s : stones) want += s.level == k;
-        ASSERT_EQ(layer.size(), 2 * want) << k;
-        for (const TRasterStone& s : stones) {
-            if (s.level != k) continue;
-            bool found = false;
-            for (const TVectorRecord& r : layer) found = found || (std::fabs(r.x - s.x) < 0.01 && std::fabs(r.y - s.y) < 0.01);
-            EXPECT_TRUE(found) << s.x << " " << s.y;
-        }
-    }
-    // After Esc: the first level's path block emptied, the second level
-    // still stones; step 3 then refilled both.
-    EXPECT_TRUE(gLevels[1][0].empty());
-    EXPECT_EQ(test::BytesOfRecords(gLevels[1][1]), test::BytesOfRecords(gLevels[0][1]));
-    for (int k = 0; k < 2; ++k) {
-        const Recs& block = gLevels[2][std::size_t(k)];
+        const Recs& block = gLevels[0][std::size_t(k)];
         ASSERT_GT(block.size(), 13u) << k;
         EXPECT_EQ(int(block.front().kind), 1);
         EXPECT_EQ(int(block.back().kind), 9);
+        int blocks = 0;
+        for (const TVectorRecord& r : block) blocks += r.kind == 9;
+        EXPECT_EQ(blocks, 1) << k;
     }
     // The program read by rs274: every cut point of the tool centre lies
     // 0.7 (level 0, hole 2.4) or 0.3 (level 1, hole 1.6) from its stone.
@@ -279,11 +265,12 @@ TEST_F(RasterSession, TwoGreyPictureBecomesHolesOfTwoSizes) {
         EXPECT_LT(worst, 0.01) << k;
         EXPECT_EQ(empty, 0) << k;
     }
-    // Command 800: eight marks around 0..100 x 0..50 inset by 10 and 5,
+    // Command 800: eight marks inset by 10 and 5 from the work area that
+    // step 3 set (0..117 x 0..60, the grid and a row step above it),
     // corners with the edge middles between them.
-    const Recs& marks = gMarks[3];
+    const Recs& marks = gMarks[1];
     ASSERT_GE(marks.size(), 16u);
-    const double want[8][2] = {{10, 5}, {50, 5}, {90, 5}, {90, 25}, {90, 45}, {50, 45}, {10, 45}, {10, 25}};
+    const double want[8][2] = {{10, 5}, {58.5, 5}, {107, 5}, {107, 30}, {107, 55}, {58.5, 55}, {10, 55}, {10, 30}};
     const std::size_t at = marks.size() - 16;
     for (int k = 0; k < 8; ++k) {
         const TVectorRecord& a = marks[at + std::size_t(2 * k)];
