@@ -16,6 +16,7 @@
 #include "cycles/ContourStretchCommands.h"
 #include "cycles/CornerEditCommands.h"
 #include "cycles/DrillCommands.h"
+#include "cycles/DrillingPositionCommand.h"
 #include "cycles/EdgeTreatmentCommands.h"
 #include "cycles/HatchCommands.h"
 #include "cycles/HelpLineCommands.h"
@@ -27,6 +28,7 @@
 #include "cycles/PointEditCommands.h"
 #include "cycles/PropertyCycleCommands.h"
 #include "cycles/RhinestoneCommands.h"
+#include "cycles/RhinestoneRasterCommand.h"
 #include "cycles/SnapInputCommands.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/view/ViewDraw.h"
@@ -49,6 +51,11 @@ void WireCycles() {
     // Rhinestone templates: stones along paths and in areas, then circles
     // or hole cycles for every stone.
     RegisterCommandHandler(803, 803, RhinestoneLayoutCommand);
+    // Drilling-position marks at the centre, corners or edge middles of
+    // the work area.
+    RegisterCommandHandler(800, 800, DrillingPositionCommand);
+    // Rhinestone templates from a picture: stones by grey level.
+    RegisterCommandHandler(804, 804, RhinestoneRasterCommand);
     SetOperationRow(703, CentreSelectionOnContour);
     // Contour milling with radius correction, the take-over as a path, the
     // layer milled with its own settings.

@@ -99,6 +99,13 @@ bool StoneHoleCycle(f32 x, f32 y, f32 finishRadius, f32 toolWidth, const TToolRe
                         StoneDrillValues(tool, toolWidth), 1, s.firstFeedPercent);
 }
 
+bool StoneHoleBlock(const THoleList& holes, i16 layer, const TToolRecord& tool, f32 toolWidth, f32 finishRadius,
+                    const TStoneStep& step) {
+    const TDrillSettings s = ReadDrillSettings();
+    return WriteHoleBlock(holes, layer, tool, StoneDrillValues(tool, toolWidth), finishRadius, 1, s.firstFeedPercent,
+                          step);
+}
+
 bool StonesToHoleCyclesWithTool(i16 layer, const TToolRecord& tool, f32 toolWidth, f32 diameter,
                                 const TStoneStep& step) {
     const std::string file = LayerTmpName(layer);
@@ -107,8 +114,7 @@ bool StonesToHoleCyclesWithTool(i16 layer, const TToolRecord& tool, f32 toolWidt
     if (t.FEt < 0.001f) t.FEt = 0.001f;
     const f32 c = FinishingRadius(diameter / 2.0f, toolWidth);
     CreateEmptyFile(file);
-    const TDrillSettings s = ReadDrillSettings();
-    const bool ok = WriteHoleBlock(stones, layer, t, StoneDrillValues(t, toolWidth), c, 1, s.firstFeedPercent, step);
+    const bool ok = StoneHoleBlock(stones, layer, t, toolWidth, c, step);
     if (layer >= 0 && layer < kMaxLayers) LayerRecordCounts[layer] = FileRecordCount(file);
     return ok;
 }

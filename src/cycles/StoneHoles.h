@@ -37,6 +37,11 @@ bool StonesToCircles(i16 layer, f32 diameter, const TStoneStep& step = {});
 // drill type 1, the first plunge at record 35's percentage.
 bool StoneHoleCycle(f32 x, f32 y, f32 finishRadius, f32 toolWidth, const TToolRecord& tool, i16 layer);
 
+// One path block of the stones' cycles at the points appended to the
+// layer file (its contents stay in front).
+bool StoneHoleBlock(const THoleList& holes, i16 layer, const TToolRecord& tool, f32 toolWidth, f32 finishRadius,
+                    const TStoneStep& step = {});
+
 // Rewrites the layer file as one path block of hole cycles with the tool of
 // the slot: finishing radius diameter / 2 - ToolWidthAtDepth (0 with
 // message 1425 when negative), a depth below 0.001 taken as 0.001.

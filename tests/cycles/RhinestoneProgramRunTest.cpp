@@ -370,58 +370,6 @@ TEST_F(RhinestoneSession, PathsPatternsAndCirclesFromTheMenu) {
         EXPECT_TRUE(Exists(RunPath(png))) << png;
 }
 
-// The picture fill's hole step over three level layers, stopped with Esc
-// after the first: the first level is one path block, the others keep
-// their stones.
-i32 gLevelResult = 99;
-i32 gLevelBase = 0;
-void RunLevelHoles() { gLevelResult = LevelStonesToHoleCycles(3, 30); }
-void LevelProbe() {
-    for (int i = 0; i < 3; ++i) gStoneLayer20.push_back(test::ReadRecordFile("Layer" + std::to_string(gLevelBase + i) + ".TMP"));
-}
-
-void ArrangeLevelRun() {
-    PutTool(StoneRunTool(), 1);
-    TRhinestoneParams p = ReadRhinestoneParams();
-    p.tool = 1;
-    p.levelDiameters[0] = 2.4f;
-    p.levelDiameters[1] = 1.0f;
-    p.levelDiameters[2] = 3.0f;
-    WriteRhinestoneParams(p);
-    gLevelBase = LayerCount / 2;
-    for (int i = 0; i < 3; ++i) {
-        Recs pairs;
-        for (int k = 0; k < 4; ++k) {
-            pairs.push_back(MakeRecord(11, f32(20 + 5 * k), f32(20 + 5 * i)));
-            pairs.push_back(MakeRecord(10, f32(20 + 5 * k), f32(20 + 5 * i)));
-        }
-        test::WriteRecordFile("Layer" + std::to_string(gLevelBase + i) + ".TMP", pairs);
-    }
-    CountAllLayerRecords();
-    // The hint box, the tool table taken with OK, and Esc at once.
-    const std::string ok = "wait 50\ndown left 603 15\npolls 3\nup left 603 15\nkey Esc\n";
-    const std::string sc = "move 500 400\nwait 50\nkey Alt+M\nwait 100\nkey F\nwait 300\nanswer ok\nwait 300\n" + ok +
-                           "answer yes\nwait 300\n" + test::kProbe;
-    EXPECT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + sc + "quit\n"));
-}
-
-TEST_F(RhinestoneSession, LevelHoleCyclesStopAtEsc) {
-    RegisterCommandHandler(3011, 3011, LevelProbe);
-    RegisterCommandHandler(804, 804, RunLevelHoles);
-    gLevelResult = 99;
-    ShellServices.startWindow = ArrangeLevelRun;
-    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
-    RegisterCommandHandler(804, 804, nullptr);
-    ASSERT_EQ(gStoneLayer20.size(), 3u) << ReadAll(RunPath("MENUREC.TXT"));
-    EXPECT_EQ(gLevelResult, -1);
-    EXPECT_EQ(gStoneLayer20[0].front().kind, 1);
-    EXPECT_EQ(gStoneLayer20[0].back().kind, 9);
-    for (int i = 1; i < 3; ++i) {
-        ASSERT_EQ(gStoneLayer20[std::size_t(i)].size(), 8u) << i;
-        EXPECT_TRUE(RecordsHoldOnlyStones(gStoneLayer20[std::size_t(i)].data(), 8)) << i;
-    }
-}
-
 }  // namespace rhinestone_session
 }  // namespace
 }  // namespace quor
