@@ -9,6 +9,8 @@
 
 #include "commands/ArrayCommands.h"
 #include "commands/SelectionCopies.h"
+#include "drawing/PartFiles.h"
+#include "drawing/RedrawCommands.h"
 #include "drawing/RecordScans.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/KeyCodes.h"
