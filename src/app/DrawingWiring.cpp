@@ -23,7 +23,7 @@
 #include "drawing/DrawingServices.h"
 #include "drawing/DepthPointCommands.h"
 #include "drawing/EditMenu.h"
-#include "drawing/ElementInspector.h"
+#include "drawing/ElementInspectorWindow.h"
 #include "drawing/ExportJob.h"
 #include "drawing/ExportJobDialog.h"
 #include "drawing/FontCatalogue.h"

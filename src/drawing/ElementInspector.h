@@ -18,12 +18,6 @@ namespace quor {
 // value column of the record's kind.
 std::string InspectorRowText(const TVectorRecord& r);
 
-// The point editor's line ("PE = x y", "PA = x y", "P3 = x y z"; the equals
-// sign may be left out) read into a draw, move or point record. False when
-// the line is none of these, lacks numbers or holds a number that is not
-// finite or at least 1,000,000 in size: the record is then unchanged.
-bool ReadPointEditLine(std::string_view line, TVectorRecord& r);
-
 // The text the point editor starts with for a record of kind 10, 11 or 12
 // (empty for any other kind).
 std::string PointEditText(const TVectorRecord& r);
@@ -57,8 +51,5 @@ struct TInspectorBrowse {
 // current layer with at least 2 records. Empty when none qualifies; the
 // colour is the one the file is drawn in.
 std::string InspectedFile(const std::string& given, i16& colour);
-
-void ElementInspector(const std::string& file);
-void ElementInspectorCommand();  // command 5
 
 }  // namespace quor

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "drawing/ElementInspector.h"
+#include "drawing/ElementInspectorWindow.h"
 
 namespace quor {
 namespace {
