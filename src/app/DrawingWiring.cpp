@@ -23,6 +23,7 @@
 #include "drawing/DrawingServices.h"
 #include "drawing/DepthPointCommands.h"
 #include "drawing/EditMenu.h"
+#include "drawing/ElementInspectorWindow.h"
 #include "drawing/ExportJob.h"
 #include "drawing/ExportJobDialog.h"
 #include "drawing/FontCatalogue.h"
@@ -54,6 +55,7 @@
 #include "drawing/VectorRepair.h"
 #include "drawing/ViewCommands.h"
 #include "exchange/ExchangeServices.h"
+#include "exchange/ExportAidsServices.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
@@ -193,6 +195,9 @@ void WireVectorTools() {
     DrawingServices.linkPathPieces = LinkPathPieces;
     RegisterCommandHandler(kCmdArea, kCmdArea, AreaCommand);
     RegisterCommandHandler(kCmdSortContours, kCmdSortContours, SortContoursMenu);
+    // The element inspector lists the layer's (or the selection's) records.
+    RegisterCommandHandler(5, 5, ElementInspectorCommand);
+    ExportAidsServices.objectInspector = ElementInspector;
     // The path optimisation drops duplicate contours from its work file.
     PathCleanServices.removeDuplicateContours = RemoveDuplicateContours;
 }

@@ -152,7 +152,6 @@ void WireExchange() {
     ExportAidsServices.editStartPosition = [](const std::string&) { CommandNotAvailable(); };
     ExportAidsServices.editToolObjects = [](const std::string&) { CommandNotAvailable(); };
     ExportAidsServices.smoothPathPoints = [](const std::string&, f32) { CommandNotAvailable(); };
-    ExportAidsServices.objectInspector = [](const std::string&) { CommandNotAvailable(); };
     ExportAidsServices.view3DPaths = [](u8) { CommandNotAvailable(); };
     // The volume view: what a vector file's paths mill, as a new working
     // relief (the old one waits in its backup until the view restores it).

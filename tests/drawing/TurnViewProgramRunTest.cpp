@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "drawing/TurnViewDialog.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "shell/MainLoop.h"
