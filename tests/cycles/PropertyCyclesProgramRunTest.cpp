@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../nc/DinIsoJob.h"
+#include "../toolpath/PathRecordFiles.h"
 #include "cycles/DrillHoles.h"
 #include "cycles/PropertyCycleCommands.h"
 #include "cycles/PropertyCycles.h"
