@@ -18,7 +18,7 @@
 namespace quor {
 namespace {
 
-class IconLibrary : public test::RunDirTest {};
+class IconLibraryWalk : public test::RunDirTest {};
 
 std::vector<std::string> IconLibraryMappedKeywords() {
     std::ifstream in(std::string(QUOR_SOURCE_DIR) + "/data/icons/icons.txt");
@@ -55,7 +55,7 @@ bool IconLibraryShowsSomething(const Image& img) {
     return std::any_of(img.px.begin(), img.px.end(), [&](u32 p) { return p != img.px.front(); });
 }
 
-TEST_F(IconLibrary, EveryKeywordAskedForDrawsAPictureOrItsCaption) {
+TEST_F(IconLibraryWalk, EveryKeywordAskedForDrawsAPictureOrItsCaption) {
     ASSERT_NE(quor::IconLibrary, 0) << "the run directory has no icons folder";
     std::set<std::string> asked = {"OK", "Abbruch", "MarkF2", "HILFE_W"};
     EnsureCommandTable();
@@ -72,7 +72,7 @@ TEST_F(IconLibrary, EveryKeywordAskedForDrawsAPictureOrItsCaption) {
         }
 }
 
-TEST_F(IconLibrary, MappedKeywordsHaveTheirPicturesAtBothSizes) {
+TEST_F(IconLibraryWalk, MappedKeywordsHaveTheirPicturesAtBothSizes) {
     for (const std::string& k : IconLibraryMappedKeywords()) {
         EXPECT_TRUE(NamedPictureExists(k)) << k;
         EXPECT_TRUE(Exists(RunPath("icons/25/" + k + ".PNG"))) << k;
@@ -85,7 +85,7 @@ TEST_F(IconLibrary, MappedKeywordsHaveTheirPicturesAtBothSizes) {
     EXPECT_TRUE(Exists(RunPath("icons/LICENSE.txt")));
 }
 
-TEST_F(IconLibrary, EveryMappedKeywordIsOneTheProgramAsksFor) {
+TEST_F(IconLibraryWalk, EveryMappedKeywordIsOneTheProgramAsksFor) {
     std::set<std::string> known;
     EnsureCommandTable();
     for (int n = 1; n <= kCommandSlots; ++n) {
