@@ -92,14 +92,6 @@ const char* FieldIcon(int field, u8 mode) {
     return "WerkzSof";
 }
 
-struct ColumnIcon {
-    i32 x;
-    const char* name;
-};
-constexpr ColumnIcon kColumnIcons[] = {{16, "Werkzeug"}, {40, "WerkzFar"},  {80, "WerkzNam"},  {208, "WerkzFrS"},
-                                       {256, "WerkzFWi"}, {296, "WerkzFrK"}, {344, "WerkzFEt"}, {392, "WerkzOff"},
-                                       {440, "WerkzVXY"}, {488, "WerkzEVZ"}, {528, "WerkzSpd"}, {568, "WerkzStZ"},
-                                       {600, "WerkzWSt"}};
 
 struct ToolDialogState {
     std::string title;
@@ -176,7 +168,8 @@ struct ToolDialogState {
             PlaceIconButton(open, win.right - 92, win.top + 4, "OEFFNEN");
             PlaceIconButton(help, win.right - 114, win.top + 4, "KHilfe");
         }
-        for (const ColumnIcon& c : kColumnIcons) DrawNamedBitmap(c.x, 32, 16, 16, c.name, kSrcCopy);
+        // Column headings over the list rows, aligned with their values.
+        CellText(kListColumn, 2, ToolListHeading(), kDialogWhite, kDialogBlack, false);
         const char* names[5][2] = {{"-", "DPfeilAuf"}, {"-", "PfeilAuf"}, {"+", "PfeilAb"}, {"+", "DPfeilAb"},
                                    {"Typ", ""}};
         Layout();

@@ -7,6 +7,7 @@
 
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/RealText.h"
+#include "foundation/files/MessageTexts.h"
 #include "toolpath/ToolTable.h"
 
 namespace quor {
@@ -218,6 +219,30 @@ std::string ToolListRow(int number, const TToolRecord& t) {
            fixed(t.VXY, 6, 2) + fixed(t.EVZ, 6, 2) + fixed(t.Spd / 1000, 5, 0) + fixed(t.StZ, 5, 0) +
            fixed(f32(t.WSt), 4, 0);
     return row;
+}
+
+std::string ToolListHeading() {
+    // Widths of the row's columns, in the order ToolListRow writes them; the
+    // gap after the number holds the colour box.
+    struct HeadingColumn {
+        i16 message;
+        int width;
+        bool left;
+    };
+    static constexpr HeadingColumn kHeadingColumns[] = {
+        {8010, 3, false}, {8011, 6, false}, {8012, 15, true}, {8013, 5, false}, {8014, 6, false},
+        {8015, 5, false}, {8016, 6, false}, {8017, 6, false}, {8018, 6, false}, {8019, 6, false},
+        {8020, 5, false}, {8021, 5, false}, {8022, 4, false}};
+    std::string line;
+    for (const HeadingColumn& c : kHeadingColumns) {
+        std::string name = MessageText(c.message, -kMessageTextLength);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        // One blank before each right-aligned name keeps neighbours apart.
+        const std::size_t room = std::size_t(c.left ? c.width : c.width - 1);
+        if (name.size() > room) name.resize(room);
+        line += c.left ? PadRight(name, c.width) : PadLeft(name, c.width);
+    }
+    return line;
 }
 
 bool ToolDepthWarning(const TToolRecord& t) { return t.FWi < 0.01f && t.FEt > 2 * t.FrS; }

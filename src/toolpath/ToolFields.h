@@ -58,6 +58,9 @@ bool PageDownTools(TToolListPos& p);
 
 // A list row in character cells (78 characters).
 std::string ToolListRow(int number, const TToolRecord& tool);
+// The heading line above those rows: each column's short name, numbers'
+// names ending where their values end, the name's where the name starts.
+std::string ToolListHeading();
 // A cylinder cutting deeper than twice its tip radius.
 bool ToolDepthWarning(const TToolRecord& tool);
 

@@ -223,5 +223,36 @@ TEST_F(ToolDialogTest, F2OnAToolFieldOpensTheToolTable) {
     EXPECT_TRUE(Backend().ScriptEmpty());
 }
 
+// The heading over the list names every column where its values stand: a
+// number's heading ends where its value ends, the name's starts with it.
+TEST_F(ToolDialogTest, ListHeadingLinesUpWithTheRows) {
+    TToolRecord t{};
+    InitToolRecord(t, 1);
+    t.Nam = "Vee";
+    t.FrS = 0.05f;
+    t.FWi = 30;
+    t.FEt = 0.2f;
+    t.Off = 2;
+    t.Spd = 18000;
+    t.WSt = 3;
+    const std::string row = ToolListRow(7, t);
+    const std::string head = ToolListHeading();
+    ASSERT_EQ(head.size(), row.size());
+    EXPECT_EQ(head.find("Name"), row.find("Vee"));
+    // Ends of the number, tip radius, angle, depth, clearance, speed and
+    // station values in the row.
+    const struct {
+        const char* heading;
+        const char* value;
+    } kCases[] = {{"No", "  7"}, {"Tip", " 0.05"}, {"Angle", " 30.00"}, {"Depth", "  0.20"},
+                  {"Clear", "  2.00"}, {"krpm", "   18"}, {"St", "   3"}};
+    for (const auto& c : kCases) {
+        const std::size_t h = head.find(c.heading);
+        ASSERT_NE(h, std::string::npos) << c.heading;
+        const std::size_t end = h + std::strlen(c.heading);
+        EXPECT_EQ(row.substr(end - std::strlen(c.value), std::strlen(c.value)), c.value) << c.heading << " over\n" << row;
+    }
+}
+
 }  // namespace
 }  // namespace quor::test

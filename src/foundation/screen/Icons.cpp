@@ -47,14 +47,22 @@ bool NamedPictureExists(const std::string& name) {
                 .empty();
 }
 
-void LoadNamedBitmap(const std::string& name, HBitmap& bitmap) {
+void LoadNamedBitmap(const std::string& name, HBitmap& bitmap) { LoadNamedBitmapFor(name, 16, 16, bitmap); }
+
+void LoadNamedBitmapFor(const std::string& name, i32 width, i32 height, HBitmap& bitmap) {
     bitmap = 0;
     std::string ansi = DosConversionOn() ? DisplayBytes(name) : name;
     bool own = !ansi.empty() && ansi[0] == '_';
     if (own) ansi.erase(0, 1);
     if (ansi.empty()) return;
     if (!own && IconLibrary == 0) return;
-    std::string file = IconsOsPathOf(ProgramDir + (own ? "icons\\program\\" : "icons\\") + UpperKeyword(ansi) + ".PNG", false);
+    const std::string folder = ProgramDir + (own ? "icons\\program\\" : "icons\\");
+    const std::string leaf = UpperKeyword(ansi) + ".PNG";
+    // A tool-bar sized face takes the library's 25 x 25 picture where it
+    // has one, so the picture is not cut from or lost in a 16 x 16 one.
+    std::string file;
+    if (!own && width >= 25 && height >= 25) file = IconsOsPathOf(folder + "25\\" + leaf, false);
+    if (file.empty()) file = IconsOsPathOf(folder + leaf, false);
     Image img;
     if (!file.empty() && LoadPng(file, img)) {
         bitmap = NewBitmap(std::move(img));
@@ -72,14 +80,14 @@ void DrawBitmapHandle(HBitmap bitmap, i32 x, i32 y, i32 width, i32 height, u32 r
 
 void DrawNamedBitmap(i32 x, i32 y, i32 width, i32 height, const std::string& name, u32 rop) {
     HBitmap b;
-    LoadNamedBitmap(name, b);
+    LoadNamedBitmapFor(name, width, height, b);
     DrawBitmapHandle(b, x, y, width, height, rop);
 }
 
 void DrawNamedBitmapKeyed(i32 x, i32 y, i32 width, i32 height, const std::string& name, u32 keyColor,
                           u32 newColor) {
     HBitmap b;
-    LoadNamedBitmap(name, b);
+    LoadNamedBitmapFor(name, width, height, b);
     if (b == 0) return;
     const Image* src = BitmapPixels(b, width, height);
     Image work(std::max(width, 0), std::max(height, 0));

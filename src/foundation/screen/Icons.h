@@ -1,7 +1,8 @@
 // Icons by name: PNG files named by the upper-cased keyword, the library in
-// the folder "icons" of the program directory and the program's own icons
+// the folder "icons" of the program directory (built from data/icons, with
+// 25 x 25 tool-bar pictures in "icons/25") and the program's own icons
 // ("_" names) in "icons/program". A name without a drawing gets a generated
-// placeholder tile, so no button is ever blank.
+// tile with its caption, so no button is ever blank.
 #pragma once
 
 #include <string>
@@ -14,6 +15,9 @@ extern i32 IconLibrary;  // 0 when the icon library is missing
 
 void InitIcons();
 void LoadNamedBitmap(const std::string& name, HBitmap& bitmap);
+// The same for a face of that size: 25 x 25 and larger take the library's
+// tool-bar picture (icons/25) where there is one.
+void LoadNamedBitmapFor(const std::string& name, i32 width, i32 height, HBitmap& bitmap);
 // Whether the icon library (or the program's own pictures, for a name
 // starting with "_") holds a picture of that name.
 bool NamedPictureExists(const std::string& name);
