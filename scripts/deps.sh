@@ -14,6 +14,7 @@ PKGS=(
   libcairo2-dev libcups2-dev  # printed pages as PDF, printer queues
   libqpdf-dev libpoppler-cpp-dev  # PDF import: the page content and the page picture
   libfontconfig-dev  # the installed outline fonts the font import lists
+  libxml2-dev  # parses the SVG drawings the import reads
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra hershey-fonts-data
   # tests only
   xvfb xauth libgeos-dev libpolyclipping-dev python3-shapely python3-pil
