@@ -24,6 +24,7 @@
 #include "exchange/SorExport.h"
 #include "exchange/SorImport.h"
 #include "exchange/SvgImport.h"
+#include "exchange/SvgImportCommand.h"
 #include "exchange/Stl.h"
 #include "exchange/TextPathExportCommands.h"
 #include "exchange/VectorListingCommand.h"

@@ -70,7 +70,4 @@ TSvgReadResult ReadSvgFile(const std::string& svgFile, const std::string& target
 // Message number of an error code (0 for kSvgOk).
 u16 SvgErrorMessage(i16 code);
 
-// Command 10: choose a file, read it into the current layer with an undo level.
-void ImportSvg();
-
 }  // namespace quor
