@@ -15,6 +15,7 @@ PKGS=(
   libqpdf-dev libpoppler-cpp-dev  # PDF import: the page content and the page picture
   libfontconfig-dev  # the installed outline fonts the font import lists
   adwaita-icon-theme  # the icon library (tools/MakeIcons, data/icons)
+  libxml2-dev  # parses the SVG drawings the import reads
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra hershey-fonts-data
   # tests only
   xvfb xauth libgeos-dev libpolyclipping-dev python3-shapely python3-pil

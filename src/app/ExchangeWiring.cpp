@@ -24,6 +24,8 @@
 #include "exchange/SorCommands.h"
 #include "exchange/SorExport.h"
 #include "exchange/SorImport.h"
+#include "exchange/SvgImport.h"
+#include "exchange/SvgImportCommand.h"
 #include "exchange/Stl.h"
 #include "exchange/TextPathExportCommands.h"
 #include "exchange/VectorListingCommand.h"
@@ -103,6 +105,8 @@ void WireExchange() {
     RegisterImportReader(kDxfImportCommand, &ImportDxf);
     // DIN/ISO (G-code) programs back into the current layer.
     RegisterImportReader(3027, &ImportDinIsoCommand);
+    // SVG drawings into the current layer (the Import formats menu).
+    RegisterCommandHandler(kImportSvgCommand, kImportSvgCommand, ImportSvg);
     // The pull-downs' format codes (the dispatcher's 3113 is the hand-off,
     // reached from the export commands only: 3113 stays the save command).
     for (TCommandCode code = 3002; code <= 3030; ++code)

@@ -1,0 +1,152 @@
+// The SVG reader: geometry of the shapes under units, viewBox and nested
+// transforms (y flipped into the layer), and refusal of bad files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "exchange/SvgImport.h"
+#include "foundation/geometry/CurveFlattening.h"
+#include "support/FuzzMutation.h"
+
+namespace quor {
+namespace {
+
+std::string SvgDoc(const std::string& attrs, const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" " + attrs + ">\n" + body + "\n</svg>\n";
+}
+
+struct SvgCase {
+    const char* name;
+    std::string attrs, body;
+    std::vector<std::array<f32, 3>> expect;  // kind, x, y
+};
+
+TEST(SvgImport, ShapesUnitsViewBoxAndTransforms) {
+    const std::vector<SvgCase> cases = {
+        {"line", "width=\"100mm\" height=\"50mm\"", "<line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\"/>",
+         {{11, 0, 50}, {10, 10, 50}}},
+        {"viewBox halves", "width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200 100\"",
+         "<line x1=\"20\" y1=\"10\" x2=\"40\" y2=\"10\"/>", {{11, 10, 45}, {10, 20, 45}}},
+        {"group translate pops whole list", "width=\"100mm\" height=\"100mm\"",
+         "<g transform=\"translate(5,5) scale(2)\"><line x1=\"1\" y1=\"1\" x2=\"2\" y2=\"1\"/></g>"
+         "<line x1=\"1\" y1=\"1\" x2=\"2\" y2=\"1\"/>",
+         {{11, 7, 93}, {10, 9, 93}, {11, 1, 99}, {10, 2, 99}}},
+        {"rotate then translate", "width=\"100mm\" height=\"100mm\"",
+         "<line transform=\"rotate(90) translate(10,0)\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"/>",
+         {{11, 0, 90}, {10, 0, 89}}},
+        {"id before d, gradient ignored, relative and implicit", "width=\"10in\" height=\"100mm\"",
+         "<defs><linearGradient x1=\"0\" x2=\"5\"/></defs>"
+         "<path id=\"d=x\" d=\"m 1,1 2,0 0,2 h -2 V 1 z\"/>",
+         {{11, 1, 99}, {10, 3, 99}, {10, 3, 97}, {10, 1, 97}, {10, 1, 99}, {10, 1, 99}}},
+        {"stroke-width before width", "width=\"96px\" height=\"72pt\"",
+         "<rect x=\"0\" y=\"0\" stroke-width=\"3\" width=\"4\" height=\"2\"/>",
+         {{11, 0, 25.4f}, {10, 4, 25.4f}, {10, 4, 23.4f}, {10, 0, 23.4f}, {10, 0, 25.4f}}},
+        {"polygon closes", "width=\"10cm\" height=\"10\"", "<polygon points=\"0,0 4,0 4,3\"/>",
+         {{11, 0, 10}, {10, 4, 10}, {10, 4, 7}, {10, 0, 10}}},
+        {"matrix and skewX", "height=\"0\"",
+         "<g transform=\"matrix(1 0 0 1 3 4)\"><line transform=\"skewX(45)\" x1=\"0\" y1=\"2\" x2=\"1\" y2=\"2\"/></g>",
+         {{11, 5, -6}, {10, 6, -6}}},
+    };
+    for (const SvgCase& c : cases) {
+        std::vector<TVectorRecord> out;
+        const TSvgReadResult r = ReadSvgText(SvgDoc(c.attrs, c.body), out);
+        ASSERT_EQ(r.code, kSvgOk) << c.name;
+        ASSERT_EQ(out.size(), c.expect.size()) << c.name;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(out[i].kind, u8(c.expect[i][0])) << c.name << " #" << i;
+            EXPECT_NEAR(out[i].x, c.expect[i][1], 1e-3) << c.name << " #" << i;
+            EXPECT_NEAR(out[i].y, c.expect[i][2], 1e-3) << c.name << " #" << i;
+        }
+    }
+}
+
+// Every point of the flattened curves lies on the curve: circles and
+// rounded corners on their radius, arcs and quadratics end where they should.
+TEST(SvgImport, CurvesStayOnTheirShapes) {
+    CurveSteps = 16;
+    std::vector<TVectorRecord> out;
+    ASSERT_EQ(ReadSvgText(SvgDoc("width=\"100\" height=\"100\"", "<circle cx=\"50\" cy=\"50\" r=\"20\"/>"), out).code,
+              kSvgOk);
+    ASSERT_GT(out.size(), 8u);
+    for (const auto& p : out) EXPECT_NEAR(std::hypot(p.x - 50, p.y - 50), 20, 1e-3);
+    EXPECT_NEAR(out.back().x, 70, 1e-3);
+    out.clear();
+    ASSERT_EQ(ReadSvgText(SvgDoc("width=\"100\" height=\"100\"",
+                                 "<path d=\"M 10 50 A 20 20 0 0 1 50 50 Q 60 40 70 50 T 90 50 S 95 60 99 50\"/>"),
+                          out).code, kSvgOk);
+    bool hitTop = false;
+    for (const auto& p : out) {
+        if (p.x > 10 && p.x < 50) {
+            EXPECT_NEAR(std::hypot(p.x - 30, p.y - 50), 20, 0.05);
+        }
+        if (std::fabs(p.x - 30) < 1e-3 && std::fabs(p.y - 70) < 1e-3) hitTop = true;
+    }
+    EXPECT_TRUE(hitTop);  // the sweep goes through the top in layer coordinates (y up)
+    EXPECT_NEAR(out.back().x, 99, 1e-3);
+    EXPECT_NEAR(out.back().y, 50, 1e-3);
+    out.clear();
+    // rx 5 with width 8 draws nothing; rx 2 in 8 x 8 gives four arcs.
+    ASSERT_EQ(ReadSvgText(SvgDoc("height=\"10\"", "<rect width=\"8\" height=\"8\" rx=\"5\"/>"), out).code, kSvgOk);
+    EXPECT_TRUE(out.empty());
+    ASSERT_EQ(ReadSvgText(SvgDoc("height=\"10\"", "<rect width=\"8\" height=\"8\" rx=\"2\"/>"), out).code, kSvgOk);
+    ASSERT_GT(out.size(), 9u);
+    for (const auto& p : out) EXPECT_TRUE(p.x >= -1e-3 && p.x <= 8.001 && p.y >= 1.999 && p.y <= 10.001);
+}
+
+TEST(SvgImport, BadFilesAreRefusedWithTheirCode) {
+    std::string deep;
+    for (int i = 0; i < 10000; ++i) deep += "<g>";
+    std::string many;
+    for (int i = 0; i < 1002; ++i) many += "translate(1) ";
+    const std::vector<std::pair<std::string, i16>> cases = {
+        {"not xml at all", kSvgNotXml},
+        {SvgDoc("width=\"10\"", "<line x1=\"0\""), kSvgNotXml},
+        {SvgDoc("", deep), kSvgNotXml},
+        {SvgDoc("viewBox=\"0 0 0 10\"", "<line x2=\"1\"/>"), kSvgEmptyViewBox},
+        {SvgDoc("", "<line x1=\"1e400\" x2=\"1\"/>"), kSvgBadNumber},
+        {SvgDoc("", "<g transform=\"" + many + "\"><line x2=\"1\"/></g>"), kSvgStackTooDeep},
+        {"<!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+         "<svg><path d=\"&b;\"/></svg>", kSvgOk},
+    };
+    for (const auto& [text, code] : cases) {
+        std::vector<TVectorRecord> out;
+        EXPECT_EQ(ReadSvgText(text, out).code, code) << text.substr(0, 60);
+        EXPECT_TRUE(out.empty());
+    }
+    std::vector<TVectorRecord> out;
+    const TSvgReadResult r = ReadSvgText(SvgDoc("", "<text x=\"1\">A</text><text>B</text>"), out);
+    EXPECT_TRUE(r.hadText);
+    EXPECT_EQ(SvgErrorMessage(kSvgNotXml), kMsgSvgNotXml);
+}
+
+TEST(SvgImport, FuzzedFilesNeverCrashOrEmitNonFinitePoints) {
+    const std::string seeds[] = {
+        SvgDoc("width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\"",
+               "<g id=\"layer1\" transform=\"translate(-10,5) rotate(15 50 50)\">"
+               "<path id=\"p1\" style=\"fill:none\" d=\"m 20,30 c 10,-5 20,5 30,0 s 10,10 20,0 q 5,5 10,0 t 10,0 "
+               "a 10 5 30 1 0 20 0 l 5e1,-2.5E1 h -10 v 10 z\"/>"
+               "<rect x=\"5\" y=\"5\" width=\"40\" height=\"20\" rx=\"3\" ry=\"2\"/></g>"
+               "<ellipse cx=\"100\" cy=\"100\" rx=\"30\" ry=\"10\" transform=\"skewY(10)\"/>"
+               "<polyline points=\"1,1 2,3 4 5 6,7\"/>"),
+        SvgDoc("width=\"4in\" height=\"3in\"", "<circle cx=\"1\" cy=\"1\" r=\"0.5\"/><line x1=\"0\" x2=\"9\"/>"),
+    };
+    CurveSteps = 8;
+    std::mt19937 rng(20261215);
+    const int n = test::FuzzCases("QUOR_FUZZ_SVG", 400);
+    for (int i = 0; i < n; ++i) {
+        const std::string text = test::MutateOutsideBytes(seeds[i % 2], rng, 13);
+        std::vector<TVectorRecord> out;
+        const TSvgReadResult r = ReadSvgText(text, out);
+        if (r.code != kSvgOk) {
+            EXPECT_TRUE(out.empty());
+        }
+        for (const auto& p : out) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << i;
+    }
+}
+
+}  // namespace
+}  // namespace quor
