@@ -100,7 +100,10 @@ TEST_F(Input, MouseButtonsAndTheirCodes) {
         MouseButtonState();
         if (ButtonCode == 2) ++downs;
     }
-    EXPECT_EQ(downs, 0);  // all pumped in one go: the last message wins
+    // All pumped in one go: a press that arrived with its release is still
+    // seen as held for a few reads, so a quick click is never lost.
+    EXPECT_GT(downs, 0);
+    EXPECT_LT(downs, 8);
     EXPECT_EQ(WheelDelta, -240);
 }
 

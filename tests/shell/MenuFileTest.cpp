@@ -63,11 +63,12 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // does the machine window's surface digitising (3229), an entry
             // of that window's list only, the listing printout beside the
             // print commands (3235), the point height (627) and the CAM-sort
-            // station menu (3418) and the zigzag band (11), which have no
-            // keyword.
+            // station menu (3418), the zigzag band (11) and the SVG import
+            // (10), which have no keyword.
             const bool noSlot = code == 704 || code == 712 || code == 8806 || code == 8808 || code == 666 ||
                                 code == 667 || code == 664 || code == 665 || code == 1306 || code == 852 ||
-                                code == 3229 || code == 3235 || code == 627 || code == 3418 || code == 11;
+                                code == 3229 || code == 3235 || code == 627 || code == 3418 || code == 11 ||
+                                code == 10;
             // The font editor's commands without a keyword (set 11) show no
             // icon either.
             const bool fontEditorOnly = n == 11;
