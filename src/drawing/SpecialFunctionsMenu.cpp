@@ -332,19 +332,17 @@ bool SpecialReadText(const std::string& name, std::string& text) {
 }
 
 // The lines of the file pass in a rolling block of eight rows (rows 3 to
-// 10 of the window) while the bar runs over the file's size.
+// 10 of the window) while the bar runs over them.
 void SpecialShowLinesPassing(const TScreenWindow& w, const std::string& text) {
     const std::vector<std::string> lines = FirstLines(text, std::numeric_limits<int>::max());
-    ProgressStart(i32(std::min<std::size_t>(text.size(), 0x7fffffff)));
-    std::size_t passed = 0;
+    // FirstLines cuts each line to 30 characters, so the bar counts lines.
+    ProgressStart(i32(std::min<std::size_t>(lines.size(), 0x7fffffff)));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const i32 y = w.top + 38 + i32(i % 8) * 16;
         GdiFillRect(w.left + 8, y, w.left + 8 + 30 * 8, y + 15, ColorCodeToRgb(kWhite));
-        std::string row = lines[i].substr(0, 30);
         SetDrawColor(kBlack);
-        TextOutDos(w.left + 8, y, row);
-        passed += lines[i].size() + 1;
-        ProgressBar(i32(std::min<std::size_t>(passed, 0x7fffffff)));
+        TextOutDos(w.left + 8, y, lines[i]);
+        ProgressBar(i32(std::min<std::size_t>(i + 1, 0x7fffffff)));
     }
     ClearProgressBox();
 }
