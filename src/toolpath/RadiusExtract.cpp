@@ -422,7 +422,7 @@ bool WithinSegmentExtentFine(CorrPoint p, const TCorrVertex& s) {
 }
 
 void ExtractRadiusPath(const std::string& secondName, const std::string& outName, u8 side, f32 c, f32 b, f32 a,
-                       u8 skip, i16 colour, i16 toleranceIndex) {
+                       u8 skip, i16 colour, i16 toleranceIndex, f32 room) {
     const bool draw = colour >= 0 && CamError >= -1;
     if (draw) CorrSetDrawMode(kDrawModeCopy, colour);
     Extraction x;
@@ -459,7 +459,8 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             x.pieces.reserve(kSecondBufferRecords);
         }
         // Contours too small for the tool give no path.
-        const std::vector<u8> roomless = RoomlessContours(x.sideFlag, x.secondMode ? a : b);
+        const f32 fit = room < 0.0f ? (x.secondMode ? a : b) : room;
+        const std::vector<u8> roomless = RoomlessContours(x.sideFlag, fit);
         std::size_t contour = 0;
         TCorrFileRecord first{}, cur{}, next{};
         bool haveVertex = prepared.Next(first);
