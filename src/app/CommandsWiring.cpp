@@ -6,11 +6,13 @@
 #include "commands/ArrayCommands.h"
 #include "commands/DragTransformCommand.h"
 #include "commands/GeometryInputCommands.h"
+#include "commands/LayerListingCommands.h"
 #include "commands/OperationsMenu.h"
 #include "commands/PolarArrayDialog.h"
 #include "commands/SelectionListMenus.h"
 #include "commands/TracedSmoothingCommand.h"
 #include "drawing/LayerCommands.h"
+#include "exchange/ExportAidsServices.h"
 #include "shell/MainLoop.h"
 
 namespace quor {
@@ -59,6 +61,10 @@ void WireCommands() {
     WireGeometryInput();
     WireOperations();
     RegisterCommandHandler(642, 642, TracedContourSmoothingCommand);
+    // The layer contents listing and, for the export aids, the tools of a
+    // job as a listing.
+    RegisterCommandHandler(8915, 8915, ListLayerContentsCommand);
+    ExportAidsServices.jobToolList = JobToolListing;
 }
 
 }  // namespace quor
