@@ -6,6 +6,7 @@
 #include "commands/ArrayCommands.h"
 #include "commands/DragTransformCommand.h"
 #include "commands/GeometryInputCommands.h"
+#include "commands/LayerArrayCommands.h"
 #include "commands/LayerListingCommands.h"
 #include "commands/OperationsMenu.h"
 #include "commands/PolarArrayDialog.h"
@@ -14,6 +15,7 @@
 #include "drawing/LayerCommands.h"
 #include "exchange/ExportAidsServices.h"
 #include "shell/MainLoop.h"
+#include "shell/ShellToolServices.h"
 
 namespace quor {
 
@@ -65,6 +67,12 @@ void WireCommands() {
     // job as a listing.
     RegisterCommandHandler(8915, 8915, ListLayerContentsCommand);
     ExportAidsServices.jobToolList = JobToolListing;
+    // The row and grid of whole layers for the layout functions and the
+    // stamp workspace.
+    ShellToolServices.layerArrayList = [](u8 flags) {
+        LayerArrayList(flags);
+        return true;
+    };
 }
 
 }  // namespace quor
