@@ -1,5 +1,6 @@
 #include "commands/LayerListing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNames.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
@@ -220,13 +222,25 @@ void EstimateMachiningTime(const std::string& file, i32 first, i32 end, f32& tra
     f64 cut = 0, plunge = 0, travel = 0;
     bool havePrevious = false;
     TVectorRecord prev{};
-    i32 index = 0;
     if (first < 0) first = 0;
-    if (end > first) {
-        ReadRecordBlocks(file, kListingBlock, end, [&](const TVectorRecord* r, i32 n) {
-            for (i32 i = 0; i < n; ++i, ++index) {
-                if (index < first) continue;
-                const TVectorRecord& c = r[i];
+    TFile f;
+    if (end > first && FileExistsStr(file)) {
+        Assign(f, file);
+        Reset(f, i32(sizeof(TVectorRecord)), 0);
+    }
+    if (f.IsOpen()) {
+        // Straight to the first record: a layer of many path blocks is
+        // timed block by block without reading its start again each time.
+        end = std::min(end, FileSize(f));
+        Seek(f, first);
+        std::vector<TVectorRecord> buffer(kListingBlock);
+        for (i32 at = first; at < end;) {
+            u16 done = 0;
+            BlockRead(f, buffer.data(), u16(std::min(kListingBlock, end - at)), done);
+            if (done == 0) break;
+            at += done;
+            for (u16 i = 0; i < done; ++i) {
+                const TVectorRecord& c = buffer[i];
                 const u8 k = c.kind;
                 if (k != 10 && k != 11 && k != 12 && k != 27) continue;
                 if (!ListingFinite(c) || (k == 12 && !std::isfinite(c.value))) continue;
@@ -245,8 +259,8 @@ void EstimateMachiningTime(const std::string& file, i32 first, i32 end, f32& tra
                 prev = c;
                 havePrevious = true;
             }
-            return true;
-        });
+        }
+        Close(f);
     }
     machiningTime = f32(cut / vf + plunge / vz);
     cutLength = f32(cut + plunge);
