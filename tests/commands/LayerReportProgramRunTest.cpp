@@ -1,8 +1,9 @@
 // Scripted runs of the whole program: the layer contents listing from the
 // View menu (options dialog, report in the text viewer, typed into and
-// saved there), and the row of the whole drawing from the layout functions
-// with its text lines and serial numbers, undone in one step; a disk too
-// full for the copies refuses them.
+// saved there), the row of the whole drawing and the grid of the current
+// layer from the layout functions with their text lines and serial
+// numbers, each undone in one step; a disk too full for the copies refuses
+// them.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -48,6 +49,7 @@ struct ReportSnapshot {
 std::vector<ReportSnapshot> gReportProbes;
 std::string (*gReportScript)() = nullptr;
 bool gReportDiskFull = false;
+u8 gReportAllLayers = 1;
 
 const Records kReportLayer0 = {MakeRecord(11, 30, 40), MakeRecord(10, 130, 40), MakeRecord(10, 130, 90),
                                MakeRecord(10, 30, 90), MakeRecord(10, 30, 40)};
@@ -84,7 +86,7 @@ void ReportText(int n, int layer, const std::string& text, f32 x, f32 y) {
 void ArrangeReport() {
     LayerCount = 1;
     CurrentLayer = 0;
-    AllLayersMode = 1;
+    AllLayersMode = gReportAllLayers;
     WriteRecords("Layer0.TMP", kReportLayer0);
     WriteRecords("Layer1.TMP", kReportLayer1);
     WriteRecords("VekAR1.TMP", {});
@@ -113,6 +115,7 @@ protected:
         WriteParams(1, 0);
         gReportProbes.clear();
         gReportDiskFull = false;
+        gReportAllLayers = 1;
         RegisterCommandHandler(3011, 3011, ProbeReport);
         ShellServices.startWindow = ArrangeReport;
     }
@@ -154,10 +157,10 @@ TEST_F(LayerReportSession, LayerContentsFromTheViewMenuInTheTextViewer) {
 }
 
 // The layout functions' row entry opens the list of the two layouts; its
-// row entry asks for the count and the steps.
-std::string ReportRow() {
+// row (entry 1) or grid (entry 2) asks for the counts and the steps.
+std::string ReportLayout(int entry, const std::vector<std::string>& fields) {
     const u8 saved = AllLayersMode;
-    AllLayersMode = 1;
+    AllLayersMode = gReportAllLayers;
     const std::array<ShortString<39>, 11> lines = LayoutFunctionsTextLines();
     TMenuList functions;
     FillLayoutFunctionsList(functions, lines.data());
@@ -175,11 +178,14 @@ std::string ReportRow() {
     layouts.Keywords[0] = "REIHE";
     layouts.Captions[1] = MessageText(574, -39);
     layouts.Keywords[1] = "SCHMulti";
-    const TButtonRec row = LayoutMenuList(layouts, 21, 2, 0).entries[0];
-    return "key Alt+A\nwait 50\nkey F\nwait 300\n" + HeldTap(x, y) +
-           HeldTap((row.left + row.right) / 2, (row.top + row.bottom) / 2) + "wait 300\n" + TypedField("3") +
-           TypedField("150") + "key Ctrl+Y\nwait 20\ntext 0\nwait 20\nkey F1\nwait 500\n";
+    const TButtonRec b = LayoutMenuList(layouts, 21, 2, 0).entries[std::size_t(entry - 1)];
+    std::string s = "key Alt+A\nwait 50\nkey F\nwait 300\n" + HeldTap(x, y) +
+                    HeldTap((b.left + b.right) / 2, (b.top + b.bottom) / 2) + "wait 300\n";
+    for (std::size_t k = 0; k + 1 < fields.size(); ++k) s += TypedField(fields[k]);
+    return s + "key Ctrl+Y\nwait 20\ntext " + fields.back() + "\nwait 20\nkey F1\nwait 500\n";
 }
+
+std::string ReportRow() { return ReportLayout(1, {"3", "150", "0"}); }
 
 std::string RowScript() { return ReportRow() + "wait 200\nkey Esc\nwait 100\n" + kRest + kProbe + kUndo + kProbe; }
 
@@ -206,6 +212,38 @@ TEST_F(LayerReportSession, RowOfTheWholeDrawingWithSerialTextsUndoneOnce) {
     EXPECT_EQ(Pack(undone.layer1), Pack(kReportLayer1));
     EXPECT_EQ(undone.texts, gReportProbes[0].texts);
     EXPECT_TRUE(LogHas("#0026 : Row of copies")) << log;
+}
+
+std::string GridScript() {
+    return ReportLayout(2, {"2", "2", "150", "100"}) + "wait 200\nkey Esc\nwait 100\n" + kRest + kProbe + kUndo + kProbe;
+}
+
+Records ReportMovedXY(const Records& r, f32 dx, f32 dy) {
+    Records out = r;
+    for (TVectorRecord& x : out) {
+        x.x += dx;
+        x.y += dy;
+    }
+    return out;
+}
+
+TEST_F(LayerReportSession, GridOfTheCurrentLayerKeepsTheOtherLayersAndTheirTexts) {
+    gReportAllLayers = 0;
+    gReportScript = GridScript;
+    RunIt("layer-grid.png");
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_EQ(gReportProbes.size(), 3u) << log;
+    const ReportSnapshot& done = gReportProbes[1];
+    // Row 0 left to right, row 1 right to left.
+    EXPECT_EQ(Pack(done.layer0), Pack(kReportLayer0 + ReportMovedXY(kReportLayer0, 150, 0) +
+                                      ReportMovedXY(kReportLayer0, 150, 100) + ReportMovedXY(kReportLayer0, 0, 100)));
+    EXPECT_EQ(Pack(done.layer1), Pack(kReportLayer1));
+    const std::string nr = std::string("Nr. ") + kSerialMarker;
+    const std::vector<std::string> texts = {"Schild @40,80", nr + "1 @40,60", nr + "2 @190,60", nr + "3 @190,160",
+                                            nr + "4 @40,160"};
+    EXPECT_EQ(done.texts, texts);
+    EXPECT_EQ(Pack(gReportProbes[2].layer0), Pack(kReportLayer0));
+    EXPECT_EQ(gReportProbes[2].texts, gReportProbes[0].texts);
 }
 
 std::string FullDiskScript() { return ReportRow() + "answer ok\nwait 300\nkey Esc\nwait 100\n" + kRest + kProbe; }
