@@ -112,10 +112,14 @@ void LayerArray(u8 mode, u8 flags) {
         const i16 colour = i16(LayerColor(i16(n)));
         SetFillStyle(8, colour);
         SetDrawMode(kRopCopy, colour);
-        AppendLayerArrayCopies(file, skip, offsets, [](const TVectorRecord& r) {
-            if (RecordHoldsPoint(r)) ViewDrawRecord(r);
-        }, [] { return EscPressed(); }, stopped);
+        const i32 made = AppendLayerArrayCopies(
+            file, skip, offsets, [](const TVectorRecord& r) {
+                if (RecordHoldsPoint(r)) ViewDrawRecord(r);
+            },
+            [] { return EscPressed(); }, stopped);
         FlushPolygonBuffer();
+        // A file that failed (its error is pending) ends the run as Esc does.
+        if (made < 0) stopped = true;
     }
     CountAllLayerRecords();
     if (stopped || textLines <= 0) return;
