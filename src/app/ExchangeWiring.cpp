@@ -148,11 +148,11 @@ void WireExchange() {
     });
     // What the export aids and the volume view need of subsystems still to
     // come answers with the not-available line until its owner fills it:
-    // the listings (C13), the start position and tool objects, the point
-    // smoothing, the object inspector (C11), the 3D path view and the
-    // relief viewers.
+    // the statistics listing, the start position and tool objects, the
+    // point smoothing, the object inspector (C11), the 3D path view and the
+    // relief viewers. The job tool list comes from the construction
+    // commands' wiring.
     ExportAidsServices.layerStatisticsListing = [](const std::string&) { CommandNotAvailable(); };
-    ExportAidsServices.jobToolList = [](const std::string&) { CommandNotAvailable(); };
     ExportAidsServices.editStartPosition = [](const std::string&) { CommandNotAvailable(); };
     ExportAidsServices.editToolObjects = [](const std::string&) { CommandNotAvailable(); };
     ExportAidsServices.smoothPathPoints = [](const std::string&, f32) { CommandNotAvailable(); };

@@ -138,7 +138,7 @@ std::vector<SeamRow> ShellToolRows() {
         SEAM(ShellToolServices, zoomToExtentsOfFile, 4, "drawing/Redraw"),
         SEAM(ShellToolServices, zoomMenuOfFile, 4, "drawing/Redraw"),
         SEAM(ShellToolServices, storeViewSettings, 4, "drawing/RedrawCommands"),
-        SEAM(ShellToolServices, layerArrayList, 5, "commands/LayerArray"),
+        SEAM(ShellToolServices, layerArrayList, 5, "commands/LayerArrayCommands"),
     };
 }
 
