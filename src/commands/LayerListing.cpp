@@ -31,7 +31,7 @@ constexpr f64 kListingRapidSpeed = 100.0;  // mm/s
 constexpr f64 kListingMinSpeed = 0.1, kListingMaxSpeed = 10000.0;
 constexpr f64 kListingMaxPlunge = 999.999;
 
-constexpr i16 kMsgListLimits = 3008, kMsgListLayer = 1511, kMsgListWithZ = 1773, kMsgListFlat = 1774,
+constexpr i16 kMsgListLimits = 27300, kMsgListLayer = 1511, kMsgListWithZ = 1773, kMsgListFlat = 1774,
               kMsgListTextsOnly = 1775, kMsgListEmpty = 1776, kMsgListMin = 1777, kMsgListMax = 1778,
               kMsgListSize = 1779, kMsgListRecords = 1780, kMsgListTextLines = 1781, kMsgListLayerTool = 1782,
               kMsgListGrandTotal = 1783, kMsgListContours = 1812, kMsgListCharacters = 1851,
