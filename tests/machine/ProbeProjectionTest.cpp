@@ -5,12 +5,16 @@
 // a failed probe) and long jobs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "../nc/Record14.h"
 #include "../toolpath/PathRecordFiles.h"
 #include "ZrkTestSupport.h"
 #include "foundation/base/CamState.h"
@@ -21,6 +25,7 @@
 #include "machine/MachineOps.h"
 #include "machine/ProbeLimitsRecord.h"
 #include "machine/ProbeProjection.h"
+#include "nc/DinIsoWriter.h"
 #include "support/Recorders.h"
 #include "toolpath/PathBlocks.h"
 
@@ -46,6 +51,25 @@ std::vector<TVectorRecord> ProjBlock(f32 code, f32 depth, const std::vector<std:
         r.insert(r.begin() + kPathHeaderRecords + 1, MakeRecord(12, points[0].first, points[0].second, depth));
     r.push_back(h[12]);
     return r;
+}
+
+// The Z of every feed move LinuxCNC's interpreter makes of a program in
+// dir (rs274 -g); false when it reports an error.
+bool ProjFeedDepths(const std::string& dir, const std::string& program, std::vector<std::array<f64, 3>>& feeds) {
+    { std::ofstream(dir + "prog.ngc", std::ios::binary) << program; }
+    { std::ofstream(dir + "tools.tbl", std::ios::binary) << "T3 P3 D1.0 Z0 ;engraver\n"; }
+    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' rs274 -g -t '" + dir + "tools.tbl' '" + dir +
+                            "prog.ngc' '" + dir + "calls.txt' > '" + dir + "rs274.log' 2>&1";
+    if (std::system(cmd.c_str()) != 0) return false;
+    std::ifstream in(dir + "calls.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t p = line.find("STRAIGHT_FEED(");
+        std::array<f64, 3> at{};
+        if (p != std::string::npos && std::sscanf(line.c_str() + p, "STRAIGHT_FEED(%lf, %lf, %lf", &at[0], &at[1], &at[2]) == 3)
+            feeds.push_back(at);
+    }
+    return true;
 }
 
 std::vector<i16> gProjErrors;
@@ -255,6 +279,39 @@ TEST_F(ProjectionRunTest, GridModeFollowsATiltedPlane) {
               0);
     // The last grid is the working relief.
     EXPECT_GT(FileSizeOf("RELAR0.TMR"), 128);
+}
+
+// The projected job as a DIN/ISO program (dialect 0): LinuxCNC's
+// interpreter reads it without an error, and every cut ends at minus the
+// plane's depth plus the engraving depth.
+TEST_F(ProjectionRunTest, ProjectedJobReadBackByRs274) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    const f64 slope = std::tan(5 * kProjPi / 180);
+    sim.SetSurface(test::ZrkSimSurface::TiltedPlane(2, 5, 0), {0.001, 0.001, 0.001});
+    // Two strokes of a letter "T" engraved 0.3 mm deep.
+    std::vector<TVectorRecord> job = ProjBlock(1203, 0.3f, {{10, 30}, {30, 30}});
+    const std::vector<TVectorRecord> stem = ProjBlock(1203, 0.3f, {{20, 30}, {20, 10}});
+    job.insert(job.end(), stem.begin(), stem.end());
+    f32 offset = 0;
+    ASSERT_EQ(Project(job, offset), TProjectionEnd::Written);
+    TDinIsoSettings d = test::StoredRecord14();
+    d.CurrentDialect = 0;
+    test::StoreRecord14(d);
+    CamError = 0;
+    WriteDinIsoProgram(kProjectedJobFile, RunPath("PROJ.NC"), "PROJ", true, 0);
+    ASSERT_EQ(CamError, 0);
+    const std::string program = ReadAll(RunPath("PROJ.NC"));
+    std::vector<std::array<f64, 3>> feeds;
+    ASSERT_TRUE(ProjFeedDepths(RunDir(), program, feeds)) << program.substr(0, 2000) << ReadAll(RunPath("rs274.log"));
+    // Cuts are the feeds below the work zero (the writer feeds to Z 0 first).
+    int cuts = 0;
+    for (const auto& f : feeds) {
+        if (f[2] >= 0) continue;
+        EXPECT_NEAR(f[2], -(2 + slope * f[0] + 0.3), 0.01) << f[0] << " " << f[1];
+        ++cuts;
+    }
+    EXPECT_GE(cuts, 13);
 }
 
 TEST_F(ProjectionRunTest, ProfileModeOnACylinder) {
