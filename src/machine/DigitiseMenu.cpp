@@ -38,8 +38,8 @@ void DigShowField(const TProbeLimits& l) {
                      "  x1=" + StrReal(l.RightX, 0, 3) + "  y1=" + StrReal(l.TopY, 0, 3),
                  kDigitiseTextBack, kDigitiseColour);
     TExtent2D box{};
-    box.min = TQ2RRecord{1, std::min(l.LeftX, l.RightX), std::min(l.BottomY, l.TopY)};
-    box.max = TQ2RRecord{5, std::max(l.LeftX, l.RightX), std::max(l.BottomY, l.TopY)};
+    box.min = TQ2RRecord{1, std::min(f32(l.LeftX), f32(l.RightX)), std::min(f32(l.BottomY), f32(l.TopY))};
+    box.max = TQ2RRecord{5, std::max(f32(l.LeftX), f32(l.RightX)), std::max(f32(l.BottomY), f32(l.TopY))};
     if (box.max.x > box.min.x && box.max.y > box.min.y) ZoomToBox(box);
     SetPenColorCode(kDigitiseColour);
     ViewMoveTo(l.LeftX, l.BottomY);

@@ -23,6 +23,9 @@ namespace quor {
 namespace {
 
 constexpr i32 kProjReadBlock = 5000;
+// Steps of one segment at most: a segment longer than this many steps is
+// divided coarser (only damaged records come near it).
+constexpr i64 kProjMaxSteps = 100000;
 // Points closer than this to a grid line mark only that line.
 constexpr f64 kProjSnap = 0.05;
 // Texts the projection shows through its view.
@@ -266,8 +269,8 @@ i32 ProbePointList(TMachineSetup& setup, TProbeLimits& limits, std::vector<TProb
         if (view.showProbePoint) view.showProbePoint(p.x, p.y, d);
         offset = AdaptProbeStart(offset, travel, limits.MinPath, limits.MaxPath);
         p.depth = d;
-        limits.LowDepth = std::min(limits.LowDepth, d);
-        limits.HighDepth = std::max(limits.HighDepth, d);
+        limits.LowDepth = std::min(f32(limits.LowDepth), d);
+        limits.HighDepth = std::max(f32(limits.HighDepth), d);
         ++probed;
     }
     const TProbePoint& last = points[std::size_t(std::max(probed - 1, 0))];
@@ -357,20 +360,20 @@ std::vector<TProbePoint> GridProbePoints(const std::vector<TVectorRecord>& block
             CamError = 1;
             return {};
         }
-        if (r.kind == 11) {
+        if (r.kind == 11 && std::isfinite(r.x) && std::isfinite(r.y)) {
             px = r.x;
             py = r.y;
             have = true;
             continue;
         }
-        if (!ProjIsLine(r.kind)) continue;
+        if (!ProjIsLine(r.kind) || !std::isfinite(r.x) || !std::isfinite(r.y)) continue;
         if (!have) {
             px = r.x;
             py = r.y;
             have = true;
         }
         const f64 len = std::hypot(f64(r.x) - px, f64(r.y) - py);
-        const i64 n = len <= g.step ? 1 : i64(std::min(len / g.step, 1e6)) + 1;
+        const i64 n = len <= g.step ? 1 : i64(std::min(len / g.step, f64(kProjMaxSteps))) + 1;
         mark(px, py);
         for (i64 i = 1; i <= n; ++i) {
             const f64 t = f64(i) / f64(n);
@@ -530,6 +533,7 @@ bool WriteProjectedBlock(const std::vector<TVectorRecord>& block, const void* su
         TVectorRecord r = block[k];
         switch (r.kind) {
         case 11:
+            if (!std::isfinite(r.x) || !std::isfinite(r.y)) continue;
             px = r.x;
             py = r.y;
             pd = 0;
@@ -537,7 +541,7 @@ bool WriteProjectedBlock(const std::vector<TVectorRecord>& block, const void* su
             havePrevious = true;
             continue;
         case 156:
-            toolDepth = r.y;
+            toolDepth = std::isfinite(r.y) ? std::clamp(f32(r.y), -1e9f, 1e9f) : 0.0f;
             out.push_back(r);
             continue;
         case 155:
@@ -545,10 +549,14 @@ bool WriteProjectedBlock(const std::vector<TVectorRecord>& block, const void* su
             out.push_back(r);
             continue;
         case 10:
-        case 12: break;
+        case 12:
+            // A point that is no number is no place to cut at.
+            if (!std::isfinite(r.x) || !std::isfinite(r.y)) continue;
+            break;
         default: out.push_back(r); continue;
         }
-        const f64 recDepth = r.kind == 10 ? f64(toolDepth) : f64(r.value);
+        f64 recDepth = r.kind == 10 ? f64(toolDepth) : f64(r.value);
+        recDepth = std::isfinite(recDepth) ? std::clamp(recDepth, -1e9, 1e9) : 0.0;
         if (!havePrevious) {  // a line without a move before it starts where it is
             px = r.x;
             py = r.y;
@@ -574,7 +582,7 @@ bool WriteProjectedBlock(const std::vector<TVectorRecord>& block, const void* su
         }
         const f64 span = std::max(std::fabs(r.x - px), std::fabs(r.y - py));
         // Whole steps of the step length: a 10 mm segment at 1 mm is 10 steps.
-        const i64 n = span <= st ? 1 : i64(std::ceil(std::min(span / st, 1e7) - 1e-9));
+        const i64 n = span <= st ? 1 : i64(std::ceil(std::min(span / st, f64(kProjMaxSteps)) - 1e-9));
         bool holding = false;
         TVectorRecord held{};
         for (i64 i = 1; i <= n; ++i) {

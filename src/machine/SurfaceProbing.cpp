@@ -83,8 +83,8 @@ f32 RecordProbeHeight(TProbeScanState& state, f32 x, f32 y, f32 travel, const TP
         l.LowDepth = z;
         l.HighDepth = z;
     } else {
-        l.LowDepth = std::min(l.LowDepth, z);
-        l.HighDepth = std::max(l.HighDepth, z);
+        l.LowDepth = std::min(f32(l.LowDepth), z);
+        l.HighDepth = std::max(f32(l.HighDepth), z);
     }
     ++state.recorded;
     return z;
@@ -102,7 +102,7 @@ TProbeScanEnd ScanProbeGrid(TMachineSetup& setup, TProbeLimits& limits, const TP
 
     TProbeScanState state;
     state.limits = &limits;
-    state.firstStart = std::min(limits.LowDepth, limits.HighDepth);
+    state.firstStart = std::min(f32(limits.LowDepth), f32(limits.HighDepth));
     if (!std::isfinite(state.firstStart)) state.firstStart = 0;
     state.start = state.firstStart;
 
@@ -201,7 +201,7 @@ TProbeReliefEnd ProbeGridToRelief() {
     const i16 top = i16(std::clamp<i64>(std::llround(range / dz), 0, 32767));
     TReliefHeader h{};
     InitReliefHeader(h, i32(rows), i32(columns), 0, top, l.ResolutionX, l.ResolutionY, dz,
-                     std::min(l.LeftX, l.RightX), std::min(l.BottomY, l.TopY), lowest, kProbeReliefName);
+                     std::min(f32(l.LeftX), f32(l.RightX)), std::min(f32(l.BottomY), f32(l.TopY)), lowest, kProbeReliefName);
 
     // Memory row r is grid row r (r = 0 at the smaller Y); the file takes
     // the top row first.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <cstdlib>
+#include <random>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "machine/ProbeLimitsRecord.h"
 #include "machine/ProbeProjection.h"
 #include "nc/DinIsoWriter.h"
+#include "support/FuzzMutation.h"
 #include "support/Recorders.h"
 #include "toolpath/PathBlocks.h"
 
@@ -409,6 +411,51 @@ TEST_F(ProjectionRunTest, LongJobsKeepEveryBlock) {
     EXPECT_EQ(tables.blocks[1].group, 1);
     EXPECT_EQ(tables.profiles[119].group, 119);
     EXPECT_EQ(tables.profilePoints.size(), 240u);
+}
+
+// Damaged jobs (bit flips, cuts, numbers that are none or far, huge counts):
+// the scan, the grid, the marks and the projected block stay bounded and
+// finite where they write.
+TEST_F(ProjectionRunTest, FuzzedJobs) {
+    const int cases = test::FuzzCases("QUOR_PROBE_JOB_FUZZ_CASES", 200);
+    std::mt19937 rng(1441);
+    std::vector<TVectorRecord> seedJob = ProjBlock(1203, 0.3f, {{10, 10}, {40, 10}, {40, 25}, {10, 25}, {10, 10}});
+    const auto profile = ProjBlock(9012, 0, {{0, 0}, {30, 0}});
+    seedJob.insert(seedJob.end(), profile.begin(), profile.end());
+    std::string seed(seedJob.size() * 13, '\0');
+    std::memcpy(seed.data(), seedJob.data(), seed.size());
+    for (int k = 0; k < cases; ++k) {
+        WriteAll(RunPath("JOB.TMP"), test::MutateOutsideBytes(seed, rng));
+        std::string name = "JOB.TMP";
+        TProbeJobTables tables;
+        if (!ScanJobBlocks(name, tables)) continue;
+        for (const TProbeBlockEntry& b : tables.blocks) {
+            ASSERT_LE(b.first, b.last) << k;
+            const std::string bytes = ReadAll(RunPath(name));
+            ASSERT_LE(std::size_t(b.last + 1) * 13, bytes.size()) << k;
+            std::vector<TVectorRecord> block(std::size_t(b.last - b.first + 1));
+            std::memcpy(block.data(), bytes.data() + std::size_t(b.first) * 13, block.size() * 13);
+            TProbeGrid grid;
+            if (BuildProbeGrid(block, 1, grid)) {
+                std::vector<TProbePoint> points = GridProbePoints(block, grid, TProjectionView{});
+                for (TProbePoint& p : points) p.depth = 1;
+                FillProbeGrid(grid, points);
+            }
+            std::vector<TVectorRecord> out;
+            WriteProjectedBlock(block, nullptr, FlatSurface, 1, false, out);
+            EXPECT_LE(out.size(), block.size() * 100002) << k;
+        }
+        for (const TProbeBlockEntry& p : tables.profiles) {
+            const std::vector<TVectorRecord> poly(tables.profilePoints.begin() + p.first,
+                                                  tables.profilePoints.begin() + p.last + 1);
+            std::vector<TProbePoint> points;
+            bool more = false;
+            f64 h = 0;
+            ResampleProfile(poly, 1, points, more, h);
+            EXPECT_LE(i32(points.size()), kProfilePointLimit) << k;
+        }
+        CamError = 0;
+    }
 }
 
 }  // namespace
