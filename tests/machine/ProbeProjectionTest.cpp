@@ -25,6 +25,7 @@
 #include "foundation/settings/ToolRecord.h"
 #include "machine/MachineOps.h"
 #include "machine/ProbeLimitsRecord.h"
+#include "machine/ProbeAndProjectCommand.h"
 #include "machine/ProbeProjection.h"
 #include "nc/DinIsoWriter.h"
 #include "support/FuzzMutation.h"
@@ -347,6 +348,31 @@ TEST_F(ProjectionRunTest, ProfileModeOnACylinder) {
             EXPECT_FLOAT_EQ(x.x, 32);
         }
     EXPECT_EQ(std::system(ProjOracle("job '" + RunPath(kProjectedJobFile) + "' 0.01 0.25 cylinder 50 80 3").c_str()), 0);
+}
+
+// The whole command as the machine window calls it: the probe is asked for
+// once, the name becomes VekAR10.TMP, and a job without a normal block
+// keeps its name and says "Datenfehler!".
+TEST_F(ProjectionRunTest, CommandHandsBackTheProjectedJob) {
+    sim.SetSurface(test::ZrkSimSurface::TiltedPlane(2, 5, 0), {0.001, 0.001, 0.001});
+    test::WriteRecordFile("JOB.TMP", ProjBlock(1203, 0.3f, {{10, 10}, {20, 12}}));
+    std::string name = "JOB.TMP";
+    f32 offset = -1;
+    {
+        test::BoxRecorder boxes;
+        EXPECT_EQ(ProbeAndProjectJob(name, setup, offset), TProjectionEnd::Written);
+        EXPECT_EQ(name, kProjectedJobFile);
+        EXPECT_EQ(offset, 0);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Please insert the probe\r\nand confirm when it is clamped."});
+    }
+    test::WriteRecordFile("PROFILE.TMP", ProjBlock(9999, 0, {{10, 10}, {20, 12}}));
+    name = "PROFILE.TMP";
+    test::BoxRecorder boxes;
+    EXPECT_EQ(ProbeAndProjectJob(name, setup, offset), TProjectionEnd::NoBlocks);
+    EXPECT_EQ(name, "PROFILE.TMP");
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Data error!"});
+    MachineErrorState = 0;
+    CamError = 0;
 }
 
 TEST_F(ProjectionRunTest, RefusalsWriteNoJob) {
