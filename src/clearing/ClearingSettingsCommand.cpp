@@ -6,6 +6,7 @@
 #include <string>
 
 #include "clearing/ClearingReport.h"
+#include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MainWindow.h"
@@ -194,7 +195,11 @@ void ClearingSettingsCommand() {
         case 7: ShowTextFile(ClearingReportPath(), 95, 0); break;
         default: break;
         }
-        if (menu.Result <= 0) return;
+        if (menu.Result <= 0) {
+            // Closing the menu (also by Esc) is no error of the command.
+            CamError = 0;
+            return;
+        }
     }
 }
 
