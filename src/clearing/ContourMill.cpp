@@ -15,13 +15,9 @@
 #include "cycles/ContourDirection.h"
 #include "cycles/ContourThinning.h"
 #include "cycles/TrochoidLoops.h"
-#include "drawing/ClosedAreas.h"
 #include "drawing/ContourEdits.h"
 #include "drawing/ContourOrder.h"
 #include "drawing/CornerSmoothing.h"
-#include "drawing/DataCheckDialog.h"
-#include "drawing/RedrawCommands.h"
-#include "drawing/Selection.h"
 #include "drawing/VectorExtents.h"
 #include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
@@ -32,20 +28,13 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/view/ViewFurniture.h"
 #include "toolpath/CamErrors.h"
-#include "toolpath/CamInput.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionInterface.h"
-#include "toolpath/DepthPasses.h"
 #include "toolpath/LineClearing.h"
 #include "toolpath/OffsetPockets.h"
-#include "toolpath/PathBlocks.h"
-#include "toolpath/PathCrossings.h"
-#include "toolpath/PathJoining.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/PieceLinking.h"
-#include "toolpath/ToolTable.h"
 
 namespace quor {
 
@@ -149,7 +138,7 @@ void ClearLinesToFile(const TContourMillContext& ctx, bool zigZag, const std::st
     MakeEmptyFile(kMillBoundary);
     const f32 spacing = ctx.s1 * ctx.w;
     const f32 angle = f32(s.lineAngle * kDegToRad);
-    const std::string frame = FrameFileName(ViewOptions);
+    const std::string& frame = ctx.frame;
     if (!(spacing > 0)) {
         CamError = 103;
         return;
@@ -189,7 +178,7 @@ void ClearOffsetsToFile(const TContourMillContext& ctx, bool offsetPocket, const
     UnionExtent(grown, LayoutLimits, grown);
     const f32 step = (1.0f - s.overlap / 100.0f) * ctx.w;
     MakeEmptyFile(kMillWork10);
-    const std::string frame = FrameFileName(ViewOptions);
+    const std::string& frame = ctx.frame;
     if (offsetPocket)
         OffsetPocket(kMillWork10, frame, 2, -1, grown, rec7, ctx.f, step, ctx.e, ctx.f);
     else
@@ -557,92 +546,6 @@ void ContourMillPaths(TContourMillContext& ctx, TExtent2D& extent, i16 colour, c
     }
     if (CamError != 0) return;
     MillAppend(output, finalPass);
-}
-
-// ---- The run -----------------------------------------------------------------------------------------------
-
-bool ContourMillRun(const TClearingLayerSettings& entry) {
-    CamError = 0;
-    const u8 current = CurrentLayer;
-    TClearingLayerSettings s = entry;
-    ClampClearingSettings(s);
-    const i32 target = s.targetLayer;
-    if (target < 0 || target > LayerCount) return false;
-    TParamRecord0 depthBlock = ReadRecord0();
-    TDepthPassParams p = DepthPassFields(depthBlock);
-    p.mirrorDepth = 0.0f;
-    p.passDepth = s.passDepth;
-    p.rampAngle = s.rampAngle;
-    p.order = s.passOrder;
-    p.division = s.passDivision;
-    PutDepthPassFields(depthBlock, p);
-
-    MergeSelection();
-    if (!ConfirmDataCleanup(CurrentLayerFile(), i16(CurrentLayerColor()), 7)) return false;
-    PrepareCamInput();
-    if (CamError != 0) {
-        CamError = 0;
-        RedrawScreen(2);
-        return false;
-    }
-    JoinInRounds(kMillInput, 1, 0, 1.0f, 0.01f);
-    if (CamError == 0) SplitClosedContours(kMillBoundary, kMillInput, kMillWork2, 0);
-    if (CamError != 0) {
-        ReportCamError();
-        CamError = 0;
-        return false;
-    }
-    if (CheckPathCrossings(kMillInput, false, true, false)) {
-        CamError = 0;
-        return false;
-    }
-    MakeEmptyFile(kMillOrientedInput);
-    MakeEmptyFile(kMillBlockFile);
-    AppendContoursOriented(kMillInput, kMillOrientedInput, 0, 1, 0);
-
-    TToolRecord tool{};
-    GetTool(tool, current);
-    if (!CheckToolWithMessage(tool, 31)) return false;
-    CurrentLayer = u8(target);
-
-    // The block is built in VekAR12.TMP; the target layer gets it only when
-    // the clearing succeeded.
-    TPathHeader header{};
-    BuildPathHeader(u16(target), tool, header, kPathKindClearing);
-    bool ok = WriteRecordsAside(kMillBlockFile, sizeof(TVectorRecord), &header[0], kPathHeaderRecords, false);
-    TContourMillContext ctx = ContourMillContextFor(s, tool);
-    TExtent2D extent{};
-    if (ok) ContourMillPaths(ctx, extent, i16(LayerColor(i16(target))), kMillBlockFile);
-    if (ok && CamError != 0) {
-        ReportCamError();
-        ok = false;
-    }
-    std::vector<TVectorRecord> block;
-    ok = ok && ReadWholeFile(kMillBlockFile, block) && block.size() > std::size_t(kPathHeaderRecords);
-    if (ok) {
-        CompletePathHeader(header, extent, 0, i32(block.size()));
-        std::copy(&header[0], &header[0] + 4, block.begin());
-        block.push_back(header[12]);
-        ok = WriteRecordsAside(kMillBlockFile, sizeof(TVectorRecord), block.data(), i64(block.size()), false);
-    }
-    std::string result = kMillBlockFile;
-    if (ok && s.depthPasses == 'J') {
-        // Passes cancelled or failed: the single-depth block stays the result.
-        bool cancelled = false;
-        if (BuildDepthPasses(kMillBlockFile, tool, depthBlock, cancelled)) result = kMillWork2;
-        CamError = 0;
-    }
-    if (ok) {
-        CorrIoState = 0;
-        std::vector<TVectorRecord> path;
-        ok = ReadWholeFile(result, path) &&
-             WriteRecordsAside(LayerTmpName(target), sizeof(TVectorRecord), path.data(), i64(path.size()), true);
-    }
-    MakeEmptyFile(kMillBlockFile);
-    MakeEmptyFile(kMillOrientedInput);
-    CurrentLayer = current;
-    CamError = 0;
-    return ok;
 }
 
 }  // namespace quor

@@ -58,6 +58,8 @@ struct TContourMillContext {
     f32 f = 0;   // correction distance of the input
     TExtent2D extent{};
     i16 colour = -1;
+    // The frame file that bounds the clearing (FrameFileName), empty for none.
+    std::string frame;
     // The contour pass (as built, before any corner treatment).
     std::vector<TVectorRecord> contourPass;
 };
@@ -101,12 +103,5 @@ void ToolLoadFile(const TClearingLayerSettings& settings, const TToolRecord& too
 // Gives the feed records of a marked path the tool's depth and clearance,
 // so that the program writers keep the cutting depth across them.
 void SetFeedRecordDepths(std::vector<TVectorRecord>& records, const TToolRecord& tool);
-
-// The run of command 864 for the current layer with its (stored) entry:
-// the input gathered and checked, the block built into VekAR12.TMP and
-// appended to the target layer (after depth passes when asked). A failed
-// clearing is reported once and writes nothing. True when a block was
-// written.
-bool ContourMillRun(const TClearingLayerSettings& entry);
 
 }  // namespace quor

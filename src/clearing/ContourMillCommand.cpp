@@ -1,10 +1,23 @@
 #include "clearing/ContourMillCommand.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <cmath>
 #include <string>
 
 #include "clearing/ContourMill.h"
+#include "cycles/ContourDirection.h"
+#include "drawing/ClosedAreas.h"
+#include "drawing/DataCheckDialog.h"
+#include "exchange/FileExchangeServices.h"
+#include "foundation/files/LayerColors.h"
+#include "foundation/view/ViewFurniture.h"
+#include "toolpath/DepthPasses.h"
+#include "toolpath/PathBlocks.h"
+#include "toolpath/PathCrossings.h"
+#include "toolpath/PathJoining.h"
+#include "toolpath/ToolTable.h"
 #include "drawing/RedrawCommands.h"
 #include "drawing/Selection.h"
 #include "drawing/UndoStore.h"
@@ -31,6 +44,10 @@ void MillDialogPicture(TParamField& f, const char* name, i16 w, i16 h) {
     f.PictureWidth = w;
     f.PictureHeight = h;
 }
+
+const std::string kMillRunInput = "VekAR1.TMP";
+// The depth passes' result.
+const std::string kMillRunPasses = "VekAR2.TMP";
 
 }  // namespace
 
@@ -86,6 +103,93 @@ bool ContourMillDialog(TClearingLayerSettings& entry) {
         }
         return true;
     }
+}
+
+// ---- The run -----------------------------------------------------------------------------------------------
+
+bool ContourMillRun(const TClearingLayerSettings& entry) {
+    CamError = 0;
+    const u8 current = CurrentLayer;
+    TClearingLayerSettings s = entry;
+    ClampClearingSettings(s);
+    const i32 target = s.targetLayer;
+    if (target < 0 || target > LayerCount) return false;
+    TParamRecord0 depthBlock = ReadRecord0();
+    TDepthPassParams p = DepthPassFields(depthBlock);
+    p.mirrorDepth = 0.0f;
+    p.passDepth = s.passDepth;
+    p.rampAngle = s.rampAngle;
+    p.order = s.passOrder;
+    p.division = s.passDivision;
+    PutDepthPassFields(depthBlock, p);
+
+    MergeSelection();
+    if (!ConfirmDataCleanup(CurrentLayerFile(), i16(CurrentLayerColor()), 7)) return false;
+    PrepareCamInput();
+    if (CamError != 0) {
+        CamError = 0;
+        RedrawScreen(2);
+        return false;
+    }
+    JoinInRounds(kMillRunInput, 1, 0, 1.0f, 0.01f);
+    if (CamError == 0) SplitClosedContours(kMillBoundary, kMillRunInput, kMillRunPasses, 0);
+    if (CamError != 0) {
+        ReportCamError();
+        CamError = 0;
+        return false;
+    }
+    if (CheckPathCrossings(kMillRunInput, false, true, false)) {
+        CamError = 0;
+        return false;
+    }
+    MakeEmptyFile(kMillOrientedInput);
+    MakeEmptyFile(kMillBlockFile);
+    AppendContoursOriented(kMillRunInput, kMillOrientedInput, 0, 1, 0);
+
+    TToolRecord tool{};
+    GetTool(tool, current);
+    if (!CheckToolWithMessage(tool, 31)) return false;
+    CurrentLayer = u8(target);
+
+    // The block is built in VekAR12.TMP; the target layer gets it only when
+    // the clearing succeeded.
+    TPathHeader header{};
+    BuildPathHeader(u16(target), tool, header, kPathKindClearing);
+    bool ok = WriteRecordsAside(kMillBlockFile, sizeof(TVectorRecord), &header[0], kPathHeaderRecords, false);
+    TContourMillContext ctx = ContourMillContextFor(s, tool);
+    ctx.frame = FrameFileName(ViewOptions);
+    TExtent2D extent{};
+    if (ok) ContourMillPaths(ctx, extent, i16(LayerColor(i16(target))), kMillBlockFile);
+    if (ok && CamError != 0) {
+        ReportCamError();
+        ok = false;
+    }
+    std::vector<TVectorRecord> block;
+    ok = ok && ReadWholeFile(kMillBlockFile, block) && block.size() > std::size_t(kPathHeaderRecords);
+    if (ok) {
+        CompletePathHeader(header, extent, 0, i32(block.size()));
+        std::copy(&header[0], &header[0] + 4, block.begin());
+        block.push_back(header[12]);
+        ok = WriteRecordsAside(kMillBlockFile, sizeof(TVectorRecord), block.data(), i64(block.size()), false);
+    }
+    std::string result = kMillBlockFile;
+    if (ok && s.depthPasses == 'J') {
+        // Passes cancelled or failed: the single-depth block stays the result.
+        bool cancelled = false;
+        if (BuildDepthPasses(kMillBlockFile, tool, depthBlock, cancelled)) result = kMillRunPasses;
+        CamError = 0;
+    }
+    if (ok) {
+        CorrIoState = 0;
+        std::vector<TVectorRecord> path;
+        ok = ReadWholeFile(result, path) &&
+             WriteRecordsAside(LayerTmpName(target), sizeof(TVectorRecord), path.data(), i64(path.size()), true);
+    }
+    MakeEmptyFile(kMillBlockFile);
+    MakeEmptyFile(kMillOrientedInput);
+    CurrentLayer = current;
+    CamError = 0;
+    return ok;
 }
 
 void ContourMillCommand() {

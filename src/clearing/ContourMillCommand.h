@@ -37,6 +37,11 @@ std::string ModeListText(i32 mode);
 // Repeats itself while the target is the current layer or a spiral is
 // asked for a raised side.
 bool ContourMillDialog(TClearingLayerSettings& entry);
+// The run for the current layer with its entry: the input gathered and
+// checked, the block built into VekAR12.TMP and appended to the target
+// layer (after depth passes when asked). A failed clearing is reported once
+// and writes nothing. True when a block was written.
+bool ContourMillRun(const TClearingLayerSettings& entry);
 void ContourMillCommand();
 
 }  // namespace quor
