@@ -16,6 +16,7 @@
 #include "clearing/ClearingBench.h"
 #include "clearing/ContourMill.h"
 #include "cycles/ContourDirection.h"
+#include "drawing/ContourEdits.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/VectorRecords.h"

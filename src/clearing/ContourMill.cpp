@@ -193,65 +193,66 @@ void ClearOffsetsToFile(const TContourMillContext& ctx, bool offsetPocket, const
 
 // ---- Spirals by region -----------------------------------------------------------------------
 
-namespace {
+void RegionCircleSpiral(std::vector<TVectorRecord>& region, i32 contours, i16 direction,
+                        const std::string& output, bool circleLinks, f32 g) {
+    const f32 link = circleLinks && contours == 1 ? MillSmallerSide(MillExtentOf(region)) : 0.0f;
+    MakeEmptyFile(kMillWork8);
+    CircleSpiralClear(kMillWork9, kMillWork8, direction, g, 0.3f * g, 3.0f, 0.0f, 0.0f, link);
+    MillAppendFile(kMillWork8, output);
+    MakeEmptyFile(kMillWork8);
+    MakeEmptyFile(kMillWork7);
+    MakeEmptyFile(kMillWork10);
+}
 
-// One region (records of an outer contour and its holes) into the output.
-void MillRegionSpiral(const TContourMillContext& ctx, std::vector<TVectorRecord>& region, i32 contours,
-                      i16 direction, bool side, const std::string& output, bool messages, bool circleLinks,
-                      i32 code, f32 g) {
+void RegionContourSpiral(std::vector<TVectorRecord>& region, bool side, const std::string& output, bool messages,
+                         f32 g) {
+    std::vector<TVectorRecord> spiral;
+    i32 n = 0;
+    TVectorRecord entry{};
+    CamError = 0;
+    SpiralToContour(region.data(), i32(region.size()), spiral, n, entry, -1, g, 0.3f * g, 0.1f, false, -1);
+    n = std::clamp<i32>(n, 0, i32(spiral.size()));
+    const bool marker = i32(spiral.size()) > n && spiral[std::size_t(n)].kind == kKindSpiralStatistics;
+    f64 ratio = 0;
+    if (marker && spiral[std::size_t(n)].x > 0) ratio = f64(spiral[std::size_t(n)].y) / spiral[std::size_t(n)].x;
+    if (messages) {
+        if (CamError == kCamErrSpiralSpokeCrosses)
+            ShowInfo(MessageText(i16(kMsgMillSpiralCrosses), 39));
+        else if (CamError != 0)
+            ShowInfo(MessageText(i16(kMsgMillSpiralFailed), 39));
+        if (n > 3 && marker && ratio > 2.0)
+            ShowInfo(MessageText(i16(kMsgMillStepWarning), 39) + "\n" + MessageText(i16(kMsgMillStepRatio), 39) +
+                     FormatReal(0, 3, f32(ratio)));
+    }
+    if (marker) SpiralStepRatio = f32(ratio);
+    spiral.resize(std::size_t(n));
+    if (CamError != 0 || spiral.empty()) return;
+    std::vector<TVectorRecord> path;
+    i32 written = 0;
+    SmoothCornersOneSided(spiral.data(), i32(spiral.size()), path, 5, g, side, written);
+    path.resize(std::size_t(std::clamp<i32>(written, 0, i32(path.size()))));
+    if (path.empty()) return;
+    path[0].kind = 11;
+    MillAppend(output, path);
+}
+
+void RegionSpiral(std::vector<TVectorRecord>& region, i32 contours, i16 direction, bool side,
+                  const std::string& output, bool messages, bool circleLinks, i32 code, f32 g) {
     SaveRecordList(kMillWork9, region, false);
     if (code == 6) {
-        const f32 link = circleLinks && contours == 1 ? MillSmallerSide(MillExtentOf(region)) : 0.0f;
-        MakeEmptyFile(kMillWork8);
-        CircleSpiralClear(kMillWork9, kMillWork8, direction, g, 0.3f * g, 3.0f, 0.0f, 0.0f, link);
-        MillAppendFile(kMillWork8, output);
-        MakeEmptyFile(kMillWork8);
-        MakeEmptyFile(kMillWork7);
-        MakeEmptyFile(kMillWork10);
+        RegionCircleSpiral(region, contours, direction, output, circleLinks, g);
     } else if (contours == 1) {
-        std::vector<TVectorRecord> spiral;
-        i32 n = 0;
-        TVectorRecord entry{};
-        CamError = 0;
-        SpiralToContour(region.data(), i32(region.size()), spiral, n, entry, -1, g, 0.3f * g, 0.1f, false, -1);
-        n = std::clamp<i32>(n, 0, i32(spiral.size()));
-        const bool marker = i32(spiral.size()) > n && spiral[std::size_t(n)].kind == kKindSpiralStatistics;
-        f64 ratio = 0;
-        if (marker && spiral[std::size_t(n)].x > 0) ratio = f64(spiral[std::size_t(n)].y) / spiral[std::size_t(n)].x;
-        if (messages) {
-            if (CamError == kCamErrSpiralSpokeCrosses)
-                ShowInfo(MessageText(i16(kMsgMillSpiralCrosses), 39));
-            else if (CamError != 0)
-                ShowInfo(MessageText(i16(kMsgMillSpiralFailed), 39));
-            if (n > 3 && marker && ratio > 2.0)
-                ShowInfo(MessageText(i16(kMsgMillStepWarning), 39) + "\n" + MessageText(i16(kMsgMillStepRatio), 39) +
-                         FormatReal(0, 3, f32(ratio)));
-        }
-        if (marker) SpiralStepRatio = f32(ratio);
-        spiral.resize(std::size_t(n));
-        if (CamError == 0 && !spiral.empty()) {
-            std::vector<TVectorRecord> path;
-            i32 written = 0;
-            SmoothCornersOneSided(spiral.data(), i32(spiral.size()), path, 5, g, side, written);
-            path.resize(std::size_t(std::clamp<i32>(written, 0, i32(path.size()))));
-            if (!path.empty()) {
-                path[0].kind = 11;
-                MillAppend(output, path);
-            }
-        }
+        RegionContourSpiral(region, side, output, messages, g);
     } else {
         if (messages)
             ShowInfo(MessageText(i16(kMsgMillRegionHoles1), 39) + "\n" + MessageText(i16(kMsgMillRegionHoles2), 39));
         CamError = kCamErrRegionHasHoles;
     }
     MakeEmptyFile(kMillWork9);
-    (void)ctx;
 }
 
-}  // namespace
-
-void RegionSpirals(const TContourMillContext& ctx, const std::string& boundary, i16 direction, bool side,
-                   const std::string& output, bool messages, bool circleLinks, i32 code, f32 depth, f32 g) {
+void RegionSpirals(const std::string& boundary, i16 direction, bool side, const std::string& output, bool messages,
+                   bool circleLinks, i32 code, f32 depth, f32 g) {
     (void)depth;
     if (!(g > 0)) {
         CamError = kCamErrSpiralRefused;
@@ -266,7 +267,7 @@ void RegionSpirals(const TContourMillContext& ctx, const std::string& boundary, 
     i32 firstError = 0;
     auto flush = [&] {
         if (region.size() >= 2) {
-            MillRegionSpiral(ctx, region, contours, direction, side, output, messages, circleLinks, code, g);
+            RegionSpiral(region, contours, direction, side, output, messages, circleLinks, code, g);
             if (CamError != 0 && firstError == 0) firstError = CamError;
         }
         region.clear();
@@ -460,7 +461,7 @@ void ClearingAutomat(const TContourMillContext& ctx, const std::string& output) 
             CopyFileBlocks(kMillBoundaryCopy, kMillBoundary, false);
             SpiralStepRatio = 0.0f;
             CamError = 0;
-            RegionSpirals(ctx, kMillBoundary, direction, direction == 2, kMillCandidate, false, s.circleLinks == 'J',
+            RegionSpirals(kMillBoundary, direction, direction == 2, kMillCandidate, false, s.circleLinks == 'J',
                           code, ctx.tool.FEt, g);
             const bool ok = settle(kMillCandidate);
             const f32 smallest = code == 5 && SpiralStepRatio > 0 ? g / SpiralStepRatio : g;
@@ -530,7 +531,7 @@ void ContourMillPaths(TContourMillContext& ctx, TExtent2D& extent, i16 colour, c
     case 4: ClearOffsetsToFile(ctx, false, staging); break;
     case 5:
     case 6:
-        RegionSpirals(ctx, kMillBoundary, s.sideCode, s.sideCode == 2, staging, true, s.circleLinks == 'J',
+        RegionSpirals(kMillBoundary, s.sideCode, s.sideCode == 2, staging, true, s.circleLinks == 'J',
                       s.strategy, ctx.tool.FEt, g);
         break;
     case 7: MorphSwirl(kMillBoundary, staging, g, ctx.w); break;

@@ -79,8 +79,19 @@ void ClearOffsetsToFile(const TContourMillContext& ctx, bool offsetPocket, const
 // Per region of the boundary file (an outer contour with its holes): code
 // 5 the contour spiral (regions with holes: CamError 311), code 6 the
 // circle spiral; pitch g; the start depth is passed on for the kernels.
-void RegionSpirals(const TContourMillContext& ctx, const std::string& boundary, i16 direction, bool side,
-                   const std::string& output, bool messages, bool circleLinks, i32 code, f32 depth, f32 g);
+void RegionSpirals(const std::string& boundary, i16 direction, bool side, const std::string& output, bool messages,
+                   bool circleLinks, i32 code, f32 depth, f32 g);
+// One region (an outer contour and its holes, written to VekAR9.TMP first):
+// code 6 the circle spiral (linked across the region when circleLinks and
+// one contour), code 5 the contour spiral (one contour only, else CamError
+// 311 with texts when messages). The step ratio of a contour spiral goes
+// to SpiralStepRatio.
+void RegionSpiral(std::vector<TVectorRecord>& region, i32 contours, i16 direction, bool side,
+                  const std::string& output, bool messages, bool circleLinks, i32 code, f32 g);
+void RegionCircleSpiral(std::vector<TVectorRecord>& region, i32 contours, i16 direction,
+                        const std::string& output, bool circleLinks, f32 g);
+void RegionContourSpiral(std::vector<TVectorRecord>& region, bool side, const std::string& output, bool messages,
+                         f32 g);
 // The morph swirl of the boundary file (rewritten on the way): trochoidal
 // loops of step g along the centre line, sized by the distance to the
 // boundary; w the tool's tip value.

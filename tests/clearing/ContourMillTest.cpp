@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +77,7 @@ TToolRecord MillTool() {
     t.Off = 5.0f;
     t.VXY = 1.0f;
     t.EVZ = 0.5f;
+    t.WSt = 1;
     return t;
 }
 
@@ -211,6 +213,26 @@ TEST_F(ContourMillTest, ConventionalStretchesGetFeedRecordsAtCuttingDepth) {
             EXPECT_EQ(f32(r.y), 2.0f);
         }
     EXPECT_GT(feeds, 1);
+}
+
+// Tool-load control of the offsets: the clearing passes come back with
+// feed records of the entry's percentages (raised below the lower angle,
+// lowered above the upper one), the contour pass still last and unchanged.
+TEST_F(ContourMillTest, ToolLoadControlsTheClearingPasses) {
+    TClearingLayerSettings s = Settings(3);
+    s.toolLoad = 'J';
+    s.loadFeedAbove = 50.0f;
+    s.loadFeedBelow = 150.0f;
+    ASSERT_EQ(Run(MillRing({{0, 0}, {24, 0}, {24, 16}, {0, 16}}), s), 0);
+    const ClearRecords out = Get("OUT.TMP"), pass = Get("PASS.TMP");
+    ASSERT_GT(out.size(), pass.size());
+    std::set<float> feeds;
+    for (std::size_t k = 0; k + pass.size() < out.size(); ++k)
+        if (out[k].kind == kFeedChangeKind) feeds.insert(f32(out[k].x));
+    EXPECT_GE(feeds.size(), 2u);
+    for (float f : feeds) EXPECT_TRUE(f == 0.5f || f == 1.0f || f == 1.5f) << f;
+    EXPECT_EQ(f32(out.back().x), f32(pass.back().x));
+    EXPECT_FALSE(Exists(RunPath(kMillStaging)));
 }
 
 TEST_F(ContourMillTest, AutomatTableHasThreeColumnsRaisedAndFiveRecessed) {
