@@ -126,7 +126,15 @@ std::string MillRunSettingsScript() {
            "wait 500\nkey Esc\nwait 300\nkey Esc\nwait 300\n" + test::kProbe + "quit\n";
 }
 
+// 864 with the contour spiral (strategy 5) on the island pocket: a region
+// with a hole, the spiral refuses it (texts 28646/28647, error 311).
+std::string MillRunRefusedScript() {
+    return "wait 2500\n" + MillRunOpen(864) + "key Tab\nwait 50\ntext 17\nwait 50\nkey F1\nwait 3000\nanswer ok\n" +
+           "wait 1000\n" + test::kProbe + "quit\n";
+}
+
 std::string (*gMillRunScript)() = MillRunWholeScript;
+i16 gMillRunStrategy = 8;
 
 class ContourMillSession : public test::ProgramRun {
 protected:
@@ -147,7 +155,7 @@ protected:
             // Layer 1 clears by the automat.
             TLayerCamSettings entries[kLayerCamEntries];
             ReadClearingRecord(entries);
-            entries[1].strategy = 8;
+            entries[1].strategy = gMillRunStrategy;
             WriteParamRecord(kClearingSettingsRecord, entries, i32(sizeof(entries)));
             gMillRunRecord80.push_back(MillRunRecord80());
             std::array<u8, 51> layers{};
@@ -165,6 +173,7 @@ protected:
     }
     void TearDown() override {
         gMillRunScript = MillRunWholeScript;
+        gMillRunStrategy = 8;
         RegisterCommandHandler(3011, 3011, nullptr);
         ProgramRun::TearDown();
     }
@@ -248,6 +257,19 @@ TEST_F(ContourMillSession, CriteriaToggleAndToolLoadDialogKeepRecord80) {
     EXPECT_EQ(gMillRunRecord80[3], gMillRunRecord80[2]);
     const i32 upper = i32(Entry(gMillRunRecord80[3], 1).loadUpperAngle);
     EXPECT_EQ(upper, 95);
+}
+
+// A clearing that fails writes no block: the error is logged once and the
+// target layer stays empty.
+TEST_F(ContourMillSession, FailedClearingWritesNoBlock) {
+    gMillRunScript = MillRunRefusedScript;
+    gMillRunStrategy = 5;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gMillRunLayers.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(gMillRunLayers[0].empty());
+    int reported = 0;
+    for (const std::string& l : LogLines()) reported += l.find("Fehler 311") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(reported, 1) << ReadAll(RunPath("MENUREC.TXT"));
 }
 
 }  // namespace
