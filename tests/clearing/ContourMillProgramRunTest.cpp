@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,7 +134,15 @@ std::string MillRunRefusedScript() {
            "wait 1000\n" + test::kProbe + "quit\n";
 }
 
+// 864 with the lines and depth passes: the target typed as the current
+// layer is refused (text 1921) and the dialog comes again; then 17.
+std::string MillRunDepthScript() {
+    return "wait 2500\n" + MillRunOpen(864) + "key Tab\nwait 50\ntext 1\nwait 50\nkey F1\nwait 300\nanswer ok\n" +
+           "wait 500\nkey Tab\nwait 50\ntext 17\nwait 50\nkey F1\nwait 4000\n" + test::kProbe + "quit\n";
+}
+
 std::string (*gMillRunScript)() = MillRunWholeScript;
+bool gMillRunDepthPasses = false;
 i16 gMillRunStrategy = 8;
 
 class ContourMillSession : public test::ProgramRun {
@@ -156,6 +165,10 @@ protected:
             TLayerCamSettings entries[kLayerCamEntries];
             ReadClearingRecord(entries);
             entries[1].strategy = gMillRunStrategy;
+            if (gMillRunDepthPasses) {
+                entries[1].depthPasses = 'J';
+                entries[1].passDepth = 1.0f;
+            }
             WriteParamRecord(kClearingSettingsRecord, entries, i32(sizeof(entries)));
             gMillRunRecord80.push_back(MillRunRecord80());
             std::array<u8, 51> layers{};
@@ -174,6 +187,7 @@ protected:
     void TearDown() override {
         gMillRunScript = MillRunWholeScript;
         gMillRunStrategy = 8;
+        gMillRunDepthPasses = false;
         RegisterCommandHandler(3011, 3011, nullptr);
         ProgramRun::TearDown();
     }
@@ -270,6 +284,26 @@ TEST_F(ContourMillSession, FailedClearingWritesNoBlock) {
     int reported = 0;
     for (const std::string& l : LogLines()) reported += l.find("Fehler 311") != std::string::npos ? 1 : 0;
     EXPECT_EQ(reported, 1) << ReadAll(RunPath("MENUREC.TXT"));
+}
+
+// The same target as the current layer is refused and asked again; the
+// block with depth passes of 1 mm (two levels of the 2 mm tool depth) goes
+// to layer 17.
+TEST_F(ContourMillSession, SameLayerRefusedThenDepthPassesIntoLayer17) {
+    gMillRunScript = MillRunDepthScript;
+    gMillRunStrategy = 1;
+    gMillRunDepthPasses = true;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gMillRunLayers.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
+    const MillRunRecs& block = gMillRunLayers[0];
+    ASSERT_GT(block.size(), 50u);
+    bool passed = false;
+    for (const TVectorRecord& r : block) passed = passed || (r.kind == kKindToolFeedKind && r.y > 0);
+    EXPECT_TRUE(passed) << "no depth-passed block";
+    std::set<long> depths;
+    for (const TVectorRecord& r : block)
+        if (r.kind == 12) depths.insert(std::lround(f64(r.value) * 1000));
+    EXPECT_TRUE(depths.count(1000) && depths.count(2000)) << depths.size();
 }
 
 }  // namespace
