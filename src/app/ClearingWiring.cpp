@@ -2,6 +2,8 @@
 #include "app/SubsystemWiring.h"
 
 #include "clearing/ClearingBenchCommands.h"
+#include "clearing/ClearingSettingsCommand.h"
+#include "clearing/ContourMillCommand.h"
 #include "clearing/SideEngagement.h"
 #include "clearing/SideEngagementCommands.h"
 #include "clearing/ToolLoadCommand.h"
@@ -20,6 +22,10 @@ void WireClearing() {
     // Feed control by the tool load and the clearing-strategy bench.
     RegisterCommandHandler(664, 664, ToolLoadControl);
     RegisterCommandHandler(665, 665, RunClearingStrategies);
+    // Clearing inside contours with its automat, and the layer's clearing
+    // settings.
+    RegisterCommandHandler(864, 864, ContourMillCommand);
+    RegisterCommandHandler(865, 865, ClearingSettingsCommand);
     SetSideEngagementDrawHook([](i16 colour, f32 x1, f32 y1, f32 x2, f32 y2) {
         SetDrawMode(kRopCopy, colour);
         ViewDrawSimple(MakeRecord(11, x1, y1));

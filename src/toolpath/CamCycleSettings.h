@@ -66,7 +66,18 @@ struct TLayerCamSettings {
     f32 rampAngle;         // 37
     char passOrder;        // 41
     i16 passDivision;      // 42
-    u8 rest44[31];         // 44..74: fields of other cycles
+    // The area clearing of command 864 and its automat (command 865 edits them).
+    i16 strategy;          // 44: 1..8 (8 the automat)
+    f32 conventionalFeed;  // 46: percent of the feed on conventional stretches, 0..100
+    char cornerFinishing;  // 50: 'J' the contour pass gets its corners treated
+    i16 criterion;         // 51: low byte the automat's criterion 1..6; 0x100 no pendulum milling
+    f32 rapidFeed;         // 53: m/min, 1..50
+    char circleLinks;      // 57: 'J' circle spirals linked
+    char toolLoad;         // 58: 'J' feed control by the tool load
+    f32 loadUpperAngle;    // 59: degrees, 60..180
+    f32 loadLowerAngle;    // 63: degrees, 0..90, below the upper one
+    f32 loadFeedAbove;     // 67: percent, 2..100
+    f32 loadFeedBelow;     // 71: percent, 100..500
 };
 
 struct TStampPassSettings {
@@ -101,7 +112,17 @@ static_assert(offsetof(TLayerCamSettings, lineAngle) == 24);
 static_assert(offsetof(TLayerCamSettings, depthPasses) == 28);
 static_assert(offsetof(TLayerCamSettings, passOrder) == 41);
 static_assert(offsetof(TLayerCamSettings, passDivision) == 42);
-static_assert(offsetof(TLayerCamSettings, rest44) == 44);
+static_assert(offsetof(TLayerCamSettings, strategy) == 44);
+static_assert(offsetof(TLayerCamSettings, conventionalFeed) == 46);
+static_assert(offsetof(TLayerCamSettings, cornerFinishing) == 50);
+static_assert(offsetof(TLayerCamSettings, criterion) == 51);
+static_assert(offsetof(TLayerCamSettings, rapidFeed) == 53);
+static_assert(offsetof(TLayerCamSettings, circleLinks) == 57);
+static_assert(offsetof(TLayerCamSettings, toolLoad) == 58);
+static_assert(offsetof(TLayerCamSettings, loadUpperAngle) == 59);
+static_assert(offsetof(TLayerCamSettings, loadLowerAngle) == 63);
+static_assert(offsetof(TLayerCamSettings, loadFeedAbove) == 67);
+static_assert(offsetof(TLayerCamSettings, loadFeedBelow) == 71);
 static_assert(sizeof(TStampPassSettings) == 81);
 static_assert(offsetof(TStampPassSettings, division) == 22);
 static_assert(offsetof(TStampPassSettings, rampAngle) == 33);
