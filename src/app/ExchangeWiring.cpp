@@ -7,6 +7,7 @@
 #include "exchange/ClipCommands.h"
 #include "exchange/DxfExport.h"
 #include "exchange/DxfExportCommands.h"
+#include "exchange/DrillImportCommands.h"
 #include "exchange/DxfImportCommands.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
@@ -103,6 +104,9 @@ void WireExchange() {
     RegisterImportReader(3007, &RunPdfImport);
     // DXF drawings into the layers, their texts into the text store.
     RegisterImportReader(kDxfImportCommand, &ImportDxf);
+    // Drill files of PCB programs: each tool's holes onto its own layer.
+    RegisterImportReader(3009, &ImportGerberDrill);
+    RegisterImportReader(3023, &ImportExcellon);
     // DIN/ISO (G-code) programs back into the current layer.
     RegisterImportReader(3027, &ImportDinIsoCommand);
     // SVG drawings into the current layer (the Import formats menu).
