@@ -7,6 +7,7 @@
 #include "exchange/ClipCommands.h"
 #include "exchange/DxfExport.h"
 #include "exchange/DxfExportCommands.h"
+#include "exchange/AptImportCommand.h"
 #include "exchange/DrillImportCommands.h"
 #include "exchange/DxfImportCommands.h"
 #include "exchange/ExportImportCommands.h"
@@ -107,6 +108,8 @@ void WireExchange() {
     // Drill files of PCB programs: each tool's holes onto its own layer.
     RegisterImportReader(3009, &ImportGerberDrill);
     RegisterImportReader(3023, &ImportExcellon);
+    // APT cutter locations as one path block in the current layer.
+    RegisterImportReader(3028, &ImportApt);
     // DIN/ISO (G-code) programs back into the current layer.
     RegisterImportReader(3027, &ImportDinIsoCommand);
     // SVG drawings into the current layer (the Import formats menu).
