@@ -8,6 +8,7 @@
 #include "exchange/DxfExport.h"
 #include "exchange/DxfExportCommands.h"
 #include "exchange/AptImportCommand.h"
+#include "exchange/AsciiExchangeCommands.h"
 #include "exchange/DrillImportCommands.h"
 #include "exchange/DxfImportCommands.h"
 #include "exchange/ExportImportCommands.h"
@@ -110,6 +111,9 @@ void WireExchange() {
     RegisterImportReader(3023, &ImportExcellon);
     // APT cutter locations as one path block in the current layer.
     RegisterImportReader(3028, &ImportApt);
+    // Vector records as text lines, out of the job and back into the layer.
+    RegisterExportWriter(3105, [](const std::string& job, bool) { return ExportAscii(job); });
+    RegisterImportReader(3016, &ImportAscii);
     // DIN/ISO (G-code) programs back into the current layer.
     RegisterImportReader(3027, &ImportDinIsoCommand);
     // SVG drawings into the current layer (the Import formats menu).
