@@ -7,6 +7,9 @@
 #include "exchange/ClipCommands.h"
 #include "exchange/DxfExport.h"
 #include "exchange/DxfExportCommands.h"
+#include "exchange/AptImportCommand.h"
+#include "exchange/AsciiExchangeCommands.h"
+#include "exchange/DrillImportCommands.h"
 #include "exchange/DxfImportCommands.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
@@ -103,6 +106,14 @@ void WireExchange() {
     RegisterImportReader(3007, &RunPdfImport);
     // DXF drawings into the layers, their texts into the text store.
     RegisterImportReader(kDxfImportCommand, &ImportDxf);
+    // Drill files of PCB programs: each tool's holes onto its own layer.
+    RegisterImportReader(3009, &ImportGerberDrill);
+    RegisterImportReader(3023, &ImportExcellon);
+    // APT cutter locations as one path block in the current layer.
+    RegisterImportReader(3028, &ImportApt);
+    // Vector records as text lines, out of the job and back into the layer.
+    RegisterExportWriter(3105, [](const std::string& job, bool) { return ExportAscii(job); });
+    RegisterImportReader(3016, &ImportAscii);
     // DIN/ISO (G-code) programs back into the current layer.
     RegisterImportReader(3027, &ImportDinIsoCommand);
     // SVG drawings into the current layer (the Import formats menu).
