@@ -30,7 +30,7 @@ namespace {
 constexpr TParamRecord kBaublysExportFolderRecord = 11;
 constexpr TParamRecord kBaublysImportFolderRecord = 50;
 constexpr i32 kBaublysFolderSize = 256;
-constexpr i16 kBaublysPreselected = 3;
+constexpr i16 kBaublysPreselected = 0x21;  // light blue ground, black text
 
 // The chosen file name, starting in the folder of record; the folder is
 // written back. Empty when the user chose none.

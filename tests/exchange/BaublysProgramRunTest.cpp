@@ -84,7 +84,7 @@ void StartBaublysExportRun() {
     std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" +
                          test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(gBaublysRunCode, ax, ay) +
                          "wait 800\n";
-    if (gBaublysRunCode == kBaublys3ExportCommand) script += "key Down\nwait 50\nkey Enter\nwait 500\n";
+    if (gBaublysRunCode == kBaublys3ExportCommand) script += "png " + gBaublysRunDir + "dot3-list.png\nkey Down\nwait 50\nkey Enter\nwait 500\n";
     script += test::TapCentre(FileDialogLayout().nameField) + "text " + gBaublysRunName + "\nwait 20\nkey Enter\nwait 800\n";
     script += gBaublysRunAfter + "wait 1500\npng " + gBaublysRunDir + "export.png\nkey Esc\nwait 500\nkey Esc\nwait 500\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
@@ -136,7 +136,7 @@ protected:
 };
 
 TEST_F(BaublysRun, DatronProgramFromTheExportMenu) {
-    const std::string text = ReadAll(Export(kDatronExportCommand, "PROG.MCR", "key F1\nwait 500\n"));
+    const std::string text = ReadAll(Export(kDatronExportCommand, "PROG.MCR", "png " + RunDir() + "datron-dialog.png\nkey F1\nwait 500\n"));
     ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find("\r\n;!(T3 FrS="), std::string::npos) << text;
     EXPECT_NE(text.find("\r\nWerkzeug "), std::string::npos) << text;
