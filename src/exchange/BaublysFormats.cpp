@@ -1,6 +1,7 @@
 #include "exchange/BaublysFormats.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -194,13 +195,14 @@ void DigBytesToRecords(std::string_view bytes, std::vector<TVectorRecord>& out, 
 }
 
 std::string Baublys3Number(f64 v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    std::string t = buf;
-    while (!t.empty() && t.back() == '0') t.pop_back();
-    if (!t.empty() && t.back() == '.') t.pop_back();
-    if (t == "-0") t = "0";
-    return t;
+    if (!std::isfinite(v)) v = 0;
+    char buf[400];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
+    std::size_t n = std::size_t(r.ptr - buf);
+    while (n > 0 && buf[n - 1] == '0') --n;
+    if (n > 0 && buf[n - 1] == '.') --n;
+    if (n == 2 && buf[0] == '-' && buf[1] == '0') return "0";
+    return std::string(buf, n);
 }
 
 void Build3Bytes(const std::vector<TVectorRecord>& job, TBaublys3Set set, std::string_view name, std::string& out,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -226,17 +227,17 @@ void WriteDatronSettings(const TDatronSettings& s) {
 
 std::string FormatDatronNumber(f64 v) {
     if (!std::isfinite(v)) v = 0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%10.4f", v);
-    std::string t = buf;
-    for (int k = 0; k < 4 && !t.empty() && t.back() == '0'; ++k) {
-        t.pop_back();
-        if (k == 3 && !t.empty() && t.back() == '.') t.pop_back();
+    // Four decimals (as "%10.4f" without its leading blanks), then the
+    // trailing zeros.
+    char buf[400];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    std::size_t n = std::size_t(r.ptr - buf);
+    for (int k = 0; k < 4 && n > 0 && buf[n - 1] == '0'; ++k) {
+        --n;
+        if (k == 3 && n > 0 && buf[n - 1] == '.') --n;
     }
-    const std::size_t p = t.find_first_not_of(' ');
-    t = p == std::string::npos ? std::string() : t.substr(p);
-    if (t == "-0") t = "0";
-    return t;
+    if (n == 2 && buf[0] == '-' && buf[1] == '0') return "0";
+    return std::string(buf, n);
 }
 
 void BuildDatronProgram(const std::vector<TVectorRecord>& job, const TDatronSettings& s,
