@@ -178,6 +178,7 @@ bool LoadTk3File(const std::string& tk3File, const std::string& layerFile, TBaub
         ShowErrorNumber(u16(kMsgBaublysWriteError));
         return false;
     }
+    BaublysReportSkipped(report.skipped, report.trailingBytes);
     return true;
 }
 
@@ -194,6 +195,7 @@ bool LoadDigFile(const std::string& digFile, const std::string& layerFile, TBaub
         ShowErrorNumber(u16(kMsgBaublysWriteError));
         return false;
     }
+    BaublysReportSkipped(report.skipped, report.trailingBytes);
     return true;
 }
 
@@ -251,7 +253,6 @@ void ImportTk3(const std::string& layerFile) {
     LoadTk3File(chosen, layerFile.empty() ? CurrentLayerFile() : layerFile, report);
     CountAllLayerRecords();
     ZoomToExtents(std::string(), 2);
-    BaublysReportSkipped(report.skipped, report.trailingBytes);
 }
 
 void ImportDig(const std::string& layerFile) {
@@ -261,7 +262,6 @@ void ImportDig(const std::string& layerFile) {
     LoadDigFile(chosen, layerFile.empty() ? CurrentLayerFile() : layerFile, report);
     CountAllLayerRecords();
     ZoomToExtents(std::string(), 2);
-    BaublysReportSkipped(report.skipped, report.trailingBytes);
 }
 
 }  // namespace quor

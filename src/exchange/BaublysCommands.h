@@ -35,8 +35,9 @@ void ImportDig(const std::string& layerFile);
 // The file-level steps behind the commands, without file dialogs. The
 // writers check the free disk space (message 59, nothing written) and write
 // through a second name (message 8 when that fails); skipped counts the
-// points left out. The readers append to the layers and report what they
-// left out (skipped records, trailing bytes); false when a file failed.
+// points left out. The readers append to the layers and name what they
+// left out in a box (records left out, bytes after the last whole record);
+// false when a file failed.
 bool WriteTk3File(const std::string& jobFile, const std::string& output, i32& skipped);
 bool WriteDigFile(const std::string& jobFile, const std::string& output, i32& skipped);
 bool Write3File(const std::string& jobFile, const std::string& output, TBaublys3Set set, i32& skipped);

@@ -18,6 +18,7 @@
 #include "exchange/BaublysCommands.h"
 #include "exchange/BaublysFormats.h"
 #include "foundation/files/LayerFiles.h"
+#include "support/Recorders.h"
 
 namespace quor {
 namespace {
@@ -128,6 +129,7 @@ TEST_F(BaublysFuzzTest, MutatedExports) {
             WriteAll(RunPath("M.TK3"), bytes);
             WriteAll(RunPath("M.DIG"), bytes);
             TBaublysReadReport report;
+            test::BoxRecorder boxes;
             ASSERT_TRUE(LoadTk3File("M.TK3", "Layer0.TMP", report)) << what;
             ASSERT_TRUE(LoadDigFile("M.DIG", "Layer0.TMP", report)) << what;
             for (int layer = 0; layer <= 2; ++layer) {

@@ -104,6 +104,15 @@ TEST_F(BaublysFormatTest, Tk3BadRecordsCounted) {
     EXPECT_EQ(report.skipped, 4);
     EXPECT_EQ(report.trailingBytes, 3);
     EXPECT_EQ(test::SorRecordBytes(out), test::SorRecordBytes({BaRec(11, 1, 1), BaRec(10, 2, 2)}));
+    // The import names both counts after it.
+    WriteAll(RunPath("BAD.TK3"), bytes);
+    LayerCount = 0;
+    test::BoxRecorder boxes;
+    ASSERT_TRUE(LoadTk3File("BAD.TK3", "Layer0.TMP", report));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgBaublysSkipped, -39) + " 4"), std::string::npos) << boxes.Texts()[0];
+    EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgBaublysTrailing, -39) + " 3"), std::string::npos) << boxes.Texts()[0];
+    EXPECT_EQ(test::SorRecordBytes(LayerRecords(0)), test::SorRecordBytes({BaRec(11, 1, 1), BaRec(10, 2, 2)}));
 }
 
 TEST_F(BaublysFormatTest, Tk3OneToolRecordPerStationAndTheExtent) {
