@@ -143,14 +143,24 @@ TEST_F(BaublysRun, DatronProgramFromTheExportMenu) {
     for (const char* line : {"Axyz 0,40,0,", "Axyz 0,40,20,", "Axyz 0,0,20,", "Axyz 0,0,0,"})
         EXPECT_NE(text.find(std::string("\r\n") + line), std::string::npos) << line << "\n" << text;
     EXPECT_NE(text.find(";!Programmende!\r\n"), std::string::npos) << text;
+    const std::size_t body = text.find("\r\nwdef ");
+    ASSERT_NE(body, std::string::npos) << text;
+    // The stored settings: start at the given (0, 0) at Z 15, tool changer on,
+    // end at the given (0, 0); the tool of the block: station 3, depth 2.
+    EXPECT_EQ(text.substr(body + 2),
+              test::SorLines({"wdef 100, 100, 2.02, 0, 0, 1, 0", "Axyz 1,0,0,15,0,0;", "Werkzeug 3, 0, 0, 1;",
+                              "Fdurch 3, 0.2, 1;", "Drehzahl 3, 0, 0, 0;", "Axyz 1,0,0,1,0,0;", "Vorschub 2, 1, 2, 2;",
+                              "Axyz 0,0,0,-2,0,0;", "Axyz 0,40,0,-2,0,0;", "Axyz 0,40,20,-2,0,0;",
+                              "Axyz 0,0,20,-2,0,0;", "Axyz 0,0,0,-2,0,0;", "Axyz 1,0,0,15,0,0;", "Axyz 1,0,0,15,0,0;",
+                              ";!Programmende!"}));
 }
 
 TEST_F(BaublysRun, Tk3FromTheExportMenu) {
-    const std::string listing = test::BaublysOracle("tk3", Export(kTk3ExportCommand, "PROG.TK3"));
-    EXPECT_EQ(listing.rfind("0 1 0 0\n1 0 0 0\n2 40 20 0\n5 ", 0), 0u) << listing;
-    EXPECT_NE(listing.find("\n3 2 "), std::string::npos) << listing;
-    EXPECT_NE(listing.find("\n4 3 0 0\n"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("\n10 0 0 0\n11 40 0 0\n11 40 20 0\n11 0 20 0\n11 0 0 0\n"), std::string::npos) << listing;
+    // Flag 1 (a path header), the extent, the tool block (tip width 1.5, depth 2
+    // and clearance 1, station 3), then the rectangle with the kinds swapped.
+    EXPECT_EQ(test::BaublysOracle("tk3", Export(kTk3ExportCommand, "PROG.TK3")),
+              "0 1 0 0\n1 0 0 0\n2 40 20 0\n5 1.5 0 0\n3 2 1 0\n4 3 0 0\n10 0 0 0\n11 40 0 0\n11 40 20 0\n"
+              "11 0 20 0\n11 0 0 0\n");
 }
 
 TEST_F(BaublysRun, DigFromTheExportMenu) {
