@@ -4,7 +4,9 @@
 
 #include "drawing/DocumentCommands.h"
 #include "drawing/PartFileCommands.h"
+#include "exchange/BaublysCommands.h"
 #include "exchange/ClipCommands.h"
+#include "exchange/DatronCommands.h"
 #include "exchange/DxfExport.h"
 #include "exchange/DxfExportCommands.h"
 #include "exchange/AptImportCommand.h"
@@ -93,6 +95,14 @@ void WireExchange() {
     // Kuhlmann SOR programs, and the file dialog's preview of them.
     RegisterExportWriter(kSorExportCommand, [](const std::string& job, bool) { return ExportSorProgram(job); });
     RegisterImportReader(kSorImportCommand, &ImportSorProgram);
+    // DATRON milling programs.
+    RegisterExportWriter(kDatronExportCommand, [](const std::string& job, bool) { return ExportDatron(job); });
+    // Baublys engraving files: TK3 and DIG both ways, ".3" out.
+    RegisterExportWriter(kTk3ExportCommand, [](const std::string& job, bool) { return ExportTk3(job); });
+    RegisterExportWriter(kDigExportCommand, [](const std::string& job, bool) { return ExportDig(job); });
+    RegisterExportWriter(kBaublys3ExportCommand, [](const std::string& job, bool) { return Export3(job); });
+    RegisterImportReader(kTk3ImportCommand, &ImportTk3);
+    RegisterImportReader(kDigImportCommand, &ImportDig);
     FilePreviewServices.sorToVectors = SorPreviewToVectors;
     // The machine window runs on the job with the stored machine type.
     RegisterExportWriter(kMachineWindowCommand, [](const std::string& job, bool) {
