@@ -332,9 +332,15 @@ void LoopsAlongContours(const TVectorRecord* records, i32 count, i32 n, i16 colo
         if (form == 1) {
             TrochoidCircleLoops(c, run.count, tmpl, colour, extent, target, startHelix, depth, hpitch);
         } else {
-            TExtent2D loops{};
-            AppendTrochoidLoops(c, run.count, n, r, hpitch, ccw, TrochShapeCode(form), target, loops, colour);
-            TrochUnion(extent, loops);
+            // The shared loop kernel stops at its output limit (CamError 2);
+            // a path cut there is not written.
+            std::vector<TVectorRecord> shaped;
+            i32 shapedCount = 0;
+            TrochoidLoopsFixedRadius(c, run.count, shaped, shapedCount, r, hpitch, n, ccw, TrochShapeCode(form), -1);
+            if (CamError != 0) return;
+            shaped.resize(std::size_t(std::max(shapedCount, 0)));
+            TrochWriter out(target, colour, extent);
+            for (const TVectorRecord& rec : shaped) out.Put(rec);
         }
         if (CamError != 0) return;
     }

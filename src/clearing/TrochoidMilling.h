@@ -85,9 +85,11 @@ bool LoadBufferFile(const std::string& fileName, std::vector<TVectorRecord>& buf
 // Loops of the template (n points, radius R) along every contour of the
 // records (form 1 the circle loops with depth; forms 2, 3, 4 the unit
 // shapes circle, arc and ellipse of the shared trochoid kernel, without
-// depth), each after a start helix at the contour's first point when
-// startHelix is 'J'. Contours of fewer than 2 records are skipped. extent
-// becomes the extent of the loops.
+// depth; a contour whose loops pass that kernel's output limit stops the
+// run with its CamError 2 and nothing of the contour's loops written),
+// each after a start helix at the contour's first point when startHelix is
+// 'J'. Contours of fewer than 2 records are skipped. extent becomes the
+// extent of the loops.
 void LoopsAlongContours(const TVectorRecord* records, i32 count, i32 n, i16 colour, TExtent2D& extent,
                         const std::string& target, char startHelix, i32 form, f32 depth, f32 vpitch, bool ccw,
                         f32 hpitch, f32 r);

@@ -103,7 +103,8 @@ protected:
 TEST_F(TrochoidMillingTest, EveryFormStaysInsideAndCoversItsArea) {
     struct Row {
         const char* name;
-        int form;  // 0 break-out, 1 contour, 2 pocket, 3 spiral pocket, 4 spiral contour, 5 channel
+        int form;  // 0 break-out, 1 contour, 2 pocket, 3 spiral pocket, 4 spiral contour, 5 channel,
+                   // 6 break-out with corner finishing
         i16 strategy;
         char pass;
         const char* oracle;  // mode and allowance, band
@@ -118,6 +119,7 @@ TEST_F(TrochoidMillingTest, EveryFormStaysInsideAndCoversItsArea) {
         {"pocket contour spiral", 2, 5, 'N', "area %W 0.1 0 2.5"},
         {"pocket circle spiral", 2, 6, 'N', "area %W 0.1 0 2.5"},
         {"pocket with contour pass", 2, 1, 'J', "area %W 0 0 1.0"},
+        {"break-out, corners finished", 6, 0, 'J', "area %W 0 5.0 2.0"},
         {"spiral pocket, contour spiral", 3, 1, 'J', "area %W 0 0 1.0"},
         {"spiral pocket, circle spiral", 3, 2, 'J', "area %W 0 0 1.0"},
         {"spiral contour", 4, 0, 'J', "outside %W 0 1.95"},
@@ -140,8 +142,8 @@ TEST_F(TrochoidMillingTest, EveryFormStaysInsideAndCoversItsArea) {
             Fresh(TrochRing(kTrochSquare));
             const i16 orientation = row.form == 1 || row.form == 4 ? 1 : 2;
             const TCamCycleParams s = Settings(orientation, row.strategy);
-            if (row.form <= 2)
-                TrochoidAroundContours(s, row.pass, 'N', extent, -1, RunPath("OUT.TMP"), 'J', 1, kTrochDepth, kTrochV,
+            if (row.form <= 2 || row.form == 6)
+                TrochoidAroundContours(s, row.pass, row.form == 6 ? 'J' : 'N', extent, -1, RunPath("OUT.TMP"), 'J', 1, kTrochDepth, kTrochV,
                                        true, kTrochH, kTrochR, kTrochF, kTrochW);
             else if (row.form == 3)
                 SpiralPocketKernel(s, row.pass, row.strategy, extent, RunPath("OUT.TMP"), 'J', kTrochDepth, kTrochV,
@@ -323,6 +325,15 @@ TEST_F(TrochoidMillingTest, ContoursWithoutLengthAndRunawayCountsAreSkipped) {
     LoopsAlongContours(longLine.data(), i32(longLine.size()), 100, -1, extent, RunPath("OUT.TMP"), 'J', 1, 2.0f, 0.4f,
                        true, 0.01f, 1.0f);
     EXPECT_EQ(CamError, kCamErrTrochoidTooManyLoops);
+    EXPECT_TRUE(Get("OUT.TMP").empty());
+    // The arc form past the shared kernel's output limit: its error, and
+    // nothing of the cut path.
+    ClearRecords farLine;
+    AddClearPolyline(farLine, {{0, 0}, {3000, 0}});
+    CamError = 0;
+    LoopsAlongContours(farLine.data(), i32(farLine.size()), 100, -1, extent, RunPath("OUT.TMP"), 'N', 3, 2.0f, 0.4f,
+                       true, 0.5f, 1.0f);
+    EXPECT_EQ(CamError, 2);
     EXPECT_TRUE(Get("OUT.TMP").empty());
 }
 
