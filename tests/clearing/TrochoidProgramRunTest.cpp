@@ -34,6 +34,7 @@ using TrochRunRecs = std::vector<TVectorRecord>;
 constexpr int kTrochRunFirstLayer = 20;
 std::vector<TrochRunRecs> gTrochRunLayers;
 TCamCycleParams gTrochRunStored{};
+TrochRunRecs gTrochRunLayer15;
 // Record 32's store-with-tool switch at the start, and the script.
 char gTrochRunStore = 'J';
 std::string (*gTrochRunScript)(const std::string&, const std::string&) = nullptr;
@@ -47,6 +48,7 @@ TrochRunRecs TrochRunSquare() {
 
 void TrochRunProbe() {
     gTrochRunLayers.clear();
+    gTrochRunLayer15 = test::ReadRecordFile("Layer15.TMP");
     for (int k = 1; k <= 7; ++k) gTrochRunLayers.push_back(test::ReadRecordFile("Layer" + std::to_string(kTrochRunFirstLayer + k) + ".TMP"));
     ReadParamRecord(32, &gTrochRunStored, i32(sizeof gTrochRunStored));
 }
@@ -96,11 +98,22 @@ std::string TrochRunScript(const std::string& menuPng, const std::string& result
     return s + "png " + resultPng + "\n" + test::kProbe + "quit\n";
 }
 
-// The track alone.
+// The track alone, and the channel alone.
 std::string TrochRunTrackScript(const std::string&, const std::string&) {
     return "wait 2500\nkey Alt+S\nwait 300\n" + test::MenuListEntry(16, 43) + "wait 300\n" + TrochRunEntry(1) +
            TrochRunForm(1) + test::kProbe + "quit\n";
 }
+std::string TrochRunChannelScript(const std::string&, const std::string&) {
+    return "wait 2500\nkey Alt+S\nwait 300\n" + test::MenuListEntry(16, 43) + "wait 300\n" + TrochRunEntry(2) +
+           TrochRunForm(2) + test::kProbe + "quit\n";
+}
+
+// Two open centre lines.
+TrochRunRecs TrochRunLines() {
+    return {MakeRecord(11, 10, 10), MakeRecord(10, 60, 10), MakeRecord(10, 60, 30),
+            MakeRecord(11, 10, 40), MakeRecord(10, 50, 55)};
+}
+TrochRunRecs (*gTrochRunDrawing)() = TrochRunSquare;
 
 class TrochoidSession : public test::ProgramRun {
 protected:
@@ -110,6 +123,7 @@ protected:
         gTrochRunLayers.clear();
         gTrochRunScript = TrochRunScript;
         gTrochRunStore = 'J';
+        gTrochRunDrawing = TrochRunSquare;
         RegisterCommandHandler(3011, 3011, TrochRunProbe);
         menuPng_ = RunPath("trochoid-menu.png");
         resultPng_ = RunPath("trochoid-result.png");
@@ -119,8 +133,8 @@ protected:
         ShellServices.startWindow = [] {
             LayerCount = 30;
             CurrentLayer = 0;
-            test::WriteRecordFile("Layer0.TMP", TrochRunSquare());
-            test::WriteRecordFile("SHAPE.TMP", TrochRunSquare());
+            test::WriteRecordFile("Layer0.TMP", gTrochRunDrawing());
+            test::WriteRecordFile("SHAPE.TMP", gTrochRunDrawing());
             PutTool(TrochRunTool(), 3);
             TCamCycleParams p{};
             ReadParamRecord(32, &p, i32(sizeof p));
@@ -203,6 +217,26 @@ TEST_F(TrochoidSession, WithoutStoringTheToolTheLoopsGoInBare) {
     ASSERT_GT(recs.size(), 1000u);
     EXPECT_FALSE(RecordsHaveToolHeader(recs.data(), i32(recs.size())));
     for (const TVectorRecord& r : recs) EXPECT_TRUE(r.kind == 11 || r.kind == 12) << int(r.kind);
+}
+
+// A channel over two centre lines: both slots are milled and walled in the
+// chosen layer, inside one path block; layer 15 stays empty.
+TEST_F(TrochoidSession, ChannelOverTwoLinesStaysInTheChosenLayer) {
+    gTrochRunScript = TrochRunChannelScript;
+    gTrochRunDrawing = TrochRunLines;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gTrochRunLayers.size(), 7u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(gTrochRunLayer15.empty());
+    const TrochRunRecs& recs = gTrochRunLayers[1];
+    ASSERT_GT(recs.size(), 1000u);
+    EXPECT_TRUE(RecordsHaveToolHeader(recs.data(), i32(recs.size())));
+    EXPECT_EQ(recs.back().kind, kKindBlockEnd);
+    test::WriteRecordFile("L2.TMP", recs);
+    const std::vector<double> v =
+        Oracle("slot " + RunPath("SHAPE.TMP") + " " + RunPath("L2.TMP") + " 1.0 4.0");
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_LE(v[0], 0.02);
+    EXPECT_LE(v[1], 1e-3 * v[2]) << "uncovered " << v[1] << " of " << v[2];
 }
 
 }  // namespace
