@@ -7,6 +7,8 @@
 #include "clearing/SideEngagement.h"
 #include "clearing/SideEngagementCommands.h"
 #include "clearing/ToolLoadCommand.h"
+#include "clearing/TrochoidMilling.h"
+#include "clearing/TrochoidMillingCommand.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/view/ViewDraw.h"
@@ -30,6 +32,13 @@ void WireClearing() {
         SetDrawMode(kRopCopy, colour);
         ViewDrawSimple(MakeRecord(11, x1, y1));
         ViewDrawSimple(MakeRecord(10, x2, y2));
+    });
+    // Trochoidal milling: the menu of the seven forms and their settings;
+    // the kernels draw what they write through the view.
+    RegisterCommandHandler(kTrochoidCommand, kTrochoidCommand, TrochoidalMillingCommand);
+    SetTrochoidDrawHook([](i16 colour, const TVectorRecord* records, i32 count) {
+        SetDrawMode(kRopCopy, colour);
+        for (i32 i = 0; i < count; ++i) ViewDrawSimple(records[i]);
     });
 }
 

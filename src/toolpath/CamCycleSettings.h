@@ -18,7 +18,7 @@ struct TCamCycleParams {
     i16 orientation;       // 8: side, 1 raised (outside), 2 recessed (inside)
     i16 sideCode;          // 10: cutting direction 1..2; 2 = correction to the other side
     i16 areaClearing;      // 12: 1 lines linked, 2 lines in the boundary, 3 rings, 4 none
-    i16 value14;
+    i16 spiralKind;        // 14: spiral pocket 1 contour spiral, 2 circle spiral
     f32 lineAngle;         // 16: degrees
     f32 overlap;           // 20: percent
     f32 roundingAngle;     // 24: degrees, 5..180
@@ -46,7 +46,11 @@ struct TCamCycleParams {
     f32 fixedOffset;       // 89: above 0 replaces the tool-based offset
     i16 chamferTool;       // 93
     i16 roundOverTool;     // 95
-    u8 rest97[22];         // 97..118: fields of other cycles
+    f32 convFeedPercent;   // 97: conventional-feed percentage; below 99.99 the feed is reduced
+    char circleLinks;      // 101: 'J' circle spirals linked
+    f32 channelWidth;      // 102: trochoid channel width, mm
+    f32 spiralPitch;       // 106: spiral contour pitch, mm
+    u8 rest110[9];         // 110..118: fields of other cycles
 };
 
 struct TLayerCamSettings {
@@ -104,7 +108,11 @@ static_assert(offsetof(TCamCycleParams, formKind) == 72);
 static_assert(offsetof(TCamCycleParams, roundOverPasses) == 81);
 static_assert(offsetof(TCamCycleParams, fixedOffset) == 89);
 static_assert(offsetof(TCamCycleParams, roundOverTool) == 95);
-static_assert(offsetof(TCamCycleParams, rest97) == 97);
+static_assert(offsetof(TCamCycleParams, convFeedPercent) == 97);
+static_assert(offsetof(TCamCycleParams, circleLinks) == 101);
+static_assert(offsetof(TCamCycleParams, channelWidth) == 102);
+static_assert(offsetof(TCamCycleParams, spiralPitch) == 106);
+static_assert(offsetof(TCamCycleParams, rest110) == 110);
 static_assert(sizeof(TLayerCamSettings) == 75);
 static_assert(offsetof(TLayerCamSettings, roundingAngle) == 14);
 static_assert(offsetof(TLayerCamSettings, areaClearing) == 18);
