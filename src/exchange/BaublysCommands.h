@@ -16,7 +16,7 @@ constexpr i16 kTk3ImportCommand = 3024, kDigImportCommand = 3021;
 constexpr i16 kMsgTk3Plain = 557, kMsgTk3Tools = 558;
 constexpr i16 kMsgBaublysDiskFull = 59, kMsgBaublysWriteError = 8, kMsgBaublysJobUnreadable = 28;
 constexpr i16 kMsgBaublys3Title = 1891, kMsgDigHeightsLost = 2485;
-constexpr i16 kMsgBaublysSkipped = 4117, kMsgBaublysTrailing = 4118;
+constexpr i16 kMsgBaublysSkipped = 27312, kMsgBaublysTrailing = 27313;
 constexpr const char* kTk3Extension = ".TK3";
 constexpr const char* kDigExtension = ".DIG";
 constexpr const char* kBaublys3Extension = ".3";

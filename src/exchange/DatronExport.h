@@ -24,8 +24,8 @@ namespace quor {
 constexpr i16 kDatronExportCommand = 3117;
 constexpr const char* kDatronExtension = ".MCR";
 constexpr const char* kDatronFittedJob = "VekAR2.TMP";
-constexpr i16 kMsgDatronMaker = 4115;         // the maker named in the header comment
-constexpr i16 kMsgDatronSkipped = 4116;       // records left out for values that are no positions
+constexpr i16 kMsgDatronMaker = 27310;         // the maker named in the header comment
+constexpr i16 kMsgDatronSkipped = 27311;       // records left out for values that are no positions
 constexpr i16 kMsgDatronWriteError = 8;
 // Coordinates beyond this are no machine's: such records are left out.
 constexpr f64 kDatronLargestValue = 1.0e6;
