@@ -31,6 +31,7 @@
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
+#include "shell/IconPanel.h"
 #include "shell/MenuBar.h"
 #include "shell/ReadCommand.h"
 #include "shell/SettingsMenu.h"
@@ -111,6 +112,16 @@ void ScaleDrawTicks(const TScaleOutput& out, i16 colour) {
     }
 }
 
+// A label as the layout takes it: a free-width line (width mode 'V')
+// measures its own line width, so the 0 of the default line is no
+// refusal.
+TTextLine ScaleLayoutLine(const TTextLine& stored) {
+    TTextLine line = stored;
+    const f32 w = line.lineWidth;
+    if (line.widthMode == 'V' && !(std::fabs(w) >= 0.001f)) line.lineWidth = 1;
+    return line;
+}
+
 bool ScaleLeaving(TCommandCode c) {
     return std::find(std::begin(kScaleLeaveCodes), std::end(kScaleLeaveCodes), c) != std::end(kScaleLeaveCodes);
 }
@@ -174,7 +185,7 @@ void DrawScaleTexts(TScale& scale, i16 colour, bool write, i32 channel) {
     if (count == 0) return;
     for (int k = 0; k < count; ++k) {
         // The fit moves a copy; the stored line keeps its anchor.
-        TTextLine line = scale.text->lines[k];
+        TTextLine line = ScaleLayoutLine(scale.text->lines[k]);
         if (TextLineCannotBeLaidOut(line)) continue;
         TTextFrame frame{};
         ComputeTextLineFrame(scale.text->header, line, frame, false, 0, kRopCopy);
@@ -565,7 +576,7 @@ int gScaleLine = 0;
 
 void ScaleHighlight(bool on) {
     if (!ScaleWork.text || ScaleLineCount(ScaleWork) == 0) return;
-    TTextLine line = ScaleWork.text->lines[gScaleLine];
+    TTextLine line = ScaleLayoutLine(ScaleWork.text->lines[gScaleLine]);
     if (TextLineCannotBeLaidOut(line)) return;
     TTextFrame frame{};
     ComputeTextLineFrame(ScaleWork.text->header, line, frame, false, 0, kRopCopy);
@@ -813,10 +824,14 @@ void ScaleTextLoop() {
 }
 
 void ScaleWorkspaceCommand() {
+    // The values go into the menu list, not the icon panel, meanwhile.
+    const u8 panel = PanelEnabled;
+    PanelEnabled = 0;
     SetMenuGroups(0);
     SelectMenuWithPicture(kScaleMenuStraight, kScalePicture);
     ScaleWorkspace(kScaleStraight);
     SetMenuGroups(7);
+    PanelEnabled = panel;
 }
 
 void InitScaleWorkspace() {
