@@ -1,0 +1,64 @@
+// The straight scale generator on its largest case: 9,999 mm with class 3
+// every 0.01 mm (about a million ticks), generated alone and generated and
+// appended to the layer file as the write into the drawing does (ticks per
+// second).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "app/Modules.h"
+#include "app/Wiring.h"
+#include "foundation/files/LayerFiles.h"
+#include "ScratchDir.h"
+#include "text/Scales.h"
+#include "toolpath/PathOutput.h"
+
+using namespace quor;
+using quor::bench::ScratchDir;
+
+namespace {
+
+struct ScaleBenchRun {
+    ScratchDir scratch;
+    TScale scale;
+    ScaleBenchRun() {
+        InitModules();
+        WireProgram();
+        scale.p = DefaultScaleParams();
+        scale.p.length = 9999;
+        scale.p.classes[2].interval = 0.01f;
+        InitScaleTextBuffer(scale);
+    }
+    ~ScaleBenchRun() { FinalModules(); }
+};
+
+void BM_GenerateLinearScale(benchmark::State& state) {
+    ScaleBenchRun run;
+    TScaleOutput out;
+    out.keepTicks = false;
+    for (auto _ : state) {
+        GenerateLinearScale(run.scale, out);
+        benchmark::DoNotOptimize(out.records.data());
+    }
+    const double ticks = double(out.records.size()) / 2;
+    state.counters["ticks"] = ticks;
+    state.counters["ticks_per_s"] = benchmark::Counter(ticks * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_WriteLinearScale(benchmark::State& state) {
+    ScaleBenchRun run;
+    TScaleOutput out;
+    out.keepTicks = false;
+    for (auto _ : state) {
+        std::remove("Layer0.TMP");
+        GenerateLinearScale(run.scale, out);
+        AppendRecordsToFile(LayerTmpName(0), out.records.data(), i32(out.records.size()));
+    }
+    const double ticks = double(out.records.size()) / 2;
+    state.counters["ticks_per_s"] = benchmark::Counter(ticks * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GenerateLinearScale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteLinearScale)->Unit(benchmark::kMillisecond);
