@@ -267,19 +267,32 @@ void ShowScaleMenuValues() {
     SetMenuEntryPicture(e, p.labelDirection == 'N' ? "TextRichtPos" : "TextRichtNeg", 40, 16);
 }
 
+namespace {
+
+std::size_t gScaleStepAt = 0;
+
+// A step of a value stepper: the scale drawn with the value.
+void ScaleStepPreview(f32 v) {
+    ScaleErase();
+    SetScaleValueAt(ScaleWork.p, gScaleStepAt, v);
+    ScaleShow();
+}
+
+}  // namespace
+
 void EditScaleValue(TCommandCode code) {
     const TScaleValueSpec spec = ScaleValueOf(code, ScaleWork.p);
     if (spec.at == 0) return;
+    const TScaleParams before = ScaleWork.p;
     const f32 old = ScaleValueAt(ScaleWork.p, spec.at);
     f32 value = old;
     u8 result = 0;
-    StepperDialog(ScaleEntryCaption(code), 4, value, spec.minimum, spec.maximum, spec.step, result);
-    if (result == 3 || !std::isfinite(value)) return;
-    value = std::clamp(value, spec.minimum, spec.maximum);
-    if (value == old) return;
-    ScaleErase();
-    SetScaleValueAt(ScaleWork.p, spec.at, value);
-    ScaleShow();
+    gScaleStepAt = spec.at;
+    StepperDialog(ScaleEntryCaption(code), 4, value, spec.minimum, spec.maximum, spec.step, result, ScaleStepPreview);
+    // Esc (or a value that is no number) puts the whole block back.
+    if (result == 3 || !std::isfinite(value)) ScaleWork.p = before;
+    else SetScaleValueAt(ScaleWork.p, spec.at, std::clamp(value, spec.minimum, spec.maximum));
+    RedrawScaleView();
 }
 
 char ScaleOptionMenu(TCommandCode code, char current) {
@@ -652,23 +665,44 @@ void ScaleEditLineText() {
 
 }  // namespace
 
+namespace {
+
+std::size_t gScaleLineStepAt = 0;
+char gScaleLineStepMode = 0;
+
+void ScaleLineStepPreview(f32 v) {
+    ScaleHighlight(false);
+    TTextLine& l = ScaleWork.text->lines[gScaleLine];
+    if (gScaleLineStepMode != 0) l.widthMode = gScaleLineStepMode;
+    std::memcpy(reinterpret_cast<u8*>(&l) + gScaleLineStepAt, &v, 4);
+    ScaleHighlight(true);
+}
+
+}  // namespace
+
 void EditScaleLineValue(TCommandCode code) {
     TTextLine& l = ScaleWork.text->lines[gScaleLine];
     const TScaleLineSpec spec = ScaleLineSpecOf(code, l);
     if (spec.field == 0) return;
+    const TTextLine before = l;
     f32 value = 0;
     std::memcpy(&value, reinterpret_cast<const u8*>(&l) + spec.field, 4);
     u8 result = 0;
-    StepperDialog(ScaleEntryCaption(code), 4, value, spec.minimum, spec.maximum, spec.step, result);
-    if (result == 3 || !std::isfinite(value)) return;
-    value = std::clamp(value, spec.minimum, spec.maximum);
+    gScaleLineStepAt = spec.field;
+    gScaleLineStepMode = spec.widthMode;
+    StepperDialog(ScaleEntryCaption(code), 4, value, spec.minimum, spec.maximum, spec.step, result,
+                  ScaleLineStepPreview);
     ScaleHighlight(false);
-    const int count = ScaleLineCount(ScaleWork);
-    for (int k = 0; k < count; ++k) {
-        TTextLine& o = ScaleWork.text->lines[k];
-        if (k != gScaleLine && o.text.Length() != 0) continue;
-        if (spec.widthMode != 0) o.widthMode = spec.widthMode;
-        std::memcpy(reinterpret_cast<u8*>(&o) + spec.field, &value, 4);
+    l = before;
+    if (result != 3 && std::isfinite(value)) {
+        value = std::clamp(value, spec.minimum, spec.maximum);
+        const int count = ScaleLineCount(ScaleWork);
+        for (int k = 0; k < count; ++k) {
+            TTextLine& o = ScaleWork.text->lines[k];
+            if (k != gScaleLine && o.text.Length() != 0) continue;
+            if (spec.widthMode != 0) o.widthMode = spec.widthMode;
+            std::memcpy(reinterpret_cast<u8*>(&o) + spec.field, &value, 4);
+        }
     }
     ScaleHighlight(true);
 }
