@@ -17,6 +17,7 @@
 #include "fonts/TextOptionDialog.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
+#include "foundation/base/MathConstants.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/FileChannels.h"
@@ -432,15 +433,56 @@ void TickClassCommand(int n) {
     ScaleShow();
 }
 
-void PlaceScaleWithMouse() {
-    TPointInput point{};
-    InputPoint(MessageText(kMsgScalePlacePrompt, -60), point);
-    if (point.kind != 10) return;
-    f32 x = point.x, y = point.y;
-    if (!std::isfinite(x) || !std::isfinite(y)) return;
+namespace {
+
+void ScaleClampToLimits(f32& x, f32& y) {
     const f32 ax = LayoutLimits.min.x, bx = LayoutLimits.max.x, ay = LayoutLimits.min.y, by = LayoutLimits.max.y;
     x = std::clamp(x, std::min(ax, bx), std::max(ax, bx));
     y = std::clamp(y, std::min(ay, by), std::max(ay, by));
+}
+
+// The placement box at a point (the cursor, clamped into the limits), XOR.
+void ScalePlacementBox(f32 px, f32 py) {
+    if (!std::isfinite(px) || !std::isfinite(py)) return;
+    ScaleClampToLimits(px, py);
+    const TScaleParams& p = ScaleWork.p;
+    const f64 len = p.classes[0].length;
+    f64 corners[4][2];
+    if (ScaleWork.kind == kScaleStraight) {
+        const f64 L = p.length;
+        const f64 x0 = p.function == 1 ? -L / 2 : 0, x1 = p.function == 1 ? L / 2 : L;
+        const f64 y0 = p.tickPos == 'U' ? -len : p.tickPos == 'Z' ? -len / 2 : 0;
+        const f64 y1 = p.tickPos == 'U' ? 0 : p.tickPos == 'Z' ? len / 2 : len;
+        const f64 a = f64(p.angle) * kDegToRad, c = std::cos(a), s = std::sin(a);
+        const f64 xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+        for (int i = 0; i < 4; ++i) {
+            corners[i][0] = px + xs[i] * c - ys[i] * s;
+            corners[i][1] = py + xs[i] * s + ys[i] * c;
+        }
+    } else {
+        const f64 r = p.radius;
+        const f64 h = p.circleTickPos == 'A' ? r + len : p.circleTickPos == 'Z' ? r + len / 2 : r;
+        const f64 xs[4] = {-h, h, h, -h}, ys[4] = {-h, -h, h, h};
+        for (int i = 0; i < 4; ++i) {
+            corners[i][0] = px + xs[i];
+            corners[i][1] = py + ys[i];
+        }
+    }
+    SetDrawMode(kRopXor, XorColor);
+    ViewMoveTo(f32(corners[3][0]), f32(corners[3][1]));
+    for (const auto& q : corners) ViewDrawTo(f32(q[0]), f32(q[1]));
+    CopyPenMode();
+}
+
+}  // namespace
+
+void PlaceScaleWithMouse() {
+    TPointInput point{};
+    InputPointTracked(MessageText(kMsgScalePlacePrompt, -60), point, ScalePlacementBox);
+    if (point.kind != 10) return;
+    f32 x = point.x, y = point.y;
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    ScaleClampToLimits(x, y);
     ScaleErase();
     ScaleWork.p.x0 = x;
     ScaleWork.p.y0 = y;

@@ -2,7 +2,7 @@
 // the whole program: length and tick class 1 edited, the labels numbered
 // 0, 5, ..., 50, the scale saved and found again on the next visit; a
 // damaged .SKA refused with the current scale kept; a circular file
-// loaded (menu set 13) and written into the current layer with one undo
+// loaded (menu set 13); placing beyond the plate stops at its edge and written into the current layer with one undo
 // level, its records those the generator gives for the file.
 #include <gtest/gtest.h>
 
@@ -32,13 +32,15 @@ namespace {
 struct TScaleLook {
     std::string work;   // HS07.TMP
     std::string layer;  // the current layer file
+    f32 limitMaxX = 0, limitMinY = 0;
 };
 std::vector<TScaleLook> gScaleLooks;
 std::string (*gScaleScript)() = nullptr;
 
 void ScaleLookProbe() {
     TScaleLook l;
-    std::string bytes;
+    l.limitMaxX = LayoutLimits.max.x;
+    l.limitMinY = LayoutLimits.min.y;
     ReadScaleFileBytes(ScaleWorkFileName(), l.work);
     const std::string layer = CurrentLayerFile();
     l.layer.resize(std::size_t(std::max<i64>(0, i64(FileRecordCount(layer)) * 13)));
@@ -129,6 +131,8 @@ TEST_F(ScaleRun, BuildSaveReloadAndWrite) {
         // Length 50, class 1 every 5 mm: eleven labels.
         s += ScaleEntry(12, 1511) + "key Ctrl+Y\nwait 20\ntext 50\nwait 20\nkey Enter\nwait 300\n";
         s += ScaleEntry(12, 1517) + "png scale-tick-class.png\n" + test::TypedField("5") + "key F1\nwait 300\n";
+        // Placed at a typed point beyond the plate: on its edge.
+        s += ScaleEntry(12, 1510) + "text 5000 -300\nwait 20\nkey Enter\nwait 300\n";
         // Numbering from 0 in steps of 5.
         s += ScaleEntry(12, 9914) + ScaleEntry(14, 1530) + test::TypedField("0") + test::TypedField("5") +
              "key F1\nwait 300\n" + ScaleEntry(14, 9900);
@@ -152,6 +156,8 @@ TEST_F(ScaleRun, BuildSaveReloadAndWrite) {
     EXPECT_FLOAT_EQ(first.p.classes[0].interval, 5.0f);
     EXPECT_EQ(+first.p.numberStart, 0);
     EXPECT_EQ(+first.p.numberStep, 5);
+    EXPECT_FLOAT_EQ(first.p.x0, gScaleLooks[0].limitMaxX);
+    EXPECT_FLOAT_EQ(first.p.y0, gScaleLooks[0].limitMinY);
     ASSERT_EQ(ScaleLineCount(first), 11);
     for (int k = 0; k < 11; ++k) EXPECT_EQ(first.text->lines[k].text.Str(), std::to_string(5 * k)) << k;
     EXPECT_EQ(ReadAll(RunPath("STRAIGHT.SKA")), gScaleLooks[0].work);
