@@ -8,6 +8,7 @@
 
 #include "app/Modules.h"
 #include "app/Wiring.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "ScratchDir.h"
 #include "text/Scales.h"
@@ -45,16 +46,26 @@ void BM_GenerateLinearScale(benchmark::State& state) {
     state.counters["ticks_per_s"] = benchmark::Counter(ticks * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void ScaleBenchAppend(void*, const TVectorRecord* records, std::size_t count) {
+    AppendRecordsToFile(LayerTmpName(0), records, i32(count));
+}
+
+// As the write into the drawing: chunks appended to the layer file.
 void BM_WriteLinearScale(benchmark::State& state) {
     ScaleBenchRun run;
     TScaleOutput out;
     out.keepTicks = false;
+    out.flush = ScaleBenchAppend;
+    double ticks = 0;
     for (auto _ : state) {
         std::remove("Layer0.TMP");
         GenerateLinearScale(run.scale, out);
-        AppendRecordsToFile(LayerTmpName(0), out.records.data(), i32(out.records.size()));
+        ScaleBenchAppend(nullptr, out.records.data(), out.records.size());
+        state.PauseTiming();
+        ticks = double(FileRecordCount(LayerTmpName(0))) / 2;
+        state.ResumeTiming();
     }
-    const double ticks = double(out.records.size()) / 2;
+    state.counters["ticks"] = ticks;
     state.counters["ticks_per_s"] = benchmark::Counter(ticks * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 

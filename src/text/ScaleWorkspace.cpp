@@ -172,12 +172,47 @@ void SetScaleValueAt(TScaleParams& p, std::size_t at, f32 v) { std::memcpy(reint
 
 bool ScaleWorkspaceActive() { return gScaleRunning; }
 
-void DrawScale(i16 colour) {
-    if (!ScaleWork.text) return;
+namespace {
+
+struct TScaleTickSink {
+    i16 colour = 0;
+    std::string file;  // empty: the view only
+    bool ok = true;
+};
+
+void ScaleSinkTicks(void* context, const TVectorRecord* records, std::size_t count) {
+    auto& sink = *static_cast<TScaleTickSink*>(context);
+    if (!sink.file.empty() && count > 0 && sink.ok)
+        sink.ok = AppendRecordsToFile(sink.file, records, i32(count));
+    SetDrawMode(kRopCopy, sink.colour);
+    for (std::size_t i = 0; i < count; ++i) {
+        const TVectorRecord& r = records[i];
+        if (r.kind == 11) ViewMoveTo(r.x, r.y);
+        else ViewDrawTo(r.x, r.y);
+    }
+    CopyPenMode();
+}
+
+// The generator of the scale's kind with its ticks drawn (and appended to
+// the file when one is given) chunk by chunk, then the marks.
+void ScaleGenerateInto(TScale& scale, TScaleTickSink& sink) {
     TScaleOutput out;
     out.keepTicks = false;
-    GenerateScale(ScaleWork, out);
-    ScaleDrawTicks(out, colour);
+    out.flush = ScaleSinkTicks;
+    out.flushContext = &sink;
+    GenerateScale(scale, out);
+    ScaleSinkTicks(&sink, out.records.data(), out.records.size());
+    out.records.clear();
+    ScaleDrawTicks(out, sink.colour);
+}
+
+}  // namespace
+
+void DrawScale(i16 colour) {
+    if (!ScaleWork.text) return;
+    TScaleTickSink sink;
+    sink.colour = colour;
+    ScaleGenerateInto(ScaleWork, sink);
     DrawScaleTexts(ScaleWork, colour, false, 0);
 }
 
@@ -212,11 +247,10 @@ void WriteScaleToDrawing(TScale& scale) {
     SaveUndoState(kUndoCurrentLayer);
     const std::string file = CurrentLayerFile();
     const i16 colour = CurrentLayerColor();
-    TScaleOutput out;
-    out.keepTicks = false;
-    GenerateScale(scale, out);
-    if (!out.records.empty()) AppendRecordsToFile(file, out.records.data(), i32(out.records.size()));
-    ScaleDrawTicks(out, colour);
+    TScaleTickSink sink;
+    sink.colour = colour;
+    sink.file = file;
+    ScaleGenerateInto(scale, sink);
     i32 ch = 0;
     if (FileExistsWild(file)) {
         OpenChannel(file, 1, ch, 2);

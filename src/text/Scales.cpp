@@ -350,6 +350,10 @@ void PlaceScaleTick(TScale& scale, TScaleOutput& out, int cls, char position, bo
         r.y = ry;
     }
     out.records.insert(out.records.end(), shape, shape + n);
+    if (out.flush != nullptr && out.records.size() >= kScaleFlushRecords) {
+        out.flush(out.flushContext, out.records.data(), out.records.size());
+        out.records.clear();
+    }
     if (!label || !scale.text) return;
     TScaleTextBuffer& b = *scale.text;
     const i16 have = b.header.lineCount;

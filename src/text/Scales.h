@@ -87,6 +87,7 @@ constexpr u8 kScaleStraight = 1, kScaleCircular = 2;
 constexpr f32 kScaleMergeTolerance = 0.05f;
 // The most ticks one generation places, whatever a block asks for.
 constexpr i64 kScaleMaxTicks = 2000000;
+constexpr std::size_t kScaleFlushRecords = 65536;
 
 // The label buffer: a text header and 400 lines (64,379 bytes).
 #pragma pack(push, 1)
@@ -128,6 +129,12 @@ struct TScaleOutput {
     bool centreMark = false;
     f32 centreX = 0, centreY = 0;
     bool keepTicks = true;  // false: records only (the writer)
+    // With a flush, whole ticks are handed over in chunks of about
+    // kScaleFlushRecords records and the buffer is emptied, so that a
+    // scale of a million ticks never sits in memory at once; the caller
+    // takes what is left after the generator.
+    void (*flush)(void* context, const TVectorRecord* records, std::size_t count) = nullptr;
+    void* flushContext = nullptr;
     void Clear() {
         records.clear();
         ticks.clear();

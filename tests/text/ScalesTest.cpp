@@ -405,9 +405,12 @@ TEST_F(ScaleTest, FuzzedFilesNeverHangTheGenerators) {
     const int cases = test::FuzzCases("QUOR_FUZZ_SCALES", 300);
     for (int k = 0; k < cases; ++k) {
         const std::string bytes = test::MutateOutsideBytes(seeds[std::size_t(k) % seeds.size()], rng, 4);
+        WriteAll(RunPath(kScaleWorkFile), bytes);
         TScale s;
         InitScaleTextBuffer(s);
-        if (!TakeScaleFileBytes(bytes, s)) continue;
+        const bool valid = ScaleFileBytesValid(bytes);
+        ASSERT_EQ(ReadWriteScaleWorkFile(0, s), valid) << k;
+        if (!valid) continue;
         s.kind = s.p.kind == 1 ? kScaleStraight : kScaleCircular;
         const auto t0 = std::chrono::steady_clock::now();
         TScaleOutput o;
