@@ -4,8 +4,6 @@
 // second).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "foundation/files/FileChannels.h"
@@ -58,7 +56,7 @@ void BM_WriteLinearScale(benchmark::State& state) {
     out.flush = ScaleBenchAppend;
     double ticks = 0;
     for (auto _ : state) {
-        std::remove("Layer0.TMP");
+        CreateEmptyFile(LayerTmpName(0));
         GenerateLinearScale(run.scale, out);
         ScaleBenchAppend(nullptr, out.records.data(), out.records.size());
         state.PauseTiming();

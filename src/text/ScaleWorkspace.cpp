@@ -196,6 +196,8 @@ void ScaleSinkTicks(void* context, const TVectorRecord* records, std::size_t cou
 // The generator of the scale's kind with its ticks drawn (and appended to
 // the file when one is given) chunk by chunk, then the marks.
 void ScaleGenerateInto(TScale& scale, TScaleTickSink& sink) {
+    // A layer without records may have no file yet.
+    if (!sink.file.empty()) CreateFileIfMissing(sink.file);
     TScaleOutput out;
     out.keepTicks = false;
     out.flush = ScaleSinkTicks;

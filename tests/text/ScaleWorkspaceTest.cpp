@@ -2,7 +2,8 @@
 // (its six rows, a filled row runs, other codes run nothing), a label
 // value stepped in the label loop reaches the current line and every line
 // without text but no other line with text, and a damaged .SKA file leaves
-// the scale, its labels and HS07.TMP as they were.
+// the scale, its labels and HS07.TMP as they were; writing fills the
+// current layer only, its file made when it has none.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "foundation/base/CommandState.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/LayerFiles.h"
 #include "shell/CommandTable.h"
 #include "shell/MenuFile.h"
 #include "support/Headless.h"
@@ -81,6 +83,24 @@ TEST_F(ScaleWorkspaceParts, DamagedFileKeepsTheScale) {
     EXPECT_EQ(ReadAll(RunPath(kScaleWorkFile)), before);
     EXPECT_EQ(ScaleWork.text->lines[0].text.Str(), "keep");
     EXPECT_FLOAT_EQ(ScaleWork.p.length, 77.0f);
+}
+
+TEST_F(ScaleWorkspaceParts, WritingFillsTheCurrentLayerOnlyEvenWithoutItsFile) {
+    CurrentLayer = 3;
+    ASSERT_FALSE(Exists(RunPath("Layer3.TMP")));
+    TScaleOutput ticks;
+    GenerateScale(ScaleWork, ticks);
+    for (int k = 0; k < ScaleLineCount(ScaleWork); ++k) ScaleWork.text->lines[k].text = std::to_string(10 * k);
+    const std::string layer0 = Exists(RunPath("Layer0.TMP")) ? ReadAll(RunPath("Layer0.TMP")) : std::string();
+    WriteScaleToDrawing(ScaleWork);
+    const std::string written = ReadAll(RunPath("Layer3.TMP"));
+    const std::size_t tickBytes = ticks.records.size() * sizeof(TVectorRecord);
+    ASSERT_GT(written.size(), tickBytes);
+    EXPECT_EQ(written.substr(0, tickBytes), std::string(reinterpret_cast<const char*>(ticks.records.data()), tickBytes));
+    EXPECT_EQ(LayerRecordCounts[3], i64(written.size() / sizeof(TVectorRecord)));
+    EXPECT_EQ(Exists(RunPath("Layer0.TMP")) ? ReadAll(RunPath("Layer0.TMP")) : std::string(), layer0);
+    EXPECT_TRUE(ScaleWork.written);
+    EXPECT_EQ(CurrentCommand, 9901);
 }
 
 }  // namespace
