@@ -427,6 +427,7 @@ int TickShapeMenu(u8 current) {
     for (int i = 0; i <= kTickShapeLast; ++i) {
         list.Captions[std::size_t(i)] = MessageText(i16(1276 + i), -39);
         list.Keywords[std::size_t(i)] = kScaleShapeIcons[i];
+        list.HotKeys[std::size_t(i)] = char('0' + i);  // the shape's number
     }
     if (current <= kTickShapeLast) list.States[current] = 2;
     list.X = CursorPosX;
@@ -446,7 +447,19 @@ bool EditTickClass(int n, TTickClass& c) {
     SetParamField(f[3], MessageText(kMsgTickWidth, -39), c.width, 'S', 0, 9.999f, 8, 3);
     SetParamField(f[4], MessageText(kMsgTickLabel, -39), TickClassLabelled(c) ? 1 : 0, 'B', 0, 1, 1, 0);
     const std::string title = MessageText(kMsgTickClassTitle, -30) + " " + std::to_string(n);
-    const u8 result = ParamDialogPlain(title, f, 5);
+    u8 result = 0;
+    // F3 opens the shape menu and comes back to the dialog.
+    for (;;) {
+        result = ParamDialogPlain(title, f, 5);
+        if (result != 10) break;
+        const int shape = TickShapeMenu(u8(std::clamp<long>(std::lround(f[1].Value), 0, kTickShapeLast)));
+        if (shape >= 0) {
+            f[1].Value = f32(shape);
+            f[1].PictureName = kScaleShapeIcons[shape];
+        }
+        // The dialog clears the formats it was given.
+        f[0].Decimals = f[2].Decimals = f[3].Decimals = 3;
+    }
     if (result == 3) return false;
     TTickClass next = c;
     if (!(f[0].Value > 0 && f[0].Value <= 180.999f)) next.interval = f[0].Value > 0 ? 180.999f : 0;

@@ -85,6 +85,17 @@ TEST_F(ScaleWorkspaceParts, DamagedFileKeepsTheScale) {
     EXPECT_FLOAT_EQ(ScaleWork.p.length, 77.0f);
 }
 
+TEST_F(ScaleWorkspaceParts, TickClassDialogWithTheShapeMenu) {
+    TTickClass c = ScaleWork.p.classes[0];
+    // Interval 2.5, then F3: the shape menu, shape 2 (rectangle) by its number.
+    Script("wait 50\nkey Ctrl+Y\nwait 20\ntext 2.5\nwait 20\nkey Enter\nwait 50\nkey F3\nwait 200\n"
+           "key 2\nwait 200\nkey F1\nwait 100\n");
+    ASSERT_TRUE(EditTickClass(1, c));
+    EXPECT_FLOAT_EQ(c.interval, 2.5f);
+    EXPECT_EQ(int(c.shape), int(kTickRectangle));
+    EXPECT_EQ(c.label, 'J');
+}
+
 TEST_F(ScaleWorkspaceParts, WritingFillsTheCurrentLayerOnlyEvenWithoutItsFile) {
     CurrentLayer = 3;
     ASSERT_FALSE(Exists(RunPath("Layer3.TMP")));
