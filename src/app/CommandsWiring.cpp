@@ -6,6 +6,7 @@
 #include "commands/ArrayCommands.h"
 #include "commands/DragTransformCommand.h"
 #include "commands/GeometryInputCommands.h"
+#include "commands/LatheProfileCommand.h"
 #include "commands/OperationsMenu.h"
 #include "commands/PolarArrayDialog.h"
 #include "commands/SelectionListMenus.h"
@@ -45,6 +46,7 @@ void WireOperations() {
     SetOperationRow(78, PolarArraySelection);
     SetOperationRow(706, ArrayList);
     SetOperationRow(707, CourseList3D);
+    SetOperationRow(796, LatheProfileJob);
     SetOperationRow(799, ImportPartAsSelection);
     RegisterCommandHandler(50, 68, OperationsDispatch);
     RegisterCommandHandler(69, 69, DeleteCommand);
