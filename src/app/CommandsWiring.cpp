@@ -10,6 +10,7 @@
 #include "commands/OperationsMenu.h"
 #include "commands/PolarArrayDialog.h"
 #include "commands/SelectionListMenus.h"
+#include "commands/TangentCommands.h"
 #include "commands/TracedSmoothingCommand.h"
 #include "drawing/LayerCommands.h"
 #include "shell/MainLoop.h"
@@ -61,6 +62,7 @@ void WireCommands() {
     WireGeometryInput();
     WireOperations();
     RegisterCommandHandler(642, 642, TracedContourSmoothingCommand);
+    RegisterCommandHandler(kCmdTangentContour, kCmdTangentContour, TangentContourCommand);
 }
 
 }  // namespace quor

@@ -9,7 +9,7 @@ hatch:  lines "region x y ...", "lines kind x y ...", "step s".
 """
 import sys
 
-from shapely.geometry import LineString, Polygon
+from shapely.geometry import LineString, MultiPoint, Point, Polygon
 
 
 def numbers(line):
@@ -57,11 +57,29 @@ def hatch(lines):
     return out
 
 
+def side(lines):
+    """Per line "fx fy vx vy x y x y ...": 1 when every point lies on one
+    side of the line through f and v (1e-6) and v is a vertex of the hull."""
+    out = []
+    for line in lines:
+        v = [float(t) for t in line.split()]
+        fx, fy, vx, vy = v[:4]
+        pts = list(zip(v[4::2], v[5::2]))
+        dx, dy = vx - fx, vy - fy
+        n = (dx * dx + dy * dy) ** 0.5
+        d = [((x - fx) * dy - (y - fy) * dx) / n for x, y in pts]
+        one = all(t >= -1e-6 for t in d) or all(t <= 1e-6 for t in d)
+        hull = MultiPoint(pts).convex_hull
+        on_hull = hull.exterior.distance(Point(vx, vy)) < 1e-6
+        out.append("1" if one and on_hull else "0")
+    return "\n".join(out) + "\n"
+
+
 def main():
     mode, query, answer = sys.argv[1], sys.argv[2], sys.argv[3]
     with open(query) as f:
         lines = [l for l in f.read().splitlines() if l.strip()]
-    out = {"hatch": hatch}[mode](lines)
+    out = {"hatch": hatch, "side": side}[mode](lines)
     with open(answer, "w") as f:
         f.write(out)
 
