@@ -75,11 +75,25 @@ def side(lines):
     return "\n".join(out) + "\n"
 
 
+def within(lines):
+    """Every point of the original lies within the tolerance of the result."""
+    r = numbers(lines[0])
+    pts = numbers(lines[1])
+    t = numbers(lines[2])[0]
+    res = LineString(list(zip(r[0::2], r[1::2])))
+    far = [max(0.0, res.distance(Point(x, y)) - t) for x, y in zip(pts[0::2], pts[1::2])]
+    ok = all(d <= 1e-5 for d in far)
+    out = "within %d\n" % (1 if ok else 0)
+    if not ok:
+        out += "worst %g\n" % max(far)
+    return out
+
+
 def main():
     mode, query, answer = sys.argv[1], sys.argv[2], sys.argv[3]
     with open(query) as f:
         lines = [l for l in f.read().splitlines() if l.strip()]
-    out = {"hatch": hatch, "side": side}[mode](lines)
+    out = {"hatch": hatch, "side": side, "within": within}[mode](lines)
     with open(answer, "w") as f:
         f.write(out)
 
