@@ -10,6 +10,7 @@
 #include "commands/OperationsMenu.h"
 #include "commands/PolarArrayDialog.h"
 #include "commands/SelectionListMenus.h"
+#include "commands/SplineEditCommands.h"
 #include "commands/TangentCommands.h"
 #include "commands/TracedSmoothingCommand.h"
 #include "drawing/LayerCommands.h"
@@ -62,6 +63,7 @@ void WireCommands() {
     WireGeometryInput();
     WireOperations();
     RegisterCommandHandler(642, 642, TracedContourSmoothingCommand);
+    RegisterCommandHandler(kCmdSplineEdit, kCmdSplineEdit, SplineSectionCommand);
     RegisterCommandHandler(kCmdTangentContour, kCmdTangentContour, TangentContourCommand);
 }
 
