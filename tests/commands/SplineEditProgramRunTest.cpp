@@ -31,6 +31,8 @@ using test::Records;
 struct TSplineRun {
     std::vector<int> picks;  // record indices clicked at the prompts
     std::vector<TCommandCode> codes;
+    bool closed = false;
+    std::string answer;  // the box the command shows ("answer ok"), if any
 };
 TSplineRun gSplineRun;
 Records gSplineLayer;
@@ -47,8 +49,16 @@ void ArrangeSpline() {
     ScreenToWorld(360, 600, x1, y1);
     const f32 step = x1 - x0;
     gSplineLayer.clear();
-    for (int i = 0; i < 9; ++i)
-        gSplineLayer.push_back(MakeRecord(i == 0 ? 11 : 10, x0 + f32(i) * step, y0 + f32(std::sin(i * 0.8)) * step));
+    for (int i = 0; i < 9; ++i) {
+        if (gSplineRun.closed) {
+            const double a = 2 * 3.14159265358979323846 * (i % 8) / 8;
+            gSplineLayer.push_back(MakeRecord(i == 0 ? 11 : 10, x0 + f32(3 * step * std::cos(a)),
+                                              y0 + f32(3 * step * std::sin(a))));
+        } else {
+            gSplineLayer.push_back(
+                MakeRecord(i == 0 ? 11 : 10, x0 + f32(i) * step, y0 + f32(std::sin(i * 0.8)) * step));
+        }
+    }
     test::WriteRecords("Layer0.TMP", gSplineLayer);
     CountAllLayerRecords();
     ShellServices.redrawScreen(2);
@@ -58,9 +68,10 @@ void ArrangeSpline() {
         WorldToScreen32(gSplineLayer[std::size_t(k)].x, gSplineLayer[std::size_t(k)].y, sx, sy);
         s += test::ScriptClick(sx, sy);
     }
+    if (!gSplineRun.answer.empty()) s += gSplineRun.answer + "\nwait 300\n";
     s += "wait 300\npng " + gSplinePng + "spline-loop.png\n";
     for (TCommandCode c : gSplineRun.codes) s += test::MenuListEntry(kSplineMenuSet, c) + "wait 300\n";
-    s += "wait 300\nkey Alt+F\nwait 50\nkey O\nwait 200\n";
+    s += "wait 300\nmove 1000 900\nwait 300\nkey Alt+F\nwait 50\nkey O\nwait 200\n";
     ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + s + "quit\n"));
 }
 
@@ -86,7 +97,7 @@ protected:
 };
 
 TEST_F(SplineSession, WholeContourDoubledAndWrittenAsItsCurve) {
-    Session({{0, 0}, {kCmdSplineDouble, kCmdSplineWriteCurve}});
+    Session({{0, 0}, {kCmdSplineDouble, kCmdSplineWriteCurve}, false, ""});
     if (HasFatalFailure()) return;
     EXPECT_TRUE(LogHas("#0649"));
     EXPECT_TRUE(Exists(RunPath("spline-loop.png")));
@@ -105,7 +116,7 @@ TEST_F(SplineSession, WholeContourDoubledAndWrittenAsItsCurve) {
 }
 
 TEST_F(SplineSession, InnerSectionGoesBackBetweenTheUntouchedRest) {
-    Session({{2, 6, 4}, {kCmdSplineDouble, kCmdSplineWriteSupport}});
+    Session({{2, 6, 4}, {kCmdSplineDouble, kCmdSplineWriteSupport}, false, ""});
     if (HasFatalFailure()) return;
     const Records& got = gSplineLooks[0];
     // Records 0-1 and 7-8 unchanged; the section 2..6 doubled (5 -> 8).
@@ -118,9 +129,42 @@ TEST_F(SplineSession, InnerSectionGoesBackBetweenTheUntouchedRest) {
 }
 
 TEST_F(SplineSession, CancelLeavesTheLayerByteForByte) {
-    Session({{0, 0}, {kCmdSplineDouble, kCmdSplineCancel}});
+    Session({{0, 0}, {kCmdSplineDouble, kCmdSplineCancel}, false, ""});
     if (HasFatalFailure()) return;
     EXPECT_EQ(test::Pack(gSplineLooks[0]), test::Pack(gSplineLayer));
+}
+
+TEST_F(SplineSession, OuterSectionOfAClosedContourIsRebuiltAroundTheSeam) {
+    TSplineRun r{{2, 6, 7}, {kCmdSplineDouble, kCmdSplineWriteSupport}, true, ""};
+    r.closed = true;
+    Session(r);
+    if (HasFatalFailure()) return;
+    const Records& got = gSplineLooks[0];
+    // The section 6..8, 1..2 (5 points) doubled to 8, then records 3..6.
+    ASSERT_EQ(got.size(), 8u + 4u) << test::Show(got);
+    EXPECT_EQ(got[0].kind, 11);
+    EXPECT_EQ(+got[0].x, +gSplineLayer[6].x);
+    EXPECT_EQ(+got[0].y, +gSplineLayer[6].y);
+    EXPECT_EQ(test::Pack(Records(got.end() - 4, got.end())),
+              test::Pack(Records(gSplineLayer.begin() + 3, gSplineLayer.begin() + 7)));
+}
+
+TEST_F(SplineSession, RefusedSectionsKeepTheLayer) {
+    struct TCase {
+        const char* what;
+        TSplineRun run;
+    } cases[] = {
+        {"outer section of an open contour", {{2, 6, 7}, {}, false, "answer ok"}},
+        {"section too short", {{2, 3, 2}, {}, false, "answer ok"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session(c.run);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(test::Pack(gSplineLooks[0]), test::Pack(gSplineLayer));
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
