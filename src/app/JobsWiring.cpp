@@ -8,6 +8,7 @@
 #include "jobs/CamSortWorkspace.h"
 #include "jobs/ClickOrderCommands.h"
 #include "jobs/ManualNestingCommand.h"
+#include "jobs/PathBlockNavigator.h"
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/MillingTrackToolWindow.h"
 #include "jobs/NestOnSheetCommand.h"
@@ -56,6 +57,8 @@ void WireJobs() {
     RegisterCommandHandler(663, 663, NestOnSheetCommand);
     // Nesting by hand: contour groups or a whole layer dragged and turned.
     RegisterCommandHandler(648, 648, ManualNestingCommand);
+    // The path-block navigator of the current path layer.
+    RegisterCommandHandler(858, 858, PathBlockNavigatorCommand);
 }
 
 }  // namespace quor
