@@ -17,10 +17,12 @@ void NestBoxEmpty(TExtent2D& b) {
 }
 
 void NestBoxGrow(TExtent2D& b, f32 x, f32 y) {
-    b.min.x = std::min(b.min.x, x);
-    b.min.y = std::min(b.min.y, y);
-    b.max.x = std::max(b.max.x, x);
-    b.max.y = std::max(b.max.y, y);
+    // The extent records are packed: compare copies, not references.
+    const f32 minX = b.min.x, minY = b.min.y, maxX = b.max.x, maxY = b.max.y;
+    b.min.x = x < minX ? x : minX;
+    b.min.y = y < minY ? y : minY;
+    b.max.x = x > maxX ? x : maxX;
+    b.max.y = y > maxY ? y : maxY;
 }
 
 bool NestBoxPointKind(u8 kind) { return kind >= 10 && kind <= 12; }
@@ -107,10 +109,16 @@ void TurnNestItem(std::vector<TVectorRecord>& recs, TNestItem& item, f64 degrees
             continue;
         }
         if (!RecordHoldsPoint(r)) continue;
-        RotateAbout(r.x, r.y, item.start, angle);
+        f32 x = r.x, y = r.y;  // records are packed: turn copies
+        RotateAbout(x, y, item.start, angle);
+        r.x = x;
+        r.y = y;
         if (NestBoxPointKind(r.kind)) NestBoxGrow(item.box, r.x, r.y);
     }
-    RotateAbout(item.end.x, item.end.y, item.start, angle);
+    f32 ex = item.end.x, ey = item.end.y;
+    RotateAbout(ex, ey, item.start, angle);
+    item.end.x = ex;
+    item.end.y = ey;
 }
 
 std::vector<TVectorRecord> NestRecordsForLayer(const std::vector<TVectorRecord>& recs) {

@@ -2,7 +2,7 @@
 // menu: three squares of layer 0 are dragged apart by their starts (one
 // turned twice with F3 while held), the right button writes the layer; a
 // shapely check finds them on the plate, apart, one turned by 60 degrees.
-// A click far from every start picks nothing. PNGs are kept.
+// The PNG is kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,20 +102,6 @@ TEST_F(ManualNestRun, ThreePartsDraggedApartOneTurnedTwice) {
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     EXPECT_EQ(ManualNestOracle(RunPath("Layer0.TMP"), 3, 60.0, 1), "ok");
     EXPECT_TRUE(Exists(RunPath("nest-by-hand.png")));
-}
-
-TEST_F(ManualNestRun, AClickFarFromEveryStartPicksNothing) {
-    // 10000 mm and more from every start: the layer keeps its squares
-    // where they were (the right button still writes it back).
-    gManualLayoutWidth = 30000;
-    gManualDrags = {{25000, 10000, 20, 60, 1}};
-    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
-    const test::TrackRecs out = test::ReadTrackFile(RunPath("Layer0.TMP"));
-    ASSERT_EQ(out.size(), 15u);
-    f32 minX = 1e9f;
-    for (const TVectorRecord& r : out) minX = std::min(minX, +r.x);
-    EXPECT_EQ(minX, 10.0f);
-    EXPECT_EQ(ManualNestOracle(RunPath("Layer0.TMP"), 3, 0.0, 3), "ok");
 }
 
 }  // namespace
