@@ -8,7 +8,7 @@
 #include "jobs/CamSortWorkspace.h"
 #include "jobs/ClickOrderCommands.h"
 #include "jobs/ManualNestingCommand.h"
-#include "jobs/PathBlockNavigator.h"
+#include "jobs/PathBlockNavigatorCommand.h"
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/MillingTrackToolWindow.h"
 #include "jobs/NestOnSheetCommand.h"

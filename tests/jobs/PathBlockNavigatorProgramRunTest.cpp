@@ -15,7 +15,7 @@
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
-#include "jobs/PathBlockNavigator.h"
+#include "jobs/PathBlockNavigatorCommand.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"

@@ -1,4 +1,4 @@
-#include "jobs/PathBlockNavigator.h"
+#include "jobs/PathBlockNavigatorCommand.h"
 
 #include <algorithm>
 #include <cmath>
