@@ -7,6 +7,8 @@
 #include "jobs/CamSortToolListEditor.h"
 #include "jobs/CamSortWorkspace.h"
 #include "jobs/ClickOrderCommands.h"
+#include "jobs/ManualNestingCommand.h"
+#include "jobs/PathBlockNavigatorCommand.h"
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/MillingTrackToolWindow.h"
 #include "jobs/NestOnSheetCommand.h"
@@ -53,6 +55,10 @@ void WireJobs() {
     // The machining order by clicking and the nesting on the plate.
     RegisterCommandHandler(647, 647, PathOrderCommand);
     RegisterCommandHandler(663, 663, NestOnSheetCommand);
+    // Nesting by hand: contour groups or a whole layer dragged and turned.
+    RegisterCommandHandler(648, 648, ManualNestingCommand);
+    // The path-block navigator of the current path layer.
+    RegisterCommandHandler(858, 858, PathBlockNavigatorCommand);
 }
 
 }  // namespace quor
