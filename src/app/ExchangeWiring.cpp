@@ -22,7 +22,7 @@
 #include "exchange/ExportAidsMenu.h"
 #include "exchange/ExportAidsServices.h"
 #include "exchange/PlateTilingCommands.h"
-#include "exchange/LaserOutput.h"
+#include "exchange/LaserOutputCommands.h"
 #include "exchange/PlotterOutputCommands.h"
 #include "exchange/PrintCommands.h"
 #include "exchange/SorCommands.h"

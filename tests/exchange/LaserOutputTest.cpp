@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PlotterOutputSupport.h"
-#include "exchange/LaserOutput.h"
+#include "exchange/LaserOutputCommands.h"
 #include "support/PtyPeer.h"
 #include "support/Recorders.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/LaserOutput.h"
+#include "exchange/LaserOutputCommands.h"
 
 #include <algorithm>
 #include <array>
