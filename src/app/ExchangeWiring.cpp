@@ -24,6 +24,7 @@
 #include "exchange/ExportAidsMenu.h"
 #include "exchange/ExportAidsServices.h"
 #include "exchange/PlateTilingCommands.h"
+#include "exchange/LaserOutputCommands.h"
 #include "exchange/PlotterOutputCommands.h"
 #include "exchange/PrintCommands.h"
 #include "exchange/SorCommands.h"
@@ -71,6 +72,10 @@ void WireExchange() {
     // The plotter dialects: the stored dialect again, or the dialect list.
     RegisterExportWriter(3109, [](const std::string& job, bool direct) {
         return direct ? RunStoredPlotterDialect(job) : ChoosePlotterDialect(job);
+    });
+    // The laser engraver: the menu, or the machine type used last.
+    RegisterExportWriter(3115, [](const std::string& job, bool direct) {
+        return direct ? LaserOutputDirect(job) : LaserMenu(job);
     });
     RegisterExportWriter(3110, [](const std::string& job, bool) { return ExportQ2RFile(job); });
     RegisterExportWriter(3111, [](const std::string& job, bool) { return ExportQ2RFile(job); });
