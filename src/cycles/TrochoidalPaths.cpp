@@ -3,26 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cycles/ContourDirection.h"
+#include "cycles/ContourThinning.h"
+#include "drawing/VectorExtents.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
-#include "platform/PascalFile.h"
-#include "cycles/ContourDirection.h"
-#include "cycles/ContourThinning.h"
-#include "drawing/ClosedAreas.h"
-#include "drawing/VectorExtents.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/view/ViewFurniture.h"
+#include "platform/PascalFile.h"
 #include "toolpath/CamErrors.h"
+#include "toolpath/CirclePaths.h"
+#include "toolpath/CorrFiles.h"
 #include "toolpath/CorrectionInterface.h"
 #include "toolpath/LineClearing.h"
 #include "toolpath/OffsetPockets.h"
+#include "toolpath/PathOutput.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/PieceLinking.h"
-#include "toolpath/CirclePaths.h"
-#include "toolpath/CorrFiles.h"
-#include "toolpath/PathOutput.h"
 
 namespace quor {
 
@@ -211,7 +209,8 @@ void LoadFileIntoBuffer(const std::string& file, TRecordBuffer& b) {
 }
 
 void PrepareTrochoidOffsets(TRecordBuffer& p, TRecordBuffer& q, TRecordBuffer& c, TExtent2D& extent, i16 colour,
-                            char loops, f32 o, char outline, f32 r, const TCamCycleParams& params) {
+                            char loops, f32 o, char outline, f32 r, const TCamCycleParams& params,
+                            const std::string& frame) {
     TPathParams rec7 = ReadPathParams();
     CamError = 0;
     FileExtentBusy(kTrochoidOriented, true, extent);
@@ -233,7 +232,6 @@ void PrepareTrochoidOffsets(TRecordBuffer& p, TRecordBuffer& q, TRecordBuffer& c
     if (method < 1 || method > 3) return;
     offsetInto(b, c);
     if (CamError != 0) return;
-    const std::string frame = FrameFileName(ViewOptions);
     const u8 inside = params.orientation == 2 ? 1 : 0;
     const f32 angle = f32(params.lineAngle * kDegToRad);
     i32 written = 0;

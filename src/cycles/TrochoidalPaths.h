@@ -73,9 +73,11 @@ inline constexpr const char* kTrochoidClearLinked = "VekAR3.TMP";
 // o into q, and for clearing methods 1-3 the offset by TrochoidClearance
 // into c, which the method's clearing passes replace (1 lines linked
 // nearest-first, 2 lines in the boundary, 3 contour-parallel rings). Each
-// step runs only while CamError is 0; p and q may be one buffer.
+// step runs only while CamError is 0; p and q may be one buffer. frame is
+// the frame file that bounds the clearing (FrameFileName), empty for none.
 void PrepareTrochoidOffsets(TRecordBuffer& p, TRecordBuffer& q, TRecordBuffer& c, TExtent2D& extent, i16 colour,
-                            char loops, f32 o, char outline, f32 r, const TCamCycleParams& params);
+                            char loops, f32 o, char outline, f32 r, const TCamCycleParams& params,
+                            const std::string& frame);
 
 // The first clearing offset of the trochoidal pocket: the loop clearance o
 // plus r x (2 - overlap / 50) for clearing methods 1 and 2, plus

@@ -197,7 +197,7 @@ TEST_F(TrochoidalPathsTest, PocketOffsetsAtOutlineLoopAndClearingDistances) {
         AllocRecordBufferN(c, 30000);
         p.count = q.count = c.count = 0;
         TExtent2D e{};
-        PrepareTrochoidOffsets(p, q, c, e, -1, 'J', 3, 'J', 1, params);
+        PrepareTrochoidOffsets(p, q, c, e, -1, 'J', 3, 'J', 1, params, "");
         ASSERT_EQ(CamError, 0);
         EXPECT_FLOAT_EQ(+e.max.x, 30);
         ASSERT_GE(p.count, 5);
@@ -213,7 +213,7 @@ TEST_F(TrochoidalPathsTest, PocketOffsetsAtOutlineLoopAndClearingDistances) {
         if (inside) {
             params.areaClearing = 3;
             Write("VekArZw.TMP", square);
-            PrepareTrochoidOffsets(p, q, c, e, -1, 'J', 3, 'J', 1, params);
+            PrepareTrochoidOffsets(p, q, c, e, -1, 'J', 3, 'J', 1, params, "");
             ASSERT_EQ(CamError, 0);
             ASSERT_GE(c.count, 5);
             for (i32 i = 0; i < c.count; ++i) {
