@@ -29,7 +29,7 @@ namespace {
 // Records written per block of loop points.
 constexpr std::size_t kTrochoidWriteBlock = 2000;
 // The angle step of the start helix: 4 degrees.
-constexpr f32 kTrochoidHelixStep = 0.0698f;
+constexpr f32 kTrochoidalPathsHelixStep = 0.0698f;
 
 bool TrochoidSegmentKind(u8 k) { return k == 10 || k == 12; }
 bool TrochoidContourRecord(u8 k) { return k == 10 || k == 12 || k == 0; }
@@ -91,7 +91,7 @@ bool WriteStartHelix(i16 colour, const std::string& file, f32 d, f32 D, f32 radi
         p.endRadius = radius;
         p.startAngle = f32((1.0 - f) * kTwoPi);
         if (p.startAngle >= f32(kTwoPi)) p.startAngle = 0.0f;
-        p.angleStep = kTrochoidHelixStep;
+        p.angleStep = kTrochoidalPathsHelixStep;
         p.radiusStep = 0.0f;
         p.depthStep = D;
         p.startDepth = 0.0f;

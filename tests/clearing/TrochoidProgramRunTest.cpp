@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../toolpath/PathRecordFiles.h"
 #include "clearing/TrochoidMillingCommand.h"
 #include "clearing/TrochoidSettings.h"
 #include "foundation/files/LayerFiles.h"

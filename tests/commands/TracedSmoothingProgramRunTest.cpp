@@ -28,6 +28,7 @@ namespace quor {
 namespace {
 
 using test::Records;
+using test::operator+;
 
 constexpr double kRunP = 25.4 / 300.0;
 constexpr double kRunSide = 60 * kRunP;
