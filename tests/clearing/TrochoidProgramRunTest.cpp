@@ -19,6 +19,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
