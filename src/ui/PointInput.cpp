@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "foundation/base/CommandState.h"
 #include "foundation/base/KeyCodes.h"
 #include "foundation/base/PlatformHelpers.h"
+#include "foundation/base/ScreenColours.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/CharCells.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
@@ -100,6 +103,28 @@ bool TypedNumbersRefused(const ShortStr& text, u8 acceptedCounts) {
         ShowInfo(MessageText(kMsgTypedPointRefused, -kMessageTextLength) + "\r\n" +
                  MessageText(kMsgTypedPointRange, -kMessageTextLength));
     return refused;
+}
+
+bool TypedEntryRefused(ShortStr& text, const std::string& prompt, u8 acceptedCounts) {
+    if (ButtonCode != 2) return false;
+    const bool refused =
+        acceptedCounts == kTypedPointCounts ? TypedPointRefused(text) : TypedNumbersRefused(text, acceptedCounts);
+    if (!refused) return false;
+    if (prompt.empty()) {
+        // The caller's prompt stays; only the typed text goes.
+        HideMouseCursor();
+        CellText(InputLineState.column, kInputLineRow, std::string(text.Str().size() + 1, ' '), kWhite, kBlack, false);
+        CopyPenMode();
+        InputLineState.cursor = 1;
+        InputLineState.cursorShown = 0;
+    } else {
+        ShowPrompt(prompt);
+    }
+    text = ShortStr();
+    WaitMouseRelease();
+    ClearKeyBuffer();
+    ButtonCode = 0;
+    return true;
 }
 
 namespace {
