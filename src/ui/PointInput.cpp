@@ -121,8 +121,8 @@ bool TypedEntryRefused(ShortStr& text, const std::string& prompt, u8 acceptedCou
         ShowPrompt(prompt);
     }
     text = ShortStr();
+    // Keys typed after the refusal are the new entry: the buffer is kept.
     WaitMouseRelease();
-    ClearKeyBuffer();
     ButtonCode = 0;
     return true;
 }
@@ -136,10 +136,12 @@ void TypedOrCursorPoint(const ShortStr& text, TPointInput& point) {
     point.y = CursorRec.y;
 }
 
-void StartInput(const std::string& prompt) {
+// retry: the prompt again after a refused entry; keys typed since belong to
+// the new entry, so the key buffer is kept.
+void StartInput(const std::string& prompt, bool retry = false) {
     ShowPrompt(prompt);
     WaitMouseRelease();
-    ClearKeyBuffer();
+    if (!retry) ClearKeyBuffer();
     ButtonCode = 0;
 }
 
@@ -207,8 +209,8 @@ void InputPoint(const std::string& prompt, TPointInput& point) {
     if (!continuous) point.kind = 0;
     i16 state = 1;
     ShortStr text;
-    for (;;) {
-        StartInput(prompt);
+    for (bool retry = false;; retry = true) {
+        StartInput(prompt, retry);
         text = ShortStr();
         do {
             EditInputLine(text);
@@ -225,8 +227,8 @@ void InputPoint(const std::string& prompt, TPointInput& point) {
 void InputPointOrKey(const std::string& prompt, TPointInput& point) {
     point.kind = 0;
     ShortStr text;
-    for (;;) {
-        StartInput(prompt);
+    for (bool retry = false;; retry = true) {
+        StartInput(prompt, retry);
         text = ShortStr();
         do {
             EditInputLine(text);
@@ -292,9 +294,9 @@ void InputRectangleSnapping(TExtent2D& rect, bool& ok, TPointSnapProc snap) {
         PointInputBand(first, second);
     } else if (ButtonCode == 0) {
         ShortStr text;
+        ClearKeyBuffer();  // once: keys typed after a refusal are the new entry
         for (;;) {
             ShowPrompt(MessageText(kMsgPointInputSecondCorner, -kMessageTextLength));
-            ClearKeyBuffer();
             text = ShortStr();
             do {
                 EditInputLine(text);
