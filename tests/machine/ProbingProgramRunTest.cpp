@@ -137,8 +137,8 @@ protected:
         s.RectStart[3] = TProbeStart{120, 110, 5};
         s.InnerStart = TProbeStart{229, 161, 5};
         s.ZeroPointIndex = 1;
-        s.ZeroPoints[0].X = 0;
-        s.ZeroPoints[0].Y = 0;
+        s.ClampingEntries[0].X = 0;
+        s.ClampingEntries[0].Y = 0;
         std::memcpy(par.data() + at, &s, sizeof s);
         WriteAll(RunPath("QUOR.PAR"), par);
     }
@@ -163,8 +163,8 @@ TEST_F(ProbingProgram, RectangleCentreBecomesTheClampingZero) {
     ASSERT_GE(par.size(), at + sizeof(TMachineSetup));
     TMachineSetup s;
     std::memcpy(&s, par.data() + at, sizeof s);
-    EXPECT_NEAR(f32(s.ZeroPoints[0].X), kRunBlockX, 0.002) << log;
-    EXPECT_NEAR(f32(s.ZeroPoints[0].Y), kRunBlockY, 0.002) << log;
+    EXPECT_NEAR(f32(s.ClampingEntries[0].X), kRunBlockX, 0.002) << log;
+    EXPECT_NEAR(f32(s.ClampingEntries[0].Y), kRunBlockY, 0.002) << log;
     // The last connection's end reaches the controller (bounded wait).
     for (int i = 0; i < 300 && sim.Transmitting(); ++i) peer.AwaitReceived(peer.Received().size() + 1, 10);
     EXPECT_FALSE(sim.Transmitting());
