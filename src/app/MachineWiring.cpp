@@ -4,7 +4,7 @@
 #include "app/SubsystemWiring.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/view/ViewCursor.h"
-#include "machine/ClampingTable.h"
+#include "machine/ClampingTableDialog.h"
 #include "machine/ComPort.h"
 #include "machine/DigitiseMenu.h"
 #include "machine/DinStreamDriver.h"

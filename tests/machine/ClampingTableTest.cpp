@@ -12,7 +12,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/SystemBoxes.h"
-#include "machine/ClampingTable.h"
+#include "machine/ClampingTableDialog.h"
 #include "machine/ComPort.h"
 #include "machine/MachineOps.h"
 #include "machine/ProbeLimitsRecord.h"

@@ -18,7 +18,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "machine/MachineSetupRecord.h"
-#include "machine/ClampingTable.h"
+#include "machine/ClampingTableDialog.h"
 #include "machine/MachineWindow.h"
 #include "machine/ProbeCycleDialog.h"
 #include "shell/ProgramStart.h"

@@ -1,4 +1,4 @@
-#include "machine/ClampingTable.h"
+#include "machine/ClampingTableDialog.h"
 
 #include <algorithm>
 #include <array>
