@@ -4,6 +4,7 @@
 #include "app/SubsystemWiring.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/view/ViewCursor.h"
+#include "machine/ClampingTableDialog.h"
 #include "machine/ComPort.h"
 #include "machine/DigitiseMenu.h"
 #include "machine/DinStreamDriver.h"
@@ -74,9 +75,9 @@ void WireMachine() {
     ShellServices.closeComPort = CloseComPort;
     ShellServices.closeMachineDriver = ReleaseMachineOnExit;
     RegisterMachineAction(TMachineAction::JobCommand, RunWindowJobCommand);
-    // The fixture menu's first button opens the probing cycles until the
-    // clamping-device table takes the button over.
-    RegisterMachineAction(TMachineAction::ClampingTable, ProbeCycleChooser);
+    // The fixture menu's first button: the clamping-device table (F2 there
+    // opens the probing menu).
+    RegisterMachineAction(TMachineAction::ClampingTable, ClampingTableAction);
     RegisterMachineAction(TMachineAction::ToolChange, RunWindowJobCommand);
     RegisterMachineAction(TMachineAction::Digitise, DigitiseSurfaceCommand);
     RegisterMachineAction(TMachineAction::TypeChoice, [](TMachineWindow& w, i16) { ChooseMachineType(w); });

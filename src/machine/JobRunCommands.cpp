@@ -41,7 +41,7 @@ u8 JobRunType(const TJobRunState& run) { return EffectiveMachineType(*run.setup)
 
 const TZeroPoint& JobRunZero(const TJobRunState& run) {
     const u8 k = run.setup->ZeroPointIndex;
-    return run.setup->ZeroPoints[(k >= 1 && k <= 20) ? k - 1 : 0];
+    return run.setup->ClampingEntries[(k >= 1 && k <= 20) ? k - 1 : 0];
 }
 
 bool JobRunSpindleControl(const TJobRunState& run) { return run.setup->SendSpindleSpeeds == 'J'; }

@@ -101,7 +101,7 @@ bool CheckJobFitsMachine(const TMachineSetup& setup, const TMachineJob& job) {
         return false;
     }
     const i32 clampIndex = std::clamp<i32>(setup.ZeroPointIndex, 1, 20) - 1;
-    const f32 clampZ = setup.ZeroPoints[clampIndex].Z;
+    const f32 clampZ = setup.ClampingEntries[clampIndex].Z;
     const i32 paths = std::min<i32>(job.pathCount, i32(std::min(job.paths.size(), job.tools.size())));
     bool stationTooLong = false;
     f32 deepest = 0;

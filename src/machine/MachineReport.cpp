@@ -100,7 +100,7 @@ std::string FormatRunTime(u32 ms) {
 
 const TZeroPoint& CurrentZeroPoint(const TMachineSetup& setup) {
     const u8 k = setup.ZeroPointIndex;
-    return setup.ZeroPoints[(k >= 1 && k <= 20) ? k - 1 : 0];
+    return setup.ClampingEntries[(k >= 1 && k <= 20) ? k - 1 : 0];
 }
 
 void JobPlacementOffset(const TMachineSetup& setup, const TExtent2D& jobExtent, f32& dx, f32& dy) {

@@ -54,14 +54,26 @@ struct TToolStation {
 };
 static_assert(sizeof(TToolStation) == 24);
 
-// A work zero point: X, Y, Z and whether the job is centred on X and Y; the
-// rest of its 52 bytes is kept as stored.
-struct TZeroPoint {
+// One clamping-device entry: a named fixture zero point in machine
+// coordinates (Z is the workpiece surface, 0 at the top, growing downwards)
+// and two yes/no options ('J'/'N'); the job run reads them as "centre the
+// job on X" and "on Y". The name's length byte is read clamped to 37.
+struct TClampingEntry {
     f32 X, Y, Z;
-    char CentreOnX, CentreOnY;
-    u8 Rest[38];
+    union {
+        char FlagA;
+        char CentreOnX;
+    };
+    union {
+        char FlagB;
+        char CentreOnY;
+    };
+    ShortString<37> Name;
 };
-static_assert(sizeof(TZeroPoint) == 52);
+static_assert(sizeof(TClampingEntry) == 52);
+static_assert(offsetof(TClampingEntry, FlagA) == 12 && offsetof(TClampingEntry, Name) == 14);
+using TZeroPoint = TClampingEntry;
+constexpr int kClampingEntries = 20;
 
 // Start position of a probing move (machine coordinates, mm).
 struct TProbeStart {
@@ -146,8 +158,11 @@ struct TMachineSetup {
     TToolStation Stations[99];    // 439 station k at 415 + 24 k
     char SetupOption2815, SetupOption2816;  // 2815, 2816
     f32 SetupValues2817[9];       // 2817 .. 2849; 2837 rotary-axis radius
-    u8 ZeroPointIndex;            // 2853 1..20
-    TZeroPoint ZeroPoints[20];    // 2854 entry k at 2802 + 52 k
+    union {
+        u8 ZeroPointIndex;        // 2853 1..20 (read clamped: ClampingEntryNumber)
+        u8 CurrentClampingEntry;  // 2853 the entry probing, recording and projection use
+    };
+    TClampingEntry ClampingEntries[20];  // 2854 entry k at 2802 + 52 k
     u8 RepeatSettings[19];        // 3894 .. 3912 repeats and part arrays of the job run
     char JobOption3913, JobOption3914, JobOption3915;  // 3913 .. 3915
     f32 JobValue3916, JobValue3920;  // 3916, 3920
@@ -255,9 +270,14 @@ QUOR_SETUP_AT(SetupValues2817, 2817);
 QUOR_SETUP_AT(SetupValues2817[5], 2837);
 QUOR_SETUP_AT(SetupValues2817[8], 2849);
 QUOR_SETUP_AT(ZeroPointIndex, 2853);
-QUOR_SETUP_AT(ZeroPoints, 2854);
-QUOR_SETUP_AT(ZeroPoints[0].Z, 2862);
-QUOR_SETUP_AT(ZeroPoints[19].CentreOnY, 2802 + 52 * 20 + 13);
+QUOR_SETUP_AT(ClampingEntries, 2854);
+QUOR_SETUP_AT(ClampingEntries[0].Z, 2862);
+QUOR_SETUP_AT(ClampingEntries[19].CentreOnY, 2802 + 52 * 20 + 13);
+QUOR_SETUP_AT(CurrentClampingEntry, 2853);
+QUOR_SETUP_AT(ClampingEntries[0].X, 2802 + 52);
+QUOR_SETUP_AT(ClampingEntries[2].Z, 2802 + 52 * 3 + 8);
+QUOR_SETUP_AT(ClampingEntries[19].FlagB, 2802 + 52 * 20 + 13);
+QUOR_SETUP_AT(ClampingEntries[19].Name, 2802 + 52 * 20 + 14);
 QUOR_SETUP_AT(RepeatSettings, 3894);
 QUOR_SETUP_AT(JobOption3913, 3913);
 QUOR_SETUP_AT(JobOption3914, 3914);
@@ -310,6 +330,16 @@ inline u8 EffectiveMachineType(const TMachineSetup& s) { return s.MachineType > 
 // The length of the tool in the current station (setup 433); 0, no tool,
 // for station 0 and for a number outside the table's stations 1..99.
 f32 CurrentToolLength(const TMachineSetup& s);
+
+// The current clamping entry's number, 1..20: a stored 0 or a number above
+// 20 (record 22 or a machine parameter file) counts as entry 1.
+inline int ClampingEntryNumber(const TMachineSetup& s) {
+    return (s.CurrentClampingEntry >= 1 && s.CurrentClampingEntry <= kClampingEntries) ? s.CurrentClampingEntry : 1;
+}
+inline TClampingEntry& CurrentClampingEntryOf(TMachineSetup& s) { return s.ClampingEntries[ClampingEntryNumber(s) - 1]; }
+inline const TClampingEntry& CurrentClampingEntryOf(const TMachineSetup& s) {
+    return s.ClampingEntries[ClampingEntryNumber(s) - 1];
+}
 
 // Record 22 out of and into the parameter store.
 TMachineSetup ReadMachineSetup();

@@ -108,7 +108,7 @@ TMachineTypeChange ApplyMachineTypeChoice(TMachineSetup& s, i16 entry, u8 active
     ApplyMachineTypeDefaults(s, type);
     if (activeType == kMachineNone || activeType == kMachineDinIso) {
         s.ProbeHeight = 1.0f;
-        s.ZeroPoints[0].Z = 0.0f;
+        s.ClampingEntries[0].Z = 0.0f;
     }
     r.changed = true;
     return r;

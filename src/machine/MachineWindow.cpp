@@ -273,7 +273,7 @@ void MachineWindow(const std::string& jobFile, i16 type) {
     PrepareMachineJob(w.job, false, FixedSafetyDistance(w.setup));
     if (w.setup.MachineType == kMachineNone || w.setup.MachineType == kMachineDinIso) {
         w.setup.ProbeHeight = 1.0f;
-        w.setup.ZeroPoints[0].Z = 0.0f;
+        w.setup.ClampingEntries[0].Z = 0.0f;
     }
 
     if (w.job.status >= 0) {

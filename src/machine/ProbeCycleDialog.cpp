@@ -707,7 +707,7 @@ void ProbeCycleChooser(TMachineWindow& window, i16) {
     ProbeCycleFrame(kChooserKinds[list.Result - 1], window.setup, cx, cy);
     if (!IsMeasured(cx) && !IsMeasured(cy)) return;
     const int entry = std::clamp<int>(window.setup.ZeroPointIndex, 1, 20);
-    TZeroPoint& zero = window.setup.ZeroPoints[entry - 1];
+    TZeroPoint& zero = window.setup.ClampingEntries[entry - 1];
     if (IsMeasured(cx)) zero.X = cx;
     if (IsMeasured(cy)) zero.Y = cy;
     WriteMachineSetup(window.setup);

@@ -69,8 +69,8 @@ protected:
         s.ToolChangerPresent = 'N';
         s.SetupValues2817[5] = 0;  // no rotary axis
         s.ZeroPointIndex = 1;
-        s.ZeroPoints[0].X = 2.5f;
-        s.ZeroPoints[0].Y = 4;
+        s.ClampingEntries[0].X = 2.5f;
+        s.ClampingEntries[0].Y = 4;
         s.SprayAtOpen = 'J';
         s.SendSpindleSpeeds = 'J';
         return s;

@@ -134,12 +134,12 @@ public:
         setup.AxisAssign[1] = 'Y';
         setup.AxisAssign[2] = 'Z';
         setup.ZeroPointIndex = 1;
-        setup.ZeroPoints[0] = TZeroPoint{};
-        setup.ZeroPoints[0].X = 10;
-        setup.ZeroPoints[0].Y = 20;
-        setup.ZeroPoints[0].Z = 5;
-        setup.ZeroPoints[0].CentreOnX = 'N';
-        setup.ZeroPoints[0].CentreOnY = 'N';
+        setup.ClampingEntries[0] = TZeroPoint{};
+        setup.ClampingEntries[0].X = 10;
+        setup.ClampingEntries[0].Y = 20;
+        setup.ClampingEntries[0].Z = 5;
+        setup.ClampingEntries[0].CentreOnX = 'N';
+        setup.ClampingEntries[0].CentreOnY = 'N';
         for (int k = 0; k < 99; ++k) setup.Stations[k] = TToolStation{0, 0, 0, 0, 0, 5};
         setup.Stations[0] = TToolStation{200, 10, 30, 200, 30, 5};
         setup.Stations[1] = TToolStation{220, 10, 31, 220, 30, 5};
@@ -364,8 +364,8 @@ const std::vector<RunEdgeCase>& RunEdgeCases() {
          [](TMachineSetup& s, TMachineJob&) {
              s.AxisAssign[0] = 'y';
              s.AxisAssign[1] = 'X';
-             s.ZeroPoints[0].X = 100;  // the controller counts from 0
-             s.ZeroPoints[0].Y = 0;
+             s.ClampingEntries[0].X = 100;  // the controller counts from 0
+             s.ClampingEntries[0].Y = 0;
          },
          [](JobRunTest& t, const TMachineSetup&, const std::vector<std::string>&) {
              const auto passes = t.PassesAt(4);
@@ -679,7 +679,7 @@ TEST_P(JobCommandChecks, Case) {
         // job's first path record whatever start was set before.
         const auto passes = PassesAt(2);  // clearance 1 + the first cut depth 1
         ASSERT_FALSE(passes.empty());
-        ExpectContour(passes[0], kRunPath1, setup.ZeroPoints[0].X, setup.ZeroPoints[0].Y);
+        ExpectContour(passes[0], kRunPath1, setup.ClampingEntries[0].X, setup.ClampingEntries[0].Y);
     } else {
         EXPECT_TRUE(peer.Received().empty());
         EXPECT_EQ(job.startRecord, before.startRecord);

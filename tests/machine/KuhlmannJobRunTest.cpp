@@ -61,9 +61,9 @@ protected:
         setup.AxisAssign[1] = 'Y';
         setup.AxisAssign[2] = 'Z';
         setup.ZeroPointIndex = 1;
-        setup.ZeroPoints[0] = TZeroPoint{};
-        setup.ZeroPoints[0].CentreOnX = 'N';
-        setup.ZeroPoints[0].CentreOnY = 'N';
+        setup.ClampingEntries[0] = TZeroPoint{};
+        setup.ClampingEntries[0].CentreOnX = 'N';
+        setup.ClampingEntries[0].CentreOnY = 'N';
         setup.JobOption3913 = 'N';
         setup.JobOption3914 = 'N';
         setup.ReferenceAtOpen = 'N';

@@ -309,7 +309,7 @@ TEST_F(MachineSetupRecord, DefaultsReadThroughTheLayout) {
     for (const TToolStation& st : s.Stations) EXPECT_EQ(Val(st.Length), 1.0f);
     EXPECT_EQ(Val(s.SetupValues2817[8]), 90.0f);
     EXPECT_EQ(Val(s.ZeroPointIndex), 1);
-    for (const TZeroPoint& z : s.ZeroPoints) {
+    for (const TZeroPoint& z : s.ClampingEntries) {
         EXPECT_EQ(Val(z.Z), 1.5f);
         EXPECT_EQ(Val(z.CentreOnX), 'N');
     }

@@ -98,11 +98,11 @@ protected:
         DefaultMachineSetupParams();
         setup = ReadMachineSetup();
         setup.ZeroPointIndex = 3;
-        setup.ZeroPoints[2].X = 100;
-        setup.ZeroPoints[2].Y = 50;
-        setup.ZeroPoints[2].Z = 2;
-        setup.ZeroPoints[2].CentreOnX = 'N';
-        setup.ZeroPoints[2].CentreOnY = 'N';
+        setup.ClampingEntries[2].X = 100;
+        setup.ClampingEntries[2].Y = 50;
+        setup.ClampingEntries[2].Z = 2;
+        setup.ClampingEntries[2].CentreOnX = 'N';
+        setup.ClampingEntries[2].CentreOnY = 'N';
         setup.Stations[4].Length = 30;  // station 5
         setup.ToolChangerLength = 77;      // what station 0 must not read
     }
@@ -135,8 +135,8 @@ TEST_F(MachineMapping, DrawingToMachine) {
         for (int k = 0; k < 3; ++k) s.AxisAssign[k] = c.letters[k];
         s.SpindleStation = c.station;
         s.ZeroPointIndex = c.zeroPoint;
-        s.ZeroPoints[2].CentreOnX = s.ZeroPoints[2].CentreOnY = c.centre;
-        s.ZeroPoints[0] = TZeroPoint{};
+        s.ClampingEntries[2].CentreOnX = s.ClampingEntries[2].CentreOnY = c.centre;
+        s.ClampingEntries[0] = TZeroPoint{};
         f32 x = 1, y = 2, z = 3;
         DrawingToMachine(s, x, y, z);
         EXPECT_FLOAT_EQ(x, c.x) << c.letters << " station " << c.station << " zero " << int(c.zeroPoint);
@@ -156,7 +156,7 @@ TEST_F(MachineMapping, PlacementCentresTheJobWhenAsked) {
     JobPlacementOffset(setup, job, dx, dy);
     EXPECT_FLOAT_EQ(dx, 100);
     EXPECT_FLOAT_EQ(dy, 50);
-    setup.ZeroPoints[2].CentreOnX = setup.ZeroPoints[2].CentreOnY = 'J';
+    setup.ClampingEntries[2].CentreOnX = setup.ClampingEntries[2].CentreOnY = 'J';
     JobPlacementOffset(setup, job, dx, dy);
     // The middle of the job (30, 30) lands on the zero point (100, 50).
     EXPECT_FLOAT_EQ(30 + dx, 100);

@@ -101,10 +101,10 @@ TEST_F(MachineSetupValuesTest, TypeChoiceSideEffects) {
     for (u8 from : {kMachineNone, kMachineDinIso}) {
         s = DefaultSetupImage();
         s.ProbeHeight = 7.0f;
-        s.ZeroPoints[0].Z = 3.0f;
+        s.ClampingEntries[0].Z = 3.0f;
         ApplyMachineTypeChoice(s, 2, from);
         EXPECT_FLOAT_EQ(f32(s.ProbeHeight), 1.0f);
-        EXPECT_FLOAT_EQ(f32(s.ZeroPoints[0].Z), 0.0f);
+        EXPECT_FLOAT_EQ(f32(s.ClampingEntries[0].Z), 0.0f);
     }
     s.ProbeHeight = 7.0f;
     ApplyMachineTypeChoice(s, 1, kMachineZrk);

@@ -147,11 +147,11 @@ protected:
         s.AxisAssign[1] = 'Y';
         s.AxisAssign[2] = 'Z';
         s.ZeroPointIndex = 1;
-        s.ZeroPoints[0].X = 10;
-        s.ZeroPoints[0].Y = 20;
-        s.ZeroPoints[0].Z = 0;
-        s.ZeroPoints[0].CentreOnX = 'N';
-        s.ZeroPoints[0].CentreOnY = 'N';
+        s.ClampingEntries[0].X = 10;
+        s.ClampingEntries[0].Y = 20;
+        s.ClampingEntries[0].Z = 0;
+        s.ClampingEntries[0].CentreOnX = 'N';
+        s.ClampingEntries[0].CentreOnY = 'N';
         s.JobOption3913 = 'N';
         s.JobOption3914 = 'N';
         s.DinIsoDialect = 0;

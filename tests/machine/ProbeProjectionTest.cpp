@@ -213,9 +213,9 @@ protected:
         setup.AxisLetterY = 'Y';
         setup.AxisLetterZ = 'Z';
         setup.ZeroPointIndex = 1;
-        setup.ZeroPoints[0].X = 0;
-        setup.ZeroPoints[0].Y = 0;
-        setup.ZeroPoints[0].Z = 0;
+        setup.ClampingEntries[0].X = 0;
+        setup.ClampingEntries[0].Y = 0;
+        setup.ClampingEntries[0].Z = 0;
         setup.SpindleStation = 0;
         DefaultAllParams();
         TProbeLimits l = ReadProbeLimits();

@@ -18,6 +18,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "machine/MachineSetupRecord.h"
+#include "machine/ClampingTableDialog.h"
 #include "machine/MachineWindow.h"
 #include "machine/ProbeCycleDialog.h"
 #include "shell/ProgramStart.h"
@@ -44,17 +45,24 @@ const std::string kRunAfterProbe = "wait 600000\n";
 
 std::string ProbingTap(const TButtonRec& r) { return test::MoveTap((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
-// The fixture menu's first button, then entry `entry` of the cycle list.
-std::string OpenCycle(int entry) {
+// The fixture menu's first button (the clamping-device table).
+TButtonRec ClampingButton() {
     const std::array<std::string, kButtonPanelButtons> captions = {
         MessageText(kMsgFixtureMenuClamping, -kMessageTextLength), MessageText(kMsgFixtureMenuRepeats, -kMessageTextLength),
         MessageText(kMsgFixtureMenuDisplay, -kMessageTextLength), MessageText(kMsgFixtureMenuOptions, -kMessageTextLength),
         MessageText(kMsgFixtureMenuRecording, -kMessageTextLength), ""};
-    const TButtonRec button = ButtonPanelButtonRect(captions, 0);
-    const i16 bx = i16((button.left + button.right) / 2), by = i16((button.top + button.bottom) / 2);
-    TMenuList list = ProbeChooserList(bx, by);
+    return ButtonPanelButtonRect(captions, 0);
+}
+
+// F2 in the table with the mouse at a fixed spot, then entry `entry` of the
+// probing menu (automatic probing on).
+std::string OpenCycle(int entry) {
+    const i16 mx = 600, my = 400;
+    TMachineSetup shown{};
+    shown.AutoProbing = 'J';
+    TMenuList list = ProbingMenuList(shown, mx, my);
     const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
-    return ProbingTap(button) + "wait 300\n" + ProbingTap(lay.entries[std::size_t(entry - 1)]) + "wait 300\n";
+    return "move 600 400\nwait 50\nkey F2\nwait 300\n" + ProbingTap(lay.entries[std::size_t(entry - 1)]) + "wait 300\n";
 }
 
 void StartProbingFromWindow() {
@@ -73,7 +81,8 @@ void StartProbingFromWindow() {
     const TProbeDialogFrame f = ProbeDialogFrame();
     // The rectangle: all four edges, then accept.
     const auto rect = TProbeCycleKind::Rectangle;
-    script += OpenCycle(1);
+    script += ProbingTap(ClampingButton()) + "wait 300\n";
+    script += OpenCycle(2);
     for (int d = 1; d <= 4; ++d) {
         script += ProbingTap(ProbeDialogRecord(f, rect, kProbeRecordFirstSquare + d - 1));
         script += ProbingTap(ProbeDialogRecord(f, rect, kProbeRecordProbe)) + kRunAfterProbe;
@@ -82,9 +91,14 @@ void StartProbingFromWindow() {
     script += ProbingTap(ProbeDialogRecord(f, rect, kProbeRecordAccept)) + "answer ok\nwait 300\n";
     // The bore from inside, shown and left with Esc.
     const auto bore = TProbeCycleKind::CircleInside;
-    script += OpenCycle(4);
+    script += OpenCycle(5);
     script += ProbingTap(ProbeDialogRecord(f, bore, kProbeRecordProbe)) + kRunAfterProbe;
     script += "png " + gProbingShots + "inside-circle-dialog.png\nkey Esc\nwait 300\n";
+    // The table shown and left with OK: record 22 takes the measured entry.
+    script += "png " + gProbingShots + "clamping-table.png\n";
+    const TClampingFrame table = ClampingFrame();
+    const TClampingRect ok = ClampingOkRect(table);
+    script += test::MoveTap((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2) + "wait 300\n";
     // The panel closed with the right button, then Back.
     script += test::ScriptClick(f.left - 40, f.top + 10, "right") + "wait 200\n";
     script += test::MenuListEntry(kMachineMenuSet, 9900) + "wait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\nquit\n";
@@ -137,8 +151,8 @@ protected:
         s.RectStart[3] = TProbeStart{120, 110, 5};
         s.InnerStart = TProbeStart{229, 161, 5};
         s.ZeroPointIndex = 1;
-        s.ZeroPoints[0].X = 0;
-        s.ZeroPoints[0].Y = 0;
+        s.ClampingEntries[0].X = 0;
+        s.ClampingEntries[0].Y = 0;
         std::memcpy(par.data() + at, &s, sizeof s);
         WriteAll(RunPath("QUOR.PAR"), par);
     }
@@ -156,15 +170,15 @@ TEST_F(ProbingProgram, RectangleCentreBecomesTheClampingZero) {
     ShellServices.startWindow = StartProbingFromWindow;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    for (const char* shot : {"rectangle-dialog.png", "inside-circle-dialog.png"})
+    for (const char* shot : {"rectangle-dialog.png", "inside-circle-dialog.png", "clamping-table.png"})
         EXPECT_TRUE(Exists(RunPath(shot))) << shot << "\n" << log;
     const std::string par = ReadAll(RunPath("QUOR.PAR"));
     const std::size_t at = std::size_t(ParamRecordOffset(22));
     ASSERT_GE(par.size(), at + sizeof(TMachineSetup));
     TMachineSetup s;
     std::memcpy(&s, par.data() + at, sizeof s);
-    EXPECT_NEAR(f32(s.ZeroPoints[0].X), kRunBlockX, 0.002) << log;
-    EXPECT_NEAR(f32(s.ZeroPoints[0].Y), kRunBlockY, 0.002) << log;
+    EXPECT_NEAR(f32(s.ClampingEntries[0].X), kRunBlockX, 0.002) << log;
+    EXPECT_NEAR(f32(s.ClampingEntries[0].Y), kRunBlockY, 0.002) << log;
     // The last connection's end reaches the controller (bounded wait).
     for (int i = 0; i < 300 && sim.Transmitting(); ++i) peer.AwaitReceived(peer.Received().size() + 1, 10);
     EXPECT_FALSE(sim.Transmitting());

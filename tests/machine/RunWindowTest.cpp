@@ -131,10 +131,10 @@ TEST_F(RunWindowScreen, JobOnTheMachineTable) {
     setup.Travel[0] = 300;
     setup.Travel[1] = 200;
     setup.ZeroPointIndex = 2;
-    setup.ZeroPoints[1] = TZeroPoint{};
-    setup.ZeroPoints[1].X = 50;
-    setup.ZeroPoints[1].Y = 30;
-    setup.ZeroPoints[1].CentreOnX = setup.ZeroPoints[1].CentreOnY = 'N';
+    setup.ClampingEntries[1] = TZeroPoint{};
+    setup.ClampingEntries[1].X = 50;
+    setup.ClampingEntries[1].Y = 30;
+    setup.ClampingEntries[1].CentreOnX = setup.ClampingEntries[1].CentreOnY = 'N';
     // A job of one square contour inside its extent.
     const std::vector<TVectorRecord> records = {M(20, 15), L(40, 15), L(40, 35), L(20, 35), L(20, 15)};
     std::string bytes(records.size() * sizeof(TVectorRecord), '\0');
