@@ -16,6 +16,7 @@
 #include "text/TextLineEditor.h"
 #include "text/TextLinePropertyCommands.h"
 #include "text/TextMoveCommands.h"
+#include "text/TextToolsWorkspace.h"
 #include "text/TextWorkspace.h"
 
 namespace quor {
@@ -55,6 +56,8 @@ void WireText() {
     RegisterTextWorkspaceCommand(1301, 1301, TextFitCommand);
     RegisterTextWorkspaceCommand(1334, 1334, [] { MoveTextLine(0); });
     RegisterTextLineMover(MoveTextLine);
+    // The text tools on many lines at once.
+    RegisterTextWorkspaceCommand(9921, 9921, EnterTextTools);
 }
 
 }  // namespace quor

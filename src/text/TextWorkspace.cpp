@@ -67,8 +67,6 @@ TTextLineMover gTextLineMover = nullptr;
 // The 41 of this pass came from a click the menu loop already took.
 bool gClickTaken = false;
 
-// Codes of the workspace's table whose commands are still to come.
-bool IsPendingTextCommand(TCommandCode c) { return c == 9921; }
 
 void XorPen() {
     SetDrawMode(kRopXor, XorColor);
@@ -305,7 +303,6 @@ TCommandHandler TextWorkspaceHandlerOf(TCommandCode code) {
     for (auto it = gTextCommands.rbegin(); it != gTextCommands.rend(); ++it)
         if (code >= it->first && code <= it->last) return it->handler;
     if (TCommandHandler h = OwnTextHandler(code)) return h;
-    if (IsPendingTextCommand(code)) return CommandNotAvailable;
     return nullptr;
 }
 
