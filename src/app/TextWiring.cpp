@@ -1,11 +1,12 @@
 // The text workspace: the live line at start-up, the drawing workspace's
-// text commands (37 a new sign job, 41/42 select or edit, 1383 text into a
+// text commands (36 a serial-sign job, 37 a new sign job, 41/42 select or edit, 1383 text into a
 // graphic box, 9920 the workspace) and the workspace's own table; the
 // exit procedure's release of the sign-set state.
 #include "app/SubsystemWiring.h"
 
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
+#include "text/SerialSignMenu.h"
 #include "text/SignJobCommand.h"
 #include "text/SignSets.h"
 #include "text/TextBlocks.h"
@@ -25,6 +26,7 @@ void WireText() {
     };
     // The exit procedure frees the sign-set state with its tables.
     ShellServices.dropSignBuffers = FreeAutoSignState;
+    RegisterCommandHandler(36, 36, NewSerialSignJob);
     RegisterCommandHandler(37, 37, NewSignJob);
     RegisterCommandHandler(41, 41, [] { SelectOrEditText(0); });
     RegisterCommandHandler(42, 42, [] { SelectOrEditText(1); });
@@ -33,6 +35,8 @@ void WireText() {
     // The automatic sign menu and the ring engraving of distance scales.
     RegisterCommandHandler(1319, 1319, SignToolsDispatch);
     RegisterCommandHandler(1384, 1384, SignToolsDispatch);
+    // The serial signs from the text list.
+    RegisterCommandHandler(1381, 1381, SignToolsDispatch);
     // Typing into the line and the line property commands.
     RegisterTextLineEditor(EditCurrentTextLine);
     RegisterTextWorkspaceCommand(1320, 1322, [] { TextLinePropertyCommand(CurrentCommand); });

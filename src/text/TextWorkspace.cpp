@@ -37,6 +37,7 @@
 #include "shell/SettingsMenu.h"
 #include "text/AutoSignMenu.h"
 #include "text/RoundEngravingCommand.h"
+#include "text/SerialSignMenu.h"
 #include "text/TextBlocks.h"
 #include "text/TextLineEditor.h"
 #include "text/TextPlacingCommands.h"
@@ -713,6 +714,7 @@ void SignToolsDispatch() {
     const i16 set = CurrentMenuSet;
     if (CurrentCommand == 1319) AutoSignMenu();
     if (CurrentCommand == 1384) RoundEngravingCommand();
+    if (CurrentCommand == 1381) SerialSignMenu();
     if (CurrentCommand == 9920) {
         // As from the menu: the values go into the menu list meanwhile.
         const auto panel = PanelEnabled;
