@@ -8,6 +8,7 @@
 #include "drawing/UndoStore.h"
 #include "fonts/ByteFile.h"
 #include "fonts/TextLineLayout.h"
+#include "platform/PascalFile.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
@@ -269,10 +270,11 @@ TSerialOutcome GenerateSerialSigns(const TSerialSignParams& p, int mode) {
     } else {
         SaveUndoState(kUndoTextStore);
     }
-    TTextBlockHeader header{};
-    ReadTextBlockHeader(header);
     ResetTextStore();
-    header = TextBlockHeader;
+    // A store that was missing leaves its read error pending; the fresh
+    // store exists now, and the border appends must not fail on it.
+    (void)IOResult();
+    TTextBlockHeader header = TextBlockHeader;
     const i32 step = SerialNumberStep(header.Nr);
 
     const TExtent2D limits = LayoutLimits;
