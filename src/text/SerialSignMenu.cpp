@@ -64,9 +64,9 @@ std::string SerialFontLabel(const TTextLine& line) {
 }
 
 enum : int {
-    kRowWidth = 1, kRowHeight, kRowDx, kRowDy, kRowLeft, kRowBottom, kRowRight, kRowTop, kRowAlign, kRowSigns,
-    kRowLines, kRowFill, kRowBorder, kRowBorderLayer, kRowCase, kRowFont, kRowTextHeight, kRowFactor,
-    kRowLineWidth, kRowSlant, kRowSpacing, kRowGap, kRowTextLayer, kRowOk, kRowCapacity
+    kSerialRowWidth = 1, kSerialRowHeight, kSerialRowDx, kSerialRowDy, kSerialRowLeft, kSerialRowBottom, kSerialRowRight, kSerialRowTop, kSerialRowAlign, kSerialRowSigns,
+    kSerialRowLines, kSerialRowFill, kSerialRowBorder, kSerialRowBorderLayer, kSerialRowCase, kSerialRowFont, kSerialRowTextHeight, kSerialRowFactor,
+    kSerialRowLineWidth, kSerialRowSlant, kSerialRowSpacing, kSerialRowGap, kSerialRowTextLayer, kSerialRowOk, kSerialRowCapacity
 };
 
 TMenuList SerialDialogList(const TSerialSignParams& p) {
@@ -82,32 +82,32 @@ TMenuList SerialDialogList(const TSerialSignParams& p) {
     };
     const bool border = p.borderKind != kSerialBorderNone;
     const bool free = p.line.widthMode != 'B';
-    entry(kRowWidth, 1177, SerialFixed(p.width, 3), "_SCHILDX", kSerialEntryOn);
-    entry(kRowHeight, 1178, SerialFixed(p.height, 3), "_SCHILDY", kSerialEntryOn);
-    entry(kRowDx, 1179, SerialFixed(p.distanceX, 3), "_SCHILDABSX", kSerialEntryOn);
-    entry(kRowDy, 1180, SerialFixed(p.distanceY, 3), "_SCHILDABSY", kSerialEntryOn);
-    entry(kRowLeft, 1181, SerialFixed(p.marginLeft, 2), "_ARBEITSRANDX", kSerialEntryOn);
-    entry(kRowBottom, 1182, SerialFixed(p.marginBottom, 2), "_ARBEITSRANDY", kSerialEntryOn);
-    entry(kRowRight, 1183, SerialFixed(p.marginRight, 2), "_ARBRANDX1", kSerialEntryOn);
-    entry(kRowTop, 1184, SerialFixed(p.marginTop, 2), "_ARBRANDY1", kSerialEntryOn);
-    entry(kRowAlign, 1185, std::to_string(int(p.line.alignment)), "TextAusr", kSerialEntryOn);
-    entry(kRowSigns, 1186, std::to_string(p.signCount), "_RANDOMNR", kSerialEntryOn);
-    entry(kRowLines, 1187, std::to_string(p.linesPerSign), "Zeilen", kSerialEntryOn);
-    entry(kRowFill, 3524, SerialText(p.fillDirection == 1 ? 4704 : 4703).substr(0, 14), "Richtung", kSerialEntryOn);
-    entry(kRowBorder, 1188, SerialText(i16(1172 + std::clamp<int>(p.borderKind, 0, 3))).substr(0, 14), "RandRahmen",
+    entry(kSerialRowWidth, 1177, SerialFixed(p.width, 3), "_SCHILDX", kSerialEntryOn);
+    entry(kSerialRowHeight, 1178, SerialFixed(p.height, 3), "_SCHILDY", kSerialEntryOn);
+    entry(kSerialRowDx, 1179, SerialFixed(p.distanceX, 3), "_SCHILDABSX", kSerialEntryOn);
+    entry(kSerialRowDy, 1180, SerialFixed(p.distanceY, 3), "_SCHILDABSY", kSerialEntryOn);
+    entry(kSerialRowLeft, 1181, SerialFixed(p.marginLeft, 2), "_ARBEITSRANDX", kSerialEntryOn);
+    entry(kSerialRowBottom, 1182, SerialFixed(p.marginBottom, 2), "_ARBEITSRANDY", kSerialEntryOn);
+    entry(kSerialRowRight, 1183, SerialFixed(p.marginRight, 2), "_ARBRANDX1", kSerialEntryOn);
+    entry(kSerialRowTop, 1184, SerialFixed(p.marginTop, 2), "_ARBRANDY1", kSerialEntryOn);
+    entry(kSerialRowAlign, 1185, std::to_string(int(p.line.alignment)), "TextAusr", kSerialEntryOn);
+    entry(kSerialRowSigns, 1186, std::to_string(p.signCount), "_RANDOMNR", kSerialEntryOn);
+    entry(kSerialRowLines, 1187, std::to_string(p.linesPerSign), "Zeilen", kSerialEntryOn);
+    entry(kSerialRowFill, 3524, SerialText(p.fillDirection == 1 ? 4704 : 4703).substr(0, 14), "Richtung", kSerialEntryOn);
+    entry(kSerialRowBorder, 1188, SerialText(i16(1172 + std::clamp<int>(p.borderKind, 0, 3))).substr(0, 14), "RandRahmen",
           kSerialEntryOn);
-    entry(kRowBorderLayer, 1189, std::to_string(p.borderLayer), "LayerNummer", border ? kSerialEntryOn : kSerialEntryOff);
-    entry(kRowCase, 1190, SerialText(p.line.caseMode == 'G' ? kMsgNo : kMsgYes), "Gross", kSerialEntryOn);
-    entry(kRowFont, 1191, SerialFontLabel(p.line), "Font", kSerialEntryOn);
-    entry(kRowTextHeight, 1192, SerialFixed(p.line.height, 3), "Hoehe", kSerialEntryOn);
-    entry(kRowFactor, 1193, SerialFixed(p.line.widthFactor, 3), "BreitFakt", free ? kSerialEntryOn : kSerialEntryOff);
-    entry(kRowLineWidth, 1194, SerialFixed(p.line.lineWidth, 3), "ZeilBreite", free ? kSerialEntryOff : kSerialEntryOn);
-    entry(kRowSlant, 1195, SerialFixed(p.line.slant, 2), "Kursiv", kSerialEntryOn);
-    entry(kRowSpacing, 1196, SerialFixed(p.line.spacing, 2), "Abstand", kSerialEntryOn);
-    entry(kRowGap, 1197, SerialFixed(p.line.lineGap, 2), "ZAbstand", kSerialEntryOn);
-    entry(kRowTextLayer, 1198, std::to_string(p.line.layer), "LayerNummer", kSerialEntryOn);
-    entry(kRowOk, kMsgSerialOk, "", "OK", kSerialEntryOn);
-    entry(kRowCapacity, kMsgSerialCapacity, std::to_string([&] {
+    entry(kSerialRowBorderLayer, 1189, std::to_string(p.borderLayer), "LayerNummer", border ? kSerialEntryOn : kSerialEntryOff);
+    entry(kSerialRowCase, 1190, SerialText(p.line.caseMode == 'G' ? kMsgNo : kMsgYes), "Gross", kSerialEntryOn);
+    entry(kSerialRowFont, 1191, SerialFontLabel(p.line), "Font", kSerialEntryOn);
+    entry(kSerialRowTextHeight, 1192, SerialFixed(p.line.height, 3), "Hoehe", kSerialEntryOn);
+    entry(kSerialRowFactor, 1193, SerialFixed(p.line.widthFactor, 3), "BreitFakt", free ? kSerialEntryOn : kSerialEntryOff);
+    entry(kSerialRowLineWidth, 1194, SerialFixed(p.line.lineWidth, 3), "ZeilBreite", free ? kSerialEntryOff : kSerialEntryOn);
+    entry(kSerialRowSlant, 1195, SerialFixed(p.line.slant, 2), "Kursiv", kSerialEntryOn);
+    entry(kSerialRowSpacing, 1196, SerialFixed(p.line.spacing, 2), "Abstand", kSerialEntryOn);
+    entry(kSerialRowGap, 1197, SerialFixed(p.line.lineGap, 2), "ZAbstand", kSerialEntryOn);
+    entry(kSerialRowTextLayer, 1198, std::to_string(p.line.layer), "LayerNummer", kSerialEntryOn);
+    entry(kSerialRowOk, kMsgSerialOk, "", "OK", kSerialEntryOn);
+    entry(kSerialRowCapacity, kMsgSerialCapacity, std::to_string([&] {
               const TSerialGrid g = SerialSignGrid(p, LayoutLimits);
               return g.columns * g.rows;
           }()),
@@ -195,41 +195,41 @@ bool SerialSignDialog(TSerialSignParams& p) {
         }
         TTextLine& line = p.line;
         switch (row) {
-        case kRowWidth: p.width = SerialStep(1177, row, p.width, 0.1f, 1000); break;
-        case kRowHeight: p.height = SerialStep(1178, row, p.height, 0.1f, 1000); break;
-        case kRowDx: p.distanceX = SerialStep(1179, row, p.distanceX, 0, 1000); break;
-        case kRowDy: p.distanceY = SerialStep(1180, row, p.distanceY, 0, 1000); break;
-        case kRowLeft: p.marginLeft = SerialStep(1181, row, p.marginLeft, 0, 49.99f); break;
-        case kRowBottom: p.marginBottom = SerialStep(1182, row, p.marginBottom, 0, 49.99f); break;
-        case kRowRight: p.marginRight = SerialStep(1183, row, p.marginRight, 0, 49.99f); break;
-        case kRowTop: p.marginTop = SerialStep(1184, row, p.marginTop, 0, 49.99f); break;
-        case kRowAlign: {
+        case kSerialRowWidth: p.width = SerialStep(1177, row, p.width, 0.1f, 1000); break;
+        case kSerialRowHeight: p.height = SerialStep(1178, row, p.height, 0.1f, 1000); break;
+        case kSerialRowDx: p.distanceX = SerialStep(1179, row, p.distanceX, 0, 1000); break;
+        case kSerialRowDy: p.distanceY = SerialStep(1180, row, p.distanceY, 0, 1000); break;
+        case kSerialRowLeft: p.marginLeft = SerialStep(1181, row, p.marginLeft, 0, 49.99f); break;
+        case kSerialRowBottom: p.marginBottom = SerialStep(1182, row, p.marginBottom, 0, 49.99f); break;
+        case kSerialRowRight: p.marginRight = SerialStep(1183, row, p.marginRight, 0, 49.99f); break;
+        case kSerialRowTop: p.marginTop = SerialStep(1184, row, p.marginTop, 0, 49.99f); break;
+        case kSerialRowAlign: {
             u8 code = line.alignment;
             ChooseAlignmentAtCursor(SerialText(kMsgSerialAlignTitle), code);
             line.alignment = code;
             break;
         }
-        case kRowSigns: p.signCount = SerialStepInt(1186, row, p.signCount, 1, kSerialMaxSigns); break;
-        case kRowLines:
+        case kSerialRowSigns: p.signCount = SerialStepInt(1186, row, p.signCount, 1, kSerialMaxSigns); break;
+        case kSerialRowLines:
             p.linesPerSign = SerialStepInt(1187, row, p.linesPerSign, 1, kSerialSlots);
             SerialCheckBlock(p);
             break;
-        case kRowFill: ChooseFillDirection(p); break;
-        case kRowBorder: PickSignBorderKind(p); break;
+        case kSerialRowFill: ChooseFillDirection(p); break;
+        case kSerialRowBorder: PickSignBorderKind(p); break;
         // Layers run 0..LayerCount; a stored value beyond is pulled back.
-        case kRowBorderLayer: p.borderLayer = SerialLayerField(p.borderLayer); break;
-        case kRowCase: line.caseMode = line.caseMode == 'G' ? 'K' : 'G'; break;
-        case kRowFont: {
+        case kSerialRowBorderLayer: p.borderLayer = SerialLayerField(p.borderLayer); break;
+        case kSerialRowCase: line.caseMode = line.caseMode == 'G' ? 'K' : 'G'; break;
+        case kSerialRowFont: {
             std::string font = TextLineFontName(line);
             ChooseFont(font, "ABC 123");
             if (!font.empty()) line.font = std::string_view(font).substr(0, 12);
             break;
         }
-        case kRowTextHeight:
+        case kSerialRowTextHeight:
             line.height = SerialStep(1192, row, line.height, 0.1f, 100);
             SerialCheckBlock(p);
             break;
-        case kRowFactor: {
+        case kSerialRowFactor: {
             f32 v = line.widthFactor;
             v = SerialStep(1193, row, v, -10, 10);
             if (std::fabs(v) < 0.01f) {
@@ -241,7 +241,7 @@ bool SerialSignDialog(TSerialSignParams& p) {
             }
             break;
         }
-        case kRowLineWidth: {
+        case kSerialRowLineWidth: {
             f32 v = line.lineWidth;
             v = SerialStep(1194, row, v, -999, 999);
             if (std::fabs(v) < 0.1f) {
@@ -254,14 +254,14 @@ bool SerialSignDialog(TSerialSignParams& p) {
             }
             break;
         }
-        case kRowSlant: line.slant = SerialStep(1195, row, line.slant, -45, 45); break;
-        case kRowSpacing: line.spacing = SerialStep(1196, row, line.spacing, 0, 10); break;
-        case kRowGap: line.lineGap = SerialStep(1197, row, line.lineGap, 0, 100); break;
-        case kRowTextLayer: {
+        case kSerialRowSlant: line.slant = SerialStep(1195, row, line.slant, -45, 45); break;
+        case kSerialRowSpacing: line.spacing = SerialStep(1196, row, line.spacing, 0, 10); break;
+        case kSerialRowGap: line.lineGap = SerialStep(1197, row, line.lineGap, 0, 100); break;
+        case kSerialRowTextLayer: {
             line.layer = u16(SerialLayerField(i16(line.layer)));
             break;
         }
-        case kRowOk:
+        case kSerialRowOk:
             p.borderLayer = std::clamp<i16>(p.borderLayer, 0, i16(LayerCount));
             PreviewSerialSignGrid(p);
             return true;
@@ -339,6 +339,26 @@ bool RunSerialSignGeneration(TSerialSignParams& p, int mode, bool& changed) {
     }
 }
 
+TMenuList SerialSignMenuList(const ShortString<39>* helpLines) {
+    TMenuList m;
+    InitMenuList(m);
+    m.X = ScreenWidth;
+    m.Y = 160;
+    m.Title = SerialText(kMsgSerialMenuTitle);
+    m.PictureName = "SerienSchild.gif";
+    m.PictureWidth = 150;
+    m.PictureHeight = 100;
+    m.TextLines = helpLines;
+    const i16 captions[6] = {1203, 2448, 1204, 3993, 1205, 1206};
+    const char* keywords[6] = {"Schild", "AKTNAVIG", "TEXEDIT", "_TextExcel", "SchErzeug", "SchMulti"};
+    for (int k = 0; k < 6; ++k) {
+        m.Captions[std::size_t(k)] = SerialText(captions[k]);
+        m.Keywords[std::size_t(k)] = keywords[k];
+        m.States[std::size_t(k)] = kSerialEntryOn;
+    }
+    return m;
+}
+
 void SerialSignMenu() {
     TSerialSignParams p = ReadSerialSignParams();
     // The layout's margins are 0 while the menu is open.
@@ -350,22 +370,7 @@ void SerialSignMenu() {
     for (int k = 0; k < 3; ++k) help[std::size_t(k)] = SerialText(i16(2198 + k));
     for (;;) {
         ShowSerialTextPreview();
-        TMenuList m;
-        InitMenuList(m);
-        m.X = ScreenWidth;
-        m.Y = 160;
-        m.Title = SerialText(kMsgSerialMenuTitle);
-        m.PictureName = "SerienSchild.gif";
-        m.PictureWidth = 150;
-        m.PictureHeight = 100;
-        m.TextLines = help.data();
-        const i16 captions[6] = {1203, 2448, 1204, 3993, 1205, 1206};
-        const char* keywords[6] = {"Schild", "AKTNAVIG", "TEXEDIT", "_TextExcel", "SchErzeug", "SchMulti"};
-        for (int k = 0; k < 6; ++k) {
-            m.Captions[std::size_t(k)] = SerialText(captions[k]);
-            m.Keywords[std::size_t(k)] = keywords[k];
-            m.States[std::size_t(k)] = kSerialEntryOn;
-        }
+        TMenuList m = SerialSignMenuList(help.data());
         RunMenuList(m);
         if (m.Result <= 0) break;
         bool close = false;

@@ -4,7 +4,9 @@
 // new drawing to the NC output.
 #pragma once
 
+#include "foundation/base/StandIns.h"
 #include "platform/Pascal.h"
+#include "ui/MenuLists.h"
 #include "text/SerialSigns.h"
 
 namespace quor {
@@ -27,6 +29,8 @@ void ShowSerialTextPreview();
 // Runs, offers to shrink too-wide lines or change the settings, repeats.
 // True when the menu should close.
 bool RunSerialSignGeneration(TSerialSignParams& p, int mode, bool& changed);
+// The menu's list (entries 1-6) with its picture and help lines.
+TMenuList SerialSignMenuList(const ShortString<39>* helpLines);
 void SerialSignMenu();
 // Command 36.
 void NewSerialSignJob();
