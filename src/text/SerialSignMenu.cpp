@@ -27,7 +27,7 @@
 #include "shell/SaveQuestion.h"
 #include "shell/TextFiles.h"
 #include "shell/TextViewer.h"
-#include "text/SerialSignScreen.h"
+#include "text/SerialSignWindow.h"
 #include "toolpath/LayerChooserDialog.h"
 #include "toolpath/ToolDialog.h"
 #include "ui/ButtonBox.h"
@@ -318,7 +318,7 @@ void ShowSerialTextPreview() {
 
 bool RunSerialSignGeneration(TSerialSignParams& p, int mode, bool& changed) {
     for (;;) {
-        const TSerialOutcome out = GenerateSerialSigns(p, mode);
+        const TSerialOutcome out = GenerateSerialSigns(p, mode, SerialSignScreenDrawer());
         WriteSerialSignParams(p);
         if (out.tooWide == 0) return true;
         const std::string text = std::to_string(out.tooWide) + " " + SerialText(kMsgSerialTooWide) + "\n" +
@@ -393,8 +393,10 @@ void SerialSignMenu() {
 }
 
 void NewSerialSignJob() {
-    // A cancelled save question ends the command before the drawing changes.
-    const u16 answer = SaveQuestion(0, 1);
+    // A cancelled save question ends the command before the drawing
+    // changes. The limits dialog follows once, below (not also from the
+    // clearing).
+    const u16 answer = SaveQuestion(0, 0);
     if (answer == 0 || answer == 3) return;
     LayoutLimitsCommand();
     SerialSignMenu();

@@ -13,10 +13,7 @@
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
-#include "foundation/screen/DrawLayer.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/view/View.h"
-#include "text/SerialSignScreen.h"
 #include "text/SignPlate.h"
 
 namespace quor {
@@ -245,7 +242,7 @@ struct TSerialStoredLine {
 
 }  // namespace
 
-TSerialOutcome GenerateSerialSigns(const TSerialSignParams& p, int mode) {
+TSerialOutcome GenerateSerialSigns(const TSerialSignParams& p, int mode, const TSerialSignDrawer& draw) {
     TSerialOutcome out;
     TSignTextList list;
     if (!LoadSignTextList(kSerialTextName, list)) {
@@ -278,7 +275,7 @@ TSerialOutcome GenerateSerialSigns(const TSerialSignParams& p, int mode) {
     const i32 step = SerialNumberStep(header.Nr);
 
     const TExtent2D limits = LayoutLimits;
-    DrawSerialLayoutArea(limits);
+    if (draw.area) draw.area(limits);
     const int signs = SerialSignsThatFit(p, limits);
     const int lines = std::clamp<int>(p.linesPerSign, 1, kSerialSlots);
     std::vector<std::string> templ;
@@ -309,13 +306,13 @@ TSerialOutcome GenerateSerialSigns(const TSerialSignParams& p, int mode) {
             out.storeFull = true;
             break;
         }
-        DrawSignBox(box, frame);
+        if (draw.sign) draw.sign(box, frame);
         const f32 frameWidth = frame.x2 - frame.x1;
         for (TTextLine& line : placed) {
             TSerialStoredLine rec{};
             TTextFrame tf{};
-            ComputeTextLineFrame(header, line, tf, false, 0, kRopCopy);
-            DrawSerialLine(header, line, tf);
+            ComputeTextLineFrame(header, line, tf, false, 0, 0);  // computed, not drawn
+            if (draw.line) draw.line(header, line, tf);
             rec.line = line;
             std::memcpy(rec.extra, &tf, sizeof tf);
             const f32 w = std::hypot(tf.c1.x - tf.c0.x, tf.c1.y - tf.c0.y);
@@ -329,7 +326,7 @@ TSerialOutcome GenerateSerialSigns(const TSerialSignParams& p, int mode) {
         if (p.borderKind != kSerialBorderNone) {
             const std::vector<TVectorRecord> r =
                 AppendSignBorder(p.borderKind, LayerTmpName(borderLayer), box.x1, box.y1, box.x2, box.y2);
-            DrawSerialBorder(r, i16(LayerColor(borderLayer)));
+            if (draw.border) draw.border(r, i16(LayerColor(borderLayer)));
         }
         ++out.signs;
         if (mode == 1 && list.AtEnd()) break;
@@ -343,7 +340,7 @@ TSerialOutcome GenerateSerialSigns(const TSerialSignParams& p, int mode) {
     TextBlockHeader = header;
     out.lines = int(stored.size());
     if (p.borderKind != kSerialBorderNone) CountLayerRecordsOf(borderLayer);
-    ShowSerialProgress(out.signs, p.signCount);
+    if (draw.progress) draw.progress(out.signs, p.signCount);
     if (out.storeFull) ShowError(MessageText(kMsgSerialStoreLimit, -kMessageTextLength));
     return out;
 }

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fonts/TextLineLayout.h"
 #include "fonts/TextStore.h"
+#include "foundation/files/VectorRecords.h"
 #include "foundation/base/StandIns.h"
 #include "platform/Pascal.h"
 
@@ -139,7 +141,17 @@ struct TSerialOutcome {
     f32 largestRatio = 1.0f;   // largest overflow ratio
     bool storeFull = false;    // stopped before the store's limit
 };
+// What a run shows on the screen (the window side fills it; without it a
+// run draws nothing): the layout area, each sign box with its data frame,
+// each line, the border records in a colour, the signs made.
+struct TSerialSignDrawer {
+    void (*area)(const TExtent2D& limits) = nullptr;
+    void (*sign)(const TSerialBox& sign, const TSerialBox& frame) = nullptr;
+    void (*line)(const TTextBlockHeader& header, const TTextLine& line, const TTextFrame& frame) = nullptr;
+    void (*border)(const std::vector<TVectorRecord>& records, i16 colour) = nullptr;
+    void (*progress)(int made, int wanted) = nullptr;
+};
 // One run in mode 1 (per-sign texts) or 2 (repeated template).
-TSerialOutcome GenerateSerialSigns(const TSerialSignParams& p, int mode);
+TSerialOutcome GenerateSerialSigns(const TSerialSignParams& p, int mode, const TSerialSignDrawer& draw = {});
 
 }  // namespace quor

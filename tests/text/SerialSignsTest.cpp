@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "support/Fixture.h"
+#include "text/SerialSignMenu.h"
 #include "text/SerialSigns.h"
 #include "text/SignPlate.h"
 
@@ -308,6 +310,19 @@ TEST_F(SerialSigns, WithoutBorderTheStoreStillHasAnUndoLevel) {
     const std::vector<TTextLine> back = Stored();
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[1].text.View(), "keep 2");
+}
+
+TEST_F(SerialSigns, TableImportPutsEachFieldOnALineAndKeepsTheListOnFailure) {
+    List("a\tb\tc\r\nd\r\n");
+    ASSERT_TRUE(ImportSerialTextFromTable());
+    EXPECT_EQ(ReadAll(RunPath(kSerialTextName)), "a\r\nb\r\nc\r\nd\r\n");
+    EXPECT_FALSE(Exists(RunPath("SERTXT.BAK")));
+    // The new list cannot be written (its temporary name is taken by a
+    // folder): the old list stays whole.
+    List("x\ty\r\n");
+    std::filesystem::create_directory(RunPath(std::string(kSerialTextName) + ".NEW"));
+    EXPECT_FALSE(ImportSerialTextFromTable());
+    EXPECT_EQ(ReadAll(RunPath(kSerialTextName)), "x\ty\r\n");
 }
 
 // Mutated lists through the text steps; QUOR_FUZZ_RUNS for long runs.

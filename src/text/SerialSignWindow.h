@@ -9,10 +9,9 @@
 #include "fonts/TextStore.h"
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
+#include "text/SerialSigns.h"
 
 namespace quor {
-
-struct TSerialBox;
 
 // Zooms to the limits, fills the layout area and outlines it.
 void DrawSerialLayoutArea(const TExtent2D& limits);
@@ -24,5 +23,7 @@ void DrawSerialLine(const TTextBlockHeader& header, const TTextLine& line, const
 void DrawSerialBorder(const std::vector<TVectorRecord>& records, i16 colour);
 // "made / wanted" and the closing text in the top strip.
 void ShowSerialProgress(int made, int wanted);
+// All of the above for a generation run.
+TSerialSignDrawer SerialSignScreenDrawer();
 
 }  // namespace quor

@@ -1,4 +1,4 @@
-#include "text/SerialSignScreen.h"
+#include "text/SerialSignWindow.h"
 
 #include <algorithm>
 #include <string>
@@ -71,6 +71,16 @@ void DrawSerialBorder(const std::vector<TVectorRecord>& records, i16 colour) {
 void ShowSerialProgress(int made, int wanted) {
     ShowPrompt(std::to_string(made) + "/" + std::to_string(wanted) + " " +
                MessageText(kMsgSerialSignsMade, -kMessageTextLength));
+}
+
+TSerialSignDrawer SerialSignScreenDrawer() {
+    TSerialSignDrawer d;
+    d.area = DrawSerialLayoutArea;
+    d.sign = DrawSignBox;
+    d.line = DrawSerialLine;
+    d.border = DrawSerialBorder;
+    d.progress = ShowSerialProgress;
+    return d;
 }
 
 }  // namespace quor
