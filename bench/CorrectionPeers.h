@@ -25,11 +25,20 @@ using test::Ring;
 constexpr double kBenchRadius = 1.5;
 constexpr double kRoundingAngle = 0.34906584;  // 20 degrees
 
+// The plate as the correction reads it: coordinates rounded to 32-bit
+// floats, as in the vector records. Every peer gets the same rounded
+// points, so none of them works on cleaner input than the others.
+inline std::vector<Ring> FloatRounded(std::vector<Ring> rings) {
+    for (Ring& r : rings)
+        for (Pt& p : r) p = {double(float(p.x)), double(float(p.y))};
+    return rings;
+}
+
 // The plates: 8 x 5 and 25 x 16 holes of radius 3 (720-gons). The rows lie
 // 12.2 apart, so an outer row keeps 3.1 from the edge, clear of the tangency
 // at 2 x 1.5.
-inline std::vector<Ring> Plate40() { return HolePlate(8, 5, 100.0, 61.0); }
-inline std::vector<Ring> Plate400() { return HolePlate(25, 16, 312.5, 195.2); }
+inline std::vector<Ring> Plate40() { return FloatRounded(HolePlate(8, 5, 100.0, 61.0)); }
+inline std::vector<Ring> Plate400() { return FloatRounded(HolePlate(25, 16, 312.5, 195.2)); }
 
 inline double Elapsed(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -30,6 +30,7 @@ PKGS=(
   mupdf-tools qpdf ghostscript  # mutool trace, qpdf --check and ps2pdf check and make the PDF import's fixtures
   fonts-urw-base35 t1utils python3-fonttools  # Type 1 fonts, t1binary and an independent outline reader for the font import
   potrace python3-scipy  # an independent tracer and the morphology oracle of the scan raster tests
+  gerbv  # reads the Excellon drill files the drill imports take, as an independent reader
 )
 missing=()
 for p in "${PKGS[@]}"; do

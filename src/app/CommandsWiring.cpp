@@ -6,12 +6,16 @@
 #include "commands/ArrayCommands.h"
 #include "commands/DragTransformCommand.h"
 #include "commands/GeometryInputCommands.h"
+#include "commands/LayerArrayCommands.h"
+#include "commands/LayerListingCommands.h"
 #include "commands/OperationsMenu.h"
 #include "commands/PolarArrayDialog.h"
 #include "commands/SelectionListMenus.h"
 #include "commands/TracedSmoothingCommand.h"
 #include "drawing/LayerCommands.h"
+#include "exchange/ExportAidsServices.h"
 #include "shell/MainLoop.h"
+#include "shell/ShellToolServices.h"
 
 namespace quor {
 
@@ -59,6 +63,16 @@ void WireCommands() {
     WireGeometryInput();
     WireOperations();
     RegisterCommandHandler(642, 642, TracedContourSmoothingCommand);
+    // The layer contents listing and, for the export aids, the tools of a
+    // job as a listing.
+    RegisterCommandHandler(8915, 8915, ListLayerContentsCommand);
+    ExportAidsServices.jobToolList = JobToolListing;
+    // The row and grid of whole layers for the layout functions and the
+    // stamp workspace.
+    ShellToolServices.layerArrayList = [](u8 flags) {
+        LayerArrayList(flags);
+        return true;
+    };
 }
 
 }  // namespace quor

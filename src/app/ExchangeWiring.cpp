@@ -4,9 +4,14 @@
 
 #include "drawing/DocumentCommands.h"
 #include "drawing/PartFileCommands.h"
+#include "exchange/BaublysCommands.h"
 #include "exchange/ClipCommands.h"
+#include "exchange/DatronCommands.h"
 #include "exchange/DxfExport.h"
 #include "exchange/DxfExportCommands.h"
+#include "exchange/AptImportCommand.h"
+#include "exchange/AsciiExchangeCommands.h"
+#include "exchange/DrillImportCommands.h"
 #include "exchange/DxfImportCommands.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
@@ -90,6 +95,14 @@ void WireExchange() {
     // Kuhlmann SOR programs, and the file dialog's preview of them.
     RegisterExportWriter(kSorExportCommand, [](const std::string& job, bool) { return ExportSorProgram(job); });
     RegisterImportReader(kSorImportCommand, &ImportSorProgram);
+    // DATRON milling programs.
+    RegisterExportWriter(kDatronExportCommand, [](const std::string& job, bool) { return ExportDatron(job); });
+    // Baublys engraving files: TK3 and DIG both ways, ".3" out.
+    RegisterExportWriter(kTk3ExportCommand, [](const std::string& job, bool) { return ExportTk3(job); });
+    RegisterExportWriter(kDigExportCommand, [](const std::string& job, bool) { return ExportDig(job); });
+    RegisterExportWriter(kBaublys3ExportCommand, [](const std::string& job, bool) { return Export3(job); });
+    RegisterImportReader(kTk3ImportCommand, &ImportTk3);
+    RegisterImportReader(kDigImportCommand, &ImportDig);
     FilePreviewServices.sorToVectors = SorPreviewToVectors;
     // The machine window runs on the job with the stored machine type.
     RegisterExportWriter(kMachineWindowCommand, [](const std::string& job, bool) {
@@ -103,6 +116,14 @@ void WireExchange() {
     RegisterImportReader(3007, &RunPdfImport);
     // DXF drawings into the layers, their texts into the text store.
     RegisterImportReader(kDxfImportCommand, &ImportDxf);
+    // Drill files of PCB programs: each tool's holes onto its own layer.
+    RegisterImportReader(3009, &ImportGerberDrill);
+    RegisterImportReader(3023, &ImportExcellon);
+    // APT cutter locations as one path block in the current layer.
+    RegisterImportReader(3028, &ImportApt);
+    // Vector records as text lines, out of the job and back into the layer.
+    RegisterExportWriter(3105, [](const std::string& job, bool) { return ExportAscii(job); });
+    RegisterImportReader(3016, &ImportAscii);
     // DIN/ISO (G-code) programs back into the current layer.
     RegisterImportReader(3027, &ImportDinIsoCommand);
     // SVG drawings into the current layer (the Import formats menu).
@@ -148,11 +169,11 @@ void WireExchange() {
     });
     // What the export aids and the volume view need of subsystems still to
     // come answers with the not-available line until its owner fills it:
-    // the listings (C13), the start position and tool objects, the point
-    // smoothing, the object inspector (C11), the 3D path view and the
-    // relief viewers.
+    // the statistics listing, the start position and tool objects, the
+    // point smoothing, the object inspector (C11), the 3D path view and the
+    // relief viewers. The job tool list comes from the construction
+    // commands' wiring.
     ExportAidsServices.layerStatisticsListing = [](const std::string&) { CommandNotAvailable(); };
-    ExportAidsServices.jobToolList = [](const std::string&) { CommandNotAvailable(); };
     ExportAidsServices.editStartPosition = [](const std::string&) { CommandNotAvailable(); };
     ExportAidsServices.editToolObjects = [](const std::string&) { CommandNotAvailable(); };
     ExportAidsServices.smoothPathPoints = [](const std::string&, f32) { CommandNotAvailable(); };

@@ -5,6 +5,7 @@
 #include "foundation/screen/MainWindow.h"
 #include "foundation/view/ViewCursor.h"
 #include "machine/ComPort.h"
+#include "machine/DigitiseMenu.h"
 #include "machine/DinStreamDriver.h"
 #include "machine/GravographDriver.h"
 #include "machine/KuhlmannDriver.h"
@@ -77,6 +78,7 @@ void WireMachine() {
     // clamping-device table takes the button over.
     RegisterMachineAction(TMachineAction::ClampingTable, ProbeCycleChooser);
     RegisterMachineAction(TMachineAction::ToolChange, RunWindowJobCommand);
+    RegisterMachineAction(TMachineAction::Digitise, DigitiseSurfaceCommand);
     RegisterMachineAction(TMachineAction::TypeChoice, [](TMachineWindow& w, i16) { ChooseMachineType(w); });
     RegisterMachineAction(TMachineAction::SetupMenu, [](TMachineWindow& w, i16) { MachineSetupMenu(w); });
 }

@@ -24,6 +24,7 @@
 #include "fonts/GlyphDecode.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextStore.h"
+#include "text/ScaleWorkspace.h"
 #include "text/SignSets.h"
 #include "text/TextBlocks.h"
 #include "text/TextLineEditor.h"
@@ -223,6 +224,7 @@ const ModuleEntry kModules[] = {
     {"GeometryInputCommands", InitGeometryInput, nullptr},
     {"TextPlacingCommands", InitTextPlacing, nullptr},
     {"TextWorkspace", InitTextWorkspace, nullptr},
+    {"ScaleWorkspace", InitScaleWorkspace, nullptr},
     {"TextLineEditor", InitTextLineEditor, nullptr},
     {"ProgramStart", InitProgramStart, nullptr},
     {"CamSortData", InitCamSortData, nullptr},

@@ -1,11 +1,14 @@
 // The text workspace: the live line at start-up, the drawing workspace's
-// text commands (36 a serial-sign job, 37 a new sign job, 41/42 select or edit, 1383 text into a
+// text commands (36 a serial-sign job, 37 a new sign job, the sign tools of SignToolsDispatch, 41/42 select or edit, 1383 text into a
 // graphic box, 9920 the workspace) and the workspace's own table; the
 // exit procedure's release of the sign-set state.
 #include "app/SubsystemWiring.h"
 
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
+#include "text/AutoSignMenu.h"
+#include "text/RoundEngravingCommand.h"
+#include "text/ScaleWorkspace.h"
 #include "text/SerialSignMenu.h"
 #include "text/SignJobCommand.h"
 #include "text/SignSets.h"
@@ -27,16 +30,26 @@ void WireText() {
     // The exit procedure frees the sign-set state with its tables.
     ShellServices.dropSignBuffers = FreeAutoSignState;
     RegisterCommandHandler(36, 36, NewSerialSignJob);
+    RegisterCommandHandler(36, 36, NewSerialSignJob);
     RegisterCommandHandler(37, 37, NewSignJob);
     RegisterCommandHandler(41, 41, [] { SelectOrEditText(0); });
     RegisterCommandHandler(42, 42, [] { SelectOrEditText(1); });
     RegisterCommandHandler(1383, 1383, TextIntoGraphicBox);
-    RegisterCommandHandler(9920, 9920, SignToolsDispatch);
-    // The automatic sign menu and the ring engraving of distance scales.
-    RegisterCommandHandler(1319, 1319, SignToolsDispatch);
-    RegisterCommandHandler(1384, 1384, SignToolsDispatch);
-    // The serial signs from the text list.
-    RegisterCommandHandler(1381, 1381, SignToolsDispatch);
+    // The sign tools: the automatic sign menu, the ring engraving of
+    // distance scales, the serial signs, the scale workspace and the text
+    // workspace. The row of the sign text menu (1382) is filled here by its
+    // module; until then the code stays unregistered and shows the
+    // not-available line.
+    SetSignToolRow(1319, AutoSignMenu);
+    SetSignToolRow(1381, SerialSignMenu);
+    SetSignToolRow(1384, RoundEngravingCommand);
+    SetSignToolRow(9912, ScaleWorkspaceCommand);
+    for (const TCommandCode code : {1319, 1381, 1382, 1384, 9912, 9920})
+        if (code == 9920 || SignToolRowFilled(code))
+            RegisterCommandHandler(code, code, [] { SignToolsDispatch(); });
+    // The redraw request of a zoom survives the menu loop while the scale
+    // workspace runs.
+    ShellServices.scaleEditorActive = ScaleWorkspaceActive;
     // Typing into the line and the line property commands.
     RegisterTextLineEditor(EditCurrentTextLine);
     RegisterTextWorkspaceCommand(1320, 1322, [] { TextLinePropertyCommand(CurrentCommand); });

@@ -382,7 +382,8 @@ bool TrochoidGeneral(i32 shape, f32 step, std::vector<TVectorRecord>& out, i16 c
     CopyThinnedVectorFile(kBenchParked, kBenchInput, 1, 0.0001f, -100.0f, d, 0.01f);
     ReverseContours(kBenchInput, kBenchPreviewColour);
     if (CamError == 0) RadiusCorrectFile(kBenchInput, 1, d, 0.436332f, 0.628319f);
-    if (CamError == 0) RadiusCorrectToFile("", kBenchWork2, 1, d, kBenchCentreValue, 0.0f, 0, -1, 1);
+    // The centre lines of the shape, not a tool path: small shapes keep theirs.
+    if (CamError == 0) RadiusCorrectToFile("", kBenchWork2, 1, d, kBenchCentreValue, 0.0f, 0, -1, 1, 0.0f);
     if (CamError != 0) return false;
     MakeEmptyFile(kBenchWork3);
     MarkPathSizes(kBenchWork2, kBenchWork3, 0, colour, kBenchCentreValue, kBenchSizeFactor);

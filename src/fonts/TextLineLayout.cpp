@@ -563,6 +563,21 @@ bool TextFrameOutsideView(const TTextFrame& f) {
     return hi < minX || lo > maxX || top < minY || bottom > maxY;
 }
 
+namespace {
+
+// One line in its layer's colour, with its frame; skipped while frames are
+// shown when it is too small to read or lies outside the view.
+void DrawTextLineOnView(const TTextBlockHeader& header, TTextLine& line, bool framesShown, f32 scale) {
+    TTextFrame frame{};
+    ComputeTextLineFrame(header, line, frame, true, kFrameColour, gfx::kRopCopyPen);
+    if (!framesShown || (line.height * scale >= kMinGlyphPixels && !TextFrameOutsideView(frame))) {
+        GlyphViewServices.setDrawMode(gfx::kRopCopyPen, i16(LayerColor(i16(line.layer))));
+        TextLineToVectors(header, line, frame, 0);
+    }
+}
+
+}  // namespace
+
 void DrawAllTextLines() {
     TTextBlockHeader header{};
     ReadTextBlockHeader(header);
@@ -573,16 +588,17 @@ void DrawAllTextLines() {
     for (int n = 1; n <= count && n <= kMaxTextLines; ++n) {
         TTextLine line;
         if (ReadStoredTextLine(kTextStoreName, n, line) < kTextLineSize) break;
-        if (!TextLineCannotBeLaidOut(line) && LayerShown(line.layer)) {
-            TTextFrame frame{};
-            ComputeTextLineFrame(header, line, frame, true, kFrameColour, gfx::kRopCopyPen);
-            if (!framesShown || (line.height * scale >= kMinGlyphPixels && !TextFrameOutsideView(frame))) {
-                GlyphViewServices.setDrawMode(gfx::kRopCopyPen, i16(LayerColor(i16(line.layer))));
-                TextLineToVectors(header, line, frame, 0);
-            }
-        }
+        if (!TextLineCannotBeLaidOut(line) && LayerShown(line.layer))
+            DrawTextLineOnView(header, line, framesShown, scale);
         if (n % kTextLineLayoutEscEvery == 0 && KernelEscPressed()) break;
     }
+}
+
+void DrawTextLine(const TTextBlockHeader& header, const TTextLine& line) {
+    TTextLine copy = line;
+    if (TextLineCannotBeLaidOut(copy) || !LayerShown(copy.layer)) return;
+    OwnVectorBuffer own;
+    DrawTextLineOnView(header, copy, GlyphViewServices.textFramesShown(), GlyphViewServices.pixelsPerMm());
 }
 
 int TextLinesToLayers(bool reset) {

@@ -103,6 +103,8 @@ bool TextFrameOutsideView(const TTextFrame& frame);
 // Draws every line of the store on the shown layers. A line the layout
 // refuses is skipped; the store is never changed.
 void DrawAllTextLines();
+// One line drawn as DrawAllTextLines draws it (when its layer is shown).
+void DrawTextLine(const TTextBlockHeader& header, const TTextLine& line);
 
 // Appends every line of the store to its layer file and refreshes the
 // layer's record count. With reset the converted lines leave the store;

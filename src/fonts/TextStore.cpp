@@ -1,5 +1,6 @@
 #include "fonts/TextStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -320,6 +321,23 @@ i16 CountTextLines(int layer) {
         if (TextNotEmpty(line) && (layer == -1 || line.layer == layer)) ++count;
     }
     return i16(count);
+}
+
+i16 CountLayerTextLines(int layer) { return CountTextLines(layer); }
+
+bool CopyTextStore(std::string_view source, std::string_view destination) {
+    const i64 size = bytefile::Size(source);
+    if (size < 0) return false;
+    if (!bytefile::Create(destination, nullptr, 0)) return false;
+    std::vector<u8> chunk(65536);
+    for (i64 at = 0; at < size;) {
+        const int want = int(std::min<i64>(i64(chunk.size()), size - at));
+        const int got = bytefile::ReadAt(source, at, chunk.data(), want);
+        if (got <= 0) return false;
+        if (!bytefile::WriteAt(destination, at, chunk.data(), got)) return false;
+        at += got;
+    }
+    return true;
 }
 
 void CountTextPerLayer(TTextLayerCount* table) {

@@ -142,6 +142,12 @@ void RepairTextLine(TTextLine& line);
 void ClearTextLineExtra(u8* block);
 bool TextStoreHasData();
 i16 CountTextLines(int layer);
+// The lines of the store with a text that belong to the layer (-1: every
+// layer).
+i16 CountLayerTextLines(int layer);
+// Copies a store file byte for byte (the text store to a scratch copy);
+// false when the source is missing or a write failed.
+bool CopyTextStore(std::string_view source, std::string_view destination);
 void CountTextPerLayer(TTextLayerCount* table);
 void ReadTextLineLayers(std::string_view file, int count, i16* layers);
 bool CompactTextStoreTo(std::string_view source, std::string_view target);

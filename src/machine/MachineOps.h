@@ -28,6 +28,9 @@ extern void* MachineDriverState;
 
 // Kinds of MachineErrorState.
 constexpr u16 kMachineErrorTransport = 3;
+// The probe reached no surface: the driver's -1 without a transport error
+// (nothing touched within the Z travel, or a count beyond it).
+constexpr u16 kMachineErrorProbe = 21;
 
 // After a command: a non-zero ComError becomes the transport kind with
 // (ComError and 0x7F) as detail (Esc, 1000, becomes detail 104).

@@ -52,6 +52,7 @@ std::string MachineErrorText(u16 state, bool& infoBox) {
     case 11: return {};
     case 8: return MachineReportText(kMsgMachineStopped);
     case 10: return MachineReportText(kMsgMachineRefused);
+    case kMachineErrorProbe: return MachineReportText(kMsgMachineProbeMissed);
     case kMachineErrorNcFile:
         // The program file and set-up refusals name their cause; detail 0
         // (the job run's own kind 20) keeps the general text.

@@ -23,6 +23,7 @@ enum : i16 {
     kMsgMachineStopped = 839,
     kMsgMachineTravelOf = 877,
     kMsgMachineRefused = 1102,
+    kMsgMachineProbeMissed = 27254,
 };
 
 // The Esc detail of the transport kind (ComError 1000 and 0x7F): the user

@@ -1,6 +1,7 @@
 #include "text/TextWorkspace.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -35,9 +36,6 @@
 #include "shell/MenuBar.h"
 #include "shell/ReadCommand.h"
 #include "shell/SettingsMenu.h"
-#include "text/AutoSignMenu.h"
-#include "text/RoundEngravingCommand.h"
-#include "text/SerialSignMenu.h"
 #include "text/TextBlocks.h"
 #include "text/TextLineEditor.h"
 #include "text/TextPlacingCommands.h"
@@ -708,28 +706,67 @@ void TextIntoGraphicBox() {
     }
 }
 
-void SignToolsDispatch() {
+namespace {
+
+// The sign tools' rows: code and handler; a row not filled yet shows the
+// not-available line.
+struct TSignToolRow {
+    TCommandCode code;
+    TCommandHandler handler;
+};
+std::array<TSignToolRow, 6> gSignToolRows{};
+
+void ResetSignToolRows() {
+    const TCommandCode codes[6] = {1319, 1381, 1382, 1384, 9912, 9920};
+    for (std::size_t i = 0; i < gSignToolRows.size(); ++i) gSignToolRows[i] = {codes[i], nullptr};
+}
+
+void SignToolTextWorkspace() {
+    // As from the menu: the values go into the menu list meanwhile.
+    const auto panel = PanelEnabled;
+    PanelEnabled = 0;
+    EnterTextWorkspace();
+    PanelEnabled = panel;
+}
+
+}  // namespace
+
+bool SetSignToolRow(TCommandCode code, TCommandHandler handler) {
+    for (TSignToolRow& r : gSignToolRows)
+        if (r.code == code) {
+            r.handler = handler;
+            return true;
+        }
+    return false;
+}
+
+bool SignToolRowFilled(TCommandCode code) {
+    for (const TSignToolRow& r : gSignToolRows)
+        if (r.code == code) return r.handler != nullptr;
+    return false;
+}
+
+bool SignToolsDispatch() {
+    const TSignToolRow* row = nullptr;
+    for (const TSignToolRow& r : gSignToolRows)
+        if (r.code == CurrentCommand) row = &r;
+    if (row == nullptr) return false;
     RestoreToolBar();
     MergeSelection();
     const i16 set = CurrentMenuSet;
-    if (CurrentCommand == 1319) AutoSignMenu();
-    if (CurrentCommand == 1384) RoundEngravingCommand();
-    if (CurrentCommand == 1381) SerialSignMenu();
-    if (CurrentCommand == 9920) {
-        // As from the menu: the values go into the menu list meanwhile.
-        const auto panel = PanelEnabled;
-        PanelEnabled = 0;
-        EnterTextWorkspace();
-        PanelEnabled = panel;
-    }
+    if (row->code == 9920) SignToolTextWorkspace();
+    else if (row->handler != nullptr) row->handler();
+    else CommandNotAvailable();
     SetMenuGroups(7);
     SelectMenu(set);
     RestoreToolBar();
     ReportCamError();
+    return true;
 }
 
 void ClearTextWorkspaceCommands() {
     gTextCommands.clear();
+    ResetSignToolRows();
     gTextLineEditor = nullptr;
     gTextLineMover = nullptr;
 }

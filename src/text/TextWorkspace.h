@@ -99,7 +99,13 @@ void PickOrPlaceTextLine();
 void SelectOrEditText(u8 mode);
 bool EditTextAtCursor(u8 layer);
 void TextIntoGraphicBox();
-void SignToolsDispatch();
+// The sign tools of the main loop and the guided sign job (1319, 1381,
+// 1382, 1384, 9912, 9920): false for any other code, which runs nothing.
+// 9920 enters the text workspace after an undo level of the text store.
+bool SignToolsDispatch();
+// Fills the row of a code (false for a code the table has no row for).
+bool SetSignToolRow(TCommandCode code, TCommandHandler handler);
+bool SignToolRowFilled(TCommandCode code);
 
 void InitTextWorkspace();
 

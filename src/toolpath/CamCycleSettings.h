@@ -18,7 +18,7 @@ struct TCamCycleParams {
     i16 orientation;       // 8: side, 1 raised (outside), 2 recessed (inside)
     i16 sideCode;          // 10: cutting direction 1..2; 2 = correction to the other side
     i16 areaClearing;      // 12: 1 lines linked, 2 lines in the boundary, 3 rings, 4 none
-    i16 value14;
+    i16 spiralKind;        // 14: spiral pocket 1 contour spiral, 2 circle spiral
     f32 lineAngle;         // 16: degrees
     f32 overlap;           // 20: percent
     f32 roundingAngle;     // 24: degrees, 5..180
@@ -46,7 +46,11 @@ struct TCamCycleParams {
     f32 fixedOffset;       // 89: above 0 replaces the tool-based offset
     i16 chamferTool;       // 93
     i16 roundOverTool;     // 95
-    u8 rest97[22];         // 97..118: fields of other cycles
+    f32 convFeedPercent;   // 97: conventional-feed percentage; below 99.99 the feed is reduced
+    char circleLinks;      // 101: 'J' circle spirals linked
+    f32 channelWidth;      // 102: trochoid channel width, mm
+    f32 spiralPitch;       // 106: spiral contour pitch, mm
+    u8 rest110[9];         // 110..118: fields of other cycles
 };
 
 struct TLayerCamSettings {
@@ -66,7 +70,18 @@ struct TLayerCamSettings {
     f32 rampAngle;         // 37
     char passOrder;        // 41
     i16 passDivision;      // 42
-    u8 rest44[31];         // 44..74: fields of other cycles
+    // The area clearing of command 864 and its automat (command 865 edits them).
+    i16 strategy;          // 44: 1..8 (8 the automat)
+    f32 conventionalFeed;  // 46: percent of the feed on conventional stretches, 0..100
+    char cornerFinishing;  // 50: 'J' the contour pass gets its corners treated
+    i16 criterion;         // 51: low byte the automat's criterion 1..6; 0x100 no pendulum milling
+    f32 rapidFeed;         // 53: m/min, 1..50
+    char circleLinks;      // 57: 'J' circle spirals linked
+    char toolLoad;         // 58: 'J' feed control by the tool load
+    f32 loadUpperAngle;    // 59: degrees, 60..180
+    f32 loadLowerAngle;    // 63: degrees, 0..90, below the upper one
+    f32 loadFeedAbove;     // 67: percent, 2..100
+    f32 loadFeedBelow;     // 71: percent, 100..500
 };
 
 struct TStampPassSettings {
@@ -93,7 +108,11 @@ static_assert(offsetof(TCamCycleParams, formKind) == 72);
 static_assert(offsetof(TCamCycleParams, roundOverPasses) == 81);
 static_assert(offsetof(TCamCycleParams, fixedOffset) == 89);
 static_assert(offsetof(TCamCycleParams, roundOverTool) == 95);
-static_assert(offsetof(TCamCycleParams, rest97) == 97);
+static_assert(offsetof(TCamCycleParams, convFeedPercent) == 97);
+static_assert(offsetof(TCamCycleParams, circleLinks) == 101);
+static_assert(offsetof(TCamCycleParams, channelWidth) == 102);
+static_assert(offsetof(TCamCycleParams, spiralPitch) == 106);
+static_assert(offsetof(TCamCycleParams, rest110) == 110);
 static_assert(sizeof(TLayerCamSettings) == 75);
 static_assert(offsetof(TLayerCamSettings, roundingAngle) == 14);
 static_assert(offsetof(TLayerCamSettings, areaClearing) == 18);
@@ -101,7 +120,17 @@ static_assert(offsetof(TLayerCamSettings, lineAngle) == 24);
 static_assert(offsetof(TLayerCamSettings, depthPasses) == 28);
 static_assert(offsetof(TLayerCamSettings, passOrder) == 41);
 static_assert(offsetof(TLayerCamSettings, passDivision) == 42);
-static_assert(offsetof(TLayerCamSettings, rest44) == 44);
+static_assert(offsetof(TLayerCamSettings, strategy) == 44);
+static_assert(offsetof(TLayerCamSettings, conventionalFeed) == 46);
+static_assert(offsetof(TLayerCamSettings, cornerFinishing) == 50);
+static_assert(offsetof(TLayerCamSettings, criterion) == 51);
+static_assert(offsetof(TLayerCamSettings, rapidFeed) == 53);
+static_assert(offsetof(TLayerCamSettings, circleLinks) == 57);
+static_assert(offsetof(TLayerCamSettings, toolLoad) == 58);
+static_assert(offsetof(TLayerCamSettings, loadUpperAngle) == 59);
+static_assert(offsetof(TLayerCamSettings, loadLowerAngle) == 63);
+static_assert(offsetof(TLayerCamSettings, loadFeedAbove) == 67);
+static_assert(offsetof(TLayerCamSettings, loadFeedBelow) == 71);
 static_assert(sizeof(TStampPassSettings) == 81);
 static_assert(offsetof(TStampPassSettings, division) == 22);
 static_assert(offsetof(TStampPassSettings, rampAngle) == 33);

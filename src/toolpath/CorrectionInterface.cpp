@@ -61,9 +61,9 @@ void RadiusCorrectFile(const std::string& name, u8 side, f32 d, f32 roundAngle, 
 }
 
 void RadiusCorrectToFile(const std::string& secondName, const std::string& outName, u8 side, f32 c, f32 b, f32 a,
-                         u8 skip, i16 colour, i16 toleranceIndex) {
+                         u8 skip, i16 colour, i16 toleranceIndex, f32 room) {
     if (colour >= 0) CorrSetDrawMode(kDrawModeCopy, colour);
-    ExtractRadiusPath(secondName, outName, side, c, b, a, skip, colour, toleranceIndex);
+    ExtractRadiusPath(secondName, outName, side, c, b, a, skip, colour, toleranceIndex, room);
 }
 
 f32 CorrectionTolerance(const TExtent2D& extent, f32 x) {

@@ -19,9 +19,11 @@ namespace quor {
 void RadiusCorrectFile(const std::string& name, u8 side, f32 d, f32 roundAngle, f32 cornerLimit);
 
 // Extracts the path at tool radius b from the last RadiusCorrectFile run
-// (same side, core distance c as its d).
+// (same side, core distance c as its d). Contours too small to hold a disc
+// of radius room give no path; room < 0 means the tool radius, 0 keeps all
+// (centre lines extracted at a radius larger than the shapes).
 void RadiusCorrectToFile(const std::string& secondName, const std::string& outName, u8 side, f32 c, f32 b, f32 a,
-                         u8 skip, i16 colour, i16 toleranceIndex);
+                         u8 skip, i16 colour, i16 toleranceIndex, f32 room = -1.0f);
 
 // The correction distance for a radius: the largest of 1.05 x, 0.03,
 // 0.0002 of the extent's width and height, and x + 0.01.

@@ -24,6 +24,11 @@ namespace {
 
 constexpr f64 kCorrectionPrepOneDegree = 0.01745329;
 constexpr f64 kDuplicateDistance = 0.003;
+// Points nearer than this (in x and y) are the same point.
+constexpr f64 kSamePointDistance = 1e-6;
+// How far dropping a near-duplicate point may move the contour into its
+// material.
+constexpr f64 kDropIntoMaterial = 1e-4;
 constexpr i32 kPreparedBufferRecords = 512;
 
 // Preparation state of the current run.
@@ -32,6 +37,7 @@ f32 gContourRoundAngle = 0.0f;  // the run's angle, raised by the thinning retry
 f32 gCornerLimit = 0.0f;
 i32 gErrorAtEntry = 0;
 i32 gContourNumber = 0;  // of the contour in the store, 1-based, in file order
+f64 gContourArea = 0.0;  // signed area of the contour as given (counterclockwise > 0)
 CorrSink* gPreparedSink = nullptr;
 std::vector<TCorrFileRecord> gPreparedBuffer;
 std::vector<TCorrVertex> gClassifyScratch;
@@ -78,6 +84,9 @@ void KeepPreparedContour() {
         r.kind = i == 0 ? 11 : 10;
         r.x = CorrVertexStore->v[i].x;
         r.y = CorrVertexStore->v[i].y;
+        // The first point carries the contour's area as given: the rounding
+        // fans can turn the sign of a sliver's area, the extraction must not.
+        if (i == 0) r.value = gContourArea;
         AppendCorrRecord(r);
     }
     pc.count = i16(pc.count + 1);
@@ -214,6 +223,49 @@ bool FindSelfCrossing(const TCorrVertex* v, i32 n, CorrPoint& at) {
     return false;
 }
 
+bool CorrNearPoints(const TCorrVertex& a, const TCorrVertex& b) {
+    return std::fabs(a.x - b.x) <= kDuplicateDistance && std::fabs(a.y - b.y) <= kDuplicateDistance;
+}
+
+// Whether leaving out b between a and c moves the contour into its
+// material by more than kDropIntoMaterial: b lies on the material side of
+// the line a -> c (the side away from the offset) and that far from it.
+bool CorrDropCutsMaterial(const TCorrVertex& a, const TCorrVertex& b, const TCorrVertex& c) {
+    const f64 ex = c.x - a.x, ey = c.y - a.y;
+    const f64 len = std::sqrt(ex * ex + ey * ey);
+    if (len <= 0.0) return false;
+    const f64 left = (ex * (b.y - a.y) - ey * (b.x - a.x)) / len;  // > 0: b left of a -> c
+    const f64 intoMaterial = CorrSideFlag ? left : -left;        // the material lies away from the offset
+    return intoMaterial > kDropIntoMaterial;
+}
+
+// Near duplicates (within 0.003 in x and y of the last kept point) are left
+// out, unless leaving one out would cut into the material: a point that
+// stands out of the material by a few microns (the corner of an edge of
+// 0.002) then stays, or the offset beside it would come nearer than r.
+// Returns the new count; the contour is closed implicitly.
+i32 CorrDropNearDuplicates(TCorrVertex* v, i32 n) {
+    if (n < 2) return n;
+    i32 m = 1;
+    for (i32 j = 1; j < n; ++j) {
+        const TCorrVertex& a = v[m - 1];
+        if (!CorrNearPoints(a, v[j])) {
+            v[m++] = v[j];
+            continue;
+        }
+        // The point that follows: the next one away from a, or the first.
+        i32 k = j + 1;
+        while (k < n && CorrNearPoints(a, v[k])) ++k;
+        const TCorrVertex& c = k < n ? v[k] : v[0];
+        if (CorrNearPoints(a, c) || !CorrDropCutsMaterial(a, v[j], c)) continue;
+        v[m++] = v[j];
+    }
+    // The last point against the first.
+    while (m > 2 && CorrNearPoints(v[m - 1], v[0]) && !CorrDropCutsMaterial(v[m - 2], v[m - 1], v[0])) --m;
+    if (m == 2 && CorrNearPoints(v[1], v[0])) m = 1;
+    return m;
+}
+
 // One contour of the store, from its move-to to its closing point.
 void FinishCorrectionContour() {
     TCorrVertex* v = CorrVertexStore->v;
@@ -224,11 +276,17 @@ void FinishCorrectionContour() {
         CamError = 13;
         return;
     }
-    CorrVertexStore->count = i16(n - 1);
+    // The area as given, before any point is left out: leaving out a near
+    // point can fold a sliver flat and lose its sense of rotation.
+    gContourArea = 0.0;
+    for (i32 k = 0, j = n - 2; k < n - 1; j = k++) gContourArea += (v[j].x - v[k].x) * (v[j].y + v[k].y);
+    gContourArea /= 2.0;
+    CorrVertexStore->count = i16(CorrDropNearDuplicates(v, n - 1));
+    if (CorrVertexStore->count < 2) return;  // collapsed to a point
     // A contour that crosses itself has no inside and no outside: its
     // offset on one side would cross the contour. It is refused by name.
     CorrPoint at;
-    if (FindSelfCrossing(v, n - 1, at)) {
+    if (FindSelfCrossing(v, CorrVertexStore->count, at)) {
         CamError = ceContourCrossesItself;
         CamErrorContour = gContourNumber;
         CamErrorX = at.x;
@@ -297,7 +355,7 @@ void LoadCorrectionContours(const TVectorRecord* records, i32 count) {
         }
         i32 n = CorrVertexStore->count;
         if (n == 0 && gContourNumber == 0) gContourNumber = 1;  // a line-to opens the first contour
-        if (n > 0 && std::fabs(x - v[n - 1].x) <= kDuplicateDistance && std::fabs(y - v[n - 1].y) <= kDuplicateDistance)
+        if (n > 0 && std::fabs(x - v[n - 1].x) <= kSamePointDistance && std::fabs(y - v[n - 1].y) <= kSamePointDistance)
             continue;
         std::memset(&v[n], 0, sizeof(TCorrVertex));
         v[n].x = x;
@@ -640,6 +698,7 @@ void InitCorrectionPrep() {
     gCornerLimit = 0.0f;
     gErrorAtEntry = 0;
     gContourNumber = 0;
+    gContourArea = 0.0;
     gPreparedSink = nullptr;
     gPreparedBuffer.clear();
     std::vector<TCorrVertex>().swap(gClassifyScratch);

@@ -234,7 +234,9 @@ void BuildDepthPath(const std::string& destination, u8 side, const TCorrectionTo
         return;
     }
     if (row.colour >= 0) CorrSetDrawMode(kDrawModeCopy, row.colour);
-    RadiusCorrectToFile("", kDepthPathExtracted, side, c, R, 0.0f, 0, -1, 1);
+    // Where the full width does not fit the path rises along the centre, so
+    // only contours that cannot hold the tip give none.
+    RadiusCorrectToFile("", kDepthPathExtracted, side, c, R, 0.0f, 0, -1, 1, tip);
     if (CamError > 0) return;
     WriteDepthPath(kDepthPathExtracted, destination, row.strategy == 'A' ? 1 : 0, R / (R - tip), row.FEt, row.colour);
 }

@@ -347,7 +347,10 @@ void DepthRingRound(const std::string& base, const std::string& ringFile, const 
 }
 
 void DepthRing(const std::string& output, u8 side, f32 c, f32 b, i16 colour) {
-    RadiusCorrectToFile(kOffsetPocketsThinned, kOffsetPocketsExtracted, side, c, b, 0.0f, 0, colour, 1);
+    // Only the parts of at least the full-depth ratio are kept, so a contour
+    // needs room for that much of the ring's distance.
+    RadiusCorrectToFile(kOffsetPocketsThinned, kOffsetPocketsExtracted, side, c, b, 0.0f, 0, colour, 1,
+                        kFullDepthRatio * b);
     if (CamError == 0 || CamError == kRingNoData) {
         const i32 before = CamError;
         CamError = 0;

@@ -52,6 +52,13 @@ struct BandBox {
     f64 lo[2], hi[2];  // the band's extent along (ux, uy) and (-uy, ux)
 };
 std::vector<BandBox> gBandBox;
+// The box of every band widened by the clip margin, and its segment's
+// direction, packed: the first test of a candidate reads only this.
+struct BandReach {
+    f64 x0, y0, x1, y1;
+    f32 angle;
+};
+std::vector<BandReach> gBandReach;
 std::vector<i32> gSegStamp;  // global segment -> last segment that collected it
 std::vector<i32> gCandidates;
 // The cell lists a query reads: each holds ascending segment numbers.
@@ -273,6 +280,7 @@ void BuildSegmentGrid() {
     const TCorrContourList& pc = *PreparedContours;
     const TCorrContourList& oc = *OffsetContourList;
     gBandBox.assign(std::size_t(pc.first[std::size_t(pc.count)]), BandBox{});
+    gBandReach.assign(gBandBox.size(), BandReach{});
     gSegStamp.assign(gBandBox.size(), -1);
     gCandidateBits.assign(gBandBox.size() / 64 + 1, 0);
     for (i32 c = 0; c < pc.count; ++c) {
@@ -292,6 +300,12 @@ void BuildSegmentGrid() {
             f64 len = std::hypot(sp[k].dx, sp[k].dy);
             bb.ux = len > 0.0 ? sp[k].dx / len : 1.0;
             bb.uy = len > 0.0 ? sp[k].dy / len : 0.0;
+            BandReach& br = gBandReach[std::size_t(g)];
+            br.x0 = std::min({s0.x, s1.x, o0.x, o1.x}) - kRadiusCorrectionBoxMargin;
+            br.y0 = std::min({s0.y, s1.y, o0.y, o1.y}) - kRadiusCorrectionBoxMargin;
+            br.x1 = std::max({s0.x, s1.x, o0.x, o1.x}) + kRadiusCorrectionBoxMargin;
+            br.y1 = std::max({s0.y, s1.y, o0.y, o1.y}) + kRadiusCorrectionBoxMargin;
+            br.angle = sp[k].angle;
             ProjectBand(bb, bb.ux, bb.uy, bb.lo[0], bb.hi[0]);
             ProjectBand(bb, -bb.uy, bb.ux, bb.lo[1], bb.hi[1]);
             RegisterSideInGrid(s0, s1, g);
@@ -556,7 +570,16 @@ void BuildControlVectors() {
     const TCorrContourList& oc = *OffsetContourList;
     // The candidates ascend, so their contours do too.
     i32 j = gCandidates.empty() ? 0 : ContourOfSegment(gCandidates.front());
+    const BandReach& own = gBandReach[std::size_t(gGlobal)];
+    const f64 ownAngle = gS->angle;
     for (i32 g : gCandidates) {
+        // Bands whose widened boxes do not meet share no piece of a
+        // bisector (every point a clip gives lies within the margin of its
+        // band); only a facing segment is measured across such a gap.
+        const BandReach& e = gBandReach[std::size_t(g)];
+        if ((e.x0 > own.x1 || e.x1 < own.x0 || e.y0 > own.y1 || e.y1 < own.y0) &&
+            !(std::fabs(AngleDifference(e.angle, ownAngle)) > kFacingAngle))
+            continue;
         while (g >= pc.first[std::size_t(j + 1)]) ++j;
         i32 k = g - pc.first[std::size_t(j)];
         const TCorrVertex& sk = pc.block[std::size_t(j)][std::size_t(k)];
@@ -937,6 +960,7 @@ void ReleaseCoreBuffers() {
     std::vector<CellRun>().swap(gRuns);
     std::vector<u64>().swap(gCandidateBits);
     std::vector<BandBox>().swap(gBandBox);
+    std::vector<BandReach>().swap(gBandReach);
     std::vector<i32>().swap(gSegStamp);
     std::vector<i32>().swap(gCellVisit);
     std::vector<f64>().swap(gTurn);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/MathConstants.h"
 #include "foundation/files/VectorRecords.h"
 #include "toolpath/CorrFiles.h"
 
@@ -328,6 +329,73 @@ void Extraction::LinkPass() {
     }
 }
 
+// The contours of the prepared file whose room lies inside them and is
+// too small for a tool of radius t: a disc of radius t covers pi t^2, so a
+// contour of less area cannot hold it, whatever its shape (a sliver, a
+// spike, a tiny hole), and neither can any contour nested in it. Decided
+// by the signed area of the contour as given, so a spike or a near-zero
+// area cannot turn the side round; the walks along such a contour would
+// otherwise come out on its far side. The radius is taken 0.001 short, so
+// only contours clearly too small are left out.
+std::vector<u8> RoomlessContours(u8 sideFlag, f64 t) {
+    std::vector<u8> roomless;
+    const f64 fit = t - 0.001;
+    if (!(fit > 0.0)) return roomless;
+    const f64 least = kPi * fit * fit;
+    struct Outline {
+        std::vector<CorrPoint> p;
+        f64 area = 0.0;  // as given, carried by the first point
+        f64 x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    };
+    std::vector<Outline> cs;
+    BlockReader<TCorrFileRecord> prepared("VekAR7.TMP", 25);
+    if (!prepared.Open()) return roomless;
+    TCorrFileRecord r{};
+    while (prepared.Next(r)) {
+        if (r.kind == 11 || cs.empty()) {
+            cs.emplace_back();
+            cs.back().area = r.value;
+        }
+        Outline& o = cs.back();
+        const f64 px = r.x, py = r.y;  // the record is packed
+        o.p.push_back({px, py});
+        o.x0 = std::min(o.x0, px);
+        o.y0 = std::min(o.y0, py);
+        o.x1 = std::max(o.x1, px);
+        o.y1 = std::max(o.y1, py);
+    }
+    prepared.Close();
+    roomless.assign(cs.size(), 0);
+    std::vector<std::size_t> small;
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+        if (cs[i].p.size() < 2) continue;
+        const f64 area = cs[i].area;
+        // Counterclockwise (positive) holds its room inside when the offset
+        // lies left of the direction of travel.
+        const bool roomInside = sideFlag ? area > 0.0 : area < 0.0;
+        if (roomInside && std::fabs(area) < least) {
+            roomless[i] = 1;
+            small.push_back(i);
+        }
+    }
+    for (std::size_t a : small) {
+        const Outline& o = cs[a];
+        for (std::size_t i = 0; i < cs.size(); ++i) {
+            if (roomless[i] || cs[i].p.empty()) continue;
+            const CorrPoint q = cs[i].p[0];
+            if (q.x < o.x0 || q.x > o.x1 || q.y < o.y0 || q.y > o.y1) continue;
+            bool in = false;
+            for (std::size_t k = 0, j = o.p.size() - 1; k < o.p.size(); j = k++) {
+                const CorrPoint& u = o.p[k];
+                const CorrPoint& w = o.p[j];
+                if ((u.y > q.y) != (w.y > q.y) && q.x < (w.x - u.x) * (q.y - u.y) / (w.y - u.y) + u.x) in = !in;
+            }
+            if (in) roomless[i] = 1;
+        }
+    }
+    return roomless;
+}
+
 }  // namespace
 
 f32 LinkTolerance(i16 index) {
@@ -354,7 +422,7 @@ bool WithinSegmentExtentFine(CorrPoint p, const TCorrVertex& s) {
 }
 
 void ExtractRadiusPath(const std::string& secondName, const std::string& outName, u8 side, f32 c, f32 b, f32 a,
-                       u8 skip, i16 colour, i16 toleranceIndex) {
+                       u8 skip, i16 colour, i16 toleranceIndex, f32 room) {
     const bool draw = colour >= 0 && CamError >= -1;
     if (draw) CorrSetDrawMode(kDrawModeCopy, colour);
     Extraction x;
@@ -390,6 +458,10 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             x.leaving.reserve(kCrossingListPoints);
             x.pieces.reserve(kSecondBufferRecords);
         }
+        // Contours too small for the tool give no path.
+        const f32 fit = room < 0.0f ? (x.secondMode ? a : b) : room;
+        const std::vector<u8> roomless = RoomlessContours(x.sideFlag, fit);
+        std::size_t contour = 0;
         TCorrFileRecord first{}, cur{}, next{};
         bool haveVertex = prepared.Next(first);
         cur = first;
@@ -421,10 +493,12 @@ void ExtractRadiusPath(const std::string& secondName, const std::string& outName
             // end by up to a micron toward the neighbour.
             if (x.pts.size() == 1) x.pts.push_back(x.pts[0]);
             // A segment without any point of the core yields nothing.
-            if (x.pts.size() >= 2) x.Segment(p);
+            const bool tooSmall = contour < roomless.size() && roomless[contour];
+            if (x.pts.size() >= 2 && !tooSmall) x.Segment(p);
             else x.endedOutside = false;
             startOfContour = closes;
             if (closes) {
+                ++contour;
                 if (!more) break;
                 first = next;
             }

@@ -24,8 +24,13 @@ f32 LinkTolerance(i16 index);
 // is created empty and the pieces go to the second output. A failed work
 // file operation sets CamError to the guarded code (1001, 1004, 1008, 1011);
 // work files that do not fit together (an index past the points) give 1011.
+// A contour whose room lies on the path's side and cannot hold a disc of
+// radius room gives no path, nor does anything nested in it; a negative
+// room means the tool radius (a in the second mode, else b), 0 keeps every
+// contour (for callers that extract centre lines at a radius larger than
+// the shapes, not tool paths).
 void ExtractRadiusPath(const std::string& secondName, const std::string& outName, u8 side, f32 c, f32 b, f32 a,
-                       u8 skip, i16 colour, i16 toleranceIndex);
+                       u8 skip, i16 colour, i16 toleranceIndex, f32 room = -1.0f);
 
 // When the point's main coordinate lies before the segment's start it
 // becomes the start point, after its end the end point.

@@ -427,4 +427,9 @@ std::string ToolSummaryLine(TToolRecord& tool) {
     return s;
 }
 
+std::string ToolSummaryText(const TToolRecord& tool) {
+    TToolRecord copy = tool;
+    return ToolSummaryLine(copy);
+}
+
 }  // namespace quor

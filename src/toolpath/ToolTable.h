@@ -53,5 +53,9 @@ void UpdateToolHeaderInFile(std::string_view file, i32 position, const TToolReco
 std::string PathKindIconName(int kind);
 std::string PathOptionIconName(int option);
 std::string ToolSummaryLine(TToolRecord& tool);
+// The one-line summary of a tool for lists in output files: "T" and the
+// station, " FrS=" tip width, " FrK=" radius (only when above 0), " FWi="
+// angle, " SnR=", " FEt=" depth, two blanks and the name (blanks trimmed).
+std::string ToolSummaryText(const TToolRecord& tool);
 
 }  // namespace quor

@@ -197,6 +197,33 @@ void InputPoint(const std::string& prompt, TPointInput& point) {
     if (state == 2) point.kind = 255;
 }
 
+void InputPointTracked(const std::string& prompt, TPointInput& point, TPointTrackProc track) {
+    point.kind = 0;
+    ShortStr text;
+    bool drawn = false;
+    f32 bx = 0, by = 0;
+    for (;;) {
+        StartInput(prompt);
+        text = ShortStr();
+        do {
+            EditInputLine(text);
+            const f32 cx = CursorRec.x, cy = CursorRec.y;
+            if (!drawn || cx != bx || cy != by) {
+                if (drawn) track(bx, by);
+                track(cx, cy);
+                bx = cx;
+                by = cy;
+                drawn = true;
+            }
+        } while (ButtonCode == 0);
+        if (ButtonCode != 2 || !TypedPointRefused(text)) break;
+    }
+    if (drawn) track(bx, by);
+    TypedOrCursorPoint(text, point);
+    point.kind = ButtonCode == 4 ? 0 : 10;
+    ClearPromptArea();
+}
+
 void InputPointOrKey(const std::string& prompt, TPointInput& point) {
     point.kind = 0;
     ShortStr text;

@@ -50,6 +50,11 @@ bool TypedNumbersRefused(const ShortStr& text, u8 acceptedCounts);
 // with kind 255 asks for continuous mode: the input also ends (kind 255)
 // when the pointer moves into the menus of the right column.
 void InputPoint(const std::string& prompt, TPointInput& point);
+// As InputPoint (kind 10 or 0), with a figure that follows the cursor:
+// track draws it in XOR at a world point (a second call there erases it);
+// it is erased before the input ends.
+using TPointTrackProc = void (*)(f32 x, f32 y);
+void InputPointTracked(const std::string& prompt, TPointInput& point, TPointTrackProc track);
 // As InputPoint, and F1, F3 and F4 end it at the cross-hair.
 void InputPointOrKey(const std::string& prompt, TPointInput& point);
 // A rectangle, corners sorted (minimum first); ok and the first kind byte

@@ -192,7 +192,7 @@ void StepperStep(TStepperField& s, bool allowWheel) {
 }
 
 void StepperInput(const std::string& caption, i16 column, i16 row, i16 placement, f32& value, f32 minimum,
-                  f32 maximum, f32 step, u8 decimals, u8& result) {
+                  f32 maximum, f32 step, u8 decimals, u8& result, TStepperPreview preview) {
     DimBackground(kDimAlpha);
     const u8 cursorMode = CursorMode;
     ShowArrowCursor();
@@ -210,7 +210,10 @@ void StepperInput(const std::string& caption, i16 column, i16 row, i16 placement
     ClearKeyBuffer();
     do {
         StepperStep(s, true);
-        if (s.text.Empty()) value = s.value;
+        if (s.text.Empty()) {
+            if (preview != nullptr && s.result == 0 && s.value != value) preview(s.value);
+            value = s.value;
+        }
     } while (s.result == 0);
     CloseScreenWindow(s.window);
     if (s.result == 3) {
@@ -227,8 +230,8 @@ void StepperInput(const std::string& caption, i16 column, i16 row, i16 placement
 }
 
 void StepperDialog(const std::string& caption, i16 row, f32& value, f32 minimum, f32 maximum, f32 step,
-                   u8& result) {
-    StepperInput(caption, i16(ScreenWidth / 8), row, 1, value, minimum, maximum, step, 3, result);
+                   u8& result, TStepperPreview preview) {
+    StepperInput(caption, i16(ScreenWidth / 8), row, 1, value, minimum, maximum, step, 3, result, preview);
 }
 
 void StepperDialogInt(const std::string& caption, i16 row, i32& value, i32 minimum, i32 maximum, i32 step,

@@ -56,11 +56,14 @@ void StepperStep(TStepperField& stepper, bool allowWheel);
 
 // The complete stepper window over the dimmed screen. Result 3 restores the
 // value held on entry.
+// With a preview, it is called with the value after every step (not for
+// typed text).
+using TStepperPreview = void (*)(f32 value);
 void StepperInput(const std::string& caption, i16 column, i16 row, i16 placement, f32& value, f32 minimum,
-                  f32 maximum, f32 step, u8 decimals, u8& result);
+                  f32 maximum, f32 step, u8 decimals, u8& result, TStepperPreview preview = nullptr);
 // At the right edge, placement 1, 3 decimals.
 void StepperDialog(const std::string& caption, i16 row, f32& value, f32 minimum, f32 maximum, f32 step,
-                   u8& result);
+                   u8& result, TStepperPreview preview = nullptr);
 void StepperDialogInt(const std::string& caption, i16 row, i32& value, i32 minimum, i32 maximum, i32 step,
                       u8& result);
 // A stepper in a panel of the right column, driven by its buttons and the

@@ -23,6 +23,8 @@
 #include "drawing/ProjectFiles.h"
 #include "drawing/TriangleRelief.h"
 #include "exchange/MastercamCommands.h"
+#include "exchange/BaublysCommands.h"
+#include "exchange/BaublysFormats.h"
 #include "exchange/SorCommands.h"
 #include "exchange/Stl.h"
 #include "fonts/TextStore.h"
@@ -264,6 +266,39 @@ TEST_F(OutsideFilesFuzz, NciSorAndStlImports) {
     };
     Run("STL (ASCII)", {test::StlAsciiText(mesh, "ball")}, 1, "FUZZ.STL", preview);
     Run("STL (binary)", {test::StlBinaryBytes(mesh, "ball", u32(mesh.size()))}, 50, "FUZZ.STL", preview);
+}
+
+// TK3 and DIG files into the layers, then each layer's NC export. A cut
+// inside a record is named (trailing bytes), never read as whole.
+TEST_F(OutsideFilesFuzz, BaublysImports) {
+    const std::vector<TVectorRecord> job = test::DinIsoJob();
+    std::vector<TVectorRecord> tk3;
+    i32 skipped = 0;
+    BuildTk3Records(job, tk3, skipped);
+    const std::string tk3Seed = test::RecordBytes(tk3);
+    std::string digSeed;
+    i32 points3D = 0;
+    BuildDigBytes(job, digSeed, points3D, skipped);
+    const auto exportLayers = [] {
+        for (int n = 0; n <= LayerCount; ++n) {
+            CamError = 0;
+            WriteDinIsoProgram("Layer" + std::to_string(n) + ".TMP", "FUZZ.NC", "FUZZ", true, 1);
+        }
+    };
+    Run("TK3", {tk3Seed}, kTk3RecordSize, "FUZZ.TK3", [&] {
+        ClearLayers();
+        TBaublysReadReport report;
+        const bool ok = LoadTk3File(RunPath("FUZZ.TK3"), CurrentLayerFile(), report);
+        exportLayers();
+        return ok && report.trailingBytes == 0;
+    }, true);
+    Run("DIG", {digSeed}, kDigRecordSize, "FUZZ.DIG", [&] {
+        ClearLayers();
+        TBaublysReadReport report;
+        const bool ok = LoadDigFile(RunPath("FUZZ.DIG"), CurrentLayerFile(), report);
+        exportLayers();
+        return ok && report.trailingBytes == 0;
+    }, true);
 }
 
 }  // namespace

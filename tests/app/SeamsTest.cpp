@@ -95,7 +95,7 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, closeComPort, 13, nullptr),
         SEAM(ShellServices, closeMachineDriver, 13, nullptr),
         SEAM(ShellServices, deletePLayerFiles, 3, "shell/PLayerFiles"),
-        SEAM(ShellServices, scaleEditorActive, 7, "text/ScaleWorkspace"),
+        SEAM(ShellServices, scaleEditorActive, 7, nullptr),
         SEAM(ShellServices, cursorNearHelpLine, 10, "cycles/HelpLineCommands"),
         SEAM(ShellServices, setAutomark, 16, nullptr),
         SEAM(ShellServices, showHelpTip, 3, nullptr),
@@ -138,7 +138,7 @@ std::vector<SeamRow> ShellToolRows() {
         SEAM(ShellToolServices, zoomToExtentsOfFile, 4, "drawing/Redraw"),
         SEAM(ShellToolServices, zoomMenuOfFile, 4, "drawing/Redraw"),
         SEAM(ShellToolServices, storeViewSettings, 4, "drawing/RedrawCommands"),
-        SEAM(ShellToolServices, layerArrayList, 5, "commands/LayerArray"),
+        SEAM(ShellToolServices, layerArrayList, 5, "commands/LayerArrayCommands"),
     };
 }
 

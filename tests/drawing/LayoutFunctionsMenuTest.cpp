@@ -49,6 +49,7 @@ TEST_F(LayoutFunctionsMenuTest, RowOfCopiesSaysWhenItIsMissingAndRecountsWhenItR
     CurrentLayer = 0;
     test::WriteRecords("Layer0.TMP", {MakeRecord(11, 0, 0), MakeRecord(10, 5, 0)});
     CountAllLayerRecords();
+    ShellToolServices.layerArrayList = [](u8) { return false; };  // a program without the command
     RunLayoutFunction(13);
     std::string log = ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_NE(log.find("#0026 : Row of copies: " + MessageText(6000, -39)), std::string::npos) << log;

@@ -1,7 +1,7 @@
 // The layout functions (command 26) and the work frame (command 27) from
 // the menus in scripted runs of the whole program: the reference-point move
 // of the current layer, the layer-mode switch, moving, distorting and
-// rotating all layers, the row of copies that is not there yet, and the
+// rotating all layers, the list of the row of copies left unused, and the
 // work frame fitted around the data; one undo gives back every step.
 #include <gtest/gtest.h>
 
@@ -148,8 +148,9 @@ std::string LayoutScript() {
     std::string s;
     // Current-layer mode: the top right of the limits to the origin.
     s += kLayoutMenu + LayoutEntry(12, 0) + ChoosePoint(5) + kLeave + kRest + kProbe + kUndo + kProbe;
-    // The row of copies is not in the program yet; then all layers.
-    s += kLayoutMenu + LayoutEntry(13, 0) + kLeave + kRest;
+    // The row of copies: its list left with Esc, then the menu; then all
+    // layers.
+    s += kLayoutMenu + LayoutEntry(13, 0) + kLeave + kLeave + kRest;
     s += kLayoutMenu + LayoutEntry(1, 0) + kLeave + kRest;
     // Move by (15, -5), distort to 50 % in x, rotate by 90 degrees about
     // the layout's centre: each on every layer, each undone.
@@ -182,7 +183,8 @@ TEST_F(LayoutFunctionsSession, ReferencePointModeSwitchMoveDistortRotateEachUndo
     EXPECT_EQ(Pack(gFunctionsProbes[1].layer1), Pack(kLayer1));
     ExpectOriginal(gFunctionsProbes[2], "reference point undone");
 
-    EXPECT_TRUE(LogHas("#0026 : ", "Row of copies: ")) << log;
+    EXPECT_TRUE(LogHas("#0026 : Row of copies")) << log;
+    EXPECT_FALSE(LogHas("#0026 : Row of copies: ")) << log;
     EXPECT_TRUE(LogHas("#0026 : All layers")) << log;
 
     auto both = [](const FunctionsSnapshot& s, PointMap f, const std::string& what) {

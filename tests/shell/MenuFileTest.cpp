@@ -57,8 +57,10 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // nor have the boundary split and the layer clip menu that wait
             // in the Extra menu for their own menus, nor the climb and
             // conventional check and its feed control, nor the tool-load
-            // feed control and the clearing bench, nor the milling
-            // track, whose icon is the status button's, nor the spiral:
+            // feed control and the clearing bench, nor the area clearing
+            // (864) and its settings (865), nor the milling
+            // track, whose icon is the status button's, nor the spiral, nor
+            // the trochoidal milling (863):
             // their entries show no icon and stay out of the icon panel. So
             // does the machine window's surface digitising (3229), an entry
             // of that window's list only, the listing printout beside the
@@ -68,7 +70,7 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             const bool noSlot = code == 704 || code == 712 || code == 8806 || code == 8808 || code == 666 ||
                                 code == 667 || code == 664 || code == 665 || code == 1306 || code == 852 ||
                                 code == 3229 || code == 3235 || code == 627 || code == 3418 || code == 11 ||
-                                code == 10;
+                                code == 10 || code == 863 || code == 864 || code == 865;
             // The font editor's commands without a keyword (set 11) show no
             // icon either.
             const bool fontEditorOnly = n == 11;

@@ -119,7 +119,7 @@ void Add(TCommandCode code, std::string caption, std::string where, Via via = Vi
 
 // A workspace entered from a list turns the menu bar off and is left only
 // by the Back entry (9900) of its own menu set: command, then that set.
-constexpr std::pair<TCommandCode, i16> kWorkspaceSets[] = {{9920, 20}, {9911, 11}, {9918, 18}};
+constexpr std::pair<TCommandCode, i16> kWorkspaceSets[] = {{9920, 20}, {9911, 11}, {9918, 18}, {9912, 12}};
 
 // Clicks the Back entry of a workspace's menu set.
 std::string LeaveWorkspace(i16 set) {

@@ -72,9 +72,17 @@ std::string ZrkSim::Feed(u8 byte) {
             }
             break;
         case '5': reply = ZrkSimBytes24(position_[0]) + ZrkSimBytes24(position_[1]) + ZrkSimBytes24(position_[2]); break;
-        case '7':
-            if (!probeSilent_) reply = std::string{char(probeCount_ >> 8), char(probeCount_ & 0xFF)};
+        case '7': {
+            ++probes_;
+            u16 count = probeCount_;
+            if (hasSurface_) count = u16(std::clamp<i64>(i64(SurfaceSteps()) - position_[2], 0, 65535));
+            const ZrkSimProbeFault fault = probes_ == probeFaultAt_ ? probeFault_ : ZrkSimProbeFault::None;
+            if (fault == ZrkSimProbeFault::Garbage) reply = std::string("\xFF\xFF\xA5\x5A", 4);
+            else if (fault == ZrkSimProbeFault::HangUp && peer_) peer_->RequestHangUp();
+            else if (!probeSilent_ && fault == ZrkSimProbeFault::None)
+                reply = std::string{char(count >> 8), char(count & 0xFF)};
             break;
+        }
         case 0x8E: reply = std::string(1, char(InputByte())); break;
         default: break;
     }
@@ -172,8 +180,72 @@ bool ZrkSimWorkpiece::Contains(i32 x, i32 y, i32 z) const {
     return false;
 }
 
+double ZrkSimSurface::DepthAt(double x, double y) const {
+    switch (kind) {
+    case Plane: return depth + slopeX * x + slopeY * y;
+    case Sphere: {
+        const double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        return depth + r - std::sqrt(std::max(0.0, r * r - d2));
+    }
+    case Grid: {
+        if (columns < 1 || rows < 1 || values.size() < std::size_t(columns) * std::size_t(rows) || !(step > 0))
+            return 0;
+        const double u = std::clamp((x - x0) / step, 0.0, double(columns - 1));
+        const double v = std::clamp((y - y0) / step, 0.0, double(rows - 1));
+        const int i = std::min(int(u), std::max(columns - 2, 0)), j = std::min(int(v), std::max(rows - 2, 0));
+        const int i1 = std::min(i + 1, columns - 1), j1 = std::min(j + 1, rows - 1);
+        const double fu = u - i, fv = v - j;
+        auto at = [&](int c, int r) { return values[std::size_t(r) * std::size_t(columns) + std::size_t(c)]; };
+        return (at(i, j) * (1 - fu) + at(i1, j) * fu) * (1 - fv) + (at(i, j1) * (1 - fu) + at(i1, j1) * fu) * fv;
+    }
+    }
+    return 0;
+}
+
+ZrkSimSurface ZrkSimSurface::TiltedPlane(double depthAtOrigin, double angleXDeg, double angleYDeg) {
+    ZrkSimSurface s;
+    s.kind = Plane;
+    s.depth = depthAtOrigin;
+    s.slopeX = std::tan(angleXDeg * 3.14159265358979323846 / 180.0);
+    s.slopeY = std::tan(angleYDeg * 3.14159265358979323846 / 180.0);
+    return s;
+}
+
+ZrkSimSurface ZrkSimSurface::SphereCap(double cx, double cy, double r, double topDepth) {
+    ZrkSimSurface s;
+    s.kind = Sphere;
+    s.cx = cx;
+    s.cy = cy;
+    s.r = r;
+    s.depth = topDepth;
+    return s;
+}
+
+bool ZrkSimSurface::LoadGrid(const std::string& path, ZrkSimSurface& out) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    ZrkSimSurface s;
+    s.kind = Grid;
+    bool ok = std::fscanf(f, "%d %d %lf %lf %lf", &s.columns, &s.rows, &s.x0, &s.y0, &s.step) == 5 &&
+              s.columns > 0 && s.rows > 0 && s.columns <= 10000 && s.rows <= 10000 && s.step > 0;
+    for (long k = 0; ok && k < long(s.columns) * s.rows; ++k) {
+        double v = 0;
+        ok = std::fscanf(f, "%lf", &v) == 1 && std::isfinite(v);
+        s.values.push_back(v);
+    }
+    std::fclose(f);
+    if (ok) out = std::move(s);
+    return ok;
+}
+
+i32 ZrkSim::SurfaceSteps() const {
+    const double d = surface_.DepthAt(position_[0] * surfaceStep_[0], position_[1] * surfaceStep_[1]);
+    return i32(std::clamp(std::ceil(d / surfaceStep_[2] - 1e-9), -8388607.0, 8388607.0));
+}
+
 u8 ZrkSim::InputByte() const {
     bool contact = position_[2] >= contactZ_ || position_[0] >= contactX_;
+    if (hasSurface_) contact = contact || position_[2] >= SurfaceSteps();
     for (const ZrkSimWorkpiece& w : workpieces_) contact = contact || w.Contains(position_[0], position_[1], position_[2]);
     return contact ? u8(inputs_ | 0x20) : inputs_;
 }
@@ -286,6 +358,21 @@ void ZrkSim::CutNextPosition(std::size_t n, bool hangUp) {
     std::lock_guard lock(mutex_);
     cutPosition_ = n;
     cutHangUp_ = hangUp;
+}
+void ZrkSim::SetSurface(const ZrkSimSurface& surface, std::array<double, 3> mmPerStep) {
+    std::lock_guard lock(mutex_);
+    surface_ = surface;
+    surfaceStep_ = mmPerStep;
+    hasSurface_ = true;
+}
+void ZrkSim::SetProbeFault(int n, ZrkSimProbeFault fault) {
+    std::lock_guard lock(mutex_);
+    probeFaultAt_ = n;
+    probeFault_ = fault;
+}
+int ZrkSim::Probes() const {
+    std::lock_guard lock(mutex_);
+    return probes_;
 }
 void ZrkSim::SetProbeCount(u16 count) {
     std::lock_guard lock(mutex_);

@@ -37,6 +37,32 @@ struct ZrkSimWorkpiece {
     bool Contains(i32 x, i32 y, i32 z) const;
 };
 
+// A probed surface under the probe: the depth (mm, Z grows downwards, 0 =
+// the machine's zero plane) of the workpiece's top at machine position
+// (x, y) in mm. Plane: depth + slopeX x + slopeY y (a tilted plane by its
+// slopes). Sphere cap: a dome of radius r round (cx, cy) whose top lies at
+// depth; outside its rim the depth of the rim. Grid: bilinear between the
+// values of a raster (x0, y0, step, columns x rows, row 0 at y0), clamped
+// at its border; LoadGrid reads it from a text file: "columns rows x0 y0
+// step" and then columns x rows depths, row 0 first.
+struct ZrkSimSurface {
+    enum Kind : u8 { Plane, Sphere, Grid };
+    Kind kind = Plane;
+    double depth = 0, slopeX = 0, slopeY = 0;
+    double cx = 0, cy = 0, r = 0;
+    double x0 = 0, y0 = 0, step = 1;
+    int columns = 0, rows = 0;
+    std::vector<double> values;
+    double DepthAt(double x, double y) const;
+    static ZrkSimSurface TiltedPlane(double depthAtOrigin, double angleXDeg, double angleYDeg);
+    static ZrkSimSurface SphereCap(double cx, double cy, double r, double topDepth);
+    // False (and the surface unchanged) for a missing or damaged file.
+    static bool LoadGrid(const std::string& path, ZrkSimSurface& out);
+};
+
+// How the n-th probing command fails.
+enum class ZrkSimProbeFault : u8 { None, Silent, Garbage, HangUp };
+
 class ZrkSim {
 public:
     ZrkSim();
@@ -91,6 +117,18 @@ public:
     void SetJoystickPosition(std::array<i32, 3> steps);
     // The count the probing command '7' answers.
     void SetProbeCount(u16 count);
+    // A probed surface: '7' answers the steps from the current depth down to
+    // the surface at the current X, Y (0 when the tip is at or below it,
+    // at most 65535), and the input byte (0x8E) has bit 5 set while the tip
+    // is at or below it. mmPerStep are the machine's step sizes (X, Y, Z).
+    // The tip stays where it was: the controller returns after probing.
+    void SetSurface(const ZrkSimSurface& surface, std::array<double, 3> mmPerStep);
+    // The probing command number n (1-based) fails: no answer (later
+    // commands are answered), two bytes of garbage (0xFF 0xFF, a count
+    // beyond any travel) and two stray bytes more, or a hang-up.
+    void SetProbeFault(int n, ZrkSimProbeFault fault);
+    // Probing commands received so far.
+    int Probes() const;
 
 private:
     std::string Reply(std::string bytes);
@@ -123,6 +161,13 @@ private:
     std::vector<ZrkSimWorkpiece> workpieces_;
     std::vector<std::array<i32, 3>> trace_;
     u16 probeCount_ = 0;
+    bool hasSurface_ = false;
+    ZrkSimSurface surface_;
+    std::array<double, 3> surfaceStep_{0.001, 0.001, 0.001};
+    int probeFaultAt_ = 0;
+    ZrkSimProbeFault probeFault_ = ZrkSimProbeFault::None;
+    int probes_ = 0;
+    i32 SurfaceSteps() const;
     std::size_t cutPosition_ = SIZE_MAX;
     bool cutHangUp_ = false;
     std::vector<std::string> commands_;

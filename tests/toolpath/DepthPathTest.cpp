@@ -122,6 +122,8 @@ TEST_F(DepthPathTest, VCutterConeStaysInsideTheContour) {
         {"slot", {Rect(0, 0, 20, 1.5)}, 2.0f, (0.75 - tip) / tanW, true},
         {"letter O", {Circle(0, 0, 10, 180), Circle(0, 0, 6, 120, true)}, 1.0f, 1.0, false},
         {"tapered slot", {{{0, -0.25}, {20, -1.5}, {20, 1.5}, {0, 0.25}}}, 1.0f, 1.0, true},
+        // Too small for the full width, wide enough for the tip: engraved shallow.
+        {"small dot", {Circle(0, 0, 0.5, 60)}, 2.0f, (0.5 - tip) / tanW, false},
     };
     for (const VCase& vc : cases) {
         for (char strategy : {'3', 'A'}) {

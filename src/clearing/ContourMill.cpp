@@ -1,0 +1,552 @@
+#include "clearing/ContourMill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "clearing/CircleSpiral.h"
+#include "clearing/ClearingBench.h"
+#include "clearing/SideEngagement.h"
+#include "clearing/ToolLoad.h"
+#include "cycles/CentreSpiral.h"
+#include "cycles/ContourDirection.h"
+#include "cycles/ContourThinning.h"
+#include "cycles/TrochoidLoops.h"
+#include "drawing/ContourEdits.h"
+#include "drawing/ContourOrder.h"
+#include "drawing/CornerSmoothing.h"
+#include "drawing/VectorExtents.h"
+#include "exchange/FileExchangeServices.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/MathConstants.h"
+#include "foundation/base/RealText.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerColors.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamStore.h"
+#include "toolpath/CamErrors.h"
+#include "toolpath/CorrFiles.h"
+#include "toolpath/CorrectionInterface.h"
+#include "toolpath/LineClearing.h"
+#include "toolpath/OffsetPockets.h"
+#include "toolpath/PathParams.h"
+#include "toolpath/PieceLinking.h"
+
+namespace quor {
+
+namespace {
+
+const std::string kMillInput = "VekAR1.TMP";
+const std::string kMillWork2 = "VekAR2.TMP";
+const std::string kMillWork6 = "VekAR6.TMP";
+const std::string kMillWork7 = "VekAR7.TMP";
+const std::string kMillWork8 = "VekAR8.TMP";
+const std::string kMillWork9 = "VekAR9.TMP";
+const std::string kMillWork10 = "VekAR10.TMP";
+// The correction's corner limit and the swirl's tool angle (radians).
+constexpr f32 kMillCornerLimit = 0.6283f;
+constexpr f32 kMillSwirlAngle = 0.43633232f;
+// Colour code of the thinned and reversed input.
+constexpr i16 kMillThinColour = 12;
+// The most records a strategy reads into memory.
+constexpr i32 kMillReadLimit = 200000;
+// Move records of a region start carry a value above this after nesting.
+constexpr f32 kMillRegionMark = 10000.0f;
+constexpr f64 kMillRevisitDistance = 0.0001;
+
+bool MillIsPoint(u8 kind) { return kind == 10 || kind == 11 || kind == 12; }
+
+std::vector<TVectorRecord> MillRead(const std::string& file) {
+    std::vector<TVectorRecord> r;
+    if (FileExistsWild(file)) LoadRecordList(file, r);
+    if (i32(r.size()) > kMillReadLimit) r.resize(std::size_t(kMillReadLimit));
+    return r;
+}
+
+void MillAppendFile(const std::string& source, const std::string& dest) {
+    if (FileExistsWild(source) && FileRecordCount(source) > 0) CopyFileBlocks(source, dest, true);
+}
+
+void MillAppend(const std::string& dest, const std::vector<TVectorRecord>& recs) {
+    if (!recs.empty()) SaveRecordList(dest, recs, true);
+}
+
+// A file failure of the guarded wrappers becomes the run's error.
+void MillTakeFileFailure() {
+    if (CorrIoState != 0 && CamError == 0) CamError = CorrIoState;
+    CorrIoState = 0;
+}
+
+TRecordBuffer MillBuffer(std::vector<TVectorRecord>& recs) {
+    TRecordBuffer b;
+    b.records = recs.empty() ? nullptr : recs.data();
+    b.count = i32(recs.size());
+    b.capacity = b.count;
+    return b;
+}
+
+TExtent2D MillExtentOf(const std::vector<TVectorRecord>& recs) {
+    TExtent2D e{};
+    e.min.x = e.min.y = 1e30f;
+    e.max.x = e.max.y = -1e30f;
+    for (const TVectorRecord& r : recs) {
+        const f32 x = r.x, y = r.y;
+        if (!MillIsPoint(r.kind) || !std::isfinite(x) || !std::isfinite(y)) continue;
+        e.min.x = std::min(f32(e.min.x), x);
+        e.min.y = std::min(f32(e.min.y), y);
+        e.max.x = std::max(f32(e.max.x), x);
+        e.max.y = std::max(f32(e.max.y), y);
+    }
+    return e;
+}
+
+f32 MillSmallerSide(const TExtent2D& e) {
+    const f32 w = e.max.x - e.min.x, h = e.max.y - e.min.y;
+    return w >= 0 && h >= 0 ? std::min(w, h) : 0.0f;
+}
+
+}  // namespace
+
+TContourMillContext ContourMillContextFor(const TClearingLayerSettings& settings, const TToolRecord& tool) {
+    TContourMillContext c;
+    c.settings = settings;
+    c.settings.allowance = 0.0f;
+    c.tool = tool;
+    c.e = ToolWidthAtDepth(c.tool) + c.settings.allowance;
+    c.w = c.tool.FrS;
+    c.s1 = 2.0f - c.settings.overlap / 50.0f;
+    return c;
+}
+
+void SetFeedRecordDepths(std::vector<TVectorRecord>& records, const TToolRecord& tool) {
+    for (TVectorRecord& r : records)
+        if (r.kind == kFeedChangeKind) {
+            r.y = tool.FEt;
+            r.value = tool.Off;
+        }
+}
+
+// ---- Lines ---------------------------------------------------------------------------
+
+void ClearLinesToFile(const TContourMillContext& ctx, bool zigZag, const std::string& output) {
+    const TClearingLayerSettings& s = ctx.settings;
+    CopyFileBlocks(kMillBoundary, kMillWork9, false);
+    MakeEmptyFile(kMillBoundary);
+    const f32 spacing = ctx.s1 * ctx.w;
+    const f32 angle = f32(s.lineAngle * kDegToRad);
+    const std::string& frame = ctx.frame;
+    if (!(spacing > 0)) {
+        CamError = 103;
+        return;
+    }
+    if (zigZag) {
+        const TPathParams rec7 = ReadPathParams();
+        LineClearContours(kMillWork9, frame, 2, spacing, angle, LayoutLimits, -1);
+        std::vector<TVectorRecord> pass = ctx.contourPass;
+        if (CamError == 0) LinkNearestPieces(kMillWork9, kMillBoundary, MillBuffer(pass), 1, rec7.AV, -1, spacing);
+        if (CamError == 0) SmoothCornersInPlace(kMillBoundary, 5, ctx.s1 * ctx.e / 2);
+    } else {
+        LineClearInBoundary(kMillWork9, kMillBoundary, frame, 2, spacing, angle, LayoutLimits, -1);
+    }
+    if (CamError != 0) return;
+    if (s.conventionalFeed < 99.99f) {
+        std::vector<TVectorRecord> recs = MillRead(kMillBoundary);
+        MarkSideEngagement(recs, false, ctx.s1 * ctx.e, ctx.s1 * ctx.e / 5, ctx.tool.VXY, s.conventionalFeed, true);
+        if (CamError != 0) return;
+        SetFeedRecordDepths(recs, ctx.tool);
+        MillAppend(output, recs);
+    } else {
+        MillAppendFile(kMillBoundary, output);
+    }
+}
+
+// ---- Offsets ---------------------------------------------------------------------------
+
+void ClearOffsetsToFile(const TContourMillContext& ctx, bool offsetPocket, const std::string& output) {
+    const TClearingLayerSettings& s = ctx.settings;
+    TPathParams rec7 = ReadPathParams();
+    rec7.GL = s.sideCode == 2 ? 1 : 0;
+    TExtent2D grown = ctx.extent;
+    grown.min.x -= ctx.f;
+    grown.min.y -= ctx.f;
+    grown.max.x += ctx.f;
+    grown.max.y += ctx.f;
+    UnionExtent(grown, LayoutLimits, grown);
+    const f32 step = (1.0f - s.overlap / 100.0f) * ctx.w;
+    MakeEmptyFile(kMillWork10);
+    const std::string& frame = ctx.frame;
+    if (offsetPocket)
+        OffsetPocket(kMillWork10, frame, 2, -1, grown, rec7, ctx.f, step, ctx.e, ctx.f);
+    else
+        ClearAreaByOffsets(kMillWork10, frame, 2, -1, grown, rec7, ctx.f, step, ctx.e, ctx.f);
+    MakeEmptyFile(kMillBoundary);
+    std::vector<TVectorRecord> pass = ctx.contourPass;
+    if (CamError == 0) LinkNearestPieces(kMillWork10, kMillBoundary, MillBuffer(pass), 0, rec7.AV, -1, 2 * ctx.e);
+    if (CamError == 0) SmoothCornersInPlace(kMillBoundary, 5, (1.0f - s.overlap / 100.0f) * ctx.e / 2);
+    if (CamError == 0) MillAppendFile(kMillBoundary, output);
+    MakeEmptyFile(kMillWork10);
+}
+
+// ---- Spirals by region -----------------------------------------------------------------------
+
+void RegionCircleSpiral(std::vector<TVectorRecord>& region, i32 contours, i16 direction,
+                        const std::string& output, bool circleLinks, f32 g) {
+    const f32 link = circleLinks && contours == 1 ? MillSmallerSide(MillExtentOf(region)) : 0.0f;
+    MakeEmptyFile(kMillWork8);
+    CircleSpiralClear(kMillWork9, kMillWork8, direction, g, 0.3f * g, 3.0f, 0.0f, 0.0f, link);
+    MillAppendFile(kMillWork8, output);
+    MakeEmptyFile(kMillWork8);
+    MakeEmptyFile(kMillWork7);
+    MakeEmptyFile(kMillWork10);
+}
+
+void RegionContourSpiral(std::vector<TVectorRecord>& region, bool side, const std::string& output, bool messages,
+                         f32 g) {
+    std::vector<TVectorRecord> spiral;
+    i32 n = 0;
+    TVectorRecord entry{};
+    CamError = 0;
+    SpiralToContour(region.data(), i32(region.size()), spiral, n, entry, -1, g, 0.3f * g, 0.1f, false, -1);
+    n = std::clamp<i32>(n, 0, i32(spiral.size()));
+    const bool marker = i32(spiral.size()) > n && spiral[std::size_t(n)].kind == kKindSpiralStatistics;
+    f64 ratio = 0;
+    if (marker && spiral[std::size_t(n)].x > 0) ratio = f64(spiral[std::size_t(n)].y) / spiral[std::size_t(n)].x;
+    if (messages) {
+        if (CamError == kCamErrSpiralSpokeCrosses)
+            ShowInfo(MessageText(i16(kMsgMillSpiralCrosses), 39));
+        else if (CamError != 0)
+            ShowInfo(MessageText(i16(kMsgMillSpiralFailed), 39));
+        if (n > 3 && marker && ratio > 2.0)
+            ShowInfo(MessageText(i16(kMsgMillStepWarning), 39) + "\n" + MessageText(i16(kMsgMillStepRatio), 39) +
+                     FormatReal(0, 3, f32(ratio)));
+    }
+    if (marker) SpiralStepRatio = f32(ratio);
+    spiral.resize(std::size_t(n));
+    if (CamError != 0 || spiral.empty()) return;
+    std::vector<TVectorRecord> path;
+    i32 written = 0;
+    SmoothCornersOneSided(spiral.data(), i32(spiral.size()), path, 5, g, side, written);
+    path.resize(std::size_t(std::clamp<i32>(written, 0, i32(path.size()))));
+    if (path.empty()) return;
+    path[0].kind = 11;
+    MillAppend(output, path);
+}
+
+void RegionSpiral(std::vector<TVectorRecord>& region, i32 contours, i16 direction, bool side,
+                  const std::string& output, bool messages, bool circleLinks, i32 code, f32 g) {
+    SaveRecordList(kMillWork9, region, false);
+    if (code == 6) {
+        RegionCircleSpiral(region, contours, direction, output, circleLinks, g);
+    } else if (contours == 1) {
+        RegionContourSpiral(region, side, output, messages, g);
+    } else {
+        if (messages)
+            ShowInfo(MessageText(i16(kMsgMillRegionHoles1), 39) + "\n" + MessageText(i16(kMsgMillRegionHoles2), 39));
+        CamError = kCamErrRegionHasHoles;
+    }
+    MakeEmptyFile(kMillWork9);
+}
+
+void RegionSpirals(const std::string& boundary, i16 direction, bool side, const std::string& output, bool messages,
+                   bool circleLinks, i32 code, f32 depth, f32 g) {
+    (void)depth;
+    if (!(g > 0)) {
+        CamError = kCamErrSpiralRefused;
+        return;
+    }
+    CopyFileBlocks(boundary, kMillWork6, false);
+    OrderByNesting(kMillWork6, "", 3);
+    if (CamError != 0) return;
+    std::vector<TVectorRecord> recs = MillRead(kMillWork6);
+    std::vector<TVectorRecord> region;
+    i32 contours = 0;
+    i32 firstError = 0;
+    auto flush = [&] {
+        if (region.size() >= 2) {
+            RegionSpiral(region, contours, direction, side, output, messages, circleLinks, code, g);
+            if (CamError != 0 && firstError == 0) firstError = CamError;
+        }
+        region.clear();
+        contours = 0;
+    };
+    for (TVectorRecord r : recs) {
+        if (!MillIsPoint(r.kind)) continue;
+        if (r.kind == 11) {
+            if (r.value > kMillRegionMark) {
+                flush();
+                r.value = 0;
+            }
+            ++contours;
+        }
+        region.push_back(r);
+    }
+    flush();
+    if (firstError != 0) CamError = firstError;
+}
+
+// ---- Morph swirl -------------------------------------------------------------------------------
+
+bool MorphCore(const std::string& boundary, f32 r) {
+    CamError = 0;
+    CorrIoState = 0;
+    const f32 r2 = 1.05f * r;
+    MakeEmptyFile(kMillOrientedInput);
+    AppendContoursOriented(boundary, kMillOrientedInput, 0, 0, 0);
+    CopyThinnedVectorFile(kMillOrientedInput, boundary, -1, 0.0001f, -100.0f, r2, 0.01f);
+    MillTakeFileFailure();
+    if (CamError == 0) {
+        ReverseContours(boundary, -1);
+        if (CorrIoState == 1) CamError = 1;
+        MillTakeFileFailure();
+    }
+    if (CamError == 0) RadiusCorrectFile(boundary, 1, r2, kMillSwirlAngle, kMillCornerLimit);
+    if (CamError == 0) RadiusCorrectToFile("", kMillWork2, 1, r2, r, 0.0f, 0, -1, 1);
+    return CamError == 0;
+}
+
+void MorphOffsets(f32 r, f32 w) {
+    MakeEmptyFile(kMillBoundary);
+    // A centre line narrower than the tool keeps its sizes unscaled.
+    const f32 factor = r - w / 2 > 1e-6f ? r / (r - w / 2) : 1.0f;
+    MarkPathSizes(kMillWork2, kMillBoundary, 0, -1, r, factor);
+}
+
+void DropRevisitedPoints(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out) {
+    out.clear();
+    std::unordered_map<u64, std::vector<i32>> cells;
+    cells.reserve(in.size());
+    auto cellOf = [](f32 v) {
+        const f64 c = std::floor(f64(v) / kMillRevisitDistance);
+        return i64(std::isfinite(c) ? std::clamp(c, -1e12, 1e12) : 1e12);
+    };
+    auto keyOf = [](i64 cx, i64 cy) { return (u64(cx) * 0x9E3779B97F4A7C15ull) ^ u64(cy); };
+    auto add = [&](const TVectorRecord& r) {
+        cells[keyOf(cellOf(r.x), cellOf(r.y))].push_back(i32(out.size()));
+        out.push_back(r);
+    };
+    auto revisits = [&](const TVectorRecord& r) {
+        const i64 cx = cellOf(r.x), cy = cellOf(r.y);
+        for (i64 i = -1; i <= 1; ++i)
+            for (i64 j = -1; j <= 1; ++j) {
+                const auto it = cells.find(keyOf(cx + i, cy + j));
+                if (it == cells.end()) continue;
+                for (i32 k : it->second) {
+                    const TVectorRecord& c = out[std::size_t(k)];
+                    if (std::fabs(f64(c.x) - r.x) + std::fabs(f64(c.y) - r.y) < kMillRevisitDistance) return true;
+                }
+            }
+        return false;
+    };
+    bool pending = false;
+    TVectorRecord held{};
+    for (const TVectorRecord& r : in) {
+        if (!MillIsPoint(r.kind)) continue;
+        if (r.kind == 11 || (out.size() > 3 && revisits(r))) {
+            pending = true;
+            held = r;
+            continue;
+        }
+        if (pending) {
+            if (held.kind != 11) add(MakeRecord(11, held.x, held.y, 0.0f));
+            add(held);
+            pending = false;
+        }
+        add(r);
+    }
+}
+
+void MorphSwirl(const std::string& boundary, const std::string& output, f32 g, f32 w) {
+    TExtent2D e{};
+    FileExtent2D(boundary, e);
+    const f32 r = MillSmallerSide(e) / 2;
+    if (!(r > 0) || !(g > 0)) {
+        CamError = 103;
+        return;
+    }
+    if (!MorphCore(boundary, r)) return;
+    MorphOffsets(r, w);
+    std::vector<TVectorRecord> sized = MillRead(kMillBoundary);
+    std::vector<TVectorRecord> revisited, copied;
+    DropRevisitedPoints(sized, revisited);
+    // The loop walk sizes the loop at a stretch's start by the next record:
+    // a record a hair's breadth along the first segment, sized as the start,
+    // keeps that loop to the start's own size (a start on a corner of size 0
+    // would otherwise get the full size of the middle and leave the area).
+    copied.reserve(revisited.size() * 2);
+    for (std::size_t k = 0; k < revisited.size(); ++k) {
+        const TVectorRecord& r = revisited[k];
+        copied.push_back(r);
+        if (r.kind != 11 || k + 1 >= revisited.size() || revisited[k + 1].kind == 11) continue;
+        const TVectorRecord& n = revisited[k + 1];
+        const f64 len = std::hypot(f64(n.x) - r.x, f64(n.y) - r.y);
+        if (!(len > 2e-3) || !std::isfinite(len)) continue;
+        const f64 t = 1e-3 / len;
+        copied.push_back(MakeRecord(12, f32(r.x + t * (f64(n.x) - r.x)), f32(r.y + t * (f64(n.y) - r.y)),
+                                    f32(r.value + t * (f64(n.value) - r.value))));
+    }
+    std::vector<TVectorRecord> loops;
+    i32 n = 0;
+    TrochoidLoopsAlongPaths(copied.data(), i32(copied.size()), loops, n, 1.0f, g, 50, true, 1, -1);
+    loops.resize(std::size_t(std::clamp<i32>(n, 0, i32(loops.size()))));
+    if (CamError == 0) MillAppend(output, loops);
+}
+
+// ---- Tool load -------------------------------------------------------------------------------------
+
+void ToolLoadFile(const TClearingLayerSettings& settings, const TToolRecord& tool, const std::string& pathFile) {
+    TToolLoadSettings s = ReadToolLoadSettings();
+    s.upperAngle = settings.loadUpperAngle;
+    s.lowerAngle = settings.loadLowerAngle;
+    s.feedAbove = settings.loadFeedAbove;
+    s.feedBelow = settings.loadFeedBelow;
+    s.targetFile = pathFile;
+    WriteToolLoadSettings(s);
+    std::vector<TVectorRecord> recs = MillRead(pathFile);
+    MakeEmptyFile(pathFile);
+    if (recs.size() < 2) return;
+    ToolLoadControlBlock(recs.data(), i32(recs.size()) - 1, tool);
+}
+
+// ---- Automat -----------------------------------------------------------------------------------------
+
+void ClearingAutomat(const TContourMillContext& ctx, const std::string& output) {
+    const TClearingLayerSettings& s = ctx.settings;
+    const bool noPendulum = (s.criterion & kClearingNoPendulum) != 0;
+    const i16 direction = s.sideCode;
+    const f32 g = ctx.s1 * ctx.e;
+    CopyFileBlocks(kMillBoundary, kMillBoundaryCopy, false);
+    TClearingTable table;
+    StartClearingTable(table);
+    // A failed candidate stands in the table as an empty path.
+    auto settle = [](const std::string& file) {
+        const bool failed = CamError != 0;
+        if (failed) MakeEmptyFile(file);
+        CamError = 0;
+        return !failed;
+    };
+
+    MakeEmptyFile(kMillBest);
+    if (!noPendulum) ClearLinesToFile(ctx, true, kMillBest);
+    settle(kMillBest);
+    TClearingResult best;
+    MeasurePath(kMillBest, kClearingNameLines, ctx.tool, s.rapidFeed, best);
+    best.minSpacing = best.maxSpacing = ctx.s1 * ctx.w;
+    AppendResultColumn(best, table, true, ctx.tool);
+
+    auto candidate = [&](const char* name, f32 smallest, f32 largest, bool ok, bool force) {
+        TClearingResult c;
+        MeasurePath(kMillCandidate, name, ctx.tool, s.rapidFeed, c);
+        c.minSpacing = smallest;
+        c.maxSpacing = largest;
+        AppendResultColumn(c, table, false, ctx.tool);
+        if (force || (ok && BetterResult(best, c, s.criterion))) {
+            CopyFileBlocks(kMillCandidate, kMillBest, false);
+            best = c;
+        }
+    };
+
+    MakeEmptyFile(kMillCandidate);
+    ClearOffsetsToFile(ctx, true, kMillCandidate);
+    const bool offsetsOk = settle(kMillCandidate);
+    const f32 ringStep = (1.0f - s.overlap / 100.0f) * ctx.w;
+    candidate(kClearingNameOffsets, ringStep, ringStep, offsetsOk, noPendulum);
+
+    if (s.orientation == 2) {
+        for (i32 code : {5, 6}) {
+            MakeEmptyFile(kMillCandidate);
+            CopyFileBlocks(kMillBoundaryCopy, kMillBoundary, false);
+            SpiralStepRatio = 0.0f;
+            CamError = 0;
+            RegionSpirals(kMillBoundary, direction, direction == 2, kMillCandidate, false, s.circleLinks == 'J',
+                          code, ctx.tool.FEt, g);
+            const bool ok = settle(kMillCandidate);
+            const f32 smallest = code == 5 && SpiralStepRatio > 0 ? g / SpiralStepRatio : g;
+            candidate(code == 5 ? kClearingNameContourSpiral : kClearingNameCircleSpiral, smallest, g, ok, false);
+        }
+    }
+
+    MakeEmptyFile(kMillCandidate);
+    MorphSwirl(kMillBoundaryCopy, kMillCandidate, g, ctx.w);
+    const bool morphOk = settle(kMillCandidate);
+    candidate(kClearingNameMorph, g, g, morphOk, false);
+
+    if (s.toolLoad == 'J' && best.pendulum == kClearingPendulumNo) {
+        ToolLoadFile(s, ctx.tool, kMillBest);
+        settle(kMillBest);
+    }
+    MillAppendFile(kMillBest, output);
+    EraseIfExists(kMillBest);
+    EraseIfExists(kMillCandidate);
+    EraseIfExists(kMillBoundaryCopy);
+    SaveClearingReport(table);
+}
+
+// ---- Paths of a run ------------------------------------------------------------------------------------
+
+void ContourMillPaths(TContourMillContext& ctx, TExtent2D& extent, i16 colour, const std::string& output) {
+    const TClearingLayerSettings& s = ctx.settings;
+    const TPathParams rec7 = ReadPathParams();
+    CamError = 0;
+    CorrIoState = 0;
+    FileExtent2D(kMillOrientedInput, extent);
+    ctx.extent = extent;
+    ctx.colour = colour;
+    ctx.f = CorrectionTolerance(extent, ctx.e);
+    const u8 side = s.sideCode == 2 ? 1 : 0;
+    if (!(ctx.e > 0.001f) || !(ctx.w > 0)) CamError = 51;
+    if (CamError == 0) {
+        CopyThinnedVectorFile(kMillOrientedInput, kMillInput, kMillThinColour, 0.0001f, -f32(rec7.PN), ctx.f, 0.01f);
+        MillTakeFileFailure();
+    }
+    if (CamError == 0 && s.sideCode == s.orientation) {
+        ReverseContours(kMillInput, kMillThinColour);
+        if (CorrIoState == 1) CamError = 1;
+        MillTakeFileFailure();
+    }
+    if (CamError == 0) RadiusCorrectFile(kMillInput, side, ctx.f, f32(s.roundingAngle * kDegToRad), kMillCornerLimit);
+    MakeEmptyFile(kMillBoundary);
+    if (CamError == 0) BuildPathRetry(kMillInput, kMillWork8, side, ctx.f, ctx.e, colour, 0);
+    if (CamError != 0) return;
+    ctx.contourPass = MillRead(kMillWork8);
+    SaveRecordList(kMillBoundary, ctx.contourPass, false);
+    if (ctx.contourPass.empty()) {
+        CamError = 100;
+        return;
+    }
+    std::vector<TVectorRecord> finalPass = ctx.contourPass;
+    if (s.cornerFinishing == 'J') CutBackContourCorners(ctx.contourPass, finalPass, 0.75f * ctx.e, side);
+
+    const bool loadControl = s.toolLoad == 'J';
+    const std::string staging = loadControl ? std::string(kMillStaging) : output;
+    if (loadControl) MakeEmptyFile(kMillStaging);
+    const f32 g = ctx.s1 * ctx.e;
+    switch (s.strategy) {
+    case 1: ClearLinesToFile(ctx, true, output); break;
+    case 2: ClearLinesToFile(ctx, false, output); break;
+    case 3: ClearOffsetsToFile(ctx, true, staging); break;
+    case 4: ClearOffsetsToFile(ctx, false, staging); break;
+    case 5:
+    case 6:
+        RegionSpirals(kMillBoundary, s.sideCode, s.sideCode == 2, staging, true, s.circleLinks == 'J',
+                      s.strategy, ctx.tool.FEt, g);
+        break;
+    case 7: MorphSwirl(kMillBoundary, staging, g, ctx.w); break;
+    case 8: ClearingAutomat(ctx, output); break;
+    default: break;
+    }
+    if (loadControl) {
+        if (CamError == 0 && s.strategy >= 3 && s.strategy <= 7) {
+            ToolLoadFile(s, ctx.tool, kMillStaging);
+            if (CamError == 0) MillAppendFile(kMillStaging, output);
+        }
+        EraseIfExists(kMillStaging);
+    }
+    if (CamError != 0) return;
+    MillAppend(output, finalPass);
+}
+
+}  // namespace quor
