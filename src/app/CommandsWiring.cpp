@@ -6,11 +6,14 @@
 #include "commands/ArrayCommands.h"
 #include "commands/DragTransformCommand.h"
 #include "commands/GeometryInputCommands.h"
+#include "commands/LatheProfileCommand.h"
 #include "commands/LayerArrayCommands.h"
 #include "commands/LayerListingCommands.h"
 #include "commands/OperationsMenu.h"
 #include "commands/PolarArrayDialog.h"
 #include "commands/SelectionListMenus.h"
+#include "commands/SplineEditCommands.h"
+#include "commands/TangentCommands.h"
 #include "commands/TracedSmoothingCommand.h"
 #include "drawing/LayerCommands.h"
 #include "exchange/ExportAidsServices.h"
@@ -49,6 +52,7 @@ void WireOperations() {
     SetOperationRow(78, PolarArraySelection);
     SetOperationRow(706, ArrayList);
     SetOperationRow(707, CourseList3D);
+    SetOperationRow(796, LatheProfileJob);
     SetOperationRow(799, ImportPartAsSelection);
     RegisterCommandHandler(50, 68, OperationsDispatch);
     RegisterCommandHandler(69, 69, DeleteCommand);
@@ -73,6 +77,8 @@ void WireCommands() {
         LayerArrayList(flags);
         return true;
     };
+    RegisterCommandHandler(kCmdSplineEdit, kCmdSplineEdit, SplineSectionCommand);
+    RegisterCommandHandler(kCmdTangentContour, kCmdTangentContour, TangentContourCommand);
 }
 
 }  // namespace quor

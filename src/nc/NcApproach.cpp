@@ -145,7 +145,11 @@ void ApproachAndPlunge(f32 t, TNcExportContext& ctx) {
         ctx.MoveTarget.value = ctx.LastWritten.value;
     }
 
-    if (t > ctx.MoveTarget.value || ctx.PointRun) {
+    // The lathe's approach ends with its own in-feed to the contour's start,
+    // and the drawing's y is its depth axis: along a contour there is no
+    // plunge, which would run the tool back to the start after every line.
+    const bool latheCut = tr.Approach == TNcApproachForm::Lathe && !ctx.PointRun;
+    if (!latheCut && (t > ctx.MoveTarget.value || ctx.PointRun)) {
         if (tr.PlungeToolDown != TNcPlungeToolDown::None) {
             ctx.LastFeed = 0.0f;
             const bool drillHead = tr.PlungeToolDown == TNcPlungeToolDown::SingleTool && ctx.RequestedTool > 1000;

@@ -74,7 +74,10 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // The font editor's commands without a keyword (set 11) show no
             // icon either.
             const bool fontEditorOnly = n == 11;
-            if ((noSlot || fontEditorOnly) && line.PanelFlag() == '0') continue;
+            // Nor do the spline edit loop's curve resolution and view
+            // commands (set 24), which only that loop reads.
+            const bool splineLoopOnly = n == 24;
+            if ((noSlot || fontEditorOnly || splineLoopOnly) && line.PanelFlag() == '0') continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
             onMenus.insert(code);
         }
