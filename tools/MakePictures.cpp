@@ -119,6 +119,19 @@ Image SignPicture() {
     return p.img;
 }
 
+// A grid of six numbered signs with their frames (150 x 100).
+Image SerialSignPicture() {
+    Canvas p(150, 100, kCard);
+    for (i32 k = 0; k < 6; ++k) {
+        const i32 x = 6 + 48 * (k % 3), y = 8 + 46 * (k / 3);
+        p.Fill(x, y, x + 42, y + 38, kSteel);
+        p.Frame(x, y, x + 42, y + 38, kInk);
+        p.Text(x + 21, y + 8, "0" + std::to_string(k + 1), 13, kInk);
+        p.Line(x + 8, y + 28, x + 34, y + 28, kAccent, 2);
+    }
+    return p.img;
+}
+
 Image ScalePicture() {
     Canvas p = Card("Scales");
     p.Fill(14, 80, 155, 130, kSteel);
@@ -291,6 +304,7 @@ int main(int argc, char** argv) {
         {"M6-Scanner.gif", ScannerPicture},
         {"M7-FontEdit.gif", FontEditPicture},
         {"M8-CamSort.gif", CamSortPicture},
+        {"SerienSchild.gif", SerialSignPicture},
     };
     const std::vector<Drawn> user{
         {"_TEKVOLG.GIF", Logo},

@@ -1,5 +1,5 @@
 // The text workspace: the live line at start-up, the drawing workspace's
-// text commands (37 a new sign job, the sign tools of SignToolsDispatch, 41/42 select or edit, 1383 text into a
+// text commands (36 a serial-sign job, 37 a new sign job, the sign tools of SignToolsDispatch, 41/42 select or edit, 1383 text into a
 // graphic box, 9920 the workspace) and the workspace's own table; the
 // exit procedure's release of the sign-set state.
 #include "app/SubsystemWiring.h"
@@ -9,6 +9,7 @@
 #include "text/AutoSignMenu.h"
 #include "text/RoundEngravingCommand.h"
 #include "text/ScaleWorkspace.h"
+#include "text/SerialSignMenu.h"
 #include "text/SignJobCommand.h"
 #include "text/SignSets.h"
 #include "text/TextBlocks.h"
@@ -29,16 +30,19 @@ void WireText() {
     };
     // The exit procedure frees the sign-set state with its tables.
     ShellServices.dropSignBuffers = FreeAutoSignState;
+    RegisterCommandHandler(36, 36, NewSerialSignJob);
+    RegisterCommandHandler(36, 36, NewSerialSignJob);
     RegisterCommandHandler(37, 37, NewSignJob);
     RegisterCommandHandler(41, 41, [] { SelectOrEditText(0); });
     RegisterCommandHandler(42, 42, [] { SelectOrEditText(1); });
     RegisterCommandHandler(1383, 1383, TextIntoGraphicBox);
     // The sign tools: the automatic sign menu, the ring engraving of
-    // distance scales, the scale workspace and the text workspace. The
-    // rows of serial signs (1381) and the sign text menu (1382) are filled
-    // here by their modules; until then the codes stay unregistered and
-    // show the not-available line.
+    // distance scales, the serial signs, the scale workspace and the text
+    // workspace. The row of the sign text menu (1382) is filled here by its
+    // module; until then the code stays unregistered and shows the
+    // not-available line.
     SetSignToolRow(1319, AutoSignMenu);
+    SetSignToolRow(1381, SerialSignMenu);
     SetSignToolRow(1384, RoundEngravingCommand);
     SetSignToolRow(9912, ScaleWorkspaceCommand);
     for (const TCommandCode code : {1319, 1381, 1382, 1384, 9912, 9920})

@@ -98,10 +98,7 @@ void SplitTextAtChar(const std::string& text, char separator, std::vector<std::s
     parts.push_back(part.substr(0, 255));
 }
 
-void SplitFileLines(const std::string& source, const std::string& target, char separator,
-                    const std::string& extraLine) {
-    std::string text;
-    if (!sys::FileExists(source) || !ReadTextFileAll(source, text)) return;
+std::string SplitTableLines(const std::string& text, char separator, const std::string& extraLine) {
     std::string out;
     size_t at = 0;
     while (at < text.size()) {
@@ -113,7 +110,14 @@ void SplitFileLines(const std::string& source, const std::string& target, char s
         if (!extraLine.empty()) out += extraLine + "\n";
         at = end + 1;
     }
-    WriteTextFileSafely(target, out);
+    return out;
+}
+
+void SplitFileLines(const std::string& source, const std::string& target, char separator,
+                    const std::string& extraLine) {
+    std::string text;
+    if (!sys::FileExists(source) || !ReadTextFileAll(source, text)) return;
+    WriteTextFileSafely(target, SplitTableLines(text, separator, extraLine));
 }
 
 std::string LayerNameFileText(const std::vector<std::string>& names) {

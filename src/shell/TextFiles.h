@@ -27,6 +27,9 @@ bool WriteTextFileSafely(const std::string& fileName, const std::string& text);
 // At most 41 parts of up to 255 characters, the part after the last
 // separator included.
 void SplitTextAtChar(const std::string& text, char separator, std::vector<std::string>& parts);
+// Every line of a table text as its parts (SplitTextAtChar), one a line,
+// each line's parts followed by extraLine when that is not empty.
+std::string SplitTableLines(const std::string& text, char separator, const std::string& extraLine);
 // Every line of source as its parts, one a line, into the new file target,
 // each line's parts followed by extraLine when that is not empty. Nothing
 // happens when source is missing.

@@ -1,0 +1,146 @@
+// Serial signs in scripted runs of the whole program: "Create sign" (1381)
+// from the Draw more menu makes a grid of numbered signs from a three-line
+// SERTXT.TXT with frames in the border layer (a PNG of the menu), and
+// "Serial sign" (36) with the save question cancelled leaves the drawing
+// as it was.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "drawing/DrawingFixture.h"
+#include "fonts/TextLineLayout.h"
+#include "fonts/TextStore.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/SystemBoxes.h"
+#include "foundation/settings/ParamStore.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "shell/SaveQuestion.h"
+#include "shell/ShellServices.h"
+#include "support/ProgramRun.h"
+#include "text/SerialSignMenu.h"
+#include "text/SerialSigns.h"
+#include "ui/ButtonBox.h"
+#include "ui/MenuLists.h"
+
+namespace quor {
+namespace {
+
+const test::Records kSerialSquare = {MakeRecord(11, 10, 10), MakeRecord(10, 30, 10), MakeRecord(10, 30, 30),
+                                     MakeRecord(10, 10, 30), MakeRecord(10, 10, 10)};
+
+std::string (*gSerialScript)() = nullptr;
+
+class SerialSignRun : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 0);
+        std::string par = ReadAll(RunPath("QUOR.PAR"));
+        par[std::size_t(ParamRecordOffset(3) + 87)] = 1;  // no save question on quitting
+        WriteAll(RunPath("QUOR.PAR"), par);
+        WriteAll(RunPath(kSerialTextName), "Sign #7\r\nSign #\r\nSign #\r\n");
+        ShellServices.startWindow = [] {
+            test::WriteRecords("Layer0.TMP", kSerialSquare);
+            CountAllLayerRecords();
+            // Four signs across the limits, one short line each, framed in
+            // layer 2.
+            TSerialSignParams p = ReadSerialSignParams();
+            p.width = (LayoutLimits.max.x - LayoutLimits.min.x) / 4;
+            p.height = (LayoutLimits.max.y - LayoutLimits.min.y) / 5;
+            p.distanceX = p.distanceY = 0;
+            p.signCount = 20;
+            p.linesPerSign = 1;
+            p.borderKind = kSerialBorderFrame;
+            p.borderLayer = 2;
+            p.line.height = 2;
+            p.line.widthMode = 'V';
+            p.line.widthFactor = 1;
+            p.line.lineWidth = 0;
+            p.numberMarker = '#';
+            WriteSerialSignParams(p);
+            ShellServices.redrawScreen(2);
+            ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + gSerialScript()));
+        };
+    }
+};
+
+// Entry k of the serial-sign menu.
+std::string SerialMenuEntry(int k) {
+    std::array<ShortString<39>, 11> help{};
+    for (int n = 0; n < 3; ++n) help[std::size_t(n)] = MessageText(i16(2198 + n), -39);
+    TMenuList m = SerialSignMenuList(help.data());
+    const TButtonRec r = LayoutMenuList(m, 21, 2, 0).entries[std::size_t(k - 1)];
+    return test::MoveTap(r.right - 8, (r.top + r.bottom) / 2);
+}
+
+std::vector<TTextLine> SerialRunStore(const std::string& b) {
+    TTextBlockHeader h{};
+    if (b.size() < std::size_t(kTextHeaderSize)) return {};
+    std::memcpy(&h, b.data(), kTextHeaderSize);
+    std::vector<TTextLine> out;
+    for (int i = 0; i < h.lineCount; ++i) {
+        TTextLine l{};
+        const std::size_t at = std::size_t(kTextHeaderSize) + std::size_t(i) * kTextSlotSize;
+        if (b.size() < at + sizeof l) break;
+        std::memcpy(&l, b.data() + at, sizeof l);
+        out.push_back(l);
+    }
+    return out;
+}
+
+TEST_F(SerialSignRun, CreateSignMakesNumberedFramedSigns) {
+    gSerialScript = [] {
+        return "key Alt+R\nwait 100\nkey R\nwait 800\npng serial-sign-menu.png\n" + SerialMenuEntry(5) +
+               "wait 1500\npng serial-signs.png\nquit\n";
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_NE(log.find("#1381"), std::string::npos) << log;
+    EXPECT_TRUE(Exists(RunPath("serial-sign-menu.png")));
+    const std::vector<TTextLine> lines = SerialRunStore(ReadAll(RunPath(kTextStoreName)));
+    ASSERT_EQ(lines.size(), 3u) << log;
+    const char* want[3] = {"Sign 7", "Sign 8", "Sign 9"};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(lines[k].text.View(), want[k]);
+        // Each line lays out to strokes.
+        TTextBlockHeader h{};
+        ReadTextBlockHeader(h);
+        TTextLine l = lines[k];
+        TTextFrame f{};
+        ComputeTextLineFrame(h, l, f, false, 0, 0);
+        EXPECT_GT(f.c1.x - f.c0.x, 0) << want[k];
+    }
+    EXPECT_LT(lines[0].x, lines[1].x);
+    EXPECT_EQ(ReadAll(RunPath("Layer2.TMP")).size(), std::size_t(3 * 5 * 13));
+}
+
+// The cancel button of the save question on a drawing with layer data.
+std::string SerialCancelButton() {
+    const BoxSpec spec = ButtonMessageBoxSpec("QUOR", SaveKindsText(1) + "\r\n" + MessageText(kMsgSaveFirst, -39),
+                                              MessageText(100, -16), "SpeichUnter", MessageText(101, -16),
+                                              "LOESCHEN", MessageText(609, -16), "Abbruch");
+    i32 l = 0, t = 0, r = 0, b = 0;
+    BoxButtonRect(spec, 2, l, t, r, b);
+    return "move " + std::to_string((l + r) / 2) + " " + std::to_string((t + b) / 2) + "\nwait 50\n" +
+           test::Tap((l + r) / 2, (t + b) / 2);
+}
+
+TEST_F(SerialSignRun, CancelledSaveQuestionLeavesTheDrawing) {
+    const std::string list = ReadAll(RunPath(kSerialTextName));
+    gSerialScript = [] { return "key Alt+R\nwait 100\nkey S\nwait 300\n" + SerialCancelButton() + "wait 300\nquit\n"; };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_NE(log.find("#0036"), std::string::npos) << log;
+    EXPECT_EQ(test::Pack(test::ReadRecords(RunPath("Layer0.TMP"))), test::Pack(kSerialSquare));
+    EXPECT_TRUE(SerialRunStore(ReadAll(RunPath(kTextStoreName))).size() <= 1u);
+    EXPECT_EQ(ReadAll(RunPath(kSerialTextName)), list);
+    EXPECT_FALSE(Exists(RunPath("Layer2.TMP")) && !ReadAll(RunPath("Layer2.TMP")).empty());
+}
+
+}  // namespace
+}  // namespace quor
