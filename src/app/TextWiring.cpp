@@ -31,7 +31,6 @@ void WireText() {
     // The exit procedure frees the sign-set state with its tables.
     ShellServices.dropSignBuffers = FreeAutoSignState;
     RegisterCommandHandler(36, 36, NewSerialSignJob);
-    RegisterCommandHandler(36, 36, NewSerialSignJob);
     RegisterCommandHandler(37, 37, NewSignJob);
     RegisterCommandHandler(41, 41, [] { SelectOrEditText(0); });
     RegisterCommandHandler(42, 42, [] { SelectOrEditText(1); });

@@ -1,4 +1,4 @@
-// "Tangent contour" (command 85, menu "Mill") in scripted runs of the
+// "Tangent contour" (command 85, menu "Extras") in scripted runs of the
 // whole program: a tangent from a point to a polygonal circle, a common
 // tangent of two circles, and a right click at the contour prompt that
 // leaves the layer byte for byte and pushes no undo level.
@@ -64,7 +64,7 @@ Records RunCircle(f32 cx, f32 cy, f32 r) {
 // The tap on a row of the pop-up menu as it opens after the menu entry
 // (the view cursor where the menu list was tapped).
 std::string TangentMenuRow(int row) {
-    const auto menu = ReadMenuRecord(8);
+    const auto menu = ReadMenuRecord(10);
     int at = 0;
     while (at < kMenuRecordLines && menu[std::size_t(at)].Number() != 85) ++at;
     const i16 savedX = CursorPosX, savedY = CursorPosY;
@@ -97,7 +97,7 @@ void ArrangeTangent() {
     test::WriteRecords("Layer0.TMP", gTangentLayer);
     CountAllLayerRecords();
     ShellServices.redrawScreen(2);
-    std::string s = test::BarMenuEntry('M', 8, 85) + "wait 300\npng " + gTangentPng + "tangent-menu.png\n";
+    std::string s = test::BarMenuEntry('A', 10, 85) + "wait 300\npng " + gTangentPng + "tangent-menu.png\n";
     if (gTangentRun.mode == 2) {
         s += TangentMenuRow(2) + ClickAtWorld(x0, y0 + r) + ClickAtWorld(x0 + 4 * r, y0 + r);
     } else {
