@@ -103,7 +103,6 @@ bool DragControlPoint(TVectorRecord& point, TVectorRecord& p1, TVectorRecord& p2
     DrawBezierPreview(p1, p2, p3, p4);
     do {
         EditInputLine(text);
-        if (TypedEntryRefused(text, std::string())) continue;
         SnapCursorToHelpLines();
         if (CursorRec.x != point.x || CursorRec.y != point.y) {
             HideMouseCursor();
@@ -188,9 +187,8 @@ void SnapMousePoint(TQ2RRecord& point) {
 
 void SnapPointFlags(TQ2RRecord& point, i16 flags) { SnapPoint(point, flags < 0 ? kSnapSelection : flags); }
 
-void ReadSnappedPoint(ShortStr& text, u8 typedCounts) {
+void ReadSnappedPoint(ShortStr& text) {
     EditInputLine(text);
-    TypedEntryRefused(text, std::string(), typedCounts);
     TQ2RRecord p = SnapInputCursorPoint();
     SnapPoint(p, SnapSource());
     SetCursor(p);
@@ -198,7 +196,6 @@ void ReadSnappedPoint(ShortStr& text, u8 typedCounts) {
 
 void ReadOrthoSnappedPoint(const TQ2RRecord& previous, ShortStr& text) {
     EditInputLine(text);
-    TypedEntryRefused(text, std::string());
     if (!IsShiftUp()) {
         const f32 dx = CursorRec.x - previous.x, dy = CursorRec.y - previous.y;
         if (std::fabs(dx) > std::fabs(dy)) CursorRec.y = previous.y;
@@ -228,7 +225,6 @@ void PromptPickPoint(const std::string& prompt, TQ2RRecord& point) {
     ShortStr text;
     do {
         EditInputLine(text);
-        if (TypedEntryRefused(text, prompt)) continue;
         SnapCursorToHelpLines();
     } while (ButtonCode == 0);
     if (!SnapInputTypedPoint(text, point)) SnapMousePoint(point);
@@ -241,15 +237,9 @@ bool EnterPointCoordinates(TVectorRecord& point) {
     if (start.size() > 60) start.resize(60);
     ShortStr text(start);
     TFieldResult r = 0;
-    // Two or three numbers (x, y and the point's value); anything else is
-    // refused and the field stays.
-    for (;;) {
-        do {
-            EditTextField(1, kInputLineRow, 40, 0, text, 274, 261, r);
-        } while (r != 2 && r != 3 && r != 8);
-        if (r == 3 || !TypedNumbersRefused(text, u8((1u << 2) | (1u << 3)))) break;
-        ShowPrompt(MessageText(kMsgEnterCoordinates, -kMessageTextLength));
-    }
+    do {
+        EditTextField(1, kInputLineRow, 40, 0, text, 274, 261, r);
+    } while (r != 2 && r != 3 && r != 8);
     ClearPromptArea();
     if (r == 3) return false;
     TParsedPoints parsed;
@@ -310,7 +300,6 @@ void InputRubberLine(TVectorRecord& a, TVectorRecord& b) {
     ShortStr text;
     do {
         EditInputLine(text);
-        if (TypedEntryRefused(text, MessageText(kMsgSnapInputSecondPoint, -kMessageTextLength))) continue;
         SnapCursorToHelpLines();
         const f32 dx = CursorRec.x - b.x, dy = CursorRec.y - b.y;
         if (std::sqrt(dx * dx + dy * dy) >= 0.001f) {
