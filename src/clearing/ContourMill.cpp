@@ -304,7 +304,8 @@ bool MorphCore(const std::string& boundary, f32 r) {
         MillTakeFileFailure();
     }
     if (CamError == 0) RadiusCorrectFile(boundary, 1, r2, kMillSwirlAngle, kMillCornerLimit);
-    if (CamError == 0) RadiusCorrectToFile("", kMillWork2, 1, r2, r, 0.0f, 0, -1, 1);
+    // The centre lines of the pocket, not a tool path: small regions keep theirs.
+    if (CamError == 0) RadiusCorrectToFile("", kMillWork2, 1, r2, r, 0.0f, 0, -1, 1, 0.0f);
     return CamError == 0;
 }
 

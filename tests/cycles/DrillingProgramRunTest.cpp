@@ -140,7 +140,7 @@ void ArrangeDrilling() {
     s += "text 4\nwait 50\nkey Enter\nwait 50\ntext 2\nwait 50\nkey Enter\nwait 50\ntext 0\nwait 50\nkey Enter\n"
          "wait 50\ntext 5\nwait 50\nkey F1\nwait 300\nanswer ok\nwait 300\n" + kProbe;
     // 4. Command 805 at (150, 60), the dialog as it stands.
-    s += "move " + ScriptAt(kPointerX, kPointerY) + "\nwait 50\nkey Alt+M\nwait 100\nkey R\nwait 300\n";
+    s += "move " + ScriptAt(kPointerX, kPointerY) + "\nwait 50\n" + test::BarMenuEntry('R', 9, 805) + "wait 300\n";
     s += "text 150 60\nwait 50\nkey Enter\nwait 300\n" + png + "single-drill-dialog.png\nkey F1\nwait 300\n" + kProbe;
     // 5. Esc at the point: nothing.
     s += DrillMenu(1) + "key Esc\nwait 300\n" + kProbe;
@@ -174,7 +174,7 @@ void ArrangeFailingWrite() {
     Prepare();
     ShellServices.reportCamError = RecordAndReport;
     faults::FailOperation(LayerTmpName(1), 1, 101, faults::Op::Write, 1);
-    std::string s = "move " + ScriptAt(kPointerX, kPointerY) + "\nwait 50\nkey Alt+M\nwait 100\nkey R\nwait 300\n";
+    std::string s = "move " + ScriptAt(kPointerX, kPointerY) + "\nwait 50\n" + test::BarMenuEntry('R', 9, 805) + "wait 300\n";
     s += "text 150 60\nwait 50\nkey Enter\nwait 300\nkey F1\nwait 300\nanswer ok\nwait 300\n" +
          kProbe;
     EXPECT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + s + "quit\n"));
