@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "exchange/ExchangeServices.h"
+#include "exchange/FileExchangeServices.h"
 #include "exchange/PlotterSettings.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/PlatformHelpers.h"
@@ -64,18 +66,17 @@ long long LaserRound(f64 v) {
 std::string LaserLine(const std::string& cmd) { return cmd + "\r\n"; }
 
 // Where the commands go: a buffered file or the serial port.
+// The command file is written beside its name and takes its place only when
+// whole, so a stopped or failed output never leaves a cut file (nor destroys
+// an older one of that name).
 struct TLaserSink {
     bool serial = false;
-    TFile file;
-    bool fileOpen = false;
+    std::unique_ptr<AsideFile> file;
     std::string buffer;
-    bool failed = false;
 
     void Flush() {
-        if (!fileOpen || buffer.empty()) return;
-        i64 done = 0;
-        sys::BlockWrite(file, buffer.data(), i64(buffer.size()), &done);
-        if (IOResult() != 0 || done != i64(buffer.size())) failed = true;
+        if (!file || buffer.empty()) return;
+        file->Write(buffer.data(), i32(buffer.size()));
         buffer.clear();
     }
     void Send(const std::string& text) {
@@ -342,14 +343,12 @@ bool LaserOutput(const std::string& jobFile, i16 type, const std::string& output
             folder = FileDirOf(name);
             WriteParamRecord(kLaserFolderRecord, &folder, kLaserFolderSize);
         }
-        sys::Assign(sink.file, name);
-        sys::Rewrite(sink.file, 1);
-        if (IOResult() != 0 || !sink.file.IsOpen()) {
+        sink.file = std::make_unique<AsideFile>(name, 1);
+        if (!sink.file->Open()) {
             CamError = 1;
             ReportCamError();
             return false;
         }
-        sink.fileOpen = true;
     } else {
         sink.serial = true;
         OpenComPort(PlotterComSettings(p));
@@ -398,10 +397,10 @@ bool LaserOutput(const std::string& jobFile, i16 type, const std::string& output
             if (saved > 0) ComError = saved;
         }
     }
-    if (sink.fileOpen) {
+    if (sink.file) {
         sink.Flush();
-        sys::Close(sink.file);
-        if (IOResult() != 0 || sink.failed) CamError = 1;
+        if (CamError != 0 || !sink.file->Commit()) CamError = 1;
+        sink.file.reset();  // a file not committed is removed
     }
     if (sink.serial) {
         CloseComPort();

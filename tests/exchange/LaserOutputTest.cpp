@@ -213,6 +213,22 @@ TEST_F(LaserOutputTest, EscLiftsTheHeadAndSwitchesTheBeamOff) {
     EXPECT_FALSE(ComPortIsOpen());
 }
 
+// Esc on the file route: the command file of an earlier run stays whole and
+// nothing is left beside it.
+TEST_F(LaserOutputTest, EscIntoAFileKeepsTheEarlierFile) {
+    std::vector<TVectorRecord> recs{test::PlotterRec(11, 0, 0)};
+    for (int i = 1; i <= 300; ++i) recs.push_back(test::PlotterRec(10, f32(i), f32(i % 2)));
+    Job(recs);
+    const std::string earlier = FileBytes(kLaserSpeedy);
+    static int filePolls = 0;
+    filePolls = 0;
+    LaserEscPressed = [] { return ++filePolls >= 100; };
+    EXPECT_FALSE(LaserOutput("VekAR1.TMP", kLaserSpeedy, "OUT.LAS"));
+    EXPECT_EQ(CamError, 1);
+    EXPECT_EQ(ReadAll(RunPath("OUT.LAS")), earlier);
+    EXPECT_FALSE(std::filesystem::exists(RunPath("OUT.LAS$")));
+}
+
 TEST_F(LaserOutputTest, PortThatDoesNotOpenSendsNothing) {
     WriteAll(RunPath("ComPorts.txt"), ReadAll(RunPath("ComPorts.txt")) + "7=/dev/quor-no-such-port\n");
     Job({test::PlotterRec(11, 0, 0), test::PlotterRec(10, 10, 0)});
