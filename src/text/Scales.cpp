@@ -6,8 +6,11 @@
 #include <string>
 
 #include "fonts/ByteFile.h"
+#include "foundation/base/CamState.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/geometry/Geometry2D.h"
@@ -241,14 +244,25 @@ bool ReadWriteScaleWorkFile(u8 flag, TScale& scale) {
 }
 
 bool CopyScaleFile(std::string_view source, std::string_view target) {
+    // Written beside the target and put in its place only when whole, so a
+    // failed save never leaves a cut scale file under the user's name.
+    const std::string aside = std::string(target) + "$";
     const i64 size = bytefile::Size(source);
-    if (size < 0 || !bytefile::Create(target, nullptr, 0)) return false;
+    bool whole = size >= 0 && bytefile::Create(aside, nullptr, 0);
     char block[1000];
-    for (i64 at = 0; at < size; at += sizeof block) {
+    for (i64 at = 0; whole && at < size; at += sizeof block) {
         const int n = int(std::min<i64>(sizeof block, size - at));
-        if (bytefile::ReadAt(source, at, block, n) != n || !bytefile::WriteAt(target, at, block, n)) return false;
+        whole = bytefile::ReadAt(source, at, block, n) == n && bytefile::WriteAt(aside, at, block, n);
     }
-    return true;
+    if (whole) {
+        const i32 before = CamError;
+        CamError = 0;
+        ReplaceFile(aside, target);
+        whole = CamError == 0;
+        if (whole) CamError = before;
+    }
+    if (!whole) EraseIfExists(aside);
+    return whole;
 }
 
 void BuildTickShape(u8 shape, f32 width, f32 length, TVectorRecord* out, i32& count) {
