@@ -1,6 +1,6 @@
 // Shared by the tests of the text-protocol drivers (vhf, Kuhlmann): a setup
-// of the type on port 3 (9600 8N1, no handshake) and the arc tolerance of
-// parameter record 0.
+// of the type on port 3 (9600 8N1, no handshake); the arc tolerance comes
+// from support/ArcTolerance.h.
 #pragma once
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "foundation/settings/DeviceDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "machine/MachineSetupRecord.h"
+#include "support/ArcTolerance.h"
 #include "support/PtyPeer.h"
 #include "support/TextControllerSims.h"
 
@@ -43,14 +44,6 @@ inline TMachineSetup TextDriverSetup(u8 type) {
     s.SpindleRampTime = 0;
     s.ToolClampWaitMs = 500;
     return s;
-}
-
-// The arc tolerance, f32 at byte 27 of parameter record 0.
-inline void SetArcTolerance(f32 tol) {
-    u8 general[31] = {};
-    ReadParamRecord(0, general, 31);
-    std::memcpy(general + 27, &tol, sizeof tol);
-    WriteParamRecord(0, general, 31);
 }
 
 }  // namespace quor::test

@@ -17,6 +17,7 @@
 
 #include "foundation/settings/ParamStore.h"
 #include "nc/NcProgramBody.h"
+#include "support/ArcTolerance.h"
 #include "NcJobFixture.h"
 
 namespace quor::test {
@@ -72,14 +73,6 @@ inline std::vector<TVectorRecord> DinIsoJob() {
 
 inline std::string RecordBytes(const std::vector<TVectorRecord>& v) {
     return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(TVectorRecord));
-}
-
-// The arc fitting tolerance of parameter record 0 (0 switches fitting off).
-inline void SetArcTolerance(f32 tolerance) {
-    u8 general[kNcGeneralRecordSize] = {};
-    ReadParamRecord(kNcGeneralRecord, general, kNcGeneralRecordSize);
-    std::memcpy(general + kNcArcToleranceOffset, &tolerance, sizeof tolerance);
-    WriteParamRecord(kNcGeneralRecord, general, kNcGeneralRecordSize);
 }
 
 // ---- Canonical calls --------------------------------------------------------

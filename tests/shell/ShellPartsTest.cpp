@@ -40,7 +40,9 @@ TEST(NumberFormat, FormatRealAndIntToText) {
         const char* text;
     } cases[] = {{8, 3, 12.5f, "  12.500"}, {0, 3, 12.5f, "12.5"},     {0, 3, 7.0f, "7"},
                  {0, 1, 12.34f, "12.3"},    {3, 3, 1.25f, "1.250"},    {8, 3, 123456.789f, "123456.7"},
-                 {0, 3, -0.5f, "-0.5"},     {0, 2, 1.5f, "1.50"},      {0, 3, 0.01f, "0.01"}};
+                 {0, 3, -0.5f, "-0.5"},     {0, 2, 1.5f, "1.50"},      {0, 3, 0.01f, "0.01"},
+                 // Beyond ten columns the places still trim from the end.
+                 {0, 3, -100000.0f, "-100000"}, {0, 3, -123456.5f, "-123456.5"}, {0, 3, 1234567.0f, "1234567"}};
     for (const Case& c : cases) EXPECT_EQ(FormatReal(c.w, c.d, c.x), c.text) << c.w << " " << c.d << " " << c.x;
     EXPECT_EQ(IntToText(-12, 0), "-12");
     EXPECT_EQ(IntToText(7, 4), "   7");

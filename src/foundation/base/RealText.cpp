@@ -31,12 +31,15 @@ std::string FormatReal(i32 width, i32 decimals, f32 x) {
     }
     std::string s = StrReal(x, 10, decimals);
     if (decimals > width && decimals == 3) {
-        // Fixed places of the 10-column text.
-        if (s.size() >= 10 && s[9] == '0') {
-            s.resize(9);
-            if (s[8] == '0') {
-                s.resize(8);
-                if (s[7] == '0') s.resize(6);
+        // The three places after the point are the last three characters,
+        // also when the value overflows the 10 columns (a negative
+        // six-digit value has 11).
+        const std::size_t n = s.size();
+        if (n >= 10 && s[n - 1] == '0') {
+            s.resize(n - 1);
+            if (s[n - 2] == '0') {
+                s.resize(n - 2);
+                if (s[n - 3] == '0') s.resize(n - 4);
             }
         }
     }
