@@ -79,8 +79,12 @@ struct SerialWindow {
         case 11: return IntToText(l.alignment, kSerialWinValueWidth - 2);
         case 13: return IntToText(p.signCount, kSerialWinValueWidth - 2);
         case 14: return IntToText(p.linesPerSign, kSerialWinValueWidth - 2);
-        case 15: return SerialWinText(p.fillDirection == 1 ? 4704 : 4703, kSerialWinValueWidth);
-        case 17: return SerialWinText(i16(1172 + std::clamp<int>(p.borderKind, 0, 3)), kSerialWinValueWidth);
+        // Short forms of the choosers' entries that fit the value cells.
+        case 15: return SerialWinText(p.fillDirection == 1 ? 4710 : 4709, kSerialWinValueWidth);
+        case 17: {
+            static constexpr i16 kKinds[4] = {1172, 1173, 4711, 4712};
+            return SerialWinText(kKinds[std::clamp<int>(p.borderKind, 0, 3)], kSerialWinValueWidth);
+        }
         case 18: return IntToText(p.borderLayer, kSerialWinValueWidth - 2);
         case 20: return YesNoText(l.caseMode == 'G' ? 'N' : 'J');
         case 21: return SerialWinFont(l);

@@ -1,6 +1,7 @@
 // Serial signs in scripted runs of the whole program: "Create sign" (1381)
 // from the Draw more menu makes a grid of numbered signs from a three-line
-// SERTXT.TXT with frames in the border layer (a PNG of the menu), and
+// SERTXT.TXT with frames in the border layer (a PNG of the menu), the
+// settings window takes typed values into record 33 and the signs, and
 // "Serial sign" (36) with the save question cancelled leaves the drawing
 // as it was.
 #include <gtest/gtest.h>
