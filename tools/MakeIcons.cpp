@@ -4,9 +4,13 @@
 // <out>/25/<KEYWORD>.PNG. Transparent parts are laid over the key colour
 // 192,192,192 (which the icon panel replaces by its face), since the
 // program's pictures carry no alpha. A listed icon the theme lacks stops the
-// build with its name.
+// build with its name. A line whose icon starts with "@" names a picture
+// drawn here instead (the scale workspace's ticks, tick shapes and label
+// orientations, which no theme has).
 #include <png.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -59,7 +63,8 @@ bool ReadOverKey(const std::string& file, Image& out) {
     return true;
 }
 
-// The picture centred on a key-coloured square of the given side.
+// The picture centred on a key-coloured square of the given side (a wider
+// picture loses its sides).
 Image OnSquare(const Image& src, i32 side) {
     Image out(side, side);
     for (u32& p : out.px) p = 0xC0C0C0;
@@ -71,6 +76,152 @@ Image OnSquare(const Image& src, i32 side) {
                 out.px[std::size_t(ty * side + tx)] = src.px[std::size_t(y * src.w + x)];
         }
     return out;
+}
+
+
+// ---- Drawn icons ---------------------------------------------------------------
+// 16 x 16 (the label directions 40 x 16) over the key colour, black ink.
+
+constexpr u32 kIconKey = 0xC0C0C0, kIconInk = 0x000000;
+
+void IconDot(Image& img, i32 x, i32 y) {
+    if (x >= 0 && y >= 0 && x < img.w && y < img.h) img.px[std::size_t(y * img.w + x)] = kIconInk;
+}
+
+void IconLine(Image& img, i32 x1, i32 y1, i32 x2, i32 y2) {
+    const i32 dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1), sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    i32 err = dx + dy;
+    for (;;) {
+        IconDot(img, x1, y1);
+        if (x1 == x2 && y1 == y2) break;
+        const i32 e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+// A ray from the centre (cx, cy) at the angle (degrees, y up) from radius
+// r1 to r2.
+void IconRay(Image& img, double cx, double cy, double angle, double r1, double r2) {
+    const double a = angle * 3.14159265358979 / 180;
+    IconLine(img, i32(std::lround(cx + r1 * std::cos(a))), i32(std::lround(cy - r1 * std::sin(a))),
+             i32(std::lround(cx + r2 * std::cos(a))), i32(std::lround(cy - r2 * std::sin(a))));
+}
+
+void IconArc(Image& img, double cx, double cy, double r, double from, double to) {
+    for (double a = from; a <= to; a += 1) IconRay(img, cx, cy, a, r, r);
+}
+
+// The letter A in a 5 x 7 cell, turned by quarter turns (0 upright, 1 read
+// from bottom to top, 2 upside down), its cell's upper left corner at (x, y).
+void IconLetterA(Image& img, i32 x, i32 y, int turns) {
+    static const char* const kA[7] = {"..#..", ".#.#.", "#...#", "#...#", "#####", "#...#", "#...#"};
+    for (i32 r = 0; r < 7; ++r)
+        for (i32 c = 0; c < 5; ++c) {
+            if (kA[r][c] != '#') continue;
+            switch (turns & 3) {
+            case 0: IconDot(img, x + c, y + r); break;
+            case 1: IconDot(img, x + r, y + 4 - c); break;
+            case 2: IconDot(img, x + 4 - c, y + 6 - r); break;
+            default: IconDot(img, x + 6 - r, y + c); break;
+            }
+        }
+}
+
+// Ticks along a straight axis: long ticks at 2, 8, 14, short at 5, 11;
+// side +1 above the axis, -1 below, 0 centred.
+void IconTicks(Image& img, i32 axis, int side) {
+    IconLine(img, 1, axis, 14, axis);
+    for (i32 x : {2, 5, 8, 11, 14}) {
+        const i32 len = (x == 5 || x == 11) ? 5 : 9;
+        if (side > 0) IconLine(img, x, axis, x, axis - len);
+        else if (side < 0) IconLine(img, x, axis, x, axis + len);
+        else IconLine(img, x, axis - len / 2, x, axis + len / 2);
+    }
+}
+
+bool DrawOwnIcon(const std::string& name, Image& img) {
+    img = Image(16, 16, kIconKey);
+    if (name == "tick-above") IconTicks(img, 13, 1);
+    else if (name == "tick-below") IconTicks(img, 2, -1);
+    else if (name == "tick-centred") IconTicks(img, 8, 0);
+    else if (name == "tick-outside" || name == "tick-inside" || name == "tick-arc-centred") {
+        const double r = name == "tick-outside" ? 7 : name == "tick-inside" ? 13 : 10;
+        const double r1 = name == "tick-outside" ? 7 : name == "tick-inside" ? 8 : 7.5;
+        const double r2 = name == "tick-outside" ? 13 : name == "tick-inside" ? 13 : 12.5;
+        IconArc(img, 8, 16, r, 25, 155);
+        for (double a : {35.0, 62.5, 90.0, 117.5, 145.0}) IconRay(img, 8, 16, a, r1, r2);
+    } else if (name == "tick-arcsine") {
+        IconLine(img, 1, 13, 14, 13);
+        for (i32 x : {1, 2, 4, 8, 12, 14, 15}) IconLine(img, x, 13, x, 6);
+    } else if (name == "shape-none") {
+        IconLine(img, 1, 13, 14, 13);
+    } else if (name == "shape-line") {
+        IconLine(img, 1, 13, 14, 13);
+        IconLine(img, 8, 13, 8, 3);
+    } else if (name == "shape-rectangle") {
+        IconLine(img, 1, 13, 14, 13);
+        IconLine(img, 6, 13, 6, 3);
+        IconLine(img, 6, 3, 10, 3);
+        IconLine(img, 10, 3, 10, 13);
+    } else if (name == "shape-ellipse") {
+        IconLine(img, 1, 13, 14, 13);
+        for (double a = 0; a < 360; a += 2)
+            IconDot(img, i32(std::lround(8 + 3 * std::cos(a * 3.14159265358979 / 180))),
+                    i32(std::lround(8 + 5 * std::sin(a * 3.14159265358979 / 180))));
+    } else if (name == "shape-triangle-base") {
+        IconLine(img, 1, 13, 14, 13);
+        IconLine(img, 3, 13, 8, 3);
+        IconLine(img, 8, 3, 13, 13);
+    } else if (name == "shape-triangle-apex") {
+        IconLine(img, 1, 13, 14, 13);
+        IconLine(img, 3, 3, 13, 3);
+        IconLine(img, 3, 3, 8, 13);
+        IconLine(img, 8, 13, 13, 3);
+    } else if (name == "text-horizontal") {
+        IconLetterA(img, 5, 2, 0);
+        IconLine(img, 1, 13, 14, 13);
+        IconLine(img, 8, 10, 8, 13);
+    } else if (name == "text-vertical") {
+        IconLetterA(img, 4, 3, 1);
+        IconLine(img, 1, 13, 14, 13);
+        IconLine(img, 13, 4, 13, 13);
+    } else if (name == "text-arc") {
+        IconArc(img, 8, 22, 11, 50, 130);
+        IconLetterA(img, 6, 1, 0);
+    } else if (name == "text-centred") {
+        IconLine(img, 1, 13, 14, 13);
+        IconLine(img, 8, 9, 8, 15);
+        IconLetterA(img, 6, 1, 0);
+    } else if (name == "text-radial") {
+        IconArc(img, 0, 16, 13, 0, 90);
+        IconLetterA(img, 1, 8, 3);
+    } else if (name == "direction-positive" || name == "direction-negative") {
+        // 40 x 16, as the menu shows the label direction: the letters along
+        // an arrow, upside down for the reversed direction.
+        img = Image(40, 16, kIconKey);
+        const bool right = name == "direction-positive";
+        IconLine(img, 2, 13, 37, 13);
+        const i32 tip = right ? 37 : 2, back = right ? -1 : 1;
+        IconLine(img, tip, 13, tip + 3 * back, 10);
+        IconLine(img, tip, 13, tip + 3 * back, 15);
+        for (i32 k = 0; k < 3; ++k) IconLetterA(img, 8 + 9 * k, 2, right ? 0 : 2);
+    } else if (name == "letter-upright") {
+        IconLetterA(img, 5, 3, 0);
+        IconLine(img, 2, 12, 13, 12);
+    } else if (name == "letter-reversed") {
+        IconLetterA(img, 5, 6, 2);
+        IconLine(img, 2, 3, 13, 3);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -97,6 +248,19 @@ int main(int argc, char** argv) {
         if (!(ls >> keyword >> icon)) {
             std::cerr << argv[1] << ":" << lineNo << ": expected a keyword and an icon name\n";
             return 1;
+        }
+        if (icon[0] == '@') {
+            Image img;
+            if (!DrawOwnIcon(icon.substr(1), img)) {
+                std::cerr << argv[1] << ":" << lineNo << ": no drawn icon " << icon << "\n";
+                return 1;
+            }
+            if (!SavePng((out / (keyword + ".PNG")).string(), img) ||
+                !SavePng((out / "25" / (keyword + ".PNG")).string(), OnSquare(img, 25))) {
+                std::cerr << "MakeIcons: cannot write " << keyword << "\n";
+                return 1;
+            }
+            continue;
         }
         const struct {
             const char* size;

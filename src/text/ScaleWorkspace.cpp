@@ -58,13 +58,10 @@ namespace {
 bool gScaleRunning = false;
 
 constexpr i16 kMsgScalePlacePrompt = 32, kMsgScaleDeleteTexts = 4;
-constexpr i16 kMsgTickClassTitle = 559, kMsgTickInterval = 560, kMsgTickShape = 561, kMsgTickLength = 562,
-              kMsgTickWidth = 563, kMsgTickLabel = 588, kMsgTickShapeTitle = 1275;
+constexpr i16 kMsgTickShapeTitle = 1275;
 constexpr i16 kMsgScaleLinear = 1733, kMsgScaleFunctionTitle = 2060, kMsgScaleArcsineCount = 2061;
 constexpr i16 kMsgScaleTickPosTitle = 2627, kMsgScaleOrientationTitle = 2628, kMsgScaleDirectionTitle = 2629;
 constexpr i16 kMsgScaleFileTitle = 3375;
-constexpr i16 kMsgNumberingTitle = 2005, kMsgNumberingStart = 2006, kMsgNumberingStep = 2007,
-              kMsgNumberingCount = 2008, kMsgNumberingFirst = 2009, kMsgNumberingLast = 2010;
 constexpr i16 kMsgScaleCaseTitle = 1302;
 constexpr TCommandCode kScaleLeaveCodes[] = {9900, 9901, 9997};
 
@@ -437,42 +434,6 @@ int TickShapeMenu(u8 current) {
     return list.Result - 1;
 }
 
-bool EditTickClass(int n, TTickClass& c) {
-    std::array<TParamField, kParamOutputRecord> f{};
-    SetParamField(f[0], MessageText(kMsgTickInterval, -39), std::max(0.0f, c.interval), 'S', 0, 180.999f, 8, 3);
-    SetParamField(f[1], MessageText(kMsgTickShape, -39), c.shape <= kTickShapeLast ? c.shape : 1, 'I', 0,
-                  kTickShapeLast, 3, 0);
-    f[1].PictureName = kScaleShapeIcons[c.shape <= kTickShapeLast ? c.shape : 1];
-    SetParamField(f[2], MessageText(kMsgTickLength, -39), c.length, 'S', 0, 99.999f, 8, 3);
-    SetParamField(f[3], MessageText(kMsgTickWidth, -39), c.width, 'S', 0, 9.999f, 8, 3);
-    SetParamField(f[4], MessageText(kMsgTickLabel, -39), TickClassLabelled(c) ? 1 : 0, 'B', 0, 1, 1, 0);
-    const std::string title = MessageText(kMsgTickClassTitle, -30) + " " + std::to_string(n);
-    u8 result = 0;
-    // F3 opens the shape menu and comes back to the dialog.
-    for (;;) {
-        result = ParamDialogPlain(title, f, 5);
-        if (result != 10) break;
-        const int shape = TickShapeMenu(u8(std::clamp<long>(std::lround(f[1].Value), 0, kTickShapeLast)));
-        if (shape >= 0) {
-            f[1].Value = f32(shape);
-            f[1].PictureName = kScaleShapeIcons[shape];
-        }
-        // The dialog clears the formats it was given.
-        f[0].Decimals = f[2].Decimals = f[3].Decimals = 3;
-    }
-    if (result == 3) return false;
-    TTickClass next = c;
-    if (!(f[0].Value > 0 && f[0].Value <= 180.999f)) next.interval = f[0].Value > 0 ? 180.999f : 0;
-    else next.interval = f[0].Value;
-    next.shape = u8(std::clamp<long>(std::lround(f[1].Value), 0, kTickShapeLast));
-    next.length = std::clamp(f[2].Value, 0.0f, 99.999f);
-    next.width = std::clamp(f[3].Value, 0.0f, 9.999f);
-    next.label = f[4].Value != 0 ? 'J' : 'N';
-    if (std::memcmp(&next, &c, sizeof c) == 0) return false;
-    c = next;
-    return true;
-}
-
 void TickClassCommand(int n) {
     if (n < 1 || n > 5) return;
     TTickClass c = ScaleWork.p.classes[n - 1];
@@ -802,18 +763,8 @@ bool NumberingDialog() {
     const int count = ScaleLineCount(ScaleWork);
     TScaleParams p;
     ScaleReadRecord4(p);
-    std::array<TParamField, kParamOutputRecord> f{};
-    SetParamField(f[0], MessageText(kMsgNumberingStart, -39), f32(p.numberStart), 'I', -99999999.0f, 99999999.0f, 9, 0);
-    SetParamField(f[1], MessageText(kMsgNumberingStep, -39), f32(p.numberStep), 'I', -99999999.0f, 99999999.0f, 9, 0);
-    SetParamField(f[2], MessageText(kMsgNumberingCount, -39), 0, 'F', 0, 0, 9, 0);
-    f[2].Text = std::to_string(count);
-    SetParamField(f[3], MessageText(kMsgNumberingFirst, -39), 0, 'F', 0, 0, 9, 0);
-    f[3].Text = std::to_string(p.numberStart);
-    SetParamField(f[4], MessageText(kMsgNumberingLast, -39), 0, 'F', 0, 0, 9, 0);
-    f[4].Text = std::to_string(i64(p.numberStart) + i64(p.numberStep) * (count > 0 ? count - 1 : 0));
-    if (ParamDialogPlain(MessageText(kMsgNumberingTitle, -30), f, 5) == 3) return false;
-    const i32 start = i32(std::clamp<f64>(std::round(f64(f[0].Value)), -99999999.0, 99999999.0));
-    const i32 step = i32(std::clamp<f64>(std::round(f64(f[1].Value)), -99999999.0, 99999999.0));
+    i32 start = p.numberStart, step = p.numberStep;
+    if (!NumberingWindow(start, step, count)) return false;
     p.numberStart = start;
     p.numberStep = step;
     ScaleWriteRecord4(p);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/base/CommandState.h"
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "text/Scales.h"
 
@@ -38,7 +39,14 @@ char ScaleOptionMenu(TCommandCode code, char current);
 void ChooseScaleOption(TCommandCode code);
 void ScaleFunctionMenu();
 void TickClassCommand(int n);
+// The tick-class window (screen pixels 0..416 x 0..159): the fields of a
+// copy of class n; true when OK left a changed class in c.
+constexpr i16 kTickWindowRight = 416, kTickWindowBottom = 159;
+constexpr i32 kTickPreviewBox = 16;
 bool EditTickClass(int n, TTickClass& c);
+// The shape's outline for the preview beside the shape row: screen pixels
+// (y downward) centred in a box of kTickPreviewBox; none for shape 0.
+void TickShapePreview(u8 shape, TVectorRecord* out, i32& count);
 // The chosen shape, or -1.
 int TickShapeMenu(u8 current);
 void PlaceScaleWithMouse();
@@ -51,6 +59,13 @@ void ScaleTextLoop();
 void ScaleTextCommand(TCommandCode code);
 void EditScaleLineValue(TCommandCode code);
 bool NumberingDialog();
+// The numbering window (screen pixels 0..312 x 48..190): start and step of
+// count labels; true on OK with the values in start and step.
+constexpr i16 kNumberWindowTop = 48, kNumberWindowRight = 312, kNumberWindowBottom = 190;
+bool NumberingWindow(i32& start, i32& step, int count);
+i64 NumberingLastNumber(i64 start, i64 step, int count);
+// The decimal text right-aligned in width (wider when it needs it).
+std::string NumberingText(i64 v, int width);
 // The command of the dispatcher: menu set 12 and the straight kind.
 void ScaleWorkspaceCommand();
 void InitScaleWorkspace();

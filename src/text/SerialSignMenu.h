@@ -14,6 +14,12 @@ namespace quor {
 constexpr i16 kMsgSerialDialogTitle = 1176, kMsgSerialMenuTitle = 1202, kMsgSerialCapacity = 2846,
               kMsgSerialStoreQuestion = 4707, kMsgSerialListNotWritten = 4708;
 
+// The settings window: screen pixels from the top left corner, rows of 16
+// pixels (2..28 the fields, 30 the grid capacity), values from cell 31.
+constexpr i16 kSerialDialogWidth = 336, kSerialDialogHeight = 511;
+constexpr int kSerialWinLastRow = 28, kSerialWinCapacityRow = 30;
+constexpr i32 kSerialWinValueColumn = 31;
+
 // Edits p in place; false (p restored) on Esc; on acceptance the grid
 // preview runs.
 bool SerialSignDialog(TSerialSignParams& p);

@@ -202,6 +202,14 @@ void InputLongField(i32& value, i32 max, i32 min, i16 column, i16 row, TFieldRes
     CellText(column, row, LongToText(value, kNumberWidth), kWhite, kBlack, false);
 }
 
+void InputLongFieldWidth(i32& value, i32 max, i32 min, i16 width, i16 column, i16 row, TFieldResult& result) {
+    const FieldPlace at{column, row, width, kBlack, kWhite};
+    EditInteger(
+        value, max, min, at, [width](i32 x) { return LongToText(x, width); }, [](TFieldResult r) { return r != 3; },
+        result);
+    CellText(column, row, LongToText(value, width), kWhite, kBlack, false);
+}
+
 void InputIntField(i16& value, i16 max, i16 min, i16 width, i16 column, i16 row, TFieldResult& result) {
     i32 v = value;
     const FieldPlace at{column, row, width, kBlack, kWhite};

@@ -37,6 +37,9 @@ void InputRealFieldClamped(f32& value, i16 column, i16 row, f32 max, f32 min, i1
 bool AskReal(const std::string& prompt, f32& value, i16 decimals, f32 max, f32 min);
 // Integer fields edited inverted; Esc keeps the converted value.
 void InputLongField(i32& value, i32 max, i32 min, i16 column, i16 row, TFieldResult& result);
+// As InputLongField in a field of the given width (numbers of nine digits
+// and a sign need 10).
+void InputLongFieldWidth(i32& value, i32 max, i32 min, i16 width, i16 column, i16 row, TFieldResult& result);
 void InputIntField(i16& value, i16 max, i16 min, i16 width, i16 column, i16 row, TFieldResult& result);
 
 // ---- Letter and choice fields -----------------------------------------------------

@@ -18,6 +18,7 @@
 namespace quor {
 
 bool TextFieldEndedByClick = false;
+void (*TextFieldTypingHook)(const std::string& text) = nullptr;
 
 namespace {
 
@@ -245,6 +246,7 @@ void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& te
                 }
             }
             f.Draw();
+            if (TextFieldTypingHook != nullptr) TextFieldTypingHook(f.text);
             f.ShowBar();
         }
         f.Blink();

@@ -4,6 +4,8 @@
 // the field was left.
 #pragma once
 
+#include <string>
+
 #include "platform/Pascal.h"
 
 namespace quor {
@@ -25,6 +27,11 @@ using TFieldResult = u8;
 // Whether the last field ended on a left click (which the caller then acts
 // on where it landed, though the button may be up by the time it reads).
 extern bool TextFieldEndedByClick;
+
+// Called with the field's text after every key the editor took, while set
+// (a dialog that shows a value computed from the typed text keeps it in
+// step). The dialog sets it around its own fields and clears it after.
+extern void (*TextFieldTypingHook)(const std::string& text);
 
 void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& text, i16 background,
                    i16 textColour, TFieldResult& result);

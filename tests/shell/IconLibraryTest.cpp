@@ -68,7 +68,9 @@ TEST_F(IconLibraryWalk, EveryKeywordAskedForDrawsAPictureOrItsCaption) {
         for (i32 side : {16, 25}) {
             const Image face = IconLibraryFace(k, side);
             EXPECT_TRUE(IconLibraryShowsSomething(face)) << k << " at " << side << " draws nothing";
-            EXPECT_EQ(face.w, side) << k;
+            // A wide picture (the scale's 40 x 16 label directions) keeps its width.
+            EXPECT_EQ(face.h, side) << k;
+            EXPECT_GE(face.w, side) << k;
         }
 }
 
@@ -78,7 +80,7 @@ TEST_F(IconLibraryWalk, MappedKeywordsHaveTheirPicturesAtBothSizes) {
         EXPECT_TRUE(Exists(RunPath("icons/25/" + k + ".PNG"))) << k;
         // Not the caption tile: the tile's grey frame runs along the top row.
         const Image face = IconLibraryFace(k, 16);
-        ASSERT_EQ(face.w, 16) << k;
+        ASSERT_GE(face.w, 16) << k;
         EXPECT_FALSE(std::all_of(face.px.begin(), face.px.begin() + 16, [](u32 p) { return p == 0x808080; }))
             << k << " draws its caption tile, not its picture";
     }

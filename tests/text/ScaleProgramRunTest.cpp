@@ -24,7 +24,10 @@
 #include "support/RecordBuilders.h"
 #include "text/ScaleWorkspace.h"
 #include "text/Scales.h"
+#include "platform/ImageFiles.h"
+#include "platform/Raster.h"
 #include "ui/FileDialog.h"
+#include "ui/OwnButtons.h"
 
 namespace quor {
 namespace {
@@ -66,6 +69,20 @@ std::string ScaleFileName(const std::string& name) {
     std::string s = ScaleTap(FileDialogLayout().nameField) + "key End\n";
     for (int i = 0; i < 60; ++i) s += "key Back\n";
     return s + "text " + name + "\nwait 20\nkey Enter\nwait 300\n";
+}
+
+// The OK button of an own window of the scale workspace at its first place.
+TButtonRec ScaleWindowOk(i32 top, i32 right) { return ButtonRec(1, right - 48, top + 4, right - 26, top + 26); }
+
+// Dark pixels (the preview's and the texts' ink) in a box of a screenshot.
+int ScaleDarkPixels(const Image& img, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            const u32 c = img.At(x, y);
+            n += ((c >> 16) & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80;
+        }
+    return n;
 }
 
 std::string ScaleEntry(i16 set, TCommandCode code) { return test::MenuListEntry(set, code) + "wait 300\n"; }
@@ -130,12 +147,18 @@ TEST_F(ScaleRun, BuildSaveReloadAndWrite) {
         std::string s = ScaleEnter();
         // Length 50, class 1 every 5 mm: eleven labels.
         s += ScaleEntry(12, 1511) + "key Ctrl+Y\nwait 20\ntext 50\nwait 20\nkey Enter\nwait 300\n";
-        s += ScaleEntry(12, 1517) + "png scale-tick-class.png\n" + test::TypedField("5") + "key F1\nwait 300\n";
+        // Tick class 1 in its window: every 5 mm, a triangle on its base
+        // (the preview beside the shape row before and after), 6 mm long.
+        s += ScaleEntry(12, 1517) + test::TypedField("5") + "png scale-tick-line.png\n" + test::TypedField("4") +
+             "wait 50\npng scale-tick-class.png\n" + test::TypedField("6") + ScaleTap(ScaleWindowOk(0, kTickWindowRight));
         // Placed at a typed point beyond the plate: on its edge.
         s += ScaleEntry(12, 1510) + "text 5000 -300\nwait 20\nkey Enter\nwait 300\n";
         // Numbering from 0 in steps of 5.
-        s += ScaleEntry(12, 9914) + ScaleEntry(14, 1530) + test::TypedField("0") + test::TypedField("5") +
-             "key F1\nwait 300\n" + ScaleEntry(14, 9900);
+        // The last number follows the step as it is typed.
+        s += ScaleEntry(12, 9914) + ScaleEntry(14, 1530) + test::TypedField("0") +
+             "key Ctrl+Y\nwait 20\ntext 3\nwait 50\npng scale-number-3.png\nkey Back\ntext 5\nwait 50\n"
+             "png scale-number-5.png\nkey Enter\nwait 20\n" +
+             ScaleTap(ScaleWindowOk(kNumberWindowTop, kNumberWindowRight)) + ScaleEntry(14, 9900);
         s += ScaleEntry(12, 1526) + ScaleFileName("STRAIGHT.SKA");
         s += "png scale-straight.png\n" + ScaleEntry(12, 9900) + kScaleProbe;
         // The next visit finds the scale; a damaged file changes nothing.
@@ -154,6 +177,8 @@ TEST_F(ScaleRun, BuildSaveReloadAndWrite) {
     ASSERT_TRUE(TakeScaleFileBytes(gScaleLooks[0].work, first)) << gScaleLooks[0].work.size();
     EXPECT_FLOAT_EQ(first.p.length, 50.0f);
     EXPECT_FLOAT_EQ(first.p.classes[0].interval, 5.0f);
+    EXPECT_EQ(+first.p.classes[0].shape, +kTickTriangleBase);
+    EXPECT_FLOAT_EQ(first.p.classes[0].length, 6.0f);
     EXPECT_EQ(+first.p.numberStart, 0);
     EXPECT_EQ(+first.p.numberStep, 5);
     EXPECT_FLOAT_EQ(first.p.x0, gScaleLooks[0].limitMaxX);
@@ -175,7 +200,25 @@ TEST_F(ScaleRun, BuildSaveReloadAndWrite) {
               std::string(reinterpret_cast<const char*>(ticks.records.data()), ticks.records.size() * 13));
     EXPECT_TRUE(gScaleLooks[3].layer.empty());
     // Straight back to menu set 13 before writing: the PNGs are there.
-    EXPECT_TRUE(Exists(RunPath("scale-tick-class.png")));
+    // The tick-class window: the preview beside the shape row (16 x 16 from
+    // cell 40 of row 4) shows a line, then a triangle standing on its base.
+    Image line, triangle;
+    ASSERT_TRUE(LoadPng(RunPath("scale-tick-line.png"), line));
+    ASSERT_TRUE(LoadPng(RunPath("scale-tick-class.png"), triangle));
+    const int px = 320, py = 64;
+    const int lineInk = ScaleDarkPixels(line, px, py, px + 15, py + 15);
+    EXPECT_GE(lineInk, 12);
+    EXPECT_LE(lineInk, 20);
+    EXPECT_GT(ScaleDarkPixels(triangle, px, py, px + 15, py + 15), lineInk + 10);
+    EXPECT_GT(ScaleDarkPixels(triangle, px, py + 12, px + 15, py + 15), ScaleDarkPixels(triangle, px, py, px + 15, py + 3));
+    // The numbering window: the last number (row 9 from cell 24) changed
+    // with the typed step before the field was left.
+    Image three, five;
+    ASSERT_TRUE(LoadPng(RunPath("scale-number-3.png"), three));
+    ASSERT_TRUE(LoadPng(RunPath("scale-number-5.png"), five));
+    const Image lastThree = gfx::CopyOut(three, 192, 144, 80, 16), lastFive = gfx::CopyOut(five, 192, 144, 80, 16);
+    EXPECT_GT(ScaleDarkPixels(lastThree, 0, 0, 79, 15), 10);
+    EXPECT_NE(lastThree.px, lastFive.px);
     EXPECT_TRUE(Exists(RunPath("scale-circular.png")));
 }
 

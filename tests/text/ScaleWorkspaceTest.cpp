@@ -6,8 +6,11 @@
 // current layer only, its file made when it has none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/base/CommandState.h"
 #include "foundation/base/ProgramDirs.h"
@@ -94,6 +97,82 @@ TEST_F(ScaleWorkspaceParts, TickClassDialogWithTheShapeMenu) {
     EXPECT_FLOAT_EQ(c.interval, 2.5f);
     EXPECT_EQ(int(c.shape), int(kTickRectangle));
     EXPECT_EQ(c.label, 'J');
+}
+
+TEST_F(ScaleWorkspaceParts, TickClassWindowKeysAndCancel) {
+    TTickClass c = ScaleWork.p.classes[0];
+    const TTickClass before = c;
+    // Down to the label row (Up stops at the interval row), N, then Esc:
+    // the class is as it was.
+    Script("wait 50\nkey Up\nwait 20\nkey Down\nwait 20\nkey Tab\nwait 20\nkey Enter\nwait 20\nkey Down\nwait 20\n"
+           "key N\nwait 50\nkey Esc\nwait 100\n");
+    EXPECT_FALSE(EditTickClass(1, c));
+    EXPECT_EQ(std::memcmp(&c, &before, sizeof c), 0);
+    // The same with F1: the label is off and nothing else changed.
+    Script("wait 50\nkey Down\nwait 20\nkey Down\nwait 20\nkey Down\nwait 20\nkey Down\nwait 20\nkey N\nwait 50\n"
+           "key F1\nwait 100\n");
+    ASSERT_TRUE(EditTickClass(1, c));
+    EXPECT_EQ(c.label, 'N');
+    EXPECT_FLOAT_EQ(c.interval, before.interval);
+    EXPECT_FLOAT_EQ(c.length, before.length);
+}
+
+// The shape preview in screen pixels: its extent per shape, and the
+// triangle standing on its base drawn with its base at the bottom (screen
+// y grows downward).
+TEST(ScaleTickPreview, ExtentsAndTriangleOrientation) {
+    struct Case {
+        u8 shape;
+        f32 width, height;
+    };
+    const Case cases[] = {{kTickLine, 0, 14}, {kTickRectangle, 5, 14}, {kTickEllipse, 6, 7},
+                          {kTickTriangleBase, 14, 14}, {kTickTriangleApex, 14, 14}};
+    for (const Case& k : cases) {
+        std::vector<TVectorRecord> r(1100);
+        i32 n = 0;
+        TickShapePreview(k.shape, r.data(), n);
+        ASSERT_GT(n, 1) << int(k.shape);
+        f32 x1 = 1e9f, x2 = -1e9f, y1 = 1e9f, y2 = -1e9f;
+        for (i32 i = 0; i < n; ++i) {
+            const f32 x = r[std::size_t(i)].x, y = r[std::size_t(i)].y;
+            x1 = std::min(x1, x);
+            x2 = std::max(x2, x);
+            y1 = std::min(y1, y);
+            y2 = std::max(y2, y);
+        }
+        EXPECT_NEAR(x2 - x1, k.width, 0.05f) << int(k.shape);
+        EXPECT_NEAR(y2 - y1, k.height, 0.05f) << int(k.shape);
+        EXPECT_GE(x1, 0.0f);
+        EXPECT_GE(y1, 0.0f);
+        EXPECT_LE(x2, f32(kTickPreviewBox - 1));
+        EXPECT_LE(y2, f32(kTickPreviewBox - 1));
+        if (k.shape == kTickTriangleBase || k.shape == kTickTriangleApex) {
+            // Points on the bottom edge: two for the base, one for the apex.
+            int bottom = 0;
+            for (i32 i = 0; i + 1 < n; ++i) bottom += std::fabs(r[std::size_t(i)].y - y2) < 0.01f;
+            EXPECT_EQ(bottom, k.shape == kTickTriangleBase ? 2 : 1);
+        }
+    }
+    i32 n = 5;
+    TVectorRecord none[4];
+    TickShapePreview(kTickNone, none, n);
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(ScaleWorkspaceParts, NumberingWindowTakesStartAndStep) {
+    i32 start = 1, step = 1;
+    // Start -7, Enter to the step, 12, Tab back to the start, OK.
+    Script("wait 50\nkey Ctrl+Y\nwait 20\ntext -7\nwait 20\nkey Enter\nwait 20\nkey Ctrl+Y\nwait 20\ntext 12\n"
+           "wait 20\nkey Tab\nwait 20\nkey F1\nwait 100\n");
+    ASSERT_TRUE(NumberingWindow(start, step, 11));
+    EXPECT_EQ(start, -7);
+    EXPECT_EQ(step, 12);
+    Script("wait 50\nkey Ctrl+Y\nwait 20\ntext 40\nwait 20\nkey Esc\nwait 100\n");
+    EXPECT_FALSE(NumberingWindow(start, step, 11));
+    EXPECT_EQ(start, -7);
+    EXPECT_EQ(NumberingLastNumber(0, 5, 11), 50);
+    EXPECT_EQ(NumberingLastNumber(-99999999, -99999999, 400), -99999999LL * 400);
+    EXPECT_EQ(NumberingLastNumber(3, 5, 0), 3);
 }
 
 TEST_F(ScaleWorkspaceParts, WritingFillsTheCurrentLayerOnlyEvenWithoutItsFile) {

@@ -1,6 +1,7 @@
 // Serial signs in scripted runs of the whole program: "Create sign" (1381)
 // from the Draw more menu makes a grid of numbered signs from a three-line
-// SERTXT.TXT with frames in the border layer (a PNG of the menu), and
+// SERTXT.TXT with frames in the border layer (a PNG of the menu), the
+// settings window takes typed values into record 33 and the signs, and
 // "Serial sign" (36) with the save question cancelled leaves the drawing
 // as it was.
 #include <gtest/gtest.h>
@@ -21,11 +22,15 @@
 #include "shell/ProgramStart.h"
 #include "shell/SaveQuestion.h"
 #include "shell/ShellServices.h"
+#include "platform/ImageFiles.h"
+#include "support/MenuScript.h"
+#include "support/Pixels.h"
 #include "support/ProgramRun.h"
 #include "text/SerialSignMenu.h"
 #include "text/SerialSigns.h"
 #include "ui/ButtonBox.h"
 #include "ui/MenuLists.h"
+#include "ui/OwnButtons.h"
 
 namespace quor {
 namespace {
@@ -117,6 +122,70 @@ TEST_F(SerialSignRun, CreateSignMakesNumberedFramedSigns) {
     }
     EXPECT_LT(lines[0].x, lines[1].x);
     EXPECT_EQ(ReadAll(RunPath("Layer2.TMP")).size(), std::size_t(3 * 5 * 13));
+}
+
+// The settings window from the menu: values typed into its rows reach
+// record 33 and the signs made with it.
+TEST_F(SerialSignRun, SettingsWindowTakesTypedValues) {
+    gSerialScript = [] {
+        const std::string enter = "key Enter\nwait 30\n";
+        std::string s = "key Alt+R\nwait 100\nkey R\nwait 800\n" + SerialMenuEntry(1) + "wait 300\n";
+        s += enter + enter + test::TypedField("2") + enter;      // rows 2-5: distance 2
+        s += enter + enter + enter + enter + enter;               // rows 7-11
+        s += test::TypedField("6") + enter + enter + enter;       // rows 13-17: 6 signs
+        s += "key PgUp\nwait 30\nkey PgUp\nwait 30\nkey PgDn\nwait 30\n" + enter;  // row 18: layer 3
+        s += "key N\nwait 30\n" + enter;                          // rows 20, 21: capitals
+        s += test::TypedField("3") + test::TypedField("1.5");     // rows 22, 23
+        s += "wait 100\npng serial-settings.png\n";
+        const TButtonRec ok = ButtonRec(1, kSerialDialogWidth - 1 - 48, 4, kSerialDialogWidth - 1 - 26, 26);
+        s += test::Tap((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2) + "wait 500\n";
+        return s + SerialMenuEntry(5) + "wait 1500\nquit\n";
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    std::string par = ReadAll(RunPath("QUOR.PAR"));
+    TSerialSignParams p{};
+    ASSERT_GE(par.size(), std::size_t(ParamRecordOffset(kSerialSignRecord)) + sizeof p);
+    std::memcpy(&p, par.data() + ParamRecordOffset(kSerialSignRecord), sizeof p);
+    EXPECT_FLOAT_EQ(p.distanceX, 2.0f);
+    EXPECT_EQ(+p.signCount, 6);
+    EXPECT_EQ(+p.borderLayer, 3);
+    EXPECT_EQ(char(p.line.caseMode), 'G');
+    EXPECT_FLOAT_EQ(p.line.height, 3.0f);
+    EXPECT_FLOAT_EQ(p.line.widthFactor, 1.5f);
+    EXPECT_EQ(char(p.line.widthMode), 'V');
+    // The signs took the settings: the template's height, frames in layer 3.
+    const std::vector<TTextLine> lines = SerialRunStore(ReadAll(RunPath(kTextStoreName)));
+    ASSERT_EQ(lines.size(), 3u) << log;
+    for (const TTextLine& l : lines) {
+        EXPECT_FLOAT_EQ(l.height, 3.0f);
+        EXPECT_EQ(char(l.caseMode), 'G');
+    }
+    EXPECT_EQ(ReadAll(RunPath("Layer3.TMP")).size(), std::size_t(3 * 5 * 13));
+    // The window at the top left corner: white value cells with their
+    // digits (row 13, from cell 31) and the labels' ink beside them; the
+    // capacity on row 30.
+    Image shot;
+    ASSERT_TRUE(LoadPng(RunPath("serial-settings.png"), shot));
+    const u32 white = 0xFFFFFF;
+    auto dark = [&](int x1, int y1, int x2, int y2) {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) {
+                const u32 c = shot.At(x, y);
+                n += ((c >> 16) & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80;
+            }
+        return n;
+    };
+    const int valueX = 8 * kSerialWinValueColumn;
+    EXPECT_GT(test::CountColour(shot, white, valueX, 13 * 16 + 4, valueX + 63, 13 * 16 + 15), 200);
+    EXPECT_GT(dark(valueX, 13 * 16, valueX + 79, 13 * 16 + 15), 5);
+    EXPECT_GT(dark(8, 13 * 16, valueX - 8, 13 * 16 + 15), 20);
+    EXPECT_GT(dark(8, kSerialWinCapacityRow * 16, kSerialDialogWidth - 8, kSerialWinCapacityRow * 16 + 15), 20);
+    // Right of the window nothing of it.
+    EXPECT_EQ(test::CountColour(shot, white, kSerialDialogWidth + 8, 13 * 16 + 4, kSerialDialogWidth + 71,
+                                13 * 16 + 15),
+              0);
 }
 
 // The cancel button of the save question on a drawing with layer data.
