@@ -28,6 +28,8 @@ namespace quor {
 namespace {
 
 std::string gSvgRunDir;
+std::string gSvgRunFile = "drawing.svg";
+bool gSvgRunUndo = true;
 
 const std::vector<TVectorRecord> kSvgRunLayer = {MakeRecord(11, 2, 2), MakeRecord(10, 30, 2), MakeRecord(10, 30, 9)};
 
@@ -35,9 +37,9 @@ void StartSvgImportRun() {
     test::WriteRecordFile("Layer0.TMP", kSvgRunLayer);
     CountAllLayerRecords();
     std::string script = "wait 500\nkey Alt+I\nwait 300\n" + test::MenuListEntry(32, kImportSvgCommand) + "wait 800\n";
-    script += test::TapCentre(FileDialogLayout().nameField) + "text " + sys::FromOsPath(gSvgRunDir + "drawing.svg") +
-              "\nwait 20\nkey Enter\nanswer ok\nwait 1500\nmove 1200 900\nwait 300\npng " + gSvgRunDir + "svg-import.png\n" + test::kUndo +
-              "wait 800\nquit\n";
+    script += test::TapCentre(FileDialogLayout().nameField) + "text " + sys::FromOsPath(gSvgRunDir + gSvgRunFile) +
+              "\nwait 20\nkey Enter\nanswer ok\nwait 1500\nmove 1200 900\nwait 300\npng " + gSvgRunDir +
+              "svg-import.png\n" + (gSvgRunUndo ? test::kUndo : std::string()) + "wait 800\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
 
@@ -78,6 +80,8 @@ protected:
     void SetUp() override {
         ProgramRun::SetUp();
         WriteParams(1, 0);
+        gSvgRunFile = "drawing.svg";
+        gSvgRunUndo = true;
     }
 };
 
@@ -133,6 +137,20 @@ TEST_F(SvgImportRun, DrawingFromTheImportMenuLooksAsRenderedAndUndoes) {
     EXPECT_GT(theirsInk, 1000);
     EXPECT_LT(oursMissed, 0.01) << oursInk;
     EXPECT_LT(theirsMissed, 0.01) << theirsInk;
+}
+
+// A damaged file: its box (answered, else the script would stall) and the
+// layer as it was, with no undo needed.
+TEST_F(SvgImportRun, DamagedFileLeavesTheLayer) {
+    gSvgRunDir = RunDir();
+    gSvgRunFile = "cut.svg";
+    gSvgRunUndo = false;
+    const std::string svg = test::InkscapeStyleSvg();
+    WriteAll(RunPath("cut.svg"), svg.substr(0, svg.size() / 2));
+    ShellServices.startWindow = StartSvgImportRun;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    EXPECT_EQ(test::BytesOfRecords(test::ReadRecordFile(RunPath("Layer0.TMP"))), test::BytesOfRecords(kSvgRunLayer))
+        << ReadAll(RunPath("MENUREC.TXT"));
 }
 
 }  // namespace

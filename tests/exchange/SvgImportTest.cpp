@@ -211,6 +211,20 @@ TEST(SvgImport, BadFilesAreRefusedWithTheirCode) {
         EXPECT_EQ(ReadSvgText(text, out).code, code) << text.substr(0, 60);
         EXPECT_TRUE(out.empty());
     }
+    // A megabyte of path data: read whole while the records stay below the
+    // limit, refused (nothing read) once they would pass it.
+    std::string curves = "M 0 0";
+    while (curves.size() < (1u << 20)) curves += " c 1,1 2,2 3,0";
+    const u8 curveSteps = CurveSteps;
+    for (const u8 steps : {u8(4), u8(100)}) {
+        CurveSteps = steps;
+        std::vector<TVectorRecord> out;
+        const TSvgReadResult r = ReadSvgText(SvgDoc("", "<path d=\"" + curves + "\"/>"), out);
+        const std::size_t want = 1 + (curves.size() - 5) / 14 * steps;
+        EXPECT_EQ(r.code, want <= std::size_t(kSvgMaxRecords) ? kSvgOk : kSvgTooLarge) << int(steps);
+        EXPECT_EQ(out.size(), r.code == kSvgOk ? want : 0u) << int(steps);
+    }
+    CurveSteps = curveSteps;
     std::vector<TVectorRecord> out;
     EXPECT_EQ(ReadSvgRecords("no-such-drawing.svg", out).code, kSvgUnreadable);
     const TSvgReadResult r = ReadSvgText(SvgDoc("", "<text x=\"1\">A</text><text>B</text>"), out);
