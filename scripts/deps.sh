@@ -31,6 +31,7 @@ PKGS=(
   fonts-urw-base35 t1utils python3-fonttools  # Type 1 fonts, t1binary and an independent outline reader for the font import
   potrace python3-scipy  # an independent tracer and the morphology oracle of the scan raster tests
   gerbv  # reads the Excellon drill files the drill imports take, as an independent reader
+  python3-svgelements librsvg2-bin  # an independent SVG reader and renderer for the SVG import
 )
 missing=()
 for p in "${PKGS[@]}"; do

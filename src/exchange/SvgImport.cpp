@@ -10,9 +10,11 @@
 #include <sstream>
 
 #include "foundation/base/MathConstants.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/settings/ParamStore.h"
+#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -490,18 +492,31 @@ TSvgReadResult ReadSvgText(std::string_view text, std::vector<TVectorRecord>& ou
     return st.result;
 }
 
-TSvgReadResult ReadSvgFile(const std::string& svgFile, const std::string& targetFile) {
+TSvgReadResult ReadSvgRecords(const std::string& svgFile, std::vector<TVectorRecord>& out) {
     TSvgReadResult r;
-    std::ifstream in(svgFile, std::ios::binary);
-    if (!in) {
+    // The name is in the program's form (as the file dialog gives it).
+    std::string osPath;
+    if (sys::ToOsPath(svgFile, false, osPath) != 0) {
+        r.code = kSvgUnreadable;
+        return r;
+    }
+    if (FileSizeOf(svgFile) > kSvgMaxFileBytes) {
+        r.code = kSvgTooLarge;
+        return r;
+    }
+    std::ifstream in(osPath, std::ios::binary);
+    if (!in.is_open()) {
         r.code = kSvgUnreadable;
         return r;
     }
     std::ostringstream ss;
     ss << in.rdbuf();
-    std::string text = ss.str();
+    return ReadSvgText(ss.str(), out);
+}
+
+TSvgReadResult ReadSvgFile(const std::string& svgFile, const std::string& targetFile) {
     std::vector<TVectorRecord> records;
-    r = ReadSvgText(text, records);
+    TSvgReadResult r = ReadSvgRecords(svgFile, records);
     if (r.code != kSvgOk) return r;
     TRecordBuffer b;
     b.records = records.data();

@@ -64,6 +64,10 @@ i16 SvgCurveSegments();
 // The reader on a text in memory; records appended to out (nothing on error).
 TSvgReadResult ReadSvgText(std::string_view text, std::vector<TVectorRecord>& out);
 
+// Reads the file (a name in the program's form) into out; kSvgUnreadable
+// when it cannot be opened, kSvgTooLarge beyond kSvgMaxFileBytes.
+TSvgReadResult ReadSvgRecords(const std::string& svgFile, std::vector<TVectorRecord>& out);
+
 // Reads svgFile into targetFile (created anew only on success).
 TSvgReadResult ReadSvgFile(const std::string& svgFile, const std::string& targetFile);
 

@@ -1,7 +1,5 @@
 #include "exchange/SvgImportCommand.h"
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "drawing/RedrawCommands.h"
@@ -29,15 +27,7 @@ void ImportSvg() {
     folder = FileDirOf(chosen);
     WriteParamRecord(kSvgFolderRecord, &folder, kSvgFolderSize);
     std::vector<TVectorRecord> records;
-    std::ifstream in(chosen, std::ios::binary);
-    TSvgReadResult r;
-    if (!in) {
-        r.code = kSvgUnreadable;
-    } else {
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        r = ReadSvgText(ss.str(), records);
-    }
+    const TSvgReadResult r = ReadSvgRecords(chosen, records);
     if (r.code != kSvgOk) {
         ShowErrorNumber(SvgErrorMessage(r.code));  // the layer stays as it was
         return;

@@ -1,6 +1,8 @@
-// The laser output from the menus in a scripted run of the whole program:
+// The laser output from the menus in scripted runs of the whole program:
 // "Export paths", the export menu's laser entry, "Trotec Speedy" in the
-// laser menu and the command file named.
+// laser menu, and then the command file named or, with the serial route
+// set, the stream sent to a recorder on a pseudo-terminal. Both give the
+// golden stream.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,11 +20,14 @@
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
+#include "support/PtyPeer.h"
 #include "ui/FileDialog.h"
 #include "ui/MenuLists.h"
 
 namespace quor {
 namespace {
+
+bool gLaserRunSerial = false;
 
 void StartLaserRun() {
     test::WriteRecordFile("Layer0.TMP", test::TestMillingBlock({{0, 0}, {20, 0}, {20, 20}}));
@@ -32,7 +37,9 @@ void StartLaserRun() {
     WriteParamRecord(19, layers.data(), 51);
     TPlotterSettings s{};
     ReadPlotterSettings(s);
-    s.Route = 'J';
+    s.Route = gLaserRunSerial ? 'N' : 'J';
+    s.ComPort = u8(test::kPeerPort);
+    s.Handshake = 4;  // a three-wire line: no modem lines to wait for
     WritePlotterSettings(s);
     const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
     const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
@@ -52,8 +59,9 @@ void StartLaserRun() {
     m.Captions[3] = MessageText(3269, -kMessageTextLength);
     m.Captions[4] = MessageText(3270, -kMessageTextLength);
     const TMenuListLayout lay = LayoutMenuList(m, 21, 2, 0);
-    script += test::TapCentre(lay.entries[0]) + "wait 500\n" + test::TapCentre(FileDialogLayout().nameField) +
-              "text LASER\nwait 20\nkey Enter\nwait 800\nkey Esc\nwait 500\nquit\n";
+    script += test::TapCentre(lay.entries[0]) + "wait 500\n";
+    if (!gLaserRunSerial) script += test::TapCentre(FileDialogLayout().nameField) + "text LASER\nwait 20\nkey Enter\n";
+    script += "wait 800\nkey Esc\nwait 500\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
 
@@ -61,8 +69,11 @@ class LaserRun : public test::ProgramRun {
 protected:
     void SetUp() override {
         ProgramRun::SetUp();
+        peer.MapPort(test::kPeerPort);
         WriteParams(1, 0);
+        gLaserRunSerial = false;
     }
+    test::PtyPeer peer;
 };
 
 TEST_F(LaserRun, SpeedyFromTheExportMenuIntoACommandFile) {
@@ -76,6 +87,19 @@ TEST_F(LaserRun, SpeedyFromTheExportMenuIntoACommandFile) {
     EXPECT_EQ(got.rfind("IN\r\nAP\r\nVL", 0), 0u);
     EXPECT_NE(got.find("PD\r\n"), std::string::npos);
     EXPECT_TRUE(got.ends_with("PU\r\nVS200000\r\nPA0,0\r\nEO3\r\nEO4\r\nEC\r\n")) << got;
+    test::ExpectGolden(got, "exchange/laser_speedy_run.txt");
+    EXPECT_TRUE(peer.Received().empty());
+}
+
+TEST_F(LaserRun, SpeedyFromTheExportMenuOverTheSerialLine) {
+    gLaserRunSerial = true;
+    ShellServices.startWindow = StartLaserRun;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string want = ReadAll(test::GoldenPath("exchange/laser_speedy_run.txt"));
+    ASSERT_FALSE(want.empty());
+    EXPECT_TRUE(peer.AwaitReceived(want.size(), 5000)) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(peer.Received(), want);
+    for (const char* name : {"LASER", "LASER.", "LASER.PLT", "LASER.plt"}) EXPECT_FALSE(Exists(RunPath(name)));
 }
 
 }  // namespace

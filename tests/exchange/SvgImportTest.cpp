@@ -2,15 +2,21 @@
 // transforms (y flipped into the layer), and refusal of bad files.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <unistd.h>
+
 #include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "exchange/SvgImport.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "support/FuzzMutation.h"
+#include "SvgSupport.h"
 
 namespace quor {
 namespace {
@@ -97,6 +103,94 @@ TEST(SvgImport, CurvesStayOnTheirShapes) {
     for (const auto& p : out) EXPECT_TRUE(p.x >= -1e-3 && p.x <= 8.001 && p.y >= 1.999 && p.y <= 10.001);
 }
 
+// Against svgelements: every contour of a table of small drawings equals
+// its flattened path (mm, y flipped) within 0.01 mm, and a viewBox sets the
+// layout limits to the drawing's size. With a viewBox the units are those
+// of every renderer; without one a user unit is a millimetre (both readers
+// are told so).
+TEST(SvgImport, ContoursEqualAnIndependentReader) {
+    const i16 arcPrecision = ArcPrecision;
+    const u8 curveSteps = CurveSteps;
+    ArcPrecision = 60;
+    SetArcStepLimits();
+    CurveSteps = 250;
+    const std::string vb = "width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200 100\"";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"line", SvgDoc(vb, "<line x1=\"10\" y1=\"20\" x2=\"150\" y2=\"80\"/>")},
+        {"rect", SvgDoc(vb, "<rect x=\"10\" y=\"20\" width=\"60\" height=\"30\"/>")},
+        {"rect-rx", SvgDoc(vb, "<rect x=\"10\" y=\"20\" width=\"60\" height=\"30\" rx=\"8\" ry=\"5\"/>")},
+        {"circle", SvgDoc(vb, "<circle cx=\"100\" cy=\"50\" r=\"40\"/>")},
+        {"ellipse", SvgDoc(vb, "<ellipse cx=\"100\" cy=\"50\" rx=\"60\" ry=\"20\"/>")},
+        {"polyline", SvgDoc(vb, "<polyline points=\"0,0 10,20 30,5 60 40\"/>")},
+        {"polygon", SvgDoc(vb, "<polygon points=\"20,10 80,10 50,60\"/>")},
+        {"path-absolute", SvgDoc(vb, "<path d=\"M 10 10 L 30 10 H 50 V 30 C 60 40 70 20 80 30 S 100 40 110 30 "
+                                     "Q 120 10 130 30 T 150 30 A 20 10 30 1 0 170 60 Z\"/>")},
+        {"path-relative", SvgDoc(vb, "<path d=\"m 10 10 l 20 0 h 20 v 20 c 10 10 20 -10 30 0 s 20 10 30 0 "
+                                     "q 10 -20 20 0 t 20 0 a 20 10 30 0 1 20 30 z m 5 5 10 0 0 10 z\"/>")},
+        {"groups", SvgDoc(vb, "<g transform=\"translate(20,10) scale(1.5,0.5)\"><g transform=\"rotate(25 10 10) "
+                              "skewX(10)\"><rect x=\"0\" y=\"0\" width=\"30\" height=\"20\"/></g>"
+                              "<g transform=\"matrix(0.8 0.3 -0.2 0.9 5 6) skewY(-12)\"><circle cx=\"40\" cy=\"40\" "
+                              "r=\"10\"/></g></g><line x1=\"0\" y1=\"90\" x2=\"50\" y2=\"90\"/>")},
+        {"units-cm", SvgDoc("width=\"8cm\" height=\"4cm\" viewBox=\"0 0 200 100\"",
+                            "<circle cx=\"50\" cy=\"50\" r=\"30\"/>")},
+        {"units-in", SvgDoc("width=\"4in\" height=\"2in\" viewBox=\"0 0 200 100\"",
+                            "<line x1=\"10\" y1=\"10\" x2=\"190\" y2=\"90\"/>")},
+        {"units-px", SvgDoc("width=\"400px\" height=\"200px\" viewBox=\"0 0 200 100\"",
+                            "<line x1=\"10\" y1=\"10\" x2=\"190\" y2=\"90\"/>")},
+        {"units-pt", SvgDoc("width=\"300pt\" height=\"150pt\" viewBox=\"0 0 200 100\"",
+                            "<line x1=\"10\" y1=\"10\" x2=\"190\" y2=\"90\"/>")},
+        {"units-mm-no-viewbox", SvgDoc("width=\"120mm\" height=\"60mm\"",
+                                       "<rect x=\"10\" y=\"10\" width=\"50\" height=\"20\" rx=\"4\"/>"
+                                       "<line x1=\"1cm\" y1=\"1in\" x2=\"100\" y2=\"50\"/>")},
+        {"id-gradient-stroke", SvgDoc(vb, "<defs><linearGradient id=\"g\" x1=\"0\" x2=\"5\"/></defs>"
+                                          "<path id=\"d=1\" d=\"M 5 5 L 50 5\"/>"
+                                          "<rect x=\"20\" y=\"30\" stroke-width=\"7\" width=\"40\" height=\"10\"/>")},
+        {"text", SvgDoc(vb, "<text x=\"10\" y=\"10\">A</text><line x1=\"0\" y1=\"0\" x2=\"9\" y2=\"9\"/>"
+                            "<text x=\"20\" y=\"20\">B</text>")},
+        {"inkscape", test::InkscapeStyleSvg()},
+    };
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("quor-svg-" + std::to_string(getpid()))).string() + "/";
+    std::filesystem::create_directories(dir);
+    std::map<std::string, TSvgReadResult> results;
+    for (const auto& [name, text] : cases) {
+        std::vector<TVectorRecord> out;
+        const TSvgReadResult r = ReadSvgText(text, out);
+        ASSERT_EQ(r.code, kSvgOk) << name;
+        EXPECT_EQ(r.hadText, name == "text" || name == "inkscape") << name;
+        results[name] = r;
+        test::WriteSvgText(dir + name + ".svg", text);
+        test::WriteSvgContours(dir + name + ".txt", out);
+    }
+    ArcPrecision = arcPrecision;
+    SetArcStepLimits();
+    CurveSteps = curveSteps;
+    const std::string said = test::SvgRunCommand(test::SvgOracleCommand("compare '" + dir + "'"));
+    if (!std::getenv("QUOR_KEEP_SVG")) std::filesystem::remove_all(dir);
+    std::istringstream in(said);
+    std::string tag, name;
+    int judged = 0;
+    while (in >> tag >> name) {
+        int ours = 0, theirs = 0;
+        double worst = 0, w = 0, h = 0;
+        in >> ours >> theirs >> worst >> w >> h;
+        ++judged;
+        EXPECT_EQ(ours, theirs) << name;
+        EXPECT_GE(worst, 0.0) << name;
+        EXPECT_LE(worst, 0.01) << name;
+        const TSvgReadResult& r = results[name];
+        EXPECT_NEAR(r.width, w, 1e-3) << name;
+        EXPECT_NEAR(r.height, h, 1e-3) << name;
+        if (r.hasViewBox) {
+            EXPECT_NEAR(r.viewBoxLimits.min.x, 0, 1e-4) << name;
+            EXPECT_NEAR(r.viewBoxLimits.min.y, 0, 1e-4) << name;
+            EXPECT_NEAR(r.viewBoxLimits.max.x, w, 1e-3) << name;
+            EXPECT_NEAR(r.viewBoxLimits.max.y, h, 1e-3) << name;
+        }
+    }
+    EXPECT_EQ(judged, int(cases.size())) << said;
+}
+
 TEST(SvgImport, BadFilesAreRefusedWithTheirCode) {
     std::string deep;
     for (int i = 0; i < 10000; ++i) deep += "<g>";
@@ -117,7 +211,22 @@ TEST(SvgImport, BadFilesAreRefusedWithTheirCode) {
         EXPECT_EQ(ReadSvgText(text, out).code, code) << text.substr(0, 60);
         EXPECT_TRUE(out.empty());
     }
+    // A megabyte of path data: read whole while the records stay below the
+    // limit, refused (nothing read) once they would pass it.
+    std::string curves = "M 0 0";
+    while (curves.size() < (1u << 20)) curves += " c 1,1 2,2 3,0";
+    const u8 curveSteps = CurveSteps;
+    for (const u8 steps : {u8(4), u8(100)}) {
+        CurveSteps = steps;
+        std::vector<TVectorRecord> out;
+        const TSvgReadResult r = ReadSvgText(SvgDoc("", "<path d=\"" + curves + "\"/>"), out);
+        const std::size_t want = 1 + (curves.size() - 5) / 14 * steps;
+        EXPECT_EQ(r.code, want <= std::size_t(kSvgMaxRecords) ? kSvgOk : kSvgTooLarge) << int(steps);
+        EXPECT_EQ(out.size(), r.code == kSvgOk ? want : 0u) << int(steps);
+    }
+    CurveSteps = curveSteps;
     std::vector<TVectorRecord> out;
+    EXPECT_EQ(ReadSvgRecords("no-such-drawing.svg", out).code, kSvgUnreadable);
     const TSvgReadResult r = ReadSvgText(SvgDoc("", "<text x=\"1\">A</text><text>B</text>"), out);
     EXPECT_TRUE(r.hadText);
     EXPECT_EQ(SvgErrorMessage(kSvgNotXml), kMsgSvgNotXml);
