@@ -19,6 +19,7 @@
 
 #include "../nc/DinIsoJob.h"
 #include "../toolpath/PathRecordFiles.h"
+#include "PocketReadBack.h"
 #include "cycles/DrillHoles.h"
 #include "cycles/PropertyCycleCommands.h"
 #include "cycles/PropertyCycles.h"
@@ -169,31 +170,11 @@ protected:
         RegisterCommandHandler(3011, 3011, nullptr);
         ProgramRun::TearDown();
     }
-    std::string WrittenProgram() {
-        for (const auto& e : std::filesystem::recursive_directory_iterator(RunDir()))
-            if (e.is_regular_file() && e.path().stem() == "PROG") return e.path().string();
-        return std::string();
-    }
+    std::string WrittenProgram() { return test::WrittenProgramIn(RunDir(), "PROG"); }
     // The area of the rectangle the swept discs leave and the area they
     // take beyond it (shapely); -1 when the oracle failed.
     std::pair<double, double> PocketCover(const std::vector<test::TCutRun>& runs) {
-        std::ostringstream in;
-        in.precision(9);
-        in << "P 10 10 50 10 50 40 10 40\n";
-        for (const test::TCutRun& r : runs) {
-            in << "C";
-            for (const test::TCanonPoint& p : r.points) in << " " << p.x << " " << p.y;
-            in << "\n";
-        }
-        const std::string file = RunPath("pocket.txt");
-        std::ofstream(file) << in.str();
-        const std::string out = file + ".out";
-        const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
-                                "/tests/cycles/pocket_cover_oracle.py' '" + file + "' " +
-                                std::to_string(kCycleToolRadius) + " > '" + out + "' 2>&1";
-        double uncovered = -1, outside = -1;
-        if (std::system(cmd.c_str()) == 0) std::istringstream(ReadAll(out)) >> uncovered >> outside;
-        return {uncovered, outside};
+        return test::RectanglePocketCover(RunPath("pocket.txt"), runs, kCycleToolRadius, 0.002, 10, 10, 50, 40);
     }
 };
 
@@ -226,12 +207,7 @@ TEST_F(PropertyCycleSession, PocketAndHelixFromTheMenuExportedAndReadBack) {
         << program << ReadAll(RunPath("rs274.log"));
     const std::vector<test::TCanonMove> moves = test::CanonMoves(calls);
     ASSERT_FALSE(moves.empty());
-    // No sideways traverse below the surface.
-    for (const test::TCanonMove& m : moves) {
-        if (m.kind != 'T') continue;
-        const bool sideways = std::hypot(m.to.x - m.from.x, m.to.y - m.from.y) > 1e-6;
-        EXPECT_FALSE(sideways && (m.from.z < -1e-6 || m.to.z < -1e-6)) << m.to.x << " " << m.to.y;
-    }
+    test::ExpectNoSidewaysTraverseBelowSurface(moves);
     // The helix: every move around the hole's centre on the helix radius,
     // the depth changing by the pitch per turn along it.
     double helixTurn = 0;
