@@ -1,7 +1,9 @@
 // Trochoidal milling: the pocket form (TrochoidAroundContours) on a 200 x
 // 100 mm rectangle with the tool value w 6 (loop radius 9, pitches 3 and
 // 1.2 mm, finishing offset 0.6, lines as the clearing strategy, contour
-// pass), and the loops alone (LoopsAlongContours) along the same outline.
+// pass), and the loops alone (LoopsAlongContours) along the same outline;
+// beside them the trochoidal pocket of command 862 (RunTrochoidCycle) on
+// the same rectangle and tool, and its loops alone (WriteTrochoidalPath).
 // Counter: records/s, the loop, clearing and contour-pass records written
 // per second.
 #include <benchmark/benchmark.h>
@@ -14,6 +16,8 @@
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "clearing/TrochoidMilling.h"
+#include "cycles/TrochoidalCycles.h"
+#include "cycles/TrochoidalPaths.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ParamStore.h"
@@ -90,5 +94,65 @@ void BM_TrochoidLoopsAlongOutline(benchmark::State& state) {
     state.counters["records/s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TrochoidLoopsAlongOutline)->Unit(benchmark::kMillisecond);
+
+void BM_TrochoidalPathAlongOutline(benchmark::State& state) {
+    InitModules();
+    WireProgram();
+    bench::ScratchDir scratch;
+    const std::vector<TVectorRecord> pocket = TrochoidBenchPocket();
+    long records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::WriteRecordFile("OUT.TMP", nullptr, 13, 0);
+        CamError = 0;
+        TExtent3D extent{};
+        state.ResumeTiming();
+        WriteTrochoidalPath(pocket.data(), i32(pocket.size()), kTrochoidLoopPoints, -1, extent, "OUT.TMP", 'J', 6.0f,
+                            1.2f, true, 3.0f, 9.0f);
+        state.PauseTiming();
+        records += TrochoidBenchRecords("OUT.TMP");
+        state.ResumeTiming();
+    }
+    state.counters["records/s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TrochoidalPathAlongOutline)->Unit(benchmark::kMillisecond);
+
+void BM_TrochoidalPocketCycle200x100(benchmark::State& state) {
+    InitModules();
+    WireProgram();
+    bench::ScratchDir scratch;
+    const std::vector<TVectorRecord> pocket = TrochoidBenchPocket();
+    TCamCycleParams s{};
+    ReadParamRecord(32, &s, i32(sizeof s));
+    s.sideCode = 1;
+    s.areaClearing = 1;
+    s.overlap = 20.0f;
+    s.roundingAngle = 20.0f;
+    TTrochoidCycleValues v;
+    v.r = 6.0f;
+    v.d = 6.0f;
+    v.D = 1.2f;
+    v.E = 3.0f;
+    v.F = 9.0f;
+    v.o = 6.0f + 9.0f + 0.6f;
+    v.helix = 'J';
+    v.outline = 'J';
+    long records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::WriteRecordFile("VekAR1.TMP", pocket.data(), sizeof(TVectorRecord), pocket.size());
+        bench::WriteRecordFile("OUT.TMP", nullptr, 13, 0);
+        CamError = 0;
+        TExtent2D extent{};
+        state.ResumeTiming();
+        RunTrochoidCycle(TTrochoidCycle::Pocket, s, v, "OUT.TMP", -1, "", extent);
+        state.PauseTiming();
+        if (CamError != 0) state.SkipWithError("the pocket failed");
+        records += TrochoidBenchRecords("OUT.TMP");
+        state.ResumeTiming();
+    }
+    state.counters["records/s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TrochoidalPocketCycle200x100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
