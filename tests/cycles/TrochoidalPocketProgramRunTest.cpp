@@ -269,6 +269,32 @@ TEST_F(TrochoidalPocketSession, EveryEntryFromTheExtraMenuAndThePocketReadBack) 
     const std::vector<test::TCanonMove> moves = test::CanonMoves(calls);
     ASSERT_FALSE(moves.empty());
     test::ExpectNoSidewaysTraverseBelowSurface(moves);
+    // The start helix: the moves that descend, on the loop radius around the
+    // point whose angle 0 the last of them ends on, D = r / 2 per turn.
+    std::vector<test::TCanonMove> helix;
+    for (const test::TCanonMove& m : moves)
+        if (m.kind != 'T' && m.to.z < m.from.z - 1e-9 && m.from.z < 1e-9) helix.push_back(m);
+    ASSERT_GT(helix.size(), 10u);
+    const double hx = helix.back().to.x - kTpR, hy = helix.back().to.y, perTurn = kTpR / 2;
+    double turned = 0;
+    for (const test::TCanonMove& m : helix) {
+        EXPECT_NEAR(std::hypot(m.to.x - hx, m.to.y - hy), kTpR, 2e-3) << m.to.x << " " << m.to.y;
+        double da = std::atan2(m.to.y - hy, m.to.x - hx) - std::atan2(m.from.y - hy, m.from.x - hx);
+        while (da <= -test::kPiD) da += 2 * test::kPiD;
+        while (da > test::kPiD) da -= 2 * test::kPiD;
+        if (std::hypot(m.from.x - hx, m.from.y - hy) < kTpR - 1e-2) continue;  // the plunge at the start
+        if (da < 0) {
+            // The helix's last 4-degree step may pass angle 0: the loop's
+            // first point is then a short step back at the last hundredth.
+            EXPECT_LT(std::hypot(m.to.x - m.from.x, m.to.y - m.from.y), 0.11);
+            EXPECT_LT(m.from.z - m.to.z, 0.01);
+            continue;
+        }
+        EXPECT_NEAR(m.from.z - m.to.z, perTurn * da / (2 * test::kPiD), 2e-3);
+        turned += da;
+    }
+    EXPECT_NEAR(helix.back().to.z, -kTpDepth, 1e-3);
+    EXPECT_NEAR(turned, kTpDepth / perTurn * 2 * test::kPiD, 0.1);
     const std::vector<test::TCutRun> runs = test::CutRuns(moves, 0.01);
     std::set<double> levels;
     std::vector<test::TCutRun> deepest;
@@ -278,8 +304,9 @@ TEST_F(TrochoidalPocketSession, EveryEntryFromTheExtraMenuAndThePocketReadBack) 
             EXPECT_GE(TpDepthIn(p.x, p.y), kTpR - 0.01) << p.x << " " << p.y << " " << p.z;
         if (std::fabs(r.z + kTpDepth) < 1e-6) deepest.push_back(r);
     }
-    EXPECT_TRUE(levels.count(-kTpDepth)) << program.substr(0, 3000);
-    for (double l : levels) EXPECT_TRUE(l >= -kTpDepth - 1e-6 && l < 0) << l;
+    // Loops, rings and outline at the full depth; only the start helix
+    // descends to it.
+    EXPECT_EQ(levels, (std::set<double>{-kTpDepth})) << program.substr(0, 3000);
     // The export fits arcs over the loops' points, which leave the trace by
     // up to 0.01 mm (the tool-centre bound above).
     const auto [uncovered, outside] =
