@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,13 @@ long TrochoidBenchRecords(const char* name) {
     return n;
 }
 
-void BM_TrochoidPocket200x100(benchmark::State& state) {
+using TTrochoidBenchBody = std::function<void(const std::vector<TVectorRecord>& pocket, const TCamCycleParams& s)>;
+
+// Runs body once per iteration, with the rectangle as the selection, an
+// empty OUT.TMP and the pocketing settings of record 32 (inside, lines as
+// the clearing, overlap 20 %, rounding angle 20 degrees); counts the
+// records written per second.
+void TrochoidBenchLoop(benchmark::State& state, const TTrochoidBenchBody& body) {
     InitModules();
     WireProgram();
     bench::ScratchDir scratch;
@@ -53,105 +60,66 @@ void BM_TrochoidPocket200x100(benchmark::State& state) {
     s.overlap = 20.0f;
     s.roundingAngle = 20.0f;
     s.convFeedPercent = 100.0f;
-    constexpr f32 w = 6.0f;
     long records = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench::WriteRecordFile("VekAR1.TMP", pocket.data(), sizeof(TVectorRecord), pocket.size());
         bench::WriteRecordFile("OUT.TMP", nullptr, 13, 0);
         CamError = 0;
-        TExtent2D extent{};
         state.ResumeTiming();
-        TrochoidAroundContours(s, 'J', 'N', extent, -1, "OUT.TMP", 'J', 1, 6.0f, 0.2f * w, true, 0.5f * w, 1.5f * w,
-                               w + 1.5f * w + 0.1f * w, w);
+        body(pocket, s);
         state.PauseTiming();
-        if (CamError != 0) state.SkipWithError("the pocket failed");
+        if (CamError != 0) state.SkipWithError("the run failed");
         records += TrochoidBenchRecords("OUT.TMP");
         state.ResumeTiming();
     }
     state.counters["records/s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+}
+
+void BM_TrochoidPocket200x100(benchmark::State& state) {
+    TrochoidBenchLoop(state, [](const std::vector<TVectorRecord>&, const TCamCycleParams& s) {
+        constexpr f32 w = 6.0f;
+        TExtent2D extent{};
+        TrochoidAroundContours(s, 'J', 'N', extent, -1, "OUT.TMP", 'J', 1, 6.0f, 0.2f * w, true, 0.5f * w, 1.5f * w,
+                               w + 1.5f * w + 0.1f * w, w);
+    });
 }
 BENCHMARK(BM_TrochoidPocket200x100)->Unit(benchmark::kMillisecond);
 
 void BM_TrochoidLoopsAlongOutline(benchmark::State& state) {
-    InitModules();
-    WireProgram();
-    bench::ScratchDir scratch;
-    const std::vector<TVectorRecord> pocket = TrochoidBenchPocket();
-    long records = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench::WriteRecordFile("OUT.TMP", nullptr, 13, 0);
-        CamError = 0;
+    TrochoidBenchLoop(state, [](const std::vector<TVectorRecord>& pocket, const TCamCycleParams&) {
         TExtent2D extent{};
-        state.ResumeTiming();
         LoopsAlongContours(pocket.data(), i32(pocket.size()), kTrochoidTemplatePoints, -1, extent, "OUT.TMP", 'J', 1,
                            6.0f, 1.2f, true, 3.0f, 9.0f);
-        state.PauseTiming();
-        records += TrochoidBenchRecords("OUT.TMP");
-        state.ResumeTiming();
-    }
-    state.counters["records/s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+    });
 }
 BENCHMARK(BM_TrochoidLoopsAlongOutline)->Unit(benchmark::kMillisecond);
 
 void BM_TrochoidalPathAlongOutline(benchmark::State& state) {
-    InitModules();
-    WireProgram();
-    bench::ScratchDir scratch;
-    const std::vector<TVectorRecord> pocket = TrochoidBenchPocket();
-    long records = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench::WriteRecordFile("OUT.TMP", nullptr, 13, 0);
-        CamError = 0;
+    TrochoidBenchLoop(state, [](const std::vector<TVectorRecord>& pocket, const TCamCycleParams&) {
         TExtent3D extent{};
-        state.ResumeTiming();
         WriteTrochoidalPath(pocket.data(), i32(pocket.size()), kTrochoidLoopPoints, -1, extent, "OUT.TMP", 'J', 6.0f,
                             1.2f, true, 3.0f, 9.0f);
-        state.PauseTiming();
-        records += TrochoidBenchRecords("OUT.TMP");
-        state.ResumeTiming();
-    }
-    state.counters["records/s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+    });
 }
 BENCHMARK(BM_TrochoidalPathAlongOutline)->Unit(benchmark::kMillisecond);
 
 void BM_TrochoidalPocketCycle200x100(benchmark::State& state) {
-    InitModules();
-    WireProgram();
-    bench::ScratchDir scratch;
-    const std::vector<TVectorRecord> pocket = TrochoidBenchPocket();
-    TCamCycleParams s{};
-    ReadParamRecord(32, &s, i32(sizeof s));
-    s.sideCode = 1;
-    s.areaClearing = 1;
-    s.overlap = 20.0f;
-    s.roundingAngle = 20.0f;
-    TTrochoidCycleValues v;
-    v.r = 6.0f;
-    v.d = 6.0f;
-    v.D = 1.2f;
-    v.E = 3.0f;
-    v.F = 9.0f;
-    v.o = 6.0f + 9.0f + 0.6f;
-    v.helix = 'J';
-    v.outline = 'J';
-    long records = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench::WriteRecordFile("VekAR1.TMP", pocket.data(), sizeof(TVectorRecord), pocket.size());
-        bench::WriteRecordFile("OUT.TMP", nullptr, 13, 0);
-        CamError = 0;
+    TrochoidBenchLoop(state, [](const std::vector<TVectorRecord>&, const TCamCycleParams& s) {
+        // The swirl pocket's tool and loops: w 6, loop radius 9, pitches 3
+        // and 1.2 mm, finishing offset 0.6.
+        TTrochoidCycleValues v;
+        v.r = 6.0f;
+        v.d = 6.0f;
+        v.D = 1.2f;
+        v.E = 3.0f;
+        v.F = 9.0f;
+        v.o = 6.0f + 9.0f + 0.6f;
+        v.helix = 'J';
+        v.outline = 'J';
         TExtent2D extent{};
-        state.ResumeTiming();
         RunTrochoidCycle(TTrochoidCycle::Pocket, s, v, "OUT.TMP", -1, "", extent);
-        state.PauseTiming();
-        if (CamError != 0) state.SkipWithError("the pocket failed");
-        records += TrochoidBenchRecords("OUT.TMP");
-        state.ResumeTiming();
-    }
-    state.counters["records/s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+    });
 }
 BENCHMARK(BM_TrochoidalPocketCycle200x100)->Unit(benchmark::kMillisecond);
 

@@ -173,6 +173,7 @@ void TrochoidalPocketCommand() {
     const i32 single = SingleContourCheck(kSelectionFile);
     const std::string picture = WorkDir + "_BildDat1.gif";
     ExtractArchivePicture(ProgramDir + kProgramPictureArchive, kTrochPocketPicture, picture);
+    bool reselect = false;
     for (;;) {
         TMenuList list;
         std::array<ShortString<39>, 11> lines{};
@@ -185,7 +186,7 @@ void TrochoidalPocketCommand() {
             // Esc and N leave CamError 1; the right button asks for a new
             // selection.
             if (CamError == 1) CamError = 0;
-            else RequestSelectCommand();
+            else reselect = true;
             break;
         }
         if (entry == kTrochoidalPocketEntries) {
@@ -201,6 +202,9 @@ void TrochoidalPocketCommand() {
     ViewOptions = u8(ViewOptions | kTrochPocketSelectionMode);
     CurrentCommand = 0;
     EraseIfExists(picture);
+    // Asked last, so that the request for a new selection stands when the
+    // command has ended.
+    if (reselect) RequestSelectCommand();
 }
 
 }  // namespace quor

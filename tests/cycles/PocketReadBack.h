@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -33,6 +34,19 @@ inline void ExpectNoSidewaysTraverseBelowSurface(const std::vector<TCanonMove>& 
         const bool sideways = std::hypot(m.to.x - m.from.x, m.to.y - m.from.y) > 1e-6;
         EXPECT_FALSE(sideways && (m.from.z < -1e-6 || m.to.z < -1e-6)) << m.to.x << " " << m.to.y;
     }
+}
+
+// The depths of the runs (to a thousandth) and the runs at depth z.
+inline std::set<double> CutLevels(const std::vector<TCutRun>& runs) {
+    std::set<double> levels;
+    for (const TCutRun& r : runs) levels.insert(std::round(r.z * 1000) / 1000);
+    return levels;
+}
+inline std::vector<TCutRun> RunsAtDepth(const std::vector<TCutRun>& runs, double z) {
+    std::vector<TCutRun> out;
+    for (const TCutRun& r : runs)
+        if (std::fabs(r.z - z) < 1e-6) out.push_back(r);
+    return out;
 }
 
 // The area of the rectangle (x0, y0)-(x1, y1) the discs of radius swept

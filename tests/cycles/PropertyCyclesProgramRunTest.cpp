@@ -234,18 +234,15 @@ TEST_F(PropertyCycleSession, PocketAndHelixFromTheMenuExportedAndReadBack) {
     // The pocket: cuts at Z -1, -2, -3, every tool-centre point inside the
     // rectangle shrunk by the tool radius (less 0.01), and at full depth
     // the swept discs cover the rectangle but for its four corner cusps.
-    std::vector<test::TCutRun> runs = test::CutRuns(pocketMoves, 0.01);
-    std::set<double> levels;
-    std::vector<test::TCutRun> deepest;
+    const std::vector<test::TCutRun> runs = test::CutRuns(pocketMoves, 0.01);
     for (const test::TCutRun& r : runs) {
-        levels.insert(std::round(r.z * 1000) / 1000);
         for (const test::TCanonPoint& p : r.points) {
             if (std::hypot(p.x - kHoleX, p.y - kHoleY) < 1e-3) continue;  // the helix's end at the centre
             EXPECT_TRUE(p.x >= 11.49 && p.x <= 48.51 && p.y >= 11.49 && p.y <= 38.51) << p.x << " " << p.y << " " << p.z;
         }
-        if (std::fabs(r.z + 3) < 1e-6) deepest.push_back(r);
     }
-    EXPECT_EQ(levels, (std::set<double>{-3, -2, -1})) << program;
+    EXPECT_EQ(test::CutLevels(runs), (std::set<double>{-3, -2, -1})) << program;
+    const std::vector<test::TCutRun> deepest = test::RunsAtDepth(runs, -3);
     const double cusps = 4 * kCycleToolRadius * kCycleToolRadius * (1 - test::kPiD / 4);
     const auto [uncovered, outside] = PocketCover(deepest);
     EXPECT_GE(uncovered, 0) << ReadAll(RunPath("pocket.txt.out"));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "VectorFileTest.h"
 #include "cycles/TrochoidalCycles.h"
 #include "cycles/TrochoidalPaths.h"
+#include "cycles/TrochoidalPocketCommand.h"
 #include "foundation/base/CamState.h"
 #include "foundation/settings/ParamStore.h"
 
@@ -206,6 +208,23 @@ TEST_F(TrochoidalCyclesTest, SelectionTooLargeForTheBuffersIsRefused) {
         EXPECT_EQ(CamError, kTrochoidSelectionLarge);
         EXPECT_EQ(Read("VekAR1.TMP").size(), big.size());
     }
+}
+
+TEST(TrochoidalPocketMenu, EntryStatesFollowTheSelection) {
+    // flags: 1 closed, 2 points, 4 open; single: 1 one contour.
+    struct Case {
+        i32 flags, single;
+        std::array<i16, kTrochoidalPocketEntries> states;
+    };
+    const Case cases[] = {
+        {1, 1, {1, 1, 1, 1, 1, 1}},  // one closed contour
+        {4, 1, {1, 3, 3, 3, 3, 1}},  // one open contour: loops along it only
+        {1, 0, {1, 3, 3, 3, 3, 1}},  // two closed contours
+        {5, 0, {1, 3, 3, 3, 3, 1}},  // closed and open
+        {2, 0, {3, 3, 3, 3, 3, 1}},  // points only
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrochoidalPocketStates(c.flags, c.single), c.states) << c.flags << " " << c.single;
 }
 
 }  // namespace

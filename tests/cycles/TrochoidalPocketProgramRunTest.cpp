@@ -296,17 +296,13 @@ TEST_F(TrochoidalPocketSession, EveryEntryFromTheExtraMenuAndThePocketReadBack) 
     EXPECT_NEAR(helix.back().to.z, -kTpDepth, 1e-3);
     EXPECT_NEAR(turned, kTpDepth / perTurn * 2 * test::kPiD, 0.1);
     const std::vector<test::TCutRun> runs = test::CutRuns(moves, 0.01);
-    std::set<double> levels;
-    std::vector<test::TCutRun> deepest;
-    for (const test::TCutRun& r : runs) {
-        levels.insert(std::round(r.z * 1000) / 1000);
+    for (const test::TCutRun& r : runs)
         for (const test::TCanonPoint& p : r.points)
             EXPECT_GE(TpDepthIn(p.x, p.y), kTpR - 0.01) << p.x << " " << p.y << " " << p.z;
-        if (std::fabs(r.z + kTpDepth) < 1e-6) deepest.push_back(r);
-    }
     // Loops, rings and outline at the full depth; only the start helix
     // descends to it.
-    EXPECT_EQ(levels, (std::set<double>{-kTpDepth})) << program.substr(0, 3000);
+    EXPECT_EQ(test::CutLevels(runs), (std::set<double>{-kTpDepth})) << program.substr(0, 3000);
+    const std::vector<test::TCutRun> deepest = test::RunsAtDepth(runs, -kTpDepth);
     // The export fits arcs over the loops' points, which leave the trace by
     // up to 0.01 mm (the tool-centre bound above).
     const auto [uncovered, outside] =
