@@ -30,6 +30,7 @@
 #include "cycles/RhinestoneCommands.h"
 #include "cycles/RhinestoneRasterCommand.h"
 #include "cycles/SnapInputCommands.h"
+#include "cycles/TrochoidalPocketCommand.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/view/ViewDraw.h"
 #include "shell/MainLoop.h"
@@ -76,6 +77,9 @@ void WireCycles() {
     // Cut-outs, pockets, paths, holes, helical bores and countersinks from
     // the selected contours, one menu.
     RegisterCommandHandler(857, 857, MachiningPropertyCycles);
+    // Trochoidal loops along the contours, trochoidal cuts and pockets and
+    // the spiral pocket over the selection (Extras menu).
+    RegisterCommandHandler(862, 862, TrochoidalPocketCommand);
     RegisterCommandHandler(84, 84, BooleanMergeCommand);
     // One stretch of a contour replaced or deleted; single points deleted,
     // moved or given a height.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "clearing/TrochoidMilling.h"
+#include "cycles/LayerPathBlocks.h"
 #include "cycles/TrochoidLoops.h"
 #include "drawing/RedrawCommands.h"
 #include "drawing/SelectionCommands.h"
@@ -89,29 +90,19 @@ struct TTrochState {
 
 TTrochState TrochRead() {
     TTrochState s;
-    ReadParamRecord(kTrochoidExtraRecord, &s.extra, i32(sizeof s.extra));
-    ReadParamRecord(32, &s.cycle, i32(sizeof s.cycle));
-    ClampTrochoidSettings(s.cycle, s.extra);
+    ReadTrochoidSettings(s.cycle, s.extra);
     return s;
 }
 
-void TrochWrite(const TTrochState& s) {
-    WriteParamRecord(kTrochoidExtraRecord, &s.extra, i32(sizeof s.extra));
-    WriteParamRecord(32, &s.cycle, i32(sizeof s.cycle));
-}
+void TrochWrite(const TTrochState& s) { WriteTrochoidSettings(s.cycle, s.extra); }
 
 // Fields 1 and 2 of every form: the tool slot and the layer.
 void TrochCommonFields(TTrochFields& f, const TTrochState& s, const char* toolPicture, i16 pw, i16 ph) {
-    SetParamField(f[0], TrochText(kMsgTrochTool), s.cycle.toolSlot, 'W', 0, 199, 8, 0);
-    f[0].ToolFlags = 1;
-    TrochPicture(f[0], toolPicture, pw, ph);
-    SetParamField(f[1], TrochText(kMsgTrochLayer), s.cycle.targetLayer, 'L', 0, f32(LayerCount), 8, 0);
-    TrochPicture(f[1], "CAM_LayerauswKl.GIF", 203, 120);
+    TrochoidToolAndLayerFields(f, s.cycle.toolSlot, s.cycle.targetLayer, toolPicture, pw, ph);
 }
 
 void TrochYesNoField(TParamField& f, i16 label, char value, const char* picture, i16 pw, i16 ph) {
-    SetParamField(f, TrochText(label), TrochYes(value), 'B', 0, 1, 5, 0);
-    TrochPicture(f, picture, pw, ph);
+    TrochoidYesNoField(f, TrochText(label), value, picture, pw, ph);
 }
 
 void TrochFormField(TParamField& f, const TTrochState& s) {
@@ -123,11 +114,7 @@ void TrochFormField(TParamField& f, const TTrochState& s) {
 
 void TrochListField(TParamField& f, const std::string& label, i16 value, std::initializer_list<std::string> entries,
                     const char* picture, i16 pw, i16 ph) {
-    SetParamField(f, label, value, 'A', 1, f32(entries.size()), 8, 0);
-    NewPopupList(f.List);
-    std::size_t k = 0;
-    for (const std::string& e : entries) f.List->Entries[k++] = TrochEntry8(e);
-    TrochPicture(f, picture, pw, ph);
+    TrochoidListField(f, label, value, entries, picture, pw, ph);
 }
 
 // Where each value of a form sits in its fields (-1: not asked).
@@ -282,42 +269,18 @@ void TrochRunForm(TTrochForm form, const TTrochState& s) {
         return;
     SaveUndoState(kTrochUndoParts);
     const i16 layer = s.cycle.targetLayer;
-    const std::string file = LayerTmpName(layer);
-    CreateFileIfMissing(file);
-    const bool withHeader = s.cycle.storeWithTool == kTrochoidYes;
-    TPathHeader header{};
-    i32 start = -1, start2 = -1;
-    if (withHeader) {
-        i32 channel = 0;
-        OpenChannel(file, 1, channel, 2);
-        if (channel != 0) {
-            SeekChannelEnd(channel);
-            BeginPathBlock(u16(layer), channel, tool, kPathKindClearing, header, start, start2);
-            CloseChannel(channel);
-        }
-    }
-    TExtent2D extent{};
-    InitExtent2D(extent);
-    // The closed-contour kernels leave their corrected contours in the
-    // selection file: the user's selection is parked and put back.
-    const bool parks = form != TTrochForm::Track && form != TTrochForm::Channel;
-    if (parks) CopyFileBlocks(kTrochSelection, kTrochParkedSelection, false);
-    TrochRunKernel(form, s, work, tool, file, i16(LayerColor(layer)), channelRadius, extent);
-    if (parks) {
-        CopyFileBlocks(kTrochParkedSelection, kTrochSelection, false);
-        EraseIfExists(kTrochParkedSelection);
-    }
-    // The block is closed in every case.
-    i32 channel = 0;
-    OpenChannel(file, 1, channel, 2);
-    if (channel != 0) {
-        if (withHeader && start >= 0) {
-            SeekChannelEnd(channel);
-            EndPathBlock(channel, extent, header, start, ChannelRecordCount(channel));
-        }
-        LayerRecordCounts[layer] = ChannelRecordCount(channel);
-        CloseChannel(channel);
-    }
+    WriteLayerPathBlock(layer, tool, s.cycle.storeWithTool == kTrochoidYes, kPathKindClearing,
+                        [&](const std::string& file, TExtent2D& extent) {
+                            // The closed-contour kernels leave their corrected contours in the
+                            // selection file: the user's selection is parked and put back.
+                            const bool parks = form != TTrochForm::Track && form != TTrochForm::Channel;
+                            if (parks) CopyFileBlocks(kTrochSelection, kTrochParkedSelection, false);
+                            TrochRunKernel(form, s, work, tool, file, i16(LayerColor(layer)), channelRadius, extent);
+                            if (parks) {
+                                CopyFileBlocks(kTrochParkedSelection, kTrochSelection, false);
+                                EraseIfExists(kTrochParkedSelection);
+                            }
+                        });
     if (CamError > 0) {
         ReportCamError();
         CamError = 0;
@@ -376,6 +339,17 @@ void BuildTrochoidMenu(TMenuList& list, i32 flags, i32 single) {
     list.Result = 1;
 }
 
+void ReadTrochoidSettings(TCamCycleParams& cycle, TCycleExtraSettings& extra) {
+    ReadParamRecord(kTrochoidExtraRecord, &extra, i32(sizeof extra));
+    ReadParamRecord(32, &cycle, i32(sizeof cycle));
+    ClampTrochoidSettings(cycle, extra);
+}
+
+void WriteTrochoidSettings(const TCamCycleParams& cycle, const TCycleExtraSettings& extra) {
+    WriteParamRecord(kTrochoidExtraRecord, &extra, i32(sizeof extra));
+    WriteParamRecord(32, &cycle, i32(sizeof cycle));
+}
+
 char TrochoidYesNo(f32 value) { return value == 1.0f ? kTrochoidYes : kTrochoidNo; }
 
 void ClampTrochoidSettings(TCamCycleParams& c, TCycleExtraSettings& e) {
@@ -428,52 +402,79 @@ void TrochoidPocketDialog() { TrochFormDialog(TTrochForm::Pocket); }
 void SpiralContourDialog() { TrochFormDialog(TTrochForm::SpiralContour); }
 void SpiralPocketDialog() { TrochFormDialog(TTrochForm::SpiralPocket); }
 
-void TrochoidSettingsDialog() {
+bool RunTrochoidSettingsDialog(const std::string& title, bool extended) {
     for (;;) {
         TTrochState s = TrochRead();
         TTrochFields f{};
-        TrochListField(f[0], TrochText(kMsgTrochDirection), s.extra.loopDirection,
+        int n = 0;
+        const auto real = [&f, &n](i16 label, f32 value, f32 lo, f32 hi, const char* picture, i16 pw, i16 ph) {
+            SetParamField(f[std::size_t(n)], TrochText(label), value, 'S', lo, hi, 8, 3);
+            TrochPicture(f[std::size_t(n)], picture, pw, ph);
+            return n++;
+        };
+        TrochListField(f[std::size_t(n++)], TrochText(kMsgTrochDirection), s.extra.loopDirection,
                        {MessageText(kMsgTrochClimb, -8), MessageText(kMsgTrochConventional, -8)},
                        "CAM_MitlGegenl_200x93.GIF", 200, 93);
-        SetParamField(f[1], TrochText(kMsgTrochRounding), s.cycle.roundingAngle, 'S', 5, 180, 8, 3);
-        TrochPicture(f[1], "CAM_AbrundWink.GIF", 200, 141);
-        TrochYesNoField(f[2], kMsgTrochStoreTool, s.cycle.storeWithTool, "CAM_SpeichMitWZ.GIF", 200, 107);
-        SetParamField(f[3], TrochText(kMsgTrochOverlap), s.cycle.overlap, 'S', 0, 90, 8, 3);
-        TrochPicture(f[3], "CAM_\334berlapp.GIF", 200, 141);
-        SetParamField(f[4], TrochText(kMsgTrochHatchAngle), s.cycle.lineAngle, 'S', -180, 180, 8, 3);
-        TrochPicture(f[4], "CAM_SchraffWink.GIF", 200, 142);
-        SetParamField(f[5], TrochText(kMsgTrochFinishOffset), s.extra.finishOffset, 'S', 0, 100, 8, 3);
-        TrochPicture(f[5], "CAM_SchlichtOffset.GIF", 248, 142);
-        SetParamField(f[6], TrochText(kMsgTrochConvFeed), s.cycle.convFeedPercent, 'S', 0, 100, 8, 3);
-        TrochPicture(f[6], "UmekVorsGegenl.GIF", 331, 140);
-        SetParamField(f[7], TrochText(kMsgTrochRadiusFactor), s.extra.loopRadiusFactor, 'S', 0.5f, 100, 8, 3);
-        TrochPicture(f[7], "CAM_SpiralRadius.GIF", 217, 140);
-        SetParamField(f[8], TrochText(kMsgTrochHPitch), s.extra.horizontalPitch, 'S', 5, 100, 8, 3);
-        TrochPicture(f[8], "CAM_HorizSteigung.GIF", 217, 140);
-        SetParamField(f[9], TrochText(kMsgTrochVPitch), s.extra.verticalPitch, 'S', 5, 100, 8, 3);
-        TrochPicture(f[9], "CAM_VerSteigung.GIF", 280, 140);
-        TrochYesNoField(f[10], kMsgTrochCircleLinks, s.cycle.circleLinks, "UmekKreisVerb.GIF", 330, 120);
+        const int rounding = real(kMsgTrochRounding, s.cycle.roundingAngle, 5, 180, "CAM_AbrundWink.GIF", 200, 141);
+        const int store = n++;
+        TrochYesNoField(f[std::size_t(store)], kMsgTrochStoreTool, s.cycle.storeWithTool, "CAM_SpeichMitWZ.GIF", 200, 107);
+        const int overlap = real(kMsgTrochOverlap, s.cycle.overlap, 0, 90, "CAM_\334berlapp.GIF", 200, 141);
+        const int hatch = real(kMsgTrochHatchAngle, s.cycle.lineAngle, -180, 180, "CAM_SchraffWink.GIF", 200, 142);
+        const int finish = real(kMsgTrochFinishOffset, s.extra.finishOffset, 0, 100, "CAM_SchlichtOffset.GIF", 248, 142);
+        const int conv = extended ? real(kMsgTrochConvFeed, s.cycle.convFeedPercent, 0, 100, "UmekVorsGegenl.GIF", 331, 140)
+                                  : -1;
+        const int factor = real(kMsgTrochRadiusFactor, s.extra.loopRadiusFactor, 0.5f, 100, "CAM_SpiralRadius.GIF", 217, 140);
+        const int hpitch = real(kMsgTrochHPitch, s.extra.horizontalPitch, 5, 100, "CAM_HorizSteigung.GIF", 217, 140);
+        const int vpitch = real(kMsgTrochVPitch, s.extra.verticalPitch, 5, 100, "CAM_VerSteigung.GIF", 280, 140);
+        const int links = extended ? n++ : -1;
+        if (extended)
+            TrochYesNoField(f[std::size_t(links)], kMsgTrochCircleLinks, s.cycle.circleLinks, "UmekKreisVerb.GIF", 330, 120);
         u8 result = 0;
-        ParamDialog(TrochTitle(kMsgTrochSettings), f, 11, kTrochPlacement, 0, result);
-        if (result == kTrochCancelled) {
-            gTrochMenuResult = kTrochoidMenuAgain;
-            return;
-        }
+        ParamDialog(title, f, n, kTrochPlacement, 0, result);
+        if (result == kTrochCancelled) return false;
         if (result != kTrochAccepted) continue;
-        s.extra.loopDirection = u8(std::clamp<int>(TrochWhole(f[0].Value), 1, 2));
-        s.cycle.roundingAngle = TrochClampReal(f[1].Value, 5, 180, 20.0f);
-        s.cycle.storeWithTool = TrochoidYesNo(f[2].Value);
-        s.cycle.overlap = TrochClampReal(f[3].Value, 0, 90, 20.0f);
-        s.cycle.lineAngle = TrochClampReal(f[4].Value, -180, 180, 0.0f);
-        s.extra.finishOffset = TrochClampReal(f[5].Value, 0, 100, 10.0f);
-        s.cycle.convFeedPercent = TrochClampReal(f[6].Value, 0, 100, 100.0f);
-        s.extra.loopRadiusFactor = TrochClampReal(f[7].Value, 0.5f, 100, 1.5f);
-        s.extra.horizontalPitch = TrochClampReal(f[8].Value, 5, 100, 50.0f);
-        s.extra.verticalPitch = TrochClampReal(f[9].Value, 5, 100, 20.0f);
-        s.cycle.circleLinks = TrochoidYesNo(f[10].Value);
+        const auto at = [&f](int i) { return f[std::size_t(i)].Value; };
+        s.extra.loopDirection = u8(std::clamp<int>(TrochWhole(at(0)), 1, 2));
+        s.cycle.roundingAngle = TrochClampReal(at(rounding), 5, 180, 20.0f);
+        s.cycle.storeWithTool = TrochoidYesNo(at(store));
+        s.cycle.overlap = TrochClampReal(at(overlap), 0, 90, 20.0f);
+        s.cycle.lineAngle = TrochClampReal(at(hatch), -180, 180, 0.0f);
+        s.extra.finishOffset = TrochClampReal(at(finish), 0, 100, 10.0f);
+        if (conv >= 0) s.cycle.convFeedPercent = TrochClampReal(at(conv), 0, 100, 100.0f);
+        s.extra.loopRadiusFactor = TrochClampReal(at(factor), 0.5f, 100, 1.5f);
+        s.extra.horizontalPitch = TrochClampReal(at(hpitch), 5, 100, 50.0f);
+        s.extra.verticalPitch = TrochClampReal(at(vpitch), 5, 100, 20.0f);
+        if (links >= 0) s.cycle.circleLinks = TrochoidYesNo(at(links));
         TrochWrite(s);
-        return;
+        return true;
     }
+}
+
+void TrochoidSettingsDialog() {
+    if (!RunTrochoidSettingsDialog(TrochTitle(kMsgTrochSettings), true)) gTrochMenuResult = kTrochoidMenuAgain;
+}
+
+void TrochoidToolAndLayerFields(std::span<TParamField> f, i16 slot, i16 layer, const char* toolPicture, i16 pw,
+                                i16 ph) {
+    SetParamField(f[0], TrochText(kMsgTrochTool), slot, 'W', 0, 199, 8, 0);
+    f[0].ToolFlags = 1;
+    TrochPicture(f[0], toolPicture, pw, ph);
+    SetParamField(f[1], TrochText(kMsgTrochLayer), layer, 'L', 0, f32(LayerCount), 8, 0);
+    TrochPicture(f[1], "CAM_LayerauswKl.GIF", 203, 120);
+}
+
+void TrochoidYesNoField(TParamField& f, const std::string& label, char value, const char* picture, i16 pw, i16 ph) {
+    SetParamField(f, label, TrochYes(value), 'B', 0, 1, 5, 0);
+    TrochPicture(f, picture, pw, ph);
+}
+
+void TrochoidListField(TParamField& f, const std::string& label, i16 value, std::initializer_list<std::string> entries,
+                       const char* picture, i16 pw, i16 ph) {
+    SetParamField(f, label, value, 'A', 1, f32(entries.size()), 8, 0);
+    NewPopupList(f.List);
+    std::size_t k = 0;
+    for (const std::string& e : entries) f.List->Entries[k++] = TrochEntry8(e);
+    TrochPicture(f, picture, pw, ph);
 }
 
 void TrochoidalMillingCommand() {

@@ -8,12 +8,16 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
+#include <span>
+#include <string>
 
 #include "clearing/TrochoidSettings.h"
 #include "foundation/base/CommandState.h"
 #include "platform/Pascal.h"
 #include "toolpath/CamCycleSettings.h"
 #include "ui/MenuLists.h"
+#include "ui/ParamDialog.h"
 
 namespace quor {
 
@@ -50,6 +54,9 @@ void BuildTrochoidMenu(TMenuList& list, i32 flags, i32 single);
 // range is clamped to it, one that is not a number takes its default; yes/no
 // fields other than 'J' count as 'N'.
 void ClampTrochoidSettings(TCamCycleParams& cycle, TCycleExtraSettings& extra);
+// Records 32 and 35 read and clamped as above, and written back.
+void ReadTrochoidSettings(TCamCycleParams& cycle, TCycleExtraSettings& extra);
+void WriteTrochoidSettings(const TCamCycleParams& cycle, const TCycleExtraSettings& extra);
 // A yes/no field's value as stored: 1 gives 'J', anything else 'N'.
 char TrochoidYesNo(f32 value);
 
@@ -69,6 +76,21 @@ void TrochoidPocketDialog();
 void SpiralContourDialog();
 void SpiralPocketDialog();
 void TrochoidSettingsDialog();
+
+// The dialog of the loop settings (records 32 and 35): milling sense,
+// rounding angle, store with tool, overlap, hatch angle, finishing offset,
+// loop radius factor, horizontal and vertical pitch; extended adds the
+// conventional feed and the circle links. False when cancelled (nothing
+// stored).
+bool RunTrochoidSettingsDialog(const std::string& title, bool extended);
+// Dialog fields shared by the loop cycles: the tool slot and target layer
+// as f[0] and f[1], a yes/no field, and a list of entries (8 characters
+// each, right-aligned) for the values 1..n.
+void TrochoidToolAndLayerFields(std::span<TParamField> f, i16 slot, i16 layer, const char* toolPicture, i16 pw,
+                                i16 ph);
+void TrochoidYesNoField(TParamField& f, const std::string& label, char value, const char* picture, i16 pw, i16 ph);
+void TrochoidListField(TParamField& f, const std::string& label, i16 value, std::initializer_list<std::string> entries,
+                       const char* picture, i16 pw, i16 ph);
 
 void TrochoidalMillingCommand();
 

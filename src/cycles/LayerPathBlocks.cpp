@@ -1,5 +1,7 @@
 #include "cycles/LayerPathBlocks.h"
 
+#include <string>
+
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
@@ -41,6 +43,29 @@ void CloseLayerPathBlock(i16 layer, i32& startPos, i32& endPos, TPathHeader& hea
     if (channel == 0) return;
     endPos = ChannelRecordCount(channel);
     EndPathBlock(channel, LayoutLimits, header, startPos, endPos);
+    if (layer >= 0 && layer < kMaxLayers) LayerRecordCounts[layer] = ChannelRecordCount(channel);
+    CloseChannel(channel);
+}
+
+void WriteLayerPathBlock(i16 layer, const TToolRecord& tool, bool withHeader, f32 kind,
+                         const TLayerBlockWriter& writer) {
+    const std::string file = LayerTmpName(layer);
+    CreateFileIfMissing(file);
+    TPathHeader header{};
+    i32 start = -1, start2 = -1;
+    if (withHeader) {
+        const i32 channel = OpenLayerForAppend(layer);
+        if (channel != 0) {
+            BeginPathBlock(u16(layer), channel, tool, kind, header, start, start2);
+            CloseChannel(channel);
+        }
+    }
+    TExtent2D extent{};
+    InitExtent2D(extent);
+    writer(file, extent);
+    const i32 channel = OpenLayerForAppend(layer);
+    if (channel == 0) return;
+    if (withHeader && start >= 0) EndPathBlock(channel, extent, header, start, ChannelRecordCount(channel));
     if (layer >= 0 && layer < kMaxLayers) LayerRecordCounts[layer] = ChannelRecordCount(channel);
     CloseChannel(channel);
 }

@@ -4,6 +4,11 @@
 // end record. The caller holds positions and header between the two calls.
 #pragma once
 
+#include <functional>
+#include <string>
+
+#include "foundation/files/VectorRecords.h"
+#include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
 #include "toolpath/PathBlocks.h"
 
@@ -23,5 +28,14 @@ void OpenLayerPathBlockForTool(i16 layer, const TToolRecord& tool, i32& startPos
 // Closes a block opened on the same layer; the layer's record count is
 // refreshed. Does nothing after a failed open.
 void CloseLayerPathBlock(i16 layer, i32& startPos, i32& endPos, TPathHeader& header);
+
+// Writes one cycle into a layer file. With a header, a path block of the
+// tool (header value kind) is opened at the file's end; the writer appends
+// its records to the file (created when missing) and returns their extent;
+// the block is then closed over that extent in every case, also after an
+// error, and the layer's record count is refreshed.
+using TLayerBlockWriter = std::function<void(const std::string& file, TExtent2D& extent)>;
+void WriteLayerPathBlock(i16 layer, const TToolRecord& tool, bool withHeader, f32 kind,
+                         const TLayerBlockWriter& writer);
 
 }  // namespace quor

@@ -19,6 +19,7 @@
 
 #include "../nc/DinIsoJob.h"
 #include "../toolpath/PathRecordFiles.h"
+#include "PocketReadBack.h"
 #include "cycles/DrillHoles.h"
 #include "cycles/PropertyCycleCommands.h"
 #include "cycles/PropertyCycles.h"
@@ -169,31 +170,11 @@ protected:
         RegisterCommandHandler(3011, 3011, nullptr);
         ProgramRun::TearDown();
     }
-    std::string WrittenProgram() {
-        for (const auto& e : std::filesystem::recursive_directory_iterator(RunDir()))
-            if (e.is_regular_file() && e.path().stem() == "PROG") return e.path().string();
-        return std::string();
-    }
+    std::string WrittenProgram() { return test::WrittenProgramIn(RunDir(), "PROG"); }
     // The area of the rectangle the swept discs leave and the area they
     // take beyond it (shapely); -1 when the oracle failed.
     std::pair<double, double> PocketCover(const std::vector<test::TCutRun>& runs) {
-        std::ostringstream in;
-        in.precision(9);
-        in << "P 10 10 50 10 50 40 10 40\n";
-        for (const test::TCutRun& r : runs) {
-            in << "C";
-            for (const test::TCanonPoint& p : r.points) in << " " << p.x << " " << p.y;
-            in << "\n";
-        }
-        const std::string file = RunPath("pocket.txt");
-        std::ofstream(file) << in.str();
-        const std::string out = file + ".out";
-        const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
-                                "/tests/cycles/pocket_cover_oracle.py' '" + file + "' " +
-                                std::to_string(kCycleToolRadius) + " > '" + out + "' 2>&1";
-        double uncovered = -1, outside = -1;
-        if (std::system(cmd.c_str()) == 0) std::istringstream(ReadAll(out)) >> uncovered >> outside;
-        return {uncovered, outside};
+        return test::RectanglePocketCover(RunPath("pocket.txt"), runs, kCycleToolRadius, 0.002, 10, 10, 50, 40);
     }
 };
 
@@ -226,12 +207,7 @@ TEST_F(PropertyCycleSession, PocketAndHelixFromTheMenuExportedAndReadBack) {
         << program << ReadAll(RunPath("rs274.log"));
     const std::vector<test::TCanonMove> moves = test::CanonMoves(calls);
     ASSERT_FALSE(moves.empty());
-    // No sideways traverse below the surface.
-    for (const test::TCanonMove& m : moves) {
-        if (m.kind != 'T') continue;
-        const bool sideways = std::hypot(m.to.x - m.from.x, m.to.y - m.from.y) > 1e-6;
-        EXPECT_FALSE(sideways && (m.from.z < -1e-6 || m.to.z < -1e-6)) << m.to.x << " " << m.to.y;
-    }
+    test::ExpectNoSidewaysTraverseBelowSurface(moves);
     // The helix: every move around the hole's centre on the helix radius,
     // the depth changing by the pitch per turn along it.
     double helixTurn = 0;
@@ -258,18 +234,15 @@ TEST_F(PropertyCycleSession, PocketAndHelixFromTheMenuExportedAndReadBack) {
     // The pocket: cuts at Z -1, -2, -3, every tool-centre point inside the
     // rectangle shrunk by the tool radius (less 0.01), and at full depth
     // the swept discs cover the rectangle but for its four corner cusps.
-    std::vector<test::TCutRun> runs = test::CutRuns(pocketMoves, 0.01);
-    std::set<double> levels;
-    std::vector<test::TCutRun> deepest;
+    const std::vector<test::TCutRun> runs = test::CutRuns(pocketMoves, 0.01);
     for (const test::TCutRun& r : runs) {
-        levels.insert(std::round(r.z * 1000) / 1000);
         for (const test::TCanonPoint& p : r.points) {
             if (std::hypot(p.x - kHoleX, p.y - kHoleY) < 1e-3) continue;  // the helix's end at the centre
             EXPECT_TRUE(p.x >= 11.49 && p.x <= 48.51 && p.y >= 11.49 && p.y <= 38.51) << p.x << " " << p.y << " " << p.z;
         }
-        if (std::fabs(r.z + 3) < 1e-6) deepest.push_back(r);
     }
-    EXPECT_EQ(levels, (std::set<double>{-3, -2, -1})) << program;
+    EXPECT_EQ(test::CutLevels(runs), (std::set<double>{-3, -2, -1})) << program;
+    const std::vector<test::TCutRun> deepest = test::RunsAtDepth(runs, -3);
     const double cusps = 4 * kCycleToolRadius * kCycleToolRadius * (1 - test::kPiD / 4);
     const auto [uncovered, outside] = PocketCover(deepest);
     EXPECT_GE(uncovered, 0) << ReadAll(RunPath("pocket.txt.out"));
