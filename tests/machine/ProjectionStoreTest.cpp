@@ -20,6 +20,7 @@
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
+#include "machine/MachineOps.h"
 #include "machine/ProjectionStore.h"
 #include "support/Fixture.h"
 #include "support/FuzzMutation.h"
