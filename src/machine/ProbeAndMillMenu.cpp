@@ -112,21 +112,21 @@ void MillShowDescription() {
 }
 
 std::string MillFolder() {
-    std::vector<char> record(std::size_t(std::max(ParamRecordSize(kDrawingFolderRecord), 256)), 0);
-    ReadParamRecord(kDrawingFolderRecord, record.data(), ParamRecordSize(kDrawingFolderRecord));
+    std::vector<char> record(std::size_t(std::max(ParamRecordSize(kProjectionFolderRecord), 256)), 0);
+    ReadParamRecord(kProjectionFolderRecord, record.data(), ParamRecordSize(kProjectionFolderRecord));
     const std::size_t n = std::min<std::size_t>(u8(record[0]), 255);
     return std::string(record.data() + 1, n);
 }
 
 void MillStoreFolder(const std::string& chosen) {
-    const i32 size = ParamRecordSize(kDrawingFolderRecord);
+    const i32 size = ParamRecordSize(kProjectionFolderRecord);
     if (size < 2) return;
     std::vector<char> record(std::size_t(size), 0);
-    ReadParamRecord(kDrawingFolderRecord, record.data(), size);
+    ReadParamRecord(kProjectionFolderRecord, record.data(), size);
     const std::string dir = FileDirOf(chosen).substr(0, std::size_t(std::min(size - 1, 255)));
     record[0] = char(u8(dir.size()));
     std::copy(dir.begin(), dir.end(), record.begin() + 1);
-    WriteParamRecord(kDrawingFolderRecord, record.data(), size);
+    WriteParamRecord(kProjectionFolderRecord, record.data(), size);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ constexpr i16 kProbeMillPictureWidth = 140, kProbeMillPictureHeight = 100;
 // The station the probe is put in while it serves as the tool.
 constexpr i16 kProbeStation = 99;
 // Parameter record of the drawing folder.
-constexpr int kDrawingFolderRecord = 11;
+constexpr int kProjectionFolderRecord = 11;
 
 // The menu's list at the mouse position (opened 32 pixels higher).
 TMenuList ProbeAndMillMenuList(i16 mouseX, i16 mouseY);

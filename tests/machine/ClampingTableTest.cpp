@@ -250,6 +250,35 @@ TEST_F(ZLevelTest, FailuresLeaveTheEntry) {
         attempt("wait 200\nkey Esc\nwait 100\n");
         EXPECT_EQ(peer.Received(), "");
     }
+    {
+        SCOPED_TRACE("Esc during the search");
+        attempt("wait 200\nkey F1\nwait 30\nkey Esc\nwait 600000\n");
+    }
+    {
+        // The controller never reports ready: the wait ends with Esc.
+        SCOPED_TRACE("garbage replies");
+        sim.SetGarbage(true, 7);
+        attempt("wait 200\nkey F1\nwait 5000\nkey Esc\nwait 600000\n");
+        sim.SetGarbage(false);
+    }
+}
+
+// After the touch the probe goes back up: the last move the controller
+// received ends at Z 0.
+TEST_F(ZLevelTest, TouchEndsWithTheRetract) {
+    f32 z = 0;
+    Script(kZLevelGo);
+    ZLevelProbe(setup, z, 50, 40, 0);
+    ASSERT_GT(z, 0.0f);
+    const auto commands = sim.Commands();
+    const auto trace = sim.PositionTrace();
+    std::size_t lastMove = commands.size();
+    for (std::size_t k = 0; k < commands.size() && k < trace.size(); ++k)
+        if (commands[k].rfind("abs", 0) == 0 || commands[k].rfind("rel", 0) == 0) lastMove = k;
+    ASSERT_LT(lastMove, commands.size());
+    EXPECT_EQ(trace[lastMove][2], 0);
+    EXPECT_EQ(trace[lastMove][0], 50000);
+    EXPECT_EQ(trace[lastMove][1], 40000);
 }
 
 TEST_F(ZLevelTest, WithoutAutomaticProbingOnlyTheNotice) {
