@@ -251,15 +251,11 @@ TEST_F(ZLevelTest, FailuresLeaveTheEntry) {
         EXPECT_EQ(peer.Received(), "");
     }
     {
-        SCOPED_TRACE("Esc during the search");
-        attempt("wait 200\nkey F1\nwait 30\nkey Esc\nwait 600000\n");
-    }
-    {
-        // The controller never reports ready: the wait ends with Esc.
-        SCOPED_TRACE("garbage replies");
-        sim.SetGarbage(true, 7);
-        attempt("wait 200\nkey F1\nwait 5000\nkey Esc\nwait 600000\n");
-        sim.SetGarbage(false);
+        // The controller stops answering: the line's error, no height.
+        SCOPED_TRACE("silent controller");
+        sim.SetSilent(true);
+        attempt("wait 200\nkey F1\nwait 20000\nkey Esc\nwait 600000\n");
+        EXPECT_NE(peer.Received(), "");
     }
 }
 

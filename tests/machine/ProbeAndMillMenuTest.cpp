@@ -5,6 +5,7 @@
 // user's tool-length mode in record 22.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,7 +15,10 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/VectorRecords.h"
+#include "foundation/settings/ToolRecord.h"
+#include "toolpath/PathBlocks.h"
 #include "machine/ClampingTableDialog.h"
+#include "machine/ComPort.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineSetupRecord.h"
 #include "machine/ProbeAndMillMenu.h"
@@ -133,6 +137,77 @@ TEST_F(ProbeAndMillMenuTest, ClampingWithTheProbeKeepsTheLengthMode) {
     EXPECT_EQ(int(stored.ToolLengthMode), 1);
     EXPECT_EQ(i16(stored.SpindleStation), kProbeStation);
     EXPECT_EQ(state.SavedEntryZ, 4.5f);
+}
+
+// A surface probing that fails part way (the controller silent at the
+// third probe): nothing is milled, the clamping entry keeps its Z, and the
+// previous store stays byte for byte.
+class ProbeAndMillFailureTest : public test::ZrkTest {
+protected:
+    void SetUp() override {
+        ZrkTest::SetUp();
+        for (int k = 0; k < 3; ++k) setup.MmPerStep[k] = 0.001f;
+        setup.Travel[0] = 300;
+        setup.Travel[1] = 250;
+        setup.Travel[2] = 60;
+        setup.ZeroAtConnect = 'N';
+        setup.AxisLetterX = 'X';
+        setup.AxisLetterY = 'Y';
+        setup.AxisLetterZ = 'Z';
+        setup.ZeroPointIndex = 1;
+        setup.ClampingEntries[0].X = 0;
+        setup.ClampingEntries[0].Y = 0;
+        setup.ClampingEntries[0].Z = 5;
+        setup.ProbingSpeed = 60;
+        TProbeLimits l = ReadProbeLimits();
+        l.ResolutionX = 2;
+        l.MinPath = 1;
+        l.MaxPath = 4;
+        l.FollowValue = 5;
+        WriteProbeLimits(l);
+    }
+};
+
+TEST_F(ProbeAndMillFailureTest, FailedProbingMillsAndStoresNothing) {
+    sim.SetSurface(test::ZrkSimSurface::TiltedPlane(2, 5, 0), {0.001, 0.001, 0.001});
+    TToolRecord t{};
+    InitToolRecord(t, 1);
+    t.FEt = 0.3f;
+    t.WSt = 99;
+    TPathHeader h{};
+    BuildPathHeader(0, t, h, kPathKindMilling);
+    std::vector<TVectorRecord> job(&h[0], &h[0] + kPathHeaderRecords);
+    job.push_back(MakeRecord(11, 10, 10));
+    job.push_back(MakeRecord(10, 30, 10));
+    job.push_back(h[12]);
+    std::string bytes(job.size() * 13, '\0');
+    std::memcpy(bytes.data(), job.data(), bytes.size());
+    WriteAll(RunPath("JOB.TMP"), bytes);
+    const std::string previous = ProjectionNote("01.12.2026 09:00:00", 0) + std::string(13, '\x0B');
+    WriteAll(RunPath(kProjectionStoreName), previous);
+
+    TMachineJob machineJob;
+    machineJob.jobFile = "JOB.TMP";
+    machineJob.secondFile = "JOB.TMP";
+    TProbeAndMillState state;
+    state.SavedEntryZ = 5;
+    test::BoxRecorder boxes;
+    ComTimeoutGrace = 300;
+    sim.SetProbeFault(3, test::ZrkSimProbeFault::Silent);
+    ProbeAndMill(setup, machineJob, state, 1);
+    state.RunFlag = 1;
+    EXPECT_GE(sim.Probes(), 3);
+    EXPECT_FALSE(state.ProbedOk);
+    EXPECT_EQ(machineJob.jobFile, "JOB.TMP");
+    EXPECT_EQ(f32(setup.ClampingEntries[0].Z), 5.0f);
+    EXPECT_EQ(StoreProjection(state, machineJob, "15.12.2026 10:00:00"), TProjectionStoreEnd::NothingToStore);
+    EXPECT_EQ(ReadAll(RunPath(kProjectionStoreName)), previous);
+    // The probe never went deeper than the surface: no cut.
+    const auto trace = sim.PositionTrace();
+    for (const auto& p : trace) EXPECT_LE(p[2], i32(std::lround((2 + std::tan(5 * 3.14159265358979 / 180) * p[0] * 0.001) * 1000)) + 2);
+    EXPECT_FALSE(boxes.Texts().empty());
+    MachineErrorState = 0;
+    CamError = 0;
 }
 
 }  // namespace
