@@ -15,12 +15,14 @@
 #include "machine/ClampingTableDialog.h"
 #include "machine/ComPort.h"
 #include "machine/MachineOps.h"
+#include "machine/ProbeCycleDialog.h"
 #include "machine/ProbeLimitsRecord.h"
 #include "machine/ZrkDriver.h"
 #include "machine/ZrkStatusPanel.h"
 #include "support/Headless.h"
 #include "support/MenuScript.h"
 #include "support/Recorders.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 namespace {
@@ -275,6 +277,41 @@ TEST_F(ZLevelTest, TouchEndsWithTheRetract) {
     EXPECT_EQ(trace[lastMove][2], 0);
     EXPECT_EQ(trace[lastMove][0], 50000);
     EXPECT_EQ(trace[lastMove][1], 40000);
+}
+
+// A bore measured and accepted from the table's probing menu, then the
+// table left with Esc: the entry and record 22 are as before the visit.
+TEST_F(ZLevelTest, EscAfterAProbingCycleDropsTheMeasuredCentre) {
+    test::ZrkSimWorkpiece bore;
+    bore.kind = test::ZrkSimWorkpiece::Bore;
+    bore.cx = 80000;
+    bore.cy = 60000;
+    bore.r = 8000;
+    bore.topZ = 2000;
+    sim.AddWorkpiece(bore);
+    setup.InnerStart = TProbeStart{79, 61, 5};
+    setup.ProbeTravel = 30;
+    setup.ProbeTipDiameter = 0;
+    setup.CurrentClampingEntry = 4;
+    setup.ClampingEntries[3].X = 11;
+    setup.ClampingEntries[3].Y = 22;
+    WriteMachineSetup(setup);
+    const TMachineSetup before = setup;
+    TMenuList list = ProbingMenuList(setup, 600, 400);
+    const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
+    const TProbeDialogFrame f = ProbeDialogFrame();
+    auto tap = [](const TButtonRec& r) { return test::MoveTap((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    const auto kind = TProbeCycleKind::CircleInside;
+    test::BoxRecorder boxes;
+    Script("move 600 400\nwait 50\nkey F2\nwait 300\n" + tap(lay.entries[4]) + "wait 300\n" +
+           tap(ProbeDialogRecord(f, kind, kProbeRecordProbe)) + "wait 600000\n" +
+           tap(ProbeDialogRecord(f, kind, kProbeRecordAccept)) + "wait 300\nkey Esc\nwait 100\n");
+    EXPECT_EQ(ClampingDeviceTable(setup), kClampingResultEsc);
+    EXPECT_GT(sim.InputQueries(), 0);
+    EXPECT_EQ(std::memcmp(&setup, &before, sizeof setup), 0);
+    const TMachineSetup stored = ReadMachineSetup();
+    EXPECT_EQ(f32(stored.ClampingEntries[3].X), 11.0f);
+    EXPECT_EQ(f32(stored.ClampingEntries[3].Y), 22.0f);
 }
 
 TEST_F(ZLevelTest, WithoutAutomaticProbingOnlyTheNotice) {
