@@ -314,6 +314,47 @@ TEST_F(ZLevelTest, EscAfterAProbingCycleDropsTheMeasuredCentre) {
     EXPECT_EQ(f32(stored.ClampingEntries[3].Y), 22.0f);
 }
 
+// The rectangle with only its two Y edges probed: the accepted centre
+// changes only the entry's Y; a click outside the table writes it.
+TEST_F(ZLevelTest, OnlyTheMeasuredCentreCoordinateIsTaken) {
+    test::ZrkSimWorkpiece block;
+    block.kind = test::ZrkSimWorkpiece::Block;
+    block.x0 = 90000;
+    block.x1 = 150000;
+    block.y0 = 59567;
+    block.y1 = 100433;
+    block.topZ = 2000;
+    sim.AddWorkpiece(block);
+    setup.RectStart[0] = TProbeStart{80, 80, 5};
+    setup.RectStart[1] = TProbeStart{120, 50, 5};
+    setup.RectStart[2] = TProbeStart{160, 80, 5};
+    setup.RectStart[3] = TProbeStart{120, 110, 5};
+    setup.ProbeTravel = 30;
+    setup.ProbeTipDiameter = 0;
+    setup.CurrentClampingEntry = 4;
+    setup.ClampingEntries[3].X = 11;
+    setup.ClampingEntries[3].Y = 22;
+    WriteMachineSetup(setup);
+    TMenuList list = ProbingMenuList(setup, 600, 400);
+    const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
+    const TProbeDialogFrame f = ProbeDialogFrame();
+    const TClampingFrame table = ClampingFrame();
+    auto tap = [](const TButtonRec& r) { return test::MoveTap((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    const auto kind = TProbeCycleKind::Rectangle;
+    std::string script = "move 600 400\nwait 50\nkey F2\nwait 300\n" + tap(lay.entries[1]) + "wait 300\n";
+    for (int d : {2, 4})
+        script += tap(ProbeDialogRecord(f, kind, kProbeRecordFirstSquare + d - 1)) +
+                  tap(ProbeDialogRecord(f, kind, kProbeRecordProbe)) + "wait 600000\n";
+    script += tap(ProbeDialogRecord(f, kind, kProbeRecordAccept)) + "wait 300\n" +
+              test::MoveTap(table.left - 20, table.bottom + 20);
+    test::BoxRecorder boxes;
+    Script(script);
+    EXPECT_EQ(ClampingDeviceTable(setup), kClampingResultOutside);
+    const TMachineSetup stored = ReadMachineSetup();
+    EXPECT_EQ(f32(stored.ClampingEntries[3].X), 11.0f);
+    EXPECT_NEAR(f32(stored.ClampingEntries[3].Y), 80.0f, 0.002);
+}
+
 TEST_F(ZLevelTest, WithoutAutomaticProbingOnlyTheNotice) {
     test::BoxRecorder boxes;
     setup.AutoProbing = 'N';
