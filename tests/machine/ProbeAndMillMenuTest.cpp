@@ -98,6 +98,17 @@ TEST_F(ProbeAndMillMenuTest, RefusalsChangeNothing) {
     EXPECT_EQ(f32(s.Stations[kProbeStation - 1].Length), 5.0f);
 }
 
+// The description (entry 8) names a text shipped into the program
+// directory, in both languages.
+TEST_F(ProbeAndMillMenuTest, DescriptionIsShipped) {
+    const std::string name = PamMenuText(kMsgProbeMillDescription);
+    EXPECT_TRUE(Exists(RunPath(name))) << name;
+    EXPECT_TRUE(Exists(RunPath("AbtFraes_de.txt")));
+    TMenuList list = ProbeAndMillMenuList(300, 300);
+    EXPECT_EQ(list.Captions[7].Str(), PamMenuText(kMsgProbeMillEntryFirst + 7));
+    EXPECT_EQ(list.PictureName.Str(), kProbeMillPicture);
+}
+
 // A visit left at once: the stored projection was the job to mill while
 // the menu was open; afterwards the window's job is the original again. A
 // damaged store is named and nothing is restored.
