@@ -16,6 +16,7 @@
 #include "machine/MachineWindow.h"
 #include "machine/MimakiDriver.h"
 #include "machine/PcncDriver.h"
+#include "machine/ProbeAndMillMenu.h"
 #include "machine/ProbeCycleDialog.h"
 #include "machine/RolandDrivers.h"
 #include "machine/VhfDriver.h"
@@ -80,6 +81,8 @@ void WireMachine() {
     RegisterMachineAction(TMachineAction::ClampingTable, ClampingTableAction);
     RegisterMachineAction(TMachineAction::ToolChange, RunWindowJobCommand);
     RegisterMachineAction(TMachineAction::Digitise, DigitiseSurfaceCommand);
+    // 3228: probe the surface under the job and mill the projection (ZRK).
+    RegisterMachineAction(TMachineAction::ProbeAndMill, ProbeAndMillAction);
     RegisterMachineAction(TMachineAction::TypeChoice, [](TMachineWindow& w, i16) { ChooseMachineType(w); });
     RegisterMachineAction(TMachineAction::SetupMenu, [](TMachineWindow& w, i16) { MachineSetupMenu(w); });
 }

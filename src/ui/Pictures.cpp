@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "foundation/base/PlatformHelpers.h"
@@ -30,6 +31,18 @@ std::string PicturesUpperExtension(const std::string& name) {
 }
 
 std::string LastFour(const std::string& name) { return name.size() >= 4 ? name.substr(name.size() - 4) : name; }
+
+// Whether the program's picture archive holds a picture of that name.
+bool ProgramArchiveHolds(const std::string& name) {
+    if (!IsArchivePictureName(name)) return false;
+    std::vector<TArchivePicture> pictures;
+    i32 dataStart = 0;
+    if (!ReadArchiveDirectory(ProgramDir + kProgramPictureArchive, pictures, dataStart)) return false;
+    const std::string key = ArchiveNameKey(name);
+    for (const TArchivePicture& p : pictures)
+        if (ArchiveNameKey(p.name) == key) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -113,6 +126,9 @@ void DrawPictureByName(const std::string& name, i32 x, i32 y, i32 width, i32 hei
 
 void DrawMenuPicture(const std::string& name, i32 x, i32 y, i32 width, i32 height) {
     if (LastFour(name) == ".hpx") DrawBitmap8(name, kNoTransparency, x, height, width, y, 1.0);
+    // The program's own menu pictures ship in its archive, not as files.
+    else if (!FileExistsStr(name) && ProgramArchiveHolds(name))
+        DrawArchivePictureSized(ProgramDir + kProgramPictureArchive, name, x, y, width, height);
     else DrawPictureFile(name, x, y, x + width, y + height, 0);
 }
 

@@ -26,7 +26,8 @@ void DrawArchivePictureSized(const std::string& archive, const std::string& name
 // user's picture archive TKSBild.DAT; anything else a named bitmap.
 void DrawPictureByName(const std::string& name, i32 x, i32 y, i32 width, i32 height, i32 transparent);
 // The picture of a list menu: ".hpx" files as 8-bit bitmaps, other names as
-// picture files.
+// picture files, or from the program's picture archive when no such file
+// exists.
 void DrawMenuPicture(const std::string& name, i32 x, i32 y, i32 width, i32 height);
 
 }  // namespace quor

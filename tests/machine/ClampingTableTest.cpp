@@ -15,12 +15,14 @@
 #include "machine/ClampingTableDialog.h"
 #include "machine/ComPort.h"
 #include "machine/MachineOps.h"
+#include "machine/ProbeCycleDialog.h"
 #include "machine/ProbeLimitsRecord.h"
 #include "machine/ZrkDriver.h"
 #include "machine/ZrkStatusPanel.h"
 #include "support/Headless.h"
 #include "support/MenuScript.h"
 #include "support/Recorders.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 namespace {
@@ -250,6 +252,107 @@ TEST_F(ZLevelTest, FailuresLeaveTheEntry) {
         attempt("wait 200\nkey Esc\nwait 100\n");
         EXPECT_EQ(peer.Received(), "");
     }
+    {
+        // The controller stops answering: the line's error, no height.
+        SCOPED_TRACE("silent controller");
+        sim.SetSilent(true);
+        attempt("wait 200\nkey F1\nwait 20000\nkey Esc\nwait 600000\n");
+        EXPECT_NE(peer.Received(), "");
+    }
+}
+
+// After the touch the probe goes back up: the last move the controller
+// received ends at Z 0.
+TEST_F(ZLevelTest, TouchEndsWithTheRetract) {
+    f32 z = 0;
+    Script(kZLevelGo);
+    ZLevelProbe(setup, z, 50, 40, 0);
+    ASSERT_GT(z, 0.0f);
+    const auto commands = sim.Commands();
+    const auto trace = sim.PositionTrace();
+    std::size_t lastMove = commands.size();
+    for (std::size_t k = 0; k < commands.size() && k < trace.size(); ++k)
+        if (commands[k].rfind("abs", 0) == 0 || commands[k].rfind("rel", 0) == 0) lastMove = k;
+    ASSERT_LT(lastMove, commands.size());
+    EXPECT_EQ(trace[lastMove][2], 0);
+    EXPECT_EQ(trace[lastMove][0], 50000);
+    EXPECT_EQ(trace[lastMove][1], 40000);
+}
+
+// A bore measured and accepted from the table's probing menu, then the
+// table left with Esc: the entry and record 22 are as before the visit.
+TEST_F(ZLevelTest, EscAfterAProbingCycleDropsTheMeasuredCentre) {
+    test::ZrkSimWorkpiece bore;
+    bore.kind = test::ZrkSimWorkpiece::Bore;
+    bore.cx = 80000;
+    bore.cy = 60000;
+    bore.r = 8000;
+    bore.topZ = 2000;
+    sim.AddWorkpiece(bore);
+    setup.InnerStart = TProbeStart{79, 61, 5};
+    setup.ProbeTravel = 30;
+    setup.ProbeTipDiameter = 0;
+    setup.CurrentClampingEntry = 4;
+    setup.ClampingEntries[3].X = 11;
+    setup.ClampingEntries[3].Y = 22;
+    WriteMachineSetup(setup);
+    const TMachineSetup before = setup;
+    TMenuList list = ProbingMenuList(setup, 600, 400);
+    const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
+    const TProbeDialogFrame f = ProbeDialogFrame();
+    auto tap = [](const TButtonRec& r) { return test::MoveTap((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    const auto kind = TProbeCycleKind::CircleInside;
+    test::BoxRecorder boxes;
+    Script("move 600 400\nwait 50\nkey F2\nwait 300\n" + tap(lay.entries[4]) + "wait 300\n" +
+           tap(ProbeDialogRecord(f, kind, kProbeRecordProbe)) + "wait 600000\n" +
+           tap(ProbeDialogRecord(f, kind, kProbeRecordAccept)) + "wait 300\nkey Esc\nwait 100\n");
+    EXPECT_EQ(ClampingDeviceTable(setup), kClampingResultEsc);
+    EXPECT_GT(sim.InputQueries(), 0);
+    EXPECT_EQ(std::memcmp(&setup, &before, sizeof setup), 0);
+    const TMachineSetup stored = ReadMachineSetup();
+    EXPECT_EQ(f32(stored.ClampingEntries[3].X), 11.0f);
+    EXPECT_EQ(f32(stored.ClampingEntries[3].Y), 22.0f);
+}
+
+// The rectangle with only its two Y edges probed: the accepted centre
+// changes only the entry's Y; a click outside the table writes it.
+TEST_F(ZLevelTest, OnlyTheMeasuredCentreCoordinateIsTaken) {
+    test::ZrkSimWorkpiece block;
+    block.kind = test::ZrkSimWorkpiece::Block;
+    block.x0 = 90000;
+    block.x1 = 150000;
+    block.y0 = 59567;
+    block.y1 = 100433;
+    block.topZ = 2000;
+    sim.AddWorkpiece(block);
+    setup.RectStart[0] = TProbeStart{80, 80, 5};
+    setup.RectStart[1] = TProbeStart{120, 50, 5};
+    setup.RectStart[2] = TProbeStart{160, 80, 5};
+    setup.RectStart[3] = TProbeStart{120, 110, 5};
+    setup.ProbeTravel = 30;
+    setup.ProbeTipDiameter = 0;
+    setup.CurrentClampingEntry = 4;
+    setup.ClampingEntries[3].X = 11;
+    setup.ClampingEntries[3].Y = 22;
+    WriteMachineSetup(setup);
+    TMenuList list = ProbingMenuList(setup, 600, 400);
+    const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
+    const TProbeDialogFrame f = ProbeDialogFrame();
+    const TClampingFrame table = ClampingFrame();
+    auto tap = [](const TButtonRec& r) { return test::MoveTap((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    const auto kind = TProbeCycleKind::Rectangle;
+    std::string script = "move 600 400\nwait 50\nkey F2\nwait 300\n" + tap(lay.entries[1]) + "wait 300\n";
+    for (int d : {2, 4})
+        script += tap(ProbeDialogRecord(f, kind, kProbeRecordFirstSquare + d - 1)) +
+                  tap(ProbeDialogRecord(f, kind, kProbeRecordProbe)) + "wait 600000\n";
+    script += tap(ProbeDialogRecord(f, kind, kProbeRecordAccept)) + "wait 300\n" +
+              test::MoveTap(table.left - 20, table.bottom + 20);
+    test::BoxRecorder boxes;
+    Script(script);
+    EXPECT_EQ(ClampingDeviceTable(setup), kClampingResultOutside);
+    const TMachineSetup stored = ReadMachineSetup();
+    EXPECT_EQ(f32(stored.ClampingEntries[3].X), 11.0f);
+    EXPECT_NEAR(f32(stored.ClampingEntries[3].Y), 80.0f, 0.002);
 }
 
 TEST_F(ZLevelTest, WithoutAutomaticProbingOnlyTheNotice) {
