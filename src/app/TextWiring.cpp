@@ -17,6 +17,7 @@
 #include "text/TextLineEditor.h"
 #include "text/TextLinePropertyCommands.h"
 #include "text/TextMoveCommands.h"
+#include "text/TextStoreMenu.h"
 #include "text/TextToolsWorkspace.h"
 #include "text/TextWorkspace.h"
 
@@ -37,11 +38,10 @@ void WireText() {
     RegisterCommandHandler(1383, 1383, TextIntoGraphicBox);
     // The sign tools: the automatic sign menu, the ring engraving of
     // distance scales, the serial signs, the scale workspace and the text
-    // workspace. The row of the sign text menu (1382) is filled here by its
-    // module; until then the code stays unregistered and shows the
-    // not-available line.
+    // workspace, and the text-store menu with the spreadsheet import.
     SetSignToolRow(1319, AutoSignMenu);
     SetSignToolRow(1381, SerialSignMenu);
+    SetSignToolRow(1382, TextStoreMenu);
     SetSignToolRow(1384, RoundEngravingCommand);
     SetSignToolRow(9912, ScaleWorkspaceCommand);
     for (const TCommandCode code : {1319, 1381, 1382, 1384, 9912, 9920})
