@@ -258,14 +258,32 @@ bool TakeSeveralRows() {
     return true;
 }
 
+TChooseRowLayout ChooseRowDialogLayout() {
+    TChooseRowLayout l;
+    l.panel.left = RightColumnLeft;
+    l.panel.right = ScreenWidth;
+    l.panel.top = i16(MenuListRect.top + 86);
+    l.panel.bottom = i16(MenuListRect.top + 204);
+    l.panel.rows = RowsForHeight(l.panel.bottom - l.panel.top + 1);
+    // The stepper in the window's row + 6 at the screen's right edge.
+    l.stepperLeft = ScreenWidth - 174;
+    l.stepperRight = l.stepperLeft + 172;
+    l.stepperTop = 16 * (l.panel.top / 16 + 6) + 1;
+    l.valueRow = (l.stepperTop + 30 + 15) / 16;
+    PlaceCancelButton(l.panel.right - 26, l.panel.top + 4, l.cancel);
+    PlaceOkButton(l.panel.right - 48, l.panel.top + 4, l.ok);
+    TStepperField s;
+    PlaceStepperBoxes(s, l.stepperLeft, l.stepperRight, l.valueRow);
+    l.minusBox = s.minusBox;
+    l.plusBox = s.plusBox;
+    l.valueBox = s.valueBox;
+    return l;
+}
+
 u8 ChooseRowDialog(const std::string& title, const std::string& line, const std::string& stepperCaption, f32& value,
                    f32 minimum, f32 maximum, f32 step, const std::function<void(f32)>& onChange) {
-    TScreenWindow panel;
-    panel.left = RightColumnLeft;
-    panel.right = ScreenWidth;
-    panel.top = i16(MenuListRect.top + 86);
-    panel.bottom = i16(MenuListRect.top + 204);
-    panel.rows = RowsForHeight(panel.bottom - panel.top + 1);
+    const TChooseRowLayout l = ChooseRowDialogLayout();
+    TScreenWindow panel = l.panel;
     TStepperField s;
     s.decimals = 0;
     s.value = std::clamp(value, minimum, maximum);
@@ -274,9 +292,8 @@ u8 ChooseRowDialog(const std::string& title, const std::string& line, const std:
     s.step = step;
     s.repeatInterval = 5;
     s.repeatStamp = CurrentHundredths();
-    const i32 rowOffset = panel.top / 16;
-    const i32 left = ScreenWidth - 174, right = left + 172, top = 16 * (rowOffset + 6) + 1;
-    const i32 valueRow = (top + 30 + 15) / 16;
+    const i32 left = l.stepperLeft, right = l.stepperRight, top = l.stepperTop;
+    const i32 valueRow = l.valueRow;
     auto draw = [&] {
         HideMouseCursor();
         DrawGradientButton(panel.left, panel.top, panel.right, title, panel.bottom);

@@ -9,6 +9,7 @@
 
 #include "platform/Pascal.h"
 #include "ui/MenuLists.h"
+#include "ui/ScreenWindows.h"
 
 namespace quor {
 
@@ -34,6 +35,14 @@ bool TakeSeveralRows();
 // The row's prefix in line 0 of the top strip and its text, tabs as three
 // blanks, in line 1.
 void ShowSpreadsheetRow(i32 row);
+
+// Where the parts of ChooseRowDialog lie (for scripts and tests).
+struct TChooseRowLayout {
+    TScreenWindow panel;
+    i32 stepperLeft = 0, stepperRight = 0, stepperTop = 0, valueRow = 0;
+    TButtonRec ok{}, cancel{}, minusBox{}, plusBox{}, valueBox{};
+};
+TChooseRowLayout ChooseRowDialogLayout();
 
 // The window below the menu area with a title, a line and a stepper;
 // onChange is called with every new value. Returns 2 for OK, 3 for
