@@ -1,5 +1,5 @@
 // The text workspace: the live line at start-up, the drawing workspace's
-// text commands (36 a serial-sign job, 37 a new sign job, the sign tools of SignToolsDispatch, 41/42 select or edit, 1383 text into a
+// text commands (36 a serial-sign job, 37 a new sign job, 1318 the guided sign job, the sign tools of SignToolsDispatch, 41/42 select or edit, 1383 text into a
 // graphic box, 9920 the workspace) and the workspace's own table; the
 // exit procedure's release of the sign-set state.
 #include "app/SubsystemWiring.h"
@@ -7,6 +7,7 @@
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
 #include "text/AutoSignMenu.h"
+#include "text/GuidedSignJobCommand.h"
 #include "text/RoundEngravingCommand.h"
 #include "text/ScaleWorkspace.h"
 #include "text/SerialSignMenu.h"
@@ -36,6 +37,8 @@ void WireText() {
     RegisterCommandHandler(41, 41, [] { SelectOrEditText(0); });
     RegisterCommandHandler(42, 42, [] { SelectOrEditText(1); });
     RegisterCommandHandler(1383, 1383, TextIntoGraphicBox);
+    // The guided sign job.
+    RegisterCommandHandler(1318, 1318, GuidedSignJob);
     // The sign tools: the automatic sign menu, the ring engraving of
     // distance scales, the serial signs, the scale workspace and the text
     // workspace, and the text-store menu with the spreadsheet import.

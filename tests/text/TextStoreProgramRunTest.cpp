@@ -5,6 +5,7 @@
 // after the last row the proposal stays on it; in a 12,000-row export the
 // row typed into the dialog, 10,500, is the one taken. The state is read
 // from the parameter file the run leaves; the menu and the dialog as PNGs.
+// Replacing the texts from a file and appending one.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -137,6 +138,19 @@ TEST_F(TextStoreRun, SeveralRowsTakeTwoRowsAndStopAtTheLast) {
     // Rows 3 and 4, then row 4 again: one row fills the first three lines.
     EXPECT_EQ(Texts(), (std::vector<std::string>{"a4", "b4", "c4", " ", " ", " "})) << "one row blanks the lines past its cells";
     EXPECT_EQ(State(), (std::pair<i32, i32>{4, 4}));
+}
+
+TEST_F(TextStoreRun, ReplaceFromAFileThenAppendOne) {
+    gStoreLines = 3;
+    WriteAll(RunPath("NAMES.TXT"), "Xaver\r\nYvonne\r\n");
+    WriteAll(RunPath("MORE.TXT"), "Zora\r\n");
+    gStoreScript = [] {
+        return StoreMenuEntry(3) + StoreFileName("NAMES.TXT") + StoreMenuEntry(4) + StoreFileName("MORE.TXT") +
+               "png store-appended.png\nquit\n";
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    // The third line, past the file's lines, is blanked; the appended line follows.
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Xaver", "Yvonne", " ", "Zora"}));
 }
 
 TEST_F(TextStoreRun, TypedRowPast9999IsTheOneTaken) {
