@@ -47,51 +47,51 @@ constexpr TParamRecord kStoreFolderRecord = 50;
 constexpr i32 kStoreFolderBytes = 256;
 constexpr int kStoreCaptionLength = 49;
 
-std::string StoreText(i16 n) { return MessageText(n, -kMessageTextLength); }
+std::string TextStoreMsg(i16 n) { return MessageText(n, -kMessageTextLength); }
 
-std::string StoreFolder() {
+std::string TextStoreFolder() {
     ShortString<255> folder;
     ReadParamRecord(kStoreFolderRecord, &folder, kStoreFolderBytes);
     return folder.Empty() ? WorkDir : folder.Str();
 }
 
-void StoreFolderOf(const std::string& chosen) {
+void TextStoreFolderOf(const std::string& chosen) {
     ShortString<255> folder(FileDirOf(chosen));
     WriteParamRecord(kStoreFolderRecord, &folder, kStoreFolderBytes);
 }
 
 // A file of the given extension chosen in the folder of record 50, whose
 // folder goes back there; empty when none was chosen.
-std::string ChooseStoreFile(const char* extension) {
+std::string ChooseTextStoreFile(const char* extension) {
     std::string name;
-    SelectFile(StoreFolder(), extension, 10, 0, name);
-    if (!name.empty()) StoreFolderOf(name);
+    SelectFile(TextStoreFolder(), extension, 10, 0, name);
+    if (!name.empty()) TextStoreFolderOf(name);
     return name;
 }
 
-void StoreRedraw() {
+void TextStoreRedraw() {
     LoadTextBlockHeader();
     ShellServices.redrawWithView(LayoutLimits, 2);
 }
 
 // The text lines from line 1 on get the lines of HS05.TMP (without their
 // number prefix), at most up to the store's last slot.
-void StoreImportFromLineOne(i32 last) {
+void TextStoreImportFromLineOne(i32 last) {
     ImportTextLines(kTextStoreName, false, true, 0, std::clamp<i32>(last, 0, kMaxTextSlot));
-    StoreRedraw();
+    TextStoreRedraw();
 }
 
-std::string RowCaption(i16 caption, i32 next) {
-    return (StoreText(caption) + "#:" + std::to_string(next)).substr(0, kStoreCaptionLength);
+std::string TextStoreRowCaption(i16 caption, i32 next) {
+    return (TextStoreMsg(caption) + "#:" + std::to_string(next)).substr(0, kStoreCaptionLength);
 }
 
 // The rows are counted and the count kept with the state.
-TSpreadsheetState CountedSpreadsheetState() {
+TSpreadsheetState TextStoreCountedState() {
     CountSpreadsheetRows();
     return LoadSpreadsheetState();
 }
 
-std::string RowRangeTitle(i32 count) { return StoreText(kMsgSheetTitle) + " 1.." + std::to_string(count); }
+std::string TextStoreRowRange(i32 count) { return TextStoreMsg(kMsgSheetTitle) + " 1.." + std::to_string(count); }
 
 }  // namespace
 
@@ -100,15 +100,15 @@ TMenuList TextStoreMenuList(i16 x, i16 y) {
     InitMenuList(m);
     m.X = x;
     m.Y = y;
-    m.Title = StoreText(kMsgStoreMenuTitle);
+    m.Title = TextStoreMsg(kMsgStoreMenuTitle);
     const i32 next = ProposedSpreadsheetRow(LoadSpreadsheetState());
     const struct {
         std::string caption;
         const char* keyword;
-    } rows[8] = {{StoreText(kMsgStoreClear), "TextClrAlle"},   {StoreText(kMsgStoreBlank), "TextClrAlle"},
-                 {StoreText(kMsgStoreReplace), "OEFFNEN"},     {StoreText(kMsgStoreAppend), "IMPORT"},
-                 {StoreText(kMsgStoreEdit), "TEXEDIT"},        {StoreText(kMsgSheetStart), "_TextExcel"},
-                 {RowCaption(kMsgSheetNext, next), "_TextExcel"}, {RowCaption(kMsgSheetSeveral, next), "_TextExcel"}};
+    } rows[8] = {{TextStoreMsg(kMsgStoreClear), "TextClrAlle"},   {TextStoreMsg(kMsgStoreBlank), "TextClrAlle"},
+                 {TextStoreMsg(kMsgStoreReplace), "OEFFNEN"},     {TextStoreMsg(kMsgStoreAppend), "IMPORT"},
+                 {TextStoreMsg(kMsgStoreEdit), "TEXEDIT"},        {TextStoreMsg(kMsgSheetStart), "_TextExcel"},
+                 {TextStoreRowCaption(kMsgSheetNext, next), "_TextExcel"}, {TextStoreRowCaption(kMsgSheetSeveral, next), "_TextExcel"}};
     for (int k = 0; k < 8; ++k) {
         m.Captions[std::size_t(k)] = rows[k].caption.substr(0, kStoreCaptionLength);
         m.Keywords[std::size_t(k)] = rows[k].keyword;
@@ -129,7 +129,7 @@ void TextStoreMenu() {
     case 5:
         SaveUndoState(kUndoTextStore);
         EditTextLinesAsText(false);
-        StoreRedraw();
+        TextStoreRedraw();
         break;
     case 6: StartSpreadsheetImport(); break;
     case 7: TakeNextRow(); break;
@@ -139,38 +139,38 @@ void TextStoreMenu() {
 }
 
 void ReplaceTextsFromFile() {
-    const std::string name = ChooseStoreFile(".*");
+    const std::string name = ChooseTextStoreFile(".*");
     if (name.empty()) return;
     SaveUndoState(kUndoTextStore);
     if (!CopyOrAppendFile(name, kTextExchangeFile, false)) return;
     ImportTextLines(kTextStoreName, false, false, 0, kMaxTextSlot);
-    StoreRedraw();
+    TextStoreRedraw();
 }
 
 void AppendTextFile() {
-    const std::string name = ChooseStoreFile(".*");
+    const std::string name = ChooseTextStoreFile(".*");
     if (name.empty()) return;
     SaveUndoState(kUndoTextStore);
     i32 count = 0;
     ExportTextLines(kTextStoreName, false, count);
     if (!CopyOrAppendFile(name, kTextExchangeFile, true)) return;
-    StoreImportFromLineOne(kMaxTextSlot);
+    TextStoreImportFromLineOne(kMaxTextSlot);
 }
 
 bool StartSpreadsheetImport() {
     TSpreadsheetState s = LoadSpreadsheetState();
     if (s.rowCount > 0 && s.lastRow < s.rowCount &&
-        !AskQuestion(StoreText(kMsgSheetLeft1) + "\r\n" + StoreText(kMsgSheetLeft2) + "\r\n" + StoreText(kMsgSheetGoOn)))
+        !AskQuestion(TextStoreMsg(kMsgSheetLeft1) + "\r\n" + TextStoreMsg(kMsgSheetLeft2) + "\r\n" + TextStoreMsg(kMsgSheetGoOn)))
         return false;
     s = {};
     StoreSpreadsheetState(s);
-    const std::string name = ChooseStoreFile(".TXT");
+    const std::string name = ChooseTextStoreFile(".TXT");
     if (name.empty()) return false;
     const TExportCopy copy = CopyExportToWorkFile(name);
     if (!copy.ok) return false;
     i32 rows = copy.rows;
     if (!copy.hasTab) {
-        ShowInfo(StoreText(kMsgSheetNoTab));
+        ShowInfo(TextStoreMsg(kMsgSheetNoTab));
         rows = 0;
     }
     if (rows == 0) {
@@ -196,15 +196,15 @@ void ShowSpreadsheetRow(i32 row) {
 }
 
 bool TakeNextRow() {
-    TSpreadsheetState s = CountedSpreadsheetState();
+    TSpreadsheetState s = TextStoreCountedState();
     if (s.rowCount <= 0) {
-        ShowInfo(StoreText(kMsgSheetNone1) + "\r\n" + StoreText(kMsgSheetNone2));
+        ShowInfo(TextStoreMsg(kMsgSheetNone1) + "\r\n" + TextStoreMsg(kMsgSheetNone2));
         CamError = 0;
         return false;
     }
     f32 value = f32(ProposedSpreadsheetRow(s));
     ShowSpreadsheetRow(i32(value));
-    const u8 result = ChooseRowDialog(RowRangeTitle(s.rowCount), StoreText(kMsgSheetLine), StoreText(kMsgSheetStepper),
+    const u8 result = ChooseRowDialog(TextStoreRowRange(s.rowCount), TextStoreMsg(kMsgSheetLine), TextStoreMsg(kMsgSheetStepper),
                                       value, 1, f32(s.rowCount), 1, [](f32 v) { ShowSpreadsheetRow(i32(std::lround(v))); });
     if (result != 2) return false;
     SaveUndoState(kUndoTextStore);
@@ -212,14 +212,14 @@ bool TakeNextRow() {
     StoreSpreadsheetState(s);
     const std::vector<std::string> cells = SplitSpreadsheetCells(ReadSpreadsheetRow(s.lastRow));
     if (!WriteCellsToExchange(cells) || cells.empty()) return false;
-    StoreImportFromLineOne(kMaxTextSlot);
+    TextStoreImportFromLineOne(kMaxTextSlot);
     return true;
 }
 
 bool TakeSeveralRows() {
-    TSpreadsheetState s = CountedSpreadsheetState();
+    TSpreadsheetState s = TextStoreCountedState();
     if (s.rowCount <= 0) {
-        ShowInfo(StoreText(kMsgSheetNone1) + "\r\n" + StoreText(kMsgSheetNone2));
+        ShowInfo(TextStoreMsg(kMsgSheetNone1) + "\r\n" + TextStoreMsg(kMsgSheetNone2));
         CamError = 0;
         return false;
     }
@@ -231,15 +231,15 @@ bool TakeSeveralRows() {
     // A reference row without cells, or more cells than the sign has
     // lines, leaves nothing to fill: the command ends without change.
     if (perSign <= 0) {
-        ShowInfo(StoreText(kMsgSheetUneven));
+        ShowInfo(TextStoreMsg(kMsgSheetUneven));
         return false;
     }
-    if (lines % cellsPerRow != 0) ShowInfo(StoreText(kMsgSheetUneven));
+    if (lines % cellsPerRow != 0) ShowInfo(TextStoreMsg(kMsgSheetUneven));
     f32 value = f32(ProposedSpreadsheetRow(s));
     ShowSpreadsheetRow(i32(value));
-    const u8 result = ChooseRowDialog(RowRangeTitle(s.rowCount),
-                                      std::to_string(perSign) + " " + StoreText(kMsgSheetPerSign),
-                                      StoreText(kMsgSheetSeveral), value, 1, f32(s.rowCount), 1,
+    const u8 result = ChooseRowDialog(TextStoreRowRange(s.rowCount),
+                                      std::to_string(perSign) + " " + TextStoreMsg(kMsgSheetPerSign),
+                                      TextStoreMsg(kMsgSheetSeveral), value, 1, f32(s.rowCount), 1,
                                       [](f32 v) { ShowSpreadsheetRow(i32(std::lround(v))); });
     if (result != 2) return false;
     SaveUndoState(kUndoTextStore);
@@ -254,7 +254,7 @@ bool TakeSeveralRows() {
     }
     if (!WriteCellsToExchange(cells) || cells.empty()) return false;
     // The lines past the poured cells keep their texts.
-    StoreImportFromLineOne(i32(cells.size()) - 1);
+    TextStoreImportFromLineOne(i32(cells.size()) - 1);
     return true;
 }
 
