@@ -12,6 +12,7 @@
 #include "drawing/RedrawCommands.h"
 #include "exchange/TextPathExportCommands.h"
 #include "foundation/base/CommandState.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MouseCursor.h"
@@ -161,10 +162,13 @@ TMenuList GuidedJobMenuList(u8 stage) {
 }
 
 bool BackgroundExtentForLimits(TExtent2D& limits) {
-    // A damaged grid would only be repaired in memory: it offers nothing.
+    // A damaged grid offers nothing: it is neither repaired nor announced
+    // here (the header is read as it stands once the file's structure is
+    // whole).
     if (CheckReliefFile(kBackgroundFile) != TReliefCheck::Ok) return false;
     TReliefHeader header{};
-    if (!ReadReliefHeaderFile(kBackgroundFile, header)) return false;
+    if (!ReadFileHead(kBackgroundFile, &header, i32(sizeof header))) return false;
+    if (!std::isfinite(header.x0) || !std::isfinite(header.y0)) return false;
     TExtent3D e{};
     ReliefHeaderExtent(header, e, false);
     const f32 w = e.max.x - e.min.x, h = e.max.y - e.min.y;
