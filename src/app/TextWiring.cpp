@@ -1,5 +1,5 @@
 // The text workspace: the live line at start-up, the drawing workspace's
-// text commands (36 a serial-sign job, 37 a new sign job, the sign tools of SignToolsDispatch, 41/42 select or edit, 1383 text into a
+// text commands (36 a serial-sign job, 37 a new sign job, 1318 the guided sign job, the sign tools of SignToolsDispatch, 41/42 select or edit, 1383 text into a
 // graphic box, 9920 the workspace) and the workspace's own table; the
 // exit procedure's release of the sign-set state.
 #include "app/SubsystemWiring.h"
@@ -7,6 +7,7 @@
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
 #include "text/AutoSignMenu.h"
+#include "text/GuidedSignJobCommand.h"
 #include "text/RoundEngravingCommand.h"
 #include "text/ScaleWorkspace.h"
 #include "text/SerialSignMenu.h"
@@ -17,6 +18,7 @@
 #include "text/TextLineEditor.h"
 #include "text/TextLinePropertyCommands.h"
 #include "text/TextMoveCommands.h"
+#include "text/TextStoreMenu.h"
 #include "text/TextToolsWorkspace.h"
 #include "text/TextWorkspace.h"
 
@@ -35,13 +37,14 @@ void WireText() {
     RegisterCommandHandler(41, 41, [] { SelectOrEditText(0); });
     RegisterCommandHandler(42, 42, [] { SelectOrEditText(1); });
     RegisterCommandHandler(1383, 1383, TextIntoGraphicBox);
+    // The guided sign job.
+    RegisterCommandHandler(1318, 1318, GuidedSignJob);
     // The sign tools: the automatic sign menu, the ring engraving of
     // distance scales, the serial signs, the scale workspace and the text
-    // workspace. The row of the sign text menu (1382) is filled here by its
-    // module; until then the code stays unregistered and shows the
-    // not-available line.
+    // workspace, and the text-store menu with the spreadsheet import.
     SetSignToolRow(1319, AutoSignMenu);
     SetSignToolRow(1381, SerialSignMenu);
+    SetSignToolRow(1382, TextStoreMenu);
     SetSignToolRow(1384, RoundEngravingCommand);
     SetSignToolRow(9912, ScaleWorkspaceCommand);
     for (const TCommandCode code : {1319, 1381, 1382, 1384, 9912, 9920})

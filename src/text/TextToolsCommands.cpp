@@ -65,8 +65,18 @@ bool ToolsNeedMark(bool infoBox) {
     return false;
 }
 
+// The text workspace's view commands write its live line back first: it
+// must hold what the tools (or an undo) left in the store, not the line as
+// it was when the tools began.
+void ToolsViewCommand(TCommandCode code) {
+    TTextLine stored{};
+    if (CurrentTextLineNo >= 1 && ReadStoredTextLine(kTextStoreName, CurrentTextLineNo, stored) >= kTextLineSize)
+        CurrentTextLine = stored;
+    TextViewCommand(code);
+}
+
 void ToolsRedraw() {
-    TextViewCommand(1102);
+    ToolsViewCommand(1102);
     DrawTextMarks();
 }
 
@@ -489,7 +499,7 @@ void TextToolsCommand() {
     case 632:
     case 636:
         if (RestoreUndoState(code == 632 ? 0 : 1)) {
-            TextViewCommand(1102);
+            ToolsViewCommand(1102);
             LoadTextFrames();
         }
         break;
@@ -500,7 +510,7 @@ void TextToolsCommand() {
     case 1106:
     case 1107:
     case 1111:
-        TextViewCommand(code);
+        ToolsViewCommand(code);
         DrawTextMarks();
         break;
     case 1306: DrawMillingTracks(); break;

@@ -77,7 +77,10 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // Nor do the spline edit loop's curve resolution and view
             // commands (set 24), which only that loop reads.
             const bool splineLoopOnly = n == 24;
-            if ((noSlot || fontEditorOnly || splineLoopOnly) && line.PanelFlag() == '0') continue;
+            // Nor do the text tools' size factor, mark menu and move to the
+            // current layer (set 21), which only the tools' loop reads.
+            const bool textToolsOnly = n == 21 && (code == 45 || code == 1323 || code == 7926);
+            if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly) && line.PanelFlag() == '0') continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
             onMenus.insert(code);
         }

@@ -3,7 +3,9 @@
 // (E) the text tools with line 1 marked. Mirror (M) twice, a rubber band
 // round lines 3 and 4 (replacing the mark of line 1), delete (L) and
 // "Back to text" (B) leave four lines, lines 1, 2, 5 and 6 byte for byte as
-// they were. The tools are left as a PNG in the run directory.
+// they were. The tools are left as a PNG in the run directory. "Size
+// factor" (Z) from the tools' menu doubles the marked line 1, the line
+// the text workspace holds live, and the change survives leaving.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,6 +34,8 @@ std::string ToolsScreenAt(f32 x, f32 y) {
     return std::to_string(sx) + " " + std::to_string(sy);
 }
 
+std::string (*gToolsAfterEntry)() = nullptr;
+
 void ArrangeToolLines() {
     test::PutFile("T.QZE", test::TestFontBytes());
     LayoutLimits.min = TQ2RRecord{1, 0, 0};
@@ -54,8 +58,13 @@ void ArrangeToolLines() {
     i32 sx = 0, sy = 0;
     WorldToScreenPlain(f32((f.c0.x + f.c2.x) / 2), f32((f.c0.y + f.c2.y) / 2), sx, sy);
     const std::string from = ToolsScreenAt(65, 55), to = ToolsScreenAt(100, 85);
-    const std::string script = "wait 2500\n" + test::MoveClick(sx, sy) + test::MoveClick(sx, sy) +
-                               "move 1000 700\nwait 100\nkey Esc\nwait 100\nkey E\nwait 300\n"
+    const std::string enter = "wait 2500\n" + test::MoveClick(sx, sy) + test::MoveClick(sx, sy) +
+                              "move 1000 700\nwait 100\nkey Esc\nwait 100\nkey E\nwait 300\n";
+    if (gToolsAfterEntry) {
+        ASSERT_TRUE(test::RunningBackend->AddScript(enter + gToolsAfterEntry()));
+        return;
+    }
+    const std::string script = enter +
                                "key M\nwait 200\nkey M\nwait 200\n"
                                "move " + from + "\nwait 50\ndown left " + from + "\nwait 50\nmove " + to +
                                "\nwait 50\nup left " + to + "\nwait 200\nmove 1000 700\nwait 100\n"
@@ -70,6 +79,7 @@ protected:
         ProgramRun::SetUp();
         WriteParams(1, 0);
         ShellServices.startWindow = ArrangeToolLines;
+        gToolsAfterEntry = nullptr;
     }
 };
 
@@ -85,6 +95,21 @@ TEST_F(TextToolsRun, MirrorTwiceBoxMarkDeleteAndBack) {
         EXPECT_EQ(std::memcmp(&got, &gToolLines[kept[n - 1]], kTextLineSize), 0) << "line " << n;
     }
     EXPECT_TRUE(Exists(RunPath("text-tools.png")));
+}
+
+// "Size factor" (Z) on the marked line 1: its height doubles, the other
+// lines stay as they were.
+TEST_F(TextToolsRun, SizeFactorDoublesTheMarkedLine) {
+    gToolsAfterEntry = [] {
+        return std::string("key Z\nwait 300\n") + test::TypedField("2") +
+               "wait 300\npng text-tools-factor.png\nkey B\nwait 300\nkey Esc\nwait 100\nkey B\nwait 300\nquit\n";
+    };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    TTextLine one{}, two{};
+    ASSERT_GE(ReadStoredTextLine(kTextStoreName, 1, one), kTextLineSize);
+    ASSERT_GE(ReadStoredTextLine(kTextStoreName, 2, two), kTextLineSize);
+    EXPECT_FLOAT_EQ(one.height, 2 * gToolLines[0].height);
+    EXPECT_EQ(std::memcmp(&two, &gToolLines[1], kTextLineSize), 0);
 }
 
 }  // namespace
