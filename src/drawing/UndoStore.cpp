@@ -387,6 +387,24 @@ void SaveUndoLayer(u8 layer) {
     CurrentLayer = saved;
 }
 
+const void* NewestUndoLevelMark() {
+    if (!gAllocated || UndoStack[0].size < 1 || UndoStack[0].blocks.empty()) return nullptr;
+    return UndoStack[0].blocks[0].get();
+}
+
+void DropUndoLevelsAbove(const void* mark) {
+    if (!gAllocated || mark == nullptr) return;
+    std::size_t at = 0;
+    while (at < UndoStack.size() &&
+           !(UndoStack[at].size > 0 && !UndoStack[at].blocks.empty() && UndoStack[at].blocks[0].get() == mark))
+        ++at;
+    const std::size_t drop = std::min(at, UndoStack.size());
+    for (std::size_t k = 0; k < drop; ++k) {
+        FreeUndoLevel(UndoStack[0]);
+        ShiftUp(UndoStack);
+    }
+}
+
 bool RestoreUndoState(i16 direction) {
     CurrentCommand = 2;
     const bool undo = direction == 0;
