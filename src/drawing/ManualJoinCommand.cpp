@@ -50,7 +50,7 @@ constexpr i16 kJoinReferenceColour = 8;
 constexpr i16 kJoinPanColour = 12;
 constexpr i16 kJoinStartColour = 2, kJoinEndColour = 4;
 constexpr u16 kJoinDotPattern = 0x7777;
-constexpr u16 kMsgJoinEmptyLayer = 42;
+constexpr u16 kMsgManualJoinEmptyLayer = 42;
 // The tool window: 12 rows from 16 pixels below the view's top.
 constexpr i16 kJoinToolRows = 12, kJoinToolHeight = 191, kJoinToolGap = 16;
 // A layer picked as reference holds more than this many records.
@@ -68,7 +68,7 @@ bool JoinReferenceUsable(int layer, i32 minRecords) {
 
 std::string JoinModeLabel(u8 mode) {
     if (mode == kJoinArrowsAlong) return "Pos.";
-    return JoinText(mode == kJoinEndArrows ? kMsgJoinEndArrows : kMsgJoinMarkersOnly);
+    return JoinText(mode == kJoinEndArrows ? kMsgManualJoinEndArrows : kMsgManualJoinMarkersOnly);
 }
 
 bool JoinPixelInView(i32 x, i32 y) { return x > ViewLeft && x < ViewRight && y > ViewTop && y < ViewBottom; }
@@ -112,7 +112,7 @@ void ChooseJoinReference(i16& reference) {
     i16 layer = reference;
     if (!PickLayer(layer)) return;
     if (layer == i16(CurrentLayer) || !JoinReferenceUsable(layer, kJoinPickedMinRecords)) {
-        ShowInfo(JoinText(kMsgJoinNoContours));
+        ShowInfo(JoinText(kMsgManualJoinNoContours));
         return;
     }
     reference = layer;
@@ -169,9 +169,9 @@ void FillManualJoinMenu(TMenuList& m, i16 reference, u8 mode, bool toolWindow) {
     m.X = ScreenWidth;
     m.Y = i16(ViewTop + kJoinToolGap + (toolWindow ? kJoinToolRows * 16 : 0));
     m.DimScreen = 0;
-    m.Title = JoinText(kMsgJoinTitle);
-    const u16 rows[9] = {kMsgJoinEnds,    kMsgJoinInsertPoints, kMsgJoinDeleteVector, kMsgJoinReference, kMsgJoinDisplay,
-                         kMsgJoinNormalView, kMsgJoinZoomIn,    kMsgJoinZoomOut,      kMsgJoinPan};
+    m.Title = JoinText(kMsgManualJoinTitle);
+    const u16 rows[9] = {kMsgManualJoinEnds,    kMsgManualJoinInsertPoints, kMsgManualJoinDeleteVector, kMsgManualJoinReference, kMsgManualJoinDisplay,
+                         kMsgManualJoinNormalView, kMsgManualJoinZoomIn,    kMsgManualJoinZoomOut,      kMsgManualJoinPan};
     const char* keys[9] = {"StreVerbind", "POSEINFU",   "VektLoesch",  "LayerNummer", "MarkStPkt",
                            "GrafikNorm",  "GrafikZoomP", "GrafikZoomM", "HANDVERSCH"};
     const i16 states[9] = {kJoinStateEdit,    kJoinStateEdit, kJoinStateEdit, kJoinStateSetting, kJoinStateSetting,
@@ -340,17 +340,17 @@ void ManualJoinCommand() {
     MergeSelectionInto(file);
     CountCurrentLayerRecords();
     if (LayerRecordCounts[CurrentLayer] < 1) {
-        ShowErrorNumber(kMsgJoinEmptyLayer);
+        ShowErrorNumber(kMsgManualJoinEmptyLayer);
         return;
     }
     if (HasArcRecords(file) &&
-        !AskQuestion(JoinText(kMsgJoinArcsTitle) + "\r\n" + JoinText(kMsgJoinArcsFound) + "\r\n" +
-                     JoinText(kMsgJoinArcsContinue))) {
+        !AskQuestion(JoinText(kMsgManualJoinArcsTitle) + "\r\n" + JoinText(kMsgManualJoinArcsFound) + "\r\n" +
+                     JoinText(kMsgManualJoinArcsContinue))) {
         RedrawScreen(2);
         return;
     }
     SaveUndoState(kUndoCurrentLayer);
-    const void* ownLevel = NewestUndoLevelMark();
+    const u64 ownLevel = NewestUndoLevelMark();
     TStrippedHeader kept;
     i32 headers = 0;
     if (!StripPathHeader(file, kept, headers)) {
@@ -358,14 +358,14 @@ void ManualJoinCommand() {
         return;
     }
     if (headers > 1) {
-        ShowInfo(std::to_string(headers) + " " + JoinText(kMsgJoinHeaders) + "\r\n" + JoinText(kMsgJoinHeaders2) +
-                 "\r\n" + JoinText(kMsgJoinHeaders3));
+        ShowInfo(std::to_string(headers) + " " + JoinText(kMsgManualJoinHeaders) + "\r\n" + JoinText(kMsgManualJoinHeaders2) +
+                 "\r\n" + JoinText(kMsgManualJoinHeaders3));
         return;
     }
     const bool toolWindow = headers == 1;
     TScreenWindow w;
     if (!toolWindow) {
-        ShowInfo(JoinText(kMsgJoinNoHeader));
+        ShowInfo(JoinText(kMsgManualJoinNoHeader));
     } else {
         w.left = RightColumnLeft;
         w.right = ScreenWidth;
@@ -373,7 +373,7 @@ void ManualJoinCommand() {
         w.bottom = i16(w.top + kJoinToolHeight);
         w.rows = kJoinToolRows;
         OpenScreenWindow(w);
-        DrawScreenWindowFrame(w, JoinText(kMsgJoinToolWindow));
+        DrawScreenWindowFrame(w, JoinText(kMsgManualJoinToolWindow));
         DrawToolProfile(w.left + 4, w.top + 28, w.right - 4, 0, kept.tool, w.bottom - 4);
     }
     CountCurrentLayerRecords();

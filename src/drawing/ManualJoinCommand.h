@@ -17,27 +17,27 @@ namespace quor {
 constexpr i16 kCmdManualJoin = 662;
 
 // Message numbers of the view.
-constexpr u16 kMsgJoinTitle = 2770;
-constexpr u16 kMsgJoinEnds = 2771;
-constexpr u16 kMsgJoinInsertPoints = 2772;
-constexpr u16 kMsgJoinDeleteVector = 2773;
-constexpr u16 kMsgJoinReference = 2774;
-constexpr u16 kMsgJoinDisplay = 2775;
-constexpr u16 kMsgJoinNormalView = 2776;
-constexpr u16 kMsgJoinZoomIn = 2777;
-constexpr u16 kMsgJoinZoomOut = 2778;
-constexpr u16 kMsgJoinPan = 2779;
-constexpr u16 kMsgJoinHeaders = 2780;
-constexpr u16 kMsgJoinHeaders2 = 2781;
-constexpr u16 kMsgJoinHeaders3 = 2782;
-constexpr u16 kMsgJoinEndArrows = 601;
-constexpr u16 kMsgJoinMarkersOnly = 2717;
-constexpr u16 kMsgJoinNoHeader = 2718;
-constexpr u16 kMsgJoinArcsTitle = 2750;
-constexpr u16 kMsgJoinArcsFound = 1633;
-constexpr u16 kMsgJoinArcsContinue = 15;
-constexpr u16 kMsgJoinToolWindow = 2805;
-constexpr u16 kMsgJoinNoContours = 2808;
+constexpr u16 kMsgManualJoinTitle = 2770;
+constexpr u16 kMsgManualJoinEnds = 2771;
+constexpr u16 kMsgManualJoinInsertPoints = 2772;
+constexpr u16 kMsgManualJoinDeleteVector = 2773;
+constexpr u16 kMsgManualJoinReference = 2774;
+constexpr u16 kMsgManualJoinDisplay = 2775;
+constexpr u16 kMsgManualJoinNormalView = 2776;
+constexpr u16 kMsgManualJoinZoomIn = 2777;
+constexpr u16 kMsgManualJoinZoomOut = 2778;
+constexpr u16 kMsgManualJoinPan = 2779;
+constexpr u16 kMsgManualJoinHeaders = 2780;
+constexpr u16 kMsgManualJoinHeaders2 = 2781;
+constexpr u16 kMsgManualJoinHeaders3 = 2782;
+constexpr u16 kMsgManualJoinEndArrows = 601;
+constexpr u16 kMsgManualJoinMarkersOnly = 2717;
+constexpr u16 kMsgManualJoinNoHeader = 2718;
+constexpr u16 kMsgManualJoinArcsTitle = 2750;
+constexpr u16 kMsgManualJoinArcsFound = 1633;
+constexpr u16 kMsgManualJoinArcsContinue = 15;
+constexpr u16 kMsgManualJoinToolWindow = 2805;
+constexpr u16 kMsgManualJoinNoContours = 2808;
 
 // The reference layer the view starts with: the first layer other than
 // the current one whose file holds at least 14 bytes and only contour
