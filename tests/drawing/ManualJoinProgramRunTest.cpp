@@ -48,6 +48,8 @@ std::vector<Records> gMjLooks;  // Layer1.TMP at every look
 std::vector<Records> gMjGroups;  // VekAR2.TMP at every look
 Records gMjLayer, gMjBody;
 std::string gMjPng;
+Records (*gMjMakeLayer)() = nullptr;
+std::string (*gMjScript)() = nullptr;
 
 void MjLook() {
     gMjLooks.push_back(ReadRecords("Layer1.TMP"));
@@ -128,9 +130,9 @@ protected:
             WriteRecords("Layer2.TMP", MjSquare(250, 250, 850, 550));
             gMjBody = Records{MjPx(11, 350, 400), MjPx(10, 450, 400)} + Records{MjPx(11, 470, 420), MjPx(10, 470, 480)} +
                       Records{MjPx(11, 650, 400), MjPx(10, 750, 400), MjPx(10, 750, 450)};
-            gMjLayer = MjHeadered(gMjBody);
+            gMjLayer = gMjMakeLayer();
             WriteRecords("Layer1.TMP", gMjLayer);
-            const std::string script = MjScript();
+            const std::string script = gMjScript();
             RestoreViewState(kept);
             CurrentLayer = 1;
             CountAllLayerRecords();
@@ -158,6 +160,8 @@ std::vector<std::string> MjContours(const Records& r) {
 
 TEST_F(ManualJoinSession, RowsFromTheMenuKeepTheHeader) {
     gMjPng = RunPath("review-manual-join.png");
+    gMjMakeLayer = [] { return MjHeadered(gMjBody); };
+    gMjScript = MjScript;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     ASSERT_EQ(gMjLooks.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
     const Records& after = gMjLooks[0];
@@ -187,6 +191,35 @@ TEST_F(ManualJoinSession, RowsFromTheMenuKeepTheHeader) {
                             ")))\" > '" + RunPath("fill.txt") + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_GT(std::atoi(ReadAll(RunPath("fill.txt")).c_str()), 10000);
+}
+
+// Without a path header: a note, the view without a tool window, and the
+// layer back without a header.
+TEST_F(ManualJoinSession, ALayerWithoutHeaderGetsNone) {
+    gMjScript = [] {
+        TMenuList m;
+        FillManualJoinMenu(m, 0, kJoinEndArrows, false);
+        const TButtonRec e = LayoutMenuList(m, 21, 2, 0).entries[2];
+        return TidyEntry(kCmdManualJoin) + "answer ok\nwait 1500\n" + MoveTap((e.left + e.right) / 2, (e.top + e.bottom) / 2) +
+               "wait 200\n" + MoveTap(700, 401) + "wait 1500\nkey Esc\nwait 300\n";
+    };
+    gMjMakeLayer = [] { return gMjBody; };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gMjLooks.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    const Records& b = gMjBody;
+    const Records want = Records(b.begin(), b.begin() + 4) + Records{MakeRecord(11, b[5].x, b[5].y), b[6]};
+    EXPECT_EQ(MjContours(gMjLooks[0]), MjContours(want)) << test::Show(gMjLooks[0]);
+    EXPECT_EQ(gMjLooks[0].size(), want.size()) << "no header added";
+    EXPECT_EQ(Pack(gMjLooks[1]), Pack(gMjLayer));
+}
+
+// Two path headers: their count in a box and the layer left alone.
+TEST_F(ManualJoinSession, TwoHeadersLeaveTheLayerAlone) {
+    gMjScript = [] { return TidyEntry(kCmdManualJoin) + "answer ok\nwait 500\n"; };
+    gMjMakeLayer = [] { return MjHeadered(gMjBody) + MjHeadered(gMjBody); };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gMjLooks.size(), 2u) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(Pack(gMjLooks[0]), Pack(gMjLayer));
 }
 
 }  // namespace
