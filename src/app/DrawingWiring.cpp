@@ -34,6 +34,7 @@
 #include "drawing/LayoutFunctionsMenu.h"
 #include "drawing/LayoutLimitsDialog.h"
 #include "drawing/LayoutTransformCommands.h"
+#include "drawing/ManualJoinCommand.h"
 #include "drawing/BandCommands.h"
 #include "drawing/OffsetCommands.h"
 #include "drawing/OverviewCommands.h"
@@ -197,6 +198,7 @@ void WireVectorTools() {
     RegisterCommandHandler(kCmdSortContours, kCmdSortContours, SortContoursMenu);
     // The element inspector lists the layer's (or the selection's) records.
     RegisterCommandHandler(5, 5, ElementInspectorCommand);
+    RegisterCommandHandler(kCmdManualJoin, kCmdManualJoin, ManualJoinCommand);
     ExportAidsServices.objectInspector = ElementInspector;
     // The path optimisation drops duplicate contours from its work file.
     PathCleanServices.removeDuplicateContours = RemoveDuplicateContours;

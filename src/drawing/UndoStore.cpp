@@ -31,6 +31,20 @@ std::array<TUndoLevel, kRedoLevels> RedoStack;
 namespace {
 
 bool gAllocated = false;
+// A number for every level of the undo stack (0 none), given at the push:
+// a command that runs other commands inside it finds its own level by it.
+std::array<u64, kUndoLevels> gUndoLevelIds{};
+u64 gUndoLastId = 0;
+
+void UndoIdsDeeper(u64 id) {
+    for (std::size_t i = kUndoLevels - 1; i > 0; --i) gUndoLevelIds[i] = gUndoLevelIds[i - 1];
+    gUndoLevelIds[0] = id;
+}
+
+void UndoIdsUp() {
+    for (std::size_t i = 1; i < kUndoLevels; ++i) gUndoLevelIds[i - 1] = gUndoLevelIds[i];
+    gUndoLevelIds[kUndoLevels - 1] = 0;
+}
 
 constexpr i32 kMarkerBytes = i32(sizeof(TUndoMarker));
 constexpr i32 kLimitsBytes = i32(sizeof(TExtent2D));
@@ -291,6 +305,7 @@ void FreeUndoStacks() {
     for (TUndoLevel& l : UndoStack) FreeUndoLevel(l);
     for (TUndoLevel& l : RedoStack) FreeUndoLevel(l);
     ReleaseSpareUndoBlocks();
+    gUndoLevelIds.fill(0);
     gAllocated = false;
 }
 
@@ -377,6 +392,7 @@ bool SaveUndoState(TUndoParts parts) {
     FreeUndoLevel(UndoStack[kUndoLevels - 1]);
     ShiftDeeper(UndoStack);
     StoreUndoLevel(UndoStack[0], parts);
+    UndoIdsDeeper(++gUndoLastId);
     return true;
 }
 
@@ -385,6 +401,19 @@ void SaveUndoLayer(u8 layer) {
     CurrentLayer = std::min<u8>(layer, u8(kMaxLayers - 1));
     SaveUndoState(kUndoCurrentLayer);
     CurrentLayer = saved;
+}
+
+u64 NewestUndoLevelMark() { return gAllocated && UndoStack[0].size > 0 ? gUndoLevelIds[0] : 0; }
+
+void DropUndoLevelsAbove(u64 mark) {
+    if (!gAllocated || mark == 0) return;
+    std::size_t at = 0;
+    while (at < kUndoLevels && gUndoLevelIds[at] != mark) ++at;
+    for (std::size_t k = 0; k < at; ++k) {
+        FreeUndoLevel(UndoStack[0]);
+        ShiftUp(UndoStack);
+        UndoIdsUp();
+    }
 }
 
 bool RestoreUndoState(i16 direction) {
@@ -409,12 +438,14 @@ bool RestoreUndoState(i16 direction) {
     if (undo) {
         FreeUndoLevel(UndoStack[0]);
         ShiftUp(UndoStack);
+        UndoIdsUp();
     } else {
         FreeUndoLevel(RedoStack[0]);
         ShiftUp(RedoStack);
         FreeUndoLevel(UndoStack[kUndoLevels - 1]);
         ShiftDeeper(UndoStack);
         MoveUndoLevel(present, UndoStack[0]);
+        UndoIdsDeeper(++gUndoLastId);
     }
     FreeUndoLevel(present);
     CountAllLayerRecords();

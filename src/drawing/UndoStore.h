@@ -58,6 +58,14 @@ extern std::array<TUndoLevel, kRedoLevels> RedoStack;  // newest at 0
 bool SaveUndoState(TUndoParts parts);
 // SaveUndoState(1) for a layer, which is current only during the push.
 void SaveUndoLayer(u8 layer);
+// The number of the newest undo level (0 when there is none): a command
+// that runs other commands inside it keeps it to take their levels off
+// again with DropUndoLevelsAbove.
+u64 NewestUndoLevelMark();
+// Frees the levels pushed after the level with the mark, which becomes the
+// newest again; when that level is no longer on the stack, every level
+// goes (none of them can be trusted to belong before the command).
+void DropUndoLevelsAbove(u64 mark);
 // 0 undo, any other value redo. True when a level was restored; the caller
 // then redraws. An empty stack: message 42 and false. Sets CurrentCommand
 // to 2.

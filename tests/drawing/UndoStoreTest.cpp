@@ -187,6 +187,32 @@ TEST_F(UndoStoreTest, EdgeCases) {
              EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{nothing});
              EXPECT_EQ(LayerBytes(0), Pack(Contour(3, 0)));
          }},
+        {"levels above a marked one dropped: the marked level is newest; a mark pushed off drops every level",
+         [&] {
+             Layer(0, Contour(2, 0));
+             SaveUndoState(kUndoCurrentLayer);
+             Layer(0, Contour(3, 0));
+             SaveUndoState(kUndoCurrentLayer);
+             const u64 mark = NewestUndoLevelMark();
+             ASSERT_NE(mark, 0u);
+             for (int i = 4; i < 7; ++i) {
+                 Layer(0, Contour(i, 0));
+                 SaveUndoState(kUndoCurrentLayer);
+             }
+             Layer(0, Contour(9, 0));
+             DropUndoLevelsAbove(mark);
+             ASSERT_TRUE(RestoreUndoState(0));
+             EXPECT_EQ(LayerBytes(0), Pack(Contour(3, 0)));
+             ASSERT_TRUE(RestoreUndoState(0));
+             EXPECT_EQ(LayerBytes(0), Pack(Contour(2, 0)));
+             EXPECT_EQ(NewestUndoLevelMark(), 0u);
+             SaveUndoState(kUndoCurrentLayer);
+             const u64 gone = NewestUndoLevelMark();
+             for (int i = 0; i < kUndoLevels; ++i) SaveUndoState(kUndoCurrentLayer);
+             DropUndoLevelsAbove(gone);
+             EXPECT_EQ(NewestUndoLevelMark(), 0u);
+             EXPECT_FALSE(RestoreUndoState(0));
+         }},
         {"undo, a new push, then redo: the redo stack is empty",
          [&] {
              Layer(0, Contour(2, 0));

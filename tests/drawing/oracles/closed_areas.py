@@ -9,12 +9,16 @@ QUERY is one of
                        horizontal band Y0 <= y <= Y1
   parents FILE         per contour the index of the smallest other contour
                        that contains it, -1 for none (one line)
+  regions FILE POINTS  FILE holds groups closed by kind-128 records; per
+                       point of the text file POINTS ("x y" lines) the
+                       record position after the separator of the first
+                       group whose even-odd area holds it, -1 for none
 OUT gets one line per query.
 """
 import struct
 import sys
 
-from shapely.geometry import Polygon, box
+from shapely.geometry import Point, Polygon, box
 from shapely.ops import unary_union
 
 
@@ -61,6 +65,36 @@ def parents(path):
     return " ".join(out)
 
 
+def regions(path, points):
+    data = open(path, "rb").read()
+    groups = []
+    rings = []
+    for k in range(0, len(data) - len(data) % 13, 13):
+        kind, x, y, _ = struct.unpack("<Bfff", data[k:k + 13])
+        if kind == 128:
+            acc = Polygon()
+            for r in contours_raw(rings):
+                acc = acc.symmetric_difference(Polygon(r).buffer(0))
+            groups.append((k // 13 + 1, acc))
+            rings = []
+        elif kind == 11 or (kind in (10, 12) and not rings):
+            rings.append([(x, y)])
+        elif kind in (10, 12):
+            rings[-1].append((x, y))
+    out = []
+    for line in open(points):
+        if not line.strip():
+            continue
+        x, y = map(float, line.split())
+        value = -1
+        for v, g in groups:
+            if g.contains(Point(x, y)):
+                value = v
+                break
+        out.append(str(value))
+    return " ".join(out)
+
+
 def main():
     args = sys.argv[2:]
     lines = []
@@ -73,6 +107,9 @@ def main():
         elif q == "band":
             lines.append(band(args[k + 1], float(args[k + 2]), float(args[k + 3])))
             k += 4
+        elif q == "regions":
+            lines.append(regions(args[k + 1], args[k + 2]))
+            k += 3
         elif q == "parents":
             lines.append(parents(args[k + 1]))
             k += 2
