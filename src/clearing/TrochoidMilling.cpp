@@ -21,6 +21,7 @@
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamStore.h"
 #include "toolpath/CirclePaths.h"
 #include "toolpath/CorrectionInterface.h"
 #include "toolpath/LineClearing.h"

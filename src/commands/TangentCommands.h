@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "foundation/base/CommandState.h"
 #include "platform/Pascal.h"
 #include "ui/MenuLists.h"
 
