@@ -48,6 +48,7 @@ std::vector<int> gNavEntries;   // entries of the navigator menu; 100 + k: entry
 bool gNavEndReorderWithEsc = false;
 std::string gNavAfter;        // script lines after the entries
 bool gNavHeaders = false;     // the layer of three blocks with whole path headers
+bool gNavKeepLayer = false;   // the layer as the last session left it
 
 // Three blocks with whole path headers: stations 2, 3, 1 and names "B",
 // "C", "A"; the first links to edit record 7 (kind-151 y 107).
@@ -97,7 +98,7 @@ protected:
         ProgramRun::SetUp();
         WriteParams(1, 0);
         ShellServices.startWindow = [] {
-            test::WriteTrackFile("Layer0.TMP", gNavHeaders ? NavHeaderLayer() : NavRunLayer());
+            if (!gNavKeepLayer) test::WriteTrackFile("Layer0.TMP", gNavHeaders ? NavHeaderLayer() : NavRunLayer());
             CountAllLayerRecords();
             LayoutLimits = MakeBox(0, 0, 200, 100);
             ShellServices.redrawWithView(LayoutLimits, 2);
@@ -114,6 +115,7 @@ protected:
     void TearDown() override {
         gNavAfter.clear();
         gNavHeaders = false;
+        gNavKeepLayer = false;
         ProgramRun::TearDown();
     }
 };
@@ -216,6 +218,47 @@ TEST_F(BlockNavigatorRun, DeletingTheLastBlockLeavesFour) {
     gNavEndReorderWithEsc = false;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     EXPECT_EQ(BlockOrder(test::ReadTrackFile(RunPath("Layer0.TMP"))), (std::vector<int>{1, 2, 3, 4}));
+}
+
+// The depth-pass dialog of the split: the pass depth typed as 0.1, OK.
+const std::string kNavPassDialog = "wait 300\nkey Enter\nwait 50\ntext 0.1\nwait 50\nkey F1\nwait 800\n";
+
+TEST_F(BlockNavigatorRun, SecondBlockSplitIntoDepthPasses) {
+    // Entry 4 (next), entry 8: block 2 (0.4 mm deep) in passes of 0.1; the
+    // blocks before and after stay as they were.
+    gNavHeaders = true;
+    gNavEntries = {4, 8};
+    gNavAfter = kNavPassDialog + "png navpasses.png\n";
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const test::TrackRecs out = test::ReadTrackFile(RunPath("Layer0.TMP"));
+    const test::TrackRecs in = NavHeaderLayer();
+    const std::vector<TPathBlockEntry> before = NavBlocksOf(in), blocks = NavBlocksOf(out);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_NE(blocks[1].tool.pathOption, 0) << "the block carries the depth-pass flag";
+    EXPECT_GT(blocks[1].end - blocks[1].start, before[1].end - before[1].start) << "four passes instead of one";
+    EXPECT_GE(BlockEditPosition(out, blocks[1]), 0) << "the block before the passes is recorded";
+    EXPECT_EQ(std::memcmp(out.data(), in.data(), std::size_t(before[0].end + 1) * sizeof(TVectorRecord)), 0);
+    const std::size_t tail = in.size() - std::size_t(before[2].start);
+    EXPECT_EQ(std::memcmp(out.data() + (out.size() - tail), in.data() + before[2].start, tail * sizeof(TVectorRecord)),
+              0);
+}
+
+TEST_F(BlockNavigatorRun, DepthPassesTakenBackRestoreTheLayer) {
+    // Split as above in one session; in the next, entry 13 on the second
+    // block takes the passes back: the layer as it was, byte for byte.
+    gNavHeaders = true;
+    gNavEntries = {4, 8};
+    gNavAfter = kNavPassDialog;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_GT(test::ReadTrackFile(RunPath("Layer0.TMP")).size(), NavHeaderLayer().size());
+    gNavKeepLayer = true;
+    gNavEntries = {4, 13};
+    gNavAfter = "png navback.png\n";
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const test::TrackRecs out = test::ReadTrackFile(RunPath("Layer0.TMP"));
+    const test::TrackRecs in = NavHeaderLayer();
+    ASSERT_EQ(out.size(), in.size());
+    EXPECT_EQ(std::memcmp(out.data(), in.data(), in.size() * sizeof(TVectorRecord)), 0);
 }
 
 }  // namespace
