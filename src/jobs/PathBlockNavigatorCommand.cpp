@@ -516,7 +516,7 @@ TMenuList BlockNavigatorMenuList() {
         {kMsgNavSortTools, nullptr, "Werkzeug", 65},
         {kMsgNavView, nullptr, "GRAFIKNEU", 65},
         {kMsgNavInfo, nullptr, "QUORInfo", i16(edit ? 33 : 35)},
-        {0, "Spantiefen l\xC3\xB6schen", "SpanTiefen", i16(edit && passes ? 33 : 35)},
+        {0, "Spantiefen l\xF6schen", "SpanTiefen", i16(edit && passes ? 33 : 35)},
         {0, "Edit", "AUSWAHL", i16(edit ? 33 : 35)},
     };
     for (std::size_t k = 0; k < 14; ++k) {
