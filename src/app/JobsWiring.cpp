@@ -9,6 +9,7 @@
 #include "jobs/ClickOrderCommands.h"
 #include "jobs/ManualNestingCommand.h"
 #include "jobs/PathBlockNavigatorCommand.h"
+#include "jobs/ThreeDEffectCommand.h"
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/MillingTrackToolWindow.h"
 #include "jobs/NestOnSheetCommand.h"
@@ -59,6 +60,8 @@ void WireJobs() {
     RegisterCommandHandler(648, 648, ManualNestingCommand);
     // The path-block navigator of the current path layer.
     RegisterCommandHandler(858, 858, PathBlockNavigatorCommand);
+    // The 3D effect of the selection: extruded, turned, depths for engraving.
+    RegisterCommandHandler(604, 604, ThreeDEffectCommand);
 }
 
 }  // namespace quor

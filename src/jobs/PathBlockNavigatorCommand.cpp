@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,16 @@
 #include "foundation/view/ViewFurniture.h"
 #include "platform/Backend.h"
 #include "shell/MainLoop.h"
+#include "cycles/ContourMillingCommand.h"
+#include "drawing/PathDepthMarkCommands.h"
+#include "foundation/settings/ToolDefaults.h"
 #include "toolpath/DepthPassCommands.h"
 #include "toolpath/DepthPasses.h"
 #include "toolpath/LayerChooserDialog.h"
+#include "toolpath/ToolDialog.h"
+#include "toolpath/ToolLibraryCommands.h"
 #include "toolpath/ToolProfilePanel.h"
+#include "toolpath/ToolTable.h"
 #include "ui/Frames.h"
 #include "ui/ScreenWindows.h"
 #include "ui/Steppers.h"
@@ -54,7 +61,7 @@ constexpr i16 kMsgNavFirst = 1491, kMsgNavLast = 1492, kMsgNavPrevious = 1500, k
 constexpr i16 kMsgNavDelete = 2014, kMsgNavTools = 1683, kMsgNavSortTools = 2622, kMsgNavInfo = 1455;
 constexpr i16 kMsgNavOk = 787, kMsgNavPosition = 845, kMsgNavDamaged = 24143;
 constexpr i16 kMsgNavTrack = 1667, kMsgNavDepth = 1668, kMsgNavLevel = 1669, kMsgNavPositions = 1670;
-constexpr i16 kMsgNavProjection = 1671;
+constexpr i16 kMsgNavProjection = 1671, kMsgNavToolsTitle = 1509;
 constexpr i16 kNavCurrentColour = 12;
 constexpr u8 kNavScanHome = 0x47, kNavScanUp = 0x48, kNavScanPgUp = 0x49, kNavScanEnd = 0x4F, kNavScanDown = 0x50,
              kNavScanPgDn = 0x51;
@@ -264,37 +271,77 @@ void ReeditBlock() {
             RetagColourRecords(BlockNavigator.layer, now.start, edit);
             ScanNavigatorLayer(false);
         }
-    } else {
-        // Running a machining cycle again waits for the cycles' own re-run.
-        CommandNotAvailable();
+    } else if (e.kind == kCamEditKindCorrection) {
+        // The cycle's settings as they were go back into record 32 and the
+        // cycle runs again on the copy; it writes its new result into the
+        // layer itself, so the old block only leaves it.
+        WriteParamRecord(32, data, kCamEditCorrectionSize);
+        CloseScreenWindow(NavToolWindow);
+        const bool done = RerunContourMilling();
+        OpenScreenWindow(NavToolWindow);
+        if (done && ScanNavigatorLayer(false) && !BlockNavigator.blocks.empty() &&
+            CurrentBlockEntry().start == b.start && CurrentBlockEntry().end == b.end) {
+            EraseIfExists(e.name);
+            ReplaceBlockInFile(CurrentBlockEntry(), "");
+            RedrawWithView(LayoutLimits, 2);
+            DrawWorkAreaFrame();
+            for (const TPathBlockEntry& k : BlockNavigator.blocks) DrawPathBlock(k, -1);
+        }
     }
     WriteRecordsAside(kNavSelection, 13, nullptr, 0, false);
+}
+
+// The tools of all blocks in the tool dialog; on OK every block's header
+// records take its edited tool (the link to its edit record stays).
+void EditBlockTools() {
+    TBlockNavigator& nav = BlockNavigator;
+    const i32 count = std::min<i32>(i32(nav.blocks.size()), kToolSlots);
+    if (count <= 0) return;
+    auto table = std::make_unique<TToolTable>();
+    for (int k = 0; k < kToolSlots; ++k) InitToolRecord(table->slots[k], i16(LayerColor(k)));
+    for (i32 k = 0; k < count; ++k) table->slots[k] = nav.blocks[std::size_t(k)].tool;
+    i16 index = i16(std::min(nav.current, count - 1));
+    CloseScreenWindow(NavToolWindow);
+    const bool ok = ChooseToolFrom(NavText(kMsgNavToolsTitle), *table, index, count - 1, 0);
+    OpenScreenWindow(NavToolWindow);
+    if (!ok) return;
+    std::vector<TVectorRecord> recs = nav.records;
+    for (i32 k = 0; k < count; ++k) {
+        const i32 at = ToolHeaderPosition(recs, nav.blocks[std::size_t(k)]);
+        if (at >= 0) UpdateToolHeaderInArray(recs.data(), at, table->slots[k]);
+    }
+    WriteNavigatorLayer(recs);
+    DrawBlockList();
+}
+
+// The blocks sorted by the tool value the user picks.
+void SortBlocksByTool() {
+    SortPathBlocksCommand(BlockNavigator.layer);
+    BlockNavigator.changed = true;
+    ScanNavigatorLayer(false);
+    RedrawWithView(LayoutLimits, 2);
+    for (const TPathBlockEntry& b : BlockNavigator.blocks) DrawPathBlock(b, -1);
 }
 
 void BlockViewMenu() {
     RedrawWithView(LayoutLimits, 2);
     DrawPathBlock(CurrentBlockEntry(), -1);
     for (;;) {
-        TMenuList m;
-        InitMenuList(m);
-        m.X = ScreenWidth;
-        m.Y = i16(NavListBottom() + 1);
-        m.Title = NavText(kMsgNavView);
-        const i16 texts[5] = {kMsgNavTrack, kMsgNavDepth, kMsgNavLevel, kMsgNavPositions, kMsgNavProjection};
-        const char* keys[5] = {"FrSpur", "MarkAussp", "MarkLevel", "ZeigePos3DZ", "ProjNormZoom"};
-        for (int k = 0; k < 5; ++k) {
-            m.Captions[std::size_t(k)] = NavText(texts[k]);
-            m.Keywords[std::size_t(k)] = keys[k];
-        }
+        TMenuList m = BlockViewMenuList();
         RunMenuList(m);
         if (m.Result <= 0 || !ActiveBackend()) break;
-        if (m.Result == 1) {
-            RunViewCommand(kNavSelection, 13);
-            DrawBlockList();
-        } else {
-            // Depth marks, 3D positions and the projection view wait for
-            // their subsystems.
-            CommandNotAvailable();
+        switch (m.Result) {
+            case 1:
+                RunViewCommand(kNavSelection, 13);
+                DrawBlockList();
+                break;
+            case 2: MarkPathDepth(kNavSelection, 0); break;
+            case 3: MarkPathDepth(kNavSelection, 1); break;
+            case 4: ShowPositions3D(1); break;
+            default:
+                // The 3D view of paths waits for the projection subsystem.
+                CommandNotAvailable();
+                break;
         }
     }
 }
@@ -408,14 +455,12 @@ void BlockNavigatorMenu() {
                 RedrawWithView(LayoutLimits, 2);
                 WriteRecordsAside(kNavSelection, 13, nullptr, 0, false);
                 break;
+            case 9: EditBlockTools(); break;
+            case 10: SortBlocksByTool(); break;
             case 12: CamEditReport(BlockEditPosition(nav.records, CurrentBlockEntry())); break;
             case 13: TakePassesBack(); break;
             case 14: ReeditBlock(); break;
-            default:
-                // The tools of all blocks and the sort by tool wait for the
-                // tool-header services.
-                CommandNotAvailable();
-                break;
+            default: break;
         }
         LimitCurrentBlock();
     }
@@ -428,7 +473,7 @@ bool ScanNavigatorLayer(bool draw) {
     nav.records.clear();
     nav.blocks.clear();
     if (!ReadWholeFile(nav.layer, nav.records)) return false;
-    const TPathBlockScan scan = ScanPathBlocks(nav.records);
+    const TBlockTableScan scan = ScanPathBlocks(nav.records);
     if (scan.fault != TBlockScanFault::None) {
         nav.records.clear();
         ShowInfo(NavText(scan.fault == TBlockScanFault::BrokenRecord ? kMsgNavDamaged : kMsgNavLost));
@@ -471,13 +516,28 @@ TMenuList BlockNavigatorMenuList() {
         {kMsgNavSortTools, nullptr, "Werkzeug", 65},
         {kMsgNavView, nullptr, "GRAFIKNEU", 65},
         {kMsgNavInfo, nullptr, "QUORInfo", i16(edit ? 33 : 35)},
-        {0, "Spantiefen l\xC3\xB6schen", "SpanTiefen", i16(edit && passes ? 33 : 35)},
+        {0, "Spantiefen l\xF6schen", "SpanTiefen", i16(edit && passes ? 33 : 35)},
         {0, "Edit", "AUSWAHL", i16(edit ? 33 : 35)},
     };
     for (std::size_t k = 0; k < 14; ++k) {
         m.Captions[k] = entries[k].caption ? std::string(entries[k].caption) : NavText(entries[k].text);
         m.Keywords[k] = entries[k].key;
         m.States[k] = entries[k].state;
+    }
+    return m;
+}
+
+TMenuList BlockViewMenuList() {
+    TMenuList m;
+    InitMenuList(m);
+    m.X = ScreenWidth;
+    m.Y = i16(NavListBottom() + 1);
+    m.Title = NavText(kMsgNavView);
+    const i16 texts[5] = {kMsgNavTrack, kMsgNavDepth, kMsgNavLevel, kMsgNavPositions, kMsgNavProjection};
+    const char* keys[5] = {"FrSpur", "MarkAussp", "MarkLevel", "ZeigePos3DZ", "ProjNormZoom"};
+    for (std::size_t k = 0; k < 5; ++k) {
+        m.Captions[k] = NavText(texts[k]);
+        m.Keywords[k] = keys[k];
     }
     return m;
 }
@@ -501,7 +561,7 @@ TMenuList ReorderBlocksMenuList(bool changed) {
 bool WriteBlocksInOrder(const std::vector<i32>& order) {
     TBlockNavigator& nav = BlockNavigator;
     const std::vector<TVectorRecord> out = BlocksInOrder(nav.records, nav.blocks, order);
-    const TPathBlockScan check = ScanPathBlocks(out);
+    const TBlockTableScan check = ScanPathBlocks(out);
     if (check.fault != TBlockScanFault::None || check.blocks.size() != nav.blocks.size() ||
         out.size() != nav.records.size()) {
         ShowInfo(NavText(kMsgNavLost));

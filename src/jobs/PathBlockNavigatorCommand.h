@@ -32,6 +32,7 @@ bool ScanNavigatorLayer(bool draw);
 // use them to find entries).
 TMenuList BlockNavigatorMenuList();
 TMenuList ReorderBlocksMenuList(bool changed);
+TMenuList BlockViewMenuList();
 // Writes the blocks in the order given (indices into the table): false and
 // the layer unchanged when the result would not hold as many blocks.
 bool WriteBlocksInOrder(const std::vector<i32>& order);

@@ -1,5 +1,6 @@
 #include "jobs/PathBlockTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "drawing/CamEditData.h"
@@ -8,8 +9,8 @@
 
 namespace quor {
 
-TPathBlockScan ScanPathBlocks(const std::vector<TVectorRecord>& recs) {
-    TPathBlockScan scan;
+TBlockTableScan ScanPathBlocks(const std::vector<TVectorRecord>& recs) {
+    TBlockTableScan scan;
     TPathBlockEntry cur;
     bool open = false;
     TVectorRecord last{};
@@ -116,6 +117,13 @@ i32 BlockEditPosition(const std::vector<TVectorRecord>& recs, const TPathBlockEn
         if (r.y == 0.0f || !std::isfinite(r.y) || std::fabs(r.y) > 2.0e9f) return -1;
         return i32(std::lround(r.y)) - i32(kCamEditTagOffset);
     }
+    return -1;
+}
+
+i32 ToolHeaderPosition(const std::vector<TVectorRecord>& recs, const TPathBlockEntry& block) {
+    const i32 last = std::min<i32>(block.end, i32(recs.size()) - 1);
+    for (i32 i = std::max<i32>(block.start, 0); i + 7 < last; ++i)
+        if (recs[std::size_t(i)].kind == 150) return i;
     return -1;
 }
 

@@ -24,7 +24,7 @@ struct TPathBlockEntry {
 // Why a scan failed.
 enum class TBlockScanFault { None, OpenBlock, BrokenRecord };
 
-struct TPathBlockScan {
+struct TBlockTableScan {
     std::vector<TPathBlockEntry> blocks;  // no fixed limit
     TBlockScanFault fault = TBlockScanFault::None;
     i32 faultRecord = -1;
@@ -32,7 +32,7 @@ struct TPathBlockScan {
 
 // The blocks of the records. A block begun but never ended, or a point
 // that is not finite, is a fault (the table then holds the blocks before).
-TPathBlockScan ScanPathBlocks(const std::vector<TVectorRecord>& recs);
+TBlockTableScan ScanPathBlocks(const std::vector<TVectorRecord>& recs);
 // The records with the blocks in the given order (indices into blocks).
 // Records outside every block keep their order and come first, so plain
 // contours and texts between blocks are not lost.
@@ -46,6 +46,9 @@ std::vector<TVectorRecord> BlockRecords(const std::vector<TVectorRecord>& recs, 
 // The block whose move-to (kinds 11 and 27) lies nearest to (x, y), by
 // counting the end records before it; -1 when there is none.
 i32 BlockNearestTo(const std::vector<TVectorRecord>& recs, i32 blockCount, f32 x, f32 y);
+// The block's kind-150 record with the seven tool records after it inside
+// the block (the place its tool is rewritten); -1 when there is none.
+i32 ToolHeaderPosition(const std::vector<TVectorRecord>& recs, const TPathBlockEntry& block);
 // The edit-record position a block's colour record carries (y - 100), -1
 // when none.
 i32 BlockEditPosition(const std::vector<TVectorRecord>& recs, const TPathBlockEntry& block);

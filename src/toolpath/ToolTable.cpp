@@ -358,7 +358,7 @@ void UpdateToolHeaderInArray(TVectorRecord* a, int index, const TToolRecord& too
     r[0].y = tool.FrS;
     r[0].value = tool.FWi;
     r[1].x = tool.FrK;
-    r[1].y = 0;
+    // r[1].y stays: it links the block to its edit record.
     SetRecordInt(r[1], i32(ToolColorToRgb(tool.colour)));
     std::string name = tool.Nam.Str();
     PutHeaderString(r[2], name.substr(0, 10));

@@ -46,6 +46,9 @@ void ReadToolFromPathFile(std::string_view fileName, TToolRecord& tool);
 // 199 headers are counted, later ones overwrite tools[199].
 void ReadPathFileTools(TToolRecord* tools, i32* positions, int& count, i32 channel);
 void ReadArrayTools(const TVectorRecord* array, int recordCount, TToolRecord* tools, i32* positions, int& count);
+// The eight tool records of a path header (kinds 150-157 from index) take
+// the tool's values; the y of the kind-151 record (the link to the block's
+// edit record) and the records 154 and the x, y of 155 stay.
 void UpdateToolHeaderInArray(TVectorRecord* array, int index, const TToolRecord& tool);
 void UpdateToolHeaderOnChannel(i32 channel, i32 position, const TToolRecord& tool);
 void UpdateToolHeaderInFile(std::string_view file, i32 position, const TToolRecord& tool);

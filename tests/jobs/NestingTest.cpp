@@ -17,6 +17,7 @@
 #include "TrackFiles.h"
 #include "foundation/base/CamState.h"
 #include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
 #include "jobs/ContourGrouping.h"
 #include "jobs/NestingRun.h"
 #include "support/Fixture.h"

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "TrackFiles.h"
+#include "foundation/settings/ToolDefaults.h"
 #include "jobs/PathBlockTable.h"
+#include "toolpath/PathBlocks.h"
+#include "toolpath/ToolTable.h"
 
 namespace quor::test {
 namespace {
@@ -40,7 +43,7 @@ TrackRecs NavLayer(int blocks, bool withPlain) {
 
 TEST(PathBlockTable, BlocksToolsLengthsAndNoFixedLimit) {
     const TrackRecs recs = NavLayer(3, true);
-    const TPathBlockScan scan = ScanPathBlocks(recs);
+    const TBlockTableScan scan = ScanPathBlocks(recs);
     ASSERT_EQ(scan.fault, TBlockScanFault::None);
     ASSERT_EQ(scan.blocks.size(), 3u);
     EXPECT_EQ(scan.blocks[0].start, 0);
@@ -51,7 +54,7 @@ TEST(PathBlockTable, BlocksToolsLengthsAndNoFixedLimit) {
     // The square's 40 mm and one plunge of 2 mm.
     EXPECT_NEAR(scan.blocks[0].length, 42.0, 1e-4);
 
-    const TPathBlockScan many = ScanPathBlocks(NavLayer(250, false));
+    const TBlockTableScan many = ScanPathBlocks(NavLayer(250, false));
     ASSERT_EQ(many.blocks.size(), 250u) << "every block has its own entry";
     EXPECT_EQ(many.blocks[249].start, 249 * 9);
     EXPECT_EQ(+many.blocks[249].tool.SnR, 250.0f);
@@ -66,7 +69,7 @@ TEST(PathBlockTable, DamagedLayersAreFaults) {
     EXPECT_EQ(ScanPathBlocks(nested).fault, TBlockScanFault::OpenBlock);
     TrackRecs nan = NavLayer(2, false);
     nan[4].y = std::numeric_limits<f32>::quiet_NaN();
-    const TPathBlockScan s = ScanPathBlocks(nan);
+    const TBlockTableScan s = ScanPathBlocks(nan);
     EXPECT_EQ(s.fault, TBlockScanFault::BrokenRecord);
     EXPECT_EQ(s.faultRecord, 4);
 
@@ -87,7 +90,7 @@ TEST(PathBlockTable, DamagedLayersAreFaults) {
                 default: r[k].kind = u8(rng()); break;
             }
         }
-        const TPathBlockScan scan = ScanPathBlocks(r);
+        const TBlockTableScan scan = ScanPathBlocks(r);
         if (scan.fault != TBlockScanFault::None) continue;
         std::vector<i32> order;
         for (std::size_t k = scan.blocks.size(); k-- > 0;) order.push_back(i32(k));
@@ -104,32 +107,32 @@ TEST(PathBlockTable, DamagedLayersAreFaults) {
 
 TEST(PathBlockTable, NewOrderKeepsRecordsOutsideBlocks) {
     const TrackRecs recs = NavLayer(4, true);
-    const TPathBlockScan scan = ScanPathBlocks(recs);
+    const TBlockTableScan scan = ScanPathBlocks(recs);
     ASSERT_EQ(scan.blocks.size(), 4u);
     const TrackRecs out = BlocksInOrder(recs, scan.blocks, {3, 0, 1, 2});
     ASSERT_EQ(out.size(), recs.size());
     // The plain contour first, as it stood; then block 4, 1, 2, 3.
     EXPECT_EQ(out[0].kind, 11);
     EXPECT_EQ(+out[0].value, 77.0f);
-    const TPathBlockScan again = ScanPathBlocks(out);
+    const TBlockTableScan again = ScanPathBlocks(out);
     ASSERT_EQ(again.blocks.size(), 4u);
     const f32 marks[4] = {4, 1, 2, 3};
     for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(+again.blocks[k].tool.SnR, marks[k]) << k;
 
     // A layer of blocks only in its own order comes back byte for byte.
     const TrackRecs plain = NavLayer(3, false);
-    const TPathBlockScan p = ScanPathBlocks(plain);
+    const TBlockTableScan p = ScanPathBlocks(plain);
     const TrackRecs same = BlocksInOrder(plain, p.blocks, {0, 1, 2});
     EXPECT_EQ(std::memcmp(same.data(), plain.data(), plain.size() * sizeof(TVectorRecord)), 0);
 }
 
 TEST(PathBlockTable, ReplaceRemoveAndPick) {
     const TrackRecs recs = NavLayer(3, false);
-    const TPathBlockScan scan = ScanPathBlocks(recs);
+    const TBlockTableScan scan = ScanPathBlocks(recs);
     const TrackRecs removed = ReplaceBlockRecords(recs, scan.blocks[2], {});
     EXPECT_EQ(ScanPathBlocks(removed).blocks.size(), 2u);
     const TrackRecs replaced = ReplaceBlockRecords(recs, scan.blocks[1], BlockRecords(recs, scan.blocks[0]));
-    const TPathBlockScan r = ScanPathBlocks(replaced);
+    const TBlockTableScan r = ScanPathBlocks(replaced);
     ASSERT_EQ(r.blocks.size(), 3u);
     EXPECT_EQ(+r.blocks[1].tool.SnR, 1.0f);
     EXPECT_EQ(+r.blocks[2].tool.SnR, 3.0f);
@@ -142,6 +145,46 @@ TEST(PathBlockTable, ReplaceRemoveAndPick) {
     TrackRecs tagged = recs;
     tagged.insert(tagged.begin() + 2, MakeRecord(151, 0, 164, 0));
     EXPECT_EQ(BlockEditPosition(tagged, ScanPathBlocks(tagged).blocks[0]), 64);
+}
+
+// A block with a whole path header: its tool is found and rewritten in
+// place, and the rewrite keeps the kind-151 y, the link to the block's
+// edit record. A block with a header cut short has no place to write.
+TEST(PathBlockTable, ToolHeaderRewrittenInPlaceKeepsTheEditLink) {
+    TToolRecord tool{};
+    InitToolRecord(tool, 3);
+    tool.Nam = "Old";
+    TPathHeader h{};
+    BuildPathHeader(1, tool, h, 10.0f);
+    h[5].y = 107;  // edit record 7
+    TrackRecs recs = TrackRectangle(200, 0, 210, 10, true);  // a plain contour first
+    const i32 start = i32(recs.size());
+    recs.insert(recs.end(), h.rec, h.rec + kPathHeaderRecords);
+    const TrackRecs sq = TrackRectangle(0, 0, 10, 10, true);
+    recs.insert(recs.end(), sq.begin(), sq.end());
+    recs.push_back(MakeRecord(9, 0, 0, 0));
+    const TBlockTableScan scan = ScanPathBlocks(recs);
+    ASSERT_EQ(scan.blocks.size(), 1u);
+    const i32 at = ToolHeaderPosition(recs, scan.blocks[0]);
+    ASSERT_EQ(at, start + 4);
+    tool.Nam = "Engraver 30";
+    tool.FEt = 0.25f;
+    tool.WSt = 4;
+    UpdateToolHeaderInArray(recs.data(), at, tool);
+    EXPECT_EQ(+recs[std::size_t(at + 1)].y, 107.0f);
+    EXPECT_EQ(BlockEditPosition(recs, scan.blocks[0]), 7);
+    const TBlockTableScan again = ScanPathBlocks(recs);
+    ASSERT_EQ(again.blocks.size(), 1u);
+    EXPECT_EQ(again.blocks[0].tool.Nam, "Engraver 30");
+    EXPECT_EQ(+again.blocks[0].tool.FEt, 0.25f);
+    EXPECT_EQ(+again.blocks[0].tool.WSt, 4);
+
+    // kind 1, 150..153 and the end: no room for the eight tool records.
+    const TrackRecs cut = {MakeRecord(1, 0, 0), MakeRecord(150, 1, 0, 0), MakeRecord(151, 0, 0, 0),
+                           MakeRecord(152, 0, 0, 0), MakeRecord(153, 0, 0, 0), MakeRecord(9, 0, 0, 0)};
+    const TBlockTableScan short1 = ScanPathBlocks(cut);
+    ASSERT_EQ(short1.blocks.size(), 1u);
+    EXPECT_EQ(ToolHeaderPosition(cut, short1.blocks[0]), -1);
 }
 
 }  // namespace
