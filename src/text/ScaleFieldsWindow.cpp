@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/base/ScreenColours.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/screen/CharCells.h"

@@ -11,6 +11,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/CharCells.h"
 #include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
