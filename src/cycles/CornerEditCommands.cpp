@@ -309,7 +309,7 @@ void AlignPointsToLineCommand() {
     ButtonCode = 0;
     ShortStr text;
     do {
-        ReadSnappedPoint(text);
+        ReadSnappedPoint(text, u8((1u << 1) | (1u << 2)));  // an angle or a point
         if (CursorRec.x != b.x || CursorRec.y != b.y) {
             HideMouseCursor();
             AlignDrawLine(line, kRopXor, 13);

@@ -235,9 +235,12 @@ void MoveTextLine(u8 mode) {
         WaitMouseRelease();
         ClearKeyBuffer();
         ButtonCode = 0;
+        // Along an axis one number is typed, else a point.
+        const u8 counts = mode == kMoveAlongX || mode == kMoveAlongY ? u8(1u << 1) : kTypedPointCounts;
         do {
             EditInputLine(text);
             if (!ActiveBackend()) ButtonCode = 4;
+            if (TypedEntryRefused(text, MessageText(TextMovePromptOf(mode), -kMessageTextLength), counts)) continue;
             follow();
         } while (ButtonCode == 0);
         accepted = ButtonCode == 2;
