@@ -241,13 +241,14 @@ bool EnterPointCoordinates(TVectorRecord& point) {
     if (start.size() > 60) start.resize(60);
     ShortStr text(start);
     TFieldResult r = 0;
-    // Two or three numbers (x, y and the point's value); anything else is
-    // refused and the field stays.
+    // One to three numbers (one leaves the point as it is; x and y; x, y and
+    // the point's value); text that is no number, a value out of reach or
+    // more numbers are refused and the field stays.
     for (;;) {
         do {
             EditTextField(1, kInputLineRow, 40, 0, text, 274, 261, r);
         } while (r != 2 && r != 3 && r != 8);
-        if (r == 3 || !TypedNumbersRefused(text, u8((1u << 2) | (1u << 3)))) break;
+        if (r == 3 || !TypedNumbersRefused(text, u8((1u << 1) | (1u << 2) | (1u << 3)))) break;
         ShowPrompt(MessageText(kMsgEnterCoordinates, -kMessageTextLength));
     }
     ClearPromptArea();

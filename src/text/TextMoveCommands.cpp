@@ -235,12 +235,12 @@ void MoveTextLine(u8 mode) {
         WaitMouseRelease();
         ClearKeyBuffer();
         ButtonCode = 0;
-        // Along an axis one number is typed, else a point.
-        const u8 counts = mode == kMoveAlongX || mode == kMoveAlongY ? u8(1u << 1) : kTypedPointCounts;
+        // Text that is no number, or a value out of reach, is refused; a
+        // count of numbers that does not fit the mode cancels the move.
         do {
             EditInputLine(text);
             if (!ActiveBackend()) ButtonCode = 4;
-            if (TypedEntryRefused(text, MessageText(TextMovePromptOf(mode), -kMessageTextLength), counts)) continue;
+            if (TypedEntryRefused(text, MessageText(TextMovePromptOf(mode), -kMessageTextLength), 0)) continue;
             follow();
         } while (ButtonCode == 0);
         accepted = ButtonCode == 2;
