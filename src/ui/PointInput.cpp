@@ -110,6 +110,11 @@ bool TypedEntryRefused(ShortStr& text, const std::string& prompt, u8 acceptedCou
     const bool refused =
         acceptedCounts == kTypedPointCounts ? TypedPointRefused(text) : TypedNumbersRefused(text, acceptedCounts);
     if (!refused) return false;
+    RestartTypedEntry(text, prompt);
+    return true;
+}
+
+void RestartTypedEntry(ShortStr& text, const std::string& prompt) {
     if (prompt.empty()) {
         // The caller's prompt stays; only the typed text goes.
         HideMouseCursor();
@@ -124,7 +129,6 @@ bool TypedEntryRefused(ShortStr& text, const std::string& prompt, u8 acceptedCou
     // Keys typed after the refusal are the new entry: the buffer is kept.
     WaitMouseRelease();
     ButtonCode = 0;
-    return true;
 }
 
 namespace {

@@ -53,6 +53,10 @@ bool TypedNumbersRefused(const ShortStr& text, u8 acceptedCounts);
 // the button: the loop goes on reading.
 constexpr u8 kTypedPointCounts = 0x80;
 bool TypedEntryRefused(ShortStr& text, const std::string& prompt, u8 acceptedCounts = kTypedPointCounts);
+// The second half of a refusal, for a caller with a rule of its own (its box
+// already shown): the line emptied, the prompt shown anew (or, with an empty
+// prompt, only the typed text blanked) and the button reset.
+void RestartTypedEntry(ShortStr& text, const std::string& prompt);
 
 // One point, typed or clicked; the point is filled in every case. Entering
 // with kind 255 asks for continuous mode: the input also ends (kind 255)
