@@ -282,5 +282,13 @@ TEST_F(LineDrawingTest, TypedCoordinatesOutOfRangeAreRefused) {
     }
 }
 
+// Keys typed straight after a refusal are the new entry: the key buffer is
+// not emptied again when the prompt comes back.
+TEST_F(LineDrawingTest, KeysTypedAfterARefusalAreTheNewEntry) {
+    const u16 result = Draw(103, kOpen, "text abc\npolls 3\nkey Enter\nanswer ok\ntext 7 8\nkey Enter\npolls 5\n");
+    EXPECT_EQ(result, kInputAccepted);
+    ExpectLineRecords(test::ReadRecords(LayerPath()), kOpen + Records{L(7, 8)}, "abc, then 7 8");
+}
+
 }  // namespace
 }  // namespace quor
