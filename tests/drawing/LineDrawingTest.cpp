@@ -273,8 +273,10 @@ TEST_F(LineDrawingTest, TypedCoordinatesOutOfRangeAreRefused) {
         const char* typed;
         bool box;  // refused at the prompt (else refused when the point is made)
     };
+    // A relative or polar entry takes exactly two numbers; one is refused
+    // rather than giving way to the pointer.
     for (const Bounded& b : {Bounded{114, "999999 0", false}, Bounded{131, "1 2 3000000", true},
-                             Bounded{116, "900000*900000 0", true}}) {
+                             Bounded{116, "900000*900000 0", true}, Bounded{114, "5", true}, Bounded{116, "10", true}}) {
         const char* typed = b.typed;
         SCOPED_TRACE(typed);
         Draw(b.code, kSmall + kOpen, Typed(typed) + (b.box ? "answer ok\npolls 5\nkey Esc\npolls 3\n" : ""));
