@@ -116,8 +116,10 @@ int main(int argc, char** argv) {
     }
     const bool headless = opt.headless || !opt.script.empty();
     if (!headless && !HasDisplay()) {
-        std::fprintf(stderr, "quor: no display (DISPLAY is not set); run it on a desktop, or under a virtual display: "
-                             "xvfb-run -a bash scripts/run.sh\n");
+        std::fprintf(stderr, "quor: no display (DISPLAY is not set); run it on a desktop, script it without one "
+                             "(quor --headless --script FILE), or start a virtual display with a VNC server "
+                             "(tigervnc-standalone-server: Xtigervnc :1 &, then DISPLAY=:1) and watch it with a "
+                             "VNC viewer (tigervnc-viewer)\n");
         ReleaseInstanceLock();
         return kExitNoWindow;
     }
@@ -125,8 +127,10 @@ int main(int argc, char** argv) {
     gBackend = MakeProgramBackend(opt.headless, opt.script, &error);
     if (!gBackend) {
         if (!opt.headless)
-            std::fprintf(stderr, "quor: the window cannot be opened (%s); run it under a virtual display: "
-                                 "xvfb-run -a bash scripts/run.sh\n", error.c_str());
+            std::fprintf(stderr, "quor: the window cannot be opened (%s); script it without one "
+                                 "(quor --headless --script FILE), or start a virtual display with a VNC server "
+                                 "(tigervnc-standalone-server: Xtigervnc :1 &, then DISPLAY=:1) and watch it with a "
+                                 "VNC viewer (tigervnc-viewer)\n", error.c_str());
         else
             std::fprintf(stderr, "quor: %s\n", error.c_str());
         ReleaseInstanceLock();

@@ -115,6 +115,8 @@ TQ2RRecord CursorAt() {
 // current layer with the selection set aside.
 void PollDragInputLine(TDragState& d) {
     EditInputLine(d.text);
+    // A move takes a point, the other modes one value.
+    if (TypedEntryRefused(d.text, std::string(), d.mode == kDragMove ? u8(1u << 2) : u8(1u << 1))) return;
     if (ButtonCode != 1) return;
     std::string backup;
     BackupFileName(kSelectionFile, backup);

@@ -347,7 +347,7 @@ void RunPointLoop(const std::string& prompt, TQ2RRecord& point, const TPointLoop
     GeometryState.inputLine = "";
     ShowPrompt(prompt);
     WaitMouseRelease();
-    ClearKeyBuffer();
+    // Keys typed since the refusal are the new entry: the buffer is kept.
     ButtonCode = 0;
     GeometryState.InputState = kInputNone;
     }

@@ -294,6 +294,7 @@ void RelativeLine(i16 mode, u8 kind) {
     TPointLoop loop;
     loop.rubber = true;
     loop.callerParses = true;
+    loop.typedCounts = u8(1u << 2);  // two numbers: dx dy, or length and angle
     loop.pass = RelativePass;
     RunPointLoop(RelativePrompt(mode), p, loop);
     if (Cancelled()) {

@@ -164,6 +164,7 @@ void MirrorAboutLine() {
     ButtonCode = 0;
     do {
         EditInputLine(text);
+        if (TypedEntryRefused(text, MessageTextRaw(kMsgAxisB))) continue;
         if (ButtonCode == 0 && (CursorRec.x != m.b.x || CursorRec.y != m.b.y)) {
             DrawMirrorPreview(m);
             m.b.x = CursorRec.x;

@@ -43,7 +43,7 @@ namespace {
 constexpr u16 kMsgCornerPick = 32, kMsgNewStart = 1506, kMsgNewStartPoint = 1507, kMsgStartNotClosed = 1508,
               kMsgCornerRefused = 1285, kMsgSingleCornerTitle = 116, kMsgCornerSize = 117, kMsgCornerShape = 1859,
               kMsgCornerShapeArc = 1860, kMsgCornerShapeAbout = 2431, kMsgCornerShapeBevel = 1861,
-              kMsgAlignAnchor = 118, kMsgAlignDirection = 119;
+              kMsgAlignAnchor = 118, kMsgAlignDirection = 119, kMsgAlignAngleRefused = 6164;
 constexpr u8 kCornerGiven = 10;
 constexpr i16 kCornerXor = 12;
 constexpr int kCornerSizeAt = 124, kCornerShapeAt = 128;
@@ -275,6 +275,25 @@ void AlignProject(std::vector<TVectorRecord>& layer, i32 k, const TAlignLine& l)
 
 }  // namespace
 
+TAlignTyped TypedAlignDirection(std::string_view text, const TVectorRecord& anchor, TVectorRecord& b) {
+    TParsedPoints parsed;
+    i16 count = 0;
+    ParseCoordinates(text, parsed, 0, count);
+    bool typed = false;
+    for (char c : text) typed = typed || c != ' ';
+    if (!typed) return TAlignTyped::kNothing;
+    if (count == 1 && std::fabs(parsed.p[0].x) <= 360) {
+        const f64 ang = f64(parsed.p[0].x) * kDegToRad;
+        b = MakeRecord(10, f32(anchor.x + 10 * std::cos(ang)), f32(anchor.y + 10 * std::sin(ang)));
+        return TAlignTyped::kDirection;
+    }
+    if (count == 2) {
+        b = MakeRecord(10, parsed.p[0].x, parsed.p[0].y);
+        return TAlignTyped::kDirection;
+    }
+    return TAlignTyped::kRefused;
+}
+
 void AlignPointsToLineCommand() {
     if (!PrepareCurrentLayer(kCheckPathRecords | kCheck3DRecords | kCheckPropertyLinks)) return;
     const std::string layerFile = CurrentLayerFile();
@@ -308,8 +327,15 @@ void AlignPointsToLineCommand() {
     ClearKeyBuffer();
     ButtonCode = 0;
     ShortStr text;
+    TVectorRecord typed = b;
     do {
-        ReadSnappedPoint(text);
+        ReadSnappedPoint(text, u8((1u << 1) | (1u << 2)));  // an angle or a point
+        if (ButtonCode == 2 && TypedAlignDirection(text.View(), anchor, typed) == TAlignTyped::kRefused) {
+            ShowInfo(MessageText(i16(kMsgAlignAngleRefused), -kMessageTextLength) + "\r\n" +
+                     MessageText(i16(kMsgAlignAngleRefused + 1), -kMessageTextLength));
+            RestartTypedEntry(text, std::string());
+            continue;
+        }
         if (CursorRec.x != b.x || CursorRec.y != b.y) {
             HideMouseCursor();
             AlignDrawLine(line, kRopXor, 13);
@@ -320,15 +346,7 @@ void AlignPointsToLineCommand() {
     } while (ButtonCode == 0);
     HideMouseCursor();
     AlignDrawLine(line, kRopXor, 13);
-    TParsedPoints parsed;
-    i16 count = 0;
-    ParseCoordinates(text.View(), parsed, 0, count);
-    if (count == 1 && std::fabs(parsed.p[0].x) <= 360) {
-        const f64 ang = f64(parsed.p[0].x) * kDegToRad;
-        b = MakeRecord(10, f32(anchor.x + 10 * std::cos(ang)), f32(anchor.y + 10 * std::sin(ang)));
-    } else if (count == 2) {
-        b = MakeRecord(10, parsed.p[0].x, parsed.p[0].y);
-    }
+    if (ButtonCode != 4 && TypedAlignDirection(text.View(), anchor, typed) == TAlignTyped::kDirection) b = typed;
     ClearPromptArea();
     if (ButtonCode == 4) {
         RedrawScreen(2);

@@ -4,6 +4,9 @@
 // work in CornerEdits).
 #pragma once
 
+#include <string_view>
+
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 
 namespace quor {
@@ -16,5 +19,12 @@ void AlignPointsToLineCommand();  // 612
 // The size and shape of command 630 (parameter record 0 bytes 124 and
 // 128); false when cancelled. The shape comes back rounded to 1..3.
 bool RoundCornerDialog();
+
+// What was typed for the direction of command 612: one number is an angle in
+// degrees (at most 360 either way; b becomes the point 10 mm from the anchor
+// that way), two numbers are the point b itself. Refused: an angle beyond
+// 360 (it would silently give way to the cursor) or any other count.
+enum class TAlignTyped : u8 { kNothing, kDirection, kRefused };
+TAlignTyped TypedAlignDirection(std::string_view text, const TVectorRecord& anchor, TVectorRecord& b);
 
 }  // namespace quor

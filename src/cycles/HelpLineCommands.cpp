@@ -294,6 +294,7 @@ bool PlaceHelpLine(f32& position, bool moving, bool vertical) {
     DrawGuideLine(vertical, position, kRopXor, kFollowColour);
     do {
         EditInputLine(text);
+        if (TypedEntryRefused(text, std::string(), u8(1u << 1))) continue;  // one number: the position
         del = ExtendedKeyFlag && PendingKey == kScanDel;
         const f32 at = vertical ? CursorRec.x : CursorRec.y;
         if (at != position) {

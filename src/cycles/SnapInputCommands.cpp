@@ -103,6 +103,7 @@ bool DragControlPoint(TVectorRecord& point, TVectorRecord& p1, TVectorRecord& p2
     DrawBezierPreview(p1, p2, p3, p4);
     do {
         EditInputLine(text);
+        if (TypedEntryRefused(text, std::string())) continue;
         SnapCursorToHelpLines();
         if (CursorRec.x != point.x || CursorRec.y != point.y) {
             HideMouseCursor();
@@ -187,8 +188,9 @@ void SnapMousePoint(TQ2RRecord& point) {
 
 void SnapPointFlags(TQ2RRecord& point, i16 flags) { SnapPoint(point, flags < 0 ? kSnapSelection : flags); }
 
-void ReadSnappedPoint(ShortStr& text) {
+void ReadSnappedPoint(ShortStr& text, u8 typedCounts) {
     EditInputLine(text);
+    TypedEntryRefused(text, std::string(), typedCounts);
     TQ2RRecord p = SnapInputCursorPoint();
     SnapPoint(p, SnapSource());
     SetCursor(p);
@@ -196,6 +198,7 @@ void ReadSnappedPoint(ShortStr& text) {
 
 void ReadOrthoSnappedPoint(const TQ2RRecord& previous, ShortStr& text) {
     EditInputLine(text);
+    TypedEntryRefused(text, std::string());
     if (!IsShiftUp()) {
         const f32 dx = CursorRec.x - previous.x, dy = CursorRec.y - previous.y;
         if (std::fabs(dx) > std::fabs(dy)) CursorRec.y = previous.y;
@@ -225,6 +228,7 @@ void PromptPickPoint(const std::string& prompt, TQ2RRecord& point) {
     ShortStr text;
     do {
         EditInputLine(text);
+        if (TypedEntryRefused(text, prompt)) continue;
         SnapCursorToHelpLines();
     } while (ButtonCode == 0);
     if (!SnapInputTypedPoint(text, point)) SnapMousePoint(point);
@@ -237,9 +241,16 @@ bool EnterPointCoordinates(TVectorRecord& point) {
     if (start.size() > 60) start.resize(60);
     ShortStr text(start);
     TFieldResult r = 0;
-    do {
-        EditTextField(1, kInputLineRow, 40, 0, text, 274, 261, r);
-    } while (r != 2 && r != 3 && r != 8);
+    // One to three numbers (one leaves the point as it is; x and y; x, y and
+    // the point's value); text that is no number, a value out of reach or
+    // more numbers are refused and the field stays.
+    for (;;) {
+        do {
+            EditTextField(1, kInputLineRow, 40, 0, text, 274, 261, r);
+        } while (r != 2 && r != 3 && r != 8);
+        if (r == 3 || !TypedNumbersRefused(text, u8((1u << 1) | (1u << 2) | (1u << 3)))) break;
+        ShowPrompt(MessageText(kMsgEnterCoordinates, -kMessageTextLength));
+    }
     ClearPromptArea();
     if (r == 3) return false;
     TParsedPoints parsed;
@@ -300,6 +311,7 @@ void InputRubberLine(TVectorRecord& a, TVectorRecord& b) {
     ShortStr text;
     do {
         EditInputLine(text);
+        if (TypedEntryRefused(text, MessageText(kMsgSnapInputSecondPoint, -kMessageTextLength))) continue;
         SnapCursorToHelpLines();
         const f32 dx = CursorRec.x - b.x, dy = CursorRec.y - b.y;
         if (std::sqrt(dx * dx + dy * dy) >= 0.001f) {

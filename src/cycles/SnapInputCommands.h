@@ -16,6 +16,7 @@
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "ui/MenuLists.h"
+#include "ui/PointInput.h"
 
 namespace quor {
 
@@ -40,8 +41,11 @@ void SnapMousePoint(TQ2RRecord& point);
 // SnapPoint with the selection as source when flags is negative (bit 15),
 // else with flags as the source.
 void SnapPointFlags(TQ2RRecord& point, i16 flags);
-// One event of the input line, then CursorRec snapped in place.
-void ReadSnappedPoint(ShortStr& text);
+// One event of the input line, then CursorRec snapped in place. Text typed
+// and ended with Enter that is not a point (or not a count of numbers in
+// typedCounts, as TypedEntryRefused takes them) is refused with its box;
+// the line is emptied and the input goes on.
+void ReadSnappedPoint(ShortStr& text, u8 typedCounts = kTypedPointCounts);
 // The same; with Shift held CursorRec is first made horizontal or vertical
 // from the previous point (vertical on equal distances).
 void ReadOrthoSnappedPoint(const TQ2RRecord& previous, ShortStr& text);

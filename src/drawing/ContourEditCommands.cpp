@@ -145,6 +145,7 @@ void RubberFollow(const TVectorRecord* before, const TVectorRecord* after, Short
     XorPath(path, n);
     do {
         EditInputLine(text);
+        if (TypedEntryRefused(text, std::string())) continue;
         if (CursorRec.x != path[before ? 1 : 0].x || CursorRec.y != path[before ? 1 : 0].y) {
             HideMouseCursor();
             XorPath(path, n);
@@ -275,6 +276,7 @@ void BoxPointInput(const std::string& prompt, TVectorRecord& point) {
         } else {
             sizing = false;
             EditInputLine(text);
+            TypedEntryRefused(text, std::string());
         }
     } while (ButtonCode == 0);
     point = CursorRec;

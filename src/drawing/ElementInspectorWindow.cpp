@@ -38,7 +38,7 @@ constexpr i16 kInspTextColour = 274, kInspBackColour = 261, kInspBarColour = 260
 constexpr i16 kInspTraceColour = 13;
 constexpr i16 kInspMarkColour = 12, kInspNeedleColour = 9;
 constexpr i16 kInspMsgNoData = 42, kInspMsgPrompt = 482, kInspMsgHelpStart = 1648, kInspMsgPick = 32;
-constexpr i16 kInspMsgOnlyOwnFiles = 1658, kInspMsgRefused = 1659;
+constexpr i16 kInspMsgOnlyOwnFiles = 1658, kInspMsgLineRefused = 6166;
 constexpr f32 kInspLimit = 1000000.0f;
 constexpr u8 kInspEsc = 27;
 
@@ -261,24 +261,28 @@ void InspEdit(TInspectorRun& w) {
     ClearPromptArea();
     ShortStr text(PointEditText(r));
     TFieldResult res = 0;
-    do {
-        EditTextField(1, 2, 40, 0, text, kInspBackColour, kInspTextColour, res);
-        if (!ActiveBackend()) res = 3;
-    } while (res != 2 && res != 3 && res != 8);
-    WaitMouseRelease();
     TVectorRecord edited = r;
-    if (res == 3 || !ReadPointEditLine(text.View(), edited)) {
-        if (res != 3 && text.View().size() >= 2) {
-            const std::string head(text.View().substr(0, 2));
-            TVectorRecord probe = r;
-            // A known label with bad numbers is told; any other line is left.
-            if ((head == "PE" || head == "PA" || head == "P3") && !ReadPointEditLine(text.View(), probe)) {
-                TParsedPoints pts{};
-                i16 count = 0;
-                ParseCoordinates(text.View().substr(2), pts, 0, count);
-                if (count >= 2) ShowError(MessageText(kInspMsgRefused, -kMessageTextLength));
-            }
-        }
+    bool taken = false;
+    for (;;) {
+        do {
+            EditTextField(1, 2, 40, 0, text, kInspBackColour, kInspTextColour, res);
+            if (!ActiveBackend()) res = 3;
+        } while (res != 2 && res != 3 && res != 8);
+        WaitMouseRelease();
+        if (res == 3) break;
+        taken = ReadPointEditLine(text.View(), edited);
+        if (taken) break;
+        // A known label whose numbers are missing, do not parse or lie out
+        // of reach is refused with a box and the field stays for a new
+        // entry; any other line is left.
+        std::string head;
+        for (std::size_t k = 0; k < text.View().size() && head.size() < 2; ++k)
+            head += char(std::toupper(u8(text.View()[k])));
+        if (head != "PE" && head != "PA" && head != "P3") break;
+        ShowError(MessageText(kInspMsgLineRefused, -kMessageTextLength) + "\r\n" +
+                  MessageText(i16(kInspMsgLineRefused + 1), -kMessageTextLength));
+    }
+    if (!taken) {
         InspShowPrompt();
         return;
     }

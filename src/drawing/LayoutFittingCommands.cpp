@@ -111,6 +111,7 @@ u8 DragOutline(TDragOutline& o, bool turns, i16 colour, const std::string& promp
         ButtonCode = 0;
         EditInputLine(text);
         if (!ActiveBackend()) ButtonCode = 4;
+        if (TypedEntryRefused(text, prompt)) continue;
         const bool f3 = turns && ExtendedKeyFlag && PendingKey == kKeyF3;
         const bool f4 = turns && ExtendedKeyFlag && PendingKey == kKeyF4;
         if (!f3 && !f4 && CursorRec.x == lastX && CursorRec.y == lastY) continue;

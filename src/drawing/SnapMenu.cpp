@@ -358,6 +358,8 @@ public:
         f32 atX = CursorRec.x, atY = CursorRec.y;
         do {
             EditInputLine(text);
+            // One number (a distance along the guide) or a point.
+            if (TypedEntryRefused(text, SnapMsg(kMsgGuidePrompt, 20), u8((1u << 1) | (1u << 2)))) continue;
             if (CursorRec.x != atX || CursorRec.y != atY) {
                 atX = CursorRec.x;
                 atY = CursorRec.y;

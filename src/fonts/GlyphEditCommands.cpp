@@ -212,6 +212,7 @@ void EditGlyphAdvance(TFontEditFont& font) {
     ShortStr text;
     do {
         EditInputLine(text);
+        if (TypedEntryRefused(text, std::string(), u8(1u << 1))) continue;  // one number: the advance
         const f32 now = std::max(0.0f, std::isfinite(CursorRec.x) ? f32(std::round(CursorRec.x * 10) / 10) : 0.0f);
         if (now != x) {
             GmDrawEdgeLine(x);
@@ -246,6 +247,7 @@ void EditGlyphLeftEdge(TFontEditFont& font) {
             snapping = t.back() == 'F' || t.back() == 'f';
             text = "";
         }
+        if (TypedEntryRefused(text, std::string(), u8(1u << 1))) continue;  // one number: the edge
         f32 now = std::isfinite(CursorRec.x) ? CursorRec.x : 0.0f;
         if (now != x) {
             if (snapping) now = NearestSnapCandidate(candidates, now);

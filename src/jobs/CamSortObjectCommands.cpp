@@ -416,8 +416,9 @@ i16 PlaceObject(i32 headerIndex, bool moving, f32 turnStepDegrees, i32 limit, u1
     double angle = 0;
     f32 lastX = reference.x, lastY = reference.y;
 
-    ShowPrompt(MessageText(kCsoMsgPoint, -kMessageTextLength) + "         (" +
-               MessageText(kCsoMsgTurn, -kMessageTextLength) + " <F3>:+Wi <F4>:-Wi <F5>:+Wi/5 <F6>:-Wi/5)");
+    const std::string prompt = MessageText(kCsoMsgPoint, -kMessageTextLength) + "         (" +
+                               MessageText(kCsoMsgTurn, -kMessageTextLength) + " <F3>:+Wi <F4>:-Wi <F5>:+Wi/5 <F6>:-Wi/5)";
+    ShowPrompt(prompt);
     WaitMouseRelease();
     ClearKeyBuffer();
     ButtonCode = 0;
@@ -447,6 +448,7 @@ i16 PlaceObject(i32 headerIndex, bool moving, f32 turnStepDegrees, i32 limit, u1
         } else if (ExtendedKeyFlag && PendingKey == kCsoScanF6) {
             turn = -step / 5;
         }
+        if (TypedEntryRefused(text, prompt)) continue;
         if (ButtonCode != 0) break;
         const f32 cx = CursorRec.x, cy = CursorRec.y;
         if (turn != 0 || cx != lastX || cy != lastY) {
@@ -499,7 +501,8 @@ i16 AddPartAsObject(const std::string& partFile, TReferenceMode mode, u16 shownC
 }
 
 i16 PickObject(const std::string& file, TVectorRecord& point) {
-    ShowPrompt(MessageText(kMsgPickObject, -kMessageTextLength));
+    const std::string prompt = MessageText(kMsgPickObject, -kMessageTextLength);
+    ShowPrompt(prompt);
     WaitMouseRelease();
     ClearKeyBuffer();
     ButtonCode = 0;
@@ -517,6 +520,7 @@ i16 PickObject(const std::string& file, TVectorRecord& point) {
     bool first = true;
     while (ButtonCode == 0) {
         EditInputLine(text);
+        if (TypedEntryRefused(text, prompt)) continue;
         const f32 x = CursorRec.x, y = CursorRec.y;
         if (!first && x == lastX && y == lastY) continue;
         first = false;

@@ -18,6 +18,7 @@
 #include "foundation/view/ViewFurniture.h"
 #include "shell/IconPanel.h"
 #include "ui/HelpPictures.h"
+#include "ui/MenuLists.h"
 #include "shell/MenuFile.h"
 #include "shell/PullDownMenus.h"
 #include "shell/ReadCommand.h"
@@ -299,6 +300,14 @@ void SwitchMenuList(i16 set) {
     MenuListLast = LastMenuListEntry();
 }
 
+i16 MenuEntryTextColour(i16 code, bool enabled, bool pressed) {
+    if (code == 0) return kWhite;
+    if (pressed) return enabled ? kWhite : kGrey;
+    if (!enabled) return kGrey;
+    if (code < 9900) return kBlack;
+    return ContrastRatio(ColorCodeToRgb(kLinkColour), MenuBackColor) >= kReadableContrast ? kLinkColour : kBlack;
+}
+
 void DrawMenuEntry(int i, bool pressed) {
     if (i < 0 || i > 25) return;
     const TMenuListEntry& e = MenuListEntries[std::size_t(i)];
@@ -318,11 +327,8 @@ void DrawMenuEntry(int i, bool pressed) {
         GdiLine(left + 3, y + 10, ScreenWidth - 3, y + 10);
         return;
     }
-    i16 textColour;
+    const i16 textColour = MenuEntryTextColour(e.code, e.enabled != 0, pressed);
     const bool band = e.code == 0 || pressed;
-    if (e.code == 0) textColour = kWhite;
-    else if (pressed) textColour = e.enabled ? kWhite : kGrey;
-    else textColour = !e.enabled ? kGrey : (e.code >= 9900 ? kLinkColour : kBlack);
     if (band) DrawShadedBandDark(left + 24, rightEnd, y + 1);
     else GdiFillRect(left + 24, y + 1, rightEnd, y + 17, MenuBackColor);
     SetDrawMode(kRopCopy, textColour);

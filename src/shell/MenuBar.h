@@ -78,6 +78,11 @@ void HighlightMenuBarItem(int item, bool on);
 void SwitchMenuList(i16 set);
 void DrawMenuList();
 void DrawMenuEntry(int entry, bool pressed);
+// The text colour code of an entry of the menu list: white on the dark band
+// of a heading (code 0) or of the entry under the pointer, grey when the
+// entry is off, else black, or the links' colour for codes from 9900 where
+// it stands out from the scheme's MenuBackColor at 4.5 : 1 (black where not).
+i16 MenuEntryTextColour(i16 code, bool enabled, bool pressed);
 // Switches the whole right column to menu set `set`.
 void SelectMenu(i16 set);
 // Switches the list to a bar item's menu set (the panel's tabs use it too).

@@ -235,9 +235,12 @@ void MoveTextLine(u8 mode) {
         WaitMouseRelease();
         ClearKeyBuffer();
         ButtonCode = 0;
+        // Text that is no number, or a value out of reach, is refused; a
+        // count of numbers that does not fit the mode cancels the move.
         do {
             EditInputLine(text);
             if (!ActiveBackend()) ButtonCode = 4;
+            if (TypedEntryRefused(text, MessageText(TextMovePromptOf(mode), -kMessageTextLength), 0)) continue;
             follow();
         } while (ButtonCode == 0);
         accepted = ButtonCode == 2;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "foundation/base/CommandState.h"
 #include "foundation/base/KeyCodes.h"
 #include "foundation/base/PlatformHelpers.h"
+#include "foundation/base/ScreenColours.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/CharCells.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
@@ -102,6 +105,32 @@ bool TypedNumbersRefused(const ShortStr& text, u8 acceptedCounts) {
     return refused;
 }
 
+bool TypedEntryRefused(ShortStr& text, const std::string& prompt, u8 acceptedCounts) {
+    if (ButtonCode != 2) return false;
+    const bool refused =
+        acceptedCounts == kTypedPointCounts ? TypedPointRefused(text) : TypedNumbersRefused(text, acceptedCounts);
+    if (!refused) return false;
+    RestartTypedEntry(text, prompt);
+    return true;
+}
+
+void RestartTypedEntry(ShortStr& text, const std::string& prompt) {
+    if (prompt.empty()) {
+        // The caller's prompt stays; only the typed text goes.
+        HideMouseCursor();
+        CellText(InputLineState.column, kInputLineRow, std::string(text.Str().size() + 1, ' '), kWhite, kBlack, false);
+        CopyPenMode();
+        InputLineState.cursor = 1;
+        InputLineState.cursorShown = 0;
+    } else {
+        ShowPrompt(prompt);
+    }
+    text = ShortStr();
+    // Keys typed after the refusal are the new entry: the buffer is kept.
+    WaitMouseRelease();
+    ButtonCode = 0;
+}
+
 namespace {
 
 // The point typed into text, or the cross-hair when nothing was typed.
@@ -111,10 +140,12 @@ void TypedOrCursorPoint(const ShortStr& text, TPointInput& point) {
     point.y = CursorRec.y;
 }
 
-void StartInput(const std::string& prompt) {
+// retry: the prompt again after a refused entry; keys typed since belong to
+// the new entry, so the key buffer is kept.
+void StartInput(const std::string& prompt, bool retry = false) {
     ShowPrompt(prompt);
     WaitMouseRelease();
-    ClearKeyBuffer();
+    if (!retry) ClearKeyBuffer();
     ButtonCode = 0;
 }
 
@@ -182,8 +213,8 @@ void InputPoint(const std::string& prompt, TPointInput& point) {
     if (!continuous) point.kind = 0;
     i16 state = 1;
     ShortStr text;
-    for (;;) {
-        StartInput(prompt);
+    for (bool retry = false;; retry = true) {
+        StartInput(prompt, retry);
         text = ShortStr();
         do {
             EditInputLine(text);
@@ -227,8 +258,8 @@ void InputPointTracked(const std::string& prompt, TPointInput& point, TPointTrac
 void InputPointOrKey(const std::string& prompt, TPointInput& point) {
     point.kind = 0;
     ShortStr text;
-    for (;;) {
-        StartInput(prompt);
+    for (bool retry = false;; retry = true) {
+        StartInput(prompt, retry);
         text = ShortStr();
         do {
             EditInputLine(text);
@@ -294,9 +325,9 @@ void InputRectangleSnapping(TExtent2D& rect, bool& ok, TPointSnapProc snap) {
         PointInputBand(first, second);
     } else if (ButtonCode == 0) {
         ShortStr text;
+        ClearKeyBuffer();  // once: keys typed after a refusal are the new entry
         for (;;) {
             ShowPrompt(MessageText(kMsgPointInputSecondCorner, -kMessageTextLength));
-            ClearKeyBuffer();
             text = ShortStr();
             do {
                 EditInputLine(text);

@@ -45,6 +45,18 @@ bool TypedPointRefused(const ShortStr& text);
 // beyond +-1,000,000, or the count is not in acceptedCounts (bit n for n
 // numbers; 0 takes any count from 1 to 6). A refusal has shown its box.
 bool TypedNumbersRefused(const ShortStr& text, u8 acceptedCounts);
+// For the input loops of the commands: after the line ended, whether the
+// typed text is refused (only an Enter with text typed is checked: as a
+// point when acceptedCounts is kTypedPointCounts, else as numbers). A
+// refusal has shown its box, emptied the line, shown the prompt anew (an
+// empty prompt keeps the caller's and only blanks the typed text) and reset
+// the button: the loop goes on reading.
+constexpr u8 kTypedPointCounts = 0x80;
+bool TypedEntryRefused(ShortStr& text, const std::string& prompt, u8 acceptedCounts = kTypedPointCounts);
+// The second half of a refusal, for a caller with a rule of its own (its box
+// already shown): the line emptied, the prompt shown anew (or, with an empty
+// prompt, only the typed text blanked) and the button reset.
+void RestartTypedEntry(ShortStr& text, const std::string& prompt);
 
 // One point, typed or clicked; the point is filled in every case. Entering
 // with kind 255 asks for continuous mode: the input also ends (kind 255)

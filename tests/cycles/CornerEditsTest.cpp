@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cycles/CornerEditCommands.h"
 #include "cycles/CornerEdits.h"
 
 namespace quor {
@@ -199,6 +200,35 @@ TEST(CornerEdits, PointsAlignedOnAThirtyDegreeLine) {
     // Direction points within 0.01 of the anchor are nudged off it.
     AlignmentLineEnds(0, 0, 0.001, 0.002, 1, e1x, e1y, e2x, e2y);
     EXPECT_NEAR(e2x - e1x, e2y - e1y, 1e-9) << "a 45-degree line through (0.01, 0.01)";
+}
+
+// The direction typed for point alignment: an angle within a full turn, or
+// a point; an angle beyond it is refused instead of giving way to the cursor.
+TEST(CornerEdits, TypedAlignDirection) {
+    const TVectorRecord anchor = CRec(10, 5, 5);
+    struct Case {
+        const char* text;
+        TAlignTyped want;
+        f32 x, y;  // b afterwards (kept at 99, 99 unless a direction)
+    } cases[] = {
+        {"", TAlignTyped::kNothing, 99, 99},
+        {"   ", TAlignTyped::kNothing, 99, 99},
+        {"90", TAlignTyped::kDirection, 5, 15},
+        {"-360", TAlignTyped::kDirection, 15, 5},
+        {"360", TAlignTyped::kDirection, 15, 5},
+        {"20 30", TAlignTyped::kDirection, 20, 30},
+        {"361", TAlignTyped::kRefused, 99, 99},
+        {"-720", TAlignTyped::kRefused, 99, 99},
+        {"1 2 3", TAlignTyped::kRefused, 99, 99},
+        {"abc", TAlignTyped::kRefused, 99, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TVectorRecord b = CRec(10, 99, 99);
+        EXPECT_EQ(TypedAlignDirection(c.text, anchor, b), c.want);
+        EXPECT_NEAR(b.x, c.x, 1e-4);
+        EXPECT_NEAR(b.y, c.y, 1e-4);
+    }
 }
 
 }  // namespace

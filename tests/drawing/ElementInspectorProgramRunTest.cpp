@@ -66,8 +66,8 @@ protected:
     }
 };
 
-// Space steps to record 1, "A" to the next move; both are edited, and one
-// undo gives the layer back.
+// Space steps to record 1, "A" to the next move; both are edited (the second
+// after two refused lines), and one undo gives the layer back.
 TEST_F(InspectorSession, BrowseEditAndOneUndoLevel) {
     static std::string png;
     png = RunPath("review-inspector.png");
@@ -76,7 +76,12 @@ TEST_F(InspectorSession, BrowseEditAndOneUndoLevel) {
                        InspPx(11, 500, 300), InspPx(10, 600, 350), MakeRecord(131, 0.3f, 0.5f)};
     };
     gInspScript = [] {
-        return "key Space\nwait 100\n" + InspEdit("PE = 5 7") + "key A\nwait 100\n" + InspEdit("PA 1 2") +
+        // "PA abc" and "pe 5" are refused with a box and the field stays:
+        // the next line typed into it is taken.
+        return "key Space\nwait 100\n" + InspEdit("PE = 5 7") + "key A\nwait 100\n" +
+               "key E\nwait 100\nkey Ctrl+Y\nwait 20\ntext PA abc\nwait 20\nkey Enter\nwait 100\nanswer ok\nwait 100\n"
+               "key Ctrl+Y\nwait 20\ntext pe 5\nwait 20\nkey Enter\nwait 100\nanswer ok\nwait 100\n"
+               "key Ctrl+Y\nwait 20\ntext PA 1 2\nwait 20\nkey Enter\nwait 100\n" +
                InspEdit("XX 1 2") + "key L\nwait 100\npng " + png + "\nwait 50\n";
     };
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);

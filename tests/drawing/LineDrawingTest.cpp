@@ -273,13 +273,23 @@ TEST_F(LineDrawingTest, TypedCoordinatesOutOfRangeAreRefused) {
         const char* typed;
         bool box;  // refused at the prompt (else refused when the point is made)
     };
+    // A relative or polar entry takes exactly two numbers; one is refused
+    // rather than giving way to the pointer.
     for (const Bounded& b : {Bounded{114, "999999 0", false}, Bounded{131, "1 2 3000000", true},
-                             Bounded{116, "900000*900000 0", true}}) {
+                             Bounded{116, "900000*900000 0", true}, Bounded{114, "5", true}, Bounded{116, "10", true}}) {
         const char* typed = b.typed;
         SCOPED_TRACE(typed);
         Draw(b.code, kSmall + kOpen, Typed(typed) + (b.box ? "answer ok\npolls 5\nkey Esc\npolls 3\n" : ""));
         ExpectLineRecords(test::ReadRecords(LayerPath()), kSmall, typed);
     }
+}
+
+// Keys typed straight after a refusal are the new entry: the key buffer is
+// not emptied again when the prompt comes back.
+TEST_F(LineDrawingTest, KeysTypedAfterARefusalAreTheNewEntry) {
+    const u16 result = Draw(103, kOpen, "text abc\npolls 3\nkey Enter\nanswer ok\ntext 7 8\nkey Enter\npolls 5\n");
+    EXPECT_EQ(result, kInputAccepted);
+    ExpectLineRecords(test::ReadRecords(LayerPath()), kOpen + Records{L(7, 8)}, "abc, then 7 8");
 }
 
 }  // namespace

@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "foundation/screen/ColorScheme.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/view/ViewFurniture.h"
 #include "shell/ColourSchemes.h"
+#include "shell/MenuBar.h"
 #include "support/Fixture.h"
+#include "support/Headless.h"
 #include "ui/MenuLists.h"
+#include "ui/Palettes.h"
 
 namespace quor {
 namespace {
@@ -31,6 +37,43 @@ TEST_F(MenuContrast, LiveEntriesReachFourAndAHalfToOneInEverySchemeAndGreysStayA
                                         MenuStateTextRgb(i16(back | 1), frameStyle)),
                           2.0)
                     << "scheme " << scheme << " background " << back;
+            }
+    }
+    SetColourScheme(0);
+}
+
+// The menu list of the right column: the caption of every live entry (a
+// command, a link to another menu set, a heading, the entry under the
+// pointer) reaches 4.5 : 1 against what it is drawn on, the scheme's menu
+// background or the dark band, wherever the letters lie; an entry that is
+// off stays apart from a live one.
+class RightColumnContrast : public test::HeadlessTest {};
+
+TEST_F(RightColumnContrast, CaptionsReachFourAndAHalfToOneInEverySchemeAndOffEntriesStayApart) {
+    PaletteEntryCount = 245;
+    PaletteBuffer.assign(246, TPaletteEntry{});
+    BuildDefaultPalette();
+    // The band as an entry draws it (from its row y + 1); the caption's
+    // letters take its rows y + 5 .. y + 15.
+    DrawShadedBandDark(10, 40, 1);
+    for (int scheme = 0; scheme <= kColourSchemeCount; ++scheme) {
+        SetColourScheme(scheme);
+        for (i16 code : {i16(0), i16(101), i16(9920)})
+            for (bool pressed : {false, true}) {
+                SCOPED_TRACE("scheme " + std::to_string(scheme) + " code " + std::to_string(code) +
+                             (pressed ? " under the pointer" : ""));
+                const i32 text = ColorCodeToRgb(MenuEntryTextColour(code, true, pressed));
+                if (code == 0 || pressed) {
+                    for (i32 y = 5; y <= 15; ++y)
+                        EXPECT_GE(ContrastRatio(text, SwapRedBlue(i32(Pixel(20, y)))), kReadableContrast)
+                            << "band row " << y;
+                } else {
+                    EXPECT_GE(ContrastRatio(text, MenuBackColor), kReadableContrast);
+                }
+                if (code != 0) {
+                    EXPECT_GT(ContrastRatio(ColorCodeToRgb(MenuEntryTextColour(code, false, pressed)), text), 2.0)
+                        << "an entry that is off";
+                }
             }
     }
     SetColourScheme(0);

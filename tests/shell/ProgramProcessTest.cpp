@@ -94,7 +94,10 @@ TEST_F(ProgramProcess, WithoutADisplayOneLineSaysHowToRunIt) {
                          "timeout 300 '" + program_ + "' --workdir '" + RunDir() + "work' 2> '" + RunPath("err.txt") + "'");
     const std::string err = ReadAll(RunPath("err.txt"));
     EXPECT_EQ(rc, 1) << err;
-    EXPECT_NE(err.find("xvfb-run"), std::string::npos) << err;
+    // What helps: the script mode, or a virtual display one can look at.
+    EXPECT_NE(err.find("--headless --script"), std::string::npos) << err;
+    EXPECT_NE(err.find("VNC viewer"), std::string::npos) << err;
+    EXPECT_EQ(err.find("xvfb"), std::string::npos) << "a virtual display nobody can see does not help: " << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
 }
 

@@ -122,10 +122,9 @@ TEST_F(PointInputTest, InputPointByTypingClickingAndKeys) {
     }
 }
 
-// Off for now: its script runs out before the prompt takes "7 8" (the
-// refusal box seems to take the keys meant for the prompt). The refusal
-// itself is covered by the whole-program run NewUserRun.
-TEST_F(PointInputTest, DISABLED_TypedTextThatIsNoPointIsRefusedAndThePromptStays) {
+// Keys typed after a refusal are the new entry (the buffer is not cleared
+// again when the prompt comes back).
+TEST_F(PointInputTest, TypedTextThatIsNoPointIsRefusedAndThePromptStays) {
     // One number asks about the help; letters and a coordinate beyond reach
     // get the refusal box; none of them takes the cross-hair's position.
     BoxRecorder boxes(kIdNo);
@@ -137,6 +136,36 @@ TEST_F(PointInputTest, DISABLED_TypedTextThatIsNoPointIsRefusedAndThePromptStays
     EXPECT_EQ(p.kind, 10);
     EXPECT_FLOAT_EQ(p.x, 7);
     EXPECT_FLOAT_EQ(p.y, 8);
+}
+
+// The check the commands' own input loops share: only an Enter with text
+// is checked; a refusal shows one box, empties the line and resets the
+// button so the loop reads on.
+TEST_F(PointInputTest, TypedEntriesAreCheckedAsThePromptAsks) {
+    struct Case {
+        const char* text;
+        u8 counts;
+        i16 button;
+        bool refused;
+    } cases[] = {
+        {"7 8", kTypedPointCounts, 2, false},       {"abc", kTypedPointCounts, 2, true},
+        {"5 2000000", kTypedPointCounts, 2, true},  {"1e300 1", kTypedPointCounts, 2, true},
+        {"abc", kTypedPointCounts, 4, false},       // Esc: nothing is checked
+        {"", kTypedPointCounts, 2, false},          // nothing typed: the pointer counts
+        {"45", u8(1u << 1), 2, false},              {"4 5", u8(1u << 1), 2, true},
+        {"4 5", u8((1u << 1) | (1u << 2)), 2, false}, {"1 2 3", u8((1u << 2) | (1u << 3)), 2, false},
+        {"-1000001", u8(1u << 1), 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        BoxRecorder boxes(kIdNo);
+        ShortStr text(c.text);
+        ButtonCode = c.button;
+        EXPECT_EQ(TypedEntryRefused(text, "Point", c.counts), c.refused);
+        EXPECT_EQ(boxes.Boxes().size(), c.refused ? 1u : 0u);
+        EXPECT_EQ(text.Empty(), c.refused || std::string(c.text).empty());
+        EXPECT_EQ(ButtonCode, c.refused ? 0 : c.button);
+    }
 }
 
 TEST_F(PointInputTest, InputPointOrKeyEndsOnFunctionKeys) {

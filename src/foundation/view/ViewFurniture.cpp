@@ -409,8 +409,10 @@ void DrawShadedBandWarm(i32 x1, i32 x2, i32 y) {
 
 void DrawShadedBandDark(i32 x1, i32 x2, i32 y) {
     CopyPenMode();
+    // The band's light middle is toned down by a quarter towards its dark
+    // edge (100) so that white captions on it stay readable (4.5 : 1).
     for (int k = 0; k < 17; ++k) {
-        const i32 v = k < 16 ? kBandIntensity[k + 1] : 100;
+        const i32 v = 100 + ((k < 16 ? kBandIntensity[k + 1] : 100) - 100) * 3 / 4;
         BandRow(x1, x2, y + k, 65793 * v - 4608090);
     }
 }
