@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -169,6 +170,15 @@ TEST_F(FileRuntime, NamesResolveWithoutCaseThroughBackslashPaths) {
 }
 
 TEST_F(FileRuntime, Windows1252NamesAreUtf8OnDisk) {
+    // The run directory already holds the generated menu and help files and
+    // the shipped description texts: only the two made here are compared.
+    std::set<std::string> before;
+    sys::TSearchRec r;
+    if (sys::FindFirst("*.txt", faAnyFile, r) == 0) {
+        do before.insert(r.Name);
+        while (sys::FindNext(r) == 0);
+        sys::FindClose(r);
+    }
     TFile f;
     sys::Assign(f, "M\xfc" "ller.TXT");  // Mueller with u-umlaut in Windows-1252
     sys::RewriteText(f);
@@ -176,11 +186,10 @@ TEST_F(FileRuntime, Windows1252NamesAreUtf8OnDisk) {
     EXPECT_TRUE(Exists(RunPath("M\xc3\xbcller.TXT")));
     EXPECT_TRUE(sys::FileExists("M\xdcLLER.txt"));  // folded through Windows-1252
     WriteAll(RunPath("\xe2\x82\xac\xe6\x97\xa5.txt"), "");  // euro sign and a CJK character
-    sys::TSearchRec r;
     ASSERT_EQ(sys::FindFirst("*.txt", faAnyFile, r), 0);
     std::string names;
     do
-        if (r.Name != "QUOR.TXT" && r.Name != "Q4HELP.TXT") names += r.Name + "|";  // the generated menu and help files
+        if (!before.count(r.Name)) names += r.Name + "|";
     while (sys::FindNext(r) == 0);
     sys::FindClose(r);
     EXPECT_EQ(names, "M\xfcller.TXT|\x80?.txt|");
