@@ -15,6 +15,7 @@
 #include "exchange/DxfImportCommands.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
+#include "exchange/HpglExport.h"
 #include "exchange/NciExport.h"
 #include "exchange/MastercamCommands.h"
 #include "exchange/NciImport.h"
@@ -128,6 +129,7 @@ void WireExchange() {
     RegisterImportReader(3028, &ImportApt);
     // Vector records as text lines, out of the job and back into the layer.
     RegisterExportWriter(3105, [](const std::string& job, bool) { return ExportAscii(job); });
+    RegisterExportWriter(kHpglExportCommand, [](const std::string& job, bool) { return ExportPlainHpgl(job, 1); });
     RegisterImportReader(3016, &ImportAscii);
     // DIN/ISO (G-code) programs back into the current layer.
     RegisterImportReader(3027, &ImportDinIsoCommand);
