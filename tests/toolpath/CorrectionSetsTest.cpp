@@ -18,6 +18,7 @@
 #include "foundation/settings/ToolDefaults.h"
 #include "shell/PictureStore.h"
 #include "toolpath/CorrectionSets.h"
+#include "toolpath/CorrectionToolRecord.h"
 #include "toolpath/ToolpathFixture.h"
 
 namespace quor::test {
@@ -108,6 +109,56 @@ TEST(CorrectionSettingsLayout, DefaultRecordBytes) {
     ASSERT_EQ(want.size(), 49u);
     EXPECT_EQ(SetsBytes(&s, sizeof s), want);
     ExpectGolden(SetsBytes(&s, sizeof s), "toolpath/correction-settings-default.bin");
+}
+
+TEST(CorrectionToolRows, RowsFromTools) {
+    TToolRecord v = SetsTool(0);
+    v.FEt = 1.0f;
+    v.Off = 2.5f;
+    v.FrS = 0.1f;
+    v.FWi = 30.0f;
+    v.FrK = 0.0f;
+    v.SnR = 3.0f;
+    v.colour = 5;
+    bool limited = true;
+    // Ground mode 'S': the width at depth 1 of a 30 degree V-cutter.
+    TCorrectionToolRow r = MakeCorrectionToolRow(v, 7, 'E', 'S', limited);
+    EXPECT_EQ(+r.slot, 7);
+    EXPECT_EQ(+r.colour, 5);
+    EXPECT_FLOAT_EQ(+r.value46, 2.5f);
+    EXPECT_NEAR(+r.effectiveWidth, 0.1 + std::tan(30.0 * 3.14159265358979 / 180.0), 1e-5);
+    EXPECT_EQ(r.strategy, 'E');
+    EXPECT_FALSE(limited);
+    r = MakeCorrectionToolRow(v, 7, '3', 'G', limited);
+    EXPECT_FLOAT_EQ(+r.effectiveWidth, 0.1f);
+    // A shaft narrower than the flanks at depth limits the width.
+    v.SnR = 0.3f;
+    r = MakeCorrectionToolRow(v, 7, '3', 'S', limited);
+    EXPECT_FLOAT_EQ(+r.effectiveWidth, 0.3f);
+    EXPECT_TRUE(limited);
+
+    struct Unusable {
+        const char* what;
+        int slot;
+        f32 FEt, FrS, FrK;
+    } cases[] = {{"empty slot", -1, 1, 0.1f, 0}, {"slot past the table", 200, 1, 0.1f, 0},
+                 {"no depth", 3, 0, 0.1f, 0}, {"neither tip nor radius", 3, 1, 0, 0}};
+    const TCorrectionToolRow empty = EmptyCorrectionToolRow();
+    for (const Unusable& c : cases) {
+        SCOPED_TRACE(c.what);
+        TToolRecord t = v;
+        t.FEt = c.FEt;
+        t.FrS = c.FrS;
+        t.FrK = c.FrK;
+        r = MakeCorrectionToolRow(t, c.slot, 'A', 'S', limited);
+        EXPECT_EQ(SetsBytes(&r, sizeof r), SetsBytes(&empty, sizeof empty));
+    }
+    EXPECT_EQ(+empty.slot, -1);
+    EXPECT_EQ(empty.strategy, '3');
+    // A ball cutter without a tip width is usable.
+    v.FrS = 0;
+    v.FrK = 0.5f;
+    EXPECT_EQ(+MakeCorrectionToolRow(v, 4, '2', 'S', limited).slot, 4);
 }
 
 TEST_F(CorrectionSets, ToolBlockGoldenAndRoundTrip) {
