@@ -5,25 +5,18 @@
 #include <cstring>
 #include <memory>
 
-#include "fonts/TextStore.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
-#include "foundation/files/FileNames.h"
 #include "foundation/files/GuardedFiles.h"
-#include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolDefaults.h"
 #include "platform/FileReplace.h"
-#include "shell/PictureStore.h"
 
 namespace quor {
 
 namespace {
 
-constexpr i16 kMsgSetsSkippedTools = 8000, kMsgSetsNoPlausibleTool = 27210;
 constexpr i16 kCorrectionEmptyToolColour = 12;
-
-std::string SetsText(i16 n) { return MessageText(n, -kMessageTextLength); }
 
 std::string SetsTempName(const std::string& name) { return name + "~"; }
 
@@ -85,47 +78,11 @@ TToolRecord DefaultRowTool() {
     return t;
 }
 
-bool PageValid(int n) { return n >= kToolBlockFirstPage && n <= kToolBlockLastPage; }
-
 bool WithinSets(f32 v, f32 lo, f32 hi) { return std::isfinite(v) && v >= lo && v <= hi; }
 
-std::string SetsFolder() {
-    ShortString<255> folder;
-    ReadParamRecord(kToolLibraryRecord, &folder, i32(sizeof folder));
-    return std::string(folder.View());
-}
-
-void KeepSetsFolder(const std::string& file) {
-    ShortString<255> folder(FileDirOf(file));
-    WriteParamRecord(kToolLibraryRecord, &folder, i32(sizeof folder));
-}
-
-// The save dialog with an empty note for the user to type; the document's
-// note is put back afterwards. Returns the chosen name (empty: cancelled).
-std::string ChooseSaveName(const char* extension, u8 kind, TToolLibraryNote& note) {
-    TToolLibraryNote kept;
-    for (int k = 0; k < 4; ++k) {
-        kept[std::size_t(k)] = TextBlockHeader.FileNote[k];
-        TextBlockHeader.FileNote[k] = "";
-    }
-    std::string name;
-    SelectFileHook(SetsFolder(), extension, kind, 1, name);
-    for (int k = 0; k < 4; ++k) {
-        note[std::size_t(k)] = TextBlockHeader.FileNote[k];
-        TextBlockHeader.FileNote[k] = kept[std::size_t(k)];
-    }
-    if (!name.empty()) KeepSetsFolder(name);
-    return name;
-}
-
-std::string ChooseOpenName(const char* extension, u8 kind) {
-    std::string name;
-    SelectFileHook(SetsFolder(), extension, kind, 0, name);
-    if (!name.empty()) KeepSetsFolder(name);
-    return name;
-}
-
 }  // namespace
+
+bool ToolBlockPageValid(int n) { return n >= kToolBlockFirstPage && n <= kToolBlockLastPage; }
 
 TCorrectionSettings DefaultCorrectionSettings() {
     TCorrectionSettings s;
@@ -153,7 +110,7 @@ bool CorrectionStrategyValid(char c) { return c == '2' || c == '3' || c == 'A' |
 bool CorrectionMethodValid(char c) { return std::strchr("ZYCDBKA", c) != nullptr && c != 0; }
 
 bool WriteToolBlockFile(const std::string& name, const TToolLibraryNote& note, const TToolTable& table, int n) {
-    if (!PageValid(n)) return false;
+    if (!ToolBlockPageValid(n)) return false;
     auto file = std::make_unique<TToolBlockFile>();
     file->note = note;
     for (int i = 0; i < kCorrectionRows; ++i) file->tools[i] = table.slots[n + i];
@@ -175,7 +132,7 @@ bool WriteCorrectionSetFile(const std::string& name, const TToolLibraryNote& not
 
 TToolBlockLoad ReadToolBlockFile(const std::string& name, TToolTable& table, int n) {
     TToolBlockLoad r;
-    if (!PageValid(n)) return r;
+    if (!ToolBlockPageValid(n)) return r;
     CamError = 0;
     auto file = std::make_unique<TToolBlockFile>();
     const i32 bytes = ReadSetsFileStart(name, file.get(), i32(sizeof *file));
@@ -252,57 +209,6 @@ int ApplyCorrectionSet(const TCorrectionSetFile& file, TCorrectionWork& work) {
         work.tools.slots[slot] = t;
     }
     return skipped;
-}
-
-bool SaveToolBlock(i16 n) {
-    if (!PageValid(n)) return false;
-    TToolLibraryNote note;
-    const std::string name = ChooseSaveName(".WZB", kToolBlockFileKind, note);
-    if (name.empty()) return false;
-    auto table = std::make_unique<TToolTable>();
-    ReadParamRecord(kToolTableRecord, table.get(), kToolTableSize);
-    return WriteToolBlockFile(name, note, *table, n);
-}
-
-bool LoadToolBlock(i16 n) {
-    if (!PageValid(n)) return false;
-    const std::string name = ChooseOpenName(".WZB", kToolBlockFileKind);
-    if (name.empty()) return false;
-    auto table = std::make_unique<TToolTable>();
-    ReadParamRecord(kToolTableRecord, table.get(), kToolTableSize);
-    const TToolBlockLoad r = ReadToolBlockFile(name, *table, n);
-    if (!r.opened) return false;
-    if (r.loaded == 0) {
-        ShowError(SetsText(kMsgSetsNoPlausibleTool) + "\r\n" + name);
-        return false;
-    }
-    WriteParamRecord(kToolTableRecord, table.get(), kToolTableSize);
-    if (r.skipped > 0) ShowInfo(SetsText(kMsgSetsSkippedTools) + " " + std::to_string(r.skipped));
-    return true;
-}
-
-bool SaveCorrectionSet(const TCorrectionWork& work) {
-    TToolLibraryNote note;
-    const std::string name = ChooseSaveName(".AKV", kCorrectionSetFileKind, note);
-    if (name.empty()) return false;
-    return WriteCorrectionSetFile(name, note, work, ReadPathParams());
-}
-
-bool LoadCorrectionSet(TCorrectionWork& work) {
-    const std::string name = ChooseOpenName(".AKV", kCorrectionSetFileKind);
-    if (name.empty()) return false;
-    auto file = std::make_unique<TCorrectionSetFile>();
-    switch (ReadCorrectionSetFile(name, *file)) {
-    case TCorrectionSetRead::NotOpened: return false;
-    case TCorrectionSetRead::Short: ShowError(SetsText(kMsgCorrectionSetShort) + "\r\n" + name); return false;
-    case TCorrectionSetRead::Damaged: ShowError(SetsText(kMsgCorrectionSetDamaged) + "\r\n" + name); return false;
-    case TCorrectionSetRead::Read: break;
-    }
-    const int skipped = ApplyCorrectionSet(*file, work);
-    WriteParamRecord(kPathParamsRecord, &file->path, i32(sizeof file->path));
-    WriteParamRecord(kToolTableRecord, &work.tools, kToolTableSize);
-    if (skipped > 0) ShowInfo(SetsText(kMsgSetsSkippedTools) + " " + std::to_string(skipped));
-    return true;
 }
 
 }  // namespace quor

@@ -1,13 +1,19 @@
 // Tool blocks (.WZB, ten consecutive slots of the tool table behind a file
 // note) and correction sets (.AKV: the correction settings, the path
-// settings and the ten row tools behind a file note): the file readers and
-// writers and the save/load commands of the correction dialog.
+// settings and the ten row tools behind a file note): the layouts, which
+// are file formats, and the file readers and writers.
 #pragma once
 
 #include <string>
 
+#include <cstddef>
+#include <type_traits>
+
+#include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
 #include "toolpath/CorrectionSettings.h"
+#include "toolpath/PathParams.h"
+#include "toolpath/ToolLibrary.h"
 #include "toolpath/ToolTable.h"
 
 namespace quor {
@@ -16,6 +22,30 @@ constexpr i16 kToolBlockFirstPage = 50;
 constexpr i16 kToolBlockLastPage = 190;
 constexpr u8 kToolBlockFileKind = 11;
 constexpr u8 kCorrectionSetFileKind = 17;
+
+#pragma pack(push, 1)
+// The block form of a tool library: the note and ten consecutive slots.
+struct TToolBlockFile {
+    TToolLibraryNote note;
+    TToolRecord tools[kCorrectionRows];
+};
+
+struct TCorrectionSetFile {
+    TToolLibraryNote note;
+    TCorrectionSettings settings;  // bytes 0-47 at 204, the direction at 252
+    TPathParams path;              // parameter record 7
+    TToolRecord tools[kCorrectionRows];  // the rows' tools in row order
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TToolBlockFile) == 1604);
+static_assert(offsetof(TToolBlockFile, tools) == 204);
+static_assert(sizeof(TCorrectionSetFile) == 1760);
+static_assert(offsetof(TCorrectionSetFile, settings) == 204);
+static_assert(offsetof(TCorrectionSetFile, settings) + offsetof(TCorrectionSettings, direction) == 252);
+static_assert(offsetof(TCorrectionSetFile, path) == 253);
+static_assert(offsetof(TCorrectionSetFile, tools) == 360);
+static_assert(std::is_trivially_copyable_v<TCorrectionSetFile>);
 
 // The text numbers of the refusals.
 constexpr i16 kMsgCorrectionSetShort = 27211;    // shorter than a correction set
@@ -27,6 +57,9 @@ struct TCorrectionWork {
     TCorrectionSettings settings;
     TToolTable tools;
 };
+
+// Page starts of tool blocks: 50..190.
+bool ToolBlockPageValid(int n);
 
 // Writes the file under a temporary name beside name and puts it in name's
 // place only when the whole write worked; false on a failure (an old file
@@ -58,15 +91,5 @@ TCorrectionSetRead ReadCorrectionSetFile(const std::string& name, TCorrectionSet
 // plausible tools into their slots of work.tools; returns the number of
 // row tools skipped as implausible.
 int ApplyCorrectionSet(const TCorrectionSetFile& file, TCorrectionWork& work);
-
-// The commands. The block commands act on the stored tool table (record
-// 15) and do nothing for n outside 50..190. Saving sets the document's
-// note aside while the save dialog lets the user type the file's note and
-// puts it back afterwards. The loaders return true when something was
-// taken over; a refused file changes nothing.
-bool SaveToolBlock(i16 n);
-bool LoadToolBlock(i16 n);
-bool SaveCorrectionSet(const TCorrectionWork& work);
-bool LoadCorrectionSet(TCorrectionWork& work);
 
 }  // namespace quor

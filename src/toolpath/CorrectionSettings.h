@@ -1,17 +1,12 @@
 // The settings of the stamp workspace's automatic correction (parameter
-// record 17) and the two files that store them beside tools: tool blocks
-// (.WZB, a file note and ten tools) and correction sets (.AKV, a file note,
-// the settings, the path settings of record 7 and the ten row tools). The
-// layouts are file formats.
+// record 17). Correction sets store the same bytes, so the layout is a file
+// format.
 #pragma once
 
 #include <cstddef>
 #include <type_traits>
 
-#include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
-#include "toolpath/PathParams.h"
-#include "toolpath/ToolLibrary.h"
 
 namespace quor {
 
@@ -35,18 +30,6 @@ struct TCorrectionSettings {
     char direction;     // 'E' or 'V'
 };
 
-// The block form of a tool library: the note and ten consecutive slots.
-struct TToolBlockFile {
-    TToolLibraryNote note;
-    TToolRecord tools[kCorrectionRows];
-};
-
-struct TCorrectionSetFile {
-    TToolLibraryNote note;
-    TCorrectionSettings settings;  // bytes 0-47 at 204, the direction at 252
-    TPathParams path;              // parameter record 7
-    TToolRecord tools[kCorrectionRows];  // the rows' tools in row order
-};
 #pragma pack(pop)
 
 static_assert(sizeof(TCorrectionRowSetting) == 3);
@@ -59,15 +42,6 @@ static_assert(offsetof(TCorrectionSettings, method) == 46);
 static_assert(offsetof(TCorrectionSettings, groundMode) == 47);
 static_assert(offsetof(TCorrectionSettings, direction) == 48);
 static_assert(std::is_trivially_copyable_v<TCorrectionSettings>);
-
-static_assert(sizeof(TToolBlockFile) == 1604);
-static_assert(offsetof(TToolBlockFile, tools) == 204);
-static_assert(sizeof(TCorrectionSetFile) == 1760);
-static_assert(offsetof(TCorrectionSetFile, settings) == 204);
-static_assert(offsetof(TCorrectionSetFile, settings) + offsetof(TCorrectionSettings, direction) == 252);
-static_assert(offsetof(TCorrectionSetFile, path) == 253);
-static_assert(offsetof(TCorrectionSetFile, tools) == 360);
-static_assert(std::is_trivially_copyable_v<TCorrectionSetFile>);
 
 // Row 1 holds slot 0 with strategy '3', rows 2-10 are empty ('3'); the
 // values are 0, method 'Z', ground mode 'S', direction 'E'.

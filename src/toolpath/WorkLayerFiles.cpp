@@ -8,9 +8,7 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
-#include "foundation/screen/DrawLayer.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/view/ViewDraw.h"
 #include "toolpath/CamFiles.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/ToolTable.h"
@@ -21,11 +19,16 @@ namespace {
 
 constexpr u8 kWorkLayerMoveKind = 11, kWorkLayerPointKind = 12, kWorkLayerLineKind = 10;
 constexpr f32 kShortPieceTolerance = 0.001f;
-constexpr i16 kShortPieceMarkColour = 13;
 
 bool NearPoint(f32 ax, f32 ay, f32 bx, f32 by) {
     return std::fabs(ax - bx) <= kShortPieceTolerance && std::fabs(ay - by) <= kShortPieceTolerance;
 }
+
+void EmptyWorkLayers() {
+    for (int n = 0; n < kWorkLayerFiles; ++n) CreateEmptyFile(WLayerTmpName(n));
+}
+
+}  // namespace
 
 void WriteWorkLayerRecords(int n, const TVectorRecord* recs, i32 count) {
     TFile f;
@@ -36,12 +39,6 @@ void WriteWorkLayerRecords(int n, const TVectorRecord* recs, i32 count) {
     if (count > 0) BlockWrL(f, recs, count, done);
     Close(f);
 }
-
-void EmptyWorkLayers() {
-    for (int n = 0; n < kWorkLayerFiles; ++n) CreateEmptyFile(WLayerTmpName(n));
-}
-
-}  // namespace
 
 void WriteWorkLayerHeader(int n, const TToolRecord& tool) {
     TPathHeader header;
@@ -131,34 +128,6 @@ std::vector<TQ2RRecord> RemoveLooseShortPieces(std::vector<TVectorRecord>& recs)
         recs.swap(kept);
     }
     return starts;
-}
-
-void CheckShortPieces() {
-    TCrossingMarks marks;
-    ReadParamRecord(kCrossingMarksRecord, &marks, i32(sizeof marks));
-    marks.count = i16(std::clamp<int>(marks.count, 0, kMaxCrossingMarks));
-    bool penSet = false;
-    for (int n = 0; n < 10; ++n) {
-        const std::string name = WLayerTmpName(n);
-        if (!FileExistsWild(name) || FileRecordCount(name) <= kWorkLayerHeaderRecords) continue;
-        std::vector<TVectorRecord> recs = ReadWholeFile(name);
-        const std::size_t before = recs.size();
-        const std::vector<TQ2RRecord> starts = RemoveLooseShortPieces(recs);
-        if (starts.empty()) continue;
-        for (const TQ2RRecord& s : starts) {
-            if (marks.count >= kMaxCrossingMarks) break;
-            marks.x[marks.count] = s.x;
-            marks.y[marks.count] = s.y;
-            ++marks.count;
-            if (!penSet) {
-                SetDrawMode(kRopCopy, kShortPieceMarkColour);
-                penSet = true;
-            }
-            DrawPointMark(1, s.x, s.y);
-        }
-        if (recs.size() != before) WriteWorkLayerRecords(n, recs.data(), i32(recs.size()));
-    }
-    WriteParamRecord(kCrossingMarksRecord, &marks, i32(sizeof marks));
 }
 
 }  // namespace quor

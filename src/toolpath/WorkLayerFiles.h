@@ -47,8 +47,7 @@ void WriteSingleToolHeader(int slot);
 // equal ones cancel; the listed pieces that connect to no other piece are
 // removed from recs and their starts returned (the connected ones stay).
 std::vector<TQ2RRecord> RemoveLooseShortPieces(std::vector<TVectorRecord>& recs);
-// The whole check over the files of layers 0..9: loose short pieces are
-// removed and become crossing marks (record 37, drawn at once).
-void CheckShortPieces();
+// Writes count records as the whole content of WLayer<n>.TMP.
+void WriteWorkLayerRecords(int n, const TVectorRecord* recs, i32 count);
 
 }  // namespace quor

@@ -17,6 +17,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolDefaults.h"
 #include "shell/PictureStore.h"
+#include "toolpath/CorrectionSetCommands.h"
 #include "toolpath/CorrectionSets.h"
 #include "toolpath/CorrectionToolRecord.h"
 #include "toolpath/ToolpathFixture.h"

@@ -13,6 +13,7 @@
 #include "toolpath/PathBlocks.h"
 #include "toolpath/ToolTable.h"
 #include "toolpath/ToolpathFixture.h"
+#include "toolpath/WorkLayerCommands.h"
 #include "toolpath/WorkLayerFiles.h"
 
 namespace quor::test {
