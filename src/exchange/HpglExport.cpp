@@ -30,11 +30,6 @@ i64 HpglCoordValue(f64 v) {
     return i64(std::nearbyint(std::clamp(v, -f64(kHpglCoordLimit), f64(kHpglCoordLimit))));
 }
 
-void HpglStartLines(THpglWriter& w) {
-    HpglOutLine(w, "IN;");
-    HpglOutLine(w, "VS" + HpglCoord(w.settings.HpglSpeed) + ";");
-}
-
 // A move and one draw onto its own point: a pen-down line one unit to the
 // left, so that the dot leaves a mark.
 void HpglDotMark(THpglWriter& w) {
@@ -80,6 +75,11 @@ void HpglRecord(THpglWriter& w, const TVectorRecord& r) {
 }
 
 }  // namespace
+
+void HpglStartLines(THpglWriter& w) {
+    HpglOutLine(w, "IN;");
+    HpglOutLine(w, "VS" + HpglCoord(w.settings.HpglSpeed) + ";");
+}
 
 std::string HpglCoord(f64 v, i32* clamped) {
     if (clamped != nullptr && std::isfinite(v) && std::fabs(v) > f64(kHpglCoordLimit)) ++*clamped;

@@ -50,6 +50,8 @@ std::string HpglCoord(f64 v, i32* clamped = nullptr);
 void HpglOutLine(THpglWriter& w, const std::string& text);
 // "SP" n ";" when n is not the current pen.
 void SelectHpglPen(THpglWriter& w, i16 n);
+// "IN;" and the speed line "VS" speed ";" that open every file.
+void HpglStartLines(THpglWriter& w);
 // Writes the buffered text to the output file (or the test sink).
 void FlushHpglBuffer(THpglWriter& w);
 // The start lines, the records' lines and (after a whole walk) the end
