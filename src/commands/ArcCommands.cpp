@@ -34,6 +34,9 @@ constexpr i16 kMsgArcFirstPoint = 11, kMsgArcSecondPoint = 12, kMsgNeedSegment =
               kMsgKeysLine1 = 2216, kMsgKeysLine2 = 2217, kMsgSemicircle = 3132;
 constexpr i16 kReadoutHundredths = 20;
 constexpr double kHeightSlack = 0.01;
+// Typed entries: a point or end point is two numbers, a radius one; any
+// other count is refused at the prompt rather than giving way to the pointer.
+constexpr u8 kArcTypedPoint = u8(1u << 2), kArcTypedRadius = u8(1u << 1);
 
 bool ArcAccepted() { return GeometryState.InputState == kInputAccepted; }
 std::string ArcMsg(i16 n) { return MessageText(n, -kMessageTextLength); }
@@ -283,7 +286,7 @@ void InputThreePointArc() {
     WaitMouseRelease();
     GeometryState.inputLine = "";
     TQ2RRecord cursor{};
-    RunPreviewLoop(ArcMsg(kMsgThirdPoint), ThreePointUpdate, true, cursor);
+    RunPreviewLoop(ArcMsg(kMsgThirdPoint), ThreePointUpdate, true, cursor, kArcTypedPoint);
     ErasePreview();
     if (!ArcAccepted()) return;
     const TQ2RRecord end = ArcEndPoint(cursor);
@@ -328,7 +331,7 @@ void InputTangentArc() {
     }
     gBefore = TQ2RRecord{before[0].kind, before[0].x, before[0].y};
     TQ2RRecord cursor{};
-    RunPreviewLoop(ArcMsg(kMsgArcStartPoint), TangentUpdate, true, cursor);
+    RunPreviewLoop(ArcMsg(kMsgArcStartPoint), TangentUpdate, true, cursor, kArcTypedPoint);
     ErasePreview();
     if (!ArcAccepted()) return;
     const TQ2RRecord end = ArcEndPoint(cursor);
@@ -399,7 +402,7 @@ void InputArcByPoints(i16 variant) {
     WaitMouseRelease();
     GeometryState.inputLine = "";
     TQ2RRecord cursor{};
-    RunPreviewLoop(ArcMsg(kMsgArcSecondCorner), ChordUpdate, true, cursor);
+    RunPreviewLoop(ArcMsg(kMsgArcSecondCorner), ChordUpdate, true, cursor, kArcTypedPoint);
     ErasePreview();
     if (!ArcAccepted()) return;
     const TQ2RRecord end = ArcEndPoint(cursor);
@@ -418,7 +421,7 @@ void InputSemicircle(i16 direction) {
     gDirection = direction;
     gStamp = CurrentHundredths();
     TQ2RRecord cursor{};
-    RunPreviewLoop(ArcMsg(kMsgArcStartPoint), SemicircleUpdate, true, cursor);
+    RunPreviewLoop(ArcMsg(kMsgArcStartPoint), SemicircleUpdate, true, cursor, kArcTypedPoint);
     ErasePreview();
     if (!ArcAccepted()) return;
     SemicircleUpdate(ArcEndPoint(cursor));
@@ -477,6 +480,8 @@ void TypedArc(i16 kind) {
     TQ2RRecord cursor{};
     TPointLoop loop;
     loop.callerParses = true;
+    // Centre angle: radius, start and sweep (or end) angle; else radius and height.
+    loop.typedCounts = kind == 3 ? kArcTypedPoint : u8(1u << 3);
     loop.mark = false;
     RunPointLoop(MessageTextRaw(u16(prompts[std::clamp<i16>(kind, 1, 3) - 1])), cursor, loop);
     if (!ArcAccepted()) return;
@@ -598,11 +603,11 @@ void InputCircleCentreRadius() {
     gArcCx = GeometryState.LastPoint.x;
     gArcCy = GeometryState.LastPoint.y;
     TQ2RRecord cursor{};
-    RunPreviewLoop(ArcMsg(kMsgArcRadius), CircleCentreUpdate, false, cursor);
+    RunPreviewLoop(ArcMsg(kMsgArcRadius), CircleCentreUpdate, false, cursor, kArcTypedRadius);
     ErasePreview();
     if (!ArcAccepted()) return;
     double v[6];
-    if (TypedNumbers(v) >= 1) {
+    if (TypedNumbers(v) == 1) {
         gRx = gRy = v[0];
     } else {
         CircleCentreUpdate(cursor);
@@ -613,7 +618,7 @@ void InputCircleCentreRadius() {
 void InputCircleDiameter() {
     if (!FirstPoint()) return;
     TQ2RRecord cursor{};
-    RunPreviewLoop(ArcMsg(kMsgArcSecondPoint), CircleDiameterUpdate, false, cursor);
+    RunPreviewLoop(ArcMsg(kMsgArcSecondPoint), CircleDiameterUpdate, false, cursor, kArcTypedPoint);
     ErasePreview();
     if (!ArcAccepted()) return;
     CircleDiameterUpdate(ArcEndPoint(cursor));
@@ -624,7 +629,7 @@ void InputEllipseCentre() {
     gArcCx = GeometryState.LastPoint.x;
     gArcCy = GeometryState.LastPoint.y;
     TQ2RRecord cursor{};
-    RunPreviewLoop(ArcMsg(kMsgEllipse), EllipseCentreUpdate, false, cursor);
+    RunPreviewLoop(ArcMsg(kMsgEllipse), EllipseCentreUpdate, false, cursor, kArcTypedPoint);
     ErasePreview();
     if (!ArcAccepted()) return;
     double v[6];
@@ -640,7 +645,7 @@ void InputEllipseCentre() {
 void InputEllipseBox() {
     if (!FirstPoint()) return;
     TQ2RRecord cursor{};
-    RunPreviewLoop(ArcMsg(kMsgArcSecondPoint), EllipseBoxUpdate, false, cursor);
+    RunPreviewLoop(ArcMsg(kMsgArcSecondPoint), EllipseBoxUpdate, false, cursor, kArcTypedPoint);
     ErasePreview();
     if (!ArcAccepted()) return;
     EllipseBoxUpdate(ArcEndPoint(cursor));

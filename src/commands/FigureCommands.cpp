@@ -159,7 +159,7 @@ void InputRegularPolygon(i16 variant) {
     gFigureCy = centre.y;
     gStart = PolygonStartAngle(variant, gCount, gStart);
     TQ2RRecord cursor{};
-    RunPreviewLoop(FigureMsg(variant <= 2 ? kMsgOuterRadius : kMsgInnerRadius), PolygonUpdate, false, cursor);
+    RunPreviewLoop(FigureMsg(variant <= 2 ? kMsgOuterRadius : kMsgInnerRadius), PolygonUpdate, false, cursor, u8(1u << 1));
     ErasePreview();
     if (!FigureAccepted()) return;
     double r = std::hypot(double(cursor.x) - gFigureCx, double(cursor.y) - gFigureCy);
@@ -179,13 +179,13 @@ void InputStar() {
     gFigureCy = centre.y;
     gStart = gStart * kPi / 180;
     TQ2RRecord cursor{};
-    RunPreviewLoop(FigureMsg(kMsgInnerRadius), StarCircleUpdate, false, cursor);
+    RunPreviewLoop(FigureMsg(kMsgInnerRadius), StarCircleUpdate, false, cursor, u8(1u << 1));
     ErasePreview();
     if (!FigureAccepted()) return;
     if (!TypedRadius(gR1)) StarCircleUpdate(cursor);
     WaitMouseRelease();
     GeometryState.inputLine = "";
-    RunPreviewLoop(FigureMsg(kMsgOuterRadius), StarUpdate, false, cursor);
+    RunPreviewLoop(FigureMsg(kMsgOuterRadius), StarUpdate, false, cursor, u8(1u << 1));
     ErasePreview();
     if (!FigureAccepted()) return;
     double r2 = std::hypot(double(cursor.x) - gFigureCx, double(cursor.y) - gFigureCy);

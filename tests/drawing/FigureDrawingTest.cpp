@@ -293,12 +293,45 @@ TEST_F(FigureDrawingTest, ArcErrorsWriteNothing) {
     // The tangent arc needs a line segment before.
     Draw(99, {M(0, 0)}, "answer ok\n");
     ExpectFigureRecords(Drawn(), {M(0, 0)}, "no segment");
-    // A wrong count of typed numbers draws no arc.
-    Draw(130, before, Typed("10 0"));
-    ExpectFigureRecords(Drawn(), before, "two numbers");
     // Three points on a line: the straight way through them.
     Draw(98, {M(0, 0)}, Typed("5 0") + Typed("10 0"));
     ExpectFigureRecords(Drawn(), {M(0, 0), L(5, 0), L(10, 0)}, "collinear");
+}
+
+// A typed entry with the wrong count of numbers is refused with a box and the
+// prompt stays: the next entry draws the figure the right entry alone draws
+// (no silent stand-in such as the pointer's position or the first number).
+TEST_F(FigureDrawingTest, WrongNumberCountsAreRefusedAndThePromptStays) {
+    TMenuList chord;
+    BuildArcByPointsMenu(chord);
+    const auto refused = [](const std::string& text) { return Typed(text) + "answer ok\npolls 3\n"; };
+    struct Row {
+        const char* what;
+        i16 code;
+        Records before;
+        std::string lead, wrong, right, tail;
+    } rows[] = {
+        {"98 third point", 98, {M(0, 0)}, Typed("10 10"), "0", "0 20", ""},
+        {"99 tangent end", 99, {M(0, 0), L(10, 0)}, "", "10", "10 20", ""},
+        {"134 chord end", 134, {M(0, 0)}, Entry(chord, 1) + Typed("5"), "10 0 3", "10 0", ""},
+        {"134 semicircle end", 134, {M(0, 0)}, Entry(chord, 6), "-3", "-3 0", ""},
+        {"130 R, start, sweep", 130, {M(10, 0)}, "", "10 0", "10 0 90", ""},
+        {"223 R and height", 223, {M(0, 0)}, "", "10", "10 2", ""},
+        {"100 radius", 100, {}, Typed("0 0"), "5 5", "5", ""},
+        {"101 diameter end", 101, {}, Typed("0 0"), "10", "10 0", ""},
+        {"96 radii", 96, {}, Typed("0 0"), "-4", "-4 2", ""},
+        {"97 box corner", 97, {}, Typed("0 0"), "8", "8 4", ""},
+        {"111 polygon radius", 111, {}, Typed("20 20") + Typed("6"), "10 10", "10", ""},
+        {"122 star inner radius", 122, {}, Typed("20 20") + Typed("5"), "10 1", "10", Typed("4")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Draw(r.code, r.before, r.lead + Typed(r.right) + r.tail);
+        const Records want = Drawn();
+        ASSERT_GT(want.size(), r.before.size() + 2);
+        Draw(r.code, r.before, r.lead + refused(r.wrong) + Typed(r.right) + r.tail);
+        ExpectFigureRecords(Drawn(), want, r.what, 0);
+    }
 }
 
 TEST_F(FigureDrawingTest, SplineSpansEndsAndCatch) {
