@@ -17,7 +17,7 @@ namespace {
 // What one value of a record line is read from.
 enum class AblField : u8 {
     None,
-    Packed,      // F8 N(a, b)
+    Packed,      // F8 AblN(a, b)
     ByteReal,    // F8 of whole byte a and hundredths byte b
     Letter,      // the character at a
     UpperLetter, // the character at a, upper-cased
@@ -43,54 +43,54 @@ struct AblOpcode {
     u8 marker;
 };
 
-constexpr AblValue kNo{AblField::None, 0, 0};
-constexpr AblValue N(u8 w, u8 h) { return {AblField::Packed, w, h}; }
-constexpr AblValue Br(u8 w, u8 h) { return {AblField::ByteReal, w, h}; }
-constexpr AblValue Let(u8 p) { return {AblField::Letter, p, 0}; }
-constexpr AblValue Up(u8 p) { return {AblField::UpperLetter, p, 0}; }
-constexpr AblValue B0(u8 p) { return {AblField::ByteWhole, p, 0}; }
+constexpr AblValue kAblNo{AblField::None, 0, 0};
+constexpr AblValue AblN(u8 w, u8 h) { return {AblField::Packed, w, h}; }
+constexpr AblValue AblBr(u8 w, u8 h) { return {AblField::ByteReal, w, h}; }
+constexpr AblValue AblLet(u8 p) { return {AblField::Letter, p, 0}; }
+constexpr AblValue AblUp(u8 p) { return {AblField::UpperLetter, p, 0}; }
+constexpr AblValue AblB0(u8 p) { return {AblField::ByteWhole, p, 0}; }
 
 // Opcode 4 is decoded apart (frame origin, frame size or a comment).
 constexpr AblOpcode kAblOpcodes[] = {
-    {1, "GERADE2   ", false, {N(2, 4), N(6, 8), Let(5)}, 0},
-    {2, "POSITION2 ", false, {N(2, 4), N(6, 8), Let(5)}, 0},
-    {3, "KREIS     ", false, {N(2, 4), N(6, 5), N(8, 10)}, 0},
-    {5, "TEXTESC   :", true, {kNo, kNo, kNo}, 0},
-    {6, "HOEHE", false, {N(2, 4), kNo, kNo}, 0},
-    {7, "VERZERR   ", false, {Br(2, 3), kNo, kNo}, 0},
-    {8, "EINTAUCHT ", false, {N(2, 4), kNo, kNo}, 21},
-    {9, "ZEICHABST ", false, {Br(2, 3), kNo, kNo}, 0},
-    {10, "ZEILEABST ", false, {Br(2, 3), kNo, kNo}, 0},
-    {11, "MODUS     ", false, {Up(5), kNo, kNo}, 0},
-    {12, "ANMERKUNG OFLANTAST ", false, {Up(2), kNo, kNo}, 27},
-    {13, "LFDNR     ", false, {{AblField::Int32Whole, 2, 0}, {AblField::Int32Whole, 6, 0}, kNo}, 0},
-    {14, "STOP      ", false, {kNo, kNo, kNo}, 21},
-    {15, "RUFEABL   ", false, {B0(2), kNo, kNo}, 0},
-    {16, "NEIGUNGSW ", false, {N(2, 4), kNo, kNo}, 0},
-    {17, "KREISBESR ", false, {N(2, 4), N(6, 8), Let(5)}, 0},
-    {18, "LADEZEICH ", false, {{AblField::ZeiName, 4, 0}, B0(2), kNo}, 21},
-    {19, "TEXTBREIT ", false, {N(2, 4), kNo, kNo}, 0},
-    {20, "FRAESERRAD", false, {N(2, 4), kNo, kNo}, 0},
-    {21, "VOLLKREIS ", false, {N(2, 4), Up(5), kNo}, 0},
-    {22, "RECHTECK  ", false, {N(2, 4), N(6, 8), Up(9)}, 0},
-    {23, "SCHILDEND ", false, {kNo, kNo, kNo}, 27},
-    {24, "VORSCHUB  ", false, {B0(2), kNo, kNo}, 21},
-    {26, "SPLISTART ", false, {{AblField::Word16, 2, 0}, {AblField::ByteF8, 4, 0}, kNo}, 0},
-    {27, "SPLINEEND ", false, {kNo, kNo, kNo}, 0},
-    {28, "KALIBRIER ", false, {kNo, kNo, kNo}, 27},
-    {29, "OFLANTASZ ", false, {N(2, 4), kNo, kNo}, 27},
-    {33, "3DOFFSETZ ", false, {N(2, 4), kNo, kNo}, 27},
-    {34, "WERKZEUG  ", false, {B0(2), kNo, kNo}, 0},
-    {35, "RGVAUS    ", false, {kNo, kNo, kNo}, 27},
-    {36, "RGVEIN    ", false, {kNo, kNo, kNo}, 27},
-    {40, "SPIEGEL   ", false, {N(2, 4), kNo, kNo}, 0},
-    {41, "SPINDELDR ", false, {N(2, 4), kNo, kNo}, 21},
-    {42, "WARTEEING ", false, {B0(2), kNo, kNo}, 27},
-    {43, "AUSGSETZ  ", false, {B0(2), kNo, kNo}, 27},
-    {44, "AUSGLOESCH", false, {B0(2), kNo, kNo}, 27},
-    {101, "GERADE3   ", false, {N(2, 4), N(6, 5), N(8, 10)}, 0},
-    {102, "POSITION3 ", false, {N(2, 4), N(6, 5), N(8, 10)}, 0},
-    {105, "TEXTRET   :", true, {kNo, kNo, kNo}, 0},
+    {1, "GERADE2   ", false, {AblN(2, 4), AblN(6, 8), AblLet(5)}, 0},
+    {2, "POSITION2 ", false, {AblN(2, 4), AblN(6, 8), AblLet(5)}, 0},
+    {3, "KREIS     ", false, {AblN(2, 4), AblN(6, 5), AblN(8, 10)}, 0},
+    {5, "TEXTESC   :", true, {kAblNo, kAblNo, kAblNo}, 0},
+    {6, "HOEHE", false, {AblN(2, 4), kAblNo, kAblNo}, 0},
+    {7, "VERZERR   ", false, {AblBr(2, 3), kAblNo, kAblNo}, 0},
+    {8, "EINTAUCHT ", false, {AblN(2, 4), kAblNo, kAblNo}, 21},
+    {9, "ZEICHABST ", false, {AblBr(2, 3), kAblNo, kAblNo}, 0},
+    {10, "ZEILEABST ", false, {AblBr(2, 3), kAblNo, kAblNo}, 0},
+    {11, "MODUS     ", false, {AblUp(5), kAblNo, kAblNo}, 0},
+    {12, "ANMERKUNG OFLANTAST ", false, {AblUp(2), kAblNo, kAblNo}, 27},
+    {13, "LFDNR     ", false, {{AblField::Int32Whole, 2, 0}, {AblField::Int32Whole, 6, 0}, kAblNo}, 0},
+    {14, "STOP      ", false, {kAblNo, kAblNo, kAblNo}, 21},
+    {15, "RUFEABL   ", false, {AblB0(2), kAblNo, kAblNo}, 0},
+    {16, "NEIGUNGSW ", false, {AblN(2, 4), kAblNo, kAblNo}, 0},
+    {17, "KREISBESR ", false, {AblN(2, 4), AblN(6, 8), AblLet(5)}, 0},
+    {18, "LADEZEICH ", false, {{AblField::ZeiName, 4, 0}, AblB0(2), kAblNo}, 21},
+    {19, "TEXTBREIT ", false, {AblN(2, 4), kAblNo, kAblNo}, 0},
+    {20, "FRAESERRAD", false, {AblN(2, 4), kAblNo, kAblNo}, 0},
+    {21, "VOLLKREIS ", false, {AblN(2, 4), AblUp(5), kAblNo}, 0},
+    {22, "RECHTECK  ", false, {AblN(2, 4), AblN(6, 8), AblUp(9)}, 0},
+    {23, "SCHILDEND ", false, {kAblNo, kAblNo, kAblNo}, 27},
+    {24, "VORSCHUB  ", false, {AblB0(2), kAblNo, kAblNo}, 21},
+    {26, "SPLISTART ", false, {{AblField::Word16, 2, 0}, {AblField::ByteF8, 4, 0}, kAblNo}, 0},
+    {27, "SPLINEEND ", false, {kAblNo, kAblNo, kAblNo}, 0},
+    {28, "KALIBRIER ", false, {kAblNo, kAblNo, kAblNo}, 27},
+    {29, "OFLANTASZ ", false, {AblN(2, 4), kAblNo, kAblNo}, 27},
+    {33, "3DOFFSETZ ", false, {AblN(2, 4), kAblNo, kAblNo}, 27},
+    {34, "WERKZEUG  ", false, {AblB0(2), kAblNo, kAblNo}, 0},
+    {35, "RGVAUS    ", false, {kAblNo, kAblNo, kAblNo}, 27},
+    {36, "RGVEIN    ", false, {kAblNo, kAblNo, kAblNo}, 27},
+    {40, "SPIEGEL   ", false, {AblN(2, 4), kAblNo, kAblNo}, 0},
+    {41, "SPINDELDR ", false, {AblN(2, 4), kAblNo, kAblNo}, 21},
+    {42, "WARTEEING ", false, {AblB0(2), kAblNo, kAblNo}, 27},
+    {43, "AUSGSETZ  ", false, {AblB0(2), kAblNo, kAblNo}, 27},
+    {44, "AUSGLOESCH", false, {AblB0(2), kAblNo, kAblNo}, 27},
+    {101, "GERADE3   ", false, {AblN(2, 4), AblN(6, 5), AblN(8, 10)}, 0},
+    {102, "POSITION3 ", false, {AblN(2, 4), AblN(6, 5), AblN(8, 10)}, 0},
+    {105, "TEXTRET   :", true, {kAblNo, kAblNo, kAblNo}, 0},
 };
 
 const AblOpcode* FindAblOpcode(u8 opcode) {
