@@ -85,8 +85,7 @@ void NewScriptFile() {
     RestoreToolBar();
 }
 
-void AddLoadLines() {
-    std::string script;
+void AddLoadLines(std::string& script) {
     ChooseScriptForEdit(script);
     if (script.empty()) return;
     ShowInfoLine(-1, ScriptMenuText(kMsgScriptLoadPrompt), kScriptStripBack, kScriptStripText);
@@ -100,7 +99,6 @@ void AddLoadLines() {
         AppendScriptLine(script, "LOAD " + part);
     }
     ClearPromptArea();
-    EditScriptFile(script);
 }
 
 void ImportSettingsDialog() {
@@ -149,22 +147,27 @@ void ImportAblFile() {
     RestoreToolBar();
 }
 
-void ProcessScriptCommand() {
+TMenuList ProcessScriptMenu(i16 x, i16 y, std::array<ShortString<39>, 11>& lines) {
     static constexpr const char* kIcons[5] = {"NEUGRAF", "ImportTMF", "IMPORT", "TEXEDIT", "EXPGRAFI"};
+    for (int k = 0; k < 3; ++k) lines[std::size_t(k)] = ScriptMenuText(i16(kMsgScriptMenuExplain + k));
+    TMenuList m;
+    InitMenuList(m);
+    m.X = x;
+    m.Y = i16(std::max(y - 32, 0));
+    m.Title = ScriptMenuText(kMsgScriptMenuTitle);
+    for (int k = 0; k < 5; ++k) {
+        m.Captions[std::size_t(k)] = ScriptMenuText(i16(kMsgScriptMenuFirst + k));
+        m.Keywords[std::size_t(k)] = kIcons[k];
+    }
+    m.TextLines = lines.data();
+    m.Result = 1;
+    return m;
+}
+
+void ProcessScriptCommand() {
     for (;;) {
         std::array<ShortString<39>, 11> lines{};
-        for (int k = 0; k < 3; ++k) lines[std::size_t(k)] = ScriptMenuText(i16(kMsgScriptMenuExplain + k));
-        TMenuList m;
-        InitMenuList(m);
-        m.X = MouseX;
-        m.Y = i16(std::max(MouseY - 32, 0));
-        m.Title = ScriptMenuText(kMsgScriptMenuTitle);
-        for (int k = 0; k < 5; ++k) {
-            m.Captions[std::size_t(k)] = ScriptMenuText(i16(kMsgScriptMenuFirst + k));
-            m.Keywords[std::size_t(k)] = kIcons[k];
-        }
-        m.TextLines = lines.data();
-        m.Result = 1;
+        TMenuList m = ProcessScriptMenu(MouseX, MouseY, lines);
         RunMenuList(m);
         std::string name;
         switch (m.Result) {
@@ -173,7 +176,10 @@ void ProcessScriptCommand() {
                 ImportSettingsDialog();
                 ImportAblFile();
                 break;
-            case 3: AddLoadLines(); break;
+            case 3:
+                AddLoadLines(name);
+                if (!name.empty()) EditScriptFile(name);
+                break;
             case 4:
                 ChooseScriptForEdit(name);
                 if (!name.empty()) EditScriptFile(name);

@@ -3,10 +3,12 @@
 // for part files, a script edited in the text editor, a script run.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "platform/Pascal.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -23,12 +25,15 @@ void ChooseScriptFile(bool save, std::string& name);
 void ChooseScriptForEdit(std::string& name);
 void EditScriptFile(const std::string& name);
 void NewScriptFile();
-void AddLoadLines();
+// LOAD lines for chosen part files added to a chosen script (its name).
+void AddLoadLines(std::string& script);
 void ImportSettingsDialog();
 // Reads a process file whole and writes its scripts; false (with a
 // message) when the file is larger than any offset of it can reach.
 bool ImportAblBytesFrom(const std::string& file);
 void ImportAblFile();
+// The menu of command 2903 as it opens after a click at (x, y).
+TMenuList ProcessScriptMenu(i16 x, i16 y, std::array<ShortString<39>, 11>& lines);
 void ProcessScriptCommand();
 
 }  // namespace quor
