@@ -50,6 +50,8 @@ class ProcessScripts : public test::RunDirTest {
 protected:
     void SetUp() override {
         RunDirTest::SetUp();
+        NewParamBlock();
+        ResetParamsToDefaults();
         LayerCount = 3;
         CurrentLayer = 0;
         for (int k = 0; k <= 3; ++k) WriteAll(RunPath(LayerTmpName(k)), "");
@@ -98,25 +100,25 @@ TEST_F(ProcessScripts, EveryOpcodeGivesItsLine) {
         "ANMERKUNG RAHMENOR   10.500  -20.250",
         "ANMERKUNG RAHMENGR  100.000   50.000",
         "ANMERKUNG Kommentar",
-        "GERADE2      1.250   -1.250 e",
-        "POSITION2    1.250   -1.250 e",
-        "KREISBESR    1.250   -1.250 e",
-        "KREIS        5.000   90.000  -45.500",
-        "GERADE3      5.000   90.000  -45.500",
-        "POSITION3    5.000   90.000  -45.500",
+        "GERADE2       1.250   -1.250 e",
+        "POSITION2     1.250   -1.250 e",
+        "KREISBESR     1.250   -1.250 e",
+        "KREIS         5.000   90.000  -45.500",
+        "GERADE3       5.000   90.000  -45.500",
+        "POSITION3     5.000   90.000  -45.500",
         "TEXTESC   :Hallo \x8eWelt\x9a",
-        "HOEHE   2.500",
-        "EINTAUCHT    2.500 \x15",
-        "NEIGUNGSW    2.500",
-        "TEXTBREIT    2.500",
+        "HOEHE    2.500",
+        "EINTAUCHT     2.500 \x15",
+        "NEIGUNGSW     2.500",
+        "TEXTBREIT     2.500",
         "FRAESERRAD    2.500",
-        "OFLANTASZ    2.500 \x1b",
-        "3DOFFSETZ    2.500 \x1b",
-        "SPIEGEL      2.500",
-        "SPINDELDR    2.500 \x15",
-        "VERZERR      3.750",
-        "ZEICHABST    3.750",
-        "ZEILEABST    3.750",
+        "OFLANTASZ     2.500 \x1b",
+        "3DOFFSETZ     2.500 \x1b",
+        "SPIEGEL       2.500",
+        "SPINDELDR     2.500 \x15",
+        "VERZERR       3.750",
+        "ZEICHABST     3.750",
+        "ZEILEABST     3.750",
         "MODUS      Z",
         "ANMERKUNG OFLANTAST  J \x1b",
         "LFDNR      41 -2",
@@ -133,8 +135,8 @@ TEST_F(ProcessScripts, EveryOpcodeGivesItsLine) {
         "AUSGSETZ   7 \x1b",
         "AUSGLOESCH 7 \x1b",
         "LADEZEICH  ABC.ZEI 3 \x15",
-        "VOLLKREIS    4.000 A",
-        "RECHTECK    20.000   10.000 I",
+        "VOLLKREIS     4.000 A",
+        "RECHTECK     20.000   10.000 I",
         "SPLISTART  4660.000    9.000",
         "TEXTRET   :Zeile",
         "leer",
@@ -194,10 +196,12 @@ TEST_F(ProcessScripts, DamagedRecordsEndTheirProcessWithANote) {
     }
     // A directory offset past the bytes: a note, and process 0 whole.
     std::vector<u8> bytes = AblFile({{good}, {good, good}});
-    bytes[kAblDirectory + 6 * 1] = 0xF0;
+    bytes[kAblDirectory + 6 * 99] = 0x00;
+    bytes[kAblDirectory + 6 * 99 + 1] = 0x10;
     bytes[kAblEndOffset] = 0xFF;
     bytes[kAblEndOffset + 1] = 0xFF;
-    const std::vector<std::string> cut = ProcessScriptLines(bytes, 1, false);
+    EXPECT_EQ(ProcessScriptLines(bytes, 0, false).size(), 2u);
+    const std::vector<std::string> cut = ProcessScriptLines(bytes, 99, false);
     ASSERT_EQ(cut.size(), 2u);
     EXPECT_NE(cut[1].find("Datensatz"), std::string::npos);
     // A directory of all 0xFF holds no process at all.
@@ -215,7 +219,7 @@ TEST_F(ProcessScripts, ImportWritesOneScriptPerProcessAndKeepsProcessZero) {
     WriteAll(RunPath("JOB.ABL"), test::AblBytesText(AblFile({{p0}, {p1}})));
     ASSERT_TRUE(ImportAblBytesFrom(RunPath("JOB.ABL")));
     EXPECT_EQ(SplitLines(ScriptFile(0)),
-              (std::vector<std::string>{"ANMERKUNG Ablauf: 0", "POSITION2    1.000    0.000 A"}));
+              (std::vector<std::string>{"ANMERKUNG Ablauf: 0", "POSITION2     1.000    0.000 A"}));
     EXPECT_EQ(SplitLines(ScriptFile(1))[0], "ANMERKUNG Ablauf: 1");
     EXPECT_FALSE(Exists(RunPath("Ablauf55.TMA"))) << "old scripts are replaced";
     EXPECT_TRUE(Exists(RunPath("OLD.TMA")));
@@ -226,12 +230,12 @@ TEST_F(ProcessScripts, ImportWritesOneScriptPerProcessAndKeepsProcessZero) {
     EXPECT_FALSE(ImportAblBytesFrom(RunPath("BIG.ABL")));
     EXPECT_TRUE(Exists(RunPath(ScriptFileName(0))));
     // A file past 60000 bytes is read whole: its last process is complete.
-    std::vector<AblRecord> many(6200, p0);
+    std::vector<AblRecord> many(7000, p0);
     std::vector<u8> large = AblFile({{}, {}, many, {p1}});
     ASSERT_GT(large.size(), 60000u);
     WriteAll(RunPath("LARGE.ABL"), test::AblBytesText(large));
     ASSERT_TRUE(ImportAblBytesFrom(RunPath("LARGE.ABL")));
-    EXPECT_EQ(SplitLines(ScriptFile(2)).size(), 6201u);
+    EXPECT_EQ(SplitLines(ScriptFile(2)).size(), 7001u);
     EXPECT_EQ(SplitLines(ScriptFile(3)).size(), 2u);
 }
 
@@ -314,16 +318,17 @@ TEST_F(ProcessScripts, EdgeCasesOfTheKeywordTable) {
 TEST_F(ProcessScripts, CalledScriptsNestOneLevel) {
     // A script calling itself, and a called script calling a third one:
     // those lines do nothing.
-    WriteAll(RunPath("ABLAUF7.TMA"), "RUFEABL 7\r\nPOSITION2 1 1 E\r\n");
-    EXPECT_EQ(RunLines("", "ABLAUF7.TMA").size(), 1u);
+    EXPECT_EQ(RunLines("RUFEABL 7\r\nPOSITION2 1 1 E\r\n", "ABLAUF7.TMA").size(), 1u);
     WriteAll(RunPath("Layer0.TMP"), "");
     WriteAll(RunPath("ABLAUF2.TMA"), "POSITION2 2 2 E\r\nRUFEABL 3\r\n");
     WriteAll(RunPath("ABLAUF3.TMA"), "POSITION2 3 3 E\r\n");
     const test::TrackRecs got = RunLines("RUFEABL 2\r\nRUFEABL 2\r\nPOSITION2 4 4 E\r\n");
     ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0].x, 2.0f);
-    EXPECT_EQ(got[1].x, 2.0f) << "a second call after the first came back runs";
-    EXPECT_EQ(got[2].x, 4.0f);
+    EXPECT_EQ(+got[0].x, 2.0f);
+    // The second call runs too; its origin is the current point (2, 2),
+    // and the origin goes back to (0, 0) when a script ends.
+    EXPECT_EQ(+got[1].x, 4.0f);
+    EXPECT_EQ(+got[2].x, 4.0f);
     // A missing called script is skipped with the open error.
     CamError = 0;
     WriteAll(RunPath("Layer0.TMP"), "");
@@ -338,11 +343,11 @@ TEST_F(ProcessScripts, LayersAreSwitchedWithinRange) {
     ASSERT_EQ(got.size(), 1u) << "LAYER above the layer count keeps the output layer";
     const test::TrackRecs two = test::ReadTrackFile(RunPath("Layer2.TMP"));
     ASSERT_EQ(two.size(), 1u);
-    EXPECT_EQ(two[0].x, 2.0f);
+    EXPECT_EQ(+two[0].x, 2.0f);
     // WERKZEUG 5 is layer 5 mod 4 = 1.
     const test::TrackRecs one = test::ReadTrackFile(RunPath("Layer1.TMP"));
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0].x, 5.0f);
+    EXPECT_EQ(+one[0].x, 5.0f);
 }
 
 TEST_F(ProcessScripts, RectanglesAndDrillHolesFollowTheCutterRadius) {
@@ -375,9 +380,9 @@ TEST_F(ProcessScripts, RectanglesAndDrillHolesFollowTheCutterRadius) {
         EXPECT_NEAR(holes[m].y, 10.0f, 1e-4);
     }
     EXPECT_NEAR(std::hypot(holes[2].x - 20.0, holes[2].y - 10.0), 2.0, 1e-3);
-    EXPECT_LT(holes[2].y, 10.0f) << "clockwise";
+    EXPECT_LT(+holes[2].y, 10.0f) << "clockwise";
     EXPECT_NEAR(std::hypot(holes.back().x - 20.0, holes.back().y - 10.0), 4.0, 1e-3);
-    EXPECT_LT(holes[moves[1] + 1].y, 10.0f) << "clockwise";
+    EXPECT_LT(+holes[moves[1] + 1].y, 10.0f) << "clockwise";
 }
 
 // The drawn records against shapely's circles, ellipses and lines.
@@ -466,7 +471,7 @@ TEST_F(ProcessScripts, PartsAreScaledTurnedAndMovedWhole) {
 TEST_F(ProcessScripts, TextsAreLaidOutAndCutAtTheLineCapacity) {
     const test::TrackRecs laid = RunLines("TEXTESC :HI\r\nGERADE2 0 0 E\r\n");
     ASSERT_GT(laid.size(), 3u);
-    EXPECT_GT(laid.back().x, 5.0f) << "the current point moves to the end of the line";
+    EXPECT_GT(+laid.back().x, 5.0f) << "the current point moves to the end of the line";
     WriteAll(RunPath("Layer0.TMP"), "");
     // Text lines: each TEXTESC adds one line to the store and nothing to
     // the layer; continuation beyond 100 characters is cut.

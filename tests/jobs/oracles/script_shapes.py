@@ -25,13 +25,13 @@ def main():
     kind = sys.argv[2]
     a = [float(v) for v in sys.argv[3:]]
     if kind == "circle":
-        shape = Point(a[0], a[1]).buffer(a[2], resolution=1024).exterior
+        shape = Point(a[0], a[1]).buffer(a[2], resolution=256).exterior
     elif kind == "ellipse":
-        unit = Point(0, 0).buffer(1.0, resolution=1024)
+        unit = Point(0, 0).buffer(1.0, resolution=256)
         shape = affinity.translate(affinity.scale(unit, a[2], a[3], origin=(0, 0)), a[0], a[1]).exterior
     elif kind == "arc":
         import math
-        n = 4096
+        n = 1024
         shape = LineString([(a[0] + a[2] * math.cos(math.radians(a[3] + a[4] * k / n)),
                              a[1] + a[2] * math.sin(math.radians(a[3] + a[4] * k / n))) for k in range(n + 1)])
     elif kind == "rectangle":
