@@ -576,6 +576,9 @@ void LoadVectorPart(TScriptContext& ctx, const std::string& file, f64 sx, f64 sy
     i32 ch = 0;
     OpenChannel(file, mode, ch, 0);
     if (ch == 0) return;
+    // Contour files are read through the 9-byte block buffer.
+    const bool ownBuffer9 = mode == 3 && VectorBuf9 == nullptr;
+    if (ownBuffer9) VectorBuffers(3, true);
     const f64 a = angle * kScriptDegToRad;
     const f64 cx = CurrentX(ctx), cy = CurrentY(ctx);
     std::vector<TVectorRecord> block;
@@ -607,6 +610,7 @@ void LoadVectorPart(TScriptContext& ctx, const std::string& file, f64 sx, f64 sy
         if (got < kChannelBlock) break;
     }
     CloseChannel(ch);
+    if (ownBuffer9) VectorBuffers(3, false);
 }
 
 void SwitchOutputLayer(TScriptContext& ctx, int k) {

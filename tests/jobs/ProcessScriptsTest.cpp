@@ -320,8 +320,8 @@ TEST_F(ProcessScripts, CalledScriptsNestOneLevel) {
     // those lines do nothing.
     EXPECT_EQ(RunLines("RUFEABL 7\r\nPOSITION2 1 1 E\r\n", "ABLAUF7.TMA").size(), 1u);
     WriteAll(RunPath("Layer0.TMP"), "");
-    WriteAll(RunPath("ABLAUF2.TMA"), "POSITION2 2 2 E\r\nRUFEABL 3\r\n");
-    WriteAll(RunPath("ABLAUF3.TMA"), "POSITION2 3 3 E\r\n");
+    WriteAll(RunPath("Ablauf2.TMA"), "POSITION2 2 2 E\r\nRUFEABL 3\r\n");
+    WriteAll(RunPath("Ablauf3.TMA"), "POSITION2 3 3 E\r\n");
     const test::TrackRecs got = RunLines("RUFEABL 2\r\nRUFEABL 2\r\nPOSITION2 4 4 E\r\n");
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(+got[0].x, 2.0f);
@@ -457,11 +457,21 @@ TEST_F(ProcessScripts, PartsAreScaledTurnedAndMovedWhole) {
     test::TrackRecs part = {MakeRecord(1, 0, 0), MakeRecord(5, 10, 5), MakeRecord(11, 0, 0), MakeRecord(10, 10, 0),
                             MakeRecord(14, 10, 5, 2.5f), MakeRecord(150, 7, 8, 1)};
     test::WriteTrackFile(RunPath("PART.TM1"), part);
+    // A contour file of 9-byte records: kind, x, y.
+    std::string q2r;
+    for (const TVectorRecord& r : {MakeRecord(11, 1, 2), MakeRecord(10, 3, 4)}) {
+        q2r += char(r.kind);
+        const f32 xy[2] = {r.x, r.y};
+        q2r.append(reinterpret_cast<const char*>(xy), 8);
+    }
+    WriteAll(RunPath("OUTLINE.Q2R"), q2r);
     const test::TrackRecs got =
-        RunLines("GERADE2 100 50 X\r\nLOAD PART.TM1 2 2 90\r\nLOAD PART.DXF 1 1 0\r\n");
-    ASSERT_EQ(got.size(), part.size());
+        RunLines("GERADE2 100 50 X\r\nLOAD PART.TM1 2 2 90\r\nLOAD PART.DXF 1 1 0\r\nLOAD OUTLINE.Q2R 1 1 0\r\n");
+    ASSERT_EQ(got.size(), part.size() + 2);
     const f32 expected[][2] = {{100, 50}, {90, 70}, {100, 50}, {100, 70}, {90, 70}, {7, 8}};
-    for (std::size_t k = 0; k < got.size(); ++k) {
+    EXPECT_NEAR(got[6].x, 101.0f, 1e-3);
+    EXPECT_NEAR(got[7].y, 54.0f, 1e-3);
+    for (std::size_t k = 0; k < part.size(); ++k) {
         EXPECT_EQ(got[k].kind, part[k].kind);
         EXPECT_NEAR(got[k].x, expected[k][0], 1e-3) << k;
         EXPECT_NEAR(got[k].y, expected[k][1], 1e-3) << k;
