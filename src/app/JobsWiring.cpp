@@ -9,6 +9,7 @@
 #include "jobs/ClickOrderCommands.h"
 #include "jobs/ManualNestingCommand.h"
 #include "jobs/PathBlockNavigatorCommand.h"
+#include "jobs/ProcessScriptCommands.h"
 #include "jobs/ThreeDEffectCommand.h"
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/MillingTrackToolWindow.h"
@@ -62,6 +63,9 @@ void WireJobs() {
     RegisterCommandHandler(858, 858, PathBlockNavigatorCommand);
     // The 3D effect of the selection: extruded, turned, depths for engraving.
     RegisterCommandHandler(604, 604, ThreeDEffectCommand);
+    // Process scripts: new, imported from a process file, LOAD lines added,
+    // edited, run into the drawing.
+    RegisterCommandHandler(2903, 2903, ProcessScriptCommand);
 }
 
 }  // namespace quor
