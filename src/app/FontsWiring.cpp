@@ -7,6 +7,7 @@
 
 #include "fonts/FontEditorWorkspace.h"
 #include "fonts/CharacterCommands.h"
+#include "fonts/DrawingGlyphTools.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/GlyphExchange.h"
 #include "fonts/GlyphEditCommands.h"
@@ -69,6 +70,9 @@ void WireFonts() {
     s.resetFontEditorState = ResetFontEditState;
     s.redrawGlyphView = [] { ShowGlyphView(TargetFont); };
     RegisterCommandHandler(9911, 9911, FontEditorCommand);
+    RegisterCommandHandler(kCmdGraphicToFont, kCmdGraphicToFont, GraphicToFont);
+    RegisterCommandHandler(kCmdNextGlyphInDrawing, kCmdNextGlyphInDrawing, NextGlyphInDrawing);
+    RegisterCommandHandler(kCmdChooseEditFonts, kCmdChooseEditFonts, ChooseEditFonts);
     RegisterFontEditorCommand(8974, 8974, FetchGlyphForEdit);
     RegisterFontEditorCommand(8975, 8975, [] { StoreEditedGlyph(); });
     RegisterFontEditorCommand(8976, 8976, [] { EditGlyphLeftEdge(TargetFont); });

@@ -17,6 +17,7 @@
 #include "fonts/CharSets.h"
 #include "fonts/FontImportCommands.h"
 #include "fonts/GlyphDecode.h"
+#include "fonts/OldFontImport.h"
 #include "fonts/QzeFont.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/DisplayText.h"
@@ -539,15 +540,13 @@ void NameUnnamedFonts() {
 // ---- importing ----
 
 void ImportBinFont(bool shortVariant) {
-    (void)shortVariant;
     std::string chosen;
     SelectFileHook(FontImportFolder(), ".BIN", 0, 0, chosen);
     if (chosen.empty()) return;
     StoreFontImportFolder(chosen);
-    TargetFont.name = chosen;
+    if (!ConvertPackedFont(chosen, shortVariant)) return;
+    TargetFont.name = FontFileName(FileNameNoExt(chosen));
     TargetFont.state = 1;
-    // The converter of packed fonts comes with the import of older formats.
-    CommandNotAvailable();
     BuildFontCatalogue(true);
 }
 
@@ -556,7 +555,8 @@ void ImportLz1Font() {
     SelectFileHook(FontImportFolder(), ".LZ1", 0, 0, chosen);
     if (chosen.empty()) return;
     StoreFontImportFolder(chosen);
-    CommandNotAvailable();
+    if (!ConvertLz1Font(chosen)) return;
+    TargetFont.name = FontFileName(chosen);
     BuildFontCatalogue(true);
 }
 

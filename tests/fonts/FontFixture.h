@@ -56,7 +56,7 @@ protected:
         CloseChannel(ch);
         std::string bytes = ReadAll(RunPath("GLYPH.TMP"));
         std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
-        std::memcpy(static_cast<void*>(out.data()), bytes.data(), out.size() * sizeof(TVectorRecord));
+        if (!out.empty()) std::memcpy(static_cast<void*>(out.data()), bytes.data(), out.size() * sizeof(TVectorRecord));
         return out;
     }
 

@@ -86,10 +86,9 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
         }
     }
     // The output commands of the relief and raster-photo workspaces belong
-    // to those workspaces' menus, which are not in the file yet; so do the
-    // glyph tools of the drawing workspace (8989, 8992) and the font command
-    // of the text workspace (1370).
-    const std::set<int> otherWorkspaces{9926, 9927, 8989, 8992, 1370};
+    // to those workspaces' menus, which are not in the file yet; so does the
+    // font command of the text workspace (1370).
+    const std::set<int> otherWorkspaces{9926, 9927, 1370};
     for (int s = 1; s <= kFilledCommandSlots; ++s) {
         const int code = std::abs((*CommandTable)[s].code);
         if (otherWorkspaces.count(code)) continue;
