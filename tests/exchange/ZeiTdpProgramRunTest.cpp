@@ -1,0 +1,116 @@
+// ZEI projects and TDriver projects from the menus in scripted runs of the
+// whole program. Run 1: a job of three tools on layers 0 to 2 goes out
+// through "Export paths" and the export menu's ZEI project entry, and comes
+// back through the Import menu into an empty layer as three path blocks.
+// Run 2: the same job written by the export menu's TDriver entry to the
+// stored TDP path.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "../toolpath/PathRecordFiles.h"
+#include "NciSupport.h"
+#include "exchange/TdpExport.h"
+#include "exchange/ZeiExchange.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/settings/ParamStore.h"
+#include "platform/PascalFile.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
+#include "support/ExportScript.h"
+#include "support/MenuScript.h"
+#include "support/ProgramRun.h"
+#include "ui/FileDialog.h"
+#include "ui/MenuLists.h"
+
+namespace quor {
+namespace {
+
+std::string gZeiRunDir;
+constexpr u8 kZeiRunLayer = 6;
+
+// The three blocks of the job on layers 0, 1 and 2; "Export paths" of all three.
+std::string ZeiRunExportStart(i16 code) {
+    const auto job = test::NciThreeToolJob();
+    std::array<std::vector<TVectorRecord>, 3> layer;
+    int n = -1;
+    for (const TVectorRecord& r : job) {
+        if (r.kind == 1 && n < 2) ++n;
+        layer[std::size_t(n)].push_back(r);
+    }
+    for (int k = 0; k < 3; ++k) test::WriteRecordFile("Layer" + std::to_string(k) + ".TMP", layer[std::size_t(k)]);
+    CurrentLayer = kZeiRunLayer;
+    CountAllLayerRecords();
+    std::array<u8, 51> flags{};
+    flags[0] = flags[1] = flags[2] = 1;
+    WriteParamRecord(19, flags.data(), 51);
+    const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
+    const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
+              ay = (c.actionButton.top + c.actionButton.bottom) / 2;
+    return "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, 3198) + "wait 500\n" + test::Tap(ax, ay) +
+           "wait 800\n" + test::ExportMenuEntry(code, ax, ay) + "wait 800\n";
+}
+
+std::string ZeiRunName(const std::string& name) {
+    return test::TapCentre(FileDialogLayout().nameField) + "text " + sys::FromOsPath(gZeiRunDir + name) +
+           "\nwait 20\nkey Enter\nwait 1500\n";
+}
+
+void StartZeiRun() {
+    std::string script = ZeiRunExportStart(kZeiProjectExportCommand) + ZeiRunName("RUNJOB.ZEI");
+    script += "key Esc\nwait 500\nkey Esc\nwait 500\n";
+    script += test::ImportMenuEntry(kZeiProjectImportCommand) + ZeiRunName("RUNJO101.ZEI") + "quit\n";
+    EXPECT_TRUE(test::RunningBackend->AddScript(script));
+}
+
+void StartTdpRun() {
+    ShortString<255> stored(sys::FromOsPath(gZeiRunDir + "STORED.TDP"));
+    WriteParamRecord(kTdpPathRecord, &stored, 256);
+    // The TDP menu opens under the pointer: its second entry, the stored path.
+    std::string script = ZeiRunExportStart(kTdpExportCommand) + "key Down\nwait 100\nkey Down\nwait 100\nkey Enter\nwait 1500\n";
+    script += "key Esc\nwait 500\nkey Esc\nwait 500\nquit\n";
+    EXPECT_TRUE(test::RunningBackend->AddScript(script));
+}
+
+class ZeiTdpRun : public test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        WriteParams(1, 0);
+    }
+};
+
+TEST_F(ZeiTdpRun, ProjectOutAndBackAsPathBlocks) {
+    gZeiRunDir = RunDir();
+    ShellServices.startWindow = StartZeiRun;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_FALSE(LogHas("#3127", "not available")) << log;
+    EXPECT_FALSE(LogHas("#3003", "not available")) << log;
+    for (const char* name : {"RUNJO101.ZEI", "RUNJO201.ZEI", "RUNJO301.ZEI"}) EXPECT_TRUE(Exists(RunPath(name))) << name << log;
+    const auto recs = test::ReadRecordFile(RunPath("Layer" + std::to_string(kZeiRunLayer) + ".TMP"));
+    std::vector<int> layers;
+    for (const TVectorRecord& r : recs)
+        if (r.kind == 7) layers.push_back(RecordInt(r));
+    EXPECT_EQ(layers, (std::vector<int>{0, 1, 2})) << log;
+    EXPECT_EQ(test::CountKind(recs, 9), 3);
+}
+
+TEST_F(ZeiTdpRun, TdpToTheStoredPath) {
+    gZeiRunDir = RunDir();
+    ShellServices.startWindow = StartTdpRun;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_FALSE(LogHas("#3130", "not available")) << log;
+    const std::string bytes = ReadAll(RunPath("STORED.TDP"));
+    ASSERT_GT(bytes.size(), 58u) << log;
+    EXPECT_EQ(bytes.substr(1, 21), "TDRIVER-Projekt-Datei");
+    EXPECT_EQ(u8(bytes[36]), 3);  // three path blocks
+    EXPECT_EQ(bytes.substr(41, 10), "STORED.TDP");
+}
+
+}  // namespace
+}  // namespace quor
