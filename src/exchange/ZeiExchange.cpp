@@ -44,7 +44,7 @@ constexpr std::size_t kZeiDrawingBase = 6, kZeiProjectBase = 5;
 constexpr int kZeiNameRow = 2;
 constexpr int kZeiNameLength = 11;
 
-std::string ZeiNumber(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string ZeiTwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // A name part as the path header keeps it: length byte 11, 11 characters.
 void ZeiNamePiece(TVectorRecord& r, u8 kind, const std::string& eleven) {
@@ -161,7 +161,7 @@ bool ExportZeiDrawing(const std::string& jobFile) {
     int number = 1;
     bool error = false;
     EncodeVectorFileToCharSets(source, base, number, error);
-    if (!error) ZeiShowName(base + ZeiNumber(number) + kZeiExtension);
+    if (!error) ZeiShowName(base + ZeiTwoDigits(number) + kZeiExtension);
     return !error;
 }
 
@@ -193,7 +193,7 @@ bool ExportZeiProject(const std::string& jobFile) {
         EncodeVectorFileToCharSets("VekAR3.TMP", groupBase, number, error);
         if (error) break;
         wrote = true;
-        ZeiShowName(groupBase + ZeiNumber(number) + kZeiExtension);
+        ZeiShowName(groupBase + ZeiTwoDigits(number) + kZeiExtension);
     }
     return wrote;
 }
@@ -249,7 +249,7 @@ bool ReadZeiProject(const std::string& chosen, const std::string& target) {
         OpenChannel("VekAR1.TMP", 2, ch, 2);
         if (ch == 0) break;
         for (int nn = 1; nn <= 99; ++nn) {
-            const std::string part = base + *c + ZeiNumber(nn) + kZeiExtension;
+            const std::string part = base + *c + ZeiTwoDigits(nn) + kZeiExtension;
             if (!FileExistsStr(part)) break;
             LoadCharSetFile(part);
             CellText(1, kZeiNameRow, "Import " + part + "  ", kWhite, kBlack, false);
