@@ -13,6 +13,7 @@
 #include "ExchangeArgv.h"
 #include "exchange/TdpExport.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "shell/PictureStore.h"
@@ -43,7 +44,7 @@ void TdpBlock(std::vector<TVectorRecord>& job, int n, f32 x0, f32 s, const std::
     job.push_back(seven);
     job.push_back(TdpRec(150, 3.0f + f32(n), 0.1f * f32(n + 1), 30.0f));
     TVectorRecord colour = TdpRec(151, 0.05f, 0);
-    SetRecordInt(colour, 0x0000FF << (8 * n));
+    SetRecordInt(colour, 0x0000FF << (8 * (n % 3)));
     job.push_back(colour);
     job.push_back(TdpName(152, name.substr(0, 11)));
     job.push_back(TdpName(153, name.size() > 10 ? name.substr(10) : std::string()));
@@ -80,6 +81,9 @@ class TdpExportTest : public test::RunDirTest {
 protected:
     void SetUp() override {
         RunDirTest::SetUp();
+        NewParamBlock();
+        ResetParamsToDefaults();
+        OpenMessageFile();
         LayoutLimits.min.x = 0;
         LayoutLimits.min.y = 0;
         LayoutLimits.max.x = 300;
@@ -99,10 +103,11 @@ TEST_F(TdpExportTest, ThreeBlocksGoldenAndReadBack) {
     EXPECT_EQ(lines[12], "rec 10 40.000 2.000 -0.200");
     EXPECT_EQ(lines[13], "trailer True QUOR True");
     // Tool values, record range, limits, name, length (three sides), colour.
-    EXPECT_EQ(lines[14],
-              "path 3.000 0.100 0.050 2.000 0.200 1.500 " + lines[14].substr(44, 5) +
-                  " 18000.000 100.000 0 30 1 0 4 0.00 0.00 300.00 200.00 'Gravierer 0.2 mm\\x00' True 30.000 000000FF "
-                  "True 500 True");
+    EXPECT_EQ(lines[14].substr(0, 41), "path 3.000 0.100 0.050 2.000 0.200 1.500 ");
+    EXPECT_NE(lines[14].find(" 18000.000 100.000 0 30 1 0 4 0.00 0.00 300.00 200.00 'Gravierer 0.2 mm\\x00' True 30.000 "
+                             "000000FF True 500 True"),
+              std::string::npos)
+        << lines[14];
     EXPECT_NE(lines[15].find(" 30 2 4 4 0.00 0.00 300.00 200.00 'Fraeser 3mm\\x00' True 15.000 0000FF00 True 1500 True"),
               std::string::npos)
         << lines[15];

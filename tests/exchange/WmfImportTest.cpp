@@ -44,7 +44,7 @@ TEST_F(WmfImportTest, FixturesMatchWmf2Svg) {
             if (rec.kind == 11) sizes.push_back(0);
             ASSERT_FALSE(sizes.empty());
             ++sizes.back();
-            EXPECT_EQ(rec.value, 0.0f);
+            EXPECT_EQ(f32(rec.value), 0.0f);
         }
         EXPECT_EQ(sizes, f.contours);
         ASSERT_FALSE(r.records.empty());
@@ -56,7 +56,7 @@ TEST_F(WmfImportTest, FixturesMatchWmf2Svg) {
         ASSERT_EQ(oracle.size(), r.records.size()) << err;
         std::vector<double> u, v, x, y;
         for (std::size_t k = 0; k < oracle.size(); ++k) {
-            EXPECT_EQ(oracle[k].start, r.records[k].kind == 11) << k;
+            EXPECT_EQ(oracle[k].start, +r.records[k].kind == 11) << k;
             u.push_back(oracle[k].x);
             v.push_back(oracle[k].y);
             x.push_back(r.records[k].x);
@@ -131,16 +131,16 @@ TEST_F(WmfImportTest, SignatureUnitsAndTurn) {
     WmfBytesToRecords(WmfHeaderBytes(2, true, 1200, 0) + WmfRecordBytes(0x0325, {2, 600, 0, 0, 600}), r);
     EXPECT_EQ(r.error, 0);
     ASSERT_EQ(r.records.size(), 2u);
-    EXPECT_FLOAT_EQ(r.records[0].x, 25.4f);
-    EXPECT_FLOAT_EQ(r.records[0].y, 50.8f);  // (1200 - 0) units at 600 an inch
-    EXPECT_FLOAT_EQ(r.records[1].y, 25.4f);
+    EXPECT_FLOAT_EQ(f32(r.records[0].x), 25.4f);
+    EXPECT_FLOAT_EQ(f32(r.records[0].y), 50.8f);  // (1200 - 0) units at 600 an inch
+    EXPECT_FLOAT_EQ(f32(r.records[1].y), 25.4f);
 
     WmfBytesToRecords(WmfHeaderBytes(1, false) + WmfRecordBytes(0x0324, {3, 0, -300, 300, 300, 0, 900}), r);
     ASSERT_EQ(r.records.size(), 3u);
     EXPECT_FALSE(r.placeable);
-    EXPECT_FLOAT_EQ(r.records[0].y, 50.8f);
-    EXPECT_FLOAT_EQ(r.records[1].y, 25.4f);
-    EXPECT_FLOAT_EQ(r.records[2].y, 0.0f);
+    EXPECT_FLOAT_EQ(f32(r.records[0].y), 50.8f);
+    EXPECT_FLOAT_EQ(f32(r.records[1].y), 25.4f);
+    EXPECT_FLOAT_EQ(f32(r.records[2].y), 0.0f);
 }
 
 // Every cut of a placeable fixture reads a prefix of the whole file's
@@ -165,9 +165,9 @@ TEST_F(WmfImportTest, EveryCutReadsAPrefix) {
         WmfBytesToRecords(whole.substr(0, cut), r);
         ASSERT_LE(r.records.size(), full.records.size()) << cut;
         for (std::size_t k = 0; k < r.records.size(); ++k) {
-            ASSERT_EQ(r.records[k].kind, full.records[k].kind) << cut;
-            ASSERT_EQ(r.records[k].x, full.records[k].x) << cut;
-            ASSERT_EQ(r.records[k].y, full.records[k].y) << cut;
+            ASSERT_EQ(+r.records[k].kind, +full.records[k].kind) << cut;
+            ASSERT_EQ(f32(r.records[k].x), f32(full.records[k].x)) << cut;
+            ASSERT_EQ(f32(r.records[k].y), f32(full.records[k].y)) << cut;
         }
         const bool atBound = std::find(bounds.begin(), bounds.end(), cut) != bounds.end();
         if (cut > bounds[0] && !atBound) {
@@ -192,9 +192,9 @@ TEST_F(WmfImportTest, AppendsToTheLayerWithItsMessages) {
     EXPECT_TRUE(ReadWmfFile(RunPath("CUT.WMF"), "Layer3.TMP"));
     auto recs = test::ReadRecordFile("Layer3.TMP");
     ASSERT_EQ(recs.size(), 3u);
-    EXPECT_EQ(recs[0].x, kept.x);
-    EXPECT_EQ(recs[1].kind, 11);
-    EXPECT_EQ(recs[2].kind, 10);
+    EXPECT_EQ(f32(recs[0].x), f32(kept.x));
+    EXPECT_EQ(+recs[1].kind, 11);
+    EXPECT_EQ(+recs[2].kind, 10);
     EXPECT_TRUE(ReadWmfFile(RunPath("BAD.WMF"), "Layer3.TMP"));
     EXPECT_EQ(test::ReadRecordFile("Layer3.TMP").size(), 5u);
     EXPECT_FALSE(ReadWmfFile(RunPath("PIC.EMF"), "Layer3.TMP"));

@@ -69,7 +69,7 @@ TEST_F(WmfImportRun, PlaceableMetafileUprightAndDamagedOneNamed) {
     ASSERT_EQ(oracle.size(), 3u) << err;
     std::vector<double> u, v, x, y;
     for (std::size_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(recs[k].kind, k == 0 ? 11 : 10);
+        EXPECT_EQ(+recs[k].kind, k == 0 ? 11 : 10);
         u.push_back(oracle[k].x);
         v.push_back(oracle[k].y);
         x.push_back(recs[k].x);
@@ -82,7 +82,7 @@ TEST_F(WmfImportRun, PlaceableMetafileUprightAndDamagedOneNamed) {
     // 1440 units an inch: the first edge's 1440 units across are 25.4 mm.
     EXPECT_NEAR(recs[1].x - recs[0].x, 25.4, 1e-3);
     // The damaged file: its first outline, one inch long, stayed.
-    EXPECT_EQ(recs[3].kind, 11);
+    EXPECT_EQ(+recs[3].kind, 11);
     EXPECT_NEAR(recs[4].x - recs[3].x, 25.4, 1e-3);
 }
 
