@@ -63,7 +63,7 @@ TEST(ZeiLayerCode, Table) {
 TEST_F(ZeiExchangeTest, DrawingExportNamesAndReadBack) {
     const std::vector<TVectorRecord> job = {MakeRecord(11, 1.234f, 2.345f), MakeRecord(10, 30.5f, 2.345f),
                                             MakeRecord(10, 30.5f, 20.004f), MakeRecord(10, 1.234f, 2.345f),
-                                            MakeRecord(11, 50, 50), MakeRecord(10, 60.126f, 55.555f)};
+                                            MakeRecord(11, 50, 50), MakeRecord(10, 60.126f, 55.553f)};
     test::WriteRecordFile(RunPath("VekAR1.TMP"), job);
     gZeiChosen = Sys("ABCDEFGH.ZEI");
     ASSERT_TRUE(ExportZeiDrawing("VekAR1.TMP"));
@@ -72,13 +72,13 @@ TEST_F(ZeiExchangeTest, DrawingExportNamesAndReadBack) {
     const auto back = CharacterA("ABCDEF01.ZEI");
     ASSERT_EQ(back.size(), job.size());
     for (std::size_t k = 0; k < job.size(); ++k) {
-        EXPECT_EQ(back[k].kind, job[k].kind) << k;
+        EXPECT_EQ(+back[k].kind, +job[k].kind) << k;
         EXPECT_NEAR(back[k].x, job[k].x, 0.005) << k;
         EXPECT_NEAR(back[k].y, job[k].y, 0.005) << k;
     }
 
     std::vector<TVectorRecord> big{MakeRecord(11, 0, 0)};
-    for (int k = 1; k <= 9000; ++k) big.push_back(MakeRecord(10, f32(k % 100), f32(k / 100)));
+    for (int k = 1; k <= 9000; ++k) big.push_back(MakeRecord(10, f32(k % 100), f32(k / 100) + 0.37f * f32(k % 2)));
     test::WriteRecordFile(RunPath("VekAR1.TMP"), big);
     ASSERT_TRUE(ExportZeiDrawing("VekAR1.TMP"));
     EXPECT_TRUE(Exists(RunPath("ABCDEF02.ZEI")));
@@ -120,22 +120,25 @@ TEST_F(ZeiExchangeTest, ProjectOutAndBackAsPathBlocks) {
         const TVectorRecord* b = &recs[1 + std::size_t(n) * 16];
         SCOPED_TRACE(n);
         const u8 kinds[12] = {1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157};
-        for (int k = 0; k < 12; ++k) EXPECT_EQ(b[k].kind, kinds[k]) << k;
+        for (int k = 0; k < 12; ++k) EXPECT_EQ(+b[k].kind, kinds[k]) << k;
         EXPECT_EQ(RecordInt(b[0]), 16);
         EXPECT_NEAR(b[0].x, firstX[n], 0.005);
         EXPECT_NEAR(b[1].x, firstX[n] + 10, 0.005);
         EXPECT_NEAR(b[1].y, 5, 0.005);
         EXPECT_EQ(RecordInt(b[3]), n);
-        EXPECT_EQ(b[3].x, f32(n));
-        EXPECT_EQ(b[4].x, 2.0f);  // SnR
+        EXPECT_EQ(f32(b[3].x), f32(n));
+        EXPECT_EQ(f32(b[4].x), 2.0f);  // SnR
         EXPECT_EQ(RecordInt(b[5]), DosColorToRgb(i16(n)));
-        EXPECT_EQ(std::string(RecordNamePiece(b[6])), "ZEI Projekt");
-        EXPECT_EQ(b[9].value, 1.0f);   // EVZ
-        EXPECT_EQ(b[10].x, 2.0f);      // Vxy
-        EXPECT_EQ(b[11].value, f32(n + 1));
-        EXPECT_EQ(b[12].kind, 11);
+        const char* name1 = reinterpret_cast<const char*>(&b[6]) + 1;
+        const char* name2 = reinterpret_cast<const char*>(&b[7]) + 1;
+        EXPECT_EQ(std::string(name1, 12), std::string("\x0bZEI Projekt", 12));
+        EXPECT_EQ(std::string(name2, 12), std::string("\x0bt         \0", 12));
+        EXPECT_EQ(f32(b[9].value), 1.0f);   // EVZ
+        EXPECT_EQ(f32(b[10].x), 2.0f);      // Vxy
+        EXPECT_EQ(f32(b[11].value), f32(n + 1));
+        EXPECT_EQ(+b[12].kind, 11);
         EXPECT_NEAR(b[12].x, firstX[n], 0.005);
-        EXPECT_EQ(b[15].kind, 9);
+        EXPECT_EQ(+b[15].kind, 9);
     }
 
     // A name outside the pattern: message 2 and nothing written.

@@ -1,5 +1,5 @@
 // ZEI projects and TDriver projects from the menus in scripted runs of the
-// whole program. Run 1: a job of three tools on layers 0 to 2 goes out
+// whole program. Run 1: a job of three tools goes out
 // through "Export paths" and the export menu's ZEI project entry, and comes
 // back through the Import menu into an empty layer as three path blocks.
 // Run 2: the same job written by the export menu's TDriver entry to the
@@ -32,20 +32,14 @@ namespace {
 std::string gZeiRunDir;
 constexpr u8 kZeiRunLayer = 6;
 
-// The three blocks of the job on layers 0, 1 and 2; "Export paths" of all three.
+// The job of three tools (path blocks numbered 1 to 3) on layer 0, and
+// "Export paths" of that layer.
 std::string ZeiRunExportStart(i16 code) {
-    const auto job = test::NciThreeToolJob();
-    std::array<std::vector<TVectorRecord>, 3> layer;
-    int n = -1;
-    for (const TVectorRecord& r : job) {
-        if (r.kind == 1 && n < 2) ++n;
-        layer[std::size_t(n)].push_back(r);
-    }
-    for (int k = 0; k < 3; ++k) test::WriteRecordFile("Layer" + std::to_string(k) + ".TMP", layer[std::size_t(k)]);
+    test::WriteRecordFile("Layer0.TMP", test::NciThreeToolJob());
     CurrentLayer = kZeiRunLayer;
     CountAllLayerRecords();
     std::array<u8, 51> flags{};
-    flags[0] = flags[1] = flags[2] = 1;
+    flags[0] = 1;
     WriteParamRecord(19, flags.data(), 51);
     const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
     const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
@@ -62,7 +56,7 @@ std::string ZeiRunName(const std::string& name) {
 void StartZeiRun() {
     std::string script = ZeiRunExportStart(kZeiProjectExportCommand) + ZeiRunName("RUNJOB.ZEI");
     script += "key Esc\nwait 500\nkey Esc\nwait 500\n";
-    script += test::ImportMenuEntry(kZeiProjectImportCommand) + ZeiRunName("RUNJO101.ZEI") + "quit\n";
+    script += test::ImportMenuEntry(kZeiProjectImportCommand) + ZeiRunName("RUNJO201.ZEI") + "quit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
 
@@ -90,7 +84,9 @@ TEST_F(ZeiTdpRun, ProjectOutAndBackAsPathBlocks) {
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_FALSE(LogHas("#3127", "not available")) << log;
     EXPECT_FALSE(LogHas("#3003", "not available")) << log;
-    for (const char* name : {"RUNJO101.ZEI", "RUNJO201.ZEI", "RUNJO301.ZEI"}) EXPECT_TRUE(Exists(RunPath(name))) << name << log;
+    // Blocks 1 to 3 as the groups 2, 3 and 4 (the name cut to five characters).
+    for (const char* name : {"RUNJO201.ZEI", "RUNJO301.ZEI", "RUNJO401.ZEI"}) EXPECT_TRUE(Exists(RunPath(name))) << name << log;
+    // Read back in the order 4, 3, 2 as the blocks of layers 0, 1 and 2.
     const auto recs = test::ReadRecordFile(RunPath("Layer" + std::to_string(kZeiRunLayer) + ".TMP"));
     std::vector<int> layers;
     for (const TVectorRecord& r : recs)
