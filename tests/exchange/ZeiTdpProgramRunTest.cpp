@@ -6,6 +6,7 @@
 // stored TDP path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -60,6 +61,14 @@ void StartZeiRun() {
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
 
+void StartZeiCharacterRun() {
+    std::string script = ZeiRunExportStart(kZeiDrawingExportCommand) + ZeiRunName("DRAWING.ZEI");
+    script += "key Esc\nwait 500\nkey Esc\nwait 500\n";
+    // The character chooser opens on "A": taken with Enter.
+    script += test::ImportMenuEntry(kZeiCharacterImportCommand) + ZeiRunName("DRAWIN01.ZEI") + "key Enter\nwait 800\nquit\n";
+    EXPECT_TRUE(test::RunningBackend->AddScript(script));
+}
+
 void StartTdpRun() {
     ShortString<255> stored(sys::FromOsPath(gZeiRunDir + "STORED.TDP"));
     WriteParamRecord(kTdpPathRecord, &stored, 256);
@@ -93,6 +102,36 @@ TEST_F(ZeiTdpRun, ProjectOutAndBackAsPathBlocks) {
         if (r.kind == 7) layers.push_back(RecordInt(r));
     EXPECT_EQ(layers, (std::vector<int>{0, 1, 2})) << log;
     EXPECT_EQ(test::CountKind(recs, 9), 3);
+}
+
+// The drawing out as character "A" of DRAWIN01.ZEI and back through the
+// character import: the same extent within the encoding's hundredths.
+TEST_F(ZeiTdpRun, DrawingOutAndCharacterIn) {
+    gZeiRunDir = RunDir();
+    ShellServices.startWindow = StartZeiCharacterRun;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_FALSE(LogHas("#3101", "not available")) << log;
+    EXPECT_FALSE(LogHas("#3002", "not available")) << log;
+    ASSERT_TRUE(Exists(RunPath("DRAWIN01.ZEI"))) << log;
+    const auto recs = test::ReadRecordFile(RunPath("Layer" + std::to_string(kZeiRunLayer) + ".TMP"));
+    ASSERT_FALSE(recs.empty()) << log;
+    EXPECT_EQ(+recs[0].kind, 11);
+    auto extent = [](const std::vector<TVectorRecord>& r, f32* e) {
+        e[0] = e[1] = 1e9f;
+        e[2] = e[3] = -1e9f;
+        for (const TVectorRecord& q : r) {
+            if (q.kind != 10 && q.kind != 11 && q.kind != 12) continue;
+            e[0] = std::min(e[0], f32(q.x));
+            e[1] = std::min(e[1], f32(q.y));
+            e[2] = std::max(e[2], f32(q.x));
+            e[3] = std::max(e[3], f32(q.y));
+        }
+    };
+    f32 ours[4], job[4];
+    extent(recs, ours);
+    extent(test::NciThreeToolJob(), job);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(ours[k], job[k], 0.011) << k;
 }
 
 TEST_F(ZeiTdpRun, TdpToTheStoredPath) {
