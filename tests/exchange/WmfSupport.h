@@ -25,7 +25,8 @@ inline std::string WmfScript(const std::string& name) {
     return std::string(QUOR_SOURCE_DIR) + "/tests/exchange/" + name;
 }
 
-inline bool Wmf2SvgInstalled() { return RunArgv({"wmf2svg", "--version"}).code == 0; }
+// wmf2svg --version prints its library version and ends with code 2.
+inline bool Wmf2SvgInstalled() { return RunArgv({"wmf2svg", "--version"}).out.find("libwmf") != std::string::npos; }
 
 // Writes the fixtures into folder (with a trailing '/') and lists them.
 inline std::vector<WmfFixture> WriteWmfFixtures(const std::string& folder) {
