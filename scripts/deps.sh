@@ -32,6 +32,7 @@ PKGS=(
   potrace python3-scipy  # an independent tracer and the morphology oracle of the scan raster tests
   gerbv  # reads the Excellon drill files the drill imports take, as an independent reader
   python3-svgelements librsvg2-bin  # an independent SVG reader and renderer for the SVG import
+  libwmf-bin  # wmf2svg reads the metafiles the WMF import takes, as an independent reader
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -34,9 +34,12 @@
 #include "exchange/SvgImport.h"
 #include "exchange/SvgImportCommand.h"
 #include "exchange/Stl.h"
+#include "exchange/TdpExport.h"
 #include "exchange/TextPathExportCommands.h"
 #include "exchange/VectorListingCommand.h"
 #include "exchange/VolumeViewCommands.h"
+#include "exchange/WmfImport.h"
+#include "exchange/ZeiExchange.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "foundation/settings/ParamStore.h"
 #include "machine/MachineWindow.h"
@@ -127,6 +130,15 @@ void WireExchange() {
     RegisterImportReader(3023, &ImportExcellon);
     // APT cutter locations as one path block in the current layer.
     RegisterImportReader(3028, &ImportApt);
+    // The outlines of Windows metafiles into the current layer.
+    RegisterImportReader(kWmfImportCommand, &ImportWmf);
+    // TDriver projects for the ZRK machines: a chosen file or the stored path.
+    RegisterExportWriter(kTdpExportCommand, [](const std::string& job, bool) { return ExportTdpMenu(job); });
+    // Drawings and projects as .ZEI character sets, both ways.
+    RegisterExportWriter(kZeiDrawingExportCommand, [](const std::string& job, bool) { return ExportZeiDrawing(job); });
+    RegisterExportWriter(kZeiProjectExportCommand, [](const std::string& job, bool) { return ExportZeiProject(job); });
+    RegisterImportReader(kZeiCharacterImportCommand, &ImportZeiCharacter);
+    RegisterImportReader(kZeiProjectImportCommand, &ImportZeiProject);
     // Vector records as text lines, out of the job and back into the layer.
     RegisterExportWriter(3105, [](const std::string& job, bool) { return ExportAscii(job); });
     RegisterExportWriter(kHpglExportCommand, [](const std::string& job, bool) { return ExportPlainHpgl(job, 1); });

@@ -38,40 +38,8 @@ const char* const kRunExcellon =
     "M48\r\nMETRIC,LZ\r\nT1C0.800\r\nT2C1.000\r\nT3C1.500\r\n%\r\nT1\r\nX010000Y010000\r\nX020000\r\nY020000\r\n"
     "T2\r\nX-05Y0125\r\nX30.5Y-4.25\r\nT3\r\nX050000Y050000\r\nM30\r\n";
 
-// The Import menu's entry of code: through the page of all formats when the
-// code is no favourite.
-std::string TextImportEntry(i16 code) {
-    const auto lines = ReadMenuRecord(3);
-    std::size_t k = 0;
-    while (k < lines.size() && lines[k].Number() != 9925) ++k;
-    const i32 x = (MenuListRect.left + MenuListRect.right) / 2, y = MenuListRect.top + 17 * i32(k + 1) + 8;
-    std::string s = "key Alt+O\nwait 300\n" + test::MenuListEntry(3, 9925) + "wait 500\n";
-    const i16 savedX = MouseX, savedY = MouseY;
-    MouseX = i16(x);
-    MouseY = i16(y);
-    const TFormatFavourites f = ReadImportFavourites();
-    TMenuList m;
-    BuildImportMenu(f, m);
-    TMenuListLayout lay = LayoutMenuList(m, 21, 2, 0);
-    int fav = 0;
-    while (fav < 3 && f[std::size_t(fav)] != code) ++fav;
-    if (fav < 3) {
-        s += test::TapCentre(lay.entries[std::size_t(fav)]);
-    } else {
-        const TButtonRec all = lay.entries[3];
-        s += test::TapCentre(all) + "wait 300\n";
-        MouseX = i16((all.left + all.right) / 2);
-        MouseY = i16((all.top + all.bottom) / 2);
-        BuildImportMenuAll(m);
-        lay = LayoutMenuList(m, 21, 2, 0);
-        int row = 1;
-        while (row < kImportRows && FormatEntryCode(ImportRow(row)) != code) ++row;
-        s += test::TapCentre(lay.entries[std::size_t(row - 1)]);
-    }
-    MouseX = savedX;
-    MouseY = savedY;
-    return s + "wait 500\n";
-}
+// The Import menu's entry of code.
+std::string TextImportEntry(i16 code) { return test::ImportMenuEntry(code); }
 
 std::string TextOpenFile(const std::string& name) {
     return test::TapCentre(FileDialogLayout().nameField) + "text " + sys::FromOsPath(gTextRunDir + name) +
