@@ -47,7 +47,8 @@ void IselRecord(TIselWriter& w, const TVectorRecord& r) {
             SelectIselTool(w, i16(std::clamp<f64>(std::isfinite(r.x) ? std::nearbyint(r.x) + 1 : 0, -32768, 32767)));
             break;
         case 157:
-            SelectIselTool(w, i16(std::clamp<f64>(std::isfinite(r.value) ? std::nearbyint(r.value) : 0, -32768, 32767)));
+            SelectIselTool(
+                w, i16(std::clamp<f64>(std::isfinite(r.value) ? std::nearbyint(r.value) : 0, -32768, 32767)));
             break;
         default:
             break;

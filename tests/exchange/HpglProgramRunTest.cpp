@@ -3,8 +3,9 @@
 // layer dialog; the file holds the plotter start, the drawing's moves
 // in plotter units and the end, and hp2xx reads it. Back through the
 // Import menu: an HP-GL file with a label lands in the layers by pen
-// without strokes from the label, and a damaged file gets message 58
-// and keeps what was read before the damage.
+// without strokes from the label, a damaged file gets message 58 and
+// keeps what was read before the damage, and a vhf file follows the
+// layer's drawing as a path block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "HpglImportSupport.h"
 #include "exchange/HpglImport.h"
 #include "exchange/IselAdiExport.h"
+#include "exchange/VhfImport.h"
 #include "exchange/PlotterSettings.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
@@ -133,7 +135,8 @@ void StartHpglImportRun() {
                "\nwait 20\nkey Enter\nwait 1500\n";
     };
     std::string script = "wait 500\n" + test::ImportMenuEntry(kHpglImportCommand) + open("LABELS.PLT");
-    script += test::ImportMenuEntry(kHpglImportCommand) + open("CUT.PLT") + "answer ok\nwait 500\nquit\n";
+    script += test::ImportMenuEntry(kHpglImportCommand) + open("CUT.PLT") + "answer ok\nwait 500\n";
+    script += test::ImportMenuEntry(kVhfImportCommand) + open("MILL.PLT") + "quit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
 
@@ -176,7 +179,7 @@ TEST_F(HpglRun, ExportMenuWritesHpglThatHp2xxReads) {
     const HpglInk b = HpglInkGrid(ours, gHpglView[0] + 1, gHpglView[1] + 2, gHpglView[2], gHpglView[3]);
     ASSERT_GT(a.cells, 0);
     ASSERT_GT(b.cells, 0);
-    EXPECT_NEAR(a.aspect, b.aspect, 0.08 * a.aspect) << gHpglView[0] << " " << gHpglView[1] << " " << gHpglView[2] << " " << gHpglView[3];
+    EXPECT_NEAR(a.aspect, b.aspect, 0.08 * a.aspect);
     EXPECT_LE(HpglInkMisses(a, b) + HpglInkMisses(b, a), (a.cells + b.cells) / 50) << RunDir();
 }
 
@@ -199,6 +202,8 @@ TEST_F(HpglRun, ImportMenuReadsPensIntoLayers) {
     WriteAll(RunPath("LABELS.PLT"), "IN;PU0,0;PD400,0;SP1;PU0,0;PD400,0,400,400;PU0,800;LBPD4000,4000 AA0,0,90\x03;"
                                     "SP2;PU800,800;PD1200,800;SP0;\r\n");
     WriteAll(RunPath("CUT.PLT"), "IN;SP3;PU0,0;PD40,0;PD400,");
+    WriteAll(RunPath("MILL.PLT"),
+             "T1;\r\n/T1 FrS=0.300 Spd=15000;\r\nGA1000,0,-2000;PA1000,0,500;PA2000,0,500;T0;\r\n");
     ShellServices.startWindow = StartHpglImportRun;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
@@ -218,11 +223,24 @@ TEST_F(HpglRun, ImportMenuReadsPensIntoLayers) {
     };
     // Before the first pen: the current layer; pen n: layer n - 1; the
     // label leaves nothing but the move before it.
-    expect(layer(kHpglRunLayer), {{11, 0, 0}, {10, 10, 0}});
+    const auto current = layer(kHpglRunLayer);
+    const std::size_t first = std::min<std::size_t>(2, current.size());
+    expect(std::vector<TVectorRecord>(current.begin(), current.begin() + std::ptrdiff_t(first)),
+           {{11, 0, 0}, {10, 10, 0}});
     expect(layer(0), {{11, 0, 0}, {10, 10, 0}, {10, 10, 10}, {11, 0, 20}});
     expect(layer(1), {{11, 20, 20}, {10, 30, 20}});
     // The damaged file: what came before the cut.
     expect(layer(2), {{11, 0, 0}, {10, 1, 0}});
+    // The vhf file: a path block of station 1 after the layer's drawing.
+    const auto mill = layer(kHpglRunLayer);
+    ASSERT_EQ(mill.size(), 2u + 12 + 4) << log;
+    EXPECT_EQ(mill[2].kind, 1);
+    EXPECT_FLOAT_EQ(f32(mill[6].y), 0.3f);
+    EXPECT_FLOAT_EQ(f32(mill[13].x), 15000.0f);
+    EXPECT_FLOAT_EQ(f32(mill[13].value), 1.0f);
+    const u8 kinds[] = {27, 12, 12, 9};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(mill[std::size_t(14 + k)].kind, kinds[k]) << k;
+    EXPECT_FLOAT_EQ(f32(mill[16].x), 2.0f);
 }
 
 }  // namespace

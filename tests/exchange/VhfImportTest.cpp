@@ -141,7 +141,8 @@ TEST_F(VhfImportTest, PlotterOutputReadsBackMirrored) {
     // The first tool's square, corner by corner, mirrored.
     for (const auto& [x, y] : std::vector<std::pair<f32, f32>>{{30, 10}, {30, 20}, {10, 20}, {10, 10}}) {
         bool found = false;
-        for (const TVectorRecord& p : recs) found = found || (p.kind == 12 && std::fabs(p.x - x) < 1e-3 && std::fabs(p.y + y) < 1e-3);
+        for (const TVectorRecord& p : recs)
+            found = found || (p.kind == 12 && std::fabs(p.x - x) < 1e-3 && std::fabs(p.y + y) < 1e-3);
         EXPECT_TRUE(found) << x << ", " << y;
     }
     int headers = 0;
