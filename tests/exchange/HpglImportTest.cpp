@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "../toolpath/PathRecordFiles.h"
 #include "DxfImportSupport.h"
 #include "HpglImportSupport.h"
 #include "PlotterOutputSupport.h"
 #include "SorSupport.h"
 #include "exchange/HpglExport.h"
+#include "foundation/files/LayerFiles.h"
 #include "foundation/base/KernelSignals.h"
 #include "support/Fixture.h"
 
@@ -194,6 +196,40 @@ TEST(HpglImportTest, OwnExportReadsBack) {
         EXPECT_EQ(b.outputs.count(-1), 0u);
     }
     HpglEscPressed = KernelEscPressed;
+}
+
+class HpglFileTest : public test::RunDirTest {
+protected:
+    void SetUp() override {
+        RunDirTest::SetUp();
+        test::ResetPlotterTestState();
+        savedLayers_ = LayerCount;
+        LayerCount = 10;
+    }
+    void TearDown() override {
+        LayerCount = savedLayers_;
+        RunDirTest::TearDown();
+    }
+    u8 savedLayers_ = 0;
+};
+
+// Through the files: the target keeps its drawing and gets what came
+// before the first pen, the layers get theirs at their ends, and a cut file
+// ends with CamError 1 keeping what was read.
+TEST_F(HpglFileTest, AppendsToTargetAndLayers) {
+    const TVectorRecord old = test::PlotterRec(11, 7, 7);
+    WriteAll(RunPath("TARGET.TMP"), std::string(reinterpret_cast<const char*>(&old), 13));
+    WriteAll(RunPath("Layer1.TMP"), std::string(reinterpret_cast<const char*>(&old), 13));
+    WriteAll(RunPath("IN.PLT"), "IN;PU0,0;PD40,0;SP2;PU0,0;PD0,40;SP1;PU0,0;PD400,");
+    EXPECT_FALSE(ReadPlotterFile(RunPath("TARGET.TMP"), RunPath("IN.PLT")));
+    EXPECT_EQ(CamError, 1);
+    ExpectHpglRecords(test::ReadRecordFile(RunPath("TARGET.TMP")), {{11, 7, 7}, {11, 0, 0}, {10, 1, 0}});
+    ExpectHpglRecords(test::ReadRecordFile(RunPath("Layer1.TMP")), {{11, 7, 7}, {11, 0, 0}, {10, 0, 1}});
+    ExpectHpglRecords(test::ReadRecordFile(RunPath("Layer0.TMP")), {{11, 0, 0}});
+    WriteAll(RunPath("OK.PLT"), "IN;PU0,0;PD40,0;");
+    EXPECT_TRUE(ReadPlotterFile(RunPath("TARGET.TMP"), RunPath("OK.PLT")));
+    EXPECT_EQ(CamError, 0);
+    EXPECT_EQ(test::ReadRecordFile(RunPath("TARGET.TMP")).size(), 5u);
 }
 
 class HpglHp2xxTest : public test::RunDirTest {};

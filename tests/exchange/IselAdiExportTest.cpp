@@ -70,7 +70,7 @@ TEST_F(IselAdiExportTest, EscAndFailedWritesLeaveNoEndLine) {
     EXPECT_FALSE(WriteIselAdi("VekAR1.TMP", "JOB.OUT"));
     const std::string out = ReadAll(RunPath("JOB.OUT"));
     EXPECT_EQ(polls, 2);
-    EXPECT_EQ(out.find("2,0,0"), std::string::npos);
+    EXPECT_EQ(out.find("\r\n2,0,0"), std::string::npos);
     std::size_t lines = 0;
     for (char ch : out) lines += ch == '\n';
     EXPECT_EQ(lines, 1u + 1 + 10000);  // header, tool, two blocks
@@ -81,7 +81,7 @@ TEST_F(IselAdiExportTest, EscAndFailedWritesLeaveNoEndLine) {
     w.fileOpen = false;
     EXPECT_FALSE(WriteIselRecords(w, job.data(), job.size()));
     EXPECT_TRUE(w.failed);
-    EXPECT_EQ(w.buffer.find("2,0,0"), std::string::npos);
+    EXPECT_EQ(w.buffer.find("\r\n2,0,0"), std::string::npos);
 }
 
 }  // namespace
