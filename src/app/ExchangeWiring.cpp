@@ -16,6 +16,10 @@
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
 #include "exchange/HpglExport.h"
+#include "exchange/HpglImport.h"
+#include "exchange/IselAdiExport.h"
+#include "exchange/RolandPrinterExport.h"
+#include "exchange/VhfImport.h"
 #include "exchange/NciExport.h"
 #include "exchange/MastercamCommands.h"
 #include "exchange/NciImport.h"
@@ -142,7 +146,14 @@ void WireExchange() {
     // Vector records as text lines, out of the job and back into the layer.
     RegisterExportWriter(3105, [](const std::string& job, bool) { return ExportAscii(job); });
     RegisterExportWriter(kHpglExportCommand, [](const std::string& job, bool) { return ExportPlainHpgl(job, 1); });
+    RegisterExportWriter(kIselExportCommand, [](const std::string& job, bool) { return ExportIselAdi(job); });
+    // A Roland engraver installed as a printer: its menu, then the queue.
+    RegisterExportWriter(kRolandExportCommand, [](const std::string& job, bool) { return RolandPrinterMenu(job); });
     RegisterImportReader(3016, &ImportAscii);
+    // HP-GL plotter files into the layers, one layer per pen.
+    RegisterImportReader(kHpglImportCommand, &ImportPlotterFile);
+    // vhf controller files as path blocks after the layer's drawing.
+    RegisterImportReader(kVhfImportCommand, [](const std::string& target) { ImportVhfPlotterFile(target, target); });
     // DIN/ISO (G-code) programs back into the current layer.
     RegisterImportReader(3027, &ImportDinIsoCommand);
     // SVG drawings into the current layer (the Import formats menu).

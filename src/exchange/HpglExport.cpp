@@ -91,9 +91,8 @@ void FlushHpglBuffer(THpglWriter& w) {
     if (w.sink != nullptr) {
         *w.sink += w.buffer;
     } else if (w.fileOpen && !w.failed) {
-        i32 done = 0;
-        BlockWrL(*w.file, w.buffer.data(), i32(w.buffer.size()), done);
-        if (CamError != 0 || done != i32(w.buffer.size())) w.failed = true;
+        w.file->Write(w.buffer.data(), i32(w.buffer.size()));
+        if (w.file->Failed()) w.failed = true;
     }
     w.buffer.clear();
 }

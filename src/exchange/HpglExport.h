@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "exchange/FileExchangeServices.h"
 #include "exchange/PlotterSettings.h"
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
@@ -28,7 +29,7 @@ constexpr i16 kMsgHpglClamped = 27330;  // coordinates written at the limit
 struct THpglWriter {
     i32 mode = 1;  // 0 serial port, 1 file
     TPlotterSettings settings{};
-    std::unique_ptr<TFile> file;
+    std::unique_ptr<AsideFile> file;  // mode 1: beside the name until whole
     bool fileOpen = false;
     std::string buffer;  // mode 1: up to 5000 bytes before they are written
     std::string* sink = nullptr;  // tests: the text goes here instead of a file
@@ -61,8 +62,10 @@ bool WriteHpglRecords(THpglWriter& w, const TVectorRecord* records, std::size_t 
 // The commands (HpglExportCommands.cpp):
 // The output name: empty when none was chosen (a blank in mode 0).
 void ChoosePlainHpglName(i32 mode, std::string& name);
-// Writes the job file; nothing happens for an empty output name. False when
-// nothing or not all went out (no name, port not ready, Esc, failed write).
+// Writes the job file; nothing happens for an empty output name. A file is
+// written beside the name and takes its place only when whole: after Esc
+// or a failed write the chosen file stays as it was. False when nothing or
+// not all went out (no name, port not ready, Esc, failed write).
 bool WritePlainHpgl(const std::string& jobFile, const std::string& outputName, i32 mode);
 // The export command: the name, then the writing.
 bool ExportPlainHpgl(const std::string& jobFile, i32 mode);

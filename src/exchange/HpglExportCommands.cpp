@@ -60,10 +60,8 @@ bool WritePlainHpgl(const std::string& jobFile, const std::string& outputName, i
             w.failed = true;
         }
     } else {
-        w.file = std::make_unique<TFile>();
-        Assign(*w.file, outputName);
-        Rewrite(*w.file, 1);
-        if (CamError != 0 || !w.file->IsOpen()) w.failed = true;
+        w.file = std::make_unique<AsideFile>(outputName, 1);
+        if (!w.file->Open()) w.failed = true;
         else w.fileOpen = true;
     }
     bool whole = false;
@@ -80,8 +78,11 @@ bool WritePlainHpgl(const std::string& jobFile, const std::string& outputName, i
         whole = whole && ComError == 0;
     } else if (w.fileOpen) {
         FlushHpglBuffer(w);
-        Close(*w.file);
-        whole = whole && !w.failed;
+        // What was not cut short takes the name; after Esc or a failed
+        // write the aside file goes and the chosen file stays as it was.
+        const bool committed = !w.aborted && !w.failed && w.file->Commit();
+        whole = whole && committed;
+        w.file.reset();
     }
     hpglLastClamped = w.clamped;
     return whole;

@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "foundation/base/CamState.h"
 #include "foundation/base/ColorConversion.h"
+#include "foundation/files/GuardedFiles.h"
 #include "toolpath/CamFiles.h"
+#include "toolpath/ToolHeaderRecords.h"
 
 namespace quor {
 
@@ -61,6 +64,25 @@ void BuildPathHeader(u16 blockNumber, const TToolRecord& tool, TPathHeader& h, f
     h[10] = MakeRecord(kKindToolFeed, tool.VXY, tool.FEt, tool.Off);
     h[11] = MakeRecord(kKindToolLast, tool.Spd, tool.StZ, f32(tool.WSt));
     h[12] = MakeRecord(kKindBlockEnd, 0.0f, 0.0f, 0.0f);
+}
+
+void FillToolHeaderRecords(TVectorRecord* eight, const TToolRecord& tool) {
+    TPathHeader h;
+    BuildPathHeader(0, tool, h, eight[5].x);
+    std::memcpy(eight, &h[4], 8 * sizeof(TVectorRecord));
+}
+
+bool WriteToolHeaderRecords(TFile& file, i32 position, const TToolRecord& tool) {
+    TVectorRecord eight[8];
+    i32 done = 0;
+    CamError = 0;
+    Seek(file, position);
+    BlockRdL(file, eight, 8, done);
+    if (CamError != 0 || done != 8) return false;
+    FillToolHeaderRecords(eight, tool);
+    Seek(file, position);
+    BlockWrL(file, eight, 8, done);
+    return CamError == 0 && done == 8;
 }
 
 void CompletePathHeader(TPathHeader& h, const TExtent2D& extent, i32 startPos, i32 endPos) {

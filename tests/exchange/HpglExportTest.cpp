@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -134,11 +135,15 @@ TEST_F(HpglExportTest, EscStopsWithoutEndLines) {
     HpglEscPressed = [] { return ++polls >= 2; };
     std::vector<TVectorRecord> job = {PlotterRec(11, 0, 0)};
     for (int k = 0; k < 12000; ++k) job.push_back(PlotterRec(10, f32(k % 7), 0));
-    const std::string out = Written(job, false);
-    std::size_t lines = 0;
-    for (char ch : out) lines += ch == '\n';
-    EXPECT_EQ(lines, 2u + 1 + 10000);  // start, pen, two blocks
-    EXPECT_EQ(out.find("SP0;"), std::string::npos);
+    // The walk stops after the second block; the file chosen keeps what it
+    // held, nothing cut goes under its name or stays beside it.
+    WriteAll(RunPath("OUT.PLT"), "old plot\r\n");
+    EXPECT_EQ(Written(job, false), "old plot\r\n");
+    EXPECT_EQ(polls, 2);
+    EXPECT_FALSE(Exists(RunPath("OUT.PLT$")));
+    std::remove(RunPath("OUT.PLT").c_str());
+    polls = -100;
+    EXPECT_EQ(Written(job, true).substr(0, 12), "IN;\r\nVS38;\r\n");
 }
 
 TEST_F(HpglExportTest, NoNameWritesNothing) {

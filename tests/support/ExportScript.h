@@ -16,6 +16,7 @@
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "nc/DinIsoSettingsEditor.h"
+#include "shell/MenuFile.h"
 #include "toolpath/LayerChooserDialog.h"
 #include "ui/FileDialog.h"
 #include "ui/MenuLists.h"
@@ -27,6 +28,41 @@ inline std::string DinIsoSettingsOk() {
     TDinIsoEditorState st;
     LayoutDinIsoEditor(st);
     return TapCentre(st.buttons[kEdOk]) + "wait 300\n";
+}
+
+// The Import menu (Alt+O, then the import entry) and the entry of code in
+// it; through the page of all formats when the code is no favourite.
+inline std::string ImportMenuEntry(i16 code) {
+    const auto lines = ReadMenuRecord(3);
+    std::size_t k = 0;
+    while (k < lines.size() && lines[k].Number() != 9925) ++k;
+    const i32 x = (MenuListRect.left + MenuListRect.right) / 2, y = MenuListRect.top + 17 * i32(k + 1) + 8;
+    std::string s = "key Alt+O\nwait 300\n" + MenuListEntry(3, 9925) + "wait 500\n";
+    const i16 savedX = MouseX, savedY = MouseY;
+    MouseX = i16(x);
+    MouseY = i16(y);
+    const TFormatFavourites f = ReadImportFavourites();
+    TMenuList m;
+    BuildImportMenu(f, m);
+    TMenuListLayout lay = LayoutMenuList(m, 21, 2, 0);
+    int fav = 0;
+    while (fav < 3 && f[std::size_t(fav)] != code) ++fav;
+    if (fav < 3) {
+        s += TapCentre(lay.entries[std::size_t(fav)]);
+    } else {
+        const TButtonRec all = lay.entries[3];
+        s += TapCentre(all) + "wait 300\n";
+        MouseX = i16((all.left + all.right) / 2);
+        MouseY = i16((all.top + all.bottom) / 2);
+        BuildImportMenuAll(m);
+        lay = LayoutMenuList(m, 21, 2, 0);
+        int row = 1;
+        while (row < kImportRows && FormatEntryCode(ImportRow(row)) != code) ++row;
+        s += TapCentre(lay.entries[std::size_t(row - 1)]);
+    }
+    MouseX = savedX;
+    MouseY = savedY;
+    return s + "wait 500\n";
 }
 
 // The tap on the entry of code in the export menu as it opens after a tap
