@@ -19,8 +19,10 @@
 #include "exchange/NciExport.h"
 #include "exchange/MastercamCommands.h"
 #include "exchange/NciImport.h"
+#include "exchange/NillRitzCommands.h"
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PdfImportCommand.h"
+#include "exchange/PictureExportCommands.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/ExportAidsMenu.h"
 #include "exchange/ExportAidsServices.h"
@@ -127,6 +129,14 @@ void WireExchange() {
     RegisterImportReader(3023, &ImportExcellon);
     // APT cutter locations as one path block in the current layer.
     RegisterImportReader(3028, &ImportApt);
+    // Nill & Ritz LOG engraving jobs both ways.
+    RegisterImportReader(kNillRitzImportCommand, [](const std::string&) { ImportNillRitzFile(); });
+    RegisterExportWriter(kNillRitzExportCommand, [](const std::string& job, bool) { return ExportNillRitzFile(job); });
+    // The job saved as a BMP, GIF or JPEG picture.
+    RegisterExportWriter(kPictureExportCommand, [](const std::string& job, bool) {
+        ExportPicture(job);
+        return true;
+    });
     // Vector records as text lines, out of the job and back into the layer.
     RegisterExportWriter(3105, [](const std::string& job, bool) { return ExportAscii(job); });
     RegisterExportWriter(kHpglExportCommand, [](const std::string& job, bool) { return ExportPlainHpgl(job, 1); });

@@ -91,4 +91,40 @@ inline std::string ExportPathsScript(const std::string& name, const std::string&
            ExportRouteScript(name, layers, settings, afterName);
 }
 
+// The Import menu opened from the Import / Export list and the tap on the
+// entry of code: through the page of all formats when it is no favourite.
+// Needs the menu file open: call it once the program runs.
+inline std::string ImportMenuEntry(i16 code) {
+    const auto lines = ReadMenuRecord(3);
+    std::size_t k = 0;
+    while (k < lines.size() && lines[k].Number() != 9925) ++k;
+    const i32 x = (MenuListRect.left + MenuListRect.right) / 2, y = MenuListRect.top + 17 * i32(k + 1) + 8;
+    std::string s = "key Alt+O\nwait 300\n" + MenuListEntry(3, 9925) + "wait 500\n";
+    const i16 savedX = MouseX, savedY = MouseY;
+    MouseX = i16(x);
+    MouseY = i16(y);
+    const TFormatFavourites f = ReadImportFavourites();
+    TMenuList m;
+    BuildImportMenu(f, m);
+    TMenuListLayout lay = LayoutMenuList(m, 21, 2, 0);
+    int fav = 0;
+    while (fav < 3 && f[std::size_t(fav)] != code) ++fav;
+    if (fav < 3) {
+        s += TapCentre(lay.entries[std::size_t(fav)]);
+    } else {
+        const TButtonRec all = lay.entries[3];
+        s += TapCentre(all) + "wait 300\n";
+        MouseX = i16((all.left + all.right) / 2);
+        MouseY = i16((all.top + all.bottom) / 2);
+        BuildImportMenuAll(m);
+        lay = LayoutMenuList(m, 21, 2, 0);
+        int row = 1;
+        while (row < kImportRows && FormatEntryCode(ImportRow(row)) != code) ++row;
+        s += TapCentre(lay.entries[std::size_t(row - 1)]);
+    }
+    MouseX = savedX;
+    MouseY = savedY;
+    return s;
+}
+
 }  // namespace quor::test
