@@ -31,9 +31,9 @@ namespace {
 
 constexpr i16 kMsgPictureRendering = 3348, kMsgPictureLines = 3349, kMsgPictureAreas = 3350,
               kMsgPictureTracks = 3351, kMsgPictureLineWidth = 3352;
-constexpr i16 kPictureFolderRecord = 11;
-constexpr i32 kPictureFolderSize = 256;
-constexpr i16 kPictureMin = 10, kPictureMax = 10000;
+constexpr i16 kPictureExportFolderRecord = 11;
+constexpr i32 kPictureExportFolderSize = 256;
+constexpr i16 kPictureExportMin = 10, kPictureExportMax = 10000;
 
 std::string PictureExtension(const std::string& name) {
     std::string ext;
@@ -69,26 +69,26 @@ bool PictureSettingsDialog(TPrintSettings& s, const std::string& target) {
     f[0].List->Entries[2] = MessageText(kMsgPictureTracks, 8);
     SetParamField(f[1], MessageText(kMsgPictureLineWidth, 39), f32(std::clamp<i16>(s.LineWidth, 1, 100)), 'I', 1, 100,
                   4, 0);
-    SetParamField(f[2], MessageText(kMsgPictureWidth, 39), f32(std::clamp(s.PictureWidth, kPictureMin, kPictureMax)),
-                  'I', kPictureMin, kPictureMax, 6, 0);
-    SetParamField(f[3], MessageText(kMsgPictureHeight, 39), f32(std::clamp(s.PictureHeight, kPictureMin, kPictureMax)),
-                  'I', kPictureMin, kPictureMax, 6, 0);
+    SetParamField(f[2], MessageText(kMsgPictureWidth, 39), f32(std::clamp(s.PictureWidth, kPictureExportMin, kPictureExportMax)),
+                  'I', kPictureExportMin, kPictureExportMax, 6, 0);
+    SetParamField(f[3], MessageText(kMsgPictureHeight, 39), f32(std::clamp(s.PictureHeight, kPictureExportMin, kPictureExportMax)),
+                  'I', kPictureExportMin, kPictureExportMax, 6, 0);
     SetParamField(f[4], MessageText(kMsgPictureQuality, 39), f32(std::clamp<i16>(s.JpegQuality, 1, 100)), 'I', 1, 100,
                   4, 0);
     if (ParamDialogHelp(MessageText(kMsgPictureTitle, 39), f, jpeg ? 5 : 4, "", 0, 0) == 3) return false;
     const i32 r = i32(std::lround(f[0].Value));
     s.Rendering = r == 2 ? 'J' : r == 3 ? 'B' : 'N';
     s.LineWidth = PictureClamp(f[1].Value, 1, 100);
-    s.PictureWidth = PictureClamp(f[2].Value, kPictureMin, kPictureMax);
-    s.PictureHeight = PictureClamp(f[3].Value, kPictureMin, kPictureMax);
+    s.PictureWidth = PictureClamp(f[2].Value, kPictureExportMin, kPictureExportMax);
+    s.PictureHeight = PictureClamp(f[3].Value, kPictureExportMin, kPictureExportMax);
     if (jpeg) s.JpegQuality = PictureClamp(f[4].Value, 1, 100);
     WritePrintSettings(s);
     return true;
 }
 
 bool DrawPictureFile(const std::string& fileName, const std::string& target, const TPrintSettings& s) {
-    const i32 width = std::clamp(s.PictureWidth, kPictureMin, kPictureMax);
-    const i32 height = std::clamp(s.PictureHeight, kPictureMin, kPictureMax);
+    const i32 width = std::clamp(s.PictureWidth, kPictureExportMin, kPictureExportMax);
+    const i32 height = std::clamp(s.PictureHeight, kPictureExportMin, kPictureExportMax);
     std::unique_ptr<TDrawingBitmap> bitmap;
     gfx::Context* saved = nullptr;
     if (!BeginBitmapDrawing(bitmap, width, height, saved)) return false;
@@ -117,12 +117,12 @@ bool DrawPictureFile(const std::string& fileName, const std::string& target, con
 void ExportPicture(const std::string& fileName) {
     if (FileRecordCount(fileName) <= 1) return;
     ShortString<255> folder;
-    ReadParamRecord(kPictureFolderRecord, &folder, kPictureFolderSize);
+    ReadParamRecord(kPictureExportFolderRecord, &folder, kPictureExportFolderSize);
     std::string chosen;
     SelectFile(folder.Str(), ".BMP", kPictureFileKind, 1, chosen);
     if (chosen.empty()) return;
     folder = FileDirOf(chosen);
-    WriteParamRecord(kPictureFolderRecord, &folder, kPictureFolderSize);
+    WriteParamRecord(kPictureExportFolderRecord, &folder, kPictureExportFolderSize);
     ClearPromptArea();
     std::string upper = chosen;
     UpperCaseUml(upper);
