@@ -166,7 +166,7 @@ bool WriteNillRitzLog(const std::string& source, const std::string& target, cons
         buffer += text;
         text.clear();
     };
-    writer.Header(extent, MessageText(i16(kMsgNillRitzNotice), -80), lines);
+    writer.Header(extent, MessageTextOr(i16(kMsgNillRitzNotice), "Nill & Ritz"), lines);
     put(lines);
     std::vector<TVectorRecord> block(static_cast<std::size_t>(kRecordBlock));
     i32 done = 0;

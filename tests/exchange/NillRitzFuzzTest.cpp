@@ -66,9 +66,9 @@ void NillRitzFuzzCheck(const std::string& text, const std::string& what) {
     const test::NillRitzRun run = test::NillRitzReadText(text);
     for (const TVectorRecord& r : run.records) {
         if (r.kind < 10 || r.kind > 12) continue;
-        ASSERT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.value)) << what;
-        ASSERT_LE(std::fabs(r.x), 1.0e6f) << what;
-        ASSERT_LE(std::fabs(r.y), 1.0e6f) << what;
+        ASSERT_TRUE(std::isfinite(f32(r.x)) && std::isfinite(f32(r.y)) && std::isfinite(f32(r.value))) << what;
+        ASSERT_LE(std::fabs(f32(r.x)), 1.0e6f) << what;
+        ASSERT_LE(std::fabs(f32(r.y)), 1.0e6f) << what;
     }
     if (run.end == TNillRitzEnd::ScaleRefused) {
         ASSERT_TRUE(run.records.empty()) << what;

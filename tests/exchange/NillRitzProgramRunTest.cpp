@@ -30,7 +30,10 @@
 namespace quor {
 namespace {
 
-const char* const kNillRitzRunGolden = "";
+const char* const kNillRitzRunGolden =
+    ">\tKOPF\r\n{\r\nNill & Ritz engraving data of QUOR\r\nNR-LOGO\r\nV=3.0\r\nINFO=QUOR\r\nSIZE=0\t0\t40\t20\t40\r\n"
+    "SCALE=1000\r\nOFFSET=0,0,0\r\n}\r\n>\tOBJ=0\r\nDF\t1\r\nMVZ\t16.667\r\nMV\t33.333\r\nMAF\t2\r\nMAS\t1\r\nMVS\t0\r\n"
+    "WD\t3\t1.5\t0\r\nGEO\t0\t0\r\nGE\t40\t0\r\nGE\t40\t20\r\nGE\t0\t20\r\nGE\t0\t0\r\nENDOBJ\r\n";
 std::string gNillRitzRunDir, gNillRitzRunName;
 i16 gNillRitzRunCode = 0;
 
@@ -117,16 +120,16 @@ TEST_F(NillRitzRun, ExportedFromTheMenuAndReadBackIntoAnEmptyDrawing) {
     ASSERT_EQ(pts.size(), kNillRitzRunSquare.size());
     for (std::size_t k = 0; k < pts.size(); ++k) {
         EXPECT_EQ(pts[k].kind, k == 0 ? 11 : 10);
-        EXPECT_EQ(pts[k].x, kNillRitzRunSquare[k].first);
-        EXPECT_EQ(pts[k].y, kNillRitzRunSquare[k].second);
+        EXPECT_EQ(f32(pts[k].x), kNillRitzRunSquare[k].first);
+        EXPECT_EQ(f32(pts[k].y), kNillRitzRunSquare[k].second);
     }
     // One path block: 12 header records with the file's tool, the end record.
     ASSERT_EQ(back.size(), pts.size() + 13);
     EXPECT_EQ(back[0].kind, 1);
     EXPECT_EQ(back.back().kind, 9);
     EXPECT_EQ(back[10].kind, 156);
-    EXPECT_EQ(back[10].y, 2.0f);  // the depth of the test tool
-    EXPECT_EQ(back[11].value, 3.0f);  // station 3
+    EXPECT_EQ(f32(back[10].y), 2.0f);  // the depth of the test tool
+    EXPECT_EQ(f32(back[11].value), 3.0f);  // station 3
 }
 
 // The job saved from the export menu as a 1000 x 500 GIF and JPEG: PIL reads

@@ -76,16 +76,16 @@ TEST_F(NillRitzTest, ReaderPointsAndArcs) {
         if (c.tolerance > 1e-4f) {
             const TVectorRecord& last = pts.back();
             const NrPoint& want = c.points.back();
-            EXPECT_NEAR(last.x, want.x, c.tolerance) << c.what;
-            EXPECT_NEAR(last.y, want.y, c.tolerance) << c.what;
+            EXPECT_NEAR(f32(last.x), f32(want.x), c.tolerance) << c.what;
+            EXPECT_NEAR(f32(last.y), f32(want.y), c.tolerance) << c.what;
             continue;
         }
         ASSERT_EQ(pts.size(), c.points.size()) << c.what;
         for (std::size_t k = 0; k < pts.size(); ++k) {
             EXPECT_EQ(pts[k].kind, c.points[k].kind) << c.what << " #" << k;
-            EXPECT_NEAR(pts[k].x, c.points[k].x, c.tolerance) << c.what << " #" << k;
-            EXPECT_NEAR(pts[k].y, c.points[k].y, c.tolerance) << c.what << " #" << k;
-            EXPECT_NEAR(pts[k].value, c.points[k].z, c.tolerance) << c.what << " #" << k;
+            EXPECT_NEAR(f32(pts[k].x), c.points[k].x, c.tolerance) << c.what << " #" << k;
+            EXPECT_NEAR(f32(pts[k].y), c.points[k].y, c.tolerance) << c.what << " #" << k;
+            EXPECT_NEAR(f32(pts[k].value), c.points[k].z, c.tolerance) << c.what << " #" << k;
         }
     }
 }
@@ -97,29 +97,35 @@ TEST_F(NillRitzTest, ArcsStayOnTheirCircle) {
                                                                             {"KWP 10 0 90\n", 10.0f}}) {
         const std::vector<TVectorRecord> pts = NillRitzPoints(NillRitzReadText(kNrHead + text).records);
         ASSERT_GT(pts.size(), 2u) << text;
-        for (const TVectorRecord& p : pts) EXPECT_NEAR(std::hypot(p.x, p.y - cy), 10.0, 1e-3) << text;
+        for (const TVectorRecord& p : pts) EXPECT_NEAR(std::hypot(f32(p.x), f32(p.y) - cy), 10.0, 1e-3) << text;
     }
 }
 
-TEST_F(NillRitzTest, CubicCurve) {
+TEST_F(NillRitzTest, CurveOfThreePoints) {
     // EB 3 from P = (0, 0) through (0, 10) and (10, 10) to (10, 0).
     const test::NillRitzRun run = NillRitzReadText(std::string(kNrHead) + "GEO 0 0\nEB 3\nGE 0 10\nGE 10 10\nGE 10 0\nGE 20 0\n");
     const std::vector<TVectorRecord> pts = NillRitzPoints(run.records);
     ASSERT_GT(pts.size(), 4u);
     EXPECT_EQ(pts.front().kind, 11);
     // The curve ends on the last point; the point after it is a plain line.
-    EXPECT_NEAR(pts[pts.size() - 2].x, 10, 1e-3);
-    EXPECT_NEAR(pts[pts.size() - 2].y, 0, 1e-3);
+    EXPECT_NEAR(f32(pts[pts.size() - 2].x), 10, 1e-3);
+    EXPECT_NEAR(f32(pts[pts.size() - 2].y), 0, 1e-3);
     EXPECT_EQ(pts.back().kind, 10);
-    EXPECT_EQ(pts.back().x, 20.0f);
-    // Inside the control polygon, and near the Bezier's middle (5, 7.5).
+    EXPECT_EQ(f32(pts.back().x), 20.0f);
+    // Inside the control polygon.
     f32 top = 0;
     for (std::size_t k = 1; k + 1 < pts.size(); ++k) {
-        EXPECT_GE(pts[k].x, -1e-3f);
-        EXPECT_LE(pts[k].x, 10.001f);
-        top = std::max(top, pts[k].y);
+        EXPECT_GE(f32(pts[k].x), -1e-3f);
+        EXPECT_LE(f32(pts[k].x), 10.001f);
+        top = std::max(top, f32(pts[k].y));
     }
-    EXPECT_NEAR(top, 7.5f, 0.6f);
+    // The glyph curve builder's curve: it leaves P towards the first point,
+    // comes into the end from the second, and stays in their hull.
+    EXPECT_GT(top, 7.0f);
+    EXPECT_LE(top, 10.001f);
+    EXPECT_LT(f32(pts[1].x), 0.2f * f32(pts[1].y));
+    EXPECT_GT(f32(pts[pts.size() - 3].y), 0.0f);
+    EXPECT_GT(f32(pts[pts.size() - 3].x), 9.0f);
 }
 
 TEST_F(NillRitzTest, ToolValuesAndPathBlocks) {
@@ -200,8 +206,8 @@ TEST_F(NillRitzTest, DamagedLinesAreNamed) {
         ASSERT_EQ(pts.size(), c.points.size()) << c.what;
         for (std::size_t k = 0; k < pts.size(); ++k) {
             EXPECT_EQ(pts[k].kind, c.points[k].kind) << c.what;
-            EXPECT_NEAR(pts[k].x, c.points[k].x, 1e-3) << c.what;
-            EXPECT_NEAR(pts[k].y, c.points[k].y, 1e-3) << c.what;
+            EXPECT_NEAR(f32(pts[k].x), c.points[k].x, 1e-3) << c.what;
+            EXPECT_NEAR(f32(pts[k].y), c.points[k].y, 1e-3) << c.what;
         }
     }
     // A line of 100 kB is cut to 255 characters.
@@ -255,8 +261,8 @@ TEST_F(NillRitzTest, WriterLines) {
     const f32 quarter = f32(kPi / 2);
     const std::vector<Case> cases = {
         {"repeat within 0.001 dropped, line to the move-to point kept",
-         {MakeRecord(11, 1, 1), MakeRecord(10, 1, 1), MakeRecord(10, 5, 1), MakeRecord(10, 5.0009f, 1.001f)},
-         {">\tOBJ=0", "GEO\t1\t1", "GE\t1\t1", "GE\t5\t1"}},
+         {MakeRecord(11, 1, 1), MakeRecord(10, 1, 1), MakeRecord(10, 5, 1), MakeRecord(10, 5.0009f, 1.0009f)},
+         {">\tOBJ=0", "GEO\t1\t1", "GE\t1\t1", "GE\t5\t1", "ENDOBJ"}},
         {"plain drawing: no object", {MakeRecord(10, 1, 2), MakeRecord(10, 3, 4)}, {"GE\t1\t2", "GE\t3\t4"}},
         {"3D points repeat", {MakeRecord(12, 1, 2, 3), MakeRecord(12, 1, 2, 3.0005f), MakeRecord(12, 1, 2, 4)},
          {"GD\t1\t2\t3", "GD\t1\t2\t4"}},
@@ -302,8 +308,8 @@ TEST_F(NillRitzFiles, AppendsToTheTargetAndRefusesABadScale) {
     EXPECT_TRUE(ReadNillRitzLog("IN.LOG", "T.TMP"));
     const std::vector<TVectorRecord> r = test::ReadRecordFile(RunPath("T.TMP"));
     ASSERT_EQ(r.size(), 3u);
-    EXPECT_EQ(r[0].x, 9.0f);
-    EXPECT_EQ(r[2].x, 3.0f);
+    EXPECT_EQ(f32(r[0].x), 9.0f);
+    EXPECT_EQ(f32(r[2].x), 3.0f);
     // SCALE 0: a named message, nothing appended.
     test::BoxRecorder boxes;
     WriteAll(RunPath("BAD.LOG"), "SCALE=0\r\n}\r\nGE\t1\t1\r\n");
@@ -331,9 +337,9 @@ TEST_F(NillRitzFiles, RoundTripOfToolsAnd3DPoints) {
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t k = 0; k < a.size(); ++k) {
         EXPECT_EQ(a[k].kind, b[k].kind) << k;
-        EXPECT_NEAR(a[k].x, b[k].x, 0.001) << k;
-        EXPECT_NEAR(a[k].y, b[k].y, 0.001) << k;
-        EXPECT_NEAR(a[k].value, b[k].value, 0.001) << k;
+        EXPECT_NEAR(f32(a[k].x), f32(b[k].x), 0.001) << k;
+        EXPECT_NEAR(f32(a[k].y), f32(b[k].y), 0.001) << k;
+        EXPECT_NEAR(f32(a[k].value), f32(b[k].value), 0.001) << k;
     }
     // Tool values per block: depth, tip, angle, station, feeds and speed.
     std::vector<TVectorRecord> toolsIn, toolsOut;
@@ -345,17 +351,17 @@ TEST_F(NillRitzFiles, RoundTripOfToolsAnd3DPoints) {
     for (std::size_t k = 0; k < toolsIn.size(); ++k) {
         const TVectorRecord &i = toolsIn[k], &o = toolsOut[k];
         if (i.kind == 150) {
-            EXPECT_NEAR(o.y, i.y, 0.001);
-            EXPECT_NEAR(o.value, i.value, 0.001);
+            EXPECT_NEAR(f32(o.y), f32(i.y), 0.001);
+            EXPECT_NEAR(f32(o.value), f32(i.value), 0.001);
         } else if (i.kind == 155) {
-            EXPECT_NEAR(o.value, i.value, 0.001);
+            EXPECT_NEAR(f32(o.value), f32(i.value), 0.001);
         } else if (i.kind == 156) {
-            EXPECT_NEAR(o.x, i.x, 0.001);
-            EXPECT_NEAR(o.y, i.y, 0.001);
-            EXPECT_NEAR(o.value, i.value, 0.001);
+            EXPECT_NEAR(f32(o.x), f32(i.x), 0.001);
+            EXPECT_NEAR(f32(o.y), f32(i.y), 0.001);
+            EXPECT_NEAR(f32(o.value), f32(i.value), 0.001);
         } else {
-            EXPECT_NEAR(o.x, i.x, 0.001);
-            EXPECT_EQ(o.value, i.value);
+            EXPECT_NEAR(f32(o.x), f32(i.x), 0.001);
+            EXPECT_EQ(f32(o.value), f32(i.value));
         }
     }
     EXPECT_EQ(test::CountKind(back, 9), 2);

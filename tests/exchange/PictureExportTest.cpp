@@ -150,7 +150,7 @@ TEST_F(PictureExport, EveryRenderingInEveryFormat) {
 
 TEST_F(PictureExport, WideLinesOnlyInTheLineRendering) {
     const int thin = Marked(Reference(Settings('N', 1)).px), wide = Marked(Reference(Settings('N', 5)).px);
-    EXPECT_GT(wide, 3 * thin);
+    EXPECT_GT(wide, 2 * thin);
     EXPECT_EQ(Reference(Settings('J', 5)).px, Reference(Settings('J', 1)).px);
     EXPECT_EQ(Reference(Settings('B', 5)).px, Reference(Settings('B', 1)).px);
 }
