@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <new>
 
 #include "foundation/base/CamState.h"
@@ -44,14 +46,20 @@ void SaveBitmapPicture(std::string_view fileName, i32 quality, std::unique_ptr<T
     UpperCaseUml(ext);
     const std::string os = OsPathOf(fileName, true);
     const Image& img = bitmap->image;
-    bool written = true;
-    if (ext == ".BMP") written = !os.empty() && SaveBmp(os, img);
-    else if (ext == ".JPG") written = !os.empty() && SaveJpeg(os, img, quality);
-    else if (ext == ".GIF") written = !os.empty() && SaveGif(os, img);
-    if (!written) {
-        // A picture cut short is no picture: nothing of it stays.
-        if (!os.empty()) std::remove(os.c_str());
-        CamError = kErrBitmapSave;
+    // Written under a second name and put in place when whole: a failed
+    // write leaves no part of a picture, and an older file keeps its bytes.
+    if (ext == ".BMP" || ext == ".JPG" || ext == ".GIF") {
+        const std::string aside = os.empty() ? std::string() : os + "$";
+        bool written = !aside.empty();
+        if (written && ext == ".BMP") written = SaveBmp(aside, img);
+        else if (written && ext == ".JPG") written = SaveJpeg(aside, img, quality);
+        else if (written) written = SaveGif(aside, img);
+        if (written) written = std::rename(aside.c_str(), os.c_str()) == 0;
+        if (!written) {
+            std::error_code ec;
+            if (!aside.empty() && std::filesystem::is_regular_file(aside, ec)) std::filesystem::remove(aside, ec);
+            CamError = kErrBitmapSave;
+        }
     }
     bitmap.reset();
 }
