@@ -23,8 +23,10 @@
 #include "exchange/NciExport.h"
 #include "exchange/MastercamCommands.h"
 #include "exchange/NciImport.h"
+#include "exchange/NillRitzCommands.h"
 #include "exchange/NcHandoffCommand.h"
 #include "exchange/PdfImportCommand.h"
+#include "exchange/PictureExportCommands.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/ExportAidsMenu.h"
 #include "exchange/ExportAidsServices.h"
@@ -143,6 +145,14 @@ void WireExchange() {
     RegisterExportWriter(kZeiProjectExportCommand, [](const std::string& job, bool) { return ExportZeiProject(job); });
     RegisterImportReader(kZeiCharacterImportCommand, &ImportZeiCharacter);
     RegisterImportReader(kZeiProjectImportCommand, &ImportZeiProject);
+    // Nill & Ritz LOG engraving jobs both ways.
+    RegisterImportReader(kNillRitzImportCommand, [](const std::string&) { ImportNillRitzFile(); });
+    RegisterExportWriter(kNillRitzExportCommand, [](const std::string& job, bool) { return ExportNillRitzFile(job); });
+    // The job saved as a BMP, GIF or JPEG picture.
+    RegisterExportWriter(kPictureExportCommand, [](const std::string& job, bool) {
+        ExportPicture(job);
+        return true;
+    });
     // Vector records as text lines, out of the job and back into the layer.
     RegisterExportWriter(3105, [](const std::string& job, bool) { return ExportAscii(job); });
     RegisterExportWriter(kHpglExportCommand, [](const std::string& job, bool) { return ExportPlainHpgl(job, 1); });
