@@ -33,6 +33,7 @@ PKGS=(
   gerbv  # reads the Excellon drill files the drill imports take, as an independent reader
   python3-svgelements librsvg2-bin  # an independent SVG reader and renderer for the SVG import
   libwmf-bin  # wmf2svg reads the metafiles the WMF import takes, as an independent reader
+  imagemagick netpbm  # identify and giftopnm read the exported pictures back
 )
 missing=()
 for p in "${PKGS[@]}"; do
