@@ -44,10 +44,14 @@ std::array<TVectorRecord, 2> JogPointRecords(const TMachineSetup& s, bool record
 
 bool WriteJogPoint(i32 channel, const TMachineSetup& s, bool recordZ, f32 z, f32 y, f32 x) {
     const std::array<TVectorRecord, 2> r = JogPointRecords(s, recordZ, z, y, x);
+    // The shared block buffer, made for this write when nobody holds it.
+    const bool own = VectorBuf13 == nullptr;
+    if (own) VectorBuffers(1, true);
     VectorBuf13[0] = r[0];
     VectorBuf13[1] = r[1];
     i32 written = 0;
     WriteChannel(channel, 2, written);
+    if (own) VectorBuffers(1, false);
     return written == 2;
 }
 
@@ -68,14 +72,10 @@ void RecordJogPoints(TMachineSetup& s) {
         ShowInfo(RecText(kMsgRecordNoLayer));
         return;
     }
-    const std::string file = LayerTmpName(int(layer));
-    if (!FileExistsWild(file)) {
-        ShowInfo(RecText(kMsgRecordNoLayer));
-        return;
-    }
+    // A layer file gone meanwhile: the channel's open says so.
     i32 channel = 0;
     CamError = 0;
-    OpenChannel(file, 1, channel, 2);
+    OpenChannel(LayerTmpName(int(layer)), 1, channel, 2);
     if (channel == 0) return;
     SeekChannelEnd(channel);
 

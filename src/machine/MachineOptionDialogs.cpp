@@ -65,11 +65,13 @@ void ToolProbeSettings(TMachineWindow& w) {
     const bool jogs = MachineTeachesByJogging(s.MachineType);
     const bool monitor = s.ProbeMonitor == 'J' && MachineHasFeature(s, 1);
     if (jogs && (axes & kPositionEnabled)) {
-        f32 z = s.ProbePosZ;
+        // Copies: the record's fields are packed.
+        f32 x = s.ProbePosX, y = s.ProbePosY, z = s.ProbePosZ, a = s.PositionA;
         CamError = 0;
         MachinePositionInput(ModText(kMsgToolProbeTitle), "", u8(axes | kPositionStationCheck),
-                             monitor ? kJogModeJoystick : kJogModePlain, s.ProbePosX, s.ProbePosY, z, s.PositionA, s,
-                             nullptr, 0, false);
+                             monitor ? kJogModeJoystick : kJogModePlain, x, y, z, a, s, nullptr, 0, false);
+        s.ProbePosX = x;
+        s.ProbePosY = y;
         if (z > 0) s.ProbePosZ = z;
     }
     bool heightChanged = false;
@@ -79,7 +81,7 @@ void ToolProbeSettings(TMachineWindow& w) {
         bool go = length > 0;
         if (!go)
             go = AskQuestion(ModText(kMsgNoReferenceLength) + "\r\n" + ModText(kMsgNoReferenceLength2) + "\r\n" +
-                             ModText(kMsgContinueAnyway));
+                             ModText(kMsgProbeContinueAnyway));
         if (go && jogs) {
             f32 x = s.ProbePosX, y = s.ProbePosY, z = 0, a = s.PositionA;
             CamError = 0;

@@ -17,7 +17,7 @@ enum : i16 {
     kMsgToolProbeHeightCaption = 932,
     kMsgNoReferenceLength = 1238,
     kMsgNoReferenceLength2 = 1239,
-    kMsgContinueAnyway = 15,
+    kMsgProbeContinueAnyway = 15,
     kMsgReferenceStationRange = 27364,
     kMsgJobRepeatTitle = 913,
     kMsgArrayAndRepeats = 914,

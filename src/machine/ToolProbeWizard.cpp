@@ -118,11 +118,12 @@ struct WizardRun {
             return;
         }
         // A jog left without a position keeps the stored probe Z.
-        const f32 oldZ = s.ProbePosZ;
-        s.ProbePosZ = 0;
-        Jog(kMsgToolProbeTitle, u8(119 + flagWord), MonitorMode(), s.ProbePosX, s.ProbePosY, s.ProbePosZ,
-            s.PositionA, true);
-        if (CamError != 0) s.ProbePosZ = oldZ;
+        f32 x = s.ProbePosX, y = s.ProbePosY, z = 0, a = s.PositionA;
+        Jog(kMsgToolProbeTitle, u8(119 + flagWord), MonitorMode(), x, y, z, a, true);
+        s.ProbePosX = x;
+        s.ProbePosY = y;
+        s.PositionA = a;
+        if (CamError == 0) s.ProbePosZ = z;
         step = 5;
     }
 
@@ -145,8 +146,9 @@ struct WizardRun {
             return;
         }
         const u8 mode = (s.ProbeMode == 1 && MachineHasFeature(s, 2)) ? kJogModeProbe : kJogModePlain;
-        f32 x = s.ProbePosX, y = s.ProbePosY, z = 0;
-        Jog(kMsgToolProbeHeightCaption, u8(116 + flagWord), mode, x, y, z, s.PositionA, true);
+        f32 x = s.ProbePosX, y = s.ProbePosY, z = 0, a = s.PositionA;
+        Jog(kMsgToolProbeHeightCaption, u8(116 + flagWord), mode, x, y, z, a, true);
+        s.PositionA = a;
         if (z > 0) s.ProbeHeight = z + ReferenceLength();
         step = 6;
         if (machineFault) return;
@@ -161,8 +163,10 @@ struct WizardRun {
             return;
         }
         TClampingEntry& e = s.ClampingEntries[0];
-        f32 z = 0, a = 0;
-        Jog(kMsgWizardZeroCaption, 119, MonitorMode(), e.X, e.Y, z, a, false);
+        f32 x = e.X, y = e.Y, z = 0, a = 0;
+        Jog(kMsgWizardZeroCaption, 119, MonitorMode(), x, y, z, a, false);
+        e.X = x;
+        e.Y = y;
         if (z > 0) e.Z = z + ReferenceLength();
         step = 7;
     }

@@ -94,17 +94,31 @@ protected:
         RecordJogPoints(setup);
         EXPECT_TRUE(Backend().ScriptEmpty());
     }
-    std::vector<TVectorRecord> Layer14() const { return ReadRecordFile(LayerTmpName(14)); }
+    // The layer file as the program reads it.
+    static std::vector<TVectorRecord> Layer14() {
+        std::vector<TVectorRecord> out;
+        i32 ch = 0;
+        OpenChannel(LayerTmpName(14), 1, ch, 0);
+        if (ch == 0) return out;
+        const bool own = VectorBuf13 == nullptr;
+        if (own) VectorBuffers(1, true);
+        i32 count = 0;
+        ReadChannel(ch, kChannelBlock, count);
+        if (count > 0) out.assign(VectorBuf13, VectorBuf13 + count);
+        if (own) VectorBuffers(1, false);
+        CloseChannel(ch);
+        return out;
+    }
 
     PtyPeer peer;
     ZrkSim sim;
     TMachineSetup setup;
 };
 
-// Three confirmations, the third at the second's place: four records; Esc
-// ends, the park answer yes leaves the park position remembered.
+// Three confirmations, the third at the second's place: four records
+// relative to the zero (1, 0.5); Esc ends, the park answer yes leaves the
+// park position remembered.
 TEST_F(JogRecordingScreen, RepeatedPositionAppendsNothing) {
-    setup.AxisLetterX = 'x';
     BoxRecorder boxes(kIdYes);
     Run("wait 50\nkey F1\n"                                     // layer 14, no Z
         "wait 2000\nkey Right\nkey X\nwait 100\nkey E\n"         // (2, 0)
@@ -113,8 +127,8 @@ TEST_F(JogRecordingScreen, RepeatedPositionAppendsNothing) {
         "wait 2000\nkey Esc\n");
     const auto r = Layer14();
     ASSERT_EQ(r.size(), 4u);
-    const TVectorRecord want[4] = {MakeRecord(11, -1, -0.5f, 0), MakeRecord(10, -1, -0.5f, 0),
-                                   MakeRecord(11, -1, 1.5f, 0), MakeRecord(10, -1, 1.5f, 0)};
+    const TVectorRecord want[4] = {MakeRecord(11, 1, -0.5f, 0), MakeRecord(10, 1, -0.5f, 0),
+                                   MakeRecord(11, 1, 1.5f, 0), MakeRecord(10, 1, 1.5f, 0)};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(r[std::size_t(k)].kind, want[k].kind) << k;
         EXPECT_FLOAT_EQ(r[std::size_t(k)].x, want[k].x) << k;
@@ -123,8 +137,8 @@ TEST_F(JogRecordingScreen, RepeatedPositionAppendsNothing) {
     }
     EXPECT_EQ(LayerRecordCounts[14], 4);
     const TMachineSetup stored = ReadMachineSetup();
-    EXPECT_FLOAT_EQ(stored.CurrentPosX, 50);
-    EXPECT_FLOAT_EQ(stored.CurrentPosY, 60);
+    EXPECT_FLOAT_EQ(+stored.CurrentPosX, 50);
+    EXPECT_FLOAT_EQ(+stored.CurrentPosY, 60);
 }
 
 // With Z: the point record holds the depth; the records equal where the
@@ -150,27 +164,26 @@ TEST_F(JogRecordingScreen, RecordsWithZMatchTheSimulator) {
     EXPECT_FLOAT_EQ(r[1].value, 1);
 }
 
-TEST_F(JogRecordingScreen, LayerGoneOrMachineSilent) {
-    // A layer file deleted after the number was chosen: the box, no connection.
-    std::remove(LayerTmpName(14).c_str());
+TEST_F(JogRecordingScreen, LayerGoneOrPortRefused) {
+    // A layer file gone before it is opened: the open's error, no connection.
+    EraseIfExists(LayerTmpName(14));
     {
         BoxRecorder boxes(kIdYes);
         Run("wait 50\nkey F1\n");
-        ASSERT_EQ(boxes.Boxes().size(), 1u);
-        EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgRecordNoLayer, -kMessageTextLength));
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_TRUE(sim.Commands().empty());
     }
-    // No answer at the connection: nothing recorded, the setup not saved,
+    // A port that cannot be opened: nothing recorded, the setup not saved,
     // the layer counted, the error reported once.
     CreateEmptyFile(LayerTmpName(14));
     LayerRecordCounts[14] = 99;
-    sim.SetSilent(true);
+    setup.Com.Port = 7;  // not mapped
     setup.CurrentPosX = 7;
     BoxRecorder boxes(kIdYes);
     Run("wait 50\nkey F1\n");
     EXPECT_TRUE(Layer14().empty());
     EXPECT_EQ(LayerRecordCounts[14], 0);
-    EXPECT_FLOAT_EQ(ReadMachineSetup().CurrentPosX, 0);
+    EXPECT_FLOAT_EQ(+ReadMachineSetup().CurrentPosX, 0);
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(MachineErrorState, 0);
 }

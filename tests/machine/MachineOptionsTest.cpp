@@ -133,11 +133,11 @@ TEST_F(MachineOptionsScreen, RepeatsSwitchTheArrayOff) {
         WriteMachineSetup(w.setup);
         BoxRecorder boxes(kIdOk);
         // Field 9 is the eighth shown on a ZRK (field 8 hidden).
-        Keys(Downs(7) + TypedField(c.count) + "key F1");
+        Keys(Downs(7) + TypedField(c.count));  // Enter on the last field confirms
         JobRepeatSettings(w);
         EXPECT_TRUE(Backend().ScriptEmpty());
         const TMachineSetup stored = ReadMachineSetup();
-        EXPECT_EQ(stored.RepeatCount, c.wantCount);
+        EXPECT_EQ(i16(stored.RepeatCount), c.wantCount);
         EXPECT_EQ(stored.ArrayMode, c.wantArray);
         ASSERT_EQ(boxes.Boxes().size(), c.box ? 1u : 0u);
         if (c.box) {
@@ -149,9 +149,9 @@ TEST_F(MachineOptionsScreen, RepeatsSwitchTheArrayOff) {
     TMachineWindow w = Window(kMachineZrk);
     w.setup.RepeatCount = 2;
     WriteMachineSetup(w.setup);
-    Keys(Downs(7) + TypedField("9") + "key Esc");
+    Keys(Downs(7) + "key Ctrl+Y\nwait 20\ntext 9\nwait 20\nkey Esc");
     JobRepeatSettings(w);
-    EXPECT_EQ(ReadMachineSetup().RepeatCount, 2);
+    EXPECT_EQ(i16(ReadMachineSetup().RepeatCount), 2);
 }
 
 TEST_F(MachineOptionsScreen, ToolProbeDialogPerType) {
@@ -161,7 +161,7 @@ TEST_F(MachineOptionsScreen, ToolProbeDialogPerType) {
         TMachineWindow w = Window(type);
         w.setup.ProbeHeight = 4.0f;
         ToolProbeSettings(w);
-        EXPECT_FLOAT_EQ(ReadMachineSetup().ProbeHeight, 2.0f) << int(type);
+        EXPECT_FLOAT_EQ(f32(ReadMachineSetup().ProbeHeight), 2.0f) << int(type);
     }
     // A ZRK's dialog: the height typed into field 11 (the ninth shown) is
     // stored scaled by the length factor.
@@ -169,46 +169,50 @@ TEST_F(MachineOptionsScreen, ToolProbeDialogPerType) {
     w.setup.SetupValue5 = 2.0f;
     w.setup.ProbePosX = 12.0f;
     WriteMachineSetup(w.setup);
-    Keys(Downs(8) + TypedField("3.5") + "key F1");
+    Keys(Downs(8) + TypedField("3.5"));
     ToolProbeSettings(w);
     EXPECT_TRUE(Backend().ScriptEmpty());
     const TMachineSetup stored = ReadMachineSetup();
-    EXPECT_FLOAT_EQ(stored.ProbeHeight, 7.0f);
-    EXPECT_FLOAT_EQ(stored.ProbePosX, 12.0f);
-    EXPECT_EQ(stored.ProbeMode, w.setup.ProbeMode);
+    EXPECT_FLOAT_EQ(f32(stored.ProbeHeight), 7.0f);
+    EXPECT_FLOAT_EQ(f32(stored.ProbePosX), 12.0f);
+    EXPECT_EQ(u8(stored.ProbeMode), u8(w.setup.ProbeMode));
 }
 
 // Teaching the probe height (F2 on field 11) reads the reference tool's
-// Length, never its X, and refuses a station outside 1..99 before any jog.
-TEST_F(MachineOptionsScreen, HeightTeachingChecksTheReferenceStation) {
+// Length, never its X: a station with an X but no length asks first (no:
+// nothing moves, nothing is written). A station number outside 1..99 is
+// refused with its box.
+TEST_F(MachineOptionsScreen, HeightTeachingReadsTheStationLength) {
     const struct {
-        i16 station;
-        f32 x, length;
-        std::string firstBox;
-    } cases[] = {
-        {100, 5.0f, 1.0f, MessageText(kMsgReferenceStationRange, -kMessageTextLength)},
-        {0, 5.0f, 1.0f, MessageText(kMsgReferenceStationRange, -kMessageTextLength)},
-        {3, 5.0f, 0.0f, MessageText(kMsgNoReferenceLength, -kMessageTextLength)},
-    };
+        i16 stored, used;
+    } cases[] = {{3, 3}, {42, 42}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.station);
+        SCOPED_TRACE(c.stored);
         TMachineWindow w = Window(kMachineZrk);
-        w.setup.MeasureStation = c.station;
-        if (c.station >= 1 && c.station <= 99) {
-            w.setup.Stations[c.station - 1].X = c.x;
-            w.setup.Stations[c.station - 1].Length = c.length;
-        }
+        for (TToolStation& st : w.setup.Stations) st.Length = 1;
+        w.setup.MeasureStation = c.stored;
+        w.setup.Stations[c.used - 1].X = 5.0f;
+        w.setup.Stations[c.used - 1].Length = 0.0f;
         w.setup.ProbeHeight = 2.0f;
         WriteMachineSetup(w.setup);
-        // No to the question: nothing moves, nothing is written.
         BoxRecorder boxes(kIdNo);
         Keys(Downs(8) + "key F2");
         CamError = 0;
         ToolProbeSettings(w);
         ASSERT_EQ(boxes.Boxes().size(), 1u);
-        EXPECT_EQ(boxes.Texts()[0].substr(0, c.firstBox.size()), c.firstBox);
-        EXPECT_FLOAT_EQ(ReadMachineSetup().ProbeHeight, 2.0f);
+        EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgNoReferenceLength, -kMessageTextLength) + "\r\n" +
+                                        MessageText(kMsgNoReferenceLength2, -kMessageTextLength) + "\r\n" +
+                                        MessageText(kMsgProbeContinueAnyway, -kMessageTextLength));
+        EXPECT_FLOAT_EQ(f32(ReadMachineSetup().ProbeHeight), 2.0f);
         EXPECT_EQ(MachineErrorState, 0);
+    }
+    for (i16 stored : {i16(0), i16(100), i16(-1)}) {
+        TMachineSetup s{};
+        s.MeasureStation = stored;
+        BoxRecorder boxes(kIdOk);
+        EXPECT_TRUE(RefuseReferenceStation(s));
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgReferenceStationRange, -kMessageTextLength));
     }
 }
 
@@ -227,15 +231,15 @@ TEST_F(MachineOptionsScreen, DisplayAndFurtherOptions) {
     EXPECT_EQ(stored.PreviewRecord, 'J');
     // Further options of a ZRK: the second spindle offset is its eighth field.
     w = Window(kMachineZrk);
-    Keys(Downs(7) + TypedField("-12.5") + "key F1");
+    Keys(Downs(7) + TypedField("-12.5"));
     FurtherOptions(w);
     EXPECT_TRUE(Backend().ScriptEmpty());
     stored = ReadMachineSetup();
-    EXPECT_FLOAT_EQ(stored.SecondSpindleOffset, -12.5f);
+    EXPECT_FLOAT_EQ(f32(stored.SecondSpindleOffset), -12.5f);
     // Esc keeps the record.
-    Keys(Downs(7) + TypedField("30") + "key Esc");
+    Keys(Downs(7) + "key Ctrl+Y\nwait 20\ntext 30\nwait 20\nkey Esc");
     FurtherOptions(w);
-    EXPECT_FLOAT_EQ(ReadMachineSetup().SecondSpindleOffset, -12.5f);
+    EXPECT_FLOAT_EQ(f32(ReadMachineSetup().SecondSpindleOffset), -12.5f);
 }
 
 }  // namespace

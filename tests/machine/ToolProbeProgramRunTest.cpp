@@ -76,7 +76,7 @@ void StartToolProbeRun() {
         MessageText(kMsgFixtureMenuDisplay, -kMessageTextLength), MessageText(kMsgFixtureMenuOptions, -kMessageTextLength),
         MessageText(kMsgFixtureMenuRecording, -kMessageTextLength), ""};
     script += test::TapCentre(ButtonPanelButtonRect(captions, 1)) + "wait 300\n";
-    script += WizardDowns(7) + test::TypedField("5") + "key F1\nwait 300\n";
+    script += WizardDowns(7) + test::TypedField("5") + "wait 300\n";  // Enter on the last field confirms
     script += test::TapCentre(ButtonPanelButtonRect(captions, 4)) + "wait 300\nkey F1\nwait 300\n";
     script += "wait 2000\nkey Right\nkey X\nwait 100\nkey E\nwait 300\n";
     script += "wait 2000\nkey Up\nkey Up\nkey Y\nwait 100\nkey E\nwait 300\n";
@@ -142,17 +142,17 @@ TEST_F(ToolProbeProgram, WizardRepeatsAndRecordedPoints) {
     ASSERT_GE(par.size(), at + sizeof(TMachineSetup));
     TMachineSetup s;
     std::memcpy(&s, par.data() + at, sizeof s);
-    EXPECT_EQ(s.MeasureStation, 1) << log;
-    EXPECT_EQ(s.SpindleStation, 1);
-    EXPECT_FLOAT_EQ(s.Stations[0].Length, 20);
-    EXPECT_EQ(s.ProbeMode, 1);
-    EXPECT_FLOAT_EQ(s.ProbePosX, 32);
-    EXPECT_FLOAT_EQ(s.ProbePosY, 42);
+    EXPECT_EQ(+s.MeasureStation, 1) << log;
+    EXPECT_EQ(+s.SpindleStation, 1);
+    EXPECT_FLOAT_EQ(+s.Stations[0].Length, 20);
+    EXPECT_EQ(+s.ProbeMode, 1);
+    EXPECT_FLOAT_EQ(+s.ProbePosX, 32);
+    EXPECT_FLOAT_EQ(+s.ProbePosY, 42);
     // The simulator's switching point plus the reference length.
-    EXPECT_NEAR(s.ProbeHeight, 37.5f + 20, 1e-4);
-    EXPECT_NEAR(s.ClampingEntries[0].Z, 2 + 20, 1e-4);
-    EXPECT_EQ(s.RepeatCount, 5);
-    EXPECT_EQ(s.ArrayMode, 'N');
+    EXPECT_NEAR(+s.ProbeHeight, 37.5f + 20, 1e-4);
+    EXPECT_NEAR(+s.ClampingEntries[0].Z, 2 + 20, 1e-4);
+    EXPECT_EQ(+s.RepeatCount, 5);
+    EXPECT_EQ(+s.ArrayMode, 'N');
     // Two points, two records each, relative to the first fixture zero.
     // The recording starts where the wizard's last jog left the machine (the
     // first zero's X, Y): 2 mm right, then 4 mm up.

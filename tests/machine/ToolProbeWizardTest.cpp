@@ -126,11 +126,11 @@ TEST_F(ToolProbeWizardScreen, ButtonSequences) {
         BoxRecorder boxes(kIdOk);
         Run(c.keys);
         const TMachineSetup stored = ReadMachineSetup();
-        EXPECT_EQ(stored.MeasureStation, c.station);
-        EXPECT_EQ(stored.SpindleStation, c.station);
-        EXPECT_FLOAT_EQ(stored.Stations[c.station - 1].Length, c.length);
-        EXPECT_EQ(stored.ProbeMode, c.mode);
-        EXPECT_FLOAT_EQ(stored.ProbeHeight, c.height);
+        EXPECT_EQ(+stored.MeasureStation, c.station);
+        EXPECT_EQ(+stored.SpindleStation, c.station);
+        EXPECT_FLOAT_EQ(+stored.Stations[c.station - 1].Length, c.length);
+        EXPECT_EQ(+stored.ProbeMode, c.mode);
+        EXPECT_FLOAT_EQ(+stored.ProbeHeight, c.height);
         ASSERT_EQ(boxes.Boxes().size(), c.infoBoxes);
         if (c.infoBoxes == 1) {
             EXPECT_EQ(boxes.Texts()[0], MessageText(1238, -kMessageTextLength) + "\r\n" +
@@ -150,8 +150,8 @@ TEST_F(ToolProbeWizardScreen, WrongTypeChangesNothing) {
         ASSERT_EQ(boxes.Boxes().size(), 1u) << int(type);
         EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgWizardWrongType1, -kMessageTextLength) + "\r\n" +
                                         MessageText(kMsgWizardWrongType2, -kMessageTextLength));
-        EXPECT_FLOAT_EQ(ReadMachineSetup().ProbeHeight, 2.0f);
-        EXPECT_EQ(ReadMachineSetup().MachineType, kMachineZrk);
+        EXPECT_FLOAT_EQ(+ReadMachineSetup().ProbeHeight, 2.0f);
+        EXPECT_EQ(+ReadMachineSetup().MachineType, kMachineZrk);
     }
 }
 
@@ -169,10 +169,10 @@ TEST_F(ToolProbeWizardScreen, ProbeHeightFromTheSwitchingPoint) {
     Run(kNext + kNext + Reference("1", "20") + kNext + kKeep + kNext + jogCancelled + kNext + jogProbe + "wait 500\npng " +
         RunPath("wizard-result.png") + "\n" + kNext + kCancel);
     const TMachineSetup stored = ReadMachineSetup();
-    EXPECT_EQ(stored.ProbeMode, 1);
-    EXPECT_FLOAT_EQ(stored.ProbePosZ, 5.0f);
-    EXPECT_FLOAT_EQ(stored.ProbePosX, 10.0f);
-    EXPECT_NEAR(stored.ProbeHeight, 57.5f, 1e-4);
+    EXPECT_EQ(+stored.ProbeMode, 1);
+    EXPECT_FLOAT_EQ(+stored.ProbePosZ, 5.0f);
+    EXPECT_FLOAT_EQ(+stored.ProbePosX, 10.0f);
+    EXPECT_NEAR(+stored.ProbeHeight, 57.5f, 1e-4);
     EXPECT_GE(sim.Probes(), 1);
     Image shot;
     EXPECT_TRUE(LoadPng(RunPath("wizard-result.png"), shot));
@@ -191,7 +191,7 @@ TEST_F(ToolProbeWizardScreen, ShortZAxisLiftsBothJogs) {
     // 0.01 mm a step: the park position (50, 60) at depth 0, before and
     // after the pause of each jog.
     EXPECT_GE(Visits({5000, 6000, 0}), 4);
-    EXPECT_EQ(ReadMachineSetup().ProbeMode, 2);
+    EXPECT_EQ(+ReadMachineSetup().ProbeMode, 2);
 }
 
 // Without the short Z answer the jogs stay where they are.
