@@ -35,10 +35,21 @@ namespace {
 
 std::string gWizardShots;
 const std::string kWizNext = "wait 100\nkey F1\nwait 100\n";
+// Virtual time runs ahead of the controller's real answers: a click that
+// moves or ends a jog waits long (an idle wait costs nothing).
+const std::string kWizardAfterClick = "wait 30000\n";
 
 std::string WizardJogButton(int k) {
     const TButtonRec r = JogButtonRect(k);
     return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+}
+
+// Clicks on jog buttons (9 +X, 5 +Y, 20 Z down, 23-25 take X, Y, Z, 22 OK),
+// after the connection and the pause have had their time.
+std::string WizardClicks(std::initializer_list<int> buttons) {
+    std::string s = "wait 5000\n";
+    for (int k : buttons) s += "click left " + WizardJogButton(k) + "\n" + kWizardAfterClick;
+    return s;
 }
 
 std::string WizardDowns(int n) {
@@ -65,10 +76,10 @@ void StartToolProbeRun() {
     // jogged 2 mm right and up, the height probed, the first zero 2 mm down.
     script += test::MenuListEntry(kMachineMenuSet, 3214) + "wait 300\n";
     script += kWizNext + kWizNext + test::TypedField("1") + test::TypedField("20") + kWizNext + kWizNext;
-    script += kWizNext + "wait 2000\nkey Right\nkey X\nkey Up\nkey Y\nwait 100\nkey E\nwait 500\n";
-    script += kWizNext + "wait 2000\nclick left " + WizardJogButton(27) + "\nwait 30000\nkey Z\nwait 100\nkey E\nwait 500\n";
+    script += kWizNext + WizardClicks({9, 23, 5, 24, 22});
+    script += kWizNext + "wait 5000\nclick left " + WizardJogButton(27) + "\n" + kWizardAfterClick + WizardClicks({25, 22});
     script += "png " + gWizardShots + "wizard-step5-result.png\n" + kWizNext;
-    script += kWizNext + "wait 2000\nkey Tab\nkey Down\nkey Z\nwait 100\nkey E\nwait 500\nanswer ok\nwait 300\n";
+    script += kWizNext + WizardClicks({20, 25, 22}) + "answer ok\nwait 300\n";
     // The fixture and options menu: 5 repeats, then two points into layer 14.
     script += test::MenuListEntry(kMachineMenuSet, 3211) + "wait 300\n";
     const std::array<std::string, kButtonPanelButtons> captions = {
@@ -78,9 +89,9 @@ void StartToolProbeRun() {
     script += test::TapCentre(ButtonPanelButtonRect(captions, 1)) + "wait 300\n";
     script += WizardDowns(7) + test::TypedField("5") + "wait 300\n";  // Enter on the last field confirms
     script += test::TapCentre(ButtonPanelButtonRect(captions, 4)) + "wait 300\nkey F1\nwait 300\n";
-    script += "wait 2000\nkey Right\nkey X\nwait 100\nkey E\nwait 300\n";
-    script += "wait 2000\nkey Up\nkey Up\nkey Y\nwait 100\nkey E\nwait 300\n";
-    script += "wait 2000\nkey Esc\nanswer yes\nwait 500\nanswer no\nwait 500\n";
+    script += WizardClicks({9, 23, 22});
+    script += WizardClicks({5, 5, 24, 22});
+    script += "wait 5000\nclick left " + WizardJogButton(21) + "\nanswer yes\n" + kWizardAfterClick + "answer no\n" + kWizardAfterClick;
     const TButtonRec first = ButtonPanelButtonRect(captions, 0);
     script += test::ScriptClick(first.left - 40, first.top + 10, "right") + "wait 200\n";
     // Back to the drawing: the recorded points in layer 14.
