@@ -213,7 +213,7 @@ TWizardStepBox ToolProbeStepBox(int step, const TMachineSetup& s) {
 }
 
 TWizardStepBox ToolProbeResultBox(const TMachineSetup& s) {
-    return {WizText(kMsgWizardHeightTitle), WizText(kMsgWizardResult1) + "\r\n" + WizText(kMsgWizardResult2) +
+    return {WizText(kMsgWizardHeightTitle), WizText(kMsgWizardResult1) + "\r\n" + WizText(kMsgWizardResult2) + " " +
                                                 StrReal(s.ProbeHeight, 1, 3) + "mm " + WizText(kMsgWizardResult3)};
 }
 
