@@ -8,9 +8,11 @@
 #include "machine/ComPort.h"
 #include "machine/DigitiseMenu.h"
 #include "machine/DinStreamDriver.h"
+#include "machine/JogPointRecording.h"
 #include "machine/GravographDriver.h"
 #include "machine/KuhlmannDriver.h"
 #include "machine/MachineJobCommand.h"
+#include "machine/MachineOptionDialogs.h"
 #include "machine/MachineOps.h"
 #include "machine/MachineSetupDialog.h"
 #include "machine/MachineWindow.h"
@@ -18,6 +20,7 @@
 #include "machine/PcncDriver.h"
 #include "machine/ProbeAndMillMenu.h"
 #include "machine/ProbeCycleDialog.h"
+#include "machine/ToolProbeWizard.h"
 #include "machine/RolandDrivers.h"
 #include "machine/VhfDriver.h"
 #include "machine/ZrkDriver.h"
@@ -85,6 +88,15 @@ void WireMachine() {
     RegisterMachineAction(TMachineAction::ProbeAndMill, ProbeAndMillAction);
     RegisterMachineAction(TMachineAction::TypeChoice, [](TMachineWindow& w, i16) { ChooseMachineType(w); });
     RegisterMachineAction(TMachineAction::SetupMenu, [](TMachineWindow& w, i16) { MachineSetupMenu(w); });
+    // The tool-length menu's first button and the options of the fixture menu.
+    RegisterMachineAction(TMachineAction::ToolProbeSettings, [](TMachineWindow& w, i16) { ToolProbeSettings(w); });
+    RegisterMachineAction(TMachineAction::RepeatSettings, [](TMachineWindow& w, i16) { JobRepeatSettings(w); });
+    RegisterMachineAction(TMachineAction::DisplayOptions, [](TMachineWindow& w, i16) { DisplayOptions(w); });
+    RegisterMachineAction(TMachineAction::FurtherOptions, [](TMachineWindow& w, i16) { FurtherOptions(w); });
+    // 3214: the tool-length probing set-up on the window's setup copy.
+    RegisterMachineAction(TMachineAction::ToolProbeWizard, [](TMachineWindow& w, i16) { ToolProbeWizard(w.setup); });
+    // The fixture menu's fifth button (ZRK): points recorded by jogging.
+    RegisterMachineAction(TMachineAction::PointRecording, [](TMachineWindow& w, i16) { RecordJogPoints(w.setup); });
 }
 
 }  // namespace quor

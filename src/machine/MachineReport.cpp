@@ -62,8 +62,11 @@ std::string MachineErrorText(u16 state, bool& infoBox) {
     }
 }
 
+u16 LastReportedMachineError = 0;
+
 void ReportMachineError() {
     if (MachineErrorState == 0) return;
+    LastReportedMachineError = MachineErrorState;
     bool infoBox = false;
     const std::string text = MachineErrorText(MachineErrorState, infoBox);
     if (!text.empty()) {

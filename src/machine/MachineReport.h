@@ -33,6 +33,10 @@ constexpr u8 kMachineEscDetail = 104;
 // Shows the message for MachineErrorState and sets it to 0. Side effect:
 // MachineErrorState.
 void ReportMachineError();
+// The state the last report showed (kept after the state was cleared), for
+// a caller that must end its own loop on a failure a machine call already
+// reported; the caller sets it to 0 before the call.
+extern u16 LastReportedMachineError;
 // What ReportMachineError shows for a state: the text ("" for none) and
 // whether it is an information box rather than an error box.
 std::string MachineErrorText(u16 state, bool& infoBox);

@@ -98,6 +98,14 @@ TSetupDialogFields BuildSetupDialogFields(const TMachineSetup& s, TSetupDialog d
             const char letter = reinterpret_cast<const char*>(&s)[def.offset];
             SetParamField(p, MsdText(def.label), 0, 'T', 0, 0, def.width, 0);
             p.Text = AxisTextOfLetter(letter);
+        } else if (def.kind == 'A') {
+            // The one list of the set-up dialogs: the tool-length measuring mode.
+            const f32 v = SetupFieldValue(s, def, factor);
+            SetParamField(p, MsdText(def.label), (v >= def.min && v <= def.max) ? v : def.max, 'A', def.min,
+                          def.max, def.width, 0);
+            NewPopupList(p.List);
+            for (std::size_t e = 0; e < kProbeModeTexts.size(); ++e)
+                p.List->Entries[e] = MessageText(kProbeModeTexts[e], -20);
         } else {
             SetParamField(p, MsdText(def.label), SetupFieldValue(s, def, factor), def.kind, def.min, def.max,
                           def.width, def.decimals);

@@ -49,6 +49,9 @@ enum : i16 {
     kMsgKuhlCodeShort = 1610,
 };
 
+// The entries of the tool-length measuring list, modes 1..3.
+constexpr std::array<i16, 3> kProbeModeTexts = {27360, 27361, 27362};
+
 // 3208: the type menu; nothing when the window was opened for a forced type.
 void ChooseMachineType(TMachineWindow& w);
 // 3209: the set-up panel, repeated until it is closed.

@@ -122,14 +122,34 @@ struct TMachineSetup {
     f32 SafetyDistance;           // 294 mm
     char KuhlPauseWaitsForInput;  // 298
     f32 MinimumMove;              // 299 mm
-    f32 Travel[4];                // 303 X, Y, Z (mm), A
+    union {
+        f32 Travel[4];            // 303 X, Y, Z (mm), A
+        struct {
+            f32 XTravel, YTravel, ZTravel, ATravel;
+        };
+    };
     f32 MmPerStep[4];             // 319 X, Y, Z, A
     char JobOption335;            // 335
-    f32 LastX, LastY;             // 336, 340
+    union {
+        struct {
+            f32 LastX, LastY;     // 336, 340
+        };
+        struct {
+            f32 CurrentPosX, CurrentPosY;  // 336, 340 last known machine XY
+        };
+    };
     char Option344;               // 344 DIN/ISO driver at close, job run
-    f32 ParkX, ParkY;             // 345, 349
-    f32 SafetyHeight;             // 353 lifts; depth of the park position
-    f32 ProbeValue357;            // 357
+    union {
+        struct {
+            f32 ParkX, ParkY;     // 345, 349
+            f32 SafetyHeight;     // 353 lifts; depth of the park position
+            f32 ProbeValue357;    // 357
+        };
+        struct {
+            f32 ParkPosX, ParkPosY, ParkPosZ;  // 345 .. 353
+            f32 PositionA;        // 357 park position of the fourth axis, degrees
+        };
+    };
     f32 SetupValue361;            // 361
     union {
         char AxisAssign[3];       // 365 drawing axis of machine axis 1..3; lower case negates
@@ -142,12 +162,22 @@ struct TMachineSetup {
     char FourthAxisLetter;        // 368
     TComSettings Com;             // 369 port 0: command file (drivers that can)
     ShortString<15> KuhlReference;  // 379 sent at connect
-    u8 ToolLengthMode;            // 395 1: machine probe (with feature 2)
+    union {
+        u8 ToolLengthMode;        // 395 1: machine probe (with feature 2)
+        u8 ProbeMode;             // 395 1 probe, 2 jog, 3 no measuring
+    };
     char ZrkFlapOnPause;          // 396
     f32 ProbeValue397, ProbeValue401;  // 397, 401
     f32 ProbingSpeed;             // 405 m/min
     char ProbeOption409;          // 409
-    f32 SensorX, SensorY, SensorDepth;  // 410, 414, 418 tool-length sensor
+    union {
+        struct {
+            f32 SensorX, SensorY, SensorDepth;  // 410, 414, 418 tool-length sensor
+        };
+        struct {
+            f32 ProbePosX, ProbePosY, ProbePosZ;  // 410 .. 418 the fixed tool-length probe
+        };
+    };
     f32 ProbeHeight;              // 422 job run, probing cycles
     char ToolChangerPresent;      // 426 'J'/'N'
     i16 ChangerValue427;          // 427
@@ -163,15 +193,38 @@ struct TMachineSetup {
         u8 CurrentClampingEntry;  // 2853 the entry probing, recording and projection use
     };
     TClampingEntry ClampingEntries[20];  // 2854 entry k at 2802 + 52 k
-    u8 RepeatSettings[19];        // 3894 .. 3912 repeats and part arrays of the job run
-    char JobOption3913, JobOption3914, JobOption3915;  // 3913 .. 3915
-    f32 JobValue3916, JobValue3920;  // 3916, 3920
-    u8 JobValue3924;              // 3924
+    union {
+        u8 RepeatSettings[19];    // 3894 .. 3912 repeats and part arrays of the job run
+        struct {
+            char ArrayMode;       // 3894 'J': the job as an array of parts
+            f32 ArrayPitchX, ArrayPitchY;  // 3895, 3899 mm
+            i16 ArrayColumns, ArrayRows;   // 3903, 3905
+            u8 PartMarkMode;      // 3907 0..3
+            i16 PartMarkTool;     // 3908
+            char RepeatOption3910;  // 3910
+            i16 RepeatCount;      // 3911
+        };
+    };
+    union {
+        struct {
+            char JobOption3913, JobOption3914, JobOption3915;  // 3913 .. 3915
+            f32 JobValue3916, JobValue3920;  // 3916, 3920
+            u8 JobValue3924;      // 3924
+        };
+        struct {
+            char GraphicOutput, TableView, PreviewRecord;  // 3913 .. 3915 'J'/'N'
+            f32 PreviewAngleA, PreviewAngleB;  // 3916, 3920 degrees
+            u8 PreviewColourMode;  // 3924
+        };
+    };
     char SuctionAtOpen;           // 3925 ZRK
     char SprayAtOpen;             // 3926 ZRK; coolant of the DIN/ISO driver
     char SendSpindleSpeeds;       // 3927
     f32 SpindleRampTime;          // 3928 s
-    char ReferenceAtOpen;         // 3932 Gravograph, Roland
+    union {
+        char ReferenceAtOpen;     // 3932 Gravograph, Roland
+        char StopBetweenRepeats;  // 3932 DIN/ISO streaming: a programmed stop between repetitions
+    };
     char ReferenceAtToolChange;   // 3933 Gravograph, Roland
     char SetupOption3934, SetupOption3935;  // 3934, 3935
     f32 SetupValue3936;           // 3936
@@ -322,6 +375,22 @@ QUOR_SETUP_AT(ProbeTravel, 4058);
 QUOR_SETUP_AT(ProbeTipDiameter, 4062);
 QUOR_SETUP_AT(EdgeOffsetY, 4066);
 QUOR_SETUP_AT(AutoProbing, 4074);
+QUOR_SETUP_AT(ZTravel, 311);
+QUOR_SETUP_AT(CurrentPosY, 340);
+QUOR_SETUP_AT(ParkPosZ, 353);
+QUOR_SETUP_AT(PositionA, 357);
+QUOR_SETUP_AT(ProbeMode, 395);
+QUOR_SETUP_AT(ProbePosZ, 418);
+QUOR_SETUP_AT(ArrayMode, 3894);
+QUOR_SETUP_AT(ArrayPitchY, 3899);
+QUOR_SETUP_AT(ArrayRows, 3905);
+QUOR_SETUP_AT(PartMarkMode, 3907);
+QUOR_SETUP_AT(PartMarkTool, 3908);
+QUOR_SETUP_AT(RepeatCount, 3911);
+QUOR_SETUP_AT(PreviewRecord, 3915);
+QUOR_SETUP_AT(PreviewAngleB, 3920);
+QUOR_SETUP_AT(PreviewColourMode, 3924);
+QUOR_SETUP_AT(StopBetweenRepeats, 3932);
 #undef QUOR_SETUP_AT
 
 // The type whose driver serves the setup: a type byte above 10 acts as none.

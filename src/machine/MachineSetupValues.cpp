@@ -168,6 +168,32 @@ u16 SetupFieldMask(TSetupDialog dialog, u8 type) {
         case 7: return 0xF;
         default: return 0;
         }
+    case TSetupDialog::ToolProbe:
+        switch (type) {
+        case 0: return MsvMask({1, 3, 6, 7, 8, 9, 10, 11});
+        case 1:
+        case 3: return 0;
+        case 2: return MsvMask({1, 2, 3, 6, 7, 8, 9, 10, 11});
+        case 5: return MsvMask({1, 3, 4, 6, 7, 8, 9, 10, 11});
+        default: return 0x07FF;
+        }
+    case TSetupDialog::JobRepeat:
+        // Field 8 only where the driver knows it; an unknown type shows all.
+        return (type == 6 || type == 7 || type == 8 || type > 10) ? 0x01FF : u16(0x01FF & ~(1u << 7));
+    case TSetupDialog::Display: return MsvMask({1, 2, 4});
+    case TSetupDialog::Further:
+        switch (type) {
+        case 0: return MsvMask({3, 6, 7});
+        case 1: return MsvMask({1, 2, 3, 6});
+        case 2: return MsvMask({1, 2, 3, 4, 5, 6, 7, 13});
+        case 3: return MsvMask({2, 6});
+        case 4: return MsvMask({1, 2, 3, 6, 7, 11});
+        case 5: return MsvMask({1, 2, 3, 4, 5, 6, 7});
+        case 8: case 9: case 10: return MsvMask({3, 6, 7, 11});
+        case 6:
+        case 7: return 0x1FFF;
+        default: return 0;
+        }
     }
     return 0;
 }
@@ -228,10 +254,59 @@ const std::vector<TSetupFieldDef>& SetupFieldDefs(TSetupDialog dialog) {
         {724, 'T', 2, 0, 0, 0, false, 367, 'c'},
         {885, 'T', 2, 0, 0, 0, false, 368, 'c'},
     };
+    static const std::vector<TSetupFieldDef> toolProbe = {
+        {933, 'A', 8, 0, 1, 3, false, 395, 'b'},
+        {3177, 'B', 1, 0, 0, 1, false, 396, 'c'},
+        {934, 'I', 2, 0, 1, 99, false, 429, 'h'},
+        {935, 'S', 8, 3, 0, 9999.999f, true, 397, 'f'},
+        {936, 'S', 8, 3, 0, 999.999f, true, 401, 'f'},
+        {937, 'S', 8, 3, 0, 99.999f, true, 405, 'f'},
+        {832, 'B', 1, 0, 0, 1, false, 409, 'c'},
+        {938, 'S', 8, 3, 0, 9999.999f, true, 410, 'f'},
+        {939, 'S', 8, 3, 0, 9999.999f, true, 414, 'f'},
+        {940, 'S', 8, 3, 0, 9999.999f, true, 418, 'f'},
+        {941, 'S', 8, 3, 0, 999.999f, true, 422, 'f'},
+    };
+    static const std::vector<TSetupFieldDef> jobRepeat = {
+        {904, 'B', 1, 0, 0, 1, false, 3894, 'c'},
+        {905, 'S', 8, 3, 0, 9999.999f, true, 3895, 'f'},
+        {906, 'S', 8, 3, 0, 9999.999f, true, 3899, 'f'},
+        {907, 'I', 3, 0, 1, 100, false, 3903, 'h'},
+        {908, 'I', 3, 0, 1, 100, false, 3905, 'h'},
+        {909, 'I', 1, 0, 0, 3, false, 3907, 'b'},
+        {910, 'I', 3, 0, 0, 199, false, 3908, 'h'},
+        {911, 'B', 1, 0, 0, 1, false, 3910, 'c'},
+        {912, 'I', 3, 0, 0, 999, false, 3911, 'h'},
+    };
+    static const std::vector<TSetupFieldDef> display = {
+        {916, 'B', 1, 0, 0, 1, false, 3913, 'c'},
+        {917, 'B', 1, 0, 0, 1, false, 3914, 'c'},
+        {918, 'B', 1, 0, 0, 1, false, 3915, 'c'},
+        {919, 'B', 1, 0, 0, 1, false, 0, 'n'},
+    };
+    static const std::vector<TSetupFieldDef> further = {
+        {921, 'B', 1, 0, 0, 1, false, 3925, 'c'},
+        {922, 'B', 1, 0, 0, 1, false, 3926, 'c'},
+        {923, 'B', 1, 0, 0, 1, false, 3927, 'c'},
+        {972, 'S', 8, 3, 0, 20, false, 3928, 'f'},
+        {2301, 'S', 8, 0, 500, 4000, false, 3942, 'f'},
+        {924, 'B', 1, 0, 0, 1, false, 3932, 'c'},
+        {925, 'B', 1, 0, 0, 1, false, 3933, 'c'},
+        {926, 'B', 1, 0, 0, 1, false, 3934, 'c'},
+        {927, 'B', 1, 0, 0, 1, false, 3935, 'c'},
+        {928, 'S', 8, 3, 0, 99.999f, true, 3936, 'f'},
+        {3025, 'B', 1, 0, 0, 1, false, 3940, 'c'},
+        {930, 'B', 1, 0, 0, 1, false, 3941, 'c'},
+        {2324, 'S', 8, 3, -1000, 1000, true, 3946, 'f'},
+    };
     switch (dialog) {
     case TSetupDialog::General: return general;
     case TSetupDialog::Axes: return axes;
     case TSetupDialog::Park: return park;
+    case TSetupDialog::ToolProbe: return toolProbe;
+    case TSetupDialog::JobRepeat: return jobRepeat;
+    case TSetupDialog::Display: return display;
+    case TSetupDialog::Further: return further;
     case TSetupDialog::AxisAssign: break;
     }
     return axisAssign;
@@ -245,6 +320,7 @@ f32 SetupLengthFactor(const TMachineSetup& s, bool* replaced) {
 
 f32 SetupFieldValue(const TMachineSetup& s, const TSetupFieldDef& def, f32 factor) {
     switch (def.storage) {
+    case 'n': return 0.0f;
     case 'b': return f32(MsvRead<u8>(s, def.offset));
     case 'h': return f32(MsvRead<i16>(s, def.offset));
     case 'c': {
@@ -258,7 +334,7 @@ f32 SetupFieldValue(const TMachineSetup& s, const TSetupFieldDef& def, f32 facto
 }
 
 void StoreSetupFieldValue(TMachineSetup& s, const TSetupFieldDef& def, f32 shown, f32 factor) {
-    if (!std::isfinite(shown)) return;
+    if (!std::isfinite(shown) || def.storage == 'n') return;
     switch (def.storage) {
     case 'b':
     case 'h': {

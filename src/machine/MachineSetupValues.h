@@ -35,7 +35,9 @@ struct TMachineTypeChange {
 TMachineTypeChange ApplyMachineTypeChoice(TMachineSetup& s, i16 entry, u8 activeType);
 
 // The set-up dialogs whose fields a per-type mask shows.
-enum class TSetupDialog : u8 { General, Axes, Park, AxisAssign };
+// The last four belong to the tool-length and options menus: the tool-length
+// probe, job repeats and part arrays, display and further options.
+enum class TSetupDialog : u8 { General, Axes, Park, AxisAssign, ToolProbe, JobRepeat, Display, Further };
 // Bit i shows field i + 1; 0: the dialog is not shown for the type.
 u16 SetupFieldMask(TSetupDialog dialog, u8 type);
 // The field numbers (1..16) a mask shows, in order.
@@ -45,7 +47,8 @@ int SetupFieldAtPosition(u16 mask, int shownPosition);
 
 // One field of a set-up dialog: label text, kind (I, S, B, T), width,
 // decimals, limits, whether lengths are scaled, its place in record 22 and
-// how it is stored there ('b' byte, 'h' i16, 'f' f32, 'c' J/N letter).
+// how it is stored there ('b' byte, 'h' i16, 'f' f32, 'c' J/N letter, 'n'
+// not stored: a switch of the dialog itself, always shown as 0).
 struct TSetupFieldDef {
     i16 label;
     char kind;
