@@ -14,6 +14,7 @@
 #include "foundation/settings/ToolDefaults.h"
 #include "platform/PascalFile.h"
 #include "support/Headless.h"
+#include "support/MenuScript.h"
 #include "toolpath/CorrectionDialog.h"
 #include "toolpath/CorrectionRows.h"
 #include "toolpath/CorrectionSetMenus.h"
@@ -38,7 +39,7 @@ TToolRecord DialogTool(f32 tip, f32 angle, u16 station = 0) {
 }
 
 // Slots 0..4: tip widths 3, 3, 6, 0.5, 1.5; slot 9 an empty tool.
-std::unique_ptr<TToolTable> DialogTable() {
+std::unique_ptr<TToolTable> CorrDialogTable() {
     auto t = std::make_unique<TToolTable>();
     for (int i = 0; i < kToolSlots; ++i) t->slots[i] = DialogTool(0.2f + 0.01f * f32(i), 30.0f);
     const f32 tips[5] = {3.0f, 3.0f, 6.0f, 0.5f, 1.5f};
@@ -88,7 +89,7 @@ const RowsCase kRowsCases[] = {
 class CorrectionRowsTable : public RunDirTest {};
 
 TEST_F(CorrectionRowsTable, FindingsInTheirOrder) {
-    const auto table = DialogTable();
+    const auto table = CorrDialogTable();
     for (const RowsCase& c : kRowsCases) {
         TCorrectionSettings s = DefaultCorrectionSettings();
         s.rows[0].slot = -1;
@@ -116,7 +117,7 @@ TEST_F(CorrectionRowsTable, FindingsInTheirOrder) {
 }
 
 TEST_F(CorrectionRowsTable, WidthLimitFollowsTheLastRowForCAndD) {
-    const auto table = DialogTable();
+    const auto table = CorrDialogTable();
     TCorrectionSettings s = DefaultCorrectionSettings();
     s.rows[1].slot = 2;
     const f32 w = CorrectionSlotWidth(*table, 2, s.groundMode);
@@ -171,7 +172,7 @@ protected:
         NewParamBlock();
         ResetParamsToDefaults();
         ViewTop = 51;
-        WriteParamRecord(kToolTableRecord, DialogTable().get(), kToolTableSize);
+        WriteParamRecord(kToolTableRecord, CorrDialogTable().get(), kToolTableSize);
     }
     static void Store(const TCorrectionSettings& s) { WriteCorrectionSettings(s); }
     // The dialog through its entry; true when accepted.
@@ -265,6 +266,26 @@ TEST_F(CorrectionDialogRun, SlotsAreAskedAgainSteppedAndEmptied) {
     EXPECT_EQ(+edited.rows[1].slot, -1);  // '/' emptied row 2
     // Cancelled: record 17 as it was.
     EXPECT_EQ(+ReadCorrectionSettings().rows[1].slot, 1);
+}
+
+// The "Tools" button: the rows are refilled from the page of the first
+// row's slot (50: no slot with a station, row 1 takes 50); "+" turns to
+// page 60, whose slots 61 and 63 have stations; the menu is left with its
+// last entry and OK takes the rows.
+TEST_F(CorrectionDialogRun, ToolBlockMenuFillsTheRowsFromItsPage) {
+    auto table = CorrDialogTable();
+    table->slots[61].WSt = 3;
+    table->slots[63].WSt = 1;
+    WriteParamRecord(kToolTableRecord, table.get(), kToolTableSize);
+    Store(DefaultCorrectionSettings());
+    const TCorrectionDialogLayout lay = CorrectionDialogLayout();
+    TMenuList list = ToolBlockMenuList(50);
+    const TMenuListLayout menu = LayoutMenuList(list, 21, 2, 0);
+    ASSERT_TRUE(RunEdit(TapCentre(lay.toolBlocks) + "polls 10\n" + TapCentre(menu.entries[2]) + "polls 10\n" +
+                        TapCentre(menu.entries[5]) + "polls 10\nkey F1\npolls 5\n"));
+    EXPECT_EQ(+rows_[0].slot, 61);
+    EXPECT_EQ(+rows_[1].slot, 63);
+    EXPECT_EQ(+rows_[2].slot, -1);
 }
 
 }  // namespace

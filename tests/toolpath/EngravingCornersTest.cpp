@@ -28,7 +28,7 @@ TCorrectionToolRow CornerRow(f32 depth, f32 angle, f32 width = 1.0f) {
 
 // The closed square of side 10 at depth z, counter-clockwise: every corner
 // turns left.
-Recs DepthSquare(f32 z) {
+Recs CornerDepthSquare(f32 z) {
     return {{11, 0, 0, z}, {12, 10, 0, z}, {12, 10, 10, z}, {12, 0, 10, z}, {12, 0, 0, z}};
 }
 
@@ -56,7 +56,7 @@ protected:
 // edges of the 30-degree cone meet, on the outer side: the corner moved
 // outwards by tan(30) along both edge normals, and the corner again.
 TEST_F(EngravingCorners, SquareCornersGainTheSurfacePointOfTheCone) {
-    const Recs out = Sharpen(DepthSquare(1.0f), 0, CornerRow(1.0f, 30.0f));
+    const Recs out = Sharpen(CornerDepthSquare(1.0f), 0, CornerRow(1.0f, 30.0f));
     ASSERT_EQ(out.size(), 13u);
     const f64 t = std::tan(30.0 * 3.14159265358979323846 / 180.0);
     // Corner, outward directions (right of travel on the two edges).
@@ -81,15 +81,15 @@ TEST_F(EngravingCorners, SquareCornersGainTheSurfacePointOfTheCone) {
     }
     // The other side: no corner turns that way, the path is copied.
     WriteRecordFile(out_, {{7, 0, 0, 0}});
-    const Recs same = Sharpen(DepthSquare(1.0f), 1, CornerRow(1.0f, 30.0f));
-    EXPECT_EQ(BytesOfRecords(same), BytesOfRecords(DepthSquare(1.0f)));
+    const Recs same = Sharpen(CornerDepthSquare(1.0f), 1, CornerRow(1.0f, 30.0f));
+    EXPECT_EQ(BytesOfRecords(same), BytesOfRecords(CornerDepthSquare(1.0f)));
 }
 
 TEST_F(EngravingCorners, GentleOrShallowCornersAndLineRecordsStay) {
     const f64 a = 30.0 * 3.14159265358979323846 / 180.0;
     const Recs gentle = {{11, 0, 0, 1}, {12, 10, 0, 1}, {12, f32(10 + 10 * std::cos(a)), f32(10 * std::sin(a)), 1}};
     EXPECT_EQ(BytesOfRecords(Sharpen(gentle, 0, CornerRow(1.0f, 30.0f))), BytesOfRecords(gentle));
-    const Recs shallow = DepthSquare(0.005f);
+    const Recs shallow = CornerDepthSquare(0.005f);
     WriteRecordFile(out_, {{7, 0, 0, 0}});
     EXPECT_EQ(BytesOfRecords(Sharpen(shallow, 0, CornerRow(1.0f, 30.0f))), BytesOfRecords(shallow));
     // Line records take the row's depth; an open path keeps its last point.
@@ -107,7 +107,7 @@ TEST_F(EngravingCorners, ToolsTooSmallSetError54AndWriteNothing) {
     for (const TCorrectionToolRow& row : bad) {
         CamError = 0;
         WriteRecordFile(out_, {{7, 0, 0, 0}});
-        EXPECT_TRUE(Sharpen(DepthSquare(1.0f), 0, row).empty());
+        EXPECT_TRUE(Sharpen(CornerDepthSquare(1.0f), 0, row).empty());
         EXPECT_EQ(CamError, kCamErrorSharpenTool);
     }
     CamError = 0;
