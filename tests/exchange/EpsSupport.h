@@ -45,9 +45,9 @@ inline std::string EpsDrawProlog() {
 inline std::string EpsPrintProlog() {
     return std::string(kEpsOperatorsCommon) +
            "/P {==only ( ) print} def\n"
-           "/m {(m ) print exch P P (\\n) print} def\n"
-           "/L {(L ) print exch P P (\\n) print} def\n"
-           "/c {(c ) print 6 -2 roll 4 -2 roll exch P P exch P P exch P P (\\n) print} def\n"
+           "/m {(m ) print 2 array astore {P} forall (\\n) print} def\n"
+           "/L {(L ) print 2 array astore {P} forall (\\n) print} def\n"
+           "/c {(c ) print 6 array astore {P} forall (\\n) print} def\n"
            "/s {(s\\n) print} def /S {(S\\n) print} def /b {(b\\n) print} def /B {(B\\n) print} def\n"
            "end AIops begin AIops begin\n";
 }
