@@ -154,6 +154,21 @@ TEST_F(EpsExportTest, LongContourInThreePaths) {
     EXPECT_NEAR(lastPoint[1], (2500 / 50) * kEpsTestPt, 0.001);
 }
 
+// An open contour of exactly 1001 segments is cut after its last segment;
+// a move then follows: the cut path stays open (S), though its last point
+// is where the cut placed the move point.
+TEST_F(EpsExportTest, CutPathStaysOpenBeforeAMove) {
+    std::vector<TVectorRecord> job = {EpsRec(11, 0, 0)};
+    for (int k = 1; k <= 1001; ++k) job.push_back(EpsRec(10, f32(k % 50), f32(k / 50)));
+    job.push_back(EpsRec(11, 0, 100));
+    job.push_back(EpsRec(10, 10, 100));
+    PutJob(job);
+    ASSERT_TRUE(WriteEpsFile("VekAR1.TMP", "CUT.EPS", 1));
+    const std::string body = Body(ReadAll(RunPath("CUT.EPS")));
+    EXPECT_EQ(body.find("s\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(body.begin(), body.end(), 'S'), 2);
+}
+
 TEST_F(EpsExportTest, EmptyEscAndFailedWrite) {
     PutJob({});
     EXPECT_FALSE(WriteEpsFile("VekAR1.TMP", "NONE.EPS", 1));
