@@ -5,6 +5,8 @@
 #include "drawing/DocumentCommands.h"
 #include "drawing/PartFileCommands.h"
 #include "exchange/BaublysCommands.h"
+#include "exchange/CaddMcr.h"
+#include "exchange/CaddMcrCommands.h"
 #include "exchange/ClipCommands.h"
 #include "exchange/DatronCommands.h"
 #include "exchange/DxfExport.h"
@@ -13,6 +15,8 @@
 #include "exchange/AsciiExchangeCommands.h"
 #include "exchange/DrillImportCommands.h"
 #include "exchange/DxfImportCommands.h"
+#include "exchange/EpsExport.h"
+#include "exchange/EpsExportCommands.h"
 #include "exchange/ExportImportCommands.h"
 #include "exchange/FormatMenus.h"
 #include "exchange/HpglExport.h"
@@ -20,6 +24,8 @@
 #include "exchange/IselAdiExport.h"
 #include "exchange/RolandPrinterExport.h"
 #include "exchange/VhfImport.h"
+#include "exchange/IllustratorImport.h"
+#include "exchange/IllustratorImportCommand.h"
 #include "exchange/NciExport.h"
 #include "exchange/MastercamCommands.h"
 #include "exchange/NciImport.h"
@@ -76,6 +82,13 @@ void WireExchange() {
         return ran && LastDinIsoProgramComplete();
     });
     RegisterExportWriter(kDxfExportCommand, [](const std::string& job, bool) { return ExportDxf(job); });
+    // Illustrator-style EPS for drawing programs.
+    RegisterExportWriter(kEpsExportCommand, [](const std::string& job, bool) { return ExportEps(job); });
+    // Illustrator paths into the layers, one Illustrator layer per layer.
+    RegisterImportReader(kIllustratorImportCommand, &ImportIllustrator);
+    // Generic CADD macro files both ways.
+    RegisterExportWriter(kMcrExportCommand, [](const std::string& job, bool) { return ExportCaddMcr(job); });
+    RegisterImportReader(kMcrImportCommand, &ImportMcr);
     RegisterExportWriter(3112, [](const std::string& job, bool) {
         return ExportDinIsoAuto(job) && LastDinIsoProgramComplete();
     });

@@ -87,7 +87,7 @@ TEST_F(DispatchTest, EveryCodeOfTheTablesRunsItsSteps) {
         return Row{c, s, true};
     };
     const std::vector<Row> rows = {
-        imp(3002, 1), imp(3003, 1), imp(3006, 1), imp(3007, 1), imp(3008, 4), imp(3009, 4), imp(3014, 12),
+        imp(3002, 1), imp(3003, 1), imp(3006, 4), imp(3007, 1), imp(3008, 4), imp(3009, 4), imp(3014, 12),
         imp(3016, 1), imp(3017, 1), imp(3018, 1), imp(3019, 1), imp(3021, 4), imp(3022, 4), imp(3023, 4),
         imp(3024, 4), imp(3026, 12), imp(3027, 4), imp(3028, 1), imp(3029, 1), imp(3030, 1),
         exp(3101, " ZEI"), exp(3102, " EPS"), exp(3103, " HP-GL"), exp(3104, " DXF"), exp(3105, " ASCII"),
