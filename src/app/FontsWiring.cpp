@@ -7,7 +7,7 @@
 
 #include "fonts/FontEditorWorkspace.h"
 #include "fonts/CharacterCommands.h"
-#include "fonts/DrawingGlyphTools.h"
+#include "fonts/DrawingGlyphCommands.h"
 #include "fonts/GlyphDecode.h"
 #include "fonts/GlyphExchange.h"
 #include "fonts/GlyphEditCommands.h"

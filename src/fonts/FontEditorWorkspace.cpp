@@ -17,7 +17,7 @@
 #include "fonts/CharSets.h"
 #include "fonts/FontImportCommands.h"
 #include "fonts/GlyphDecode.h"
-#include "fonts/OldFontImport.h"
+#include "fonts/OldFontImportCommands.h"
 #include "fonts/QzeFont.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/DisplayText.h"

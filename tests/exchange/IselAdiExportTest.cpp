@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PlotterOutputSupport.h"
-#include "exchange/IselAdiExport.h"
+#include "exchange/IselAdiExportCommands.h"
 #include "foundation/base/KernelSignals.h"
 #include "support/Fixture.h"
 

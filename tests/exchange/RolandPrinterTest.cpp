@@ -12,7 +12,7 @@
 #include "../toolpath/PathRecordFiles.h"
 #include "PlotterOutputSupport.h"
 #include "PrintSupport.h"
-#include "exchange/RolandPrinterExport.h"
+#include "exchange/RolandPrinterCommands.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "machine/PlotterSettingsDialog.h"

@@ -11,7 +11,7 @@
 
 #include "../toolpath/PathRecordFiles.h"
 #include "ExchangeArgv.h"
-#include "exchange/TdpExport.h"
+#include "exchange/TdpExportCommands.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"

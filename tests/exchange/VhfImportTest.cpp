@@ -14,7 +14,7 @@
 
 #include "../toolpath/PathRecordFiles.h"
 #include "PlotterOutputSupport.h"
-#include "exchange/VhfImport.h"
+#include "exchange/VhfImportCommands.h"
 #include "support/Fixture.h"
 #include "support/FuzzMutation.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "WmfSupport.h"
-#include "exchange/WmfImport.h"
+#include "exchange/WmfImportCommands.h"
 #include "support/Fixture.h"
 #include "support/FuzzMutation.h"
 

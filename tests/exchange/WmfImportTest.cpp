@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "WmfSupport.h"
-#include "exchange/WmfImport.h"
+#include "exchange/WmfImportCommands.h"
 #include "foundation/files/MessageTexts.h"
 #include "support/Fixture.h"
 #include "../toolpath/PathRecordFiles.h"

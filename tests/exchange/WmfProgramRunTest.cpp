@@ -10,7 +10,7 @@
 
 #include "../toolpath/PathRecordFiles.h"
 #include "WmfSupport.h"
-#include "exchange/WmfImport.h"
+#include "exchange/WmfImportCommands.h"
 #include "foundation/files/LayerFiles.h"
 #include "platform/PascalFile.h"
 #include "shell/ProgramStart.h"

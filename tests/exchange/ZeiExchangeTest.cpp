@@ -11,7 +11,7 @@
 
 #include "../fonts/FontFixture.h"
 #include "../toolpath/PathRecordFiles.h"
-#include "exchange/ZeiExchange.h"
+#include "exchange/ZeiExchangeCommands.h"
 #include "fonts/CharSets.h"
 #include "foundation/base/ColorConversion.h"
 #include "foundation/files/FileChannels.h"

@@ -13,8 +13,8 @@
 
 #include "../toolpath/PathRecordFiles.h"
 #include "NciSupport.h"
-#include "exchange/TdpExport.h"
-#include "exchange/ZeiExchange.h"
+#include "exchange/TdpExportCommands.h"
+#include "exchange/ZeiExchangeCommands.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/settings/ParamStore.h"

@@ -14,10 +14,10 @@
 
 #include "drawing/DrawingFixture.h"
 #include "drawing/SelectionState.h"
-#include "fonts/DrawingGlyphTools.h"
+#include "fonts/DrawingGlyphCommands.h"
 #include "fonts/FontEditorWorkspace.h"
 #include "fonts/GlyphExchange.h"
-#include "fonts/OldFontImport.h"
+#include "fonts/OldFontImportCommands.h"
 #include "fonts/QzeFont.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/view/View.h"

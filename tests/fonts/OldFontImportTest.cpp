@@ -14,7 +14,7 @@
 
 #include "fonts/FontEditorWorkspace.h"
 #include "fonts/FontFixture.h"
-#include "fonts/OldFontImport.h"
+#include "fonts/OldFontImportCommands.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"

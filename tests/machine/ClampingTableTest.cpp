@@ -3,10 +3,14 @@
 // the probing cycles and the Z-level touch on the simulated controller.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ZrkTestSupport.h"
 #include "foundation/base/CamState.h"
@@ -268,11 +272,20 @@ TEST_F(ZLevelTest, TouchEndsWithTheRetract) {
     Script(kZLevelGo);
     ZLevelProbe(setup, z, 50, 40, 0);
     ASSERT_GT(z, 0.0f);
-    const auto commands = sim.Commands();
-    const auto trace = sim.PositionTrace();
-    std::size_t lastMove = commands.size();
-    for (std::size_t k = 0; k < commands.size() && k < trace.size(); ++k)
-        if (commands[k].rfind("abs", 0) == 0 || commands[k].rfind("rel", 0) == 0) lastMove = k;
+    // The simulator reads the line on its own thread and may take the last
+    // bytes a moment after the probe returns: the retract is waited for (5 s).
+    std::vector<std::string> commands;
+    std::vector<std::array<i32, 3>> trace;
+    std::size_t lastMove = 0;
+    for (int wait = 0; wait < 500; ++wait) {
+        commands = sim.Commands();
+        trace = sim.PositionTrace();
+        lastMove = commands.size();
+        for (std::size_t k = 0; k < commands.size() && k < trace.size(); ++k)
+            if (commands[k].rfind("abs", 0) == 0 || commands[k].rfind("rel", 0) == 0) lastMove = k;
+        if (lastMove < commands.size() && trace[lastMove][2] == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_LT(lastMove, commands.size());
     EXPECT_EQ(trace[lastMove][2], 0);
     EXPECT_EQ(trace[lastMove][0], 50000);

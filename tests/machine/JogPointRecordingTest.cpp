@@ -15,7 +15,7 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
-#include "machine/JogPointRecording.h"
+#include "machine/JogPointRecordingCommands.h"
 #include "machine/JogPositionDialog.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"

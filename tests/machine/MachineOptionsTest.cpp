@@ -12,7 +12,7 @@
 #include "foundation/settings/DeviceDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "machine/MachineOps.h"
-#include "machine/MachineOptionDialogs.h"
+#include "machine/MachineOptionsDialog.h"
 #include "machine/MachineSetupDialog.h"
 #include "machine/MachineSetupValues.h"
 #include "machine/MachineWindow.h"

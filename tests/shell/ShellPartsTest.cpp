@@ -188,9 +188,9 @@ TEST_F(ShellParts, DispatchTableReachesHandlersAndThePlaceholder) {
     EXPECT_NE(CommandHandlerOf(9998), nullptr);
     EXPECT_NE(CommandHandlerOf(9998), &CommandNotAvailable);
     EXPECT_EQ(CommandHandlerOf(0), nullptr);
-    CurrentCommand = 3008;
+    CurrentCommand = 3093;
     DispatchCommand(15);
-    EXPECT_NE(Log().find("#3008 : Import HP-GL: not available yet"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("#3093 : Import loader: not available yet"), std::string::npos) << Log();
     // A registered handler replaces the placeholder.
     static int calls = 0;
     calls = 0;

@@ -1,4 +1,4 @@
-#include "machine/MachineOptionDialogs.h"
+#include "machine/MachineOptionsDialog.h"
 
 #include <string>
 

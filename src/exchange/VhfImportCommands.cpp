@@ -1,4 +1,4 @@
-#include "exchange/VhfImport.h"
+#include "exchange/VhfImportCommands.h"
 
 #include <cmath>
 #include <memory>

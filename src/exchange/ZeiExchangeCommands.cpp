@@ -1,4 +1,4 @@
-#include "exchange/ZeiExchange.h"
+#include "exchange/ZeiExchangeCommands.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "machine/ToolProbeWizard.h"
+#include "machine/ToolProbeWizardDialog.h"
 
 #include <array>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "machine/JogPositionDialog.h"
 #include "machine/MachineOps.h"
-#include "machine/MachineOptionDialogs.h"
+#include "machine/MachineOptionsDialog.h"
 #include "machine/MachineReport.h"
 #include "ui/ButtonBox.h"
 #include "ui/ParamDialog.h"

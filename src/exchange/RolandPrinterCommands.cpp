@@ -1,4 +1,4 @@
-#include "exchange/RolandPrinterExport.h"
+#include "exchange/RolandPrinterCommands.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "fonts/OldFontImport.h"
+#include "fonts/OldFontImportCommands.h"
 
 #include <algorithm>
 #include <cstring>

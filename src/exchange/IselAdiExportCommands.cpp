@@ -1,4 +1,4 @@
-#include "exchange/IselAdiExport.h"
+#include "exchange/IselAdiExportCommands.h"
 
 #include <algorithm>
 #include <cmath>

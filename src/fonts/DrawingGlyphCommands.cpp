@@ -1,4 +1,4 @@
-#include "fonts/DrawingGlyphTools.h"
+#include "fonts/DrawingGlyphCommands.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "exchange/WmfImport.h"
+#include "exchange/WmfImportCommands.h"
 
 #include <algorithm>
 #include <string>

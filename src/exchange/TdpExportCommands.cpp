@@ -1,4 +1,4 @@
-#include "exchange/TdpExport.h"
+#include "exchange/TdpExportCommands.h"
 
 #include <array>
 #include <cmath>

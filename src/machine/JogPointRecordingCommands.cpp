@@ -1,4 +1,4 @@
-#include "machine/JogPointRecording.h"
+#include "machine/JogPointRecordingCommands.h"
 
 #include <array>
 #include <cmath>
