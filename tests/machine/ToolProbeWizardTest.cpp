@@ -164,8 +164,9 @@ TEST_F(ToolProbeWizardScreen, ProbeHeightFromTheSwitchingPoint) {
     WriteMachineSetup(setup);
     sim.SetProbeCount(3750);
     BoxRecorder boxes(kIdYes);
-    const std::string jogCancelled = "wait 2000\nkey Right\nkey X\nwait 100\nkey Esc\n";
-    const std::string jogProbe = "wait 2000\nclick left " + At(27) + "\nwait 30000\nkey Z\nkey E\n";
+    // Long waits around the jogs: see ShortZAxisLiftsBothJogs.
+    const std::string jogCancelled = "wait 20000\nkey Right\nkey X\nwait 100\nkey Esc\nwait 20000\n";
+    const std::string jogProbe = "wait 20000\nclick left " + At(27) + "\nwait 30000\nkey Z\nkey E\nwait 20000\n";
     Run(kNext + kNext + Reference("1", "20") + kNext + kKeep + kNext + jogCancelled + kNext + jogProbe + "wait 500\npng " +
         RunPath("wizard-result.png") + "\n" + kNext + kCancel);
     const TMachineSetup stored = ReadMachineSetup();
@@ -185,7 +186,12 @@ TEST_F(ToolProbeWizardScreen, ShortZAxisLiftsBothJogs) {
     setup.Travel[2] = 100;
     WriteMachineSetup(setup);
     BoxRecorder boxes(kIdYes);
-    const std::string jogAccept = "wait 2000\nkey E\n";
+    // The lift to the park position runs before each jog window opens; the
+    // simulator answers on its own thread, and every poll while the program
+    // waits for it moves the virtual clock on, so under load a short wait can
+    // end before the window takes keys (or, after it, before the lift back
+    // is done and the next box is open): the keys around a jog come late.
+    const std::string jogAccept = "wait 20000\nkey E\nwait 20000\n";
     Run(kNext + kNext + Reference("1", "20") + kNext + kKeep + kNext + kNext + jogAccept + kNext + jogAccept +
         kCancel);
     // 0.01 mm a step: the park position (50, 60) at depth 0, before and
@@ -199,7 +205,7 @@ TEST_F(ToolProbeWizardScreen, LongZAxisAsksNothing) {
     setup.ProbeMode = 2;
     WriteMachineSetup(setup);
     BoxRecorder boxes(kIdYes);
-    const std::string jogAccept = "wait 2000\nkey E\n";
+    const std::string jogAccept = "wait 20000\nkey E\nwait 20000\n";
     Run(kNext + kNext + Reference("1", "20") + kNext + kKeep + kNext + jogAccept + kNext + jogAccept + kCancel);
     EXPECT_EQ(Visits({5000, 6000, 0}), 0);
 }
