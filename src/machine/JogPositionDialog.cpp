@@ -593,7 +593,7 @@ void MachinePositionInput(const std::string& caption, const std::string& title, 
     // Esc in the dialog does: the caller must never take its start values
     // for a confirmed position.
     if (type == kMachineNone || type == kMachineDinIso) {
-        ShowInfo("Error MaschTyp!");
+        ShowInfo(MessageText(kMsgJogWrongType, -kMessageTextLength));
         CamError = 1;
         return;
     }

@@ -54,6 +54,7 @@ enum : i16 {
     kMsgJogReadPoint = 2715,
     kMsgJogMachineError = 27130,
     kMsgJogNoTravel = 27131,
+    kMsgJogWrongType = 27363,
 };
 
 // Buttons 1..27 as the dialog hit-tests them.

@@ -207,6 +207,22 @@ TEST_F(JogDialogScreen, CancelLeavesTheValues) {
     }
 }
 
+// Without a machine that can jog (none, or a DIN/ISO program writer) the
+// input says so in the user's language and takes nothing.
+TEST_F(JogDialogScreen, NoJoggingMachineTypeTakesNothing) {
+    for (const u8 type : {u8(kMachineNone), u8(kMachineDinIso)}) {
+        BoxRecorder boxes(kIdYes);
+        CamError = 0;
+        setup.MachineType = type;
+        const auto got = Input("", {10, 20, 1, 2});
+        EXPECT_EQ(got, (std::array<f32, 4>{10, 20, 1, 2})) << int(type);
+        EXPECT_EQ(CamError, 1) << int(type);
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << int(type);
+        EXPECT_EQ(boxes.Boxes()[0].text, MessageText(27363, -kMessageTextLength));
+    }
+    EXPECT_TRUE(peer.Received().empty());
+}
+
 TEST_F(JogDialogScreen, AcceptWithoutTakeAsksFirst) {
     BoxRecorder boxes(kIdNo);
     // No: the dialog stays; after a take the accept needs no question.
