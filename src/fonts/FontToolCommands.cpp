@@ -25,7 +25,6 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewFurniture.h"
-#include "platform/Cp1252.h"
 #include "shell/PictureStore.h"
 #include "toolpath/ToolDialog.h"
 #include "toolpath/ToolTable.h"
@@ -353,9 +352,7 @@ void ConvertFontByTool(TFontEditFont& font) {
     StoreFontToolParams(p);
 
     const std::string target = p.target.Str();
-    // The new font is written over a copy of the source: the source itself
-    // can never be the target.
-    if (Cp1252UpperStr(FullPathName(target)) == Cp1252UpperStr(FullPathName(source))) {
+    if (SameFontFile(target, source)) {
         ShowError(TFontToolWindow::ExtractNameOf(target) + "\r\n" + MessageText(kMsgFontToolExists, 39));
         return;
     }

@@ -14,6 +14,7 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/LayerFiles.h"
+#include "platform/Cp1252.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/OutlineServices.h"
 #include "toolpath/PathCrossings.h"
@@ -80,6 +81,10 @@ std::string ProposedToolFontName(const std::string& source) {
     name += extension;
     name[0] = name[0] == 'K' || name[0] == 'k' ? 'Z' : 'K';
     return name;
+}
+
+bool SameFontFile(const std::string& a, const std::string& b) {
+    return Cp1252UpperStr(FullPathName(a)) == Cp1252UpperStr(FullPathName(b));
 }
 
 TPathParams FontToolPathParams(u8 cornerChoice) {

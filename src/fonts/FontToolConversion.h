@@ -47,6 +47,11 @@ void StoreFontToolParams(const TFontToolParams& p);
 // character made Z when it is K, else K; "KeinName.QZE" for an empty name.
 std::string ProposedToolFontName(const std::string& source);
 
+// Whether two names are the same font file (names resolve without case):
+// the new font is written over a copy of the source, so the source can
+// never be the target.
+bool SameFontFile(const std::string& a, const std::string& b);
+
 // Record 7 as the conversion uses it: its first two values (the rounding
 // angles) 150.0 for corner choice 0, 20.0 for corner choice 1.
 TPathParams FontToolPathParams(u8 cornerChoice);

@@ -4,6 +4,7 @@
 // small to convert.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "fonts/FontToolCommands.h"
 #include "fonts/FontToolConversion.h"
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
 #include "toolpath/PathParams.h"
 
@@ -35,6 +37,10 @@ TEST_F(FontToolTest, ProposedNames) {
         {"\\FONTS\\KANT.QZE", "ZANT.QZE"},  {"", "KeinName.QZE"},
     };
     for (const auto& c : cases) EXPECT_EQ(ProposedToolFontName(c.source), c.proposed) << c.source;
+    // The source can never be the target, however it is spelled.
+    EXPECT_TRUE(SameFontFile("G1500010.QZE", "g1500010.qze"));
+    EXPECT_TRUE(SameFontFile("G1500010.QZE", FullPathName("G1500010.QZE")));
+    EXPECT_FALSE(SameFontFile("G1500010.QZE", "K1500010.QZE"));
 }
 
 // Record 36: the store's defaults, values written back whole (12 bytes:
@@ -149,6 +155,42 @@ TEST_F(FontToolTest, ThreeRecordGlyphIsNothingToConvert) {
         EXPECT_EQ(ConvertGlyphByTool("VekAR3.TMP", "VekAR2.TMP", p, FontToolPathParams(0), 0.01f), kFontToolNothing)
             << s;
         EXPECT_EQ(ReadAll(RunPath("VekAR2.TMP")).size(), 13u);
+    }
+}
+
+// A closed ring of a glyph (a square of side 6) by each strategy: the
+// outline at the line width and, with a tip width, passes inside it; all
+// of it as plain lines within the outline's reach.
+TEST_F(FontToolTest, StrategiesOnAClosedContour) {
+    const std::vector<TVectorRecord> square = {MakeRecord(11, 0, 0), MakeRecord(10, 6, 0), MakeRecord(10, 6, 6),
+                                               MakeRecord(10, 0, 6), MakeRecord(10, 0, 0)};
+    const struct {
+        char strategy;
+        f32 tip;
+        bool passes;
+    } cases[] = {{'E', 0.0f, false}, {'C', 0.3f, true}, {'D', 0.3f, true}};
+    std::size_t outlineSize = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strategy);
+        FontToolWriteRecords(RunPath("VekAR3.TMP"), square);
+        TFontToolParams p;
+        p.width = 0.5f;
+        p.tipWidth = c.tip;
+        p.strategy = c.strategy;
+        ASSERT_EQ(ConvertGlyphByTool("VekAR3.TMP", "VekAR2.TMP", p, FontToolPathParams(0), 0.0f), kFontToolConverted)
+            << CamError;
+        const std::string bytes = ReadAll(RunPath("VekAR2.TMP"));
+        std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
+        if (!out.empty()) std::memcpy(static_cast<void*>(out.data()), bytes.data(), out.size() * sizeof(TVectorRecord));
+        ASSERT_GE(out.size(), 4u);
+        for (const TVectorRecord& r : out) {
+            EXPECT_TRUE(r.kind == 10 || r.kind == 11) << int(r.kind);
+            EXPECT_TRUE(r.x >= -0.51f && r.x <= 6.51f && r.y >= -0.51f && r.y <= 6.51f) << r.x << " " << r.y;
+            // Snapped to 0.001.
+            EXPECT_NEAR(r.x * 1000.0f, std::round(r.x * 1000.0f), 0.02f);
+        }
+        if (!c.passes) outlineSize = out.size();
+        else EXPECT_GT(out.size(), outlineSize);
     }
 }
 
