@@ -12,6 +12,7 @@
 #include "fonts/GlyphExchange.h"
 #include "fonts/GlyphEditCommands.h"
 #include "fonts/FontReworkCommands.h"
+#include "fonts/FontToolCommands.h"
 #include "fonts/KerningCommands.h"
 #include "fonts/QzeFont.h"
 #include "fonts/TextLineLayout.h"
@@ -83,6 +84,7 @@ void WireFonts() {
     RegisterFontEditorCommand(8983, 8983, [] { CopyCharactersFromFont(TargetFont); });
     RegisterFontEditorCommand(8987, 8987, [] { FontInfoDialog(TargetFont); });
     RegisterFontEditorCommand(8990, 8990, [] { ShiftAllCharacters(TargetFont); });
+    RegisterFontEditorCommand(kCmdConvertFontByTool, kCmdConvertFontByTool, [] { ConvertFontByTool(TargetFont); });
     RegisterFontEditorCommand(8979, 8979, [] { DirectionMenu(TargetFont); });
     RegisterFontEditorCommand(8986, 8986, [] { AskKerningGap(TargetFont, 1); });
     RegisterFontEditorCommand(8995, 8995, [] { ModifyFont(TargetFont); });

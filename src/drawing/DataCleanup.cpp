@@ -26,12 +26,17 @@ bool StripPathRecords(const std::string& file) {
                                [](const TVectorRecord& r) { return !DataCleanupIsPathRecord(r.kind); });
 }
 
-bool Flatten3DRecords(const std::string& file) {
+namespace {
+
+// Points become lines with value 0; with allLines every line record gets
+// the value 0 as well.
+bool DataCleanupFlatten(const std::string& file, bool allLines) {
     if (IsCurrentLayerFile(file)) SaveUndoState(kUndoCurrentLayer);
-    return RewriteRecordBlocks(file, kDataCleanupBlock, [](TVectorRecord* r, i32 n) {
+    return RewriteRecordBlocks(file, kDataCleanupBlock, [allLines](TVectorRecord* r, i32 n) {
         bool changed = false;
         for (i32 i = 0; i < n; ++i) {
-            if (r[i].kind != 12) continue;
+            const bool point = r[i].kind == 12;
+            if (!point && !(allLines && r[i].kind == 10 && r[i].value != 0.0f)) continue;
             r[i].kind = 10;
             r[i].value = 0.0f;
             changed = true;
@@ -39,5 +44,11 @@ bool Flatten3DRecords(const std::string& file) {
         return changed ? TBlockEdit::Changed : TBlockEdit::Unchanged;
     });
 }
+
+}  // namespace
+
+bool Flatten3DRecords(const std::string& file) { return DataCleanupFlatten(file, false); }
+
+bool FlattenLineRecords(const std::string& file) { return DataCleanupFlatten(file, true); }
 
 }  // namespace quor

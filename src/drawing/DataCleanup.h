@@ -16,6 +16,9 @@ bool StripPathRecords(const std::string& file);
 // value 0). Other records keep their values: pen-up links and the marks of
 // construction commands stay what they are.
 bool Flatten3DRecords(const std::string& file);
+// Turns every 3D point (kind 12) into a line record (kind 10) and gives
+// every line record the value 0: a path becomes plain flat contours.
+bool FlattenLineRecords(const std::string& file);
 // Whether a name is that of the current layer's file.
 bool IsCurrentLayerFile(const std::string& file);
 

@@ -74,7 +74,7 @@ std::vector<TFontEditorRange> gFontEditorCommands;
 
 // Codes of the workspace's table whose commands come with later work.
 bool IsPendingFontEditorCommand(TCommandCode c) {
-    return (c >= 8974 && c <= 8983) || c == 8986 || c == 8987 || c == 8990 || c == 8995;
+    return (c >= 8974 && c <= 8983 && c != 8978) || c == 8986 || c == 8987 || c == 8990 || c == 8995;
 }
 
 // ---- drawing a glyph file ----

@@ -232,6 +232,25 @@ TEST_F(DataCheckTest, FlatteningKeepsPenUpLinks) {
     ASSERT_TRUE(RestoreUndoState(0));
     EXPECT_TRUE(Equal(LayerRecords(0), file));
 
+    // The plain form clears the values of every line as well; moves and
+    // other kinds keep theirs.
+    Records plain = flat;
+    plain[1] = MakeRecord(10, 1, 0, 0);
+    plain[2] = MakeRecord(10, 2, 0, 0);
+    plain[4] = MakeRecord(10, 4, 0, 0);
+    Records withArc = file;
+    withArc.push_back(MakeRecord(13, 6, 0, 2.0f));
+    plain.push_back(MakeRecord(13, 6, 0, 2.0f));
+    WriteAll(RunPath("VekAR1.TMP"), Pack(withArc));
+    EXPECT_TRUE(FlattenLineRecords("VekAR1.TMP"));
+    EXPECT_TRUE(Equal(Unpack(ReadAll(RunPath("VekAR1.TMP"))), plain));
+    EXPECT_TRUE(UndoLevelEmpty(UndoStack[0]));
+    Layer(0, withArc);
+    EXPECT_TRUE(FlattenLineRecords(CurrentLayerFile()));
+    EXPECT_TRUE(Equal(LayerRecords(0), plain));
+    ASSERT_TRUE(RestoreUndoState(0));
+    EXPECT_TRUE(Equal(LayerRecords(0), withArc));
+
     // Stripping across blocks keeps the order of what stays.
     Records many;
     for (int i = 0; i < 2500; ++i) many.push_back(i % 2 ? MakeRecord(11, f32(i), 0) : MakeRecord(155, 0, 0));

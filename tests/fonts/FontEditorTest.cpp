@@ -125,7 +125,9 @@ TEST_F(FontEditorFiles, CommandsWithoutATargetFontRefuse) {
     ASSERT_NE(h, nullptr);
     EXPECT_NE(h, CommandNotAvailable);
     h();
-    EXPECT_EQ(FontEditorHandlerOf(8978), CommandNotAvailable);
+    // 8978, the font by tool path, is wired.
+    ASSERT_NE(FontEditorHandlerOf(8978), nullptr);
+    EXPECT_NE(FontEditorHandlerOf(8978), CommandNotAvailable);
 }
 
 class FontEditorScreen : public HeadlessTest {
