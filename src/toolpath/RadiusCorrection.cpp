@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -67,7 +68,34 @@ struct CellRun {
     const i32* end;
 };
 std::vector<CellRun> gRuns;
+std::vector<i32> gHitCells;  // index (row * kGridSide + column) of every cell read
 bool gRunsOverflow = false;  // a cell read spills into the overflow store
+// The cell lists once more, in groups of four entries (cell idx in the
+// groups gPackStart[idx] to gPackStart[idx + 1], its last group filled up
+// with entries that meet nothing), each entry with its band's box rounded
+// outward to 32-bit floats, its segment's direction and the band's own axes
+// with its extents along them (BandBox): a query tests four entries at a
+// time and looks closer only at the few left. Made only when no cell spilled.
+struct PackGroup {
+    alignas(16) f32 x0[4];
+    alignas(16) f32 y0[4];
+    alignas(16) f32 x1[4];
+    alignas(16) f32 y1[4];
+    alignas(16) f32 angle[4];
+    alignas(16) f32 ux[4];
+    alignas(16) f32 uy[4];
+    alignas(16) f32 lo0[4];
+    alignas(16) f32 hi0[4];
+    alignas(16) f32 lo1[4];
+    alignas(16) f32 hi1[4];
+    i32 seg[4];
+};
+bool gPacked = false;
+std::vector<i32> gPackStart;
+std::vector<PackGroup> gPack;
+f32 gPackSlack = 0.0f;  // how far the 32-bit projections may be off
+f64 gBandCornerReach = 0.0;  // greatest magnitude of any band corner coordinate
+bool gCandidatesFiltered = false;  // gCandidates already passed the box test
 std::vector<u64> gCandidateBits;  // one bit per segment, all clear between queries
 std::vector<i32> gCellVisit;  // stamp per cell, to read each cell once per query
 i32 gVisitStamp = 0;
@@ -280,6 +308,7 @@ void BuildSegmentGrid() {
     const TCorrContourList& pc = *PreparedContours;
     const TCorrContourList& oc = *OffsetContourList;
     gBandBox.assign(std::size_t(pc.first[std::size_t(pc.count)]), BandBox{});
+    gBandCornerReach = 0.0;
     gBandReach.assign(gBandBox.size(), BandReach{});
     gSegStamp.assign(gBandBox.size(), -1);
     gCandidateBits.assign(gBandBox.size() / 64 + 1, 0);
@@ -296,6 +325,7 @@ void BuildSegmentGrid() {
             for (i32 i = 0; i < 4; ++i) {
                 bb.xs[i] = corners[i].x;
                 bb.ys[i] = corners[i].y;
+                gBandCornerReach = std::max({gBandCornerReach, std::fabs(corners[i].x), std::fabs(corners[i].y)});
             }
             f64 len = std::hypot(sp[k].dx, sp[k].dy);
             bb.ux = len > 0.0 ? sp[k].dx / len : 1.0;
@@ -330,8 +360,186 @@ void QueryCellsAlongSide(CorrPoint a, CorrPoint b) {
         i64 cn = i64(c) + i64(r) * gNx;
         const i32* list = &gCellLists[std::size_t(cn * gCap)];
         gRuns.push_back({list, list + std::min(n, gCap)});
+        gHitCells.push_back(idx);
         if (n > gCap) gRunsOverflow = true;
     });
+}
+
+// A float no greater (RadiusCorrectionFloatDown) or no less (...Up) than v:
+// a rounded value on the wrong side moves out by more than its rounding.
+inline f32 RadiusCorrectionFloatDown(f64 v) {
+    f32 f = f32(v);
+    return f64(f) > v ? f32(f - (std::fabs(f) * 2.4e-7f + 1e-30f)) : f;
+}
+inline f32 RadiusCorrectionFloatUp(f64 v) {
+    f32 f = f32(v);
+    return f64(f) < v ? f32(f + (std::fabs(f) * 2.4e-7f + 1e-30f)) : f;
+}
+
+// Whether candidate g can give the current segment a control vector at all:
+// bands whose widened boxes do not meet share no piece of a bisector (every
+// point a clip gives lies within the margin of its band); only a facing
+// segment is measured across such a gap.
+inline bool CandidateMayMeet(const BandReach& own, f64 ownAngle, i32 g) {
+    const BandReach& e = gBandReach[std::size_t(g)];
+    return !((e.x0 > own.x1 || e.x1 < own.x0 || e.y0 > own.y1 || e.y1 < own.y0) &&
+             !(std::fabs(AngleDifference(e.angle, ownAngle)) > kFacingAngle));
+}
+
+// Packs the cell lists with the boxes of their bands (see PackGroup).
+void PackCellLists() {
+    gPacked = false;
+    if (CorrOverflowMade) return;
+    gPackStart.assign(std::size_t(kGridSide * kGridSide + 1), 0);
+    i32 groups = 0;
+    for (i32 r = 0; r < gNy; ++r)
+        for (i32 c = 0; c < gNx; ++c) {
+            gPackStart[std::size_t(r * kGridSide + c)] = groups;
+            groups += (gCellCounts[std::size_t(r * kGridSide + c)] + 3) / 4;
+            gPackStart[std::size_t(r * kGridSide + c + 1)] = groups;
+        }
+    // A filler entry: a box beyond every other, no direction.
+    PackGroup empty{};
+    for (i32 l = 0; l < 4; ++l) {
+        empty.x0[l] = empty.y0[l] = HUGE_VALF;
+        empty.x1[l] = empty.y1[l] = -HUGE_VALF;
+        empty.angle[l] = std::numeric_limits<f32>::quiet_NaN();
+        empty.seg[l] = -1;
+    }
+    gPack.assign(std::size_t(groups), empty);
+    // Rounding the corners, the axes and the extents to 32 bits and the
+    // products and sums of a projection each move it by a few units of the
+    // last place of the largest coordinate; this slack covers them all.
+    gPackSlack = f32(4e-6 * (gBandCornerReach + 1.0));
+    for (i32 r = 0; r < gNy; ++r)
+        for (i32 c = 0; c < gNx; ++c) {
+            const i32 idx = r * kGridSide + c;
+            const i32 n = gCellCounts[std::size_t(idx)];
+            const i32* list = &gCellLists[std::size_t((i64(c) + i64(r) * gNx) * gCap)];
+            PackGroup* grp = &gPack[std::size_t(gPackStart[std::size_t(idx)])];
+            for (i32 k = 0; k < n; ++k) {
+                PackGroup& pg = grp[k / 4];
+                const i32 l = k % 4;
+                const i32 g = list[k];
+                const BandReach& b = gBandReach[std::size_t(g)];
+                const BandBox& bb = gBandBox[std::size_t(g)];
+                pg.seg[l] = g;
+                pg.x0[l] = RadiusCorrectionFloatDown(b.x0);
+                pg.y0[l] = RadiusCorrectionFloatDown(b.y0);
+                pg.x1[l] = RadiusCorrectionFloatUp(b.x1);
+                pg.y1[l] = RadiusCorrectionFloatUp(b.y1);
+                pg.angle[l] = b.angle;
+                pg.ux[l] = f32(bb.ux);
+                pg.uy[l] = f32(bb.uy);
+                pg.lo0[l] = f32(bb.lo[0]);
+                pg.hi0[l] = f32(bb.hi[0]);
+                pg.lo1[l] = f32(bb.lo[1]);
+                pg.hi1[l] = f32(bb.hi[1]);
+            }
+        }
+    gPacked = true;
+}
+
+// The candidates that pass CandidateMayMeet, ascending, read from the packed
+// cells: four entries at a time are tested on the outward-rounded boxes and
+// on a window round the facing direction (the differences of two floats are
+// off by far less than its width), only the entries left are tested exactly.
+// False when the cells hold too many entries to count them the usual way.
+bool CollectByPackedCells() {
+    i64 entries = 0;
+    for (i32 idx : gHitCells) entries += gCellCounts[std::size_t(idx)];
+    if (entries > kMaxCandidates) return false;
+    const BandReach& own = gBandReach[std::size_t(gGlobal)];
+    const f64 ownAngle = gS->angle;
+    u64* bits = gCandidateBits.data();
+    i32 lo = 0x7fffffff, hi = -1;
+    auto consider = [&](i32 g) {
+        if (g < 0) return;  // a filler
+        u64& w = bits[g >> 6];
+        const u64 m = u64(1) << (g & 63);
+        if ((w & m) != 0 || !CandidateMayMeet(own, ownAngle, g)) return;
+        w |= m;
+        lo = std::min(lo, g);
+        hi = std::max(hi, g);
+        gCandidates.push_back(g);
+    };
+#ifdef __SSE2__
+    const __m128 ox0 = _mm_set1_ps(RadiusCorrectionFloatDown(own.x0));
+    const __m128 oy0 = _mm_set1_ps(RadiusCorrectionFloatDown(own.y0));
+    const __m128 ox1 = _mm_set1_ps(RadiusCorrectionFloatUp(own.x1));
+    const __m128 oy1 = _mm_set1_ps(RadiusCorrectionFloatUp(own.y1));
+    const __m128 oa = _mm_set1_ps(own.angle);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 faceLo = _mm_set1_ps(3.1397f), faceHi = _mm_set1_ps(3.1435f);
+    // The own band's corners, and the gap beyond which the exact test
+    // (BandsApart) surely finds the bands apart as well.
+    const BandBox& ob = gBandBox[std::size_t(gGlobal)];
+    __m128 cx[4], cy[4];
+    for (i32 k = 0; k < 4; ++k) {
+        cx[k] = _mm_set1_ps(f32(ob.xs[k]));
+        cy[k] = _mm_set1_ps(f32(ob.ys[k]));
+    }
+    const __m128 gap = _mm_set1_ps(f32(2.0 * kRadiusCorrectionBoxMargin) + gPackSlack);
+    // Whether the own corners, projected on (ux, uy), lie apart from lo..hi.
+    auto apartOn = [&](__m128 ux, __m128 uy, __m128 lo, __m128 hi) {
+        __m128 p0 = _mm_add_ps(_mm_mul_ps(cx[0], ux), _mm_mul_ps(cy[0], uy));
+        __m128 p1 = _mm_add_ps(_mm_mul_ps(cx[1], ux), _mm_mul_ps(cy[1], uy));
+        __m128 p2 = _mm_add_ps(_mm_mul_ps(cx[2], ux), _mm_mul_ps(cy[2], uy));
+        __m128 p3 = _mm_add_ps(_mm_mul_ps(cx[3], ux), _mm_mul_ps(cy[3], uy));
+        const __m128 mn = _mm_min_ps(_mm_min_ps(p0, p1), _mm_min_ps(p2, p3));
+        const __m128 mx = _mm_max_ps(_mm_max_ps(p0, p1), _mm_max_ps(p2, p3));
+        return _mm_or_ps(_mm_cmpgt_ps(lo, _mm_add_ps(mx, gap)), _mm_cmpgt_ps(mn, _mm_add_ps(hi, gap)));
+    };
+    const PackGroup* pack = gPack.data();
+    const i32* packStart = gPackStart.data();
+    for (i32 idx : gHitCells) {
+        const PackGroup* endGroup = pack + packStart[idx + 1];
+        for (const PackGroup* pg = pack + packStart[idx]; pg != endGroup; ++pg) {
+            const __m128 apart = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->x0), ox1),
+                                                     _mm_cmplt_ps(_mm_load_ps(pg->x1), ox0)),
+                                           _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->y0), oy1),
+                                                     _mm_cmplt_ps(_mm_load_ps(pg->y1), oy0)));
+            const __m128 d = _mm_and_ps(_mm_sub_ps(_mm_load_ps(pg->angle), oa), absMask);
+            const __m128 face = _mm_and_ps(_mm_cmpgt_ps(d, faceLo), _mm_cmplt_ps(d, faceHi));
+            u32 keep = u32(~_mm_movemask_ps(_mm_andnot_ps(face, apart))) & 15u;
+            if (!keep) continue;
+            // Bands not facing and apart on one of their axes give no
+            // control vector either (MakeControlVector).
+            const __m128 ux = _mm_load_ps(pg->ux), uy = _mm_load_ps(pg->uy);
+            const __m128 sep =
+                _mm_or_ps(apartOn(ux, uy, _mm_load_ps(pg->lo0), _mm_load_ps(pg->hi0)),
+                          apartOn(_mm_xor_ps(uy, _mm_set1_ps(-0.0f)), ux, _mm_load_ps(pg->lo1), _mm_load_ps(pg->hi1)));
+            keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, sep))) & 15u;
+            while (keep) {
+                consider(pg->seg[__builtin_ctz(keep)]);
+                keep &= keep - 1;
+            }
+        }
+    }
+#else
+    for (i32 idx : gHitCells) {
+        const i32 n = gCellCounts[std::size_t(idx)];
+        const PackGroup* grp = &gPack[std::size_t(gPackStart[std::size_t(idx)])];
+        for (i32 k = 0; k < n; ++k) consider(grp[k / 4].seg[k % 4]);
+    }
+#endif
+    if (gCandidates.empty()) return true;
+    const i32 loWord = lo >> 6, hiWord = hi >> 6;
+    if (std::size_t(hiWord - loWord) > 64 + 4 * gCandidates.size()) {
+        std::sort(gCandidates.begin(), gCandidates.end());
+        for (i32 g : gCandidates) bits[g >> 6] = 0;
+        return true;
+    }
+    gCandidates.clear();
+    for (i32 w = loWord; w <= hiWord; ++w) {
+        u64 word = bits[w];
+        bits[w] = 0;
+        while (word) {
+            gCandidates.push_back(w * 64 + __builtin_ctzll(word));
+            word &= word - 1;
+        }
+    }
+    return true;
 }
 
 // Reads every listed cell in full, overflow included, and sorts.
@@ -385,7 +593,9 @@ bool CollectByMarks() {
 void CollectCandidates() {
     gCandidates.clear();
     gRuns.clear();
+    gHitCells.clear();
     gRunsOverflow = false;
+    gCandidatesFiltered = false;
     if (++gVisitStamp == 0) {
         std::fill(gCellVisit.begin(), gCellVisit.end(), 0);
         gVisitStamp = 1;
@@ -397,6 +607,10 @@ void CollectCandidates() {
     QueryCellsAlongSide(s1, o1);
     QueryCellsAlongSide(s0, o0);
     if (gRuns.empty()) return;
+    if (gPacked && !gRunsOverflow && CollectByPackedCells()) {
+        gCandidatesFiltered = true;
+        return;
+    }
     if (gRunsOverflow || !CollectByMarks()) CollectFromCellsSorted();
     if (i32(gCandidates.size()) > kMaxCandidates) {
         CamError = 6;
@@ -573,13 +787,7 @@ void BuildControlVectors() {
     const BandReach& own = gBandReach[std::size_t(gGlobal)];
     const f64 ownAngle = gS->angle;
     for (i32 g : gCandidates) {
-        // Bands whose widened boxes do not meet share no piece of a
-        // bisector (every point a clip gives lies within the margin of its
-        // band); only a facing segment is measured across such a gap.
-        const BandReach& e = gBandReach[std::size_t(g)];
-        if ((e.x0 > own.x1 || e.x1 < own.x0 || e.y0 > own.y1 || e.y1 < own.y0) &&
-            !(std::fabs(AngleDifference(e.angle, ownAngle)) > kFacingAngle))
-            continue;
+        if (!gCandidatesFiltered && !CandidateMayMeet(own, ownAngle, g)) continue;
         while (g >= pc.first[std::size_t(j + 1)]) ++j;
         i32 k = g - pc.first[std::size_t(j)];
         const TCorrVertex& sk = pc.block[std::size_t(j)][std::size_t(k)];
@@ -958,6 +1166,11 @@ void ReleaseCoreBuffers() {
     gCellLists.reset();
     std::vector<i32>().swap(gCandidates);
     std::vector<CellRun>().swap(gRuns);
+    std::vector<i32>().swap(gHitCells);
+    gPacked = false;
+    gCandidatesFiltered = false;
+    std::vector<i32>().swap(gPackStart);
+    std::vector<PackGroup>().swap(gPack);
     std::vector<u64>().swap(gCandidateBits);
     std::vector<BandBox>().swap(gBandBox);
     std::vector<BandReach>().swap(gBandReach);
@@ -1004,6 +1217,7 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
             gCellCounts.reset(new u16[std::size_t(kGridSide * kGridSide)]);
             BuildSegmentGrid();
             if (CorrOverflowMade && CamError <= 0 && !gOverflow->Reopen()) CamError = 4;
+            if (CamError <= 0) PackCellLists();
             if (CamError <= 0) {
                 CorrProgressBeginPart(total);
                 CorrectAllSegments();
