@@ -97,8 +97,12 @@ f32 gPackSlack = 0.0f;  // how far the 32-bit projections may be off
 f64 gBandCornerReach = 0.0;  // greatest magnitude of any band corner coordinate
 bool gCandidatesFiltered = false;  // gCandidates already passed the box test
 std::vector<u64> gCandidateBits;  // one bit per segment, all clear between queries
-std::vector<i32> gCellVisit;  // stamp per cell, to read each cell once per query
-i32 gVisitStamp = 0;
+// The cells each band's sides pass through, once each, in the order the
+// sides first reach them: band g's are gBandCells[gBandCellStart[g] ..
+// gBandCellStart[g + 1]). Noted while the grid is built, read by the query.
+std::vector<i32> gBandCellStart;
+std::vector<i32> gBandCells;
+std::vector<i32> gCellMark;  // per cell: 1 + the last band noted in it
 std::vector<f64> gTurn;        // turn of every store entry
 std::vector<CorrPoint> gFwdP, gBwdP;
 std::vector<i32> gFwdV, gBwdV;
@@ -178,6 +182,17 @@ inline void ProjectBand(const BandBox& b, f64 ux, f64 uy, f64& lo, f64& hi) {
 #endif
 }
 
+// Round (half to even) without the call: the conversion rounds in the
+// current mode, as Round does; out of range it gives the one value that
+// sends the rare case to Round itself.
+inline i32 RadiusCorrectionRound(f64 v) {
+#ifdef __SSE2__
+    const i32 r = _mm_cvtsd_si32(_mm_set_sd(v));
+    if (r != std::numeric_limits<i32>::min()) return r;
+#endif
+    return Round(v);
+}
+
 inline void CellPosition(CorrPoint p, f64& col, f64& row) {
     col = (p.x - CorrBoundsMinX) / gCell;
     row = (p.y - CorrBoundsMinY) / gCell;
@@ -190,7 +205,8 @@ void WalkSideCells(CorrPoint a, CorrPoint b, Visit&& visit) {
     f64 ca, ra, cb, rb;
     CellPosition(a, ca, ra);
     CellPosition(b, cb, rb);
-    i32 ica = Round(ca), ira = Round(ra), icb = Round(cb), irb = Round(rb);
+    i32 ica = RadiusCorrectionRound(ca), ira = RadiusCorrectionRound(ra), icb = RadiusCorrectionRound(cb),
+        irb = RadiusCorrectionRound(rb);
     auto cell = [&](i32 c, i32 r) {
         c = std::clamp(c, 0, gNx - 1);
         r = std::clamp(r, 0, gNy - 1);
@@ -217,7 +233,7 @@ void WalkSideCells(CorrPoint a, CorrPoint b, Visit&& visit) {
         i32 lo = std::min(r0, r1), hi = std::max(r0, r1);
         i32 cur = r0;
         for (i32 c = c0; c < c1; ++c) {
-            i32 e = std::clamp(Round((c + 0.5 - base) / k), lo, hi);
+            i32 e = std::clamp(RadiusCorrectionRound((c + 0.5 - base) / k), lo, hi);
             run(c, cur, e, true);
             cur = e;
         }
@@ -234,7 +250,7 @@ void WalkSideCells(CorrPoint a, CorrPoint b, Visit&& visit) {
         i32 lo = std::min(c0, c1), hi = std::max(c0, c1);
         i32 cur = c0;
         for (i32 r = r0; r < r1; ++r) {
-            i32 e = std::clamp(Round((r + 0.5 - base) / k), lo, hi);
+            i32 e = std::clamp(RadiusCorrectionRound((r + 0.5 - base) / k), lo, hi);
             run(r, cur, e, false);
             cur = e;
         }
@@ -265,7 +281,13 @@ void AddToCell(i32 col, i32 row, i32 number) {
 }
 
 void RegisterSideInGrid(CorrPoint a, CorrPoint b, i32 number) {
-    WalkSideCells(a, b, [&](i32 c, i32 r) { AddToCell(c, r, number); });
+    WalkSideCells(a, b, [&](i32 c, i32 r) {
+        AddToCell(c, r, number);
+        const i32 idx = r * kGridSide + c;
+        if (gCellMark[std::size_t(idx)] == number + 1) return;
+        gCellMark[std::size_t(idx)] = number + 1;
+        gBandCells.push_back(idx);
+    });
 }
 
 void ShowCorrectionProgress(i32 position) {
@@ -302,8 +324,7 @@ void BuildSegmentGrid() {
     gCap = kCellListBytes / (cells * 4);
     gOvf = i32(kOverflowBytes / (i64(cells) * 4));
     if (8192 - gCap <= gOvf) gOvf = gCap > 8191 ? 0 : 8191 - gCap;
-    gCellVisit.assign(std::size_t(kGridSide * kGridSide), 0);
-    gVisitStamp = 0;
+    gCellMark.assign(std::size_t(kGridSide * kGridSide), 0);
 
     const TCorrContourList& pc = *PreparedContours;
     const TCorrContourList& oc = *OffsetContourList;
@@ -312,6 +333,9 @@ void BuildSegmentGrid() {
     gBandReach.assign(gBandBox.size(), BandReach{});
     gSegStamp.assign(gBandBox.size(), -1);
     gCandidateBits.assign(gBandBox.size() / 64 + 1, 0);
+    gBandCellStart.assign(gBandBox.size() + 1, 0);
+    gBandCells.clear();
+    gBandCells.reserve(gBandBox.size() * 4);
     for (i32 c = 0; c < pc.count; ++c) {
         const auto& sp = pc.block[std::size_t(c)];
         const auto& op = oc.block[std::size_t(c)];
@@ -342,6 +366,7 @@ void BuildSegmentGrid() {
             RegisterSideInGrid(o0, o1, g);
             RegisterSideInGrid(s1, o1, g);
             RegisterSideInGrid(s0, o0, g);
+            gBandCellStart[std::size_t(g + 1)] = i32(gBandCells.size());
         }
         ShowCorrectionProgress(first + i32(sp.size()));
         if (CamError > 0) return;
@@ -350,19 +375,21 @@ void BuildSegmentGrid() {
 
 // --- candidates and control vectors ------------------------------------------
 
-void QueryCellsAlongSide(CorrPoint a, CorrPoint b) {
-    WalkSideCells(a, b, [&](i32 c, i32 r) {
-        i32 idx = r * kGridSide + c;
-        if (gCellVisit[std::size_t(idx)] == gVisitStamp) return;
-        gCellVisit[std::size_t(idx)] = gVisitStamp;
-        i32 n = gCellCounts[std::size_t(idx)];
-        if (n < 2) return;
-        i64 cn = i64(c) + i64(r) * gNx;
+// The cells the current band's sides pass through that hold another
+// segment besides it.
+void QueryBandCells() {
+    const i32* cell = gBandCells.data() + gBandCellStart[std::size_t(gGlobal)];
+    const i32* end = gBandCells.data() + gBandCellStart[std::size_t(gGlobal + 1)];
+    for (; cell != end; ++cell) {
+        const i32 idx = *cell;
+        const i32 n = gCellCounts[std::size_t(idx)];
+        if (n < 2) continue;
+        const i64 cn = i64(idx % kGridSide) + i64(idx / kGridSide) * gNx;
         const i32* list = &gCellLists[std::size_t(cn * gCap)];
         gRuns.push_back({list, list + std::min(n, gCap)});
         gHitCells.push_back(idx);
         if (n > gCap) gRunsOverflow = true;
-    });
+    }
 }
 
 // A float no greater (RadiusCorrectionFloatDown) or no less (...Up) than v:
@@ -506,10 +533,12 @@ bool CollectByPackedCells() {
             // Bands not facing and apart on one of their axes give no
             // control vector either (MakeControlVector).
             const __m128 ux = _mm_load_ps(pg->ux), uy = _mm_load_ps(pg->uy);
-            const __m128 sep =
-                _mm_or_ps(apartOn(ux, uy, _mm_load_ps(pg->lo0), _mm_load_ps(pg->hi0)),
-                          apartOn(_mm_xor_ps(uy, _mm_set1_ps(-0.0f)), ux, _mm_load_ps(pg->lo1), _mm_load_ps(pg->hi1)));
-            keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, sep))) & 15u;
+            const __m128 along = apartOn(ux, uy, _mm_load_ps(pg->lo0), _mm_load_ps(pg->hi0));
+            keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, along))) & 15u;
+            if (!keep) continue;
+            const __m128 across =
+                apartOn(_mm_xor_ps(uy, _mm_set1_ps(-0.0f)), ux, _mm_load_ps(pg->lo1), _mm_load_ps(pg->hi1));
+            keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, across))) & 15u;
             while (keep) {
                 consider(pg->seg[__builtin_ctz(keep)]);
                 keep &= keep - 1;
@@ -596,16 +625,7 @@ void CollectCandidates() {
     gHitCells.clear();
     gRunsOverflow = false;
     gCandidatesFiltered = false;
-    if (++gVisitStamp == 0) {
-        std::fill(gCellVisit.begin(), gCellVisit.end(), 0);
-        gVisitStamp = 1;
-    }
-    CorrPoint s0 = StartOf(*gS), s1 = SegmentEnd(*gS);
-    CorrPoint o0 = StartOf(*gO), o1 = SegmentEnd(*gO);
-    QueryCellsAlongSide(s0, s1);
-    QueryCellsAlongSide(o0, o1);
-    QueryCellsAlongSide(s1, o1);
-    QueryCellsAlongSide(s0, o0);
+    QueryBandCells();
     if (gRuns.empty()) return;
     if (gPacked && !gRunsOverflow && CollectByPackedCells()) {
         gCandidatesFiltered = true;
@@ -1175,7 +1195,9 @@ void ReleaseCoreBuffers() {
     std::vector<BandBox>().swap(gBandBox);
     std::vector<BandReach>().swap(gBandReach);
     std::vector<i32>().swap(gSegStamp);
-    std::vector<i32>().swap(gCellVisit);
+    std::vector<i32>().swap(gBandCellStart);
+    std::vector<i32>().swap(gBandCells);
+    std::vector<i32>().swap(gCellMark);
     std::vector<f64>().swap(gTurn);
     std::vector<CorrPoint>().swap(gFwdP);
     std::vector<CorrPoint>().swap(gBwdP);
@@ -1252,7 +1274,6 @@ void InitRadiusCorrection() {
     gNx = gNy = gCap = gOvf = 0;
     gCell = 0.0;
     gOverflow = nullptr;
-    gVisitStamp = 0;
     gPointSink = gIndexSink = nullptr;
     gRecordCount = 0;
     gFirstPending = false;
