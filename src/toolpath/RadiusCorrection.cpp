@@ -70,12 +70,13 @@ struct CellRun {
 std::vector<CellRun> gRuns;
 std::vector<i32> gHitCells;  // index (row * kGridSide + column) of every cell read
 bool gRunsOverflow = false;  // a cell read spills into the overflow store
-// The cell lists once more, in groups of four entries (cell idx in the
-// groups gPackStart[idx] to gPackStart[idx + 1], its last group filled up
-// with entries that meet nothing), each entry with its band's box rounded
-// outward to 32-bit floats, its segment's direction and the band's own axes
-// with its extents along them (BandBox): a query tests four entries at a
-// time and looks closer only at the few left. Made only when no cell spilled.
+// Every band once more, in groups of four consecutive segment numbers
+// (group q holds segments 4q .. 4q + 3, the last group filled up with
+// entries that meet nothing), each with its box rounded outward to 32-bit
+// floats, its segment's direction and the band's own axes with its extents
+// along them (BandBox); and each cell's list as runs of consecutive numbers.
+// A query joins the runs of its cells and tests their bands four at a time,
+// looking closer only at the few left. Made only when no cell spilled.
 struct PackGroup {
     alignas(16) f32 x0[4];
     alignas(16) f32 y0[4];
@@ -91,8 +92,13 @@ struct PackGroup {
     i32 seg[4];
 };
 bool gPacked = false;
-std::vector<i32> gPackStart;
 std::vector<PackGroup> gPack;
+struct SegRun {
+    i32 from, to;  // segments from .. to - 1
+};
+std::vector<i32> gCellRunStart;  // cell idx: runs gCellRunStart[idx] .. gCellRunStart[idx + 1]
+std::vector<SegRun> gCellRuns;
+std::vector<SegRun> gQueryRuns;
 f32 gPackSlack = 0.0f;  // how far the 32-bit projections may be off
 f64 gBandCornerReach = 0.0;  // greatest magnitude of any band corner coordinate
 bool gCandidatesFiltered = false;  // gCandidates already passed the box test
@@ -193,20 +199,30 @@ inline i32 RadiusCorrectionRound(f64 v) {
     return Round(v);
 }
 
-inline void CellPosition(CorrPoint p, f64& col, f64& row) {
-    col = (p.x - CorrBoundsMinX) / gCell;
-    row = (p.y - CorrBoundsMinY) / gCell;
+// A point with its unrounded and its rounded cell coordinates.
+struct CellPoint {
+    CorrPoint p;
+    f64 col, row;
+    i32 ic, ir;
+};
+
+inline CellPoint ToCellPoint(CorrPoint p) {
+    CellPoint q;
+    q.p = p;
+    q.col = (p.x - CorrBoundsMinX) / gCell;
+    q.row = (p.y - CorrBoundsMinY) / gCell;
+    q.ic = RadiusCorrectionRound(q.col);
+    q.ir = RadiusCorrectionRound(q.row);
+    return q;
 }
 
 // Visits the cells a side passes through, column by column for a steep side,
 // row by row for a flat one.
 template <class Visit>
-void WalkSideCells(CorrPoint a, CorrPoint b, Visit&& visit) {
-    f64 ca, ra, cb, rb;
-    CellPosition(a, ca, ra);
-    CellPosition(b, cb, rb);
-    i32 ica = RadiusCorrectionRound(ca), ira = RadiusCorrectionRound(ra), icb = RadiusCorrectionRound(cb),
-        irb = RadiusCorrectionRound(rb);
+void WalkSideCells(const CellPoint& pa, const CellPoint& pb, Visit&& visit) {
+    const CorrPoint a = pa.p, b = pb.p;
+    const f64 ca = pa.col, ra = pa.row;
+    const i32 ica = pa.ic, ira = pa.ir, icb = pb.ic, irb = pb.ir;
     auto cell = [&](i32 c, i32 r) {
         c = std::clamp(c, 0, gNx - 1);
         r = std::clamp(r, 0, gNy - 1);
@@ -280,14 +296,28 @@ void AddToCell(i32 col, i32 row, i32 number) {
     count = u16(n + 1);
 }
 
-void RegisterSideInGrid(CorrPoint a, CorrPoint b, i32 number) {
-    WalkSideCells(a, b, [&](i32 c, i32 r) {
-        AddToCell(c, r, number);
-        const i32 idx = r * kGridSide + c;
-        if (gCellMark[std::size_t(idx)] == number + 1) return;
-        gCellMark[std::size_t(idx)] = number + 1;
-        gBandCells.push_back(idx);
-    });
+void RegisterInCell(i32 c, i32 r, i32 number) {
+    AddToCell(c, r, number);
+    const i32 idx = r * kGridSide + c;
+    if (gCellMark[std::size_t(idx)] == number + 1) return;
+    gCellMark[std::size_t(idx)] = number + 1;
+    gBandCells.push_back(idx);
+}
+
+// Registers the band with corners s0, s1 (the segment) and o0, o1 (its
+// offset) in the cells its four sides pass through. A band whose corners all
+// lie in one cell touches that cell alone.
+void RegisterBandInGrid(CorrPoint s0, CorrPoint s1, CorrPoint o0, CorrPoint o1, i32 number) {
+    const CellPoint a = ToCellPoint(s0), b = ToCellPoint(s1), c = ToCellPoint(o0), d = ToCellPoint(o1);
+    if (a.ic == b.ic && a.ic == c.ic && a.ic == d.ic && a.ir == b.ir && a.ir == c.ir && a.ir == d.ir) {
+        RegisterInCell(std::clamp(a.ic, 0, gNx - 1), std::clamp(a.ir, 0, gNy - 1), number);
+        return;
+    }
+    auto visit = [number](i32 col, i32 row) { RegisterInCell(col, row, number); };
+    WalkSideCells(a, b, visit);
+    WalkSideCells(c, d, visit);
+    WalkSideCells(b, d, visit);
+    WalkSideCells(a, c, visit);
 }
 
 void ShowCorrectionProgress(i32 position) {
@@ -362,10 +392,7 @@ void BuildSegmentGrid() {
             br.angle = sp[k].angle;
             ProjectBand(bb, bb.ux, bb.uy, bb.lo[0], bb.hi[0]);
             ProjectBand(bb, -bb.uy, bb.ux, bb.lo[1], bb.hi[1]);
-            RegisterSideInGrid(s0, s1, g);
-            RegisterSideInGrid(o0, o1, g);
-            RegisterSideInGrid(s1, o1, g);
-            RegisterSideInGrid(s0, o0, g);
+            RegisterBandInGrid(s0, s1, o0, o1, g);
             gBandCellStart[std::size_t(g + 1)] = i32(gBandCells.size());
         }
         ShowCorrectionProgress(first + i32(sp.size()));
@@ -413,18 +440,11 @@ inline bool CandidateMayMeet(const BandReach& own, f64 ownAngle, i32 g) {
              !(std::fabs(AngleDifference(e.angle, ownAngle)) > kFacingAngle));
 }
 
-// Packs the cell lists with the boxes of their bands (see PackGroup).
+// Packs the bands and the runs of the cell lists (see PackGroup).
 void PackCellLists() {
     gPacked = false;
     if (CorrOverflowMade) return;
-    gPackStart.assign(std::size_t(kGridSide * kGridSide + 1), 0);
-    i32 groups = 0;
-    for (i32 r = 0; r < gNy; ++r)
-        for (i32 c = 0; c < gNx; ++c) {
-            gPackStart[std::size_t(r * kGridSide + c)] = groups;
-            groups += (gCellCounts[std::size_t(r * kGridSide + c)] + 3) / 4;
-            gPackStart[std::size_t(r * kGridSide + c + 1)] = groups;
-        }
+    const i32 segments = i32(gBandReach.size());
     // A filler entry: a box beyond every other, no direction.
     PackGroup empty{};
     for (i32 l = 0; l < 4; ++l) {
@@ -433,37 +453,46 @@ void PackCellLists() {
         empty.angle[l] = std::numeric_limits<f32>::quiet_NaN();
         empty.seg[l] = -1;
     }
-    gPack.assign(std::size_t(groups), empty);
+    gPack.assign(std::size_t(segments + 3) / 4, empty);
+    for (i32 g = 0; g < segments; ++g) {
+        PackGroup& pg = gPack[std::size_t(g / 4)];
+        const i32 l = g % 4;
+        const BandReach& b = gBandReach[std::size_t(g)];
+        const BandBox& bb = gBandBox[std::size_t(g)];
+        pg.seg[l] = g;
+        pg.x0[l] = RadiusCorrectionFloatDown(b.x0);
+        pg.y0[l] = RadiusCorrectionFloatDown(b.y0);
+        pg.x1[l] = RadiusCorrectionFloatUp(b.x1);
+        pg.y1[l] = RadiusCorrectionFloatUp(b.y1);
+        pg.angle[l] = b.angle;
+        pg.ux[l] = f32(bb.ux);
+        pg.uy[l] = f32(bb.uy);
+        pg.lo0[l] = f32(bb.lo[0]);
+        pg.hi0[l] = f32(bb.hi[0]);
+        pg.lo1[l] = f32(bb.lo[1]);
+        pg.hi1[l] = f32(bb.hi[1]);
+    }
     // Rounding the corners, the axes and the extents to 32 bits and the
     // products and sums of a projection each move it by a few units of the
     // last place of the largest coordinate; this slack covers them all.
     gPackSlack = f32(4e-6 * (gBandCornerReach + 1.0));
-    for (i32 r = 0; r < gNy; ++r)
-        for (i32 c = 0; c < gNx; ++c) {
-            const i32 idx = r * kGridSide + c;
-            const i32 n = gCellCounts[std::size_t(idx)];
-            const i32* list = &gCellLists[std::size_t((i64(c) + i64(r) * gNx) * gCap)];
-            PackGroup* grp = &gPack[std::size_t(gPackStart[std::size_t(idx)])];
-            for (i32 k = 0; k < n; ++k) {
-                PackGroup& pg = grp[k / 4];
-                const i32 l = k % 4;
-                const i32 g = list[k];
-                const BandReach& b = gBandReach[std::size_t(g)];
-                const BandBox& bb = gBandBox[std::size_t(g)];
-                pg.seg[l] = g;
-                pg.x0[l] = RadiusCorrectionFloatDown(b.x0);
-                pg.y0[l] = RadiusCorrectionFloatDown(b.y0);
-                pg.x1[l] = RadiusCorrectionFloatUp(b.x1);
-                pg.y1[l] = RadiusCorrectionFloatUp(b.y1);
-                pg.angle[l] = b.angle;
-                pg.ux[l] = f32(bb.ux);
-                pg.uy[l] = f32(bb.uy);
-                pg.lo0[l] = f32(bb.lo[0]);
-                pg.hi0[l] = f32(bb.hi[0]);
-                pg.lo1[l] = f32(bb.lo[1]);
-                pg.hi1[l] = f32(bb.hi[1]);
-            }
+    gCellRunStart.assign(std::size_t(kGridSide * kGridSide + 1), 0);
+    gCellRuns.clear();
+    for (i32 idx = 0; idx < kGridSide * kGridSide; ++idx) {
+        gCellRunStart[std::size_t(idx)] = i32(gCellRuns.size());
+        const i32 r = idx / kGridSide, c = idx % kGridSide;
+        if (r >= gNy || c >= gNx) continue;
+        const i32 n = gCellCounts[std::size_t(idx)];
+        const i32* list = &gCellLists[std::size_t((i64(c) + i64(r) * gNx) * gCap)];
+        for (i32 k = 0; k < n; ++k) {
+            if (!gCellRuns.empty() && i32(gCellRuns.size()) > gCellRunStart[std::size_t(idx)] &&
+                gCellRuns.back().to == list[k])
+                gCellRuns.back().to = list[k] + 1;
+            else
+                gCellRuns.push_back({list[k], list[k] + 1});
         }
+    }
+    gCellRunStart[std::size_t(kGridSide * kGridSide)] = i32(gCellRuns.size());
     gPacked = true;
 }
 
@@ -476,6 +505,20 @@ bool CollectByPackedCells() {
     i64 entries = 0;
     for (i32 idx : gHitCells) entries += gCellCounts[std::size_t(idx)];
     if (entries > kMaxCandidates) return false;
+    // The segments of all the cells, as disjoint runs.
+    gQueryRuns.clear();
+    for (i32 idx : gHitCells)
+        gQueryRuns.insert(gQueryRuns.end(), gCellRuns.begin() + gCellRunStart[std::size_t(idx)],
+                          gCellRuns.begin() + gCellRunStart[std::size_t(idx + 1)]);
+    std::sort(gQueryRuns.begin(), gQueryRuns.end(), [](const SegRun& a, const SegRun& b) { return a.from < b.from; });
+    std::size_t joined = 0;
+    for (const SegRun& run : gQueryRuns) {
+        if (joined > 0 && run.from <= gQueryRuns[joined - 1].to)
+            gQueryRuns[joined - 1].to = std::max(gQueryRuns[joined - 1].to, run.to);
+        else
+            gQueryRuns[joined++] = run;
+    }
+    gQueryRuns.resize(joined);
     const BandReach& own = gBandReach[std::size_t(gGlobal)];
     const f64 ownAngle = gS->angle;
     u64* bits = gCandidateBits.data();
@@ -518,23 +561,27 @@ bool CollectByPackedCells() {
         return _mm_or_ps(_mm_cmpgt_ps(lo, _mm_add_ps(mx, gap)), _mm_cmpgt_ps(mn, _mm_add_ps(hi, gap)));
     };
     const PackGroup* pack = gPack.data();
-    const i32* packStart = gPackStart.data();
-    for (i32 idx : gHitCells) {
-        const PackGroup* endGroup = pack + packStart[idx + 1];
-        for (const PackGroup* pg = pack + packStart[idx]; pg != endGroup; ++pg) {
+    for (const SegRun& run : gQueryRuns) {
+        const PackGroup* endGroup = pack + (run.to + 3) / 4;
+        for (const PackGroup* pg = pack + run.from / 4; pg != endGroup; ++pg) {
+            // Bands not facing and apart on one of the entry's axes, or
+            // with boxes apart, give no control vector (MakeControlVector).
+            // The axis along the entry's segment parts most of them.
+            const __m128 d = _mm_and_ps(_mm_sub_ps(_mm_load_ps(pg->angle), oa), absMask);
+            const __m128 face = _mm_and_ps(_mm_cmpgt_ps(d, faceLo), _mm_cmplt_ps(d, faceHi));
+            const __m128 ux = _mm_load_ps(pg->ux), uy = _mm_load_ps(pg->uy);
+            const __m128 along = apartOn(ux, uy, _mm_load_ps(pg->lo0), _mm_load_ps(pg->hi0));
+            u32 keep = u32(~_mm_movemask_ps(_mm_andnot_ps(face, along))) & 15u;
+            // Only the run's own segments.
+            const i32 first = i32(pg - pack) * 4;
+            if (first < run.from) keep &= 15u << (run.from - first);
+            if (first + 4 > run.to) keep &= 15u >> (first + 4 - run.to);
+            if (!keep) continue;
             const __m128 apart = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->x0), ox1),
                                                      _mm_cmplt_ps(_mm_load_ps(pg->x1), ox0)),
                                            _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->y0), oy1),
                                                      _mm_cmplt_ps(_mm_load_ps(pg->y1), oy0)));
-            const __m128 d = _mm_and_ps(_mm_sub_ps(_mm_load_ps(pg->angle), oa), absMask);
-            const __m128 face = _mm_and_ps(_mm_cmpgt_ps(d, faceLo), _mm_cmplt_ps(d, faceHi));
-            u32 keep = u32(~_mm_movemask_ps(_mm_andnot_ps(face, apart))) & 15u;
-            if (!keep) continue;
-            // Bands not facing and apart on one of their axes give no
-            // control vector either (MakeControlVector).
-            const __m128 ux = _mm_load_ps(pg->ux), uy = _mm_load_ps(pg->uy);
-            const __m128 along = apartOn(ux, uy, _mm_load_ps(pg->lo0), _mm_load_ps(pg->hi0));
-            keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, along))) & 15u;
+            keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, apart))) & 15u;
             if (!keep) continue;
             const __m128 across =
                 apartOn(_mm_xor_ps(uy, _mm_set1_ps(-0.0f)), ux, _mm_load_ps(pg->lo1), _mm_load_ps(pg->hi1));
@@ -546,11 +593,8 @@ bool CollectByPackedCells() {
         }
     }
 #else
-    for (i32 idx : gHitCells) {
-        const i32 n = gCellCounts[std::size_t(idx)];
-        const PackGroup* grp = &gPack[std::size_t(gPackStart[std::size_t(idx)])];
-        for (i32 k = 0; k < n; ++k) consider(grp[k / 4].seg[k % 4]);
-    }
+    for (const SegRun& run : gQueryRuns)
+        for (i32 g = run.from; g < run.to; ++g) consider(g);
 #endif
     if (gCandidates.empty()) return true;
     const i32 loWord = lo >> 6, hiWord = hi >> 6;
@@ -1189,7 +1233,9 @@ void ReleaseCoreBuffers() {
     std::vector<i32>().swap(gHitCells);
     gPacked = false;
     gCandidatesFiltered = false;
-    std::vector<i32>().swap(gPackStart);
+    std::vector<i32>().swap(gCellRunStart);
+    std::vector<SegRun>().swap(gCellRuns);
+    std::vector<SegRun>().swap(gQueryRuns);
     std::vector<PackGroup>().swap(gPack);
     std::vector<u64>().swap(gCandidateBits);
     std::vector<BandBox>().swap(gBandBox);
