@@ -99,6 +99,26 @@ struct SegRun {
 std::vector<i32> gCellRunStart;  // cell idx: runs gCellRunStart[idx] .. gCellRunStart[idx + 1]
 std::vector<SegRun> gCellRuns;
 std::vector<SegRun> gQueryRuns;
+// Blocks of kPackBlock consecutive bands: a rectangle round all their
+// corners (centre, unit axes e1 and (-e1y, e1x), half extents) and the
+// direction sectors their segments take. A block the query's band lies
+// apart from along its own axes, with no segment near the facing
+// direction, is passed over whole: each of its bands would be found apart
+// by the exact test.
+constexpr i32 kPackBlock = 16;
+constexpr i32 kPackSectors = 64;
+struct PackBlock {
+    f64 mx, my, e1x, e1y, h1, h2;
+    u64 sectors;
+    bool open;  // a corner or direction that is not a number: never passed over
+};
+std::vector<PackBlock> gPackBlocks;
+f64 gBlockSlack = 0.0;
+
+inline i32 PackSector(f64 angle) {
+    const f64 t = angle * (kPackSectors / kTwoPi);
+    return t >= 0.0 && t < f64(kPackSectors) ? i32(t) : (t >= f64(kPackSectors) ? kPackSectors - 1 : 0);
+}
 f32 gPackSlack = 0.0f;  // how far the 32-bit projections may be off
 f64 gBandCornerReach = 0.0;  // greatest magnitude of any band corner coordinate
 bool gCandidatesFiltered = false;  // gCandidates already passed the box test
@@ -476,6 +496,39 @@ void PackCellLists() {
     // products and sums of a projection each move it by a few units of the
     // last place of the largest coordinate; this slack covers them all.
     gPackSlack = f32(4e-6 * (gBandCornerReach + 1.0));
+    gBlockSlack = 1e-9 * (gBandCornerReach + 1.0);
+    gPackBlocks.assign(std::size_t(segments + kPackBlock - 1) / kPackBlock, PackBlock{});
+    for (std::size_t q = 0; q < gPackBlocks.size(); ++q) {
+        PackBlock& pb = gPackBlocks[q];
+        const i32 from = i32(q) * kPackBlock, to = std::min(segments, from + kPackBlock);
+        pb.e1x = gBandBox[std::size_t(from)].ux;
+        pb.e1y = gBandBox[std::size_t(from)].uy;
+        f64 lo1 = HUGE_VAL, hi1 = -HUGE_VAL, lo2 = HUGE_VAL, hi2 = -HUGE_VAL;
+        pb.open = std::isnan(pb.e1x) || std::isnan(pb.e1y);
+        pb.sectors = 0;
+        for (i32 g = from; g < to; ++g) {
+            const BandBox& bb = gBandBox[std::size_t(g)];
+            for (i32 k = 0; k < 4; ++k) {
+                if (std::isnan(bb.xs[k]) || std::isnan(bb.ys[k])) pb.open = true;
+                const f64 p1 = bb.xs[k] * pb.e1x + bb.ys[k] * pb.e1y;
+                const f64 p2 = bb.ys[k] * pb.e1x - bb.xs[k] * pb.e1y;
+                lo1 = std::min(lo1, p1);
+                hi1 = std::max(hi1, p1);
+                lo2 = std::min(lo2, p2);
+                hi2 = std::max(hi2, p2);
+            }
+            const f64 a = gBandReach[std::size_t(g)].angle;
+            if (std::isnan(a)) pb.open = true;
+            else pb.sectors |= u64(1) << PackSector(a);
+        }
+        const f64 c1 = (lo1 + hi1) / 2.0, c2 = (lo2 + hi2) / 2.0;
+        pb.mx = c1 * pb.e1x - c2 * pb.e1y;
+        pb.my = c1 * pb.e1y + c2 * pb.e1x;
+        pb.h1 = (hi1 - lo1) / 2.0;
+        pb.h2 = (hi2 - lo2) / 2.0;
+        if (!std::isfinite(pb.mx) || !std::isfinite(pb.my) || !std::isfinite(pb.h1) || !std::isfinite(pb.h2))
+            pb.open = true;
+    }
     gCellRunStart.assign(std::size_t(kGridSide * kGridSide + 1), 0);
     gCellRuns.clear();
     for (i32 idx = 0; idx < kGridSide * kGridSide; ++idx) {
@@ -550,6 +603,31 @@ bool CollectByPackedCells() {
         cy[k] = _mm_set1_ps(f32(ob.ys[k]));
     }
     const __m128 gap = _mm_set1_ps(f32(2.0 * kRadiusCorrectionBoxMargin) + gPackSlack);
+    // The sectors round the facing direction, with room to spare.
+    u64 facing = 0;
+    {
+        const f64 back = f64(own.angle) + kPi;
+        if (!std::isfinite(back)) facing = ~u64(0);
+        else
+            for (f64 t : {back - 0.01, back, back + 0.01}) {
+                f64 w = t;
+                while (w >= kTwoPi) w -= kTwoPi;
+                while (w < 0.0) w += kTwoPi;
+                facing |= u64(1) << PackSector(w);
+            }
+    }
+    // Whether the own band lies apart from a whole block along its own two
+    // axes (the first two tests of BandsApart, for every band of the block).
+    auto blockApart = [&](const PackBlock& pb) {
+        if (pb.open || (pb.sectors & facing) != 0) return false;
+        auto apart = [&](f64 ux, f64 uy, f64 lo, f64 hi) {
+            const f64 c = pb.mx * ux + pb.my * uy;
+            const f64 rad = pb.h1 * std::fabs(pb.e1x * ux + pb.e1y * uy) +
+                            pb.h2 * std::fabs(pb.e1x * uy - pb.e1y * ux) + gBlockSlack;
+            return lo > c + rad + 2.0 * kRadiusCorrectionBoxMargin || c - rad > hi + 2.0 * kRadiusCorrectionBoxMargin;
+        };
+        return apart(ob.ux, ob.uy, ob.lo[0], ob.hi[0]) || apart(-ob.uy, ob.ux, ob.lo[1], ob.hi[1]);
+    };
     // Whether the own corners, projected on (ux, uy), lie apart from lo..hi.
     auto apartOn = [&](__m128 ux, __m128 uy, __m128 lo, __m128 hi) {
         __m128 p0 = _mm_add_ps(_mm_mul_ps(cx[0], ux), _mm_mul_ps(cy[0], uy));
@@ -561,37 +639,42 @@ bool CollectByPackedCells() {
         return _mm_or_ps(_mm_cmpgt_ps(lo, _mm_add_ps(mx, gap)), _mm_cmpgt_ps(mn, _mm_add_ps(hi, gap)));
     };
     const PackGroup* pack = gPack.data();
-    for (const SegRun& run : gQueryRuns) {
-        const PackGroup* endGroup = pack + (run.to + 3) / 4;
-        for (const PackGroup* pg = pack + run.from / 4; pg != endGroup; ++pg) {
-            // Bands not facing and apart on one of the entry's axes, or
-            // with boxes apart, give no control vector (MakeControlVector).
-            // The axis along the entry's segment parts most of them.
-            const __m128 d = _mm_and_ps(_mm_sub_ps(_mm_load_ps(pg->angle), oa), absMask);
-            const __m128 face = _mm_and_ps(_mm_cmpgt_ps(d, faceLo), _mm_cmplt_ps(d, faceHi));
-            const __m128 ux = _mm_load_ps(pg->ux), uy = _mm_load_ps(pg->uy);
-            const __m128 along = apartOn(ux, uy, _mm_load_ps(pg->lo0), _mm_load_ps(pg->hi0));
-            u32 keep = u32(~_mm_movemask_ps(_mm_andnot_ps(face, along))) & 15u;
-            // Only the run's own segments.
-            const i32 first = i32(pg - pack) * 4;
-            if (first < run.from) keep &= 15u << (run.from - first);
-            if (first + 4 > run.to) keep &= 15u >> (first + 4 - run.to);
-            if (!keep) continue;
-            const __m128 apart = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->x0), ox1),
-                                                     _mm_cmplt_ps(_mm_load_ps(pg->x1), ox0)),
-                                           _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->y0), oy1),
-                                                     _mm_cmplt_ps(_mm_load_ps(pg->y1), oy0)));
-            keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, apart))) & 15u;
-            if (!keep) continue;
-            const __m128 across =
-                apartOn(_mm_xor_ps(uy, _mm_set1_ps(-0.0f)), ux, _mm_load_ps(pg->lo1), _mm_load_ps(pg->hi1));
-            keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, across))) & 15u;
-            while (keep) {
-                consider(pg->seg[__builtin_ctz(keep)]);
-                keep &= keep - 1;
-            }
+    // The four bands of group pg that belong to the run.
+    auto testGroup = [&](const PackGroup* pg, const SegRun& run) {
+        // Bands not facing and apart on one of the entry's axes, or
+        // with boxes apart, give no control vector (MakeControlVector).
+        // The axis along the entry's segment parts most of them.
+        const __m128 d = _mm_and_ps(_mm_sub_ps(_mm_load_ps(pg->angle), oa), absMask);
+        const __m128 face = _mm_and_ps(_mm_cmpgt_ps(d, faceLo), _mm_cmplt_ps(d, faceHi));
+        const __m128 ux = _mm_load_ps(pg->ux), uy = _mm_load_ps(pg->uy);
+        const __m128 along = apartOn(ux, uy, _mm_load_ps(pg->lo0), _mm_load_ps(pg->hi0));
+        u32 keep = u32(~_mm_movemask_ps(_mm_andnot_ps(face, along))) & 15u;
+        // Only the run's own segments.
+        const i32 first = i32(pg - pack) * 4;
+        if (first < run.from) keep &= 15u << (run.from - first);
+        if (first + 4 > run.to) keep &= 15u >> (first + 4 - run.to);
+        if (!keep) return;
+        const __m128 apart = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->x0), ox1),
+                                                 _mm_cmplt_ps(_mm_load_ps(pg->x1), ox0)),
+                                       _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->y0), oy1),
+                                                 _mm_cmplt_ps(_mm_load_ps(pg->y1), oy0)));
+        keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, apart))) & 15u;
+        if (!keep) return;
+        const __m128 across =
+            apartOn(_mm_xor_ps(uy, _mm_set1_ps(-0.0f)), ux, _mm_load_ps(pg->lo1), _mm_load_ps(pg->hi1));
+        keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, across))) & 15u;
+        while (keep) {
+            consider(pg->seg[__builtin_ctz(keep)]);
+            keep &= keep - 1;
         }
-    }
+    };
+    for (const SegRun& run : gQueryRuns)
+        for (i32 block = run.from / kPackBlock; block * kPackBlock < run.to; ++block) {
+            if (blockApart(gPackBlocks[std::size_t(block)])) continue;
+            const i32 from = std::max(run.from, block * kPackBlock);
+            const i32 to = std::min(run.to, (block + 1) * kPackBlock);
+            for (i32 q = from / 4; q < (to + 3) / 4; ++q) testGroup(pack + q, run);
+        }
 #else
     for (const SegRun& run : gQueryRuns)
         for (i32 g = run.from; g < run.to; ++g) consider(g);
@@ -1236,6 +1319,7 @@ void ReleaseCoreBuffers() {
     std::vector<i32>().swap(gCellRunStart);
     std::vector<SegRun>().swap(gCellRuns);
     std::vector<SegRun>().swap(gQueryRuns);
+    std::vector<PackBlock>().swap(gPackBlocks);
     std::vector<PackGroup>().swap(gPack);
     std::vector<u64>().swap(gCandidateBits);
     std::vector<BandBox>().swap(gBandBox);
