@@ -148,6 +148,7 @@ const TCorrVertex* gS = nullptr;
 const TCorrVertex* gO = nullptr;
 i32 gContour = 0, gSegment = 0, gSegCount = 0, gGlobal = 0;
 i32 gNextSegment = 0, gPrevSegment = 0;  // neighbours of gSegment on its contour
+CorrPoint gOffsetVector{0.0, 0.0};  // from the segment to its offset, length r
 
 struct TieEntry {
     i32 entry;
@@ -294,7 +295,7 @@ void WalkSideCells(const CellPoint& pa, const CellPoint& pb, Visit&& visit) {
     }
 }
 
-void AddToCell(i32 col, i32 row, i32 number) {
+inline void AddToCell(i32 col, i32 row, i32 number) {
     if (CamError > 0) return;
     u16& count = gCellCounts[std::size_t(row * kGridSide + col)];
     i32 n = count;
@@ -1120,7 +1121,7 @@ void AppendSegmentIndex(i32 value) {
 
 void EmitCorrectedPoint(CorrPoint p) {
     const TCorrVertex& s = *gS;
-    CorrPoint nv = SegmentOffsetVector(s, CorrSideFlag, CorrRadius);
+    const CorrPoint nv = gOffsetVector;
     TCorrVertex l{};
     l.x = p.x;
     l.y = p.y;
@@ -1285,6 +1286,7 @@ void CorrectAllSegments() {
             if (CamError > 0) { stopped = true; break; }
             gS = &sp[std::size_t(gSegment)];
             gO = &op[std::size_t(gSegment)];
+            gOffsetVector = SegmentOffsetVector(*gS, CorrSideFlag, CorrRadius);
             CorrectSegment();
         }
         if (stopped) break;
