@@ -551,10 +551,12 @@ void PackCellLists() {
 }
 
 // The candidates that pass CandidateMayMeet, ascending, read from the packed
-// cells: four entries at a time are tested on the outward-rounded boxes and
-// on a window round the facing direction (the differences of two floats are
-// off by far less than its width), only the entries left are tested exactly.
-// False when the cells hold too many entries to count them the usual way.
+// bands: whole blocks and then four bands at a time are passed over where
+// the exact tests would find them apart (separated along an axis, or boxes
+// apart), unless they may face the segment (a window round the facing
+// direction, far wider than the error of a difference of two floats); only
+// the bands left are tested exactly. False when the cells hold too many
+// entries to count them the usual way.
 bool CollectByPackedCells() {
     i64 entries = 0;
     for (i32 idx : gHitCells) entries += gCellCounts[std::size_t(idx)];
