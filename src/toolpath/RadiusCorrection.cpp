@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -67,10 +68,67 @@ struct CellRun {
     const i32* end;
 };
 std::vector<CellRun> gRuns;
+std::vector<i32> gHitCells;  // index (row * kGridSide + column) of every cell read
 bool gRunsOverflow = false;  // a cell read spills into the overflow store
+// Every band once more, in groups of four consecutive segment numbers
+// (group q holds segments 4q .. 4q + 3, the last group filled up with
+// entries that meet nothing), each with its box rounded outward to 32-bit
+// floats, its segment's direction and the band's own axes with its extents
+// along them (BandBox); and each cell's list as runs of consecutive numbers.
+// A query joins the runs of its cells and tests their bands four at a time,
+// looking closer only at the few left. Made only when no cell spilled.
+struct PackGroup {
+    alignas(16) f32 x0[4];
+    alignas(16) f32 y0[4];
+    alignas(16) f32 x1[4];
+    alignas(16) f32 y1[4];
+    alignas(16) f32 angle[4];
+    alignas(16) f32 ux[4];
+    alignas(16) f32 uy[4];
+    alignas(16) f32 lo0[4];
+    alignas(16) f32 hi0[4];
+    alignas(16) f32 lo1[4];
+    alignas(16) f32 hi1[4];
+    i32 seg[4];
+};
+bool gPacked = false;
+std::vector<PackGroup> gPack;
+struct SegRun {
+    i32 from, to;  // segments from .. to - 1
+};
+std::vector<i32> gCellRunStart;  // cell idx: runs gCellRunStart[idx] .. gCellRunStart[idx + 1]
+std::vector<SegRun> gCellRuns;
+std::vector<SegRun> gQueryRuns;
+// Blocks of kPackBlock consecutive bands: a rectangle round all their
+// corners (centre, unit axes e1 and (-e1y, e1x), half extents) and the
+// direction sectors their segments take. A block the query's band lies
+// apart from along its own axes, with no segment near the facing
+// direction, is passed over whole: each of its bands would be found apart
+// by the exact test.
+constexpr i32 kPackBlock = 16;
+constexpr i32 kPackSectors = 64;
+struct PackBlock {
+    f64 mx, my, e1x, e1y, h1, h2;
+    u64 sectors;
+    bool open;  // a corner or direction that is not a number: never passed over
+};
+std::vector<PackBlock> gPackBlocks;
+f64 gBlockSlack = 0.0;
+
+inline i32 PackSector(f64 angle) {
+    const f64 t = angle * (kPackSectors / kTwoPi);
+    return t >= 0.0 && t < f64(kPackSectors) ? i32(t) : (t >= f64(kPackSectors) ? kPackSectors - 1 : 0);
+}
+f32 gPackSlack = 0.0f;  // how far the 32-bit projections may be off
+f64 gBandCornerReach = 0.0;  // greatest magnitude of any band corner coordinate
+bool gCandidatesFiltered = false;  // gCandidates already passed the box test
 std::vector<u64> gCandidateBits;  // one bit per segment, all clear between queries
-std::vector<i32> gCellVisit;  // stamp per cell, to read each cell once per query
-i32 gVisitStamp = 0;
+// The cells each band's sides pass through, once each, in the order the
+// sides first reach them: band g's are gBandCells[gBandCellStart[g] ..
+// gBandCellStart[g + 1]). Noted while the grid is built, read by the query.
+std::vector<i32> gBandCellStart;
+std::vector<i32> gBandCells;
+std::vector<i32> gCellMark;  // per cell: 1 + the last band noted in it
 std::vector<f64> gTurn;        // turn of every store entry
 std::vector<CorrPoint> gFwdP, gBwdP;
 std::vector<i32> gFwdV, gBwdV;
@@ -90,6 +148,7 @@ const TCorrVertex* gS = nullptr;
 const TCorrVertex* gO = nullptr;
 i32 gContour = 0, gSegment = 0, gSegCount = 0, gGlobal = 0;
 i32 gNextSegment = 0, gPrevSegment = 0;  // neighbours of gSegment on its contour
+CorrPoint gOffsetVector{0.0, 0.0};  // from the segment to its offset, length r
 
 struct TieEntry {
     i32 entry;
@@ -150,19 +209,41 @@ inline void ProjectBand(const BandBox& b, f64 ux, f64 uy, f64& lo, f64& hi) {
 #endif
 }
 
-inline void CellPosition(CorrPoint p, f64& col, f64& row) {
-    col = (p.x - CorrBoundsMinX) / gCell;
-    row = (p.y - CorrBoundsMinY) / gCell;
+// Round (half to even) without the call: the conversion rounds in the
+// current mode, as Round does; out of range it gives the one value that
+// sends the rare case to Round itself.
+inline i32 RadiusCorrectionRound(f64 v) {
+#ifdef __SSE2__
+    const i32 r = _mm_cvtsd_si32(_mm_set_sd(v));
+    if (r != std::numeric_limits<i32>::min()) return r;
+#endif
+    return Round(v);
+}
+
+// A point with its unrounded and its rounded cell coordinates.
+struct CellPoint {
+    CorrPoint p;
+    f64 col, row;
+    i32 ic, ir;
+};
+
+inline CellPoint ToCellPoint(CorrPoint p) {
+    CellPoint q;
+    q.p = p;
+    q.col = (p.x - CorrBoundsMinX) / gCell;
+    q.row = (p.y - CorrBoundsMinY) / gCell;
+    q.ic = RadiusCorrectionRound(q.col);
+    q.ir = RadiusCorrectionRound(q.row);
+    return q;
 }
 
 // Visits the cells a side passes through, column by column for a steep side,
 // row by row for a flat one.
 template <class Visit>
-void WalkSideCells(CorrPoint a, CorrPoint b, Visit&& visit) {
-    f64 ca, ra, cb, rb;
-    CellPosition(a, ca, ra);
-    CellPosition(b, cb, rb);
-    i32 ica = Round(ca), ira = Round(ra), icb = Round(cb), irb = Round(rb);
+void WalkSideCells(const CellPoint& pa, const CellPoint& pb, Visit&& visit) {
+    const CorrPoint a = pa.p, b = pb.p;
+    const f64 ca = pa.col, ra = pa.row;
+    const i32 ica = pa.ic, ira = pa.ir, icb = pb.ic, irb = pb.ir;
     auto cell = [&](i32 c, i32 r) {
         c = std::clamp(c, 0, gNx - 1);
         r = std::clamp(r, 0, gNy - 1);
@@ -189,7 +270,7 @@ void WalkSideCells(CorrPoint a, CorrPoint b, Visit&& visit) {
         i32 lo = std::min(r0, r1), hi = std::max(r0, r1);
         i32 cur = r0;
         for (i32 c = c0; c < c1; ++c) {
-            i32 e = std::clamp(Round((c + 0.5 - base) / k), lo, hi);
+            i32 e = std::clamp(RadiusCorrectionRound((c + 0.5 - base) / k), lo, hi);
             run(c, cur, e, true);
             cur = e;
         }
@@ -206,7 +287,7 @@ void WalkSideCells(CorrPoint a, CorrPoint b, Visit&& visit) {
         i32 lo = std::min(c0, c1), hi = std::max(c0, c1);
         i32 cur = c0;
         for (i32 r = r0; r < r1; ++r) {
-            i32 e = std::clamp(Round((r + 0.5 - base) / k), lo, hi);
+            i32 e = std::clamp(RadiusCorrectionRound((r + 0.5 - base) / k), lo, hi);
             run(r, cur, e, false);
             cur = e;
         }
@@ -214,7 +295,7 @@ void WalkSideCells(CorrPoint a, CorrPoint b, Visit&& visit) {
     }
 }
 
-void AddToCell(i32 col, i32 row, i32 number) {
+inline void AddToCell(i32 col, i32 row, i32 number) {
     if (CamError > 0) return;
     u16& count = gCellCounts[std::size_t(row * kGridSide + col)];
     i32 n = count;
@@ -236,8 +317,28 @@ void AddToCell(i32 col, i32 row, i32 number) {
     count = u16(n + 1);
 }
 
-void RegisterSideInGrid(CorrPoint a, CorrPoint b, i32 number) {
-    WalkSideCells(a, b, [&](i32 c, i32 r) { AddToCell(c, r, number); });
+void RegisterInCell(i32 c, i32 r, i32 number) {
+    AddToCell(c, r, number);
+    const i32 idx = r * kGridSide + c;
+    if (gCellMark[std::size_t(idx)] == number + 1) return;
+    gCellMark[std::size_t(idx)] = number + 1;
+    gBandCells.push_back(idx);
+}
+
+// Registers the band with corners s0, s1 (the segment) and o0, o1 (its
+// offset) in the cells its four sides pass through. A band whose corners all
+// lie in one cell touches that cell alone.
+void RegisterBandInGrid(CorrPoint s0, CorrPoint s1, CorrPoint o0, CorrPoint o1, i32 number) {
+    const CellPoint a = ToCellPoint(s0), b = ToCellPoint(s1), c = ToCellPoint(o0), d = ToCellPoint(o1);
+    if (a.ic == b.ic && a.ic == c.ic && a.ic == d.ic && a.ir == b.ir && a.ir == c.ir && a.ir == d.ir) {
+        RegisterInCell(std::clamp(a.ic, 0, gNx - 1), std::clamp(a.ir, 0, gNy - 1), number);
+        return;
+    }
+    auto visit = [number](i32 col, i32 row) { RegisterInCell(col, row, number); };
+    WalkSideCells(a, b, visit);
+    WalkSideCells(c, d, visit);
+    WalkSideCells(b, d, visit);
+    WalkSideCells(a, c, visit);
 }
 
 void ShowCorrectionProgress(i32 position) {
@@ -274,15 +375,18 @@ void BuildSegmentGrid() {
     gCap = kCellListBytes / (cells * 4);
     gOvf = i32(kOverflowBytes / (i64(cells) * 4));
     if (8192 - gCap <= gOvf) gOvf = gCap > 8191 ? 0 : 8191 - gCap;
-    gCellVisit.assign(std::size_t(kGridSide * kGridSide), 0);
-    gVisitStamp = 0;
+    gCellMark.assign(std::size_t(kGridSide * kGridSide), 0);
 
     const TCorrContourList& pc = *PreparedContours;
     const TCorrContourList& oc = *OffsetContourList;
     gBandBox.assign(std::size_t(pc.first[std::size_t(pc.count)]), BandBox{});
+    gBandCornerReach = 0.0;
     gBandReach.assign(gBandBox.size(), BandReach{});
     gSegStamp.assign(gBandBox.size(), -1);
     gCandidateBits.assign(gBandBox.size() / 64 + 1, 0);
+    gBandCellStart.assign(gBandBox.size() + 1, 0);
+    gBandCells.clear();
+    gBandCells.reserve(gBandBox.size() * 4);
     for (i32 c = 0; c < pc.count; ++c) {
         const auto& sp = pc.block[std::size_t(c)];
         const auto& op = oc.block[std::size_t(c)];
@@ -296,6 +400,7 @@ void BuildSegmentGrid() {
             for (i32 i = 0; i < 4; ++i) {
                 bb.xs[i] = corners[i].x;
                 bb.ys[i] = corners[i].y;
+                gBandCornerReach = std::max({gBandCornerReach, std::fabs(corners[i].x), std::fabs(corners[i].y)});
             }
             f64 len = std::hypot(sp[k].dx, sp[k].dy);
             bb.ux = len > 0.0 ? sp[k].dx / len : 1.0;
@@ -308,10 +413,8 @@ void BuildSegmentGrid() {
             br.angle = sp[k].angle;
             ProjectBand(bb, bb.ux, bb.uy, bb.lo[0], bb.hi[0]);
             ProjectBand(bb, -bb.uy, bb.ux, bb.lo[1], bb.hi[1]);
-            RegisterSideInGrid(s0, s1, g);
-            RegisterSideInGrid(o0, o1, g);
-            RegisterSideInGrid(s1, o1, g);
-            RegisterSideInGrid(s0, o0, g);
+            RegisterBandInGrid(s0, s1, o0, o1, g);
+            gBandCellStart[std::size_t(g + 1)] = i32(gBandCells.size());
         }
         ShowCorrectionProgress(first + i32(sp.size()));
         if (CamError > 0) return;
@@ -320,18 +423,282 @@ void BuildSegmentGrid() {
 
 // --- candidates and control vectors ------------------------------------------
 
-void QueryCellsAlongSide(CorrPoint a, CorrPoint b) {
-    WalkSideCells(a, b, [&](i32 c, i32 r) {
-        i32 idx = r * kGridSide + c;
-        if (gCellVisit[std::size_t(idx)] == gVisitStamp) return;
-        gCellVisit[std::size_t(idx)] = gVisitStamp;
-        i32 n = gCellCounts[std::size_t(idx)];
-        if (n < 2) return;
-        i64 cn = i64(c) + i64(r) * gNx;
+// The cells the current band's sides pass through that hold another
+// segment besides it.
+void QueryBandCells() {
+    const i32* cell = gBandCells.data() + gBandCellStart[std::size_t(gGlobal)];
+    const i32* end = gBandCells.data() + gBandCellStart[std::size_t(gGlobal + 1)];
+    for (; cell != end; ++cell) {
+        const i32 idx = *cell;
+        const i32 n = gCellCounts[std::size_t(idx)];
+        if (n < 2) continue;
+        const i64 cn = i64(idx % kGridSide) + i64(idx / kGridSide) * gNx;
         const i32* list = &gCellLists[std::size_t(cn * gCap)];
         gRuns.push_back({list, list + std::min(n, gCap)});
+        gHitCells.push_back(idx);
         if (n > gCap) gRunsOverflow = true;
-    });
+    }
+}
+
+// A float no greater (RadiusCorrectionFloatDown) or no less (...Up) than v:
+// a rounded value on the wrong side moves out by more than its rounding.
+inline f32 RadiusCorrectionFloatDown(f64 v) {
+    f32 f = f32(v);
+    return f64(f) > v ? f32(f - (std::fabs(f) * 2.4e-7f + 1e-30f)) : f;
+}
+inline f32 RadiusCorrectionFloatUp(f64 v) {
+    f32 f = f32(v);
+    return f64(f) < v ? f32(f + (std::fabs(f) * 2.4e-7f + 1e-30f)) : f;
+}
+
+// Whether candidate g can give the current segment a control vector at all:
+// bands whose widened boxes do not meet share no piece of a bisector (every
+// point a clip gives lies within the margin of its band); only a facing
+// segment is measured across such a gap.
+inline bool CandidateMayMeet(const BandReach& own, f64 ownAngle, i32 g) {
+    const BandReach& e = gBandReach[std::size_t(g)];
+    return !((e.x0 > own.x1 || e.x1 < own.x0 || e.y0 > own.y1 || e.y1 < own.y0) &&
+             !(std::fabs(AngleDifference(e.angle, ownAngle)) > kFacingAngle));
+}
+
+// Packs the bands and the runs of the cell lists (see PackGroup).
+void PackCellLists() {
+    gPacked = false;
+    if (CorrOverflowMade) return;
+    const i32 segments = i32(gBandReach.size());
+    // A filler entry: a box beyond every other, no direction.
+    PackGroup empty{};
+    for (i32 l = 0; l < 4; ++l) {
+        empty.x0[l] = empty.y0[l] = HUGE_VALF;
+        empty.x1[l] = empty.y1[l] = -HUGE_VALF;
+        empty.angle[l] = std::numeric_limits<f32>::quiet_NaN();
+        empty.seg[l] = -1;
+    }
+    gPack.assign(std::size_t(segments + 3) / 4, empty);
+    for (i32 g = 0; g < segments; ++g) {
+        PackGroup& pg = gPack[std::size_t(g / 4)];
+        const i32 l = g % 4;
+        const BandReach& b = gBandReach[std::size_t(g)];
+        const BandBox& bb = gBandBox[std::size_t(g)];
+        pg.seg[l] = g;
+        pg.x0[l] = RadiusCorrectionFloatDown(b.x0);
+        pg.y0[l] = RadiusCorrectionFloatDown(b.y0);
+        pg.x1[l] = RadiusCorrectionFloatUp(b.x1);
+        pg.y1[l] = RadiusCorrectionFloatUp(b.y1);
+        pg.angle[l] = b.angle;
+        pg.ux[l] = f32(bb.ux);
+        pg.uy[l] = f32(bb.uy);
+        pg.lo0[l] = f32(bb.lo[0]);
+        pg.hi0[l] = f32(bb.hi[0]);
+        pg.lo1[l] = f32(bb.lo[1]);
+        pg.hi1[l] = f32(bb.hi[1]);
+    }
+    // Rounding the corners, the axes and the extents to 32 bits and the
+    // products and sums of a projection each move it by a few units of the
+    // last place of the largest coordinate; this slack covers them all.
+    gPackSlack = f32(4e-6 * (gBandCornerReach + 1.0));
+    gBlockSlack = 1e-9 * (gBandCornerReach + 1.0);
+    gPackBlocks.assign(std::size_t(segments + kPackBlock - 1) / kPackBlock, PackBlock{});
+    for (std::size_t q = 0; q < gPackBlocks.size(); ++q) {
+        PackBlock& pb = gPackBlocks[q];
+        const i32 from = i32(q) * kPackBlock, to = std::min(segments, from + kPackBlock);
+        pb.e1x = gBandBox[std::size_t(from)].ux;
+        pb.e1y = gBandBox[std::size_t(from)].uy;
+        f64 lo1 = HUGE_VAL, hi1 = -HUGE_VAL, lo2 = HUGE_VAL, hi2 = -HUGE_VAL;
+        pb.open = std::isnan(pb.e1x) || std::isnan(pb.e1y);
+        pb.sectors = 0;
+        for (i32 g = from; g < to; ++g) {
+            const BandBox& bb = gBandBox[std::size_t(g)];
+            for (i32 k = 0; k < 4; ++k) {
+                if (std::isnan(bb.xs[k]) || std::isnan(bb.ys[k])) pb.open = true;
+                const f64 p1 = bb.xs[k] * pb.e1x + bb.ys[k] * pb.e1y;
+                const f64 p2 = bb.ys[k] * pb.e1x - bb.xs[k] * pb.e1y;
+                lo1 = std::min(lo1, p1);
+                hi1 = std::max(hi1, p1);
+                lo2 = std::min(lo2, p2);
+                hi2 = std::max(hi2, p2);
+            }
+            const f64 a = gBandReach[std::size_t(g)].angle;
+            if (std::isnan(a)) pb.open = true;
+            else pb.sectors |= u64(1) << PackSector(a);
+        }
+        const f64 c1 = (lo1 + hi1) / 2.0, c2 = (lo2 + hi2) / 2.0;
+        pb.mx = c1 * pb.e1x - c2 * pb.e1y;
+        pb.my = c1 * pb.e1y + c2 * pb.e1x;
+        pb.h1 = (hi1 - lo1) / 2.0;
+        pb.h2 = (hi2 - lo2) / 2.0;
+        if (!std::isfinite(pb.mx) || !std::isfinite(pb.my) || !std::isfinite(pb.h1) || !std::isfinite(pb.h2))
+            pb.open = true;
+    }
+    gCellRunStart.assign(std::size_t(kGridSide * kGridSide + 1), 0);
+    gCellRuns.clear();
+    for (i32 idx = 0; idx < kGridSide * kGridSide; ++idx) {
+        gCellRunStart[std::size_t(idx)] = i32(gCellRuns.size());
+        const i32 r = idx / kGridSide, c = idx % kGridSide;
+        if (r >= gNy || c >= gNx) continue;
+        const i32 n = gCellCounts[std::size_t(idx)];
+        const i32* list = &gCellLists[std::size_t((i64(c) + i64(r) * gNx) * gCap)];
+        for (i32 k = 0; k < n; ++k) {
+            if (!gCellRuns.empty() && i32(gCellRuns.size()) > gCellRunStart[std::size_t(idx)] &&
+                gCellRuns.back().to == list[k])
+                gCellRuns.back().to = list[k] + 1;
+            else
+                gCellRuns.push_back({list[k], list[k] + 1});
+        }
+    }
+    gCellRunStart[std::size_t(kGridSide * kGridSide)] = i32(gCellRuns.size());
+    gPacked = true;
+}
+
+// The candidates that pass CandidateMayMeet, ascending, read from the packed
+// bands: whole blocks and then four bands at a time are passed over where
+// the exact tests would find them apart (separated along an axis, or boxes
+// apart), unless they may face the segment (a window round the facing
+// direction, far wider than the error of a difference of two floats); only
+// the bands left are tested exactly. False when the cells hold too many
+// entries to count them the usual way.
+bool CollectByPackedCells() {
+    i64 entries = 0;
+    for (i32 idx : gHitCells) entries += gCellCounts[std::size_t(idx)];
+    if (entries > kMaxCandidates) return false;
+    // The segments of all the cells, as disjoint runs.
+    gQueryRuns.clear();
+    for (i32 idx : gHitCells)
+        gQueryRuns.insert(gQueryRuns.end(), gCellRuns.begin() + gCellRunStart[std::size_t(idx)],
+                          gCellRuns.begin() + gCellRunStart[std::size_t(idx + 1)]);
+    std::sort(gQueryRuns.begin(), gQueryRuns.end(), [](const SegRun& a, const SegRun& b) { return a.from < b.from; });
+    std::size_t joined = 0;
+    for (const SegRun& run : gQueryRuns) {
+        if (joined > 0 && run.from <= gQueryRuns[joined - 1].to)
+            gQueryRuns[joined - 1].to = std::max(gQueryRuns[joined - 1].to, run.to);
+        else
+            gQueryRuns[joined++] = run;
+    }
+    gQueryRuns.resize(joined);
+    const BandReach& own = gBandReach[std::size_t(gGlobal)];
+    const f64 ownAngle = gS->angle;
+    u64* bits = gCandidateBits.data();
+    i32 lo = 0x7fffffff, hi = -1;
+    auto consider = [&](i32 g) {
+        if (g < 0) return;  // a filler
+        u64& w = bits[g >> 6];
+        const u64 m = u64(1) << (g & 63);
+        if ((w & m) != 0 || !CandidateMayMeet(own, ownAngle, g)) return;
+        w |= m;
+        lo = std::min(lo, g);
+        hi = std::max(hi, g);
+        gCandidates.push_back(g);
+    };
+#ifdef __SSE2__
+    const __m128 ox0 = _mm_set1_ps(RadiusCorrectionFloatDown(own.x0));
+    const __m128 oy0 = _mm_set1_ps(RadiusCorrectionFloatDown(own.y0));
+    const __m128 ox1 = _mm_set1_ps(RadiusCorrectionFloatUp(own.x1));
+    const __m128 oy1 = _mm_set1_ps(RadiusCorrectionFloatUp(own.y1));
+    const __m128 oa = _mm_set1_ps(own.angle);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 faceLo = _mm_set1_ps(3.1397f), faceHi = _mm_set1_ps(3.1435f);
+    // The own band's corners, and the gap beyond which the exact test
+    // (BandsApart) surely finds the bands apart as well.
+    const BandBox& ob = gBandBox[std::size_t(gGlobal)];
+    __m128 cx[4], cy[4];
+    for (i32 k = 0; k < 4; ++k) {
+        cx[k] = _mm_set1_ps(f32(ob.xs[k]));
+        cy[k] = _mm_set1_ps(f32(ob.ys[k]));
+    }
+    const __m128 gap = _mm_set1_ps(f32(2.0 * kRadiusCorrectionBoxMargin) + gPackSlack);
+    // The sectors round the facing direction, with room to spare.
+    u64 facing = 0;
+    {
+        const f64 back = f64(own.angle) + kPi;
+        if (!std::isfinite(back)) facing = ~u64(0);
+        else
+            for (f64 t : {back - 0.01, back, back + 0.01}) {
+                f64 w = t;
+                while (w >= kTwoPi) w -= kTwoPi;
+                while (w < 0.0) w += kTwoPi;
+                facing |= u64(1) << PackSector(w);
+            }
+    }
+    // Whether the own band lies apart from a whole block along its own two
+    // axes (the first two tests of BandsApart, for every band of the block).
+    auto blockApart = [&](const PackBlock& pb) {
+        if (pb.open || (pb.sectors & facing) != 0) return false;
+        auto apart = [&](f64 ux, f64 uy, f64 lo, f64 hi) {
+            const f64 c = pb.mx * ux + pb.my * uy;
+            const f64 rad = pb.h1 * std::fabs(pb.e1x * ux + pb.e1y * uy) +
+                            pb.h2 * std::fabs(pb.e1x * uy - pb.e1y * ux) + gBlockSlack;
+            return lo > c + rad + 2.0 * kRadiusCorrectionBoxMargin || c - rad > hi + 2.0 * kRadiusCorrectionBoxMargin;
+        };
+        return apart(ob.ux, ob.uy, ob.lo[0], ob.hi[0]) || apart(-ob.uy, ob.ux, ob.lo[1], ob.hi[1]);
+    };
+    // Whether the own corners, projected on (ux, uy), lie apart from lo..hi.
+    auto apartOn = [&](__m128 ux, __m128 uy, __m128 lo, __m128 hi) {
+        __m128 p0 = _mm_add_ps(_mm_mul_ps(cx[0], ux), _mm_mul_ps(cy[0], uy));
+        __m128 p1 = _mm_add_ps(_mm_mul_ps(cx[1], ux), _mm_mul_ps(cy[1], uy));
+        __m128 p2 = _mm_add_ps(_mm_mul_ps(cx[2], ux), _mm_mul_ps(cy[2], uy));
+        __m128 p3 = _mm_add_ps(_mm_mul_ps(cx[3], ux), _mm_mul_ps(cy[3], uy));
+        const __m128 mn = _mm_min_ps(_mm_min_ps(p0, p1), _mm_min_ps(p2, p3));
+        const __m128 mx = _mm_max_ps(_mm_max_ps(p0, p1), _mm_max_ps(p2, p3));
+        return _mm_or_ps(_mm_cmpgt_ps(lo, _mm_add_ps(mx, gap)), _mm_cmpgt_ps(mn, _mm_add_ps(hi, gap)));
+    };
+    const PackGroup* pack = gPack.data();
+    // The four bands of group pg that belong to the run.
+    auto testGroup = [&](const PackGroup* pg, const SegRun& run) {
+        // Bands not facing and apart on one of the entry's axes, or
+        // with boxes apart, give no control vector (MakeControlVector).
+        // The axis along the entry's segment parts most of them.
+        const __m128 d = _mm_and_ps(_mm_sub_ps(_mm_load_ps(pg->angle), oa), absMask);
+        const __m128 face = _mm_and_ps(_mm_cmpgt_ps(d, faceLo), _mm_cmplt_ps(d, faceHi));
+        const __m128 ux = _mm_load_ps(pg->ux), uy = _mm_load_ps(pg->uy);
+        const __m128 along = apartOn(ux, uy, _mm_load_ps(pg->lo0), _mm_load_ps(pg->hi0));
+        u32 keep = u32(~_mm_movemask_ps(_mm_andnot_ps(face, along))) & 15u;
+        // Only the run's own segments.
+        const i32 first = i32(pg - pack) * 4;
+        if (first < run.from) keep &= 15u << (run.from - first);
+        if (first + 4 > run.to) keep &= 15u >> (first + 4 - run.to);
+        if (!keep) return;
+        const __m128 apart = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->x0), ox1),
+                                                 _mm_cmplt_ps(_mm_load_ps(pg->x1), ox0)),
+                                       _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->y0), oy1),
+                                                 _mm_cmplt_ps(_mm_load_ps(pg->y1), oy0)));
+        keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, apart))) & 15u;
+        if (!keep) return;
+        const __m128 across =
+            apartOn(_mm_xor_ps(uy, _mm_set1_ps(-0.0f)), ux, _mm_load_ps(pg->lo1), _mm_load_ps(pg->hi1));
+        keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, across))) & 15u;
+        while (keep) {
+            consider(pg->seg[__builtin_ctz(keep)]);
+            keep &= keep - 1;
+        }
+    };
+    for (const SegRun& run : gQueryRuns)
+        for (i32 block = run.from / kPackBlock; block * kPackBlock < run.to; ++block) {
+            if (blockApart(gPackBlocks[std::size_t(block)])) continue;
+            const i32 from = std::max(run.from, block * kPackBlock);
+            const i32 to = std::min(run.to, (block + 1) * kPackBlock);
+            for (i32 q = from / 4; q < (to + 3) / 4; ++q) testGroup(pack + q, run);
+        }
+#else
+    for (const SegRun& run : gQueryRuns)
+        for (i32 g = run.from; g < run.to; ++g) consider(g);
+#endif
+    if (gCandidates.empty()) return true;
+    const i32 loWord = lo >> 6, hiWord = hi >> 6;
+    if (std::size_t(hiWord - loWord) > 64 + 4 * gCandidates.size()) {
+        std::sort(gCandidates.begin(), gCandidates.end());
+        for (i32 g : gCandidates) bits[g >> 6] = 0;
+        return true;
+    }
+    gCandidates.clear();
+    for (i32 w = loWord; w <= hiWord; ++w) {
+        u64 word = bits[w];
+        bits[w] = 0;
+        while (word) {
+            gCandidates.push_back(w * 64 + __builtin_ctzll(word));
+            word &= word - 1;
+        }
+    }
+    return true;
 }
 
 // Reads every listed cell in full, overflow included, and sorts.
@@ -385,18 +752,15 @@ bool CollectByMarks() {
 void CollectCandidates() {
     gCandidates.clear();
     gRuns.clear();
+    gHitCells.clear();
     gRunsOverflow = false;
-    if (++gVisitStamp == 0) {
-        std::fill(gCellVisit.begin(), gCellVisit.end(), 0);
-        gVisitStamp = 1;
-    }
-    CorrPoint s0 = StartOf(*gS), s1 = SegmentEnd(*gS);
-    CorrPoint o0 = StartOf(*gO), o1 = SegmentEnd(*gO);
-    QueryCellsAlongSide(s0, s1);
-    QueryCellsAlongSide(o0, o1);
-    QueryCellsAlongSide(s1, o1);
-    QueryCellsAlongSide(s0, o0);
+    gCandidatesFiltered = false;
+    QueryBandCells();
     if (gRuns.empty()) return;
+    if (gPacked && !gRunsOverflow && CollectByPackedCells()) {
+        gCandidatesFiltered = true;
+        return;
+    }
     if (gRunsOverflow || !CollectByMarks()) CollectFromCellsSorted();
     if (i32(gCandidates.size()) > kMaxCandidates) {
         CamError = 6;
@@ -573,13 +937,7 @@ void BuildControlVectors() {
     const BandReach& own = gBandReach[std::size_t(gGlobal)];
     const f64 ownAngle = gS->angle;
     for (i32 g : gCandidates) {
-        // Bands whose widened boxes do not meet share no piece of a
-        // bisector (every point a clip gives lies within the margin of its
-        // band); only a facing segment is measured across such a gap.
-        const BandReach& e = gBandReach[std::size_t(g)];
-        if ((e.x0 > own.x1 || e.x1 < own.x0 || e.y0 > own.y1 || e.y1 < own.y0) &&
-            !(std::fabs(AngleDifference(e.angle, ownAngle)) > kFacingAngle))
-            continue;
+        if (!gCandidatesFiltered && !CandidateMayMeet(own, ownAngle, g)) continue;
         while (g >= pc.first[std::size_t(j + 1)]) ++j;
         i32 k = g - pc.first[std::size_t(j)];
         const TCorrVertex& sk = pc.block[std::size_t(j)][std::size_t(k)];
@@ -765,7 +1123,7 @@ void AppendSegmentIndex(i32 value) {
 
 void EmitCorrectedPoint(CorrPoint p) {
     const TCorrVertex& s = *gS;
-    CorrPoint nv = SegmentOffsetVector(s, CorrSideFlag, CorrRadius);
+    const CorrPoint nv = gOffsetVector;
     TCorrVertex l{};
     l.x = p.x;
     l.y = p.y;
@@ -930,6 +1288,7 @@ void CorrectAllSegments() {
             if (CamError > 0) { stopped = true; break; }
             gS = &sp[std::size_t(gSegment)];
             gO = &op[std::size_t(gSegment)];
+            gOffsetVector = SegmentOffsetVector(*gS, CorrSideFlag, CorrRadius);
             CorrectSegment();
         }
         if (stopped) break;
@@ -958,11 +1317,21 @@ void ReleaseCoreBuffers() {
     gCellLists.reset();
     std::vector<i32>().swap(gCandidates);
     std::vector<CellRun>().swap(gRuns);
+    std::vector<i32>().swap(gHitCells);
+    gPacked = false;
+    gCandidatesFiltered = false;
+    std::vector<i32>().swap(gCellRunStart);
+    std::vector<SegRun>().swap(gCellRuns);
+    std::vector<SegRun>().swap(gQueryRuns);
+    std::vector<PackBlock>().swap(gPackBlocks);
+    std::vector<PackGroup>().swap(gPack);
     std::vector<u64>().swap(gCandidateBits);
     std::vector<BandBox>().swap(gBandBox);
     std::vector<BandReach>().swap(gBandReach);
     std::vector<i32>().swap(gSegStamp);
-    std::vector<i32>().swap(gCellVisit);
+    std::vector<i32>().swap(gBandCellStart);
+    std::vector<i32>().swap(gBandCells);
+    std::vector<i32>().swap(gCellMark);
     std::vector<f64>().swap(gTurn);
     std::vector<CorrPoint>().swap(gFwdP);
     std::vector<CorrPoint>().swap(gBwdP);
@@ -1004,6 +1373,7 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
             gCellCounts.reset(new u16[std::size_t(kGridSide * kGridSide)]);
             BuildSegmentGrid();
             if (CorrOverflowMade && CamError <= 0 && !gOverflow->Reopen()) CamError = 4;
+            if (CamError <= 0) PackCellLists();
             if (CamError <= 0) {
                 CorrProgressBeginPart(total);
                 CorrectAllSegments();
@@ -1038,7 +1408,6 @@ void InitRadiusCorrection() {
     gNx = gNy = gCap = gOvf = 0;
     gCell = 0.0;
     gOverflow = nullptr;
-    gVisitStamp = 0;
     gPointSink = gIndexSink = nullptr;
     gRecordCount = 0;
     gFirstPending = false;
