@@ -373,6 +373,8 @@ TEST_F(ZLevelTest, OnlyTheMeasuredCentreCoordinateIsTaken) {
 // No surface within the Z travel: the search ends at the travel with the
 // probe's box, goes back up and leaves the machine switched off.
 TEST_F(ZLevelTest, NoSurfaceWithinTheTravelEndsThere) {
+    // A short Z axis keeps the search (and its virtual time) short.
+    setup.Travel[2] = 15;
     sim.SetSurface(test::ZrkSimSurface::TiltedPlane(100.0, 0, 0), {0.001, 0.001, 0.001});
     test::BoxRecorder boxes;
     f32 z = 5;
@@ -394,8 +396,8 @@ TEST_F(ZLevelTest, NoSurfaceWithinTheTravelEndsThere) {
     trace = sim.PositionTrace();
     i32 deepest = 0;
     for (const auto& p : trace) deepest = std::max(deepest, p[2]);
-    EXPECT_LE(deepest, 60000);  // the Z travel, in steps
-    EXPECT_GE(deepest, 59000);
+    EXPECT_LE(deepest, 15000);  // the Z travel, in steps
+    EXPECT_GE(deepest, 14000);
     EXPECT_EQ(sim.Position()[2], 0);
 }
 
