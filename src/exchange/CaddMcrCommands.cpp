@@ -39,16 +39,17 @@ bool McrAskAbort() {
     return AskYesNoKey();
 }
 
-// The MCR output through its 5000-byte buffer.
+// The MCR output through its 5000-byte buffer, written beside the chosen
+// name until it is whole.
 struct TMcrOut {
-    TFile file;
+    explicit TMcrOut(const std::string& name) : file(name, 1) {}
+    AsideFile file;
     std::string buffer;
     bool writeError = false;
     void Flush() {
         if (buffer.empty() || writeError) return;
-        i64 done = 0;
-        sys::BlockWrite(file, buffer.data(), i64(buffer.size()), &done);
-        if (IOResult() != 0 || done != i64(buffer.size())) writeError = true;
+        file.Write(buffer.data(), i32(buffer.size()));
+        if (file.Failed()) writeError = true;
         buffer.clear();
     }
     void Put(const std::string& lines) {
@@ -66,10 +67,8 @@ bool WriteCaddMcrFile(const std::string& output, const std::string& vectorFile) 
     i32 ch = 0;
     OpenChannel(vectorFile, 1, ch, 0);
     if (ch == 0) return false;
-    auto out = std::make_unique<TMcrOut>();
-    sys::Assign(out->file, output);
-    sys::Rewrite(out->file, 1);
-    if (IOResult() != 0 || !out->file.IsOpen()) {
+    auto out = std::make_unique<TMcrOut>(output);
+    if (!out->file.Open()) {
         CloseChannel(ch);
         ShowErrorNumber(kMsgMcrWriteError);
         return false;
@@ -104,13 +103,14 @@ bool WriteCaddMcrFile(const std::string& output, const std::string& vectorFile) 
     out->Flush();
     CloseChannel(ch);
     if (ownBuffers) VectorBuffers(1, false);
-    sys::Close(out->file);
-    if (IOResult() != 0) out->writeError = true;
-    if (out->writeError) {
+    // Only a whole file takes the name: after a write error or Esc the
+    // aside file goes and the chosen file keeps what it held.
+    if (aborted && !out->writeError) return false;
+    if (out->writeError || !out->file.Commit()) {
         ShowErrorNumber(kMsgMcrWriteError);
         return false;
     }
-    return !aborted;
+    return true;
 }
 
 bool ExportCaddMcr(const std::string& jobFile) {

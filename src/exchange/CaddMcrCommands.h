@@ -11,6 +11,9 @@ namespace quor {
 // False when nothing or no complete file was written (fewer than 2 records,
 // no name, the job not readable, a failed write, Esc confirmed).
 bool ExportCaddMcr(const std::string& jobFile);
+// The job as an MCR file, written beside the output name: the name is
+// replaced only by a whole file; after a failed write or Esc it keeps what
+// it held and nothing is left beside it.
 bool WriteCaddMcrFile(const std::string& output, const std::string& vectorFile);
 void ImportMcr(const std::string& layerFile);
 // The file's lines, points, circles and arcs appended to layerFile; false

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "exchange/FileExchangeServices.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
@@ -34,10 +35,9 @@ std::string EpsPoints(f64 p) {
 }
 
 bool EpsFileSink(void* context, const char* bytes, i32 n) {
-    auto* f = static_cast<TFile*>(context);
-    i64 done = 0;
-    sys::BlockWrite(*f, bytes, n, &done);
-    return IOResult() == 0 && done == n;
+    auto* f = static_cast<AsideFile*>(context);
+    f->Write(bytes, n);
+    return !f->Failed();
 }
 
 bool EpsSamePoint(const TVectorRecord& a, const TVectorRecord& b) { return a.x == b.x && a.y == b.y; }
@@ -176,10 +176,9 @@ bool WriteEpsFile(const std::string& input, const std::string& output, int varia
     i32 ch = 0;
     OpenChannel(input, 1, ch, 0);
     if (ch == 0) return false;
-    TFile file;
-    sys::Assign(file, output);
-    sys::Rewrite(file, 1);
-    if (IOResult() != 0 || !file.IsOpen()) {
+    // Written beside the chosen name: only a whole file takes its place.
+    AsideFile file(output, 1);
+    if (!file.Open()) {
         CloseChannel(ch);
         ShowErrorNumber(kMsgEpsWriteError);
         return false;
@@ -218,13 +217,13 @@ bool WriteEpsFile(const std::string& input, const std::string& output, int varia
     writer->Flush();
     CloseChannel(ch);
     if (ownBuffers) VectorBuffers(1, false);
-    sys::Close(file);
-    const bool closedWell = IOResult() == 0;
-    if (writer->writeError || !closedWell) {
+    // After Esc the aside file goes and the chosen file keeps what it held.
+    if (escaped && !writer->writeError) return false;
+    if (writer->writeError || !file.Commit()) {
         ShowErrorNumber(kMsgEpsWriteError);
         return false;
     }
-    return !escaped;
+    return true;
 }
 
 }  // namespace quor

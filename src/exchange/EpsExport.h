@@ -67,9 +67,10 @@ private:
 };
 
 // Writes the vector file as EPS with the paint variant given. A file of no
-// records writes nothing (no file). True when the file is complete: Esc
-// completes the file with its trailer but gives false; a failed write shows
-// message 8 and leaves the file without its trailer.
+// records writes nothing (no file). The file is written beside the output
+// name and replaces it only when whole: after Esc (false) or a failed write
+// (message 8, false) the output keeps what it held and nothing is left
+// beside it.
 bool WriteEpsFile(const std::string& input, const std::string& output, int variant);
 
 // Esc during the writing (confirmed; the kernel signal); replaceable by tests.

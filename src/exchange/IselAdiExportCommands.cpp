@@ -67,9 +67,8 @@ void FlushIselBuffer(TIselWriter& w) {
     if (w.sink != nullptr) {
         *w.sink += w.buffer;
     } else if (w.fileOpen && !w.failed) {
-        i32 done = 0;
-        BlockWrL(*w.file, w.buffer.data(), i32(w.buffer.size()), done);
-        if (CamError != 0 || done != i32(w.buffer.size())) w.failed = true;
+        w.file->Write(w.buffer.data(), i32(w.buffer.size()));
+        if (w.file->Failed()) w.failed = true;
     } else {
         w.failed = true;
     }
@@ -114,11 +113,11 @@ bool WriteIselAdi(const std::string& jobFile, const std::string& outputName) {
     TIselWriter w;
     w.moveTo = ViewMoveTo;
     w.drawTo = ViewDrawTo;
-    w.file = std::make_unique<TFile>();
-    CamError = 0;
-    Assign(*w.file, outputName);
-    Rewrite(*w.file, 1);
-    if (CamError != 0 || !w.file->IsOpen()) return false;
+    w.file = std::make_unique<AsideFile>(outputName, 1);
+    if (!w.file->Open()) {
+        ShowErrorNumber(u16(kMsgIselStopped));
+        return false;
+    }
     w.fileOpen = true;
     std::vector<TVectorRecord> job;
     bool whole = false;
@@ -130,9 +129,13 @@ bool WriteIselAdi(const std::string& jobFile, const std::string& outputName) {
             whole = false;
         }
     }
-    Close(*w.file);
+    // Only a whole program takes the name; after Esc or a failed write the
+    // aside file goes and the chosen file keeps what it held.
+    const bool committed = whole && !w.failed && w.file->Commit();
+    if (whole && !w.failed && !committed) ShowErrorNumber(u16(kMsgIselStopped));
+    w.file.reset();
     iselLastClamped = w.clamped;
-    return whole && !w.failed;
+    return committed;
 }
 
 bool ExportIselAdi(const std::string& jobFile) {

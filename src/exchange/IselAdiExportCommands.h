@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "exchange/FileExchangeServices.h"
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
-#include "platform/PascalFile.h"
 
 namespace quor {
 
@@ -20,7 +20,7 @@ constexpr i16 kMsgIselStopped = 8;
 
 // Writer state of one export.
 struct TIselWriter {
-    std::unique_ptr<TFile> file;
+    std::unique_ptr<AsideFile> file;  // beside the name until whole
     bool fileOpen = false;
     std::string buffer;           // up to 5000 bytes before they are written
     std::string* sink = nullptr;  // tests: the text goes here instead of a file
@@ -48,7 +48,9 @@ void SelectIselTool(TIselWriter& w, i16 n);
 bool WriteIselRecords(TIselWriter& w, const TVectorRecord* records, std::size_t count);
 
 // Writes the job file to the output; false when not all went out (the
-// file cannot be made or read, Esc, a failed write: message 8).
+// file cannot be made or read, Esc, a failed write: message 8). The text
+// is written beside the name and takes its place only when whole: after
+// Esc or a failed write the chosen file stays as it was.
 bool WriteIselAdi(const std::string& jobFile, const std::string& outputName);
 // The export command: the save dialog (".OUT") in the folder of parameter
 // record 11, then WriteIselAdi and the notice of limited coordinates.

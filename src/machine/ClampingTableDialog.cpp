@@ -500,6 +500,10 @@ void ZLevelProbe(TMachineSetup& setup, f32& zOut, f32 startX, f32 startY, f32 st
             zOut = depth + limits.FollowValue;
         else {
             if (ZrkLastProbeOutcome() == TZrkProbeOutcome::Escaped) CamError = 0;
+            // A search that reached the end of its path touched nothing: said
+            // as the probe's own error, not only in the prompt strip.
+            if (ZrkLastProbeOutcome() == TZrkProbeOutcome::LimitPassed && MachineErrorState == 0)
+                MachineErrorState = kMachineErrorProbe;
             ReportMachineError();
         }
         break;

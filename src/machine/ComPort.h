@@ -35,6 +35,7 @@ enum TComError : i16 {
     kComSetupFailed = 7,      // the device opened but would not take the settings
     kComNotOpen = 8,          // not opened, not open, hung up or a write failed
     kComNoReply = 9,          // no byte within a caller's limit, or Esc on an open wait
+    kComBadReply = 10,        // a reply that cannot answer the question (a driver's check)
     kComEscape = 1000,        // Esc confirmed during a wait
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/KeyCodes.h"
@@ -586,8 +587,15 @@ void JogPositionDialog(const std::string& caption, const std::string& title, f32
     CursorMode = cursorMode;
 }
 
-void MachinePositionInput(const std::string& caption, const std::string& title, u8 flags, u8 mode, f32& x, f32& y,
-                          f32& z, f32& a, TMachineSetup& setup, const TToolRecord* tools, i32 toolCount, bool pause) {
+namespace {
+
+// The position input from the start values; put(axis, value) receives
+// the requested axes (0 X .. 3 A) of an accepted position. The values go
+// out before the park question, which reads the park position from the
+// setup: a caller teaching the park position itself sees it moved to.
+void JogPositionInputWith(const std::string& caption, const std::string& title, u8 flags, u8 mode,
+                          const f32 (&start)[4], const std::function<void(int, f32)>& put, TMachineSetup& setup,
+                          const TToolRecord* tools, i32 toolCount, bool pause) {
     const u8 type = EffectiveMachineType(setup);
     // Whatever ends the input without a position taken sets CamError 1, as
     // Esc in the dialog does: the caller must never take its start values
@@ -624,12 +632,10 @@ void MachinePositionInput(const std::string& caption, const std::string& title, 
     setup.SprayAtOpen = spray;
     setup.ReferenceAtOpen = reference;
 
-    f32 v[4] = {x, y, z, a};
+    f32 v[4] = {start[0], start[1], start[2], start[3]};
     auto handBack = [&] {
-        if (flags & kPositionX) x = v[0];
-        if (flags & kPositionY) y = v[1];
-        if (flags & kPositionZ) z = v[2];
-        if (flags & kPositionA) a = v[3];
+        for (int k = 0; k < 4; ++k)
+            if (flags & (kPositionX << k)) put(k, v[k]);
     };
     if (type == kMachineKuhlmann && MachineErrorState == 0) {
         TVectorRecord p{};
@@ -676,6 +682,31 @@ void MachinePositionInput(const std::string& caption, const std::string& title, 
     }
     MachineClose(setup);
     ReportMachineError();
+}
+
+}  // namespace
+
+void MachinePositionInput(const std::string& caption, const std::string& title, u8 flags, u8 mode, f32& x, f32& y,
+                          f32& z, f32& a, TMachineSetup& setup, const TToolRecord* tools, i32 toolCount, bool pause) {
+    f32* const out[4] = {&x, &y, &z, &a};
+    JogPositionInputWith(caption, title, flags, mode, {x, y, z, a}, [&](int k, f32 value) { *out[k] = value; }, setup,
+                         tools, toolCount, pause);
+}
+
+void MachineParkPositionInput(const std::string& caption, u8 flags, u8 mode, TMachineSetup& setup) {
+    // The setup is a packed image: its fields are read and written by
+    // name, never bound to references.
+    const f32 start[4] = {setup.ParkX, setup.ParkY, setup.SafetyHeight, setup.ProbeValue357};
+    JogPositionInputWith(caption, "", flags, mode, start,
+                         [&](int k, f32 value) {
+                             switch (k) {
+                             case 0: setup.ParkX = value; break;
+                             case 1: setup.ParkY = value; break;
+                             case 2: setup.SafetyHeight = value; break;
+                             default: setup.ProbeValue357 = value; break;
+                             }
+                         },
+                         setup, nullptr, 0, false);
 }
 
 void EnterPositionXYZ(TMachineSetup& setup, TVectorRecord& point) {

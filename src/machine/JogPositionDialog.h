@@ -68,6 +68,10 @@ void JogPositionDialog(const std::string& caption, const std::string& title, f32
 // The requested coordinates are updated when the user accepted.
 void MachinePositionInput(const std::string& caption, const std::string& title, u8 flags, u8 mode, f32& x, f32& y,
                           f32& z, f32& a, TMachineSetup& setup, const TToolRecord* tools, i32 toolCount, bool pause);
+// The same for the park position of the setup (X, Y, the safety height and
+// the value at 357 as the four axes), written into the setup's own fields
+// before the closing park question, which then visits the position taken.
+void MachineParkPositionInput(const std::string& caption, u8 flags, u8 mode, TMachineSetup& setup);
 // x, y and the depth (value) of the record edited with the dialog.
 void EnterPositionXYZ(TMachineSetup& setup, TVectorRecord& point);
 

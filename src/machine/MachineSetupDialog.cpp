@@ -198,8 +198,7 @@ void MachineParkDialog(TMachineWindow& w) {
     const u8 r = MsdRun(d, kMsgParkTitle);
     if (r == 3) return;
     // The park values (fields 2-5); a value not shown becomes 0.
-    f32* const values[4] = {&w.setup.ParkX, &w.setup.ParkY, &w.setup.SafetyHeight, &w.setup.ProbeValue357};
-    for (f32* v : values) *v = 0.0f;
+    w.setup.ParkX = w.setup.ParkY = w.setup.SafetyHeight = w.setup.ProbeValue357 = 0.0f;
     ReadSetupDialogFields(w.setup, TSetupDialog::Park, d, factor);
     u8 axes = 0;
     for (std::size_t k = 0; k < d.shown.size(); ++k)
@@ -211,9 +210,8 @@ void MachineParkDialog(TMachineWindow& w) {
                       type == kMachinePcNc || type == kMachineIsel;
     if (jogs && (axes & kPositionEnabled)) {
         const bool monitor = w.setup.UsePositionReadout == 'J' && MachineHasFeature(w.setup, 1);
-        MachinePositionInput(MsdText(kMsgParkTitle), "", u8(axes | kPositionStationCheck),
-                             monitor ? kJogModeJoystick : kJogModePlain, w.setup.ParkX, w.setup.ParkY,
-                             w.setup.SafetyHeight, w.setup.ProbeValue357, w.setup, nullptr, 0, false);
+        MachineParkPositionInput(MsdText(kMsgParkTitle), u8(axes | kPositionStationCheck),
+                                 monitor ? kJogModeJoystick : kJogModePlain, w.setup);
     }
     if (MsdOk(r) || (axes & kPositionEnabled)) WriteMachineSetup(w.setup);
 }

@@ -635,13 +635,32 @@ void ZrkInputTest(TMachineSetup& setup) {
     ZrkScreen.clearPrompt();
 }
 
-bool ZrkProbeContactMove(TMachineSetup& setup, f32 x, f32 y, f32 depth) {
-    ZrkRelativeMove(f64(x) / ZrkFactor(setup, 0), f64(y) / ZrkFactor(setup, 1), f64(depth) / ZrkFactor(setup, 2));
+namespace {
+// The switch inputs (0x8E) after a purge; false on a transport error.
+bool ZrkQueryInputs(const TMachineSetup& setup, u8& b) {
     ComPurgeInput();
     if (!ZrkSend({kZrkCmdInputs})) return false;
+    return ZrkReadReply(ZrkProbeLimitMs(setup), b);
+}
+}  // namespace
+
+bool ZrkProbeContactMove(TMachineSetup& setup, f32 x, f32 y, f32 depth) {
+    ZrkRelativeMove(f64(x) / ZrkFactor(setup, 0), f64(y) / ZrkFactor(setup, 1), f64(depth) / ZrkFactor(setup, 2));
     u8 b = 0;
-    if (!ZrkReadReply(ZrkProbeLimitMs(setup), b)) return false;
-    return (b & 0x20) != 0;
+    if (!ZrkQueryInputs(setup, b)) return false;
+    if ((b & 0x20) == 0) return false;
+    // The reply is one byte without a frame: noise on the line can read as
+    // a contact. The probe stands still, so a real contact answers the
+    // same byte again; a different byte means the line carries something
+    // else, and the search must not go on.
+    u8 again = 0;
+    if (!ZrkQueryInputs(setup, again)) return false;
+    if (again != b) {
+        ComError = kComBadReply;
+        MachineErrorFromCom();
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -681,6 +700,13 @@ bool ZrkProbingRun(i16 mode, i16 liftCode, TMachineSetup& setup, f32 x, f32 y, f
     ZrkScreen.promptLine(1, " ");
     static constexpr f64 kZrkProbeSteps[5] = {1.0, 0.2, 0.04, 0.008, 0.001};
     const f64 c = std::cos(f64(angleDeg) * kDegToRad), s = std::sin(f64(angleDeg) * kDegToRad);
+    // A search downwards ends at the Z travel whatever path it was given:
+    // with no surface below, the probe would be driven past the end of the
+    // axis.
+    f64 path = f64(limit);
+    const f32 zTravel = setup.Travel[2];
+    if (mode != 0 && std::isfinite(zTravel) && zTravel > 0.0f && std::isfinite(depth))
+        path = std::min(path, f64(zTravel) - f64(depth));
     f64 d = 0.0;
     bool contact = false, esc = false, beyond = false;
     f32 px = x, py = y, pd = depth;
@@ -703,7 +729,7 @@ bool ZrkProbingRun(i16 mode, i16 liftCode, TMachineSetup& setup, f32 x, f32 y, f
                 esc = true;
                 break;
             }
-            if (!(d <= f64(limit))) {
+            if (!(d <= path)) {
                 beyond = true;
                 break;
             }

@@ -126,8 +126,11 @@ bool ZrkReadPositionSteps(i32& x, i32& y, i32& z);
 void ZrkInputTest(TMachineSetup& setup);
 bool ZrkProbeContactMove(TMachineSetup& setup, f32 x, f32 y, f32 depth);
 // Searches a contact from (x, y, depth) along the angle (mode 0) or
-// downwards (other modes) up to limit mm. True only after a real contact,
-// whose point is then in the outputs; otherwise they hold the start point.
+// downwards (other modes) up to limit mm, downwards never past the Z
+// travel. A contact counts once a second input query repeats the byte; a
+// different byte is a line fault (ComError kComBadReply). True only after
+// a real contact, whose point is then in the outputs; otherwise they hold
+// the start point.
 bool ZrkProbingRun(i16 mode, i16 liftCode, TMachineSetup& setup, f32 x, f32 y, f32 depth, f32 angleDeg,
                    f32 limit, f32& outX, f32& outY, f32& outDepth);
 // Why the last ZrkProbingRun ended: a contact, the limit passed, a machine

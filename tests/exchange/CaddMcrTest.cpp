@@ -135,23 +135,47 @@ TEST_F(CaddMcrTest, FailedWriteAndAbort) {
     std::vector<TVectorRecord> job = {EpsRec(11, 0, 0)};
     for (int k = 1; k < 6000; ++k) job.push_back(EpsRec(10, f32(k % 9), f32(k % 4)));
     WriteAll(RunPath("VekAR1.TMP"), test::EpsRecordBytes(job));
-    {
+    const std::string earlier = std::string(kMcrOpening) + "LI, 0, 0;\r\n    1, 1;\r\n" + kMcrClosing;
+    // A failed write (on the first block or a later one), a failed close and
+    // Esc after the first block answered yes: the file chosen keeps what it
+    // held and nothing is left beside it; a failure shows message 8.
+    const struct {
+        const char* name;
+        faults::Op op;
+        int k;  // the operation that fails, 0 none
+        bool esc;
+    } cases[] = {
+        {"first write fails", faults::Op::Write, 1, false},
+        {"a later write fails", faults::Op::Write, 3, false},
+        {"the close fails", faults::Op::Close, 1, false},
+        {"Esc", faults::Op::Any, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(RunPath("OLD.MCR"), earlier);
+        if (c.k > 0) faults::FailOperation("OLD.MCR$", c.k, c.op == faults::Op::Close ? EIO : ENOSPC, c.op, 1000);
+        McrExportAborted = c.esc ? +[] { return true; } : +[] { return false; };
         test::BoxRecorder boxes;
-        faults::FailOperation("FULL.MCR", 1, ENOSPC, faults::Op::Write, 1000);
-        EXPECT_FALSE(WriteCaddMcrFile("FULL.MCR", "VekAR1.TMP"));
+        EXPECT_FALSE(WriteCaddMcrFile("OLD.MCR", "VekAR1.TMP"));
         faults::ClearFaults();
-        ASSERT_EQ(boxes.Texts().size(), 1u);
-        EXPECT_NE(boxes.Texts()[0].find(MessageText(8, -kMessageTextLength)), std::string::npos);
-        EXPECT_EQ(ReadAll(RunPath("FULL.MCR")).find("UN,M;\r\n", 10), std::string::npos);
+        if (c.esc) {
+            EXPECT_TRUE(boxes.Texts().empty());
+        } else {
+            ASSERT_EQ(boxes.Texts().size(), 1u);
+            EXPECT_NE(boxes.Texts()[0].find(MessageText(8, -kMessageTextLength)), std::string::npos);
+        }
+        EXPECT_EQ(ReadAll(RunPath("OLD.MCR")), earlier);
+        EXPECT_FALSE(Exists(RunPath("OLD.MCR$")));
     }
-    // Esc after the first block, answered yes: closed with its closing lines.
-    McrExportAborted = [] { return true; };
-    EXPECT_FALSE(WriteCaddMcrFile("ESC.MCR", "VekAR1.TMP"));
-    const std::string esc = ReadAll(RunPath("ESC.MCR"));
-    EXPECT_EQ(esc.substr(esc.size() - std::string(kMcrClosing).size()), kMcrClosing);
+    // Whole: the earlier file is replaced.
+    McrExportAborted = [] { return false; };
+    EXPECT_TRUE(WriteCaddMcrFile("OLD.MCR", "VekAR1.TMP"));
+    const std::string whole = ReadAll(RunPath("OLD.MCR"));
+    EXPECT_EQ(whole.substr(whole.size() - std::string(kMcrClosing).size()), kMcrClosing);
     std::size_t lines = 0;
-    for (std::size_t at = esc.find("LI,"); at != std::string::npos; at = esc.find("LI,", at + 1)) ++lines;
-    EXPECT_EQ(lines, 4999u);
+    for (std::size_t at = whole.find("LI,"); at != std::string::npos; at = whole.find("LI,", at + 1)) ++lines;
+    EXPECT_EQ(lines, 5999u);
+    EXPECT_FALSE(Exists(RunPath("OLD.MCR$")));
     // A job of one record writes nothing.
     WriteAll(RunPath("VekAR1.TMP"), test::EpsRecordBytes({EpsRec(11, 0, 0)}));
     EXPECT_FALSE(ExportCaddMcr("VekAR1.TMP"));

@@ -174,25 +174,47 @@ TEST_F(EpsExportTest, EmptyEscAndFailedWrite) {
     EXPECT_FALSE(WriteEpsFile("VekAR1.TMP", "NONE.EPS", 1));
     EXPECT_FALSE(Exists(RunPath("NONE.EPS")));
 
-    // Esc after the first block: the paths so far and the trailer, but the
-    // export is not done.
+    // Esc after the first block, a write that fails on the first or a later
+    // block, a close that fails: the export is not done, the file chosen
+    // keeps what it held and nothing is left beside it.
     std::vector<TVectorRecord> job = {EpsRec(11, 0, 0)};
     for (int k = 1; k < 6000; ++k) job.push_back(EpsRec(10, f32(k % 7), f32(k % 3)));
     PutJob(job);
-    EpsEscPressed = [] { return true; };
-    EXPECT_FALSE(WriteEpsFile("VekAR1.TMP", "ESC.EPS", 1));
-    const std::string esc = ReadAll(RunPath("ESC.EPS"));
-    EXPECT_EQ(esc.substr(esc.size() - std::string(kEpsTrailer).size()), kEpsTrailer);
-    EXPECT_EQ(std::count(esc.begin(), esc.end(), 'L'), 4999);
+    const struct {
+        const char* name;
+        bool esc;
+        faults::Op op;
+        int k;  // the operation that fails, 0 none
+    } cases[] = {
+        {"Esc", true, faults::Op::Any, 0},
+        {"first write fails", false, faults::Op::Write, 1},
+        {"a later write fails", false, faults::Op::Write, 4},
+        {"the close fails", false, faults::Op::Close, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(RunPath("OLD.EPS"), "%!PS earlier\n");
+        EpsEscPressed = c.esc ? +[] { return true; } : +[] { return false; };
+        if (c.k > 0) faults::FailOperation("OLD.EPS$", c.k, c.op == faults::Op::Close ? EIO : ENOSPC, c.op, 1000);
+        test::BoxRecorder boxes;
+        EXPECT_FALSE(WriteEpsFile("VekAR1.TMP", "OLD.EPS", 1));
+        faults::ClearFaults();
+        if (c.esc) {
+            EXPECT_TRUE(boxes.Texts().empty());
+        } else {
+            ASSERT_EQ(boxes.Texts().size(), 1u);
+            EXPECT_NE(boxes.Texts()[0].find(MessageText(8, -kMessageTextLength)), std::string::npos);
+        }
+        EXPECT_EQ(ReadAll(RunPath("OLD.EPS")), "%!PS earlier\n");
+        EXPECT_FALSE(Exists(RunPath("OLD.EPS$")));
+    }
+    // Whole: the earlier file is replaced by all paths and the trailer.
     EpsEscPressed = [] { return false; };
-
-    test::BoxRecorder boxes;
-    faults::FailOperation("FULL.EPS", 1, ENOSPC, faults::Op::Write, 1000);
-    EXPECT_FALSE(WriteEpsFile("VekAR1.TMP", "FULL.EPS", 1));
-    faults::ClearFaults();
-    ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_NE(boxes.Texts()[0].find(MessageText(8, -kMessageTextLength)), std::string::npos);
-    EXPECT_EQ(ReadAll(RunPath("FULL.EPS")).find("%%Trailer"), std::string::npos);
+    EXPECT_TRUE(WriteEpsFile("VekAR1.TMP", "OLD.EPS", 1));
+    const std::string whole = ReadAll(RunPath("OLD.EPS"));
+    EXPECT_EQ(whole.substr(whole.size() - std::string(kEpsTrailer).size()), kEpsTrailer);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), 'L'), 5999);
+    EXPECT_FALSE(Exists(RunPath("OLD.EPS$")));
 }
 
 // The job's segments sampled every 0.1 mm.

@@ -1,16 +1,20 @@
 // The isel ADI export: the lines of the writer's cases as one table (the
 // first tool, layer and station tools, the coordinate limit, the empty
-// job), Esc and a failed write that leave no end line, and the notice
-// count of limited coordinates.
+// job), Esc and failed writes that leave no end line and the chosen file
+// as it was, and the notice count of limited coordinates.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "PlotterOutputSupport.h"
 #include "exchange/IselAdiExportCommands.h"
 #include "foundation/base/KernelSignals.h"
+#include "foundation/files/MessageTexts.h"
+#include "platform/PascalFile.h"
 #include "support/Fixture.h"
+#include "support/Recorders.h"
 
 namespace quor {
 namespace {
@@ -26,6 +30,7 @@ protected:
     }
     void TearDown() override {
         IselEscPressed = KernelEscPressed;
+        faults::ClearFaults();
         RunDirTest::TearDown();
     }
 };
@@ -63,25 +68,67 @@ TEST_F(IselAdiExportTest, EscAndFailedWritesLeaveNoEndLine) {
     std::vector<TVectorRecord> job;
     for (int k = 0; k < 12000; ++k) job.push_back(PlotterRec(k % 2 ? 10 : 11, f32(k % 100), 1));
     test::WritePlotterJobFile(RunPath("VekAR1.TMP"), job);
-    int polls = 0;
-    static int* pollCount = nullptr;
-    pollCount = &polls;
-    IselEscPressed = [] { return ++*pollCount == 2; };
-    EXPECT_FALSE(WriteIselAdi("VekAR1.TMP", "JOB.OUT"));
-    const std::string out = ReadAll(RunPath("JOB.OUT"));
-    EXPECT_EQ(polls, 2);
-    EXPECT_EQ(out.find("\r\n2,0,0"), std::string::npos);
-    std::size_t lines = 0;
-    for (char ch : out) lines += ch == '\n';
-    EXPECT_EQ(lines, 1u + 1 + 10000);  // header, tool, two blocks
-    // A device without room: the writing fails, nothing claims to be whole.
+    static int polls = 0;
+    IselEscPressed = [] { return ++polls == 2; };
+    // The walk stops after the second block and writes no end line.
+    {
+        polls = 0;
+        std::string text;
+        TIselWriter w;
+        w.sink = &text;
+        EXPECT_FALSE(WriteIselRecords(w, job.data(), job.size()));
+        FlushIselBuffer(w);
+        EXPECT_EQ(polls, 2);
+        EXPECT_EQ(text.find("\r\n2,0,0"), std::string::npos);
+        std::size_t lines = 0;
+        for (char ch : text) lines += ch == '\n';
+        EXPECT_EQ(lines, 1u + 1 + 10000);  // header, tool, two blocks
+    }
+    // Through a file: Esc, a write that fails on its first or a later block,
+    // and a close that fails. The file chosen keeps what it held and nothing
+    // is left beside it.
+    const struct {
+        const char* name;
+        bool esc;
+        int failedWrite;  // the write that fails, 0 none
+        bool failedClose;
+    } cases[] = {
+        {"Esc", true, 0, false},
+        {"first write fails", false, 1, false},
+        {"a later write fails", false, 3, false},
+        {"the close fails", false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(RunPath("JOB.OUT"), "3072,0,0\r\n2,0,0\r\n");
+        polls = c.esc ? 0 : -1000000;
+        if (c.failedWrite > 0) faults::FailOperation("JOB.OUT$", c.failedWrite, ENOSPC, faults::Op::Write, 1000);
+        if (c.failedClose) faults::FailOperation("JOB.OUT$", 1, EIO, faults::Op::Close);
+        test::BoxRecorder boxes;
+        EXPECT_FALSE(WriteIselAdi("VekAR1.TMP", "JOB.OUT"));
+        faults::ClearFaults();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgIselStopped, -kMessageTextLength)), std::string::npos);
+        EXPECT_EQ(ReadAll(RunPath("JOB.OUT")), "3072,0,0\r\n2,0,0\r\n");
+        EXPECT_FALSE(Exists(RunPath("JOB.OUT$")));
+    }
+    // A name that cannot be made, and no file at all: nothing claims to be whole.
     IselEscPressed = [] { return false; };
-    EXPECT_FALSE(WriteIselAdi("VekAR1.TMP", "/dev/full"));
+    {
+        test::BoxRecorder boxes;
+        EXPECT_FALSE(WriteIselAdi("VekAR1.TMP", RunPath("NO-SUCH-FOLDER/JOB.OUT")));
+        EXPECT_EQ(boxes.Texts().size(), 1u);
+    }
     TIselWriter w;
     w.fileOpen = false;
     EXPECT_FALSE(WriteIselRecords(w, job.data(), job.size()));
     EXPECT_TRUE(w.failed);
     EXPECT_EQ(w.buffer.find("\r\n2,0,0"), std::string::npos);
+    // A whole program replaces the earlier file.
+    WriteAll(RunPath("JOB.OUT"), "old");
+    EXPECT_TRUE(WriteIselAdi("VekAR1.TMP", "JOB.OUT"));
+    EXPECT_EQ(ReadAll(RunPath("JOB.OUT")).substr(0, 10), "3072,0,0\r\n");
+    EXPECT_FALSE(Exists(RunPath("JOB.OUT$")));
 }
 
 }  // namespace

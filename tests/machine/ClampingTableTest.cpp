@@ -3,6 +3,7 @@
 // the probing cycles and the Z-level touch on the simulated controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "machine/ClampingTableDialog.h"
 #include "machine/ComPort.h"
 #include "machine/MachineOps.h"
+#include "machine/MachineReport.h"
 #include "machine/ProbeCycleDialog.h"
 #include "machine/ProbeLimitsRecord.h"
 #include "machine/ZrkDriver.h"
@@ -366,6 +368,37 @@ TEST_F(ZLevelTest, OnlyTheMeasuredCentreCoordinateIsTaken) {
     const TMachineSetup stored = ReadMachineSetup();
     EXPECT_EQ(f32(stored.ClampingEntries[3].X), 11.0f);
     EXPECT_NEAR(f32(stored.ClampingEntries[3].Y), 80.0f, 0.002);
+}
+
+// No surface within the Z travel: the search ends at the travel with the
+// probe's box, goes back up and leaves the machine switched off.
+TEST_F(ZLevelTest, NoSurfaceWithinTheTravelEndsThere) {
+    // A short Z axis keeps the search (and its virtual time) short.
+    setup.Travel[2] = 15;
+    sim.SetSurface(test::ZrkSimSurface::TiltedPlane(100.0, 0, 0), {0.001, 0.001, 0.001});
+    test::BoxRecorder boxes;
+    f32 z = 5;
+    Script(kZLevelGo);
+    ZLevelProbe(setup, z, 50, 40, 0);
+    EXPECT_EQ(z, 0.0f);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgMachineProbeMissed, -kMessageTextLength));
+    EXPECT_EQ(MachineErrorState, 0);
+    std::vector<std::string> commands;
+    std::vector<std::array<i32, 3>> trace;
+    for (int wait = 0; wait < 500; ++wait) {
+        commands = sim.Commands();
+        if (!commands.empty() && commands.back() == "T") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), "T");
+    trace = sim.PositionTrace();
+    i32 deepest = 0;
+    for (const auto& p : trace) deepest = std::max(deepest, p[2]);
+    EXPECT_LE(deepest, 15000);  // the Z travel, in steps
+    EXPECT_GE(deepest, 14000);
+    EXPECT_EQ(sim.Position()[2], 0);
 }
 
 TEST_F(ZLevelTest, WithoutAutomaticProbingOnlyTheNotice) {

@@ -14,9 +14,13 @@
 #include "ZrkTestSupport.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/settings/DeviceDefaults.h"
+#include "foundation/settings/ParamStore.h"
 #include "machine/JogPositionDialog.h"
 #include "machine/MachinePositions.h"
 #include "machine/MachineReport.h"
+#include "machine/MachineSetupDialog.h"
+#include "machine/MachineWindow.h"
 #include "platform/ImageFiles.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
@@ -312,6 +316,37 @@ TEST_F(JogDialogScreen, VisitThenParkAndCloseWithTheReport) {
     other.MachineType = kMachineMimaki;
     EXPECT_FALSE(IsZrkMachine(other));
     EXPECT_TRUE(IsZrkMachine(setup));
+}
+
+// The park dialog's F2 on the park X: the jogged position becomes the park
+// position (setup and record 22), and the closing park question visits
+// that position, not the one before the jog.
+TEST_F(JogDialogScreen, ParkPositionTaughtByJoggingIsTheOneVisited) {
+    if (!ParamBlock) NewParamBlock();
+    DefaultMachineSetupParams();
+    BoxRecorder boxes(kIdYes);
+    setup.ParkX = 40;
+    setup.ParkY = 30;
+    setup.SafetyHeight = 5;
+    setup.SpindleStation = setup.MeasureStation;
+    WriteMachineSetup(setup);
+    TMachineWindow w;
+    w.setup = setup;
+    w.type = kMachineZrk;
+    Script("polls 20\nkey Down\nwait 20\nkey F2\nwait 100\nkey Right\nkey X\nkey Y\nkey Z\nwait 100\nkey E\n");
+    MachineParkDialog(w);
+    EXPECT_TRUE(Backend().ScriptEmpty());
+    EXPECT_FLOAT_EQ(f32(w.setup.ParkX), 42);
+    EXPECT_FLOAT_EQ(f32(w.setup.ParkY), 30);
+    EXPECT_FLOAT_EQ(f32(w.setup.SafetyHeight), 5);
+    EXPECT_FLOAT_EQ(f32(ReadMachineSetup().ParkX), 42);
+    ASSERT_TRUE(WaitForSim([&] { return CountCommands("T") >= 1; }));
+    std::vector<std::string> moves;
+    for (const auto& c : sim.Commands())
+        if (c.rfind("abs", 0) == 0) moves.push_back(c);
+    ASSERT_GE(moves.size(), 2u);
+    EXPECT_EQ(moves[moves.size() - 2], "abs 4200 3000 0");
+    EXPECT_EQ(moves.back(), "abs 4200 3000 500");
 }
 
 // The ZRK driver with a line that goes dead just before a chosen move: the

@@ -5,6 +5,7 @@
 // line still works.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -460,6 +461,61 @@ TEST_F(ZrkTest, ProbingRunSidewaysAndOnFault) {
     AwaitDisconnect();
     EXPECT_GT(sim.Commands().size(), before);
     ExpectSafeEnd(sim.Commands());
+}
+
+// A downward search with nothing below ends at the Z travel, whatever path
+// it was given; noise on the one-byte inputs reply is no contact: the
+// search stops on the line fault and the machine is switched off where it
+// stands.
+TEST_F(ZrkTest, ProbingRunStopsAtTheTravelAndOnANoisyLine) {
+    setup.Travel[2] = 20.0f;
+    const struct {
+        const char* name;
+        f32 startDepth;
+        int noiseFrom;  // input query the noise starts at, 0 none
+        u32 seed;
+        TZrkProbeOutcome outcome;
+    } cases[] = {
+        {"nothing within the travel", 0.0f, 0, 0, TZrkProbeOutcome::LimitPassed},
+        {"started below the travel", 25.0f, 0, 0, TZrkProbeOutcome::LimitPassed},
+        {"noise from the first reply", 0.0f, 1, 1, TZrkProbeOutcome::MachineFault},
+        {"noise later in the search", 0.0f, 6, 7, TZrkProbeOutcome::MachineFault},
+        {"noise after a few more steps", 0.0f, 12, 42, TZrkProbeOutcome::MachineFault},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        MachineErrorState = 0;
+        sim.SetContactDepth(INT32_MAX);
+        sim.SetInputsNoise(c.noiseFrom, c.seed);
+        const std::size_t before = sim.Commands().size();
+        f32 ox = -1, oy = -1, od = -1;
+        EXPECT_FALSE(ZrkProbingRun(1, 0, setup, 3.0f, 4.0f, c.startDepth, 0.0f, 999.0f, ox, oy, od));
+        EXPECT_EQ(ZrkLastProbeOutcome(), c.outcome);
+        EXPECT_EQ(od, c.startDepth);
+        AwaitDisconnect();
+        const auto commands = sim.Commands();
+        const auto trace = sim.PositionTrace();
+        i32 deepest = 0;
+        for (std::size_t k = before; k < trace.size(); ++k) deepest = std::max(deepest, trace[k][2]);
+        // Steps of 0.01 mm: never below the travel, or below a start beneath it.
+        EXPECT_LE(deepest, i32(std::max(20.0f, c.startDepth) * 100));
+        ASSERT_FALSE(prompts.empty());
+        if (c.outcome == TZrkProbeOutcome::LimitPassed) {
+            EXPECT_EQ(MachineErrorState, 0);
+            EXPECT_EQ(prompts.back(), MessageText(kMsgZrkProbeLimit, -kMessageTextLength));
+            if (c.startDepth == 0.0f) {
+                EXPECT_GE(deepest, 1900);
+            }
+            EXPECT_EQ(sim.Position()[2], 0);  // back up
+        } else {
+            EXPECT_EQ(MachineErrorState, u16((kComBadReply << 8) | kMachineErrorTransport));
+            EXPECT_EQ(prompts.back(), MessageText(kMsgZrkProbeFault, -kMessageTextLength));
+            ExpectSafeEnd(commands);
+        }
+    }
+    sim.SetInputsNoise(0);
+    MachineErrorState = 0;
 }
 
 TEST_F(ZrkTest, JoystickAndInputTest) {

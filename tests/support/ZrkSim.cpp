@@ -83,7 +83,13 @@ std::string ZrkSim::Feed(u8 byte) {
                 reply = std::string{char(count >> 8), char(count & 0xFF)};
             break;
         }
-        case 0x8E: reply = std::string(1, char(InputByte())); break;
+        case 0x8E:
+            ++inputQueries_;
+            if (inputsNoiseFrom_ > 0 && inputQueries_ >= inputsNoiseFrom_)
+                reply = std::string(1, char(inputsNoiseRng_() & 0xFF));
+            else
+                reply = std::string(1, char(InputByte()));
+            break;
         default: break;
     }
     Execute();
@@ -347,6 +353,12 @@ void ZrkSim::ClearWorkpieces() {
 std::vector<std::array<i32, 3>> ZrkSim::PositionTrace() const {
     std::lock_guard lock(mutex_);
     return trace_;
+}
+void ZrkSim::SetInputsNoise(int fromQuery, u32 seed) {
+    std::lock_guard lock(mutex_);
+    inputsNoiseFrom_ = fromQuery;
+    inputQueries_ = 0;
+    inputsNoiseRng_.seed(seed);
 }
 int ZrkSim::InputQueries() const {
     std::lock_guard lock(mutex_);

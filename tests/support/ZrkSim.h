@@ -6,8 +6,9 @@
 // reference of the probing count are the controller's own business: they
 // are recorded, nothing more.
 //
-// Faults on request: silence, garbage instead of replies, "busy" status
-// bytes for a number of queries, a hang-up after the n-th byte received.
+// Faults on request: silence, garbage instead of replies (all of them, or
+// only the switch-input replies), "busy" status bytes for a number of
+// queries, a hang-up after the n-th byte received.
 // CTS is the serial layer's test seam (SetComLines), not the simulator's.
 #pragma once
 
@@ -106,6 +107,10 @@ public:
     void SetContactX(i32 stepsX);
     void AddWorkpiece(const ZrkSimWorkpiece& w);
     void ClearWorkpieces();
+    // Line noise on the switch-input reply: from the n-th input query after
+    // this call on (1-based; 0 ends it) each reply is the next byte of a
+    // random sequence of the seed.
+    void SetInputsNoise(int fromQuery, u32 seed = 1);
     // Whole commands received so far that were probing input queries.
     int InputQueries() const;
     // The position after every whole command, in the order of Commands().
@@ -156,6 +161,9 @@ private:
     bool garbage_ = false;
     std::mt19937 garbageRng_{1};
     u8 inputs_ = 0xDF;
+    int inputsNoiseFrom_ = 0;
+    int inputQueries_ = 0;
+    std::mt19937 inputsNoiseRng_{1};
     i32 contactZ_ = INT32_MAX;
     i32 contactX_ = INT32_MAX;
     std::vector<ZrkSimWorkpiece> workpieces_;
