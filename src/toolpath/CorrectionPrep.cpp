@@ -30,6 +30,12 @@ constexpr f64 kSamePointDistance = 1e-6;
 // material.
 constexpr f64 kDropIntoMaterial = 1e-4;
 constexpr i32 kPreparedBufferRecords = 512;
+// The fan that rounds a convex corner: points on a circle of this radius
+// whose centre lies at most kFanReach from the vertex, in the material.
+constexpr f64 kFanRadius = 0.001;
+constexpr f64 kFanReach = 0.0017;
+// The share of a short edge the fans at its two ends may take together.
+constexpr f64 kFanRoomShare = 0.9;
 
 // Preparation state of the current run.
 f32 gRoundAngle = 0.0f;
@@ -553,23 +559,29 @@ void ClassifyCorners() {
                 // Round the convex corner by a fan of points on a tiny arc, so
                 // that its offset becomes an arc of about the offset radius.
                 u8 away = u8(side ^ 1);
-                TCorrVertex l1;
-                if (rounded) {
-                    l1 = kept;
-                } else {
-                    l1 = i > 0 ? out.back() : v[n0 - 1];
-                    ShiftSegment(l1, away, 0.001);
-                }
+                // The lines of both segments as they were before any
+                // rounding.
+                TCorrVertex l1 = rounded ? kept : (i > 0 ? out.back() : v[n0 - 1]);
                 TCorrVertex l2 = v[i];
-                ShiftSegment(l2, away, 0.001);
                 kept = l2;
+                // A fan reaches up to kFanReach from its vertex along both
+                // edges. Next to an edge shorter than twice that it shrinks
+                // to keep within half of the edge: a fan reaching past the
+                // edge's far end turns the edge round (the corner class at
+                // that end no longer holds and its bisector is lost), and
+                // the fans of two rounded corners joined by the edge cross.
+                const f64 room = std::min(std::hypot(l1.dx, l1.dy), std::hypot(l2.dx, l2.dy));
+                const f64 scale = std::clamp(kFanRoomShare * room / (2.0 * kFanReach), 0.5, 1.0);
+                const f64 radius = kFanRadius * scale, reach = kFanReach * scale;
+                ShiftSegment(l1, away, radius);
+                ShiftSegment(l2, away, radius);
                 CorrPoint pi = StartOf(v[i]);
                 CorrPoint c = IntersectLines(l1, l2);
                 f64 ddx = c.x - pi.x, ddy = c.y - pi.y;
                 f64 dist = std::sqrt(ddx * ddx + ddy * ddy);
-                if (dist > 0.0017) {
-                    c.x = pi.x + ddx * 0.0017 / dist;
-                    c.y = pi.y + ddy * 0.0017 / dist;
+                if (dist > reach) {
+                    c.x = pi.x + ddx * reach / dist;
+                    c.y = pi.y + ddy * reach / dist;
                 }
                 i32 k = Trunc(std::fabs(m) / u) + 1;
                 if (n + k > 32765) {
@@ -582,8 +594,8 @@ void ClassifyCorners() {
                 for (i32 j = 0; j <= k; ++j) {
                     TCorrVertex f{};
                     f.kind = ckSmooth;
-                    f.x = c.x + 0.001 * std::cos(t);
-                    f.y = c.y + 0.001 * std::sin(t);
+                    f.x = c.x + radius * std::cos(t);
+                    f.y = c.y + radius * std::sin(t);
                     out.push_back(f);
                     t += m / k;
                 }

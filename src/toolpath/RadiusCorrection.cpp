@@ -34,6 +34,9 @@ constexpr i32 kIndexSlots = 512;
 // Every point a band clip can give lies within this distance of the band's
 // bounds (the extent tests allow 4e-4 along the main coordinate).
 constexpr f64 kRadiusCorrectionBoxMargin = 1e-3;
+// Segments of one convex run that turn by less than this between them
+// cannot bound each other's room.
+constexpr f64 kConvexRunApart = 3.1;
 
 // Grid of cells.
 i32 gNx = 0, gNy = 0;
@@ -61,6 +64,11 @@ struct BandReach {
 };
 std::vector<BandReach> gBandReach;
 std::vector<i32> gSegStamp;  // global segment -> last segment that collected it
+// Runs of segments joined by smooth corners that turn away from the
+// offset side (a rounding fan and the edges it joins): per global segment
+// the run's number and the turn from the run's first segment.
+std::vector<i32> gConvexRun;
+std::vector<f64> gConvexTurn;
 std::vector<i32> gCandidates;
 // The cell lists a query reads: each holds ascending segment numbers.
 struct CellRun {
@@ -816,6 +824,49 @@ bool BandsApart(const BandBox& a, const BandBox& b) {
            SeparatedOn(b.lo[0], b.hi[0], a, b.ux, b.uy) || SeparatedOn(b.lo[1], b.hi[1], a, -b.uy, b.ux);
 }
 
+// The convex runs of every contour. A corner belongs to a run when it is
+// smooth and turns away from the offset side (or not at all); any other
+// corner starts a new run.
+void FindConvexRuns() {
+    const TCorrContourList& pc = *PreparedContours;
+    gConvexRun.assign(std::size_t(pc.first[std::size_t(pc.count)]), 0);
+    gConvexTurn.assign(gConvexRun.size(), 0.0);
+    i32 run = 0;
+    for (i32 c = 0; c < pc.count; ++c) {
+        const auto& sp = pc.block[std::size_t(c)];
+        const i32 n = i32(sp.size()), first = pc.first[std::size_t(c)];
+        if (n == 0) continue;
+        auto turn = [&](i32 i) {  // at the start of segment i, > 0 toward the offset side
+            const f64 m = AngleDifference(sp[std::size_t(i)].angle, sp[std::size_t((i + n - 1) % n)].angle);
+            return CorrSideFlag ? m : -m;
+        };
+        auto convex = [&](i32 i) { return sp[std::size_t(i)].kind == ckSmooth && turn(i) <= 0.0; };
+        // Start at a corner that breaks a run; a contour convex all round is
+        // one run from its first segment.
+        i32 start = 0;
+        for (i32 i = 0; i < n; ++i)
+            if (!convex(i)) {
+                start = i;
+                break;
+            }
+        f64 total = 0.0;
+        ++run;
+        for (i32 k = 0; k < n; ++k) {
+            const i32 i = (start + k) % n;
+            if (k > 0) {
+                if (convex(i)) {
+                    total -= turn(i);
+                } else {
+                    ++run;
+                    total = 0.0;
+                }
+            }
+            gConvexRun[std::size_t(first + i)] = run;
+            gConvexTurn[std::size_t(first + i)] = total;
+        }
+    }
+}
+
 bool MakeFacingControlVector(const TCorrVertex& s, const TCorrVertex& o, const TCorrVertex& sk, const TCorrVertex& ok,
                              TCorrVertex& v) {
     TCorrVertex startConn = LineFrom(StartOf(s), StartOf(o));
@@ -876,6 +927,14 @@ bool MakeControlVector(i32 contour, i32 index, i32 global, const TCorrVertex& sk
         if (index == gNextSegment && sk.kind == ckSmooth) return false;
         if (index == gPrevSegment && s.kind == ckSmooth) return false;
     }
+    // Two segments of one convex run turning by less than a half turn
+    // between them: their bands lie side by side round the run's outside
+    // and share no room. Only the tolerances of the clips could make them
+    // meet, near the fan's centre, and such a bisector drew the walks of a
+    // small fan down to that centre.
+    if (gConvexRun[std::size_t(global)] == gConvexRun[std::size_t(gGlobal)] &&
+        std::fabs(gConvexTurn[std::size_t(global)] - gConvexTurn[std::size_t(gGlobal)]) < kConvexRunApart)
+        return false;
     f64 a = AngleDifference(sk.angle, s.angle);
     if (std::fabs(a) > kFacingAngle) return MakeFacingControlVector(s, o, sk, ok, v);
     // Bands that lie apart cannot share a piece of the bisector.
@@ -1332,6 +1391,8 @@ void ReleaseCoreBuffers() {
     std::vector<i32>().swap(gBandCellStart);
     std::vector<i32>().swap(gBandCells);
     std::vector<i32>().swap(gCellMark);
+    std::vector<i32>().swap(gConvexRun);
+    std::vector<f64>().swap(gConvexTurn);
     std::vector<f64>().swap(gTurn);
     std::vector<CorrPoint>().swap(gFwdP);
     std::vector<CorrPoint>().swap(gBwdP);
@@ -1375,6 +1436,7 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
             if (CorrOverflowMade && CamError <= 0 && !gOverflow->Reopen()) CamError = 4;
             if (CamError <= 0) PackCellLists();
             if (CamError <= 0) {
+                FindConvexRuns();
                 CorrProgressBeginPart(total);
                 CorrectAllSegments();
             }

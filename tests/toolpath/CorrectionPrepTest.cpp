@@ -85,6 +85,38 @@ TEST_F(CorrectionPrepTest, CornerClassesAndFan) {
     }
 }
 
+TEST_F(CorrectionPrepTest, FanBesideShortEdgeKeepsTheEdgeRunning) {
+    // A square corrected round its outside with its top right corner
+    // reached over a short edge from a corner turning toward the offset.
+    // The fan rounding the square's corner once reached past the short
+    // edge's far end and turned the edge round.
+    for (double e : {0.0011, 0.0014, 0.002, 0.003}) {
+        SCOPED_TRACE(e);
+        const Pt corner{10, 10}, before{10 - 0.6 * e, 10 - 0.8 * e};
+        CamError = 0;
+        AllocateCorrectionStores();
+        CorrRadius = 1.0f;
+        MemorySink sink(25);
+        std::vector<TVectorRecord> recs = RingsToRecords({{{0, 0}, {10, 0}, before, corner, {0, 10}}});
+        PrepareCorrectionRecords(recs.data(), i32(recs.size()), 0, kRound20, kPiF, sink);
+        ASSERT_EQ(CamError, 0);
+        const auto& block = PreparedContours->block[0];
+        bool seen = false;
+        for (const TCorrVertex& v : block) {
+            if (std::hypot(v.x - f32(before.x), v.y - f32(before.y)) > 1e-6) continue;
+            seen = true;
+            EXPECT_EQ(v.kind, ckBlunt);
+            // Still toward the corner, and the fan leaves a good part of
+            // the edge (it never shrinks below half size).
+            EXPECT_GT(v.dx * (corner.x - before.x) + v.dy * (corner.y - before.y), 0.0);
+            EXPECT_LT(std::hypot(v.dx, v.dy), e);
+            EXPECT_GT(std::hypot(v.dx, v.dy), 0.25 * e);
+        }
+        EXPECT_TRUE(seen);
+        ReleaseCorrectionStores();
+    }
+}
+
 TEST_F(CorrectionPrepTest, RoundingAngleZeroFansByOneDegree) {
     // A rounding angle of 0 (a path parameter record never set) once made
     // the fan at each convex corner endless.

@@ -157,32 +157,6 @@ SliverOracle SliverBuffer(Geos& g, const SliverCase& c, double r) {
     return o;
 }
 
-// Still open: two convex corners that are both rounded, joined by an edge
-// shorter than the rounding fan's radius (0.001): their fans cross and the
-// offset can spike into the material there. Such cases are counted, not
-// held to the distance.
-bool SliverFansMayCross(const Ring& ring, u8 side) {
-    const std::size_t n = ring.size();
-    auto dir = [&](std::size_t i) {
-        const Pt& a = ring[i % n];
-        const Pt& b = ring[(i + 1) % n];
-        return std::atan2(b.y - a.y, b.x - a.x);
-    };
-    auto rounded = [&](std::size_t i) {  // the corner at vertex i
-        double m = dir(i) - dir(i + n - 1);
-        while (m > M_PI) m -= 2 * M_PI;
-        while (m < -M_PI) m += 2 * M_PI;
-        const bool towardOffset = (m > 0) == (side == 0);  // side 0: offset left
-        return !towardOffset && std::fabs(m) >= 20.0 * M_PI / 180.0;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        const Pt& a = ring[i];
-        const Pt& b = ring[(i + 1) % n];
-        if (std::hypot(b.x - a.x, b.y - a.y) < 0.0012 && rounded(i) && rounded(i + 1)) return true;
-    }
-    return false;
-}
-
 class CorrectionSliverPropertyTest : public RunDirTest {
 protected:
     std::vector<std::vector<TVectorRecord>> Chains(const std::string& name) {
@@ -202,7 +176,6 @@ TEST_F(CorrectionSliverPropertyTest, SliversSpikesTinyEdgesAndStarsAgainstOracle
     unsigned from, to;
     SliverSeedRange(from, to);
     Geos g;
-    int openCases = 0;
     for (unsigned seed = from; seed <= to; ++seed) {
         const SliverCase c = GenerateSliver(seed);
         // On a failure the contour is printed, ready for a fixture file.
@@ -233,8 +206,9 @@ TEST_F(CorrectionSliverPropertyTest, SliversSpikesTinyEdgesAndStarsAgainstOracle
         const auto chains = Chains("DST.TMP");
         const double ringArea = SignedArea(as.ring);
         double nearest = 1e300;
+        std::vector<Loop> loops;
         for (const auto& ch : chains) {
-            Loop l;
+            Loop& l = loops.emplace_back();
             for (const TVectorRecord& rec : ch) {
                 l.push_back({rec.x, rec.y});
                 nearest = std::min(nearest, DistToRings(l.back(), {as.ring}));
@@ -243,16 +217,13 @@ TEST_F(CorrectionSliverPropertyTest, SliversSpikesTinyEdgesAndStarsAgainstOracle
                 EXPECT_EQ(SignedArea(l) > 0, ringArea > 0) << "a loop on the wrong side, area " << SignedArea(l);
             }
         }
-        if (SliverFansMayCross(as.ring, c.side)) {
-            ++openCases;
-            continue;
-        }
         EXPECT_GE(nearest, c.r - 1e-3) << "gouge";
+        // Between its points too: a chord across a corner cuts it.
+        EXPECT_GE(MinDistance(g, loops, {as.ring}), c.r - 1e-3) << "gouge between points";
         if (clear) {
             EXPECT_EQ(int(chains.size()), oracle.loops);
         }
     }
-    RecordProperty("fans_on_micron_edges_not_checked", openCases);
 }
 
 }  // namespace
