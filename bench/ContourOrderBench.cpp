@@ -22,19 +22,19 @@ namespace {
 
 using namespace quor;
 
-class BenchDir {
+class OrderBenchDir {
 public:
-    BenchDir() {
+    OrderBenchDir() {
         InitModules();
         WireProgram();
     }
-    ~BenchDir() { FinalModules(); }
+    ~OrderBenchDir() { FinalModules(); }
 
 private:
     bench::ScratchDir dir_;
 };
 
-void Write(const char* name, const std::vector<TVectorRecord>& r) {
+void OrderWrite(const char* name, const std::vector<TVectorRecord>& r) {
     bench::WriteRecordFile(name, r.data(), sizeof(TVectorRecord), r.size());
 }
 
@@ -55,12 +55,12 @@ std::vector<TVectorRecord> Scattered(int n, f32 span) {
 }
 
 void BM_OrderContoursByTravel(benchmark::State& state) {
-    BenchDir dir;
+    OrderBenchDir dir;
     const int n = int(state.range(0));
     const std::vector<TVectorRecord> r = Scattered(n, 2000);
     for (auto _ : state) {
         state.PauseTiming();
-        Write("T.TMP", r);
+        OrderWrite("T.TMP", r);
         CamError = 0;
         state.ResumeTiming();
         OrderContoursByTravel("T.TMP");
@@ -72,14 +72,14 @@ BENCHMARK(BM_OrderContoursByTravel)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderContoursByTravel)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OrderByNesting5000(benchmark::State& state) {
-    BenchDir dir;
+    OrderBenchDir dir;
     std::vector<TVectorRecord> r;
     // 50 nests of 100 squares each, one inside the next.
     for (int g = 0; g < 50; ++g)
         for (int k = 0; k < 100; ++k) Square(r, f32(g % 10) * 300 + f32(k), f32(g / 10) * 300 + f32(k), f32(250 - 2 * k));
     for (auto _ : state) {
         state.PauseTiming();
-        Write("N.TMP", r);
+        OrderWrite("N.TMP", r);
         CamError = 0;
         state.ResumeTiming();
         OrderByNesting("N.TMP", "N2.TMP", 0);
@@ -90,10 +90,10 @@ void BM_OrderByNesting5000(benchmark::State& state) {
 BENCHMARK(BM_OrderByNesting5000)->Unit(benchmark::kMillisecond);
 
 void BM_AreaFill100k(benchmark::State& state) {
-    BenchDir dir;
+    OrderBenchDir dir;
     // 20,000 squares of 5 records on a 1 m field, scanned every 0.1 mm.
     const std::vector<TVectorRecord> r = Scattered(20000, 1000);
-    Write("A.TMP", r);
+    OrderWrite("A.TMP", r);
     for (auto _ : state) {
         TRamFile ram;
         RamFileInit(ram);

@@ -23,9 +23,9 @@ using namespace quor;
 using namespace quor::test;
 
 // A scratch directory made current for one benchmark, removed afterwards.
-class BenchDir {
+class ServicesBenchDir {
 public:
-    BenchDir() {
+    ServicesBenchDir() {
         char tmpl[] = "/tmp/quor-bench-XXXXXX";
         if (mkdtemp(tmpl)) dir_ = tmpl;
         if (getcwd(old_, sizeof old_) == nullptr) old_[0] = 0;
@@ -33,7 +33,7 @@ public:
         InitModules();
         WireProgram();
     }
-    ~BenchDir() {
+    ~ServicesBenchDir() {
         FinalModules();
         if (old_[0] && chdir(old_) != 0) return;
         if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
@@ -54,7 +54,7 @@ long FileRecords(const char* name) { return bench::RecordFileCount(name, long(si
 constexpr int kTracedPoints = 200000;
 
 void BM_ThinnedCopyTraced200k(benchmark::State& state) {
-    BenchDir dir;
+    ServicesBenchDir dir;
     WriteRecords("TRACE.TMP", RingsToRecords({TracedOutline(kTracedPoints, 60, 11)}));
     for (auto _ : state) CopyThinnedVectorFile("TRACE.TMP", "THIN.TMP", 0, 0.0001f, f32(-state.range(0)), 1, 0.01f);
     state.SetItemsProcessed(state.iterations() * kTracedPoints);
@@ -66,7 +66,7 @@ void BM_ThinnedCopyTraced200k(benchmark::State& state) {
 // -2 here): argument 0 plain Douglas-Peucker, 1 preserving the topology.
 // The time is taken in Python around the call.
 void BM_ShapelySimplifyTraced200k(benchmark::State& state) {
-    BenchDir dir;
+    ServicesBenchDir dir;
     WriteRecords("TRACE.TMP", RingsToRecords({TracedOutline(kTracedPoints, 60, 11)}));
     const std::string topology = state.range(0) ? "True" : "False";
     const std::string cmd =
@@ -94,7 +94,7 @@ void BM_ShapelySimplifyTraced200k(benchmark::State& state) {
 }
 
 void BM_OrientedAppendGlyphs(benchmark::State& state) {
-    BenchDir dir;
+    ServicesBenchDir dir;
     // Glyphs "O" and "B" alternate: 2 and 3 contours, 2,000 in all.
     const std::vector<TVectorRecord> recs = RingsToRecords(GlyphLine(800, 10));
     WriteRecords("GLYPHS.TMP", recs);

@@ -23,9 +23,9 @@ using namespace quor;
 using quor::bench::ScratchDir;
 using quor::bench::WriteRecordFile;
 
-constexpr int kRecords = 1000000;
-constexpr int kLayers = 4;
-constexpr i64 kVectorBytes = i64(kRecords) * i64(sizeof(TVectorRecord));
+constexpr int kDocumentRecords = 1000000;
+constexpr int kDocumentLayers = 4;
+constexpr i64 kVectorBytes = i64(kDocumentRecords) * i64(sizeof(TVectorRecord));
 
 struct DocumentBench {
     ScratchDir scratch;
@@ -37,9 +37,9 @@ struct DocumentBench {
         ApplyParamsToGlobals();
         for (int n = 0; n <= LayerCount; ++n) WriteRecordFile(LayerTmpName(n).c_str(), nullptr, 13, 0);
         std::vector<TVectorRecord> recs;
-        for (int layer = 0; layer < kLayers; ++layer) {
+        for (int layer = 0; layer < kDocumentLayers; ++layer) {
             recs.clear();
-            for (int i = 0; i < kRecords / kLayers; ++i) {
+            for (int i = 0; i < kDocumentRecords / kDocumentLayers; ++i) {
                 const bool move = i % 25 == 0;
                 const f32 link = move && i % 250 == 0 ? -f32(1001 + i % 7) : 0.0f;
                 recs.push_back(MakeRecord(move ? 11 : 10, f32(i % 1000), f32(i / 1000), link));

@@ -24,7 +24,7 @@ using quor::bench::WriteRecordFile;
 
 constexpr float kSpacing = 0.1f;
 
-void WritePlate(const char* name) {
+void HatchWritePlate(const char* name) {
     std::vector<TQ2RRecord> recs;
     for (const TVectorRecord& r : RingsToRecords(HolePlate(8, 5, 100.0, 60.0))) recs.push_back({r.kind, r.x, r.y});
     WriteRecordFile(name, recs.data(), sizeof(TQ2RRecord), recs.size());
@@ -43,11 +43,11 @@ u8 Hatch(u8 link, const char* out) {
     return error;
 }
 
-void RunHatch(benchmark::State& state, u8 link) {
+void HatchBenchRun(benchmark::State& state, u8 link) {
     InitModules();
     WireProgram();
     ScratchDir scratch;
-    WritePlate("PLATE.Q2R");
+    HatchWritePlate("PLATE.Q2R");
     // The runs: two records each in the unlinked output.
     Hatch(0, "RUNS.Q2R");
     const long runs = Records("RUNS.Q2R") / 2;
@@ -59,8 +59,8 @@ void RunHatch(benchmark::State& state, u8 link) {
     FinalModules();
 }
 
-void BM_HatchPlateUnlinked(benchmark::State& state) { RunHatch(state, 0); }
-void BM_HatchPlateLinked(benchmark::State& state) { RunHatch(state, 1); }
+void BM_HatchPlateUnlinked(benchmark::State& state) { HatchBenchRun(state, 0); }
+void BM_HatchPlateLinked(benchmark::State& state) { HatchBenchRun(state, 1); }
 
 // GEOS: the plate as a polygon with 40 holes, cut by the same scan lines.
 void BM_GeosPlateScanLines(benchmark::State& state) {

@@ -20,8 +20,8 @@ using namespace quor;
 
 namespace {
 
-constexpr int kLayers = 4;
-constexpr int kRecords = 1000000;
+constexpr int kRedrawLayers = 4;
+constexpr int kRedrawRecords = 1000000;
 constexpr int kSegments = 100000;
 
 // Small closed polygons of 13 records spread over a 400 x 300 mm plate.
@@ -44,8 +44,8 @@ void BM_RedrawScreenMillionRecords(benchmark::State& st) {
     bench::HeadlessScreen screen;
     NewParamBlock();
     bench::HeadlessScreen::PlaceView();
-    for (int n = 0; n < kLayers; ++n) {
-        const std::vector<TVectorRecord> r = Polygons(kRecords / kLayers, n);
+    for (int n = 0; n < kRedrawLayers; ++n) {
+        const std::vector<TVectorRecord> r = Polygons(kRedrawRecords / kRedrawLayers, n);
         const std::string name = "Layer" + std::to_string(n) + ".TMP";
         bench::WriteRecordFile(name.c_str(), r.data(), sizeof(TVectorRecord), r.size());
     }

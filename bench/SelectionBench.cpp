@@ -22,12 +22,12 @@ namespace {
 using namespace quor;
 using quor::bench::ScratchDir;
 
-constexpr int kRecords = 1000000;
+constexpr int kSelectionRecords = 1000000;
 
-void WriteLayer() {
+void SelectionWriteLayer() {
     std::vector<TVectorRecord> recs;
-    recs.reserve(kRecords);
-    for (int i = 0; i < kRecords; ++i) recs.push_back(MakeRecord(i % 50 ? 10 : 11, f32(i % 1000) * 0.3f, f32(i / 1000) * 0.3f));
+    recs.reserve(kSelectionRecords);
+    for (int i = 0; i < kSelectionRecords; ++i) recs.push_back(MakeRecord(i % 50 ? 10 : 11, f32(i % 1000) * 0.3f, f32(i / 1000) * 0.3f));
     if (FILE* f = std::fopen("Layer0.TMP", "wb")) {
         std::fwrite(recs.data(), sizeof(TVectorRecord), recs.size(), f);
         std::fclose(f);
@@ -38,7 +38,7 @@ void WriteLayer() {
 struct PickBench {
     ScratchDir scratch;
     PickBench() {
-        WriteLayer();
+        SelectionWriteLayer();
         InitModules();
         WireProgram();
         TransferViewHooks = TTransferViewHooks{};
@@ -58,7 +58,7 @@ void BM_SelectInWindow(benchmark::State& state) {
         state.ResumeTiming();
         SelectInWindow("Layer0.TMP", box, flags, found);
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * kSelectionRecords);
     state.counters["selected"] = f64(FileSizeOf("VekAR1.TMP") / 13);
 }
 
@@ -74,7 +74,7 @@ void BM_FindNearestInFile(benchmark::State& state) {
         FindNearestInFile("Layer0.TMP", p, index, flags);
         benchmark::DoNotOptimize(index);
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * kSelectionRecords);
 }
 
 }  // namespace

@@ -20,13 +20,13 @@ namespace {
 using namespace quor;
 using quor::bench::ScratchDir;
 
-constexpr int kRecords = 1000000;
-constexpr i64 kLayerBytes = i64(kRecords) * i64(sizeof(TVectorRecord));
+constexpr int kUndoRecords = 1000000;
+constexpr i64 kLayerBytes = i64(kUndoRecords) * i64(sizeof(TVectorRecord));
 
-void WriteLayer() {
+void UndoWriteLayer() {
     std::vector<TVectorRecord> recs;
-    recs.reserve(kRecords);
-    for (int i = 0; i < kRecords; ++i) recs.push_back(MakeRecord(i % 50 ? 10 : 11, f32(i % 1000), f32(i / 1000)));
+    recs.reserve(kUndoRecords);
+    for (int i = 0; i < kUndoRecords; ++i) recs.push_back(MakeRecord(i % 50 ? 10 : 11, f32(i % 1000), f32(i / 1000)));
     if (FILE* f = std::fopen("Layer0.TMP", "wb")) {
         std::fwrite(recs.data(), sizeof(TVectorRecord), recs.size(), f);
         std::fclose(f);
@@ -37,7 +37,7 @@ void WriteLayer() {
 struct UndoBench {
     ScratchDir scratch;
     UndoBench() {
-        WriteLayer();
+        UndoWriteLayer();
         InitModules();
         WireProgram();
         CurrentLayer = 0;

@@ -25,9 +25,9 @@ namespace {
 using namespace quor;
 using quor::bench::ScratchDir;
 
-constexpr int kRecords = 1000000;
+constexpr int kVectorToolsRecords = 1000000;
 
-void Write(const char* name, const std::vector<TVectorRecord>& recs) {
+void VectorToolsWrite(const char* name, const std::vector<TVectorRecord>& recs) {
     bench::WriteRecordFile(name, recs.data(), sizeof(TVectorRecord), recs.size());
 }
 
@@ -45,8 +45,8 @@ struct ToolsBench {
 
 std::vector<TVectorRecord> Lines(bool arcs) {
     std::vector<TVectorRecord> recs;
-    recs.reserve(kRecords);
-    for (int i = 0; i < kRecords; ++i) {
+    recs.reserve(kVectorToolsRecords);
+    for (int i = 0; i < kVectorToolsRecords; ++i) {
         if (i % 50 == 0) recs.push_back(MakeRecord(11, f32(i % 1000) * 0.3f, f32(i / 1000) * 0.3f));
         else if (arcs && i % 50 == 25) recs.push_back(MakeRecord(13, 2.0f, 0.0f, f32(std::numbers::pi / 2)));
         else recs.push_back(MakeRecord(i % 7 ? 10 : 12, f32(i % 1000) * 0.3f, f32(i / 1000) * 0.3f, -0.5f));
@@ -56,18 +56,18 @@ std::vector<TVectorRecord> Lines(bool arcs) {
 
 void BM_FileExtent3D(benchmark::State& state) {
     ToolsBench run;
-    Write("A.TMP", Lines(false));
+    VectorToolsWrite("A.TMP", Lines(false));
     TExtent3D e;
     for (auto _ : state) {
         FileExtent3D("A.TMP", true, e);
         benchmark::DoNotOptimize(e);
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * kVectorToolsRecords);
 }
 
 void BM_VectorFileExtentPeer(benchmark::State& state) {
     ToolsBench run;
-    Write("A.TMP", Lines(false));
+    VectorToolsWrite("A.TMP", Lines(false));
     VectorBuffers(1, true);
     TExtent3D e;
     for (auto _ : state) {
@@ -75,14 +75,14 @@ void BM_VectorFileExtentPeer(benchmark::State& state) {
         benchmark::DoNotOptimize(e);
     }
     VectorBuffers(1, false);
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * kVectorToolsRecords);
 }
 
 void BM_FlattenCurves(benchmark::State& state) {
     ToolsBench run;
-    Write("A.TMP", Lines(true));
+    VectorToolsWrite("A.TMP", Lines(true));
     for (auto _ : state) FlattenCurves("A.TMP", "B.TMP", 7, u8(state.range(0)));
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * kVectorToolsRecords);
     state.counters["out"] = f64(FileSizeOf("B.TMP") / 13);
 }
 
@@ -101,7 +101,7 @@ void BM_RemoveDuplicateContours(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        Write("D.TMP", recs);
+        VectorToolsWrite("D.TMP", recs);
         state.ResumeTiming();
         benchmark::DoNotOptimize(RemoveDuplicateContours("D.TMP"));
     }

@@ -184,15 +184,16 @@ def scan(toks, i, local, found, ns=()):
     return i
 
 
-def names_in(path, all_names=False):
+def names_in(path, all_names=False, nested=False):
     """The file-local names of a .cpp file, or with all_names the names a
     header declares in the system's namespace (or globally): a header's
     name in a nested namespace such as quor::gfx needs its qualifier and
-    meets no file-local name."""
+    meets no file-local name. With nested also the names of the nested
+    namespaces (headers whose users open them with a using-directive)."""
     found = []
     scan(tokens(path.read_text(encoding="utf-8", errors="replace")), 0, False, found)
     if all_names:
-        return {plain(name) for name, loc, ns in found if ns in ((), ("quor",))}
+        return {plain(name) for name, loc, ns in found if nested and not loc or ns in ((), ("quor",))}
     return {plain(name): alias(name) for name, loc, ns in found if loc}
 
 
@@ -216,6 +217,7 @@ def targets(root):
         "system": sorted(f for d in dirs for f in (src / d).rglob("*.cpp")),
         "app": sorted(f for f in (src / "app").glob("*.cpp") if f.name != "main.cpp"),
         "test_support": sorted((tests / "support").glob("*.cpp")),
+        "quor_bench": sorted((root / "bench").glob("*.cpp")),
     }
     for d in sorted(tests.iterdir()):
         if d.is_dir() and d.name not in ("support", "fixtures", "golden"):
@@ -240,8 +242,16 @@ def main():
     for header in sorted((root / "src").rglob("*.h")):
         for name in names_in(header, all_names=True):
             public[name].append(header.relative_to(root).as_posix())
+    # The benchmarks' own headers declare helpers for all of them (the
+    # correction peers' WritePlate in quor::bench, which the benchmarks open
+    # with a using-directive): a file-local name must differ from those too.
+    bench_public = defaultdict(list)
+    for header in sorted((root / "bench").glob("*.h")):
+        for name in names_in(header, all_names=True, nested=True):
+            bench_public[name].append(header.relative_to(root).as_posix())
     clashes = 0
     for target in chosen:
+        seen = public if target != "quor_bench" else {**bench_public, **public}
         where = defaultdict(list)
         meaning = defaultdict(set)
         for f in all_targets[target]:
@@ -252,8 +262,8 @@ def main():
             # The same alias for the same type in several files is a valid
             # redeclaration in one batch.
             same_alias = len(meaning[name]) == 1 and None not in meaning[name]
-            if len(where[name]) > 1 and not same_alias or name in public:
-                print(f"{target}: {name}: {', '.join(where[name] + public.get(name, []))}")
+            if len(where[name]) > 1 and not same_alias or name in seen:
+                print(f"{target}: {name}: {', '.join(where[name] + seen.get(name, []))}")
                 clashes += 1
     return 1 if clashes else 0
 

@@ -14,9 +14,12 @@
 import math
 import struct
 import sys
+import warnings
 
 from shapely.geometry import LineString, Point, Polygon
 from shapely.ops import unary_union
+from shapely.prepared import prep
+from shapely.strtree import STRtree
 
 
 def records(path):
@@ -63,7 +66,7 @@ def check(contour, path, grow, radius, shrink, read=None):
     if read is not None:
         pieces = read
     shape = area(contour)
-    grown = shape.buffer(grow)
+    grown = prep(shape.buffer(grow))
     outside = sum(1 for p in pieces(path) for q in p if not grown.covers(Point(q)))
     farthest = max([shape.distance(Point(q)) for p in pieces(path) for q in p] or [0.0])
     swept = []
@@ -72,16 +75,36 @@ def check(contour, path, grow, radius, shrink, read=None):
     cover = unary_union(swept) if swept else Polygon()
     shrunk = shape.buffer(-shrink)
     lines = unary_union([LineString(p) if len(p) > 1 else Point(p[0]) for p in pieces(path)])
+    # The distance to the path is the least distance to one of its segments:
+    # for a long path a tree of the segments finds that one without measuring
+    # all of them (a query of the tree costs about as much as measuring a
+    # couple of thousand segments).
+    parts = getattr(lines, "geoms", [lines])
+    distance = lines.distance
+    if sum(len(part.coords) for part in parts) > 2000:
+        segments = []
+        for part in parts:
+            c = list(part.coords)
+            segments.extend([LineString(c[k:k + 2]) for k in range(len(c) - 1)] if len(c) > 1 else [Point(c[0])])
+        with warnings.catch_warnings():
+            # Shapely 1.8 announces the tree's changed interface of 2.0; both are read.
+            warnings.simplefilter("ignore")
+            tree = STRtree(segments)
+
+        def distance(q):
+            hit = tree.nearest(q)
+            return (segments[int(hit)] if not hasattr(hit, "distance") else hit).distance(q)
+
     gap = 0.0
     x0, y0, x1, y1 = shrunk.bounds
-    prepared = shrunk
+    prepared = prep(shrunk)
     y = y0
     while y <= y1:
         x = x0
         while x <= x1:
             q = Point(x, y)
             if prepared.contains(q):
-                gap = max(gap, lines.distance(q))
+                gap = max(gap, distance(q))
             x += 0.4
         y += 0.4
     print(outside, farthest, shrunk.difference(cover).area, shrunk.area, gap)
