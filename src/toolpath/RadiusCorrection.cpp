@@ -317,10 +317,12 @@ inline void AddToCell(i32 col, i32 row, i32 number) {
     count = u16(n + 1);
 }
 
+// A cell the band has already been noted in holds it as its last entry:
+// the band's other sides that reach the cell again add nothing.
 void RegisterInCell(i32 c, i32 r, i32 number) {
-    AddToCell(c, r, number);
     const i32 idx = r * kGridSide + c;
     if (gCellMark[std::size_t(idx)] == number + 1) return;
+    AddToCell(c, r, number);
     gCellMark[std::size_t(idx)] = number + 1;
     gBandCells.push_back(idx);
 }
