@@ -107,6 +107,10 @@ struct SegRun {
 std::vector<i32> gCellRunStart;  // cell idx: runs gCellRunStart[idx] .. gCellRunStart[idx + 1]
 std::vector<SegRun> gCellRuns;
 std::vector<SegRun> gQueryRuns;
+// The cells gQueryRuns was joined from, and whether they held too many
+// entries: the next band along a contour mostly reads the same cells.
+std::vector<i32> gQueryCells;
+bool gQueryTooMany = false;
 // Blocks of kPackBlock consecutive bands: a rectangle round all their
 // corners (centre, unit axes e1 and (-e1y, e1x), half extents) and the
 // direction sectors their segments take. A block the query's band lies
@@ -325,10 +329,12 @@ inline void AddToCell(i32 col, i32 row, i32 number) {
     count = u16(n + 1);
 }
 
+// A cell the band has already been noted in holds it as its last entry:
+// the band's other sides that reach the cell again add nothing.
 void RegisterInCell(i32 c, i32 r, i32 number) {
-    AddToCell(c, r, number);
     const i32 idx = r * kGridSide + c;
     if (gCellMark[std::size_t(idx)] == number + 1) return;
+    AddToCell(c, r, number);
     gCellMark[std::size_t(idx)] = number + 1;
     gBandCells.push_back(idx);
 }
@@ -555,22 +561,23 @@ void PackCellLists() {
         }
     }
     gCellRunStart[std::size_t(kGridSide * kGridSide)] = i32(gCellRuns.size());
+    gQueryCells.clear();
+    gQueryRuns.clear();
+    gQueryTooMany = false;
     gPacked = true;
 }
 
-// The candidates that pass CandidateMayMeet, ascending, read from the packed
-// bands: whole blocks and then four bands at a time are passed over where
-// the exact tests would find them apart (separated along an axis, or boxes
-// apart), unless they may face the segment (a window round the facing
-// direction, far wider than the error of a difference of two floats); only
-// the bands left are tested exactly. False when the cells hold too many
-// entries to count them the usual way.
-bool CollectByPackedCells() {
+// The segments of all the cells the current band reads, as disjoint runs
+// (kept from the last band when it read the same cells); false when the
+// cells hold more entries than the candidate limit.
+bool JoinQueryRuns() {
+    if (gHitCells == gQueryCells) return !gQueryTooMany;
+    gQueryCells = gHitCells;
     i64 entries = 0;
     for (i32 idx : gHitCells) entries += gCellCounts[std::size_t(idx)];
-    if (entries > kMaxCandidates) return false;
-    // The segments of all the cells, as disjoint runs.
+    gQueryTooMany = entries > kMaxCandidates;
     gQueryRuns.clear();
+    if (gQueryTooMany) return false;
     for (i32 idx : gHitCells)
         gQueryRuns.insert(gQueryRuns.end(), gCellRuns.begin() + gCellRunStart[std::size_t(idx)],
                           gCellRuns.begin() + gCellRunStart[std::size_t(idx + 1)]);
@@ -583,6 +590,18 @@ bool CollectByPackedCells() {
             gQueryRuns[joined++] = run;
     }
     gQueryRuns.resize(joined);
+    return true;
+}
+
+// The candidates that pass CandidateMayMeet, ascending, read from the packed
+// bands: whole blocks and then four bands at a time are passed over where
+// the exact tests would find them apart (separated along an axis, or boxes
+// apart), unless they may face the segment (a window round the facing
+// direction, far wider than the error of a difference of two floats); only
+// the bands left are tested exactly. False when the cells hold too many
+// entries to count them the usual way.
+bool CollectByPackedCells() {
+    if (!JoinQueryRuns()) return false;
     const BandReach& own = gBandReach[std::size_t(gGlobal)];
     const f64 ownAngle = gS->angle;
     u64* bits = gCandidateBits.data();
