@@ -11,6 +11,7 @@
 #include "foundation/base/KernelSignals.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/SharedVectorBuffer.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -215,12 +216,7 @@ std::string DefaultFontSample() { return std::string("ABC\x8E" "abc\x94" "123\x8
 i32 LayFontSample(std::string_view fontFile, std::string_view sample, f32 unitsWide, const std::string& out) {
     const std::string text(sample.empty() ? DefaultFontSample() : std::string(sample.substr(0, 30)));
     LoadFont(fontFile);
-    std::vector<TVectorRecord> own;
-    TVectorRecord* const saved = VectorBuf13;
-    if (saved == nullptr) {
-        own.resize(kSharedBufferRecords);
-        VectorBuf13 = own.data();
-    }
+    const SharedVectorBufferScope vectorBuffer;
     i32 ch = 0;
     OpenChannel(out, 2, ch, 2);
     if (ch != 0) {
@@ -241,7 +237,6 @@ i32 LayFontSample(std::string_view fontFile, std::string_view sample, f32 unitsW
         }
         CloseChannel(ch);
     }
-    VectorBuf13 = saved;
     return i32(FileRecordCount(out));
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/base/KernelSignals.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/SharedVectorBuffer.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/CurveFlattening.h"
@@ -460,12 +461,7 @@ bool CharSetHasSlot(int slot) {
 bool DecodeCharSetSlot(i32 channel, int slot, bool centre, f32 xOffset, f32 yOffset, f32 scale, f32 widthFactor,
                        f32 slant, f32 shear, f32 rotation, int curvePointsPerSpan, bool draw) {
     if (!CharSetHasSlot(slot)) return true;
-    std::vector<TVectorRecord> own;
-    TVectorRecord* const saved = VectorBuf13;
-    if (saved == nullptr) {
-        own.resize(kSharedBufferRecords);
-        VectorBuf13 = own.data();
-    }
+    const SharedVectorBufferScope vectorBuffer;
     TZeiOut o;
     o.channel = channel;
     o.draw = draw;
@@ -580,7 +576,6 @@ bool DecodeCharSetSlot(i32 channel, int slot, bool centre, f32 xOffset, f32 yOff
         ZeiCurve(curve, curvePointsPerSpan, [&](double x, double y) { ZeiPutPoint(o, 10, x, y, pz); });
     }
     ZeiFlush(o);
-    VectorBuf13 = saved;
     return whole && !error;
 }
 
@@ -635,12 +630,7 @@ void EncodeVectorFileToCharSets(const std::string& vectorFile, const std::string
     e.fill = CharSetSlotStart(kCharSetEncodeSlot);
     GlyphViewServices.setDrawMode(gfx::kRopCopyPen, 12);
 
-    std::vector<TVectorRecord> own;
-    TVectorRecord* const saved = VectorBuf13;
-    if (saved == nullptr) {
-        own.resize(kSharedBufferRecords);
-        VectorBuf13 = own.data();
-    }
+    const SharedVectorBufferScope vectorBuffer;
     i32 ch = 0;
     OpenChannel(vectorFile, 1, ch, 0);
     if (ch == 0) {
@@ -662,7 +652,6 @@ void EncodeVectorFileToCharSets(const std::string& vectorFile, const std::string
         CloseChannel(ch);
         if (!e.error && CharSetSlotStart(kCharSetEncodeSlot) < e.fill) SaveCharSetFile(e.baseName, e.fileNumber, e.fill, e.error);
     }
-    VectorBuf13 = saved;
     CharSetBuffer.swap(callerSet);
     CharSetAreaBytes = callerArea;
     fileNumber = std::min(e.fileNumber, 99);

@@ -25,6 +25,7 @@
 #include "foundation/base/KernelSignals.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/SharedVectorBuffer.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -382,12 +383,7 @@ void DrawGlyphGuides(TFontEditFont& font) {
 
 void DrawGlyphFile(const std::string& file, i16 rop, i16 colour, bool arrows) {
     if (FileSizeOf(file) < i64(sizeof(TVectorRecord))) return;
-    std::vector<TVectorRecord> own;
-    TVectorRecord* const saved = VectorBuf13;
-    if (saved == nullptr) {
-        own.resize(kSharedBufferRecords);
-        VectorBuf13 = own.data();
-    }
+    const SharedVectorBufferScope vectorBuffer;
     i32 ch = 0;
     OpenChannel(file, 1, ch, 0);
     if (ch != 0) {
@@ -408,7 +404,6 @@ void DrawGlyphFile(const std::string& file, i16 rop, i16 colour, bool arrows) {
         CloseChannel(ch);
         CopyPenMode();
     }
-    VectorBuf13 = saved;
 }
 
 void ShowGlyphView(TFontEditFont& font) {
@@ -438,12 +433,7 @@ void FontOverview(TFontEditFont& font) {
     const f32 right = f32(24 * g);
     f64 x = 0, y = (g - 0.667) * 16;
     font.width = 0;
-    std::vector<TVectorRecord> own;
-    TVectorRecord* const saved = VectorBuf13;
-    if (saved == nullptr) {
-        own.resize(kSharedBufferRecords);
-        VectorBuf13 = own.data();
-    }
+    const SharedVectorBufferScope vectorBuffer;
     i32 ch = 0;
     OpenChannel(kGlyphScratchFile, 2, ch, 2);
     for (int c = 32; c <= 255 && y >= 0; ++c) {
@@ -473,7 +463,6 @@ void FontOverview(TFontEditFont& font) {
         x += advance + 1;
     }
     if (ch != 0) CloseChannel(ch);
-    VectorBuf13 = saved;
     CopyPenMode();
 }
 

@@ -9,6 +9,7 @@
 #include "fonts/QzeFont.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/SharedVectorBuffer.h"
 
 namespace quor {
 
@@ -37,12 +38,7 @@ bool KernFinite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfi
 // The glyph of code of the loaded font as strokes at (x, 0), scale 1, into
 // the file (not drawn); records that are no numbers are left out.
 std::vector<TVectorRecord> KernDecode(int code, f32 x, const char* file) {
-    std::vector<TVectorRecord> own;
-    TVectorRecord* const saved = VectorBuf13;
-    if (saved == nullptr) {
-        own.resize(kSharedBufferRecords);
-        VectorBuf13 = own.data();
-    }
+    const SharedVectorBufferScope vectorBuffer;
     i32 ch = 0;
     OpenChannel(file, 2, ch, 2);
     TGlyphPlacement p{};
@@ -56,7 +52,6 @@ std::vector<TVectorRecord> KernDecode(int code, f32 x, const char* file) {
         DecodeGlyph(p);
         CloseChannel(ch);
     }
-    VectorBuf13 = saved;
     std::vector<TVectorRecord> records = KernReadRecords(file);
     records.erase(std::remove_if(records.begin(), records.end(), [](const TVectorRecord& r) { return !KernFinite(r); }),
                   records.end());

@@ -14,6 +14,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/base/ScreenColours.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/SharedVectorBuffer.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/CharCells.h"
@@ -272,12 +273,7 @@ struct TFontToolWindow {
 // Decodes glyph code of the loaded font into the glyph file at the origin,
 // scale 1, drawn into the view.
 void FontToolDecodeGlyph(int code) {
-    std::vector<TVectorRecord> own;
-    TVectorRecord* const saved = VectorBuf13;
-    if (saved == nullptr) {
-        own.resize(kSharedBufferRecords);
-        VectorBuf13 = own.data();
-    }
+    const SharedVectorBufferScope vectorBuffer;
     i32 ch = 0;
     OpenChannel(kFontToolGlyph, 2, ch, 2);
     TGlyphPlacement place{};
@@ -290,7 +286,6 @@ void FontToolDecodeGlyph(int code) {
         DecodeGlyph(place);
         CloseChannel(ch);
     }
-    VectorBuf13 = saved;
 }
 
 // The pace-2 wait: true when the user asked to stop (a key, then a

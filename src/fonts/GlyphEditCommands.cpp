@@ -13,6 +13,7 @@
 #include "foundation/base/KeyCodes.h"
 #include "foundation/base/ScreenColours.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/SharedVectorBuffer.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/CharCells.h"
 #include "foundation/screen/DrawLayer.h"
@@ -60,12 +61,7 @@ void GmDrawPreview(int code) {
     ViewOriginY = -4;
     ViewMaxX = ViewOriginX + f32(ViewRight - ViewLeft) / f;
     ViewMaxY = ViewOriginY + f32(ViewBottom - ViewTop) / f;
-    std::vector<TVectorRecord> own;
-    TVectorRecord* const saved = VectorBuf13;
-    if (saved == nullptr) {
-        own.resize(kSharedBufferRecords);
-        VectorBuf13 = own.data();
-    }
+    const SharedVectorBufferScope vectorBuffer;
     i32 ch = 0;
     OpenChannel(kGlyphScratchFile, 1, ch, 2);
     TGlyphPlacement p{};
@@ -77,7 +73,6 @@ void GmDrawPreview(int code) {
     SetDrawMode(kRopCopy, kGmStripText);
     DecodeGlyph(p);
     if (ch != 0) CloseChannel(ch);
-    VectorBuf13 = saved;
     CopyPenMode();
     RestoreViewState(view);
 }
