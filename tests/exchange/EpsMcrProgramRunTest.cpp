@@ -38,41 +38,6 @@ namespace {
 std::string gEpsRunDir;
 constexpr u8 kEpsRunEmptyLayer = 5;
 
-// The Import menu's entry of code: through the page of all formats when the
-// code is no favourite.
-std::string EpsRunImportEntry(i16 code) {
-    const auto lines = ReadMenuRecord(3);
-    std::size_t k = 0;
-    while (k < lines.size() && lines[k].Number() != 9925) ++k;
-    const i32 x = (MenuListRect.left + MenuListRect.right) / 2, y = MenuListRect.top + 17 * i32(k + 1) + 8;
-    std::string s = "key Alt+O\nwait 300\n" + test::MenuListEntry(3, 9925) + "wait 500\n";
-    const i16 savedX = MouseX, savedY = MouseY;
-    MouseX = i16(x);
-    MouseY = i16(y);
-    const TFormatFavourites f = ReadImportFavourites();
-    TMenuList m;
-    BuildImportMenu(f, m);
-    TMenuListLayout lay = LayoutMenuList(m, 21, 2, 0);
-    int fav = 0;
-    while (fav < 3 && f[std::size_t(fav)] != code) ++fav;
-    if (fav < 3) {
-        s += test::TapCentre(lay.entries[std::size_t(fav)]);
-    } else {
-        const TButtonRec all = lay.entries[3];
-        s += test::TapCentre(all) + "wait 300\n";
-        MouseX = i16((all.left + all.right) / 2);
-        MouseY = i16((all.top + all.bottom) / 2);
-        BuildImportMenuAll(m);
-        lay = LayoutMenuList(m, 21, 2, 0);
-        int row = 1;
-        while (row < kImportRows && FormatEntryCode(ImportRow(row)) != code) ++row;
-        s += test::TapCentre(lay.entries[std::size_t(row - 1)]);
-    }
-    MouseX = savedX;
-    MouseY = savedY;
-    return s + "wait 500\n";
-}
-
 std::string EpsRunOpenFile(const std::string& name) {
     return test::TapCentre(FileDialogLayout().nameField) + "text " + sys::FromOsPath(gEpsRunDir + name) +
            "\nwait 20\nkey Enter\nwait 1500\n";
@@ -119,9 +84,9 @@ void StartEpsExportRun() {
 void StartAiImportRun() {
     CurrentLayer = 0;
     CountAllLayerRecords();
-    std::string script = "wait 500\n" + EpsRunImportEntry(kIllustratorImportCommand) + EpsRunOpenFile("TWO.AI") +
+    std::string script = "wait 500\n" + test::ImportMenuEntry(kIllustratorImportCommand) + EpsRunOpenFile("TWO.AI") +
                          "png " + gEpsRunDir + "ai-imported.png\n" + test::kUndo + "wait 500\n";
-    script += EpsRunImportEntry(kIllustratorImportCommand) + EpsRunOpenFile("TWO.AI") + "quit\n";
+    script += test::ImportMenuEntry(kIllustratorImportCommand) + EpsRunOpenFile("TWO.AI") + "quit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
 
@@ -130,7 +95,7 @@ void StartMcrRun() {
     script += test::TapCentre(FileDialogLayout().nameField) + "text DRAWING\nwait 20\nkey Enter\nwait 1500\n";
     script += "key Esc\nwait 500\nkey Esc\nwait 500\n";
     CurrentLayer = kEpsRunEmptyLayer;
-    script += EpsRunImportEntry(kMcrImportCommand) + EpsRunOpenFile("DRAWING.MCR") + "png " + gEpsRunDir +
+    script += test::ImportMenuEntry(kMcrImportCommand) + EpsRunOpenFile("DRAWING.MCR") + "png " + gEpsRunDir +
               "mcr-imported.png\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
