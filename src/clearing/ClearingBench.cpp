@@ -390,6 +390,7 @@ bool TrochoidGeneral(i32 shape, f32 step, std::vector<TVectorRecord>& out, i16 c
     std::vector<TVectorRecord> sized = BenchRead(kBenchWork3);
     std::vector<TVectorRecord> copied;
     DropRepeatedPoints(sized, copied);
+    copied = WithTrochoidStartSizes(copied);
     i32 n = i32(out.size());
     TrochoidLoopsAlongPaths(copied.data(), i32(copied.size()), out, n, 1.0f, step, 50, true, shape,
                             kBenchPreviewColour);

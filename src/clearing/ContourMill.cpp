@@ -371,24 +371,11 @@ void MorphSwirl(const std::string& boundary, const std::string& output, f32 g, f
     if (!MorphCore(boundary, r)) return;
     MorphOffsets(r, w);
     std::vector<TVectorRecord> sized = MillRead(kMillBoundary);
-    std::vector<TVectorRecord> revisited, copied;
+    std::vector<TVectorRecord> revisited;
     DropRevisitedPoints(sized, revisited);
-    // The loop walk sizes the loop at a stretch's start by the next record:
-    // a record a hair's breadth along the first segment, sized as the start,
-    // keeps that loop to the start's own size (a start on a corner of size 0
-    // would otherwise get the full size of the middle and leave the area).
-    copied.reserve(revisited.size() * 2);
-    for (std::size_t k = 0; k < revisited.size(); ++k) {
-        const TVectorRecord& r = revisited[k];
-        copied.push_back(r);
-        if (r.kind != 11 || k + 1 >= revisited.size() || revisited[k + 1].kind == 11) continue;
-        const TVectorRecord& n = revisited[k + 1];
-        const f64 len = std::hypot(f64(n.x) - r.x, f64(n.y) - r.y);
-        if (!(len > 2e-3) || !std::isfinite(len)) continue;
-        const f64 t = 1e-3 / len;
-        copied.push_back(MakeRecord(12, f32(r.x + t * (f64(n.x) - r.x)), f32(r.y + t * (f64(n.y) - r.y)),
-                                    f32(r.value + t * (f64(n.value) - r.value))));
-    }
+    // A start on a corner of size 0 would otherwise get the full size of the
+    // middle and leave the area.
+    const std::vector<TVectorRecord> copied = WithTrochoidStartSizes(revisited);
     std::vector<TVectorRecord> loops;
     i32 n = 0;
     TrochoidLoopsAlongPaths(copied.data(), i32(copied.size()), loops, n, 1.0f, g, 50, true, 1, -1);

@@ -215,6 +215,10 @@ void MarkSideEngagement(std::vector<TVectorRecord>& records, bool draw, f32 widt
     std::vector<TVectorRecord> rewritten;
     rewritten.reserve(w.out.size() + 16);
     f32 feed = startFeed;
+    // The depth (y) and the tool value of the path header in force: a feed
+    // record is read as a whole header record, so it carries them on (0
+    // before any header).
+    f32 depth = 0.0f, toolValue = 0.0f;
     bool marked = false;
     auto put = [&](const TVectorRecord& r) {
         if (i32(rewritten.size()) >= kSideEngagementLimit) {
@@ -230,10 +234,12 @@ void MarkSideEngagement(std::vector<TVectorRecord>& records, bool draw, f32 widt
             if (m != marked) {
                 marked = m;
                 const f32 f = m ? f32(f64(feed) * percent / 100.0) : feed;
-                if (UsableFeed(f) && !put(MakeRecord(kFeedChangeKind, f, 0.0f, 0.0f))) break;
+                if (UsableFeed(f) && !put(MakeRecord(kFeedChangeKind, f, depth, toolValue))) break;
             }
-        } else if (r.kind == kFeedChangeKind && UsableFeed(r.x)) {
-            feed = r.x;
+        } else if (r.kind == kFeedChangeKind) {
+            if (UsableFeed(r.x)) feed = r.x;
+            depth = r.y;
+            toolValue = r.value;
         }
         if (!put(r)) break;
         if (KernelEscPressed()) {

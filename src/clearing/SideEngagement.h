@@ -36,7 +36,8 @@ constexpr u8 kFeedChangeKind = 156;
 // percent / 100 before every marked stretch and one of the current feed
 // after it; kind-156 records in the path set the current feed (one that is
 // not a positive number is kept but does not change it), which starts as
-// startFeed. Without write the records stay as they are. CamError 301 when
+// startFeed, and the depth (y) and tool value that the feed records carry
+// (0 and 0 before any). Without write the records stay as they are. CamError 301 when
 // the expanded or rewritten path passes 200,000 records (the records then
 // hold what was written until then), 1 after a confirmed Esc (polled per
 // record; the records then stay as they were). Records whose point is not a finite number end the current

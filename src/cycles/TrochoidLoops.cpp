@@ -195,6 +195,23 @@ void TrochoidLoopsAlongPaths(const TVectorRecord* records, i32 count, std::vecto
                  false);
 }
 
+std::vector<TVectorRecord> WithTrochoidStartSizes(const std::vector<TVectorRecord>& records) {
+    std::vector<TVectorRecord> out;
+    out.reserve(records.size() * 2);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const TVectorRecord& r = records[k];
+        out.push_back(r);
+        if (r.kind != 11 || k + 1 >= records.size() || records[k + 1].kind == 11) continue;
+        const TVectorRecord& n = records[k + 1];
+        const f64 len = std::hypot(f64(n.x) - r.x, f64(n.y) - r.y);
+        if (!(len > 2e-3) || !std::isfinite(len)) continue;
+        const f64 t = 1e-3 / len;
+        out.push_back(MakeRecord(12, f32(r.x + t * (f64(n.x) - r.x)), f32(r.y + t * (f64(n.y) - r.y)),
+                                 f32(r.value + t * (f64(n.value) - r.value))));
+    }
+    return out;
+}
+
 void TrochoidLoopsFixedRadius(const TVectorRecord* records, i32 count, std::vector<TVectorRecord>& output,
                               i32& outputCount, f32 radiusScale, f32 baseStep, i32 pointsPerTurn, bool ccw,
                               i32 shapeArg, i32 colour) {

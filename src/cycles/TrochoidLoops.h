@@ -60,6 +60,15 @@ void TrochoidLoopsAlongPaths(const TVectorRecord* records, i32 count, std::vecto
                              i32& outputCount, f32 radiusScale, f32 baseStep, i32 pointsPerTurn, bool ccw,
                              i32 shapeArg, i32 colour);
 
+// The walk above sizes the loop at a stretch's start by the stretch's next
+// record. Where the sizes change along the paths (centre lines marked with
+// their room), a start whose own size is smaller would get the next
+// record's larger loop and leave the area: this copy of the records puts a
+// record a hair's breadth (0.001) along every stretch's first segment, sized
+// as the start by interpolation, so the first loop keeps the start's size.
+// Stretches whose first segment is 0.002 or shorter are copied as they are.
+std::vector<TVectorRecord> WithTrochoidStartSizes(const std::vector<TVectorRecord>& records);
+
 // As TrochoidLoopsAlongPaths with the radius scale as every loop's radius,
 // the base step throughout and a loop at every path start.
 void TrochoidLoopsFixedRadius(const TVectorRecord* records, i32 count, std::vector<TVectorRecord>& output,

@@ -259,31 +259,12 @@ bool TakeSeveralRows() {
 }
 
 TChooseRowLayout ChooseRowDialogLayout() {
-    TChooseRowLayout l;
-    l.panel.left = RightColumnLeft;
-    l.panel.right = ScreenWidth;
-    l.panel.top = i16(MenuListRect.top + 86);
-    l.panel.bottom = i16(MenuListRect.top + 204);
-    l.panel.rows = RowsForHeight(l.panel.bottom - l.panel.top + 1);
     // The stepper in the window's row + 6 at the screen's right edge.
-    l.stepperLeft = ScreenWidth - 174;
-    l.stepperRight = l.stepperLeft + 172;
-    l.stepperTop = 16 * (l.panel.top / 16 + 6) + 1;
-    l.valueRow = (l.stepperTop + 30 + 15) / 16;
-    PlaceCancelButton(l.panel.right - 26, l.panel.top + 4, l.cancel);
-    PlaceOkButton(l.panel.right - 48, l.panel.top + 4, l.ok);
-    TStepperField s;
-    PlaceStepperBoxes(s, l.stepperLeft, l.stepperRight, l.valueRow);
-    l.minusBox = s.minusBox;
-    l.plusBox = s.plusBox;
-    l.valueBox = s.valueBox;
-    return l;
+    return StepperPanelLayout(i16(StepperPanelWindow().top / 16));
 }
 
 u8 ChooseRowDialog(const std::string& title, const std::string& line, const std::string& stepperCaption, f32& value,
                    f32 minimum, f32 maximum, f32 step, const std::function<void(f32)>& onChange) {
-    const TChooseRowLayout l = ChooseRowDialogLayout();
-    TScreenWindow panel = l.panel;
     TStepperField s;
     s.decimals = 0;
     s.value = std::clamp(value, minimum, maximum);
@@ -292,48 +273,11 @@ u8 ChooseRowDialog(const std::string& title, const std::string& line, const std:
     s.step = step;
     s.repeatInterval = 5;
     s.repeatStamp = CurrentHundredths();
-    const i32 left = l.stepperLeft, right = l.stepperRight, top = l.stepperTop;
-    const i32 valueRow = l.valueRow;
-    auto draw = [&] {
-        HideMouseCursor();
-        DrawGradientButton(panel.left, panel.top, panel.right, title, panel.bottom);
-        SetDrawColor(kBlack);
-        SetBkOpaque(false);
-        TextOutSmallAlt(panel.left + 8, panel.top + 32, line);
-        PlaceCancelButton(panel.right - 26, panel.top + 4, s.cancel);
-        PlaceOkButton(panel.right - 48, panel.top + 4, s.ok);
-        SetDrawColor(kBlack);
-        TextOutSmallAlt(left + 6, top + 8, stepperCaption);
-        CopyPenMode();
-        DrawStepperBoxes(s);
-    };
-    HideMouseCursor();
-    OpenScreenWindow(panel);
-    PlaceStepperBoxes(s, left, right, valueRow);
-    draw();
-    s.typing = 0;
-    WheelDelta = 0;
-    f32 shown = s.value;
-    do {
-        if (WheelDelta != 0) {
-            s.value = std::clamp(s.value + f32(WheelDelta) / 120.0f * s.step, minimum, maximum);
-            WheelDelta = 0;
-            ShowStepperValue(s);
-        }
-        StepperStep(s, false);
-        if (s.value != shown) {
-            s.value = std::clamp(s.value, minimum, maximum);
-            shown = s.value;
-            if (onChange) onChange(shown);
-        }
-        if (RedrawRequest != 0) {
-            draw();
-            RedrawRequest = 0;
-        }
-        if (!ActiveBackend() && s.result == 0) s.result = 3;
-    } while (s.result == 0);
-    CloseScreenWindow(s.window);
-    CloseScreenWindow(panel);
+    // A change shows the row; the result of the step stands.
+    RunStepperPanel(ChooseRowDialogLayout(), title, line, stepperCaption, s, [&](f32 v) {
+        if (onChange) onChange(v);
+        return false;
+    });
     if (s.result == 2 && !s.text.Empty()) {
         i32 err = 0;
         const f32 typed = EvalNumberExpr(s.text.View(), err);

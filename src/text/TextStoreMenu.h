@@ -10,6 +10,7 @@
 #include "platform/Pascal.h"
 #include "ui/MenuLists.h"
 #include "ui/ScreenWindows.h"
+#include "ui/Steppers.h"
 
 namespace quor {
 
@@ -37,11 +38,7 @@ bool TakeSeveralRows();
 void ShowSpreadsheetRow(i32 row);
 
 // Where the parts of ChooseRowDialog lie (for scripts and tests).
-struct TChooseRowLayout {
-    TScreenWindow panel;
-    i32 stepperLeft = 0, stepperRight = 0, stepperTop = 0, valueRow = 0;
-    TButtonRec ok{}, cancel{}, minusBox{}, plusBox{}, valueBox{};
-};
+using TChooseRowLayout = TStepperPanelLayout;
 TChooseRowLayout ChooseRowDialogLayout();
 
 // The window below the menu area with a title, a line and a stepper;

@@ -241,24 +241,40 @@ void StepperDialogInt(const std::string& caption, i16 row, i32& value, i32 minim
     value = Round(v);
 }
 
-void StepperPanel(const std::string& panelCaption, const std::string& panelText, const std::string& stepperCaption,
-                  i16 rowOffset, f32& value, f32 minimum, f32 maximum, f32 step, u8& result) {
+TScreenWindow StepperPanelWindow() {
     TScreenWindow panel;
     panel.left = RightColumnLeft;
     panel.right = ScreenWidth;
     panel.top = i16(MenuListRect.top + 86);
     panel.bottom = i16(MenuListRect.top + 204);
     panel.rows = RowsForHeight(panel.bottom - panel.top + 1);
-    TStepperField s;
-    s.decimals = 3;
-    s.value = value;
-    s.minimum = minimum;
-    s.maximum = maximum;
-    s.step = step;
-    s.repeatStamp = CurrentHundredths();
+    return panel;
+}
+
+TStepperPanelLayout StepperPanelLayout(i16 rowOffset) {
+    TStepperPanelLayout l;
+    l.panel = StepperPanelWindow();
     // Laid out as a stepper window at the right edge, without a window of its own.
-    const i32 left = ScreenWidth - 174, right = left + 172, top = 16 * (rowOffset + 6) + 1;
-    const i32 valueRow = (top + 30 + 15) / 16;
+    l.stepperLeft = ScreenWidth - 174;
+    l.stepperRight = l.stepperLeft + 172;
+    l.stepperTop = 16 * (rowOffset + 6) + 1;
+    l.valueRow = (l.stepperTop + 30 + 15) / 16;
+    // The icon buttons at the panel's top-right corner, 22 x 22.
+    const i32 y = l.panel.top + 4;
+    l.cancel = ButtonRec(1, l.panel.right - 26, y, l.panel.right - 4, y + 22);
+    l.ok = ButtonRec(1, l.panel.right - 48, y, l.panel.right - 26, y + 22);
+    TStepperField s;
+    PlaceStepperBoxes(s, l.stepperLeft, l.stepperRight, l.valueRow);
+    l.minusBox = s.minusBox;
+    l.plusBox = s.plusBox;
+    l.valueBox = s.valueBox;
+    return l;
+}
+
+u8 RunStepperPanel(const TStepperPanelLayout& layout, const std::string& panelCaption, const std::string& panelText,
+                   const std::string& stepperCaption, TStepperField& s, const std::function<bool(f32)>& onChange) {
+    TScreenWindow panel = layout.panel;
+    const i32 left = layout.stepperLeft, top = layout.stepperTop;
     auto draw = [&] {
         HideMouseCursor();
         DrawGradientButton(panel.left, panel.top, panel.right, panelCaption, panel.bottom);
@@ -274,10 +290,11 @@ void StepperPanel(const std::string& panelCaption, const std::string& panelText,
     };
     HideMouseCursor();
     OpenScreenWindow(panel);
-    PlaceStepperBoxes(s, left, right, valueRow);
+    PlaceStepperBoxes(s, layout.stepperLeft, layout.stepperRight, layout.valueRow);
     draw();
     s.typing = 0;
     WheelDelta = 0;
+    f32 shown = s.value;
     do {
         if (WheelDelta != 0) {
             s.value = s.value + f32(WheelDelta) / 120.0f * s.step;
@@ -286,9 +303,10 @@ void StepperPanel(const std::string& panelCaption, const std::string& panelText,
             ShowStepperValue(s);
         }
         StepperStep(s, true);
-        if (s.value != value) {
-            value = s.value;
-            s.result = 0;
+        if (s.value != shown) {
+            SteppersClamp(s);
+            shown = s.value;
+            if (onChange && onChange(shown)) s.result = 0;
         }
         if (RedrawRequest != 0) {
             draw();
@@ -298,7 +316,22 @@ void StepperPanel(const std::string& panelCaption, const std::string& panelText,
     } while (s.result == 0);
     CloseScreenWindow(s.window);
     CloseScreenWindow(panel);
-    result = s.result;
+    return s.result;
+}
+
+void StepperPanel(const std::string& panelCaption, const std::string& panelText, const std::string& stepperCaption,
+                  i16 rowOffset, f32& value, f32 minimum, f32 maximum, f32 step, u8& result) {
+    TStepperField s;
+    s.decimals = 3;
+    s.value = value;
+    s.minimum = minimum;
+    s.maximum = maximum;
+    s.step = step;
+    s.repeatStamp = CurrentHundredths();
+    result = RunStepperPanel(StepperPanelLayout(rowOffset), panelCaption, panelText, stepperCaption, s, [&](f32 v) {
+        value = v;
+        return true;
+    });
 }
 
 f32 StepForMagnitude(f32 x) {

@@ -5,6 +5,7 @@
 // (StepperGroup). Also the panel shape of the right column.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "foundation/screen/ScreenAreas.h"
@@ -66,6 +67,27 @@ void StepperDialog(const std::string& caption, i16 row, f32& value, f32 minimum,
                    u8& result, TStepperPreview preview = nullptr);
 void StepperDialogInt(const std::string& caption, i16 row, i32& value, i32 minimum, i32 maximum, i32 step,
                       u8& result);
+// Where the parts of a stepper panel of the right column lie: the panel
+// from 86 to 204 pixels below the menu list, its Abbruch and OK buttons, and
+// the stepper laid out as a window at the right edge in row rowOffset + 6.
+struct TStepperPanelLayout {
+    TScreenWindow panel;
+    i32 stepperLeft = 0, stepperRight = 0, stepperTop = 0, valueRow = 0;
+    TButtonRec ok{}, cancel{}, minusBox{}, plusBox{}, valueBox{};
+};
+TStepperPanelLayout StepperPanelLayout(i16 rowOffset);
+// The panel's window alone (its top row serves dialogs whose stepper stands
+// six rows below it).
+TScreenWindow StepperPanelWindow();
+// The loop of a stepper panel over a prepared stepper (value, limits, step
+// and decimals set): the wheel and the buttons change the value, clamped to
+// the limits; onChange is called with every new value and, when it returns
+// true, the result is cleared so the panel stays open. Ends on a non-zero
+// result, which it returns.
+u8 RunStepperPanel(const TStepperPanelLayout& layout, const std::string& panelCaption, const std::string& panelText,
+                   const std::string& stepperCaption, TStepperField& stepper,
+                   const std::function<bool(f32)>& onChange);
+
 // A stepper in a panel of the right column, driven by its buttons and the
 // wheel; the variable follows every change.
 void StepperPanel(const std::string& panelCaption, const std::string& panelText, const std::string& stepperCaption,

@@ -108,10 +108,6 @@ TEST_F(ClearingBenchTest, StrategiesStayInsideAndCoverThePocket) {
                 // the extent, which for this L is its inner corner: the
                 // helix (and only it) passes the notch by up to 0.5 mm.
                 EXPECT_LE(r[1], 0.5);
-            } else if (lshape && entry >= 14) {
-                // The general trochoid layout: its loops along the centre
-                // line pass the contour by up to 2.5 mm (left open).
-                EXPECT_LE(r[1], 3.0);
             } else {
                 EXPECT_EQ(r[0], 0) << "points outside, the farthest " << r[1];
             }

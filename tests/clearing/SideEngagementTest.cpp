@@ -1,6 +1,7 @@
 // The climb/conventional check against shapely (a probe of 1.1 w to the left
 // of every sub-point, against the segments cut before), its edge cases, the
-// feed records it writes, Esc, the record limit and mutated paths.
+// feed records it writes (read back through the program writer by rs274),
+// Esc, the record limit and mutated paths.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,10 +9,14 @@
 #include <random>
 #include <sstream>
 
+#include "../nc/DinIsoJob.h"
+#include "../nc/Record14.h"
 #include "ClearingFiles.h"
 #include "clearing/SideEngagement.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/KernelSignals.h"
+#include "foundation/settings/ParamStore.h"
+#include "nc/DinIsoWriter.h"
 
 namespace quor::test {
 namespace {
@@ -143,6 +148,68 @@ TEST_F(SideEngagementTest, FeedRecordsFollowThePathsFeeds) {
     for (const TVectorRecord& x : r)
         if (x.kind == kFeedChangeKind) feeds.push_back(f32(x.x));
     EXPECT_EQ(feeds, (std::vector<f32>{20.0f, 40.0f, 60.0f, 0.0f, 30.0f}));
+}
+
+TEST_F(SideEngagementTest, FeedRecordsKeepTheDepthOfTheirPathBlock) {
+    // Two path blocks (depth 0.5, tool value 2; depth 1.5, tool value 3),
+    // each with passes 1.5 apart and one 3 apart: reduced and restored
+    // feeds in both. A feed record is read as a header record: with y 0 the
+    // program writer cut the rest of the block at the work surface.
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    NewParamBlock();
+    ResetParamsToDefaults();
+    TDinIsoSettings settings = StoredRecord14();
+    settings.CurrentDialect = 0;
+    StoreRecord14(settings);
+    struct TBlock {
+        f32 depth, toolValue;
+        f32 y0;
+    } blocks[] = {{0.5f, 2.0f, 0.0f}, {1.5f, 3.0f, 40.0f}};
+    ClearRecords job;
+    for (const TBlock& b : blocks) {
+        ClearRecords passes;
+        AddClearPolyline(passes, {{0.0, b.y0}, {20.0, b.y0}, {20.0, b.y0 + 1.5}, {0.0, b.y0 + 1.5},
+                                  {0.0, b.y0 + 4.5}, {20.0, b.y0 + 4.5}});
+        AddNcPathBlock(job, b.depth < 1 ? "Engraver 30" : "Cutter 3mm", 0.2f, 0.0f, b.depth, b.toolValue, 18000,
+                       b.depth < 1 ? 1 : 3, passes);
+    }
+    MarkSideEngagement(job, false, 2.0f, 0.4f, 40.0f, 50.0f, true);
+    ASSERT_EQ(CamError, 0);
+    int feeds = 0;
+    std::size_t block = 0;
+    bool inBlock = false;
+    for (const TVectorRecord& r : job) {
+        if (r.kind == 155) {
+            // The header's own 156 follows its 155.
+            if (inBlock) ++block;
+            inBlock = true;
+        }
+        if (r.kind != kFeedChangeKind) continue;
+        ASSERT_LT(block, std::size(blocks));
+        EXPECT_FLOAT_EQ(f32(r.y), blocks[block].depth) << "feed " << f32(r.x);
+        EXPECT_FLOAT_EQ(f32(r.value), blocks[block].toolValue) << "feed " << f32(r.x);
+        ++feeds;
+    }
+    EXPECT_GE(feeds, 2 + 4);  // the headers and at least a reduction and a restore each
+
+    Put("JOB.TMP", job);
+    WriteDinIsoProgram(RunPath("JOB.TMP"), RunPath("JOB.NC"), "JOB", true, 0);
+    const std::string program = ReadAll(RunPath("JOB.NC"));
+    std::string calls;
+    ASSERT_TRUE(InterpretWithRs274(RunDir(), program, "T1 P1 D0.2 Z0 ;engraver\nT3 P3 D0.2 Z0 ;cutter\n", calls))
+        << program << ReadAll(RunPath("rs274.log"));
+    // Every cut across the passes lies at its block's depth below the work
+    // zero (the second block's passes from y = 40).
+    int cuts = 0;
+    for (const TCanonMove& m : CanonMoves(calls)) {
+        if (m.kind == 'T' || std::fabs(m.from.z - m.to.z) > 1e-6) continue;  // traverses, plunges and lifts
+        if (std::hypot(m.to.x - m.from.x, m.to.y - m.from.y) < 1e-6) continue;
+        const f32 depth = m.to.y >= 39.0 ? blocks[1].depth : blocks[0].depth;
+        EXPECT_NEAR(m.to.z, -depth, 1e-3) << "cut to (" << m.to.x << ", " << m.to.y << ")\n" << program;
+        ++cuts;
+    }
+    EXPECT_GE(cuts, 6);
 }
 
 TEST_F(SideEngagementTest, EscLeavesTheRecordsAndLimitIsReported) {

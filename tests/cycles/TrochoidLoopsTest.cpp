@@ -1,9 +1,11 @@
 // Trochoid loops: loops along a segment (centres on it, the last on its
 // end), side modes shifting the loops by one radius, the appended loops and
-// their extent, the guards against steps that would never end or overrun;
+// their extent, the guards against steps that would never end or overrun,
+// the first loop of a stretch kept to its start's size;
 // and swept outlines compared with shapely's buffer of the path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ClippingOracle.h"
@@ -94,6 +96,65 @@ TEST_F(TrochoidLoopsTest, SideModesShiftTheLoopsByOneRadius) {
     EXPECT_LE(ng, kTrochoidOutputLimit);
     EXPECT_EQ(CamError, 2);
     CamError = 0;
+}
+
+TEST_F(TrochoidLoopsTest, StretchStartsKeepTheirOwnLoopSize) {
+    // The walk sizes a stretch's first loop by the next record; the copy
+    // with a record 0.001 along the first segment keeps it to the start's
+    // own size. A first segment of 0.002 or less is left as it is.
+    struct Case {
+        const char* name;
+        Records path;
+        std::size_t added;
+        double firstRadius;  // of the loop about the first start
+    };
+    const Case cases[] = {
+        {"small start", {MakeRecord(11, 0, 0, 0.2f), MakeRecord(10, 10, 0, 3)}, 1, 0.2},
+        {"two stretches",
+         {MakeRecord(11, 0, 0, 0.5f), MakeRecord(10, 0, 10, 2), MakeRecord(11, 5, 0, 1), MakeRecord(12, 5, 8, 4)},
+         2,
+         0.5},
+        {"short first segment",
+         {MakeRecord(11, 0, 0, 0.2f), MakeRecord(10, 0.0015f, 0, 3), MakeRecord(10, 10, 0, 3)},
+         0,
+         3.0},
+        {"moves alone", {MakeRecord(11, 0, 0, 1), MakeRecord(11, 5, 5, 1)}, 0, 0.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Records copy = WithTrochoidStartSizes(k.path);
+        ASSERT_EQ(copy.size(), k.path.size() + k.added);
+        // The records of the path in order, each inserted one 0.001 along
+        // the first segment of its stretch with the size there.
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < copy.size(); ++i) {
+            const TVectorRecord& c = copy[i];
+            if (at < k.path.size() && c.kind == k.path[at].kind && c.x == k.path[at].x && c.y == k.path[at].y) {
+                ++at;
+                continue;
+            }
+            ASSERT_TRUE(at >= 1 && at < k.path.size() && k.path[at - 1].kind == 11) << i;
+            const TVectorRecord &s = k.path[at - 1], &e = k.path[at];
+            const double len = std::hypot(double(e.x) - s.x, double(e.y) - s.y);
+            EXPECT_EQ(c.kind, 12);
+            EXPECT_NEAR(std::hypot(double(c.x) - s.x, double(c.y) - s.y), 1e-3, 1e-5);
+            EXPECT_NEAR(c.value, s.value + 1e-3 / len * (double(e.value) - s.value), 1e-5);
+        }
+        EXPECT_EQ(at, k.path.size());
+        Records out;
+        i32 n = 0;
+        TrochoidLoopsAlongPaths(copy.data(), i32(copy.size()), out, n, 1.0f, 1.0f, 50, true, tsCircle, -1);
+        if (k.firstRadius == 0) {
+            EXPECT_EQ(n, 0);
+            continue;
+        }
+        // A move-to at the start, then the 51 points of its loop.
+        ASSERT_GT(n, 52);
+        double reach = 0;
+        for (std::size_t i = 1; i <= 51; ++i)
+            reach = std::max(reach, std::hypot(double(out[i].x) - k.path[0].x, double(out[i].y) - k.path[0].y));
+        EXPECT_NEAR(reach, k.firstRadius, 1e-3);
+    }
 }
 
 TEST_F(TrochoidLoopsTest, AppendedLoopsAndTheirExtent) {

@@ -116,6 +116,23 @@ TEST_F(StepperWindowTest, PanelFollowsButtonsAndWheel) {
     StepperPanel("Panel", "Text", "Value", 2, value, 0, 10, 1, result);
     EXPECT_FLOAT_EQ(value, 8);  // one click, two notches
     EXPECT_EQ(result, 2);
+    // The layout that scripts and the dialogs built on the panel use names
+    // the same places.
+    const TStepperPanelLayout l = StepperPanelLayout(2);
+    const struct {
+        const char* name;
+        TButtonRec laid, drawn;
+    } boxes[] = {{"minus", l.minusBox, at.minusBox}, {"plus", l.plusBox, at.plusBox},
+                 {"value", l.valueBox, at.valueBox}, {"ok", l.ok, ok},
+                 {"cancel", l.cancel, ButtonRec(1, ScreenWidth - 26, MenuListRect.top + 90, ScreenWidth - 4,
+                                                MenuListRect.top + 112)}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);  // packed fields: compared as copies
+        EXPECT_EQ(i32(b.laid.left), i32(b.drawn.left));
+        EXPECT_EQ(i32(b.laid.top), i32(b.drawn.top));
+        EXPECT_EQ(i32(b.laid.right), i32(b.drawn.right));
+        EXPECT_EQ(i32(b.laid.bottom), i32(b.drawn.bottom));
+    }
 }
 
 class GroupTest : public InputTest {
