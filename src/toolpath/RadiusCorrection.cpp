@@ -69,6 +69,12 @@ std::vector<i32> gSegStamp;  // global segment -> last segment that collected it
 // the run's number and the turn from the run's first segment.
 std::vector<i32> gConvexRun;
 std::vector<f64> gConvexTurn;
+// How far the segments that give a segment no bisector for being on its
+// convex run reach along the contour: the run's segments from gRunBehind[g]
+// places before g to gRunAhead[g] places after it (along the contour, round
+// its end) all turn by less than kConvexRunApart from g. The query leaves
+// them out before the packed test.
+std::vector<i32> gRunBehind, gRunAhead;
 std::vector<i32> gCandidates;
 // The cell lists a query reads: each holds ascending segment numbers.
 struct CellRun {
@@ -593,6 +599,40 @@ bool JoinQueryRuns() {
     return true;
 }
 
+// gQueryRuns without the stretch of the current segment's convex run whose
+// segments MakeControlVector turns down (gRunBehind, gRunAhead): on a ring
+// of fine steps that is nearly every band its cells hold.
+std::vector<SegRun> gOffRunQuery;
+const std::vector<SegRun>& QueryRunsOffOwnRun() {
+    const i32 first = gGlobal - gSegment, n = gSegCount;
+    const i32 lo = gSegment - gRunBehind[std::size_t(gGlobal)];
+    const i32 hi = gSegment + gRunAhead[std::size_t(gGlobal)];  // both within the stretch
+    // The stretch by global numbers, ascending: round the contour's end it
+    // comes in two pieces.
+    SegRun cut[2];
+    i32 cuts = 0;
+    if (lo < 0) {
+        cut[cuts++] = {first, first + hi + 1};
+        cut[cuts++] = {first + n + lo, first + n};
+    } else if (hi >= n) {
+        cut[cuts++] = {first, first + hi - n + 1};
+        cut[cuts++] = {first + lo, first + n};
+    } else {
+        cut[cuts++] = {first + lo, first + hi + 1};
+    }
+    gOffRunQuery.clear();
+    for (const SegRun& run : gQueryRuns) {
+        i32 from = run.from;
+        for (i32 k = 0; k < cuts && from < run.to; ++k) {
+            if (cut[k].to <= from || cut[k].from >= run.to) continue;
+            if (cut[k].from > from) gOffRunQuery.push_back({from, cut[k].from});
+            from = std::max(from, cut[k].to);
+        }
+        if (from < run.to) gOffRunQuery.push_back({from, run.to});
+    }
+    return gOffRunQuery;
+}
+
 // The candidates that pass CandidateMayMeet, ascending, read from the packed
 // bands: whole blocks and then four bands at a time are passed over where
 // the exact tests would find them apart (separated along an axis, or boxes
@@ -602,6 +642,7 @@ bool JoinQueryRuns() {
 // entries to count them the usual way.
 bool CollectByPackedCells() {
     if (!JoinQueryRuns()) return false;
+    const std::vector<SegRun>& runs = QueryRunsOffOwnRun();
     const BandReach& own = gBandReach[std::size_t(gGlobal)];
     const f64 ownAngle = gS->angle;
     u64* bits = gCandidateBits.data();
@@ -698,7 +739,7 @@ bool CollectByPackedCells() {
             keep &= keep - 1;
         }
     };
-    for (const SegRun& run : gQueryRuns)
+    for (const SegRun& run : runs)
         for (i32 block = run.from / kPackBlock; block * kPackBlock < run.to; ++block) {
             if (blockApart(gPackBlocks[std::size_t(block)])) continue;
             const i32 from = std::max(run.from, block * kPackBlock);
@@ -706,7 +747,7 @@ bool CollectByPackedCells() {
             for (i32 q = from / 4; q < (to + 3) / 4; ++q) testGroup(pack + q, run);
         }
 #else
-    for (const SegRun& run : gQueryRuns)
+    for (const SegRun& run : runs)
         for (i32 g = run.from; g < run.to; ++g) consider(g);
 #endif
     if (gCandidates.empty()) return true;
@@ -882,6 +923,53 @@ void FindConvexRuns() {
             }
             gConvexRun[std::size_t(first + i)] = run;
             gConvexTurn[std::size_t(first + i)] = total;
+        }
+    }
+}
+
+// The reach of every segment along its convex run (gRunBehind, gRunAhead):
+// the stretch round it whose segments MakeControlVector turns down for
+// lying on the same run and turning by less than kConvexRunApart. A run's
+// turns grow along it, so that stretch is one piece of the run; a run whose
+// turns do not grow (not a number) reaches nowhere.
+void FindConvexRunReach() {
+    const TCorrContourList& pc = *PreparedContours;
+    gRunBehind.assign(gConvexRun.size(), 0);
+    gRunAhead.assign(gConvexRun.size(), 0);
+    std::vector<i32> order;  // the run's segments, by global number, in run order
+    for (i32 c = 0; c < pc.count; ++c) {
+        const i32 n = i32(pc.block[std::size_t(c)].size()), first = pc.first[std::size_t(c)];
+        if (n == 0) continue;
+        // Runs begin where the run number changes from the segment before
+        // (round the contour's end); a contour of one run begins where its
+        // turn falls back (the corner that broke it), else at 0.
+        i32 start = -1;
+        for (i32 i = 0; i < n && start < 0; ++i)
+            if (gConvexRun[std::size_t(first + i)] != gConvexRun[std::size_t(first + (i + n - 1) % n)]) start = i;
+        for (i32 i = 0; i < n && start < 0; ++i)
+            if (gConvexTurn[std::size_t(first + i)] < gConvexTurn[std::size_t(first + (i + n - 1) % n)]) start = i;
+        if (start < 0) start = 0;
+        for (i32 k = 0; k < n;) {
+            order.clear();
+            const i32 run = gConvexRun[std::size_t(first + (start + k) % n)];
+            for (; k < n && gConvexRun[std::size_t(first + (start + k) % n)] == run; ++k)
+                order.push_back(first + (start + k) % n);
+            const i32 len = i32(order.size());
+            auto turn = [&](i32 q) { return gConvexTurn[std::size_t(order[std::size_t(q)])]; };
+            bool grows = true;
+            for (i32 q = 1; q < len && grows; ++q) grows = turn(q) >= turn(q - 1);
+            if (!grows) continue;
+            auto near = [&](i32 a, i32 b) { return std::fabs(turn(a) - turn(b)) < kConvexRunApart; };
+            i32 hi = 0;  // last run place within reach ahead
+            i32 lo = 0;  // first run place within reach behind
+            for (i32 q = 0; q < len; ++q) {
+                if (hi < q) hi = q;
+                while (hi + 1 < len && near(hi + 1, q)) ++hi;
+                while (lo < q && !near(lo, q)) ++lo;
+                if (!near(q, q)) continue;
+                gRunAhead[std::size_t(order[std::size_t(q)])] = hi - q;
+                gRunBehind[std::size_t(order[std::size_t(q)])] = q - lo;
+            }
         }
     }
 }
@@ -1401,6 +1489,7 @@ void ReleaseCoreBuffers() {
     std::vector<i32>().swap(gCellRunStart);
     std::vector<SegRun>().swap(gCellRuns);
     std::vector<SegRun>().swap(gQueryRuns);
+    std::vector<SegRun>().swap(gOffRunQuery);
     std::vector<PackBlock>().swap(gPackBlocks);
     std::vector<PackGroup>().swap(gPack);
     std::vector<u64>().swap(gCandidateBits);
@@ -1412,6 +1501,8 @@ void ReleaseCoreBuffers() {
     std::vector<i32>().swap(gCellMark);
     std::vector<i32>().swap(gConvexRun);
     std::vector<f64>().swap(gConvexTurn);
+    std::vector<i32>().swap(gRunBehind);
+    std::vector<i32>().swap(gRunAhead);
     std::vector<f64>().swap(gTurn);
     std::vector<CorrPoint>().swap(gFwdP);
     std::vector<CorrPoint>().swap(gBwdP);
@@ -1456,6 +1547,7 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
             if (CamError <= 0) PackCellLists();
             if (CamError <= 0) {
                 FindConvexRuns();
+                FindConvexRunReach();
                 CorrProgressBeginPart(total);
                 CorrectAllSegments();
             }
