@@ -167,6 +167,115 @@ bool PassesCross(CorrPoint at, CorrPoint in1, CorrPoint out1, CorrPoint in2, Cor
     return between(angle(in2)) != between(angle(out2));
 }
 
+struct CorrCrossSeg {
+    f64 x0, x1, y0, y1;
+    i32 i;
+};
+
+// Segment i (a -> b) against segment j (c -> d) of the closed polygon
+// v[0..n-1], not neighbours: where they cross, at is set.
+bool CorrSegmentsCross(const TCorrVertex* v, i32 n, i32 i, i32 j, CorrPoint& at) {
+    auto pt = [&](i32 k) { return CorrPoint{v[(k + n) % n].x, v[(k + n) % n].y}; };
+    const CorrPoint a = pt(i), b = pt(i + 1), c = pt(j), d = pt(j + 1);
+    const int o1 = Orientation(a, b, c), o2 = Orientation(a, b, d);
+    const int o3 = Orientation(c, d, a), o4 = Orientation(c, d, b);
+    if (o1 * o2 < 0 && o3 * o4 < 0) {
+        const f64 den = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
+        const f64 t = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / den;
+        at = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+        return true;
+    }
+    // The start of one on the inside of the other: its two neighbours
+    // lie on either side of the other's line.
+    if (o1 == 0 && InsideSegment(c, a, b) && Orientation(a, b, pt(j - 1)) * o2 < 0) {
+        at = c;
+        return true;
+    }
+    if (o3 == 0 && InsideSegment(a, c, d) && Orientation(c, d, pt(i - 1)) * o4 < 0) {
+        at = a;
+        return true;
+    }
+    if (a.x == c.x && a.y == c.y && PassesCross(a, pt(i - 1), b, pt(j - 1), d)) {
+        at = a;
+        return true;
+    }
+    return false;
+}
+
+// The boxes of the polygon's segments, in the contour's order.
+void CorrCrossBoxes(const TCorrVertex* v, i32 n, std::vector<CorrCrossSeg>& segs) {
+    segs.resize(static_cast<std::size_t>(n));
+    for (i32 i = 0; i < n; ++i) {
+        const TCorrVertex& a = v[i];
+        const TCorrVertex& b = v[(i + 1) % n];
+        segs[std::size_t(i)] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), i};
+    }
+}
+
+// Sweeps the segments in order of their least x: every pair whose x and y
+// ranges meet is tried, the earlier one first (both ways round when asked).
+bool CorrSweepCrossings(const TCorrVertex* v, i32 n, const std::vector<CorrCrossSeg>& segs, bool bothWays,
+                        CorrPoint& at) {
+    std::vector<const CorrCrossSeg*> active;
+    for (const CorrCrossSeg& s : segs) {
+        std::size_t keep = 0;
+        for (const CorrCrossSeg* o : active)
+            if (o->x1 >= s.x0) active[keep++] = o;
+        active.resize(keep);
+        for (const CorrCrossSeg* o : active) {
+            const i32 gap = std::abs(o->i - s.i);
+            if (gap <= 1 || gap == n - 1) continue;
+            if (o->y1 < s.y0 || s.y1 < o->y0) continue;
+            if (CorrSegmentsCross(v, n, o->i, s.i, at)) return true;
+            if (bothWays && CorrSegmentsCross(v, n, s.i, o->i, at)) return true;
+        }
+        active.push_back(&s);
+    }
+    return false;
+}
+
+// Whether the closed polygon may cross itself, quickly: the sweep of
+// FindSelfCrossing with every pair tried both ways round, the segments put
+// in order by merging the stretches along which their least x grows or
+// falls (two on a convex contour) instead of sorting them. The sweep tries
+// every pair whose x ranges meet whatever the order of equal values, so a
+// polygon this passes has no crossing FindSelfCrossing would find.
+bool CorrMayCrossItself(const TCorrVertex* v, i32 n) {
+    std::vector<CorrCrossSeg> segs, merged;
+    CorrCrossBoxes(v, n, segs);
+    for (const CorrCrossSeg& s : segs)
+        if (!std::isfinite(s.x0) || !std::isfinite(s.x1) || !std::isfinite(s.y0) || !std::isfinite(s.y1)) return true;
+    // The stretches, each turned to ascend: bounds[k] .. bounds[k + 1].
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t i = 0; i < segs.size();) {
+        std::size_t j = i + 1;
+        if (j < segs.size() && segs[j].x0 < segs[i].x0) {
+            while (j < segs.size() && segs[j].x0 <= segs[j - 1].x0) ++j;
+            std::reverse(segs.begin() + std::ptrdiff_t(i), segs.begin() + std::ptrdiff_t(j));
+        } else {
+            while (j < segs.size() && segs[j].x0 >= segs[j - 1].x0) ++j;
+        }
+        bounds.push_back(j);
+        i = j;
+    }
+    auto byX = [](const CorrCrossSeg& p, const CorrCrossSeg& q) { return p.x0 < q.x0; };
+    merged.resize(segs.size());
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> next{0};
+        for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
+            const auto from = segs.begin() + std::ptrdiff_t(bounds[k]);
+            const auto mid = segs.begin() + std::ptrdiff_t(bounds[k + 1]);
+            const auto to = k + 2 < bounds.size() ? segs.begin() + std::ptrdiff_t(bounds[k + 2]) : mid;
+            std::merge(from, mid, mid, to, merged.begin() + std::ptrdiff_t(bounds[k]), byX);
+            next.push_back(k + 2 < bounds.size() ? bounds[k + 2] : bounds[k + 1]);
+        }
+        segs.swap(merged);
+        bounds.swap(next);
+    }
+    CorrPoint at;
+    return CorrSweepCrossings(v, n, segs, true, at);
+}
+
 // The first point where the closed polygon v[0..n-1] crosses itself: two
 // segments crossing inside both, a vertex of one pass through the inside
 // of another segment with its neighbours on either side, or two passes
@@ -174,59 +283,12 @@ bool PassesCross(CorrPoint at, CorrPoint in1, CorrPoint out1, CorrPoint in2, Cor
 // (a pinch, a spike along itself) is not a crossing.
 bool FindSelfCrossing(const TCorrVertex* v, i32 n, CorrPoint& at) {
     if (n < 4) return false;
-    struct Seg {
-        f64 x0, x1, y0, y1;
-        i32 i;
-    };
-    std::vector<Seg> segs(static_cast<std::size_t>(n));
-    auto pt = [&](i32 i) { return CorrPoint{v[(i + n) % n].x, v[(i + n) % n].y}; };
-    for (i32 i = 0; i < n; ++i) {
-        CorrPoint a = pt(i), b = pt(i + 1);
-        segs[std::size_t(i)] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), i};
-    }
-    std::sort(segs.begin(), segs.end(), [](const Seg& p, const Seg& q) { return p.x0 < q.x0; });
-    // Segment i (a -> b) against segment j (c -> d), not neighbours.
-    auto crosses = [&](i32 i, i32 j) {
-        const CorrPoint a = pt(i), b = pt(i + 1), c = pt(j), d = pt(j + 1);
-        const int o1 = Orientation(a, b, c), o2 = Orientation(a, b, d);
-        const int o3 = Orientation(c, d, a), o4 = Orientation(c, d, b);
-        if (o1 * o2 < 0 && o3 * o4 < 0) {
-            const f64 den = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
-            const f64 t = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / den;
-            at = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-            return true;
-        }
-        // The start of one on the inside of the other: its two neighbours
-        // lie on either side of the other's line.
-        if (o1 == 0 && InsideSegment(c, a, b) && Orientation(a, b, pt(j - 1)) * o2 < 0) {
-            at = c;
-            return true;
-        }
-        if (o3 == 0 && InsideSegment(a, c, d) && Orientation(c, d, pt(i - 1)) * o4 < 0) {
-            at = a;
-            return true;
-        }
-        if (a.x == c.x && a.y == c.y && PassesCross(a, pt(i - 1), b, pt(j - 1), d)) {
-            at = a;
-            return true;
-        }
-        return false;
-    };
-    std::vector<const Seg*> active;
-    for (const Seg& s : segs) {
-        std::size_t keep = 0;
-        for (const Seg* o : active)
-            if (o->x1 >= s.x0) active[keep++] = o;
-        active.resize(keep);
-        for (const Seg* o : active) {
-            const i32 gap = std::abs(o->i - s.i);
-            if (gap <= 1 || gap == n - 1) continue;
-            if (o->y1 < s.y0 || s.y1 < o->y0) continue;
-            if (crosses(o->i, s.i)) return true;
-        }
-        active.push_back(&s);
-    }
-    return false;
+    if (!CorrMayCrossItself(v, n)) return false;
+    // Which crossing is named follows the order of a sort.
+    std::vector<CorrCrossSeg> segs;
+    CorrCrossBoxes(v, n, segs);
+    std::sort(segs.begin(), segs.end(), [](const CorrCrossSeg& p, const CorrCrossSeg& q) { return p.x0 < q.x0; });
+    return CorrSweepCrossings(v, n, segs, false, at);
 }
 
 bool CorrNearPoints(const TCorrVertex& a, const TCorrVertex& b) {

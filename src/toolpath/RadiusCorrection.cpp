@@ -643,6 +643,7 @@ const std::vector<SegRun>& QueryRunsOffOwnRun() {
 bool CollectByPackedCells() {
     if (!JoinQueryRuns()) return false;
     const std::vector<SegRun>& runs = QueryRunsOffOwnRun();
+    if (runs.empty()) return true;
     const BandReach& own = gBandReach[std::size_t(gGlobal)];
     const f64 ownAngle = gS->angle;
     u64* bits = gCandidateBits.data();
