@@ -139,6 +139,16 @@ inline i32 PackSector(f64 angle) {
 }
 f32 gPackSlack = 0.0f;  // how far the 32-bit projections may be off
 f64 gBandCornerReach = 0.0;  // greatest magnitude of any band corner coordinate
+// The boxes, axes and packed form of a block's bands (BandBox, BandReach,
+// PackGroup, PackBlock) are worked out the first time a query needs one of
+// them: on rings of fine steps most bands are never looked at as a
+// candidate. Per block of kPackBlock bands: 1 once done.
+std::vector<u8> gBandBlockReady;
+void PrepareBandBlock(i32 block);
+i32 ContourOfSegment(i32 g);
+inline void EnsureBand(i32 g) {
+    if (!gBandBlockReady[std::size_t(g / kPackBlock)]) PrepareBandBlock(g / kPackBlock);
+}
 bool gCandidatesFiltered = false;  // gCandidates already passed the box test
 std::vector<u64> gCandidateBits;  // one bit per segment, all clear between queries
 // The cells each band's sides pass through, once each, in the order the
@@ -399,9 +409,24 @@ void BuildSegmentGrid() {
 
     const TCorrContourList& pc = *PreparedContours;
     const TCorrContourList& oc = *OffsetContourList;
-    gBandBox.assign(std::size_t(pc.first[std::size_t(pc.count)]), BandBox{});
+    gBandBox.resize(std::size_t(pc.first[std::size_t(pc.count)]));
     gBandCornerReach = 0.0;
-    gBandReach.assign(gBandBox.size(), BandReach{});
+    gBandReach.resize(gBandBox.size());
+    gBandBlockReady.assign((gBandBox.size() + kPackBlock - 1) / kPackBlock, 0);
+    {
+        // A filler entry closes the last group: a box beyond every other, no
+        // direction.
+        PackGroup empty{};
+        for (i32 l = 0; l < 4; ++l) {
+            empty.x0[l] = empty.y0[l] = HUGE_VALF;
+            empty.x1[l] = empty.y1[l] = -HUGE_VALF;
+            empty.angle[l] = std::numeric_limits<f32>::quiet_NaN();
+            empty.seg[l] = -1;
+        }
+        gPack.resize((gBandBox.size() + 3) / 4);
+        if (!gPack.empty()) gPack.back() = empty;
+        gPackBlocks.resize(gBandBlockReady.size());
+    }
     gSegStamp.assign(gBandBox.size(), -1);
     gCandidateBits.assign(gBandBox.size() / 64 + 1, 0);
     gBandCellStart.assign(gBandBox.size() + 1, 0);
@@ -415,24 +440,8 @@ void BuildSegmentGrid() {
             i32 g = first + i32(k);
             CorrPoint s0 = StartOf(sp[k]), s1 = SegmentEnd(sp[k]);
             CorrPoint o0 = StartOf(op[k]), o1 = SegmentEnd(op[k]);
-            BandBox& bb = gBandBox[std::size_t(g)];
-            const CorrPoint corners[4] = {s0, s1, o1, o0};
-            for (i32 i = 0; i < 4; ++i) {
-                bb.xs[i] = corners[i].x;
-                bb.ys[i] = corners[i].y;
-                gBandCornerReach = std::max({gBandCornerReach, std::fabs(corners[i].x), std::fabs(corners[i].y)});
-            }
-            f64 len = std::hypot(sp[k].dx, sp[k].dy);
-            bb.ux = len > 0.0 ? sp[k].dx / len : 1.0;
-            bb.uy = len > 0.0 ? sp[k].dy / len : 0.0;
-            BandReach& br = gBandReach[std::size_t(g)];
-            br.x0 = std::min({s0.x, s1.x, o0.x, o1.x}) - kRadiusCorrectionBoxMargin;
-            br.y0 = std::min({s0.y, s1.y, o0.y, o1.y}) - kRadiusCorrectionBoxMargin;
-            br.x1 = std::max({s0.x, s1.x, o0.x, o1.x}) + kRadiusCorrectionBoxMargin;
-            br.y1 = std::max({s0.y, s1.y, o0.y, o1.y}) + kRadiusCorrectionBoxMargin;
-            br.angle = sp[k].angle;
-            ProjectBand(bb, bb.ux, bb.uy, bb.lo[0], bb.hi[0]);
-            ProjectBand(bb, -bb.uy, bb.ux, bb.lo[1], bb.hi[1]);
+            for (const CorrPoint& corner : {s0, s1, o1, o0})
+                gBandCornerReach = std::max({gBandCornerReach, std::fabs(corner.x), std::fabs(corner.y)});
             RegisterBandInGrid(s0, s1, o0, o1, g);
             gBandCellStart[std::size_t(g + 1)] = i32(gBandCells.size());
         }
@@ -481,31 +490,48 @@ inline bool CandidateMayMeet(const BandReach& own, f64 ownAngle, i32 g) {
              !(std::fabs(AngleDifference(e.angle, ownAngle)) > kFacingAngle));
 }
 
-// Packs the bands and the runs of the cell lists (see PackGroup).
-void PackCellLists() {
-    gPacked = false;
-    if (CorrOverflowMade) return;
-    const i32 segments = i32(gBandReach.size());
-    // A filler entry: a box beyond every other, no direction.
-    PackGroup empty{};
-    for (i32 l = 0; l < 4; ++l) {
-        empty.x0[l] = empty.y0[l] = HUGE_VALF;
-        empty.x1[l] = empty.y1[l] = -HUGE_VALF;
-        empty.angle[l] = std::numeric_limits<f32>::quiet_NaN();
-        empty.seg[l] = -1;
-    }
-    gPack.assign(std::size_t(segments + 3) / 4, empty);
-    for (i32 g = 0; g < segments; ++g) {
+// The boxes, axes and extents of the bands of one block, each band packed
+// into its group, and the block's rectangle (see PackGroup, PackBlock).
+void PrepareBandBlock(i32 block) {
+    gBandBlockReady[std::size_t(block)] = 1;
+    const i32 segments = i32(gBandBox.size());
+    const i32 from = block * kPackBlock, to = std::min(segments, from + kPackBlock);
+    const TCorrContourList& pc = *PreparedContours;
+    const TCorrContourList& oc = *OffsetContourList;
+    i32 j = ContourOfSegment(from);
+    for (i32 g = from; g < to; ++g) {
+        while (g >= pc.first[std::size_t(j + 1)]) ++j;
+        const std::size_t k = std::size_t(g - pc.first[std::size_t(j)]);
+        const TCorrVertex& sk = pc.block[std::size_t(j)][k];
+        const TCorrVertex& ok = oc.block[std::size_t(j)][k];
+        const CorrPoint s0 = StartOf(sk), s1 = SegmentEnd(sk);
+        const CorrPoint o0 = StartOf(ok), o1 = SegmentEnd(ok);
+        BandBox& bb = gBandBox[std::size_t(g)];
+        const CorrPoint corners[4] = {s0, s1, o1, o0};
+        for (i32 i = 0; i < 4; ++i) {
+            bb.xs[i] = corners[i].x;
+            bb.ys[i] = corners[i].y;
+        }
+        f64 len = std::hypot(sk.dx, sk.dy);
+        bb.ux = len > 0.0 ? sk.dx / len : 1.0;
+        bb.uy = len > 0.0 ? sk.dy / len : 0.0;
+        BandReach& br = gBandReach[std::size_t(g)];
+        br.x0 = std::min({s0.x, s1.x, o0.x, o1.x}) - kRadiusCorrectionBoxMargin;
+        br.y0 = std::min({s0.y, s1.y, o0.y, o1.y}) - kRadiusCorrectionBoxMargin;
+        br.x1 = std::max({s0.x, s1.x, o0.x, o1.x}) + kRadiusCorrectionBoxMargin;
+        br.y1 = std::max({s0.y, s1.y, o0.y, o1.y}) + kRadiusCorrectionBoxMargin;
+        br.angle = sk.angle;
+        ProjectBand(bb, bb.ux, bb.uy, bb.lo[0], bb.hi[0]);
+        ProjectBand(bb, -bb.uy, bb.ux, bb.lo[1], bb.hi[1]);
+
         PackGroup& pg = gPack[std::size_t(g / 4)];
         const i32 l = g % 4;
-        const BandReach& b = gBandReach[std::size_t(g)];
-        const BandBox& bb = gBandBox[std::size_t(g)];
         pg.seg[l] = g;
-        pg.x0[l] = RadiusCorrectionFloatDown(b.x0);
-        pg.y0[l] = RadiusCorrectionFloatDown(b.y0);
-        pg.x1[l] = RadiusCorrectionFloatUp(b.x1);
-        pg.y1[l] = RadiusCorrectionFloatUp(b.y1);
-        pg.angle[l] = b.angle;
+        pg.x0[l] = RadiusCorrectionFloatDown(br.x0);
+        pg.y0[l] = RadiusCorrectionFloatDown(br.y0);
+        pg.x1[l] = RadiusCorrectionFloatUp(br.x1);
+        pg.y1[l] = RadiusCorrectionFloatUp(br.y1);
+        pg.angle[l] = br.angle;
         pg.ux[l] = f32(bb.ux);
         pg.uy[l] = f32(bb.uy);
         pg.lo0[l] = f32(bb.lo[0]);
@@ -513,43 +539,46 @@ void PackCellLists() {
         pg.lo1[l] = f32(bb.lo[1]);
         pg.hi1[l] = f32(bb.hi[1]);
     }
+    PackBlock& pb = gPackBlocks[std::size_t(block)];
+    pb.e1x = gBandBox[std::size_t(from)].ux;
+    pb.e1y = gBandBox[std::size_t(from)].uy;
+    f64 lo1 = HUGE_VAL, hi1 = -HUGE_VAL, lo2 = HUGE_VAL, hi2 = -HUGE_VAL;
+    pb.open = std::isnan(pb.e1x) || std::isnan(pb.e1y);
+    pb.sectors = 0;
+    for (i32 g = from; g < to; ++g) {
+        const BandBox& bb = gBandBox[std::size_t(g)];
+        for (i32 k = 0; k < 4; ++k) {
+            if (std::isnan(bb.xs[k]) || std::isnan(bb.ys[k])) pb.open = true;
+            const f64 p1 = bb.xs[k] * pb.e1x + bb.ys[k] * pb.e1y;
+            const f64 p2 = bb.ys[k] * pb.e1x - bb.xs[k] * pb.e1y;
+            lo1 = std::min(lo1, p1);
+            hi1 = std::max(hi1, p1);
+            lo2 = std::min(lo2, p2);
+            hi2 = std::max(hi2, p2);
+        }
+        const f64 a = gBandReach[std::size_t(g)].angle;
+        if (std::isnan(a)) pb.open = true;
+        else pb.sectors |= u64(1) << PackSector(a);
+    }
+    const f64 c1 = (lo1 + hi1) / 2.0, c2 = (lo2 + hi2) / 2.0;
+    pb.mx = c1 * pb.e1x - c2 * pb.e1y;
+    pb.my = c1 * pb.e1y + c2 * pb.e1x;
+    pb.h1 = (hi1 - lo1) / 2.0;
+    pb.h2 = (hi2 - lo2) / 2.0;
+    if (!std::isfinite(pb.mx) || !std::isfinite(pb.my) || !std::isfinite(pb.h1) || !std::isfinite(pb.h2))
+        pb.open = true;
+}
+
+// Packs the runs of the cell lists (see PackGroup); the bands themselves
+// are packed by block as the queries reach them (PrepareBandBlock).
+void PackCellLists() {
+    gPacked = false;
+    if (CorrOverflowMade) return;
     // Rounding the corners, the axes and the extents to 32 bits and the
     // products and sums of a projection each move it by a few units of the
     // last place of the largest coordinate; this slack covers them all.
     gPackSlack = f32(4e-6 * (gBandCornerReach + 1.0));
     gBlockSlack = 1e-9 * (gBandCornerReach + 1.0);
-    gPackBlocks.assign(std::size_t(segments + kPackBlock - 1) / kPackBlock, PackBlock{});
-    for (std::size_t q = 0; q < gPackBlocks.size(); ++q) {
-        PackBlock& pb = gPackBlocks[q];
-        const i32 from = i32(q) * kPackBlock, to = std::min(segments, from + kPackBlock);
-        pb.e1x = gBandBox[std::size_t(from)].ux;
-        pb.e1y = gBandBox[std::size_t(from)].uy;
-        f64 lo1 = HUGE_VAL, hi1 = -HUGE_VAL, lo2 = HUGE_VAL, hi2 = -HUGE_VAL;
-        pb.open = std::isnan(pb.e1x) || std::isnan(pb.e1y);
-        pb.sectors = 0;
-        for (i32 g = from; g < to; ++g) {
-            const BandBox& bb = gBandBox[std::size_t(g)];
-            for (i32 k = 0; k < 4; ++k) {
-                if (std::isnan(bb.xs[k]) || std::isnan(bb.ys[k])) pb.open = true;
-                const f64 p1 = bb.xs[k] * pb.e1x + bb.ys[k] * pb.e1y;
-                const f64 p2 = bb.ys[k] * pb.e1x - bb.xs[k] * pb.e1y;
-                lo1 = std::min(lo1, p1);
-                hi1 = std::max(hi1, p1);
-                lo2 = std::min(lo2, p2);
-                hi2 = std::max(hi2, p2);
-            }
-            const f64 a = gBandReach[std::size_t(g)].angle;
-            if (std::isnan(a)) pb.open = true;
-            else pb.sectors |= u64(1) << PackSector(a);
-        }
-        const f64 c1 = (lo1 + hi1) / 2.0, c2 = (lo2 + hi2) / 2.0;
-        pb.mx = c1 * pb.e1x - c2 * pb.e1y;
-        pb.my = c1 * pb.e1y + c2 * pb.e1x;
-        pb.h1 = (hi1 - lo1) / 2.0;
-        pb.h2 = (hi2 - lo2) / 2.0;
-        if (!std::isfinite(pb.mx) || !std::isfinite(pb.my) || !std::isfinite(pb.h1) || !std::isfinite(pb.h2))
-            pb.open = true;
-    }
     gCellRunStart.assign(std::size_t(kGridSide * kGridSide + 1), 0);
     gCellRuns.clear();
     for (i32 idx = 0; idx < kGridSide * kGridSide; ++idx) {
@@ -644,6 +673,7 @@ bool CollectByPackedCells() {
     if (!JoinQueryRuns()) return false;
     const std::vector<SegRun>& runs = QueryRunsOffOwnRun();
     if (runs.empty()) return true;
+    EnsureBand(gGlobal);
     const BandReach& own = gBandReach[std::size_t(gGlobal)];
     const f64 ownAngle = gS->angle;
     u64* bits = gCandidateBits.data();
@@ -742,6 +772,7 @@ bool CollectByPackedCells() {
     };
     for (const SegRun& run : runs)
         for (i32 block = run.from / kPackBlock; block * kPackBlock < run.to; ++block) {
+            if (!gBandBlockReady[std::size_t(block)]) PrepareBandBlock(block);
             if (blockApart(gPackBlocks[std::size_t(block)])) continue;
             const i32 from = std::max(run.from, block * kPackBlock);
             const i32 to = std::min(run.to, (block + 1) * kPackBlock);
@@ -749,7 +780,10 @@ bool CollectByPackedCells() {
         }
 #else
     for (const SegRun& run : runs)
-        for (i32 g = run.from; g < run.to; ++g) consider(g);
+        for (i32 g = run.from; g < run.to; ++g) {
+            EnsureBand(g);
+            consider(g);
+        }
 #endif
     if (gCandidates.empty()) return true;
     const i32 loWord = lo >> 6, hiWord = hi >> 6;
@@ -831,6 +865,8 @@ void CollectCandidates() {
         return;
     }
     if (gRunsOverflow || !CollectByMarks()) CollectFromCellsSorted();
+    if (!gCandidates.empty()) EnsureBand(gGlobal);
+    for (i32 g : gCandidates) EnsureBand(g);
     if (i32(gCandidates.size()) > kMaxCandidates) {
         CamError = 6;
         gCandidates.resize(std::size_t(kMaxCandidates));
@@ -1496,6 +1532,7 @@ void ReleaseCoreBuffers() {
     std::vector<u64>().swap(gCandidateBits);
     std::vector<BandBox>().swap(gBandBox);
     std::vector<BandReach>().swap(gBandReach);
+    std::vector<u8>().swap(gBandBlockReady);
     std::vector<i32>().swap(gSegStamp);
     std::vector<i32>().swap(gBandCellStart);
     std::vector<i32>().swap(gBandCells);
