@@ -632,13 +632,12 @@ bool JoinQueryRuns() {
 // segments MakeControlVector turns down (gRunBehind, gRunAhead): on a ring
 // of fine steps that is nearly every band its cells hold.
 std::vector<SegRun> gOffRunQuery;
-const std::vector<SegRun>& QueryRunsOffOwnRun() {
+// The stretch by global numbers, ascending: round the contour's end it comes
+// in two pieces. Returns the number of pieces.
+i32 OwnRunStretch(SegRun cut[2]) {
     const i32 first = gGlobal - gSegment, n = gSegCount;
     const i32 lo = gSegment - gRunBehind[std::size_t(gGlobal)];
     const i32 hi = gSegment + gRunAhead[std::size_t(gGlobal)];  // both within the stretch
-    // The stretch by global numbers, ascending: round the contour's end it
-    // comes in two pieces.
-    SegRun cut[2];
     i32 cuts = 0;
     if (lo < 0) {
         cut[cuts++] = {first, first + hi + 1};
@@ -649,6 +648,35 @@ const std::vector<SegRun>& QueryRunsOffOwnRun() {
     } else {
         cut[cuts++] = {first + lo, first + hi + 1};
     }
+    return cuts;
+}
+
+// Whether every cell the current band reads holds nothing but segments of
+// its own convex stretch (a cell's list ascends, so its first and last
+// entries bound it): then no candidate is left and the cells need not be
+// joined. Cells that spill into the overflow store are not looked into.
+bool CellsHoldOwnRunOnly() {
+    SegRun cut[2];
+    const i32 cuts = OwnRunStretch(cut);
+    const i32* cell = gBandCells.data() + gBandCellStart[std::size_t(gGlobal)];
+    const i32* end = gBandCells.data() + gBandCellStart[std::size_t(gGlobal + 1)];
+    for (; cell != end; ++cell) {
+        const i32 idx = *cell;
+        const i32 n = gCellCounts[std::size_t(idx)];
+        if (n < 2) continue;
+        if (n > gCap) return false;
+        const i32* list = &gCellLists[std::size_t((i64(idx % kGridSide) + i64(idx / kGridSide) * gNx) * gCap)];
+        const i32 from = list[0], last = list[n - 1];
+        bool inside = false;
+        for (i32 k = 0; k < cuts && !inside; ++k) inside = from >= cut[k].from && last < cut[k].to;
+        if (!inside) return false;
+    }
+    return true;
+}
+
+const std::vector<SegRun>& QueryRunsOffOwnRun() {
+    SegRun cut[2];
+    const i32 cuts = OwnRunStretch(cut);
     gOffRunQuery.clear();
     for (const SegRun& run : gQueryRuns) {
         i32 from = run.from;
@@ -858,6 +886,7 @@ void CollectCandidates() {
     gHitCells.clear();
     gRunsOverflow = false;
     gCandidatesFiltered = false;
+    if (gPacked && CellsHoldOwnRunOnly()) return;
     QueryBandCells();
     if (gRuns.empty()) return;
     if (gPacked && !gRunsOverflow && CollectByPackedCells()) {
