@@ -483,26 +483,7 @@ void SetSegmentTo(TCorrVertex& v, CorrPoint next) {
     UpdateSegmentSlope(v);
 }
 
-CorrPoint SegmentEnd(const TCorrVertex& v) { return {v.x + v.dx, v.y + v.dy}; }
-
 CorrPoint MidPoint(CorrPoint a, CorrPoint b) { return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0}; }
-
-CorrPoint IntersectLines(const TCorrVertex& a, const TCorrVertex& b) {
-    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
-    f64 cross = adx * bdy - ady * bdx;
-    if (std::fabs(cross) < 1e-19) cross = 1e-19;
-    f64 t = ((b.x - a.x) * bdy - (b.y - a.y) * bdx) / cross;
-    return {a.x + t * adx, a.y + t * ady};
-}
-
-bool TryIntersectLines(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out) {
-    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
-    f64 cross = adx * bdy - ady * bdx;
-    if (cross == 0.0) return false;
-    f64 t = ((b.x - a.x) * bdy - (b.y - a.y) * bdx) / cross;
-    out = {a.x + t * adx, a.y + t * ady};
-    return true;
-}
 
 bool IntersectNearCorner(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out) {
     f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
@@ -514,15 +495,6 @@ bool IntersectNearCorner(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& 
     if (!(t > 0.1) || !(s < 0.9)) return false;
     out = {a.x + t * adx, a.y + t * ady};
     return true;
-}
-
-CorrPoint SegmentOffsetVector(const TCorrVertex& v, u8 left, f64 length) {
-    f64 dx = v.dx, dy = v.dy;
-    f64 len = std::sqrt(dx * dx + dy * dy);
-    if (len == 0.0) return {0.0, 0.0};
-    f64 f = length / len;
-    if (left) return {-dy * f, dx * f};
-    return {dy * f, -dx * f};
 }
 
 void ShiftSegment(TCorrVertex& v, u8 left, f64 length) {

@@ -4,6 +4,7 @@
 // convex corners, the thinning retry and the offset of each contour.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -98,12 +99,34 @@ constexpr i32 kMaxThinningRetries = 16;
 // Geometry on the segment record.
 void UpdateSegmentSlope(TCorrVertex& v);
 void SetSegmentTo(TCorrVertex& v, CorrPoint next);
-CorrPoint SegmentEnd(const TCorrVertex& v);
+// The small ones are inline: the core calls them for every candidate and
+// every step of its walks.
+inline CorrPoint SegmentEnd(const TCorrVertex& v) { return {v.x + v.dx, v.y + v.dy}; }
 CorrPoint MidPoint(CorrPoint a, CorrPoint b);
-CorrPoint IntersectLines(const TCorrVertex& a, const TCorrVertex& b);
-bool TryIntersectLines(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out);
+inline CorrPoint IntersectLines(const TCorrVertex& a, const TCorrVertex& b) {
+    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
+    f64 cross = adx * bdy - ady * bdx;
+    if (std::fabs(cross) < 1e-19) cross = 1e-19;
+    f64 t = ((b.x - a.x) * bdy - (b.y - a.y) * bdx) / cross;
+    return {a.x + t * adx, a.y + t * ady};
+}
+inline bool TryIntersectLines(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out) {
+    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
+    f64 cross = adx * bdy - ady * bdx;
+    if (cross == 0.0) return false;
+    f64 t = ((b.x - a.x) * bdy - (b.y - a.y) * bdx) / cross;
+    out = {a.x + t * adx, a.y + t * ady};
+    return true;
+}
 bool IntersectNearCorner(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out);
-CorrPoint SegmentOffsetVector(const TCorrVertex& v, u8 left, f64 length);
+inline CorrPoint SegmentOffsetVector(const TCorrVertex& v, u8 left, f64 length) {
+    f64 dx = v.dx, dy = v.dy;
+    f64 len = std::sqrt(dx * dx + dy * dy);
+    if (len == 0.0) return {0.0, 0.0};
+    f64 f = length / len;
+    if (left) return {-dy * f, dx * f};
+    return {dy * f, -dx * f};
+}
 void ShiftSegment(TCorrVertex& v, u8 left, f64 length);
 void UpdateSegmentAngle(TCorrVertex& v);
 // a - b folded into -pi .. pi.

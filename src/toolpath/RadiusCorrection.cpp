@@ -156,6 +156,7 @@ std::vector<u64> gCandidateBits;  // one bit per segment, all clear between quer
 // gBandCellStart[g + 1]). Noted while the grid is built, read by the query.
 std::vector<i32> gBandCellStart;
 std::vector<i32> gBandCells;
+i32 gBandCellCount = 0;  // the entries of gBandCells in use while the grid is built
 std::vector<i32> gCellMark;  // per cell: 1 + the last band noted in it
 std::vector<f64> gTurn;        // turn of every store entry
 std::vector<CorrPoint> gFwdP, gBwdP;
@@ -265,65 +266,71 @@ inline CellPoint ToCellPoint(CorrPoint p) {
     return q;
 }
 
+// v held to 0 .. hi.
+[[gnu::always_inline]] inline i32 RadiusCorrectionClamp(i32 v, i32 hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+
 // Visits the cells a side passes through, column by column for a steep side,
-// row by row for a flat one.
+// row by row for a flat one (a stretch of cells in whichever order: only
+// the set of cells matters).
 template <class Visit>
-void WalkSideCells(const CellPoint& pa, const CellPoint& pb, Visit&& visit) {
+[[gnu::always_inline]] inline void WalkSideCells(const CellPoint& pa, const CellPoint& pb, Visit&& visit) {
+    const i32 nx1 = gNx - 1, ny1 = gNy - 1;
+    // The cells of column c from row r0 to row r1, or of row r from column
+    // c0 to c1, clamped to the grid like every cell.
+    auto column = [&](i32 c, i32 r0, i32 r1) __attribute__((always_inline)) {
+        c = RadiusCorrectionClamp(c, nx1);
+        const i32 hi = RadiusCorrectionClamp(r0 > r1 ? r0 : r1, ny1);
+        for (i32 r = RadiusCorrectionClamp(r0 < r1 ? r0 : r1, ny1); r <= hi; ++r) visit(c, r);
+    };
+    auto row = [&](i32 r, i32 c0, i32 c1) __attribute__((always_inline)) {
+        r = RadiusCorrectionClamp(r, ny1);
+        const i32 hi = RadiusCorrectionClamp(c0 > c1 ? c0 : c1, nx1);
+        for (i32 c = RadiusCorrectionClamp(c0 < c1 ? c0 : c1, nx1); c <= hi; ++c) visit(c, r);
+    };
     const CorrPoint a = pa.p, b = pb.p;
     const f64 ca = pa.col, ra = pa.row;
     const i32 ica = pa.ic, ira = pa.ir, icb = pb.ic, irb = pb.ir;
-    auto cell = [&](i32 c, i32 r) {
-        c = std::clamp(c, 0, gNx - 1);
-        r = std::clamp(r, 0, gNy - 1);
-        visit(c, r);
-    };
-    auto run = [&](i32 fixed, i32 from, i32 to, bool columnFixed) {
-        i32 step = from <= to ? 1 : -1;
-        for (i32 t = from;; t += step) {
-            if (columnFixed) cell(fixed, t);
-            else cell(t, fixed);
-            if (t == to) break;
-        }
-    };
     f64 dx = b.x - a.x, dy = b.y - a.y;
     if (std::fabs(dy) >= std::fabs(dx)) {
         if (ica == icb || dy == 0.0) {
-            run(ica, ira, irb, true);
+            column(ica, ira, irb);
             return;
         }
         f64 k = dx / dy;
         f64 base = ca - ra * k;
         i32 c0 = ica, r0 = ira, c1 = icb, r1 = irb;
         if (c0 > c1) { std::swap(c0, c1); std::swap(r0, r1); }
-        i32 lo = std::min(r0, r1), hi = std::max(r0, r1);
+        i32 lo = r0 < r1 ? r0 : r1, hi = r0 < r1 ? r1 : r0;
         i32 cur = r0;
         for (i32 c = c0; c < c1; ++c) {
-            i32 e = std::clamp(RadiusCorrectionRound((c + 0.5 - base) / k), lo, hi);
-            run(c, cur, e, true);
+            i32 e = RadiusCorrectionRound((c + 0.5 - base) / k);
+            e = e < lo ? lo : (e > hi ? hi : e);
+            column(c, cur, e);
             cur = e;
         }
-        run(c1, cur, r1, true);
+        column(c1, cur, r1);
     } else {
         if (ira == irb) {
-            run(ira, ica, icb, false);
+            row(ira, ica, icb);
             return;
         }
         f64 k = dy / dx;
         f64 base = ra - k * ca;
         i32 r0 = ira, c0 = ica, r1 = irb, c1 = icb;
         if (r0 > r1) { std::swap(r0, r1); std::swap(c0, c1); }
-        i32 lo = std::min(c0, c1), hi = std::max(c0, c1);
+        i32 lo = c0 < c1 ? c0 : c1, hi = c0 < c1 ? c1 : c0;
         i32 cur = c0;
         for (i32 r = r0; r < r1; ++r) {
-            i32 e = std::clamp(RadiusCorrectionRound((r + 0.5 - base) / k), lo, hi);
-            run(r, cur, e, false);
+            i32 e = RadiusCorrectionRound((r + 0.5 - base) / k);
+            e = e < lo ? lo : (e > hi ? hi : e);
+            row(r, cur, e);
             cur = e;
         }
-        run(r1, cur, c1, false);
+        row(r1, cur, c1);
     }
 }
 
-inline void AddToCell(i32 col, i32 row, i32 number) {
+[[gnu::always_inline]] inline void AddToCell(i32 col, i32 row, i32 number) {
     if (CamError > 0) return;
     u16& count = gCellCounts[std::size_t(row * kGridSide + col)];
     i32 n = count;
@@ -347,12 +354,13 @@ inline void AddToCell(i32 col, i32 row, i32 number) {
 
 // A cell the band has already been noted in holds it as its last entry:
 // the band's other sides that reach the cell again add nothing.
-void RegisterInCell(i32 c, i32 r, i32 number) {
+[[gnu::always_inline]] inline void RegisterInCell(i32 c, i32 r, i32 number) {
     const i32 idx = r * kGridSide + c;
     if (gCellMark[std::size_t(idx)] == number + 1) return;
     AddToCell(c, r, number);
     gCellMark[std::size_t(idx)] = number + 1;
-    gBandCells.push_back(idx);
+    if (gBandCellCount == i32(gBandCells.size())) gBandCells.resize(gBandCells.size() * 2 + 64);
+    gBandCells[std::size_t(gBandCellCount++)] = idx;
 }
 
 // Registers the band with corners s0, s1 (the segment) and o0, o1 (its
@@ -361,10 +369,10 @@ void RegisterInCell(i32 c, i32 r, i32 number) {
 void RegisterBandInGrid(CorrPoint s0, CorrPoint s1, CorrPoint o0, CorrPoint o1, i32 number) {
     const CellPoint a = ToCellPoint(s0), b = ToCellPoint(s1), c = ToCellPoint(o0), d = ToCellPoint(o1);
     if (a.ic == b.ic && a.ic == c.ic && a.ic == d.ic && a.ir == b.ir && a.ir == c.ir && a.ir == d.ir) {
-        RegisterInCell(std::clamp(a.ic, 0, gNx - 1), std::clamp(a.ir, 0, gNy - 1), number);
+        RegisterInCell(RadiusCorrectionClamp(a.ic, gNx - 1), RadiusCorrectionClamp(a.ir, gNy - 1), number);
         return;
     }
-    auto visit = [number](i32 col, i32 row) { RegisterInCell(col, row, number); };
+    auto visit = [number](i32 col, i32 row) __attribute__((always_inline)) { RegisterInCell(col, row, number); };
     WalkSideCells(a, b, visit);
     WalkSideCells(c, d, visit);
     WalkSideCells(b, d, visit);
@@ -430,8 +438,8 @@ void BuildSegmentGrid() {
     gSegStamp.assign(gBandBox.size(), -1);
     gCandidateBits.assign(gBandBox.size() / 64 + 1, 0);
     gBandCellStart.assign(gBandBox.size() + 1, 0);
-    gBandCells.clear();
-    gBandCells.reserve(gBandBox.size() * 4);
+    gBandCells.resize(gBandBox.size() * 4);
+    gBandCellCount = 0;
     for (i32 c = 0; c < pc.count; ++c) {
         const auto& sp = pc.block[std::size_t(c)];
         const auto& op = oc.block[std::size_t(c)];
@@ -443,7 +451,7 @@ void BuildSegmentGrid() {
             for (const CorrPoint& corner : {s0, s1, o1, o0})
                 gBandCornerReach = std::max({gBandCornerReach, std::fabs(corner.x), std::fabs(corner.y)});
             RegisterBandInGrid(s0, s1, o0, o1, g);
-            gBandCellStart[std::size_t(g + 1)] = i32(gBandCells.size());
+            gBandCellStart[std::size_t(g + 1)] = gBandCellCount;
         }
         ShowCorrectionProgress(first + i32(sp.size()));
         if (CamError > 0) return;
