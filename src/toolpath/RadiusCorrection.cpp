@@ -155,8 +155,8 @@ std::vector<u64> gCandidateBits;  // one bit per segment, all clear between quer
 // sides first reach them: band g's are gBandCells[gBandCellStart[g] ..
 // gBandCellStart[g + 1]). Noted while the grid is built, read by the query.
 std::vector<i32> gBandCellStart;
-std::vector<i32> gBandCells;
-i32 gBandCellCount = 0;  // the entries of gBandCells in use while the grid is built
+std::unique_ptr<i32[]> gBandCells;  // not cleared: only the entries noted are read
+i32 gBandCellCount = 0, gBandCellRoom = 0;
 std::vector<i32> gCellMark;  // per cell: 1 + the last band noted in it
 std::vector<f64> gTurn;        // turn of every store entry
 std::vector<CorrPoint> gFwdP, gBwdP;
@@ -271,21 +271,26 @@ inline CellPoint ToCellPoint(CorrPoint p) {
 
 // Visits the cells a side passes through, column by column for a steep side,
 // row by row for a flat one (a stretch of cells in whichever order: only
-// the set of cells matters).
-template <class Visit>
+// the set of cells matters). Every cell is clamped to the grid; a side whose
+// ends lie in the grid's cells has every cell between them there too
+// (Clamp false).
+template <bool Clamp, class Visit>
 [[gnu::always_inline]] inline void WalkSideCells(const CellPoint& pa, const CellPoint& pb, Visit&& visit) {
     const i32 nx1 = gNx - 1, ny1 = gNy - 1;
+    auto clampTo = [](i32 v, i32 hi) __attribute__((always_inline)) {
+        return Clamp ? RadiusCorrectionClamp(v, hi) : v;
+    };
     // The cells of column c from row r0 to row r1, or of row r from column
-    // c0 to c1, clamped to the grid like every cell.
+    // c0 to c1.
     auto column = [&](i32 c, i32 r0, i32 r1) __attribute__((always_inline)) {
-        c = RadiusCorrectionClamp(c, nx1);
-        const i32 hi = RadiusCorrectionClamp(r0 > r1 ? r0 : r1, ny1);
-        for (i32 r = RadiusCorrectionClamp(r0 < r1 ? r0 : r1, ny1); r <= hi; ++r) visit(c, r);
+        c = clampTo(c, nx1);
+        const i32 hi = clampTo(r0 > r1 ? r0 : r1, ny1);
+        for (i32 r = clampTo(r0 < r1 ? r0 : r1, ny1); r <= hi; ++r) visit(c, r);
     };
     auto row = [&](i32 r, i32 c0, i32 c1) __attribute__((always_inline)) {
-        r = RadiusCorrectionClamp(r, ny1);
-        const i32 hi = RadiusCorrectionClamp(c0 > c1 ? c0 : c1, nx1);
-        for (i32 c = RadiusCorrectionClamp(c0 < c1 ? c0 : c1, nx1); c <= hi; ++c) visit(c, r);
+        r = clampTo(r, ny1);
+        const i32 hi = clampTo(c0 > c1 ? c0 : c1, nx1);
+        for (i32 c = clampTo(c0 < c1 ? c0 : c1, nx1); c <= hi; ++c) visit(c, r);
     };
     const CorrPoint a = pa.p, b = pb.p;
     const f64 ca = pa.col, ra = pa.row;
@@ -359,7 +364,13 @@ template <class Visit>
     if (gCellMark[std::size_t(idx)] == number + 1) return;
     AddToCell(c, r, number);
     gCellMark[std::size_t(idx)] = number + 1;
-    if (gBandCellCount == i32(gBandCells.size())) gBandCells.resize(gBandCells.size() * 2 + 64);
+    if (gBandCellCount == gBandCellRoom) {
+        const i32 room = gBandCellRoom * 2 + 64;
+        std::unique_ptr<i32[]> more(new i32[std::size_t(room)]);
+        std::memcpy(more.get(), gBandCells.get(), std::size_t(gBandCellCount) * sizeof(i32));
+        gBandCells = std::move(more);
+        gBandCellRoom = room;
+    }
     gBandCells[std::size_t(gBandCellCount++)] = idx;
 }
 
@@ -373,10 +384,18 @@ void RegisterBandInGrid(CorrPoint s0, CorrPoint s1, CorrPoint o0, CorrPoint o1, 
         return;
     }
     auto visit = [number](i32 col, i32 row) __attribute__((always_inline)) { RegisterInCell(col, row, number); };
-    WalkSideCells(a, b, visit);
-    WalkSideCells(c, d, visit);
-    WalkSideCells(b, d, visit);
-    WalkSideCells(a, c, visit);
+    auto inGrid = [](const CellPoint& p) { return p.ic >= 0 && p.ic < gNx && p.ir >= 0 && p.ir < gNy; };
+    if (inGrid(a) && inGrid(b) && inGrid(c) && inGrid(d)) {
+        WalkSideCells<false>(a, b, visit);
+        WalkSideCells<false>(c, d, visit);
+        WalkSideCells<false>(b, d, visit);
+        WalkSideCells<false>(a, c, visit);
+    } else {
+        WalkSideCells<true>(a, b, visit);
+        WalkSideCells<true>(c, d, visit);
+        WalkSideCells<true>(b, d, visit);
+        WalkSideCells<true>(a, c, visit);
+    }
 }
 
 void ShowCorrectionProgress(i32 position) {
@@ -438,7 +457,8 @@ void BuildSegmentGrid() {
     gSegStamp.assign(gBandBox.size(), -1);
     gCandidateBits.assign(gBandBox.size() / 64 + 1, 0);
     gBandCellStart.assign(gBandBox.size() + 1, 0);
-    gBandCells.resize(gBandBox.size() * 4);
+    gBandCellRoom = i32(std::min<std::size_t>(gBandBox.size() * 4, 0x10000000));
+    gBandCells.reset(new i32[std::size_t(gBandCellRoom)]);
     gBandCellCount = 0;
     for (i32 c = 0; c < pc.count; ++c) {
         const auto& sp = pc.block[std::size_t(c)];
@@ -463,8 +483,8 @@ void BuildSegmentGrid() {
 // The cells the current band's sides pass through that hold another
 // segment besides it.
 void QueryBandCells() {
-    const i32* cell = gBandCells.data() + gBandCellStart[std::size_t(gGlobal)];
-    const i32* end = gBandCells.data() + gBandCellStart[std::size_t(gGlobal + 1)];
+    const i32* cell = gBandCells.get() + gBandCellStart[std::size_t(gGlobal)];
+    const i32* end = gBandCells.get() + gBandCellStart[std::size_t(gGlobal + 1)];
     for (; cell != end; ++cell) {
         const i32 idx = *cell;
         const i32 n = gCellCounts[std::size_t(idx)];
@@ -666,8 +686,8 @@ i32 OwnRunStretch(SegRun cut[2]) {
 bool CellsHoldOwnRunOnly() {
     SegRun cut[2];
     const i32 cuts = OwnRunStretch(cut);
-    const i32* cell = gBandCells.data() + gBandCellStart[std::size_t(gGlobal)];
-    const i32* end = gBandCells.data() + gBandCellStart[std::size_t(gGlobal + 1)];
+    const i32* cell = gBandCells.get() + gBandCellStart[std::size_t(gGlobal)];
+    const i32* end = gBandCells.get() + gBandCellStart[std::size_t(gGlobal + 1)];
     for (; cell != end; ++cell) {
         const i32 idx = *cell;
         const i32 n = gCellCounts[std::size_t(idx)];
@@ -1572,7 +1592,8 @@ void ReleaseCoreBuffers() {
     std::vector<u8>().swap(gBandBlockReady);
     std::vector<i32>().swap(gSegStamp);
     std::vector<i32>().swap(gBandCellStart);
-    std::vector<i32>().swap(gBandCells);
+    gBandCells.reset();
+    gBandCellCount = gBandCellRoom = 0;
     std::vector<i32>().swap(gCellMark);
     std::vector<i32>().swap(gConvexRun);
     std::vector<f64>().swap(gConvexTurn);
