@@ -166,7 +166,8 @@ f64 gReference = 0.0;
 // Output.
 CorrSink* gPointSink = nullptr;
 CorrSink* gIndexSink = nullptr;
-std::vector<TCorrFileRecord> gOut;
+std::vector<TCorrFileRecord> gOut;  // kOutputSlots records, gOutCount of them in use
+i32 gOutCount = 0;
 std::vector<i32> gIndexBuf;
 i32 gRecordCount = 0;
 bool gFirstPending = false;
@@ -1353,20 +1354,24 @@ bool WalkStep(Walk& w, i32 i) {
 // --- output -----------------------------------------------------------------
 
 void FlushCorrectedPoints(bool all) {
-    i32 n = i32(gOut.size());
+    i32 n = gOutCount;
     i32 put = all ? n : n - 1;
     if (put > 0) {
         i32 done = gPointSink->Write(gOut.data(), put);
         if (done < put) CamError = 4;
     }
-    if (all) gOut.clear();
-    else gOut.erase(gOut.begin(), gOut.begin() + put);
+    if (all) {
+        gOutCount = 0;
+    } else if (put > 0) {
+        gOut[0] = gOut[std::size_t(put)];
+        gOutCount = 1;
+    }
 }
 
 void AppendCorrectedPoint(const TCorrFileRecord& r) {
-    gOut.push_back(r);
+    gOut[std::size_t(gOutCount++)] = r;
     ++gRecordCount;
-    if (i32(gOut.size()) >= kOutputFlushAt) FlushCorrectedPoints(false);
+    if (gOutCount >= kOutputFlushAt) FlushCorrectedPoints(false);
 }
 
 void FlushSegmentIndex() {
@@ -1384,12 +1389,13 @@ void AppendSegmentIndex(i32 value) {
 void EmitCorrectedPoint(CorrPoint p) {
     const TCorrVertex& s = *gS;
     const CorrPoint nv = gOffsetVector;
-    TCorrVertex l{};
-    l.x = p.x;
-    l.y = p.y;
-    l.dx = nv.x;
-    l.dy = nv.y;
-    CorrPoint f = IntersectLines(l, s);
+    // The foot on the segment's line: IntersectLines of the line through p
+    // along nv with the segment, written out.
+    const f64 sdx = s.dx, sdy = s.dy;
+    f64 cross = nv.x * sdy - nv.y * sdx;
+    if (std::fabs(cross) < 1e-19) cross = 1e-19;
+    const f64 t = ((s.x - p.x) * sdy - (s.y - p.y) * sdx) / cross;
+    const CorrPoint f{p.x + t * nv.x, p.y + t * nv.y};
     f32 ratio = std::fabs(nv.y) >= std::fabs(nv.x) ? f32(std::fabs((p.y - f.y) / nv.y))
                                                     : f32(std::fabs((p.x - f.x) / nv.x));
     TCorrFileRecord r{};
@@ -1521,8 +1527,8 @@ void CorrectSegment() {
 }
 
 void CorrectAllSegments() {
-    gOut.clear();
-    gOut.reserve(kOutputSlots);
+    gOut.resize(kOutputSlots);
+    gOutCount = 0;
     gIndexBuf.clear();
     gIndexBuf.reserve(kIndexSlots);
     gCandidates.reserve(4096);
@@ -1567,7 +1573,7 @@ void CorrectAllSegments() {
         AppendSegmentIndex(gRecordCount);
         FlushSegmentIndex();
     }
-    gOut.clear();
+    gOutCount = 0;
     gIndexBuf.clear();
     gS = gO = nullptr;
 }
@@ -1605,6 +1611,7 @@ void ReleaseCoreBuffers() {
     std::vector<i32>().swap(gFwdV);
     std::vector<i32>().swap(gBwdV);
     std::vector<TCorrFileRecord>().swap(gOut);
+    gOutCount = 0;
     std::vector<i32>().swap(gIndexBuf);
     std::vector<TieEntry>().swap(gTie);
 }
