@@ -1031,30 +1031,37 @@ void FindConvexRunReach() {
     const TCorrContourList& pc = *PreparedContours;
     gRunBehind.assign(gConvexRun.size(), 0);
     gRunAhead.assign(gConvexRun.size(), 0);
-    std::vector<i32> order;  // the run's segments, by global number, in run order
+    std::vector<i32> order;  // the run's segments (contour indices) in run order
+    std::vector<f64> turns;  // and their turns
     for (i32 c = 0; c < pc.count; ++c) {
         const i32 n = i32(pc.block[std::size_t(c)].size()), first = pc.first[std::size_t(c)];
         if (n == 0) continue;
+        const i32* run = gConvexRun.data() + first;
+        const f64* turn = gConvexTurn.data() + first;
         // Runs begin where the run number changes from the segment before
         // (round the contour's end); a contour of one run begins where its
         // turn falls back (the corner that broke it), else at 0.
         i32 start = -1;
-        for (i32 i = 0; i < n && start < 0; ++i)
-            if (gConvexRun[std::size_t(first + i)] != gConvexRun[std::size_t(first + (i + n - 1) % n)]) start = i;
-        for (i32 i = 0; i < n && start < 0; ++i)
-            if (gConvexTurn[std::size_t(first + i)] < gConvexTurn[std::size_t(first + (i + n - 1) % n)]) start = i;
+        for (i32 i = 0, prev = n - 1; i < n && start < 0; prev = i++)
+            if (run[i] != run[prev]) start = i;
+        for (i32 i = 0, prev = n - 1; i < n && start < 0; prev = i++)
+            if (turn[i] < turn[prev]) start = i;
         if (start < 0) start = 0;
-        for (i32 k = 0; k < n;) {
+        for (i32 k = 0, i = start; k < n;) {
             order.clear();
-            const i32 run = gConvexRun[std::size_t(first + (start + k) % n)];
-            for (; k < n && gConvexRun[std::size_t(first + (start + k) % n)] == run; ++k)
-                order.push_back(first + (start + k) % n);
+            turns.clear();
+            const i32 number = run[i];
+            for (; k < n && run[i] == number; ++k) {
+                order.push_back(i);
+                turns.push_back(turn[i]);
+                if (++i == n) i = 0;
+            }
             const i32 len = i32(order.size());
-            auto turn = [&](i32 q) { return gConvexTurn[std::size_t(order[std::size_t(q)])]; };
+            const f64* t = turns.data();
             bool grows = true;
-            for (i32 q = 1; q < len && grows; ++q) grows = turn(q) >= turn(q - 1);
+            for (i32 q = 1; q < len && grows; ++q) grows = t[q] >= t[q - 1];
             if (!grows) continue;
-            auto near = [&](i32 a, i32 b) { return std::fabs(turn(a) - turn(b)) < kConvexRunApart; };
+            auto near = [t](i32 a, i32 b) { return std::fabs(t[a] - t[b]) < kConvexRunApart; };
             i32 hi = 0;  // last run place within reach ahead
             i32 lo = 0;  // first run place within reach behind
             for (i32 q = 0; q < len; ++q) {
@@ -1062,8 +1069,8 @@ void FindConvexRunReach() {
                 while (hi + 1 < len && near(hi + 1, q)) ++hi;
                 while (lo < q && !near(lo, q)) ++lo;
                 if (!near(q, q)) continue;
-                gRunAhead[std::size_t(order[std::size_t(q)])] = hi - q;
-                gRunBehind[std::size_t(order[std::size_t(q)])] = q - lo;
+                gRunAhead[std::size_t(first + order[std::size_t(q)])] = hi - q;
+                gRunBehind[std::size_t(first + order[std::size_t(q)])] = q - lo;
             }
         }
     }
