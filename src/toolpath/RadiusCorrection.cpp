@@ -37,6 +37,9 @@ constexpr f64 kRadiusCorrectionBoxMargin = 1e-3;
 // Segments of one convex run that turn by less than this between them
 // cannot bound each other's room.
 constexpr f64 kConvexRunApart = 3.1;
+// Up to this many bands left after the own convex stretch are box-tested
+// one by one instead of in packed groups.
+constexpr i32 kRadiusCorrectionFewBands = 8;
 
 // Grid of cells.
 i32 gNx = 0, gNy = 0;
@@ -745,103 +748,115 @@ bool CollectByPackedCells() {
         hi = std::max(hi, g);
         gCandidates.push_back(g);
     };
-#ifdef __SSE2__
-    const __m128 ox0 = _mm_set1_ps(RadiusCorrectionFloatDown(own.x0));
-    const __m128 oy0 = _mm_set1_ps(RadiusCorrectionFloatDown(own.y0));
-    const __m128 ox1 = _mm_set1_ps(RadiusCorrectionFloatUp(own.x1));
-    const __m128 oy1 = _mm_set1_ps(RadiusCorrectionFloatUp(own.y1));
-    const __m128 oa = _mm_set1_ps(own.angle);
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 faceLo = _mm_set1_ps(3.1397f), faceHi = _mm_set1_ps(3.1435f);
-    // The own band's corners, and the gap beyond which the exact test
-    // (BandsApart) surely finds the bands apart as well.
-    const BandBox& ob = gBandBox[std::size_t(gGlobal)];
-    __m128 cx[4], cy[4];
-    for (i32 k = 0; k < 4; ++k) {
-        cx[k] = _mm_set1_ps(f32(ob.xs[k]));
-        cy[k] = _mm_set1_ps(f32(ob.ys[k]));
-    }
-    const __m128 gap = _mm_set1_ps(f32(2.0 * kRadiusCorrectionBoxMargin) + gPackSlack);
-    // The sectors round the facing direction, with room to spare.
-    u64 facing = 0;
-    {
-        const f64 back = f64(own.angle) + kPi;
-        if (!std::isfinite(back)) facing = ~u64(0);
-        else
-            for (f64 t : {back - 0.01, back, back + 0.01}) {
-                f64 w = t;
-                while (w >= kTwoPi) w -= kTwoPi;
-                while (w < 0.0) w += kTwoPi;
-                facing |= u64(1) << PackSector(w);
+    // A few bands left (a neighbour's edge beside a ring): the exact box
+    // test on each costs less than setting up the packed one.
+    i32 left = 0;
+    for (const SegRun& run : runs) left += run.to - run.from;
+    if (left <= kRadiusCorrectionFewBands) {
+        for (const SegRun& run : runs)
+            for (i32 g = run.from; g < run.to; ++g) {
+                EnsureBand(g);
+                consider(g);
             }
-    }
-    // Whether the own band lies apart from a whole block along its own two
-    // axes (the first two tests of BandsApart, for every band of the block).
-    auto blockApart = [&](const PackBlock& pb) {
-        if (pb.open || (pb.sectors & facing) != 0) return false;
-        auto apart = [&](f64 ux, f64 uy, f64 lo, f64 hi) {
-            const f64 c = pb.mx * ux + pb.my * uy;
-            const f64 rad = pb.h1 * std::fabs(pb.e1x * ux + pb.e1y * uy) +
-                            pb.h2 * std::fabs(pb.e1x * uy - pb.e1y * ux) + gBlockSlack;
-            return lo > c + rad + 2.0 * kRadiusCorrectionBoxMargin || c - rad > hi + 2.0 * kRadiusCorrectionBoxMargin;
+    } else {
+#ifdef __SSE2__
+        const __m128 ox0 = _mm_set1_ps(RadiusCorrectionFloatDown(own.x0));
+        const __m128 oy0 = _mm_set1_ps(RadiusCorrectionFloatDown(own.y0));
+        const __m128 ox1 = _mm_set1_ps(RadiusCorrectionFloatUp(own.x1));
+        const __m128 oy1 = _mm_set1_ps(RadiusCorrectionFloatUp(own.y1));
+        const __m128 oa = _mm_set1_ps(own.angle);
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 faceLo = _mm_set1_ps(3.1397f), faceHi = _mm_set1_ps(3.1435f);
+        // The own band's corners, and the gap beyond which the exact test
+        // (BandsApart) surely finds the bands apart as well.
+        const BandBox& ob = gBandBox[std::size_t(gGlobal)];
+        __m128 cx[4], cy[4];
+        for (i32 k = 0; k < 4; ++k) {
+            cx[k] = _mm_set1_ps(f32(ob.xs[k]));
+            cy[k] = _mm_set1_ps(f32(ob.ys[k]));
+        }
+        const __m128 gap = _mm_set1_ps(f32(2.0 * kRadiusCorrectionBoxMargin) + gPackSlack);
+        // The sectors round the facing direction, with room to spare.
+        u64 facing = 0;
+        {
+            const f64 back = f64(own.angle) + kPi;
+            if (!std::isfinite(back)) facing = ~u64(0);
+            else
+                for (f64 t : {back - 0.01, back, back + 0.01}) {
+                    f64 w = t;
+                    while (w >= kTwoPi) w -= kTwoPi;
+                    while (w < 0.0) w += kTwoPi;
+                    facing |= u64(1) << PackSector(w);
+                }
+        }
+        // Whether the own band lies apart from a whole block along its own two
+        // axes (the first two tests of BandsApart, for every band of the block).
+        auto blockApart = [&](const PackBlock& pb) {
+            if (pb.open || (pb.sectors & facing) != 0) return false;
+            auto apart = [&](f64 ux, f64 uy, f64 lo, f64 hi) {
+                const f64 c = pb.mx * ux + pb.my * uy;
+                const f64 rad = pb.h1 * std::fabs(pb.e1x * ux + pb.e1y * uy) +
+                                pb.h2 * std::fabs(pb.e1x * uy - pb.e1y * ux) + gBlockSlack;
+                return lo > c + rad + 2.0 * kRadiusCorrectionBoxMargin || c - rad > hi + 2.0 * kRadiusCorrectionBoxMargin;
+            };
+            return apart(ob.ux, ob.uy, ob.lo[0], ob.hi[0]) || apart(-ob.uy, ob.ux, ob.lo[1], ob.hi[1]);
         };
-        return apart(ob.ux, ob.uy, ob.lo[0], ob.hi[0]) || apart(-ob.uy, ob.ux, ob.lo[1], ob.hi[1]);
-    };
-    // Whether the own corners, projected on (ux, uy), lie apart from lo..hi.
-    auto apartOn = [&](__m128 ux, __m128 uy, __m128 lo, __m128 hi) {
-        __m128 p0 = _mm_add_ps(_mm_mul_ps(cx[0], ux), _mm_mul_ps(cy[0], uy));
-        __m128 p1 = _mm_add_ps(_mm_mul_ps(cx[1], ux), _mm_mul_ps(cy[1], uy));
-        __m128 p2 = _mm_add_ps(_mm_mul_ps(cx[2], ux), _mm_mul_ps(cy[2], uy));
-        __m128 p3 = _mm_add_ps(_mm_mul_ps(cx[3], ux), _mm_mul_ps(cy[3], uy));
-        const __m128 mn = _mm_min_ps(_mm_min_ps(p0, p1), _mm_min_ps(p2, p3));
-        const __m128 mx = _mm_max_ps(_mm_max_ps(p0, p1), _mm_max_ps(p2, p3));
-        return _mm_or_ps(_mm_cmpgt_ps(lo, _mm_add_ps(mx, gap)), _mm_cmpgt_ps(mn, _mm_add_ps(hi, gap)));
-    };
-    const PackGroup* pack = gPack.data();
-    // The four bands of group pg that belong to the run.
-    auto testGroup = [&](const PackGroup* pg, const SegRun& run) {
-        // Bands not facing and apart on one of the entry's axes, or
-        // with boxes apart, give no control vector (MakeControlVector).
-        // The axis along the entry's segment parts most of them.
-        const __m128 d = _mm_and_ps(_mm_sub_ps(_mm_load_ps(pg->angle), oa), absMask);
-        const __m128 face = _mm_and_ps(_mm_cmpgt_ps(d, faceLo), _mm_cmplt_ps(d, faceHi));
-        const __m128 ux = _mm_load_ps(pg->ux), uy = _mm_load_ps(pg->uy);
-        const __m128 along = apartOn(ux, uy, _mm_load_ps(pg->lo0), _mm_load_ps(pg->hi0));
-        u32 keep = u32(~_mm_movemask_ps(_mm_andnot_ps(face, along))) & 15u;
-        // Only the run's own segments.
-        const i32 first = i32(pg - pack) * 4;
-        if (first < run.from) keep &= 15u << (run.from - first);
-        if (first + 4 > run.to) keep &= 15u >> (first + 4 - run.to);
-        if (!keep) return;
-        const __m128 apart = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->x0), ox1),
-                                                 _mm_cmplt_ps(_mm_load_ps(pg->x1), ox0)),
-                                       _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->y0), oy1),
-                                                 _mm_cmplt_ps(_mm_load_ps(pg->y1), oy0)));
-        keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, apart))) & 15u;
-        if (!keep) return;
-        const __m128 across =
-            apartOn(_mm_xor_ps(uy, _mm_set1_ps(-0.0f)), ux, _mm_load_ps(pg->lo1), _mm_load_ps(pg->hi1));
-        keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, across))) & 15u;
-        while (keep) {
-            consider(pg->seg[__builtin_ctz(keep)]);
-            keep &= keep - 1;
-        }
-    };
-    for (const SegRun& run : runs)
-        for (i32 block = run.from / kPackBlock; block * kPackBlock < run.to; ++block) {
-            if (!gBandBlockReady[std::size_t(block)]) PrepareBandBlock(block);
-            if (blockApart(gPackBlocks[std::size_t(block)])) continue;
-            const i32 from = std::max(run.from, block * kPackBlock);
-            const i32 to = std::min(run.to, (block + 1) * kPackBlock);
-            for (i32 q = from / 4; q < (to + 3) / 4; ++q) testGroup(pack + q, run);
-        }
+        // Whether the own corners, projected on (ux, uy), lie apart from lo..hi.
+        auto apartOn = [&](__m128 ux, __m128 uy, __m128 lo, __m128 hi) {
+            __m128 p0 = _mm_add_ps(_mm_mul_ps(cx[0], ux), _mm_mul_ps(cy[0], uy));
+            __m128 p1 = _mm_add_ps(_mm_mul_ps(cx[1], ux), _mm_mul_ps(cy[1], uy));
+            __m128 p2 = _mm_add_ps(_mm_mul_ps(cx[2], ux), _mm_mul_ps(cy[2], uy));
+            __m128 p3 = _mm_add_ps(_mm_mul_ps(cx[3], ux), _mm_mul_ps(cy[3], uy));
+            const __m128 mn = _mm_min_ps(_mm_min_ps(p0, p1), _mm_min_ps(p2, p3));
+            const __m128 mx = _mm_max_ps(_mm_max_ps(p0, p1), _mm_max_ps(p2, p3));
+            return _mm_or_ps(_mm_cmpgt_ps(lo, _mm_add_ps(mx, gap)), _mm_cmpgt_ps(mn, _mm_add_ps(hi, gap)));
+        };
+        const PackGroup* pack = gPack.data();
+        // The four bands of group pg that belong to the run.
+        auto testGroup = [&](const PackGroup* pg, const SegRun& run) {
+            // Bands not facing and apart on one of the entry's axes, or
+            // with boxes apart, give no control vector (MakeControlVector).
+            // The axis along the entry's segment parts most of them.
+            const __m128 d = _mm_and_ps(_mm_sub_ps(_mm_load_ps(pg->angle), oa), absMask);
+            const __m128 face = _mm_and_ps(_mm_cmpgt_ps(d, faceLo), _mm_cmplt_ps(d, faceHi));
+            const __m128 ux = _mm_load_ps(pg->ux), uy = _mm_load_ps(pg->uy);
+            const __m128 along = apartOn(ux, uy, _mm_load_ps(pg->lo0), _mm_load_ps(pg->hi0));
+            u32 keep = u32(~_mm_movemask_ps(_mm_andnot_ps(face, along))) & 15u;
+            // Only the run's own segments.
+            const i32 first = i32(pg - pack) * 4;
+            if (first < run.from) keep &= 15u << (run.from - first);
+            if (first + 4 > run.to) keep &= 15u >> (first + 4 - run.to);
+            if (!keep) return;
+            const __m128 apart = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->x0), ox1),
+                                                     _mm_cmplt_ps(_mm_load_ps(pg->x1), ox0)),
+                                           _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->y0), oy1),
+                                                     _mm_cmplt_ps(_mm_load_ps(pg->y1), oy0)));
+            keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, apart))) & 15u;
+            if (!keep) return;
+            const __m128 across =
+                apartOn(_mm_xor_ps(uy, _mm_set1_ps(-0.0f)), ux, _mm_load_ps(pg->lo1), _mm_load_ps(pg->hi1));
+            keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, across))) & 15u;
+            while (keep) {
+                consider(pg->seg[__builtin_ctz(keep)]);
+                keep &= keep - 1;
+            }
+        };
+        for (const SegRun& run : runs)
+            for (i32 block = run.from / kPackBlock; block * kPackBlock < run.to; ++block) {
+                if (!gBandBlockReady[std::size_t(block)]) PrepareBandBlock(block);
+                if (blockApart(gPackBlocks[std::size_t(block)])) continue;
+                const i32 from = std::max(run.from, block * kPackBlock);
+                const i32 to = std::min(run.to, (block + 1) * kPackBlock);
+                for (i32 q = from / 4; q < (to + 3) / 4; ++q) testGroup(pack + q, run);
+            }
 #else
-    for (const SegRun& run : runs)
-        for (i32 g = run.from; g < run.to; ++g) {
-            EnsureBand(g);
-            consider(g);
-        }
+        for (const SegRun& run : runs)
+            for (i32 g = run.from; g < run.to; ++g) {
+                EnsureBand(g);
+                consider(g);
+            }
 #endif
+    }
     if (gCandidates.empty()) return true;
     const i32 loWord = lo >> 6, hiWord = hi >> 6;
     if (std::size_t(hiWord - loWord) > 64 + 4 * gCandidates.size()) {
