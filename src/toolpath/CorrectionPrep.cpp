@@ -171,6 +171,10 @@ struct CorrCrossSeg {
     f64 x0, x1, y0, y1;
     i32 i;
 };
+// The crossing test's lists, kept from contour to contour.
+std::vector<CorrCrossSeg> gCorrCrossSegs, gCorrCrossMerged;
+std::vector<const CorrCrossSeg*> gCorrCrossActive;
+std::vector<std::size_t> gCorrCrossBounds, gCorrCrossNext;
 
 // Segment i (a -> b) against segment j (c -> d) of the closed polygon
 // v[0..n-1], not neighbours: where they cross, at is set.
@@ -216,7 +220,8 @@ void CorrCrossBoxes(const TCorrVertex* v, i32 n, std::vector<CorrCrossSeg>& segs
 // ranges meet is tried, the earlier one first (both ways round when asked).
 bool CorrSweepCrossings(const TCorrVertex* v, i32 n, const std::vector<CorrCrossSeg>& segs, bool bothWays,
                         CorrPoint& at) {
-    std::vector<const CorrCrossSeg*> active;
+    std::vector<const CorrCrossSeg*>& active = gCorrCrossActive;
+    active.clear();
     for (const CorrCrossSeg& s : segs) {
         std::size_t keep = 0;
         for (const CorrCrossSeg* o : active)
@@ -241,12 +246,14 @@ bool CorrSweepCrossings(const TCorrVertex* v, i32 n, const std::vector<CorrCross
 // every pair whose x ranges meet whatever the order of equal values, so a
 // polygon this passes has no crossing FindSelfCrossing would find.
 bool CorrMayCrossItself(const TCorrVertex* v, i32 n) {
-    std::vector<CorrCrossSeg> segs, merged;
+    std::vector<CorrCrossSeg>& segs = gCorrCrossSegs;
+    std::vector<CorrCrossSeg>& merged = gCorrCrossMerged;
     CorrCrossBoxes(v, n, segs);
     for (const CorrCrossSeg& s : segs)
         if (!std::isfinite(s.x0) || !std::isfinite(s.x1) || !std::isfinite(s.y0) || !std::isfinite(s.y1)) return true;
     // The stretches, each turned to ascend: bounds[k] .. bounds[k + 1].
-    std::vector<std::size_t> bounds{0};
+    std::vector<std::size_t>& bounds = gCorrCrossBounds;
+    bounds.assign(1, 0);
     for (std::size_t i = 0; i < segs.size();) {
         std::size_t j = i + 1;
         if (j < segs.size() && segs[j].x0 < segs[i].x0) {
@@ -261,7 +268,8 @@ bool CorrMayCrossItself(const TCorrVertex* v, i32 n) {
     auto byX = [](const CorrCrossSeg& p, const CorrCrossSeg& q) { return p.x0 < q.x0; };
     merged.resize(segs.size());
     while (bounds.size() > 2) {
-        std::vector<std::size_t> next{0};
+        std::vector<std::size_t>& next = gCorrCrossNext;
+        next.assign(1, 0);
         for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
             const auto from = segs.begin() + std::ptrdiff_t(bounds[k]);
             const auto mid = segs.begin() + std::ptrdiff_t(bounds[k + 1]);
@@ -722,6 +730,9 @@ void FreeContourCopies() {
 
 void ReleaseCorrectionStores() {
     FreeContourCopies();
+    std::vector<CorrCrossSeg>().swap(gCorrCrossSegs);
+    std::vector<CorrCrossSeg>().swap(gCorrCrossMerged);
+    std::vector<const CorrCrossSeg*>().swap(gCorrCrossActive);
     CorrVertexStore = nullptr;
     PreparedContours = nullptr;
     OffsetContourList = nullptr;

@@ -388,7 +388,7 @@ void RegisterBandInGrid(CorrPoint s0, CorrPoint s1, CorrPoint o0, CorrPoint o1, 
         return;
     }
     auto visit = [number](i32 col, i32 row) __attribute__((always_inline)) { RegisterInCell(col, row, number); };
-    auto inGrid = [](const CellPoint& p) { return p.ic >= 0 && p.ic < gNx && p.ir >= 0 && p.ir < gNy; };
+    auto inGrid = [](const CellPoint& p) { return u32(p.ic) < u32(gNx) && u32(p.ir) < u32(gNy); };
     if (inGrid(a) && inGrid(b) && inGrid(c) && inGrid(d)) {
         WalkSideCells<false>(a, b, visit);
         WalkSideCells<false>(c, d, visit);
