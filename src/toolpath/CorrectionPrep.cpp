@@ -493,24 +493,6 @@ void SetSegmentTo(TCorrVertex& v, CorrPoint next) {
 
 CorrPoint MidPoint(CorrPoint a, CorrPoint b) { return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0}; }
 
-bool IntersectNearCorner(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out) {
-    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
-    f64 cross = adx * bdy - ady * bdx;
-    if (cross == 0.0) return false;
-    f64 ex = b.x - a.x, ey = b.y - a.y;
-    f64 t = (ex * bdy - ey * bdx) / cross;
-    f64 s = (ex * ady - ey * adx) / cross;
-    if (!(t > 0.1) || !(s < 0.9)) return false;
-    out = {a.x + t * adx, a.y + t * ady};
-    return true;
-}
-
-void ShiftSegment(TCorrVertex& v, u8 left, f64 length) {
-    CorrPoint o = SegmentOffsetVector(v, left, length);
-    v.x += o.x;
-    v.y += o.y;
-}
-
 void UpdateSegmentAngle(TCorrVertex& v) {
     f64 slope = v.slope;
     f64 a;
@@ -725,7 +707,9 @@ void AllocateCorrectionStores() {
 void FreeContourCopies() {
     for (TCorrContourList* l : {PreparedContours, OffsetContourList})
         if (l)
-            for (auto& b : l->block) std::vector<TCorrVertex>().swap(b);
+            // Only the contours kept (below count) hold a block.
+            for (std::size_t k = 0; k < std::min(l->block.size(), std::size_t(std::max<i32>(l->count, 0))); ++k)
+                std::vector<TCorrVertex>().swap(l->block[k]);
 }
 
 void ReleaseCorrectionStores() {

@@ -118,7 +118,17 @@ inline bool TryIntersectLines(const TCorrVertex& a, const TCorrVertex& b, CorrPo
     out = {a.x + t * adx, a.y + t * ady};
     return true;
 }
-bool IntersectNearCorner(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out);
+inline bool IntersectNearCorner(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out) {
+    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
+    f64 cross = adx * bdy - ady * bdx;
+    if (cross == 0.0) return false;
+    f64 ex = b.x - a.x, ey = b.y - a.y;
+    f64 t = (ex * bdy - ey * bdx) / cross;
+    f64 s = (ex * ady - ey * adx) / cross;
+    if (!(t > 0.1) || !(s < 0.9)) return false;
+    out = {a.x + t * adx, a.y + t * ady};
+    return true;
+}
 inline CorrPoint SegmentOffsetVector(const TCorrVertex& v, u8 left, f64 length) {
     f64 dx = v.dx, dy = v.dy;
     f64 len = std::sqrt(dx * dx + dy * dy);
@@ -127,7 +137,11 @@ inline CorrPoint SegmentOffsetVector(const TCorrVertex& v, u8 left, f64 length) 
     if (left) return {-dy * f, dx * f};
     return {dy * f, -dx * f};
 }
-void ShiftSegment(TCorrVertex& v, u8 left, f64 length);
+inline void ShiftSegment(TCorrVertex& v, u8 left, f64 length) {
+    CorrPoint o = SegmentOffsetVector(v, left, length);
+    v.x += o.x;
+    v.y += o.y;
+}
 void UpdateSegmentAngle(TCorrVertex& v);
 // a - b folded into -pi .. pi.
 inline f64 AngleDifference(f64 a, f64 b) {
