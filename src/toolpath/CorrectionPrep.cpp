@@ -84,6 +84,7 @@ void KeepPreparedContour() {
     i32 idx = pc.count;
     i32 n = CorrVertexStore->count;
     pc.first[std::size_t(idx)] = CorrVertexTotal;
+    if (std::size_t(idx) >= pc.block.size()) pc.block.resize(std::size_t(idx) + 1);
     pc.block[std::size_t(idx)].assign(CorrVertexStore->v, CorrVertexStore->v + n);
     for (i32 i = 0; i < n; ++i) {
         TCorrFileRecord r{};
@@ -131,8 +132,10 @@ void OffsetCorrectionContour() {
 void KeepOffsetContour() {
     TCorrContourList& oc = *OffsetContourList;
     i32 idx = oc.count;
-    if (idx < kMaxCorrContours)
+    if (idx < kMaxCorrContours) {
+        if (std::size_t(idx) >= oc.block.size()) oc.block.resize(std::size_t(idx) + 1);
         oc.block[std::size_t(idx)].assign(CorrVertexStore->v, CorrVertexStore->v + CorrVertexStore->count);
+    }
     oc.count = i16(oc.count + 1);
     if (oc.count >= kMaxCorrContours) CamError = 3;
 }
@@ -696,7 +699,7 @@ void AllocateCorrectionStores() {
     gOffsetMemory = std::make_unique<TCorrContourList>();
     for (TCorrContourList* l : {gPreparedMemory.get(), gOffsetMemory.get()}) {
         l->first.assign(kMaxCorrContours + 1, 0);
-        l->block.resize(kMaxCorrContours);
+        l->block.clear();  // grows with the contours kept
     }
     CorrVertexStore = gStoreMemory.get();
     PreparedContours = gPreparedMemory.get();

@@ -74,7 +74,7 @@ constexpr i32 kMaxCorrContours = 20000;
 struct TCorrContourList {
     i16 count = 0;
     std::vector<i32> first;                     // kMaxCorrContours + 1 slots
-    std::vector<std::vector<TCorrVertex>> block;  // kMaxCorrContours slots
+    std::vector<std::vector<TCorrVertex>> block;  // one per contour kept
 };
 
 struct CorrPoint {
