@@ -141,7 +141,7 @@ inline i32 PackSector(f64 angle) {
     return t >= 0.0 && t < f64(kPackSectors) ? i32(t) : (t >= f64(kPackSectors) ? kPackSectors - 1 : 0);
 }
 f32 gPackSlack = 0.0f;  // how far the 32-bit projections may be off
-f64 gBandCornerReach = 0.0;  // greatest magnitude of any band corner coordinate
+f64 gBandCornerReach = 0.0;  // no less than the magnitude of any band corner coordinate
 // The boxes, axes and packed form of a block's bands (BandBox, BandReach,
 // PackGroup, PackBlock) are worked out the first time a query needs one of
 // them: on rings of fine steps most bands are never looked at as a
@@ -441,7 +441,12 @@ void BuildSegmentGrid() {
     const TCorrContourList& pc = *PreparedContours;
     const TCorrContourList& oc = *OffsetContourList;
     gBandBox.resize(std::size_t(pc.first[std::size_t(pc.count)]));
-    gBandCornerReach = 0.0;
+    // Every band corner lies within the distance of a prepared vertex (the
+    // bounds hold them all), give or take the rounding of a sum: the slacks
+    // of the packed tests need no closer figure.
+    gBandCornerReach = std::max({std::fabs(CorrBoundsMinX), std::fabs(CorrBoundsMaxX), std::fabs(CorrBoundsMinY),
+                                 std::fabs(CorrBoundsMaxY)});
+    gBandCornerReach += 1.001 * f64(CorrRadius) + 1e-9 * gBandCornerReach;
     gBandReach.resize(gBandBox.size());
     gBandBlockReady.assign((gBandBox.size() + kPackBlock - 1) / kPackBlock, 0);
     {
@@ -472,8 +477,6 @@ void BuildSegmentGrid() {
             i32 g = first + i32(k);
             CorrPoint s0 = StartOf(sp[k]), s1 = SegmentEnd(sp[k]);
             CorrPoint o0 = StartOf(op[k]), o1 = SegmentEnd(op[k]);
-            for (const CorrPoint& corner : {s0, s1, o1, o0})
-                gBandCornerReach = std::max({gBandCornerReach, std::fabs(corner.x), std::fabs(corner.y)});
             RegisterBandInGrid(s0, s1, o0, o1, g);
             gBandCellStart[std::size_t(g + 1)] = gBandCellCount;
         }
