@@ -231,9 +231,9 @@ bool CorrSweepCrossings(const TCorrVertex* v, i32 n, const std::vector<CorrCross
             if (o->x1 >= s.x0) active[keep++] = o;
         active.resize(keep);
         for (const CorrCrossSeg* o : active) {
+            if (o->y1 < s.y0 || s.y1 < o->y0) continue;
             const i32 gap = std::abs(o->i - s.i);
             if (gap <= 1 || gap == n - 1) continue;
-            if (o->y1 < s.y0 || s.y1 < o->y0) continue;
             if (CorrSegmentsCross(v, n, o->i, s.i, at)) return true;
             if (bothWays && CorrSegmentsCross(v, n, s.i, o->i, at)) return true;
         }

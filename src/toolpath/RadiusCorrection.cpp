@@ -182,6 +182,7 @@ const TCorrVertex* gO = nullptr;
 i32 gContour = 0, gSegment = 0, gSegCount = 0, gGlobal = 0;
 i32 gNextSegment = 0, gPrevSegment = 0;  // neighbours of gSegment on its contour
 CorrPoint gOffsetVector{0.0, 0.0};  // from the segment to its offset, length r
+f64 gOffsetCross = 1e-19;  // its cross product with the segment (at least 1e-19 in size)
 
 struct TieEntry {
     i32 entry;
@@ -1415,11 +1416,10 @@ void EmitCorrectedPoint(CorrPoint p) {
     const TCorrVertex& s = *gS;
     const CorrPoint nv = gOffsetVector;
     // The foot on the segment's line: IntersectLines of the line through p
-    // along nv with the segment, written out.
+    // along nv with the segment, written out (the cross product is the
+    // segment's own).
     const f64 sdx = s.dx, sdy = s.dy;
-    f64 cross = nv.x * sdy - nv.y * sdx;
-    if (std::fabs(cross) < 1e-19) cross = 1e-19;
-    const f64 t = ((s.x - p.x) * sdy - (s.y - p.y) * sdx) / cross;
+    const f64 t = ((s.x - p.x) * sdy - (s.y - p.y) * sdx) / gOffsetCross;
     const CorrPoint f{p.x + t * nv.x, p.y + t * nv.y};
     f32 ratio = std::fabs(nv.y) >= std::fabs(nv.x) ? f32(std::fabs((p.y - f.y) / nv.y))
                                                     : f32(std::fabs((p.x - f.x) / nv.x));
@@ -1580,6 +1580,8 @@ void CorrectAllSegments() {
             gS = &sp[std::size_t(gSegment)];
             gO = &op[std::size_t(gSegment)];
             gOffsetVector = SegmentOffsetVector(*gS, CorrSideFlag, CorrRadius);
+            gOffsetCross = gOffsetVector.x * gS->dy - gOffsetVector.y * gS->dx;
+            if (std::fabs(gOffsetCross) < 1e-19) gOffsetCross = 1e-19;
             CorrectSegment();
         }
         if (stopped) break;
