@@ -670,7 +670,7 @@ bool JoinQueryRuns() {
 std::vector<SegRun> gOffRunQuery;
 // The stretch by global numbers, ascending: round the contour's end it comes
 // in two pieces. Returns the number of pieces.
-i32 OwnRunStretch(SegRun cut[2]) {
+[[gnu::always_inline]] inline i32 OwnRunStretch(SegRun cut[2]) {
     const i32 first = gGlobal - gSegment, n = gSegCount;
     const i32 lo = gSegment - gRunBehind[std::size_t(gGlobal)];
     const i32 hi = gSegment + gRunAhead[std::size_t(gGlobal)];  // both within the stretch
@@ -690,7 +690,8 @@ i32 OwnRunStretch(SegRun cut[2]) {
 // Whether every cell the current band reads holds nothing but segments of
 // its own convex stretch (a cell's list ascends, so its first and last
 // entries bound it): then no candidate is left and the cells need not be
-// joined. Cells that spill into the overflow store are not looked into.
+// joined. Only with the packed runs (no cell spilled into the overflow
+// store).
 bool CellsHoldOwnRunOnly() {
     SegRun cut[2];
     const i32 cuts = OwnRunStretch(cut);
@@ -698,11 +699,11 @@ bool CellsHoldOwnRunOnly() {
     const i32* end = gBandCells.get() + gBandCellStart[std::size_t(gGlobal + 1)];
     for (; cell != end; ++cell) {
         const i32 idx = *cell;
-        const i32 n = gCellCounts[std::size_t(idx)];
-        if (n < 2) continue;
-        if (n > gCap) return false;
-        const i32* list = &gCellLists[std::size_t((i64(idx % kGridSide) + i64(idx / kGridSide) * gNx) * gCap)];
-        const i32 from = list[0], last = list[n - 1];
+        if (gCellCounts[std::size_t(idx)] < 2) continue;
+        // The cell's runs (PackCellLists) start at its first entry and end
+        // after its last.
+        const i32 from = gCellRuns[std::size_t(gCellRunStart[std::size_t(idx)])].from;
+        const i32 last = gCellRuns[std::size_t(gCellRunStart[std::size_t(idx + 1)] - 1)].to - 1;
         bool inside = false;
         for (i32 k = 0; k < cuts && !inside; ++k) inside = from >= cut[k].from && last < cut[k].to;
         if (!inside) return false;
