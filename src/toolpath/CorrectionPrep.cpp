@@ -213,8 +213,8 @@ bool CorrSegmentsCross(const TCorrVertex* v, i32 n, i32 i, i32 j, CorrPoint& at)
 void CorrCrossBoxes(const TCorrVertex* v, i32 n, std::vector<CorrCrossSeg>& segs) {
     segs.resize(static_cast<std::size_t>(n));
     for (i32 i = 0; i < n; ++i) {
-        const TCorrVertex& a = v[i];
-        const TCorrVertex& b = v[(i + 1) % n];
+        // Copies: the packed record's fields may not be bound to references.
+        const CorrPoint a = StartOf(v[i]), b = StartOf(v[(i + 1) % n]);
         segs[std::size_t(i)] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), i};
     }
 }
