@@ -41,6 +41,31 @@ constexpr f64 kConvexRunApart = 3.1;
 // one by one instead of in packed groups.
 constexpr i32 kRadiusCorrectionFewBands = 8;
 
+// An array left uninitialised: the band records are filled by block as the
+// queries reach them, so most of their pages are never touched.
+template <class T>
+class RadiusCorrectionArray {
+public:
+    void Reset(std::size_t n) {
+        data_.reset(new T[n]);
+        size_ = n;
+    }
+    void Release() {
+        data_.reset();
+        size_ = 0;
+    }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* data() { return data_.get(); }
+    T& back() { return data_[size_ - 1]; }
+
+private:
+    std::unique_ptr<T[]> data_;
+    std::size_t size_ = 0;
+};
+
 // Grid of cells.
 i32 gNx = 0, gNy = 0;
 i32 gCap = 0, gOvf = 0;
@@ -58,14 +83,14 @@ struct BandBox {
     f64 ux, uy;
     f64 lo[2], hi[2];  // the band's extent along (ux, uy) and (-uy, ux)
 };
-std::vector<BandBox> gBandBox;
+RadiusCorrectionArray<BandBox> gBandBox;
 // The box of every band widened by the clip margin, and its segment's
 // direction, packed: the first test of a candidate reads only this.
 struct BandReach {
     f64 x0, y0, x1, y1;
     f32 angle;
 };
-std::vector<BandReach> gBandReach;
+RadiusCorrectionArray<BandReach> gBandReach;
 std::vector<i32> gSegStamp;  // global segment -> last segment that collected it
 // Runs of segments joined by smooth corners that turn away from the
 // offset side (a rounding fan and the edges it joins): per global segment
@@ -109,7 +134,7 @@ struct PackGroup {
     i32 seg[4];
 };
 bool gPacked = false;
-std::vector<PackGroup> gPack;
+RadiusCorrectionArray<PackGroup> gPack;
 struct SegRun {
     i32 from, to;  // segments from .. to - 1
 };
@@ -441,14 +466,14 @@ void BuildSegmentGrid() {
 
     const TCorrContourList& pc = *PreparedContours;
     const TCorrContourList& oc = *OffsetContourList;
-    gBandBox.resize(std::size_t(pc.first[std::size_t(pc.count)]));
+    gBandBox.Reset(std::size_t(pc.first[std::size_t(pc.count)]));
     // Every band corner lies within the distance of a prepared vertex (the
     // bounds hold them all), give or take the rounding of a sum: the slacks
     // of the packed tests need no closer figure.
     gBandCornerReach = std::max({std::fabs(CorrBoundsMinX), std::fabs(CorrBoundsMaxX), std::fabs(CorrBoundsMinY),
                                  std::fabs(CorrBoundsMaxY)});
     gBandCornerReach += 1.001 * f64(CorrRadius) + 1e-9 * gBandCornerReach;
-    gBandReach.resize(gBandBox.size());
+    gBandReach.Reset(gBandBox.size());
     gBandBlockReady.assign((gBandBox.size() + kPackBlock - 1) / kPackBlock, 0);
     {
         // A filler entry closes the last group: a box beyond every other, no
@@ -460,7 +485,7 @@ void BuildSegmentGrid() {
             empty.angle[l] = std::numeric_limits<f32>::quiet_NaN();
             empty.seg[l] = -1;
         }
-        gPack.resize((gBandBox.size() + 3) / 4);
+        gPack.Reset((gBandBox.size() + 3) / 4);
         if (!gPack.empty()) gPack.back() = empty;
         gPackBlocks.resize(gBandBlockReady.size());
     }
@@ -1619,10 +1644,10 @@ void ReleaseCoreBuffers() {
     std::vector<SegRun>().swap(gQueryRuns);
     std::vector<SegRun>().swap(gOffRunQuery);
     std::vector<PackBlock>().swap(gPackBlocks);
-    std::vector<PackGroup>().swap(gPack);
+    gPack.Release();
     std::vector<u64>().swap(gCandidateBits);
-    std::vector<BandBox>().swap(gBandBox);
-    std::vector<BandReach>().swap(gBandReach);
+    gBandBox.Release();
+    gBandReach.Release();
     std::vector<u8>().swap(gBandBlockReady);
     std::vector<i32>().swap(gSegStamp);
     std::vector<i32>().swap(gBandCellStart);
