@@ -84,6 +84,7 @@ void KeepPreparedContour() {
     i32 idx = pc.count;
     i32 n = CorrVertexStore->count;
     pc.first[std::size_t(idx)] = CorrVertexTotal;
+    if (std::size_t(idx) >= pc.block.size()) pc.block.resize(std::size_t(idx) + 1);
     pc.block[std::size_t(idx)].assign(CorrVertexStore->v, CorrVertexStore->v + n);
     for (i32 i = 0; i < n; ++i) {
         TCorrFileRecord r{};
@@ -131,8 +132,10 @@ void OffsetCorrectionContour() {
 void KeepOffsetContour() {
     TCorrContourList& oc = *OffsetContourList;
     i32 idx = oc.count;
-    if (idx < kMaxCorrContours)
+    if (idx < kMaxCorrContours) {
+        if (std::size_t(idx) >= oc.block.size()) oc.block.resize(std::size_t(idx) + 1);
         oc.block[std::size_t(idx)].assign(CorrVertexStore->v, CorrVertexStore->v + CorrVertexStore->count);
+    }
     oc.count = i16(oc.count + 1);
     if (oc.count >= kMaxCorrContours) CamError = 3;
 }
@@ -167,6 +170,123 @@ bool PassesCross(CorrPoint at, CorrPoint in1, CorrPoint out1, CorrPoint in2, Cor
     return between(angle(in2)) != between(angle(out2));
 }
 
+struct CorrCrossSeg {
+    f64 x0, x1, y0, y1;
+    i32 i;
+};
+// The crossing test's lists, kept from contour to contour.
+std::vector<CorrCrossSeg> gCorrCrossSegs, gCorrCrossMerged;
+std::vector<const CorrCrossSeg*> gCorrCrossActive;
+std::vector<std::size_t> gCorrCrossBounds, gCorrCrossNext;
+
+// Segment i (a -> b) against segment j (c -> d) of the closed polygon
+// v[0..n-1], not neighbours: where they cross, at is set.
+bool CorrSegmentsCross(const TCorrVertex* v, i32 n, i32 i, i32 j, CorrPoint& at) {
+    auto pt = [&](i32 k) { return CorrPoint{v[(k + n) % n].x, v[(k + n) % n].y}; };
+    const CorrPoint a = pt(i), b = pt(i + 1), c = pt(j), d = pt(j + 1);
+    const int o1 = Orientation(a, b, c), o2 = Orientation(a, b, d);
+    const int o3 = Orientation(c, d, a), o4 = Orientation(c, d, b);
+    if (o1 * o2 < 0 && o3 * o4 < 0) {
+        const f64 den = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
+        const f64 t = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / den;
+        at = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+        return true;
+    }
+    // The start of one on the inside of the other: its two neighbours
+    // lie on either side of the other's line.
+    if (o1 == 0 && InsideSegment(c, a, b) && Orientation(a, b, pt(j - 1)) * o2 < 0) {
+        at = c;
+        return true;
+    }
+    if (o3 == 0 && InsideSegment(a, c, d) && Orientation(c, d, pt(i - 1)) * o4 < 0) {
+        at = a;
+        return true;
+    }
+    if (a.x == c.x && a.y == c.y && PassesCross(a, pt(i - 1), b, pt(j - 1), d)) {
+        at = a;
+        return true;
+    }
+    return false;
+}
+
+// The boxes of the polygon's segments, in the contour's order.
+void CorrCrossBoxes(const TCorrVertex* v, i32 n, std::vector<CorrCrossSeg>& segs) {
+    segs.resize(static_cast<std::size_t>(n));
+    for (i32 i = 0; i < n; ++i) {
+        // Copies: the packed record's fields may not be bound to references.
+        const CorrPoint a = StartOf(v[i]), b = StartOf(v[(i + 1) % n]);
+        segs[std::size_t(i)] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), i};
+    }
+}
+
+// Sweeps the segments in order of their least x: every pair whose x and y
+// ranges meet is tried, the earlier one first (both ways round when asked).
+bool CorrSweepCrossings(const TCorrVertex* v, i32 n, const std::vector<CorrCrossSeg>& segs, bool bothWays,
+                        CorrPoint& at) {
+    std::vector<const CorrCrossSeg*>& active = gCorrCrossActive;
+    active.clear();
+    for (const CorrCrossSeg& s : segs) {
+        std::size_t keep = 0;
+        for (const CorrCrossSeg* o : active)
+            if (o->x1 >= s.x0) active[keep++] = o;
+        active.resize(keep);
+        for (const CorrCrossSeg* o : active) {
+            if (o->y1 < s.y0 || s.y1 < o->y0) continue;
+            const i32 gap = std::abs(o->i - s.i);
+            if (gap <= 1 || gap == n - 1) continue;
+            if (CorrSegmentsCross(v, n, o->i, s.i, at)) return true;
+            if (bothWays && CorrSegmentsCross(v, n, s.i, o->i, at)) return true;
+        }
+        active.push_back(&s);
+    }
+    return false;
+}
+
+// Whether the closed polygon may cross itself, quickly: the sweep of
+// FindSelfCrossing with every pair tried both ways round, the segments put
+// in order by merging the stretches along which their least x grows or
+// falls (two on a convex contour) instead of sorting them. The sweep tries
+// every pair whose x ranges meet whatever the order of equal values, so a
+// polygon this passes has no crossing FindSelfCrossing would find.
+bool CorrMayCrossItself(const TCorrVertex* v, i32 n) {
+    std::vector<CorrCrossSeg>& segs = gCorrCrossSegs;
+    std::vector<CorrCrossSeg>& merged = gCorrCrossMerged;
+    CorrCrossBoxes(v, n, segs);
+    for (const CorrCrossSeg& s : segs)
+        if (!std::isfinite(s.x0) || !std::isfinite(s.x1) || !std::isfinite(s.y0) || !std::isfinite(s.y1)) return true;
+    // The stretches, each turned to ascend: bounds[k] .. bounds[k + 1].
+    std::vector<std::size_t>& bounds = gCorrCrossBounds;
+    bounds.assign(1, 0);
+    for (std::size_t i = 0; i < segs.size();) {
+        std::size_t j = i + 1;
+        if (j < segs.size() && segs[j].x0 < segs[i].x0) {
+            while (j < segs.size() && segs[j].x0 <= segs[j - 1].x0) ++j;
+            std::reverse(segs.begin() + std::ptrdiff_t(i), segs.begin() + std::ptrdiff_t(j));
+        } else {
+            while (j < segs.size() && segs[j].x0 >= segs[j - 1].x0) ++j;
+        }
+        bounds.push_back(j);
+        i = j;
+    }
+    auto byX = [](const CorrCrossSeg& p, const CorrCrossSeg& q) { return p.x0 < q.x0; };
+    merged.resize(segs.size());
+    while (bounds.size() > 2) {
+        std::vector<std::size_t>& next = gCorrCrossNext;
+        next.assign(1, 0);
+        for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
+            const auto from = segs.begin() + std::ptrdiff_t(bounds[k]);
+            const auto mid = segs.begin() + std::ptrdiff_t(bounds[k + 1]);
+            const auto to = k + 2 < bounds.size() ? segs.begin() + std::ptrdiff_t(bounds[k + 2]) : mid;
+            std::merge(from, mid, mid, to, merged.begin() + std::ptrdiff_t(bounds[k]), byX);
+            next.push_back(k + 2 < bounds.size() ? bounds[k + 2] : bounds[k + 1]);
+        }
+        segs.swap(merged);
+        bounds.swap(next);
+    }
+    CorrPoint at;
+    return CorrSweepCrossings(v, n, segs, true, at);
+}
+
 // The first point where the closed polygon v[0..n-1] crosses itself: two
 // segments crossing inside both, a vertex of one pass through the inside
 // of another segment with its neighbours on either side, or two passes
@@ -174,59 +294,12 @@ bool PassesCross(CorrPoint at, CorrPoint in1, CorrPoint out1, CorrPoint in2, Cor
 // (a pinch, a spike along itself) is not a crossing.
 bool FindSelfCrossing(const TCorrVertex* v, i32 n, CorrPoint& at) {
     if (n < 4) return false;
-    struct Seg {
-        f64 x0, x1, y0, y1;
-        i32 i;
-    };
-    std::vector<Seg> segs(static_cast<std::size_t>(n));
-    auto pt = [&](i32 i) { return CorrPoint{v[(i + n) % n].x, v[(i + n) % n].y}; };
-    for (i32 i = 0; i < n; ++i) {
-        CorrPoint a = pt(i), b = pt(i + 1);
-        segs[std::size_t(i)] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), i};
-    }
-    std::sort(segs.begin(), segs.end(), [](const Seg& p, const Seg& q) { return p.x0 < q.x0; });
-    // Segment i (a -> b) against segment j (c -> d), not neighbours.
-    auto crosses = [&](i32 i, i32 j) {
-        const CorrPoint a = pt(i), b = pt(i + 1), c = pt(j), d = pt(j + 1);
-        const int o1 = Orientation(a, b, c), o2 = Orientation(a, b, d);
-        const int o3 = Orientation(c, d, a), o4 = Orientation(c, d, b);
-        if (o1 * o2 < 0 && o3 * o4 < 0) {
-            const f64 den = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
-            const f64 t = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / den;
-            at = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-            return true;
-        }
-        // The start of one on the inside of the other: its two neighbours
-        // lie on either side of the other's line.
-        if (o1 == 0 && InsideSegment(c, a, b) && Orientation(a, b, pt(j - 1)) * o2 < 0) {
-            at = c;
-            return true;
-        }
-        if (o3 == 0 && InsideSegment(a, c, d) && Orientation(c, d, pt(i - 1)) * o4 < 0) {
-            at = a;
-            return true;
-        }
-        if (a.x == c.x && a.y == c.y && PassesCross(a, pt(i - 1), b, pt(j - 1), d)) {
-            at = a;
-            return true;
-        }
-        return false;
-    };
-    std::vector<const Seg*> active;
-    for (const Seg& s : segs) {
-        std::size_t keep = 0;
-        for (const Seg* o : active)
-            if (o->x1 >= s.x0) active[keep++] = o;
-        active.resize(keep);
-        for (const Seg* o : active) {
-            const i32 gap = std::abs(o->i - s.i);
-            if (gap <= 1 || gap == n - 1) continue;
-            if (o->y1 < s.y0 || s.y1 < o->y0) continue;
-            if (crosses(o->i, s.i)) return true;
-        }
-        active.push_back(&s);
-    }
-    return false;
+    if (!CorrMayCrossItself(v, n)) return false;
+    // Which crossing is named follows the order of a sort.
+    std::vector<CorrCrossSeg> segs;
+    CorrCrossBoxes(v, n, segs);
+    std::sort(segs.begin(), segs.end(), [](const CorrCrossSeg& p, const CorrCrossSeg& q) { return p.x0 < q.x0; });
+    return CorrSweepCrossings(v, n, segs, false, at);
 }
 
 bool CorrNearPoints(const TCorrVertex& a, const TCorrVertex& b) {
@@ -421,53 +494,7 @@ void SetSegmentTo(TCorrVertex& v, CorrPoint next) {
     UpdateSegmentSlope(v);
 }
 
-CorrPoint SegmentEnd(const TCorrVertex& v) { return {v.x + v.dx, v.y + v.dy}; }
-
 CorrPoint MidPoint(CorrPoint a, CorrPoint b) { return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0}; }
-
-CorrPoint IntersectLines(const TCorrVertex& a, const TCorrVertex& b) {
-    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
-    f64 cross = adx * bdy - ady * bdx;
-    if (std::fabs(cross) < 1e-19) cross = 1e-19;
-    f64 t = ((b.x - a.x) * bdy - (b.y - a.y) * bdx) / cross;
-    return {a.x + t * adx, a.y + t * ady};
-}
-
-bool TryIntersectLines(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out) {
-    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
-    f64 cross = adx * bdy - ady * bdx;
-    if (cross == 0.0) return false;
-    f64 t = ((b.x - a.x) * bdy - (b.y - a.y) * bdx) / cross;
-    out = {a.x + t * adx, a.y + t * ady};
-    return true;
-}
-
-bool IntersectNearCorner(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out) {
-    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
-    f64 cross = adx * bdy - ady * bdx;
-    if (cross == 0.0) return false;
-    f64 ex = b.x - a.x, ey = b.y - a.y;
-    f64 t = (ex * bdy - ey * bdx) / cross;
-    f64 s = (ex * ady - ey * adx) / cross;
-    if (!(t > 0.1) || !(s < 0.9)) return false;
-    out = {a.x + t * adx, a.y + t * ady};
-    return true;
-}
-
-CorrPoint SegmentOffsetVector(const TCorrVertex& v, u8 left, f64 length) {
-    f64 dx = v.dx, dy = v.dy;
-    f64 len = std::sqrt(dx * dx + dy * dy);
-    if (len == 0.0) return {0.0, 0.0};
-    f64 f = length / len;
-    if (left) return {-dy * f, dx * f};
-    return {dy * f, -dx * f};
-}
-
-void ShiftSegment(TCorrVertex& v, u8 left, f64 length) {
-    CorrPoint o = SegmentOffsetVector(v, left, length);
-    v.x += o.x;
-    v.y += o.y;
-}
 
 void UpdateSegmentAngle(TCorrVertex& v) {
     f64 slope = v.slope;
@@ -672,7 +699,7 @@ void AllocateCorrectionStores() {
     gOffsetMemory = std::make_unique<TCorrContourList>();
     for (TCorrContourList* l : {gPreparedMemory.get(), gOffsetMemory.get()}) {
         l->first.assign(kMaxCorrContours + 1, 0);
-        l->block.resize(kMaxCorrContours);
+        l->block.clear();  // grows with the contours kept
     }
     CorrVertexStore = gStoreMemory.get();
     PreparedContours = gPreparedMemory.get();
@@ -683,11 +710,16 @@ void AllocateCorrectionStores() {
 void FreeContourCopies() {
     for (TCorrContourList* l : {PreparedContours, OffsetContourList})
         if (l)
-            for (auto& b : l->block) std::vector<TCorrVertex>().swap(b);
+            // Only the contours kept (below count) hold a block.
+            for (std::size_t k = 0; k < std::min(l->block.size(), std::size_t(std::max<i32>(l->count, 0))); ++k)
+                std::vector<TCorrVertex>().swap(l->block[k]);
 }
 
 void ReleaseCorrectionStores() {
     FreeContourCopies();
+    std::vector<CorrCrossSeg>().swap(gCorrCrossSegs);
+    std::vector<CorrCrossSeg>().swap(gCorrCrossMerged);
+    std::vector<const CorrCrossSeg*>().swap(gCorrCrossActive);
     CorrVertexStore = nullptr;
     PreparedContours = nullptr;
     OffsetContourList = nullptr;

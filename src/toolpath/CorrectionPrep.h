@@ -4,6 +4,7 @@
 // convex corners, the thinning retry and the offset of each contour.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -73,7 +74,7 @@ constexpr i32 kMaxCorrContours = 20000;
 struct TCorrContourList {
     i16 count = 0;
     std::vector<i32> first;                     // kMaxCorrContours + 1 slots
-    std::vector<std::vector<TCorrVertex>> block;  // kMaxCorrContours slots
+    std::vector<std::vector<TCorrVertex>> block;  // one per contour kept
 };
 
 struct CorrPoint {
@@ -98,13 +99,49 @@ constexpr i32 kMaxThinningRetries = 16;
 // Geometry on the segment record.
 void UpdateSegmentSlope(TCorrVertex& v);
 void SetSegmentTo(TCorrVertex& v, CorrPoint next);
-CorrPoint SegmentEnd(const TCorrVertex& v);
+// The small ones are inline: the core calls them for every candidate and
+// every step of its walks.
+inline CorrPoint SegmentEnd(const TCorrVertex& v) { return {v.x + v.dx, v.y + v.dy}; }
 CorrPoint MidPoint(CorrPoint a, CorrPoint b);
-CorrPoint IntersectLines(const TCorrVertex& a, const TCorrVertex& b);
-bool TryIntersectLines(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out);
-bool IntersectNearCorner(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out);
-CorrPoint SegmentOffsetVector(const TCorrVertex& v, u8 left, f64 length);
-void ShiftSegment(TCorrVertex& v, u8 left, f64 length);
+inline CorrPoint IntersectLines(const TCorrVertex& a, const TCorrVertex& b) {
+    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
+    f64 cross = adx * bdy - ady * bdx;
+    if (std::fabs(cross) < 1e-19) cross = 1e-19;
+    f64 t = ((b.x - a.x) * bdy - (b.y - a.y) * bdx) / cross;
+    return {a.x + t * adx, a.y + t * ady};
+}
+inline bool TryIntersectLines(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out) {
+    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
+    f64 cross = adx * bdy - ady * bdx;
+    if (cross == 0.0) return false;
+    f64 t = ((b.x - a.x) * bdy - (b.y - a.y) * bdx) / cross;
+    out = {a.x + t * adx, a.y + t * ady};
+    return true;
+}
+inline bool IntersectNearCorner(const TCorrVertex& a, const TCorrVertex& b, CorrPoint& out) {
+    f64 adx = a.dx, ady = a.dy, bdx = b.dx, bdy = b.dy;
+    f64 cross = adx * bdy - ady * bdx;
+    if (cross == 0.0) return false;
+    f64 ex = b.x - a.x, ey = b.y - a.y;
+    f64 t = (ex * bdy - ey * bdx) / cross;
+    f64 s = (ex * ady - ey * adx) / cross;
+    if (!(t > 0.1) || !(s < 0.9)) return false;
+    out = {a.x + t * adx, a.y + t * ady};
+    return true;
+}
+inline CorrPoint SegmentOffsetVector(const TCorrVertex& v, u8 left, f64 length) {
+    f64 dx = v.dx, dy = v.dy;
+    f64 len = std::sqrt(dx * dx + dy * dy);
+    if (len == 0.0) return {0.0, 0.0};
+    f64 f = length / len;
+    if (left) return {-dy * f, dx * f};
+    return {dy * f, -dx * f};
+}
+inline void ShiftSegment(TCorrVertex& v, u8 left, f64 length) {
+    CorrPoint o = SegmentOffsetVector(v, left, length);
+    v.x += o.x;
+    v.y += o.y;
+}
 void UpdateSegmentAngle(TCorrVertex& v);
 // a - b folded into -pi .. pi.
 inline f64 AngleDifference(f64 a, f64 b) {

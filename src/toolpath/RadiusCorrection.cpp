@@ -37,6 +37,34 @@ constexpr f64 kRadiusCorrectionBoxMargin = 1e-3;
 // Segments of one convex run that turn by less than this between them
 // cannot bound each other's room.
 constexpr f64 kConvexRunApart = 3.1;
+// Up to this many bands left after the own convex stretch are box-tested
+// one by one instead of in packed groups.
+constexpr i32 kRadiusCorrectionFewBands = 8;
+
+// An array left uninitialised: the band records are filled by block as the
+// queries reach them, so most of their pages are never touched.
+template <class T>
+class RadiusCorrectionArray {
+public:
+    void Reset(std::size_t n) {
+        data_.reset(new T[n]);
+        size_ = n;
+    }
+    void Release() {
+        data_.reset();
+        size_ = 0;
+    }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* data() { return data_.get(); }
+    T& back() { return data_[size_ - 1]; }
+
+private:
+    std::unique_ptr<T[]> data_;
+    std::size_t size_ = 0;
+};
 
 // Grid of cells.
 i32 gNx = 0, gNy = 0;
@@ -55,20 +83,26 @@ struct BandBox {
     f64 ux, uy;
     f64 lo[2], hi[2];  // the band's extent along (ux, uy) and (-uy, ux)
 };
-std::vector<BandBox> gBandBox;
+RadiusCorrectionArray<BandBox> gBandBox;
 // The box of every band widened by the clip margin, and its segment's
 // direction, packed: the first test of a candidate reads only this.
 struct BandReach {
     f64 x0, y0, x1, y1;
     f32 angle;
 };
-std::vector<BandReach> gBandReach;
+RadiusCorrectionArray<BandReach> gBandReach;
 std::vector<i32> gSegStamp;  // global segment -> last segment that collected it
 // Runs of segments joined by smooth corners that turn away from the
 // offset side (a rounding fan and the edges it joins): per global segment
 // the run's number and the turn from the run's first segment.
 std::vector<i32> gConvexRun;
 std::vector<f64> gConvexTurn;
+// How far the segments that give a segment no bisector for being on its
+// convex run reach along the contour: the run's segments from gRunBehind[g]
+// places before g to gRunAhead[g] places after it (along the contour, round
+// its end) all turn by less than kConvexRunApart from g. The query leaves
+// them out before the packed test.
+std::vector<i32> gRunBehind, gRunAhead;
 std::vector<i32> gCandidates;
 // The cell lists a query reads: each holds ascending segment numbers.
 struct CellRun {
@@ -100,7 +134,7 @@ struct PackGroup {
     i32 seg[4];
 };
 bool gPacked = false;
-std::vector<PackGroup> gPack;
+RadiusCorrectionArray<PackGroup> gPack;
 struct SegRun {
     i32 from, to;  // segments from .. to - 1
 };
@@ -132,14 +166,25 @@ inline i32 PackSector(f64 angle) {
     return t >= 0.0 && t < f64(kPackSectors) ? i32(t) : (t >= f64(kPackSectors) ? kPackSectors - 1 : 0);
 }
 f32 gPackSlack = 0.0f;  // how far the 32-bit projections may be off
-f64 gBandCornerReach = 0.0;  // greatest magnitude of any band corner coordinate
+f64 gBandCornerReach = 0.0;  // no less than the magnitude of any band corner coordinate
+// The boxes, axes and packed form of a block's bands (BandBox, BandReach,
+// PackGroup, PackBlock) are worked out the first time a query needs one of
+// them: on rings of fine steps most bands are never looked at as a
+// candidate. Per block of kPackBlock bands: 1 once done.
+std::vector<u8> gBandBlockReady;
+void PrepareBandBlock(i32 block);
+i32 ContourOfSegment(i32 g);
+inline void EnsureBand(i32 g) {
+    if (!gBandBlockReady[std::size_t(g / kPackBlock)]) PrepareBandBlock(g / kPackBlock);
+}
 bool gCandidatesFiltered = false;  // gCandidates already passed the box test
 std::vector<u64> gCandidateBits;  // one bit per segment, all clear between queries
 // The cells each band's sides pass through, once each, in the order the
 // sides first reach them: band g's are gBandCells[gBandCellStart[g] ..
 // gBandCellStart[g + 1]). Noted while the grid is built, read by the query.
 std::vector<i32> gBandCellStart;
-std::vector<i32> gBandCells;
+std::unique_ptr<i32[]> gBandCells;  // not cleared: only the entries noted are read
+i32 gBandCellCount = 0, gBandCellRoom = 0;
 std::vector<i32> gCellMark;  // per cell: 1 + the last band noted in it
 std::vector<f64> gTurn;        // turn of every store entry
 std::vector<CorrPoint> gFwdP, gBwdP;
@@ -149,7 +194,8 @@ f64 gReference = 0.0;
 // Output.
 CorrSink* gPointSink = nullptr;
 CorrSink* gIndexSink = nullptr;
-std::vector<TCorrFileRecord> gOut;
+std::vector<TCorrFileRecord> gOut;  // kOutputSlots records, gOutCount of them in use
+i32 gOutCount = 0;
 std::vector<i32> gIndexBuf;
 i32 gRecordCount = 0;
 bool gFirstPending = false;
@@ -161,6 +207,7 @@ const TCorrVertex* gO = nullptr;
 i32 gContour = 0, gSegment = 0, gSegCount = 0, gGlobal = 0;
 i32 gNextSegment = 0, gPrevSegment = 0;  // neighbours of gSegment on its contour
 CorrPoint gOffsetVector{0.0, 0.0};  // from the segment to its offset, length r
+f64 gOffsetCross = 1e-19;  // its cross product with the segment (at least 1e-19 in size)
 
 struct TieEntry {
     i32 entry;
@@ -249,65 +296,76 @@ inline CellPoint ToCellPoint(CorrPoint p) {
     return q;
 }
 
+// v held to 0 .. hi.
+[[gnu::always_inline]] inline i32 RadiusCorrectionClamp(i32 v, i32 hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+
 // Visits the cells a side passes through, column by column for a steep side,
-// row by row for a flat one.
-template <class Visit>
-void WalkSideCells(const CellPoint& pa, const CellPoint& pb, Visit&& visit) {
+// row by row for a flat one (a stretch of cells in whichever order: only
+// the set of cells matters). Every cell is clamped to the grid; a side whose
+// ends lie in the grid's cells has every cell between them there too
+// (Clamp false).
+template <bool Clamp, class Visit>
+[[gnu::always_inline]] inline void WalkSideCells(const CellPoint& pa, const CellPoint& pb, Visit&& visit) {
+    const i32 nx1 = gNx - 1, ny1 = gNy - 1;
+    auto clampTo = [](i32 v, i32 hi) __attribute__((always_inline)) {
+        return Clamp ? RadiusCorrectionClamp(v, hi) : v;
+    };
+    // The cells of column c from row r0 to row r1, or of row r from column
+    // c0 to c1.
+    auto column = [&](i32 c, i32 r0, i32 r1) __attribute__((always_inline)) {
+        c = clampTo(c, nx1);
+        const i32 hi = clampTo(r0 > r1 ? r0 : r1, ny1);
+        for (i32 r = clampTo(r0 < r1 ? r0 : r1, ny1); r <= hi; ++r) visit(c, r);
+    };
+    auto row = [&](i32 r, i32 c0, i32 c1) __attribute__((always_inline)) {
+        r = clampTo(r, ny1);
+        const i32 hi = clampTo(c0 > c1 ? c0 : c1, nx1);
+        for (i32 c = clampTo(c0 < c1 ? c0 : c1, nx1); c <= hi; ++c) visit(c, r);
+    };
     const CorrPoint a = pa.p, b = pb.p;
     const f64 ca = pa.col, ra = pa.row;
     const i32 ica = pa.ic, ira = pa.ir, icb = pb.ic, irb = pb.ir;
-    auto cell = [&](i32 c, i32 r) {
-        c = std::clamp(c, 0, gNx - 1);
-        r = std::clamp(r, 0, gNy - 1);
-        visit(c, r);
-    };
-    auto run = [&](i32 fixed, i32 from, i32 to, bool columnFixed) {
-        i32 step = from <= to ? 1 : -1;
-        for (i32 t = from;; t += step) {
-            if (columnFixed) cell(fixed, t);
-            else cell(t, fixed);
-            if (t == to) break;
-        }
-    };
     f64 dx = b.x - a.x, dy = b.y - a.y;
     if (std::fabs(dy) >= std::fabs(dx)) {
         if (ica == icb || dy == 0.0) {
-            run(ica, ira, irb, true);
+            column(ica, ira, irb);
             return;
         }
         f64 k = dx / dy;
         f64 base = ca - ra * k;
         i32 c0 = ica, r0 = ira, c1 = icb, r1 = irb;
         if (c0 > c1) { std::swap(c0, c1); std::swap(r0, r1); }
-        i32 lo = std::min(r0, r1), hi = std::max(r0, r1);
+        i32 lo = r0 < r1 ? r0 : r1, hi = r0 < r1 ? r1 : r0;
         i32 cur = r0;
         for (i32 c = c0; c < c1; ++c) {
-            i32 e = std::clamp(RadiusCorrectionRound((c + 0.5 - base) / k), lo, hi);
-            run(c, cur, e, true);
+            i32 e = RadiusCorrectionRound((c + 0.5 - base) / k);
+            e = e < lo ? lo : (e > hi ? hi : e);
+            column(c, cur, e);
             cur = e;
         }
-        run(c1, cur, r1, true);
+        column(c1, cur, r1);
     } else {
         if (ira == irb) {
-            run(ira, ica, icb, false);
+            row(ira, ica, icb);
             return;
         }
         f64 k = dy / dx;
         f64 base = ra - k * ca;
         i32 r0 = ira, c0 = ica, r1 = irb, c1 = icb;
         if (r0 > r1) { std::swap(r0, r1); std::swap(c0, c1); }
-        i32 lo = std::min(c0, c1), hi = std::max(c0, c1);
+        i32 lo = c0 < c1 ? c0 : c1, hi = c0 < c1 ? c1 : c0;
         i32 cur = c0;
         for (i32 r = r0; r < r1; ++r) {
-            i32 e = std::clamp(RadiusCorrectionRound((r + 0.5 - base) / k), lo, hi);
-            run(r, cur, e, false);
+            i32 e = RadiusCorrectionRound((r + 0.5 - base) / k);
+            e = e < lo ? lo : (e > hi ? hi : e);
+            row(r, cur, e);
             cur = e;
         }
-        run(r1, cur, c1, false);
+        row(r1, cur, c1);
     }
 }
 
-inline void AddToCell(i32 col, i32 row, i32 number) {
+[[gnu::always_inline]] inline void AddToCell(i32 col, i32 row, i32 number) {
     if (CamError > 0) return;
     u16& count = gCellCounts[std::size_t(row * kGridSide + col)];
     i32 n = count;
@@ -331,12 +389,19 @@ inline void AddToCell(i32 col, i32 row, i32 number) {
 
 // A cell the band has already been noted in holds it as its last entry:
 // the band's other sides that reach the cell again add nothing.
-void RegisterInCell(i32 c, i32 r, i32 number) {
+[[gnu::always_inline]] inline void RegisterInCell(i32 c, i32 r, i32 number) {
     const i32 idx = r * kGridSide + c;
     if (gCellMark[std::size_t(idx)] == number + 1) return;
     AddToCell(c, r, number);
     gCellMark[std::size_t(idx)] = number + 1;
-    gBandCells.push_back(idx);
+    if (gBandCellCount == gBandCellRoom) {
+        const i32 room = gBandCellRoom * 2 + 64;
+        std::unique_ptr<i32[]> more(new i32[std::size_t(room)]);
+        std::memcpy(more.get(), gBandCells.get(), std::size_t(gBandCellCount) * sizeof(i32));
+        gBandCells = std::move(more);
+        gBandCellRoom = room;
+    }
+    gBandCells[std::size_t(gBandCellCount++)] = idx;
 }
 
 // Registers the band with corners s0, s1 (the segment) and o0, o1 (its
@@ -345,14 +410,22 @@ void RegisterInCell(i32 c, i32 r, i32 number) {
 void RegisterBandInGrid(CorrPoint s0, CorrPoint s1, CorrPoint o0, CorrPoint o1, i32 number) {
     const CellPoint a = ToCellPoint(s0), b = ToCellPoint(s1), c = ToCellPoint(o0), d = ToCellPoint(o1);
     if (a.ic == b.ic && a.ic == c.ic && a.ic == d.ic && a.ir == b.ir && a.ir == c.ir && a.ir == d.ir) {
-        RegisterInCell(std::clamp(a.ic, 0, gNx - 1), std::clamp(a.ir, 0, gNy - 1), number);
+        RegisterInCell(RadiusCorrectionClamp(a.ic, gNx - 1), RadiusCorrectionClamp(a.ir, gNy - 1), number);
         return;
     }
-    auto visit = [number](i32 col, i32 row) { RegisterInCell(col, row, number); };
-    WalkSideCells(a, b, visit);
-    WalkSideCells(c, d, visit);
-    WalkSideCells(b, d, visit);
-    WalkSideCells(a, c, visit);
+    auto visit = [number](i32 col, i32 row) __attribute__((always_inline)) { RegisterInCell(col, row, number); };
+    auto inGrid = [](const CellPoint& p) { return u32(p.ic) < u32(gNx) && u32(p.ir) < u32(gNy); };
+    if (inGrid(a) && inGrid(b) && inGrid(c) && inGrid(d)) {
+        WalkSideCells<false>(a, b, visit);
+        WalkSideCells<false>(c, d, visit);
+        WalkSideCells<false>(b, d, visit);
+        WalkSideCells<false>(a, c, visit);
+    } else {
+        WalkSideCells<true>(a, b, visit);
+        WalkSideCells<true>(c, d, visit);
+        WalkSideCells<true>(b, d, visit);
+        WalkSideCells<true>(a, c, visit);
+    }
 }
 
 void ShowCorrectionProgress(i32 position) {
@@ -393,14 +466,35 @@ void BuildSegmentGrid() {
 
     const TCorrContourList& pc = *PreparedContours;
     const TCorrContourList& oc = *OffsetContourList;
-    gBandBox.assign(std::size_t(pc.first[std::size_t(pc.count)]), BandBox{});
-    gBandCornerReach = 0.0;
-    gBandReach.assign(gBandBox.size(), BandReach{});
+    gBandBox.Reset(std::size_t(pc.first[std::size_t(pc.count)]));
+    // Every band corner lies within the distance of a prepared vertex (the
+    // bounds hold them all), give or take the rounding of a sum: the slacks
+    // of the packed tests need no closer figure.
+    gBandCornerReach = std::max({std::fabs(CorrBoundsMinX), std::fabs(CorrBoundsMaxX), std::fabs(CorrBoundsMinY),
+                                 std::fabs(CorrBoundsMaxY)});
+    gBandCornerReach += 1.001 * f64(CorrRadius) + 1e-9 * gBandCornerReach;
+    gBandReach.Reset(gBandBox.size());
+    gBandBlockReady.assign((gBandBox.size() + kPackBlock - 1) / kPackBlock, 0);
+    {
+        // A filler entry closes the last group: a box beyond every other, no
+        // direction.
+        PackGroup empty{};
+        for (i32 l = 0; l < 4; ++l) {
+            empty.x0[l] = empty.y0[l] = HUGE_VALF;
+            empty.x1[l] = empty.y1[l] = -HUGE_VALF;
+            empty.angle[l] = std::numeric_limits<f32>::quiet_NaN();
+            empty.seg[l] = -1;
+        }
+        gPack.Reset((gBandBox.size() + 3) / 4);
+        if (!gPack.empty()) gPack.back() = empty;
+        gPackBlocks.resize(gBandBlockReady.size());
+    }
     gSegStamp.assign(gBandBox.size(), -1);
     gCandidateBits.assign(gBandBox.size() / 64 + 1, 0);
     gBandCellStart.assign(gBandBox.size() + 1, 0);
-    gBandCells.clear();
-    gBandCells.reserve(gBandBox.size() * 4);
+    gBandCellRoom = i32(std::min<std::size_t>(gBandBox.size() * 4, 0x10000000));
+    gBandCells.reset(new i32[std::size_t(gBandCellRoom)]);
+    gBandCellCount = 0;
     for (i32 c = 0; c < pc.count; ++c) {
         const auto& sp = pc.block[std::size_t(c)];
         const auto& op = oc.block[std::size_t(c)];
@@ -409,26 +503,8 @@ void BuildSegmentGrid() {
             i32 g = first + i32(k);
             CorrPoint s0 = StartOf(sp[k]), s1 = SegmentEnd(sp[k]);
             CorrPoint o0 = StartOf(op[k]), o1 = SegmentEnd(op[k]);
-            BandBox& bb = gBandBox[std::size_t(g)];
-            const CorrPoint corners[4] = {s0, s1, o1, o0};
-            for (i32 i = 0; i < 4; ++i) {
-                bb.xs[i] = corners[i].x;
-                bb.ys[i] = corners[i].y;
-                gBandCornerReach = std::max({gBandCornerReach, std::fabs(corners[i].x), std::fabs(corners[i].y)});
-            }
-            f64 len = std::hypot(sp[k].dx, sp[k].dy);
-            bb.ux = len > 0.0 ? sp[k].dx / len : 1.0;
-            bb.uy = len > 0.0 ? sp[k].dy / len : 0.0;
-            BandReach& br = gBandReach[std::size_t(g)];
-            br.x0 = std::min({s0.x, s1.x, o0.x, o1.x}) - kRadiusCorrectionBoxMargin;
-            br.y0 = std::min({s0.y, s1.y, o0.y, o1.y}) - kRadiusCorrectionBoxMargin;
-            br.x1 = std::max({s0.x, s1.x, o0.x, o1.x}) + kRadiusCorrectionBoxMargin;
-            br.y1 = std::max({s0.y, s1.y, o0.y, o1.y}) + kRadiusCorrectionBoxMargin;
-            br.angle = sp[k].angle;
-            ProjectBand(bb, bb.ux, bb.uy, bb.lo[0], bb.hi[0]);
-            ProjectBand(bb, -bb.uy, bb.ux, bb.lo[1], bb.hi[1]);
             RegisterBandInGrid(s0, s1, o0, o1, g);
-            gBandCellStart[std::size_t(g + 1)] = i32(gBandCells.size());
+            gBandCellStart[std::size_t(g + 1)] = gBandCellCount;
         }
         ShowCorrectionProgress(first + i32(sp.size()));
         if (CamError > 0) return;
@@ -440,8 +516,8 @@ void BuildSegmentGrid() {
 // The cells the current band's sides pass through that hold another
 // segment besides it.
 void QueryBandCells() {
-    const i32* cell = gBandCells.data() + gBandCellStart[std::size_t(gGlobal)];
-    const i32* end = gBandCells.data() + gBandCellStart[std::size_t(gGlobal + 1)];
+    const i32* cell = gBandCells.get() + gBandCellStart[std::size_t(gGlobal)];
+    const i32* end = gBandCells.get() + gBandCellStart[std::size_t(gGlobal + 1)];
     for (; cell != end; ++cell) {
         const i32 idx = *cell;
         const i32 n = gCellCounts[std::size_t(idx)];
@@ -475,31 +551,48 @@ inline bool CandidateMayMeet(const BandReach& own, f64 ownAngle, i32 g) {
              !(std::fabs(AngleDifference(e.angle, ownAngle)) > kFacingAngle));
 }
 
-// Packs the bands and the runs of the cell lists (see PackGroup).
-void PackCellLists() {
-    gPacked = false;
-    if (CorrOverflowMade) return;
-    const i32 segments = i32(gBandReach.size());
-    // A filler entry: a box beyond every other, no direction.
-    PackGroup empty{};
-    for (i32 l = 0; l < 4; ++l) {
-        empty.x0[l] = empty.y0[l] = HUGE_VALF;
-        empty.x1[l] = empty.y1[l] = -HUGE_VALF;
-        empty.angle[l] = std::numeric_limits<f32>::quiet_NaN();
-        empty.seg[l] = -1;
-    }
-    gPack.assign(std::size_t(segments + 3) / 4, empty);
-    for (i32 g = 0; g < segments; ++g) {
+// The boxes, axes and extents of the bands of one block, each band packed
+// into its group, and the block's rectangle (see PackGroup, PackBlock).
+void PrepareBandBlock(i32 block) {
+    gBandBlockReady[std::size_t(block)] = 1;
+    const i32 segments = i32(gBandBox.size());
+    const i32 from = block * kPackBlock, to = std::min(segments, from + kPackBlock);
+    const TCorrContourList& pc = *PreparedContours;
+    const TCorrContourList& oc = *OffsetContourList;
+    i32 j = ContourOfSegment(from);
+    for (i32 g = from; g < to; ++g) {
+        while (g >= pc.first[std::size_t(j + 1)]) ++j;
+        const std::size_t k = std::size_t(g - pc.first[std::size_t(j)]);
+        const TCorrVertex& sk = pc.block[std::size_t(j)][k];
+        const TCorrVertex& ok = oc.block[std::size_t(j)][k];
+        const CorrPoint s0 = StartOf(sk), s1 = SegmentEnd(sk);
+        const CorrPoint o0 = StartOf(ok), o1 = SegmentEnd(ok);
+        BandBox& bb = gBandBox[std::size_t(g)];
+        const CorrPoint corners[4] = {s0, s1, o1, o0};
+        for (i32 i = 0; i < 4; ++i) {
+            bb.xs[i] = corners[i].x;
+            bb.ys[i] = corners[i].y;
+        }
+        f64 len = std::hypot(sk.dx, sk.dy);
+        bb.ux = len > 0.0 ? sk.dx / len : 1.0;
+        bb.uy = len > 0.0 ? sk.dy / len : 0.0;
+        BandReach& br = gBandReach[std::size_t(g)];
+        br.x0 = std::min({s0.x, s1.x, o0.x, o1.x}) - kRadiusCorrectionBoxMargin;
+        br.y0 = std::min({s0.y, s1.y, o0.y, o1.y}) - kRadiusCorrectionBoxMargin;
+        br.x1 = std::max({s0.x, s1.x, o0.x, o1.x}) + kRadiusCorrectionBoxMargin;
+        br.y1 = std::max({s0.y, s1.y, o0.y, o1.y}) + kRadiusCorrectionBoxMargin;
+        br.angle = sk.angle;
+        ProjectBand(bb, bb.ux, bb.uy, bb.lo[0], bb.hi[0]);
+        ProjectBand(bb, -bb.uy, bb.ux, bb.lo[1], bb.hi[1]);
+
         PackGroup& pg = gPack[std::size_t(g / 4)];
         const i32 l = g % 4;
-        const BandReach& b = gBandReach[std::size_t(g)];
-        const BandBox& bb = gBandBox[std::size_t(g)];
         pg.seg[l] = g;
-        pg.x0[l] = RadiusCorrectionFloatDown(b.x0);
-        pg.y0[l] = RadiusCorrectionFloatDown(b.y0);
-        pg.x1[l] = RadiusCorrectionFloatUp(b.x1);
-        pg.y1[l] = RadiusCorrectionFloatUp(b.y1);
-        pg.angle[l] = b.angle;
+        pg.x0[l] = RadiusCorrectionFloatDown(br.x0);
+        pg.y0[l] = RadiusCorrectionFloatDown(br.y0);
+        pg.x1[l] = RadiusCorrectionFloatUp(br.x1);
+        pg.y1[l] = RadiusCorrectionFloatUp(br.y1);
+        pg.angle[l] = br.angle;
         pg.ux[l] = f32(bb.ux);
         pg.uy[l] = f32(bb.uy);
         pg.lo0[l] = f32(bb.lo[0]);
@@ -507,43 +600,46 @@ void PackCellLists() {
         pg.lo1[l] = f32(bb.lo[1]);
         pg.hi1[l] = f32(bb.hi[1]);
     }
+    PackBlock& pb = gPackBlocks[std::size_t(block)];
+    pb.e1x = gBandBox[std::size_t(from)].ux;
+    pb.e1y = gBandBox[std::size_t(from)].uy;
+    f64 lo1 = HUGE_VAL, hi1 = -HUGE_VAL, lo2 = HUGE_VAL, hi2 = -HUGE_VAL;
+    pb.open = std::isnan(pb.e1x) || std::isnan(pb.e1y);
+    pb.sectors = 0;
+    for (i32 g = from; g < to; ++g) {
+        const BandBox& bb = gBandBox[std::size_t(g)];
+        for (i32 k = 0; k < 4; ++k) {
+            if (std::isnan(bb.xs[k]) || std::isnan(bb.ys[k])) pb.open = true;
+            const f64 p1 = bb.xs[k] * pb.e1x + bb.ys[k] * pb.e1y;
+            const f64 p2 = bb.ys[k] * pb.e1x - bb.xs[k] * pb.e1y;
+            lo1 = std::min(lo1, p1);
+            hi1 = std::max(hi1, p1);
+            lo2 = std::min(lo2, p2);
+            hi2 = std::max(hi2, p2);
+        }
+        const f64 a = gBandReach[std::size_t(g)].angle;
+        if (std::isnan(a)) pb.open = true;
+        else pb.sectors |= u64(1) << PackSector(a);
+    }
+    const f64 c1 = (lo1 + hi1) / 2.0, c2 = (lo2 + hi2) / 2.0;
+    pb.mx = c1 * pb.e1x - c2 * pb.e1y;
+    pb.my = c1 * pb.e1y + c2 * pb.e1x;
+    pb.h1 = (hi1 - lo1) / 2.0;
+    pb.h2 = (hi2 - lo2) / 2.0;
+    if (!std::isfinite(pb.mx) || !std::isfinite(pb.my) || !std::isfinite(pb.h1) || !std::isfinite(pb.h2))
+        pb.open = true;
+}
+
+// Packs the runs of the cell lists (see PackGroup); the bands themselves
+// are packed by block as the queries reach them (PrepareBandBlock).
+void PackCellLists() {
+    gPacked = false;
+    if (CorrOverflowMade) return;
     // Rounding the corners, the axes and the extents to 32 bits and the
     // products and sums of a projection each move it by a few units of the
     // last place of the largest coordinate; this slack covers them all.
     gPackSlack = f32(4e-6 * (gBandCornerReach + 1.0));
     gBlockSlack = 1e-9 * (gBandCornerReach + 1.0);
-    gPackBlocks.assign(std::size_t(segments + kPackBlock - 1) / kPackBlock, PackBlock{});
-    for (std::size_t q = 0; q < gPackBlocks.size(); ++q) {
-        PackBlock& pb = gPackBlocks[q];
-        const i32 from = i32(q) * kPackBlock, to = std::min(segments, from + kPackBlock);
-        pb.e1x = gBandBox[std::size_t(from)].ux;
-        pb.e1y = gBandBox[std::size_t(from)].uy;
-        f64 lo1 = HUGE_VAL, hi1 = -HUGE_VAL, lo2 = HUGE_VAL, hi2 = -HUGE_VAL;
-        pb.open = std::isnan(pb.e1x) || std::isnan(pb.e1y);
-        pb.sectors = 0;
-        for (i32 g = from; g < to; ++g) {
-            const BandBox& bb = gBandBox[std::size_t(g)];
-            for (i32 k = 0; k < 4; ++k) {
-                if (std::isnan(bb.xs[k]) || std::isnan(bb.ys[k])) pb.open = true;
-                const f64 p1 = bb.xs[k] * pb.e1x + bb.ys[k] * pb.e1y;
-                const f64 p2 = bb.ys[k] * pb.e1x - bb.xs[k] * pb.e1y;
-                lo1 = std::min(lo1, p1);
-                hi1 = std::max(hi1, p1);
-                lo2 = std::min(lo2, p2);
-                hi2 = std::max(hi2, p2);
-            }
-            const f64 a = gBandReach[std::size_t(g)].angle;
-            if (std::isnan(a)) pb.open = true;
-            else pb.sectors |= u64(1) << PackSector(a);
-        }
-        const f64 c1 = (lo1 + hi1) / 2.0, c2 = (lo2 + hi2) / 2.0;
-        pb.mx = c1 * pb.e1x - c2 * pb.e1y;
-        pb.my = c1 * pb.e1y + c2 * pb.e1x;
-        pb.h1 = (hi1 - lo1) / 2.0;
-        pb.h2 = (hi2 - lo2) / 2.0;
-        if (!std::isfinite(pb.mx) || !std::isfinite(pb.my) || !std::isfinite(pb.h1) || !std::isfinite(pb.h2))
-            pb.open = true;
-    }
     gCellRunStart.assign(std::size_t(kGridSide * kGridSide + 1), 0);
     gCellRuns.clear();
     for (i32 idx = 0; idx < kGridSide * kGridSide; ++idx) {
@@ -593,6 +689,69 @@ bool JoinQueryRuns() {
     return true;
 }
 
+// gQueryRuns without the stretch of the current segment's convex run whose
+// segments MakeControlVector turns down (gRunBehind, gRunAhead): on a ring
+// of fine steps that is nearly every band its cells hold.
+std::vector<SegRun> gOffRunQuery;
+// The stretch by global numbers, ascending: round the contour's end it comes
+// in two pieces. Returns the number of pieces.
+[[gnu::always_inline]] inline i32 OwnRunStretch(SegRun cut[2]) {
+    const i32 first = gGlobal - gSegment, n = gSegCount;
+    const i32 lo = gSegment - gRunBehind[std::size_t(gGlobal)];
+    const i32 hi = gSegment + gRunAhead[std::size_t(gGlobal)];  // both within the stretch
+    i32 cuts = 0;
+    if (lo < 0) {
+        cut[cuts++] = {first, first + hi + 1};
+        cut[cuts++] = {first + n + lo, first + n};
+    } else if (hi >= n) {
+        cut[cuts++] = {first, first + hi - n + 1};
+        cut[cuts++] = {first + lo, first + n};
+    } else {
+        cut[cuts++] = {first + lo, first + hi + 1};
+    }
+    return cuts;
+}
+
+// Whether every cell the current band reads holds nothing but segments of
+// its own convex stretch (a cell's list ascends, so its first and last
+// entries bound it): then no candidate is left and the cells need not be
+// joined. Only with the packed runs (no cell spilled into the overflow
+// store).
+bool CellsHoldOwnRunOnly() {
+    SegRun cut[2];
+    const i32 cuts = OwnRunStretch(cut);
+    const i32* cell = gBandCells.get() + gBandCellStart[std::size_t(gGlobal)];
+    const i32* end = gBandCells.get() + gBandCellStart[std::size_t(gGlobal + 1)];
+    for (; cell != end; ++cell) {
+        const i32 idx = *cell;
+        if (gCellCounts[std::size_t(idx)] < 2) continue;
+        // The cell's runs (PackCellLists) start at its first entry and end
+        // after its last.
+        const i32 from = gCellRuns[std::size_t(gCellRunStart[std::size_t(idx)])].from;
+        const i32 last = gCellRuns[std::size_t(gCellRunStart[std::size_t(idx + 1)] - 1)].to - 1;
+        bool inside = false;
+        for (i32 k = 0; k < cuts && !inside; ++k) inside = from >= cut[k].from && last < cut[k].to;
+        if (!inside) return false;
+    }
+    return true;
+}
+
+const std::vector<SegRun>& QueryRunsOffOwnRun() {
+    SegRun cut[2];
+    const i32 cuts = OwnRunStretch(cut);
+    gOffRunQuery.clear();
+    for (const SegRun& run : gQueryRuns) {
+        i32 from = run.from;
+        for (i32 k = 0; k < cuts && from < run.to; ++k) {
+            if (cut[k].to <= from || cut[k].from >= run.to) continue;
+            if (cut[k].from > from) gOffRunQuery.push_back({from, cut[k].from});
+            from = std::max(from, cut[k].to);
+        }
+        if (from < run.to) gOffRunQuery.push_back({from, run.to});
+    }
+    return gOffRunQuery;
+}
+
 // The candidates that pass CandidateMayMeet, ascending, read from the packed
 // bands: whole blocks and then four bands at a time are passed over where
 // the exact tests would find them apart (separated along an axis, or boxes
@@ -602,6 +761,9 @@ bool JoinQueryRuns() {
 // entries to count them the usual way.
 bool CollectByPackedCells() {
     if (!JoinQueryRuns()) return false;
+    const std::vector<SegRun>& runs = QueryRunsOffOwnRun();
+    if (runs.empty()) return true;
+    EnsureBand(gGlobal);
     const BandReach& own = gBandReach[std::size_t(gGlobal)];
     const f64 ownAngle = gS->angle;
     u64* bits = gCandidateBits.data();
@@ -616,99 +778,115 @@ bool CollectByPackedCells() {
         hi = std::max(hi, g);
         gCandidates.push_back(g);
     };
-#ifdef __SSE2__
-    const __m128 ox0 = _mm_set1_ps(RadiusCorrectionFloatDown(own.x0));
-    const __m128 oy0 = _mm_set1_ps(RadiusCorrectionFloatDown(own.y0));
-    const __m128 ox1 = _mm_set1_ps(RadiusCorrectionFloatUp(own.x1));
-    const __m128 oy1 = _mm_set1_ps(RadiusCorrectionFloatUp(own.y1));
-    const __m128 oa = _mm_set1_ps(own.angle);
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 faceLo = _mm_set1_ps(3.1397f), faceHi = _mm_set1_ps(3.1435f);
-    // The own band's corners, and the gap beyond which the exact test
-    // (BandsApart) surely finds the bands apart as well.
-    const BandBox& ob = gBandBox[std::size_t(gGlobal)];
-    __m128 cx[4], cy[4];
-    for (i32 k = 0; k < 4; ++k) {
-        cx[k] = _mm_set1_ps(f32(ob.xs[k]));
-        cy[k] = _mm_set1_ps(f32(ob.ys[k]));
-    }
-    const __m128 gap = _mm_set1_ps(f32(2.0 * kRadiusCorrectionBoxMargin) + gPackSlack);
-    // The sectors round the facing direction, with room to spare.
-    u64 facing = 0;
-    {
-        const f64 back = f64(own.angle) + kPi;
-        if (!std::isfinite(back)) facing = ~u64(0);
-        else
-            for (f64 t : {back - 0.01, back, back + 0.01}) {
-                f64 w = t;
-                while (w >= kTwoPi) w -= kTwoPi;
-                while (w < 0.0) w += kTwoPi;
-                facing |= u64(1) << PackSector(w);
+    // A few bands left (a neighbour's edge beside a ring): the exact box
+    // test on each costs less than setting up the packed one.
+    i32 left = 0;
+    for (const SegRun& run : runs) left += run.to - run.from;
+    if (left <= kRadiusCorrectionFewBands) {
+        for (const SegRun& run : runs)
+            for (i32 g = run.from; g < run.to; ++g) {
+                EnsureBand(g);
+                consider(g);
             }
-    }
-    // Whether the own band lies apart from a whole block along its own two
-    // axes (the first two tests of BandsApart, for every band of the block).
-    auto blockApart = [&](const PackBlock& pb) {
-        if (pb.open || (pb.sectors & facing) != 0) return false;
-        auto apart = [&](f64 ux, f64 uy, f64 lo, f64 hi) {
-            const f64 c = pb.mx * ux + pb.my * uy;
-            const f64 rad = pb.h1 * std::fabs(pb.e1x * ux + pb.e1y * uy) +
-                            pb.h2 * std::fabs(pb.e1x * uy - pb.e1y * ux) + gBlockSlack;
-            return lo > c + rad + 2.0 * kRadiusCorrectionBoxMargin || c - rad > hi + 2.0 * kRadiusCorrectionBoxMargin;
+    } else {
+#ifdef __SSE2__
+        const __m128 ox0 = _mm_set1_ps(RadiusCorrectionFloatDown(own.x0));
+        const __m128 oy0 = _mm_set1_ps(RadiusCorrectionFloatDown(own.y0));
+        const __m128 ox1 = _mm_set1_ps(RadiusCorrectionFloatUp(own.x1));
+        const __m128 oy1 = _mm_set1_ps(RadiusCorrectionFloatUp(own.y1));
+        const __m128 oa = _mm_set1_ps(own.angle);
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 faceLo = _mm_set1_ps(3.1397f), faceHi = _mm_set1_ps(3.1435f);
+        // The own band's corners, and the gap beyond which the exact test
+        // (BandsApart) surely finds the bands apart as well.
+        const BandBox& ob = gBandBox[std::size_t(gGlobal)];
+        __m128 cx[4], cy[4];
+        for (i32 k = 0; k < 4; ++k) {
+            cx[k] = _mm_set1_ps(f32(ob.xs[k]));
+            cy[k] = _mm_set1_ps(f32(ob.ys[k]));
+        }
+        const __m128 gap = _mm_set1_ps(f32(2.0 * kRadiusCorrectionBoxMargin) + gPackSlack);
+        // The sectors round the facing direction, with room to spare.
+        u64 facing = 0;
+        {
+            const f64 back = f64(own.angle) + kPi;
+            if (!std::isfinite(back)) facing = ~u64(0);
+            else
+                for (f64 t : {back - 0.01, back, back + 0.01}) {
+                    f64 w = t;
+                    while (w >= kTwoPi) w -= kTwoPi;
+                    while (w < 0.0) w += kTwoPi;
+                    facing |= u64(1) << PackSector(w);
+                }
+        }
+        // Whether the own band lies apart from a whole block along its own two
+        // axes (the first two tests of BandsApart, for every band of the block).
+        auto blockApart = [&](const PackBlock& pb) {
+            if (pb.open || (pb.sectors & facing) != 0) return false;
+            auto apart = [&](f64 ux, f64 uy, f64 lo, f64 hi) {
+                const f64 c = pb.mx * ux + pb.my * uy;
+                const f64 rad = pb.h1 * std::fabs(pb.e1x * ux + pb.e1y * uy) +
+                                pb.h2 * std::fabs(pb.e1x * uy - pb.e1y * ux) + gBlockSlack;
+                return lo > c + rad + 2.0 * kRadiusCorrectionBoxMargin || c - rad > hi + 2.0 * kRadiusCorrectionBoxMargin;
+            };
+            return apart(ob.ux, ob.uy, ob.lo[0], ob.hi[0]) || apart(-ob.uy, ob.ux, ob.lo[1], ob.hi[1]);
         };
-        return apart(ob.ux, ob.uy, ob.lo[0], ob.hi[0]) || apart(-ob.uy, ob.ux, ob.lo[1], ob.hi[1]);
-    };
-    // Whether the own corners, projected on (ux, uy), lie apart from lo..hi.
-    auto apartOn = [&](__m128 ux, __m128 uy, __m128 lo, __m128 hi) {
-        __m128 p0 = _mm_add_ps(_mm_mul_ps(cx[0], ux), _mm_mul_ps(cy[0], uy));
-        __m128 p1 = _mm_add_ps(_mm_mul_ps(cx[1], ux), _mm_mul_ps(cy[1], uy));
-        __m128 p2 = _mm_add_ps(_mm_mul_ps(cx[2], ux), _mm_mul_ps(cy[2], uy));
-        __m128 p3 = _mm_add_ps(_mm_mul_ps(cx[3], ux), _mm_mul_ps(cy[3], uy));
-        const __m128 mn = _mm_min_ps(_mm_min_ps(p0, p1), _mm_min_ps(p2, p3));
-        const __m128 mx = _mm_max_ps(_mm_max_ps(p0, p1), _mm_max_ps(p2, p3));
-        return _mm_or_ps(_mm_cmpgt_ps(lo, _mm_add_ps(mx, gap)), _mm_cmpgt_ps(mn, _mm_add_ps(hi, gap)));
-    };
-    const PackGroup* pack = gPack.data();
-    // The four bands of group pg that belong to the run.
-    auto testGroup = [&](const PackGroup* pg, const SegRun& run) {
-        // Bands not facing and apart on one of the entry's axes, or
-        // with boxes apart, give no control vector (MakeControlVector).
-        // The axis along the entry's segment parts most of them.
-        const __m128 d = _mm_and_ps(_mm_sub_ps(_mm_load_ps(pg->angle), oa), absMask);
-        const __m128 face = _mm_and_ps(_mm_cmpgt_ps(d, faceLo), _mm_cmplt_ps(d, faceHi));
-        const __m128 ux = _mm_load_ps(pg->ux), uy = _mm_load_ps(pg->uy);
-        const __m128 along = apartOn(ux, uy, _mm_load_ps(pg->lo0), _mm_load_ps(pg->hi0));
-        u32 keep = u32(~_mm_movemask_ps(_mm_andnot_ps(face, along))) & 15u;
-        // Only the run's own segments.
-        const i32 first = i32(pg - pack) * 4;
-        if (first < run.from) keep &= 15u << (run.from - first);
-        if (first + 4 > run.to) keep &= 15u >> (first + 4 - run.to);
-        if (!keep) return;
-        const __m128 apart = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->x0), ox1),
-                                                 _mm_cmplt_ps(_mm_load_ps(pg->x1), ox0)),
-                                       _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->y0), oy1),
-                                                 _mm_cmplt_ps(_mm_load_ps(pg->y1), oy0)));
-        keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, apart))) & 15u;
-        if (!keep) return;
-        const __m128 across =
-            apartOn(_mm_xor_ps(uy, _mm_set1_ps(-0.0f)), ux, _mm_load_ps(pg->lo1), _mm_load_ps(pg->hi1));
-        keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, across))) & 15u;
-        while (keep) {
-            consider(pg->seg[__builtin_ctz(keep)]);
-            keep &= keep - 1;
-        }
-    };
-    for (const SegRun& run : gQueryRuns)
-        for (i32 block = run.from / kPackBlock; block * kPackBlock < run.to; ++block) {
-            if (blockApart(gPackBlocks[std::size_t(block)])) continue;
-            const i32 from = std::max(run.from, block * kPackBlock);
-            const i32 to = std::min(run.to, (block + 1) * kPackBlock);
-            for (i32 q = from / 4; q < (to + 3) / 4; ++q) testGroup(pack + q, run);
-        }
+        // Whether the own corners, projected on (ux, uy), lie apart from lo..hi.
+        auto apartOn = [&](__m128 ux, __m128 uy, __m128 lo, __m128 hi) {
+            __m128 p0 = _mm_add_ps(_mm_mul_ps(cx[0], ux), _mm_mul_ps(cy[0], uy));
+            __m128 p1 = _mm_add_ps(_mm_mul_ps(cx[1], ux), _mm_mul_ps(cy[1], uy));
+            __m128 p2 = _mm_add_ps(_mm_mul_ps(cx[2], ux), _mm_mul_ps(cy[2], uy));
+            __m128 p3 = _mm_add_ps(_mm_mul_ps(cx[3], ux), _mm_mul_ps(cy[3], uy));
+            const __m128 mn = _mm_min_ps(_mm_min_ps(p0, p1), _mm_min_ps(p2, p3));
+            const __m128 mx = _mm_max_ps(_mm_max_ps(p0, p1), _mm_max_ps(p2, p3));
+            return _mm_or_ps(_mm_cmpgt_ps(lo, _mm_add_ps(mx, gap)), _mm_cmpgt_ps(mn, _mm_add_ps(hi, gap)));
+        };
+        const PackGroup* pack = gPack.data();
+        // The four bands of group pg that belong to the run.
+        auto testGroup = [&](const PackGroup* pg, const SegRun& run) {
+            // Bands not facing and apart on one of the entry's axes, or
+            // with boxes apart, give no control vector (MakeControlVector).
+            // The axis along the entry's segment parts most of them.
+            const __m128 d = _mm_and_ps(_mm_sub_ps(_mm_load_ps(pg->angle), oa), absMask);
+            const __m128 face = _mm_and_ps(_mm_cmpgt_ps(d, faceLo), _mm_cmplt_ps(d, faceHi));
+            const __m128 ux = _mm_load_ps(pg->ux), uy = _mm_load_ps(pg->uy);
+            const __m128 along = apartOn(ux, uy, _mm_load_ps(pg->lo0), _mm_load_ps(pg->hi0));
+            u32 keep = u32(~_mm_movemask_ps(_mm_andnot_ps(face, along))) & 15u;
+            // Only the run's own segments.
+            const i32 first = i32(pg - pack) * 4;
+            if (first < run.from) keep &= 15u << (run.from - first);
+            if (first + 4 > run.to) keep &= 15u >> (first + 4 - run.to);
+            if (!keep) return;
+            const __m128 apart = _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->x0), ox1),
+                                                     _mm_cmplt_ps(_mm_load_ps(pg->x1), ox0)),
+                                           _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(pg->y0), oy1),
+                                                     _mm_cmplt_ps(_mm_load_ps(pg->y1), oy0)));
+            keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, apart))) & 15u;
+            if (!keep) return;
+            const __m128 across =
+                apartOn(_mm_xor_ps(uy, _mm_set1_ps(-0.0f)), ux, _mm_load_ps(pg->lo1), _mm_load_ps(pg->hi1));
+            keep &= u32(~_mm_movemask_ps(_mm_andnot_ps(face, across))) & 15u;
+            while (keep) {
+                consider(pg->seg[__builtin_ctz(keep)]);
+                keep &= keep - 1;
+            }
+        };
+        for (const SegRun& run : runs)
+            for (i32 block = run.from / kPackBlock; block * kPackBlock < run.to; ++block) {
+                if (!gBandBlockReady[std::size_t(block)]) PrepareBandBlock(block);
+                if (blockApart(gPackBlocks[std::size_t(block)])) continue;
+                const i32 from = std::max(run.from, block * kPackBlock);
+                const i32 to = std::min(run.to, (block + 1) * kPackBlock);
+                for (i32 q = from / 4; q < (to + 3) / 4; ++q) testGroup(pack + q, run);
+            }
 #else
-    for (const SegRun& run : gQueryRuns)
-        for (i32 g = run.from; g < run.to; ++g) consider(g);
+        for (const SegRun& run : runs)
+            for (i32 g = run.from; g < run.to; ++g) {
+                EnsureBand(g);
+                consider(g);
+            }
 #endif
+    }
     if (gCandidates.empty()) return true;
     const i32 loWord = lo >> 6, hiWord = hi >> 6;
     if (std::size_t(hiWord - loWord) > 64 + 4 * gCandidates.size()) {
@@ -782,6 +960,7 @@ void CollectCandidates() {
     gHitCells.clear();
     gRunsOverflow = false;
     gCandidatesFiltered = false;
+    if (gPacked && CellsHoldOwnRunOnly()) return;
     QueryBandCells();
     if (gRuns.empty()) return;
     if (gPacked && !gRunsOverflow && CollectByPackedCells()) {
@@ -789,6 +968,8 @@ void CollectCandidates() {
         return;
     }
     if (gRunsOverflow || !CollectByMarks()) CollectFromCellsSorted();
+    if (!gCandidates.empty()) EnsureBand(gGlobal);
+    for (i32 g : gCandidates) EnsureBand(g);
     if (i32(gCandidates.size()) > kMaxCandidates) {
         CamError = 6;
         gCandidates.resize(std::size_t(kMaxCandidates));
@@ -882,6 +1063,60 @@ void FindConvexRuns() {
             }
             gConvexRun[std::size_t(first + i)] = run;
             gConvexTurn[std::size_t(first + i)] = total;
+        }
+    }
+}
+
+// The reach of every segment along its convex run (gRunBehind, gRunAhead):
+// the stretch round it whose segments MakeControlVector turns down for
+// lying on the same run and turning by less than kConvexRunApart. A run's
+// turns grow along it, so that stretch is one piece of the run; a run whose
+// turns do not grow (not a number) reaches nowhere.
+void FindConvexRunReach() {
+    const TCorrContourList& pc = *PreparedContours;
+    gRunBehind.assign(gConvexRun.size(), 0);
+    gRunAhead.assign(gConvexRun.size(), 0);
+    std::vector<i32> order;  // the run's segments (contour indices) in run order
+    std::vector<f64> turns;  // and their turns
+    for (i32 c = 0; c < pc.count; ++c) {
+        const i32 n = i32(pc.block[std::size_t(c)].size()), first = pc.first[std::size_t(c)];
+        if (n == 0) continue;
+        const i32* run = gConvexRun.data() + first;
+        const f64* turn = gConvexTurn.data() + first;
+        // Runs begin where the run number changes from the segment before
+        // (round the contour's end); a contour of one run begins where its
+        // turn falls back (the corner that broke it), else at 0.
+        i32 start = -1;
+        for (i32 i = 0, prev = n - 1; i < n && start < 0; prev = i++)
+            if (run[i] != run[prev]) start = i;
+        for (i32 i = 0, prev = n - 1; i < n && start < 0; prev = i++)
+            if (turn[i] < turn[prev]) start = i;
+        if (start < 0) start = 0;
+        for (i32 k = 0, i = start; k < n;) {
+            order.clear();
+            turns.clear();
+            const i32 number = run[i];
+            for (; k < n && run[i] == number; ++k) {
+                order.push_back(i);
+                turns.push_back(turn[i]);
+                if (++i == n) i = 0;
+            }
+            const i32 len = i32(order.size());
+            const f64* t = turns.data();
+            bool grows = true;
+            for (i32 q = 1; q < len && grows; ++q) grows = t[q] >= t[q - 1];
+            if (!grows) continue;
+            auto near = [t](i32 a, i32 b) { return std::fabs(t[a] - t[b]) < kConvexRunApart; };
+            i32 hi = 0;  // last run place within reach ahead
+            i32 lo = 0;  // first run place within reach behind
+            for (i32 q = 0; q < len; ++q) {
+                if (hi < q) hi = q;
+                while (hi + 1 < len && near(hi + 1, q)) ++hi;
+                while (lo < q && !near(lo, q)) ++lo;
+                if (!near(q, q)) continue;
+                gRunAhead[std::size_t(first + order[std::size_t(q)])] = hi - q;
+                gRunBehind[std::size_t(first + order[std::size_t(q)])] = q - lo;
+            }
         }
     }
 }
@@ -1171,20 +1406,24 @@ bool WalkStep(Walk& w, i32 i) {
 // --- output -----------------------------------------------------------------
 
 void FlushCorrectedPoints(bool all) {
-    i32 n = i32(gOut.size());
+    i32 n = gOutCount;
     i32 put = all ? n : n - 1;
     if (put > 0) {
         i32 done = gPointSink->Write(gOut.data(), put);
         if (done < put) CamError = 4;
     }
-    if (all) gOut.clear();
-    else gOut.erase(gOut.begin(), gOut.begin() + put);
+    if (all) {
+        gOutCount = 0;
+    } else if (put > 0) {
+        gOut[0] = gOut[std::size_t(put)];
+        gOutCount = 1;
+    }
 }
 
 void AppendCorrectedPoint(const TCorrFileRecord& r) {
-    gOut.push_back(r);
+    gOut[std::size_t(gOutCount++)] = r;
     ++gRecordCount;
-    if (i32(gOut.size()) >= kOutputFlushAt) FlushCorrectedPoints(false);
+    if (gOutCount >= kOutputFlushAt) FlushCorrectedPoints(false);
 }
 
 void FlushSegmentIndex() {
@@ -1202,12 +1441,12 @@ void AppendSegmentIndex(i32 value) {
 void EmitCorrectedPoint(CorrPoint p) {
     const TCorrVertex& s = *gS;
     const CorrPoint nv = gOffsetVector;
-    TCorrVertex l{};
-    l.x = p.x;
-    l.y = p.y;
-    l.dx = nv.x;
-    l.dy = nv.y;
-    CorrPoint f = IntersectLines(l, s);
+    // The foot on the segment's line: IntersectLines of the line through p
+    // along nv with the segment, written out (the cross product is the
+    // segment's own).
+    const f64 sdx = s.dx, sdy = s.dy;
+    const f64 t = ((s.x - p.x) * sdy - (s.y - p.y) * sdx) / gOffsetCross;
+    const CorrPoint f{p.x + t * nv.x, p.y + t * nv.y};
     f32 ratio = std::fabs(nv.y) >= std::fabs(nv.x) ? f32(std::fabs((p.y - f.y) / nv.y))
                                                     : f32(std::fabs((p.x - f.x) / nv.x));
     TCorrFileRecord r{};
@@ -1339,8 +1578,8 @@ void CorrectSegment() {
 }
 
 void CorrectAllSegments() {
-    gOut.clear();
-    gOut.reserve(kOutputSlots);
+    gOut.resize(kOutputSlots);
+    gOutCount = 0;
     gIndexBuf.clear();
     gIndexBuf.reserve(kIndexSlots);
     gCandidates.reserve(4096);
@@ -1367,6 +1606,8 @@ void CorrectAllSegments() {
             gS = &sp[std::size_t(gSegment)];
             gO = &op[std::size_t(gSegment)];
             gOffsetVector = SegmentOffsetVector(*gS, CorrSideFlag, CorrRadius);
+            gOffsetCross = gOffsetVector.x * gS->dy - gOffsetVector.y * gS->dx;
+            if (std::fabs(gOffsetCross) < 1e-19) gOffsetCross = 1e-19;
             CorrectSegment();
         }
         if (stopped) break;
@@ -1385,7 +1626,7 @@ void CorrectAllSegments() {
         AppendSegmentIndex(gRecordCount);
         FlushSegmentIndex();
     }
-    gOut.clear();
+    gOutCount = 0;
     gIndexBuf.clear();
     gS = gO = nullptr;
 }
@@ -1401,23 +1642,29 @@ void ReleaseCoreBuffers() {
     std::vector<i32>().swap(gCellRunStart);
     std::vector<SegRun>().swap(gCellRuns);
     std::vector<SegRun>().swap(gQueryRuns);
+    std::vector<SegRun>().swap(gOffRunQuery);
     std::vector<PackBlock>().swap(gPackBlocks);
-    std::vector<PackGroup>().swap(gPack);
+    gPack.Release();
     std::vector<u64>().swap(gCandidateBits);
-    std::vector<BandBox>().swap(gBandBox);
-    std::vector<BandReach>().swap(gBandReach);
+    gBandBox.Release();
+    gBandReach.Release();
+    std::vector<u8>().swap(gBandBlockReady);
     std::vector<i32>().swap(gSegStamp);
     std::vector<i32>().swap(gBandCellStart);
-    std::vector<i32>().swap(gBandCells);
+    gBandCells.reset();
+    gBandCellCount = gBandCellRoom = 0;
     std::vector<i32>().swap(gCellMark);
     std::vector<i32>().swap(gConvexRun);
     std::vector<f64>().swap(gConvexTurn);
+    std::vector<i32>().swap(gRunBehind);
+    std::vector<i32>().swap(gRunAhead);
     std::vector<f64>().swap(gTurn);
     std::vector<CorrPoint>().swap(gFwdP);
     std::vector<CorrPoint>().swap(gBwdP);
     std::vector<i32>().swap(gFwdV);
     std::vector<i32>().swap(gBwdV);
     std::vector<TCorrFileRecord>().swap(gOut);
+    gOutCount = 0;
     std::vector<i32>().swap(gIndexBuf);
     std::vector<TieEntry>().swap(gTie);
 }
@@ -1456,6 +1703,7 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
             if (CamError <= 0) PackCellLists();
             if (CamError <= 0) {
                 FindConvexRuns();
+                FindConvexRunReach();
                 CorrProgressBeginPart(total);
                 CorrectAllSegments();
             }
