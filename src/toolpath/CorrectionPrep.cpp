@@ -260,10 +260,13 @@ i32 CorrDropNearDuplicates(TCorrVertex* v, i32 n) {
             continue;
         }
         // The point that follows: the next one away from a, or the first.
+        // The first may lie near a too (the last few points of a contour
+        // round a corner of micron edges): a point that stands out of the
+        // line from a to it still stays, or the corner is cut off.
         i32 k = j + 1;
         while (k < n && CorrNearPoints(a, v[k])) ++k;
         const TCorrVertex& c = k < n ? v[k] : v[0];
-        if (CorrNearPoints(a, c) || !CorrDropCutsMaterial(a, v[j], c)) continue;
+        if (!CorrDropCutsMaterial(a, v[j], c)) continue;
         v[m++] = v[j];
     }
     // The last point against the first.
