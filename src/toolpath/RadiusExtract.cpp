@@ -137,7 +137,7 @@ CorrPoint Lerp(const RatioPoint& p, const RatioPoint& q, f64 u) {
 // runs nearly along a long segment (from the far end of a sliver toward
 // the apex where its room closes), and there it lies in the room of
 // another segment. Such a point is taken as it is.
-CorrPoint OnOffsetLine(CorrPoint from, const RatioPoint& q, const TCorrVertex& g, f64 r) {
+CorrPoint RadiusExtractOnOffsetLine(CorrPoint from, const RatioPoint& q, const TCorrVertex& g, f64 r) {
     CorrPoint x{q.x, q.y};
     if (f64(q.ratio) < r) return x;
     TryIntersectLines(LineBetween(from, x), g, x);
@@ -172,7 +172,7 @@ bool WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const
     bool outside;
     const RatioPoint& p0 = pts[0];
     if (!in[0]) {
-        emit(u8(11), OnOffsetLine(StartOf(p), p0, g, r), 1.0, Ev::StartOut);
+        emit(u8(11), RadiusExtractOnOffsetLine(StartOf(p), p0, g, r), 1.0, Ev::StartOut);
         outside = true;
     } else {
         if (!skip) emit(u8(11), CorrPoint{p0.x, p0.y}, Fraction(p0.ratio, r), Ev::StartIn);
@@ -199,7 +199,7 @@ bool WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const
     if (outside) {
         CorrPoint e = SegmentEnd(p);
         if (std::fabs(last.x - e.x) > kEndNear || std::fabs(last.y - e.y) > kEndNear)
-            emit(u8(10), OnOffsetLine(e, last, g, r), 1.0, Ev::EndOut);
+            emit(u8(10), RadiusExtractOnOffsetLine(e, last, g, r), 1.0, Ev::EndOut);
     } else if (!skip) {
         emit(u8(10), CorrPoint{last.x, last.y}, Fraction(last.ratio, r), Ev::EndIn);
     }

@@ -1,13 +1,13 @@
 // The correction held against the independent offset on the contours where
 // it used to fail: slivers of near-zero area with a spike, the same spike as
 // a jog in a larger contour, polygons with edges of 0.001 to 0.01 mm, six- to
-// twelve-pointed stars; both sides, radii 0.01 to 3. Every result must keep
-// its distance (no vertex nearer than r - 0.001), lie on the right side (its
-// loops run as the contour where the offset has no holes) and, where the
-// oracle's loop count does not change close by, have as many loops as the
-// oracle has loops longer than 0.01 mm. Inward, the largest inscribed disc
-// checks the oracle: where the two disagree, the disc alone decides whether
-// a path must exist.
+// twelve-pointed stars, regular and irregular; both sides, radii 0.01 to 3.
+// Every result must keep its distance (no vertex nearer than r - 0.001), lie
+// on the right side (its loops run as the contour where the offset has no
+// holes) and, where the oracle's loop count does not change close by, have
+// as many loops as the oracle has loops longer than 0.01 mm. Inward, the
+// largest inscribed disc checks the oracle: where the two disagree, the disc
+// alone decides whether a path must exist.
 //
 // CI runs the first seeds; QUOR_SLIVER_SEEDS="FROM-TO" (or "COUNT") runs
 // another range.
@@ -57,6 +57,7 @@ SliverCase GenerateSliver(unsigned seed) {
     SliverCase c{};
     const Pt at{U(-50, 50), U(-50, 50)};
     const double turn = U(0, 2 * M_PI);
+    double innerRadius = 0;  // of an irregular star
     switch (I(0, 3)) {
     case 0: {
         c.kind = "sliver";
@@ -96,9 +97,22 @@ SliverCase GenerateSliver(unsigned seed) {
         c.kind = "star";
         const int n = I(6, 12);
         const double ro = U(2, 15), ri = ro * U(0.25, 0.8), ph = U(0, 1);
+        // Every other star is irregular: each point's radius and angle
+        // jittered, and (below) its size set so that the offset's middle
+        // is near its collapse, where the walks meet many bisectors.
+        const bool irregular = I(0, 1) == 1;
+        const double jr = irregular ? U(0, 0.25) : 0.0, ja = irregular ? U(0, 0.3) : 0.0;
         for (int i = 0; i < 2 * n; ++i) {
-            const double t = ph + M_PI * i / n, q = i % 2 ? ri : ro;
+            double t = ph + M_PI * i / n, q = i % 2 ? ri : ro;
+            if (irregular) {
+                t += M_PI * U(-ja, ja) / n;
+                q *= 1 + U(-jr, jr);
+            }
             c.ring.push_back({q * std::cos(t), q * std::sin(t)});
+        }
+        if (irregular) {
+            c.kind = "irregular star";
+            innerRadius = ri;
         }
         break;
     }
@@ -107,6 +121,10 @@ SliverCase GenerateSliver(unsigned seed) {
     if (I(0, 1)) c.ring = Reversed(c.ring);
     c.side = u8(I(0, 1));
     c.r = std::exp(U(std::log(0.01), std::log(3.0)));
+    if (innerRadius > 0) {
+        const double k = c.r * U(1.0, 1.6) / innerRadius;
+        for (Pt& p : c.ring) p = {at.x + (p.x - at.x) * k, at.y + (p.y - at.y) * k};
+    }
     return c;
 }
 
