@@ -333,10 +333,13 @@ i32 CorrDropNearDuplicates(TCorrVertex* v, i32 n) {
             continue;
         }
         // The point that follows: the next one away from a, or the first.
+        // The first may lie near a too (the last few points of a contour
+        // round a corner of micron edges): a point that stands out of the
+        // line from a to it still stays, or the corner is cut off.
         i32 k = j + 1;
         while (k < n && CorrNearPoints(a, v[k])) ++k;
         const TCorrVertex& c = k < n ? v[k] : v[0];
-        if (CorrNearPoints(a, c) || !CorrDropCutsMaterial(a, v[j], c)) continue;
+        if (!CorrDropCutsMaterial(a, v[j], c)) continue;
         v[m++] = v[j];
     }
     // The last point against the first.
@@ -464,6 +467,13 @@ constexpr f64 kSmoothJoinShift = 1e-4;
 
 bool SmoothTowardOffset(f64 turn) { return f64(CorrRadius) * std::tan(turn / 2.0) < kSmoothJoinShift; }
 
+// The class of a corner that turns by m toward the offset side.
+TCornerKind CorrectionPrepCornerKind(f64 m, f64 limit) {
+    const f64 am = std::fabs(m);
+    if (am < kCorrectionPrepOneDegree) return SmoothTowardOffset(am) ? ckSmooth : ckBlunt;
+    return am > limit ? ckSharp : ckBlunt;
+}
+
 f64 CorrectionPrepPointSegmentDistance(f64 px, f64 py, f64 ax, f64 ay, f64 bx, f64 by) {
     f64 dx = bx - ax, dy = by - ay;
     f64 len2 = dx * dx + dy * dy;
@@ -572,13 +582,9 @@ void ClassifyCorners() {
         f64 a = v[i].angle;
         f64 m = AngleDifference(a, prev);
         if ((m > 0.0) == (side != 0)) {
-            f64 am = std::fabs(m);
-            if (am < kCorrectionPrepOneDegree) v[i].kind = SmoothTowardOffset(am) ? ckSmooth : ckBlunt;
-            else v[i].kind = am > limit ? ckSharp : ckBlunt;
             rounded = false;
             out.push_back(v[i]);
         } else {
-            v[i].kind = ckSmooth;
             if (std::fabs(m) < u) {
                 rounded = false;
                 out.push_back(v[i]);
@@ -646,6 +652,21 @@ void ClassifyCorners() {
     }
     // After an overflow the rest stays as it was.
     for (; i < n0; ++i) out.push_back(v[i]);
+    // Every corner is classed by the segments as they run with the fans in,
+    // not as the contour was given. A fan whose centre had to be pulled
+    // toward its vertex (a sharp corner) does not lie on the lines of the
+    // edges it joins: they now run to its first and from its last point,
+    // and beside an edge of a few microns their direction changes by tens
+    // of degrees; the fans at both ends of a micron edge overlap, and the
+    // piece between them turns toward the offset side. Classed by the edges
+    // as given, such corners stayed smooth: no bisector closed the two
+    // segments' rooms and their offsets crossed into the material.
+    const i32 total = i32(out.size());
+    for (i32 j = 0; j < total; ++j) {
+        TCorrVertex& c = out[std::size_t(j)];
+        const f64 turn = AngleDifference(c.angle, out[std::size_t((j + total - 1) % total)].angle);
+        c.kind = (turn > 0.0) == (side != 0) ? CorrectionPrepCornerKind(turn, limit) : ckSmooth;
+    }
     std::memcpy(v, out.data(), out.size() * sizeof(TCorrVertex));
     CorrVertexStore->count = i16(out.size());
 }

@@ -1506,19 +1506,27 @@ void CorrectSegment() {
     };
     i32 f = 0;
     if (b != a || a == oi) {
+        // A forward walk that comes to the end point itself has found the
+        // piece: beyond it, it can only run out along another vector and
+        // back (the end vector is one of several that meet there).
+        auto atEnd = [&](i32 i) { return RadiusCorrectionNear(P[std::size_t(i)], B[0], 3e-4); };
         if (!back1) {
             if (b != a) {
                 i32 i = 1;
-                while (i <= maxSteps && WalkStep(fwd, i)) ++i;
+                bool end = false;
+                while (i <= maxSteps && WalkStep(fwd, i)) {
+                    if ((end = atEnd(i))) break;
+                    ++i;
+                }
                 if (i > maxSteps) CamError = 8;
-                f = i - 1;
+                f = end ? i : i - 1;
             }
         } else {
             i32 i = 1;
             bool met = false;
             for (; i <= maxSteps; ++i) {
                 if (!WalkStep(fwd, i)) break;
-                if (RadiusCorrectionNear(P[std::size_t(i)], B[1], 1e-4)) {
+                if (RadiusCorrectionNear(P[std::size_t(i)], B[1], 1e-4) || atEnd(i)) {
                     met = true;
                     break;
                 }
@@ -1534,17 +1542,28 @@ void CorrectSegment() {
                     f = j - 1;
                     takeBackward(0, f);
                 } else {
-                    bool metP = false;
+                    // The backward walk may come back to the start point
+                    // itself: the forward walk then went the wrong way (up
+                    // a bisector that does not bound the segment's room),
+                    // and the backward points alone are the piece.
+                    bool metP = false, metStart = false;
                     for (; j <= maxSteps; ++j) {
                         if (!WalkStep(bwd, j)) break;
                         if (RadiusCorrectionNear(B[std::size_t(j)], P[1], 3e-4)) {
                             metP = true;
                             break;
                         }
+                        if (RadiusCorrectionNear(B[std::size_t(j)], P[0], 3e-4)) {
+                            metStart = true;
+                            break;
+                        }
                     }
                     if (metP) {
                         takeBackward(0, j);
                         f = j;
+                    } else if (metStart) {
+                        takeBackward(0, j - 1);
+                        f = j - 1;
                     } else {
                         const i32 jn = std::min(j, maxSteps + 1) - 1;
                         i32 fk = -1, fl = -1;

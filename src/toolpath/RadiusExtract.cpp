@@ -123,7 +123,26 @@ TCorrVertex LineBetween(CorrPoint a, CorrPoint b) {
     return v;
 }
 
-CorrPoint Lerp(const RatioPoint& p, const RatioPoint& q, f64 u) { return {p.x + u * (q.x - p.x), p.y + u * (q.y - p.y)}; }
+// The point where the ratio r is reached between p and q. A point of a
+// shallow stretch (its ratio a little below r, still counted as fitting)
+// may lie on the outer side: the point is then p itself, never one beyond.
+CorrPoint Lerp(const RatioPoint& p, const RatioPoint& q, f64 u) {
+    u = std::clamp(u, 0.0, 1.0);
+    return {p.x + u * (q.x - p.x), p.y + u * (q.y - p.y)};
+}
+
+// Where the ray from a segment's end through the path point q meets the
+// offset line g at ratio r. A point of a shallow stretch lies nearer the
+// segment than g: the ray would meet g beyond it, far beyond where the ray
+// runs nearly along a long segment (from the far end of a sliver toward
+// the apex where its room closes), and there it lies in the room of
+// another segment. Such a point is taken as it is.
+CorrPoint RadiusExtractOnOffsetLine(CorrPoint from, const RatioPoint& q, const TCorrVertex& g, f64 r) {
+    CorrPoint x{q.x, q.y};
+    if (f64(q.ratio) < r) return x;
+    TryIntersectLines(LineBetween(from, x), g, x);
+    return x;
+}
 
 // The walk of one segment at ratio limit r along the offset line g: emits
 // the path points with their value and the kind of event, and tells
@@ -153,9 +172,7 @@ bool WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const
     bool outside;
     const RatioPoint& p0 = pts[0];
     if (!in[0]) {
-        CorrPoint x{p0.x, p0.y};
-        TryIntersectLines(LineBetween(StartOf(p), x), g, x);
-        emit(u8(11), x, 1.0, Ev::StartOut);
+        emit(u8(11), RadiusExtractOnOffsetLine(StartOf(p), p0, g, r), 1.0, Ev::StartOut);
         outside = true;
     } else {
         if (!skip) emit(u8(11), CorrPoint{p0.x, p0.y}, Fraction(p0.ratio, r), Ev::StartIn);
@@ -181,11 +198,8 @@ bool WalkSegment(const std::vector<RatioPoint>& pts, const TCorrVertex& p, const
     const RatioPoint& last = pts[std::size_t(v)];
     if (outside) {
         CorrPoint e = SegmentEnd(p);
-        if (std::fabs(last.x - e.x) > kEndNear || std::fabs(last.y - e.y) > kEndNear) {
-            CorrPoint x{last.x, last.y};
-            TryIntersectLines(LineBetween(e, x), g, x);
-            emit(u8(10), x, 1.0, Ev::EndOut);
-        }
+        if (std::fabs(last.x - e.x) > kEndNear || std::fabs(last.y - e.y) > kEndNear)
+            emit(u8(10), RadiusExtractOnOffsetLine(e, last, g, r), 1.0, Ev::EndOut);
     } else if (!skip) {
         emit(u8(10), CorrPoint{last.x, last.y}, Fraction(last.ratio, r), Ev::EndIn);
     }

@@ -1,11 +1,13 @@
 // The correction held against the independent offset on the contours where
 // it used to fail: slivers of near-zero area with a spike, the same spike as
 // a jog in a larger contour, polygons with edges of 0.001 to 0.01 mm, six- to
-// twelve-pointed stars; both sides, radii 0.01 to 3. Every result must keep
-// its distance (no vertex nearer than r - 0.001), lie on the right side (its
-// loops run as the contour where the offset has no holes) and, where the
-// oracle's loop count does not change close by, have as many loops as the
-// oracle has loops longer than 0.01 mm.
+// twelve-pointed stars, regular and irregular; both sides, radii 0.01 to 3.
+// Every result must keep its distance (no vertex nearer than r - 0.001), lie
+// on the right side (its loops run as the contour where the offset has no
+// holes) and, where the oracle's loop count does not change close by, have
+// as many loops as the oracle has loops longer than 0.01 mm. Inward, the
+// largest inscribed disc checks the oracle: where the two disagree, the disc
+// alone decides whether a path must exist.
 //
 // CI runs the first seeds; QUOR_SLIVER_SEEDS="FROM-TO" (or "COUNT") runs
 // another range.
@@ -55,6 +57,7 @@ SliverCase GenerateSliver(unsigned seed) {
     SliverCase c{};
     const Pt at{U(-50, 50), U(-50, 50)};
     const double turn = U(0, 2 * M_PI);
+    double innerRadius = 0;  // of an irregular star
     switch (I(0, 3)) {
     case 0: {
         c.kind = "sliver";
@@ -94,9 +97,22 @@ SliverCase GenerateSliver(unsigned seed) {
         c.kind = "star";
         const int n = I(6, 12);
         const double ro = U(2, 15), ri = ro * U(0.25, 0.8), ph = U(0, 1);
+        // Every other star is irregular: each point's radius and angle
+        // jittered, and (below) its size set so that the offset's middle
+        // is near its collapse, where the walks meet many bisectors.
+        const bool irregular = I(0, 1) == 1;
+        const double jr = irregular ? U(0, 0.25) : 0.0, ja = irregular ? U(0, 0.3) : 0.0;
         for (int i = 0; i < 2 * n; ++i) {
-            const double t = ph + M_PI * i / n, q = i % 2 ? ri : ro;
+            double t = ph + M_PI * i / n, q = i % 2 ? ri : ro;
+            if (irregular) {
+                t += M_PI * U(-ja, ja) / n;
+                q *= 1 + U(-jr, jr);
+            }
             c.ring.push_back({q * std::cos(t), q * std::sin(t)});
+        }
+        if (irregular) {
+            c.kind = "irregular star";
+            innerRadius = ri;
         }
         break;
     }
@@ -105,6 +121,10 @@ SliverCase GenerateSliver(unsigned seed) {
     if (I(0, 1)) c.ring = Reversed(c.ring);
     c.side = u8(I(0, 1));
     c.r = std::exp(U(std::log(0.01), std::log(3.0)));
+    if (innerRadius > 0) {
+        const double k = c.r * U(1.0, 1.6) / innerRadius;
+        for (Pt& p : c.ring) p = {at.x + (p.x - at.x) * k, at.y + (p.y - at.y) * k};
+    }
     return c;
 }
 
@@ -157,6 +177,22 @@ SliverOracle SliverBuffer(Geos& g, const SliverCase& c, double r) {
     return o;
 }
 
+// The radius of the largest disc inside the contour, at most this much
+// short: an inward offset is empty exactly where it is below the offset
+// distance.
+constexpr double kSliverDiscTolerance = 1e-5;
+double SliverInscribedRadius(Geos& g, const Ring& ring) {
+    Ring ccw = ring;
+    if (SignedArea(ccw) < 0) ccw = Reversed(ccw);
+    GEOSGeometry* poly = g.Polygon({ccw});
+    GEOSGeometry* mic = GEOSMaximumInscribedCircle_r(g.h, poly, kSliverDiscTolerance);
+    double radius = 0;
+    GEOSLength_r(g.h, mic, &radius);
+    GEOSGeom_destroy_r(g.h, mic);
+    GEOSGeom_destroy_r(g.h, poly);
+    return radius;
+}
+
 class CorrectionSliverPropertyTest : public RunDirTest {
 protected:
     std::vector<std::vector<TVectorRecord>> Chains(const std::string& name) {
@@ -190,8 +226,20 @@ TEST_F(CorrectionSliverPropertyTest, SliversSpikesTinyEdgesAndStarsAgainstOracle
         for (std::size_t i = 0; i < as.ring.size(); ++i) as.ring[i] = {recs[i].x, recs[i].y};
         const SliverOracle oracle = SliverBuffer(g, as, c.r);
         const double near = c.r * (1.0 / std::cos(kRound20 / 2.0) - 1.0) + 0.002;
-        const bool clear = SliverBuffer(g, as, std::max(0.001, c.r - near)).loops == oracle.loops &&
-                           SliverBuffer(g, as, c.r + near).loops == oracle.loops;
+        // The buffer simplifies its input by a hundredth of the distance:
+        // beside micron edges it has lost the whole region of a contour
+        // that holds a disc of many times the radius, and kept a loop where
+        // no disc of the radius fits. Inward, the largest inscribed disc
+        // decides whether anything fits; where the buffer disagrees with
+        // it, its loops are not counted.
+        // (Found only where the buffer is empty at r or just beyond it.)
+        const int lower = SliverBuffer(g, as, std::max(0.001, c.r - near)).loops;
+        const int upper = SliverBuffer(g, as, c.r + near).loops;
+        const bool inward = (c.side == 0) == (SignedArea(as.ring) > 0);
+        const bool disc = inward && (oracle.loops == 0 || upper == 0);
+        const double inscribed = disc ? SliverInscribedRadius(g, as.ring) : 0.0;
+        const bool bufferSure = !disc || (oracle.loops > 0 ? inscribed + kSliverDiscTolerance >= c.r : inscribed <= c.r);
+        const bool clear = bufferSure && lower == oracle.loops && upper == oracle.loops;
         WriteAll(RunPath("SRC.TMP"), std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * 13));
         const f32 r = f32(c.r), d = CorrectionToleranceOf(r);
         CamError = 0;
@@ -201,6 +249,8 @@ TEST_F(CorrectionSliverPropertyTest, SliversSpikesTinyEdgesAndStarsAgainstOracle
         EXPECT_TRUE(error == 0 || error == 100) << "CamError " << error;
         if (clear) {
             EXPECT_EQ(error == 0, oracle.loops > 0) << "oracle loops " << oracle.loops;
+        } else if (disc && std::fabs(inscribed - c.r) > near) {
+            EXPECT_EQ(error == 0, inscribed > c.r) << "largest inscribed radius " << inscribed;
         }
         if (error != 0) continue;
         const auto chains = Chains("DST.TMP");
