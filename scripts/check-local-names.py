@@ -132,9 +132,11 @@ def declared(stmt, local):
     return declarator_names(stmt), local
 
 
-def scan(toks, i, local, found, ns=()):
+def scan(toks, i, local, found, ns=(), defined=None):
     """Reads a namespace body from toks[i] to its closing brace; adds each
-    name declared there to found as (name, is_local, namespace path).
+    name declared there to found as (name, is_local, namespace path), and to
+    defined (when given) each class, struct, union or enum defined with its
+    body outside an anonymous namespace, as (name, namespace path).
     Returns the index after the brace."""
     stmt = []
     while i < len(toks):
@@ -155,10 +157,10 @@ def scan(toks, i, local, found, ns=()):
         if "namespace" in head[:2] and "=" not in head:
             anonymous = head[-1] == "namespace"
             inner = tuple(t for t in head[head.index("namespace") + 1:] if is_name(t))
-            i = scan(toks, i + 1, local or anonymous, found, ns + inner)
+            i = scan(toks, i + 1, local or anonymous, found, ns + inner, defined)
             stmt = []
         elif first == "extern" and head[1:2] == ['""']:
-            i = scan(toks, i + 1, local, found, ns)
+            i = scan(toks, i + 1, local, found, ns, defined)
             stmt = []
         elif first in CLASS_KEYS + ("enum",) or head[:2] == ["typedef", "enum"]:
             names, loc = declared(stmt, local)
@@ -171,6 +173,9 @@ def scan(toks, i, local, found, ns=()):
                     if depth == 1 and body[j - 1] in ("{", ",") and is_name(b):
                         names.append(b)
             found.extend((x, loc, ns) for x in names)
+            member = [t for t in head if t not in CLASS_KEYS + ("enum",)][1:2] == ["::"]
+            if defined is not None and not loc and not member:  # not Outer::Inner
+                defined.extend((x, ns) for x in names[:1])
             stmt, i = ["}"], end
         elif "(" in stmt and ("=" not in stmt or stmt.index("(") < stmt.index("=")) \
                 and (stmt.index("(") < stmt.index("[") if "[" in stmt else True):
@@ -195,6 +200,28 @@ def names_in(path, all_names=False, nested=False):
     if all_names:
         return {plain(name) for name, loc, ns in found if nested and not loc or ns in ((), ("quor",))}
     return {plain(name): alias(name) for name, loc, ns in found if loc}
+
+
+def types_defined(path):
+    """The classes, structs, unions and enums a file defines outside an
+    anonymous namespace, as "ns::Name"."""
+    found, defined = [], []
+    scan(tokens(path.read_text(encoding="utf-8", errors="replace")), 0, False, found, (), defined)
+    return {"::".join(ns + (name,)) for name, ns in defined}
+
+
+def twice_defined_types(root):
+    """Types of the same qualified name defined in two files of src/: one
+    program then holds two layouts under one name, and the linker keeps one
+    copy of each template instantiated for it (std::vector<T>'s growth and
+    release) for both, with the other's size (a heap fault that only shows
+    where the instantiation is not inlined)."""
+    where = defaultdict(list)
+    for f in sorted((root / "src").rglob("*")):
+        if f.suffix in (".h", ".cpp"):
+            for name in types_defined(f):
+                where[name].append(f.relative_to(root).as_posix())
+    return {name: files for name, files in where.items() if len(files) > 1}
 
 
 def plain(name):
@@ -250,6 +277,10 @@ def main():
         for name in names_in(header, all_names=True, nested=True):
             bench_public[name].append(header.relative_to(root).as_posix())
     clashes = 0
+    if not args.targets:
+        for name, files in sorted(twice_defined_types(root).items()):
+            print(f"types defined twice: {name}: {', '.join(files)}")
+            clashes += 1
     for target in chosen:
         seen = public if target != "quor_bench" else {**bench_public, **public}
         where = defaultdict(list)

@@ -53,8 +53,8 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -D
 cmake --build build/asan -j "$JOBS"
 
 step "tests: ctest in the sanitizer build"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1
+# The sanitizers' options come with each test entry (QUOR_TEST_ENV in
+# tests/CMakeLists.txt), the same for a ctest run by hand.
 ctest --test-dir build/asan -j "$JOBS" --output-on-failure --timeout 600
 
 step "clean tree: nothing left outside build/"

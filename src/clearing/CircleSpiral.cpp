@@ -193,7 +193,7 @@ void LinkSpiralPieces(const std::string& piecesFile, const std::string& destinat
     (void)colour;
     std::vector<TVectorRecord> recs;
     LoadRecordList(piecesFile, recs);
-    std::vector<TPieceEntry> pieces;
+    std::vector<TSpiralPiece> pieces;
     bool linkable = true;
     if (recs.size() < 4) {
         CorrIoState = kSpiralTooFewRecords;
@@ -208,7 +208,7 @@ void LinkSpiralPieces(const std::string& piecesFile, const std::string& destinat
             i32 j = i + 1;
             while (j < n && recs[j].kind != 11) ++j;
             if (j - i > 1) {
-                TPieceEntry e;
+                TSpiralPiece e;
                 e.first = i;
                 e.last = j - 1;
                 e.startX = recs[i].x;
@@ -250,7 +250,7 @@ void LinkSpiralPieces(const std::string& piecesFile, const std::string& destinat
     bool newChain = true;
     i32 written = 0;
     const auto linkOk = [&](i32 k) {
-        const TPieceEntry& e = pieces[k];
+        const TSpiralPiece& e = pieces[k];
         const f64 d = std::hypot(e.startX - cx, e.startY - cy);
         if (!(d <= linkDistance)) return false;
         for (const TSpiralEdge& ed : edges) {
@@ -262,7 +262,7 @@ void LinkSpiralPieces(const std::string& piecesFile, const std::string& destinat
         const f64 ly0 = std::min<f64>(cy, e.startY), ly1 = std::max<f64>(cy, e.startY);
         for (i32 q = 0; q < np; ++q) {
             if (q == k || state[q] != 0) continue;
-            const TPieceEntry& o = pieces[q];
+            const TSpiralPiece& o = pieces[q];
             if (o.extent.max.x < lx0 || o.extent.min.x > lx1 || o.extent.max.y < ly0 || o.extent.min.y > ly1)
                 continue;
             for (i32 r = o.first + 1; r <= o.last; ++r) {
@@ -276,7 +276,7 @@ void LinkSpiralPieces(const std::string& piecesFile, const std::string& destinat
         return true;
     };
     const auto writePiece = [&](i32 k, bool linked) {
-        const TPieceEntry& e = pieces[k];
+        const TSpiralPiece& e = pieces[k];
         i32 from = e.first;
         if (linked) {
             const u8 next = recs[e.first + 1].kind;

@@ -16,7 +16,7 @@ namespace quor {
 
 // One spiral piece of the link step: a run of records from a move-to up to
 // the record before the next move-to.
-struct TPieceEntry {
+struct TSpiralPiece {
     i32 first = 0;  // record index of its move-to
     i32 last = 0;   // record index of its last record
     f32 startX = 0, startY = 0;
