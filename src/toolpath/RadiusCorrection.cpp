@@ -28,9 +28,9 @@ constexpr i32 kMaxCandidates = 32767;
 constexpr i32 kMaxControlVectors = 32765;
 constexpr i32 kWalkSteps = 7999;       // the least bound of a walk
 constexpr i32 kPointCapacity = 1024;  // first size of the walks' lists
-constexpr i32 kOutputSlots = 1024;
-constexpr i32 kOutputFlushAt = 512;
-constexpr i32 kIndexSlots = 512;
+constexpr i32 kOutputSlots = 16384;
+constexpr i32 kOutputFlushAt = 8192;
+constexpr i32 kIndexSlots = 8192;
 // Every point a band clip can give lies within this distance of the band's
 // bounds (the extent tests allow 4e-4 along the main coordinate).
 constexpr f64 kRadiusCorrectionBoxMargin = 1e-3;
