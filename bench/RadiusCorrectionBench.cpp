@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/resource.h>
+
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "CorrectionPeers.h"
@@ -69,12 +71,20 @@ void RunCoreFile(benchmark::State& state, const std::vector<Ring>& plate) {
     ScratchDir scratch;
     WritePlate("PLATE.TMP", plate);
     double total = 0;
+    // Page faults and kernel time of the runs (the work files, fresh memory).
+    rusage u0{}, u1{};
+    getrusage(RUSAGE_SELF, &u0);
     for (auto _ : state) {
         CamError = 0;
         const auto t0 = std::chrono::steady_clock::now();
         RadiusCorrectFile("PLATE.TMP", 0, f32(kBenchRadius), f32(kRoundingAngle), 3.14159265f);
         total += Elapsed(t0);
     }
+    getrusage(RUSAGE_SELF, &u1);
+    const double runs = double(state.iterations());
+    state.counters["faults"] = double(u1.ru_minflt - u0.ru_minflt) / runs;
+    state.counters["sys_ms"] = (double(u1.ru_stime.tv_sec - u0.ru_stime.tv_sec) * 1e3 +
+                                double(u1.ru_stime.tv_usec - u0.ru_stime.tv_usec) / 1e3) / runs;
     state.counters["error"] = CamError;
     state.counters["length_mm"] = PathLength(ReadBytes("VekAR6.TMP"));
     ReportBesidePeers(state, plate, total / double(state.iterations()), std::max<int>(int(state.iterations()), 3));

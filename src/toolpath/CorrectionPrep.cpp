@@ -29,7 +29,7 @@ constexpr f64 kSamePointDistance = 1e-6;
 // How far dropping a near-duplicate point may move the contour into its
 // material.
 constexpr f64 kDropIntoMaterial = 1e-4;
-constexpr i32 kPreparedBufferRecords = 512;
+constexpr i32 kPreparedBufferRecords = 8192;
 // The fan that rounds a convex corner: points on a circle of this radius
 // whose centre lies at most kFanReach from the vertex, in the material.
 constexpr f64 kFanRadius = 0.001;

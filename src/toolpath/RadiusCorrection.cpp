@@ -28,9 +28,9 @@ constexpr i32 kMaxCandidates = 32767;
 constexpr i32 kMaxControlVectors = 32765;
 constexpr i32 kWalkSteps = 7999;       // the least bound of a walk
 constexpr i32 kPointCapacity = 1024;  // first size of the walks' lists
-constexpr i32 kOutputSlots = 1024;
-constexpr i32 kOutputFlushAt = 512;
-constexpr i32 kIndexSlots = 512;
+constexpr i32 kOutputSlots = 16384;
+constexpr i32 kOutputFlushAt = 8192;
+constexpr i32 kIndexSlots = 8192;
 // Every point a band clip can give lies within this distance of the band's
 // bounds (the extent tests allow 4e-4 along the main coordinate).
 constexpr f64 kRadiusCorrectionBoxMargin = 1e-3;
@@ -46,13 +46,18 @@ constexpr i32 kRadiusCorrectionFewBands = 8;
 template <class T>
 class RadiusCorrectionArray {
 public:
+    // Keeps the memory of an earlier run when it is large enough: fresh
+    // pages cost a fault each, which weighs more than the work on them.
     void Reset(std::size_t n) {
-        data_.reset(new T[n]);
+        if (n > room_ || !data_) {
+            data_.reset(new T[n]);
+            room_ = n;
+        }
         size_ = n;
     }
     void Release() {
         data_.reset();
-        size_ = 0;
+        size_ = room_ = 0;
     }
     T& operator[](std::size_t i) { return data_[i]; }
     const T& operator[](std::size_t i) const { return data_[i]; }
@@ -64,6 +69,7 @@ public:
 private:
     std::unique_ptr<T[]> data_;
     std::size_t size_ = 0;
+    std::size_t room_ = 0;
 };
 
 // Grid of cells.
@@ -492,8 +498,9 @@ void BuildSegmentGrid() {
     gSegStamp.assign(gBandBox.size(), -1);
     gCandidateBits.assign(gBandBox.size() / 64 + 1, 0);
     gBandCellStart.assign(gBandBox.size() + 1, 0);
-    gBandCellRoom = i32(std::min<std::size_t>(gBandBox.size() * 4, 0x10000000));
-    gBandCells.reset(new i32[std::size_t(gBandCellRoom)]);
+    const i32 room = i32(std::min<std::size_t>(gBandBox.size() * 4, 0x10000000));
+    if (!gBandCells || room > gBandCellRoom) gBandCells.reset(new i32[std::size_t(room)]);
+    gBandCellRoom = std::max(gBandCellRoom, room);
     gBandCellCount = 0;
     for (i32 c = 0; c < pc.count; ++c) {
         const auto& sp = pc.block[std::size_t(c)];
@@ -1650,6 +1657,40 @@ void CorrectAllSegments() {
     gS = gO = nullptr;
 }
 
+// Between runs the buffers keep their memory (cleared, so every run starts
+// from the same state); InitRadiusCorrection gives it back.
+void ClearCoreBuffers() {
+    gCandidates.clear();
+    gRuns.clear();
+    gHitCells.clear();
+    gPacked = false;
+    gCandidatesFiltered = false;
+    gCellRunStart.clear();
+    gCellRuns.clear();
+    gQueryRuns.clear();
+    gOffRunQuery.clear();
+    gPackBlocks.clear();
+    gCandidateBits.clear();
+    gBandBlockReady.clear();
+    gSegStamp.clear();
+    gBandCellStart.clear();
+    gBandCellCount = 0;
+    gCellMark.clear();
+    gConvexRun.clear();
+    gConvexTurn.clear();
+    gRunBehind.clear();
+    gRunAhead.clear();
+    gTurn.clear();
+    gFwdP.clear();
+    gBwdP.clear();
+    gFwdV.clear();
+    gBwdV.clear();
+    gOut.clear();
+    gOutCount = 0;
+    gIndexBuf.clear();
+    gTie.clear();
+}
+
 void ReleaseCoreBuffers() {
     gCellCounts.reset();
     gCellLists.reset();
@@ -1699,7 +1740,7 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
         return;
     }
     AllocateCorrectionStores();
-    gCellLists.reset(new i32[std::size_t(kCellListBytes / 4)]);
+    if (!gCellLists) gCellLists.reset(new i32[std::size_t(kCellListBytes / 4)]);
     gOverflow = &targets.overflow;
     CorrRadius = r;
     u8 flag = u8((side ^ 1) & 1);
@@ -1716,7 +1757,7 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
         if (CamError <= 0) {
             i32 total = PreparedContours->first[std::size_t(PreparedContours->count)];
             CorrProgressBeginPart(total);
-            gCellCounts.reset(new u16[std::size_t(kGridSide * kGridSide)]);
+            if (!gCellCounts) gCellCounts.reset(new u16[std::size_t(kGridSide * kGridSide)]);
             BuildSegmentGrid();
             if (CorrOverflowMade && CamError <= 0 && !gOverflow->Reopen()) CamError = 4;
             if (CamError <= 0) PackCellLists();
@@ -1726,7 +1767,6 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
                 CorrProgressBeginPart(total);
                 CorrectAllSegments();
             }
-            gCellCounts.reset();
         }
         targets.points.Close();
         targets.index.Close();
@@ -1737,7 +1777,7 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
     if (CorrOverflowMade) gOverflow->Discard();
     CorrOverflowMade = 0;
     gOverflow = nullptr;
-    ReleaseCoreBuffers();
+    ClearCoreBuffers();
     ReleaseCorrectionStores();
 }
 
