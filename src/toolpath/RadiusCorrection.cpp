@@ -759,6 +759,19 @@ const std::vector<SegRun>& QueryRunsOffOwnRun() {
     return gOffRunQuery;
 }
 
+// Appends the segment numbers marked in words loWord..hiWord of a bit set to
+// the candidates in ascending order and clears those words.
+void TakeMarkedSegments(u64* bits, i32 loWord, i32 hiWord) {
+    for (i32 w = loWord; w <= hiWord; ++w) {
+        u64 word = bits[w];
+        bits[w] = 0;
+        while (word) {
+            gCandidates.push_back(w * 64 + __builtin_ctzll(word));
+            word &= word - 1;
+        }
+    }
+}
+
 // The candidates that pass CandidateMayMeet, ascending, read from the packed
 // bands: whole blocks and then four bands at a time are passed over where
 // the exact tests would find them apart (separated along an axis, or boxes
@@ -902,14 +915,7 @@ bool CollectByPackedCells() {
         return true;
     }
     gCandidates.clear();
-    for (i32 w = loWord; w <= hiWord; ++w) {
-        u64 word = bits[w];
-        bits[w] = 0;
-        while (word) {
-            gCandidates.push_back(w * 64 + __builtin_ctzll(word));
-            word &= word - 1;
-        }
-    }
+    TakeMarkedSegments(bits, loWord, hiWord);
     return true;
 }
 
@@ -947,14 +953,7 @@ bool CollectByMarks() {
     u64* bits = gCandidateBits.data();
     for (const CellRun& run : gRuns)
         for (const i32* p = run.begin; p != run.end; ++p) bits[*p >> 6] |= u64(1) << (*p & 63);
-    for (i32 w = loWord; w <= hiWord; ++w) {
-        u64 word = bits[w];
-        bits[w] = 0;
-        while (word) {
-            gCandidates.push_back(w * 64 + __builtin_ctzll(word));
-            word &= word - 1;
-        }
-    }
+    TakeMarkedSegments(bits, loWord, hiWord);
     return true;
 }
 
