@@ -14,12 +14,13 @@
 import math
 import struct
 import sys
-import warnings
 
+import numpy
+from scipy.spatial import cKDTree
+from shapely import vectorized
 from shapely.geometry import LineString, Point, Polygon
 from shapely.ops import unary_union
 from shapely.prepared import prep
-from shapely.strtree import STRtree
 
 
 def records(path):
@@ -66,47 +67,60 @@ def check(contour, path, grow, radius, shrink, read=None):
     if read is not None:
         pieces = read
     shape = area(contour)
-    grown = prep(shape.buffer(grow))
-    outside = sum(1 for p in pieces(path) for q in p if not grown.covers(Point(q)))
-    farthest = max([shape.distance(Point(q)) for p in pieces(path) for q in p] or [0.0])
+    grown = shape.buffer(grow)
+    path_pieces = pieces(path)
+    px = numpy.array([q[0] for p in path_pieces for q in p], dtype=float)
+    py = numpy.array([q[1] for p in path_pieces for q in p], dtype=float)
+    # Points the areas contain are covered and at distance 0; only the rest
+    # are measured one by one (the same predicates and distances, fewer calls).
+    inside_grown = vectorized.contains(grown, px, py)
+    prepared_grown = prep(grown)
+    outside = sum(1 for x, y, c in zip(px, py, inside_grown) if not c and not prepared_grown.covers(Point(x, y)))
+    inside_shape = vectorized.contains(shape, px, py)
+    farthest = max([shape.distance(Point(x, y)) for x, y, c in zip(px, py, inside_shape) if not c] or [0.0])
     swept = []
-    for p in pieces(path):
+    for p in path_pieces:
         swept.append(Point(p[0]).buffer(radius) if len(p) == 1 else LineString(p).buffer(radius))
     cover = unary_union(swept) if swept else Polygon()
     shrunk = shape.buffer(-shrink)
-    lines = unary_union([LineString(p) if len(p) > 1 else Point(p[0]) for p in pieces(path)])
-    # The distance to the path is the least distance to one of its segments:
-    # for a long path a tree of the segments finds that one without measuring
-    # all of them (a query of the tree costs about as much as measuring a
-    # couple of thousand segments).
-    parts = getattr(lines, "geoms", [lines])
-    distance = lines.distance
-    if sum(len(part.coords) for part in parts) > 2000:
-        segments = []
-        for part in parts:
-            c = list(part.coords)
-            segments.extend([LineString(c[k:k + 2]) for k in range(len(c) - 1)] if len(c) > 1 else [Point(c[0])])
-        with warnings.catch_warnings():
-            # Shapely 1.8 announces the tree's changed interface of 2.0; both are read.
-            warnings.simplefilter("ignore")
-            tree = STRtree(segments)
-
-        def distance(q):
-            hit = tree.nearest(q)
-            return (segments[int(hit)] if not hasattr(hit, "distance") else hit).distance(q)
-
-    gap = 0.0
+    # The distance to the path: to the union of its pieces, measured only
+    # for the lattice points that can hold the largest (below).
+    lines = unary_union([LineString(p) if len(p) > 1 else Point(p[0]) for p in path_pieces])
+    # The lattice of the shrunk area, 0.4 added at each step.
     x0, y0, x1, y1 = shrunk.bounds
-    prepared = prep(shrunk)
+    xs, ys = [], []
     y = y0
     while y <= y1:
-        x = x0
-        while x <= x1:
-            q = Point(x, y)
-            if prepared.contains(q):
-                gap = max(gap, distance(q))
-            x += 0.4
+        ys.append(y)
         y += 0.4
+    x = x0
+    while x <= x1:
+        xs.append(x)
+        x += 0.4
+    gx, gy = numpy.meshgrid(numpy.array(xs), numpy.array(ys))
+    gx, gy = gx.ravel(), gy.ravel()
+    keep = vectorized.contains(shrunk, gx, gy) if len(gx) else numpy.zeros(0, dtype=bool)
+    gx, gy = gx[keep], gy[keep]
+    gap = 0.0
+    if len(gx):
+        # Points sampled along the path at most STEP apart lie within STEP / 2
+        # of every point of it, so a lattice point's distance to the samples
+        # exceeds its true distance by less than that: only the points whose
+        # sampled distance comes within STEP / 2 of the largest can hold the
+        # largest true distance, and those are measured exactly.
+        step = 0.05
+        samples = []
+        for p in path_pieces:
+            if len(p) == 1:
+                samples.append(p)
+                continue
+            for (ax, ay), (bx, by) in zip(p, p[1:]):
+                n = max(1, int(math.ceil(math.hypot(bx - ax, by - ay) / step)))
+                t = numpy.arange(n + 1) / n
+                samples.append(numpy.column_stack((ax + (bx - ax) * t, ay + (by - ay) * t)))
+        sampled, _ = cKDTree(numpy.vstack(samples)).query(numpy.column_stack((gx, gy)))
+        candidates = numpy.nonzero(sampled >= sampled.max() - step / 2 - 1e-9)[0]
+        gap = max(lines.distance(Point(gx[k], gy[k])) for k in candidates)
     print(outside, farthest, shrunk.difference(cover).area, shrunk.area, gap)
 
 
