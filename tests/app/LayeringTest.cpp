@@ -83,8 +83,11 @@ std::vector<Source> ReadSources() {
         std::ifstream in(e.path());
         std::string line;
         std::smatch m;
+        // The expression only on lines that can match (it is slow in the
+        // unoptimised test build).
         while (std::getline(in, line))
-            if (std::regex_search(line, m, include)) src.includes.push_back(m[1]);
+            if (line.find("include") != std::string::npos && std::regex_search(line, m, include))
+                src.includes.push_back(m[1]);
         out.push_back(std::move(src));
     }
     return out;

@@ -78,9 +78,13 @@ private:
 RunDirTest::RunDirTest() { WireProgram(); }
 
 void RunDirTest::SetUp() {
-    char tmpl[] = "/tmp/quor-test-XXXXXX";
-    char* made = mkdtemp(tmpl);
-    ASSERT_NE(made, nullptr);
+    // QUOR_TEST_TMP names the folder of the run directories (CTest sets a
+    // memory-backed one where the machine has room: each test copies the
+    // run-time data and writes its files there).
+    const char* base = std::getenv("QUOR_TEST_TMP");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/quor-test-XXXXXX";
+    char* made = mkdtemp(tmpl.data());
+    ASSERT_NE(made, nullptr) << tmpl;
     runDir_ = std::string(made) + "/";
     // The generated run-time data, but not the program itself.
     std::error_code ec;

@@ -254,8 +254,24 @@ TEST_F(PictureArchive, PictureNamesOfTheCodeAreInTheArchives) {
     std::string missing;
     int names = 0;
     test::ForEachSourceFile([&](const std::string& file, const std::string& text) {
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it) {
-            const std::string name = (*it)[1];
+        // A match runs from a quote to the next one, which follows one of
+        // the extensions: the expression is tried only at the quotes before
+        // those (it is slow in the unoptimised test build). The same matches
+        // as a search through the whole text, in the same order.
+        std::set<std::size_t> quotes;
+        for (const char* ext : {".gif\"", ".GIF\"", ".Gif\"", ".bmp\"", ".BMP\"", ".jpg\"", ".JPG\""})
+            for (std::size_t p = text.find(ext); p != std::string::npos; p = text.find(ext, p + 1)) {
+                const std::size_t q = p == 0 ? std::string::npos : text.rfind('"', p - 1);
+                if (q != std::string::npos) quotes.insert(q);
+            }
+        std::size_t end = 0;
+        for (const std::size_t q : quotes) {
+            std::smatch m;
+            if (q < end || !std::regex_search(text.begin() + std::ptrdiff_t(q), text.end(), m, literal,
+                                              std::regex_constants::match_continuous))
+                continue;
+            end = q + std::size_t(m.length(0));
+            const std::string name = m[1];
             if (name.rfind("_BildDat", 0) == 0 || name == "ergp.bmp") continue;
             if (name == kEmptyTilePicture) continue;  // a file of the pattern server
             ++names;
