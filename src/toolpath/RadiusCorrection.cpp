@@ -656,6 +656,10 @@ void PackCellLists() {
         if (r >= gNy || c >= gNx) continue;
         const i32 n = gCellCounts[std::size_t(idx)];
         const i32* list = &gCellLists[std::size_t((i64(c) + i64(r) * gNx) * gCap)];
+        // The lists lie gCap entries apart, too far for the hardware to
+        // fetch the next one ahead: its start is asked for while this one
+        // is read.
+        if (c + 1 < gNx) __builtin_prefetch(list + gCap);
         for (i32 k = 0; k < n; ++k) {
             if (!gCellRuns.empty() && i32(gCellRuns.size()) > gCellRunStart[std::size_t(idx)] &&
                 gCellRuns.back().to == list[k])
