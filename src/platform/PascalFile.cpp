@@ -321,6 +321,10 @@ void Rewrite(TFile& f, i32 recSize) {
     OpenWith(f, O_RDWR | O_CREAT | O_TRUNC, true, TFileState::InOut, false, recSize);
 }
 
+void Overwrite(TFile& f, i32 recSize) {
+    OpenWith(f, O_RDWR | O_CREAT, true, TFileState::InOut, false, recSize);
+}
+
 void ResetText(TFile& f) { OpenWith(f, O_RDONLY, false, TFileState::Input, true, 1); }
 void RewriteText(TFile& f) { OpenWith(f, O_WRONLY | O_CREAT | O_TRUNC, true, TFileState::Output, true, 1); }
 void AppendText(TFile& f) { OpenWith(f, O_WRONLY | O_APPEND, false, TFileState::Output, true, 1); }

@@ -75,6 +75,11 @@ void Assign(TFile& f, std::string_view name);
 // truncates (read/write). Both close the file first when it is open.
 void Reset(TFile& f, i32 recSize = 128);
 void Rewrite(TFile& f, i32 recSize = 128);
+// Opens a binary file to be written over from its start, created when
+// missing (read/write), without cutting it: the writer ends with Truncate.
+// A file written anew at about its old size keeps its pages this way instead
+// of giving them up and taking them again.
+void Overwrite(TFile& f, i32 recSize = 128);
 // Text files: read, create for writing, append.
 void ResetText(TFile& f);
 void RewriteText(TFile& f);

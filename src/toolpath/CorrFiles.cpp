@@ -44,21 +44,31 @@ void WorkFile::Fail(i32 code) {
     else CorrIoState = i16(code);
 }
 
-bool WorkFile::Rewrite() {
+bool WorkFile::Rewrite() { return OpenForWriting(false); }
+
+bool WorkFile::RewriteOver() { return OpenForWriting(true); }
+
+bool WorkFile::OpenForWriting(bool over) {
     Close();
     if (family_ == CorrIoFamily::Checked) {
         i32 before = CamError;
         CamError = 0;
         Assign(f_, name_);
-        if (CamError == 0) quor::Rewrite(f_, recordSize_);
+        if (CamError == 0) {
+            if (over) quor::RewriteOver(f_, recordSize_);
+            else quor::Rewrite(f_, recordSize_);
+        }
         bool ok = CamError == 0;
         if (ok) CamError = before;
+        cutAtClose_ = ok && over;
         return ok;
     }
     IOResult();
     sys::Assign(f_, name_);
-    sys::Rewrite(f_, recordSize_);
+    if (over) sys::Overwrite(f_, recordSize_);
+    else sys::Rewrite(f_, recordSize_);
     if (IOResult() != 0) { Fail(1008); return false; }
+    cutAtClose_ = over;
     return true;
 }
 
@@ -113,15 +123,22 @@ i64 WorkFile::Size() {
 
 bool WorkFile::Close() {
     if (!f_.IsOpen()) return true;
+    // A file opened by RewriteOver ends where its writing ended (the writes
+    // run from its start without seeking). A failed cut stays pending and
+    // fails the close.
+    const bool cut = cutAtClose_;
+    cutAtClose_ = false;
     if (family_ == CorrIoFamily::Checked) {
         i32 before = CamError;
         CamError = 0;
+        if (cut) quor::Truncate(f_);
         quor::Close(f_);
         bool ok = CamError == 0;
         if (ok) CamError = before;
         return ok;
     }
     IOResult();
+    if (cut) sys::Truncate(f_);
     sys::Close(f_);
     if (IOResult() != 0) { Fail(1004); return false; }
     return true;

@@ -83,6 +83,11 @@ public:
     WorkFile& operator=(const WorkFile&) = delete;
 
     bool Rewrite();
+    // Rewrite for a file written once from start to end: the old content
+    // stays until Close cuts the file where the writing ended, so a file
+    // written anew at about its old size keeps its pages (a truncated file
+    // gives them up, and the file system starts writing it out at once).
+    bool RewriteOver();
     bool Reset();
     i32 BlockWrite(const void* records, i32 count);
     i32 BlockRead(void* records, i32 count);
@@ -96,16 +101,18 @@ public:
 
 private:
     void Fail(i32 code);
+    bool OpenForWriting(bool over);
     std::string name_;
     i32 recordSize_;
     CorrIoFamily family_;
     TFile f_;
+    bool cutAtClose_ = false;  // opened by RewriteOver
 };
 
 class FileSink : public CorrSink {
 public:
     FileSink(std::string name, i32 recordSize, CorrIoFamily family) : file_(std::move(name), recordSize, family) {}
-    bool Open() override { return file_.Rewrite(); }
+    bool Open() override { return file_.RewriteOver(); }
     i32 Write(const void* records, i32 count) override { return file_.BlockWrite(records, count); }
     void Close() override { file_.Close(); }
 

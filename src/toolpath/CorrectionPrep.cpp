@@ -61,16 +61,19 @@ void FlushCorrRecords() {
     gPreparedBuffer.clear();
 }
 
-void AppendCorrRecord(const TCorrFileRecord& r) {
-    gPreparedBuffer.push_back(r);
+// The record is written in its slot: one put together on the stack and
+// copied in 16-byte pieces is read back across the narrower stores that
+// made it, and the copy waits for them.
+void AppendCorrRecord(u8 kind, f64 x, f64 y, f64 value) {
+    TCorrFileRecord& r = gPreparedBuffer.emplace_back();
+    r.kind = kind;
+    r.x = x;
+    r.y = y;
+    r.value = value;
     if (i32(gPreparedBuffer.size()) >= kPreparedBufferRecords) FlushCorrRecords();
 }
 
-void AppendCorrEndRecord() {
-    TCorrFileRecord r{};
-    r.kind = 11;
-    AppendCorrRecord(r);
-}
+void AppendCorrEndRecord() { AppendCorrRecord(11, 0.0, 0.0, 0.0); }
 
 void WidenBounds(f64 x, f64 y) {
     if (x < CorrBoundsMinX) CorrBoundsMinX = x;
@@ -86,16 +89,10 @@ void KeepPreparedContour() {
     pc.first[std::size_t(idx)] = CorrVertexTotal;
     if (std::size_t(idx) >= pc.block.size()) pc.block.resize(std::size_t(idx) + 1);
     pc.block[std::size_t(idx)].assign(CorrVertexStore->v, CorrVertexStore->v + n);
-    for (i32 i = 0; i < n; ++i) {
-        TCorrFileRecord r{};
-        r.kind = i == 0 ? 11 : 10;
-        r.x = CorrVertexStore->v[i].x;
-        r.y = CorrVertexStore->v[i].y;
-        // The first point carries the contour's area as given: the rounding
-        // fans can turn the sign of a sliver's area, the extraction must not.
-        if (i == 0) r.value = gContourArea;
-        AppendCorrRecord(r);
-    }
+    // The first point carries the contour's area as given: the rounding fans
+    // can turn the sign of a sliver's area, the extraction must not.
+    for (i32 i = 0; i < n; ++i)
+        AppendCorrRecord(i == 0 ? 11 : 10, CorrVertexStore->v[i].x, CorrVertexStore->v[i].y, i == 0 ? gContourArea : 0.0);
     pc.count = i16(pc.count + 1);
 }
 
@@ -329,7 +326,10 @@ i32 CorrDropNearDuplicates(TCorrVertex* v, i32 n) {
     for (i32 j = 1; j < n; ++j) {
         const TCorrVertex& a = v[m - 1];
         if (!CorrNearPoints(a, v[j])) {
-            v[m++] = v[j];
+            // A record copied onto itself is read back across the stores
+            // of its own copy: the copy waits for them.
+            if (m != j) v[m] = v[j];
+            ++m;
             continue;
         }
         // The point that follows: the next one away from a, or the first.
@@ -340,7 +340,8 @@ i32 CorrDropNearDuplicates(TCorrVertex* v, i32 n) {
         while (k < n && CorrNearPoints(a, v[k])) ++k;
         const TCorrVertex& c = k < n ? v[k] : v[0];
         if (!CorrDropCutsMaterial(a, v[j], c)) continue;
-        v[m++] = v[j];
+        if (m != j) v[m] = v[j];
+        ++m;
     }
     // The last point against the first.
     while (m > 2 && CorrNearPoints(v[m - 1], v[0]) && !CorrDropCutsMaterial(v[m - 2], v[m - 1], v[0])) --m;

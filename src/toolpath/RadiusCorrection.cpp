@@ -410,11 +410,14 @@ template <bool Clamp, class Visit>
     gBandCells[std::size_t(gBandCellCount++)] = idx;
 }
 
-// Registers the band with corners s0, s1 (the segment) and o0, o1 (its
-// offset) in the cells its four sides pass through. A band whose corners all
-// lie in one cell touches that cell alone.
-void RegisterBandInGrid(CorrPoint s0, CorrPoint s1, CorrPoint o0, CorrPoint o1, i32 number) {
-    const CellPoint a = ToCellPoint(s0), b = ToCellPoint(s1), c = ToCellPoint(o0), d = ToCellPoint(o1);
+// Registers the band of segment s and its offset o (corners s0, s1, o0, o1)
+// in the cells its four sides pass through. A band whose corners all lie in
+// one cell touches that cell alone. The corners are read from the records
+// here: passed in by value they were stored to the stack one coordinate at
+// a time and loaded back as pairs, which waits for the stores.
+void RegisterBandInGrid(const TCorrVertex& s, const TCorrVertex& o, i32 number) {
+    const CellPoint a = ToCellPoint(StartOf(s)), b = ToCellPoint(SegmentEnd(s));
+    const CellPoint c = ToCellPoint(StartOf(o)), d = ToCellPoint(SegmentEnd(o));
     if (a.ic == b.ic && a.ic == c.ic && a.ic == d.ic && a.ir == b.ir && a.ir == c.ir && a.ir == d.ir) {
         RegisterInCell(RadiusCorrectionClamp(a.ic, gNx - 1), RadiusCorrectionClamp(a.ir, gNy - 1), number);
         return;
@@ -508,9 +511,7 @@ void BuildSegmentGrid() {
         i32 first = pc.first[std::size_t(c)];
         for (std::size_t k = 0; k < sp.size(); ++k) {
             i32 g = first + i32(k);
-            CorrPoint s0 = StartOf(sp[k]), s1 = SegmentEnd(sp[k]);
-            CorrPoint o0 = StartOf(op[k]), o1 = SegmentEnd(op[k]);
-            RegisterBandInGrid(s0, s1, o0, o1, g);
+            RegisterBandInGrid(sp[k], op[k], g);
             gBandCellStart[std::size_t(g + 1)] = gBandCellCount;
         }
         ShowCorrectionProgress(first + i32(sp.size()));
@@ -655,6 +656,10 @@ void PackCellLists() {
         if (r >= gNy || c >= gNx) continue;
         const i32 n = gCellCounts[std::size_t(idx)];
         const i32* list = &gCellLists[std::size_t((i64(c) + i64(r) * gNx) * gCap)];
+        // The lists lie gCap entries apart, too far for the hardware to
+        // fetch the next one ahead: its start is asked for while this one
+        // is read.
+        if (c + 1 < gNx) __builtin_prefetch(list + gCap);
         for (i32 k = 0; k < n; ++k) {
             if (!gCellRuns.empty() && i32(gCellRuns.size()) > gCellRunStart[std::size_t(idx)] &&
                 gCellRuns.back().to == list[k])
@@ -1444,7 +1449,11 @@ void AppendSegmentIndex(i32 value) {
     if (i32(gIndexBuf.size()) >= kIndexSlots) FlushSegmentIndex();
 }
 
-void EmitCorrectedPoint(CorrPoint p) {
+// The record is written straight into its slot (and the point read where it
+// lies): a record put together on the stack and copied on in 16-byte pieces
+// is read back across the narrower stores that made it, and the copy waits
+// for them.
+void EmitCorrectedPoint(const CorrPoint& p) {
     const TCorrVertex& s = *gS;
     const CorrPoint nv = gOffsetVector;
     // The foot on the segment's line: IntersectLines of the line through p
@@ -1455,17 +1464,18 @@ void EmitCorrectedPoint(CorrPoint p) {
     const CorrPoint f{p.x + t * nv.x, p.y + t * nv.y};
     f32 ratio = std::fabs(nv.y) >= std::fabs(nv.x) ? f32(std::fabs((p.y - f.y) / nv.y))
                                                     : f32(std::fabs((p.x - f.x) / nv.x));
-    TCorrFileRecord r{};
-    r.kind = 10;
+    TCorrFileRecord& r = gOut[std::size_t(gOutCount)];
+    r.kind = gFirstPending ? 11 : 10;
     r.x = p.x;
     r.y = p.y;
     r.value = f64(ratio);
     if (gFirstPending) {
-        r.kind = 11;
         gFirstRecord = r;
         gFirstPending = false;
     }
-    AppendCorrectedPoint(r);
+    ++gOutCount;
+    ++gRecordCount;
+    if (gOutCount >= kOutputFlushAt) FlushCorrectedPoints(false);
 }
 
 // --- one segment ------------------------------------------------------------

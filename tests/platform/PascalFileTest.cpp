@@ -87,6 +87,30 @@ TEST_F(FileRuntime, TwoFileVariablesSeeEachOthersWritesInRecords) {
     EXPECT_EQ(ReadAll(RunPath("DATA.TMP")).size(), 26u);
 }
 
+// Overwrite opens without cutting: the old records stay past the written
+// ones until Truncate, and a missing file is made.
+TEST_F(FileRuntime, OverwriteKeepsTheLengthUntilTruncate) {
+    WriteAll(RunPath("OVER.TMP"), std::string(40, 'o'));
+    TFile f;
+    sys::Assign(f, "over.tmp");
+    sys::Overwrite(f, 4);
+    ASSERT_EQ(IOResult(), 0);
+    EXPECT_EQ(sys::FileSize(f), 10);
+    sys::BlockWrite(f, "abcdefgh", 2);
+    EXPECT_EQ(sys::FilePos(f), 2);
+    EXPECT_EQ(ReadAll(RunPath("OVER.TMP")), "abcdefgh" + std::string(32, 'o'));
+    sys::Truncate(f);
+    sys::Close(f);
+    EXPECT_EQ(IOResult(), 0);
+    EXPECT_EQ(ReadAll(RunPath("OVER.TMP")), "abcdefgh");
+    sys::Assign(f, "NEW.TMP");
+    sys::Overwrite(f, 4);
+    EXPECT_EQ(IOResult(), 0);
+    EXPECT_EQ(sys::FileSize(f), 0);
+    sys::Close(f);
+    EXPECT_TRUE(Exists(RunPath("NEW.TMP")));
+}
+
 TEST_F(FileRuntime, FileModeZeroRefusesWrites) {
     WriteAll(RunPath("R.BIN"), "abcd");
     TFile f;

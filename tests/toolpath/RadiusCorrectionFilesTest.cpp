@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "CorrFixtures.h"
@@ -107,6 +108,47 @@ TEST_F(RadiusCorrectionFilesTest, EscStopsWithFilesClosed) {
         EXPECT_EQ(CamError, 1);
         EXPECT_EQ(OpenFiles(), before);
         EXPECT_FALSE(Exists(RunPath("VekAR3.TMP")));
+    }
+    KernelSignals = keep;
+}
+
+// The work files are written over, not emptied first: after a larger run
+// each holds what the next run wrote and nothing more, also where that run
+// stops at Esc part way (the same bytes as the run gives on no files).
+TEST_F(RadiusCorrectionFilesTest, WorkFilesHoldOnlyTheLastRun) {
+    const auto large = RingsToRecords({Rect(0, 0, 60, 40), Circle(15, 15, 5, 720, true), Circle(42, 20, 6, 720, true)});
+    const auto small = RingsToRecords({Rect(0, 0, 30, 20), Circle(10, 10, 4, 72, true)});
+    const char* names[] = {"VekAR7.TMP", "VekAR6.TMP", "VekAR5.TMP"};
+    auto files = [&] {
+        std::vector<std::string> v;
+        for (const char* n : names) v.push_back(ReadAll(RunPath(n)));
+        return v;
+    };
+    auto run = [&](const std::vector<TVectorRecord>& recs, int escAt) {
+        gEscAt = escAt;
+        gPolls = 0;
+        WriteInput(recs);
+        CamError = 0;
+        RunRadiusCorrection("IN.TMP", 0, 1.0f, kRound20, kPiF);
+        return CamError;
+    };
+    const TKernelSignals keep = KernelSignals;
+    KernelSignals.escPressed = [] { return ++gPolls == gEscAt; };
+    for (int escAt : {0, 40}) {
+        SCOPED_TRACE(escAt);
+        for (const char* n : names) std::remove(RunPath(n).c_str());
+        const i32 error = run(small, escAt);
+        EXPECT_EQ(error, escAt == 0 ? 0 : 1);
+        const auto fresh = files();
+        ASSERT_EQ(run(large, 0), 0);
+        const auto before = files();
+        for (std::size_t k = 0; k < 3; ++k) ASSERT_GT(before[k].size(), fresh[k].size()) << names[k];
+        EXPECT_EQ(run(small, escAt), error);
+        const auto after = files();
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(after[k].size(), fresh[k].size()) << names[k];
+            EXPECT_TRUE(after[k] == fresh[k]) << names[k];
+        }
     }
     KernelSignals = keep;
 }

@@ -77,6 +77,11 @@ void Rewrite(TFile& f, i32 recordSize) {
     GuardedFilesFailed(kErrRewrite, " -> Rewrite()");
 }
 
+void RewriteOver(TFile& f, i32 recordSize) {
+    sys::Overwrite(f, recordSize);
+    GuardedFilesFailed(kErrRewrite, " -> Rewrite()");
+}
+
 bool ResetTX(TTextFile& f) {
     FileMode = 0;
     sys::ResetText(f);

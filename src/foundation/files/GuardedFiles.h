@@ -42,6 +42,9 @@ void Assign(TFile& f, std::string_view name);
 void Close(TFile& f);
 void Reset(TFile& f, i32 recordSize, u8 mode);
 void Rewrite(TFile& f, i32 recordSize);
+// Rewrite that keeps the file's length until the writer truncates it at its
+// end (sys::Overwrite); a failure is reported as Rewrite's.
+void RewriteOver(TFile& f, i32 recordSize);
 bool ResetTX(TTextFile& f);
 void RewriteT(TTextFile& f);
 void Erase(TFile& f);
