@@ -158,8 +158,9 @@ def _std_streams():
     import io
 
     def make(fd, write, errors, line):
-        raw = io.FileIO(fd, "wb" if write else "rb", closefd=False)
-        buf = io.BufferedWriter(raw) if write else io.BufferedReader(raw)
+        # io.open sizes the buffer by the descriptor (a pipe's differs).
+        buf = io.open(fd, "wb" if write else "rb", buffering=-1, closefd=False)
+        buf.raw.name = ("<stdin>", "<stdout>", "<stderr>")[fd]
         return io.TextIOWrapper(buf, encoding=sys.__stdout__.encoding if sys.__stdout__ else "utf-8",
                                 errors=errors, newline="\n", line_buffering=line)
 
@@ -211,6 +212,14 @@ def _run_in_place(argv):
         # The traceback starts at the script, as in a fresh interpreter.
         while tb is not None and tb.tb_frame.f_globals is _SERVER_GLOBALS:
             tb = tb.tb_next
+        e.__traceback__ = tb
+        # As the interpreter: the streams are flushed before the report
+        # (a failed flush is ignored there).
+        for stream in (sys.stdout, sys.stderr):
+            try:
+                stream.flush()
+            except Exception:  # noqa: BLE001
+                pass
         try:
             sys.excepthook(type(e), e, tb)
         except SystemExit as inner:
