@@ -428,6 +428,8 @@ def start(path, watched_pid):
             with open(path + ".pid", "w") as f:
                 f.write("%d\n" % os.getpid())
             serve(path, watched_pid)
+        except SystemExit:  # stopped
+            pass
         except BaseException:  # noqa: BLE001 - into the log
             import traceback
 
