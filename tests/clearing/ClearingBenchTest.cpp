@@ -18,6 +18,7 @@
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -72,7 +73,7 @@ protected:
     std::vector<double> Check(const std::string& layer, double radius, double shrink) {
         std::ostringstream args;
         args << "check " << RunPath("SHAPE.TMP") << " " << RunPath(layer) << " 0.002 " << radius << " " << shrink;
-        const std::string cmd = std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR +
+        const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
                                 "/tests/clearing/clearing_bench_oracle.py " + args.str();
         std::vector<double> v;
         FILE* pipe = popen(cmd.c_str(), "r");

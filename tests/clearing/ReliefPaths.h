@@ -17,6 +17,7 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayers.h"
 #include "relief/ReliefRasters.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -91,7 +92,7 @@ protected:
     // The oracle's one output line split into numbers.
     static std::vector<double> OracleNumbers(const std::string& args) {
         const std::string cmd =
-            std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR + "/tests/clearing/relief_path_oracle.py " + args;
+            std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/clearing/relief_path_oracle.py " + args;
         std::vector<double> out;
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return out;

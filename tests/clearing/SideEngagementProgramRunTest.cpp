@@ -21,6 +21,7 @@
 #include "support/ProgramRun.h"
 #include "toolpath/ToolTable.h"
 #include "../toolpath/PathRecordFiles.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -121,7 +122,7 @@ TEST_F(SideEngagementSession, FeedControlAtHalfFeedFollowsShapely) {
     args << "side " << RunPath("ORIG.TMP") << " " << 0.875 << " " << 0.175;
     std::vector<std::string> lines;
     {
-        const std::string cmd = std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR +
+        const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
                                 "/tests/clearing/clearing_oracle.py " + args.str();
         FILE* pipe = popen(cmd.c_str(), "r");
         ASSERT_TRUE(pipe);

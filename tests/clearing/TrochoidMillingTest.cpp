@@ -24,6 +24,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "toolpath/PropertyContours.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -85,7 +86,7 @@ protected:
     }
     static std::vector<std::string> AskTrochoidOracle(const std::string& args) {
         const std::string cmd =
-            std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR + "/tests/clearing/trochoid_oracle.py " + args;
+            std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/clearing/trochoid_oracle.py " + args;
         std::vector<std::string> lines;
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return lines;

@@ -26,6 +26,7 @@
 #include "toolpath/CamCycleSettings.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/ToolTable.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -154,7 +155,7 @@ protected:
     }
     std::vector<double> Oracle(const std::string& args) {
         const std::string cmd =
-            std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR + "/tests/clearing/trochoid_oracle.py " + args;
+            std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/clearing/trochoid_oracle.py " + args;
         std::vector<double> v;
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return v;

@@ -27,6 +27,7 @@
 #include "support/FuzzMutation.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/ToolTable.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -220,7 +221,7 @@ std::vector<double> PythonEstimate(const std::string& dir, const std::string& fi
        << "    prev = (k, x, y, v)\n"
        << "print(travel / 100.0, cut / vf + plunge / vz, travel, cut + plunge)\n";
     std::ofstream(script) << py.str();
-    EXPECT_EQ(std::system(("python3 '" + script + "' > '" + out + "'").c_str()), 0);
+    EXPECT_EQ(std::system((quor::test::OraclePython() + " '" + script + "' > '" + out + "'").c_str()), 0);
     std::ifstream in(out);
     std::vector<double> v(4, -1);
     for (double& x : v) in >> x;

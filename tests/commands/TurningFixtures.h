@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -16,7 +17,7 @@ namespace quor::test {
 inline std::string RunTurningOracle(const std::string& dir, const std::string& mode, const std::string& query) {
     std::ofstream(dir + "oracle-query.txt", std::ios::binary) << query;
     std::remove((dir + "oracle-answer.txt").c_str());
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/commands/turning_oracle.py' " +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/commands/turning_oracle.py' " +
                             mode + " '" + dir + "oracle-query.txt' '" + dir + "oracle-answer.txt'";
     if (std::system(cmd.c_str()) != 0) return {};
     std::ifstream f(dir + "oracle-answer.txt", std::ios::binary);

@@ -14,6 +14,7 @@
 #include "cycles/ClearingPatterns.h"
 #include "foundation/settings/ParamStore.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -117,7 +118,7 @@ std::string AskShapely(const std::vector<Recs>& paths) {
         args += "'";
     }
     const std::string cmd =
-        "/usr/bin/python3 -c \"import sys\nfrom shapely.geometry import LineString, box\n"
+        quor::test::OraclePython() + " -c \"import sys\nfrom shapely.geometry import LineString, box\n"
         "for a in sys.argv[1:]:\n"
         "  l=LineString([tuple(map(float,p.split(','))) for p in a.split(';') if p])\n"
         "  print(box(5,5,25,15).buffer(1e-4).contains(l))\"" + args;

@@ -23,6 +23,7 @@
 #include "nc/DinIsoWriter.h"
 #include "support/Fixture.h"
 #include "toolpath/ToolTable.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -160,7 +161,7 @@ double UncutArea(const std::vector<TVectorRecord>& cut, double cx, double cy, do
     char tail[160];
     std::snprintf(tail, sizeof tail, "%.6f,%.6f,%.6f,%.6f", cx, cy, holeRadius, tip);
     const std::string cmd =
-        "/usr/bin/python3 -c \"import sys\nfrom shapely.geometry import LineString, Point, Polygon\n"
+        quor::test::OraclePython() + " -c \"import sys\nfrom shapely.geometry import LineString, Point, Polygon\n"
         "pts=[tuple(map(float,p.split(','))) for p in sys.argv[1].split(';') if p]\n"
         "cx,cy,r,w=map(float,sys.argv[2].split(','))\n"
         "cut=Polygon(LineString(pts).buffer(w,64).exterior)\n"

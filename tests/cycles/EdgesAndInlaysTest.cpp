@@ -32,6 +32,7 @@
 #include "toolpath/CamInput.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/ToolTable.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -264,7 +265,7 @@ protected:
 // result grown by 2 b (shrunk where the part is recessed), for both sides
 // and both cutting directions.
 TEST_F(InlayTest, DoubleOffsetIsTheSourceGrownTwiceAsShapelyGrowsIt) {
-    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0) << "shapely is missing";
+    ASSERT_EQ(std::system((quor::test::OraclePython() + " -c 'import shapely' 2>/dev/null").c_str()), 0) << "shapely is missing";
     const std::vector<InlayRing> shape = {InlayRoundedRectangle(), kInlayHole};
     struct Case {
         i16 side, direction;
@@ -287,7 +288,7 @@ TEST_F(InlayTest, DoubleOffsetIsTheSourceGrownTwiceAsShapelyGrowsIt) {
         WriteRecordFile(RunPath("source.bin"), InlayRecords(shape));
         const double sign = c.side == 1 ? 1.0 : -1.0;
         std::ostringstream cmd;
-        cmd << "/usr/bin/python3 " << QUOR_SOURCE_DIR << "/tests/cycles/inlay_oracle.py '" << RunPath("source.bin")
+        cmd << quor::test::OraclePython() + " " << QUOR_SOURCE_DIR << "/tests/cycles/inlay_oracle.py '" << RunPath("source.bin")
             << "' '" << RunPath("result.TMP") << "' " << sign * c.c << " " << sign * 2.0 * c.b << " > '"
             << RunPath("oracle.out") << "'";
         ASSERT_EQ(std::system(cmd.str().c_str()), 0);
@@ -306,7 +307,7 @@ TEST_F(InlayTest, DoubleOffsetIsTheSourceGrownTwiceAsShapelyGrowsIt) {
 // The milling-path menu's offset: the drawing (counter-clockwise) shrunk by
 // x and grown by 2 x into the current layer, against shapely.
 TEST_F(InlayTest, OffsetToLayerAppendsTheDoubleOffset) {
-    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0) << "shapely is missing";
+    ASSERT_EQ(std::system((quor::test::OraclePython() + " -c 'import shapely' 2>/dev/null").c_str()), 0) << "shapely is missing";
     const std::vector<InlayRing> shape = {InlayRoundedRectangle()};
     WriteRecordFile(RunPath(kCamInputFile), InlayRecords(shape));
     CurrentLayer = 19;
@@ -315,7 +316,7 @@ TEST_F(InlayTest, OffsetToLayerAppendsTheDoubleOffset) {
     EXPECT_EQ(CamError, 0);
     EXPECT_EQ(LayerRecordCounts[19], i64(LayerRecs(19).size()));
     WriteRecordFile(RunPath("source.bin"), InlayRecords(shape));
-    const std::string cmd = std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR + "/tests/cycles/inlay_oracle.py '" +
+    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/cycles/inlay_oracle.py '" +
                             RunPath("source.bin") + "' '" + RunPath("Layer19.TMP") + "' -0.8 1.6 > '" +
                             RunPath("oracle.out") + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -12,6 +12,7 @@
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/settings/ToolDefaults.h"
 #include "toolpath/PathBlocks.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -28,7 +29,7 @@ LeadRecs LeadRect(u8 kind = 10, f32 depth = 0.0f, f32 w = 40, f32 h = 30) {
 std::string LeadShapely(const std::string& script, const LeadRecs& r) {
     std::string pts;
     for (const TVectorRecord& x : r) pts += std::to_string(x.x) + "," + std::to_string(x.y) + ";";
-    const std::string cmd = "/usr/bin/python3 -c \"" + script + "\" '" + pts + "'";
+    const std::string cmd = quor::test::OraclePython() + " -c \"" + script + "\" '" + pts + "'";
     std::string out;
     if (FILE* pipe = popen(cmd.c_str(), "r")) {
         char buf[256];

@@ -20,6 +20,7 @@
 #include "toolpath/PathBlocks.h"
 #include "toolpath/ToolTable.h"
 #include "toolpath/OffsetPockets.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -105,7 +106,7 @@ protected:
     // Run k of the target layer against the source offset by distances[k].
     std::vector<OracleRun> Oracle(const std::vector<std::string>& distances) {
         test::WriteRecordFile(RunPath("source.bin"), Rectangle30x20());
-        const std::string command = std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR +
+        const std::string command = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
                                 "/tests/cycles/millpath_oracle.py '" + RunPath("source.bin") + "' '" +
                                 RunPath("Layer17.TMP") + "'";
         std::string cmd = command;
@@ -183,7 +184,7 @@ TEST_F(MillingPathRun, KeptSourceReturnsToTheCurrentLayer) {
 // The passes at s, 2 s, ... inside the rectangle, and the outline at d on
 // either side, within 0.005 of shapely's distances.
 TEST_F(MillingPathRun, PassesAndOutlinesAgainstShapely) {
-    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0) << "shapely is missing";
+    ASSERT_EQ(std::system((quor::test::OraclePython() + " -c 'import shapely' 2>/dev/null").c_str()), 0) << "shapely is missing";
     Run(Params(3, 1, 4, 'J', 'N'));
     std::vector<OracleRun> o = Oracle({"-1", "-2", "-3", "-4"});
     ASSERT_EQ(o.size(), 4u);
@@ -219,7 +220,7 @@ TEST_F(MillingPathRun, PassesAndOutlinesAgainstShapely) {
 // tool of radius d sweeps all of it (but the last ring's corners) and never
 // touches the contours.
 TEST_F(MillingPathRun, CorneredOffsetAndFrameClearingAgainstShapely) {
-    ASSERT_EQ(std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null"), 0) << "shapely is missing";
+    ASSERT_EQ(std::system((quor::test::OraclePython() + " -c 'import shapely' 2>/dev/null").c_str()), 0) << "shapely is missing";
     Run(Params(5, 1.5f, 1, 'J', 'N'), kIdYes);
     std::vector<OracleRun> o = Oracle({"-1.5"});
     ASSERT_EQ(o.size(), 1u);
@@ -235,7 +236,7 @@ TEST_F(MillingPathRun, CorneredOffsetAndFrameClearingAgainstShapely) {
         ASSERT_FALSE(r.target.empty()) << c.d;
         EXPECT_EQ(r.target.back().kind, kKindBlockEnd) << c.d;
         for (const TVectorRecord& rec : r.target) EXPECT_NE(rec.kind, kPassMarkerKind) << c.d;
-        const std::string cmd = std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR +
+        const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
                                 "/tests/cycles/millpath_frame_oracle.py '" + RunPath("source.bin") + "' '" +
                                 RunPath("Layer17.TMP") + "' " + c.r + " 0 0 200 100 > '" + RunPath("oracle.out") + "'";
         test::WriteRecordFile(RunPath("source.bin"), Rectangle30x20());

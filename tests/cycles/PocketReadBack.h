@@ -18,6 +18,7 @@
 
 #include "../nc/DinIsoJob.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -67,7 +68,7 @@ inline std::pair<double, double> RectanglePocketCover(const std::string& file, c
     std::ofstream(file) << in.str();
     const std::string out = file + ".out";
     std::ostringstream cmd;
-    cmd << "/usr/bin/python3 '" << QUOR_SOURCE_DIR << "/tests/cycles/pocket_cover_oracle.py' '" << file << "' "
+    cmd << quor::test::OraclePython() + " '" << QUOR_SOURCE_DIR << "/tests/cycles/pocket_cover_oracle.py' '" << file << "' "
         << radius << " " << growth << " > '" << out << "' 2>&1";
     double uncovered = -1, outside = -1;
     if (std::system(cmd.str().c_str()) == 0) {

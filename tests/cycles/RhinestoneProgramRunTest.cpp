@@ -37,6 +37,7 @@
 #include "support/ProgramRun.h"
 #include "toolpath/ToolTable.h"
 #include "ui/ButtonBox.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -178,7 +179,7 @@ protected:
     }
     std::string Python(const std::string& script, const std::string& args) {
         const std::string cmd =
-            std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR + "/tests/cycles/" + script + " " + args;
+            std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/cycles/" + script + " " + args;
         std::string out;
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return out;

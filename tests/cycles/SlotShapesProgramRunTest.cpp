@@ -24,6 +24,7 @@
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "ui/MenuLists.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -114,7 +115,7 @@ protected:
     std::vector<double> SlotOracle(const SlotRunRecords& contour, const std::string& mode, const std::string& args) {
         const std::string file = RunPath("contour.bin");
         WriteAll(file, std::string(reinterpret_cast<const char*>(contour.data()), contour.size() * 13));
-        const std::string cmd = "/usr/bin/python3 " + std::string(QUOR_SOURCE_DIR) + "/tests/cycles/slot_oracle.py " +
+        const std::string cmd = quor::test::OraclePython() + " " + std::string(QUOR_SOURCE_DIR) + "/tests/cycles/slot_oracle.py " +
                                 mode + " '" + file + "' " + args;
         std::vector<double> v;
         FILE* pipe = popen(cmd.c_str(), "r");

@@ -12,6 +12,7 @@
 #include "cycles/SlotShapes.h"
 #include "foundation/base/MathConstants.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -29,7 +30,7 @@ protected:
     std::vector<double> Oracle(const std::string& mode, const std::string& args) {
         const std::string file = RunPath("outline.bin");
         WriteAll(file, std::string(reinterpret_cast<const char*>(buf_.data()), std::size_t(count_) * 13));
-        const std::string cmd = "/usr/bin/python3 " + std::string(QUOR_SOURCE_DIR) + "/tests/cycles/slot_oracle.py " +
+        const std::string cmd = quor::test::OraclePython() + " " + std::string(QUOR_SOURCE_DIR) + "/tests/cycles/slot_oracle.py " +
                                 mode + " '" + file + "' " + args;
         std::vector<double> v;
         FILE* pipe = popen(cmd.c_str(), "r");

@@ -19,6 +19,7 @@
 #include "cycles/TrochoidalPocketCommand.h"
 #include "foundation/base/CamState.h"
 #include "foundation/settings/ParamStore.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(TrochoidalCyclesTest, OpenPolylineGivesASlotTwiceLoopAndToolRadiusWide) {
     EXPECT_NEAR(+e.max.y, kTrCycR, 1e-4);
     EXPECT_NEAR(+e.min.y, -kTrCycR, 1e-4);
     const std::string outFile = RunPath("slot.out");
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/cycles/trochoid_slot_oracle.py' '" + RunPath("Layer5.TMP") + "' 1 10 30 > '" +
                             outFile + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadAll(outFile);

@@ -41,6 +41,7 @@
 #include "toolpath/CamCycleSettings.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/ToolTable.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -210,7 +211,7 @@ protected:
     }
     std::string Python(const std::string& script, const std::string& args) {
         const std::string out = RunPath("oracle.out");
-        const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/cycles/" + script +
+        const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/cycles/" + script +
                                 "' " + args + " > '" + out + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadAll(out);
         return ReadAll(out);

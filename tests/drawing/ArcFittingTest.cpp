@@ -19,6 +19,7 @@
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -226,7 +227,7 @@ TEST_F(ArcFittingTest, OutputPathHoldsEveryInputPoint) {
         f << "end\n";
     }
     f.close();
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/drawing/oracles/arc_fit.py' '" + in + "' '" + answers + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream a(answers);

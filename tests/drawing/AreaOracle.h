@@ -7,13 +7,14 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
 // One python run for all queries ("area FILE", "band FILE Y0 Y1",
 // "parents FILE"); one answer line per query, empty when python failed.
 inline std::vector<std::string> AskShapely(const std::string& dir, const std::vector<std::string>& queries) {
-    std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/drawing/oracles/closed_areas.py' '" +
+    std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/drawing/oracles/closed_areas.py' '" +
                       dir + "answers.txt'";
     for (const std::string& q : queries) cmd += " " + q;
     std::vector<std::string> out;

@@ -18,6 +18,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "support/Headless.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -39,7 +40,7 @@ Records CircleRecords(f32 cx, f32 cy, f32 r, int n) {
 }
 
 std::vector<std::string> AskBandOracle(const std::string& dir, const std::vector<std::string>& queries) {
-    std::string cmd = "cd '" + dir + "' && /usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    std::string cmd = "cd '" + dir + "' && " + quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                       "/tests/drawing/oracles/band_oracle.py' bands.txt";
     for (const std::string& q : queries) cmd += " '" + q + "'";
     std::vector<std::string> out;

@@ -19,6 +19,7 @@
 #include "foundation/view/View.h"
 #include "support/Headless.h"
 #include "support/ViewSetup.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -77,7 +78,7 @@ TEST_F(IsoPreview, ProjectionMatchesTurnAboutTheMiddleThenTilt) {
         "    p = R @ np.array([x - cx, y - cy]) + np.array([cx, cy])\n"
         "    print('%.9g %.9g' % (p[0], p[1] * np.cos(t) - z * np.sin(t)))\n";
     WriteAll(RunPath("iso.py"), py);
-    FILE* p = popen(("/usr/bin/python3 '" + RunPath("iso.py") + "' '" + RunPath("iso_in.txt") + "'").c_str(), "r");
+    FILE* p = popen((quor::test::OraclePython() + " '" + RunPath("iso.py") + "' '" + RunPath("iso_in.txt") + "'").c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::vector<f64> want;
     f64 v;

@@ -25,6 +25,7 @@
 #include "drawing/RandomDots.h"
 #include "foundation/base/RandomGenerator.h"
 #include "support/RecordBuilders.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -35,7 +36,7 @@ using test::R;
 using test::Records;
 
 std::string EffectsOracle(const std::string& args) {
-    const std::string cmd = std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR +
+    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
                             "/tests/drawing/layer_effects_oracle.py " + args;
     std::string text;
     FILE* pipe = popen(cmd.c_str(), "r");

@@ -30,6 +30,7 @@
 #include "toolpath/PathBlocks.h"
 #include "ui/MenuLists.h"
 #include "ui/ScreenWindows.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -185,7 +186,7 @@ TEST_F(ManualJoinSession, RowsFromTheMenuKeepTheHeader) {
     // The overlay of layer 2's region fills the view in the first group's
     // colour.
     const u32 rgb = u32(ColorCodeToRgb(RegionFillColour(0)));
-    const std::string cmd = "/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + gMjPng +
+    const std::string cmd = quor::test::OraclePython() + " -c \"from PIL import Image; im=Image.open('" + gMjPng +
                             "').convert('RGB'); print(sum(1 for p in im.getdata() if p==(" + std::to_string(rgb & 0xFF) +
                             "," + std::to_string((rgb >> 8) & 0xFF) + "," + std::to_string((rgb >> 16) & 0xFF) +
                             ")))\" > '" + RunPath("fill.txt") + "'";

@@ -7,13 +7,14 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
 // One python run for all queries; one answer line per query, none when
 // python failed.
 inline std::vector<std::string> AskOffsetOracle(const std::string& dir, const std::vector<std::string>& queries) {
-    std::string cmd = "cd '" + dir + "' && /usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    std::string cmd = "cd '" + dir + "' && " + quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
           "/tests/drawing/oracles/offset_oracle.py' offsets.txt";
     for (const std::string& q : queries) cmd += " '" + q + "'";
     std::vector<std::string> out;

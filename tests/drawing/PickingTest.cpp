@@ -19,6 +19,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/view/View.h"
 #include "support/Recorders.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -202,7 +203,7 @@ std::vector<Group> ShapelyGroups(const std::string& dir, const TExtent2D& box, c
         spec << buf;
     }
     spec.close();
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/drawing/oracles/window_groups.py' '" + dir + "window.txt' '" + dir + "groups.txt'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<Group> groups;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Pascal.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -23,7 +24,7 @@ inline const std::string& ScanFixtureDir() {
     static const std::string dir = [] {
         const std::string d = ::testing::TempDir() + "quor_scan_tiffs_" + std::to_string(getpid());
         std::filesystem::create_directories(d);
-        const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+        const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                                 "/tests/drawing/oracles/scan_pictures.py' fixtures '" + d + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         return d + "/";
@@ -38,7 +39,7 @@ struct PilScan {
 };
 
 inline PilScan PilReadsScan(const std::string& path) {
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/drawing/oracles/scan_pictures.py' dump '" + path + "'";
     PilScan out;
     FILE* p = popen(cmd.c_str(), "r");

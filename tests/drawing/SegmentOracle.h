@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/files/VectorRecords.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -53,7 +54,7 @@ inline std::vector<SegmentVerdict> ShapelyVerdicts(const std::string& dir,
         write("before" + std::to_string(k) + ".txt", pairs[k].first);
         write("after" + std::to_string(k) + ".txt", pairs[k].second);
     }
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/drawing/oracles/segment_union.py' '" + dir + "verdict.txt'" + files;
     std::vector<SegmentVerdict> out(pairs.size());
     if (std::system(cmd.c_str()) != 0) return out;

@@ -24,6 +24,7 @@
 #include "foundation/base/MathConstants.h"
 #include "support/RecordBuilders.h"
 #include "toolpath/PathBlocks.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -45,7 +46,7 @@ void SpecialWriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 std::string SpecialPython(const std::string& args) {
-    const std::string cmd = "/usr/bin/python3 " + args;
+    const std::string cmd = quor::test::OraclePython() + " " + args;
     std::string text;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return "no python";

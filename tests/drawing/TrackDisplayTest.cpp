@@ -18,6 +18,7 @@
 #include "foundation/view/View.h"
 #include "support/Headless.h"
 #include "support/ViewSetup.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -83,7 +84,7 @@ protected:
     // shapely's verdict per case: "missing extra where".
     std::vector<std::string> Oracle(const std::string& in, std::size_t cases) {
         const std::string out = RunPath("verdict.txt");
-        const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+        const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                                 "/tests/drawing/oracles/track_buffer.py' '" + in + "' '" + out + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         std::vector<std::string> v;

@@ -14,6 +14,7 @@
 #include "foundation/base/KernelSignals.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(AptFileTest, HeaderReadBackByStruct) {
                                   "SPINDL/12000\r\nFEDRAT/800\r\nGOTO/30,10,50\r\nEND\r\n");
     ASSERT_TRUE(ReadAptFile(RunPath("PART.APT"), RunPath("OLD.TMP")));
     const test::ArgvResult r = test::RunArgv(
-        {"/usr/bin/python3", std::string(QUOR_SOURCE_DIR) + "/tests/exchange/apt_oracle.py", RunPath("OLD.TMP")});
+        {quor::test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/exchange/apt_oracle.py", RunPath("OLD.TMP")});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
               "11 0.0000 0.0000 0.0000\n"

@@ -20,6 +20,7 @@
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 #include "toolpath/PathBlocks.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -147,7 +148,7 @@ class AsciiFileTest : public test::RunDirTest {
 protected:
     std::string Oracle(const char* mode, const std::string& file) {
         const test::ArgvResult r = test::RunArgv(
-            {"/usr/bin/python3", std::string(QUOR_SOURCE_DIR) + "/tests/exchange/ascii_oracle.py", mode, RunPath(file)});
+            {quor::test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/exchange/ascii_oracle.py", mode, RunPath(file)});
         EXPECT_EQ(r.code, 0) << r.err;
         return r.out;
     }

@@ -13,6 +13,7 @@
 #include "foundation/base/KernelSignals.h"
 #include "foundation/files/VectorRecords.h"
 #include "platform/PascalFile.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -21,7 +22,7 @@ inline TVectorRecord BaRec(u8 kind, f32 x, f32 y, f32 value = 0) { return TVecto
 // What the independent reader prints of a file (mode tk3, dig or 3).
 inline std::string BaublysOracle(const std::string& mode, const std::string& path) {
     const ArgvResult r = RunArgv(
-        {"/usr/bin/python3", std::string(QUOR_SOURCE_DIR) + "/tests/exchange/baublys_oracle.py", mode, path});
+        {quor::test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/exchange/baublys_oracle.py", mode, path});
     EXPECT_EQ(r.code, 0) << r.err;
     return r.out;
 }

@@ -21,6 +21,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "support/Fixture.h"
 #include "support/RecordBuilders.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -206,7 +207,7 @@ TEST_F(ClippingTest, AgreesWithShapely) {
         for (const TVectorRecord& r : in) flat.Take(r);
     }
     WriteAll(RunPath("clip_oracle.txt"), oracleInput);
-    const std::string cmd = std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR + "/tests/exchange/clip_oracle.py " +
+    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/exchange/clip_oracle.py " +
                             RunPath("clip_oracle.txt");
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -12,6 +12,7 @@
 
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ParamStore.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -50,7 +51,7 @@ struct DxfSeen {
 };
 
 inline std::string DxfOracleCommand(const std::vector<std::string>& files, bool quiet) {
-    std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/exchange/dxf_oracle.py'";
+    std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/exchange/dxf_oracle.py'";
     if (quiet) cmd += " --quiet";
     for (const std::string& f : files) cmd += " '" + f + "'";
     return cmd + " 2>&1";

@@ -21,6 +21,7 @@
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
 #include "ui/MenuLists.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -44,7 +45,7 @@ protected:
 
 TEST_F(DxfImportRun, DrawingIntoTheLayersFromTheMenu) {
     gDxfRunDir = RunDir();
-    const std::string said = test::DxfRunCommand("/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string said = test::DxfRunCommand(quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                                                  "/tests/exchange/dxf_import_fixtures.py' '" + RunDir() + "' 2>&1");
     ASSERT_TRUE(said.empty()) << said;
     ShellServices.startWindow = StartDxfImportRun;
@@ -79,7 +80,7 @@ TEST_F(DxfImportRun, DrawingIntoTheLayersFromTheMenu) {
     }
     EXPECT_EQ(edgeMoves, 1) << "the three touching lines are one contour";
     WriteAll(RunPath("ours.txt"), ours.str());
-    const std::string judged = test::DxfRunCommand("/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string judged = test::DxfRunCommand(quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                                                    "/tests/exchange/dxf_import_oracle.py' '" + RunPath("run.dxf") +
                                                    "' '" + RunPath("ours.txt") + "' 2>&1");
     std::istringstream in(judged);

@@ -25,6 +25,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -99,7 +100,7 @@ protected:
     }
     // The ezdxf fixtures, written once per test into the run directory.
     bool WriteFixtures() {
-        const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+        const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                                 "/tests/exchange/dxf_import_fixtures.py' '" + RunDir() + "' 2>&1";
         const std::string said = DxfRunCommand(cmd);
         EXPECT_TRUE(said.empty()) << said;

@@ -15,6 +15,7 @@
 #include "DxfImportSupport.h"
 #include "exchange/DxfExport.h"
 #include "foundation/base/MathConstants.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -266,7 +267,7 @@ TEST_F(DxfReaderTest, FixturesAgreeWithEzdxf) {
         ASSERT_EQ(r.error, kDxfOk) << name;
         const std::string ours = "ours-" + std::string(name) + ".txt";
         WriteAll(RunPath(ours), FlattenedDump(RunPath("v.tmp")));
-        const std::string said = test::DxfRunCommand("/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+        const std::string said = test::DxfRunCommand(quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                                                      "/tests/exchange/dxf_import_oracle.py' '" +
                                                      RunPath(std::string(name) + ".dxf") + "' '" +
                                                      RunPath(ours) + "' 2>&1");

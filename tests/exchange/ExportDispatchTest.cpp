@@ -23,6 +23,7 @@
 #include "support/Fixture.h"
 #include "support/Recorders.h"
 #include "toolpath/CamErrors.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -166,7 +167,7 @@ TEST_F(DispatchTest, Q2RExportReadBackByPython) {
              "assert len(d)%9==0\n"
              "for i in range(0,len(d),9):\n"
              "  k,x,y=struct.unpack('<Bff',d[i:i+9]); print(k,x,y)\n");
-    ASSERT_EQ(std::system(("python3 " + script + " " + RunPath("OUT.Q2R") + " > " + RunPath("out.txt")).c_str()), 0);
+    ASSERT_EQ(std::system((quor::test::OraclePython() + " " + script + " " + RunPath("OUT.Q2R") + " > " + RunPath("out.txt")).c_str()), 0);
     EXPECT_EQ(ReadAll(RunPath("out.txt")), "11 1.5 2.25\n10 10.0 2.25\n128 3.0 0.0\n10 -7.5 8.0\n");
     // A cancelled name writes nothing.
     SelectFileHook = [](const std::string&, const std::string&, u8, u8, std::string& name) { name.clear(); };

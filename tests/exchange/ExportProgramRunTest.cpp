@@ -66,6 +66,7 @@
 #include "ui/NumberFields.h"
 #include "ui/OwnButtons.h"
 #include "ui/PromptStrip.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -178,7 +179,7 @@ test::TPolylines HersheyLine(const std::string& runDir, const TTextLine& l) {
     std::snprintf(buf, sizeof buf, "%.9g %.9g %.9g %d %.9g %c %.9g ", double(kTypedX), double(kTypedY),
                   double(l.height), int(l.alignment), double(l.angle), l.direction, double(l.spacing));
     std::ofstream(runDir + "road-line.txt", std::ios::binary) << buf << l.text.Str() << "\n";
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/fonts/oracles/hershey_layout.py' /usr/share/hershey-fonts/futural.jhf '" + runDir +
                             "road-line.txt' '" + runDir + "road-line.out'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;

@@ -18,6 +18,7 @@
 #include "foundation/settings/ToolDefaults.h"
 #include "support/Recorders.h"
 #include "toolpath/PathBlocks.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -387,7 +388,7 @@ TEST_F(NillRitzFiles, RoundTripOfFittedArcs) {
         return "LINESTRING (" + s + ")";
     };
     const test::ArgvResult r = test::RunArgv(
-        {"/usr/bin/python3", "-c",
+        {quor::test::OraclePython(), "-c",
          "import sys\nfrom shapely import wkt\na=wkt.loads(sys.argv[1]); b=wkt.loads(sys.argv[2])\n"
          "print('%.6f' % a.hausdorff_distance(b))",
          wkt(job), wkt(back)});

@@ -22,6 +22,7 @@
 #include "ui/FileDialog.h"
 #include "../toolpath/PathRecordFiles.h"
 #include "PdfImportSupport.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -74,7 +75,7 @@ protected:
         }
         WriteAll(RunPath("taken.tks"), bytes);
         int status = 0;
-        const std::string out = test::PdfRunCommand("/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+        const std::string out = test::PdfRunCommand(quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                                                         "/tests/exchange/pdf_oracle.py' '" + test::PdfFixture("three.pdf") +
                                                         "' 2 16 '" + RunPath("taken.tks") + "' 2>&1",
                                                     &status);

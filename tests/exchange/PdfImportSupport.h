@@ -16,6 +16,7 @@
 
 #include "exchange/PdfImport.h"
 #include "platform/PascalFile.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -29,7 +30,7 @@ inline const std::string& PdfFixtureDir() {
     std::string& dir = PdfFixtureDirRef();
     if (dir.empty()) {
         dir = (std::filesystem::temp_directory_path() / ("quor-pdf-" + std::to_string(getpid()))).string() + "/";
-        const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+        const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                                 "/tests/exchange/pdf_fixtures.py' '" + dir + "' > '" + dir + ".log' 2>&1";
         std::filesystem::create_directories(dir);
         if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "the PDF fixtures cannot be made: " << cmd;

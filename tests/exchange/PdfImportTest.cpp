@@ -20,6 +20,7 @@
 #include "platform/PdfLibrary.h"
 #include "support/Fixture.h"
 #include "PdfImportSupport.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -54,7 +55,7 @@ protected:
     }
     std::string Oracle(const std::string& file, i32 page) {
         int status = 0;
-        const std::string out = PdfRunCommand("/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+        const std::string out = PdfRunCommand(quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                                                   "/tests/exchange/pdf_oracle.py' '" + PdfFixture(file) + "' " +
                                                   std::to_string(page) + " " + std::to_string(PdfSplineResolution) +
                                                   " '" + RunPath("ergp.tks") + "' 2>&1",

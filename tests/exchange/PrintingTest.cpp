@@ -27,6 +27,7 @@
 #include "support/RecordBuilders.h"
 #include "support/Recorders.h"
 #include "PrintSupport.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -271,7 +272,7 @@ TEST_F(PrintingTest, FilledCircleMatchesTheShapelyPolygon) {
                              "img=Image.new('L',(W,H),255)\n"
                              "ImageDraw.Draw(img).polygon([(L+(x-20)*s,B-(y-20)*s) for x,y in poly.exterior.coords],fill=0)\n"
                              "img.save(sys.argv[7])\n";
-    const std::string cmd = "/usr/bin/python3 '" + script + "' '" + RunPath("circle.txt") + "' " +
+    const std::string cmd = quor::test::OraclePython() + " '" + script + "' '" + RunPath("circle.txt") + "' " +
                             std::to_string(scale) + " " + std::to_string(kA4Width) + " " + std::to_string(kA4Height) +
                             " " + std::to_string(b.left) + " " + std::to_string(b.bottom + 1) + " '" +
                             RunPath("circle-oracle.png") + "'";

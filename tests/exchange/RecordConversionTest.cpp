@@ -22,6 +22,7 @@
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
 #include "toolpath/CorrFiles.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -180,7 +181,7 @@ TEST_F(RecordConversionTest, AgreesWithTheDrawingCopy) {
 }
 
 std::string OracleLines(const std::string& path, int width) {
-    const ArgvResult r = RunArgv({"/usr/bin/python3", std::string(QUOR_SOURCE_DIR) + "/tests/exchange/record_oracle.py",
+    const ArgvResult r = RunArgv({quor::test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/exchange/record_oracle.py",
                                   std::to_string(width), path});
     EXPECT_EQ(r.code, 0) << r.err;
     return r.out;

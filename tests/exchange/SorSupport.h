@@ -21,6 +21,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -110,7 +111,7 @@ inline double SorHausdorff(const std::string& dir, const std::vector<TVectorReco
     std::ofstream(fa, std::ios::binary | std::ios::trunc) << SorWkt(a);
     std::ofstream(fb, std::ios::binary | std::ios::trunc) << SorWkt(b);
     const std::string out = DxfRunCommand(
-        "/usr/bin/python3 -c \"import sys; from shapely import wkt; "
+        quor::test::OraclePython() + " -c \"import sys; from shapely import wkt; "
         "a = wkt.loads(open(sys.argv[1]).read()); b = wkt.loads(open(sys.argv[2]).read()); "
         "print(a.hausdorff_distance(b))\" '" + fa + "' '" + fb + "' 2>&1");
     double d = -1;

@@ -17,6 +17,7 @@
 #include "exchange/StlTestMeshes.h"
 #include "support/Fixture.h"
 #include "toolpath/CorrFiles.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(StlReaderTest, AgreesWithAdmeshAndNumpyStl) {
         EXPECT_EQ(e.max.kind, 5);
         EXPECT_EQ(text.rfind(std::string(name) == "mesh_b.stl" ? "STL - Bin\xE4r " : "STL - ASCII ", 0), 0u) << text;
 
-        const ArgvResult py = RunArgv({"/usr/bin/python3", std::string(QUOR_SOURCE_DIR) + "/tests/exchange/stl_oracle.py",
+        const ArgvResult py = RunArgv({quor::test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/exchange/stl_oracle.py",
                                        RunPath(name)});
         ASSERT_EQ(py.code, 0) << py.err;
         const std::vector<f32> got = StlCorners(ReadAll(RunPath("TRI.TMP")));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/files/VectorRecords.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -25,7 +26,7 @@ inline std::string SvgRunCommand(const std::string& command) {
 }
 
 inline std::string SvgOracleCommand(const std::string& args) {
-    return "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/exchange/svg_oracle.py' " + args;
+    return quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/exchange/svg_oracle.py' " + args;
 }
 
 // Move records start a contour, line records continue it: "M x y" / "D x y".

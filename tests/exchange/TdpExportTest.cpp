@@ -19,6 +19,7 @@
 #include "shell/PictureStore.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -69,7 +70,7 @@ std::vector<TVectorRecord> TdpThreeBlocks() {
 
 std::vector<std::string> TdpRead(const std::string& path) {
     const test::ArgvResult r =
-        test::RunArgv({"python3", std::string(QUOR_SOURCE_DIR) + "/tests/exchange/tdp_reader.py", path});
+        test::RunArgv({quor::test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/exchange/tdp_reader.py", path});
     EXPECT_EQ(r.code, 0) << r.err;
     std::vector<std::string> lines;
     std::istringstream in(r.out);

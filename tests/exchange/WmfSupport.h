@@ -11,6 +11,7 @@
 
 #include "ExchangeArgv.h"
 #include "foundation/files/VectorRecords.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -31,8 +32,8 @@ inline bool Wmf2SvgInstalled() { return RunArgv({"wmf2svg", "--version"}).out.fi
 // Writes the fixtures into folder (with a trailing '/') and lists them.
 inline std::vector<WmfFixture> WriteWmfFixtures(const std::string& folder) {
     std::vector<WmfFixture> list;
-    if (RunArgv({"python3", WmfScript("wmf_fixtures.py"), folder}).code != 0) return list;
-    std::istringstream in(RunArgv({"python3", WmfScript("wmf_fixtures.py"), folder, "list"}).out);
+    if (RunArgv({quor::test::OraclePython(), WmfScript("wmf_fixtures.py"), folder}).code != 0) return list;
+    std::istringstream in(RunArgv({quor::test::OraclePython(), WmfScript("wmf_fixtures.py"), folder, "list"}).out);
     for (std::string line; std::getline(in, line);) {
         std::istringstream l(line);
         WmfFixture f;
@@ -50,7 +51,7 @@ struct WmfOraclePoint {
 
 // wmf2svg's outlines of the file, in SVG units; empty when it fails.
 inline std::vector<WmfOraclePoint> WmfOracle(const std::string& file, std::string& err) {
-    const ArgvResult r = RunArgv({"python3", WmfScript("wmf_oracle.py"), file});
+    const ArgvResult r = RunArgv({quor::test::OraclePython(), WmfScript("wmf_oracle.py"), file});
     err = r.err;
     std::vector<WmfOraclePoint> out;
     if (r.code != 0) return out;

@@ -23,6 +23,7 @@
 #include "foundation/geometry/CurveFlattening.h"
 #include "platform/Cp1252.h"
 #include "platform/OutlineFonts.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -40,7 +41,7 @@ std::string FiRun(const std::string& cmd) {
     return out;
 }
 
-std::string FiOracle() { return "/usr/bin/python3 " + std::string(QUOR_SOURCE_DIR) + "/tests/fonts/oracles/font_outlines.py "; }
+std::string FiOracle() { return quor::test::OraclePython() + " " + std::string(QUOR_SOURCE_DIR) + "/tests/fonts/oracles/font_outlines.py "; }
 
 // Writes the decoded glyph of code of the font file as polylines into
 // name.txt for the oracle.

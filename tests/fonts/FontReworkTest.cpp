@@ -31,6 +31,7 @@
 #include "support/Headless.h"
 #include "support/ViewSetup.h"
 #include "FontFixture.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -115,7 +116,7 @@ std::vector<std::string> ShapelyVerdicts(const std::vector<std::vector<Pt>>& con
             f << '\n';
         }
     }
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/fonts/oracles/contour_direction.py' contours.txt > verdicts.txt";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::vector<std::string> lines;

@@ -27,6 +27,7 @@
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "support/Recorders.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -120,7 +121,7 @@ struct FtDistances {
 
 bool FtAskShapely(const std::string& dir, const std::string& source, const std::string& converted, double width,
                   FtDistances& d) {
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/fonts/oracles/tool_outline.py' '" + dir + "ftanswer.txt' '" + dir + source +
                             "' '" + dir + converted + "' " + std::to_string(width);
     if (std::system(cmd.c_str()) != 0) return false;

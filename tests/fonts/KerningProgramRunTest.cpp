@@ -30,6 +30,7 @@
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "ui/MenuLists.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(KerningRun, FontEditorKernsCorrectsAndNormalisesTheFont) {
     VectorBuffers(1, false);
     ASSERT_GT(closed, 5);
     std::ofstream(RunPath("contours.txt")) << contours.str();
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/fonts/oracles/contour_direction.py' '" + RunPath("contours.txt") + "' > '" +
                             RunPath("verdicts.txt") + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

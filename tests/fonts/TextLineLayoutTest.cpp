@@ -12,6 +12,7 @@
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "platform/PascalFile.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -240,7 +241,7 @@ std::vector<std::vector<TVectorRecord>> RunOracle(const std::string& runDir, con
         spec << buf << l.text << "\n";
     }
     spec.close();
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/fonts/oracles/hershey_layout.py' /usr/share/hershey-fonts/futural.jhf '" + runDir +
                             "oracle-lines.txt' '" + runDir + "oracle-out.txt'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;

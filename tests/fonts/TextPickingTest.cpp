@@ -12,6 +12,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "support/RecordBuilders.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -78,7 +79,7 @@ TEST_F(TextPicking, HitTestAgreesWithShapely) {
     spec.close();
     char limits[64];
     std::snprintf(limits, sizeof limits, "%.9g %.9g", double(ViewScaleX), double(ArcMaxStepsPerRad));
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/fonts/oracles/frame_contains.py' " + limits + " '" + RunPath("frames.txt") +
                             "' '" + RunPath("contains.txt") + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;

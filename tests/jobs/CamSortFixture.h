@@ -18,6 +18,7 @@
 #include "foundation/settings/ToolDefaults.h"
 #include "shell/CamSortData.h"
 #include "toolpath/PathBlocks.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -113,7 +114,7 @@ inline CsRecs CsFromBytes(const std::string& bytes) {
 // move and line records.
 inline std::vector<std::string> CsReadJob(const std::string& dir, const std::string& job) {
     const std::string out = dir + "job-read.txt";
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/jobs/oracles/camsort_job.py' '" + job + "' > '" + out + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream in(out);

@@ -32,6 +32,7 @@
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
 #include "ui/MenuLists.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -173,7 +174,7 @@ TEST_F(CamSortObjectEditRun, GridCopyOrderDeleteAndToolListEdited) {
     py += "print(int(all(plate.covers(p) for p in f)), "
           "int(all(f[i].intersection(f[j]).area < 1e-6 for i in range(len(f)) for j in range(i))))\n";
     std::ofstream(RunPath("frames.py")) << py;
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" + RunPath("frames.py") + "' > '" + RunPath("frames.txt") + "'").c_str()),
+    ASSERT_EQ(std::system((quor::test::OraclePython() + " '" + RunPath("frames.py") + "' > '" + RunPath("frames.txt") + "'").c_str()),
               0);
     EXPECT_EQ(ReadAll(RunPath("frames.txt")), "1 1\n") << py;
 

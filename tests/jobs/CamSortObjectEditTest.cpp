@@ -21,6 +21,7 @@
 #include "jobs/CamSortObjectCommands.h"
 #include "jobs/CamSortObjectEditCommands.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -125,7 +126,7 @@ TEST_F(CamSortObjectEdit, ReplacingPartTakesPlaceTurnAndFitsTheKeptFrame) {
     py << "]\nprint(int(all(f.covers(Point(p)) for p in ps)), len(ps))\n";
     const std::string script = RunPath("frame.py"), out = RunPath("frame.txt");
     std::ofstream(script) << py.str();
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' > '" + out + "'").c_str()), 0);
+    ASSERT_EQ(std::system((quor::test::OraclePython() + " '" + script + "' > '" + out + "'").c_str()), 0);
     EXPECT_EQ(ReadAll(out), "1 5\n") << py.str();
     // The corner (0, 20) of the part: moved to (40, 50) and turned about
     // the centre (50, 40) by 0.5 rad.

@@ -37,6 +37,7 @@
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
 #include "ui/MenuLists.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -179,13 +180,13 @@ TEST_F(CamSortObjectsRun, GatheredPlacedPreviewedAndVolumeShown) {
           std::to_string(gCorPlate.max.x) + "," + std::to_string(gCorPlate.max.y) + ")\n";
     py += "print(int(not f[0].intersects(f[1])), int(plate.covers(f[0])), int(plate.covers(f[1])))\n";
     std::ofstream(RunPath("frames.py")) << py;
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" + RunPath("frames.py") + "' > '" + RunPath("frames.txt") + "'").c_str()),
+    ASSERT_EQ(std::system((quor::test::OraclePython() + " '" + RunPath("frames.py") + "' > '" + RunPath("frames.txt") + "'").c_str()),
               0);
     EXPECT_EQ(ReadAll(RunPath("frames.txt")), "1 1 1\n") << py;
     // The milled volume: within one grid step and one height step of the
     // job's paths swept with their tools' profiles.
     ASSERT_TRUE(Exists(RunPath("VOLUME.TMR"))) << log;
-    const std::string sweep = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string sweep = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                               "/tests/jobs/oracles/volume_sweep.py' '" + RunPath("VOLJOB.TMP") + "' '" +
                               RunPath("VOLUME.TMR") + "' '" + RunPath("sweep.txt") + "'";
     ASSERT_EQ(std::system(sweep.c_str()), 0) << sweep;

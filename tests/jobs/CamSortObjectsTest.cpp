@@ -27,6 +27,7 @@
 #include "relief/ReliefTestFiles.h"
 #include "support/Fixture.h"
 #include "toolpath/ToolTable.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -46,7 +47,7 @@ std::array<TVectorRecord, 5> CsoFrameOf(f32 x0, f32 y0, f32 x1, f32 y1, f32 angl
 std::string CsoRun(const std::string& dir, const std::string& script) {
     const std::string py = dir + "oracle.py", out = dir + "oracle.txt";
     std::ofstream(py) << script;
-    EXPECT_EQ(std::system(("/usr/bin/python3 '" + py + "' > '" + out + "'").c_str()), 0) << script;
+    EXPECT_EQ(std::system((quor::test::OraclePython() + " '" + py + "' > '" + out + "'").c_str()), 0) << script;
     std::ifstream in(out);
     std::stringstream s;
     s << in.rdbuf();

@@ -16,6 +16,7 @@
 #include "relief/ReliefLayers.h"
 #include "relief/ReliefTestFiles.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -69,7 +70,7 @@ inline void WriteSimPath(const std::string& name, const std::vector<TVectorRecor
 }
 
 inline bool RunSimOracle(const std::string& script, const std::string& args) {
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/jobs/oracles/" + script +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/jobs/oracles/" + script +
                             "' " + args;
     return std::system(cmd.c_str()) == 0;
 }

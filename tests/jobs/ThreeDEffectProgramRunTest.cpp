@@ -35,6 +35,7 @@
 #include "support/ProgramRun.h"
 #include "toolpath/ToolTable.h"
 #include "../nc/DinIsoJob.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -171,7 +172,7 @@ TEST_F(ThreeDEffectRun, LetterETurnedExportsAndReadsBack) {
     EXPECT_GT(feeds, 40);
     std::ofstream(RunPath("CUTS.TXT")) << ends.str();
     test::WriteTrackFile(RunPath("LETTER.TMP"), EffectRunLetterE());
-    const std::string cmd = std::string("/usr/bin/python3 ") + QUOR_SOURCE_DIR +
+    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
                             "/tests/jobs/oracles/three_d_effect_check.py " + RunPath("LETTER.TMP") + " 5 10 20 " +
                             std::to_string(kEffectRunToolDepth) + " " + RunPath("CUTS.TXT");
     FILE* pipe = popen(cmd.c_str(), "r");

@@ -31,6 +31,7 @@
 #include "support/ZrkSim.h"
 #include "toolpath/LayerChooserDialog.h"
 #include "ui/MenuLists.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -158,7 +159,7 @@ TEST_F(DigitiseProgram, ScanBuildsTheReliefOfTheSurface) {
     const std::string head = ReadAll(relief).substr(0, 128);
     f32 dz = 0;
     std::memcpy(&dz, head.data() + 18, 4);
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/machine/probed_surface.py' relief '" + relief + "' 3 " +
                             std::to_string(f64(dz) + 0.001) + " sphere 10 5 100 5";
     EXPECT_EQ(std::system(cmd.c_str()), 0);

@@ -19,6 +19,7 @@
 #include "machine/RolandDrivers.h"
 #include "support/EngraverSims.h"
 #include "support/Recorders.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -258,7 +259,7 @@ TEST_F(EngraverDriverTest, RecordersRebuildTheJob) {
         }
     }
     WriteAll(RunPath("paths.txt"), text);
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/machine/path_hausdorff.py' '" +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/machine/path_hausdorff.py' '" +
                             RunPath("paths.txt") + "'";
     int rows = 0;
     if (FILE* p = popen(cmd.c_str(), "r")) {

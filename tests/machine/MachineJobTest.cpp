@@ -25,6 +25,7 @@
 #include "platform/PascalFile.h"
 #include "support/Headless.h"
 #include "toolpath/PathBlocks.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -80,7 +81,7 @@ protected:
     }
     // The kinds of the job file as a separate reader sees them.
     std::vector<std::string> ReadBack(const std::string& extra = "") {
-        const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+        const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                                 "/tests/machine/job_records.py' '" + RunPath(kJobName) + "' " + extra;
         std::vector<std::string> lines;
         if (FILE* p = popen(cmd.c_str(), "r")) {

@@ -38,6 +38,7 @@
 #include "support/ProgramRun.h"
 #include "support/PtyPeer.h"
 #include "toolpath/LayerChooserDialog.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -200,7 +201,7 @@ protected:
             pairs += "\n";
         }
         WriteAll(RunPath("pairs.txt"), pairs);
-        const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/machine/path_hausdorff.py' '" +
+        const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/machine/path_hausdorff.py' '" +
                                 RunPath("pairs.txt") + "' > '" + RunPath("hausdorff.txt") + "' 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadAll(RunPath("hausdorff.txt")) << pairs;
         std::istringstream res(ReadAll(RunPath("hausdorff.txt")));

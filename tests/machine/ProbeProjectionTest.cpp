@@ -31,6 +31,7 @@
 #include "support/FuzzMutation.h"
 #include "support/Recorders.h"
 #include "toolpath/PathBlocks.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -79,7 +80,7 @@ std::vector<i16> gProjErrors;
 void ProjRecordError(i16 message) { gProjErrors.push_back(message); }
 
 std::string ProjOracle(const std::string& args) {
-    return "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/machine/probed_surface.py' " + args;
+    return quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/machine/probed_surface.py' " + args;
 }
 
 // ---- Tables ------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "relief/ReliefGrid.h"
 #include "support/FuzzMutation.h"
 #include "support/Recorders.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -90,7 +91,7 @@ TEST(GridAxisCountTest, GridLimitsAreCheckedBeforeProbing) {
 // ---- Scans on the simulator ---------------------------------------------------------
 
 std::string SurfOracle(const std::string& args) {
-    return "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/machine/probed_surface.py' " + args;
+    return quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/machine/probed_surface.py' " + args;
 }
 
 int gEscAfter = -1;

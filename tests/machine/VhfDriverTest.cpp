@@ -16,6 +16,7 @@
 #include "machine/MachineOps.h"
 #include "machine/VhfDriver.h"
 #include "support/Recorders.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -378,7 +379,7 @@ TEST_F(VhfDriverTest, RebuiltPathMatchesTheJob) {
         text += "\n";
     }
     WriteAll(RunPath("paths.txt"), text);
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/machine/path_hausdorff.py' '" +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/machine/path_hausdorff.py' '" +
                             RunPath("paths.txt") + "'";
     std::vector<std::pair<f64, f64>> d;
     if (FILE* p = popen(cmd.c_str(), "r")) {

@@ -19,6 +19,7 @@
 #include "nc/NcProgramBody.h"
 #include "support/ArcTolerance.h"
 #include "NcJobFixture.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -246,7 +247,7 @@ inline std::string RunTraceOracle(const std::string& dir, const std::string& nam
     std::ofstream(dir + name, std::ios::binary) << input;
     const std::string out = dir + name + ".out";
     std::remove(out.c_str());
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/nc/trace_oracle.py' " + args +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/nc/trace_oracle.py' " + args +
                             " '" + dir + name + "' > '" + out + "' 2>&1";
     const int rc = std::system(cmd.c_str());
     std::ifstream f(out, std::ios::binary);

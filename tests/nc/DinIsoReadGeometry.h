@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/files/VectorRecords.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -105,7 +106,7 @@ inline GPolyline Rs274Geometry(const std::string& calls, double unit) {
 inline double GHausdorff(const std::string& dir, const GPolyline& a, const GPolyline& b) {
     std::ofstream(dir + "ga.wkt", std::ios::binary | std::ios::trunc) << a.Wkt();
     std::ofstream(dir + "gb.wkt", std::ios::binary | std::ios::trunc) << b.Wkt();
-    const std::string cmd = "/usr/bin/python3 -c \"import sys; from shapely import wkt; "
+    const std::string cmd = quor::test::OraclePython() + " -c \"import sys; from shapely import wkt; "
                             "a = wkt.loads(open(sys.argv[1]).read()); b = wkt.loads(open(sys.argv[2]).read()); "
                             "print(a.hausdorff_distance(b))\" '" + dir + "ga.wkt' '" + dir + "gb.wkt' > '" + dir +
                             "gh.txt' 2>&1";

@@ -20,6 +20,7 @@
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(ZeroPointRun, FlatAndPointPreviews) {
     for (std::size_t k = 0; k < 2; ++k) {
         // The bounding box of the pure blue pixels.
         const std::string cmd =
-            "/usr/bin/python3 -c \"import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]).convert('RGB')\n"
+            quor::test::OraclePython() + " -c \"import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]).convert('RGB')\n"
             "w,h=im.size\npx=im.load()\nb=[(x,y) for y in range(h) for x in range(w) if px[x,y]==(0,0,255)]\n"
             "x0=min(p[0] for p in b);x1=max(p[0] for p in b);y0=min(p[1] for p in b);y1=max(p[1] for p in b)\n"
             "print(x1-x0+1,y1-y0+1)\" " +

@@ -19,11 +19,12 @@
 #include "drawing/ScanRaster.h"
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
 inline std::string ScanOracle() {
-    return "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/pictures/oracles/scan_oracles.py' ";
+    return quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/pictures/oracles/scan_oracles.py' ";
 }
 
 // Runs a command; its exit code and what it printed.

@@ -29,6 +29,7 @@
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
 #include "ui/OwnButtons.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -109,7 +110,7 @@ protected:
     void Arrange() {
         WriteParams(1, 1);
         std::filesystem::create_directories(RunPath("pics"));
-        const test::ArgvResult r = test::RunArgv({"/usr/bin/python3",
+        const test::ArgvResult r = test::RunArgv({quor::test::OraclePython(),
                                                   std::string(QUOR_SOURCE_DIR) +
                                                       "/tests/relief/oracles/picture_relief.py",
                                                   "make", RunPath("pics")});
@@ -121,7 +122,7 @@ protected:
         PrrStepsNow.pics = WorkDir + "pics\\";
     }
     std::string Py(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {"/usr/bin/python3",
+        std::vector<std::string> argv = {quor::test::OraclePython(),
                                          std::string(QUOR_SOURCE_DIR) + "/tests/relief/oracles/picture_relief.py"};
         argv.insert(argv.end(), args.begin(), args.end());
         const test::ArgvResult r = test::RunArgv(argv);

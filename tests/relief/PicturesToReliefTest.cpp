@@ -21,6 +21,7 @@
 #include "relief/ReliefTestFiles.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -37,7 +38,7 @@ protected:
         CurrentReliefFile = "RELAR0.TMR";
     }
     void MakeFixtures() {
-        const ArgvResult r = RunArgv({"/usr/bin/python3",
+        const ArgvResult r = RunArgv({quor::test::OraclePython(),
                                       std::string(QUOR_SOURCE_DIR) + "/tests/relief/oracles/picture_relief.py", "make",
                                       RunDir()});
         ASSERT_EQ(r.code, 0) << r.err;

@@ -10,6 +10,7 @@
 
 #include "platform/Pascal.h"
 #include "relief/ReliefLayers.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -50,7 +51,7 @@ inline std::vector<i16> FromRawI16(const std::string& bytes) {
 
 // Runs an oracle script with its arguments; whether it ended with 0.
 inline bool RunReliefOracle(const std::string& script, const std::string& args) {
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/relief/oracles/" + script +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/relief/oracles/" + script +
                             "' " + args;
     return std::system(cmd.c_str()) == 0;
 }

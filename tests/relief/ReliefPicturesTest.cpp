@@ -17,6 +17,7 @@
 #include "relief/ReliefSizeDialog.h"
 #include "relief/ReliefTestFiles.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -34,7 +35,7 @@ protected:
         CurrentReliefFile = "RELAR0.TMR";
     }
     RptPil Pil(const std::string& file) {
-        const ArgvResult r = RunArgv({"/usr/bin/python3",
+        const ArgvResult r = RunArgv({quor::test::OraclePython(),
                                       std::string(QUOR_SOURCE_DIR) + "/tests/relief/oracles/picture_relief.py", "dump",
                                       RunPath(file)});
         EXPECT_EQ(r.code, 0) << r.err;

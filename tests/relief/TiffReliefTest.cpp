@@ -17,6 +17,7 @@
 #include "relief/ReliefTestFiles.h"
 #include "relief/TiffRelief.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -40,7 +41,7 @@ protected:
     }
     // PIL's samples of a picture, row by row; its mode in mode.
     std::vector<i32> Pil(const std::string& name, std::string& mode) {
-        const ArgvResult r = RunArgv({"/usr/bin/python3", std::string(QUOR_SOURCE_DIR) + "/tests/relief/tiff_oracle.py",
+        const ArgvResult r = RunArgv({quor::test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/relief/tiff_oracle.py",
                                       RunPath(name)});
         EXPECT_EQ(r.code, 0) << r.err;
         std::istringstream in(r.out);
@@ -147,7 +148,7 @@ TEST_F(TiffReliefTest, RefusedPicturesLeaveAnEmptyRelief) {
     Tool({"raw2tiff", "-w", "64", "-l", "48", "-b", "3", "-p", "rgb", RunPath("rgb.raw"), RunPath("rgb.tif")});
     Tool({"tiffcp", "-t", RunPath("grey.tif"), RunPath("tiled.tif")});
     // A bilevel picture in CCITT group 4, as fax and scan programs write it.
-    Tool({"/usr/bin/python3", "-c",
+    Tool({quor::test::OraclePython(), "-c",
           "from PIL import Image; Image.new('1', (64, 48), 1).save('" + RunPath("fax.tif") + "', compression='group4')"});
     const std::string grey = ReadAll(RunPath("grey.tif"));
     WriteAll(RunPath("cut.tif"), grey.substr(0, 900));  // strips past the end of the file

@@ -4,11 +4,12 @@
 
 #include <cstdio>
 #include <sstream>
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
 std::vector<std::string> AskAffineOracle(const std::string& file, const std::vector<std::string>& queries) {
-    std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/drawing/oracles/affine_oracle.py' '" +
+    std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/drawing/oracles/affine_oracle.py' '" +
                       file + "'";
     for (const std::string& q : queries) cmd += " '" + q + "'";
     std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -54,7 +55,7 @@ PilLines ParsePilLines(const std::string& text) {
 }
 
 bool WritePilFixtures(const std::string& folder) {
-    return std::system(("/usr/bin/python3 " + Quoted(Script()) + " fixtures " + Quoted(folder)).c_str()) == 0;
+    return std::system((quor::test::OraclePython() + " " + Quoted(Script()) + " fixtures " + Quoted(folder)).c_str()) == 0;
 }
 
 PilLines PilFixture(const std::string& folder, const std::string& name) {
@@ -65,7 +66,7 @@ PilLines PilFixture(const std::string& folder, const std::string& name) {
 }
 
 PilLines PilRead(const std::string& path) {
-    return ParsePilLines(Output("/usr/bin/python3 " + Quoted(Script()) + " dump " + Quoted(path) + " 2>/dev/null"));
+    return ParsePilLines(Output(quor::test::OraclePython() + " " + Quoted(Script()) + " dump " + Quoted(path) + " 2>/dev/null"));
 }
 
 }  // namespace quor::test

@@ -1,6 +1,6 @@
 // Pictures written and read by PIL (Debian's python3-pil), the independent
 // reader of the picture tests: tests/support/pil_pictures.py run with
-// /usr/bin/python3.
+// /usr/bin/python3 (through test::OraclePython()).
 #pragma once
 
 #include <map>

@@ -33,6 +33,7 @@
 #include "support/ProgramRun.h"
 #include "toolpath/ToolTable.h"
 #include "ui/ButtonBox.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -150,7 +151,7 @@ std::vector<std::vector<test::TCanonPoint>> SignOracleStrokes(const std::string&
                       int(l.alignment), double(l.angle), l.direction, double(l.spacing));
         spec << buf << l.text.Str() << "\n";
     }
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/fonts/oracles/hershey_layout.py' " + kFutural + " '" + dir + "sign-lines.txt' '" +
                             dir + "sign-out.txt'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;

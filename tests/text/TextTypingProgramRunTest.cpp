@@ -37,6 +37,7 @@
 #include "toolpath/ToolTable.h"
 #include "toolpath/ToolTypeWindow.h"
 #include "toolpath/ToolTypes.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -97,7 +98,7 @@ std::vector<std::vector<TVectorRecord>> OracleStrokes(const std::string& runDir,
         spec << buf << l.text.Str() << "\n";
     }
     spec.close();
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) +
+    const std::string cmd = quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/fonts/oracles/hershey_layout.py' " + kHersheySet + " '" + runDir +
                             "typing-lines.txt' '" + runDir + "typing-out.txt'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;

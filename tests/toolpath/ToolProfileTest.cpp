@@ -16,6 +16,7 @@
 #include "toolpath/ToolProfilePanel.h"
 #include "toolpath/ToolTypes.h"
 #include "toolpath/ToolTypeWindow.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 namespace {
@@ -113,7 +114,7 @@ std::vector<std::string> PilFill(const std::string& dir, const std::vector<std::
         std::fclose(f);
     }
     const std::string cmd =
-        "/usr/bin/python3 '" + std::string(QUOR_SOURCE_DIR) + "/tests/toolpath/oracles/fill_polygon.py' '" + in + "'";
+        quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/toolpath/oracles/fill_polygon.py' '" + in + "'";
     std::vector<std::string> rows;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         std::vector<char> line(size_t(w) + 8);

@@ -16,6 +16,7 @@
 #include "ui/FileDialog.h"
 #include "ui/FilePreviews.h"
 #include "ui/UiFixture.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -72,9 +73,9 @@ protected:
 // PIL's decoding of each fixture, sampled as the preview samples: never
 // enlarged, column min(round(k / s), w - 1), row round(i / s).
 TEST_F(FilePreviews, PicturesAndPcxMatchPilAtThePreviewScale) {
-    const std::string cmd = "/usr/bin/python3 " + std::string(QUOR_SOURCE_DIR) + "/tests/ui/files/make_pictures.py " +
+    const std::string cmd = quor::test::OraclePython() + " " + std::string(QUOR_SOURCE_DIR) + "/tests/ui/files/make_pictures.py " +
                             RunDir().substr(0, RunDir().size() - 1);
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "needs /usr/bin/python3 with PIL (python3-pil)";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "needs " + quor::test::OraclePython() + " with PIL (python3-pil)";
     struct Case {
         const char* file;
         std::function<void()> draw;
