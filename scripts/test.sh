@@ -48,7 +48,7 @@ cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON \
 cmake --build build/plain -j "$JOBS"
 
 step "sanitizer build: everything, with tests"
-# clang compiles the sanitizer build in about 60 % of GCC's processor time,
+# clang compiles the sanitizer build in about half of GCC's processor time,
 # with the same checks (docs/build-and-ci.md). A build/asan that GCC
 # configured is configured afresh (cmake's own reset on a compiler change
 # drops the build type given on its command line).
