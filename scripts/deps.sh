@@ -5,6 +5,7 @@ set -euo pipefail
 PKGS=(
   # build
   g++ cmake ninja-build lld pkg-config
+  clang libclang-rt-14-dev  # the sanitizer build (scripts/test.sh); the runtime is only a recommendation of clang
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # program
   libsdl2-dev libx11-dev libfreetype-dev libjpeg-dev libgif-dev libpng-dev zlib1g-dev

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program, its build-time tools and the benchmarks plain with
-# -Werror, then everything with the sanitizers (also -Werror), and runs the
-# whole test suite in the sanitizer build. The time of each step is printed
+# -Werror (GCC, as a user builds it), then everything with the sanitizers
+# (clang, also -Werror), and runs the whole test suite in the sanitizer build. The time of each step is printed
 # (configure and build together) at the end, also when a step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,8 +48,17 @@ cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON \
 cmake --build build/plain -j "$JOBS"
 
 step "sanitizer build: everything, with tests"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DQUOR_WERROR=ON \
-  -DQUOR_TESTS=ON -DQUOR_BENCH=OFF -DQUOR_UNITY=ON >/dev/null
+# clang compiles the sanitizer build in about half of GCC's processor time,
+# with the same checks (docs/build-and-ci.md). A build/asan that GCC
+# configured is configured afresh (cmake's own reset on a compiler change
+# drops the build type given on its command line).
+fresh=()
+if [ -f build/asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=/usr/bin/clang++$' build/asan/CMakeCache.txt; then
+  fresh=(--fresh)
+fi
+cmake "${fresh[@]}" -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DQUOR_WERROR=ON \
+  -DQUOR_TESTS=ON -DQUOR_BENCH=OFF -DQUOR_UNITY=ON \
+  -DCMAKE_C_COMPILER=/usr/bin/clang -DCMAKE_CXX_COMPILER=/usr/bin/clang++ >/dev/null
 cmake --build build/asan -j "$JOBS"
 
 step "tests: ctest in the sanitizer build"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 #include <vector>
 
 #include "fonts/ByteFile.h"
@@ -209,7 +210,9 @@ bool WriteProjectionDrawing(const std::string& noteText, const std::string& docu
         // Every later section starts at the end: there is none.
         const i32 end = i32(kTextHeaderSize + (size - kProjectionNoteSize));
         for (int k = 1; k < 4; ++k) header.sectionOffsets[k] = end;
-        for (std::size_t k = 0; k < std::size(header.words97); ++k) header.words97[k] = end;
+        // The packed header's array is counted by its type: a reference to it
+        // would be misaligned.
+        for (std::size_t k = 0; k < std::extent_v<decltype(TTextBlockHeader::words97)>; ++k) header.words97[k] = end;
         ok = bytefile::WriteAt(aside, 0, &header, kTextHeaderSize);
     }
     if (ok) return ProjPutInPlace(aside, documentName);

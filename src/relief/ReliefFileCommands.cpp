@@ -134,7 +134,7 @@ void RfcAfterImport() {
 
 class TRlfPreview {
 public:
-    TRlfPreview(i32 rows, i32 columns, i16 zmin, i16 zmax) : columns_(columns) {
+    TRlfPreview(i32 rows, i32 columns, i16 zmin, i16 zmax) {
         if (ViewRight - ViewLeft < 2 || ViewBottom - ViewTop < 2) return;
         TExtent2D box{};
         box.max.x = f32(columns);
@@ -167,7 +167,7 @@ public:
     }
 
 private:
-    i32 columns_ = 0, width_ = 0, line_ = 0;
+    i32 width_ = 0, line_ = 0;
     f64 scale_ = 0, factor_ = 0;
     bool active_ = false;
     TColumnMap map_{};

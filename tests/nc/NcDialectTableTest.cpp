@@ -85,7 +85,8 @@ std::string Numbering(TDinIsoDialect d) {
         WriteNcLine("A", *ctx);
         WriteNcLine("B", *ctx);
         ctx->BlockNumber = -5;
-        out += " max" + std::to_string(mode) + "=" + Quoted(NcLinePrefix(*ctx)) + "," + Quoted(Buffered(*ctx));
+        out += " max" + std::to_string(mode) + "=" + Quoted(NcLinePrefix(*ctx));
+        out += "," + Quoted(Buffered(*ctx));
     }
     auto ctx = MakeNcContext(d, 1);
     ctx->BlockNumber = 123;
@@ -105,7 +106,8 @@ std::string Numbers(TDinIsoDialect d) {
                              double(-12345.678f), 1e12, 0.1 + 0.2, double(25.4f), -1e-9, 99999.9999, -7.77777};
     std::string out = " fmt=";
     for (double v : values) out += Quoted(FormatNcCoordinate(v, *ctx)) + ",";
-    out += Quoted(FormatNcCoordinateNeg(2.0, *ctx)) + "," + Quoted(FormatNcCoordinateNeg(0.0, *ctx));
+    out += Quoted(FormatNcCoordinateNeg(2.0, *ctx)) + ",";
+    out += Quoted(FormatNcCoordinateNeg(0.0, *ctx));
     out += " res=";
     for (float v : {2.0625f, 2.1875f, 1.00005f, 2.03125f, 2.125f, 2.375f, -0.0004f, 123.45678f, -7.77777f}) {
         float r = v;
@@ -120,8 +122,10 @@ std::string AxisWords(TDinIsoDialect d) {
     auto ctx = MakeNcContext(d);
     ctx->WrapFactor = -2.0f;
     std::string out = " xy=";
-    for (double v : {10.0, -2.5, 0.0004, 0.0})
-        out += Quoted(NcXWord(v, *ctx)) + Quoted(NcYWord(v, *ctx)) + ",";
+    for (double v : {10.0, -2.5, 0.0004, 0.0}) {
+        out += Quoted(NcXWord(v, *ctx));
+        out += Quoted(NcYWord(v, *ctx)) + ",";
+    }
     ctx->WrapActive = true;
     ctx->WrapFactor = 3.8197f;
     struct Wrap { u8 axis; u8 letter; };
@@ -129,8 +133,8 @@ std::string AxisWords(TDinIsoDialect d) {
                    Wrap{0, 1}}) {
         ctx->WrapAxis = w.axis;
         ctx->RotaryLetter = w.letter;
-        out += " w" + std::to_string(w.axis) + std::to_string(w.letter) + "=" + Quoted(NcXWord(10, *ctx)) +
-               Quoted(NcYWord(-5, *ctx));
+        out += " w" + std::to_string(w.axis) + std::to_string(w.letter) + "=" + Quoted(NcXWord(10, *ctx));
+        out += Quoted(NcYWord(-5, *ctx));
     }
     return out;
 }
@@ -143,7 +147,8 @@ std::string Moves(TNcExportContext& ctx, std::initializer_list<MoveStep> steps) 
     std::string out;
     for (const MoveStep& s : steps) {
         TVectorRecord r{11, s.x, s.y, s.z};
-        out += Quoted(NcMoveWords(r, ctx)) + Rec(r) + ",";
+        out += Quoted(NcMoveWords(r, ctx));
+        out += Rec(r) + ",";
     }
     return out + "last" + Rec(ctx.LastWritten);
 }
@@ -191,10 +196,12 @@ std::string PointWords(TDinIsoDialect d) {
     auto ctx = MakeNcContext(d, 1);
     ctx->CurrentTool = 7;
     TVectorRecord p{11, 1.23449f, -2.5f, 7};
-    std::string out = " point=" + Quoted(NcXYWords(p, *ctx)) + Rec(p);
+    std::string out = " point=" + Quoted(NcXYWords(p, *ctx));
+    out += Rec(p);
     ctx->MoveTarget = {11, 4, 5, 3};
     ctx->DinIsoSettings.SafetyHeight = 12.0f;
-    out += " safety=" + Quoted(NcSafetyMoveWords(*ctx)) + Rec(ctx->LastWritten);
+    out += " safety=" + Quoted(NcSafetyMoveWords(*ctx));
+    out += Rec(ctx->LastWritten);
     TVectorRecord q{11, 4, -5.0005f, 0};
     NcRapidXYLine(q, *ctx);
     NcFmaxXYLine(q, *ctx);
@@ -203,7 +210,9 @@ std::string PointWords(TDinIsoDialect d) {
     ctx->AuxScaleB = -1.0f;
     const TVectorRecord a{131, float(M_PI / 2), float(-M_PI / 4), 0};
     const TVectorRecord b{131, float(M_PI / 2), 0.1f, 0};
-    out += " angles=" + Quoted(NcAngleWords(a, *ctx)) + Quoted(NcAngleWords(a, *ctx)) + Quoted(NcAngleWords(b, *ctx));
+    out += " angles=" + Quoted(NcAngleWords(a, *ctx));
+    out += Quoted(NcAngleWords(a, *ctx));
+    out += Quoted(NcAngleWords(b, *ctx));
     return out;
 }
 
@@ -247,7 +256,8 @@ std::string MachineWords(TDinIsoDialect d) {
     for (f32 s : {0.0f, 100.0f, 12000.5f, 27000.0f, 60000.0f, 120000.0f, -50.0f}) {
         ctx->SpindleSpeed = s;
         ctx->RequestedSpindle = s;
-        out += Quoted(NcSpindleWord(*ctx)) + "@" + Num(ctx->SpindleSpeed) + "/" + Num(ctx->RequestedSpindle) + ",";
+        out += Quoted(NcSpindleWord(*ctx));
+        out += "@" + Num(ctx->SpindleSpeed) + "/" + Num(ctx->RequestedSpindle) + ",";
     }
     out += " feed=";
     for (f32 f : {0.005f, 0.0101f, 1.2f, 1.0f, 25.0f}) {
@@ -306,9 +316,18 @@ std::string BetweenCuts(TDinIsoDialect d) {
 }
 
 std::string DialectLine(TDinIsoDialect d) {
-    return std::to_string(d) + " " + Defaults(d) + " |" + Numbering(d) + " |" + Numbers(d) + " |" + AxisWords(d) +
-           " |" + MoveWordsOf(d) + " |" + PointWords(d) + " |" + ToolWords(d) + " |" + MachineWords(d) +
-           " |" + BetweenCuts(d);
+    // One section after the other: the operands of + are evaluated in no
+    // set order, and a word written changes what the context holds.
+    std::string line = std::to_string(d) + " " + Defaults(d);
+    line += " |" + Numbering(d);
+    line += " |" + Numbers(d);
+    line += " |" + AxisWords(d);
+    line += " |" + MoveWordsOf(d);
+    line += " |" + PointWords(d);
+    line += " |" + ToolWords(d);
+    line += " |" + MachineWords(d);
+    line += " |" + BetweenCuts(d);
+    return line;
 }
 
 std::vector<TDinIsoDialect> TableDialects() {

@@ -68,7 +68,11 @@ std::string ShapesMutate(std::string bytes, std::mt19937& rng, i32 recordSize) {
             }
             break;
         case 4: bytes += bytes.substr(0, rng() % (bytes.size() + 1)); break;  // repeated records
-        default: bytes.append(std::size_t(rng() % 30), char(rng())); break;
+        default: {  // the byte drawn before the count: one order on every compiler
+            const char fill = char(rng());
+            bytes.append(std::size_t(rng() % 30), fill);
+            break;
+        }
         }
     }
     return bytes;
@@ -116,9 +120,11 @@ TEST_F(ReliefShapesFuzz, DamagedTriangleFiles) {
     for (i32 n = 0; n < ShapesFuzzCases(); ++n) {
         const std::string bytes = ShapesMutate(seed, rng, 39);
         WriteAll(RunPath("fuzz.tri"), bytes);
-        // The largest finite |z| of the file bounds every height written.
+        // The largest finite |z| of the whole triangles read bounds every
+        // height written.
         f64 zmax = 0;
-        for (std::size_t at = 0; at + 39 <= bytes.size(); at += 13) {
+        const std::size_t whole = bytes.size() / 39 * 39;
+        for (std::size_t at = 0; at + 13 <= whole; at += 13) {
             const f32 z = test::GetLe<f32>(bytes, at + 9);
             if (std::isfinite(z)) zmax = std::max(zmax, std::fabs(f64(z)));
         }
