@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program, its build-time tools and the benchmarks plain with
 # -Werror (GCC, as a user builds it), then everything with the sanitizers
-# (clang, also -Werror), and runs the whole test suite in the sanitizer build. The time of each step is printed
-# (configure and build together) at the end, also when a step fails.
+# (clang, also -Werror), and runs the whole test suite in the sanitizer
+# build. The time of each step is printed (configure and build together) at
+# the end, also when a step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)

@@ -196,7 +196,7 @@ TEST_F(ClearingBenchSession, BenchEntryFiveThenToolLoadThenExport) {
     BenchRunWrite(RunPath("CUTS.TXT"), cuts.str());
     // shapely: the cut segments inside the pocket (0.01), and discs of the
     // tool radius along them covering the pocket shrunk by it.
-    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+    const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                             "/tests/clearing/clearing_bench_oracle.py segments " + RunPath("POCKET.TMP") + " " +
                             RunPath("CUTS.TXT") + " 0.01 3.0 3.0";
     FILE* pipe = popen(cmd.c_str(), "r");

@@ -73,7 +73,7 @@ protected:
     std::vector<double> Check(const std::string& layer, double radius, double shrink) {
         std::ostringstream args;
         args << "check " << RunPath("SHAPE.TMP") << " " << RunPath(layer) << " 0.002 " << radius << " " << shrink;
-        const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+        const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                                 "/tests/clearing/clearing_bench_oracle.py " + args.str();
         std::vector<double> v;
         FILE* pipe = popen(cmd.c_str(), "r");

@@ -32,7 +32,7 @@ protected:
     // The oracle's output lines for the arguments.
     static std::vector<std::string> AskClearingOracle(const std::string& args) {
         const std::string cmd =
-            std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/clearing/clearing_oracle.py " + args;
+            quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/clearing/clearing_oracle.py " + args;
         std::vector<std::string> lines;
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return lines;

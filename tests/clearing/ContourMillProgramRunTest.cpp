@@ -244,7 +244,7 @@ TEST_F(ContourMillSession, AutomatClearsTheIslandPocketIntoLayer17AndExports) {
     }
     EXPECT_GT(cutMoves, 50);
     std::ofstream(RunPath("CUTS.TXT")) << cuts.str();
-    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+    const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                             "/tests/clearing/clearing_bench_oracle.py segments " + RunPath("CENTRE.TMP") + " " +
                             RunPath("CUTS.TXT") + " 0.01 3.0 0";
     FILE* pipe = popen(cmd.c_str(), "r");

@@ -124,7 +124,7 @@ protected:
     std::vector<double> Check(double radius) {
         std::ostringstream args;
         args << "check " << RunPath("PASS.TMP") << " " << RunPath("OUT.TMP") << " 0.002 " << radius << " 0";
-        const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+        const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                                 "/tests/clearing/clearing_bench_oracle.py " + args.str();
         std::vector<double> v;
         FILE* pipe = popen(cmd.c_str(), "r");

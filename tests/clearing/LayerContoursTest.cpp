@@ -41,7 +41,7 @@ class LayerContours : public ClearingFileTest {
 protected:
     // The oracle comparing traced contours of a raster with skimage's.
     static std::vector<std::string> AskOracle(const std::string& script, const std::string& args) {
-        const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/clearing/" + script + " " + args;
+        const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/clearing/" + script + " " + args;
         std::vector<std::string> lines;
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return lines;

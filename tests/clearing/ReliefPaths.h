@@ -92,7 +92,7 @@ protected:
     // The oracle's one output line split into numbers.
     static std::vector<double> OracleNumbers(const std::string& args) {
         const std::string cmd =
-            std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/clearing/relief_path_oracle.py " + args;
+            quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/clearing/relief_path_oracle.py " + args;
         std::vector<double> out;
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return out;

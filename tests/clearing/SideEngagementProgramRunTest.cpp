@@ -122,7 +122,7 @@ TEST_F(SideEngagementSession, FeedControlAtHalfFeedFollowsShapely) {
     args << "side " << RunPath("ORIG.TMP") << " " << 0.875 << " " << 0.175;
     std::vector<std::string> lines;
     {
-        const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+        const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                                 "/tests/clearing/clearing_oracle.py " + args.str();
         FILE* pipe = popen(cmd.c_str(), "r");
         ASSERT_TRUE(pipe);

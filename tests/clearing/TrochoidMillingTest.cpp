@@ -86,7 +86,7 @@ protected:
     }
     static std::vector<std::string> AskTrochoidOracle(const std::string& args) {
         const std::string cmd =
-            std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/clearing/trochoid_oracle.py " + args;
+            quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/clearing/trochoid_oracle.py " + args;
         std::vector<std::string> lines;
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return lines;

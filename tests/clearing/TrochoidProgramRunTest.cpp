@@ -155,7 +155,7 @@ protected:
     }
     std::vector<double> Oracle(const std::string& args) {
         const std::string cmd =
-            std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/clearing/trochoid_oracle.py " + args;
+            quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/clearing/trochoid_oracle.py " + args;
         std::vector<double> v;
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return v;

@@ -85,7 +85,7 @@ struct TTracedReading {
 
 // Compares the file at path with the true polygon through shapely.
 inline TTracedReading CompareWithTruth(const std::string& path, const std::vector<TTruePoint>& poly) {
-    std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/commands/traced_oracle.py compare '" +
+    std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/commands/traced_oracle.py compare '" +
                       path + "'";
     char buf[64];
     for (const TTruePoint& q : poly) {

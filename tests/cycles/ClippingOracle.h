@@ -49,7 +49,7 @@ struct TClipOracle {
 // "<a> <b> <c>" for the spiral report.
 inline TClipOracle AskClipOracle(const std::string& args, bool spiral = false) {
     const std::string cmd =
-        std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/cycles/clipping_oracle.py " + args;
+        quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/cycles/clipping_oracle.py " + args;
     TClipOracle o;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return o;
@@ -72,7 +72,7 @@ inline std::vector<TClipOracle> AskClipOracleBatch(const std::vector<std::string
     for (const std::string& c : commands) std::fprintf(f, "%s\n", c.c_str());
     std::fclose(f);
     const std::string cmd =
-        std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/cycles/clipping_oracle.py batch " + listFile;
+        quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/cycles/clipping_oracle.py batch " + listFile;
     std::vector<TClipOracle> out;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return out;

@@ -35,7 +35,7 @@ struct OracleContour {
 
 // Runs the oracle once over several files.
 std::vector<std::vector<OracleContour>> AskShapelyContours(const std::vector<std::string>& paths) {
-    std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/cycles/contour_oracle.py";
+    std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/cycles/contour_oracle.py";
     for (const std::string& p : paths) cmd += " '" + p + "'";
     std::vector<std::vector<OracleContour>> out;
     FILE* pipe = popen(cmd.c_str(), "r");

@@ -289,7 +289,7 @@ TEST_F(ContourMillingTest, ClearingPassesLieInsideTheAreaBeforeTheContourPath) {
             const Block b = BlockAt(out, 0);
             WriteRecordFile(RunPath("path.bin"), b.path);
             WriteRecordFile(RunPath("source.bin"), RingsToRecords(s.rings));
-            const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+            const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                                     "/tests/cycles/milling_oracle.py '" + RunPath("source.bin") + "' '" +
                                     RunPath("path.bin") + "' " + std::to_string(s.rings.size());
             FILE* pipe = popen(cmd.c_str(), "r");

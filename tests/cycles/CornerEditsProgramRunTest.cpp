@@ -144,7 +144,7 @@ TEST_F(CornerEditsSession, RoundStartMeasureAndCutARectangle) {
     EXPECT_EQ(CornerRunShape({started[1], started[2]}), CornerRunShape({gCornerRect[3], gCornerRect[4]}))
         << "D and A follow the new start";
     // 600: the top strip shows the readout of A to B exactly as drawn there.
-    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/cycles/corner_strip.py same " +
+    const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/cycles/corner_strip.py same " +
                             gCornerPngA + " " + gCornerPngB + " " +
                             std::to_string(8 * (gCornerReadout.size() + 1));
     FILE* pipe = popen(cmd.c_str(), "r");

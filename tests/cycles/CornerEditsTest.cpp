@@ -92,7 +92,7 @@ struct CornerFit {
 
 CornerFit CornerOracle(f64 cx, f64 cy, f64 r, const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c,
                        const CornerRecs& points) {
-    std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/cycles/corner_oracle.py arc";
+    std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/cycles/corner_oracle.py arc";
     char buf[64];
     auto add = [&](f64 v) {
         std::snprintf(buf, sizeof buf, " %.6f", v);

@@ -113,7 +113,7 @@ protected:
     // Whether the strip's second text row of the two screenshots is the
     // same over the readout's width, and that it holds text.
     void ExpectSameStrip() {
-        const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/cycles/corner_strip.py same " +
+        const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/cycles/corner_strip.py same " +
                                 gCmStripA + " " + gCmStripB + " " + std::to_string(8 * (gCmExpected.size() + 1));
         FILE* pipe = popen(cmd.c_str(), "r");
         ASSERT_NE(pipe, nullptr);

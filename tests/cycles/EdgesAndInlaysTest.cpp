@@ -316,7 +316,7 @@ TEST_F(InlayTest, OffsetToLayerAppendsTheDoubleOffset) {
     EXPECT_EQ(CamError, 0);
     EXPECT_EQ(LayerRecordCounts[19], i64(LayerRecs(19).size()));
     WriteRecordFile(RunPath("source.bin"), InlayRecords(shape));
-    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/cycles/inlay_oracle.py '" +
+    const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/cycles/inlay_oracle.py '" +
                             RunPath("source.bin") + "' '" + RunPath("Layer19.TMP") + "' -0.8 1.6 > '" +
                             RunPath("oracle.out") + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

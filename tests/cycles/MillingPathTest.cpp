@@ -106,7 +106,7 @@ protected:
     // Run k of the target layer against the source offset by distances[k].
     std::vector<OracleRun> Oracle(const std::vector<std::string>& distances) {
         test::WriteRecordFile(RunPath("source.bin"), Rectangle30x20());
-        const std::string command = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+        const std::string command = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                                 "/tests/cycles/millpath_oracle.py '" + RunPath("source.bin") + "' '" +
                                 RunPath("Layer17.TMP") + "'";
         std::string cmd = command;
@@ -236,7 +236,7 @@ TEST_F(MillingPathRun, CorneredOffsetAndFrameClearingAgainstShapely) {
         ASSERT_FALSE(r.target.empty()) << c.d;
         EXPECT_EQ(r.target.back().kind, kKindBlockEnd) << c.d;
         for (const TVectorRecord& rec : r.target) EXPECT_NE(rec.kind, kPassMarkerKind) << c.d;
-        const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+        const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                                 "/tests/cycles/millpath_frame_oracle.py '" + RunPath("source.bin") + "' '" +
                                 RunPath("Layer17.TMP") + "' " + c.r + " 0 0 200 100 > '" + RunPath("oracle.out") + "'";
         test::WriteRecordFile(RunPath("source.bin"), Rectangle30x20());

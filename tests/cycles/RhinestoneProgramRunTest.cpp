@@ -179,7 +179,7 @@ protected:
     }
     std::string Python(const std::string& script, const std::string& args) {
         const std::string cmd =
-            std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/cycles/" + script + " " + args;
+            quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/cycles/" + script + " " + args;
         std::string out;
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return out;

@@ -177,7 +177,7 @@ protected:
         RegisterCommandHandler(3011, 3011, RasterProbe);
         std::filesystem::create_directories(RunPath("pics"));
         const std::string cmd =
-            std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/cycles/raster_pictures.py " + RunPath("pics");
+            quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/cycles/raster_pictures.py " + RunPath("pics");
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
     void TearDown() override {
@@ -255,7 +255,7 @@ TEST_F(RasterSession, TwoGreyPictureBecomesHolesOfTwoSizes) {
     f0.close();
     f1.close();
     for (int k = 0; k < 2; ++k) {
-        const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/cycles/hole_oracle.py " +
+        const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/cycles/hole_oracle.py " +
                                 RunPath("holes" + std::to_string(k) + ".txt") + " 0.5 " + (k == 0 ? "1.2" : "0.8");
         FILE* pipe = popen(cmd.c_str(), "r");
         ASSERT_NE(pipe, nullptr);

@@ -43,7 +43,7 @@ protected:
         ResetParamsToDefaults();
         CamError = 0;
         LayerCount = 32;
-        const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+        const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                                 "/tests/cycles/raster_pictures.py " + RunDir();
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         savedRelief_ = CurrentReliefFile;

@@ -63,7 +63,7 @@ protected:
     // shapely: stones, stones outside the area shrunk by inset, closest pair.
     void Oracle(const std::string& area, const std::string& stones, double inset, double d, int& n, int& outside,
                 double& closest) {
-        const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+        const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                                 "/tests/cycles/stone_oracle.py " + RunPath(area) + " " + RunPath(stones) + " " +
                                 std::to_string(inset) + " " + std::to_string(d);
         n = outside = -1;

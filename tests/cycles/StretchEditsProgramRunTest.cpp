@@ -264,7 +264,7 @@ TEST_F(StretchEditsSession, RectangleArcThenWindowDeleteThenHeightWithUndo) {
     std::snprintf(args, sizeof args, " arc %s 2 %d %.6f %.6f %.6f %.6f %.6f %.6f", RunPath("ARC.TMP").c_str(),
                   int(arc.size()) - 3, double(gRect[1].x), double(gRect[1].y), double(m.x), double(m.y),
                   double(gRect[3].x), double(gRect[3].y));
-    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/cycles/stretch_oracle.py" + args;
+    const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/cycles/stretch_oracle.py" + args;
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     int valid = 0;

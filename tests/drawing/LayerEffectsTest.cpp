@@ -36,7 +36,7 @@ using test::R;
 using test::Records;
 
 std::string EffectsOracle(const std::string& args) {
-    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+    const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                             "/tests/drawing/layer_effects_oracle.py " + args;
     std::string text;
     FILE* pipe = popen(cmd.c_str(), "r");

@@ -207,7 +207,7 @@ TEST_F(ClippingTest, AgreesWithShapely) {
         for (const TVectorRecord& r : in) flat.Take(r);
     }
     WriteAll(RunPath("clip_oracle.txt"), oracleInput);
-    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/exchange/clip_oracle.py " +
+    const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/exchange/clip_oracle.py " +
                             RunPath("clip_oracle.txt");
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

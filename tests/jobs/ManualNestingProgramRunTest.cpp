@@ -65,7 +65,7 @@ std::string ManualNestScript() {
 std::string ManualNestOracle(const std::string& layer, int contours, double turn, int turned) {
     char args[256];
     std::snprintf(args, sizeof args, " 0 0 200 100 %d %.3f %d", contours, turn, turned);
-    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+    const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                             "/tests/jobs/oracles/manual_nest_check.py " + layer + args + " 2>&1";
     std::string out;
     if (FILE* pipe = popen(cmd.c_str(), "r")) {

@@ -44,7 +44,7 @@ inline std::string NestOracle(const std::string& input, const std::string& outpu
     std::snprintf(args, sizeof args, " %s %s %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f", input.c_str(), output.c_str(),
                   gap, margin, x1, y1, x2, y2, angleStep, rowHeight);
     const std::string cmd =
-        std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/jobs/oracles/nest_check.py" + args + " 2>&1";
+        quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/jobs/oracles/nest_check.py" + args + " 2>&1";
     std::string out;
     if (FILE* pipe = popen(cmd.c_str(), "r")) {
         char line[512];

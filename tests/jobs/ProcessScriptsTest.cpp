@@ -393,7 +393,7 @@ std::string ShapeOracle(const test::TrackRecs& recs, const std::string& shape) {
         std::ofstream f(pts);
         for (const TVectorRecord& r : recs) f << r.x << " " << r.y << "\n";
     }
-    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+    const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                             "/tests/jobs/oracles/script_shapes.py " + pts + " " + shape + " 2>&1";
     std::string out;
     if (FILE* pipe = popen(cmd.c_str(), "r")) {

@@ -172,7 +172,7 @@ TEST_F(ThreeDEffectRun, LetterETurnedExportsAndReadsBack) {
     EXPECT_GT(feeds, 40);
     std::ofstream(RunPath("CUTS.TXT")) << ends.str();
     test::WriteTrackFile(RunPath("LETTER.TMP"), EffectRunLetterE());
-    const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR +
+    const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                             "/tests/jobs/oracles/three_d_effect_check.py " + RunPath("LETTER.TMP") + " 5 10 20 " +
                             std::to_string(kEffectRunToolDepth) + " " + RunPath("CUTS.TXT");
     FILE* pipe = popen(cmd.c_str(), "r");

@@ -24,7 +24,7 @@ protected:
         return l + num + "\r\n";
     }
     std::vector<std::string> Parse(const std::string& path) {
-        const std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/shell/html_check.py '" + path + "'";
+        const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/shell/html_check.py '" + path + "'";
         std::vector<std::string> out;
         FILE* pipe = popen(cmd.c_str(), "r");
         if (!pipe) return out;

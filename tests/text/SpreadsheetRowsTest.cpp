@@ -32,7 +32,7 @@ protected:
         return c;
     }
     std::vector<std::string> Oracle(const std::vector<int>& rows) {
-        std::string cmd = std::string(quor::test::OraclePython() + " ") + QUOR_SOURCE_DIR + "/tests/text/spreadsheet_oracle.py " +
+        std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/text/spreadsheet_oracle.py " +
                           RunPath("EXPORT.TXT") + " " + RunPath(kSpreadsheetFile);
         for (int r : rows) cmd += " " + std::to_string(r);
         std::vector<std::string> out;
