@@ -26,6 +26,7 @@ namespace quor {
 i16 ComError = 0;
 i32 ComNoticeDelay = 2000;
 u32 ComTimeoutGrace = 250;
+u32 ComReplyGrace = 100;
 TComPortServices ComPortServices;
 
 namespace {
@@ -150,12 +151,17 @@ enum class ComWaitEnd { Byte, Limit, Escape, Lost };
 
 // Polls until a byte waits, more than limitMs pass (negative: no limit) or
 // a confirmed Esc (any time with escAlways, else once the notice is shown).
-// Before a limit is declared the line gets one real wait of ComTimeoutGrace.
-ComWaitEnd ComAwaitByte(i64 limitMs, bool notice, bool escAlways) {
+// Its first pause is a real wait on the line of up to ComReplyGrace, which
+// ends with the first byte: the usual reply comes within it, and a clock of
+// its own (a scripted run's) does not run ahead of a peer that answers in
+// real time, past the script's next key. Before a limit is declared the line gets
+// one real wait of ComTimeoutGrace.
+ComWaitEnd ComAwaitByteOnLine(i64 limitMs, bool notice, bool escAlways) {
     ComPullInput();
     if (!gComPort.open) return ComWaitEnd::Lost;
     if (!gComPort.input.empty()) return ComWaitEnd::Byte;
     const u32 start = ComNow();
+    i64 firstStretch = std::min<i64>(std::min(ComReplyGrace, ComTimeoutGrace), limitMs < 0 ? ComReplyGrace : limitMs);
     bool shown = false;
     ComWaitEnd end = ComWaitEnd::Byte;
     for (;;) {
@@ -180,9 +186,22 @@ ComWaitEnd ComAwaitByte(i64 limitMs, bool notice, bool escAlways) {
             end = ComWaitEnd::Escape;
             break;
         }
-        ComSleep(1);
+        if (firstStretch > 0) {
+            gComClock.waitReadable(gComPort.fd, u32(firstStretch));
+            firstStretch = 0;
+        } else {
+            ComSleep(1);
+        }
     }
     if (shown) ComPortServices.clearWaitNotice();
+    return end;
+}
+
+// A byte that waits has taken its time on the line: a clock of its own
+// counts it (byteTaken), whatever the real wait for it took.
+ComWaitEnd ComAwaitByte(i64 limitMs, bool notice, bool escAlways) {
+    const ComWaitEnd end = ComAwaitByteOnLine(limitMs, notice, escAlways);
+    if (end == ComWaitEnd::Byte && gComClock.byteTaken) gComClock.byteTaken();
     return end;
 }
 
@@ -212,7 +231,7 @@ i32 ComMapLinePort(const std::string& key) {
 
 }  // namespace
 
-TComClock PlatformComClock() { return TComClock{ComPlatformNow, ComPlatformSleep, ComPollReadable}; }
+TComClock PlatformComClock() { return TComClock{ComPlatformNow, ComPlatformSleep, ComPollReadable, ClockLineByte}; }
 
 void SetComClock(const TComClock& clock) { gComClock = clock; }
 
@@ -227,6 +246,7 @@ void InitComPort() {
     ComError = 0;
     ComNoticeDelay = 2000;
     ComTimeoutGrace = 250;
+    ComReplyGrace = 100;
     gComClock = PlatformComClock();
     gComLineStatus = SerialModemLines;
 }

@@ -11,8 +11,10 @@
 // are tested before each byte (a device without modem lines counts them on).
 //
 // Time is read and spent only through ComClock, so tests run the waits on a
-// clock of their own; before a time limit is declared the line gets one last
-// real wait of ComTimeoutGrace. A hang-up or a failed write sets ComError 8
+// clock of their own. A wait for a reply first waits on the line itself for
+// up to ComReplyGrace (a reply usually comes within it, and a clock that is
+// not the wall clock does not run on meanwhile); before a time limit is
+// declared the line gets one last real wait of ComTimeoutGrace. A hang-up or a failed write sets ComError 8
 // and closes the port. Waits show message text 759 in the prompt strip after
 // ComNoticeDelay; from then on Esc ends them with ComError 1000.
 #pragma once
@@ -44,6 +46,9 @@ extern i16 ComError;
 extern i32 ComNoticeDelay;
 // The last real wait for input before a time limit is declared, in ms (250).
 extern u32 ComTimeoutGrace;
+// The first stretch of a wait, a real wait on the line in ms (100); never
+// longer than the wait's limit or ComTimeoutGrace.
+extern u32 ComReplyGrace;
 
 // The clock of the layer: now in ms, sleep, and a real wait of at most ms
 // for the device to become readable (or hang up).
@@ -51,8 +56,12 @@ struct TComClock {
     u32 (*now)() = nullptr;
     void (*sleep)(u32 ms) = nullptr;
     bool (*waitReadable)(int fd, u32 ms) = nullptr;
+    // Called for each byte a wait finds (may be null): the time a byte
+    // takes on the line for a clock that does not run by itself.
+    void (*byteTaken)() = nullptr;
 };
-// The platform clock (virtual in headless runs) and poll().
+// The platform clock (virtual in headless runs: one ms per byte taken) and
+// poll().
 TComClock PlatformComClock();
 void SetComClock(const TComClock& clock);
 

@@ -55,6 +55,10 @@ u32 ClockTicks() {
     return u32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+void ClockLineByte() {
+    if (gBackend) gBackend->LineByteTaken();
+}
+
 void ClockSleep(u32 ms) {
     if (gBackend) gBackend->Sleep(ms);
     else std::this_thread::sleep_for(std::chrono::milliseconds(ms));

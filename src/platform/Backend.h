@@ -79,6 +79,10 @@ public:
     // The idle wait of input loops: returns when a message waits or ms have
     // passed, without taking the message. inBox as for PollMessage.
     virtual void WaitMessage(u32 ms, bool inBox) = 0;
+    // A byte was taken from a serial line. A virtual clock counts the time
+    // it takes on the line (one ms, as at 9600 baud); the real clock has
+    // already passed it.
+    virtual void LineByteTaken() {}
     virtual void WarpPointer(i32 x, i32 y) = 0;  // client position
     virtual void SetCursor(SysCursor c) = 0;
     virtual void SetTitle(const std::string& utf8) = 0;
@@ -104,5 +108,6 @@ void SetActiveBackend(Backend* b);
 // real monotonic clock when there is no backend.
 u32 ClockTicks();
 void ClockSleep(u32 ms);
+void ClockLineByte();
 
 }  // namespace quor

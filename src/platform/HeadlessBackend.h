@@ -88,6 +88,9 @@ public:
     void Present() override { ++presents_; }
     u32 Ticks() override { return now_; }
     void Sleep(u32 ms) override;
+    // One ms of the script's clock per byte, however long the peer took in
+    // real time: a reply's latency never moves the script's events.
+    void LineByteTaken() override { Sleep(1); }
     void WaitMessage(u32 ms, bool inBox) override;
     void WarpPointer(i32 x, i32 y) override;
     void SetCursor(SysCursor c) override { cursor_ = c; }

@@ -1,6 +1,9 @@
 // The serial layer's waits in the program's own screen and keyboard (the
 // headless backend with its virtual clock): the notice in the prompt strip
 // and a confirmed Esc through the abort question.
+#include <chrono>
+#include <thread>
+
 #include "foundation/base/CamState.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "machine/ComPort.h"
@@ -48,6 +51,38 @@ TEST_F(ComPortScreen, WaitShowsItsNoticeAndEndsOnConfirmedEsc) {
     EXPECT_EQ(LineOneInk(Screen()), 0);  // cleared at the end
     EXPECT_NE(ReadAll(RunPath("MENUREC.TXT")).find("Abbruch mit Esc-Taste"), std::string::npos);
     EXPECT_TRUE(ComPortIsOpen());
+}
+
+// A peer that answers in real time, late: the script's clock counts one ms
+// per byte read, however long the reply took, so a key scripted for later
+// is still waiting (a clock that ran on while polling put the script's next
+// key ahead of a loaded machine's replies). Silence lets the clock run on as
+// before: the key comes within the wait and ends it.
+TEST_F(ComPortScreen, LateRepliesCountOneMsPerByteOnTheScriptsClock) {
+    peer.SetResponder([](u8 b) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return std::string{char(b + 1), char(b + 2), char(b + 3)};
+    });
+    OpenComPort(kPeerPort, 9600, 'N', 1, 8, 255, 0);
+    ASSERT_EQ(ComError, 0);
+    CamError = 0;
+    Script("wait 50\nkey Esc\nanswer yes\n");
+    const u32 start = ClockTicks();
+    for (u8 c : {u8('a'), u8('k')}) {
+        ComWriteByte(c);
+        for (int k = 1; k <= 3; ++k) EXPECT_EQ(ComReadByteWithinUntilKey(5000), char(c + k));
+        EXPECT_EQ(ComError, 0);
+    }
+    // Six bytes, and the key polls of the two waits.
+    EXPECT_LE(ClockTicks() - start, 10u);
+    EXPECT_FALSE(Backend().ScriptEmpty()) << "the key came early";
+    peer.SetAnswering(false);
+    ComWriteByte('x');
+    ComReadByteWithinUntilKey(5000);
+    EXPECT_EQ(ComError, kComEscape);
+    EXPECT_GE(ClockTicks() - start, 50u);
+    EXPECT_LT(ClockTicks() - start, 5000u);
+    EXPECT_TRUE(Backend().ScriptEmpty());
 }
 
 }  // namespace

@@ -85,8 +85,11 @@ void StartDigitiseFromWindow() {
         s += DigitiseEntry(corner) + "wait 2000\nkey X\nkey Y\nkey Z\nkey E\nanswer yes\nwait 2000\n";
     s += "png " + gDigitiseShots + "digitise-menu.png\n";
     // 4: the scan.
-    s += DigitiseEntry(4);
-    if (gDigitiseEsc) s += "wait 300\nkey Esc\nanswer yes\n";
+    // The 50 points take about 200 ms of the script's clock (one ms per byte
+    // read from the controller): Esc comes in the middle.
+    std::string scan = DigitiseEntry(4);
+    if (gDigitiseEsc) scan = scan.substr(0, scan.rfind("wait ")) + "key Esc\nanswer yes\n";
+    s += scan;
     s += "wait 600000\n";
     s += "png " + gDigitiseShots + "digitise-relief.png\n";
     script = menu + s + test::MenuListEntry(kMachineMenuSet, 9900) + "wait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\nquit\n";

@@ -36,6 +36,11 @@ protected:
         });
         return MimakiSimLog(peer);
     }
+    // For a log whose last line also comes earlier: waits for its length.
+    std::vector<std::string> LogOfLines(size_t lines) {
+        RealWaitUntil([&] { return MimakiSimLog(peer).size() >= lines; });
+        return MimakiSimLog(peer);
+    }
     TMachineSetup setup;
 };
 
@@ -61,7 +66,7 @@ TEST_F(MimakiDriverTest, OperationsOnTheWire) {
     const std::vector<std::string> want = {kMimakiInit, "ZM1000,2000,150;", "ZM-12,1,0;", "!VZ2.50;", "VS2;",
                                            "VS13;",     "VS4;",             "!MC1;",      "!MC0;",    "!MC1;",
                                            "!MC0;"};
-    EXPECT_EQ(LogEndingWith("!MC0;"), want);
+    EXPECT_EQ(LogOfLines(want.size()), want);
     for (const MimakiLine& l : MimakiSimLines(peer.Received())) EXPECT_TRUE(l.wellFormed);
     EXPECT_FALSE(ComPortIsOpen());
     EXPECT_FALSE(MachineHasFeature(setup, 1));
