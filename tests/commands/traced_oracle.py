@@ -7,6 +7,7 @@
       distance from a true corner to the nearest point record of that
       contour
 """
+import ctypes
 import math
 import struct
 import sys
@@ -36,7 +37,32 @@ def one_way(a, b, step=0.005):
     """The largest distance from a point of a to b, a sampled every step
     (GEOS's discrete Hausdorff distance misreads closed lines)."""
     n = max(1, int(math.ceil(a.length / step)))
-    return max(b.distance(a.interpolate(k * a.length / n)) for k in range(n + 1))
+    length = a.length
+    return max(distances_along(a, b, [k * length / n for k in range(n + 1)]))
+
+
+def distances_along(a, b, at):
+    """The distances from b to the points of a at the given lengths along
+    it: GEOS's interpolation and distance, called straight where shapely's
+    handle to GEOS is there (a geometry object per point cost most of the
+    run), else through shapely's objects; the same numbers either way."""
+    try:
+        from shapely.geos import lgeos
+        interpolate, distance, destroy = lgeos.GEOSInterpolate, lgeos.GEOSDistance, lgeos.GEOSGeom_destroy
+    except (ImportError, AttributeError):
+        return [b.distance(a.interpolate(d)) for d in at]
+    out, d = [], ctypes.c_double()
+    ga, gb, ref = a._geom, b._geom, ctypes.byref(d)
+    for length in at:
+        point = interpolate(ga, length)
+        if not point:
+            raise SystemExit("interpolation failed")
+        ok = distance(gb, point, ref)
+        destroy(point)
+        if not ok:
+            raise SystemExit("distance failed")
+        out.append(d.value)
+    return out
 
 
 def compare(path, coords):
@@ -49,7 +75,8 @@ def compare(path, coords):
     line = LineString(big)
     true_line = LineString(truth + [truth[0]])
     h = max(one_way(line, true_line), one_way(true_line, line))
-    corner = max(min(Point(c).distance(Point(p)) for p in big) for c in truth)
+    points = [Point(p) for p in big]
+    corner = max(min(Point(c).distance(q) for q in points) for c in truth)
     print(len(found), h, corner)
 
 
