@@ -8,6 +8,7 @@ shrunk), the result grown by SECOND, with round joins; prints "runs N" (the
 runs of RESULT) and "hausdorff H", the Hausdorff distance between the runs
 of RESULT and the boundary of that area.
 """
+import ctypes
 import struct
 import sys
 
@@ -26,18 +27,40 @@ def runs(path):
     return out
 
 
-def points(geom, step=0.02):
-    """The points of the lines of geom, every step along them."""
-    parts = getattr(geom, "geoms", [geom])
-    for g in parts:
+def far(a, b, step=0.02):
+    """The largest distance from b of a point of the lines of a, taken every
+    step along them."""
+    worst = []
+    for g in getattr(a, "geoms", [a]):
         n = max(1, int(g.length / step))
-        for k in range(n + 1):
-            yield g.interpolate(g.length * k / n)
+        length = g.length
+        worst.append(max(distances_along(g, b, [length * k / n for k in range(n + 1)])))
+    return max(worst)
 
 
-def far(a, b):
-    """The largest distance of a point of a from b."""
-    return max(b.distance(p) for p in points(a))
+def distances_along(a, b, at):
+    """The distances from b to the points of line a at the given lengths
+    along it: GEOS's interpolation and distance, called straight where
+    shapely's handle to GEOS is there (a geometry object per point cost
+    most of the run), else through shapely's objects; the same numbers
+    either way."""
+    try:
+        from shapely.geos import lgeos
+        interpolate, distance, destroy = lgeos.GEOSInterpolate, lgeos.GEOSDistance, lgeos.GEOSGeom_destroy
+    except (ImportError, AttributeError):
+        return [b.distance(a.interpolate(d)) for d in at]
+    out, d = [], ctypes.c_double()
+    ga, gb, ref = a._geom, b._geom, ctypes.byref(d)
+    for length in at:
+        point = interpolate(ga, length)
+        if not point:
+            raise SystemExit("interpolation failed")
+        ok = distance(gb, point, ref)
+        destroy(point)
+        if not ok:
+            raise SystemExit("distance failed")
+        out.append(d.value)
+    return out
 
 
 def main():
