@@ -7,12 +7,17 @@
       distance from a true corner to the nearest point record of that
       contour
 """
-import ctypes
 import math
+import os
 import struct
 import sys
 
+import numpy as np
+
 from shapely.geometry import LineString, Point, Polygon
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from geos_lines import distances_to_lines, line_coords, points_along  # noqa: E402
 
 
 def contours(path):
@@ -38,31 +43,8 @@ def one_way(a, b, step=0.005):
     (GEOS's discrete Hausdorff distance misreads closed lines)."""
     n = max(1, int(math.ceil(a.length / step)))
     length = a.length
-    return max(distances_along(a, b, [k * length / n for k in range(n + 1)]))
-
-
-def distances_along(a, b, at):
-    """The distances from b to the points of a at the given lengths along
-    it: GEOS's interpolation and distance, called straight where shapely's
-    handle to GEOS is there (a geometry object per point cost most of the
-    run), else through shapely's objects; the same numbers either way."""
-    try:
-        from shapely.geos import lgeos
-        interpolate, distance, destroy = lgeos.GEOSInterpolate, lgeos.GEOSDistance, lgeos.GEOSGeom_destroy
-    except (ImportError, AttributeError):
-        return [b.distance(a.interpolate(d)) for d in at]
-    out, d = [], ctypes.c_double()
-    ga, gb, ref = a._geom, b._geom, ctypes.byref(d)
-    for length in at:
-        point = interpolate(ga, length)
-        if not point:
-            raise SystemExit("interpolation failed")
-        ok = distance(gb, point, ref)
-        destroy(point)
-        if not ok:
-            raise SystemExit("distance failed")
-        out.append(d.value)
-    return out
+    points = points_along(a.coords, [k * length / n for k in range(n + 1)])
+    return float(np.max(distances_to_lines(points, line_coords(b))))
 
 
 def compare(path, coords):

@@ -8,11 +8,16 @@ shrunk), the result grown by SECOND, with round joins; prints "runs N" (the
 runs of RESULT) and "hausdorff H", the Hausdorff distance between the runs
 of RESULT and the boundary of that area.
 """
-import ctypes
+import os
 import struct
 import sys
 
+import numpy as np
+
 from shapely.geometry import LineString, MultiLineString, Polygon
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from geos_lines import distances_to_lines, line_coords, points_along  # noqa: E402
 
 
 def runs(path):
@@ -30,37 +35,14 @@ def runs(path):
 def far(a, b, step=0.02):
     """The largest distance from b of a point of the lines of a, taken every
     step along them."""
+    lines = line_coords(b)
     worst = []
     for g in getattr(a, "geoms", [a]):
         n = max(1, int(g.length / step))
         length = g.length
-        worst.append(max(distances_along(g, b, [length * k / n for k in range(n + 1)])))
+        points = points_along(g.coords, [length * k / n for k in range(n + 1)])
+        worst.append(float(np.max(distances_to_lines(points, lines))))
     return max(worst)
-
-
-def distances_along(a, b, at):
-    """The distances from b to the points of line a at the given lengths
-    along it: GEOS's interpolation and distance, called straight where
-    shapely's handle to GEOS is there (a geometry object per point cost
-    most of the run), else through shapely's objects; the same numbers
-    either way."""
-    try:
-        from shapely.geos import lgeos
-        interpolate, distance, destroy = lgeos.GEOSInterpolate, lgeos.GEOSDistance, lgeos.GEOSGeom_destroy
-    except (ImportError, AttributeError):
-        return [b.distance(a.interpolate(d)) for d in at]
-    out, d = [], ctypes.c_double()
-    ga, gb, ref = a._geom, b._geom, ctypes.byref(d)
-    for length in at:
-        point = interpolate(ga, length)
-        if not point:
-            raise SystemExit("interpolation failed")
-        ok = distance(gb, point, ref)
-        destroy(point)
-        if not ok:
-            raise SystemExit("distance failed")
-        out.append(d.value)
-    return out
 
 
 def main():
