@@ -16,6 +16,8 @@ import numpy as np
 
 from shapely.geometry import LineString, Point, Polygon
 
+# The shared helper, without a bytecode cache left in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from geos_lines import distances_to_lines, line_coords, points_along  # noqa: E402
 
