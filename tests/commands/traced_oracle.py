@@ -60,7 +60,7 @@ def compare(path, coords):
     true_line = LineString(truth + [truth[0]])
     h = max(one_way(line, true_line), one_way(true_line, line))
     points = [Point(p) for p in big]
-    corner = max(min(Point(c).distance(q) for q in points) for c in truth)
+    corner = max(min(t.distance(q) for q in points) for t in (Point(c) for c in truth))
     print(len(found), h, corner)
 
 

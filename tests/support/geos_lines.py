@@ -30,12 +30,20 @@ def _in_reach(points, starts, ends):
     t = ((np.arange(len(owner)) - np.repeat(first, pieces)) + 0.5) / pieces[owner]
     anchors = starts[owner] + t[:, None] * (ends[owner] - starts[owner])
     tree = cKDTree(anchors)
-    nearest, _ = tree.query(points)
-    reach = nearest + h / 2 + 1e-6 * (1 + nearest + h)
-    near = tree.query_ball_point(points, reach, return_sorted=False)
-    counts = np.fromiter((len(n) for n in near), dtype=np.intp, count=len(near))
-    seg = owner[np.fromiter((k for n in near for k in n), dtype=np.intp, count=int(counts.sum()))]
-    return np.repeat(np.arange(len(points)), counts), seg, counts
+    k = min(8, len(anchors))
+    while True:
+        # The k nearest anchors of every point, more until the farthest of
+        # them lies beyond the reach (or all anchors are taken).
+        dist, index = tree.query(points, k=k)
+        dist, index = dist.reshape(len(points), k), index.reshape(len(points), k)
+        nearest = dist[:, 0]
+        reach = nearest + h / 2 + 1e-6 * (1 + nearest + h)
+        if k == len(anchors) or np.all(dist[:, -1] > reach):
+            break
+        k = min(2 * k, len(anchors))
+    inside = dist <= reach[:, None]
+    pt, column = np.nonzero(inside)
+    return pt, owner[index[pt, column]], inside.sum(axis=1)
 
 
 def _least(d, counts):
