@@ -8,10 +8,18 @@
       contour
 """
 import math
+import os
 import struct
 import sys
 
+import numpy as np
+
 from shapely.geometry import LineString, Point, Polygon
+
+# The shared helper, without a bytecode cache left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from geos_lines import distances_to_lines, line_coords, points_along  # noqa: E402
 
 
 def contours(path):
@@ -36,7 +44,9 @@ def one_way(a, b, step=0.005):
     """The largest distance from a point of a to b, a sampled every step
     (GEOS's discrete Hausdorff distance misreads closed lines)."""
     n = max(1, int(math.ceil(a.length / step)))
-    return max(b.distance(a.interpolate(k * a.length / n)) for k in range(n + 1))
+    length = a.length
+    points = points_along(a.coords, [k * length / n for k in range(n + 1)])
+    return float(np.max(distances_to_lines(points, line_coords(b))))
 
 
 def compare(path, coords):
@@ -49,7 +59,8 @@ def compare(path, coords):
     line = LineString(big)
     true_line = LineString(truth + [truth[0]])
     h = max(one_way(line, true_line), one_way(true_line, line))
-    corner = max(min(Point(c).distance(Point(p)) for p in big) for c in truth)
+    points = [Point(p) for p in big]
+    corner = max(min(t.distance(q) for q in points) for t in (Point(c) for c in truth))
     print(len(found), h, corner)
 
 

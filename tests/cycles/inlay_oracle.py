@@ -8,10 +8,18 @@ shrunk), the result grown by SECOND, with round joins; prints "runs N" (the
 runs of RESULT) and "hausdorff H", the Hausdorff distance between the runs
 of RESULT and the boundary of that area.
 """
+import os
 import struct
 import sys
 
+import numpy as np
+
 from shapely.geometry import LineString, MultiLineString, Polygon
+
+# The shared helper, without a bytecode cache left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from geos_lines import distances_to_lines, line_coords, points_along  # noqa: E402
 
 
 def runs(path):
@@ -26,18 +34,17 @@ def runs(path):
     return out
 
 
-def points(geom, step=0.02):
-    """The points of the lines of geom, every step along them."""
-    parts = getattr(geom, "geoms", [geom])
-    for g in parts:
+def far(a, b, step=0.02):
+    """The largest distance from b of a point of the lines of a, taken every
+    step along them."""
+    lines = line_coords(b)
+    worst = []
+    for g in getattr(a, "geoms", [a]):
         n = max(1, int(g.length / step))
-        for k in range(n + 1):
-            yield g.interpolate(g.length * k / n)
-
-
-def far(a, b):
-    """The largest distance of a point of a from b."""
-    return max(b.distance(p) for p in points(a))
+        length = g.length
+        points = points_along(g.coords, [length * k / n for k in range(n + 1)])
+        worst.append(float(np.max(distances_to_lines(points, lines))))
+    return max(worst)
 
 
 def main():

@@ -42,16 +42,22 @@ TEST_F(ReliefReduction, BlocksEqualReshapeMax) {
                                                                   .zmax = 30000, .dx = 0.1f, .dy = 0.2f},
                                                        heights));
     WriteAll(RunPath("src.raw"), test::RawI16(heights));
-    for (i32 rx : {1, 2, 3, 7, 50}) {
-        for (i32 ry : {1, 2, 3, 7, 50}) {
+    const i32 factors[] = {1, 2, 3, 7, 50};
+    // The oracle's reductions, all of them from one start of numpy.
+    std::string groups;
+    for (i32 rx : factors)
+        for (i32 ry : factors)
+            groups += " '" + RunPath("src.raw") + "' 61 107 " + std::to_string(rx) + " " + std::to_string(ry) + " '" +
+                      RunPath("want-" + std::to_string(rx) + "-" + std::to_string(ry) + ".raw") + "'";
+    ASSERT_TRUE(test::RunReliefOracle("reduce_max.py", groups));
+    for (i32 rx : factors) {
+        for (i32 ry : factors) {
             SCOPED_TRACE("rx " + std::to_string(rx) + " ry " + std::to_string(ry));
             ReduceReliefMax("SRC.TMR", "OUT.TMR", rx, ry);
             ASSERT_EQ(ReliefIoState, 0);
-            ASSERT_TRUE(test::RunReliefOracle("reduce_max.py", "'" + RunPath("src.raw") + "' 61 107 " +
-                                                                   std::to_string(rx) + " " + std::to_string(ry) + " '" +
-                                                                   RunPath("want.raw") + "'"));
             const std::string out = ReadAll(RunPath("OUT.TMR"));
-            const std::vector<i16> want = test::FromRawI16(ReadAll(RunPath("want.raw")));
+            const std::vector<i16> want =
+                test::FromRawI16(ReadAll(RunPath("want-" + std::to_string(rx) + "-" + std::to_string(ry) + ".raw")));
             EXPECT_EQ(test::ReliefHeights(out), want);
             EXPECT_EQ(test::GetLe<u16>(out, 2), (rows + ry - 1) / ry);
             EXPECT_EQ(test::GetLe<u16>(out, 4), (columns + rx - 1) / rx);

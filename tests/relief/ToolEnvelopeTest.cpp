@@ -99,9 +99,18 @@ TEST_F(ToolEnvelope, KindsEqualGreyDilation) {
     };
     std::mt19937 rng(1543);
     const i32 rows = 64, columns = 64;
+    // Every case run first, the oracle then answers all of them from one
+    // start of scipy, and each result is held against its answer.
+    struct EnvCase {
+        std::string what;
+        std::vector<i16> got;
+    };
+    std::vector<EnvCase> runs;
+    std::string groups;
     for (const EnvTool& tool : tools) {
         for (TEnvelopeKind kind = 0; kind <= 3; ++kind) {
-            SCOPED_TRACE(std::string(tool.what) + " kind " + std::to_string(kind));
+            const std::string what = std::string(tool.what) + " kind " + std::to_string(kind);
+            SCOPED_TRACE(what);
             std::vector<i16> heights(std::size_t(rows * columns));
             std::uniform_int_distribution<int> h(0, 3000), hole(0, 60);
             for (i16& v : heights) v = hole(rng) == 0 ? kReliefUnset : i16(h(rng));
@@ -114,15 +123,20 @@ TEST_F(ToolEnvelope, KindsEqualGreyDilation) {
             TToolFootprint fp;
             ASSERT_TRUE(BuildToolFootprint(header, tool.FrS, tool.FWi, tool.FrK, tool.SnR, fp));
             ASSERT_GT(fp.nx, 3);
-            WriteAll(RunPath("src.raw"), test::RawI16(heights));
-            WriteAll(RunPath("table.raw"),
+            const std::string n = std::to_string(runs.size());
+            WriteAll(RunPath("src" + n + ".raw"), test::RawI16(heights));
+            WriteAll(RunPath("table" + n + ".raw"),
                      std::string(reinterpret_cast<const char*>(fp.entries.data()), fp.entries.size() * 4));
-            ASSERT_TRUE(test::RunReliefOracle(
-                "envelope_dilation.py", "'" + RunPath("src.raw") + "' 64 64 '" + RunPath("table.raw") + "' " +
-                                            std::to_string(fp.ny) + " " + std::to_string(fp.nx) + " " +
-                                            std::to_string(kind) + " '" + RunPath("want.raw") + "'"));
-            EXPECT_EQ(Heights("OUT.TMR"), test::FromRawI16(ReadAll(RunPath("want.raw"))));
+            groups += " '" + RunPath("src" + n + ".raw") + "' 64 64 '" + RunPath("table" + n + ".raw") + "' " +
+                      std::to_string(fp.ny) + " " + std::to_string(fp.nx) + " " + std::to_string(kind) + " '" +
+                      RunPath("want" + n + ".raw") + "'";
+            runs.push_back({what, Heights("OUT.TMR")});
         }
+    }
+    ASSERT_TRUE(test::RunReliefOracle("envelope_dilation.py", groups));
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        SCOPED_TRACE(runs[k].what);
+        EXPECT_EQ(runs[k].got, test::FromRawI16(ReadAll(RunPath("want" + std::to_string(k) + ".raw"))));
     }
 }
 

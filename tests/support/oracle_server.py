@@ -65,6 +65,7 @@ PRELOAD = (
     "fontTools.pens.recordingPen",
     "fontTools.pens.basePen",
     "scipy.ndimage",
+    "scipy.spatial",
     "skimage.measure",
     "stl.mesh",
     "svgelements",

@@ -2,7 +2,8 @@
 """Oracle of the tool envelope relief: scipy's grey dilation of the relief
 with the negated cutter table as a non-flat structuring element.
 
-usage: envelope_dilation.py src.raw rows columns table.raw ny nx kind out.raw
+usage: envelope_dilation.py src.raw rows columns table.raw ny nx kind out.raw [src.raw ...]
+(one group of eight per relief)
 src.raw: rows x columns little-endian i16; table.raw: ny x nx i32, 31767
 outside the cutter; kind 0 keeps the row and column through the centre, 1
 also the diagonals, 2 and 3 the whole table. Writes the i16 result.
@@ -15,7 +16,14 @@ OUTSIDE = 31767
 
 
 def main():
-    src_path, rows, cols, table_path, ny, nx, kind, out_path = sys.argv[1:9]
+    args = sys.argv[1:]
+    if not args or len(args) % 8:
+        raise SystemExit(__doc__)
+    for k in range(0, len(args), 8):
+        dilate_one(*args[k:k + 8])
+
+
+def dilate_one(src_path, rows, cols, table_path, ny, nx, kind, out_path):
     rows, cols, ny, nx, kind = int(rows), int(cols), int(ny), int(nx), int(kind)
     src = np.fromfile(src_path, '<i2').reshape(rows, cols).astype(np.int64)
     table = np.fromfile(table_path, '<i4').reshape(ny, nx).astype(np.int64)
