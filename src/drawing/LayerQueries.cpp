@@ -60,10 +60,11 @@ void LayerFamilyExtent(u8 family, int n, TExtent2D& extent) {
     Assign(f, name);
     Reset(f, i32(sizeof(TVectorRecord)), 0);
     if (!f.IsOpen()) return;
-    std::vector<TVectorRecord> buf(4096);
     // Read only while records remain: a read past the end (an empty file,
     // one of whole blocks) is an I/O error that the main loop reports.
-    for (i32 remaining = FileSize(f); remaining > 0;) {
+    i32 remaining = FileSize(f);
+    std::vector<TVectorRecord> buf(std::size_t(std::clamp(remaining, 0, 4096)));
+    while (remaining > 0) {
         i32 done = 0;
         BlockRdL(f, buf.data(), std::min(remaining, i32(buf.size())), done);
         if (done <= 0) break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "foundation/base/CamState.h"
@@ -82,11 +83,12 @@ bool TriangleFileExtent(std::string_view triangleFile, TExtent3D& extent) {
     TFile f;
     GuardedReset(f, triangleFile, i32(sizeof(TTriangleRecord)), 0);
     if (!f.IsOpen()) return false;
-    std::vector<TTriangleRecord> block(kTriangleReadBlock);
+    // Only the records read are looked at: the block is not cleared first.
+    const auto block = std::make_unique_for_overwrite<TTriangleRecord[]>(std::size_t(kTriangleReadBlock));
     bool any = false;
     for (;;) {
         i32 got = 0;
-        GuardedBlockRead(f, block.data(), kTriangleReadBlock, got);
+        GuardedBlockRead(f, block.get(), kTriangleReadBlock, got);
         for (i32 k = 0; k < got; ++k) {
             const TTriangleRecord& t = block[std::size_t(k)];
             if (!TrelFinite(t.corners[0]) || !TrelFinite(t.corners[1]) || !TrelFinite(t.corners[2])) continue;

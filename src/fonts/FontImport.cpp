@@ -299,7 +299,7 @@ int T1FreeOverflow(const TType1Font& font) {
 
 int T1FindName(const TType1Font& font, const std::string& name, int from, int to) {
     for (int i = from; i < to; ++i)
-        if (!font.table[i].name.Empty() && font.table[i].name.Str() == name) return i;
+        if (!font.table[i].name.Empty() && font.table[i].name.View() == name) return i;
     return -1;
 }
 

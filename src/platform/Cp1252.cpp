@@ -92,6 +92,17 @@ std::u32string Utf8Decode(std::string_view s) {
 }
 
 std::string Utf8ToCp1252(std::string_view s, bool* lossless) {
+    // Plain ASCII (most names and keywords) is the same in both sets.
+    bool ascii = true;
+    for (char ch : s)
+        if (u8(ch) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        if (lossless) *lossless = true;
+        return std::string(s);
+    }
     std::string out;
     bool all = true;
     for (char32_t c : Utf8Decode(s)) {

@@ -657,6 +657,11 @@ bool WildMatch(std::string_view pattern, std::string_view name) {
     if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
         name.find('.') == std::string_view::npos && WildMatch(pattern.substr(0, pattern.size() - 2), name))
         return true;
+    // A pattern without wildcards names one file: the name itself, or
+    // "name." for a name without extension.
+    if (pattern.find_first_of("*?") == std::string_view::npos)
+        return Cp1252EqualNoCase(pattern, name) || (!pattern.empty() && pattern.back() == '.' &&
+                                                    Cp1252EqualNoCase(pattern.substr(0, pattern.size() - 1), name));
     const std::size_t P = pattern.size(), N = name.size();
     // memo[i][j]: 0 unknown, 1 false, 2 true; filled from the ends backwards.
     std::vector<u8> memo((P + 1) * (N + 1), 0);

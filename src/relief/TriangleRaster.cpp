@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "foundation/base/CamState.h"
@@ -207,13 +208,14 @@ i32 RasterizeTriangleFile(std::string_view fileName, TReliefRaster& raster, cons
     TFile f;
     GuardedReset(f, fileName, i32(sizeof(TTriangleRecord)), 0);
     if (!f.IsOpen()) return 0;
-    std::vector<TTriangleRecord> block(kTriangleReadBlock + 1);
+    // Only the records read are looked at: the block is not cleared first.
+    const auto block = std::make_unique_for_overwrite<TTriangleRecord[]>(std::size_t(kTriangleReadBlock) + 1);
     if (progress) ReliefProgressBegin(i32(std::min<i64>(sys::FileSize(f), 0x7fffffff)));
     i32 total = 0, skipped = 0;
     for (;;) {
         i32 got = 0;
-        GuardedBlockRead(f, block.data(), kTriangleReadBlock, got);
-        skipped += TriRunBlock(job, block.data(), got);
+        GuardedBlockRead(f, block.get(), kTriangleReadBlock, got);
+        skipped += TriRunBlock(job, block.get(), got);
         total += got;
         if (progress) ReliefProgressShow(total);
         if (got < kTriangleReadBlock || ReliefEscPressed()) break;
