@@ -12,10 +12,7 @@
 #pragma once
 
 #include <array>
-#include <memory>
-#include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "foundation/files/VectorRecords.h"
@@ -54,30 +51,9 @@ struct TRegionContour {
     f32 firstX = 0.0f, firstY = 0.0f;  // its first record
 };
 
-// The index's storage is taken as allocated: an entry is always written
-// (IndexContours) before it is read, so the kRegionIndexEntries entries are
-// not filled on every run.
-template <class T>
-struct TRegionIndexAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = TRegionIndexAllocator<U>;
-    };
-    TRegionIndexAllocator() = default;
-    template <class U>
-    TRegionIndexAllocator(const TRegionIndexAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U*) noexcept {}
-    template <class U, class... A>
-    void construct(U* p, A&&... a) {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-};
-
 struct TContourIndex {
     // Fixed storage: entries are never written past the capacity.
-    std::vector<TRegionContour, TRegionIndexAllocator<TRegionContour>> contours =
-        std::vector<TRegionContour, TRegionIndexAllocator<TRegionContour>>(kRegionIndexEntries);
+    std::vector<TRegionContour> contours = std::vector<TRegionContour>(kRegionIndexEntries);
     i32 count = 0;
     // Extent of all line-to and point records of the file.
     TExtent2D extent{};
