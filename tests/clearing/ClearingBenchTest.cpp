@@ -69,28 +69,38 @@ protected:
         RunClearingEntry(entry, 1.0f);
         return Get("Layer" + std::to_string(ClearingStrategyLayer(entry)) + ".TMP");
     }
-    // points outside, uncovered area, area shrunk.
-    std::vector<double> Check(const std::string& layer, double radius, double shrink) {
+    // points outside, uncovered area, area shrunk: one reading for each
+    // layer file, all from one oracle process.
+    std::vector<std::vector<double>> Check(const std::vector<std::string>& layers, double radius, double shrink) {
         std::ostringstream args;
-        args << "check " << RunPath("SHAPE.TMP") << " " << RunPath(layer) << " 0.002 " << radius << " " << shrink;
+        args << "check";
+        for (const std::string& layer : layers)
+            args << " " << RunPath("SHAPE.TMP") << " " << RunPath(layer) << " 0.002 " << radius << " " << shrink;
         const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                                 "/tests/clearing/clearing_bench_oracle.py " + args.str();
-        std::vector<double> v;
+        std::vector<std::vector<double>> all;
         FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return v;
+        if (!pipe) return all;
         char line[256] = {};
-        if (std::fgets(line, sizeof line, pipe)) {
+        while (std::fgets(line, sizeof line, pipe)) {
             std::istringstream in(line);
+            std::vector<double> v;
             double a = 0;
             while (in >> a) v.push_back(a);
+            all.push_back(v);
         }
         EXPECT_EQ(pclose(pipe), 0) << cmd;
-        return v;
+        all.resize(layers.size());
+        return all;
     }
 };
 
 TEST_F(ClearingBenchTest, StrategiesStayInsideAndCoverThePocket) {
     for (const TBenchShape& shape : BenchShapes()) {
+        // The entries' layers are kept under their own names and read by
+        // shapely together once the shape's entries have run.
+        std::vector<i32> entries;
+        std::vector<std::string> kept;
         for (i32 entry = 1; entry <= 15; ++entry) {
             SCOPED_TRACE(std::string(shape.name) + " entry " + std::to_string(entry));
             const ClearRecords out = RunEntry(entry, shape.records);
@@ -101,7 +111,15 @@ TEST_F(ClearingBenchTest, StrategiesStayInsideAndCoverThePocket) {
             }
             ASSERT_GT(out.size(), 10u);
             const std::string layer = "Layer" + std::to_string(ClearingStrategyLayer(entry)) + ".TMP";
-            const std::vector<double> r = Check(layer, 0.5 + 0.005, 1.0);
+            entries.push_back(entry);
+            kept.push_back("Entry" + std::to_string(entry) + ".TMP");
+            ASSERT_EQ(std::rename(RunPath(layer).c_str(), RunPath(kept.back()).c_str()), 0);
+        }
+        const std::vector<std::vector<double>> readings = Check(kept, 0.5 + 0.005, 1.0);
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const i32 entry = entries[k];
+            SCOPED_TRACE(std::string(shape.name) + " entry " + std::to_string(entry));
+            const std::vector<double>& r = readings[k];
             ASSERT_EQ(r.size(), 5u);
             const bool lshape = !shape.single;
             if (lshape && entry == 12) {

@@ -23,10 +23,16 @@ protected:
     void Put(const std::string& name, const ClearRecords& recs) {
         WriteAll(RunPath(name), std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * 13));
     }
+    // The file's whole records (none when it is missing), read straight
+    // into the list: no string stream and no copies on the way.
     ClearRecords Get(const std::string& name) {
-        const std::string b = Exists(RunPath(name)) ? ReadAll(RunPath(name)) : std::string();
-        ClearRecords recs(b.size() / 13);
-        if (!recs.empty()) std::memcpy(recs.data(), b.data(), recs.size() * 13);
+        FILE* f = std::fopen(RunPath(name).c_str(), "rb");
+        if (!f) return {};
+        const long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+        std::rewind(f);
+        ClearRecords recs(size > 0 ? std::size_t(size) / sizeof(TVectorRecord) : 0);
+        if (!recs.empty()) recs.resize(std::fread(recs.data(), sizeof(TVectorRecord), recs.size(), f));
+        std::fclose(f);
         return recs;
     }
     // The oracle's output lines for the arguments.

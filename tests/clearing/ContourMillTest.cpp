@@ -119,24 +119,28 @@ protected:
         CamError = 0;
         return error;
     }
-    // outside, farthest, uncovered, area, gap of the path against the
-    // contour pass.
-    std::vector<double> Check(double radius) {
+    // outside, farthest, uncovered, area, gap of each path against its
+    // contour pass (pairs of file names), all from one oracle process.
+    std::vector<std::vector<double>> Check(const std::vector<std::pair<std::string, std::string>>& runs, double radius) {
         std::ostringstream args;
-        args << "check " << RunPath("PASS.TMP") << " " << RunPath("OUT.TMP") << " 0.002 " << radius << " 0";
+        args << "check";
+        for (const auto& [pass, out] : runs) args << " " << RunPath(pass) << " " << RunPath(out) << " 0.002 " << radius << " 0";
         const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
                                 "/tests/clearing/clearing_bench_oracle.py " + args.str();
-        std::vector<double> v;
+        std::vector<std::vector<double>> all;
         FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return v;
+        if (!pipe) return all;
         char line[256] = {};
-        if (std::fgets(line, sizeof line, pipe)) {
+        while (std::fgets(line, sizeof line, pipe)) {
             std::istringstream in(line);
+            std::vector<double> v;
             double a = 0;
             while (in >> a) v.push_back(a);
+            all.push_back(v);
         }
         EXPECT_EQ(pclose(pipe), 0) << cmd;
-        return v;
+        all.resize(runs.size());
+        return all;
     }
     // The report as the platform names it on disk (UTF-8).
     std::string ReportFile() { return RunPath("UmekR\xC3\xA4umErg.txt"); }
@@ -156,6 +160,15 @@ TEST_F(ContourMillTest, StrategiesStayInsideCoverAndEndWithTheContourPass) {
     // s1 = 2 - 20 / 50 = 1.6: lines 4.8 apart, spirals 4.8, rings 2.4 (the
     // diameter rule steps twice that).
     const double spacing[8] = {0, 4.8, 4.8, 2.4, 4.8, 4.8, 4.8, 4.8};
+    // Each run's path and contour pass are kept under their own names and
+    // read by shapely together once every shape has run.
+    struct TMillRun {
+        std::string shape;
+        bool holes;
+        i16 strategy;
+    };
+    std::vector<TMillRun> runs;
+    std::vector<std::pair<std::string, std::string>> kept;
     for (const TMillShape& shape : MillShapes()) {
         for (i16 strategy = 1; strategy <= 7; ++strategy) {
             SCOPED_TRACE(std::string(shape.name) + " strategy " + std::to_string(strategy));
@@ -175,29 +188,40 @@ TEST_F(ContourMillTest, StrategiesStayInsideCoverAndEndWithTheContourPass) {
                 EXPECT_EQ(f32(a.x), f32(pass[k].x));
                 EXPECT_EQ(f32(a.y), f32(pass[k].y));
             }
-            const std::vector<double> r = Check(3.0 + 0.005);
-            ASSERT_EQ(r.size(), 5u);
-            if (shape.holes && strategy == 6) {
-                // The helix about the extent's middle (the circle spiral's rule).
-                EXPECT_LE(r[1], 3.0);
-            } else {
-                EXPECT_EQ(r[0], 0) << "points outside, the farthest " << r[1];
-            }
-            if (strategy == 7 && std::string(shape.name) == "circle r 20") {
-                // The swirl's centre line of a circle is its middle point: one
-                // loop and the contour pass leave a ring uncut (left open).
-                EXPECT_LE(r[2], 0.6 * r[3]);
-            } else {
-                EXPECT_LE(r[2], 0.002 * r[3]) << "uncovered " << r[2] << " of " << r[3];
-            }
-            // No point farther from a pass than half the spacing (lines
-            // inset a quarter of it at their ends) or, beyond the innermost
-            // ring, than one ring step.
-            if (strategy <= 2) {
-                EXPECT_LE(r[4], spacing[strategy] / 2 + 0.2) << "gap";
-            } else if (strategy <= 4) {
-                EXPECT_LE(r[4], spacing[strategy] + 0.05) << "gap";
-            }
+            const std::string n = std::to_string(runs.size());
+            runs.push_back({shape.name, shape.holes, strategy});
+            kept.emplace_back("PASS" + n + ".TMP", "OUT" + n + ".TMP");
+            ASSERT_EQ(std::rename(RunPath("PASS.TMP").c_str(), RunPath(kept.back().first).c_str()), 0);
+            ASSERT_EQ(std::rename(RunPath("OUT.TMP").c_str(), RunPath(kept.back().second).c_str()), 0);
+        }
+    }
+    const std::vector<std::vector<double>> readings = Check(kept, 3.0 + 0.005);
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const TMillRun& run = runs[k];
+        const i16 strategy = run.strategy;
+        SCOPED_TRACE(run.shape + " strategy " + std::to_string(strategy));
+        const std::vector<double>& r = readings[k];
+        ASSERT_EQ(r.size(), 5u);
+        if (run.holes && strategy == 6) {
+            // The helix about the extent's middle (the circle spiral's rule).
+            EXPECT_LE(r[1], 3.0);
+        } else {
+            EXPECT_EQ(r[0], 0) << "points outside, the farthest " << r[1];
+        }
+        if (strategy == 7 && run.shape == "circle r 20") {
+            // The swirl's centre line of a circle is its middle point: one
+            // loop and the contour pass leave a ring uncut (left open).
+            EXPECT_LE(r[2], 0.6 * r[3]);
+        } else {
+            EXPECT_LE(r[2], 0.002 * r[3]) << "uncovered " << r[2] << " of " << r[3];
+        }
+        // No point farther from a pass than half the spacing (lines
+        // inset a quarter of it at their ends) or, beyond the innermost
+        // ring, than one ring step.
+        if (strategy <= 2) {
+            EXPECT_LE(r[4], spacing[strategy] / 2 + 0.2) << "gap";
+        } else if (strategy <= 4) {
+            EXPECT_LE(r[4], spacing[strategy] + 0.05) << "gap";
         }
     }
 }

@@ -126,6 +126,8 @@ TEST_F(TrochoidMillingTest, EveryFormStaysInsideAndCoversItsArea) {
         {"spiral contour", 4, 0, 'J', "outside %W 0 1.95"},
         {"channel", 5, 0, 'J', "slot %W 4.0"},
     };
+    std::string readings;           // the oracle's arguments, row after row
+    std::vector<std::string> read;  // the rows they read
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TExtent2D extent{};
@@ -158,15 +160,17 @@ TEST_F(TrochoidMillingTest, EveryFormStaysInsideAndCoversItsArea) {
         // QUOR_TROCHOID_KEEP names a folder that receives every form's path.
         if (const char* keep = std::getenv("QUOR_TROCHOID_KEEP"))
             WriteAll(std::string(keep) + "/" + row.name + ".TMP", ReadAll(RunPath("OUT.TMP")));
+        // The shape and the path are kept under the row's own names and
+        // read by shapely with the other rows' once all have run.
+        const std::string n = std::to_string(read.size());
+        const std::string shapeFile = "TrochShape" + n + ".TMP", pathFile = "TrochPath" + n + ".TMP";
+        ASSERT_EQ(std::rename(RunPath(row.form == 5 ? "VekAR1.TMP" : "SHAPE.TMP").c_str(), RunPath(shapeFile).c_str()), 0);
+        ASSERT_EQ(std::rename(RunPath("OUT.TMP").c_str(), RunPath(pathFile).c_str()), 0);
         std::string args = row.oracle;
         args.replace(args.find("%W"), 2, "1.0");
         const std::string mode = args.substr(0, args.find(' '));
-        const std::vector<double> v =
-            Oracle(mode + " " + RunPath(row.form == 5 ? "VekAR1.TMP" : "SHAPE.TMP") + " " + RunPath("OUT.TMP") +
-                   args.substr(args.find(' ')));
-        ASSERT_EQ(v.size(), 3u);
-        EXPECT_LE(v[0], 0.02) << "the cutter leaves the allowed area";
-        EXPECT_LE(v[1], 1e-3 * v[2]) << "uncovered " << v[1] << " of " << v[2];
+        readings += " " + mode + " " + RunPath(shapeFile) + " " + RunPath(pathFile) + args.substr(args.find(' '));
+        read.push_back(row.name);
         // The extent holds every written point (the channel's wall pass
         // follows its loops).
         for (const TVectorRecord& r : row.form == 5 ? ClearRecords() : out)
@@ -175,6 +179,19 @@ TEST_F(TrochoidMillingTest, EveryFormStaysInsideAndCoversItsArea) {
                 EXPECT_GE(x, lo - 1e-3f);
                 EXPECT_LE(x, hi + 1e-3f);
             }
+    }
+    const std::vector<std::string> lines = AskTrochoidOracle(readings);
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        SCOPED_TRACE(read[k]);
+        std::vector<double> v;
+        if (k < lines.size()) {
+            std::istringstream in(lines[k]);
+            double a = 0;
+            while (in >> a) v.push_back(a);
+        }
+        ASSERT_EQ(v.size(), 3u);
+        EXPECT_LE(v[0], 0.02) << "the cutter leaves the allowed area";
+        EXPECT_LE(v[1], 1e-3 * v[2]) << "uncovered " << v[1] << " of " << v[2];
     }
 }
 

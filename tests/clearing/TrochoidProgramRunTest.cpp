@@ -168,6 +168,24 @@ protected:
         EXPECT_EQ(pclose(pipe), 0) << cmd;
         return v;
     }
+    // The numbers of each line the oracle prints (several readings).
+    std::vector<std::vector<double>> OracleLines(const std::string& args) {
+        const std::string cmd =
+            quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/clearing/trochoid_oracle.py " + args;
+        std::vector<std::vector<double>> all;
+        FILE* pipe = popen(cmd.c_str(), "r");
+        if (!pipe) return all;
+        char line[512] = {};
+        while (std::fgets(line, sizeof line, pipe)) {
+            std::istringstream in(line);
+            std::vector<double> v;
+            double a = 0;
+            while (in >> a) v.push_back(a);
+            all.push_back(v);
+        }
+        EXPECT_EQ(pclose(pipe), 0) << cmd;
+        return all;
+    }
     std::string menuPng_, resultPng_;
 };
 
@@ -185,6 +203,9 @@ TEST_F(TrochoidSession, EveryFormFromTheMachiningMenu) {
                              "area %S %P 1.0 0 0 1.0",
                              "outside %S %P 1.0 0 1.95",
                              "area %S %P 1.0 0 0 1.0"};
+    // The layers are read by shapely together, one line each.
+    std::string readings;
+    std::vector<int> read;
     for (int k = 1; k <= 7; ++k) {
         SCOPED_TRACE("entry " + std::to_string(k));
         const TrochRunRecs& recs = gTrochRunLayers[std::size_t(k - 1)];
@@ -197,7 +218,13 @@ TEST_F(TrochoidSession, EveryFormFromTheMachiningMenu) {
         std::string args = checks[k - 1];
         args.replace(args.find("%S"), 2, RunPath("SHAPE.TMP"));
         args.replace(args.find("%P"), 2, layer);
-        const std::vector<double> v = Oracle(args);
+        readings += (readings.empty() ? "" : " ") + args;
+        read.push_back(k);
+    }
+    const std::vector<std::vector<double>> all = OracleLines(readings);
+    for (std::size_t j = 0; j < read.size(); ++j) {
+        SCOPED_TRACE("entry " + std::to_string(read[j]));
+        const std::vector<double> v = j < all.size() ? all[j] : std::vector<double>();
         ASSERT_EQ(v.size(), 3u);
         EXPECT_LE(v[0], 0.02) << "the cutter leaves the allowed area";
         EXPECT_LE(v[1], 1e-3 * v[2]) << "uncovered " << v[1] << " of " << v[2];

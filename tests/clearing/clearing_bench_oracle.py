@@ -2,7 +2,9 @@
 
   segments CONTOUR CUTS GROW RADIUS SHRINK -> the same for the segments of
       a text file, "x1 y1 x2 y2" a line (the cuts an interpreter rebuilt)
-  check CONTOUR PATH GROW RADIUS SHRINK -> one line
+  check CONTOUR PATH GROW RADIUS SHRINK [CONTOUR PATH GROW RADIUS SHRINK ...]
+      -> one line for each group of five, in their order (one process
+      reads several layers):
       "<points outside> <farthest outside> <uncovered> <shrunk area> <gap>":
       the path's point records outside the contours' area grown by GROW and
       the farthest distance of one outside the area; the area of the
@@ -135,7 +137,9 @@ def segment_pieces(path):
 
 if __name__ == "__main__":
     if sys.argv[1] == "check":
-        check(sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6]))
+        for k in range(2, len(sys.argv) - 4, 5):
+            check(sys.argv[k], sys.argv[k + 1], float(sys.argv[k + 2]), float(sys.argv[k + 3]),
+                  float(sys.argv[k + 4]))
     elif sys.argv[1] == "segments":
         check(sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6]),
               segment_pieces)

@@ -4,6 +4,9 @@
   outside SHAPE PATH W ALLOW BAND -> the same outside the shape
   slot LINES PATH W HALFWIDTH -> the same for the slot along centre lines
 
+Several readings in one call follow one another (area ... outside ...),
+each printing its line.
+
 SHAPE is the even-odd union of the closed contours of a vector file; LINES
 the polylines of one. The allowed area is the shape shrunk by ALLOW (area),
 everything outside the shape grown by ALLOW (outside), or the slot of
@@ -69,23 +72,36 @@ def band(area, width):
     return area if width <= 0 else area.difference(area.buffer(-width))
 
 
-if __name__ == "__main__":
-    mode = sys.argv[1]
+# The arguments each mode takes after its name.
+ARGUMENTS = {"area": 6, "outside": 5, "slot": 4}
+
+
+def read_one(mode, args):
     if mode == "area":
-        shape = shape_of(sys.argv[2])
-        w, allow, width, opening = (float(sys.argv[k]) for k in range(4, 8))
+        shape = shape_of(args[0])
+        w, allow, width, opening = (float(args[k]) for k in range(2, 6))
         allowed = shape.buffer(-allow) if allow > 0 else shape
         reachable = allowed.buffer(-opening).buffer(opening) if opening > 0 else allowed
-        reading(allowed, band(reachable, width), sys.argv[3], w)
+        reading(allowed, band(reachable, width), args[1], w)
     elif mode == "outside":
-        shape = shape_of(sys.argv[2])
-        w, allow, width = float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
+        shape = shape_of(args[0])
+        w, allow, width = float(args[2]), float(args[3]), float(args[4])
         grown = shape.buffer(allow)
         frame = grown.buffer(width + 50.0)
         allowed = frame.difference(grown)
         target = grown.buffer(width).difference(grown)
-        reading(allowed, target, sys.argv[3], w)
+        reading(allowed, target, args[1], w)
     elif mode == "slot":
-        w, half = float(sys.argv[4]), float(sys.argv[5])
-        slot = unary_union([LineString(p).buffer(half) for p in pieces(sys.argv[2]) if len(p) > 1])
-        reading(slot, slot, sys.argv[3], w)
+        w, half = float(args[2]), float(args[3])
+        slot = unary_union([LineString(p).buffer(half) for p in pieces(args[0]) if len(p) > 1])
+        reading(slot, slot, args[1], w)
+
+
+if __name__ == "__main__":
+    # One reading or several in a row (one process reads several paths):
+    # each mode's name followed by its arguments, one line each.
+    k = 1
+    while k < len(sys.argv) and sys.argv[k] in ARGUMENTS:
+        mode = sys.argv[k]
+        read_one(mode, sys.argv[k + 1:k + 1 + ARGUMENTS[mode]])
+        k += 1 + ARGUMENTS[mode]
