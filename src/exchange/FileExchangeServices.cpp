@@ -92,6 +92,11 @@ bool ReadWholeFile(const std::string& name, i32 recordSize, std::vector<u8>& byt
     // Blocks of about 64 KiB, read until a short block: the size is never
     // trusted, so a file that changes under us is still read consistently.
     const i64 block = std::max<i64>(1, kFileExchangeServicesCopyBlockBytes / recordSize);
+    // The size at open is only a hint for the storage (the reads decide),
+    // so the blocks are not moved each time the buffer grows.
+    IOResult();
+    const i64 records = sys::FileSize(f);
+    if (IOResult() == 0 && records > 0) bytes.reserve(std::size_t(records + block) * std::size_t(recordSize));
     for (;;) {
         const std::size_t at = bytes.size();
         bytes.resize(at + std::size_t(block * recordSize));
