@@ -152,6 +152,20 @@ void LineDev(Context& c, i64 x1, i64 y1, i64 x2, i64 y2) {
     bool opaque = c.bkOpaque;
     WithRop(c.rop, [&](auto R) {
         constexpr int rr = decltype(R)::value;
+        if (xMajor && amin == 0 && !dash) {
+            // A solid horizontal line: the same pixels, row by row in one go.
+            const i64 xa = sm > 0 ? m1 + i0 : m1 - i1;
+            const std::size_t cnt = std::size_t(i1 - i0 + 1);
+            for (i64 y = std::max<i64>(n1 - lo, t), yb = std::min<i64>(n1 + hi, b); y <= yb; ++y) {
+                u32* row = img.Row(i32(y)) + xa;
+                if constexpr (rr == kRopCopyPen) {
+                    std::fill(row, row + cnt, fg & 0xFFFFFFu);
+                } else {
+                    for (std::size_t k = 0; k < cnt; ++k) row[k] = RopT<rr>(row[k], fg);
+                }
+            }
+            return;
+        }
         i64 qq = q, rm = rem;
         for (i64 i = i0; i <= i1; ++i) {
             i64 mj = m1 + sm * i, mn = n1 + sn * qq;
