@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/Cp1252.h"
 #include "platform/ImageFiles.h"
@@ -53,9 +55,18 @@ constexpr u32 kClickMs = 30;
 
 i32 KeyLParam(u32 vk, bool alt) { return i32(1u | (ScanCodeOfVk(vk) << 16) | (alt ? (1u << 29) : 0u)); }
 
+// The screen storage of the last backend, taken by the next one: a fresh
+// screen-sized picture is fresh memory, a page fault on every first write.
+std::vector<u32> HeadlessBackendSpareScreen;
+
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(i32 width, i32 height) : screen_(width, height, 0xD0D0D0) {}
+HeadlessBackend::HeadlessBackend(i32 width, i32 height) {
+    screen_.px = std::move(HeadlessBackendSpareScreen);
+    screen_.Resize(width, height, 0xD0D0D0);
+}
+
+HeadlessBackend::~HeadlessBackend() { HeadlessBackendSpareScreen = std::move(screen_.px); }
 
 void HeadlessBackend::Push(const Message& m, std::string what) {
     ScriptEvent e;

@@ -49,6 +49,7 @@ struct ScriptEvent {
 class HeadlessBackend : public Backend {
 public:
     explicit HeadlessBackend(i32 width = 1280, i32 height = 1024);
+    ~HeadlessBackend() override;
 
     // Appends script lines; false with a message naming the bad line.
     bool AddScript(std::string_view text, std::string* error = nullptr);

@@ -152,6 +152,20 @@ void LineDev(Context& c, i64 x1, i64 y1, i64 x2, i64 y2) {
     bool opaque = c.bkOpaque;
     WithRop(c.rop, [&](auto R) {
         constexpr int rr = decltype(R)::value;
+        if (xMajor && amin == 0 && !dash) {
+            // A solid horizontal line: the same pixels, row by row in one go.
+            const i64 xa = sm > 0 ? m1 + i0 : m1 - i1;
+            const std::size_t cnt = std::size_t(i1 - i0 + 1);
+            for (i64 y = std::max<i64>(n1 - lo, t), yb = std::min<i64>(n1 + hi, b); y <= yb; ++y) {
+                u32* row = img.Row(i32(y)) + xa;
+                if constexpr (rr == kRopCopyPen) {
+                    std::fill(row, row + cnt, fg & 0xFFFFFFu);
+                } else {
+                    for (std::size_t k = 0; k < cnt; ++k) row[k] = RopT<rr>(row[k], fg);
+                }
+            }
+            return;
+        }
         i64 qq = q, rm = rem;
         for (i64 i = i0; i <= i1; ++i) {
             i64 mj = m1 + sm * i, mn = n1 + sn * qq;
@@ -458,6 +472,9 @@ void Blit(Context& c, i32 x, i32 y, const Image& src, i32 sx, i32 sy, i32 w, i32
     if (!ClipBox(c, l, t, r, b) || w <= 0 || h <= 0) return;
     i64 dx0 = i64(x) + c.orgX, dy0 = i64(y) + c.orgY;
     Image& dst = *c.target;
+    // Destination columns whose source column lies inside src; the others
+    // take the source pixel 0.
+    const i64 inA = dx0 - sx, inB = dx0 - sx + src.w - 1;
     WithRop(rop, [&](auto R) {
         constexpr int rr = decltype(R)::value;
         for (i32 j = 0; j < h; ++j) {
@@ -466,12 +483,21 @@ void Blit(Context& c, i32 x, i32 y, const Image& src, i32 sx, i32 sy, i32 w, i32
             i64 syy = i64(sy) + j;
             u32* row = dst.Row(i32(dy));
             i64 xa = std::max<i64>(dx0, l), xb = std::min<i64>(dx0 + w - 1, r);
-            for (i64 dx = xa; dx <= xb; ++dx) {
-                i64 sxx = i64(sx) + (dx - dx0);
-                u32 s = (sxx >= 0 && syy >= 0 && sxx < src.w && syy < src.h)
-                            ? src.px[std::size_t(syy) * std::size_t(src.w) + std::size_t(sxx)] : 0;
-                row[dx] = RopT<rr>(row[dx], s);
+            if (xa > xb) continue;
+            if (syy < 0 || syy >= src.h) {
+                for (i64 dx = xa; dx <= xb; ++dx) row[dx] = RopT<rr>(row[dx], 0u);
+                continue;
             }
+            const u32* srow = src.px.data() + std::size_t(syy) * std::size_t(src.w);
+            const i64 ia = std::max(xa, inA), ib = std::min(xb, inB);
+            for (i64 dx = xa; dx <= std::min(xb, ia - 1); ++dx) row[dx] = RopT<rr>(row[dx], 0u);
+            if (ia <= ib) {
+                u32* d = row + ia;
+                const u32* sp = srow + (sx + (ia - dx0));
+                const std::size_t n = std::size_t(ib - ia + 1);
+                for (std::size_t k = 0; k < n; ++k) d[k] = RopT<rr>(d[k], sp[k]);
+            }
+            for (i64 dx = std::max(xa, ib + 1); dx <= xb; ++dx) row[dx] = RopT<rr>(row[dx], 0u);
         }
     });
     ++dst.version;
@@ -543,28 +569,53 @@ void BlendConst(Context& c, i32 x, i32 y, const Image& src, i32 alpha) {
     if (!ClipBox(c, l, t, r, b)) return;
     u32 a = u32(std::clamp(alpha, 0, 255)), na = 255 - a;
     i64 dx0 = i64(x) + c.orgX, dy0 = i64(y) + c.orgY;
+    // Each channel is (s a + d (255 - a) + 127) / 255, rounded down. The sum
+    // stays below 65536, where (v + 1 + (v >> 8)) >> 8 is that quotient, so
+    // red and blue are worked side by side in the two halves of one word.
     for (i32 j = 0; j < src.h; ++j) {
         i64 dy = dy0 + j;
         if (dy < t || dy > b) continue;
         u32* row = c.target->Row(i32(dy));
         const u32* s = src.Row(j);
         i64 xa = std::max<i64>(dx0, l), xb = std::min<i64>(dx0 + src.w - 1, r);
-        for (i64 dx = xa; dx <= xb; ++dx) {
-            u32 sp = s[dx - dx0], dp = row[dx], out = 0;
-            for (int sh = 0; sh <= 16; sh += 8) {
-                u32 v = (((sp >> sh) & 0xFF) * a + ((dp >> sh) & 0xFF) * na + 127) / 255;
-                out |= v << sh;
-            }
-            row[dx] = out;
+        if (xa > xb) continue;
+        u32* d = row + xa;
+        const u32* sr = s + (xa - dx0);
+        const std::size_t n = std::size_t(xb - xa + 1);
+        for (std::size_t k = 0; k < n; ++k) {
+            const u32 sp = sr[k], dp = d[k];
+            const u32 rb = (sp & 0xFF00FFu) * a + (dp & 0xFF00FFu) * na + 0x7F007Fu;
+            const u32 g = ((sp >> 8) & 0xFFu) * a + ((dp >> 8) & 0xFFu) * na + 127u;
+            d[k] = (((rb + 0x10001u + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu) | (((g + 1u + (g >> 8)) >> 8) << 8);
         }
     }
     ++c.target->version;
 }
 
+void CopyOutInto(Image& out, const Image& src, i32 x, i32 y, i32 w, i32 h) {
+    out.w = std::max(w, 0);
+    out.h = std::max(h, 0);
+    out.px.clear();
+    out.px.reserve(std::size_t(out.w) * std::size_t(out.h));
+    // The columns of src the rectangle covers; the rest reads as 0.
+    const i64 ia = std::clamp<i64>(-i64(x), 0, out.w), ib = std::clamp<i64>(i64(src.w) - x, ia, out.w);
+    for (i32 j = 0; j < out.h; ++j) {
+        const i64 sy = i64(y) + j;
+        if (sy < 0 || sy >= src.h || ia == ib) {
+            out.px.insert(out.px.end(), std::size_t(out.w), 0u);
+            continue;
+        }
+        const u32* srow = src.Row(i32(sy));
+        out.px.insert(out.px.end(), std::size_t(ia), 0u);
+        out.px.insert(out.px.end(), srow + (x + ia), srow + (x + ib));
+        out.px.insert(out.px.end(), std::size_t(out.w - ib), 0u);
+    }
+    ++out.version;
+}
+
 Image CopyOut(const Image& src, i32 x, i32 y, i32 w, i32 h) {
-    Image out(std::max(w, 0), std::max(h, 0));
-    for (i32 j = 0; j < out.h; ++j)
-        for (i32 i = 0; i < out.w; ++i) out.px[std::size_t(j) * std::size_t(out.w) + std::size_t(i)] = src.At(x + i, y + j);
+    Image out;
+    CopyOutInto(out, src, x, y, w, h);
     return out;
 }
 

@@ -115,6 +115,8 @@ void BlitKeyed(Context& c, i32 x, i32 y, const Image& src, u32 key);
 void BlendConst(Context& c, i32 x, i32 y, const Image& src, i32 alpha);
 // Copies a device rectangle of the target out (outside parts read as 0).
 Image CopyOut(const Image& src, i32 x, i32 y, i32 w, i32 h);
+// The same into out, whose storage is used again where it is large enough.
+void CopyOutInto(Image& out, const Image& src, i32 x, i32 y, i32 w, i32 h);
 
 // Spans in device coordinates, already clipped by the caller: [x1, x2] on row y.
 void SpanRop(Image& img, i32 y, i32 x1, i32 x2, u32 color, i32 rop);

@@ -114,10 +114,16 @@ TEST_F(ProgramProcess, WindowUnderXvfbEndsOnEachQuitSignalBoxesIncluded) {
         bool inBox;
     };
     const Case cases[] = {{SIGTERM, false}, {SIGTERM, true}, {SIGHUP, true}, {SIGINT, true}};
-    int n = 0;
+    auto trace = [](const Case& c) {
+        return std::string(strsignal(c.signal)) + (c.inBox ? " in the box" : " at the main loop");
+    };
+    auto dirOf = [&](const Case& c) { return RunDir() + "x" + std::to_string(&c - cases + 1) + "/"; };
+    // The cases run side by side, each with its own display server: most of
+    // a case is waiting (the start pause, the exit). xvfb-run -a takes the
+    // next free display number when another start took the one it chose.
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.inBox ? " in the box" : " at the main loop"));
-        const std::string dir = RunDir() + "x" + std::to_string(++n) + "/";
+        SCOPED_TRACE(trace(c));
+        const std::string dir = dirOf(c);
         const std::string work = dir + "work";
         fs::create_directories(work);
         // A complete installation opens no start-up box; with an empty
@@ -134,25 +140,37 @@ TEST_F(ProgramProcess, WindowUnderXvfbEndsOnEachQuitSignalBoxesIncluded) {
                                 test::ExitCodeWrapper(dir + "code.txt", dir + "pid.txt") + "'" + program_ +
                                 "' --workdir '" + work + "' > out.txt 2>&1; echo $? > xvfb-run.txt) &";
         ASSERT_EQ(Shell(cmd), 0);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(trace(c));
+        const std::string dir = dirOf(c);
         ASSERT_TRUE(test::WaitUntil(
             [&] { return ReadAll(dir + "out.txt").find("quor: first frame at") != std::string::npos; },
             std::chrono::seconds(120)))
             << ReadAll(dir + "out.txt");
-        // A moment for the box or the main loop to wait for input; a signal
-        // that comes sooner is taken up there all the same.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    // A moment for the box or the main loop to wait for input; a signal
+    // that comes sooner is taken up there all the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(trace(c));
         // The program's own process, by its id.
-        const int pid = std::atoi(ReadAll(dir + "pid.txt").c_str());
+        const int pid = std::atoi(ReadAll(dirOf(c) + "pid.txt").c_str());
         ASSERT_GT(pid, 1);
         ASSERT_EQ(kill(pid, c.signal), 0);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(trace(c));
+        const std::string dir = dirOf(c);
+        const std::string work = dir + "work";
         ASSERT_TRUE(test::WaitUntil([&] { return test::RecordedExitCode(dir + "code.txt") != -1; },
                                     std::chrono::seconds(120)))
             << "the program did not end\n" << ReadAll(dir + "out.txt");
         EXPECT_EQ(test::RecordedExitCode(dir + "code.txt"), 255) << ReadAll(dir + "out.txt");
         EXPECT_NE(ReadAll(work + "/MENUREC.TXT").find("#0000 : Ende:"), std::string::npos);
         EXPECT_EQ(ReadAll(work + "/QUOR.PAR").size(), std::size_t(kParamBlockSize));
-        // xvfb-run and its display server go before the next case starts
-        // its own; their exit code is not the program's.
+        // xvfb-run and its display server go before the test ends; their
+        // exit code is not the program's.
         test::WaitUntil([&] { return !ReadAll(dir + "xvfb-run.txt").empty(); }, std::chrono::seconds(60));
     }
 }

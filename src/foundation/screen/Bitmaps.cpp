@@ -1,6 +1,7 @@
 #include "foundation/screen/Bitmaps.h"
 
 #include <map>
+#include <utility>
 
 #include "foundation/screen/DrawLayer.h"
 #include "platform/Cp1252.h"
@@ -80,6 +81,14 @@ const Image* BitmapPixels(HBitmap h, i32 w, i32 h2) {
 bool BitmapExists(HBitmap h) { return gBitmaps.count(h) != 0; }
 
 void DeleteBitmap(HBitmap h) { gBitmaps.erase(h); }
+
+Image TakeBitmapPixels(HBitmap h) {
+    auto it = gBitmaps.find(h);
+    if (it == gBitmaps.end()) return Image();
+    Image img = std::move(it->second.img);
+    gBitmaps.erase(it);
+    return img;
+}
 
 i32 LiveBitmapCount() { return i32(gBitmaps.size()); }
 

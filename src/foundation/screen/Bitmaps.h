@@ -19,6 +19,9 @@ HBitmap NewPlaceholderBitmap(const std::string& name);
 const Image* BitmapPixels(HBitmap h, i32 w = 0, i32 h2 = 0);
 bool BitmapExists(HBitmap h);
 void DeleteBitmap(HBitmap h);
+// Deletes a bitmap and hands back its pixels, so that their storage can
+// serve again; an empty picture for an unknown handle.
+Image TakeBitmapPixels(HBitmap h);
 i32 LiveBitmapCount();
 
 void InitBitmaps();

@@ -1,6 +1,7 @@
 #include "foundation/screen/ScreenImages.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/screen/ScreenState.h"
 
@@ -19,6 +20,10 @@ void ScreenImagesGreyRamp() {
 }
 
 u32 EntryPixel(const TPaletteEntry& e) { return (u32(e.r) << 16) | (u32(e.g) << 8) | e.b; }
+
+// The storage of the last screen saved under a dim, kept for the next: a
+// screen-sized picture is fresh memory (page faults) every time otherwise.
+Image ScreenImagesDimSpare;
 
 // A context on the whole client area, without the view port's origin and clip.
 gfx::Context WholeClient() {
@@ -199,7 +204,9 @@ void DimBackground(i16 alpha) {
     }
     gfx::Context c = WholeClient();
     i32 w = ScreenWidth + 1, h = ScreenHeight + 1;
-    DimSave = NewBitmap(gfx::CopyOut(*c.target, 0, 0, w, h));
+    Image saved = std::move(ScreenImagesDimSpare);
+    gfx::CopyOutInto(saved, *c.target, 0, 0, w, h);
+    DimSave = NewBitmap(std::move(saved));
     Image tile(64, 64, 0x505A64);  // RGB (80, 90, 100)
     for (i32 y = 0; y <= ScreenHeight; y += 64)
         for (i32 x = 0; x <= ScreenWidth; x += 64) gfx::BlendConst(c, x, y, tile, alpha);
@@ -210,7 +217,7 @@ void RestoreBackground() {
         if (DimSave != 0) {
             gfx::Context c = WholeClient();
             if (const Image* img = BitmapPixels(DimSave)) gfx::Blit(c, 0, 0, *img, 0, 0, img->w, img->h);
-            DeleteBitmap(DimSave);
+            ScreenImagesDimSpare = TakeBitmapPixels(DimSave);
             DimSave = 0;
         }
     } else if (DimSave != 0) {
