@@ -154,8 +154,8 @@ enum class ComWaitEnd { Byte, Limit, Escape, Lost };
 // Its first pause is a real wait on the line of up to ComReplyGrace, which
 // ends with the first byte: the usual reply comes within it, and a clock of
 // its own (a scripted run's) does not run ahead of a peer that answers in
-// real time, past the script's next key. Before a limit is declared the line gets
-// one real wait of ComTimeoutGrace.
+// real time, past the script's next key. Before a limit is declared the
+// line gets one real wait of ComTimeoutGrace.
 ComWaitEnd ComAwaitByteOnLine(i64 limitMs, bool notice, bool escAlways) {
     ComPullInput();
     if (!gComPort.open) return ComWaitEnd::Lost;

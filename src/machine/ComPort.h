@@ -14,9 +14,10 @@
 // clock of their own. A wait for a reply first waits on the line itself for
 // up to ComReplyGrace (a reply usually comes within it, and a clock that is
 // not the wall clock does not run on meanwhile); before a time limit is
-// declared the line gets one last real wait of ComTimeoutGrace. A hang-up or a failed write sets ComError 8
-// and closes the port. Waits show message text 759 in the prompt strip after
-// ComNoticeDelay; from then on Esc ends them with ComError 1000.
+// declared the line gets one last real wait of ComTimeoutGrace. A hang-up
+// or a failed write sets ComError 8 and closes the port. Waits show message
+// text 759 in the prompt strip after ComNoticeDelay; from then on Esc ends
+// them with ComError 1000.
 #pragma once
 
 #include <string>

@@ -76,20 +76,7 @@ protected:
         args << "check";
         for (const std::string& layer : layers)
             args << " " << RunPath("SHAPE.TMP") << " " << RunPath(layer) << " 0.002 " << radius << " " << shrink;
-        const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
-                                "/tests/clearing/clearing_bench_oracle.py " + args.str();
-        std::vector<std::vector<double>> all;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return all;
-        char line[256] = {};
-        while (std::fgets(line, sizeof line, pipe)) {
-            std::istringstream in(line);
-            std::vector<double> v;
-            double a = 0;
-            while (in >> a) v.push_back(a);
-            all.push_back(v);
-        }
-        EXPECT_EQ(pclose(pipe), 0) << cmd;
+        std::vector<std::vector<double>> all = ClearingOracleReadings("clearing_bench_oracle.py", args.str());
         all.resize(layers.size());
         return all;
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,32 @@
 namespace quor::test {
 
 using ClearRecords = std::vector<TVectorRecord>;
+
+// The output lines of an oracle script of tests/clearing for the arguments
+// (none when it cannot start; its exit code is checked).
+inline std::vector<std::string> ClearingOracleLines(const std::string& script, const std::string& args) {
+    const std::string cmd = OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/clearing/" + script + " " + args;
+    std::vector<std::string> lines;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return lines;
+    char line[512] = {};
+    while (std::fgets(line, sizeof line, pipe)) lines.emplace_back(line);
+    EXPECT_EQ(pclose(pipe), 0) << cmd;
+    return lines;
+}
+
+// The numbers of each line it prints: one reading per line.
+inline std::vector<std::vector<double>> ClearingOracleReadings(const std::string& script, const std::string& args) {
+    std::vector<std::vector<double>> all;
+    for (const std::string& l : ClearingOracleLines(script, args)) {
+        std::istringstream in(l);
+        std::vector<double> v;
+        double a = 0;
+        while (in >> a) v.push_back(a);
+        all.push_back(v);
+    }
+    return all;
+}
 
 class ClearingFileTest : public RunDirTest {
 protected:
@@ -37,15 +64,7 @@ protected:
     }
     // The oracle's output lines for the arguments.
     static std::vector<std::string> AskClearingOracle(const std::string& args) {
-        const std::string cmd =
-            quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/clearing/clearing_oracle.py " + args;
-        std::vector<std::string> lines;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return lines;
-        char line[512] = {};
-        while (std::fgets(line, sizeof line, pipe)) lines.emplace_back(line);
-        EXPECT_EQ(pclose(pipe), 0) << cmd;
-        return lines;
+        return ClearingOracleLines("clearing_oracle.py", args);
     }
 };
 

@@ -125,20 +125,7 @@ protected:
         std::ostringstream args;
         args << "check";
         for (const auto& [pass, out] : runs) args << " " << RunPath(pass) << " " << RunPath(out) << " 0.002 " << radius << " 0";
-        const std::string cmd = quor::test::OraclePython() + " " + QUOR_SOURCE_DIR +
-                                "/tests/clearing/clearing_bench_oracle.py " + args.str();
-        std::vector<std::vector<double>> all;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return all;
-        char line[256] = {};
-        while (std::fgets(line, sizeof line, pipe)) {
-            std::istringstream in(line);
-            std::vector<double> v;
-            double a = 0;
-            while (in >> a) v.push_back(a);
-            all.push_back(v);
-        }
-        EXPECT_EQ(pclose(pipe), 0) << cmd;
+        std::vector<std::vector<double>> all = ClearingOracleReadings("clearing_bench_oracle.py", args.str());
         all.resize(runs.size());
         return all;
     }

@@ -76,24 +76,8 @@ protected:
     }
     // excess, uncovered, target area
     std::vector<double> Oracle(const std::string& args) {
-        std::vector<double> v;
-        const std::vector<std::string> lines = AskTrochoidOracle(args);
-        if (lines.empty()) return v;
-        std::istringstream in(lines[0]);
-        double a = 0;
-        while (in >> a) v.push_back(a);
-        return v;
-    }
-    static std::vector<std::string> AskTrochoidOracle(const std::string& args) {
-        const std::string cmd =
-            quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/clearing/trochoid_oracle.py " + args;
-        std::vector<std::string> lines;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return lines;
-        char line[512] = {};
-        while (std::fgets(line, sizeof line, pipe)) lines.emplace_back(line);
-        EXPECT_EQ(pclose(pipe), 0) << cmd;
-        return lines;
+        const std::vector<std::vector<double>> all = ClearingOracleReadings("trochoid_oracle.py", args);
+        return all.empty() ? std::vector<double>() : all[0];
     }
 };
 
@@ -180,15 +164,10 @@ TEST_F(TrochoidMillingTest, EveryFormStaysInsideAndCoversItsArea) {
                 EXPECT_LE(x, hi + 1e-3f);
             }
     }
-    const std::vector<std::string> lines = AskTrochoidOracle(readings);
+    const std::vector<std::vector<double>> all = ClearingOracleReadings("trochoid_oracle.py", readings);
     for (std::size_t k = 0; k < read.size(); ++k) {
         SCOPED_TRACE(read[k]);
-        std::vector<double> v;
-        if (k < lines.size()) {
-            std::istringstream in(lines[k]);
-            double a = 0;
-            while (in >> a) v.push_back(a);
-        }
+        const std::vector<double> v = k < all.size() ? all[k] : std::vector<double>();
         ASSERT_EQ(v.size(), 3u);
         EXPECT_LE(v[0], 0.02) << "the cutter leaves the allowed area";
         EXPECT_LE(v[1], 1e-3 * v[2]) << "uncovered " << v[1] << " of " << v[2];

@@ -26,7 +26,7 @@
 #include "toolpath/CamCycleSettings.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/ToolTable.h"
-#include "support/OraclePython.h"
+#include "ClearingFiles.h"
 
 namespace quor {
 namespace {
@@ -154,37 +154,8 @@ protected:
         ProgramRun::TearDown();
     }
     std::vector<double> Oracle(const std::string& args) {
-        const std::string cmd =
-            quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/clearing/trochoid_oracle.py " + args;
-        std::vector<double> v;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return v;
-        char line[512] = {};
-        if (std::fgets(line, sizeof line, pipe)) {
-            std::istringstream in(line);
-            double a = 0;
-            while (in >> a) v.push_back(a);
-        }
-        EXPECT_EQ(pclose(pipe), 0) << cmd;
-        return v;
-    }
-    // The numbers of each line the oracle prints (several readings).
-    std::vector<std::vector<double>> OracleLines(const std::string& args) {
-        const std::string cmd =
-            quor::test::OraclePython() + " " + QUOR_SOURCE_DIR + "/tests/clearing/trochoid_oracle.py " + args;
-        std::vector<std::vector<double>> all;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (!pipe) return all;
-        char line[512] = {};
-        while (std::fgets(line, sizeof line, pipe)) {
-            std::istringstream in(line);
-            std::vector<double> v;
-            double a = 0;
-            while (in >> a) v.push_back(a);
-            all.push_back(v);
-        }
-        EXPECT_EQ(pclose(pipe), 0) << cmd;
-        return all;
+        const std::vector<std::vector<double>> all = test::ClearingOracleReadings("trochoid_oracle.py", args);
+        return all.empty() ? std::vector<double>() : all[0];
     }
     std::string menuPng_, resultPng_;
 };
@@ -221,7 +192,7 @@ TEST_F(TrochoidSession, EveryFormFromTheMachiningMenu) {
         readings += (readings.empty() ? "" : " ") + args;
         read.push_back(k);
     }
-    const std::vector<std::vector<double>> all = OracleLines(readings);
+    const std::vector<std::vector<double>> all = test::ClearingOracleReadings("trochoid_oracle.py", readings);
     for (std::size_t j = 0; j < read.size(); ++j) {
         SCOPED_TRACE("entry " + std::to_string(read[j]));
         const std::vector<double> v = j < all.size() ? all[j] : std::vector<double>();
