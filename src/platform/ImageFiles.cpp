@@ -335,6 +335,11 @@ bool SavePng(const std::string& path, const Image& img) {
     pi.width = u32(img.w);
     pi.height = u32(img.h);
     pi.format = PNG_FORMAT_BGRA;
+    // Screen dumps are written often (every "png" step of a script) and read
+    // back by programs, never shipped: libpng's fast setting writes a
+    // 1280 x 1024 screen in about a quarter of the time, the same pixels in
+    // a file less than twice the size.
+    pi.flags = PNG_IMAGE_FLAG_FAST;
     return png_image_write_to_file(&pi, path.c_str(), 0, px.data(), 0, nullptr) != 0;
 }
 

@@ -13,6 +13,7 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/MathConstants.h"
+#include "toolpath/CorrectionTies.h"
 
 namespace quor {
 
@@ -215,13 +216,7 @@ i32 gNextSegment = 0, gPrevSegment = 0;  // neighbours of gSegment on its contou
 CorrPoint gOffsetVector{0.0, 0.0};  // from the segment to its offset, length r
 f64 gOffsetCross = 1e-19;  // its cross product with the segment (at least 1e-19 in size)
 
-struct TieEntry {
-    i32 entry;
-    f64 dist;
-    CorrPoint x;
-};
-std::vector<TieEntry> gTie;
-f64 gTieBest = 0.0;
+CorrTieList gTie(kTie, kTieCapacity);
 
 inline f64 MainOf(const TCorrVertex& v, CorrPoint p) { return v.steep ? p.y : p.x; }
 inline f64 MainSign(const TCorrVertex& v) { return (v.steep ? v.dy : v.dx) >= 0.0 ? 1.0 : -1.0; }
@@ -1283,29 +1278,16 @@ void BuildControlVectors() {
 
 // --- finding the ends and walking ----------------------------------------------
 
-void TieReset() {
-    gTie.clear();
-    gTieBest = 0.0;
-}
+// The tie list (toolpath/CorrectionTies.h) holds every entry within kTie of
+// the nearest so far, nearest first, at most kTieCapacity of them.
+void TieReset() { gTie.Reset(); }
 
-// The tie list holds every entry within kTie of the nearest so far, nearest
-// first: a nearer entry moves the window, and what then lies beyond it goes,
-// so the list does not depend on the order the entries come in.
-void TieInsert(i32 entry, f64 dist, CorrPoint x) {
-    if (!gTie.empty() && dist > gTieBest + kTie) return;
-    auto it = std::upper_bound(gTie.begin(), gTie.end(), dist, [](f64 d, const TieEntry& t) { return d < t.dist; });
-    gTie.insert(it, {entry, dist, x});
-    if (gTie.size() == 1 || dist < gTieBest) {
-        gTieBest = dist;
-        while (gTie.back().dist > gTieBest + kTie) gTie.pop_back();
-    }
-    if (i32(gTie.size()) > kTieCapacity) gTie.pop_back();
-}
+void TieInsert(i32 entry, f64 dist, CorrPoint x) { gTie.Offer(entry, dist, x); }
 
 // smallest: smallest turn wins, else largest; farther: ties go to the farther.
-const TieEntry* TiePick(bool smallest, bool farther) {
-    const TieEntry* best = nullptr;
-    for (const TieEntry& t : gTie) {
+const CorrTie* TiePick(bool smallest, bool farther) {
+    const CorrTie* best = nullptr;
+    for (const CorrTie& t : gTie.Entries()) {
         f64 turn = gTurn[std::size_t(t.entry)];
         if (!best) { best = &t; continue; }
         f64 bt = gTurn[std::size_t(best->entry)];
@@ -1327,7 +1309,7 @@ i32 FindVectorOnConnector(bool endKind, const TCorrVertex& l) {
         if (!(std::fabs(x.x - ref.x) <= kTie && std::fabs(x.y - ref.y) <= kTie)) continue;
         TieInsert(e, std::fabs(MainOf(l, x) - MainOf(l, base)), x);
     }
-    const TieEntry* t = endKind ? TiePick(false, true) : TiePick(true, false);
+    const CorrTie* t = endKind ? TiePick(false, true) : TiePick(true, false);
     return t ? t->entry : n - 1;
 }
 
@@ -1395,7 +1377,7 @@ bool WalkStep(Walk& w, i32 i) {
         if (!WithinSegmentExtent(x, store[e])) continue;
         TieInsert(e, std::fabs(mc - mx), x);
     }
-    if (gTie.empty()) {
+    if (gTie.Empty()) {
         for (i32 e = 0; e < n; ++e) {
             if (e == ai || e == excl) continue;
             CorrPoint x = w.forward ? StartOf(store[e]) : SegmentEnd(store[e]);
@@ -1403,7 +1385,7 @@ bool WalkStep(Walk& w, i32 i) {
                 TieInsert(e, std::fabs(mc - MainOf(a, w.forward ? x : far)), w.forward ? x : far);
         }
     }
-    const TieEntry* t = TiePick(w.forward, false);
+    const CorrTie* t = TiePick(w.forward, false);
     if (!t) return false;
     if (std::size_t(i + 1) >= w.vec.size()) {
         w.vec.resize(std::size_t(i) + 2);
@@ -1697,7 +1679,7 @@ void ClearCoreBuffers() {
     gOut.clear();
     gOutCount = 0;
     gIndexBuf.clear();
-    gTie.clear();
+    gTie.Reset();
 }
 
 void ReleaseCoreBuffers() {
@@ -1735,7 +1717,7 @@ void ReleaseCoreBuffers() {
     std::vector<TCorrFileRecord>().swap(gOut);
     gOutCount = 0;
     std::vector<i32>().swap(gIndexBuf);
-    std::vector<TieEntry>().swap(gTie);
+    gTie.Release();
 }
 
 }  // namespace
@@ -1813,7 +1795,7 @@ void InitRadiusCorrection() {
     gContour = gSegment = gSegCount = gGlobal = 0;
     gNextSegment = gPrevSegment = 0;
     gReference = 0.0;
-    gTieBest = 0.0;
+    gTie.Reset();
 }
 
 }  // namespace quor

@@ -1,6 +1,7 @@
-// Shared by the PDF import tests: the fixture files (written once per test
-// process by pdf_fixtures.py into a temporary folder), the result file read
-// back, and running a command for its output.
+// Shared by the PDF import tests: the fixture files (made by pdf_fixtures.py
+// at build time, QUOR_PDF_FIXTURES_DIR; without it, once per test process
+// into a temporary folder), the result file read back, and running a
+// command for its output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +28,9 @@ inline std::string& PdfFixtureDirRef() {
 }
 
 inline const std::string& PdfFixtureDir() {
+#ifdef QUOR_PDF_FIXTURES_DIR
+    static const std::string dir = QUOR_PDF_FIXTURES_DIR;
+#else
     std::string& dir = PdfFixtureDirRef();
     if (dir.empty()) {
         dir = (std::filesystem::temp_directory_path() / ("quor-pdf-" + std::to_string(getpid()))).string() + "/";
@@ -35,6 +39,7 @@ inline const std::string& PdfFixtureDir() {
         std::filesystem::create_directories(dir);
         if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "the PDF fixtures cannot be made: " << cmd;
     }
+#endif
     return dir;
 }
 

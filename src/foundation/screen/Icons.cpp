@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 #include "foundation/base/DisplayText.h"
 #include "foundation/base/ProgramDirs.h"
@@ -16,12 +17,29 @@ i32 IconLibrary = 0;
 
 namespace {
 
+// Icon files found, or not found (empty), by the name asked for: every
+// tool-bar redraw asks for each of its icons, and a name not spelt as on
+// disk, or a face missing from the 25 x 25 folder, made each ask read the
+// whole folder. The library does not change while the program runs;
+// InitIcons starts the table afresh.
+std::unordered_map<std::string, std::string>& IconFilesFound() {
+    static std::unordered_map<std::string, std::string> found;
+    return found;
+}
+
 std::string IconsOsPathOf(const std::string& name, bool wantDir) {
+    std::unordered_map<std::string, std::string>& found = IconFilesFound();
+    if (!wantDir) {
+        auto it = found.find(name);
+        if (it != found.end()) return it->second;
+    }
     std::string os;
     std::error_code ec;
-    if (sys::ToOsPath(name, false, os) != 0) return std::string();
-    bool ok = wantDir ? std::filesystem::is_directory(os, ec) : std::filesystem::is_regular_file(os, ec);
-    return ok ? os : std::string();
+    if (sys::ToOsPath(name, false, os) != 0) os.clear();
+    bool ok = !os.empty() && (wantDir ? std::filesystem::is_directory(os, ec) : std::filesystem::is_regular_file(os, ec));
+    if (!ok) os.clear();
+    if (!wantDir) found.emplace(name, os);
+    return os;
 }
 
 std::string UpperKeyword(const std::string& ansi) {
@@ -36,7 +54,10 @@ std::string UpperKeyword(const std::string& ansi) {
 
 }  // namespace
 
-void InitIcons() { IconLibrary = IconsOsPathOf(ProgramDir + "icons", true).empty() ? 0 : 1; }
+void InitIcons() {
+    IconFilesFound().clear();
+    IconLibrary = IconsOsPathOf(ProgramDir + "icons", true).empty() ? 0 : 1;
+}
 
 bool NamedPictureExists(const std::string& name) {
     std::string ansi = DosConversionOn() ? DisplayBytes(name) : name;
