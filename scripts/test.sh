@@ -43,10 +43,19 @@ trap report EXIT
 step "packages (scripts/deps.sh)"
 bash scripts/deps.sh
 
+# The compilers' heaps on transparent huge pages (docs/build-and-ci.md): a
+# unity batch takes several hundred megabytes, and each of its 4 KB pages
+# cost a page fault on first touch. GCC keeps its heap in mappings of its
+# own, which scripts/thp-heap.c (preloaded) advises; clang's comes from
+# malloc, which glibc's tunable advises. Neither changes what is built.
+mkdir -p build
+cc -O2 -Wall -Wextra -Werror -shared -fPIC -o build/thp-heap.so scripts/thp-heap.c
+
 step "plain build: program, tools, benchmarks"
+# The benchmarks are compiled, not linked: CI checks that they compile.
 cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON \
-  -DQUOR_TESTS=OFF -DQUOR_BENCH=ON -DQUOR_UNITY=ON >/dev/null
-cmake --build build/plain -j "$JOBS"
+  -DQUOR_TESTS=OFF -DQUOR_BENCH=ON -DQUOR_BENCH_LINK=OFF -DQUOR_UNITY=ON >/dev/null
+LD_PRELOAD="$PWD/build/thp-heap.so" cmake --build build/plain -j "$JOBS"
 
 step "sanitizer build: everything, with tests"
 # clang compiles the sanitizer build in about half of GCC's processor time,
@@ -60,7 +69,7 @@ fi
 cmake "${fresh[@]}" -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON -DQUOR_WERROR=ON \
   -DQUOR_TESTS=ON -DQUOR_BENCH=OFF -DQUOR_UNITY=ON \
   -DCMAKE_C_COMPILER=/usr/bin/clang -DCMAKE_CXX_COMPILER=/usr/bin/clang++ >/dev/null
-cmake --build build/asan -j "$JOBS"
+GLIBC_TUNABLES=glibc.malloc.hugetlb=1 cmake --build build/asan -j "$JOBS"
 
 step "tests: ctest in the sanitizer build"
 # The sanitizers' options come with each test entry (QUOR_TEST_ENV in
