@@ -62,7 +62,9 @@ bool RewriteRecordBlocks(const std::string& file, i32 block,
     // A missing file has nothing to change; one that does not open fails.
     if (!OpenRecords(f, file, 2)) return !FileExistsStr(file);
     const i32 size = FileSize(f);
-    std::vector<TVectorRecord> buffer(static_cast<std::size_t>(block));
+    // No larger than the file: a small layer's rewrite does not clear a
+    // block of thousands of records.
+    std::vector<TVectorRecord> buffer(static_cast<std::size_t>(std::max(0, std::min(block, size))));
     bool ok = true;
     for (i32 at = 0; at < size && ok;) {
         const i32 n = std::min(block, size - at);
@@ -81,7 +83,7 @@ bool CompactRecordBlocks(const std::string& file, i32 block, const std::function
     TFile f;
     if (!OpenRecords(f, file, 2)) return !FileExistsStr(file);
     const i32 size = FileSize(f);
-    std::vector<TVectorRecord> buffer(static_cast<std::size_t>(block));
+    std::vector<TVectorRecord> buffer(static_cast<std::size_t>(std::max(0, std::min(block, size))));
     i32 writeAt = 0;
     bool ok = true;
     // Writing never passes reading: the kept records of a block are fewer.
@@ -138,7 +140,8 @@ bool TRecordReader::Open(const std::string& file, i32 first, i32 block) {
     if (!OpenRecords(f_, file, 0)) return false;
     size_ = FileSize(f_);
     readPos_ = index_ = std::clamp(first, 0, size_);
-    buffer_.resize(static_cast<std::size_t>(std::max(block, 1)));
+    // Never more than the records left to read.
+    buffer_.resize(static_cast<std::size_t>(std::max(std::min(block, size_ - readPos_), 1)));
     return true;
 }
 

@@ -325,22 +325,50 @@ bool LoadPng(const std::string& path, Image& out) {
     return true;
 }
 
+namespace {
+
+// The rows of a screen dump: libpng's error handler jumps back here, so
+// nothing that this function changes lives across the jump.
+bool WritePngRows(png_structp png, png_infop info, std::FILE* f, const Image& img, u32* row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(img.w), png_uint_32(img.h), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screen dumps are written often (every "png" step of a script) and
+    // read back by programs, never shipped: the fastest compression with
+    // each row taken against the one above writes a 1280 x 1024 screen in
+    // about a quarter of the time of the default, in a file less than twice
+    // the size.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_write_info(png, info);
+    png_set_bgr(png);  // BGRA in memory is 0xAARRGGBB little-endian
+    for (i32 y = 0; y < img.h; ++y) {
+        const u32* src = img.px.data() + std::size_t(y) * std::size_t(img.w);
+        for (i32 x = 0; x < img.w; ++x) row[x] = src[x] | 0xFF000000u;
+        png_write_row(png, reinterpret_cast<png_bytep>(row));
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
 bool SavePng(const std::string& path, const Image& img) {
     if (img.w <= 0 || img.h <= 0) return false;
-    std::vector<u32> px(img.px);
-    for (u32& p : px) p |= 0xFF000000u;
-    png_image pi;
-    std::memset(&pi, 0, sizeof pi);
-    pi.version = PNG_IMAGE_VERSION;
-    pi.width = u32(img.w);
-    pi.height = u32(img.h);
-    pi.format = PNG_FORMAT_BGRA;
-    // Screen dumps are written often (every "png" step of a script) and read
-    // back by programs, never shipped: libpng's fast setting writes a
-    // 1280 x 1024 screen in about a quarter of the time, the same pixels in
-    // a file less than twice the size.
-    pi.flags = PNG_IMAGE_FLAG_FAST;
-    return png_image_write_to_file(&pi, path.c_str(), 0, px.data(), 0, nullptr) != 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    // One row at a time: a copy of the whole screen cost more than the
+    // compression.
+    std::vector<u32> row(std::size_t(img.w));
+    bool ok = info && WritePngRows(png, info, f, img, row.data());
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0) ok = false;
+    // No half picture is left behind under the name.
+    if (!ok) std::remove(path.c_str());
+    return ok;
 }
 
 namespace {

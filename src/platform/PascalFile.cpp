@@ -125,8 +125,11 @@ std::string FindInDir(const std::string& dir, const std::string& comp) {
     if (!d) return std::string();
     std::string best;
     while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (Cp1252EqualNoCase(Utf8ToCp1252(n), comp) && (best.empty() || n < best)) best = n;
+        const std::string_view n(e->d_name);
+        // A name in UTF-8 is never shorter than in Windows-1252: shorter
+        // ones are passed over without converting them.
+        if (n.size() < comp.size()) continue;
+        if (Cp1252EqualNoCase(Utf8ToCp1252(n), comp) && (best.empty() || n < best)) best = std::string(n);
     }
     closedir(d);
     return best;

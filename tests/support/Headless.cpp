@@ -1,5 +1,7 @@
 #include "support/Headless.h"
 
+#include <algorithm>
+
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenState.h"
@@ -30,8 +32,8 @@ void HeadlessTest::Script(const std::string& text) {
     ASSERT_TRUE(backend_->AddScript(text, &error)) << error;
 }
 
-Image HeadlessTest::ClearScreen(u32 pixel) {
-    for (u32& p : Screen().px) p = pixel;
+const Image& HeadlessTest::ClearScreen(u32 pixel) {
+    std::fill(Screen().px.begin(), Screen().px.end(), pixel);
     ++Screen().version;
     return Screen();
 }

@@ -21,8 +21,9 @@ protected:
     u32 Pixel(i32 x, i32 y) { return Screen().At(x, y); }
     // Appends script lines; the test fails on a bad line.
     void Script(const std::string& text);
-    // Fills the screen with one pixel value and returns a copy.
-    Image ClearScreen(u32 pixel);
+    // Fills the screen with one pixel value and returns it (a caller that
+    // keeps it as it is now takes a copy).
+    const Image& ClearScreen(u32 pixel);
     // Counts the pixels of value pixel inside [x1, x2] x [y1, y2].
     int CountPixels(u32 pixel, i32 x1, i32 y1, i32 x2, i32 y2);
 
