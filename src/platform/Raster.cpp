@@ -1,6 +1,7 @@
 #include "platform/Raster.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <type_traits>
 
@@ -595,20 +596,23 @@ void BlendConst(Context& c, i32 x, i32 y, const Image& src, i32 alpha) {
 void CopyOutInto(Image& out, const Image& src, i32 x, i32 y, i32 w, i32 h) {
     out.w = std::max(w, 0);
     out.h = std::max(h, 0);
-    out.px.clear();
-    out.px.reserve(std::size_t(out.w) * std::size_t(out.h));
-    // The columns of src the rectangle covers; the rest reads as 0.
+    // Sized (a picture used before keeps its storage), then each row is
+    // written whole: what lies outside src reads as 0.
+    out.px.resize(std::size_t(out.w) * std::size_t(out.h));
+    // The columns of src the rectangle covers.
     const i64 ia = std::clamp<i64>(-i64(x), 0, out.w), ib = std::clamp<i64>(i64(src.w) - x, ia, out.w);
-    for (i32 j = 0; j < out.h; ++j) {
+    const std::size_t rowBytes = std::size_t(out.w) * sizeof(u32);
+    for (i32 j = 0; j < out.h && out.w > 0; ++j) {
+        u32* orow = out.Row(j);
         const i64 sy = i64(y) + j;
         if (sy < 0 || sy >= src.h || ia == ib) {
-            out.px.insert(out.px.end(), std::size_t(out.w), 0u);
+            std::memset(orow, 0, rowBytes);
             continue;
         }
         const u32* srow = src.Row(i32(sy));
-        out.px.insert(out.px.end(), std::size_t(ia), 0u);
-        out.px.insert(out.px.end(), srow + (x + ia), srow + (x + ib));
-        out.px.insert(out.px.end(), std::size_t(out.w - ib), 0u);
+        std::memset(orow, 0, std::size_t(ia) * sizeof(u32));
+        std::memcpy(orow + ia, srow + (x + ia), std::size_t(ib - ia) * sizeof(u32));
+        std::memset(orow + ib, 0, std::size_t(out.w - ib) * sizeof(u32));
     }
     ++out.version;
 }

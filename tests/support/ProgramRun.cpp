@@ -1,5 +1,6 @@
 #include "support/ProgramRun.h"
 
+#include <cstring>
 #include <sstream>
 
 #include "app/Modules.h"
@@ -12,6 +13,15 @@
 namespace quor::test {
 
 HeadlessBackend* RunningBackend = nullptr;
+
+namespace {
+
+// The storage of the last run's screen, handed from test to test: a
+// screen-sized picture is fresh memory otherwise, a page fault on every
+// first write, in every test that runs the program.
+std::vector<u32> ProgramRunScreenStore;
+
+}  // namespace
 
 void ProgramRun::SetUp() {
     RunDirTest::SetUp();
@@ -29,6 +39,7 @@ void ProgramRun::TearDown() {
     // through them when it builds the panel.
     SetIconPanelHooks(TIconPanelHooks());
     faults::ClearFaults();
+    if (lastScreen_.px.capacity() > ProgramRunScreenStore.capacity()) ProgramRunScreenStore = std::move(lastScreen_.px);
     RunDirTest::TearDown();
 }
 
@@ -49,7 +60,13 @@ int ProgramRun::Run(const std::string& script, void (*beforeStart)(), bool endWi
         code = h.code;
     }
     lastTitle_ = backend.Title();
-    lastScreen_ = backend.Screen();
+    const Image& screen = backend.Screen();
+    if (lastScreen_.px.capacity() < screen.px.size()) lastScreen_.px = std::move(ProgramRunScreenStore);
+    lastScreen_.w = screen.w;
+    lastScreen_.h = screen.h;
+    lastScreen_.px.resize(screen.px.size());
+    if (!screen.px.empty()) std::memcpy(lastScreen_.px.data(), screen.px.data(), screen.px.size() * sizeof(u32));
+    lastScreen_.version = screen.version;
     lastBeeps_ = backend.Beeps();
     SetActiveBackend(nullptr);
     RunningBackend = nullptr;

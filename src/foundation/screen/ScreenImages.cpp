@@ -24,6 +24,14 @@ u32 EntryPixel(const TPaletteEntry& e) { return (u32(e.r) << 16) | (u32(e.g) << 
 // The storage of the last screen saved under a dim, kept for the next: a
 // screen-sized picture is fresh memory (page faults) every time otherwise.
 Image ScreenImagesDimSpare;
+// The same for the areas saved under windows, menus and boxes: the largest
+// storage given back, taken by the next area saved.
+Image ScreenImagesRectSpare;
+
+void ScreenImagesKeepRect(HBitmap saved) {
+    Image img = TakeBitmapPixels(saved);
+    if (img.px.capacity() > ScreenImagesRectSpare.px.capacity()) ScreenImagesRectSpare = std::move(img);
+}
 
 // A context on the whole client area, without the view port's origin and clip.
 gfx::Context WholeClient() {
@@ -166,7 +174,9 @@ void SaveScreenRect(i32 x1, i32 y1, i32 x2, i32 y2, HBitmap& saved) {
     saved = 0;
     if (!DrawDC || !DrawDC->target) return;
     i32 w = std::abs(x2 + 1 - x1), h = std::abs(y2 + 1 - y1);
-    saved = NewBitmap(gfx::CopyOut(*DrawDC->target, x1 + DrawDC->orgX, y1 + DrawDC->orgY, w, h));
+    Image area = std::move(ScreenImagesRectSpare);
+    gfx::CopyOutInto(area, *DrawDC->target, x1 + DrawDC->orgX, y1 + DrawDC->orgY, w, h);
+    saved = NewBitmap(std::move(area));
 }
 
 void PutSavedRect(i32 x, i32 y, HBitmap saved) {
@@ -177,13 +187,13 @@ void PutSavedRect(i32 x, i32 y, HBitmap saved) {
 
 void RestoreScreenRect(i32 x, i32 y, HBitmap& saved) {
     PutSavedRect(x, y, saved);
-    DeleteBitmap(saved);
+    ScreenImagesKeepRect(saved);
     saved = 0;
 }
 
 void DiscardSavedRect(HBitmap& saved) {
     if (!DrawDC) return;
-    DeleteBitmap(saved);
+    ScreenImagesKeepRect(saved);
     saved = 0;
 }
 
