@@ -37,6 +37,20 @@ report() {
   done
   printf '  %-42s %s   %s\n' "total" "$(mmss "$SECONDS")" "$(per10k "$SECONDS")"
   [ "$rc" -eq 0 ] || echo "  FAILED in: $failed"
+  tsan_reminder
+}
+# ThreadSanitizer is not part of this run (docs/build-and-ci.md): a source
+# of code that runs on a worker thread that changed since the last full pass
+# of scripts/tsan.sh (the sums in scripts/tsan-files.txt) gets a reminder.
+tsan_reminder() {
+  local changed
+  changed=$(grep -v '^#' scripts/tsan-files.txt | sha1sum --check --quiet 2>/dev/null | sed -n 's/: FAILED.*$//p' || true)
+  if [ -n "$changed" ]; then
+    echo
+    echo "Reminder: code that runs on a worker thread changed since scripts/tsan.sh last passed:"
+    printf '  %s\n' $changed
+    echo "Run bash scripts/tsan.sh (it records the new sums in scripts/tsan-files.txt)."
+  fi
 }
 trap report EXIT
 

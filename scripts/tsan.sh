@@ -18,7 +18,8 @@ TSAN_TESTS=(
   "exchange:StlPreviewRun.*"
   "jobs:SimWorkerThread.*:VirtualMilling.Frame*:VirtualMilling.Factor*:SimulationSession.Virtual*"
 )
-if [ $# -eq 2 ]; then TSAN_TESTS=("$1:$2"); fi
+full=1
+if [ $# -eq 2 ]; then TSAN_TESTS=("$1:$2"); full=0; fi
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_TSAN=ON -DQUOR_WERROR=ON \
   -DQUOR_TESTS=ON -DQUOR_BENCH=OFF -DQUOR_UNITY=ON >/dev/null
@@ -40,3 +41,12 @@ for t in "${TSAN_TESTS[@]}"; do
     exit 1
   fi
 done
+
+# A full pass records the sums of the worker threads' sources
+# (scripts/tsan-files.txt), against which scripts/test.sh reminds.
+if [ "$full" -eq 1 ]; then
+  record=scripts/tsan-files.txt
+  { grep '^#' "$record"; grep -v '^#' "$record" | sed 's/^[0-9a-f]*  //' | xargs sha1sum; } > "$record.new"
+  mv "$record.new" "$record"
+  echo "ThreadSanitizer group passed; the sums in $record are up to date."
+fi

@@ -78,14 +78,8 @@ protected:
         return int(std::count_if(c.begin(), c.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
     }
     // Waits (bounded, in real time) until the simulator's thread has seen
-    // what pred asks for; each round waits for one more byte at most 50 ms.
-    bool WaitForSim(const std::function<bool()>& pred) {
-        for (int k = 0; k < 200; ++k) {
-            if (pred()) return true;
-            peer.AwaitReceived(peer.Received().size() + 1, 50);
-        }
-        return pred();
-    }
+    // what pred asks for.
+    bool WaitForSim(const std::function<bool()>& pred) { return peer.AwaitTaken(pred); }
     void ExpectPicture(const std::string& name) {
         Image shot;
         EXPECT_TRUE(LoadPng(RunPath(name), shot)) << name;

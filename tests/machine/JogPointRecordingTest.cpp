@@ -5,6 +5,7 @@
 // answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -153,12 +154,14 @@ TEST_F(JogRecordingScreen, RecordsWithZMatchTheSimulator) {
     EXPECT_EQ(r[0].kind, 11);
     EXPECT_EQ(r[1].kind, 12);
     // 0.01 mm a step: the machine's place when the point was confirmed.
-    const auto trace = sim.PositionTrace();
-    bool visited = false;
-    for (const auto& p : trace)
-        visited = visited || (p == std::array<i32, 3>{i32((r[1].x + 1) * 100 + 0.5f), i32((r[1].y + 0.5f) * 100),
-                                                        i32((r[1].value + 1) * 100 + 0.5f)});
-    EXPECT_TRUE(visited);
+    // The simulator takes the bytes on the peer's thread, so the last moves
+    // may still be on the line when the dialog has ended: awaited.
+    const std::array<i32, 3> place{i32((r[1].x + 1) * 100 + 0.5f), i32((r[1].y + 0.5f) * 100),
+                                   i32((r[1].value + 1) * 100 + 0.5f)};
+    EXPECT_TRUE(peer.AwaitTaken([&] {
+        const auto trace = sim.PositionTrace();
+        return std::find(trace.begin(), trace.end(), place) != trace.end();
+    }));
     EXPECT_FLOAT_EQ(r[1].x, 3);
     EXPECT_FLOAT_EQ(r[1].y, -0.5f);
     EXPECT_FLOAT_EQ(r[1].value, 1);

@@ -78,6 +78,14 @@ private:
 RunDirTest::RunDirTest() { WireProgram(); }
 
 void RunDirTest::SetUp() {
+    // A test that starts afresh case by case (SetUp again) gets a new run
+    // directory each time: the one before goes as TearDown would take it,
+    // and the folder to return to stays the one the test started in.
+    if (!runDir_.empty()) {
+        std::error_code ec;
+        fs::current_path(oldCwd_, ec);
+        RemoveRunDir();
+    }
     // QUOR_TEST_TMP names the folder of the run directories (CTest sets a
     // memory-backed one where the machine has room: each test copies the
     // run-time data and writes its files there).
@@ -110,7 +118,12 @@ void RunDirTest::TearDown() {
     SetExitProcedure(nullptr);
     std::error_code ec;
     fs::current_path(oldCwd_, ec);
+    RemoveRunDir();
+}
+
+void RunDirTest::RemoveRunDir() {
     // QUOR_KEEP_RUN_DIRS keeps every run directory (pictures written for review).
+    std::error_code ec;
     if (!HasFailure() && !std::getenv("QUOR_KEEP_RUN_DIRS")) fs::remove_all(runDir_, ec);
     else std::fprintf(stderr, "run directory kept: %s\n", runDir_.c_str());
 }

@@ -28,6 +28,8 @@ protected:
 private:
     std::string runDir_;
     std::string oldCwd_;
+
+    void RemoveRunDir();
 };
 
 // Path of a committed fixture or golden file.

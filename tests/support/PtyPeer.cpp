@@ -86,6 +86,14 @@ bool PtyPeer::AwaitSent(int ms) const {
     return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return pending_.empty(); });
 }
 
+bool PtyPeer::AwaitTaken(const std::function<bool()>& pred) const {
+    for (int k = 0; k < 200; ++k) {
+        if (pred()) return true;
+        AwaitReceived(Received().size() + 1, 50);
+    }
+    return pred();
+}
+
 void PtyPeer::FlushOut() {
     std::lock_guard lock(mutex_);
     while (!pending_.empty()) {

@@ -62,6 +62,10 @@ public:
     bool AwaitReceived(std::size_t count, int ms = 10000) const;
     // Waits in real time until everything sent has left the peer.
     bool AwaitSent(int ms = 10000) const;
+    // Waits (bounded, in real time) until pred holds of what the peer's
+    // thread has taken in (a simulator fed by the responder): each round
+    // waits at most 50 ms for one more byte, 200 rounds at most.
+    bool AwaitTaken(const std::function<bool()>& pred) const;
 
 private:
     void Serve();

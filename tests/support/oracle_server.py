@@ -40,7 +40,6 @@ import select  # noqa: E402
 import signal  # noqa: E402
 import socket  # noqa: E402
 import struct  # noqa: E402
-import time  # noqa: E402
 
 PYTHON = "/usr/bin/python3"
 # The modules the oracle scripts import (those whose import takes time),
@@ -450,25 +449,27 @@ def start(path, watched_pid):
 
 def stop_server(path):
     """Ends a server answering on path (and one that no longer answers)."""
+    pidfd = None
     try:
         with open(path + ".pid") as f:
             pid = int(f.read())
+        # Its end is awaited on a process descriptor, which reports the exit
+        # itself: the server is no child of this process, and until whoever
+        # adopted it reaps it a signal test still finds it there.
+        pidfd = os.pidfd_open(pid)
         os.kill(pid, signal.SIGTERM)
     except (OSError, ValueError):
         pid = None
     if pid:
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            try:
-                os.kill(pid, 0)
-            except ProcessLookupError:
-                break
-            time.sleep(0.05)
-        else:
+        waiter = select.poll()
+        waiter.register(pidfd, select.POLLIN)
+        if not waiter.poll(10000):
             try:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+    if pidfd is not None:
+        os.close(pidfd)
     for leftover in (path, path + ".pid"):
         try:
             os.unlink(leftover)
