@@ -662,7 +662,7 @@ void ScaleHighlight(bool on) {
 void ScaleShowLineValues() {
     const int count = ScaleLineCount(ScaleWork);
     const TTextLine& l = ScaleWork.text->lines[gScaleLine];
-    char buf[16];
+    char buf[24];
     std::snprintf(buf, sizeof buf, "%03d/%03d", gScaleLine + 1, count);
     SetMenuEntryValue(0, buf);
     SetMenuEntryValue(1, TextLineFontName(l).substr(0, 12));
