@@ -356,7 +356,10 @@ bool WritePngRows(png_structp png, png_infop info, std::FILE* f, const Image& im
 
 bool SavePng(const std::string& path, const Image& img) {
     if (img.w <= 0 || img.h <= 0) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    // Written under a second name and put in place when whole: a failed
+    // write leaves no part of a picture, and an older file keeps its bytes.
+    const std::string aside = path + "$";
+    std::FILE* f = std::fopen(aside.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -366,8 +369,8 @@ bool SavePng(const std::string& path, const Image& img) {
     bool ok = info && WritePngRows(png, info, f, img, row.data());
     png_destroy_write_struct(&png, &info);
     if (std::fclose(f) != 0) ok = false;
-    // No half picture is left behind under the name.
-    if (!ok) std::remove(path.c_str());
+    if (ok) ok = std::rename(aside.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(aside.c_str());
     return ok;
 }
 

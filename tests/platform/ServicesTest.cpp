@@ -227,6 +227,25 @@ TEST(PictureFiles, BmpAndPngRoundTrip) {
     std::remove(png.c_str());
 }
 
+// A screen dump goes under a second name first and is put in place whole:
+// nothing is left beside the picture, whether it was written or refused.
+TEST(PictureFiles, PngPutInPlaceWhole) {
+    const std::string dir = testing::TempDir() + "quor-png-aside/";
+    fs::remove_all(dir);
+    fs::create_directories(dir + "taken.png");
+    const Image img(2, 2, 0x123456);
+    ASSERT_TRUE(SavePng(dir + "ok.png", img));
+    Image back;
+    ASSERT_TRUE(LoadImageFile(dir + "ok.png", back));
+    EXPECT_EQ(back.px, img.px);
+    EXPECT_FALSE(fs::exists(dir + "ok.png$"));
+    // A folder holds the name: refused, and the folder stays as it was.
+    EXPECT_FALSE(SavePng(dir + "taken.png", img));
+    EXPECT_TRUE(fs::is_directory(dir + "taken.png"));
+    EXPECT_FALSE(fs::exists(dir + "taken.png$"));
+    fs::remove_all(dir);
+}
+
 TEST(PictureFiles, PalettedBmp) {
     // 2 x 2, 8 bits per pixel, two palette entries, bottom row first.
     std::vector<u8> d = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0,
