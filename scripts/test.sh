@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the program, its build-time tools and the benchmarks plain with
-# -Werror (GCC, as a user builds it), then everything with the sanitizers
+# -Werror (GCC, as a user builds it), and everything with the sanitizers
 # (clang, also -Werror), and runs the whole test suite in the sanitizer
-# build. The time of each step is printed (configure and build together) at
-# the end, also when a step fails.
+# build. The plain build runs beside the other two steps at the lowest
+# priority (below). The time of each step is printed (configure and build
+# together) at the end, also when a step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
@@ -25,6 +26,8 @@ step() {  # step NAME: ends the running step and starts NAME
 LINES=$(find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 cat | wc -l)
 per10k() { awk -v s="$1" -v l="$LINES" 'BEGIN { printf "%.3f min per 10,000 lines", s / 60 / (l / 10000) }'; }
 STEP_SECONDS=()
+PLAIN_PID=""
+PLAIN_SPAN=""
 report() {
   local rc=$?
   local failed=$STEP
@@ -35,8 +38,15 @@ report() {
   for i in "${!TIMES[@]}"; do
     printf '%s   %s\n' "${TIMES[$i]}" "$(per10k "${STEP_SECONDS[$i]}")"
   done
+  if [ -n "$PLAIN_SPAN" ]; then
+    printf '  %-42s %s\n' "(plain build from its start to its end)" "$(mmss "$PLAIN_SPAN")"
+  fi
   printf '  %-42s %s   %s\n' "total" "$(mmss "$SECONDS")" "$(per10k "$SECONDS")"
   [ "$rc" -eq 0 ] || echo "  FAILED in: $failed"
+  # A run that stops early takes the plain build beside it along.
+  if [ -n "$PLAIN_PID" ] && kill -0 "$PLAIN_PID" 2>/dev/null; then
+    kill -- "-$PLAIN_PID" 2>/dev/null || true
+  fi
   tsan_reminder
 }
 # ThreadSanitizer is not part of this run (docs/build-and-ci.md): a source
@@ -65,11 +75,22 @@ bash scripts/deps.sh
 mkdir -p build
 cc -O2 -Wall -Wextra -Werror -shared -fPIC -o build/thp-heap.so scripts/thp-heap.c
 
-step "plain build: program, tools, benchmarks"
-# The benchmarks are compiled, not linked: CI checks that they compile.
-cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON \
-  -DQUOR_TESTS=OFF -DQUOR_BENCH=ON -DQUOR_BENCH_LINK=OFF -DQUOR_UNITY=ON >/dev/null
-LD_PRELOAD="$PWD/build/thp-heap.so" cmake --build build/plain -j "$JOBS"
+# The plain build (program, tools, benchmarks) runs beside the sanitizer
+# build and the tests, in a process group of its own under SCHED_IDLE: it
+# takes the processor time they leave (the tests' waits on serial lines,
+# Xvfb and timers, the last entries' tail, the builds' link steps) and
+# finishes alone after them. Its output goes to build/plain-build.log,
+# printed when it fails. The benchmarks are compiled, not linked: CI checks
+# that they compile.
+plain_build() {
+  cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON \
+    -DQUOR_TESTS=OFF -DQUOR_BENCH=ON -DQUOR_BENCH_LINK=OFF -DQUOR_UNITY=ON >/dev/null
+  LD_PRELOAD="$PWD/build/thp-heap.so" cmake --build build/plain -j "$JOBS"
+}
+PLAIN_START=$SECONDS
+setsid chrt --idle 0 bash -c "set -euo pipefail; JOBS=$JOBS; $(declare -f plain_build); plain_build" \
+  >build/plain-build.log 2>&1 &
+PLAIN_PID=$!
 
 step "sanitizer build: everything, with tests"
 # clang compiles the sanitizer build in about half of GCC's processor time,
@@ -89,6 +110,16 @@ step "tests: ctest in the sanitizer build"
 # The sanitizers' options come with each test entry (QUOR_TEST_ENV in
 # tests/CMakeLists.txt), the same for a ctest run by hand.
 ctest --test-dir build/asan -j "$JOBS" --output-on-failure --timeout 600
+
+step "plain build: program, tools, benchmarks (its rest)"
+if ! wait "$PLAIN_PID"; then
+  PLAIN_PID=""
+  cat build/plain-build.log >&2
+  echo "error: the plain build failed (its output above, also in build/plain-build.log)" >&2
+  exit 1
+fi
+PLAIN_PID=""
+PLAIN_SPAN=$((SECONDS - PLAIN_START))
 
 step "clean tree: nothing left outside build/"
 # Builds and tests write only under build/ and into temporary directories:

@@ -124,10 +124,13 @@ TEST_F(PcncDriverTest, HomingReplyFaults) {
         MachineClose(setup);
         const std::string got = local.Received();
         EXPECT_EQ(got.find("@M2"), std::string::npos);
+        // The close's "@M0" may still be on the line or already in got:
+        // wait for it at the end of what arrived, not for bytes after got.
         if (c.lineWorks) {
-            RealWaitUntil([&] { return local.Received().size() >= got.size() + 4; });
-            const std::string r = local.Received();
-            EXPECT_EQ(r.substr(r.size() - 4), "@M0\r") << int(c.fault);
+            EXPECT_TRUE(RealWaitUntil([&] {
+                const std::string r = local.Received();
+                return r.size() >= 4 && r.compare(r.size() - 4, 4, "@M0\r") == 0;
+            })) << int(c.fault);
         }
         EXPECT_FALSE(ComPortIsOpen());
         local.SetResponder(nullptr);
