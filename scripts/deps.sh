@@ -5,6 +5,7 @@ set -euo pipefail
 PKGS=(
   # build
   g++ cmake ninja-build lld pkg-config
+  procps  # pgrep: scripts/test.sh stops the plain build beside a run that fails early
   clang libclang-rt-14-dev  # the sanitizer build (scripts/test.sh); the runtime is only a recommendation of clang
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # program

@@ -44,8 +44,8 @@ report() {
   printf '  %-42s %s   %s\n' "total" "$(mmss "$SECONDS")" "$(per10k "$SECONDS")"
   [ "$rc" -eq 0 ] || echo "  FAILED in: $failed"
   # A run that stops early takes the plain build beside it along.
-  if [ -n "$PLAIN_PID" ] && kill -0 "$PLAIN_PID" 2>/dev/null; then
-    kill -- "-$PLAIN_PID" 2>/dev/null || true
+  if [ -n "$PLAIN_PID" ]; then
+    kill_tree "$PLAIN_PID"
   fi
   tsan_reminder
 }
@@ -62,6 +62,15 @@ tsan_reminder() {
     echo "Run bash scripts/tsan.sh (it records the new sums in scripts/tsan-files.txt)."
   fi
 }
+# Ends a process and everything it started (the plain build's cmake, ninja
+# and compilers), children first.
+kill_tree() {
+  local child
+  for child in $(pgrep -P "$1" || true); do
+    kill_tree "$child"
+  done
+  kill "$1" 2>/dev/null || true
+}
 trap report EXIT
 
 step "packages (scripts/deps.sh)"
@@ -76,10 +85,12 @@ mkdir -p build
 cc -O2 -Wall -Wextra -Werror -shared -fPIC -o build/thp-heap.so scripts/thp-heap.c
 
 # The plain build (program, tools, benchmarks) runs beside the sanitizer
-# build and the tests, in a process group of its own under SCHED_IDLE: it
-# takes the processor time they leave (the tests' waits on serial lines,
-# Xvfb and timers, the last entries' tail, the builds' link steps) and
-# finishes alone after them. Its output goes to build/plain-build.log,
+# build and the tests under SCHED_IDLE: it takes the processor time they
+# leave (the tests' waits on serial lines, Xvfb and timers, the last
+# entries' tail, the builds' link steps) and finishes alone after them. It
+# stays in this session: a session of its own (setsid) is a scheduling group
+# of its own where the kernel groups by session (autogroup), which halves
+# the processor time between the two whatever the policy inside. Its output goes to build/plain-build.log,
 # printed when it fails. The benchmarks are compiled, not linked: CI checks
 # that they compile.
 plain_build() {
@@ -88,7 +99,7 @@ plain_build() {
   LD_PRELOAD="$PWD/build/thp-heap.so" cmake --build build/plain -j "$JOBS"
 }
 PLAIN_START=$SECONDS
-setsid chrt --idle 0 bash -c "set -euo pipefail; JOBS=$JOBS; $(declare -f plain_build); plain_build" \
+chrt --idle 0 bash -c "set -euo pipefail; JOBS=$JOBS; $(declare -f plain_build); plain_build" \
   >build/plain-build.log 2>&1 &
 PLAIN_PID=$!
 
