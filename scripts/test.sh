@@ -39,7 +39,7 @@ report() {
     printf '%s   %s\n' "${TIMES[$i]}" "$(per10k "${STEP_SECONDS[$i]}")"
   done
   if [ -n "$PLAIN_SPAN" ]; then
-    printf '  %-42s %s\n' "(plain build from its start to its end)" "$(mmss "$PLAIN_SPAN")"
+    printf '  %-42s %s\n' "(plain build, from its start to its end)" "$(mmss "$PLAIN_SPAN")"
   fi
   printf '  %-42s %s   %s\n' "total" "$(mmss "$SECONDS")" "$(per10k "$SECONDS")"
   [ "$rc" -eq 0 ] || echo "  FAILED in: $failed"
@@ -122,7 +122,7 @@ step "tests: ctest in the sanitizer build"
 # tests/CMakeLists.txt), the same for a ctest run by hand.
 ctest --test-dir build/asan -j "$JOBS" --output-on-failure --timeout 600
 
-step "plain build: program, tools, benchmarks (its rest)"
+step "plain build: what remained after the tests"
 if ! wait "$PLAIN_PID"; then
   PLAIN_PID=""
   cat build/plain-build.log >&2
