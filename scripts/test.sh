@@ -90,9 +90,9 @@ cc -O2 -Wall -Wextra -Werror -shared -fPIC -o build/thp-heap.so scripts/thp-heap
 # entries' tail, the builds' link steps) and finishes alone after them. It
 # stays in this session: a session of its own (setsid) is a scheduling group
 # of its own where the kernel groups by session (autogroup), which halves
-# the processor time between the two whatever the policy inside. Its output goes to build/plain-build.log,
-# printed when it fails. The benchmarks are compiled, not linked: CI checks
-# that they compile.
+# the processor time between the two whatever the policy inside. Its output
+# goes to build/plain-build.log, printed when it fails. The benchmarks are
+# compiled, not linked: CI checks that they compile.
 plain_build() {
   cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON \
     -DQUOR_TESTS=OFF -DQUOR_BENCH=ON -DQUOR_BENCH_LINK=OFF -DQUOR_UNITY=ON >/dev/null
@@ -123,13 +123,14 @@ step "tests: ctest in the sanitizer build"
 ctest --test-dir build/asan -j "$JOBS" --output-on-failure --timeout 600
 
 step "plain build: what remained after the tests"
-if ! wait "$PLAIN_PID"; then
-  PLAIN_PID=""
+plain_rc=0
+wait "$PLAIN_PID" || plain_rc=$?
+PLAIN_PID=""
+if [ "$plain_rc" -ne 0 ]; then
   cat build/plain-build.log >&2
   echo "error: the plain build failed (its output above, also in build/plain-build.log)" >&2
   exit 1
 fi
-PLAIN_PID=""
 PLAIN_SPAN=$((SECONDS - PLAIN_START))
 
 step "clean tree: nothing left outside build/"

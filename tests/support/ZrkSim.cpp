@@ -52,10 +52,12 @@ void ZrkSim::Attach(PtyPeer& peer) {
 std::string ZrkSim::Feed(u8 byte) {
     std::lock_guard lock(mutex_);
     ++received_;
-    // Bytes after the hang-up byte never reach a controller, whatever else
-    // the same read brought along: no answer, no command.
-    if (hangUpAfter_ != 0 && received_ > hangUpAfter_) return std::string();
-    if (hangUpAfter_ != 0 && received_ == hangUpAfter_ && peer_) peer_->RequestHangUp();
+    if (hangUpAfter_ != 0 && received_ >= hangUpAfter_) {
+        if (peer_) peer_->RequestHangUp();
+        // Bytes after the hang-up byte never reach a controller, whatever
+        // else the same read brought along: no answer, no command.
+        if (received_ > hangUpAfter_) return std::string();
+    }
     if (command_.empty() && ZrkSimDataLength(byte) < 0) {
         commands_.push_back("? " + ZrkSimHex(byte));
         trace_.push_back(position_);
