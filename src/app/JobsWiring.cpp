@@ -16,6 +16,7 @@
 #include "jobs/NestOnSheetCommand.h"
 #include "jobs/SimulationMenu.h"
 #include "shell/MainLoop.h"
+#include "shell/ShellServices.h"
 #include "text/TextWorkspace.h"
 
 namespace quor {
@@ -65,7 +66,14 @@ void WireJobs() {
     RegisterCommandHandler(604, 604, ThreeDEffectCommand);
     // Process scripts: new, imported from a process file, LOAD lines added,
     // edited, run into the drawing.
-    RegisterCommandHandler(2903, 2903, ProcessScriptCommand);
+    RegisterCommandHandler(kProcessScriptCommand, kProcessScriptCommand, ProcessScriptCommand);
+    // Entries of its menu that stand in the menus of their own: the script
+    // edited, run, given LOAD lines; the import options; its help text.
+    RegisterCommandHandler(kCmdScriptEdit, kCmdScriptEdit, ProcessScriptEntryCommand);
+    RegisterCommandHandler(kCmdScriptRun, kCmdScriptRun, ProcessScriptEntryCommand);
+    RegisterCommandHandler(kCmdScriptAddLoadLines, kCmdScriptAddLoadLines, ProcessScriptEntryCommand);
+    RegisterCommandHandler(kCmdScriptImportSettings, kCmdScriptImportSettings, ImportSettingsDialog);
+    RegisterCommandHandler(kCmdScriptHelp, kCmdScriptHelp, [] { ShellServices.showHelpNumber(kProcessScriptCommand); });
 }
 
 }  // namespace quor
