@@ -18,10 +18,13 @@
 #include "drawing/UndoCommands.h"
 #include "drawing/UndoStore.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "shell/MainLoop.h"
+#include "support/Headless.h"
 #include "support/MenuScript.h"
+#include "ui/MenuLists.h"
 #include "ui/UiFixture.h"
 
 namespace quor {
@@ -62,12 +65,34 @@ void ExpectBox(const Records& r, const Box& want, const std::string& what) {
     EXPECT_NEAR(got.y1, want.y1, 1e-3) << what;
 }
 
+std::string ClickAt(i32 sx, i32 sy) {
+    const std::string at = std::to_string(sx) + " " + std::to_string(sy);
+    return "move " + at + "\npolls 3\ndown left " + at + "\npolls 3\nup left " + at + "\npolls 3\n";
+}
+
 // A left click on a world point of the view.
 std::string Pick(f32 x, f32 y) {
     i32 sx = 0, sy = 0;
     WorldToScreen32(x, y, sx, sy);
-    const std::string at = std::to_string(sx) + " " + std::to_string(sy);
-    return "move " + at + "\npolls 3\ndown left " + at + "\npolls 3\nup left " + at + "\npolls 3\n";
+    return ClickAt(sx, sy);
+}
+
+// Where every command starts: its lists open 32 pixels above.
+constexpr i32 kMouseX = 300, kMouseY = 300;
+
+// The row entry of the row-or-grid list of the row of copies.
+std::string RowOfCopiesEntry() {
+    TMenuList list;
+    InitMenuList(list);
+    list.X = i16(kMouseX);
+    list.Y = i16(kMouseY - 32);
+    list.Title = MessageText(579, -kMessageTextLength);
+    list.Captions[0] = MessageText(1722, -kMessageTextLength);
+    list.Keywords[0] = "REIHE";
+    list.Captions[1] = MessageText(574, -kMessageTextLength);
+    list.Keywords[1] = "SCHMulti";
+    const TButtonRec e = LayoutMenuList(list, 21, 2, 0).entries[0];
+    return ClickAt((e.left + e.right) / 2, (e.top + e.bottom) / 2);
 }
 
 class LayoutFunctionCommands : public test::InputTest {
@@ -91,6 +116,8 @@ protected:
         AllLayersMode = mode;
     }
     void Run(TCommandCode code, const std::string& script) {
+        Script("move " + std::to_string(kMouseX) + " " + std::to_string(kMouseY) + "\npolls 3\n");
+        test::Drain(Backend());
         Script(script);
         CurrentCommand = code;
         const TCommandHandler h = CommandHandlerOf(code);
@@ -116,8 +143,7 @@ TEST_F(LayoutFunctionCommands, EachCodeOnTheCurrentLayerAndOnAllLayersLoggedAndU
         {28, [] { return Pick(10, 10) + Pick(10, 30) + TypedField("40"); }, {10, 10, 30, 50}, {10, 10, 30, 50},
          {110, 110, 130, 150}},
         // A row of three, step the extent's width, none in y.
-        {29, [] { return std::string("key Down\npolls 3\nkey Enter\npolls 3\n") + TypedField("3") + "key Enter\npolls 3\n" +
-                         TypedField("0"); },
+        {29, [] { return RowOfCopiesEntry() + TypedField("3") + "key Enter\npolls 3\n" + TypedField("0"); },
          {10, 10, 40, 30}, {10, 10, 140, 30}, {60, 60, 190, 80}},
         // Width 10 picked, 20 typed: x doubled only.
         {30, [] { return Pick(10, 10) + Pick(20, 10) + TypedField("20"); }, {10, 10, 30, 30}, {10, 10, 30, 30},
@@ -153,7 +179,7 @@ TEST_F(LayoutFunctionCommands, EachCodeOnTheCurrentLayerAndOnAllLayersLoggedAndU
                 ExpectBox(layer1, c.all1, what + " layer 1");
             }
             EXPECT_NE(Pack(layer0), Pack(kLayer0)) << "layer 0 unchanged";
-            if (c.code == 25 && mode == 0) EXPECT_FLOAT_EQ(layer0.at(0).x, 20);  // the start point mirrored
+            if (c.code == 25 && mode == 0) EXPECT_FLOAT_EQ(f32(layer0.at(0).x), 20.0f);  // the start point mirrored
             // Logged under the code, with the caption of the menu's entry.
             if (const int entry = LayoutFunctionEntryOf(c.code)) {
                 char key[16];
