@@ -38,15 +38,15 @@ using test::TypedField;
 using test::WriteRecords;
 
 // Layer 0: a 10 x 20 rectangle; layer 1: another one; limits 0..100.
-const Records kLayer0 = RectRecords(10, 10, 20, 30);
-const Records kLayer1 = RectRecords(60, 60, 70, 80);
+const Records kCommandLayer0 = RectRecords(10, 10, 20, 30);
+const Records kCommandLayer1 = RectRecords(60, 60, 70, 80);
 
-struct Box {
+struct CommandBox {
     f32 x0, y0, x1, y1;
 };
 
-Box BoxOf(const Records& r) {
-    Box b{1e9f, 1e9f, -1e9f, -1e9f};
+CommandBox CommandBoxOf(const Records& r) {
+    CommandBox b{1e9f, 1e9f, -1e9f, -1e9f};
     for (const TVectorRecord& x : r) {
         if (x.kind != 10 && x.kind != 11) continue;
         b.x0 = std::min(b.x0, f32(x.x));
@@ -57,42 +57,42 @@ Box BoxOf(const Records& r) {
     return b;
 }
 
-void ExpectBox(const Records& r, const Box& want, const std::string& what) {
-    const Box got = BoxOf(r);
+void ExpectCommandBox(const Records& r, const CommandBox& want, const std::string& what) {
+    const CommandBox got = CommandBoxOf(r);
     EXPECT_NEAR(got.x0, want.x0, 1e-3) << what;
     EXPECT_NEAR(got.y0, want.y0, 1e-3) << what;
     EXPECT_NEAR(got.x1, want.x1, 1e-3) << what;
     EXPECT_NEAR(got.y1, want.y1, 1e-3) << what;
 }
 
-std::string ClickAt(i32 sx, i32 sy) {
+std::string CommandClickAt(i32 sx, i32 sy) {
     const std::string at = std::to_string(sx) + " " + std::to_string(sy);
     return "move " + at + "\npolls 3\ndown left " + at + "\npolls 3\nup left " + at + "\npolls 3\n";
 }
 
 // A left click on a world point of the view.
-std::string Pick(f32 x, f32 y) {
+std::string CommandPick(f32 x, f32 y) {
     i32 sx = 0, sy = 0;
     WorldToScreen32(x, y, sx, sy);
-    return ClickAt(sx, sy);
+    return CommandClickAt(sx, sy);
 }
 
 // Where every command starts: its lists open 32 pixels above.
-constexpr i32 kMouseX = 300, kMouseY = 300;
+constexpr i32 kCommandMouseX = 300, kCommandMouseY = 300;
 
 // The row entry of the row-or-grid list of the row of copies.
 std::string RowOfCopiesEntry() {
     TMenuList list;
     InitMenuList(list);
-    list.X = i16(kMouseX);
-    list.Y = i16(kMouseY - 32);
+    list.X = i16(kCommandMouseX);
+    list.Y = i16(kCommandMouseY - 32);
     list.Title = MessageText(579, -kMessageTextLength);
     list.Captions[0] = MessageText(1722, -kMessageTextLength);
     list.Keywords[0] = "REIHE";
     list.Captions[1] = MessageText(574, -kMessageTextLength);
     list.Keywords[1] = "SCHMulti";
     const TButtonRec e = LayoutMenuList(list, 21, 2, 0).entries[0];
-    return ClickAt((e.left + e.right) / 2, (e.top + e.bottom) / 2);
+    return CommandClickAt((e.left + e.right) / 2, (e.top + e.bottom) / 2);
 }
 
 class LayoutFunctionCommands : public test::InputTest {
@@ -107,8 +107,8 @@ protected:
         CurrentLayer = 0;
     }
     void Arrange(u8 mode) {
-        WriteRecords("Layer0.TMP", kLayer0);
-        WriteRecords("Layer1.TMP", kLayer1);
+        WriteRecords("Layer0.TMP", kCommandLayer0);
+        WriteRecords("Layer1.TMP", kCommandLayer1);
         WriteRecords("VekAR1.TMP", {});
         SelectionPresent = 0;
         CountAllLayerRecords();
@@ -116,7 +116,7 @@ protected:
         AllLayersMode = mode;
     }
     void Run(TCommandCode code, const std::string& script) {
-        Script("move " + std::to_string(kMouseX) + " " + std::to_string(kMouseY) + "\npolls 3\n");
+        Script("move " + std::to_string(kCommandMouseX) + " " + std::to_string(kCommandMouseY) + "\npolls 3\n");
         test::Drain(Backend());
         Script(script);
         CurrentCommand = code;
@@ -131,8 +131,8 @@ TEST_F(LayoutFunctionCommands, EachCodeOnTheCurrentLayerAndOnAllLayersLoggedAndU
     const struct {
         TCommandCode code;
         std::string (*script)();
-        Box current;         // layer 0 in current-layer mode
-        Box all0, all1;      // both layers in all-layers mode
+        CommandBox current;         // layer 0 in current-layer mode
+        CommandBox all0, all1;      // both layers in all-layers mode
     } cases[] = {
         // Mirrored in X about the extent: the layer's own (only its start
         // point shows it) or both layers' (10..70).
@@ -140,16 +140,16 @@ TEST_F(LayoutFunctionCommands, EachCodeOnTheCurrentLayerAndOnAllLayersLoggedAndU
          {60, 10, 70, 30}, {10, 60, 20, 80}},
         // Height 20 measured between two picked points, 40 typed: twice the
         // size from the extent's lower left.
-        {28, [] { return Pick(10, 10) + Pick(10, 30) + TypedField("40"); }, {10, 10, 30, 50}, {10, 10, 30, 50},
+        {28, [] { return CommandPick(10, 10) + CommandPick(10, 30) + TypedField("40"); }, {10, 10, 30, 50}, {10, 10, 30, 50},
          {110, 110, 130, 150}},
         // A row of three, step the extent's width, none in y.
         {29, [] { return RowOfCopiesEntry() + TypedField("3") + "key Enter\npolls 3\n" + TypedField("0"); },
          {10, 10, 40, 30}, {10, 10, 140, 30}, {60, 60, 190, 80}},
         // Width 10 picked, 20 typed: x doubled only.
-        {30, [] { return Pick(10, 10) + Pick(20, 10) + TypedField("20"); }, {10, 10, 30, 30}, {10, 10, 30, 30},
+        {30, [] { return CommandPick(10, 10) + CommandPick(20, 10) + TypedField("20"); }, {10, 10, 30, 30}, {10, 10, 30, 30},
          {110, 60, 130, 80}},
         // Height 20 picked, 40 typed: y doubled only.
-        {31, [] { return Pick(10, 10) + Pick(10, 30) + TypedField("40"); }, {10, 10, 20, 50}, {10, 10, 20, 50},
+        {31, [] { return CommandPick(10, 10) + CommandPick(10, 30) + TypedField("40"); }, {10, 10, 20, 50}, {10, 10, 20, 50},
          {60, 110, 70, 150}},
         // 50 per cent: x halved from the extent's left.
         {32, [] { return TypedField("50"); }, {10, 10, 15, 30}, {10, 10, 15, 30}, {35, 60, 40, 80}},
@@ -172,13 +172,13 @@ TEST_F(LayoutFunctionCommands, EachCodeOnTheCurrentLayerAndOnAllLayersLoggedAndU
             Run(c.code, c.script());
             const Records layer0 = ReadRecords("Layer0.TMP"), layer1 = ReadRecords("Layer1.TMP");
             if (mode == 0) {
-                ExpectBox(layer0, c.current, what);
-                EXPECT_EQ(Pack(layer1), Pack(kLayer1)) << "the other layer moved";
+                ExpectCommandBox(layer0, c.current, what);
+                EXPECT_EQ(Pack(layer1), Pack(kCommandLayer1)) << "the other layer moved";
             } else {
-                ExpectBox(layer0, c.all0, what + " layer 0");
-                ExpectBox(layer1, c.all1, what + " layer 1");
+                ExpectCommandBox(layer0, c.all0, what + " layer 0");
+                ExpectCommandBox(layer1, c.all1, what + " layer 1");
             }
-            EXPECT_NE(Pack(layer0), Pack(kLayer0)) << "layer 0 unchanged";
+            EXPECT_NE(Pack(layer0), Pack(kCommandLayer0)) << "layer 0 unchanged";
             if (c.code == 25 && mode == 0) EXPECT_FLOAT_EQ(f32(layer0.at(0).x), 20.0f);  // the start point mirrored
             // Logged under the code, with the caption of the menu's entry.
             if (const int entry = LayoutFunctionEntryOf(c.code)) {
@@ -190,8 +190,8 @@ TEST_F(LayoutFunctionCommands, EachCodeOnTheCurrentLayerAndOnAllLayersLoggedAndU
             EXPECT_TRUE(TransformLogText.empty());
             // One undo gives back both layers.
             Run(kUndoCommand, "");
-            EXPECT_EQ(Pack(ReadRecords("Layer0.TMP")), Pack(kLayer0)) << "undone";
-            EXPECT_EQ(Pack(ReadRecords("Layer1.TMP")), Pack(kLayer1)) << "undone";
+            EXPECT_EQ(Pack(ReadRecords("Layer0.TMP")), Pack(kCommandLayer0)) << "undone";
+            EXPECT_EQ(Pack(ReadRecords("Layer1.TMP")), Pack(kCommandLayer1)) << "undone";
         }
     }
     AllLayersMode = 0;

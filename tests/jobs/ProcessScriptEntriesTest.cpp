@@ -5,7 +5,6 @@
 // it, and the part's records land in the current layer.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "TrackFiles.h"
@@ -51,7 +50,8 @@ protected:
 
 TEST_F(ProcessScriptEntries, LoadLinesAddedThenTheScriptRunsThePartIntoTheLayer) {
     WriteAll(RunPath("ONE.TMA"), "LAYER 0\r\n");
-    test::WriteTrackFile(RunPath("PART.TM1"), test::TrackPolygon({{100, 10}, {120, 10}, {110, 20}}));
+    const test::TrackRecs part = test::TrackPolygon({{100, 10}, {120, 10}, {110, 20}});
+    test::WriteTrackFile(RunPath("PART.TM1"), part);
     // The script, the part, Esc for no second part, Esc closing the editor.
     Run(kCmdScriptAddLoadLines, Open("ONE.TMA") + Open("PART.TM1") + "key Esc\nwait 300\nkey Esc\nwait 300\n");
     const std::string script = ReadAll(RunPath("ONE.TMA"));
@@ -60,21 +60,15 @@ TEST_F(ProcessScriptEntries, LoadLinesAddedThenTheScriptRunsThePartIntoTheLayer)
     EXPECT_TRUE(test::ReadTrackFile(RunPath("Layer0.TMP")).empty());
 
     Run(kCmdScriptRun, Open("ONE.TMA"));
-    // The triangle's points at the script's position: 20 wide, 10 high.
+    // The move to the script's position, then the part's records.
     const test::TrackRecs layer = test::ReadTrackFile(RunPath("Layer0.TMP"));
-    f32 x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    int points = 0;
-    for (const TVectorRecord& r : layer) {
-        if (r.kind != 10 && r.kind != 11) continue;
-        ++points;
-        x0 = std::min(x0, f32(r.x));
-        y0 = std::min(y0, f32(r.y));
-        x1 = std::max(x1, f32(r.x));
-        y1 = std::max(y1, f32(r.y));
+    ASSERT_EQ(layer.size(), part.size() + 1);
+    EXPECT_EQ(+layer[0].kind, 11);
+    for (std::size_t k = 0; k < part.size(); ++k) {
+        EXPECT_EQ(+layer[k + 1].kind, +part[k].kind) << k;
+        EXPECT_NEAR(+layer[k + 1].x, +part[k].x, 1e-3) << k;
+        EXPECT_NEAR(+layer[k + 1].y, +part[k].y, 1e-3) << k;
     }
-    ASSERT_GE(points, 4);
-    EXPECT_NEAR(x1 - x0, 20, 1e-3);
-    EXPECT_NEAR(y1 - y0, 10, 1e-3);
 }
 
 }  // namespace

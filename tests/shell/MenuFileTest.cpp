@@ -60,8 +60,10 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // feed control and the clearing bench, nor the area clearing
             // (864) and its settings (865), nor the milling
             // track, whose icon is the status button's, nor the spiral, nor
-            // the trochoidal milling (863), nor the redraw (1) and the
-            // layer chooser (1109) of the View menu:
+            // the trochoidal milling (863), nor the redraw (1), the new
+            // view (1102) and zoom (1107) of the tool bar and the layer
+            // chooser (1109) in the View menu, nor the text edited at the
+            // cursor (45) in the Extra menu:
             // their entries show no icon and stay out of the icon panel. So
             // does the machine window's surface digitising (3229), an entry
             // of that window's list only, the listing printout beside the
@@ -72,7 +74,7 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
                                 code == 667 || code == 664 || code == 665 || code == 1306 || code == 852 ||
                                 code == 3229 || code == 3235 || code == 627 || code == 3418 || code == 11 ||
                                 code == 10 || code == 863 || code == 864 || code == 865 || code == 1 ||
-                                code == 1109;
+                                code == 1102 || code == 1107 || code == 1109 || code == 45;
             // The font editor's commands without a keyword (set 11) show no
             // icon either.
             const bool fontEditorOnly = n == 11;
