@@ -11,6 +11,7 @@
 #include "exchange/ExchangeServices.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/geometry/CurveFlattening.h"
 #include "platform/Cp1252.h"
 #include "platform/PascalFile.h"
 #include "platform/PdfLibrary.h"
@@ -34,6 +35,9 @@ constexpr u32 kPdfNavyPixel = 0x000080;
 constexpr u32 kPdfWhitePixel = 0xFFFFFF;
 // The box's line with the count of all errors.
 constexpr i16 kMsgPdfErrorCount = 26601;
+// The chord error of curves on the drawing (mm); a finer spline resolution
+// gives more pieces still.
+constexpr f64 kPdfCurveTolerance = 0.01;
 
 // One subpath of the held path: where its move-to lies and whether it is
 // closed already (a rectangle, or "h").
@@ -323,8 +327,19 @@ void EmitPdfRecord(i16 code, double x, double y) {
 
 void SampleCubicBezier(double x1, double y1, double x2, double y2, double x3, double y3) {
     const double x0 = PdfState.curX, y0 = PdfState.curY;
-    // At least one piece: a curve always ends at its end point.
-    const i32 n = std::max(1, PdfSplineResolution);
+    // At least one piece: a curve always ends at its end point; more when
+    // the curve's size on the drawing (mm) asks for them.
+    auto mx = [](double x, double y) {
+        const TPdfMatrix& m = PdfState.matrix;
+        return (m.a * x + m.c * y + m.e) * PdfPointToMm;
+    };
+    auto my = [](double x, double y) {
+        const TPdfMatrix& m = PdfState.matrix;
+        return (m.b * x + m.d * y + m.f) * PdfPointToMm;
+    };
+    const i32 n = std::max({1, PdfSplineResolution,
+                            CubicStepsForTolerance(mx(x0, y0), my(x0, y0), mx(x1, y1), my(x1, y1), mx(x2, y2),
+                                                   my(x2, y2), mx(x3, y3), my(x3, y3), kPdfCurveTolerance)});
     for (i32 i = 1; i <= n; ++i) {
         if (i == n) {
             EmitPdfRecord(kPdfDrawTo, x3, y3);
