@@ -21,6 +21,7 @@ namespace quor {
 TExtent2D PdfDataExtent{};
 TExtent2D PdfPageBox{};
 i32 PdfSplineResolution = 10;
+f64 PdfCurveTolerance = 0.01;
 i32 PdfPageNumber = 1;
 i32 PdfPageCount = 1;
 std::string PdfImportLog;
@@ -35,9 +36,6 @@ constexpr u32 kPdfNavyPixel = 0x000080;
 constexpr u32 kPdfWhitePixel = 0xFFFFFF;
 // The box's line with the count of all errors.
 constexpr i16 kMsgPdfErrorCount = 26601;
-// The chord error of curves on the drawing (mm); a finer spline resolution
-// gives more pieces still.
-constexpr f64 kPdfCurveTolerance = 0.01;
 
 // One subpath of the held path: where its move-to lies and whether it is
 // closed already (a rectangle, or "h").
@@ -338,8 +336,10 @@ void SampleCubicBezier(double x1, double y1, double x2, double y2, double x3, do
         return (m.b * x + m.d * y + m.f) * PdfPointToMm;
     };
     const i32 n = std::max({1, PdfSplineResolution,
-                            CubicStepsForTolerance(mx(x0, y0), my(x0, y0), mx(x1, y1), my(x1, y1), mx(x2, y2),
-                                                   my(x2, y2), mx(x3, y3), my(x3, y3), kPdfCurveTolerance)});
+                            PdfCurveTolerance > 0
+                                ? CubicStepsForTolerance(mx(x0, y0), my(x0, y0), mx(x1, y1), my(x1, y1), mx(x2, y2),
+                                                         my(x2, y2), mx(x3, y3), my(x3, y3), PdfCurveTolerance)
+                                : 1});
     for (i32 i = 1; i <= n; ++i) {
         if (i == n) {
             EmitPdfRecord(kPdfDrawTo, x3, y3);

@@ -219,7 +219,9 @@ TEST_F(EpsExportTest, EmptyEscAndFailedWrite) {
     EXPECT_TRUE(WriteEpsFile("VekAR1.TMP", "OLD.EPS", 1));
     const std::string whole = ReadAll(RunPath("OLD.EPS"));
     EXPECT_EQ(whole.substr(whole.size() - std::string(kEpsTrailer).size()), kEpsTrailer);
-    EXPECT_EQ(std::count(whole.begin(), whole.end(), 'L'), 5999);
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = whole.find(" L\r\n", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, 5999u);
     EXPECT_FALSE(Exists(RunPath("OLD.EPS$")));
 }
 
