@@ -32,7 +32,7 @@ std::string DrillChooseFile() {
     ShortString<255> folder;
     ReadParamRecord(kDrillFolderRecord, &folder, kDrillFolderSize);
     std::string chosen;
-    SelectFile(folder.Str(), kDrillExtension, 0, 0, chosen);
+    SelectFile(folder.Str(), kDrillExtension, kDrillFileKind, 0, chosen);
     if (chosen.empty()) return chosen;
     folder = FileDirOf(chosen);
     WriteParamRecord(kDrillFolderRecord, &folder, kDrillFolderSize);
@@ -49,8 +49,13 @@ void DrawDrillRecords(const std::vector<TVectorRecord>& records) {
     }
 }
 
-// The holes through the scratch file into the layers of their tools.
+// The holes through the scratch file into the layers of their tools; a
+// Gerber image is refused with its reason.
 bool DrillIntoLayers(const TDrillRead& read) {
+    if (read.gerber) {
+        ShowInfo(MessageText(i16(kMsgDrillGerber), -39));
+        return false;
+    }
     DrawDrillRecords(read.records);
     const std::string scratch = WorkDir + kDrillScratchFile;
     if (!WriteRecordsAside(scratch, i32(sizeof(TVectorRecord)), read.records.data(), i64(read.records.size()),

@@ -199,6 +199,21 @@ void TAiReader::Line(std::string_view line) {
     }
 }
 
+bool IsIllustratorStyle(std::string_view text) {
+    bool inHead = true, otherCreator = false, marked = false;
+    ForEachAiLine(text, [&](std::string_view line) {
+        if (!inHead) return;
+        const std::size_t at = line.find('%');
+        if (at == std::string_view::npos) return;
+        line.remove_prefix(at);
+        if (line.substr(0, 11) == "%%EndProlog") inHead = false;
+        else if (line.substr(0, 3) == "%AI" || line.substr(0, 4) == "%%AI") marked = true;
+        else if (line.substr(0, 10) == "%%Creator:")
+            (line.find("Illustrator") != std::string_view::npos ? marked : otherCreator) = true;
+    });
+    return marked || !otherCreator;
+}
+
 i16 ReadIllustratorText(std::string_view text, TAiReader& reader) {
     ForEachAiLine(text, [&](std::string_view line) { reader.Line(line); });
     if (reader.end == kAiRunning) reader.end = kAiEnded;

@@ -65,6 +65,12 @@ private:
     void Add(u8 kind, f64 x, f64 y);
 };
 
+// Whether the text is in Illustrator notation: false when its comments
+// before "%%EndProlog" name a creator other than Illustrator and hold no
+// Illustrator comment ("%AI..."). Files of other PostScript writers (cairo,
+// Ghostscript, ...) use operators of the same letters for other things.
+bool IsIllustratorStyle(std::string_view text);
+
 // The whole text through a reader; the end state (kAiEnded at the end of
 // the text).
 i16 ReadIllustratorText(std::string_view text, TAiReader& reader);

@@ -1,4 +1,5 @@
-// Damaged DXF files through the reader: the ezdxf fixtures and hand-made
+// Damaged DXF files through the reader: the ezdxf fixtures (R12 and R2000
+// with LWPOLYLINE, ELLIPSE, SPLINE, MTEXT and blocks of them) and hand-made
 // files with bit flips, cuts, huge counts, values that are no numbers, long
 // lines and stray keywords. Nothing crashes or hangs, and every record
 // written holds finite numbers.
@@ -21,7 +22,11 @@ std::string DxfFuzzMutate(std::string s, std::mt19937& rng) {
     const char* pieces[] = {"\r\n",          "0\r\nINSERT\r\n2\r\nB\r\n", "73\r\n99999999\r\n", "1e999",
                             "nan",           "-inf",                      "0\r\nVERTEX\r\n",     "0\r\nSEQEND\r\n",
                             "0\r\nBLOCK\r\n", "0\r\nENDBLK\r\n",          "42\r\n1e300\r\n",     "41\r\n-1e-300\r\n",
-                            "\n",            "\r",                        "0\r\nEOF\r\n",        "2\r\nENTITIES\r\n"};
+                            "\n",            "\r",                        "0\r\nEOF\r\n",        "2\r\nENTITIES\r\n",
+                            // Entities of later releases: huge counts, degree 0, no knots, ratio 0.
+                            "0\r\nLWPOLYLINE\r\n90\r\n2147483647\r\n", "71\r\n0\r\n", "72\r\n0\r\n",
+                            "0\r\nSPLINE\r\n71\r\n30\r\n", "40\r\n0\r\n", "0\r\nELLIPSE\r\n40\r\n0\r\n",
+                            "42\r\n-1e20\r\n", "0\r\nMTEXT\r\n1\r\n\\P{\\S1^2;\r\n"};
     const int steps = 1 + int(rng() % 6);
     for (int k = 0; k < steps && !s.empty(); ++k) {
         const std::size_t at = rng() % s.size();
@@ -43,7 +48,7 @@ TEST_F(DxfImportFuzzTest, MutatedFiles) {
     DxfReadLimits.arcSegments = 20000;
     ASSERT_TRUE(WriteFixtures());
     std::vector<std::string> seeds;
-    for (const char* name : {"geom", "ins21r", "ansi", "r2000", "dashed"}) seeds.push_back(ReadAll(RunPath(std::string(name) + ".dxf")));
+    for (const char* name : {"geom", "ins21r", "ansi", "r2000", "dashed", "later_mm", "later_in"}) seeds.push_back(ReadAll(RunPath(std::string(name) + ".dxf")));
     seeds.push_back(test::DxfGroups({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}, {0, "INSERT"}, {8, "0"},
                                      {2, "B"}, {0, "ARC"}, {40, "3"}, {51, "90"}, {0, "ENDBLK"}, {0, "ENDSEC"}}) +
                     test::DxfEntities({{0, "INSERT"}, {2, "B"}, {41, "2"}, {42, "-1"}, {50, "30"}}));

@@ -214,7 +214,8 @@ TEST(SvgImport, BadFilesAreRefusedWithTheirCode) {
     // A megabyte of path data: read whole while the records stay below the
     // limit, refused (nothing read) once they would pass it.
     std::string curves = "M 0 0";
-    while (curves.size() < (1u << 20)) curves += " c 1,1 2,2 3,0";
+    // Flat curves: their pieces are the steps', none added for the chord error.
+    while (curves.size() < (1u << 20)) curves += " c 1,0 2,0 3,0";
     const u8 curveSteps = CurveSteps;
     for (const u8 steps : {u8(4), u8(100)}) {
         CurveSteps = steps;

@@ -42,6 +42,16 @@ void ArcToRecordsFine(TVectorRecord* out, i16& count, f32 startX, f32 startY, f3
 // The full ellipse inscribed in the extent, closed, opening with a move-to.
 void EllipseInBox(const TExtent2D& extent, TVectorRecord* out, i16& count);
 
+// The pieces an arc of radius r over sweep (radians, either sign) needs for
+// a chord error of at most tol: 1 for a radius of tol / 2 or less, 1e30
+// where no step is fine enough.
+f64 ArcStepsForTolerance(f64 r, f64 sweep, f64 tol);
+
+// The pieces a cubic Bezier span needs for a chord error of at most tol:
+// the second differences of its control points bound its curvature (1 for
+// a straight span, at most kCurveRecordsMax).
+int CubicStepsForTolerance(f64 x0, f64 y0, f64 x1, f64 y1, f64 x2, f64 y2, f64 x3, f64 y3, f64 tol);
+
 // Bezier curves sampled at t = k / n, k = 1..n (p0 not emitted); count 0
 // for n <= 0, at most kCurveRecordsMax records.
 void QuadBezierToRecords(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2, int n,
