@@ -35,6 +35,10 @@ struct TDrillRead {
     std::vector<TVectorRecord> records;
     i32 holes = 0;
     i32 skippedLines = 0;  // lines with a coordinate that does not read
+    // The program end was read (Excellon M30 or M00, the fixed-digit file's
+    // M02 or M30): without it the file is cut short. Lines counts every line.
+    bool ended = false;
+    i32 lines = 0;
 };
 
 // The coordinate of a fixed-digit run s (the digits and points after the

@@ -49,8 +49,10 @@ void DrawDrillRecords(const std::vector<TVectorRecord>& records) {
     }
 }
 
-// The holes through the scratch file into the layers of their tools.
-bool DrillIntoLayers(const TDrillRead& read) {
+// The holes through the scratch file into the layers of their tools; a
+// file without its program end is cut short: its holes are kept, and the
+// notice says where it ends.
+bool DrillIntoLayers(const TDrillRead& read, const std::string& fileName) {
     DrawDrillRecords(read.records);
     const std::string scratch = WorkDir + kDrillScratchFile;
     if (!WriteRecordsAside(scratch, i32(sizeof(TVectorRecord)), read.records.data(), i64(read.records.size()),
@@ -61,7 +63,8 @@ bool DrillIntoLayers(const TDrillRead& read) {
     const bool ok = DistributeToLayers(scratch);
     CountAllLayerRecords();
     ZoomToExtents(std::string(), 2);
-    return ok;
+    if (!read.ended) ShowFileCutNotice(fileName, read.lines, TCutAt::Line);
+    return ok && read.ended;
 }
 
 }  // namespace
@@ -80,7 +83,7 @@ bool ReadGerberDrillFile(const std::string& fileName) {
     if (!ReadExchangeTextFile(fileName, text)) return false;
     TDrillRead read;
     ReadGerberDrillText(text, LayerCount, read);
-    return DrillIntoLayers(read);
+    return DrillIntoLayers(read, fileName);
 }
 
 void ImportGerberDrill(const std::string&) {
@@ -94,7 +97,7 @@ bool ReadExcellonFile(const std::string& fileName) {
     if (!ReadExchangeTextFile(fileName, text)) return false;
     TDrillRead read;
     ReadExcellonText(text, LayerCount, read);
-    return DrillIntoLayers(read);
+    return DrillIntoLayers(read, fileName);
 }
 
 void ImportExcellon(const std::string&) {

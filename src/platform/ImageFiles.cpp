@@ -13,6 +13,7 @@
 #include <gif_lib.h>
 #include <unistd.h>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 namespace quor {
@@ -180,13 +181,17 @@ namespace {
 struct JpegErr {
     jpeg_error_mgr mgr;
     std::jmp_buf jb;
+    bool cut = false;  // the data ended before the end marker
 };
 
 void JpegErrorExit(j_common_ptr cinfo) {
     std::longjmp(reinterpret_cast<JpegErr*>(cinfo->err)->jb, 1);
 }
 
-void JpegSilence(j_common_ptr, int) {}
+// Warnings are not shown; the one of data that end early is kept.
+void JpegWarning(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegErr*>(cinfo->err)->cut = true;
+}
 
 }  // namespace
 
@@ -200,7 +205,7 @@ bool DecodeJpegReduced(const std::string& path, i32 minWidth, i32 minHeight, Dec
     JpegErr err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegErrorExit;
-    err.mgr.emit_message = JpegSilence;
+    err.mgr.emit_message = JpegWarning;
     // Allocated before setjmp: a longjmp out of the decoder skips destructors.
     Image* img = new Image();
     std::vector<u8>* row = new std::vector<u8>();
@@ -242,6 +247,7 @@ bool DecodeJpegReduced(const std::string& path, i32 minWidth, i32 minHeight, Dec
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    out.cut = err.cut;
     out.bits = 24;
     out.rgb = std::move(*img);
     delete img;
@@ -418,7 +424,7 @@ bool SaveJpeg(const std::string& path, const Image& img, i32 quality) {
     JpegErr err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegErrorExit;
-    err.mgr.emit_message = JpegSilence;
+    err.mgr.emit_message = JpegWarning;
     // Allocated before setjmp: a longjmp out of the encoder skips destructors.
     std::vector<u8>* row = new std::vector<u8>(std::size_t(img.w) * 3);
     if (setjmp(err.jb)) {
