@@ -72,7 +72,7 @@ protected:
     u8 savedLayers_ = 0;
 };
 
-std::string Lines(const std::string& head, int n, const std::function<std::string(int)>& line,
+std::string CutSeedLines(const std::string& head, int n, const std::function<std::string(int)>& line,
                   const std::string& tail) {
     std::string s = head;
     for (int k = 0; k < n; ++k) s += line(k);
@@ -88,7 +88,7 @@ TEST_F(CutFiles, WholeFilesReadQuietlyHalfFilesSaySo) {
     };
     const std::vector<Reader> readers = {
         {"DXF", "CUT.DXF",
-         Lines("0\r\nSECTION\r\n2\r\nENTITIES\r\n", 20,
+         CutSeedLines("0\r\nSECTION\r\n2\r\nENTITIES\r\n", 20,
                [](int k) {
                    const std::string x = std::to_string(k);
                    return "0\r\nLINE\r\n8\r\n0\r\n10\r\n" + x + "\r\n20\r\n0\r\n11\r\n" + x + "\r\n21\r\n5\r\n";
@@ -96,31 +96,31 @@ TEST_F(CutFiles, WholeFilesReadQuietlyHalfFilesSaySo) {
                "0\r\nENDSEC\r\n0\r\nEOF\r\n"),
          [](const std::string& f) { ImportDxfFile(f, false); }},
         {"Excellon", "CUT.DRL",
-         Lines("M48\r\nMETRIC,LZ\r\nT1C0.800\r\n%\r\nT1\r\n", 20,
+         CutSeedLines("M48\r\nMETRIC,LZ\r\nT1C0.800\r\n%\r\nT1\r\n", 20,
                [](int k) { return "X" + std::to_string(k) + ".5Y2.0\r\n"; }, "M30\r\n"),
          [](const std::string& f) { ReadExcellonFile(f); }},
         {"fixed-digit drill file", "CUT.NCD",
-         Lines("%\r\nT1\r\n", 20, [](int k) { return "X0" + std::to_string(10 + k) + "0000Y0100000\r\n"; }, "M02\r\n"),
+         CutSeedLines("%\r\nT1\r\n", 20, [](int k) { return "X0" + std::to_string(10 + k) + "0000Y0100000\r\n"; }, "M02\r\n"),
          [](const std::string& f) { ReadGerberDrillFile(f); }},
         {"G-code", "CUT.NC",
-         Lines("%\nO1000\nG90 G21\nG0 X0 Y0\n", 20,
+         CutSeedLines("%\nO1000\nG90 G21\nG0 X0 Y0\n", 20,
                [](int k) { return "G1 X" + std::to_string(k + 1) + " Y" + std::to_string(k % 2 * 5) + " F100\n"; },
                "M30\n%\n"),
          [](const std::string& f) {
              ImportDinIsoProgram(f, CurrentLayerFile(), kDinIsoAppend | kDinIsoNoDialog | kDinIsoNoDepthAsk);
          }},
         {"Illustrator", "CUT.AI",
-         Lines("%!PS-Adobe-3.0\n%%EndProlog\n", 20,
+         CutSeedLines("%!PS-Adobe-3.0\n%%EndProlog\n", 20,
                [](int k) { return std::to_string(k) + " 0 m " + std::to_string(k) + " 10 L S\n"; },
                "%%Trailer\n%%EOF\n"),
          [](const std::string& f) { ReadIllustratorFile(f, CurrentLayerFile(), 0); }},
         {"SOR", "CUT.SOR",
-         Lines("PR MAIN\r\n", 20,
+         CutSeedLines("PR MAIN\r\n", 20,
                [](int k) { return "M " + std::to_string(k) + " 0\r\nD " + std::to_string(k) + " 10\r\n"; },
                "END\r\n"),
          [](const std::string& f) { LoadSorProgram(f, CurrentLayerFile()); }},
         {"NCI", "CUT.NCI",
-         Lines("1050\r\n8\r\n", 20,
+         CutSeedLines("1050\r\n8\r\n", 20,
                [](int k) {
                    const std::string x = std::to_string(10 + k);
                    return "0\r\n0 1 " + x + " 0 5.\r\n1\r\n0 1 " + x + " 10 -1. 300.\r\n";
