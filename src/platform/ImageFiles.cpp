@@ -156,6 +156,29 @@ bool LoadBmp(const std::string& path, Image& out) {
     return ok;
 }
 
+namespace {
+
+// Pictures are written under a second name (path + "$") and put in place
+// when whole: a failed write leaves no part of a picture, and an older
+// file keeps its bytes.
+std::string AsideName(const std::string& path) { return path + "$"; }
+
+bool PutInPlace(const std::string& aside, const std::string& path, bool written) {
+    if (written) written = std::rename(aside.c_str(), path.c_str()) == 0;
+    if (!written) std::remove(aside.c_str());
+    return written;
+}
+
+bool WriteBytesInPlace(const std::string& path, const std::vector<u8>& d) {
+    const std::string aside = AsideName(path);
+    std::ofstream o(aside, std::ios::binary | std::ios::trunc);
+    o.write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
+    o.close();
+    return PutInPlace(aside, path, !o.fail());
+}
+
+}  // namespace
+
 bool SaveBmp(const std::string& path, const Image& img) {
     if (img.w <= 0 || img.h <= 0) return false;
     std::size_t stride = ((std::size_t(img.w) * 24 + 31) / 32) * 4;
@@ -171,9 +194,7 @@ bool SaveBmp(const std::string& path, const Image& img) {
         }
         while (d.size() - start < stride) d.push_back(0);
     }
-    std::ofstream o(path, std::ios::binary | std::ios::trunc);
-    o.write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
-    return bool(o);
+    return WriteBytesInPlace(path, d);
 }
 
 namespace {
@@ -362,9 +383,7 @@ bool WritePngRows(png_structp png, png_infop info, std::FILE* f, const Image& im
 
 bool SavePng(const std::string& path, const Image& img) {
     if (img.w <= 0 || img.h <= 0) return false;
-    // Written under a second name and put in place when whole: a failed
-    // write leaves no part of a picture, and an older file keeps its bytes.
-    const std::string aside = path + "$";
+    const std::string aside = AsideName(path);
     std::FILE* f = std::fopen(aside.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -375,9 +394,7 @@ bool SavePng(const std::string& path, const Image& img) {
     bool ok = info && WritePngRows(png, info, f, img, row.data());
     png_destroy_write_struct(&png, &info);
     if (std::fclose(f) != 0) ok = false;
-    if (ok) ok = std::rename(aside.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(aside.c_str());
-    return ok;
+    return PutInPlace(aside, path, ok);
 }
 
 namespace {
@@ -418,7 +435,8 @@ bool LoadImageFile(const std::string& path, Image& out) {
 
 bool SaveJpeg(const std::string& path, const Image& img, i32 quality) {
     if (img.w <= 0 || img.h <= 0) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const std::string aside = AsideName(path);
+    std::FILE* f = std::fopen(aside.c_str(), "wb");
     if (!f) return false;
     jpeg_compress_struct cinfo;
     JpegErr err;
@@ -431,7 +449,7 @@ bool SaveJpeg(const std::string& path, const Image& img, i32 quality) {
         jpeg_destroy_compress(&cinfo);
         delete row;
         std::fclose(f);
-        std::remove(path.c_str());
+        std::remove(aside.c_str());
         return false;
     }
     jpeg_create_compress(&cinfo);
@@ -457,9 +475,7 @@ bool SaveJpeg(const std::string& path, const Image& img, i32 quality) {
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     delete row;
-    const bool ok = std::fclose(f) == 0;
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    return PutInPlace(aside, path, std::fclose(f) == 0);
 }
 
 namespace {
@@ -475,10 +491,12 @@ bool WriteGif(const std::string& path, i32 w, i32 h, const std::vector<u8>& indi
     }
     int error = 0;
     // Opened here so that the file gets the usual permissions.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const std::string aside = AsideName(path);
+    const int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     GifFileType* gif = fd >= 0 ? EGifOpenFileHandle(fd, &error) : nullptr;
     if (!gif) {
         if (fd >= 0) close(fd);
+        std::remove(aside.c_str());
         GifFreeMapObject(cm);
         return false;
     }
@@ -491,8 +509,7 @@ bool WriteGif(const std::string& path, i32 w, i32 h, const std::vector<u8>& indi
     }
     GifFreeMapObject(cm);
     if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    return PutInPlace(aside, path, ok);
 }
 
 }  // namespace
@@ -540,9 +557,7 @@ bool SaveBmp8(const std::string& path, i32 w, i32 h, const std::vector<u8>& indi
         d.insert(d.end(), row, row + w);
         d.resize(d.size() + stride - std::size_t(w), 0);
     }
-    std::ofstream o(path, std::ios::binary | std::ios::trunc);
-    o.write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
-    return bool(o);
+    return WriteBytesInPlace(path, d);
 }
 
 }  // namespace quor
