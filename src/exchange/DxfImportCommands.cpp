@@ -287,7 +287,7 @@ void ImportDxfFile(const std::string& name, bool askJoin) {
     ReadDxfFile(name, WorkDir + kDxfVectorFile, WorkDir + kDxfTextFile, WorkDir + kDxfLineTypeFile, flags, error);
     switch (error) {
         case kDxfOk: break;
-        case kDxfCannotRead: ShowErrorNumber(u16(kMsgDxfImportReadError)); return;
+        case kDxfCannotRead: ShowError(MessageText(kMsgDxfImportReadError, -39)); return;
         case kDxfCannotCreate:
         case kDxfWriteFailed: ShowErrorNumber(u16(kMsgDxfImportWriteError)); return;
         case kDxfCancelled: ShowErrorNumber(u16(kMsgDxfImportStopped)); return;

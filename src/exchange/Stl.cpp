@@ -327,7 +327,7 @@ i32 ReadStlFile(const std::string& stlFile, const std::string& target, TExtent3D
     }
     sink.Finish();
     if (sink.Skipped() > 0) description += " (" + std::to_string(sink.Skipped()) + " skipped)";
-    if (gStlEnd.cut) description += " (cut)";
+    if (gStlEnd.cut && !description.empty()) description += " (cut)";
     if (maxText >= 0 && description.size() > std::size_t(maxText)) description.resize(std::size_t(maxText));
     return sink.Written();
 }

@@ -305,10 +305,7 @@ TPictureRelief Bmp8ToRelief(const std::string& picture, const std::string& targe
     h.zmaxMm = f32(h.zmax) * h.dz;
     ReliefHeaderFileBytes(h, bytes);
     out.PutAt(0, bytes, kReliefHeaderSize);
-    if (!PtrMoveIn(out, target)) return TPictureRelief::Refused;
-    // A picture cut short gives its rows up to the cut, the rest grey.
-    if (cut) ShowFileCutNotice(picture, FileSizeOf(picture), TCutAt::Byte);
-    return TPictureRelief::Done;
+    return PtrMoveIn(out, target) ? TPictureRelief::Done : TPictureRelief::Refused;
 }
 
 // ---- PCX ---------------------------------------------------------------------
@@ -436,10 +433,7 @@ TPictureRelief PcxToRelief(const std::string& picture, const std::string& target
     h.zmaxMm = f32(h.zmax) * h.dz;
     ReliefHeaderFileBytes(h, bytes);
     out.PutAt(0, bytes, kReliefHeaderSize);
-    if (!PtrMoveIn(out, target)) return TPictureRelief::Refused;
-    // A picture cut short gives its rows up to the cut, the rest grey.
-    if (cut) ShowFileCutNotice(picture, FileSizeOf(picture), TCutAt::Byte);
-    return TPictureRelief::Done;
+    return PtrMoveIn(out, target) ? TPictureRelief::Done : TPictureRelief::Refused;
 }
 
 // ---- By extension ----------------------------------------------------------------

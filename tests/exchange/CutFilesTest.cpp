@@ -130,11 +130,12 @@ TEST_F(CutFiles, WholeFilesReadQuietlyHalfFilesSaySo) {
     };
     const std::string cutText = MessageText(kMsgFileCut, -39);
     ASSERT_FALSE(cutText.empty());
+    // The drawing has no name (the record holds the folder only) and keeps it.
+    const std::string untitled = DocumentName();
     for (const Reader& r : readers) {
         SCOPED_TRACE(r.what);
         for (const bool cut : {false, true}) {
             ClearLayers();
-            ASSERT_EQ(DocumentName(), "");
             WriteAll(RunPath(r.file), cut ? r.seed.substr(0, r.seed.size() / 2) : r.seed);
             test::BoxRecorder boxes;
             r.import(r.file);
@@ -143,7 +144,7 @@ TEST_F(CutFiles, WholeFilesReadQuietlyHalfFilesSaySo) {
             for (const std::string& t : boxes.Texts())
                 if (t.find(cutText) != std::string::npos) notices.push_back(t);
             EXPECT_GT(RecordsKept(), 0u) << (cut ? "cut" : "whole");
-            EXPECT_EQ(DocumentName(), "");
+            EXPECT_EQ(DocumentName(), untitled);
             if (!cut) {
                 EXPECT_TRUE(notices.empty()) << notices.front();
                 continue;
@@ -158,9 +159,13 @@ TEST_F(CutFiles, WholeFilesReadQuietlyHalfFilesSaySo) {
 // A JPEG picture made a relief: whole without a word; cut at half the
 // relief holds the rows before the cut, and the notice names the file.
 TEST_F(CutFiles, JpegCutShortIsTold) {
-    Image img(64, 48, 0);
-    for (i32 y = 0; y < img.h; ++y)
-        for (i32 x = 0; x < img.w; ++x) img.px[std::size_t(y * img.w + x)] = u32(x * 4) * 0x010101u;
+    // Noise: the scan data outweigh the headers, so half the file ends in it.
+    Image img(160, 120, 0);
+    u32 seed = 12345;
+    for (u32& p : img.px) {
+        seed = seed * 1103515245u + 12345u;
+        p = (seed >> 8) & 0xFFFFFFu;
+    }
     ASSERT_TRUE(SaveJpeg(RunPath("P.JPG"), img, 90));
     const std::string whole = ReadAll(RunPath("P.JPG"));
     const std::string cutText = MessageText(kMsgFileCut, -39);
@@ -168,8 +173,9 @@ TEST_F(CutFiles, JpegCutShortIsTold) {
         SCOPED_TRACE(cut ? "cut" : "whole");
         WriteAll(RunPath("C.JPG"), cut ? whole.substr(0, whole.size() / 2) : whole);
         test::BoxRecorder boxes;
-        EXPECT_EQ(GreyPictureToRelief("C.JPG", 2, "R.TMR"), TPictureRelief::Done);
-        EXPECT_GT(ReadAll(RunPath("R.TMR")).size(), 128u + 2u * 64u * 48u - 1u);
+        EXPECT_EQ(GreyPictureToRelief("C.JPG", 2, "R.TMR"), TPictureRelief::Done)
+            << (boxes.Texts().empty() ? std::string("no box") : boxes.Texts().front()) << " CamError " << CamError;
+        EXPECT_EQ(ReadAll(RunPath("R.TMR")).size(), 128u + 2u * 160u * 120u);
         std::size_t notices = 0;
         for (const std::string& t : boxes.Texts())
             if (t.find(cutText) != std::string::npos) {

@@ -238,7 +238,8 @@ TEST(SvgImport, BadFilesAreRefusedWithTheirCode) {
         const TSvgReadResult r = ReadSvgText(SvgDoc("", "<path d=\"" + zigzag + "\"/>"), out);
         EXPECT_EQ(r.code, kSvgOk);
         ASSERT_EQ(out.size(), 1 + 2 * pairs);
-        EXPECT_EQ(out.back().x, f32(2 * pairs));
+        const f32 lastX = out.back().x;
+        EXPECT_EQ(lastX, f32(2 * pairs));
     }
     std::vector<TVectorRecord> out;
     EXPECT_EQ(ReadSvgRecords("no-such-drawing.svg", out).code, kSvgUnreadable);

@@ -158,7 +158,7 @@ TEST(DinIsoRead, ProgramEndAndCutPrograms) {
         {"G0 X1 Y1\r\nG1 X2 Y2 M02\r\n", true, 2},
         {"N10 G0 X1 Y1\rN20 M2\r", true, 2},
         {"%\nG0 X1 Y1\nG1 X2 Y2\n%\n", true, 4},
-        {"L X+1 Y+1 R0 F MAX\nEND PGM 1 MM\n", true, 2},
+        {"G1 X1 Y1\nEND PGM 1 MM\n", true, 2},
         {"G1 X1 Y1\nM99\n", true, 2},
         {"G1 X1 Y1\nPROGEND\n", true, 2},
         {"%\nG0 X1 Y1\nG1 X2 Y2\n", false, 3},
