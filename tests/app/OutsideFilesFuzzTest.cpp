@@ -29,6 +29,7 @@
 #include "exchange/BaublysFormats.h"
 #include "exchange/FileExchangeServices.h"
 #include "exchange/SorCommands.h"
+#include "exchange/SorImport.h"
 #include "exchange/Stl.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/CamState.h"
@@ -297,12 +298,13 @@ TEST_F(OutsideFilesFuzz, NciSorAndStlImports) {
         "FUZZ.SOR", [&] {
             ClearLayers();
             test::BoxRecorder boxes;
-            LoadSorProgram(RunPath("FUZZ.SOR"), CurrentLayerFile());
+            // An error distributes nothing: refused, not read as whole.
+            const i16 code = LoadSorProgram(RunPath("FUZZ.SOR"), CurrentLayerFile());
             for (int n = 0; n < 3; ++n) {
                 CamError = 0;
                 WriteDinIsoProgram("Layer" + std::to_string(n) + ".TMP", "FUZZ.NC", "FUZZ", true, 1);
             }
-            return !ToldCut(boxes);
+            return code == kSorOk && !ToldCut(boxes);
         }, false, insideBlock);
     const std::vector<test::StlTri> mesh = test::StlSphere(3, 5, 10, 20, 20, 5);
     const auto preview = [&] {
