@@ -181,6 +181,19 @@ bool DrillRefuseGerber(std::string_view line, TDrillRead& out) {
     return true;
 }
 
+// A program end line: M30 (either dialect), M02 or M2 (the fixed-digit
+// file), M00 (Excellon), with nothing but blanks after the number.
+bool DrillEndLine(std::string_view line, bool excellon) {
+    if (line.size() < 2 || line[0] != 'M') return false;
+    std::size_t p = 1;
+    while (p < line.size() && DrillDigit(line[p])) ++p;
+    const std::string_view number = line.substr(1, p - 1);
+    for (; p < line.size(); ++p)
+        if (line[p] != ' ' && line[p] != '\t') return false;
+    if (number == "30") return true;
+    return excellon ? number == "00" : number == "02" || number == "2";
+}
+
 void DrillProgress(int& lines, std::size_t end) {
     if (++lines % kDrillProgressLines == 0) KernelProgressShow(i32(std::min<std::size_t>(end, 0x7fffffff)));
 }
@@ -219,6 +232,7 @@ void ReadGerberDrillText(std::string_view text, int layerCount, TDrillRead& out)
         DrillProgress(lines, end);
         if (DrillRefuseGerber(raw, out)) return;
         const std::string_view line = DrillTrimLeft(raw);
+        if (DrillEndLine(line, false)) out.ended = true;
         if (line.empty()) return;
         switch (line[0]) {
         case '%': header = true; return;
@@ -246,6 +260,7 @@ void ReadGerberDrillText(std::string_view text, int layerCount, TDrillRead& out)
         default: return;  // "M" numbers and everything else have no effect
         }
     });
+    out.lines = lines;
 }
 
 void ReadExcellonText(std::string_view text, int layerCount, TDrillRead& out) {
@@ -259,6 +274,7 @@ void ReadExcellonText(std::string_view text, int layerCount, TDrillRead& out) {
         DrillProgress(lines, end);
         if (DrillRefuseGerber(raw, out)) return;
         const std::string_view line = DrillTrimLeft(raw);
+        if (DrillEndLine(line, true)) out.ended = true;
         f64 nx = x, ny = y;
         bool given = false;
         std::size_t p = 0;
@@ -302,6 +318,7 @@ void ReadExcellonText(std::string_view text, int layerCount, TDrillRead& out) {
         y = ny;
         DrillHole(out, x, y);
     });
+    out.lines = lines;
 }
 
 }  // namespace quor

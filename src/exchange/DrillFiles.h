@@ -42,6 +42,10 @@ struct TDrillRead {
     i32 holes = 0;
     i32 skippedLines = 0;  // lines with a coordinate that does not read
     bool gerber = false;   // a Gerber image: nothing was read
+    // The program end was read (Excellon M30 or M00, the fixed-digit file's
+    // M02 or M30): without it the file is cut short. Lines counts every line.
+    bool ended = false;
+    i32 lines = 0;
 };
 
 // True for a line that only a Gerber image holds.

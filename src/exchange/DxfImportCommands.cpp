@@ -11,6 +11,7 @@
 #include "drawing/VectorFlattening.h"
 #include "drawing/ViewCommands.h"
 #include "exchange/DxfReader.h"
+#include "exchange/FileExchangeServices.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
@@ -301,14 +302,14 @@ void ImportDxfFile(const std::string& name, bool askJoin) {
     ReadDxfFile(name, WorkDir + kDxfVectorFile, WorkDir + kDxfTextFile, WorkDir + kDxfLineTypeFile, flags, error);
     switch (error) {
         case kDxfOk: break;
-        case kDxfCannotRead: ShowErrorNumber(u16(kMsgDxfImportReadError)); return;
+        case kDxfCannotRead: ShowError(MessageText(kMsgDxfImportReadError, -39)); return;
         case kDxfCannotCreate:
         case kDxfWriteFailed: ShowErrorNumber(u16(kMsgDxfImportWriteError)); return;
         case kDxfCancelled: ShowErrorNumber(u16(kMsgDxfImportStopped)); return;
         case kDxfBadGroupCode:
             // A damaged file must not look like an empty success.
-            ShowInfo(MessageText(kMsgDxfImportReadError, -39) + "\r\n" + MessageText(kMsgDxfBadGroupLine, -39) + " " +
-                     std::to_string(DxfErrorLine));
+            ShowInfo(MessageText(kMsgDxfImportDamaged, -39) + "\r\n" + name + "\r\n" +
+                     MessageText(kMsgDxfBadGroupLine, -39) + " " + std::to_string(DxfErrorLine));
             return;
     }
     FlattenCurves(WorkDir + kDxfVectorFile, WorkDir + kDxfJoinedFile, CurrentLayerColor(), kFlattenByTolerance);
@@ -324,6 +325,8 @@ void ImportDxfFile(const std::string& name, bool askJoin) {
     CountAllLayerRecords();
     ZoomToExtents(std::string(), 2);
     DxfShowFlagMessages(flags);
+    // A file without "0 EOF" is cut short: what was read is kept.
+    if (DxfCutLine >= 0) ShowFileCutNotice(name, DxfCutLine, TCutAt::Line);
     if (flags & kDxfSolidMet) ShowInfoLine(1, MessageText(kMsgDxfSolids, -39), kBlack, kWhite);
 }
 

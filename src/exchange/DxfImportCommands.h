@@ -14,7 +14,8 @@ namespace quor {
 constexpr i16 kDxfImportCommand = 3026;
 
 // Message texts.
-constexpr i16 kMsgDxfImportReadError = 28;       // the file cannot be read
+constexpr i16 kMsgDxfImportReadError = 27644;    // the file cannot be read
+constexpr i16 kMsgDxfImportDamaged = 27645;      // a line where a group code belongs holds none
 constexpr i16 kMsgDxfImportWriteError = 8;
 constexpr i16 kMsgDxfImportStopped = 58;
 constexpr i16 kMsgDxfSolids = 807;         // 3DLINE, SOLID or TRACE met

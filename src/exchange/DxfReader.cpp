@@ -29,6 +29,7 @@ namespace quor {
 TDxfLimits DxfReadLimits;
 std::function<bool()> DxfReaderEscPressed = KernelEscPressed;
 i64 DxfErrorLine = 0;
+i64 DxfCutLine = -1;
 int DxfFileVersion = 0;
 int DxfFileUnits = 0;
 
@@ -703,6 +704,10 @@ private:
     bool haveCompare_ = false;
     TVectorRecord compare_{};
     std::vector<const TDxfBlock*> insertStack_;
+    // Records an expansion of a block at a nesting depth gives at least,
+    // counted before the expansion (a block changes: counted again).
+    std::map<std::pair<const TDxfBlock*, int>, i64> expansionCount_;
+    std::vector<const TDxfBlock*> countStack_;
 
     bool Capped() {
         if (recordsUsed_ < DxfReadLimits.records) return false;
@@ -809,6 +814,7 @@ private:
     void EntityGroup(int code, const std::string& v, f64 num);
     void Store(const TDxfEntity& e);
     void WriteInsert(const TDxfEntity& ins, const TDxfAffine& outer, int depth);
+    i64 ExpansionRecords(const TDxfBlock* block, int depth);
     void EmitDxfEntity(const TDxfEntity& e);
     void WriteText(const TDxfEntity& e);
     void WriteLayerRecords(u16 layer, const std::string& name);
@@ -826,6 +832,7 @@ TDxfAffine DxfEntityOcs(const TDxfEntity& e) {
 void TDxfReaderRun::Store(const TDxfEntity& e) {
     if (!current_) return;
     if (Capped()) return;
+    expansionCount_.clear();
     if (e.kind == kDxfInsert) {
         current_->entities.push_back(e);
         ++recordsUsed_;
@@ -869,6 +876,31 @@ void TDxfReaderRun::Deliver(const TDxfEntity& e) {
     for (const TDxfEntity& g : got) EmitDxfEntity(g);
 }
 
+// At least one record for every entity an expansion writes and for every
+// nested insert (its layer records), in the order WriteInsert goes: inserts
+// it would refuse (too deep, a block inside itself, no block) count
+// nothing. The sum stops growing past the record bound.
+i64 TDxfReaderRun::ExpansionRecords(const TDxfBlock* block, int depth) {
+    const i64 past = DxfReadLimits.records + 1;
+    if (depth >= DxfReadLimits.nesting || std::find(countStack_.begin(), countStack_.end(), block) != countStack_.end())
+        return 0;
+    const auto known = expansionCount_.find({block, depth});
+    if (known != expansionCount_.end()) return known->second;
+    countStack_.push_back(block);
+    i64 n = 0;
+    for (const TDxfEntity& e : block->entities) {
+        if (n >= past) break;
+        ++n;
+        if (e.kind != kDxfInsert || !e.finite) continue;
+        const auto found = blockByName_.find(e.reference);
+        if (found != blockByName_.end()) n += ExpansionRecords(blocks_[found->second].get(), depth + 1);
+    }
+    countStack_.pop_back();
+    n = std::min(n, past);
+    expansionCount_[{block, depth}] = n;
+    return n;
+}
+
 void TDxfReaderRun::WriteInsert(const TDxfEntity& ins, const TDxfAffine& outer, int depth) {
     if (!ins.finite) {
         flags |= kDxfValueRefused;
@@ -883,6 +915,13 @@ void TDxfReaderRun::WriteInsert(const TDxfEntity& ins, const TDxfAffine& outer, 
     if (depth >= DxfReadLimits.nesting ||
         std::find(insertStack_.begin(), insertStack_.end(), block) != insertStack_.end()) {
         flags |= kDxfNestingRefused;
+        return;
+    }
+    // An expansion that cannot fit is refused before it starts: a few
+    // nested inserts can stand for more records than any drawing holds.
+    if (depth == 0 && recordsUsed_ + ExpansionRecords(block, 0) > DxfReadLimits.records) {
+        recordsUsed_ = DxfReadLimits.records;
+        Capped();
         return;
     }
     const f64 sx = ins.X3, sy = ins.Y3;
@@ -1616,8 +1655,12 @@ void TDxfReaderRun::Run(TDxfLineSource& in) {
     std::string value;
     f64 num = 0;
     i64 groups = 0;
+    bool ended = false;
     while (ReadDxfGroup(in, code, value, num, error)) {
-        if (code == 0 && value == "EOF") break;
+        if (code == 0 && value == "EOF") {
+            ended = true;
+            break;
+        }
         Group(code, value, num);
         if ((++groups & 255) == 0) KernelProgressShow(i32(std::min<i64>(groups, 2000000000)));
         if (DxfReaderEscPressed && DxfReaderEscPressed()) {
@@ -1629,6 +1672,7 @@ void TDxfReaderRun::Run(TDxfLineSource& in) {
     if (error == kDxfOk) {
         Finish();
         if (inPolyline_) ClosePolyline();
+        if (!ended) DxfCutLine = in.LineNo();
     }
 }
 
@@ -1667,6 +1711,7 @@ void ReadDxfFile(const std::string& dxfName, const std::string& vectorName, cons
     flags = 0;
     error = kDxfOk;
     DxfErrorLine = 0;
+    DxfCutLine = -1;
     DxfFileVersion = 0;
     DxfFileUnits = 0;
     const i16 mode = DetectLineEnding(dxfName);

@@ -71,6 +71,9 @@ extern std::function<bool()> DxfReaderEscPressed;
 // The line of the file (1-based) whose group code was not an integer, after
 // error 5.
 extern i64 DxfErrorLine;
+// After a read without error: -1 when the file ended with "0 EOF", else
+// the last line read (0 for an empty file): the file is cut short.
+extern i64 DxfCutLine;
 // The digits of $ACADVER of the last file read (0 when none).
 extern int DxfFileVersion;
 

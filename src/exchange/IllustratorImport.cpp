@@ -162,8 +162,14 @@ void TAiReader::Line(std::string_view line) {
         } else if (c == '%') {
             const std::string_view rest = line.substr(at);
             if (rest.size() > 1 && rest[1] == '%') {
-                if (AiStartsWith(rest, "%%BeginSetup")) inSetup = true;
-                else if (AiStartsWith(rest, "%%Trailer")) end = kAiEnded;
+                if (AiStartsWith(rest, "%%BeginSetup")) {
+                    inSetup = true;
+                } else if (AiStartsWith(rest, "%%Trailer")) {
+                    end = kAiEnded;
+                    endMark = true;
+                } else if (AiStartsWith(rest, "%%EOF")) {
+                    endMark = true;
+                }
             } else if (rest.substr(1, 14) == "AI5_EndLayer--") {
                 if (layerEnd) layerEnd();
             }

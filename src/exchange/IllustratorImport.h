@@ -48,6 +48,9 @@ struct TAiReader {
     i16 end = kAiRunning;
     bool afterProlog = false;
     bool inSetup = false;
+    // "%%Trailer" or "%%EOF" was read: a file that ends without either is
+    // cut short.
+    bool endMark = false;
     std::vector<std::string> stack;
     f64 curX = 0, curY = 0, startX = 0, startY = 0;
     std::vector<TVectorRecord> path;  // the path being built

@@ -120,8 +120,10 @@ i16 ReadIllustratorFile(const std::string& fileName, const std::string& layerFil
         layers.push_back({next, {}});
     };
     ProgressBegin(20);
+    i64 lines = 0;
     ForEachAiLine(text, [&](std::string_view line) {
         if (reader.end != kAiRunning) return;
+        ++lines;
         ProgressTick();
         reader.Line(line);
     });
@@ -146,6 +148,9 @@ i16 ReadIllustratorFile(const std::string& fileName, const std::string& layerFil
                                                     : reader.end == kAiNumberError ? kMsgAiNumber : kMsgAiNoData);
         IllustratorHelp(kIllustratorImportCommand);
         CamError = 1;
+    } else if (!reader.endMark) {
+        // Cut short: the paths read are kept.
+        ShowFileCutNotice(fileName, lines, TCutAt::Line);
     }
     CountAllLayerRecords();
     ZoomToExtents(std::string(), 2);

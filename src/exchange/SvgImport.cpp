@@ -471,9 +471,14 @@ TSvgReadResult ReadSvgText(std::string_view text, std::vector<TVectorRecord>& ou
         st.fail(kSvgTooLarge);
         return st.result;
     }
-    // No entity substitution, no DTD loading, no network; default depth limits.
-    xmlDocPtr doc = xmlReadMemory(text.data(), int(text.size()), "drawing.svg", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // No entity substitution, no DTD loading, no network. The parser's own
+    // bounds on one text or attribute (10 MB) are lifted, since the file
+    // bound above holds (a path of a large drawing passes 10 MB), unless the
+    // document declares entities: their expansion keeps the parser's
+    // guards.
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    if (text.find("<!ENTITY") == std::string_view::npos) options |= XML_PARSE_HUGE;
+    xmlDocPtr doc = xmlReadMemory(text.data(), int(text.size()), "drawing.svg", nullptr, options);
     xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
     if (!root || !SvgIsSvg(root, "svg")) {
         if (doc) xmlFreeDoc(doc);

@@ -2,11 +2,12 @@
 // with LWPOLYLINE, ELLIPSE, SPLINE, MTEXT and blocks of them) and hand-made
 // files with bit flips, cuts, huge counts, values that are no numbers, long
 // lines and stray keywords. Nothing crashes or hangs, and every record
-// written holds finite numbers.
+// written holds finite numbers; cut seeds are told, insert bombs refused.
 // QUOR_DXF_IMPORT_FUZZ_CASES sets the number of cases for longer runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -69,6 +70,26 @@ TEST_F(DxfImportFuzzTest, MutatedFiles) {
         ASSERT_LE(i64(r.records.size()), DxfReadLimits.records) << "case " << k;
         boxes.Clear();
     }
+}
+
+// Every seed cut at 10, 50, 75 and 90 % is told as cut (or refused), never
+// read as whole; nested inserts standing for 10^9 lines end at once.
+TEST_F(DxfImportFuzzTest, CutSeedsAndInsertBombs) {
+    ASSERT_TRUE(WriteFixtures());
+    test::BoxRecorder boxes;
+    for (const char* name : {"geom", "ins21r", "ansi", "r2000", "dashed"}) {
+        const std::string seed = ReadAll(RunPath(std::string(name) + ".dxf"));
+        ASSERT_EQ(ReadText(seed).error, kDxfOk) << name;
+        EXPECT_EQ(DxfCutLine, -1) << name;
+        for (const std::size_t percent : {10u, 50u, 75u, 90u}) {
+            const test::DxfRead r = ReadText(seed.substr(0, seed.size() * percent / 100));
+            EXPECT_TRUE(r.error != kDxfOk || DxfCutLine >= 0) << name << " cut at " << percent << " %";
+        }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const test::DxfRead bomb = ReadText(test::DxfNestedInserts(9));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(bomb.flags & kDxfRecordsCapped);
 }
 
 }  // namespace

@@ -264,6 +264,26 @@ TEST_F(DxfReaderTest, HostileFilesEndWithAFlag) {
     EXPECT_EQ(f32{layers.records[0].x}, 299.0f);
 }
 
+// A few kilobytes of nested inserts that stand for 10^9 lines are refused
+// at once with the record bound's flag, before any expansion: the lines
+// before the insert are read, the one after it left out. Three levels
+// (1000 lines) fit and are expanded whole.
+TEST_F(DxfReaderTest, NestedInsertBombIsRefusedBeforeExpanding) {
+    auto lines = [](const DxfRead& r) {
+        return std::count_if(r.records.begin(), r.records.end(), [](const TVectorRecord& x) { return x.kind == 10; });
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const DxfRead bomb = ReadText(test::DxfNestedInserts(9));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(bomb.error, kDxfOk);
+    EXPECT_TRUE(bomb.flags & kDxfRecordsCapped) << int(bomb.flags);
+    EXPECT_EQ(lines(bomb), 1);
+    EXPECT_EQ(DxfCutLine, -1);
+    const DxfRead fits = ReadText(test::DxfNestedInserts(3));
+    EXPECT_EQ(fits.flags & kDxfRecordsCapped, 0);
+    EXPECT_EQ(lines(fits), 1002);
+}
+
 // ezdxf writes the fixtures and reads them back: our flattened drawing lies
 // within 0.002 mm of ezdxf's geometry on every layer; texts in place.
 TEST_F(DxfReaderTest, FixturesAgreeWithEzdxf) {

@@ -260,7 +260,7 @@ TEST_F(IllustratorImportTest, RefusedAndDamagedFiles) {
         {"a number out of range", head + "0 0 m 5 5 L S\r\n1e39 0 m\r\n0 0 m 1 1 L 99999999999999999999999999999 0 L\r\n",
          true, 58, 2},
         {"a DOS EPS with a preview", std::string("\xc5\xd0\xd3\xc6\x1e\0\0\0", 8) + std::string(200, '\x01') + head +
-                                         "0 0 m 5 5 L S\r\n" + std::string(100000, 'x') + "\r\n",
+                                         "0 0 m 5 5 L S\r\n" + std::string(100000, 'x') + "\r\n%%Trailer\r\n",
          true, 0, 2},
     };
     for (const Case& c : cases) {

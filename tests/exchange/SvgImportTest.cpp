@@ -226,6 +226,22 @@ TEST(SvgImport, BadFilesAreRefusedWithTheirCode) {
         EXPECT_EQ(out.size(), r.code == kSvgOk ? want : 0u) << int(steps);
     }
     CurveSteps = curveSteps;
+    {
+        // 13 MB of path data in one attribute, past the XML parser's own
+        // bound on one value but within the reader's: read whole.
+        std::string zigzag = "M 0 0";
+        std::size_t pairs = 0;
+        while (zigzag.size() < 13u * 1024 * 1024) {
+            zigzag += " l 1 1 l 1 -1";
+            ++pairs;
+        }
+        std::vector<TVectorRecord> out;
+        const TSvgReadResult r = ReadSvgText(SvgDoc("", "<path d=\"" + zigzag + "\"/>"), out);
+        EXPECT_EQ(r.code, kSvgOk);
+        ASSERT_EQ(out.size(), 1 + 2 * pairs);
+        const f32 lastX = out.back().x;
+        EXPECT_EQ(lastX, f32(2 * pairs));
+    }
     std::vector<TVectorRecord> out;
     EXPECT_EQ(ReadSvgRecords("no-such-drawing.svg", out).code, kSvgUnreadable);
     const TSvgReadResult r = ReadSvgText(SvgDoc("", "<text x=\"1\">A</text><text>B</text>"), out);
