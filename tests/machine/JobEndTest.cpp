@@ -70,8 +70,22 @@ bool RaiseTermOnKey(const Message& m) {
     return true;
 }
 
+// How many bytes the line had been handed when the stop was confirmed (the
+// abort question answered, the exit procedure begun).
+u64 gWrittenAtStop = 0;
+std::vector<std::string> gStopBoxes;
+
+i32 AnswerYesNotingTheLine(std::string_view, std::string_view text, u16) {
+    if (gStopBoxes.empty()) gWrittenAtStop = ComBytesWritten();
+    gStopBoxes.emplace_back(text);
+    return kIdYes;
+}
+
 // The first step of the program's exit procedure.
-void JobEndExit() { CloseMachineDriver(); }
+void JobEndExit() {
+    gWrittenAtStop = ComBytesWritten();
+    CloseMachineDriver();
+}
 
 // A zigzag 2 mm deep: long enough that the end comes in the middle of the cut.
 std::vector<std::pair<f32, f32>> JobEndZigzag() {
@@ -338,7 +352,12 @@ class JobEndTable : public JobEnd, public ::testing::WithParamInterface<JobEndCa
 
 TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     const JobEndCase& c = GetParam();
-    BoxRecorder boxes(kIdYes);
+    const TMessageBoxHooks hooks = GetMessageBoxHooks();
+    TMessageBoxHooks noting = hooks;
+    noting.show = AnswerYesNotingTheLine;
+    SetMessageBoxHooks(noting);
+    gStopBoxes.clear();
+    gWrittenAtStop = 0;
     TMachineSetup s = SetupFor(c.ctl);
     Attach(c.ctl);
     TMachineJob job = ZigzagJob();
@@ -353,14 +372,15 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
                                              : "click right 100 200\n";
     Script("polls 12\n" + std::string(act));
     const int code = RunCatchingHalt(job, s);
+    SetMessageBoxHooks(hooks);
     const bool quits = c.end == EndBy::Signal || c.end == EndBy::Quit;
     EXPECT_EQ(code, quits ? kExitQuitMessage : -1) << "255 for the quit, as README says; the run returns otherwise";
     EXPECT_FALSE(ComPortIsOpen());
     // The program ends before any report: the run's state says stopped.
     EXPECT_EQ(MachineErrorState, quits ? kJobRunStopped : 0);
     if (!quits) {
-        ASSERT_FALSE(boxes.Texts().empty());
-        EXPECT_EQ(boxes.Texts()[0], MessageText(29, -39)) << "the abort question, for Esc as for the click";
+        ASSERT_FALSE(gStopBoxes.empty());
+        EXPECT_EQ(gStopBoxes[0], MessageText(29, -39)) << "the abort question, for Esc as for the click";
     }
 
     const LineEnd e = Received(c.ctl);
@@ -371,6 +391,12 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     ASSERT_GE(e.spindleOff, 0) << ::testing::PrintToString(e.commands);
     EXPECT_GT(e.spindleOff, e.lastCut) << "the spindle goes off after the last cut";
     EXPECT_GT(e.lastMove, e.lastCut) << "no cut after the stop: the lift came last";
+    // What reached the line after the stop was confirmed: at most half a
+    // second of line time at 9600 baud (480 bytes) and the safe end.
+    if (c.ctl != Ctl::Din) {
+        ASSERT_GT(gWrittenAtStop, 0u);
+        EXPECT_LE(peer.Received().size() - gWrittenAtStop, 480u + 64u);
+    }
     if (c.ctl != Ctl::Vhf) {
         ASSERT_GE(e.endOfTransmission, 0) << ::testing::PrintToString(e.commands);
         EXPECT_EQ(std::size_t(e.endOfTransmission), e.commands.size() - 1) << ::testing::PrintToString(e.commands);
