@@ -381,7 +381,7 @@ void ShowManualToolChange(TJobRunState& run, i16 station) {
     w.right = ScreenWidth;
     w.top = 52;
     w.rows = 13;
-    w.bottom = i16(w.top + 13 * 20);
+    w.bottom = i16(w.top + 13 * 16);  // the 13 text rows the window saves
     OpenScreenWindow(w);
     DrawPlainButton(w.left, w.top, w.right, JobRunText(kMsgJobRunManualTitle), i16(w.top + 24));
     if (tool) DrawToolProfile(w.left + 10, w.top + 30, w.right - 10, 0, *tool, w.bottom - 10);

@@ -490,12 +490,20 @@ TEST_F(JobEnd, PcncHomingErrorStopsBeforeAnyMove) {
 // above 99 (the replacement tool at 105), drawn as the program draws them
 // (prompt-1.png, prompt-2.png in the test's run directory).
 std::vector<std::string> gPromptTexts;
+std::vector<int> gPromptBlackBelow;  // black pixels below the change window's rows
 HeadlessBackend* gPromptBackend = nullptr;
 std::string gPromptShots;
 
 // The system's own box, drawn, shot and answered by the script.
 i32 ShowAndShootPrompt(std::string_view caption, std::string_view text, u16 flags) {
     gPromptTexts.emplace_back(text);
+    // The change window spans 13 rows of 16 pixels from y 52; below them
+    // lies the run window, which nothing of the change window may cover.
+    const Image& screen = gPromptBackend->Screen();
+    int black = 0;
+    for (i32 y = 52 + 13 * 16 + 2; y < 52 + 13 * 20; ++y)
+        for (i32 x = screen.w - 250; x < screen.w - 10; ++x) black += (screen.At(x, y) & 0xFFFFFF) == 0;
+    gPromptBlackBelow.push_back(black);
     const bool question = (flags & 0x0F) == kMbYesNo;
     (void)gPromptBackend->AddScript("polls 2\npng " + gPromptShots + "prompt-" + std::to_string(gPromptTexts.size()) +
                               ".png\nanswer " + (question ? "yes" : "ok") + "\n");
@@ -507,6 +515,7 @@ TEST_F(JobEnd, OperatorPromptsCarryTheirTexts) {
     TMessageBoxHooks shooting = hooks;
     shooting.show = ShowAndShootPrompt;
     gPromptTexts.clear();
+    gPromptBlackBelow.clear();
     gPromptBackend = &Backend();
     gPromptShots = RunPath("");
     SetMessageBoxHooks(shooting);
@@ -542,6 +551,8 @@ TEST_F(JobEnd, OperatorPromptsCarryTheirTexts) {
     EXPECT_NE(texts[1].find("Change the tool by hand: station 105"), std::string::npos) << texts[1];
     EXPECT_NE(texts[1].find("Continue anyway?"), std::string::npos) << texts[1];
     EXPECT_GE(i16(s.SpindleStation), 105) << "the run went on with the tool changed by hand";
+    // The closed change window left nothing of its tool drawing behind.
+    EXPECT_LT(gPromptBlackBelow[1], 2000) << gPromptBlackBelow[1];  // the run window's own text and frames: about 500
     EXPECT_EQ(MachineErrorState, 0);
 }
 
