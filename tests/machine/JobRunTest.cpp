@@ -333,7 +333,7 @@ const std::vector<RunEdgeCase>& RunEdgeCases() {
          },
          [](JobRunTest& t, const TMachineSetup& s, const std::vector<std::string>& boxes) {
              EXPECT_EQ(t.PassesAt(4).size(), 6u);  // two paths at full depth, three times
-             EXPECT_EQ(CountContaining(boxes, MessageText(kMsgJobRunNextRepeat, 0)), 2);
+             EXPECT_EQ(CountContaining(boxes, MessageText(kMsgJobRunNextRepeat, -kMessageTextLength)), 2);
              EXPECT_EQ(ReadJobRepeatFields(s).arrayMode, 'N');
          }},
         {"3 x 2 array from column 3 of row 1: parts 3-6, only part 6 parks", true,
@@ -395,7 +395,7 @@ const std::vector<RunEdgeCase>& RunEdgeCases() {
              s.ProbingValues[0] = 40;
          },
          [](JobRunTest& t, const TMachineSetup& s, const std::vector<std::string>& boxes) {
-             EXPECT_EQ(CountContaining(boxes, MessageText(kMsgJobRunManualStation, 0) + " 120"), 1);
+             EXPECT_EQ(CountContaining(boxes, MessageText(kMsgJobRunManualStation, -kMessageTextLength) + " 120"), 1);
              EXPECT_EQ(i16(s.SpindleStation), 120);
              EXPECT_EQ(t.PassesAt(4).size(), 2u);
          }},
@@ -499,7 +499,7 @@ TEST_F(JobRunTest, StopClickLiftsAndSwitchesTheSpindleOff) {
     Run(job);
     EXPECT_EQ(MachineErrorState, 0);
     ASSERT_EQ(boxes.Texts().size(), 1u);  // the abort question only
-    EXPECT_NE(boxes.Texts()[0].find(MessageText(29, 0)), std::string::npos);
+    EXPECT_NE(boxes.Texts()[0].find(MessageText(29, -kMessageTextLength)), std::string::npos);
     const std::vector<RunMove> moves = Moves();
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(moves.back().z, 0.0f);
@@ -518,7 +518,7 @@ TEST_F(JobRunTest, HangUpEndsTheRun) {
     Run(job, true, false);
     EXPECT_EQ(ComError, 8);
     EXPECT_FALSE(ComPortIsOpen());
-    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, 0)), 1);
+    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, -kMessageTextLength)), 1);
 }
 
 // The controller falls silent: the run ends within the layer's time
@@ -529,7 +529,7 @@ TEST_F(JobRunTest, SilentControllerEndsTheRun) {
     TMachineJob job = Job(RunFixtureJob());
     sim.SilenceAfterCommands(40);
     Run(job, true, false);
-    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, 0)), 1);
+    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, -kMessageTextLength)), 1);
     EXPECT_FALSE(ComPortIsOpen());
     EXPECT_EQ(MachineErrorState, 0);
 }
@@ -545,7 +545,7 @@ TEST_F(JobRunTest, ProbeWithoutContactStoresNoLength) {
     TMachineJob job = Job(RunFixtureJob());
     Run(job);
     EXPECT_EQ(f32(setup.Stations[0].Length), 7.5f);
-    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineStopped, 0)), 1);
+    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineStopped, -kMessageTextLength)), 1);
     EXPECT_EQ(sim.Position()[2], 0);
     EXPECT_FALSE(sim.Output(kZrkOutSpindleA));
     EXPECT_TRUE(PassesAt(4).empty());
@@ -865,7 +865,7 @@ TEST_P(ToolChangeCases, Case) {
         EXPECT_NEAR(got[0].z, 0, kRunStep);
     }
     if (std::string(c.name) == "NoProbeContactStoresNothing") {
-        EXPECT_EQ(CountContaining(texts, MessageText(kMsgMachineStopped, 0)), 1) << ::testing::PrintToString(texts);
+        EXPECT_EQ(CountContaining(texts, MessageText(kMsgMachineStopped, -kMessageTextLength)), 1) << ::testing::PrintToString(texts);
     }
 }
 
@@ -881,7 +881,7 @@ TEST_F(ToolChangeCommandTest, LineDropDuringSwapKeepsTheStation) {
     EXPECT_EQ(CountOf(sim.Commands(), "7"), 0);
     EXPECT_EQ(i16(setup.SpindleStation), 1);
     EXPECT_EQ(f32(setup.Stations[1].Length), 5.0f);
-    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, 0)), 1);
+    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, -kMessageTextLength)), 1);
 }
 
 // Before probing: a reference tool not below the probe height refuses with
