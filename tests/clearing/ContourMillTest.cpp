@@ -103,13 +103,14 @@ protected:
     }
     // Runs the paths on the shape into OUT.TMP; the contour pass is kept in
     // PASS.TMP. CamError after the run.
-    i32 Run(const ClearRecords& shape, const TClearingLayerSettings& s, TContourMillContext* keep = nullptr) {
+    i32 Run(const ClearRecords& shape, const TClearingLayerSettings& s, TContourMillContext* keep = nullptr,
+            const TToolRecord& tool = MillTool()) {
         Put("VekAR1.TMP", shape);
         Put("SHAPE.TMP", shape);
         Put("OUT.TMP", {});
         MakeEmptyFile(kMillOrientedInput);
         AppendContoursOriented("VekAR1.TMP", kMillOrientedInput, 0, 0, 0);
-        TContourMillContext ctx = ContourMillContextFor(s, MillTool());
+        TContourMillContext ctx = ContourMillContextFor(s, tool);
         TExtent2D extent{};
         CamError = 0;
         ContourMillPaths(ctx, extent, 1, "OUT.TMP");
@@ -189,12 +190,7 @@ TEST_F(ContourMillTest, StrategiesStayInsideCoverAndEndWithTheContourPass) {
         SCOPED_TRACE(run.shape + " strategy " + std::to_string(strategy));
         const std::vector<double>& r = readings[k];
         ASSERT_EQ(r.size(), 5u);
-        if (run.holes && strategy == 6) {
-            // The helix about the extent's middle (the circle spiral's rule).
-            EXPECT_LE(r[1], 3.0);
-        } else {
-            EXPECT_EQ(r[0], 0) << "points outside, the farthest " << r[1];
-        }
+        EXPECT_EQ(r[0], 0) << "points outside, the farthest " << r[1];
         if (strategy == 7 && run.shape == "circle r 20") {
             // The swirl's centre line of a circle is its middle point: one
             // loop and the contour pass leave a ring uncut (left open).
@@ -209,6 +205,89 @@ TEST_F(ContourMillTest, StrategiesStayInsideCoverAndEndWithTheContourPass) {
             EXPECT_LE(r[4], spacing[strategy] / 2 + 0.2) << "gap";
         } else if (strategy <= 4) {
             EXPECT_LE(r[4], spacing[strategy] + 0.05) << "gap";
+        }
+    }
+}
+
+// Every strategy (lines, offsets by both rules, the contour and the circle
+// spiral, the morph swirl's trochoid loops, the automat) on a table of
+// regions, read by shapely against the region shrunk by the tool radius r:
+// no stretch of a path farther than 0.001 outside it, and the discs of r
+// along the paths leave at most 0.01 mm^2 of it uncut. The regions: convex,
+// an L with a hole, a U, a thin neck, a circle with the 6 mm cutter, and
+// boxes of every width from 2r to 20r in steps of 0.05 with a 2 mm cutter.
+// A strategy may refuse a region only for a reason of its own: the contour
+// spiral one with holes (311), the circle spiral one where its helix finds
+// no room (312: no circle of 0.3 pitch fits 0.1 inside the contour pass),
+// and every strategy a box with no room for the cutter at all (no
+// contour pass: 100).
+TEST_F(ContourMillTest, EveryStrategyStaysInsideAndLeavesNothingStanding) {
+    ClearRecords convex = MillRing({{0, 0}, {50, 0}, {62, 24}, {32, 46}, {0, 34}});
+    ClearRecords u = MillRing({{0, 0}, {60, 0}, {60, 50}, {42, 50}, {42, 16}, {18, 16}, {18, 50}, {0, 50}});
+    // Two pockets joined by a neck 0.8 wider than the cutter.
+    ClearRecords neck = MillRing({{0, 0}, {25, 0}, {25, 10}, {35, 10}, {35, 0}, {60, 0}, {60, 26}, {35, 26},
+                                  {35, 16.8}, {25, 16.8}, {25, 26}, {0, 26}});
+    struct TRegion {
+        std::string name;
+        ClearRecords records;
+        TToolRecord tool;
+    };
+    std::vector<TRegion> regions{{"convex", convex, MillTool()},
+                                 {"L with a round hole", MillShapes()[2].records, MillTool()},
+                                 {"U", u, MillTool()},
+                                 {"thin neck", neck, MillTool()},
+                                 {"circle r 20", MillShapes()[1].records, MillTool()}};
+    TToolRecord small = MillTool();
+    small.FrS = small.SnR = 1.0f;
+    for (int k = 0; k <= 360; ++k) {
+        const double w = 2.0 + 0.05 * k;
+        regions.push_back({"box " + std::to_string(w), MillRing({{0, 0}, {w, 0}, {w, 12}, {0, 12}}), small});
+    }
+    struct TPropertyRun {
+        std::size_t region;
+        i16 strategy;
+        i32 error;
+        f32 helix;  // the circle spiral's start radius
+    };
+    std::vector<TPropertyRun> runs;
+    std::ostringstream manifest;
+    for (std::size_t g = 0; g < regions.size(); ++g) {
+        const TRegion& region = regions[g];
+        const std::string regionFile = "REGION" + std::to_string(g) + ".TMP";
+        Put(regionFile, region.records);
+        for (i16 strategy = 1; strategy <= 8; ++strategy) {
+            SCOPED_TRACE(region.name + " strategy " + std::to_string(strategy));
+            const i32 error = Run(region.records, Settings(strategy), nullptr, region.tool);
+            const std::string out = "PROP" + std::to_string(runs.size()) + ".TMP";
+            ASSERT_EQ(std::rename(RunPath("OUT.TMP").c_str(), RunPath(out).c_str()), 0);
+            const TContourMillContext ctx = ContourMillContextFor(Settings(strategy), region.tool);
+            runs.push_back({g, strategy, error, 0.3f * ctx.s1 * ctx.e});
+            manifest << RunPath(regionFile) << " " << RunPath(out) << " " << region.tool.FrS << "\n";
+        }
+    }
+    WriteAll(RunPath("MANIFEST.TXT"), manifest.str());
+    const std::vector<std::vector<double>> readings =
+        ClearingOracleReadings("clearing_property_oracle.py", "check " + RunPath("MANIFEST.TXT"));
+    ASSERT_EQ(readings.size(), runs.size());
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const TPropertyRun& run = runs[k];
+        const TRegion& region = regions[run.region];
+        SCOPED_TRACE(region.name + " strategy " + std::to_string(run.strategy));
+        const std::vector<double>& r = readings[k];
+        ASSERT_EQ(r.size(), 5u);
+        EXPECT_EQ(r[0], 0) << "outside, the farthest " << r[1];
+        const double inscribed = r[4];
+        if (run.error == 0) {
+            EXPECT_LE(r[2], 0.01) << "uncut of " << r[3];
+        } else if (run.error == 100) {
+            EXPECT_LT(inscribed, 0.01) << "no contour pass";
+        } else if (run.error == kCamErrRegionHasHoles) {
+            EXPECT_EQ(run.strategy, 5);
+            EXPECT_EQ(region.name, "L with a round hole");
+        } else {
+            EXPECT_EQ(run.error, 312);
+            EXPECT_EQ(run.strategy, 6);
+            EXPECT_LT(inscribed, run.helix + 0.1 + 0.02) << "the helix had room";
         }
     }
 }

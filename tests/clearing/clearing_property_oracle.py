@@ -1,0 +1,105 @@
+"""Shapely readings of clearing paths against the region they clear.
+
+  check MANIFEST -> one line for each line "REGION PATH RADIUS" of the
+      manifest, in its order:
+      "<outside> <farthest> <uncovered> <shrunk area> <inscribed>":
+      the region (the even-odd union of the closed contours of REGION)
+      shrunk by RADIUS; the length of the path's segments (and the number
+      of its lone points) farther than 0.001 outside the shrunk region and
+      the farthest distance of a point of them from it; the area of the
+      shrunk region that the discs of RADIUS along the path leave
+      uncovered; the shrunk region's area; the radius of the largest circle
+      inside it (0 when it is empty)
+"""
+import math
+import struct
+import sys
+
+from shapely.geometry import LineString, MultiLineString, MultiPoint, Point, Polygon
+from shapely.ops import polylabel, unary_union
+
+
+def records(path):
+    data = open(path, "rb").read()
+    for k in range(0, len(data) - len(data) % 13, 13):
+        yield struct.unpack("<Bfff", data[k:k + 13])
+
+
+def region(path):
+    rings, ring = [], []
+    for kind, x, y, _ in records(path):
+        if kind == 11:
+            if len(ring) > 2:
+                rings.append(ring)
+            ring = [(x, y)]
+        elif kind in (10, 12):
+            ring.append((x, y))
+    if len(ring) > 2:
+        rings.append(ring)
+    shape = Polygon()
+    for r in rings:
+        shape = shape.symmetric_difference(Polygon(r).buffer(0))
+    return shape
+
+
+def pieces(path):
+    out, cur = [], []
+    for kind, x, y, _ in records(path):
+        if kind not in (10, 11, 12) or not (math.isfinite(x) and math.isfinite(y)):
+            continue
+        if kind == 11:
+            if cur:
+                out.append(cur)
+            cur = [(x, y)]
+        elif not cur or cur[-1] != (x, y):
+            cur.append((x, y))
+    if cur:
+        out.append(cur)
+    return out
+
+
+def inscribed(shape):
+    parts = [shape] if shape.geom_type == "Polygon" else list(getattr(shape, "geoms", []))
+    best = 0.0
+    for p in parts:
+        if p.is_empty or p.area <= 0:
+            continue
+        c = polylabel(p, tolerance=0.005)
+        best = max(best, p.exterior.distance(c) if not p.interiors else p.boundary.distance(c))
+    return best
+
+
+def check(region_path, path, radius):
+    shrunk = region(region_path).buffer(-radius, 64)
+    grown = shrunk.buffer(0.001, 64)
+    ps = pieces(path)
+    lines = [LineString(p) for p in ps if len(p) > 1]
+    points = [Point(p[0]) for p in ps if len(p) == 1]
+    outside, farthest = 0.0, 0.0
+    if lines:
+        out = MultiLineString(lines).difference(grown)
+        if not out.is_empty:
+            outside += out.length
+            coords = [c for g in getattr(out, "geoms", [out]) for c in g.coords]
+            farthest = max([shrunk.distance(Point(c)) for c in coords] + [farthest])
+    for p in points:
+        if not grown.covers(p):
+            outside += 1
+            farthest = max(farthest, shrunk.distance(p))
+    swept = []
+    if lines:
+        swept.append(MultiLineString(lines).buffer(radius, 32))
+    if points:
+        swept.append(MultiPoint(points).buffer(radius, 32))
+    cover = unary_union(swept) if swept else Polygon()
+    uncovered = shrunk.difference(cover).area if not shrunk.is_empty else 0.0
+    print(outside, farthest, uncovered, shrunk.area, inscribed(shrunk))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "check":
+        for line in open(sys.argv[2]):
+            v = line.split()
+            if len(v) == 3:
+                check(v[0], v[1], float(v[2]))
+        sys.stdout.flush()
