@@ -379,8 +379,8 @@ void CircleSpiralClear(const std::string& source, const std::string& destination
                                       (f64(ext.min.y) + ext.max.y) / 2.0);
     }
     const f64 mx = pole.x, my = pole.y;
-    const f64 reach = std::max(std::hypot(std::max(mx - ext.min.x, ext.max.x - mx), std::max(my - ext.min.y, ext.max.y - my)),
-                               f64(startRadius));
+    const f64 reachX = std::max(mx - ext.min.x, ext.max.x - mx), reachY = std::max(my - ext.min.y, ext.max.y - my);
+    const f64 reach = std::hypot(reachX, reachY);
     // A spiral the cut could not take as one operand (far-out or damaged
     // points) is refused rather than written in part; so is a contour too
     // narrow for the helix.

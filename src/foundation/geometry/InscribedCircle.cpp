@@ -69,7 +69,7 @@ struct TPoleCellOrder {
 };
 
 // Cells split at most: the search ends with the best found so far.
-constexpr int kPoleCellLimit = 200000;
+constexpr int kPoleCellLimit = 20000;
 // A point must beat the best by this much to replace it.
 constexpr f64 kPoleGain = 1e-6;
 
