@@ -191,13 +191,7 @@ TEST_F(ContourMillTest, StrategiesStayInsideCoverAndEndWithTheContourPass) {
         const std::vector<double>& r = readings[k];
         ASSERT_EQ(r.size(), 5u);
         EXPECT_EQ(r[0], 0) << "points outside, the farthest " << r[1];
-        if (strategy == 7 && run.shape == "circle r 20") {
-            // The swirl's centre line of a circle is its middle point: one
-            // loop and the contour pass leave a ring uncut (left open).
-            EXPECT_LE(r[2], 0.6 * r[3]);
-        } else {
-            EXPECT_LE(r[2], 0.002 * r[3]) << "uncovered " << r[2] << " of " << r[3];
-        }
+        EXPECT_LE(r[2], 0.002 * r[3]) << "uncovered " << r[2] << " of " << r[3];
         // No point farther from a pass than half the spacing (lines
         // inset a quarter of it at their ends) or, beyond the innermost
         // ring, than one ring step.

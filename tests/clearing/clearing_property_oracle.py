@@ -1,10 +1,10 @@
 """Shapely readings of clearing paths against the region they clear.
 
-  check MANIFEST -> one line for each line "REGION PATH RADIUS" of the
-      manifest, in its order:
+  check MANIFEST -> one line for each line "REGION PATH RADIUS [SHRINK]"
+      of the manifest, in its order:
       "<outside> <farthest> <uncovered> <shrunk area> <inscribed>":
       the region (the even-odd union of the closed contours of REGION)
-      shrunk by RADIUS; the length of the path's segments (and the number
+      shrunk by SHRINK (RADIUS when not given); the length of the path's segments (and the number
       of its lone points) farther than 0.001 outside the shrunk region and
       the farthest distance of a point of them from it; the area of the
       shrunk region that the discs of RADIUS along the path leave
@@ -69,8 +69,8 @@ def inscribed(shape):
     return best
 
 
-def check(region_path, path, radius):
-    shrunk = region(region_path).buffer(-radius, 64)
+def check(region_path, path, radius, shrink):
+    shrunk = region(region_path).buffer(-shrink, 64) if shrink > 0 else region(region_path)
     grown = shrunk.buffer(0.001, 64)
     ps = pieces(path)
     lines = [LineString(p) for p in ps if len(p) > 1]
@@ -88,7 +88,17 @@ def check(region_path, path, radius):
             farthest = max(farthest, shrunk.distance(p))
     swept = []
     if lines:
-        swept.append(MultiLineString(lines).buffer(radius, 32))
+        # A closed line is buffered as two open halves: GEOS can leave a
+        # false hole in the buffer of a ring narrower than the distance.
+        halves = []
+        for ln in lines:
+            c = list(ln.coords)
+            if len(c) > 3 and c[0] == c[-1]:
+                h = len(c) // 2
+                halves += [LineString(c[:h + 1]), LineString(c[h:])]
+            else:
+                halves.append(ln)
+        swept.append(MultiLineString(halves).buffer(radius, 32))
     if points:
         swept.append(MultiPoint(points).buffer(radius, 32))
     cover = unary_union(swept) if swept else Polygon()
@@ -100,6 +110,6 @@ if __name__ == "__main__":
     if sys.argv[1] == "check":
         for line in open(sys.argv[2]):
             v = line.split()
-            if len(v) == 3:
-                check(v[0], v[1], float(v[2]))
+            if len(v) in (3, 4):
+                check(v[0], v[1], float(v[2]), float(v[3 if len(v) == 4 else 2]))
         sys.stdout.flush()
