@@ -21,6 +21,7 @@
 #include "clearing/ClearingReport.h"
 #include "clearing/ContourMill.h"
 #include "clearing/SideEngagement.h"
+#include "cycles/CentreSpiral.h"
 #include "cycles/ContourDirection.h"
 #include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
@@ -211,10 +212,10 @@ TEST_F(ContourMillTest, StrategiesStayInsideCoverAndEndWithTheContourPass) {
 // an L with a hole, a U, a thin neck, a circle with the 6 mm cutter, and
 // boxes of every width from 2r to 20r in steps of 0.05 with a 2 mm cutter.
 // A strategy may refuse a region only for a reason of its own: the contour
-// spiral one with holes (311), the circle spiral one where its helix finds
-// no room (312: no circle of 0.3 pitch fits 0.1 inside the contour pass),
-// and every strategy a box with no room for the cutter at all (no
-// contour pass: 100).
+// spiral one with holes (311) or not star-shaped about its seed (310, 130),
+// the circle spiral one where its helix finds no room (312: no circle of
+// 0.3 pitch fits 0.1 inside the contour pass), and every strategy a box
+// with no room for the cutter at all (no contour pass: 100).
 TEST_F(ContourMillTest, EveryStrategyStaysInsideAndLeavesNothingStanding) {
     ClearRecords convex = MillRing({{0, 0}, {50, 0}, {62, 24}, {32, 46}, {0, 34}});
     ClearRecords u = MillRing({{0, 0}, {60, 0}, {60, 50}, {42, 50}, {42, 16}, {18, 16}, {18, 50}, {0, 50}});
@@ -275,9 +276,13 @@ TEST_F(ContourMillTest, EveryStrategyStaysInsideAndLeavesNothingStanding) {
             EXPECT_LE(r[2], 0.01) << "uncut of " << r[3];
         } else if (run.error == 100) {
             EXPECT_LT(inscribed, 0.01) << "no contour pass";
-        } else if (run.error == kCamErrRegionHasHoles) {
-            EXPECT_EQ(run.strategy, 5);
-            EXPECT_EQ(region.name, "L with a round hole");
+        } else if (run.strategy == 5) {
+            // The contour spiral takes one contour, star-shaped about its
+            // seed: the region with a hole (311), the U and the neck (310).
+            EXPECT_TRUE(run.error == kCamErrRegionHasHoles || run.error == kCamErrSpiralSpokeCrosses ||
+                        run.error == kCamErrSpiralSeedOutside)
+                << run.error;
+            EXPECT_TRUE(region.name == "L with a round hole" || region.name == "U" || region.name == "thin neck");
         } else {
             EXPECT_EQ(run.error, 312);
             EXPECT_EQ(run.strategy, 6);
