@@ -366,6 +366,8 @@ void DropRevisitedPoints(const std::vector<TVectorRecord>& in, std::vector<TVect
 // in steps of g to the size of its first loop, so that the last lap reaches
 // the contour pass. The laps lie inside the first loop's circle, which the
 // size keeps inside the pocket.
+namespace {
+
 struct TMorphStretch {
     f32 x = 0, y = 0;   // start
     f64 startSize = 0;  // the size of its first loop
@@ -416,6 +418,8 @@ void AppendMorphLaps(const TMorphStretch& st, f32 g, std::vector<TVectorRecord>&
         }
     }
 }
+
+}  // namespace
 
 void MorphSwirl(const std::string& boundary, const std::string& output, f32 g, f32 w) {
     TExtent2D e{};
