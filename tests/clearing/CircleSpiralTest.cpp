@@ -121,8 +121,13 @@ TEST_F(CircleSpiralTest, RecordsStayInsideAndTurnsKeepThePitch) {
             const std::size_t h = HelixEnd(out);
             int onSpiral = 0, checked = 0;
             for (std::size_t k = h; k < out.size(); ++k) {
+                // A move-to and up to six records behind it (a transition),
+                // never past the next piece's move-to (a piece too short
+                // for a transition).
                 if (out[k].kind == 11) {
-                    k += 6;
+                    std::size_t j = 1;
+                    while (j <= 6 && k + j < out.size() && out[k + j].kind != 11) ++j;
+                    k += j - 1;
                     continue;
                 }
                 if (k + 1 >= out.size() || out[k + 1].kind == 11) continue;
@@ -134,6 +139,9 @@ TEST_F(CircleSpiralTest, RecordsStayInsideAndTurnsKeepThePitch) {
                 const double resid = std::fabs(turns - std::round(turns)) * pitch;
                 ++checked;
                 if (resid < 1e-3) ++onSpiral;
+                else ADD_FAILURE() << "record " << k << " of " << out.size() << " off by " << resid << " kinds "
+                                   << int(out[k - 1].kind) << " " << int(out[k].kind) << " " << int(out[k + 1].kind)
+                                   << " at " << r.x << " " << r.y << " centre " << cx << " " << cy;
             }
             EXPECT_GT(checked, 100);
             EXPECT_EQ(onSpiral, checked);

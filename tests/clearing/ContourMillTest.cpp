@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <sstream>
@@ -246,18 +247,22 @@ TEST_F(ContourMillTest, EveryStrategyStaysInsideAndLeavesNothingStanding) {
     };
     std::vector<TPropertyRun> runs;
     std::ostringstream manifest;
+    // The regions and paths are kept in a folder of their own for the
+    // oracle (the run directory's own names stay few).
+    const std::string kept = RunPath("kept") + "/";
+    std::filesystem::create_directory(kept);
     for (std::size_t g = 0; g < regions.size(); ++g) {
         const TRegion& region = regions[g];
-        const std::string regionFile = "REGION" + std::to_string(g) + ".TMP";
-        Put(regionFile, region.records);
+        const std::string regionFile = kept + "REGION" + std::to_string(g) + ".TMP";
+        WriteAll(regionFile, std::string(reinterpret_cast<const char*>(region.records.data()), region.records.size() * 13));
         for (i16 strategy = 1; strategy <= 8; ++strategy) {
             SCOPED_TRACE(region.name + " strategy " + std::to_string(strategy));
             const i32 error = Run(region.records, Settings(strategy), nullptr, region.tool);
-            const std::string out = "PROP" + std::to_string(runs.size()) + ".TMP";
-            ASSERT_EQ(std::rename(RunPath("OUT.TMP").c_str(), RunPath(out).c_str()), 0);
+            const std::string out = kept + "PROP" + std::to_string(runs.size()) + ".TMP";
+            ASSERT_EQ(std::rename(RunPath("OUT.TMP").c_str(), out.c_str()), 0);
             const TContourMillContext ctx = ContourMillContextFor(Settings(strategy), region.tool);
             runs.push_back({g, strategy, error, 0.3f * ctx.s1 * ctx.e});
-            manifest << RunPath(regionFile) << " " << RunPath(out) << " " << region.tool.FrS << "\n";
+            manifest << regionFile << " " << out << " " << region.tool.FrS << "\n";
         }
     }
     WriteAll(RunPath("MANIFEST.TXT"), manifest.str());

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,19 +76,24 @@ TEST_F(LetterStrategiesTest, TheWholeBoxLiesWithinTheStepOverOfAPass) {
         char letter, dir;
     } letters[] = {{'H', ' '}, {'I', ' '}, {'V', ' '}, {'W', ' '}, {'R', 'A'}, {'R', ' '},
                    {'S', 'A'}, {'S', ' '}, {'L', 'A'}, {'L', ' '}, {'O', ' '}, {'P', ' '}};
+    // The boxes and passes are kept in a folder of their own for the oracle
+    // (the run directory's own names stay few).
+    const std::string kept = RunPath("boxes") + "/";
+    std::filesystem::create_directory(kept);
     std::ostringstream manifest;
     std::vector<std::string> names;
     for (int k = 0; k <= 360; ++k) {
         const f64 w = 2.0 + 0.05 * k;
-        const std::string box = "BOX" + std::to_string(k) + ".TMP";
+        const std::string box = kept + "BOX" + std::to_string(k) + ".TMP";
         ClearRecords ring;
         AddClearPolyline(ring, {{0, 0}, {w, 0}, {w, w}, {0, w}, {0, 0}});
-        Put(box, ring);
+        WriteAll(box, std::string(reinterpret_cast<const char*>(ring.data()), ring.size() * 13));
         for (const auto& l : letters) {
-            const std::string file = "LB" + std::to_string(names.size()) + ".TMP";
-            ClearRectangleByLetter(l.letter, l.dir, file, 0, 0, w, w, 1.0, 0.05);
+            const std::string file = kept + "LB" + std::to_string(names.size()) + ".TMP";
+            ClearRectangleByLetter(l.letter, l.dir, "LET.TMP", 0, 0, w, w, 1.0, 0.05);
+            WriteAll(file, ReadAll(RunPath("LET.TMP")));
             names.push_back(std::string(1, l.letter) + l.dir + " on " + std::to_string(w));
-            manifest << RunPath(box) << " " << RunPath(file) << " 1.0 0\n";
+            manifest << box << " " << file << " 1.0 0\n";
         }
     }
     WriteAll(RunPath("MANIFEST.TXT"), manifest.str());
