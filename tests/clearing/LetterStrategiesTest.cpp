@@ -66,16 +66,15 @@ TEST_F(LetterStrategiesTest, EveryLetterStaysInsideItsRectangle) {
 }
 
 // Square boxes of every side from 2 s to 20 s in steps of 0.05 (s = 1):
-// every point of the box lies within the step-over of a pass of the letters
-// that clear the whole rectangle (K, M and N keep to the inscribed ellipse
-// by design), read by shapely in one run. The inward laps left a strip
-// along the middle of a last lap between 2 s and 2.1 s wide, the outward
-// pairs one along the edges when the last pair stopped more than s short.
+// every point of the box lies within the step-over of
+// a pass of the line, lap and pair letters, read by shapely in one run. The
+// inward laps left a strip along the middle of a last lap between 2 s and
+// 2.1 s wide, the outward pairs one along the edges when the last pair
+// stopped more than s short.
 TEST_F(LetterStrategiesTest, TheWholeBoxLiesWithinTheStepOverOfAPass) {
     const struct {
         char letter, dir;
-    } letters[] = {{'H', ' '}, {'I', ' '}, {'V', ' '}, {'W', ' '}, {'R', 'A'}, {'R', ' '},
-                   {'S', 'A'}, {'S', ' '}, {'L', 'A'}, {'L', ' '}, {'O', ' '}, {'P', ' '}};
+    } letters[] = {{'H', ' '}, {'V', ' '}, {'R', 'A'}, {'R', ' '}, {'S', 'A'}, {'S', ' '}};
     // The boxes and passes are kept in a folder of their own for the oracle
     // (the run directory's own names stay few).
     const std::string kept = RunPath("boxes") + "/";

@@ -4,9 +4,11 @@
       of the manifest, in its order:
       "<outside> <farthest> <uncovered> <shrunk area> <inscribed>":
       the region (the even-odd union of the closed contours of REGION)
-      shrunk by SHRINK (RADIUS when not given); the length of the path's segments (and the number
-      of its lone points) farther than 0.001 outside the shrunk region and
-      the farthest distance of a point of them from it; the area of the
+      shrunk by SHRINK (RADIUS when not given); the length of the path's
+      segments (and the number of its lone points) outside the region
+      shrunk by 0.001 less (farther than 0.001 outside the shrunk region,
+      which for a box twice the radius wide is its middle line) and the
+      farthest distance of a point of them from the shrunk region; the area of the
       shrunk region that the discs of RADIUS along the path leave
       uncovered; the shrunk region's area; the radius of the largest circle
       inside it (0 when it is empty)
@@ -16,7 +18,7 @@ import struct
 import sys
 
 from shapely.geometry import LineString, MultiLineString, MultiPoint, Point, Polygon
-from shapely.ops import polylabel, unary_union
+from shapely.ops import unary_union
 
 
 def records(path):
@@ -59,19 +61,28 @@ def pieces(path):
 
 
 def inscribed(shape):
-    parts = [shape] if shape.geom_type == "Polygon" else list(getattr(shape, "geoms", []))
-    best = 0.0
-    for p in parts:
-        if p.is_empty or p.area <= 0:
-            continue
-        c = polylabel(p, tolerance=0.005)
-        best = max(best, p.exterior.distance(c) if not p.interiors else p.boundary.distance(c))
-    return best
+    """The radius of the largest circle inside: the largest inward offset
+    that leaves something, by bisection to 0.001 (bounded work, also on
+    slivers)."""
+    if shape.is_empty or shape.area <= 0:
+        return 0.0
+    x0, y0, x1, y1 = shape.bounds
+    lo, hi = 0.0, max(x1 - x0, y1 - y0) / 2
+    while hi - lo > 0.001:
+        mid = (lo + hi) / 2
+        if shape.buffer(-mid, 8).is_empty:
+            hi = mid
+        else:
+            lo = mid
+    return lo
 
 
 def check(region_path, path, radius, shrink):
-    shrunk = region(region_path).buffer(-shrink, 64) if shrink > 0 else region(region_path)
-    grown = shrunk.buffer(0.001, 64)
+    whole = region(region_path)
+    shrunk = whole.buffer(-shrink, 64) if shrink > 0 else whole
+    # Within 0.001 of the shrunk region: shrunk by 0.001 less (a box just
+    # twice the radius wide keeps its middle line).
+    grown = whole.buffer(-(shrink - 0.001), 64) if shrink > 0.001 else whole.buffer(0.001, 64)
     ps = pieces(path)
     lines = [LineString(p) for p in ps if len(p) > 1]
     points = [Point(p[0]) for p in ps if len(p) == 1]
@@ -81,11 +92,11 @@ def check(region_path, path, radius, shrink):
         if not out.is_empty:
             outside += out.length
             coords = [c for g in getattr(out, "geoms", [out]) for c in g.coords]
-            farthest = max([shrunk.distance(Point(c)) for c in coords] + [farthest])
+            farthest = max([grown.distance(Point(c)) + 0.001 for c in coords] + [farthest])
     for p in points:
         if not grown.covers(p):
             outside += 1
-            farthest = max(farthest, shrunk.distance(p))
+            farthest = max(farthest, grown.distance(p) + 0.001)
     swept = []
     if lines:
         # A closed line is buffered as two open halves: GEOS can leave a

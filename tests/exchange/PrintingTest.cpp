@@ -225,9 +225,10 @@ TEST_F(PrintingTest, ToolTracksDrawTheToolsWidthOnThePage) {
         const int across = b.bottom - b.top + 1;
         const int along = LongestRun(img, (b.top + b.bottom) / 2);
         if (rendering == 'B') {
-            EXPECT_NEAR(across, 4.0 * px, 3.0);
+            // The band's outline pen adds a pixel or two on each side.
+            EXPECT_NEAR(across, 4.0 * px, 5.0);
             EXPECT_GE(along, 60.0 * px - 3);
-            EXPECT_LE(along, 64.0 * px + 3);
+            EXPECT_LE(along, 64.0 * px + 5);
         } else {
             EXPECT_LE(across, 3);
             EXPECT_NEAR(along, 60.0 * px, 3.0);
