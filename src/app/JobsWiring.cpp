@@ -1,5 +1,6 @@
 // Job organisation: milling tracks, sorting, the CAM-sort workspace, nesting, simulation and process scripts: the commands, operation rows and services of src/jobs/.
 #include "app/SubsystemWiring.h"
+#include "exchange/PrintCommands.h"
 
 #include "jobs/CamSortObjectCommands.h"
 #include "jobs/CamSortObjectEditCommands.h"
@@ -51,7 +52,7 @@ void WireJobs() {
     // tool-list editor (its text button edits the list as text).
     RegisterCamSortCommand(3415, 3415, ToolListEditorCommand);
     JobPreviewServices.view3DPaths = [](const std::string&, u8) { CommandNotAvailable(); };
-    JobPreviewServices.printDrawing = [] { CommandNotAvailable(); };
+    JobPreviewServices.printDrawing = PrintDrawing;
     // 1003: the milling simulation (2D player, over the milled form, virtual
     // 3D milling); its lit relief picture comes from the relief views.
     RegisterCommandHandler(1003, 1003, SimulationCommand);

@@ -600,6 +600,57 @@ TEST_F(JobRunTest, GraphicOutputSendsNothing) {
 }
 
 
+// The travel check before a part puts the job's corners where the moves
+// put them, the clamping entry's centre shift included: a square at
+// (-60..-20, -60..-20) fits the 300 x 200 travel at the zero point, but its
+// middle moved onto the zero point passes the travel's end in X (0x404) or
+// Y (0x504); the reverse, a job that fits only once it is centred, runs.
+struct TCentreCase {
+    const char* name;
+    char centreX, centreY;
+    f32 zeroX, zeroY;
+    u16 state;
+};
+
+const TCentreCase kCentreCases[] = {
+    {"centred in X beyond the X travel", 'J', 'N', 290, 100, 0x404},
+    {"centred in Y beyond the Y travel", 'N', 'J', 100, 190, 0x504},
+    {"fits only centred", 'J', 'J', 30, 30, 0},
+    {"fits uncentred", 'N', 'N', 230, 150, 0},
+};
+
+class TravelCentreChecks : public JobRunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TravelCentreChecks, Case) {
+    const TCentreCase& c = kCentreCases[GetParam()];
+    SCOPED_TRACE(c.name);
+    BoxRecorder boxes(kIdYes);
+    std::vector<TVectorRecord> recs = RunHeader(3, 1, 1, 12000);
+    RunAppendContour(recs, RunSquare(-60, -60, 40));
+    recs.push_back(MakeRecord(kKindBlockEnd, 0, 0));
+    TMachineJob job = Job(recs);
+    ASSERT_EQ(job.status, kMachineJobUsable);
+    setup.ClampingEntries[0].X = c.zeroX;
+    setup.ClampingEntries[0].Y = c.zeroY;
+    setup.ClampingEntries[0].CentreOnX = c.centreX;
+    setup.ClampingEntries[0].CentreOnY = c.centreY;
+    LastReportedMachineError = 0;
+    Run(job, true, c.state == 0);
+    EXPECT_EQ(LastReportedMachineError, c.state);
+    // A refused part cuts nothing; an accepted one cuts its square where
+    // the shift puts it.
+    const auto passes = PassesAt(2);
+    if (c.state != 0) {
+        EXPECT_TRUE(passes.empty());
+        return;
+    }
+    ASSERT_FALSE(passes.empty());
+    const f32 dx = c.centreX == 'J' ? c.zeroX + 40 : c.zeroX, dy = c.centreY == 'J' ? c.zeroY + 40 : c.zeroY;
+    ExpectContour(passes[0], RunSquare(-60, -60, 40), dx, dy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TravelCentreChecks, ::testing::Range(0, int(std::size(kCentreCases))));
+
 // The machine window's job commands: the checks before a real run refuse a
 // job that does not fit the machine without a byte to the controller; kind 1
 // always starts at the job's beginning; kind 3 leaves the start as it was.
