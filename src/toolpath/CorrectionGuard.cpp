@@ -167,8 +167,8 @@ void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
     s.gx = x0;
     s.gy = y0;
     s.cell = cell;
-    s.nx = std::max(1, std::min(4096, i32(w / cell) + 1));
-    s.ny = std::max(1, std::min(4096, i32(h / cell) + 1));
+    s.nx = std::max(1, std::min(4098, i32(w / cell) + 2));
+    s.ny = std::max(1, std::min(4098, i32(h / cell) + 2));
     // Every group in the cells its segments pass through, column by column.
     std::vector<std::pair<i32, i32>> pairs;  // cell, group
     pairs.reserve(gGuardIn.x.size() + s.groups.size());
@@ -365,7 +365,8 @@ void KeepCorrectionInput(const TVectorRecord* records, i32 count, u8 side, f32 r
     for (i32 k = 0; k < count; ++k) {
         const TVectorRecord& r = records[k];
         const u8 kind = r.kind;
-        if (kind != 10 && kind != 11 && kind != 12) continue;
+        // The core takes kinds 10 and 11 only.
+        if (kind != 10 && kind != 11) continue;
         const f64 x = f64(f32(r.x)), y = f64(f32(r.y));
         if (kind == 11 || open < 0) {
             finish();
@@ -581,7 +582,7 @@ bool BufferedOffsetPath(f32 r, std::vector<TVectorRecord>& out) {
     struct Box {
         f64 x0, y0, x1, y1;
     };
-    std::vector<Box> box(std::size_t(rings));
+    std::vector<Box> box(static_cast<std::size_t>(rings));
     for (i32 k : order) {
         Box b{1e300, 1e300, -1e300, -1e300};
         for (i32 i = gGuardIn.start[std::size_t(k)]; i < gGuardIn.start[std::size_t(k) + 1]; ++i) {

@@ -30,7 +30,8 @@ struct TGuardVerdict {
 extern bool CorrectionGuardOn;
 
 // Keeps the contours of a core run (13-byte records: kind 11 starts a
-// contour, 10 and 12 continue it; the closing point may repeat the first)
+// contour, 10 continues it, other kinds are passed over as the core passes
+// them; the closing point may repeat the first)
 // with the run's side (1: offset to the right of the direction of travel)
 // and rounding angle. The core calls it for every run.
 void KeepCorrectionInput(const TVectorRecord* records, i32 count, u8 side, f32 roundAngle);

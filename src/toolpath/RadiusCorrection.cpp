@@ -1737,7 +1737,7 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
     // the contour is named, nothing is corrected.
     for (i32 k = 0, contour = 0; k < count; ++k) {
         const TVectorRecord& rec = records[k];
-        if (rec.kind != 10 && rec.kind != 11 && rec.kind != 12) continue;
+        if (rec.kind != 10 && rec.kind != 11) continue;
         if (rec.kind == 11 || contour == 0) ++contour;
         const f32 x = rec.x, y = rec.y;
         if (!std::isfinite(x) || !std::isfinite(y)) {

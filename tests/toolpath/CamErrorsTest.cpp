@@ -46,7 +46,7 @@ TEST_F(CamErrors, EachCodeRangeReachesTheUserWithItsBoxAndLogLine) {
         {16, "Error", "Settings too long to keep: not stored", "#0000 : Fehler 16", 16},
         {17, "Error", "Quote or line break in a name refused", "#0000 : Fehler 17", 17},
         {18, "Error", "A value is not a number: not stored", "#0000 : Fehler 18", 18},
-        {20, "Error", "The corrected path would cut into contour 3\r\nToo near at 10.000, -5.500", "#0000 : Fehler 20", 20},
+        {20, "Error", "The path would cut into contour 3\r\nToo near at 10.000, -5.500", "#0000 : Fehler 20", 20},
         {21, "Error", "A point of this contour is no number: 3", "#0000 : Fehler 21", 21},
         {23, nullptr, "", "#0000 : Fehler 23", 23},
         {40, "Error", "QSCHRAFF : wrong clearing boundary", "#0000 : Fehler 40", 40},
