@@ -326,9 +326,12 @@ TEST_F(ContourMillingSession, ContourMillingDepthPassesAndExport) {
 TEST_F(ContourMillingSession, NoPathInsideAPartTheToolDoesNotFit) {
     gShape = &kThinPart;
     gOrientation = 2;
-    gScriptMaker = [] { return SelectAllAndMill(701) + "key F1\nwait 800\n" + kProbe; };
+    // The run ends with the box of error 100 ("no data"), closed by Enter.
+    gScriptMaker = [] { return SelectAllAndMill(701) + "key F1\nwait 800\nkey Enter\nwait 300\n" + kProbe; };
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
-    ASSERT_EQ(gProbes.size(), 1u) << ReadAll(RunPath("MENUREC.TXT"));
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_EQ(gProbes.size(), 1u) << log;
+    EXPECT_NE(log.find("Fehler 100"), std::string::npos) << log;
     for (const TVectorRecord& r : gProbes[0]) EXPECT_NE(r.kind, 10) << +r.x << " " << +r.y;
 }
 

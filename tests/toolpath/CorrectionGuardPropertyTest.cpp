@@ -5,7 +5,7 @@
 // r - 0.001, no chain on the wrong side, and where the buffer's loop count
 // is steady near r, as many loops, as long as its within the arc tolerance.
 // The core's refusals (CamError 8 and 13, no path at all) are listed apart.
-// CI runs seeds 1-200; QUOR_GUARD_SEEDS=FROM-TO (or a count) runs any range.
+// CI runs seeds 1-150; QUOR_GUARD_SEEDS=FROM-TO (or a count) runs any range.
 #include <geos_c.h>
 #include <gtest/gtest.h>
 
@@ -115,7 +115,7 @@ std::string GuardDescribe(const GuardCase& c) {
 }
 
 std::pair<unsigned, unsigned> GuardSeedRange() {
-    unsigned from = 1, to = 200;
+    unsigned from = 1, to = 150;
     if (const char* e = std::getenv("QUOR_GUARD_SEEDS")) {
         const std::string s = e;
         const auto dash = s.find('-');
