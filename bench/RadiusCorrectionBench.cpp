@@ -116,7 +116,8 @@ void RunCoreMemory(benchmark::State& state, const std::vector<Ring>& plate) {
 // The gouge guard beside the core: the core at 1.5 mm (as above), the path
 // at the tool radius whose correction distance that is (1.5 / 1.05) built
 // once, then per iteration the core and the guard on that path, each timed.
-// Counter x_core: the guard's time as a share of the core's.
+// Counter x_core: the guard's time as a share of the core's; grid_ms the
+// part of the guard's time that builds its groups and grid.
 void RunCorrectionGuardBeside(benchmark::State& state, const std::vector<Ring>& plate) {
     InitModules();
     WireProgram();
@@ -130,7 +131,7 @@ void RunCorrectionGuardBeside(benchmark::State& state, const std::vector<Ring>& 
     BuildPathFromCorrection("PLATE", "PATH.TMP", 0, d, c, 0, -1);
     CorrectionGuardOn = true;
     const std::vector<TVectorRecord> path = LoadCorrectionInput("PATH.TMP");
-    double core = 0, guard = 0;
+    double core = 0, guard = 0, grid = 0;
     TGuardVerdict v;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -139,11 +140,16 @@ void RunCorrectionGuardBeside(benchmark::State& state, const std::vector<Ring>& 
         t0 = std::chrono::steady_clock::now();
         v = CheckCorrectedPath(path.data(), i32(path.size()), c);
         guard += Elapsed(t0);
+        // The grid and the groups alone: an empty path.
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(CheckCorrectedPath(path.data(), 0, c));
+        grid += Elapsed(t0);
     }
     const double runs = double(state.iterations());
     state.counters["core_ms"] = core / runs;
     state.counters["guard_ms"] = guard / runs;
     state.counters["x_core"] = guard / core;
+    state.counters["grid_ms"] = grid / runs;
     state.counters["path_records"] = double(path.size());
     state.counters["passes"] = v.ok ? 1 : 0;
     state.counters["error"] = CamError;
