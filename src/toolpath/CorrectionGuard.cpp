@@ -21,8 +21,9 @@ constexpr f64 kGuardPi = 3.14159265358979323846;
 // Contours whose points all lie within this of each other are no contour
 // to the core (they collapse while loading) and none to the guard.
 constexpr f64 kGuardSpeck = 0.005;
-// Consecutive segments of one contour per group of the search.
-constexpr i32 kGuardGroup = 8;
+// Consecutive segments of one contour per group of the search (four keep a
+// group of 0.5-degree steps on a radius of 3 within 0.0005 of its chord).
+constexpr i32 kGuardGroup = 4;
 // How far the arcs of the buffered offset may lie inside the true arc
 // before the buffer distance makes up for it.
 constexpr f64 kGuardArcChord = 0.0004;
