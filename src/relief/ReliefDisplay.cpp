@@ -456,9 +456,12 @@ void DrawReliefOverlays() {
     // own setting comes back afterwards.
     const u8 dots = DotMode;
     DotMode = 0;
-    if (ReliefObjectLayerVisible && !ReliefObjectLayerFile.empty() && FileRecordCount(ReliefObjectLayerFile) > 1)
+    const auto drawable = [](const std::string& name) {
+        return !name.empty() && sys::FileExists(name) && FileRecordCount(name) > 1;
+    };
+    if (ReliefObjectLayerVisible && drawable(ReliefObjectLayerFile))
         DrawVectorFile(ReliefObjectLayerFile, kRopCopy, kLayerOverlayColour, 0);
-    if (ReliefShowParkedContours && FileRecordCount(kParkedContoursFile) > 1)
+    if (ReliefShowParkedContours && drawable(kParkedContoursFile))
         DrawVectorFile(kParkedContoursFile, kRopCopy, kParkedOverlayColour, 0);
     DotMode = dots;
 }

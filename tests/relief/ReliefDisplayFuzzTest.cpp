@@ -15,6 +15,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefTestFiles.h"
 #include "support/Headless.h"
@@ -78,6 +79,8 @@ protected:
 };
 
 TEST_F(ReliefDisplayFuzz, DamagedReliefsDrawWhatIsReadableOrNothing) {
+    // The views poll Esc on every row: hours of virtual time, no input.
+    Backend().SetWatchdog(3600000);
     NewParamBlock();
     ResetParamsToDefaults();
     ViewLeft = 10;
