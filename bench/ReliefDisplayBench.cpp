@@ -32,7 +32,7 @@ void WriteHillRelief(i32 rows, i32 columns) {
     FILE* f = std::fopen("BENCH.TMR", "wb");
     if (!f) return;
     std::fwrite(head, 1, sizeof head, f);
-    std::vector<i16> row(std::size_t(columns));
+    std::vector<i16> row(static_cast<std::size_t>(columns));
     for (i32 r = 0; r < rows; ++r) {
         for (i32 c = 0; c < columns; ++c)
             row[std::size_t(c)] = i16(15000 + 7000 * std::sin(c * 0.003) * std::cos(r * 0.002) + (c * 7 + r * 3) % 500);
