@@ -106,8 +106,6 @@ protected:
             index_[colour_[std::size_t(i)]] = i;
         }
         ASSERT_EQ(index_.size(), 256u) << "every palette entry shows its own colour";
-        lookup_.assign(std::size_t(1) << 24, 999);
-        for (const auto& [px, i] : index_) lookup_[px] = i16(i);
         ASSERT_EQ(index_.count(ReliefViewBackgroundPixel()), 0u) << "the view's background is no palette entry";
         ClearScreen(kBackPixel);
     }
@@ -131,8 +129,9 @@ protected:
         ViewMaxX = ox + f32(ViewRight - ViewLeft) / scale;
         ViewMaxY = oy + f32(ViewBottom - ViewTop) / scale;
     }
-    // The model's picture: view, header, palette and the given settings.
-    std::vector<i16> Model(const std::string& view, const std::map<std::string, f64>& extra) {
+    // The parameters of a model: view, header, palette and the given
+    // settings.
+    std::string ModelParams(const std::map<std::string, f64>& extra) {
         std::string p;
         const std::map<std::string, f64> base = {
             {"left", ViewLeft}, {"top", ViewTop}, {"right", ViewRight}, {"bottom", ViewBottom},
@@ -143,7 +142,11 @@ protected:
             {"colours", PaletteEntryCount}};
         for (const auto& [k, v] : base) p += k + " " + Num(v) + "\n";
         for (const auto& [k, v] : extra) p += k + " " + Num(v) + "\n";
-        WriteAll(RunPath("model.par"), p);
+        return p;
+    }
+    // The model's result at once.
+    std::vector<i16> Model(const std::string& view, const std::map<std::string, f64>& extra) {
+        WriteAll(RunPath("model.par"), ModelParams(extra));
         WriteAll(RunPath("model.hgt"), ReliefFileBytes(spec_, heights_).substr(128));
         std::vector<std::string> argv = {OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/relief/oracles/relief_display.py",
                                          view, RunPath("model.par"), RunPath("model.hgt"), RunPath("model.out")};
@@ -158,6 +161,10 @@ protected:
     // Palette index of every screen pixel of rows 0..bottom, columns
     // 0..right: -1 untouched, -2 the view's background colour.
     std::vector<i16> Screenshot() {
+        if (lookup_.empty()) {
+            lookup_.assign(std::size_t(1) << 24, 999);
+            for (const auto& [px, i] : index_) lookup_[px] = i16(i);
+        }
         std::vector<i16> v;
         v.reserve(std::size_t(ViewBottom + 1) * std::size_t(ViewRight + 1));
         const u32 back = ReliefViewBackgroundPixel();
@@ -174,9 +181,32 @@ protected:
             }
         return v;
     }
+    // The screen as drawn now, to be compared with the model of the view
+    // when CompareWithModels runs every queued model in one oracle call.
+    void ExpectModel(const std::string& view, const std::map<std::string, f64>& extra, const std::string& what) {
+        const std::string n = std::to_string(queued_.size());
+        const std::string heights = RunPath("model-" + n + ".hgt"), params = RunPath("model-" + n + ".par");
+        WriteAll(params, ModelParams(extra));
+        WriteAll(heights, ReliefFileBytes(spec_, heights_).substr(128));
+        jobs_ += view + " " + params + " " + heights + " " + RunPath("model-" + n + ".out") + "\n";
+        queued_.push_back(Queued{what, Screenshot(), RunPath("model-" + n + ".out")});
+    }
+    void CompareWithModels() {
+        WriteAll(RunPath("models.txt"), jobs_);
+        const ArgvResult r = RunArgv({OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/relief/oracles/relief_display.py",
+                                      "batch", RunPath("models.txt")});
+        ASSERT_EQ(r.code, 0) << r.err;
+        for (const Queued& q : queued_) {
+            const std::string out = ReadAll(q.out);
+            std::vector<i16> want(out.size() / 2);
+            if (!want.empty()) std::memcpy(want.data(), out.data(), want.size() * 2);
+            ExpectSame(q.got, want, q.what);
+        }
+        queued_.clear();
+        jobs_.clear();
+    }
     // Every pixel equal; the first few differences reported.
-    void ExpectSame(const std::vector<i16>& want, const std::string& what) {
-        const std::vector<i16> got = Screenshot();
+    void ExpectSame(const std::vector<i16>& got, const std::vector<i16>& want, const std::string& what) {
         ASSERT_EQ(got.size(), want.size()) << what;
         int bad = 0, drawn = 0;
         std::string first;
@@ -199,6 +229,13 @@ protected:
     std::unordered_map<u32, int> index_;
     std::array<u32, 256> colour_{};
     std::vector<i16> lookup_;  // palette index by screen pixel
+    struct Queued {
+        std::string what;
+        std::vector<i16> got;
+        std::string out;
+    };
+    std::vector<Queued> queued_;
+    std::string jobs_;
 };
 
 struct ViewCase {
@@ -222,13 +259,13 @@ TEST_F(ReliefDisplay, GreyViewsEqualTheModelPixelForPixel) {
             ClearScreen(kBackPixel);
             DrawRelief();
             Png(std::string("relief-grey-") + v.name + "-mode" + std::to_string(m.mode) + ".png");
-            ExpectSame(Model("grey", {{"zero", m.zero}}), std::string(v.name) + " mode " + std::to_string(m.mode));
+            ExpectModel("grey", {{"zero", m.zero}}, std::string(v.name) + " mode " + std::to_string(m.mode));
         }
         // The contrast view of a relief file behind the drawing.
         BackgroundPaletteLevel = -25;
         ClearScreen(kBackPixel);
         DrawGreyReliefFileContrast("RELAR0.TMR");
-        ExpectSame(Model("grey", {{"contrast", 2.5}}), std::string(v.name) + " contrast");
+        ExpectModel("grey", {{"contrast", 2.5}}, std::string(v.name) + " contrast");
         BackgroundPaletteLevel = 5;
         // Cut levels: inside the range, at and below zmin, above zmax (only
         // the cells at zmax keep the colour above).
@@ -237,11 +274,12 @@ TEST_F(ReliefDisplay, GreyViewsEqualTheModelPixelForPixel) {
             ZSignMode = sign;
             ClearScreen(kBackPixel);
             DrawReliefCutLevel(z);
-            ExpectSame(Model("cut", {{"level", z}, {"z_sign", sign}}),
-                       std::string(v.name) + " cut " + std::to_string(z) + " sign " + std::to_string(sign));
+            ExpectModel("cut", {{"level", z}, {"z_sign", sign}},
+                        std::string(v.name) + " cut " + std::to_string(z) + " sign " + std::to_string(sign));
         }
         ZSignMode = 0;
     }
+    CompareWithModels();
     // The relief's left edge outside the view: the run starts at the view's
     // left edge.
     Transform(6.0f, 30, 2);
@@ -280,9 +318,10 @@ TEST_F(ReliefDisplay, SlopeViewEqualsTheModelForEveryContrast) {
             ClearScreen(kBackPixel);
             DrawRelief();
             if (step == 3) Png(std::string("relief-slope-") + v.name + ".png");
-            ExpectSame(Model("slope", {{"slope_step", step}}), std::string(v.name) + " step " + std::to_string(step));
+            ExpectModel("slope", {{"slope_step", step}}, std::string(v.name) + " step " + std::to_string(step));
         }
     }
+    CompareWithModels();
     // A flat relief is uniformly the top of the scale; one whose range is
     // empty is not drawn.
     Transform(4.0f, 0, 0);

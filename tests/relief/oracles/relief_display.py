@@ -11,6 +11,8 @@ usage: relief_display.py lit PARAMS HEIGHTS OUT
   OUT gets the brightness raster (int16, rows x columns, top row first).
 usage: relief_display.py slopes PARAMS HEIGHTS CELLS OUT
   CELLS holds lines "column row"; OUT gets lines "slopeX slopeY" in degrees.
+usage: relief_display.py batch JOBS
+  JOBS holds lines "VIEW PARAMS HEIGHTS OUT", each run as above.
 
 PARAMS holds lines "name value": the view (left top right bottom scale_x
 scale_y origin_x origin_y max_x max_y), the relief header (rows columns
@@ -245,18 +247,31 @@ def slopes(p, h, cells_path, out_path):
         f.write('\n'.join(lines) + '\n')
 
 
+VIEWS = {'grey': grey_view, 'cut': cut_view, 'slope': slope_view, 'lit': lit_raster}
+
+
+def run_view(view, params_path, heights_path, out_path):
+    if view not in VIEWS:
+        raise SystemExit(__doc__)
+    p, h = load(params_path, heights_path)
+    VIEWS[view](p, h).astype('<i2').tofile(out_path)
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == 'batch':
+        with open(sys.argv[2]) as f:
+            for line in f:
+                if line.strip():
+                    run_view(*line.split())
+        return
     if len(sys.argv) < 5:
         raise SystemExit(__doc__)
     view = sys.argv[1]
-    p, h = load(sys.argv[2], sys.argv[3])
     if view == 'slopes':
+        p, h = load(sys.argv[2], sys.argv[3])
         slopes(p, h, sys.argv[4], sys.argv[5])
         return
-    views = {'grey': grey_view, 'cut': cut_view, 'slope': slope_view, 'lit': lit_raster}
-    if view not in views:
-        raise SystemExit(__doc__)
-    views[view](p, h).astype('<i2').tofile(sys.argv[4])
+    run_view(view, sys.argv[2], sys.argv[3], sys.argv[4])
 
 
 main()
