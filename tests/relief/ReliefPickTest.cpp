@@ -20,6 +20,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "platform/ImageFiles.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefTestFiles.h"
@@ -82,7 +83,7 @@ protected:
 };
 
 TEST_F(ReliefPick, APickEndsOnTheCellUnderTheLeftClick) {
-    Script("polls 3\n" + Visit(0, 0) + Visit(4, 3) + Visit(2, 1) + Press("left", At(2, 1)));
+    Script("polls 3\n" + Visit(0, 0) + Visit(4, 3) + Visit(2, 1) + "png readout.png\n" + Press("left", At(2, 1)));
     f32 x = -1, y = -1;
     i32 column = -1, row = -1, value = -1, colour = -1;
     EXPECT_TRUE(PickReliefPoint("Pick", x, y, TReliefPickOptions{}, column, row, value, colour));
@@ -93,6 +94,35 @@ TEST_F(ReliefPick, APickEndsOnTheCellUnderTheLeftClick) {
     EXPECT_FLOAT_EQ(x, 20.0f);
     EXPECT_FLOAT_EQ(y, 20.0f);
     Drain(Backend());
+    // The screen while the cursor stood on the cell shows its readout in
+    // character rows 2 and 1: the lines drawn again give the same pixels.
+    Image shot;
+    ASSERT_TRUE(LoadPng(RunPath("readout.png"), shot));
+    TReliefHeader h{};
+    ASSERT_TRUE(ReadWorkReliefHeader(h));
+    const std::vector<i16> heights = PickHeights();
+    TReliefCell cell;
+    cell.header = h;
+    cell.column = 2;
+    cell.row = 1;
+    cell.leftColumn = 1;
+    cell.rightColumn = 3;
+    cell.aboveRow = 0;
+    cell.belowRow = 2;
+    cell.value = 900;
+    cell.left = heights[6];
+    cell.right = heights[8];
+    cell.above = heights[2];
+    cell.below = heights[12];
+    const std::string line = ReliefPointReadoutText(cell, false, ReliefSlopeX(cell), ReliefSlopeY(cell));
+    ShowReliefPointReadout(cell, false, colour, ReliefSlopeX(cell), ReliefSlopeY(cell));
+    const std::string raw = ReliefPointRawText(cell);
+    int changed = 0;
+    for (i32 yy = 20; yy <= 47; ++yy)
+        for (i32 xx = 8; xx < 8 + 8 * i32(std::max(line.size(), raw.size())); ++xx)
+            changed += (Screen().At(xx, yy) & 0xFFFFFF) != (shot.At(xx, yy) & 0xFFFFFF);
+    EXPECT_EQ(changed, 0) << line;
+    EXPECT_NE(shot.At(12, 40) & 0xFFFFFF, shot.At(12, 60) & 0xFFFFFF) << "a box was drawn";
 
     // The corner cells: top left is (0, 0), the bottom right (4, 3).
     const std::pair<i32, i32> corners[] = {{0, 0}, {4, 3}, {3, 0}};
@@ -183,6 +213,7 @@ TEST_F(ReliefPick, ReadoutLinesAndSlopes) {
     EXPECT_EQ(ReliefCellReadoutText(h, 2, 1, false, 900), "RX=  20.000  RY=  20.000  RZ=  9.0000");
     EXPECT_EQ(ReliefCellReadoutText(h, 2, 1, true, 900), "RX=  20.000  RY=  20.000  RZ= 14.0000");
     EXPECT_EQ(ReliefPointReadoutPlainText(h, 0, 3, 0), "X=  10.000mm  Y=  10.000mm  Z=  0.0000mm");
+    EXPECT_EQ(ReliefPointReadoutPlainText(h, 0, 0, 0), "X=  10.000mm  Y=  25.000mm  Z=  0.0000mm");
     EXPECT_EQ(ReadoutTextColour(138), 245);
     EXPECT_EQ(ReadoutTextColour(139), 32);
 
