@@ -273,6 +273,12 @@ TEST_F(ReliefPick, ValuePicksPushOneUndoLevelAndHeightsKeepTheirLimits) {
     InputReliefHeight(2, "Height", height);
     EXPECT_EQ(height, 5.0f);
     Drain(Backend());
+    // The stepper's pick request takes the height from the relief.
+    Script("polls 3\n" + Press("middle", "700 300") + "polls 3\n" + Visit(3, 0) + Press("left", At(3, 0)));
+    f32 stepped = 0;
+    InputReliefValue("Height", stepped, 2, false);
+    EXPECT_FLOAT_EQ(stepped, -7.0f);
+    Drain(Backend());
     // The picked height itself, absolute and relative.
     Script("polls 3\n" + Visit(3, 0) + Press("left", At(3, 0)));
     f32 picked = 0;
