@@ -113,6 +113,7 @@
 #include "exchange/PrintCommands.h"
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/SimulationRelief.h"
+#include "relief/ReliefDisplay.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -242,6 +243,7 @@ const ModuleEntry kModules[] = {
     // A simulation cut off by a crash or a quit gives the user's relief back.
     {"SimulationRelief", RecoverSimulationRelief, nullptr},
     {"PathSampling", InitPathSampling, nullptr},
+    {"ReliefDisplay", InitReliefDisplay, nullptr},
 };
 
 }  // namespace

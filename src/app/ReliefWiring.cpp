@@ -14,6 +14,7 @@
 #include "relief/QRL_Pack.h"
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefDisplay.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefPictureCommands.h"
@@ -92,6 +93,10 @@ void WireRelief() {
     ShellServices.saveReliefCommand = SaveReliefCommand;
     StartServices.reliefFileUsable = [] { return ReliefFileUsable(CurrentReliefFile); };
     DrawingServices.reliefExtent = WorkReliefExtent2D;
+    DrawingServices.drawRelief = DrawRelief;
+    DrawingServices.drawReliefOutline = DrawReliefShadow;
+    DrawingServices.drawReliefSlope = DrawSlopeShadedRelief;
+    DrawingServices.drawReliefPicture = DrawReliefBackground;
     ReliefViewServices.viewTransform = ReliefViewOfScreen;
     ReliefViewServices.screenLine = ReliefScreenLine;
     ReliefViewServices.penMoveTo = GdiMoveTo;
