@@ -113,6 +113,9 @@
 #include "exchange/PrintCommands.h"
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/SimulationRelief.h"
+#include "relief/ProfileMenu.h"
+#include "relief/ProjectNames.h"
+#include "relief/ReliefToolKit.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -242,6 +245,9 @@ const ModuleEntry kModules[] = {
     // A simulation cut off by a crash or a quit gives the user's relief back.
     {"SimulationRelief", RecoverSimulationRelief, nullptr},
     {"PathSampling", InitPathSampling, nullptr},
+    {"ReliefToolKit", InitReliefToolKit, nullptr},
+    {"ProjectNames", InitProjectNames, nullptr},
+    {"ProfileMenu", InitProfileMenu, InitProfileMenu},
 };
 
 }  // namespace
