@@ -15,6 +15,7 @@
 #include "drawing/SelectionTransform.h"
 #include "drawing/VectorCopies.h"
 #include "cycles/ContourDirection.h"
+#include "cycles/HelpLineRecord.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
@@ -99,6 +100,8 @@ void PmPaintEditor() {
         if (e.buttons[std::size_t(k)].visible) PmDrawFormButton(e, k, false);
 }
 
+void PmPlaceButtons(TProfileEditor& e);
+
 void PmLayOutEditor(TProfileEditor& e) {
     const i32 inner = e.mode == 2 ? 360 : 420;
     TScreenWindow& w = e.window;
@@ -107,6 +110,12 @@ void PmLayOutEditor(TProfileEditor& e) {
     w.top = i16(std::max<i32>(ScreenHeight - inner - 82, 0));
     w.bottom = i16(w.top + inner + 34);
     w.rows = RowsForHeight(w.bottom - w.top + 1);
+    PmPlaceButtons(e);
+}
+
+// The buttons at the window's place (again after a drag).
+void PmPlaceButtons(TProfileEditor& e) {
+    const TScreenWindow& w = e.window;
     e.buttons[0] = ButtonRec(1, w.left, w.top, w.right - 49, w.top + 22);
     e.buttons[1] = ButtonRec(1, w.right - 26, w.top + 4, w.right - 3, w.top + 26);
     for (i32 k = 0; k < 7; ++k)
@@ -255,34 +264,26 @@ void PmPrepareDrawing(TProfileDialogRecord& rec) {
     area.min.y = 0;
     area.max.x = width;
     area.max.y = height;
-    std::array<u8, kHelpLinesBytes> lines{}, copy{};
-    ReadParamRecord(kHelpLinesRecord, lines.data(), kHelpLinesBytes);
-    ReadParamRecord(kHelpLinesCopyRecord, copy.data(), kHelpLinesBytes);
-    if (copy[442] == 0) {
+    // The user's help lines are kept once in record 44; the drawing area's
+    // borders become the help lines.
+    THelpLineTable lines{}, copy{};
+    ReadHelpLineTable(lines);
+    ReadParamRecord(kHelpLinesCopyRecord, &copy, kHelpLineRecordBytes);
+    if (copy.spare == 0) {
         copy = lines;
-        copy[442] = 1;
-        WriteParamRecord(kHelpLinesCopyRecord, copy.data(), kHelpLinesBytes);
+        copy.spare = 1;
+        WriteParamRecord(kHelpLinesCopyRecord, &copy, kHelpLineRecordBytes);
     }
-    f32 xs[55], ys[55];
-    for (f32& v : xs) v = -10000.0f;
-    for (f32& v : ys) v = -10000.0f;
-    auto add = [](f32* slots, f32 v) {
-        for (i32 k = 0; k < 55; ++k)
-            if (slots[k] > -10000.0f && std::fabs(slots[k] - v) < 0.001f) return;
-        for (i32 k = 0; k < 50; ++k)
-            if (slots[k] <= -10000.0f) {
-                slots[k] = v;
-                return;
-            }
-    };
-    add(xs, 0);
-    add(xs, width);
-    add(ys, 0);
-    add(ys, height);
-    std::memcpy(lines.data(), xs, sizeof xs);
-    std::memcpy(lines.data() + 220, ys, sizeof ys);
-    lines[440] = 1;
-    WriteParamRecord(kHelpLinesRecord, lines.data(), kHelpLinesBytes);
+    const u8 snap = lines.snap;
+    DeleteAllHelpLines(lines);
+    lines.shown = 1;
+    lines.snap = snap;
+    AddHelpLine(lines, true, 0);
+    AddHelpLine(lines, true, width);
+    AddHelpLine(lines, false, 0);
+    AddHelpLine(lines, false, height);
+    WriteHelpLineTable(lines);
+    StartupSettings.HelpLineSnap = lines.shown != 0 && lines.snap != 0;
     TExtent2D view = area;
     view.min.x -= width / 10;
     view.max.x += width / 10;
@@ -378,6 +379,7 @@ void PolylineProfileEditor(u8 mode) {
         const i32 b = PmButtonAt(e, mx, my);
         if (b == 0) {
             DragScreenWindow(e.window);
+            PmPlaceButtons(e);
             PmPaintEditor();
             continue;
         }

@@ -21,8 +21,7 @@ namespace quor {
 constexpr i16 kProfileMenuCommand = 699;
 constexpr i16 kProfileDialogRecord = 45;
 constexpr i32 kProfileDialogBytes = 420;
-constexpr i16 kHelpLinesRecord = 1, kHelpLinesCopyRecord = 44, kExportFolderRecord = 12;
-constexpr i32 kHelpLinesBytes = 443;
+constexpr i16 kHelpLinesCopyRecord = 44, kExportFolderRecord = 12;
 
 constexpr const char* kProfileEditorFile = "VekAR2.TMP";
 constexpr const char* kFrameFile = "RAHMEN.TMP";

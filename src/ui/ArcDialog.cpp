@@ -196,8 +196,9 @@ bool ArcDialog(f32& radius, f32& height, f32& extra) {
                 direction = 1;
                 continue;
             }
-            r = list.Result == 1 ? 2 : list.Result;
-            clicked = list.Result == 2 && TextFieldEndedByClick;
+            r = list.Result;
+            // A click elsewhere ends the list with 2, as Enter does.
+            clicked = list.Result == 2 && ArcDialogMouse(s, MouseX, MouseY) != 0;
             break;
         }
         case 2: case 3: case 4: {
