@@ -33,6 +33,7 @@
 #include "foundation/view/ViewDraw.h"
 #include "platform/Backend.h"
 #include "platform/PascalFile.h"
+#include "relief/ProjectNames.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefToolKit.h"
 #include "toolpath/PathCrossings.h"
@@ -94,7 +95,7 @@ void PmPaintEditor() {
     const TScreenWindow& w = e.window;
     HideMouseCursor();
     DrawStyledButton(w.left, w.top, w.right, 19, " ", w.bottom);
-    DrawGlossCaption(w.left, w.top, w.right - 28, MessageText(kMsgEditorTitle, -39), w.top + 22);
+    DrawGlossCaption(w.left, w.top, w.right - 28, MessageText(kMsgPmEditorTitle, -39), w.top + 22);
     DrawIconButtonCentred("Abbruch", e.buttons[1], 0, false);
     for (i32 k = 2; k < kPmButtons; ++k)
         if (e.buttons[std::size_t(k)].visible) PmDrawFormButton(e, k, false);
@@ -137,42 +138,53 @@ void PmReal(TParamField& f, i16 label, f32 value, f32 min, f32 max) {
 }
 
 void PmMirror(TParamField& f, u8 mirror) {
-    SetParamField(f, MessageText(kMsgMirror, -39), mirror ? 1.0f : 0.0f, 'B', 0, 1, 5, 0);
+    SetParamField(f, MessageText(kMsgPmMirror, -39), mirror ? 1.0f : 0.0f, 'B', 0, 1, 5, 0);
+}
+
+// A control point of the shape (0 quadratic, 1 and 2 the cubic ones) kept
+// within 0..e and 0..h; the fields are copied out of the packed record.
+void PmClampShapePoint(TProfileShape& s, int which) {
+    f32 x = which == 0 ? s.quadX : which == 1 ? s.cubic1X : s.cubic2X;
+    f32 y = which == 0 ? s.quadY : which == 1 ? s.cubic1Y : s.cubic2Y;
+    ClampControlPoint(x, y, s.endX, s.height);
+    if (which == 0) s.quadX = x, s.quadY = y;
+    else if (which == 1) s.cubic1X = x, s.cubic1Y = y;
+    else s.cubic2X = x, s.cubic2Y = y;
 }
 
 // The values of a form dialog; false when cancelled.
 bool PmFormDialog(TProfileShape& s, i32 form) {
     std::array<TParamField, kParamOutputRecord> f{};
     i32 n = 0;
-    i16 title = kMsgSlopeTitle;
+    i16 title = kMsgPmSlopeTitle;
     if (form <= 2) {
-        title = form == 0 ? kMsgSlopeTitle : kMsgArcTitle;
+        title = form == 0 ? kMsgPmSlopeTitle : kMsgPmArcTitle;
         PmReal(f[0], kMsgProfileHeight, s.height, 0.01f, kPmMax);
-        PmReal(f[1], kMsgStartFlat, s.startFlat, 0, kPmMax);
-        PmReal(f[2], kMsgAngle, s.angle, 0, 89.99f);
+        PmReal(f[1], kMsgPmStartFlat, s.startFlat, 0, kPmMax);
+        PmReal(f[2], kMsgPmAngle, s.angle, 0, 89.99f);
         PmMirror(f[3], s.mirror);
         n = 4;
     } else if (form == 4) {
-        title = kMsgParabolaTitle;
-        ClampControlPoint(s.quadX, s.quadY, s.endX, s.height);
+        title = kMsgPmParabolaTitle;
+        PmClampShapePoint(s, 0);
         PmReal(f[0], kMsgProfileHeight, s.height, 0.01f, kPmMax);
-        PmReal(f[1], kMsgStartFlat, s.startFlat, 0, kPmMax);
-        PmReal(f[2], kMsgEndX, s.endX, 0, kPmMax);
-        PmReal(f[3], kMsgControlX, s.quadX, 0, kPmMax);
-        PmReal(f[4], kMsgControlY, s.quadY, 0, kPmMax);
+        PmReal(f[1], kMsgPmStartFlat, s.startFlat, 0, kPmMax);
+        PmReal(f[2], kMsgPmEndX, s.endX, 0, kPmMax);
+        PmReal(f[3], kMsgPmControlX, s.quadX, 0, kPmMax);
+        PmReal(f[4], kMsgPmControlY, s.quadY, 0, kPmMax);
         PmMirror(f[5], s.mirror);
         n = 6;
     } else {
-        title = kMsgBezierTitle;
-        ClampControlPoint(s.cubic1X, s.cubic1Y, s.endX, s.height);
-        ClampControlPoint(s.cubic2X, s.cubic2Y, s.endX, s.height);
+        title = kMsgPmBezierTitle;
+        PmClampShapePoint(s, 1);
+        PmClampShapePoint(s, 2);
         PmReal(f[0], kMsgProfileHeight, s.height, 0.01f, kPmMax);
-        PmReal(f[1], kMsgStartFlat, s.startFlat, 0, kPmMax);
-        PmReal(f[2], kMsgEndX, s.endX, 0, kPmMax);
-        PmReal(f[3], kMsgControlX, s.cubic1X, 0, kPmMax);
-        PmReal(f[4], kMsgControlY, s.cubic1Y, 0, kPmMax);
-        PmReal(f[5], kMsgControl2X, s.cubic2X, 0, kPmMax);
-        PmReal(f[6], kMsgControl2Y, s.cubic2Y, 0, kPmMax);
+        PmReal(f[1], kMsgPmStartFlat, s.startFlat, 0, kPmMax);
+        PmReal(f[2], kMsgPmEndX, s.endX, 0, kPmMax);
+        PmReal(f[3], kMsgPmControlX, s.cubic1X, 0, kPmMax);
+        PmReal(f[4], kMsgPmControlY, s.cubic1Y, 0, kPmMax);
+        PmReal(f[5], kMsgPmControl2X, s.cubic2X, 0, kPmMax);
+        PmReal(f[6], kMsgPmControl2Y, s.cubic2Y, 0, kPmMax);
         PmMirror(f[7], s.mirror);
         n = 8;
     }
@@ -186,13 +198,13 @@ bool PmFormDialog(TProfileShape& s, i32 form) {
         s.code = u8(form + 1);
         if (form == 0 && s.startFlat < 0.001f && s.angle < 0.01f) {
             s.startFlat = 0.01f;
-            ShowInfo(MessageText(kMsgSlopeStartFlatRaised, -39));
+            ShowInfo(MessageText(kMsgPmSlopeStartFlatRaised, -39));
         }
     } else if (form == 4) {
         s.endX = f[2].Value;
         s.quadX = f[3].Value;
         s.quadY = f[4].Value;
-        ClampControlPoint(s.quadX, s.quadY, s.endX, s.height);
+        PmClampShapePoint(s, 0);
         s.code = kProfileQuadBezier;
     } else {
         s.endX = f[2].Value;
@@ -200,8 +212,8 @@ bool PmFormDialog(TProfileShape& s, i32 form) {
         s.cubic1Y = f[4].Value;
         s.cubic2X = f[5].Value;
         s.cubic2Y = f[6].Value;
-        ClampControlPoint(s.cubic1X, s.cubic1Y, s.endX, s.height);
-        ClampControlPoint(s.cubic2X, s.cubic2Y, s.endX, s.height);
+        PmClampShapePoint(s, 1);
+        PmClampShapePoint(s, 2);
         s.code = kProfileCubicBezier;
     }
     return true;
@@ -218,9 +230,9 @@ void PmPreviewAndSave(TProfileShape& s) {
     w.rows = RowsForHeight(w.bottom - w.top + 1);
     OpenScreenWindow(w);
     DrawStyledButton(w.left, w.top, w.right, 19, " ", w.bottom);
-    DrawGlossCaption(w.left, w.top, w.right, MessageText(kMsgPreviewTitle, -39), w.top + 25);
+    DrawGlossCaption(w.left, w.top, w.right, MessageText(kMsgPmPreviewTitle, -39), w.top + 25);
     DrawFileInBox(kProfileEditorFile, ButtonRec(1, w.left + 4, w.top + 28, w.right - 4, w.bottom - 4));
-    sys::CreateDir(PmProjectFolder());
+    EnsureFolderExists(PmProjectFolder());
     std::string name;
     SelectFile(PmProjectFolder(), ".PLI", kPliFileKind, 1, name);
     if (!name.empty()) TransferVectorFile(kProfileEditorFile, name, kTransferReplace | kTransferDropHeader, -1);
@@ -257,8 +269,8 @@ void PmPrepareDrawing(TProfileDialogRecord& rec) {
     TExtent2D& area = rec.shape.extent;
     std::array<TParamField, kParamOutputRecord> f{};
     PmReal(f[0], kMsgProfileHeight, area.max.y - area.min.y, 0.1f, kPmMax);
-    PmReal(f[1], kMsgDrawAreaWidth, area.max.x - area.min.x, 0.1f, kPmMax);
-    if (ParamDialogHelp(MessageText(kMsgDrawAreaTitle, -39), f, 2, "", 0, 0) == 3) return;
+    PmReal(f[1], kMsgPmDrawAreaWidth, area.max.x - area.min.x, 0.1f, kPmMax);
+    if (ParamDialogHelp(MessageText(kMsgPmDrawAreaTitle, -39), f, 2, "", 0, 0) == 3) return;
     const f32 height = f[0].Value, width = f[1].Value;
     area.min.x = 0;
     area.min.y = 0;
@@ -306,10 +318,11 @@ void PmExtent(const std::vector<TVectorRecord>& recs, f32& minX, f32& minY, f32&
     for (const TVectorRecord& r : recs) {
         if (r.kind < 10 || r.kind > 12) continue;
         if (r.kind == 11) ++contours;
-        minX = std::min(minX, r.x);
-        minY = std::min(minY, r.y);
-        maxX = std::max(maxX, r.x);
-        maxY = std::max(maxY, r.y);
+        const f32 x = r.x, y = r.y;  // packed fields: by value
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
     }
 }
 
@@ -321,29 +334,41 @@ void ClampControlPoint(f32& x, f32& y, f32 endX, f32 height) {
 }
 
 void SanitiseProfileDialogRecord(TProfileDialogRecord& record) {
-    TProfileShape& s = record.shape;
+    // The reals of the record by offset: the record is packed, so they are
+    // copied out and back rather than referenced.
     struct TPmLimit {
-        f32* value;
+        std::size_t offset;
         f32 fallback, min, max;
     };
     const TPmLimit limits[] = {
-        {&s.height, 1.0f, 0.01f, kPmMax},     {&s.startFlat, 0.1f, 0, kPmMax},
-        {&s.angle, 0, 0, 89.99f},             {&s.endFlat, 0, 0, kPmMax},
-        {&s.endX, 2.0f, 0, kPmMax},           {&s.quadX, 0.1f, 0, kPmMax},
-        {&s.quadY, 0, 0, kPmMax},             {&s.cubic1X, 1.0f, 0, kPmMax},
-        {&s.cubic1Y, 1.0f, 0, kPmMax},        {&s.cubic2X, 1.2f, 0, kPmMax},
-        {&s.cubic2Y, 0, 0, kPmMax},           {&s.radius, 10.0f, 0, 9999.999f},
-        {&s.depth, 8.0f, -9999.999f, 9999.999f}, {&s.heightFactor, 1.0f, 0, 9999.999f},
-        {&s.extent.min.x, 0, -kPmMax, kPmMax}, {&s.extent.min.y, 0, -kPmMax, kPmMax},
-        {&s.extent.max.x, 10.0f, -kPmMax, kPmMax}, {&s.extent.max.y, 3.0f, -kPmMax, kPmMax},
+        {offsetof(TProfileShape, height), 1.0f, 0.01f, kPmMax},
+        {offsetof(TProfileShape, startFlat), 0.1f, 0, kPmMax},
+        {offsetof(TProfileShape, angle), 0, 0, 89.99f},
+        {offsetof(TProfileShape, endFlat), 0, 0, kPmMax},
+        {offsetof(TProfileShape, endX), 2.0f, 0, kPmMax},
+        {offsetof(TProfileShape, quadX), 0.1f, 0, kPmMax},
+        {offsetof(TProfileShape, quadY), 0, 0, kPmMax},
+        {offsetof(TProfileShape, cubic1X), 1.0f, 0, kPmMax},
+        {offsetof(TProfileShape, cubic1Y), 1.0f, 0, kPmMax},
+        {offsetof(TProfileShape, cubic2X), 1.2f, 0, kPmMax},
+        {offsetof(TProfileShape, cubic2Y), 0, 0, kPmMax},
+        {offsetof(TProfileShape, radius), 10.0f, 0, 9999.999f},
+        {offsetof(TProfileShape, depth), 8.0f, -9999.999f, 9999.999f},
+        {offsetof(TProfileShape, heightFactor), 1.0f, 0, 9999.999f},
+        {1, 0, -kPmMax, kPmMax},   // drawing area minimum x
+        {5, 0, -kPmMax, kPmMax},   // minimum y
+        {10, 10.0f, -kPmMax, kPmMax},  // maximum x
+        {14, 3.0f, -kPmMax, kPmMax},   // maximum y
     };
+    u8* bytes = reinterpret_cast<u8*>(&record);
     for (const TPmLimit& l : limits) {
-        f32 v = *l.value;
+        f32 v = 0;
+        std::memcpy(&v, bytes + l.offset, 4);
         v = std::isnan(v) ? l.fallback : std::clamp(v, l.min, l.max);
-        *l.value = v;
+        std::memcpy(bytes + l.offset, &v, 4);
     }
-    if (s.mirror > 1) s.mirror = 1;
-    if (s.code > kProfileCircleSegment) s.code = kProfileFlat;
+    if (record.shape.mirror > 1) record.shape.mirror = 1;
+    if (record.shape.code > kProfileCircleSegment) record.shape.code = kProfileFlat;
 }
 
 void ReadProfileDialogRecord(TProfileDialogRecord& record) {
@@ -420,7 +445,7 @@ void InitProfileMenu() {
 bool ProfileFileToWork(const std::string& source, const std::string& target) {
     if (PmUpperExtension(target) != ".TMP") {
         CreateEmptyFile(target);
-        ShowInfo(MessageText(kMsgWrongProfileTarget, -39));
+        ShowInfo(MessageText(kMsgPmWrongProfileTarget, -39));
         return false;
     }
     const std::string e = PmUpperExtension(source);
@@ -504,7 +529,7 @@ void ExportSelectionAsProfile(const std::string& fileName) {
     i32 contours = 0;
     PmExtent(recs, minX, minY, maxX, maxY, contours);
     if (contours > 1) {
-        ShowInfo(MessageText(kMsgSeveralContours, -39));
+        ShowInfo(MessageText(kMsgPmSeveralContours, -39));
         return;
     }
     // The profile runs from left to right.
@@ -513,7 +538,7 @@ void ExportSelectionAsProfile(const std::string& fileName) {
         PmRedraw();
         ShowContourDirections(fileName, false);
         bool yes = false;
-        AskTwoLines(MessageText(kMsgReverseQuestion1, -39), MessageText(kMsgReverseQuestion2, -39), yes);
+        AskTwoLines(MessageText(kMsgPmReverseQuestion1, -39), MessageText(kMsgPmReverseQuestion2, -39), yes);
         if (!yes) return;
         ReverseContoursInPlace(recs);
         WriteRecordFile(fileName, recs.data(), i32(recs.size()));
@@ -528,7 +553,7 @@ void ExportSelectionAsProfile(const std::string& fileName) {
         }
     if (marked) {
         bool yes = false;
-        AskTwoLines(MessageText(kMsgProfileDescending, -39), MessageText(kMsgRemoveSteps, -39), yes);
+        AskTwoLines(MessageText(kMsgProfileDescending, -39), MessageText(kMsgPmRemoveSteps, -39), yes);
         if (!yes) return;
         std::vector<TVectorRecord> kept = {recs.front()};
         for (std::size_t k = 1; k < recs.size(); ++k)
@@ -540,7 +565,7 @@ void ExportSelectionAsProfile(const std::string& fileName) {
     PmExtent(recs, minX, minY, maxX, maxY, contours);
     if (std::fabs(minX) > 0.001f || std::fabs(minY) > 0.001f) {
         bool yes = false;
-        AskTwoLines(MessageText(kMsgMoveToZero1, -39), MessageText(kMsgMoveToZero2, -39), yes);
+        AskTwoLines(MessageText(kMsgPmMoveToZero1, -39), MessageText(kMsgPmMoveToZero2, -39), yes);
         if (yes)
             for (TVectorRecord& r : recs) {
                 r.x -= minX;
@@ -548,12 +573,12 @@ void ExportSelectionAsProfile(const std::string& fileName) {
             }
     }
     ShortString<255> folder;
-    ReadParamRecord(kExportFolderRecord, &folder, 256);
+    ReadParamRecord(kProfileExportFolderRecord, &folder, 256);
     std::string name;
     SelectFile(folder.Str(), ".PLI", kPliFileKind, 1, name);
     if (name.empty()) return;
     folder = FileDirOf(name);
-    WriteParamRecord(kExportFolderRecord, &folder, 256);
+    WriteParamRecord(kProfileExportFolderRecord, &folder, 256);
     WriteRecordFile(kProfileEditorFile, recs.data(), i32(recs.size()));
     TransferVectorFile(kProfileEditorFile, name, kTransferReplace | kTransferDropHeader, -1);
     PmRedraw();
@@ -580,8 +605,8 @@ bool SelectionIsClosed() {
 
 void SelectionToFrame() {
     if (!EnsureCheckedSelection()) return;
-    if (!SelectionIsClosed()) ShowInfo(MessageText(kMsgFrameOpen, -39));
-    else if (CheckPathCrossings(kSelectionFile, true, false, false)) ShowInfo(MessageText(kMsgFrameCrossing, -39));
+    if (!SelectionIsClosed()) ShowInfo(MessageText(kMsgPmFrameOpen, -39));
+    else if (CheckPathCrossings(kSelectionFile, true, false, false)) ShowInfo(MessageText(kMsgPmFrameCrossing, -39));
     else {
         JoinPathPieces(kSelectionFile, 1, 0, 0.0f);
         ReverseContours(kSelectionFile, kPmFrameColour);

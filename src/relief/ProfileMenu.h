@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Pascal.h"
+#include "drawing/ClosedAreas.h"
 #include "relief/HeightProfiles.h"
 #include "ui/MenuLists.h"
 #include "ui/OwnButtons.h"
@@ -21,22 +22,21 @@ namespace quor {
 constexpr i16 kProfileMenuCommand = 699;
 constexpr i16 kProfileDialogRecord = 45;
 constexpr i32 kProfileDialogBytes = 420;
-constexpr i16 kHelpLinesCopyRecord = 44, kExportFolderRecord = 12;
+constexpr i16 kHelpLinesCopyRecord = 44, kProfileExportFolderRecord = 12;
 
 constexpr const char* kProfileEditorFile = "VekAR2.TMP";
-constexpr const char* kFrameFile = "RAHMEN.TMP";
 
-constexpr i16 kMsgProfileDescending = 300, kMsgPreviewTitle = 702, kMsgSlopeStartFlatRaised = 1610,
-              kMsgDrawAreaTitle = 1613, kMsgDrawAreaWidth = 1614, kMsgProfileHeight = 1615,
-              kMsgFrameCrossing = 1616, kMsgFrameOpen = 1617, kMsgProfileMenuTitle = 1618,
+constexpr i16 kMsgProfileDescending = 300, kMsgPmPreviewTitle = 702, kMsgPmSlopeStartFlatRaised = 1610,
+              kMsgPmDrawAreaTitle = 1613, kMsgPmDrawAreaWidth = 1614, kMsgProfileHeight = 1615,
+              kMsgPmFrameCrossing = 1616, kMsgPmFrameOpen = 1617, kMsgProfileMenuTitle = 1618,
               kMsgProfileMenuEditor = 1619, kMsgProfileMenuImport = 1620, kMsgProfileMenuExport = 1621,
-              kMsgProfileMenuFrameBack = 1622, kMsgProfileMenuFrame = 1623, kMsgMoveToZero2 = 1674,
-              kMsgMoveToZero1 = 1813, kMsgEditorTitle = 1936, kMsgStartFlat = 1937, kMsgAngle = 1938,
-              kMsgEndX = 1939, kMsgControlX = 1940, kMsgControlY = 1941, kMsgControl2X = 1942,
-              kMsgControl2Y = 1943, kMsgMirror = 1944, kMsgSlopeTitle = 1945, kMsgArcTitle = 1946,
-              kMsgParabolaTitle = 1947, kMsgBezierTitle = 1948, kMsgSeveralContours = 3924,
-              kMsgReverseQuestion1 = 4250, kMsgReverseQuestion2 = 4251, kMsgRemoveSteps = 4252,
-              kMsgWrongProfileTarget = 28710;
+              kMsgProfileMenuFrameBack = 1622, kMsgProfileMenuFrame = 1623, kMsgPmMoveToZero2 = 1674,
+              kMsgPmMoveToZero1 = 1813, kMsgPmEditorTitle = 1936, kMsgPmStartFlat = 1937, kMsgPmAngle = 1938,
+              kMsgPmEndX = 1939, kMsgPmControlX = 1940, kMsgPmControlY = 1941, kMsgPmControl2X = 1942,
+              kMsgPmControl2Y = 1943, kMsgPmMirror = 1944, kMsgPmSlopeTitle = 1945, kMsgPmArcTitle = 1946,
+              kMsgPmParabolaTitle = 1947, kMsgPmBezierTitle = 1948, kMsgPmSeveralContours = 3924,
+              kMsgPmReverseQuestion1 = 4250, kMsgPmReverseQuestion2 = 4251, kMsgPmRemoveSteps = 4252,
+              kMsgPmWrongProfileTarget = 28710;
 
 #pragma pack(push, 1)
 // Parameter record 45: the profile dialog state.

@@ -88,6 +88,11 @@ void InitProjectNames() { PendingCopy.clear(); }
 
 std::string ReliefProjectFolder() { return ProjectFolder(); }
 
+void EnsureFolderExists(const std::string& folder) {
+    if (!sys::DirectoryExists(folder)) sys::CreateDir(folder);
+    IOResult();
+}
+
 void ResolveProjectFile(std::string& name, i32 maxLength) { PnResolve(name, maxLength, kUsableProfileBytes - 1, false); }
 
 void ResolveProjectRelief(std::string& name, i32 maxLength) { PnResolve(name, maxLength, kReliefHeaderBytes, true); }
@@ -126,7 +131,7 @@ void EnsureProfileFile(std::string& name, i32 maxLength, const TScreenWindow& pa
         std::string fresh;
         NewProjectProfileName(fresh, maxLength, u8(kind));
         if (!fresh.empty()) {
-            sys::CreateDir(ReliefProjectFolder());
+            EnsureFolderExists(ReliefProjectFolder());
             if (TransferVectorFile(name, fresh, kTransferReplace, -1)) name = fresh;
             else PendingCopy.clear();
         }

@@ -28,6 +28,8 @@ void InitProjectNames();
 
 // The project folder with its trailing separator.
 std::string ReliefProjectFolder();
+// Creates the folder when it is missing; leaves no pending I/O result.
+void EnsureFolderExists(const std::string& folder);
 
 void ResolveProjectFile(std::string& name, i32 maxLength);
 void ResolveProjectRelief(std::string& name, i32 maxLength);

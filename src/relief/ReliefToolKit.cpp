@@ -185,10 +185,11 @@ void LoadSelectionWithExtent(std::vector<TVectorRecord>& records, TExtent2D& ext
     InitExtent2D(extent);
     if (count < 2) return;
     for (TVectorRecord& r : records) {
-        extent.min.x = std::min(extent.min.x, r.x);
-        extent.min.y = std::min(extent.min.y, r.y);
-        extent.max.x = std::max(extent.max.x, r.x);
-        extent.max.y = std::max(extent.max.y, r.y);
+        const f32 x = r.x, y = r.y;  // packed fields: by value
+        if (x < extent.min.x) extent.min.x = x;
+        if (y < extent.min.y) extent.min.y = y;
+        if (x > extent.max.x) extent.max.x = x;
+        if (y > extent.max.y) extent.max.y = y;
         if (r.kind == 10 && r.value <= -10000.0f) r.kind = 11;
     }
 }
@@ -201,10 +202,10 @@ void AppendViewFrame(std::vector<TVectorRecord>& records, TExtent2D& extent, con
     extent.max.y += 0.01f;
     TExtent2D limits = LayoutLimits;
     limits.max.y += layer.header.dy;
-    extent.min.x = std::min(extent.min.x, limits.min.x);
-    extent.min.y = std::min(extent.min.y, limits.min.y);
-    extent.max.x = std::max(extent.max.x, limits.max.x);
-    extent.max.y = std::max(extent.max.y, limits.max.y);
+    if (limits.min.x < extent.min.x) extent.min.x = limits.min.x;
+    if (limits.min.y < extent.min.y) extent.min.y = limits.min.y;
+    if (limits.max.x > extent.max.x) extent.max.x = limits.max.x;
+    if (limits.max.y > extent.max.y) extent.max.y = limits.max.y;
     const i32 at = std::max(start, 0);
     if (records.size() < std::size_t(at + 5)) records.resize(std::size_t(at + 5));
     const TExtent2D& e = extent;

@@ -24,6 +24,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
 #include "relief/ProfileMenu.h"
 #include "relief/ReliefLayerTestSupport.h"
 #include "shell/MainLoop.h"
@@ -41,7 +42,7 @@ PrRecs PrRead(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     const std::string b((std::istreambuf_iterator<char>(f)), {});
     PrRecs r(b.size() / 13);
-    std::memcpy(r.data(), b.data(), r.size() * 13);
+    if (!r.empty()) std::memcpy(r.data(), b.data(), r.size() * 13);
     return r;
 }
 
@@ -103,23 +104,24 @@ protected:
     }
 };
 
-std::string gPrScript;
+// Builds the script once the program runs (the menu file is open then).
+std::string (*gPrScript)() = nullptr;
 PrRecs gPrStartSelection;
 
 void PrStart() {
     CurrentLayer = 0;
     LayoutLimits = MakeBox(0, 0, 200, 100);
     ShortString<255> folder(ProgramDir + "PROJECT\\");
-    WriteParamRecord(kExportFolderRecord, &folder, 256);
+    WriteParamRecord(kProfileExportFolderRecord, &folder, 256);
     if (!gPrStartSelection.empty()) {
         PrWrite("VekAR1.TMP", gPrStartSelection);
         SelectionPresent = 1;
     }
     ShellServices.redrawWithView(LayoutLimits, 2);
-    ASSERT_TRUE(test::RunningBackend->AddScript(gPrScript));
+    ASSERT_TRUE(test::RunningBackend->AddScript(gPrScript()));
 }
 
-TEST_F(ProfileMenuRun, EditorFormsSaveProfilesInTheProjectFolder) {
+std::string PrEditorScript() {
     // Bezier: h 4, start flat 1, end x 6, control points (2, 4) and (4, 0).
     std::string s = "wait 2500\n" + test::kProbe + PrMenu(1) + "png profile-editor.png\n" + PrTapButton(7) +
                     "wait 300\npng bezier-dialog.png\n";
@@ -129,7 +131,11 @@ TEST_F(ProfileMenuRun, EditorFormsSaveProfilesInTheProjectFolder) {
     s += PrMenu(1) + PrTapButton(2) + "wait 300\n";
     for (const char* v : {"2", "0", "0"}) s += test::TypedField(v);
     s += "key F1\nwait 300\nanswer ok\nwait 500\nkey Esc\nwait 400\n" + test::kProbe + "quit\n";
-    gPrScript = s;
+    return s;
+}
+
+TEST_F(ProfileMenuRun, EditorFormsSaveProfilesInTheProjectFolder) {
+    gPrScript = PrEditorScript;
     gPrStartSelection.clear();
     ShellServices.startWindow = PrStart;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
@@ -140,7 +146,7 @@ TEST_F(ProfileMenuRun, EditorFormsSaveProfilesInTheProjectFolder) {
     const std::string pli = RunPath("PROJECT/BEZ.PLI");
     ASSERT_TRUE(Exists(pli));
     const TProfileDialogRecord& saved = gPrRecords[1];
-    EXPECT_EQ(saved.shape.code, kProfileCubicBezier);
+    EXPECT_EQ(+(saved.shape.code), kProfileCubicBezier);
     EXPECT_NE(std::string(saved.shape.fileName.Str()).find("BEZ.PLI"), std::string::npos);
     EXPECT_EQ(std::memcmp(saved.fileDialogValues, gPrRecords[0].fileDialogValues, 60 + 28), 0);
 
@@ -155,9 +161,9 @@ TEST_F(ProfileMenuRun, EditorFormsSaveProfilesInTheProjectFolder) {
     for (f64 k, x, y; in >> k >> x >> y;) got.push_back({k, x, y});
     ASSERT_EQ(got.size(), std::size_t(n));
     for (i32 k = 0; k < n; ++k) {
-        EXPECT_EQ(got[std::size_t(k)][0], want[std::size_t(k)].kind) << k;
-        EXPECT_NEAR(got[std::size_t(k)][1], want[std::size_t(k)].x, 1e-4) << k;
-        EXPECT_NEAR(got[std::size_t(k)][2], want[std::size_t(k)].y, 1e-4) << k;
+        EXPECT_EQ(got[std::size_t(k)][0], +(want[std::size_t(k)].kind)) << k;
+        EXPECT_NEAR(got[std::size_t(k)][1], +(want[std::size_t(k)].x), 1e-4) << k;
+        EXPECT_NEAR(got[std::size_t(k)][2], +(want[std::size_t(k)].y), 1e-4) << k;
     }
     const i32 segments = n - 2;
     ASSERT_GT(segments, 0);
@@ -173,10 +179,24 @@ TEST_F(ProfileMenuRun, EditorFormsSaveProfilesInTheProjectFolder) {
 
     // The slope: start flat raised, save cancelled.
     const TProfileDialogRecord& slope = gPrRecords[2];
-    EXPECT_EQ(slope.shape.code, 0);
-    EXPECT_FLOAT_EQ(slope.shape.startFlat, 0.01f);
+    EXPECT_EQ(+(slope.shape.code), 0);
+    EXPECT_FLOAT_EQ(+(slope.shape.startFlat), 0.01f);
     EXPECT_EQ(slope.shape.fileName.Str(), "");
     EXPECT_EQ(std::memcmp(slope.fileDialogValues, gPrRecords[0].fileDialogValues, 60 + 28), 0);
+}
+
+std::string PrExportScript() {
+    std::string s = "wait 2500\n";
+    // Export: the reversal offered and accepted; saved into the project folder.
+    s += PrMenu(3) + "wait 200\npng export-direction.png\nanswer yes\nwait 300\n" + PrDialogName("HAND.PLI");
+    // Frame of the open profile: refused (1617).
+    s += PrMenu(5) + "answer ok\nwait 300\n";
+    // The probe puts a closed square into the selection.
+    s += test::kProbe + PrMenu(5) + "wait 300\n" + test::kProbe;
+    // Import of the exported profile, then of a descending one (300).
+    s += PrMenu(2) + PrDialogName("HAND.PLI") + test::kProbe;
+    s += PrMenu(2) + PrDialogName("DESC.PLI") + "answer ok\nwait 300\n" + test::kProbe + "quit\n";
+    return s;
 }
 
 TEST_F(ProfileMenuRun, ExportImportAndFrame) {
@@ -186,19 +206,10 @@ TEST_F(ProfileMenuRun, ExportImportAndFrame) {
     const std::vector<TQ2RRecord> desc = {{11, 0, 0}, {10, 2, 1}, {10, 1, 2}, {10, 3, 3}};
     WriteAll(RunPath("PROJECT/DESC.PLI"),
              std::string(reinterpret_cast<const char*>(desc.data()), desc.size() * sizeof(TQ2RRecord)));
-    std::string s = "wait 2500\n";
-    // Export: the reversal offered and accepted; saved into the project folder.
-    s += PrMenu(3) + "wait 200\npng export-direction.png\nanswer yes\nwait 300\n" + PrDialogName("HAND.PLI");
-    // Frame of the open profile: refused (1617).
-    s += PrMenu(5) + "answer ok\nwait 300\n";
-    // The probe puts a closed square (clockwise) into the selection.
-    s += test::kProbe + PrMenu(5) + "wait 300\n" + test::kProbe;
-    // Import of the exported profile, then of a descending one (300).
-    s += PrMenu(2) + PrDialogName("HAND.PLI") + test::kProbe;
-    s += PrMenu(2) + PrDialogName("DESC.PLI") + "answer ok\nwait 300\n" + test::kProbe + "quit\n";
-    gPrScript = s;
-    gPrNextSelection = {MakeRecord(11, 20.0004f, 20), MakeRecord(10, 20, 40), MakeRecord(10, 40, 40),
-                        MakeRecord(10, 40, 20), MakeRecord(10, 20.0004f, 20)};
+    gPrScript = PrExportScript;
+    // Counter-clockwise; the frame runs the other way round.
+    gPrNextSelection = {MakeRecord(11, 20.0004f, 20), MakeRecord(10, 40, 20), MakeRecord(10, 40, 40),
+                        MakeRecord(10, 20, 40), MakeRecord(10, 20.0004f, 20)};
     ShellServices.startWindow = PrStart;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     ASSERT_EQ(gPrProbes.size(), 4u) << ReadAll(RunPath("MENUREC.TXT"));
@@ -220,23 +231,23 @@ TEST_F(ProfileMenuRun, ExportImportAndFrame) {
     // The frame: the square reversed, on the 0.001 grid.
     const PrRecs frame = PrRead(RunPath("RAHMEN.TMP"));
     ASSERT_EQ(frame.size(), 5u);
-    EXPECT_EQ(+frame[0].kind, 11);
+    EXPECT_EQ(+(frame[0].kind), 11);
     f64 area = 0;
     for (std::size_t k = 0; k + 1 < frame.size(); ++k) {
         area += f64(frame[k].x) * frame[k + 1].y - f64(frame[k + 1].x) * frame[k].y;
-        for (f32 v : {f32(frame[k].x), f32(frame[k].y)}) EXPECT_NEAR(v * 1000, std::round(v * 1000), 1e-3);
+        for (f32 v : {f32(+(frame[k].x)), f32(+(frame[k].y))}) EXPECT_NEAR(v * 1000, std::round(v * 1000), 1e-3);
     }
-    EXPECT_GT(area, 0);  // the clockwise square turned counter-clockwise
-    EXPECT_FLOAT_EQ(frame[0].x, frame[4].x);
-    EXPECT_FLOAT_EQ(frame[0].x, 20);
+    EXPECT_LT(area, 0);  // the counter-clockwise square turned clockwise
+    EXPECT_FLOAT_EQ(+(frame[0].x), +(frame[4].x));
+    EXPECT_FLOAT_EQ(+(frame[0].x), 20);
 
     // Imports: the exported profile, then the descending one, loaded and refused.
     const PrRecs& imported = gPrProbes[2];
     ASSERT_EQ(imported.size(), 4u);
-    EXPECT_FLOAT_EQ(imported[3].x, 10);
+    EXPECT_FLOAT_EQ(+(imported[3].x), 10);
     const PrRecs& refused = gPrProbes[3];
     ASSERT_EQ(refused.size(), 4u);
-    EXPECT_FLOAT_EQ(refused[2].x, 1);
+    EXPECT_FLOAT_EQ(+(refused[2].x), 1);
 }
 
 }  // namespace

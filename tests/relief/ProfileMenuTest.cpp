@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "relief/ProfileMenu.h"
 #include "relief/ProjectNames.h"
@@ -37,6 +38,11 @@ std::string PmBytes(const std::vector<R>& r) {
 
 class ProfileMenu : public test::RunDirTest {
 protected:
+    void SetUp() override {
+        test::RunDirTest::SetUp();
+        NewParamBlock();
+        DefaultAllParams();
+    }
     void TearDown() override {
         ReliefIoState = 0;
         CamError = 0;
@@ -45,7 +51,7 @@ protected:
     PmRecs Work() {
         const std::string b = ReadAll(RunPath("OUT.TMP"));
         PmRecs r(b.size() / sizeof(TVectorRecord));
-        std::memcpy(r.data(), b.data(), r.size() * sizeof(TVectorRecord));
+        if (!r.empty()) std::memcpy(r.data(), b.data(), r.size() * sizeof(TVectorRecord));
         return r;
     }
 };
@@ -86,13 +92,13 @@ TEST_F(ProfileMenu, ProfileFilesToWorkFiles) {
         EXPECT_EQ(ReadAll(RunPath("OUT.TMP")).size(), got.size() * 13) << c.name;
         ASSERT_EQ(got.size(), c.count) << c.name;
         for (std::size_t k = 0; k < c.want.size(); ++k) {
-            EXPECT_EQ(got[k].kind, c.want[k].first) << c.name << " " << k;
-            EXPECT_EQ(got[k].x, c.want[k].second) << c.name << " " << k;
+            EXPECT_EQ(+(got[k].kind), c.want[k].first) << c.name << " " << k;
+            EXPECT_EQ(+(got[k].x), c.want[k].second) << c.name << " " << k;
         }
         for (const TVectorRecord& r : got) {
-            EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y)) << c.name;
+            EXPECT_TRUE(std::isfinite(+(r.x)) && std::isfinite(+(r.y))) << c.name;
             if (c.name.find("PLI") != std::string::npos || c.name.find("pli") != std::string::npos)
-                EXPECT_EQ(r.value, 0.0f);
+                EXPECT_EQ(+(r.value), 0.0f);
         }
     }
     EXPECT_EQ(Work().size(), 0u);
@@ -131,9 +137,9 @@ TEST_F(ProfileMenu, AscendingCheckReadsTheWholeProfile) {
 TEST_F(ProfileMenu, Record45LayoutAndDamagedValues) {
     TProfileDialogRecord fresh{};
     ReadParamRecord(kProfileDialogRecord, &fresh, kProfileDialogBytes);
-    EXPECT_EQ(fresh.shape.code, 1);
+    EXPECT_EQ(+(fresh.shape.code), 1);
     const f32 dialog[15] = {1, 0, 2, 90, 0, 0.5f, 0, 1.5f, -90, 0, 1, 0, 2, 0, 90};
-    for (i32 k = 0; k < 15; ++k) EXPECT_EQ(fresh.fileDialogValues[k / 5][k % 5], dialog[k]) << k;
+    for (i32 k = 0; k < 15; ++k) EXPECT_EQ(+(fresh.fileDialogValues[k / 5][k % 5]), dialog[k]) << k;
 
     TProfileDialogRecord r = fresh;
     r.shape.height = kNaN;
@@ -148,14 +154,14 @@ TEST_F(ProfileMenu, Record45LayoutAndDamagedValues) {
     WriteParamRecord(kProfileDialogRecord, &r, kProfileDialogBytes);
     TProfileDialogRecord got{};
     ReadProfileDialogRecord(got);
-    EXPECT_EQ(got.shape.height, 1.0f);
-    EXPECT_EQ(got.shape.angle, 89.99f);
-    EXPECT_EQ(got.shape.startFlat, 0.0f);
-    EXPECT_EQ(got.shape.quadY, 9999.99f);
-    EXPECT_EQ(got.shape.radius, 10.0f);
-    EXPECT_EQ(got.shape.extent.max.x, 10.0f);
-    EXPECT_EQ(got.shape.mirror, 1);
-    EXPECT_EQ(got.shape.code, 0);
+    EXPECT_EQ(+(got.shape.height), 1.0f);
+    EXPECT_EQ(+(got.shape.angle), 89.99f);
+    EXPECT_EQ(+(got.shape.startFlat), 0.0f);
+    EXPECT_EQ(+(got.shape.quadY), 9999.99f);
+    EXPECT_EQ(+(got.shape.radius), 10.0f);
+    EXPECT_EQ(+(got.shape.extent.max.x), 10.0f);
+    EXPECT_EQ(+(got.shape.mirror), 1);
+    EXPECT_EQ(+(got.shape.code), 0);
     for (u8 b : got.others) EXPECT_EQ(b, 0xA5);
     EXPECT_EQ(std::memcmp(got.fileDialogValues, fresh.fileDialogValues, sizeof got.fileDialogValues), 0);
 
@@ -244,8 +250,8 @@ TEST_F(ProfileMenu, FuzzProfileFilesAndSelectionCuts) {
             const PmRecs got = Work();
             ASSERT_LE(got.size(), bytes.size() / sizes[s]) << n;
             for (const TVectorRecord& r : got) {
-                ASSERT_FALSE(IsProfileHeaderKind(r.kind) && s == 0) << n;
-                ASSERT_TRUE(std::isfinite(r.x) && std::isfinite(r.y)) << n;
+                ASSERT_FALSE(IsProfileHeaderKind(+(r.kind)) && s == 0) << n;
+                ASSERT_TRUE(std::isfinite(+(r.x)) && std::isfinite(+(r.y))) << n;
             }
             const i32 bad = FirstDescendingRecord("OUT.TMP");
             ASSERT_LT(bad, i32(got.size())) << n;

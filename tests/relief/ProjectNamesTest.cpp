@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/settings/ParamDefaults.h"
+#include "foundation/settings/ParamStore.h"
 #include "relief/ProjectNames.h"
 #include "support/Fixture.h"
 
@@ -28,6 +30,8 @@ class ProjectNames : public test::RunDirTest {
 protected:
     void SetUp() override {
         test::RunDirTest::SetUp();
+        NewParamBlock();
+        DefaultAllParams();
         std::filesystem::create_directories(RunPath("PROJECT"));
         std::filesystem::create_directories(RunPath("other"));
     }
@@ -104,7 +108,7 @@ TEST_F(ProjectNames, NumberedProfileNames) {
     for (const Case& c : cases) {
         std::string name = c.in;
         NewProjectProfileName(name, 255, c.kind);
-        EXPECT_EQ(name, c.out) << c.in << " " << int(c.kind);
+        EXPECT_EQ(name, c.out) << c.in << " " << int(+(c.kind));
     }
     std::string text = "x";
     YesNoCaption(2, text);
@@ -156,10 +160,10 @@ TEST_F(ProjectNames, JoinAndCutOfTheSelectionFile) {
     ASSERT_EQ(joined.size(), 7 * sizeof(TVectorRecord));
     PnRecs j(7);
     std::memcpy(j.data(), joined.data(), joined.size());
-    EXPECT_EQ(j[3].kind, 10);
-    EXPECT_EQ(j[3].value, kJoinMark);
-    EXPECT_EQ(j[5].kind, 10);
-    EXPECT_EQ(j[5].value, kPenUpMark);
+    EXPECT_EQ(+(j[3].kind), 10);
+    EXPECT_EQ(+(j[3].value), kJoinMark);
+    EXPECT_EQ(+(j[5].kind), 10);
+    EXPECT_EQ(+(j[5].value), kPenUpMark);
     SplitSelectionFile("VekAR1.TMP", "VekAR3.TMP");
     EXPECT_EQ(ReadAll(RunPath("VekAR1.TMP")), PnBytes(target));
     EXPECT_EQ(ReadAll(RunPath("VekAR3.TMP")), PnBytes(source));

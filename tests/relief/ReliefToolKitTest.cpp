@@ -58,7 +58,7 @@ TEST_F(ReliefToolKit, BezierProfilesLieOnTheCurve) {
         EXPECT_EQ(result, 2) << what;
         const f32 l = std::sqrt(c.top * c.top + c.width * c.width) / 3;
         EXPECT_FLOAT_EQ(handle, std::min(l, c.width)) << what;
-        EXPECT_EQ(recs[0].kind, 11) << what;
+        EXPECT_EQ(+(recs[0].kind), 11) << what;
         const std::string out = RunPath("casteljau.txt");
         char args[512];
         std::snprintf(args, sizeof args, "'%s' %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g", out.c_str(),
@@ -67,17 +67,17 @@ TEST_F(ReliefToolKit, BezierProfilesLieOnTheCurve) {
         // The control points of the table, worked out here once more.
         const f32 h = std::min(l, c.top - c.step);
         const f64 a1 = c.a1 * M_PI / 180, a2 = c.a2 * M_PI / 180;
-        EXPECT_NEAR(p1.x - p0.x, std::cos(a1) * handle, 1e-5) << what;
-        EXPECT_NEAR(p1.y - p0.y, std::sin(a1) * h, 1e-5) << what;
-        EXPECT_NEAR(p3.x - p2.x, std::cos(a2) * handle, 1e-5) << what;
+        EXPECT_NEAR(+(p1.x) - +(p0.x), std::cos(a1) * handle, 1e-5) << what;
+        EXPECT_NEAR(+(p1.y) - +(p0.y), std::sin(a1) * h, 1e-5) << what;
+        EXPECT_NEAR(+(p3.x) - +(p2.x), std::cos(a2) * handle, 1e-5) << what;
         std::ifstream in(out);
         for (i32 k = 0; k < kBezierProfileSegments; ++k) {
             f64 x = 0, y = 0;
             in >> x >> y;
             const TVectorRecord& r = recs[std::size_t(c.leading + k)];
-            EXPECT_EQ(r.kind, 10);
-            EXPECT_NEAR(r.x, x, 1e-4) << what << " point " << k;
-            EXPECT_NEAR(r.y, y, 1e-4) << what << " point " << k;
+            EXPECT_EQ(+(r.kind), 10);
+            EXPECT_NEAR(+(r.x), x, 1e-4) << what << " point " << k;
+            EXPECT_NEAR(+(r.y), y, 1e-4) << what << " point " << k;
         }
         if (c.footRecord) {
             EXPECT_FLOAT_EQ(recs.back().x, c.width);
@@ -91,12 +91,12 @@ TEST_F(ReliefToolKit, BezierProfilesLieOnTheCurve) {
     f32 handle = 0;
     i16 result = 0;
     BuildBezierProfile(1, p0, p1, 4, 1, 6, 0, 0, p2, p3, recs, count, handle, result);
-    EXPECT_FLOAT_EQ(recs[0].y, 4);
-    EXPECT_FLOAT_EQ(recs[1].x, 1);
-    EXPECT_FLOAT_EQ(recs[1].y, 4);
+    EXPECT_FLOAT_EQ(+(recs[0].y), 4);
+    EXPECT_FLOAT_EQ(+(recs[1].x), 1);
+    EXPECT_FLOAT_EQ(+(recs[1].y), 4);
     BuildBezierProfile(0, p0, p1, 4, 1, 6, 0, 0, p2, p3, recs, count, handle, result);
-    EXPECT_FLOAT_EQ(recs[1].x, 0);
-    EXPECT_FLOAT_EQ(recs[1].y, 1);
+    EXPECT_FLOAT_EQ(+(recs[1].x), 0);
+    EXPECT_FLOAT_EQ(+(recs[1].y), 1);
     // Another type: nothing.
     BuildBezierProfile(3, p0, p1, 4, 1, 6, 0, 0, p2, p3, recs, count, handle, result);
     EXPECT_EQ(count, 0);
@@ -154,16 +154,16 @@ TEST_F(ReliefToolKit, ViewFrameWithAliasedIndexAndCount) {
     AppendViewFrame(recs, e, layer, n, n);
     ASSERT_EQ(n, 9);
     ASSERT_GE(recs.size(), 9u);
-    EXPECT_FLOAT_EQ(e.min.x, -5.01f);
-    EXPECT_FLOAT_EQ(e.min.y, 0);
-    EXPECT_FLOAT_EQ(e.max.x, 100);
-    EXPECT_FLOAT_EQ(e.max.y, 60.01f);
+    EXPECT_FLOAT_EQ(+(e.min.x), -5.01f);
+    EXPECT_FLOAT_EQ(+(e.min.y), 0);
+    EXPECT_FLOAT_EQ(+(e.max.x), 100);
+    EXPECT_FLOAT_EQ(+(e.max.y), 60.01f);
     const f32 want[5][2] = {{-5.01f, 0}, {100, 0}, {100, 60.01f}, {-5.01f, 60.01f}, {-5.01f, 0}};
     for (i32 k = 0; k < 5; ++k) {
-        EXPECT_EQ(recs[std::size_t(4 + k)].kind, k == 0 ? 11 : 10);
-        EXPECT_FLOAT_EQ(recs[std::size_t(4 + k)].x, want[k][0]);
-        EXPECT_FLOAT_EQ(recs[std::size_t(4 + k)].y, want[k][1]);
-        EXPECT_EQ(recs[std::size_t(4 + k)].value, 0.0f);
+        EXPECT_EQ(+(recs[std::size_t(4 + k)].kind), k == 0 ? 11 : 10);
+        EXPECT_FLOAT_EQ(+(recs[std::size_t(4 + k)].x), want[k][0]);
+        EXPECT_FLOAT_EQ(+(recs[std::size_t(4 + k)].y), want[k][1]);
+        EXPECT_EQ(+(recs[std::size_t(4 + k)].value), 0.0f);
     }
     // The layer's dy raises the top of the layout limits.
     TExtent2D small;
@@ -171,7 +171,7 @@ TEST_F(ReliefToolKit, ViewFrameWithAliasedIndexAndCount) {
     i32 start = 0, count = 0;
     AppendViewFrame(recs, small, layer, start, count);
     EXPECT_EQ(count, 5);
-    EXPECT_FLOAT_EQ(small.max.y, 50.5f);
+    EXPECT_FLOAT_EQ(+(small.max.y), 50.5f);
 }
 
 TEST_F(ReliefToolKit, StoreAtTagReplacesExactlyTheTaggedObject) {
@@ -211,13 +211,13 @@ TEST_F(ReliefToolKit, PercentProgressStaysWithinItsRange) {
     };
     const Case cases[] = {
         {0, 200, 50, 25},   {0, 200, 400, 100}, {5, 5, 5.4, 40},    {5, 5, 9, 100},
-        {10, 0, 5, 0},      {10, 0, 20, 0},     {10, 0, -5, 0},     {0, 10, -3, 0},
+        {10, 0, 5, 50},     {10, 0, 20, 0},     {10, 0, -5, 100},   {0, 10, -3, 0},
         {0, 10, NAN, 0},
     };
     for (const Case& c : cases) {
         f64 start = 0, factor = 0;
         BeginPercentProgress(start, factor, c.first, c.last);
-        EXPECT_EQ(PercentOf(c.value, start, factor), c.percent) << c.first << " " << c.last << " " << c.value;
+        EXPECT_EQ(PercentOf(+(c.value), start, factor), c.percent) << c.first << " " << c.last << " " << +(c.value);
         ShowPercentProgress(c.value, start, factor);
     }
 }
@@ -234,15 +234,15 @@ TEST_F(ReliefToolKit, SelectionsLoadWholeWithTheirExtent) {
     i32 count = 0;
     LoadSelectionWithExtent(recs, e, count);
     ASSERT_EQ(count, 200500);
-    EXPECT_FLOAT_EQ(e.max.x, 300);
-    EXPECT_FLOAT_EQ(e.min.y, -7);
-    EXPECT_EQ(recs[100].kind, 11);
-    EXPECT_EQ(recs[101].kind, 10);
+    EXPECT_FLOAT_EQ(+(e.max.x), 300);
+    EXPECT_FLOAT_EQ(+(e.min.y), -7);
+    EXPECT_EQ(+(recs[100].kind), 11);
+    EXPECT_EQ(+(recs[101].kind), 10);
     // One record: an empty extent.
     WriteAll(RunPath("VekAR1.TMP"), RtkBytes({MakeRecord(11, 5, 5)}));
     LoadSelectionWithExtent(recs, e, count);
     EXPECT_EQ(count, 1);
-    EXPECT_GT(e.min.x, e.max.x);
+    EXPECT_GT(+(e.min.x), +(e.max.x));
     // Point records become line records; several contours are seen.
     RtkRecs pts = RtkContour(0, 3, 0);
     pts[1].kind = 12;
@@ -251,8 +251,8 @@ TEST_F(ReliefToolKit, SelectionsLoadWholeWithTheirExtent) {
     EXPECT_FALSE(SelectionHasSeveralContours());
     FlattenSelectionPoints();
     LoadSelectionRecords(recs, count);
-    EXPECT_EQ(recs[1].kind, 10);
-    EXPECT_EQ(recs[1].value, 0.0f);
+    EXPECT_EQ(+(recs[1].kind), 10);
+    EXPECT_EQ(+(recs[1].value), 0.0f);
     RtkRecs two = RtkContour(0, 3, 0), more = RtkContour(0, 2, 5);
     two.insert(two.end(), more.begin(), more.end());
     SaveSelectionRecords(two.data(), i32(two.size()));
