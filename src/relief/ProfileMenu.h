@@ -14,6 +14,7 @@
 #include "platform/Pascal.h"
 #include "drawing/ClosedAreas.h"
 #include "relief/HeightProfiles.h"
+#include "relief/ReliefToolKit.h"
 #include "ui/MenuLists.h"
 #include "ui/OwnButtons.h"
 
@@ -24,7 +25,6 @@ constexpr i16 kProfileDialogRecord = 45;
 constexpr i32 kProfileDialogBytes = 420;
 constexpr i16 kHelpLinesCopyRecord = 44, kProfileExportFolderRecord = 12;
 
-constexpr const char* kProfileEditorFile = "VekAR2.TMP";
 
 constexpr i16 kMsgProfileDescending = 300, kMsgPmPreviewTitle = 702, kMsgPmSlopeStartFlatRaised = 1610,
               kMsgPmDrawAreaTitle = 1613, kMsgPmDrawAreaWidth = 1614, kMsgProfileHeight = 1615,

@@ -11,15 +11,15 @@
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "relief/HeightProfiles.h"
-#include "relief/ProfileMenu.h"
-#include "relief/ReliefFileCommands.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefToolKit.h"
-#include "ui/NumberFields.h"
 
 namespace quor {
 
 namespace {
+
+// The relief settings: the reals at bytes 0 and 4 limit the tool height.
+constexpr i16 kReliefToolSettingsRecord = 58;
 
 std::string PendingCopy;
 
@@ -124,31 +124,13 @@ void NewProjectProfileName(std::string& name, i32 maxLength, u8 kind) {
     PendingCopy = name;
 }
 
-void EnsureProfileFile(std::string& name, i32 maxLength, const TScreenWindow& panel, i16 kind) {
-    if (name.empty() || !ReliefFileExists(name)) {
-        name = kind == 0 ? "#Rad001.000" : "#Rad003.000";
-        ResolveStandardProfile(name, maxLength, 40);
-        std::string fresh;
-        NewProjectProfileName(fresh, maxLength, u8(kind));
-        if (!fresh.empty()) {
-            EnsureFolderExists(ReliefProjectFolder());
-            if (TransferVectorFile(name, fresh, kTransferReplace, -1)) name = fresh;
-            else PendingCopy.clear();
-        }
-    }
-    DrawProfilePreview(name, panel);
-}
-
-void StandardProfilePreview(std::string& name, i32 maxLength, const TScreenWindow& panel) {
-    ResolveStandardProfile(name, maxLength, 40);
-    DrawProfilePreview(name, panel);
-}
-
 void StandardProfileToWork2(i32 shape, f32 size, f32 extension) {
     WriteProfileShape(shape, kProfileEditorFile, size, extension);
 }
 
 const std::string& PendingProjectCopy() { return PendingCopy; }
+
+void ForgetProjectCopy() { PendingCopy.clear(); }
 
 void DeleteProjectCopy(u8 isNew, i16 menuResult, const std::string& name) {
     if (!isNew || menuResult != 0 || name.empty()) return;
@@ -216,16 +198,9 @@ void ReportMissingFile(const std::string& fileName) {
     ShowInfo(MessageText(kMsgFileMissing1, -39) + " " + fileName + " " + MessageText(kMsgFileMissing2, -39));
 }
 
-void YesNoCaption(u8 value, std::string& text) {
-    text.clear();
-    if (value == 0) text = YesNoText('N');
-    else if (value == 1) text = YesNoText('J');
-    text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
-}
-
 f32 DefaultReliefToolHeight() {
     f32 values[2] = {};
-    ReadParamRecord(kReliefSettingsRecord, values, i32(sizeof values));
+    ReadParamRecord(kReliefToolSettingsRecord, values, i32(sizeof values));
     return std::min(values[0], values[1]);
 }
 

@@ -6,13 +6,13 @@
 // around these names: numbered profile files, a standard profile in place of
 // a missing one, removal of a cancelled object's copy, the object tag of the
 // selection, joining and cutting of the selection file, and the default
-// tool height.
+// tool height. The helpers that draw (the profile preview of a tool's panel)
+// are in relief/ProjectProfilePanel.
 #pragma once
 
 #include <string>
 
 #include "platform/Pascal.h"
-#include "ui/ScreenWindows.h"
 
 namespace quor {
 
@@ -39,8 +39,6 @@ void ProjectRelativeReliefName(std::string& name, i32 maxLength);
 // digits + ".PLI" in the project folder; only for an empty name,
 // "Standard.TM1" or a name with the extension ".000".
 void NewProjectProfileName(std::string& name, i32 maxLength, u8 kind);
-void EnsureProfileFile(std::string& name, i32 maxLength, const TScreenWindow& panel, i16 kind);
-void StandardProfilePreview(std::string& name, i32 maxLength, const TScreenWindow& panel);
 void StandardProfileToWork2(i32 shape, f32 size, f32 extension);
 // Erases the profile copy this tool run made for a new object that the user
 // left with Esc (menu result 0); a file the run did not make stays.
@@ -48,11 +46,12 @@ void DeleteProjectCopy(u8 isNew, i16 menuResult, const std::string& name);
 // The name of the last copy EnsureProfileFile or NewProjectProfileName made
 // and no object took yet (empty: none).
 const std::string& PendingProjectCopy();
+// The pending copy is none (it could not be made).
+void ForgetProjectCopy();
 void ClearSelectionTag();
 void AppendToSelectionFile(const std::string& target, const std::string& source);
 void SplitSelectionFile(const std::string& source, const std::string& target);
 void ReportMissingFile(const std::string& fileName);
-void YesNoCaption(u8 value, std::string& text);
 // The height limit of the relief tools: the smaller of the first two reals
 // of the relief settings.
 f32 DefaultReliefToolHeight();

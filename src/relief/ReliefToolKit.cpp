@@ -3,31 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "drawing/Selection.h"
-#include "drawing/SelectionCommands.h"
-#include "drawing/SelectionState.h"
-#include "drawing/VectorCopies.h"
 #include "foundation/base/MathConstants.h"
-#include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/CurveFlattening.h"
-#include "foundation/screen/DrawLayer.h"
-#include "foundation/screen/MainWindow.h"
-#include "foundation/screen/MouseCursor.h"
-#include "foundation/screen/Progress.h"
-#include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/view/View.h"
-#include "foundation/view/ViewCursor.h"
-#include "foundation/view/ViewDraw.h"
 #include "platform/PascalFile.h"
-#include "relief/ProfileMenu.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayers.h"
-#include "shell/HelpTips.h"
-#include "ui/FilePreviews.h"
-#include "ui/Frames.h"
-#include "ui/PromptStrip.h"
 
 namespace quor {
 
@@ -35,9 +17,6 @@ i16 PreselectMode = 0;
 std::string ParkedSelectionFile = "VekArZw.TMP";
 
 namespace {
-
-constexpr i16 kRtkStateMarked = 257, kRtkStateNormal = 258, kRtkStateInactive = 52;
-constexpr i16 kRtkSelectColour = 13;
 
 struct TRtkCombineEntry {
     TCombineMode mode;
@@ -112,13 +91,6 @@ bool RtkWriteAll(const std::string& name, const R* records, i32 count) {
     return done == count;
 }
 
-// The mouse position the side menus open at.
-i16 RtkCursorY() {
-    i16 x = 0, y = 0;
-    ReadMouse(x, y);
-    return y;
-}
-
 }  // namespace
 
 void InitReliefToolKit() {
@@ -136,40 +108,6 @@ bool WritePointFile(const std::string& name, const TQ2RRecord* records, i32 coun
 }
 
 // ---- Input contours ------------------------------------------------------------
-
-void GetToolSelection(i16 mode) {
-    ClearSelection();
-    if (mode == 1 && PreselectMode == 1) {
-        CopyVectorFile(ParkedSelectionFile, kToolSelectionFile);
-        if (FileRecordCount(kToolSelectionFile) >= 2) {
-            SelectionPresent = 1;
-            CreateEmptyFile(ParkedSelectionFile);
-        } else {
-            SelectionPresent = 0;
-        }
-        return;
-    }
-    ShowInfoLine(1, MessageText(kMsgPickToolContours, -39), 274, 261);
-    BeepBySetting();
-    if (mode == 1) InteractiveSelect("VekArZw.TMP", 24);
-    else InteractiveSelect(ParkedSelectionFile, mode == 2 ? 20 : 16);
-    ResetTopStrip();
-}
-
-void SelectToolContours(i16 hint) {
-    if (!HelpTipsEnabled()) {
-        GetToolSelection(1);
-        return;
-    }
-    TScreenWindow tip;
-    const bool shown = ShowHelpTip(hint, tip, true);
-    GetToolSelection(1);
-    if (shown) CloseHelpTip(tip);
-}
-
-void GetToolSelectionMode1() { GetToolSelection(1); }
-void GetToolSelectionMode2() { GetToolSelection(2); }
-void GetToolSelectionMode3() { GetToolSelection(3); }
 
 void SaveSelectionRecords(const TVectorRecord* records, i32 count) {
     WriteRecordFile(kToolSelectionFile, records, count);
@@ -272,23 +210,13 @@ bool ReplaceTaggedRecords(const std::string& parked, const std::string& selectio
     return ReliefFileExists(parked) && !ReliefFileExists(scratch);
 }
 
-void StoreSelectionAtTag(f32 tag) {
-    if (!ReplaceTaggedRecords(ParkedSelectionFile, kToolSelectionFile, tag)) return;
-    std::vector<TVectorRecord> fresh;
-    ReadRecordFile(kToolSelectionFile, fresh);
-    SetDrawMode(kRopCopy, kRtkSelectColour);
-    for (const TVectorRecord& r : fresh) ViewDrawRecord(r);
-    FlushPolygonBuffer();
-}
-
 // ---- Progress -----------------------------------------------------------------
 
-void BeginPercentProgress(f64& start, f64& factor, f64 first, f64 last) {
+void PercentRange(f64& start, f64& factor, f64 first, f64 last) {
     start = first;
     f64 d = last - first;
     if (std::fabs(d) < 0.001) d = 1.0;
     factor = 100.0 / d;
-    ProgressBegin(100);
 }
 
 i32 PercentOf(f64 value, f64 start, f64 factor) {
@@ -297,51 +225,7 @@ i32 PercentOf(f64 value, f64 start, f64 factor) {
     return std::min(Round(p), 100);
 }
 
-void ShowPercentProgress(f64 value, f64 start, f64 factor) { ProgressShow(PercentOf(value, start, factor)); }
-
-// ---- Side panel and side menu -----------------------------------------------------
-
-void OpenSidePanel(i16 row, TScreenWindow& window) {
-    HideMouseCursor();
-    window.left = i16(ScreenWidth - kSidePanelWidth);
-    window.right = ScreenWidth;
-    window.top = i16(ViewTop + 16 * row - 1);
-    window.rows = 8;
-    window.bottom = i16(window.top + 16 * 8 - 2);
-    OpenScreenWindow(window);
-    DrawStyledButton(window.left, window.top, window.right, 19, " ", window.bottom);
-}
-
-void DrawProfileInPanel(const std::string& fileName, const TButtonRec& box) {
-    if (!ReliefFileExists(fileName)) return;
-    PumpMessages();
-    DrawVectorFilePreview(fileName, ButtonRec(1, box.left, box.top, box.right - 2, box.bottom - 2), -1, 1);
-}
-
-void DrawProfilePreview(const std::string& fileName, const TScreenWindow& window) {
-    if (!ReliefFileExists(fileName)) return;
-    ProfileFileToWork(fileName, kProfileWorkFile);
-    DrawProfileInPanel(kProfileWorkFile,
-                       ButtonRec(1, window.left + 4, window.top + 28, window.right - 4, window.bottom - 4));
-    std::string caption = " ";
-    if (FileSizeOf(fileName) >= 2) FitTextFromLeft(fileName, window.right - window.left - 12, caption);
-    DrawGlossCaption(window.left, window.top, window.right, caption, window.top + 25);
-}
-
-void InitSideMenu(TMenuList& menu) {
-    InitMenuList(menu);
-    menu.X = i16(ScreenWidth - kSidePanelWidth);
-    menu.Y = i16(ViewTop + 160);
-    menu.States.fill(kRtkStateMarked);
-    menu.DimScreen = 0;
-    menu.IconSize = 32;
-    menu.FrameStyle = 8;
-    menu.Result = -1;
-}
-
-void RunSideMenu(TMenuList& menu) { RunMenuListEx(menu, 32, 0, kSidePanelWidth, 2); }
-
-// ---- Menus ----------------------------------------------------------------------
+// ---- Vocabularies ---------------------------------------------------------------
 
 std::vector<TCombineMode> CombineModeMenuEntries(u16 extras) {
     std::vector<TCombineMode> modes = {cmAdd, cmSub, cmCopy, cmMin, cmMax, cmNegMin};
@@ -350,34 +234,6 @@ std::vector<TCombineMode> CombineModeMenuEntries(u16 extras) {
     if (extras & 0x100) modes.push_back(cmClearMin);
     modes.push_back(kCombineInactive);
     return modes;
-}
-
-void FillCombineModeMenu(u16 extras, TCombineMode mode, TMenuList& menu) {
-    InitSideMenu(menu);
-    menu.Title = "Logik";
-    menu.Y = i16(RtkCursorY() - 32);
-    const std::vector<TCombineMode> modes = CombineModeMenuEntries(extras);
-    for (std::size_t k = 0; k < modes.size(); ++k) {
-        std::string caption, icon;
-        CombineModeCaption(modes[k], caption);
-        CombineModeIcon(modes[k], icon);
-        menu.Captions[k] = caption;
-        menu.Keywords[k] = icon;
-        if (modes[k] == kCombineInactive) menu.States[k] = kRtkStateInactive;
-        else menu.States[k] = modes[k] == CombineModeBase(mode) ? kRtkStateMarked : kRtkStateNormal;
-    }
-    menu.Result = 1;
-}
-
-void CombineModeMenu(u16 extras, TCombineMode& mode) {
-    TMenuList menu;
-    FillCombineModeMenu(extras, mode, menu);
-    const std::vector<TCombineMode> modes = CombineModeMenuEntries(extras);
-    RunSideMenu(menu);
-    if (menu.Result < 1 || menu.Result > i16(modes.size())) return;
-    const TCombineMode chosen = modes[std::size_t(menu.Result - 1)];
-    if (chosen == kCombineInactive) mode = TCombineMode(mode ^ kCombineInactive);
-    else mode = chosen;
 }
 
 void CombineModeCaption(TCombineMode mode, std::string& text) {
@@ -396,19 +252,10 @@ void CombineModeIcon(TCombineMode mode, std::string& text) {
     if (const TRtkCombineEntry* e = RtkCombineEntry(mode)) text = e->icon;
 }
 
-void GradientTypeMenu(TGradientType& type) {
-    TMenuList menu;
-    InitSideMenu(menu);
-    menu.Title = "Verlaufstyp";
-    menu.Y = i16(RtkCursorY() - 32);
-    for (std::size_t k = 0; k < std::size(kRtkGradient); ++k) {
-        menu.Captions[k] = RtkGradientText(kRtkGradient[k]);
-        menu.Keywords[k] = kRtkGradient[k].icon;
-    }
-    menu.Result = 1;
-    RunSideMenu(menu);
-    if (menu.Result >= 1 && menu.Result <= i16(std::size(kRtkGradient)))
-        type = kRtkGradient[std::size_t(menu.Result - 1)].type;
+std::vector<TGradientType> GradientTypeMenuEntries() {
+    std::vector<TGradientType> types;
+    for (const TRtkGradientEntry& e : kRtkGradient) types.push_back(e.type);
+    return types;
 }
 
 void GradientTypeCaption(TGradientType type, std::string& text) {
@@ -420,29 +267,6 @@ void GradientTypeIcon(TGradientType type, std::string& text) {
 }
 
 // ---- Drawing and shapes ------------------------------------------------------------
-
-void DrawRecordMarker(const TVectorRecord& record) {
-    if (!(record.x > ViewOriginX && record.x < ViewMaxX && record.y > ViewOriginY && record.y < ViewMaxY)) return;
-    const i32 cx = WorldToScreenX(record.x), cy = WorldToScreenY(record.y);
-    SetRop(kRopCopy);
-    if (record.kind == 11 || record.kind == 27) {
-        SetLineStyle(0, 0xFFFF, 3);
-        SetDrawColor(261);
-        GdiFrameRect(cx - 4, cy - 4, cx + 4, cy + 4);
-        SetLineStyle(0, 0xFFFF, 1);
-        SetDrawColor(2);
-        GdiFrameRect(cx - 4, cy - 4, cx + 4, cy + 4);
-    } else {
-        const gfx::Point outer[4] = {{cx, cy - 5}, {cx + 4, cy + 3}, {cx - 4, cy + 3}, {cx, cy - 5}};
-        const gfx::Point inner[4] = {{cx, cy - 4}, {cx + 4, cy + 3}, {cx - 4, cy + 3}, {cx, cy - 4}};
-        SetLineStyle(0, 0xFFFF, 3);
-        SetDrawColor(261);
-        GdiPolyline(4, outer);
-        SetLineStyle(0, 0xFFFF, 1);
-        SetDrawColor(4);
-        GdiPolyline(4, inner);
-    }
-}
 
 void BuildBezierProfile(i16 type, TVectorRecord& p0, TVectorRecord& p1, f32 top, f32 step, f32 width, f32 startAngle,
                         f32 endAngle, TVectorRecord& p2, TVectorRecord& p3, std::vector<TVectorRecord>& records,

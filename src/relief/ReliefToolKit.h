@@ -1,9 +1,10 @@
-// The kit every relief modelling tool stands on: how a tool gets its input
-// contours (the selection file VekAR1.TMP) and loads them with their extent,
-// the frame around them for an outside fill, percent progress, the icon side
-// menu and side panel in the right screen column, the menus that choose a
-// combine mode and a gradient type with their captions and icons, a marker
-// for picked points and the Bezier edge profiles.
+// The kit every relief modelling tool stands on, its computing half: the
+// selection file VekAR1.TMP loaded whole with its extent, the frame around
+// the contours for an outside fill, the tagged store into the parked
+// selection, the percentages of the progress, the combine-mode and gradient
+// vocabularies (captions and icons) and the Bezier edge profiles. The
+// interactive half (picking, side menu and panel, the menus, markers) is
+// relief/ReliefToolMenus.
 #pragma once
 
 #include <string>
@@ -12,8 +13,6 @@
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "relief/CombineMode.h"
-#include "ui/MenuLists.h"
-#include "ui/ScreenWindows.h"
 
 namespace quor {
 
@@ -21,13 +20,11 @@ struct TReliefRaster;
 
 constexpr const char* kToolSelectionFile = "VekAR1.TMP";
 constexpr const char* kProfileWorkFile = "SPVERL.TMP";
-constexpr i32 kSidePanelWidth = 176;
+// The scratch file of profiles being made (the editor's, the standard shapes').
+constexpr const char* kProfileEditorFile = "VekAR2.TMP";
 // Line records of the curve of an edge profile.
 constexpr i32 kBezierProfileSegments = 40;
 
-// Prompt while the user picks the tool's contours; the message shown where
-// the selection used to be cut short (no longer shown: selections load whole).
-constexpr i16 kMsgPickToolContours = 82, kMsgSelectionCut = 1097;
 constexpr i16 kMsgGradientLinear = 2570, kMsgGradientParabola = 2571, kMsgGradientCubic = 2572,
               kMsgGradientRadius = 3105;
 
@@ -43,14 +40,6 @@ constexpr TGradientType gtPlanar = 0, gtLinear = 1, gtRadius = 2, gtParabola = 4
 void InitReliefToolKit();
 
 // ---- Input contours ------------------------------------------------------------
-// Mode 1: the parked selection (or a pick from it, flags 24); modes 2 and 3
-// (relief objects) pick from the parked-selection file with flags 20 and 16.
-void GetToolSelection(i16 mode);
-// GetToolSelection(1) with the help tip of the number while help tips are on.
-void SelectToolContours(i16 hint);
-void GetToolSelectionMode1();
-void GetToolSelectionMode2();
-void GetToolSelectionMode3();
 void SaveSelectionRecords(const TVectorRecord* records, i32 count);
 // The whole selection file; the buffer grows to hold it.
 void LoadSelectionRecords(std::vector<TVectorRecord>& records, i32& count);
@@ -66,44 +55,33 @@ void AppendViewFrame(std::vector<TVectorRecord>& records, TExtent2D& extent, con
 void ArcPointsToLinePoints(TVectorRecord* records, i32 n);
 void FlattenSelectionPoints();
 bool SelectionHasSeveralContours();
-// Replaces the records of the object tagged in the parked selection (from
-// its move record with the tag as value up to the next move record with
-// another value) by the selection file; tag 0 or a tag not found appends.
-// The parked selection is rewritten through a scratch file; every other
-// record is kept byte for byte. The new records are drawn.
-void StoreSelectionAtTag(f32 tag);
-// The kernel of StoreSelectionAtTag on files, without drawing; false when
-// the result could not be written (the parked file is then unchanged).
+// Replaces the records of the object tagged in the parked file (from its
+// move record with the tag as value up to the next move record with another
+// value) by the selection file; tag 0 or a tag not found appends. The parked
+// file is rewritten through a scratch file; every other record is kept byte
+// for byte. False when the result could not be written (the parked file is
+// then unchanged).
 bool ReplaceTaggedRecords(const std::string& parked, const std::string& selection, f32 tag);
 
 // ---- Progress -----------------------------------------------------------------
-void BeginPercentProgress(f64& start, f64& factor, f64 first, f64 last);
-void ShowPercentProgress(f64 value, f64 start, f64 factor);
-// The percentage ShowPercentProgress shows, 0..100.
+// start := first; factor := 100 / (last - first), a difference of 1 when
+// |last - first| < 0.001.
+void PercentRange(f64& start, f64& factor, f64 first, f64 last);
+// The percentage of a value, 0..100.
 i32 PercentOf(f64 value, f64 start, f64 factor);
 
-// ---- Side panel and side menu -----------------------------------------------------
-void OpenSidePanel(i16 row, TScreenWindow& window);
-void DrawProfilePreview(const std::string& fileName, const TScreenWindow& window);
-void DrawProfileInPanel(const std::string& fileName, const TButtonRec& box);
-void InitSideMenu(TMenuList& menu);
-void RunSideMenu(TMenuList& menu);
-
-// ---- Menus ----------------------------------------------------------------------
-// Extras offered: bit 6 INVERS, bit 7 SKAL (mul), bit 8 AND (Clr).
-void CombineModeMenu(u16 extras, TCombineMode& mode);
-// The entries CombineModeMenu offers, in order (the InActiv entry last as
-// 0x80), and the side menu it runs with the current mode marked.
+// ---- Vocabularies -----------------------------------------------------------------
+// The entries the combine-mode menu offers, in order (the InActiv entry last
+// as 0x80). Extras offered: bit 6 INVERS, bit 7 SKAL (mul), bit 8 AND (Clr).
 std::vector<TCombineMode> CombineModeMenuEntries(u16 extras);
-void FillCombineModeMenu(u16 extras, TCombineMode mode, TMenuList& menu);
 void CombineModeCaption(TCombineMode mode, std::string& text);
 void CombineModeIcon(TCombineMode mode, std::string& text);
-void GradientTypeMenu(TGradientType& type);
+// The gradient types of the gradient menu, in order.
+std::vector<TGradientType> GradientTypeMenuEntries();
 void GradientTypeCaption(TGradientType type, std::string& text);
 void GradientTypeIcon(TGradientType type, std::string& text);
 
-// ---- Drawing and shapes ------------------------------------------------------------
-void DrawRecordMarker(const TVectorRecord& record);
+// ---- Shapes ------------------------------------------------------------------------
 // An edge profile (x from the edge, y height) as a polyline; result 2 when
 // more than two records were made, else 3. records grow to hold it.
 void BuildBezierProfile(i16 type, TVectorRecord& p0, TVectorRecord& p1, f32 top, f32 step, f32 width, f32 startAngle,

@@ -15,6 +15,7 @@
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "relief/ProjectNames.h"
+#include "relief/ProjectProfilePanel.h"
 #include "support/Fixture.h"
 
 namespace quor {

@@ -13,6 +13,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "relief/ReliefLayerTestSupport.h"
 #include "relief/ReliefToolKit.h"
+#include "relief/ReliefToolMenus.h"
 #include "support/Headless.h"
 
 namespace quor {
