@@ -4,6 +4,8 @@
 // shape of the parametric profiles and its curve that of de Casteljau in
 // numpy; a slope with neither start flat nor angle gets a start flat of
 // 0.01 and message 1610, and its cancelled save leaves shape code 0; the
+// parabola (its control point (-5, h + 3) stored as (0, h)), both arcs and
+// the circle segment (through the arc dialog) are their shapes too; the
 // rest of record 45 is written back with the same bytes. A hand-drawn
 // profile drawn from right to left is exported after its reversal and
 // loaded back into the selection; a descending one is refused on import; an
@@ -73,6 +75,7 @@ std::string PrTapButton(i32 button) {
 }
 
 std::vector<PrRecs> gPrProbes;
+bool gPrParabolaPreset = false;
 std::vector<TProfileDialogRecord> gPrRecords;
 PrRecs gPrNextSelection;
 
@@ -99,6 +102,7 @@ protected:
         RegisterCommandHandler(3011, 3011, PrProbe);
     }
     void TearDown() override {
+        gPrParabolaPreset = false;
         RegisterCommandHandler(3011, 3011, nullptr);
         ProgramRun::TearDown();
     }
@@ -109,6 +113,18 @@ std::string (*gPrScript)() = nullptr;
 PrRecs gPrStartSelection;
 
 void PrStart() {
+    if (gPrParabolaPreset) {
+        // A control point outside the curve's box: (-5, h + 3).
+        TProfileDialogRecord r{};
+        ReadParamRecord(kProfileDialogRecord, &r, kProfileDialogBytes);
+        r.shape.height = 4;
+        r.shape.startFlat = 0.5f;
+        r.shape.endX = 6;
+        r.shape.quadX = -5;
+        r.shape.quadY = 7;
+        r.shape.mirror = 1;
+        WriteParamRecord(kProfileDialogRecord, &r, kProfileDialogBytes);
+    }
     CurrentLayer = 0;
     LayoutLimits = MakeBox(0, 0, 200, 100);
     ShortString<255> folder(ProgramDir + "PROJECT\\");
@@ -183,6 +199,63 @@ TEST_F(ProfileMenuRun, EditorFormsSaveProfilesInTheProjectFolder) {
     EXPECT_FLOAT_EQ(+(slope.shape.startFlat), 0.01f);
     EXPECT_EQ(slope.shape.fileName.Str(), "");
     EXPECT_EQ(std::memcmp(slope.fileDialogValues, gPrRecords[0].fileDialogValues, 60 + 28), 0);
+}
+
+std::string PrOtherFormsScript() {
+    // The parabola with the values as stored; both arcs with typed values;
+    // the circle segment with the arc dialog's values as they stand.
+    std::string s = "wait 2500\n" + PrMenu(1) + PrTapButton(6) + "wait 300\nkey F1\nwait 500\n" +
+                    PrDialogName("PARA.PLI") + test::kProbe;
+    s += PrMenu(1) + PrTapButton(3) + "wait 300\n";
+    for (const char* v : {"3", "0.5", "20"}) s += test::TypedField(v);
+    s += "key F1\nwait 500\n" + PrDialogName("ARC.PLI") + test::kProbe;
+    s += PrMenu(1) + PrTapButton(4) + "wait 300\n";
+    for (const char* v : {"2", "0", "30"}) s += test::TypedField(v);
+    s += "key F1\nwait 500\n" + PrDialogName("ARCE.PLI") + test::kProbe;
+    s += PrMenu(1) + PrTapButton(5) + "wait 300\npng arc-dialog.png\nkey F1\nwait 500\n" + PrDialogName("CIRC.PLI") +
+         test::kProbe;
+    return s + "quit\n";
+}
+
+// Each saved file, read by Python, is the shape the probe found in record 45.
+TEST_F(ProfileMenuRun, OtherFormsMatchTheirShapes) {
+    gPrScript = PrOtherFormsScript;
+    gPrStartSelection.clear();
+    gPrParabolaPreset = true;
+    ShellServices.startWindow = PrStart;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    ASSERT_EQ(gPrProbes.size(), 4u) << ReadAll(RunPath("MENUREC.TXT"));
+    const char* files[4] = {"PARA.PLI", "ARC.PLI", "ARCE.PLI", "CIRC.PLI"};
+    const u8 codes[4] = {kProfileQuadBezier, kProfileArcSide, kProfileArcTop, kProfileCircleSegment};
+    for (int f = 0; f < 4; ++f) {
+        TProfileShape shape = gPrRecords[std::size_t(f)].shape;
+        EXPECT_EQ(+shape.code, codes[f]) << files[f];
+        const std::string pli = RunPath(std::string("PROJECT/") + files[f]);
+        ASSERT_TRUE(Exists(pli)) << files[f];
+        PrRecs want(kProfileShapeRecordsMax + 1);
+        i32 n = 0;
+        GenerateProfileShape(shape, want.data(), n, std::max<i32>(CurveSegmentCount, 1));
+        ASSERT_TRUE(test::RunReliefOracle("pli_reader.py", "'" + pli + "' '" + RunPath("form.txt") + "'"));
+        std::ifstream in(RunPath("form.txt"));
+        i32 k = 0;
+        for (f64 kind, x, y; in >> kind >> x >> y; ++k) {
+            ASSERT_LT(k, n) << files[f];
+            EXPECT_EQ(kind, +(want[std::size_t(k)].kind)) << files[f] << " " << k;
+            EXPECT_NEAR(x, +(want[std::size_t(k)].x), 1e-4) << files[f] << " " << k;
+            EXPECT_NEAR(y, +(want[std::size_t(k)].y), 1e-4) << files[f] << " " << k;
+        }
+        EXPECT_EQ(k, n) << files[f];
+    }
+    const TProfileShape para = gPrRecords[0].shape;
+    EXPECT_EQ(+para.quadX, 0.0f);
+    EXPECT_EQ(+para.quadY, 4.0f);
+    const TProfileShape arc = gPrRecords[1].shape;
+    EXPECT_FLOAT_EQ(+arc.height, 3);
+    EXPECT_FLOAT_EQ(+arc.angle, 20);
+    const TProfileShape circle = gPrRecords[3].shape;
+    EXPECT_EQ(+circle.startFlat, 0.0f);
+    EXPECT_EQ(+circle.mirror, 0);
+    EXPECT_GT(+circle.radius, 0.0f);
 }
 
 std::string PrExportScript() {
