@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "cycles/HelpLineRecord.h"
 #include "drawing/SelectionState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/LayerFiles.h"
@@ -77,6 +78,7 @@ std::string PrTapButton(i32 button) {
 std::vector<PrRecs> gPrProbes;
 bool gPrParabolaPreset = false;
 std::vector<TProfileDialogRecord> gPrRecords;
+THelpLineTable gPrHelpLines{}, gPrHelpCopy{};
 PrRecs gPrNextSelection;
 
 void PrProbe() {
@@ -84,6 +86,8 @@ void PrProbe() {
     TProfileDialogRecord r{};
     ReadParamRecord(kProfileDialogRecord, &r, kProfileDialogBytes);
     gPrRecords.push_back(r);
+    ReadHelpLineTable(gPrHelpLines);
+    ReadParamRecord(kHelpLinesCopyRecord, &gPrHelpCopy, kHelpLineRecordBytes);
     if (!gPrNextSelection.empty()) {
         PrWrite("VekAR1.TMP", gPrNextSelection);
         SelectionPresent = 1;
@@ -214,6 +218,9 @@ std::string PrOtherFormsScript() {
     s += "key F1\nwait 500\n" + PrDialogName("ARCE.PLI") + test::kProbe;
     s += PrMenu(1) + PrTapButton(5) + "wait 300\npng arc-dialog.png\nkey F1\nwait 500\n" + PrDialogName("CIRC.PLI") +
          test::kProbe;
+    // Free-hand drawing: an area of 20 x 5.
+    s += PrMenu(1) + PrTapButton(8) + "wait 300\n" + test::TypedField("5") + test::TypedField("20") +
+         "key F1\nwait 500\n" + test::kProbe;
     return s + "quit\n";
 }
 
@@ -224,7 +231,7 @@ TEST_F(ProfileMenuRun, OtherFormsMatchTheirShapes) {
     gPrParabolaPreset = true;
     ShellServices.startWindow = PrStart;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
-    ASSERT_EQ(gPrProbes.size(), 4u) << ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_EQ(gPrProbes.size(), 5u) << ReadAll(RunPath("MENUREC.TXT"));
     const char* files[4] = {"PARA.PLI", "ARC.PLI", "ARCE.PLI", "CIRC.PLI"};
     const u8 codes[4] = {kProfileQuadBezier, kProfileArcSide, kProfileArcTop, kProfileCircleSegment};
     for (int f = 0; f < 4; ++f) {
@@ -256,6 +263,20 @@ TEST_F(ProfileMenuRun, OtherFormsMatchTheirShapes) {
     EXPECT_EQ(+circle.startFlat, 0.0f);
     EXPECT_EQ(+circle.mirror, 0);
     EXPECT_GT(+circle.radius, 0.0f);
+
+    // The drawing area and its borders as help lines; the user's lines kept
+    // in record 44.
+    const TProfileShape area = gPrRecords[4].shape;
+    EXPECT_EQ(+area.extent.min.x, 0.0f);
+    EXPECT_EQ(+area.extent.max.x, 20.0f);
+    EXPECT_EQ(+area.extent.max.y, 5.0f);
+    EXPECT_EQ(gPrHelpLines.shown, 1);
+    EXPECT_EQ(gPrHelpLines.vertical[0], 0.0f);
+    EXPECT_EQ(gPrHelpLines.vertical[1], 20.0f);
+    EXPECT_LE(gPrHelpLines.vertical[2], -10000.0f);
+    EXPECT_EQ(gPrHelpLines.horizontal[0], 0.0f);
+    EXPECT_EQ(gPrHelpLines.horizontal[1], 5.0f);
+    EXPECT_EQ(gPrHelpCopy.spare, 1);
 }
 
 std::string PrExportScript() {
