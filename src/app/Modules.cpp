@@ -114,6 +114,9 @@
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/SimulationRelief.h"
 #include "relief/ReliefDisplay.h"
+#include "relief/ProfileMenu.h"
+#include "relief/ProjectNames.h"
+#include "relief/ReliefToolKit.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -244,6 +247,9 @@ const ModuleEntry kModules[] = {
     {"SimulationRelief", RecoverSimulationRelief, nullptr},
     {"PathSampling", InitPathSampling, nullptr},
     {"ReliefDisplay", InitReliefDisplay, nullptr},
+    {"ReliefToolKit", InitReliefToolKit, nullptr},
+    {"ProjectNames", InitProjectNames, nullptr},
+    {"ProfileMenu", InitProfileMenu, InitProfileMenu},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
 #include "relief/PicturesToRelief.h"
+#include "relief/ProfileMenu.h"
 #include "relief/PicturesToReliefCommands.h"
 #include "relief/QRL_Pack.h"
 #include "relief/ReliefFileCommands.h"
@@ -89,6 +90,7 @@ void WireRelief() {
     ShellToolServices.reliefScaleDialog = [] { ReliefSizeCommand(kScaleToMillimetres, 1); };
     StartServices.loadPictureAsRelief = ImportPictureAsRelief;
     RegisterCommandHandler(kWorkFrameMenuCommand, kWorkFrameMenuCommand, WorkFrameMenu);
+    RegisterCommandHandler(kProfileMenuCommand, kProfileMenuCommand, ProfileMenuCommand);
     FilePreviewServices.unpackRelief = UnpackOutsideRelief;
     ShellServices.saveReliefCommand = SaveReliefCommand;
     StartServices.reliefFileUsable = [] { return ReliefFileUsable(CurrentReliefFile); };

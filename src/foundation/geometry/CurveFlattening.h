@@ -18,6 +18,8 @@ extern i16 ArcPrecision;        // steps per radian per 8 mm of radius sum
 // Commands that change it for a while change ArcPrecision.
 inline i16 ScreenResolution() { return ArcPrecision; }
 extern u8 CurveSteps;           // segments per glyph curve piece
+// The number of segments a Bezier curve is divided into: the same setting.
+inline u8& CurveSegmentCount = CurveSteps;
 constexpr i16 ArcSizeDivisor = 8;
 extern f32 ArcMinStepsPerRad;   // 24 segments per full turn
 extern f32 ArcMaxStepsPerRad;   // cap for arcs up to 500 mm radius sum
