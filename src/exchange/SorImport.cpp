@@ -25,7 +25,7 @@ i64 SorCutLine = -1;
 
 std::string SorErrorText(i16 code) {
     if (code < kSorBlockNotClosed || code > kSorUnreadable) return std::string();
-    return MessageText(i16(kMsgSorErrorBase + code), -39);
+    return MessageText(i16(kSorErrorMessageBase + code), -39);
 }
 
 namespace {

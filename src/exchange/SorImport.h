@@ -50,9 +50,9 @@ constexpr std::size_t kSorUnknownWordsMax = 255;
 // Programs larger than this are not read (a SOR program is a few hundred KB).
 constexpr i64 kSorMaxFileBytes = 64LL * 1024 * 1024;
 
-// The text the import shows for an error code (message kMsgSorErrorBase +
+// The text the import shows for an error code (message kSorErrorMessageBase +
 // code); empty for 0 and 1.
-constexpr i16 kMsgSorErrorBase = 27648;
+constexpr i16 kSorErrorMessageBase = 27648;
 std::string SorErrorText(i16 code);
 
 struct SorSubprogramEntry {
