@@ -82,7 +82,7 @@ struct TProfileEditor {
     std::array<TButtonRec, kPmButtons> buttons{};
     u8 mode = 0;
 };
-TProfileEditor* Editor = nullptr;
+TProfileEditor* ActiveProfileEditor = nullptr;
 
 void PmDrawFormButton(const TProfileEditor& e, i32 k, bool pressed) {
     const char* icon = k == 8 && e.mode == 1 ? "PolyDisk" : kPmFormIcons[k - 2];
@@ -90,8 +90,8 @@ void PmDrawFormButton(const TProfileEditor& e, i32 k, bool pressed) {
 }
 
 void PmPaintEditor() {
-    if (!Editor) return;
-    TProfileEditor& e = *Editor;
+    if (!ActiveProfileEditor) return;
+    TProfileEditor& e = *ActiveProfileEditor;
     const TScreenWindow& w = e.window;
     HideMouseCursor();
     DrawStyledButton(w.left, w.top, w.right, 19, " ", w.bottom);
@@ -384,9 +384,9 @@ TButtonRec ProfileEditorButtonRect(u8 mode, i32 button) {
 }
 
 void PolylineProfileEditor(u8 mode) {
-    delete Editor;
-    Editor = new TProfileEditor{};
-    TProfileEditor& e = *Editor;
+    delete ActiveProfileEditor;
+    ActiveProfileEditor = new TProfileEditor{};
+    TProfileEditor& e = *ActiveProfileEditor;
     e.mode = mode;
     PmLayOutEditor(e);
     CreateEmptyFile(kProfileEditorFile);
@@ -427,19 +427,19 @@ void PolylineProfileEditor(u8 mode) {
             e.record.shape.code = kProfileFromFile;
         }
         WriteParamRecord(kProfileDialogRecord, &e.record, kProfileDialogBytes);
-        delete Editor;
-        Editor = nullptr;
+        delete ActiveProfileEditor;
+        ActiveProfileEditor = nullptr;
         return;
     }
     WriteParamRecord(kProfileDialogRecord, &e.record, kProfileDialogBytes);
     CloseScreenWindowCB(e.window);
-    delete Editor;
-    Editor = nullptr;
+    delete ActiveProfileEditor;
+    ActiveProfileEditor = nullptr;
 }
 
 void InitProfileMenu() {
-    delete Editor;
-    Editor = nullptr;
+    delete ActiveProfileEditor;
+    ActiveProfileEditor = nullptr;
 }
 
 bool ProfileFileToWork(const std::string& source, const std::string& target) {

@@ -71,8 +71,8 @@ void ArcDrawDialog(TArcDialogState& s) {
     DrawTextButton("OK", s.ok, 0, kBlack, false);
     ArcDrawPicture(s);
     DrawEtchedHLine(w.left + 4, kArcSeparatorY, w.right - 4);
-    const i16 labels[6] = {kMsgArcDialogMode, kMsgArcRadius, kMsgArcHeight, kMsgArcWidth, kMsgArcRaised,
-                           kMsgArcExtra};
+    const i16 labels[6] = {kMsgArcDialogMode, kMsgArcDialogRadius, kMsgArcDialogHeight, kMsgArcDialogWidth, kMsgArcDialogRaised,
+                           kMsgArcDialogExtra};
     SetBkOpaque(false);
     SetDrawColor(kBlack);
     for (i16 row = 1; row <= ArcRowCount(s); ++row)

@@ -11,8 +11,8 @@
 
 namespace quor {
 
-constexpr i16 kMsgArcDialogTitle = 252, kMsgArcDialogMode = 2436, kMsgArcRadius = 994, kMsgArcHeight = 995,
-              kMsgArcWidth = 996, kMsgArcRaised = 997, kMsgArcExtra = 998;
+constexpr i16 kMsgArcDialogTitle = 252, kMsgArcDialogMode = 2436, kMsgArcDialogRadius = 994, kMsgArcDialogHeight = 995,
+              kMsgArcDialogWidth = 996, kMsgArcDialogRaised = 997, kMsgArcDialogExtra = 998;
 
 // The two values given: 1 R and H, 2 R and W, 3 H and W.
 using TArcDialogMode = i16;
