@@ -14,7 +14,9 @@
 #include "app/Wiring.h"
 #include "CorrectionPeers.h"
 #include "foundation/base/CamState.h"
+#include "toolpath/CorrectionGuard.h"
 #include "toolpath/CorrectionInterface.h"
+#include "toolpath/CorrFiles.h"
 
 namespace {
 
@@ -111,6 +113,51 @@ void RunCoreMemory(benchmark::State& state, const std::vector<Ring>& plate) {
     FinalModules();
 }
 
+// The gouge guard beside the core: the core at 1.5 mm (as above), the path
+// at the tool radius whose correction distance that is (1.5 / 1.05) built
+// once, then per iteration the core and the guard on that path, each timed.
+// Counter x_core: the guard's time as a share of the core's; grid_ms the
+// part of the guard's time that builds its groups and grid.
+void RunCorrectionGuardBeside(benchmark::State& state, const std::vector<Ring>& plate) {
+    InitModules();
+    WireProgram();
+    ScratchDir scratch;
+    WritePlate("PLATE.TMP", plate);
+    const f32 d = f32(kBenchRadius);
+    const f32 c = f32(kBenchRadius / 1.05);
+    CamError = 0;
+    CorrectionGuardOn = false;
+    RadiusCorrectFile("PLATE.TMP", 0, d, f32(kRoundingAngle), 3.14159265f);
+    BuildPathFromCorrection("PLATE", "PATH.TMP", 0, d, c, 0, -1);
+    CorrectionGuardOn = true;
+    const std::vector<TVectorRecord> path = LoadCorrectionInput("PATH.TMP");
+    double core = 0, guard = 0, grid = 0;
+    TGuardVerdict v;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        RadiusCorrectFile("PLATE.TMP", 0, d, f32(kRoundingAngle), 3.14159265f);
+        core += Elapsed(t0);
+        t0 = std::chrono::steady_clock::now();
+        v = CheckCorrectedPath(path.data(), i32(path.size()), c);
+        guard += Elapsed(t0);
+        // The grid and the groups alone: an empty path.
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(CheckCorrectedPath(path.data(), 0, c));
+        grid += Elapsed(t0);
+    }
+    const double runs = double(state.iterations());
+    state.counters["core_ms"] = core / runs;
+    state.counters["guard_ms"] = guard / runs;
+    state.counters["x_core"] = guard / core;
+    state.counters["grid_ms"] = grid / runs;
+    state.counters["path_records"] = double(path.size());
+    state.counters["passes"] = v.ok ? 1 : 0;
+    state.counters["error"] = CamError;
+    FinalModules();
+}
+void BM_CorrectionGuardPlate40(benchmark::State& state) { RunCorrectionGuardBeside(state, Plate40()); }
+void BM_CorrectionGuardPlate400(benchmark::State& state) { RunCorrectionGuardBeside(state, Plate400()); }
+
 // 40 holes in a 100 x 61 mm plate: 28,804 vertices.
 void BM_RadiusCorrectFilePlate40(benchmark::State& state) { RunCoreFile(state, Plate40()); }
 // Ten times the holes on ten times the area: 288,004 vertices.
@@ -133,6 +180,8 @@ void BM_ClipperOffsetPlate400(benchmark::State& state) { RunClipper(state, Plate
 void BM_GeosBufferPlate40(benchmark::State& state) { RunGeos(state, Plate40()); }
 void BM_GeosBufferPlate400(benchmark::State& state) { RunGeos(state, Plate400()); }
 
+BENCHMARK(BM_CorrectionGuardPlate40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectionGuardPlate400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RadiusCorrectFilePlate40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RadiusCorrectFilePlate400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RadiusCorrectionPlate40)->Unit(benchmark::kMillisecond);

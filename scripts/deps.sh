@@ -18,9 +18,10 @@ PKGS=(
   libfontconfig-dev  # the installed outline fonts the font import lists
   adwaita-icon-theme  # the icon library (tools/MakeIcons, data/icons)
   libxml2-dev  # parses the SVG drawings the import reads
+  libgeos-dev  # GEOS's buffer: the radius correction's route where its own path fails the gouge guard
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra hershey-fonts-data
   # tests only
-  xvfb xauth libgeos-dev libpolyclipping-dev python3-shapely python3-pil
+  xvfb xauth libpolyclipping-dev python3-shapely python3-pil
   python3-numpy python3-skimage  # relief oracles (numpy) and the contour fill peer of the benchmarks (skimage)
   linuxcnc-uspace  # rs274, the G-code interpreter that reads the NC words back
   lhasa libarchive-tools  # lha t and bsdtar check the archives we write

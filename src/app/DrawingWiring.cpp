@@ -346,6 +346,11 @@ void WireShellToolViews() {
     t.zoomMenuOfFile = [](const std::string& file, i16 kind, i16 mode) { ZoomMenu(file, u8(kind), u8(mode)); };
     t.storeViewSettings = StoreViewSettings;
     RegisterCommandHandler(kLayoutFunctionsCommand, kLayoutFunctionsCommand, LayoutFunctionsMenu);
+    // Functions of that menu offered as entries of their own, and the
+    // drawing centred in the layout limits.
+    RegisterCommandHandler(25, 25, LayoutFunctionCommand);
+    RegisterCommandHandler(28, 35, LayoutFunctionCommand);
+    RegisterCommandHandler(22, 22, CentreInLayoutCommand);
     // The scale entries of the layout-transform menus.
     RegisterCommandHandler(kCmdScalePercent, kCmdScalePercent, ScalePercentEntry);
     RegisterCommandHandler(kCmdScaleXYZ, kCmdScaleXYZ, ScaleXYZEntry);

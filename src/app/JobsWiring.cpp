@@ -1,5 +1,6 @@
 // Job organisation: milling tracks, sorting, the CAM-sort workspace, nesting, simulation and process scripts: the commands, operation rows and services of src/jobs/.
 #include "app/SubsystemWiring.h"
+#include "exchange/PrintCommands.h"
 
 #include "jobs/CamSortObjectCommands.h"
 #include "jobs/CamSortObjectEditCommands.h"
@@ -16,6 +17,7 @@
 #include "jobs/NestOnSheetCommand.h"
 #include "jobs/SimulationMenu.h"
 #include "shell/MainLoop.h"
+#include "shell/ShellServices.h"
 #include "text/TextWorkspace.h"
 
 namespace quor {
@@ -50,7 +52,7 @@ void WireJobs() {
     // tool-list editor (its text button edits the list as text).
     RegisterCamSortCommand(3415, 3415, ToolListEditorCommand);
     JobPreviewServices.view3DPaths = [](const std::string&, u8) { CommandNotAvailable(); };
-    JobPreviewServices.printDrawing = [] { CommandNotAvailable(); };
+    JobPreviewServices.printDrawing = PrintDrawing;
     // 1003: the milling simulation (2D player, over the milled form, virtual
     // 3D milling); its lit relief picture comes from the relief views.
     RegisterCommandHandler(1003, 1003, SimulationCommand);
@@ -65,7 +67,14 @@ void WireJobs() {
     RegisterCommandHandler(604, 604, ThreeDEffectCommand);
     // Process scripts: new, imported from a process file, LOAD lines added,
     // edited, run into the drawing.
-    RegisterCommandHandler(2903, 2903, ProcessScriptCommand);
+    RegisterCommandHandler(kProcessScriptCommand, kProcessScriptCommand, ProcessScriptCommand);
+    // Entries of its menu that stand in the menus of their own: the script
+    // edited, run, given LOAD lines; the import options; its help text.
+    RegisterCommandHandler(kCmdScriptEdit, kCmdScriptEdit, ProcessScriptEntryCommand);
+    RegisterCommandHandler(kCmdScriptRun, kCmdScriptRun, ProcessScriptEntryCommand);
+    RegisterCommandHandler(kCmdScriptAddLoadLines, kCmdScriptAddLoadLines, ProcessScriptEntryCommand);
+    RegisterCommandHandler(kCmdScriptImportSettings, kCmdScriptImportSettings, ImportSettingsDialog);
+    RegisterCommandHandler(kCmdScriptHelp, kCmdScriptHelp, [] { ShellServices.showHelpNumber(kProcessScriptCommand); });
 }
 
 }  // namespace quor

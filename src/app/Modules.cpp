@@ -113,6 +113,10 @@
 #include "exchange/PrintCommands.h"
 #include "jobs/MillingTrackCommands.h"
 #include "jobs/SimulationRelief.h"
+#include "relief/ReliefDisplay.h"
+#include "relief/ProfileMenu.h"
+#include "relief/ProjectNames.h"
+#include "relief/ReliefToolKit.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -242,6 +246,10 @@ const ModuleEntry kModules[] = {
     // A simulation cut off by a crash or a quit gives the user's relief back.
     {"SimulationRelief", RecoverSimulationRelief, nullptr},
     {"PathSampling", InitPathSampling, nullptr},
+    {"ReliefDisplay", InitReliefDisplay, nullptr},
+    {"ReliefToolKit", InitReliefToolKit, nullptr},
+    {"ProjectNames", InitProjectNames, nullptr},
+    {"ProfileMenu", InitProfileMenu, InitProfileMenu},
 };
 
 }  // namespace

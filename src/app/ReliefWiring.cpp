@@ -10,10 +10,12 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
 #include "relief/PicturesToRelief.h"
+#include "relief/ProfileMenu.h"
 #include "relief/PicturesToReliefCommands.h"
 #include "relief/QRL_Pack.h"
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefDisplay.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefPictureCommands.h"
@@ -88,10 +90,15 @@ void WireRelief() {
     ShellToolServices.reliefScaleDialog = [] { ReliefSizeCommand(kScaleToMillimetres, 1); };
     StartServices.loadPictureAsRelief = ImportPictureAsRelief;
     RegisterCommandHandler(kWorkFrameMenuCommand, kWorkFrameMenuCommand, WorkFrameMenu);
+    RegisterCommandHandler(kProfileMenuCommand, kProfileMenuCommand, ProfileMenuCommand);
     FilePreviewServices.unpackRelief = UnpackOutsideRelief;
     ShellServices.saveReliefCommand = SaveReliefCommand;
     StartServices.reliefFileUsable = [] { return ReliefFileUsable(CurrentReliefFile); };
     DrawingServices.reliefExtent = WorkReliefExtent2D;
+    DrawingServices.drawRelief = DrawRelief;
+    DrawingServices.drawReliefOutline = DrawReliefShadow;
+    DrawingServices.drawReliefSlope = DrawSlopeShadedRelief;
+    DrawingServices.drawReliefPicture = DrawReliefBackground;
     ReliefViewServices.viewTransform = ReliefViewOfScreen;
     ReliefViewServices.screenLine = ReliefScreenLine;
     ReliefViewServices.penMoveTo = GdiMoveTo;

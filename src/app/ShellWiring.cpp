@@ -18,6 +18,7 @@
 #include "shell/MacroRecorder.h"
 #include "shell/MainLoop.h"
 #include "shell/PLayerFiles.h"
+#include "shell/PatternLibraryWindow.h"
 #include "shell/SaveQuestion.h"
 #include "shell/ScreenLayout.h"
 #include "shell/SettingsMenu.h"
@@ -55,14 +56,20 @@ void WireHelp() {
     RegisterCommandHandler(3098, 3098, [] { ShowListFile(0); });
     RegisterCommandHandler(8913, 8913, [] { ShowListFile(1); });
     RegisterCommandHandler(8916, 8916, EditLayerNames);
+    // The machining-property store in the viewer.
+    RegisterCommandHandler(859, 859, ShowPropertyStore);
 }
 
-// The colour scheme and the settings menu with its tabs.
+// The colour scheme, the settings menu with its tabs, and the milling and
+// view settings on their own.
 void WireSettings() {
     ShellServices.applyColourScheme = [](i16 scheme) { SetColourScheme(scheme); };
     RegisterCommandHandler(1092, 1092, ColourSettingsMenu);
     RegisterCommandHandler(1094, 1094, [] {
         if (MillingSettingsDialog(0)) RedrawCurrentView();
+    });
+    RegisterCommandHandler(1095, 1095, [] {
+        if (ViewSettingsDialog(0)) RedrawCurrentView();
     });
 }
 
@@ -83,6 +90,9 @@ void WireHelpMenu() {
     RegisterCommandHandler(7901, 7901, HelpInfoMenu);
     RegisterCommandHandler(1090, 1090, PerformanceWindow);
     RegisterCommandHandler(1091, 1091, InfoScreen);
+    // The pattern library as from the start window: the chosen pattern is
+    // loaded when the library closes.
+    RegisterCommandHandler(6006, 6006, PatternLibrary);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/geometry/CurveFlattening.h"
+#include "foundation/geometry/InscribedCircle.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "toolpath/CamErrors.h"
@@ -34,6 +35,8 @@ constexpr i32 kSpiralRefusedError = 312;
 constexpr f32 kSpiralToolAngle = 20.0f;
 constexpr int kSpiralCurvePoints = 5;
 constexpr f64 kSpiralCurveReach = 1.2;
+// How near the helix's centre comes to the largest circle's (mm).
+constexpr f64 kSpiralCentrePrecision = 0.005;
 
 void SpiralEmpty(const std::string& file) { SaveRecordList(file, {}, false); }
 
@@ -362,14 +365,29 @@ void CircleSpiralClear(const std::string& source, const std::string& destination
     ShrinkContourFile(kSpiralContour, kSpiralShrink);
     TExtent2D ext{};
     FileExtent2D(kSpiralContour, ext);
-    const f64 mx = (f64(ext.min.x) + ext.max.x) / 2.0, my = (f64(ext.min.y) + ext.max.y) / 2.0;
-    const f64 reach = std::hypot((f64(ext.max.x) - ext.min.x) / 2.0, (f64(ext.max.y) - ext.min.y) / 2.0);
+    const bool hasExtent = ext.max.x >= ext.min.x && ext.max.y >= ext.min.y;
+    // The helix needs a place where its circle lies inside the shrunk
+    // contour: the centre of the largest circle inside it (the middle of the
+    // extent where that is as good, as for a square or a circle). The
+    // spiral turns about the same centre out to the extent's farthest
+    // corner.
+    TInscribedCircle pole;
+    if (hasExtent) {
+        std::vector<TVectorRecord> shrunk;
+        LoadRecordList(kSpiralContour, shrunk);
+        pole = LargestInscribedCircle(shrunk, kSpiralCentrePrecision, (f64(ext.min.x) + ext.max.x) / 2.0,
+                                      (f64(ext.min.y) + ext.max.y) / 2.0);
+    }
+    const f64 mx = pole.x, my = pole.y;
+    const f64 reachX = std::max(mx - ext.min.x, ext.max.x - mx), reachY = std::max(my - ext.min.y, ext.max.y - my);
+    const f64 reach = std::hypot(reachX, reachY);
     // A spiral the cut could not take as one operand (far-out or damaged
-    // points) is refused rather than written in part.
+    // points) is refused rather than written in part; so is a contour too
+    // narrow for the helix.
     const f64 points = (reach - startRadius) / pitch * 360.0 / angleStep;
-    const bool spiralFits = std::isfinite(reach) && points < f64(kMergeOperandLimit);
-    if (!spiralFits && ext.max.x >= ext.min.x) CamError = kSpiralRefusedError;
-    if (spiralFits && ext.max.x >= ext.min.x && ext.max.y >= ext.min.y) {
+    const bool spiralFits = std::isfinite(reach) && points < f64(kMergeOperandLimit) && pole.radius >= startRadius;
+    if (!spiralFits && hasExtent) CamError = kSpiralRefusedError;
+    if (spiralFits && hasExtent) {
         const f64 a = direction == 1 ? f64(angleStep) : -f64(angleStep);
         const f64 h = a * 10.0 / startRadius;
 

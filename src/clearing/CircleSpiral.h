@@ -1,6 +1,7 @@
 // Circle spiral clearing of one closed contour: a helix ramps down on the
-// innermost circle around the centre of the contour's extent, then an
-// Archimedean spiral runs outwards until it covers the extent; what lies
+// innermost circle around the centre of the largest circle inside the
+// contour, then an Archimedean spiral runs outwards until it covers the
+// contour's extent; what lies
 // outside the contour is cut away. The pieces the cut leaves get a smooth
 // step from one to the next and, on request, straight links so that the tool
 // need not lift. The clearing strategies, the trochoidal milling and the
@@ -41,7 +42,9 @@ constexpr f32 kSpiralLinkMin = 0.1f;
 // depth the helix ends at. Resets CamError; a pitch, angle step or start
 // radius that is not a positive number (the angle step also negative) is
 // refused with CamError 312 and nothing is written; so is a contour whose
-// spiral would pass the 2,000,000 records the cut takes. Work files VekAR2.TMP to
+// spiral would pass the 2,000,000 records the cut takes, and one with no
+// room for the helix (no circle of the start radius fits inside the
+// contour moved inwards by 0.1). Work files VekAR2.TMP to
 // VekAR5.TMP (left empty) and VekAR10.TMP.
 void CircleSpiralClear(const std::string& source, const std::string& destination, i16 direction, f32 pitch,
                        f32 startRadius, f32 angleStep, f32 helixDepthPerTurn, f32 finalDepth, f32 linkDistance);

@@ -360,6 +360,67 @@ void DropRevisitedPoints(const std::vector<TVectorRecord>& in, std::vector<TVect
     }
 }
 
+// A stretch of the sized centre line that is shorter than its loops are
+// large (the centre of a round pocket is a point) cannot sweep the insides
+// of its loops: they get laps about the stretch's start, from the start out
+// in steps of g to the size of its first loop, so that the last lap reaches
+// the contour pass. The laps lie inside the first loop's circle, which the
+// size keeps inside the pocket.
+namespace {
+
+struct TMorphStretch {
+    f32 x = 0, y = 0;   // start
+    f64 startSize = 0;  // the size of its first loop
+    bool laps = false;
+};
+
+std::vector<TMorphStretch> MorphStretches(const std::vector<TVectorRecord>& sized) {
+    std::vector<TMorphStretch> out;
+    f64 length = 0, largest = 0;
+    auto close = [&] {
+        if (!out.empty()) out.back().laps = out.back().startSize > 0 && length < largest;
+    };
+    for (std::size_t k = 0; k < sized.size(); ++k) {
+        const TVectorRecord& r = sized[k];
+        if (r.kind == 11) {
+            // The walk places loops only for a move-to with a line behind it.
+            if (k + 1 >= sized.size() || (sized[k + 1].kind != 10 && sized[k + 1].kind != 12)) continue;
+            close();
+            TMorphStretch st;
+            st.x = r.x;
+            st.y = r.y;
+            st.startSize = sized[k + 1].value;
+            out.push_back(st);
+            length = 0;
+            largest = std::max(0.0, f64(r.value));
+            continue;
+        }
+        if (out.empty() || k == 0) continue;
+        const TVectorRecord& q = sized[k - 1];
+        const f64 d = std::hypot(f64(r.x) - q.x, f64(r.y) - q.y);
+        if (std::isfinite(d)) length += d;
+        if (std::isfinite(f64(r.value))) largest = std::max(largest, f64(r.value));
+    }
+    close();
+    return out;
+}
+
+void AppendMorphLaps(const TMorphStretch& st, f32 g, std::vector<TVectorRecord>& out) {
+    constexpr int kLapPoints = 50;
+    const f64 size = st.startSize;
+    if (!(size > 0) || !(g > 0) || !std::isfinite(size)) return;
+    out.push_back(MakeRecord(11, st.x, st.y));
+    const f64 first = size - std::floor(size / g) * g;
+    for (f64 r = first > 1e-3 ? first : first + g; r < size - 1e-3; r += g) {
+        for (int i = 0; i <= kLapPoints; ++i) {
+            const f64 a = kTwoPi * i / kLapPoints;
+            out.push_back(MakeRecord(10, f32(st.x + r * std::cos(a)), f32(st.y + r * std::sin(a))));
+        }
+    }
+}
+
+}  // namespace
+
 void MorphSwirl(const std::string& boundary, const std::string& output, f32 g, f32 w) {
     TExtent2D e{};
     FileExtent2D(boundary, e);
@@ -380,7 +441,24 @@ void MorphSwirl(const std::string& boundary, const std::string& output, f32 g, f
     i32 n = 0;
     TrochoidLoopsAlongPaths(copied.data(), i32(copied.size()), loops, n, 1.0f, g, 50, true, 1, -1);
     loops.resize(std::size_t(std::clamp<i32>(n, 0, i32(loops.size()))));
-    if (CamError == 0) MillAppend(output, loops);
+    if (CamError != 0) return;
+    // The laps go in front of their stretch's loops (each stretch's loops
+    // open with a move-to at its start, which then joins the laps).
+    const std::vector<TMorphStretch> stretches = MorphStretches(copied);
+    std::vector<TVectorRecord> swirl;
+    swirl.reserve(loops.size());
+    std::size_t next = 0;
+    for (TVectorRecord r : loops) {
+        if (r.kind == 11 && next < stretches.size()) {
+            const TMorphStretch& st = stretches[next++];
+            if (st.laps) {
+                AppendMorphLaps(st, g, swirl);
+                r.kind = 10;
+            }
+        }
+        swirl.push_back(r);
+    }
+    MillAppend(output, swirl);
 }
 
 // ---- Tool load -------------------------------------------------------------------------------------

@@ -94,7 +94,9 @@ void RegionContourSpiral(std::vector<TVectorRecord>& region, bool side, const st
                          f32 g);
 // The morph swirl of the boundary file (rewritten on the way): trochoidal
 // loops of step g along the centre line, sized by the distance to the
-// boundary; w the tool's tip value.
+// boundary; a stretch of the centre line shorter than its largest loop (the
+// middle point of a round pocket) gets laps about its start first, g apart
+// out to its first loop; w the tool's tip value.
 void MorphSwirl(const std::string& boundary, const std::string& output, f32 g, f32 w);
 // Steps of the swirl: the centre line at radius r into VekAR2.TMP; the
 // sized centre line into VekAR3.TMP.

@@ -82,16 +82,31 @@ void LetterLinesW(TLetterOut& o, f64 x1, f64 y1, f64 x2, f64 y2, f64 s) {
 void LetterLaps(TLetterOut& o, bool inward, f64 x1, f64 y1, f64 x2, f64 y2, f64 s) {
     if (inward) {
         LetterPoint(o, x1, y1);
+        f64 lx1 = x1, ly1 = y1, lx2 = x2, ly2 = y2;
         do {
             LetterPoint(o, x1, y2);
             LetterPoint(o, x2, y2);
             LetterPoint(o, x2, y1);
             LetterPoint(o, x1, y1);
+            lx1 = x1, ly1 = y1, lx2 = x2, ly2 = y2;
             x1 += s;
             y1 += s;
             x2 -= s;
             y2 -= s;
         } while (!(x2 - x1 < 0.1 * s || y2 - y1 < 0.1 * s));
+        // A last lap more than 2 s wide and high leaves its middle farther
+        // than s from every lap (up to a tenth of s wide): a line along the
+        // middle, from the last lap's corner, takes it.
+        const f64 ix1 = lx1 + s, iy1 = ly1 + s, ix2 = lx2 - s, iy2 = ly2 - s;
+        if (ix2 > ix1 && iy2 > iy1) {
+            if (ix2 - ix1 >= iy2 - iy1) {
+                LetterPoint(o, ix1, (iy1 + iy2) / 2);
+                LetterPoint(o, ix2, (iy1 + iy2) / 2);
+            } else {
+                LetterPoint(o, (ix1 + ix2) / 2, iy1);
+                LetterPoint(o, (ix1 + ix2) / 2, iy2);
+            }
+        }
         return;
     }
     const f64 b = (x2 - x1 - s) / 2, c = (y2 - y1 - s) / 2;
@@ -137,16 +152,23 @@ void LetterPairs(TLetterOut& o, bool inward, f64 x1, f64 y1, f64 x2, f64 y2, f64
     const f64 b = (y2 - y1 - s) / 2;
     if (b <= 0) return;
     f64 g = y1 + b, k = y2 - b;
+    auto pair = [&](f64 lower, f64 upper) {
+        o.penUp = true;
+        LetterPoint(o, x1, lower);
+        LetterPoint(o, x2, lower);
+        o.penUp = true;
+        LetterPoint(o, x2, upper);
+        LetterPoint(o, x1, upper);
+    };
     do {
-        o.penUp = true;
-        LetterPoint(o, x1, g);
-        LetterPoint(o, x2, g);
-        o.penUp = true;
-        LetterPoint(o, x2, k);
-        LetterPoint(o, x1, k);
+        pair(g, k);
         g -= s;
         k += s;
     } while (g >= y1 + 0.1 * s);
+    // The last pair may stop up to 1.1 s short of the edges: a pair on the
+    // edges themselves where it stopped more than s short.
+    const f64 last = g + s;
+    if (last - y1 > s) pair(y1, y2);
 }
 
 // ---- Spirals -------------------------------------------------------------------------

@@ -6,9 +6,12 @@
 //   I, h    one-way lines along X (left to right) from the top down
 //   V       zig-zag lines along Y from the left
 //   W, v    one-way lines along Y (bottom to top) from the left
-//   R       rectangular laps, inward ('A') or outward from a central one
+//   R       rectangular laps, inward ('A') or outward from a central one;
+//           inward, a line along the middle of a last lap more than 2 s
+//           wide and high
 //   S       one-way line pairs, from the top and bottom edges inward ('A')
-//           or from the middle outward
+//           or from the middle outward (then a pair on the edges where the
+//           last one stopped more than s short of them)
 //   K       elliptic spiral inscribed in the rectangle
 //   L       spiral on an ellipse 1.415 times larger, clipped to the
 //           rectangle (the stretches outside become lifts)

@@ -18,6 +18,7 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
@@ -432,26 +433,52 @@ void RhinestoneRasterCommand() {
     run.menuY = CursorPosY;
     if (!ChoosePictureFile(run.picture, 255)) return;
     SaveUndoState(kRasterUndoParts);
-    // Without a working relief of the user's nothing is kept aside, and
-    // the relief the picture made is removed at the end: no empty relief
-    // file is left for later readers.
-    const std::string userBak = WorkDir + kRasterUserReliefBak;
-    const bool userRelief = ReliefFileUsable(CurrentReliefFile);
-    EraseIfExists(userBak);
-    bool kept = userRelief && !CopyReliefFile(CurrentReliefFile, userBak);
-    if (userRelief && !kept) {
-        EraseIfExists(userBak);
-        return;
-    }
+    bool kept = false;
+    if (!KeepRasterUserRelief(kept)) return;
     const std::string preview = WorkDir + kRasterPreviewFile;
     RhinestoneRasterMenu(run, preview);
     EraseIfExists(preview);
-    if (kept) {
-        if (!CopyReliefFile(userBak, CurrentReliefFile)) EraseIfExists(userBak);
-    } else {
-        EraseIfExists(CurrentReliefFile);
-    }
+    GiveBackRasterUserRelief(kept);
     EraseIfExists(WorkDir + kRasterQuantiseBak);
+}
+
+bool KeepRasterUserRelief(bool& kept) {
+    const std::string userBak = WorkDir + kRasterUserReliefBak;
+    kept = false;
+    // A relief held here is the user's that the last run could not put
+    // back: it goes back before anything else may erase it.
+    if (ReliefFileUsable(userBak) && !GiveBackRasterUserRelief(true)) return false;
+    EraseIfExists(userBak);
+    // Without a working relief of the user's nothing is kept aside, and
+    // the relief the picture made is removed at the end: no empty relief
+    // file is left for later readers.
+    if (!ReliefFileUsable(CurrentReliefFile)) return true;
+    if (CopyReliefFile(CurrentReliefFile, userBak)) {
+        EraseIfExists(userBak);
+        return false;
+    }
+    kept = true;
+    return true;
+}
+
+bool GiveBackRasterUserRelief(bool kept) {
+    if (!kept) {
+        EraseIfExists(CurrentReliefFile);
+        return true;
+    }
+    const std::string userBak = WorkDir + kRasterUserReliefBak;
+    // A rename needs no room on the disk; a copy is tried when it fails.
+    // Until one of them succeeded the user's relief stays where it was kept.
+    const i32 pending = CamError;
+    CamError = 0;
+    ReplaceFile(userBak, CurrentReliefFile, false);
+    const bool renamed = CamError == 0;
+    if (renamed) CamError = pending;
+    if (renamed || !CopyReliefFile(userBak, CurrentReliefFile)) {
+        EraseIfExists(userBak);
+        return true;
+    }
+    return false;
 }
 
 bool RasterSizeWindow(f32& x, f32& y) {

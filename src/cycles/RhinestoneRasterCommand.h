@@ -55,6 +55,16 @@ bool LoadRasterPicture(TRasterRun& run, const std::string& preview);
 // levels from LayerCount div 2 on must be empty (else message 4028).
 bool CheckLevelLayers(i32 levels);
 
+// The user's working relief copied aside for the run (RELAR2.BAK); kept
+// tells whether there was one. A relief a failed give-back left there is
+// put back first. False when it could not be kept: the command stops.
+bool KeepRasterUserRelief(bool& kept);
+// The kept relief back in the working relief's place (renamed, so a full
+// disk does not stop it; copied when the rename fails); without a kept one
+// the run's relief is erased. False when it could not be put back: then it
+// stays in RELAR2.BAK, message 8 was shown, and the next run puts it back.
+bool GiveBackRasterUserRelief(bool kept);
+
 // One step of the menu (1..9) on the run.
 void RunRasterStep(TRasterRun& run, i32 step, const std::string& preview);
 

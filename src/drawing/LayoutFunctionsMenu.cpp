@@ -1,5 +1,6 @@
 #include "drawing/LayoutFunctionsMenu.h"
 
+#include "drawing/LayoutFittingCommands.h"
 #include "drawing/LayoutLimits.h"
 #include "drawing/LayoutTransformCommands.h"
 #include "drawing/LayoutTransforms.h"
@@ -56,6 +57,14 @@ constexpr TLayoutFunctionsEntry kLayoutFunctionsEntries[kLayoutFunctionEntries] 
     {2003, "DreheWagger", Kind::Rotate, 22, 6, true},
     {2004, "DreheSenkr", Kind::Rotate, 23, 7, true},
 };
+
+// The menu's functions that also stand in the menus as commands of their
+// own: the command code and the entry it runs.
+constexpr struct {
+    TCommandCode code;
+    int entry;
+} kLayoutFunctionCommands[] = {{25, 2},  {28, 4},  {29, 13}, {30, 6}, {31, 7},
+                               {32, 8},  {33, 10}, {34, 11}, {35, 14}};
 
 bool AllLayers() { return AllLayersMode == 1; }
 
@@ -141,6 +150,27 @@ void RunLayoutFunction(int entry) {
         break;
     }
     if (e.log) LogCommand(u16(TransformLogNumber), TransformLogText);
+}
+
+int LayoutFunctionEntryOf(TCommandCode code) {
+    for (const auto& c : kLayoutFunctionCommands)
+        if (c.code == code) return c.entry;
+    return 0;
+}
+
+void LayoutFunctionCommand() {
+    const int entry = LayoutFunctionEntryOf(CurrentCommand);
+    if (entry == 0) return;
+    // Logged as from the menu, under the command's own number.
+    TransformLogNumber = i16(CurrentCommand);
+    TransformLogText = LayoutFunctionCaption(entry);
+    RunLayoutFunction(entry);
+    TransformLogText.clear();
+}
+
+void CentreInLayoutCommand() {
+    PrepareTransform();
+    CentreDrawingInLayout(AllLayers());
 }
 
 void LayoutFunctionsMenu() {

@@ -25,6 +25,7 @@
 #include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
 #include "foundation/view/WindowTitle.h"
+#include "relief/ReliefDisplay.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
 #include "toolpath/CrossingMarksRecord.h"
@@ -40,7 +41,6 @@ constexpr u8 kGreyFileFlags = 72;
 constexpr i16 kRedrawMarkColour = 13;
 constexpr i16 kHelpLineColour = 1;
 constexpr f64 kArrowGapPx = 5.0;
-constexpr int kReliefDisplayRecord = 58, kReliefDisplayByte = 10, kShadedDisplay = 3;
 
 std::string InWorkDir(const char* name) { return WorkDir + name; }
 
@@ -267,9 +267,9 @@ void ChooseRedrawMode(u8& mode) {
     const TBackground background = ChooseBackground(ViewOptions, FindBackgroundFiles(PaletteEntryCount));
     switch (background) {
     case TBackground::Relief: {
-        u8 record[kReliefDisplayByte + 1] = {};
+        u8 record[kReliefDisplayModeByte + 1] = {};
         ReadParamRecord(kReliefDisplayRecord, record, i32(sizeof record));
-        if (record[kReliefDisplayByte] == kShadedDisplay) ApplyContrastRamp();
+        if (record[kReliefDisplayModeByte] == kReliefModeLit) ApplyContrastRamp();
         else GreyRamp();
         BackgroundPaletteState = kBackgroundPaletteInUse;
         break;

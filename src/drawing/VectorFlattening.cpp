@@ -23,6 +23,8 @@ namespace quor {
 namespace {
 
 constexpr u16 kMsgTakeToolNames = 1637;
+// An arc needing more pieces than this at the tolerance keeps the setting's.
+constexpr int kToleranceArcMax = 200000;
 constexpr u16 kMsgTakeToolNames2 = 44;
 
 bool VectorFlatteningFinite(f32 v) { return std::isfinite(v); }
@@ -102,7 +104,12 @@ public:
                 FlushStart(r.value);
                 const f32 z = CurveZ();
                 i16 n = 0;
-                CubicBezierToRecords(current_, bezier1_, bezier2_, r, CurveSteps, generated_.data(), n);
+                int steps = CurveSteps;
+                if (flags_ & kFlattenByTolerance)
+                    steps = std::max(steps, CubicStepsForTolerance(current_.x, current_.y, bezier1_.x, bezier1_.y,
+                                                                   bezier2_.x, bezier2_.y, r.x, r.y,
+                                                                   kFlattenCurveTolerance));
+                CubicBezierToRecords(current_, bezier1_, bezier2_, r, steps, generated_.data(), n);
                 for (i16 i = 0; i < n; ++i) EmitGenerated(generated_[std::size_t(i)], z);
                 break;
             }
@@ -197,6 +204,14 @@ private:
         const f32 z = CurveZ();
         i16 n = 0;
         ArcToRecords(generated_.data(), n, current_.x, current_.y, z, rx, ry, startAngle, sweep);
+        if (flags_ & kFlattenByTolerance) {
+            const f64 r = std::max(std::fabs(f64(rx)), std::fabs(f64(ry)));
+            const f64 want = ArcStepsForTolerance(r, sweep, kFlattenTolerance);
+            if (want > f64(n) && want <= f64(kToleranceArcMax)) {
+                ArcByCount(rx, ry, startAngle, sweep, int(want), z);
+                return;
+            }
+        }
         if (n <= 0) return;
         for (i16 i = 0; i + 1 < n; ++i) EmitGenerated(generated_[std::size_t(i)], z);
         const TVectorRecord last = generated_[std::size_t(n - 1)];
@@ -208,6 +223,22 @@ private:
             }
         }
         EmitGenerated(last, z);
+    }
+
+    // An arc in count even steps from the current point, in double
+    // precision; the end point as the arc rule closes it.
+    void ArcByCount(f32 rx, f32 ry, f32 startAngle, f32 sweep, int count, f32 z) {
+        const f64 a0 = startAngle, s = sweep;
+        const f64 cx = f64(current_.x) - f64(rx) * std::cos(a0), cy = f64(current_.y) - f64(ry) * std::sin(a0);
+        for (int k = 1; k <= count; ++k) {
+            const f64 t = a0 + s * f64(k) / count;
+            TVectorRecord p = MakeRecord(10, f32(cx + f64(rx) * std::cos(t)), f32(cy + f64(ry) * std::sin(t)));
+            if (k == count && (flags_ & kFlattenCloseArcs) && hasContourStart_) {
+                const f64 d = std::hypot(f64(p.x) - contourStart_.x, f64(p.y) - contourStart_.y);
+                if (d > 0.0 && d < f64(kArcClosingDistance)) p = MakeRecord(10, contourStart_.x, contourStart_.y);
+            }
+            EmitGenerated(p, z);
+        }
     }
 
     // Splines: the window W0..W4 of the smoothing step. W0 is a phantom

@@ -21,6 +21,11 @@ constexpr f32 kArcClosingDistance = 0.02f;
 constexpr u8 kFlattenAs3D = 1;      // generated points as kind 12 at the current z
 constexpr u8 kFlattenCloseArcs = 2; // arcs ending near the contour start end on it
 constexpr u8 kFlattenKeepPoints = 4; // every point goes out, also one on the last
+// Arcs and ellipse arcs within kFlattenTolerance of the curve, Bezier spans
+// within kFlattenCurveTolerance (pieces from the curvature); a finer arc
+// setting still gives more pieces.
+constexpr u8 kFlattenByTolerance = 8;
+constexpr f32 kFlattenCurveTolerance = 0.01f;
 
 class TCurveFlattenerImpl;
 

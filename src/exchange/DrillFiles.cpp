@@ -77,6 +77,13 @@ bool GerberCoordinate(std::string_view line, std::size_t& p, f64& value) {
     while (p < line.size() && (DrillDigit(line[p]) || line[p] == '.')) ++p;
     const std::string_view s = line.substr(start, p - start);
     if (!DrillHasDigit(s)) return false;
+    if (s.find('.') != std::string_view::npos) {
+        // Written with its decimal point: the value as written.
+        f64 v = 0;
+        if (!PlainRunToReal(s, v) || !PlainFitsF32(v)) return false;
+        value = negative ? -v : v;
+        return true;
+    }
     value = GerberDigitsValue(s);
     if (negative) value = -value;
     return true;
@@ -165,11 +172,45 @@ f64 ExcellonToolNumber(std::string_view line, std::size_t& p) {
     return v;
 }
 
+// Stops a reading at a Gerber line: the read is emptied and marked.
+bool DrillRefuseGerber(std::string_view line, TDrillRead& out) {
+    if (out.gerber) return true;
+    if (!IsGerberLine(line)) return false;
+    out = TDrillRead{};
+    out.gerber = true;
+    return true;
+}
+
+// A program end line: M30 (either dialect), M02 or M2 (the fixed-digit
+// file), M00 (Excellon), with nothing but blanks after the number.
+bool DrillEndLine(std::string_view line, bool excellon) {
+    if (line.size() < 2 || line[0] != 'M') return false;
+    std::size_t p = 1;
+    while (p < line.size() && DrillDigit(line[p])) ++p;
+    const std::string_view number = line.substr(1, p - 1);
+    for (; p < line.size(); ++p)
+        if (line[p] != ' ' && line[p] != '\t') return false;
+    if (number == "30") return true;
+    return excellon ? number == "00" : number == "02" || number == "2";
+}
+
 void DrillProgress(int& lines, std::size_t end) {
     if (++lines % kDrillProgressLines == 0) KernelProgressShow(i32(std::min<std::size_t>(end, 0x7fffffff)));
 }
 
 }  // namespace
+
+bool IsGerberLine(std::string_view raw) {
+    const std::string_view line = DrillTrimLeft(raw);
+    for (const char* head : {"%FS", "%MO", "%AD", "%AM", "%LP", "%TF", "%TA", "%TO", "%SR"})
+        if (line.substr(0, 3) == head) return true;
+    if (line.find("G36") != std::string_view::npos || line.find("G37") != std::string_view::npos) return true;
+    // A draw, move or flash of an aperture after a coordinate.
+    if (!line.empty() && (line[0] == 'X' || line[0] == 'Y'))
+        for (const char* op : {"D01", "D02", "D03", "D1*", "D2*", "D3*"})
+            if (line.find(op) != std::string_view::npos) return true;
+    return false;
+}
 
 f64 GerberDigitsValue(std::string_view s) {
     if (s.size() <= kGerberIntDigits) return 0;
@@ -189,7 +230,9 @@ void ReadGerberDrillText(std::string_view text, int layerCount, TDrillRead& out)
     int lines = 0;
     ForEachPlainLine(text, kDrillLineMax, [&](std::string_view raw, std::size_t end) {
         DrillProgress(lines, end);
+        if (DrillRefuseGerber(raw, out)) return;
         const std::string_view line = DrillTrimLeft(raw);
+        if (DrillEndLine(line, false)) out.ended = true;
         if (line.empty()) return;
         switch (line[0]) {
         case '%': header = true; return;
@@ -217,6 +260,7 @@ void ReadGerberDrillText(std::string_view text, int layerCount, TDrillRead& out)
         default: return;  // "M" numbers and everything else have no effect
         }
     });
+    out.lines = lines;
 }
 
 void ReadExcellonText(std::string_view text, int layerCount, TDrillRead& out) {
@@ -228,7 +272,9 @@ void ReadExcellonText(std::string_view text, int layerCount, TDrillRead& out) {
     int lines = 0;
     ForEachPlainLine(text, kDrillLineMax, [&](std::string_view raw, std::size_t end) {
         DrillProgress(lines, end);
+        if (DrillRefuseGerber(raw, out)) return;
         const std::string_view line = DrillTrimLeft(raw);
+        if (DrillEndLine(line, true)) out.ended = true;
         f64 nx = x, ny = y;
         bool given = false;
         std::size_t p = 0;
@@ -272,6 +318,7 @@ void ReadExcellonText(std::string_view text, int layerCount, TDrillRead& out) {
         y = ny;
         DrillHole(out, x, y);
     });
+    out.lines = lines;
 }
 
 }  // namespace quor

@@ -5,9 +5,12 @@
 //
 // Two dialects:
 // - the fixed-digit drill file (".NCD"): coordinates of three integer and up
-//   to four decimal digits without a point, in mm;
+//   to four decimal digits without a point, in mm (a coordinate written with
+//   a decimal point is read as written);
 // - Excellon: a unit line (METRIC or INCH, with LZ or TZ and an optional
 //   digit format such as 000.000), integer or decimal coordinates.
+// A file holding Gerber statements (%FS, %AD, G36, D01-D03 after a
+// coordinate, ...) is an image, not a drill file: the readers refuse it.
 // In both, tool lines count only after a line beginning with "%", a
 // coordinate keeps its value until a later line gives it again, and a line
 // with an unreadable coordinate (no digits after the letter, or a value no
@@ -27,6 +30,9 @@ namespace quor {
 constexpr i16 kGerberDrillCommand = 3009;
 constexpr i16 kExcellonCommand = 3023;
 constexpr const char* kDrillExtension = ".NCD";
+// The file kind of the drill dialogs: .DRL, .XLN, .TXT and .NCD.
+constexpr u8 kDrillFileKind = 29;
+constexpr u16 kMsgDrillGerber = 6890;  // "a Gerber image, not a drill file"
 constexpr int kDrillLineMax = 255;  // characters of a line that are read
 constexpr u8 kDrillLayerSwitch = 128;
 
@@ -35,7 +41,15 @@ struct TDrillRead {
     std::vector<TVectorRecord> records;
     i32 holes = 0;
     i32 skippedLines = 0;  // lines with a coordinate that does not read
+    bool gerber = false;   // a Gerber image: nothing was read
+    // The program end was read (Excellon M30 or M00, the fixed-digit file's
+    // M02 or M30): without it the file is cut short. Lines counts every line.
+    bool ended = false;
+    i32 lines = 0;
 };
+
+// True for a line that only a Gerber image holds.
+bool IsGerberLine(std::string_view line);
 
 // The coordinate of a fixed-digit run s (the digits and points after the
 // letter and its sign): the first three characters are the integer part,

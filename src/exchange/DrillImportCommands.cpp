@@ -32,7 +32,7 @@ std::string DrillChooseFile() {
     ShortString<255> folder;
     ReadParamRecord(kDrillFolderRecord, &folder, kDrillFolderSize);
     std::string chosen;
-    SelectFile(folder.Str(), kDrillExtension, 0, 0, chosen);
+    SelectFile(folder.Str(), kDrillExtension, kDrillFileKind, 0, chosen);
     if (chosen.empty()) return chosen;
     folder = FileDirOf(chosen);
     WriteParamRecord(kDrillFolderRecord, &folder, kDrillFolderSize);
@@ -49,8 +49,14 @@ void DrawDrillRecords(const std::vector<TVectorRecord>& records) {
     }
 }
 
-// The holes through the scratch file into the layers of their tools.
-bool DrillIntoLayers(const TDrillRead& read) {
+// The holes through the scratch file into the layers of their tools; a
+// Gerber image is refused with its reason, and a file without its program
+// end is cut short: its holes are kept, and the notice says where it ends.
+bool DrillIntoLayers(const TDrillRead& read, const std::string& fileName) {
+    if (read.gerber) {
+        ShowInfo(MessageText(i16(kMsgDrillGerber), -39));
+        return false;
+    }
     DrawDrillRecords(read.records);
     const std::string scratch = WorkDir + kDrillScratchFile;
     if (!WriteRecordsAside(scratch, i32(sizeof(TVectorRecord)), read.records.data(), i64(read.records.size()),
@@ -61,7 +67,8 @@ bool DrillIntoLayers(const TDrillRead& read) {
     const bool ok = DistributeToLayers(scratch);
     CountAllLayerRecords();
     ZoomToExtents(std::string(), 2);
-    return ok;
+    if (!read.ended) ShowFileCutNotice(fileName, read.lines, TCutAt::Line);
+    return ok && read.ended;
 }
 
 }  // namespace
@@ -80,7 +87,7 @@ bool ReadGerberDrillFile(const std::string& fileName) {
     if (!ReadExchangeTextFile(fileName, text)) return false;
     TDrillRead read;
     ReadGerberDrillText(text, LayerCount, read);
-    return DrillIntoLayers(read);
+    return DrillIntoLayers(read, fileName);
 }
 
 void ImportGerberDrill(const std::string&) {
@@ -94,7 +101,7 @@ bool ReadExcellonFile(const std::string& fileName) {
     if (!ReadExchangeTextFile(fileName, text)) return false;
     TDrillRead read;
     ReadExcellonText(text, LayerCount, read);
-    return DrillIntoLayers(read);
+    return DrillIntoLayers(read, fileName);
 }
 
 void ImportExcellon(const std::string&) {

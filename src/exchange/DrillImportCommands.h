@@ -21,7 +21,8 @@ void DrawDrillMark(f32 x, f32 y);
 // layers of their tools). Nothing happens when no file is chosen.
 void ImportGerberDrill(const std::string& target);
 // Reads a fixed-digit drill file into the layer files; false when the file
-// could not be read or the holes could not be written.
+// could not be read, the holes could not be written, or the file ends
+// without its program end (the holes read are kept, a notice says so).
 bool ReadGerberDrillFile(const std::string& fileName);
 
 // Command 3023: holes before the first tool change go to the current layer.

@@ -11,6 +11,7 @@
 #include "drawing/VectorFlattening.h"
 #include "drawing/ViewCommands.h"
 #include "exchange/DxfReader.h"
+#include "exchange/FileExchangeServices.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
@@ -21,6 +22,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/VectorRecords.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/WindowTitle.h"
 #include "platform/PascalFile.h"
@@ -36,7 +38,6 @@ constexpr TParamRecord kDxfImportFolderRecord = 50;
 constexpr i32 kDxfImportFolderSize = 256;
 constexpr u8 kDxfFileKindDxf = 0;
 constexpr std::size_t kDxfImportBlock = 5000;
-constexpr f32 kDxfFirstJoinGap = 0.01f;
 constexpr f64 kDxfDashDistance = 0.001;
 // A pattern whose elements add up to less than this draws as a solid line:
 // dashes finer than the flattening cannot be cut.
@@ -92,6 +93,18 @@ bool DxfShowFlagMessages(TDxfInfoFlags flags) {
 }
 
 }  // namespace
+
+std::string DxfUnitsLine(int units) {
+    switch (units) {
+    case 0: return MessageText(kMsgDxfUnitsNone, -39);
+    case 1: return MessageText(kMsgDxfUnitsInch, -39);
+    case 2: return MessageText(kMsgDxfUnitsFoot, -39);
+    case 4: return MessageText(kMsgDxfUnitsMm, -39);
+    case 5: return MessageText(kMsgDxfUnitsCm, -39);
+    case 6: return MessageText(kMsgDxfUnitsMetre, -39);
+    default: return MessageText(kMsgDxfUnitsOther, -39) + " " + std::to_string(units);
+    }
+}
 
 void ApplyDxfLineTypes() {
     const std::string ltName = WorkDir + kDxfLineTypeFile;
@@ -223,7 +236,7 @@ void JoinImportedContours() {
             g.write(reinterpret_cast<const char*>(group.data()), std::streamsize(group.size() * sizeof(TVectorRecord)));
         }
         group.clear();
-        JoinPathPieces(kDxfGroupFile, u16(kJoinInRounds | kJoinQuiet), 1, kDxfFirstJoinGap);
+        JoinContourPieces(kDxfGroupFile, 1);
         TransferVectorFile(kDxfGroupFile, joined, kTransferDraw, CurrentLayerColor());
         CreateEmptyFile(kDxfGroupFile);
     };
@@ -281,24 +294,28 @@ int AppendImportedTextLines() {
 
 void ImportDxfFile(const std::string& name, bool askJoin) {
     if (name.empty()) return;
+    // A quit arriving meanwhile (at the join question, say) waits until what
+    // was read is in the layers.
+    TQuitHold hold;
     TDxfInfoFlags flags = 0;
     TDxfReadError error = kDxfOk;
     ReadDxfFile(name, WorkDir + kDxfVectorFile, WorkDir + kDxfTextFile, WorkDir + kDxfLineTypeFile, flags, error);
     switch (error) {
         case kDxfOk: break;
-        case kDxfCannotRead: ShowErrorNumber(u16(kMsgDxfImportReadError)); return;
+        case kDxfCannotRead: ShowError(MessageText(kMsgDxfImportReadError, -39)); return;
         case kDxfCannotCreate:
         case kDxfWriteFailed: ShowErrorNumber(u16(kMsgDxfImportWriteError)); return;
         case kDxfCancelled: ShowErrorNumber(u16(kMsgDxfImportStopped)); return;
         case kDxfBadGroupCode:
             // A damaged file must not look like an empty success.
-            ShowInfo(MessageText(kMsgDxfImportReadError, -39) + "\r\n" + MessageText(kMsgDxfBadGroupLine, -39) + " " +
-                     std::to_string(DxfErrorLine));
+            ShowInfo(MessageText(kMsgDxfImportDamaged, -39) + "\r\n" + name + "\r\n" +
+                     MessageText(kMsgDxfBadGroupLine, -39) + " " + std::to_string(DxfErrorLine));
             return;
     }
-    FlattenCurves(WorkDir + kDxfVectorFile, WorkDir + kDxfJoinedFile, CurrentLayerColor(), 0);
+    FlattenCurves(WorkDir + kDxfVectorFile, WorkDir + kDxfJoinedFile, CurrentLayerColor(), kFlattenByTolerance);
     ApplyDxfLineTypes();
-    if (askJoin && AskQuestion(MessageText(kMsgDxfJoinQuestion, -39))) JoinImportedContours();
+    if (askJoin && AskQuestion(DxfUnitsLine(DxfFileUnits) + "\r\n" + MessageText(kMsgDxfJoinQuestion, -39)))
+        JoinImportedContours();
     DistributeToLayers(WorkDir + kDxfJoinedFile);
     UpdateWindowTitle(kProgramVersion);
     if (DxfFileBytes(WorkDir + kDxfTextFile) > 0) {
@@ -308,6 +325,8 @@ void ImportDxfFile(const std::string& name, bool askJoin) {
     CountAllLayerRecords();
     ZoomToExtents(std::string(), 2);
     DxfShowFlagMessages(flags);
+    // A file without "0 EOF" is cut short: what was read is kept.
+    if (DxfCutLine >= 0) ShowFileCutNotice(name, DxfCutLine, TCutAt::Line);
     if (flags & kDxfSolidMet) ShowInfoLine(1, MessageText(kMsgDxfSolids, -39), kBlack, kWhite);
 }
 

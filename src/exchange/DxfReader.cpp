@@ -20,6 +20,7 @@
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/VectorRecords.h"
+#include "foundation/geometry/CurveFlattening.h"
 #include "platform/Cp1252.h"
 #include "platform/PascalFile.h"
 
@@ -28,7 +29,19 @@ namespace quor {
 TDxfLimits DxfReadLimits;
 std::function<bool()> DxfReaderEscPressed = KernelEscPressed;
 i64 DxfErrorLine = 0;
+i64 DxfCutLine = -1;
 int DxfFileVersion = 0;
+int DxfFileUnits = 0;
+
+f64 DxfUnitFactor(int insUnits) {
+    switch (insUnits) {
+    case 1: return 25.4;
+    case 2: return 304.8;
+    case 5: return 10.0;
+    case 6: return 1000.0;
+    default: return 1.0;
+    }
+}
 
 // Lines of the DXF file, ended as DetectLineEnding found: a line longer than
 // the reader takes is read whole and cut, so code and value lines stay paired.
@@ -173,12 +186,7 @@ bool DxfRecordFinite(const TVectorRecord& r) {
 }
 
 // Segments the flattening needs for an arc of radius r and this sweep.
-f64 DxfSegmentsNeeded(f64 r, f64 sweep) {
-    if (!(r > kDxfFlattenTolerance / 2)) return 1;
-    const f64 step = 2.0 * std::acos(std::max(-1.0, 1.0 - kDxfFlattenTolerance / r));
-    if (!(step > 0)) return 1e30;
-    return std::ceil(std::fabs(sweep) / step);
-}
+f64 DxfSegmentsNeeded(f64 r, f64 sweep) { return ArcStepsForTolerance(r, sweep, kDxfFlattenTolerance); }
 
 }  // namespace
 
@@ -379,6 +387,16 @@ void TransformDxfEntity(const TDxfEntity& src, const TDxfAffine& m, std::vector<
             for (TDxfEntity& g : got) out.push_back(std::move(g));
             return;
         }
+        case kDxfEllipse: {
+            map(e.X1, e.Y1);
+            const f64 ux = m.a * e.X2 + m.b * e.Y2, uy = m.c * e.X2 + m.d * e.Y2;
+            const f64 vx = m.a * e.X3 + m.b * e.Y3, vy = m.c * e.X3 + m.d * e.Y3;
+            e.X2 = ux, e.Y2 = uy, e.X3 = vx, e.Y3 = vy;
+            break;
+        }
+        case kDxfChain:
+            for (std::array<f64, 2>& q : e.points) map(q[0], q[1]);
+            break;
         case kDxfText: {
             if (e.Y3 == 0) e.Y3 = e.X1;
             if (e.Z3 == 0) e.Z3 = e.Y1;
@@ -435,6 +453,131 @@ std::string DxfTextToStorePage(const std::string& s, int mode) {
     return out;
 }
 
+namespace {
+
+constexpr int kDxfSplineDegreeMax = 25;
+constexpr int kDxfSplineDepthMax = 24;
+
+// A point of the B-spline at t in the span k (de Boor, in homogeneous
+// coordinates when weighted).
+std::array<f64, 2> DxfDeBoor(int p, int k, f64 t, const std::vector<f64>& u, const std::vector<f64>& w,
+                             const std::vector<std::array<f64, 2>>& c) {
+    std::array<std::array<f64, 3>, kDxfSplineDegreeMax + 1> d{};
+    for (int j = 0; j <= p; ++j) {
+        const std::size_t i = std::size_t(j + k - p);
+        const f64 wi = w.empty() ? 1.0 : w[i];
+        d[std::size_t(j)] = {c[i][0] * wi, c[i][1] * wi, wi};
+    }
+    for (int r = 1; r <= p; ++r)
+        for (int j = p; j >= r; --j) {
+            const std::size_t i = std::size_t(j + k - p);
+            const f64 den = u[i + std::size_t(p - r + 1)] - u[i];
+            const f64 a = den > 0 ? (t - u[i]) / den : 0.0;
+            for (int q = 0; q < 3; ++q)
+                d[std::size_t(j)][std::size_t(q)] =
+                    (1 - a) * d[std::size_t(j - 1)][std::size_t(q)] + a * d[std::size_t(j)][std::size_t(q)];
+        }
+    const std::array<f64, 3>& h = d[std::size_t(p)];
+    return {h[0] / h[2], h[1] / h[2]};
+}
+
+f64 DxfChordDeviation(const std::array<f64, 2>& a, const std::array<f64, 2>& b, const std::array<f64, 2>& m) {
+    const f64 dx = b[0] - a[0], dy = b[1] - a[1];
+    const f64 len = std::hypot(dx, dy);
+    if (!(len > 0)) return std::hypot(m[0] - a[0], m[1] - a[1]);
+    return std::fabs((m[0] - a[0]) * dy - (m[1] - a[1]) * dx) / len;
+}
+
+}  // namespace
+
+bool DxfSplinePoints(int degree, const std::vector<f64>& knots, const std::vector<f64>& weights,
+                     const std::vector<std::array<f64, 2>>& control, f64 tolerance, i64 maxPoints,
+                     std::vector<std::array<f64, 2>>& out) {
+    out.clear();
+    const int p = degree;
+    const std::size_t n = control.size();
+    if (p < 1 || p > kDxfSplineDegreeMax || n < std::size_t(p) + 1 || knots.size() != n + std::size_t(p) + 1)
+        return false;
+    if (!weights.empty() && weights.size() != n) return false;
+    for (f64 w : weights)
+        if (!(w > 0) || !DxfUsable(w)) return false;
+    for (std::size_t i = 0; i < knots.size(); ++i)
+        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1])) return false;
+    if (!(knots[n] > knots[std::size_t(p)])) return false;
+    bool tooMany = false;
+    auto put = [&](const std::array<f64, 2>& q) {
+        if (i64(out.size()) >= maxPoints) tooMany = true;
+        else out.push_back(q);
+    };
+    // Each span from a few even pieces, each piece halved while its middle
+    // lies off its chord by more than the tolerance.
+    std::function<void(int, f64, const std::array<f64, 2>&, f64, const std::array<f64, 2>&, int)> piece =
+        [&](int k, f64 t0, const std::array<f64, 2>& a, f64 t1, const std::array<f64, 2>& b, int depth) {
+            if (tooMany) return;
+            const f64 tm = (t0 + t1) / 2;
+            const std::array<f64, 2> m = DxfDeBoor(p, k, tm, knots, weights, control);
+            if (depth < kDxfSplineDepthMax && DxfChordDeviation(a, b, m) > tolerance) {
+                piece(k, t0, a, tm, m, depth + 1);
+                piece(k, tm, m, t1, b, depth + 1);
+                return;
+            }
+            put(b);
+        };
+    const int first = 2 * p + 2;
+    put(DxfDeBoor(p, p, knots[std::size_t(p)], knots, weights, control));
+    for (int k = p; k < int(n) && !tooMany; ++k) {
+        const f64 s0 = knots[std::size_t(k)], s1 = knots[std::size_t(k) + 1];
+        if (!(s1 > s0)) continue;
+        std::array<f64, 2> a = DxfDeBoor(p, k, s0, knots, weights, control);
+        for (int j = 1; j <= first && !tooMany; ++j) {
+            const f64 t0 = s0 + (s1 - s0) * (j - 1) / first, t1 = j == first ? s1 : s0 + (s1 - s0) * j / first;
+            const std::array<f64, 2> b = DxfDeBoor(p, k, t1, knots, weights, control);
+            piece(k, t0, a, t1, b, 0);
+            a = b;
+        }
+    }
+    if (tooMany) {
+        out.clear();
+        return false;
+    }
+    for (const std::array<f64, 2>& q : out)
+        if (!DxfUsable(q[0]) || !DxfUsable(q[1])) {
+            out.clear();
+            return false;
+        }
+    return true;
+}
+
+std::string DxfMTextFirstLine(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\n' || c == '\r') break;
+        if (c == '{' || c == '}') continue;
+        if (c != '\\' || i + 1 >= s.size()) {
+            out += c;
+            continue;
+        }
+        const char k = s[++i];
+        if (k == 'P') break;
+        if (k == '\\' || k == '{' || k == '}') {
+            out += k;
+        } else if (k == '~') {
+            out += ' ';
+        } else if (k == 'U' || k == 'u') {
+            out += '\\';
+            out += k;  // \U+XXXX: decoded with the code page
+        } else if (k == 'S') {
+            // Stacked text up to ';': its parts with a slash between.
+            for (++i; i < s.size() && s[i] != ';'; ++i) out += (s[i] == '^' || s[i] == '#') ? '/' : s[i];
+        } else if (std::strchr("fFHWQTACcp", k) != nullptr) {
+            while (i < s.size() && s[i] != ';') ++i;  // a code with a value up to ';'
+        }
+        // Any other code (\L, \O, \K, ...) is a switch without a value.
+    }
+    return out;
+}
+
 bool ReadDxfGroup(TDxfLineSource& in, int& code, std::string& value, f64& number, TDxfReadError& error) {
     if (error != kDxfOk) return false;
     std::string codeLine;
@@ -459,7 +602,20 @@ bool ReadDxfGroup(TDxfLineSource& in, int& code, std::string& value, f64& number
 namespace {
 
 enum class DxfState : u8 { kNone, kBlock, kStyle, kLayer, kLineType, kExtMin, kExtMax, kLtScale, kCodePage, kEntity,
-                           kPolylineHeader };
+                           kPolylineHeader, kInsUnits, kMeasurement };
+
+// The groups of an entity of a later release, gathered until it is finished.
+struct TDxfLaterEntity {
+    std::vector<std::array<f64, 3>> vertices;  // LWPOLYLINE: x, y, bulge
+    bool closed = false;
+    int degree = 3;                            // SPLINE
+    std::vector<f64> knots, weights;
+    std::vector<std::array<f64, 2>> control, fit;
+    f64 ratio = 1, start = 0, end = kTwoPi;    // ELLIPSE
+    std::string text;                          // MTEXT: chunks (group 3) and the last part (group 1)
+    f64 dirX = 0, dirY = 0;
+    int attachment = 1;
+};
 
 class TDxfReaderRun {
 public:
@@ -483,10 +639,10 @@ public:
                 TDxfLineTypeRecord r{};
                 r.index = u8(t.index & 0xFF);
                 r.elementCount = std::min<u8>(t.elementCount, u8(kDxfPatternMax));
-                f32 length = f32(f64(t.patternLength) * ltScale_);
+                f32 length = f32(f64(t.patternLength) * ltScale_ * unitScale_);
                 if (!std::isfinite(length)) length = 0;
                 for (int k = 0; k < kDxfPatternMax; ++k) {
-                    const f32 v = f32(f64(t.elements[std::size_t(k)]) * ltScale_);
+                    const f32 v = f32(f64(t.elements[std::size_t(k)]) * ltScale_ * unitScale_);
                     r.elements[k] = std::isfinite(v) ? v : 0.0f;
                     if (!std::isfinite(v)) length = 0;
                 }
@@ -525,6 +681,12 @@ private:
 
     TDxfEntity ent_;
     bool pending_ = false;
+    TDxfLaterEntity later_;
+
+    // The drawing unit: $INSUNITS and $MEASUREMENT as read (-1 none), the
+    // factor to millimetres once the ENTITIES section began.
+    int insUnits_ = -1, measurement_ = -1;
+    f64 unitScale_ = 1.0;
 
     // The polyline being read.
     bool inPolyline_ = false;
@@ -542,6 +704,10 @@ private:
     bool haveCompare_ = false;
     TVectorRecord compare_{};
     std::vector<const TDxfBlock*> insertStack_;
+    // Records an expansion of a block at a nesting depth gives at least,
+    // counted before the expansion (a block changes: counted again).
+    std::map<std::pair<const TDxfBlock*, int>, i64> expansionCount_;
+    std::vector<const TDxfBlock*> countStack_;
 
     bool Capped() {
         if (recordsUsed_ < DxfReadLimits.records) return false;
@@ -609,18 +775,46 @@ private:
     void NewEntity(u8 kind) {
         ent_ = TDxfEntity{};
         ent_.kind = kind;
-        if (kind == kDxfText) ent_.X3 = 0, ent_.Y3 = 0, ent_.Z3 = 0;
+        if (kind == kDxfText || kind == kDxfMText) ent_.X3 = 0, ent_.Y3 = 0, ent_.Z3 = 0;
+        later_ = TDxfLaterEntity{};
         pending_ = true;
         state_ = DxfState::kEntity;
     }
+    u16 StyleOf(const std::string& name) {
+        for (const TDxfStyle& st : styles_)
+            if (st.name == name) return st.index;
+        flags |= kDxfUnknownStyle;
+        return 0;
+    }
+    TDxfAffine UnitMap() const {
+        TDxfAffine m;
+        m.a = m.d = unitScale_;
+        return m;
+    }
+    void StartEntities();
+    // The values an entity of a later release holds while it is read are
+    // bounded like the records of the import.
+    bool LaterFull(std::size_t held) {
+        if (i64(held) < DxfReadLimits.records) return false;
+        flags |= kDxfRecordsCapped;
+        return true;
+    }
 
     void Finish();
+    void Deliver(const TDxfEntity& e);
+    bool LaterGroup(int code, const std::string& v, f64 num);
+    bool LwPolylineGroup(int code, f64 num);
+    bool SplineGroup(int code, f64 num);
+    bool EllipseGroup(int code, f64 num);
+    bool MTextGroup(int code, const std::string& v, f64 num);
+    void FinishLater(std::vector<TDxfEntity>& out);
     void ClosePolyline();
     void StartVertex();
     void Keyword(const std::string& v);
     void EntityGroup(int code, const std::string& v, f64 num);
     void Store(const TDxfEntity& e);
     void WriteInsert(const TDxfEntity& ins, const TDxfAffine& outer, int depth);
+    i64 ExpansionRecords(const TDxfBlock* block, int depth);
     void EmitDxfEntity(const TDxfEntity& e);
     void WriteText(const TDxfEntity& e);
     void WriteLayerRecords(u16 layer, const std::string& name);
@@ -628,7 +822,9 @@ private:
 
 // An entity as it is kept or written: its own coordinate system resolved.
 TDxfAffine DxfEntityOcs(const TDxfEntity& e) {
-    if (e.kind == kDxfPoint || e.kind == kDxfLine) return TDxfAffine{};
+    // Points, lines and the entities of later releases with points in the
+    // drawing's own coordinates.
+    if (e.kind == kDxfPoint || e.kind == kDxfLine || e.kind == kDxfEllipse || e.kind == kDxfChain) return TDxfAffine{};
     if (e.nx == 0 && e.ny == 0 && e.nz == 1) return TDxfAffine{};
     return DxfOcsMap(e.nx, e.ny, e.nz, 0.0);
 }
@@ -636,6 +832,7 @@ TDxfAffine DxfEntityOcs(const TDxfEntity& e) {
 void TDxfReaderRun::Store(const TDxfEntity& e) {
     if (!current_) return;
     if (Capped()) return;
+    expansionCount_.clear();
     if (e.kind == kDxfInsert) {
         current_->entities.push_back(e);
         ++recordsUsed_;
@@ -655,17 +852,53 @@ void TDxfReaderRun::Finish() {
     pending_ = false;
     TDxfEntity& e = ent_;
     if (e.kind == 0) return;
+    if (e.kind >= kDxfEllipse && e.kind <= kDxfMText) {
+        std::vector<TDxfEntity> parts;
+        FinishLater(parts);
+        for (const TDxfEntity& part : parts) Deliver(part);
+        return;
+    }
+    Deliver(e);
+}
+
+// An entity into the current block, or written through the drawing unit.
+void TDxfReaderRun::Deliver(const TDxfEntity& e) {
     if (!inEntities_) {
         Store(e);
         return;
     }
     if (e.kind == kDxfInsert) {
-        WriteInsert(e, TDxfAffine{}, 0);
+        WriteInsert(e, UnitMap(), 0);
         return;
     }
     std::vector<TDxfEntity> got;
-    TransformDxfEntity(e, DxfEntityOcs(e), got, flags, DxfReadLimits.arcSegments);
+    TransformDxfEntity(e, DxfCompose(UnitMap(), DxfEntityOcs(e)), got, flags, DxfReadLimits.arcSegments);
     for (const TDxfEntity& g : got) EmitDxfEntity(g);
+}
+
+// At least one record for every entity an expansion writes and for every
+// nested insert (its layer records), in the order WriteInsert goes: inserts
+// it would refuse (too deep, a block inside itself, no block) count
+// nothing. The sum stops growing past the record bound.
+i64 TDxfReaderRun::ExpansionRecords(const TDxfBlock* block, int depth) {
+    const i64 past = DxfReadLimits.records + 1;
+    if (depth >= DxfReadLimits.nesting || std::find(countStack_.begin(), countStack_.end(), block) != countStack_.end())
+        return 0;
+    const auto known = expansionCount_.find({block, depth});
+    if (known != expansionCount_.end()) return known->second;
+    countStack_.push_back(block);
+    i64 n = 0;
+    for (const TDxfEntity& e : block->entities) {
+        if (n >= past) break;
+        ++n;
+        if (e.kind != kDxfInsert || !e.finite) continue;
+        const auto found = blockByName_.find(e.reference);
+        if (found != blockByName_.end()) n += ExpansionRecords(blocks_[found->second].get(), depth + 1);
+    }
+    countStack_.pop_back();
+    n = std::min(n, past);
+    expansionCount_[{block, depth}] = n;
+    return n;
 }
 
 void TDxfReaderRun::WriteInsert(const TDxfEntity& ins, const TDxfAffine& outer, int depth) {
@@ -682,6 +915,13 @@ void TDxfReaderRun::WriteInsert(const TDxfEntity& ins, const TDxfAffine& outer, 
     if (depth >= DxfReadLimits.nesting ||
         std::find(insertStack_.begin(), insertStack_.end(), block) != insertStack_.end()) {
         flags |= kDxfNestingRefused;
+        return;
+    }
+    // An expansion that cannot fit is refused before it starts: a few
+    // nested inserts can stand for more records than any drawing holds.
+    if (depth == 0 && recordsUsed_ + ExpansionRecords(block, 0) > DxfReadLimits.records) {
+        recordsUsed_ = DxfReadLimits.records;
+        Capped();
         return;
     }
     const f64 sx = ins.X3, sy = ins.Y3;
@@ -712,6 +952,23 @@ void TDxfReaderRun::WriteInsert(const TDxfEntity& ins, const TDxfAffine& outer, 
         for (const TDxfEntity& g : got) EmitDxfEntity(g);
     }
     insertStack_.pop_back();
+}
+
+// The ENTITIES section begins: the drawing unit is settled (the header
+// lies before it) and the extent records are written in millimetres.
+void TDxfReaderRun::StartEntities() {
+    inEntities_ = true;
+    current_ = nullptr;
+    int units = insUnits_ > 0 ? insUnits_ : 0;
+    if (units == 0 && measurement_ == 0) units = 1;
+    DxfFileUnits = units;
+    unitScale_ = DxfUnitFactor(units);
+    const f64 k = unitScale_;
+    if (ext_[0][0] != ext_[1][0] && ext_[0][1] != ext_[1][1] && DxfUsable(ext_[0][0]) && DxfUsable(ext_[0][1]) &&
+        DxfUsable(ext_[1][0]) && DxfUsable(ext_[1][1])) {
+        Put(DxfRec(1, k * ext_[0][0], k * ext_[0][1], DxfUsable(ext_[0][2]) ? k * ext_[0][2] : 0));
+        Put(DxfRec(5, k * ext_[1][0], k * ext_[1][1], DxfUsable(ext_[1][2]) ? k * ext_[1][2] : 0));
+    }
 }
 
 void TDxfReaderRun::WriteLayerRecords(u16 layer, const std::string& name) {
@@ -800,6 +1057,33 @@ void TDxfReaderRun::EmitDxfEntity(const TDxfEntity& e) {
         case kDxfText:
             WriteText(e);
             return;
+        case kDxfEllipse: {
+            const f64 r = std::max(std::hypot(e.X2, e.Y2), std::hypot(e.X3, e.Y3));
+            const f64 n = DxfSegmentsNeeded(r, e.Y4 - e.X4);
+            if (!(r > 0) || n > f64(DxfReadLimits.arcSegments)) {
+                flags |= kDxfValueRefused;
+                return;
+            }
+            const int segs = std::max(1, int(n));
+            for (int k = 0; k <= segs; ++k) {
+                const f64 t = e.X4 + (e.Y4 - e.X4) * f64(k) / segs;
+                const f64 c = std::cos(t), s = std::sin(t);
+                recs.push_back(DxfRec(k == 0 ? 11 : 10, e.X1 + e.X2 * c + e.X3 * s, e.Y1 + e.Y2 * c + e.Y3 * s, 0));
+            }
+            break;
+        }
+        case kDxfChain: {
+            // A spline through its points where degree, knots and weights fit
+            // together, else its control polygon.
+            std::vector<std::array<f64, 2>> curve;
+            const bool spline = !e.knots.empty() && DxfSplinePoints(e.degree, e.knots, e.weights, e.points,
+                                                                    kDxfFlattenTolerance, DxfReadLimits.arcSegments,
+                                                                    curve);
+            const std::vector<std::array<f64, 2>>& pts = spline ? curve : e.points;
+            for (std::size_t k = 0; k < pts.size(); ++k)
+                recs.push_back(DxfRec(k == 0 ? 11 : 10, pts[k][0], pts[k][1], 0));
+            break;
+        }
         default:
             return;
     }
@@ -849,6 +1133,185 @@ void TDxfReaderRun::WriteText(const TDxfEntity& e) {
     if (Capped()) return;
     ++recordsUsed_;
     if (std::fwrite(&line, sizeof line, 1, textFile_) != 1 && error == kDxfOk) error = kDxfWriteFailed;
+}
+
+// ---- Entities of later releases -------------------------------------------------
+
+// The groups an entity of a later release reads itself; the layer, line
+// type, paper space and extrusion groups go the common way (true: taken).
+bool TDxfReaderRun::LaterGroup(int code, const std::string& v, f64 num) {
+    switch (ent_.kind) {
+    case kDxfLwPolyline: return LwPolylineGroup(code, num);
+    case kDxfSpline: return SplineGroup(code, num);
+    case kDxfEllipse: return EllipseGroup(code, num);
+    case kDxfMText: return MTextGroup(code, v, num);
+    default: return false;
+    }
+}
+
+bool TDxfReaderRun::LwPolylineGroup(int code, f64 num) {
+    std::vector<std::array<f64, 3>>& vs = later_.vertices;
+    switch (code) {
+    case 10:
+        // A vertex count only the file's size bounds: the record bound holds.
+        if (LaterFull(vs.size())) return true;
+        vs.push_back({num, 0, 0});
+        return true;
+    case 20:
+        if (!vs.empty()) vs.back()[1] = num;
+        return true;
+    case 42:
+        if (!vs.empty()) vs.back()[2] = num;
+        return true;
+    case 70:
+        later_.closed = (DxfInt(num) & 1) != 0;
+        return true;
+    default:
+        // Widths, counts and elevation are not drawn.
+        return code != 8 && code != 6 && code != 67 && !(code >= 210 && code <= 230);
+    }
+}
+
+bool TDxfReaderRun::SplineGroup(int code, f64 num) {
+    const std::size_t held = later_.knots.size() + later_.weights.size() + later_.control.size() + later_.fit.size();
+    auto room = [this, held] { return !LaterFull(held); };
+    switch (code) {
+    case 70: later_.closed = (DxfInt(num) & 1) != 0; return true;
+    case 71: later_.degree = DxfInt(num); return true;
+    case 40:
+        if (room()) later_.knots.push_back(num);
+        return true;
+    case 41:
+        if (room()) later_.weights.push_back(num);
+        return true;
+    case 10:
+        if (room()) later_.control.push_back({num, 0});
+        return true;
+    case 20:
+        if (!later_.control.empty()) later_.control.back()[1] = num;
+        return true;
+    case 11:
+        if (room()) later_.fit.push_back({num, 0});
+        return true;
+    case 21:
+        if (!later_.fit.empty()) later_.fit.back()[1] = num;
+        return true;
+    default:
+        // Points are in the drawing's coordinates: the normal is not used.
+        return code != 8 && code != 6 && code != 67;
+    }
+}
+
+bool TDxfReaderRun::EllipseGroup(int code, f64 num) {
+    TDxfEntity& e = ent_;
+    switch (code) {
+    case 10: e.X1 = num; return true;
+    case 20: e.Y1 = num; return true;
+    case 30: e.Z1 = num; return true;
+    case 11: e.X2 = num; return true;
+    case 21: e.Y2 = num; return true;
+    case 40: later_.ratio = num; return true;
+    case 41: later_.start = num; return true;
+    case 42: later_.end = num; return true;
+    case 230: e.nz = num; return true;  // only its sign: which way the minor axis turns
+    default: return code != 8 && code != 6 && code != 67;
+    }
+}
+
+bool TDxfReaderRun::MTextGroup(int code, const std::string& v, f64 num) {
+    TDxfEntity& e = ent_;
+    switch (code) {
+    case 1:
+    case 3:
+        if (later_.text.size() < 4 * std::size_t(kDxfLineMax)) later_.text += v;
+        return true;
+    case 7: e.style = StyleOf(v); return true;
+    case 10: e.X1 = num; return true;
+    case 20: e.Y1 = num; return true;
+    case 40: e.X2 = num; return true;
+    case 50: e.X4 = num * kDegToRad; return true;
+    case 11: later_.dirX = num; return true;
+    case 21: later_.dirY = num; return true;
+    case 71: later_.attachment = std::clamp(DxfInt(num), 1, 9); return true;
+    default: return code != 8 && code != 6 && code != 67 && !(code >= 210 && code <= 230);
+    }
+}
+
+// The finished entity of a later release as entities of the R12 kinds.
+void TDxfReaderRun::FinishLater(std::vector<TDxfEntity>& out) {
+    TDxfEntity base = ent_;
+    base.points.clear();
+    switch (ent_.kind) {
+    case kDxfLwPolyline: {
+        // Segments like those of a POLYLINE, each with the bulge of its start.
+        const std::vector<std::array<f64, 3>>& vs = later_.vertices;
+        const std::size_t n = vs.size();
+        const std::size_t segs = n < 2 ? 0 : (later_.closed ? n : n - 1);
+        for (std::size_t i = 0; i < segs; ++i) {
+            const std::array<f64, 3>& a = vs[i];
+            const std::array<f64, 3>& b = vs[(i + 1) % n];
+            TDxfEntity s = base;
+            s.kind = kDxfSegment;
+            s.X1 = a[0], s.Y1 = a[1], s.X2 = b[0], s.Y2 = b[1], s.X4 = a[2];
+            s.Z1 = s.Z2 = 0;
+            s.finite = base.finite && DxfUsable(a[0]) && DxfUsable(a[1]) && DxfUsable(b[0]) && DxfUsable(b[1]) &&
+                       std::isfinite(a[2]);
+            out.push_back(std::move(s));
+        }
+        break;
+    }
+    case kDxfSpline: {
+        TDxfEntity c = base;
+        c.kind = kDxfChain;
+        c.nx = 0, c.ny = 0, c.nz = 1;
+        if (!later_.control.empty()) {
+            c.points = later_.control;
+            c.knots = later_.knots;
+            c.weights = later_.weights;
+            c.degree = later_.degree;
+        } else {
+            c.points = later_.fit;
+            if (later_.closed && c.points.size() > 2) c.points.push_back(c.points.front());
+        }
+        if (c.points.size() >= 2) out.push_back(std::move(c));
+        break;
+    }
+    case kDxfEllipse: {
+        // The minor axis: the major one turned a quarter about the normal,
+        // times the ratio.
+        TDxfEntity el = base;
+        const f64 turn = base.nz < 0 ? -1.0 : 1.0;
+        el.X3 = -turn * later_.ratio * base.Y2;
+        el.Y3 = turn * later_.ratio * base.X2;
+        f64 t0 = later_.start, t1 = later_.end;
+        if (!std::isfinite(t0) || !std::isfinite(t1) || !std::isfinite(later_.ratio)) {
+            flags |= kDxfValueRefused;
+            break;
+        }
+        t0 = DxfWrapPositive(t0);
+        t1 = DxfWrapPositive(t1);
+        if (t1 <= t0 + 1e-12) t1 += kTwoPi;
+        el.X4 = t0, el.Y4 = t1;
+        el.nx = 0, el.ny = 0, el.nz = 1;
+        if (std::hypot(el.X2, el.Y2) > 0) out.push_back(std::move(el));
+        break;
+    }
+    case kDxfMText: {
+        TDxfEntity t = base;
+        t.kind = kDxfText;
+        t.reference = DxfMTextFirstLine(later_.text);
+        t.hasText = !t.reference.empty();
+        if (later_.dirX != 0 || later_.dirY != 0) t.X4 = std::atan2(later_.dirY, later_.dirX);
+        const int a = later_.attachment - 1;
+        t.halign = u8(a % 3);
+        t.valign = u8(2 - a / 3);
+        t.Y3 = t.X1, t.Z3 = t.Y1;
+        out.push_back(std::move(t));
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void TDxfReaderRun::StartVertex() {
@@ -942,6 +1405,10 @@ void TDxfReaderRun::Keyword(const std::string& v) {
         NewEntity(kDxfInsert);
     } else if (v == "TEXT") {
         NewEntity(kDxfText);
+    } else if (v == "LWPOLYLINE" || v == "SPLINE" || v == "ELLIPSE" || v == "MTEXT") {
+        if (inPolyline_) ClosePolyline();
+        NewEntity(v == "LWPOLYLINE" ? kDxfLwPolyline : v == "SPLINE" ? kDxfSpline : v == "ELLIPSE" ? kDxfEllipse
+                                                                                                 : kDxfMText);
     } else if (v == "POLYLINE") {
         if (inPolyline_) ClosePolyline();
         inPolyline_ = true;
@@ -972,6 +1439,7 @@ void TDxfReaderRun::EntityGroup(int code, const std::string& v, f64 num) {
     const bool segment = e.kind == kDxfSegment;
     const bool later = segment && vertices_ >= 2;
     if (((code >= 10 && code <= 59) || (code >= 210 && code <= 239)) && !DxfUsable(num)) e.finite = false;
+    if (e.kind >= kDxfEllipse && e.kind <= kDxfMText && LaterGroup(code, v, num)) return;
     switch (code) {
         case 1:
             if (text) {
@@ -983,13 +1451,7 @@ void TDxfReaderRun::EntityGroup(int code, const std::string& v, f64 num) {
             e.lineType = LineTypeOf(v);
             break;
         case 7:
-            if (text) {
-                e.style = 0;
-                bool found = false;
-                for (const TDxfStyle& s : styles_)
-                    if (s.name == v) e.style = s.index, found = true;
-                if (!found) flags |= kDxfUnknownStyle;
-            }
+            if (text) e.style = StyleOf(v);
             break;
         case 8:
             e.layer = LayerOf(v);
@@ -1081,15 +1543,7 @@ void TDxfReaderRun::Group(int code, const std::string& v, f64 num) {
             current_->name = v;
             if (!blockByName_.count(v)) blockByName_[v] = std::size_t(blocks_.size() - 1);
         } else if (state_ == DxfState::kNone && v == "ENTITIES") {
-            if (!inEntities_) {
-                inEntities_ = true;
-                current_ = nullptr;
-                if (ext_[0][0] != ext_[1][0] && ext_[0][1] != ext_[1][1] && DxfUsable(ext_[0][0]) &&
-                    DxfUsable(ext_[0][1]) && DxfUsable(ext_[1][0]) && DxfUsable(ext_[1][1])) {
-                    Put(DxfRec(1, ext_[0][0], ext_[0][1], DxfUsable(ext_[0][2]) ? ext_[0][2] : 0));
-                    Put(DxfRec(5, ext_[1][0], ext_[1][1], DxfUsable(ext_[1][2]) ? ext_[1][2] : 0));
-                }
-            }
+            if (!inEntities_) StartEntities();
         } else if (state_ == DxfState::kStyle && styles_.size() < 0xFFFE) {
             styles_.push_back(TDxfStyle{DxfCutName(v), u16(styles_.size())});
         } else if (state_ == DxfState::kLayer) {
@@ -1116,6 +1570,8 @@ void TDxfReaderRun::Group(int code, const std::string& v, f64 num) {
         else if (v == "$EXTMAX") state_ = DxfState::kExtMax;
         else if (v == "$LTSCALE") state_ = DxfState::kLtScale;
         else if (v == "$DWGCODEPAGE") state_ = DxfState::kCodePage;
+        else if (v == "$INSUNITS") state_ = DxfState::kInsUnits;
+        else if (v == "$MEASUREMENT") state_ = DxfState::kMeasurement;
         else state_ = DxfState::kNone;
         return;
     }
@@ -1136,6 +1592,12 @@ void TDxfReaderRun::Group(int code, const std::string& v, f64 num) {
         }
         case DxfState::kLtScale:
             if (code == 40 && DxfUsable(num) && num > 0) ltScale_ = num;
+            break;
+        case DxfState::kInsUnits:
+            if (code == 70) insUnits_ = DxfInt(num);
+            break;
+        case DxfState::kMeasurement:
+            if (code == 70) measurement_ = DxfInt(num);
             break;
         case DxfState::kCodePage: {
             std::string up = v;
@@ -1193,8 +1655,12 @@ void TDxfReaderRun::Run(TDxfLineSource& in) {
     std::string value;
     f64 num = 0;
     i64 groups = 0;
+    bool ended = false;
     while (ReadDxfGroup(in, code, value, num, error)) {
-        if (code == 0 && value == "EOF") break;
+        if (code == 0 && value == "EOF") {
+            ended = true;
+            break;
+        }
         Group(code, value, num);
         if ((++groups & 255) == 0) KernelProgressShow(i32(std::min<i64>(groups, 2000000000)));
         if (DxfReaderEscPressed && DxfReaderEscPressed()) {
@@ -1206,6 +1672,7 @@ void TDxfReaderRun::Run(TDxfLineSource& in) {
     if (error == kDxfOk) {
         Finish();
         if (inPolyline_) ClosePolyline();
+        if (!ended) DxfCutLine = in.LineNo();
     }
 }
 
@@ -1244,7 +1711,9 @@ void ReadDxfFile(const std::string& dxfName, const std::string& vectorName, cons
     flags = 0;
     error = kDxfOk;
     DxfErrorLine = 0;
+    DxfCutLine = -1;
     DxfFileVersion = 0;
+    DxfFileUnits = 0;
     const i16 mode = DetectLineEnding(dxfName);
     auto in = std::make_unique<TDxfLineSource>();
     if (!in->Open(dxfName, mode)) {

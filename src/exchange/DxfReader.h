@@ -7,7 +7,10 @@
 // an INSERT of the ENTITIES section is written), the header variables
 // $EXTMIN, $EXTMAX, $LTSCALE, $DWGCODEPAGE and $ACADVER, and the entities
 // LINE, 3DLINE, POINT, CIRCLE, ARC, SOLID, TRACE, TEXT, POLYLINE with VERTEX
-// and SEQEND (bulges become arcs) and INSERT. Every other entity is skipped.
+// and SEQEND (bulges become arcs) and INSERT; of later releases LWPOLYLINE,
+// ELLIPSE, SPLINE and MTEXT (its first line, as a TEXT). Every other entity
+// is skipped. $INSUNITS (or $MEASUREMENT 0: inches) scales the drawing to
+// millimetres.
 #pragma once
 
 #include <array>
@@ -68,6 +71,9 @@ extern std::function<bool()> DxfReaderEscPressed;
 // The line of the file (1-based) whose group code was not an integer, after
 // error 5.
 extern i64 DxfErrorLine;
+// After a read without error: -1 when the file ended with "0 EOF", else
+// the last line read (0 for an empty file): the file is cut short.
+extern i64 DxfCutLine;
 // The digits of $ACADVER of the last file read (0 when none).
 extern int DxfFileVersion;
 
@@ -94,6 +100,23 @@ struct TDxfStyle {
 // Entity kinds.
 constexpr u8 kDxfPoint = 1, kDxfLine = 2, kDxfCircle = 3, kDxfArc = 4, kDxfInsert = 5, kDxfText = 6,
              kDxfSegment = 7, kDxfSolid = 8;
+// An ellipse arc: centre X1/Y1, conjugate semi-axes (X2, Y2) and (X3, Y3),
+// parameters X4 to Y4 (radians, Y4 > X4). Written as lines within 0.001.
+constexpr u8 kDxfEllipse = 9;
+// Entities of later releases while their groups are read; each becomes
+// entities of the kinds above when it is finished.
+constexpr u8 kDxfLwPolyline = 10, kDxfSpline = 11, kDxfMText = 12;
+// A chain of points, one figure of lines: a SPLINE's control points with
+// its degree, knots and weights (flattened within 0.001 when written, after
+// every map), or its fit points alone.
+constexpr u8 kDxfChain = 13;
+
+// The unit of the drawing: the $INSUNITS code the reading used (0 when the
+// file names none and $MEASUREMENT is not 0) and its millimetres per unit.
+// Codes other than 0, 1 (inch), 2 (foot), 4 (mm), 5 (cm) and 6 (m) are read
+// as millimetres.
+extern int DxfFileUnits;
+f64 DxfUnitFactor(int insUnits);
 
 // The entity being read. By kind: X1/Y1 first point (centre, insertion
 // point), X2/Y2 second point (radius and y radius, text height), Z1/Z2 the z
@@ -111,6 +134,9 @@ struct TDxfEntity {
     u16 style = 0;                             // TEXT style index
     f64 nx = 0, ny = 0, nz = 1;                // extrusion direction (groups 210, 220, 230)
     std::string reference;                     // the block name of an INSERT, the string of a TEXT
+    std::vector<std::array<f64, 2>> points;    // the points of a chain
+    std::vector<f64> knots, weights;           // a chain that is a spline: its knots (none: straight lines)
+    int degree = 0;
     bool hasText = false;
     bool finite = true;                        // false once a value was no finite number
 };
@@ -146,6 +172,18 @@ TDxfAffine DxfInsertMap(f64 r, f64 sx, f64 sy, f64 ix, f64 iy, f64 bx, f64 by);
 // drawing, projected on the drawing plane; elevation is the entity's z.
 TDxfAffine DxfOcsMap(f64 nx, f64 ny, f64 nz, f64 elevation);
 TDxfAffine DxfCompose(const TDxfAffine& outer, const TDxfAffine& inner);
+
+// The points of a B-spline (rational with weights) of the degree over the
+// control points and knots, flattened within tolerance; false (nothing in
+// out) when degree, knots, weights and points do not fit together.
+bool DxfSplinePoints(int degree, const std::vector<f64>& knots, const std::vector<f64>& weights,
+                     const std::vector<std::array<f64, 2>>& control, f64 tolerance, i64 maxPoints,
+                     std::vector<std::array<f64, 2>>& out);
+
+// The first line of an MTEXT string (its chunks joined) without the
+// formatting codes: \P ends the line, {} and \X...; codes are dropped, \\, \{
+// and \} give the character.
+std::string DxfMTextFirstLine(const std::string& s);
 
 // Turns a polyline segment into a LINE, or into an ARC when it has a bulge.
 void DxfBulgeToArc(TDxfEntity& e);

@@ -85,6 +85,19 @@ void TEpsWriter::Header(const TExtent3D& e) {
     Line("%%ColorUsage:    0");
     Line("%%TileBox:       " + box);
     Line("%%EndComments");
+    // The operators of the notation for PostScript readers: the procedure
+    // set's name and the "end" after it, and "_E end" of the trailer, leave
+    // the stacks as they found them.
+    Line("%%BeginProlog");
+    Line("/Adobe_Streamline_1.0 16 dict def");
+    Line("Adobe_Streamline_1.0 begin");
+    Line("/u {} def /U {} def /K {setcmykcolor} bind def /w {setlinewidth} bind def");
+    Line("/m {moveto} bind def /L {lineto} bind def /c {curveto} bind def");
+    Line("/s {closepath stroke} bind def /S {stroke} bind def");
+    Line("/b {closepath gsave fill grestore stroke} bind def /B {gsave fill grestore stroke} bind def");
+    Line("/_E {pop} bind def");
+    Line("end");
+    Line("Adobe_Streamline_1.0 begin Adobe_Streamline_1.0 begin");
     Line("%%BeginProcSets:");
     Line("/Adobe_Streamline_1.0");
     Line("end");
@@ -167,6 +180,8 @@ void TEpsWriter::End() {
     Line("U");
     Line("%%Trailer");
     Line("_E end");
+    Line("showpage");
+    Line("%%EOF");
     Flush();
 }
 
@@ -186,8 +201,25 @@ bool WriteEpsFile(const std::string& input, const std::string& output, int varia
     // The extent is read through the record buffers as well.
     const bool ownBuffers = VectorBuf13 == nullptr;
     if (ownBuffers) VectorBuffers(1, true);
+    // The box of what is drawn: the layout's extent records are no part of it.
     TExtent3D extent{};
-    VectorFileExtent(input, extent);
+    InitExtent3D(extent);
+    for (;;) {
+        i32 n = 0;
+        ReadChannel(ch, kEpsReadBlock, n);
+        if (IOResult() != 0 || n < 0) n = 0;
+        for (i32 i = 0; i < n; ++i) {
+            const u8 kind = VectorBuf13[i].kind;
+            if (kind != 10 && kind != 11 && kind != 12 && (kind < 14 || kind > 16)) continue;
+            const f32 x = VectorBuf13[i].x, y = VectorBuf13[i].y, x0 = extent.min.x, y0 = extent.min.y,
+                      x1 = extent.max.x, y1 = extent.max.y;
+            extent.min.x = std::min(x0, x), extent.min.y = std::min(y0, y);
+            extent.max.x = std::max(x1, x), extent.max.y = std::max(y1, y);
+        }
+        if (n < kEpsReadBlock) break;
+    }
+    if (extent.min.x > extent.max.x) extent.min.x = extent.min.y = extent.max.x = extent.max.y = 0;
+    SeekChannel(ch, 0);
     auto writer = std::make_unique<TEpsWriter>();
     writer->variant = variant;
     writer->sink = EpsFileSink;

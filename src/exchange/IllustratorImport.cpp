@@ -162,8 +162,14 @@ void TAiReader::Line(std::string_view line) {
         } else if (c == '%') {
             const std::string_view rest = line.substr(at);
             if (rest.size() > 1 && rest[1] == '%') {
-                if (AiStartsWith(rest, "%%BeginSetup")) inSetup = true;
-                else if (AiStartsWith(rest, "%%Trailer")) end = kAiEnded;
+                if (AiStartsWith(rest, "%%BeginSetup")) {
+                    inSetup = true;
+                } else if (AiStartsWith(rest, "%%Trailer")) {
+                    end = kAiEnded;
+                    endMark = true;
+                } else if (AiStartsWith(rest, "%%EOF")) {
+                    endMark = true;
+                }
             } else if (rest.substr(1, 14) == "AI5_EndLayer--") {
                 if (layerEnd) layerEnd();
             }
@@ -197,6 +203,21 @@ void TAiReader::Line(std::string_view line) {
             at = stop;
         }
     }
+}
+
+bool IsIllustratorStyle(std::string_view text) {
+    bool inHead = true, otherCreator = false, marked = false;
+    ForEachAiLine(text, [&](std::string_view line) {
+        if (!inHead) return;
+        const std::size_t at = line.find('%');
+        if (at == std::string_view::npos) return;
+        line.remove_prefix(at);
+        if (line.substr(0, 11) == "%%EndProlog") inHead = false;
+        else if (line.substr(0, 3) == "%AI" || line.substr(0, 4) == "%%AI") marked = true;
+        else if (line.substr(0, 10) == "%%Creator:")
+            (line.find("Illustrator") != std::string_view::npos ? marked : otherCreator) = true;
+    });
+    return marked || !otherCreator;
 }
 
 i16 ReadIllustratorText(std::string_view text, TAiReader& reader) {

@@ -48,6 +48,9 @@ struct TAiReader {
     i16 end = kAiRunning;
     bool afterProlog = false;
     bool inSetup = false;
+    // "%%Trailer" or "%%EOF" was read: a file that ends without either is
+    // cut short.
+    bool endMark = false;
     std::vector<std::string> stack;
     f64 curX = 0, curY = 0, startX = 0, startY = 0;
     std::vector<TVectorRecord> path;  // the path being built
@@ -64,6 +67,12 @@ private:
     void Curve(f64 x1, f64 y1, f64 x2, f64 y2, f64 x3, f64 y3);
     void Add(u8 kind, f64 x, f64 y);
 };
+
+// Whether the text is in Illustrator notation: false when its comments
+// before "%%EndProlog" name a creator other than Illustrator and hold no
+// Illustrator comment ("%AI..."). Files of other PostScript writers (cairo,
+// Ghostscript, ...) use operators of the same letters for other things.
+bool IsIllustratorStyle(std::string_view text);
 
 // The whole text through a reader; the end state (kAiEnded at the end of
 // the text).

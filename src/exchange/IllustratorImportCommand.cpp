@@ -36,6 +36,7 @@ constexpr u8 kAiFileKind = 9;  // EPS and AI files
 constexpr i32 kAiBlock = 5000;
 constexpr u16 kMsgAiNotOpened = 2041, kMsgAiPdf1 = 3142, kMsgAiPdf2 = 4073, kMsgAiPdf3 = 4074;
 constexpr u16 kMsgAiNoData = 42, kMsgAiStack = 763, kMsgAiNumber = 58, kMsgAiWriteError = 8;
+constexpr u16 kMsgAiNotIllustrator = 6891;  // "not an Illustrator-style file"
 
 // The whole file in blocks; false when it cannot be opened. A read error
 // ends the text there and is logged.
@@ -93,6 +94,11 @@ i16 ReadIllustratorFile(const std::string& fileName, const std::string& layerFil
         ShowInfo(MessageText(kMsgAiNotOpened, -kMessageTextLength));
         return kAiEnded;
     }
+    if (!IsIllustratorStyle(text)) {
+        ShowInfo(MessageText(kMsgAiNotIllustrator, -kMessageTextLength));
+        CamError = 1;
+        return kAiEnded;
+    }
     // The paths by layer in the order they came; the first is layerFile.
     struct Layer {
         int number;
@@ -114,8 +120,10 @@ i16 ReadIllustratorFile(const std::string& fileName, const std::string& layerFil
         layers.push_back({next, {}});
     };
     ProgressBegin(20);
+    i64 lines = 0;
     ForEachAiLine(text, [&](std::string_view line) {
         if (reader.end != kAiRunning) return;
+        ++lines;
         ProgressTick();
         reader.Line(line);
     });
@@ -140,6 +148,9 @@ i16 ReadIllustratorFile(const std::string& fileName, const std::string& layerFil
                                                     : reader.end == kAiNumberError ? kMsgAiNumber : kMsgAiNoData);
         IllustratorHelp(kIllustratorImportCommand);
         CamError = 1;
+    } else if (!reader.endMark) {
+        // Cut short: the paths read are kept.
+        ShowFileCutNotice(fileName, lines, TCutAt::Line);
     }
     CountAllLayerRecords();
     ZoomToExtents(std::string(), 2);

@@ -1,5 +1,6 @@
 #include "exchange/MastercamCommands.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -152,6 +153,12 @@ bool ReadNciFile(const std::string& nciFile, const std::string& outputFile, int 
         if (r.kind == 10 || r.kind == 11 || r.kind == 12 || r.kind == 27) ViewDrawRecord(r);
     ResetTopStrip();
     ShowNciNotices(result);
+    // A file without its end code is cut short: what was read is kept.
+    if (!result.ended) {
+        const i64 lines = i64(std::count(bytes.begin(), bytes.end(), u8('\n'))) +
+                          (!bytes.empty() && bytes.back() != '\n' ? 1 : 0);
+        ShowFileCutNotice(nciFile, lines, TCutAt::Line);
+    }
     return ok;
 }
 

@@ -132,6 +132,7 @@ public:
             while (k < line.size() && (u8(line[k]) < 33 || u8(line[k]) > 122)) ++k;
             const std::string_view code = line.substr(k);
             if (code.empty()) continue;
+            if (code.substr(0, 4) == "1003" && (code.size() == 4 || u8(code[4]) <= ' ')) out_.ended = true;
             Dispatch(code);
         }
         if (threeD_) CloseBlock();

@@ -67,6 +67,8 @@ struct TNciReadResult {
     std::vector<TNciNotice> notices;
     i64 noticeCount = 0;
     u16 headers = 0;
+    // The end code 1003 was read: without it the file is cut short.
+    bool ended = false;
 };
 
 // The next number of a line from pos on: every character that cannot be part

@@ -11,6 +11,7 @@
 #include "exchange/ExchangeServices.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/geometry/CurveFlattening.h"
 #include "platform/Cp1252.h"
 #include "platform/PascalFile.h"
 #include "platform/PdfLibrary.h"
@@ -20,6 +21,7 @@ namespace quor {
 TExtent2D PdfDataExtent{};
 TExtent2D PdfPageBox{};
 i32 PdfSplineResolution = 10;
+f64 PdfCurveTolerance = 0.01;
 i32 PdfPageNumber = 1;
 i32 PdfPageCount = 1;
 std::string PdfImportLog;
@@ -323,8 +325,21 @@ void EmitPdfRecord(i16 code, double x, double y) {
 
 void SampleCubicBezier(double x1, double y1, double x2, double y2, double x3, double y3) {
     const double x0 = PdfState.curX, y0 = PdfState.curY;
-    // At least one piece: a curve always ends at its end point.
-    const i32 n = std::max(1, PdfSplineResolution);
+    // At least one piece: a curve always ends at its end point; more when
+    // the curve's size on the drawing (mm) asks for them.
+    auto mx = [](double x, double y) {
+        const TPdfMatrix& m = PdfState.matrix;
+        return (m.a * x + m.c * y + m.e) * PdfPointToMm;
+    };
+    auto my = [](double x, double y) {
+        const TPdfMatrix& m = PdfState.matrix;
+        return (m.b * x + m.d * y + m.f) * PdfPointToMm;
+    };
+    const i32 n = std::max({1, PdfSplineResolution,
+                            PdfCurveTolerance > 0
+                                ? CubicStepsForTolerance(mx(x0, y0), my(x0, y0), mx(x1, y1), my(x1, y1), mx(x2, y2),
+                                                         my(x2, y2), mx(x3, y3), my(x3, y3), PdfCurveTolerance)
+                                : 1});
     for (i32 i = 1; i <= n; ++i) {
         if (i == n) {
             EmitPdfRecord(kPdfDrawTo, x3, y3);

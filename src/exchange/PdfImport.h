@@ -64,6 +64,10 @@ constexpr u16 kPdfImportCommand = 3007;
 extern TExtent2D PdfDataExtent;
 extern TExtent2D PdfPageBox;
 extern i32 PdfSplineResolution;
+// The chord error of sampled curves on the drawing (mm): a curve gets as
+// many pieces as it needs for it when that is more than the resolution's;
+// 0 or less: the resolution alone.
+extern f64 PdfCurveTolerance;
 extern i32 PdfPageNumber;
 extern i32 PdfPageCount;
 // The conversion's log, lines ending in CR LF.

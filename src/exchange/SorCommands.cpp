@@ -144,6 +144,7 @@ i16 LoadSorProgram(const std::string& sorFile, const std::string& layerFile) {
     }
     CountAllLayerRecords();
     ZoomToExtents(std::string(), 2);
+    if (code == kSorOk && SorCutLine >= 0) ShowFileCutNotice(sorFile, SorCutLine, TCutAt::Line);
     return code;
 }
 

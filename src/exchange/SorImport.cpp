@@ -13,6 +13,7 @@
 #include "exchange/SorFormat.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/base/MathConstants.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "platform/PascalFile.h"
 #include "toolpath/CorrFiles.h"
@@ -20,21 +21,11 @@
 namespace quor {
 
 bool (*SorReadEscPressed)() = KernelEscPressed;
+i64 SorCutLine = -1;
 
 std::string SorErrorText(i16 code) {
-    switch (code) {
-    case kSorBlockNotClosed: return "Schleifenfehler im SOR-Format";
-    case kSorTooManyBlocks: return "zu viele Unterprogramme";
-    case kSorNoMain: return "Schlüsselwort MAIN nicht gefunden";
-    case kSorWriteFailed: return "Datei Schreibfehler";
-    case kSorNoNumber: return "keine Zahl";
-    case kSorBadNumber: return "Lesefehler in ZahlString";
-    case kSorFilletFailed: return "Verrundungsfehler";
-    case kSorNestingTooDeep: return "CALL nesting too deep";
-    case kSorTooLarge: return "SOR program expands to more than 10 million records";
-    case kSorUnreadable: return "file cannot be read";
-    default: return std::string();
-    }
+    if (code < kSorBlockNotClosed || code > kSorUnreadable) return std::string();
+    return MessageText(i16(kSorErrorMessageBase + code), -39);
 }
 
 namespace {
@@ -72,6 +63,8 @@ struct TSorReader {
     // The line being run and the scan position in it (0-based).
     std::string_view line;
     std::size_t pos = 0;
+    // The last block has no "END": the program is cut short.
+    bool lastBlockOpen = false;
 
     std::string Keyword();
     std::string Word();
@@ -147,6 +140,7 @@ void TSorReader::IndexSorLines() {
         }
         if (code == kSorOk && SorReadEscPressed()) code = kSorCancelled;
     }
+    lastBlockOpen = open;
 }
 
 void TSorReader::Append(const TVectorRecord& r) {
@@ -508,7 +502,9 @@ void ReadSorText(std::string_view text, std::vector<TVectorRecord>& out, std::st
         rd.lines.push_back(l);
         start = end + 1;
     }
+    SorCutLine = -1;
     rd.IndexSorLines();
+    if (rd.code == kSorOk && rd.lastBlockOpen) SorCutLine = i64(rd.lines.size());
     if (rd.table[0].line >= 0) rd.RunSorBlock(0);
     else rd.code = kSorNoMain;
     unknownWords = rd.unknown;
@@ -519,6 +515,7 @@ void ReadSorProgram(const std::string& sorFile, const std::string& outputFile, s
                     i16& code, std::size_t maxUnknown) {
     unknownWords.clear();
     code = kSorOk;
+    SorCutLine = -1;
     WorkFile output(outputFile, i32(sizeof(TVectorRecord)), CorrIoFamily::Guarded);
     // The output starts empty, so nothing of an earlier read is taken for this one.
     if (!output.Rewrite()) {

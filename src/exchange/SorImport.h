@@ -50,7 +50,9 @@ constexpr std::size_t kSorUnknownWordsMax = 255;
 // Programs larger than this are not read (a SOR program is a few hundred KB).
 constexpr i64 kSorMaxFileBytes = 64LL * 1024 * 1024;
 
-// The text the import shows for an error code; empty for 0 and 1.
+// The text the import shows for an error code (message kSorErrorMessageBase +
+// code); empty for 0 and 1.
+constexpr i16 kSorErrorMessageBase = 27648;
 std::string SorErrorText(i16 code);
 
 struct SorSubprogramEntry {
@@ -81,6 +83,10 @@ void ReadSorText(std::string_view text, std::vector<TVectorRecord>& out, std::st
 // Sets code 6 (nothing there) or 7 (no number, or beyond +-1,000,000) and
 // gives 0 then; 7 is never replaced by 6.
 f64 ReadSorNumber(std::string_view line, std::size_t& pos, i16& code);
+
+// After a read: -1, or the lines of a program whose last block has no
+// "END" (cut short; what was read is kept).
+extern i64 SorCutLine;
 
 // Esc during a read (confirmed; the kernel signal); replaceable by tests.
 extern bool (*SorReadEscPressed)();

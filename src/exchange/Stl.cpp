@@ -209,6 +209,8 @@ void StlVertex(const std::string& line, f32 out[3]) {
     }
 }
 
+TStlReadEnd gStlEnd;
+
 bool StlAborted(i32 counter) {
     if (counter % kStlEscEvery != 0 || !ReliefEscPressed()) return false;
     CorrIoState = kReliefIoAborted;
@@ -219,7 +221,10 @@ void ReadStlAscii(StlInput& in, StlSink& sink, std::string& description) {
     f32 corners[9] = {};
     i32 c = 0;
     std::string raw;
+    gStlEnd.ascii = true;
+    gStlEnd.cut = true;  // until the "endsolid" line
     for (i32 lines = 1; in.Line(raw); ++lines) {
+        gStlEnd.lastRead = lines;
         const std::string line = StlTrimStart(raw);
         if (StlStartsWith(line, "OUTER LOOP")) {
             c = 1;
@@ -232,6 +237,7 @@ void ReadStlAscii(StlInput& in, StlSink& sink, std::string& description) {
         } else if (StlStartsWith(line, "ENDLOOP")) {
             c = 0;
         } else if (StlStartsWith(line, "ENDSOLID")) {
+            gStlEnd.cut = false;
             break;
         } else if (StlStartsWith(line, "SOLID")) {
             description = "STL - ASCII " + line;
@@ -249,7 +255,9 @@ f32 StlFloatAt(const u8* p) {
 
 void ReadStlBinary(StlInput& in, StlSink& sink, std::string& description) {
     u8 head[kStlHeaderBytes + 4];
-    if (in.Read(head, sizeof head) < i64(sizeof head)) {
+    if (const i64 got = in.Read(head, sizeof head); got < i64(sizeof head)) {
+        gStlEnd.lastRead = got;
+        gStlEnd.cut = true;
         if (in.Failed()) CorrIoState = kReliefIoBlock;
         return;
     }
@@ -259,8 +267,14 @@ void ReadStlBinary(StlInput& in, StlSink& sink, std::string& description) {
     description = "STL - Bin\xE4r " + std::to_string(count) + " Faces " +
                   std::string(reinterpret_cast<const char*>(head), textLen);
     u8 facet[kStlFacetBytes];
+    gStlEnd.lastRead = i64(sizeof head);
     for (u32 i = 0; i < count; ++i) {
-        if (in.Read(facet, kStlFacetBytes) < kStlFacetBytes) break;
+        const i64 got = in.Read(facet, kStlFacetBytes);
+        gStlEnd.lastRead += got;
+        if (got < kStlFacetBytes) {
+            gStlEnd.cut = true;  // the count promised more facets than the file holds
+            break;
+        }
         f32 corners[9];
         for (int k = 0; k < 9; ++k) corners[k] = StlFloatAt(facet + 12 + 4 * k);
         sink.Add(corners);
@@ -298,6 +312,7 @@ i32 ReadStlFile(const std::string& stlFile, const std::string& target, TExtent3D
                 std::string& description) {
     CorrIoState = 0;
     description.clear();
+    gStlEnd = TStlReadEnd{};
     InitStlExtent(extent);
     StlSink sink(target, extent);
     if (!sink.Ok()) return 0;
@@ -312,6 +327,7 @@ i32 ReadStlFile(const std::string& stlFile, const std::string& target, TExtent3D
     }
     sink.Finish();
     if (sink.Skipped() > 0) description += " (" + std::to_string(sink.Skipped()) + " skipped)";
+    if (gStlEnd.cut && !description.empty()) description += " (cut)";
     if (maxText >= 0 && description.size() > std::size_t(maxText)) description.resize(std::size_t(maxText));
     return sink.Written();
 }
@@ -327,6 +343,8 @@ void ScaleRecordFile(const std::string& name, f32 factor) {
     }
     WriteRecordsAside(name, i32(sizeof(TVectorRecord)), recs.data(), i64(recs.size()), false);
 }
+
+TStlReadEnd LastStlReadEnd() { return gStlEnd; }
 
 bool StlToTriangleFile(const std::string& stlFile, const std::string& target) {
     TExtent3D extent;

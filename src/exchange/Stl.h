@@ -32,6 +32,17 @@ void InitStlExtent(TExtent3D& extent);
 i32 ReadStlFile(const std::string& stlFile, const std::string& target, TExtent3D& extent, i32 maxText,
                 std::string& description);
 
+// How the last ReadStlFile ended: cut for an ASCII file without its
+// "endsolid" line and for a binary file that holds fewer whole facets than
+// its count says (what was read is kept); lastRead is the last line (ASCII)
+// or the bytes (binary) read.
+struct TStlReadEnd {
+    bool cut = false;
+    bool ascii = false;
+    i64 lastRead = 0;
+};
+TStlReadEnd LastStlReadEnd();
+
 // Multiplies x, y and the value of every 13-byte record of the file by the
 // factor and writes it back; the file changes only when it was read and
 // written whole (CorrIoState set otherwise).

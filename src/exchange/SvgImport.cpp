@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,9 @@ namespace quor {
 namespace {
 
 constexpr f64 kSvgCoordLimit = 1.0e7;
+// The chord error of curves in the drawing (mm); a finer curve setting
+// gives more pieces still.
+constexpr f64 kSvgCurveTolerance = 0.01;
 
 struct SvgPt {
     f64 x, y;
@@ -175,24 +179,53 @@ void SvgAddRecords(SvgReaderState& st, const TVectorRecord* recs, i16 n) {
     for (i16 i = 0; i < n; ++i) SvgLine(st, recs[i].x, recs[i].y);
 }
 
+void SvgCubic(SvgReaderState& st, SvgPt p0, SvgPt p1, SvgPt p2, SvgPt p3);
+
+// An elliptic arc (radii rx, ry, turned by phi with cosine cp and sine sp,
+// about (cx, cy)) from parameter t1 over dt as cubic pieces of at most 45
+// degrees, each within 5e-6 of the radius of the arc; the last piece ends
+// at end when given.
+void SvgArcCubics(SvgReaderState& st, f64 cx, f64 cy, f64 rx, f64 ry, f64 cp, f64 sp, f64 t1, f64 dt, SvgPt from,
+                  const SvgPt* end) {
+    int pieces = int(std::ceil(std::fabs(dt) / (kPi / 4) - 1e-9));
+    if (pieces < 1) pieces = 1;
+    f64 step = dt / pieces, k = 4.0 / 3.0 * std::tan(step / 4);
+    auto at = [&](f64 ex, f64 ey) {
+        return SvgPt{cx + cp * (rx * ex) - sp * (ry * ey), cy + sp * (rx * ex) + cp * (ry * ey)};
+    };
+    for (int i = 0; i < pieces; ++i) {
+        f64 a = t1 + i * step, b = a + step;
+        SvgPt c1 = at(std::cos(a) - k * std::sin(a), std::sin(a) + k * std::cos(a));
+        SvgPt c2 = at(std::cos(b) + k * std::sin(b), std::sin(b) - k * std::cos(b));
+        SvgPt to = (i == pieces - 1 && end) ? *end : at(std::cos(b), std::sin(b));
+        SvgCubic(st, from, c1, c2, to);
+        from = to;
+    }
+}
+
 // Elliptic arc of radii rx, ry about (cx, cy) from angle a0 over sweep (radians).
 void SvgArc(SvgReaderState& st, f64 cx, f64 cy, f64 rx, f64 ry, f64 a0, f64 sweep) {
-    static TVectorRecord buf[kCurveRecordsMax + 1];
-    i16 n = 0;
-    ArcToRecords(buf, n, f32(cx + rx * std::cos(a0)), f32(cy + ry * std::sin(a0)), 0.0f, f32(rx), f32(ry), f32(a0),
-                 f32(sweep));
-    SvgAddRecords(st, buf, n);
+    SvgArcCubics(st, cx, cy, rx, ry, 1.0, 0.0, a0, sweep, SvgPt{cx + rx * std::cos(a0), cy + ry * std::sin(a0)},
+                 nullptr);
 }
 
 void SvgCubic(SvgReaderState& st, SvgPt p0, SvgPt p1, SvgPt p2, SvgPt p3) {
     static TVectorRecord buf[kCurveRecordsMax + 1];
     auto r = [](SvgPt p) { return TVectorRecord{10, f32(p.x), f32(p.y), 0.0f}; };
     i16 n = 0;
-    CubicBezierToRecords(r(p0), r(p1), r(p2), r(p3), SvgCurveSegments(), buf, n);
+    // The pieces from the curve's size in the drawing (mm): its points
+    // through the transforms as the flush maps them.
+    SvgPt q[4] = {p0, p1, p2, p3};
+    for (SvgPt& p : q)
+        for (std::size_t k = st.stack.size(); k-- > 0;) p = SvgApply(st.stack[k], p);
+    const int steps = std::max<int>(SvgCurveSegments(), CubicStepsForTolerance(q[0].x, q[0].y, q[1].x, q[1].y, q[2].x,
+                                                                               q[2].y, q[3].x, q[3].y,
+                                                                               kSvgCurveTolerance));
+    CubicBezierToRecords(r(p0), r(p1), r(p2), r(p3), steps, buf, n);
     SvgAddRecords(st, buf, n);
 }
 
-// An SVG endpoint arc as cubic pieces of at most 90 degrees.
+// An SVG endpoint arc as cubic pieces.
 void SvgEndpointArc(SvgReaderState& st, SvgPt p0, f64 rx, f64 ry, f64 phiDeg, bool large, bool sweepFlag, SvgPt p1) {
     if (p0.x == p1.x && p0.y == p1.y) return;
     rx = std::fabs(rx), ry = std::fabs(ry);
@@ -216,21 +249,7 @@ void SvgEndpointArc(SvgReaderState& st, SvgPt p0, f64 rx, f64 ry, f64 phiDeg, bo
     f64 dt = ang((x1 - cxp) / rx, (y1 - cyp) / ry, (-x1 - cxp) / rx, (-y1 - cyp) / ry);
     if (!sweepFlag && dt > 0) dt -= kTwoPi;
     if (sweepFlag && dt < 0) dt += kTwoPi;
-    int pieces = int(std::ceil(std::fabs(dt) / (kPi / 2) - 1e-9));
-    if (pieces < 1) pieces = 1;
-    f64 step = dt / pieces, k = 4.0 / 3.0 * std::tan(step / 4);
-    auto at = [&](f64 ex, f64 ey) {
-        return SvgPt{cx + cp * (rx * ex) - sp * (ry * ey), cy + sp * (rx * ex) + cp * (ry * ey)};
-    };
-    SvgPt from = p0;
-    for (int i = 0; i < pieces; ++i) {
-        f64 a = t1 + i * step, b = a + step;
-        SvgPt c1 = at(std::cos(a) - k * std::sin(a), std::sin(a) + k * std::cos(a));
-        SvgPt c2 = at(std::cos(b) + k * std::sin(b), std::sin(b) - k * std::cos(b));
-        SvgPt to = i == pieces - 1 ? p1 : at(std::cos(b), std::sin(b));
-        SvgCubic(st, from, c1, c2, to);
-        from = to;
-    }
+    SvgArcCubics(st, cx, cy, rx, ry, cp, sp, t1, dt, p0, &p1);
 }
 
 void SvgPathData(SvgReaderState& st, const std::string& d) {
@@ -452,9 +471,14 @@ TSvgReadResult ReadSvgText(std::string_view text, std::vector<TVectorRecord>& ou
         st.fail(kSvgTooLarge);
         return st.result;
     }
-    // No entity substitution, no DTD loading, no network; default depth limits.
-    xmlDocPtr doc = xmlReadMemory(text.data(), int(text.size()), "drawing.svg", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // No entity substitution, no DTD loading, no network. The parser's own
+    // bounds on one text or attribute (10 MB) are lifted, since the file
+    // bound above holds (a path of a large drawing passes 10 MB), unless the
+    // document declares entities: their expansion keeps the parser's
+    // guards.
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    if (text.find("<!ENTITY") == std::string_view::npos) options |= XML_PARSE_HUGE;
+    xmlDocPtr doc = xmlReadMemory(text.data(), int(text.size()), "drawing.svg", nullptr, options);
     xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
     if (!root || !SvgIsSvg(root, "svg")) {
         if (doc) xmlFreeDoc(doc);

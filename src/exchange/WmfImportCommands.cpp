@@ -30,6 +30,8 @@ constexpr int kWmfEscEvery = 256;          // records between two Esc polls
 constexpr u16 kWmfPolygon = 0x0324;
 constexpr u16 kWmfPolyline = 0x0325;
 constexpr u16 kWmfPolyPolygon = 0x0538;
+constexpr u16 kWmfMoveTo = 0x0214;
+constexpr u16 kWmfLineTo = 0x0213;
 constexpr u32 kWmfEmfSignature = 0x464D4520;  // " EMF" at byte 40 of an enhanced metafile
 
 u16 WmfWord(std::string_view b, std::size_t at) { return u16(u8(b[at]) | (u8(b[at + 1]) << 8)); }
@@ -41,18 +43,49 @@ struct TWmfPoint {
     i16 x, y;
 };
 
-// The points of one contour of count points from the body's byte at.
-void WmfTakeContour(std::string_view body, std::size_t at, std::size_t count, std::vector<TWmfPoint>& points) {
+// The points of one contour of count points from the body's byte at; a
+// polygon ends on its first point (the metafile format closes it).
+void WmfTakeContour(std::string_view body, std::size_t at, std::size_t count, bool closed,
+                    std::vector<TWmfPoint>& points) {
+    const std::size_t first = points.size();
     for (std::size_t k = 0; k < count; ++k, at += 4)
         points.push_back({u8(k == 0 ? 11 : 10), WmfShort(body, at), WmfShort(body, at + 2)});
+    if (closed && count >= 2) {
+        const TWmfPoint& a = points[first];
+        const TWmfPoint& b = points.back();
+        if (a.x != b.x || a.y != b.y) points.push_back({10, a.x, a.y});
+    }
 }
 
 // A polygon or polyline: its point count and the points, when they fit.
-bool WmfTakePoly(std::string_view body, std::vector<TWmfPoint>& points) {
+bool WmfTakePoly(std::string_view body, bool closed, std::vector<TWmfPoint>& points) {
     if (body.size() < 2) return false;
     const std::size_t n = WmfWord(body, 0);
     if (2 + 4 * n > body.size()) return false;
-    WmfTakeContour(body, 2, n, points);
+    WmfTakeContour(body, 2, n, closed, points);
+    return true;
+}
+
+// The pen of MOVETO and LINETO: its position, and whether the last point
+// taken ends a line drawn from it (the next LINETO goes on from there).
+struct TWmfPen {
+    i16 x = 0, y = 0;
+    bool drawing = false;
+};
+
+// MOVETO and LINETO (parameters y, then x). A line starts with a move to
+// the pen's position unless it goes on from the line before.
+bool WmfTakePen(std::string_view body, bool line, TWmfPen& pen, std::vector<TWmfPoint>& points) {
+    if (body.size() < 4) return false;
+    const i16 y = WmfShort(body, 0), x = WmfShort(body, 2);
+    if (line) {
+        if (!pen.drawing) points.push_back({11, pen.x, pen.y});
+        points.push_back({10, x, y});
+        pen.drawing = true;
+    } else {
+        pen.drawing = false;
+    }
+    pen.x = x, pen.y = y;
     return true;
 }
 
@@ -67,7 +100,7 @@ bool WmfTakePolyPolygon(std::string_view body, std::vector<TWmfPoint>& points) {
     if (at + 4 * total > body.size()) return false;
     for (std::size_t k = 0; k < m; ++k) {
         const std::size_t n = WmfWord(body, 2 + 2 * k);
-        WmfTakeContour(body, at, n, points);
+        WmfTakeContour(body, at, n, true, points);
         at += 4 * n;
     }
     return true;
@@ -110,6 +143,7 @@ void WmfBytesToRecords(std::string_view b, TWmfRead& out) {
     p += 2 * std::size_t(WmfWord(b, p + 2));  // the standard header by its size
 
     std::vector<TWmfPoint> points;
+    TWmfPen pen;
     KernelProgressBeginPart(i32(std::min<std::size_t>(size, 0x7fffffff)));
     for (int count = 1; p < size; ++count) {
         if (count % kWmfEscEvery == 0) {
@@ -132,8 +166,14 @@ void WmfBytesToRecords(std::string_view b, TWmfRead& out) {
         }
         const std::string_view body = b.substr(p + kWmfRecordHead, std::size_t(2 * words) - kWmfRecordHead);
         bool fits = true;
-        if (function == kWmfPolygon || function == kWmfPolyline) fits = WmfTakePoly(body, points);
+        const std::size_t before = points.size();
+        if (function == kWmfPolygon || function == kWmfPolyline)
+            fits = WmfTakePoly(body, function == kWmfPolygon, points);
         else if (function == kWmfPolyPolygon) fits = WmfTakePolyPolygon(body, points);
+        else if (function == kWmfMoveTo || function == kWmfLineTo)
+            fits = WmfTakePen(body, function == kWmfLineTo, pen, points);
+        // Any other outline breaks a line of LINETOs.
+        if (function != kWmfLineTo && points.size() != before) pen.drawing = false;
         if (!fits) ++out.skipped;
         p += std::size_t(2 * words);
     }

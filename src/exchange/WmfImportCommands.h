@@ -1,6 +1,8 @@
 // Windows metafiles (.WMF) read as outlines: polylines, polygons and
 // poly-polygons become contours (a move, then line-tos) of the current
-// layer; pens, brushes, text, mapping and every other record are skipped by
+// layer, polygons closed on their first point as the format draws them;
+// MOVETO and LINETO lines become contours as well (LINETOs in a row make
+// one). Pens, brushes, text, mapping and every other record are skipped by
 // their sizes.
 //
 // Coordinates: a placeable header's units per inch give the scale

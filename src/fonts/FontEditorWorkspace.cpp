@@ -73,11 +73,6 @@ struct TFontEditorRange {
 };
 std::vector<TFontEditorRange> gFontEditorCommands;
 
-// Codes of the workspace's table whose commands come with later work.
-bool IsPendingFontEditorCommand(TCommandCode c) {
-    return (c >= 8974 && c <= 8983 && c != 8978) || c == 8986 || c == 8987 || c == 8990 || c == 8995;
-}
-
 // ---- drawing a glyph file ----
 
 struct TGlyphPen {
@@ -643,9 +638,7 @@ void RegisterFontEditorCommand(TCommandCode first, TCommandCode last, TCommandHa
 TCommandHandler FontEditorHandlerOf(TCommandCode code) {
     for (auto it = gFontEditorCommands.rbegin(); it != gFontEditorCommands.rend(); ++it)
         if (code >= it->first && code <= it->last) return it->handler;
-    if (TCommandHandler h = OwnFontEditorHandler(code)) return h;
-    if (IsPendingFontEditorCommand(code)) return CommandNotAvailable;
-    return nullptr;
+    return OwnFontEditorHandler(code);
 }
 
 void FontEditorLoop() {

@@ -164,32 +164,55 @@ TMenuList ProcessScriptMenu(i16 x, i16 y, std::array<ShortString<39>, 11>& lines
     return m;
 }
 
+void RunProcessScriptEntry(int entry) {
+    std::string name;
+    switch (entry) {
+        case 1: NewScriptFile(); break;
+        case 2:
+            ImportSettingsDialog();
+            ImportAblFile();
+            break;
+        case 3:
+            AddLoadLines(name);
+            if (!name.empty()) EditScriptFile(name);
+            break;
+        case 4:
+            ChooseScriptForEdit(name);
+            if (!name.empty()) EditScriptFile(name);
+            break;
+        case 5: RunScriptFile(); break;
+        default: break;
+    }
+}
+
 void ProcessScriptCommand() {
     for (;;) {
         std::array<ShortString<39>, 11> lines{};
         TMenuList m = ProcessScriptMenu(MouseX, MouseY, lines);
         RunMenuList(m);
-        std::string name;
-        switch (m.Result) {
-            case 1: NewScriptFile(); break;
-            case 2:
-                ImportSettingsDialog();
-                ImportAblFile();
-                break;
-            case 3:
-                AddLoadLines(name);
-                if (!name.empty()) EditScriptFile(name);
-                break;
-            case 4:
-                ChooseScriptForEdit(name);
-                if (!name.empty()) EditScriptFile(name);
-                break;
-            case 5: RunScriptFile(); return;
-            default: break;
-        }
         if (m.Result <= 0) return;
+        RunProcessScriptEntry(m.Result);
+        // The run ends the command; after the others the menu comes again.
+        if (m.Result == kScriptEntryRun) return;
         RedrawScreen(2);
     }
+}
+
+int ProcessScriptEntryOf(TCommandCode code) {
+    switch (code) {
+        case kCmdScriptAddLoadLines: return kScriptEntryAddLoadLines;
+        case kCmdScriptEdit: return kScriptEntryEdit;
+        case kCmdScriptRun: return kScriptEntryRun;
+        default: return 0;
+    }
+}
+
+void ProcessScriptEntryCommand() {
+    const int entry = ProcessScriptEntryOf(CurrentCommand);
+    if (entry == 0) return;
+    RunProcessScriptEntry(entry);
+    // The run has redrawn the view itself.
+    if (entry != kScriptEntryRun) RedrawScreen(2);
 }
 
 }  // namespace quor

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <deque>
 #include <fstream>
+#include <vector>
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/CommandState.h"
@@ -56,11 +57,24 @@ struct TComPortState {
     bool outputStalled = false;  // the last write found the output queue full
     bool noModemLinesLogged = false;
     TSerialLineImage kept;     // the settings of the last successful open
+    // The bytes written since the open, the most recent kComHistoryMax of
+    // them, and where the commands among them start (stream positions).
+    u64 written = 0;
+    u32 baud = 0;  // of the open, for the send queue's bound
+    std::deque<u8> history;
+    std::deque<u64> commandStarts;
 };
+
+constexpr std::size_t kComHistoryMax = 65536;
+// The output queue holds at most this much line time: a stop reaches the
+// machine that much later at worst.
+constexpr u32 kComQueueAheadMs = 500;
 
 TComPortState gComPort;
 TComClock gComClock;
 TComLineStatus gComLineStatus = nullptr;
+TComOutputQueued gComOutputQueued = SerialOutputQueued;
+u32 gComDiscards = 0;
 
 u32 ComPlatformNow() { return ClockTicks(); }
 void ComPlatformSleep(u32 ms) { ClockSleep(ms); }
@@ -80,6 +94,19 @@ void ComForgetPort() {
     gComPort.held = false;
     gComPort.xoffSent = false;
     gComPort.outputStalled = false;
+    gComPort.written = 0;
+    gComPort.history.clear();
+    gComPort.commandStarts.clear();
+}
+
+// A byte the device took: kept with its stream position.
+void ComRecordWritten(u8 b) {
+    ++gComPort.written;
+    gComPort.history.push_back(b);
+    if (gComPort.history.size() > kComHistoryMax) gComPort.history.pop_front();
+    const u64 oldest = gComPort.written - gComPort.history.size();
+    while (!gComPort.commandStarts.empty() && gComPort.commandStarts.front() < oldest)
+        gComPort.commandStarts.pop_front();
 }
 
 // The device is gone (hang-up, failed read or write): nothing more can be
@@ -128,6 +155,24 @@ void ComPullInput() {
         return;
     }
     ComSendFlowControl();
+}
+
+// Keeps the output queue within kComQueueAheadMs of line time (ten bits a
+// byte): the bytes wait here, not in the queue, so that a stop is not held
+// up behind them. An adapter whose queue does not drain is waited for only
+// as long as its bytes should take plus a second; the write then finds the
+// queue full like any blocked handshake.
+void ComPaceOutput() {
+    if (gComPort.baud == 0) return;
+    const u32 ahead = std::max<u32>(1, u32(u64(gComPort.baud) * kComQueueAheadMs / 10000));
+    int queued = gComOutputQueued(gComPort.fd);
+    if (queued <= 0 || u32(queued) < ahead) return;
+    const u32 start = ComNow();
+    const u32 limit = u32(u64(queued) * 10000 / gComPort.baud) + 1000;
+    while (queued > 0 && u32(queued) >= ahead && u32(ComNow() - start) <= limit) {
+        ComSleep(1);
+        queued = gComOutputQueued(gComPort.fd);
+    }
 }
 
 // True once the output queue takes a byte again after a write found it full;
@@ -237,6 +282,8 @@ void SetComClock(const TComClock& clock) { gComClock = clock; }
 
 void SetComLineStatus(TComLineStatus status) { gComLineStatus = status; }
 
+void SetComOutputQueued(TComOutputQueued queued) { gComOutputQueued = queued ? queued : SerialOutputQueued; }
+
 void InitComPort() {
     if (gComPort.open) {
         SerialShared(gComPort.fd);
@@ -249,6 +296,8 @@ void InitComPort() {
     ComReplyGrace = 100;
     gComClock = PlatformComClock();
     gComLineStatus = SerialModemLines;
+    gComOutputQueued = SerialOutputQueued;
+    gComDiscards = 0;
 }
 
 std::string ComDevicePath(i32 port) {
@@ -280,6 +329,7 @@ void OpenComPort(i32 port, u32 baud, char parity, u8 stopBits, u8 dataBits, u8 h
     SerialExclusive(fd);
     gComPort.open = true;
     gComPort.fd = fd;
+    gComPort.baud = baud;
     ComError = kComSetupFailed;
     gComPort.byteDelay = byteDelay;
     // Settings the line cannot take leave nothing open: a caller that stops
@@ -309,16 +359,75 @@ void CloseComPort() {
     // What was written still goes out (the last commands of a sequence are
     // usually the switching off); only unread input is dropped. The wait is
     // bounded, for an adapter that stopped sending.
-    const u32 start = ComNow();
-    for (int queued = SerialOutputQueued(gComPort.fd); queued > 0 && gComPort.open;
-         queued = SerialOutputQueued(gComPort.fd)) {
-        if (u32(ComNow() - start) > u32(queued) * 20 + 1000) break;
-        ComSleep(1);
-    }
+    const int queued = gComOutputQueued(gComPort.fd);
+    if (queued > 0) ComDrainOutput(u32(queued) * 20 + 1000);
+    if (!gComPort.open) return;
     ComPurgeInput();
     SerialShared(gComPort.fd);
     ::close(gComPort.fd);
     ComForgetPort();
+}
+
+int ComOutputQueued() { return gComPort.open ? gComOutputQueued(gComPort.fd) : 0; }
+
+bool ComDrainOutput(u32 limitMs) {
+    const u32 start = ComNow();
+    for (;;) {
+        if (!gComPort.open) return false;
+        const int queued = gComOutputQueued(gComPort.fd);
+        if (queued <= 0) return true;
+        if (u32(ComNow() - start) > limitMs) return false;
+        ComSleep(1);
+    }
+}
+
+void ComBeginCommand() {
+    if (!gComPort.open) return;
+    if (gComPort.commandStarts.empty() || gComPort.commandStarts.back() != gComPort.written)
+        gComPort.commandStarts.push_back(gComPort.written);
+}
+
+u64 ComBytesWritten() { return gComPort.written; }
+
+u32 ComDiscards() { return gComDiscards; }
+
+u64 ComDiscardUnsent() {
+    if (!gComPort.open) return gComPort.written;
+    const int queued = gComOutputQueued(gComPort.fd);
+    if (queued <= 0) return gComPort.written;
+    SerialFlush(gComPort.fd, false, true);
+    ++gComDiscards;
+    gComPort.outputStalled = false;
+    const u64 end = gComPort.written;
+    const u64 oldest = end - gComPort.history.size();
+    const u64 sent = end - std::min<u64>(u64(queued), end - oldest);
+    // The command the line was in the middle of: it starts before what was
+    // sent and ends after it.
+    u64 commandEnd = sent;
+    for (auto it = gComPort.commandStarts.rbegin(); it != gComPort.commandStarts.rend(); ++it) {
+        if (*it >= sent) {
+            commandEnd = *it;
+            continue;
+        }
+        if (it == gComPort.commandStarts.rbegin()) commandEnd = end;
+        break;
+    }
+    if (gComPort.commandStarts.empty() || gComPort.commandStarts.front() >= sent) commandEnd = sent;
+    std::vector<u8> rest;
+    for (u64 k = sent; k < commandEnd; ++k) rest.push_back(gComPort.history[std::size_t(k - oldest)]);
+    gComPort.history.resize(std::size_t(sent - oldest));
+    gComPort.written = sent;
+    while (!gComPort.commandStarts.empty() && gComPort.commandStarts.back() >= sent) gComPort.commandStarts.pop_back();
+    // The rest of that command, so that the next one is not read as its
+    // operands.
+    const i16 held = ComError;
+    ComError = 0;
+    for (u8 b : rest) {
+        if (ComError != 0 || !gComPort.open) break;
+        ComWriteByteRaw(b);
+    }
+    if (ComError == 0) ComError = held;
+    return gComPort.written;
 }
 
 void RestoreComState() {
@@ -483,9 +592,13 @@ void WaitWhileHandshakeBlocked() {
 
 void ComWriteByteRaw(u8 b) {
     if (!gComPort.open) return;
+    ComPaceOutput();
     for (;;) {
         const ssize_t n = ::write(gComPort.fd, &b, 1);
-        if (n == 1) return;
+        if (n == 1) {
+            ComRecordWritten(b);
+            return;
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // The output queue is full: a lasting stall is a blocked
@@ -508,6 +621,7 @@ void ComWriteString(std::string_view s, char extra) {
         if (ComError == 0) ComWriteByteRaw(b);
     };
     // After an error nothing more is written, nor waited for.
+    ComBeginCommand();
     for (char c : s) {
         if (ComError != 0) return;
         one(u8(c));

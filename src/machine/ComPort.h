@@ -125,6 +125,32 @@ void ComWriteByteWaitKey(u8 b);
 void ComPurgeAll();
 void ComPurgeInput();
 
+// The end of a job. Drivers mark where each command starts
+// (ComBeginCommand; ComWriteString marks its own), so that a discard never
+// leaves half a command on the line: ComDiscardUnsent drops what the output
+// queue still holds (TCOFLUSH) and writes again the rest of the command the
+// line had begun. It gives the number of bytes written since the open that
+// left or will leave (ComBytesWritten counts the same way). A line that
+// reports no queue (a pseudo-terminal) has nothing to drop.
+void ComBeginCommand();
+u64 ComBytesWritten();
+u64 ComDiscardUnsent();
+// How many discards dropped bytes since the program started: a driver that
+// caches what it sent (a speed, a selection) sends it again after one.
+u32 ComDiscards();
+// Bytes the output queue holds (0 when closed, -1 unknown).
+int ComOutputQueued();
+// Waits until the output queue is empty, at most limitMs; false when bytes
+// still wait (or the port is not open).
+bool ComDrainOutput(u32 limitMs);
+// The send queue: a byte is written only while the output queue holds less
+// than 0.5 s of line time at the open's baud rate (ten bits a byte); until
+// then the writer waits on the layer's clock. A line that reports no queue
+// (a pseudo-terminal) is not held back.
+// Bytes written but not yet sent (TIOCOUTQ) unless a test puts in its own.
+using TComOutputQueued = int (*)(int fd);
+void SetComOutputQueued(TComOutputQueued queued);
+
 // Whether the safe end of a run may still send: the port is open and no
 // hang-up or failed write (ComError 8) happened.
 bool ComPortWorks();

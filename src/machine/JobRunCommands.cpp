@@ -115,11 +115,52 @@ void JobRunSpindleOffAtEnd(TJobRunState& run) {
     if (run.send && JobRunSpindleControl(run)) MachineSpindleOff(*run.setup);
 }
 
+std::string JobRunText(i16 n) { return MessageText(n, -kMessageTextLength); }
+
 bool JobRunAsk(i16 first, const std::string& extra, i16 second) {
     bool yes = true;  // quiet runs go on as chosen
-    AskTwoLines(MessageText(first, 0) + extra, MessageText(second, 0), yes);
+    AskTwoLines(JobRunText(first) + extra, JobRunText(second), yes);
     return yes;
 }
+
+// After every move handed to the line.
+void JobRunNoteSent(TJobRunState& run, f32 x, f32 y, f32 z) {
+    constexpr std::size_t kKept = 32768;  // more than any output queue holds
+    run.sentMoves.push_back(TJobRunSentMove{ComBytesWritten(), x, y, z});
+    if (run.sentMoves.size() > kKept) run.sentMoves.pop_front();
+}
+
+// Drops what the line has not sent; the machine position becomes the target
+// of the last move that left.
+void JobRunDiscardUnsent(TJobRunState& run) {
+    const u64 left = ComDiscardUnsent();
+    bool dropped = false;
+    while (!run.sentMoves.empty() && run.sentMoves.back().end > left) {
+        run.sentMoves.pop_back();
+        dropped = true;
+    }
+    if (dropped && !run.sentMoves.empty()) {
+        const TJobRunSentMove& m = run.sentMoves.back();
+        run.machineX = m.x, run.machineY = m.y, run.machineZ = m.z;
+    }
+}
+
+// Waits during the quit's end neither ask nor pump messages (the quit is
+// under way); they end as on Esc once kJobRunQuitWaitMs have passed.
+u32 gJobRunQuitStart = 0;
+bool JobRunQuitEsc() { return u32(ComClockNow() - gJobRunQuitStart) > kJobRunQuitWaitMs; }
+
+void JobRunQuitEndOf(void* run) { JobRunQuitEnd(*static_cast<TJobRunState*>(run)); }
+
+// Registers the run's quit end for as long as it sends.
+struct TJobRunQuitGuard {
+    explicit TJobRunQuitGuard(TJobRunState* run) {
+        if (run) SetRunningMachineJob(JobRunQuitEndOf, run);
+    }
+    ~TJobRunQuitGuard() { SetRunningMachineJob(nullptr, nullptr); }
+    TJobRunQuitGuard(const TJobRunQuitGuard&) = delete;
+    TJobRunQuitGuard& operator=(const TJobRunQuitGuard&) = delete;
+};
 
 }  // namespace
 
@@ -167,6 +208,7 @@ void JobRunSafeStop(TJobRunState& run, u16 state) {
     const u16 held = MachineErrorState;
     if (run.send && !run.safeStopSent && ComPortWorks()) {
         run.safeStopSent = true;
+        JobRunDiscardUnsent(run);
         MachineErrorState = 0;
         ComError = 0;
         if (run.machineZ != 0.0f) MachineMoveTo(*run.setup, true, run.machineX, run.machineY, 0.0f);
@@ -180,6 +222,22 @@ void JobRunSafeStop(TJobRunState& run, u16 state) {
     MachineErrorState = held != 0 ? held : state;
 }
 
+void JobRunQuitEnd(TJobRunState& run) {
+    if (!run.send) return;
+    auto esc = ComPortServices.escPressed;
+    ComPortServices.escPressed = JobRunQuitEsc;
+    gJobRunQuitStart = ComClockNow();
+    JobRunSafeStop(run, kJobRunStopped);
+    JobRunCloseFile(run);
+    MachineCloseDefault(*run.setup);
+    ComDrainOutput(kJobRunQuitWaitMs);
+    CloseComPort();
+    run.setup->LastX = run.machineX;
+    run.setup->LastY = run.machineY;
+    run.send = false;
+    ComPortServices.escPressed = esc;
+}
+
 void MoveInMachineCoords(TJobRunState& run, bool send, f32 x, f32 y, f32 z) {
     run.machineX = x;
     run.machineY = y;
@@ -187,6 +245,7 @@ void MoveInMachineCoords(TJobRunState& run, bool send, f32 x, f32 y, f32 z) {
     if (run.previewOpen && run.setup->JobOption3914 == 'J') IsoPenTo(run.pen, x, y, z);
     if (send && MachineErrorState == 0) {
         MachineMoveTo(*run.setup, true, x, y, z);
+        JobRunNoteSent(run, x, y, z);
         if (MachineErrorState != 0) JobRunSafeStop(run, 0);
     }
 }
@@ -238,6 +297,7 @@ void JobMoveTo(TJobRunState& run, bool rapid, bool zeroZ, f32 x, f32 y, f32 z) {
         return;
     }
     MachineMoveTo(*run.setup, rapid, mx, my, mz);
+    JobRunNoteSent(run, mx, my, mz);
     if (MachineErrorState != 0) JobRunSafeStop(run, 0);
 }
 
@@ -311,8 +371,8 @@ void ChangerStationVisit(TJobRunState& run, i16 station, bool clamp) {
 }
 
 void ShowManualToolChange(TJobRunState& run, i16 station) {
-    std::string text = MessageText(kMsgJobRunManualFirst, 0) + "\r\n" + MessageText(kMsgJobRunManualFirst + 1, 0) + " " +
-                       std::to_string(station) + "\r\n" + MessageText(kMsgJobRunManualFirst + 2, 0);
+    std::string text = JobRunText(kMsgJobRunManualFirst) + "\r\n" + JobRunText(kMsgJobRunManualFirst + 1) + " " +
+                       std::to_string(station) + "\r\n" + JobRunText(kMsgJobRunManualFirst + 2);
     const TToolRecord* tool = nullptr;
     if (run.job && run.pathNumber >= 1 && std::size_t(run.pathNumber - 1) < run.job->tools.size())
         tool = &run.job->tools[std::size_t(run.pathNumber - 1)];
@@ -321,9 +381,9 @@ void ShowManualToolChange(TJobRunState& run, i16 station) {
     w.right = ScreenWidth;
     w.top = 52;
     w.rows = 13;
-    w.bottom = i16(w.top + 13 * 20);
+    w.bottom = i16(w.top + 13 * 16);  // the 13 text rows the window saves
     OpenScreenWindow(w);
-    DrawPlainButton(w.left, w.top, w.right, MessageText(kMsgJobRunManualTitle, 0), i16(w.top + 24));
+    DrawPlainButton(w.left, w.top, w.right, JobRunText(kMsgJobRunManualTitle), i16(w.top + 24));
     if (tool) DrawToolProfile(w.left + 10, w.top + 30, w.right - 10, 0, *tool, w.bottom - 10);
     if (JobRunType(run) != kMachineKuhlmann) ShowInfo(text);
     CloseScreenWindow(w);
@@ -371,6 +431,8 @@ void MachineToolChangeStep(TJobRunState& run) {
                 run.spindleOn = false;
                 run.shownRpm = 0;
                 if (MachineErrorState != 0) return JobRunSafeStop(run, 0);
+                // The pause waited for the machine: it stands where it was sent.
+                run.ackX = run.machineX, run.ackY = run.machineY;
                 if (run.pathStation > 99) {
                     if (!JobRunAsk(kMsgJobRunManualStation, " " + std::to_string(run.pathStation), kMsgJobRunContinue)) {
                         return JobRunSafeStop(run, kJobRunStopped);
@@ -388,9 +450,9 @@ void MachineToolChangeStep(TJobRunState& run) {
                         if (!(measured >= 0.0f)) return JobRunSafeStop(run, kJobRunNoLength);
                     } else {
                         f32 x = s.SensorX, y = s.SensorY, z = s.SensorDepth, a = 0;
-                        const std::string caption = MessageText(kMsgJobRunMeasureCaption, 0) + " " +
+                        const std::string caption = JobRunText(kMsgJobRunMeasureCaption) + " " +
                                                     std::to_string(run.pathStation) + " " +
-                                                    MessageText(kMsgJobRunMeasureTool, 0);
+                                                    JobRunText(kMsgJobRunMeasureTool);
                         CamError = 0;
                         JogPositionDialog(caption, run.toolName, x, y, z, a, s, MachineHasFeature(s, 2) ? 2 : 0, 15);
                         if (CamError != 0) {
@@ -871,7 +933,7 @@ void RunMachineJob(TMachineJob& job, bool send, TMachineSetup& setup) {
                             (f.columns < 1 || f.columns > kJobRunMaxCount || f.rows < 1 || f.rows > kJobRunMaxCount ||
                              !std::isfinite(f.pitchX) || !std::isfinite(f.pitchY)));
     if (countsBad) {
-        ShowError(MessageText(kMsgJobRunCountRefused, 0));
+        ShowError(JobRunText(kMsgJobRunCountRefused));
         return;
     }
     TJobRunState run;
@@ -891,6 +953,7 @@ void RunMachineJob(TMachineJob& job, bool send, TMachineSetup& setup) {
         if (run.mapMin[a] > run.mapMax[a]) std::swap(run.mapMin[a], run.mapMax[a]);
     }
     run.machineX = setup.LastX, run.machineY = setup.LastY, run.machineZ = 0;
+    run.ackX = setup.LastX, run.ackY = setup.LastY;
     run.lastX = setup.LastX, run.lastY = setup.LastY, run.lastZ = run.mapMin[2];
     run.record = job.startRecord;
     run.pathNumber = job.startPath;
@@ -903,6 +966,8 @@ void RunMachineJob(TMachineJob& job, bool send, TMachineSetup& setup) {
     run.toolChangeRequest = false;
     run.spindleStation = setup.SpindleStation;
     run.toolLength = JobRunLengthOf(setup, run.spindleStation);
+    // A quit while the run sends ends it on the machine before any port closes.
+    TJobRunQuitGuard quitGuard(send ? &run : nullptr);
     if (send) {
         MachineOpen(setup, job.tools.data(), i32(job.tools.size()));
     }
@@ -984,10 +1049,20 @@ void RunMachineJob(TMachineJob& job, bool send, TMachineSetup& setup) {
     }
     if (run.previewOpen) IsoFinish(run.pen);
     run.previewOpen = false;
-    setup.LastX = run.machineX;
-    setup.LastY = run.machineY;
+    // Done is what the machine did: the line's queue drains and the
+    // controller confirms (where its driver can) before the run counts as
+    // done. Otherwise the last position it acknowledged is kept.
+    bool acknowledged = true;
+    if (send && MachineErrorState == 0) {
+        ComDrainOutput(u32(std::max(ComOutputQueued(), 0)) * 20 + 1000);
+        acknowledged = MachineConfirmIdle(setup);
+        if (!acknowledged) JobRunSafeStop(run, 0);
+    }
+    setup.LastX = acknowledged ? run.machineX : run.ackX;
+    setup.LastY = acknowledged ? run.machineY : run.ackY;
     JobRunCloseFile(run);
     if (send) MachineCloseDefault(setup);
+    SetRunningMachineJob(nullptr, nullptr);
     CloseRunWindow(run.window);
     if ((MachineErrorState & 0xFF) == 4) {
         TJobHeader header;

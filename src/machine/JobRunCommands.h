@@ -12,6 +12,7 @@
 // more is sent.
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "drawing/IsoViewCommands.h"
@@ -61,12 +62,20 @@ void WriteJobRepeatFields(TMachineSetup& setup, const TJobRepeatFields& fields);
 // Second spindle offset (3946), mm.
 f32 SecondSpindleOffset(const TMachineSetup& setup);
 
+// A move handed to the line: where it ends in the line's byte stream
+// (ComBytesWritten after it) and its target in machine coordinates.
+struct TJobRunSentMove {
+    u64 end = 0;
+    f32 x = 0, y = 0, z = 0;
+};
+
 // Everything one run keeps.
 struct TJobRunState {
     TMachineJob* job = nullptr;
     TMachineSetup* setup = nullptr;
     bool send = false;
     f32 machineX = 0, machineY = 0, machineZ = 0;  // last commanded, machine coordinates
+    f32 ackX = 0, ackY = 0;                        // where the machine last confirmed it stood
     f32 lastX = 0, lastY = 0, lastZ = 0;           // last job point
     f32 mapMin[3] = {}, mapMax[3] = {};            // mapped extent
     f32 partMin[3] = {}, partMax[3] = {};          // part extent
@@ -89,6 +98,9 @@ struct TJobRunState {
     u8 feedState = 0;
     bool spindleOn = false, toolChangeRequest = false, refreshNow = false, first = false;
     bool safeStopSent = false;  // the safe stop goes out once per run
+    // The moves the line may still hold, oldest first: after a discard the
+    // machine's position is the target of the last one that left.
+    std::deque<TJobRunSentMove> sentMoves;
     // The run window's values.
     TRunProgress window;
     i16 partCount = 1;
@@ -126,9 +138,17 @@ void ChangerSwapTools(TJobRunState& run);
 void ChangerStationVisit(TJobRunState& run, i16 station, bool clamp);
 void ShowManualToolChange(TJobRunState& run, i16 station);
 
-// The safe stop: lift to Z 0 at the current XY, spindle off (with spindle
-// control), abort; sent while the port works, the error state held aside
-// and set to the larger of the held state and `state` afterwards.
+// The safe stop: what the line has not sent yet is dropped (the machine
+// position becomes the last move that left), then the lift to Z 0 at that
+// XY, spindle off (with spindle control), abort; sent while the port works,
+// the error state held aside and set to the larger of the held state and
+// `state` afterwards.
 void JobRunSafeStop(TJobRunState& run, u16 state);
+// The end of a run the program's quit cuts short (registered with
+// SetRunningMachineJob while the run sends): the safe stop, the driver's
+// close, a bounded drain and the port closed. Waits in it show no
+// question and end after kJobRunQuitWaitMs.
+void JobRunQuitEnd(TJobRunState& run);
+constexpr u32 kJobRunQuitWaitMs = 5000;
 
 }  // namespace quor

@@ -89,6 +89,7 @@ bool KuhlReplyFailed() {
 void KuhlSendAlways(std::string_view text) {
     if (!ComPortWorks()) return;
     ComError = 0;
+    ComBeginCommand();
     for (char ch : text) {
         if (ComError != 0) break;
         ComWriteByteWaitKey(u8(ch));
@@ -450,6 +451,7 @@ void KuhlWait(f64 seconds) { KuhlSend(KuhlWaitText(seconds)); }
 
 bool KuhlSend(std::string_view text) {
     if (MachineErrorState != 0) return false;
+    ComBeginCommand();
     for (char ch : text) {
         if (ComError != 0) break;
         ComWriteByteWaitKey(u8(ch));

@@ -14,6 +14,8 @@ void* MachineDriverState = nullptr;
 namespace {
 
 const TMachineDriver* gMachineDrivers[kMachineTypeCount] = {};
+void (*gRunningJobEnd)(void*) = nullptr;
+void* gRunningJobContext = nullptr;
 
 // The types whose driver does an operation, one bit per type.
 constexpr u16 MachineTypes(std::initializer_list<int> types) {
@@ -67,6 +69,8 @@ void ClearMachineDrivers() {
 void InitMachineOps() {
     MachineErrorState = 0;
     MachineDriverState = nullptr;
+    gRunningJobEnd = nullptr;
+    gRunningJobContext = nullptr;
 }
 
 void MachineOpen(TMachineSetup& setup, const TToolRecord* tools, i32 toolCount) {
@@ -194,7 +198,28 @@ void MachineReadPoint(TVectorRecord& destination, TMachineSetup& setup) {
     if (auto d = MachineServedBy(setup, kDispatchPointReader); d && d->readPoint) d->readPoint(destination, setup);
 }
 
+bool MachineConfirmIdle(TMachineSetup& setup) {
+    const u8 type = EffectiveMachineType(setup);
+    const TMachineDriver* d = type < kMachineTypeCount ? gMachineDrivers[type] : nullptr;
+    if (!d || !d->confirmIdle || MachineErrorState != 0) return MachineErrorState == 0;
+    return d->confirmIdle(setup);
+}
+
+void SetRunningMachineJob(void (*end)(void* context), void* context) {
+    gRunningJobEnd = end;
+    gRunningJobContext = end ? context : nullptr;
+}
+
+void EndRunningMachineJob() {
+    void (*end)(void*) = gRunningJobEnd;
+    void* context = gRunningJobContext;
+    gRunningJobEnd = nullptr;
+    gRunningJobContext = nullptr;
+    if (end) end(context);
+}
+
 void CloseMachineDriver() {
+    EndRunningMachineJob();
     for (const TMachineDriver* d : gMachineDrivers)
         if (d && d->release) d->release();
     MachineDriverState = nullptr;

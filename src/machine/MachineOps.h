@@ -73,6 +73,10 @@ struct TMachineDriver {
     void (*readPoint)(TVectorRecord& destination, TMachineSetup& setup) = nullptr;
     // Not an operation: frees what the driver holds when the program ends.
     void (*release)() = nullptr;
+    // Not an operation: waits until the controller reports that it has done
+    // every command it received (the end of a job); false, with the
+    // transport kind, when it does not say so in time.
+    bool (*confirmIdle)(TMachineSetup& setup) = nullptr;
 };
 
 // Wiring: the driver of type 0..10 (null: none).
@@ -114,8 +118,20 @@ void MachineJoystickOff(TMachineSetup& setup);
 void MachineHideStatusPanel(TMachineSetup& setup);
 void MachineReadPoint(TVectorRecord& destination, TMachineSetup& setup);
 
-// The exit procedure: every registered driver releases what it holds, then
-// the port is closed.
+// The end of a job: the driver's confirmation that the controller did
+// every command (confirmIdle); true for a driver without one.
+bool MachineConfirmIdle(TMachineSetup& setup);
+
+// The job that runs on the machine: its orderly end (stop handing moves to
+// the line, drop what the line has not sent, the driver's safe end, a
+// bounded drain, the port closed) for a program that quits meanwhile. The
+// job run registers it for as long as it sends (null: none).
+void SetRunningMachineJob(void (*end)(void* context), void* context);
+// Ends the running job as above, once; nothing when none runs.
+void EndRunningMachineJob();
+
+// The exit procedure: a running job ends first (EndRunningMachineJob), then
+// every registered driver releases what it holds and the port is closed.
 void CloseMachineDriver();
 
 }  // namespace quor

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/files/MessageTexts.h"
 #include "machine/ComPort.h"
 #include "machine/GravographDriver.h"
 
@@ -45,6 +46,16 @@ void PcncSendAlways(std::string_view text) {
     if (held != 0) MachineErrorState = held;
 }
 
+// The homing answered with something other than its success reply: the
+// reply is shown (CR dropped, unreadable bytes as '?') and no move follows.
+void PcncRefuseHoming(const std::string& reply) {
+    std::string shown;
+    for (char c : reply)
+        if (c != '\r') shown += (u8(c) >= 0x20 && u8(c) < 0x7F) ? c : '?';
+    ShowError(MessageText(kMsgPcncHomingRefused, -kMessageTextLength) + "\r\n\"" + shown.substr(0, 60) + "\"");
+    MachineErrorState = 5;  // stopped; the message is said
+}
+
 // ---- Operations -------------------------------------------------------------------
 
 void PcncOpenOp(TMachineSetup& setup, const TMachineOpenArgs&) {
@@ -69,7 +80,7 @@ void PcncOpenOp(TMachineSetup& setup, const TMachineOpenArgs&) {
     if (MachineErrorState == 0) {
         PcncPurge();
         std::string reply;
-        if (PcncSend("$Hzxy")) PcncReadReply(reply);
+        if (PcncSend("$Hzxy") && PcncReadReply(reply) && reply != kPcncHomingDone) PcncRefuseHoming(reply);
     }
     PcncSend("@M2");
     PcncPurge();
@@ -168,6 +179,7 @@ std::string PcncIntText(f64 v) { return GravoIntText(v); }
 
 bool PcncSend(std::string_view text) {
     if (MachineErrorState != 0 || text.empty()) return false;
+    ComBeginCommand();
     for (char ch : text) {
         if (PcncTakeComError()) return false;
         ComWriteByteWaitKey(u8(ch));

@@ -4,7 +4,8 @@
 // whole micrometres (the depth without change of sign); feed moves after
 // the first become relative lower-case pieces where that gives less text.
 // The open runs the homing ("$Hzxy") and reads its reply up to CR: at most
-// 255 bytes, each within the serial layer's 30 s, else a transport error.
+// 255 bytes, each within the serial layer's 30 s, else a transport error;
+// a reply other than "0" CR is the controller's refusal and stops the open.
 // The controller has no probe command: no probe input, MachineProbeZ -1.
 //
 // isel CPM: every operation does nothing, no port is opened; a job run
@@ -24,6 +25,10 @@
 namespace quor {
 
 constexpr int kPcncReplyMax = 255;
+// The homing's success reply; any other reply is the controller's error and
+// stops the open (shown with message text 27174, MachineErrorState 5).
+constexpr const char* kPcncHomingDone = "0\r";
+constexpr i16 kMsgPcncHomingRefused = 27174;
 constexpr i32 kPcncReplyByteMs = 30000;
 
 struct PcncState {

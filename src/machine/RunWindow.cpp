@@ -154,8 +154,10 @@ void UpdateRunWindow(TRunProgress& p, bool force) {
     ReadMouse(mx, my);
     const TScreenWindow& w = p.window;
     const bool inWindow = mx >= w.left && mx <= w.right && my >= w.top && my <= w.bottom;
-    if ((ButtonCode == 2 && inWindow) || ButtonCode == 4) {
-        WaitButtonsReleased();
+    // Esc ("<Esc> = end" under the values) asks the same question as a click.
+    const bool esc = TakeEscKey();
+    if ((ButtonCode == 2 && inWindow) || ButtonCode == 4 || esc) {
+        if (!esc) WaitButtonsReleased();
         if (AskQuestion(RunText(kMsgRunAbort))) p.abort = true;
         // A click that did not abort is used up here.
         if (!p.abort) ButtonCode = 0;

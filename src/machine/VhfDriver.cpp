@@ -70,6 +70,7 @@ void VhfAppendLine(std::string_view text) {
 // stops it.
 void VhfWriteToPort(std::string_view text) {
     ComPurgeInput();
+    ComBeginCommand();
     for (char ch : text) {
         if (ComError != 0) break;
         ComWriteByteWaitKey(u8(ch));

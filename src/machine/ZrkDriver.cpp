@@ -32,6 +32,7 @@ ZrkState& ZrkStateRef() {
 // the data bytes follow only while the line takes them.
 bool ZrkSend(std::initializer_list<u8> bytes) {
     if (MachineErrorState != 0 || ComError != 0) return false;
+    ComBeginCommand();
     for (u8 b : bytes) {
         if (ComError != 0) break;
         ComWriteByteWaitKey(b);
@@ -53,8 +54,18 @@ void ZrkSwitch(bool on, std::initializer_list<u8> outputs, u16 flag) {
     st.flags = on ? u16(st.flags | flag) : u16(st.flags & ~flag);
 }
 
+// Commands the line dropped unsent (a stop) may have changed the speed or
+// potentiometer the caches hold: both are sent again.
+void ZrkForgetDropped(ZrkState& st) {
+    if (st.discards == ComDiscards()) return;
+    st.discards = ComDiscards();
+    st.potSelection = 255;
+    st.speedByte = 255;
+}
+
 void ZrkSelectPot(u8 selection) {
     ZrkState& st = ZrkStateRef();
+    ZrkForgetDropped(st);
     if (st.potSelection == selection) return;
     if (ZrkSend({kZrkCmdPot, u8(selection | 0x30)})) {
         st.potSelection = selection;
@@ -64,6 +75,7 @@ void ZrkSelectPot(u8 selection) {
 
 void ZrkSetSpeed(u8 speed) {
     ZrkState& st = ZrkStateRef();
+    ZrkForgetDropped(st);
     if (st.speedByte == speed) return;
     if (ZrkSend({kZrkCmdSpeed, u8(speed & 0x7F)})) st.speedByte = speed;
 }
@@ -92,11 +104,13 @@ bool ZrkSafeEnd() {
     ComError = 0;
     const u8 outputs[4] = {kZrkOutSpindleA, kZrkOutSpindleB, kZrkOutSpray, kZrkOutSuction};
     for (u8 o : outputs) {
+        ComBeginCommand();
         ComWriteByteWaitKey(kZrkCmdOutputOff);
         if (ComError == 0) ComWriteByteWaitKey(u8(o | 0x30));
         if (ComError != 0) return false;
     }
     st.flags = u16(st.flags & ~(kZrkSpindleOn | kZrkSprayOn | kZrkSuctionOn));
+    ComBeginCommand();
     ComWriteByte(kZrkCmdDisconnect);
     if (ComError != 0) return false;
     st.flags = u16(st.flags & ~kZrkTransmission);
@@ -316,6 +330,9 @@ void ZrkReleaseDriver() {
     ZrkFreeState();
 }
 
+// The end of a job: the ready query the pauses use, answered.
+bool ZrkConfirmIdleOp(TMachineSetup&) { return ZrkWaitReady(); }
+
 const TMachineDriver kZrkDriverTable = [] {
     TMachineDriver d;
     d.open = ZrkOpenOp;
@@ -338,6 +355,7 @@ const TMachineDriver kZrkDriverTable = [] {
     d.joystickOff = ZrkJoystickOffOp;
     d.hideStatusPanel = ZrkHidePanelOp;
     d.release = ZrkReleaseDriver;
+    d.confirmIdle = ZrkConfirmIdleOp;
     return d;
 }();
 
@@ -400,6 +418,7 @@ void ZrkConnect(TMachineSetup& setup, bool suction, bool spray) {
         ZrkDrawStatus();
         return;
     }
+    ComBeginCommand();
     ComWriteByte(kZrkCmdConnect);
     if (ComError != 0) {
         // Not connected: nothing was switched on, so nothing needs an end.
@@ -440,6 +459,7 @@ void ZrkDisconnect(TMachineSetup& setup) {
         ZrkSwitch(false, {kZrkOutSpindleA, kZrkOutSpindleB}, kZrkSpindleOn);
         if (ZrkSendsSpindleSpeeds(setup)) ZrkSendSpindleRpm(0.0f);
         if (MachineErrorState == 0) {
+            ComBeginCommand();
             ComWriteByte(kZrkCmdDisconnect);
             MachineErrorFromCom();
             if (MachineErrorState == 0) st.flags = u16(st.flags & ~kZrkTransmission);
@@ -555,6 +575,7 @@ bool ZrkReadPositionSteps(i32& x, i32& y, i32& z) {
     if (ComError != 0 || !ComPortIsOpen()) return false;
     ComHostSleep(10);
     ComPurgeInput();
+    ComBeginCommand();
     ComWriteByteWaitKey(kZrkCmdPosition);
     i32 v[3] = {0, 0, 0};
     for (int i = 0; i < 3 && ComError == 0; ++i) {

@@ -86,6 +86,7 @@ struct ZrkState {
     u8 potSelection = 255;  // 255: unknown
     u8 speedByte = 255;     // 255: unknown
     u8 zeroPending = 1;     // send the zero command at the next connect
+    u32 discards = 0;       // ComDiscards() when the caches were last right
     bool panelOpen = false;
     TControllerStatus flags = 0;
     TControllerStatus drawnFlags = 0xFFFF;

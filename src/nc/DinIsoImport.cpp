@@ -1,10 +1,12 @@
 #include "nc/DinIsoImport.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/base/MathConstants.h"
@@ -40,6 +42,7 @@ public:
         std::size_t at = 0;
         while (at < raw.size() && (u8(raw[at]) < 33 || u8(raw[at]) > 125)) ++at;
         if (at >= raw.size()) return;
+        NoteProgramEnd(std::string_view(raw).substr(at));
         const char first = raw[at];
         if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) return;
         const std::string_view line(raw.data() + at, raw.size() - at);
@@ -105,6 +108,30 @@ public:
     TDinIsoReadResult result;
 
 private:
+    // Marks the program's end as the dialects write it (see programEnd).
+    void NoteProgramEnd(std::string_view line) {
+        const bool word = (line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z');
+        if (line[0] == '%' && sawWord_) result.programEnd = true;
+        sawWord_ = sawWord_ || word;
+        if (!word) return;
+        std::string up;
+        for (char c : line) {
+            if (c == '(' || c == ';') break;
+            up += char(std::toupper(u8(c)));
+        }
+        if (up.find("END PGM") != std::string::npos || up.find("PROGEND") != std::string::npos) {
+            result.programEnd = true;
+            return;
+        }
+        for (std::size_t k = 0; k < up.size(); ++k) {
+            if (up[k] != 'M' || (k > 0 && up[k - 1] >= 'A' && up[k - 1] <= 'Z')) continue;
+            std::size_t e = k + 1;
+            int n = 0;
+            while (e < up.size() && DinIsoDigit(up[e]) && e - k < 6) n = n * 10 + (up[e++] - '0');
+            if (e > k + 1 && (n == 2 || n == 30 || n == 17 || n == 99)) result.programEnd = true;
+        }
+    }
+
     // A G word whose characters start at i; false when the rest of the line is ignored.
     bool GWord(std::string_view line, std::size_t& i) {
         auto at = [&](std::size_t k) -> char { return k < line.size() ? line[k] : '\0'; };
@@ -298,6 +325,7 @@ private:
     bool askedK_ = false;
     TVectorRecord last_{};
     bool hasLast_ = false;
+    bool sawWord_ = false;  // a line beginning with a letter was read
 
 public:
     bool BlockOpen() const { return blockOpen_; }
@@ -313,6 +341,8 @@ TDinIsoReadResult ReadDinIsoProgram(std::istream& in, u8 options, const TDinIsoR
     char buf[4096];
     bool stop = false;
     i64 lineLength = 0;
+    i64 lines = 0;
+    bool afterCr = false;
     auto endLine = [&] {
         reader.Line(line);
         done += lineLength + 2;
@@ -330,14 +360,21 @@ TDinIsoReadResult ReadDinIsoProgram(std::istream& in, u8 options, const TDinIsoR
             // A lone carriage return ends a line too (old Mac files); the
             // empty line a CR LF pair leaves is skipped.
             if (c == '\n' || c == '\r') {
+                if (c == '\r' || !afterCr) ++lines;
+                afterCr = c == '\r';
                 endLine();
             } else {
+                afterCr = false;
                 ++lineLength;
                 if (line.size() < kDinIsoLineMax) line.push_back(c);
             }
         }
     }
-    if (!stop && lineLength > 0) endLine();
+    if (!stop && lineLength > 0) {
+        ++lines;
+        endLine();
+    }
+    reader.result.lines = lines;
     if (reader.result.abort == DinIsoAbort::None && reader.BlockOpen())
         reader.result.records.push_back(MakeRecord(9, 0.0f, 0.0f, 0.0f));
     return std::move(reader.result);

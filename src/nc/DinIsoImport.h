@@ -70,6 +70,11 @@ struct TDinIsoReadResult {
     i32 countIncremental = 0;   // automatic centre reading
     i32 countAbsolute = 0;
     i32 longChords = 0;         // R arcs too short for their chord, written as lines
+    // The program's end was read (M2, M02, M30, the subprogram ends M17 and
+    // M99, "END PGM", PROGEND, or a "%" line after the first line that holds
+    // a word): without it the program is cut short. Lines counts the lines.
+    bool programEnd = false;
+    i64 lines = 0;
 };
 
 // Reads the program text with the options (TDinIsoImportOptions bits).

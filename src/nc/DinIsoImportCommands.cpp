@@ -10,6 +10,7 @@
 #include "drawing/VectorFlattening.h"
 #include "drawing/VectorRepair.h"
 #include "drawing/ViewCommands.h"
+#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/base/ScreenColours.h"
@@ -209,6 +210,9 @@ bool ImportDinIsoProgram(const std::string& program, const std::string& destinat
         ShowInfo(MessageText(i16(kMsgDinIsoLongChords), -79) + " " + std::to_string(read.longChords));
     CountAllLayerRecords();
     ZoomToExtents(std::string(), 2);
+    // A program without its end is cut short: its moves are kept, and the
+    // notice says where it ends.
+    if (!read.programEnd) ShowFileCutNotice(program, read.lines, TCutAt::Line);
     return ok;
 }
 

@@ -13,6 +13,7 @@
 #include <gif_lib.h>
 #include <unistd.h>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 namespace quor {
@@ -155,6 +156,29 @@ bool LoadBmp(const std::string& path, Image& out) {
     return ok;
 }
 
+namespace {
+
+// Pictures are written under a second name (path + "$") and put in place
+// when whole: a failed write leaves no part of a picture, and an older
+// file keeps its bytes.
+std::string AsideName(const std::string& path) { return path + "$"; }
+
+bool PutInPlace(const std::string& aside, const std::string& path, bool written) {
+    if (written) written = std::rename(aside.c_str(), path.c_str()) == 0;
+    if (!written) std::remove(aside.c_str());
+    return written;
+}
+
+bool WriteBytesInPlace(const std::string& path, const std::vector<u8>& d) {
+    const std::string aside = AsideName(path);
+    std::ofstream o(aside, std::ios::binary | std::ios::trunc);
+    o.write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
+    o.close();
+    return PutInPlace(aside, path, !o.fail());
+}
+
+}  // namespace
+
 bool SaveBmp(const std::string& path, const Image& img) {
     if (img.w <= 0 || img.h <= 0) return false;
     std::size_t stride = ((std::size_t(img.w) * 24 + 31) / 32) * 4;
@@ -170,9 +194,7 @@ bool SaveBmp(const std::string& path, const Image& img) {
         }
         while (d.size() - start < stride) d.push_back(0);
     }
-    std::ofstream o(path, std::ios::binary | std::ios::trunc);
-    o.write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
-    return bool(o);
+    return WriteBytesInPlace(path, d);
 }
 
 namespace {
@@ -180,13 +202,17 @@ namespace {
 struct JpegErr {
     jpeg_error_mgr mgr;
     std::jmp_buf jb;
+    bool cut = false;  // the data ended before the end marker
 };
 
 void JpegErrorExit(j_common_ptr cinfo) {
     std::longjmp(reinterpret_cast<JpegErr*>(cinfo->err)->jb, 1);
 }
 
-void JpegSilence(j_common_ptr, int) {}
+// Warnings are not shown; the one of data that end early is kept.
+void JpegWarning(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegErr*>(cinfo->err)->cut = true;
+}
 
 }  // namespace
 
@@ -200,7 +226,7 @@ bool DecodeJpegReduced(const std::string& path, i32 minWidth, i32 minHeight, Dec
     JpegErr err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegErrorExit;
-    err.mgr.emit_message = JpegSilence;
+    err.mgr.emit_message = JpegWarning;
     // Allocated before setjmp: a longjmp out of the decoder skips destructors.
     Image* img = new Image();
     std::vector<u8>* row = new std::vector<u8>();
@@ -242,6 +268,7 @@ bool DecodeJpegReduced(const std::string& path, i32 minWidth, i32 minHeight, Dec
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    out.cut = err.cut;
     out.bits = 24;
     out.rgb = std::move(*img);
     delete img;
@@ -356,9 +383,7 @@ bool WritePngRows(png_structp png, png_infop info, std::FILE* f, const Image& im
 
 bool SavePng(const std::string& path, const Image& img) {
     if (img.w <= 0 || img.h <= 0) return false;
-    // Written under a second name and put in place when whole: a failed
-    // write leaves no part of a picture, and an older file keeps its bytes.
-    const std::string aside = path + "$";
+    const std::string aside = AsideName(path);
     std::FILE* f = std::fopen(aside.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -369,9 +394,7 @@ bool SavePng(const std::string& path, const Image& img) {
     bool ok = info && WritePngRows(png, info, f, img, row.data());
     png_destroy_write_struct(&png, &info);
     if (std::fclose(f) != 0) ok = false;
-    if (ok) ok = std::rename(aside.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(aside.c_str());
-    return ok;
+    return PutInPlace(aside, path, ok);
 }
 
 namespace {
@@ -412,20 +435,21 @@ bool LoadImageFile(const std::string& path, Image& out) {
 
 bool SaveJpeg(const std::string& path, const Image& img, i32 quality) {
     if (img.w <= 0 || img.h <= 0) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const std::string aside = AsideName(path);
+    std::FILE* f = std::fopen(aside.c_str(), "wb");
     if (!f) return false;
     jpeg_compress_struct cinfo;
     JpegErr err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegErrorExit;
-    err.mgr.emit_message = JpegSilence;
+    err.mgr.emit_message = JpegWarning;
     // Allocated before setjmp: a longjmp out of the encoder skips destructors.
     std::vector<u8>* row = new std::vector<u8>(std::size_t(img.w) * 3);
     if (setjmp(err.jb)) {
         jpeg_destroy_compress(&cinfo);
         delete row;
         std::fclose(f);
-        std::remove(path.c_str());
+        std::remove(aside.c_str());
         return false;
     }
     jpeg_create_compress(&cinfo);
@@ -451,9 +475,7 @@ bool SaveJpeg(const std::string& path, const Image& img, i32 quality) {
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     delete row;
-    const bool ok = std::fclose(f) == 0;
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    return PutInPlace(aside, path, std::fclose(f) == 0);
 }
 
 namespace {
@@ -469,10 +491,12 @@ bool WriteGif(const std::string& path, i32 w, i32 h, const std::vector<u8>& indi
     }
     int error = 0;
     // Opened here so that the file gets the usual permissions.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const std::string aside = AsideName(path);
+    const int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     GifFileType* gif = fd >= 0 ? EGifOpenFileHandle(fd, &error) : nullptr;
     if (!gif) {
         if (fd >= 0) close(fd);
+        std::remove(aside.c_str());
         GifFreeMapObject(cm);
         return false;
     }
@@ -485,8 +509,7 @@ bool WriteGif(const std::string& path, i32 w, i32 h, const std::vector<u8>& indi
     }
     GifFreeMapObject(cm);
     if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    return PutInPlace(aside, path, ok);
 }
 
 }  // namespace
@@ -534,9 +557,7 @@ bool SaveBmp8(const std::string& path, i32 w, i32 h, const std::vector<u8>& indi
         d.insert(d.end(), row, row + w);
         d.resize(d.size() + stride - std::size_t(w), 0);
     }
-    std::ofstream o(path, std::ios::binary | std::ios::trunc);
-    o.write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
-    return bool(o);
+    return WriteBytesInPlace(path, d);
 }
 
 }  // namespace quor

@@ -20,6 +20,9 @@ struct DecodedImage {
     std::vector<u32> palette;  // 0x00RRGGBB; entries the file holds (bits <= 8)
     std::vector<u16> values;   // per pixel, rows top to bottom: the palette index (bits <= 8) or the word (15, 16)
     Image rgb;
+    // The file ended before its end marker (JPEG): the rows past the cut
+    // are the decoder's grey.
+    bool cut = false;
     i32 Width() const { return rgb.w; }
     i32 Height() const { return rgb.h; }
     u16 Value(i32 x, i32 y) const { return values[std::size_t(y) * std::size_t(rgb.w) + std::size_t(x)]; }

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/LayerColors.h"
 #include "foundation/files/WorkFileNames.h"
+#include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
 #include "relief/ReliefStreams.h"
+#include "ui/NumberFields.h"
 #include "ui/Palettes.h"
 
 namespace quor {
@@ -85,6 +88,28 @@ i32 ReliefRowOfScreenRow(const TReliefHeader& h, i32 screenRow) {
 }
 
 void DrawGreyReliefFile(std::string_view fileName, i32 firstScreenRow, i32 lastScreenRow) {
+    DrawGreyReliefFileWith(fileName, firstScreenRow, lastScreenRow, TGreyReliefOptions{});
+}
+
+u32 ReliefViewBackgroundPixel() { return u32(SwapRedBlue(ColorCodeToRgb(ViewBackColor))) & 0xFFFFFFu; }
+
+void DrawReliefPixelRow(i32 x, i32 y, const std::vector<u8>& pixels, const std::vector<u8>& unset, bool anyUnset) {
+    if (pixels.empty()) return;
+    if (!anyUnset) {
+        DrawGreyImage(x, y, TGreyImage{u16(pixels.size()), 1, pixels.data()});
+        return;
+    }
+    TRgbBlock block;
+    block.width = u16(pixels.size());
+    block.height = 1;
+    block.pixels.resize(pixels.size());
+    const u32 back = ReliefViewBackgroundPixel();
+    for (std::size_t k = 0; k < pixels.size(); ++k) block.pixels[k] = unset[k] ? back : GreyTable[pixels[k]];
+    DrawRgbImage(x, y, block);
+}
+
+void DrawGreyReliefFileWith(std::string_view fileName, i32 firstScreenRow, i32 lastScreenRow,
+                            const TGreyReliefOptions& options) {
     TReliefInStream probe(fileName, 1);
     if (!probe.Ok()) return;
     TReliefHeader h{};
@@ -96,12 +121,12 @@ void DrawGreyReliefFile(std::string_view fileName, i32 firstScreenRow, i32 lastS
     ReliefScreenWindow(h, range, visible, screenX, pixelWidth);
     if (range.LastColumn - range.FirstColumn <= 0 || range.LastRow - range.FirstRow <= 0 || pixelWidth <= 0) return;
     auto table = std::make_unique<std::array<u8, 65536>>();
-    BuildHeightColourTable(h.zmax, h.zmin, *table);
+    BuildHeightColourTableScaled(h.zmax, h.zmin, *table, options.contrast);
     auto map = std::make_unique<TColumnMap>();
     BuildColumnMap(pixelWidth, h.columns, screenX, *map, h.x0, h.dx);
     std::vector<i16> row(h.columns);
-    std::vector<u8> pixels(static_cast<std::size_t>(pixelWidth), 0);
-    const TGreyImage image{u16(pixelWidth), 1, pixels.data()};
+    std::vector<u8> pixels(static_cast<std::size_t>(pixelWidth), 0), unset(pixels.size(), 0);
+    bool anyUnset = false;
     TFile f;
     const i32 pending = IOResult();
     sys::Assign(f, fileName);
@@ -129,13 +154,22 @@ void DrawGreyReliefFile(std::string_view fileName, i32 firstScreenRow, i32 lastS
                 stop = true;  // the previous pixels are shown once more
             } else {
                 loaded = r;
+                anyUnset = false;
                 for (i32 k = 0; k < pixelWidth; ++k) {
-                    const i32 at = std::clamp(row[(*map)[std::size_t(k)]] - zmin, 0, 65535);
-                    pixels[std::size_t(k)] = (*table)[std::size_t(at)];
+                    const i16 v = row[(*map)[std::size_t(k)]];
+                    // Unset cells show the view's background; heights
+                    // outside the file's range take the table's ends.
+                    unset[std::size_t(k)] = v < kReliefUnsetBelow;
+                    anyUnset = anyUnset || v < kReliefUnsetBelow;
+                    if (options.zeroIndex >= 0 && v == 0)
+                        pixels[std::size_t(k)] = u8(options.zeroIndex);
+                    else
+                        pixels[std::size_t(k)] = (*table)[std::size_t(std::clamp(v - zmin, 0, 65535))];
                 }
             }
         }
-        if (loaded >= 0) DrawGreyImage(screenX, i, image);
+        if (loaded >= 0) DrawReliefPixelRow(screenX, i, pixels, unset, anyUnset);
+        if (options.escTest && EscPressed()) break;
     }
     sys::Close(f);
     IOResult();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
@@ -52,6 +53,23 @@ void DrawGreyRelief();
 // extent (minimum corner at the bottom).
 void DrawGreyReliefRows(const TExtent2D& extent);
 // The grey view of any relief file between two screen rows (inclusive).
+// Unset cells show the view's background colour; heights outside the
+// file's range take the colour table's ends.
 void DrawGreyReliefFile(std::string_view fileName, i32 firstScreenRow, i32 lastScreenRow);
+// Variants of the grey view: height 0 in a palette index of its own (the
+// zero-background views), the colour scale times a contrast factor, and
+// Esc tested after every drawn row.
+struct TGreyReliefOptions {
+    i32 zeroIndex = -1;  // 0..255: the index of height 0; below 0: none
+    f32 contrast = 1.0f;
+    bool escTest = false;
+};
+void DrawGreyReliefFileWith(std::string_view fileName, i32 firstScreenRow, i32 lastScreenRow,
+                            const TGreyReliefOptions& options);
+// The screen pixel (0x00RRGGBB) of the view's background colour.
+u32 ReliefViewBackgroundPixel();
+// One image row of palette indices at (x, y); cells flagged unset are
+// drawn in the view's background colour.
+void DrawReliefPixelRow(i32 x, i32 y, const std::vector<u8>& pixels, const std::vector<u8>& unset, bool anyUnset);
 
 }  // namespace quor

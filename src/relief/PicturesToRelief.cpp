@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/ExchangeServices.h"
+#include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/FileChannels.h"
@@ -183,6 +184,7 @@ TPictureRelief GreyPictureToRelief(const std::string& picture, u8 kind, const st
         JpegResolution(picture, dx, dy);
         break;
     }
+    const bool cut = LastPictureCut();
     StandardWeights();
     if (width < 1 || height < 1 || i32(rows.size()) < height) {
         if (CamError > 0) {
@@ -231,7 +233,10 @@ TPictureRelief GreyPictureToRelief(const std::string& picture, u8 kind, const st
     h.zmaxMm = f32(h.zmax) * h.dz;
     ReliefHeaderFileBytes(h, bytes);
     out.PutAt(0, bytes, kReliefHeaderSize);
-    return PtrMoveIn(out, target) ? TPictureRelief::Done : TPictureRelief::Refused;
+    if (!PtrMoveIn(out, target)) return TPictureRelief::Refused;
+    // A picture cut short gives its rows up to the cut, the rest grey.
+    if (cut) ShowFileCutNotice(picture, FileSizeOf(picture), TCutAt::Byte);
+    return TPictureRelief::Done;
 }
 
 // ---- 8-bit BMP ------------------------------------------------------------------

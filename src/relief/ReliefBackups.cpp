@@ -27,7 +27,10 @@ struct RbakCopy {
 
 // Copies source to destination in 200000-byte blocks until a block reads
 // short, through the checked wrappers; with stopAtShortWrite the copy ends
-// at the first block written short.
+// at the first block written short. The blocks go to a file beside the
+// destination (destination + ".NEW") that takes the destination's place
+// only when it holds every byte: a copy that fails on the way (a full disk)
+// leaves the old destination as it was.
 RbakCopy RbakBlockCopy(std::string_view source, std::string_view destination, bool stopAtShortWrite) {
     RbakCopy c;
     TFile in, out;
@@ -35,7 +38,8 @@ RbakCopy RbakBlockCopy(std::string_view source, std::string_view destination, bo
     Reset(in, 1, 0);
     if (!in.IsOpen()) return c;
     c.sourceBytes = FileSize(in);
-    Assign(out, destination);
+    const std::string scratch = std::string(destination) + kReliefCopyScratch;
+    Assign(out, scratch);
     Rewrite(out, 1);
     if (!out.IsOpen()) {
         Close(in);
@@ -59,6 +63,17 @@ RbakCopy RbakBlockCopy(std::string_view source, std::string_view destination, bo
     }
     Close(out);
     Close(in);
+    if (!c.shortWrite && c.written == c.sourceBytes) {
+        const i32 pending = CamError;
+        CamError = 0;
+        ReplaceFile(scratch, destination, false);
+        if (CamError == 0) {
+            CamError = pending;
+            return c;
+        }
+        c.shortWrite = true;  // not put in place: the copy did not arrive
+    }
+    EraseIfExists(scratch);
     return c;
 }
 

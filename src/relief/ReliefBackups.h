@@ -20,6 +20,9 @@ constexpr const char* kSecondReliefFile = "RELAR1.TMR";
 constexpr const char* kSecondReliefBakFile = "RELAR1.BAK";
 constexpr const char* kReliefBackgroundFile = "Hintergr.TMH";
 constexpr i32 kReliefCopyBlock = 200000;
+// A copy is written under the destination's name with this added and takes
+// the destination's place when whole.
+constexpr const char* kReliefCopyScratch = ".NEW";
 
 // Texts: nothing to undo or no usable relief; a failed relief write; the
 // question whether to take back a relief load; a full disk stops a push.
@@ -48,10 +51,12 @@ bool ReliefUndoRoom(std::string_view name);
 i32 WorkDirDiskFree();
 // Copies a file in blocks of 200000 bytes through the checked wrappers
 // (they set CamError). True when the destination got every byte of the
-// source.
+// source. The blocks go beside the destination and replace it only when
+// whole: a failed copy leaves the destination as it was.
 bool BlockCopyFile(std::string_view source, std::string_view destination);
-// The same copy, stopping at the first block written short: then error 8.
-// True on failure, false when the copy succeeded.
+// The same copy, stopping at the first block written short: then error 8
+// and the destination untouched. True on failure, false when the copy
+// succeeded.
 bool CopyReliefFile(std::string_view source, std::string_view destination);
 // CopyReliefFile(working relief, "RELAR00.BAK"); true on failure.
 bool SaveUndoRelief();

@@ -562,6 +562,12 @@ void MenuListMouse() {
     }
 }
 
+bool MenuListHasHotKey(char key) {
+    for (int i = 0; i <= MenuListLast; ++i)
+        if (MenuListEntries[std::size_t(i)].hotKey == key) return true;
+    return false;
+}
+
 void MenuHotKey() {
     if (PendingKey == 255) return;
     if (PendingKey >= 128) {

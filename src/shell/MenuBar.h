@@ -124,6 +124,8 @@ void MenuBarMouse();
 void MenuBarHover();
 void MenuListMouse();
 void MenuHotKey();
+// Whether an entry of the menu list shown has this hot key (upper case).
+bool MenuListHasHotKey(char key);
 
 void InitMenuBar();
 

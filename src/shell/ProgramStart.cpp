@@ -120,6 +120,9 @@ void ReleaseWindow() {
 
 // The exit procedure's steps; the caller ends the program.
 void ExitCleanupSteps() {
+    // A job that runs on the machine ends first, with the driver's safe end
+    // on the line, before anything else can take time or close the port.
+    if (!gWriteTestFailed) ShellServices.closeMachineDriver();
     PlaySoundCue(30);
     Delay(600);
     for (const char* n : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})
@@ -162,7 +165,6 @@ void ExitCleanupSteps() {
     ShellServices.freeFontCache();
     ShellServices.freeMarkerList();
     ShellServices.deletePLayerFiles(0);
-    ShellServices.closeMachineDriver();
     CloseMenuFile();
     if (MessageFile.IsOpen()) Close(MessageFile);
     FreeMenuTables();

@@ -142,7 +142,8 @@ void HandleKey() {
         }
         return;
     case 86:
-        if (ViewContext == 0) Choose(9948);
+        // V: an entry of the menu list shown with that hot key first.
+        if (ViewContext == 0 && !MenuListHasHotKey('V')) Choose(9948);
         else if (ViewContext == 1) Choose(9998);
         else MenuHotKey();
         return;

@@ -17,7 +17,9 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
+#include "shell/ReadCommand.h"
 #include "shell/TextFiles.h"
+#include "toolpath/PropertyStore.h"
 #include "toolpath/ToolTable.h"
 #include "ui/ButtonBox.h"
 #include "ui/FileSelection.h"
@@ -31,6 +33,7 @@ namespace {
 
 constexpr int kTextViewerFolderRecord = 11;
 constexpr const char* kLayerNameFile = "HS05.TMP";
+constexpr i16 kMsgNoPropertyStore = 7304;
 
 std::string TextViewerText(i16 n, i16 len) { return MessageText(n, i16(-len)); }
 
@@ -128,6 +131,15 @@ void ShowListFile(i16 kind) {
         IOResult();
     }
     ShowTextFile(FullPathName(name), 75, 0);
+}
+
+void ShowPropertyStore() {
+    const std::string full = FullPathName(kPropertyStoreFile);
+    if (!sys::FileExists(full)) {
+        ShowPromptInfo(TextViewerText(kMsgNoPropertyStore, 39));
+        return;
+    }
+    ShowTextFile(full, 75, 0);
 }
 
 void EditLayerNames() {

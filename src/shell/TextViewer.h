@@ -22,6 +22,9 @@ bool ShowTextFileIfPresent(const std::string& fileName);
 // shown), 2 "LAYERINH.TXT", 3 "ADRESSE.TXT", 5 "MENUREC.TXT",
 // 6 "EIGENSCH.TMP", 7 "ReliefVAZ.TXT", 8 "HS05.TMP".
 void ShowListFile(i16 kind);
+// Command 859: the machining-property store in the viewer; without a store
+// the prompt strip says that there is none.
+void ShowPropertyStore();
 // The folder of the last list file (parameter record 11).
 std::string ListFileFolder();
 

@@ -49,21 +49,6 @@ u8 gGuidedSavedDisplay = 0;
 bool gGuidedDisplaySet = false;
 ExitProcedure gGuidedPreviousExit = nullptr;
 
-u8 ReliefDisplayMode() {
-    u8 rec[kReliefDisplayModeByte + 1] = {};
-    ReadParamRecord(kReliefDisplayRecordNo, rec, i32(sizeof rec));
-    return rec[kReliefDisplayModeByte];
-}
-
-void SetReliefDisplayMode(u8 mode) {
-    const i32 size = ParamRecordSize(kReliefDisplayRecordNo);
-    if (size <= kReliefDisplayModeByte) return;
-    std::string rec(std::size_t(size), '\0');
-    ReadParamRecord(kReliefDisplayRecordNo, rec.data(), size);
-    rec[std::size_t(kReliefDisplayModeByte)] = char(mode);
-    WriteParamRecord(kReliefDisplayRecordNo, rec.data(), size);
-}
-
 void GuidedPutDisplayBack() {
     if (!gGuidedDisplaySet) return;
     gGuidedDisplaySet = false;

@@ -8,6 +8,7 @@
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
+#include "relief/ReliefDisplay.h"
 #include "ui/MenuLists.h"
 
 namespace quor {
@@ -16,7 +17,7 @@ constexpr i16 kGuidedJobCommand = 1318;
 constexpr int kGuidedJobEntries = 9;
 // Entry states: the steps of the current stage, help and end, the rest.
 constexpr i16 kGuidedStepNow = 113, kGuidedStepAlways = 114, kGuidedStepLater = 115;
-constexpr int kReliefDisplayRecordNo = 58, kReliefDisplayModeByte = 10;
+constexpr int kReliefDisplayRecordNo = kReliefDisplayRecord;  // the display mode at kReliefDisplayModeByte
 
 // Stage 0 preparation (background, limits, tool), 1 text, 2 output. Kept
 // between runs of the command; the end entry sets it to 0.

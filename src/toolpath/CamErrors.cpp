@@ -103,6 +103,11 @@ TCamErrorMessage CamErrorMessage(i32 code) {
     case ceContourCrossesItself:
         return Literal(B::Error, MessageText(i16(kMsgContourCrossesItself), -39) + " " + std::to_string(CamErrorContour) +
                                      kCrLf + MessageText(i16(kMsgCrossingAt), -39) + " " + Coordinates(CamErrorX, CamErrorY));
+    case ceCorrectionGouge:
+        return Literal(B::Error, MessageText(i16(kMsgCorrectionGouge), -39) + " " + std::to_string(CamErrorContour) +
+                                     kCrLf + MessageText(i16(kMsgGougeAt), -39) + " " + Coordinates(CamErrorX, CamErrorY));
+    case ceCorrectionNotANumber:
+        return Literal(B::Error, MessageText(i16(kMsgContourNotANumber), -39) + " " + std::to_string(CamErrorContour));
     case cePropertyLineTooLong: return CamErrorsNumbered(B::ErrorNumber, kMsgPropertyLineTooLong);
     case cePropertyBadText: return CamErrorsNumbered(B::ErrorNumber, kMsgPropertyBadText);
     case cePropertyNotFinite: return CamErrorsNumbered(B::ErrorNumber, kMsgPropertyNotFinite);

@@ -31,6 +31,8 @@ enum TCamError : i32 {
     cePropertyBadText = 17,       // a quote or line break in a stored name: not stored
     cePropertyNotFinite = 18,     // a stored value that is not a finite number: not stored
     ceProfileUnusable = 19,       // a height profile without length or with samples that are no numbers
+    ceCorrectionGouge = 20,       // a corrected path would cut into a contour: CamErrorContour
+    ceCorrectionNotANumber = 21,  // a contour to correct holds a point that is no number: CamErrorContour
 
     ceHatchBounds = 40,           // hatcher error 20 + 20
     ceHatchNoData = 41,
@@ -58,7 +60,8 @@ enum TCamError : i32 {
     ceDiskSpace = 1200,           // too little disk space, after its own box
 };
 
-// The contour a pending ceContourCrossesItself names (1-based, in the order
+// The contour a pending ceContourCrossesItself, ceCorrectionGouge or
+// ceCorrectionNotANumber names (1-based, in the order
 // of the corrected file) and where it crosses itself. Set by the correction.
 extern i32 CamErrorContour;
 extern f64 CamErrorX, CamErrorY;
@@ -72,6 +75,9 @@ constexpr u16 kMsgCamInfo105 = 2330;
 constexpr u16 kMsgCamProfileUnusable = 2395;
 constexpr u16 kMsgContourCrossesItself = 6300;
 constexpr u16 kMsgCrossingAt = 6301;
+constexpr u16 kMsgCorrectionGouge = 6302;
+constexpr u16 kMsgGougeAt = 6303;
+constexpr u16 kMsgContourNotANumber = 6304;
 // ShowErrorNumber above this shows the file-error label and n - 10000.
 constexpr u16 kFileErrorNumberBase = 10000;
 

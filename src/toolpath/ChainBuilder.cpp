@@ -533,8 +533,9 @@ constexpr u8 kTaken = 0;
 
 class LooseChains {
 public:
-    LooseChains(const std::string& in, const std::string& out, bool fine, bool drawn)
-        : in_(in, 13, CorrIoFamily::Guarded), out_(out, 13, CorrIoFamily::Guarded), fine_(fine), drawn_(drawn) {}
+    LooseChains(const std::string& in, const std::string& out, bool fine, bool drawn, bool loneStaysOpen)
+        : in_(in, 13, CorrIoFamily::Guarded), out_(out, 13, CorrIoFamily::Guarded), fine_(fine), drawn_(drawn),
+          loneStaysOpen_(loneStaysOpen) {}
     void Run(f32 maxGap, i32& openChains);
 
 private:
@@ -548,6 +549,7 @@ private:
 
     WorkFile in_, out_;
     bool fine_, drawn_;
+    bool loneStaysOpen_;  // a chain of one open piece is never closed onto itself
     PieceScan scan_;
     std::vector<TVectorRecord> rbuf_, wbuf_, chain_;
     i64 written_ = 0;
@@ -652,12 +654,13 @@ void LooseChains::Run(f32 maxGap, i32& openChains) {
         Forward(t[std::size_t(i)].first, t[std::size_t(i)].last, 11);
         t[std::size_t(i)].state = kTaken;
         bool open = true;
+        bool lone = true;  // the chain holds one piece so far
         while (!failed_) {
             f64 best = kNoCandidate;
             i32 bestPiece = -1;  // -1 the chain's own start
             bool reversed = false;
             const f64 d0 = std::sqrt(ChainBuilderDist2(end, own));
-            if (d0 < best) best = d0;
+            if (d0 < best && !(lone && loneStaysOpen_)) best = d0;
             for (i32 j = i + 1; j < n && best > 0.0; ++j) {
                 if (t[std::size_t(j)].state != kLoose) continue;
                 const f64 ds = std::sqrt(ChainBuilderDist2(end, st[std::size_t(j)]));
@@ -694,6 +697,7 @@ void LooseChains::Run(f32 maxGap, i32& openChains) {
                 end = st[std::size_t(bestPiece)];
             }
             t[std::size_t(bestPiece)].state = kTaken;
+            lone = false;
         }
         if (open) ++openChains;
         if (drawn_) DrawChain(open ? kChainBuilderOpenColour : kClosedColour);
@@ -711,8 +715,8 @@ void LooseChains::Run(f32 maxGap, i32& openChains) {
 }  // namespace
 
 void BuildContourChains(const std::string& inName, const std::string& outName, u8 fineGap, u8 drawing,
-                        i32& openChains, f32 maxGap) {
-    LooseChains run(inName, outName, fineGap != 0, drawing != 0);
+                        i32& openChains, f32 maxGap, bool loneStaysOpen) {
+    LooseChains run(inName, outName, fineGap != 0, drawing != 0, loneStaysOpen);
     run.Run(maxGap, openChains);
 }
 

@@ -31,10 +31,12 @@ constexpr i32 kMaxPieces = 65536;
 // joint within 0.005 (fineGap: below 0.001) drops the joining move-to,
 // else a line crosses the gap. openChains goes up by the chains left open.
 // drawing shows progress and draws each chain (open 14, closed 13).
+// loneStaysOpen: a chain of a single open piece is never closed onto its
+// own start, whatever its gap.
 // CamError: 100 input of fewer than 4 or output of fewer than 2 records;
 // 101 more pieces than the table holds; 102 a failed write.
 void BuildContourChains(const std::string& inName, const std::string& outName, u8 fineGap, u8 drawing,
-                        i32& openChains, f32 maxGap);
+                        i32& openChains, f32 maxGap, bool loneStaysOpen = false);
 
 // Chains the pieces of the input into the output, every record with value
 // 0. Chains that close within maxGap are written first, then everything

@@ -10,6 +10,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileNames.h"
 #include "toolpath/ChainBuilder.h"
+#include "toolpath/CorrectionGuard.h"
 #include "toolpath/CorrectionPrep.h"
 #include "toolpath/CorrFiles.h"
 #include "toolpath/LineClearing.h"
@@ -81,6 +82,9 @@ void BuildPathFromCorrection(const std::string& source, const std::string& dest,
     // A failed extraction leaves a truncated path: nothing to build from.
     if (CamError > 0) return;
     BuildCorrectedChains("VekAR2.TMP", dest, passOn, c);
+    // No path reaches its caller before the guard has held it against the
+    // contours.
+    if (CamError == 0) GuardCorrectedPath(dest, c);
 }
 
 void BuildRestPieces(u8 side, i16 colour, i16 toleranceIndex, f32 d, f32 c, f32 a) {

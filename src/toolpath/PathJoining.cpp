@@ -1,5 +1,8 @@
 #include "toolpath/PathJoining.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -81,6 +84,97 @@ void JoinPathPieces(const std::string& name, u16 flags, u8 drawing, f32 distance
         ShowInfo(std::to_string(open) + "\r\n" + MessageText(kOpenChainsText, -39));
     if (CamError < 1) SplitAndOrient(name, true);
     if (CamError > 0) ReportCamError();
+    CamError = 0;
+}
+
+namespace {
+
+struct TPieceEnds {
+    f32 x0, y0, x1, y1;
+};
+
+// The open pieces of a file by their two ends.
+std::vector<TPieceEnds> OpenPieceEnds(const std::vector<TVectorRecord>& recs) {
+    std::vector<TPieceEnds> out;
+    for (std::size_t k = 0; k < recs.size(); ++k) {
+        if (recs[k].kind != 11) continue;
+        std::size_t last = k;
+        while (last + 1 < recs.size() && recs[last + 1].kind != 11) ++last;
+        if (last > k && (recs[k].x != recs[last].x || recs[k].y != recs[last].y))
+            out.push_back({recs[k].x, recs[k].y, recs[last].x, recs[last].y});
+        k = last;
+    }
+    return out;
+}
+
+// Closes the open chains of the file whose ends lie within gap and that are
+// not one of the pieces given (a chain joined in an earlier round is one
+// piece to the builder's next round, which keeps such a piece open).
+void CloseJoinedChains(const std::string& file, const std::vector<TPieceEnds>& pieces, f32 gap) {
+    std::vector<TVectorRecord> recs;
+    if (!ReadWholeFile(file, recs)) return;
+    std::vector<TVectorRecord> out;
+    out.reserve(recs.size());
+    bool changed = false;
+    for (std::size_t k = 0; k < recs.size(); ++k) {
+        std::size_t last = k;
+        while (last + 1 < recs.size() && recs[last + 1].kind != 11) ++last;
+        out.insert(out.end(), recs.begin() + std::ptrdiff_t(k), recs.begin() + std::ptrdiff_t(last) + 1);
+        const TVectorRecord& a = recs[k];
+        const TVectorRecord& b = recs[last];
+        const f64 d = std::hypot(f64(a.x) - b.x, f64(a.y) - b.y);
+        if (a.kind == 11 && last > k && d > 0 && d <= f64(gap)) {
+            bool original = false;
+            for (const TPieceEnds& p : pieces)
+                original = original || (p.x0 == a.x && p.y0 == a.y && p.x1 == b.x && p.y1 == b.y) ||
+                           (p.x0 == b.x && p.y0 == b.y && p.x1 == a.x && p.y1 == a.y);
+            if (!original) {
+                TVectorRecord c = a;
+                c.kind = b.kind == 12 ? 12 : 10;
+                out.push_back(c);
+                changed = true;
+            }
+        }
+        k = last;
+    }
+    if (changed) WriteRecordsAside(file, 13, out.data(), i64(out.size()), false);
+}
+
+}  // namespace
+
+void JoinContourPieces(const std::string& name, u8 drawing) {
+    CamError = 0;
+    std::vector<TVectorRecord> recs;
+    ReadWholeFile(name, recs);
+    int pieces = 0;
+    for (std::size_t k = 0; k + 1 < recs.size() && pieces < 2; ++k)
+        if (recs[k].kind == 11 && recs[k + 1].kind != 11) ++pieces;
+    if (pieces < 2) return;
+    const std::vector<TPieceEnds> open = OpenPieceEnds(recs);
+    recs.clear();
+    f32 gap = kFirstRound;
+    std::string from = name;
+    for (;;) {
+        i32 openChains = 0;
+        BuildContourChains(from, kJoinOut, 1, drawing, openChains, gap, true);
+        if (CamError > 0) {
+            // Nothing to join that the builder takes: the file stays as read.
+            CamError = 0;
+            return;
+        }
+        if (openChains == 0 || gap >= kImportJoinLargest) break;
+        // A single chain of three records or less has nothing left to join
+        // (the builder would refuse it as too short).
+        std::error_code sizeError;
+        const auto chainBytes = std::filesystem::file_size(kJoinOut, sizeError);
+        if (!sizeError && chainBytes < 4 * sizeof(TVectorRecord)) break;
+        CopyFileBlocks(kJoinOut, kJoinIn, false);
+        ReverseContours(kJoinIn, drawing ? kReverseColour : -1);
+        from = kJoinIn;
+        gap = std::min(gap * 4.0f, kImportJoinLargest);
+    }
+    CloseJoinedChains(kJoinOut, open, kImportJoinLargest);
+    SplitAndOrient(name, drawing != 0);
     CamError = 0;
 }
 

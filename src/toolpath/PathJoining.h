@@ -31,6 +31,14 @@ void JoinInRounds(const std::string& name, u8 fineGap, u8 drawing, f32 largestGa
 void SplitClosedContours(const std::string& input, const std::string& closedOut, const std::string& openOut,
                          u8 progress);
 
+// Joins the pieces of an imported drawing into contours in rounds: the gap
+// starts at 0.01 and grows fourfold, the last round at kImportJoinLargest.
+// A piece that meets no other stays as it is (never closed onto itself);
+// a file of fewer than two pieces is left alone. No messages; CamError is 0
+// afterwards.
+constexpr f32 kImportJoinLargest = 1.0f;
+void JoinContourPieces(const std::string& name, u8 drawing);
+
 // A join without messages, for other parts of the system.
 void JoinContoursQuietly(const std::string& name);
 

@@ -14,6 +14,8 @@
 #include "foundation/base/CamState.h"
 #include "foundation/base/MathConstants.h"
 #include "toolpath/CorrectionTies.h"
+#include "toolpath/CamErrors.h"
+#include "toolpath/CorrectionGuard.h"
 
 namespace quor {
 
@@ -1726,10 +1728,27 @@ void RunRadiusCorrectionOn(const TVectorRecord* records, i32 count, u8 side, f32
                            CorrTargets& targets) {
     // The grid's cells are sized from the distance: 0, below 0 or not a
     // number leaves nothing to size them by (the sizing would never end).
-    if (!(r > 0.0f) || !std::isfinite(r)) {
+    // A radius above 10,000 mm is no tool's: refused as well.
+    if (!(r > 0.0f) || !std::isfinite(r) || r > 10000.0f) {
         CamError = 103;
         return;
     }
+    // A point that is no number or infinite has no place to offset from:
+    // the contour is named, nothing is corrected.
+    for (i32 k = 0, contour = 0; k < count; ++k) {
+        const TVectorRecord& rec = records[k];
+        if (rec.kind != 10 && rec.kind != 11) continue;
+        if (rec.kind == 11 || contour == 0) ++contour;
+        const f32 x = rec.x, y = rec.y;
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            CamErrorContour = contour;
+            CamErrorX = CamErrorY = 0.0;
+            CamError = ceCorrectionNotANumber;
+            return;
+        }
+    }
+    // The guard holds the paths built from this run against its contours.
+    KeepCorrectionInput(records, count, side, roundAngle);
     AllocateCorrectionStores();
     if (!gCellLists) gCellLists.reset(new i32[std::size_t(kCellListBytes / 4)]);
     gOverflow = &targets.overflow;
@@ -1783,6 +1802,7 @@ void RunRadiusCorrection(const std::string& fileName, u8 side, f32 r, f32 roundA
 }
 
 void InitRadiusCorrection() {
+    InitCorrectionGuard();
     ReleaseCoreBuffers();
     gNx = gNy = gCap = gOvf = 0;
     gCell = 0.0;

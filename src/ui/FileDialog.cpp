@@ -271,7 +271,10 @@ void FileDrawList(const TButtonRec& box, const std::vector<std::string>& items, 
 }
 
 void DrawNameField(const TFileDialog& d) {
-    CellTextRgbBox(d.L.nameColumn, d.L.nameRow, PadRight(d.name.View().substr(0, 56), 56), 0xFFFFFF, 0, false);
+    // A name longer than the field shows its end.
+    const std::string_view name = d.name.View();
+    CellTextRgbBox(d.L.nameColumn, d.L.nameRow, PadRight(name.substr(name.size() > 56 ? name.size() - 56 : 0), 56),
+                   0xFFFFFF, 0, false);
 }
 
 void DrawMemo(const TFileDialog& d) {
@@ -406,7 +409,8 @@ enum class TNameLeft { Key, Click, Other };
 TNameLeft EditName(TFileDialog& d) {
     TFieldResult r = 0;
     ShortStr n = d.name;
-    EditTextField(d.L.nameColumn, d.L.nameRow, 56, 0, n, 261, 274, r);
+    // A typed path may be longer than the field: it scrolls.
+    EditScrollingTextField(d.L.nameColumn, d.L.nameRow, 56, 255, 0, n, 261, 274, r);
     if (r != 3) d.name = n;
     DrawNameField(d);
     if (r != 2) return TNameLeft::Other;

@@ -19,7 +19,7 @@ struct TKindRow {
 constexpr const char* kAnyFilter = "*.*|*.*|";
 constexpr const char* kAnyAllowed = ".*  ";
 
-// Kinds 0..28; kinds 0 and 10 are built from the extension.
+// Kinds 0..29; kinds 0 and 10 are built from the extension.
 constexpr std::array<TKindRow, kFileKindCount> kKinds = {{
     {nullptr, nullptr, false},
     {"Tekvol-Data TM1, Q2R|*.tm1;*.q2r|TM1|*.tm1|Q2R|*.q2r|", ".TM1.Q2R", true},
@@ -72,6 +72,9 @@ constexpr std::array<TKindRow, kFileKindCount> kKinds = {{
      "TM1 - TARM|*.tm1|Q2R - Tekvol|*.q2r|AI  - Adobe Illustrator|*.ai|EPS - Adobe Illustrator|*.eps|"
      "PLT - HP-GL|*.plt|DXF - AutoCAD|*.dxf|WMF - Windows|*.wmf|",
      ".SLD.TM1.Q2R.AI .EPS.PLT.DXF.WMF", false},
+    {"Drill files DRL, XLN, TXT, NCD|*.drl;*.xln;*.txt;*.ncd|DRL - Excellon|*.drl|XLN - Excellon|*.xln|"
+     "TXT - Drill file|*.txt|NCD - Drill file|*.ncd|",
+     ".DRL.XLN.TXT.NCD", false},
 }};
 
 constexpr std::array<const char*, 9> kKindZeroPreviews = {".SLD", ".TM1", ".Q2R", ".QRL", ".QRP",

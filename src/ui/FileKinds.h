@@ -11,12 +11,12 @@
 
 namespace quor {
 
-// 0 one extension, 1..28 the fixed kinds; any other value is "*.*".
+// 0 one extension, 1..29 the fixed kinds; any other value is "*.*".
 using TFileKind = u8;
 // 0 open, 1 save, 2 and 3 open with other titles.
 using TFileDialogMode = u8;
 
-constexpr int kFileKindCount = 29;
+constexpr int kFileKindCount = 30;
 
 // Message texts of the dialog titles and controls.
 constexpr i16 kMsgOpenTitle = 598, kMsgSaveTitle = 739, kMsgCopyTitle = 3373, kMsgDeleteTitle = 3375;

@@ -370,6 +370,14 @@ void PreviewVectorDataInBox(const std::string& fileName, const TButtonRec& box) 
     PreviewVectorData(fileName, box, 15, true);
 }
 
+void DrawVectorFilePreview(const std::string& fileName, const TButtonRec& box, i16 colour, i16 flag) {
+    PreviewVectorData(fileName, box, colour < 0 ? i16(15) : colour, flag == 1);
+}
+
+void DrawFileInBox(const std::string& fileName, const TButtonRec& box) {
+    PreviewVectorData(fileName, ButtonRec(1, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1), 15, false);
+}
+
 // ---- Reliefs ---------------------------------------------------------------------
 
 void PreviewReliefGrid(const std::string& fileName, const TButtonRec& box) {

@@ -77,6 +77,12 @@ void PreviewPicture(const std::string& fileName, const TButtonRec& box, i32 type
 void PreviewPictureInBox(const std::string& fileName, const TButtonRec& box, i32 type);
 void PreviewProjectNote(const std::string& fileName, const TButtonRec& box);
 
+// A vector file of 13- or 9-byte records fitted into the box with axis lines
+// (fill colour code below 0: 15); flag 1 adds the size text.
+void DrawVectorFilePreview(const std::string& fileName, const TButtonRec& box, i16 colour, i16 flag);
+// A vector file fitted into the box less one pixel on each side.
+void DrawFileInBox(const std::string& fileName, const TButtonRec& box);
+
 // The thumbnail of a file by its upper-cased extension (cut to four
 // characters; ".JPEG" and ".TIFF" count as their types); false when the
 // extension has none.

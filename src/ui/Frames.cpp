@@ -177,6 +177,12 @@ void DrawGlossCaption(i32 l, i32 t, i32 r, const std::string& caption, i32 b) {
     DrawCaptionBar(l, t, r, caption, 1, b);
 }
 
+void FitTextFromLeft(const std::string& text, i32 width, std::string& out) {
+    std::size_t from = 0;
+    while (from < text.size() && TextWidthCurrent(text.substr(from)) > width) ++from;
+    out = text.substr(from);
+}
+
 void DrawGradientCaption(i32 l, i32 t, i32 r, const std::string& caption, i32 b) {
     DrawCaptionBar(l, t, r, caption, 3, b);
 }

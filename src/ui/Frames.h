@@ -35,6 +35,9 @@ void DrawPlainButton(i32 l, i32 t, i32 r, const std::string& caption, i32 b);
 void DrawGradientButton(i32 l, i32 t, i32 r, const std::string& caption, i32 b);
 void DrawCaptionBar(i32 l, i32 t, i32 r, const std::string& caption, i32 captionStyle, i32 b);
 void DrawGlossCaption(i32 l, i32 t, i32 r, const std::string& caption, i32 b);
+// The text without as many leading characters as it takes for its pixel
+// width (current font) to be at most width.
+void FitTextFromLeft(const std::string& text, i32 width, std::string& out);
 void DrawGradientCaption(i32 l, i32 t, i32 r, const std::string& caption, i32 b);
 
 void FillGradientBar(i32 l, i32 t, i32 r, i32 b);

@@ -1,5 +1,6 @@
 #include "ui/TextFieldEditor.h"
 
+#include <algorithm>
 #include <string>
 
 #include "foundation/base/KeyCodes.h"
@@ -72,12 +73,25 @@ struct TEditedField {
     i16 background, textColour;
     int cursor = 1;
     TCursorBar bar;
+    i32 maxLength = 0;  // characters the text may hold (the width, or more with scrolling)
+    int offset = 0;     // characters scrolled out to the left
 
+    // Keeps the cursor inside the cells.
+    void Scroll() {
+        if (maxLength <= width) {
+            offset = 0;
+            return;
+        }
+        if (cursor - 1 < offset) offset = cursor - 1;
+        if (cursor - offset > width) offset = cursor - width;
+        offset = std::clamp(offset, 0, std::max(0, int(text.size()) + 1 - width));
+    }
     void ShowBar() {
+        Scroll();
         bar.column = column;
         bar.row = row;
         bar.width = width;
-        bar.pos = i16(cursor);
+        bar.pos = i16(cursor - offset);
         bar.Show();
     }
     void PaintOverBar() { bar.PaintOver(); }
@@ -85,12 +99,14 @@ struct TEditedField {
     void Draw() {
         const i32 rgb = background == 260 ? ColorCodeToRgb(510) : ColorCodeToRgb(background);
         GdiFillRect(8 * column, 16 * row + 4, 8 * (column + width) - 1, 16 * row + 15, rgb);
-        const std::string shown = mode == 6 ? std::string(text.size(), '*') : text;
+        Scroll();
+        std::string shown = mode == 6 ? std::string(text.size(), '*') : text;
+        if (maxLength > width) shown = shown.substr(std::size_t(std::min<int>(offset, int(shown.size()))), std::size_t(width));
         CellText(column, row, shown, background, textColour, false);
         CopyPenMode();
     }
     void Insert(u8 c) {
-        if (i32(text.size()) < width) {
+        if (i32(text.size()) < maxLength) {
             text.insert(std::size_t(cursor - 1), 1, char(c));
             ++cursor;
         } else {
@@ -112,8 +128,15 @@ void ReadKeyCode(TFieldResult& result) {
 
 void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& text, i16 background,
                    i16 textColour, TFieldResult& result) {
+    EditScrollingTextField(column, row, width, width, mode, text, background, textColour, result);
+}
+
+void EditScrollingTextField(i16 column, i16 row, i16 width, i32 maxLength, TFieldMode mode, ShortStr& text,
+                            i16 background, i16 textColour, TFieldResult& result) {
     result = 0;
     TEditedField f{column, row, width, mode, text.Str(), background, textColour, 1, TCursorBar{}};
+    // Never less than the cells; more only up to a short string's 255.
+    f.maxLength = std::max<i32>(width < 0 ? 0 : width, std::min<i32>(maxLength, 255));
     f.cursor = i32(f.text.size()) + 1;
     bool firstKey = mode >= 2;
     WaitMouseRelease();
@@ -152,9 +175,9 @@ void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& te
                 case 22:  // Ctrl-V: append the clipboard
                     f.text += ClipboardText();
                     f.cursor = i32(f.text.size()) + 1;
-                    if (i32(f.text.size()) > width) {
-                        f.text.resize(std::size_t(width < 0 ? 0 : width));
-                        f.cursor = width + 1;
+                    if (i32(f.text.size()) > f.maxLength) {
+                        f.text.resize(std::size_t(f.maxLength < 0 ? 0 : f.maxLength));
+                        f.cursor = f.maxLength + 1;
                     }
                     break;
                 case 8:
@@ -229,7 +252,7 @@ void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& te
                         ShortStr calc;
                         PocketCalculator(calc);
                         if (!calc.Empty()) {
-                            f.text = calc.Str().substr(0, std::size_t(width < 0 ? 0 : width));
+                            f.text = calc.Str().substr(0, std::size_t(f.maxLength < 0 ? 0 : f.maxLength));
                             f.cursor = i32(f.text.size()) + 1;
                         }
                         break;
@@ -240,7 +263,7 @@ void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& te
                         result = r;
                     } else if (mode == 0) {
                         for (const auto& s : kAltSpecials)
-                            if (s[0] == scan && i32(f.text.size()) < width) f.Insert(s[1]);
+                            if (s[0] == scan && i32(f.text.size()) < f.maxLength) f.Insert(s[1]);
                     }
                     break;
                 }

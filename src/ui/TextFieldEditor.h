@@ -36,6 +36,11 @@ extern void (*TextFieldTypingHook)(const std::string& text);
 void EditTextField(i16 column, i16 row, i16 width, TFieldMode mode, ShortStr& text, i16 background,
                    i16 textColour, TFieldResult& result);
 
+// The same with a text of up to maxLength characters (at most 255) in
+// width cells: the field scrolls to keep the cursor in sight.
+void EditScrollingTextField(i16 column, i16 row, i16 width, i32 maxLength, TFieldMode mode, ShortStr& text,
+                            i16 background, i16 textColour, TFieldResult& result);
+
 // After a 0 from ReadKey: reads the scan code and maps the function and
 // cursor keys (F1-F8, F10, Up, Down, PgUp, PgDn); F9 calls the help hook.
 void ReadKeyCode(TFieldResult& result);

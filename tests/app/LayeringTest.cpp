@@ -62,7 +62,7 @@ Rank RankOf(const std::string& path) {
     for (const char* tail : {"Settings", "Record", "Records", "Traits"})
         if (EndsWith(stem, tail)) return kSettings;
     for (const char* tail :
-         {"Command", "Commands", "Dialog", "Workspace", "Window", "Menu", "Menus", "Panel", "Editor"})
+         {"Command", "Commands", "Dialog", "Workspace", "Window", "Menu", "Menus", "Panel", "Editor", "Display"})
         if (EndsWith(stem, tail)) return kInteraction;
     return kKernel;
 }
@@ -112,6 +112,7 @@ TEST(Layering, RanksFollowTheFolderAndTheName) {
         {"shell/IconPanel.cpp", kShell},
         {"toolpath/WorkLayerDialog.cpp", kInteraction},
         {"drawing/SelectionCommands.cpp", kInteraction},
+        {"relief/ReliefDisplay.cpp", kInteraction},
         {"app/Wiring.cpp", kApp},
     };
     for (const auto& c : cases) EXPECT_EQ(RankOf(c.path), c.rank) << c.path;

@@ -9,11 +9,13 @@
 // long runs; readers added later get a seed and a case here.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drawing/DrawingDocument.h"
@@ -25,7 +27,9 @@
 #include "exchange/MastercamCommands.h"
 #include "exchange/BaublysCommands.h"
 #include "exchange/BaublysFormats.h"
+#include "exchange/FileExchangeServices.h"
 #include "exchange/SorCommands.h"
+#include "exchange/SorImport.h"
 #include "exchange/Stl.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/CamState.h"
@@ -33,6 +37,7 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolDefaults.h"
@@ -57,6 +62,7 @@ class OutsideFilesFuzz : public test::RunDirTest {
 protected:
     void SetUp() override {
         test::RunDirTest::SetUp();
+        OpenMessageFile();
         NewParamBlock();
         DefaultAllParams();
         ApplyParamsToGlobals();
@@ -82,17 +88,16 @@ protected:
         WriteDinIsoProgram("Layer0.TMP", "FUZZ.NC", "FUZZ", true, 1);
         CamError = 0;
     }
-    // Runs read on cases mutations of the seeds (file written to name);
-    // read answers whether it reported the file as read whole. A strict
-    // prefix of a seed (a file cut short) must not be; for files of bare
-    // records (recordsOnly) only a cut inside a record can be told.
+    // Runs read on every seed cut at 10, 50, 75 and 90 % and on cases
+    // mutations of the seeds (file written to name); read answers whether
+    // it reported the file as read whole. A strict prefix of a seed (a file
+    // cut short) must not be; for files of bare records (recordsOnly) only a
+    // cut inside a record can be told, and where the format can tell only
+    // some cuts, tellable(seed, length) says which.
+    using TTellable = std::function<bool(const std::string& seed, std::size_t length)>;
     void Run(const char* what, const std::vector<std::string>& seeds, std::size_t recordSize, const std::string& name,
-             const std::function<bool()>& read, bool recordsOnly = false) {
-        std::mt19937 rng(20261215u);
-        const int cases = test::FuzzCases("QUOR_OUTSIDE_FUZZ_CASES", kOutsideFuzzCases);
-        for (int c = 0; c < cases; ++c) {
-            const std::string& seed = seeds[std::size_t(c) % seeds.size()];
-            const std::string bytes = test::MutateOutsideBytes(seed, rng, recordSize);
+             const std::function<bool()>& read, bool recordsOnly = false, const TTellable& tellable = nullptr) {
+        const auto check = [&](const std::string& seed, const std::string& bytes, const std::string& which) {
             WriteAll(RunPath(name), bytes);
             test::BoxRecorder boxes;
             CamError = 0;
@@ -101,10 +106,28 @@ protected:
             // Record files carry no length: a cut between records cannot be
             // told from a shorter file, a cut inside one can.
             const bool cut = bytes.size() < seed.size() && seed.compare(0, bytes.size(), bytes) == 0 &&
-                             (!recordsOnly || bytes.size() % recordSize != 0);
-            if (cut && whole) ADD_FAILURE() << what << " case " << c << ": cut to " << bytes.size() << " of "
+                             (!recordsOnly || bytes.size() % recordSize != 0) &&
+                             (!tellable || tellable(seed, bytes.size()));
+            if (cut && whole) ADD_FAILURE() << what << " " << which << ": cut to " << bytes.size() << " of "
                                             << seed.size() << " bytes, yet read as whole";
+        };
+        for (const std::string& seed : seeds)
+            for (const std::size_t percent : {10u, 50u, 75u, 90u})
+                check(seed, seed.substr(0, seed.size() * percent / 100), "cut at " + std::to_string(percent) + " %");
+        std::mt19937 rng(20261215u);
+        const int cases = test::FuzzCases("QUOR_OUTSIDE_FUZZ_CASES", kOutsideFuzzCases);
+        for (int c = 0; c < cases; ++c) {
+            const std::string& seed = seeds[std::size_t(c) % seeds.size()];
+            check(seed, test::MutateOutsideBytes(seed, rng, recordSize), "case " + std::to_string(c));
         }
+    }
+    // Whether the last read showed the notice of a file cut short.
+    static bool ToldCut(const test::BoxRecorder& boxes) {
+        const std::string notice = MessageText(kMsgFileCut, -39);
+        EXPECT_FALSE(notice.empty());
+        for (const std::string& t : boxes.Texts())
+            if (t.find(notice) != std::string::npos) return true;
+        return false;
     }
 };
 
@@ -229,42 +252,68 @@ TEST_F(OutsideFilesFuzz, PicturesAndHelpTexts) {
 // The imports of the Import / Export menu: an NCI file read in both modes
 // and appended to the layer, a SOR program distributed to the layers by
 // tool, each layer then exported; an STL mesh read as the file dialog's
-// preview does, and its relief built. Text programs carry no length, so a
-// cut cannot be told from a shorter program; a binary STL gives the whole
-// facets it holds.
+// preview does, and its relief built. A cut before the end mark (the NCI
+// end code 1003, the "END" of the SOR program's last block, the ASCII
+// mesh's "endsolid") or before a binary mesh's last facet is told.
 TEST_F(OutsideFilesFuzz, NciSorAndStlImports) {
     const std::string nci =
         "1050\r\n8\r\n20001\r\nBall 6mm\r\n20004\r\n1 6 0 0 3 3 0 30\r\n1013\r\n0 1 0.1 1 1 0 0 0 2\r\n"
         "1001\r\n0 1 1 2 2 2 0 12000 0.4 0 0 0 0 0 0 0 0 1\r\n0\r\n0 1 10 10 5.\r\n1\r\n0 1 10 10 -1. 300.\r\n"
         "1\r\n0 1 40 10 -1.\r\n3\r\n0 0 40 30 40 20 1 -1.\r\n2\r\n0 0 10 30 25 30 1 -1.\r\n"
         "1002\r\n0 2 2 3 3 3 0 9000 0.4 0\r\n1\r\n0 10 10 -2. 100.\r\n1003\r\n0 0 50\r\n";
+    // A cut is told when it falls before the end mark is whole.
+    const auto beforeMark = [](const char* mark) {
+        return [mark](const std::string& seed, std::size_t length) {
+            const std::size_t at = seed.rfind(mark);
+            return at != std::string::npos && length < at + std::strlen(mark);
+        };
+    };
     for (int mode : {1, 2})
         Run(mode == 1 ? "NCI (3D)" : "NCI (2D)", {nci}, 1, "FUZZ.NCI", [&] {
             ClearLayers();
             CreateEmptyFile(WorkDir + "NCI.TMP");
+            test::BoxRecorder boxes;
             if (ReadNciFile(RunPath("FUZZ.NCI"), WorkDir + "NCI.TMP", mode))
                 TransferVectorFile(WorkDir + "NCI.TMP", CurrentLayerFile(), 0, 0);
             ExportLayer();
-            return false;
-        });
+            return !ToldCut(boxes);
+        }, false, beforeMark("1003"));
+    // A SOR cut inside a block (after its "PR", before its whole "END").
+    const auto insideBlock = [](const std::string& seed, std::size_t length) {
+        bool open = false;
+        std::size_t at = 0;
+        while (at < length) {
+            std::size_t end = seed.find('\n', at);
+            if (end == std::string::npos || end > length) end = length;
+            std::string_view line(seed.data() + at, end - at);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            const std::string_view keyword = line.substr(0, line.find(' '));
+            if (keyword == "PR") open = true;
+            else if (keyword == "END") open = false;
+            at = end + 1;
+        }
+        return open;
+    };
     Run("SOR", {ReadAll(test::FixturePath("sor/seed-main.sor")), ReadAll(test::FixturePath("sor/seed-arcs.sor"))}, 1,
         "FUZZ.SOR", [&] {
             ClearLayers();
-            LoadSorProgram(RunPath("FUZZ.SOR"), CurrentLayerFile());
+            test::BoxRecorder boxes;
+            // An error distributes nothing: refused, not read as whole.
+            const i16 code = LoadSorProgram(RunPath("FUZZ.SOR"), CurrentLayerFile());
             for (int n = 0; n < 3; ++n) {
                 CamError = 0;
                 WriteDinIsoProgram("Layer" + std::to_string(n) + ".TMP", "FUZZ.NC", "FUZZ", true, 1);
             }
-            return false;
-        });
+            return code == kSorOk && !ToldCut(boxes);
+        }, false, insideBlock);
     const std::vector<test::StlTri> mesh = test::StlSphere(3, 5, 10, 20, 20, 5);
     const auto preview = [&] {
         std::filesystem::remove(RunPath("STL.TMP"));
         if (StlToTriangleFile(RunPath("FUZZ.STL"), WorkDir + "STL.TMP"))
             TrianglesToPreviewRelief(WorkDir + "STL.TMP", WorkDir + "STL.TMR");
-        return false;
+        return !LastStlReadEnd().cut;
     };
-    Run("STL (ASCII)", {test::StlAsciiText(mesh, "ball")}, 1, "FUZZ.STL", preview);
+    Run("STL (ASCII)", {test::StlAsciiText(mesh, "ball")}, 1, "FUZZ.STL", preview, false, beforeMark("endsolid"));
     Run("STL (binary)", {test::StlBinaryBytes(mesh, "ball", u32(mesh.size()))}, 50, "FUZZ.STL", preview);
 }
 

@@ -1,5 +1,6 @@
-// Circle spiral clearing on a square, a circle, an L-shape and a contour
-// with a narrow neck: every record inside the contour (shapely), the spiral
+// Circle spiral clearing on a square, a circle, two L-shapes and a contour
+// with a narrow neck: every record inside the contour (shapely), the helix
+// at the centre of the largest circle inside, too narrow strips refused, the spiral
 // turns a pitch apart, the helix's depth per turn and final depth, the reach
 // of the spiral, the order of the pieces with and without links, the turning
 // sense of the direction codes, refused values and mutated contours.
@@ -40,8 +41,9 @@ std::vector<TSpiralShape> SpiralShapes() {
     return {
         {"square", {{0, 0}, {30, 0}, {30, 30}, {0, 30}}},
         {"circle", circle},
-        // The helix turns about the middle of the extent: inside this L.
         {"L-shape", {{0, 0}, {40, 0}, {40, 24}, {24, 24}, {24, 40}, {0, 40}}},
+        // The middle of the extent lies in the notch, outside the contour.
+        {"L, middle outside", {{0, 0}, {60, 0}, {60, 25}, {25, 25}, {25, 60}, {0, 60}}},
         {"narrow neck", {{0, 0}, {18, 0}, {18, 9}, {22, 9}, {22, 0}, {40, 0}, {40, 20}, {22, 20}, {22, 11}, {18, 11},
                          {18, 20}, {0, 20}}},
     };
@@ -110,13 +112,8 @@ TEST_F(CircleSpiralTest, RecordsStayInsideAndTurnsKeepThePitch) {
             const ClearRecords out = Clear(sh.pts, 1, pitch, link);
             ASSERT_EQ(CamError, 0);
             ExpectInside(what);
-            // The centre: the middle of the shrunk contour's extent.
-            double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-            for (const auto& p : sh.pts) {
-                x0 = std::min(x0, p.first), y0 = std::min(y0, p.second);
-                x1 = std::max(x1, p.first), y1 = std::max(y1, p.second);
-            }
-            const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+            // The centre: the helix starts one start radius to its right.
+            const double cx = f64(out[0].x) - 1.0, cy = out[0].y;
             // Every spiral record away from a piece's start (its move-to and
             // transition curve) and end lies on r = 1 + pitch x turns (the
             // pieces keep their move-tos without links).
@@ -124,8 +121,13 @@ TEST_F(CircleSpiralTest, RecordsStayInsideAndTurnsKeepThePitch) {
             const std::size_t h = HelixEnd(out);
             int onSpiral = 0, checked = 0;
             for (std::size_t k = h; k < out.size(); ++k) {
+                // A move-to and up to six records behind it (a transition),
+                // never past the next piece's move-to (a piece too short
+                // for a transition).
                 if (out[k].kind == 11) {
-                    k += 6;
+                    std::size_t j = 1;
+                    while (j <= 6 && k + j < out.size() && out[k + j].kind != 11) ++j;
+                    k += j - 1;
                     continue;
                 }
                 if (k + 1 >= out.size() || out[k + 1].kind == 11) continue;
@@ -137,6 +139,9 @@ TEST_F(CircleSpiralTest, RecordsStayInsideAndTurnsKeepThePitch) {
                 const double resid = std::fabs(turns - std::round(turns)) * pitch;
                 ++checked;
                 if (resid < 1e-3) ++onSpiral;
+                else ADD_FAILURE() << "record " << k << " of " << out.size() << " off by " << resid << " kinds "
+                                   << int(out[k - 1].kind) << " " << int(out[k].kind) << " " << int(out[k + 1].kind)
+                                   << " at " << r.x << " " << r.y << " centre " << cx << " " << cy;
             }
             EXPECT_GT(checked, 100);
             EXPECT_EQ(onSpiral, checked);
@@ -162,6 +167,32 @@ TEST_F(CircleSpiralTest, HelixRampsToTheFinalDepth) {
     }
     EXPECT_LE(zmax, 2.5 + 1e-3);
     EXPECT_GT(zmax, 2.5 - 0.1);
+}
+
+// The helix turns about the centre of the largest circle inside the shrunk
+// contour: for the L of arms 25 wide the circle touches both outer sides
+// and the inner corner, at a = 25 sqrt 2 / (1 + sqrt 2) from each side. A
+// strip too narrow for the helix's circle is refused and nothing written;
+// a little wider, it is cleared.
+TEST_F(CircleSpiralTest, HelixStandsAtTheLargestInsideCircleOrIsRefused) {
+    const ClearRecords ell = Clear(SpiralShapes()[3].pts, 1, 1.5f, 0.0f);
+    ASSERT_EQ(CamError, 0);
+    ASSERT_FALSE(ell.empty());
+    const double a = 25 * std::sqrt(2.0) / (1 + std::sqrt(2.0));
+    EXPECT_NEAR(f64(ell[0].x) - 1.0, a, 0.02);
+    EXPECT_NEAR(f64(ell[0].y), a, 0.02);
+    struct TStrip {
+        double width;
+        bool cleared;
+    };
+    // Start radius 1: the shrunk strip must be 2 wide, the strip 2.2.
+    for (const TStrip& c : {TStrip{1.0, false}, TStrip{2.1, false}, TStrip{2.3, true}, TStrip{4.0, true}}) {
+        SCOPED_TRACE(c.width);
+        const ClearRecords out = Clear({{0, 0}, {40, 0}, {40, c.width}, {0, c.width}}, 1, 1.5f, 0.0f);
+        EXPECT_EQ(CamError, c.cleared ? 0 : 312);
+        EXPECT_EQ(out.empty(), !c.cleared);
+        if (c.cleared) ExpectInside("strip");
+    }
 }
 
 TEST_F(CircleSpiralTest, SpiralReachesTheCornersOfASquare) {
@@ -245,7 +276,7 @@ TEST_F(CircleSpiralTest, MutatedContoursDoNotCrash) {
     const char* env = std::getenv("QUOR_FUZZ_CASES");
     const int cases = env ? std::atoi(env) / 10 + 1 : 30;
     std::mt19937 rng(20261215);
-    const ClearRecords seed = SpiralRing(SpiralShapes()[3].pts);
+    const ClearRecords seed = SpiralRing(SpiralShapes()[4].pts);
     const f32 specials[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 0.0f};
     for (int c = 0; c < cases; ++c) {
         std::string bytes(reinterpret_cast<const char*>(seed.data()), seed.size() * 13);

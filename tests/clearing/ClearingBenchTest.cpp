@@ -108,15 +108,7 @@ TEST_F(ClearingBenchTest, StrategiesStayInsideAndCoverThePocket) {
             SCOPED_TRACE(std::string(shape.name) + " entry " + std::to_string(entry));
             const std::vector<double>& r = readings[k];
             ASSERT_EQ(r.size(), 5u);
-            const bool lshape = !shape.single;
-            if (lshape && entry == 12) {
-                // The circle spiral's helix ramps down about the middle of
-                // the extent, which for this L is its inner corner: the
-                // helix (and only it) passes the notch by up to 0.5 mm.
-                EXPECT_LE(r[1], 0.5);
-            } else {
-                EXPECT_EQ(r[0], 0) << "points outside, the farthest " << r[1];
-            }
+            EXPECT_EQ(r[0], 0) << "points outside, the farthest " << r[1];
             // Coverage: no point of the pocket shrunk by the tool value
             // farther from a pass than the spacing allows (passes 1.0 + 0.01
             // apart; 2 x for the diameter rule; trochoid loops 2.0), and at most

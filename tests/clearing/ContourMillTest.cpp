@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "clearing/ClearingReport.h"
 #include "clearing/ContourMill.h"
 #include "clearing/SideEngagement.h"
+#include "cycles/CentreSpiral.h"
 #include "cycles/ContourDirection.h"
 #include "exchange/FileExchangeServices.h"
 #include "foundation/base/CamState.h"
@@ -103,13 +105,14 @@ protected:
     }
     // Runs the paths on the shape into OUT.TMP; the contour pass is kept in
     // PASS.TMP. CamError after the run.
-    i32 Run(const ClearRecords& shape, const TClearingLayerSettings& s, TContourMillContext* keep = nullptr) {
+    i32 Run(const ClearRecords& shape, const TClearingLayerSettings& s, TContourMillContext* keep = nullptr,
+            const TToolRecord& tool = MillTool()) {
         Put("VekAR1.TMP", shape);
         Put("SHAPE.TMP", shape);
         Put("OUT.TMP", {});
         MakeEmptyFile(kMillOrientedInput);
         AppendContoursOriented("VekAR1.TMP", kMillOrientedInput, 0, 0, 0);
-        TContourMillContext ctx = ContourMillContextFor(s, MillTool());
+        TContourMillContext ctx = ContourMillContextFor(s, tool);
         TExtent2D extent{};
         CamError = 0;
         ContourMillPaths(ctx, extent, 1, "OUT.TMP");
@@ -189,19 +192,8 @@ TEST_F(ContourMillTest, StrategiesStayInsideCoverAndEndWithTheContourPass) {
         SCOPED_TRACE(run.shape + " strategy " + std::to_string(strategy));
         const std::vector<double>& r = readings[k];
         ASSERT_EQ(r.size(), 5u);
-        if (run.holes && strategy == 6) {
-            // The helix about the extent's middle (the circle spiral's rule).
-            EXPECT_LE(r[1], 3.0);
-        } else {
-            EXPECT_EQ(r[0], 0) << "points outside, the farthest " << r[1];
-        }
-        if (strategy == 7 && run.shape == "circle r 20") {
-            // The swirl's centre line of a circle is its middle point: one
-            // loop and the contour pass leave a ring uncut (left open).
-            EXPECT_LE(r[2], 0.6 * r[3]);
-        } else {
-            EXPECT_LE(r[2], 0.002 * r[3]) << "uncovered " << r[2] << " of " << r[3];
-        }
+        EXPECT_EQ(r[0], 0) << "points outside, the farthest " << r[1];
+        EXPECT_LE(r[2], 0.002 * r[3]) << "uncovered " << r[2] << " of " << r[3];
         // No point farther from a pass than half the spacing (lines
         // inset a quarter of it at their ends) or, beyond the innermost
         // ring, than one ring step.
@@ -211,6 +203,115 @@ TEST_F(ContourMillTest, StrategiesStayInsideCoverAndEndWithTheContourPass) {
             EXPECT_LE(r[4], spacing[strategy] + 0.05) << "gap";
         }
     }
+}
+
+// Every strategy (lines, offsets by both rules, the contour and the circle
+// spiral, the morph swirl's trochoid loops, the automat) on a table of
+// regions, read by shapely against the region shrunk by the tool radius r:
+// no stretch of a path farther than 0.001 outside it, and the discs of r
+// along the paths leave at most 0.01 mm^2 of it uncut. A strategy may
+// refuse a region only for a reason of its own: the contour spiral one with
+// holes (311) or not star-shaped about its seed (310, 130), the circle
+// spiral one where its helix finds no room (312, or 100 where the contour
+// cannot even be moved 0.1 inwards: no circle of 0.3 pitch fits 0.1 inside
+// the contour pass), and every strategy a box with no room beside its
+// middle line (twice r wide).
+struct TPropertyRegion {
+    std::string name;
+    ClearRecords records;
+    TToolRecord tool;
+};
+
+class ContourMillProperty : public ContourMillTest {
+protected:
+    // automatEvery: the automat runs on every n-th region (it writes one of
+    // the other strategies' passes, which every region checks).
+    void CheckEveryStrategy(const std::vector<TPropertyRegion>& regions, std::size_t automatEvery = 1) {
+        struct TPropertyRun {
+            std::size_t region;
+            i16 strategy;
+            i32 error;
+            f32 helix;  // the circle spiral's start radius
+        };
+        std::vector<TPropertyRun> runs;
+        std::ostringstream manifest;
+        // The regions and paths are kept in a folder of their own for the
+        // oracle (the run directory's own names stay few).
+        const std::string kept = RunPath("kept") + "/";
+        std::filesystem::create_directory(kept);
+        for (std::size_t g = 0; g < regions.size(); ++g) {
+            const TPropertyRegion& region = regions[g];
+            const std::string regionFile = kept + "REGION" + std::to_string(g) + ".TMP";
+            WriteAll(regionFile,
+                     std::string(reinterpret_cast<const char*>(region.records.data()), region.records.size() * 13));
+            for (i16 strategy = 1; strategy <= 8; ++strategy) {
+                if (strategy == 8 && g % automatEvery != 0) continue;
+                SCOPED_TRACE(region.name + " strategy " + std::to_string(strategy));
+                const i32 error = Run(region.records, Settings(strategy), nullptr, region.tool);
+                const std::string out = kept + "PROP" + std::to_string(runs.size()) + ".TMP";
+                ASSERT_EQ(std::rename(RunPath("OUT.TMP").c_str(), out.c_str()), 0);
+                const TContourMillContext ctx = ContourMillContextFor(Settings(strategy), region.tool);
+                runs.push_back({g, strategy, error, 0.3f * ctx.s1 * ctx.e});
+                manifest << regionFile << " " << out << " " << region.tool.FrS << "\n";
+            }
+        }
+        WriteAll(RunPath("MANIFEST.TXT"), manifest.str());
+        const std::vector<std::vector<double>> readings =
+            ClearingOracleReadings("clearing_property_oracle.py", "check " + RunPath("MANIFEST.TXT"));
+        ASSERT_EQ(readings.size(), runs.size());
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            const TPropertyRun& run = runs[k];
+            const TPropertyRegion& region = regions[run.region];
+            SCOPED_TRACE(region.name + " strategy " + std::to_string(run.strategy));
+            const std::vector<double>& r = readings[k];
+            ASSERT_EQ(r.size(), 5u);
+            EXPECT_EQ(r[0], 0) << "outside, the farthest " << r[1];
+            const double inscribed = r[4];
+            if (run.error == 0) {
+                EXPECT_LE(r[2], 0.01) << "uncut of " << r[3];
+            } else if (inscribed < 0.01) {
+                // No room beside the middle line of a box twice r wide:
+                // nothing to clear there.
+            } else if (run.strategy == 5) {
+                EXPECT_TRUE(run.error == kCamErrRegionHasHoles || run.error == kCamErrSpiralSpokeCrosses ||
+                            run.error == kCamErrSpiralSeedOutside)
+                    << run.error;
+                EXPECT_TRUE(region.name == "L with a round hole" || region.name == "U" || region.name == "thin neck");
+            } else {
+                EXPECT_TRUE(run.error == 312 || run.error == 100) << run.error;
+                EXPECT_EQ(run.strategy, 6);
+                EXPECT_LT(inscribed, run.helix + 0.1 + 0.02) << "the helix had room";
+            }
+        }
+    }
+};
+
+// Convex, an L with a hole, a U, a thin neck and a circle with the 6 mm
+// cutter.
+TEST_F(ContourMillProperty, EveryStrategyStaysInsideAndLeavesNothingStandingInShapes) {
+    const ClearRecords convex = MillRing({{0, 0}, {50, 0}, {62, 24}, {32, 46}, {0, 34}});
+    const ClearRecords u = MillRing({{0, 0}, {60, 0}, {60, 50}, {42, 50}, {42, 16}, {18, 16}, {18, 50}, {0, 50}});
+    // Two pockets joined by a neck 0.8 wider than the cutter.
+    const ClearRecords neck = MillRing({{0, 0}, {25, 0}, {25, 10}, {35, 10}, {35, 0}, {60, 0}, {60, 26}, {35, 26},
+                                        {35, 16.8}, {25, 16.8}, {25, 26}, {0, 26}});
+    CheckEveryStrategy({{"convex", convex, MillTool()},
+                        {"L with a round hole", MillShapes()[2].records, MillTool()},
+                        {"U", u, MillTool()},
+                        {"thin neck", neck, MillTool()},
+                        {"circle r 20", MillShapes()[1].records, MillTool()}});
+}
+
+// Boxes of every width from 2r to 20r in steps of 0.05, 1.5 mm long, with
+// a 0.5 mm cutter (r 0.25: widths 0.5 to 5); the automat on every fifth.
+TEST_F(ContourMillProperty, EveryStrategyStaysInsideAndLeavesNothingStandingInBoxes) {
+    TToolRecord small = MillTool();
+    small.FrS = small.SnR = 0.25f;
+    std::vector<TPropertyRegion> boxes;
+    for (int k = 0; k <= 90; ++k) {
+        const double w = 0.5 + 0.05 * k;
+        boxes.push_back({"box " + std::to_string(w), MillRing({{0, 0}, {w, 0}, {w, 1.5}, {0, 1.5}}), small});
+    }
+    CheckEveryStrategy(boxes, 5);
 }
 
 TEST_F(ContourMillTest, ConventionalStretchesGetFeedRecordsAtCuttingDepth) {

@@ -6,6 +6,10 @@
 
 #include <cmath>
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "ReliefPaths.h"
 #include "clearing/LetterStrategies.h"
@@ -58,6 +62,48 @@ TEST_F(LetterStrategiesTest, EveryLetterStaysInsideItsRectangle) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(o[3 * i], 0) << names[i] << ": stretches outside the rectangle";
         EXPECT_GT(o[3 * i + 2], 0) << names[i];
+    }
+}
+
+// Square boxes of every side from 2 s to 20 s in steps of 0.05 (s = 1):
+// every point of the box lies within the step-over of
+// a pass of the line, lap and pair letters, read by shapely in one run. The
+// inward laps left a strip along the middle of a last lap between 2 s and
+// 2.1 s wide, the outward pairs one along the edges when the last pair
+// stopped more than s short.
+TEST_F(LetterStrategiesTest, TheWholeBoxLiesWithinTheStepOverOfAPass) {
+    const struct {
+        char letter, dir;
+    } letters[] = {{'H', ' '}, {'V', ' '}, {'R', 'A'}, {'R', ' '}, {'S', 'A'}, {'S', ' '}};
+    // The boxes and passes are kept in a folder of their own for the oracle
+    // (the run directory's own names stay few).
+    const std::string kept = RunPath("boxes") + "/";
+    std::filesystem::create_directory(kept);
+    std::ostringstream manifest;
+    std::vector<std::string> names;
+    for (int k = 0; k <= 360; ++k) {
+        const f64 w = 2.0 + 0.05 * k;
+        const std::string box = kept + "BOX" + std::to_string(k) + ".TMP";
+        ClearRecords ring;
+        AddClearPolyline(ring, {{0, 0}, {w, 0}, {w, w}, {0, w}, {0, 0}});
+        WriteAll(box, std::string(reinterpret_cast<const char*>(ring.data()), ring.size() * 13));
+        for (const auto& l : letters) {
+            const std::string file = kept + "LB" + std::to_string(names.size()) + ".TMP";
+            ClearRectangleByLetter(l.letter, l.dir, "LET.TMP", 0, 0, w, w, 1.0, 0.05);
+            WriteAll(file, ReadAll(RunPath("LET.TMP")));
+            names.push_back(std::string(1, l.letter) + l.dir + " on " + std::to_string(w));
+            manifest << box << " " << file << " 1.0 0\n";
+        }
+    }
+    WriteAll(RunPath("MANIFEST.TXT"), manifest.str());
+    const std::vector<std::vector<double>> o =
+        ClearingOracleReadings("clearing_property_oracle.py", "check " + RunPath("MANIFEST.TXT"));
+    ASSERT_EQ(o.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_EQ(o[i].size(), 5u);
+        EXPECT_EQ(o[i][0], 0) << "outside the box, the farthest " << o[i][1];
+        EXPECT_LE(o[i][2], 0.01) << "farther than the step-over from every pass";
     }
 }
 

@@ -25,10 +25,7 @@ protected:
         ReliefPathTest::SetUp();
         header_ = PutFloatRelief("STAGE.QRL", kStageSurface);
         // The selected contours of the letters that clear inside them: an
-        // outer contour with an island, and a slanted area beside it. (Its
-        // width keeps the last inward lap of Q narrow: a last lap near
-        // 2 s wide leaves a strip along its middle farther than the tool
-        // radius from the laps, a property of the rectangular laps.)
+        // outer contour with an island, and a slanted area beside it.
         ClearRecords sel;
         AddClearPolyline(sel, {{3, 3}, {24, 3}, {24, 27}, {3, 27}, {3, 3}});
         AddClearPolyline(sel, {{10, 12}, {16, 12}, {16, 18}, {10, 18}, {10, 12}});

@@ -269,6 +269,48 @@ TEST_F(TrochoidMillingTest, SpiralContourMakesWholeLapsAndAFinalLap) {
     EXPECT_EQ(n, 0);
 }
 
+// Error 125 wherever a helix or a spiral would pass the work array, and
+// nothing written there: the start helix itself, the contour spiral behind
+// a helix that takes nearly the whole array, the spiral pocket's second
+// contour behind the first (the helix along a contour is read above).
+TEST_F(TrochoidMillingTest, ArrayLimitIsRefusedAtEverySite) {
+    // The depth that gives a start helix of about n records at the pitch.
+    const f32 vpitch = 0.1f;
+    auto depthFor = [&](f64 n) { return f32(n * kTrochoidHelixStep / kTwoPi * vpitch); };
+    Put("OUT.TMP", {});
+    CamError = 0;
+    StartHelix(-1, RunPath("OUT.TMP"), 20, 20, 1.0f, vpitch, depthFor(kTrochoidArrayLimit + 10));
+    EXPECT_EQ(CamError, kCamErrTrochoidArrayFull);
+    EXPECT_TRUE(Get("OUT.TMP").empty());
+    CamError = 0;
+    StartHelix(-1, RunPath("OUT.TMP"), 20, 20, 1.0f, vpitch, depthFor(kTrochoidArrayLimit - 100));
+    ASSERT_EQ(CamError, 0);
+    EXPECT_GT(Get("OUT.TMP").size(), std::size_t(kTrochoidArrayLimit - 200));
+
+    const ClearRecords square = TrochRing(kTrochSquare);
+    std::vector<TVectorRecord> buffer = square;
+    CamError = 0;
+    ContourSpiral(buffer, false, false, depthFor(kTrochoidArrayLimit - 50), vpitch, 0.8f, 1.0f);
+    EXPECT_EQ(CamError, kCamErrTrochoidArrayFull);
+    EXPECT_EQ(buffer.size(), square.size());
+
+    // Two squares whose helixes of 0.6 of the array each fit alone.
+    ClearRecords two = TrochRing(kTrochSquare);
+    const ClearRecords second = TrochRing({{60, 10}, {90, 10}, {90, 40}, {60, 40}});
+    two.insert(two.end(), second.begin(), second.end());
+    Fresh(two);
+    TExtent2D extent{};
+    SpiralPocketKernel(Settings(2, 0), 'J', 1, extent, RunPath("OUT.TMP"), 'J', depthFor(0.6 * kTrochoidArrayLimit),
+                       vpitch, kTrochW);
+    EXPECT_EQ(CamError, kCamErrTrochoidArrayFull);
+    EXPECT_TRUE(Get("OUT.TMP").empty());
+    Fresh(TrochRing(kTrochSquare));
+    SpiralPocketKernel(Settings(2, 0), 'J', 1, extent, RunPath("OUT.TMP"), 'J', depthFor(0.6 * kTrochoidArrayLimit),
+                       vpitch, kTrochW);
+    EXPECT_EQ(CamError, 0);
+    EXPECT_GT(Get("OUT.TMP").size(), std::size_t(0.6 * kTrochoidArrayLimit));
+}
+
 TEST_F(TrochoidMillingTest, FirstOffsetDistanceAndLineSpacingFollowTheOverlap) {
     struct Row {
         i32 strategy;

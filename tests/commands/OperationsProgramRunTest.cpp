@@ -149,7 +149,9 @@ void ArrangeOperations() {
     // 81: layer 2's contour picked, the right button ends.
     s += "key Alt+V\nwait 50\nkey F\nwait 100\n" + Centre(from.entries[2]) + "wait 100\n" + Click(650, 600) +
          Click(650, 600, "right") + "wait 100\n" + kProbe;
-    // 69 with a selection, 69 without (the point pick cancelled), 52 (no operation), 701 (a test row).
+    // 69 with a selection, 69 without (the point pick cancelled), U in the
+    // Paths menu (no entry since 52, a row without operation, left it), 701
+    // (a test row).
     s += "key Alt+E\nwait 50\nkey D\nwait 100\n" + kProbe;
     s += "key Alt+E\nwait 50\nkey D\nwait 100\nkey Esc\nwait 100\n" + kProbe;
     s += "key Alt+P\nwait 50\nkey U\nwait 100\n" + kProbe;
@@ -350,8 +352,9 @@ TEST_F(OperationsSession, RowsGridsPolarSlantImportAndLayerMovesFromTheMenus) {
     EXPECT_EQ(Pack(gSnapshots[9].layers[0]), Pack(gA));
     EXPECT_EQ(Pack(gSnapshots[10].layers[0]), Pack(gA));
     EXPECT_FALSE(LogHas("#0069", "not available")) << log;
-    // 52 has no operation; 701 ran the test row with its own code.
-    EXPECT_TRUE(LogHas("#0052", "not available")) << log;
+    // U chose nothing (the selection is as it was); 701 ran the test row
+    // with its own code.
+    EXPECT_FALSE(LogHas("#0052")) << log;
     EXPECT_EQ(Pack(gSnapshots[11].selection), Pack(gS));
     EXPECT_EQ(gRowRuns, std::vector<TCommandCode>{701});
     // The copying drag: a copy left at each placement, the selection at the

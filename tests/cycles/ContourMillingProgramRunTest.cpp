@@ -46,7 +46,18 @@ const std::vector<Ring> kLWithHole = {
     {{14, 14}, {20, 14}, {20, 40}, {14, 40}},                       // hole
 };
 const std::vector<Ring> kRectangle = {{{10, 10}, {10, 35}, {45, 35}, {45, 10}}};
+// A plain rectangle with a hole of seven vertices, one edge of them
+// 0.00027 mm long (the correction once cut 1.08 mm into the rectangle's
+// corner beside such a hole), and a thin part (16.4 x 1.6 mm, one edge of
+// 0.0069 mm) into which no tool of radius 1.5 fits.
+const std::vector<Ring> kPlateWithMicronHole = {
+    {{10, 10}, {30, 10}, {30, 24}, {10, 24}},
+    {{22.2900594, 14.2708135}, {18.7814848, 13.6521571}, {16.4914254, 16.3813436}, {17.7098372, 19.7290998},
+     {17.710044, 19.7292733}, {21.2185152, 20.3478429}, {23.5085746, 17.6186564}},
+};
+const std::vector<Ring> kThinPart = {{{10, 10}, {26.4, 10}, {26.4, 10.0069}, {10.7432, 11.6}, {10, 11.55}}};
 const std::vector<Ring>* gShape = &kLWithHole;
+i16 gOrientation = 1;  // 1 raised (the tool outside), 2 recessed
 
 Recs ShapeRecords() {
     Recs r;
@@ -126,7 +137,7 @@ void ArrangeMilling() {
     ReadParamRecord(32, &p, sizeof p);
     p.toolSlot = 1;
     p.targetLayer = 17;
-    p.orientation = 1;
+    p.orientation = gOrientation;
     p.sideCode = 1;
     p.areaClearing = 4;
     p.roundingAngle = 5.0f;
@@ -137,7 +148,7 @@ void ArrangeMilling() {
     std::vector<TLayerCamSettings> e(kLayerCamEntries);
     ReadParamRecord(80, e.data(), i32(e.size() * sizeof(TLayerCamSettings)));
     e[1].targetLayer = -1;
-    e[1].orientation = 1;
+    e[1].orientation = gOrientation;
     e[1].sideCode = 1;
     e[1].areaClearing = 4;
     e[1].roundingAngle = 5.0f;
@@ -176,6 +187,7 @@ protected:
         gNextExport = 0;
         gForm = 1;
         gShape = &kLWithHole;
+        gOrientation = 1;
         RegisterCommandHandler(3011, 3011, TakeProbe);
         ShellServices.startWindow = [] {
             ArrangeMilling();
@@ -296,8 +308,8 @@ TEST_F(ContourMillingSession, ContourMillingDepthPassesAndExport) {
                "key Alt+M\nwait 300\n" + MenuListEntry(8, 83) + "wait 300\nkey Enter\nwait 50\ntext 1\nwait 50\n" +
                "key F1\nwait 800\n" + kProbe + test::ExportPathsScript("PROG");
     };
-    for (const auto* shape : {&kLWithHole, &kRectangle}) {
-        SCOPED_TRACE(shape == &kRectangle ? "rectangle" : "L with a hole");
+    for (const auto* shape : {&kLWithHole, &kRectangle, &kPlateWithMicronHole}) {
+        SCOPED_TRACE(shape == &kRectangle ? "rectangle" : shape == &kLWithHole ? "L with a hole" : "micron hole");
         gShape = shape;
         gProbes.clear();
         RemovePrograms();
@@ -306,6 +318,21 @@ TEST_F(ContourMillingSession, ContourMillingDepthPassesAndExport) {
         CheckContourBlock(gProbes[0]);
         CheckProgram({-1.0, -2.0, -3.0});
     }
+}
+
+// A thin part milled on its inside, where no tool of radius 1.5 fits: no
+// path and nothing cut (the correction once went round the part's outside,
+// 0.55 mm from it: a cut 0.95 mm into the part).
+TEST_F(ContourMillingSession, NoPathInsideAPartTheToolDoesNotFit) {
+    gShape = &kThinPart;
+    gOrientation = 2;
+    // The run ends with the box of error 100 ("no data"), closed by Enter.
+    gScriptMaker = [] { return SelectAllAndMill(701) + "key F1\nwait 800\nkey Enter\nwait 300\n" + kProbe; };
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_EQ(gProbes.size(), 1u) << log;
+    EXPECT_NE(log.find("Fehler 100"), std::string::npos) << log;
+    for (const TVectorRecord& r : gProbes[0]) EXPECT_NE(r.kind, 10) << +r.x << " " << +r.y;
 }
 
 // Road B in the dialects of the safety pass: the contour milled by 701,

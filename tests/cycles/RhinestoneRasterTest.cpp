@@ -2,9 +2,10 @@
 // against the grey PIL reads from the same picture, the grid resampled to
 // the pitch, the statistics list, corner marks, the steps' state rules
 // (step 3 twice, the layer count raised, the stop in the hole step) and
-// damaged pictures.
+// damaged pictures, and the user's relief kept through a full disk.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -18,14 +19,18 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/settings/ToolDefaults.h"
 #include "relief/PicturesToRelief.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefScaling.h"
+#include "relief/ReliefTestFiles.h"
 #include "support/Fixture.h"
 #include "support/Pil.h"
+#include "platform/PascalFile.h"
+#include "support/Recorders.h"
 #include "toolpath/ToolTable.h"
 #include "support/OraclePython.h"
 
@@ -297,6 +302,46 @@ TEST_F(RhinestoneRaster, DamagedPicturesAreRefused) {
         EXPECT_FALSE(Exists(RunPath(CurrentReliefFile)));
         for (i32 k = 0; k < kRasterLevelsMax; ++k) EXPECT_EQ(FileSizeOf(LayerTmpName(first + k)), 0);
     }
+}
+
+TEST_F(RhinestoneRaster, UserReliefSurvivesAFullDiskAndAFailedGiveBack) {
+    const std::string user = test::ReliefFileBytes(test::ReliefSpec{.rows = 2, .columns = 2}, {1, 2, 3, 4});
+    const std::string picture = test::ReliefFileBytes(test::ReliefSpec{.rows = 2, .columns = 2}, {9, 9, 9, 9});
+    WriteAll(RunPath("RELAR0.TMR"), user);
+    bool kept = false;
+    ASSERT_TRUE(KeepRasterUserRelief(kept));
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(ReadAll(RunPath(kRasterUserReliefBak)), user);
+    WriteAll(RunPath("RELAR0.TMR"), picture);  // the run's relief
+    // A full disk: no block can be written; the relief goes back all the same.
+    faults::FailOperation("RELAR0.TMR.NEW", 1, ENOSPC, faults::Op::Write, 100);
+    EXPECT_TRUE(GiveBackRasterUserRelief(true));
+    faults::ClearFaults();
+    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), user);
+    EXPECT_FALSE(Exists(RunPath(kRasterUserReliefBak)));
+    // The rename fails as well: the user's relief stays kept, message 8,
+    // the run's relief whole; the next run puts the user's back first.
+    ASSERT_TRUE(KeepRasterUserRelief(kept));
+    WriteAll(RunPath("RELAR0.TMR"), picture);
+    {
+        test::BoxRecorder boxes;
+        faults::FailOperation(kRasterUserReliefBak, 1, EIO, faults::Op::Rename);
+        faults::FailOperation("RELAR0.TMR.NEW", 1, ENOSPC, faults::Op::Write, 100);
+        EXPECT_FALSE(GiveBackRasterUserRelief(true));
+        faults::ClearFaults();
+        EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{MessageText(8, -39)}));
+    }
+    CamError = 0;
+    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), picture);
+    EXPECT_EQ(ReadAll(RunPath(kRasterUserReliefBak)), user);
+    ASSERT_TRUE(KeepRasterUserRelief(kept));
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), user);
+    EXPECT_EQ(ReadAll(RunPath(kRasterUserReliefBak)), user);
+    // Without a relief of the user's the run's relief is removed at the end.
+    EraseIfExists(kRasterUserReliefBak);
+    EXPECT_TRUE(GiveBackRasterUserRelief(false));
+    EXPECT_FALSE(Exists(RunPath("RELAR0.TMR")));
 }
 
 }  // namespace rhinestone_raster

@@ -47,6 +47,9 @@ using test::operator+;
 
 std::vector<Records> gMjLooks;  // Layer1.TMP at every look
 std::vector<Records> gMjGroups;  // VekAR2.TMP at every look
+// The first group's fill colour as the running program's palette gives it
+// (after the run the palette is no longer the program's).
+u32 gMjFillRgb = 0;
 Records gMjLayer, gMjBody;
 std::string gMjPng;
 Records (*gMjMakeLayer)() = nullptr;
@@ -55,6 +58,7 @@ std::string (*gMjScript)() = nullptr;
 void MjLook() {
     gMjLooks.push_back(ReadRecords("Layer1.TMP"));
     gMjGroups.push_back(ReadRecords("VekAR2.TMP"));
+    gMjFillRgb = u32(ColorCodeToRgb(RegionFillColour(0)));
 }
 
 // A pixel of the joining view (the layout limits grown by 2 %) as a record.
@@ -185,7 +189,7 @@ TEST_F(ManualJoinSession, RowsFromTheMenuKeepTheHeader) {
     EXPECT_EQ(Pack(gMjLooks[1]), Pack(gMjLayer));
     // The overlay of layer 2's region fills the view in the first group's
     // colour.
-    const u32 rgb = u32(ColorCodeToRgb(RegionFillColour(0)));
+    const u32 rgb = gMjFillRgb;
     const std::string cmd = quor::test::OraclePython() + " -c \"from PIL import Image; im=Image.open('" + gMjPng +
                             "').convert('RGB'); print(sum(1 for p in im.getdata() if p==(" + std::to_string(rgb & 0xFF) +
                             "," + std::to_string((rgb >> 8) & 0xFF) + "," + std::to_string((rgb >> 16) & 0xFF) +

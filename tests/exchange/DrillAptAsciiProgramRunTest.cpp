@@ -55,6 +55,15 @@ void StartDrillRun() {
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
 
+// The Excellon file cut before its program end, from the Import menu: the
+// notice is answered, the holes read stay.
+void StartCutDrillRun() {
+    CurrentLayer = kTextRunLayer;
+    CountAllLayerRecords();
+    EXPECT_TRUE(test::RunningBackend->AddScript("wait 500\n" + TextImportEntry(3023) + TextOpenFile("CUT.NCD") +
+                                                "png " + gTextRunDir + "drill-cut.png\nanswer ok\nwait 300\nquit\n"));
+}
+
 void StartAsciiAptRun() {
     test::WriteRecordFile("Layer0.TMP", test::NciThreeToolJob());
     CurrentLayer = kTextRunLayer;
@@ -121,6 +130,22 @@ TEST_F(TextFormatsRun, ExcellonOntoThreeLayersAndOneUndo) {
             if (std::hypot(recs[k].x - c.x, recs[k].y - c.y) <= 0.001) ++found;
         EXPECT_EQ(found, 1) << "tool " << tool << " hole " << c.x << ", " << c.y;
     }
+}
+
+TEST_F(TextFormatsRun, CutExcellonFileIsToldAndKeepsItsHoles) {
+    gTextRunDir = RunDir();
+    const std::string whole = kRunExcellon;
+    WriteAll(RunPath("CUT.NCD"), whole.substr(0, whole.find("T3\r\n")));
+    ShellServices.startWindow = StartCutDrillRun;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(LogHas("", "Cut file read in part (line 13)")) << log;
+    EXPECT_NE(log.find("CUT.NCD"), std::string::npos) << log;
+    std::size_t holes = 0;
+    for (int n = 0; n < 2; ++n)
+        for (const TVectorRecord& r : test::ReadRecordFile(RunPath("Layer" + std::to_string(n) + ".TMP")))
+            holes += r.kind == 11;
+    EXPECT_EQ(holes, 5u) << log;
 }
 
 TEST_F(TextFormatsRun, AsciiOutAndBackThenAptAsAPathBlock) {

@@ -45,7 +45,10 @@ TEST(DrillFiles, FixedDigitLines) {
         {"runs of three characters or fewer read 0", "X12Y5\n", {{0, 0, 0}}},
         // The sign is read: the hole is not mirrored to (21.5, 0).
         {"minus sign", "X-021500Y000000\n", {{0, -21.5, 0}}},
-        {"a point in the digits reads 0", "X1.5000Y010\n", {{0, 0, 0}}},
+        // A decimal point: the value as written (mm), not 0.
+        {"decimal coordinates", "X10.000Y10.000\nX1.5Y-.25\n", {{0, 10, 10}, {0, 1.5, -0.25}}},
+        {"a decimal beside fixed digits", "X1.5000Y010\n", {{0, 1.5, 0}}},
+        {"a run of two points does not read", "X0001\nX1.2.3\n", {{0, 0.1, 0}}, 1},
         // Coordinates are modal: a missing one keeps its value, Y lines drill.
         {"missing Y keeps its value", "X0001Y0020\nX021500\n", {{0, 0.1, 2}, {0, 21.5, 2}}},
         {"Y line", "X0015Y0020\nY-0105\n", {{0, 1.5, 2}, {0, 1.5, -10.5}}},
@@ -96,6 +99,37 @@ TEST(DrillFiles, ExcellonLines) {
         TDrillRead r;
         ReadExcellonText(c.text, 15, r);
         ExpectDrillHoles(r, c);
+    }
+}
+
+// Gerber images are no drill files: both readers refuse them whole, while
+// the "%" header and M48 of drill files stay theirs.
+TEST(DrillFiles, GerberImagesAreRefused) {
+    struct Case {
+        const char* what;
+        const char* text;
+        bool gerber;
+    };
+    const Case cases[] = {
+        {"RS-274X", "G04 board*\n%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.8*%\nD10*\nX100000Y100000D03*\nM02*\n", true},
+        {"a region", "G36*\nX0Y0D02*\nX1000Y0D01*\nG37*\n", true},
+        {"flashes without a header", "X021500Y067890D03*\n", true},
+        {"an Excellon file", "M48\nMETRIC,TZ\nT1C0.8\n%\nT1\nX10.0Y10.0\nM30\n", false},
+        {"a fixed-digit file", "%\nT2\nX021500Y067890\nM30\n", false},
+    };
+    for (const Case& c : cases) {
+        for (int reader = 0; reader < 2; ++reader) {
+            TDrillRead r;
+            if (reader == 0) ReadGerberDrillText(c.text, 15, r);
+            else ReadExcellonText(c.text, 15, r);
+            EXPECT_EQ(r.gerber, c.gerber) << c.what << " reader " << reader;
+            if (c.gerber) {
+                EXPECT_TRUE(r.records.empty()) << c.what;
+                EXPECT_EQ(r.holes, 0) << c.what;
+            } else {
+                EXPECT_EQ(r.holes, 1) << c.what << " reader " << reader;
+            }
+        }
     }
 }
 

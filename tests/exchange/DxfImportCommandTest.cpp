@@ -115,6 +115,67 @@ TEST_F(DxfImportCommandTest, JoiningStaysWithinALayer) {
     EXPECT_EQ(ReadAll(RunPath(kDxfTextFile)), "texts");
 }
 
+// A flattened arc (centre, radius, degrees from a0 to a1 counter-clockwise)
+// as one piece.
+std::vector<TVectorRecord> DxfArcPiece(f64 cx, f64 cy, f64 r, f64 a0, f64 a1) {
+    std::vector<TVectorRecord> v;
+    if (a1 < a0) a1 += 360;
+    const int n = int(std::ceil((a1 - a0) / 2));
+    for (int k = 0; k <= n; ++k) {
+        const f64 a = (a0 + (a1 - a0) * k / n) * 3.14159265358979 / 180;
+        v.push_back(DxfR(k == 0 ? 11 : 10, f32(cx + r * std::cos(a)), f32(cy + r * std::sin(a))));
+    }
+    return v;
+}
+
+std::vector<TVectorRecord> DxfLinePiece(f32 x0, f32 y0, f32 x1, f32 y1) { return {DxfR(11, x0, y0), DxfR(10, x1, y1)}; }
+
+// Joining on one layer: pieces that meet make contours; a piece that meets
+// none stays (never closed onto itself, so no chord is cut); no join across
+// more than 1 mm; a layer with a single piece raises no box.
+TEST_F(DxfImportCommandTest, JoiningKeepsLonePiecesAndTheJoinDistance) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<TVectorRecord>> pieces;
+        int contours, closed, points;
+    };
+    const std::vector<Case> cases = {
+        {"a square of four lines and a lone line",
+         {DxfLinePiece(0, 0, 10, 0), DxfLinePiece(10, 0, 10, 10), DxfLinePiece(10, 10, 0, 10),
+          DxfLinePiece(0, 10, 0, 0), DxfLinePiece(20, 0, 24, 8)},
+         2, 1, 7},
+        {"a half circle", {DxfArcPiece(0, 0, 5, 0, 180)}, 1, 0, 91},
+        {"an arc from 350 to 10 degrees", {DxfArcPiece(0, 0, 5, 350, 10)}, 1, 0, 11},
+        {"an arc leaving a gap of 0.87", {DxfArcPiece(0, 0, 5, 5, 355)}, 1, 0, 176},
+        {"an arc and a line", {DxfArcPiece(0, 0, 5, 5, 355), DxfLinePiece(4.98f, -0.44f, 4.98f, 0.44f)}, 1, 1, 0},
+        {"two lines 0.9 apart", {DxfLinePiece(0, 0, 10, 0), DxfLinePiece(10.9f, 0, 20, 0)}, 1, 0, 4},
+        {"two lines 1.5 apart", {DxfLinePiece(0, 0, 10, 0), DxfLinePiece(11.5f, 0, 20, 0)}, 2, 0, 4},
+        {"one line on its own", {DxfLinePiece(0, 0, 10, 0)}, 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TVectorRecord> in = {DxfR(128, 0, 0)};
+        for (const auto& p : c.pieces) in.insert(in.end(), p.begin(), p.end());
+        WriteAll(RunPath(kDxfJoinedFile), DxfRecordBytes(in));
+        test::BoxRecorder boxes;
+        JoinImportedContours();
+        EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
+        std::vector<std::vector<TVectorRecord>> contours;
+        for (const TVectorRecord& r : DxfReadStructs<TVectorRecord>(RunPath(kDxfJoinedFile))) {
+            if (r.kind == 11) contours.emplace_back();
+            if ((r.kind == 10 || r.kind == 11) && !contours.empty()) contours.back().push_back(r);
+        }
+        int closed = 0, points = 0;
+        for (const auto& k : contours) {
+            closed += k.size() > 2 && k.front().x == k.back().x && k.front().y == k.back().y;
+            points += int(k.size());
+        }
+        EXPECT_EQ(int(contours.size()), c.contours);
+        EXPECT_EQ(closed, c.closed);
+        if (c.points > 0) EXPECT_EQ(points, c.points);
+    }
+}
+
 TEST_F(DxfImportCommandTest, TextsLandInTheStoreOnTheirLayers) {
     TTextLine line{};
     InitTextLine(line);

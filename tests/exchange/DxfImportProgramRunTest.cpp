@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -27,12 +28,82 @@ namespace quor {
 namespace {
 
 std::string gDxfRunDir;
+std::string gDxfRunFile = "run.dxf";
+bool gDxfRunQuitAtJoin = false;  // the quit message instead of an answer to the join question
 
 void StartDxfImportRun() {
     std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, kDxfImportCommand) + "wait 800\n";
-    script += test::TapCentre(FileDialogLayout().nameField) + "text " + sys::FromOsPath(gDxfRunDir + "run.dxf") +
-              "\nwait 20\nkey Enter\nanswer yes\nanswer no\nwait 1500\npng " + gDxfRunDir + "dxf-import.png\nquit\n";
+    script += test::TapCentre(FileDialogLayout().nameField) + "text " + sys::FromOsPath(gDxfRunDir + gDxfRunFile) +
+              "\nwait 20\nkey Enter\n";
+    // A file of a later release first shows the release warning.
+    if (gDxfRunFile != "run.dxf") script += "answer ok\n";
+    if (gDxfRunQuitAtJoin) script += "wait 1500\nquit\n";
+    else script += "answer yes\nanswer no\nwait 1500\npng " + gDxfRunDir + "dxf-import.png\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
+}
+
+// The layers after a run against ezdxf's reading of the file (scaled to mm):
+// the Hausdorff distance of every layer, and the contours of each layer
+// with the number of closed ones.
+struct DxfRunLayers {
+    std::map<std::string, double> distance;
+    std::map<std::string, std::pair<int, int>> contours;  // all, closed
+    std::string said;
+};
+
+DxfRunLayers JudgeDxfRunLayers(const std::string& dir, const std::string& file, const std::string& scale) {
+    DxfRunLayers out;
+    TDxfInfoFlags flags = 0;
+    TDxfReadError error = kDxfOk;
+    ReadDxfFile(dir + file, dir + "v.tmp", dir + "t.tmp", dir + "l.tmp", flags, error);
+    EXPECT_EQ(error, kDxfOk);
+    const auto recs = test::DxfReadStructs<TVectorRecord>(dir + "v.tmp");
+    std::map<int, std::string> names;
+    for (std::size_t k = 0; k + 2 < recs.size(); ++k)
+        if (recs[k].kind == 128) names[int(recs[k].x)] = test::DxfLayerName(recs[k + 1], recs[k + 2]);
+    std::ostringstream ours;
+    ours.precision(10);
+    for (const auto& [layer, name] : names) {
+        const auto back = test::DxfReadStructs<TVectorRecord>(dir + "Layer" + std::to_string(layer) + ".TMP");
+        ours << "L " << name << "\n";
+        std::vector<TVectorRecord> c;
+        std::pair<int, int>& counts = out.contours[name];
+        auto finish = [&c, &counts] {
+            if (c.size() < 2) return;
+            ++counts.first;
+            counts.second += c.front().x == c.back().x && c.front().y == c.back().y;
+        };
+        for (const TVectorRecord& r : back) {
+            if (r.kind == 11) {
+                finish();
+                c.clear();
+                ours << "M " << r.x << " " << r.y << "\n";
+            } else if (r.kind == 10 || r.kind == 12) {
+                ours << "D " << r.x << " " << r.y << "\n";
+            } else {
+                continue;
+            }
+            c.push_back(r);
+        }
+        finish();
+    }
+    std::ofstream(dir + "ours.txt", std::ios::binary) << ours.str();
+    out.said = test::DxfRunCommand(quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
+                                   "/tests/exchange/dxf_import_oracle.py' '" + dir + file + "' '" + dir +
+                                   "ours.txt' " + scale + " 2>&1");
+    std::istringstream in(out.said);
+    for (std::string word; in >> word;) {
+        if (word != "H") {
+            std::string rest;
+            std::getline(in, rest);
+            continue;
+        }
+        std::string layer;
+        double d = 0;
+        in >> layer >> d;
+        out.distance[layer] = d;
+    }
+    return out;
 }
 
 class DxfImportRun : public test::ProgramRun {
@@ -40,8 +111,56 @@ protected:
     void SetUp() override {
         ProgramRun::SetUp();
         WriteParams(1, 0);
+        gDxfRunFile = "run.dxf";
+        gDxfRunQuitAtJoin = false;
+    }
+    void WriteFixtures() {
+        const std::string said = test::DxfRunCommand(quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
+                                                     "/tests/exchange/dxf_import_fixtures.py' '" + RunDir() + "' 2>&1");
+        ASSERT_TRUE(said.empty()) << said;
     }
 };
+
+// An R2000 drawing in inches (LWPOLYLINE with bulges, ELLIPSE, SPLINE and
+// blocks of them scaled, turned and mirrored), joined: every layer at its
+// size in mm (within 0.002 of ezdxf's geometry times 25.4), the closed
+// outlines closed, the open ones open and whole.
+TEST_F(DxfImportRun, LaterReleaseInInchesJoinedAtItsSize) {
+    gDxfRunDir = RunDir();
+    gDxfRunFile = "later_in.dxf";
+    WriteFixtures();
+    ShellServices.startWindow = StartDxfImportRun;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const DxfRunLayers got = JudgeDxfRunLayers(RunDir(), "later_in.dxf", "25.4");
+    for (const char* layer : {"0", "LWOPEN", "LWCLOSED", "ELLFULL", "ELLPART", "ELLMIRROR", "SPLINE", "RSPLINE"}) {
+        ASSERT_TRUE(got.distance.count(layer)) << layer << "\n" << got.said;
+        EXPECT_GE(got.distance.at(layer), 0.0) << layer << "\n" << got.said;
+        EXPECT_LE(got.distance.at(layer), 0.002) << layer;
+    }
+    const std::map<std::string, std::pair<int, int>> want = {
+        {"LWOPEN", {1, 0}},  {"LWCLOSED", {1, 1}}, {"ELLFULL", {1, 1}}, {"ELLPART", {1, 0}},
+        {"ELLMIRROR", {1, 0}}, {"SPLINE", {1, 0}},   {"RSPLINE", {1, 0}}};
+    for (const auto& [layer, counts] : want) {
+        const std::pair<int, int> seen = got.contours.count(layer) ? got.contours.at(layer) : std::pair<int, int>();
+        EXPECT_EQ(seen, counts) << layer;
+    }
+}
+
+// The quit message while the join question is open: the program ends, and
+// what was read is in the layers all the same.
+TEST_F(DxfImportRun, QuitAtTheJoinQuestionKeepsTheDrawing) {
+    gDxfRunDir = RunDir();
+    gDxfRunQuitAtJoin = true;
+    WriteFixtures();
+    ShellServices.startWindow = StartDxfImportRun;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const DxfRunLayers got = JudgeDxfRunLayers(RunDir(), "run.dxf", "1");
+    EXPECT_EQ(got.distance.size(), 4u) << got.said;
+    for (const auto& [layer, d] : got.distance) {
+        EXPECT_GE(d, 0.0) << layer << "\n" << got.said;
+        EXPECT_LE(d, 0.002) << layer;
+    }
+}
 
 TEST_F(DxfImportRun, DrawingIntoTheLayersFromTheMenu) {
     gDxfRunDir = RunDir();

@@ -41,6 +41,28 @@ inline std::string DxfEntities(const std::vector<std::pair<int, std::string>>& g
     return DxfGroups({{0, "SECTION"}, {2, "ENTITIES"}}) + DxfGroups(groups) + DxfGroups({{0, "ENDSEC"}, {0, "EOF"}});
 }
 
+// Blocks B0 (one LINE) to B<levels>, each inserting the one below it ten
+// times, and an entities section that inserts the top block between two
+// lines: 10^levels lines from a few kilobytes.
+inline std::string DxfNestedInserts(int levels) {
+    std::vector<std::pair<int, std::string>> chain = {{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B0"},
+                                                      {0, "LINE"},    {8, "0"},      {11, "1"},   {0, "ENDBLK"}};
+    for (int level = 1; level <= levels; ++level) {
+        chain.push_back({0, "BLOCK"});
+        chain.push_back({2, "B" + std::to_string(level)});
+        for (int k = 0; k < 10; ++k) {
+            chain.push_back({0, "INSERT"});
+            chain.push_back({8, "0"});
+            chain.push_back({2, "B" + std::to_string(level - 1)});
+            chain.push_back({10, std::to_string(k)});
+        }
+        chain.push_back({0, "ENDBLK"});
+    }
+    chain.push_back({0, "ENDSEC"});
+    return DxfGroups(chain) + DxfEntities({{0, "LINE"}, {8, "0"}, {11, "1"}, {0, "INSERT"}, {8, "0"},
+                                           {2, "B" + std::to_string(levels)}, {0, "LINE"}, {8, "0"}, {11, "2"}});
+}
+
 template <class T>
 std::vector<T> DxfReadStructs(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -26,6 +26,13 @@ using test::DxfRead;
 
 class DxfReaderTest : public test::DxfImportTest {};
 
+// The bytes of a hex text.
+std::string DxfUnhex(const std::string& hex) {
+    std::string s;
+    for (std::size_t k = 0; k + 1 < hex.size(); k += 2) s += char(std::stoi(hex.substr(k, 2), nullptr, 16));
+    return s;
+}
+
 struct DxfWant {
     u8 kind;
     f64 x, y, value;
@@ -257,12 +264,37 @@ TEST_F(DxfReaderTest, HostileFilesEndWithAFlag) {
     EXPECT_EQ(f32{layers.records[0].x}, 299.0f);
 }
 
+// A few kilobytes of nested inserts that stand for 10^9 lines are refused
+// at once with the record bound's flag, before any expansion: the lines
+// before the insert are read, the one after it left out. Three levels
+// (1000 lines) fit and are expanded whole.
+TEST_F(DxfReaderTest, NestedInsertBombIsRefusedBeforeExpanding) {
+    auto lines = [](const DxfRead& r) {
+        return std::count_if(r.records.begin(), r.records.end(), [](const TVectorRecord& x) { return x.kind == 10; });
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const DxfRead bomb = ReadText(test::DxfNestedInserts(9));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(bomb.error, kDxfOk);
+    EXPECT_TRUE(bomb.flags & kDxfRecordsCapped) << int(bomb.flags);
+    EXPECT_EQ(lines(bomb), 1);
+    EXPECT_EQ(DxfCutLine, -1);
+    const DxfRead fits = ReadText(test::DxfNestedInserts(3));
+    EXPECT_EQ(fits.flags & kDxfRecordsCapped, 0);
+    EXPECT_EQ(lines(fits), 1002);
+}
+
 // ezdxf writes the fixtures and reads them back: our flattened drawing lies
 // within 0.002 mm of ezdxf's geometry on every layer; texts in place.
 TEST_F(DxfReaderTest, FixturesAgreeWithEzdxf) {
     ASSERT_TRUE(WriteFixtures());
 
-    for (const char* name : {"geom", "ins22", "ins21", "insm11", "ins21r", "ansi"}) {
+    // Files of later releases (LWPOLYLINE, ELLIPSE, SPLINE, MTEXT, blocks of
+    // them) in mm and in inches: ours in mm against ezdxf's scaled.
+    const std::vector<std::pair<const char*, const char*>> files = {
+        {"geom", "1"},   {"ins22", "1"},  {"ins21", "1"},    {"insm11", "1"},
+        {"ins21r", "1"}, {"ansi", "1"},   {"later_mm", "1"}, {"later_in", "25.4"}};
+    for (const auto& [name, scale] : files) {
         const DxfRead r = ReadFile(std::string(name) + ".dxf");
         ASSERT_EQ(r.error, kDxfOk) << name;
         const std::string ours = "ours-" + std::string(name) + ".txt";
@@ -270,7 +302,7 @@ TEST_F(DxfReaderTest, FixturesAgreeWithEzdxf) {
         const std::string said = test::DxfRunCommand(quor::test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                                                      "/tests/exchange/dxf_import_oracle.py' '" +
                                                      RunPath(std::string(name) + ".dxf") + "' '" +
-                                                     RunPath(ours) + "' 2>&1");
+                                                     RunPath(ours) + "' " + scale + " 2>&1");
         std::istringstream in(said);
         std::string word;
         int layers = 0;
@@ -292,7 +324,9 @@ TEST_F(DxfReaderTest, FixturesAgreeWithEzdxf) {
                 const TTextLine& t = r.texts[text++];
                 EXPECT_NEAR(t.x, x, 1e-4) << name << " text " << text;
                 EXPECT_NEAR(t.y, y, 1e-4) << name << " text " << text;
-                EXPECT_NEAR(t.height, h, 1e-5) << name << " text " << text;
+                EXPECT_NEAR(t.height, h, 1e-4) << name << " text " << text;
+                // Plain ASCII texts (ansi holds letters of its code page).
+                if (std::string(name) != "ansi") EXPECT_EQ(t.text.Str(), DxfUnhex(hex)) << name << " text " << text;
                 EXPECT_NEAR(t.angle, a, 1e-3) << name << " text " << text;
                 EXPECT_EQ(int(t.alignment), align) << name << " text " << text;
             } else {
@@ -311,7 +345,104 @@ TEST_F(DxfReaderTest, FixturesAgreeWithEzdxf) {
     EXPECT_EQ(later.error, kDxfOk);
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0].rfind("1015\r\n", 0), 0u) << boxes.Texts()[0];
-    EXPECT_EQ(DxfShapes(later).size(), 2u);
+    EXPECT_EQ(DxfShapes(later).size(), 4u) << "the LINE and the LWPOLYLINE";
+}
+
+// $INSUNITS, or $MEASUREMENT 0 without it, scales everything to mm: points,
+// radii, text heights, the extent records and the dash patterns.
+TEST_F(DxfReaderTest, UnitsScaleTheDrawingToMillimetres) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> header;
+        int units;
+        f64 factor;
+    };
+    const std::vector<Case> cases = {
+        {"no unit", {}, 0, 1},
+        {"inch", {{9, "$INSUNITS"}, {70, "1"}}, 1, 25.4},
+        {"foot", {{9, "$INSUNITS"}, {70, "2"}}, 2, 304.8},
+        {"mm", {{9, "$INSUNITS"}, {70, "4"}, {9, "$MEASUREMENT"}, {70, "0"}}, 4, 1},
+        {"cm", {{9, "$INSUNITS"}, {70, "5"}}, 5, 10},
+        {"metre", {{9, "$INSUNITS"}, {70, "6"}}, 6, 1000},
+        {"unitless, imperial measurement", {{9, "$INSUNITS"}, {70, "0"}, {9, "$MEASUREMENT"}, {70, "0"}}, 1, 25.4},
+        {"unitless, metric measurement", {{9, "$MEASUREMENT"}, {70, "1"}}, 0, 1},
+        {"a code without a factor here", {{9, "$INSUNITS"}, {70, "9"}}, 9, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<int, std::string>> head = {{0, "SECTION"}, {2, "HEADER"},  {9, "$EXTMIN"}, {10, "0"},
+                                                         {20, "0"},      {9, "$EXTMAX"}, {10, "4"},      {20, "3"}};
+        head.insert(head.end(), c.header.begin(), c.header.end());
+        head.push_back({0, "ENDSEC"});
+        const DxfRead r = ReadText(DxfGroups(head) + DxfEntities({{0, "LINE"}, {8, "0"}, {10, "1"}, {20, "2"},
+                                                                  {11, "3"}, {21, "1"}, {0, "CIRCLE"}, {8, "0"},
+                                                                  {10, "0"}, {20, "0"}, {40, "2"}, {0, "TEXT"},
+                                                                  {8, "0"}, {10, "0"}, {20, "0"}, {40, "0.5"},
+                                                                  {1, "T"}}));
+        ASSERT_EQ(r.error, kDxfOk);
+        EXPECT_EQ(DxfFileUnits, c.units);
+        const f64 k = c.factor;
+        ASSERT_GE(r.records.size(), 2u);
+        EXPECT_EQ(r.records[1].kind, 5);
+        EXPECT_NEAR(r.records[1].x, 4 * k, 1e-3 * k);
+        const std::vector<TVectorRecord> shapes = DxfShapes(r);
+        ASSERT_EQ(shapes.size(), 4u);
+        EXPECT_NEAR(shapes[0].x, 1 * k, 1e-4 * k);
+        EXPECT_NEAR(shapes[1].x, 3 * k, 1e-4 * k);
+        EXPECT_NEAR(shapes[1].y, 1 * k, 1e-4 * k);
+        EXPECT_EQ(shapes[3].kind, 13);
+        EXPECT_NEAR(shapes[3].x, 2 * k, 1e-4 * k);
+        ASSERT_EQ(r.texts.size(), 1u);
+        EXPECT_NEAR(r.texts[0].height, 0.5 * k, 1e-4 * k);
+    }
+}
+
+// Entities of later releases that give nothing to draw or hold values no
+// drawing can use: skipped (or their control polygon), never a crash.
+TEST_F(DxfReaderTest, DamagedEntitiesOfLaterReleases) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> groups;
+        std::vector<u8> kinds;  // of the geometry records
+        bool atLeast = false;   // kinds is a prefix
+    };
+    const std::vector<Case> cases = {
+        {"LWPOLYLINE of one vertex", {{0, "LWPOLYLINE"}, {90, "100000000"}, {10, "1"}, {20, "1"}}, {}},
+        {"closed LWPOLYLINE with a bulge",
+         {{0, "LWPOLYLINE"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, "1"}, {10, "10"}, {20, "0"}},
+         {11, 13, 11, 10}},
+        {"SPLINE of degree 0: the control polygon",
+         {{0, "SPLINE"}, {71, "0"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "5"}},
+         {11, 10}},
+        {"SPLINE without knots: the control polygon",
+         {{0, "SPLINE"}, {71, "3"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "5"}, {10, "9"}, {20, "0"}, {10, "12"},
+          {20, "4"}},
+         {11, 10, 10, 10}},
+        {"SPLINE with a knot that is no number",
+         {{0, "SPLINE"}, {71, "1"}, {40, "0"}, {40, "0"}, {40, "nan"}, {40, "1"}, {10, "0"}, {20, "0"}, {10, "1"},
+          {20, "1"}},
+         {}},
+        {"SPLINE through fit points only", {{0, "SPLINE"}, {11, "0"}, {21, "0"}, {11, "1"}, {21, "2"}}, {11, 10}},
+        {"ELLIPSE of ratio 0: along its axis",
+         {{0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "0"}, {40, "0"}},
+         {11, 10, 10},
+         true},
+        {"ELLIPSE without an axis", {{0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {40, "0.5"}}, {}},
+        {"MTEXT of formatting only", {{0, "MTEXT"}, {10, "0"}, {20, "0"}, {40, "2"}, {1, "{\\L}"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DxfRead r = ReadText(DxfEntities(c.groups));
+        EXPECT_EQ(r.error, kDxfOk);
+        std::vector<u8> kinds;
+        for (const TVectorRecord& x : DxfShapes(r)) kinds.push_back(x.kind);
+        if (c.atLeast) {
+            ASSERT_GE(kinds.size(), c.kinds.size());
+            kinds.resize(c.kinds.size());
+        }
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_TRUE(r.texts.empty());
+    }
 }
 
 // Our own DXF export read back: every line of the job, on its layer,

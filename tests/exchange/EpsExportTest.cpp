@@ -36,10 +36,16 @@ const char* const kEpsHeader =
     "%%Title:         Tekvol  EPS-Export aus TM1\r\n"
     "%%BoundingBox:   0.000 0.000 28.346 28.346\r\n%%CreationDate:  0\r\n%%DocumentFonts: 0\r\n"
     "%%ColorUsage:    0\r\n%%TileBox:       0.000 0.000 28.346 28.346\r\n%%EndComments\r\n"
+    "%%BeginProlog\r\n/Adobe_Streamline_1.0 16 dict def\r\nAdobe_Streamline_1.0 begin\r\n"
+    "/u {} def /U {} def /K {setcmykcolor} bind def /w {setlinewidth} bind def\r\n"
+    "/m {moveto} bind def /L {lineto} bind def /c {curveto} bind def\r\n"
+    "/s {closepath stroke} bind def /S {stroke} bind def\r\n"
+    "/b {closepath gsave fill grestore stroke} bind def /B {gsave fill grestore stroke} bind def\r\n"
+    "/_E {pop} bind def\r\nend\r\nAdobe_Streamline_1.0 begin Adobe_Streamline_1.0 begin\r\n"
     "%%BeginProcSets:\r\n/Adobe_Streamline_1.0\r\nend\r\n%%EndProcSet\r\n%%EndProlog\r\n%%BeginSetup\r\n"
     "%%EndSetup\r\n";
 const char* const kEpsOpening = "u\r\n0.000 0.000 0.000 1.000 K\r\n0.215 w\r\n";
-const char* const kEpsTrailer = "U\r\n%%Trailer\r\n_E end\r\n";
+const char* const kEpsTrailer = "U\r\n%%Trailer\r\n_E end\r\nshowpage\r\n%%EOF\r\n";
 
 std::vector<TVectorRecord> EpsSquare() {
     return {EpsRec(11, 0, 0), EpsRec(10, 10, 0), EpsRec(10, 10, 10), EpsRec(10, 0, 10), EpsRec(10, 0, 0)};
@@ -213,7 +219,9 @@ TEST_F(EpsExportTest, EmptyEscAndFailedWrite) {
     EXPECT_TRUE(WriteEpsFile("VekAR1.TMP", "OLD.EPS", 1));
     const std::string whole = ReadAll(RunPath("OLD.EPS"));
     EXPECT_EQ(whole.substr(whole.size() - std::string(kEpsTrailer).size()), kEpsTrailer);
-    EXPECT_EQ(std::count(whole.begin(), whole.end(), 'L'), 5999);
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = whole.find(" L\r\n", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, 5999u);
     EXPECT_FALSE(Exists(RunPath("OLD.EPS$")));
 }
 
@@ -230,6 +238,37 @@ std::vector<std::array<double, 2>> EpsJobSamples(const std::vector<TVectorRecord
         if (r.kind == 10 || r.kind == 11 || r.kind == 12) x = r.x, y = r.y;
     }
     return pts;
+}
+
+// The file alone, as a PostScript reader gets it: ghostscript's bbox device
+// runs it (its own prolog defines the operators) and finds the drawing
+// within 0.1 mm of the stated box, which is the drawing's extent and not
+// the layout's extent records in front of the job; ps2pdf turns it into a
+// PDF that mutool finds the strokes in.
+TEST_F(EpsExportTest, PostScriptReadersOpenTheFileAlone) {
+    PutJob({EpsRec(1, 0, 0), EpsRec(5, 300, 200), EpsRec(11, 10, 20), EpsRec(10, 40, 20), EpsRec(10, 40, 50),
+            EpsRec(10, 10, 50), EpsRec(10, 10, 20), EpsRec(11, 15, 25), EpsRec(10, 30, 45)});
+    ASSERT_TRUE(WriteEpsFile("VekAR1.TMP", "ALONE.EPS", 2));
+    const std::string eps = ReadAll(RunPath("ALONE.EPS"));
+    EXPECT_NE(eps.find("%%BoundingBox:   28.346 56.693 113.386 141.732\r\n"), std::string::npos) << eps;
+    const test::ArgvResult box =
+        test::RunArgv({"gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=bbox", RunPath("ALONE.EPS")});
+    ASSERT_EQ(box.code, 0) << box.err;
+    const std::size_t hr = box.err.find("%%HiResBoundingBox:");
+    ASSERT_NE(hr, std::string::npos) << box.err;
+    std::istringstream seen(box.err.substr(hr + 19));
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    seen >> x0 >> y0 >> x1 >> y1;
+    const double mm = 0.1 * kEpsTestPt;
+    EXPECT_NEAR(x0, 10 * kEpsTestPt, mm);
+    EXPECT_NEAR(y0, 20 * kEpsTestPt, mm);
+    EXPECT_NEAR(x1, 40 * kEpsTestPt, mm);
+    EXPECT_NEAR(y1, 50 * kEpsTestPt, mm);
+    const test::ArgvResult pdf = test::RunArgv({"ps2pdf", "-dEPSCrop", RunPath("ALONE.EPS"), RunPath("alone.pdf")});
+    ASSERT_EQ(pdf.code, 0) << pdf.err;
+    const test::ArgvResult trace = test::RunArgv({"mutool", "trace", RunPath("alone.pdf"), "1"});
+    ASSERT_EQ(trace.code, 0) << trace.err;
+    EXPECT_NE(trace.out.find("stroke_path"), std::string::npos) << trace.out;
 }
 
 // A drawing of a rectangle, a triangle and a circle of chords through

@@ -99,9 +99,24 @@ TEST_F(EpsMcrFuzzTest, MutatedIllustratorFiles) {
                                               "--permit-file-read=" + RunDir(), "ps2ai.ps", RunPath("seed.ps")});
     ASSERT_EQ(r.code, 0) << r.err;
     seeds.push_back(r.out);
+    test::BoxRecorder boxes;
+    // Every seed cut at 10, 50, 75 and 90 % (before its trailer) is told as
+    // cut short, or refused, never read as whole.
+    for (const std::string& seed : seeds) {
+        ASSERT_NE(seed.find("%%Trailer"), std::string::npos);
+        for (const std::size_t percent : {10u, 50u, 75u, 90u}) {
+            const std::string cut = seed.substr(0, seed.size() * percent / 100);
+            if (cut.find("%%Trailer") != std::string::npos) continue;
+            WriteAll(RunPath("Layer0.TMP"), "");
+            WriteAll(RunPath("CUT.AI"), cut);
+            boxes.Clear();
+            ReadIllustratorFile("CUT.AI", LayerTmpName(0), 4);
+            EXPECT_FALSE(boxes.Texts().empty()) << "cut at " << percent << " %";
+        }
+    }
+    boxes.Clear();
     const int cases = test::FuzzCases("QUOR_FUZZ_RUNS", 400);
     std::mt19937 rng(20261215);
-    test::BoxRecorder boxes;
     for (int k = 0; k < cases; ++k) {
         const std::string text = EpsFuzzMutate(seeds[std::size_t(k) % seeds.size()], rng);
         for (i16 segments : {i16(0), i16(6)}) {

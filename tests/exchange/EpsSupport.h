@@ -1,8 +1,10 @@
 // What the EPS, Illustrator and MCR tests share: records and their bytes,
 // and ghostscript started by argument vector on our EPS files. The EPS path
-// operators are Illustrator's, not PostScript's, so a small prolog defines
-// them before the file: one that draws them, one that prints the operands
-// of m, L and c (one line each: the operator and its numbers in points).
+// operators are Illustrator's; the file's own prolog defines them for
+// PostScript readers. A small prolog of the tests defines them before the
+// file as well: one that draws them, one that prints the operands of m, L
+// and c (one line each: the operator and its numbers in points), which
+// runs on the file without its own prolog.
 #pragma once
 
 #include <cstdio>
@@ -61,17 +63,25 @@ struct EpsSeenOp {
 // The EPS run through ghostscript with the printing prolog; code is gs's.
 inline std::vector<EpsSeenOp> EpsThroughGs(const std::string& eps, const std::string& dir, int& code,
                                            std::string& err) {
-    const std::string prolog = dir + "eps-print-prolog.ps";
-    {
-        std::FILE* f = std::fopen(prolog.c_str(), "wb");
-        const std::string p = EpsPrintProlog();
+    const std::string prolog = dir + "eps-print-prolog.ps", bare = dir + "eps-without-prolog.eps";
+    std::string text;
+    if (std::FILE* in = std::fopen(eps.c_str(), "rb")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) text.append(buf, n);
+        std::fclose(in);
+    }
+    const std::string lastLine = "Adobe_Streamline_1.0 begin Adobe_Streamline_1.0 begin\r\n";
+    const std::size_t from = text.find("%%BeginProlog\r\n"), to = text.find(lastLine);
+    if (from != std::string::npos && to != std::string::npos && to > from) text.erase(from, to + lastLine.size() - from);
+    for (const auto& [name, content] : {std::pair{prolog, EpsPrintProlog()}, std::pair{bare, text}}) {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
         if (f != nullptr) {
-            std::fwrite(p.data(), 1, p.size(), f);
+            std::fwrite(content.data(), 1, content.size(), f);
             std::fclose(f);
         }
     }
     const ArgvResult r = RunArgv({"gs", "-q", "-dNODISPLAY", "-dBATCH", "-dNOPAUSE", "-dSAFER",
-                                  "--permit-file-read=" + dir, prolog, eps});
+                                  "--permit-file-read=" + dir, prolog, bare});
     code = r.code;
     err = r.err;
     std::vector<EpsSeenOp> ops;

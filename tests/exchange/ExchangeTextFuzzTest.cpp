@@ -92,6 +92,36 @@ TEST(TextFuzz, CutAtEveryByte) {
     }
 }
 
+// A drill file cut anywhere before its whole program end (M30) is cut
+// short; whole, it is not. Excellon's M00 and the fixed-digit file's M02
+// end a program too, with blanks after them.
+TEST(TextFuzz, DrillFilesCutBeforeTheirEnd) {
+    for (const bool excellon : {true, false}) {
+        const std::string s = excellon ? kTextFuzzExcellon : kTextFuzzGerber;
+        const std::size_t end = s.rfind("M30") + 3;
+        for (std::size_t n = 0; n <= s.size(); ++n) {
+            TDrillRead drill;
+            if (excellon) ReadExcellonText(s.substr(0, n), 50, drill);
+            else ReadGerberDrillText(s.substr(0, n), 50, drill);
+            EXPECT_EQ(drill.ended, n >= end) << (excellon ? "Excellon" : "fixed-digit") << " cut at " << n;
+        }
+    }
+    struct Case {
+        const char* text;
+        bool excellon, ended;
+    };
+    const Case cases[] = {{"%\r\nX1Y1\r\nM00 \r\n", true, true},  {"%\r\nX1Y1\r\nM02\r\n", true, false},
+                          {"%\r\nX0010000\r\nM02\r\n", false, true}, {"%\r\nX0010000\r\nM2\t\r\n", false, true},
+                          {"%\r\nX0010000\r\nM300\r\n", false, false}, {"%\r\nX0010000\r\nM30X1\r\n", false, false}};
+    for (const Case& c : cases) {
+        TDrillRead drill;
+        if (c.excellon) ReadExcellonText(c.text, 50, drill);
+        else ReadGerberDrillText(c.text, 50, drill);
+        EXPECT_EQ(drill.ended, c.ended) << c.text;
+        EXPECT_EQ(drill.lines, 3) << c.text;
+    }
+}
+
 TEST(TextFuzz, HostileLines) {
     const std::vector<std::string> hostile = {
         std::string(100 * 1024, 'X'),

@@ -20,6 +20,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
 #include "support/Recorders.h"
 
 namespace quor {
@@ -201,6 +202,47 @@ TEST_F(IllustratorImportTest, Ps2aiFilesInTwoLayers) {
     EXPECT_NEAR(two[6].x, 20 * mm, 0.01);
 }
 
+// EPS files of other PostScript writers (cairo, as Inkscape writes them,
+// and ghostscript's eps2write) use letters of the notation for other
+// operators: they are refused by name, nothing is read. Files that name
+// Illustrator, carry its comments or name no creator are read.
+TEST_F(IllustratorImportTest, OtherPostScriptWritersAreRefused) {
+    const test::ArgvResult cairo = test::RunArgv({quor::test::OraclePython(),
+                                                  std::string(QUOR_SOURCE_DIR) + "/tests/exchange/cairo_eps.py",
+                                                  RunPath("CAIRO.EPS")});
+    ASSERT_EQ(cairo.code, 0) << cairo.err;
+    const test::ArgvResult gs = test::RunArgv({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=eps2write",
+                                               "-sOutputFile=" + RunPath("GS.EPS"), "-c",
+                                               "newpath 10 10 moveto 100 100 lineto stroke showpage"});
+    ASSERT_EQ(gs.code, 0) << gs.err;
+    const std::string body = "%%EndProlog\n0 0 m 100 0 L 100 100 L s\n%%Trailer\n";
+    WriteAll(RunPath("AI.EPS"), "%!PS-Adobe-2.0\n%%Creator: Adobe Illustrator(TM) 3.2\n" + body);
+    WriteAll(RunPath("AIMARK.EPS"), "%!PS-Adobe-3.0\n%%Creator: some writer\n%AI5_FileFormat 3\n" + body);
+    WriteAll(RunPath("NONE.EPS"), "%!PS-Adobe-3.0\n" + body);
+    struct Case {
+        const char* file;
+        bool read;
+    };
+    for (const Case& c : {Case{"CAIRO.EPS", false}, Case{"GS.EPS", false}, Case{"AI.EPS", true},
+                          Case{"AIMARK.EPS", true}, Case{"NONE.EPS", true}}) {
+        SCOPED_TRACE(c.file);
+        WriteAll(LayerPath(0), "");
+        test::BoxRecorder boxes;
+        gAiHelp = 0;
+        CamError = 0;
+        ReadIllustratorFile(c.file, LayerTmpName(0), 0);
+        if (c.read) {
+            EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
+            EXPECT_EQ(Layer(0).size(), 3u);
+        } else {
+            ASSERT_EQ(boxes.Texts().size(), 1u);
+            EXPECT_EQ(boxes.Texts()[0], MessageText(6891, -kMessageTextLength));
+            EXPECT_EQ(CamError, 1);
+            EXPECT_TRUE(Layer(0).empty());
+        }
+    }
+}
+
 TEST_F(IllustratorImportTest, RefusedAndDamagedFiles) {
     struct Case {
         const char* what;
@@ -218,7 +260,7 @@ TEST_F(IllustratorImportTest, RefusedAndDamagedFiles) {
         {"a number out of range", head + "0 0 m 5 5 L S\r\n1e39 0 m\r\n0 0 m 1 1 L 99999999999999999999999999999 0 L\r\n",
          true, 58, 2},
         {"a DOS EPS with a preview", std::string("\xc5\xd0\xd3\xc6\x1e\0\0\0", 8) + std::string(200, '\x01') + head +
-                                         "0 0 m 5 5 L S\r\n" + std::string(100000, 'x') + "\r\n",
+                                         "0 0 m 5 5 L S\r\n" + std::string(100000, 'x') + "\r\n%%Trailer\r\n",
          true, 0, 2},
     };
     for (const Case& c : cases) {

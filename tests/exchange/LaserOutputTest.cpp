@@ -12,6 +12,7 @@
 
 #include "PlotterOutputSupport.h"
 #include "exchange/LaserOutputCommands.h"
+#include "foundation/files/FileChannels.h"
 #include "support/PtyPeer.h"
 #include "support/Recorders.h"
 

@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(NciStrip, TheLastNoticeOfADamagedFileStandsInTheStrip) {
-    WriteAll(RunPath("BAD.NCI"), "1\r\n0 1 2\r\n7777\r\nzz\x01\r\n");
+    WriteAll(RunPath("BAD.NCI"), "1\r\n0 1 2\r\n7777\r\nzz\x01\r\n1003\r\n0 0 0\r\n");
     ClearScreen(kNciStripGrey);
     InitPromptStrip();
     ResetTopStrip();

@@ -47,6 +47,13 @@ protected:
             gPdfBoxText = text;
         };
         PdfImportDir = sys::FromOsPath(RunDir());
+        // The resolution's N alone, as the oracle samples; the tolerance has
+        // its own test.
+        PdfCurveTolerance = 0;
+    }
+    void TearDown() override {
+        PdfCurveTolerance = 0.01;
+        RunDirTest::TearDown();
     }
     std::string Tks() const { return PdfImportDir + "ergp.tks"; }
     std::vector<test::PdfRec> Result() { return ReadPdfResult(RunPath("ergp.tks")); }
@@ -254,6 +261,39 @@ TEST_F(PdfImportTest, CurvesAreSampledWithAtLeastOnePiece) {
     PdfClosePath(nullptr, nullptr, kPdfPathStroke);
     EndPdfConversion();
     ExpectPdfRecords(Result(), {{11, 0, 0}, {10, 20, 15}, {10, 40, 0}, {11, 0, 0}, {10, 20, 30}, {10, 40, 0}}, "v, y");
+}
+
+// With the chord error on the drawing set (0.01 mm by default) a large curve
+// gets more pieces than the resolution's, each chord within 0.01 mm of the
+// curve at the middle of its piece; a flat one keeps the resolution's.
+TEST_F(PdfImportTest, CurvesFollowTheToleranceOnTheDrawing) {
+    PdfCurveTolerance = 0.01;
+    PdfSplineResolution = 10;
+    BeginPdfConversion(Tks());
+    PdfMoveTo(nullptr, nullptr, 0, 0);
+    PdfCurveTo(nullptr, nullptr, 0, 40, 30, 40, 30, 0);
+    PdfMoveTo(nullptr, nullptr, 0, 100);
+    PdfCurveTo(nullptr, nullptr, 10, 100, 20, 100, 30, 100);
+    PdfClosePath(nullptr, nullptr, kPdfPathStroke);
+    EndPdfConversion();
+    const std::vector<test::PdfRec> r = Result();
+    std::size_t second = 1;
+    while (second < r.size() && r[second].code != kPdfMoveTo) ++second;
+    const std::size_t n = second - 1;
+    EXPECT_GT(n, 10u);
+    std::size_t flat = 0;  // the flat curve's points (the closing line goes back to x 0)
+    for (std::size_t k = second + 1; k < r.size(); ++k) flat += r[k].x > 0;
+    EXPECT_EQ(flat, 10u);
+    const double mm = 25.4 / 72;
+    for (std::size_t i = 1; i <= n; ++i) {
+        const double t = (double(i) - 0.5) / double(n), u = 1 - t;
+        const double cx = (3 * u * t * t * 30 + t * t * t * 30) * mm;
+        const double cy = (3 * u * u * t * 40 + 3 * u * t * t * 40) * mm;
+        const double ax = r[i - 1].x, ay = r[i - 1].y, bx = r[i].x, by = r[i].y;
+        const double len = std::hypot(bx - ax, by - ay);
+        const double off = std::fabs((cx - ax) * (by - ay) - (cy - ay) * (bx - ax)) / len;
+        EXPECT_LE(off, 0.01) << "piece " << i;
+    }
 }
 
 TEST_F(PdfImportTest, LongPathIsWrittenWholeAndPainted) {

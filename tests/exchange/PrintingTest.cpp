@@ -24,6 +24,7 @@
 #include "foundation/view/View.h"
 #include "machine/PlotterSettingsDialog.h"
 #include "support/Headless.h"
+#include "toolpath/ToolTable.h"
 #include "support/RecordBuilders.h"
 #include "support/Recorders.h"
 #include "PrintSupport.h"
@@ -198,6 +199,41 @@ TEST_F(PrintingTest, PrintoutFitsMarginFrameCaptionAndColours) {
     // Drawing is back on the window.
     EXPECT_FALSE(PrinterDrawingActive());
     EXPECT_EQ(DrawDC, &MainDrawContext());
+}
+
+// Tool tracks: the current layer's tool draws the path as a band of its
+// width on the page, at the page's scale (a 2 mm tip: 4 mm across, 47
+// pixels at 300 dpi and 1:1); lines draw the same path thin.
+TEST_F(PrintingTest, ToolTracksDrawTheToolsWidthOnThePage) {
+    const test::PrintQueueFolder queue(RunDir());
+    TToolRecord t{};
+    GetTool(t, CurrentLayer);
+    t.FrS = 2.0f;
+    t.FWi = 0.0f;
+    t.FrK = 0.0f;
+    t.SnR = 5.0f;
+    t.FEt = 1.0f;
+    t.colour = 1;
+    PutTool(t, CurrentLayer);
+    const f64 px = kPrintDpi / 25.4;
+    for (const char rendering : {'B', 'N'}) {
+        SCOPED_TRACE(rendering);
+        const std::string pdf = Print(queue, {test::M(20, 50), test::L(80, 50)}, Settings('N', rendering, 0), 100, 100);
+        ASSERT_FALSE(pdf.empty());
+        const Image img = test::RenderPdf(pdf, kPrintDpi);
+        const TPrintBounds b = MarkedBounds(img);
+        const int across = b.bottom - b.top + 1;
+        const int along = LongestRun(img, (b.top + b.bottom) / 2);
+        if (rendering == 'B') {
+            // The band's outline pen adds a pixel or two on each side.
+            EXPECT_NEAR(across, 4.0 * px, 5.0);
+            EXPECT_GE(along, 60.0 * px - 3);
+            EXPECT_LE(along, 64.0 * px + 5);
+        } else {
+            EXPECT_LE(across, 3);
+            EXPECT_NEAR(along, 60.0 * px, 3.0);
+        }
+    }
 }
 
 // The square of side 20 mm at (10, 10), its last point off by gap.

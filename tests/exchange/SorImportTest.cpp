@@ -243,17 +243,17 @@ TEST_F(SorLoadTest, ToolsGoToTheirLayers) {
         u8 layerCount;
         std::string program;
         std::vector<std::vector<int>> layerRecords;  // {layer, records}
-        std::string box;
+        i16 code;  // its text is the one box
     };
     const std::string tools =
         SorLines({"PR MAIN", "M 0 0", "D 1 0", "WZ 3", "M 5 5", "D 6 6", "D3A 7 7 1", "WZ 17", "M 9 9", "D 9 8", "END"});
     const std::vector<Case> cases = {
-        {"layers by tool modulo LayerCount", 15, tools, {{0, 2}, {3, 3}, {2, 2}}, ""},
-        {"LayerCount 0: everything on layer 0", 0, tools, {{0, 7}}, ""},
+        {"layers by tool modulo LayerCount", 15, tools, {{0, 2}, {3, 3}, {2, 2}}, kSorOk},
+        {"LayerCount 0: everything on layer 0", 0, tools, {{0, 7}}, kSorOk},
         {"an error distributes nothing", 15, SorLines({"PR MAIN", "M 0 0", "D 1 0", "PR X", "END"}), {{0, 0}},
-         "Schleifenfehler im SOR-Format"},
+         kSorBlockNotClosed},
         {"nesting too deep", 15, SorLines({"PR MAIN", "CALL A", "END", "PR A", "CALL A", "END"}), {{0, 0}},
-         "CALL nesting too deep"},
+         kSorNestingTooDeep},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,11 +263,12 @@ TEST_F(SorLoadTest, ToolsGoToTheirLayers) {
         CurrentLayer = 0;
         test::BoxRecorder boxes;
         const i16 loaded = LoadSorProgram("P.SOR", LayerTmpName(0));
-        EXPECT_EQ(loaded, c.box.empty() ? 0 : (c.box[0] == 'S' ? kSorBlockNotClosed : kSorNestingTooDeep));
+        EXPECT_EQ(loaded, c.code);
         for (const std::vector<int>& l : c.layerRecords) EXPECT_EQ(int(Layer(l[0]).size()), l[1]) << "layer " << l[0];
-        ASSERT_EQ(boxes.Texts().size(), c.box.empty() ? 0u : 1u);
-        if (!c.box.empty()) {
-            EXPECT_NE(boxes.Texts()[0].find(c.box), std::string::npos) << boxes.Texts()[0];
+        ASSERT_EQ(boxes.Texts().size(), c.code == kSorOk ? 0u : 1u);
+        if (c.code != kSorOk) {
+            EXPECT_FALSE(SorErrorText(c.code).empty());
+            EXPECT_NE(boxes.Texts()[0].find(SorErrorText(c.code)), std::string::npos) << boxes.Texts()[0];
         }
     }
     // A file that cannot be read says so, and the last read's records stay out.

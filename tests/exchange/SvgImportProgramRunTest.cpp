@@ -30,13 +30,16 @@ namespace {
 std::string gSvgRunDir;
 std::string gSvgRunFile = "drawing.svg";
 bool gSvgRunUndo = true;
+bool gSvgRunByHotKey = false;  // the entry chosen by its hot key V, not tapped
 
 const std::vector<TVectorRecord> kSvgRunLayer = {MakeRecord(11, 2, 2), MakeRecord(10, 30, 2), MakeRecord(10, 30, 9)};
 
 void StartSvgImportRun() {
     test::WriteRecordFile("Layer0.TMP", kSvgRunLayer);
     CountAllLayerRecords();
-    std::string script = "wait 500\nkey Alt+I\nwait 300\n" + test::MenuListEntry(32, kImportSvgCommand) + "wait 800\n";
+    std::string script = "wait 500\nkey Alt+I\nwait 300\n" +
+                         (gSvgRunByHotKey ? std::string("text V\n") : test::MenuListEntry(32, kImportSvgCommand)) +
+                         "wait 800\n";
     script += test::TapCentre(FileDialogLayout().nameField) + "text " + sys::FromOsPath(gSvgRunDir + gSvgRunFile) +
               "\nwait 20\nkey Enter\nanswer ok\nwait 1500\nmove 1200 900\nwait 300\npng " + gSvgRunDir +
               "svg-import.png\n" + (gSvgRunUndo ? test::kUndo : std::string()) + "wait 800\nquit\n";
@@ -82,8 +85,22 @@ protected:
         WriteParams(1, 0);
         gSvgRunFile = "drawing.svg";
         gSvgRunUndo = true;
+        gSvgRunByHotKey = false;
     }
 };
+
+// The hot key V of the entry in the Import menu (the drawing workspace's V
+// otherwise opens the relief tools) starts the same import.
+TEST_F(SvgImportRun, HotKeyVStartsTheImport) {
+    gSvgRunDir = RunDir();
+    gSvgRunByHotKey = true;
+    gSvgRunUndo = false;
+    WriteAll(RunPath("drawing.svg"), test::InkscapeStyleSvg());
+    ShellServices.startWindow = StartSvgImportRun;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_GT(test::ReadRecordFile(RunPath("Layer0.TMP")).size(), kSvgRunLayer.size() + 10) << log;
+}
 
 TEST_F(SvgImportRun, DrawingFromTheImportMenuLooksAsRenderedAndUndoes) {
     gSvgRunDir = RunDir();

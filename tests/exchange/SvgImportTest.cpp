@@ -214,7 +214,8 @@ TEST(SvgImport, BadFilesAreRefusedWithTheirCode) {
     // A megabyte of path data: read whole while the records stay below the
     // limit, refused (nothing read) once they would pass it.
     std::string curves = "M 0 0";
-    while (curves.size() < (1u << 20)) curves += " c 1,1 2,2 3,0";
+    // Flat curves: their pieces are the steps', none added for the chord error.
+    while (curves.size() < (1u << 20)) curves += " c 1,0 2,0 3,0";
     const u8 curveSteps = CurveSteps;
     for (const u8 steps : {u8(4), u8(100)}) {
         CurveSteps = steps;
@@ -225,6 +226,22 @@ TEST(SvgImport, BadFilesAreRefusedWithTheirCode) {
         EXPECT_EQ(out.size(), r.code == kSvgOk ? want : 0u) << int(steps);
     }
     CurveSteps = curveSteps;
+    {
+        // 13 MB of path data in one attribute, past the XML parser's own
+        // bound on one value but within the reader's: read whole.
+        std::string zigzag = "M 0 0";
+        std::size_t pairs = 0;
+        while (zigzag.size() < 13u * 1024 * 1024) {
+            zigzag += " l 1 1 l 1 -1";
+            ++pairs;
+        }
+        std::vector<TVectorRecord> out;
+        const TSvgReadResult r = ReadSvgText(SvgDoc("", "<path d=\"" + zigzag + "\"/>"), out);
+        EXPECT_EQ(r.code, kSvgOk);
+        ASSERT_EQ(out.size(), 1 + 2 * pairs);
+        const f32 lastX = out.back().x;
+        EXPECT_EQ(lastX, f32(2 * pairs));
+    }
     std::vector<TVectorRecord> out;
     EXPECT_EQ(ReadSvgRecords("no-such-drawing.svg", out).code, kSvgUnreadable);
     const TSvgReadResult r = ReadSvgText(SvgDoc("", "<text x=\"1\">A</text><text>B</text>"), out);

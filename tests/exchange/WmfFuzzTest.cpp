@@ -1,7 +1,8 @@
 // Damaged metafiles: the fixtures of wmf_fixtures.py mutated (bit flips,
 // cuts, huge sizes and counts in the leading words, bytes appended, records
 // repeated) read without a crash or a hang: the reading ends within the
-// file, takes no more points than the file's bytes can hold, and every
+// file, takes no more points than the file's bytes can hold (with the
+// closing points of polygons), and every
 // point lies within the 16-bit range at the file's scale. Longer runs:
 // QUOR_WMF_FUZZ_CASES.
 #include <gtest/gtest.h>
@@ -36,7 +37,10 @@ TEST_F(WmfFuzzTest, MutatedMetafilesReadSafely) {
             bytes = test::MutateOutsideBytes(bytes, rng, 2 + 4 * (rng() % 4));
         TWmfRead r;
         WmfBytesToRecords(bytes, r);
-        ASSERT_LE(r.records.size(), bytes.size() / 4 + 1) << n;
+        // A point takes 4 bytes; a polygon's closing point comes with its
+        // count and at least two points (10 bytes), a LineTo's move with its
+        // record (10 bytes).
+        ASSERT_LE(r.records.size(), bytes.size() / 4 + bytes.size() / 10 + 1) << n;
         const double limit = 65536.0 * r.scale + 1e-3;
         for (const TVectorRecord& rec : r.records) {
             ASSERT_TRUE(rec.kind == 10 || rec.kind == 11) << n;

@@ -31,7 +31,7 @@ class WmfImportTest : public test::RunDirTest {};
 TEST_F(WmfImportTest, FixturesMatchWmf2Svg) {
     if (!test::Wmf2SvgInstalled()) GTEST_SKIP() << "wmf2svg not installed";
     const auto fixtures = test::WriteWmfFixtures(RunDir());
-    ASSERT_EQ(fixtures.size(), 7u);
+    ASSERT_EQ(fixtures.size(), 8u);
     for (const test::WmfFixture& f : fixtures) {
         SCOPED_TRACE(f.name);
         TWmfRead r;
@@ -135,12 +135,31 @@ TEST_F(WmfImportTest, SignatureUnitsAndTurn) {
     EXPECT_FLOAT_EQ(f32(r.records[0].y), 50.8f);  // (1200 - 0) units at 600 an inch
     EXPECT_FLOAT_EQ(f32(r.records[1].y), 25.4f);
 
+    // A polygon ends on its first point.
     WmfBytesToRecords(WmfHeaderBytes(1, false) + WmfRecordBytes(0x0324, {3, 0, -300, 300, 300, 0, 900}), r);
-    ASSERT_EQ(r.records.size(), 3u);
+    ASSERT_EQ(r.records.size(), 4u);
     EXPECT_FALSE(r.placeable);
     EXPECT_FLOAT_EQ(f32(r.records[0].y), 50.8f);
     EXPECT_FLOAT_EQ(f32(r.records[1].y), 25.4f);
     EXPECT_FLOAT_EQ(f32(r.records[2].y), 0.0f);
+    EXPECT_EQ(r.records[3].kind, 10);
+    EXPECT_FLOAT_EQ(f32(r.records[3].x), f32(r.records[0].x));
+    EXPECT_FLOAT_EQ(f32(r.records[3].y), f32(r.records[0].y));
+    // One already ending on its first point gets no second closing point;
+    // MoveTo and LineTo (y before x) draw from the pen's place.
+    WmfBytesToRecords(WmfHeaderBytes(1, true) + WmfRecordBytes(0x0324, {3, 0, 0, 600, 0, 0, 0}) +
+                          WmfRecordBytes(0x0214, {0, 600}) + WmfRecordBytes(0x0213, {600, 600}) +
+                          WmfRecordBytes(0x0213, {600, 0}) + WmfRecordBytes(0x0325, {2, 0, 0, 10, 10}) +
+                          WmfRecordBytes(0x0213, {0, 0}),
+                      r);
+    std::vector<u8> kinds;
+    for (const TVectorRecord& rec : r.records) kinds.push_back(rec.kind);
+    EXPECT_EQ(kinds, (std::vector<u8>{11, 10, 10, 11, 10, 10, 11, 10, 11, 10}));
+    ASSERT_EQ(r.records.size(), 10u);
+    EXPECT_FLOAT_EQ(f32(r.records[3].x), f32(r.records[4].x));  // the move to the pen at (600, 0)
+    // A polyline leaves the pen where the LineTos left it.
+    EXPECT_FLOAT_EQ(f32(r.records[8].x), f32(r.records[5].x));
+    EXPECT_FLOAT_EQ(f32(r.records[8].y), f32(r.records[5].y));
 }
 
 // Every cut of a placeable fixture reads a prefix of the whole file's
@@ -159,7 +178,7 @@ TEST_F(WmfImportTest, EveryCutReadsAPrefix) {
     }
     TWmfRead full;
     WmfBytesToRecords(whole, full);
-    ASSERT_EQ(full.records.size(), 9u);
+    ASSERT_EQ(full.records.size(), 12u);  // each polygon closed on its first point
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {
         TWmfRead r;
         WmfBytesToRecords(whole.substr(0, cut), r);

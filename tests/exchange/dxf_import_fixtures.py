@@ -95,10 +95,46 @@ def texts(name, codepage, sample):
 
 def later():
     doc = ezdxf.new("R2000")
+    doc.units = 4
     msp = doc.modelspace()
     msp.add_line((0, 0), (5, 5), dxfattribs={"layer": "L1"})
     msp.add_lwpolyline([(0, 0), (1, 1)])
     doc.saveas(out + "r2000.dxf")
+
+
+def parts(space, layer=None):
+    """The entities of later releases; each on a layer of its own unless
+    one layer is given (inside a block)."""
+    def at(name):
+        return {"layer": layer or name}
+    space.add_lwpolyline([(0, 0, 0, 0, 0.5), (10, 0, 0, 0, 0), (10, 5, 0, 0, -1), (15, 5, 0, 0, 0)],
+                         format="xyseb", dxfattribs=at("LWOPEN"))
+    space.add_lwpolyline([(20, 0, 0, 0, 0), (30, 0, 0, 0, 0.4142136), (30, 8, 0, 0, 0), (20, 8, 0, 0, 0)],
+                         format="xyseb", close=True, dxfattribs=at("LWCLOSED"))
+    space.add_ellipse((50, 10), major_axis=(8, 0), ratio=0.5, dxfattribs=at("ELLFULL"))
+    space.add_ellipse((70, 10), major_axis=(5, 5), ratio=0.3, start_param=0.3, end_param=2.5,
+                      dxfattribs=at("ELLPART"))
+    e = space.add_ellipse((90, 10), major_axis=(6, 0), ratio=0.6, start_param=0.2, end_param=4.0,
+                          dxfattribs=at("ELLMIRROR"))
+    e.dxf.extrusion = (0, 0, -1)
+    space.add_open_spline([(0, 20), (5, 30), (10, 18), (15, 28), (22, 20)], degree=3, dxfattribs=at("SPLINE"))
+    space.add_rational_spline([(30, 20), (35, 30), (40, 20), (45, 30)], [1, 3, 0.5, 1], degree=2,
+                              dxfattribs=at("RSPLINE"))
+
+
+def later_entities(name, units):
+    doc = ezdxf.new("R2000")
+    doc.units = units
+    msp = doc.modelspace()
+    parts(msp)
+    block = doc.blocks.new("PARTS", base_point=(5, 5))
+    parts(block, "0")
+    for ins, (sx, sy, rot) in {"INSSCALED": (2, 1.5, 30), "INSMIRROR": (-1, 1, 0), "INSUNIFORM": (0.5, 0.5, 45)}.items():
+        doc.layers.add(ins)
+        msp.add_blockref("PARTS", (200, 100), dxfattribs={"xscale": sx, "yscale": sy, "rotation": rot, "layer": ins})
+    msp.add_mtext("First {\\Lline}\\Psecond", dxfattribs={"char_height": 2.5, "insert": (0, -20),
+                                                          "attachment_point": 7, "layer": "MTEXT"})
+    doc.saveas(out + name + ".dxf")
 
 
 def dashed():
@@ -132,4 +168,6 @@ texts("ansi", "ANSI_1252", "Stra\u00dfe \u00c4\u00e9")
 texts("dos850", "dos850", "Stra\u00dfe \u00c4\u00e9")
 texts("dos437", "dos437", "Stra\u00dfe \u00c4")
 later()
+later_entities("later_mm", 4)
+later_entities("later_in", 1)
 dashed()

@@ -1,6 +1,7 @@
 # Writes the metafile fixtures of the WMF import tests into a folder (the
 # argument): placeable headers with their units per inch, metafiles of type
-# 1 and 2 with and without one, polylines, polygons, a poly-polygon, and
+# 1 and 2 with and without one, polylines, polygons (closed: one point more
+# than they list), a poly-polygon, MoveTo and LineTo lines, and
 # text, pen, brush and mapping records between them. With a second argument
 # "list" it prints the fixtures' names, units per inch and contour sizes.
 import os
@@ -65,14 +66,18 @@ STEP = [(1200, 300), (2000, 300), (2000, 1100), (1200, 900)]
 # name: (type, records, placeable box or None, units per inch, contour sizes)
 FIXTURES = {
     "PLINE.WMF": (1, [mapping(0, 0, 1700, 1400), pen_brush_text(), poly(0x0325, TRIANGLE)], (0, 0, 1700, 1400), 1440, [3]),
-    "POLY4.WMF": (1, [mapping(0, 0, 3000, 1800), poly(0x0324, SQUARE)], (0, 0, 3000, 1800), 2540, [4]),
-    "PPOLY.WMF": (2, [mapping(0, 0, 2200, 1200), polypolygon([HOLE, STEP])], (0, 0, 2200, 1200), 1440, [3, 4]),
+    "POLY4.WMF": (1, [mapping(0, 0, 3000, 1800), poly(0x0324, SQUARE)], (0, 0, 3000, 1800), 2540, [5]),
+    "PPOLY.WMF": (2, [mapping(0, 0, 2200, 1200), polypolygon([HOLE, STEP])], (0, 0, 2200, 1200), 1440, [4, 5]),
     "TYPE1.WMF": (1, [mapping(0, 0, 1700, 1400), poly(0x0325, TRIANGLE)], None, 600, [3]),
-    "TYPE2.WMF": (2, [mapping(0, 0, 3000, 1800), poly(0x0324, SQUARE)], None, 600, [4]),
+    "TYPE2.WMF": (2, [mapping(0, 0, 3000, 1800), poly(0x0324, SQUARE)], None, 600, [5]),
     "TYPE2P.WMF": (2, [mapping(0, 0, 1700, 1400), poly(0x0325, TRIANGLE)], (0, 0, 1700, 1400), 1000, [3]),
     "MIXED.WMF": (1, [mapping(0, 0, 3000, 1800), pen_brush_text(), poly(0x0325, TRIANGLE), pen_brush_text(),
                       record(0x001E), poly(0x0324, SQUARE), record(0x0209, 0x00FF, 0)], (0, 0, 3000, 1800), 0,
-                  [3, 4]),
+                  [3, 5]),
+    # MoveTo and LineTo (y before x): two lines in a row, then one alone.
+    "LINES.WMF": (1, [mapping(0, 0, 1700, 1400), record(0x0214, 100, 100), record(0x0213, 100, 1000),
+                      record(0x0213, 800, 1000), pen_brush_text(), record(0x0214, 900, 200),
+                      record(0x0213, 1200, 900)], (0, 0, 1700, 1400), 1440, [3, 2]),
 }
 
 
@@ -84,6 +89,8 @@ def drawn_points(records):
         words = struct.unpack_from("<%dh" % (size - 3), records, at + 6)
         if function in (0x0324, 0x0325):
             out += list(zip(words[1::2], words[2::2]))[: words[0]]
+        elif function in (0x0213, 0x0214):
+            out.append((words[1], words[0]))
         elif function == 0x0538:
             flat = words[1 + words[0]:]
             out += list(zip(flat[0::2], flat[1::2]))

@@ -2,7 +2,7 @@
 // program: two part files gathered (reference mode 3), the first placed by
 // a click, the second turned by F3 and placed by typed coordinates, a
 // third cancelled (and removed again); then
-// the job previewed and its milled volume shown. The frames lie apart and
+// the job previewed, its milled volume shown and the job printed. The frames lie apart and
 // on the plate (shapely), the second holds the turn, the relief the volume
 // view built is the job's paths swept with their tools (an independent
 // numpy sweep, tests/jobs/oracles/volume_sweep.py), the part files and the
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../exchange/PrintSupport.h"
 #include "CamSortFixture.h"
 #include "exchange/ExportAidsServices.h"
 #include "exchange/FileExchangeServices.h"
@@ -149,12 +150,19 @@ TEST_F(CamSortObjectsRun, GatheredPlacedPreviewedAndVolumeShown) {
         s += CorTapEntry(settings, 4) + "wait 1500\npng " + gCorShots + "volume.png\nkey Esc\nwait 500\n";
         CursorPosX = savedX;
         CursorPosY = savedY;
-        s += "png " + gCorShots + "preview.png\nkey Esc\nwait 300\n";
+        // Print (entry 7): the print settings and the print setup taken as
+        // they are; the entry ends the preview.
+        s += "png " + gCorShots + "preview.png\n" + CorTapEntry(preview, 7) +
+             "wait 500\nkey F1\nwait 500\nkey F1\nwait 1500\n";
         s += test::MenuListEntry(kCamSortMenuSet, 9900) + "wait 500\nquit\n";
         EXPECT_TRUE(test::RunningBackend->AddScript(s));
     };
+    const test::PrintQueueFolder queue(RunDir());
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    // The preview's print reached the printer's queue as one page.
+    EXPECT_EQ(queue.JobCount(), 1) << log;
+    EXPECT_FALSE(queue.Job(1, "pdf").empty());
     for (const char* png : {"placing.png", "placed.png", "volume.png", "preview.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
     EXPECT_EQ(ReadAll(RunPath("PARTA.TM1")), partA);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <random>
@@ -409,6 +410,95 @@ TEST_F(ComPortLine, RestoreAppliesTheSettingsOfTheLastOpen) {
     ASSERT_TRUE(SerialDecodeImage(ComAppliedLine(), applied));
     EXPECT_EQ(applied.parity, 'E');
     EXPECT_EQ(applied.dataBits, 7);
+}
+
+// Dropping what the line has not sent never leaves half a command: the rest
+// of the command the line had begun goes out again, nothing after it. A pty
+// reports no queue, so the test gives the queue (the bytes the peer has not
+// read); the flush itself is the device's (a pty drops only what it has not
+// moved across yet).
+int gQueuedForTest = 0;
+int QueuedForTest(int) { return gQueuedForTest; }
+
+TEST_F(ComPortLine, DiscardCompletesTheCommandTheLineBegan) {
+    struct Case {
+        const char* what;
+        int queued;           // of the 16 bytes written
+        bool marked;          // the driver marked its commands
+        const char* resent;   // what the peer gets after the discard
+        u64 left;             // bytes written that left or will leave
+    };
+    const Case cases[] = {
+        {"InTheMiddleOfTheSecond", 10, true, "BBBBBB", 12},
+        {"AtTheStartOfTheThird", 4, true, "", 12},
+        {"InTheFirst", 15, true, "AAA", 4},
+        {"WithoutMarks", 10, false, "", 6},
+        {"NothingQueued", 0, true, "", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        peer.SetReading(false);
+        for (const char* command : {"AAAA", "BBBBBBBB", "CCCC"}) {
+            if (c.marked) ComBeginCommand();
+            for (const char* b = command; *b; ++b) ComWriteByteRaw(u8(*b));
+        }
+        ASSERT_EQ(ComBytesWritten(), 16u);
+        gQueuedForTest = c.queued;
+        SetComOutputQueued(QueuedForTest);
+        const std::size_t before = peer.Received().size();
+        EXPECT_EQ(ComDiscardUnsent(), c.left);
+        EXPECT_EQ(ComBytesWritten(), c.left);
+        SetComOutputQueued(nullptr);
+        // A pty's flush drops only what the kernel has not moved across
+        // yet: the peer gets a prefix of the 16 bytes, then the rest of the
+        // begun command.
+        peer.SetReading(true);
+        const std::string all = "AAAABBBBBBBBCCCC";
+        CloseComPort();
+        EXPECT_TRUE(peer.AwaitReceived(before + (c.queued == 0 ? all.size() : std::string(c.resent).size())));
+        std::string got = peer.Received().substr(before);
+        for (;;) {
+            peer.AwaitReceived(before + got.size() + 1, 50);
+            const std::string now = peer.Received().substr(before);
+            if (now == got) break;
+            got = now;
+        }
+        ASSERT_GE(got.size(), std::string(c.resent).size()) << got;
+        const std::string prefix = got.substr(0, got.size() - std::string(c.resent).size());
+        EXPECT_EQ(got.substr(prefix.size()), c.resent) << got;
+        EXPECT_EQ(all.compare(0, prefix.size(), prefix), 0) << got;
+        if (c.queued == 0) EXPECT_EQ(got, all);
+    }
+}
+
+// The send queue holds at most half a second of line time: a device whose
+// queue drains at the line's speed (9600 baud, 960 bytes a second on the
+// test clock) never has more than 480 bytes waiting, and 2000 bytes take
+// the time the line needs for all but the last half second.
+u32 gDrainStart = 0;
+int DrainingQueue(int) {
+    const u64 drained = u64(ComTestNow() - gDrainStart) * 960 / 1000;
+    const u64 written = ComBytesWritten();
+    return written > drained ? int(written - drained) : 0;
+}
+
+TEST_F(ComPortLine, SendQueueHoldsHalfASecondOfLineTime) {
+    Open(9600);
+    gDrainStart = ComTestNow();
+    SetComOutputQueued(DrainingQueue);
+    int most = 0;
+    for (int k = 0; k < 2000; ++k) {
+        ComWriteByteRaw(u8('a' + k % 26));
+        most = std::max(most, DrainingQueue(0));
+    }
+    const u32 took = ComTestNow() - gDrainStart;
+    SetComOutputQueued(nullptr);
+    EXPECT_EQ(ComError, 0);
+    EXPECT_LE(most, 481);
+    EXPECT_GE(took, 1500u);  // (2000 - 480) bytes at 960 a second
+    EXPECT_LE(took, 1700u);
+    EXPECT_TRUE(peer.AwaitReceived(2000));
 }
 
 TEST_F(ComPortLine, ProgramExitClosesThePort) {

@@ -17,6 +17,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
+#include "machine/ComPort.h"
 #include "machine/JobRunCommands.h"
 #include "machine/MachineSetupRecord.h"
 #include "machine/MachineWindow.h"
@@ -184,6 +185,30 @@ protected:
     // The job's point (x, y) on the zero point (10, 20), in steps.
     static std::array<long, 2> Steps(f32 x, f32 y) { return {std::lround((10 + x) * 100), std::lround((20 + y) * 100)}; }
 
+    void ExpectJobEndedOnTheMachine(const char* during) {
+        gJobRunShots = RunDir();
+        gJobRunEntry = 3224;
+        gJobRunDuring = during;
+        ShellServices.startWindow = StartJobRunFromWindow;
+        EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+        const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+        EXPECT_NE(log.find("Ende:"), std::string::npos) << log;
+        peer.AwaitTaken([&] {
+            const auto c = sim.Commands();
+            return !c.empty() && c.back() == "T";
+        });
+        const std::vector<std::string> commands = sim.Commands();
+        ASSERT_FALSE(commands.empty()) << log;
+        EXPECT_EQ(commands.back(), "T");
+        int feedMoves = 0;
+        for (const auto& c : commands) feedMoves += c.rfind("rel ", 0) == 0;
+        EXPECT_LT(feedMoves, 4) << log;
+        EXPECT_EQ(sim.Position()[2], 0);
+        EXPECT_FALSE(sim.Output(12));
+        EXPECT_FALSE(sim.Output(13));
+        EXPECT_FALSE(ComPortIsOpen());
+    }
+
     test::PtyPeer peer;
     test::ZrkSim sim;
 };
@@ -259,6 +284,16 @@ TEST_F(JobRunProgram, StopClickLeavesTheMachineLifted) {
     EXPECT_FALSE(sim.Output(12));
     EXPECT_FALSE(sim.Output(13));
     EXPECT_FALSE(sim.Transmitting());
+}
+
+// The quit message while the job runs (the close box's quit, the end of a
+// script) and Esc answered yes: the job ends on the machine, lifted, the
+// spindle off and the end of transmission last, short of the cut; for the
+// quit the program's exit procedure does it before it closes the port.
+TEST_F(JobRunProgram, QuitDuringTheJobEndsItOnTheMachine) { ExpectJobEndedOnTheMachine("wait 1\nquit\n"); }
+
+TEST_F(JobRunProgram, EscDuringTheJobAsksAndEndsIt) {
+    ExpectJobEndedOnTheMachine("wait 1\nkey Esc\nanswer yes\n");
 }
 
 // The graphic output entry draws the job and leaves the machine alone: not

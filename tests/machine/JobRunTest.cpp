@@ -333,7 +333,7 @@ const std::vector<RunEdgeCase>& RunEdgeCases() {
          },
          [](JobRunTest& t, const TMachineSetup& s, const std::vector<std::string>& boxes) {
              EXPECT_EQ(t.PassesAt(4).size(), 6u);  // two paths at full depth, three times
-             EXPECT_EQ(CountContaining(boxes, MessageText(kMsgJobRunNextRepeat, 0)), 2);
+             EXPECT_EQ(CountContaining(boxes, MessageText(kMsgJobRunNextRepeat, -kMessageTextLength)), 2);
              EXPECT_EQ(ReadJobRepeatFields(s).arrayMode, 'N');
          }},
         {"3 x 2 array from column 3 of row 1: parts 3-6, only part 6 parks", true,
@@ -395,7 +395,7 @@ const std::vector<RunEdgeCase>& RunEdgeCases() {
              s.ProbingValues[0] = 40;
          },
          [](JobRunTest& t, const TMachineSetup& s, const std::vector<std::string>& boxes) {
-             EXPECT_EQ(CountContaining(boxes, MessageText(kMsgJobRunManualStation, 0) + " 120"), 1);
+             EXPECT_EQ(CountContaining(boxes, MessageText(kMsgJobRunManualStation, -kMessageTextLength) + " 120"), 1);
              EXPECT_EQ(i16(s.SpindleStation), 120);
              EXPECT_EQ(t.PassesAt(4).size(), 2u);
          }},
@@ -499,7 +499,7 @@ TEST_F(JobRunTest, StopClickLiftsAndSwitchesTheSpindleOff) {
     Run(job);
     EXPECT_EQ(MachineErrorState, 0);
     ASSERT_EQ(boxes.Texts().size(), 1u);  // the abort question only
-    EXPECT_NE(boxes.Texts()[0].find(MessageText(29, 0)), std::string::npos);
+    EXPECT_NE(boxes.Texts()[0].find(MessageText(29, -kMessageTextLength)), std::string::npos);
     const std::vector<RunMove> moves = Moves();
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(moves.back().z, 0.0f);
@@ -518,7 +518,7 @@ TEST_F(JobRunTest, HangUpEndsTheRun) {
     Run(job, true, false);
     EXPECT_EQ(ComError, 8);
     EXPECT_FALSE(ComPortIsOpen());
-    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, 0)), 1);
+    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, -kMessageTextLength)), 1);
 }
 
 // The controller falls silent: the run ends within the layer's time
@@ -529,7 +529,7 @@ TEST_F(JobRunTest, SilentControllerEndsTheRun) {
     TMachineJob job = Job(RunFixtureJob());
     sim.SilenceAfterCommands(40);
     Run(job, true, false);
-    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, 0)), 1);
+    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, -kMessageTextLength)), 1);
     EXPECT_FALSE(ComPortIsOpen());
     EXPECT_EQ(MachineErrorState, 0);
 }
@@ -545,7 +545,7 @@ TEST_F(JobRunTest, ProbeWithoutContactStoresNoLength) {
     TMachineJob job = Job(RunFixtureJob());
     Run(job);
     EXPECT_EQ(f32(setup.Stations[0].Length), 7.5f);
-    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineStopped, 0)), 1);
+    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineStopped, -kMessageTextLength)), 1);
     EXPECT_EQ(sim.Position()[2], 0);
     EXPECT_FALSE(sim.Output(kZrkOutSpindleA));
     EXPECT_TRUE(PassesAt(4).empty());
@@ -599,6 +599,57 @@ TEST_F(JobRunTest, GraphicOutputSendsNothing) {
     }
 }
 
+
+// The travel check before a part puts the job's corners where the moves
+// put them, the clamping entry's centre shift included: a square at
+// (-60..-20, -60..-20) fits the 300 x 200 travel at the zero point, but its
+// middle moved onto the zero point passes the travel's end in X (0x404) or
+// Y (0x504); the reverse, a job that fits only once it is centred, runs.
+struct TCentreCase {
+    const char* name;
+    char centreX, centreY;
+    f32 zeroX, zeroY;
+    u16 state;
+};
+
+const TCentreCase kCentreCases[] = {
+    {"centred in X beyond the X travel", 'J', 'N', 290, 100, 0x404},
+    {"centred in Y beyond the Y travel", 'N', 'J', 100, 190, 0x504},
+    {"fits only centred", 'J', 'J', 30, 30, 0},
+    {"fits uncentred", 'N', 'N', 230, 150, 0},
+};
+
+class TravelCentreChecks : public JobRunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TravelCentreChecks, Case) {
+    const TCentreCase& c = kCentreCases[GetParam()];
+    SCOPED_TRACE(c.name);
+    BoxRecorder boxes(kIdYes);
+    std::vector<TVectorRecord> recs = RunHeader(3, 1, 1, 12000);
+    RunAppendContour(recs, RunSquare(-60, -60, 40));
+    recs.push_back(MakeRecord(kKindBlockEnd, 0, 0));
+    TMachineJob job = Job(recs);
+    ASSERT_EQ(job.status, kMachineJobUsable);
+    setup.ClampingEntries[0].X = c.zeroX;
+    setup.ClampingEntries[0].Y = c.zeroY;
+    setup.ClampingEntries[0].CentreOnX = c.centreX;
+    setup.ClampingEntries[0].CentreOnY = c.centreY;
+    LastReportedMachineError = 0;
+    Run(job, true, c.state == 0);
+    EXPECT_EQ(LastReportedMachineError, c.state);
+    // A refused part cuts nothing; an accepted one cuts its square where
+    // the shift puts it.
+    const auto passes = PassesAt(2);
+    if (c.state != 0) {
+        EXPECT_TRUE(passes.empty());
+        return;
+    }
+    ASSERT_FALSE(passes.empty());
+    const f32 dx = c.centreX == 'J' ? c.zeroX + 40 : c.zeroX, dy = c.centreY == 'J' ? c.zeroY + 40 : c.zeroY;
+    ExpectContour(passes[0], RunSquare(-60, -60, 40), dx, dy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TravelCentreChecks, ::testing::Range(0, int(std::size(kCentreCases))));
 
 // The machine window's job commands: the checks before a real run refuse a
 // job that does not fit the machine without a byte to the controller; kind 1
@@ -865,7 +916,7 @@ TEST_P(ToolChangeCases, Case) {
         EXPECT_NEAR(got[0].z, 0, kRunStep);
     }
     if (std::string(c.name) == "NoProbeContactStoresNothing") {
-        EXPECT_EQ(CountContaining(texts, MessageText(kMsgMachineStopped, 0)), 1) << ::testing::PrintToString(texts);
+        EXPECT_EQ(CountContaining(texts, MessageText(kMsgMachineStopped, -kMessageTextLength)), 1) << ::testing::PrintToString(texts);
     }
 }
 
@@ -881,7 +932,7 @@ TEST_F(ToolChangeCommandTest, LineDropDuringSwapKeepsTheStation) {
     EXPECT_EQ(CountOf(sim.Commands(), "7"), 0);
     EXPECT_EQ(i16(setup.SpindleStation), 1);
     EXPECT_EQ(f32(setup.Stations[1].Length), 5.0f);
-    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, 0)), 1);
+    EXPECT_EQ(CountContaining(boxes.Texts(), MessageText(kMsgMachineTransport, -kMessageTextLength)), 1);
 }
 
 // Before probing: a reference tool not below the probe height refuses with

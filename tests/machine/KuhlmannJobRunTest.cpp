@@ -104,7 +104,7 @@ TEST_P(KuhlmannJobRun, FailureWhileProbingEndsSafely) {
     EXPECT_FALSE(ComPortIsOpen());
     // One report: the transport error (none for Esc, which the user chose).
     int transport = 0;
-    for (const auto& t : boxes.Texts()) transport += t.find(MessageText(kMsgMachineTransport, 0)) != std::string::npos;
+    for (const auto& t : boxes.Texts()) transport += t.find(MessageText(kMsgMachineTransport, -kMessageTextLength)) != std::string::npos;
     EXPECT_EQ(transport, f.esc ? 0 : 1) << ::testing::PrintToString(boxes.Texts());
     EXPECT_LE(boxes.Texts().size(), 1u) << ::testing::PrintToString(boxes.Texts());
     const std::string got = sim.Received();

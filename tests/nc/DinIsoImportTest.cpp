@@ -145,6 +145,36 @@ TEST(DinIsoRead, MutatedProgramsNeverCrash) {
     }
 }
 
+// The program end as the dialects write it, and where it is missing; the
+// first seed cut at 10, 50, 75 and 90 % has none.
+TEST(DinIsoRead, ProgramEndAndCutPrograms) {
+    struct Case {
+        const char* program;
+        bool end;
+        i64 lines;
+    };
+    const Case cases[] = {
+        {"G0 X1 Y1\nG1 X2 Y2\nM30\n", true, 3},
+        {"G0 X1 Y1\r\nG1 X2 Y2 M02\r\n", true, 2},
+        {"N10 G0 X1 Y1\rN20 M2\r", true, 2},
+        {"%\nG0 X1 Y1\nG1 X2 Y2\n%\n", true, 4},
+        {"G1 X1 Y1\nEND PGM 1 MM\n", true, 2},
+        {"G1 X1 Y1\nM99\n", true, 2},
+        {"G1 X1 Y1\nPROGEND\n", true, 2},
+        {"%\nG0 X1 Y1\nG1 X2 Y2\n", false, 3},
+        {"G0 X1 Y1\nG1 X2 Y2 (M30 in a comment)\nM300\nM3\nM20 S30", false, 5},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        const TDinIsoReadResult r = ReadGText(c.program, 1);
+        EXPECT_EQ(r.programEnd, c.end) << c.program;
+        EXPECT_EQ(r.lines, c.lines) << c.program;
+    }
+    const std::string seed = "%\nN10 G90 G21\nN20 G0 X0 Y0 Z5\nN30 G1 Z-1 F300\nN40 G2 X10 Y0 I5 J0\nM30\n%\n";
+    for (const std::size_t percent : {10u, 50u, 75u, 90u})
+        EXPECT_FALSE(ReadGText(seed.substr(0, seed.size() * percent / 100), 1).programEnd) << percent;
+}
+
 class DinIsoReadOracle : public test::RunDirTest {
 protected:
     double Hausdorff(const test::GPolyline& a, const test::GPolyline& b) { return test::GHausdorff(RunDir(), a, b); }

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gif_lib.h>
@@ -229,7 +232,7 @@ TEST(PictureFiles, BmpAndPngRoundTrip) {
 
 // A screen dump goes under a second name first and is put in place whole:
 // nothing is left beside the picture, whether it was written or refused.
-TEST(PictureFiles, PngPutInPlaceWhole) {
+TEST(PictureFiles, PicturesPutInPlaceWhole) {
     const std::string dir = testing::TempDir() + "quor-png-aside/";
     fs::remove_all(dir);
     fs::create_directories(dir + "taken.png");
@@ -243,6 +246,32 @@ TEST(PictureFiles, PngPutInPlaceWhole) {
     EXPECT_FALSE(SavePng(dir + "taken.png", img));
     EXPECT_TRUE(fs::is_directory(dir + "taken.png"));
     EXPECT_FALSE(fs::exists(dir + "taken.png$"));
+    // Every picture writer over an older picture: a write that cannot be
+    // made (its second name is held by a folder) leaves the older bytes.
+    const std::vector<std::pair<const char*, std::function<bool(const std::string&)>>> savers = {
+        {"old.bmp", [&](const std::string& p) { return SaveBmp(p, img); }},
+        {"old.jpg", [&](const std::string& p) { return SaveJpeg(p, img, 80); }},
+        {"old.gif", [&](const std::string& p) { return SaveGif(p, img); }},
+        {"old.png", [&](const std::string& p) { return SavePng(p, img); }},
+        {"old8.bmp", [](const std::string& p) { return SaveBmp8(p, 2, 2, {0, 1, 1, 0}, {0, 0xFFFFFF}); }},
+    };
+    for (const auto& [name, save] : savers) {
+        const std::string path = dir + name;
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs("older picture", f);
+            std::fclose(f);
+        }
+        fs::create_directories(path + "$");
+        EXPECT_FALSE(save(path)) << name;
+        EXPECT_EQ(fs::file_size(path), 13u) << name;
+        fs::remove_all(path + "$");
+        EXPECT_TRUE(save(path)) << name;
+        EXPECT_FALSE(fs::exists(path + "$")) << name;
+        Image again;
+        EXPECT_TRUE(LoadImageFile(path, again)) << name;
+    }
     fs::remove_all(dir);
 }
 

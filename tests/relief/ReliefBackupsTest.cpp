@@ -96,20 +96,39 @@ TEST_F(ReliefBackups, BlockCopyOf400000Bytes) {
     EXPECT_EQ(Slot("COPY3.TMR"), "");
 }
 
-TEST_F(ReliefBackups, FailingWritesGiveMessage8) {
+TEST_F(ReliefBackups, FailingWritesGiveMessage8AndKeepTheOldFile) {
+    // The working relief copied over an older relief on a full disk: at
+    // the first, second and third block, and when the whole copy cannot
+    // take the old file's place. The old file stays as it was, whole.
     WriteAll(RunPath("BIG.TMR"), std::string(450000, 'b'));
-    for (int k : {1, 2, 3}) {
-        SCOPED_TRACE(k);
+    const std::string old = PutRelief(7);
+    struct Case {
+        int k;
+        faults::Op op;
+        i32 error;
+    } cases[] = {{1, faults::Op::Write, 1011}, {2, faults::Op::Write, 1011}, {3, faults::Op::Write, 1011},
+                 {1, faults::Op::Rename, 1006}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k);
         CamError = 0;
         test::BoxRecorder boxes;
-        faults::FailOperation("COPY.TMR", k, ENOSPC, faults::Op::Write);
-        EXPECT_TRUE(CopyReliefFile("BIG.TMR", "COPY.TMR"));
-        EXPECT_EQ(boxes.Texts().back(), MessageText(8, -39));
-        EXPECT_EQ(CamError, 1011);
+        faults::FailOperation("RELAR0.TMR.NEW", c.k, ENOSPC, c.op);
+        EXPECT_TRUE(CopyReliefFile("BIG.TMR", "RELAR0.TMR"));
         faults::ClearFaults();
+        EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{MessageText(8, -39)}));
+        EXPECT_EQ(CamError, c.error);
+        EXPECT_EQ(Slot("RELAR0.TMR"), old);
+        EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.NEW")));
     }
     CamError = 0;
-    EXPECT_TRUE(CopyReliefFile("NONE.TMR", "COPY.TMR"));
+    EXPECT_TRUE(CopyReliefFile("NONE.TMR", "RELAR0.TMR"));
+    EXPECT_EQ(Slot("RELAR0.TMR"), old);
+    CamError = 0;
+    // A whole copy replaces it; an error pending before stays pending.
+    CamError = 5;
+    EXPECT_FALSE(CopyReliefFile("BIG.TMR", "RELAR0.TMR"));
+    EXPECT_EQ(CamError, 5);
+    EXPECT_EQ(Slot("RELAR0.TMR"), std::string(450000, 'b'));
     CamError = 0;
 }
 
@@ -141,7 +160,7 @@ TEST_F(ReliefBackups, ShortCopyIntoTheStackIsTakenBack) {
     const std::string slot0 = Slot("RelSichU0.TMP"), slot1 = Slot("RelSichU1.TMP");
     PutRelief(3);
     test::BoxRecorder boxes;
-    faults::FailOperation("RelSichU0.TMP", 1, ENOSPC, faults::Op::Write);
+    faults::FailOperation("RelSichU0.TMP.NEW", 1, ENOSPC, faults::Op::Write);
     EXPECT_FALSE(PushReliefUndo());
     faults::ClearFaults();
     CamError = 0;

@@ -117,6 +117,9 @@ protected:
         WriteParams(1, 1);
         std::string par = ReadAll(RunPath("QUOR.PAR"));
         par[std::size_t(ParamRecordOffset(3) + 87)] = 0;  // ask to save when quitting
+        // The grey relief view: the lit one polls Esc on every row, which
+        // takes the keys this script types into the dialogs.
+        par[std::size_t(ParamRecordOffset(58) + 10)] = 1;
         WriteAll(RunPath("QUOR.PAR"), par);
         std::filesystem::create_directories(RunPath("pics"));
         working_ = ReliefFileBytes(ReliefSpec{.rows = 2, .columns = 2, .zmax = 4, .name = "MINE"}, {1, 2, 3, 4});

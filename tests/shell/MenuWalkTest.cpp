@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -53,6 +54,19 @@ std::string Trim(std::string s) {
     return s.substr(a, b - a + 1);
 }
 
+// Only the subsystems 15 to 22 may still owe a command: the provider names
+// the subsystem and, at its end, the Part of that subsystem whose routine
+// the command waits for. Empty when it does, else what is wrong.
+std::string ProviderFault(const std::string& provider) {
+    static const std::regex kProvider(R"(.*\bsubsystem (\d+), Part (\d+)\.(\d+)$)");
+    std::smatch m;
+    if (!std::regex_match(provider, m, kProvider)) return "names no \"subsystem n, Part n.m\"";
+    const int subsystem = std::stoi(m[1].str()), part = std::stoi(m[2].str());
+    if (subsystem < 15 || subsystem > 22) return "names subsystem " + m[1].str() + ", not one of 15 to 22";
+    if (part != subsystem) return "names a Part of subsystem " + m[2].str() + " for subsystem " + m[1].str();
+    return "";
+}
+
 // "code | caption | area" per line; '#' starts a comment line.
 std::map<TCommandCode, TListed> ReadNotAvailableList() {
     std::map<TCommandCode, TListed> out;
@@ -73,6 +87,8 @@ std::map<TCommandCode, TListed> ReadNotAvailableList() {
             ADD_FAILURE() << "not-available.txt line " << n << " is not \"code | caption | area\": " << l;
             continue;
         }
+        const std::string fault = ProviderFault(f[2]);
+        EXPECT_TRUE(fault.empty()) << "not-available.txt line " << n << " (" << code << ") " << fault;
         EXPECT_EQ(out.count(TCommandCode(code)), 0u) << "not-available.txt lists " << code << " twice";
         out[TCommandCode(code)] = {f[1], f[2], n};
     }
@@ -455,6 +471,28 @@ TEST_F(MenuWalk, EveryMenuListEntryRunsOrIsListedAsNotAvailable) {
 TEST_F(MenuWalk, EveryIconPanelEntryRunsOrIsListedAsNotAvailable) { Check(Kind::Panel); }
 
 TEST_F(MenuWalk, EveryToolBarButtonRunsOrIsListedAsNotAvailable) { Check(Kind::ToolBar); }
+
+// The list holds only commands of the subsystems 15 to 22, each line with
+// the Part it waits for; the list itself is read by every walk.
+TEST(NotAvailableList, EveryLineNamesASubsystemOf15To22AndOneOfItsParts) {
+    const struct {
+        const char* provider;
+        bool ok;
+    } cases[] = {
+        {"relief workspace, row 1751, subsystem 15, Part 15.107", true},
+        {"projection workspace 31, subsystem 20, Part 20.101", true},
+        {"extras, subsystem 22, Part 22.101", true},
+        {"the drawing workspace dispatches no such command (subsystem 4)", false},
+        {"layout functions, subsystem 3, Part 3.118", false},
+        {"spline edit, subsystem 5, Part 5.143", false},
+        {"relief workspace, subsystem 23, Part 23.101", false},
+        {"relief workspace, subsystem 16, Part 15.107", false},
+        {"relief workspace, subsystem 16", false},
+        {"relief workspace, subsystem 16, Part 16.101 (later)", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProviderFault(c.provider).empty(), c.ok) << c.provider;
+    EXPECT_FALSE(ReadNotAvailableList().empty());
+}
 
 // A listed code must still be reached by a walk, under a caption the menus
 // show it by. Dry walks: the program only starts and the walks list what

@@ -162,22 +162,23 @@ std::vector<u32> TopStrip(const std::string& png) {
     return px;
 }
 
-TEST_F(NewUserRun, AnImportEntryNotBuiltShowsItsLineOnTheScreen) {
-    // An import entry not built yet (the first of the not-available list,
-    // from the Import formats menu or the Import / Export list): its line
-    // stays in the top strip.
+TEST_F(NewUserRun, AnEntryNotBuiltShowsItsLineOnTheScreen) {
+    // An entry not built yet (the first of the not-available list, from the
+    // Import formats menu, the Import / Export list or the Photo menu): its
+    // line stays in the top strip.
     struct Entry {
         const char* code;
         const char* menu;
         char key;
     };
     const Entry entries[] = {{"3017", "Alt+I", 'P'}, {"3029", "Alt+I", 'B'}, {"3030", "Alt+I", 'G'},
-                             {"3019", "Alt+I", 'C'}, {"3021", "Alt+I", 'L'}, {"3093", "Alt+O", 'L'}};
+                             {"3019", "Alt+I", 'C'}, {"3021", "Alt+I", 'L'}, {"3093", "Alt+O", 'L'},
+                             {"1790", "Alt+H", 'C'}};
     const std::string list = ReadAll(test::FixturePath("not-available.txt"));
     const Entry* pick = nullptr;
     for (const Entry& e : entries)
         if (!pick && list.find("\n" + std::string(e.code) + " |") != std::string::npos) pick = &e;
-    if (!pick) GTEST_SKIP() << "every import entry is built";
+    if (!pick) GTEST_SKIP() << "every such entry is built";
     const int code = Run("wait 2500\nmove 700 500\nwait 50\npng before.png\nkey " + std::string(pick->menu) +
                          "\nwait 100\npng menu.png\nkey " + std::string(1, pick->key) +
                          "\nwait 300\nmove 700 500\nwait 100\npng after.png\n");

@@ -107,8 +107,8 @@ TEST_F(ProgramRun, ScriptedSessionPicksCommandsSwitchesLayerZoomsAndQuits) {
     WriteParams(1, 1);
     const std::string script = std::string() +
                                "wait 2500\n"
-                               // the Extra menu by its bar hot key, then Navigator by its list hot key
-                               "key Alt+A\nwait 50\nkey N\nwait 50\n"
+                               // the Photo menu by its bar hot key, then Photo cut by its list hot key
+                               "key Alt+H\nwait 50\nkey P\nwait 50\n"
                                // zoom in at the cursor
                                "move 600 400\nwait 50\nkey +\nwait 50\n"
                                // layer 3 in the layer column
@@ -118,8 +118,8 @@ TEST_F(ProgramRun, ScriptedSessionPicksCommandsSwitchesLayerZoomsAndQuits) {
                                "key Alt+F\nwait 50\nkey Q\nanswer yes\n";
     const int code = Run(script);
     EXPECT_EQ(code, kExitNormal);
-    EXPECT_TRUE(LogHas("#0015 : ", "Navigator")) << ReadAll(RunPath("MENUREC.TXT"));
-    EXPECT_TRUE(LogHas("#0015 : ", "not available yet"));
+    EXPECT_TRUE(LogHas("#1791 : ", "Photo cut")) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(LogHas("#1791 : ", "not available yet"));
     EXPECT_TRUE(LogHas("#7927 : "));
     EXPECT_TRUE(LogHas("#7927 : AktLayer# 3"));
     EXPECT_TRUE(LogHas("#9999 : "));

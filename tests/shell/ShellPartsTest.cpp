@@ -188,9 +188,9 @@ TEST_F(ShellParts, DispatchTableReachesHandlersAndThePlaceholder) {
     EXPECT_NE(CommandHandlerOf(9998), nullptr);
     EXPECT_NE(CommandHandlerOf(9998), &CommandNotAvailable);
     EXPECT_EQ(CommandHandlerOf(0), nullptr);
-    CurrentCommand = 3093;
+    CurrentCommand = 1790;
     DispatchCommand(15);
-    EXPECT_NE(Log().find("#3093 : Import loader: not available yet"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("#1790 : Cross hatching: not available yet"), std::string::npos) << Log();
     // A registered handler replaces the placeholder.
     static int calls = 0;
     calls = 0;

@@ -1,7 +1,9 @@
 // The text viewer's users: help entries shown in the viewer by the program
-// setting, and the layer names edited as text.
+// setting, the layer names edited as text, and the machining-property
+// store of command 859.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,9 +13,11 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "shell/HelpWindow.h"
+#include "shell/MainLoop.h"
 #include "shell/TextViewer.h"
 #include "support/Headless.h"
 #include "toolpath/ToolTable.h"
+#include "ui/PromptStrip.h"
 
 namespace quor {
 namespace {
@@ -122,6 +126,34 @@ TEST_F(TextViewerTest, LayerNameLinesAreReadBackOnlyForLayersInRange) {
     EXPECT_EQ(table->slots[2].Nam.Str(), "Two");
     EXPECT_EQ(table->slots[3].Nam.Str(), "Name");
     EXPECT_EQ(std::memcmp(table.get(), expected.get(), kToolTableSize), 0);
+}
+
+}  // namespace
+}  // namespace quor
+namespace quor {
+namespace {
+
+// Command 859 of the drawing workspace: the machining-property store in the
+// viewer (an "X" typed at the end of its first line and saved reaches that
+// file); without a store a prompt line and no viewer (its Esc is left over)
+// and no store made.
+TEST_F(TextViewerTest, PropertyStoreCommandShowsTheStoreOrSaysThereIsNone) {
+    const TCommandHandler show = CommandHandlerOf(859);
+    ASSERT_TRUE(show != nullptr && show != CommandNotAvailable);
+    WriteAll(RunPath("EIGENSCH.TMP"), "1 Contour 1\r\n2 Hole\r\n");
+    Script("key End\ntext X\nkey Esc\nanswer yes\n");
+    CurrentCommand = 859;
+    show();
+    EXPECT_TRUE(Backend().ScriptEmpty());
+    EXPECT_EQ(ReadAll(RunPath("EIGENSCH.TMP")), "1 Contour 1X\r\n2 Hole\r\n");
+
+    std::remove(RunPath("EIGENSCH.TMP").c_str());
+    StripInUse = 0;
+    Script("key Esc\n");
+    show();
+    EXPECT_FALSE(Backend().ScriptEmpty()) << "a viewer opened";
+    EXPECT_NE(StripInUse & 2, 0) << "no prompt line";
+    EXPECT_FALSE(Exists(RunPath("EIGENSCH.TMP")));
 }
 
 }  // namespace

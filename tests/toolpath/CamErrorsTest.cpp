@@ -46,6 +46,8 @@ TEST_F(CamErrors, EachCodeRangeReachesTheUserWithItsBoxAndLogLine) {
         {16, "Error", "Settings too long to keep: not stored", "#0000 : Fehler 16", 16},
         {17, "Error", "Quote or line break in a name refused", "#0000 : Fehler 17", 17},
         {18, "Error", "A value is not a number: not stored", "#0000 : Fehler 18", 18},
+        {20, "Error", "The path would cut into contour 3\r\nToo near at 10.000, -5.500", "#0000 : Fehler 20", 20},
+        {21, "Error", "A point of this contour is no number: 3", "#0000 : Fehler 21", 21},
         {23, nullptr, "", "#0000 : Fehler 23", 23},
         {40, "Error", "QSCHRAFF : wrong clearing boundary", "#0000 : Fehler 40", 40},
         {41, "Error", "QSCHRAFF : no data - empty field", "#0000 : Fehler 41", 41},
@@ -82,7 +84,7 @@ TEST_F(CamErrors, EachCodeRangeReachesTheUserWithItsBoxAndLogLine) {
         {1200, nullptr, "", "#0000 : Fehler 1200", 1200},
         {-5, nullptr, "", "#0000 : Fehler -5", -5},
     };
-    // The contour that code 15 names, as the correction leaves it.
+    // The contour that codes 15 and 20 name, as the correction leaves it.
     CamErrorContour = 3;
     CamErrorX = 10.0;
     CamErrorY = -5.5;

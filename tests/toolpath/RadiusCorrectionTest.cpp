@@ -261,15 +261,33 @@ TEST_F(RadiusCorrectionTest, SelfCrossingContourRefusedByName) {
     }
 }
 
-// A distance of 0 or below, or not a number, cannot size the grid: the run
-// is refused with a defined code and no hang.
+// A distance of 0 or below, not a number, infinite or above 10,000 mm
+// cannot size the grid: the run is refused with a defined code and no hang.
 TEST_F(RadiusCorrectionTest, DistanceMustBePositive) {
-    for (float r : {0.0f, -1.0f, std::nanf("")}) {
+    for (float r : {0.0f, -1.0f, std::nanf(""), INFINITY, 10000.5f}) {
         CamError = 0;
         CorrRun run;
         run.Run(RingsToRecords({Rect(0, 0, 10, 10)}), 0, r, kRound20, kPiF);
         EXPECT_EQ(run.error, 103) << r;
         EXPECT_TRUE(run.points.bytes.empty()) << r;
+    }
+}
+
+// A point that is no number or infinite, anywhere in a contour: the run
+// is refused naming the contour, nothing is written.
+TEST_F(RadiusCorrectionTest, PointsThatAreNoNumberAreRefused) {
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        for (int at : {0, 2, 4}) {
+            std::vector<TVectorRecord> recs = RingsToRecords({Rect(0, 0, 10, 10), Rect(20, 0, 30, 10)});
+            recs[std::size_t(5 + at)].y = bad;  // the second contour's records 5..9
+            CamError = 0;
+            CamErrorContour = 0;
+            CorrRun run;
+            run.Run(recs, 0, 1.0f, kRound20, kPiF);
+            EXPECT_EQ(run.error, ceCorrectionNotANumber) << bad << " " << at;
+            EXPECT_EQ(CamErrorContour, 2);
+            EXPECT_TRUE(run.points.bytes.empty());
+        }
     }
 }
 

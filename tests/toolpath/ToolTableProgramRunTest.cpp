@@ -28,7 +28,7 @@ std::string TableTap(const TButtonRec& r) { return TableTap((r.left + r.right) /
 
 const std::string kStart = "wait 2500\n";
 // The Tool table entry of the Tool paths menu (the last line of its list).
-const std::string kToolTableMenu = "key Alt+P\nwait 300\n" + TableTap(1160, 501) + "wait 300\n";
+const std::string kToolTableMenu = "key Alt+P\nwait 300\n" + TableTap(1160, 450) + "wait 300\n";
 const std::string kToolButton = TableTap(1242, 12) + "wait 200\n";
 const std::string kDialogOk = TableTap(603, 15);
 const std::string kDialogCancel = TableTap(625, 15);

@@ -14,6 +14,8 @@ namespace {
 
 enum class TPictureRastersDecoder { Bmp, Gif, Jpeg };
 
+bool gLastPictureCut = false;
+
 bool Decode(TPictureRastersDecoder kind, std::string_view fileName, DecodedImage& bitmap) {
     const std::string os = OsPathOf(fileName, false);
     if (os.empty()) return false;
@@ -68,7 +70,9 @@ template <typename Convert>
 void PictureRastersLoadFile(TPictureRastersDecoder kind, std::string_view fileName, i32& width, i32& height,
                             TRasterRows& rows, Convert convert) {
     DecodedImage bitmap;
+    gLastPictureCut = false;
     if (Decode(kind, fileName, bitmap)) {
+        gLastPictureCut = bitmap.cut;
         convert(bitmap);
         return;
     }
@@ -85,7 +89,12 @@ std::string OsPathOf(std::string_view name, bool forCreate) {
     return os;
 }
 
-void InitPictureRasters() { StandardWeights(); }
+void InitPictureRasters() {
+    StandardWeights();
+    gLastPictureCut = false;
+}
+
+bool LastPictureCut() { return gLastPictureCut; }
 
 void StandardWeights() {
     GreyWeightRed = 0.3f;

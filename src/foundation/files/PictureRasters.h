@@ -47,6 +47,9 @@ void FreeRaster(TRasterRows& rows);
 // are cleared first.
 void LoadPictureGrey(const DecodedImage& bitmap, bool percent, i32& width, i32& height, TRasterRows& rows);
 void LoadJpegGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows);
+// Whether the picture the last of these loaders read ended before its end
+// marker (a JPEG cut short: its missing rows are grey).
+bool LastPictureCut();
 void LoadGifGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows);
 void LoadBmpGrey(std::string_view fileName, bool percent, i32& width, i32& height, TRasterRows& rows);
 

@@ -1,5 +1,6 @@
 #include "foundation/geometry/CurveFlattening.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -173,6 +174,23 @@ void EllipseInBox(const TExtent2D& extent, TVectorRecord* out, i16& count) {
     if (count <= 0) return;
     if (count < kCurveRecordsMax) out[count++] = out[0];
     out[0].kind = 11;
+}
+
+f64 ArcStepsForTolerance(f64 r, f64 sweep, f64 tol) {
+    if (!(r > tol / 2)) return 1;
+    const f64 step = 2.0 * std::acos(std::max(-1.0, 1.0 - tol / r));
+    if (!(step > 0)) return 1e30;
+    return std::ceil(std::fabs(sweep) / step);
+}
+
+int CubicStepsForTolerance(f64 x0, f64 y0, f64 x1, f64 y1, f64 x2, f64 y2, f64 x3, f64 y3, f64 tol) {
+    const f64 ax = x0 - 2.0 * x1 + x2, ay = y0 - 2.0 * y1 + y2;
+    const f64 bx = x1 - 2.0 * x2 + x3, by = y1 - 2.0 * y2 + y3;
+    const f64 m = std::max(std::hypot(ax, ay), std::hypot(bx, by));
+    if (!std::isfinite(m) || !(tol > 0)) return 1;
+    // |B''| <= 6 m, and a piece of parameter length h lies within h^2 |B''| / 8.
+    const f64 n = std::ceil(std::sqrt(6.0 * m / (8.0 * tol)));
+    return int(std::clamp(n, 1.0, f64(kCurveRecordsMax)));
 }
 
 void QuadBezierToRecords(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2, int n,

@@ -18,6 +18,8 @@ extern i16 ArcPrecision;        // steps per radian per 8 mm of radius sum
 // Commands that change it for a while change ArcPrecision.
 inline i16 ScreenResolution() { return ArcPrecision; }
 extern u8 CurveSteps;           // segments per glyph curve piece
+// The number of segments a Bezier curve is divided into: the same setting.
+inline u8& CurveSegmentCount = CurveSteps;
 constexpr i16 ArcSizeDivisor = 8;
 extern f32 ArcMinStepsPerRad;   // 24 segments per full turn
 extern f32 ArcMaxStepsPerRad;   // cap for arcs up to 500 mm radius sum
@@ -41,6 +43,16 @@ void ArcToRecordsFine(TVectorRecord* out, i16& count, f32 startX, f32 startY, f3
                       f32 startAngle, f32 sweep);
 // The full ellipse inscribed in the extent, closed, opening with a move-to.
 void EllipseInBox(const TExtent2D& extent, TVectorRecord* out, i16& count);
+
+// The pieces an arc of radius r over sweep (radians, either sign) needs for
+// a chord error of at most tol: 1 for a radius of tol / 2 or less, 1e30
+// where no step is fine enough.
+f64 ArcStepsForTolerance(f64 r, f64 sweep, f64 tol);
+
+// The pieces a cubic Bezier span needs for a chord error of at most tol:
+// the second differences of its control points bound its curvature (1 for
+// a straight span, at most kCurveRecordsMax).
+int CubicStepsForTolerance(f64 x0, f64 y0, f64 x1, f64 y1, f64 x2, f64 y2, f64 x3, f64 y3, f64 tol);
 
 // Bezier curves sampled at t = k / n, k = 1..n (p0 not emitted); count 0
 // for n <= 0, at most kCurveRecordsMax records.

@@ -36,6 +36,9 @@ u32 gLastPresent = 0;
 u32 gLastPoll = 0;
 bool gPolledOnce = false;
 volatile std::sig_atomic_t gQuitSignal = 0;
+// An import writing what it read holds the quit off; one that came meanwhile waits.
+int gQuitHold = 0;
+bool gQuitWaiting = false;
 // Idle detection of input loops: messages dispatched so far, the count at
 // the last input read, and whether that read found nothing new.
 u64 gDispatched = 0;
@@ -217,6 +220,8 @@ void InitMainWindow() {
     gLastPoll = 0;
     gPolledOnce = false;
     gQuitSignal = 0;
+    gQuitHold = 0;
+    gQuitWaiting = false;
     gDispatched = gDispatchedAtRead = 0;
     gScreenAtRead = ~u64(0);
     gLastReadIdle = false;
@@ -233,7 +238,28 @@ void InstallQuitSignals() {
     std::signal(SIGINT, OnQuitSignal);
 }
 
-bool QuitSignalPending() { return gQuitSignal != 0; }
+bool QuitSignalPending() {
+    if (gQuitSignal != 0 || gQuitWaiting) return true;
+    // A box that took the quit message posted it back: while held, it waits there.
+    if (gQuitHold > 0)
+        for (const Message& m : gPosted)
+            if (m.msg == kWmQuit) return true;
+    return false;
+}
+
+void HoldQuit(bool on) {
+    if (on) {
+        ++gQuitHold;
+        return;
+    }
+    if (gQuitHold > 0 && --gQuitHold == 0 && gQuitWaiting) {
+        // The quit taken now: the next pump ends the program.
+        gQuitWaiting = false;
+        Message q;
+        q.msg = kWmQuit;
+        gPosted.push_back(q);
+    }
+}
 
 void CreateMainWindow(u32, i16) {
     DrawDCState = 0;
@@ -303,7 +329,8 @@ i32 MainWndProc(i32, u32 message, u32 wParam, i32 lParam) {
 }
 
 void PumpMessages() {
-    if (gQuitSignal) Halt(255);
+    if (gQuitSignal && gQuitHold > 0) gQuitWaiting = true;
+    else if (gQuitSignal) Halt(255);
     Backend* b = ActiveBackend();
     // A real window is polled at most every 2 ms, so hot loops stay cheap.
     bool poll = b != nullptr;
@@ -323,7 +350,11 @@ void PumpMessages() {
         } else if (!poll || HeadlessKeysWait(b) || !b->PollMessage(m, false)) {
             break;
         }
-        if (m.msg == kWmQuit) Halt(255);
+        if (m.msg == kWmQuit) {
+            if (gQuitHold == 0) Halt(255);
+            gQuitWaiting = true;
+            continue;
+        }
         ++gDispatched;
         TranslateKey(m);
         if (ModalMessageFilter && ModalMessageFilter(m)) continue;
@@ -336,7 +367,7 @@ void PumpMessages() {
     // A release that came in the same pump as its press leaves the press.
     if (gLatchReads < kPressLatchReads && (MouseFlags & kHeldButtonBits) == 0)
         ButtonCodeOf(ReadButtonFlags());
-    if (gQuitSignal) Halt(255);
+    if (gQuitSignal && gQuitHold == 0) Halt(255);
     PresentIfChanged();
 }
 

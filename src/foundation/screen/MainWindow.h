@@ -74,5 +74,16 @@ void InstallQuitSignals();
 // A quit signal arrived (loops with a poll of their own, such as the boxes',
 // close on it; the next PumpMessages ends the program).
 bool QuitSignalPending();
+// While held (calls nest), the quit message and quit signals wait: work
+// that writes what it read into the drawing ends first. Boxes opened
+// meanwhile close with "no" (QuitSignalPending is true); when the last hold
+// ends the quit message is posted and the next pump ends the program.
+void HoldQuit(bool on);
+struct TQuitHold {
+    TQuitHold() { HoldQuit(true); }
+    ~TQuitHold() { HoldQuit(false); }
+    TQuitHold(const TQuitHold&) = delete;
+    TQuitHold& operator=(const TQuitHold&) = delete;
+};
 
 }  // namespace quor

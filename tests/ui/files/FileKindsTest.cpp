@@ -35,7 +35,7 @@ TEST_F(FileKinds, FixedKindsFollowTheKindTable) {
         EXPECT_FALSE(KindHasPreview(".SLD", k, 1)) << "kind " << kind;
         ++rows;
     }
-    EXPECT_EQ(rows, 27);  // kinds 1..28 but 10
+    EXPECT_EQ(rows, 28);  // kinds 1..29 but 10
 }
 
 TEST_F(FileKinds, ExtensionKindsAndKindsAboveTheTable) {
@@ -53,7 +53,7 @@ TEST_F(FileKinds, ExtensionKindsAndKindsAboveTheTable) {
         {".WZB", 10, "WZB|*.WZB|", ".WZB", false},
         {".*", 10, "*.*|*.*|", ".*  ", false},
         {"", 10, "*.*|*.*|", ".*  ", false},
-        {".SLD", 29, "*.*|*.*|", ".*  ", false},
+        {".SLD", 30, "*.*|*.*|", ".*  ", false},
         {".SLD", 255, "*.*|*.*|", ".*  ", false},
     };
     for (const Case& c : cases) {

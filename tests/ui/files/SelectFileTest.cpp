@@ -14,6 +14,7 @@
 #include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MainWindow.h"
+#include "platform/PascalFile.h"
 #include "support/Recorders.h"
 #include "ui/FileListDialog.h"
 #include "ui/FileSelection.h"
@@ -168,6 +169,34 @@ TEST_F(SelectFiles, RefusedExtensionsAndOverlongPathsGiveNoName) {
     EXPECT_EQ(Select(WorkDir + deep + "\\", "", 4, 0, FileRow(0) + Tap(L.ok)), "");
     ASSERT_EQ(boxes.Texts().size(), 2u);
     EXPECT_EQ(boxes.Texts()[1], MessageText(kMsgPathTooLong, -39));
+}
+
+// The name typed is the name opened, whatever its width against the field's
+// 56 cells: every length from 1 to 200 characters, short ones relative to
+// the folder (a name without extension gets .SLD), longer ones whole paths.
+TEST_F(SelectFiles, TypedNamesOfEveryLengthOpen) {
+    const std::string folder = WorkDir + "docs\\";
+    for (std::size_t n = 1; n <= 200; ++n) {
+        SCOPED_TRACE(n);
+        std::string typed, want;
+        if (n >= folder.size() + 6) {
+            typed = folder + std::string(n - folder.size() - 4, 'p') + ".sld";
+            want = folder + std::string(n - folder.size() - 4, 'p') + ".SLD";
+        } else if (n >= 5) {
+            typed = std::string(n - 4, 'r') + ".sld";
+            want = folder + std::string(n - 4, 'r') + ".SLD";
+        } else {
+            typed = std::string(n, 'e');
+            want = folder + typed + ".SLD";
+        }
+        if (want.size() > 255) continue;
+        // The file as the dialog looks for it (the extension as typed).
+        const std::string onDisk = want.substr(0, want.size() - 4) + (n >= 5 ? ".sld" : ".SLD");
+        std::string os;
+        ASSERT_EQ(sys::ToOsPath(onDisk, true, os), 0);
+        WriteAll(os, Document({}));
+        EXPECT_EQ(Select(folder, ".SLD", 0, 0, Tap(L.nameField) + Type(typed)), want);
+    }
 }
 
 TEST_F(SelectFiles, RequestsOfferNotesAndPreviewsByKindAndMode) {

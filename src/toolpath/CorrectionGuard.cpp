@@ -1,0 +1,719 @@
+#include "toolpath/CorrectionGuard.h"
+
+#include <geos_c.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "foundation/base/CamState.h"
+#include "toolpath/CamErrors.h"
+#include "toolpath/CorrFiles.h"
+
+namespace quor {
+
+bool CorrectionGuardOn = true;
+
+namespace {
+
+constexpr f64 kGuardPi = 3.14159265358979323846;
+// Contours whose points all lie within this of each other are no contour
+// to the core (they collapse while loading) and none to the guard.
+constexpr f64 kGuardSpeck = 0.005;
+// Consecutive segments of one contour per group of the search (four keep a
+// group of 0.5-degree steps on a radius of 3 within 0.0005 of its chord).
+constexpr i32 kGuardGroup = 4;
+// How far the arcs of the buffered offset may lie inside the true arc
+// before the buffer distance makes up for it.
+constexpr f64 kGuardArcChord = 0.0004;
+
+// The contours of the last core run: the points of every contour one after
+// the other (the closing point not repeated, repeats left out).
+struct GuardKeptInput {
+    bool valid = false;
+    u8 side = 0;
+    f32 roundAngle = 0.0f;
+    std::vector<f64> x, y;
+    std::vector<i32> start;   // first point of every contour, and the end
+    std::vector<i32> number;  // the contour's number in the file (1-based)
+    std::vector<i32> ringOf;  // the contour of every point
+};
+GuardKeptInput gGuardIn;
+
+struct GuardGroup {
+    i32 first = 0;  // first point (segment) of the group
+    i32 count = 0;  // segments
+    i32 ring = 0;
+    f64 ax = 0, ay = 0, bx = 0, by = 0;  // its chord
+    f64 reach = 0;                       // no vertex farther from the chord
+    f64 x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // box
+};
+
+// The search structure: groups registered in the cells of a uniform grid
+// that their segments pass through.
+struct GuardSearch {
+    std::vector<GuardGroup> groups;
+    f64 gx = 0, gy = 0, cell = 1;
+    i32 nx = 0, ny = 0;
+    std::vector<i32> cellStart;  // nx * ny + 1
+    std::vector<i32> cellGroups;
+    std::vector<u32> stamp;
+    u32 query = 0;
+};
+
+inline i32 GuardNext(i32 i) {
+    const i32 ring = gGuardIn.ringOf[std::size_t(i)];
+    return i + 1 == gGuardIn.start[std::size_t(ring) + 1] ? gGuardIn.start[std::size_t(ring)] : i + 1;
+}
+inline i32 GuardPrev(i32 i) {
+    const i32 ring = gGuardIn.ringOf[std::size_t(i)];
+    return i == gGuardIn.start[std::size_t(ring)] ? gGuardIn.start[std::size_t(ring) + 1] - 1 : i - 1;
+}
+
+// Squared distance from p to the segment a-b, and the foot's parameter.
+inline f64 GuardPointSegment2(f64 px, f64 py, f64 ax, f64 ay, f64 bx, f64 by, f64* along = nullptr) {
+    const f64 dx = bx - ax, dy = by - ay, wx = px - ax, wy = py - ay;
+    const f64 l2 = dx * dx + dy * dy;
+    f64 t = l2 > 0.0 ? (wx * dx + wy * dy) / l2 : 0.0;
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    if (along) *along = t;
+    const f64 ex = wx - t * dx, ey = wy - t * dy;
+    return ex * ex + ey * ey;
+}
+
+inline f64 GuardCross(f64 ax, f64 ay, f64 bx, f64 by) { return ax * by - ay * bx; }
+
+// The cell of a coordinate, kept within -1..n before it becomes an integer.
+inline i32 GuardCellIndex(f64 v, f64 origin, f64 cell, i32 n) {
+    const f64 c = std::floor((v - origin) / cell);
+    return c < -1.0 ? -1 : (c > f64(n) ? n : i32(c));
+}
+
+// Squared distance of the segments p-q and a-b, with the point of p-q
+// nearest to a-b.
+f64 GuardSegmentSegment2(f64 px, f64 py, f64 qx, f64 qy, f64 ax, f64 ay, f64 bx, f64 by, f64* wx = nullptr,
+                    f64* wy = nullptr) {
+    const f64 o1 = GuardCross(bx - ax, by - ay, px - ax, py - ay), o2 = GuardCross(bx - ax, by - ay, qx - ax, qy - ay);
+    const f64 o3 = GuardCross(qx - px, qy - py, ax - px, ay - py), o4 = GuardCross(qx - px, qy - py, bx - px, by - py);
+    if (((o1 < 0.0 && o2 > 0.0) || (o1 > 0.0 && o2 < 0.0)) && ((o3 < 0.0 && o4 > 0.0) || (o3 > 0.0 && o4 < 0.0))) {
+        if (wx) {
+            const f64 t = o1 / (o1 - o2);
+            *wx = px + t * (qx - px);
+            *wy = py + t * (qy - py);
+        }
+        return 0.0;
+    }
+    f64 t = 0.0;
+    f64 best = GuardPointSegment2(px, py, ax, ay, bx, by);
+    f64 sx = px, sy = py;
+    f64 d = GuardPointSegment2(qx, qy, ax, ay, bx, by);
+    if (d < best) { best = d; sx = qx; sy = qy; }
+    d = GuardPointSegment2(ax, ay, px, py, qx, qy, &t);
+    if (d < best) { best = d; sx = px + t * (qx - px); sy = py + t * (qy - py); }
+    d = GuardPointSegment2(bx, by, px, py, qx, qy, &t);
+    if (d < best) { best = d; sx = px + t * (qx - px); sy = py + t * (qy - py); }
+    if (wx) { *wx = sx; *wy = sy; }
+    return best;
+}
+
+void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
+    s = GuardSearch{};
+    const i32 rings = i32(gGuardIn.number.size());
+    for (i32 k = 0; k < rings; ++k) {
+        const i32 a = gGuardIn.start[std::size_t(k)], e = gGuardIn.start[std::size_t(k) + 1];
+        for (i32 f = a; f < e; f += kGuardGroup) {
+            GuardGroup g;
+            g.first = f;
+            g.count = std::min(kGuardGroup, e - f);
+            g.ring = k;
+            const i32 last = f + g.count == e ? a : f + g.count;  // the chord's end point
+            g.ax = gGuardIn.x[std::size_t(f)];
+            g.ay = gGuardIn.y[std::size_t(f)];
+            g.bx = gGuardIn.x[std::size_t(last)];
+            g.by = gGuardIn.y[std::size_t(last)];
+            g.x0 = g.x1 = g.ax;
+            g.y0 = g.y1 = g.ay;
+            f64 reach2 = 0.0;
+            for (i32 i = f + 1; i <= f + g.count; ++i) {
+                const i32 p = i == e ? a : i;
+                const f64 px = gGuardIn.x[std::size_t(p)], py = gGuardIn.y[std::size_t(p)];
+                g.x0 = std::min(g.x0, px);
+                g.x1 = std::max(g.x1, px);
+                g.y0 = std::min(g.y0, py);
+                g.y1 = std::max(g.y1, py);
+                reach2 = std::max(reach2, GuardPointSegment2(px, py, g.ax, g.ay, g.bx, g.by));
+            }
+            // Rounding of the squared distances: a little more.
+            g.reach = std::sqrt(reach2) * (1.0 + 1e-12) + 1e-12;
+            s.groups.push_back(g);
+        }
+    }
+    if (s.groups.empty()) return;
+    f64 x0 = s.groups[0].x0, x1 = s.groups[0].x1, y0 = s.groups[0].y0, y1 = s.groups[0].y1;
+    for (const GuardGroup& g : s.groups) {
+        x0 = std::min(x0, g.x0);
+        x1 = std::max(x1, g.x1);
+        y0 = std::min(y0, g.y0);
+        y1 = std::max(y1, g.y1);
+    }
+    x0 -= reachOut;
+    y0 -= reachOut;
+    x1 += reachOut;
+    y1 += reachOut;
+    const f64 w = x1 - x0, h = y1 - y0;
+    // Cells about the size of the distance tested, at most 4096 a side and
+    // about a million in all.
+    f64 cell = std::max({reachOut, std::sqrt(w * h / 1.0e6), w / 4096.0, h / 4096.0, 1e-6});
+    s.gx = x0;
+    s.gy = y0;
+    s.cell = cell;
+    s.nx = std::max(1, std::min(4098, i32(w / cell) + 2));
+    s.ny = std::max(1, std::min(4098, i32(h / cell) + 2));
+    // Every group in the cells its segments pass through, column by column.
+    std::vector<std::pair<i32, i32>> pairs;  // cell, group
+    pairs.reserve(gGuardIn.x.size() + s.groups.size());
+    auto cellX = [&](f64 x) { return std::clamp(i32(std::floor((x - s.gx) / s.cell)), 0, s.nx - 1); };
+    auto cellY = [&](f64 y) { return std::clamp(i32(std::floor((y - s.gy) / s.cell)), 0, s.ny - 1); };
+    const f64 slack = 1e-9 * (std::fabs(x0) + std::fabs(y0) + w + h);
+    for (i32 gi = 0; gi < i32(s.groups.size()); ++gi) {
+        const GuardGroup& g = s.groups[std::size_t(gi)];
+        i32 lastCell = -1;
+        for (i32 i = g.first; i < g.first + g.count; ++i) {
+            const i32 j = GuardNext(i);
+            const f64 ax = gGuardIn.x[std::size_t(i)], ay = gGuardIn.y[std::size_t(i)];
+            const f64 bx = gGuardIn.x[std::size_t(j)], by = gGuardIn.y[std::size_t(j)];
+            const f64 lx = std::min(ax, bx), hx = std::max(ax, bx);
+            const i32 c0 = cellX(lx - slack), c1 = cellX(hx + slack);
+            for (i32 c = c0; c <= c1; ++c) {
+                // The segment's y range within the column.
+                f64 ya = ay, yb = by;
+                if (bx != ax) {
+                    const f64 ux0 = std::max(lx, s.gx + c * s.cell), ux1 = std::min(hx, s.gx + (c + 1) * s.cell);
+                    const f64 ta = std::clamp((ux0 - ax) / (bx - ax), 0.0, 1.0), tb = std::clamp((ux1 - ax) / (bx - ax), 0.0, 1.0);
+                    ya = ay + ta * (by - ay);
+                    yb = ay + tb * (by - ay);
+                }
+                const i32 r0 = cellY(std::min(ya, yb) - slack), r1 = cellY(std::max(ya, yb) + slack);
+                for (i32 row = r0; row <= r1; ++row) {
+                    const i32 at = row * s.nx + c;
+                    if (at == lastCell) continue;
+                    lastCell = at;
+                    pairs.push_back({at, gi});
+                }
+            }
+        }
+    }
+    s.cellStart.assign(std::size_t(s.nx) * std::size_t(s.ny) + 1, 0);
+    for (const auto& p : pairs) ++s.cellStart[std::size_t(p.first) + 1];
+    for (std::size_t i = 1; i < s.cellStart.size(); ++i) s.cellStart[i] += s.cellStart[i - 1];
+    s.cellGroups.resize(pairs.size());
+    std::vector<i32> fill(s.cellStart.begin(), s.cellStart.end() - 1);
+    for (const auto& p : pairs) {
+        // A group may come back to a cell it left: once per cell is enough.
+        const i32 at = fill[std::size_t(p.first)];
+        if (at > s.cellStart[std::size_t(p.first)] && s.cellGroups[std::size_t(at) - 1] == p.second) continue;
+        s.cellGroups[std::size_t(at)] = p.second;
+        ++fill[std::size_t(p.first)];
+    }
+    // Close the gaps the skipped repeats left: rebuild the start array.
+    std::vector<i32> compact;
+    compact.reserve(s.cellGroups.size());
+    std::vector<i32> starts(s.cellStart.size(), 0);
+    for (std::size_t c = 0; c + 1 < s.cellStart.size(); ++c) {
+        starts[c] = i32(compact.size());
+        for (i32 k = s.cellStart[c]; k < fill[c]; ++k) compact.push_back(s.cellGroups[std::size_t(k)]);
+    }
+    starts.back() = i32(compact.size());
+    s.cellStart.swap(starts);
+    s.cellGroups.swap(compact);
+    s.stamp.assign(s.groups.size(), 0);
+}
+
+// The segment of the contours nearest to (px, py): its first point and the
+// squared distance; -1 when there are no contours.
+i32 GuardNearestSegment(GuardSearch& s, f64 px, f64 py, f64& best2) {
+    best2 = 1e300;
+    i32 best = -1;
+    if (s.groups.empty()) return -1;
+    if (++s.query == 0) {
+        std::fill(s.stamp.begin(), s.stamp.end(), 0u);
+        s.query = 1;
+    }
+    const i32 cx = GuardCellIndex(px, s.gx, s.cell, s.nx), cy = GuardCellIndex(py, s.gy, s.cell, s.ny);
+    // Outside the grid the rings round the point's cell do not bound the
+    // distance: every group is measured.
+    if (cx < 0 || cy < 0 || cx >= s.nx || cy >= s.ny) {
+        for (const GuardGroup& g : s.groups)
+            for (i32 i = g.first; i < g.first + g.count; ++i) {
+                const i32 j = GuardNext(i);
+                const f64 d = GuardPointSegment2(px, py, gGuardIn.x[std::size_t(i)], gGuardIn.y[std::size_t(i)],
+                                            gGuardIn.x[std::size_t(j)], gGuardIn.y[std::size_t(j)]);
+                if (d < best2) {
+                    best2 = d;
+                    best = i;
+                }
+            }
+        return best;
+    }
+    const i32 reachCells = s.nx + s.ny + 2;
+    for (i32 k = 0; k <= reachCells; ++k) {
+        for (i32 r = cy - k; r <= cy + k; ++r) {
+            if (r < 0 || r >= s.ny) continue;
+            const bool edgeRow = r == cy - k || r == cy + k;
+            for (i32 c = cx - k; c <= cx + k; c += (edgeRow ? 1 : 2 * std::max(k, 1))) {
+                if (c < 0 || c >= s.nx) continue;
+                const i32 cell = r * s.nx + c;
+                for (i32 q = s.cellStart[std::size_t(cell)]; q < s.cellStart[std::size_t(cell) + 1]; ++q) {
+                    const i32 gi = s.cellGroups[std::size_t(q)];
+                    if (s.stamp[std::size_t(gi)] == s.query) continue;
+                    s.stamp[std::size_t(gi)] = s.query;
+                    const GuardGroup& g = s.groups[std::size_t(gi)];
+                    for (i32 i = g.first; i < g.first + g.count; ++i) {
+                        const i32 j = GuardNext(i);
+                        const f64 d = GuardPointSegment2(px, py, gGuardIn.x[std::size_t(i)], gGuardIn.y[std::size_t(i)],
+                                                    gGuardIn.x[std::size_t(j)], gGuardIn.y[std::size_t(j)]);
+                        if (d < best2) {
+                            best2 = d;
+                            best = i;
+                        }
+                    }
+                }
+            }
+        }
+        // Cells beyond this ring lie at least k cells away.
+        if (best >= 0 && std::sqrt(best2) <= f64(k) * s.cell) break;
+    }
+    return best;
+}
+
+// Whether (px, py) lies to the left of the contour at its nearest segment i
+// (at a vertex: inside the corner's wedge when the contour turns left there,
+// outside the opposite wedge when it turns right).
+bool GuardLeftOfContour(i32 i, f64 px, f64 py) {
+    const i32 j = GuardNext(i);
+    f64 t = 0.0;
+    GuardPointSegment2(px, py, gGuardIn.x[std::size_t(i)], gGuardIn.y[std::size_t(i)], gGuardIn.x[std::size_t(j)], gGuardIn.y[std::size_t(j)], &t);
+    auto at = [](i32 k) { return std::pair<f64, f64>{gGuardIn.x[std::size_t(k)], gGuardIn.y[std::size_t(k)]}; };
+    if (t > 0.0 && t < 1.0) {
+        const auto [ax, ay] = at(i);
+        const auto [bx, by] = at(j);
+        return GuardCross(bx - ax, by - ay, px - ax, py - ay) > 0.0;
+    }
+    const i32 v = t <= 0.0 ? i : j;
+    const i32 before = GuardPrev(v), after = GuardNext(v);
+    const auto [vx, vy] = at(v);
+    const auto [ux, uy] = at(before);
+    const auto [wx, wy] = at(after);
+    const f64 inX = vx - ux, inY = vy - uy, outX = wx - vx, outY = wy - vy;
+    const bool leftIn = GuardCross(inX, inY, px - vx, py - vy) > 0.0;
+    const bool leftOut = GuardCross(outX, outY, px - vx, py - vy) > 0.0;
+    return GuardCross(inX, inY, outX, outY) > 0.0 ? (leftIn && leftOut) : (leftIn || leftOut);
+}
+
+TGuardVerdict GuardFault(i32 ring, f64 x, f64 y, f64 distance, bool wrongSide) {
+    TGuardVerdict v;
+    v.ok = false;
+    v.wrongSide = wrongSide;
+    v.contour = gGuardIn.number[std::size_t(ring)];
+    v.x = x;
+    v.y = y;
+    v.distance = distance;
+    return v;
+}
+
+GuardSearch gGuardSearch;
+
+}  // namespace
+
+void KeepCorrectionInput(const TVectorRecord* records, i32 count, u8 side, f32 roundAngle) {
+    gGuardIn.valid = true;
+    gGuardIn.side = side;
+    gGuardIn.roundAngle = roundAngle;
+    gGuardIn.x.clear();
+    gGuardIn.y.clear();
+    gGuardIn.start.clear();
+    gGuardIn.number.clear();
+    gGuardIn.ringOf.clear();
+    i32 fileContour = 0;
+    i32 open = -1;  // first point of the contour in hand
+    auto finish = [&]() {
+        if (open < 0) return;
+        i32 end = i32(gGuardIn.x.size());
+        // The closing point repeats the first.
+        if (end - open > 1 && gGuardIn.x[std::size_t(end) - 1] == gGuardIn.x[std::size_t(open)] &&
+            gGuardIn.y[std::size_t(end) - 1] == gGuardIn.y[std::size_t(open)]) {
+            gGuardIn.x.pop_back();
+            gGuardIn.y.pop_back();
+            --end;
+        }
+        f64 x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+        for (i32 i = open; i < end; ++i) {
+            x0 = std::min(x0, gGuardIn.x[std::size_t(i)]);
+            x1 = std::max(x1, gGuardIn.x[std::size_t(i)]);
+            y0 = std::min(y0, gGuardIn.y[std::size_t(i)]);
+            y1 = std::max(y1, gGuardIn.y[std::size_t(i)]);
+        }
+        if (end - open < 2 || (x1 - x0 < kGuardSpeck && y1 - y0 < kGuardSpeck)) {
+            gGuardIn.x.resize(std::size_t(open));
+            gGuardIn.y.resize(std::size_t(open));
+        } else {
+            gGuardIn.start.push_back(open);
+            gGuardIn.number.push_back(fileContour);
+        }
+        open = -1;
+    };
+    for (i32 k = 0; k < count; ++k) {
+        const TVectorRecord& r = records[k];
+        const u8 kind = r.kind;
+        // The core takes kinds 10 and 11 only.
+        if (kind != 10 && kind != 11) continue;
+        const f64 x = f64(f32(r.x)), y = f64(f32(r.y));
+        if (kind == 11 || open < 0) {
+            finish();
+            ++fileContour;
+            open = i32(gGuardIn.x.size());
+        } else if (gGuardIn.x.back() == x && gGuardIn.y.back() == y) {
+            continue;
+        }
+        gGuardIn.x.push_back(x);
+        gGuardIn.y.push_back(y);
+    }
+    finish();
+    gGuardIn.start.push_back(i32(gGuardIn.x.size()));
+    gGuardIn.ringOf.assign(gGuardIn.x.size(), 0);
+    for (std::size_t k = 0; k + 1 < gGuardIn.start.size(); ++k)
+        std::fill(gGuardIn.ringOf.begin() + gGuardIn.start[k], gGuardIn.ringOf.begin() + gGuardIn.start[k + 1], i32(k));
+}
+
+f64 GuardDistance(f32 r) {
+    const f64 rr = f64(r);
+    return rr > 0.002 ? rr - 0.001 : rr / 2.0;
+}
+
+TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
+    TGuardVerdict ok;
+    if (!gGuardIn.valid || gGuardIn.number.empty()) return ok;
+    const f64 limit = GuardDistance(r);
+    if (!(limit > 0.0) || !std::isfinite(limit)) return ok;
+    const f64 limit2 = limit * limit;
+    GuardSearch& s = gGuardSearch;
+    BuildGuardSearch(s, limit);
+    // The distance of every segment of the path (a move-to as a segment of
+    // no length). The groups near a stretch of the path are gathered once
+    // for a box round it; each keeps the path length up to which a lower
+    // bound of its distance still clears the limit (a point that has come
+    // s along the path lies at most s from where the bound was taken), so
+    // only the groups nearest the path are measured again at each segment.
+    struct Near {
+        i32 group;
+        f64 until;
+    };
+    std::vector<Near> nearGroups;
+    f64 bx0 = 1.0, by0 = 1.0, bx1 = -1.0, by1 = -1.0;  // the gathering box (none yet)
+    const f64 margin = 0.5 * limit;
+    f64 px = 0.0, py = 0.0, travelled = 0.0;
+    bool have = false;
+    std::vector<i32> chains;  // the first record of every chain
+    for (i32 k = 0; k < count; ++k) {
+        const TVectorRecord& rec = path[k];
+        const u8 kind = rec.kind;
+        if (kind != 10 && kind != 11 && kind != 12) continue;
+        const f64 qx = f64(f32(rec.x)), qy = f64(f32(rec.y));
+        // A point that is no number lies nowhere: no path.
+        if (!std::isfinite(qx) || !std::isfinite(qy)) return GuardFault(0, 0.0, 0.0, 0.0, false);
+        if (have) travelled += std::hypot(qx - px, qy - py);
+        if (kind == 11 || !have) {
+            px = qx;
+            py = qy;
+            have = true;
+            chains.push_back(k);
+        }
+        const f64 lx = std::min(px, qx) - limit, hx = std::max(px, qx) + limit;
+        const f64 ly = std::min(py, qy) - limit, hy = std::max(py, qy) + limit;
+        if (lx < bx0 || hx > bx1 || ly < by0 || hy > by1) {
+            bx0 = lx - margin;
+            bx1 = hx + margin;
+            by0 = ly - margin;
+            by1 = hy + margin;
+            nearGroups.clear();
+            const i32 c0 = std::max(0, GuardCellIndex(bx0, s.gx, s.cell, s.nx));
+            const i32 c1 = std::min(s.nx - 1, GuardCellIndex(bx1, s.gx, s.cell, s.nx));
+            const i32 r0 = std::max(0, GuardCellIndex(by0, s.gy, s.cell, s.ny));
+            const i32 r1 = std::min(s.ny - 1, GuardCellIndex(by1, s.gy, s.cell, s.ny));
+            if (++s.query == 0) {
+                std::fill(s.stamp.begin(), s.stamp.end(), 0u);
+                s.query = 1;
+            }
+            for (i32 row = r0; row <= r1; ++row)
+                for (i32 col = c0; col <= c1; ++col) {
+                    const i32 cell = row * s.nx + col;
+                    for (i32 q = s.cellStart[std::size_t(cell)]; q < s.cellStart[std::size_t(cell) + 1]; ++q) {
+                        const i32 gi = s.cellGroups[std::size_t(q)];
+                        if (s.stamp[std::size_t(gi)] == s.query) continue;
+                        s.stamp[std::size_t(gi)] = s.query;
+                        const GuardGroup& g = s.groups[std::size_t(gi)];
+                        if (g.x1 < bx0 || g.x0 > bx1 || g.y1 < by0 || g.y0 > by1) continue;
+                        nearGroups.push_back({gi, -1.0});
+                    }
+                }
+        }
+        for (Near& n : nearGroups) {
+            if (n.until >= travelled) continue;
+            const GuardGroup& g = s.groups[std::size_t(n.group)];
+            const f64 bound = std::sqrt(GuardSegmentSegment2(px, py, qx, qy, g.ax, g.ay, g.bx, g.by)) - g.reach;
+            if (bound >= limit) {
+                n.until = travelled + (bound - limit);
+                continue;
+            }
+            f64 least = 1e300;
+            for (i32 i = g.first; i < g.first + g.count; ++i) {
+                const i32 j = GuardNext(i);
+                f64 wx = 0.0, wy = 0.0;
+                const f64 d2 = GuardSegmentSegment2(px, py, qx, qy, gGuardIn.x[std::size_t(i)], gGuardIn.y[std::size_t(i)],
+                                               gGuardIn.x[std::size_t(j)], gGuardIn.y[std::size_t(j)], &wx, &wy);
+                if (d2 < limit2) return GuardFault(g.ring, wx, wy, std::sqrt(d2), false);
+                least = std::min(least, d2);
+            }
+            n.until = travelled + (std::sqrt(least) - limit);
+        }
+        px = qx;
+        py = qy;
+    }
+    // Every chain on the side asked for: a chain clear of the contours by
+    // the distance lies wholly on one side of each, so one point tells.
+    for (i32 k : chains) {
+        const f64 x = f64(f32(path[k].x)), y = f64(f32(path[k].y));
+        f64 d2 = 0.0;
+        const i32 i = GuardNearestSegment(s, x, y, d2);
+        if (i < 0) break;
+        const bool left = GuardLeftOfContour(i, x, y);
+        if (left != (gGuardIn.side == 0)) return GuardFault(gGuardIn.ringOf[std::size_t(i)], x, y, std::sqrt(d2), true);
+    }
+    return ok;
+}
+
+namespace {
+
+f64 GuardRingArea(i32 k) {
+    const i32 a = gGuardIn.start[std::size_t(k)], e = gGuardIn.start[std::size_t(k) + 1];
+    f64 s = 0.0;
+    for (i32 i = a; i < e; ++i) {
+        const i32 j = i + 1 == e ? a : i + 1;
+        s += gGuardIn.x[std::size_t(i)] * gGuardIn.y[std::size_t(j)] - gGuardIn.x[std::size_t(j)] * gGuardIn.y[std::size_t(i)];
+    }
+    return s / 2.0;
+}
+
+bool GuardInsideRing(i32 k, f64 px, f64 py) {
+    const i32 a = gGuardIn.start[std::size_t(k)], e = gGuardIn.start[std::size_t(k) + 1];
+    bool in = false;
+    for (i32 i = a, j = e - 1; i < e; j = i++) {
+        const f64 xi = gGuardIn.x[std::size_t(i)], yi = gGuardIn.y[std::size_t(i)];
+        const f64 xj = gGuardIn.x[std::size_t(j)], yj = gGuardIn.y[std::size_t(j)];
+        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
+struct GuardGeosContext {
+    GEOSContextHandle_t h = GEOS_init_r();
+    ~GuardGeosContext() { GEOS_finish_r(h); }
+};
+
+GEOSGeometry* GuardMakeRing(GEOSContextHandle_t h, i32 k) {
+    const i32 a = gGuardIn.start[std::size_t(k)], e = gGuardIn.start[std::size_t(k) + 1];
+    GEOSCoordSequence* cs = GEOSCoordSeq_create_r(h, unsigned(e - a + 1), 2);
+    if (!cs) return nullptr;
+    for (i32 i = a; i <= e; ++i) {
+        const i32 p = i == e ? a : i;
+        GEOSCoordSeq_setXY_r(h, cs, unsigned(i - a), gGuardIn.x[std::size_t(p)], gGuardIn.y[std::size_t(p)]);
+    }
+    return GEOSGeom_createLinearRing_r(h, cs);
+}
+
+// The rings of a buffer's polygons, each oriented so that the polygon's
+// inside lies to the left when insideLeft.
+void GuardCollectRings(GEOSContextHandle_t h, const GEOSGeometry* g, bool insideLeft, std::vector<TVectorRecord>& out) {
+    const int type = GEOSGeomTypeId_r(h, g);
+    if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+        for (int i = 0; i < GEOSGetNumGeometries_r(h, g); ++i) GuardCollectRings(h, GEOSGetGeometryN_r(h, g, i), insideLeft, out);
+        return;
+    }
+    if (type != GEOS_POLYGON || GEOSisEmpty_r(h, g)) return;
+    auto emit = [&](const GEOSGeometry* ring, bool shell) {
+        const GEOSCoordSequence* cs = GEOSGeom_getCoordSeq_r(h, ring);
+        unsigned n = 0;
+        if (!cs || !GEOSCoordSeq_getSize_r(h, cs, &n) || n < 4) return;
+        std::vector<f64> xs(n), ys(n);
+        for (unsigned i = 0; i < n; ++i) GEOSCoordSeq_getXY_r(h, cs, i, &xs[i], &ys[i]);
+        f64 area = 0.0;
+        for (unsigned i = 0; i + 1 < n; ++i) area += xs[i] * ys[i + 1] - xs[i + 1] * ys[i];
+        // A shell runs counterclockwise with its inside on the left.
+        const bool ccw = area > 0.0;
+        const bool wantCcw = shell == insideLeft;
+        if (ccw != wantCcw) {
+            std::reverse(xs.begin(), xs.end());
+            std::reverse(ys.begin(), ys.end());
+        }
+        for (unsigned i = 0; i < n; ++i) out.push_back(MakeRecord(i == 0 ? 11 : 10, f32(xs[i]), f32(ys[i])));
+    };
+    emit(GEOSGetExteriorRing_r(h, g), true);
+    for (int i = 0; i < GEOSGetNumInteriorRings_r(h, g); ++i) emit(GEOSGetInteriorRingN_r(h, g, i), false);
+}
+
+}  // namespace
+
+bool BufferedOffsetPath(f32 r, std::vector<TVectorRecord>& out) {
+    out.clear();
+    if (!gGuardIn.valid || !(r > 0.0f) || !std::isfinite(r)) return false;
+    // The contours that bound an area, largest first; each nested in the
+    // smallest of them that holds its first point.
+    const i32 rings = i32(gGuardIn.number.size());
+    std::vector<i32> order;
+    std::vector<f64> area(std::size_t(rings), 0.0);
+    for (i32 k = 0; k < rings; ++k) {
+        area[std::size_t(k)] = GuardRingArea(k);
+        if (gGuardIn.start[std::size_t(k) + 1] - gGuardIn.start[std::size_t(k)] >= 3 && std::fabs(area[std::size_t(k)]) > 1e-12)
+            order.push_back(k);
+    }
+    if (order.empty()) return true;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](i32 a, i32 b) { return std::fabs(area[std::size_t(a)]) > std::fabs(area[std::size_t(b)]); });
+    struct Box {
+        f64 x0, y0, x1, y1;
+    };
+    std::vector<Box> box(static_cast<std::size_t>(rings));
+    for (i32 k : order) {
+        Box b{1e300, 1e300, -1e300, -1e300};
+        for (i32 i = gGuardIn.start[std::size_t(k)]; i < gGuardIn.start[std::size_t(k) + 1]; ++i) {
+            b.x0 = std::min(b.x0, gGuardIn.x[std::size_t(i)]);
+            b.x1 = std::max(b.x1, gGuardIn.x[std::size_t(i)]);
+            b.y0 = std::min(b.y0, gGuardIn.y[std::size_t(i)]);
+            b.y1 = std::max(b.y1, gGuardIn.y[std::size_t(i)]);
+        }
+        box[std::size_t(k)] = b;
+    }
+    std::vector<i32> parent(std::size_t(rings), -1), depth(std::size_t(rings), 0);
+    for (std::size_t n = 1; n < order.size(); ++n) {
+        const i32 k = order[n];
+        const f64 px = gGuardIn.x[std::size_t(gGuardIn.start[std::size_t(k)])], py = gGuardIn.y[std::size_t(gGuardIn.start[std::size_t(k)])];
+        for (std::size_t m = n; m-- > 0;) {
+            const i32 j = order[m];
+            const Box& b = box[std::size_t(j)];
+            if (px < b.x0 || px > b.x1 || py < b.y0 || py > b.y1 || !GuardInsideRing(j, px, py)) continue;
+            parent[std::size_t(k)] = j;
+            depth[std::size_t(k)] = depth[std::size_t(j)] + 1;
+            break;
+        }
+    }
+    // The region between the contours (even nesting depth inside). Which
+    // side of it the tool runs on the outermost contour tells: the offset
+    // to the right of a counterclockwise outline lies outside.
+    const i32 outer = order[0];
+    const bool ccw = area[std::size_t(outer)] > 0.0;
+    const bool grow = (gGuardIn.side == 1) == ccw;
+
+    GuardGeosContext ctx;
+    GEOSContextHandle_t h = ctx.h;
+    if (!h) return false;
+    std::vector<GEOSGeometry*> polygons;
+    bool failed = false;
+    for (i32 k : order) {
+        if (depth[std::size_t(k)] % 2 != 0) continue;
+        std::vector<GEOSGeometry*> holes;
+        for (i32 j : order)
+            if (parent[std::size_t(j)] == k) {
+                GEOSGeometry* hole = GuardMakeRing(h, j);
+                if (hole) holes.push_back(hole);
+                else failed = true;
+            }
+        GEOSGeometry* shell = GuardMakeRing(h, k);
+        if (!shell) {
+            failed = true;
+            for (GEOSGeometry* g : holes) GEOSGeom_destroy_r(h, g);
+            continue;
+        }
+        GEOSGeometry* poly = GEOSGeom_createPolygon_r(h, shell, holes.data(), unsigned(holes.size()));
+        if (poly) polygons.push_back(poly);
+        else failed = true;
+    }
+    if (failed || polygons.empty()) {
+        for (GEOSGeometry* g : polygons) GEOSGeom_destroy_r(h, g);
+        return false;
+    }
+    GEOSGeometry* region = GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, polygons.data(), unsigned(polygons.size()));
+    if (!region) return false;
+    if (GEOSisValid_r(h, region) != 1) {
+        GEOSGeometry* valid = GEOSMakeValid_r(h, region);
+        GEOSGeom_destroy_r(h, region);
+        region = valid;
+        if (!region) return false;
+    }
+    // Chords of at most 1.5 fillet steps (GEOS rounds the step count of a
+    // fillet to the nearest): the distance grown so that no chord's middle
+    // comes nearer than r.
+    const f64 rr = f64(r);
+    i32 quadrant = 4;
+    if (rr > kGuardArcChord) quadrant = i32(std::ceil((kGuardPi / 2.0) / (2.0 * std::acos(1.0 - kGuardArcChord / rr) / 1.5)));
+    quadrant = std::clamp(quadrant, 4, 1024);
+    const f64 distance = rr / std::cos(0.75 * (kGuardPi / 2.0) / f64(quadrant));
+    GEOSBufferParams* params = GEOSBufferParams_create_r(h);
+    GEOSGeometry* buffer = nullptr;
+    if (params) {
+        GEOSBufferParams_setQuadrantSegments_r(h, params, quadrant);
+        GEOSBufferParams_setJoinStyle_r(h, params, GEOSBUF_JOIN_ROUND);
+        GEOSBufferParams_setEndCapStyle_r(h, params, GEOSBUF_CAP_ROUND);
+        buffer = GEOSBufferWithParams_r(h, region, params, grow ? distance : -distance);
+        GEOSBufferParams_destroy_r(h, params);
+    }
+    GEOSGeom_destroy_r(h, region);
+    if (!buffer) return false;
+    // The path runs as its contour: with the offset on the right the
+    // material lies to the path's left. Growing, the material lies inside
+    // the buffer; shrinking, outside it.
+    const bool insideLeft = (gGuardIn.side == 1) == grow;
+    GuardCollectRings(h, buffer, insideLeft, out);
+    GEOSGeom_destroy_r(h, buffer);
+    return true;
+}
+
+void GuardCorrectedPath(const std::string& pathFile, f32 r) {
+    if (!CorrectionGuardOn || !gGuardIn.valid) return;
+    std::vector<TVectorRecord> path = LoadCorrectionInput(pathFile);
+    if (path.empty()) return;
+    TGuardVerdict v = CheckCorrectedPath(path.data(), i32(path.size()), r);
+    if (v.ok) return;
+    std::vector<TVectorRecord> robust;
+    if (BufferedOffsetPath(r, robust)) {
+        const TGuardVerdict again = CheckCorrectedPath(robust.data(), i32(robust.size()), r);
+        if (again.ok) {
+            WorkFile f(pathFile, 13, CorrIoFamily::Guarded);
+            CorrIoState = 0;
+            if (!f.Rewrite() || (!robust.empty() && f.BlockWrite(robust.data(), i32(robust.size())) != i32(robust.size())) ||
+                !f.Close()) {
+                if (CamError <= 0) CamError = CorrIoState != 0 ? CorrIoState : 1011;
+                return;
+            }
+            // Nothing fits anywhere: no data, as the builder says it.
+            if (robust.empty()) CamError = ceNoData;
+            return;
+        }
+        v = again;
+    }
+    // Never used: the file is emptied.
+    WorkFile f(pathFile, 13, CorrIoFamily::Guarded);
+    if (f.Rewrite()) f.Close();
+    CamErrorContour = v.contour;
+    CamErrorX = v.x;
+    CamErrorY = v.y;
+    CamError = ceCorrectionGouge;
+}
+
+void InitCorrectionGuard() {
+    CorrectionGuardOn = true;
+    gGuardIn = GuardKeptInput{};
+    gGuardSearch = GuardSearch{};
+}
+
+}  // namespace quor

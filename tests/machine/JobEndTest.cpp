@@ -1,0 +1,580 @@
+// The end of a job on the machine, whatever ends it: SIGTERM (through the
+// program's own handler), the quit message, Esc or a right click answered
+// yes, for the ZRK, PC-NC and vhf controllers on a pseudo-terminal and the
+// DIN/ISO program file (type 3). Each ends with the driver's safe end as the
+// last thing on the line (the lift, the spindle off before the end of
+// transmission), no move after the stop, the port closed and the exit code
+// of the way it ended. Beside the table: a controller that stops reading
+// halfway (no "done", the waiting notice, the position it acknowledged),
+// a PC-NC homing that answers with an error, and the job run's texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <filesystem>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../toolpath/PathRecordFiles.h"
+#include "TextDriverTestSupport.h"
+#include "ZrkTestSupport.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ToolDefaults.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/SystemBoxes.h"
+#include "machine/ComPort.h"
+#include "machine/DinStreamDriver.h"
+#include "machine/JobRunCommands.h"
+#include "machine/MachineJob.h"
+#include "machine/MachineOps.h"
+#include "machine/MachineReport.h"
+#include "machine/PcncDriver.h"
+#include "machine/VhfDriver.h"
+#include "machine/ZrkDriver.h"
+#include "platform/Backend.h"
+#include "platform/PascalFile.h"
+#include "shell/ProgramStart.h"
+#include "support/ArcTolerance.h"
+#include "support/EngraverSims.h"
+#include "support/Headless.h"
+#include "support/Recorders.h"
+#include "toolpath/PathBlocks.h"
+
+namespace quor::test {
+namespace {
+
+enum class EndBy { Signal, Quit, Esc, Click };
+enum class Ctl { Zrk, Pcnc, Vhf, Din };
+
+struct JobEndCase {
+    const char* name;
+    Ctl ctl;
+    EndBy end;
+};
+void PrintTo(const JobEndCase& c, std::ostream* os) { *os << c.name; }
+
+// The test's stand-in for a SIGTERM from outside at a known point of the
+// run: the scripted key F9 raises the real signal, which the program's
+// handler turns into the quit message.
+constexpr u32 kSignalKey = kVkF1 + 8;
+
+bool RaiseTermOnKey(const Message& m) {
+    if (m.msg != kWmKeyDown || m.wParam != kSignalKey) return false;
+    std::raise(SIGTERM);
+    return true;
+}
+
+// How many bytes the line had been handed when the stop was confirmed (the
+// abort question answered, the exit procedure begun).
+u64 gWrittenAtStop = 0;
+std::vector<std::string> gStopBoxes;
+
+i32 AnswerYesNotingTheLine(std::string_view, std::string_view text, u16) {
+    if (gStopBoxes.empty()) gWrittenAtStop = ComBytesWritten();
+    gStopBoxes.emplace_back(text);
+    return kIdYes;
+}
+
+// The first step of the program's exit procedure.
+void JobEndExit() {
+    gWrittenAtStop = ComBytesWritten();
+    CloseMachineDriver();
+}
+
+// A zigzag 2 mm deep: long enough that the end comes in the middle of the cut.
+std::vector<std::pair<f32, f32>> JobEndZigzag() {
+    std::vector<std::pair<f32, f32>> p;
+    for (int k = 0; k <= 60; ++k) p.push_back({f32(10 + k), k % 2 ? 30.0f : 10.0f});
+    return p;
+}
+
+// What reached the line, read back per controller: the commands in order,
+// where the last move is, its depth (mm into the work), where the spindle
+// went off and where the end of transmission is (-1: none).
+struct LineEnd {
+    std::vector<std::string> commands;
+    int lastMove = -1;
+    int lastCut = -1;  // the last move that ended below the surface
+    f64 lastDepth = -1;
+    f64 deepest = 0;
+    f64 farthestX = 0;
+    int spindleOff = -1;
+    int endOfTransmission = -1;
+};
+
+bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+// The number at the start of text (0 when there is none).
+f64 NumberAt(const std::string& text) {
+    char* end = nullptr;
+    const f64 v = std::strtod(text.c_str(), &end);
+    return end == text.c_str() ? 0.0 : v;
+}
+
+LineEnd ZrkLineEnd(const ZrkSim& sim) {
+    LineEnd e;
+    e.commands = sim.Commands();
+    const auto trace = sim.PositionTrace();
+    for (std::size_t k = 0; k < e.commands.size(); ++k) {
+        const std::string& c = e.commands[k];
+        if (StartsWith(c, "abs") || StartsWith(c, "rel")) {
+            e.lastMove = int(k);
+            e.lastDepth = trace[k][2] * 0.01;
+            e.deepest = std::max(e.deepest, e.lastDepth);
+            if (e.lastDepth > 1e-9) e.lastCut = e.lastMove;
+            e.farthestX = std::max(e.farthestX, trace[k][0] * 0.01);
+        }
+        if (c == "g 12" || c == "g 13") e.spindleOff = int(k);
+        if (c == "T") e.endOfTransmission = int(k);
+    }
+    return e;
+}
+
+LineEnd PcncLineEnd(const std::string& bytes) {
+    LineEnd e;
+    e.commands = PcncCommands(bytes);
+    f64 pos[3] = {0, 0, 0};
+    for (std::size_t k = 0; k < e.commands.size(); ++k) {
+        std::string c = e.commands[k];
+        if (c == "@M0") e.spindleOff = e.endOfTransmission = int(k);
+        const bool move = StartsWith(c, "V0,") || StartsWith(c, "V9,") || (!c.empty() && std::strchr("xyzXYZ", c[0]));
+        if (!move || StartsWith(c, "$")) continue;
+        if (c[0] == 'V') c = c.substr(3);
+        for (std::size_t i = 0; i < c.size();) {
+            const char axis = c[i++];
+            std::size_t j = i;
+            while (j < c.size() && (c[j] == '-' || std::isdigit(u8(c[j])))) ++j;
+            const f64 v = NumberAt(c.substr(i, j - i)) / 1000.0;
+            const int a = std::tolower(u8(axis)) - 'x';
+            if (a < 0 || a > 2) break;
+            pos[a] = std::isupper(u8(axis)) ? v : pos[a] + v;
+            i = j;
+        }
+        e.lastMove = int(k);
+        e.lastDepth = pos[2];
+        e.deepest = std::max(e.deepest, pos[2]);
+        if (pos[2] > 1e-9) e.lastCut = e.lastMove;
+        e.farthestX = std::max(e.farthestX, pos[0]);
+    }
+    return e;
+}
+
+LineEnd VhfLineEnd(const std::string& bytes) {
+    LineEnd e;
+    e.commands = VhfSimCommands(bytes);
+    f64 s[3] = {0, 0, 0};
+    for (std::size_t k = 0; k < e.commands.size(); ++k) {
+        const std::string& c = e.commands[k];
+        if (c == "RM0") e.spindleOff = int(k);
+        if (c.size() < 2) continue;
+        const std::string op = c.substr(0, 2);
+        if (op != "A3" && op != "PA" && op != "XA" && op != "YA" && op != "ZA") continue;
+        std::vector<f64> v;
+        std::stringstream in(c.substr(2));
+        for (std::string n; std::getline(in, n, ',');) v.push_back(NumberAt(n));
+        if (op == "A3" && v.size() == 3) s[0] = v[0], s[1] = v[1], s[2] = v[2];
+        else if (op == "PA" && v.size() == 2) s[0] = v[0], s[1] = v[1];
+        else if (op == "XA" && v.size() == 1) s[0] = v[0];
+        else if (op == "YA" && v.size() == 1) s[1] = v[0];
+        else if (op == "ZA" && v.size() == 1) s[2] = v[0];
+        else continue;
+        e.lastMove = int(k);
+        e.lastDepth = s[2] * 0.01;
+        e.deepest = std::max(e.deepest, e.lastDepth);
+        if (e.lastDepth > 1e-9) e.lastCut = e.lastMove;
+        e.farthestX = std::max(e.farthestX, s[0] * 0.01);
+    }
+    return e;
+}
+
+// The program file's lines; G-code Z is up, the depth is its negation.
+LineEnd DinLineEnd(const std::string& text) {
+    LineEnd e;
+    std::stringstream in(text);
+    f64 x = 0, z = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        e.commands.push_back(line);
+        const int k = int(e.commands.size()) - 1;
+        if (line == "S0" || line == "M5") e.spindleOff = k;
+        if (line == "M30") e.endOfTransmission = k;
+        if (!StartsWith(line, "G0") && !StartsWith(line, "G1") && line.find(" G0") == std::string::npos &&
+            line.find(" G1") == std::string::npos)
+            continue;
+        bool moved = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if ((line[i] != 'X' && line[i] != 'Z') || (i > 0 && line[i - 1] != ' ')) continue;
+            const f64 v = NumberAt(line.substr(i + 1));
+            (line[i] == 'X' ? x : z) = v;
+            moved = true;
+        }
+        if (!moved) continue;
+        e.lastMove = k;
+        e.lastDepth = -z;
+        e.deepest = std::max(e.deepest, -z);
+        if (-z > 1e-9) e.lastCut = k;
+        e.farthestX = std::max(e.farthestX, x);
+    }
+    return e;
+}
+
+class JobEnd : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        peer.MapPort(kPeerPort);
+        InstallZrkTestScreen();
+        SetMachineDriver(kMachineZrk, &ZrkDriver());
+        SetMachineDriver(kMachinePcNc, &PcncDriver());
+        SetMachineDriver(kMachineVhf, &VhfDriver());
+        SetMachineDriver(kMachineDinIso, &DinStreamDriver());
+        VhfInitPending = 0;
+        SetArcTolerance(0.0f);
+        MachineErrorState = 0;
+        CamError = 0;
+        ComError = 0;
+    }
+    void TearDown() override {
+        ModalMessageFilter = nullptr;
+        for (int s : {SIGTERM, SIGHUP, SIGINT}) std::signal(s, SIG_DFL);
+        peer.SetResponder(nullptr);
+        SetExitProcedure(nullptr);
+        CloseMachineDriver();
+        for (u8 t : {kMachineZrk, kMachinePcNc, kMachineVhf, kMachineDinIso}) SetMachineDriver(t, nullptr);
+        ZrkFreeState();
+        MachineErrorState = 0;
+        HeadlessTest::TearDown();
+    }
+
+    // The setup of a controller: 9600 8N1 on the peer, no tool change (the
+    // job's station is in the spindle), nothing parked.
+    TMachineSetup SetupFor(Ctl c) {
+        TMachineSetup s = c == Ctl::Zrk    ? ZrkTestSetup()
+                          : c == Ctl::Pcnc ? TextDriverSetup(kMachinePcNc)
+                          : c == Ctl::Vhf  ? TextDriverSetup(kMachineVhf)
+                                           : TextDriverSetup(kMachineDinIso);
+        for (int a = 0; a < 3; ++a) s.MmPerStep[a] = 0.01f;
+        s.Travel[0] = 300;
+        s.Travel[1] = 200;
+        s.Travel[2] = 80;
+        s.ZeroAtConnect = 'N';
+        s.FixedSafetyHeight = 'N';
+        s.ToolPlaces = 0;
+        s.ToolChangerPresent = 'N';
+        s.ToolLengthMode = 3;
+        s.SpindleStation = 3;
+        s.Stations[2].Length = 0;
+        s.SendSpindleSpeeds = 'J';
+        s.SpindleSpeedChannel = 0;
+        s.SpindleRampTime = 0;
+        s.JobOption335 = 'N';
+        s.Option344 = 'N';
+        s.LastX = 5;
+        s.LastY = 6;
+        s.RapidSpeedKuhlPcNc = 5;
+        s.RapidSpeedText = 6;
+        for (int a = 0; a < 3; ++a) s.AxisAssign[a] = char('X' + a);
+        s.ZeroPointIndex = 1;
+        s.ClampingEntries[0] = TZeroPoint{};
+        s.ClampingEntries[0].CentreOnX = 'N';
+        s.ClampingEntries[0].CentreOnY = 'N';
+        s.JobOption3913 = 'N';
+        s.JobOption3914 = 'N';
+        s.ReferenceAtOpen = 'N';
+        s.KeepPortOpen = 'N';
+        s.SprayAtOpen = 'N';
+        s.SuctionAtOpen = 'N';
+        s.DinIsoDialect = 0;
+        s.OutputFile = "AUSGABE.TXT";
+        s.SafetyHeight = 5;
+        WriteJobRepeatFields(s, TJobRepeatFields{});
+        return s;
+    }
+    void Attach(Ctl c) {
+        if (c == Ctl::Zrk) zrk.Attach(peer);
+        if (c == Ctl::Pcnc) pcnc.Attach(peer);
+        if (c == Ctl::Vhf) vhf.Attach(peer);
+    }
+    TMachineJob ZigzagJob() {
+        WriteRecordFile(RunPath("ENDJOB.TMP"), TestMillingBlock(JobEndZigzag()));
+        TMachineJob job;
+        job.jobFile = "ENDJOB.TMP";
+        ScanMachineJob(job, false, 0);
+        EXPECT_EQ(job.status, kMachineJobUsable);
+        return job;
+    }
+    // Runs the job; the exit code when the program ended during it, -1
+    // when the run returned.
+    int RunCatchingHalt(TMachineJob& job, TMachineSetup& s) {
+        try {
+            RunMachineJob(job, true, s);
+        } catch (const ProgramHalted& h) {
+            return h.code;
+        }
+        return -1;
+    }
+    // What the line (or the program file) got, once everything written
+    // has arrived.
+    LineEnd Received(Ctl c, std::size_t atLeast = 1) {
+        if (c == Ctl::Din) {
+            std::string text = ReadAll(RunPath("AUSGABE.TXT.part"));
+            return DinLineEnd(text);
+        }
+        peer.AwaitReceived(atLeast);
+        std::string before;
+        // The peer's thread catches up: the stream stops growing.
+        for (int k = 0; k < 100; ++k) {
+            const std::string now = peer.Received();
+            if (now == before && !now.empty()) break;
+            before = now;
+            peer.AwaitReceived(now.size() + 1, 20);
+        }
+        if (c == Ctl::Zrk) {
+            peer.AwaitTaken([&] { return !zrk.InCommand(); });
+            return ZrkLineEnd(zrk);
+        }
+        return c == Ctl::Pcnc ? PcncLineEnd(peer.Received()) : VhfLineEnd(peer.Received());
+    }
+
+    PtyPeer peer;
+    ZrkSim zrk;
+    PcncSim pcnc;
+    VhfSim vhf;
+};
+
+class JobEndTable : public JobEnd, public ::testing::WithParamInterface<JobEndCase> {};
+
+TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
+    const JobEndCase& c = GetParam();
+    const TMessageBoxHooks hooks = GetMessageBoxHooks();
+    TMessageBoxHooks noting = hooks;
+    noting.show = AnswerYesNotingTheLine;
+    SetMessageBoxHooks(noting);
+    gStopBoxes.clear();
+    gWrittenAtStop = 0;
+    TMachineSetup s = SetupFor(c.ctl);
+    Attach(c.ctl);
+    TMachineJob job = ZigzagJob();
+    if (c.end == EndBy::Signal) {
+        InstallQuitSignals();
+        ModalMessageFilter = RaiseTermOnKey;
+    }
+    SetExitProcedure(JobEndExit);
+    const char* act = c.end == EndBy::Signal ? "keydown F9\n"
+                      : c.end == EndBy::Quit ? "quit\n"
+                      : c.end == EndBy::Esc  ? "key Esc\n"
+                                             : "click right 100 200\n";
+    Script("polls 12\n" + std::string(act));
+    const int code = RunCatchingHalt(job, s);
+    SetMessageBoxHooks(hooks);
+    const bool quits = c.end == EndBy::Signal || c.end == EndBy::Quit;
+    EXPECT_EQ(code, quits ? kExitQuitMessage : -1) << "255 for the quit, as README says; the run returns otherwise";
+    EXPECT_FALSE(ComPortIsOpen());
+    // The program ends before any report: the run's state says stopped.
+    EXPECT_EQ(MachineErrorState, quits ? kJobRunStopped : 0);
+    if (!quits) {
+        ASSERT_FALSE(gStopBoxes.empty());
+        EXPECT_EQ(gStopBoxes[0], MessageText(29, -39)) << "the abort question, for Esc as for the click";
+    }
+
+    const LineEnd e = Received(c.ctl);
+    ASSERT_GE(e.lastMove, 0) << ::testing::PrintToString(e.commands);
+    EXPECT_GT(e.deepest, 1.0) << "the end came while cutting";
+    EXPECT_LT(e.farthestX, 69.5) << "the job did not run to its end";
+    EXPECT_NEAR(e.lastDepth, c.ctl == Ctl::Din ? -5.0 : 0.0, 1e-6) << "lifted last";
+    ASSERT_GE(e.spindleOff, 0) << ::testing::PrintToString(e.commands);
+    EXPECT_GT(e.spindleOff, e.lastCut) << "the spindle goes off after the last cut";
+    EXPECT_GT(e.lastMove, e.lastCut) << "no cut after the stop: the lift came last";
+    // What reached the line after the stop was confirmed: at most half a
+    // second of line time at 9600 baud (480 bytes) and the safe end.
+    if (c.ctl != Ctl::Din) {
+        ASSERT_GT(gWrittenAtStop, 0u);
+        EXPECT_LE(peer.Received().size() - gWrittenAtStop, 480u + 64u);
+    }
+    if (c.ctl != Ctl::Vhf) {
+        ASSERT_GE(e.endOfTransmission, 0) << ::testing::PrintToString(e.commands);
+        EXPECT_EQ(std::size_t(e.endOfTransmission), e.commands.size() - 1) << ::testing::PrintToString(e.commands);
+        EXPECT_LE(e.spindleOff, e.endOfTransmission);
+    }
+    if (c.ctl == Ctl::Zrk) {
+        EXPECT_FALSE(zrk.Output(kZrkOutSpindleA));
+        EXPECT_FALSE(zrk.Output(kZrkOutSpindleB));
+        EXPECT_FALSE(zrk.Transmitting());
+        EXPECT_EQ(zrk.Position()[2], 0);
+    }
+    // The program file keeps its working name: no controller takes it for
+    // the whole program.
+    if (c.ctl == Ctl::Din) EXPECT_FALSE(std::filesystem::exists(RunPath("AUSGABE.TXT")));
+}
+
+std::vector<JobEndCase> JobEndCases() {
+    std::vector<JobEndCase> v;
+    const std::pair<Ctl, const char*> ctls[] = {{Ctl::Zrk, "Zrk"}, {Ctl::Pcnc, "Pcnc"}, {Ctl::Vhf, "Vhf"}, {Ctl::Din, "Din"}};
+    const std::pair<EndBy, const char*> ends[] = {
+        {EndBy::Signal, "Sigterm"}, {EndBy::Quit, "QuitMessage"}, {EndBy::Esc, "EscYes"}, {EndBy::Click, "RightClickYes"}};
+    static std::vector<std::string> names;
+    names.clear();
+    names.reserve(16);
+    for (const auto& c : ctls)
+        for (const auto& e : ends) {
+            names.push_back(std::string(c.second) + e.second);
+            v.push_back(JobEndCase{names.back().c_str(), c.first, e.first});
+        }
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(DriversAndEnds, JobEndTable, ::testing::ValuesIn(JobEndCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A ZRK controller that stops reading halfway: the end of the job waits for
+// its ready reply with the waiting notice, reports the silence instead of
+// "done", sends the safe end into the line and keeps the position the
+// machine last acknowledged (the start here).
+TEST_F(JobEnd, ZrkThatStopsReadingIsNotDone) {
+    BoxRecorder boxes(kIdYes);
+    const TComPortServices services = ComPortServices;
+    ComPortServices.showWaitNotice = [](const std::string& t) { gZrkScreenLog.prompts.push_back("notice: " + t); };
+    ComPortServices.clearWaitNotice = [] {};
+    TMachineSetup s = SetupFor(Ctl::Zrk);
+    zrk.Attach(peer);
+    zrk.SilenceAfterCommands(60);
+    TMachineJob job = ZigzagJob();
+    // The controller takes nothing after its 60th command: the rest stays
+    // in the line, as with a controller whose input stalled.
+    std::thread stopper([&] {
+        peer.AwaitTaken([&] { return zrk.Commands().size() >= 60; });
+        peer.SetReading(false);
+    });
+    RunMachineJob(job, true, s);
+    stopper.join();
+    const auto texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find(MessageText(kMsgMachineTransport, -39)), std::string::npos) << texts[0];
+    bool noticed = false;
+    for (const auto& p : gZrkScreenLog.prompts) noticed = noticed || p == "notice: " + MessageText(759, -39);
+    EXPECT_TRUE(noticed) << ::testing::PrintToString(gZrkScreenLog.prompts);
+    EXPECT_EQ(s.LastX, 5.0f);
+    EXPECT_EQ(s.LastY, 6.0f);
+    EXPECT_FALSE(ComPortIsOpen());
+    ComPortServices = services;
+}
+
+// The PC-NC homing answered with an error: the job stops before any move,
+// the message shows the reply, and the line ends with "@M0".
+TEST_F(JobEnd, PcncHomingErrorStopsBeforeAnyMove) {
+    BoxRecorder boxes(kIdYes);
+    TMachineSetup s = SetupFor(Ctl::Pcnc);
+    peer.SetResponder(LineResponder([](const std::string& line) { return line == "$Hzxy" ? std::string("E99\r") : ""; }));
+    TMachineJob job = ZigzagJob();
+    RunMachineJob(job, true, s);
+    const LineEnd e = Received(Ctl::Pcnc);
+    EXPECT_EQ(e.lastMove, -1) << ::testing::PrintToString(e.commands);
+    ASSERT_FALSE(e.commands.empty());
+    EXPECT_EQ(e.commands.back(), "@M0") << ::testing::PrintToString(e.commands);
+    for (const auto& c : e.commands) EXPECT_NE(c, "@M2") << "no start after a refused homing";
+    const auto texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find(MessageText(kMsgPcncHomingRefused, -39)), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("\"E99\""), std::string::npos) << texts[0];
+    EXPECT_FALSE(ComPortIsOpen());
+}
+
+// The operator prompts of the run carry their words: the change by hand
+// (station 95 of a machine without changer) and the question for a station
+// above 99 (the replacement tool at 105), drawn as the program draws them
+// (prompt-1.png, prompt-2.png in the test's run directory).
+std::vector<std::string> gPromptTexts;
+std::vector<int> gPromptBlackBelow;  // black pixels below the change window's rows
+HeadlessBackend* gPromptBackend = nullptr;
+std::string gPromptShots;
+
+// The system's own box, drawn, shot and answered by the script.
+i32 ShowAndShootPrompt(std::string_view caption, std::string_view text, u16 flags) {
+    gPromptTexts.emplace_back(text);
+    // The change window spans 13 rows of 16 pixels from y 52; below them
+    // lies the run window, which nothing of the change window may cover.
+    const Image& screen = gPromptBackend->Screen();
+    int black = 0;
+    for (i32 y = 52 + 13 * 16 + 2; y < 52 + 13 * 20; ++y)
+        for (i32 x = screen.w - 250; x < screen.w - 10; ++x) black += (screen.At(x, y) & 0xFFFFFF) == 0;
+    gPromptBlackBelow.push_back(black);
+    const bool question = (flags & 0x0F) == kMbYesNo;
+    (void)gPromptBackend->AddScript("polls 2\npng " + gPromptShots + "prompt-" + std::to_string(gPromptTexts.size()) +
+                              ".png\nanswer " + (question ? "yes" : "ok") + "\n");
+    return ShowMessageBox(caption, text, flags);
+}
+
+TEST_F(JobEnd, OperatorPromptsCarryTheirTexts) {
+    const TMessageBoxHooks hooks = GetMessageBoxHooks();
+    TMessageBoxHooks shooting = hooks;
+    shooting.show = ShowAndShootPrompt;
+    gPromptTexts.clear();
+    gPromptBlackBelow.clear();
+    gPromptBackend = &Backend();
+    gPromptShots = RunPath("");
+    SetMessageBoxHooks(shooting);
+    TMachineSetup s = SetupFor(Ctl::Zrk);
+    zrk.Attach(peer);
+    // Station 95 is changed by hand; once its 15 mm of tool life are used
+    // up the run steps 10 stations on, to 105, which has no place.
+    s.ToolChangerCount = 10;
+    TToolRecord t{};
+    InitToolRecord(t, 1);
+    t.Nam = "Cutter";
+    t.FEt = 1.0f;
+    t.StZ = 15.0f;
+    t.WSt = 95;
+    TPathHeader h{};
+    BuildPathHeader(0, t, h, kPathKindMilling);
+    std::vector<TVectorRecord> r(&h[0], &h[0] + kPathHeaderRecords);
+    r.push_back(MakeRecord(11, 10, 10));
+    for (const auto& p : {std::pair{20.0f, 10.0f}, {20.0f, 20.0f}, {10.0f, 20.0f}, {10.0f, 10.0f}})
+        r.push_back(MakeRecord(10, p.first, p.second));
+    r.push_back(MakeRecord(kKindBlockEnd, 0, 0));
+    WriteRecordFile(RunPath("PROMPTS.TMP"), r);
+    TMachineJob job;
+    job.jobFile = "PROMPTS.TMP";
+    ScanMachineJob(job, false, 0);
+    ASSERT_EQ(job.status, kMachineJobUsable);
+    RunMachineJob(job, true, s);
+    SetMessageBoxHooks(hooks);
+    const auto texts = gPromptTexts;
+    ASSERT_GE(texts.size(), 2u) << ::testing::PrintToString(texts);
+    for (int k = 1; k <= 2; ++k) EXPECT_TRUE(std::filesystem::exists(RunPath("prompt-" + std::to_string(k) + ".png")));
+    EXPECT_EQ(texts[0], "Change the tool by hand.\r\nInsert the tool of station 95\r\nand confirm when it is clamped.");
+    EXPECT_NE(texts[1].find("Change the tool by hand: station 105"), std::string::npos) << texts[1];
+    EXPECT_NE(texts[1].find("Continue anyway?"), std::string::npos) << texts[1];
+    EXPECT_GE(i16(s.SpindleStation), 105) << "the run went on with the tool changed by hand";
+    // The closed change window left nothing of its tool drawing behind.
+    EXPECT_LT(gPromptBlackBelow[1], 2000) << gPromptBlackBelow[1];  // the run window's own text and frames: about 500
+    EXPECT_EQ(MachineErrorState, 0);
+}
+
+// Every text the job run shows has words, in the default and the German set.
+class JobRunTexts : public RunDirTest {};
+
+TEST_F(JobRunTexts, EveryNumberHasWordsInBothSets) {
+    const i16 numbers[] = {kMsgJobRunContinue,      kMsgJobRunManualFirst,    kMsgJobRunManualFirst + 1,
+                           kMsgJobRunManualFirst + 2, kMsgJobRunMeasureCaption, kMsgJobRunMeasureTool,
+                           kMsgJobRunManualStation, kMsgJobRunNextRepeat,     kMsgJobRunManualTitle,
+                           kMsgJobRunCountRefused,  kMsgPcncHomingRefused,    29,
+                           759,                     371};
+    for (const char* set : {"QUOR.TX0", "QUOR_DE.TX0"}) {
+        const std::string file = ReadAll(RunPath(set));
+        ASSERT_FALSE(file.empty()) << set;
+        for (i16 n : numbers) {
+            std::string t = file.substr(std::size_t(n) * 42, 39);
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            EXPECT_FALSE(t.empty()) << set << " " << n;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quor::test

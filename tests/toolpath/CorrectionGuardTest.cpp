@@ -1,0 +1,271 @@
+// The gouge guard of the radius correction: paths moved 0.01 mm into the
+// material and chains on the wrong side are caught and named by their
+// contour; a failing path gives way to the buffered offset, and where that
+// fails too the correction ends with CamError 20.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CorrFixtures.h"
+#include "CorrOracle.h"
+#include "foundation/base/CamState.h"
+#include "support/Fixture.h"
+#include "toolpath/CamErrors.h"
+#include "toolpath/CorrectionGuard.h"
+#include "toolpath/CorrectionInterface.h"
+
+namespace quor::test {
+namespace {
+
+using GuardRecs = std::vector<TVectorRecord>;
+
+class CorrectionGuardTest : public RunDirTest {
+protected:
+    void TearDown() override {
+        CorrectionGuardOn = true;
+        RunDirTest::TearDown();
+    }
+    void Write(const std::string& name, const GuardRecs& recs) {
+        WriteAll(RunPath(name), std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * 13));
+    }
+    GuardRecs Read(const std::string& name) {
+        const std::string b = ReadAll(RunPath(name));
+        GuardRecs recs(b.size() / 13);
+        if (!recs.empty()) std::memcpy(recs.data(), b.data(), recs.size() * 13);
+        return recs;
+    }
+    // The contours corrected at tool radius r on a side and built into
+    // DST.TMP, as the cycles do it.
+    GuardRecs Corrected(const std::vector<Ring>& rings, u8 side, f32 r) {
+        Write("SRC.TMP", RingsToRecords(rings));
+        Write("DST.TMP", {});
+        CamError = 0;
+        const f32 d = CorrectionToleranceOf(r);
+        RadiusCorrectFile("SRC.TMP", side, d, kRound20, kPiF);
+        if (CamError == 0) BuildPathRetry("VekAR9", "DST.TMP", side, d, r, -1, 0);
+        return CamError == 0 ? Read("DST.TMP") : GuardRecs{};
+    }
+};
+
+// The chains of a path, each from its move-to.
+std::vector<GuardRecs> GuardChains(const GuardRecs& recs) {
+    std::vector<GuardRecs> cs;
+    for (const TVectorRecord& r : recs) {
+        if (r.kind == 11 || cs.empty()) cs.emplace_back();
+        cs.back().push_back(r);
+    }
+    return cs;
+}
+
+GuardRecs GuardJoined(const std::vector<GuardRecs>& chains) {
+    GuardRecs all;
+    for (const GuardRecs& c : chains) all.insert(all.end(), c.begin(), c.end());
+    return all;
+}
+
+double GuardChainArea(const GuardRecs& c) {
+    double a = 0;
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) a += double(c[i].x) * c[i + 1].y - double(c[i + 1].x) * c[i].y;
+    return a / 2;
+}
+
+double GuardChainLength(const GuardRecs& c) {
+    double l = 0;
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) l += std::hypot(double(c[i + 1].x) - c[i].x, double(c[i + 1].y) - c[i].y);
+    return l;
+}
+
+// A chain moved by (dx, dy): 0.01 mm toward a contour is a gouge of 0.01.
+GuardRecs GuardMoved(GuardRecs c, double dx, double dy) {
+    for (TVectorRecord& r : c) {
+        r.x = f32(r.x + dx);
+        r.y = f32(r.y + dy);
+    }
+    return c;
+}
+
+// The chain whose box is smallest (round a hole) or largest.
+std::size_t GuardChainBySize(const std::vector<GuardRecs>& chains, bool smallest) {
+    std::size_t pick = 0;
+    double best = smallest ? 1e300 : -1;
+    for (std::size_t i = 0; i < chains.size(); ++i) {
+        float x0 = 1e30f, x1 = -1e30f;
+        for (const TVectorRecord& r : chains[i]) {
+            x0 = std::min(x0, f32(r.x));
+            x1 = std::max(x1, f32(r.x));
+        }
+        const double w = double(x1) - x0;
+        if (smallest ? w < best : w > best) {
+            best = w;
+            pick = i;
+        }
+    }
+    return pick;
+}
+
+struct GuardPlantCase {
+    const char* name;
+    std::vector<Ring> rings;
+    u8 side;
+    f32 r;
+    bool holeChain;  // the gouge goes into the chain round the hole
+    double dx, dy;
+    i32 contour;     // the contour the guard must name
+};
+
+TEST_F(CorrectionGuardTest, PathsMovedIntoTheMaterialAreCaughtWithTheirContour) {
+    const std::vector<Ring> plate = {Rect(0, 0, 30, 20), Circle(15, 10, 4, 180, true)};
+    const std::vector<GuardPlantCase> cases = {
+        {"square, tool outside", {Rect(0, 0, 10, 10)}, 1, 1.0f, false, 0.01, 0, 1},
+        {"square, tool inside", {Rect(0, 0, 10, 10)}, 0, 1.0f, false, 0, -0.01, 1},
+        {"plate, round the hole", plate, 0, 1.5f, true, 0.01, 0.0, 2},
+        {"plate, along the outline", plate, 0, 1.5f, false, -0.01, 0.0, 1},
+        {"thin radius", {Rect(0, 0, 10, 10)}, 1, 0.05f, false, 0.0, 0.01, 1},
+    };
+    for (const GuardPlantCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GuardRecs path = Corrected(c.rings, c.side, c.r);
+        ASSERT_EQ(CamError, 0);
+        // As built, the path passes.
+        const TGuardVerdict good = CheckCorrectedPath(path.data(), i32(path.size()), c.r);
+        EXPECT_TRUE(good.ok) << good.contour << " at " << good.x << " " << good.y << ": " << good.distance;
+        std::vector<GuardRecs> chains = GuardChains(path);
+        ASSERT_EQ(chains.size(), c.rings.size());
+        const std::size_t k = GuardChainBySize(chains, c.holeChain);
+        chains[k] = GuardMoved(chains[k], c.dx, c.dy);
+        const GuardRecs planted = GuardJoined(chains);
+        const TGuardVerdict v = CheckCorrectedPath(planted.data(), i32(planted.size()), c.r);
+        EXPECT_FALSE(v.ok);
+        EXPECT_FALSE(v.wrongSide);
+        EXPECT_EQ(v.contour, c.contour);
+        EXPECT_LT(v.distance, GuardDistance(c.r));
+        EXPECT_GE(v.distance, c.r - 0.0102);
+        // The place named lies on the path, as near the contour it names.
+        const double there = DistToRings({v.x, v.y}, {c.rings[std::size_t(c.contour - 1)]});
+        EXPECT_LE(there, v.distance + 1e-9);
+        EXPECT_GE(there, c.r - 0.0102);
+    }
+}
+
+TEST_F(CorrectionGuardTest, ChainsOnTheWrongSideAreCaught) {
+    // A square corrected on its inside: the loop round its outside keeps the
+    // distance but lies in the material.
+    const std::vector<Ring> square = {Rect(0, 0, 10, 10)};
+    Corrected(square, 0, 1.0f);
+    ASSERT_EQ(CamError, 0);
+    const GuardRecs outside = RingsToRecords({Rect(-1, -1, 11, 11)});
+    const TGuardVerdict v = CheckCorrectedPath(outside.data(), i32(outside.size()), 1.0f);
+    EXPECT_FALSE(v.ok);
+    EXPECT_TRUE(v.wrongSide);
+    EXPECT_EQ(v.contour, 1);
+    const GuardRecs inside = RingsToRecords({Rect(1, 1, 9, 9)});
+    EXPECT_TRUE(CheckCorrectedPath(inside.data(), i32(inside.size()), 1.0f).ok);
+    // A loop inside the square run the wrong way round is still on the
+    // inside: the guard tests sides, not directions.
+    const GuardRecs reversed = RingsToRecords({Rect(1, 1, 9, 9, true)});
+    EXPECT_TRUE(CheckCorrectedPath(reversed.data(), i32(reversed.size()), 1.0f).ok);
+    // At a corner the side is the corner's wedge: a point beyond the corner
+    // of a square corrected outside is outside.
+    Corrected(square, 1, 1.0f);
+    ASSERT_EQ(CamError, 0);
+    const GuardRecs corner = RingsToRecords({Rect(10.8, 10.8, 12, 12)});
+    EXPECT_TRUE(CheckCorrectedPath(corner.data(), i32(corner.size()), 1.0f).ok);
+    const GuardRecs within = RingsToRecords({Rect(2, 2, 8, 8)});
+    EXPECT_TRUE(CheckCorrectedPath(within.data(), i32(within.size()), 1.0f).wrongSide);
+}
+
+// A path that fails is replaced by the buffered offset: every chain clear
+// of the contours, running as its contour, as long as GEOS's buffer.
+TEST_F(CorrectionGuardTest, AFailingPathGivesWayToTheBufferedOffset) {
+    struct Case {
+        const char* name;
+        std::vector<Ring> rings;
+        u8 side;
+        f32 r;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"square outside", {Rect(0, 0, 10, 10)}, 1, 1.0f, 0},
+        {"square inside", {Rect(0, 0, 10, 10)}, 0, 1.0f, 0},
+        {"square clockwise, outside", {Rect(0, 0, 10, 10, true)}, 0, 2.0f, 0},
+        {"plate with a hole, material shrunk", {Rect(0, 0, 30, 20), Circle(15, 10, 4, 180, true)}, 0, 1.5f, 0},
+        {"plate with a hole, material grown", {Rect(0, 0, 30, 20), Circle(15, 10, 4, 180, true)}, 1, 1.5f, 0},
+        {"nothing fits", {Rect(0, 0, 10, 1)}, 0, 1.0f, 100},
+    };
+    Geos g;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Corrected(c.rings, c.side, c.r);
+        // The core's path where there is one, or a loop of its own: planted
+        // 0.01 into the material.
+        GuardRecs planted = Read("DST.TMP");
+        if (planted.empty()) planted = RingsToRecords({c.rings[0]});
+        planted = GuardMoved(planted, 0.01, 0.0);
+        Write("DST.TMP", planted);
+        CamError = 0;
+        GuardCorrectedPath("DST.TMP", c.r);
+        EXPECT_EQ(CamError, c.error);
+        const GuardRecs built = Read("DST.TMP");
+        if (c.error != 0) {
+            EXPECT_TRUE(built.empty());
+            continue;
+        }
+        EXPECT_TRUE(CheckCorrectedPath(built.data(), i32(built.size()), c.r).ok);
+        const bool inward = (c.side == 0) == (SignedArea(c.rings[0]) > 0);
+        const BufferAnswer oracle = BufferRings(g, c.rings, inward ? -c.r : c.r);
+        const std::vector<GuardRecs> chains = GuardChains(built);
+        EXPECT_EQ(int(chains.size()), oracle.rings);
+        double length = 0;
+        std::vector<Loop> loops;
+        for (const GuardRecs& ch : chains) {
+            ASSERT_GE(ch.size(), 4u);
+            EXPECT_EQ(+ch.front().x, +ch.back().x);
+            EXPECT_EQ(+ch.front().y, +ch.back().y);
+            length += GuardChainLength(ch);
+            Loop l;
+            for (const TVectorRecord& r : ch) l.push_back({r.x, r.y});
+            loops.push_back(l);
+        }
+        EXPECT_NEAR(length, oracle.length, 0.002 * oracle.length);
+        EXPECT_GE(MinDistance(g, loops, c.rings), c.r - 1e-3);
+        // The loop beside the first contour runs as it does.
+        const std::size_t outer = GuardChainBySize(chains, false);
+        EXPECT_EQ(GuardChainArea(chains[outer]) > 0, SignedArea(c.rings[0]) > 0);
+    }
+}
+
+// Where the buffered offset fails the guard too (a clockwise square beside
+// a counterclockwise one, both offset to the right: the buffer of their
+// region cannot go inside one and round the other), the correction ends
+// with error 20 naming the contour, and the path file is emptied.
+TEST_F(CorrectionGuardTest, WhereBothRoutesFailTheErrorNamesTheContour) {
+    const std::vector<Ring> rings = {Rect(0, 0, 10, 10), Rect(20, 0, 24, 4, true)};
+    const GuardRecs path = Corrected(rings, 1, 1.0f);
+    ASSERT_EQ(CamError, 0);
+    EXPECT_TRUE(CheckCorrectedPath(path.data(), i32(path.size()), 1.0f).ok);
+    std::vector<GuardRecs> chains = GuardChains(path);
+    ASSERT_EQ(chains.size(), 2u);
+    const std::size_t k = GuardChainBySize(chains, true);
+    chains[k] = GuardMoved(chains[k], 0.01, 0.0);
+    Write("DST.TMP", GuardJoined(chains));
+    CamError = 0;
+    CamErrorContour = 0;
+    GuardCorrectedPath("DST.TMP", 1.0f);
+    EXPECT_EQ(CamError, ceCorrectionGouge);
+    EXPECT_EQ(CamErrorContour, 2);
+    EXPECT_GT(CamErrorX, 19.0);
+    EXPECT_TRUE(Read("DST.TMP").empty());
+    // Off, the guard leaves the path as it is.
+    CorrectionGuardOn = false;
+    Write("DST.TMP", GuardJoined(chains));
+    CamError = 0;
+    GuardCorrectedPath("DST.TMP", 1.0f);
+    EXPECT_EQ(CamError, 0);
+    EXPECT_EQ(Read("DST.TMP").size(), GuardJoined(chains).size());
+}
+
+}  // namespace
+}  // namespace quor::test
