@@ -21,5 +21,6 @@ void WireMachine();    // MachineWiring.cpp
 void WireExchange();   // ExchangeWiring.cpp
 void WireRelief();     // ReliefWiring.cpp
 void WirePictures();   // PicturesWiring.cpp
+void WireReliefWorkspace();  // ReliefWorkspaceWiring.cpp
 
 }  // namespace quor

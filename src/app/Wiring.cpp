@@ -29,6 +29,7 @@
 #include "machine/MachineWindow.h"
 #include "nc/NcOutput.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
 #include "shell/PictureStore.h"
 #include "shell/ShellServices.h"
@@ -76,6 +77,7 @@ void ResetSeams() {
     ClearCommandHandlers();
     ClearOperationRows();
     ClearTextWorkspaceCommands();
+    ClearReliefWorkspaceCommands();
     ClearExchangeFormats();
     PickLayerHook = &StandIn<"Toolkit.PickLayerHook", PickLayerProc>::Call;
     ToolChoiceHook = &StandIn<"Toolkit.ToolChoiceHook", ToolChoiceProc>::Call;
@@ -139,6 +141,7 @@ void WireProgram() {
     WireExchange();
     WireRelief();
     WirePictures();
+    WireReliefWorkspace();
 }
 
 }  // namespace quor
