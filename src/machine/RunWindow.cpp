@@ -156,11 +156,19 @@ void UpdateRunWindow(TRunProgress& p, bool force) {
     const bool inWindow = mx >= w.left && mx <= w.right && my >= w.top && my <= w.bottom;
     // Esc ("<Esc> = end" under the values) asks the same question as a click.
     const bool esc = TakeEscKey();
-    if ((ButtonCode == 2 && inWindow) || ButtonCode == 4 || esc) {
-        if (!esc) WaitButtonsReleased();
+    // The close box during a job asks the same question first; once the job
+    // has ended on the machine the close goes on to the quit question.
+    const bool close = !p.abort && TakeCloseRequest();
+    if ((ButtonCode == 2 && inWindow) || ButtonCode == 4 || esc || close) {
+        if (!esc && !close) WaitButtonsReleased();
         if (AskQuestion(RunText(kMsgRunAbort))) p.abort = true;
         // A click that did not abort is used up here.
         if (!p.abort) ButtonCode = 0;
+        if (close && p.abort) {
+            Message m;
+            m.msg = kWmClose;
+            PostMainMessage(m);
+        }
     }
     const u32 bucket = TickCount() / 2000;
     if (force || bucket != p.tickBucket) {

@@ -1,5 +1,5 @@
 // The end of a job on the machine, whatever ends it: SIGTERM (through the
-// program's own handler), the quit message, Esc or a right click answered
+// program's own handler), the quit message, Esc, a right click or the close box answered
 // yes, for the ZRK, PC-NC and vhf controllers on a pseudo-terminal and the
 // DIN/ISO program file (type 3). Each ends with the driver's safe end as the
 // last thing on the line (the lift, the spindle off before the end of
@@ -49,7 +49,7 @@
 namespace quor::test {
 namespace {
 
-enum class EndBy { Signal, Quit, Esc, Click };
+enum class EndBy { Signal, Quit, Esc, Click, CloseBox };
 enum class Ctl { Zrk, Pcnc, Vhf, Din };
 
 struct JobEndCase {
@@ -369,7 +369,8 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     const char* act = c.end == EndBy::Signal ? "keydown F9\n"
                       : c.end == EndBy::Quit ? "quit\n"
                       : c.end == EndBy::Esc  ? "key Esc\n"
-                                             : "click right 100 200\n";
+                      : c.end == EndBy::Click ? "click right 100 200\n"
+                                              : "close\n";
     Script("polls 12\n" + std::string(act));
     const int code = RunCatchingHalt(job, s);
     SetMessageBoxHooks(hooks);
@@ -380,7 +381,10 @@ TEST_P(JobEndTable, EndsWithTheDriversSafeEnd) {
     EXPECT_EQ(MachineErrorState, quits ? kJobRunStopped : 0);
     if (!quits) {
         ASSERT_FALSE(gStopBoxes.empty());
-        EXPECT_EQ(gStopBoxes[0], MessageText(29, -39)) << "the abort question, for Esc as for the click";
+        EXPECT_EQ(gStopBoxes[0], MessageText(29, -39)) << "the abort question, for Esc, the click and the close box";
+        // After the job's end the close box goes on to the program's quit question.
+        PumpMessages();
+        EXPECT_EQ(TakeCloseRequest(), c.end == EndBy::CloseBox);
     }
 
     const LineEnd e = Received(c.ctl);
@@ -417,10 +421,11 @@ std::vector<JobEndCase> JobEndCases() {
     std::vector<JobEndCase> v;
     const std::pair<Ctl, const char*> ctls[] = {{Ctl::Zrk, "Zrk"}, {Ctl::Pcnc, "Pcnc"}, {Ctl::Vhf, "Vhf"}, {Ctl::Din, "Din"}};
     const std::pair<EndBy, const char*> ends[] = {
-        {EndBy::Signal, "Sigterm"}, {EndBy::Quit, "QuitMessage"}, {EndBy::Esc, "EscYes"}, {EndBy::Click, "RightClickYes"}};
+        {EndBy::Signal, "Sigterm"}, {EndBy::Quit, "QuitMessage"}, {EndBy::Esc, "EscYes"}, {EndBy::Click, "RightClickYes"},
+        {EndBy::CloseBox, "CloseBoxYes"}};
     static std::vector<std::string> names;
     names.clear();
-    names.reserve(16);
+    names.reserve(20);
     for (const auto& c : ctls)
         for (const auto& e : ends) {
             names.push_back(std::string(c.second) + e.second);
