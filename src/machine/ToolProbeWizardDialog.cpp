@@ -18,6 +18,9 @@ namespace quor {
 
 namespace {
 
+// Step 5 without a probing mode: four lines asking for the typed height.
+constexpr i16 kMsgProbeHeightTyped = 27790;
+
 std::string WizText(i16 n) { return MessageText(n, -kMessageTextLength); }
 
 std::string WizLines(std::initializer_list<i16> numbers) {
@@ -204,7 +207,7 @@ TWizardStepBox ToolProbeStepBox(int step, const TMachineSetup& s) {
     case 3: return {WizText(1574), WizLines({1575, 1576, 1577, 1578})};
     case 4: return {WizText(1582), WizLines({1583, 1584, 1585, 1586, 1587})};
     case 5:
-        if (s.ProbeMode == 3) return {WizText(1592), WizLines({1606, 1607, 1613, 1614})};
+        if (s.ProbeMode == 3) return {WizText(1592), WizLines({kMsgProbeHeightTyped, kMsgProbeHeightTyped + 1, kMsgProbeHeightTyped + 2, kMsgProbeHeightTyped + 3})};
         if (s.MachineType == kMachineZrk) return {WizText(1592), WizLines({1588, 1589, 1590, 1591})};
         return {WizText(1592), WizLines({1588, 1589, 1590})};
     case 6: return {WizText(1597), WizLines({1598, 1599, 1600})};
