@@ -45,21 +45,29 @@ protected:
         HeadlessTest::TearDown();
     }
     // Whether the text cells of a line show the message: drawing it again
-    // over them changes no pixel.
+    // over them changes no pixel. The cells are put back as they were.
     bool LineShows(i32 line, i16 message) {
         const TZrkPanelBox b = ZrkPanelBox();
         const i32 column = b.left / 8 + 4, row = b.top / 16 + 2 + line;
+        const auto at = [&](i32 x, i32 y) -> u32& {
+            return Screen().px[std::size_t(y) * std::size_t(Screen().w) + std::size_t(x)];
+        };
         const auto cells = [&] {
             std::vector<u32> px;
             for (i32 y = 16 * row; y < 16 * row + 16; ++y)
-                for (i32 x = 8 * column; x < 8 * column + 8 * 13; ++x) px.push_back(Pixel(x, y));
+                for (i32 x = 8 * column; x < 8 * column + 8 * 13; ++x) px.push_back(at(x, y));
             return px;
         };
         const std::vector<u32> before = cells();
         std::string text = MessageText(message, -kMessageTextLength);
         text.resize(13, ' ');
         CellText(column, row, text, 260, 0, false);
-        return cells() == before;
+        const bool same = cells() == before;
+        std::size_t k = 0;
+        for (i32 y = 16 * row; y < 16 * row + 16; ++y)
+            for (i32 x = 8 * column; x < 8 * column + 8 * 13; ++x) at(x, y) = before[k++];
+        ++Screen().version;
+        return same;
     }
     // The lamp of a line, as pixels.
     std::vector<u32> Lamp(i32 line) {
@@ -112,6 +120,8 @@ TEST_F(ZrkPanel, LampsAndPotentiometerFollowTheState) {
 // known; the close keeps it on view. A controller on the line again shows
 // transmission on.
 TEST_F(ZrkPanel, LostLineShowsTheLastKnownSpindle) {
+    OpenMessageFile();
+    ASSERT_FALSE(MessageText(kMsgZrkLineLost, -kMessageTextLength).empty());
     InstallComTestHarness();
     ZrkSim sim;  // declared first: the peer's thread ends before the simulator goes
     PtyPeer peer;

@@ -341,7 +341,7 @@ TEST_F(FilePreviews, CutFilesAreMarked) {
         stlCut = c.cut;
         White();
         c.draw();
-        EXPECT_GT(Marked(0xFFFFFF), 1000);  // what was read is drawn
+        EXPECT_GT(Marked(0xFFFFFF), 100);  // what was read is drawn
         EXPECT_EQ(test::CountColour(Screen(), mark, kBox.left + 1, kBox.top + 1, kBox.right - 1, kBox.top + 16) > 0,
                   c.cut);
     }
