@@ -211,6 +211,7 @@ void WireExchange() {
     // the relief tools.
     RegisterCommandHandler(kPrintListingCommand, kPrintListingCommand, PrintListingCommand);
     FilePreviewServices.stlToVectors = StlToTriangleFile;
+    FilePreviewServices.stlCut = [] { return LastStlReadEnd().cut; };
     FilePreviewServices.tiffToRelief = TiffToReliefFile;
     ExchangeServices.importTiffAsRelief = ImportTiffAsReliefResult;
     // The layer clip menu (the special-functions menu's clipping list).

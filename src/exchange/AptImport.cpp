@@ -102,6 +102,19 @@ void AptNamePiece(TVectorRecord& r, u8 kind, const char* eleven) {
 
 bool AptStarts(std::string_view s, std::string_view keyword) { return s.substr(0, keyword.size()) == keyword; }
 
+// The end of the part program: FINI, or the post-processor's END.
+bool AptEndStatement(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s == "FINI" || s == "END";
+}
+
+// Lines of the text, a last one without its line end included.
+i32 AptLineCount(std::string_view text) {
+    const std::size_t ends = std::size_t(std::count(text.begin(), text.end(), '\n'));
+    const std::size_t n = ends + (!text.empty() && text.back() != '\n' ? 1 : 0);
+    return i32(std::min<std::size_t>(n, 0x7fffffff));
+}
+
 }  // namespace
 
 std::vector<std::string> AptStatements(std::string_view text) {
@@ -195,8 +208,11 @@ void ReadAptText(std::string_view text, TAptRead& out) {
         } else if (AptStarts(st, "CUTTER/") || AptStarts(st, "$$")) {
             if (out.texts.size() < std::size_t(kAptTextLinesShown))
                 out.texts.emplace_back(st.substr(AptStarts(st, "$$") ? 2 : 7));
+        } else if (AptEndStatement(st)) {
+            out.ended = true;
         }
     }
+    out.lines = AptLineCount(text);
     out.records.push_back(MakeRecord(kAptEnd, 0.0f, 0.0f, 0.0f));
     AptHeader(minX, minY, maxX, maxY, out.feed, out.speed, out.records.data());
 }

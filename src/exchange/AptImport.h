@@ -8,6 +8,7 @@
 // Statements are the file's lines upper-cased with runs of blanks made one;
 // a statement ending in "$" goes on in the next line. A GOTO or FROM whose
 // three numbers do not all read (or are beyond a 32-bit float) is skipped.
+// A file without its end statement (FINI or END) is cut short.
 //
 // Import command 3028 is in AptImportCommand.
 #pragma once
@@ -37,6 +38,10 @@ struct TAptRead {
     i32 points = 0;
     i32 skipped = 0;       // GOTO and FROM statements that do not read
     bool cancelled = false; // Esc: records hold nothing
+    // The program's end statement (FINI, or END of the post-processor) was
+    // read; without it the file is cut short. lines: the lines of the text.
+    bool ended = false;
+    i32 lines = 0;
 };
 
 // The statements of the text in order (blank runs collapsed, upper case,

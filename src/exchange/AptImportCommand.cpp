@@ -52,6 +52,11 @@ bool ReadAptFile(const std::string& aptFile, const std::string& target) {
             if (!sys::FileExists(target)) CreateEmptyFile(target);
             ok = WriteRecordsAside(target, i32(sizeof(TVectorRecord)), r.records.data(), i64(r.records.size()), true);
             if (!ok) ShowErrorNumber(kMsgAptWriteError);
+            // A file cut short keeps its path, told and answered as not whole.
+            if (ok && !r.ended) {
+                ShowFileCutNotice(aptFile, r.lines, TCutAt::Line);
+                ok = false;
+            }
         }
     }
     CountAllLayerRecords();

@@ -18,7 +18,8 @@ void ImportApt(const std::string& target);
 // and the tool and comment lines in the view. The target changes only when
 // the whole block was written: Esc leaves it as it was, and so does a failed
 // write (with message 8). False in both cases and when the file cannot be
-// read.
+// read. A file without its end statement keeps its block, shows the cut-file
+// notice with its last line and answers false.
 bool ReadAptFile(const std::string& aptFile, const std::string& target);
 
 }  // namespace quor

@@ -28,6 +28,15 @@ ZrkState& ZrkStateRef() {
     return *gZrkState;
 }
 
+// After a transport failure: when it took the line while transmission was
+// on, the panel keeps the state last known and says the line is lost.
+void ZrkNoteLostLine() {
+    if (!gZrkState || !(gZrkState->flags & kZrkTransmission) || ComPortWorks()) return;
+    if (gZrkState->flags & kZrkLineLost) return;
+    gZrkState->flags |= kZrkLineLost;
+    ZrkDrawStatus();
+}
+
 // A command goes out whole or not at all: nothing starts after an error;
 // the data bytes follow only while the line takes them.
 bool ZrkSend(std::initializer_list<u8> bytes) {
@@ -38,6 +47,7 @@ bool ZrkSend(std::initializer_list<u8> bytes) {
         ComWriteByteWaitKey(b);
     }
     MachineErrorFromCom();
+    if (MachineErrorState != 0) ZrkNoteLostLine();
     return MachineErrorState == 0;
 }
 
@@ -122,6 +132,7 @@ bool ZrkReadReply(u32 ms, u8& b) {
     b = u8(ComReadByteWithinUntilKey(i32(std::min<u32>(ms, 0x7FFFFFFF))));
     if (ComError != 0) {
         MachineErrorFromCom();
+        ZrkNoteLostLine();
         return false;
     }
     return true;
@@ -287,6 +298,7 @@ void ZrkJoystickOnOp(TMachineSetup& setup) {
     ComReadByteWithin500ms();
     if (ComError == 0) ComReadByteWithin500ms();
     if (ComPortWorks()) ComError = 0;
+    else ZrkNoteLostLine();
     for (int i = 0; i < 5; ++i) {
         ComHostSleep(50);
         ComPurgeInput();
@@ -421,14 +433,19 @@ void ZrkConnect(TMachineSetup& setup, bool suction, bool spray) {
     ComBeginCommand();
     ComWriteByte(kZrkCmdConnect);
     if (ComError != 0) {
-        // Not connected: nothing was switched on, so nothing needs an end.
         MachineErrorFromCom();
-        ZrkHidePanelOp(setup);
         CloseComPort();
+        // After a lost line the panel keeps the state last known.
+        if (st.flags & kZrkLineLost) {
+            ZrkDrawStatus();
+            return;
+        }
+        // Not connected: nothing was switched on, so nothing needs an end.
+        ZrkHidePanelOp(setup);
         st.flags = 0;
         return;
     }
-    st.flags |= kZrkTransmission;
+    st.flags = u16((st.flags | kZrkTransmission) & ~kZrkLineLost);
     ZrkSend({kZrkCmdA, 1});
     ZrkSend({kZrkCmdB, u8(setup.ZrkConnectByte & 0xFF)});
     st.speedByte = 255;
@@ -467,9 +484,9 @@ void ZrkDisconnect(TMachineSetup& setup) {
     }
     if (MachineErrorState != 0 && (st.flags & kZrkTransmission) && !ZrkSafeEnd()) {
         // The line is gone: what the controller still does is unknown, and
-        // the panel keeps showing the last known state.
+        // the panel keeps showing the last known state with the lost line.
         CloseComPort();
-        st.flags = u16(st.flags & ~kZrkTransmission);
+        st.flags = u16((st.flags & ~kZrkTransmission) | kZrkLineLost);
         ZrkDrawStatus();
         return;
     }
@@ -588,6 +605,7 @@ bool ZrkReadPositionSteps(i32& x, i32& y, i32& z) {
         // A failed read-out is counted by the caller, not a machine error;
         // the line stays usable unless it was lost.
         if (ComPortWorks()) ComError = 0;
+        else ZrkNoteLostLine();
         return false;
     }
     x = v[0];

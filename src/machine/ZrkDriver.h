@@ -38,6 +38,9 @@ constexpr u16 kZrkSprayOn = 0x80;
 constexpr u16 kZrkSuctionOn = 0x100;
 constexpr u16 kZrkMeasuring = 0x200;
 constexpr u16 kZrkWaiting = 0x400;
+// The line went while transmission was on: the other flags are the state
+// last known, not what the controller does now.
+constexpr u16 kZrkLineLost = 0x800;
 
 // Controller commands.
 enum : u8 {
@@ -156,6 +159,7 @@ enum : i16 {
     kMsgZrkProbeFault = 27127,
     kMsgZrkProbeLimit = 27128,
     kMsgZrkInputTestEsc = 27129,
+    kMsgZrkLineLost = 27646,  // line 0 while kZrkLineLost is set
 };
 constexpr u16 kMsgZrkPauseWarning = 58;
 

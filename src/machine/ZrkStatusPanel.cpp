@@ -20,8 +20,9 @@ namespace {
 TScreenWindow gZrkPanelWindow;
 bool gZrkPanelShown = false;
 
-// The flag of each lamp line 0..8.
-constexpr u16 kZrkPanelBits[9] = {kZrkTransmission, kZrkSpindleOn, kZrkToolReleased, kZrkFlapOpen, kZrkJoystick,
+// The flags of each lamp line 0..8. Line 0 says so when the line was lost
+// (its lamp off); the other lines then keep the state last known.
+constexpr u16 kZrkPanelBits[9] = {kZrkTransmission | kZrkLineLost, kZrkSpindleOn, kZrkToolReleased, kZrkFlapOpen, kZrkJoystick,
                                   kZrkSprayOn,      kZrkSuctionOn, kZrkMeasuring,    kZrkWaiting};
 
 std::string ZrkPanelText(i16 n) {
@@ -66,9 +67,11 @@ void ZrkPanelDraw() {
     for (i32 line = 0; line < 9; ++line) {
         const u16 bit = kZrkPanelBits[line];
         if (!(changed & bit) && st->drawnFlags != 0xFFFF) continue;
-        const bool on = (st->flags & bit) != 0;
+        const bool lost = (st->flags & bit & kZrkLineLost) != 0;
+        const bool on = !lost && (st->flags & bit) != 0;
+        const i16 text = lost ? i16(kMsgZrkLineLost) : i16(kMsgZrkLineFirst + 2 * line + (on ? 0 : 1));
         DrawNamedBitmap(b.left + 5, ZrkPanelLineY(line), 25, 16, on ? "AktionEin" : "AktionAus", kSrcCopy);
-        CellText(column, firstRow + line, ZrkPanelText(i16(kMsgZrkLineFirst + 2 * line + (on ? 0 : 1))), 260, 0, false);
+        CellText(column, firstRow + line, ZrkPanelText(text), 260, 0, false);
     }
     if ((changed & kZrkPotMask) || st->drawnFlags == 0xFFFF) {
         const u16 sel = st->flags & kZrkPotMask;

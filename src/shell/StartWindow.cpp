@@ -44,12 +44,13 @@ std::string AdvertServerFolder() {
     return base;
 }
 
-// True when the file decodes as a picture.
+// True when the file decodes as a whole picture (a JPEG that ends before
+// its end marker decodes with grey rows: not whole).
 bool AdvertPictureDecodes(const std::string& file) {
     std::string os;
     if (sys::ToOsPath(file, false, os) != 0) return false;
     DecodedImage img;
-    return DecodePictureFile(os, img);
+    return DecodePictureFile(os, img) && !img.cut;
 }
 
 // Downloads picture n beside the local picture and puts it in place only

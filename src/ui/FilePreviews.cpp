@@ -17,6 +17,7 @@
 #include "foundation/base/SmallHelpers.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/files/PictureRasters.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/screen/DrawLayer.h"
@@ -95,6 +96,15 @@ public:
 private:
     i16 left_, top_, right_, bottom_;
 };
+
+// The mark of a file cut short, in colour 13 at the top left of the box as
+// "*too big*" is.
+void MarkPreviewCut(const TButtonRec& box) {
+    BoxClip clip(box);
+    SetBkOpaque(false);
+    SetDrawColor(13);
+    TextOutSmall(8, 1, "*" + MessageText(kMsgPreviewCut, -kMessageTextLength) + "*");
+}
 
 i32 BoxW(const TButtonRec& b) { return b.right - b.left - 2; }
 i32 BoxH(const TButtonRec& b) { return b.bottom - b.top - 2; }
@@ -541,25 +551,31 @@ void PreviewPicture(const std::string& fileName, const TButtonRec& box, i32 type
     i32 w = 0, h = 0;
     TRasterRows rows;
     const i32 savedError = CamError;
+    bool cut = false;
     if (type == 0) LoadBmpGrey(fileName, false, w, h, rows);
     else if (type == 1) LoadGifGrey(fileName, false, w, h, rows);
     else if (type == 2) {
         // Only as much of the picture as the box shows is decoded.
         DecodedImage reduced;
-        if (DecodeJpegReduced(OsPathOf(fileName, false), BoxW(box), BoxH(box), reduced))
+        if (DecodeJpegReduced(OsPathOf(fileName, false), BoxW(box), BoxH(box), reduced)) {
             LoadPictureGrey(reduced, false, w, h, rows);
+            cut = reduced.cut;
+        }
     }
     CamError = savedError;
     if (w <= 0 || h <= 0 || i32(rows.size()) < h) return;
-    BoxClip clip(box);
-    const std::vector<i16>* row = nullptr;
-    DrawRaster(
-        box, w, h,
-        [&](i32 r) {
-            row = &rows[std::size_t(r)];
-            return i32(row->size()) >= w;
-        },
-        [&](i32 c) { return Grey((*row)[std::size_t(c)]); });
+    {
+        BoxClip clip(box);
+        const std::vector<i16>* row = nullptr;
+        DrawRaster(
+            box, w, h,
+            [&](i32 r) {
+                row = &rows[std::size_t(r)];
+                return i32(row->size()) >= w;
+            },
+            [&](i32 c) { return Grey((*row)[std::size_t(c)]); });
+    }
+    if (cut) MarkPreviewCut(box);
 }
 
 void PreviewPictureInBox(const std::string& fileName, const TButtonRec& box, i32 type) {
@@ -659,6 +675,7 @@ void PreviewStlFile(const std::string& fileName, const TButtonRec& box, i16 fill
     if (FilePreviewServices.stlToVectors(fileName, kPreviewVectorFile) &&
         FilePreviewServices.trianglesToRelief(kPreviewVectorFile, kPreviewReliefFile)) {
         PreviewReliefGridInBox(kPreviewReliefFile, box);
+        if (FilePreviewServices.stlCut()) MarkPreviewCut(box);
         if (sizeText) {
             u8 rh[128];
             InFile rel(kPreviewReliefFile);

@@ -21,6 +21,10 @@ namespace quor {
 struct TFilePreviewServices {
     // STL triangles into a 13-byte vector file.
     QUOR_SEAM(FilePreviewServices, stlToVectors, bool (*)(const std::string& stlFile, const std::string& vectorFile));
+    // Whether the mesh of the last stlToVectors ended before its end (an
+    // ASCII mesh without "endsolid", a binary one with fewer facets than its
+    // count): the preview shows what was read and says it was cut.
+    QUOR_SEAM(FilePreviewServices, stlCut, bool (*)());
     // A relief grid of 186 x 186 points from the triangles of a vector file.
     QUOR_SEAM(FilePreviewServices, trianglesToRelief,
               bool (*)(const std::string& vectorFile, const std::string& reliefFile));
@@ -42,6 +46,9 @@ constexpr const char* kPreviewVectorFile = "QPrevVek.TMP";
 constexpr const char* kPreviewReliefFile = "QPrevRel.TMR";
 
 constexpr const char* kPreviewErrorText = "ERROR !!!";
+// The mark over the preview of a file cut short (an STL mesh, a JPEG
+// picture): what was read is drawn, the mark says it is not the whole file.
+constexpr i16 kMsgPreviewCut = 27647;
 
 void InitFilePreviews();
 

@@ -62,6 +62,15 @@ void DrawPictureFile(const std::string& file, i32 left, i32 top, i32 right, i32 
     } else if (ext == ".JPG" || ext == ".JPEG") {
         LoadJpegGrey(file, false, w, h, rows);
         for (std::size_t k = 0; k < palette.size(); ++k) palette[k] = TRgbTriple{u8(k), u8(k), u8(k)};
+        // A JPEG cut short is drawn as far as it was read (its missing rows
+        // grey) and noted in the session log, once for each file in a row
+        // (pictures are drawn again with every redraw).
+        static std::string lastCut;
+        if (!LastPictureCut()) lastCut.clear();
+        else if (lastCut != file) {
+            lastCut = file;
+            LogCommand(0, "QImage . Cut file read in part: " + file);
+        }
     } else {
         return;
     }

@@ -233,12 +233,14 @@ TEST_F(OutsideFilesFuzz, PicturesAndHelpTexts) {
         ASSERT_TRUE(save(RunPath(name))) << name;
         seeds.push_back(ReadAll(RunPath(name)));
     }
+    // BMP and GIF refuse a cut file; a JPEG cut short decodes with its
+    // missing rows and says it was cut.
     Run("picture", seeds, 1, "FUZZ.PIC", [&] {
         DecodedImage d;
         Image out;
-        DecodePictureFile(RunPath("FUZZ.PIC"), d);
+        const bool read = DecodePictureFile(RunPath("FUZZ.PIC"), d);
         LoadImageFile(RunPath("FUZZ.PIC"), out);
-        return false;
+        return read && !d.cut;
     });
     const std::string help = "#0012 Settings\r\nfirst line\r\nsecond\r\n#0013 Next\r\n[include 12]\r\n#7902\r\nlast\r\n";
     Run("help text", {help}, 1, "Q4HELP.TXT", [&] {

@@ -287,6 +287,7 @@ std::vector<SeamRow> PathCleanRows() {
 std::vector<SeamRow> FilePreviewRows() {
     return {
         SEAM(FilePreviewServices, stlToVectors, 14, "exchange/Stl"),
+        SEAM(FilePreviewServices, stlCut, 14, "exchange/Stl"),
         SEAM(FilePreviewServices, trianglesToRelief, 4, "drawing/TriangleRelief"),
         SEAM(FilePreviewServices, sorToVectors, 14, "exchange/SorImport"),
         SEAM(FilePreviewServices, tiffToRelief, 14, "relief/TiffRelief"),

@@ -123,6 +123,7 @@ TEST_F(AptFileTest, TargetUnchangedAfterEscAndFailedWrite) {
     const std::string before(26, '\x0b');
     std::string text = "FROM/0,0,10\n";
     for (int k = 0; k < 500; ++k) text += "GOTO/" + std::to_string(k) + ",1,10\n";
+    text += "FINI\n";
     WriteAll(RunPath("LONG.APT"), text);
     WriteAll(RunPath("T.TMP"), before);
     KernelSignals.escPressed = [] { return true; };

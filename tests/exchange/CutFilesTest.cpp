@@ -11,6 +11,7 @@
 
 #include "StlTestMeshes.h"
 #include "drawing/DocumentCommands.h"
+#include "exchange/AptImportCommand.h"
 #include "exchange/DrillImportCommands.h"
 #include "exchange/DxfImportCommands.h"
 #include "exchange/DxfReader.h"
@@ -119,6 +120,10 @@ TEST_F(CutFiles, WholeFilesReadQuietlyHalfFilesSaySo) {
                [](int k) { return "M " + std::to_string(k) + " 0\r\nD " + std::to_string(k) + " 10\r\n"; },
                "END\r\n"),
          [](const std::string& f) { LoadSorProgram(f, CurrentLayerFile()); }},
+        {"APT", "CUT.APT",
+         CutSeedLines("PARTNO CUT\r\nFROM/0,0,50\r\nFEDRAT/1200\r\n", 20,
+               [](int k) { return "GOTO/" + std::to_string(k) + ",5,47.5\r\n"; }, "FINI\r\n"),
+         [](const std::string& f) { ReadAptFile(f, CurrentLayerFile()); }},
         {"NCI", "CUT.NCI",
          CutSeedLines("1050\r\n8\r\n", 20,
                [](int k) {

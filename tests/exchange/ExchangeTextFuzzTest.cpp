@@ -92,6 +92,31 @@ TEST(TextFuzz, CutAtEveryByte) {
     }
 }
 
+// An APT file cut anywhere before its whole FINI is cut short; whole, or
+// ending in the post-processor's END, it is not.
+TEST(TextFuzz, AptFilesCutBeforeTheirEnd) {
+    const std::string s = kTextFuzzApt;
+    const std::size_t end = s.rfind("FINI") + 4;
+    for (std::size_t n = 0; n <= s.size(); ++n) {
+        TAptRead apt;
+        ReadAptText(s.substr(0, n), apt);
+        EXPECT_EQ(apt.ended, n >= end) << "cut at " << n;
+    }
+    struct Case {
+        const char* text;
+        bool ended;
+    };
+    const Case cases[] = {{"GOTO/1,2,3\r\nEND\r\n", true},     {"GOTO/1,2,3\r\n  fini  \r\n", true},
+                          {"GOTO/1,2,3\r\nFINISH\r\n", false}, {"GOTO/1,2,3\r\n$$ FINI\r\n", false},
+                          {"FINI\r\nGOTO/1,2,3\r\n", true}};
+    for (const Case& c : cases) {
+        TAptRead apt;
+        ReadAptText(c.text, apt);
+        EXPECT_EQ(apt.ended, c.ended) << c.text;
+        EXPECT_EQ(apt.lines, 2) << c.text;
+    }
+}
+
 // A drill file cut anywhere before its whole program end (M30) is cut
 // short; whole, it is not. Excellon's M00 and the fixed-digit file's M02
 // end a program too, with blanks after them.

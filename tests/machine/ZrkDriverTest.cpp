@@ -271,15 +271,46 @@ TEST_F(ZrkTest, HangUpInAMoveLeavesThePositionAndRezeroesNextTime) {
     EXPECT_EQ(sim2.Zeroings(), 1);
 }
 
+// The panel says the line is lost as soon as a command finds it gone (drawn
+// before the caller reports the error) and keeps the spindle as last known,
+// also after the close; a connection that works again clears it, one that
+// does not keeps the panel as it is.
 TEST_F(ZrkTest, LostLineKeepsTheSpindleFlag) {
     Connect();
     MachineSpindleOn(setup);
     peer.HangUp();
     MachineMoveTo(setup, false, 1.0f, 0.0f, 0.0f);
     EXPECT_EQ(MachineErrorState, 0x0803);
+    ZrkState* st = ZrkCurrentState();
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->flags & (kZrkLineLost | kZrkSpindleOn), kZrkLineLost | kZrkSpindleOn);
+    EXPECT_EQ(st->drawnFlags, st->flags);
     MachineClose(setup);
-    EXPECT_TRUE(ZrkCurrentState()->flags & kZrkSpindleOn);
+    EXPECT_EQ(st->flags & (kZrkLineLost | kZrkSpindleOn | kZrkTransmission), kZrkLineLost | kZrkSpindleOn);
+    EXPECT_EQ(st->drawnFlags, st->flags);
+    EXPECT_TRUE(gZrkScreenLog.panelShown);
     EXPECT_FALSE(ComPortIsOpen());
+
+    // The port is there but nobody answers the first byte: still lost.
+    PtyPeer gone;
+    gone.MapPort(kPeerPort);
+    gone.HangUp();
+    MachineOpen(setup);
+    EXPECT_NE(MachineErrorState, 0);
+    EXPECT_EQ(st->flags & (kZrkLineLost | kZrkSpindleOn), kZrkLineLost | kZrkSpindleOn);
+    EXPECT_TRUE(gZrkScreenLog.panelShown);
+
+    // A controller on the line again: transmission on, the loss forgotten.
+    ZrkSim sim2;  // declared first: the peer's thread ends before the simulator goes
+    PtyPeer second;
+    second.MapPort(kPeerPort);
+    sim2.Attach(second);
+    MachineOpen(setup);
+    EXPECT_EQ(MachineErrorState, 0);
+    EXPECT_EQ(st->flags & (kZrkLineLost | kZrkTransmission), kZrkTransmission);
+    MachineClose(setup);
+    EXPECT_EQ(st->flags, 0);
+    EXPECT_FALSE(gZrkScreenLog.panelShown);
 }
 
 TEST_F(ZrkTest, EscDuringAWaitLeavesNoHalfCommand) {

@@ -1,11 +1,14 @@
 // The ZRK status panel drawn on the headless screen: lamps on and off where
-// the state says so, the potentiometer square filled in its own colour, and
-// only changed lines drawn again.
+// the state says so, the potentiometer square filled in its own colour, only
+// changed lines drawn again, and a line lost under a running controller (the
+// simulator on a pseudo-terminal hanging up).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/CharCells.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/Icons.h"
 #include "machine/ZrkDriver.h"
@@ -14,6 +17,7 @@
 #include "ui/Palettes.h"
 #include "support/Headless.h"
 #include "support/Pixels.h"
+#include "ZrkTestSupport.h"
 
 namespace quor::test {
 namespace {
@@ -35,7 +39,35 @@ protected:
     }
     void TearDown() override {
         ZrkFreeState();
+        CloseComPort();
+        SetMachineDriver(kMachineZrk, nullptr);
+        MachineErrorState = 0;
         HeadlessTest::TearDown();
+    }
+    // Whether the text cells of a line show the message: drawing it again
+    // over them changes no pixel. The cells are put back as they were.
+    bool LineShows(i32 line, i16 message) {
+        const TZrkPanelBox b = ZrkPanelBox();
+        const i32 column = b.left / 8 + 4, row = b.top / 16 + 2 + line;
+        const auto at = [&](i32 x, i32 y) -> u32& {
+            return Screen().px[std::size_t(y) * std::size_t(Screen().w) + std::size_t(x)];
+        };
+        const auto cells = [&] {
+            std::vector<u32> px;
+            for (i32 y = 16 * row; y < 16 * row + 16; ++y)
+                for (i32 x = 8 * column; x < 8 * column + 8 * 13; ++x) px.push_back(at(x, y));
+            return px;
+        };
+        const std::vector<u32> before = cells();
+        std::string text = MessageText(message, -kMessageTextLength);
+        text.resize(13, ' ');
+        CellText(column, row, text, 260, 0, false);
+        const bool same = cells() == before;
+        std::size_t k = 0;
+        for (i32 y = 16 * row; y < 16 * row + 16; ++y)
+            for (i32 x = 8 * column; x < 8 * column + 8 * 13; ++x) at(x, y) = before[k++];
+        ++Screen().version;
+        return same;
     }
     // The lamp of a line, as pixels.
     std::vector<u32> Lamp(i32 line) {
@@ -81,6 +113,54 @@ TEST_F(ZrkPanel, LampsAndPotentiometerFollowTheState) {
     ZrkDrawStatus();
     EXPECT_EQ(Lamp(1), off);
     EXPECT_EQ(Pixel(b.left + 10, ZrkPanelLineY(4) + 5) & 0xFFFFFF, 0x123456u);
+}
+
+// A hang-up under a running spindle: as soon as a move finds the line gone
+// the panel says "line lost" and keeps the spindle lamp on, the state last
+// known; the close keeps it on view. A controller on the line again shows
+// transmission on.
+TEST_F(ZrkPanel, LostLineShowsTheLastKnownSpindle) {
+    OpenMessageFile();
+    ASSERT_FALSE(MessageText(kMsgZrkLineLost, -kMessageTextLength).empty());
+    InstallComTestHarness();
+    ZrkSim sim;  // declared first: the peer's thread ends before the simulator goes
+    PtyPeer peer;
+    peer.MapPort(kPeerPort);
+    sim.Attach(peer);
+    SetMachineDriver(kMachineZrk, &ZrkDriver());
+    TMachineSetup setup = ZrkTestSetup();
+    MachineOpen(setup);
+    ASSERT_EQ(MachineErrorState, 0);
+    MachineSpindleOn(setup);
+    const auto on = Lamp(1), off = Lamp(2);
+    EXPECT_EQ(on, std::vector<u32>(on.size(), kZrkLampOn & 0xFFFFFF));
+    EXPECT_TRUE(LineShows(0, kMsgZrkLineFirst));
+    EXPECT_TRUE(LineShows(1, kMsgZrkLineFirst + 2));
+
+    peer.HangUp();
+    MachineMoveTo(setup, false, 1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(MachineErrorState, 0x0803);
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "at the failure");
+        if (closed) MachineClose(setup);
+        EXPECT_TRUE(LineShows(0, kMsgZrkLineLost));
+        EXPECT_FALSE(LineShows(0, kMsgZrkLineFirst + 1));
+        EXPECT_EQ(Lamp(0), off);
+        EXPECT_TRUE(LineShows(1, kMsgZrkLineFirst + 2));
+        EXPECT_EQ(Lamp(1), on);
+    }
+
+    ZrkSim sim2;
+    PtyPeer second;
+    second.MapPort(kPeerPort);
+    sim2.Attach(second);
+    MachineOpen(setup);
+    EXPECT_EQ(MachineErrorState, 0);
+    EXPECT_TRUE(LineShows(0, kMsgZrkLineFirst));
+    EXPECT_EQ(Lamp(0), on);
+    MachineClose(setup);
+    second.SetResponder(nullptr);
+    peer.SetResponder(nullptr);
 }
 
 }  // namespace

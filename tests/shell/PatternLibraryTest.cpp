@@ -179,6 +179,26 @@ TEST_F(PatternServerTest, AdvertPicturesRotateAcrossStartsAndACutDownloadKeepsTh
     Script("key Esc\n");
     AdvertWindow();
     EXPECT_EQ(ReadAll(local), bodies[5]);
+    // A JPEG that arrives whole from the server but ends before its end
+    // marker decodes in part: not put in place either.
+    // Noise: the scan data outweigh the headers, so half the file ends in it.
+    Image noise(96, 96, 0);
+    u32 seed = 4242;
+    for (u32& p : noise.px) {
+        seed = seed * 1103515245u + 12345u;
+        p = (seed >> 8) & 0xFFFFFFu;
+    }
+    ASSERT_TRUE(SaveJpeg(RunPath("half.jpg"), noise, 90));
+    DecodedImage half;
+    WriteAll(RunPath("half2.jpg"), ReadAll(RunPath("half.jpg")).substr(0, ReadAll(RunPath("half.jpg")).size() / 2));
+    ASSERT_TRUE(DecodeJpeg(RunPath("half2.jpg"), half));  // it does decode, in part
+    EXPECT_TRUE(half.cut);
+    const std::string jpeg = ReadAll(RunPath("half.jpg"));
+    for (int n = 0; n < 6; ++n) server.Serve("/bilder/" + AdvertPictureName(n), jpeg.substr(0, jpeg.size() / 2));
+    InitStartWindow();
+    Script("key Esc\n");
+    AdvertWindow();
+    EXPECT_EQ(ReadAll(local), bodies[5]);
     EXPECT_FALSE(Exists(RunPath("QMedia/TekvolW.new")));
 }
 

@@ -237,6 +237,32 @@ TEST_F(Pictures, ListMenusShowTheirPictures) {
 }
 
 }  // namespace
+// A JPEG cut at half is drawn as far as it was read and noted in the
+// session log once, however often it is drawn again; the whole file is drawn
+// without a note.
+TEST_F(Pictures, CutJpegIsDrawnAndNoted) {
+    Image noise(120, 90, 0);
+    u32 seed = 99;
+    for (u32& p : noise.px) {
+        seed = seed * 1103515245u + 12345u;
+        p = (seed >> 8) & 0xFFFFFFu;
+    }
+    ASSERT_TRUE(SaveJpeg(RunPath("whole.jpg"), noise, 90));
+    const std::string jpeg = ReadAll(RunPath("whole.jpg"));
+    WriteAll(RunPath("cut.jpg"), jpeg.substr(0, jpeg.size() / 2));
+    const std::string note = "QImage . Cut file read in part: ";
+    for (const char* name : {"whole.jpg", "cut.jpg", "cut.jpg"}) {
+        ClearScreen(kBack);
+        DrawPictureFile(name, 100, 100, 220, 190, 0);
+        EXPECT_LT(CountPixels(kBack, 100, 101, 219, 189), 119 * 89 / 10) << name;
+    }
+    const std::string log = Log();
+    EXPECT_EQ(log.find(note + "whole.jpg"), std::string::npos) << log;
+    const std::size_t at = log.find(note + "cut.jpg");
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(note, at + 1), std::string::npos) << log;
+}
+
 // A folder (or a file that cannot be read) given as a picture: the
 // decoders answer false, nothing is thrown.
 TEST_F(Pictures, AFolderAsAPictureIsAReadError) {

@@ -14,9 +14,12 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenImages.h"
 #include "ui/FileDialog.h"
+#include "platform/ImageFiles.h"
 #include "ui/FilePreviews.h"
+#include "ui/Palettes.h"
 #include "ui/UiFixture.h"
 #include "support/OraclePython.h"
+#include "support/Pixels.h"
 
 namespace quor {
 namespace {
@@ -290,6 +293,59 @@ TEST_F(FilePreviews, NoPreviewChangesAWorkFile) {
         EXPECT_FALSE(Exists(RunPath(kPreviewVectorFile)));
         EXPECT_FALSE(Exists(RunPath(kPreviewReliefFile)));
     }
+}
+
+// A file cut short is drawn as far as it was read, with the mark that says
+// so, by the dispatch and by the file dialog's own previews: a JPEG cut at
+// half, a mesh its reader found cut. Whole files carry no mark.
+TEST_F(FilePreviews, CutFilesAreMarked) {
+    BuildDefaultPalette();
+    const u32 mark = test::Rgb(ColorCodeToRgb(13));
+    ASSERT_FALSE((mark >> 16 & 0xFF) == (mark & 0xFF) && (mark >> 8 & 0xFF) == (mark & 0xFF));  // no grey
+    Image img(160, 120, 0);
+    u32 seed = 777;
+    for (u32& p : img.px) {
+        seed = seed * 1103515245u + 12345u;
+        p = (seed >> 8) & 0xFFFFFFu;
+    }
+    ASSERT_TRUE(SaveJpeg(RunPath("w.jpg"), img, 90));
+    const std::string jpeg = ReadAll(RunPath("w.jpg"));
+    WriteAll(RunPath("c.jpg"), jpeg.substr(0, jpeg.size() / 2));
+    WriteAll(RunPath("m.stl"), std::string(300, 'x'));
+    static bool stlCut = false;
+    const TFilePreviewServices saved = FilePreviewServices;
+    FilePreviewServices.stlToVectors = [](const std::string&, const std::string& target) {
+        WriteAll(target, Record(11, 0, 0) + Record(10, 9, 9));
+        return true;
+    };
+    FilePreviewServices.trianglesToRelief = [](const std::string&, const std::string& target) {
+        WriteAll(target, Grid(10, 10, 0, 99, [](int r, int c) { return i16(r * 10 + c); }));
+        return true;
+    };
+    FilePreviewServices.stlCut = [] { return stlCut; };
+    struct Case {
+        const char* what;
+        bool cut;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"JPEG whole", false, [] { PreviewByExtension("w.jpg", kBox); }},
+        {"JPEG cut", true, [] { PreviewByExtension("c.jpg", kBox); }},
+        {"JPEG cut, dialog", true, [] { PreviewPicture("c.jpg", kBox, 2); }},
+        {"STL whole", false, [] { PreviewByExtension("m.stl", kBox); }},
+        {"STL cut", true, [] { PreviewByExtension("m.stl", kBox); }},
+        {"STL cut, dialog", true, [] { PreviewStlFile("m.stl", kBox, 261, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stlCut = c.cut;
+        White();
+        c.draw();
+        EXPECT_GT(Marked(0xFFFFFF), 100);  // what was read is drawn
+        EXPECT_EQ(test::CountColour(Screen(), mark, kBox.left + 1, kBox.top + 1, kBox.right - 1, kBox.top + 16) > 0,
+                  c.cut);
+    }
+    FilePreviewServices = saved;
 }
 
 TEST_F(FilePreviews, ConversionsStillStandInsLeaveTheBoxEmpty) {
