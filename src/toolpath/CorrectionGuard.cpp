@@ -21,9 +21,17 @@ constexpr f64 kGuardPi = 3.14159265358979323846;
 // Contours whose points all lie within this of each other are no contour
 // to the core (they collapse while loading) and none to the guard.
 constexpr f64 kGuardSpeck = 0.005;
-// Consecutive segments of one contour per group of the search (four keep a
-// group of 0.5-degree steps on a radius of 3 within 0.0005 of its chord).
-constexpr i32 kGuardGroup = 4;
+// How far the segments of a group may lie from the line or arc that stands
+// for them. A sound path keeps the tool radius to within 1e-4 and the
+// guard asks for r - 0.001, so a group this close passes on its own bound
+// wherever the path is sound; only a path within 0.0002 of the limit sends
+// the guard to the group's segments.
+constexpr f64 kGuardFit = 0.0002;
+// Most segments in a group (a bound that fails measures all of them).
+constexpr i32 kGuardMostInGroup = 128;
+// Segments shorter than this share of the distance tested that fit no line
+// or arc go by fours under their chord, however far they lie from it.
+constexpr f64 kGuardShortShare = 0.25;
 // How far the arcs of the buffered offset may lie inside the true arc
 // before the buffer distance makes up for it.
 constexpr f64 kGuardArcChord = 0.0004;
@@ -41,17 +49,25 @@ struct GuardKeptInput {
 };
 GuardKeptInput gGuardIn;
 
+// Consecutive segments of one contour that stand for each other in the
+// search: every point of them lies within reach of a chord, or of an arc of
+// less than half a turn and within that arc's angle.
 struct GuardGroup {
     i32 first = 0;  // first point (segment) of the group
     i32 count = 0;  // segments
     i32 ring = 0;
-    f64 ax = 0, ay = 0, bx = 0, by = 0;  // its chord
-    f64 reach = 0;                       // no vertex farther from the chord
-    f64 x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // box
+    bool arc = false;
+    f64 ax = 0, ay = 0, bx = 0, by = 0;  // the chord, or the arc's ends
+    f64 reach = 0;
+    f64 cx = 0, cy = 0, radius = 0;          // the arc's circle
+    f64 clearOut2 = 0, clearIn2 = -1;        // squared distances from the centre clear of the limit
+    f64 ux0 = 0, uy0 = 0, ux1 = 0, uy1 = 0;  // centre to its ends, counterclockwise
+    f64 x0 = 0, y0 = 0, x1 = 0, y1 = 0;      // box
 };
 
 // The search structure: groups registered in the cells of a uniform grid
-// that their segments pass through.
+// that their segments pass through (an arc's group in the cells of its box
+// where they are few). Its arrays keep their memory from check to check.
 struct GuardSearch {
     std::vector<GuardGroup> groups;
     f64 gx = 0, gy = 0, cell = 1;
@@ -60,6 +76,14 @@ struct GuardSearch {
     std::vector<i32> cellGroups;
     std::vector<u32> stamp;
     u32 query = 0;
+    std::vector<std::pair<i32, i32>> pairs;  // cell, group, while building
+    std::vector<i32> cellsOfGroup;
+    struct Near {
+        i32 group;
+        f64 until;
+    };
+    std::vector<Near> nearGroups;
+    std::vector<i32> chains;
 };
 
 inline i32 GuardNext(i32 i) {
@@ -70,6 +94,8 @@ inline i32 GuardPrev(i32 i) {
     const i32 ring = gGuardIn.ringOf[std::size_t(i)];
     return i == gGuardIn.start[std::size_t(ring)] ? gGuardIn.start[std::size_t(ring) + 1] - 1 : i - 1;
 }
+inline f64 GuardX(i32 i) { return gGuardIn.x[std::size_t(i)]; }
+inline f64 GuardY(i32 i) { return gGuardIn.y[std::size_t(i)]; }
 
 // Squared distance from p to the segment a-b, and the foot's parameter.
 inline f64 GuardPointSegment2(f64 px, f64 py, f64 ax, f64 ay, f64 bx, f64 by, f64* along = nullptr) {
@@ -117,38 +143,210 @@ f64 GuardSegmentSegment2(f64 px, f64 py, f64 qx, f64 qy, f64 ax, f64 ay, f64 bx,
     return best;
 }
 
-void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
-    s = GuardSearch{};
+// Rounding of the distances a bound is built from: a little more reach.
+inline f64 GuardRoundedUp(f64 reach) { return reach * (1.0 + 1e-12) + 1e-9; }
+
+// Whether the segments first .. first + k - 1 of the ring [a, e) lie within
+// the fit of the chord from point first to point first + k (the ring's end
+// wraps to its start).
+bool GuardFitLine(i32 first, i32 k, i32 a, i32 e, GuardGroup& g) {
+    const i32 last = first + k >= e ? first + k - e + a : first + k;
+    const f64 ax = GuardX(first), ay = GuardY(first), bx = GuardX(last), by = GuardY(last);
+    constexpr f64 tol2 = kGuardFit * kGuardFit;
+    f64 worst = 0.0;
+    for (i32 v = first + 1; v < first + k; ++v) {
+        const f64 d = GuardPointSegment2(GuardX(v), GuardY(v), ax, ay, bx, by);
+        if (d > tol2) return false;
+        worst = std::max(worst, d);
+    }
+    g.arc = false;
+    g.ax = ax;
+    g.ay = ay;
+    g.bx = bx;
+    g.by = by;
+    g.reach = GuardRoundedUp(std::sqrt(worst));
+    return true;
+}
+
+// Whether those segments lie within the fit of the arc through the points
+// first, first + k / 2 and first + k, less than half a turn: every point in
+// the arc's angle, every segment between the circle less and plus the fit.
+bool GuardFitArc(i32 first, i32 k, i32 a, i32 e, GuardGroup& g) {
+    const i32 mid = first + k / 2, last = first + k >= e ? first + k - e + a : first + k;
+    const f64 ax = GuardX(first), ay = GuardY(first);
+    const f64 mx = GuardX(mid) - ax, my = GuardY(mid) - ay, bx = GuardX(last) - ax, by = GuardY(last) - ay;
+    const f64 det = 2.0 * GuardCross(mx, my, bx, by);
+    const f64 mm = mx * mx + my * my, bb = bx * bx + by * by;
+    if (det == 0.0) return false;
+    const f64 ox = (mm * by - my * bb) / det, oy = (mx * bb - bx * mm) / det;
+    const f64 radius = std::sqrt(ox * ox + oy * oy);
+    if (!std::isfinite(radius) || radius > 1.0e5 || radius < 4.0 * kGuardFit) return false;
+    const f64 cx = ax + ox, cy = ay + oy;
+    f64 u0x = -ox, u0y = -oy, u1x = GuardX(last) - cx, u1y = GuardY(last) - cy;
+    const f64 umx = GuardX(mid) - cx, umy = GuardY(mid) - cy;
+    if (GuardCross(u0x, u0y, umx, umy) < 0.0) {
+        std::swap(u0x, u1x);
+        std::swap(u0y, u1y);
+    }
+    if (!(GuardCross(u0x, u0y, umx, umy) > 0.0 && GuardCross(umx, umy, u1x, u1y) > 0.0 &&
+          GuardCross(u0x, u0y, u1x, u1y) > 0.0))
+        return false;
+    const f64 hi = radius + kGuardFit, lo = radius - kGuardFit;
+    const f64 hi2 = hi * hi, lo2 = lo * lo;
+    // A segment's points lie no nearer the centre than the squared distance
+    // of its nearer end less a quarter of its squared length.
+    f64 most2 = 0.0, least2 = 1e300;
+    f64 prevX = ax, prevY = ay, prev2 = ox * ox + oy * oy;
+    for (i32 v = first + 1; v <= first + k; ++v) {
+        const i32 p = v >= e ? v - e + a : v;
+        const f64 x = GuardX(p), y = GuardY(p);
+        const f64 wx = x - cx, wy = y - cy;
+        if (v < first + k && (GuardCross(u0x, u0y, wx, wy) < 0.0 || GuardCross(wx, wy, u1x, u1y) < 0.0)) return false;
+        const f64 w2 = wx * wx + wy * wy;
+        const f64 sx = x - prevX, sy = y - prevY;
+        const f64 s2 = std::min(prev2, w2) - 0.25 * (sx * sx + sy * sy);
+        if (w2 > hi2 || s2 < lo2) return false;
+        most2 = std::max(most2, w2);
+        least2 = std::min(least2, s2);
+        prevX = x;
+        prevY = y;
+        prev2 = w2;
+    }
+    g.arc = true;
+    g.ax = ax;
+    g.ay = ay;
+    g.bx = GuardX(last);
+    g.by = GuardY(last);
+    g.cx = cx;
+    g.cy = cy;
+    g.radius = radius;
+    g.ux0 = u0x;
+    g.uy0 = u0y;
+    g.ux1 = u1x;
+    g.uy1 = u1y;
+    g.reach = GuardRoundedUp(std::max({std::sqrt(most2) - radius, radius - std::sqrt(least2), 0.0}));
+    return true;
+}
+
+// A lower bound of the distance from the segment p-q (of squared length
+// l2) to every segment of the group; where the bound clears the limit
+// without them, the quick tests of the arc's group spare the exact ones.
+inline f64 GuardGroupBound(const GuardGroup& g, f64 px, f64 py, f64 qx, f64 qy, f64 l2) {
+    if (!g.arc) return std::sqrt(GuardSegmentSegment2(px, py, qx, qy, g.ax, g.ay, g.bx, g.by)) - g.reach;
+    const f64 pwx = px - g.cx, pwy = py - g.cy, qwx = qx - g.cx, qwy = qy - g.cy;
+    const f64 p2 = pwx * pwx + pwy * pwy, q2 = qwx * qwx + qwy * qwy;
+    // Quick: the segment's points lie no nearer the centre than its nearer
+    // end less a quarter of its squared length, no farther than its ends.
+    const f64 lower2 = std::min(p2, q2) - 0.25 * l2;
+    if (lower2 > g.clearOut2) return std::sqrt(lower2) - g.radius - g.reach;
+    const f64 upper2 = std::max(p2, q2);
+    if (upper2 < g.clearIn2) return g.radius - std::sqrt(upper2) - g.reach;
+    // From the whole circle: the segment wholly outside or wholly inside it.
+    f64 b = 0.0;
+    const f64 nearest = std::sqrt(GuardPointSegment2(g.cx, g.cy, px, py, qx, qy));
+    if (nearest >= g.radius) {
+        b = nearest - g.radius;
+    } else {
+        const f64 farthest = std::sqrt(std::max(pwx * pwx + pwy * pwy, qwx * qwx + qwy * qwy));
+        if (farthest <= g.radius) b = g.radius - farthest;
+    }
+    // A segment wholly beyond one side of the arc's angle has one of the
+    // arc's ends for its nearest point.
+    if ((GuardCross(g.ux0, g.uy0, pwx, pwy) < 0.0 && GuardCross(g.ux0, g.uy0, qwx, qwy) < 0.0) ||
+        (GuardCross(pwx, pwy, g.ux1, g.uy1) < 0.0 && GuardCross(qwx, qwy, g.ux1, g.uy1) < 0.0)) {
+        const f64 ends = std::min(GuardPointSegment2(g.ax, g.ay, px, py, qx, qy), GuardPointSegment2(g.bx, g.by, px, py, qx, qy));
+        b = std::max(b, std::sqrt(ends));
+    }
+    return b - g.reach;
+}
+
+// The groups of every contour: from each segment on, the longest run (up to
+// kGuardMostInGroup) that fits a line or an arc, found by doubling; short
+// segments that fit neither by fours under their chord; others alone.
+void GuardFitGroups(std::vector<GuardGroup>& out, f64 shortLength) {
+    out.clear();
     const i32 rings = i32(gGuardIn.number.size());
-    for (i32 k = 0; k < rings; ++k) {
-        const i32 a = gGuardIn.start[std::size_t(k)], e = gGuardIn.start[std::size_t(k) + 1];
-        for (i32 f = a; f < e; f += kGuardGroup) {
-            GuardGroup g;
-            g.first = f;
-            g.count = std::min(kGuardGroup, e - f);
-            g.ring = k;
-            const i32 last = f + g.count == e ? a : f + g.count;  // the chord's end point
-            g.ax = gGuardIn.x[std::size_t(f)];
-            g.ay = gGuardIn.y[std::size_t(f)];
-            g.bx = gGuardIn.x[std::size_t(last)];
-            g.by = gGuardIn.y[std::size_t(last)];
-            g.x0 = g.x1 = g.ax;
-            g.y0 = g.y1 = g.ay;
-            f64 reach2 = 0.0;
-            for (i32 i = f + 1; i <= f + g.count; ++i) {
-                const i32 p = i == e ? a : i;
-                const f64 px = gGuardIn.x[std::size_t(p)], py = gGuardIn.y[std::size_t(p)];
-                g.x0 = std::min(g.x0, px);
-                g.x1 = std::max(g.x1, px);
-                g.y0 = std::min(g.y0, py);
-                g.y1 = std::max(g.y1, py);
-                reach2 = std::max(reach2, GuardPointSegment2(px, py, g.ax, g.ay, g.bx, g.by));
+    const f64 short2 = shortLength * shortLength;
+    auto segmentLength2 = [](i32 i) {
+        const i32 j = GuardNext(i);
+        const f64 dx = GuardX(j) - GuardX(i), dy = GuardY(j) - GuardY(i);
+        return dx * dx + dy * dy;
+    };
+    for (i32 ring = 0; ring < rings; ++ring) {
+        const i32 a = gGuardIn.start[std::size_t(ring)], e = gGuardIn.start[std::size_t(ring) + 1];
+        i32 f = a, hint = 0;
+        while (f < e) {
+            const i32 left = e - f;
+            const i32 most = std::min(left, kGuardMostInGroup);
+            GuardGroup g, fit;
+            i32 got = 0;
+            auto fits = [&](i32 k) { return GuardFitLine(f, k, a, e, fit) || GuardFitArc(f, k, a, e, fit); };
+            // A smooth contour's runs come alike: the last run's length first.
+            i32 k = 2;
+            if (hint >= 4 && fits(std::min(hint, most))) {
+                g = fit;
+                got = std::min(hint, most);
+                k = 2 * got;
             }
-            // Rounding of the squared distances: a little more.
-            g.reach = std::sqrt(reach2) * (1.0 + 1e-12) + 1e-12;
-            s.groups.push_back(g);
+            for (; k <= most; k *= 2) {
+                if (!fits(k)) break;
+                g = fit;
+                got = k;
+            }
+            if (got >= 2) {
+                // The rest up to the most, or half the way to the failing run.
+                const i32 hi = std::min(most, 2 * got);
+                if (hi < 2 * got && hi > got && fits(hi)) {
+                    g = fit;
+                    got = hi;
+                } else if (const i32 k = got + (hi - got) / 2; k > got && fits(k)) {
+                    g = fit;
+                    got = k;
+                }
+            } else {
+                got = 1;
+                while (got < 4 && got < left && segmentLength2(f + got - 1) < short2 && segmentLength2(f + got) < short2) ++got;
+                const i32 last = f + got >= e ? f + got - e + a : f + got;
+                g.arc = false;
+                g.ax = GuardX(f);
+                g.ay = GuardY(f);
+                g.bx = GuardX(last);
+                g.by = GuardY(last);
+                f64 reach2 = 0.0;
+                for (i32 v = f + 1; v < f + got; ++v)
+                    reach2 = std::max(reach2, GuardPointSegment2(GuardX(v), GuardY(v), g.ax, g.ay, g.bx, g.by));
+                g.reach = GuardRoundedUp(std::sqrt(reach2));
+            }
+            g.first = f;
+            g.count = got;
+            g.ring = ring;
+            g.x0 = g.x1 = GuardX(f);
+            g.y0 = g.y1 = GuardY(f);
+            for (i32 v = f + 1; v <= f + got; ++v) {
+                const i32 p = v >= e ? v - e + a : v;
+                g.x0 = std::min(g.x0, GuardX(p));
+                g.x1 = std::max(g.x1, GuardX(p));
+                g.y0 = std::min(g.y0, GuardY(p));
+                g.y1 = std::max(g.y1, GuardY(p));
+            }
+            out.push_back(g);
+            f += got;
+            hint = got;
         }
     }
+}
+
+void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
+    GuardFitGroups(s.groups, kGuardShortShare * reachOut);
+    for (GuardGroup& g : s.groups) {
+        if (!g.arc) continue;
+        const f64 out = g.radius + g.reach + reachOut, in = g.radius - g.reach - reachOut;
+        g.clearOut2 = out * out;
+        g.clearIn2 = in > 0.0 ? in * in : -1.0;
+    }
+    s.cellStart.clear();
+    s.cellGroups.clear();
+    s.nx = s.ny = 0;
     if (s.groups.empty()) return;
     f64 x0 = s.groups[0].x0, x1 = s.groups[0].x1, y0 = s.groups[0].y0, y1 = s.groups[0].y1;
     for (const GuardGroup& g : s.groups) {
@@ -163,29 +361,38 @@ void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
     y1 += reachOut;
     const f64 w = x1 - x0, h = y1 - y0;
     // Cells about the size of the distance tested, at most 4096 a side and
-    // about a million in all.
-    f64 cell = std::max({reachOut, std::sqrt(w * h / 1.0e6), w / 4096.0, h / 4096.0, 1e-6});
+    // no more than a few for every point of the contours.
+    const f64 most = std::max(1024.0, 4.0 * f64(gGuardIn.x.size()));
+    const f64 cell = std::max({reachOut, std::sqrt(w * h / most), w / 4096.0, h / 4096.0, 1e-6});
     s.gx = x0;
     s.gy = y0;
     s.cell = cell;
     s.nx = std::max(1, std::min(4098, i32(w / cell) + 2));
     s.ny = std::max(1, std::min(4098, i32(h / cell) + 2));
-    // Every group in the cells its segments pass through, column by column.
-    std::vector<std::pair<i32, i32>> pairs;  // cell, group
-    pairs.reserve(gGuardIn.x.size() + s.groups.size());
+    std::vector<std::pair<i32, i32>>& pairs = s.pairs;
+    std::vector<i32>& cells = s.cellsOfGroup;
+    pairs.clear();
     auto cellX = [&](f64 x) { return std::clamp(i32(std::floor((x - s.gx) / s.cell)), 0, s.nx - 1); };
     auto cellY = [&](f64 y) { return std::clamp(i32(std::floor((y - s.gy) / s.cell)), 0, s.ny - 1); };
     const f64 slack = 1e-9 * (std::fabs(x0) + std::fabs(y0) + w + h);
     for (i32 gi = 0; gi < i32(s.groups.size()); ++gi) {
         const GuardGroup& g = s.groups[std::size_t(gi)];
-        i32 lastCell = -1;
+        const i32 c0 = cellX(g.x0 - slack), c1 = cellX(g.x1 + slack);
+        const i32 r0 = cellY(g.y0 - slack), r1 = cellY(g.y1 + slack);
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) <= 2 * g.count + 8) {
+            // Few cells: the whole box.
+            for (i32 row = r0; row <= r1; ++row)
+                for (i32 c = c0; c <= c1; ++c) pairs.push_back({row * s.nx + c, gi});
+            continue;
+        }
+        // The cells its segments pass through, column by column.
+        cells.clear();
         for (i32 i = g.first; i < g.first + g.count; ++i) {
             const i32 j = GuardNext(i);
-            const f64 ax = gGuardIn.x[std::size_t(i)], ay = gGuardIn.y[std::size_t(i)];
-            const f64 bx = gGuardIn.x[std::size_t(j)], by = gGuardIn.y[std::size_t(j)];
+            const f64 ax = GuardX(i), ay = GuardY(i), bx = GuardX(j), by = GuardY(j);
             const f64 lx = std::min(ax, bx), hx = std::max(ax, bx);
-            const i32 c0 = cellX(lx - slack), c1 = cellX(hx + slack);
-            for (i32 c = c0; c <= c1; ++c) {
+            const i32 k0 = cellX(lx - slack), k1 = cellX(hx + slack);
+            for (i32 c = k0; c <= k1; ++c) {
                 // The segment's y range within the column.
                 f64 ya = ay, yb = by;
                 if (bx != ax) {
@@ -194,40 +401,28 @@ void BuildGuardSearch(GuardSearch& s, f64 reachOut) {
                     ya = ay + ta * (by - ay);
                     yb = ay + tb * (by - ay);
                 }
-                const i32 r0 = cellY(std::min(ya, yb) - slack), r1 = cellY(std::max(ya, yb) + slack);
-                for (i32 row = r0; row <= r1; ++row) {
+                const i32 q0 = cellY(std::min(ya, yb) - slack), q1 = cellY(std::max(ya, yb) + slack);
+                for (i32 row = q0; row <= q1; ++row) {
                     const i32 at = row * s.nx + c;
-                    if (at == lastCell) continue;
-                    lastCell = at;
-                    pairs.push_back({at, gi});
+                    if (cells.empty() || cells.back() != at) cells.push_back(at);
                 }
             }
         }
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        for (i32 at : cells) pairs.push_back({at, gi});
     }
+    // The groups of every cell one after the other.
     s.cellStart.assign(std::size_t(s.nx) * std::size_t(s.ny) + 1, 0);
     for (const auto& p : pairs) ++s.cellStart[std::size_t(p.first) + 1];
     for (std::size_t i = 1; i < s.cellStart.size(); ++i) s.cellStart[i] += s.cellStart[i - 1];
     s.cellGroups.resize(pairs.size());
-    std::vector<i32> fill(s.cellStart.begin(), s.cellStart.end() - 1);
-    for (const auto& p : pairs) {
-        // A group may come back to a cell it left: once per cell is enough.
-        const i32 at = fill[std::size_t(p.first)];
-        if (at > s.cellStart[std::size_t(p.first)] && s.cellGroups[std::size_t(at) - 1] == p.second) continue;
-        s.cellGroups[std::size_t(at)] = p.second;
-        ++fill[std::size_t(p.first)];
-    }
-    // Close the gaps the skipped repeats left: rebuild the start array.
-    std::vector<i32> compact;
-    compact.reserve(s.cellGroups.size());
-    std::vector<i32> starts(s.cellStart.size(), 0);
-    for (std::size_t c = 0; c + 1 < s.cellStart.size(); ++c) {
-        starts[c] = i32(compact.size());
-        for (i32 k = s.cellStart[c]; k < fill[c]; ++k) compact.push_back(s.cellGroups[std::size_t(k)]);
-    }
-    starts.back() = i32(compact.size());
-    s.cellStart.swap(starts);
-    s.cellGroups.swap(compact);
+    for (const auto& p : pairs) s.cellGroups[std::size_t(s.cellStart[std::size_t(p.first)]++)] = p.second;
+    // Filling moved every start to the next cell's: put them back.
+    for (std::size_t i = s.cellStart.size() - 1; i > 0; --i) s.cellStart[i] = s.cellStart[i - 1];
+    s.cellStart[0] = 0;
     s.stamp.assign(s.groups.size(), 0);
+    s.query = 0;
 }
 
 // The segment of the contours nearest to (px, py): its first point and the
@@ -405,16 +600,16 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
     // bound of its distance still clears the limit (a point that has come
     // s along the path lies at most s from where the bound was taken), so
     // only the groups nearest the path are measured again at each segment.
-    struct Near {
-        i32 group;
-        f64 until;
-    };
-    std::vector<Near> nearGroups;
+    // A group's own bound (its chord or arc) spares measuring its segments
+    // wherever the path keeps clear of the limit by more than its reach.
+    std::vector<GuardSearch::Near>& nearGroups = s.nearGroups;
+    nearGroups.clear();
     f64 bx0 = 1.0, by0 = 1.0, bx1 = -1.0, by1 = -1.0;  // the gathering box (none yet)
     const f64 margin = 0.5 * limit;
     f64 px = 0.0, py = 0.0, travelled = 0.0;
     bool have = false;
-    std::vector<i32> chains;  // the first record of every chain
+    std::vector<i32>& chains = s.chains;  // the first record of every chain
+    chains.clear();
     for (i32 k = 0; k < count; ++k) {
         const TVectorRecord& rec = path[k];
         const u8 kind = rec.kind;
@@ -422,10 +617,12 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
         const f64 qx = f64(f32(rec.x)), qy = f64(f32(rec.y));
         // A point that is no number lies nowhere: no path.
         if (!std::isfinite(qx) || !std::isfinite(qy)) return GuardFault(0, 0.0, 0.0, 0.0, false);
-        if (have) travelled += std::hypot(qx - px, qy - py);
+        f64 l2 = have ? (qx - px) * (qx - px) + (qy - py) * (qy - py) : 0.0;
+        if (have) travelled += std::sqrt(l2);
         if (kind == 11 || !have) {
             px = qx;
             py = qy;
+            l2 = 0.0;
             have = true;
             chains.push_back(k);
         }
@@ -458,10 +655,10 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
                     }
                 }
         }
-        for (Near& n : nearGroups) {
+        for (GuardSearch::Near& n : nearGroups) {
             if (n.until >= travelled) continue;
             const GuardGroup& g = s.groups[std::size_t(n.group)];
-            const f64 bound = std::sqrt(GuardSegmentSegment2(px, py, qx, qy, g.ax, g.ay, g.bx, g.by)) - g.reach;
+            const f64 bound = GuardGroupBound(g, px, py, qx, qy, l2);
             if (bound >= limit) {
                 n.until = travelled + (bound - limit);
                 continue;
@@ -470,8 +667,7 @@ TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r) {
             for (i32 i = g.first; i < g.first + g.count; ++i) {
                 const i32 j = GuardNext(i);
                 f64 wx = 0.0, wy = 0.0;
-                const f64 d2 = GuardSegmentSegment2(px, py, qx, qy, gGuardIn.x[std::size_t(i)], gGuardIn.y[std::size_t(i)],
-                                               gGuardIn.x[std::size_t(j)], gGuardIn.y[std::size_t(j)], &wx, &wy);
+                const f64 d2 = GuardSegmentSegment2(px, py, qx, qy, GuardX(i), GuardY(i), GuardX(j), GuardY(j), &wx, &wy);
                 if (d2 < limit2) return GuardFault(g.ring, wx, wy, std::sqrt(d2), false);
                 least = std::min(least, d2);
             }

@@ -41,8 +41,9 @@ void KeepCorrectionInput(const TVectorRecord* records, i32 count, u8 side, f32 r
 f64 GuardDistance(f32 r);
 
 // Holds a path (move-to 11, line-to 10 or 12) at tool radius r against the
-// kept contours. O(n log n): the contours' segments in groups of four
-// consecutive ones, each group bounded by its chord and a uniform grid.
+// kept contours. O(n log n): runs of consecutive contour segments that fit
+// a line or an arc within 0.0002 stand for their segments (the others go
+// alone or by fours under their chord), found through a uniform grid.
 TGuardVerdict CheckCorrectedPath(const TVectorRecord* path, i32 count, f32 r);
 
 // The offset of the kept contours at tool radius r as the boundary of their

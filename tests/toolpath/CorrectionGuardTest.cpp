@@ -4,8 +4,10 @@
 // fails too the correction ends with CamError 20.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,159 @@ TEST_F(CorrectionGuardTest, WhereBothRoutesFailTheErrorNamesTheContour) {
     GuardCorrectedPath("DST.TMP", 1.0f);
     EXPECT_EQ(CamError, 0);
     EXPECT_EQ(Read("DST.TMP").size(), GuardJoined(chains).size());
+}
+
+// The rings of GEOS's buffer of the contours, each closed by its first point.
+std::vector<Loop> GuardBufferLoops(Geos& g, const std::vector<Ring>& rings, double offset) {
+    GEOSGeometry* poly = g.Polygon(rings);
+    GEOSGeometry* buf = GEOSBuffer_r(g.h, poly, offset, 32);
+    std::vector<Loop> loops;
+    auto take = [&](const GEOSGeometry* ring) {
+        const GEOSCoordSequence* cs = GEOSGeom_getCoordSeq_r(g.h, ring);
+        unsigned n = 0;
+        GEOSCoordSeq_getSize_r(g.h, cs, &n);
+        Loop l(n);
+        for (unsigned i = 0; i < n; ++i) GEOSCoordSeq_getXY_r(g.h, cs, i, &l[i].x, &l[i].y);
+        if (n >= 4) loops.push_back(l);
+    };
+    for (int i = 0; i < GEOSGetNumGeometries_r(g.h, buf); ++i) {
+        const GEOSGeometry* part = GEOSGetGeometryN_r(g.h, buf, i);
+        if (GEOSGeomTypeId_r(g.h, part) != GEOS_POLYGON || GEOSisEmpty_r(g.h, part)) continue;
+        take(GEOSGetExteriorRing_r(g.h, part));
+        for (int k = 0; k < GEOSGetNumInteriorRings_r(g.h, part); ++k) take(GEOSGetInteriorRingN_r(g.h, part, k));
+    }
+    GEOSGeom_destroy_r(g.h, buf);
+    GEOSGeom_destroy_r(g.h, poly);
+    return loops;
+}
+
+// The point of the contours nearest to p.
+Pt GuardNearestOn(Pt p, const std::vector<Ring>& rings) {
+    Pt best{p};
+    double least = 1e300;
+    for (const Ring& r : rings)
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const Pt a = r[i], b = r[(i + 1) % r.size()];
+            const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+            const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+            const Pt f{a.x + t * dx, a.y + t * dy};
+            const double d = std::hypot(p.x - f.x, p.y - f.y);
+            if (d < least) {
+                least = d;
+                best = f;
+            }
+        }
+    return best;
+}
+
+// Loops as the path file holds them (32-bit points), and back.
+GuardRecs GuardLoopRecords(const std::vector<Loop>& loops) {
+    GuardRecs recs;
+    for (const Loop& l : loops)
+        for (std::size_t i = 0; i < l.size(); ++i) recs.push_back(MakeRecord(i == 0 ? 11 : 10, f32(l[i].x), f32(l[i].y)));
+    return recs;
+}
+std::vector<Loop> GuardRecordLoops(const GuardRecs& recs) {
+    std::vector<Loop> loops;
+    for (const TVectorRecord& r : recs) {
+        if (r.kind == 11 || loops.empty()) loops.emplace_back();
+        loops.back().push_back({r.x, r.y});
+    }
+    return loops;
+}
+
+// The guard's verdict is the exact distance's (GEOS): paths whose points
+// are pushed to just inside or just outside the limit at places along
+// lines, arcs small and large, fillets on both sides, a wavy outline and
+// micron jitter must fail or pass as their distance says; so must long
+// path segments across or beside a thin part whose ends keep clear.
+TEST_F(CorrectionGuardTest, VerdictsFollowTheExactDistance) {
+    std::mt19937 rng(7);
+    Ring jitter = Circle(0, 0, 4, 400);
+    for (Pt& p : jitter) {
+        const double k = 1.0 + std::uniform_real_distribution<double>(-0.0005, 0.0005)(rng);
+        p = {p.x * k, p.y * k};
+    }
+    Ring wave;
+    for (int i = 0; i < 900; ++i) {
+        const double t = 2 * M_PI * i / 900, rad = 6 + 0.9 * std::sin(5 * t);
+        wave.push_back({rad * std::cos(t), rad * std::sin(t)});
+    }
+    const double fillets[4] = {2, 0, 5, 0.5};
+    struct Case {
+        const char* name;
+        std::vector<Ring> rings;
+        bool inward;
+    };
+    const std::vector<Case> cases = {
+        {"720-gon outside", {Circle(3, 2, 3, 720)}, false},
+        {"720-gon inside", {Circle(3, 2, 3, 720)}, true},
+        {"fillets outside", {RoundedRect(0, 0, 30, 20, fillets, 1.0)}, false},
+        {"fillets inside", {RoundedRect(0, 0, 30, 20, fillets, 1.0)}, true},
+        {"large arc", {Circle(0, 0, 200, 3000)}, true},
+        {"wave", {wave}, false},
+        {"micron jitter", {jitter}, false},
+    };
+    Geos g;
+    for (const Case& c : cases)
+        for (const f32 r : {0.05f, 0.5f, 1.5f}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(r));
+            const GuardRecs input = RingsToRecords(c.rings);
+            KeepCorrectionInput(input.data(), i32(input.size()), c.inward ? 0 : 1, kRound20);
+            const double limit = GuardDistance(r);
+            const std::vector<Loop> base = GuardRecordLoops(GuardLoopRecords(GuardBufferLoops(g, c.rings, c.inward ? -r : r)));
+            ASSERT_FALSE(base.empty());
+            int checked = 0;
+            for (const double at : {0.13, 0.5, 0.77})
+                for (const double off : {-2e-4, -2e-5, 2e-5, 2e-4}) {
+                    std::vector<Loop> loops = base;
+                    Loop& l = loops[0];
+                    const std::size_t k = std::size_t(at * double(l.size() - 1));
+                    const Pt n = GuardNearestOn(l[k], c.rings);
+                    const double d = std::hypot(l[k].x - n.x, l[k].y - n.y), want = limit + off;
+                    l[k] = {n.x + (l[k].x - n.x) * want / d, n.y + (l[k].y - n.y) * want / d};
+                    if (k == 0) l.back() = l[0];
+                    const GuardRecs path = GuardLoopRecords(loops);
+                    const double exact = MinDistance(g, GuardRecordLoops(path), c.rings);
+                    if (std::fabs(exact - limit) < 1e-7) continue;
+                    ++checked;
+                    const TGuardVerdict v = CheckCorrectedPath(path.data(), i32(path.size()), r);
+                    EXPECT_EQ(v.ok, exact >= limit) << "at " << at << ", pushed to " << off << ": " << exact;
+                    EXPECT_FALSE(v.wrongSide);
+                    if (!v.ok) {
+                        EXPECT_LT(v.distance, limit);
+                        EXPECT_GE(v.distance, exact - 1e-6);
+                    }
+                }
+            EXPECT_GT(checked, 8);
+        }
+    // Long segments beside and across a thin part and past a round hole:
+    // their ends keep well clear, their middles do not.
+    const double limit = GuardDistance(1.0f);
+    const std::vector<Ring> thin = {Rect(0, 0, 20, 0.1)}, round = {Circle(3, 2, 3, 720)};
+    struct Line {
+        const char* name;
+        const std::vector<Ring>* rings;
+        Loop points;
+    };
+    const std::vector<Line> lines = {
+        {"across", &thin, {{10, -3}, {10.5, 3}}},
+        {"over, just inside the limit", &thin, {{-5, 0.1 + limit - 1e-5}, {25, 0.1 + limit - 1e-5}}},
+        {"over, just clear", &thin, {{-5, 0.1 + limit + 1e-5}, {25, 0.1 + limit + 1e-5}}},
+        {"past the end, slanting", &thin, {{21.2, -6}, {20.2, 6}}},
+        {"over the hole, just inside the limit", &round, {{-10, 5 + limit - 1e-5}, {16, 5 + limit - 1e-5}}},
+        {"over the hole, just clear", &round, {{-10, 5 + limit + 1e-5}, {16, 5 + limit + 1e-5}}},
+        {"through the hole", &round, {{3, -10}, {3.1, 14}}},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.name);
+        const GuardRecs input = RingsToRecords(*line.rings);
+        KeepCorrectionInput(input.data(), i32(input.size()), 1, kRound20);
+        const GuardRecs path = GuardLoopRecords({line.points});
+        const double exact = MinDistance(g, GuardRecordLoops(path), *line.rings);
+        const TGuardVerdict v = CheckCorrectedPath(path.data(), i32(path.size()), 1.0f);
+        EXPECT_EQ(v.ok, exact >= limit) << exact;
+    }
 }
 
 }  // namespace
