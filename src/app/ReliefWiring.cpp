@@ -20,7 +20,9 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefPictureCommands.h"
 #include "relief/ReliefRasterInfoWindow.h"
+#include "relief/ReliefRotateMirror.h"
 #include "relief/ReliefSizeDialog.h"
+#include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellToolServices.h"
@@ -91,6 +93,7 @@ void WireRelief() {
     StartServices.loadPictureAsRelief = ImportPictureAsRelief;
     RegisterCommandHandler(kWorkFrameMenuCommand, kWorkFrameMenuCommand, WorkFrameMenu);
     RegisterCommandHandler(kProfileMenuCommand, kProfileMenuCommand, ProfileMenuCommand);
+    RegisterReliefWorkspaceCommand(kReliefRotateMirrorCommand, kReliefRotateMirrorCommand, ReliefRotateMirrorMenu);
     FilePreviewServices.unpackRelief = UnpackOutsideRelief;
     ShellServices.saveReliefCommand = SaveReliefCommand;
     StartServices.reliefFileUsable = [] { return ReliefFileUsable(CurrentReliefFile); };
