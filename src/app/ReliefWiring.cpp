@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drawing/DrawingServices.h"
+#include "drawing/RedrawCommands.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/screen/DrawLayer.h"
@@ -20,7 +21,7 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefPictureCommands.h"
 #include "relief/ReliefRasterInfoWindow.h"
-#include "relief/ReliefRotateMirror.h"
+#include "relief/ReliefReshapeCommands.h"
 #include "relief/ReliefSizeDialog.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
@@ -107,6 +108,7 @@ void WireRelief() {
     ReliefViewServices.penMoveTo = GdiMoveTo;
     ReliefViewServices.penLineTo = GdiLineTo;
     ReliefViewServices.frameRect = GdiFrameRect;
+    ReliefViewServices.redraw = [](u8 mode) { Redraw("", mode); };
 }
 
 }  // namespace quor

@@ -10,19 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "drawing/Redraw.h"
-#include "drawing/RedrawCommands.h"
-#include "drawing/SelectionState.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
-#include "foundation/files/WorkFileNames.h"
 #include "relief/ContourFill.h"
-#include "relief/ReliefBackups.h"
-#include "relief/ReliefFileCommands.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefStreams.h"
-#include "relief/ReliefToolKit.h"
 #include "relief/ReliefTransforms.h"
 #include "relief/TriangleRaster.h"
 
@@ -198,40 +191,6 @@ void ExtractReliefUnderContours(std::string_view source, std::string_view target
     CropReliefFile(kExtractScratchFile, target, window, 1, keepPosition);
     const i16 state = ReliefIoState;
     EraseIfExists(kExtractScratchFile);
-    ReliefIoState = state;
-}
-
-void ExtractSelectionRelief(bool save) {
-    ReliefIoState = 0;
-    if (!ReliefFileUsable(CurrentReliefFile)) {
-        ReliefIoState = kReliefIoMissing;
-        return;
-    }
-    std::vector<TVectorRecord> records;
-    TExtent2D e;
-    i32 count = 0;
-    LoadSelectionWithExtent(records, e, count);
-    count = std::clamp(count, 0, std::min<i32>(kExtractMaxRecords, i32(records.size())));
-    TExtent3D extent{};
-    extent.min.kind = 1;
-    extent.min.x = e.min.x;
-    extent.min.y = e.min.y;
-    extent.max.kind = 5;
-    extent.max.x = e.max.x;
-    extent.max.y = e.max.y;
-    MoveReliefToBak();
-    ExtractReliefUnderContours(kWorkReliefBakFile, CurrentReliefFile, records.data(), count, extent, false);
-    const i16 state = ReliefIoState;
-    if (state == 0) SelectionPresent = 0;
-    if (save) {
-        if (state == 0) {
-            Redraw("", kModeReliefSet);
-            SaveReliefCommand();
-        }
-        RestoreReliefFromBak();
-    } else if (state != 0) {
-        RestoreReliefFromBak();
-    }
     ReliefIoState = state;
 }
 

@@ -3,7 +3,8 @@
 // the part under closed contours (everything outside becomes -1), and
 // enlarging by a border of equal width on all four sides. Results go beside
 // the target and replace it only when whole; a failure leaves the target as
-// it was. ReliefIoState: 0 done; 1 more than 32768 columns or Esc; 2 a
+// it was (the extraction of the selection is in ReliefReshapeCommands).
+// ReliefIoState: 0 done; 1 more than 32768 columns or Esc; 2 a
 // damaged source or an empty window; 4 a border too wide; 1102 missing;
 // the guarded I/O codes.
 #pragma once
@@ -20,8 +21,6 @@ namespace quor {
 constexpr i16 kReliefIoBorderTooWide = 4;
 // The extraction before its crop.
 constexpr const char* kExtractScratchFile = "SRELAR0.BAK";
-// Most selection records the extraction takes.
-constexpr i32 kExtractMaxRecords = 200000;
 
 // Crops the source to the window (firstColumn c0, upperRow r0, lastColumn
 // c1, lowerRow r1, file rows from the top, clamped to the grid): columns c0
@@ -36,12 +35,6 @@ bool CropReliefFile(std::string_view source, std::string_view target, const TRas
 // unset, and the result cropped to the records' extent with unset as -1.
 void ExtractReliefUnderContours(std::string_view source, std::string_view target, const TVectorRecord* records,
                                 i32 count, const TExtent3D& extent, bool keepPosition);
-// The working relief under the selected contours. With save the extracted
-// relief is offered to the relief save command and the working relief is the
-// unextracted one again afterwards; without save the extraction becomes the
-// working relief (the unextracted one stays in "RELAR0.BAK"), and a failed
-// extraction puts the unextracted one back at once.
-void ExtractSelectionRelief(bool save);
 // The source enlarged by Round(width / dx) columns and Round(width / dy)
 // rows (each at least 1) on every side; mode 'J' continues the edge values,
 // any other fills with Round(fill height / dz) kept within zmin..zmax.

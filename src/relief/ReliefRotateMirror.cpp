@@ -8,20 +8,16 @@
 #include <vector>
 
 #include "drawing/Redraw.h"
-#include "drawing/RedrawCommands.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
-#include "foundation/screen/MainWindow.h"
-#include "foundation/screen/MouseCursor.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasters.h"
 #include "relief/ReliefStreams.h"
 #include "relief/ReliefTransforms.h"
-#include "shell/HelpWindow.h"
 
 namespace quor {
 
@@ -181,7 +177,7 @@ void TransformRelief(std::string_view name, TTransformMode mode) {
         RrmRestore(name, bak, working);
         ReliefIoState = state;
     }
-    if (working) Redraw("", kModeReliefSet);
+    if (working) ReliefViewServices.redraw(kModeReliefSet);
 }
 
 void RotateWorkingRelief(bool plus90) {
@@ -194,64 +190,7 @@ void RotateWorkingRelief(bool plus90) {
         RestoreReliefFromBak();
         ReliefIoState = state;
     }
-    Redraw("", kModeReliefSet);
-}
-
-void ReliefRotateMirrorMenuList(TMenuList& list) {
-    InitMenuList(list);
-    list.X = MouseX;
-    list.Y = i16(MouseY - 32);
-    list.Title = MessageText(kMsgRotateMirrorTitle, -39);
-    const struct {
-        std::string caption;
-        const char* icon;
-    } entries[] = {
-        {MessageText(kMsgMirrorLeftRight, -39), "TeModZe"},
-        {MessageText(kMsgMirrorTopBottom, -39), "TeModMi"},
-        {MessageText(kMsgInvertHeights, -39), "SpiegelnZ"},
-        {MessageText(kMsgMirrorInvert, -39), "SpiegelnZ"},
-        {MessageText(kMsgRotateRelief, -39) + " +90\xB0", "drehep90"},
-        {MessageText(kMsgRotateRelief, -39) + " -90\xB0", "drehem90"},
-        {MessageText(kMsgMenuHelp, -39), "HILFE_W"},
-    };
-    for (std::size_t k = 0; k < std::size(entries); ++k) {
-        list.Captions[k] = entries[k].caption.substr(0, 49);
-        list.Keywords[k] = entries[k].icon;
-        list.States[k] = k + 1 == std::size(entries) ? 34 : 1;
-    }
-    list.Result = 1;
-}
-
-void ReliefRotateMirrorMenu() {
-    if (!ReliefFileUsable(CurrentReliefFile)) {
-        ShowErrorNumber(kMsgReliefNothing);
-        return;
-    }
-    TMenuList list;
-    ReliefRotateMirrorMenuList(list);
-    RunMenuList(list);
-    switch (list.Result) {
-        case 1:
-        case 2:
-        case 3:
-        case 4: {
-            std::string work;
-            WorkReliefName(work);
-            TransformRelief(work, TTransformMode(list.Result));
-            break;
-        }
-        case 5:
-        case 6:
-            PushReliefUndo();
-            RotateWorkingRelief(list.Result == 5);
-            break;
-        case 7:
-            HideMouseCursor();
-            CursorMode = 4;
-            ShowHelpNumber(kReliefRotateMirrorCommand);
-            break;
-        default: break;
-    }
+    ReliefViewServices.redraw(kModeReliefSet);
 }
 
 }  // namespace quor

@@ -1,7 +1,7 @@
 // Turning a 16-bit relief file over: mirror left-right, mirror top-bottom,
 // invert the heights (a relief milled from the back), mirror and invert,
-// and rotate the working relief by plus or minus 90 degrees; the rotate and
-// mirror menu (command 1738) offers them on the working relief. Every
+// and rotate the working relief by plus or minus 90 degrees (the rotate and
+// mirror menu, command 1738, is in ReliefReshapeCommands). Every
 // operation reads its rows from the backup of the file and writes the
 // result under the file's name, so the previous content survives as the
 // backup ("RELAR0.BAK" for the working relief, the name with ".BAK"
@@ -11,20 +11,14 @@
 #include <string_view>
 
 #include "platform/Pascal.h"
-#include "ui/MenuLists.h"
 
 namespace quor {
 
 using TTransformMode = u8;
 constexpr TTransformMode kMirrorLeftRight = 1, kMirrorTopBottom = 2, kInvertHeights = 3, kMirrorAndInvert = 4;
 
-constexpr i16 kReliefRotateMirrorCommand = 1738;
 // CamError of a failed relief transform (message 8 shown).
 constexpr i32 kCamErrorReliefTransform = 102;
-// Texts: rotate, mirror left-right, mirror top-bottom, the menu title,
-// invert, mirror and invert, help.
-constexpr i16 kMsgRotateRelief = 784, kMsgMirrorLeftRight = 785, kMsgMirrorTopBottom = 786, kMsgRotateMirrorTitle = 1007,
-              kMsgInvertHeights = 1210, kMsgMirrorInvert = 2454, kMsgMenuHelp = 1154;
 
 // Transforms the named relief file in place through its backup: pushes a
 // relief undo level, moves the file to its backup, writes the result under
@@ -46,9 +40,5 @@ void ReliefMirrorRowsCopy(std::string_view source, std::string_view target);
 // counterclockwise) under its name; on failure the backup returns. Pushes
 // no undo level itself. Redraws.
 void RotateWorkingRelief(bool plus90);
-// The menu of command 1738 (entry 1 preselected, at the mouse, 32 pixels
-// higher) and the command itself.
-void ReliefRotateMirrorMenuList(TMenuList& list);
-void ReliefRotateMirrorMenu();
 
 }  // namespace quor

@@ -21,6 +21,7 @@
 #include "relief/ReliefExtract.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasters.h"
+#include "relief/ReliefReshapeCommands.h"
 #include "relief/ReliefReshapeTestSupport.h"
 #include "relief/ReliefToolKit.h"
 #include "support/Fixture.h"

@@ -20,6 +20,7 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasters.h"
 #include "relief/ReliefReshapeTestSupport.h"
+#include "relief/ReliefReshapeCommands.h"
 #include "relief/ReliefRotateMirror.h"
 #include "relief/ReliefTransforms.h"
 #include "relief_workspace/ReliefWorkspace.h"
