@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drawing/DrawingServices.h"
+#include "drawing/RedrawCommands.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/screen/DrawLayer.h"
@@ -20,7 +21,9 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefPictureCommands.h"
 #include "relief/ReliefRasterInfoWindow.h"
+#include "relief/ReliefReshapeCommands.h"
 #include "relief/ReliefSizeDialog.h"
+#include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellToolServices.h"
@@ -91,6 +94,7 @@ void WireRelief() {
     StartServices.loadPictureAsRelief = ImportPictureAsRelief;
     RegisterCommandHandler(kWorkFrameMenuCommand, kWorkFrameMenuCommand, WorkFrameMenu);
     RegisterCommandHandler(kProfileMenuCommand, kProfileMenuCommand, ProfileMenuCommand);
+    RegisterReliefWorkspaceCommand(kReliefRotateMirrorCommand, kReliefRotateMirrorCommand, ReliefRotateMirrorMenu);
     FilePreviewServices.unpackRelief = UnpackOutsideRelief;
     ShellServices.saveReliefCommand = SaveReliefCommand;
     StartServices.reliefFileUsable = [] { return ReliefFileUsable(CurrentReliefFile); };
@@ -104,6 +108,7 @@ void WireRelief() {
     ReliefViewServices.penMoveTo = GdiMoveTo;
     ReliefViewServices.penLineTo = GdiLineTo;
     ReliefViewServices.frameRect = GdiFrameRect;
+    ReliefViewServices.redraw = [](u8 mode) { Redraw("", mode); };
 }
 
 }  // namespace quor

@@ -112,6 +112,9 @@ struct TReliefViewServices {
     QUOR_SEAM(ReliefViewServices, penMoveTo, void (*)(i32 x, i32 y));
     QUOR_SEAM(ReliefViewServices, penLineTo, void (*)(i32 x, i32 y));
     QUOR_SEAM(ReliefViewServices, frameRect, void (*)(i32 x1, i32 y1, i32 x2, i32 y2));
+    // Redraws the graphic window in a redraw mode (7 after the working
+    // relief changed).
+    QUOR_SEAM(ReliefViewServices, redraw, void (*)(u8 mode));
 };
 extern TReliefViewServices ReliefViewServices;
 

@@ -315,6 +315,7 @@ std::vector<SeamRow> ReliefViewRows() {
         SEAM(ReliefViewServices, penMoveTo, 15, nullptr),
         SEAM(ReliefViewServices, penLineTo, 15, nullptr),
         SEAM(ReliefViewServices, frameRect, 15, nullptr),
+        SEAM(ReliefViewServices, redraw, 15, nullptr),
     };
 }
 
