@@ -14,7 +14,7 @@ namespace quor {
 namespace {
 
 constexpr i16 kMsgSetMenusBlockTitle = 1868, kMsgSetMenusToolTable = 1690, kMsgSetMenusOpen = 598, kMsgSetMenusSave = 739,
-              kMsgSetMenusBack = 786, kMsgSetMenusSetTitle = 815;
+              kMsgSetMenusBack = 604, kMsgSetMenusSetTitle = 815;
 
 std::string SetMenusText(i16 n) { return MessageText(n, -kMessageTextLength); }
 
