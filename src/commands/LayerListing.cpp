@@ -391,10 +391,11 @@ std::vector<std::string> FileStatisticsLines(const std::string& file, const List
     std::vector<std::string> out;
     AddListingHeading(out, o, heading);
     std::vector<TVectorRecord> recs;
-    ReadRecordBlocks(file, kListingBlock, 0, [&recs](const TVectorRecord* r, i32 n) {
-        recs.insert(recs.end(), r, r + n);
-        return true;
-    });
+    if (FileExistsStr(file))
+        ReadRecordBlocks(file, kListingBlock, 0, [&recs](const TVectorRecord* r, i32 n) {
+            recs.insert(recs.end(), r, r + n);
+            return true;
+        });
     const auto tools = std::make_unique<TToolTable>();
     std::array<i32, kToolSlots> positions{};
     int blocks = 0;

@@ -127,7 +127,7 @@ TEST_F(ExportAids, EntriesActOnTheJob) {
          EXPECT_EQ(Pack(after), Pack(job));
          const std::string report = ReadAll(RunPath("LAYERINH.TXT"));
          // The job's section, both of its blocks, its record count.
-         EXPECT_NE(report.find(std::string(kAidsJobFile) + "    " + MessageText(1774, -39)), std::string::npos)
+         EXPECT_NE(report.find(std::string(kAidsJobFile) + "    " + MessageText(1773, -39)), std::string::npos)
              << report;
          std::size_t blocks = 0;
          for (std::size_t at = 0; (at = report.find(MessageText(1771, -39), at)) != std::string::npos; ++at) ++blocks;
