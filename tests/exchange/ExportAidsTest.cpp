@@ -33,7 +33,7 @@ constexpr i16 kAidsMouseX = 700, kAidsMouseY = 200;
 
 // The centre of a menu list's entry k (1-based).
 std::pair<int, int> EntryCentre(TMenuList& m, int k) {
-  const TButtonRec& e = LayoutMenuList(m, 21, 2, 0).entries[std::size_t(k - 1)];
+  const TButtonRec e = LayoutMenuList(m, 21, 2, 0).entries[std::size_t(k - 1)];
   return {(e.left + e.right) / 2, (e.top + e.bottom) / 2};
 }
 

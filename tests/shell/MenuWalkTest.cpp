@@ -394,8 +394,17 @@ constexpr int kAidsEntries = 14;
 std::map<TCommandCode, TCommandHandler> gRoundHandler;
 std::map<TCommandCode, int> gRounds;
 
+// The mark of a round; the log may add to its line (an Esc marks it
+// aborted), so it ends in a character of its own.
 std::string RoundMark(TCommandCode code, int round) {
-    return "menu walk: " + std::to_string(code) + " round " + std::to_string(round);
+    return "menu walk: " + std::to_string(code) + " round " + std::to_string(round) + ";";
+}
+
+// A press held for a few polls: the layer choice's buttons take the press
+// and the release apart.
+std::string WalkTap(std::pair<i32, i32> at) {
+    const std::string p = WalkAt(at.first, at.second);
+    return "move " + p + "\nwait 20\ndown left " + p + "\npolls 3\nup left " + p + "\nwait 100\n";
 }
 
 // The job preview builds its job from the objects of the CAM-sort work
@@ -463,9 +472,9 @@ void WalkEntryLists() {
     // The export aids.
     if (FindInBarLists(kAidsCode, item, line)) {
         const TLayerChoiceLayout chooser = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-        const auto [ax, ay] = Mid(chooser.actionButton);
+        const std::pair<i32, i32> action = Mid(chooser.actionButton);
         const i16 keepY = MouseY;
-        MouseY = i16(ay);
+        MouseY = i16(action.second);
         TMenuList aids;
         BuildExportAidsMenu(aids);
         const TMenuListLayout lay = LayoutMenuList(aids, 21, 2, 0);
@@ -473,7 +482,7 @@ void WalkEntryLists() {
         for (int k = 1; k <= kAidsEntries; ++k) {
             Current->walked.push_back({kAidsCode, aids.Captions[std::size_t(k - 1)].Str(),
                                        "export aids entry " + std::to_string(k), Via::Entry, k, k});
-            script += WalkClick(BarItemX(item), 10) + ListEntryClick(line) + "wait 300\n" + WalkClick(ax, ay) +
+            script += WalkClick(BarItemX(item), 10) + ListEntryClick(line) + "wait 300\n" + WalkTap(action) +
                       "wait 600\n" + WalkClick(lay.entries[std::size_t(k - 1)]) + "wait 300\n" + AfterAidsEntry(k) +
                       "key Esc\nwait 100\nkey Esc\nwait 60\n";
         }
@@ -536,7 +545,7 @@ std::vector<std::string> RoundLines(const std::vector<std::string>& log, TComman
     for (const std::string& l : log) {
         if (l.rfind(Key(0) + "menu walk: ", 0) == 0) {
             if (started) break;
-            started = l == mark;
+            started = l.rfind(mark, 0) == 0;
             continue;
         }
         if (started) out.push_back(l);
