@@ -67,9 +67,10 @@ void WireCommands() {
     WireGeometryInput();
     WireOperations();
     RegisterCommandHandler(642, 642, TracedContourSmoothingCommand);
-    // The layer contents listing and, for the export aids, the tools of a
-    // job as a listing.
+    // The layer contents listing and, for the export aids, the statistics
+    // and the tools of a job as listings.
     RegisterCommandHandler(8915, 8915, ListLayerContentsCommand);
+    ExportAidsServices.layerStatisticsListing = LayerStatisticsListing;
     ExportAidsServices.jobToolList = JobToolListing;
     // The row and grid of whole layers for the layout functions and the
     // stamp workspace.

@@ -29,6 +29,7 @@
 #include "drawing/FontCatalogue.h"
 #include "drawing/FontChooserDialog.h"
 #include "drawing/GripCommands.h"
+#include "drawing/JobStartCommands.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
 #include "drawing/LayoutFunctionsMenu.h"
@@ -200,6 +201,9 @@ void WireVectorTools() {
     RegisterCommandHandler(5, 5, ElementInspectorCommand);
     RegisterCommandHandler(kCmdManualJoin, kCmdManualJoin, ManualJoinCommand);
     ExportAidsServices.objectInspector = ElementInspector;
+    // The export aids' start chooser and single tool block on the job.
+    ExportAidsServices.editStartPosition = ChooseJobStart;
+    ExportAidsServices.editToolObjects = KeepOneToolBlock;
     // The path optimisation drops duplicate contours from its work file.
     PathCleanServices.removeDuplicateContours = RemoveDuplicateContours;
 }

@@ -223,14 +223,9 @@ void WireExchange() {
     });
     // What the export aids and the volume view need of subsystems still to
     // come answers with the not-available line until its owner fills it:
-    // the statistics listing, the start position and tool objects, the
-    // point smoothing, the object inspector (C11), the 3D path view and the
-    // relief viewers. The job tool list comes from the construction
-    // commands' wiring.
-    ExportAidsServices.layerStatisticsListing = [](const std::string&) { CommandNotAvailable(); };
-    ExportAidsServices.editStartPosition = [](const std::string&) { CommandNotAvailable(); };
-    ExportAidsServices.editToolObjects = [](const std::string&) { CommandNotAvailable(); };
-    ExportAidsServices.smoothPathPoints = [](const std::string&, f32) { CommandNotAvailable(); };
+    // the 3D path view and the relief viewers. The listings, the start
+    // chooser, the single tool block, the point smoothing and the object
+    // inspector come from the wiring of their own subsystems.
     ExportAidsServices.view3DPaths = [](u8) { CommandNotAvailable(); };
     // The volume view: what a vector file's paths mill, as a new working
     // relief (the old one waits in its backup until the view restores it).

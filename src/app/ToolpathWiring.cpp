@@ -1,10 +1,11 @@
 // The toolpath kernel: the correction's drawing hooks, the CAM input's
 // services, the tool table, tool libraries and path-file tools, depth and
 // return passes, the milling-property menu, the path parameters, and the
-// optimising, joining and checking of paths; with the layer and tool
+// optimising, joining, checking and smoothing of paths; with the layer and tool
 // choosers the toolkit's fields open (F2).
 #include "app/SubsystemWiring.h"
 
+#include "exchange/ExportAidsServices.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewDraw.h"
@@ -22,6 +23,7 @@
 #include "toolpath/PathCleanCommands.h"
 #include "toolpath/PathParams.h"
 #include "toolpath/PathParamsDialog.h"
+#include "toolpath/PointCleanup.h"
 #include "toolpath/ToolDialog.h"
 #include "toolpath/ToolLibraryCommands.h"
 #include "toolpath/ToolProfilePanel.h"
@@ -67,6 +69,8 @@ void WireToolCommands() {
     RegisterCommandHandler(3095, 3095, SaveToolLibrary);
     RegisterCommandHandler(3096, 3096, LoadToolLibrary);
     RegisterCommandHandler(3099, 3099, [] { EditPathFileTools(CurrentLayerFile()); });
+    // The export aids smooth the job's points within a tolerance.
+    ExportAidsServices.smoothPathPoints = SmoothPathPoints;
     RegisterCommandHandler(856, 856, MillingPropertyMenu);
     // The script step splits the stamp-layer files without the pass table.
     ShellToolServices.correctedDepthPasses = [](i16) {

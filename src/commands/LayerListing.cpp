@@ -156,6 +156,29 @@ ListingTotals EstimateForTool(const std::string& file, i32 first, i32 end, const
     return EstimateMachiningTime(file, first, end, tool.FEt, tool.VXY, tool.EVZ);
 }
 
+// The tools of the path blocks whose headers (kind-150 records) lie at
+// positions[from .. to - 1]; each block runs up to the next header or end.
+// The blocks' times are added to the totals.
+void AddPathBlockTools(std::vector<std::string>& out, const ListingOptions& o, const std::string& file,
+                       const TToolTable& tools, const std::array<i32, kToolSlots>& positions, int from, int to,
+                       i32 end, ListingTotals& totals) {
+    ListingTotals layer;
+    for (int j = from; j < to; ++j) {
+        AddToolLines(out, o, ListingMsg(kMsgListBlockTool), tools.slots[std::size_t(j)]);
+        const i32 blockEnd = j + 1 < to ? positions[std::size_t(j + 1)] : end;
+        const ListingTotals t =
+            EstimateForTool(file, positions[std::size_t(j)], blockEnd, tools.slots[std::size_t(j)]);
+        if (o.On(kListTimes)) AddTimeLines(out, "  ", t);
+        out.emplace_back();
+        layer.Add(t);
+    }
+    if (to - from > 1 && o.On(kListTimes)) {
+        out.push_back("  " + ListingMsg(kMsgListLayerSum));
+        AddTimeLines(out, "  ", layer);
+    }
+    totals.Add(layer);
+}
+
 // The tool section of a layer; its times are added to the totals.
 void AddLayerTools(std::vector<std::string>& out, const ListingOptions& o, int n, const std::string& file,
                    i32 records, bool pathHeaders, ListingTotals& totals) {
@@ -164,20 +187,7 @@ void AddLayerTools(std::vector<std::string>& out, const ListingOptions& o, int n
         std::array<i32, kToolSlots> positions{};
         int count = 0;
         ReadPathFileToolsByName(file, *tools, positions, count);
-        ListingTotals layer;
-        for (int j = 0; j < count; ++j) {
-            AddToolLines(out, o, ListingMsg(kMsgListBlockTool), tools->slots[j]);
-            const i32 end = j + 1 < count ? positions[std::size_t(j + 1)] : records;
-            const ListingTotals t = EstimateForTool(file, positions[std::size_t(j)], end, tools->slots[j]);
-            if (o.On(kListTimes)) AddTimeLines(out, "  ", t);
-            out.emplace_back();
-            layer.Add(t);
-        }
-        if (count > 1 && o.On(kListTimes)) {
-            out.push_back("  " + ListingMsg(kMsgListLayerSum));
-            AddTimeLines(out, "  ", layer);
-        }
-        totals.Add(layer);
+        AddPathBlockTools(out, o, file, *tools, positions, 0, count, records, totals);
         return;
     }
     TToolRecord tool;
@@ -199,6 +209,58 @@ std::string ListingLayerLine(int n, i16 label) {
 
 std::string ListingXY(i16 label, f32 x, f32 y) {
     return "  " + ListingMsg(label) + " x=" + FormatReal(9, 3, x) + "   y=" + FormatReal(9, 3, y);
+}
+
+struct TSectionCounts {
+    i32 records = 0, lines = 0, characters = 0;
+    bool texts = false;  // text lines and characters are counted
+};
+
+// What a layer or a section of a file holds: its extent (when measured)
+// with the z range, the contour, record, text-line and character counts,
+// then an empty line.
+void AddSectionLines(std::vector<std::string>& out, const ListingOptions& o, const TExtent3D* e,
+                     const TLayerScan& scan, const TSectionCounts& c) {
+    const f32 zRange = e ? e->max.value - e->min.value : 0.0f;
+    if (e && o.On(kListExtent)) {
+        auto xyz = [&out](i16 label, f32 x, f32 y, f32 z) {
+            out.push_back(ListingXY(label, x, y) + "   z=" + FormatReal(9, 3, z));
+        };
+        xyz(kMsgListMin, e->min.x, e->min.y, e->min.value);
+        xyz(kMsgListMax, e->max.x, e->max.y, e->max.value);
+        xyz(kMsgListSize, e->max.x - e->min.x, e->max.y - e->min.y, zRange);
+    }
+    if (o.On(kListContours)) out.push_back("  " + ListingMsg(kMsgListContours) + LayerListInt(scan.contours, 9));
+    if (o.On(kListRecords)) out.push_back("  " + ListingMsg(kMsgListRecords) + LayerListInt(c.records, 9));
+    if (c.texts && o.On(kListTextLines)) out.push_back("  " + ListingMsg(kMsgListTextLines) + LayerListInt(c.lines, 9));
+    if (c.texts && o.On(kListCharacters) && c.lines > 0)
+        out.push_back("  " + ListingMsg(kMsgListCharacters) + LayerListInt(c.characters, 9));
+    if (scan.points3D && c.records > 0)
+        out.push_back("  " + ListingMsg(kMsgListZRange) + " " + FormatReal(8, 3, zRange) + " mm");
+    out.emplace_back();
+}
+
+// The heading of the contents listings: title, date and time, the layout
+// limits with option 0, a rule.
+void AddListingHeading(std::vector<std::string>& out, const ListingOptions& o, const TListingHeading& heading) {
+    out.push_back(heading.title + " - [" + heading.document + "]");
+    out.push_back(heading.date + heading.time);
+    out.emplace_back();
+    out.push_back(ListingMsg(kMsgListLimits));
+    if (o.On(kListLayoutLimits)) {
+        const TExtent2D& l = LayoutLimits;
+        out.push_back(ListingXY(kMsgListMin, l.min.x, l.min.y));
+        out.push_back(ListingXY(kMsgListMax, l.max.x, l.max.y));
+        out.push_back(ListingXY(kMsgListSize, l.max.x - l.min.x, l.max.y - l.min.y));
+    }
+    out.push_back(kListingRule);
+    out.emplace_back();
+}
+
+void AddGrandTotals(std::vector<std::string>& out, const ListingOptions& o, const ListingTotals& totals) {
+    if (!o.On(kListGrandTotals)) return;
+    out.push_back(ListingMsg(kMsgListGrandTotal));
+    AddTimeLines(out, "", totals);
 }
 
 }  // namespace
@@ -290,18 +352,7 @@ std::string FormatDuration(f32 seconds) {
 
 std::vector<std::string> LayerListingLines(const ListingOptions& o, const TListingHeading& heading) {
     std::vector<std::string> out;
-    out.push_back(heading.title + " - [" + heading.document + "]");
-    out.push_back(heading.date + heading.time);
-    out.emplace_back();
-    out.push_back(ListingMsg(kMsgListLimits));
-    if (o.On(kListLayoutLimits)) {
-        const TExtent2D& l = LayoutLimits;
-        out.push_back(ListingXY(kMsgListMin, l.min.x, l.min.y));
-        out.push_back(ListingXY(kMsgListMax, l.max.x, l.max.y));
-        out.push_back(ListingXY(kMsgListSize, l.max.x - l.min.x, l.max.y - l.min.y));
-    }
-    out.push_back(kListingRule);
-    out.emplace_back();
+    AddListingHeading(out, o, heading);
 
     std::array<TTextLayerCount, kTextLayers> texts{};
     CountTextPerLayer(texts.data());
@@ -323,36 +374,76 @@ std::vector<std::string> LayerListingLines(const ListingOptions& o, const TListi
         out.push_back(ListingLayerLine(n, scan.points3D ? kMsgListWithZ
                                           : records <= 0 ? kMsgListTextsOnly
                                                          : kMsgListFlat));
-        f32 zRange = 0;
-        if (o.On(kListExtent) || o.On(kListToolData)) {
-            TExtent3D e{};
-            FileExtent3D(file, true, e);
-            zRange = e.max.value - e.min.value;
-            if (o.On(kListExtent)) {
-                auto xyz = [&out](i16 label, f32 x, f32 y, f32 z) {
-                    out.push_back(ListingXY(label, x, y) + "   z=" + FormatReal(9, 3, z));
-                };
-                xyz(kMsgListMin, e.min.x, e.min.y, e.min.value);
-                xyz(kMsgListMax, e.max.x, e.max.y, e.max.value);
-                xyz(kMsgListSize, e.max.x - e.min.x, e.max.y - e.min.y, zRange);
-            }
-        }
-        if (o.On(kListContours)) out.push_back("  " + ListingMsg(kMsgListContours) + LayerListInt(scan.contours, 9));
-        if (o.On(kListRecords)) out.push_back("  " + ListingMsg(kMsgListRecords) + LayerListInt(records, 9));
-        if (o.On(kListTextLines)) out.push_back("  " + ListingMsg(kMsgListTextLines) + LayerListInt(lines, 9));
-        if (o.On(kListCharacters) && lines > 0)
-            out.push_back("  " + ListingMsg(kMsgListCharacters) + LayerListInt(chars, 9));
-        if (scan.points3D && records > 0)
-            out.push_back("  " + ListingMsg(kMsgListZRange) + " " + FormatReal(8, 3, zRange) + " mm");
-        out.emplace_back();
+        TExtent3D e{};
+        const bool measured = o.On(kListExtent) || o.On(kListToolData);
+        if (measured) FileExtent3D(file, true, e);
+        AddSectionLines(out, o, measured ? &e : nullptr, scan, {records, lines, chars, true});
         AddLayerTools(out, o, n, file, records, scan.pathHeaders, totals);
         out.push_back(kListingRule);
         out.emplace_back();
     }
-    if (o.On(kListGrandTotals)) {
-        out.push_back(ListingMsg(kMsgListGrandTotal));
-        AddTimeLines(out, "", totals);
+    AddGrandTotals(out, o, totals);
+    return out;
+}
+
+std::vector<std::string> FileStatisticsLines(const std::string& file, const ListingOptions& o,
+                                             const TListingHeading& heading) {
+    std::vector<std::string> out;
+    AddListingHeading(out, o, heading);
+    std::vector<TVectorRecord> recs;
+    if (FileExistsStr(file))
+        ReadRecordBlocks(file, kListingBlock, 0, [&recs](const TVectorRecord* r, i32 n) {
+            recs.insert(recs.end(), r, r + n);
+            return true;
+        });
+    const auto tools = std::make_unique<TToolTable>();
+    std::array<i32, kToolSlots> positions{};
+    int blocks = 0;
+    if (!recs.empty()) ReadPathFileToolsByName(file, *tools, positions, blocks);
+    ListingTotals totals;
+    // Sections: what comes before the first layer marker (kind 128), then
+    // one per marker, named by the marker's layer.
+    const i32 total = i32(recs.size());
+    for (i32 first = 0; first < total;) {
+        const bool marked = recs[std::size_t(first)].kind == 128;
+        const i32 from = marked ? first + 1 : first;
+        i32 end = from;
+        while (end < total && recs[std::size_t(end)].kind != 128) ++end;
+        const std::string name = marked ? ListingMsg(kMsgListLayer) +
+                                              LayerListInt(i64(std::lround(recs[std::size_t(first)].x)), 3)
+                                        : file;
+        first = end;
+        if (end == from && !o.On(kListEmptyLayers)) continue;
+        TLayerScan scan;
+        TExtent3D e;
+        InitExtent3D(e);
+        u8 previous = 0;
+        for (i32 i = from; i < end; ++i) {
+            const TVectorRecord& r = recs[std::size_t(i)];
+            if (previous == 11 && (r.kind == 10 || r.kind == 12)) ++scan.contours;
+            if (r.kind == 12) scan.points3D = true;
+            if (r.kind >= 150 && r.kind <= 157) scan.pathHeaders = true;
+            GrowExtent3D(r, e);
+            previous = r.kind;
+        }
+        out.push_back(name + "    " +
+                      ListingMsg(end == from       ? kMsgListEmpty
+                                 : scan.points3D ? kMsgListWithZ
+                                                 : kMsgListFlat));
+        if (end > from) {
+            const bool measured = o.On(kListExtent) || o.On(kListToolData);
+            AddSectionLines(out, o, measured ? &e : nullptr, scan, {end - from, 0, 0, false});
+            // The path blocks whose headers lie in the section.
+            int j0 = 0;
+            while (j0 < blocks && positions[std::size_t(j0)] < from) ++j0;
+            int j1 = j0;
+            while (j1 < blocks && positions[std::size_t(j1)] < end) ++j1;
+            AddPathBlockTools(out, o, file, *tools, positions, j0, j1, end, totals);
+        }
+        out.push_back(kListingRule);
+        out.emplace_back();
     }
+    AddGrandTotals(out, o, totals);
     return out;
 }
 

@@ -83,6 +83,12 @@ std::string FormatDuration(f32 seconds);
 // The report lines of the layer contents listing over layers 0 ..
 // LayerCount (the layer files, the tool table and the text store).
 std::vector<std::string> LayerListingLines(const ListingOptions& options, const TListingHeading& heading);
+// The statistics of one vector file (an export job) in the same report:
+// the part before its first layer marker (kind 128), then each marked
+// layer, with extent, contour and record counts, the tool of each path
+// block in it with its times, and the grand totals.
+std::vector<std::string> FileStatisticsLines(const std::string& file, const ListingOptions& options,
+                                             const TListingHeading& heading);
 // The report lines of the tools named by the path headers of a job file,
 // in the order of their headers.
 std::vector<std::string> JobToolListingLines(const std::string& jobFile, const TListingHeading& heading);

@@ -48,6 +48,13 @@ void ListLayerContentsCommand() {
     ShowListFile(kListingViewerKind);
 }
 
+void LayerStatisticsListing(const std::string& file) {
+    ListingOptions options = ReadListingOptions();
+    if (!AskListingOptions(options)) return;
+    if (!WriteListingFile(kListingFile, FileStatisticsLines(file, options, ListingHeading()))) return;
+    ShowListFile(kListingViewerKind);
+}
+
 void JobToolListing(const std::string& jobFile) {
     if (!WriteListingFile(kListingFile, JobToolListingLines(jobFile, ListingHeading()))) return;
     ShowListFile(kListingViewerKind);

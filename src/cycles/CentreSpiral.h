@@ -25,7 +25,9 @@ constexpr i32 kSpiralOutputLimit = 5000000;
 constexpr i32 kSpiralContourLimit = 200000;
 constexpr i32 kCamErrSpiralSeedOutside = 130;
 constexpr i32 kCamErrSpiralSpokeCrosses = 310;
-constexpr i32 kCamErrSpiralOutputFull = 311;
+// A full output is a failure of its own, shown as "Error: 131" (the
+// contour spiral of the clearing strategies has 310 and 311).
+constexpr i32 kCamErrSpiralOutputFull = 131;
 constexpr i32 kCamErrSpiralRefused = 312;
 // The kind of the statistics record behind the counted output.
 constexpr u8 kKindSpiralStatistics = 255;

@@ -22,6 +22,7 @@
 #include "foundation/view/ViewDraw.h"
 #include "toolpath/CamFiles.h"
 #include "toolpath/ToolDialog.h"
+#include "toolpath/ToolLibrary.h"
 #include "toolpath/ToolTable.h"
 #include "ui/MenuLists.h"
 #include "ui/PointInput.h"
@@ -293,12 +294,9 @@ void KeepOneToolBlock(const std::string& jobFile) {
     auto table = std::make_unique<TToolTable>();
     std::array<i32, kToolSlots> positions{};
     int count = 0;
-    i32 ch = 0;
-    if (FileSizeOf(jobFile) >= 13) OpenChannel(jobFile, 1, ch, 0);
-    if (ch != 0) {
-        ReadPathFileTools(table->slots, positions.data(), count, ch);
-        CloseChannel(ch);
-    }
+    // The reader needs the shared record buffer: the by-name form holds it
+    // while it reads (read on a bare channel, no tool was ever found).
+    if (FileSizeOf(jobFile) >= 13) ReadPathFileToolsByName(jobFile, *table, positions, count);
     if (count <= 0) {
         ShowError(MessageText(kMsgNoData, -39));
         return;

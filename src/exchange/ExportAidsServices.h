@@ -1,8 +1,8 @@
-// What the export aids and the volume view take from subsystems that are
-// not in the program yet: listings, start position and tool-object edits,
-// point smoothing, the object inspector, the 3D path view, the volume
-// relief of paths and the relief viewers. The wiring fills each; until its
-// owner lands it answers with the not-available line.
+// What the export aids and the volume view take from other subsystems:
+// listings, the start chooser and the single tool block, point smoothing,
+// the object inspector, the 3D path view, the volume relief of paths and
+// the relief viewers. The wiring fills each; one whose owner is not in the
+// program yet answers with the not-available line.
 #pragma once
 
 #include <string>
@@ -17,9 +17,11 @@ struct TExportAidsServices {
     QUOR_SEAM(ExportAidsServices, layerStatisticsListing, void (*)(const std::string& file));
     // The tools of a job's path headers as a list.
     QUOR_SEAM(ExportAidsServices, jobToolList, void (*)(const std::string& file));
+    // Cuts the job so that it starts at a chosen position.
     QUOR_SEAM(ExportAidsServices, editStartPosition, void (*)(const std::string& file));
+    // Cuts the job down to the path block of one chosen tool.
     QUOR_SEAM(ExportAidsServices, editToolObjects, void (*)(const std::string& file));
-    // Thins the points of the file's paths within the tolerance, in place.
+    // Smooths the points of the file's paths within the tolerance, in place.
     QUOR_SEAM(ExportAidsServices, smoothPathPoints, void (*)(const std::string& file, f32 tolerance));
     QUOR_SEAM(ExportAidsServices, objectInspector, void (*)(const std::string& file));
     // The paths in 3D: mode 1 the plain view, 2 the zoomed one.

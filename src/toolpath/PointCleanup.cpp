@@ -1,4 +1,5 @@
-// Sections: loop cutting; grid snapping; thinning; merging short segments.
+// Sections: loop cutting; grid snapping; thinning; merging short segments;
+// smoothing.
 #include "toolpath/PointCleanup.h"
 
 #include <cmath>
@@ -256,6 +257,86 @@ void MergeShortSegments(const std::string& name, f32 length) {
     }
     writeB();
     PointCleanupSave(name, out);
+}
+
+// --- smoothing --------------------------------------------------------------------
+
+namespace {
+
+// Alternating weights of the two averaging steps: the negative one gives
+// back the shrink of the positive one, so that a gentle curve keeps its
+// size while a zigzag from point to point goes in the first step.
+constexpr f64 kSmoothPull = 0.5, kSmoothPush = -0.5;
+constexpr int kSmoothRounds = 30;
+
+struct TSmoothXY {
+    f64 x, y;
+};
+
+// Smooths the run of records at the indices; the original positions bound
+// every move to the tolerance.
+void SmoothRun(std::vector<TVectorRecord>& recs, const std::vector<i32>& run, f64 tolerance, bool ringAllowed) {
+    const std::size_t n = run.size();
+    if (n < 3) return;
+    const TVectorRecord& first = recs[std::size_t(run.front())];
+    const TVectorRecord& last = recs[std::size_t(run.back())];
+    // A run that ends where it began: its points (the end counted once)
+    // form a ring.
+    const bool closed = ringAllowed && n >= 4 && std::fabs(f64(first.x) - last.x) <= kClosed &&
+                        std::fabs(f64(first.y) - last.y) <= kClosed;
+    const std::size_t m = closed ? n - 1 : n;
+    std::vector<TSmoothXY> orig(m), cur(m), next(m);
+    for (std::size_t i = 0; i < m; ++i) orig[i] = {recs[std::size_t(run[i])].x, recs[std::size_t(run[i])].y};
+    cur = orig;
+    for (int round = 0; round < 2 * kSmoothRounds; ++round) {
+        const f64 w = round % 2 == 0 ? kSmoothPull : kSmoothPush;
+        next = cur;
+        for (std::size_t i = closed ? 0 : 1; i < (closed ? m : m - 1); ++i) {
+            const TSmoothXY& a = cur[(i + m - 1) % m];
+            const TSmoothXY& b = cur[(i + 1) % m];
+            TSmoothXY q{cur[i].x + w * ((a.x + b.x) / 2 - cur[i].x), cur[i].y + w * ((a.y + b.y) / 2 - cur[i].y)};
+            const f64 dx = q.x - orig[i].x, dy = q.y - orig[i].y, d = std::hypot(dx, dy);
+            if (d > tolerance) q = {orig[i].x + dx * tolerance / d, orig[i].y + dy * tolerance / d};
+            next[i] = q;
+        }
+        cur.swap(next);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        TVectorRecord& r = recs[std::size_t(run[i])];
+        const TSmoothXY& p = cur[i % m];
+        r.x = f32(p.x);
+        r.y = f32(p.y);
+    }
+}
+
+}  // namespace
+
+void SmoothPathPoints(const std::string& name, f32 tolerance) {
+    if (!(tolerance > 0.0f)) return;
+    bool ok = false;
+    std::vector<TVectorRecord> recs = PointCleanupLoad(name, ok);
+    if (!ok) return;
+    std::vector<i32> run;
+    auto finish = [&](bool ringAllowed) {
+        SmoothRun(recs, run, tolerance, ringAllowed);
+        run.clear();
+    };
+    for (i32 i = 0; i < i32(recs.size()); ++i) {
+        const TVectorRecord& r = recs[std::size_t(i)];
+        const bool finite = std::isfinite(r.x) && std::isfinite(r.y);
+        if ((r.kind == 10 || r.kind == 12) && finite) {
+            run.push_back(i);
+        } else if ((r.kind == 11 || r.kind == 27) && finite) {
+            finish(true);
+            run.push_back(i);
+        } else {
+            // Arcs and curves (13 to 19) start at the point before them: it
+            // ends the run and stays, even where the run closes.
+            finish(r.kind < 13 || r.kind > 19);
+        }
+    }
+    finish(true);
+    PointCleanupSave(name, recs);
 }
 
 }  // namespace quor

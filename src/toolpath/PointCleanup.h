@@ -1,6 +1,7 @@
 // Small clean-up operations on vector data: cutting small loops out of
 // closed contours, snapping points to a grid, thinning points by distance,
-// and merging short segments of a 3D path.
+// merging short segments of a 3D path, and smoothing the points of paths
+// within a tolerance.
 #pragma once
 
 #include <string>
@@ -31,5 +32,16 @@ void ThinPathPoints(TRecordBuffer& buffer, f32 distance);
 // Merges segments shorter than the length (in x, y and depth) of a path
 // file. The file is written aside and replaced when all was written.
 void MergeShortSegments(const std::string& name, f32 length);
+
+// Smooths the points of a path file in place: the line and 3D points
+// (kinds 10, 12) of every run of points are pulled towards a smooth course
+// (alternating shrinking and inflating neighbour averages, so that a
+// curve keeps its size), none farther than the tolerance from where it
+// was, in x and y; depths stay. The first and last point of an open run
+// stay put, a run that closes on itself stays closed, and a point that an
+// arc or curve record (or any other non-point record) follows stays put,
+// so that whatever is measured from it keeps its place. Records, kinds and
+// counts are kept; a tolerance not above 0 changes nothing.
+void SmoothPathPoints(const std::string& name, f32 tolerance);
 
 }  // namespace quor

@@ -1,10 +1,12 @@
 // The layer contents listing and the job tool listing: golden reports of a
 // small drawing (flat contours, 3D points, texts only, an empty layer, two
-// path blocks of two tools) for several option sets; the time estimate
+// path blocks of two tools) for several option sets; the statistics of one
+// file, section by section as the layer listing gives its layers; the time estimate
 // against a computation of its own in Python; durations; and damaged layer
 // files and text stores, which must give a report and never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -179,6 +181,66 @@ TEST_F(LayerListingTest, JobToolListingNamesTheToolsOfThePathHeaders) {
     WriteRecords("PLAIN.TMP", {MakeRecord(11, 0, 0), MakeRecord(10, 1, 1)});
     const std::vector<std::string> plain = JobToolListingLines("PLAIN.TMP", heading_);
     EXPECT_EQ(plain.back(), MessageText(1683, -39) + ":");
+}
+
+// A job file of layers behind layer markers: each marked section reads as
+// the layer listing reads that layer, its path blocks timed over their own
+// records wherever they lie in the file; the part before the first marker
+// goes by the file's name.
+TEST_F(LayerListingTest, FileStatisticsListEachSectionAsTheLayerListingDoes) {
+    BuildDrawing();
+    Check3DRecords = 0;
+    const Records blocks = test::ReadRecords("Layer4.TMP"), points3D = test::ReadRecords("Layer1.TMP");
+    WriteRecords("JOB.TMP", blocks + Records{MakeRecord(128, 4, 0)} + blocks + Records{MakeRecord(128, 1, 0)} +
+                                points3D + Records{MakeRecord(128, 7, 0)});
+    // What a file cannot say: text counts; the tool of a layer without
+    // path headers.
+    const ListingOptions o = ListingFlags({0, 1, 2, 3, 4, 5, 8, 9, 10});
+    const std::vector<std::string> layers = LayerListingLines(o, heading_), file = FileStatisticsLines("JOB.TMP", o, heading_);
+    const std::string rule(61, '-');
+    const std::string layerWord = MessageText(1511, -39);
+    // The lines of a section: from the one that starts with head up to its rule.
+    auto section = [&rule](const std::vector<std::string>& lines, const std::string& head) {
+        auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+        EXPECT_NE(at, lines.end()) << head;
+        auto end = std::find(at, lines.end(), rule);
+        return std::vector<std::string>(at, end);
+    };
+    auto tail = [](std::vector<std::string> v) {
+        if (!v.empty()) v.erase(v.begin());
+        return v;
+    };
+    const std::vector<std::string> layer4 = section(layers, layerWord + "  4");
+    ASSERT_GT(layer4.size(), 10u);
+    // The heading is the layer listing's.
+    const auto firstRule = std::find(layers.begin(), layers.end(), rule);
+    EXPECT_EQ(std::vector<std::string>(file.begin(), file.begin() + (firstRule - layers.begin() + 1)),
+              std::vector<std::string>(layers.begin(), firstRule + 1));
+    // Before the first marker: the file's name, then what layer 4 holds.
+    const std::vector<std::string> unmarked = section(file, "JOB.TMP");
+    EXPECT_EQ(unmarked.front(), "JOB.TMP" + layer4.front().substr(layerWord.size() + 3));
+    EXPECT_EQ(tail(unmarked), tail(layer4));
+    // Behind the marker of layer 4 it is layer 4's section, line for line.
+    EXPECT_EQ(section(file, layerWord + "  4"), layer4);
+    // Layer 1 (3D points, no path headers): its counts and extent, no tool.
+    const std::vector<std::string> layer1 = section(layers, layerWord + "  1"), marked1 = section(file, layerWord + "  1");
+    ASSERT_LE(marked1.size(), layer1.size());
+    EXPECT_EQ(marked1, std::vector<std::string>(layer1.begin(), layer1.begin() + std::ptrdiff_t(marked1.size())));
+    EXPECT_EQ(marked1.back(), "");
+    // An empty marked layer shows with option 2.
+    EXPECT_EQ(section(file, layerWord + "  7").front(), layerWord + "  7    " + MessageText(1776, -39));
+    // The grand totals: twice layer 4's blocks.
+    const std::string totalWord = MessageText(1783, -39);
+    const auto total = std::find(file.begin(), file.end(), totalWord);
+    ASSERT_NE(total, file.end());
+    ASSERT_EQ(file.end() - total, 4);
+    const std::string sumWord = MessageText(1772, -39);
+    const auto layerSum = std::find(layer4.begin(), layer4.end(), "  " + sumWord);
+    ASSERT_NE(layerSum, layer4.end());
+    auto number = [](const std::string& l) { return std::stod(l.substr(l.find_first_of("0123456789"))); };
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(number(total[k]), 2 * number(layerSum[k]), 0.002) << total[k];
+    // A missing file: the heading and the totals only.
+    EXPECT_EQ(FileStatisticsLines("NONE.TMP", o, heading_).size(), std::size_t(firstRule - layers.begin() + 2 + 4));
 }
 
 TEST_F(LayerListingTest, DurationsAsHoursMinutesSeconds) {

@@ -128,6 +128,8 @@ TEST_F(CentreSpiralTest, EntryCircleAndOutputLimit) {
     AddClipRing(big, ClipCircle(0, 0, 1000, 5000));
     const TSpiralResult b = RunSpiral(big, 0.001f, 0.0f, false, -1, 0.0f);
     EXPECT_EQ(b.error, kCamErrSpiralOutputFull);
+    // Reported as "Error: n" (120 to 199), not taken for a region with holes.
+    EXPECT_TRUE(b.error >= 120 && b.error <= 199 && b.error != kCamErrSpiralSeedOutside) << b.error;
     EXPECT_EQ(b.n, kSpiralOutputLimit);
     EXPECT_EQ(b.out[0].kind, 11);
     // A stepover that is no positive number is refused.

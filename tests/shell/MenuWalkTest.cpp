@@ -1,7 +1,8 @@
 // Menus that cannot silently drop a command. Scripted sessions click every
 // entry of every menu list of the drawing workspace, every icon of every
-// panel tab, every button of the graphic window's tool bar and every entry of
-// the operation lists that run rows. A command on the not-available list
+// panel tab, every button of the graphic window's tool bar, every entry of
+// the operation lists that run rows, and every entry of the export aids and
+// of the CAM-sort job preview. A command on the not-available list
 // (tests/fixtures/not-available.txt) must still answer "not available yet";
 // every other one must run its routine without that line. So the list only
 // shrinks: the work that wires a command takes its line off. The menu bar's
@@ -25,7 +26,13 @@
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
+#include "exchange/ExportAidsMenu.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/LayerFiles.h"
 #include "foundation/view/View.h"
+#include "jobs/CamSortFixture.h"
+#include "jobs/CamSortPreviewMenu.h"
+#include "jobs/CamSortWorkspace.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -33,6 +40,9 @@
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "support/ProgramRun.h"
+#include "toolpath/LayerChoice.h"
+#include "toolpath/LayerChooserDialog.h"
+#include "toolpath/ToolTable.h"
 #include "ui/MenuLists.h"
 #include "ui/OwnButtons.h"
 
@@ -67,9 +77,14 @@ std::string ProviderFault(const std::string& provider) {
     return "";
 }
 
-// "code | caption | area" per line; '#' starts a comment line.
-std::map<TCommandCode, TListed> ReadNotAvailableList() {
-    std::map<TCommandCode, TListed> out;
+// A listed command, or entry (1-based) of the list a command opens; entry 0
+// is the command itself.
+using TListKey = std::pair<TCommandCode, int>;
+
+// "code | caption | area" or "code.entry | caption | area" per line; '#'
+// starts a comment line.
+std::map<TListKey, TListed> ReadNotAvailableList() {
+    std::map<TListKey, TListed> out;
     std::ifstream in(test::FixturePath("not-available.txt"));
     EXPECT_TRUE(in.good()) << "tests/fixtures/not-available.txt is missing";
     std::string l;
@@ -81,16 +96,22 @@ std::map<TCommandCode, TListed> ReadNotAvailableList() {
         std::vector<std::string> f;
         std::stringstream ss(l);
         for (std::string part; std::getline(ss, part, '|');) f.push_back(Trim(part));
-        int code = 0;
-        const bool number = !f.empty() && std::sscanf(f[0].c_str(), "%d", &code) == 1 && std::to_string(code) == f[0];
+        int code = 0, entry = 0;
+        bool number = false;
+        if (!f.empty()) {
+            const int got = std::sscanf(f[0].c_str(), "%d.%d", &code, &entry);
+            number = got == 1 ? std::to_string(code) == f[0]
+                              : got == 2 && entry > 0 && std::to_string(code) + "." + std::to_string(entry) == f[0];
+        }
         if (f.size() != 3 || !number || f[1].empty() || f[2].empty()) {
             ADD_FAILURE() << "not-available.txt line " << n << " is not \"code | caption | area\": " << l;
             continue;
         }
         const std::string fault = ProviderFault(f[2]);
-        EXPECT_TRUE(fault.empty()) << "not-available.txt line " << n << " (" << code << ") " << fault;
-        EXPECT_EQ(out.count(TCommandCode(code)), 0u) << "not-available.txt lists " << code << " twice";
-        out[TCommandCode(code)] = {f[1], f[2], n};
+        EXPECT_TRUE(fault.empty()) << "not-available.txt line " << n << " (" << f[0] << ") " << fault;
+        const TListKey key{TCommandCode(code), entry};
+        EXPECT_EQ(out.count(key), 0u) << "not-available.txt lists " << f[0] << " twice";
+        out[key] = {f[1], f[2], n};
     }
     return out;
 }
@@ -101,6 +122,7 @@ std::map<TCommandCode, TListed> ReadNotAvailableList() {
 enum class Via : u8 {
     Loop,     // chosen through the menu loop: logged as chosen, run by the loop's table
     OwnList,  // an entry of an operation's own list: runs its row directly
+    Entry,    // an entry of the list a command opens, in a round of that command
 };
 
 struct TWalked {
@@ -108,6 +130,8 @@ struct TWalked {
     std::string caption;
     std::string where;
     Via via = Via::Loop;
+    int entry = 0;  // Via::Entry: the entry (1-based) and the command's round
+    int round = 0;
 };
 
 struct TWalk {
@@ -130,7 +154,7 @@ std::pair<i32, i32> Mid(const TButtonRec& r) { return {(+r.left + +r.right) / 2,
 std::string WalkClick(const TButtonRec& r) { return WalkClick(Mid(r).first, Mid(r).second); }
 
 void Add(TCommandCode code, std::string caption, std::string where, Via via = Via::Loop) {
-    Current->walked.push_back({code, std::move(caption), std::move(where), via});
+    Current->walked.push_back({code, std::move(caption), std::move(where), via, 0, 0});
 }
 
 // A workspace entered from a list turns the menu bar off and is left only
@@ -355,6 +379,138 @@ void WalkToolBar() {
     Finish(script);
 }
 
+// ---- The lists that commands open ---------------------------------------------------------
+
+// The export aids (3193: the export's layer choice confirmed, then the
+// aids' list at the right of the view) and the job preview (3412 of the
+// CAM-sort workspace, its list at the right edge): each entry in a round of
+// its own, the command chosen anew for each. Their entries answer under
+// the code that is current (the command's own, or one an entry sets), so
+// the walk writes a line into the log as each round's command starts, and
+// what the log holds up to the next such line is the entry's.
+constexpr TCommandCode kAidsCode = 3193, kCamSortCode = 9918, kPreviewCode = 3412;
+constexpr int kAidsEntries = 14;
+
+std::map<TCommandCode, TCommandHandler> gRoundHandler;
+std::map<TCommandCode, int> gRounds;
+
+// The mark of a round; the log may add to its line (an Esc marks it
+// aborted), so it ends in a character of its own.
+std::string RoundMark(TCommandCode code, int round) {
+    return "menu walk: " + std::to_string(code) + " round " + std::to_string(round) + ";";
+}
+
+// A press held for a few polls: the layer choice's buttons take the press
+// and the release apart.
+std::string WalkTap(std::pair<i32, i32> at) {
+    const std::string p = WalkAt(at.first, at.second);
+    return "move " + p + "\nwait 20\ndown left " + p + "\npolls 3\nup left " + p + "\nwait 100\n";
+}
+
+// The job preview builds its job from the objects of the CAM-sort work
+// file: one placed part, as the user would have gathered it.
+void PlaceCamSortPart() {
+    test::TCsBlock b;
+    b.tool = "Mill";
+    b.path = test::CsSquare(0, 0, 20);
+    const test::CsRecs part = test::CsObject("PART", 40, 40, {b});
+    WriteVectorRecords(kCamSortFile, part);
+}
+
+void StartRound() {
+    const TCommandCode code = CurrentCommand;
+    LogCommand(0, RoundMark(code, ++gRounds[code]));
+    if (code == kPreviewCode) PlaceCamSortPart();
+    gRoundHandler[code]();
+}
+
+// Where a bar item's list holds the code: item and line.
+bool FindInBarLists(TCommandCode code, int& item, int& line) {
+    for (int k = 1; k <= 25; ++k) {
+        const i16 barCode = MenuBarItems[std::size_t(k)].code;
+        if (barCode < 9900) continue;
+        const auto lines = ReadMenuRecord(i16(barCode - 9900));
+        for (int i = 0; i < kMenuRecordLines; ++i)
+            if (lines[std::size_t(i)].Number() == code && !lines[std::size_t(i)].Caption(18).empty()) {
+                item = k;
+                line = i;
+                return true;
+            }
+    }
+    ADD_FAILURE() << "no menu list holds " << code;
+    return false;
+}
+
+// What closes the window an aids entry opens (none: the two 3D views,
+// which are not there yet).
+std::string AfterAidsEntry(int k) { return k == 10 || k == 11 ? "" : "key Esc\nwait 60\n"; }
+
+void WalkEntryLists() {
+    // A drawing to export: a square on layer 0, the layer chosen.
+    LayerCount = 0;
+    CurrentLayer = 0;
+    WriteVectorRecords(LayerTmpName(0), {{11, 20, 20, 0}, {10, 120, 20, 0}, {10, 120, 90, 0}, {10, 20, 90, 0},
+                                         {10, 20, 20, 0}});
+    CountAllLayerRecords();
+    TToolRecord t{};
+    GetTool(t, 0);
+    t.WSt = 3;
+    PutTool(t, 0);
+    TLayerChoiceFlags flags{};
+    flags.flag[0] = 1;
+    WriteParamRecord(kExportLayerChoiceRecord, flags.flag, kMaxLayers);
+    gRounds.clear();
+    for (TCommandCode code : {kAidsCode}) {
+        gRoundHandler[code] = CommandHandlerOf(code);
+        RegisterCommandHandler(code, code, StartRound);
+    }
+    gRoundHandler[kPreviewCode] = CamSortHandlerOf(kPreviewCode);
+    RegisterCamSortCommand(kPreviewCode, kPreviewCode, StartRound);
+
+    std::string script = "wait 2500\n";
+    int item = 0, line = 0;
+    // The export aids.
+    if (FindInBarLists(kAidsCode, item, line)) {
+        const TLayerChoiceLayout chooser = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
+        const std::pair<i32, i32> action = Mid(chooser.actionButton);
+        const i16 keepY = MouseY;
+        MouseY = i16(action.second);
+        TMenuList aids;
+        BuildExportAidsMenu(aids);
+        const TMenuListLayout lay = LayoutMenuList(aids, 21, 2, 0);
+        MouseY = keepY;
+        for (int k = 1; k <= kAidsEntries; ++k) {
+            Current->walked.push_back({kAidsCode, aids.Captions[std::size_t(k - 1)].Str(),
+                                       "export aids entry " + std::to_string(k), Via::Entry, k, k});
+            script += WalkClick(BarItemX(item), 10) + ListEntryClick(line) + "wait 300\n" + WalkTap(action) +
+                      "wait 600\n" + WalkClick(lay.entries[std::size_t(k - 1)]) + "wait 300\n" + AfterAidsEntry(k) +
+                      "key Esc\nwait 100\nkey Esc\nwait 60\n";
+        }
+    }
+    // The job preview, in the CAM-sort workspace: entries 7 and 8 end it.
+    const auto camSort = ReadMenuRecord(kCamSortMenuSet);
+    int previewLine = -1;
+    for (int i = 0; i < kMenuRecordLines; ++i)
+        if (camSort[std::size_t(i)].Number() == kPreviewCode) previewLine = i;
+    EXPECT_GE(previewLine, 0) << "the CAM-sort menu has no job preview";
+    if (previewLine >= 0 && FindInBarLists(kCamSortCode, item, line)) {
+        script += WalkClick(BarItemX(item), 10) + ListEntryClick(line) + "wait 500\n";
+        TMenuList preview;
+        BuildJobPreviewMenu(preview);
+        const TMenuListLayout lay = LayoutMenuList(preview, 21, 2, 0);
+        for (int k = 1; k <= kJobPreviewEntries; ++k) {
+            Current->walked.push_back({kPreviewCode, preview.Captions[std::size_t(k - 1)].Str(),
+                                       "job preview entry " + std::to_string(k), Via::Entry, k, k});
+            // Entries 1, 3 and 4 open nothing; the others a window Esc leaves.
+            const std::string after = k == 1 || k == 3 || k == 4 ? "" : "key Esc\nwait 60\n";
+            script += ListEntryClick(previewLine) + "wait 500\n" + WalkClick(lay.entries[std::size_t(k - 1)]) +
+                      "wait 300\n" + after + (k <= 6 ? "key Esc\nwait 100\n" : "");
+        }
+        script += LeaveWorkspace(kCamSortMenuSet);
+    }
+    Finish(script);
+}
+
 // ---- The checks ----------------------------------------------------------------------------
 
 std::string Key(TCommandCode code) {
@@ -380,7 +536,24 @@ bool SaysNotAvailable(const std::vector<std::string>& log, TCommandCode code) {
     return !NotAvailableCaptions(log, code).empty();
 }
 
-enum class Kind : u8 { Lists, Panel, ToolBar };
+// The log lines of a command's round: behind its mark up to the next mark
+// of any round; none when the round never started.
+std::vector<std::string> RoundLines(const std::vector<std::string>& log, TCommandCode code, int round, bool& started) {
+    const std::string mark = Key(0) + RoundMark(code, round);
+    std::vector<std::string> out;
+    started = false;
+    for (const std::string& l : log) {
+        if (l.rfind(Key(0) + "menu walk: ", 0) == 0) {
+            if (started) break;
+            started = l.rfind(mark, 0) == 0;
+            continue;
+        }
+        if (started) out.push_back(l);
+    }
+    return out;
+}
+
+enum class Kind : u8 { Lists, Panel, ToolBar, EntryLists };
 
 class MenuWalk : public test::ProgramRun {
 protected:
@@ -399,7 +572,10 @@ protected:
     TWalk& Run(Kind kind, TWalk& w, bool dry) {
         Dry = dry;
         static void (*Walker)() = nullptr;
-        Walker = kind == Kind::Lists ? WalkLists : kind == Kind::Panel ? WalkPanel : WalkToolBar;
+        Walker = kind == Kind::Lists   ? WalkLists
+                 : kind == Kind::Panel ? WalkPanel
+                 : kind == Kind::ToolBar ? WalkToolBar
+                                         : WalkEntryLists;
         WriteParams(kind == Kind::Panel ? 2 : 1, 0);
         std::remove(RunPath("MENUREC.TXT").c_str());
         Current = &w;
@@ -429,8 +605,22 @@ protected:
         const auto listed = ReadNotAvailableList();
         for (const TWalked& e : w.walked) {
             SCOPED_TRACE(e.where + ": " + std::to_string(e.code) + " " + e.caption);
+            if (e.via == Via::Entry) {
+                bool started = false;
+                const std::vector<std::string> lines = RoundLines(w.log, e.code, e.round, started);
+                EXPECT_TRUE(started) << "the round's command never started";
+                const bool said = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                    return l.find(": not available yet") != std::string::npos;
+                });
+                if (listed.count({e.code, e.entry}))
+                    EXPECT_TRUE(said) << "it runs now: remove its line from tests/fixtures/not-available.txt";
+                else
+                    EXPECT_FALSE(said) << "an entry was dropped: it answers \"not available yet\" but is not on "
+                                          "tests/fixtures/not-available.txt";
+                continue;
+            }
             const bool said = SaysNotAvailable(w.log, e.code);
-            if (listed.count(e.code)) {
+            if (listed.count({e.code, 0})) {
                 EXPECT_TRUE(said) << "it runs now: remove its line from tests/fixtures/not-available.txt";
             } else {
                 EXPECT_FALSE(said) << "a command was dropped: it answers \"not available yet\" but is not on "
@@ -472,6 +662,8 @@ TEST_F(MenuWalk, EveryIconPanelEntryRunsOrIsListedAsNotAvailable) { Check(Kind::
 
 TEST_F(MenuWalk, EveryToolBarButtonRunsOrIsListedAsNotAvailable) { Check(Kind::ToolBar); }
 
+TEST_F(MenuWalk, EveryExportAidsAndJobPreviewEntryRunsOrIsListedAsNotAvailable) { Check(Kind::EntryLists); }
+
 // The list holds only commands of the subsystems 15 to 22, each line with
 // the Part it waits for; the list itself is read by every walk.
 TEST(NotAvailableList, EveryLineNamesASubsystemOf15To22AndOneOfItsParts) {
@@ -498,14 +690,15 @@ TEST(NotAvailableList, EveryLineNamesASubsystemOf15To22AndOneOfItsParts) {
 // show it by. Dry walks: the program only starts and the walks list what
 // they would click.
 TEST_F(MenuWalk, EveryListedCodeIsStillReached) {
-    std::map<TCommandCode, std::set<std::string>> reached;
-    for (Kind k : {Kind::Lists, Kind::Panel, Kind::ToolBar}) {
+    std::map<TListKey, std::set<std::string>> reached;
+    for (Kind k : {Kind::Lists, Kind::Panel, Kind::ToolBar, Kind::EntryLists}) {
         TWalk w;
-        for (const TWalked& e : Run(k, w, true).walked) reached[e.code].insert(e.caption);
+        for (const TWalked& e : Run(k, w, true).walked) reached[{e.code, e.entry}].insert(e.caption);
     }
-    for (const auto& [code, l] : ReadNotAvailableList()) {
-        SCOPED_TRACE("not-available.txt line " + std::to_string(l.line) + ": " + std::to_string(code));
-        const auto it = reached.find(code);
+    for (const auto& [key, l] : ReadNotAvailableList()) {
+        SCOPED_TRACE("not-available.txt line " + std::to_string(l.line) + ": " + std::to_string(key.first) +
+                     (key.second ? "." + std::to_string(key.second) : std::string()));
+        const auto it = reached.find(key);
         if (it == reached.end()) {
             ADD_FAILURE() << "no menu, panel, tool bar or operation list reaches it any more: remove its line";
             continue;

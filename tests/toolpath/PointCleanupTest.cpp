@@ -1,5 +1,6 @@
-// Loop cutting, grid snapping, thinning and merging of short segments, and
-// the split of contours at their crossings held against GEOS noding.
+// Loop cutting, grid snapping, thinning and merging of short segments,
+// smoothing within a tolerance, and the split of contours at their
+// crossings held against GEOS noding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,6 +84,61 @@ TEST_F(CleanupTest, ShortSegmentsMergeUntilThreeTimesTheLength) {
     EXPECT_NEAR(+out[1].x, 2.2, 1e-5);
     EXPECT_NEAR(+out.back().x, 4.0, 1e-5);
     for (std::size_t i = 1; i < out.size(); ++i) EXPECT_GE(+out[i].x - +out[i - 1].x, 0.2 - 1e-5);
+}
+
+// Jitter goes, shape and size stay: a zigzag line straightens, a jagged
+// circle keeps its radius and stays closed, no point moves farther than
+// the tolerance, and what the points of a path do not own stays as it was.
+TEST_F(CleanupTest, SmoothingTakesTheJitterAndKeepsTheCourse) {
+    const double tol = 0.1;
+    std::vector<XY> zig;
+    for (int i = 0; i <= 80; ++i) zig.push_back({i * 0.5, i == 0 || i == 80 ? 0.0 : (i % 2 ? 0.05 : -0.05)});
+    std::vector<XY> ring;
+    for (int i = 0; i <= 72; ++i) {
+        const double a = 2 * M_PI * (i % 72) / 72, r = 10 + (i % 72 == 0 ? 0.0 : (i % 2 ? 0.03 : -0.03));
+        ring.push_back({50 + r * std::cos(a), r * std::sin(a)});
+    }
+    // A 3D run: its depths stay.
+    Recs deep = Contour({{0, 20}, {1, 20.05}, {2, 19.95}, {3, 20.05}, {4, 20}});
+    for (std::size_t i = 1; i < deep.size(); ++i) deep[i] = MakeRecord(12, +deep[i].x, +deep[i].y, -0.5f * f32(i));
+    // An arc starts at the point before it: that point stays.
+    const Recs arc = {MakeRecord(11, 0, 40), MakeRecord(10, 1, 40.05f), MakeRecord(10, 2, 39.95f),
+                      MakeRecord(10, 3, 40.05f), MakeRecord(13, 2, 0, 1.5f), MakeRecord(10, 9, 40)};
+    const Recs header = {MakeRecord(150, 1, 2, 3), MakeRecord(156, 0.7f, -1, 0)};
+    const Recs zigRecs = Contour(zig), ringRecs = Contour(ring);
+    const Recs in = Join({header, zigRecs, ringRecs, deep, arc, {MakeRecord(9, 0, 0)}});
+    Put("S.TMP", in);
+    SmoothPathPoints("S.TMP", f32(tol));
+    const Recs out = Get("S.TMP");
+    ASSERT_EQ(out.size(), in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(+out[i].kind, +in[i].kind);
+        EXPECT_EQ(+out[i].value, +in[i].value);
+        if (in[i].kind == 10 || in[i].kind == 11 || in[i].kind == 12)
+            EXPECT_LE(std::hypot(+out[i].x - +in[i].x, +out[i].y - +in[i].y), tol + 1e-5);
+        else
+            EXPECT_EQ(BytesOfRecords({out[i]}), BytesOfRecords({in[i]}));
+    }
+    const std::size_t z0 = header.size(), r0 = z0 + zigRecs.size(), d0 = r0 + ringRecs.size(),
+                      a0 = d0 + deep.size();
+    // The zigzag: ends in place, the rest nearly on the line.
+    EXPECT_EQ(BytesOfRecords({out[z0], out[r0 - 1]}), BytesOfRecords({in[z0], in[r0 - 1]}));
+    for (std::size_t i = z0; i < r0; ++i) EXPECT_LT(std::fabs(+out[i].y), 0.01) << i - z0;
+    // The ring: closed, round, of its size.
+    EXPECT_EQ(+out[r0].x, +out[d0 - 1].x);
+    EXPECT_EQ(+out[r0].y, +out[d0 - 1].y);
+    for (std::size_t i = r0; i < d0; ++i) EXPECT_NEAR(std::hypot(+out[i].x - 50, +out[i].y), 10.0, 0.01) << i - r0;
+    // The 3D run smoothed in x and y only; its ends stay.
+    EXPECT_LT(std::fabs(+out[d0 + 2].y - 20), 0.03);
+    EXPECT_EQ(BytesOfRecords({out[d0], out[a0 - 1]}), BytesOfRecords({in[d0], in[a0 - 1]}));
+    // Before the arc: only the middle points move.
+    EXPECT_EQ(BytesOfRecords({out[a0 + 3], out[a0 + 5]}), BytesOfRecords({in[a0 + 3], in[a0 + 5]}));
+    EXPECT_NE(BytesOfRecords({out[a0 + 2]}), BytesOfRecords({in[a0 + 2]}));
+    // No tolerance, no change.
+    Put("S.TMP", in);
+    SmoothPathPoints("S.TMP", 0.0f);
+    EXPECT_EQ(BytesOfRecords(Get("S.TMP")), BytesOfRecords(in));
 }
 
 // --- split at crossings -------------------------------------------------------
