@@ -23,6 +23,7 @@
 #include "commands/SelectionCopies.h"
 #include "drawing/SelectionState.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
