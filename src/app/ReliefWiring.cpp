@@ -11,6 +11,7 @@
 #include "foundation/view/View.h"
 #include "relief/PicturesToRelief.h"
 #include "relief/ProfileMenu.h"
+#include "relief/ProfileSweepMenu.h"
 #include "relief/PicturesToReliefCommands.h"
 #include "relief/QRL_Pack.h"
 #include "relief/ReliefFileCommands.h"
@@ -21,6 +22,7 @@
 #include "relief/ReliefPictureCommands.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefSizeDialog.h"
+#include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellToolServices.h"
@@ -91,6 +93,7 @@ void WireRelief() {
     StartServices.loadPictureAsRelief = ImportPictureAsRelief;
     RegisterCommandHandler(kWorkFrameMenuCommand, kWorkFrameMenuCommand, WorkFrameMenu);
     RegisterCommandHandler(kProfileMenuCommand, kProfileMenuCommand, ProfileMenuCommand);
+    RegisterReliefWorkspaceCommand(kProfileSweepCommand, kProfileSweepCommand, ProfileSweepCommand);
     FilePreviewServices.unpackRelief = UnpackOutsideRelief;
     ShellServices.saveReliefCommand = SaveReliefCommand;
     StartServices.reliefFileUsable = [] { return ReliefFileUsable(CurrentReliefFile); };
