@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/base/RealText.h"
+#include "foundation/base/ScreenColours.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/CharCells.h"
@@ -55,7 +56,7 @@ void PdDrawValues(const ProfileDialogState& s) {
     for (i32 i = 0; i < 5; ++i) {
         SetDrawColor(274);
         TextOutDos(w.left + 16, PdValueRowY(s, i) + 4, MessageText(i16(kMsgProfileValueLabel1 + i), -29));
-        CellTextPlain(s.valueColumn, s.firstValueRow + i, FormatReal(8, 3, s.values[std::size_t(i)]), 15, 274);
+        CellText(s.valueColumn, s.firstValueRow + i, FormatReal(8, 3, s.values[std::size_t(i)]), kWhite, kBlack, false);
     }
 }
 

@@ -117,10 +117,12 @@ void FlankToToolPath(const std::string& source, const std::string& target, u8 ri
     const f32 minX = extent.min.x, minY = extent.min.y, maxX = extent.max.x, maxY = extent.max.y;
     frame.push_back(MakeRecord(11, minX - d, minY - d));
     frame.push_back(MakeRecord(10, first.x - d, first.y));
+    // The source's records follow B; points that are no number are left
+    // out of the outline.
     for (std::size_t k = 0; k < recs.size(); ++k) {
         TVectorRecord r = recs[k];
-        r.value = 0;
-        if (k == 0) r.kind = 10;
+        if (!std::isfinite(r.x) || !std::isfinite(r.y)) continue;
+        if (frame.size() == 2) r.kind = 10;
         frame.push_back(r);
     }
     frame.push_back(MakeRecord(10, right.x + d, right.y));

@@ -16,7 +16,7 @@ constexpr i16 kMsgSweepFlatEnds = 446, kMsgSweepReedit = 787, kMsgSweepFilesMiss
               kMsgSweepRoundEnds = 1727, kMsgSweepApply = 1950, kMsgSweepProfile = 1951, kMsgSweepTitle = 1958,
               kMsgSweepEnds = 1959, kMsgSweepBase = 1969, kMsgSweepNoProfile = 2693, kMsgSweepPreview = 3297,
               kMsgSweepType1 = 3328, kMsgSweepType2 = 3330, kMsgSweepType0 = 3481, kMsgSweepType = 3482,
-              kMsgSweepInactive = 4244, kMsgSweepMode = 4249, kMsgReliefWriteFailed = 8;
+              kMsgSweepInactive = 4244, kMsgSweepMode = 4249;
 // The entries of the side menu.
 constexpr i16 kSweepEntryProfile = 1, kSweepEntryEnds = 2, kSweepEntryType = 3, kSweepEntryBase = 4,
               kSweepEntryMode = 5, kSweepEntryPreview = 6, kSweepEntryApply = 7;

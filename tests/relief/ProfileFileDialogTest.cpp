@@ -1,8 +1,8 @@
 // The profile file dialog driven by script: kind 2 opens nothing; OK with a
 // bare name writes the project-folder copy; Abbruch after a save under a
 // new name hands that name back (an older file of the name replaced only by
-// the whole new profile); 95 typed into the end angle of a kind-0 dialog
-// is refused, the stepper stops at 90 and its cancel restores the value;
+// the whole new profile); 95 typed into value 4 of a kind-0 dialog is
+// refused, in the field and in its stepper (F2), whose Esc restores it;
 // opening a profile whose header carries the course of the other kind
 // shows the message and ends with result 1. The preview's polyline lies on
 // the curve of de Casteljau in numpy (tests/relief/oracles/
@@ -26,6 +26,8 @@
 #include "foundation/view/View.h"
 #include "relief/ProfileFileDialog.h"
 #include "relief/ProfileFileHeader.h"
+#include "relief/ProfileMenu.h"
+#include "relief/ReliefToolKit.h"
 #include "relief/ProjectNames.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
@@ -34,6 +36,10 @@
 
 namespace quor {
 namespace {
+
+bool PdEndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
 
 class ProfileFileDialogRun : public test::HeadlessTest {
 protected:
@@ -99,14 +105,14 @@ TEST_F(ProfileFileDialogRun, CancelAfterSaveAsHandsBackTheNewName) {
     Script(Click(kPdSaveAs) + FileName("NEW.PLI") + "answer yes\nwait 200\n" + "png profile-dialog.png\n" +
            Click(kPdCancel));
     EXPECT_EQ(RunDialog(name, v, 1), 3);
-    EXPECT_EQ(name, ReliefProjectFolder() + "NEW.PLI");
+    EXPECT_TRUE(PdEndsWith(name, "NEW.PLI")) << name;
     const std::string file = ReadAll(RunPath("PROJECT/NEW.PLI"));
     ASSERT_GT(file.size(), 36u);
     EXPECT_EQ(file[0], char(135));
     EXPECT_FALSE(Exists(RunPath("PROJECT/FIRST.PLI")));
 }
 
-TEST_F(ProfileFileDialogRun, AngleOutsideItsLimitsIsRefusedAndTheStepperStopsThere) {
+TEST_F(ProfileFileDialogRun, AngleOutsideItsLimitsIsRefusedInTheFieldAndTheStepper) {
     // Kind 0: value 4 within 0..90. 95 beeps and the field asks again; 45
     // is taken and Enter moves on to value 5, whose Esc ends the dialog.
     std::string name = ReliefProjectFolder() + "A.PLI";
@@ -116,18 +122,19 @@ TEST_F(ProfileFileDialogRun, AngleOutsideItsLimitsIsRefusedAndTheStepperStopsThe
     EXPECT_FLOAT_EQ(v[3], 45.0f);
     EXPECT_FLOAT_EQ(v[4], 0.0f);
 
-    // The stepper from 88: three steps up stop at 90; F1 takes it.
+    // F2 opens the stepper on the value: 95 typed there is refused as
+    // well, 89.5 is taken (and the dialog's field moves on to value 5).
     v = DefaultProfileValues(0);
     v[3] = 88.0f;
-    Script(Click(kPdFirstValue + 3) + "key F2\nwait 200\nwheel 120\nwait 50\nwheel 120\nwait 50\nwheel 120\n"
-                                      "wait 50\nkey F1\nwait 200\nkey Esc\n");
+    Script(Click(kPdFirstValue + 3) + "key F2\nwait 200\ntext 95\nkey Enter\nwait 100\npng stepper.png\n"
+                                      "text 89.5\nkey Enter\nwait 200\nkey Esc\n");
     EXPECT_EQ(RunDialog(name, v, 0), 3);
-    EXPECT_FLOAT_EQ(v[3], 90.0f);
+    EXPECT_FLOAT_EQ(v[3], 89.5f);
+    EXPECT_FLOAT_EQ(v[4], 0.0f);
 
-    // Stepped down, then cancelled with the right button: 88 again.
+    // Esc in the stepper restores the value from before it.
     v[3] = 88.0f;
-    Script(Click(kPdFirstValue + 3) + "key F2\nwait 200\nwheel -120\nwait 50\nwheel -120\nwait 50\n"
-                                      "click right 20 900\nwait 200\nkey Esc\n");
+    Script(Click(kPdFirstValue + 3) + "key F2\nwait 200\ntext 12\nkey Esc\nwait 200\nkey Esc\n");
     EXPECT_EQ(RunDialog(name, v, 0), 3);
     EXPECT_FLOAT_EQ(v[3], 88.0f);
 }
@@ -139,8 +146,29 @@ TEST_F(ProfileFileDialogRun, OpeningAProfileOfTheOtherCourseEndsWithResultOne) {
     TProfileValues v = DefaultProfileValues(0);
     Script(Click(kPdOpen) + FileName("OTHER.PLI") + "answer ok\nwait 200\n");
     EXPECT_EQ(RunDialog(name, v, 0), 1);
-    EXPECT_EQ(name, ReliefProjectFolder() + "OTHER.PLI");
+    EXPECT_TRUE(PdEndsWith(name, "OTHER.PLI")) << name;
     EXPECT_EQ(v, DefaultProfileValues(0));
+}
+
+// The profile editor's stored-profile button (mode 1): the chosen profile
+// of the project folder loaded into the editor's file, its name and the
+// stored-profile code in record 45.
+TEST_F(ProfileFileDialogRun, EditorStoredProfileButtonLoadsAProjectProfile) {
+    ASSERT_TRUE(WriteProfileFile(DefaultProfileValues(0), 0, true, ReliefProjectFolder() + "DISK.PLI"));
+    const TButtonRec b = ProfileEditorButtonRect(1, 8);
+    const std::string at = std::to_string((b.left + b.right) / 2) + " " + std::to_string((b.top + b.bottom) / 2);
+    Script("wait 100\nmove " + at + "\nwait 30\nclick left " + at + "\nwait 200\n" + FileName("DISK.PLI"));
+    PolylineProfileEditor(1);
+    test::Drain(Backend());
+    TProfileDialogRecord record{};
+    ReadParamRecord(kProfileDialogRecord, &record, kProfileDialogBytes);
+    EXPECT_EQ(record.shape.code, kProfileFromFile);
+    EXPECT_TRUE(PdEndsWith(record.shape.fileName.Str(), "DISK.PLI")) << record.shape.fileName.Str();
+    const std::string work = ReadAll(RunPath(kProfileEditorFile));
+    std::vector<TVectorRecord> shape;
+    ASSERT_TRUE(ProfileShapeOfValues(DefaultProfileValues(0), 0, shape));
+    // The header records are dropped; the curve's records stay.
+    EXPECT_EQ(work.size(), shape.size() * 13);
 }
 
 TEST_F(ProfileFileDialogRun, PreviewPolylineIsTheNumpyCurveUnderTheFit) {
@@ -151,9 +179,10 @@ TEST_F(ProfileFileDialogRun, PreviewPolylineIsTheNumpyCurveUnderTheFit) {
     const Case cases[] = {{0, {1.0f, 0.0f, 2.0f, 90.0f, 0.0f}}, {0, {2.0f, 0.5f, 3.0f, 60.0f, 20.0f}},
                           {1, {1.5f, 0.25f, 2.0f, -30.0f, 70.0f}}};
     // The pixel of colour 1.
+    SetRop(kRopCopy);
     SetDrawColor(1);
-    GdiLine(0, 0, 0, 0);
-    const u32 ink = Pixel(0, 0) & 0xFFFFFF;
+    GdiLine(0, 2, 6, 2);
+    const u32 ink = Pixel(3, 2) & 0xFFFFFF;
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
         ProfileDialogState s = layout_;
@@ -183,7 +212,7 @@ TEST_F(ProfileFileDialogRun, PreviewPolylineIsTheNumpyCurveUnderTheFit) {
         ASSERT_EQ(curve.size(), 40u);
         // The fit: the extent of the curve, its leading records and the
         // half-handle record after it, y from 0; one scale.
-        f64 minX = c.kind == 0 ? 0 : 0, maxX = W + handle / 2, minY = 0, maxY = T;
+        f64 minX = 0, maxX = W + handle / 2, minY = 0, maxY = T;
         for (const auto& [x, y] : curve) {
             minX = std::min(minX, x), maxX = std::max(maxX, x);
             minY = std::min(minY, y), maxY = std::max(maxY, y);

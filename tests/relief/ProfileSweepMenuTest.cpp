@@ -45,6 +45,7 @@ protected:
         test::HeadlessTest::SetUp();
         NewParamBlock();
         DefaultAllParams();
+        std::filesystem::create_directories(RunPath("PROJECT"));
         preselect_ = PreselectMode;
         PreselectMode = 1;
         layer_ = CurrentLayer;
@@ -112,7 +113,9 @@ TEST_F(ProfileSweepMenu, ToggledEndsAndCycledTypesComeBackAndTheApplySweeps) {
     WriteAll(RunPath(kToolSelectionFile), SmBytes(kSmContours));
     SweepProfileCommand(ReliefProjectFolder() + "LINE0001.PLI", 0, 1, cmAdd, 0, 1, 0);
     EXPECT_EQ(test::ReliefHeights(ReadAll(RunPath("RELAR0.TMR"))), test::ReliefHeights(applied));
-    EXPECT_EQ(ReadAll(RunPath(kPropertyStoreFile)), "#000001\r\nSTRECK \"LINE0001.PLI\" 1 4 0 0\r\n");
+    // Each contour is an object of its own with the same line.
+    EXPECT_EQ(ReadAll(RunPath(kPropertyStoreFile)),
+              "#000001\r\nSTRECK \"LINE0001.PLI\" 1 4 0 0\r\n#000002\r\nSTRECK \"LINE0001.PLI\" 1 4 0 0\r\n");
 }
 
 TEST_F(ProfileSweepMenu, InactiveModeWarnsBeforeItsPreview) {
@@ -126,7 +129,7 @@ TEST_F(ProfileSweepMenu, InactiveModeWarnsBeforeItsPreview) {
 TEST_F(ProfileSweepMenu, WithoutTheUndoCopyThePreviewIsRefused) {
     const std::string before = ReadAll(RunPath("RELAR0.TMR"));
     std::filesystem::create_directory(RunPath("RELAR00.BAK"));
-    Script(Entry(6) + "answer ok\nwait 200\n" + Entry(7) + "answer ok\nwait 200\n" + Leave());
+    Script("answer ok\nwait 200\n" + Entry(6) + "answer ok\nwait 200\n" + Entry(7) + "answer ok\nwait 200\n" + Leave());
     Run();
     EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before);
     EXPECT_EQ(ReadAll(RunPath(kPropertyStoreFile)).find("STRECK"), std::string::npos);

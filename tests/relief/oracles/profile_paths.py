@@ -7,9 +7,10 @@ own with shapely and numpy.
       of the line (left side, distance D, mitred joins).
   profile_paths.py flank PROFILE PATH D OUT
       OUT: "count worst_gap lowest" - the number of path points, the
-      largest |distance to the profile - D| over them, and the least height
-      of a path point above the profile at its x (over the profile's x
-      range).
+      largest |distance - D| over them to the profile run on level by D
+      beyond its first and its right-most point (the outline the path is
+      the offset of), and the least height of a path point above the
+      profile at its x (over the profile's x range).
   profile_paths.py slope GRID ROWS COLS SX SY R ADD OUT
       OUT: the f32 grid (row after row) with the lift of a ball of radius R
       over its slope added (ADD 1) or subtracted: slopes by np.gradient
@@ -38,9 +39,11 @@ def main():
         open(a[4], 'w').write('%.9g\n' % worst)
     elif a[0] == 'flank':
         prof = points(a[1])
-        line = LineString(prof)
         path = points(a[2])
         d = float(a[3])
+        right = prof[np.argmax(prof[:, 0])]
+        line = LineString([(prof[0, 0] - d, prof[0, 1])] + [tuple(p) for p in prof] +
+                          [(right[0] + d, right[1])])
         gaps = [abs(line.distance(Point(p)) - d) for p in path]
         inside = (path[:, 0] >= prof[:, 0].min()) & (path[:, 0] <= prof[:, 0].max())
         order = np.argsort(prof[:, 0])
