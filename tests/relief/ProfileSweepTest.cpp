@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,20 @@ protected:
     }
     std::vector<i16> Relief() { return test::ReliefHeights(ReadAll(RunPath("RELAR0.TMR"))); }
     void PutSelection(const SwRecs& r) { WriteAll(RunPath(kToolSelectionFile), SwBytes(r)); }
+    // A flat relief with the stamps of fn (on a layer of it, with the curve
+    // of the profile file) copied in: the reference of a sweep.
+    std::vector<i16> StampedReference(const std::string& profile,
+                                      const std::function<void(TReliefRaster&, const TProfileCurve&)>& fn) {
+        PutRelief(std::vector<i16>(std::size_t(kSwSize * kSwSize), 0));
+        TReliefRaster layer;
+        i32 row = 0;
+        OpenLayer(layer, row);
+        auto curve = std::make_unique<TProfileCurve>();
+        LoadProfileCurve(RunPath(profile), curve->samples, curve->length, curve->step, curve->endHeight);
+        fn(layer, *curve);
+        CloseLayer(layer, -1, cmCopy);
+        return Relief();
+    }
 };
 
 std::vector<i16> SwSlopedRelief() {
@@ -163,16 +178,9 @@ TEST_F(ProfileSweep, CylinderFormsAreTheOneSidedSweep) {
         SweepProfileCommand("P.TM1", type, 1, cmCopy, 0.25f, 1, 0);
         const std::vector<i16> got = Relief();
         // The same sweep straight into a layer of the relief.
-        PutRelief(std::vector<i16>(std::size_t(kSwSize * kSwSize), 0));
-        TReliefRaster layer;
-        i32 row = 0;
-        OpenLayer(layer, row);
-        auto curve = std::make_unique<TProfileCurve>();
-        LoadProfileCurve(RunPath("P.TM1"), curve->samples, curve->length, curve->step, curve->endHeight);
-        SwRecs recs = path;
-        SweepProfileOneSide(recs.data(), i32(recs.size()), type == 2 ? 1 : 0, layer, *curve, 1, 0.25f);
-        CloseLayer(layer, -1, cmCopy);
-        const std::vector<i16> want = Relief();
+        const std::vector<i16> want = StampedReference("P.TM1", [&](TReliefRaster& layer, const TProfileCurve& c) {
+            SweepProfileOneSide(path.data(), i32(path.size()), type == 2 ? 1 : 0, layer, c, 1, 0.25f);
+        });
         EXPECT_EQ(got, want);
         i32 raised = 0;
         for (i16 v : got) raised += v > 0;
@@ -208,15 +216,9 @@ TEST_F(ProfileSweep, LongSelectionStreamedEqualsItsContoursStampedOneByOne) {
     ASSERT_EQ(CamError, 0);
     const std::vector<i16> streamed = Relief();
 
-    PutRelief(std::vector<i16>(std::size_t(kSwSize * kSwSize), 0));
-    TReliefRaster layer;
-    i32 row = 0;
-    OpenLayer(layer, row);
-    auto curve = std::make_unique<TProfileCurve>();
-    LoadProfileCurve(RunPath("S.TM1"), curve->samples, curve->length, curve->step, curve->endHeight);
-    for (SwRecs& c : contours) StampToolAlongRecords(c.data(), i32(c.size()), layer, *curve, 0, 0, 1, 0, 0);
-    CloseLayer(layer, -1, cmCopy);
-    EXPECT_EQ(streamed, Relief());
+    EXPECT_EQ(streamed, StampedReference("S.TM1", [&](TReliefRaster& layer, const TProfileCurve& curve) {
+        for (SwRecs& c : contours) StampToolAlongRecords(c.data(), i32(c.size()), layer, curve, 0, 0, 1, 0, 0);
+    }));
 }
 
 TEST_F(ProfileSweep, DamagedSelectionsAndProfilesGiveNamedOutcomes) {
