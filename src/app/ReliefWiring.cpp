@@ -12,6 +12,7 @@
 #include "foundation/view/View.h"
 #include "relief/PicturesToRelief.h"
 #include "relief/ProfileMenu.h"
+#include "relief/ProfileSweepMenu.h"
 #include "relief/PicturesToReliefCommands.h"
 #include "relief/QRL_Pack.h"
 #include "relief/ReliefFileCommands.h"
@@ -95,6 +96,7 @@ void WireRelief() {
     RegisterCommandHandler(kWorkFrameMenuCommand, kWorkFrameMenuCommand, WorkFrameMenu);
     RegisterCommandHandler(kProfileMenuCommand, kProfileMenuCommand, ProfileMenuCommand);
     RegisterReliefWorkspaceCommand(kReliefRotateMirrorCommand, kReliefRotateMirrorCommand, ReliefRotateMirrorMenu);
+    RegisterReliefWorkspaceCommand(kProfileSweepCommand, kProfileSweepCommand, ProfileSweepCommand);
     FilePreviewServices.unpackRelief = UnpackOutsideRelief;
     ShellServices.saveReliefCommand = SaveReliefCommand;
     StartServices.reliefFileUsable = [] { return ReliefFileUsable(CurrentReliefFile); };

@@ -303,6 +303,18 @@ f32 ColourScale(i32 high, i32 low) {
     return f32(n) / f32(std::max(high - low, 1));
 }
 
+f32 HeightColourScale(f32 low, f32 high) {
+    const i32 n = PaletteEntryCount > 32 ? PaletteEntryCount - 32 : PaletteEntryCount;
+    f32 d = std::fabs(high - low);
+    if (d == 0 || !std::isfinite(d)) d = 1;
+    return f32(n) / d;
+}
+
+void HeightColourFactor(u8 drawStrip, f32& factor, f32 low, f32 high) {
+    factor = HeightColourScale(low, high);
+    if (drawStrip != 0) DrawPaletteStrip();
+}
+
 void BuildHeightColourTableScaled(i32 high, i32 low, std::array<u8, 65536>& table, f32 factor) {
     const f32 scale = ColourScale(high, low) * factor;
     for (std::size_t i = 0; i < table.size(); ++i)

@@ -100,6 +100,11 @@ void BitmapColourTable(std::array<u8, 1078>& header);
 // Ramp entries per height unit: PaletteEntryCount - 32 (or PaletteEntryCount
 // when it is at most 32) over max(high - low, 1).
 f32 ColourScale(i32 high, i32 low);
+// The same over a height range in mm: (PaletteEntryCount - 32, or
+// PaletteEntryCount when it is at most 32) / |high - low|, a range of 0
+// counting as 1; the palette strip drawn when drawStrip is set.
+void HeightColourFactor(u8 drawStrip, f32& factor, f32 low, f32 high);
+f32 HeightColourScale(f32 low, f32 high);
 // table[i] = round(i ColourScale + PaletteOffset) within 0..255.
 void BuildHeightColourTable(i32 high, i32 low, std::array<u8, 65536>& table);
 void BuildHeightColourTableScaled(i32 high, i32 low, std::array<u8, 65536>& table, f32 factor);
