@@ -189,6 +189,9 @@ i32 ToOsPath(std::string_view name, bool forCreate, std::string& osPath) {
         }
     }
     comps.push_back(cur);
+    // A folder named with its closing separator ("PROJECT\\") is still the
+    // last component: the one that may be created.
+    while (comps.size() > 1 && comps.back().empty()) comps.pop_back();
     std::string path = absolute ? "/" : "";
     for (std::size_t i = 0; i < comps.size(); ++i) {
         const std::string& c = comps[i];

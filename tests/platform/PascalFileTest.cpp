@@ -191,6 +191,13 @@ TEST_F(FileRuntime, NamesResolveWithoutCaseThroughBackslashPaths) {
     EXPECT_TRUE(sys::FileExists("C:" + abs));
     EXPECT_TRUE(sys::DirectoryExists("SUB"));
     EXPECT_FALSE(sys::FileExists("SUB"));
+    // A folder named with its closing backslash is created and found.
+    EXPECT_FALSE(sys::DirectoryExists("SUB\\PROJECT\\"));
+    ASSERT_TRUE(sys::CreateDir(abs.substr(0, abs.size() - 8) + "Project\\")) << IOResult();
+    EXPECT_TRUE(Exists(RunPath("Sub/Project")));
+    EXPECT_TRUE(sys::DirectoryExists("sub\\project\\"));
+    EXPECT_FALSE(sys::CreateDir("NODIR\\NEW\\"));
+    EXPECT_EQ(IOResult(), kIoPathNotFound);
 }
 
 TEST_F(FileRuntime, Windows1252NamesAreUtf8OnDisk) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exchange/ExchangeArgv.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/WorkFileNames.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefPictures.h"
