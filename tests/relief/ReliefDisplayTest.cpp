@@ -426,24 +426,31 @@ TEST_F(ReliefDisplay, EdgeCasesOfTheViews) {
     WriteRelief(TestSpec(), TestHeights());
     i16 sx = 0, sy = 0;
     WorldToScreen(10 + 2 * 15, 8 + 2 * 10, sx, sy);  // a point inside the relief
-    // Mode 5 (and any mode outside the table) draws only the overlays.
+    // Mode 5 (and any mode outside the table, as a damaged record holds)
+    // draws the grey picture of mode 1, the overlays over it.
     const TVectorRecord line[2] = {MakeRecord(11, 0, 30), MakeRecord(10, 100, 30)};
     static_assert(sizeof line == 26);
     WriteAll(RunPath(kParkedContoursFile), std::string(reinterpret_cast<const char*>(line), sizeof line));
+    i16 lx = 0, ly = 0;
+    WorldToScreen(50, 30, lx, ly);
+    SetMode(kReliefModeGrey);
+    ClearScreen(kBackPixel);
+    DrawRelief();
+    const u32 grey = Pixel(sx, sy);
+    EXPECT_NE(grey, kBackPixel);
     for (const u8 mode : {u8(5), u8(99)}) {
         SetMode(mode);
         ClearScreen(kBackPixel);
         DrawRelief();
-        EXPECT_EQ(Pixel(sx, sy), kBackPixel) << int(mode);
-        i16 lx = 0, ly = 0;
-        WorldToScreen(50, 30, lx, ly);
+        EXPECT_EQ(Pixel(sx, sy), grey) << int(mode);
         EXPECT_EQ(Pixel(lx, ly), TestPaletteColour(11)) << int(mode);
     }
-    // Parked contours hidden: nothing at all.
+    // Parked contours hidden: the relief alone.
     ReliefShowParkedContours = 0;
     ClearScreen(kBackPixel);
     DrawRelief();
-    EXPECT_EQ(CountPixels(kBackPixel, 0, 0, 639, 479), 640 * 480);
+    EXPECT_EQ(Pixel(sx, sy), grey);
+    EXPECT_NE(Pixel(lx, ly), TestPaletteColour(11));
     ReliefShowParkedContours = 1;
     // The shadow: four pixels along the right and the bottom edge.
     ClearScreen(kBackPixel);
@@ -638,7 +645,8 @@ TEST_F(ReliefDisplay, ModesChosenInTheModeMenuEqualTheModels) {
         x = i16(e.left + 12);
         y = i16((e.top + e.bottom) / 2);
         const std::string at = std::to_string(x) + " " + std::to_string(y);
-        script += "wait 50\nmove " + at + "\nwait 30\nclick left " + at + "\nwait 50\n";
+        // The redraw polls Esc as it draws: the next click waits for it.
+        script += "wait 50\nmove " + at + "\nwait 30\nclick left " + at + "\nwait 3000\n";
     }
     Script(script + "wait 50\nkey Esc\n");
     CurrentCommand = 1116;

@@ -505,7 +505,14 @@ TEST_F(MenuWalk, EveryMenuListEntryRunsOrIsListedAsNotAvailable) {
     EXPECT_TRUE(exportAids);
 }
 
-TEST_F(MenuWalk, EveryIconPanelEntryRunsOrIsListedAsNotAvailable) { Check(Kind::Panel); }
+TEST_F(MenuWalk, EveryIconPanelEntryRunsOrIsListedAsNotAvailable) {
+    Check(Kind::Panel);
+    // The Relief tabs' icons were clicked inside the relief workspace, and
+    // its Back entry left it.
+    const TWalk& w = Walked(Kind::Panel);
+    EXPECT_TRUE(std::any_of(w.walked.begin(), w.walked.end(), [](const TWalked& e) { return e.relief; }));
+    EXPECT_TRUE(std::any_of(w.log.begin(), w.log.end(), [](const std::string& l) { return l.rfind("#9900 : ", 0) == 0; }));
+}
 
 TEST_F(MenuWalk, EveryToolBarButtonRunsOrIsListedAsNotAvailable) { Check(Kind::ToolBar); }
 
