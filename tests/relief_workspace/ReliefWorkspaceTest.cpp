@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/SelectionCopies.h"
 #include "drawing/DrawingServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ParamStore.h"
@@ -246,6 +248,31 @@ TEST_F(ReliefWorkspaceTable, LayerContourSwitchesStayInsideTheirTable) {
     TakeLayerContourSwitch();
     EXPECT_EQ(ReliefObjectLayerVisible, 1);
     CurrentLayer = 0;
+}
+
+// The entry panel of an empty parked selection and of one closed square:
+// the values, and a PNG of each.
+TEST_F(ReliefWorkspaceTable, EntryPanelShowsWhatThePoolHolds) {
+    const std::string none = MessageText(kMsgEmptyValue, -39).substr(0, 11);
+    CreateEmptyFile("VekArZw.TMP");
+    std::array<std::string, 7> labels, values;
+    ReliefEntryInfoTexts(labels, values);
+    EXPECT_EQ(values[0].substr(0, 11), none);  // no working relief
+    EXPECT_EQ(values[3].substr(0, 11), none);
+    EXPECT_EQ(values[4], "0");
+    EXPECT_EQ(values[5], "0");
+    EXPECT_EQ(values[6], "0");
+    ShowReliefEntryInfo();
+    Backend().DumpPng(RunPath("entry-empty-pool.png"));
+    EXPECT_TRUE(Exists(RunPath("entry-empty-pool.png")));
+    WriteVectorRecords("VekArZw.TMP", {{11, 0, 0, 0}, {10, 9, 0, 0}, {10, 9, 9, 0}, {10, 0, 0, 0}});
+    ReliefEntryInfoTexts(labels, values);
+    EXPECT_EQ(values[3], "");
+    EXPECT_EQ(values[4], "4");
+    EXPECT_EQ(values[5], "1");
+    EXPECT_EQ(values[6], "0");
+    ShowReliefEntryInfo();
+    Backend().DumpPng(RunPath("entry-closed-pool.png"));
 }
 
 // ---- The count of the entry panel -------------------------------------------------------
