@@ -11,9 +11,9 @@ namespace quor {
 
 namespace {
 
-constexpr i32 kBlockRecords = 5000;
+constexpr i32 kParkedBlockRecords = 5000;
 
-void CloseContour(const TVectorRecord& start, const TVectorRecord& last, TParkedContourCount& count) {
+void CountEndedContour(const TVectorRecord& start, const TVectorRecord& last, TParkedContourCount& count) {
     if (SameRecordPoint(start, last)) ++count.closed;
     else ++count.open;
 }
@@ -28,7 +28,7 @@ void TContourCounter::Add(std::span<const TVectorRecord> records) {
             hasLast = true;
         } else if (r.kind == 11) {
             ++count.pointRecords;
-            if (hasLast && hasStart) CloseContour(start, last, count);
+            if (hasLast && hasStart) CountEndedContour(start, last, count);
             start = r;
             hasStart = true;
             hasLast = false;
@@ -38,7 +38,7 @@ void TContourCounter::Add(std::span<const TVectorRecord> records) {
 
 TParkedContourCount TContourCounter::Finish() const {
     TParkedContourCount out = count;
-    if (hasStart && hasLast) CloseContour(start, last, out);
+    if (hasStart && hasLast) CountEndedContour(start, last, out);
     return out;
 }
 
@@ -49,10 +49,10 @@ TParkedContourCount CountParkedContours(std::string_view file) {
     Assign(f, std::string(file));
     Reset(f, 13, 0);
     if (!f.IsOpen()) return counter.Finish();
-    std::vector<TVectorRecord> block(kBlockRecords);
+    std::vector<TVectorRecord> block(kParkedBlockRecords);
     for (i32 left = FileSize(f); left > 0;) {
         i32 done = 0;
-        BlockRdL(f, block.data(), std::min(left, kBlockRecords), done);
+        BlockRdL(f, block.data(), std::min(left, kParkedBlockRecords), done);
         if (done <= 0) break;
         counter.Add(std::span<const TVectorRecord>(block.data(), std::size_t(done)));
         left -= done;

@@ -30,6 +30,7 @@
 #include "shell/HelpInfoMenu.h"
 #include "shell/IconPanel.h"
 #include "shell/MenuBar.h"
+#include "shell/MenuFile.h"
 #include "shell/ReadCommand.h"
 #include "shell/ScreenLayout.h"
 #include "shell/ShellServices.h"
@@ -50,7 +51,6 @@ TReliefRebuild ReliefRebuildHook = nullptr;
 
 namespace {
 
-constexpr i16 kReliefMenuBar = 44;
 constexpr u8 kArrowCursor = 132;   // the arrow with the high bit set
 constexpr u8 kPointMarkerDots = 2; // zero-length segments as point markers
 constexpr i32 kEntryNameWidth = 272;
@@ -58,7 +58,7 @@ constexpr const char* kReliefSelectionFile = "VekAR1.TMP";
 
 // The rows of the workspace's table.
 constexpr u8 kTool = kRowNewObject | kRowRefresh;
-constexpr TReliefCommandRow kRows[] = {
+constexpr TReliefCommandRow kReliefRows[] = {
     {11, 11, "", 0},
     {859, 859, "TEXEDIT", 0},
     {944, 944, "Werkzeug", 0},
@@ -262,7 +262,7 @@ void LoopOwnCommand(i16 workspace) {
     SelectMenu(i16(code - 9900));
 }
 
-void RunRow(const TReliefCommandRow& row, i16 workspace) {
+void RunReliefRow(const TReliefCommandRow& row, i16 workspace) {
     if (row.steps & kRowLoop) {
         LoopOwnCommand(workspace);
         return;
@@ -314,10 +314,10 @@ TCommandHandler ReliefWorkspaceHandlerOf(TCommandCode code) {
     return nullptr;
 }
 
-std::span<const TReliefCommandRow> ReliefCommandRows() { return kRows; }
+std::span<const TReliefCommandRow> ReliefCommandRows() { return kReliefRows; }
 
 const TReliefCommandRow* ReliefCommandRowOf(TCommandCode code) {
-    for (const TReliefCommandRow& r : kRows)
+    for (const TReliefCommandRow& r : kReliefRows)
         if (code >= r.first && code <= r.last) return &r;
     return nullptr;
 }
@@ -370,7 +370,7 @@ void SetReliefAutomark(u8 on) { VazAutomark = on ? 1 : 0; }
 
 void RunReliefCommand(i16 workspace) {
     WheelZoomEnabled = 0;
-    if (const TReliefCommandRow* row = ReliefCommandRowOf(CurrentCommand)) RunRow(*row, workspace);
+    if (const TReliefCommandRow* row = ReliefCommandRowOf(CurrentCommand)) RunReliefRow(*row, workspace);
     WheelZoomEnabled = 1;
     ReportCamError();
     CamError = 0;
