@@ -117,6 +117,7 @@
 #include "relief/ProfileMenu.h"
 #include "relief/ProjectNames.h"
 #include "relief/ReliefToolKit.h"
+#include "relief_workspace/ReliefWorkspace.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
@@ -248,6 +249,7 @@ const ModuleEntry kModules[] = {
     {"PathSampling", InitPathSampling, nullptr},
     {"ReliefDisplay", InitReliefDisplay, nullptr},
     {"ReliefToolKit", InitReliefToolKit, nullptr},
+    {"ReliefWorkspace", InitReliefWorkspace, nullptr},
     {"ProjectNames", InitProjectNames, nullptr},
     {"ProfileMenu", InitProfileMenu, InitProfileMenu},
 };

@@ -341,7 +341,7 @@ void DrawRelief() {
     case kReliefModeGreyZero10: DrawGreyReliefZeroBackground(10); break;
     case kReliefModeLitZero25: DrawShadedReliefFile(CurrentReliefFile, 25); break;
     case kReliefModeLitZero10: DrawShadedReliefFile(CurrentReliefFile, 10); break;
-    default: break;  // no picture: the overlays alone
+    default: DrawGreyRelief(); break;  // a mode no menu gives: the grey picture
     }
     DrawReliefOverlays();
 }
@@ -469,12 +469,14 @@ void DrawReliefOverlays() {
 // ---- Slope view -----------------------------------------------------------------
 
 i32 SlopeContrastFactor(u8 step) {
+    // Steps outside 1..5 (a damaged record) take the nearest step.
     switch (step) {
+    case 0:
+    case 1: return 4;
     case 2: return 8;
     case 3: return 16;
     case 4: return 32;
-    case 5: return 64;
-    default: return 4;
+    default: return 64;
     }
 }
 

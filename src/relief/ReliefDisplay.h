@@ -52,7 +52,8 @@ void InitReliefDisplay();
 
 // ---- Views of the working relief and of relief files ---------------------------------
 
-// The working relief in the mode of record 58, then the overlays.
+// The working relief in the mode of record 58 (a mode outside the table
+// draws the grey picture), then the overlays.
 void DrawRelief();
 // The grey view with height 0 in palette index `index`.
 void DrawGreyReliefZeroBackground(i32 index);
@@ -85,8 +86,8 @@ void DrawReliefOverlays();
 TVectorRecord ReliefLight();
 // The slope view of the working relief (mode 2).
 void DrawSlopeShadedRelief();
-// The contrast factor of record 58 byte 11: 2 -> 8, 3 -> 16, 4 -> 32,
-// 5 -> 64, else 4.
+// The contrast factor of record 58 byte 11: 1 -> 4, 2 -> 8, 3 -> 16,
+// 4 -> 32, 5 -> 64; 0 counts as 1 and a step above 5 as 5.
 i32 SlopeContrastFactor(u8 step);
 // The lit view of a relief file. index <= 0: brightness below 0 in palette
 // index 25, zero heights not marked; index > 0: zero heights in that index.

@@ -265,15 +265,10 @@ bool LoadPackedRelief(const std::string& path) {
 }
 
 void OpenPatternRelief() {
-    // The relief workspace itself (menu bar 44), as its opening command does.
-    LoadMenuBar(44);
-    ShellServices.freeFontCache();
-    ShellServices.freeMarkerList();
+    // The relief workspace itself, entered as its opening command does:
+    // the entry parks the selection and gives the drawing's menus and view
+    // back afterwards.
     StartServices.reliefWorkspaceLoop(44);
-    ShellServices.restoreParkedSelection();
-    SetMenuGroups(7);
-    LoadMenuBar(0);
-    ShellServices.redrawScreen(2);
 }
 
 bool LoadPattern(const std::string& name) {

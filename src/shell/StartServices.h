@@ -20,7 +20,8 @@ struct TStartServices {
     // as a relief (mode 1 for raster work).
     QUOR_SEAM(StartServices, reliefFileUsable, bool (*)());
     QUOR_SEAM(StartServices, loadPictureAsRelief, bool (*)(const std::string& path, i16 mode));
-    // The relief workspace loop and the raster photo workspace.
+    // The relief workspace as the pattern library enters it (the steps
+    // around its loop included), and the raster photo workspace.
     QUOR_SEAM(StartServices, reliefWorkspaceLoop, void (*)(i16 workspace));
     QUOR_SEAM(StartServices, rasterPhotoWorkspace, void (*)());
 };

@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "drawing/DrawingServices.h"
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
 #include "exchange/ExchangeArgv.h"
@@ -35,6 +37,7 @@
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefTestFiles.h"
+#include "relief_workspace/ReliefDisplayMenus.h"
 #include "shell/BackgroundPicture.h"
 #include "support/Headless.h"
 #include "support/OraclePython.h"
@@ -313,7 +316,7 @@ TEST_F(ReliefDisplay, SlopeViewEqualsTheModelForEveryContrast) {
     WriteRelief(TestSpec(), TestHeights());
     for (const ViewCase& v : kViews) {
         Transform(v.scale, v.ox, v.oy);
-        for (u8 step = 1; step <= 5; ++step) {  // 1 stands for every other value
+        for (u8 step = 1; step <= 5; ++step) {
             SetMode(kReliefModeSlope, step);
             ClearScreen(kBackPixel);
             DrawRelief();
@@ -423,24 +426,31 @@ TEST_F(ReliefDisplay, EdgeCasesOfTheViews) {
     WriteRelief(TestSpec(), TestHeights());
     i16 sx = 0, sy = 0;
     WorldToScreen(10 + 2 * 15, 8 + 2 * 10, sx, sy);  // a point inside the relief
-    // Mode 5 (and any mode outside the table) draws only the overlays.
+    // Mode 5 (and any mode outside the table, as a damaged record holds)
+    // draws the grey picture of mode 1, the overlays over it.
     const TVectorRecord line[2] = {MakeRecord(11, 0, 30), MakeRecord(10, 100, 30)};
     static_assert(sizeof line == 26);
     WriteAll(RunPath(kParkedContoursFile), std::string(reinterpret_cast<const char*>(line), sizeof line));
+    i16 lx = 0, ly = 0;
+    WorldToScreen(50, 30, lx, ly);
+    SetMode(kReliefModeGrey);
+    ClearScreen(kBackPixel);
+    DrawRelief();
+    const u32 grey = Pixel(sx, sy);
+    EXPECT_NE(grey, kBackPixel);
     for (const u8 mode : {u8(5), u8(99)}) {
         SetMode(mode);
         ClearScreen(kBackPixel);
         DrawRelief();
-        EXPECT_EQ(Pixel(sx, sy), kBackPixel) << int(mode);
-        i16 lx = 0, ly = 0;
-        WorldToScreen(50, 30, lx, ly);
+        EXPECT_EQ(Pixel(sx, sy), grey) << int(mode);
         EXPECT_EQ(Pixel(lx, ly), TestPaletteColour(11)) << int(mode);
     }
-    // Parked contours hidden: nothing at all.
+    // Parked contours hidden: the relief alone.
     ReliefShowParkedContours = 0;
     ClearScreen(kBackPixel);
     DrawRelief();
-    EXPECT_EQ(CountPixels(kBackPixel, 0, 0, 639, 479), 640 * 480);
+    EXPECT_EQ(Pixel(sx, sy), grey);
+    EXPECT_NE(Pixel(lx, ly), TestPaletteColour(11));
     ReliefShowParkedContours = 1;
     // The shadow: four pixels along the right and the bottom edge.
     ClearScreen(kBackPixel);
@@ -572,6 +582,78 @@ TEST_F(ReliefDisplay, RedrawModesShowTheReliefInEachDisplayMode) {
     EXPECT_TRUE(UseShadedBackground());
     BackgroundFlags = u8(BackgroundFlags & ~kShowRelief);
     EXPECT_FALSE(UseShadedBackground());
+}
+
+// The display modes as the relief workspace's mode menu (command 1116)
+// chooses them with scripted clicks: each choice stores record 58 and
+// redraws the view in mode 7, where the relief drawn equals the model of
+// its mode (the lit ones within one brightness step of the model's light);
+// a PNG per mode.
+std::function<void()> OnReliefDrawn;
+
+TEST_F(ReliefDisplay, ModesChosenInTheModeMenuEqualTheModels) {
+    std::vector<i16> h = TestHeights();
+    for (i16& v : h)
+        if (v < kReliefUnsetBelow || v == 5000 || v == -2000) v = 100;  // the shading reads every height
+    WriteRelief(TestSpec(), h);
+    const TVectorRecord light = ReliefLight();
+    // Side menu entries: grey, slope with contrast 3, lit, grey with white
+    // zero, lit with white zero.
+    const struct {
+        int entry;
+        u8 mode;
+    } choices[] = {{4, 1}, {9, 2}, {1, 3}, {5, 10}, {2, 30}};
+    // The lit views: within one colour step of the model, which reads the
+    // light within one brightness unit.
+    const auto expectLit = [&](u8 mode) {
+        const std::vector<i16> got = Screenshot();
+        const std::vector<i16> want =
+            Model("lit_view", {{"lx", f64(light.x)}, {"ly", f64(light.y)}, {"lz", f64(light.value)},
+                               {"zero_bg", mode == kReliefModeLitZero25 ? 1 : 0}, {"zero_index", 25}});
+        ASSERT_EQ(got.size(), want.size());
+        int bad = 0, drawn = 0;
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            drawn += want[k] >= 0;
+            if (got[k] != want[k] && !(got[k] >= 0 && want[k] >= 0 && std::abs(got[k] - want[k]) <= 1)) ++bad;
+        }
+        EXPECT_EQ(bad, 0) << "mode " << int(mode);
+        EXPECT_GT(drawn, 1000) << "mode " << int(mode);
+    };
+    std::vector<u8> drawnModes;
+    OnReliefDrawn = [&] {
+        const u8 mode = ReliefDisplayMode();
+        ClearScreen(kBackPixel);
+        DrawRelief();
+        Png("relief-menu-mode" + std::to_string(mode) + ".png");
+        drawnModes.push_back(mode);
+        const std::string what = "mode " + std::to_string(mode);
+        if (mode == kReliefModeGrey) ExpectModel("grey", {}, what);
+        if (mode == kReliefModeGreyZero25) ExpectModel("grey", {{"zero", 25}}, what);
+        if (mode == kReliefModeSlope) ExpectModel("slope", {{"slope_step", 3}}, what);
+        if (mode == kReliefModeLit || mode == kReliefModeLitZero25) expectLit(mode);
+    };
+    DrawingServices.drawRelief = [] { OnReliefDrawn(); };
+    // Each menu opens where the click before it left the mouse.
+    Script("move 320 200\n");
+    Drain(Backend());
+    i16 x = 320, y = 200;
+    std::string script;
+    for (const auto& c : choices) {
+        TMenuList menu;
+        BuildReliefDisplayModeMenu(menu, x, y);
+        const TButtonRec e = LayoutMenuList(menu, 32, 176, 2).entries[std::size_t(c.entry - 1)];
+        x = i16(e.left + 12);
+        y = i16((e.top + e.bottom) / 2);
+        const std::string at = std::to_string(x) + " " + std::to_string(y);
+        // The redraw polls Esc as it draws: the next click waits for it.
+        script += "wait 50\nmove " + at + "\nwait 30\nclick left " + at + "\nwait 3000\n";
+    }
+    Script(script + "wait 50\nkey Esc\n");
+    CurrentCommand = 1116;
+    ReliefDisplayModeMenu();
+    OnReliefDrawn = nullptr;
+    ASSERT_EQ(drawnModes, (std::vector<u8>{1, 2, 3, 10, 30}));
+    CompareWithModels();
 }
 
 }  // namespace

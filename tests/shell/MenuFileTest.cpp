@@ -74,7 +74,9 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
                                 code == 667 || code == 664 || code == 665 || code == 1306 || code == 852 ||
                                 code == 3229 || code == 3235 || code == 627 || code == 3418 || code == 11 ||
                                 code == 10 || code == 863 || code == 864 || code == 865 || code == 1 ||
-                                code == 1102 || code == 1107 || code == 1109 || code == 45;
+                                code == 1102 || code == 1107 || code == 1109 || code == 45 ||
+                                // The relief workspace's .RLF and .BFF exchange and BMP export.
+                                code == 3301 || code == 3302 || code == 3305 || code == 1766;
             // The font editor's commands without a keyword (set 11) show no
             // icon either.
             const bool fontEditorOnly = n == 11;
@@ -102,11 +104,14 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
     // display commands (1097, 1103, 1104, 1108, 1116), and 1310 and 8917,
     // which no routine runs. The projection set carries its workspace's own
     // 15 and 16 in the place of 8622 and 8760, which no row of its loop
-    // runs.
+    // runs. The table's relief codes that the relief loop has no row for
+    // (1704, 1705, 1753, 1810, 1815, 1816, 1819) and the 3D relief view's
+    // own commands (1830-1839), which only that view's loop reads.
     const std::set<int> offMenus{9926, 9927, 1370, 52,   53,   54,   82,   520,  860,  861,  1096, 1097, 1103,
                                         1104, 1108, 1116, 1297, 1310, 1353, 1405, 1901, 1902, 1903, 1904, 1910,
                                         1911, 1912, 2901, 2921, 3001, 3093, 3116, 3187, 6001, 6002, 6003, 6004,
-                                        6005, 8622, 8760, 8917, 9997};
+                                        6005, 8622, 8760, 8917, 9997, 1704, 1705, 1753, 1810, 1815, 1816,
+                                        1819, 1830, 1831, 1832, 1833, 1834, 1835, 1836, 1837, 1838, 1839};
     for (int s = 1; s <= kFilledCommandSlots; ++s) {
         const int code = std::abs((*CommandTable)[s].code);
         if (offMenus.count(code)) continue;

@@ -6,7 +6,9 @@
 // (tests/fixtures/not-available.txt) must still answer "not available yet";
 // every other one must run its routine without that line. So the list only
 // shrinks: the work that wires a command takes its line off. The menu bar's
-// titles are still drawn after every command.
+// titles are still drawn after every command. A click on a Relief tab of the
+// icon panel enters the relief workspace: the codes clicked inside it are
+// looked up in the relief loop's table, and its Back entry leaves it.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -34,6 +36,7 @@
 #include "jobs/CamSortFixture.h"
 #include "jobs/CamSortPreviewMenu.h"
 #include "jobs/CamSortWorkspace.h"
+#include "relief_workspace/ReliefWorkspace.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -133,6 +136,7 @@ struct TWalked {
     Via via = Via::Loop;
     int entry = 0;  // Via::Entry: the entry (1-based) and the command's round
     int round = 0;
+    bool relief = false;  // clicked inside the relief workspace
 };
 
 struct TWalk {
@@ -154,13 +158,14 @@ std::string WalkClick(i32 x, i32 y) { return "move " + WalkAt(x, y) + "\nwait 20
 std::pair<i32, i32> Mid(const TButtonRec& r) { return {(+r.left + +r.right) / 2, (+r.top + +r.bottom) / 2}; }
 std::string WalkClick(const TButtonRec& r) { return WalkClick(Mid(r).first, Mid(r).second); }
 
-void Add(TCommandCode code, std::string caption, std::string where, Via via = Via::Loop) {
-    Current->walked.push_back({code, std::move(caption), std::move(where), via, 0, 0});
+void Add(TCommandCode code, std::string caption, std::string where, Via via = Via::Loop, bool relief = false) {
+    Current->walked.push_back({code, std::move(caption), std::move(where), via, 0, 0, relief});
 }
 
 // A workspace entered from a list turns the menu bar off and is left only
 // by the Back entry (9900) of its own menu set: command, then that set.
-constexpr std::pair<TCommandCode, i16> kWorkspaceSets[] = {{9920, 20}, {9911, 11}, {9918, 18}, {9912, 12}};
+constexpr std::pair<TCommandCode, i16> kWorkspaceSets[] = {{9920, 20}, {9911, 11}, {9918, 18}, {9912, 12},
+                                                           {9945, 45}, {9948, 48}};
 
 // Clicks the Back entry of a workspace's menu set.
 std::string LeaveWorkspace(i16 set) {
@@ -171,9 +176,23 @@ std::string LeaveWorkspace(i16 set) {
     return "";
 }
 
+// What a code clicked inside the relief workspace runs: the loop's own rows
+// (back, menu switch) count as built.
+bool ReliefCodeRuns(TCommandCode code) {
+    const TReliefCommandRow* row = ReliefCommandRowOf(code);
+    if (row == nullptr) return false;
+    const TCommandHandler h = ReliefRowHandler(code);
+    return (row->steps & kRowLoop) || (h != nullptr && h != CommandNotAvailable);
+}
+
 // A built command may open a window of its own: Esc leaves it (and is
 // logged as a cancel on the next line when no window took it).
-std::string AfterCommand(TCommandCode code) {
+std::string AfterCommand(TCommandCode code, bool relief = false) {
+    if (relief) {
+        const TReliefCommandRow* row = ReliefCommandRowOf(code);
+        const bool own = row != nullptr && (row->steps & kRowLoop);
+        return ReliefCodeRuns(code) && !own ? "key Esc\nwait 40\n" : "";
+    }
     const TCommandHandler h = CommandHandlerOf(code);
     if (h == nullptr || h == CommandNotAvailable) return "";
     // The settings menu: its first tab's dialog, then the tab box. The PDF
@@ -184,6 +203,8 @@ std::string AfterCommand(TCommandCode code) {
     if (code == 663) after += "wait 3000\n";
     for (const auto& [c, set] : kWorkspaceSets)
         if (c == code) after += LeaveWorkspace(set);
+    // The relief workspace's first set is the menu bar's: X leaves it.
+    if (code == 9944) after += "key X\nwait 40\n";
     // "New sign" starts with the save question over a drawing with data:
     // the mouse leaves the panel (no help tip grows over its tabs while the
     // box waits) and Esc answers it. Over an empty drawing that Esc leaves
@@ -318,14 +339,28 @@ void WalkPanel() {
         for (int s = 7; s <= kPanelSlots; ++s) tabs[t].push_back((*PanelEntries)[s]);
     }
     BuildIconPanel(firstTab, true);
+    // Building a relief tab chose its workspace's command: nothing is chosen
+    // before the first click.
+    CurrentCommand = 0;
+    CommandChosen = 0;
     std::string script = "wait 2500\n";
     for (int t : tabSlots) {
+        // A Relief tab enters the relief workspace (or, inside it, switches
+        // to its set); its Back entry, walked like the others, leaves it.
+        const bool relief = (*PanelEntries)[t].code >= 44;
+        int back = 0;
         for (int s = 7; s <= kPanelSlots; ++s) {
             const TPanelEntry& e = tabs[t][std::size_t(s - 7)];
             if (e.code == 0) continue;
             const TCommandCode code = TCommandCode(e.code < 0 ? -e.code : e.code);
-            Add(code, e.caption.Str(), "tab " + std::to_string(t) + " slot " + std::to_string(s));
-            script += WalkClick(PanelSlots[std::size_t(t - 1)]) + WalkClick(PanelSlots[std::size_t(s - 1)]) + AfterCommand(code);
+            if (relief && code == 9900) back = s;
+            Add(code, e.caption.Str(), "tab " + std::to_string(t) + " slot " + std::to_string(s), Via::Loop, relief);
+            script += WalkClick(PanelSlots[std::size_t(t - 1)]) + WalkClick(PanelSlots[std::size_t(s - 1)]) +
+                      AfterCommand(code, relief);
+        }
+        if (relief) {
+            EXPECT_NE(back, 0) << "relief tab " << t << " has no Back entry";
+            if (back != 0) script += WalkClick(PanelSlots[std::size_t(t - 1)]) + WalkClick(PanelSlots[std::size_t(back - 1)]);
         }
     }
     Finish(script);
@@ -626,7 +661,9 @@ protected:
             } else {
                 EXPECT_FALSE(said) << "a command was dropped: it answers \"not available yet\" but is not on "
                                       "tests/fixtures/not-available.txt";
-                if (e.via == Via::Loop) {
+                if (e.relief) {
+                    EXPECT_TRUE(ReliefCodeRuns(e.code)) << "no row of the relief loop runs it";
+                } else if (e.via == Via::Loop) {
                     const TCommandHandler h = CommandHandlerOf(e.code);
                     EXPECT_TRUE(h != nullptr && h != CommandNotAvailable) << "no routine runs it";
                 } else {
@@ -659,7 +696,14 @@ TEST_F(MenuWalk, EveryMenuListEntryRunsOrIsListedAsNotAvailable) {
     EXPECT_TRUE(exportAids);
 }
 
-TEST_F(MenuWalk, EveryIconPanelEntryRunsOrIsListedAsNotAvailable) { Check(Kind::Panel); }
+TEST_F(MenuWalk, EveryIconPanelEntryRunsOrIsListedAsNotAvailable) {
+    Check(Kind::Panel);
+    // The Relief tabs' icons were clicked inside the relief workspace, and
+    // its Back entry left it.
+    const TWalk& w = Walked(Kind::Panel);
+    EXPECT_TRUE(std::any_of(w.walked.begin(), w.walked.end(), [](const TWalked& e) { return e.relief; }));
+    EXPECT_TRUE(std::any_of(w.log.begin(), w.log.end(), [](const std::string& l) { return l.rfind("#9900 : ", 0) == 0; }));
+}
 
 TEST_F(MenuWalk, EveryToolBarButtonRunsOrIsListedAsNotAvailable) { Check(Kind::ToolBar); }
 

@@ -4,7 +4,7 @@ and not from the code: which palette index each screen pixel shows, the
 brightness of a relief under a point light, and slope angles.
 
 usage: relief_display.py VIEW PARAMS HEIGHTS OUT
-  VIEW grey | cut | slope: OUT gets an int16 image of (bottom + 1) rows of
+  VIEW grey | cut | slope | lit_view: OUT gets an int16 image of (bottom + 1) rows of
   (right + 1) pixels: -1 where the view draws nothing, -2 where it draws
   the view's background colour, else the palette index.
 usage: relief_display.py lit PARAMS HEIGHTS OUT
@@ -163,7 +163,8 @@ def slope_view(p, h):
     rows, cols = h.shape
     visible = lc - fc + 1
     count = min(visible, cols - fc)
-    e = {2: 8, 3: 16, 4: 32, 5: 64}.get(int(p['slope_step']), 4)
+    # A step outside 1..5 takes the nearest one.
+    e = {1: 4, 2: 8, 3: 16, 4: 32, 5: 64}[min(max(int(p['slope_step']), 1), 5)]
     t = e * 512.0 / (int(p['zmax']) - int(p['zmin']))
     per_column = float(np.float32(width) / np.float32(visible - 1))
     cmap = np.minimum(np.rint(np.arange(width, dtype=np.float64) / per_column), visible - 1).astype(np.int64)
@@ -229,6 +230,41 @@ def lit_raster(p, h):
     return out.astype('<i2')
 
 
+def lit_view(p, h):
+    """The lit views (modes 3, 30, 31): the brightness raster drawn through
+    the height-to-colour table of its own range (0 or -1 up to the
+    brightest cell), columns mapped from the first visible one, the rows
+    down to the row above the view's bottom; cells below 0 in palette
+    index zero_index (25 for mode 3)."""
+    out = blank(p)
+    fc, lc, fr, lr, sx, width = screen_window(p)
+    if not drawable(p, fc, lc, fr, lr, width):
+        return out
+    rows, cols = h.shape
+    b = lit_raster(p, h).astype(np.int64)
+    zero = int(p.get('zero_bg', 0))
+    q = dict(p)
+    q['zmin'] = -1 if zero else 0
+    q['zmax'] = int(b.max())
+    table = colour_table(q)
+    negative = int(p.get('zero_index', 25))
+    cmap = np.minimum(fc + relative_map(p, width, lc - fc + 1), cols - 1)
+    loaded, pixels = -1, None
+    for i in range(int(p['top']) + 1, int(p['bottom'])):
+        r = relief_row(p, i)
+        if r < 0:
+            continue
+        if r != loaded and r < rows:
+            v = b[r, cmap]
+            pixels = np.where(v < 0, negative, table[np.minimum(v, 65535)])
+            loaded = r
+        if loaded >= 0:
+            out[i, sx:sx + width] = pixels
+        if r >= rows:
+            break
+    return out
+
+
 def slopes(p, h, cells_path, out_path):
     rows, cols = h.shape
     dx, dy, dz = p['dx'], p['dy'], p['dz']
@@ -247,7 +283,7 @@ def slopes(p, h, cells_path, out_path):
         f.write('\n'.join(lines) + '\n')
 
 
-VIEWS = {'grey': grey_view, 'cut': cut_view, 'slope': slope_view, 'lit': lit_raster}
+VIEWS = {'grey': grey_view, 'cut': cut_view, 'slope': slope_view, 'lit': lit_raster, 'lit_view': lit_view}
 
 
 def run_view(view, params_path, heights_path, out_path):
