@@ -25,6 +25,7 @@
 #include "drawing/RedrawCommands.h"
 #include "exchange/ExchangeArgv.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/WorkFileNames.h"
