@@ -1,6 +1,7 @@
 #include "exchange/ExportImportCommands.h"
 
 #include <array>
+#include <vector>
 
 #include "drawing/LayerCommands.h"
 #include "drawing/PartFileCommands.h"
@@ -10,6 +11,7 @@
 #include "drawing/UndoStore.h"
 #include "drawing/ViewCommands.h"
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -82,6 +84,24 @@ void ShowExportLine(const std::string& text) {
 
 std::string ExportTitle() { return MessageText(kMsgExportTitle, -8); }
 
+std::vector<i64> LayerFileSizes() {
+    std::vector<i64> sizes;
+    for (int n = 0; n <= LayerCount; ++n) sizes.push_back(FileSizeOf(LayerTmpName(n)));
+    return sizes;
+}
+
+// An import that left the current layer as it was and filled others makes
+// the first of them current: the commands that follow work on what came in.
+void FillingLayerCurrent(const std::vector<i64>& before) {
+    const std::vector<i64> after = LayerFileSizes();
+    if (CurrentLayer < after.size() && after[CurrentLayer] != before[CurrentLayer]) return;
+    for (std::size_t n = 0; n < after.size() && n < before.size(); ++n)
+        if (after[n] > before[n]) {
+            MakeLayerCurrent(u8(n));
+            return;
+        }
+}
+
 void RunImport(const TImportRow& row, const std::string& name) {
     const TImportReader reader = gReaders[std::size_t(row.code)];
     if (!reader) {
@@ -90,7 +110,9 @@ void RunImport(const TImportRow& row, const std::string& name) {
     }
     DispatchSteps.mergeSelection();
     DispatchSteps.saveUndoState(row.undo);
+    const std::vector<i64> before = LayerFileSizes();
     reader(name);
+    FillingLayerCurrent(before);
 }
 
 void RunExport(const TExportRow& row, const std::string& name, bool direct) {

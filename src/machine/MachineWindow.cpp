@@ -259,6 +259,8 @@ void MachineWindow(const std::string& jobFile, i16 type) {
     RestoreToolBar();
     const u8 wheel = WheelZoomOn;
     WheelZoomOn = 0;
+    // The window's list stands in the icon panel's place; Esc is Back.
+    const TOwnMenuListScope ownList(kMachineLoopEnd, kMachineMenuSet);
     SelectMenu(kMachineMenuSet);
 
     TMachineWindow w;

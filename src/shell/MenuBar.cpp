@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "foundation/base/CommandState.h"
 #include "foundation/base/ScreenColours.h"
@@ -386,6 +387,27 @@ void SelectMenu(i16 set) {
         break;
     }
     CurrentCommand = 0;
+}
+
+TOwnMenuListScope::TOwnMenuListScope(TCommandCode escCommand, i16 escSet)
+    : panel_(PanelEnabled), set_(CurrentMenuSet), esc_(EscChoosesCommand), escSet_(EscChoosesInSet) {
+    PanelEnabled = 0;
+    if (escCommand != 0) {
+        EscChoosesCommand = escCommand;
+        EscChoosesInSet = escSet;
+    }
+}
+
+TOwnMenuListScope::~TOwnMenuListScope() {
+    EscChoosesCommand = esc_;
+    EscChoosesInSet = escSet_;
+    PanelEnabled = panel_;
+    // While a halt unwinds, nothing is drawn any more.
+    if (std::uncaught_exceptions() != 0 || !panel_) return;
+    // The command that ended the workspace stays for its caller.
+    const TCommandCode leaving = CurrentCommand;
+    SelectMenu(set_);
+    CurrentCommand = leaving;
 }
 
 void SelectMenuWithPicture(i16 set, const std::string& picture) {

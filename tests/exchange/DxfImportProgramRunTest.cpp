@@ -38,7 +38,8 @@ void StartDxfImportRun() {
     // A file of a later release first shows the release warning.
     if (gDxfRunFile != "run.dxf") script += "answer ok\n";
     if (gDxfRunQuitAtJoin) script += "wait 1500\nquit\n";
-    else script += "answer yes\nanswer no\nwait 1500\npng " + gDxfRunDir + "dxf-import.png\nquit\n";
+    // The texts' style "Standard" has no font here: one notice says so.
+    else script += "answer yes\nanswer no\nanswer ok\nwait 1500\npng " + gDxfRunDir + "dxf-import.png\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
 
