@@ -17,6 +17,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "platform/PascalFile.h"
 #include "shell/ProgramStart.h"
+#include "toolpath/PathBlocks.h"
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
@@ -40,6 +41,19 @@ void StartDxfImportRun() {
     if (gDxfRunQuitAtJoin) script += "wait 1500\nquit\n";
     // The texts' style "Standard" has no font here: one notice says so.
     else script += "answer yes\nanswer no\nanswer ok\nwait 1500\npng " + gDxfRunDir + "dxf-import.png\nquit\n";
+    EXPECT_TRUE(test::RunningBackend->AddScript(script));
+}
+
+// A drawing with its outline on layer "OUT" only, imported, then straight
+// away everything selected and Correction 2D from the Paths menu, its
+// dialog confirmed with F1: the import made the layer it filled current,
+// so the correction finds the contour.
+void StartDxfThenCorrection() {
+    std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, kDxfImportCommand) + "wait 800\n";
+    script += test::TapCentre(FileDialogLayout().nameField) + "text " + sys::FromOsPath(gDxfRunDir + "outline.dxf") +
+              "\nwait 20\nkey Enter\nanswer yes\nanswer no\nwait 1500\n";
+    script += "key Alt+S\nwait 300\n" + test::MenuListEntry(16, 43) + "wait 300\nkey Alt+P\nwait 300\n" +
+              test::MenuListEntry(7, 701) + "wait 500\nkey F1\nwait 800\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
 
@@ -232,6 +246,27 @@ TEST_F(DxfImportRun, DrawingIntoTheLayersFromTheMenu) {
     EXPECT_EQ(t.text.Str(), "LABEL");
     EXPECT_FLOAT_EQ(f32{t.x}, 50.0f);
     EXPECT_FLOAT_EQ(f32{t.height}, 5.0f);
+}
+
+TEST_F(DxfImportRun, CorrectionStraightAfterTheImportFindsTheOutline) {
+    gDxfRunDir = RunDir();
+    WriteFixtures();
+    ShellServices.startWindow = StartDxfThenCorrection;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    // The outline's layer, as the reader numbers the drawing's layers.
+    int outline = -1;
+    for (int n = 0; n <= 50 && outline < 0; ++n)
+        if (Exists(RunPath("Layer" + std::to_string(n) + ".TMP")) &&
+            test::DxfReadStructs<TVectorRecord>(RunPath("Layer" + std::to_string(n) + ".TMP")).size() >= 5 &&
+            !HasToolHeader("Layer" + std::to_string(n) + ".TMP"))
+            outline = n;
+    ASSERT_GT(outline, 0) << "the outline is not on the current layer at the start\n" << log;
+    EXPECT_TRUE(LogHas("#", "AktLayer# " + std::to_string(outline))) << log;
+    // Correction 2D made a path block of it.
+    bool paths = false;
+    for (int n = 0; n <= 50; ++n) paths = paths || HasToolHeader("Layer" + std::to_string(n) + ".TMP");
+    EXPECT_TRUE(paths) << log;
 }
 
 }  // namespace
