@@ -1,5 +1,6 @@
 #include "exchange/ExportImportCommands.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -94,9 +95,11 @@ std::vector<i64> LayerFileSizes() {
 // the first of them current: the commands that follow work on what came in.
 void FillingLayerCurrent(const std::vector<i64>& before) {
     const std::vector<i64> after = LayerFileSizes();
-    if (CurrentLayer < after.size() && after[CurrentLayer] != before[CurrentLayer]) return;
-    for (std::size_t n = 0; n < after.size() && n < before.size(); ++n)
-        if (after[n] > before[n]) {
+    const std::size_t current = CurrentLayer;
+    if (current < after.size() && current < before.size() && after[current] != before[current]) return;
+    // A layer the reader added past the old count was empty before.
+    for (std::size_t n = 0; n < after.size(); ++n)
+        if (after[n] > std::max<i64>(n < before.size() ? before[n] : 0, 0)) {
             MakeLayerCurrent(u8(n));
             return;
         }
