@@ -1,3 +1,5 @@
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenState.h"
 #include "ui/Frames.h"
 #include "ui/ScreenWindows.h"
 #include "UiFixture.h"
@@ -30,6 +32,34 @@ TEST_F(ScreenWindowsTest, OpenDrawCloseLeavesTheScreenAsBefore) {
         CloseScreenWindow(w);  // closing twice is harmless
         EXPECT_TRUE(SameScreen(before)) << "window at " << c.left << "," << c.top;
     }
+}
+
+// A window opened over the view's dotted crosshair: once it is closed and
+// the crosshair hidden, the screen is as it was; no piece of the crosshair
+// stays behind in the window's place.
+TEST_F(ScreenWindowsTest, CrosshairUnderAWindowLeavesNoRemnant) {
+    const Image before = StripedScreen();
+    ViewLeft = 20;
+    ViewTop = 20;
+    ViewRight = 600;
+    ViewBottom = 500;
+    CrosshairPattern = 0x3333;
+    CursorMode = 0;
+    CursorPosX = 150;
+    CursorPosY = 90;
+    DrawMouseCursor(CursorPosX, CursorPosY);
+    ASSERT_FALSE(SameScreen(before));
+    TScreenWindow w;
+    w.left = 100;
+    w.top = 50;
+    w.right = 300;
+    w.rows = 8;
+    w.bottom = i16(w.top + 16 * w.rows - 1);
+    OpenScreenWindow(w);
+    DrawScreenWindowFrame(w, "Box");
+    CloseScreenWindow(w);
+    HideMouseCursor();
+    EXPECT_TRUE(SameScreen(before));
 }
 
 TEST_F(ScreenWindowsTest, ClipsToTheScreenAndSavesFromColumnZero) {
