@@ -88,7 +88,10 @@ void RunJobCommand(TMachineWindow& w, i16 kind, bool redraw) {
         return;
     }
     ViewKind = kMachineRunView;
+    // A job run from here ends with its end confirmed over the run window.
+    w.job.confirmEnd = true;
     RunMachineAction(w, TMachineAction::JobCommand, kind);
+    w.job.confirmEnd = false;
     ViewKind = kMachineJobView;
     if (redraw) RedrawView(w.viewFile, LayoutLimits, kMachineJobView);
 }
