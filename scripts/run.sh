@@ -18,7 +18,7 @@ bash scripts/deps.sh
 cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON \
   -DQUOR_TESTS=OFF -DQUOR_BENCH=ON -DQUOR_SIMULATORS="$simulators" >/dev/null
 targets=(quor)
-[ "$simulators" = ON ] && targets+=(zrk-sim)
+if [ "$simulators" = ON ]; then targets+=(zrk-sim); fi
 cmake --build build/plain -j "$(nproc)" --target "${targets[@]}"
 cd build/plain/run
 exec ./quor ${args[@]+"${args[@]}"}
