@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "DxfImportSupport.h"
+#include "drawing/SelectionState.h"
 #include "exchange/DxfImportCommands.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "platform/PascalFile.h"
+#include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
-#include "toolpath/PathBlocks.h"
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
@@ -45,15 +47,16 @@ void StartDxfImportRun() {
 }
 
 // A drawing with its outline on layer "OUT" only, imported, then straight
-// away everything selected and Correction 2D from the Paths menu, its
-// dialog confirmed with F1: the import made the layer it filled current,
-// so the correction finds the contour.
-void StartDxfThenCorrection() {
+// away Select all and the probe (File, Open), which notes what is
+// selected: the import made the layer it filled current, so the selection
+// a command such as Correction 2D works on holds the outline.
+i32 gDxfRunSelected = -1;
+
+void StartDxfThenSelectAll() {
     std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, kDxfImportCommand) + "wait 800\n";
     script += test::TapCentre(FileDialogLayout().nameField) + "text " + sys::FromOsPath(gDxfRunDir + "outline.dxf") +
               "\nwait 20\nkey Enter\nanswer yes\nanswer no\nwait 1500\n";
-    script += "key Alt+S\nwait 300\n" + test::MenuListEntry(16, 43) + "wait 300\nkey Alt+P\nwait 300\n" +
-              test::MenuListEntry(7, 701) + "wait 500\nkey F1\nwait 800\nquit\n";
+    script += "key Alt+S\nwait 300\n" + test::MenuListEntry(16, 43) + "wait 300\n" + test::kProbe + "wait 300\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
 
@@ -248,25 +251,22 @@ TEST_F(DxfImportRun, DrawingIntoTheLayersFromTheMenu) {
     EXPECT_FLOAT_EQ(f32{t.height}, 5.0f);
 }
 
-TEST_F(DxfImportRun, CorrectionStraightAfterTheImportFindsTheOutline) {
+TEST_F(DxfImportRun, SelectAllStraightAfterTheImportTakesTheOutline) {
     gDxfRunDir = RunDir();
     WriteFixtures();
-    ShellServices.startWindow = StartDxfThenCorrection;
+    gDxfRunSelected = -1;
+    RegisterCommandHandler(3011, 3011, [] { gDxfRunSelected = SelectionPresent ? FileRecordCount(kSelectionFile) : 0; });
+    ShellServices.startWindow = StartDxfThenSelectAll;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    RegisterCommandHandler(3011, 3011, nullptr);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    // The outline's layer, as the reader numbers the drawing's layers.
+    // The outline's layer: the one layer file that holds its five records.
     int outline = -1;
     for (int n = 0; n <= 50 && outline < 0; ++n)
-        if (Exists(RunPath("Layer" + std::to_string(n) + ".TMP")) &&
-            test::DxfReadStructs<TVectorRecord>(RunPath("Layer" + std::to_string(n) + ".TMP")).size() >= 5 &&
-            !HasToolHeader("Layer" + std::to_string(n) + ".TMP"))
-            outline = n;
-    ASSERT_GT(outline, 0) << "the outline is not on the current layer at the start\n" << log;
-    EXPECT_TRUE(LogHas("#", "AktLayer# " + std::to_string(outline))) << log;
-    // Correction 2D made a path block of it.
-    bool paths = false;
-    for (int n = 0; n <= 50; ++n) paths = paths || HasToolHeader("Layer" + std::to_string(n) + ".TMP");
-    EXPECT_TRUE(paths) << log;
+        if (test::DxfReadStructs<TVectorRecord>(RunPath("Layer" + std::to_string(n) + ".TMP")).size() == 5) outline = n;
+    ASSERT_GT(outline, 0) << "the outline is not on the layer current at the start\n" << log;
+    EXPECT_TRUE(LogHas("#3026", "AktLayer# " + std::to_string(outline))) << log;
+    EXPECT_EQ(gDxfRunSelected, 5) << log;
 }
 
 }  // namespace

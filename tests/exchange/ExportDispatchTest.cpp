@@ -120,20 +120,24 @@ TEST_F(DispatchTest, EveryCodeOfTheTablesRunsItsSteps) {
 
 // A format not built says so through the shell's placeholder and touches
 // nothing: no merge, no undo level, no writer.
-// The layers an import reader of the next case fills, one record each.
+// The layers an import reader of the next case fills, one record each, in
+// the run directory.
 std::vector<int> gImportFills;
+std::string gImportDir;
+std::string ImportLayerPath(int n) { return gImportDir + "Layer" + std::to_string(n) + ".TMP"; }
 
 // An import that leaves the current layer as it was makes the first layer
 // it filled current, so that the commands after it find what came in; one
 // that filled the current layer, or nothing, keeps it.
 TEST_F(DispatchTest, AnImportMakesTheFirstLayerItFilledCurrent) {
+    gImportDir = RunDir();
     ClearExchangeFormats();
     RegisterImportReader(3026, [](const std::string&) {
         for (int n : gImportFills) {
             const TVectorRecord r = MakeRecord(11, 1.0f, 2.0f);
-            std::string bytes = ReadAll(LayerTmpName(n));
+            std::string bytes = ReadAll(ImportLayerPath(n));
             bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
-            WriteAll(LayerTmpName(n), bytes);
+            WriteAll(ImportLayerPath(n), bytes);
         }
     });
     struct Case {
@@ -151,7 +155,7 @@ TEST_F(DispatchTest, AnImportMakesTheFirstLayerItFilledCurrent) {
     ASSERT_GE(int{LayerCount}, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.current);
-        for (int n = 0; n <= LayerCount; ++n) WriteAll(RunPath(LayerTmpName(n)), "");
+        for (int n = 0; n <= LayerCount; ++n) WriteAll(ImportLayerPath(n), "");
         CurrentLayer = c.current;
         gImportFills = c.fills;
         CurrentCommand = 3026;

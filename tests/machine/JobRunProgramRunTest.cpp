@@ -116,7 +116,7 @@ TButtonRec gIconPanelRunRect{};  // the panel as the running program laid it out
 // job's layer exported from the Import / Export pull-down to the machine
 // window, its hot key A runs the job, the end of the job is looked at with
 // the run window, the box confirmed; Esc leaves the window, Esc closes the
-// export menu.
+// export menu, and the panel is drawn again.
 void StartIconPanelJobRun() {
     test::WriteRecordFile("Layer0.TMP", JobRunLayer(0, 0));
     CountAllLayerRecords();
@@ -133,7 +133,10 @@ void StartIconPanelJobRun() {
               test::ExportMenuEntry(kMachineWindowCommand, ax, ay) + "wait 800\n";
     script += test::kRest + "png " + d + "machine-window.png\n";
     script += "key a\nwait 3000\npng " + d + "job-end.png\nanswer ok\nwait 800\n";
-    script += "key Esc\nwait 500\nkey Esc\nwait 500\n" + test::kRest + "wait 300\npng " + d + "panel-after.png\nquit\n";
+    // Esc leaves the window; the export menu it came from closes with Esc
+    // (twice, as after Back).
+    script += "key Esc\nwait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\n" + test::kRest + "wait 300\npng " + d +
+              "panel-after.png\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
 
@@ -600,10 +603,11 @@ TEST_F(JobRunProgram, MachinistsRoadInTheIconPanelLayout) {
     EXPECT_GT(ShotPixelsChanged(window, end, runLeft, runTop, end.w, runBottom), runArea / 4);
     // The window's list stood in the panel's place, and after Esc the panel
     // is back pixel for pixel.
-    const TButtonRec& panel = gIconPanelRunRect;
-    ASSERT_GT(panel.right, panel.left);
-    EXPECT_GT(ShotPixelsChanged(before, window, panel.left, panel.top, panel.right, panel.bottom), 0);
-    EXPECT_EQ(ShotPixelsChanged(before, after, panel.left, panel.top, panel.right + 1, panel.bottom + 1), 0) << log;
+    const i32 pl = gIconPanelRunRect.left, pt = gIconPanelRunRect.top, pr = gIconPanelRunRect.right + 1,
+              pb = gIconPanelRunRect.bottom + 1;
+    ASSERT_GT(pr, pl + 1);
+    EXPECT_GT(ShotPixelsChanged(before, window, pl, pt, pr, pb), 0);
+    EXPECT_EQ(ShotPixelsChanged(before, after, pl, pt, pr, pb), 0) << log;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenState.h"
 #include "ui/Frames.h"
+#include "ui/Palettes.h"
 #include "ui/ScreenWindows.h"
 #include "UiFixture.h"
 
@@ -34,17 +35,18 @@ TEST_F(ScreenWindowsTest, OpenDrawCloseLeavesTheScreenAsBefore) {
     }
 }
 
-// A window opened over the view's dotted crosshair: once it is closed and
+// A window opened over the view's crosshair: once it is closed and
 // the crosshair hidden, the screen is as it was; no piece of the crosshair
 // stays behind in the window's place.
 TEST_F(ScreenWindowsTest, CrosshairUnderAWindowLeavesNoRemnant) {
+    BuildDefaultPalette();  // the crosshair's colour 12
     const Image before = StripedScreen();
     ViewLeft = 20;
     ViewTop = 20;
     ViewRight = 600;
     ViewBottom = 500;
     CrosshairPattern = 0x3333;
-    CursorMode = 0;
+    CursorMode = 1;  // the crosshair across the view, drawn by XOR
     CursorPosX = 150;
     CursorPosY = 90;
     DrawMouseCursor(CursorPosX, CursorPosY);
