@@ -390,7 +390,7 @@ void SelectMenu(i16 set) {
 }
 
 TOwnMenuListScope::TOwnMenuListScope(TCommandCode escCommand, i16 escSet)
-    : panel_(PanelEnabled), set_(CurrentMenuSet), esc_(EscChoosesCommand), escSet_(EscChoosesInSet) {
+    : panel_(PanelEnabled), esc_(EscChoosesCommand), escSet_(EscChoosesInSet) {
     PanelEnabled = 0;
     if (escCommand != 0) {
         EscChoosesCommand = escCommand;
@@ -402,12 +402,10 @@ TOwnMenuListScope::~TOwnMenuListScope() {
     EscChoosesCommand = esc_;
     EscChoosesInSet = escSet_;
     PanelEnabled = panel_;
-    // While a halt unwinds, nothing is drawn any more.
-    if (std::uncaught_exceptions() != 0 || !panel_) return;
-    // The command that ended the workspace stays for its caller.
-    const TCommandCode leaving = CurrentCommand;
-    SelectMenu(set_);
-    CurrentCommand = leaving;
+    // The panel is drawn again over the list (while a halt unwinds nothing
+    // is drawn any more); the menu set and the command stay as the
+    // workspace left them for its caller.
+    if (std::uncaught_exceptions() == 0 && panel_ && DisplayMode != 1) DrawIconPanel();
 }
 
 void SelectMenuWithPicture(i16 set, const std::string& picture) {

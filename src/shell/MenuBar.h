@@ -96,8 +96,8 @@ void SelectMenuWithPicture(i16 set, const std::string& picture);
 // lives: the list takes the icon panel's place in either layout (the panel
 // is off, so clicks, hovering and hot keys reach the list), and while menu
 // set escSet is shown Esc chooses escCommand (when not 0). On the way out
-// the panel comes back as it was: switched on again and drawn for the menu
-// set current at entry.
+// the panel comes back as it was: switched on again and drawn over the
+// list; the menu set stays for the caller, whose own redraw follows.
 class TOwnMenuListScope {
 public:
     explicit TOwnMenuListScope(TCommandCode escCommand = 0, i16 escSet = -1);
@@ -107,7 +107,6 @@ public:
 
 private:
     u8 panel_;
-    i16 set_;
     TCommandCode esc_;
     i16 escSet_;
 };
