@@ -95,7 +95,7 @@ cc -O2 -Wall -Wextra -Werror -shared -fPIC -o build/thp-heap.so scripts/thp-heap
 # compiled, not linked: CI checks that they compile.
 plain_build() {
   cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOR_WERROR=ON \
-    -DQUOR_TESTS=OFF -DQUOR_BENCH=ON -DQUOR_BENCH_LINK=OFF -DQUOR_UNITY=ON >/dev/null
+    -DQUOR_TESTS=OFF -DQUOR_SIMULATORS=OFF -DQUOR_BENCH=ON -DQUOR_BENCH_LINK=OFF -DQUOR_UNITY=ON >/dev/null
   LD_PRELOAD="$PWD/build/thp-heap.so" cmake --build build/plain -j "$JOBS"
 }
 PLAIN_START=$SECONDS

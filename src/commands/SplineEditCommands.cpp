@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,8 @@ bool SplineEditLoop(const std::string& file) {
     st.segments = std::clamp(int(CurveSteps), kSplineSegmentsMin, kSplineSegmentsMax);
     SplineOverlay(st);
     const i16 previousSet = CurrentMenuSet;
+    // The spline list stands in the icon panel's place until the edit ends.
+    std::optional<TOwnMenuListScope> ownList(std::in_place);
     SelectMenu(kSplineMenuSet);
     SetMenuGroups(0);
     bool written = false;
@@ -243,6 +246,7 @@ bool SplineEditLoop(const std::string& file) {
         ClearPromptArea();
     }
     SetMenuGroups(kSplineAllGroups);
+    ownList.reset();
     SelectMenu(previousSet);
     return written;
 }

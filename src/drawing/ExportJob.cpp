@@ -86,6 +86,9 @@ struct TJob {
     TExtent2D extent{};
     u8 flags = 0;
     bool serviceMissing = false;
+    // Whether a layer's tool without a station is asked about (false: the
+    // layer goes on without a header, as the box's "go on" does).
+    bool askStations = true;
     // The layer being worked on and its working state.
     int layer = 0;
     f32 width = 0.0f;  // cutting width w
@@ -221,7 +224,7 @@ bool OpenLayerBlock(TJob& j) {
     if (ExportJobLayerTool(j).WSt != 0) {
         ExportJobOpenBlock(j);
         CheckStationConflict(j, j.layer);
-    } else {
+    } else if (j.askStations) {
         AskForLayerTool(j);
     }
     return !j.abort;
@@ -717,13 +720,14 @@ TLayerList ReadLayerListParam() {
 // ---- The job -------------------------------------------------------------------------
 
 void PrepareExportJob(const std::string& textStore, const std::string& jobFile, const TLayerList& layers,
-                      bool generate, bool markers) {
+                      bool generate, bool markers, bool askStations) {
     // The job file may be the selection file: a selection present now
     // goes back into its layer before the file is made anew.
     if (SelectionPresent && jobFile == kSelectionJobFile) MergeSelection();
     if (!serialsHeld) KeepSerialNumbers();
     failedContours = 0;
     TJob j;
+    j.askStations = askStations;
     u8 param0[115] = {};
     ReadParamRecord(0, param0, 115);
     j.flags = param0[114];

@@ -86,9 +86,11 @@ extern TExportJobServices ExportJobServices;
 // text lines of the store. generate: turn contours into paths in blocks of
 // the layers' tools; markers: a kind-128 marker ahead of each layer (only
 // without generation). A selection present when jobFile is the selection
-// file is merged into its layer first.
+// file is merged into its layer first. askStations false: a layer whose
+// tool has no station goes into the job without a path header, unasked
+// (a printout of lines or areas, where no station matters).
 void PrepareExportJob(const std::string& textStore, const std::string& jobFile, const TLayerList& layers,
-                      bool generate, bool markers);
+                      bool generate, bool markers, bool askStations = true);
 
 // The layer list of parameter record 19.
 TLayerList ReadLayerListParam();

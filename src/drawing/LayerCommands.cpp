@@ -63,6 +63,14 @@ void ChangeCurrentLayer(bool redraw) {
     if (needRedraw) ShellServices.redrawScreen(2);
 }
 
+void MakeLayerCurrent(u8 layer) {
+    CurrentLayer = layer;
+    CountCurrentLayerRecords();
+    DrawLayerButton(CurrentLayer, false);
+    UpdateWindowTitle(kProgramVersion);
+    LogLayerChange();
+}
+
 void PickLayerFromBar() {
     if (!LayerListRect.visible || CursorPosX < LayerListRect.left || CursorPosX > LayerListRect.right) return;
     const i32 dy = i32(CursorPosY) - LayerListRect.top;
@@ -74,11 +82,7 @@ void PickLayerFromBar() {
     const bool drawn = LayerSelectionHasRecords();
     if (drawn) DrawVectorFile(kSelectionFile, kRopCopy, LayerColor(i16(row)), 0);
     SaveUndoState(kUndoSelection);
-    CurrentLayer = u8(row);
-    CountCurrentLayerRecords();
-    DrawLayerButton(CurrentLayer, false);
-    UpdateWindowTitle(kProgramVersion);
-    LogLayerChange();
+    MakeLayerCurrent(u8(row));
     Delay(kBarSwitchShowMs);
     if (drawn) DrawVectorFile(kSelectionFile, kRopCopy, kSelectionColour, 0);
 }

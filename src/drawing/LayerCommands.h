@@ -24,6 +24,9 @@ constexpr i32 kBarSwitchShowMs = 200;
 bool ChooseLayer(u8 mode, u8* table);
 void ChangeCurrentLayer(bool redraw);
 void PickLayerFromBar();
+// Makes layer n current (the selection, if any, now belongs to it): counts,
+// layer button, window title and the session log follow.
+void MakeLayerCurrent(u8 layer);
 void DeleteLayersCommand();
 void DeleteSelection();
 // 1109: toggles the shown layers, then redraws the view.

@@ -12,6 +12,8 @@
 #include "drawing/ViewCommands.h"
 #include "exchange/DxfReader.h"
 #include "exchange/FileExchangeServices.h"
+#include "fonts/ByteFile.h"
+#include "fonts/QzeFont.h"
 #include "fonts/TextStore.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
@@ -254,7 +256,7 @@ void JoinImportedContours() {
     RenameIfExists(kDxfTextParked, kDxfTextFile);
 }
 
-int AppendImportedTextLines() {
+int AppendImportedTextLines(std::string* missingStyle) {
     TTextBlockHeader header{};
     ReadTextBlockHeader(header);
     std::ifstream in(DxfOs(WorkDir + kDxfTextFile, false), std::ios::binary);
@@ -275,6 +277,11 @@ int AppendImportedTextLines() {
         line.layer = LayerCount == 0 ? 0 : u16(line.layer % LayerCount);
         if (line.widthMode == 'V' && std::fabs(line.widthFactor) >= 0.01f && !(std::fabs(line.lineWidth) >= 0.01f))
             line.lineWidth = 1.0f;
+        const std::string font = TextLineFontName(line);
+        if (!bytefile::Exists(font)) {
+            if (missingStyle && missingStyle->empty()) *missingStyle = font.substr(0, font.rfind('.'));
+            line.font = FontFileName("");
+        }
         store.seekp(std::streamoff(kTextHeaderSize) + std::streamoff(count) * kTextSlotSize);
         store.write(reinterpret_cast<const char*>(&line), sizeof line);
         store.write(reinterpret_cast<const char*>(extra), sizeof extra);
@@ -319,8 +326,13 @@ void ImportDxfFile(const std::string& name, bool askJoin) {
     DistributeToLayers(WorkDir + kDxfJoinedFile);
     UpdateWindowTitle(kProgramVersion);
     if (DxfFileBytes(WorkDir + kDxfTextFile) > 0) {
-        const int dropped = AppendImportedTextLines();
+        std::string missingStyle;
+        const int dropped = AppendImportedTextLines(&missingStyle);
         if (dropped > 0) ShowInfo(MessageText(kMsgDxfTextsDropped, -39) + " " + std::to_string(dropped));
+        // One notice for the whole import, not one per text.
+        if (!missingStyle.empty())
+            ShowInfo(MessageText(kMsgDxfStyleWithoutFont, -39) + " " + missingStyle + "\r\n" +
+                     MessageText(kMsgDxfDefaultFontTaken, -39));
     }
     CountAllLayerRecords();
     ZoomToExtents(std::string(), 2);

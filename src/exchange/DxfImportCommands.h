@@ -23,6 +23,8 @@ constexpr i16 kMsgDxfJoinQuestion = 2489;
 constexpr i16 kMsgDxfNestingRefused = 2490;
 constexpr i16 kMsgDxfRecordsCapped = 2491;
 constexpr i16 kMsgDxfTextsDropped = 2492;
+// A text style with no font of its name: the default font stands in.
+constexpr i16 kMsgDxfStyleWithoutFont = 9346, kMsgDxfDefaultFontTaken = 9347;
 constexpr i16 kMsgDxfValuesRefused = 2493;
 constexpr i16 kMsgDxfBadGroupLine = 2494;
 // The unit the drawing was read in (shown above the join question).
@@ -46,7 +48,9 @@ void ApplyDxfLineTypes();
 // Joins the line pieces of VekAR1.TMP into contours, one layer at a time.
 void JoinImportedContours();
 // Appends the text lines of VekAR2.TMP to the text store; the number of
-// lines dropped because the store was full.
-int AppendImportedTextLines();
+// lines dropped because the store was full. A line whose style names no
+// font here takes the default single-line font; missingStyle (when given)
+// gets the first such style's name.
+int AppendImportedTextLines(std::string* missingStyle = nullptr);
 
 }  // namespace quor

@@ -1,6 +1,8 @@
 #include "exchange/ExportImportCommands.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "drawing/LayerCommands.h"
 #include "drawing/PartFileCommands.h"
@@ -10,6 +12,7 @@
 #include "drawing/UndoStore.h"
 #include "drawing/ViewCommands.h"
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -82,6 +85,26 @@ void ShowExportLine(const std::string& text) {
 
 std::string ExportTitle() { return MessageText(kMsgExportTitle, -8); }
 
+std::vector<i64> LayerFileSizes() {
+    std::vector<i64> sizes;
+    for (int n = 0; n <= LayerCount; ++n) sizes.push_back(FileSizeOf(LayerTmpName(n)));
+    return sizes;
+}
+
+// An import that left the current layer as it was and filled others makes
+// the first of them current: the commands that follow work on what came in.
+void FillingLayerCurrent(const std::vector<i64>& before) {
+    const std::vector<i64> after = LayerFileSizes();
+    const std::size_t current = CurrentLayer;
+    if (current < after.size() && current < before.size() && after[current] != before[current]) return;
+    // A layer the reader added past the old count was empty before.
+    for (std::size_t n = 0; n < after.size(); ++n)
+        if (after[n] > std::max<i64>(n < before.size() ? before[n] : 0, 0)) {
+            MakeLayerCurrent(u8(n));
+            return;
+        }
+}
+
 void RunImport(const TImportRow& row, const std::string& name) {
     const TImportReader reader = gReaders[std::size_t(row.code)];
     if (!reader) {
@@ -90,7 +113,9 @@ void RunImport(const TImportRow& row, const std::string& name) {
     }
     DispatchSteps.mergeSelection();
     DispatchSteps.saveUndoState(row.undo);
+    const std::vector<i64> before = LayerFileSizes();
     reader(name);
+    FillingLayerCurrent(before);
 }
 
 void RunExport(const TExportRow& row, const std::string& name, bool direct) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exchange/PdfImport.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/ScreenColours.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
@@ -44,7 +45,6 @@ constexpr u32 kPdfNavyRgb = 0x800000;   // 0x00BBGGRR
 constexpr u32 kPdfBlueRgb = 0xFF0000;
 constexpr u32 kPdfPanelGreyRgb = 0xA0A0A0;
 constexpr u32 kPdfFormFaceRgb = 0xE0E0E0;
-constexpr u32 kPdfDoubleClickMs = 500;
 constexpr const char* kPdfLogInfoFile = "PDFLOGINFO.TMP";
 constexpr const char* kPdfHelpFile = "PDFHELP.TMP";
 
@@ -360,7 +360,7 @@ void OpenPdfFile(TPdfImportForm& f) {
     }
     const std::string name = f.OpenDialog1.fileName;
     if (name != PdfCurrentFile) {
-        f.caption = "pdfImport : " + name;
+        f.caption = "pdfImport : " + DisplayPath(name);
         PdfCurrentFile = name;
         PdfPageCount = 1;
         PdfPageNumber = 1;
@@ -487,8 +487,6 @@ bool ShowPdfImportForm(i32 splineResolution) {
     }
     f.FormResize();
     f.FormActivate();
-    u32 lastLabelClick = 0;
-    bool labelClicked = false;
     while (f.onScreen && !f.closing) {
         std::vector<TButtonRec> b;
         for (int i = 0; i < 3; ++i) b.push_back(PdfMenuHead(f, i));
@@ -513,14 +511,9 @@ bool ShowPdfImportForm(i32 splineResolution) {
         if (hit == 0) PdfRunMenu(f, 0, kPdfFilesMenu);
         else if (hit == 1) PdfRunMenu(f, 1, kPdfViewMenu);
         else if (hit == 2) PdfRunMenu(f, 2, kPdfExtraMenu);
-        if (hit == 3) {
-            const u32 now = ClockTicks();
-            if (labelClicked && now - lastLabelClick <= kPdfDoubleClickMs) f.Label5DblClick();
-            labelClicked = true;
-            lastLabelClick = now;
-        } else if (hit != kFormClickElsewhere || hit == kFormKey) {
-            labelClicked = false;
-        }
+        // "Import" at the top right reads as a button: one click takes the
+        // page, as its double click does.
+        if (hit == 3) f.Label5DblClick();
         if (hit == 4) {
             // A click into the page field starts a new number.
             f.PageEdit.text.clear();

@@ -37,6 +37,9 @@ constexpr i16 kMsgPrintTitle = 756, kMsgFitPage = 755, kMsgRendering = 3348, kMs
               kMsgCaption = 1912, kMsgLineWidth = 3352, kMsgColours = 2115;
 constexpr i16 kMsgSetupTitle = 8950, kMsgSetupPrinter = 8951, kMsgSetupPaper = 8952, kMsgSetupOrientation = 8953,
               kMsgSetupResolution = 8954, kMsgPortrait = 8955, kMsgLandscape = 8956;
+// Why no printout can go out, with what helps.
+constexpr i16 kMsgNoPrinter = 9341, kMsgStartPrintService = 9342, kMsgChooseQueue = 9343, kMsgNoQueue = 9344,
+              kMsgAddQueue = 9345;
 constexpr const char* kPrintJobFile = "VekAR1.TMP";
 constexpr const char* kPrintPageFile = "QPRINT.PDF";
 constexpr const char* kPrintPostScriptFile = "QPRINT.PS";
@@ -111,6 +114,21 @@ void ListField(TParamField& f, const std::string& label, i16 value, const std::v
     for (std::size_t k = 0; k < entries.size() && k < std::size_t(kPopupEntries); ++k) f.List->Entries[k] = entries[k];
 }
 
+std::string PrintLine(i16 n) { return MessageText(n, -kMessageTextLength); }
+
+// The box when the queue lists no printer: the cause and the remedy.
+std::string NoPrinterText(sys::TPrintFault fault) {
+    if (fault == sys::TPrintFault::NoQueue)
+        return PrintLine(kMsgNoPrinter) + "\r\n" + PrintLine(kMsgNoQueue) + "\r\n" + PrintLine(kMsgAddQueue);
+    return PrintLine(kMsgNoPrinter) + "\r\n" + PrintLine(kMsgStartPrintService) + "\r\n" + PrintLine(kMsgChooseQueue);
+}
+
+// A job that did not go out; without a print server the box says so.
+void ShowPrinterError(sys::TPrintFault fault) {
+    if (fault == sys::TPrintFault::NoService) ShowInfo(std::string(kPrinterErrorText) + "\r\n" + NoPrinterText(fault));
+    else ShowInfo(kPrinterErrorText);
+}
+
 bool PrintFlagSet(char c) { return c == 'J'; }
 char PrintFlagOf(f32 v) { return v > 0.5f ? 'J' : 'N'; }
 
@@ -153,10 +171,11 @@ bool PrintSettingsDialog(TPrintSettings& s) {
 }
 
 bool PrintSetupDialog() {
-    const std::vector<sys::TPrintDestination> dests = sys::OpenPrintQueue()->Destinations();
+    const std::unique_ptr<sys::PrintQueue> queue = sys::OpenPrintQueue();
+    const std::vector<sys::TPrintDestination> dests = queue->Destinations();
     if (dests.empty()) {
-        // No printer at all (no print system running): said, not silent.
-        ShowInfo(kPrinterErrorText);
+        // No printer at all: the box names the cause and what helps.
+        ShowInfo(NoPrinterText(queue->Fault()));
         return false;
     }
     if (!PrinterChoice.Stored) {
@@ -247,8 +266,9 @@ void EndPrinterDrawing() {
     // While an error unwinds, the page is dropped rather than printed.
     if (std::uncaught_exceptions() == 0) {
         const sys::TPrintFormat format = p->postScript ? sys::TPrintFormat::PostScript : sys::TPrintFormat::Pdf;
-        const bool queued = finished && sys::OpenPrintQueue()->Submit(PrinterChoice.Printer, p->osPath, "", format, 1);
-        if (!queued) ShowInfo(kPrinterErrorText);
+        const std::unique_ptr<sys::PrintQueue> queue = sys::OpenPrintQueue();
+        const bool queued = finished && queue->Submit(PrinterChoice.Printer, p->osPath, "", format, 1);
+        if (!queued) ShowPrinterError(finished ? queue->Fault() : sys::TPrintFault::Refused);
     }
     EraseIfExists(p->postScript ? kPrintPostScriptFile : kPrintPageFile);
 }
@@ -355,12 +375,15 @@ void PrintVectorFileDirect(const std::string& fileName, bool skipDialog) {
 bool SendFileToPrinterQueue(const std::string& fileName) {
     const std::string printer = ReadPrinterName();
     bool ok = !printer.empty() && FileExistsStr(fileName);
+    sys::TPrintFault fault = sys::TPrintFault::Refused;
     if (ok) {
         std::string title;
         FileNamePart(fileName, 'N', title);
-        ok = sys::OpenPrintQueue()->Submit(printer, OsPathOf(fileName, false), title, sys::TPrintFormat::Raw, 1);
+        const std::unique_ptr<sys::PrintQueue> queue = sys::OpenPrintQueue();
+        ok = queue->Submit(printer, OsPathOf(fileName, false), title, sys::TPrintFormat::Raw, 1);
+        fault = queue->Fault();
     }
-    if (!ok) ShowInfo(kPrinterErrorText);
+    if (!ok) ShowPrinterError(fault);
     return ok;
 }
 

@@ -9,6 +9,7 @@
 #include "exchange/ExportLayers.h"
 #include "exchange/ExportSettings.h"
 #include "exchange/PrintCommands.h"
+#include "exchange/PrintSettings.h"
 #include "exchange/FileExchangeServices.h"
 #include "exchange/FormatMenus.h"
 #include "fonts/TextStore.h"
@@ -84,10 +85,13 @@ TLayerChoiceFlags ReadExportFlags() {
 
 void WriteExportFlags(const TLayerChoiceFlags& f) { WriteParamRecord(kExportLayerChoiceRecord, f.flag, kMaxLayers); }
 
-void TextPathExportPrepare(const std::string& job, const TLayerList& list, bool textLayout) {
+void TextPathExportPrepare(const std::string& job, const TLayerList& list, bool textLayout, bool askStations = true) {
     CamError = 0;
-    PrepareExportJob(kTextStoreName, job, list, true, textLayout);
+    PrepareExportJob(kTextStoreName, job, list, true, textLayout, askStations);
 }
+
+// A printout asks for tool stations only where it draws the milling tracks.
+bool StationsMatter(i32 flags) { return !(flags & kExportPrint) || ReadPrintSettings().Rendering == 'B'; }
 
 // Arcs into the job when record 42 asks for them. Only a complete fitting
 // replaces the job; false (error pending) when the fitting failed.
@@ -163,7 +167,7 @@ void RunTextExport(i32 flags, TSend send, TCommandCode code) {
     if (!ExportLayerChoice(mode, false, layers, list)) return;
     WriteExportFlags(layers);
     const i16 set = BeginExportScreen();
-    TextPathExportPrepare(kJobFile, list, mode == kRangeDialogMode);
+    TextPathExportPrepare(kJobFile, list, mode == kRangeDialogMode, StationsMatter(flags));
     const bool wrote = SendPrepared(flags, send, code, mode == kRangeDialogMode);
     EndExportScreen(set, wrote);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "drawing/CornerSmoothing.h"
@@ -652,6 +653,8 @@ void FontEditorLoop() {
     ResetViewLayout();
     const i16 set = CurrentMenuSet;
     DrawingWorkspaceActive = 0;
+    // The editor's list stands in the icon panel's place until it ends.
+    std::optional<TOwnMenuListScope> ownList(std::in_place);
     SelectMenuWithPicture(kFontEditorMenuSet, kFontEditorPicture);
 
     if (TargetFont.state == 1 && !TargetFont.name.Empty() && bytefile::Exists(TargetFont.name.View())) {
@@ -683,6 +686,7 @@ void FontEditorLoop() {
     SetMenuGroups(7);
     ApplyRulerSettings();
     DrawingWorkspaceActive = 1;
+    ownList.reset();
     SelectMenu(set);
     GridStepX = gridX;
     GridStepY = gridY;

@@ -260,6 +260,8 @@ void CamSortWorkspace() {
     CreateEmptyFile(kCamSortFile);
     CamSortStateFromSettings(ReadCamSortSettings());
     RedrawCamSortAtLimits();
+    // The workspace's list stands in the icon panel's place while it runs.
+    const TOwnMenuListScope ownList;
     do {
         SelectMenuWithPicture(kCamSortMenuSet, kCamSortPicture);
         ReadCommand();

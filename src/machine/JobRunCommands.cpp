@@ -1063,6 +1063,10 @@ void RunMachineJob(TMachineJob& job, bool send, TMachineSetup& setup) {
     JobRunCloseFile(run);
     if (send) MachineCloseDefault(setup);
     SetRunningMachineJob(nullptr, nullptr);
+    // A job the machine finished stays in view until the user has seen its
+    // end: however short, the run window shows under the box.
+    if (send && acknowledged && MachineErrorState == 0 && job.confirmEnd)
+        ShowInfo(MessageText(kMsgJobRunFinished, -kMessageTextLength));
     CloseRunWindow(run.window);
     if ((MachineErrorState & 0xFF) == 4) {
         TJobHeader header;

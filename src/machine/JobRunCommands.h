@@ -36,6 +36,7 @@ enum : i16 {
     kMsgJobRunNextRepeat = 1104,
     kMsgJobRunManualTitle = 1784,
     kMsgJobRunCountRefused = 27140,
+    kMsgJobRunFinished = 9340,     // the end-of-job box over the run window
 };
 
 // States of MachineErrorState the run sets itself.

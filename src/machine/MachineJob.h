@@ -67,6 +67,9 @@ struct TMachineJob {
     i16 savedStartPath = 1, savedStartCutDepth = 1;
     i32 savedStartContour = 1;
     i16 savedStartColumn = 1, savedStartRow = 1;
+    // A run the machine finishes ends with the end-of-job box over the run
+    // window (the machine window's run entries set it for their run).
+    bool confirmEnd = false;
 };
 
 // The milled length of a path in the job's copy of its tool (byte 108).

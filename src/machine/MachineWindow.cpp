@@ -88,7 +88,10 @@ void RunJobCommand(TMachineWindow& w, i16 kind, bool redraw) {
         return;
     }
     ViewKind = kMachineRunView;
+    // A job run from here ends with its end confirmed over the run window.
+    w.job.confirmEnd = true;
     RunMachineAction(w, TMachineAction::JobCommand, kind);
+    w.job.confirmEnd = false;
     ViewKind = kMachineJobView;
     if (redraw) RedrawView(w.viewFile, LayoutLimits, kMachineJobView);
 }
@@ -259,6 +262,8 @@ void MachineWindow(const std::string& jobFile, i16 type) {
     RestoreToolBar();
     const u8 wheel = WheelZoomOn;
     WheelZoomOn = 0;
+    // The window's list stands in the icon panel's place; Esc is Back.
+    const TOwnMenuListScope ownList(kMachineLoopEnd, kMachineMenuSet);
     SelectMenu(kMachineMenuSet);
 
     TMachineWindow w;

@@ -65,6 +65,7 @@ public:
             if (!line.empty()) out.push_back({line, out.empty(), ps});
         }
         if (out.empty()) out.push_back({"File queue", true, false});
+        fault_ = TPrintFault::None;
         return out;
     }
 
@@ -73,7 +74,9 @@ public:
         bool known = false;
         for (const TPrintDestination& d : Destinations()) known = known || d.name == printer;
         std::error_code ec;
+        fault_ = TPrintFault::NoQueue;
         if (!known || !fs::is_directory(folder_, ec)) return false;
+        fault_ = TPrintFault::Refused;
         int n = 1;
         char stem[32];
         for (;; ++n) {
@@ -96,6 +99,7 @@ public:
             fs::remove(data, ec);
             return false;
         }
+        fault_ = TPrintFault::None;
         return true;
     }
 
@@ -115,12 +119,15 @@ public:
             if (!name.empty()) out.push_back({name, dests[k].is_default != 0, WantsPostScript(&dests[k])});
         }
         cupsFreeDests(n, dests);
+        fault_ = !out.empty() ? TPrintFault::None : ServiceAnswers() ? TPrintFault::NoQueue : TPrintFault::NoService;
         return out;
     }
 
     bool Submit(const std::string& printer, const std::string& osPath, const std::string& title, TPrintFormat format,
                 i32 copies) override {
+        fault_ = TPrintFault::NoQueue;
         if (printer.empty()) return false;
+        bool ok = false;
         if (format != TPrintFormat::Raw) {
             cups_option_t* options = nullptr;
             int count = cupsAddOption("copies", std::to_string(copies < 1 ? 1 : copies).c_str(), 0, &options);
@@ -128,12 +135,31 @@ public:
             const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), osPath.c_str(), title.c_str(), count,
                                            options);
             cupsFreeOptions(count, options);
-            return job > 0;
+            ok = job > 0;
+        } else {
+            ok = SubmitRaw(printer, osPath, title);
         }
-        return SubmitRaw(printer, osPath, title);
+        fault_ = ok ? TPrintFault::None : FaultOfLastError();
+        return ok;
     }
 
 private:
+    // Whether a print server takes connections at all.
+    static bool ServiceAnswers() {
+        http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+        if (!http) return false;
+        httpClose(http);
+        return true;
+    }
+
+    static TPrintFault FaultOfLastError() {
+        switch (cupsLastError()) {
+        case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return ServiceAnswers() ? TPrintFault::Refused : TPrintFault::NoService;
+        case IPP_STATUS_ERROR_NOT_FOUND: return TPrintFault::NoQueue;
+        default: return ServiceAnswers() ? TPrintFault::Refused : TPrintFault::NoService;
+        }
+    }
+
     // A printer that lists PostScript among its document formats and PDF
     // not (with no answer, PDF: the print system converts it).
     static bool WantsPostScript(cups_dest_t* dest) {

@@ -22,16 +22,28 @@ struct TPrintDestination {
 
 enum class TPrintFormat : u8 { Pdf, PostScript, Raw };
 
+// Why the last listing came back empty or the last job failed.
+enum class TPrintFault : u8 {
+    None,
+    NoService,  // no print server answers
+    NoQueue,    // the server answers but has no such queue (or none at all)
+    Refused,    // the queue refused the job or took it only in part
+};
+
 class PrintQueue {
 public:
     virtual ~PrintQueue() = default;
     virtual std::vector<TPrintDestination> Destinations() = 0;
+    TPrintFault Fault() const { return fault_; }
     // Queues the file at osPath for the printer. False when the printer is
     // unknown, the queue refuses the job, or not every byte reached it; a
     // job cut short is cancelled, never left to run. The printer name is
     // passed as data, never through a shell.
     virtual bool Submit(const std::string& printer, const std::string& osPath, const std::string& title,
                         TPrintFormat format, i32 copies) = 0;
+
+protected:
+    TPrintFault fault_ = TPrintFault::None;
 };
 
 constexpr const char* kPrintQueueVariable = "QUOR_PRINT_QUEUE";

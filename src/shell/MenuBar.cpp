@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "foundation/base/CommandState.h"
 #include "foundation/base/ScreenColours.h"
@@ -386,6 +387,25 @@ void SelectMenu(i16 set) {
         break;
     }
     CurrentCommand = 0;
+}
+
+TOwnMenuListScope::TOwnMenuListScope(TCommandCode escCommand, i16 escSet)
+    : panel_(PanelEnabled), esc_(EscChoosesCommand), escSet_(EscChoosesInSet) {
+    PanelEnabled = 0;
+    if (escCommand != 0) {
+        EscChoosesCommand = escCommand;
+        EscChoosesInSet = escSet;
+    }
+}
+
+TOwnMenuListScope::~TOwnMenuListScope() {
+    EscChoosesCommand = esc_;
+    EscChoosesInSet = escSet_;
+    PanelEnabled = panel_;
+    // The panel is drawn again over the list (while a halt unwinds nothing
+    // is drawn any more); the menu set and the command stay as the
+    // workspace left them for its caller.
+    if (std::uncaught_exceptions() == 0 && panel_ && DisplayMode != 1) DrawIconPanel();
 }
 
 void SelectMenuWithPicture(i16 set, const std::string& picture) {

@@ -92,6 +92,25 @@ void SetMenuGroups(u8 bits);
 // archive, drawn above the list when the icon panel is not enabled.
 void SelectMenuWithPicture(i16 set, const std::string& picture);
 
+// A workspace that shows its own menu list, for as long as the scope
+// lives: the list takes the icon panel's place in either layout (the panel
+// is off, so clicks, hovering and hot keys reach the list), and while menu
+// set escSet is shown Esc chooses escCommand (when not 0). On the way out
+// the panel comes back as it was: switched on again and drawn over the
+// list; the menu set stays for the caller, whose own redraw follows.
+class TOwnMenuListScope {
+public:
+    explicit TOwnMenuListScope(TCommandCode escCommand = 0, i16 escSet = -1);
+    ~TOwnMenuListScope();
+    TOwnMenuListScope(const TOwnMenuListScope&) = delete;
+    TOwnMenuListScope& operator=(const TOwnMenuListScope&) = delete;
+
+private:
+    u8 panel_;
+    TCommandCode esc_;
+    i16 escSet_;
+};
+
 // Value fields of list entries. The caption keeps its prefix (up to and
 // including the first ":" within 9 characters, else its first 9); a value
 // text follows it, or the code-0 character that marks a value box: a

@@ -36,6 +36,8 @@ u8 GripsPending = 0;
 u8 HelpModeOn = 0;
 TScreenWindow ToolTipWindow;
 TButtonRec ViewModeButton;
+TCommandCode EscChoosesCommand = 0;
+i16 EscChoosesInSet = -1;
 
 namespace {
 
@@ -100,6 +102,10 @@ void HandleKey() {
         ShellServices.hideSelectionGrips();
         return;
     case 27:
+        if (EscChoosesCommand != 0 && CurrentMenuSet == EscChoosesInSet) {
+            Choose(EscChoosesCommand);
+            return;
+        }
         if (ViewContext == 0) {
             ShellServices.hideSelectionGrips();
             ShellServices.mergeSelection();
@@ -469,6 +475,8 @@ void OtherAreas(bool& keepLayerTip) {
 }  // namespace
 
 void InitReadCommand() {
+    EscChoosesCommand = 0;
+    EscChoosesInSet = -1;
     RepeatFlags = 0;
     GripsPending = 0;
     HelpModeOn = 0;

@@ -24,6 +24,13 @@ extern TScreenWindow ToolTipWindow;
 // it (visible 0: not shown).
 extern TButtonRec ViewModeButton;
 
+// The command Esc chooses while the menu set EscChoosesInSet is shown, in a
+// workspace that leaves on Esc; 0: Esc keeps its meaning in the drawing
+// (the selection goes back into its layer). A list opened from the
+// workspace (another set) keeps its own Esc.
+extern TCommandCode EscChoosesCommand;
+extern i16 EscChoosesInSet;
+
 void ReadCommand();
 // The tip of the tool-bar button (or lamp) under the cursor; closes the tip
 // when there is none. Nothing opens in help mode.

@@ -33,6 +33,10 @@ void InitScreenWindows() {
 }
 
 void SaveWindowArea(i16 left, i16 right, i16 top, u32& saved, i16 rows) {
+    // The view's cursor (its crosshair is drawn by XOR across the view) goes
+    // first: kept in the saved background it would come back as a remnant
+    // when the window closes.
+    HideMouseCursor();
     i32 x1 = left > 0 ? left - 1 : left;
     i32 y1 = top > 0 ? top - 1 : top;
     HBitmap h = 0;

@@ -152,11 +152,11 @@ protected:
         TTextBlockHeader h = header_;
         WriteAll(RunPath("HS01.TMP"), StoreBytes(h, lines));
     }
-    void Run(std::initializer_list<u8> layers, bool generate = true) {
+    void Run(std::initializer_list<u8> layers, bool generate = true, bool askStations = true) {
         TLayerList list;
         list.fill(kLayerListEnd);
         std::copy(layers.begin(), layers.end(), list.begin());
-        PrepareExportJob("HS01.TMP", "VekAR1.TMP", list, generate, false);
+        PrepareExportJob("HS01.TMP", "VekAR1.TMP", list, generate, false, askStations);
         job_ = ReadRecords("VekAR1.TMP");
     }
     // Every block: its kind-1 count equals its records up to its kind 9.
@@ -332,6 +332,21 @@ TEST_F(ExportJob, ToolWithoutStationAsksTheBox) {
         ReadParamRecord(kToolTableRecord, &stored, sizeof stored);
         EXPECT_EQ(+stored.slots[2].WSt, c.answer == tbChooseTool ? 5 : 0);
     }
+}
+
+// A printout of lines or areas has no use for stations: the layer goes in
+// without a header as after "go on", and nobody is asked.
+TEST_F(ExportJob, ToolWithoutStationUnaskedWhereNoStationMatters) {
+    const Records contour = MarkedSquare(10, 10, 5, 0);
+    WriteRecords(LayerFile(2), contour);
+    SetTool(2, 0, 0.5f);
+    boxAnswers.clear();
+    boxTexts.clear();
+    Run({2}, true, false);
+    EXPECT_EQ(CamError, 0);
+    EXPECT_TRUE(boxTexts.empty());
+    EXPECT_FALSE(HasToolHeader("VekAR1.TMP"));
+    EXPECT_EQ(Pack(job_), Pack(contour));
 }
 
 TEST_F(ExportJob, TwoShapesOnOneStationBringTheConflictBox) {

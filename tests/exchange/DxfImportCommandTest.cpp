@@ -10,6 +10,7 @@
 #include "DxfImportSupport.h"
 #include "exchange/DxfImportCommands.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
 
 namespace quor {
 namespace {
@@ -218,6 +219,30 @@ TEST_F(DxfImportCommandTest, TextsLandInTheStoreOnTheirLayers) {
     const int count = h.lineCount;
     EXPECT_EQ(count, kMaxTextLines);
     LayerCount = savedCount;
+}
+
+// Texts in styles with no font of their name here (ROMANS, Standard) take
+// the default single-line font, and the import says so once, not once per
+// text.
+TEST_F(DxfImportCommandTest, TextStylesWithoutAFontTakeTheDefaultOnce) {
+    ASSERT_TRUE(WriteFixtures());
+    ResetTextStore();
+    const std::string notice = MessageText(kMsgDxfStyleWithoutFont, -39);
+    {
+        test::BoxRecorder boxes;
+        ImportDxfFile(RunPath("ansi.dxf"), false);
+        int notices = 0;
+        for (const std::string& t : boxes.Texts()) notices += t.find(notice) != std::string::npos;
+        EXPECT_EQ(notices, 1);
+    }
+    TTextBlockHeader h{};
+    ReadTextBlockHeader(h);
+    ASSERT_EQ(int{h.lineCount}, 25);
+    for (int n = 1; n <= h.lineCount; ++n) {
+        TTextLine back{};
+        ASSERT_GE(ReadStoredTextLine(kTextStoreName, n, back), kTextLineSize);
+        EXPECT_EQ(TextLineFontName(back), "G1500010.QZE") << n;
+    }
 }
 
 TEST_F(DxfImportCommandTest, DamagedFilesAreReported) {

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "DxfImportSupport.h"
+#include "drawing/SelectionState.h"
 #include "exchange/DxfImportCommands.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "platform/PascalFile.h"
+#include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
@@ -38,7 +41,22 @@ void StartDxfImportRun() {
     // A file of a later release first shows the release warning.
     if (gDxfRunFile != "run.dxf") script += "answer ok\n";
     if (gDxfRunQuitAtJoin) script += "wait 1500\nquit\n";
-    else script += "answer yes\nanswer no\nwait 1500\npng " + gDxfRunDir + "dxf-import.png\nquit\n";
+    // The texts' style "Standard" has no font here: one notice says so.
+    else script += "answer yes\nanswer no\nanswer ok\nwait 1500\npng " + gDxfRunDir + "dxf-import.png\nquit\n";
+    EXPECT_TRUE(test::RunningBackend->AddScript(script));
+}
+
+// A drawing with its outline on layer "OUT" only, imported, then straight
+// away Select all and the probe (File, Open), which notes what is
+// selected: the import made the layer it filled current, so the selection
+// a command such as Correction 2D works on holds the outline.
+i32 gDxfRunSelected = -1;
+
+void StartDxfThenSelectAll() {
+    std::string script = "wait 500\nkey Alt+O\nwait 300\n" + test::MenuListEntry(3, kDxfImportCommand) + "wait 800\n";
+    script += test::TapCentre(FileDialogLayout().nameField) + "text " + sys::FromOsPath(gDxfRunDir + "outline.dxf") +
+              "\nwait 20\nkey Enter\nanswer yes\nanswer no\nwait 1500\n";
+    script += "key Alt+S\nwait 300\n" + test::MenuListEntry(16, 43) + "wait 300\n" + test::kProbe + "wait 300\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
 
@@ -231,6 +249,24 @@ TEST_F(DxfImportRun, DrawingIntoTheLayersFromTheMenu) {
     EXPECT_EQ(t.text.Str(), "LABEL");
     EXPECT_FLOAT_EQ(f32{t.x}, 50.0f);
     EXPECT_FLOAT_EQ(f32{t.height}, 5.0f);
+}
+
+TEST_F(DxfImportRun, SelectAllStraightAfterTheImportTakesTheOutline) {
+    gDxfRunDir = RunDir();
+    WriteFixtures();
+    gDxfRunSelected = -1;
+    RegisterCommandHandler(3011, 3011, [] { gDxfRunSelected = SelectionPresent ? FileRecordCount(kSelectionFile) : 0; });
+    ShellServices.startWindow = StartDxfThenSelectAll;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    RegisterCommandHandler(3011, 3011, nullptr);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    // The outline's layer: the one layer file that holds its five records.
+    int outline = -1;
+    for (int n = 0; n <= 50 && outline < 0; ++n)
+        if (test::DxfReadStructs<TVectorRecord>(RunPath("Layer" + std::to_string(n) + ".TMP")).size() == 5) outline = n;
+    ASSERT_GT(outline, 0) << "the outline is not on the layer current at the start\n" << log;
+    EXPECT_TRUE(LogHas("#3026", "AktLayer# " + std::to_string(outline))) << log;
+    EXPECT_EQ(gDxfRunSelected, 5) << log;
 }
 
 }  // namespace

@@ -120,6 +120,51 @@ TEST_F(DispatchTest, EveryCodeOfTheTablesRunsItsSteps) {
 
 // A format not built says so through the shell's placeholder and touches
 // nothing: no merge, no undo level, no writer.
+// The layers an import reader of the next case fills, one record each, in
+// the run directory.
+std::vector<int> gImportFills;
+std::string gImportDir;
+std::string ImportLayerPath(int n) { return gImportDir + "Layer" + std::to_string(n) + ".TMP"; }
+
+// An import that leaves the current layer as it was makes the first layer
+// it filled current, so that the commands after it find what came in; one
+// that filled the current layer, or nothing, keeps it.
+TEST_F(DispatchTest, AnImportMakesTheFirstLayerItFilledCurrent) {
+    gImportDir = RunDir();
+    ClearExchangeFormats();
+    RegisterImportReader(3026, [](const std::string&) {
+        for (int n : gImportFills) {
+            const TVectorRecord r = MakeRecord(11, 1.0f, 2.0f);
+            std::string bytes = ReadAll(ImportLayerPath(n));
+            bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
+            WriteAll(ImportLayerPath(n), bytes);
+        }
+    });
+    struct Case {
+        u8 current;
+        std::vector<int> fills;
+        u8 after;
+    };
+    const Case cases[] = {
+        {0, {2}, 2},     // a DXF layer "OUT" on layer 2 while layer 0 is current
+        {0, {3, 1}, 1},  // the lowest of the layers filled
+        {4, {2}, 2},
+        {0, {0, 2}, 0},  // the current layer took some: it stays
+        {3, {}, 3},      // nothing read
+    };
+    ASSERT_GE(int{LayerCount}, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        for (int n = 0; n <= LayerCount; ++n) WriteAll(ImportLayerPath(n), "");
+        CurrentLayer = c.current;
+        gImportFills = c.fills;
+        CurrentCommand = 3026;
+        ExportImportDispatch("JOB.TMP", false);
+        EXPECT_EQ(int{CurrentLayer}, int{c.after});
+    }
+    gImportFills.clear();
+}
+
 TEST_F(DispatchTest, AnEmptyEntryShowsTheNotAvailableLine) {
     ClearExchangeFormats();
     for (TCommandCode code : {3026, 3104}) {

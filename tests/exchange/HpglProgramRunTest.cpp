@@ -229,10 +229,14 @@ TEST_F(HpglRun, ImportMenuReadsPensIntoLayers) {
            {{11, 0, 0}, {10, 10, 0}});
     expect(layer(0), {{11, 0, 0}, {10, 10, 0}, {10, 10, 10}, {11, 0, 20}});
     expect(layer(1), {{11, 20, 20}, {10, 30, 20}});
-    // The damaged file: what came before the cut.
-    expect(layer(2), {{11, 0, 0}, {10, 1, 0}});
+    // The damaged file: what came before the cut, on pen 3's layer only, so
+    // that layer became current and the next import landed there.
+    const auto cut = layer(2);
+    expect(std::vector<TVectorRecord>(cut.begin(), cut.begin() + std::ptrdiff_t(std::min<std::size_t>(2, cut.size()))),
+           {{11, 0, 0}, {10, 1, 0}});
+    EXPECT_EQ(current.size(), 2u);
     // The vhf file: a path block of station 1 after the layer's drawing.
-    const auto mill = layer(kHpglRunLayer);
+    const auto mill = cut;
     ASSERT_EQ(mill.size(), 2u + 12 + 4) << log;
     EXPECT_EQ(mill[2].kind, 1);
     EXPECT_FLOAT_EQ(f32(mill[6].y), 0.3f);

@@ -2,7 +2,7 @@
 // I/O menu's "Import PDF" opens the import window, the three-page fixture
 // is chosen, page 2 typed, Rebuild, the log and the help looked at, and
 // "take + exit" appends page 2's vectors to the current layer, equal to
-// MuPDF's reading of the page; a double click on "Import" takes too, and
+// MuPDF's reading of the page; one click on "Import" takes too, and
 // one undo takes the vectors back. Esc takes nothing.
 #include <gtest/gtest.h>
 
@@ -126,12 +126,12 @@ TEST_F(PdfImportRun, UndoRestoresTheLayerAndEscTakesNothing) {
     ShellServices.startWindow = [] {
         test::WriteRecordFile("Layer0.TMP", kPdfRunLayer);
         CountAllLayerRecords();
-        // Taken by a double click on "Import", then undone; then opened and
-        // left with Esc; then the dialog cancelled and the window left with Esc.
+        // Taken by a click on "Import", then undone; then opened and left
+        // with Esc; then the dialog cancelled and the window left with Esc.
         i32 x = 0, y = 0;
         PdfImportClientOrigin(x, y);
         const i32 ix = x + 632 - 7 * 6 - 5 + 20, iy = y + 4 + 8;
-        const std::string s = PdfOpenFromMenu(test::ScriptClick(ix, iy) + test::ScriptClick(ix, iy) + "wait 500\n" +
+        const std::string s = PdfOpenFromMenu(test::ScriptClick(ix, iy) + "wait 500\n" +
                                               test::kUndo + "wait 500\n") +
                               PdfOpenFromMenu("key Esc\nwait 800\n") + "key Alt+O\nwait 300\n" +
                               test::MenuListEntry(3, 3007) + "wait 800\nkey Esc\nwait 800\nkey Esc\nwait 800\nquit\n";

@@ -20,6 +20,7 @@
 #include "exchange/PdfImport.h"
 #include "exchange/PdfImportCommand.h"
 #include "exchange/PdfImportWindow.h"
+#include "foundation/base/DisplayText.h"
 #include "exchange/ExchangeServices.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/VectorRecords.h"
@@ -126,7 +127,9 @@ TEST_F(PdfWindowTest, WindowRulesFollowTheUsersSteps) {
          },
          [](PdfWindowTest& t, TPdfImportForm& f) {
              ExpectPageControls(f, "1", "/1", false);
-             EXPECT_EQ(f.caption, "pdfImport : " + PdfCurrentFile);
+             // The title shows the path as the screen writes paths.
+             EXPECT_EQ(f.caption, "pdfImport : " + DisplayPath(PdfCurrentFile));
+             EXPECT_EQ(f.caption.find('\\'), std::string::npos) << f.caption;
              EXPECT_FALSE(t.Result().empty());
          }},
         {"a twelve-page file", [](PdfWindowTest& t, TPdfImportForm& f) {

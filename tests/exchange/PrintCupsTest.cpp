@@ -13,11 +13,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "exchange/PrintCommands.h"
 #include "exchange/PrintSettings.h"
 #include "foundation/settings/ParamDefaults.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PrintQueue.h"
 #include "support/ChildProcess.h"
@@ -131,6 +134,41 @@ TEST_F(PrivateCupsd, ARawPlotFileReachesTheDeviceUnchanged) {
     WritePrinterName("Nobody");
     EXPECT_FALSE(SendFileToPrinterQueue("PLTHDAT.PRN"));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Printer error!"});
+}
+
+// No print server answers (none runs, or not where CUPS_SERVER points): the
+// printout's box names the cause and what helps, and a plot file's
+// "Printer error!" says why, in place of the bare line.
+class NoPrintServer : public test::RunDirTest {
+protected:
+    void SetUp() override {
+        RunDirTest::SetUp();
+        NewParamBlock();
+        ResetParamsToDefaults();
+        OpenMessageFile();
+        unsetenv(sys::kPrintQueueVariable);
+        setenv("CUPS_SERVER", RunPath("no-cupsd.sock").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("CUPS_SERVER");
+        RunDirTest::TearDown();
+    }
+};
+
+TEST_F(NoPrintServer, ThePrintoutSaysWhyAndWhatHelps) {
+    const std::unique_ptr<sys::PrintQueue> queue = sys::OpenPrintQueue();
+    EXPECT_TRUE(queue->Destinations().empty());
+    EXPECT_EQ(queue->Fault(), sys::TPrintFault::NoService);
+    const std::string noPrinter =
+        "No printer found:\r\nstart the print service (CUPS)\r\nor choose a queue in the print settings";
+    test::BoxRecorder boxes;
+    EXPECT_FALSE(PrintSetupDialog());
+    WriteAll(RunPath("PLTHDAT.PRN"), "IN;PU0,0;PD100,0;\r\n");
+    WritePrinterName("Roland EGX-350");
+    EXPECT_FALSE(SendFileToPrinterQueue("PLTHDAT.PRN"));
+    EXPECT_EQ(queue->Submit("Roland EGX-350", RunPath("PLTHDAT.PRN"), "t", sys::TPrintFormat::Raw, 1), false);
+    EXPECT_EQ(queue->Fault(), sys::TPrintFault::NoService);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{noPrinter, "Printer error!\r\n" + noPrinter}));
 }
 
 }  // namespace

@@ -161,7 +161,20 @@ def run():
     doc.saveas(out + "run.dxf")
 
 
+def outline_only():
+    # A part outline on a layer of its own, as a drawing program writes
+    # it: nothing on layer "0", the 40 x 20 rectangle on "OUT".
+    doc = ezdxf.new("R12")
+    doc.layers.add("OUT")
+    msp = doc.modelspace()
+    corners = [(0, 0), (40, 0), (40, 20), (0, 20)]
+    for k in range(4):
+        msp.add_line(corners[k], corners[(k + 1) % 4], dxfattribs={"layer": "OUT"})
+    doc.saveas(out + "outline.dxf")
+
+
 run()
+outline_only()
 geom()
 inserts()
 texts("ansi", "ANSI_1252", "Stra\u00dfe \u00c4\u00e9")

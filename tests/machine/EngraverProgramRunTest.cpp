@@ -179,6 +179,7 @@ TEST_F(EngraverProgram, PcncJobOnTheController) {
     test::PcncSim sim;
     sim.Attach(peer);
     gEngrWaitMs = 60000;  // the homing reply may take the line's time limit
+    gEngrDuring = "answer ok\n";  // the end of the job, confirmed
     const std::string log = RunJob();
     const std::string bytes = peer.Received();
     ASSERT_FALSE(bytes.empty()) << log;
@@ -201,6 +202,7 @@ class EngraverProgramTypes : public EngraverProgram, public ::testing::WithParam
 TEST_P(EngraverProgramTypes, JobOnThePortAndIntoTheCommandFile) {
     const EngrCase& c = GetParam();
     WriteSetup(c.type, u8(test::kPeerPort));
+    gEngrDuring = "answer ok\n";  // the end of the job, confirmed
     std::string log = RunJob();
     const std::string bytes = peer.Received();
     ASSERT_FALSE(bytes.empty()) << log;
@@ -208,7 +210,8 @@ TEST_P(EngraverProgramTypes, JobOnThePortAndIntoTheCommandFile) {
     ExpectPathMatchesDrawing(test::EngraverRebuild(c.kind, test::EngraverSplit(c.kind, bytes), 0.01), 0.01);
 
     WriteSetup(c.type, 0);
-    gEngrAfter = "answer yes\nwait 1000\nkey Esc\nwait 500\n";
+    gEngrDuring.clear();
+    gEngrAfter = "answer yes\nwait 1000\nkey Esc\nwait 500\nanswer ok\nwait 300\n";
     log = RunJob();
     ASSERT_TRUE(Exists(RunPath(c.file))) << log;
     const std::string file = ReadAll(RunPath(c.file));

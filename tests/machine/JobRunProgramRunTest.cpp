@@ -15,6 +15,7 @@
 #include "../toolpath/PathRecordFiles.h"
 #include "exchange/ExportImportCommands.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "machine/ComPort.h"
@@ -23,6 +24,7 @@
 #include "machine/MachineWindow.h"
 #include "machine/RunStartPanel.h"
 #include "machine/ToolChangeCommand.h"
+#include "platform/ImageFiles.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
@@ -50,6 +52,9 @@ std::vector<std::vector<std::pair<f32, f32>>> gJobRunContours;
 
 // With true the last contour goes on a layer of its own: a job of two paths.
 bool gJobRunTwoLayers = false;
+// Whether the job runs to its end on the machine: its end-of-job box is
+// then confirmed before the run window is looked at.
+bool gJobRunFinishes = false;
 
 std::vector<TVectorRecord> JobRunLayer(std::size_t firstContour, std::size_t contours) {
     if (gJobRunContours.empty()) return test::TestMillingBlock({{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 0}});
@@ -96,9 +101,51 @@ void StartJobRunFromWindow() {
     script += test::MenuListEntry(kMachineMenuSet, gJobRunEntry);
     if (gJobRunStartEntry != 0) script += JobRunStartMenuEntry(gJobRunEntry, gJobRunStartEntry);
     script += (gJobRunDuringMaker ? gJobRunDuringMaker() : gJobRunDuring) + "wait 3000\n";
+    if (gJobRunFinishes) script += "answer ok\nwait 800\n";
     script += "png " + gJobRunShots + "after-run.png\n";
     script += test::MenuListEntry(kMachineMenuSet, 9900) + "wait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
+}
+
+// ---- The default layout ------------------------------------------------------------
+
+std::string gIconPanelRunDir;
+TButtonRec gIconPanelRunRect{};  // the panel as the running program laid it out
+
+// The road of a machinist in the icon-panel layout a fresh start shows: the
+// job's layer exported from the Import / Export pull-down to the machine
+// window, its hot key A runs the job, the end of the job is looked at with
+// the run window, the box confirmed; Esc leaves the window, Esc closes the
+// export menu, and the panel is drawn again.
+void StartIconPanelJobRun() {
+    test::WriteRecordFile("Layer0.TMP", JobRunLayer(0, 0));
+    CountAllLayerRecords();
+    std::array<u8, 51> layers{};
+    layers[0] = 1;
+    WriteParamRecord(19, layers.data(), 51);
+    const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
+    const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
+              ay = (c.actionButton.top + c.actionButton.bottom) / 2;
+    const std::string& d = gIconPanelRunDir;
+    gIconPanelRunRect = IconPanelRect;
+    std::string script = "wait 500\n" + test::kRest + "png " + d + "panel-before.png\n";
+    script += "key Alt+O\nwait 300\nkey X\nwait 500\n" + test::Tap(ax, ay) + "wait 800\n" +
+              test::ExportMenuEntry(kMachineWindowCommand, ax, ay) + "wait 800\n";
+    script += test::kRest + "png " + d + "machine-window.png\n";
+    script += "key a\nwait 3000\npng " + d + "job-end.png\nanswer ok\nwait 800\n";
+    // Esc leaves the window; the export menu it came from closes with Esc
+    // (twice, as after Back).
+    script += "key Esc\nwait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\n" + test::kRest + "wait 300\npng " + d +
+              "panel-after.png\nquit\n";
+    EXPECT_TRUE(test::RunningBackend->AddScript(script));
+}
+
+// The pixels of a rectangle of a screen shot that differ between two shots.
+int ShotPixelsChanged(const Image& a, const Image& b, i32 left, i32 top, i32 right, i32 bottom) {
+    int changed = 0;
+    for (i32 y = top; y < bottom && y < a.h && y < b.h; ++y)
+        for (i32 x = left; x < right && x < a.w && x < b.w; ++x) changed += a.At(x, y) != b.At(x, y);
+    return changed;
 }
 
 class JobRunProgram : public test::ProgramRun {
@@ -149,6 +196,7 @@ protected:
         gJobRunContours.clear();
         gJobRunStartEntry = 0;
         gJobRunTwoLayers = false;
+        gJobRunFinishes = false;
         gJobRunDuringMaker = nullptr;
         ProgramRun::TearDown();
     }
@@ -214,6 +262,7 @@ protected:
 };
 
 TEST_F(JobRunProgram, RectangleRunsOnTheController) {
+    gJobRunFinishes = true;
     gJobRunShots = RunDir();
     gJobRunEntry = 3224;
     gJobRunDuring.clear();
@@ -370,6 +419,7 @@ const std::vector<std::vector<std::pair<f32, f32>>> kJobRunSquares = {
 // Continue job: the start panel, "+ Kont" twice by keys, OK: the run begins
 // at the third square's move-to and never cuts the first two.
 TEST_F(JobRunProgram, ContinueAtTheThirdContour) {
+    gJobRunFinishes = true;
     gJobRunContours = kJobRunSquares;
     gJobRunShots = RunDir();
     gJobRunEntry = 3225;
@@ -413,6 +463,7 @@ TEST_F(JobRunProgram, EscInThePanelRunsNothing) {
 // 2 mm, the first square's 80 mm and 20 mm of the second) starts at the
 // second square's second corner.
 TEST_F(JobRunProgram, ContinueAtATypedDistance) {
+    gJobRunFinishes = true;
     gJobRunContours = kJobRunSquares;
     gJobRunShots = RunDir();
     gJobRunEntry = 3225;
@@ -430,6 +481,7 @@ TEST_F(JobRunProgram, ContinueAtATypedDistance) {
 // A picked contour: a point typed near the second square's top edge
 // starts the run at that square's move-to.
 TEST_F(JobRunProgram, ContinueAtAPickedContour) {
+    gJobRunFinishes = true;
     gJobRunContours = kJobRunSquares;
     gJobRunShots = RunDir();
     gJobRunEntry = 3225;
@@ -460,6 +512,7 @@ TEST_F(JobRunProgram, GraphicOutputFromAStartTouchesNoMachine) {
 // The path dialog left with the same path and cut depth puts the start
 // back at the path's first record: the run begins at the first square.
 TEST_F(JobRunProgram, SamePathAgainResetsTheStart) {
+    gJobRunFinishes = true;
     gJobRunContours = kJobRunSquares;
     gJobRunShots = RunDir();
     gJobRunEntry = 3225;
@@ -478,6 +531,7 @@ TEST_F(JobRunProgram, SamePathAgainResetsTheStart) {
 // 0.05 s, so a 1 s hold moves the start past the first square's five
 // records, where a single step would not leave it.
 TEST_F(JobRunProgram, HeldButtonRepeatsTheStep) {
+    gJobRunFinishes = true;
     gJobRunContours = kJobRunSquares;
     gJobRunShots = RunDir();
     gJobRunEntry = 3225;
@@ -500,6 +554,7 @@ TEST_F(JobRunProgram, HeldButtonRepeatsTheStep) {
 // One path only (entry 2): the tool list accepted with F1; the path runs to
 // the end of the job at its cut depth.
 TEST_F(JobRunProgram, OnePathChoiceRunsThePath) {
+    gJobRunFinishes = true;
     gJobRunShots = RunDir();
     gJobRunEntry = 3225;
     gJobRunStartEntry = 2;
@@ -518,6 +573,41 @@ TEST_F(JobRunProgram, OnePathChoiceRunsThePath) {
     EXPECT_EQ(corners, want);
     EXPECT_EQ(sim.Position()[2], 0);
     EXPECT_FALSE(sim.Transmitting());
+}
+
+TEST_F(JobRunProgram, MachinistsRoadInTheIconPanelLayout) {
+    std::string par = ReadAll(RunPath("QUOR.PAR"));
+    par[std::size_t(ParamRecordOffset(3) + 63)] = char(2);  // the icon panel, as a fresh start has it
+    WriteAll(RunPath("QUOR.PAR"), par);
+    gIconPanelRunDir = RunDir();
+    ShellServices.startWindow = StartIconPanelJobRun;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    // The hot key reached the window's list: the rectangle was cut and the
+    // controller ended lifted.
+    const std::vector<std::string> commands = sim.Commands();
+    ASSERT_FALSE(commands.empty()) << log;
+    EXPECT_EQ(commands.back(), "T");
+    EXPECT_EQ(FirstPlunge(), Steps(0, 0));
+    EXPECT_EQ(sim.Position()[2], 0);
+
+    Image before, window, end, after;
+    ASSERT_TRUE(LoadPng(RunPath("panel-before.png"), before));
+    ASSERT_TRUE(LoadPng(RunPath("machine-window.png"), window));
+    ASSERT_TRUE(LoadPng(RunPath("job-end.png"), end));
+    ASSERT_TRUE(LoadPng(RunPath("panel-after.png"), after));
+    // 3 s after the start a short job is over: its run window is still in
+    // view (right edge, 28 rows of 16 pixels) while the end box waits.
+    const i32 runLeft = end.w - 175, runTop = end.h > 550 ? 52 : 4, runBottom = runTop + 28 * 16;
+    const int runArea = 175 * (runBottom - runTop);
+    EXPECT_GT(ShotPixelsChanged(window, end, runLeft, runTop, end.w, runBottom), runArea / 4);
+    // The window's list stood in the panel's place, and after Esc the panel
+    // is back pixel for pixel.
+    const i32 pl = gIconPanelRunRect.left, pt = gIconPanelRunRect.top, pr = gIconPanelRunRect.right + 1,
+              pb = gIconPanelRunRect.bottom + 1;
+    ASSERT_GT(pr, pl + 1);
+    EXPECT_GT(ShotPixelsChanged(before, window, pl, pt, pr, pb), 0);
+    EXPECT_EQ(ShotPixelsChanged(before, after, pl, pt, pr, pb), 0) << log;
 }
 
 }  // namespace

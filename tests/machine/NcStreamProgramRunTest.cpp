@@ -222,6 +222,7 @@ protected:
 };
 
 TEST_F(NcStreamProgram, DinIsoProgramFromTheMachineWindow) {
+    gNcRunDuring = "answer ok\n";  // the end of the job, confirmed
     WriteSetup(kMachineDinIso);
     ShellServices.startWindow = StartNcRunFromWindow;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
@@ -250,6 +251,7 @@ TEST_F(NcStreamProgram, DinIsoProgramFromTheMachineWindow) {
 }
 
 TEST_F(NcStreamProgram, MimakiJobOnTheRecorder) {
+    gNcRunDuring = "answer ok\n";  // the end of the job, confirmed
     WriteSetup(kMachineMimaki);
     ShellServices.startWindow = StartNcRunFromWindow;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);

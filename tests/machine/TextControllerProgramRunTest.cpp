@@ -191,6 +191,7 @@ TEST_F(TextControllerProgram, VhfJobOnTheControllerAndIntoTheCommandFile) {
     test::VhfSim sim;
     sim.Attach(peer);
     gTextRunShots = RunDir();
+    gTextRunDuring = "answer ok\n";  // the end of the job, confirmed
     ShellServices.startWindow = StartTextRunFromWindow;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
@@ -273,6 +274,7 @@ TEST_F(TextControllerProgram, KuhlmannJobWithToolLengthProbe) {
     sim.SetSurfaceDepth(23.3);
     gTextRunShots = RunDir();
     gTextRunWaitMs = 60000;  // the probing steps take their time
+    gTextRunDuring = "answer ok\n";  // the end of the job, confirmed
     ShellServices.startWindow = StartTextRunFromWindow;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));

@@ -1,5 +1,5 @@
 // DIN/ISO programs back into the drawing from the menus, in a scripted run
-// of the whole program: the import menu's "Import NC" entry, the file typed
+// of the whole program: the import menu's "DIN/ISO program" entry, the file typed
 // into the file dialog, the options dialog confirmed; the empty layer then
 // holds the program's contours as rs274 reads them.
 #include <gtest/gtest.h>
@@ -113,7 +113,7 @@ TEST_F(GImportRun, ProgramReadIntoTheEmptyLayerFromTheMenu) {
 void GImportToLayer2() { CurrentLayer = 2; }
 
 // A drawing with a rectangle and a circle is exported in dialect 0 from the
-// menu, then read back with "Import NC" into an empty layer: the layer
+// menu, then read back with "DIN/ISO program" into an empty layer: the layer
 // equals rs274's reading of the exported file.
 TEST_F(GImportRun, ExportedDrawingReadBackIntoAnEmptyLayer) {
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)

@@ -1,4 +1,6 @@
+#include <cctype>
 #include <set>
+#include <string>
 
 #include "foundation/base/CommandState.h"
 #include "foundation/files/GuardedFiles.h"
@@ -117,6 +119,53 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
         if (offMenus.count(code)) continue;
         EXPECT_TRUE(onMenus.count(code)) << "command " << code << " is on no menu";
     }
+}
+
+// The Import and Export entries read as a list of formats: each caption
+// names the format its command reads or writes, and every format entry of
+// the two menus is in the table.
+TEST_F(MenuFileTest, ImportAndExportCaptionsNameTheirFormat) {
+    OpenMenuFile();
+    ASSERT_EQ(CamError, 0);
+    struct Format {
+        i16 record;
+        int code;
+        const char* word;  // in the caption, any case
+    };
+    const Format formats[] = {
+        {3, 3014, "Q2R"},          {3, 3026, "DXF"},          {3, 3006, "PostScript"},   {3, 3007, "PDF"},
+        {3, 3008, "HP-GL"},        {32, 3002, "ZEI"},         {32, 3003, "ZEI"},         {32, 3009, "Drill"},
+        {32, 3016, "ASCII"},       {32, 3017, "CADD"},        {32, 3018, "metafile"},    {32, 3019, "Mastercam"},
+        {32, 3021, "DIG"},         {32, 3022, "SOR"},         {32, 3023, "Excellon"},    {32, 3024, "TK3"},
+        {32, 3027, "DIN/ISO"},     {32, 3028, "APT"},         {32, 3029, "LOG"},         {32, 3030, "plotter"},
+        {32, 10, "SVG"},           {33, 3101, "ZEI"},         {33, 3102, "EPS"},         {33, 3103, "HP-GL"},
+        {33, 3104, "DXF"},         {33, 3105, "ASCII"},       {33, 3106, "TM1"},         {33, 3107, "DIN/ISO"},
+        {33, 3108, "ADI"},         {33, 3109, "HP-GL"},       {33, 3111, "Q2R"},         {33, 3112, "ISO"},
+        {33, 3115, "Laser"},       {33, 3117, "DATRON"},      {33, 3118, "SOR"},         {33, 3119, "Roland"},
+        {33, 3122, "DIG"},         {33, 3124, "CADD"},        {33, 3125, "NCI"},         {33, 3126, "TK3"},
+        {33, 3127, "ZEI"},         {33, 3128, ".3"},          {33, 3129, "LOG"},         {33, 3130, "TDP"},
+    };
+    auto upper = [](std::string t) {
+        for (char& c : t) c = char(std::toupper(u8(c)));
+        return t;
+    };
+    for (const Format& f : formats) {
+        std::string caption;
+        for (const TMenuLine& line : ReadMenuRecord(f.record))
+            if (line.Number() == f.code) caption = line.Caption(18);
+        EXPECT_NE(upper(caption).find(upper(f.word)), std::string::npos)
+            << "record " << f.record << ", " << f.code << ": \"" << caption << "\"";
+    }
+    // Nothing of the two format menus is left out of the table, but the
+    // export's "nothing to do" entry.
+    for (i16 record : {i16(32), i16(33)})
+        for (const TMenuLine& line : ReadMenuRecord(record)) {
+            const int code = line.Number();
+            if (code == 0 || code == 3123) continue;
+            bool listed = false;
+            for (const Format& f : formats) listed = listed || (f.record == record && f.code == code);
+            EXPECT_TRUE(listed) << "record " << record << ", " << code;
+        }
 }
 
 TEST_F(MenuFileTest, LineRules) {

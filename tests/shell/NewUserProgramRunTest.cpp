@@ -171,7 +171,7 @@ TEST_F(NewUserRun, AnEntryNotBuiltShowsItsLineOnTheScreen) {
         const char* menu;
         char key;
     };
-    const Entry entries[] = {{"3017", "Alt+I", 'P'}, {"3029", "Alt+I", 'B'}, {"3030", "Alt+I", 'G'},
+    const Entry entries[] = {{"3017", "Alt+I", 'M'}, {"3029", "Alt+I", 'Z'}, {"3030", "Alt+I", 'H'},
                              {"3019", "Alt+I", 'C'}, {"3021", "Alt+I", 'L'}, {"3093", "Alt+O", 'L'},
                              {"1790", "Alt+H", 'C'}};
     const std::string list = ReadAll(test::FixturePath("not-available.txt"));

@@ -1,4 +1,7 @@
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenState.h"
 #include "ui/Frames.h"
+#include "ui/Palettes.h"
 #include "ui/ScreenWindows.h"
 #include "UiFixture.h"
 
@@ -30,6 +33,35 @@ TEST_F(ScreenWindowsTest, OpenDrawCloseLeavesTheScreenAsBefore) {
         CloseScreenWindow(w);  // closing twice is harmless
         EXPECT_TRUE(SameScreen(before)) << "window at " << c.left << "," << c.top;
     }
+}
+
+// A window opened over the view's crosshair: once it is closed and
+// the crosshair hidden, the screen is as it was; no piece of the crosshair
+// stays behind in the window's place.
+TEST_F(ScreenWindowsTest, CrosshairUnderAWindowLeavesNoRemnant) {
+    BuildDefaultPalette();  // the crosshair's colour 12
+    const Image before = StripedScreen();
+    ViewLeft = 20;
+    ViewTop = 20;
+    ViewRight = 600;
+    ViewBottom = 500;
+    CrosshairPattern = 0x3333;
+    CursorMode = 1;  // the crosshair across the view, drawn by XOR
+    CursorPosX = 150;
+    CursorPosY = 90;
+    DrawMouseCursor(CursorPosX, CursorPosY);
+    ASSERT_FALSE(SameScreen(before));
+    TScreenWindow w;
+    w.left = 100;
+    w.top = 50;
+    w.right = 300;
+    w.rows = 8;
+    w.bottom = i16(w.top + 16 * w.rows - 1);
+    OpenScreenWindow(w);
+    DrawScreenWindowFrame(w, "Box");
+    CloseScreenWindow(w);
+    HideMouseCursor();
+    EXPECT_TRUE(SameScreen(before));
 }
 
 TEST_F(ScreenWindowsTest, ClipsToTheScreenAndSavesFromColumnZero) {

@@ -7,7 +7,11 @@
 #include <X11/Xutil.h>
 #undef None  // X11's macro; SysCursor::None is ours
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -354,13 +358,46 @@ void SdlBackend::Capture(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 
 namespace {
 
+// The sound libraries below SDL write their search for a device to stderr
+// (dozens of lines on a machine without one). Their words are not ours and
+// a missing device only means silence: stderr is closed to them while the
+// audio starts and a device opens.
+class TQuietStderr {
+public:
+    TQuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~TQuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    TQuietStderr(const TQuietStderr&) = delete;
+    TQuietStderr& operator=(const TQuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+bool StartAudio() {
+    if (SDL_WasInit(SDL_INIT_AUDIO)) return true;
+    const TQuietStderr quiet;
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
 // One audio device for beeps and cues; a failure only means silence.
 SDL_AudioDeviceID OpenAudio(SDL_AudioDeviceID& dev, const SDL_AudioSpec& want) {
     if (dev) {
         SDL_CloseAudioDevice(dev);
         dev = 0;
     }
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    if (!StartAudio()) return 0;
+    const TQuietStderr quiet;
     dev = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     return dev;
 }
@@ -383,7 +420,7 @@ void SdlBackend::Beep(i32 kind) {
 }
 
 bool SdlBackend::PlayWav(const std::string& path) {
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (!StartAudio()) return false;
     SDL_AudioSpec spec;
     u8* buf = nullptr;
     u32 len = 0;
