@@ -97,7 +97,7 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, deletePLayerFiles, 3, "shell/PLayerFiles"),
         SEAM(ShellServices, scaleEditorActive, 7, nullptr),
         SEAM(ShellServices, cursorNearHelpLine, 10, "cycles/HelpLineCommands"),
-        SEAM(ShellServices, setAutomark, 16, nullptr),
+        SEAM(ShellServices, setAutomark, 16, "relief_workspace/ReliefWorkspaceLoop"),
         SEAM(ShellServices, showHelpTip, 3, nullptr),
         SEAM(ShellServices, closeHelpTip, 3, nullptr),
         SEAM(ShellServices, handleHelpRequest, 3, "shell/HelpTexts"),
@@ -149,7 +149,7 @@ std::vector<SeamRow> StartRows() {
         SEAM(StartServices, loadDrawingPattern, 4, "drawing/DocumentCommands"),
         SEAM(StartServices, reliefFileUsable, 15, nullptr),
         SEAM(StartServices, loadPictureAsRelief, 15, "relief/PicturesToRelief"),
-        SEAM(StartServices, reliefWorkspaceLoop, 16, nullptr),
+        SEAM(StartServices, reliefWorkspaceLoop, 16, "relief_workspace/ReliefWorkspaceLoop"),
         SEAM(StartServices, rasterPhotoWorkspace, 19, "pictures/raster_photo/RasterPhotoWorkspace"),
     };
 }
