@@ -9,6 +9,8 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
+#include "relief/HeightBands.h"
+#include "relief/LevelCurves.h"
 #include "relief/PicturesToRelief.h"
 #include "relief/ProfileMenu.h"
 #include "relief/PicturesToReliefCommands.h"
@@ -21,6 +23,7 @@
 #include "relief/ReliefPictureCommands.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefSizeDialog.h"
+#include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellToolServices.h"
@@ -104,6 +107,9 @@ void WireRelief() {
     ReliefViewServices.penMoveTo = GdiMoveTo;
     ReliefViewServices.penLineTo = GdiLineTo;
     ReliefViewServices.frameRect = GdiFrameRect;
+    RegisterReliefWorkspaceCommand(kLevelCurvesCommand, kLevelCurvesCommand, LevelCurvesMenu);
+    RegisterReliefWorkspaceCommand(kReliefWireGridCommand, kReliefWireGridCommand, ShowReliefWireGrid);
+    RegisterReliefWorkspaceCommand(kReliefFloodCommand, kReliefFloodCommand, ReliefFloodCommand);
 }
 
 }  // namespace quor
