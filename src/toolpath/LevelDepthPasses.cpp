@@ -5,9 +5,9 @@
 
 #include "clearing/ZLevelSlicing.h"
 #include "foundation/base/CamState.h"
+#include "relief/ReliefSlices.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamFiles.h"
-#include "toolpath/PathOutput.h"
 
 namespace quor {
 
@@ -19,7 +19,7 @@ bool AppendDepthPasses(const std::string& contourFile, const std::string& pathFi
     }
     const std::vector<TVectorRecord> recs = ReadWholeFile(contourFile);
     if (recs.empty()) return true;
-    if (AppendRecordsToFile(pathFile, recs.data(), i32(recs.size()))) return true;
+    if (WriteContourRecords(pathFile, recs, true)) return true;
     if (CamError == 0) CamError = ceIoFirst + 1;
     return false;
 }
