@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/StandIns.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenImages.h"
@@ -175,6 +176,19 @@ TEST_F(LevelCommands, EscDuringABandLeavesNoTarget) {
     EXPECT_EQ(CopyHeightBand(RunPath("RELAR0.TMR"), RunPath("BAND.TMR"), 200, 700, false), TReliefCheck::Ok);
     EXPECT_EQ(ReliefIoState, kReliefIoAborted);
     EXPECT_FALSE(Exists(RunPath("BAND.TMR")));
+}
+
+// Command 1748: the grid at a hundredth of the relief's width (here every
+// row and column of 34) goes to VekAR2.TMP and into the 3D view.
+TEST_F(LevelCommands, TheWireGridCommandWritesTheGridForThe3DView) {
+    ClearStandInCalls();
+    ShowReliefWireGrid();
+    const std::string shown = ReadAll(RunPath("VekAR2.TMP"));
+    ASSERT_TRUE(ReliefLineGrid(RunPath("GRID.TMP"), 34.0f / 100.0f, 3.0f));
+    EXPECT_EQ(shown, ReadAll(RunPath("GRID.TMP")));
+    EXPECT_EQ(shown.size(), 13u * (kDomeRows * (kDomeColumns + 1) + kDomeColumns * (kDomeRows + 1)));
+    EXPECT_TRUE(StandInCalled("ReliefView3DServices.reliefView3D"));
+    ClearStandInCalls();
 }
 
 TEST_F(LevelCommands, TheLevelCommandsAreInTheWorkspaceTable) {
