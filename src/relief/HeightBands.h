@@ -1,5 +1,5 @@
-// Heights of whole relief files: flooding the valleys of the working relief
-// up to a level (command 1789) and copying the band of heights between two
+// Heights of whole relief files: flooding the valleys of a relief up to a
+// level (the kernel of command 1789, HeightBandCommands.h) and copying the band of heights between two
 // limits into a relief of its own, shifted to start at zero.
 //
 // Both kernels check their source with CheckReliefFile first: a damaged
@@ -13,10 +13,6 @@
 #include "relief/ReliefGrid.h"
 
 namespace quor {
-
-// Texts of the flooding command.
-constexpr i16 kMsgFloodTitle = 3951, kMsgFloodBox = 3952, kMsgFloodLevel = 3953, kMsgLevelCaption = 1736;
-constexpr i16 kMsgReliefUnusable = 42;
 
 // Every height at or below the level (mm above height 0, z0 not added; the
 // raw level Round(level / dz) kept within zmin..zmax) becomes that level,
@@ -34,17 +30,5 @@ TReliefCheck FloodReliefFile(const std::string& name, f32 level);
 // (ReliefIoState 2) or Esc (ReliefIoState 1) leave no target.
 TReliefCheck CopyHeightBand(const std::string& sourceName, const std::string& targetName, i32 low, i32 high,
                             bool unsetBelow);
-
-// The level of a flooding: in percent of the working relief's height range
-// (5..100) or in mm above its lowest point, where a pick in the view takes
-// a height of the relief. The level returned is in mm without z0. False
-// when cancelled.
-bool AskFloodLevel(bool percent, f32& level);
-// Asks the level, then with one undo level floods the working relief,
-// rescans its range and redraws it.
-void ReliefFlood(bool percent);
-// Command 1789: the choice between a level in mm and in percent.
-void ReliefFloodCommand();
-constexpr u16 kReliefFloodCommand = 1789;
 
 }  // namespace quor

@@ -11,24 +11,15 @@
 #include "foundation/base/MathConstants.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
-#include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
-#include "foundation/screen/MainWindow.h"
-#include "foundation/screen/Progress.h"
 #include "pictures/scan/ContourTracers.h"
 #include "pictures/scan/RasterNeighbourhood.h"
 #include "pictures/scan/ScanPictures.h"
-#include "relief/LevelChooser.h"
-#include "relief/ReliefDisplay.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayers.h"
-#include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefSlices.h"
 #include "toolpath/CamFiles.h"
 #include "toolpath/PathOptimiser.h"
-#include "ui/MenuLists.h"
-#include "ui/ParamDialog.h"
-#include "ui/PromptStrip.h"
 
 namespace quor {
 
@@ -56,19 +47,7 @@ bool LcSliceShrunk(f32 level, i32 passes) {
     return true;
 }
 
-// The level curve at the level with the inward offset into "VekArZw.TMP".
-void LcTraceLevel(const TReliefHeader& header, f32 level, f32 offset) {
-    const i32 passes = std::clamp<i32>(Round(f64(offset) / f64(header.dx)), 0, 10);
-    TScanRasterKeep keep;
-    if (LcSliceShrunk(level, passes)) {
-        TraceSliceContours(header, LcWork(kLevelCurvesFile), header.x0 - header.dx, header.y0 - 2.0f * header.dy);
-        LcEmpty(LcWork("VekAR1.TMP"));
-    }
-}
-
 }  // namespace
-
-// ---- Kernels -----------------------------------------------------------------------
 
 TReliefCheck SlopeRelief(const std::string& sourceName, const std::string& targetName, i16 mode) {
     const TReliefCheck check = CheckReliefFile(sourceName);
@@ -162,6 +141,15 @@ TReliefCheck SliceToContours(const std::string& reliefName, const std::string& t
     return check;
 }
 
+void TraceLevelCurve(const TReliefHeader& header, f32 level, f32 offset) {
+    const i32 passes = std::clamp<i32>(Round(f64(offset) / f64(header.dx)), 0, 10);
+    TScanRasterKeep keep;
+    if (LcSliceShrunk(level, passes)) {
+        TraceSliceContours(header, LcWork(kLevelCurvesFile), header.x0 - header.dx, header.y0 - 2.0f * header.dy);
+        LcEmpty(LcWork("VekAR1.TMP"));
+    }
+}
+
 bool AppendLevelContours(f32 level) {
     std::vector<TVectorRecord> recs = ReadWholeFile(LcWork(kLevelLayerFile));
     for (TVectorRecord& r : recs) {
@@ -173,7 +161,7 @@ bool AppendLevelContours(f32 level) {
     return WriteContourRecords(LcWork(kLevelCurvesFile), recs, true);
 }
 
-TReliefCheck MultipleLayers(i32 count) {
+TReliefCheck TraceLayerCurves(i32 count) {
     count = std::clamp(count, kLevelMinLayers, kLevelMaxLayers);
     const TReliefCheck check = CheckReliefFile(CurrentReliefFile);
     if (check != TReliefCheck::Ok) return check;
@@ -184,9 +172,9 @@ TReliefCheck MultipleLayers(i32 count) {
     {
         TScanRasterKeep keep;
         LcEmpty(LcWork(kLevelCurvesFile));
-        ProgressBegin(count);
+        ReliefProgressBegin(count);
         for (i32 i = 1; i <= count; ++i) {
-            ProgressBar(i);
+            ReliefProgressShow(i);
             const f32 level = f32(f64(a + 1) * f64(h.dz) + f64(h.z0));
             if (SliceReliefToBitmap(CurrentReliefFile, ScanRasterPath(), true, -level) == 1) {
                 TraceSliceContours(h, LcWork(kLevelLayerFile), h.x0 - h.dx, h.y0 - 2.0f * h.dy);
@@ -197,7 +185,6 @@ TReliefCheck MultipleLayers(i32 count) {
             if (CamError == 1) break;
         }
     }
-    DrawRelief();
     return check;
 }
 
@@ -226,99 +213,6 @@ bool ReliefLineGrid(const std::string& targetName, f32 spacing, f32 zFactor) {
             recs.push_back(TVectorRecord{kLcPoint, x, f32(rows - r) * h.dy, base - c * f32(raster.Row(r)[k])});
     }
     return WriteContourRecords(targetName, recs, false);
-}
-
-// ---- Commands ----------------------------------------------------------------------
-
-void LevelCurveAtPoint() {
-    const bool absolute = ZSignMode != 0;
-    i32 v = 0, colour = 0;
-    if (!PickReliefValue(v, colour, true, absolute) || MouseButtons() == 4) {
-        DrawRelief();
-        return;
-    }
-    TReliefHeader h{};
-    ReadWorkReliefHeader(h);
-    const f32 zoff = absolute ? h.z0 : 0.0f;
-    f32 level = f32(f64(v + 1) * f64(h.dz) + f64(zoff)), offset = 0.0f;
-    TExtent3D extent{};
-    WorkReliefExtent(extent, absolute);
-    u8 result = 0;
-    LevelOffsetChooser(level, offset, h, extent.min.value, extent.max.value, result);
-    if (!absolute) level += h.z0;
-    if (result != kLevelCancelled) LcTraceLevel(h, level, offset);
-    DrawRelief();
-}
-
-void SlopeLevelCurves() {
-    const u8 savedSign = ZSignMode;
-    ZSignMode = 1;
-    const std::string swap = LcWork(kSlopeSwapRelief);
-    if (ReliefFileExists(CurrentReliefFile)) GuardedRename(CurrentReliefFile, swap);
-    if (SlopeRelief(swap, CurrentReliefFile, 2) == TReliefCheck::Ok) {
-        DrawRelief();
-        // The pick pushes no undo level: the slope map stands in the working
-        // relief's place only for the time of this command.
-        f32 x = 0, y = 0;
-        i32 column = 0, row = 0, v = 0, colour = 0;
-        TReliefPickOptions o;
-        o.markOnClick = true;
-        o.absolute = true;
-        if (PickReliefPoint(std::string(), x, y, o, column, row, v, colour) && MouseButtons() == 2) {
-            TReliefHeader h{};
-            ReadWorkReliefHeader(h);
-            f32 level = f32(f64(v + 1) * f64(h.dz) + f64(h.z0)), offset = h.dx;
-            TExtent3D extent{};
-            WorkReliefExtent(extent, true);
-            u8 result = 0;
-            LevelOffsetChooser(level, offset, h, extent.min.value, extent.max.value, result);
-            if (result != kLevelCancelled) LcTraceLevel(h, level, offset);
-        }
-    }
-    ReliefIoState = 0;
-    ZSignMode = savedSign;
-    ClearPromptArea();
-    if (ReliefFileExists(swap)) GuardedRename(swap, CurrentReliefFile);
-    DrawRelief();
-}
-
-void MultipleLayersDialog() {
-    std::array<TParamField, kParamOutputRecord> f{};
-    SetParamField(f[0], MessageText(kMsgLayerCountLabel, -39), 10.0f, 'I', f32(kLevelMinLayers),
-                  f32(kLevelMaxLayers), 5, 0);
-    const u8 result = ParamDialogNoDim(MessageText(kMsgLayerCountTitle, -39), f, 1, "", 0, 0, 1);
-    if (result != 3) MultipleLayers(Round(f[0].Value));
-}
-
-void LevelCurvesMenu() {
-    if (!ReliefFileUsable(CurrentReliefFile)) {
-        ShowErrorNumber(42);
-        return;
-    }
-    TMenuList menu;
-    InitMenuList(menu);
-    menu.X = MouseX;
-    menu.Y = i16(MouseY - 32);
-    menu.Title = MessageText(kMsgLevelCurvesTitle, -20);
-    menu.Captions[0] = MessageText(kMsgLevelAtPoint, -8);
-    menu.Captions[1] = MessageText(kMsgLevelOfSlope, -8);
-    menu.Captions[2] = MessageText(kMsgLevelCurvesEntry, -39);
-    menu.Result = 1;
-    RunMenuList(menu);
-    switch (menu.Result) {
-    case 1: LevelCurveAtPoint(); break;
-    case 2: SlopeLevelCurves(); break;
-    case 3: MultipleLayersDialog(); break;
-    default: break;
-    }
-}
-
-void ShowReliefWireGrid() {
-    TReliefHeader h{};
-    if (!ReadWorkReliefHeader(h)) return;
-    const f32 spacing = f32(h.columns) * h.dx / 100.0f;
-    if (ReliefLineGrid(LcWork(kWireGridFile), spacing, 3.0f)) ReliefView3DServices.reliefView3D(LcWork(kWireGridFile));
-    DrawRelief();
 }
 
 }  // namespace quor

@@ -6,12 +6,11 @@
 // the curves go into the parked selection "VekArZw.TMP", so they are the
 // selected contours when the drawing workspace takes it back. Beside them
 // the wire grid of the working relief that the relief workspace shows in
-// its 3D view (command 1748).
+// its 3D view. The commands (1720, 1748) are LevelCurveCommands.h.
 //
 // Every slice puts the user's scan raster and the scanner settings aside
 // while it runs (TScanRasterKeep): a loaded scan picture survives.
 //
-// Sections: kernels (slope map, tracing, layers, wire grid); commands.
 #pragma once
 
 #include <string>
@@ -28,12 +27,7 @@ constexpr const char* kLevelLayerFile = "VekAR3.TMP";
 constexpr const char* kSlopeSwapRelief = "RELAR2.TMR";
 constexpr const char* kWireGridFile = "VekAR2.TMP";
 
-// Texts.
-constexpr i16 kMsgLevelCurvesTitle = 1471, kMsgLevelAtPoint = 336, kMsgLevelOfSlope = 337;
-constexpr i16 kMsgLevelCurvesEntry = 4387, kMsgLayerCountLabel = 4388, kMsgLayerCountTitle = 4389;
 constexpr i32 kLevelMinLayers = 2, kLevelMaxLayers = 50;
-
-// ---- Kernels -----------------------------------------------------------------------
 
 // The slope map of a relief file: each height becomes the slope angle in
 // hundredths of a degree (0..9000, dz 0.01) along x (mode 0), along y
@@ -58,26 +52,18 @@ TReliefCheck SliceToContours(const std::string& reliefName, const std::string& t
 bool AppendLevelContours(f32 level);
 // Level curves of the working relief at count (2..50) equally spaced
 // heights zmin + 1 + k b, b = (zmax - zmin) div count, into "VekArZw.TMP"
-// (emptied first). Returns the working relief's check; a refused relief
-// leaves "VekArZw.TMP" as it was.
-TReliefCheck MultipleLayers(i32 count);
+// (emptied first), with the progress bar. Returns the working relief's
+// check; a refused relief leaves "VekArZw.TMP" as it was.
+TReliefCheck TraceLayerCurves(i32 count);
+// The level curve of the working relief at the absolute level, its set
+// area shrunk by Round(offset / dx) pixels (0..10), into "VekArZw.TMP".
+void TraceLevelCurve(const TReliefHeader& header, f32 level, f32 offset);
 // The wire grid of the working relief in the target: move-to and points
 // along every sy-th row and every sx-th column (sx = Round(spacing / dx),
 // sy = Round(spacing / dy), at least 1), x from 0, the top row at
 // y = rows dy, z = (zmax - h) dz factor. False when the relief was refused
 // or the target not written.
 bool ReliefLineGrid(const std::string& targetName, f32 spacing, f32 zFactor);
-
-// ---- Commands ----------------------------------------------------------------------
-
-void LevelCurveAtPoint();
-void SlopeLevelCurves();
-void MultipleLayersDialog();
-// Command 1720: the three level-curve commands.
-void LevelCurvesMenu();
-// Command 1748: the wire grid into "VekAR2.TMP", shown in the 3D view.
-void ShowReliefWireGrid();
-constexpr u16 kLevelCurvesCommand = 1720, kReliefWireGridCommand = 1748;
 
 // The 3D vector view of the relief tools, filled by them.
 struct TReliefView3DServices {

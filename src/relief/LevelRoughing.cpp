@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "clearing/ZLevelSlicing.h"
-#include "drawing/ClosedAreas.h"
 #include "drawing/CornerSmoothing.h"
 #include "drawing/ScanRaster.h"
 #include "exchange/Clipping.h"
@@ -18,12 +17,10 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/Geometry2D.h"
 #include "foundation/settings/ParamStore.h"
-#include "foundation/view/ViewFurniture.h"
 #include "pictures/scan/RasterNeighbourhood.h"
 #include "pictures/scan/ScanPictures.h"
 #include "relief/LevelCurves.h"
 #include "relief/ReliefGuardedIo.h"
-#include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefSlices.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamFiles.h"
@@ -38,7 +35,6 @@
 #include "toolpath/PathParams.h"
 #include "toolpath/PieceLinking.h"
 #include "toolpath/ToolTable.h"
-#include "ui/MenuLists.h"
 
 
 
@@ -78,10 +74,10 @@ bool LrClip(const std::string& source, const std::string& target, const TExtent2
     return ClipVectorFile(source, target, 0, box.min.x, box.min.y, box.max.x, box.max.y, 0.0f, 0.0f);
 }
 
-// The negated cut height SliceReliefToBitmap takes: absolute with ZSignMode,
-// else the depth below the relief's top.
-f32 LrSliceLevel(const TReliefHeader& h, f32 cutZ) {
-    if (ZSignMode) return -cutZ;
+// The negated cut height SliceReliefToBitmap takes: absolute heights, or
+// the depth below the relief's top.
+f32 LrSliceLevel(const TReliefHeader& h, f32 cutZ, bool absolute) {
+    if (absolute) return -cutZ;
     return -(cutZ - f32(h.zmax) * h.dz);
 }
 
@@ -159,7 +155,7 @@ void LevelOffsetPasses(TLevelRoughingRun& run) {
     // side away from them.
     const u8 contoursCcw = LeftmostContourIsCcw(kAr11) ? 1 : 0;
     params.GL = contoursCcw;
-    AppendBoundary(kAr11, kAr12, FrameFileName(ViewOptions), run.outer, contoursCcw, run.colour);
+    AppendBoundary(kAr11, kAr12, run.frameFile, run.outer, contoursCcw, run.colour);
     LrEmpty(kAr8);
     OffsetPassLoop(kAr10, 3, run.colour, params, run.toolWidth);
     LrEmpty(kAr3);
@@ -205,7 +201,7 @@ void LevelHatchPasses(TLevelRoughingRun& run) {
 void RoughOneLevel(TLevelRoughingRun& run) {
     TReliefHeader h{};
     run.cutResult = ReadReliefHeaderFile(kRoughingRelief, h)
-                        ? SliceReliefToBitmap(kRoughingRelief, ScanRasterPath(), ZSignMode != 0, LrSliceLevel(h, run.cutZ))
+                        ? SliceReliefToBitmap(kRoughingRelief, ScanRasterPath(), run.absolute, LrSliceLevel(h, run.cutZ, run.absolute))
                         : -1;
     if (run.cutResult >= 0 && ScanDataPresent() && ScanHeight > 3) {
         // The set area grows by one pixel: the passes keep clear of it.
@@ -239,8 +235,10 @@ void RoughOneLevel(TLevelRoughingRun& run) {
 
 i32 ReliefLevelRoughing(const std::string& stageFile, bool passBoundary, TLevelStrategy strategy, i16 colour,
                         const TReliefHeader& header, const TExtent3D& levelExtent, i32 levelCount, f32 allowance,
-                        f32 hatchAngle, f32 toolWidth) {
+                        f32 hatchAngle, f32 toolWidth, bool absolute, const std::string& frameFile) {
     TLevelRoughingRun run;
+    run.absolute = absolute;
+    run.frameFile = frameFile;
     run.stageFile = stageFile;
     run.passBoundary = passBoundary;
     run.strategy = strategy;
@@ -311,22 +309,6 @@ void AddToolAllowance(f32& value1, f32& value2, i32 toolKind, f32 b, f32 c) {
 void ReportReliefResult(u8 result) {
     if (result == 1) ShowErrorNumber(kMsgReliefWriteStopped);
     else if (result == 2 || result == 3) ShowErrorNumber(kMsgReliefRefused);
-}
-
-void ChooseEnvelopeToolKind(i16 column, i32& toolKind) {
-    TMenuList menu;
-    InitMenuList(menu);
-    menu.X = i16(column * 8);
-    menu.Y = 0;
-    menu.Title = MessageText(kMsgEnvelopeKindTitle, -39);
-    menu.Captions[0] = MessageText(kMsgEnvelopeExact, -39);
-    menu.Keywords[0] = "RelFrKExakt";
-    menu.Captions[1] = MessageText(kMsgEnvelopePointed, -39);
-    menu.Keywords[1] = "RelFrSpitz";
-    menu.Result = 1;
-    RunMenuList(menu);
-    if (menu.Result == 1) toolKind = 2;
-    else if (menu.Result == 2) toolKind = 3;
 }
 
 void SetViewRecordValue(f32 value) {

@@ -40,6 +40,8 @@ struct TLevelRoughingRun {
     TExtent2D outer{}, inner{};
     f32 lowerZ = 0, levelZ = 0, cutZ = 0;
     i16 cutResult = 0;        // of the level's slice
+    bool absolute = false;    // heights with z0 (the display's ZSignMode)
+    std::string frameFile;    // the frame the offset passes clear within, or none
 };
 
 // The level extent's boxes: outer x +-0.02, y from min y - 0.02 - 1.5 dy to
@@ -47,12 +49,14 @@ struct TLevelRoughingRun {
 void LevelRoughingBoxes(const TExtent3D& extent, f32 dy, TExtent2D& outer, TExtent2D& inner);
 
 // Roughs n (at most 1000) levels of the level extent (min z above 0 taken
-// as 0; z0 counts when ZSignMode is set) into the stage file. allowance
-// raises each cut above its level; hatchAngle in degrees; toolWidth the
-// spacing of the passes. Returns the CamError that ended it, reported.
+// as 0) into the stage file. allowance raises each cut above its level;
+// hatchAngle in degrees; toolWidth the spacing of the passes. The caller
+// passes the display's ZSignMode as absolute (the extent's z then include
+// z0) and the frame file of the view (FrameFileName) for the offset
+// passes. Returns the CamError that ended it, reported.
 i32 ReliefLevelRoughing(const std::string& stageFile, bool passBoundary, TLevelStrategy strategy, i16 colour,
                         const TReliefHeader& header, const TExtent3D& levelExtent, i32 levelCount, f32 allowance,
-                        f32 hatchAngle, f32 toolWidth);
+                        f32 hatchAngle, f32 toolWidth, bool absolute = false, const std::string& frameFile = {});
 // One level of the run (its levelZ, cutZ and lowerZ set).
 void RoughOneLevel(TLevelRoughingRun& run);
 void LevelContourPasses(TLevelRoughingRun& run);
@@ -72,10 +76,6 @@ void AddToolAllowance(f32& value1, f32& value2, i32 toolKind, f32 b, f32 c);
 // 1 shows message 28, 2 and 3 message 58, other values nothing.
 void ReportReliefResult(u8 result);
 constexpr i16 kMsgReliefWriteStopped = 28, kMsgReliefRefused = 58;
-// The tool kind of the exact envelope: 2 (exact) or 3 (pointed); no choice
-// keeps the kind.
-void ChooseEnvelopeToolKind(i16 column, i32& toolKind);
-constexpr i16 kMsgEnvelopeKindTitle = 1737, kMsgEnvelopeExact = 1741, kMsgEnvelopePointed = 1728;
 // Parameter record 5: the value as f32 at byte 13 and 1 at byte 2723.
 void SetViewRecordValue(f32 value);
 constexpr i32 kReliefViewRecord = 5, kReliefViewRecordBytes = 2862;

@@ -25,6 +25,7 @@
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/settings/ParamStore.h"
 #include "relief/HeightBands.h"
+#include "relief/LevelCurveCommands.h"
 #include "relief/LevelCurves.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"

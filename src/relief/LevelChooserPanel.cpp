@@ -1,4 +1,4 @@
-#include "relief/LevelChooser.h"
+#include "relief/LevelChooserPanel.h"
 
 #include <algorithm>
 #include <array>
