@@ -10,6 +10,8 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
+#include "relief/HeightBandCommands.h"
+#include "relief/LevelCurveCommands.h"
 #include "relief/PicturesToRelief.h"
 #include "relief/ProfileMenu.h"
 #include "relief/ProfileSweepMenu.h"
@@ -111,6 +113,9 @@ void WireRelief() {
     ReliefViewServices.penLineTo = GdiLineTo;
     ReliefViewServices.frameRect = GdiFrameRect;
     ReliefViewServices.redraw = [](u8 mode) { Redraw("", mode); };
+    RegisterReliefWorkspaceCommand(kLevelCurvesCommand, kLevelCurvesCommand, LevelCurvesMenu);
+    RegisterReliefWorkspaceCommand(kReliefWireGridCommand, kReliefWireGridCommand, ShowReliefWireGrid);
+    RegisterReliefWorkspaceCommand(kReliefFloodCommand, kReliefFloodCommand, ReliefFloodCommand);
 }
 
 }  // namespace quor

@@ -25,6 +25,7 @@
 #include "relief/ReliefSlices.h"
 #include "toolpath/CamErrors.h"
 #include "toolpath/CamFiles.h"
+#include "toolpath/LevelDepthPasses.h"
 #include "toolpath/PathOptimiser.h"
 #include "toolpath/PointCleanup.h"
 
@@ -37,76 +38,11 @@ constexpr i32 kLayerInfoBackground = 261, kLayerInfoText = 274;
 
 std::string LayerWorkPath(const char* name) { return WorkDir + name; }
 
-// Writes the records to a file, rewritten or appended; false on a failed
-// write.
-bool LayerWriteRecords(const std::string& name, const std::vector<TVectorRecord>& recs, bool append) {
-    TFile out;
-    if (append && ReliefFileExists(name)) {
-        GuardedReset(out, name, 13, 2);
-        if (out.IsOpen()) {
-            sys::Seek(out, sys::FileSize(out));
-            (void)IOResult();
-        }
-    } else {
-        GuardedRewrite(out, name, 13);
-    }
-    if (!out.IsOpen()) return false;
-    bool ok = true;
-    constexpr std::size_t kLayerWriteBlock = 2000;
-    for (std::size_t at = 0; at < recs.size() && ok; at += kLayerWriteBlock) {
-        const i32 n = i32(std::min(kLayerWriteBlock, recs.size() - at));
-        i32 done = 0;
-        GuardedBlockWrite(out, recs.data() + at, n, done);
-        ok = done == n;
-    }
-    GuardedClose(out);
-    return ok;
-}
-
 void LayerEmptyFile(const std::string& name) {
     TFile f;
     GuardedRewrite(f, name, 13);
     if (f.IsOpen()) GuardedClose(f);
 }
-
-// The user's scan raster and the scanner settings in memory, put aside
-// while the levels use Scan0.TMP and Scan1.TMP, and put back afterwards.
-class TScanRasterKeep {
-public:
-    TScanRasterKeep() {
-        LoadScanSettings();
-        width_ = ScanWidth;
-        height_ = ScanHeight;
-        quality_ = ScanQuality;
-        method_ = ScanMethod;
-        had0_ = Aside(ScanRasterPath(), LayerWorkPath("ScanKeep0.TMP"));
-        had1_ = Aside(ScanResultPath(), LayerWorkPath("ScanKeep1.TMP"));
-        ScanQuality = 2;
-        ScanMethod = 2;
-    }
-    ~TScanRasterKeep() {
-        GuardedDeleteFile(ScanRasterPath());
-        GuardedDeleteFile(ScanResultPath());
-        if (had0_) GuardedRename(LayerWorkPath("ScanKeep0.TMP"), ScanRasterPath());
-        if (had1_) GuardedRename(LayerWorkPath("ScanKeep1.TMP"), ScanResultPath());
-        ScanWidth = width_;
-        ScanHeight = height_;
-        ScanQuality = quality_;
-        ScanMethod = method_;
-    }
-    TScanRasterKeep(const TScanRasterKeep&) = delete;
-    TScanRasterKeep& operator=(const TScanRasterKeep&) = delete;
-
-private:
-    static bool Aside(const std::string& name, const std::string& keep) {
-        if (!ReliefFileExists(name)) return false;
-        GuardedRename(name, keep);
-        return ReliefFileExists(keep);
-    }
-    i32 width_ = 0, height_ = 0;
-    u8 quality_ = 0, method_ = 0;
-    bool had0_ = false, had1_ = false;
-};
 
 // A relief the loop may trust: its file holds its grid, steps and limits
 // are finite.
@@ -240,17 +176,13 @@ i32 ClearReliefByLayers(const std::string& reliefName, const std::string& output
                 if (CamError > 0) break;
                 const std::vector<TVectorRecord> traced = ReadWholeFile(ar2);
                 if (!traced.empty()) {
-                    if (!LayerWriteRecords(ar3, traced, false) ||
+                    if (!WriteContourRecords(ar3, traced, false) ||
                         !CopyContoursTagged(ar3, ar2, true, colour, l.depth)) {
                         if (CamError == 0) CamError = ceIoFirst + 1;
                         break;
                     }
-                    if (rampLength <= 0.01 || !std::isfinite(rampLength)) {
-                        if (!LayerWriteRecords(outputName, ReadWholeFile(ar2), true) && CamError == 0)
-                            CamError = ceIoFirst + 1;
-                    } else {
-                        AddLevelRamps(ar2, outputName, f32(rampLength), l.depth, l.bandTop);
-                    }
+                    AppendDepthPasses(ar2, outputName, std::isfinite(rampLength) ? f32(rampLength) : 0.0f, l.depth,
+                                      l.bandTop);
                 }
             }
             if (CamError == 2) CamError = 0;
@@ -265,7 +197,7 @@ i32 ClearReliefByLayers(const std::string& reliefName, const std::string& output
     const i32 error = CamError;
     if (error > 0) {
         // No partial stage: the output goes back to what it held.
-        if (hadOutput) LayerWriteRecords(outputName, before, false);
+        if (hadOutput) WriteContourRecords(outputName, before, false);
         else GuardedDeleteFile(outputName);
         ReportCamError();
         CamError = error;
@@ -304,7 +236,7 @@ i32 SliceContoursByLayers(const std::string& reliefName, const std::string& outp
                 const f32 below = extent.max.value - l.depth;
                 for (TVectorRecord& r : traced)
                     if (r.kind == kLayerMoveKind) r.value = below;
-                if (!traced.empty() && !LayerWriteRecords(ar3, traced, true)) {
+                if (!traced.empty() && !WriteContourRecords(ar3, traced, true)) {
                     CamError = ceIoFirst + 1;
                     break;
                 }

@@ -370,41 +370,47 @@ void DrawGreyReliefFileContrast(const std::string& name) {
     DrawGreyReliefFileWith(name, ViewTop + 1, ViewBottom, o);
 }
 
-void DrawReliefCutLevel(f32 z) {
-    {
-        TReliefReader file(CurrentReliefFile);
-        if (!file.Ok()) return;
-        const TReliefHeader& h = file.Header();
-        TReliefVisibleRange range;
-        i32 visible = 0, screenX = 0, pixelWidth = 0;
-        if (RdDrawable(h, range, visible, screenX, pixelWidth)) {
-            auto map = std::make_unique<TColumnMap>();
-            BuildRelativeColumnMap(pixelWidth, visible, *map, h.dx);
-            const f64 offset = ZSignMode ? f64(h.z0) : 0.0;
-            const i32 level = std::clamp(RdRound((f64(z) - offset) / f64(h.dz)), i32(h.zmin), i32(h.zmax));
-            const u8 below = u8(RdScaleTopIndex()), above = PaletteOffset;
-            const i32 count = std::min(visible, h.columns - range.FirstColumn);
-            std::vector<i16> values(std::size_t(std::max(count, 1)), 0);
-            std::vector<u8> pixels(std::size_t(pixelWidth), 0);
-            const TGreyImage image{u16(pixelWidth), 1, pixels.data()};
-            i32 loaded = -1, drawn = 0;
-            for (i32 i = ViewTop + 1; i <= ViewBottom; ++i) {
-                const i32 r = ReliefRowOfScreenRow(h, i);
-                if (r < 0) continue;
-                if (r != loaded) {
-                    if (!file.Read(r, range.FirstColumn, count, values.data())) break;
-                    loaded = r;
-                    for (i32 k = 0; k < pixelWidth; ++k) {
-                        const i16 v = values[std::size_t(std::min<i32>((*map)[std::size_t(k)], count - 1))];
-                        pixels[std::size_t(k)] = v < level ? below : above;
-                    }
-                }
-                DrawGreyImage(screenX, i, image);
-                if (++drawn % 8 == 0 && EscPressed()) break;
+bool DrawWorkReliefMapped(const TReliefPixelRule& rule, bool escTest) {
+    TReliefReader file(CurrentReliefFile);
+    if (!file.Ok()) return false;
+    const TReliefHeader& h = file.Header();
+    TReliefVisibleRange range;
+    i32 visible = 0, screenX = 0, pixelWidth = 0;
+    if (!RdDrawable(h, range, visible, screenX, pixelWidth)) return true;
+    auto map = std::make_unique<TColumnMap>();
+    BuildRelativeColumnMap(pixelWidth, visible, *map, h.dx);
+    const i32 count = std::min(visible, h.columns - range.FirstColumn);
+    std::vector<i16> values(std::size_t(std::max(count, 1)), 0);
+    std::vector<u8> pixels(std::size_t(pixelWidth), 0), unset(std::size_t(pixelWidth), 0);
+    bool anyUnset = false;
+    i32 loaded = -1, drawn = 0;
+    for (i32 i = ViewTop + 1; i <= ViewBottom; ++i) {
+        const i32 r = ReliefRowOfScreenRow(h, i);
+        if (r < 0) continue;
+        if (r != loaded) {
+            if (!file.Read(r, range.FirstColumn, count, values.data())) break;
+            loaded = r;
+            anyUnset = false;
+            for (i32 k = 0; k < pixelWidth; ++k) {
+                const i32 index = rule(values[std::size_t(std::min<i32>((*map)[std::size_t(k)], count - 1))]);
+                unset[std::size_t(k)] = index < 0;
+                anyUnset = anyUnset || index < 0;
+                pixels[std::size_t(k)] = u8(std::clamp(index, 0, 255));
             }
         }
+        DrawReliefPixelRow(screenX, i, pixels, unset, anyUnset);
+        if (escTest && ++drawn % 8 == 0 && EscPressed()) break;
     }
-    DrawReliefOverlays();
+    return true;
+}
+
+void DrawReliefCutLevel(f32 z) {
+    TReliefHeader h{};
+    if (!ReadWorkReliefHeader(h)) return;
+    const f64 offset = ZSignMode ? f64(h.z0) : 0.0;
+    const i32 level = std::clamp(RdRound((f64(z) - offset) / f64(h.dz)), i32(h.zmin), i32(h.zmax));
+    const i32 below = RdScaleTopIndex(), above = PaletteOffset;
+    if (DrawWorkReliefMapped([=](i16 v) { return v < level ? below : above; }, true)) DrawReliefOverlays();
 }
 
 void DrawReliefRasterInRect(const TReliefRaster& raster, const TButtonRec& rect) {

@@ -17,6 +17,7 @@
 // redraws. docs/relief-display.md describes the modes and the pixels.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,11 @@ bool UseShadedBackground();
 void DrawGreyReliefFileContrast(const std::string& name);
 // The working relief in two colours: below the level (mm) and at or above.
 void DrawReliefCutLevel(f32 z);
+// The working relief row by row, each value shown in the palette index the
+// rule gives (below 0: the view's background); esc tests Esc every eighth
+// row. A refused relief draws nothing and gives false.
+using TReliefPixelRule = std::function<i32(i16 value)>;
+bool DrawWorkReliefMapped(const TReliefPixelRule& rule, bool escTest);
 // A raster (top row first) one grid point per pixel into a screen
 // rectangle (left, top, right, bottom of the record).
 void DrawReliefRasterInRect(const TReliefRaster& raster, const TButtonRec& rect);

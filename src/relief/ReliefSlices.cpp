@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "drawing/ScanRaster.h"
+#include "foundation/base/ProgramDirs.h"
 #include "foundation/files/VectorRecords.h"
+#include "pictures/scan/ScanPictures.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "toolpath/CorrFiles.h"
@@ -13,12 +15,47 @@ namespace quor {
 
 namespace {
 constexpr u8 kSliceMoveKind = 11, kSliceLineKind = 10, kSlicePointKind = 12;
+
+std::string KeepPath(const char* name) { return WorkDir + name; }
+
+bool PutAside(const std::string& name, const std::string& keep) {
+    if (!ReliefFileExists(name)) return false;
+    GuardedRename(name, keep);
+    return ReliefFileExists(keep);
+}
+
 }  // namespace
+
+TScanRasterKeep::TScanRasterKeep() {
+    width_ = ScanWidth;
+    height_ = ScanHeight;
+    quality_ = ScanQuality;
+    method_ = ScanMethod;
+    // The files go aside before the settings are loaded: a stored width of
+    // 0 would erase the raster.
+    had0_ = PutAside(ScanRasterPath(), KeepPath("ScanKeep0.TMP"));
+    had1_ = PutAside(ScanResultPath(), KeepPath("ScanKeep1.TMP"));
+    LoadScanSettings();
+    ScanQuality = 2;
+    ScanMethod = 2;
+}
+
+TScanRasterKeep::~TScanRasterKeep() {
+    GuardedDeleteFile(ScanRasterPath());
+    GuardedDeleteFile(ScanResultPath());
+    if (had0_) GuardedRename(KeepPath("ScanKeep0.TMP"), ScanRasterPath());
+    if (had1_) GuardedRename(KeepPath("ScanKeep1.TMP"), ScanResultPath());
+    ScanWidth = width_;
+    ScanHeight = height_;
+    ScanQuality = quality_;
+    ScanMethod = method_;
+}
 
 i16 SliceReliefToBitmap(const std::string& reliefName, const std::string& bitmapName, bool absolute, f32 level) {
     TReliefHeader h{};
     if (!ReadReliefHeaderFile(reliefName, h)) return -1;
     const i32 columns = h.columns, rows = h.rows;
+    if (columns > kSliceMaxColumns || rows > kSliceMaxRows) return -1;
     i32 L = absolute ? Round((-f64(level) - h.z0) / h.dz) : h.zmax - Round(f64(level) / h.dz);
     if (L <= h.zmin + 1) L = h.zmin + 2;
     if (L > h.zmax) L = h.zmax;
@@ -54,6 +91,30 @@ i16 SliceReliefToBitmap(const std::string& reliefName, const std::string& bitmap
     GuardedClose(in);
     GuardedClose(out);
     return 1;
+}
+
+bool WriteContourRecords(const std::string& name, const std::vector<TVectorRecord>& recs, bool append) {
+    TFile out;
+    if (append && ReliefFileExists(name)) {
+        GuardedReset(out, name, 13, 2);
+        if (out.IsOpen()) {
+            sys::Seek(out, sys::FileSize(out));
+            (void)IOResult();
+        }
+    } else {
+        GuardedRewrite(out, name, 13);
+    }
+    if (!out.IsOpen()) return false;
+    bool ok = true;
+    constexpr std::size_t kContourWriteBlock = 2000;
+    for (std::size_t at = 0; at < recs.size() && ok; at += kContourWriteBlock) {
+        const i32 n = i32(std::min(kContourWriteBlock, recs.size() - at));
+        i32 done = 0;
+        GuardedBlockWrite(out, recs.data() + at, n, done);
+        ok = done == n;
+    }
+    GuardedClose(out);
+    return ok;
 }
 
 bool CopyContoursTagged(const std::string& sourceName, const std::string& targetName, bool newFile, i16 colour,

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 
 namespace quor {
@@ -17,7 +19,31 @@ namespace quor {
 // (v - zmax) dz. The slice value lies at least two steps above zmin and
 // at most at zmax. Result 1 written (also after Esc, with fewer rows), -1
 // the relief's header was not readable (nothing written).
+// A relief wider than 16382 columns or higher than 32765 rows is refused
+// (-1, nothing written), as is one whose header was not readable.
 i16 SliceReliefToBitmap(const std::string& reliefName, const std::string& bitmapName, bool absolute, f32 level);
+constexpr i32 kSliceMaxColumns = 16382, kSliceMaxRows = 32765;
+
+// The user's scan raster (Scan0.TMP, Scan1.TMP) and the scanner settings in
+// memory, put aside while slices use the raster files and put back when the
+// keeper ends; the tracing options are 2 and 2 meanwhile. Record 8 is never
+// written, so a loaded scan picture and its settings survive every slice.
+class TScanRasterKeep {
+public:
+    TScanRasterKeep();
+    ~TScanRasterKeep();
+    TScanRasterKeep(const TScanRasterKeep&) = delete;
+    TScanRasterKeep& operator=(const TScanRasterKeep&) = delete;
+
+private:
+    i32 width_ = 0, height_ = 0;
+    u8 quality_ = 0, method_ = 0;
+    bool had0_ = false, had1_ = false;
+};
+
+// Writes 13-byte records to a file, rewritten or (append) added at its end
+// (created when missing); false on a failed write (ReliefIoState).
+bool WriteContourRecords(const std::string& name, const std::vector<TVectorRecord>& recs, bool append);
 
 // Copies the contours of a 13-byte vector file as tagged pass records into
 // the target (created when newFile, else appended to): a move-to becomes a

@@ -18,6 +18,7 @@
 #include "foundation/calculator/PocketCalculator.h"
 #include "machine/ComPort.h"
 #include "nc/NcOutput.h"
+#include "relief/LevelCurves.h"
 #include "relief/ReliefGuardedIo.h"
 #include "shell/PictureStore.h"
 #include "shell/ShellServices.h"
@@ -319,6 +320,12 @@ std::vector<SeamRow> ReliefViewRows() {
     };
 }
 
+std::vector<SeamRow> ReliefView3DRows() {
+    return {
+        SEAM(ReliefView3DServices, reliefView3D, 17, "relief_tools/ReliefView3D"),
+    };
+}
+
 #undef SEAM
 #undef HOOK
 
@@ -365,13 +372,14 @@ TEST_F(Seams, EveryTableIsListedWhole) {
     EXPECT_EQ(ExportAidsRows().size() * sizeof(void*), sizeof(TExportAidsServices));
     EXPECT_EQ(ComPortRows().size() * sizeof(void*), sizeof(TComPortServices));
     EXPECT_EQ(ReliefViewRows().size() * sizeof(void*), sizeof(TReliefViewServices));
+    EXPECT_EQ(ReliefView3DRows().size() * sizeof(void*), sizeof(TReliefView3DServices));
     EXPECT_EQ(sizeof(TGlyphViewServices) + sizeof(TNcWriterServices), KernelServiceRows().size() * sizeof(void*));
 }
 
 TEST_F(Seams, WhatIsBuiltIsWired) {
     std::vector<SeamRow> rows = ShellRows();
     for (auto* more : {ShellToolRows, StartRows, CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, PathCleanRows, ExportJobRows,
-                        ExchangeRows, ExportAidsRows, ComPortRows, ReliefViewRows, ToolkitHookRows})
+                        ExchangeRows, ExportAidsRows, ComPortRows, ReliefViewRows, ReliefView3DRows, ToolkitHookRows})
         for (SeamRow& r : more()) rows.push_back(r);
     std::string problems;
     for (const SeamRow& r : rows) {
