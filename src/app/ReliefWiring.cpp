@@ -12,6 +12,7 @@
 #include "foundation/view/View.h"
 #include "relief/HeightBandCommands.h"
 #include "relief/LevelCurveCommands.h"
+#include "relief/LevelCurves.h"
 #include "relief/PicturesToRelief.h"
 #include "relief/ProfileMenu.h"
 #include "relief/ProfileSweepMenu.h"
