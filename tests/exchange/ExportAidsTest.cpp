@@ -43,7 +43,7 @@ std::string ClickAt(std::pair<int, int> p) {
 
 // The job with a jittered line in its second block, so that smoothing
 // has something to do.
-Records AidsJob() {
+Records TwoBlockAidsJob() {
   Records job = TwoBlockJob();
   job.pop_back();  // block 1's end record
   for (int i = 1; i <= 8; ++i) job.push_back(MakeRecord(10, 30 + f32(i), 5 + (i % 2 ? 0.04f : -0.04f)));
@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_F(ExportAids, EntriesActOnTheJob) {
-  const Records job = AidsJob();
+  const Records job = TwoBlockAidsJob();
   TJobStatistics stats;
   BuildJobStatistics(job, stats);
   i32 secondHeader = -1;  // the kind-150 record of block 1
