@@ -227,7 +227,7 @@ TEST_F(CutFiles, StlMeshesCutShortAreTold) {
         EXPECT_GT(n, 0);
         EXPECT_EQ(description.find("(cut)") != std::string::npos, c.cut) << description;
         // A binary file's notice names the bytes read: all of them.
-        if (c.cut && !c.asciiEnd) EXPECT_EQ(end.lastRead, i64(c.bytes.size()));
+        if (c.cut && !c.asciiEnd) { EXPECT_EQ(end.lastRead, i64(c.bytes.size())); }
     }
 }
 

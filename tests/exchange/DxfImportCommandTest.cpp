@@ -173,7 +173,7 @@ TEST_F(DxfImportCommandTest, JoiningKeepsLonePiecesAndTheJoinDistance) {
         }
         EXPECT_EQ(int(contours.size()), c.contours);
         EXPECT_EQ(closed, c.closed);
-        if (c.points > 0) EXPECT_EQ(points, c.points);
+        if (c.points > 0) { EXPECT_EQ(points, c.points); }
     }
 }
 

@@ -326,7 +326,7 @@ TEST_F(DxfReaderTest, FixturesAgreeWithEzdxf) {
                 EXPECT_NEAR(t.y, y, 1e-4) << name << " text " << text;
                 EXPECT_NEAR(t.height, h, 1e-4) << name << " text " << text;
                 // Plain ASCII texts (ansi holds letters of its code page).
-                if (std::string(name) != "ansi") EXPECT_EQ(t.text.Str(), DxfUnhex(hex)) << name << " text " << text;
+                if (std::string(name) != "ansi") { EXPECT_EQ(t.text.Str(), DxfUnhex(hex)) << name << " text " << text; }
                 EXPECT_NEAR(t.angle, a, 1e-3) << name << " text " << text;
                 EXPECT_EQ(int(t.alignment), align) << name << " text " << text;
             } else {

@@ -97,8 +97,9 @@ TEST_F(ProfileMenu, ProfileFilesToWorkFiles) {
         }
         for (const TVectorRecord& r : got) {
             EXPECT_TRUE(std::isfinite(+(r.x)) && std::isfinite(+(r.y))) << c.name;
-            if (c.name.find("PLI") != std::string::npos || c.name.find("pli") != std::string::npos)
+            if (c.name.find("PLI") != std::string::npos || c.name.find("pli") != std::string::npos) {
                 EXPECT_EQ(+(r.value), 0.0f);
+            }
         }
     }
     EXPECT_EQ(Work().size(), 0u);

@@ -116,7 +116,7 @@ TEST_F(ReliefDisplayFuzz, DamagedReliefsDrawWhatIsReadableOrNothing) {
         DrawReliefShadow();
         f32 z = 123;
         ReliefHeightAt(z, 12, 12);
-        if (CheckReliefFile("RELAR0.TMR") != TReliefCheck::Ok) EXPECT_EQ(z, 123) << "a damaged relief has no height";
+        if (CheckReliefFile("RELAR0.TMR") != TReliefCheck::Ok) { EXPECT_EQ(z, 123) << "a damaged relief has no height"; }
         i32 cells[4];
         WorkReliefAreaToGrid(TExtent2D{}, cells);
         CheckWorkReliefSanity();

@@ -100,7 +100,7 @@ TEST_F(ReliefTransforms, ResampleEqualsNumpyModel) {
         EXPECT_EQ(r.Rows(), rows);
         EXPECT_EQ(r.Columns(), columns);
         EXPECT_EQ(test::LayerValues(r), std::vector<i16>(want.begin() + 4, want.end()));
-        if (c.factor == 1.0f) EXPECT_EQ(test::LayerValues(r), grids[k]);
+        if (c.factor == 1.0f) { EXPECT_EQ(test::LayerValues(r), grids[k]); }
         EXPECT_NEAR(f64(r.header.dx) * columns, 0.4 * c.columns, 1e-4);
         EXPECT_NEAR(f64(r.header.dy) * rows, 0.6 * c.rows, 1e-4);
     }
