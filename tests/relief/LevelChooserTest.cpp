@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
-#include "foundation/base/StandIns.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenImages.h"
@@ -32,9 +31,11 @@
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
+#include "relief/ReliefLevelTestSupport.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief_workspace/ReliefWorkspace.h"
+#include "shell/MainLoop.h"
 #include "support/Headless.h"
 #include "support/ViewSetup.h"
 #include "toolpath/CamFiles.h"
@@ -43,28 +44,7 @@
 namespace quor::test {
 namespace {
 
-constexpr i32 kDomeRows = 30, kDomeColumns = 34;
-
-std::vector<i16> ChooserDome() {
-    std::vector<i16> v;
-    for (i32 j = 0; j < kDomeRows; ++j)
-        for (i32 k = 0; k < kDomeColumns; ++k) {
-            const f64 d2 = ((k - 16.4) * (k - 16.4) + (j - 14.7) * (j - 14.7)) / (12.0 * 12.0);
-            v.push_back(i16(d2 < 1.0 ? std::lround(800.0 * std::sqrt(1.0 - d2)) + 100 : 100));
-        }
-    return v;
-}
-
-ReliefSpec DomeSpec() {
-    return ReliefSpec{.rows = kDomeRows, .columns = kDomeColumns, .zmin = 100, .zmax = 900, .dx = 1, .dy = 1,
-                      .dz = 0.01f, .x0 = 10, .y0 = 10, .z0 = 0};
-}
-
-std::string ChooserNum(f64 v) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.9g", v);
-    return b;
-}
+constexpr i32 kDomeRows = kLevelDomeRows, kDomeColumns = kLevelDomeColumns;
 
 class LevelCommands : public HeadlessTest {
 protected:
@@ -87,8 +67,8 @@ protected:
         PaletteEntryCount = 245;
         ZSignMode = 0;
         CurrentReliefFile = "RELAR0.TMR";
-        WriteAll(RunPath("RELAR0.TMR"), ReliefFileBytes(DomeSpec(), ChooserDome()));
-        WriteAll(RunPath("RELAR0.TMR.raw"), RawI16(ChooserDome()));
+        WriteAll(RunPath("RELAR0.TMR"), ReliefFileBytes(LevelDomeSpec(), LevelDome()));
+        WriteAll(RunPath("RELAR0.TMR.raw"), RawI16(LevelDome()));
     }
     void TearDown() override {
         ReliefIoState = 0;
@@ -114,16 +94,7 @@ protected:
     static i32 PanelLeft() { return ScreenWidth - kChooserWidth; }
     static std::string Ok() { return Click(ScreenWidth - 36, kChooserTop + 15); }
     static std::string OffsetPlus() { return Click(PanelLeft() + 4 + 154, kChooserTop + 88 + 15); }
-    // The level curve of "VekArZw.TMP" as "level x y" lines.
-    std::string CurveText() {
-        std::ostringstream s;
-        for (const TVectorRecord& r : ReadWholeFile(RunPath("VekArZw.TMP"))) {
-            if (r.kind < 10 || r.kind > 13) continue;
-            if (r.kind == 11) s << "M\n";
-            s << "0 " << ChooserNum(r.x) << " " << ChooserNum(r.y) << "\n";
-        }
-        return s.str();
-    }
+    std::string CurveText() { return LevelCurveText(RunPath("VekArZw.TMP")); }
 };
 
 TEST_F(LevelCommands, FloodingByHalfTheRangeEqualsNumpyAndUndoes) {
@@ -181,16 +152,18 @@ TEST_F(LevelCommands, EscDuringABandLeavesNoTarget) {
 }
 
 // Command 1748: the grid at a hundredth of the relief's width (here every
-// row and column of 34) goes to VekAR2.TMP and into the 3D view.
+// row and column of 34) goes to VekAR2.TMP; the 3D view it opens answers
+// not available until that view exists.
 TEST_F(LevelCommands, TheWireGridCommandWritesTheGridForThe3DView) {
-    ClearStandInCalls();
+    CurrentCommand = kReliefWireGridCommand;
     ShowReliefWireGrid();
     const std::string shown = ReadAll(RunPath("VekAR2.TMP"));
     ASSERT_TRUE(ReliefLineGrid(RunPath("GRID.TMP"), 34.0f / 100.0f, 3.0f));
     EXPECT_EQ(shown, ReadAll(RunPath("GRID.TMP")));
     EXPECT_EQ(shown.size(), 13u * (kDomeRows * (kDomeColumns + 1) + kDomeColumns * (kDomeRows + 1)));
-    EXPECT_TRUE(StandInCalled("ReliefView3DServices.reliefView3D"));
-    ClearStandInCalls();
+    EXPECT_NE(ReadAll(RunPath("MENUREC.TXT")).find("#1748 : " + NotAvailableText(kReliefWireGridCommand)),
+              std::string::npos);
+    CurrentCommand = 0;
 }
 
 TEST_F(LevelCommands, TheLevelCommandsAreInTheWorkspaceTable) {
@@ -267,9 +240,9 @@ TEST_F(LevelCommands, SlicePreviewFlattensBeyondTheLevelAndShowsUnsetAsBackgroun
     for (const Case& c : cases) EXPECT_EQ(SlicePreviewIndex(c.v, c.L, c.up, h), c.want) << c.v << " " << c.L;
     // On the screen: a cell at or above the level in the top colour, one
     // below in its own, an unset one in the view's background.
-    std::vector<i16> heights = ChooserDome();
+    std::vector<i16> heights = LevelDome();
     heights[std::size_t(2 * kDomeColumns + 2)] = kReliefUnset;
-    WriteAll(RunPath("RELAR0.TMR"), ReliefFileBytes(DomeSpec(), heights));
+    WriteAll(RunPath("RELAR0.TMR"), ReliefFileBytes(LevelDomeSpec(), heights));
     DrawSlicePreview(true, 5.0f);
     std::array<u8, 65536> table{};
     BuildHeightColourTable(900, 100, table);

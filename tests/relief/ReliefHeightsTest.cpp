@@ -29,6 +29,7 @@
 #include "relief/LevelCurves.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
+#include "relief/ReliefLevelTestSupport.h"
 #include "relief/ReliefSlices.h"
 #include "relief/ReliefTestFiles.h"
 #include "support/Fixture.h"
@@ -38,12 +39,6 @@ namespace quor {
 namespace {
 
 using test::ReliefSpec;
-
-std::string HeightsNum(f64 v) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.9g", v);
-    return b;
-}
 
 class ReliefHeights : public test::RunDirTest {
 protected:
@@ -94,12 +89,12 @@ TEST_F(ReliefHeights, FloodingEqualsTheNumpyModel) {
     const f32 levels[] = {0.5f, 5.0f, 12.345f, 20.0f, 30.0f};
     std::string args;
     for (std::size_t k = 0; k < std::size(levels); ++k)
-        args += " '" + RunPath("SRC.TMR.raw") + "' 23 31 100 2000 0.01 " + HeightsNum(levels[k]) + " '" +
+        args += " '" + RunPath("SRC.TMR.raw") + "' 23 31 100 2000 0.01 " + test::LevelNum(levels[k]) + " '" +
                 RunPath("want" + std::to_string(k)) + "'";
     Put("SRC.TMR", spec, heights);
     ASSERT_TRUE(Oracle("flood" + args));
     for (std::size_t k = 0; k < std::size(levels); ++k) {
-        SCOPED_TRACE("level " + HeightsNum(levels[k]));
+        SCOPED_TRACE("level " + test::LevelNum(levels[k]));
         Put("SRC.TMR", spec, heights);
         ASSERT_EQ(FloodReliefFile(RunPath("SRC.TMR"), levels[k]), TReliefCheck::Ok);
         const std::string out = ReadAll(RunPath("SRC.TMR"));
@@ -221,8 +216,8 @@ TEST_F(ReliefHeights, WireGridRecordsEqualTheNumpyModel) {
                                      .dy = c.dy, .dz = 0.01f, .x0 = 5, .y0 = 7},
             h);
         ASSERT_TRUE(Oracle("grid '" + RunPath("RELAR0.TMR.raw") + "' " + std::to_string(c.rows) + " " +
-                           std::to_string(c.columns) + " " + HeightsNum(c.dx) + " " + HeightsNum(c.dy) + " 0.01 900 " +
-                           HeightsNum(c.spacing) + " 3 '" + RunPath("grid.want") + "'"));
+                           std::to_string(c.columns) + " " + test::LevelNum(c.dx) + " " + test::LevelNum(c.dy) + " 0.01 900 " +
+                           test::LevelNum(c.spacing) + " 3 '" + RunPath("grid.want") + "'"));
         ASSERT_TRUE(ReliefLineGrid(RunPath("GRID.TMP"), c.spacing, 3.0f));
         EXPECT_EQ(ReadAll(RunPath("GRID.TMP")), ReadAll(RunPath("grid.want")));
     }
@@ -274,9 +269,9 @@ TEST_F(ReliefHeights, MultipleLayersFollowSkimageAndGdal) {
     const i32 rows = 40, columns = 52;
     const f32 dx = 0.5f, dy = 0.5f, dz = 0.01f, x0 = 10, y0 = 20, z0 = -4.0f;
     const std::vector<i16> h = Dome(rows, columns, 25.3, 19.6, 17.0, 1000.0);
-    Put("RELAR0.TMR", ReliefSpec{.rows = rows, .columns = columns, .zmin = 0, .zmax = 1000, .dx = dx, .dy = dy,
-                                 .dz = dz, .x0 = x0, .y0 = y0, .z0 = z0},
-        h);
+    const ReliefSpec spec{.rows = rows, .columns = columns, .zmin = 0, .zmax = 1000, .dx = dx, .dy = dy,
+                          .dz = dz, .x0 = x0, .y0 = y0, .z0 = z0};
+    Put("RELAR0.TMR", spec, h);
     // A loaded scan picture and its settings survive the slices.
     WriteAll(RunPath("Scan0.TMP"), std::string(64, '\x5A'));
     ScanWidth = 64;
@@ -290,41 +285,11 @@ TEST_F(ReliefHeights, MultipleLayersFollowSkimageAndGdal) {
     EXPECT_EQ(ScanQuality, 1);
     EXPECT_EQ(ScanMethod, 3);
 
-    const std::vector<TVectorRecord> recs = ReadWholeFile(RunPath("VekArZw.TMP"));
-    ASSERT_FALSE(recs.empty());
     // The levels: values zmin + 1 + k b (b = 100), the first raised to zmin + 2.
-    std::map<i32, int> levels;
-    for (const TVectorRecord& r : recs)
-        if (r.kind == 12) ++levels[i32(std::lround((r.value - z0) / dz))];
-    std::vector<i32> got;
-    for (const auto& [v, n] : levels) got.push_back(v);
-    EXPECT_EQ(got, (std::vector<i32>{1, 101, 201, 301, 401, 501, 601, 701, 801, 901}));
-    // Each level against the peers at the slice value - 0.5 (the first at 1.5).
-    std::ostringstream curves;
-    for (std::size_t k = 0; k < recs.size();) {
-        if (recs[k].kind != 11) {
-            ++k;
-            continue;
-        }
-        const TVectorRecord start = recs[k++];
-        std::vector<TVectorRecord> pts;
-        while (k < recs.size() && recs[k].kind != 11) pts.push_back(recs[k++]);
-        if (pts.empty()) continue;
-        i32 v = i32(std::lround((pts.front().value - z0) / dz));
-        if (v == 1) v = 2;
-        curves << "M\n" << v << " " << HeightsNum(start.x) << " " << HeightsNum(start.y) << "\n";
-        for (const TVectorRecord& p : pts) curves << v << " " << HeightsNum(p.x) << " " << HeightsNum(p.y) << "\n";
-    }
-    WriteAll(RunPath("curves.txt"), curves.str());
-    ASSERT_TRUE(Oracle("levels '" + RunPath("RELAR0.TMR.raw") + "' 40 52 10 20 0.5 0.5 '" + RunPath("curves.txt") +
-                       "' '" + RunPath("distances.txt") + "'"));
-    std::ifstream in(RunPath("distances.txt"));
-    int seen = 0;
-    for (f64 lv = 0, dSk = 0, dGdal = 0; in >> lv >> dSk >> dGdal; ++seen) {
-        EXPECT_LE(dSk, 0.5) << "level " << lv << " against find_contours";
-        EXPECT_LE(dGdal, 0.5) << "level " << lv << " against gdal_contour";
-    }
-    EXPECT_EQ(seen, 10);
+    EXPECT_EQ(test::LayerLevels(ReadWholeFile(RunPath("VekArZw.TMP")), z0, dz),
+              (std::vector<i32>{1, 101, 201, 301, 401, 501, 601, 701, 801, 901}));
+    // Each level against the peers at the slice value - 0.5.
+    test::ExpectLayersFollowPeers(RunPath("VekArZw.TMP"), RunDir(), spec, h, 0.5, 10);
 }
 
 TEST_F(ReliefHeights, DamagedReliefsGetTheirNamedCheckAndNoTarget) {

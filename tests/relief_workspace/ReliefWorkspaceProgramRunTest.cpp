@@ -3,7 +3,8 @@
 // saves a relief (1751, 1752), changes the display (1116 and the middle
 // click that gives 1115) and is left by its Back entry with the drawing's
 // selection, menu bar and view back; the pattern library enters the same
-// loop; a damaged working relief is kept as its backup at entry.
+// loop; a damaged working relief is kept as its backup at entry; the level
+// commands run in it one after the other as a user chooses them.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,17 +17,24 @@
 
 #include "commands/SelectionCopies.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/ScanRasterSize.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
+#include "relief/HeightBandCommands.h"
+#include "relief/LevelChooserPanel.h"
+#include "relief/LevelCurveCommands.h"
 #include "relief/QRL_Pack.h"
+#include "relief/ReliefBackups.h"
 #include "relief/ReliefFileCommands.h"
+#include "relief/ReliefLevelTestSupport.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief_workspace/ReliefDisplayMenus.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "drawing/RedrawCommands.h"
 #include "drawing/SelectionState.h"
+#include "foundation/view/View.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
@@ -339,6 +347,129 @@ TEST_F(ReliefWorkspaceRun, ADamagedWorkingReliefIsKeptAsItsBackupAtEntry) {
         }
     }
     EXPECT_NE(log.find("#9944 : Fehler Reliefdatei!"), std::string::npos) << log;
+}
+
+
+// The level commands in one session: 1789 floods the dome by 50 % (keys in
+// its menu, 50 typed) and Undo brings it back; 1720 draws ten layers, then a
+// level curve picked on the dome's flank, then the same moved inward by two
+// grid steps in the chooser; the Relief views tab shows 1748, which writes
+// the wire grid and says its 3D view is not available. A scan picture
+// loaded before stays as it was.
+struct RwLevelSeen {
+    std::string before, flooded, undone, layers, outer, inner, gridFile, notAvailable;
+    int levelRuns = 0;
+    i32 scanWidth = 0, scanHeight = 0;
+    // The panel slots the script clicks.
+    int undo = 0, levels = 0, back = 0, viewsTab = 0, grid = 0, viewsBack = 0;
+};
+RwLevelSeen Level;
+constexpr const char* kRwScanPicture = "Scan0.TMP";
+
+// The mouse off the menu that just opened, then its entry by keys.
+std::string RwMenuEntryByKeys(int entry) {
+    std::string s = "wait 200\nmove 10 " + std::to_string(ScreenHeight - 10) + "\nwait 60\n";
+    for (int k = 0; k < entry; ++k) s += "key Down\nwait 20\n";
+    return s + "key Enter\nwait 300\n";
+}
+
+// The chooser's buttons and a click that waits for the previews.
+std::string RwChooserOk() { return "wait 400\n" + RwClick(ScreenWidth - 36, kChooserTop + 15); }
+std::string RwOffsetPlus() {
+    return "wait 400\n" + RwClick(ScreenWidth - kChooserWidth + 4 + 154, kChooserTop + 88 + 15);
+}
+
+void RwLevelSession() {
+    std::ofstream(Seen.runDir + kRwScanPicture, std::ios::binary) << std::string(64, '\x5A');
+    ScanWidth = 64;
+    ScanHeight = 8;
+    const int tab = RwTabSlot(45), flood = RwCodeSlot(44, 1789);
+    Level.viewsTab = RwTabSlot(48);
+    Level.undo = RwCodeSlot(44, 1702);
+    Level.levels = RwCodeSlot(44, 1720);
+    Level.back = RwCodeSlot(44, 9900);
+    Level.grid = RwCodeSlot(48, 1748);
+    Level.viewsBack = RwCodeSlot(48, 9900);
+    ASSERT_TRUE(tab && flood && Level.viewsTab && Level.undo && Level.levels && Level.back && Level.grid &&
+                Level.viewsBack);
+    RegisterReliefWorkspaceCommand(1789, 1789, [] {
+        Level.before = RwFile("RELAR0.TMR");
+        ReliefFloodCommand();
+        Level.flooded = RwFile("RELAR0.TMR");
+        // The rest, now that the relief is in the view: a point on the
+        // dome's flank (column 6, row 15 from the top).
+        i16 px = 0, py = 0;
+        WorldToScreen(16.0f, 24.0f, px, py);
+        const std::string pick = RwClick(px, py);
+        const std::string levels = RwClick(RwSlot(Level.levels));
+        std::string s = RwClick(RwSlot(Level.undo)) + "wait 400\n";
+        s += levels + RwMenuEntryByKeys(3) + "key Enter\nwait 800\n";
+        s += levels + RwMenuEntryByKeys(1) + "wait 400\n" + pick + RwChooserOk();
+        s += levels + RwMenuEntryByKeys(1) + "wait 400\n" + pick + RwOffsetPlus() + RwOffsetPlus() + RwChooserOk();
+        s += "wait 400\n" + RwClick(RwSlot(Level.viewsTab)) + "wait 800\n" + RwClick(RwSlot(Level.grid)) + "wait 400\n";
+        s += RwClick(RwSlot(Level.viewsBack)) + "wait 400\n" + RwClick(RwSlot(Level.back)) + "wait 800\nquit\n";
+        test::RunningBackend->AddScript(s);
+    });
+    RegisterReliefWorkspaceCommand(1702, 1702, [] {
+        ReliefUndo();
+        Level.undone = RwFile("RELAR0.TMR");
+    });
+    RegisterReliefWorkspaceCommand(1720, 1720, [] {
+        LevelCurvesMenu();
+        switch (++Level.levelRuns) {
+        case 1: Level.layers = RwFile("VekArZw.TMP"); break;
+        case 2: Level.outer = test::LevelCurveText(Seen.runDir + "VekArZw.TMP"); break;
+        default: Level.inner = test::LevelCurveText(Seen.runDir + "VekArZw.TMP"); break;
+        }
+    });
+    RegisterReliefWorkspaceCommand(1748, 1748, [] {
+        Level.notAvailable = NotAvailableText(CurrentCommand);
+        std::remove((Seen.runDir + "VekAR2.TMP").c_str());
+        ShowReliefWireGrid();
+        Level.gridFile = RwFile("VekAR2.TMP");
+        Level.scanWidth = ScanWidth;
+        Level.scanHeight = ScanHeight;
+    });
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + RwClick(RwSlot(tab)) + "wait 800\n" +
+                                                RwClick(RwSlot(flood)) + RwMenuEntryByKeys(2) +
+                                                "text 50\nkey Enter\nwait 800\n"));
+}
+
+TEST_F(ReliefWorkspaceRun, TheLevelCommandsRunOneAfterTheOther) {
+    Arrange();
+    const std::vector<i16> dome = test::LevelDome();
+    WriteAll(RunPath("RELAR0.TMR"), ReliefFileBytes(test::LevelDomeSpec(), dome));
+    WriteAll(RunPath("dome.raw"), test::RawI16(dome));
+    Level = RwLevelSeen{};
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = RwLevelSession; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    // 1789: half of the range 1..9 mm above the lowest point, 5 mm, as the
+    // numpy model floods it; Undo gives the dome back byte for byte.
+    ASSERT_FALSE(Level.flooded.empty()) << log;
+    ASSERT_TRUE(test::RunReliefOracle("relief_heights.py", "flood '" + RunPath("dome.raw") +
+                                                               "' 30 34 100 900 0.01 5 '" + RunPath("want.raw") + "'"));
+    EXPECT_EQ(test::ReliefHeights(Level.flooded), test::FromRawI16(ReadAll(RunPath("want.raw"))));
+    EXPECT_EQ(Level.undone, Level.before);
+    // 1720: ten layers along skimage's and gdal's contours within a grid
+    // step, then a level curve moved inward that lies inside the unshifted one.
+    ASSERT_EQ(Level.levelRuns, 3) << log;
+    WriteAll(RunPath("layers.TMP"), Level.layers);
+    test::ExpectLayersFollowPeers(RunPath("layers.TMP"), RunDir(), test::LevelDomeSpec(), dome, 1.0, 10);
+    ASSERT_FALSE(Level.outer.empty());
+    ASSERT_FALSE(Level.inner.empty());
+    EXPECT_NE(Level.inner, Level.outer);
+    WriteAll(RunPath("outer.txt"), Level.outer);
+    WriteAll(RunPath("inner.txt"), Level.inner);
+    ASSERT_TRUE(test::RunReliefOracle("relief_heights.py", "inside '" + RunPath("inner.txt") + "' '" +
+                                                               RunPath("outer.txt") + "' '" + RunPath("inside.txt") + "'"));
+    EXPECT_EQ(ReadAll(RunPath("inside.txt")), "1\n");
+    // 1748: the grid written, the 3D view not available yet.
+    EXPECT_FALSE(Level.gridFile.empty());
+    EXPECT_NE(log.find("#1748 : " + Level.notAvailable), std::string::npos) << log;
+    // The scan picture untouched.
+    EXPECT_EQ(ReadAll(RunPath(kRwScanPicture)), std::string(64, '\x5A'));
+    EXPECT_EQ(Level.scanWidth, 64);
+    EXPECT_EQ(Level.scanHeight, 8);
 }
 
 }  // namespace
