@@ -3,20 +3,27 @@
 // layer dialog, the print settings (frame and caption switched on) and the
 // print setup answered by the script, a PNG of each dialog; the folder
 // queue then holds one PDF whose caption pdftotext reads and whose pixels
-// pdftoppm shows as the rectangle; "Print" then plots it at 1:1.
+// pdftoppm shows as the rectangle; "Print" then plots it at 1:1. Where no
+// print server answers, both stop at a box that says why.
 #include <gtest/gtest.h>
+
+#include <cups/cups.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "exchange/PrintCommands.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
+#include "platform/PrintQueue.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
@@ -29,8 +36,25 @@ namespace quor {
 namespace {
 
 std::string gPrintRunDir;
+// No print server answers: each printout's setup gives way to the box that
+// says why, which the script looks at and confirms.
+bool gPrintRunNoServer = false;
+std::vector<std::string> gPrintRunBoxes;
+TMessageBoxHooks gPrintRunScreenBoxes;
+
+// The boxes' texts noted on their way to the screen.
+i32 NotedBox(std::string_view caption, std::string_view text, u16 flags) {
+    gPrintRunBoxes.emplace_back(text);
+    return gPrintRunScreenBoxes.show(caption, text, flags);
+}
 
 void ArrangePrintRun() {
+    if (gPrintRunNoServer) {
+        gPrintRunScreenBoxes = GetMessageBoxHooks();
+        TMessageBoxHooks noted = gPrintRunScreenBoxes;
+        noted.show = NotedBox;
+        SetMessageBoxHooks(noted);
+    }
     // Layer 0's tool has a changer station, so the export does not ask.
     TToolRecord tool{};
     GetTool(tool, 0);
@@ -48,12 +72,14 @@ void ArrangePrintRun() {
     s += "png " + gPrintRunDir + "print-settings.png\n";
     s += "key Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey J\nwait 50\nkey Enter\nwait 50\nkey J\n"
          "wait 50\nkey F1\nwait 500\n";
-    // The print setup: the queue's printer, A4 portrait, 600 dpi.
-    s += "png " + gPrintRunDir + "print-setup.png\nkey F1\nwait 1000\n";
+    // The print setup: the queue's printer, A4 portrait, 600 dpi; with no
+    // server the box in its place.
+    const std::string setup = gPrintRunNoServer ? "answer ok\nwait 300\n" : "key F1\nwait 1000\n";
+    s += "png " + gPrintRunDir + "print-setup.png\n" + setup;
     // Print (3134): the layer dialog, the print setup, the 1:1 plot.
     s += "key Alt+O\nwait 300\n" + test::MenuListEntry(3, 3134) + "wait 500\n";
     const TLayerChoiceLayout ranged = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-    s += test::TapCentre(ranged.actionButton) + "wait 800\nkey F1\nwait 1000\n";
+    s += test::TapCentre(ranged.actionButton) + "wait 800\n" + setup;
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
 }
 
@@ -64,6 +90,15 @@ protected:
         WriteParams(1, 0);
         gPrintRunDir = RunPath("");
         ShellServices.startWindow = ArrangePrintRun;
+        gPrintRunNoServer = false;
+        gPrintRunBoxes.clear();
+        gPrintRunScreenBoxes = TMessageBoxHooks();
+    }
+    void TearDown() override {
+        if (gPrintRunScreenBoxes.show) SetMessageBoxHooks(gPrintRunScreenBoxes);
+        unsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);
+        ProgramRun::TearDown();
     }
 };
 
@@ -138,6 +173,21 @@ TEST_F(PrintRun, PrintDrawingAndThePlotFromTheMenu) {
     EXPECT_NEAR(plot.h - 1 - pb, 10 * mm, 2);
     EXPECT_NEAR(pr - pl, 40 * mm, 2);
     EXPECT_NEAR(pb - pt, 20 * mm, 2);
+}
+
+// No print server where CUPS looks for one (and no queue folder): "Print
+// drawing" and "Print" each stop at a box that names the cause and what
+// helps, in place of the print setup; nothing is printed.
+TEST_F(PrintRun, WithoutAPrintServerTheBoxSaysWhy) {
+    unsetenv(sys::kPrintQueueVariable);
+    setenv("CUPS_SERVER", RunPath("no-cupsd.sock").c_str(), 1);
+    cupsSetServer(nullptr);  // read from the environment again
+    gPrintRunNoServer = true;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string noPrinter =
+        "No printer found:\r\nstart the print service (CUPS)\r\nor choose a queue in the print settings";
+    EXPECT_EQ(gPrintRunBoxes, (std::vector<std::string>{noPrinter, noPrinter})) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(RunPath("printqueue")));
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // rectangle's paths exported to the machine window, and the window's "run
 // the job" entry runs it on the ZRK simulator on a pseudo-terminal: the controller traces the
 // rectangle at the cut depth, ends lifted with the spindle off, and the
-// setup is stored with the machine's last position.
+// setup is stored with the machine's last position. A drawing imported
+// from DXF goes the whole road: milled with radius correction, exported to
+// the machine window and cut around at the tool's radius.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -25,15 +29,21 @@
 #include "machine/RunStartPanel.h"
 #include "machine/ToolChangeCommand.h"
 #include "platform/ImageFiles.h"
+#include "platform/PascalFile.h"
+#include "shell/MainLoop.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
+#include "support/OraclePython.h"
 #include "support/ProgramRun.h"
 #include "support/PtyPeer.h"
 #include "support/ZrkSim.h"
+#include "toolpath/CamCycleSettings.h"
 #include "toolpath/LayerChooserDialog.h"
+#include "toolpath/ToolTable.h"
+#include "ui/FileDialog.h"
 
 namespace quor {
 namespace {
@@ -137,6 +147,51 @@ void StartIconPanelJobRun() {
     // (twice, as after Back).
     script += "key Esc\nwait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\n" + test::kRest + "wait 300\npng " + d +
               "panel-after.png\nquit\n";
+    EXPECT_TRUE(test::RunningBackend->AddScript(script));
+}
+
+// ---- From a DXF drawing to the machine --------------------------------------------
+
+std::string gDxfRoadDir;
+TCamCycleParams gDxfRoadCycle{};  // Correction 2D's settings as it took them
+TToolRecord gDxfRoadTool{};       // and the tool of its slot
+i32 gDxfRoadProbes = 0;
+
+// The second half of the road, made once the correction has run (the
+// layer dialog's layout follows the layers the drawing now has): the
+// correction's target layer typed into the export's layer dialog, the
+// machine window from the export menu, its hot key A runs the job, the
+// end is looked at with the run window, the box confirmed, Esc leaves.
+void DxfRoadToTheMachine() {
+    if (gDxfRoadProbes++ != 0) return;
+    ReadParamRecord(32, &gDxfRoadCycle, i32(sizeof gDxfRoadCycle));
+    GetTool(gDxfRoadTool, gDxfRoadCycle.toolSlot);
+    const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
+    const i32 ax = (c.actionButton.left + c.actionButton.right) / 2,
+              ay = (c.actionButton.top + c.actionButton.bottom) / 2;
+    const std::string& d = gDxfRoadDir;
+    std::string script = "key Alt+O\nwait 300\nkey X\nwait 500\n" + test::TapCentre(c.textField) + "wait 100\ntext " +
+                         std::to_string(gDxfRoadCycle.targetLayer) + "\nwait 50\nkey Enter\nwait 200\n" +
+                         test::Tap(ax, ay) + "wait 800\n" + test::ExportMenuEntry(kMachineWindowCommand, ax, ay) +
+                         "wait 800\n" + test::kRest + "png " + d + "machine-window.png\n";
+    script += "key a\nwait 3000\npng " + d + "job-end.png\nanswer ok\nwait 800\n";
+    script += "key Esc\nwait 500\nkey Esc\nwait 300\nkey Esc\nwait 500\nquit\n";
+    EXPECT_TRUE(test::RunningBackend->AddScript(script));
+}
+
+// The first half, by the keys of the pull-downs as a user goes: the DXF
+// imported (outlines joined, no tool names), Select all, Correction 2D
+// accepted with its settings as they are; the probe (File, Open) then
+// starts the second half. The tool table's first tool is the test tool
+// (radius 1.5, in the spindle's station 3), as a machinist sets one up
+// before a first job; a fresh table has none.
+void StartDxfRoad() {
+    PutTool(test::TestTool(), 0);
+    std::string script = "wait 500\nkey Alt+O\nwait 300\nkey D\nwait 800\n" +
+                         test::TapCentre(FileDialogLayout().nameField) + "text " +
+                         sys::FromOsPath(gDxfRoadDir + "outline.dxf") + "\nwait 20\nkey Enter\nanswer yes\nanswer no\n" +
+                         "wait 1500\nkey Alt+S\nwait 300\nkey A\nwait 300\nkey Alt+P\nwait 300\nkey N\nwait 500\n" +
+                         "key F1\nwait 800\n" + test::kProbe;
     EXPECT_TRUE(test::RunningBackend->AddScript(script));
 }
 
@@ -608,6 +663,101 @@ TEST_F(JobRunProgram, MachinistsRoadInTheIconPanelLayout) {
     ASSERT_GT(pr, pl + 1);
     EXPECT_GT(ShotPixelsChanged(before, window, pl, pt, pr, pb), 0);
     EXPECT_EQ(ShotPixelsChanged(before, after, pl, pt, pr, pb), 0) << log;
+}
+
+// A machinist's day from a drawing, in the icon-panel layout a fresh start
+// shows: a part outline from another program (ezdxf: a 40 x 20 rectangle
+// on layer "OUT") imported, milled with radius correction as the settings
+// stand, and run on the machine from the machine window. The controller
+// cuts around the outline the tool's radius outside it, not on the drawn
+// lines, and the run window is seen at the end of the job.
+TEST_F(JobRunProgram, ImportedOutlineMilledWithCorrectionRunsOnTheMachine) {
+    std::string par = ReadAll(RunPath("QUOR.PAR"));
+    par[std::size_t(ParamRecordOffset(3) + 63)] = char(2);
+    WriteAll(RunPath("QUOR.PAR"), par);
+    std::string said;
+    {
+        const std::string cmd = test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
+                                "/tests/exchange/dxf_import_fixtures.py' '" + RunDir() + "' 2>&1";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, pipe)) said += buf;
+        ASSERT_EQ(pclose(pipe), 0) << said;
+    }
+    ASSERT_TRUE(Exists(RunPath("outline.dxf"))) << said;
+    gDxfRoadDir = RunDir();
+    gDxfRoadProbes = 0;
+    RegisterCommandHandler(3011, 3011, DxfRoadToTheMachine);
+    ShellServices.startWindow = StartDxfRoad;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    RegisterCommandHandler(3011, 3011, nullptr);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_EQ(gDxfRoadProbes, 1) << log;
+
+    // The outline as the import left it: the layer file of its five records.
+    std::vector<TVectorRecord> outline;
+    for (int n = 0; n <= 50 && outline.size() != 5; ++n)
+        outline = test::ReadRecordFile(RunPath("Layer" + std::to_string(n) + ".TMP"));
+    ASSERT_EQ(outline.size(), 5u) << log;
+    f32 minX = outline[0].x, maxX = minX, minY = outline[0].y, maxY = minY;
+    for (const TVectorRecord& r : outline) {
+        const f32 x = r.x, y = r.y;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    ASSERT_NEAR(maxX - minX, 40.0f, 0.001f);
+    ASSERT_NEAR(maxY - minY, 20.0f, 0.001f);
+
+    const f64 radius = f64(ToolWidthAtDepth(gDxfRoadTool)) + f64(gDxfRoadCycle.allowance);
+    ASSERT_GT(radius, 0.05) << "the correction's tool has no width";
+    // The cuts at full depth, in drawing mm (zero point at 10, 20; 0.01 mm
+    // steps), looked at every 0.05 mm along each move: none comes nearer
+    // the outline than the tool's radius, and the finishing pass runs at
+    // that radius beyond each of the four sides (the clearing around the
+    // part lies further out).
+    auto offPart = [&](f64 x, f64 y) {
+        return std::hypot(std::max({minX - x, 0.0, x - maxX}), std::max({minY - y, 0.0, y - maxY}));
+    };
+    const std::vector<std::array<long, 3>> trace = Trace();
+    long deepest = 0;
+    for (const auto& q : trace) deepest = std::max(deepest, q[2]);
+    ASSERT_GT(deepest, 0) << "nothing cut\n" << log;
+    f64 closest = 1e9, px = 0, py = 0;
+    bool lastDeep = false;
+    std::array<int, 4> sides{};  // points on the radius below, right of, above, left of the outline
+    for (const auto& q : trace) {
+        const bool deep = q[2] == deepest;
+        const f64 x = f64(q[0]) / 100.0 - 10.0, y = f64(q[1]) / 100.0 - 20.0;
+        if (deep && lastDeep) {
+            const int n = 1 + int(std::hypot(x - px, y - py) / 0.05);
+            for (int k = 0; k <= n; ++k) {
+                const f64 sx = px + (x - px) * k / n, sy = py + (y - py) * k / n;
+                if (offPart(sx, sy) < closest - 1e-9)
+                    closest = offPart(sx, sy);
+            }
+        }
+        if (deep && std::fabs(offPart(x, y) - radius) <= 0.03) {
+            sides[0] += y < minY - radius / 2;
+            sides[1] += x > maxX + radius / 2;
+            sides[2] += y > maxY + radius / 2;
+            sides[3] += x < minX - radius / 2;
+        }
+        px = x, py = y, lastDeep = deep;
+    }
+    EXPECT_NEAR(closest, radius, 0.03) << log;
+    for (int side = 0; side < 4; ++side) EXPECT_GT(sides[std::size_t(side)], 0) << "side " << side;
+    const std::vector<std::string> commands = sim.Commands();
+    ASSERT_FALSE(commands.empty()) << log;
+    EXPECT_EQ(commands.back(), "T");
+    EXPECT_EQ(sim.Position()[2], 0);
+
+    // The run window is in view at the end of the job, under the end box.
+    Image window, end;
+    ASSERT_TRUE(LoadPng(RunPath("machine-window.png"), window));
+    ASSERT_TRUE(LoadPng(RunPath("job-end.png"), end));
+    const i32 runLeft = end.w - 175, runTop = end.h > 550 ? 52 : 4, runBottom = runTop + 28 * 16;
+    EXPECT_GT(ShotPixelsChanged(window, end, runLeft, runTop, end.w, runBottom), 175 * (runBottom - runTop) / 4);
 }
 
 }  // namespace

@@ -50,14 +50,20 @@ inline double XYDist(const TVectorRecord& a, const TVectorRecord& b) {
     return std::hypot(double(a.x) - b.x, double(a.y) - b.y);
 }
 
-// A milling block of the test tool (2 mm deep, radius 1.5, station 3)
-// through the points: a move to the first, lines to the rest.
-inline std::vector<TVectorRecord> TestMillingBlock(const std::vector<std::pair<f32, f32>>& points) {
+// The test tool: 2 mm deep, radius 1.5, station 3.
+inline TToolRecord TestTool() {
     TToolRecord t{};
     InitToolRecord(t, 1);
     t.FEt = 2.0f;
     t.FrS = 1.5f;
     t.WSt = 3;
+    return t;
+}
+
+// A milling block of the test tool through the points: a move to the
+// first, lines to the rest.
+inline std::vector<TVectorRecord> TestMillingBlock(const std::vector<std::pair<f32, f32>>& points) {
+    TToolRecord t = TestTool();
     TPathHeader h{};
     BuildPathHeader(0, t, h, kPathKindMilling);
     std::vector<TVectorRecord> r(&h[0], &h[0] + kPathHeaderRecords);
