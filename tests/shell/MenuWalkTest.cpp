@@ -68,16 +68,15 @@ std::string Trim(std::string s) {
     return s.substr(a, b - a + 1);
 }
 
-// Only the subsystems 15 to 22 may still owe a command: the provider names
-// the subsystem and, at its end, the Part of that subsystem whose routine
-// the command waits for. Empty when it does, else what is wrong.
+// Only the subsystems 15 to 22 may still owe a command: the provider ends
+// in "subsystem n: " and the routine of that subsystem the command waits
+// for. Empty when it does, else what is wrong.
 std::string ProviderFault(const std::string& provider) {
-    static const std::regex kProvider(R"(.*\bsubsystem (\d+), Part (\d+)\.(\d+)$)");
+    static const std::regex kProvider(R"(.*\bsubsystem (\d+): [a-zA-Z0-9].*[^ ]$)");
     std::smatch m;
-    if (!std::regex_match(provider, m, kProvider)) return "names no \"subsystem n, Part n.m\"";
-    const int subsystem = std::stoi(m[1].str()), part = std::stoi(m[2].str());
+    if (!std::regex_match(provider, m, kProvider)) return "names no \"subsystem n: routine\"";
+    const int subsystem = std::stoi(m[1].str());
     if (subsystem < 15 || subsystem > 22) return "names subsystem " + m[1].str() + ", not one of 15 to 22";
-    if (part != subsystem) return "names a Part of subsystem " + m[2].str() + " for subsystem " + m[1].str();
     return "";
 }
 
@@ -710,22 +709,22 @@ TEST_F(MenuWalk, EveryToolBarButtonRunsOrIsListedAsNotAvailable) { Check(Kind::T
 TEST_F(MenuWalk, EveryExportAidsAndJobPreviewEntryRunsOrIsListedAsNotAvailable) { Check(Kind::EntryLists); }
 
 // The list holds only commands of the subsystems 15 to 22, each line with
-// the Part it waits for; the list itself is read by every walk.
-TEST(NotAvailableList, EveryLineNamesASubsystemOf15To22AndOneOfItsParts) {
+// the routine it waits for; the list itself is read by every walk.
+TEST(NotAvailableList, EveryLineNamesASubsystemOf15To22AndTheRoutine) {
     const struct {
         const char* provider;
         bool ok;
     } cases[] = {
-        {"relief workspace, row 1751, subsystem 15, Part 15.107", true},
-        {"projection workspace 31, subsystem 20, Part 20.101", true},
-        {"extras, subsystem 22, Part 22.101", true},
+        {"relief workspace, row 1751, subsystem 15: relief open and save commands", true},
+        {"projection workspace 31, subsystem 20: projection workspace", true},
+        {"extras, subsystem 22: extras menu", true},
         {"the drawing workspace dispatches no such command (subsystem 4)", false},
-        {"layout functions, subsystem 3, Part 3.118", false},
-        {"spline edit, subsystem 5, Part 5.143", false},
-        {"relief workspace, subsystem 23, Part 23.101", false},
-        {"relief workspace, subsystem 16, Part 15.107", false},
+        {"layout functions, subsystem 3: layout functions", false},
+        {"spline edit, subsystem 5: spline edit", false},
+        {"relief workspace, subsystem 23: relief workspace loop", false},
         {"relief workspace, subsystem 16", false},
-        {"relief workspace, subsystem 16, Part 16.101 (later)", false},
+        {"relief workspace, subsystem 16: ", false},
+        {"relief workspace, subsystem 16, relief workspace loop", false},
     };
     for (const auto& c : cases) EXPECT_EQ(ProviderFault(c.provider).empty(), c.ok) << c.provider;
     EXPECT_FALSE(ReadNotAvailableList().empty());
