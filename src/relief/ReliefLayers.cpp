@@ -13,6 +13,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefStreams.h"
 #include "toolpath/PropertyContours.h"
 
 namespace quor {
@@ -60,22 +61,20 @@ void RlayRefuseSize() {
 
 // Writes the header image and the rows in the order given, 2-byte records.
 void RlayWriteRaster(const TReliefRaster& raster, std::string_view name, bool reversed) {
-    TFile f;
-    Assign(f, name);
-    Rewrite(f, 2);
-    if (!f.IsOpen()) return;
+    // Written beside the file and put in its place only when whole: a full
+    // disk leaves the relief that was there as it was.
+    TReliefOutStream out(name);
+    if (!out.Ok()) {
+        if (ReliefIoState == 0) ReliefIoState = kReliefIoRewrite;
+        return;
+    }
     u8 head[kReliefHeaderSize];
     ReliefHeaderFileBytes(raster.header, head);
-    i32 done = 0;
-    BlockWrL(f, head, kReliefHeaderRecords, done);
+    out.Put(head, kReliefHeaderSize);
     const i32 rows = raster.Rows();
-    const i32 words = raster.Columns() * (raster.IsFloat() ? 2 : 1);
-    for (i32 k = 0; k < rows && done > 0; ++k) {
-        const i32 i = reversed ? rows - 1 - k : k;
-        BlockWrL(f, raster.rowTable[i], words, done);
-        if (done != words) break;
-    }
-    Close(f);
+    const i64 rowBytes = i64(raster.Columns()) * (raster.IsFloat() ? 4 : 2);
+    for (i32 k = 0; k < rows && out.Ok(); ++k) out.Put(raster.rowTable[reversed ? rows - 1 - k : k], rowBytes);
+    if (!out.Commit() && ReliefIoState == 0) ReliefIoState = kReliefIoBlock;
 }
 
 // Reads a 16-bit relief file that passed its checks into the raster: the

@@ -5,6 +5,7 @@
 // re-application, the refused layer, and layers written and read as files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,32 @@ TEST_F(ReliefLayers, EmptyLayerRewritesOnlyTheRange) {
     EXPECT_EQ(test::GetLe<i16>(file, 8), 40);
     EXPECT_FLOAT_EQ(test::GetLe<f32>(file, 34), -0.06f);
     EXPECT_FLOAT_EQ(test::GetLe<f32>(file, 38), 0.8f);
+}
+
+TEST_F(ReliefLayers, AFailedWriteLeavesTheReliefThatWasThere) {
+    // A relief written over an older one on a full disk, and when the whole
+    // file cannot take the old one's place: the old file stays, whole.
+    const ReliefSpec spec{.rows = 2, .columns = 3, .zmin = 0, .zmax = 60, .dz = 0.01f};
+    const std::string old = test::ReliefFileBytes(spec, {10, 20, 30, 40, 50, 60});
+    WriteAll(RunPath("NEW.TMR"), test::ReliefFileBytes(spec, {1, 2, 3, 4, 5, 6}));
+    TReliefRaster raster;
+    ReadReliefRecord("NEW.TMR", raster);
+    ASSERT_NE(raster.rowTable, nullptr);
+    for (faults::Op op : {faults::Op::Write, faults::Op::Rename}) {
+        WriteAll(RunPath("OLD.TMR"), old);
+        ReliefIoState = 0;
+        faults::FailOperation("OLD.TMR.NEW", 1, ENOSPC, op);
+        WriteReliefRecord(raster, "OLD.TMR", false);
+        faults::ClearFaults();
+        EXPECT_EQ(ReadAll(RunPath("OLD.TMR")), old);
+        EXPECT_NE(ReliefIoState, 0) << "the failure is reported";
+        EXPECT_FALSE(Exists(RunPath("OLD.TMR.NEW")));
+    }
+    ReliefIoState = 0;
+    WriteReliefRecord(raster, "OLD.TMR", false);
+    EXPECT_EQ(ReliefIoState, 0);
+    EXPECT_EQ(ReadAll(RunPath("OLD.TMR")), ReadAll(RunPath("NEW.TMR")));
+    FreeLayer(raster);
 }
 
 TEST_F(ReliefLayers, EscInsideTheMergeLeavesTheReliefByteForByteAndWritesNoBackup) {
