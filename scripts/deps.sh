@@ -33,6 +33,7 @@ PKGS=(
   mupdf-tools qpdf ghostscript  # mutool trace, qpdf --check and ps2pdf check and make the PDF import's fixtures
   fonts-urw-base35 t1utils python3-fonttools  # Type 1 fonts, t1binary and an independent outline reader for the font import
   potrace python3-scipy  # an independent tracer and the morphology oracle of the scan raster tests
+  sane-utils libsane1  # scanimage behind the scanner workspace's quor-scan, and SANE's test device
   gerbv  # reads the Excellon drill files the drill imports take, as an independent reader
   python3-svgelements librsvg2-bin  # an independent SVG reader and renderer for the SVG import
   libwmf-bin  # wmf2svg reads the metafiles the WMF import takes, as an independent reader

@@ -1,8 +1,14 @@
 // Pictures to toolpaths: scans, tracing and picture engraving: the commands, operation rows and services of src/pictures/.
 #include "app/SubsystemWiring.h"
 
+#include "pictures/scan/ScannerWorkspace.h"
+#include "shell/MainLoop.h"
+
 namespace quor {
 
-void WirePictures() {}
+void WirePictures() {
+    // The scanner workspace (workspace 17) from the Workspaces menu.
+    RegisterCommandHandler(kScannerWorkspaceCommand, kScannerWorkspaceCommand, ScannerWorkspaceCommand);
+}
 
 }  // namespace quor

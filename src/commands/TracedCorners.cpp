@@ -435,6 +435,14 @@ u8 RestoreTracedCorners(const std::string& source, const std::string& destinatio
     return status;
 }
 
+u8 SmoothContourFile(const std::string& source, const std::string& target, u8 mode, u8 leastCount, f32 tolerance) {
+    const u8 status = RestoreTracedCorners(source, target, std::min<u8>(mode, 3), tolerance, leastCount);
+    // Whatever ended the run early, the caller's next step must not take
+    // the half-written target as a result.
+    if (status != kTracedOk && CamError <= 0) CamError = 1;
+    return status;
+}
+
 // ---- The optimisations --------------------------------------------------------------
 
 void OptimiseAfterTracing(const std::string& file, u8 mode, f32 x) {

@@ -66,6 +66,15 @@ std::vector<TVectorRecord> WriteTracedContour(const TracedPointStore& store, con
 u8 RestoreTracedCorners(const std::string& source, const std::string& destination, u8 mode, f32 pixelSize,
                         u8 leastCount);
 
+// One of the four smoothing modes of traced contours from source into
+// target (created new), the tolerance taken as the pixel size: the corner
+// restoration above with the mode's working distances (mode 0: 4 and 1/2
+// tolerances, 1 and 2: 2 and 3, 3: 1 and 3) and contours of fewer than
+// leastCount points dropped. Esc gives CamError 1; a run that ends early
+// leaves CamError set (a file failure keeps its own code, a refused
+// contour file 1). Returns the status as RestoreTracedCorners does.
+u8 SmoothContourFile(const std::string& source, const std::string& target, u8 mode, u8 leastCount, f32 tolerance);
+
 // The point optimisation after tracing: tolerances from the pixel size x
 // (x / 20 for modes 0-2, x / 15 for mode 3, x for other modes), silent.
 void OptimiseAfterTracing(const std::string& file, u8 mode, f32 x);

@@ -15,6 +15,7 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
+#include "foundation/files/PictureRasters.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
 #include "ui/NumberFields.h"
@@ -104,8 +105,10 @@ i32 ReadTiffToScan(const std::string& fileName, bool placeAtBottom, i16& result)
     TiffMessagesCaught caught(firstError);
     // Closed on every way out, also when a file error or the end of the
     // program unwinds the reading.
+    // libtiff opens by the Linux path of the system-form name.
+    const std::string osName = FileExistsStr(fileName) ? OsPathOf(fileName, false) : std::string();
     const std::unique_ptr<TIFF, void (*)(TIFF*)> handle(
-        FileExistsStr(fileName) ? TIFFOpen(fileName.c_str(), "rm") : nullptr, [](TIFF* t) {
+        !osName.empty() ? TIFFOpen(osName.c_str(), "rm") : nullptr, [](TIFF* t) {
             if (t) TIFFClose(t);
         });
     TIFF* tif = handle.get();

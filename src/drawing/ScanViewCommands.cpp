@@ -10,6 +10,7 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
@@ -19,6 +20,8 @@
 #include "ui/PointInput.h"
 
 namespace quor {
+
+u8 ViewWorkspaceMode = 0;
 
 namespace {
 
@@ -171,22 +174,63 @@ void RedrawScan() {
     ShowScanWindow(ViewOriginX, ViewOriginY, ViewMaxX, ViewMaxY);
 }
 
+namespace {
+
+// A point of the box input on the nearest pixel corner inside the scan.
+void SnapToScanPixel(TQ2RRecord& point) {
+    const f32 mm = ScanMmPerPixel();
+    point.x = f32(std::clamp(Round(point.x / mm), 0, ScanWidth)) * mm;
+    point.y = f32(std::clamp(Round(point.y / mm), 0, ScanHeight)) * mm;
+}
+
+}  // namespace
+
+void DrawScanBoxXor(const TExtent2D& box) {
+    SetDrawMode(kRopXor, 12);
+    SetLineStyle(0, 0xFFFF, 1);
+    ViewDrawBox(box);
+    CopyPenMode();
+}
+
+void PickScanBox(TExtent2D& box, bool& ok) {
+    ok = false;
+    InputRectangleSnapping(box, ok, SnapToScanPixel);
+    if (!ok) return;
+    // A typed corner did not pass the snap: the outline is drawn again on
+    // the snapped box.
+    HideMouseCursor();
+    DrawScanBoxXor(box);
+    SnapToScanPixel(box.min);
+    SnapToScanPixel(box.max);
+    ok = box.max.x > box.min.x && box.max.y > box.min.y;
+    if (ok) DrawScanBoxXor(box);
+}
+
+void ZoomToScan() {
+    TExtent2D box{};
+    ScanExtent(box);
+    // (Copies: the extent is packed.)
+    const f32 x0 = box.min.x, y0 = box.min.y, x1 = box.max.x, y1 = box.max.y;
+    box.min.x = std::min(x0, ViewOriginX);
+    box.min.y = std::min(y0, ViewOriginY);
+    box.max.x = std::max(x1, ViewMaxX);
+    box.max.y = std::max(y1, ViewMaxY);
+    ZoomToBox(box);
+    DrawViewBackground();
+    DrawWorkArea(false);
+}
+
 void ZoomScan(u8 flag) {
     if (!ScanDataPresent()) {
         DrawViewBackground();
         return;
     }
-    const f32 mm = ScanMmPerPixel();
     if (flag == 1) {
         TExtent2D rect;
         bool ok = false;
-        InputRectangle(rect, ok);
+        PickScanBox(rect, ok);
         if (!ok) return;
-        auto whole = [mm](f32 v, i32 limit) { return f32(std::clamp(Round(v / mm), 0, limit)) * mm; };
-        const f32 x0 = whole(rect.min.x, ScanWidth), y0 = whole(rect.min.y, ScanHeight);
-        const f32 x1 = whole(rect.max.x, ScanWidth), y1 = whole(rect.max.y, ScanHeight);
-        if (!(x1 > x0 && y1 > y0)) return;
-        ShowScanWindow(x0, y0, x1, y1);
+        ShowScanWindow(rect.min.x, rect.min.y, rect.max.x, rect.max.y);
         return;
     }
     const f32 cx = (ViewOriginX + ViewMaxX) / 2, cy = (ViewOriginY + ViewMaxY) / 2;

@@ -7,8 +7,13 @@
 #include <string>
 
 #include "drawing/ScanRaster.h"
+#include "foundation/files/VectorRecords.h"
 
 namespace quor {
+
+// The view's workspace mode: 4 while the scanner workspace shows the scan,
+// 0 otherwise.
+extern u8 ViewWorkspaceMode;
 
 // Reads the first picture of a 1-bit TIFF file into Scan0.TMP, showing each
 // row as it comes (placeAtBottom: the picture ends at the view's bottom).
@@ -26,6 +31,16 @@ void ShowFullScan();
 // flag 1: a rectangle the user drags; flag 0: three times the window around
 // its centre.
 void ZoomScan(u8 flag);
+// A box the user drags in the scan view, its corners snapped to whole scan
+// pixels inside the raster; ok when it has width and height, and it then
+// stays drawn in XOR for the caller.
+void PickScanBox(TExtent2D& box, bool& ok);
+// The box's outline in XOR: drawn again, it is gone.
+void DrawScanBoxXor(const TExtent2D& box);
+// The view zoomed to the union of the scan's extent and the present window,
+// its background and the work area drawn (what the traced contours are
+// shown over).
+void ZoomToScan();
 // The scan again in the current window.
 void RedrawScan();
 // The scan of width x height pixels from its first row, fitted.

@@ -162,15 +162,17 @@ void Add(TCommandCode code, std::string caption, std::string where, Via via = Vi
 }
 
 // A workspace entered from a list turns the menu bar off and is left only
-// by the Back entry (9900) of its own menu set: command, then that set.
+// by the Back (9900) or Leave (9998) entry of its own menu set: command,
+// then that set.
 constexpr std::pair<TCommandCode, i16> kWorkspaceSets[] = {{9920, 20}, {9911, 11}, {9918, 18}, {9912, 12},
-                                                           {9945, 45}, {9948, 48}};
+                                                           {9945, 45}, {9948, 48}, {9917, 17}};
 
-// Clicks the Back entry of a workspace's menu set.
+// Clicks the Back or Leave entry of a workspace's menu set.
 std::string LeaveWorkspace(i16 set) {
     const auto lines = ReadMenuRecord(set);
     for (int i = 0; i < kMenuRecordLines; ++i)
-        if (lines[std::size_t(i)].Number() == 9900) return WalkClick(RightColumnLeft + 40, MenuListRect.top + 17 * (i + 1) + 8);
+        if (lines[std::size_t(i)].Number() == 9900 || lines[std::size_t(i)].Number() == 9998)
+            return WalkClick(RightColumnLeft + 40, MenuListRect.top + 17 * (i + 1) + 8);
     ADD_FAILURE() << "menu set " << set << " has no Back entry";
     return "";
 }

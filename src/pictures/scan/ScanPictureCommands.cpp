@@ -15,6 +15,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
 #include "pictures/scan/RasterNeighbourhood.h"
+#include "pictures/scan/ScanEditTools.h"
 #include "pictures/scan/ScanPictures.h"
 #include "ui/FileSelection.h"
 #include "ui/MenuLists.h"
@@ -30,14 +31,22 @@ struct TScanCommandRow {
     i16 code;
     TScanCommandRoutine routine;
 };
-constexpr std::array<TScanCommandRow, 8> kScanCommandRows = {{
+constexpr std::array<TScanCommandRow, 16> kScanCommandRows = {{
     {8201, PickScanPicture},
     {8203, ExportScanPcx},
     {8205, ThinScanBitmap},
     {8206, SkeletonPassCommand},
     {8207, OutlineRasterPixels},
+    {8210, EditScanPixels},
+    {8211, [] { FillScanBox(kScanBoxSet); }},
+    {8212, [] { FillScanBox(kScanBoxClear); }},
+    {8213, CropScan},
+    {8214, InvertScanCommand},
     {8215, ThickenScan},
     {8217, ScanSmoothMenu},
+    {8218, [] { FillScanPolygon(kScanPolyClear); }},
+    {8219, [] { FillScanPolygon(kScanPolySet); }},
+    {8220, [] { FillScanPolygon(kScanPolyInvert); }},
     {8221, SkeletonPassesCommand},
 }};
 

@@ -1,7 +1,7 @@
 // The scan raster's commands: load a picture (PCX, BMP, TIFF) into the
-// raster, save it as PCX, and the neighbourhood operations with their
-// questions. The scanner workspace dispatches them by code through
-// ScanCommandFor; until it exists nothing else runs them.
+// raster, save it as PCX, the neighbourhood operations with their
+// questions and the hand tools. The scanner workspace dispatches them by
+// code through ScanCommandFor.
 #pragma once
 
 #include <string>

@@ -101,6 +101,14 @@ std::string ScanResultPath() { return WorkDir + kScanResultName; }
 TScanSettings ReadScanSettings() {
     TScanSettings s;
     ReadParamRecord(kScanSettingsRecord, &s, i32(sizeof s));
+    // The pixel size divides by the resolution and the three indices pick
+    // from lists of ten: a damaged record must not reach them raw.
+    // (Copies: the record is packed.)
+    auto within = [](i32 v, i32 lo, i32 hi) { return std::clamp(v, lo, hi); };
+    s.Dpi = within(s.Dpi, 50, 9600);
+    s.SmoothLength = within(s.SmoothLength, 1, 10);
+    s.CornerLevel = within(s.CornerLevel, 1, 10);
+    s.Accuracy = within(s.Accuracy, 1, 10);
     return s;
 }
 

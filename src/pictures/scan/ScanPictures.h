@@ -69,7 +69,8 @@ constexpr u16 kMsgScanTooLarge2 = 3277;
 std::string ScanRasterPath();
 std::string ScanResultPath();
 
-// Reads record 8 whole (defaults where the store has none).
+// Reads record 8 whole (defaults where the store has none); the resolution
+// is kept to 50..9600 dpi and the three smoothing indices to 1..10.
 TScanSettings ReadScanSettings();
 // Writes ScanWidth, ScanHeight, ScanDpi, ScanQuality and ScanMethod into
 // bytes 0..13 of record 8; bytes 14..30 stay.
