@@ -21,7 +21,9 @@
 #include <sstream>
 #include <string>
 
+#include "drawing/LayerCommands.h"
 #include "drawing/ScanFixtures.h"
+#include "drawing/ScanViewCommands.h"
 #include "drawing/ScanRaster.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
@@ -35,8 +37,10 @@
 #include "pictures/scan/ScannerWorkspace.h"
 #include "pictures/scan/VectoriseCommand.h"
 #include "shell/MainLoop.h"
+#include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
+#include "shell/ScreenLayout.h"
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
@@ -51,12 +55,16 @@ constexpr i32 kLogoDpi = 600;
 struct TScannerRunPlan {
     std::string dir;
     i32 w = 0, h = 0;
+    // The raster's width: the PCX lines hold an even number of bytes.
+    i32 rw = 0;
     // The cleared box and the inverted triangle, on the grid (rows from the
     // top).
     i32 c1 = 0, r1 = 0, c2 = 0, r2 = 0;
     i32 tc[3] = {}, tr[3] = {};
     std::string program;
     bool stuck = false;
+    // The view as the workspace lays it out (no rulers, no left strip).
+    i32 viewLeft = 0, viewTop = 0, viewRight = 0, viewBottom = 0;
 };
 TScannerRunPlan gPlan;
 
@@ -94,13 +102,15 @@ std::string FileName(const std::string& name) {
 // The screen point of grid corner (c, r) once the logo is fitted into the
 // view as the workspace fits it.
 void CornerOnScreen(i32 c, i32 r, i32& sx, i32& sy) {
-    const f64 s = std::min(std::min(f64(ViewBottom - ViewTop + 1) / gPlan.h, f64(ViewRight - ViewLeft + 1) / gPlan.w), 4.0);
+    const f64 s = std::min(std::min(f64(gPlan.viewBottom - gPlan.viewTop + 1) / gPlan.h,
+                                    f64(gPlan.viewRight - gPlan.viewLeft + 1) / gPlan.rw),
+                           4.0);
     i32 n = 1;
     bool reduces = false;
     ScanZoomStep(s, n, reduces);
     const f64 k = reduces ? 1.0 / n : f64(n);
-    sx = ViewLeft + i32(std::lround(c * k));
-    sy = ViewBottom - i32(std::lround((gPlan.h - r) * k));
+    sx = gPlan.viewLeft + i32(std::lround(c * k));
+    sy = gPlan.viewBottom - i32(std::lround((gPlan.h - r) * k));
 }
 
 std::string ClickCorner(i32 c, i32 r, const std::string& button = "left") {
@@ -110,6 +120,14 @@ std::string ClickCorner(i32 c, i32 r, const std::string& button = "left") {
 }
 
 void ArrangeScannerRun() {
+    // The workspace's view: laid out as the workspace lays it out, then the
+    // drawing's again.
+    ResetViewLayout();
+    gPlan.viewLeft = ViewLeft;
+    gPlan.viewTop = ViewTop;
+    gPlan.viewRight = ViewRight;
+    gPlan.viewBottom = ViewBottom;
+    ApplyRulerSettings();
     // The picture folder (record 10) is the run directory; record 8 asks for
     // 600 dpi, method 2, quality 2, no arcs.
     u8 r[kScanFolderRecordBytes] = {};
@@ -126,6 +144,8 @@ void ArrangeScannerRun() {
     p[0] = u8(gPlan.program.size());
     std::memcpy(p + 1, gPlan.program.data(), gPlan.program.size());
     WriteParamRecord(kScannerProgramRecord, p, kScannerProgramRecordBytes);
+    // Layer 1 is the current layer.
+    MakeLayerCurrent(1);
     // A picture left on the clipboard from before the scan.
     test::RunningBackend->SetClipboardImage(Image(12, 4, 0));
 
@@ -197,6 +217,7 @@ TEST_F(ScannerWorkspaceRun, ScanEditAndVectoriseAgreeWithPilAndPotrace) {
     std::istringstream size(ReadAll(RunPath("logo.size")));
     size >> gPlan.w >> gPlan.h;
     ASSERT_GT(gPlan.w, 40);
+    gPlan.rw = (gPlan.w + 15) / 16 * 16;
     gPlan.c1 = 3;
     gPlan.r1 = 4;
     gPlan.c2 = gPlan.w / 3;
@@ -221,8 +242,7 @@ TEST_F(ScannerWorkspaceRun, ScanEditAndVectoriseAgreeWithPilAndPotrace) {
     // the rest as drawn.
     const std::string logo = ReadAll(RunPath("logo.raw"));
     const test::PilScan edited = test::PilReadsScan(RunPath("edited.PCX"));
-    // The PCX writer keeps an even number of bytes a line.
-    ASSERT_EQ(edited.width, (gPlan.w + 15) / 16 * 16) << log;
+    ASSERT_EQ(edited.width, gPlan.rw) << log;
     ASSERT_EQ(edited.height, gPlan.h);
     auto side = [](f64 ax, f64 ay, f64 bx, f64 by, f64 px, f64 py) { return (bx - ax) * (py - ay) - (by - ay) * (px - ax); };
     const f64 orient = side(gPlan.tc[0], gPlan.tr[0], gPlan.tc[1], gPlan.tr[1], gPlan.tc[2], gPlan.tr[2]) > 0 ? 1 : -1;
@@ -256,13 +276,12 @@ TEST_F(ScannerWorkspaceRun, ScanEditAndVectoriseAgreeWithPilAndPotrace) {
     // 8214 twice leaves the edited raster; 8002 traced it into the current
     // layer, and the program is back in the drawing workspace.
     const std::string raster = ReadAll(RunPath("Scan0.TMP"));
-    ASSERT_EQ(raster.size(), std::size_t(gPlan.w / 8 * gPlan.h));
-    for (i32 y = 0; y < gPlan.h; ++y)
-        for (i32 x = 0; x < gPlan.w; ++x)
-            ASSERT_EQ(test::ScanBit(raster, gPlan.w, x, y), test::ScanBit(edited.bits, edited.width, x, y)) << x << "," << y;
-    EXPECT_NE(log.find("9998"), std::string::npos);
-    const std::string layer = RunPath(LayerTmpName(CurrentLayer));
-    WriteAll(RunPath("edited.pbm"), "P4\n" + std::to_string(gPlan.w) + " " + std::to_string(gPlan.h) + "\n" + raster);
+    EXPECT_TRUE(raster == edited.bits);
+    EXPECT_EQ(ViewWorkspaceMode, 0);
+    EXPECT_NE(CurrentMenuSet, kScannerWorkspace);
+    ASSERT_EQ(CurrentLayer, 1);
+    const std::string layer = RunPath("Layer1.TMP");
+    WriteAll(RunPath("edited.pbm"), "P4\n" + std::to_string(gPlan.rw) + " " + std::to_string(gPlan.h) + "\n" + raster);
     EXPECT_EQ(test::RunScanOracle("compare '" + layer + "' '" + RunPath("edited.pbm") + "' " +
                                   std::to_string(f32(std::round(25.4 / kLogoDpi * 16384.0) / 16384.0)), &out), 0)
         << out << log;
