@@ -5,9 +5,9 @@
 // picture. Then the raster is saved as PCX (8203), thinned (8205), kept as
 // outline (8207), thinned towards the skeleton once (8206) and twice more
 // (8221, two passes typed) and doubled from the smoothing menu (8217). The
-// scanner workspace that will dispatch these codes is not built yet: the run
-// hangs the scan command table on File, Open (the tests' probe), one code
-// per press. The steps leave PNGs.
+// run hangs the scan command table on File, Open (the tests' probe), one
+// code per press, so that the raster can be kept after each step (the
+// scanner workspace dispatches the same table). The steps leave PNGs.
 #include <gtest/gtest.h>
 
 #include <cstring>

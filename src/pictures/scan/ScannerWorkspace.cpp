@@ -118,6 +118,7 @@ bool RunScannerProgram(const std::string& program) {
         if (ProcessEnded(pid, code)) break;
         if (!ActiveBackend()) return false;
         Delay(20);
+        MouseButtonState();  // the window's messages: repaints and keys
         // Under a virtual clock the program still runs in real time.
         if (ActiveBackend()->IsHeadless()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (RedrawRequest) {

@@ -318,6 +318,32 @@ void VectoriseRaster(i16 mode, bool emptyLayerFirst) {
     CountCurrentLayerRecords();
 }
 
+namespace {
+
+struct TLayerQuestion {
+    std::string caption, text, append, replace, cancel;
+};
+TLayerQuestion LayerQuestion() {
+    return {VectoriseMsg(kMsgVectoriseLayerCaption),
+            VectoriseMsg(kMsgVectoriseLayerHolds) + "\r\n" + VectoriseMsg(kMsgVectoriseLayerAsk),
+            VectoriseMsg(kMsgVectoriseAppend), VectoriseMsg(kMsgVectoriseReplace), VectoriseMsg(kMsgVectoriseCancel)};
+}
+
+}  // namespace
+
+BoxSpec VectoriseLayerBoxSpec() {
+    const TLayerQuestion q = LayerQuestion();
+    return ButtonMessageBoxSpec(q.caption, q.text, q.append, "OK", q.replace, "LOESCHEN", q.cancel, "Abbruch");
+}
+
+i16 AskVectoriseLayer() {
+    const TLayerQuestion q = LayerQuestion();
+    i16 answer = 0;
+    // F1 replaces, F2 stops.
+    ButtonMessageBox(q.caption, q.text, q.append, "OK", q.replace, "LOESCHEN", q.cancel, "Abbruch", 2, 3, answer);
+    return answer;
+}
+
 void VectoriseCommand(i16 mode) {
     if (!ScanDataPresent()) {
         ShowInfo(VectoriseMsg(kMsgVectoriseNoRaster));
@@ -325,11 +351,7 @@ void VectoriseCommand(i16 mode) {
     }
     bool emptyLayerFirst = false;
     if (FileRecordCount(CurrentLayerFile()) > 0) {
-        i16 answer = 0;
-        ButtonMessageBox(VectoriseMsg(kMsgVectoriseLayerCaption),
-                         VectoriseMsg(kMsgVectoriseLayerHolds) + "\r\n" + VectoriseMsg(kMsgVectoriseLayerAsk), VectoriseMsg(kMsgVectoriseAppend),
-                         "OK", VectoriseMsg(kMsgVectoriseReplace), "LOESCHEN", VectoriseMsg(kMsgVectoriseCancel), "Abbruch", 2, 3,
-                         answer);
+        const i16 answer = AskVectoriseLayer();
         if (answer != 1 && answer != 2) return;
         // The layer is emptied only once the dialogs were accepted, after
         // its undo level: a cancelled dialog keeps it.

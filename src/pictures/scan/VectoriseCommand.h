@@ -8,6 +8,7 @@
 #include <array>
 
 #include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/SystemBoxes.h"
 #include "platform/Pascal.h"
 
 namespace quor {
@@ -46,6 +47,10 @@ void VectoriseCommand(i16 mode);
 // (the values then in ScanDpi, ScanMethod, ScanQuality, the arc answer and
 // record 8).
 bool VectoriseDialog();
+// The question about a current layer that holds data: 1 add to it, 2
+// replace it, 3 (or 0) stop.
+i16 AskVectoriseLayer();
+BoxSpec VectoriseLayerBoxSpec();
 // Where the dialog's OK and cancel buttons lie on the screen.
 void VectoriseDialogButtons(TButtonRec& ok, TButtonRec& cancel);
 // The smoothing tracer's dialog (method 0); true when accepted, the values
