@@ -88,7 +88,11 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // Nor do the text tools' size factor, mark menu and move to the
             // current layer (set 21), which only the tools' loop reads.
             const bool textToolsOnly = n == 21 && (code == 45 || code == 1323 || code == 7926);
-            if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly) && line.PanelFlag() == '0') continue;
+            // Nor do the scanner workspace's single thinning pass, its view
+            // commands and its layer choice (set 17).
+            const bool scannerOnly = n == 17 && (code == 8206 || code == 1105 || code == 1106 || code == 7926);
+            if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly) && line.PanelFlag() == '0')
+                continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
             onMenus.insert(code);
         }
@@ -108,12 +112,13 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
     // 15 and 16 in the place of 8622 and 8760, which no row of its loop
     // runs. The table's relief codes that the relief loop has no row for
     // (1704, 1705, 1753, 1810, 1815, 1816, 1819) and the 3D relief view's
-    // own commands (1830-1839), which only that view's loop reads.
+    // own commands (1830-1839), which only that view's loop reads. The
+    // table's scanner entries 8010 and 8013, which no routine runs.
     const std::set<int> offMenus{9926, 9927, 1370, 52,   53,   54,   82,   520,  860,  861,  1096, 1097, 1103,
                                         1104, 1108, 1116, 1297, 1310, 1353, 1405, 1901, 1902, 1903, 1904, 1910,
                                         1911, 1912, 2901, 2921, 3001, 3093, 3116, 3187, 6001, 6002, 6003, 6004,
                                         6005, 8622, 8760, 8917, 9997, 1704, 1705, 1753, 1810, 1815, 1816,
-                                        1819, 1830, 1831, 1832, 1833, 1834, 1835, 1836, 1837, 1838, 1839};
+                                        1819, 1830, 1831, 1832, 1833, 1834, 1835, 1836, 1837, 1838, 1839, 8010, 8013};
     for (int s = 1; s <= kFilledCommandSlots; ++s) {
         const int code = std::abs((*CommandTable)[s].code);
         if (offMenus.count(code)) continue;

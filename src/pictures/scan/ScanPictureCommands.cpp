@@ -15,7 +15,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
 #include "pictures/scan/RasterNeighbourhood.h"
-#include "pictures/scan/ScanEditTools.h"
+#include "pictures/scan/ScanEditCommands.h"
 #include "pictures/scan/ScanPictures.h"
 #include "ui/FileSelection.h"
 #include "ui/MenuLists.h"

@@ -28,7 +28,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
-#include "pictures/scan/ScanEditTools.h"
+#include "pictures/scan/ScanEditCommands.h"
 #include "pictures/scan/ScanPictureCommands.h"
 #include "pictures/scan/ScanPictures.h"
 #include "pictures/scan/VectoriseCommand.h"

@@ -1,4 +1,4 @@
-#include "pictures/scan/ScanEditTools.h"
+#include "pictures/scan/ScanEditCommands.h"
 
 #include <algorithm>
 #include <cmath>

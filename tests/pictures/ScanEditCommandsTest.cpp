@@ -14,14 +14,14 @@
 #include "foundation/base/CamState.h"
 #include "foundation/settings/ParamStore.h"
 #include "pictures/ScanTestSupport.h"
-#include "pictures/scan/ScanEditTools.h"
+#include "pictures/scan/ScanEditCommands.h"
 #include "pictures/scan/ScanPictures.h"
 #include "support/Fixture.h"
 
 namespace quor::test {
 namespace {
 
-class ScanEditTools : public RunDirTest {
+class ScanEditCommands : public RunDirTest {
 protected:
     void SetUp() override {
         RunDirTest::SetUp();
@@ -41,7 +41,7 @@ protected:
 
 bool Checker(i32 x, i32 y) { return (x * 7 + y * 3) % 5 < 2; }
 
-TEST_F(ScanEditTools, RectangleSetsAndClearsExactlyItsPixels) {
+TEST_F(ScanEditCommands, RectangleSetsAndClearsExactlyItsPixels) {
     for (const u8 mode : {kScanBoxSet, kScanBoxClear}) {
         SCOPED_TRACE(int(mode));
         const std::string before = Place(24, 8, Checker);
@@ -57,7 +57,7 @@ TEST_F(ScanEditTools, RectangleSetsAndClearsExactlyItsPixels) {
     }
 }
 
-TEST_F(ScanEditTools, CropKeepsWholeBytesAndPadsRowsToSixteen) {
+TEST_F(ScanEditCommands, CropKeepsWholeBytesAndPadsRowsToSixteen) {
     const std::string before = Place(32, 40, Checker);
     ASSERT_TRUE(CropScanToPixels(3, 5, 13, 25));  // columns 3..12, 20 rows
     EXPECT_EQ(ScanWidth, 16);
@@ -74,7 +74,7 @@ TEST_F(ScanEditTools, CropKeepsWholeBytesAndPadsRowsToSixteen) {
     EXPECT_FALSE(std::filesystem::exists(RunPath("Scan1.TMP")));
 }
 
-TEST_F(ScanEditTools, CropOfACutRasterLeavesItAsItWas) {
+TEST_F(ScanEditCommands, CropOfACutRasterLeavesItAsItWas) {
     // The file holds 10 of its 20 rows: the crop over rows 4..15 cannot read
     // them all.
     const std::string whole = ScanBits(32, 20, Checker);
@@ -91,7 +91,7 @@ TEST_F(ScanEditTools, CropOfACutRasterLeavesItAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(RunPath("Scan1.TMP")));
 }
 
-TEST_F(ScanEditTools, InvertingTwiceGivesTheRasterBack) {
+TEST_F(ScanEditCommands, InvertingTwiceGivesTheRasterBack) {
     const std::string before = Place(40, 9, Checker);
     InvertScanBitmap();
     const std::string once = Raster();
@@ -100,7 +100,7 @@ TEST_F(ScanEditTools, InvertingTwiceGivesTheRasterBack) {
     EXPECT_EQ(Raster(), before);
 }
 
-TEST_F(ScanEditTools, PolygonSpansFollowTheEvenOddRule) {
+TEST_F(ScanEditCommands, PolygonSpansFollowTheEvenOddRule) {
     ScanWidth = 32;
     ScanHeight = 16;
     // A square from (4, 2) to (12, 10) and a triangle; rows count from the
@@ -149,7 +149,7 @@ TEST_F(ScanEditTools, PolygonSpansFollowTheEvenOddRule) {
     for (i32 x = 4; x <= 12; ++x) EXPECT_EQ(row[std::size_t(x / 8)] & (0x80 >> (x % 8)), 0) << x;
 }
 
-TEST_F(ScanEditTools, SettingsRecordIsReadWithinRange) {
+TEST_F(ScanEditCommands, SettingsRecordIsReadWithinRange) {
     struct Case {
         i32 dpi, length, corner, accuracy;
         i32 wantDpi, wantLength, wantCorner, wantAccuracy;
