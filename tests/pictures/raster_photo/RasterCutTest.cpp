@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -372,8 +373,7 @@ TEST_F(RasterCutEngine, DamagedReliefsGiveAnEmptyOrHeaderOnlyBlock) {
 // ---- PIL pictures against numpy ---------------------------------------------
 
 struct OracleCase {
-    const char* picture;  // kind, width, height
-    i32 width, height;
+    const char* picture;  // gradient, text or photo
     i16 method;
     const char* settings;  // name=value pairs for the oracle and the record
 };
@@ -407,45 +407,67 @@ void ApplySettings(TRasterPhotoParams& p, const std::string& settings) {
 
 class RasterCutPictures : public RasterCutEngine {
 protected:
-    // Makes the picture, loads it as the working relief, cuts it and asks
-    // the oracle; its last line.
-    std::string CutAndCheck(const OracleCase& c) {
+    void SetUp() override {
+        RasterCutEngine::SetUp();
         std::string out;
-        const std::string picture = RunPath(std::string(c.picture) + ".BMP");
-        EXPECT_EQ(RunRasterOracle("picture " + std::string(c.picture) + " " + std::to_string(c.width) + " " +
-                                      std::to_string(c.height) + " '" + picture + "'", out), 0) << out;
+        ASSERT_EQ(RunRasterOracle("pictures '" + RunDir() + "'", out), 0) << out;
+    }
+    // Loads the case's picture as the working relief, cuts it into a file of
+    // its own and gives the oracle's arguments for it.
+    std::string Cut(const OracleCase& c, int k) {
         // The 8-bit BMP reader keeps the palette index, PIL's grey value.
         EXPECT_EQ(Bmp8ToRelief(std::string(c.picture) + ".BMP", CurrentReliefFile), TPictureRelief::Done);
         params = DefaultRasterParams();
         params.RasterMethod = c.method;
         ApplySettings(params, c.settings);
+        CamError = 0;
         RasterCutRun(WLayerTmpName(0), params);
-        EXPECT_EQ(CamError, 0);
-        const int rc = RunRasterOracle("check '" + picture + "' '" + RunPath("WLayer0.TMP") + "' method=" +
-                                           std::to_string(c.method) + " " + c.settings, out);
-        EXPECT_EQ(rc, 0) << c.picture << " method " << c.method << " " << c.settings << ":\n" << out;
-        return out;
+        EXPECT_EQ(CamError, 0) << c.picture << " method " << c.method;
+        const std::string vec = RunPath("case" + std::to_string(k) + ".vec");
+        WriteAll(vec, ReadAll(RunPath("WLayer0.TMP")));
+        return "'" + RunPath(std::string(c.picture) + ".BMP") + "' '" + vec + "' method=" + std::to_string(c.method) +
+               " " + c.settings;
+    }
+    // The oracle's line per case ("ok marks N records R deepest D").
+    std::vector<std::string> Check(const std::string& args) {
+        std::string out;
+        EXPECT_EQ(RunRasterOracle("check " + args, out), 0) << out;
+        std::vector<std::string> lines;
+        std::size_t at = 0;
+        while (at < out.size()) {
+            std::size_t end = out.find('\n', at);
+            if (end == std::string::npos) end = out.size();
+            const std::string line = out.substr(at, end - at);
+            const std::size_t space = line.find(' ', 5);
+            if (line.rfind("case ", 0) == 0 && space != std::string::npos) lines.push_back(line.substr(space + 1));
+            at = end + 1;
+        }
+        return lines;
     }
 };
 
 TEST_F(RasterCutPictures, MarksFollowTheBandAndCellMeans) {
     const OracleCase cases[] = {
-        {"gradient", 120, 90, 1, ""},
-        {"text", 160, 80, 2, "angle=30 offset=0.3"},
-        {"photo", 120, 90, 3, "corr=20"},
-        {"gradient", 120, 90, 4, "density=50"},
-        {"photo", 120, 90, 5, "depth=0.2 white=20"},
-        {"text", 160, 80, 6, ""},
-        {"photo", 120, 90, 7, "depth=0.05"},
-        {"gradient", 120, 90, 8, "scatter=0"},
-        {"photo", 120, 90, 9, "scatter=0 grad=0.3 bright=0.1"},
-        {"text", 160, 80, 10, "scatter=0 invert=1 grad=-0.2 ddens=0.2"},
-        {"photo", 120, 90, 9, "scatter=1 grad=0.5 bright=-0.2"},
+        {"gradient", 1, ""},
+        {"text", 2, "angle=30 offset=0.3"},
+        {"photo", 3, "corr=20"},
+        {"gradient", 4, "density=50"},
+        {"photo", 5, "depth=0.2 white=20"},
+        {"text", 6, ""},
+        {"photo", 7, "depth=0.05"},
+        {"gradient", 8, "scatter=0"},
+        {"photo", 9, "scatter=0 grad=0.3 bright=0.1"},
+        {"text", 10, "scatter=0 invert=1 grad=-0.2 ddens=0.2"},
+        {"photo", 9, "scatter=1 grad=0.5 bright=-0.2"},
     };
-    for (const OracleCase& c : cases) {
-        const std::string out = CutAndCheck(c);
-        EXPECT_EQ(out.rfind("ok marks ", 0), 0u) << out;
-        EXPECT_EQ(out.find("ok marks 0 "), std::string::npos) << c.picture << " " << c.method;
+    std::string args;
+    for (std::size_t k = 0; k < std::size(cases); ++k) args += (k ? " -- " : "") + Cut(cases[k], int(k));
+    const std::vector<std::string> lines = Check(args);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        EXPECT_EQ(lines[k].rfind("ok marks ", 0), 0u) << cases[k].picture << " method " << cases[k].method << " "
+                                                       << cases[k].settings << ": " << lines[k];
+        EXPECT_EQ(lines[k].rfind("ok marks 0 ", 0), std::string::npos) << cases[k].picture << " " << cases[k].method;
     }
 }
 
@@ -453,10 +475,11 @@ TEST_F(RasterCutPictures, MarksFollowTheBandAndCellMeans) {
 // plunge per mark, the deepest as deep as the deepest mark.
 TEST_F(RasterCutPictures, NcProgramReadsBackInRs274) {
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0) << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
-    const std::string out = CutAndCheck({"gradient", 120, 90, 1, ""});
+    const std::vector<std::string> lines = Check(Cut({"gradient", 1, ""}, 0));
+    ASSERT_EQ(lines.size(), 1u);
     i32 marks = 0, recs = 0;
     f64 deepest = 0;
-    ASSERT_EQ(std::sscanf(out.c_str(), "ok marks %d records %d deepest %lf", &marks, &recs, &deepest), 3) << out;
+    ASSERT_EQ(std::sscanf(lines[0].c_str(), "ok marks %d records %d deepest %lf", &marks, &recs, &deepest), 3) << lines[0];
     WriteDinIsoProgram(WLayerTmpName(0), RunPath("RASTER.NC"), "RASTER", true, 0);
     const std::string program = ReadAll(RunPath("RASTER.NC"));
     ASSERT_FALSE(program.empty());

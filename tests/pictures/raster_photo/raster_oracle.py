@@ -2,20 +2,20 @@
 raster cut of such a picture must give, computed with numpy from the
 picture itself (band and cell means of the grey values).
 
-picture KIND W H OUT    an 8-bit grey BMP of W x H pixels at 0.1 mm per
-                        pixel (10000 pixels per metre) holding black (0)
-                        and white (255): KIND gradient (a horizontal ramp
-                        with a darker bar), text (black letters on white),
-                        photo (smoothed noise), black, grey (every pixel
-                        128 but one black and one white pixel).
-check PICTURE VEC NAME=VALUE ...
-                        the records of VEC (13-byte vector records: the
+pictures DIR            8-bit grey BMPs at 0.1 mm per pixel (10000 pixels
+                        per metre) holding black (0) and white (255):
+                        gradient.BMP (120 x 90, a horizontal ramp with a
+                        darker bar), text.BMP (160 x 80, black letters on
+                        white) and photo.BMP (120 x 90, smoothed noise).
+check PICTURE VEC NAME=VALUE ... [-- PICTURE VEC NAME=VALUE ...]
+                        per case the records of VEC (13-byte vector records: the
                         raster block) against the marks expected for the
                         picture with the settings given (method, tip,
                         angle, density, corr, offset, depth, white, ddens,
                         scatter, bright, grad, invert). Prints "ok" and the
-                        counts ("marks N plunges P deepest D") or what
-                        differs; exit code 1 then.
+                        counts ("marks N records R deepest D") or what
+                        differs, on a line "case K ..."; exit code 1 when
+                        a case differs.
 """
 import struct
 import sys
@@ -40,21 +40,13 @@ def write_picture(kind, w, h, out):
             font = ImageFont.load_default()
         d.text((w // 20, h // 8), 'Ag8', fill=0, font=font)
         a = np.asarray(im, dtype=np.float64)
-    elif kind == 'photo':
+    else:  # photo
         rng = np.random.default_rng(7)
         a = rng.random((h // 8 + 2, w // 8 + 2))
         a = np.asarray(Image.fromarray((a * 255).astype(np.uint8)).resize((w, h), Image.BICUBIC), dtype=np.float64)
-    elif kind == 'black':
-        a = np.zeros((h, w))
-        a[0, 0] = 255
-    else:  # grey
-        a = np.full((h, w), 128.0)
-        a[0, 0] = 0
-        a[h - 1, w - 1] = 255
     a = np.clip(np.rint(a), 0, 255)
-    if kind not in ('black', 'grey'):
-        lo, hi = a.min(), a.max()
-        a = np.rint((a - lo) * 255.0 / max(hi - lo, 1))
+    lo, hi = a.min(), a.max()
+    a = np.rint((a - lo) * 255.0 / max(hi - lo, 1))
     Image.fromarray(a.astype(np.uint8), 'L').save(out, dpi=(254, 254))
 
 
@@ -194,7 +186,7 @@ def expected(grey, dx, p):
         y = float(Y) - (float(b) - float(S))
         if m == 7:
             if c > 0 and zmax >= 0:
-                cols = vals[first:first + c].sum(axis=0)
+                cols = vals[first:first + c].sum(axis=0).tolist()
                 white = zmax * c
                 acc = 0
                 order = range(ncols) if forward else range(ncols - 1, -1, -1)
@@ -203,7 +195,7 @@ def expected(grey, dx, p):
                         out.append(('rec', 11, i * float(dx), y, 0.0))
                         out.append(('rec', 10, i * float(dx), y, 0.0))
                         acc = 0
-                    acc += white - int(cols[i])
+                    acc += white - cols[i]
             forward = not forward
             continue
         if c <= 0:
@@ -217,7 +209,8 @@ def expected(grey, dx, p):
         v = np.full(len(cells), -1.0)
         if rng != 0:
             v = (1.0 - (sums / values) / rng) * float(S)
-        marked = v >= 0.01
+        marked = (v >= 0.01).tolist()
+        v = v.tolist()
         order = range(len(cells)) if forward else range(len(cells) - 1, -1, -1)
         sd = float(S) if forward else -float(S)
         s = 1.0 if forward else -1.0
@@ -307,7 +300,7 @@ def check(picture, vec, args):
     nrows, ncols = grey.shape
     if len(rec) >= 2 and (abs(rec['x'][1] - ncols * float(dx)) > 1e-3 or abs(rec['y'][1] - nrows * float(dx)) > 1e-3):
         problems.append('extent %g %g' % (rec['x'][1], rec['y'][1]))
-    body = rec[12:]
+    body = [(int(r[0]), float(r[1]), float(r[2]), float(r[3])) for r in rec[12:].tolist()]
     want = expected(grey, dx, p)
     at = 0
     marks = 0
@@ -318,9 +311,9 @@ def check(picture, vec, args):
                 problems.append('missing record %d %.4f %.4f %.4f' % (k, x, y, v))
                 break
             r = body[at]
-            if int(r['k']) != k or abs(r['x'] - x) > 1e-4 or abs(r['y'] - y) > 1e-4 or abs(r['v'] - v) > 1e-4:
+            if r[0] != k or abs(r[1] - x) > 1e-4 or abs(r[2] - y) > 1e-4 or abs(r[3] - v) > 1e-4:
                 problems.append('record %d: got %d %.5f %.5f %.5f want %d %.5f %.5f %.5f' %
-                                (at, r['k'], r['x'], r['y'], r['v'], k, x, y, v))
+                                (at, r[0], r[1], r[2], r[3], k, x, y, v))
                 break
             marks += k == 12 or k == 10
             at += 1
@@ -332,8 +325,8 @@ def check(picture, vec, args):
                 ok = True
                 for j, (x, y, tol) in enumerate(alt):
                     a, b = body[at + 2 * j], body[at + 2 * j + 1]
-                    if (int(a['k']), int(b['k'])) != (11, 10) or abs(a['x'] - x) > tol or abs(a['y'] - y) > tol \
-                            or a['x'] != b['x'] or a['y'] != b['y'] or a['v'] != 0 or b['v'] != 0:
+                    if (a[0], b[0]) != (11, 10) or abs(a[1] - x) > tol or abs(a[2] - y) > tol \
+                            or a[1] != b[1] or a[2] != b[2] or a[3] != 0 or b[3] != 0:
                         ok = False
                         break
                 if ok:
@@ -350,15 +343,39 @@ def check(picture, vec, args):
     if not problems and at != len(body):
         problems.append('%d records more than expected' % (len(body) - at))
     if problems:
-        print('\n'.join(problems[:5]))
+        print('; '.join(problems[:5]))
         return 1
-    deepest = max([float(r['v']) for r in body if r['k'] == 12] + [0.0])
+    deepest = max([r[3] for r in body if r[0] == 12] + [0.0])
     print('ok marks %d records %d deepest %.6f' % (marks, len(body), deepest))
     return 0
 
 
+def check_cases(argv):
+    """Cases separated by '--', each PICTURE VEC NAME=VALUE ...; one line
+    per case, 'case K ' and what check printed."""
+    cases, cur = [], []
+    for a in argv:
+        if a == '--':
+            cases.append(cur)
+            cur = []
+        else:
+            cur.append(a)
+    if cur:
+        cases.append(cur)
+    failed = 0
+    for k, c in enumerate(cases):
+        sys.stdout.write('case %d ' % k)
+        failed |= check(c[0], c[1], c[2:])
+    return failed
+
+
+def write_pictures(folder):
+    for kind, w, h in (('gradient', 120, 90), ('text', 160, 80), ('photo', 120, 90)):
+        write_picture(kind, w, h, '%s/%s.BMP' % (folder, kind))
+
+
 if __name__ == '__main__':
-    if sys.argv[1] == 'picture':
-        write_picture(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])
+    if sys.argv[1] == 'pictures':
+        write_pictures(sys.argv[2])
         sys.exit(0)
-    sys.exit(check(sys.argv[2], sys.argv[3], sys.argv[4:]))
+    sys.exit(check_cases(sys.argv[2:]))
