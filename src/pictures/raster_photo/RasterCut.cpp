@@ -210,7 +210,7 @@ void RasterCutRun(const std::string& outputFile, const TRasterPhotoParams& param
         i32 got = 0;
         ReadChannel(relief, kReliefHeaderRecords, got);
         if (got >= kReliefHeaderRecords) {
-            std::memcpy(&run->header, ReliefRowBuffer, kReliefHeaderSize);
+            std::memcpy(static_cast<void*>(&run->header), ReliefRowBuffer, kReliefHeaderSize);
             CutRasterRelief(*run, relief);
         }
         CloseChannel(relief);
