@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "foundation/base/RealText.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/WorkFileNames.h"
+#include "platform/PascalFile.h"
 #include "nc/DinIsoJob.h"
 #include "nc/DinIsoWriter.h"
 #include "pictures/raster_photo/RasterCutTestSupport.h"
@@ -368,6 +370,23 @@ TEST_F(RasterCutEngine, DamagedReliefsGiveAnEmptyOrHeaderOnlyBlock) {
     for (f32 e = R; 39999 * f64(0.1f) > f64(e); e += R) ++cells;
     EXPECT_EQ(CountKind(wide, 12), cells);
     EXPECT_NEAR(f64(wide.back().x), (cells - 1) * f64(R) + S, 1e-3);
+}
+
+// A write that fails ends the run: the block keeps the records written
+// before it and never continues behind a gap.
+TEST_F(RasterCutEngine, AFailedWriteEndsTheBlockWithoutAGap) {
+    Relief(7, 40000, 0.1f, 0.1f, [](i32, i32) { return i16(0); });
+    const std::string full = (Run(), ReadAll(RunPath("WLayer0.TMP")));
+    ASSERT_GT(full.size(), 2u * 5000u * 13u);  // three writes
+    faults::FailOperation(WLayerTmpName(0), 2, ENOSPC, faults::Op::Write);
+    CamError = 0;
+    RasterCutRun(WLayerTmpName(0), params);
+    faults::ClearFaults();
+    EXPECT_NE(CamError, 0);
+    const std::string part = ReadAll(RunPath("WLayer0.TMP"));
+    EXPECT_GE(part.size(), 4990u * 13u);
+    EXPECT_LE(part.size(), 5000u * 13u);
+    EXPECT_EQ(part, full.substr(0, part.size()));
 }
 
 // ---- PIL pictures against numpy ---------------------------------------------
