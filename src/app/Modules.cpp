@@ -117,6 +117,7 @@
 #include "relief/ProfileMenu.h"
 #include "relief/ProjectNames.h"
 #include "relief/ReliefToolKit.h"
+#include "pictures/raster_photo/RasterCut.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
@@ -252,6 +253,7 @@ const ModuleEntry kModules[] = {
     {"ReliefWorkspace", InitReliefWorkspace, nullptr},
     {"ProjectNames", InitProjectNames, nullptr},
     {"ProfileMenu", InitProfileMenu, InitProfileMenu},
+    {"RasterCut", InitRasterCut, nullptr},
 };
 
 }  // namespace

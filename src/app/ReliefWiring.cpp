@@ -79,6 +79,8 @@ void ReliefViewOfScreen(TReliefViewTransform& t) {
     t.top = ViewTop;
     t.right = ViewRight;
     t.bottom = ViewBottom;
+    t.maxX = ViewMaxX;
+    t.maxY = ViewMaxY;
 }
 
 void ReliefScreenLine(i32 x1, i32 y1, i32 x2, i32 y2, i16 colourCode) {

@@ -102,6 +102,7 @@ void ReliefPointMark(i32 markerType, f64 x, f64 y);
 struct TReliefViewTransform {
     f32 originX = 0, originY = 0, scaleX = 1, scaleY = 1;
     i16 left = 0, top = 0, right = 0, bottom = 0;
+    f32 maxX = 0, maxY = 0;  // world coordinates at the right and top edges
 };
 // What the relief kernels need of the screen; the program wires it.
 struct TReliefViewServices {

@@ -221,6 +221,21 @@ void CubicBezierToRecordsWide(const TVectorRecord& p0, const TVectorRecord& p1, 
     BezierCore<3, false, true>(p, n, out, count);
 }
 
+void CubicBezierToQ2R(const TQ2RRecord& p0, const TQ2RRecord& p1, const TQ2RRecord& p2, i32& count,
+                      TQ2RRecord* out, int n, const TQ2RRecord& p3) {
+    count = 0;
+    if (n <= 0) return;
+    const int last = n < kCurveRecordsMax ? n : kCurveRecordsMax;
+    for (int k = 1; k <= last; ++k) {
+        const f32 t = f32(k) / f32(n), u = 1.0f - t;
+        const f32 w0 = u * u * u, w1 = 3.0f * t * u * u, w2 = 3.0f * t * t * u, w3 = t * t * t;
+        TQ2RRecord& r = out[count++];
+        r.kind = 10;
+        r.x = w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x;
+        r.y = w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y;
+    }
+}
+
 void QuarticBezierToRecords(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
                             const TVectorRecord& p3, const TVectorRecord& p4, int n, TVectorRecord* out,
                             i16& count) {

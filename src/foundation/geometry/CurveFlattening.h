@@ -67,6 +67,10 @@ void CubicBezierToRecordsB(const TVectorRecord& p0, const TVectorRecord& p1, con
 // Leaves the value fields of out as they are.
 void CubicBezierToRecordsWide(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
                               const TVectorRecord& p3, i32 n, TVectorRecord* out, i32& count);
+// The same curve as 9-byte line-to records (kind 10), computed in single
+// precision throughout; at most kCurveRecordsMax records.
+void CubicBezierToQ2R(const TQ2RRecord& p0, const TQ2RRecord& p1, const TQ2RRecord& p2, i32& count,
+                      TQ2RRecord* out, int n, const TQ2RRecord& p3);
 void QuarticBezierToRecords(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
                             const TVectorRecord& p3, const TVectorRecord& p4, int n, TVectorRecord* out,
                             i16& count);

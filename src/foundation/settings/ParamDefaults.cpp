@@ -441,7 +441,9 @@ void DefaultRecord25() {
     ParamDefaultsStore(25, r);
 }
 
-void DefaultRecord27() {
+}  // namespace
+
+void DefaultRasterPhotoParams() {
     RecordBytes r = NewRecord(27);
     r.F32(0, 0.05f);
     r.F32(4, 45.0f);
@@ -468,6 +470,8 @@ void DefaultRecord27() {
     r.F32(365, 2.0f);
     ParamDefaultsStore(27, r);
 }
+
+namespace {
 
 void DefaultRecord28() {
     RecordBytes r = NewRecord(28);
@@ -1096,7 +1100,7 @@ void DefaultAllParams() {
     DefaultRecord23();
     DefaultRecord24();
     DefaultRecord25();
-    DefaultRecord27();
+    DefaultRasterPhotoParams();
     DefaultRecord29();
     DefaultRecord30();
     DefaultRecord31();

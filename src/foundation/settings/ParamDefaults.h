@@ -24,6 +24,9 @@ void ClearHelpLines();
 void ClearCrossingMarks();
 // Record 8: the scan settings.
 void DefaultScanSettings();
+// Record 27: the raster-photo settings (layout: pictures/raster_photo/
+// RasterPhotoRecord); bytes 29..283 behind the empty picture name stay zero.
+void DefaultRasterPhotoParams();
 // Record 80: the CAM settings of every layer.
 void DefaultLayerCamSettings();
 
