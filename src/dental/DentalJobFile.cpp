@@ -1,6 +1,7 @@
 #include "dental/DentalJobFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -140,7 +141,7 @@ const u8* FieldBytes(const TDentalJobParams& job, const TDentalJobKey& k) {
     return reinterpret_cast<const u8*>(&job) + k.offset;
 }
 
-int FieldSize(T type) {
+int FieldSize(PatType type) {
     switch (type) {
         case PatType::Str: return 256;
         case PatType::F32: return 4;
@@ -234,9 +235,12 @@ bool DecimalText(std::string_view s, bool integer) {
 // A real as f32: 0 when the text is no finite decimal number.
 f32 RealOfText(std::string_view s) {
     if (!DecimalText(s, false)) return 0.0f;
-    const std::string t(SkipBlanks(s));
-    const f64 d = std::strtod(t.c_str(), nullptr);
-    if (!std::isfinite(d) || std::fabs(d) > f64(std::numeric_limits<f32>::max())) return 0.0f;
+    s = SkipBlanks(s);
+    if (s.front() == '+') s.remove_prefix(1);  // from_chars takes no plus sign
+    f64 d = 0;
+    const std::from_chars_result r = std::from_chars(s.data(), s.data() + s.size(), d);
+    // Out of range is a fault of its own: no finite f32.
+    if (r.ec != std::errc() || !std::isfinite(d) || std::fabs(d) > f64(std::numeric_limits<f32>::max())) return 0.0f;
     return f32(d);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -161,7 +162,7 @@ TEST_F(DentalBlank, OffsetsAgainstShapely) {
     };
     DentalRecords circle;
     for (int k = 0; k <= 180; ++k) {
-        const f64 a = 2 * M_PI * k / 180;
+        const f64 a = 2 * std::numbers::pi * k / 180;
         circle.push_back(MakeRecord(k == 0 ? 11 : 10, f32(8 * std::cos(a)), f32(8 * std::sin(a))));
     }
     circle.back() = MakeRecord(10, circle.front().x, circle.front().y);

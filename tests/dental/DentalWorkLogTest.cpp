@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -118,7 +119,7 @@ TEST_F(DentalWorkLog, ToolWidthAtModelHeightByHand) {
     } cases[] = {
         {&ball, 0.5f, std::sqrt(1.5 * 1.5 - 1.0 * 1.0)},  // inside the ball
         {&ball, 5.0f, 1.5},                              // the ball's full radius
-        {&vee, 2.0f, 0.1 + std::tan(30.0 * M_PI / 180.0) * 2.0},
+        {&vee, 2.0f, 0.1 + std::tan(30.0 * std::numbers::pi / 180.0) * 2.0},
         {&vee, 10.0f, 3.0},                              // held at the shaft
     };
     for (const Case& c : cases) {
