@@ -16,10 +16,12 @@
 #include "dental/DentalBlank.h"
 #include "dental/DentalBlankDialog.h"
 #include "dental/DentalOffsets.h"
+#include "dental/DentalScreenDisplay.h"
 #include "drawing/OffsetOracle.h"
 #include "foundation/base/CamState.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/view/View.h"
 #include "support/Fixture.h"
 #include "support/Headless.h"
 #include "support/OraclePython.h"
@@ -296,6 +298,40 @@ TEST_F(DentalBlankDialog, CancelChangesNothing) {
     ChooseBlank(job, result);
     EXPECT_EQ(result, kBlankCancelled);
     EXPECT_EQ(test::JobBytes(job), before);
+}
+
+TEST_F(DentalBlankDialog, ScreenPiecesDrawAndGo) {
+    // The blank and its usable box fill the view in their colours.
+    TDentalJobParams job = test::FactoryDentalJob();
+    job.MATX = 40;
+    job.MATY = 30;
+    job.RMMAT.min = MakeRecord(1, -10, -5);
+    job.RMMAT.max = MakeRecord(5, 10, 5);
+    ClearScreen(0x123456);
+    DrawDentalBlank(job);
+    i16 x = 0, y = 0;
+    WorldToScreen(0, 0, x, y);
+    EXPECT_EQ(Pixel(x, y), 0x000082u) << "usable box";
+    WorldToScreen(15, 12, x, y);
+    EXPECT_EQ(Pixel(x, y), 0xE6E6FFu) << "blank";
+    WorldToScreen(-19.5f, 0, x, y);
+    EXPECT_EQ(Pixel(x, y), 0xE6E6FFu) << "blank";
+
+    // The frame: top strip and right column in one colour.
+    ViewTop = 60;
+    ViewRight = i16(ScreenWidth - 200);
+    ClearScreen(0x123456);
+    DrawDentalScreenFrame();
+    EXPECT_NE(Pixel(5, 5), 0x123456u);
+    EXPECT_EQ(Pixel(ScreenWidth - 5, ScreenHeight - 5), Pixel(5, 5));
+    EXPECT_EQ(Pixel(ScreenWidth / 2, ScreenHeight / 2), 0x123456u);
+
+    // The about window waits for a key and leaves the screen as it was.
+    ClearScreen(0x345678);
+    Script("polls 5\nkey Space\n");
+    DentalAboutScreen();
+    EXPECT_TRUE(Backend().ScriptEmpty());
+    EXPECT_EQ(Pixel(ScreenWidth / 2, ScreenHeight / 2), 0x345678u);
 }
 
 }  // namespace
