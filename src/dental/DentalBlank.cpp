@@ -19,7 +19,7 @@ void BuildBlankContour(const TDentalJobParams& job, std::vector<TQ2RRecord>& rec
         ArcToRecords(arc.data(), n, x / 2, 0.0f, 0.0f, x / 2, y / 2, 0.0f, f32(2 * std::numbers::pi));
         for (int i = 0; i < n; ++i) records.push_back(TQ2RRecord{u8(i == 0 ? 11 : 10), arc[std::size_t(i)].x,
                                                                  arc[std::size_t(i)].y});
-        if (!records.empty()) records.push_back(records.front());
+        if (!records.empty()) records.push_back(TQ2RRecord{10, records.front().x, records.front().y});
     } else {
         records = {TQ2RRecord{11, -x / 2, y / 2}, TQ2RRecord{10, x / 2, y / 2}, TQ2RRecord{10, x / 2, -y / 2},
                    TQ2RRecord{10, -x / 2, -y / 2}, TQ2RRecord{10, -x / 2, y / 2}};

@@ -307,6 +307,7 @@ struct MemorySource {
 };
 
 struct FileSource {
+    explicit FileSource(TFile& file) : f(file) {}
     TFile& f;
     std::string block;
     std::size_t pos = 0;
@@ -343,13 +344,15 @@ struct FileSource {
     }
 };
 
-// The rest of a line: up to its LF or the end, CR dropped, at most
-// kDentalValueMax characters kept.
+// The rest of a line: up to its LF or the end, CR dropped, leading blanks
+// skipped, at most kDentalValueMax characters kept. The blanks are skipped
+// before counting: the writer puts one before every text, and a name of
+// full length must come back whole.
 template <class Source>
 std::string RestOfLine(Source& src) {
     std::string s;
     for (int c = src.Next(); c >= 0 && c != '\n'; c = src.Next())
-        if (c != '\r' && s.size() < kDentalValueMax) s.push_back(char(c));
+        if (c != '\r' && !(s.empty() && c == ' ') && s.size() < kDentalValueMax) s.push_back(char(c));
     return s;
 }
 
@@ -411,7 +414,7 @@ TDentalJobRead ParseDentalJobText(std::string_view bytes, TDentalJobParams& job)
 
 bool ReadDentalJobParams(TFile& f, TDentalJobParams& job, i32* refused) {
     const i32 start = FilePos(f);
-    FileSource src{f};
+    FileSource src(f);
     const TDentalJobRead r = ParseKeys(src, job);
     if (refused) *refused = r.refused;
     // The tool block starts right after the end-marker line.
@@ -445,7 +448,7 @@ i32 CheckDentalJobRanges(TDentalJobParams& job, const TDentalJobParams& previous
 }
 
 bool SaveDentalJobTo(const std::string& fileName, const TDentalJobParams& job) {
-    std::vector<u8> table(std::size_t(kToolTableSize));
+    std::vector<u8> table(static_cast<std::size_t>(kToolTableSize));
     ReadParamRecord(kToolTableRecord, table.data(), kToolTableSize);
     const std::string aside = fileName + ".part";
     const i32 before = CamError;
@@ -558,7 +561,7 @@ TDentalJobLoadResult LoadDentalJobFrom(const std::string& fileName, TDentalJobPa
     if (!result.toolsKept.empty()) {
         std::string slots;
         for (int s : result.toolsKept) slots += (slots.empty() ? "" : ", ") + std::to_string(s);
-        ShowInfo(MessageText(kMsgDentalToolsKept, -39) + "\r\n" + slots);
+        ShowInfo(MessageText(kMsgDentalJobIncomplete, -39) + "\r\n" + MessageText(kMsgDentalToolNumber, -39) + ": " + slots);
     }
     return result;
 }

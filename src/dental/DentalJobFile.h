@@ -21,7 +21,7 @@ namespace quor {
 
 // Message texts.
 constexpr i16 kMsgDentalJobIncomplete = 3628;
-constexpr i16 kMsgDentalToolsKept = 41000;
+constexpr i16 kMsgDentalToolNumber = 541;
 
 // The six tools after the end marker.
 constexpr int kDentalToolCount = 6;

@@ -51,7 +51,8 @@ std::vector<std::string> AskBlankOracle(const std::string& dir, const std::vecto
 // stray from it: the longest chord's sagitta at the sharpest curvature.
 f64 ArcTolerance(const std::vector<TQ2RRecord>& r, f64 a, f64 b) {
     f64 longest = 0;
-    for (std::size_t i = 1; i < r.size(); ++i) longest = std::max(longest, std::hypot(r[i].x - r[i - 1].x, r[i].y - r[i - 1].y));
+    for (std::size_t i = 1; i < r.size(); ++i)
+        longest = std::max(longest, std::hypot(f64(r[i].x) - r[i - 1].x, f64(r[i].y) - r[i - 1].y));
     const f64 big = std::max(a, b), small = std::min(a, b);
     return longest * longest * (big / (small * small)) / 8.0 + 1e-4;
 }
@@ -74,9 +75,9 @@ TEST_F(DentalBlank, RectangleForEveryFormButTwo) {
         ASSERT_EQ(count, 5) << form;
         const f32 want[5][3] = {{11, -10, 5}, {10, 10, 5}, {10, 10, -5}, {10, -10, -5}, {10, -10, 5}};
         for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(r[std::size_t(i)].kind, u8(want[i][0]));
-            EXPECT_EQ(r[std::size_t(i)].x, want[i][1]);
-            EXPECT_EQ(r[std::size_t(i)].y, want[i][2]);
+            EXPECT_EQ(+r[std::size_t(i)].kind, u8(want[i][0]));
+            EXPECT_EQ(+r[std::size_t(i)].x, want[i][1]);
+            EXPECT_EQ(+r[std::size_t(i)].y, want[i][2]);
         }
     }
 }
@@ -90,9 +91,9 @@ TEST_F(DentalBlank, EllipseWithEqualSidesIsAClosedCircle) {
         ASSERT_GE(count, 4);
         EXPECT_LE(count, kBlankContourMax);
         EXPECT_EQ(count, i32(r.size()));
-        EXPECT_EQ(r.front().kind, 11);
-        EXPECT_EQ(r.back().x, r.front().x);
-        EXPECT_EQ(r.back().y, r.front().y);
+        EXPECT_EQ(+r.front().kind, 11);
+        EXPECT_EQ(+r.back().x, +r.front().x);
+        EXPECT_EQ(+r.back().y, +r.front().y);
         for (std::size_t i = 1; i < r.size(); ++i) EXPECT_EQ(r[i].kind, 10);
         for (const TQ2RRecord& p : r) EXPECT_NEAR(std::hypot(f64(p.x), f64(p.y)), d / 2.0, 2e-6 * d);
         // The flattening stays fine: no chord strays from the circle by more than 1 %.
@@ -115,11 +116,11 @@ TEST_F(DentalBlank, SideAboveNinetyDegreesIsMirrored) {
     ASSERT_EQ(zero.size(), ninety.size());
     bool someY = false;
     for (std::size_t i = 0; i < zero.size(); ++i) {
-        EXPECT_EQ(turned[i].kind, zero[i].kind);
-        EXPECT_EQ(turned[i].x, zero[i].x);
-        EXPECT_EQ(turned[i].y, -zero[i].y);
-        EXPECT_EQ(turned[i].value, 0.0f);
-        EXPECT_EQ(ninety[i].y, zero[i].y);
+        EXPECT_EQ(+turned[i].kind, +zero[i].kind);
+        EXPECT_EQ(+turned[i].x, +zero[i].x);
+        EXPECT_EQ(+turned[i].y, -zero[i].y);
+        EXPECT_EQ(+turned[i].value, 0.0f);
+        EXPECT_EQ(+ninety[i].y, +zero[i].y);
         someY = someY || zero[i].y != 0;
     }
     EXPECT_TRUE(someY);
@@ -255,16 +256,16 @@ TEST_F(DentalBlankDialog, EllipseChosenAndWrittenForBothSides) {
     EXPECT_TRUE(Backend().ScriptEmpty());
     ASSERT_EQ(result, kBlankAccepted);
     for (int k = 0; k < 6; ++k) {
-        EXPECT_EQ(job.BLFORM[k], 2) << k;
-        EXPECT_EQ(job.MBLANX[k], 40.0f) << k;
-        EXPECT_EQ(job.MBLANY[k], 30.0f) << k;
+        EXPECT_EQ(+job.BLFORM[k], 2) << k;
+        EXPECT_EQ(+job.MBLANX[k], 40.0f) << k;
+        EXPECT_EQ(+job.MBLANY[k], 30.0f) << k;
     }
-    EXPECT_EQ(job.MSTAER[0], 16.0f);
-    EXPECT_EQ(job.MATSKAR, 2);
-    EXPECT_EQ(job.BLANKNR, 1);
-    EXPECT_EQ(job.MATX, 40.0f);
-    EXPECT_EQ(job.MATY, 30.0f);
-    EXPECT_EQ(job.MATZ, 16.0f);
+    EXPECT_EQ(+job.MSTAER[0], 16.0f);
+    EXPECT_EQ(+job.MATSKAR, 2);
+    EXPECT_EQ(+job.BLANKNR, 1);
+    EXPECT_EQ(+job.MATX, 40.0f);
+    EXPECT_EQ(+job.MATY, 30.0f);
+    EXPECT_EQ(+job.MATZ, 16.0f);
     for (const char* p : {"Olvix_BlankAReEl.GIF 216x135", "Olvix_BlankBAbm.GIF 170x135", "Olvix_BlankCSkal.GIF 150x135"})
         EXPECT_NE(std::find(pictures_.begin(), pictures_.end(), p), pictures_.end()) << p;
 
@@ -275,7 +276,7 @@ TEST_F(DentalBlankDialog, EllipseChosenAndWrittenForBothSides) {
     const DentalRecords zero = ReadVectorRecords(RunPath("SIDE0.TMP"));
     const DentalRecords turned = ReadVectorRecords(RunPath(kBlankContourFile));
     ASSERT_EQ(zero.size(), turned.size());
-    for (std::size_t i = 0; i < zero.size(); ++i) EXPECT_EQ(turned[i].y, -zero[i].y) << i;
+    for (std::size_t i = 0; i < zero.size(); ++i) EXPECT_EQ(+turned[i].y, -zero[i].y) << i;
     WriteVectorRecords("SIDE180.TMP", turned);
     BlankBoundaryFile(job, "INNER.TMP");
     std::vector<TQ2RRecord> r;

@@ -18,6 +18,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/LayerColors.h"
+#include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "support/Fixture.h"
@@ -33,6 +34,8 @@ class DentalJobFile : public test::RunDirTest {
 protected:
     void SetUp() override {
         RunDirTest::SetUp();
+        NewParamBlock();
+        DefaultAllParams();
         std::filesystem::create_directories(RunPath("QDental"));
     }
     // The run directory's file in the system's own form.
@@ -149,7 +152,7 @@ TEST_F(DentalJobFile, WrittenJobReadsBackEveryKeyedField) {
     const std::string after = JobBytes(back);
     EXPECT_EQ(after.substr(kDjPATNAME, 256), before.substr(kDjPATNAME, 256));
     EXPECT_EQ(after.substr(kDjFileEnd), before.substr(kDjFileEnd));
-    EXPECT_EQ(back.RMSKA.min.kind, 1) << "the kind bytes of points are not in the file";
+    EXPECT_EQ(+back.RMSKA.min.kind, 1) << "the kind bytes of points are not in the file";
 }
 
 TEST_F(DentalJobFile, ReaderCases) {
@@ -160,23 +163,30 @@ TEST_F(DentalJobFile, ReaderCases) {
         int refused;
         void (*check)(const TDentalJobParams&);
     } cases[] = {
-        {"QDBLANKNR  -1\r\nQDTXTENDE\r\n", true, 0, [](const TDentalJobParams& j) { EXPECT_EQ(j.BLANKNR, -1); }},
-        {"QDBLANKNR  3\r\nQDTXTENDE\r\n", true, 0, [](const TDentalJobParams& j) { EXPECT_EQ(j.BLANKNR, 3); }},
-        {"QDFREIREC  2\r\nQDTXTENDE\r\n", true, 0, [](const TDentalJobParams& j) { EXPECT_EQ(j.FREIREC, 0); }},
-        {"QDFREIREC  1\r\nQDTXTENDE\r\n", true, 0, [](const TDentalJobParams& j) { EXPECT_EQ(j.FREIREC, 1); }},
+        {"QDBLANKNR  -1\r\nQDTXTENDE\r\n", true, 0, [](const TDentalJobParams& j) { EXPECT_EQ(+j.BLANKNR, -1); }},
+        {"QDBLANKNR  3\r\nQDTXTENDE\r\n", true, 0, [](const TDentalJobParams& j) { EXPECT_EQ(+j.BLANKNR, 3); }},
+        {"QDFREIREC  2\r\nQDTXTENDE\r\n", true, 0, [](const TDentalJobParams& j) { EXPECT_EQ(+j.FREIREC, 0); }},
+        {"QDFREIREC  1\r\nQDTXTENDE\r\n", true, 0, [](const TDentalJobParams& j) { EXPECT_EQ(+j.FREIREC, 1); }},
         // Letters give 0, which a blank size may not be: the size is kept.
-        {"QDMATX___abc\r\nQDTXTENDE\r\n", true, 1, [](const TDentalJobParams& j) { EXPECT_EQ(j.MATX, 90.4f); }},
-        {"QDVFRSCHSabc\r\nQDTXTENDE\r\n", true, 0, [](const TDentalJobParams& j) { EXPECT_EQ(j.VFRSCHS, 0.0f); }},
+        {"QDMATX___abc\r\nQDTXTENDE\r\n", true, 1, [](const TDentalJobParams& j) { EXPECT_EQ(+j.MATX, 90.4f); }},
+        {"QDVFRSCHSabc\r\nQDTXTENDE\r\n", true, 0, [](const TDentalJobParams& j) { EXPECT_EQ(+j.VFRSCHS, 0.0f); }},
         {"QDSTLNAME    crown.stl\r\nQDTXTENDE\r\n", true, 0,
          [](const TDentalJobParams& j) { EXPECT_EQ(j.STLNAME.Str(), "crown.stl"); }},
         {"QDSTLNAME " + std::string(300, 'a') + "\r\nQDTXTENDE\r\n", true, 0,
          [](const TDentalJobParams& j) { EXPECT_EQ(j.STLNAME.Str(), std::string(255, 'a')); }},
+        // A name of full length comes back whole.
+        {DentalJobText([] {
+             TDentalJobParams j = FactoryDentalJob();
+             j.GRENZKO = std::string(255, 'b');
+             return j;
+         }()),
+         true, 0, [](const TDentalJobParams& j) { EXPECT_EQ(j.GRENZKO.Str(), std::string(255, 'b')); }},
         // Three keys change three fields; lines with LF alone read as well.
         {"QDMATY___   50.5\nQDVFRU000  12\nQDGRKOAUT  -7\nQDTXTENDE\n", true, 0,
          [](const TDentalJobParams& j) {
-             EXPECT_EQ(j.MATY, 50.5f);
-             EXPECT_EQ(j.VFRU000, 12.0f);
-             EXPECT_EQ(j.GRKOAUT, -7);
+             EXPECT_EQ(+j.MATY, 50.5f);
+             EXPECT_EQ(+j.VFRU000, 12.0f);
+             EXPECT_EQ(+j.GRKOAUT, -7);
              TDentalJobParams t = FactoryDentalJob();
              t.MATY = 50.5f;
              t.VFRU000 = 12.0f;
@@ -186,11 +196,11 @@ TEST_F(DentalJobFile, ReaderCases) {
         // Numbers that are no finite decimal number give 0.
         {"QDVFRSCHS nan\r\nQDVFREINW inf\r\nQDVFRAUSZ 1e40\r\nQDFREIGRZ 0x10\r\nQDFREISCH -0\r\nQDTXTENDE\r\n", true, 0,
          [](const TDentalJobParams& j) {
-             EXPECT_EQ(j.VFRSCHS, 0.0f);
-             EXPECT_EQ(j.VFREINW, 0.0f);
-             EXPECT_EQ(j.VFRAUSZ, 0.0f);
-             EXPECT_EQ(j.FREIGRZ, 0.0f);
-             EXPECT_EQ(j.FREISCH, 0.0f);
+             EXPECT_EQ(+j.VFRSCHS, 0.0f);
+             EXPECT_EQ(+j.VFREINW, 0.0f);
+             EXPECT_EQ(+j.VFRAUSZ, 0.0f);
+             EXPECT_EQ(+j.FREIGRZ, 0.0f);
+             EXPECT_EQ(+j.FREISCH, 0.0f);
          }},
         // Faults keep the field: cell sizes, slots, choices, blank numbers and forms, sizes.
         {"QDRELVAUF 0\r\nQDRELSAUF 1e-9\r\nQDVFRWZNR  250\r\nQDSCHWZNR  70000\r\nQDFSCWZNR  -1\r\n"
@@ -200,16 +210,16 @@ TEST_F(DentalJobFile, ReaderCases) {
         // Values a dialog would not offer but that do no harm are kept.
         {"QDMATX___ 1200\r\nQDMATSKAX 2.5\r\nQDMSTAER3 0\r\nQDVFRAPPR  70000\r\nQDTXTENDE\r\n", true, 0,
          [](const TDentalJobParams& j) {
-             EXPECT_EQ(j.MATX, 1200.0f);
-             EXPECT_EQ(j.MATSKAX, 2.5f);
-             EXPECT_EQ(j.MSTAER[2], 0.0f);
-             EXPECT_EQ(j.VFRAPPR, i16(70000 - 65536)) << "stored in 16 bits";
+             EXPECT_EQ(+j.MATX, 1200.0f);
+             EXPECT_EQ(+j.MATSKAX, 2.5f);
+             EXPECT_EQ(+j.MSTAER[2], 0.0f);
+             EXPECT_EQ(+j.VFRAPPR, i16(70000 - 65536)) << "stored in 16 bits";
          }},
         // Keys that match none, non-ASCII keys, and no end marker.
         {"QDNOSUCH_  1\r\n\xC4\xD6\xDC\xFF\x80QDXX  5\r\nQDMATY___ 10\r\n", false, 0,
-         [](const TDentalJobParams& j) { EXPECT_EQ(j.MATY, 10.0f); }},
+         [](const TDentalJobParams& j) { EXPECT_EQ(+j.MATY, 10.0f); }},
         {"", false, 0, [](const TDentalJobParams& j) { EXPECT_EQ(JobBytes(j), JobBytes(FactoryDentalJob())); }},
-        {"QDMATY___ 33", false, 0, [](const TDentalJobParams& j) { EXPECT_EQ(j.MATY, 33.0f); }},
+        {"QDMATY___ 33", false, 0, [](const TDentalJobParams& j) { EXPECT_EQ(+j.MATY, 33.0f); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
@@ -234,10 +244,10 @@ TEST_F(DentalJobFile, SavedJobLoadsBackByteForByte) {
         t.WSt = u16(slot + 1);
         PutTool(t, slot);
     }
-    const std::string tools = Table();
+    const std::string tools = Table(), record = Record75();
     const std::string name = SysName("QDental\\Saved.PAT");
     ASSERT_TRUE(SaveDentalJobTo(name, job));
-    EXPECT_EQ(Record75(), JobBytes(FactoryDentalJob())) << "saving does not touch record 75";
+    EXPECT_EQ(Record75(), record) << "saving does not touch record 75";
 
     // Another job and other tools in place; the load puts them back.
     for (int slot = 0; slot < kDentalToolCount; ++slot) {
@@ -290,7 +300,7 @@ TEST_F(DentalJobFile, ToolBlockTakesOnlyWholeSoundRecords) {
         WriteParamRecord(kToolTableRecord, table.data(), kToolTableSize);
         const std::string bytes = text + block.substr(0, c.toolBytes);
         WriteAll(RunPath("T.PAT"), bytes);
-        test::BoxRecorder boxes;
+        test::DentalBoxRecorder boxes;
         TDentalJobParams loaded = job;
         const TDentalJobLoadResult r = LoadDentalJobFrom(SysName("T.PAT"), loaded);
         EXPECT_EQ(r.state, TDentalJobLoad::Loaded);
@@ -324,7 +334,7 @@ TEST_F(DentalJobFile, HostileFilesLeaveRecordAndToolsAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteAll(RunPath("H.PAT"), c.bytes);
-        test::BoxRecorder boxes;
+        test::DentalBoxRecorder boxes;
         TDentalJobParams working = job;
         const TDentalJobLoadResult r = LoadDentalJobFrom(SysName("H.PAT"), working);
         EXPECT_EQ(r.state, c.state);
@@ -339,12 +349,12 @@ TEST_F(DentalJobFile, HostileFilesLeaveRecordAndToolsAlone) {
 TEST_F(DentalJobFile, RefusedValuesAreCountedInTheWorkLog) {
     WriteAll(RunPath("QDental/ARBEIREC.TXT"), "");
     WriteAll(RunPath("R.PAT"), "QDRELVAUF 0\r\nQDVFRWZNR  250\r\nQDMATY___ 12\r\nQDTXTENDE\r\n" + std::string(840, '\0'));
-    test::BoxRecorder boxes;
+    test::DentalBoxRecorder boxes;
     TDentalJobParams job = FactoryDentalJob();
     const TDentalJobLoadResult r = LoadDentalJobFrom(SysName("R.PAT"), job);
     EXPECT_EQ(r.refusedValues, 2);
-    EXPECT_EQ(job.MATY, 12.0f);
-    EXPECT_EQ(job.RELVAUF, 0.05f);
+    EXPECT_EQ(+job.MATY, 12.0f);
+    EXPECT_EQ(+job.RELVAUF, 0.05f);
     EXPECT_EQ(ReadAll(RunPath("QDental/ARBEIREC.TXT")), "Werte verworfen = 2\r\n");
     // Six records of zeros are no tools: every slot kept and named.
     EXPECT_EQ(r.toolsKept, (std::vector<int>{0, 1, 2, 3, 4, 5}));
@@ -356,15 +366,15 @@ TEST_F(DentalJobFile, DefaultToolFillsOnlyAnIncompleteSlot) {
     SetDefaultDentalTool(2, "Feinschlicht.", 40000, 0.4f, 0.6f, 0.6f, 3);
     const TToolRecord t = Tool(2);
     EXPECT_EQ(t.Nam.Str(), "Feinschlicht.");
-    EXPECT_EQ(t.FrK, 0.4f);
-    EXPECT_EQ(t.Spd, 40000.0f);
-    EXPECT_EQ(t.WSt, 3);
-    EXPECT_EQ(t.VXY, 0.6f);
-    EXPECT_EQ(t.EVZ, 0.6f);
-    EXPECT_EQ(t.FEt, 0.0f);
-    EXPECT_EQ(t.Off, 1.0f);
-    EXPECT_EQ(t.SnR, 1.5f);
-    EXPECT_EQ(t.colour, LayerColor(2));
+    EXPECT_EQ(+t.FrK, 0.4f);
+    EXPECT_EQ(+t.Spd, 40000.0f);
+    EXPECT_EQ(+t.WSt, 3);
+    EXPECT_EQ(+t.VXY, 0.6f);
+    EXPECT_EQ(+t.EVZ, 0.6f);
+    EXPECT_EQ(+t.FEt, 0.0f);
+    EXPECT_EQ(+t.Off, 1.0f);
+    EXPECT_EQ(+t.SnR, 1.5f);
+    EXPECT_EQ(+t.colour, LayerColor(2));
 
     TToolRecord complete = Tool(7);
     complete.Nam = "mine";
@@ -393,12 +403,12 @@ TEST_F(DentalJobFile, PreparationRepairsFaultsAndFillsTheTools) {
     WriteAll(RunPath("QDental/Krone.STL"), "solid x\nendsolid x\n");
     TDentalJobParams working;
     PrepareDentalJob(working);
-    EXPECT_EQ(working.RELVAUF, 0.05f);
-    EXPECT_EQ(working.MATX, 90.4f);
-    EXPECT_EQ(working.VFRWZNR, 0);
-    EXPECT_EQ(working.MATY, 1200.0f);
-    EXPECT_EQ(working.RMORG.min.kind, 0);
-    EXPECT_EQ(working.RMSKA.min.kind, 0);
+    EXPECT_EQ(+working.RELVAUF, 0.05f);
+    EXPECT_EQ(+working.MATX, 90.4f);
+    EXPECT_EQ(+working.VFRWZNR, 0);
+    EXPECT_EQ(+working.MATY, 1200.0f);
+    EXPECT_EQ(+working.RMORG.min.kind, 0);
+    EXPECT_EQ(+working.RMSKA.min.kind, 0);
     EXPECT_EQ(working.STLNAME.Str(), DentalModuleFolder() + "Krone.STL");
     EXPECT_EQ(working.GRENZKO.Str(), "");
     const char* names[] = {"Vorfr\xe4sen", "Schlichten", "Feinschlicht.", "Vorfr\xe4sen 1", "Schlichten 1",
@@ -406,7 +416,7 @@ TEST_F(DentalJobFile, PreparationRepairsFaultsAndFillsTheTools) {
     const u16 stations[] = {1, 2, 3, 2, 5, 6};
     for (int slot = 0; slot < kDentalToolCount; ++slot) {
         EXPECT_EQ(Tool(slot).Nam.Str(), names[slot]) << slot;
-        EXPECT_EQ(Tool(slot).WSt, stations[slot]) << slot;
+        EXPECT_EQ(+Tool(slot).WSt, stations[slot]) << slot;
         EXPECT_EQ(ToolMissingFields(Tool(slot), 30), 0) << slot;
     }
 }

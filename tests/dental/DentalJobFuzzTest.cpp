@@ -17,6 +17,7 @@
 #include "dental/DentalJobFile.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "support/Fixture.h"
 #include "support/FuzzMutation.h"
@@ -63,6 +64,8 @@ class DentalJobFuzz : public test::RunDirTest {};
 
 TEST_F(DentalJobFuzz, DamagedFilesWriteOnlyTheJobAndTheSixTools) {
     std::filesystem::create_directories(RunPath("QDental"));
+    NewParamBlock();
+    DefaultAllParams();
     QuietMode = true;
     // Seeds: the factory job and a job of other values, each with its tools.
     std::string table(std::size_t(kToolTableSize), '\0');
@@ -84,15 +87,18 @@ TEST_F(DentalJobFuzz, DamagedFilesWriteOnlyTheJobAndTheSixTools) {
         for (int r = 0, n = 1 + int(rng() % 3); r < n; ++r) bytes = MutatePatText(bytes, rng);
         WriteAll(RunPath("F.PAT"), bytes);
         const std::string block(reinterpret_cast<const char*>(ParamBlock), std::size_t(kParamBlockSize));
-        TDentalJobParams job = test::FactoryDentalJob();
+        // The working copy is the stored job, as in the workspace.
+        TDentalJobParams job;
+        ReadDentalJobRecord(job);
         LoadDentalJobFrom(name, job);
-        const std::string after(reinterpret_cast<const char*>(ParamBlock), std::size_t(kParamBlockSize));
-        ASSERT_EQ(after.substr(0, std::size_t(r75)), block.substr(0, std::size_t(r75))) << "case " << k;
-        const std::size_t end75 = std::size_t(r75 + kDentalJobSize);
-        ASSERT_EQ(after.substr(end75, std::size_t(r15) - end75), block.substr(end75, std::size_t(r15) - end75))
-            << "case " << k;
-        const std::size_t tail = std::size_t(r15 + kDentalToolBlockSize);
-        ASSERT_EQ(after.substr(tail), block.substr(tail)) << "case " << k;
+        std::string after(reinterpret_cast<const char*>(ParamBlock), std::size_t(kParamBlockSize));
+        // Apart from record 75 and tool slots 0..5 the block is as it was.
+        std::string before = block;
+        for (std::string* b : {&before, &after}) {
+            b->replace(std::size_t(r75), std::size_t(kDentalJobSize), std::size_t(kDentalJobSize), '\0');
+            b->replace(std::size_t(r15), std::size_t(kDentalToolBlockSize), std::size_t(kDentalToolBlockSize), '\0');
+        }
+        ASSERT_TRUE(after == before) << "case " << k;
         // No faulting value reached the job or record 75.
         TDentalJobParams stored;
         ReadDentalJobRecord(stored);

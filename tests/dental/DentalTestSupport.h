@@ -47,9 +47,9 @@ inline void WriteVectorRecords(const std::string& name, const DentalRecords& rec
 
 // The boxes shown while it is installed, answered yes or no in turn (yes
 // when the list is used up); the hooks before it come back at its end.
-class BoxRecorder {
+class DentalBoxRecorder {
 public:
-    explicit BoxRecorder(std::deque<bool> answers = {}) : before_(GetMessageBoxHooks()) {
+    explicit DentalBoxRecorder(std::deque<bool> answers = {}) : before_(GetMessageBoxHooks()) {
         current_ = this;
         answers_ = std::move(answers);
         TMessageBoxHooks h = before_;
@@ -65,17 +65,17 @@ public:
         };
         SetMessageBoxHooks(h);
     }
-    ~BoxRecorder() {
+    ~DentalBoxRecorder() {
         SetMessageBoxHooks(before_);
         current_ = nullptr;
     }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
+    DentalBoxRecorder(const DentalBoxRecorder&) = delete;
+    DentalBoxRecorder& operator=(const DentalBoxRecorder&) = delete;
 
     std::vector<std::string> boxes;
 
 private:
-    inline static BoxRecorder* current_ = nullptr;
+    inline static DentalBoxRecorder* current_ = nullptr;
     std::deque<bool> answers_;
     TMessageBoxHooks before_;
 };

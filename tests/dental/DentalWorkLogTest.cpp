@@ -13,6 +13,7 @@
 #include "dental/DentalJobFile.h"
 #include "dental/DentalWorkLog.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/RealText.h"
 #include "foundation/files/GuardedFiles.h"
 #include "support/Fixture.h"
 
@@ -56,7 +57,7 @@ TEST_F(DentalWorkLog, ErrorCodesAreLoggedShownAndCleared) {
     std::string log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        test::BoxRecorder boxes;
+        test::DentalBoxRecorder boxes;
         CamError = c.code;
         ReportDentalError();
         EXPECT_EQ(CamError, 0);
@@ -73,31 +74,33 @@ TEST_F(DentalWorkLog, ErrorCodesAreLoggedShownAndCleared) {
 
 TEST_F(DentalWorkLog, CuttingLengthQuestions) {
     struct Case {
-        f32 height;
+        f32 height, fineLength;
         std::deque<bool> answers;
         std::size_t questions;
         i32 camError;
     } cases[] = {
-        {20.0f, {}, 0, 0},             // exactly the roughing length: no question
-        {19.0f, {}, 1, 0},             // above the fine-finishing length only
-        {25.0f, {true, true}, 2, 0},   // above both, yes twice
-        {25.0f, {false}, 1, 1},        // no ends after the first
-        {25.0f, {true, false}, 2, 1},
+        {20.0f, 20.0f, {}, 0, 0},            // exactly both lengths: no question
+        {19.0f, 18.0f, {}, 1, 0},            // above the fine-finishing length only
+        {19.0f, 18.0f, {false}, 1, 1},
+        {25.0f, 18.0f, {true, true}, 2, 0},  // above both, yes twice
+        {25.0f, 18.0f, {false}, 1, 1},       // no ends after the first
+        {25.0f, 18.0f, {true, false}, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
         WriteAll(LogPath(), "");
-        TDentalJobParams job = test::FactoryDentalJob();  // lengths 20 and 18
+        TDentalJobParams job = test::FactoryDentalJob();  // roughing length 20
+        job.FSCSLEN = c.fineLength;
         job.RMSKA.min.value = 2.0f;
         job.RMSKA.max.value = 2.0f + c.height;
         CamError = 0;
-        test::BoxRecorder boxes(c.answers);
+        test::DentalBoxRecorder boxes(c.answers);
         CheckCuttingLength(job);
         EXPECT_EQ(boxes.boxes.size(), c.questions);
         EXPECT_EQ(CamError, c.camError);
         if (c.questions > 0) {
             const std::string text = boxes.boxes[0].substr(boxes.boxes[0].find('|') + 1);
-            EXPECT_NE(text.find(": " + std::to_string(int(c.height)) + ".000\r\n"), std::string::npos) << text;
+            EXPECT_NE(text.find(": " + FormatReal(0, 3, c.height) + "\r\n"), std::string::npos) << text;
             EXPECT_EQ(Log().substr(0, text.size()), text) << "the question goes into the work log";
         }
     }
@@ -127,7 +130,7 @@ TEST_F(DentalWorkLog, ToolWidthAtModelHeightByHand) {
         job.RMSKA.max.value = 1.0f + c.height;
         EXPECT_NEAR(ToolWidthAtModelHeight(job, *c.tool), c.width, 1e-5) << c.height;
     }
-    EXPECT_EQ(ball.FEt, 0.0f) << "the caller's tool is not changed";
+    EXPECT_EQ(+ball.FEt, 0.0f) << "the caller's tool is not changed";
 }
 
 }  // namespace
