@@ -561,7 +561,8 @@ TDentalJobLoadResult LoadDentalJobFrom(const std::string& fileName, TDentalJobPa
     if (!result.toolsKept.empty()) {
         std::string slots;
         for (int s : result.toolsKept) slots += (slots.empty() ? "" : ", ") + std::to_string(s);
-        ShowInfo(MessageText(kMsgDentalJobIncomplete, -39) + "\r\n" + MessageText(kMsgDentalToolNumber, -39) + ": " + slots);
+        ShowInfo(MessageText(kMsgDentalJobIncomplete, -39) + "\r\n" + MessageText(kMsgDentalToolNumber, -39) + ": " +
+                 slots);
     }
     return result;
 }

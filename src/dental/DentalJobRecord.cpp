@@ -10,6 +10,8 @@ f32 ScaleFactorZ(const TDentalJobParams& job) { return job.MATSKAR == 1 ? 1.0f :
 
 void ReadDentalJobRecord(TDentalJobParams& job) { ReadParamRecord(kDentalJobParamRecord, &job, kDentalJobSize); }
 
-void WriteDentalJobRecord(const TDentalJobParams& job) { WriteParamRecord(kDentalJobParamRecord, &job, kDentalJobSize); }
+void WriteDentalJobRecord(const TDentalJobParams& job) {
+    WriteParamRecord(kDentalJobParamRecord, &job, kDentalJobSize);
+}
 
 }  // namespace quor

@@ -250,7 +250,8 @@ protected:
 TEST_F(DentalBlankDialog, EllipseChosenAndWrittenForBothSides) {
     TDentalJobParams job = test::FactoryDentalJob();
     // Form: the second entry; sizes 40 x 30, thickness 16; scaling kept.
-    Script("polls 20\nkey Down\nkey Enter\ntext 40\nkey Enter\ntext 30\nkey Enter\ntext 16\nkey Enter\nkey Enter\n");
+    Script("polls 20\nkey Down\nkey Enter\ntext 40\nkey Enter\ntext 30\nkey Enter\ntext 16\nkey Enter\n"
+           "png blank-dialog.png\nkey Enter\n");
     u8 result = 0;
     ChooseBlank(job, result);
     EXPECT_TRUE(Backend().ScriptEmpty());
@@ -266,7 +267,9 @@ TEST_F(DentalBlankDialog, EllipseChosenAndWrittenForBothSides) {
     EXPECT_EQ(+job.MATX, 40.0f);
     EXPECT_EQ(+job.MATY, 30.0f);
     EXPECT_EQ(+job.MATZ, 16.0f);
-    for (const char* p : {"Olvix_BlankAReEl.GIF 216x135", "Olvix_BlankBAbm.GIF 170x135", "Olvix_BlankCSkal.GIF 150x135"})
+    EXPECT_TRUE(Exists(RunPath("blank-dialog.png")));
+    for (const char* p :
+         {"Olvix_BlankAReEl.GIF 216x135", "Olvix_BlankBAbm.GIF 170x135", "Olvix_BlankCSkal.GIF 150x135"})
         EXPECT_NE(std::find(pictures_.begin(), pictures_.end(), p), pictures_.end()) << p;
 
     job.ADREHWI = 0;

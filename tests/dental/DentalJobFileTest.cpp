@@ -348,7 +348,8 @@ TEST_F(DentalJobFile, HostileFilesLeaveRecordAndToolsAlone) {
 
 TEST_F(DentalJobFile, RefusedValuesAreCountedInTheWorkLog) {
     WriteAll(RunPath("QDental/ARBEIREC.TXT"), "");
-    WriteAll(RunPath("R.PAT"), "QDRELVAUF 0\r\nQDVFRWZNR  250\r\nQDMATY___ 12\r\nQDTXTENDE\r\n" + std::string(840, '\0'));
+    WriteAll(RunPath("R.PAT"),
+             "QDRELVAUF 0\r\nQDVFRWZNR  250\r\nQDMATY___ 12\r\nQDTXTENDE\r\n" + std::string(840, '\0'));
     test::DentalBoxRecorder boxes;
     TDentalJobParams job = FactoryDentalJob();
     const TDentalJobLoadResult r = LoadDentalJobFrom(SysName("R.PAT"), job);
