@@ -883,7 +883,7 @@ void DefaultRecord74() {
     ParamDefaultsStore(74, r);
 }
 
-void DefaultRecord75() {
+RecordBytes DentalJobDefaultBytes() {
     RecordBytes r = NewRecord(75);
     r.Str(512, WorkDirPath() + "QDental\\MorvelNC.plt");
     r.Str(768, "");
@@ -909,8 +909,10 @@ void DefaultRecord75() {
     for (const S& s : shorts) r.I16(s.off, s.v);
     for (int k = 0; k < 6; ++k) r.I16(1376 + 2 * k, 1);
     r.I32(1620, 8);
-    ParamDefaultsStore(75, r);
+    return r;
 }
+
+void DefaultRecord75() { ParamDefaultsStore(75, DentalJobDefaultBytes()); }
 
 void DefaultRecord76() {
     RecordBytes r = NewRecord(76);
@@ -1068,6 +1070,11 @@ void ClearHelpLines() {
 }
 
 void ClearCrossingMarks() { ZeroRecord(37); }
+
+std::vector<u8> DentalJobDefaults() {
+    const RecordBytes r = DentalJobDefaultBytes();
+    return std::vector<u8>(r.Data(), r.Data() + r.Size());
+}
 
 void DefaultAllParams() {
     if (!ParamBlock) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Pascal.h"
 
@@ -29,6 +30,8 @@ void DefaultScanSettings();
 void DefaultRasterPhotoParams();
 // Record 80: the CAM settings of every layer.
 void DefaultLayerCamSettings();
+// The factory contents of record 75 (the dental job), without storing them.
+std::vector<u8> DentalJobDefaults();
 
 // Folder of the sign sets below the current directory (record 73).
 constexpr const char* kSignFolderName = "Schilder";
