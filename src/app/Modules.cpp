@@ -121,6 +121,7 @@
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
+#include "utilities/SensorTimeAxis.h"
 
 namespace quor {
 
@@ -252,6 +253,7 @@ const ModuleEntry kModules[] = {
     {"ReliefWorkspace", InitReliefWorkspace, nullptr},
     {"ProjectNames", InitProjectNames, nullptr},
     {"ProfileMenu", InitProfileMenu, InitProfileMenu},
+    {"SensorTimeAxis", InitSensorTimeAxis, nullptr},
 };
 
 }  // namespace
