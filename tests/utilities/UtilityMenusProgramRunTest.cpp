@@ -135,6 +135,7 @@ protected:
             ExtendLayerCount(kMaxLayers);
             TUtilitySettings s = ReadUtilitySettings();
             s.LastDailyExport = UtilityFolder(kDailyExportFolderSetting) + "SensAkt251214.txt";
+            s.MmPerDay = 0;  // a damaged record: the settings take 2 mm a day
             WriteUtilitySettings(s);
             // The user's drawing: a line in layer 3 and one text line.
             WriteAll(gSensorRunDir + "Layer3.TMP", kUserLayer);
@@ -221,7 +222,8 @@ TEST_F(UtilityMenusRun, SensorChartsViewsScaleUndoAndTheSpecialMenu) {
     EXPECT_EQ(p[9].axisPixels, p[7].axisPixels);
     EXPECT_TRUE(LogHas("#7946", "Power consumption"));
 
-    // Entry 7: 4 mm a day, limits scaled by 4 / 2, every layer loaded again.
+    // Entry 7: 4 mm a day, limits scaled by 4 / 2 (the stored 0 counts as
+    // 2), every layer loaded again.
     EXPECT_FLOAT_EQ(p[11].scale, 21600.0f);
     EXPECT_FLOAT_EQ(+p[11].limits.max.x, +p[10].limits.max.x * 2);
     EXPECT_EQ(p[11].records[37], p[10].records[37]);
