@@ -1,8 +1,8 @@
 // The hidden utility menus in a scripted run of the whole program, the
 // gateway's folders in a temporary tree and the clock fixed on 2025-12-16:
 // command 7946 (Workspaces menu, "Sensor data") reads yesterday's daily
-// export and charts every sensor with the time axis; the COP curve and its
-// mean against Python; the group views and the day-line toggle by pixels;
+// export and charts every sensor with the time axis; the COP curve and the
+// mean it shows against Python; the group views and the day-line toggle by pixels;
 // the scale changed in the settings dialog; undo brings the drawing back;
 // command 7944 comes back after Esc and ends on the right button.
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
@@ -34,6 +35,7 @@
 #include "support/ProgramRun.h"
 #include "toolpath/ToolTable.h"
 #include "ui/MenuLists.h"
+#include "ui/PromptStrip.h"
 #include "utilities/SensorFiles.h"
 #include "utilities/SensorTimeAxis.h"
 #include "utilities/UtilityMenus.h"
@@ -52,6 +54,8 @@ struct TSensorRunProbe {
     i16 textLines = 0;
     int axisPixels = 0, copPixels = 0, layer1Pixels = 0, layer14Pixels = 0;
     std::string layer35Name;  // in the tool table
+    size_t copPoints = 0;     // Python's count of the COP curve's points
+    bool meanShown = false;   // the top strip holds Python's mean as the program words it
 };
 std::vector<TSensorRunProbe> gSensorProbes;
 std::string gSensorRunDir;
@@ -87,6 +91,28 @@ void SensorRunProbe() {
         for (int n : {5, 9, 33})
             std::filesystem::copy_file(gSensorRunDir + "Layer" + std::to_string(n) + ".TMP",
                                        gSensorRunDir + "copcheck/Layer" + std::to_string(n) + ".TMP");
+        // The mean as Python computes it from layers 5 and 9, written into
+        // the strip's line: the same pixels as the strip showed right after
+        // the command (cop.png).
+        std::istringstream cop(test::RunSensorOracle("copmean '" + gSensorRunDir + "copcheck'",
+                                                     gSensorRunDir + "copmean.txt"));
+        double mean = 0;
+        cop >> p.copPoints >> mean;
+        char number[32];
+        std::snprintf(number, sizeof number, "%6.3f", mean);
+        // The line's left part: the tool bar's buttons reach into the strip
+        // further right.
+        auto strip = [](const Image& screen) {
+            std::vector<u32> px;
+            for (i32 y = 19; y < 40 && y < screen.h; ++y)
+                for (i32 x = 0; x < 480 && x < screen.w; ++x)
+                    px.push_back(screen.px[size_t(y * screen.w + x)] & 0xFFFFFF);
+            return px;
+        };
+        Image afterCommand;
+        LoadPng(gSensorRunDir + "cop.png", afterCommand);
+        ShowInfoLine(0, MessageText(i16(41408), -39) + " " + number, 261, 12);
+        p.meanShown = !afterCommand.px.empty() && strip(test::RunningBackend->Screen()) == strip(afterCommand);
     }
     gSensorProbes.push_back(p);
 }
@@ -149,7 +175,7 @@ protected:
             const std::string settings = test::TypedField("4") + "key Enter\nwait 2000\n" + test::kRest;
             std::string script = "wait 2500\n" + test::kProbe;                          // 0 the user's drawing
             script += SensorEntry(1) + test::kProbe;                                   // 1 export read, charts
-            script += SensorEntry(3) + test::kProbe;                                   // 2 COP
+            script += SensorEntry(3) + "png cop.png\n" + test::kProbe;                 // 2 COP
             for (int k : {9, 10, 11, 12, 8, 13}) script += SensorEntry(k) + test::kProbe;  // 3-8 views
             script += SensorEntry(13) + test::kProbe;                                  // 9 toggled back
             script += SensorEntry(4) + SensorEntry(2) + test::kProbe;                  // 10 loaded again
@@ -187,15 +213,8 @@ TEST_F(UtilityMenusRun, SensorChartsViewsScaleUndoAndTheSpecialMenu) {
     // Entry 3: the COP curve, its mean as Python reads it from layers 5 and 9.
     EXPECT_GT(p[2].records[33], 100u);
     EXPECT_GT(p[2].copPixels, p[1].copPixels + 50);
-    std::istringstream cop(test::RunSensorOracle("copmean '" + RunPath("copcheck") + "'", RunPath("copmean.txt")));
-    size_t count = 0;
-    double mean = 0;
-    cop >> count >> mean;
-    const auto curve = test::LayerRecords(RunPath("copcheck/Layer33.TMP"));
-    ASSERT_EQ(curve.size(), count);
-    double sum = 0;
-    for (const TVectorRecord& r : curve) sum += r.y / 10.0;
-    EXPECT_NEAR(sum / double(count), mean, 5e-4);
+    EXPECT_EQ(p[2].records[33], p[2].copPoints);
+    EXPECT_TRUE(p[2].meanShown) << "the mean in the top strip is Python's, to 3 decimals";
 
     // Views 9-12, 8 and the toggle.
     auto shown = [&](const TSensorRunProbe& q, std::initializer_list<int> on) {
