@@ -39,12 +39,6 @@ void AddLine(std::vector<TVectorRecord>& out, f32 x, f32 y1, f32 y2) {
     out.push_back(MakeRecord(10, x, y2, 0.0f));
 }
 
-i64 Today() {
-    u16 y = 0, m = 0, d = 0, dow = 0;
-    GetDateParts(y, m, d, dow);
-    return LocalDateToSeconds(i16(y), i16(m), i16(d));
-}
-
 // A label line of the month lines.
 TTextLine MonthLabelLine(f32 x, const std::string& text, i16 mmPerDay) {
     TTextLine line{};
@@ -83,8 +77,9 @@ i64 LocalDateToSeconds(i16 year, i16 month, i16 day) {
     return seconds;
 }
 
-TTimeAxis TimeAxisOf(i64 today, bool dayLines) {
+TTimeAxis TimeAxisOf(i16 year, i16 month, i16 day, bool dayLines) {
     TTimeAxis axis;
+    const i64 today = LocalDateToSeconds(year, month, day);
     const i64 n = std::min<i64>((today - kSensorDataStart) / kSecondsPerDay, kMaxAxisDays);
     const f64 perDay = f64(kSecondsPerDay) / f64(SensorScale);
     if (dayLines && n >= 0) {
@@ -92,9 +87,6 @@ TTimeAxis TimeAxisOf(i64 today, bool dayLines) {
         for (i64 k = 0; k <= n; ++k) AddLine(axis.records, f32(x0 + f64(k) * perDay), 0.0f, kDayLineTop);
     }
     // Today's month and the twelve before it.
-    u16 y = 0, m = 0, d = 0, dow = 0;
-    GetDateParts(y, m, d, dow);
-    i16 year = i16(y), month = i16(m);
     for (int k = 0; k < kAxisMonths; ++k) {
         const i64 t = LocalDateToSeconds(year, month, 1);
         if (t >= kSensorDataStart) {
@@ -112,8 +104,10 @@ TTimeAxis TimeAxisOf(i64 today, bool dayLines) {
 
 void BuildTimeAxis() {
     const TUtilitySettings s = ReadUtilitySettings();
-    const i64 today = Today();
-    const TTimeAxis axis = TimeAxisOf(today, s.DayLines == 1);
+    u16 y = 0, m = 0, d = 0, dow = 0;
+    GetDateParts(y, m, d, dow);
+    const i64 today = LocalDateToSeconds(i16(y), i16(m), i16(d));
+    const TTimeAxis axis = TimeAxisOf(i16(y), i16(m), i16(d), s.DayLines == 1);
     // The text store anew: a fresh header, then one label line per month.
     TTextBlockHeader header{};
     InitTextBlockHeader(header);

@@ -26,14 +26,14 @@ i64 LocalDateToSeconds(i16 year, i16 month, i16 day);
 // The month names of the labels.
 extern const char* const kSensorMonthNames[12];
 
-// The axis records: day lines (when asked and N >= 0) and the month lines,
-// and the month labels as (x, text) pairs, for a given today. Any number of
-// days fits: the records are collected in a buffer of their own.
+// The axis records of a day: day lines (when asked and N >= 0) and the
+// month lines, and the month labels as (x, text) pairs. Any number of days
+// fits: the records are collected in a buffer of their own.
 struct TTimeAxis {
     std::vector<TVectorRecord> records;
     std::vector<std::pair<f32, std::string>> labels;  // month line x, label text
 };
-TTimeAxis TimeAxisOf(i64 today, bool dayLines);
+TTimeAxis TimeAxisOf(i16 year, i16 month, i16 day, bool dayLines);
 
 // Rewrites layer 37 and the whole text store for today's date; moves the
 // layout limits right by 10 mm when today reaches their right edge.
