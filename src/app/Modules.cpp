@@ -122,6 +122,7 @@
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
+#include "utilities/SensorTimeAxis.h"
 
 namespace quor {
 
@@ -254,6 +255,7 @@ const ModuleEntry kModules[] = {
     {"ProjectNames", InitProjectNames, nullptr},
     {"ProfileMenu", InitProfileMenu, InitProfileMenu},
     {"RasterCut", InitRasterCut, nullptr},
+    {"SensorTimeAxis", InitSensorTimeAxis, nullptr},
 };
 
 }  // namespace

@@ -23,5 +23,6 @@ void WireRelief();     // ReliefWiring.cpp
 void WirePictures();   // PicturesWiring.cpp
 void WireReliefWorkspace();  // ReliefWorkspaceWiring.cpp
 void WireDental();     // DentalWiring.cpp
+void WireUtilities();  // UtilitiesWiring.cpp
 
 }  // namespace quor

@@ -47,6 +47,7 @@
 #include "ui/Pictures.h"
 #include "ui/PocketCalculatorWindow.h"
 #include "ui/PromptStrip.h"
+#include "utilities/UtilityMenus.h"
 
 namespace quor {
 
@@ -74,6 +75,7 @@ void ResetSeams() {
     ReliefViewServices = TReliefViewServices{};
     SimulationServices = TSimulationServices{};
     SimulationMilledHook = nullptr;
+    UtilityServices = TUtilityServices{};
     ClearCommandHandlers();
     ClearOperationRows();
     ClearTextWorkspaceCommands();
@@ -143,6 +145,7 @@ void WireProgram() {
     WirePictures();
     WireReliefWorkspace();
     WireDental();
+    WireUtilities();
 }
 
 }  // namespace quor

@@ -8,6 +8,7 @@
 
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/ProgramSettings.h"
 #include "platform/PascalFile.h"
 
 namespace quor {
@@ -31,13 +32,6 @@ const char* AddressKey(TWebAddress which) {
     return "";
 }
 
-std::string TrimmedSetting(std::string s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    std::size_t a = 0;
-    while (a < s.size() && (s[a] == ' ' || s[a] == '\t')) ++a;
-    return s.substr(a);
-}
-
 struct TDownloadSink {
     std::FILE* file = nullptr;
     i64 received = 0, total = -1;
@@ -57,19 +51,7 @@ std::size_t WriteDownloadBlock(char* data, std::size_t size, std::size_t count, 
 
 void InitWebAccess() { DownloadsStarted = 0; }
 
-std::string WebAddress(TWebAddress which) {
-    std::string os;
-    if (sys::ToOsPath(ProgramDir + kWebAddressFile, false, os) != 0) return std::string();
-    std::ifstream in(os);
-    const std::string key = AddressKey(which);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        if (TrimmedSetting(line.substr(0, eq)) == key) return TrimmedSetting(line.substr(eq + 1));
-    }
-    return std::string();
-}
+std::string WebAddress(TWebAddress which) { return ProgramSetting(AddressKey(which)); }
 
 i32 SecondsStampOf(int year, int month, int day, int hour, int minute, int second) {
     int y = year - 1990;
@@ -98,7 +80,7 @@ std::string PlainFileName(std::string_view name) {
     std::string out;
     for (char c : name)
         if (u8(c) >= 32 && c != 127) out += c;
-    out = TrimmedSetting(out);
+    out = TrimSettingText(out);
     while (!out.empty() && out.back() == '.') out.pop_back();  // "x." is "x" on the other system
     if (out.empty() || out == "." || out.size() > kMaxPlainName) return std::string();
     return out;

@@ -30,6 +30,7 @@
 #include "ui/FilePreviews.h"
 #include "ui/MenuLists.h"
 #include "ui/ParamDialog.h"
+#include "utilities/UtilityMenus.h"
 
 namespace quor {
 namespace {
@@ -326,6 +327,30 @@ std::vector<SeamRow> ReliefView3DRows() {
     };
 }
 
+std::vector<SeamRow> UtilityRows() {
+    return {
+        SEAM(UtilityServices, buildConsumptionGraph, 22, "utilities/MeterGraphs"),
+        SEAM(UtilityServices, buildBdValueGraphs, 22, "utilities/MeterGraphs"),
+        SEAM(UtilityServices, buildDailyValueGraphs, 22, "utilities/MeterGraphs"),
+        SEAM(UtilityServices, saveSensorHistory, 22, "utilities/SensorHistory"),
+        SEAM(UtilityServices, buildMailList, 22, "utilities/MailFolderTools"),
+        SEAM(UtilityServices, scrambleFile, 22, "utilities/MailFolderTools"),
+        SEAM(UtilityServices, scrambleFolder, 22, "utilities/MailFolderTools"),
+        SEAM(UtilityServices, cleanUserFolders, 22, "utilities/MailFolderTools"),
+        SEAM(UtilityServices, listFolderContents, 22, "utilities/MailFolderTools"),
+        SEAM(UtilityServices, photoRenameCommand, 22, "utilities/PhotoNames"),
+        SEAM(UtilityServices, appendNameCommand, 22, "utilities/PhotoNames"),
+        SEAM(UtilityServices, findDuplicatePictures, 22, "utilities/PhotoNames"),
+        SEAM(UtilityServices, checkAddressFile, 22, "utilities/AddressLetters"),
+        SEAM(UtilityServices, buildLetterList, 22, "utilities/AddressLetters"),
+        SEAM(UtilityServices, runLengthMapCommand, 22, "utilities/MapTiles"),
+        SEAM(UtilityServices, buildTileMap, 22, "utilities/MapTiles"),
+        SEAM(UtilityServices, trackToCurrentLayer, 22, "utilities/MapTiles"),
+        SEAM(UtilityServices, restoreVideoSuffixes, 22, "utilities/MailFolderTools"),
+        SEAM(UtilityServices, photoDateCommand, 22, "utilities/PhotoNames"),
+    };
+}
+
 #undef SEAM
 #undef HOOK
 
@@ -373,13 +398,15 @@ TEST_F(Seams, EveryTableIsListedWhole) {
     EXPECT_EQ(ComPortRows().size() * sizeof(void*), sizeof(TComPortServices));
     EXPECT_EQ(ReliefViewRows().size() * sizeof(void*), sizeof(TReliefViewServices));
     EXPECT_EQ(ReliefView3DRows().size() * sizeof(void*), sizeof(TReliefView3DServices));
+    EXPECT_EQ(UtilityRows().size() * sizeof(void*), sizeof(TUtilityServices));
     EXPECT_EQ(sizeof(TGlyphViewServices) + sizeof(TNcWriterServices), KernelServiceRows().size() * sizeof(void*));
 }
 
 TEST_F(Seams, WhatIsBuiltIsWired) {
     std::vector<SeamRow> rows = ShellRows();
     for (auto* more : {ShellToolRows, StartRows, CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, PathCleanRows, ExportJobRows,
-                        ExchangeRows, ExportAidsRows, ComPortRows, ReliefViewRows, ReliefView3DRows, ToolkitHookRows})
+                        ExchangeRows, ExportAidsRows, ComPortRows, ReliefViewRows, ReliefView3DRows, ToolkitHookRows,
+                        UtilityRows})
         for (SeamRow& r : more()) rows.push_back(r);
     std::string problems;
     for (const SeamRow& r : rows) {

@@ -206,6 +206,8 @@ std::string AfterCommand(TCommandCode code, bool relief = false) {
         if (c == code) after += LeaveWorkspace(set);
     // The relief workspace's first set is the menu bar's: X leaves it.
     if (code == 9944) after += "key X\nwait 40\n";
+    // The special-tools menu comes back after Esc; the right button ends it.
+    if (code == 7944) after += "click right 600 500\nwait 40\n";
     // "New sign" starts with the save question over a drawing with data:
     // the mouse leaves the panel (no help tip grows over its tabs while the
     // box waits) and Esc answers it. Over an empty drawing that Esc leaves
