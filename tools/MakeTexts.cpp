@@ -78,7 +78,7 @@ int ReadFolder(const char* folder, std::map<long, Entry>& texts) {
             long n = std::stol(line.substr(first, digitsEnd - first));
             std::string text = digitsEnd < line.size() ? line.substr(digitsEnd + 1) : std::string();
             std::string bytes, why;
-            if (n > 65535) {
+            if (n > 32767) {
                 std::cerr << where << ": number " << n << " out of range\n";
                 ++errors;
             } else if (!Encode(text, bytes, why)) {

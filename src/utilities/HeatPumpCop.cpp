@@ -21,7 +21,7 @@ const f32 HeatPumpTable[kHeatPumpRows * kHeatPumpColumns] = {
 
 namespace {
 
-constexpr u16 kMsgCopMean = 41408;
+constexpr u16 kMsgCopMean = 11408;
 constexpr f64 kLowestFlow = 36.0;
 
 constexpr f64 kOutdoorTemps[kHeatPumpRows] = {-20, -15, -7, -2, 2, 7, 12, 15};

@@ -27,11 +27,11 @@ namespace quor {
 
 namespace {
 
-constexpr u16 kMsgLastFileRead = 41404;
+constexpr u16 kMsgLastFileRead = 11404;
 constexpr u16 kMsgSensorGoOn = 15;
-constexpr u16 kMsgGraphSettingsTitle = 41405;
-constexpr u16 kMsgMmPerDayLabel = 41406;
-constexpr u16 kMsgDayLinesLabel = 41407;
+constexpr u16 kMsgGraphSettingsTitle = 11405;
+constexpr u16 kMsgMmPerDayLabel = 11406;
+constexpr u16 kMsgDayLinesLabel = 11407;
 constexpr i16 kSensorInfoBack = 261, kSensorInfoText = 12;
 constexpr i16 kDefaultMmPerDay = 2;
 constexpr f32 kSecondsPerDayF = 86400.0f;

@@ -22,9 +22,9 @@ namespace quor {
 
 namespace {
 
-constexpr u16 kMsgSensorFile = 41401;
-constexpr u16 kMsgSensorNoData = 41402;
-constexpr u16 kMsgAbortYesNo = 41403;
+constexpr u16 kMsgSensorFile = 11401;
+constexpr u16 kMsgSensorNoData = 11402;
+constexpr u16 kMsgAbortYesNo = 11403;
 
 // Lines of a sensor file up to this length carry no sample; lines of a
 // daily export up to the shorter one are dropped.

@@ -21,7 +21,7 @@ namespace quor {
 // CamError of a loading the user stopped (or of a missing measurement folder).
 constexpr i32 kSensorAbort = -999;
 // "Nubo - folder not found!"
-constexpr u16 kMsgSensorFolderNotFound = 41400;
+constexpr u16 kMsgSensorFolderNotFound = 11400;
 
 // The time origin of the charts (2010-07-11 22:00 UTC) and the first sample
 // time taken (2018-08-31 23:00 UTC).

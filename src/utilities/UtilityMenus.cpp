@@ -19,10 +19,10 @@ TUtilityServices UtilityServices;
 
 namespace {
 
-constexpr u16 kMsgSensorMenuTitle = 41409;
-constexpr u16 kMsgSensorCaption1 = 41410;  // ..41422, one per entry
-constexpr u16 kMsgSpecialMenuTitle = 41423;
-constexpr u16 kMsgSpecialCaption1 = 41424;  // ..41438, one per entry
+constexpr u16 kMsgSensorMenuTitle = 11409;
+constexpr u16 kMsgSensorCaption1 = 11410;  // ..11422, one per entry
+constexpr u16 kMsgSpecialMenuTitle = 11423;
+constexpr u16 kMsgSpecialCaption1 = 11424;  // ..11438, one per entry
 constexpr int kFirstEndingSpecialEntry = 10;
 
 // What the sensor entries that change the drawing keep for undo: the

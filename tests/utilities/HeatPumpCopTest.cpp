@@ -82,13 +82,13 @@ TEST_F(HeatPumpCop, CurveBreaksAndFollowsTheOutdoorSamples) {
     EXPECT_DOUBLE_EQ(g.sum, sum);
     char mean[32];
     std::snprintf(mean, sizeof mean, "%6.3f", sum / 5);
-    EXPECT_EQ(CopMeanText(g), MessageText(i16(41408), -39) + " " + mean);
+    EXPECT_EQ(CopMeanText(g), MessageText(i16(11408), -39) + " " + mean);
     // No outdoor samples: nothing drawn, nothing read, the mean's line
     // without a number.
     const TCopGraph none = CopGraphOf(nullptr, 0, flow.data(), i32(flow.size()));
     EXPECT_TRUE(none.records.empty());
     EXPECT_EQ(none.count, 0);
-    EXPECT_EQ(CopMeanText(none), MessageText(i16(41408), -39) + " ");
+    EXPECT_EQ(CopMeanText(none), MessageText(i16(11408), -39) + " ");
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ void SensorRunProbe() {
         };
         Image afterCommand;
         LoadPng(gSensorRunDir + "cop.png", afterCommand);
-        ShowInfoLine(0, MessageText(i16(41408), -39) + " " + number, 261, 12);
+        ShowInfoLine(0, MessageText(i16(11408), -39) + " " + number, 261, 12);
         p.meanShown = !afterCommand.px.empty() && strip(test::RunningBackend->Screen()) == strip(afterCommand);
     }
     gSensorProbes.push_back(p);

@@ -38,8 +38,7 @@ std::string MessageText(i16 n, i16 len) {
     int want = len < 0 ? -int(len) : int(len);
     if (want > 255) want = 255;
     if (want == 0) return std::string();
-    // Numbers from 32768 to 65535 come as the i16 of their 16 bits.
-    Seek(MessageFile, i32(u16(n)) * kMessageRecordSize);
+    Seek(MessageFile, i32(n) * kMessageRecordSize);
     char buf[255];
     i32 done = 0;
     BlockRdL(MessageFile, buf, want, done);

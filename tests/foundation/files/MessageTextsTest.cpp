@@ -193,7 +193,7 @@ TEST(MakeTexts, EncodesAndRefusesBadSources) {
         "5 0123456789012345678901234567890123456789\n",    // 40 characters
         "6 pi \xcf\x80\n",                                 // no Windows-1252 byte
         "x no number\n",
-        "65536 too big\n",
+        "40000 too big\n",
     };
     for (const char* b : bad) {
         write("b.txt", b);
