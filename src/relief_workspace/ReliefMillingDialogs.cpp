@@ -1,13 +1,16 @@
 #include "relief_workspace/ReliefMillingDialogs.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "foundation/base/CamState.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamStore.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "toolpath/ToolTable.h"
 #include "ui/ParamDialog.h"
@@ -77,7 +80,52 @@ struct TRasterInfoAround {
     ~TRasterInfoAround() { CloseReliefRasterInfo(); }
 };
 
+// A float of a parameter record.
+f32 OptionFloat(i16 record, i32 at) {
+    std::vector<u8> bytes(std::size_t(std::max(0, ParamRecordSize(record))), 0);
+    if (i32(bytes.size()) < at + 4) return 0;
+    ReadParamRecord(record, bytes.data(), i32(bytes.size()));
+    f32 v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+void StoreOptionFloat(i16 record, i32 at, f32 value) {
+    std::vector<u8> bytes(std::size_t(std::max(0, ParamRecordSize(record))), 0);
+    if (i32(bytes.size()) < at + 4) return;
+    ReadParamRecord(record, bytes.data(), i32(bytes.size()));
+    std::memcpy(bytes.data() + at, &value, 4);
+    WriteParamRecord(record, bytes.data(), i32(bytes.size()));
+}
+
 }  // namespace
+
+bool ReliefMillingOptions(TReliefStages& stages) {
+    std::array<TParamField, kParamOutputRecord> f{};
+    auto label = [](i16 n) { return Caption(n, std::string()); };
+    SetParamField(f[0], label(kMsgOptRamp), OptionFloat(0, 67), 'R', 5, 90, 8, 3);
+    SetParamField(f[1], label(kMsgOptAllowance), OptionFloat(0, 95), 'R', 0, 10, 8, 3);
+    SetParamField(f[2], label(kMsgOptSpiral), OptionFloat(5, 82), 'R', 0, 30, 8, 3);
+    SetParamField(f[3], label(kMsgOptSmooth), stages.stage[1].switch27 ? 1.0f : 0.0f, 'B', 0, 1, 5, 0);
+    SetParamField(f[4], label(kMsgOptFinishing), stages.stage[2].switch27 ? 1.0f : 0.0f, 'B', 0, 1, 5, 0);
+    SetParamField(f[5], label(kMsgOptReduce), stages.stage[0].reduce ? 1.0f : 0.0f, 'B', 0, 1, 5, 0);
+    SetParamField(f[6], label(kMsgOptFirstDepth), OptionFloat(0, 99), 'R', 0, 0.1f, 8, 4);
+    const u8 result = ParamDialogPlain(MessageText(kMsgOptionsTitle, 39), f, 7);
+    if (result != kStageDialogConfirmed && result != 2) return false;
+    auto bounded = [&](int k, f32 lo, f32 hi) {
+        const f32 v = f[std::size_t(k)].Value;
+        return std::isfinite(v) ? std::fmin(hi, std::fmax(lo, v)) : lo;
+    };
+    StoreOptionFloat(0, 67, bounded(0, 5, 90));
+    StoreOptionFloat(0, 95, bounded(1, 0, 10));
+    StoreOptionFloat(5, 82, bounded(2, 0, 30));
+    StoreOptionFloat(0, 99, bounded(6, 0, 0.1f));
+    stages.stage[1].switch27 = f[3].Value != 0 ? 1 : 0;
+    stages.stage[2].switch27 = f[4].Value != 0 ? 1 : 0;
+    stages.stage[0].reduce = f[5].Value != 0 ? 1 : 0;
+    stages.stage[0].switch27 = 0;
+    return true;
+}
 
 char NormaliseStageLetter(char c, bool boundary, bool blockY) {
     if (c == 72 || c == 86) c = 'B';
@@ -136,6 +184,12 @@ u8 ReliefStagesDialog(TReliefStages& stages, std::array<TToolRecord, 3>& tools, 
         for (int k = 0; k < 3; ++k)
             StageFields(f, k * kRowsPerStage, stages.stage[std::size_t(k)], StagePrefix(k), boundary != 0, k == 2);
         const u8 result = ParamDialogPlain(MessageText(kMsgStagesTitle, 39), f, 3 * kRowsPerStage);
+        if (result == kStageDialogOptions) {
+            for (int k = 0; k < 3; ++k)
+                TakeStageFields(f, k * kRowsPerStage, stages.stage[std::size_t(k)], boundary != 0, false);
+            ReliefMillingOptions(stages);
+            continue;
+        }
         if (result != kStageDialogConfirmed && result != 2) {
             CamError = 1;
             return kStageDialogCancelled;
@@ -157,7 +211,6 @@ u8 ReliefStagesDialog(TReliefStages& stages, std::array<TToolRecord, 3>& tools, 
 
 u8 ReliefStageDialog(TReliefStages& stages, TReliefStage& work, TToolRecord& tool, u8 boundary, u8 lastStage,
                      i16 title, i16 command, u8 blockY) {
-    (void)stages;
     (void)command;
     work.letter = NormaliseStageLetter(work.letter, boundary != 0, blockY != 0);
     work.toolKind = 2;
@@ -166,6 +219,13 @@ u8 ReliefStageDialog(TReliefStages& stages, TReliefStage& work, TToolRecord& too
         std::array<TParamField, kParamOutputRecord> f{};
         StageFields(f, 0, work, std::string(), boundary != 0, lastStage != 0);
         const u8 result = ParamDialogPlain(MessageText(title, 39), f, kRowsPerStage);
+        if (result == kStageDialogOptions) {
+            TakeStageFields(f, 0, work, boundary != 0, blockY != 0);
+            // The options change the stored record's switches; the work
+            // stage takes the finishing switch over.
+            if (ReliefMillingOptions(stages)) work.switch27 = stages.stage[2].switch27;
+            continue;
+        }
         if (result != kStageDialogConfirmed && result != 2) {
             CamError = 1;
             return kStageDialogCancelled;

@@ -14,7 +14,8 @@
 
 namespace quor {
 
-constexpr u8 kStageDialogCancelled = 3, kStageDialogConfirmed = 8;
+// F2 in a stage dialog (the parameter dialog's result 9) opens the options.
+constexpr u8 kStageDialogCancelled = 3, kStageDialogConfirmed = 8, kStageDialogOptions = 9;
 
 // The letters a stage may hold: with a boundary "AaZzDEFGQqU" (default A);
 // without one "RKLBbYMNOPTC" (default B) in both dialogs.
@@ -41,6 +42,16 @@ f32 StageToolSize(const TToolRecord& tool);
 // any other set is refused. Every active stage needs a size above 0.
 bool CheckStageTools(const TReliefStages& stages, const std::array<TToolRecord, 3>& tools);
 
+// The options sub-dialog (F2 in both dialogs): the ramp angle (record 0
+// f32 at 67, 5..90), the roughing allowance (record 0 at 95, 0..10), the
+// spiral angle step (record 5 at 82, degrees 0..30), smoothing the
+// finishing envelope (stage 2 byte 27), the finishing switch (stage 3 byte
+// 27), reducing the relief for stage 1 (stage 1 byte 28) and the first
+// depth (record 0 at 99, 0..0.1). On confirmation records 0 and 5 are
+// written, stage 1's byte 27 is cleared; the record 25 changes stay in
+// the stages given. True when confirmed.
+bool ReliefMillingOptions(TReliefStages& stages);
+
 // The three-stage dialog on record 25 and its tools; the tool record of
 // each active stage is taken from the tool table when it ends. Returns 8
 // confirmed or 3 cancelled (CamError 1).
@@ -51,6 +62,8 @@ u8 ReliefStageDialog(TReliefStages& stages, TReliefStage& work, TToolRecord& too
 
 // Texts.
 constexpr i16 kMsgStagesTitle = 686, kMsgStageSizes = 685, kMsgClearingTitle = 3796, kMsgFinishingTitle = 3795;
+constexpr i16 kMsgOptionsTitle = 2373, kMsgOptRamp = 1881, kMsgOptAllowance = 2371, kMsgOptSpiral = 2372,
+              kMsgOptSmooth = 2434, kMsgOptFinishing = 2579, kMsgOptReduce = 2599, kMsgOptFirstDepth = 3339;
 constexpr i16 kMsgRowTool = 682, kMsgRowStrategy = 1843, kMsgRowSide = 1844, kMsgRowStep = 1845,
               kMsgRowPrePass = 1846, kMsgRowLayers = 1847;
 

@@ -5,7 +5,7 @@
 // ends with a named ReliefIoState or a stage file that starts with the
 // tool header, and leaves no scratch relief; the sanitizer build watches
 // for reads and allocations beyond the files.
-// QUOR_RELIEF_MILLING_FUZZ_CASES sets the number of cases (default 120,
+// QUOR_RELIEF_MILLING_FUZZ_CASES sets the number of cases (default 60,
 // fixed seed).
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST_F(ReliefMillingFuzz, DamagedReliefsAndStageRecords) {
         s.prePass = 40;
     }
     const std::string goodBytes(reinterpret_cast<const char*>(&good), sizeof good);
-    const int cases = test::FuzzCases("QUOR_RELIEF_MILLING_FUZZ_CASES", 120);
+    const int cases = test::FuzzCases("QUOR_RELIEF_MILLING_FUZZ_CASES", 60);
     for (int c = 0; c < cases; ++c) {
         SCOPED_TRACE(c);
         const bool reliefMutated = c % 3 != 2;

@@ -60,6 +60,13 @@ MrSeen MrNow;
 void MrTools() {
     test::PutMillTool(1, 3.0f, 0.0f);
     test::PutMillTool(2, 0.0f, 1.0f);
+    // Each at its own station, so that the program changes the tool.
+    for (u16 slot : {1, 2}) {
+        TToolRecord t{};
+        GetTool(t, slot);
+        t.WSt = slot;
+        PutTool(t, slot);
+    }
     TReliefStages st{};
     LoadReliefStages(st);
     st.stage[0].tool = 1;
@@ -169,9 +176,9 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
     EXPECT_LE(span.hi, MrNow.allowance + 0.05);
 
     // The peer on the same picture: ball 2 mm, the relief's pixel size,
-    // 5 mm deep, 25 % of the ball as pixels, rows.
+    // 5 mm deep, the step-over (25 % of FrS + FrK = 0.25 mm) in pixels, rows.
     const f64 step = f64(MrNow.header.dx);
-    const int pixelStep = std::max(1, int(std::lround(0.5 / step)));
+    const int pixelStep = std::max(1, int(std::lround(0.25 / step)));
     const test::ArgvResult peer = test::RunArgv({test::OraclePython(),
                                                  std::string(QUOR_SOURCE_DIR) + "/bench/relief_milling_peer.py", "run",
                                                  RunPath("pics/relief.BMP"), std::to_string(step), "5", "2",
@@ -179,10 +186,39 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
     ASSERT_EQ(peer.code, 0) << peer.err;
     const MrStats ours = MrPeerStats(programPath), theirs = MrPeerStats(RunPath("peer.ngc"));
     EXPECT_GT(theirs.feeds, 0) << peer.err;
-    std::printf("relief milling: ours %d feeds %.1f mm %.2f min z %.3f..%.3f; image-to-gcode %d feeds %.1f mm %.2f min "
-                "z %.3f..%.3f (%s s)\n",
-                ours.feeds, ours.length, ours.minutes, ours.zmin, ours.zmax, theirs.feeds, theirs.length,
-                theirs.minutes, theirs.zmin, theirs.zmax, peer.out.c_str());
+
+    // (b) coverage: the ball stamped along the feed moves of each program
+    // (ours: the moves of the ball, station 2) over the relief; the share
+    // left higher than the best ball surface by more than the scallop of
+    // our step-over and 0.02 mm, and the points cut below the relief by
+    // more than 0.1 mm. The envelope on a grid of 0.28 mm for a 1 mm ball
+    // is sampled bilinearly between grid points and its cutter heights are
+    // rounded to the height step (0.021 mm): ours dips up to about 0.1 mm,
+    // image-to-gcode on the same picture up to 0.3 mm.
+    WriteAll(RunPath("ours-calls.txt"), calls);
+    std::string peerCalls;
+    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), ReadAll(RunPath("peer.ngc")), "T1 P1 D2.0 Z0 ;ball\n", peerCalls));
+    WriteAll(RunPath("peer-calls.txt"), peerCalls);
+    const std::string relief = ReadAll(RunPath("RELAR0.TMR"));
+    ASSERT_GT(relief.size(), 128u);
+    WriteAll(RunPath("relief.raw"), relief.substr(128));
+    const TReliefHeader& h = MrNow.header;
+    const test::ArgvResult cover = test::RunArgv(
+        {test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/relief_workspace/oracles/ball_coverage.py",
+         RunPath("relief.raw"), std::to_string(h.rows), std::to_string(h.columns), std::to_string(h.dx),
+         std::to_string(h.dy), std::to_string(h.dz), "1.0", "0.25", "0.02", "0.1", RunPath("ours-calls.txt"), "2",
+         RunPath("peer-calls.txt"), "0"});
+    ASSERT_EQ(cover.code, 0) << cover.err;
+    std::istringstream got(cover.out);
+    f64 oursUncut = 1, peerUncut = 0;
+    long oursGouged = -1, peerGouged = -1;
+    got >> oursUncut >> oursGouged >> peerUncut >> peerGouged;
+    EXPECT_EQ(oursGouged, 0) << cover.out;
+    EXPECT_LE(oursUncut, peerUncut) << cover.out;
+    std::printf("relief milling: ours %d feeds %.1f mm %.2f min z %.3f..%.3f uncut %.4f gouged %ld; image-to-gcode "
+                "%d feeds %.1f mm %.2f min z %.3f..%.3f uncut %.4f gouged %ld (%s s)\n",
+                ours.feeds, ours.length, ours.minutes, ours.zmin, ours.zmax, oursUncut, oursGouged, theirs.feeds,
+                theirs.length, theirs.minutes, theirs.zmin, theirs.zmax, peerUncut, peerGouged, peer.out.c_str());
 }
 
 }  // namespace

@@ -428,6 +428,27 @@ TEST_F(ReliefMillingTest, FinishingDefaultsStayAfterACancel) {
     EXPECT_GT(t.FrS + t.FrK, 0.0f);
 }
 
+// F2 in the three-stage dialog opens the options; confirmed, they clear
+// stage 1's byte 27 and keep the switches they show, and the stages
+// dialog comes back for its own OK.
+TEST_F(ReliefMillingTest, OptionsFromTheStagesDialog) {
+    WriteRelief(MillReliefs()[0]);
+    StoreStages(true);
+    TReliefStages st{};
+    LoadReliefStages(st);
+    st.stage[0].switch27 = 1;
+    st.stage[0].reduce = 1;
+    st.stage[2].switch27 = 0;
+    SaveReliefStages(st);
+    std::array<TToolRecord, 3> tools{};
+    Script("wait 100\nkey F2\nwait 200\nkey F1\nwait 200\nkey F1\n");
+    EXPECT_EQ(ReliefStagesDialog(st, tools, 0), kStageDialogConfirmed);
+    EXPECT_EQ(test::Val(st.stage[0].switch27), 0);
+    EXPECT_EQ(test::Val(st.stage[0].reduce), 1);
+    EXPECT_EQ(test::Val(st.stage[2].switch27), 0);
+    EXPECT_EQ(test::Val(tools[2].FrK), 1.0f);
+}
+
 // 9926 refuses paths a relief command did not make (message 1254).
 TEST_F(ReliefMillingTest, OutputRefusesPathsNotMadeFromTheRelief) {
     WriteLayerHeader(Tool(kBallSlot), 0, PLayerFileName(0));
