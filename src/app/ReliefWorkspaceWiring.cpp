@@ -16,7 +16,7 @@
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefPictureCommands.h"
 #include "relief_workspace/ReliefDisplayMenus.h"
-#include "relief_workspace/ReliefMilling.h"
+#include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/HelpInfoMenu.h"
 #include "shell/MainLoop.h"

@@ -286,6 +286,10 @@ i32 ReliefLevelRoughing(const std::string& stageFile, bool passBoundary, TLevelS
 bool StartStagePathFile(i32 n, i32 toolSlot) {
     TToolRecord tool{};
     GetTool(tool, toolSlot);
+    return StartStagePathFile(n, tool);
+}
+
+bool StartStagePathFile(i32 n, const TToolRecord& tool) {
     TPathHeader header{};
     BuildPathHeader(u16(n), tool, header, 40.0f);
     TFile f;

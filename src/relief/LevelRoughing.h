@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/files/VectorRecords.h"
+#include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
 #include "relief/ReliefGrid.h"
 
@@ -69,6 +70,9 @@ bool ClampContoursToBox(const std::string& name, const TExtent2D& box);
 // Creates PLayer<n>.TMP with the first 12 path header records of the tool
 // in the slot (path kind 40). False when it could not be written.
 bool StartStagePathFile(i32 n, i32 toolSlot);
+// The same with the tool record itself (guarded I/O: a failure raises
+// ReliefIoState).
+bool StartStagePathFile(i32 n, const TToolRecord& tool);
 // (c + b) p / 100.
 f32 PercentOfSum(f32 p, f32 b, f32 c);
 // Both values grow by 2 max(b, c) for tool kinds below 2, else by max(b, c).

@@ -3,7 +3,7 @@
 // (PLayer1.TMP) and a finishing stage (PLayer0.TMP), each with its own
 // tool and strategy letter; command 9926 hands the stage paths to the
 // export menu. The stage settings are the three 29-byte stage records of
-// parameter record 25; the dialogs that edit them are ReliefMillingDialogs.
+// parameter record 25; the dialogs that edit them are ReliefMillingDialog.
 //
 // Each stage computes the tool envelope of the relief (the surface the
 // tool tip follows) into SRELAR1.TMR, roughing stages on a copy reduced
@@ -136,28 +136,5 @@ void MillStageThree(std::string_view relief, std::string_view boundary, const TT
 // The letters a roughing stage mills; any other leaves its file with the
 // tool header alone.
 bool StageOneMillsLetter(char letter);
-
-// ---- Commands --------------------------------------------------------------------------
-
-// 0 no boundary; 1 the parked selection holds one (draw records at
-// z <= -10000 turned into moves after a yes, open contours reported).
-u8 CheckMillingBoundary();
-
-// 1757 all stages, 1788 stage 1 alone, 1787 stage 3 alone. Report through
-// CamError, ReliefIoState and ReportReliefResult. A failed or cancelled
-// run leaves no stage path file and the relief-made mark clear.
-void ReliefStagedMilling();
-void ReliefClearingCommand();
-void ReliefFinishingCommand();
-// 9926: the stage paths to the export menu (or the queued command 3113);
-// true when they went there.
-bool ReliefPathOutput();
-
-// Texts.
-constexpr i16 kMsgStageCaption[3] = {688, 689, 690};
-constexpr i16 kMsgToolNoSize = 1032, kMsgToolNoFeed = 1033, kMsgToolNoStation = 1034;
-constexpr i16 kMsgUngroupBoundary = 2240, kMsgOnlyClosed = 1395;
-constexpr i16 kMsgAngleWarning[3] = {2614, 2615, 2616};
-constexpr i16 kMsgDamagedRelief = 27200;  // "This file is damaged:" of the damaged-file notices
 
 }  // namespace quor

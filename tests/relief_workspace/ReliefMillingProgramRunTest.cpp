@@ -25,6 +25,7 @@
 #include "relief/ReliefPictureCommands.h"
 #include "relief/ReliefRasters.h"
 #include "relief_workspace/ReliefMilling.h"
+#include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefMillingTestSupport.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"

@@ -1,4 +1,4 @@
-#include "relief_workspace/ReliefMillingDialogs.h"
+#include "relief_workspace/ReliefMillingDialog.h"
 
 #include <algorithm>
 #include <array>
