@@ -16,6 +16,7 @@
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefPictureCommands.h"
 #include "relief_workspace/ReliefDisplayMenus.h"
+#include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/HelpInfoMenu.h"
 #include "shell/MainLoop.h"
@@ -88,6 +89,13 @@ void WireReliefWorkspace() {
     });
     Row(1116, ReliefDisplayModeMenu);
     Row(1801, [] {});  // an empty command of the transforms' menu
+
+    // Relief milling in stages and the output of its paths; the rows
+    // refresh the stage-path lamp and guard the output.
+    Row(1757, ReliefStagedMilling);
+    Row(1787, ReliefFinishingCommand);
+    Row(1788, ReliefClearingCommand);
+    Row(9926, [] { ReliefPathOutput(); });
 
     WireDrawingWideCommands();
 }

@@ -286,6 +286,10 @@ i32 ReliefLevelRoughing(const std::string& stageFile, bool passBoundary, TLevelS
 bool StartStagePathFile(i32 n, i32 toolSlot) {
     TToolRecord tool{};
     GetTool(tool, toolSlot);
+    return StartStagePathFile(n, tool);
+}
+
+bool StartStagePathFile(i32 n, const TToolRecord& tool) {
     TPathHeader header{};
     BuildPathHeader(u16(n), tool, header, 40.0f);
     TFile f;
@@ -308,15 +312,24 @@ void AddToolAllowance(f32& value1, f32& value2, i32 toolKind, f32 b, f32 c) {
 
 void ReportReliefResult(u8 result) {
     if (result == 1) ShowErrorNumber(kMsgReliefWriteStopped);
-    else if (result == 2 || result == 3) ShowErrorNumber(kMsgReliefRefused);
+    else if (result >= 2 && result <= 4) ShowErrorNumber(kMsgReliefRefused);
 }
 
-void SetViewRecordValue(f32 value) {
+void SetMillingTopZ(f32 value) {
     std::vector<u8> record(std::size_t(kReliefViewRecordBytes), 0);
     const i32 size = std::min(kReliefViewRecordBytes, ParamRecordSize(kReliefViewRecord));
     ReadParamRecord(kReliefViewRecord, record.data(), size);
     if (size >= kLrViewValueByte + 4) std::memcpy(record.data() + kLrViewValueByte, &value, 4);
     if (size > kLrViewFlagByte) record[std::size_t(kLrViewFlagByte)] = 1;
+    WriteParamRecord(kReliefViewRecord, record.data(), size);
+}
+
+void ClearMillingMark() {
+    std::vector<u8> record(std::size_t(kReliefViewRecordBytes), 0);
+    const i32 size = std::min(kReliefViewRecordBytes, ParamRecordSize(kReliefViewRecord));
+    if (size <= kLrViewFlagByte) return;
+    ReadParamRecord(kReliefViewRecord, record.data(), size);
+    record[std::size_t(kLrViewFlagByte)] = 0;
     WriteParamRecord(kReliefViewRecord, record.data(), size);
 }
 

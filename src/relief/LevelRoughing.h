@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/files/VectorRecords.h"
+#include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
 #include "relief/ReliefGrid.h"
 
@@ -69,15 +70,23 @@ bool ClampContoursToBox(const std::string& name, const TExtent2D& box);
 // Creates PLayer<n>.TMP with the first 12 path header records of the tool
 // in the slot (path kind 40). False when it could not be written.
 bool StartStagePathFile(i32 n, i32 toolSlot);
+// The same with the tool record itself (guarded I/O: a failure raises
+// ReliefIoState).
+bool StartStagePathFile(i32 n, const TToolRecord& tool);
 // (c + b) p / 100.
 f32 PercentOfSum(f32 p, f32 b, f32 c);
 // Both values grow by 2 max(b, c) for tool kinds below 2, else by max(b, c).
 void AddToolAllowance(f32& value1, f32& value2, i32 toolKind, f32 b, f32 c);
-// 1 shows message 28, 2 and 3 message 58, other values nothing.
+// 1 shows message 28, 2, 3 and 4 (any other I/O code) message 58, 0
+// nothing.
 void ReportReliefResult(u8 result);
 constexpr i16 kMsgReliefWriteStopped = 28, kMsgReliefRefused = 58;
-// Parameter record 5: the value as f32 at byte 13 and 1 at byte 2723.
-void SetViewRecordValue(f32 value);
+// Parameter record 5: the top Z of the milled relief as f32 at byte 13 and
+// the mark that the stage path files were made by a relief command (byte
+// 2723 := 1). ClearMillingMark sets the mark to 0 (a failed milling run,
+// the projection workspace's commands).
+void SetMillingTopZ(f32 value);
+void ClearMillingMark();
 constexpr i32 kReliefViewRecord = 5, kReliefViewRecordBytes = 2862;
 // The f32 at byte 67 of parameter record 0 (degrees).
 f32 ReliefAngleSetting();

@@ -1,6 +1,7 @@
 #include "relief/ReliefRasterInfoWindow.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "drawing/SelectionState.h"
@@ -57,6 +58,14 @@ void SetZSignMode(u8 mode) {
     record[kZSignModeByte] = mode;
     WriteParamRecord(kZSignModeRecord, record, kRriRecord3Bytes);
     ZSignMode = mode;
+}
+
+bool ReliefZRangeWarning(const TExtent3D& extent) {
+    if (!ZSignMode || !(extent.min.value > 0 || extent.max.value > 0)) return true;
+    std::string text;
+    for (i16 n = kMsgZRangeFirst; n <= kMsgZRangeLast; ++n) text += (n > kMsgZRangeFirst ? "\r\n" : "") + MessageText(n, 39);
+    ShowInfo(text);
+    return false;
 }
 
 TReliefRasterInfoRows ReliefRasterInfoValues(const TReliefHeader& h) {

@@ -26,6 +26,12 @@ extern u8 ZSignMode;
 constexpr i32 kZSignModeRecord = 3, kZSignModeByte = 81;
 void LoadZSignMode();
 void SetZSignMode(u8 mode);
+// Before milling in the Z sign mode: a relief whose extent (z origin
+// added) reaches above Z 0 cannot be milled from the top down. False after
+// an information box with texts 2047-2050 when ZSignMode is on and the
+// extent's minimum or maximum z lies above 0; true otherwise.
+bool ReliefZRangeWarning(const TExtent3D& extent);
+constexpr i16 kMsgZRangeFirst = 2047, kMsgZRangeLast = 2050;
 
 struct TReliefRasterInfo {
     TScreenWindow window;

@@ -267,12 +267,14 @@ void RunReliefRow(const TReliefCommandRow& row, i16 workspace) {
         LoopOwnCommand(workspace);
         return;
     }
-    if ((row.steps & kRowGuarded) && !StagePathsFromRelief()) {
-        ShowErrorNumber(kMsgPathsNotFromRelief);
-        return;
-    }
+    // No paths at all first: after a failed milling run both the files and
+    // the mark are gone, and "nothing there" is what the user needs to hear.
     if ((row.steps & kRowNeedsPaths) && !AnyLayerHasData(2)) {
         ShowErrorNumber(kMsgNothingThere);
+        return;
+    }
+    if ((row.steps & kRowGuarded) && !StagePathsFromRelief()) {
+        ShowErrorNumber(kMsgPathsNotFromRelief);
         return;
     }
     const TCommandHandler h = ReliefWorkspaceHandlerOf(CurrentCommand);

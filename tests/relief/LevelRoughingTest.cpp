@@ -155,7 +155,7 @@ TEST_F(LevelRoughing, MillingHelpers) {
     const u8 kinds[] = {1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157};
     for (std::size_t k = 0; k < 12; ++k) EXPECT_EQ(head[k].kind, kinds[k]) << k;
     // The view record's value and flag.
-    SetViewRecordValue(2.75f);
+    SetMillingTopZ(2.75f);
     std::vector<u8> record(static_cast<std::size_t>(kReliefViewRecordBytes));
     ReadParamRecord(kReliefViewRecord, record.data(), kReliefViewRecordBytes);
     f32 v = 0;

@@ -1,0 +1,226 @@
+// Picture to relief to milled relief in a scripted run of the whole
+// program: a grey picture PIL made (400 x 300 pixels) is loaded as the
+// working relief (3306) and sized to 5 mm high in the size dialog beside
+// it, milled in two stages by 1757 (stage 1 a 6 mm flat, strategy B;
+// stage 3 a 2 mm ball, strategy B, 25 %), and the stage paths go out
+// through 9926, the export menu and the DIN/ISO writer as a G-code program
+// that LinuxCNC's interpreter reads without error. Its feed moves span the
+// relief's height range with the top at 0; LinuxCNC's image-to-gcode on
+// the same picture (same ball, pixel size, depth and step-over, rows) is
+// read beside it and reported.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../exchange/ExchangeArgv.h"
+#include "../nc/Record14.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
+#include "relief/ReliefGrid.h"
+#include "relief/ReliefPictureCommands.h"
+#include "relief/ReliefRasters.h"
+#include "relief_workspace/ReliefMilling.h"
+#include "relief_workspace/ReliefMillingCommands.h"
+#include "relief_workspace/ReliefMillingTestSupport.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
+#include "support/ArcTolerance.h"
+#include "support/ExportScript.h"
+#include "support/MenuScript.h"
+#include "support/OraclePython.h"
+#include "support/ProgramRun.h"
+#include "toolpath/ToolTable.h"
+#include "ui/FileDialog.h"
+
+namespace quor {
+namespace {
+
+using test::ScriptAt;
+
+std::string MrDialogName(const std::string& name) {
+    const TButtonRec f = FileDialogLayout().nameField;
+    const std::string at = ScriptAt((f.left + f.right) / 2, (f.top + f.bottom) / 2) + "\n";
+    std::string s = "wait 200\nmove " + at + "wait 50\ndown left " + at + "wait 50\nup left " + at + "wait 100\nkey End\n";
+    for (int i = 0; i < 24; ++i) s += "key Back\n";
+    return s + "text " + name + "\nwait 20\nkey Enter\nwait 400\n";
+}
+
+struct MrSeen {
+    std::string pics;
+    TReliefHeader header{};
+    f32 allowance = 0;  // the roughing stays this far above the relief
+    bool milled = false, output = false;
+};
+MrSeen MrNow;
+
+void MrTools() {
+    test::PutMillTool(1, 3.0f, 0.0f);
+    test::PutMillTool(2, 0.0f, 1.0f);
+    // Each at its own station, so that the program changes the tool.
+    for (u16 slot : {1, 2}) {
+        TToolRecord t{};
+        GetTool(t, slot);
+        t.WSt = slot;
+        PutTool(t, slot);
+    }
+    TReliefStages st{};
+    LoadReliefStages(st);
+    st.stage[0].tool = 1;
+    st.stage[0].letter = 'B';
+    st.stage[0].stepPercent = 50;
+    st.stage[0].layers = 2;
+    st.stage[1].tool = -1;
+    st.stage[2].tool = 2;
+    st.stage[2].letter = 'B';
+    st.stage[2].stepPercent = 25;
+    st.stage[2].pathAngle = 0;
+    st.stage[1].switch27 = 0;
+    st.stage[2].switch27 = 0;
+    SaveReliefStages(st);
+    TDinIsoSettings s = test::StoredRecord14();
+    s.CurrentDialect = 0;
+    s.NumberingMode = 1;
+    test::StoreRecord14(s);
+    test::SetArcTolerance(0.0f);
+}
+
+void MrSession() {
+    ShortString<255> folder(MrNow.pics);
+    WriteParamRecord(10, &folder, 256);
+    MrTools();
+    // The picture, then the size dialog: its height (the third value, the
+    // proportions kept) typed as 5 mm, OK with F1; the stages confirmed.
+    std::string s = MrDialogName("relief.BMP") + "wait 300\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\n" +
+                    "wait 50\nkey End\n";
+    for (int k = 0; k < 12; ++k) s += "key Back\n";
+    s += "text 5\nkey Enter\nwait 50\nkey F1\nwait 400\n";
+    s += "wait 300\npng stages-dialog.png\nkey F1\nwait 500\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(s));
+    for (const TReliefPictureCommandRow& row : ReliefPictureCommandTable)
+        if (row.code == 3306) row.run();
+    ReadWorkReliefHeader(MrNow.header);
+    TStageSettings set;
+    LoadStageSettings(set);
+    MrNow.allowance = set.zOffset;
+    ReliefStagedMilling();
+    MrNow.milled = StagePathsFromRelief();
+    // The export menu opens where the mouse stands.
+    const std::string out = "wait 300\npng export-menu.png\n" + test::ExportMenuEntry(3107, MouseX, MouseY) +
+                            "wait 500\npng din-settings.png\n" + test::DinIsoSettingsOk() +
+                            test::TapCentre(FileDialogLayout().nameField) +
+                            "png nc-name.png\ntext RELIEF\nwait 20\nkey Enter\nwait 800\npng exported.png\nkey Esc\nwait 500\nquit\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(out));
+    MrNow.output = ReliefPathOutput();
+}
+
+class ReliefMillingRun : public test::ProgramRun {};
+
+struct MrStats {
+    int feeds = 0;
+    f64 length = 0, minutes = 0, zmin = 0, zmax = 0;
+};
+
+MrStats MrPeerStats(const std::string& program) {
+    const test::ArgvResult r = test::RunArgv(
+        {test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/bench/relief_milling_peer.py", "stats", program, "1000"});
+    MrStats s;
+    std::istringstream in(r.out);
+    in >> s.feeds >> s.length >> s.minutes >> s.zmin >> s.zmax;
+    return s;
+}
+
+TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    WriteParams(1, 1);
+    std::filesystem::create_directories(RunPath("pics"));
+    const std::string make =
+        "from PIL import Image\nimport math,sys\nw,h=400,300\nim=Image.new('L',(w,h))\n"
+        "im.putdata([int(127+80*math.sin(x/23.0)*math.cos(y/17.0)+40*math.cos((x+y)/31.0)) for y in range(h) for x in range(w)])\n"
+        "im.save(sys.argv[1])\n";
+    const test::ArgvResult made = test::RunArgv({test::OraclePython(), "-c", make, RunPath("pics/relief.BMP")});
+    ASSERT_EQ(made.code, 0) << made.err;
+    MrNow = MrSeen{};
+    MrNow.pics = WorkDir + "pics\\";
+    const int code = Run("", [] { ShellServices.startWindow = MrSession; }, false);
+    EXPECT_EQ(code, kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_TRUE(MrNow.milled) << log;
+    EXPECT_TRUE(MrNow.output) << log;
+    EXPECT_EQ(MrNow.header.columns, 400);
+    EXPECT_EQ(MrNow.header.rows, 300);
+    const f64 range = f64(i32(MrNow.header.zmax) - i32(MrNow.header.zmin)) * f64(MrNow.header.dz);
+    EXPECT_NEAR(range, 5.0, 0.05);
+
+    std::string program, programPath;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
+        if (f.is_regular_file() && f.path().stem() == "RELIEF") {
+            programPath = f.path().string();
+            program = ReadAll(programPath);
+        }
+    ASSERT_FALSE(program.empty()) << log;
+    std::string calls;
+    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D6.0 Z0 ;flat\nT2 P2 D2.0 Z0 ;ball\n", calls))
+        << ReadAll(RunPath("rs274.log"));
+    const test::TFeedSpan span = test::FeedSpan(calls);
+    EXPECT_GT(span.feeds, 1000);
+    // (a) the depth range: the finishing reaches the relief's lowest
+    // height with its top at 0; only the roughing, which keeps its
+    // allowance, runs above the top.
+    EXPECT_NEAR(span.lo, -range, 0.05);
+    EXPECT_GE(span.hi, -0.05);
+    EXPECT_LE(span.hi, MrNow.allowance + 0.05);
+
+    // The peer on the same picture: ball 2 mm, the relief's pixel size,
+    // 5 mm deep, the step-over (25 % of FrS + FrK = 0.25 mm) in pixels, rows.
+    const f64 step = f64(MrNow.header.dx);
+    const int pixelStep = std::max(1, int(std::lround(0.25 / step)));
+    const test::ArgvResult peer = test::RunArgv({test::OraclePython(),
+                                                 std::string(QUOR_SOURCE_DIR) + "/bench/relief_milling_peer.py", "run",
+                                                 RunPath("pics/relief.BMP"), std::to_string(step), "5", "2",
+                                                 std::to_string(pixelStep), RunPath("peer.ngc")});
+    ASSERT_EQ(peer.code, 0) << peer.err;
+    const MrStats ours = MrPeerStats(programPath), theirs = MrPeerStats(RunPath("peer.ngc"));
+    EXPECT_GT(theirs.feeds, 0) << peer.err;
+
+    // (b) coverage: the ball stamped along the feed moves of each program
+    // (ours: the moves of the ball, station 2) over the relief; the share
+    // left higher than the best ball surface by more than the scallop of
+    // our step-over and 0.02 mm, and the points cut below the relief by
+    // more than 0.1 mm. The envelope on a grid of 0.28 mm for a 1 mm ball
+    // is sampled bilinearly between grid points and its cutter heights are
+    // rounded to the height step (0.021 mm): ours dips up to about 0.1 mm,
+    // image-to-gcode on the same picture up to 0.3 mm.
+    WriteAll(RunPath("ours-calls.txt"), calls);
+    std::string peerCalls;
+    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), ReadAll(RunPath("peer.ngc")), "T1 P1 D2.0 Z0 ;ball\n", peerCalls));
+    WriteAll(RunPath("peer-calls.txt"), peerCalls);
+    const std::string relief = ReadAll(RunPath("RELAR0.TMR"));
+    ASSERT_GT(relief.size(), 128u);
+    WriteAll(RunPath("relief.raw"), relief.substr(128));
+    const TReliefHeader& h = MrNow.header;
+    const test::ArgvResult cover = test::RunArgv(
+        {test::OraclePython(), std::string(QUOR_SOURCE_DIR) + "/tests/relief_workspace/oracles/ball_coverage.py",
+         RunPath("relief.raw"), std::to_string(h.rows), std::to_string(h.columns), std::to_string(h.dx),
+         std::to_string(h.dy), std::to_string(h.dz), "1.0", "0.25", "0.02", "0.1", RunPath("ours-calls.txt"), "2",
+         RunPath("peer-calls.txt"), "0"});
+    ASSERT_EQ(cover.code, 0) << cover.err;
+    std::istringstream got(cover.out);
+    f64 oursUncut = 1, peerUncut = 0;
+    long oursGouged = -1, peerGouged = -1;
+    got >> oursUncut >> oursGouged >> peerUncut >> peerGouged;
+    EXPECT_EQ(oursGouged, 0) << cover.out;
+    EXPECT_LE(oursUncut, peerUncut) << cover.out;
+    std::printf("relief milling: ours %d feeds %.1f mm %.2f min z %.3f..%.3f uncut %.4f gouged %ld; image-to-gcode "
+                "%d feeds %.1f mm %.2f min z %.3f..%.3f uncut %.4f gouged %ld (%s s)\n",
+                ours.feeds, ours.length, ours.minutes, ours.zmin, ours.zmax, oursUncut, oursGouged, theirs.feeds,
+                theirs.length, theirs.minutes, theirs.zmin, theirs.zmax, peerUncut, peerGouged, peer.out.c_str());
+}
+
+}  // namespace
+}  // namespace quor

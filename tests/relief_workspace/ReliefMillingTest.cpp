@@ -1,0 +1,500 @@
+// Relief milling in stages: the stage engines on a hemisphere, a steep ramp
+// that the roughing stage reduces, and a bumpy picture-like relief keep
+// every feed point on or above the surface their tool may follow (numpy and
+// scipy, tests/relief_workspace/oracles/stage_envelope.py) and start their
+// files with the tool's header; the letters a roughing stage does not mill;
+// record 25 bounded on load; the dialogs' letter rules and tool check; the
+// commands with their dialogs answered: the stage 3 arguments of 1757 with
+// stage 1 on and off, a failed stage that leaves nothing to export, a
+// damaged relief refused before anything is deleted, the stage 3 defaults
+// of 1787 kept after a cancel, and the guard of the output 9926.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../nc/Record14.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamStore.h"
+#include "platform/PascalFile.h"
+#include "relief/LevelRoughing.h"
+#include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefLayerTestSupport.h"
+#include "relief/ReliefTestFiles.h"
+#include "relief_workspace/ReliefMilling.h"
+#include "relief_workspace/ReliefMillingCommands.h"
+#include "relief_workspace/ReliefMillingDialog.h"
+#include "relief_workspace/ReliefMillingTestSupport.h"
+#include "relief_workspace/ReliefWorkspace.h"
+#include "shell/PLayerFiles.h"
+#include "support/Headless.h"
+#include "support/OraclePython.h"
+#include "support/Recorders.h"
+#include "nc/DinIsoWriter.h"
+#include "toolpath/CamFiles.h"
+#include "toolpath/CamInput.h"
+#include "toolpath/ToolTable.h"
+
+namespace quor {
+namespace {
+
+using test::ReliefSpec;
+
+constexpr i16 kFlatSlot = 1, kBallSlot = 2;
+constexpr f32 kMillTolerance = 0.01f;
+
+struct TMillRelief {
+    const char* name;
+    ReliefSpec spec;
+    std::vector<i16> heights;
+    i32 roughRx;  // the reduction of the roughing copy for a 6 mm flat at 50 %
+};
+
+std::vector<i16> MillHemisphere(i32 rows, i32 cols) {
+    std::vector<i16> v;
+    for (i32 j = 0; j < rows; ++j)
+        for (i32 k = 0; k < cols; ++k) {
+            const f64 d2 = ((k - 19.6) * (k - 19.6) + (j - 17.3) * (j - 17.3)) / (13.0 * 13.0);
+            v.push_back(i16(d2 < 1.0 ? std::lround(800.0 * std::sqrt(1.0 - d2)) : 0));
+        }
+    return v;
+}
+
+// One raw unit per column: with dz 0.05 mm and dx 0.05 mm a slope of 1.
+std::vector<i16> MillRamp(i32 rows, i32 cols) {
+    std::vector<i16> v;
+    for (i32 j = 0; j < rows; ++j)
+        for (i32 k = 0; k < cols; ++k) v.push_back(i16(k));
+    return v;
+}
+
+// Grey-value bumps as a picture gives them: sums of waves, cut at 0.
+std::vector<i16> MillBumps(i32 rows, i32 cols) {
+    std::vector<i16> v;
+    for (i32 j = 0; j < rows; ++j)
+        for (i32 k = 0; k < cols; ++k) {
+            const f64 z = 300 + 180 * std::sin(k * 0.31) * std::cos(j * 0.23) + 90 * std::sin((k + 2 * j) * 0.17);
+            v.push_back(i16(std::lround(std::max(0.0, z))));
+        }
+    return v;
+}
+
+std::vector<TMillRelief> MillReliefs() {
+    std::vector<TMillRelief> r;
+    r.push_back({"hemisphere", ReliefSpec{.rows = 36, .columns = 40, .zmin = 0, .zmax = 800, .dx = 0.5f, .dy = 0.5f,
+                                          .dz = 0.01f, .x0 = 12, .y0 = 7},
+                 MillHemisphere(36, 40), 1});
+    r.push_back({"ramp", ReliefSpec{.rows = 16, .columns = 1200, .zmin = 0, .zmax = 1199, .dx = 0.05f, .dy = 0.05f,
+                                    .dz = 0.05f, .x0 = -3, .y0 = 2},
+                 MillRamp(16, 1200), 2});
+    r.push_back({"bumps", ReliefSpec{.rows = 50, .columns = 64, .zmin = 0, .zmax = 570, .dx = 0.25f, .dy = 0.25f,
+                                     .dz = 0.01f, .x0 = 0, .y0 = 0},
+                 MillBumps(50, 64), 1});
+    for (TMillRelief& m : r) {
+        i16 lo = 32767, hi = -32767;
+        for (i16 h : m.heights) lo = std::min(lo, h), hi = std::max(hi, h);
+        m.spec.zmin = lo;
+        m.spec.zmax = hi;
+    }
+    return r;
+}
+
+std::string MillNum(f64 v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.9g", v);
+    return b;
+}
+
+class ReliefMillingTest : public test::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        NewParamBlock();
+        ResetParamsToDefaults();
+        // No ramps, no Z offset, the point tolerance of the paths.
+        u8 r0[165] = {};
+        ReadParamRecord(0, r0, 165);
+        const f32 ramp = 90.0f, offset = 0.0f, tol = kMillTolerance;
+        std::memcpy(r0 + 71, &ramp, 4);
+        std::memcpy(r0 + 95, &offset, 4);
+        std::memcpy(r0 + 103, &tol, 4);
+        WriteParamRecord(0, r0, 165);
+        test::PutMillTool(kFlatSlot, 3.0f, 0.0f);
+        test::PutMillTool(kBallSlot, 0.0f, 1.0f);
+        ReliefIoState = 0;
+        CamError = 0;
+    }
+    void TearDown() override {
+        ReliefIoState = 0;
+        CamError = 0;
+        faults::ClearFaults();
+        HeadlessTest::TearDown();
+    }
+    static TToolRecord Tool(i16 slot) {
+        TToolRecord t{};
+        GetTool(t, slot);
+        return t;
+    }
+    void WriteRelief(const TMillRelief& m) {
+        WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(m.spec, m.heights));
+        WriteAll(RunPath("relief.raw"), test::RawI16(m.heights));
+    }
+    // The stage file's first twelve records are the tool's header.
+    void ExpectToolHeader(const std::vector<TVectorRecord>& recs, i32 layer, const TToolRecord& tool) {
+        std::array<TVectorRecord, 13> head{};
+        BuildLayerHeader(u16(layer), tool, head, kLayerHeaderValue);
+        ASSERT_GE(recs.size(), 12u);
+        EXPECT_EQ(std::memcmp(recs.data(), head.data(), 12 * sizeof(TVectorRecord)), 0);
+    }
+    // Feed points below the oracle's envelope, as its lines; "" when none.
+    // The allowance is the path tolerance and one height step: the kernel
+    // rounds the cutter's heights to the grid's steps (a large ball in
+    // several passes), the oracle once.
+    std::string BelowEnvelope(const TMillRelief& m, const std::string& pathFile, f32 frs, f32 frk, i32 rx) {
+        const std::vector<TVectorRecord> recs = ReadWholeFile(pathFile);
+        std::ostringstream pts;
+        int n = 0;
+        for (std::size_t k = 12; k < recs.size(); ++k)
+            if (recs[k].kind == 12) {
+                pts << MillNum(recs[k].x) << " " << MillNum(recs[k].y) << " " << MillNum(recs[k].value) << "\n";
+                ++n;
+            }
+        EXPECT_GT(n, 8) << pathFile;
+        WriteAll(RunPath("points.txt"), pts.str());
+        const ReliefSpec& s = m.spec;
+        const std::string cmd = test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
+                                "/tests/relief_workspace/oracles/stage_envelope.py' '" + RunPath("relief.raw") + "' " +
+                                std::to_string(s.rows) + " " + std::to_string(s.columns) + " " + MillNum(s.dx) + " " +
+                                MillNum(s.dy) + " " + MillNum(s.dz) + " " + MillNum(frs) + " " + MillNum(frk) + " " +
+                                std::to_string(rx) + " 1 " + MillNum(s.x0) + " " + MillNum(s.y0) + " '" +
+                                RunPath("points.txt") + "' " + MillNum(kMillTolerance + s.dz) + " '" + RunPath("below.txt") + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return ReadAll(RunPath("below.txt"));
+    }
+    static void StageOne(char letter, bool reduce = true, i32 layers = 3) {
+        TStageSettings set;
+        LoadStageSettings(set);
+        MillStageOne("RELAR0.TMR", kMillingBoundaryFile, Tool(kFlatSlot), 50.0f, reduce, false, 2, letter, 'A', 0.0f,
+                     set.zOffset, set.rampAngle, layers, set.angle, 5.0f, 0.0f, set.offsets, set.tolerance);
+    }
+    static void StageThree(bool prePass, i32 layers) {
+        TStageSettings set;
+        LoadStageSettings(set);
+        MillStageThree("RELAR0.TMR", kMillingBoundaryFile, Tool(kBallSlot), 25.0f, false, false, false, 2, prePass,
+                       'B', 'A', 50.0f, set.zOffset, set.rampAngle, layers, set.angle, 5.0f, 0.0f, set.offsets,
+                       set.tolerance);
+    }
+    // Record 25 with stage 1 (flat, B) and stage 3 (ball, B, 25 %).
+    static void StoreStages(bool stageOne, i16 stage3Layers = 2, i16 prePass = 50) {
+        TReliefStages st{};
+        LoadReliefStages(st);
+        st.stage[0].tool = stageOne ? kFlatSlot : -1;
+        st.stage[0].letter = 'B';
+        st.stage[0].stepPercent = 50;
+        st.stage[0].layers = 2;
+        st.stage[1].tool = -1;
+        st.stage[2].tool = kBallSlot;
+        st.stage[2].letter = 'B';
+        st.stage[2].side = 'A';
+        st.stage[2].stepPercent = 25;
+        st.stage[2].prePass = prePass;
+        st.stage[2].layers = stage3Layers;
+        st.stage[1].switch27 = 0;
+        st.stage[2].switch27 = 0;
+        st.stage[2].pathAngle = 0;
+        SaveReliefStages(st);
+    }
+};
+
+// Each engine's file starts with its tool's header, and no feed point lies
+// below the surface its tool may follow: stage 3 the exact envelope of the
+// ball, stage 1 that of the flat widened by one step of the reduced copy.
+TEST_F(ReliefMillingTest, StagesKeepAboveTheEnvelopeOfTheirTool) {
+    for (const TMillRelief& m : MillReliefs()) {
+        SCOPED_TRACE(m.name);
+        WriteRelief(m);
+        StageThree(false, 1);
+        ASSERT_EQ(ReliefIoState, 0);
+        ExpectToolHeader(ReadWholeFile("PLayer0.TMP"), 0, Tool(kBallSlot));
+        EXPECT_EQ(BelowEnvelope(m, "PLayer0.TMP", 0.0f, 1.0f, 1), "");
+
+        StageOne('B');
+        ASSERT_EQ(ReliefIoState, 0);
+        ExpectToolHeader(ReadWholeFile("PLayer2.TMP"), 2, Tool(kFlatSlot));
+        const f32 copyStep = std::max(m.spec.dx * f32(m.roughRx), m.spec.dy);
+        EXPECT_EQ(BelowEnvelope(m, "PLayer2.TMP", 3.0f + copyStep, 0.0f, m.roughRx), "");
+        // The scratch reliefs of the stages are gone.
+        EXPECT_FALSE(Exists(RunPath(kStageEnvelopeFile)));
+        EXPECT_FALSE(Exists(RunPath(kStageCopyFile)));
+    }
+}
+
+// Letters the roughing stages do not mill leave the tool header alone.
+TEST_F(ReliefMillingTest, LettersWithoutRoughingLeaveTheHeaderOnly) {
+    WriteRelief(MillReliefs()[0]);
+    for (char c : {'J', 'S', 'X', 'y'}) {
+        SCOPED_TRACE(std::string(1, c));
+        EXPECT_FALSE(StageOneMillsLetter(c));
+        StageOne(c);
+        EXPECT_EQ(ReliefIoState, 0);
+        EXPECT_EQ(ReadWholeFile("PLayer2.TMP").size(), 12u);
+    }
+    for (char c : {'A', 'B', 'I', 'K', 'R', 'T', 'W', 'Y', 'Z', 'a', 'b', 'q', 'r', 's', 'z'})
+        EXPECT_TRUE(StageOneMillsLetter(c)) << c;
+}
+
+// Record 25 from the store is bounded as the dialogs bound their fields.
+TEST_F(ReliefMillingTest, StoredStagesAreBoundedOnLoad) {
+    struct Case {
+        i16 tool, step, prePass, layers;
+        f32 angle, distance;
+        char letter, side;
+        i16 wantTool, wantStep, wantPrePass, wantLayers;
+        f32 wantAngle, wantDistance;
+        char wantLetter, wantSide;
+    };
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    const Case cases[] = {
+        {500, 0, -4, 0, nan, nan, 'B', 'A', -1, 1, 0, 1, 0, 5, 'B', 'A'},
+        {-7, 3000, 1200, 400, 45, 2, 'T', 'I', -1, 2000, 999, 99, 45, 2, 'T', 'I'},
+        {199, 50, 10, 3, 1e9f, 0.0f, '\x01', 'x', 199, 50, 10, 3, 0, 5, 'B', 'A'},
+        {0, 1, 0, 1, -359, 1000, 'y', 'A', 0, 1, 0, 1, -359, 1000, 'y', 'A'},
+    };
+    for (const Case& c : cases) {
+        TReliefStages st{};
+        for (TReliefStage& s : st.stage) {
+            s.tool = c.tool;
+            s.stepPercent = c.step;
+            s.prePass = c.prePass;
+            s.layers = c.layers;
+            s.pathAngle = c.angle;
+            s.spiralDistance = c.distance;
+            s.letter = c.letter;
+            s.side = c.side;
+        }
+        WriteParamRecord(kReliefStagesRecord, &st, sizeof st);
+        TReliefStages got{};
+        LoadReliefStages(got);
+        for (const TReliefStage& s : got.stage) {
+            EXPECT_EQ(test::Val(s.tool), c.wantTool);
+            EXPECT_EQ(test::Val(s.stepPercent), c.wantStep);
+            EXPECT_EQ(test::Val(s.prePass), c.wantPrePass);
+            EXPECT_EQ(test::Val(s.layers), c.wantLayers);
+            EXPECT_FLOAT_EQ(test::Val(s.pathAngle), c.wantAngle);
+            EXPECT_FLOAT_EQ(test::Val(s.spiralDistance), c.wantDistance);
+            EXPECT_EQ(test::Val(s.letter), c.wantLetter);
+            EXPECT_EQ(test::Val(s.side), c.wantSide);
+        }
+    }
+    // The stored defaults of a new settings file are stages switched off.
+    ResetParamsToDefaults();
+    TReliefStages st{};
+    LoadReliefStages(st);
+    for (const TReliefStage& s : st.stage) EXPECT_EQ(test::Val(s.tool), -1);
+    EXPECT_EQ(test::Val(st.stage[0].stepPercent), 50);
+}
+
+TEST_F(ReliefMillingTest, DialogLetterRulesAndToolCheck) {
+    struct Letter {
+        char in;
+        bool boundary, blockY;
+        char want;
+    } letters[] = {
+        {'R', true, false, 'A'}, {'A', false, false, 'R'}, {'z', false, false, 'R'}, {'D', true, false, 'D'},
+        {'K', true, false, 'A'}, {'b', false, false, 'b'}, {'H', false, false, 'B'}, {'V', false, false, 'B'},
+        {'y', true, true, 'y'},  {'y', true, false, 'A'}, {'J', false, false, 'B'}, {'U', true, false, 'U'},
+    };
+    for (const Letter& l : letters)
+        EXPECT_EQ(NormaliseStageLetter(l.in, l.boundary, l.blockY), l.want) << l.in << " boundary " << l.boundary;
+
+    auto tool = [](f32 frs, f32 frk) {
+        TToolRecord t{};
+        t.FrS = frs;
+        t.FrK = frk;
+        return t;
+    };
+    struct Set {
+        i16 t1, t2, t3;
+        f32 s1, s2, s3;
+        bool ok;
+    } sets[] = {
+        {1, 2, 3, 4, 4, 4, true},    {1, 2, 3, 4, 5, 3, false},  {-1, 2, -1, 4, 4, 4, false},
+        {1, -1, 3, 6, 0, 2, true},   {1, -1, 3, 2, 0, 6, false}, {1, -1, -1, 3, 0, 0, true},
+        {-1, -1, 3, 0, 0, 1, true},  {-1, -1, 3, 0, 0, 0, false}, {1, -1, 3, 0, 0, 0, false},
+        {1, 2, 3, 4, 0, 0, false},   {1, 2, -1, 4, 4, 0, false}, {-1, -1, -1, 1, 1, 1, false},
+    };
+    for (const Set& s : sets) {
+        TReliefStages st{};
+        st.stage[0].tool = s.t1;
+        st.stage[1].tool = s.t2;
+        st.stage[2].tool = s.t3;
+        const std::array<TToolRecord, 3> tools = {tool(s.s1, 0), tool(0, s.s2), tool(s.s3 / 2, s.s3 / 2)};
+        EXPECT_EQ(CheckStageTools(st, tools), s.ok) << s.t1 << " " << s.t2 << " " << s.t3 << " sizes " << s.s1 << " "
+                                                    << s.s2 << " " << s.s3;
+    }
+    // Strategy y keeps the side, step-over and pre-pass rows out of reach.
+    for (int row : {4, 5, 6}) EXPECT_FALSE(StageRowApplies(row, 'y', 'A', true, true)) << row;
+    EXPECT_TRUE(StageRowApplies(4, 'R', 'A', false, false));
+    EXPECT_FALSE(StageRowApplies(4, 'R', 'A', false, true));
+    EXPECT_TRUE(StageRowApplies(6, 'B', 'A', false, false));
+    EXPECT_FALSE(StageRowApplies(6, 'B', 'I', false, false));
+    EXPECT_FALSE(StageRowApplies(6, 'B', 'A', true, false));
+}
+
+// 1757 hands stage 3 the pre-pass and its own layer count only when stage
+// 1 is off: its file is what the engine makes with those arguments.
+TEST_F(ReliefMillingTest, StageThreeOfTheThreeStageCommandFollowsStageOne) {
+    WriteRelief(MillReliefs()[0]);
+    for (bool stageOne : {false, true}) {
+        SCOPED_TRACE(stageOne ? "stage 1 on" : "stage 1 off");
+        StoreStages(stageOne, 3, 50);
+        test::BoxRecorder boxes;
+        Script("wait 100\nkey F1\n");
+        ReliefStagedMilling();
+        EXPECT_EQ(CamError, 0);
+        EXPECT_TRUE(boxes.Boxes().empty()) << (boxes.Texts().empty() ? "" : boxes.Texts()[0]);
+        const std::string made = ReadAll(RunPath("PLayer0.TMP"));
+        EXPECT_EQ(Exists(RunPath("PLayer2.TMP")), stageOne);
+        EXPECT_TRUE(StagePathsFromRelief());
+        StageThree(!stageOne, stageOne ? 1 : 3);
+        EXPECT_EQ(ReadAll(RunPath("PLayer0.TMP")), made);
+    }
+}
+
+// A stage that fails leaves nothing 9926 would export: every stage file
+// deleted, the mark clear, the failure reported; the later stages do not
+// start. 9926 then answers that there is nothing.
+TEST_F(ReliefMillingTest, AFailedStageLeavesNothingToExport) {
+    WriteRelief(MillReliefs()[0]);
+    StoreStages(true);
+    SetMillingTopZ(1.0f);
+    faults::FailOperation("PLayer2.TMP", 1, ENOSPC, faults::Op::Write, 1000);
+    test::BoxRecorder boxes;
+    Script("wait 100\nkey F1\n");
+    ReliefStagedMilling();
+    for (int n = 0; n <= 2; ++n) EXPECT_FALSE(Exists(RunPath(PLayerFileName(n)))) << n;
+    EXPECT_FALSE(StagePathsFromRelief());
+    ASSERT_FALSE(boxes.Texts().empty());
+    const std::string shown = boxes.Texts().back();
+    EXPECT_TRUE(shown.find(MessageText(kMsgReliefWriteStopped, 39).substr(0, 10)) != std::string::npos ||
+                shown.find(MessageText(kMsgReliefRefused, 39).substr(0, 10)) != std::string::npos)
+        << shown;
+    faults::ClearFaults();
+    boxes.Clear();
+    EXPECT_FALSE(ReliefPathOutput());
+    ASSERT_FALSE(boxes.Texts().empty());
+    EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgNothingThere, 39).substr(0, 10)), std::string::npos);
+}
+
+// A damaged working relief is refused before any stage file is deleted.
+TEST_F(ReliefMillingTest, ADamagedReliefIsRefusedBeforeAnythingIsDeleted) {
+    TMillRelief m = MillReliefs()[0];
+    std::string bytes = test::ReliefFileBytes(m.spec, m.heights);
+    bytes.resize(bytes.size() - 7);
+    WriteAll(RunPath("RELAR0.TMR"), bytes);
+    WriteAll(RunPath("PLayer0.TMP"), std::string(13 * 12, '\0'));
+    StoreStages(true);
+    test::BoxRecorder boxes;
+    ReliefStagedMilling();
+    EXPECT_EQ(ReadAll(RunPath("PLayer0.TMP")), std::string(13 * 12, '\0'));
+    ASSERT_FALSE(boxes.Texts().empty());
+    EXPECT_NE(boxes.Texts()[0].find("RELAR0.TMR"), std::string::npos) << boxes.Texts()[0];
+}
+
+// 1787 without a stage 3 tool stores the defaults before its dialog, and
+// they stay when the dialog is cancelled; Esc leaves CamError 1 and no
+// paths.
+TEST_F(ReliefMillingTest, FinishingDefaultsStayAfterACancel) {
+    WriteRelief(MillReliefs()[0]);
+    Script("wait 100\nkey Esc\n");
+    ReliefFinishingCommand();
+    EXPECT_EQ(CamError, 1);
+    TReliefStages st{};
+    LoadReliefStages(st);
+    EXPECT_EQ(test::Val(st.stage[2].tool), kStageToolMax);
+    EXPECT_EQ(test::Val(st.stage[2].letter), 'b');
+    EXPECT_EQ(test::Val(st.stage[2].stepPercent), 50);
+    EXPECT_FLOAT_EQ(test::Val(st.stage[2].pathAngle), 45.0f);
+    EXPECT_EQ(test::Val(st.stage[2].switch27), 1);
+    EXPECT_FALSE(Exists(RunPath("PLayer0.TMP")));
+    TToolRecord t = Tool(kStageToolMax);
+    EXPECT_GT(t.FrS + t.FrK, 0.0f);
+}
+
+// F2 in the three-stage dialog opens the options; confirmed, they clear
+// stage 1's byte 27 and keep the switches they show, and the stages
+// dialog comes back for its own OK.
+TEST_F(ReliefMillingTest, OptionsFromTheStagesDialog) {
+    WriteRelief(MillReliefs()[0]);
+    StoreStages(true);
+    TReliefStages st{};
+    LoadReliefStages(st);
+    st.stage[0].switch27 = 1;
+    st.stage[0].reduce = 1;
+    st.stage[2].switch27 = 0;
+    SaveReliefStages(st);
+    std::array<TToolRecord, 3> tools{};
+    Script("wait 100\nkey F2\nwait 200\nkey F1\nwait 200\nkey F1\n");
+    EXPECT_EQ(ReliefStagesDialog(st, tools, 0), kStageDialogConfirmed);
+    EXPECT_EQ(test::Val(st.stage[0].switch27), 0);
+    EXPECT_EQ(test::Val(st.stage[0].reduce), 1);
+    EXPECT_EQ(test::Val(st.stage[2].switch27), 0);
+    EXPECT_EQ(test::Val(tools[2].FrK), 1.0f);
+}
+
+// 9926 refuses paths a relief command did not make (message 1254).
+TEST_F(ReliefMillingTest, OutputRefusesPathsNotMadeFromTheRelief) {
+    WriteLayerHeader(Tool(kBallSlot), 0, PLayerFileName(0));
+    std::vector<TVectorRecord> recs = ReadWholeFile(PLayerFileName(0));
+    recs.push_back(MakeRecord(11, 1, 1, 0));
+    recs.push_back(MakeRecord(12, 2, 1, 0.5f));
+    std::string bytes(reinterpret_cast<const char*>(recs.data()), recs.size() * sizeof(TVectorRecord));
+    WriteAll(RunPath(PLayerFileName(0)), bytes);
+    ClearMillingMark();
+    test::BoxRecorder boxes;
+    EXPECT_FALSE(ReliefPathOutput());
+    ASSERT_FALSE(boxes.Texts().empty());
+    EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgPathsNotFromRelief, 39).substr(0, 10)), std::string::npos);
+}
+
+// The stage paths as 9926 gathers them, written in G-code (dialect 0), are
+// read by LinuxCNC's interpreter without error; the Z span of its feed
+// moves is the relief's height range with the top at 0.
+TEST_F(ReliefMillingTest, StagePathsBecomeAProgramTheInterpreterReads) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    const TMillRelief m = MillReliefs()[0];
+    WriteRelief(m);
+    StoreStages(true);
+    test::BoxRecorder boxes;
+    Script("wait 100\nkey F1\n");
+    ReliefStagedMilling();
+    ASSERT_TRUE(StagePathsFromRelief());
+    WriteLayersToFile(kCamInputFile, 2);
+    TDinIsoSettings s = test::StoredRecord14();
+    s.CurrentDialect = 0;
+    s.NumberingMode = 1;
+    test::StoreRecord14(s);
+    WriteDinIsoProgram(kCamInputFile, "RELIEF.NC", "RELIEF", true, 0);
+    const std::string program = ReadAll(RunPath("RELIEF.NC"));
+    ASSERT_FALSE(program.empty());
+    std::string calls;
+    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D6.0 Z0 ;flat\nT2 P2 D2.0 Z0 ;ball\n", calls))
+        << ReadAll(RunPath("rs274.log"));
+    const test::TFeedSpan span = test::FeedSpan(calls);
+    EXPECT_GT(span.feeds, 100);
+    const double range = f64(m.spec.zmax - m.spec.zmin) * f64(m.spec.dz);
+    EXPECT_NEAR(span.hi, 0.0, 0.05) << program.substr(0, 2000);
+    EXPECT_NEAR(span.lo, -range, 0.05) << program.substr(0, 2000);
+}
+
+}  // namespace
+}  // namespace quor
