@@ -18,6 +18,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "platform/PascalFile.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefExtract.h"

@@ -22,6 +22,7 @@
 #include "foundation/view/View.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefBordersMenu.h"
+#include "relief/ReliefExtract.h"
 #include "relief/ReliefFilterMenu.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGridReduction.h"

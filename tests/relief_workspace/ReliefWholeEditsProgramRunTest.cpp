@@ -17,6 +17,7 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
@@ -121,7 +122,7 @@ std::string WeReduceScript() {
     i16 x = 0, y = 0;
     std::string s = WeBarEntry('E', 46, 1740, x, y);
     s += WeMenuEntry(x, y, 3, [](TMenuList& l) { ReliefScaleMenuList(l); });
-    return s + "wait 300\n" + test::TypedField("50") + "wait 1500\n";
+    return s + "wait 300\npng reduce-dialog.png\n" + test::TypedField("50") + "wait 1500\n";
 }
 
 std::string WeZeroPointScript() {
@@ -145,7 +146,7 @@ std::string WeBorderScript() {
     i16 x = 0, y = 0;
     std::string s = WeBarEntry('M', 47, 1762, x, y);
     s += WeMenuEntry(x, y, 2, [](TMenuList& l) { ReliefBordersMenuList(l); });
-    return s + "wait 400\n" + test::TypedField("1") + "key J\nwait 20\nkey Enter\nwait 20\nkey Enter\nwait 1500\n";
+    return s + "wait 400\npng border-dialog.png\n" + test::TypedField("1") + "key J\nwait 20\nkey Enter\nwait 20\nkey Enter\nwait 1500\n";
 }
 
 std::string WeCutScript() {
@@ -158,7 +159,9 @@ std::string WeCutScript() {
     We.pickColumn = h.columns / 2;
     We.pickRow = h.rows / 2;
     i16 px = 0, py = 0;
-    WorldToScreen(h.x0 + (f32(We.pickColumn) + 0.4f) * h.dx, h.y0 + (f32(h.rows - 1 - We.pickRow) + 0.4f) * h.dy, px,
+    // A fifth of a cell right of and below the cell's corner point: the same
+    // cell whether the pick rounds or cuts.
+    WorldToScreen(h.x0 + (f32(We.pickColumn) + 0.2f) * h.dx, h.y0 + (f32(h.rows - 1 - We.pickRow) - 0.2f) * h.dy, px,
                   py);
     s += "wait 400\n" + WeClick(px, py);
     return s + "wait 600\n" + WeClick(ScreenWidth - 36, kChooserTop + 15) + "wait 1500\n";
@@ -168,7 +171,7 @@ std::string WeFilterScript() {
     i16 x = 0, y = 0;
     std::string s = WeBarEntry('E', 46, 1741, x, y);
     s += WeMenuEntry(x, y, 8, [](TMenuList& l) { ReliefFilterMenuList(l); });
-    return s + "wait 400\n" + test::TypedField("0.5") + "key F1\nwait 3000\n";
+    return s + "wait 400\npng correction-dialog.png\n" + test::TypedField("0.5") + "key F1\nwait 3000\n";
 }
 
 std::string WeExtractScript() {
@@ -181,9 +184,10 @@ std::string WeExtractScript() {
     WorldToScreen(h.x0 + 15.2f * h.dx, h.y0 + 12.2f * h.dy, bx, by);
     s += "wait 400\n" + WeClick(ax, ay) + "wait 100\nmove " + WeAt(bx, by) + "\nwait 100\n" + WeClick(bx, by);
     TMenuList list;
-    ExtractDialogList(list, MakeBox(0, 0, 1, 1), h, TExtractSettings{});
+    ExtractDialogList(list, MakeBox(h.x0 + 4.2f * h.dx, h.y0 + 3.2f * h.dy, h.x0 + 15.2f * h.dx, h.y0 + 12.2f * h.dy), h,
+                      ReadExtractSettings());
     const TButtonRec e = LayoutMenuList(list, 21, 2, 0).entries[8];
-    s += "wait 500\n" + WeClick(e.left + 12, (e.top + e.bottom) / 2);
+    s += "wait 500\npng extract-dialog.png\n" + WeClick(e.left + 12, (e.top + e.bottom) / 2);
     return s + WeDialogName("ext.QRL") + "wait 800\n";
 }
 
@@ -253,7 +257,9 @@ TEST_F(ReliefWholeEditsRun, ReduceZeroPointBorderCutFilterAndExtract) {
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = WeSession; }, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     ASSERT_EQ(We.after.size(), 6u) << log;
-    EXPECT_TRUE(Exists(RunPath("zero-point.png")));
+    for (const char* png : {"reduce-dialog.png", "zero-point.png", "border-dialog.png", "correction-dialog.png",
+                            "extract-dialog.png"})
+        EXPECT_TRUE(Exists(RunPath(png))) << png;
 
     // 1740: 50 % equals the resampling oracle; the extent in mm stays.
     test::ReshapeOracle reshape(RunPath(""));
@@ -350,6 +356,97 @@ TEST_F(ReliefWholeEditsRun, ReduceZeroPointBorderCutFilterAndExtract) {
     EXPECT_EQ(We.undone[2], We.before[2]);
     EXPECT_EQ(We.undone[3], We.before[1]);
     EXPECT_EQ(We.undone[4], We.before[0]);
+}
+
+
+// The save menu, the border dialog and the display-only level chooser:
+// 1752 saves the data area of a relief with a zero frame (the working
+// relief unchanged), 1786 is cancelled and 1806 shows the chooser; each
+// leaves a picture, none changes the relief.
+struct WeOthers {
+    std::string before, afterSave, afterBorder, afterChooser, saved;
+};
+WeOthers Others;
+
+void WeOthersSession() {
+    ShortString<255> folder(WorkDir + "pics\\");
+    WriteParamRecord(kReliefFolderRecord, &folder, 256);
+    RegisterReliefWorkspaceCommand(1752, 1752, [] {
+        Others.before = WeFile("RELAR0.TMR");
+        ReliefSaveMenu();
+        Others.afterSave = WeFile("RELAR0.TMR");
+        Others.saved = WeFile("pics/data.QRL");
+        i16 x = 0, y = 0;
+        const std::string s = WeBarEntry('M', 47, 1786, x, y) + "wait 500\npng border-1786.png\nkey Esc\nwait 500\n";
+        test::RunningBackend->AddScript(s);
+    });
+    RegisterReliefWorkspaceCommand(1786, 1786, [] {
+        AddBorderCommand();
+        Others.afterBorder = WeFile("RELAR0.TMR");
+        i16 x = 0, y = 0;
+        const std::string s = WeBarEntry('V', 49, 1806, x, y) + "wait 800\npng chooser-1806.png\n" +
+                              WeClick(ScreenWidth - 36, kChooserTop + 15) + "wait 800\n";
+        test::RunningBackend->AddScript(s);
+    });
+    RegisterReliefWorkspaceCommand(1806, 1806, [] {
+        ShowLevelChooser();
+        Others.afterChooser = WeFile("RELAR0.TMR");
+        test::RunningBackend->AddScript("wait 300\nquit\n");
+    });
+    int tab = 0;
+    for (int t = 1; t <= 5; ++t)
+        if ((*PanelEntries)[t].code == 45) tab = t;
+    ASSERT_NE(tab, 0) << "no Relief tab";
+    RegisterCommandHandler(9944, 9945, [] {
+        i16 x = 0, y = 0;
+        std::string s = "wait 1500\n" + WeBarEntry('F', 45, 1752, x, y) + "wait 500\npng save-menu-1752.png\n";
+        TMenuList list;
+        ReliefSaveMenuList(list);
+        const TButtonRec e = LayoutMenuList(list, 32, 176, 2).entries[1];
+        s += WeClick(e.left + 12, (e.top + e.bottom) / 2) + WeDialogName("data.QRL") + "wait 800\n";
+        test::RunningBackend->AddScript(s);
+        ReliefWorkspaceCommand();
+    });
+    const TButtonRec& r = PanelSlots[std::size_t(tab - 1)];
+    test::RunningBackend->AddScript("wait 2500\n" + WeClick((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+
+TEST_F(ReliefWholeEditsRun, SaveMenuBorderDialogAndLevelChooser) {
+    WriteParams(2, 0);
+    std::string par = ReadAll(RunPath("QUOR.PAR"));
+    par[std::size_t(ParamRecordOffset(58) + 10)] = 1;
+    WriteAll(RunPath("QUOR.PAR"), par);
+    std::filesystem::create_directories(RunPath("pics"));
+    // 20 x 30 with a frame of 3 zero columns and 2 zero rows.
+    const i32 rows = 20, columns = 30;
+    std::vector<i16> v(std::size_t(rows * columns), 0);
+    for (i32 r = 2; r < rows - 2; ++r)
+        for (i32 c = 3; c < columns - 3; ++c) v[std::size_t(r * columns + c)] = i16(50 + (r * 13 + c * 7) % 400);
+    i16 lo = 0, hi = 0;
+    test::SetRange(v, lo, hi);
+    WriteAll(RunPath("RELAR0.TMR"), ReliefFileBytes(ReliefSpec{.rows = rows, .columns = columns, .zmin = lo, .zmax = hi,
+                                                               .dx = 1, .dy = 1, .dz = 0.01f, .x0 = 5, .y0 = 5},
+                                                    v));
+    Others = WeOthers{};
+    We = WeSeen{};
+    We.runDir = RunDir();
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = WeOthersSession; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_FALSE(Others.before.empty()) << log;
+    EXPECT_EQ(Others.afterSave, Others.before);
+    EXPECT_EQ(Others.afterBorder, Others.before);
+    EXPECT_EQ(Others.afterChooser, Others.before);
+    // The data area: columns 3 .. 26 and rows 2 .. 17 handed to the crop,
+    // which keeps columns 3 .. 25 and rows 2 .. 16.
+    test::ReshapeOracle reshape(RunPath(""));
+    reshape.Job("crop " + reshape.Grid("v.raw", v) + " 20 30 3 2 26 17 0 " + reshape.Path("area"));
+    ASSERT_TRUE(reshape.Run());
+    ASSERT_GE(Others.saved.size(), 128u) << log;
+    EXPECT_EQ(test::GetLe<u16>(Others.saved, 2), 15);
+    EXPECT_EQ(test::GetLe<u16>(Others.saved, 4), 23);
+    EXPECT_EQ(test::ReliefHeights(Others.saved), reshape.Result("area"));
+    for (const char* png : {"save-menu-1752.png", "border-1786.png", "chooser-1806.png"})
+        EXPECT_TRUE(Exists(RunPath(png))) << png;
 }
 
 }  // namespace
