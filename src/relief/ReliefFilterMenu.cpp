@@ -46,8 +46,8 @@
 
 namespace quor {
 
-TCorrectionSettings ReadCorrectionSettings() {
-    TCorrectionSettings s;
+TCorrectionFilterSettings ReadCorrectionFilterSettings() {
+    TCorrectionFilterSettings s;
     ReadParamRecord(kCorrectionRecord, s.bytes, kCorrectionRecordSize);
     i16 kind = 0;
     f32 radius = 0;
@@ -60,8 +60,8 @@ TCorrectionSettings ReadCorrectionSettings() {
     return s;
 }
 
-void WriteCorrectionSettings(const TCorrectionSettings& s) {
-    TCorrectionSettings w = s;
+void WriteCorrectionFilterSettings(const TCorrectionFilterSettings& s) {
+    TCorrectionFilterSettings w = s;
     std::memcpy(w.bytes + 10, &w.toolKind, 2);
     std::memcpy(w.bytes + 16, &w.radius, 4);
     w.bytes[20] = w.side;
@@ -327,9 +327,9 @@ void ReliefCorrectionFilterCommand() {
         return;
     }
     CamError = 0;
-    TCorrectionSettings s = ReadCorrectionSettings();
+    TCorrectionFilterSettings s = ReadCorrectionFilterSettings();
     if (!CorrectionFilterDialog(s.radius, s.toolKind, s.side)) return;
-    WriteCorrectionSettings(s);
+    WriteCorrectionFilterSettings(s);
     ReliefCorrectionFilter(s.toolKind, s.side, true, s.radius);
     if (CamError > 0) {
         // The relief before the filter comes back.
@@ -373,16 +373,17 @@ void ReliefEmbossCommand() {
     Redraw("", kModeReliefSet);
 }
 
-void SubtractReliefFiles() {
-    ReliefIoState = ReliefSourceState(kWorkReliefBakFile);
-    if (ReliefIoState == 0) ReliefIoState = ReliefSourceState(CurrentReliefFile);
-    if (ReliefIoState != 0) return;
+namespace {
+
+// The difference written beside the working relief; its scratch name, or
+// empty with ReliefIoState set. The readers are closed on return.
+std::string RfmDifference() {
     TReliefHeader ha{}, hb{};
     TReliefInStream a(kWorkReliefBakFile, 1 << 18), b(CurrentReliefFile, 1 << 18);
     if (!a.Ok() || !b.Ok() || !a.Bytes(&ha, kReliefHeaderSize) || !b.Bytes(&hb, kReliefHeaderSize) ||
         ha.rows != hb.rows || ha.columns != hb.columns) {
         ReliefIoState = kReliefIoRefused;
-        return;
+        return {};
     }
     ValidateReliefHeader(ha);
     std::memset(ha.rowTable, 0, sizeof ha.rowTable);
@@ -390,7 +391,7 @@ void SubtractReliefFiles() {
     TReliefOutStream out(CurrentReliefFile, 1 << 18);
     if (!out.Ok()) {
         ReliefIoState = kReliefIoRewrite;
-        return;
+        return {};
     }
     u8 head[kReliefHeaderSize];
     ReliefHeaderFileBytes(ha, head);
@@ -401,7 +402,7 @@ void SubtractReliefFiles() {
         if (!a.Bytes(ra.data(), 2 * i64(n)) || !b.Bytes(rb.data(), 2 * i64(n))) {
             out.Drop();
             ReliefIoState = kReliefIoRefused;
-            return;
+            return {};
         }
         for (std::size_t k = 0; k < n; ++k) {
             if (ra[k] < kReliefUnsetBelow || rb[k] < kReliefUnsetBelow) d[k] = kReliefUnset;
@@ -411,12 +412,30 @@ void SubtractReliefFiles() {
     }
     if (!out.Finish()) {
         ReliefIoState = kReliefIoRewrite;
-        return;
+        return {};
     }
+    return out.ScratchName();
+}
+
+}  // namespace
+
+void SubtractReliefFiles() {
+    ReliefIoState = ReliefSourceState(kWorkReliefBakFile);
+    if (ReliefIoState == 0) ReliefIoState = ReliefSourceState(CurrentReliefFile);
+    if (ReliefIoState != 0) return;
+    const std::string scratch = RfmDifference();
+    if (scratch.empty()) return;
     // The background stays beside the result.
     EraseIfExists(kEmbossBackgroundFile);
     RenameIfExists(CurrentReliefFile, kEmbossBackgroundFile);
-    ReNameFile(out.ScratchName(), CurrentReliefFile);
+    CamError = 0;
+    ReNameFile(scratch, CurrentReliefFile);
+    if (CamError != 0) {
+        ReliefIoState = kReliefIoRename;
+        RenameIfExists(kEmbossBackgroundFile, CurrentReliefFile);
+        EraseIfExists(scratch);
+        return;
+    }
     RescanReliefRange(CurrentReliefFile);
 }
 

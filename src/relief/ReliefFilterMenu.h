@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/Pascal.h"
+#include "relief/ReliefBackups.h"
 #include "ui/MenuLists.h"
 
 namespace quor {
@@ -24,15 +25,14 @@ constexpr i16 kMsgFilterTitle = 1347, kMsgFilterLine1 = 2460, kMsgFilterLine2 = 
               kMsgSpikeLabel = 472, kMsgFilterCount = 476, kMsgCorrRadius = 2456, kMsgCorrSide = 2457,
               kMsgCorrSideOutside = 2458, kMsgCorrSideInside = 2459, kMsgCorrTool = 2340, kMsgCorrToolBall = 1741,
               kMsgCorrToolFlat = 1728;
-// Work files of the composite filters.
-constexpr const char* kSecondReliefFile = "RELAR1.TMR";
-constexpr const char* kSecondReliefBakFile = "RELAR1.BAK";
+// The emboss filter's background relief (the correction filter's
+// envelopes are kSecondReliefFile and kSecondReliefBakFile).
 constexpr const char* kEmbossBackgroundFile = "RELAR2.TMR";
 
 // Parameter record 48 (21 bytes): i16 tool kind at byte 10 (2 or 3), f32
 // radius at byte 16, side at byte 20 (0 or 1); the other bytes kept.
 constexpr i32 kCorrectionRecord = 48, kCorrectionRecordSize = 21;
-struct TCorrectionSettings {
+struct TCorrectionFilterSettings {
     u8 bytes[kCorrectionRecordSize] = {};
     i16 toolKind = 2;
     f32 radius = 1.0f;
@@ -40,8 +40,8 @@ struct TCorrectionSettings {
 };
 // Record 48 read; a tool kind, radius (0.01..10) or side outside its range
 // takes its default (2, 1 mm, 0).
-TCorrectionSettings ReadCorrectionSettings();
-void WriteCorrectionSettings(const TCorrectionSettings& s);
+TCorrectionFilterSettings ReadCorrectionFilterSettings();
+void WriteCorrectionFilterSettings(const TCorrectionFilterSettings& s);
 
 void ReliefFilterMenuList(TMenuList& list);
 void ReliefFilterMenu();

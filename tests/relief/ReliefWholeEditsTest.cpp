@@ -490,15 +490,15 @@ TEST_F(ReliefWholeEdits, StoredSettingsOutOfRangeTakeDefaults) {
     r48[20] = 7;
     r48[3] = 42;
     WriteParamRecord(kCorrectionRecord, r48, kCorrectionRecordSize);
-    TCorrectionSettings c = ReadCorrectionSettings();
+    TCorrectionFilterSettings c = ReadCorrectionFilterSettings();
     EXPECT_EQ(c.toolKind, 2);
     EXPECT_FLOAT_EQ(c.radius, 1.0f);
     EXPECT_EQ(c.side, 0);
     c.toolKind = 3;
     c.radius = 0.5f;
     c.side = 1;
-    WriteCorrectionSettings(c);
-    const TCorrectionSettings back = ReadCorrectionSettings();
+    WriteCorrectionFilterSettings(c);
+    const TCorrectionFilterSettings back = ReadCorrectionFilterSettings();
     EXPECT_EQ(back.toolKind, 3);
     EXPECT_FLOAT_EQ(back.radius, 0.5f);
     EXPECT_EQ(back.side, 1);

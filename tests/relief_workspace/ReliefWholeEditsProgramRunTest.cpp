@@ -38,6 +38,7 @@
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
