@@ -129,7 +129,10 @@ bool RbmRunDialog(bool own, f32& width, TBorderFill& fill, f32& level, f32 lo, f
     std::array<TParamField, kParamOutputRecord> f{};
     SetParamField(f[0], MessageText(kMsgBorderWidth, -39), width, 'S', 0, own ? 10000.0f : 9999.999f, 8, 3);
     SetParamField(f[1], MessageText(kMsgBorderFill, -39), fill == kBorderEdge ? 1.0f : 0.0f, 'B', 0, 1, 5, 0);
-    SetParamField(f[2], MessageText(kMsgBorderLevel, -39), std::clamp(level, lo, hi), 'S', lo, hi, 8, 3);
+    // The field shows 3 decimals: its limits are the range widened to them,
+    // so a limit shown and read back is not refused as outside.
+    const f32 shownLo = f32(std::floor(f64(lo) * 1000.0) / 1000.0), shownHi = f32(std::ceil(f64(hi) * 1000.0) / 1000.0);
+    SetParamField(f[2], MessageText(kMsgBorderLevel, -39), std::clamp(level, lo, hi), 'S', shownLo, shownHi, 8, 3);
     if (own) ShowReliefRasterInfo(false);
     const u8 r = ParamDialogHelp(MessageText(kMsgBorderTitle, -39), f, 3, "RelRandBild", 192, 63);
     if (own) CloseReliefRasterInfo();

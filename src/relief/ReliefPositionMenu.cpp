@@ -231,6 +231,7 @@ void ReliefZeroPointDialog() {
     w.right = ScreenWidth;
     w.top = i16(MouseY - 32);
     w.bottom = i16(MouseY + 107);
+    w.rows = i16((w.bottom - w.top) / 16 + 2);
     HideMouseCursor();
     OpenScreenWindow(w);
     FillGradientRect(w.left, w.top, w.right, w.bottom);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenAreas.h"
@@ -66,17 +67,54 @@ std::string WeDialogName(const std::string& name) {
     return s + "text " + name + "\nwait 20\nkey Enter\nwait 400\n";
 }
 
-// A command of a menu set through the menu bar; the mouse stays on its
-// line (x, y).
-std::string WeBarEntry(char key, i16 set, TCommandCode code, i16& x, i16& y) {
-    const auto lines = ReadMenuRecord(set);
-    for (int i = 0; i < kMenuRecordLines; ++i)
-        if (lines[std::size_t(i)].Number() == code) {
-            x = i16(RightColumnLeft + 40);
-            y = i16(MenuListRect.top + 17 * (i + 1) + 8);
-            return test::BarMenuEntry(key, set, code);
+// The workspace's icon panel: where each command's slot lies, found before
+// the workspace is entered (the panel of the tab type is built and the
+// drawing's put back): 44 the workspace's first panel (relief file, edit
+// and milling), 48 the views.
+struct WeSlot {
+    TCommandCode code;
+    i16 tabType;
+    i16 x = 0, y = 0, tabX = 0, tabY = 0;
+};
+std::vector<WeSlot> WeSlots;
+
+void WeFindSlots() {
+    WeSlots = {{1740, 44}, {1739, 44}, {1762, 44}, {1741, 44}, {1767, 44}, {1752, 44}, {1786, 44}, {1806, 48}};
+    const i16 was = PanelTabType;
+    for (WeSlot& w : WeSlots) {
+        BuildIconPanel(w.tabType, false);
+        for (int k = 7; k <= kPanelSlots; ++k)
+            if ((*PanelEntries)[k].code == w.code) {
+                const TButtonRec& r = PanelSlots[std::size_t(k - 1)];
+                w.x = i16((r.left + r.right) / 2);
+                w.y = i16((r.top + r.bottom) / 2);
+                break;
+            }
+        for (int t = 1; t <= 5; ++t)
+            if ((*PanelEntries)[t].code == w.tabType) {
+                const TButtonRec& r = PanelSlots[std::size_t(t - 1)];
+                w.tabX = i16((r.left + r.right) / 2);
+                w.tabY = i16((r.top + r.bottom) / 2);
+            }
+        EXPECT_NE(w.x, 0) << "no slot of " << w.code << " in tab " << w.tabType;
+    }
+    BuildIconPanel(was, false);
+    CurrentCommand = 0;
+    CommandChosen = 0;
+}
+
+// The click on a command's slot (another tab than the first clicked
+// first); the mouse stays on the slot (x, y).
+std::string WePanelEntry(i16 tabType, TCommandCode code, i16& x, i16& y) {
+    for (const WeSlot& w : WeSlots)
+        if (w.code == code && w.tabType == tabType) {
+            x = w.x;
+            y = w.y;
+            std::string s;
+            if (tabType != 44 && w.tabX != 0) s += WeClick(w.tabX, w.tabY) + "wait 400\n";
+            return s + WeClick(x, y);
         }
-    ADD_FAILURE() << "no entry " << code << " in set " << set;
+    ADD_FAILURE() << "no slot of " << code;
     return "";
 }
 
@@ -112,23 +150,23 @@ std::string WeFile(const char* name) {
 
 // Each step: the relief before and after the command, then the script of
 // the next step (the menus open where the last click left the mouse).
-void WeStep(void (*command)(), const std::string& next) {
+void WeStep(void (*command)(), std::string (*next)()) {
     We.before.push_back(WeFile("RELAR0.TMR"));
     command();
     We.after.push_back(WeFile("RELAR0.TMR"));
-    if (!next.empty()) test::RunningBackend->AddScript(next);
+    if (next != nullptr) test::RunningBackend->AddScript(next());
 }
 
 std::string WeReduceScript() {
     i16 x = 0, y = 0;
-    std::string s = WeBarEntry('E', 46, 1740, x, y);
+    std::string s = WePanelEntry(44, 1740, x, y);
     s += WeMenuEntry(x, y, 3, [](TMenuList& l) { ReliefScaleMenuList(l); });
     return s + "wait 300\npng reduce-dialog.png\n" + test::TypedField("50") + "wait 1500\n";
 }
 
 std::string WeZeroPointScript() {
     i16 x = 0, y = 0;
-    std::string s = WeBarEntry('E', 46, 1739, x, y);
+    std::string s = WePanelEntry(44, 1739, x, y);
     s += WeMenuEntry(x, y, 5, [](TMenuList& l) { ReliefPositionMenuList(l); });
     const TZeroPointMarker m = ZeroPointMarkerOf(21);
     const i32 mx = ScreenWidth - 133 + 16 + m.x, my = y - 32 + 38 + m.y;
@@ -139,20 +177,20 @@ std::string WeZeroPointScript() {
 // entry 1) before anything is picked on it.
 std::string WeFitScript() {
     i16 x = 0, y = 0;
-    std::string s = WeBarEntry('E', 46, 1739, x, y);
+    std::string s = WePanelEntry(44, 1739, x, y);
     return s + WeMenuEntry(x, y, 1, [](TMenuList& l) { ReliefPositionMenuList(l); }) + "wait 1500\n";
 }
 
 std::string WeBorderScript() {
     i16 x = 0, y = 0;
-    std::string s = WeBarEntry('M', 47, 1762, x, y);
+    std::string s = WePanelEntry(44, 1762, x, y);
     s += WeMenuEntry(x, y, 2, [](TMenuList& l) { ReliefBordersMenuList(l); });
-    return s + "wait 400\npng border-dialog.png\n" + test::TypedField("1") + "key J\nwait 20\nkey Enter\nwait 20\nkey Enter\nwait 1500\n";
+    return s + "wait 400\npng border-dialog.png\n" + test::TypedField("1") + "key J\nwait 20\nkey Enter\nwait 20\nkey F1\nwait 1500\n";
 }
 
 std::string WeCutScript() {
     i16 x = 0, y = 0;
-    std::string s = WeBarEntry('M', 47, 1762, x, y);
+    std::string s = WePanelEntry(44, 1762, x, y);
     s += WeMenuEntry(x, y, 3, [](TMenuList& l) { ReliefBordersMenuList(l); });
     // A point in the middle of the relief.
     TReliefHeader h{};
@@ -170,14 +208,14 @@ std::string WeCutScript() {
 
 std::string WeFilterScript() {
     i16 x = 0, y = 0;
-    std::string s = WeBarEntry('E', 46, 1741, x, y);
+    std::string s = WePanelEntry(44, 1741, x, y);
     s += WeMenuEntry(x, y, 8, [](TMenuList& l) { ReliefFilterMenuList(l); });
     return s + "wait 400\npng correction-dialog.png\n" + test::TypedField("0.5") + "key F1\nwait 3000\n";
 }
 
 std::string WeExtractScript() {
     i16 x = 0, y = 0;
-    std::string s = WeBarEntry('M', 47, 1767, x, y);
+    std::string s = WePanelEntry(44, 1767, x, y);
     TReliefHeader h{};
     ReadWorkReliefHeader(h);
     i16 ax = 0, ay = 0, bx = 0, by = 0;
@@ -195,10 +233,10 @@ std::string WeExtractScript() {
 void WeSession() {
     ShortString<255> folder(WorkDir + "pics\\");
     WriteParamRecord(kReliefFolderRecord, &folder, 256);
-    RegisterReliefWorkspaceCommand(1740, 1740, [] { WeStep([] { ReliefScaleMenu(0); }, WeZeroPointScript()); });
+    RegisterReliefWorkspaceCommand(1740, 1740, [] { WeStep([] { ReliefScaleMenu(0); }, WeZeroPointScript); });
     RegisterReliefWorkspaceCommand(1739, 1739, [] {
         if (We.before.size() == 1) {
-            WeStep(ReliefPositionMenu, WeFitScript());
+            WeStep(ReliefPositionMenu, WeFitScript);
         } else {
             ReliefPositionMenu();
             test::RunningBackend->AddScript(WeBorderScript());
@@ -206,11 +244,11 @@ void WeSession() {
     });
     RegisterReliefWorkspaceCommand(1762, 1762, [] {
         const bool first = We.before.size() == 2;
-        WeStep([] { ReliefBordersMenu(0); }, first ? WeCutScript() : WeFilterScript());
+        WeStep([] { ReliefBordersMenu(0); }, first ? WeCutScript : WeFilterScript);
     });
-    RegisterReliefWorkspaceCommand(1741, 1741, [] { WeStep(ReliefFilterMenu, WeExtractScript()); });
+    RegisterReliefWorkspaceCommand(1741, 1741, [] { WeStep(ReliefFilterMenu, WeExtractScript); });
     RegisterReliefWorkspaceCommand(1767, 1767, [] {
-        WeStep(ExportExtractCommand, "");
+        WeStep(ExportExtractCommand, nullptr);
         We.savedExtract = WeFile("pics/ext.QRL");
         // Undo, level by level.
         for (int k = 0; k < 5; ++k) {
@@ -225,12 +263,10 @@ void WeSession() {
     for (int t = 1; t <= 5; ++t)
         if ((*PanelEntries)[t].code == 45) tab = t;
     ASSERT_NE(tab, 0) << "no Relief tab";
-    RegisterCommandHandler(9944, 9945, [] {
-        test::RunningBackend->AddScript("wait 1500\n" + WeReduceScript());
-        ReliefWorkspaceCommand();
-    });
+    WeFindSlots();
     const TButtonRec& r = PanelSlots[std::size_t(tab - 1)];
-    test::RunningBackend->AddScript("wait 2500\n" + WeClick((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    test::RunningBackend->AddScript("wait 2500\n" + WeClick((r.left + r.right) / 2, (r.top + r.bottom) / 2) +
+                                    "wait 1500\n" + WeReduceScript());
 }
 
 class ReliefWholeEditsRun : public test::ProgramRun {};
@@ -378,14 +414,14 @@ void WeOthersSession() {
         Others.afterSave = WeFile("RELAR0.TMR");
         Others.saved = WeFile("pics/data.QRL");
         i16 x = 0, y = 0;
-        const std::string s = WeBarEntry('M', 47, 1786, x, y) + "wait 500\npng border-1786.png\nkey Esc\nwait 500\n";
+        const std::string s = WePanelEntry(44, 1786, x, y) + "wait 500\npng border-1786.png\nkey Esc\nwait 500\n";
         test::RunningBackend->AddScript(s);
     });
     RegisterReliefWorkspaceCommand(1786, 1786, [] {
         AddBorderCommand();
         Others.afterBorder = WeFile("RELAR0.TMR");
         i16 x = 0, y = 0;
-        const std::string s = WeBarEntry('V', 49, 1806, x, y) + "wait 800\npng chooser-1806.png\n" +
+        const std::string s = WePanelEntry(48, 1806, x, y) + "wait 800\npng chooser-1806.png\n" +
                               WeClick(ScreenWidth - 36, kChooserTop + 15) + "wait 800\n";
         test::RunningBackend->AddScript(s);
     });
@@ -398,18 +434,16 @@ void WeOthersSession() {
     for (int t = 1; t <= 5; ++t)
         if ((*PanelEntries)[t].code == 45) tab = t;
     ASSERT_NE(tab, 0) << "no Relief tab";
-    RegisterCommandHandler(9944, 9945, [] {
-        i16 x = 0, y = 0;
-        std::string s = "wait 1500\n" + WeBarEntry('F', 45, 1752, x, y) + "wait 500\npng save-menu-1752.png\n";
-        TMenuList list;
-        ReliefSaveMenuList(list);
-        const TButtonRec e = LayoutMenuList(list, 32, 176, 2).entries[1];
-        s += WeClick(e.left + 12, (e.top + e.bottom) / 2) + WeDialogName("data.QRL") + "wait 800\n";
-        test::RunningBackend->AddScript(s);
-        ReliefWorkspaceCommand();
-    });
+    WeFindSlots();
+    i16 x = 0, y = 0;
+    std::string s = WePanelEntry(44, 1752, x, y) + "wait 500\npng save-menu-1752.png\n";
+    TMenuList list;
+    ReliefSaveMenuList(list);
+    const TButtonRec e = LayoutMenuList(list, 32, 176, 2).entries[1];
+    s += WeClick(e.left + 12, (e.top + e.bottom) / 2) + WeDialogName("data.QRL") + "wait 800\n";
     const TButtonRec& r = PanelSlots[std::size_t(tab - 1)];
-    test::RunningBackend->AddScript("wait 2500\n" + WeClick((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    test::RunningBackend->AddScript("wait 2500\n" + WeClick((r.left + r.right) / 2, (r.top + r.bottom) / 2) +
+                                    "wait 1500\n" + s);
 }
 
 TEST_F(ReliefWholeEditsRun, SaveMenuBorderDialogAndLevelChooser) {
