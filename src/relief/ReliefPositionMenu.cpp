@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "drawing/DragBoxOffset.h"
+#include "drawing/DragBoxOffsetCommand.h"
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
 #include "foundation/files/MessageTexts.h"
@@ -20,7 +20,7 @@
 #include "platform/Backend.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefDisplay.h"
-#include "relief/ReliefGridReduction.h"
+#include "relief/ReliefGridReductionCommands.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefSizeDialog.h"
 #include "ui/Frames.h"

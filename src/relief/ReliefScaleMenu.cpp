@@ -15,7 +15,7 @@
 #include "foundation/screen/MainWindow.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefGrid.h"
-#include "relief/ReliefGridReduction.h"
+#include "relief/ReliefGridReductionCommands.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRefine.h"
 #include "relief/ReliefScaling.h"

@@ -25,7 +25,7 @@
 #include "relief/ReliefExtract.h"
 #include "relief/ReliefFilterMenu.h"
 #include "relief/ReliefGrid.h"
-#include "relief/ReliefGridReduction.h"
+#include "relief/ReliefGridReductionCommands.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefPositionMenu.h"
 #include "relief/ReliefRasterInfoWindow.h"

@@ -79,7 +79,7 @@ struct WeSlot {
 std::vector<WeSlot> WeSlots;
 
 void WeFindSlots() {
-    WeSlots = {{1740, 44}, {1739, 44}, {1762, 44}, {1741, 44}, {1767, 44}, {1752, 44}, {1786, 44}, {1806, 48}};
+    WeSlots = {{1740, 44}, {1739, 44}, {1762, 44}, {1741, 44}, {1767, 44}, {1752, 44}, {1806, 48}};
     const i16 was = PanelTabType;
     for (WeSlot& w : WeSlots) {
         BuildIconPanel(w.tabType, false);
@@ -413,8 +413,8 @@ void WeOthersSession() {
         ReliefSaveMenu();
         Others.afterSave = WeFile("RELAR0.TMR");
         Others.saved = WeFile("pics/data.QRL");
-        i16 x = 0, y = 0;
-        const std::string s = WePanelEntry(44, 1786, x, y) + "wait 500\npng border-1786.png\nkey Esc\nwait 500\n";
+        // 1786 has no icon: the Milling menu of the menu bar, its key G.
+        const std::string s = "key Alt+M\nwait 100\nkey G\nwait 500\npng border-1786.png\nkey Esc\nwait 500\n";
         test::RunningBackend->AddScript(s);
     });
     RegisterReliefWorkspaceCommand(1786, 1786, [] {

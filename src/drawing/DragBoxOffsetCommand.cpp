@@ -1,4 +1,4 @@
-#include "drawing/DragBoxOffset.h"
+#include "drawing/DragBoxOffsetCommand.h"
 
 #include "foundation/base/ScreenColours.h"
 #include "foundation/screen/DrawLayer.h"
