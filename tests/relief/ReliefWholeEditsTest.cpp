@@ -9,7 +9,12 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -123,6 +128,56 @@ TEST_F(ReliefWholeEdits, ResampleWorkReliefReadsTheReliefNotAStaleBackup) {
     EXPECT_EQ(CheckReliefFile("RELAR0.TMR"), TReliefCheck::Ok);
     ReliefUndo();
     EXPECT_EQ(Work(), before);
+}
+
+// GDAL reads a relief through an ENVI header with the file's own origin and
+// steps: "Size is", and the corners of the grid in mm.
+std::string GdalExtent(const std::string& dir, const std::string& name) {
+    std::string bytes;
+    {
+        std::ifstream f(dir + name, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    const u16 rows = test::GetLe<u16>(bytes, 2), columns = test::GetLe<u16>(bytes, 4);
+    const f32 dx = test::GetLe<f32>(bytes, 10), dy = test::GetLe<f32>(bytes, 14);
+    const f32 x0 = test::GetLe<f32>(bytes, 22), y0 = test::GetLe<f32>(bytes, 26);
+    std::ostringstream hdr;
+    hdr << "ENVI\nsamples = " << columns << "\nlines = " << rows
+        << "\nbands = 1\nheader offset = 128\nfile type = ENVI Standard\ndata type = 2\ninterleave = bsq\n"
+           "byte order = 0\nmap info = {Arbitrary, 1, 1, "
+        << x0 << ", " << y0 + f32(rows) * dy << ", " << dx << ", " << dy << "}\n";
+    const std::string stem = name.substr(0, name.find('.'));
+    std::ofstream(dir + stem + ".hdr") << hdr.str();
+    std::string out;
+    if (FILE* p = popen(("cd '" + dir + "' && gdalinfo '" + name + "' 2>&1 | grep -E '^(Lower Left|Upper Right)'").c_str(),
+                        "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+TEST_F(ReliefWholeEdits, GdalSeesTheSameExtentAfterReducing) {
+    if (std::system("command -v gdalinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "gdal-bin is not installed";
+    PutWork(ReliefSpec{.rows = 60, .columns = 100, .zmax = 900, .dx = 0.25f, .dy = 0.5f, .x0 = 3, .y0 = 4},
+            Ramp(60, 100, 0, 900));
+    std::filesystem::copy_file(RunPath("RELAR0.TMR"), RunPath("FULL.QRL"));
+    const std::string full = GdalExtent(RunDir(), "FULL.QRL");
+    ASSERT_NE(full.find("Lower Left"), std::string::npos) << full;
+    for (f32 f : {0.5f, 0.25f}) {
+        WriteAll(RunPath("RELAR0.TMR"), ReadAll(RunPath("FULL.QRL")));
+        ASSERT_TRUE(ResampleWorkRelief(f));
+        std::filesystem::copy_file(RunPath("RELAR0.TMR"), RunPath("HALF.QRL"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(GdalExtent(RunDir(), "HALF.QRL"), full) << f;
+    }
+    // Scaled by 200 %: the extent doubles about the origin.
+    WriteAll(RunPath("RELAR0.TMR"), ReadAll(RunPath("FULL.QRL")));
+    ASSERT_TRUE(ScaleReliefHeader(kScaleByPercent, 200, 200, 100));
+    std::filesystem::copy_file(RunPath("RELAR0.TMR"), RunPath("TWICE.QRL"));
+    EXPECT_NE(GdalExtent(RunDir(), "TWICE.QRL").find("53.0000000"), std::string::npos)
+        << GdalExtent(RunDir(), "TWICE.QRL");
 }
 
 TEST_F(ReliefWholeEdits, ReductionBelowTwoPointsIsRefused) {
