@@ -20,12 +20,17 @@
 #include "relief/QRL_Pack.h"
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefBordersMenu.h"
 #include "relief/ReliefDisplay.h"
+#include "relief/ReliefFilterMenu.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefPictureCommands.h"
+#include "relief/ReliefPositionMenu.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefReshapeCommands.h"
+#include "relief/ReliefSaveMenu.h"
+#include "relief/ReliefScaleMenu.h"
 #include "relief/ReliefSizeDialog.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
@@ -88,6 +93,21 @@ void ReliefScreenLine(i32 x1, i32 y1, i32 x2, i32 y2, i16 colourCode) {
     GdiLine(x1, y1, x2, y2);
 }
 
+// The whole-relief edits of the relief workspace: position, scale, filters,
+// borders and height limits, the extracts (the save menu of 1752 is the
+// relief file commands' row).
+void WireWholeReliefEdits() {
+    RegisterReliefWorkspaceCommand(kReliefPositionMenuCommand, kReliefPositionMenuCommand, ReliefPositionMenu);
+    RegisterReliefWorkspaceCommand(kReliefScaleMenuCommand, kReliefScaleMenuCommand, [] { ReliefScaleMenu(0); });
+    RegisterReliefWorkspaceCommand(kReliefFilterMenuCommand, kReliefFilterMenuCommand, ReliefFilterMenu);
+    RegisterReliefWorkspaceCommand(kReliefBordersMenuCommand, kReliefBordersMenuCommand, [] { ReliefBordersMenu(0); });
+    RegisterReliefWorkspaceCommand(kReliefExtractCommand, kReliefExtractCommand, ExportExtractCommand);
+    RegisterReliefWorkspaceCommand(kReliefExtractContourCommand, kReliefExtractContourCommand,
+                                   ExportUnderContoursCommand);
+    RegisterReliefWorkspaceCommand(kReliefBorderDialogCommand, kReliefBorderDialogCommand, AddBorderCommand);
+    RegisterReliefWorkspaceCommand(kReliefLevelChooserCommand, kReliefLevelChooserCommand, ShowLevelChooser);
+}
+
 }  // namespace
 
 void WireRelief() {
@@ -121,6 +141,7 @@ void WireRelief() {
     // The wire grid is shown in the relief's 3D view, which is not built yet.
     ReliefView3DServices.reliefView3D = [](const std::string&) { CommandNotAvailable(); };
     RegisterReliefWorkspaceCommand(kReliefFloodCommand, kReliefFloodCommand, ReliefFloodCommand);
+    WireWholeReliefEdits();
 }
 
 }  // namespace quor

@@ -32,6 +32,7 @@
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayers.h"
+#include "relief/ReliefSaveMenu.h"
 #include "relief/ReliefStreams.h"
 #include "shell/ProgramInfo.h"
 #include "ui/FileSelection.h"
@@ -601,13 +602,9 @@ void ReliefOptionsDialog() {
     WriteParamRecord(kReliefSettingsRecord, s.data(), kReliefSettingsBytes);
 }
 
-namespace {
-void RfcSaveFromMenu() { SaveReliefCommand(); }
-}  // namespace
-
 const std::array<TReliefFileCommandRow, 6> ReliefFileCommandTable = {{
     {1751, OpenReliefCommand},
-    {1752, RfcSaveFromMenu},
+    {1752, ReliefSaveMenu},
     {1715, NewReliefCommand},
     {3301, ImportRlfCommand},
     {3302, ExportRlfCommand},

@@ -1,6 +1,7 @@
 // Helpers of the whole-relief operation tests: random reliefs with holes,
 // raw grids, and one run of tests/relief/oracles/reshape_oracle.py over a
-// list of jobs (one Python start per test).
+// list of jobs (one Python start per test; another oracle script of the
+// same job-file form may be named).
 #pragma once
 
 #include <fstream>
@@ -38,7 +39,8 @@ inline void SetRange(const std::vector<i16>& v, i16& zmin, i16& zmax) {
 
 class ReshapeOracle {
 public:
-    explicit ReshapeOracle(std::string dir) : dir_(std::move(dir)) {}
+    explicit ReshapeOracle(std::string dir, std::string script = "reshape_oracle.py")
+        : dir_(std::move(dir)), script_(std::move(script)) {}
     // A grid file in the run folder; returns its path.
     std::string Grid(const std::string& name, const std::vector<i16>& values) {
         const std::string path = dir_ + name;
@@ -52,7 +54,7 @@ public:
         const std::string list = dir_ + "reshape-jobs.txt";
         std::ofstream(list) << jobs_;
         jobs_.clear();
-        return RunReliefOracle("reshape_oracle.py", "'" + list + "'");
+        return RunReliefOracle(script_, "'" + list + "'");
     }
     std::vector<i16> Result(const std::string& name) const {
         std::ifstream f(dir_ + name, std::ios::binary);
@@ -67,7 +69,7 @@ public:
     }
 
 private:
-    std::string dir_, jobs_;
+    std::string dir_, script_, jobs_;
 };
 
 }  // namespace quor::test

@@ -29,6 +29,7 @@
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefLevelTestSupport.h"
 #include "relief/ReliefRasterInfoWindow.h"
+#include "relief/ReliefSaveMenu.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief_workspace/ReliefDisplayMenus.h"
 #include "relief_workspace/ReliefWorkspace.h"
@@ -187,7 +188,12 @@ void RwSession() {
     Seen.backSlot = back;
     std::string s = "wait 2500\n" + RwClick(RwSlot(tab)) + "wait 800\npng entry-summary.png\n";
     s += RwClick(RwSlot(open)) + RwDialogName("in.QRP");
-    s += RwClick(RwSlot(save)) + RwDialogName("saved.QRL");
+    // 1752 opens the save menu; its first entry saves the whole relief.
+    const TButtonRec& sv = RwSlot(save);
+    i16 sx = i16((sv.left + sv.right) / 2), sy = i16((sv.top + sv.bottom) / 2);
+    s += RwClick(sx, sy) +
+         RwMenuClicks(sx, sy, {1}, [](TMenuList& l, i16, i16) { ReliefSaveMenuList(l); }, 32, 176, 2, false) +
+         RwDialogName("saved.QRL");
     // 1116: slope contrast 2, then grey; Esc ends the menu.
     const TButtonRec& m = RwSlot(modes);
     i16 x = i16((m.left + m.right) / 2), y = i16((m.top + m.bottom) / 2);
