@@ -16,6 +16,7 @@
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefPictureCommands.h"
 #include "relief_workspace/ReliefDisplayMenus.h"
+#include "relief_workspace/ReliefExchangeCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/HelpInfoMenu.h"
 #include "shell/MainLoop.h"
@@ -88,6 +89,9 @@ void WireReliefWorkspace() {
     });
     Row(1116, ReliefDisplayModeMenu);
     Row(1801, [] {});  // an empty command of the transforms' menu
+
+    // The relief as DXF faces, one per grid cell.
+    Row(3314, ExportReliefDxf3DFace);
 
     WireDrawingWideCommands();
 }
