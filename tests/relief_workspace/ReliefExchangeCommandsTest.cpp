@@ -1,13 +1,16 @@
 // The relief exchange as a user meets it: the DXF 3DFACE import asks the
 // new relief's grid (cancelled: the working relief and the undo stack as
 // they were; accepted: the faces in the new relief, the old one on the
-// undo stack), command 3314 writes the grid faces under the chosen name,
-// and the writers refuse a missing relief with message 42.
+// undo stack), command 3314 writes the grid faces under the chosen name
+// and the import reads them back, and the writers refuse a missing relief
+// with message 42.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/settings/ParamStore.h"
@@ -98,20 +101,48 @@ TEST_F(ReliefExchangeCommands, ImportStoppedPutsTheOldReliefBack) {
     EXPECT_FALSE(Exists(RunPath(ReliefUndoSlotName(0))));
 }
 
-TEST_F(ReliefExchangeCommands, GridFacesUnderTheChosenNameAndRefusals) {
+// Command 3314 through the workspace's table: the grid faces under the
+// name typed into the file dialog; the import reads them back into a new
+// relief one dy higher (the full-grid writer's rows).
+TEST_F(ReliefExchangeCommands, Command3314WritesGridFacesAndTheImportReadsThemBack) {
+    std::vector<i16> heights;
+    for (i32 r = 0; r < 3; ++r)
+        for (i32 c = 0; c < 31; ++c) heights.push_back(i16(100 + 20 * c));
+    WriteAll(RunPath("RELAR0.TMR"),
+             ReliefFileBytes(ReliefSpec{.rows = 3, .columns = 31, .dx = 1, .dy = 0.1f, .dz = 0.01f, .z0 = 1}, heights));
     const TButtonRec f = FileDialogLayout().nameField;
     const std::string at = std::to_string((f.left + f.right) / 2) + " " + std::to_string((f.top + f.bottom) / 2) + "\n";
     std::string s = "wait 200\nmove " + at + "wait 50\ndown left " + at + "wait 50\nup left " + at + "wait 100\nkey End\n";
     for (int i = 0; i < 24; ++i) s += "key Back\n";
     Script(s + "text " + RunPath("grid.dxf") + "\nwait 20\nkey Enter\nwait 400\n");
-    ExportReliefDxf3DFace();
-    // Each refusal below is a message box that waits for its OK.
-    Script("wait 200\nkey Enter\nwait 200\nwait 200\nkey Enter\nwait 200\n");
+    ASSERT_NE(ReliefWorkspaceHandlerOf(3314), nullptr);
+    CurrentCommand = 3314;
+    RunReliefCommand(44);
     const std::string dxf = ReadAll(RunPath("grid.DXF"));
-    EXPECT_NE(dxf.find("4Pkte. x 3Pkte."), std::string::npos);
+    EXPECT_NE(dxf.find("31Pkte. x 3Pkte. / 31.0000mm x 0.3000mm"), std::string::npos);
     ASSERT_GT(dxf.size(), 16u);
     EXPECT_EQ(dxf.substr(dxf.size() - 16), "ENDSEC\r\n0\r\nEOF\r\n");
-    // The writers with no usable relief: nothing written.
+
+    Script(AcceptGrid());
+    ASSERT_TRUE(Dxf3DFaceToRelief(RunPath("grid.DXF")));
+    TReliefHeader h{};
+    ASSERT_TRUE(ReadReliefHeaderFile(RunPath("RELAR0.TMR"), h));
+    EXPECT_FLOAT_EQ(f32(h.x0), 0);
+    EXPECT_NEAR(f32(h.y0), 0.1f, 1e-6);
+    const i32 cols = h.columns, rows = h.rows;
+    const std::vector<i16> v = ReliefHeights(ReadAll(RunPath("RELAR0.TMR")));
+    const f64 dz = h.dz, z0 = h.z0, dx = h.dx;
+    // The dialog makes the relief at least 1 mm high: the faces (y 0.1 to
+    // 0.3) fill its lowest rows; their top row is not scanned.
+    const i32 faceRows = i32(std::lround(0.2 / f64(h.dy)));
+    for (const i32 c : {0, 7, cols / 2, cols - 2})
+        for (const i32 r : {rows - 1, rows - faceRows / 2, rows - faceRows})
+            EXPECT_NEAR(v[std::size_t(r) * std::size_t(cols) + std::size_t(c)] * dz + z0, 2 + 0.2 * c * dx, 2 * dz) << c << "," << r;
+}
+
+TEST_F(ReliefExchangeCommands, WritersRefuseAMissingRelief) {
+    // Each refusal is a message box that waits for its OK.
+    Script("wait 200\nkey Enter\nwait 200\nwait 200\nkey Enter\nwait 200\n");
     WriteAll(RunPath("RELAR0.TMR"), "");
     EXPECT_EQ(WriteReliefFacets(RunPath("RELAR0.TMR"), RunPath("x.stl"), kMeshStlPlain, 0.01f), 0u);
     EXPECT_EQ(WriteReliefPatches(RunPath("RELAR0.TMR"), RunPath("x.vda"), nullptr, 0.01f), 0u);
