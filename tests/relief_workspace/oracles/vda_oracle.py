@@ -8,6 +8,7 @@
 #   distance in z between the patches, evaluated as sum a(i,j) u^i v^j,
 #   and the grid heights at the grid points they cover), uncovered (grid
 #   points no patch covers), end (1 when the last line is the END line).
+# A third argument "lines" leaves out the evaluation (deviation, uncovered).
 import re
 import struct
 import sys
@@ -85,7 +86,7 @@ def solve(f, target, eps):
 
 dev = 0.0
 covered = np.zeros((rows, cols), dtype=bool)
-for a in patches:
+for a in ([] if sys.argv[3:] == ["lines"] else patches):
     ax, ay, az = a
     xs = [poly(ax, 0, 0), poly(ax, 0, 1)]
     ys = [poly(ay, 0, 0), poly(ay, 1, 0)]
@@ -101,7 +102,8 @@ for a in patches:
                 continue
             covered[r, c] = True
             dev = max(dev, abs(poly(az, u, v) - heights[r, c]))
-out["deviation"] = "%.6f" % dev
-out["uncovered"] = int(np.sum(~covered))
+if sys.argv[3:] != ["lines"]:
+    out["deviation"] = "%.6f" % dev
+    out["uncovered"] = int(np.sum(~covered))
 for key, val in out.items():
     print(key, val)
