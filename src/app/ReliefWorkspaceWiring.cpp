@@ -17,6 +17,7 @@
 #include "relief/ReliefPictureCommands.h"
 #include "relief_workspace/ReliefDisplayMenus.h"
 #include "relief_workspace/ReliefMillingCommands.h"
+#include "relief_workspace/ReliefExchangeCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/HelpInfoMenu.h"
 #include "shell/MainLoop.h"
@@ -96,6 +97,8 @@ void WireReliefWorkspace() {
     Row(1787, ReliefFinishingCommand);
     Row(1788, ReliefClearingCommand);
     Row(9926, [] { ReliefPathOutput(); });
+    // The relief as DXF faces, one per grid cell.
+    Row(3314, ExportReliefDxf3DFace);
 
     WireDrawingWideCommands();
 }

@@ -227,6 +227,12 @@ bool NewReliefDialog(f32& depth, u8 mode, bool midHeight, f32 startHeight, i16 s
     return true;
 }
 
+bool AskNewReliefGrid(f32 depth, f32 zMinimum) {
+    CamError = 0;
+    i16 value1 = 0, value2 = 0;
+    return NewReliefDialog(depth, 0, true, zMinimum, 1, 0, 0, value1, value2);
+}
+
 u8 QuickNewReliefDialog(u8* settings, bool quarter, f32 startHeight) {
     NrelLoadLayer();
     TScreenWindow tip{};

@@ -49,6 +49,12 @@ void NewReliefCommand();
 // them, 2 the given steps.
 bool NewReliefDialog(f32& depth, u8 mode, bool midHeight, f32 startHeight, i16 stepKind, f32 givenXStep,
                      f32 givenYStep, i16& value1, i16& value2);
+// A new working relief for a mesh or face import: the full dialog over the
+// view box (LayoutLimits) for the depth and base height of what is
+// imported, the relief at mid-height and a quarter of the default steps.
+// A cancel leaves CamError 1 and the working relief as it was; true when
+// the flat relief was written.
+bool AskNewReliefGrid(f32 depth, f32 zMinimum);
 // The short dialog on the image of record 58 (its depth changes); the
 // dialog's result (3 cancelled: nothing created).
 u8 QuickNewReliefDialog(u8* settings, bool quarter, f32 startHeight);

@@ -1,0 +1,242 @@
+#include "relief_workspace/ReliefExchangeCommands.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "drawing/Redraw.h"
+#include "drawing/RedrawCommands.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/CommandState.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNames.h"
+#include "foundation/files/GuardedFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/files/WorkFileNames.h"
+#include "foundation/screen/CharCells.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/settings/ParamStore.h"
+#include "platform/PascalFile.h"
+#include "relief/CombineMode.h"
+#include "relief/LayerGaps.h"
+#include "relief/NewReliefDialog.h"
+#include "relief/ReliefBackups.h"
+#include "relief/ReliefFaceRaster.h"
+#include "relief/ReliefGrid.h"
+#include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefLayers.h"
+#include "relief_workspace/ReliefDxfFaces.h"
+#include "relief_workspace/ReliefMeshes.h"
+#include "shell/ProgramInfo.h"
+#include "toolpath/CorrFiles.h"
+#include "ui/FileSelection.h"
+#include "ui/NumberFormat.h"
+#include "ui/PromptStrip.h"
+
+namespace quor {
+
+namespace {
+
+constexpr i16 kFaceCountBack = 261, kFaceCountText = 0;
+constexpr i32 kExchangeWaitMs = 500;
+
+std::string RexFolder(i16 record) {
+    ShortString<255> folder;
+    ReadParamRecord(record, &folder, 256);
+    return folder.Str();
+}
+
+void RexStoreFolder(i16 record, const std::string& chosen) {
+    ShortString<255> folder(FileDirOf(chosen));
+    WriteParamRecord(record, &folder, 256);
+}
+
+// The working relief read whole, or false with message 42.
+bool RexReadRelief(std::string_view reliefName, TReliefRaster& raster) {
+    if (CheckReliefFile(reliefName) != TReliefCheck::Ok) {
+        ShowErrorNumber(u16(kMsgNoUsableRelief));
+        return false;
+    }
+    ReadReliefRecord(reliefName, raster);
+    if (raster.Rows() == 0 || raster.IsFloat()) {
+        ShowErrorNumber(u16(kMsgNoUsableRelief));
+        return false;
+    }
+    return true;
+}
+
+void RexComment(const std::string& text) { ShowInfoLine(-1, text, kFaceCountBack, kFaceCountText); }
+
+// The faces of the work file drawn as closed polylines.
+void RexDrawFaces(std::string_view workName) {
+    TFile f;
+    GuardedReset(f, workName, i32(sizeof(TVectorRecord)), 0);
+    if (!f.IsOpen()) return;
+    ReliefSetDrawMode(kDrawModeCopy, kDxfFaceColour);
+    std::vector<TVectorRecord> block(4995);
+    for (;;) {
+        i32 done = 0;
+        GuardedBlockRead(f, block.data(), i32(block.size()), done);
+        if (done <= 0) break;
+        for (i32 k = 0; k < done; ++k) {
+            const TVectorRecord& r = block[std::size_t(k)];
+            if (r.kind == 11) ReliefMoveTo(r.x, r.y);
+            else ReliefLineTo(r.x, r.y);
+        }
+    }
+    GuardedClose(f);
+}
+
+// What the working relief was before an import, to put it back.
+struct TReliefKept {
+    bool pushed = false;   // on the undo stack
+    bool existed = false;
+    std::string bytes;     // a relief file too small to be a relief, kept as it was
+};
+
+bool RexKeepRelief(TReliefKept& kept) {
+    kept.existed = sys::FileExists(CurrentReliefFile);
+    if (kept.existed && ReliefFileUsable(CurrentReliefFile)) {
+        kept.pushed = PushReliefUndo();
+        return kept.pushed;
+    }
+    if (kept.existed) {
+        TFile f;
+        GuardedReset(f, CurrentReliefFile, 1, 0);
+        kept.bytes.resize(std::size_t(std::max<i64>(0, sys::FileSize(f))));
+        i32 done = 0;
+        if (!kept.bytes.empty()) GuardedBlockRead(f, kept.bytes.data(), i32(kept.bytes.size()), done);
+        GuardedClose(f);
+    }
+    return true;
+}
+
+void RexPutBack(const TReliefKept& kept) {
+    if (kept.pushed) {
+        ReliefUndo();
+        EraseIfExists(ReliefRedoSlotName(0));
+        return;
+    }
+    if (!kept.existed) {
+        EraseIfExists(CurrentReliefFile);
+        return;
+    }
+    TFile f;
+    GuardedRewrite(f, CurrentReliefFile, 1);
+    i32 done = 0;
+    if (!kept.bytes.empty()) GuardedBlockWrite(f, kept.bytes.data(), i32(kept.bytes.size()), done);
+    GuardedClose(f);
+}
+
+}  // namespace
+
+void ShowFaceCount(u32 count) {
+    CellTextPlain(1, 2, std::to_string(count) + " Faces", kFaceCountBack, kFaceCountText);
+}
+
+u32 WriteReliefFacets(std::string_view reliefName, std::string_view outputName, u8 format, f32 tolerance) {
+    TReliefRaster raster;
+    if (!RexReadRelief(reliefName, raster)) return 0;
+    ClearPromptArea();
+    const u32 count = WriteReliefFacetFile(raster, outputName, 6, ShowFaceCount, format, tolerance);
+    FreeLayer(raster);
+    Delay(kExchangeWaitMs);
+    RestoreToolBar();
+    return count;
+}
+
+u32 WriteReliefPatches(std::string_view reliefName, std::string_view vdaName, const TVdaSender* sender, f32 tolerance) {
+    TReliefRaster raster;
+    if (!RexReadRelief(reliefName, raster)) return 0;
+    TVdaSender texts;
+    if (sender) texts = *sender;
+    ClearPromptArea();
+    texts.program = ProgramTitle();
+    texts.dateTime = DateTimeText();
+    const u32 count = WriteReliefPatchFile(raster, vdaName, 6, texts, ShowFaceCount, tolerance);
+    FreeLayer(raster);
+    Delay(kExchangeWaitMs);
+    RestoreToolBar();
+    return count;
+}
+
+void ExportReliefDxf3DFace() {
+    std::string name;
+    SelectFile(RexFolder(kReliefExportFolderRecord), ".DXF", TFileKind(0), TFileDialogMode(1), name);
+    if (name.empty()) return;
+    RexStoreFolder(kReliefExportFolderRecord, name);
+    const TDxfWriterTexts texts{ProgramTitle() + " / " + VersionText(), DateTimeText()};
+    i32 faces = 0;
+    if (!WriteReliefDxf3DFace(CurrentReliefFile, name, texts, faces)) ShowErrorNumber(u16(kMsgNoUsableRelief));
+}
+
+bool ImportDxf3DFaceRelief() {
+    std::string name;
+    SelectFile(RexFolder(kReliefImportFolderRecordDxf), ".DXF", TFileKind(0), TFileDialogMode(0), name);
+    if (name.empty()) return false;
+    RexStoreFolder(kReliefImportFolderRecordDxf, name);
+    return Dxf3DFaceToRelief(name);
+}
+
+bool FacesIntoWorkingRelief(std::string_view workName) {
+    TReliefRaster layer;
+    i32 row = 0;
+    OpenLayer(layer, row);
+    if (CamError != 0) {
+        FreeLayer(layer);
+        return false;
+    }
+    RasterizeFaceFile(workName, layer);
+    FillRowGaps(layer, 3);
+    FillPointGaps(layer);
+    MedianFilterLayer(layer);
+    CloseLayer(layer, -1, cmCopy);
+    return CamError == 0 && ReliefIoState == 0;
+}
+
+bool Dxf3DFaceToRelief(const std::string& name) {
+    CamError = 0;
+    ReliefIoState = 0;
+    TExtent3D extent{};
+    const TDxfFaceRead read = ParseDxf3DFaces(name, kDxfFaceWorkFile, extent, RexComment);
+    if (read.status != TDxfFaceStatus::Ok || read.faces == 0) {
+        LogCommand(u16(CurrentCommand), "DXF 3DFACE refused: " + std::string(DxfFaceStatusName(read.status)) + ", " +
+                                       std::to_string(read.faces) + " faces");
+        ReliefIoState = 0;
+        if (read.status == TDxfFaceStatus::Cancelled) CamError = 1;
+        return false;
+    }
+    TExtent2D box{};
+    box.min.kind = 1;
+    box.max.kind = 5;
+    box.min.x = extent.min.x;
+    box.min.y = extent.min.y;
+    box.max.x = extent.max.x;
+    box.max.y = extent.max.y;
+    if (!(extent.min.x < extent.max.x) || !(extent.min.y < extent.max.y)) return false;
+    RedrawView("", box, kModeReliefSet);
+    RexDrawFaces(kDxfFaceWorkFile);
+    TReliefKept kept;
+    if (!RexKeepRelief(kept)) return false;
+    const TExtent2D limitsBefore = LayoutLimits;
+    LayoutLimits = box;
+    const f32 depth = extent.max.value - extent.min.value;
+    if (!AskNewReliefGrid(depth, extent.min.value)) {
+        LayoutLimits = limitsBefore;
+        RexPutBack(kept);
+        CamError = 1;
+        return false;
+    }
+    if (!FacesIntoWorkingRelief(kDxfFaceWorkFile)) {
+        RexPutBack(kept);
+        LayoutLimits = limitsBefore;
+        if (CamError == 0) CamError = 1;
+        ReliefIoState = 0;
+        Redraw("", kModeReliefSet);
+        return false;
+    }
+    Redraw("", kModeReliefSet);
+    return true;
+}
+
+}  // namespace quor
