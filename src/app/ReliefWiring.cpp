@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "commands/OperationsMenu.h"
 #include "drawing/DrawingServices.h"
 #include "drawing/RedrawCommands.h"
 #include "foundation/files/GuardedFiles.h"
@@ -14,6 +15,7 @@
 #include "relief/LevelCurveCommands.h"
 #include "relief/LevelCurves.h"
 #include "relief/PicturesToRelief.h"
+#include "relief/PointMarkers.h"
 #include "relief/ProfileMenu.h"
 #include "relief/ProfileSweepMenu.h"
 #include "relief/PicturesToReliefCommands.h"
@@ -27,6 +29,7 @@
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefReshapeCommands.h"
 #include "relief/ReliefSizeDialog.h"
+#include "relief/SelectionReference.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
@@ -119,6 +122,9 @@ void WireRelief() {
     // The wire grid is shown in the relief's 3D view, which is not built yet.
     ReliefView3DServices.reliefView3D = [](const std::string&) { CommandNotAvailable(); };
     RegisterReliefWorkspaceCommand(kReliefFloodCommand, kReliefFloodCommand, ReliefFloodCommand);
+    RegisterReliefWorkspaceCommand(kMeasureDistanceCommand, kMeasureDistanceCommand, MeasureDistanceCommand);
+    ShellServices.freeMarkerList = FreeMarkerList;
+    SetOperationRow(77, SaveSelectionWithReference);
 }
 
 }  // namespace quor
