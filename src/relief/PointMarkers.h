@@ -54,6 +54,11 @@ void FreeMarkerList();
 void EditMarkerPoint(TVectorRecord& record, u8 index, i16 snapMode);
 // The interactive part: point.kind 10 when a new point was taken, else 0.
 void TrackMarkerPoint(TQ2RRecord& point, i16 index, i16 snapMode, f32 height);
+// The same under the name the projection bodies and the dental module use:
+// places marker n, kind 10 when a position was taken, 0 when cancelled.
+inline void PointInputWithZ(TQ2RRecord& point, i16 n, i16 snapMode, f32 depth) {
+    TrackMarkerPoint(point, n, snapMode, depth);
+}
 // The lowest and highest point (kind 12) of the path layers PLayer0..15.
 void ShowPathZExtremes();
 // A point mark with the label and the record's z (3 decimals) beside it.

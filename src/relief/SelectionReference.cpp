@@ -141,6 +141,19 @@ void PickReferencePoint(u8 rasterMode) {
     ClearPromptArea();
 }
 
+void BuildReferenceMenu(TMenuList& list, i16 mouseX, i16 mouseY) {
+    InitMenuList(list);
+    list.X = mouseX;
+    list.Y = i16(mouseY - 32);
+    list.Title = MessageText(kMsgReferenceTitle, -39);
+    list.Captions[0] = MessageText(kMsgReferenceRaster, -39);
+    list.Keywords[0] = "BezugPRast";
+    list.Captions[1] = MessageText(kMsgReferenceFree, -39);
+    list.Keywords[1] = "BezugPFrei";
+    list.Captions[2] = MessageText(kMsgReferenceSave, -39);
+    list.Keywords[2] = "SPEICHE";
+}
+
 void SaveSelectionWithReference() {
     if (!SelectionPresent || FileRecordCount(kSelectionFile) <= 1) {
         ShowErrorNumber(kMsgNoSelection);
@@ -162,16 +175,7 @@ void SaveSelectionWithReference() {
     i16 chosen = 0;
     for (;;) {
         TMenuList list;
-        InitMenuList(list);
-        list.X = MouseX;
-        list.Y = i16(MouseY - 32);
-        list.Title = MessageText(kMsgReferenceTitle, -39);
-        list.Captions[0] = MessageText(kMsgReferenceRaster, -39);
-        list.Keywords[0] = "BezugPRast";
-        list.Captions[1] = MessageText(kMsgReferenceFree, -39);
-        list.Keywords[1] = "BezugPFrei";
-        list.Captions[2] = MessageText(kMsgReferenceSave, -39);
-        list.Keywords[2] = "SPEICHE";
+        BuildReferenceMenu(list, MouseX, MouseY);
         RunMenuList(list);
         chosen = list.Result;
         if (chosen == 1) PickReferencePoint(1);

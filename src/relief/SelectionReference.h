@@ -10,6 +10,7 @@
 #include "foundation/files/VectorRecords.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "platform/Pascal.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -42,5 +43,7 @@ void DrawReferenceRaster(i16 colour);
 // Raster mode 1 snaps to the nearest raster point, 0 is free.
 void PickReferencePoint(u8 rasterMode);
 void DrawReferenceMark(const TQ2RRecord& point);
+// The command's menu (raster point, free point, save) at the mouse.
+void BuildReferenceMenu(TMenuList& list, i16 mouseX, i16 mouseY);
 
 }  // namespace quor
