@@ -9,6 +9,7 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/CharCells.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/Icons.h"
 #include "foundation/screen/MainWindow.h"
@@ -30,7 +31,6 @@
 #include "toolpath/ToolDialog.h"
 #include "toolpath/ToolProfilePanel.h"
 #include "toolpath/ToolTable.h"
-#include "foundation/screen/CharCells.h"
 #include "ui/Frames.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
@@ -55,10 +55,10 @@ bool FpFinite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfini
 bool FpDrawn(u8 kind) { return kind == 10 || kind == 12; }
 
 void FpWiden(TExtent2D& e, f32 x, f32 y) {
-    e.min.x = std::min(e.min.x, x);
-    e.min.y = std::min(e.min.y, y);
-    e.max.x = std::max(e.max.x, x);
-    e.max.y = std::max(e.max.y, y);
+    e.min.x = std::min(f32(e.min.x), x);
+    e.min.y = std::min(f32(e.min.y), y);
+    e.max.x = std::max(f32(e.max.x), x);
+    e.max.y = std::max(f32(e.max.y), y);
 }
 
 }  // namespace
@@ -145,8 +145,8 @@ i16 BuildStampDepthCurve(std::vector<TVectorRecord>& records, bool rises, f32 st
     }
     f32 smallest = records[0].x, largest = records[0].x;
     for (const TVectorRecord& r : records) {
-        smallest = std::min(smallest, r.x);
-        largest = std::max(largest, r.x);
+        smallest = std::min(smallest, f32(r.x));
+        largest = std::max(largest, f32(r.x));
     }
     const f64 grid = std::max(f64(largest - smallest) / 4999.0, 0.01);
     // The path resampled on an x grid: the first record, then every grid
@@ -223,7 +223,7 @@ i16 DrawFlankPreview(const TToolRecord& tool, const TStampSettings& settings, co
     SetDrawMode(kRopCopy, 15);
     GdiFillRect(preview.left + 1, preview.top + 1, preview.right - 1, preview.bottom - 1, ColorCodeToRgb(15));
     if (result != kFlankGood) return result;
-    const f32 radius = std::isfinite(tool.FrK) ? std::max(tool.FrK, 0.0f) : 0.0f;
+    const f32 radius = std::isfinite(tool.FrK) ? std::max(f32(tool.FrK), 0.0f) : 0.0f;
     const bool rises = ProfileFileRises(kFlankProfileFile);
     FlankToToolPath(kFlankProfileFile, kFlankCentreFile, FlankTypeWidens(settings.profileType) ? 1 : 0, radius);
     // The view fitted to the profile, widened by 2 FrK on the left, FrK at
@@ -419,25 +419,29 @@ TFieldResult FpEditField(FpEditor& e, i32 field) {
     TStampSettings& s = e.settings;
     if (field == 1) {
         const i32 before = s.toolNumber;
-        InputLongFieldWidth(s.toolNumber, kToolMax, 0, 8, column, row, r);
+        i32 tool = before;
+        InputLongFieldWidth(tool, kToolMax, 0, 8, column, row, r);
         if (r == 9) {
-            i16 index = i16(s.toolNumber);
+            i16 index = i16(tool);
             EditToolTable(index, kToolMax, 0);
-            s.toolNumber = std::clamp<i32>(index, 0, kToolMax);
+            tool = std::clamp<i32>(index, 0, kToolMax);
             r = 2;
         }
-        if (s.toolNumber != before || r == 2) {
+        s.toolNumber = std::clamp(tool, 0, kToolMax);
+        if (s.toolNumber != before) {
             FpDrawTool(e);
             FpDrawPreview(e);
         }
     } else if (field == 2) {
         const f32 before = s.step;
-        InputRealField(s.step, column, row, kStepMax, kStepMin, 3, r);
-        if (!(s.step >= kStepMin && s.step <= kStepMax)) s.step = before;
+        f32 step = before;
+        InputRealField(step, column, row, kStepMax, kStepMin, 3, r);
+        s.step = step >= kStepMin && step <= kStepMax ? step : before;
         if (s.step != before) FpDrawPreview(e);
     } else if (e.mode == 0 && field == 3) {
         const i32 before = s.profileType;
-        InputLongFieldWidth(s.profileType, 7, 0, 8, column, row, r);
+        i32 type = before;
+        InputLongFieldWidth(type, 7, 0, 8, column, row, r);
         if (r == 9) {
             // The pick key: the type list, one caption per type.
             TMenuList list;
@@ -449,16 +453,18 @@ TFieldResult FpEditField(FpEditor& e, i32 field) {
                 list.Captions[std::size_t(k)] =
                     MessageText(i16(kMsgFirstTypeCaption + k), -40) + " [" + std::to_string(k) + "]";
             RunMenuList(list);
-            if (list.Result >= 1 && list.Result <= 8) s.profileType = list.Result - 1;
+            if (list.Result >= 1 && list.Result <= 8) type = list.Result - 1;
             r = 2;
         }
+        s.profileType = std::clamp(type, 0, 7);
         if (s.profileType != before) {
             FpDrawValue(e, 4);
             FpDrawPreview(e);
         }
     } else if (e.mode == 0 && field == 4) {
-        InputRealField(s.value, column, row, kStepMax, kStepMin, 3, r);
-        if (!(s.value >= kStepMin && s.value <= kStepMax)) s.value = kStepMin;
+        f32 value = s.value;
+        InputRealField(value, column, row, kStepMax, kStepMin, 3, r);
+        s.value = value >= kStepMin && value <= kStepMax ? value : kStepMin;
     } else if (e.mode == 1) {
         const i32 k = field - 3;
         i16 v = s.correction[k];
@@ -474,7 +480,7 @@ TFieldResult FpEditField(FpEditor& e, i32 field) {
 
 void FlankProfileEditor(i16& result, f64& cosine, u8 mode) {
     if (!FileExistsWild(kFlankProfileFile)) CreateEmptyFile(kFlankProfileFile);
-    OptimisePathFile(kFlankProfileFile, 2, 0, 0.0002667f, 0.005f, 0.0000000645f, 0.001f, 0.0001f, -1);
+    OptimisePathFile(kFlankProfileFile, 2, 0, 0.0002667f, 0.005f, 0.0000000645f, 0.001f, 0.0001f, kOptimiseSilent);
     DimBackground(80);
     delete Fp;
     Fp = new FpEditor{};
@@ -484,8 +490,8 @@ void FlankProfileEditor(i16& result, f64& cosine, u8 mode) {
     ReadParamRecord(kPathParamsRecord, &e.record, i32(sizeof e.record));
     e.settings = StampSettingsOf(e.record);
     if (!(e.settings.step >= kStepMin && e.settings.step <= kStepMax)) e.settings.step = 0.1f;
-    e.settings.toolNumber = std::clamp<i32>(e.settings.toolNumber, 0, kToolMax);
-    e.settings.profileType = std::clamp<i32>(e.settings.profileType, 0, 7);
+    e.settings.toolNumber = std::clamp(i32(e.settings.toolNumber), 0, kToolMax);
+    e.settings.profileType = std::clamp(i32(e.settings.profileType), 0, 7);
     if (!(e.settings.value >= kStepMin && e.settings.value <= kStepMax)) e.settings.value = 1.0f;
     OpenScreenWindowCB(FpPaint, e.window);
     FpPaint();

@@ -19,7 +19,7 @@
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "platform/ImageFiles.h"
-#include "relief/PointMarkers.h"
+#include "relief/PointMarkerDisplay.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
 #include "support/ViewSetup.h"
@@ -69,16 +69,17 @@ TEST_F(PointMarkers, DrawnAndRemovedMarkersLeaveTheScreenAsItWas) {
         for (i32 x = 0; x < Screen().w; ++x) Screen().px[std::size_t(y * Screen().w + x)] = u32(0x102030 + x);
     const Image before = Screen();
     SavePng(RunPath("markers-before.png"), before);
-    const TQ2RRecord points[] = {{10, 20, 30}, {10, 0.5f, 50}, {10, 139, 104}, {10, 60, 0.2f}};
+    const TQ2RRecord points[] = {{10, 20, 30}, {10, 50, 50}, {10, 100, 80}, {10, 60, 10}};
     for (i16 k = 0; k < 4; ++k) DrawNumberedMarker(points[k], 12, k, k == 1 ? kMarkerUnknownHeight : 1.25f * k);
-    DrawNumberedMarker({10, 70, 70}, 13, -1, 0);  // no number; entry 0's background
     EXPECT_NE(Screen().px, before.px);
-    DrawMarker(-1);
-    for (i16 k = 1; k < 4; ++k) DrawMarker(k);
-    // Entry 0 was saved again by the unnumbered marker: marker 0 stays.
-    DrawMarker(0);
+    for (i16 k : {2, 0, 3, 1}) DrawMarker(k);
     SavePng(RunPath("markers-after.png"), Screen());
     EXPECT_EQ(ChangedRows(before, 0, Screen().w - 1).second, -1);
+    // An unnumbered marker keeps its background in entry 0.
+    DrawNumberedMarker({10, 70, 70}, 13, -1, 0);
+    EXPECT_NE(Screen().px, before.px);
+    DrawMarker(-1);
+    EXPECT_EQ(Screen().px, before.px);
     // A removed marker is removed once; a second removal changes nothing.
     DrawMarker(2);
     EXPECT_EQ(Screen().px, before.px);

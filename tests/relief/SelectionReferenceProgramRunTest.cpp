@@ -16,7 +16,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "relief/ReliefLayerTestSupport.h"
-#include "relief/SelectionReference.h"
+#include "relief/SelectionReferenceCommand.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"

@@ -17,7 +17,7 @@
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
 #include "relief/ReliefLayerTestSupport.h"
-#include "relief/SelectionReference.h"
+#include "relief/SelectionReferenceCommand.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
 #include "support/ViewSetup.h"

@@ -34,7 +34,7 @@
 #include "relief/ProfilePaths.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
-#include "relief/StampDepths.h"
+#include "relief/StampDepthCommands.h"
 #include "support/FuzzMutation.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
@@ -268,7 +268,7 @@ TEST_F(StampFlank, StampSettingsOutsideTheirLimitsAreRefused) {
     EXPECT_EQ(step, 0.25f);
     EXPECT_EQ(reinterpret_cast<const u8*>(&record)[46], 3);
     EXPECT_EQ(reinterpret_cast<const u8*>(&record)[51], 100);
-    EXPECT_EQ(StampSettingsOf(record).toolNumber, 7);
+    EXPECT_EQ(+StampSettingsOf(record).toolNumber, 7);
     EXPECT_EQ(StampSettingsRefusal(s), 0);
     const f32 nan = std::numeric_limits<f32>::quiet_NaN();
     for (f32 bad : {0.0f, 0.0099f, 100.0f, nan, std::numeric_limits<f32>::infinity()}) {
@@ -335,7 +335,7 @@ TEST_F(StampFlank, RunsOfEqualDepthKeepTheirEnds) {
     EXPECT_NEAR(+out[atEnd[0]].x, 2.0f, 0.25f);
     EXPECT_NEAR(+out[atEnd[1]].x, 38.0f, 0.25f);
     // Near the ends the depth falls towards the edge, one point per change.
-    EXPECT_LT(out[1].value, 0.6f);
+    EXPECT_LT(+out[1].value, 0.6f);
 }
 
 TEST_F(StampFlank, WeightedDepthsAndCorrectionsThatChangeNothing) {
@@ -430,7 +430,7 @@ TEST_F(StampFlank, ManyContourPointsAllCount) {
     StampDepthFromFile("MANY.TMP", "LINE.TMP", "OUT.TMP", 0.01f);
     const SfRecs out = Records("OUT.TMP");
     ASSERT_GE(out.size(), 3u);
-    EXPECT_LT(out.back().value, 0.2f);  // 0.1 from the last contour's top edge
+    EXPECT_LT(+out.back().value, 0.2f);  // 0.1 from the last contour's top edge
 }
 
 TEST_F(StampFlank, EditorInModeZeroWritesTheDepthCurveAndThePathHeader) {
@@ -479,7 +479,7 @@ polls 3
         EXPECT_EQ(ReadAll(RunPath(WLayerTmpName(n))).size(), n == kStampPathLayer ? 12u * 13u : 0u) << n;
     // The value became the profile's width.
     ReadParamRecord(kPathParamsRecord, &record, i32(sizeof record));
-    EXPECT_FLOAT_EQ(StampSettingsOf(record).value, 5.0f);
+    EXPECT_FLOAT_EQ(+StampSettingsOf(record).value, 5.0f);
     // Cancelled: the second per-layer files stay.
     for (int n = 0; n <= 15; ++n) WriteAll(RunPath(WLayerTmpName(n)), "old");
     const std::string cancel = std::to_string(416 - 14) + " " + std::to_string(ViewTop + 12);

@@ -1,4 +1,4 @@
-#include "relief/PointMarkers.h"
+#include "relief/PointMarkerDisplay.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "relief/StampDepths.h"
+#include "relief/StampDepthCommands.h"
 
 #include <algorithm>
 #include <cctype>

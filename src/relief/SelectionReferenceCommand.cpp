@@ -1,4 +1,4 @@
-#include "relief/SelectionReference.h"
+#include "relief/SelectionReferenceCommand.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +35,10 @@ constexpr const char* kReferenceCopy = "VekAR2.TMP";
 
 void SrWiden(TExtent2D& e, f32 x, f32 y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
-    e.min.x = std::min(e.min.x, x);
-    e.min.y = std::min(e.min.y, y);
-    e.max.x = std::max(e.max.x, x);
-    e.max.y = std::max(e.max.y, y);
+    e.min.x = std::min(f32(e.min.x), x);
+    e.min.y = std::min(f32(e.min.y), y);
+    e.max.x = std::max(f32(e.max.x), x);
+    e.max.y = std::max(f32(e.max.y), y);
 }
 
 void SrEnd() {
