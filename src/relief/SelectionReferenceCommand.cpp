@@ -8,6 +8,7 @@
 #include "cycles/SnapInputCommands.h"
 #include "drawing/SelectionState.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNames.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"

@@ -153,7 +153,9 @@ TEST_F(SelectionReference, BottomLeftRasterPointSavesAFileStartingAtZero) {
     Select(Square());
     const std::string start = "300 300";
     // Raster point entry, the bottom-left point, then save under a name.
-    std::string s = "polls 3\nmove " + start + "\npolls 5\n" + MenuEntry(start, 1) + "wait 100\n" + Click(At(21, 11));
+    Script("polls 3\nmove " + start + "\npolls 5\n");
+    test::Drain(Backend());
+    std::string s = MenuEntry(start, 1) + "wait 100\n" + Click(At(21, 11));
     s += MenuEntry(At(21, 11), 3) + DialogName("ZERO.Q2R");
     Script(s);
     SaveSelectionWithReference();
@@ -178,7 +180,9 @@ TEST_F(SelectionReference, CancelledDialogChangesNoFile) {
     Select(Square());
     WriteAll(RunPath("VekAR2.TMP"), "kept");
     const std::string start = "300 300";
-    Script("polls 3\nmove " + start + "\npolls 5\n" + MenuEntry(start, 3) + "wait 400\nkey Esc\nwait 400\n");
+    Script("polls 3\nmove " + start + "\npolls 5\n");
+    test::Drain(Backend());
+    Script(MenuEntry(start, 3) + "wait 400\nkey Esc\nwait 400\n");
     SaveSelectionWithReference();
     EXPECT_EQ(ReadAll(RunPath("VekAR2.TMP")), "kept");
     EXPECT_EQ(ReadAll(RunPath(kSelectionFile)), SrBytes(Square()));
