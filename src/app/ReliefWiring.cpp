@@ -122,7 +122,7 @@ void WireRelief() {
     // The wire grid is shown in the relief's 3D view, which is not built yet.
     ReliefView3DServices.reliefView3D = [](const std::string&) { CommandNotAvailable(); };
     RegisterReliefWorkspaceCommand(kReliefFloodCommand, kReliefFloodCommand, ReliefFloodCommand);
-    RegisterReliefWorkspaceCommand(kMeasureDistanceCommand, kMeasureDistanceCommand, MeasureDistanceCommand);
+    RegisterReliefWorkspaceCommand(kMeasureDistanceCommand, kMeasureDistanceCommand, [] { MeasureDistance(); });
     ShellServices.freeMarkerList = FreeMarkerList;
     SetOperationRow(77, SaveSelectionWithReference);
 }

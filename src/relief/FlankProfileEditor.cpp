@@ -51,7 +51,13 @@ constexpr i32 kEditorWidth = 416, kEditorHeight = 366;
 constexpr f32 kStepMin = 0.01f, kStepMax = 99.999f;
 constexpr i32 kToolMax = 199;
 
-bool FpFinite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y); }
+// Coordinates farther than 100 m from the origin are no profile (they would
+// place positions by the billion).
+constexpr f32 kFlankFar = 100000.0f;
+bool FpFinite(const TVectorRecord& r) { return std::fabs(r.x) <= kFlankFar && std::fabs(r.y) <= kFlankFar; }
+// The most tool positions a depth curve takes (its curve is resampled to
+// 2000 samples anyway).
+constexpr f64 kFlankPositionsMax = 1000000.0;
 bool FpDrawn(u8 kind) { return kind == 10 || kind == 12; }
 
 void FpWiden(TExtent2D& e, f32 x, f32 y) {
@@ -163,6 +169,10 @@ i16 BuildStampDepthCurve(std::vector<TVectorRecord>& records, bool rises, f32 st
             path.push_back(MakeRecord(10, f32(a.x + t * dx), f32(a.y + t * (f64(b.y) - a.y))));
         }
     }
+    f64 total = 0;
+    for (std::size_t k = 1; k < path.size(); ++k)
+        total += std::hypot(f64(path[k].x) - path[k - 1].x, f64(path[k].y) - path[k - 1].y);
+    if (total / step > kFlankPositionsMax) return kFlankNoProfile;
     // Tool positions every step along it.
     std::vector<TVectorRecord> out;
     out.push_back(MakeRecord(11, 0, 0));
@@ -269,7 +279,7 @@ i16 DrawFlankPreview(const TToolRecord& tool, const TStampSettings& settings, co
     SetDrawColor(0);
     const std::string size2 = "dx=" + StrReal(extent.max.x - extent.min.x, 0, 3) +
                               " dy=" + StrReal(extent.max.y - extent.min.y, 0, 3);
-    TextOutSmall(info.right - 4 - TextWidthSmall(size2), info.bottom - 14, size2);
+    TextOutSmall(info.right - 4 - TextWidthSmall(size2), info.top + 4, size2);
     CopyPenMode();
     if (result == kFlankGood) width = extent.max.x - extent.min.x;
     return result;
@@ -312,7 +322,8 @@ void FpLayOut(FpEditor& e, i16 left, i16 top) {
     e.parameters = {1, i16(l + 140), i16(t + 192), i16(l + 260), i16(t + 216)};
     e.labelColumn = i16(l / 8 + 2);
     e.valueColumn = i16(l / 8 + 30);
-    e.firstRow = i16((t + 15) / 16 + 14);
+    // The fields in the text rows below the buttons.
+    e.firstRow = i16((t + 222 + 15) / 16);
 }
 
 i16 FpRowOf(const FpEditor& e, i32 field) {
@@ -393,9 +404,10 @@ void FpPaint() {
     }
     const i16 firstLine = e.mode == 0 ? kMsgExplainMode0 : kMsgExplainMode1;
     const i32 lines = e.mode == 0 ? 4 : 3;
+    const i32 below = 16 * (FpRowOf(e, last) + 1) + 4;
     SetDrawColor(0);
     for (i32 k = 0; k < lines; ++k)
-        TextOutNarrow(e.info.left + 6, e.info.top + 6 + 13 * k, MessageText(i16(firstLine + k), -39));
+        TextOutNarrow(e.info.left + 6, below + 12 * k, MessageText(i16(firstLine + k), -39));
     CopyPenMode();
     FpDrawTool(e);
     FpDrawPreview(e);
@@ -522,8 +534,7 @@ void FlankProfileEditor(i16& result, f64& cosine, u8 mode) {
         }
         const TFieldResult r = FpEditField(e, field);
         if (r == 2 && TextFieldEndedByClick) {
-            i16 mx = 0, my = 0;
-            ReadMouse(mx, my);
+            const i32 mx = MouseX, my = MouseY;
             WaitMouseRelease();
             if (FpHit(e.ok, mx, my)) result = 8;
             else if (FpHit(e.cancel, mx, my)) result = 3;

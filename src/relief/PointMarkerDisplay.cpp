@@ -144,6 +144,7 @@ void TrackMarkerPoint(TQ2RRecord& point, i16 index, i16 snapMode, f32 height) {
     PmRedraw(point, index, 14, height);
     ShowPrompt(MessageTextRaw(kMsgMarkerPrompt));
     ShowStatusText("x=" + PmFixed(point.x, 3) + " y=" + PmFixed(point.y, 3) + " z=" + PmFixed(height, 3));
+    WaitMouseRelease();
     ShortStr text;
     ButtonCode = 0;
     f32 lastX = CursorRec.x, lastY = CursorRec.y;
@@ -286,6 +287,7 @@ f64 MeasureDistance() {
     ClearPromptArea();
     std::string shown = DistanceReadoutText(f64(cx) - first.x, f64(cy) - first.y);
     DrawStripText(1, 2, shown, 261, 274);
+    WaitMouseRelease();
     ShortStr text;
     ButtonCode = 0;
     do {
@@ -318,7 +320,5 @@ f64 MeasureDistance() {
     RestoreToolBar();
     return result;
 }
-
-void MeasureDistanceCommand() { MeasureDistance(); }
 
 }  // namespace quor

@@ -68,8 +68,6 @@ std::string DistanceReadoutText(f64 dx, f64 dy);
 // Two points by mouse with a rubber line and a live readout; the distance
 // in mm, 0 when not ended with a left click.
 f64 MeasureDistance();
-// The command: MeasureDistance with its result dropped.
-void MeasureDistanceCommand();
 // A text box in the top strip's 8 x 16 character cells; background 260 is
 // the theme colour.
 void DrawStripText(i32 column, i32 row, const std::string& text, i16 background, i16 textColour);

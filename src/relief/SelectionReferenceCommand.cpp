@@ -104,6 +104,7 @@ void DrawReferenceMark(const TQ2RRecord& point) {
 void PickReferencePoint(u8 rasterMode) {
     TReferenceState& s = ReferenceState;
     ShowPrompt(MessageText(kMsgReferencePrompt, -39));
+    WaitMouseRelease();
     ShortStr text;
     TQ2RRecord current = s.reference;
     ButtonCode = 0;

@@ -38,17 +38,24 @@ bool SdNinePointFile(const std::string& name) {
     return ext == ".Q2R" || ext == ".PLI";
 }
 
+// Points farther than 100 m from the origin (or no number) are taken as
+// absent: they would put points by the billion along their segments.
+bool SdNear100m(f32 x, f32 y) { return std::fabs(x) <= 100000.0f && std::fabs(y) <= 100000.0f; }
+
 // A vector file of either record size as 13-byte records (z 0 for 9-byte).
 void SdReadPath(const std::string& name, std::vector<TVectorRecord>& records) {
     records.clear();
     if (!SdNinePointFile(name)) {
         ReadRecordFile(name, records);
-        return;
+    } else {
+        std::vector<TQ2RRecord> points;
+        ReadPointFile(name, points);
+        records.reserve(points.size());
+        for (const TQ2RRecord& p : points) records.push_back(MakeRecord(p.kind, p.x, p.y));
     }
-    std::vector<TQ2RRecord> points;
-    ReadPointFile(name, points);
-    records.reserve(points.size());
-    for (const TQ2RRecord& p : points) records.push_back(MakeRecord(p.kind, p.x, p.y));
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [](const TVectorRecord& r) { return !SdNear100m(r.x, r.y); }),
+                  records.end());
 }
 
 // The output of a walk: records appended to the file in blocks, each drawn

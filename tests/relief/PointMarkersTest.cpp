@@ -20,6 +20,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "platform/ImageFiles.h"
 #include "relief/PointMarkerDisplay.h"
+#include "relief/ReliefToolKit.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
 #include "support/ViewSetup.h"
@@ -133,8 +134,7 @@ TEST_F(PointMarkers, MinStandsElevenPixelsAboveMax) {
 
 TEST_F(PointMarkers, PathExtremesOfThePathLayers) {
     auto write = [&](int n, const std::vector<TVectorRecord>& recs) {
-        WriteAll(RunPath(PLayerTmpName(n)),
-                 std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * sizeof(TVectorRecord)));
+        ASSERT_TRUE(WriteRecordFile(PLayerTmpName(n), recs.data(), i32(recs.size())));
     };
     std::vector<TVectorRecord> a(13, MakeRecord(150, 0, 0)), b(13, MakeRecord(150, 0, 0));
     a.push_back(MakeRecord(12, 10, 10, -1.0f));

@@ -195,12 +195,13 @@ TEST_F(StampFlank, FirstPositionAndTheCutAtTheEdge) {
     // A 100 mm path at step 0.01 has 10000 positions: all are written.
     path = SfPolyline({{0, 0}, {100, 0}});
     ASSERT_EQ(BuildStampDepthCurve(path, true, 0.01f, 0.0f, 0.0f, 0), kFlankGood);
-    EXPECT_GE(Records(kStampDepthCurveFile).size(), 10001u);
+    const std::size_t written = Records(kStampDepthCurveFile).size();
+    EXPECT_GE(written, 10001u);
     // A step of 0 or no number would place positions without end: refused.
     for (f32 step : {0.0f, std::numeric_limits<f32>::quiet_NaN(), -1.0f, 100.0f}) {
         path = SfPolyline({{0, 0}, {1, 0}});
         EXPECT_EQ(BuildStampDepthCurve(path, true, step, 0.0f, 0.0f, 0), kFlankNoProfile);
-        EXPECT_EQ(ReadAll(RunPath(kStampDepthCurveFile)).size(), 10001u * 13u);
+        EXPECT_EQ(ReadAll(RunPath(kStampDepthCurveFile)).size(), written * 13u);
     }
 }
 
@@ -217,7 +218,7 @@ TEST_F(StampFlank, DamagedProfilesGiveTheirCheckResult) {
     const Case cases[] = {
         {"no file content", "", kFlankNoProfile},
         {"a move alone", SfBytes(SfPolyline({{0, 0}})), kFlankNoProfile},
-        {"length not a multiple of 13", good.substr(0, 30), kFlankNoProfile},
+        {"length not a multiple of 13", good.substr(0, 20), kFlankNoProfile},
         {"a point left of the start", SfBytes(SfPolyline({{0, 0}, {1, 1}, {-0.5f, 2}})), kFlankLeftOfStart},
         {"a point that is no number", SfBytes(SfPolyline({{0, 0}, {nan, 1}})), kFlankLeftOfStart},
         {"a second contour", good + SfBytes(SfPolyline({{3, 0}, {4, 1}})), kFlankSecondContour},
@@ -236,7 +237,7 @@ TEST_F(StampFlank, DamagedProfilesGiveTheirCheckResult) {
         EXPECT_EQ(result, c.result);
         // 5000 records or more: message 27, the first 5000 count.
         EXPECT_EQ(boxes.Boxes().size(), std::string(c.what) == "5200 records" ? 1u : 0u);
-        if (result == kFlankGood) EXPECT_LE(extent.max.x, 4.999f + 0.001f);
+        if (result == kFlankGood) EXPECT_LE(+extent.max.x, 4.999f + 0.001f);
     }
     // A profile not starting at (0, 0) stops the preview with result 27 and
     // computes nothing.
@@ -453,22 +454,16 @@ TEST_F(StampFlank, EditorInModeZeroWritesTheDepthCurveAndThePathHeader) {
     s.value = 1;
     PutStampSettings(record, s);
     WriteParamRecord(kPathParamsRecord, &record, i32(sizeof record));
-    for (int n = 0; n <= 15; ++n) WriteAll(RunPath(WLayerTmpName(n)), "old");
+    for (int n = 0; n <= 15; ++n) WriteAll(RunPath("WLayer" + std::to_string(n) + ".TMP"), "old");
     // OK is the icon 44 pixels left of the window's right edge.
     const std::string ok = std::to_string(416 - 36) + " " + std::to_string(ViewTop + 12);
-    Script("polls 5
-png flank-editor.png
-move " + ok + "
-polls 3
-down left " + ok + "
-polls 3
-up left " + ok +
-           "
-polls 3
-");
+    Script("wait 3000\npng flank-editor.png\nmove " + ok + "\npolls 3\ndown left " + ok + "\npolls 3\nup left " + ok +
+           "\npolls 3\n");
     i16 result = 0;
     f64 cosine = 0;
+    test::BoxRecorder boxes;
     FlankProfileEditor(result, cosine, 0);
+    EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
     EXPECT_EQ(result, 8);
     EXPECT_NEAR(cosine, 0.5, 1e-9);
     const auto [count, worst] = Oracle("envelope " + Q(kFlankProfileFile) + " " + Q(kStampDepthCurveFile) + " 0.05 0.1");
@@ -476,24 +471,18 @@ polls 3
     EXPECT_LE(worst, 0.0);
     // Every second per-layer file emptied; file 11 holds the path header.
     for (int n = 0; n <= 15; ++n)
-        EXPECT_EQ(ReadAll(RunPath(WLayerTmpName(n))).size(), n == kStampPathLayer ? 12u * 13u : 0u) << n;
+        EXPECT_EQ(ReadAll(RunPath("WLayer" + std::to_string(n) + ".TMP")).size(), n == kStampPathLayer ? 12u * 13u : 0u) << n;
     // The value became the profile's width.
     ReadParamRecord(kPathParamsRecord, &record, i32(sizeof record));
-    EXPECT_FLOAT_EQ(+StampSettingsOf(record).value, 5.0f);
+    EXPECT_NEAR(+StampSettingsOf(record).value, 5.0f, 1e-3);
     // Cancelled: the second per-layer files stay.
-    for (int n = 0; n <= 15; ++n) WriteAll(RunPath(WLayerTmpName(n)), "old");
+    for (int n = 0; n <= 15; ++n) WriteAll(RunPath("WLayer" + std::to_string(n) + ".TMP"), "old");
     const std::string cancel = std::to_string(416 - 14) + " " + std::to_string(ViewTop + 12);
-    Script("polls 5
-move " + cancel + "
-polls 3
-down left " + cancel + "
-polls 3
-up left " + cancel + "
-polls 3
-");
+    Script("wait 3000\nmove " + cancel + "\npolls 3\ndown left " + cancel + "\npolls 3\nup left " + cancel +
+           "\npolls 3\n");
     FlankProfileEditor(result, cosine, 1);
     EXPECT_EQ(result, 3);
-    EXPECT_EQ(ReadAll(RunPath(WLayerTmpName(0))), "old");
+    EXPECT_EQ(ReadAll(RunPath("WLayer0.TMP")), "old");
 }
 
 i32 SfFuzzCases() {

@@ -11,8 +11,10 @@ on their own with shapely and numpy.
       step).
   stamp_oracle.py depths CONTOURS OUTPUT CURVE STEP OUT
       OUT: "count worst" - the number of points (kind 12) of OUTPUT and the
-      largest excess of |z - curve(d)| over slope x STEP / 2 + 0.0005 plus
-      the curve's own sample step x slope, d the distance of the point to
+      largest excess of |z - curve(d)| over slope x STEP / sqrt 2 + 0.0005
+      plus the curve's own sample step x slope (contour points lie at most
+      STEP apart in x and in y, so up to STEP sqrt 2 apart on a slanted
+      segment), d the distance of the point to
       the nearest contour line (shapely), curve(d) the curve's polyline
       (its last height beyond its end).
   stamp_oracle.py extent Q2R OUT
@@ -73,7 +75,7 @@ def depths(a):
     cx, cy = curve['x'].astype(float), curve['y'].astype(float)
     slope = float(np.max(np.abs(np.diff(cy) / np.maximum(np.diff(cx), 1e-9)))) if len(cx) > 1 else 0.0
     sample = cx[-1] / 1999.0
-    tol = slope * (step / 2 + sample) + 0.0005
+    tol = slope * (step / np.sqrt(2) + sample) + 0.0005
     pts = out[out['kind'] == 12]
     worst = -1e9
     for x, y, z in zip(pts['x'].astype(float), pts['y'].astype(float), pts['z'].astype(float)):
