@@ -63,7 +63,7 @@ TStampSettings ReadStampSettings();
 // (or is no number) or whose tool number lies outside 0 .. 199; 0 when they
 // are usable.
 u16 StampSettingsRefusal(const TStampSettings& settings);
-constexpr u16 kMsgStampStepRefused = 30800, kMsgStampToolRefused = 30801;
+constexpr u16 kMsgStampStepRefused = 9080, kMsgStampToolRefused = 9081;
 
 // Tests SPVERL.TMP: result as TFlankCheck, the extent of its points and
 // the x of its first move.
