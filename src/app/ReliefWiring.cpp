@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "commands/OperationsMenu.h"
 #include "drawing/DrawingServices.h"
 #include "drawing/RedrawCommands.h"
 #include "foundation/files/GuardedFiles.h"
@@ -14,6 +15,7 @@
 #include "relief/LevelCurveCommands.h"
 #include "relief/LevelCurves.h"
 #include "relief/PicturesToRelief.h"
+#include "relief/PointMarkerDisplay.h"
 #include "relief/ProfileMenu.h"
 #include "relief/ProfileSweepMenu.h"
 #include "relief/PicturesToReliefCommands.h"
@@ -32,6 +34,7 @@
 #include "relief/ReliefSaveMenu.h"
 #include "relief/ReliefScaleMenu.h"
 #include "relief/ReliefSizeDialog.h"
+#include "relief/SelectionReferenceCommand.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellServices.h"
@@ -142,6 +145,9 @@ void WireRelief() {
     ReliefView3DServices.reliefView3D = [](const std::string&) { CommandNotAvailable(); };
     RegisterReliefWorkspaceCommand(kReliefFloodCommand, kReliefFloodCommand, ReliefFloodCommand);
     WireWholeReliefEdits();
+    RegisterReliefWorkspaceCommand(kMeasureDistanceCommand, kMeasureDistanceCommand, [] { MeasureDistance(); });
+    ShellServices.freeMarkerList = FreeMarkerList;
+    SetOperationRow(77, SaveSelectionWithReference);
 }
 
 }  // namespace quor

@@ -77,9 +77,6 @@ void WireSettings() {
 // the P-layer files and the work frame (in the layout menu's layer mode).
 void WireShellTools() {
     ShellServices.deletePLayerFiles = DeletePLayerFiles;
-    // No editor of this build keeps point markers: the pop-ups' close and
-    // the exit have nothing to free (and nothing to report at every start).
-    ShellServices.freeMarkerList = [] {};
     RegisterCommandHandler(kAutoSequenceCommand, kAutoSequenceCommand, AutoSequenceCommand);
     RegisterCommandHandler(kMacroRecorderCommand, kMacroRecorderCommand, MacroRecorderMenu);
     RegisterCommandHandler(kBackgroundCommand, kBackgroundCommand, BackgroundPictureCommand);

@@ -14,7 +14,7 @@
 // A record shorter than its 6-byte head or reaching past the end of the
 // file ends the reading with message 2388 (what was read stays); a poly
 // record whose counts do not fit into the record is skipped and noticed
-// once with message 2389; an enhanced metafile (EMF) is refused with 2390.
+// once with message 9082; an enhanced metafile (EMF) is refused with 9083.
 //
 // Import command 3018.
 #pragma once
@@ -32,8 +32,8 @@ constexpr i16 kWmfImportCommand = 3018;
 constexpr const char* kWmfExtension = ".WMF";
 constexpr u16 kWmfUnitsPerInch = 600;     // without a placeable header
 constexpr u16 kMsgWmfBadRecord = 2388;    // the reading ends there
-constexpr u16 kMsgWmfSkipped = 2389;      // poly records that do not hold their points
-constexpr u16 kMsgWmfNotMetafile = 2390;  // EMF, or too short for a header
+constexpr u16 kMsgWmfSkipped = 9082;      // poly records that do not hold their points
+constexpr u16 kMsgWmfNotMetafile = 9083;  // EMF, or too short for a header
 
 struct TWmfRead {
     std::vector<TVectorRecord> records;  // kinds 11 and 10, z 0

@@ -354,8 +354,13 @@ void PathToPointLists(std::string_view fileName, i32& blockIndex, i32& countInBl
     RecordsToPointLists(records.data(), done, blockIndex, countInBlock, blocks, total, step, weight);
 }
 
-void RecordsToPointLists(const TVectorRecord* records, i32 recordCount, i32& blockIndex, i32& countInBlock,
-                         TPathPoint** blocks, i32& total, f32 step, f32 weight) {
+namespace {
+
+// The points along the drawn segments of records at most step apart (the
+// segments' end points, not their starts), handed to add; the walk stops
+// when ReliefIoState rises above 0 (Esc confirmed, or add's own state).
+template <typename Add>
+void HprofWalkSegments(const TVectorRecord* records, i32 recordCount, f32 step, Add add) {
     ReliefIoState = 0;
     if (!(step >= 0.01f)) step = 0.01f;
     const TVectorRecord* prev = nullptr;
@@ -371,14 +376,41 @@ void RecordsToPointLists(const TVectorRecord* records, i32 recordCount, i32& blo
                 const i64 n = cells < 1e7 ? i64(cells) + 1 : i64(1e7);
                 for (i64 j = 1; j <= n && ReliefIoState <= 0; ++j) {
                     const f64 t = f64(j) / f64(n);
-                    HprofAddPoint(blockIndex, countInBlock, blocks, total, f32(prev->x + t * (f64(r.x) - prev->x)),
-                                  f32(prev->y + t * (f64(r.y) - prev->y)), weight);
+                    add(f32(prev->x + t * (f64(r.x) - prev->x)), f32(prev->y + t * (f64(r.y) - prev->y)));
                 }
             }
         }
         prev = &r;
         if (ReliefEscPressed()) ReliefIoState = kReliefIoAborted;
     }
+}
+
+}  // namespace
+
+void RecordsToPointLists(const TVectorRecord* records, i32 recordCount, i32& blockIndex, i32& countInBlock,
+                         TPathPoint** blocks, i32& total, f32 step, f32 weight) {
+    HprofWalkSegments(records, recordCount, step, [&](f32 x, f32 y) {
+        HprofAddPoint(blockIndex, countInBlock, blocks, total, x, y, weight);
+    });
+}
+
+void RecordsToPointVector(const TVectorRecord* records, i32 recordCount, std::vector<TPathPoint>& points, f32 step,
+                          f32 weight) {
+    HprofWalkSegments(records, recordCount, step, [&](f32 x, f32 y) { points.push_back(TPathPoint{x, y, weight}); });
+}
+
+void PathToPointVector(const std::string& fileName, std::vector<TPathPoint>& points, f32 step, f32 weight) {
+    std::vector<TVectorRecord> records;
+    TFile f;
+    GuardedReset(f, fileName, i32(sizeof(TVectorRecord)), 0);
+    if (!f.IsOpen()) return;
+    const i64 size = sys::FileSize(f);
+    records.resize(std::size_t(std::max<i64>(size, 0)));
+    i32 done = 0;
+    if (!records.empty()) GuardedBlockRead(f, records.data(), i32(records.size()), done);
+    GuardedClose(f);
+    records.resize(std::size_t(done));
+    RecordsToPointVector(records.data(), i32(records.size()), points, step, weight);
 }
 
 void FreePointerArray(i32 n, TPathPoint** blocks) {

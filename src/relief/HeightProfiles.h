@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
@@ -125,6 +126,11 @@ void PathToPointLists(std::string_view fileName, i32& blockIndex, i32& countInBl
                       i32& total, f32 step, f32 weight);
 void RecordsToPointLists(const TVectorRecord* records, i32 recordCount, i32& blockIndex, i32& countInBlock,
                          TPathPoint** blocks, i32& total, f32 step, f32 weight);
+// The same into a list that grows with the points (no block limit), and
+// of a whole vector file.
+void RecordsToPointVector(const TVectorRecord* records, i32 recordCount, std::vector<TPathPoint>& points, f32 step,
+                          f32 weight);
+void PathToPointVector(const std::string& fileName, std::vector<TPathPoint>& points, f32 step, f32 weight);
 // Frees blocks 0..n (nothing for n = -1) and clears their pointers.
 void FreePointerArray(i32 n, TPathPoint** blocks);
 

@@ -91,7 +91,7 @@ std::vector<SeamRow> ShellRows() {
         SEAM(ShellServices, reportCamError, 8, nullptr),
         SEAM(ShellServices, logCorrectionParams, 8, nullptr),
         SEAM(ShellServices, editPathParameters, 8, nullptr),
-        SEAM(ShellServices, freeMarkerList, 17, nullptr),
+        SEAM(ShellServices, freeMarkerList, 15, "relief/PointMarkerDisplay"),
         SEAM(ShellServices, saveReliefCommand, 15, "relief/ReliefFileCommands"),
         SEAM(ShellServices, loadScanSettings, 4, "drawing/ScanRaster"),
         SEAM(ShellServices, closeComPort, 13, nullptr),
