@@ -22,5 +22,6 @@ void WireExchange();   // ExchangeWiring.cpp
 void WireRelief();     // ReliefWiring.cpp
 void WirePictures();   // PicturesWiring.cpp
 void WireReliefWorkspace();  // ReliefWorkspaceWiring.cpp
+void WireReliefTools();      // ReliefToolsWiring.cpp
 
 }  // namespace quor

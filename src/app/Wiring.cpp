@@ -142,6 +142,7 @@ void WireProgram() {
     WireRelief();
     WirePictures();
     WireReliefWorkspace();
+    WireReliefTools();
 }
 
 }  // namespace quor
