@@ -63,13 +63,16 @@ struct RoButton {
 RoButton RoFind(TCommandCode code) {
     const i16 was = PanelTabType;
     RoButton b;
-    for (const i16 set : {i16(44), i16(48), i16(45)}) {
+    for (const i16 set : {i16(45), i16(48), i16(44)}) {
         BuildIconPanel(set, false);
+        int tab = 0;
+        for (int t = 1; t <= 5; ++t)
+            if ((*PanelEntries)[t].code == set) tab = t;
+        if (tab == 0) continue;  // a set without a tab of its own
         for (int s = 7; s <= kPanelSlots && b.slot == 0; ++s)
             if ((*PanelEntries)[s].code == code) b.slot = s;
         if (b.slot != 0) {
-            for (int t = 1; t <= 5; ++t)
-                if ((*PanelEntries)[t].code == set) b.tab = t;
+            b.tab = tab;
             break;
         }
     }
