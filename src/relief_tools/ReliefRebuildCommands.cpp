@@ -145,7 +145,7 @@ void ResetReliefForRebuild() {
         return;
     }
     WaitMouseRelease();
-    NewReliefCommand();
+    NewWorkRelief();
 }
 
 bool CheckRebuildDiskSpace(i32 count) {
@@ -237,7 +237,7 @@ void ReplayReliefObjects() {
     RrcTellUnapplied(w.unapplied);
     CreateEmptyFile(kSecondReliefFile);
     Delay(500);
-    if (ReliefDisplaySettingsMenu()) RedrawDefault();
+    if (ReliefViewSettingsMenu()) RedrawDefault();
 }
 
 void RebuildReliefQuiet() { RebuildReliefFromObjects(0); }
@@ -247,12 +247,12 @@ void RebuildReliefFull() { RebuildReliefFromObjects(1); }
 void RebuildReliefCommand() { RebuildReliefFromObjects(1); }
 
 void ReplayReliefCommand() {
-    NewReliefCommand();
+    NewWorkRelief();
     ReplayReliefObjects();
 }
 
 void NewReliefThenRebuildCommand() {
-    NewReliefCommand();
+    NewWorkRelief();
     if (CamError == 0) RebuildReliefFromObjects(1);
 }
 

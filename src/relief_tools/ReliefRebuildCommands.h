@@ -10,9 +10,11 @@
 #include <string>
 
 #include "platform/Pascal.h"
+#include "relief/NewReliefDialog.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefLayers.h"
 #include "relief/ReliefToolKit.h"
+#include "relief_workspace/ReliefDisplayMenus.h"
 
 namespace quor {
 
@@ -25,6 +27,12 @@ inline i16& ToolInputFromPool = PreselectMode;
 // short disk: a layer backup is then written only while the free space less
 // 500 MiB is at least this size.
 inline i32& ReliefBackupSizeLimit = ObjectBackupLimit;
+
+// The new working relief of the rebuilds is the relief core's new relief
+// command; the view settings after a replay are the workspace's display
+// settings.
+inline constexpr auto& NewWorkRelief = NewReliefCommand;
+inline constexpr auto& ReliefViewSettingsMenu = ReliefDisplaySettingsMenu;
 
 // The layer file that holds the relief's objects (the relief object layer).
 std::string ReliefObjectsFile();

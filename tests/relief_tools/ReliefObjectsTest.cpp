@@ -27,6 +27,7 @@
 #include "relief_tools/ReliefHeightHelpers.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
@@ -460,6 +461,28 @@ TEST_F(ReliefRebuild, DamagedStoresReadAsDefaultsOrCountTheObject) {
     EXPECT_EQ(Heights(), std::vector<i16>(1600, 0));
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgObjectsWithoutTool, -39) + " 3"), std::string::npos);
+}
+
+// After a tool command the automatic rebuild starts from a flat relief: an
+// ADD object is in the relief once, however often it runs; the quiet
+// rebuild merges onto the relief as it stands (its callers flatten).
+TEST_F(ReliefRebuild, TheAutomaticRebuildFlattensTheQuietOneDoesNot) {
+    AddDisc(2, 10, 3, cmAdd);
+    RebuildReliefFromObjects(1);
+    const std::vector<i16> once = Heights();
+    RegisterReliefRebuild(RebuildReliefQuiet, RebuildReliefFull);
+    const u8 automatic = AutoRebuildObjects;
+    AutoRebuildObjects = 1;
+    ReliefAutoRebuildHook = RebuildReliefFull;  // as the loop installs it at entry
+    RebuildIfAuto();
+    RebuildIfAuto();
+    EXPECT_EQ(Heights(), once);
+    RebuildReliefQuiet();
+    std::vector<i16> twice = once;
+    for (i16& v : twice) v = i16(v * 2);
+    EXPECT_EQ(Heights(), twice);
+    AutoRebuildObjects = automatic;
+    ReliefAutoRebuildHook = nullptr;
 }
 
 // ---- Re-edit by type -----------------------------------------------------------------------
