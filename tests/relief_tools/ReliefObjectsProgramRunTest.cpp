@@ -8,6 +8,7 @@
 // with 1742 after the new relief dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,7 +94,8 @@ std::string RoPress(TCommandCode code) {
 struct RoSeen {
     std::string runDir;
     int discRuns = 0;
-    std::string afterDisc, afterSweep, afterReEdit, beforeRebuild, rebuilt, undone, replayed, storeAfterReEdit;
+    std::vector<std::string> caches;  // the objects' layers after 1731
+    std::string rebuiltAfterReplay, afterDisc, afterSweep, afterReEdit, beforeRebuild, rebuilt, undone, replayed, storeAfterReEdit;
     std::vector<std::string> boxes;
     bool replayRan = false;
 };
@@ -151,6 +153,7 @@ void RoSession() {
         Seen.beforeRebuild = RoFile("RELAR0.TMR");
         RebuildReliefCommand();
         Seen.rebuilt = RoFile("RELAR0.TMR");
+        Seen.caches = {RoFile("RO000001.TMR"), RoFile("RO000002.TMR")};
     });
     RegisterReliefWorkspaceCommand(1702, 1702, [] {
         test::RunningBackend->AddScript(RoPress(1742));
@@ -158,13 +161,17 @@ void RoSession() {
         Seen.undone = RoFile("RELAR0.TMR");
     });
     RegisterReliefWorkspaceCommand(1742, 1742, [] {
-        // The new relief dialog taken as it stands; the display settings
-        // after the replay left with Esc; then back to the drawing.
-        test::RunningBackend->AddScript("wait 800\npng new-relief.png\nkey Enter\nwait 3000\npng replayed.png\n"
-                                        "move 10 1000\nwait 50\nkey Esc\nwait 500\nquit\n");
+        // The new relief dialog taken as it stands (its OK button); the
+        // display settings after the replay left with Esc.
+        test::RunningBackend->AddScript("wait 800\npng new-relief.png\nmove 739 461\nwait 30\nclick left 739 461\n"
+                                        "wait 15000\npng replayed.png\nmove 10 1000\nwait 50\nkey Esc\n");
         ReplayReliefCommand();
         Seen.replayRan = true;
         Seen.replayed = RoFile("RELAR0.TMR");
+        // The rebuild on the new grid gives what the replay gave.
+        RebuildReliefFromObjects(1);
+        Seen.rebuiltAfterReplay = RoFile("RELAR0.TMR");
+        test::RunningBackend->AddScript("wait 500\nquit\n");
     });
     const RoButton tab{};
     (void)tab;
@@ -199,9 +206,9 @@ TEST_F(ReliefObjectsRun, TwoObjectsReEditedRebuiltTakenBackAndReplayed) {
     ASSERT_FALSE(Seen.rebuilt.empty()) << log;
     test::ReliefSpec flat = spec;
     WriteAll(RunPath("model.TMR"), test::ReliefFileBytes(flat, std::vector<i16>(10000, 0)));
-    for (const i32 n : {1, 2}) {
-        const std::string cache = ReadAll(RunPath("RO" + FormatObjectNumber(n) + ".TMR"));
-        ASSERT_GT(cache.size(), 128u) << n;
+    ASSERT_EQ(Seen.caches.size(), 2u);
+    for (const std::string& cache : Seen.caches) {
+        ASSERT_GT(cache.size(), 128u);
         WriteAll(RunPath("layer.raw"), cache.substr(128));
         ASSERT_TRUE(test::RunReliefOracle("combine_modes.py", "'" + RunPath("model.TMR") + "' '" +
                                                                   RunPath("layer.raw") + "' 100 100 4 '" +
@@ -211,7 +218,11 @@ TEST_F(ReliefObjectsRun, TwoObjectsReEditedRebuiltTakenBackAndReplayed) {
     // 1702 takes the rebuild back; 1742 replays the objects.
     EXPECT_EQ(Seen.undone, Seen.beforeRebuild);
     EXPECT_TRUE(Seen.replayRan) << log;
-    EXPECT_FALSE(Seen.replayed.empty());
+    const std::vector<i16> replayed = test::ReliefHeights(Seen.replayed);
+    EXPECT_EQ(replayed, test::ReliefHeights(Seen.rebuiltAfterReplay));
+    ASSERT_FALSE(replayed.empty());
+    EXPECT_GT(*std::max_element(replayed.begin(), replayed.end()), 0);
+    EXPECT_NE(Seen.replayed, Seen.undone);
     for (const char* png : {"disc-preview.png", "reedit-preview.png", "rebuilt.png", "replayed.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
 }
