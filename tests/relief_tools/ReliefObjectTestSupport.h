@@ -14,6 +14,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/VectorRecords.h"
 #include "relief/ContourFill.h"
+#include "relief/ReliefGrid.h"
 #include "relief/ReliefLayerTestSupport.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief/ReliefToolKit.h"
@@ -126,6 +127,13 @@ inline ReliefSpec ObjectReliefSpec() {
     s.dx = s.dy = 0.5f;
     s.dz = 0.01f;
     return s;
+}
+
+// The header of a relief file's bytes.
+inline TReliefHeader ReliefHeaderOf(const std::string& bytes) {
+    TReliefHeader h{};
+    if (bytes.size() >= sizeof h) std::memcpy(&h, bytes.data(), sizeof h);
+    return h;
 }
 
 }  // namespace quor::test

@@ -6,6 +6,8 @@
 // by type and the two height helpers against numpy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -483,6 +485,26 @@ TEST_F(ReliefRebuild, TheAutomaticRebuildFlattensTheQuietOneDoesNot) {
     EXPECT_EQ(Heights(), twice);
     AutoRebuildObjects = automatic;
     ReliefAutoRebuildHook = nullptr;
+}
+
+// 1715: the new relief dialog, then the rebuild from the objects; a
+// cancelled dialog leaves the relief and computes nothing.
+TEST_F(ReliefRebuild, ANewReliefIsRebuiltFromTheObjectsUnlessTheDialogIsCancelled) {
+    AddDisc(2, 10, 3, cmAdd);
+    const std::string before = ReadAll(RunPath("RELAR0.TMR"));
+    Script("wait 500\nmove 10 1000\nwait 50\nkey Esc\nwait 300\n");
+    NewReliefThenRebuildCommand();
+    test::Drain(Backend());
+    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before);
+    EXPECT_EQ(test::DiscComputes, 0);
+    CamError = 0;
+    Script("wait 500\nmove 739 461\nwait 30\nclick left 739 461\nwait 300\n");
+    NewReliefThenRebuildCommand();
+    test::Drain(Backend());
+    EXPECT_EQ(test::DiscComputes, 1);
+    const std::vector<i16> h = Heights();
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(*std::max_element(h.begin(), h.end()), i16(std::lround(3.0 / f64(test::ReliefHeaderOf(ReadAll(RunPath("RELAR0.TMR"))).dz))));
 }
 
 // ---- Re-edit by type -----------------------------------------------------------------------
