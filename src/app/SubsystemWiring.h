@@ -24,5 +24,6 @@ void WirePictures();   // PicturesWiring.cpp
 void WireReliefWorkspace();  // ReliefWorkspaceWiring.cpp
 void WireDental();     // DentalWiring.cpp
 void WireUtilities();  // UtilitiesWiring.cpp
+void WireReliefTools();      // ReliefToolsWiring.cpp
 
 }  // namespace quor

@@ -146,6 +146,7 @@ void WireProgram() {
     WireReliefWorkspace();
     WireDental();
     WireUtilities();
+    WireReliefTools();
 }
 
 }  // namespace quor

@@ -59,10 +59,11 @@ void PsmFillMenu(TMenuList& menu, const TSweepParams& p, u8 isNew) {
     menu.Result = 1;
 }
 
-// The selection appended to a layer file, drawn in the colour, then cleared.
+// The selection appended to a layer file as it stands, drawn in the colour,
+// then cleared: each object keeps the tag of its move record (a join into
+// the file's last contour would leave it untagged for the rebuild).
 void PsmStoreSelection(const std::string& target, i16 colour) {
-    DrawVectorFileRgb(kToolSelectionFile, colour);
-    AppendToSelectionFile(target, kToolSelectionFile);
+    TransferVectorFile(kToolSelectionFile, target, kTransferDraw, colour);
     ClearSelection();
 }
 

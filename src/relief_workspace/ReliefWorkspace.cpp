@@ -48,6 +48,7 @@ i32 RelObjBrowserPos = 0;
 u8 AutoRebuildObjects = 0;
 u8 LayerContourSwitches[kMaxLayers] = {};
 TReliefRebuild ReliefRebuildHook = nullptr;
+TReliefRebuild ReliefAutoRebuildHook = nullptr;
 
 namespace {
 
@@ -214,7 +215,7 @@ bool gRedrawPending = false;
 // The workspace number of the running loop; the quiet rebuild of the
 // relief tools' subsystem.
 i16 gWorkspace = 0;
-TReliefRebuild gQuietRebuild = nullptr;
+TReliefRebuild gQuietRebuild = nullptr, gFullRebuild = nullptr;
 
 // The working relief at entry: a file of broken structure or implausible
 // header is kept as the backup and replaced by an empty file, and the user
@@ -308,6 +309,7 @@ void RegisterReliefWorkspaceCommand(TCommandCode first, TCommandCode last, TComm
 void ClearReliefWorkspaceCommands() {
     gReliefCommands.clear();
     gQuietRebuild = nullptr;
+    gFullRebuild = nullptr;
 }
 
 TCommandHandler ReliefWorkspaceHandlerOf(TCommandCode code) {
@@ -352,10 +354,13 @@ void SetLayerContourSwitch(int layer, u8 on) {
 
 void TakeLayerContourSwitch() { ShowLayerContours = LayerContourSwitch(CurrentLayer); }
 
-void RegisterReliefRebuild(TReliefRebuild quiet) { gQuietRebuild = quiet; }
+void RegisterReliefRebuild(TReliefRebuild quiet, TReliefRebuild full) {
+    gQuietRebuild = quiet;
+    gFullRebuild = full;
+}
 
 void RebuildIfAuto() {
-    if (AutoRebuildObjects && ReliefRebuildHook) ReliefRebuildHook();
+    if (AutoRebuildObjects && ReliefAutoRebuildHook) ReliefAutoRebuildHook();
 }
 
 bool StagePathsFromRelief() {
@@ -399,6 +404,7 @@ void ReliefWorkspaceLoop(i16 workspace) {
     ReliefWorkspaceActive = 1;
     RelObjBrowserPos = 0;
     ReliefRebuildHook = gQuietRebuild;
+    ReliefAutoRebuildHook = gFullRebuild;
     UpdateWindowTitle(kProgramVersion);
     gRedrawPending = false;
     if (workspace == 44) {
@@ -502,6 +508,7 @@ void InitReliefWorkspace() {
     gRedrawPending = false;
     gWorkspace = 0;
     ReliefRebuildHook = nullptr;
+    ReliefAutoRebuildHook = nullptr;
 }
 
 }  // namespace quor

@@ -85,13 +85,15 @@ void SetLayerContourSwitch(int layer, u8 on);
 // ShowLayerContours := the current layer's switch.
 void TakeLayerContourSwitch();
 
-// The rebuild of the relief from its objects without flattening, which the
-// relief tools' subsystem registers; the loop makes it the relief tools'
-// rebuild hook at entry. RebuildIfAuto runs the hook when
-// AutoRebuildObjects is set.
+// The rebuilds of the relief from its objects, which the relief tools'
+// subsystem registers: without flattening (the relief tools' rebuild hook,
+// for callers that prepared the relief) and with it (the working relief
+// flattened first). The loop installs both at entry; RebuildIfAuto runs the
+// flattening one when AutoRebuildObjects is set.
 using TReliefRebuild = void (*)();
-void RegisterReliefRebuild(TReliefRebuild quiet);
+void RegisterReliefRebuild(TReliefRebuild quiet, TReliefRebuild full);
 extern TReliefRebuild ReliefRebuildHook;
+extern TReliefRebuild ReliefAutoRebuildHook;
 void RebuildIfAuto();
 
 // Parameter record 5 byte 2723: the stage path files were made by a relief

@@ -8,6 +8,7 @@
 // kept in the run directory of a failing run.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,6 +117,15 @@ TEST_F(ProfileSweepMenu, ToggledEndsAndCycledTypesComeBackAndTheApplySweeps) {
     // Each contour is an object of its own with the same line.
     EXPECT_EQ(ReadAll(RunPath(kPropertyStoreFile)),
               "#000001\r\nSTRECK \"LINE0001.PLI\" 1 4 0 0\r\n#000002\r\nSTRECK \"LINE0001.PLI\" 1 4 0 0\r\n");
+    // Stored in the object layer, each keeps its tag for the rebuild.
+    const std::string layer = ReadAll(RunPath(ReliefObjectLayerFile));
+    std::vector<f32> tags;
+    for (std::size_t at = 0; at + 13 <= layer.size(); at += 13) {
+        f32 z = 0;
+        std::memcpy(&z, layer.data() + at + 9, 4);
+        if (layer[at] == 11) tags.push_back(z);
+    }
+    EXPECT_EQ(tags, (std::vector<f32>{-1001.0f, -1002.0f}));
 }
 
 TEST_F(ProfileSweepMenu, InactiveModeWarnsBeforeItsPreview) {

@@ -57,7 +57,7 @@ protected:
         ResetParamsToDefaults();
         Probe = TProbe{};
         Rebuilds = ReliefDraws = 0;
-        ReliefRebuildHook = [] { ++Rebuilds; };
+        ReliefAutoRebuildHook = [] { ++Rebuilds; };
         AutoRebuildObjects = 1;
         DrawingServices.drawRelief = [] { ++ReliefDraws; };
         WriteAll(RunPath("MENUREC.TXT"), "");

@@ -1,0 +1,28 @@
+// The relief tools: the relief-tool objects (rebuild, replay, re-edit by
+// type) and the tools of src/relief_tools/. Each tool module registers its
+// op's slots here (RegisterReliefObjectType) and its commands through the
+// relief workspace's table (RegisterReliefWorkspaceCommand).
+#include "app/SubsystemWiring.h"
+
+#include "relief/ProfileSweep.h"
+#include "relief/ProfileSweepMenu.h"
+#include "relief_tools/ReliefObjectTable.h"
+#include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_workspace/ReliefWorkspace.h"
+#include "toolpath/PropertyStore.h"
+
+namespace quor {
+
+void WireReliefTools() {
+    ClearReliefObjectTypes();
+    RegisterReliefRebuild(RebuildReliefQuiet, RebuildReliefFull);
+    RegisterReliefWorkspaceCommand(1731, 1731, RebuildReliefCommand);
+    RegisterReliefWorkspaceCommand(1742, 1742, ReplayReliefCommand);
+    // The new relief of 1715 is rebuilt from the objects at once.
+    RegisterReliefWorkspaceCommand(1715, 1715, NewReliefThenRebuildCommand);
+
+    // The line and cylinder tool of the relief core (1724 is its command).
+    RegisterReliefObjectType(ptStreck, {.tool = ProfileSweepTool, .reEdit = nullptr, .reapply = ReapplySweepObject});
+}
+
+}  // namespace quor

@@ -1,0 +1,184 @@
+#include "relief_tools/ReliefToolPatternMenu.h"
+
+#include "drawing/RedrawCommands.h"
+#include "drawing/Selection.h"
+#include "drawing/SelectionState.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/base/RealText.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/ScreenState.h"
+#include "relief/ProjectNames.h"
+#include "relief/ReliefBackups.h"
+#include "relief/ReliefDisplay.h"
+#include "relief/ReliefGrid.h"
+#include "relief/ReliefRasterInfoWindow.h"
+#include "relief/ReliefToolKit.h"
+#include "relief/ReliefToolMenus.h"
+#include "relief_tools/ReliefObjectTable.h"
+#include "relief_tools/ReliefRebuildCommands.h"
+#include "platform/PascalFile.h"
+#include "ui/MenuLists.h"
+
+namespace quor {
+
+namespace {
+
+constexpr i16 kRtpStateNormal = 258, kRtpStateApply = 33;
+constexpr i16 kRtpAppliedColour = 13, kRtpPoolColour = 11;
+constexpr i16 kRtpHeightRow = 2;
+constexpr const char* kRtpBaseHeightIcon = "1_VTRGRUNDH32";
+constexpr const char* kRtpPreviewIcon = "1_VTRANSICHT32";
+
+std::string RtpLayerBackup() { return WorkDir + kReliefLayerFile; }
+
+void RtpEditNumber(const TReliefToolDescriptor& tool, TReliefToolValues& v, i32 k) {
+    const TReliefParamEntry& e = tool.entries[std::size_t(k)];
+    if (e.edit) {
+        e.edit(v, k);
+        return;
+    }
+    if (e.number < 0) return;
+    if (std::size_t(e.number) >= v.numbers.size()) v.numbers.resize(std::size_t(e.number) + 1, 0.0f);
+    InputReliefHeight(kRtpHeightRow, MessageText(e.caption, -39), v.numbers[std::size_t(e.number)]);
+}
+
+}  // namespace
+
+void ComputeReliefToolLayer(const TReliefToolDescriptor& tool, const TReliefToolValues& values, TCombineMode mode,
+                            i32 backup) {
+    TReliefRaster layer;
+    i32 rowIndex = 0;
+    OpenLayer(layer, rowIndex);
+    if (CamError == 0 && tool.computeLayer) tool.computeLayer(values, layer, rowIndex);
+    CloseLayer(layer, backup, mode);
+}
+
+std::vector<TReliefToolMenuEntry> ReliefToolMenuEntries(const TReliefToolDescriptor& tool,
+                                                        const TReliefToolValues& values, u8 flag) {
+    std::vector<TReliefToolMenuEntry> out;
+    for (const TReliefParamEntry& e : tool.entries) {
+        std::string caption = MessageText(e.caption, -29);
+        if (e.shown) caption += " " + e.shown(values);
+        else if (e.number >= 0 && std::size_t(e.number) < values.numbers.size())
+            caption += " " + FormatReal(0, 3, values.numbers[std::size_t(e.number)]);
+        out.push_back({caption, *e.icon ? e.icon : kRtpBaseHeightIcon});
+    }
+    std::string modeCaption, modeIcon;
+    CombineModeCaption(values.mode, modeCaption);
+    CombineModeIcon(values.mode, modeIcon);
+    out.push_back({MessageText(kMsgToolCombineMode, -29) + ":" + modeCaption, modeIcon});
+    out.push_back({MessageText(kMsgToolPreview, -29), kRtpPreviewIcon});
+    out.push_back({MessageText(flag ? kMsgToolApplyNew : kMsgToolApplyAgain, -29), tool.applyIcon});
+    return out;
+}
+
+void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
+    TReliefToolValues v;
+    if (tool.defaults) tool.defaults(v);
+    // A layer an earlier run left (cancelled after a preview) is no layer of
+    // this run's object.
+    EraseIfExists(RtpLayerBackup());
+    if (flag != 0) {
+        if (!CheckReliefPresent()) return;
+        SelectToolContours(tool.command);
+        if (!SelectionPresent) return;
+        DrawSelectionRed();
+    }
+    TMenuList menu;
+    InitSideMenu(menu);
+    menu.Y = i16(ViewTop + tool.menuRowOffset);
+    const TContourKinds kinds = ScanContourKinds(kObjectSelectionFile, 0);
+    i16 r = -1;
+    bool written = false;
+    if (tool.requiredKinds != 0 && kinds.flags != tool.requiredKinds) {
+        if (tool.kindsAsInfo) ShowInfo(MessageText(tool.kindsMessage, -39));
+        else ShowError(MessageText(tool.kindsMessage, -39));
+    } else {
+        if (kinds.link < 1 || flag != 0) ClearSelectionTag();
+        else if (tool.read) tool.read(kinds.link, v);
+        // Without the undo copy neither a preview nor the tool may touch the
+        // working relief: it could not be brought back.
+        const bool undoTaken = !SaveUndoRelief();
+        // ROSICH.TMR holds the layer of the values as they stand.
+        bool layerFresh = false;
+        const i16 entries = i16(tool.entries.size());
+        const i16 modeEntry = i16(entries + 1), previewEntry = i16(entries + 2), applyEntry = i16(entries + 3);
+        for (;;) {
+            const std::vector<TReliefToolMenuEntry> shown = ReliefToolMenuEntries(tool, v, flag);
+            for (std::size_t k = 0; k < shown.size() && k < std::size_t(kMenuListEntries); ++k) {
+                menu.Captions[k] = shown[k].caption;
+                menu.Keywords[k] = shown[k].icon;
+                menu.States[k] = kRtpStateNormal;
+            }
+            menu.States[std::size_t(applyEntry - 1)] = kRtpStateApply;
+            menu.Title = MessageText(tool.title, -39);
+            menu.Result = 1;
+            RunSideMenu(menu);
+            r = menu.Result;
+            if (r == 0) break;
+            if (r < 0 || r > applyEntry) continue;
+            if (r <= entries) {
+                RtpEditNumber(tool, v, r - 1);
+                layerFresh = false;
+            } else if (r == modeEntry) {
+                CombineModeMenu(tool.combineExtras, v.mode);
+            } else if (!undoTaken) {
+                ShowError(MessageText(kMsgReliefWriteFailed, -39));
+            } else if (r == previewEntry) {
+                if (CombineModeInactive(v.mode)) ShowInfo(MessageText(kMsgToolInactivePreview, -39));
+                ZeroWorkRelief();
+                const TCombineMode mode =
+                    tool.previewMode == kPreviewWithChosenMode ? v.mode : TCombineMode(tool.previewMode);
+                ComputeReliefToolLayer(tool, v, mode, 0);
+                layerFresh = CamError == 0 && sys::FileExists(RtpLayerBackup());
+                RedrawDefault();
+                DrawSelectionRed();
+            } else {
+                break;  // apply
+            }
+        }
+        if (undoTaken) RestoreUndoRelief();
+        if (r > 0) {
+            if (flag != 0) {
+                ComputeReliefToolLayer(tool, v, v.mode, 0);
+                RedrawDefault();
+                ConvertPenUpMoves(kObjectSelectionFile, 1);
+            } else if (!layerFresh) {
+                // The last preview used other values (or none ran): the
+                // object's cache is dropped and the next rebuild computes it.
+                EraseIfExists(RtpLayerBackup());
+            }
+            written = tool.write && tool.write(kObjectSelectionFile, v);
+        }
+    }
+    if (flag != 0) {
+        if (r > 0 && written) {
+            TransferVectorFile(kObjectSelectionFile, ReliefObjectsFile(), kTransferDraw, kRtpAppliedColour);
+        } else {
+            EraseIfExists(RtpLayerBackup());
+            TransferVectorFile(kObjectSelectionFile, kContourPoolFile, kTransferDraw, kRtpPoolColour);
+        }
+        WarnHeightRangeLimit();
+    } else {
+        if (r <= 0) EraseIfExists(RtpLayerBackup());
+        DrawSelection();
+    }
+    ClearSelection();
+}
+
+void ReapplyReliefTool(const TReliefToolDescriptor& tool, i32 n) {
+    TReliefToolValues v;
+    if (tool.defaults) tool.defaults(v);
+    if (tool.read) tool.read(n, v);
+    if (CombineModeInactive(v.mode)) return;
+    if (CachedLayerFits(n) && ReapplyObjectLayer(n, v.mode) != 0) return;
+    if (tool.prepareReapply && !tool.prepareReapply(v)) return;
+    EraseIfExists(RtpLayerBackup());
+    ComputeReliefToolLayer(tool, v, v.mode, 0);
+    CommitReliefBackup(n);
+}
+
+}  // namespace quor

@@ -1,0 +1,92 @@
+// The one pattern every relief modelling tool runs: new object or re-edit,
+// the input contours from the contour pool, the undo copy of the working
+// relief, the side menu with the tool's parameters, the combine mode, the
+// preview and the apply entry, the object written and its contours stored.
+// A tool module describes itself with a TReliefToolDescriptor and calls
+// RunReliefTool from its tool entry and ReapplyReliefTool from its
+// re-apply routine; docs/relief-objects.md shows a whole tool.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Pascal.h"
+#include "relief/CombineMode.h"
+#include "relief/ReliefLayers.h"
+#include "toolpath/PropertyContours.h"
+
+namespace quor {
+
+// The parameters of one tool run: the combine mode, the tool's numbers in
+// its own order and its texts (file names).
+struct TReliefToolValues {
+    TCombineMode mode = cmAdd;
+    std::vector<f32> numbers;
+    std::vector<std::string> texts;
+};
+
+// One parameter entry of the side menu.
+struct TReliefParamEntry {
+    i16 caption = 0;             // message text before the value
+    const char* icon = "";
+    i32 number = -1;             // the number shown with 3 decimals (index into numbers); -1 none
+    // The caption of a choice instead of a number (null: none).
+    std::string (*shown)(const TReliefToolValues&) = nullptr;
+    // The input of the entry; null: a height input for the number.
+    void (*edit)(TReliefToolValues&, i32 entry) = nullptr;
+};
+
+// A preview merges with the chosen combine mode unless the tool names one.
+constexpr i16 kPreviewWithChosenMode = -1;
+
+struct TReliefToolDescriptor {
+    i16 op = 0;                    // TPropertyType of the objects
+    i16 command = 0;               // its command: the help tip while picking
+    i16 title = 0;                 // message text of the side menu's title
+    const char* applyIcon = "";    // the tool's own icon on the apply entry
+    i32 requiredKinds = kContourClosed;  // ScanContourKinds flags the input must have; 0 any
+    i16 kindsMessage = 1289;       // shown when the input does not fit
+    bool kindsAsInfo = false;      // ... as an information instead of an error
+    i16 menuRowOffset = 32;        // the side menu's row below the reference row (32 or 160)
+    std::span<const TReliefParamEntry> entries;
+    u16 combineExtras = 0;         // CombineModeMenu's optional modes
+    i16 previewMode = kPreviewWithChosenMode;
+    // The defaults of a new run (the mode included).
+    void (*defaults)(TReliefToolValues&) = nullptr;
+    // Read<CODE>Object: block n's values, the defaults without a line.
+    void (*read)(i32 n, TReliefToolValues&) = nullptr;
+    // Write<CODE>Object: the line for every contour of the file, the layer
+    // committed; false when refused or not stored.
+    bool (*write)(const std::string& selection, const TReliefToolValues&) = nullptr;
+    // Fills the open layer from the contours of VekAR1.TMP; long loops poll
+    // Esc and set CamError 1.
+    void (*computeLayer)(const TReliefToolValues&, TReliefRaster& layer, i32& rowIndex) = nullptr;
+    // Before a re-apply computes (a file resolved in the project folder);
+    // false skips the object.
+    bool (*prepareReapply)(TReliefToolValues&) = nullptr;
+};
+
+// Computing a layer: OpenLayer, the tool's computeLayer, CloseLayer with the
+// mode and the backup flag (>= 0: ROSICH.TMR receives the layer).
+void ComputeReliefToolLayer(const TReliefToolDescriptor& tool, const TReliefToolValues& values, TCombineMode mode,
+                            i32 backup);
+// The side menu's entries for the values: parameters, combine mode,
+// preview, apply (text 1950 for a new object, 787 for a re-edit).
+struct TReliefToolMenuEntry {
+    std::string caption;
+    std::string icon;
+};
+std::vector<TReliefToolMenuEntry> ReliefToolMenuEntries(const TReliefToolDescriptor& tool,
+                                                        const TReliefToolValues& values, u8 flag);
+// The common pattern: flag 1 a new object from the contour pool, 0 a re-edit
+// of the object in VekAR1.TMP.
+void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag);
+// The re-apply routine of a tool: object n from its stored values.
+void ReapplyReliefTool(const TReliefToolDescriptor& tool, i32 n);
+
+// Texts of the pattern.
+constexpr i16 kMsgToolCombineMode = 4249, kMsgToolPreview = 3297, kMsgToolApplyNew = 1950, kMsgToolApplyAgain = 787,
+              kMsgToolInactivePreview = 4244;
+
+}  // namespace quor
