@@ -241,7 +241,8 @@ TEST_F(PictureArchive, GeneratedArchivesMatchTheirSources) {
 // Every picture name a source file spells out is in one of the archives
 // ("_BildDat..." are the work files the pictures are extracted into, and
 // "ergp.bmp" the page picture the PDF import renders; the empty tile of the
-// pattern library is a file the pattern server supplies).
+// pattern library is a file the pattern server supplies, and "QSCAN.BMP" a
+// result file of the scanner program).
 TEST_F(PictureArchive, PictureNamesOfTheCodeAreInTheArchives) {
     std::set<std::string> held;
     for (const char* archive : {kProgramPictureArchive, kUserPictureArchive}) {
@@ -272,7 +273,7 @@ TEST_F(PictureArchive, PictureNamesOfTheCodeAreInTheArchives) {
                 continue;
             end = q + std::size_t(m.length(0));
             const std::string name = m[1];
-            if (name.rfind("_BildDat", 0) == 0 || name == "ergp.bmp") continue;
+            if (name.rfind("_BildDat", 0) == 0 || name == "ergp.bmp" || name == "QSCAN.BMP") continue;
             if (name == kEmptyTilePicture) continue;  // a file of the pattern server
             ++names;
             if (!held.count(ArchiveNameKey(name))) missing += "\n  " + file + ": " + name;
