@@ -64,7 +64,7 @@ struct TChooser {
     i32 drawnTo = 0;  // the skipped part is drawn up to this record
 };
 
-void DrawMarker(const TChooser& c) {
+void DrawStartMarker(const TChooser& c) {
     if (c.pos.record < 0 || c.pos.record >= i32(c.job.size())) return;
     const TVectorRecord& r = c.job[std::size_t(c.pos.record)];
     if (!IsMarkable(r.kind)) return;
@@ -95,9 +95,9 @@ void ShowPosition(TChooser& c, i32 oldRecord) {
     TJobPosition old = c.pos;
     old.record = oldRecord;
     std::swap(old, c.pos);
-    DrawMarker(c);
+    DrawStartMarker(c);
     std::swap(old, c.pos);
-    DrawMarker(c);
+    DrawStartMarker(c);
 }
 
 void Change(TChooser& c, TJobItem item, const TJobPosition& wanted) {
@@ -237,7 +237,7 @@ void ChooseJobStart(const std::string& jobFile) {
     BuildJobStatistics(c.job, c.stats);
     if (!c.stats.contours.empty()) c.pos.record = c.stats.contours[0].start;
     c.drawnTo = c.pos.record;
-    DrawMarker(c);
+    DrawStartMarker(c);
     const TJobStatistics& s = c.stats;
     const f32 firstStart = s.contours.empty() ? 0.0f : f32(s.contours[0].start);
     const std::array<ShortString<39>, 11> help = JobStartHelpLines();

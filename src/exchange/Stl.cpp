@@ -14,8 +14,6 @@ namespace quor {
 
 namespace {
 
-constexpr i32 kStlHeaderBytes = 80;
-constexpr i32 kStlFacetBytes = 50;
 constexpr i32 kStlLineMax = 255;
 constexpr i32 kStlReadBlock = 65536;
 // Esc is asked every this many lines or facets.

@@ -15,6 +15,9 @@ namespace quor {
 
 // Triangles held in memory before they are written.
 constexpr i32 kStlTriangleBuffer = 10000;
+// A binary STL file: an 80-byte header, a 4-byte count, 50 bytes a facet.
+constexpr i32 kStlHeaderBytes = 80;
+constexpr i32 kStlFacetBytes = 50;
 // The extent a file without triangles returns: min (1e5, 1e5, 1e6), max
 // (-1e5, -1e5, -1e6).
 void InitStlExtent(TExtent3D& extent);

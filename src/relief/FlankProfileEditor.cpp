@@ -43,7 +43,7 @@ namespace {
 
 constexpr u16 kMsgTooManyRecords = 27, kMsgNoProfile = 42, kMsgLeftOfStart = 86, kMsgSecondContour = 87,
               kMsgProfileUnusable = 11, kMsgNotAtZero1 = 1813, kMsgNotAtZero2 = 1452;
-constexpr i16 kMsgToolLabel = 714, kMsgStepLabel = 715, kMsgTypeLabel = 716, kMsgOpenButton = 720,
+constexpr i16 kMsgToolLabel = 714, kMsgFlankStepLabel = 715, kMsgTypeLabel = 716, kMsgOpenButton = 720,
               kMsgFirstCorrection = 752, kMsgFirstTypeCaption = 1363, kMsgTitleMode0 = 1371,
               kMsgTitleMode1 = 1372, kMsgValueLabel = 1373, kMsgExplainMode0 = 1374, kMsgExplainMode1 = 1378,
               kMsgParameterButton = 1456;
@@ -396,7 +396,7 @@ void FpPaint() {
     for (i32 f = 1; f <= last; ++f) {
         i16 label = 0;
         if (f == 1) label = kMsgToolLabel;
-        else if (f == 2) label = kMsgStepLabel;
+        else if (f == 2) label = kMsgFlankStepLabel;
         else if (e.mode == 0) label = f == 3 ? kMsgTypeLabel : kMsgValueLabel;
         else if (f % 2 == 1) label = i16(kMsgFirstCorrection + (f - 3) / 2);
         if (label) CellTextNoBox(e.labelColumn, FpRowOf(e, f), MessageText(label, -24), 0, 0, false);

@@ -54,7 +54,7 @@ std::string PmFixed(f64 v, int decimals) {
 }
 
 // Marker index drawn at the point in the colour (the marker removed first).
-void PmRedraw(const TQ2RRecord& p, i16 index, i16 colour, f32 height) {
+void MarkerRedraw(const TQ2RRecord& p, i16 index, i16 colour, f32 height) {
     DrawMarker(index);
     DrawNumberedMarker(p, colour, index, height);
 }
@@ -141,7 +141,7 @@ void EditMarkerPoint(TVectorRecord& record, u8 index, i16 snapMode) {
 
 void TrackMarkerPoint(TQ2RRecord& point, i16 index, i16 snapMode, f32 height) {
     const TQ2RRecord old = point;
-    PmRedraw(point, index, 14, height);
+    MarkerRedraw(point, index, 14, height);
     ShowPrompt(MessageTextRaw(kMsgMarkerPrompt));
     ShowStatusText("x=" + PmFixed(point.x, 3) + " y=" + PmFixed(point.y, 3) + " z=" + PmFixed(height, 3));
     WaitMouseRelease();
@@ -155,7 +155,7 @@ void TrackMarkerPoint(TQ2RRecord& point, i16 index, i16 snapMode, f32 height) {
             lastY = CursorRec.y;
             point.x = lastX;
             point.y = lastY;
-            PmRedraw(point, index, 14, height);
+            MarkerRedraw(point, index, 14, height);
         }
     } while (ButtonCode == 0);
     const u8 code = ButtonCode;

@@ -31,7 +31,7 @@ TReferenceState ReferenceState;
 
 namespace {
 
-constexpr u16 kMsgNoSelection = 42;
+constexpr u16 kMsgReferenceNoSelection = 42;
 constexpr const char* kReferenceCopy = "VekAR2.TMP";
 
 void SrWiden(TExtent2D& e, f32 x, f32 y) {
@@ -158,7 +158,7 @@ void BuildReferenceMenu(TMenuList& list, i16 mouseX, i16 mouseY) {
 
 void SaveSelectionWithReference() {
     if (!SelectionPresent || FileRecordCount(kSelectionFile) <= 1) {
-        ShowErrorNumber(kMsgNoSelection);
+        ShowErrorNumber(kMsgReferenceNoSelection);
         ClearPromptArea();
         return;
     }
@@ -166,7 +166,7 @@ void SaveSelectionWithReference() {
     HideMouseCursor();
     TReferenceState& s = ReferenceState;
     if (!ScanSelectionForReference()) {
-        ShowErrorNumber(kMsgNoSelection);
+        ShowErrorNumber(kMsgReferenceNoSelection);
         SrEnd();
         return;
     }

@@ -28,7 +28,7 @@ namespace quor {
 
 namespace {
 
-constexpr u16 kMsgNoContours = 42;
+constexpr u16 kMsgStampNoContours = 42;
 
 bool SdNinePointFile(const std::string& name) {
     const std::size_t dot = name.rfind('.');
@@ -250,7 +250,7 @@ void StampDepthFromFile(const std::string& contourFile, const std::string& pathF
     // Fewer than 4 records hold no area: the hatch file of an earlier job
     // must not be walked instead.
     if (pathFile.empty() && contourRecords.size() < 4) {
-        ShowErrorNumber(kMsgNoContours);
+        ShowErrorNumber(kMsgStampNoContours);
         return;
     }
     std::string walk = pathFile;
@@ -266,7 +266,7 @@ void StampDepthFromFile(const std::string& contourFile, const std::string& pathF
     TProfileCurve curve;
     LoadProfileSamples(kStampDepthCurveFile, curve, 1.0f, 1.0f);
     if (!(curve.length > 0) || !(curve.step > 0)) {
-        ShowErrorNumber(kMsgNoContours);
+        ShowErrorNumber(kMsgStampNoContours);
         return;
     }
     SdWalk(walk, output, contour, curve, step, false);
@@ -344,7 +344,7 @@ void StampConversion(const std::string& output) {
 
 void StampConversionCommand() {
     if (FileRecordCount(kStampContourFile) <= 0) {
-        ShowErrorNumber(kMsgNoContours);
+        ShowErrorNumber(kMsgStampNoContours);
         return;
     }
     i16 result = 0;

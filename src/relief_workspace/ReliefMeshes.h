@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/Stl.h"
 #include "platform/Pascal.h"
 #include "platform/PascalFile.h"
 #include "relief/ReliefLayers.h"
@@ -30,8 +31,6 @@ constexpr u8 kMeshStlPlain = 0, kMeshDxfFaces = 1, kMeshStlConnected = 10, kMesh
 
 // The block file of the connected and closed variants, in the work folder.
 constexpr const char* kFacetBlockFile = "STLRecSi.TMP";
-constexpr i32 kStlHeaderBytes = 80;
-constexpr i32 kStlFacetBytes = 50;
 // The header text: "TKS: " and the relief name, at most this many characters.
 constexpr i32 kStlHeaderTextMax = 68;
 

@@ -40,7 +40,7 @@ f32 RecordFloat(i16 record, i32 at) {
     return v;
 }
 
-i16 ClampI16(i16 v, i16 lo, i16 hi) { return std::min(hi, std::max(lo, v)); }
+i16 StageClamp(i16 v, i16 lo, i16 hi) { return std::min(hi, std::max(lo, v)); }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -114,9 +114,9 @@ void MillRoughingStage(i32 layer, bool withPrePass, std::string_view relief, std
 
 void BoundReliefStage(TReliefStage& s) {
     if (s.tool < -1 || s.tool > kStageToolMax) s.tool = -1;
-    s.stepPercent = ClampI16(s.stepPercent, kStepPercentMin, kStepPercentMax);
-    s.prePass = ClampI16(s.prePass, 0, kPrePassMax);
-    s.layers = ClampI16(s.layers, kStageLayersMin, kStageLayersMax);
+    s.stepPercent = StageClamp(s.stepPercent, kStepPercentMin, kStepPercentMax);
+    s.prePass = StageClamp(s.prePass, 0, kPrePassMax);
+    s.layers = StageClamp(s.layers, kStageLayersMin, kStageLayersMax);
     if (!std::isfinite(s.pathAngle) || std::fabs(s.pathAngle) > 359.999f) s.pathAngle = 0;
     if (!std::isfinite(s.spiralDistance) || s.spiralDistance < 0.1f || s.spiralDistance > 1000.0f)
         s.spiralDistance = 5.0f;

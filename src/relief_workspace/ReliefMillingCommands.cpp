@@ -213,7 +213,7 @@ u8 CheckMillingBoundary() {
             if (r.kind == 10 && r.value <= -10000.0f) r = MakeRecord(11, r.x, r.y, 0.0f);
         WriteVectorRecords(kMillingBoundaryFile, recs);
     }
-    if (!AllContoursClosed(kMillingBoundaryFile)) ShowInfo(MessageText(kMsgOnlyClosed, 39));
+    if (!AllContoursClosed(kMillingBoundaryFile)) ShowInfo(MessageText(kMsgBoundaryOnlyClosed, 39));
     return 1;
 }
 

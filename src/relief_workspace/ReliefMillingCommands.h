@@ -27,7 +27,7 @@ bool ReliefPathOutput();
 // Texts.
 constexpr i16 kMsgStageCaption[3] = {688, 689, 690};
 constexpr i16 kMsgToolNoSize = 1032, kMsgToolNoFeed = 1033, kMsgToolNoStation = 1034;
-constexpr i16 kMsgUngroupBoundary = 2240, kMsgOnlyClosed = 1395;
+constexpr i16 kMsgUngroupBoundary = 2240, kMsgBoundaryOnlyClosed = 1395;
 constexpr i16 kMsgAngleWarning[3] = {2614, 2615, 2616};
 constexpr i16 kMsgDamagedRelief = 27200;  // "This file is damaged:" of the damaged-file notices
 

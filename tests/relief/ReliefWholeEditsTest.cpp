@@ -76,7 +76,7 @@ std::vector<i16> Ramp(i32 rows, i32 columns, i32 lo, i32 hi) {
     return v;
 }
 
-std::string Ints(std::initializer_list<i32> v) {
+std::string WholeInts(std::initializer_list<i32> v) {
     std::string s;
     for (i32 x : v) s += " " + std::to_string(x);
     return s;
@@ -205,7 +205,7 @@ TEST_F(ReliefWholeEdits, HeightStepsEqualNumpyRounding) {
     test::ReshapeOracle oracle(RunPath(""), "whole_edits.py");
     const std::string g = oracle.Grid("q.raw", v);
     for (i32 n : {2, 7, 1000})
-        oracle.Job("quantise " + g + Ints({rows, columns, n}) + " " + oracle.Path("q" + std::to_string(n)));
+        oracle.Job("quantise " + g + WholeInts({rows, columns, n}) + " " + oracle.Path("q" + std::to_string(n)));
     ASSERT_TRUE(oracle.Run());
     for (i32 n : {2, 7, 1000}) {
         SCOPED_TRACE(n);
@@ -394,7 +394,7 @@ TEST_F(ReliefWholeEdits, BordersEqualNumpyPad) {
     const std::string g = oracle.Grid("b.raw", v);
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const Case& c = cases[k];
-        oracle.Job("pad " + g + Ints({rows, columns, c.c, c.n}) + " " + std::string(1, c.fill) + " " +
+        oracle.Job("pad " + g + WholeInts({rows, columns, c.c, c.n}) + " " + std::string(1, c.fill) + " " +
                    std::to_string(c.fillRaw) + " " + oracle.Path("p" + std::to_string(k)));
     }
     ASSERT_TRUE(oracle.Run());
@@ -458,7 +458,7 @@ TEST_F(ReliefWholeEdits, DataBoundsEqualNumpy) {
     v[std::size_t(2 * columns + 3)] = kReliefUnset;  // unset counts as data
     WriteAll(RunPath("D.TMR"), test::ReliefFileBytes(ReliefSpec{.rows = rows, .columns = columns, .zmax = 50}, v));
     test::ReshapeOracle oracle(RunPath(""), "whole_edits.py");
-    oracle.Job("bounds " + oracle.Grid("d.raw", v) + Ints({rows, columns}) + " " + oracle.Path("d.txt"));
+    oracle.Job("bounds " + oracle.Grid("d.raw", v) + WholeInts({rows, columns}) + " " + oracle.Path("d.txt"));
     ASSERT_TRUE(oracle.Run());
     i32 c0 = 0, c1 = 0, r0 = 0, r1 = 0;
     ASSERT_TRUE(FindDataBounds("D.TMR", c0, c1, r0, r1));
@@ -611,7 +611,7 @@ TEST_F(ReliefWholeEdits, CorrectionFilterIsAClosingByTheCutter) {
         const std::string g = oracle.Grid("c.raw", v);
         const std::string table = RunPath("t.raw");
         WriteAll(table, std::string(reinterpret_cast<const char*>(fp.entries.data()), fp.entries.size() * 4));
-        oracle.Job("closing " + g + Ints({rows, columns}) + " " + table + Ints({fp.ny, fp.nx, 2, 2, lo}) + " " +
+        oracle.Job("closing " + g + WholeInts({rows, columns}) + " " + table + WholeInts({fp.ny, fp.nx, 2, 2, lo}) + " " +
                    oracle.Path("closed"));
         ASSERT_TRUE(oracle.Run());
         CamError = 0;
@@ -645,7 +645,7 @@ TEST_F(ReliefWholeEdits, SubtractionSaturatesAndKeepsUnset) {
     WriteAll(RunPath("RELAR0.BAK"), test::ReliefFileBytes(s, a));
     PutWork(s, b);
     test::ReshapeOracle oracle(RunPath(""), "whole_edits.py");
-    oracle.Job("subtract " + oracle.Grid("a.raw", a) + " " + oracle.Grid("b.raw", b) + Ints({rows, columns}) + " " +
+    oracle.Job("subtract " + oracle.Grid("a.raw", a) + " " + oracle.Grid("b.raw", b) + WholeInts({rows, columns}) + " " +
                oracle.Path("d"));
     ASSERT_TRUE(oracle.Run());
     SubtractReliefFiles();

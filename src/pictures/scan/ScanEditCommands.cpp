@@ -38,7 +38,7 @@ constexpr i16 kPixelEditorCursor = 2;  // the system cursor hidden
 constexpr i32 kCrossArm = 30;          // screen pixels
 constexpr i32 kEditorLeaveMargin = 20; // screen pixels beyond the raster
 
-i32 RowBytes() { return (ScanWidth + 7) / 8; }
+i32 EditRowBytes() { return (ScanWidth + 7) / 8; }
 
 // Black pixels are drawn in colour 7 under scheme 15, else in colour 8.
 i16 ScanBlackColour() {
@@ -207,7 +207,7 @@ void EditScanPixels() {
     CursorMode = kPixelEditorCursor;
     const f32 p = ScanMmPerPixel();
     const i16 black = ScanBlackColour();
-    const i32 rowBytes = RowBytes();
+    const i32 rowBytes = EditRowBytes();
     bool drawn = false, drawnInside = false;
     i32 drawnColumn = 0, drawnRow = 0, drawnSx = 0, drawnSy = 0;
     auto erase = [&] {
@@ -282,7 +282,7 @@ void FillScanPixels(i32 c1, i32 r1, i32 c2, i32 r2, u8 mode) {
     if (c2 <= c1 || r2 <= r1) return;
     ScanRows file(1);
     if (!file.Open()) return;
-    const i32 rowBytes = RowBytes();
+    const i32 rowBytes = EditRowBytes();
     const i32 b1 = c1 / 8, b2 = (c2 - 1) / 8;
     std::vector<u8> bytes(std::size_t(b2 - b1 + 1));
     for (i32 row = r1; row < r2; ++row) {
@@ -321,7 +321,7 @@ bool CropScanToPixels(i32 c1, i32 r1, i32 c2, i32 r2) {
     r1 = std::clamp(r1, 0, ScanHeight);
     r2 = std::clamp(r2, 0, ScanHeight);
     if (c2 <= c1 || r2 <= r1) return false;
-    const i32 rowBytes = RowBytes();
+    const i32 rowBytes = EditRowBytes();
     const i32 b1 = c1 / 8, keptBytes = (c2 - 1) / 8 - b1 + 1;
     TFile in;
     Assign(in, ScanRasterPath());
@@ -383,7 +383,7 @@ void CropScan() {
 }
 
 void InvertScanBitmap() {
-    const i32 rowBytes = RowBytes();
+    const i32 rowBytes = EditRowBytes();
     if (rowBytes <= 0) return;
     TFile f;
     Assign(f, ScanRasterPath());
@@ -504,7 +504,7 @@ void FillScanPolygon(u8 mode) {
     HideMouseCursor();
     PolygonOutlineXor(polygon);
     if (!apply) return;
-    const i32 rowBytes = RowBytes();
+    const i32 rowBytes = EditRowBytes();
     ScanRows file(rowBytes);
     if (!file.Open()) return;
     const i16 black = ScanBlackColour();

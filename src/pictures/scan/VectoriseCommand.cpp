@@ -71,13 +71,13 @@ constexpr TVectoriseField kFields[4] = {{kMsgVectoriseResolution, 8}, {kMsgVecto
 i16 ValueColumn(int field) { return i16(kDialogWidth - 1 - kFields[field].width); }
 i16 FieldRow(int field) { return i16(kFirstFieldRow + field); }
 
-std::string PadTo(std::string s, i16 width) {
+std::string PadField(std::string s, i16 width) {
     if (i32(s.size()) > width) s.resize(std::size_t(width));
     s.append(std::size_t(width - i32(s.size())), ' ');
     return s;
 }
 
-std::string YesNoText(char answer) { return MessageText(answer == 'J' ? kMsgYes : kMsgNo, 8); }
+std::string ArcAnswerText(char answer) { return MessageText(answer == 'J' ? kMsgYes : kMsgNo, 8); }
 
 struct TDialogValues {
     i32 dpi;
@@ -89,7 +89,7 @@ std::string FieldText(const TDialogValues& v, int field) {
     switch (field) {
     case 0: return std::to_string(v.dpi);
     case 1: return VectoriseMsg(u16(kMsgVectoriseMethods + std::min<u8>(v.method, 4)));
-    case 2: return YesNoText(v.arcs);
+    case 2: return ArcAnswerText(v.arcs);
     default: return VectoriseMsg(u16(kMsgVectoriseQualities + std::min<u8>(v.quality, 4)));
     }
 }
@@ -97,7 +97,7 @@ std::string FieldText(const TDialogValues& v, int field) {
 void DrawField(const TDialogValues& v, int field) {
     // The quality is greyed while the method leaves no choice of it.
     const bool grey = field == 3 && v.method <= 1;
-    CellText(ValueColumn(field), FieldRow(field), PadTo(FieldText(v, field), kFields[field].width), 261,
+    CellText(ValueColumn(field), FieldRow(field), PadField(FieldText(v, field), kFields[field].width), 261,
              grey ? 8 : 274, false);
 }
 
@@ -141,8 +141,8 @@ i16 RunFieldList(TDialogValues& v, int field) {
         for (int k = 0; k < 5; ++k) list.Entries[std::size_t(k)] = VectoriseMsg(u16(kMsgVectoriseMethods + k));
         list.Selected = i16(v.method + 1);
     } else if (field == 2) {
-        list.Entries[0] = YesNoText('J');
-        list.Entries[1] = YesNoText('N');
+        list.Entries[0] = ArcAnswerText('J');
+        list.Entries[1] = ArcAnswerText('N');
         list.Selected = v.arcs == 'J' ? 1 : 2;
     } else {
         for (int k = 0; k < 5; ++k) list.Entries[std::size_t(k)] = VectoriseMsg(u16(kMsgVectoriseQualities + k));
