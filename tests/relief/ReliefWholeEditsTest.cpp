@@ -229,7 +229,9 @@ TEST_F(ReliefWholeEdits, HeightStepsStayBelowTheTopOfSixteenBits) {
     } cases[] = {{0, 32768}, {1000, 31768}, {-1, 32769}, {-40000, 65535}, {32767, 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(MaxHeightSteps(c.zmin), c.want) << c.zmin;
-        if (c.zmin >= -32766 && c.zmin <= 32767) EXPECT_LE(c.zmin + MaxHeightSteps(c.zmin) - 1, 32767);
+        if (c.zmin >= -32766 && c.zmin <= 32767) {
+            EXPECT_LE(c.zmin + MaxHeightSteps(c.zmin) - 1, 32767);
+        }
     }
 }
 
@@ -315,7 +317,9 @@ TEST_F(ReliefWholeEdits, ZeroPointCodesAndMarkers) {
     EXPECT_EQ(code, 21);
     // Every marker but the free point is a sum of one x, y and z code.
     for (const TZeroPointMarker& m : kZeroPointMarkers)
-        if (m.code != kZeroPointFree) EXPECT_TRUE((m.code & 3) < 3 && (m.code & 12) < 12 && (m.code & 48) < 48);
+        if (m.code != kZeroPointFree) {
+            EXPECT_TRUE((m.code & 3) < 3 && (m.code & 12) < 12 && (m.code & 48) < 48);
+        }
 }
 
 TEST_F(ReliefWholeEdits, ZeroPointCodeSetsTheOrigin) {

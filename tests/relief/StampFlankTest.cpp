@@ -237,7 +237,9 @@ TEST_F(StampFlank, DamagedProfilesGiveTheirCheckResult) {
         EXPECT_EQ(result, c.result);
         // 5000 records or more: message 27, the first 5000 count.
         EXPECT_EQ(boxes.Boxes().size(), std::string(c.what) == "5200 records" ? 1u : 0u);
-        if (result == kFlankGood) EXPECT_LE(+extent.max.x, 4.999f + 0.001f);
+        if (result == kFlankGood) {
+            EXPECT_LE(+extent.max.x, 4.999f + 0.001f);
+        }
     }
     // A profile not starting at (0, 0) stops the preview with result 27 and
     // computes nothing.
