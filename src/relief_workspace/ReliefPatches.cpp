@@ -128,14 +128,16 @@ bool FitPatchNet(TPatchExport& run, TPatchNet& net, i32 c0, i32 r0, i32 c1, i32 
         GridWeights(ys, bh, run.raster->header.dy, run.rowWeights);
     }
     auto deviation = [&](i32 j, i32 k) {
-        return run.surfaceValues[std::size_t(j) * std::size_t(bw + 1) + std::size_t(k)] - dz * run.Height(c0 + k, r0 + j);
+        return run.surfaceValues[std::size_t(j) * std::size_t(bw + 1) + std::size_t(k)] -
+               dz * run.Height(c0 + k, r0 + j);
     };
     const i32 b1 = std::max(1, bh / 6), b2 = bh / 2, b3 = (5 * bh) / 6;
     for (i32 round = 1; round <= kPatchFitRounds; ++round) {
         EvaluatePatch(run, net, bw, bh);
         if (round == 1)
             for (i32 j = 0; j <= bh; ++j)
-                if (std::fabs(deviation(j, 0)) > run.tolerance || std::fabs(deviation(j, bw)) > run.tolerance) return false;
+                if (std::fabs(deviation(j, 0)) > run.tolerance || std::fabs(deviation(j, bw)) > run.tolerance)
+                    return false;
         f64 dev[4][2] = {};
         for (i32 j = 0; j <= bh; ++j) {
             const i32 band = j < b1 ? 0 : j < b2 ? 1 : j < b3 ? 2 : 3;
