@@ -1,6 +1,7 @@
 #include "relief_workspace/ReliefPatches.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,8 @@ struct TPatchExport {
     std::string pending;
     u32 line = 1, surface = 1, patches = 0;
     std::vector<f64> surfaceValues;   // (bh + 1) x (bw + 1), row index first
-    std::vector<f64> sampleX, sampleZ;
+    // Bernstein weights of the grid columns and rows of the block in fit.
+    std::vector<std::array<f64, 4>> columnWeights, rowWeights;
     i16 Height(i32 column, i32 row) const {
         const i16 v = raster->Row(row)[column];
         return v < kReliefUnsetBelow ? lowest : v;
@@ -60,70 +62,87 @@ void SamplePatchNet(const TPatchExport& run, i32 c0, i32 r0, i32 c1, i32 r1, TPa
                                                    f64(h.dz) * run.Height(c0 + co[std::size_t(j)], r0 + ro[std::size_t(i)])};
 }
 
-// The cubic through four control values with the inner ones moved a
-// quarter of the way towards the values that make the curve pass through
-// all four at t = 1/3 and 2/3, read at the positions k x step for k = 0
-// .. n (the ends take the first and last value).
-void PatchCurve(TPatchExport& run, const f64 pos[4], const f64 val[4], i32 n, f64 step, f64* out) {
-    const f64 a1 = -5.0 / 6.0 * val[0] + 3.0 * val[1] - 1.5 * val[2] + val[3] / 3.0;
-    const f64 a2 = val[0] / 3.0 - 1.5 * val[1] + 3.0 * val[2] - 5.0 / 6.0 * val[3];
-    const f64 z[4] = {val[0], val[1] + 0.25 * (a1 - val[1]), val[2] + 0.25 * (a2 - val[2]), val[3]};
-    const i32 samples = 2 * n;
-    run.sampleX.resize(std::size_t(samples) + 1);
-    run.sampleZ.resize(std::size_t(samples) + 1);
-    for (i32 m = 0; m <= samples; ++m) {
-        const f64 t = f64(m) / f64(samples), s = 1.0 - t;
-        const f64 w[4] = {s * s * s, 3 * t * s * s, 3 * t * t * s, t * t * t};
-        run.sampleX[std::size_t(m)] = w[0] * pos[0] + w[1] * pos[1] + w[2] * pos[2] + w[3] * pos[3];
-        run.sampleZ[std::size_t(m)] = w[0] * z[0] + w[1] * z[1] + w[2] * z[2] + w[3] * z[3];
-    }
-    out[0] = val[0];
-    out[n] = val[3];
-    i32 s = 1;
+// The Bernstein weights of a cubic at t.
+std::array<f64, 4> BezierWeights(f64 t) {
+    const f64 s = 1.0 - t;
+    return {s * s * s, 3 * t * s * s, 3 * t * t * s, t * t * t};
+}
+
+// The weights of the four net points at the grid positions k x step, k = 0
+// .. n, of the cubic whose control positions are pos (non-decreasing, from
+// 0 to n x step): the parameter of each grid position is found by
+// bisection, so the curve is read where the written patch lies.
+void GridWeights(const f64 pos[4], i32 n, f64 step, std::vector<std::array<f64, 4>>& out) {
+    out.resize(std::size_t(n) + 1);
+    out[0] = {1, 0, 0, 0};
+    out[std::size_t(n)] = {0, 0, 0, 1};
     for (i32 k = 1; k < n; ++k) {
         const f64 x = f64(k) * step;
-        while (s < samples && run.sampleX[std::size_t(s)] < x) ++s;
-        const f64 xa = run.sampleX[std::size_t(s - 1)], xb = run.sampleX[std::size_t(s)];
-        const f64 za = run.sampleZ[std::size_t(s - 1)], zb = run.sampleZ[std::size_t(s)];
-        out[k] = xb == xa ? zb : za + (x - xa) / (xb - xa) * (zb - za);
+        f64 lo = 0, hi = 1;
+        for (i32 it = 0; it < 50; ++it) {
+            const f64 mid = 0.5 * (lo + hi);
+            const std::array<f64, 4> w = BezierWeights(mid);
+            const f64 at = w[0] * pos[0] + w[1] * pos[1] + w[2] * pos[2] + w[3] * pos[3];
+            (at < x ? lo : hi) = mid;
+        }
+        out[std::size_t(k)] = BezierWeights(0.5 * (lo + hi));
     }
 }
 
-// The patch surface at every grid point of a block of bw x bh cells.
+// The patch the net gives, as written, at every grid point of a block of
+// bw x bh cells: the net's x depends on v only and its y on u only, so the
+// surface at a grid point is the net's z weighted by the Bernstein weights
+// of the parameters where the net's x and y meet the point.
 void EvaluatePatch(TPatchExport& run, const TPatchNet& net, i32 bw, i32 bh) {
-    const TReliefHeader& h = run.raster->header;
     std::vector<f64> rowCurves(4 * std::size_t(bw + 1));
-    for (std::size_t i = 0; i < 4; ++i) {
-        const f64 pos[4] = {net[i][0][0], net[i][1][0], net[i][2][0], net[i][3][0]};
-        const f64 val[4] = {net[i][0][2], net[i][1][2], net[i][2][2], net[i][3][2]};
-        PatchCurve(run, pos, val, bw, h.dx, &rowCurves[i * std::size_t(bw + 1)]);
-    }
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t k = 0; k <= std::size_t(bw); ++k) {
+            const std::array<f64, 4>& w = run.columnWeights[k];
+            rowCurves[i * std::size_t(bw + 1) + k] =
+                w[0] * net[i][0][2] + w[1] * net[i][1][2] + w[2] * net[i][2][2] + w[3] * net[i][3][2];
+        }
     run.surfaceValues.assign(std::size_t(bh + 1) * std::size_t(bw + 1), 0.0);
-    std::vector<f64> column(std::size_t(bh) + 1);
-    const f64 pos[4] = {net[0][0][1], net[1][0][1], net[2][0][1], net[3][0][1]};
-    for (i32 k = 0; k <= bw; ++k) {
-        f64 val[4];
-        for (std::size_t i = 0; i < 4; ++i) val[i] = rowCurves[i * std::size_t(bw + 1) + std::size_t(k)];
-        PatchCurve(run, pos, val, bh, h.dy, column.data());
-        for (i32 j = 0; j <= bh; ++j) run.surfaceValues[std::size_t(j) * std::size_t(bw + 1) + std::size_t(k)] = column[std::size_t(j)];
+    for (std::size_t j = 0; j <= std::size_t(bh); ++j) {
+        const std::array<f64, 4>& w = run.rowWeights[j];
+        for (std::size_t k = 0; k <= std::size_t(bw); ++k) {
+            f64 z = 0;
+            for (std::size_t i = 0; i < 4; ++i) z += w[i] * rowCurves[i * std::size_t(bw + 1) + k];
+            run.surfaceValues[j * std::size_t(bw + 1) + k] = z;
+        }
     }
 }
 
 // Fits the net to its block: true when the patch stays within the
-// tolerance; the net is left as the last round made it.
+// tolerance at every grid point of the block; the net is left as the last
+// round made it. The first and last column depend on the net's outer
+// columns only, which no round moves: when they are off the net cannot fit.
+// A single cell fits as sampled: its patch passes through its corners.
 bool FitPatchNet(TPatchExport& run, TPatchNet& net, i32 c0, i32 r0, i32 c1, i32 r1) {
     const i32 bw = c1 - c0, bh = r1 - r0;
-    if (bw < 4 && bh < 4) return true;
+    if (bw <= 1 && bh <= 1) return true;
     const f64 dz = run.raster->header.dz;
+    {
+        const f64 xs[4] = {net[0][0][0], net[0][1][0], net[0][2][0], net[0][3][0]};
+        const f64 ys[4] = {net[0][0][1], net[1][0][1], net[2][0][1], net[3][0][1]};
+        GridWeights(xs, bw, run.raster->header.dx, run.columnWeights);
+        GridWeights(ys, bh, run.raster->header.dy, run.rowWeights);
+    }
+    auto deviation = [&](i32 j, i32 k) {
+        return run.surfaceValues[std::size_t(j) * std::size_t(bw + 1) + std::size_t(k)] -
+               dz * run.Height(c0 + k, r0 + j);
+    };
     const i32 b1 = std::max(1, bh / 6), b2 = bh / 2, b3 = (5 * bh) / 6;
     for (i32 round = 1; round <= kPatchFitRounds; ++round) {
         EvaluatePatch(run, net, bw, bh);
+        if (round == 1)
+            for (i32 j = 0; j <= bh; ++j)
+                if (std::fabs(deviation(j, 0)) > run.tolerance || std::fabs(deviation(j, bw)) > run.tolerance)
+                    return false;
         f64 dev[4][2] = {};
         for (i32 j = 0; j <= bh; ++j) {
             const i32 band = j < b1 ? 0 : j < b2 ? 1 : j < b3 ? 2 : 3;
             for (i32 k = 1; k < bw; ++k) {
-                const f64 d = run.surfaceValues[std::size_t(j) * std::size_t(bw + 1) + std::size_t(k)] -
-                              dz * run.Height(c0 + k, r0 + j);
+                const f64 d = deviation(j, k);
                 f64& g = dev[band][k < bw / 2 ? 0 : 1];
                 if (std::fabs(d) > std::fabs(g)) g = d;
             }
@@ -233,7 +252,9 @@ void SubdividePatchBlock(TPatchExport& run, i32 c0, i32 r0, i32 c1, i32 r1) {
     };
     auto split = [&](i32 a, i32 b, i32 c, i32 d) { SubdividePatchBlock(run, a, b, c, d); };
     if (m < 3 && n < 3) {
-        WritePatch(run, net, c0, r0);
+        // Down to single cells, whose patches pass through their corners:
+        // a part of no width gives nothing.
+        split(c0, r0, cm, rm), split(cm, r0, c1, rm), split(c0, rm, cm, r1), split(cm, rm, c1, r1);
     } else if (m < 3) {
         split(c0, r0, c1, rm), split(c0, rm, c1, r1);
     } else if (n < 3) {

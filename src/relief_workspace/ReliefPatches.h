@@ -2,8 +2,9 @@
 // entities). The grid is cut into blocks of at most 200 x 200 cells; each
 // block gets a 4 x 4 control net sampled from the grid, the net's inner
 // points are lowered in up to 21 rounds until the patch stays within the
-// tolerance, and blocks whose patch does not fit are split. Each patch is
-// written as the power-basis coefficients of its Bezier net.
+// tolerance at every grid point, and blocks whose patch does not fit are
+// split, down to single cells (whose patch passes through its corners).
+// Each patch is written as the power-basis coefficients of its Bezier net.
 //
 // Every line is 80 columns: the statement text (cut to 71 characters,
 // then a blank), the line counter in 7 digits and "0", so the sequence

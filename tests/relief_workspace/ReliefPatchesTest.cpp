@@ -85,28 +85,25 @@ TEST_F(ReliefPatches, SenderTextsAreCutToTheStatementField) {
 }
 
 TEST_F(ReliefPatches, HemisphereAndSaddleAgreeWithTheRelief) {
-    // The fit judges a patch by a curve whose inner points are moved towards
-    // interpolation (assuming the net's thirds lie evenly), while the net
-    // itself is written; blocks under 3 x 3 cells whose fit failed are
-    // written as the fit left them. So the written patches keep to the
-    // relief within a few tolerances where it is smooth (the saddle) and
-    // within about an eighth of the height at the hemisphere's vertical rim.
+    // Every written patch keeps to the grid heights it covers within the
+    // tolerance, up to the rounding of the coefficients to 8 digits: also
+    // at the hemisphere's rim, where the height drops 3.8 mm within one
+    // cell and blocks are split down to single cells.
     const ReliefSpec spec{.rows = 81, .columns = 91, .dx = 0.5f, .dy = 0.5f, .dz = 0.01f, .x0 = 5, .y0 = -3, .z0 = 1};
     struct Case {
         const char* what;
         std::function<i16(i32, i32)> f;
         f32 tolerance;
-        f64 bound;  // mm
     } cases[] = {
-        {"saddle", [](i32 c, i32 r) { return i16((c - 45) * (r - 40)); }, 0.01f, 0.04},
+        {"saddle", [](i32 c, i32 r) { return i16((c - 45) * (r - 40)); }, 0.01f},
         {"one unset point at the lowest height",
-         [](i32 c, i32 r) { return c == 10 && r == 10 ? kReliefUnset : i16(100 + c); }, 0.01f, 0.11},
+         [](i32 c, i32 r) { return c == 10 && r == 10 ? kReliefUnset : i16(100 + c); }, 0.01f},
         {"hemisphere of radius 15 mm",
          [](i32 c, i32 r) {
              const f64 d2 = (c - 45) * (c - 45) * 0.25 + (r - 40) * (r - 40) * 0.25;
              return d2 < 225 ? i16(Round(std::sqrt(225 - d2) * 100)) : i16(0);
          },
-         0.05f, 2.0},
+         0.05f},
     };
     for (const Case& c : cases) {
         const u32 n = Export(spec, c.f, c.tolerance);
@@ -114,7 +111,7 @@ TEST_F(ReliefPatches, HemisphereAndSaddleAgreeWithTheRelief) {
         EXPECT_EQ(Num(m, "patches"), long(n)) << c.what;
         EXPECT_EQ(Num(m, "uncovered"), 0) << c.what;
         EXPECT_EQ(Num(m, "badwidth"), 0) << c.what;
-        EXPECT_LE(Real(m, "deviation"), c.bound) << c.what << ", " << n << " patches";
+        EXPECT_LE(Real(m, "deviation"), c.tolerance + 1e-4) << c.what << ", " << n << " patches";
     }
 }
 
