@@ -143,6 +143,7 @@ void WireProgram() {
     WireExchange();
     WireRelief();
     WirePictures();
+    WireRasterPhoto();
     WireReliefWorkspace();
     WireDental();
     WireUtilities();
