@@ -45,7 +45,7 @@ protected:
         if (!v.empty()) std::memcpy(v.data(), b.data(), v.size() * sizeof(TVectorRecord));
         return v;
     }
-    // The working relief: a flat grid of the spec (value 0) into which the
+    // The working relief: a flat grid of the given size (value 0) into which the
     // faces of the work file are scan-converted.
     std::vector<i16> IntoRelief(const ReliefSpec& s) {
         DefineNewRelief(u16(s.rows), u16(s.columns), 0, 0, s.dx, s.dy, s.dz, s.x0, s.y0, s.z0);

@@ -46,7 +46,7 @@ protected:
         RasterCutRun(WLayerTmpName(0), params);
         return ReadVectorRecords(RunPath("WLayer0.TMP"));
     }
-    // The Part's sizes of methods 1..4 and 5..10, computed here.
+    // The sizes of methods 1..4 and 5..10 from the record, computed here.
     f32 Cot() const {
         const f64 a = f64(params.FlankAngle) * kRcPi / 180.0;
         return f32(std::cos(a) / std::sin(a));
