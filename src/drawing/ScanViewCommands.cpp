@@ -21,7 +21,7 @@
 
 namespace quor {
 
-u8 ViewWorkspaceMode = 0;
+u16& ViewWorkspaceMode = ViewContext;
 
 namespace {
 
@@ -209,12 +209,7 @@ void PickScanBox(TExtent2D& box, bool& ok) {
 void ZoomToScan() {
     TExtent2D box{};
     ScanExtent(box);
-    // (Copies: the extent is packed.)
-    const f32 x0 = box.min.x, y0 = box.min.y, x1 = box.max.x, y1 = box.max.y;
-    box.min.x = std::min(x0, ViewOriginX);
-    box.min.y = std::min(y0, ViewOriginY);
-    box.max.x = std::max(x1, ViewMaxX);
-    box.max.y = std::max(y1, ViewMaxY);
+    UnionExtent2D(box, MakeBox(ViewOriginX, ViewOriginY, ViewMaxX, ViewMaxY), box);
     ZoomToBox(box);
     DrawViewBackground();
     DrawWorkArea(false);

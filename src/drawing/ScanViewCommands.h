@@ -12,8 +12,9 @@
 namespace quor {
 
 // The view's workspace mode: 4 while the scanner workspace shows the scan,
-// 0 otherwise.
-extern u8 ViewWorkspaceMode;
+// 0 otherwise. It is the view context the command reader goes by (no
+// drawing selection, no zoom at the cursor while it is 4).
+extern u16& ViewWorkspaceMode;
 
 // Reads the first picture of a 1-bit TIFF file into Scan0.TMP, showing each
 // row as it comes (placeAtBottom: the picture ends at the view's bottom).

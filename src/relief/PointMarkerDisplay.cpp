@@ -35,10 +35,7 @@ bool PmInView(f32 x, f32 y) {
     return ViewOriginX <= x && x <= ViewMaxX && ViewOriginY <= y && y <= ViewMaxY;
 }
 
-void PmScreen(f32 x, f32 y, i32& sx, i32& sy) {
-    sx = i32(std::nearbyint(f64(x - ViewOriginX) * ViewScaleX)) + ViewLeft;
-    sy = ViewBottom - i32(std::nearbyint(f64(y - ViewOriginY) * ViewScaleY));
-}
+void PmScreen(f32 x, f32 y, i32& sx, i32& sy) { WorldToScreenPlain(x, y, sx, sy); }
 
 TMarkerEntry* PmList() {
     if (!MarkerList) MarkerList = new TMarkerEntry[kMarkerCount]{};

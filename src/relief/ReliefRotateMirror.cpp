@@ -10,6 +10,7 @@
 #include "drawing/Redraw.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
 #include "relief/ReliefBackups.h"

@@ -99,7 +99,10 @@ bool FindDataBounds(std::string_view name, i32& firstColumn, i32& lastColumn, i3
     topRow = h.rows;
     std::vector<i16> row(h.columns);
     for (i32 r = 0; r < h.rows; ++r) {
-        if (!in.Bytes(row.data(), 2 * i64(h.columns))) break;
+        if (!in.Bytes(row.data(), 2 * i64(h.columns))) {
+            ReliefIoState = kReliefIoRefused;
+            return false;
+        }
         for (i32 c = 0; c < h.columns; ++c) {
             if (row[std::size_t(c)] == 0) continue;
             firstColumn = std::min(firstColumn, c);

@@ -199,7 +199,12 @@ void SaveSelectionWithReference() {
             TransformVectorFile(kReferenceCopy, centre, move, 1);
             folder = FileDirOf(name);
             WriteParamRecord(kReferenceFolderRecord, &folder, 256);
-            TransferVectorFile(kReferenceCopy, name, u8(kTransferReplace | (contour ? kTransferDropHeader : 0)), -1);
+            // Beside the chosen file first: a short write leaves the user's
+            // old file as it was.
+            const std::string scratch = name + ".NEW";
+            if (TransferVectorFile(kReferenceCopy, scratch, u8(kTransferReplace | (contour ? kTransferDropHeader : 0)), -1))
+                ReplaceFile(scratch, name);
+            EraseIfExists(scratch);
         }
     }
     DrawReferenceRaster(7);

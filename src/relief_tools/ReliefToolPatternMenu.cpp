@@ -143,6 +143,9 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
         if (undoTaken) RestoreUndoRelief();
         if (r > 0) {
             if (flag != 0) {
+                // A layer left by a preview with other values must not be
+                // kept as this object's when the computation stops early.
+                EraseIfExists(RtpLayerBackup());
                 ComputeReliefToolLayer(tool, v, v.mode, 0);
                 RedrawDefault();
                 ConvertPenUpMoves(kObjectSelectionFile, 1);

@@ -73,7 +73,7 @@ bool FacetBlockFlat(const TFacetExport& run, i32 c0, i32 r0, i32 c1, i32 r1);
 // Emits one flat block in the run's format (nothing for a block of no area).
 void EmitFacetQuad(TFacetExport& run, i32 c0, i32 r0, i32 c1, i32 r1);
 
-// The STL facet normal of Algorithm 4's kind: x from the triangle's edge
+// The STL facet normal from the two edge slopes: x from the triangle's edge
 // along x, y from its edge along y, z to make a unit vector (0 when the
 // slopes leave nothing); a triangle without such edges gets its upward
 // cross-product normal.

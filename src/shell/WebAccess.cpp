@@ -4,10 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "foundation/base/PlatformHelpers.h"
-#include "foundation/base/ProgramDirs.h"
 #include "foundation/files/ProgramSettings.h"
 #include "platform/PascalFile.h"
 

@@ -7,14 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/files/ProgramSettings.h"
 #include "platform/Pascal.h"
 
 namespace quor {
 
-// The settings file of the addresses in the program folder: lines
-// "Name=address"; every address is empty unless set there.
-constexpr const char* kWebAddressFile = kProgramSettingsFile;
+// The addresses come from the program's settings file (lines
+// "Name=address"); every address is empty unless set there.
 enum class TWebAddress : u8 { PatternServer, AdvertServer, StartPage, OffersPage };
 std::string WebAddress(TWebAddress which);
 

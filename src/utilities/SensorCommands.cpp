@@ -19,6 +19,7 @@
 #include "ui/ParamDialog.h"
 #include "ui/PromptStrip.h"
 #include "utilities/HeatPumpCop.h"
+#include "platform/Cp1252.h"
 #include "utilities/SensorFiles.h"
 #include "utilities/SensorTimeAxis.h"
 #include "utilities/UtilitySettings.h"
@@ -33,15 +34,9 @@ constexpr u16 kMsgGraphSettingsTitle = 11405;
 constexpr u16 kMsgMmPerDayLabel = 11406;
 constexpr u16 kMsgDayLinesLabel = 11407;
 constexpr i16 kSensorInfoBack = 261, kSensorInfoText = 12;
-constexpr i16 kDefaultMmPerDay = 2;
 constexpr f32 kSecondsPerDayF = 86400.0f;
 
 std::string SensorCommandText(u16 n) { return MessageText(i16(n), -kMessageTextLength); }
-
-// The stored millimetres per day, 2 where the record holds none of 1..8.
-i16 StoredMmPerDay(const TUtilitySettings& s) {
-    return s.MmPerDay >= 1 && s.MmPerDay <= 8 ? s.MmPerDay : kDefaultMmPerDay;
-}
 
 void ShowOnly(std::initializer_list<std::pair<int, int>> ranges) {
     HideSensorLayers();
@@ -65,11 +60,8 @@ bool ReadDailyExport() {
         }
         SelectFile(folder, ".txt", TFileKind(0), TFileDialogMode(0), name);
         if (name.empty()) return false;
-        std::string chosen = name, last = s.LastDailyExport.Str();
-        UpperCaseUml(chosen);
-        UpperCaseUml(last);
         const std::string question = SensorCommandText(kMsgLastFileRead) + "\r\n" + SensorCommandText(kMsgSensorGoOn);
-        if (chosen == last && !AskQuestion(question)) return false;
+        if (Cp1252EqualNoCase(name, s.LastDailyExport.Str()) && !AskQuestion(question)) return false;
     }
     s.LastDailyExport = name;
     WriteUtilitySettings(s);

@@ -114,15 +114,15 @@ void BuildTimeAxis() {
     header.lineCount = 0;
     bytefile::Create(kTextStoreName, &header, kTextHeaderSize);
     const u8 extra[kTextExtraSize] = {};
+    const i16 mmPerDay = StoredMmPerDay(s);
     for (const auto& [x, text] : axis.labels) {
-        TTextLine line = MonthLabelLine(x, text, s.MmPerDay);
-        ReadTextBlockHeader(header);
+        TTextLine line = MonthLabelLine(x, text, mmPerDay);
         const i64 at = kTextHeaderSize + i64(kTextSlotSize) * header.lineCount;
         bytefile::WriteAt(kTextStoreName, at, &line, kTextLineSize);
         bytefile::WriteAt(kTextStoreName, at + kTextLineSize, extra, kTextExtraSize);
         header.lineCount = i16(header.lineCount + 1);
-        bytefile::WriteAt(kTextStoreName, 0, &header, kTextHeaderSize);
     }
+    bytefile::WriteAt(kTextStoreName, 0, &header, kTextHeaderSize);
     LoadTextBlockHeader();
     WriteChartLayer(LayerTmpName(kTimeAxisLayer), axis.records);
     LayerRecordCounts[kTimeAxisLayer] = i64(axis.records.size());

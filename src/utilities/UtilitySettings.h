@@ -37,6 +37,12 @@ static_assert(std::is_trivially_copyable_v<TUtilitySettings>);
 TUtilitySettings ReadUtilitySettings();
 void WriteUtilitySettings(const TUtilitySettings& s);
 
+// The stored millimetres per day, 2 where the record holds none of 1..8.
+inline i16 StoredMmPerDay(const TUtilitySettings& s) {
+    const i16 v = s.MmPerDay;
+    return v >= 1 && v <= 8 ? v : i16(2);
+}
+
 // The folders, in system form with a trailing backslash; empty when the
 // settings file does not name one. Names in the file may be given as
 // operating-system paths ("/home/me/nubo").

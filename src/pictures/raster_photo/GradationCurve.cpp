@@ -1,7 +1,11 @@
 #include "pictures/raster_photo/GradationCurve.h"
 
 #include <cmath>
+#include <string>
 
+#include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/geometry/CurveFlattening.h"
 
@@ -61,9 +65,15 @@ void GradeFileDepths(std::string_view fileName, f32 g, f32 scale) {
         ApplyGradation(z, curve, scale);
         r.value = z;
     }
+    // Beside the path file first: a short write leaves the block as it was.
+    const std::string scratch = std::string(fileName) + ".NEW";
     i32 written = 0;
-    SaveVectorFile(fileName, b, written);
+    SaveVectorFile(scratch, b, written);
+    const bool whole = written == b.count;
     FreeRecordBuffer(b);
+    if (whole) ReplaceFile(scratch, fileName);
+    else if (CamError == 0) CamError = kErrBlock;
+    EraseIfExists(scratch);
 }
 
 }  // namespace quor

@@ -19,6 +19,7 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/files/PictureRasters.h"
 #include "foundation/screen/Clipboard.h"
 #include "foundation/screen/ExternalPrograms.h"
 #include "foundation/screen/DrawLayer.h"
@@ -107,8 +108,11 @@ void TakeClipboardPicture() {
 // program alone. True when it ended.
 bool RunScannerProgram(const std::string& program) {
     std::string why;
+    // The program's own window takes the mouse while it runs.
+    ReleaseMouse();
     const i32 pid = StartProcessIn({program}, WorkDir, &why);
     if (pid == 0) {
+        CaptureMouse();
         ShowError(MessageText(kMsgProgramNotStarted, -39) + "\r\n" + program);
         return false;
     }
@@ -116,7 +120,7 @@ bool RunScannerProgram(const std::string& program) {
     for (;;) {
         i32 code = 0;
         if (ProcessEnded(pid, code)) break;
-        if (!ActiveBackend()) return false;
+        if (!ActiveBackend()) break;
         Delay(20);
         MouseButtonState();  // the window's messages: repaints and keys
         // Under a virtual clock the program still runs in real time.
@@ -125,8 +129,13 @@ bool RunScannerProgram(const std::string& program) {
             RedrawScan();
             RedrawRequest = 0;
         }
-        if (KeyBuffer.count > 0 && EscPressed()) return false;
+        if (KeyBuffer.count > 0 && EscPressed()) {
+            CaptureMouse();
+            return false;
+        }
     }
+    CaptureMouse();
+    if (!ActiveBackend()) return false;
     WaitMouseRelease();
     return true;
 }
@@ -136,7 +145,8 @@ void ChooseScannerProgram() {
     SelectFile(std::string(), ".*", kAnyFileKind, 0, name);
     if (name.empty()) return;
     // Any executable file serves; a file that cannot run is refused.
-    if (access(name.c_str(), X_OK) != 0) {
+    const std::string os = OsPathOf(name, false);
+    if (os.empty() || access(os.c_str(), X_OK) != 0) {
         ShowError(ScannerMsg(kMsgScannerNotExecutable) + "\r\n" + name);
         return;
     }
