@@ -1,10 +1,13 @@
 #include "relief/ReliefGuardedIo.h"
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/base/PlatformHelpers.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
 #include "relief/ReliefGrid.h"
 
 namespace quor {
@@ -147,6 +150,22 @@ bool GuardedDeleteFile(std::string_view name) {
     if (IOResult() == 0) return true;
     RgioRaise(kReliefIoReset);
     return false;
+}
+
+std::string BesideName(std::string_view name) { return std::string(name) + ".part"; }
+
+void PutBesideInPlace(std::string_view name, i16 stateBefore) {
+    const std::string part = BesideName(name);
+    bool placed = false;
+    if (ReliefIoState == stateBefore) {
+        const i32 pending = CamError;
+        CamError = 0;
+        ReplaceFile(part, name);
+        placed = CamError == 0;
+        CamError = pending;
+        if (!placed) RgioRaise(kReliefIoRename);
+    }
+    if (!placed) EraseIfExists(part);
 }
 
 void GuardedRename(std::string_view oldName, std::string_view newName) {

@@ -62,6 +62,12 @@ bool GuardedDeleteFile(std::string_view name);
 // Replaces newName by oldName. The rename runs when erasing newName worked,
 // whatever state earlier calls left; a failed rename raises 1006.
 void GuardedRename(std::string_view oldName, std::string_view newName);
+// A file for the user is written beside its name (BesideName) and takes
+// the name's place (PutBesideInPlace) only when the writing left
+// ReliefIoState as it was before it began; otherwise the scratch goes and
+// a file of that name stays as it was. A failed replace raises 1006.
+std::string BesideName(std::string_view name);
+void PutBesideInPlace(std::string_view name, i16 stateBefore);
 
 // ---- Names and the system -----------------------------------------------------
 

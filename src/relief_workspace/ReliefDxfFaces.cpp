@@ -266,7 +266,8 @@ bool WriteReliefDxf3DFace(std::string_view reliefName, std::string_view dxfName,
             if (v >= kReliefUnsetBelow && v < low) low = v;
     const i16 lowest = low == 32768 ? i16(0) : i16(low);
     TFile out;
-    GuardedRewrite(out, dxfName, 1);
+    const i16 stateBefore = ReliefIoState;
+    GuardedRewrite(out, BesideName(dxfName), 1);
     std::string text;
     auto flush = [&] {
         i32 done = 0;
@@ -311,6 +312,7 @@ bool WriteReliefDxf3DFace(std::string_view reliefName, std::string_view dxfName,
     flush();
     GuardedClose(out);
     GuardedClose(in);
+    PutBesideInPlace(dxfName, stateBefore);
     return true;
 }
 

@@ -491,7 +491,8 @@ u32 WriteReliefFacetFile(const TReliefRaster& raster, std::string_view outputNam
     run.lowest = LowestSetHeight(raster);
     const i32 rows = raster.Rows(), cols = raster.Columns();
     GuardedRewrite(run.blocks, kFacetBlockFile, kMeshBlockRecord);
-    GuardedRewrite(run.out, outputName, 1);
+    const i16 stateBefore = ReliefIoState;
+    GuardedRewrite(run.out, BesideName(outputName), 1);
     const bool stl = format != kMeshDxfFaces;
     if (stl) {
         std::string head = "TKS: " + h.name.Str();
@@ -547,6 +548,7 @@ u32 WriteReliefFacetFile(const TReliefRaster& raster, std::string_view outputNam
         GuardedBlockWrite(run.out, &count, 4, done);
     }
     GuardedClose(run.out);
+    PutBesideInPlace(outputName, stateBefore);
     GuardedClose(run.blocks);
     GuardedDeleteFile(kFacetBlockFile);
     if (show) show(run.count);

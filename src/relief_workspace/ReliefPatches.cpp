@@ -279,7 +279,8 @@ u32 WriteReliefPatchFile(const TReliefRaster& raster, std::string_view name, i32
     run.tolerance = tolerance;
     run.lowest = LowestSetHeight(raster);
     const TReliefHeader& h = raster.header;
-    GuardedRewrite(run.out, name, 1);
+    const i16 stateBefore = ReliefIoState;
+    GuardedRewrite(run.out, BesideName(name), 1);
     if (!sender.firm.empty()) {
         PatchLine(run, "VDADAT    = HEADER / 12");
         PatchLine(run, kVdaStars);
@@ -317,6 +318,7 @@ u32 WriteReliefPatchFile(const TReliefRaster& raster, std::string_view name, i32
     PatchLine(run, "VDADAT    = END");
     PatchFlush(run);
     GuardedClose(run.out);
+    PutBesideInPlace(name, stateBefore);
     return run.patches;
 }
 

@@ -7,6 +7,8 @@
 // as it was.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -15,9 +17,11 @@
 
 #include "foundation/files/VectorRecords.h"
 #include "foundation/files/WorkFileNames.h"
+#include "platform/PascalFile.h"
 #include "relief/NewReliefDialog.h"
 #include "relief/ReliefFaceRaster.h"
 #include "relief/ReliefGrid.h"
+#include "relief/ReliefGuardedIo.h"
 #include "relief_workspace/ReliefDxfFaces.h"
 #include "relief_workspace/ReliefExchangeCommands.h"
 #include "relief_workspace/ReliefMeshes.h"
@@ -77,6 +81,28 @@ TEST_F(ReliefDxfFaces, FullGridWriterThreeByTwo) {
     WriteAll(RunPath("bad.TMR"), std::string(100, '\0'));
     EXPECT_FALSE(WriteReliefDxf3DFace(RunPath("bad.TMR"), RunPath("bad.dxf"), {}, faces));
     EXPECT_FALSE(Exists(RunPath("bad.dxf")));
+}
+
+// Written over an older file on a full disk, or when the new file cannot
+// take the old one's place: the old file stays whole and no scratch is left.
+TEST_F(ReliefDxfFaces, AFailedWriteLeavesTheFileThatWasThere) {
+    const ReliefSpec spec{.rows = 2, .columns = 3, .dx = 2, .dy = 1.5f, .dz = 0.01f};
+    WriteRelief("R.TMR", spec, [](i32 c, i32 r) { return i16(100 * c + 10 * r + 50); });
+    i32 faces = 0;
+    for (faults::Op op : {faults::Op::Write, faults::Op::Rename}) {
+        WriteAll(RunPath("g.dxf"), "older drawing");
+        ReliefIoState = 0;
+        faults::FailOperation("g.dxf.part", 1, ENOSPC, op);
+        WriteReliefDxf3DFace(RunPath("R.TMR"), RunPath("g.dxf"), {"P", "D"}, faces);
+        faults::ClearFaults();
+        EXPECT_EQ(ReadAll(RunPath("g.dxf")), "older drawing");
+        EXPECT_NE(ReliefIoState, 0) << "the failure is reported";
+        EXPECT_FALSE(Exists(RunPath("g.dxf.part")));
+    }
+    ReliefIoState = 0;
+    ASSERT_TRUE(WriteReliefDxf3DFace(RunPath("R.TMR"), RunPath("g.dxf"), {"P", "D"}, faces));
+    EXPECT_EQ(ReliefIoState, 0);
+    EXPECT_EQ(ReadAll(RunPath("g.dxf")).rfind("999\r\nP\r\n", 0), 0u);
 }
 
 // Export, then import into a relief of the faces' grid: the rows come back
