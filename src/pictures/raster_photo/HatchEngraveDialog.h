@@ -1,0 +1,32 @@
+// The settings menu of the hatch engraving with its information panel:
+// variant 0 edits the whole set (raster-photo workspace, guided sequences),
+// variants 1 and 2 the value-clamping output of the S-word controllers.
+#pragma once
+
+#include "platform/Pascal.h"
+
+namespace quor {
+
+// Results of the dialog.
+constexpr u8 kHatchDialogOpen = 0, kHatchDialogConfirmed = 2, kHatchDialogCancelled = 3;
+
+// Runs the menu on a copy of record 27; the copy is stored on OK.
+void HatchEngraveDialog(i16 variant, u8& result);
+// The ten methods at (x, y); the chosen method 0..9, negative for none.
+i16 HatchMethodMenu(i16 x, i16 y);
+// The information panel of the current settings at the right screen edge
+// (opened, drawn and left open; CloseHatchInfoPanel closes it).
+void HatchInfoPanel();
+void CloseHatchInfoPanel();
+
+// Texts.
+constexpr i16 kMsgHatchTitle = 3941, kMsgHatchLineSpacing = 3942, kMsgHatchLevels = 3943, kMsgHatchPanelNote = 3944,
+              kMsgHatchWidthPercent = 3945, kMsgHatchZStepCaption = 3947, kMsgHatchInvert = 3929,
+              kMsgHatchZStep = 3223, kMsgHatchLowerCutoff = 4017, kMsgHatchUpperCutoff = 4018,
+              kMsgHatchFeed = 2883, kMsgHatchTool = 501, kMsgHatchAngle = 2904, kMsgHatchMethod = 687,
+              kMsgHatchGradation = 1041, kMsgHatchHelp = 1154, kMsgHatchOk = 2040, kMsgHatchSize = 3486,
+              kMsgHatchDepth = 2722, kMsgHatchLineCount = 3828;
+// The help picture in the program picture archive.
+constexpr const char* kHatchHelpPicture = "LineCut_Vesk.gif";
+
+}  // namespace quor
