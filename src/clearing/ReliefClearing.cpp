@@ -266,7 +266,7 @@ bool HatchRectangle(const TExtent3D& extent, TStrategyLetter letter, f64 stepOve
         ReliefIoState = kReliefIoRefused;
     } else {
         ok = hatchOnce(hatchAngle, false);
-        if (ok && letter == 'Y') ok = hatchOnce(hatchAngle + kPi / 2, true);
+        if (ok && (letter == 'Y' || letter == 'y')) ok = hatchOnce(hatchAngle + kPi / 2, true);
     }
     const i16 keep = ReliefIoState;
     GuardedDeleteFile(kStageHatchSource);

@@ -84,8 +84,8 @@ void ReliefBoundaryPass(std::string_view reliefName, std::string_view pathName, 
 void BoundaryFrameByLetter(TStrategyLetter letter, f64 x1, f64 y1, f64 x2, f64 y2,
                            std::vector<TVectorRecord>& frame);
 
-// Hatch of the relief extent less half a grid step (B, Y, b) into
-// VekAR1.TMP. False (CamError = hatch error + 20, ReliefIoState
+// Hatch of the relief extent less half a grid step (B, Y, b, y) into
+// VekAR1.TMP; Y and y add the pass at +90 degrees, B and Y join the lines. False (CamError = hatch error + 20, ReliefIoState
 // kReliefIoHatchFailed) when the hatch failed.
 bool HatchRectangle(const TExtent3D& extent, TStrategyLetter letter, f64 stepOver, f64 dx, f64 dy,
                     f64 hatchAngle);

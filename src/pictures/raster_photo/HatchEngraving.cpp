@@ -117,10 +117,9 @@ f32 ReliefHeightRange(const TReliefHeader& header) {
 }
 
 i32 HatchLevelCount(f32 range, f32 zStep) {
-    // A step that is no positive number counts as the smallest the dialog
-    // offers.
-    const f64 step = zStep >= 0.1f && std::isfinite(zStep) ? f64(zStep) : 0.1;
-    const f64 levels = std::trunc(f64(range) / step) + 1;
+    // A step of 0 (a damaged record) gives as many levels as allowed; a
+    // range or step that is no number, one level.
+    const f64 levels = std::trunc(f64(range) / f64(zStep)) + 1;
     if (!(levels >= 1)) return 1;
     return levels > 99 ? 99 : i32(levels);
 }

@@ -1,0 +1,218 @@
+// Hatch engraving of a picture relief: the level and line counts of the
+// information panel, the value clamping of the S-word variants record by
+// record, the patterns of the methods, whole runs (tool checks, the spacing
+// refusal, the inverted picture put back after a failed envelope) and the
+// NC program of a run read back by rs274.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "foundation/base/CamState.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/VectorRecords.h"
+#include "nc/DinIsoJob.h"
+#include "nc/DinIsoWriter.h"
+#include "pictures/raster_photo/HatchEngraveCommand.h"
+#include "pictures/raster_photo/HatchEngraving.h"
+#include "pictures/raster_photo/RasterCutTestSupport.h"
+#include "platform/PascalFile.h"
+#include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefGrid.h"
+#include "support/Fixture.h"
+#include "support/Recorders.h"
+#include "toolpath/ToolTable.h"
+
+namespace quor::test {
+namespace {
+
+class HatchEngraving : public RunDirTest {
+protected:
+    void SetUp() override {
+        RunDirTest::SetUp();
+        params = DefaultRasterParams();
+        params.ToolSlot = kHatchToolSlot;
+        params.HatchMethod = 0;
+        params.LineAngle = 0;
+        params.WidthPercent = 100;
+        params.ZStep = 10;
+        params.Gradation = 0;
+        params.InvertPicture = 0;
+        CamError = 0;
+        ReliefIoState = 0;
+    }
+    void Store() { StoreRasterPhotoParams(params); }
+    // A 6 x 4 mm picture: ramps along x down to a floor 2.55 mm below the
+    // top in the middle third (depths are measured from the top; the hatch
+    // lines end half a spacing inside the picture).
+    void RampRelief() {
+        WriteAll(RunPath("RELAR0.TMR"), RasterRelief(40, 60, 0.1f, 0.1f, [](i32 c, i32) {
+                     return i16(255 - std::min(255, std::min(c, 59 - c) * 255 / 20));
+                 }));
+    }
+    std::vector<TVectorRecord> Result() { return ReadVectorRecords(RunPath("WLayer0.TMP")); }
+    TRasterPhotoParams params;
+};
+
+TEST_F(HatchEngraving, LevelAndLineCountsOfThePanel) {
+    const struct {
+        f32 range, step;
+        i32 levels;
+    } levels[] = {{2.5f, 1.0f, 3}, {5.0f, 0.01f, 99}, {10.0f, 0.1f, 99}, {0.0f, 1.0f, 1}, {2.5f, 0.0f, 99}, {0.0f, 0.0f, 1}};
+    for (const auto& c : levels) EXPECT_EQ(HatchLevelCount(c.range, c.step), c.levels) << c.range << "/" << c.step;
+    const struct {
+        f32 x, y, angle, spacing;
+        i16 method;
+        i32 lines;
+    } lines[] = {{100, 50, 0, 1, 0, 49}, {100, 50, 0, 1, 1, 98}, {100, 50, 90, 1, 0, 99},
+                 {100, 50, 0, 0.0005f, 0, 0}, {10, 10, 45, 1, 2, 13}};
+    for (const auto& c : lines)
+        EXPECT_EQ(HatchLineCount(c.x, c.y, c.angle, c.spacing, c.method), c.lines) << c.angle << " " << c.method;
+}
+
+TEST_F(HatchEngraving, ClampingLiftsBetweenLitStretchesRecordByRecord) {
+    const std::vector<TVectorRecord> in = {
+        MakeRecord(1, 0, 0, 0),        // header records pass unchanged
+        MakeRecord(11, 0, 0, 0.5f),    // a move counts as 0
+        MakeRecord(12, 1, 0, 0.5f),    // first lit point: a move at 0 before it
+        MakeRecord(12, 2, 0, 1.2f),    // 1.2 -> 1
+        MakeRecord(12, 3, 0, 0.005f),  // below the lower cut-off: the last lit point again at 0
+        MakeRecord(12, 4, 0, 0.002f),  // dark: nothing
+        MakeRecord(12, 5, 0, 0.3f),    // lit again after a dark point: the point at 0 first
+        MakeRecord(12, 6, 0, 0.99f),   // above the upper cut-off -> 1
+    };
+    std::string bytes;
+    for (const TVectorRecord& r : in) bytes.append(reinterpret_cast<const char*>(&r), 13);
+    WriteAll(RunPath("IN.TMP"), bytes);
+    ClampPointValues("IN.TMP", "OUT.TMP", 0.01f, 0.95f);
+    const std::vector<TVectorRecord> out = ReadVectorRecords(RunPath("OUT.TMP"));
+    const struct {
+        u8 kind;
+        f32 x, value;
+    } want[] = {{1, 0, 0}, {11, 1, 0}, {12, 1, 0.5f}, {12, 2, 1}, {12, 2, 0}, {12, 5, 0}, {12, 5, 0.3f}, {12, 6, 1}};
+    ASSERT_EQ(out.size(), std::size(want));
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        EXPECT_EQ(out[k].kind, want[k].kind) << k;
+        EXPECT_FLOAT_EQ(out[k].x, want[k].x) << k;
+        EXPECT_FLOAT_EQ(out[k].value, want[k].value) << k;
+    }
+}
+
+TEST_F(HatchEngraving, CrossMethodHasTwiceTheLinesAndEveryMethodLaysAPattern) {
+    TExtent3D e{};
+    e.min = MakeRecord(1, 0, 0, 0);
+    e.max = MakeRecord(5, 10, 10, 2);
+    auto moves = [&](char letter) {
+        ReliefIoState = 0;
+        RunHatchStrategy(letter, 0.5, 0, e, 0.1, 0.1);
+        EXPECT_EQ(ReliefIoState, 0) << letter;
+        i32 n = 0;
+        for (const TVectorRecord& r : ReadVectorRecords(RunPath(kHatchPatternFile))) {
+            n += r.kind == 11;
+            const f32 x = r.x;
+            EXPECT_GE(x, -0.3f) << letter;
+            EXPECT_LE(x, 10.3f) << letter;
+        }
+        return n;
+    };
+    const i32 lines = moves('b');
+    EXPECT_GT(lines, 10);
+    EXPECT_EQ(moves('y'), 2 * lines);
+    for (const THatchMethodInfo& m : kHatchMethods) {
+        RunHatchStrategy(m.letter, 0.5, 30, e, 0.1, 0.1);
+        EXPECT_EQ(ReliefIoState, 0) << m.letter;
+        EXPECT_FALSE(ReadVectorRecords(RunPath(kHatchPatternFile)).empty()) << m.letter;
+    }
+}
+
+TEST_F(HatchEngraving, RunCutsTheRampInLevelsBehindTheToolHeader) {
+    RampRelief();
+    params.ZStep = 1.0f;
+    params.WidthPercent = 20;
+    Store();
+    f32 depth = 0;
+    HatchEngraveRun(depth, 0);
+    EXPECT_EQ(depth, 20.0f);
+    const std::vector<TVectorRecord> r = Result();
+    ASSERT_GT(r.size(), 12u);
+    f32 deepest = 0;
+    i32 points = 0;
+    for (std::size_t k = 12; k < r.size(); ++k)
+        if (r[k].kind == 12 || r[k].kind == 10) {
+            deepest = std::max(deepest, std::fabs(r[k].value));
+            ++points;
+        }
+    EXPECT_GT(points, 100);
+    EXPECT_NEAR(deepest, 2.55f, 0.05f);
+    EXPECT_FALSE(Exists(RunPath(kHatchEnvelopeFile)));
+}
+
+TEST_F(HatchEngraving, ToolChecksAndTheSpacingRefusalWriteNothing) {
+    RampRelief();
+    // A cylinder in slot 3: variant 0 refuses it, variant 2 turns its flank
+    // to 10 degrees and runs.
+    TToolRecord t = BuiltInHatchTool();
+    t.FWi = 0;
+    PutTool(t, 3);
+    params.ToolSlot = 3;
+    Store();
+    f32 depth = 0;
+    HatchEngraveRun(depth, 0);
+    EXPECT_FALSE(Exists(RunPath("WLayer0.TMP")));
+    HatchEngraveRun(depth, 2);
+    EXPECT_TRUE(Exists(RunPath("WLayer0.TMP")));
+    // A flat picture gives the built-in tool no width to space lines by.
+    std::remove(RunPath("WLayer0.TMP").c_str());
+    WriteAll(RunPath("RELAR0.TMR"), RasterRelief(20, 20, 0.1f, 0.1f, [](i32, i32) { return i16(0); }, 0, 0));
+    params.ToolSlot = kHatchToolSlot;
+    params.WidthPercent = 10;
+    Store();
+    BoxRecorder boxes;
+    HatchEngraveRun(depth, 0);
+    EXPECT_FALSE(Exists(RunPath("WLayer0.TMP")));
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_NE(boxes.Texts().back().find(MessageText(i16(kMsgHatchNoData), -39)), std::string::npos);
+}
+
+TEST_F(HatchEngraving, InvertedPictureComesBackWhenTheEnvelopeFails) {
+    RampRelief();
+    const std::string before = ReadAll(RunPath("RELAR0.TMR"));
+    params.InvertPicture = 1;
+    Store();
+    f32 depth = 0;
+    faults::FailOperation(kHatchEnvelopeFile, 1, ENOSPC, faults::Op::Write, 1000);
+    HatchEngraveRun(depth, 0);
+    faults::ClearFaults();
+    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before);
+    // And after a run that went through, too.
+    HatchEngraveRun(depth, 0);
+    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before);
+    EXPECT_TRUE(Exists(RunPath("WLayer0.TMP")));
+}
+
+// The result of a run exported in dialect 0 reads back in rs274, as deep
+// as the picture.
+TEST_F(HatchEngraving, NcProgramReadsBackInRs274) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0) << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    RampRelief();
+    params.LineAngle = 45;
+    params.WidthPercent = 20;
+    Store();
+    f32 depth = 0;
+    HatchEngraveRun(depth, 0);
+    WriteDinIsoProgram(WLayerTmpName(0), RunPath("HATCH.NC"), "HATCH", true, 0);
+    const std::string program = ReadAll(RunPath("HATCH.NC"));
+    ASSERT_FALSE(program.empty());
+    std::string calls;
+    ASSERT_TRUE(InterpretWithRs274(RunDir(), program, "T1 P1 D0.002 Z0 ;hatch\n", calls))
+        << program.substr(0, 2000) << ReadAll(RunPath("rs274.log"));
+    f64 lowest = 0;
+    for (const TCanonMove& m : CanonMoves(calls)) lowest = std::min(lowest, m.to.z);
+    EXPECT_NEAR(lowest, -2.55, 0.05) << program.substr(0, 1000);
+}
+
+}  // namespace
+}  // namespace quor::test
