@@ -5,9 +5,13 @@
 // NC program of a run read back by rs274.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,7 @@
 #include "pictures/raster_photo/RasterCutTestSupport.h"
 #include "platform/PascalFile.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief/PicturesToRelief.h"
 #include "relief/ReliefGrid.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"
@@ -212,6 +217,105 @@ TEST_F(HatchEngraving, NcProgramReadsBackInRs274) {
     f64 lowest = 0;
     for (const TCanonMove& m : CanonMoves(calls)) lowest = std::min(lowest, m.to.z);
     EXPECT_NEAR(lowest, -2.55, 0.05) << program.substr(0, 1000);
+}
+
+// ---- Against LinuxCNC's image-to-gcode ----------------------------------------
+
+int RunHatchPeer(const std::string& args, std::string& output) {
+    const std::string cmd = OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
+                            "/tests/pictures/raster_photo/hatch_peer.py' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    output.clear();
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+    const int rc = pclose(p);
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// The cut rows of a program: z along x of every feed move at one y (mm,
+// rounded to 0.001), in the order cut.
+std::map<i64, std::vector<std::pair<f64, f64>>> RowsOf(const std::string& calls, f64 shift) {
+    std::map<i64, std::vector<std::pair<f64, f64>>> rows;
+    for (const TCanonMove& m : CanonMoves(calls)) {
+        // Plunges and lifts at one point are no part of the row.
+        if (m.kind != 'F' || std::fabs(m.from.y - m.to.y) > 1e-6 || std::fabs(m.from.x - m.to.x) < 1e-9) continue;
+        auto& row = rows[std::llround((m.to.y + shift) * 1000)];
+        row.emplace_back(m.from.x + shift, m.from.z);
+        row.emplace_back(m.to.x + shift, m.to.z);
+    }
+    for (auto& [y, row] : rows) std::sort(row.begin(), row.end());
+    return rows;
+}
+
+// z of a row at x by linear interpolation; NaN outside the row.
+f64 RowDepthAt(const std::vector<std::pair<f64, f64>>& row, f64 x) {
+    if (row.empty() || x < row.front().first - 1e-9 || x > row.back().first + 1e-9) return std::nan("");
+    auto hi = std::lower_bound(row.begin(), row.end(), std::make_pair(x, -1e30));
+    if (hi == row.begin()) return hi->second;
+    if (hi == row.end()) return row.back().second;
+    auto lo = std::prev(hi);
+    const f64 span = hi->first - lo->first;
+    return span < 1e-12 ? std::min(lo->second, hi->second) : lo->second + (hi->second - lo->second) * (x - lo->first) / span;
+}
+
+// A portrait hatched with method 0 at 0 degrees in one level, beside
+// image-to-gcode's rows of the same picture with a V tool of the same
+// flanks: along each of our rows the depths agree within one grid step
+// times the flank's tangent plus 0.01 mm, over the same X range.
+TEST_F(HatchEngraving, DepthsAgreeWithImageToGcode) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0) << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    std::string out;
+    ASSERT_EQ(RunHatchPeer("portrait '" + RunPath("FACE.BMP") + "' 160 120", out), 0) << out;
+    ASSERT_EQ(Bmp8ToRelief("FACE.BMP", "RELAR0.TMR"), TPictureRelief::Done);
+    params.WidthPercent = 10;
+    params.ZStep = 10;
+    Store();
+    f32 depth = 0;
+    HatchEngraveRun(depth, 0);
+    WriteDinIsoProgram(WLayerTmpName(0), RunPath("HATCH.NC"), "HATCH", true, 0);
+    std::string ours;
+    ASSERT_TRUE(InterpretWithRs274(RunDir(), ReadAll(RunPath("HATCH.NC")), "T1 P1 D0.002 Z0 ;hatch\n", ours))
+        << ReadAll(RunPath("rs274.log"));
+    ASSERT_EQ(RunHatchPeer("peer '" + RunPath("FACE.BMP") + "' '" + RunPath("PEER.NC") + "' 1 2.55", out), 0) << out;
+    int tool = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "tool %d", &tool), 1) << out;
+    std::string theirs;
+    ASSERT_TRUE(InterpretWithRs274(RunDir(), ReadAll(RunPath("PEER.NC")), "", theirs)) << ReadAll(RunPath("rs274.log"));
+    // image-to-gcode gives the corner cell of the tool's window in a picture
+    // padded by a tool's size; the tool's centre lies half the window on, at
+    // a cell edge, where our grid points are cell centres.
+    const auto mine = RowsOf(ours, 0), peer = RowsOf(theirs, -0.1 * (tool + 1) / 2.0);
+    ASSERT_GT(mine.size(), 10u);
+    ASSERT_GT(peer.size(), 100u);
+    const f64 tolerance = 0.1 * 1.0 + 0.01;
+    f64 worst = 0, xlo = 1e9, xhi = -1e9;
+    int compared = 0;
+    for (const auto& [key, row] : mine) {
+        const f64 y = f64(key) / 1000;
+        auto above = peer.lower_bound(key);
+        ASSERT_NE(above, peer.end()) << "no peer row above y " << y;
+        ASSERT_NE(above, peer.begin()) << "no peer row below y " << y;
+        auto below = std::prev(above);
+        const f64 ya = f64(below->first) / 1000, yb = f64(above->first) / 1000;
+        xlo = std::min(xlo, row.front().first);
+        xhi = std::max(xhi, row.back().first);
+        for (f64 x = row.front().first; x <= row.back().first; x += 0.05) {
+            const f64 z = RowDepthAt(row, x);
+            const f64 za = RowDepthAt(below->second, x), zb = RowDepthAt(above->second, x);
+            ASSERT_FALSE(std::isnan(za) || std::isnan(zb)) << "peer rows do not reach x " << x << " at y " << y;
+            const f64 zp = yb - ya < 1e-9 ? za : za + (zb - za) * (y - ya) / (yb - ya);
+            worst = std::max(worst, std::fabs(z - zp));
+            ++compared;
+            EXPECT_LE(std::fabs(z - zp), tolerance) << "x " << x << " y " << y << " ours " << z << " peer " << zp;
+            if (std::fabs(z - zp) > tolerance) return;
+        }
+    }
+    EXPECT_GT(compared, 1000);
+    // Our rows span the picture less half a spacing at each end.
+    EXPECT_LT(xlo, 0.6);
+    EXPECT_GT(xhi, 15.4);
+    RecordProperty("worst", std::to_string(worst));
 }
 
 }  // namespace
