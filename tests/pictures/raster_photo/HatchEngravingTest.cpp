@@ -289,7 +289,7 @@ TEST_F(HatchEngraving, DepthsAgreeWithImageToGcode) {
     ASSERT_GT(mine.size(), 10u);
     ASSERT_GT(peer.size(), 100u);
     const f64 tolerance = 0.1 * 1.0 + 0.01;
-    f64 worst = 0, xlo = 1e9, xhi = -1e9;
+    f64 worst = 0, xlo = 1e9, xhi = -1e9, plo = 1e9, phi = -1e9;
     int compared = 0;
     for (const auto& [key, row] : mine) {
         const f64 y = f64(key) / 1000;
@@ -298,23 +298,31 @@ TEST_F(HatchEngraving, DepthsAgreeWithImageToGcode) {
         ASSERT_NE(above, peer.begin()) << "no peer row below y " << y;
         auto below = std::prev(above);
         const f64 ya = f64(below->first) / 1000, yb = f64(above->first) / 1000;
-        xlo = std::min(xlo, row.front().first);
-        xhi = std::max(xhi, row.back().first);
         for (f64 x = row.front().first; x <= row.back().first; x += 0.05) {
             const f64 z = RowDepthAt(row, x);
             const f64 za = RowDepthAt(below->second, x), zb = RowDepthAt(above->second, x);
             ASSERT_FALSE(std::isnan(za) || std::isnan(zb)) << "peer rows do not reach x " << x << " at y " << y;
             const f64 zp = yb - ya < 1e-9 ? za : za + (zb - za) * (y - ya) / (yb - ya);
             worst = std::max(worst, std::fabs(z - zp));
+            if (z < -0.05) {
+                xlo = std::min(xlo, x);
+                xhi = std::max(xhi, x);
+            }
+            if (zp < -0.05) {
+                plo = std::min(plo, x);
+                phi = std::max(phi, x);
+            }
             ++compared;
             EXPECT_LE(std::fabs(z - zp), tolerance) << "x " << x << " y " << y << " ours " << z << " peer " << zp;
             if (std::fabs(z - zp) > tolerance) return;
         }
     }
     EXPECT_GT(compared, 1000);
-    // Our rows span the picture less half a spacing at each end.
-    EXPECT_LT(xlo, 0.6);
-    EXPECT_GT(xhi, 15.4);
+    // Both cut the face over the same X range.
+    EXPECT_NEAR(xlo, plo, 0.2);
+    EXPECT_NEAR(xhi, phi, 0.2);
+    EXPECT_LT(xlo, 3.0);
+    EXPECT_GT(xhi, 13.0);
     RecordProperty("worst", std::to_string(worst));
 }
 
