@@ -28,7 +28,6 @@ namespace {
 
 constexpr i16 kHatchCommand = 1790, kHatchClampCommand = 1791;
 constexpr i16 kHelpPictureWidth = 86, kHelpPictureHeight = 113;
-constexpr i16 kMenuDown = 160, kMethodMenuDown = 208;
 constexpr i16 kPanelWidth = 280, kPanelRows = 13;
 constexpr i32 kPanelFill = 0xDCDCDC;  // RGB 220, 220, 220
 constexpr u16 kMsgYes = 100, kMsgNo = 101;
@@ -53,28 +52,86 @@ void Entry(TMenuList& list, int n, const std::string& caption, const char* keywo
     list.States[std::size_t(n - 1)] = state;
 }
 
-// A stepper on a value; the value changes only when the stepper was left
-// with OK.
-void Step(const std::string& caption, f32& value, f32 minimum, f32 maximum, f32 step) {
+// A stepper on a value (the record's fields are packed: taken by value);
+// the value comes back changed only when the stepper was left with OK.
+f32 Step(const std::string& caption, f32 value, f32 minimum, f32 maximum, f32 step) {
     f32 v = value;
     u8 result = 0;
     StepperDialog(caption, 0, v, minimum, maximum, step, result);
-    if (result != 3) value = v;
+    return result != 3 ? v : value;
 }
 
-void StepPercent(const std::string& caption, f32& fraction, f32 minimum, f32 maximum) {
-    f32 v = fraction * 100.0f;
-    Step(caption, v, minimum, maximum, 1.0f);
-    fraction = v / 100.0f;
+f32 StepPercent(const std::string& caption, f32 fraction, f32 minimum, f32 maximum) {
+    return Step(caption, fraction * 100.0f, minimum, maximum, 1.0f) / 100.0f;
 }
 
-void BuildMenu(TMenuList& list, i16 variant, const THatchDialogState& s, const std::string& picture) {
+void ShowHelp(i16 command) {
+    CurrentCommand = command;
+    ShowHelpNumber(command);
+}
+
+// Acts on a chosen entry of variant 0; true when the menu ends (OK).
+bool ActVariantZero(THatchDialogState& s, i16 entry) {
+    TRasterPhotoParams& p = s.p;
+    switch (entry) {
+        case 1: {
+            i16 slot = p.ToolSlot;
+            if (EditToolTable(slot, 199, 0)) p.ToolSlot = slot;
+            if (p.ToolSlot >= 0 && p.ToolSlot <= 199) {
+                HatchToolFor(s.tool, p.ToolSlot);
+                CheckHatchTool(s.tool);
+            }
+            return false;
+        }
+        case 2: p.WidthPercent = Step(Msg(kMsgHatchWidthPercent, 19), p.WidthPercent, 10, 500, 10); return false;
+        case 3: p.LineAngle = Step(Msg(kMsgHatchAngle, 29), p.LineAngle, -90, 90, 5); return false;
+        case 4: {
+            const i16 m = HatchMethodMenu(0, kHatchMethodMenuDown);
+            if (m >= 0) p.HatchMethod = m;
+            return false;
+        }
+        case 5: p.ZStep = Step(Msg(kMsgHatchZStepCaption, 19), p.ZStep, 0.1f, 10.0f, 0.2f); return false;
+        case 6: p.Gradation = Step(Msg(kMsgHatchGradation, 16) + " [+/-0,5]", p.Gradation, -0.5f, 0.5f, 0.05f); return false;
+        case 7: p.InvertPicture ^= 1; return false;
+        case 8: ShowHelp(kHatchCommand); return false;
+        default: return entry == 9;
+    }
+}
+
+// Acts on a chosen entry of variants 1 and 2; true when the menu ends (OK).
+bool ActClampVariant(THatchDialogState& s, i16 variant, i16 entry) {
+    TRasterPhotoParams& p = s.p;
+    const i16 help = variant == 1 ? 7 : 6;
+    if (entry == help) {
+        ShowHelp(kHatchClampCommand);
+        return false;
+    }
+    switch (entry) {
+        case 1: p.WidthPercent = Step(Msg(kMsgHatchWidthPercent, 19), p.WidthPercent, 10, 500, 10); return false;
+        case 2: p.LineAngle = Step(Msg(kMsgHatchAngle, 29), p.LineAngle, -90, 90, 5); return false;
+        case 3: p.LowerCutoff = StepPercent(Msg(kMsgHatchLowerCutoff, 29), p.LowerCutoff, 0, 20); return false;
+        case 4: p.UpperCutoff = StepPercent(Msg(kMsgHatchUpperCutoff, 29), p.UpperCutoff, 80, 100); return false;
+        case 5: p.InvertPicture ^= 1; return false;
+        case 6:
+            if (variant == 1) p.HatchFeed = Step(Msg(kMsgHatchFeed, 20), p.HatchFeed, 0.1f, 10.0f, 0.2f);
+            return false;
+        default: return entry == help + 1;
+    }
+}
+
+void PanelRow(i32 y, const std::string& label, const std::string& value) {
+    TextOutSmall(Panel.left + 8, y, label);
+    TextOutSmall(Panel.left + 272 - TextWidthSmall(value), y, value);
+}
+
+}  // namespace
+
+void BuildHatchEngraveMenu(TMenuList& list, i16 variant, const TRasterPhotoParams& p, const std::string& picture) {
     InitMenuList(list);
     list.X = 0;
-    list.Y = kMenuDown;
+    list.Y = kHatchMenuDown;
     list.Title = Msg(kMsgHatchTitle, 19);
     if (FileSizeOf(picture) >= 50) SetMenuListPicture(picture, kHelpPictureWidth, kHelpPictureHeight, list);
-    const TRasterPhotoParams& p = s.p;
     const std::string width = Msg(kMsgHatchWidthPercent, 39) + " [10..500%]:  " + FormatReal(0, 3, p.WidthPercent);
     const std::string angle = Msg(kMsgHatchAngle, 39) + " [-90..+90\xB0]:  " + FormatReal(0, 2, p.LineAngle);
     if (variant == 0) {
@@ -104,69 +161,7 @@ void BuildMenu(TMenuList& list, i16 variant, const THatchDialogState& s, const s
     Entry(list, n, Msg(kMsgHatchOk, 39), "OK", 33);
 }
 
-void ShowHelp(i16 command) {
-    CurrentCommand = command;
-    ShowHelpNumber(command);
-}
-
-// Acts on a chosen entry of variant 0; true when the menu ends (OK).
-bool ActVariantZero(THatchDialogState& s, i16 entry) {
-    TRasterPhotoParams& p = s.p;
-    switch (entry) {
-        case 1: {
-            i16 slot = p.ToolSlot;
-            if (EditToolTable(slot, 199, 0)) p.ToolSlot = slot;
-            if (p.ToolSlot >= 0 && p.ToolSlot <= 199) {
-                HatchToolFor(s.tool, p.ToolSlot);
-                CheckHatchTool(s.tool);
-            }
-            return false;
-        }
-        case 2: Step(Msg(kMsgHatchWidthPercent, 19), p.WidthPercent, 10, 500, 10); return false;
-        case 3: Step(Msg(kMsgHatchAngle, 29), p.LineAngle, -90, 90, 5); return false;
-        case 4: {
-            const i16 m = HatchMethodMenu(0, kMethodMenuDown);
-            if (m >= 0) p.HatchMethod = m;
-            return false;
-        }
-        case 5: Step(Msg(kMsgHatchZStepCaption, 19), p.ZStep, 0.1f, 10.0f, 0.2f); return false;
-        case 6: Step(Msg(kMsgHatchGradation, 16) + " [+/-0,5]", p.Gradation, -0.5f, 0.5f, 0.05f); return false;
-        case 7: p.InvertPicture ^= 1; return false;
-        case 8: ShowHelp(kHatchCommand); return false;
-        default: return entry == 9;
-    }
-}
-
-// Acts on a chosen entry of variants 1 and 2; true when the menu ends (OK).
-bool ActClampVariant(THatchDialogState& s, i16 variant, i16 entry) {
-    TRasterPhotoParams& p = s.p;
-    const i16 help = variant == 1 ? 7 : 6;
-    if (entry == help) {
-        ShowHelp(kHatchClampCommand);
-        return false;
-    }
-    switch (entry) {
-        case 1: Step(Msg(kMsgHatchWidthPercent, 19), p.WidthPercent, 10, 500, 10); return false;
-        case 2: Step(Msg(kMsgHatchAngle, 29), p.LineAngle, -90, 90, 5); return false;
-        case 3: StepPercent(Msg(kMsgHatchLowerCutoff, 29), p.LowerCutoff, 0, 20); return false;
-        case 4: StepPercent(Msg(kMsgHatchUpperCutoff, 29), p.UpperCutoff, 80, 100); return false;
-        case 5: p.InvertPicture ^= 1; return false;
-        case 6:
-            if (variant == 1) Step(Msg(kMsgHatchFeed, 20), p.HatchFeed, 0.1f, 10.0f, 0.2f);
-            return false;
-        default: return entry == help + 1;
-    }
-}
-
-void PanelRow(i32 y, const std::string& label, const std::string& value) {
-    TextOutSmall(Panel.left + 8, y, label);
-    TextOutSmall(Panel.left + 272 - TextWidthSmall(value), y, value);
-}
-
-}  // namespace
-
-i16 HatchMethodMenu(i16 x, i16 y) {
-    TMenuList list;
+void BuildHatchMethodMenu(TMenuList& list, i16 x, i16 y) {
     InitMenuList(list);
     list.X = x;
     list.Y = y;
@@ -174,6 +169,11 @@ i16 HatchMethodMenu(i16 x, i16 y) {
         const THatchMethodInfo& m = kHatchMethods[k];
         Entry(list, k + 1, Msg(i16(m.caption), 39), m.keyword, 129);
     }
+}
+
+i16 HatchMethodMenu(i16 x, i16 y) {
+    TMenuList list;
+    BuildHatchMethodMenu(list, x, y);
     RunMenuListEx(list, 22, 1, 0, 4);
     return i16(list.Result - 1);
 }
@@ -239,7 +239,7 @@ void HatchEngraveDialog(i16 variant, u8& result) {
     for (;;) {
         HatchInfoPanel();
         TMenuList list;
-        BuildMenu(list, variant, s, picture);
+        BuildHatchEngraveMenu(list, variant, s.p, picture);
         RunMenuListEx(list, 21, -1, 0, 2);
         CloseHatchInfoPanel();
         const i16 chosen = list.Result;

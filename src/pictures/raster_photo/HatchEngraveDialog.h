@@ -3,7 +3,11 @@
 // variants 1 and 2 the value-clamping output of the S-word controllers.
 #pragma once
 
+#include <string>
+
+#include "pictures/raster_photo/RasterPhotoRecord.h"
 #include "platform/Pascal.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -14,6 +18,14 @@ constexpr u8 kHatchDialogOpen = 0, kHatchDialogConfirmed = 2, kHatchDialogCancel
 void HatchEngraveDialog(i16 variant, u8& result);
 // The ten methods at (x, y); the chosen method 0..9, negative for none.
 i16 HatchMethodMenu(i16 x, i16 y);
+// The menus as they are shown (the settings menu with the help picture
+// when the file holds one), for the dialog and for scripts that click in
+// them. The settings menu runs with RunMenuListEx(list, 21, -1, 0, 2), the
+// method menu with (22, 1, 0, 4).
+void BuildHatchEngraveMenu(TMenuList& list, i16 variant, const TRasterPhotoParams& p, const std::string& picture);
+void BuildHatchMethodMenu(TMenuList& list, i16 x, i16 y);
+// Where the dialog puts its menu and the method menu.
+constexpr i16 kHatchMenuDown = 160, kHatchMethodMenuDown = 208;
 // The information panel of the current settings at the right screen edge
 // (opened, drawn and left open; CloseHatchInfoPanel closes it).
 void HatchInfoPanel();
@@ -23,9 +35,12 @@ void CloseHatchInfoPanel();
 constexpr i16 kMsgHatchTitle = 3941, kMsgHatchLineSpacing = 3942, kMsgHatchLevels = 3943, kMsgHatchPanelNote = 3944,
               kMsgHatchWidthPercent = 3945, kMsgHatchZStepCaption = 3947, kMsgHatchInvert = 3929,
               kMsgHatchZStep = 3223, kMsgHatchLowerCutoff = 4017, kMsgHatchUpperCutoff = 4018,
-              kMsgHatchFeed = 2883, kMsgHatchTool = 501, kMsgHatchAngle = 2904, kMsgHatchMethod = 687,
+              kMsgHatchFeed = 2883, kMsgHatchTool = 501, kMsgHatchAngle = 11631, kMsgHatchMethod = 11633,
               kMsgHatchGradation = 1041, kMsgHatchHelp = 1154, kMsgHatchOk = 2040, kMsgHatchSize = 3486,
-              kMsgHatchDepth = 2722, kMsgHatchLineCount = 3828;
+              kMsgHatchDepth = 11632, kMsgHatchLineCount = 3828;
+// 2904, 687 and 2722 hold other commands' texts (flank angle, path kind,
+// longest tool path): the line angle, the pattern and the depth range have
+// texts of their own.
 // The help picture in the program picture archive.
 constexpr const char* kHatchHelpPicture = "LineCut_Vesk.gif";
 
