@@ -16,18 +16,12 @@
 #include "clearing/ZLevelSlicing.h"
 #include "drawing/VectorCopies.h"
 #include "exchange/Clipping.h"
-#include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
 #include "pictures/raster_photo/GradationCurve.h"
-#include "relief/LevelRoughing.h"
-#include "relief/ReliefBackups.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasters.h"
-#include "relief/ReliefRotateMirror.h"
-#include "relief/ToolEnvelope.h"
-#include "shell/PLayerFiles.h"
 #include "toolpath/ToolTable.h"
 
 namespace quor {
