@@ -150,15 +150,33 @@ void NormaliseDepthRange(TExtent3D& extent) {
     }
 }
 
+void HatchStrategy(const TExtent3D& extent, char letter, f64 spacing, f64 dx, f64 dy, f64 angle) {
+    HatchRectangle(extent, letter, spacing, dx, dy, angle * kPi / 180.0);
+}
+
+void ConcentricStrategy(char letter, char mode, std::string_view target, f64 x0, f64 y0, f64 x1, f64 y1,
+                        f64 spacing) {
+    ConcentricLaps(letter, mode, target, x0, y0, x1, y1, spacing);
+}
+
+void LetterStrategy(char letter, char mode, std::string_view target, f64 x0, f64 y0, f64 x1, f64 y1, f64 spacing,
+                    f64 angle) {
+    ClearRectangleByLetter(letter, mode, target, x0, y0, x1, y1, spacing, angle);
+}
+
+void RoundSpiralStrategy(char letter, char mode, std::string_view target, f64 x0, f64 y0, f64 x1, f64 y1,
+                         f64 spacing, f64 rounding) {
+    RoundedSpiral(letter, mode, target, x0, y0, x1, y1, spacing, rounding);
+}
+
 void RunHatchStrategy(char letter, f64 spacing, f64 lineAngle, const TExtent3D& extent, f64 dx, f64 dy) {
     const f64 x0 = extent.min.x, y0 = extent.min.y, x1 = extent.max.x, y1 = extent.max.y;
     const f64 ix0 = x0 + 0.8 * dx, iy0 = y0 + 0.8 * dy, ix1 = x1 - 0.8 * dx, iy1 = y1 - 0.8 * dy;
     const f64 ox0 = x0 - 2 * dx, oy0 = y0 - 2 * dy, ox1 = x1 + 2 * dx, oy1 = y1 + 2 * dy;
-    const f64 angle = lineAngle * kPi / 180.0;
     bool clip = false;
     switch (letter) {
         case 'b':
-        case 'y': HatchRectangle(extent, letter, spacing, dx, dy, angle); break;
+        case 'y': HatchStrategy(extent, letter, spacing, dx, dy, lineAngle); break;
         case 'B':
         case 'Y': {
             // The hatch keeps half a grid step inside the extent it is given.
@@ -167,22 +185,19 @@ void RunHatchStrategy(char letter, f64 spacing, f64 lineAngle, const TExtent3D& 
             outer.min.y = f32(oy0 - dy / 2);
             outer.max.x = f32(ox1 + dx / 2);
             outer.max.y = f32(oy1 + dy / 2);
-            clip = HatchRectangle(outer, letter, spacing, dx, dy, angle);
+            HatchStrategy(outer, letter, spacing, dx, dy, lineAngle);
+            clip = ReliefIoState == 0;
             break;
         }
         case 't':
-        case 'k': ConcentricLaps(letter, 'I', kHatchPatternFile, ix0, iy0, ix1, iy1, spacing); break;
+        case 'k': ConcentricStrategy(letter, 'I', kHatchPatternFile, ix0, iy0, ix1, iy1, spacing); break;
         case 'L':
-        case 'P':
-            ClearRectangleByLetter(letter, 'I', kHatchPatternFile, ix0, iy0, ix1, iy1, spacing,
-                                   ReliefStrategyAngle());
-            break;
+        case 'P': LetterStrategy(letter, 'I', kHatchPatternFile, ix0, iy0, ix1, iy1, spacing, ReliefStrategyAngle()); break;
         case 'O':
-            ClearRectangleByLetter(letter, 'I', kHatchPatternFile, ox0, oy0, ox1, oy1, spacing,
-                                   ReliefStrategyAngle());
+            LetterStrategy(letter, 'I', kHatchPatternFile, ox0, oy0, ox1, oy1, spacing, ReliefStrategyAngle());
             clip = ReliefIoState == 0;
             break;
-        case 'C': RoundedSpiral(letter, 'I', kHatchPatternFile, ix0, iy0, ix1, iy1, spacing, 5.0); break;
+        case 'C': RoundSpiralStrategy(letter, 'I', kHatchPatternFile, ix0, iy0, ix1, iy1, spacing, 5.0); break;
         default: ReliefIoState = kReliefIoUnknownStrategy; return;
     }
     if (clip) {

@@ -106,6 +106,19 @@ struct THatchBuild {
 // the target (appended behind what it holds). A spacing below
 // kHatchSpacingMin shows text 42 and writes nothing.
 void HatchEngraveBuildPaths(std::string_view envelope, std::string_view target, const THatchBuild& b);
+// The clearing strategies under the names the hatch engraving gives them,
+// over the relief clearing's layouts. HatchStrategy: parallel lines at the
+// angle (degrees) over the extent less half a grid step into VekAR1.TMP
+// (replaced); y and Y add the pass at +90 degrees, B and Y join the lines.
+// The others write their letter's pattern over the rectangle into the
+// target (created new); mode 'A' works from the outside inward.
+void HatchStrategy(const TExtent3D& extent, char letter, f64 spacing, f64 dx, f64 dy, f64 angle);
+void ConcentricStrategy(char letter, char mode, std::string_view target, f64 x0, f64 y0, f64 x1, f64 y1,
+                        f64 spacing);
+void LetterStrategy(char letter, char mode, std::string_view target, f64 x0, f64 y0, f64 x1, f64 y1, f64 spacing,
+                    f64 angle);
+void RoundSpiralStrategy(char letter, char mode, std::string_view target, f64 x0, f64 y0, f64 x1, f64 y1,
+                         f64 spacing, f64 rounding);
 // The flat pattern of the letter into VekAR1.TMP over the envelope extent
 // (x0, y0)-(x1, y1) with column and row steps dx, dy.
 void RunHatchStrategy(char letter, f64 spacing, f64 lineAngle, const TExtent3D& extent, f64 dx, f64 dy);

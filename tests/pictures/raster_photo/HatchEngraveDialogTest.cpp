@@ -2,7 +2,8 @@
 // it, under a script: a PIL portrait hatched with method 0 at 45 degrees
 // chosen in the menu (angle stepper, method menu, OK), and with variant 1
 // (the clamped values of the S-word controllers); cancelling stores
-// nothing; without a picture relief the command refuses.
+// nothing; without a picture relief the command refuses. The line cut's
+// pattern preview in the view.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -20,11 +21,14 @@
 #include "pictures/raster_photo/HatchEngraveCommand.h"
 #include "pictures/raster_photo/HatchEngraveDialog.h"
 #include "pictures/raster_photo/HatchEngraving.h"
+#include "pictures/raster_photo/LinePatternDisplay.h"
 #include "pictures/raster_photo/RasterCutTestSupport.h"
 #include "relief/PicturesToRelief.h"
 #include "support/Headless.h"
 #include "support/MenuScript.h"
 #include "support/Recorders.h"
+#include "support/ViewSetup.h"
+#include "foundation/view/View.h"
 #include "toolpath/ToolTable.h"
 #include "ui/ButtonBox.h"
 
@@ -148,6 +152,32 @@ TEST_F(HatchDialogRun, WithoutAPictureReliefTheCommandRefuses) {
     EXPECT_FALSE(HatchEngraveCommand(depth, 0));
     EXPECT_EQ(depth, 20.0f);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
+}
+
+// The line cut's preview draws the pattern over the picture in colour 14
+// and nothing beside it.
+class LinePatternPreview : public HeadlessTest {
+protected:
+    LinePatternPreview() : HeadlessTest(640, 480) {}
+};
+
+TEST_F(LinePatternPreview, PatternDrawnInsideThePictureOnly) {
+    TRasterPhotoParams p = DefaultRasterParams();
+    LoadTestPalette();
+    PlaceView(kView640);  // 4 px per mm, world (0, 0) at (40, 450)
+    p.PatternKind = 14;
+    p.LineSpacing = 2;
+    p.CrossHatch = 1;
+    WriteLinePattern(true, p, "", 60, 40);
+    const u32 pen = TestPaletteColour(14);
+    // The redraw fits the view to its window: the picture where it put it.
+    i32 x0 = 0, y0 = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    WorldToScreen32(0, 0, x0, y0);
+    WorldToScreen32(60, 40, x1, y1);
+    WorldToScreen32(80, 60, x2, y2);  // the view's frame lies farther out
+    EXPECT_GT(CountPixels(pen, x0 + 2, y1 + 2, x1 - 2, y0 - 2), 2000);
+    EXPECT_EQ(CountPixels(pen, x1 + 3, y2, x2, y0 - 3), 0);
+    EXPECT_EQ(CountPixels(pen, x0 + 3, y2, x2, y1 - 3), 0);
 }
 
 }  // namespace
