@@ -198,6 +198,26 @@ TEST_F(HatchEngraving, InvertedPictureComesBackWhenTheEnvelopeFails) {
     EXPECT_TRUE(Exists(RunPath("WLayer0.TMP")));
 }
 
+TEST_F(HatchEngraving, DamagedPictureReliefsWriteNothing) {
+    RampRelief();
+    const std::string whole = ReadAll(RunPath("RELAR0.TMR"));
+    std::string noRows = whole, noColumns = whole;
+    PutLe<u16>(noRows, 2, 0);
+    PutLe<u16>(noColumns, 4, 0);
+    const std::string cases[] = {noRows, noColumns, whole.substr(0, 128 + 2 * 60 * 7 + 3), whole.substr(0, 100)};
+    Store();
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        WriteAll(RunPath("RELAR0.TMR"), bytes);
+        std::remove(RunPath("WLayer0.TMP").c_str());
+        BoxRecorder boxes;
+        f32 depth = 0;
+        HatchEngraveRun(depth, 0);
+        EXPECT_FALSE(Exists(RunPath("WLayer0.TMP")));
+        EXPECT_EQ(ReliefIoState, 0);  // reported and taken
+    }
+}
+
 // The result of a run exported in dialect 0 reads back in rs274, as deep
 // as the picture.
 TEST_F(HatchEngraving, NcProgramReadsBackInRs274) {
