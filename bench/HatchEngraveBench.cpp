@@ -70,10 +70,10 @@ void BM_LinePatternCrossedSCurves(benchmark::State& state) {
     FinalModules();
 }
 
-struct HatchBenchRun {
+struct HatchEngraveBenchSetup {
     ScratchDir scratch;
     bool ok = false;
-    HatchBenchRun() {
+    HatchEngraveBenchSetup() {
         InitModules();
         WireProgram();
         NewParamBlock();
@@ -102,11 +102,11 @@ struct HatchBenchRun {
         out.write(grey.data(), std::streamsize(grey.size()));
         ok = grey.size() == 2 * std::size_t(kHatchBenchW) * kHatchBenchH && out.good();
     }
-    ~HatchBenchRun() { FinalModules(); }
+    ~HatchEngraveBenchSetup() { FinalModules(); }
 };
 
 void BM_HatchEngraveRun(benchmark::State& state) {
-    HatchBenchRun run;
+    HatchEngraveBenchSetup run;
     if (!run.ok) {
         state.SkipWithError("the picture relief could not be made (python3 with numpy)");
         return;
@@ -122,7 +122,7 @@ void BM_HatchEngraveRun(benchmark::State& state) {
 }
 
 void BM_HatchPeerImageToGcode(benchmark::State& state) {
-    HatchBenchRun run;
+    HatchEngraveBenchSetup run;
     if (!run.ok) {
         state.SkipWithError("the picture relief could not be made (python3 with numpy)");
         return;
