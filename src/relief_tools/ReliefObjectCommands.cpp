@@ -75,7 +75,7 @@ bool WaitForPress() {
     return true;
 }
 
-bool SelectionHoldsRecords() { return SelectionPresent && FileRecordCount(kObjectSelectionFile) > 0; }
+bool PickedObjectPresent() { return SelectionPresent && FileRecordCount(kObjectSelectionFile) > 0; }
 
 }  // namespace
 
@@ -151,7 +151,7 @@ void PickReliefObject() {
         if (IsCtrlUp()) InteractiveSelect(ObjectLayer(), kSelectCopy | kSelectNoUndo);
         else PickReliefObjectAnyLayer();
     }
-    if (SelectionHoldsRecords()) KeepFirstPickedContour();
+    if (PickedObjectPresent()) KeepFirstPickedContour();
     ResetTopStrip();
 }
 
@@ -163,7 +163,7 @@ void ReEditReliefObject() {
         return;
     }
     PickReliefObject();
-    if (!SelectionHoldsRecords()) return;
+    if (!PickedObjectPresent()) return;
     OpenReliefToolByOp();
     RebuildIfAuto();
 }
@@ -174,7 +174,7 @@ void TransformReliefObject() {
         return;
     }
     PickReliefObject();
-    if (!SelectionHoldsRecords()) {
+    if (!PickedObjectPresent()) {
         ClearSelection();
         return;
     }
@@ -217,7 +217,7 @@ void DeleteReliefObject() {
     InteractiveSelect(ObjectLayer(), kSelectNoUndo);
     ResetTopStrip();
     i16 choice = 0;
-    if (SelectionHoldsRecords()) {
+    if (PickedObjectPresent()) {
         DrawSelectionInColour(kPickedColour);
         ButtonMessageBox(MessageText(kMsgDeleteObjectCaption, -39), MessageText(kMsgGoOnQuestion, -39),
                          MessageText(kMsgCancelButton, -39), "Abbruch", MessageText(kMsgDissolveButton, -39), "OK",
@@ -249,7 +249,7 @@ void CopyReliefObjectToPool() {
     AskForObjects();
     InteractiveSelect(ObjectLayer(), kSelectCopy | kSelectNoUndo);
     ResetTopStrip();
-    if (SelectionHoldsRecords()) ReturnSelectionToPool();
+    if (PickedObjectPresent()) ReturnSelectionToPool();
     else ClearSelection();
 }
 

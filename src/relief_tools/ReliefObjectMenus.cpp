@@ -44,18 +44,6 @@ constexpr TReliefMenuItem kSpecialItems[] = {
     {698, "1_ZYLINDKONT32", -987},    {3424, "1_VTRWEAVEN32", -964},   {3410, "1_VTRWAVE132", -961},
 };
 
-i16 MouseY() {
-    i16 x = 0, y = 0;
-    ReadMouse(x, y);
-    return y;
-}
-
-i16 MouseX() {
-    i16 x = 0, y = 0;
-    ReadMouse(x, y);
-    return x;
-}
-
 void RunToolMenu(std::span<const TReliefMenuItem> items, const std::string& title, i16 command) {
     TMenuList menu;
     InitSideMenu(menu);
@@ -94,7 +82,7 @@ void ReliefSpecialFormsMenu() { RunToolMenu(kSpecialItems, "Special Forms", kSpe
 void ReliefToolSettingsMenu() {
     TMenuList menu;
     InitSideMenu(menu);
-    menu.X = std::min<i16>(MouseX(), i16(menu.X));
+    menu.X = std::min<i16>(i16(MouseX), i16(menu.X));
     menu.Y = i16(ViewTop + 32);
     menu.Title = MessageText(kMsgToolSettingsTitle, -39);
     const bool layerOn = LayerContourSwitch(CurrentLayer) != 0, poolOn = ShowContourPool != 0;

@@ -31,7 +31,9 @@ void ShowFormRefused(std::string_view name) {
     ShowError(MessageText(kMsgReliefFormRefused, -1) + " " + std::string(name));
 }
 
-bool Finite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.value); }
+bool PlacementFinite(const TVectorRecord& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.value);
+}
 
 // One file row (0 the top) into the buffer, less zmin; unset heights
 // become a value below 0.
@@ -214,7 +216,7 @@ i32 SampleReliefBilinear(TReliefFormSampler& form, f64 u, f64 v) {
 void RasterReliefFileInOutline(TReliefRaster& layer, i32& rowIndex, const TVectorRecord& p,
                                const TVectorRecord& s, f32 angle, const std::string& formFile,
                                const TVectorRecord* polygon) {
-    if (!Finite(p) || !Finite(s) || !std::isfinite(angle)) return;
+    if (!PlacementFinite(p) || !PlacementFinite(s) || !std::isfinite(angle)) return;
     if (std::fabs(s.x) < kPlacementMinScale || std::fabs(s.y) < kPlacementMinScale) return;
     if (layer.Rows() <= 0) return;
     TVectorRecord points[5];

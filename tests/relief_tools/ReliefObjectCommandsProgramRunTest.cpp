@@ -75,7 +75,7 @@ std::string OcDeleteBoxButton(int k) {
         MessageText(kMsgCancelButton, -39), "Abbruch", MessageText(kMsgDissolveButton, -39), "OK",
         MessageText(kMsgDeleteButton, -39), "LOESCHEN");
     i32 l = 0, t = 0, r = 0, b = 0;
-    BoxButtonRect(spec, std::size_t(k), l, t, r, b);
+    BoxButtonRect(spec, std::size_t(k - 1), l, t, r, b);
     return "wait 500\n" + OcClickRect(TButtonRec{1, i16(l), i16(t), i16(r), i16(b)});
 }
 
@@ -126,20 +126,20 @@ struct OcSeen {
     std::string reliefAfterCtrl;
     int deletes = 0, settingsRuns = 0;
 };
-OcSeen Seen;
+OcSeen OcState;
 
 std::string OcFile(const std::string& name) {
-    std::ifstream f(Seen.runDir + name, std::ios::binary);
+    std::ifstream f(OcState.runDir + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
-bool OcExists(const std::string& name) { return std::filesystem::exists(Seen.runDir + name); }
+bool OcExists(const std::string& name) { return std::filesystem::exists(OcState.runDir + name); }
 
 // The tool of the objects (the disc of the test support), recording how
 // it was entered and the object it was given.
 void OcTool(u8 flag) {
-    ++Seen.toolRuns;
-    Seen.toolFlag = flag;
-    Seen.toolSelection = OcFile("VekAR1.TMP");
+    ++OcState.toolRuns;
+    OcState.toolFlag = flag;
+    OcState.toolSelection = OcFile("VekAR1.TMP");
     test::DiscTool(flag);
 }
 
@@ -147,7 +147,7 @@ void OcSession() {
     RegisterReliefObjectType(ptKozyli, {.tool = OcTool, .reEdit = nullptr, .reapply = test::DiscReapply});
     SwitchCurrentLayer(3, false);
     RegisterReliefWorkspaceCommand(1730, 1730, [] {
-        if (Seen.toolRuns == 0) {
+        if (OcState.toolRuns == 0) {
             // The first square: its tool opens; its side menu is left with Esc.
             test::RunningBackend->AddScript(OcClick(2, 5) + "wait 500\npng reedit-menu.png\nmove 10 1000\nwait 50\n"
                                             "key Esc\nwait 300\n" + OcPress(1737));
@@ -157,9 +157,9 @@ void OcSession() {
         // Ctrl held: the object of layer 5.
         test::RunningBackend->AddScript(OcClick(12, 34, "ctrl") + "wait 800\npng ctrl-pick.png\nwait 300\nquit\n");
         ReEditReliefObject();
-        Seen.layerAfterCtrl = ReliefObjectLayer;
-        Seen.browserPos = RelObjBrowserPos;
-        Seen.reliefAfterCtrl = OcFile("RELAR0.TMR");
+        OcState.layerAfterCtrl = ReliefObjectLayer;
+        OcState.browserPos = RelObjBrowserPos;
+        OcState.reliefAfterCtrl = OcFile("RELAR0.TMR");
     });
     RegisterReliefWorkspaceCommand(1737, 1737, [] {
         // The second square dragged 3 mm to the right on its grips.
@@ -167,60 +167,60 @@ void OcSession() {
                                         "wait 300\nclick right " + OcScreen(40, 45) + "\nwait 500\n" +
                                         OcPress(1732));
         TransformReliefObject();
-        Seen.afterTransform = OcFile("Layer3.TMP");
-        Seen.ro2AfterTransform = OcExists("RO000002.TMR");
-        Seen.ro1AfterTransform = OcExists("RO000001.TMR");
+        OcState.afterTransform = OcFile("Layer3.TMP");
+        OcState.ro2AfterTransform = OcExists("RO000002.TMR");
+        OcState.ro1AfterTransform = OcExists("RO000001.TMR");
     });
     RegisterReliefWorkspaceCommand(1732, 1732, [] {
-        ++Seen.deletes;
-        if (Seen.deletes == 1) {
-            Seen.layerBefore1732 = OcFile("Layer3.TMP");
-            Seen.storeBeforeCancel = OcFile("EIGENSCH.TMP");
+        ++OcState.deletes;
+        if (OcState.deletes == 1) {
+            OcState.layerBefore1732 = OcFile("Layer3.TMP");
+            OcState.storeBeforeCancel = OcFile("EIGENSCH.TMP");
             test::RunningBackend->AddScript(OcDrag(30, 1, 47, 11) + "wait 500\npng delete-box.png\n" +
                                             OcDeleteBoxButton(1) + OcPress(1732));
             DeleteReliefObject();
-            Seen.afterCancel = OcFile("Layer3.TMP");
-            Seen.storeAfterCancel = OcFile("EIGENSCH.TMP");
-        } else if (Seen.deletes == 2) {
+            OcState.afterCancel = OcFile("Layer3.TMP");
+            OcState.storeAfterCancel = OcFile("EIGENSCH.TMP");
+        } else if (OcState.deletes == 2) {
             test::RunningBackend->AddScript(OcDrag(30, 1, 47, 11) + OcDeleteBoxButton(2) + OcPress(1732));
             DeleteReliefObject();
-            Seen.afterDissolve = OcFile("Layer3.TMP");
-            Seen.storeAfterDissolve = OcFile("EIGENSCH.TMP");
-            Seen.poolAfterDissolve = OcFile("VekArZw.TMP");
-            Seen.ro3AfterDissolve = OcExists("RO000003.TMR");
+            OcState.afterDissolve = OcFile("Layer3.TMP");
+            OcState.storeAfterDissolve = OcFile("EIGENSCH.TMP");
+            OcState.poolAfterDissolve = OcFile("VekArZw.TMP");
+            OcState.ro3AfterDissolve = OcExists("RO000003.TMR");
         } else {
             test::RunningBackend->AddScript(OcClick(2, 5) + OcDeleteBoxButton(3) + OcPress(1774));
             DeleteReliefObject();
-            Seen.afterDelete = OcFile("Layer3.TMP");
-            Seen.storeAfterDelete = OcFile("EIGENSCH.TMP");
-            Seen.ro1AfterDelete = OcExists("RO000001.TMR");
+            OcState.afterDelete = OcFile("Layer3.TMP");
+            OcState.storeAfterDelete = OcFile("EIGENSCH.TMP");
+            OcState.ro1AfterDelete = OcExists("RO000001.TMR");
         }
     });
     RegisterReliefWorkspaceCommand(1774, 1774, [] {
-        if (++Seen.settingsRuns == 1) {
-            Seen.switchBefore = LayerContourSwitch(CurrentLayer);
-            Seen.otherBefore = LayerContourSwitch(CurrentLayer == 1 ? 2 : 1);
+        if (++OcState.settingsRuns == 1) {
+            OcState.switchBefore = LayerContourSwitch(CurrentLayer);
+            OcState.otherBefore = LayerContourSwitch(CurrentLayer == 1 ? 2 : 1);
             test::RunningBackend->AddScript("wait 300\npng settings.png\n" + OcEntry(1) + OcPress(1774));
             ReliefToolSettingsMenu();
-            Seen.switchAfter = LayerContourSwitch(CurrentLayer);
-            Seen.otherAfter = LayerContourSwitch(CurrentLayer == 1 ? 2 : 1);
+            OcState.switchAfter = LayerContourSwitch(CurrentLayer);
+            OcState.otherAfter = LayerContourSwitch(CurrentLayer == 1 ? 2 : 1);
             return;
         }
         test::RunningBackend->AddScript(OcEntry(0) + "wait 500\npng vaz-parameter.png\nkey F1\nwait 500\n" +
                                         OcPress(1714));
         ReliefToolSettingsMenu();
-        Seen.record58.assign(kReliefSettingsBytes, 0);
-        ReadParamRecord(kReliefSettingsRecord, Seen.record58.data(), kReliefSettingsBytes);
+        OcState.record58.assign(kReliefSettingsBytes, 0);
+        ReadParamRecord(kReliefSettingsRecord, OcState.record58.data(), kReliefSettingsBytes);
         u8 r0[kSettingsRecord0Bytes] = {};
         ReadParamRecord(0, r0, kSettingsRecord0Bytes);
-        Seen.helpByte = r0[kHelpTipsByte];
+        OcState.helpByte = r0[kHelpTipsByte];
     });
     RegisterReliefWorkspaceCommand(1714, 1714, [] {
         const std::string at = OcScreen(10, 10);
         test::RunningBackend->AddScript("wait 200\nmove " + at + "\nwait 300\npng readout.png\nclick left " + at +
                                         "\nwait 300\n" + OcPress(1736));
         ShowReliefCursorHeight();
-        Seen.readoutRan = true;
+        OcState.readoutRan = true;
     });
     RegisterReliefWorkspaceCommand(1736, 1736, [] {
         // Item 1, the lattice, whose tool is not built: the not-available line.
@@ -231,7 +231,7 @@ void OcSession() {
         test::RunningBackend->AddScript("wait 500\npng special-forms.png\nmove 10 1000\nwait 50\nkey Esc\n"
                                         "wait 300\n" + OcPress(1730));
         ReliefSpecialFormsMenu();
-        Seen.menusRan = true;
+        OcState.menusRan = true;
     });
     std::string s = "wait 2500\n";
     for (int t = 1; t <= 5; ++t)
@@ -259,59 +259,59 @@ TEST_F(ReliefObjectCommandsRun, PickMoveDissolveDeleteReEditAndSettingsFromTheMe
                                       "#000003\r\nKOZYLI \"\" 1 0 0 0 0 4\r\n#000004\r\nKOZYLI \"\" 5 0 0 0 0 4\r\n");
     const std::string cache = test::ReliefFileBytes(spec, std::vector<i16>(10000, 0));
     for (const char* ro : {"RO000001.TMR", "RO000002.TMR", "RO000003.TMR"}) WriteAll(RunPath(ro), cache);
-    Seen = OcSeen{};
-    Seen.runDir = RunDir();
+    OcState = OcSeen{};
+    OcState.runDir = RunDir();
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = OcSession; }, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
 
     // 1730: the tool of the first square, entered for a re-edit with the
     // square (and nothing else) selected.
-    ASSERT_GE(Seen.toolRuns, 1) << log;
-    EXPECT_EQ(Seen.toolFlag, 0);
-    const std::vector<TVectorRecord> picked = test::RecordsOf(Seen.toolSelection);
+    ASSERT_GE(OcState.toolRuns, 1) << log;
+    EXPECT_EQ(OcState.toolFlag, 0);
+    const std::vector<TVectorRecord> picked = test::RecordsOf(OcState.toolSelection);
     ASSERT_EQ(picked.size(), 5u);
     EXPECT_EQ(picked[0].value, -1001.0f);
     // 1737: the second square moved right; its cached layer is gone.
-    const std::vector<TVectorRecord> moved = test::RecordsOf(Seen.afterTransform);
+    const std::vector<TVectorRecord> moved = test::RecordsOf(OcState.afterTransform);
     ASSERT_EQ(moved.size(), layer.size());
     EXPECT_EQ(moved[5].value, -1002.0f);
     EXPECT_GT(moved[5].x, 21.0f);
     EXPECT_NEAR(moved[5].y, 20.0f, 0.01f);
-    EXPECT_FALSE(Seen.ro2AfterTransform);
-    EXPECT_TRUE(Seen.ro1AfterTransform);
+    EXPECT_FALSE(OcState.ro2AfterTransform);
+    EXPECT_TRUE(OcState.ro1AfterTransform);
     // 1732 cancelled: the layer file and the store byte for byte.
-    EXPECT_EQ(Seen.afterCancel, Seen.layerBefore1732);
-    EXPECT_EQ(Seen.storeAfterCancel, Seen.storeBeforeCancel);
+    EXPECT_EQ(OcState.afterCancel, OcState.layerBefore1732);
+    EXPECT_EQ(OcState.storeAfterCancel, OcState.storeBeforeCancel);
     // Dissolved: block 3 gone, its two squares in the pool untagged, the
     // cache left; the layer keeps squares 1 and 2.
-    EXPECT_EQ(Seen.storeAfterDissolve.find("#000003"), std::string::npos);
-    EXPECT_NE(Seen.storeAfterDissolve.find("#000002"), std::string::npos);
-    const std::vector<TVectorRecord> pool = test::RecordsOf(Seen.poolAfterDissolve);
+    EXPECT_EQ(OcState.storeAfterDissolve.find("#000003"), std::string::npos);
+    EXPECT_NE(OcState.storeAfterDissolve.find("#000002"), std::string::npos);
+    const std::vector<TVectorRecord> pool = test::RecordsOf(OcState.poolAfterDissolve);
     EXPECT_EQ(std::count_if(pool.begin(), pool.end(), [](const TVectorRecord& r) { return r.kind == 11; }), 2);
     for (const TVectorRecord& r : pool) EXPECT_GE(r.value, 0.0f);
-    EXPECT_EQ(test::RecordsOf(Seen.afterDissolve).size(), 10u);
-    EXPECT_TRUE(Seen.ro3AfterDissolve);
+    EXPECT_EQ(test::RecordsOf(OcState.afterDissolve).size(), 10u);
+    EXPECT_TRUE(OcState.ro3AfterDissolve);
     // Deleted: square 1 gone from the layer, its block and cache stay.
-    const std::vector<TVectorRecord> left = test::RecordsOf(Seen.afterDelete);
+    const std::vector<TVectorRecord> left = test::RecordsOf(OcState.afterDelete);
     ASSERT_EQ(left.size(), 5u);
     EXPECT_EQ(left[0].value, -1002.0f);
-    EXPECT_NE(Seen.storeAfterDelete.find("#000001"), std::string::npos);
-    EXPECT_TRUE(Seen.ro1AfterDelete);
+    EXPECT_NE(OcState.storeAfterDelete.find("#000001"), std::string::npos);
+    EXPECT_TRUE(OcState.ro1AfterDelete);
     // 1774: only the current layer's switch changed; the dialog wrote its
     // records.
-    EXPECT_NE(Seen.switchAfter, Seen.switchBefore);
-    EXPECT_EQ(Seen.otherAfter, Seen.otherBefore);
-    ASSERT_EQ(Seen.record58.size(), std::size_t(kReliefSettingsBytes)) << log;
-    EXPECT_EQ(Seen.record58[kReliefDefinitionSetByte], 1);
-    EXPECT_EQ(Seen.record58[kAutoRebuildByte], AutoRebuildObjects);
-    EXPECT_TRUE(Seen.readoutRan);
-    EXPECT_TRUE(Seen.menusRan);
+    EXPECT_NE(OcState.switchAfter, OcState.switchBefore);
+    EXPECT_EQ(OcState.otherAfter, OcState.otherBefore);
+    ASSERT_EQ(OcState.record58.size(), std::size_t(kReliefSettingsBytes)) << log;
+    EXPECT_EQ(OcState.record58[kReliefDefinitionSetByte], 1);
+    EXPECT_EQ(OcState.record58[kAutoRebuildByte], AutoRebuildObjects);
+    EXPECT_TRUE(OcState.readoutRan);
+    EXPECT_TRUE(OcState.menusRan);
     EXPECT_NE(log.find("Gitter"), std::string::npos) << log;
     // The Ctrl-pick made layer 5 the object layer and rebuilt the relief
     // from its disc (5 mm).
-    EXPECT_EQ(Seen.layerAfterCtrl, 5) << log;
-    EXPECT_EQ(Seen.browserPos, 0);
-    const std::vector<i16> heights = test::ReliefHeights(Seen.reliefAfterCtrl);
+    EXPECT_EQ(OcState.layerAfterCtrl, 5) << log;
+    EXPECT_EQ(OcState.browserPos, 0);
+    const std::vector<i16> heights = test::ReliefHeights(OcState.reliefAfterCtrl);
     ASSERT_FALSE(heights.empty());
     EXPECT_GT(*std::max_element(heights.begin(), heights.end()), 0);
     for (const char* png : {"reedit-menu.png", "grips.png", "delete-box.png", "settings.png", "vaz-parameter.png",

@@ -45,22 +45,22 @@ TEST(ReliefToolMenus, ItemsFollowTheOpTablesMenuColumn) {
     }
 }
 
-int gStarted = 0, gStartFlag = -1;
-void RecordStart(u8 flag) {
-    ++gStarted;
-    gStartFlag = flag;
+int gOcStarted = 0, gOcStartFlag = -1;
+void OcRecordStart(u8 flag) {
+    ++gOcStarted;
+    gOcStartFlag = flag;
 }
 
 TEST(ReliefToolMenus, AnItemStartsItsOpsToolAsANewObject) {
     ClearReliefObjectTypes();
-    gStarted = 0;
-    RegisterReliefObjectType(-957, {.tool = RecordStart, .reEdit = nullptr, .reapply = nullptr});
+    gOcStarted = 0;
+    RegisterReliefObjectType(-957, {.tool = OcRecordStart, .reEdit = nullptr, .reapply = nullptr});
     StartReliefToolFromMenu(-957, 1736);
-    EXPECT_EQ(gStarted, 1);
-    EXPECT_EQ(gStartFlag, 1);
+    EXPECT_EQ(gOcStarted, 1);
+    EXPECT_EQ(gOcStartFlag, 1);
     // An op without its tool starts nothing.
     StartReliefToolFromMenu(-984, 1736);
-    EXPECT_EQ(gStarted, 1);
+    EXPECT_EQ(gOcStarted, 1);
     ClearReliefObjectTypes();
 }
 

@@ -30,10 +30,10 @@
 namespace quor {
 namespace {
 
-constexpr f64 kPi = 3.14159265358979323846;
+constexpr f64 kRiPi = 3.14159265358979323846;
 
 // The working relief: 40 rows of 48 points, 0.5 mm apart from (0.25, -0.5).
-test::ReliefSpec WorkSpec() {
+test::ReliefSpec RiWorkSpec() {
     test::ReliefSpec s;
     s.rows = 40;
     s.columns = 48;
@@ -46,7 +46,7 @@ test::ReliefSpec WorkSpec() {
 
 // The form: 7 rows of 9 points, 0.7 x 0.6 mm, 0.02 mm a unit, heights from
 // 50 up with one unset point.
-test::ReliefSpec FormSpec() {
+test::ReliefSpec RiFormSpec() {
     test::ReliefSpec s;
     s.rows = 7;
     s.columns = 9;
@@ -57,7 +57,7 @@ test::ReliefSpec FormSpec() {
     s.zmax = 50 + 37 * 6 + 23 * 8 + 11;
     return s;
 }
-std::vector<i16> FormHeights() {
+std::vector<i16> RiFormHeights() {
     std::vector<i16> h;
     for (int r = 0; r < 7; ++r)
         for (int c = 0; c < 9; ++c) h.push_back(i16(50 + 37 * r + 23 * c + (r * c) % 12));
@@ -65,14 +65,14 @@ std::vector<i16> FormHeights() {
     return h;
 }
 
-struct Placement {
+struct RiPlacement {
     f32 px, py, pz, sx, sy, sz, angle;
     bool centred = false;
 };
 
-std::string PlacementText(const std::vector<Placement>& list) {
+std::string RiPlacementText(const std::vector<RiPlacement>& list) {
     std::string s;
-    for (const Placement& p : list) {
+    for (const RiPlacement& p : list) {
         char b[200];
         std::snprintf(b, sizeof b, "%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%d;", p.px, p.py, p.pz, p.sx, p.sy, p.sz,
                       p.angle, p.centred ? 1 : 0);
@@ -81,7 +81,7 @@ std::string PlacementText(const std::vector<Placement>& list) {
     return s;
 }
 
-std::string LayerSpecText(const test::ReliefSpec& s) {
+std::string RiLayerSpecText(const test::ReliefSpec& s) {
     char b[200];
     std::snprintf(b, sizeof b, "%d %d %.9g %.9g %.9g %.9g %.9g", s.rows, s.columns, s.dx, s.dy, s.dz, s.x0, s.y0);
     return b;
@@ -91,25 +91,25 @@ class ReliefRasterInsert : public test::HeadlessTest {
 protected:
     void SetUp() override {
         test::HeadlessTest::SetUp();
-        WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(WorkSpec(), std::vector<i16>(40 * 48, 0)));
-        WriteAll(RunPath("FORM.TMR"), test::ReliefFileBytes(FormSpec(), FormHeights()));
+        WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(RiWorkSpec(), std::vector<i16>(40 * 48, 0)));
+        WriteAll(RunPath("FORM.TMR"), test::ReliefFileBytes(RiFormSpec(), RiFormHeights()));
     }
     // The model's layer for the placements of the form.
-    std::vector<i16> Model(const std::string& form, const std::vector<Placement>& list) {
+    std::vector<i16> Model(const std::string& form, const std::vector<RiPlacement>& list) {
         const std::string out = RunPath("model.raw");
         EXPECT_TRUE(test::RunReliefOracle("../../relief_tools/oracles/raster_insert.py",
-                                          "place '" + LayerSpecText(WorkSpec()) + "' '" + RunPath(form) + "' '" +
-                                              PlacementText(list) + "' '" + out + "'"));
+                                          "place '" + RiLayerSpecText(RiWorkSpec()) + "' '" + RunPath(form) + "' '" +
+                                              RiPlacementText(list) + "' '" + out + "'"));
         return test::FromRawI16(ReadAll(out));
     }
     // The kernel's layer for the same placements.
-    std::vector<i16> Kernel(const std::string& form, std::vector<Placement>& list) {
+    std::vector<i16> Kernel(const std::string& form, std::vector<RiPlacement>& list) {
         TExtent3D extent{};
         ReliefFileExtentAtOrigin(form, extent);
         TReliefRaster layer;
         i32 row = 0;
         OpenLayer(layer, row);
-        for (Placement& p : list) {
+        for (RiPlacement& p : list) {
             TVectorRecord P{0, p.px, p.py, p.pz}, S{0, p.sx, p.sy, p.sz};
             if (p.centred) {
                 RasterReliefFileCentred(layer, row, P, p.angle, S, form, extent, 0);
@@ -125,17 +125,17 @@ protected:
     }
 };
 
-i32 SetCount(const std::vector<i16>& v) {
+i32 RiSetCount(const std::vector<i16>& v) {
     i32 n = 0;
     for (i16 x : v) n += x != kReliefUnset;
     return n;
 }
 
 TEST_F(ReliefRasterInsert, PlacementsEqualTheNumpyModelCellForCell) {
-    const f32 a30 = f32(kPi / 6), a2pi = f32(2 * kPi);
+    const f32 a30 = f32(kRiPi / 6), a2pi = f32(2 * kRiPi);
     const struct {
         const char* name;
-        std::vector<Placement> list;
+        std::vector<RiPlacement> list;
         i32 minSet;  // cells the placement must write at least
     } cases[] = {
         {"inside", {{5.2f, 4.9f, 0, 1, 1, 1, 0}}, 40},
@@ -152,14 +152,14 @@ TEST_F(ReliefRasterInsert, PlacementsEqualTheNumpyModelCellForCell) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Placement> list = c.list;
+        std::vector<RiPlacement> list = c.list;
         const std::vector<i16> got = Kernel("FORM.TMR", list);
         const std::vector<i16> want = Model("FORM.TMR", c.list);
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t k = 0; k < got.size(); ++k)
             ASSERT_EQ(got[k], want[k]) << "row " << k / 48 << " column " << k % 48;
-        if (c.minSet > 0) EXPECT_GE(SetCount(got), c.minSet);
-        else EXPECT_EQ(SetCount(got), 0);
+        if (c.minSet > 0) EXPECT_GE(RiSetCount(got), c.minSet);
+        else EXPECT_EQ(RiSetCount(got), 0);
         if (c.list[0].centred) {
             // P became the corner that centres the form on the point given.
             const f32 w = 0.7f * 8 * c.list[0].sx, h = 0.6f * 6 * c.list[0].sy, a = c.list[0].angle;
@@ -182,9 +182,9 @@ TEST_F(ReliefRasterInsert, TheFlatFloorIsWrittenByNoCombineMode) {
     WriteAll(RunPath("FLOOR.QRL"), test::ReliefFileBytes(f, h));
     std::vector<i16> relief;
     for (int k = 0; k < 40 * 48; ++k) relief.push_back(i16(50 + (k % 7) * 10));
-    const std::string reliefBytes = test::ReliefFileBytes(WorkSpec(), relief);
+    const std::string reliefBytes = test::ReliefFileBytes(RiWorkSpec(), relief);
     const std::vector<i16> layer = Model("FLOOR.QRL", {{4.1f, 3.2f, 0, 1, 1, 1, 0}});
-    ASSERT_GT(SetCount(layer), 0);
+    ASSERT_GT(RiSetCount(layer), 0);
     for (const TCombineMode mode : {cmCopy, cmMax, cmMin, cmNegate, cmAdd, cmSub, cmInvers, cmScale, cmNegMin,
                                     cmNegate19, cmClearMin}) {
         SCOPED_TRACE(int(mode));
@@ -211,8 +211,8 @@ TEST_F(ReliefRasterInsert, TheFlatFloorIsWrittenByNoCombineMode) {
 }
 
 TEST_F(ReliefRasterInsert, MirrorFlagsEqualNumpyFlipsAndTwiceRestoreTheBytes) {
-    test::ReliefSpec s = FormSpec();
-    std::vector<i16> h = FormHeights();
+    test::ReliefSpec s = RiFormSpec();
+    std::vector<i16> h = RiFormHeights();
     h[std::size_t(3 * 9 + 6)] = 120;  // the range stays exact for the rescan of flag 4
     s.zmax = *std::max_element(h.begin(), h.end());
     s.zmin = *std::min_element(h.begin(), h.end());
@@ -233,13 +233,13 @@ TEST_F(ReliefRasterInsert, MirrorFlagsEqualNumpyFlipsAndTwiceRestoreTheBytes) {
 }
 
 TEST_F(ReliefRasterInsert, APackedFormNamedInLowerCaseIsUnpackedIntoTheWorkCopy) {
-    WriteAll(RunPath("src.QRL"), test::ReliefFileBytes(FormSpec(), FormHeights()));
+    WriteAll(RunPath("src.QRL"), test::ReliefFileBytes(RiFormSpec(), RiFormHeights()));
     ASSERT_TRUE(PackReliefFile("src.QRL", "form.qrp"));
     std::string name = "form.qrp";
     ASSERT_TRUE(PrepareReliefWorkCopy(name, 255));
     EXPECT_EQ(name, kReliefWorkCopyFile);
     EXPECT_EQ(CheckReliefFile(kReliefWorkCopyFile), TReliefCheck::Ok);
-    EXPECT_EQ(test::ReliefHeights(ReadAll(RunPath(kReliefWorkCopyFile))), FormHeights());
+    EXPECT_EQ(test::ReliefHeights(ReadAll(RunPath(kReliefWorkCopyFile))), RiFormHeights());
     // A .QRL is copied as it is.
     name = "src.QRL";
     ASSERT_TRUE(PrepareReliefWorkCopy(name, 255));
@@ -247,7 +247,7 @@ TEST_F(ReliefRasterInsert, APackedFormNamedInLowerCaseIsUnpackedIntoTheWorkCopy)
     EXPECT_EQ(ReliefFileSizeText("src.QRL"), "5.6mm x 3.6mm");
 }
 
-bool Named(const test::BoxRecorder& boxes, const std::string& text) {
+bool RiNamed(const test::BoxRecorder& boxes, const std::string& text) {
     for (const std::string& t : boxes.Texts())
         if (t.find(text) != std::string::npos) return true;
     return false;
@@ -256,7 +256,7 @@ bool Named(const test::BoxRecorder& boxes, const std::string& text) {
 // Damaged forms: every reader gives the named message, RELAR2.TMR is not
 // made from them and the working relief stays byte for byte.
 TEST_F(ReliefRasterInsert, DamagedFormsAreRefusedWithTheirMessage) {
-    const std::string good = test::ReliefFileBytes(FormSpec(), FormHeights());
+    const std::string good = test::ReliefFileBytes(RiFormSpec(), RiFormHeights());
     auto withHeader = [&](int at, const std::string& bytes) {
         std::string b = good;
         b.replace(std::size_t(at), bytes.size(), bytes);
@@ -293,15 +293,15 @@ TEST_F(ReliefRasterInsert, DamagedFormsAreRefusedWithTheirMessage) {
             EXPECT_FALSE(PrepareReliefWorkCopy(name, 255));
             EXPECT_TRUE(name.empty());
             EXPECT_FALSE(sys::FileExists(kReliefWorkCopyFile));
-            EXPECT_TRUE(Named(boxes, refused));
+            EXPECT_TRUE(RiNamed(boxes, refused));
             // The raster of the damaged file itself places nothing.
             boxes.Clear();
-            std::vector<Placement> list = {{2, 2, 0, 1, 1, 1, 0}};
-            EXPECT_EQ(SetCount(Kernel(file, list)), 0);
-            EXPECT_TRUE(Named(boxes, refused));
+            std::vector<RiPlacement> list = {{2, 2, 0, 1, 1, 1, 0}};
+            EXPECT_EQ(RiSetCount(Kernel(file, list)), 0);
+            EXPECT_TRUE(RiNamed(boxes, refused));
             boxes.Clear();
             ShowReliefFileInfo(900, 100, 1076, 300, file, file);
-            EXPECT_TRUE(Named(boxes, refused));
+            EXPECT_TRUE(RiNamed(boxes, refused));
             EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), relief);
         }
     }
@@ -310,23 +310,23 @@ TEST_F(ReliefRasterInsert, DamagedFormsAreRefusedWithTheirMessage) {
 // A scale of 0, values that are no number and heights beyond 16 bits.
 TEST_F(ReliefRasterInsert, DegeneratePlacementsPlaceNothingAndHighOnesSaturate) {
     const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
-    const Placement nothing[] = {
+    const RiPlacement nothing[] = {
         {5, 5, 0, 0, 1, 1, 0}, {5, 5, 0, 1, 0.00005f, 1, 0}, {nan, 5, 0, 1, 1, 1, 0},
         {5, 5, inf, 1, 1, 1, 0}, {5, 5, 0, 1, 1, nan, 0},    {5, 5, 0, 1, 1, 1, nan},
     };
-    for (const Placement& p : nothing) {
-        std::vector<Placement> list = {p};
-        EXPECT_EQ(SetCount(Kernel("FORM.TMR", list)), 0);
+    for (const RiPlacement& p : nothing) {
+        std::vector<RiPlacement> list = {p};
+        EXPECT_EQ(RiSetCount(Kernel("FORM.TMR", list)), 0);
     }
     // P.z of 400 mm is 40000 units: every set cell saturates at 32767 and
     // none becomes unset; a deep one stops at -32766.
-    std::vector<Placement> high = {{5, 5, 400, 1, 1, 1, 0}};
+    std::vector<RiPlacement> high = {{5, 5, 400, 1, 1, 1, 0}};
     const std::vector<i16> up = Kernel("FORM.TMR", high);
-    ASSERT_GT(SetCount(up), 20);
+    ASSERT_GT(RiSetCount(up), 20);
     for (i16 v : up) EXPECT_TRUE(v == kReliefUnset || v == 32767) << v;
-    std::vector<Placement> low = {{5, 5, -400, 1, 1, 1, 0}};
+    std::vector<RiPlacement> low = {{5, 5, -400, 1, 1, 1, 0}};
     const std::vector<i16> down = Kernel("FORM.TMR", low);
-    ASSERT_GT(SetCount(down), 20);
+    ASSERT_GT(RiSetCount(down), 20);
     for (i16 v : down) EXPECT_TRUE(v == kReliefUnset || v == kReliefUnsetBelow) << v;
 }
 
