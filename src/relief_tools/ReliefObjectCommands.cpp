@@ -61,7 +61,7 @@ std::string LayerBackupName() {
 
 // Message 82 in the top strip and the signal.
 void AskForObjects() {
-    ShowInfoLine(1, MessageText(kMsgPickObjects, -39), 274, 261);
+    ShowInfoLine(1, MessageText(kMsgRoPick, -39), 274, 261);
     BeepBySetting();
 }
 
@@ -159,7 +159,7 @@ void PickReliefObject() {
 
 void ReEditReliefObject() {
     if (ObjectLayerEmpty()) {
-        ShowErrorNumber(kMsgNoObjectData);
+        ShowErrorNumber(kMsgRoNoData);
         return;
     }
     PickReliefObject();
@@ -170,7 +170,7 @@ void ReEditReliefObject() {
 
 void TransformReliefObject() {
     if (ObjectLayerEmpty()) {
-        ShowErrorNumber(kMsgNoObjectData);
+        ShowErrorNumber(kMsgRoNoData);
         return;
     }
     PickReliefObject();
@@ -192,7 +192,7 @@ void TransformReliefObject() {
                 EraseIfExists(ReliefBackupName(n));
         }
     } else {
-        ShowError(MessageText(kMsgTransformNotAllowed, -39));
+        ShowError(MessageText(kMsgRoNoTransform, -39));
         DrawSelection();
     }
     ClearSelection();
@@ -200,7 +200,7 @@ void TransformReliefObject() {
 
 void DeleteReliefObject() {
     if (ObjectLayerEmpty()) {
-        ShowErrorNumber(kMsgNoObjectData);
+        ShowErrorNumber(kMsgRoNoData);
         return;
     }
     SaveUndoState(kUndoParked | kUndoReliefObjects);
@@ -219,9 +219,9 @@ void DeleteReliefObject() {
     i16 choice = 0;
     if (PickedObjectPresent()) {
         DrawSelectionInColour(kPickedColour);
-        ButtonMessageBox(MessageText(kMsgDeleteObjectCaption, -39), MessageText(kMsgGoOnQuestion, -39),
-                         MessageText(kMsgCancelButton, -39), "Abbruch", MessageText(kMsgDissolveButton, -39), "OK",
-                         MessageText(kMsgDeleteButton, -39), "LOESCHEN", 0, 0, choice);
+        ButtonMessageBox(MessageText(kMsgRoDeleteCaption, -39), MessageText(kMsgRoGoOn, -39),
+                         MessageText(kMsgRoCancel, -39), "Abbruch", MessageText(kMsgRoDissolve, -39), "OK",
+                         MessageText(kMsgRoDelete, -39), "LOESCHEN", 0, 0, choice);
     }
     if (choice == 2) {
         DissolveSelectionObjects();
@@ -241,7 +241,7 @@ void DeleteReliefObject() {
 
 void CopyReliefObjectToPool() {
     if (ObjectLayerEmpty()) {
-        ShowErrorNumber(kMsgNoObjectData);
+        ShowErrorNumber(kMsgRoNoData);
         return;
     }
     SaveUndoState(kUndoParked);
@@ -255,7 +255,7 @@ void CopyReliefObjectToPool() {
 
 void ShowReliefCursorHeight() {
     if (!ReliefFileUsable(CurrentReliefFile)) {
-        ShowErrorNumber(kMsgNoObjectData);
+        ShowErrorNumber(kMsgRoNoData);
         return;
     }
     f32 x = 0, y = 0;

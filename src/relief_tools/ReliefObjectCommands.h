@@ -15,10 +15,10 @@
 namespace quor {
 
 // Texts.
-constexpr i16 kMsgNoObjectData = 42, kMsgPickObjects = 82, kMsgCancelButton = 609, kMsgGoOnQuestion = 1019,
-              kMsgDeleteObjectCaption = 2014, kMsgTransformNotAllowed = 2123, kMsgDeleteButton = 2369;
+constexpr i16 kMsgRoNoData = 42, kMsgRoPick = 82, kMsgRoCancel = 609, kMsgRoGoOn = 1019,
+              kMsgRoDeleteCaption = 2014, kMsgRoNoTransform = 2123, kMsgRoDelete = 2369;
 // The dissolve button (2368 holds another text).
-constexpr i16 kMsgDissolveButton = 12401;
+constexpr i16 kMsgRoDissolve = 12401;
 // A layer file of this many bytes or fewer holds no object.
 constexpr i64 kNoObjectLayerBytes = 25;
 // Colour codes: the picked contour, the rest of a pick, the contours

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/Pascal.h"
+#include "relief/ReliefFileCommands.h"
 
 namespace quor {
 
@@ -24,8 +25,9 @@ std::span<const TReliefMenuItem> ReliefSpecialFormsMenuItems();  // 15 items
 constexpr i16 kMsgPatternMenuTitle = 2124, kMsgToolSettingsTitle = 2274, kMsgShowLayerContours = 2360,
               kMsgShowContourPool = 1919, kMsgPaletteEntry = 1087, kMsgAutoRebuild = 4239,
               kMsgReliefDefinition = 4240, kMsgHelpTips = 4242;
-// Parameter records of the settings dialog and their sizes.
-constexpr i32 kSettingsRecord0Bytes = 165, kReliefSettingsRecord = 58, kReliefSettingsBytes = 127;
+// Parameter record 0 as the settings dialog reads it (record 58 is the relief
+// settings record, kReliefSettingsRecord).
+constexpr i32 kSettingsRecord0Bytes = 165;
 constexpr i32 kHelpTipsByte = 117, kReliefDefinitionOffset = 4, kReliefDefinitionSetByte = 8;
 
 // Starts the op's tool as a new object from a menu of the command code.

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "platform/Pascal.h"
+#include "relief/ReliefFileCommands.h"
 
 namespace quor {
 
-// The folder of the last chosen relief file.
-constexpr i32 kReliefFolderRecord = 13;
+// The folder of the last chosen relief file is kept in kReliefFolderRecord.
 // .QRP / .QRL in the file dialog.
 constexpr u8 kReliefFileKind = 13;
 

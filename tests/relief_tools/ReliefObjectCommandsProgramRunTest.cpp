@@ -71,9 +71,9 @@ std::string OcEntry(int n) {
 // Button k (1..3) of the delete box.
 std::string OcDeleteBoxButton(int k) {
     const BoxSpec spec = ButtonMessageBoxSpec(
-        MessageText(kMsgDeleteObjectCaption, -39), MessageText(kMsgGoOnQuestion, -39),
-        MessageText(kMsgCancelButton, -39), "Abbruch", MessageText(kMsgDissolveButton, -39), "OK",
-        MessageText(kMsgDeleteButton, -39), "LOESCHEN");
+        MessageText(kMsgRoDeleteCaption, -39), MessageText(kMsgRoGoOn, -39),
+        MessageText(kMsgRoCancel, -39), "Abbruch", MessageText(kMsgRoDissolve, -39), "OK",
+        MessageText(kMsgRoDelete, -39), "LOESCHEN");
     i32 l = 0, t = 0, r = 0, b = 0;
     BoxButtonRect(spec, std::size_t(k - 1), l, t, r, b);
     return "wait 500\n" + OcClickRect(TButtonRec{1, i16(l), i16(t), i16(r), i16(b)});
