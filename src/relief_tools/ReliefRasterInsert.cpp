@@ -179,8 +179,15 @@ void ReliefPlacementOutline(const TVectorRecord& p, const TVectorRecord& s, cons
         count += std::max(0, done);
     }
     // An angle of exactly 0 leaves the points as they are.
+    // The records are packed: the coordinates turn in locals.
     if (angle != 0)
-        for (i32 k = 0; k < count; ++k) RotateAbout(outline[std::size_t(k)].x, outline[std::size_t(k)].y, p, angle);
+        for (i32 k = 0; k < count; ++k) {
+            TVectorRecord& r = outline[std::size_t(k)];
+            f32 x = r.x, y = r.y;
+            RotateAbout(x, y, p, angle);
+            r.x = x;
+            r.y = y;
+        }
 }
 
 i32 SampleReliefBilinear(TReliefFormSampler& form, f64 u, f64 v) {
@@ -220,22 +227,22 @@ void RasterReliefFileInOutline(TReliefRaster& layer, i32& rowIndex, const TVecto
     if (std::fabs(s.x) < kPlacementMinScale || std::fabs(s.y) < kPlacementMinScale) return;
     if (layer.Rows() <= 0) return;
     TVectorRecord points[5];
-    TExtent2D box{{1, polygon[0].x, polygon[0].y}, {5, polygon[0].x, polygon[0].y}};
+    // Packed records: the extremes are taken in locals.
+    f32 x0 = polygon[0].x, y0 = polygon[0].y, x1 = x0, y1 = y0;
     for (i32 k = 0; k < 5; ++k) {
         points[k] = polygon[k];
         points[k].value = 0;
-        if (!std::isfinite(points[k].x) || !std::isfinite(points[k].y)) return;
-        box.min.x = std::min(box.min.x, points[k].x);
-        box.min.y = std::min(box.min.y, points[k].y);
-        box.max.x = std::max(box.max.x, points[k].x);
-        box.max.y = std::max(box.max.y, points[k].y);
+        const f32 x = points[k].x, y = points[k].y;
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
     }
     TExtent3D relief{};
     ReliefHeaderExtent(layer.header, relief, false);
-    box.min.x = std::max(box.min.x, relief.min.x);
-    box.min.y = std::max(box.min.y, relief.min.y);
-    box.max.x = std::min(box.max.x, relief.max.x);
-    box.max.y = std::min(box.max.y, relief.max.y);
+    const f32 rx0 = relief.min.x, ry0 = relief.min.y, rx1 = relief.max.x, ry1 = relief.max.y;
+    TExtent2D box{{1, std::max(x0, rx0), std::max(y0, ry0)}, {5, std::min(x1, rx1), std::min(y1, ry1)}};
     if (!(box.max.x - box.min.x > 0) || !(box.max.y - box.min.y > 0)) return;
 
     // The form is trusted only after the check: its columns size the rows
@@ -295,7 +302,7 @@ void RasterReliefFileCentred(TReliefRaster& layer, i32& rowIndex, TVectorRecord&
                              u8 interactive) {
     f32 dx = -(formExtent.max.x - formExtent.min.x) / 2 * s.x;
     f32 dy = -(formExtent.max.y - formExtent.min.y) / 2 * s.y;
-    RotateVector(dx, dy, angle);
+    RotateVector(dx, dy, angle);  // locals: the packed P is not bound
     p.x += dx;
     p.y += dy;
     RasterReliefFile(layer, rowIndex, p, angle, s, formFile, formExtent, interactive);

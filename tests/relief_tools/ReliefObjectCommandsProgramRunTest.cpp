@@ -270,13 +270,15 @@ TEST_F(ReliefObjectCommandsRun, PickMoveDissolveDeleteReEditAndSettingsFromTheMe
     EXPECT_EQ(OcState.toolFlag, 0);
     const std::vector<TVectorRecord> picked = test::RecordsOf(OcState.toolSelection);
     ASSERT_EQ(picked.size(), 5u);
-    EXPECT_EQ(picked[0].value, -1001.0f);
+    const f32 pickedTag = picked[0].value;
+    EXPECT_EQ(pickedTag, -1001.0f);
     // 1737: the second square moved right; its cached layer is gone.
     const std::vector<TVectorRecord> moved = test::RecordsOf(OcState.afterTransform);
     ASSERT_EQ(moved.size(), layer.size());
-    EXPECT_EQ(moved[5].value, -1002.0f);
-    EXPECT_GT(moved[5].x, 21.0f);
-    EXPECT_NEAR(moved[5].y, 20.0f, 0.01f);
+    const f32 movedTag = moved[5].value, movedX = moved[5].x, movedY = moved[5].y;
+    EXPECT_EQ(movedTag, -1002.0f);
+    EXPECT_GT(movedX, 21.0f);
+    EXPECT_NEAR(movedY, 20.0f, 0.01f);
     EXPECT_FALSE(OcState.ro2AfterTransform);
     EXPECT_TRUE(OcState.ro1AfterTransform);
     // 1732 cancelled: the layer file and the store byte for byte.
@@ -288,13 +290,17 @@ TEST_F(ReliefObjectCommandsRun, PickMoveDissolveDeleteReEditAndSettingsFromTheMe
     EXPECT_NE(OcState.storeAfterDissolve.find("#000002"), std::string::npos);
     const std::vector<TVectorRecord> pool = test::RecordsOf(OcState.poolAfterDissolve);
     EXPECT_EQ(std::count_if(pool.begin(), pool.end(), [](const TVectorRecord& r) { return r.kind == 11; }), 2);
-    for (const TVectorRecord& r : pool) EXPECT_GE(r.value, 0.0f);
+    for (const TVectorRecord& r : pool) {
+        const f32 z = r.value;
+        EXPECT_GE(z, 0.0f);
+    }
     EXPECT_EQ(test::RecordsOf(OcState.afterDissolve).size(), 10u);
     EXPECT_TRUE(OcState.ro3AfterDissolve);
     // Deleted: square 1 gone from the layer, its block and cache stay.
     const std::vector<TVectorRecord> left = test::RecordsOf(OcState.afterDelete);
     ASSERT_EQ(left.size(), 5u);
-    EXPECT_EQ(left[0].value, -1002.0f);
+    const f32 leftTag = left[0].value;
+    EXPECT_EQ(leftTag, -1002.0f);
     EXPECT_NE(OcState.storeAfterDelete.find("#000001"), std::string::npos);
     EXPECT_TRUE(OcState.ro1AfterDelete);
     // 1774: only the current layer's switch changed; the dialog wrote its

@@ -51,7 +51,9 @@ void OcRecordStart(u8 flag) {
     gOcStartFlag = flag;
 }
 
-TEST(ReliefToolMenus, AnItemStartsItsOpsToolAsANewObject) {
+class ReliefToolMenuStart : public test::HeadlessTest {};
+
+TEST_F(ReliefToolMenuStart, AnItemStartsItsOpsToolAsANewObject) {
     ClearReliefObjectTypes();
     gOcStarted = 0;
     RegisterReliefObjectType(-957, {.tool = OcRecordStart, .reEdit = nullptr, .reapply = nullptr});
@@ -72,8 +74,10 @@ TEST(ReliefObjectDissolve, PenUpDrawsBecomeMovesAndEveryTagGoes) {
     const u8 kinds[] = {11, 10, 11, 11, 10, 11, 10};
     const f32 z[] = {0, 0, 0, 0, 0, 0, 2.5f};
     for (std::size_t k = 0; k < r.size(); ++k) {
-        EXPECT_EQ(r[k].kind, kinds[k]) << k;
-        EXPECT_EQ(r[k].value, z[k]) << k;
+        const u8 kind = r[k].kind;
+        const f32 value = r[k].value;
+        EXPECT_EQ(kind, kinds[k]) << k;
+        EXPECT_EQ(value, z[k]) << k;
     }
 }
 

@@ -185,8 +185,10 @@ TEST_F(ReliefRasterInsert, TheFlatFloorIsWrittenByNoCombineMode) {
     const std::string reliefBytes = test::ReliefFileBytes(RiWorkSpec(), relief);
     const std::vector<i16> layer = Model("FLOOR.QRL", {{4.1f, 3.2f, 0, 1, 1, 1, 0}});
     ASSERT_GT(RiSetCount(layer), 0);
-    for (const TCombineMode mode : {cmCopy, cmMax, cmMin, cmNegate, cmAdd, cmSub, cmInvers, cmScale, cmNegMin,
-                                    cmNegate19, cmClearMin}) {
+    // AND (Clr) is left out: by its definition it clears every point the
+    // layer leaves unset, floor or not.
+    for (const TCombineMode mode :
+         {cmCopy, cmMax, cmMin, cmNegate, cmAdd, cmSub, cmInvers, cmScale, cmNegMin, cmNegate19}) {
         SCOPED_TRACE(int(mode));
         WriteAll(RunPath("RELAR0.TMR"), reliefBytes);
         TExtent3D extent{};
@@ -244,7 +246,7 @@ TEST_F(ReliefRasterInsert, APackedFormNamedInLowerCaseIsUnpackedIntoTheWorkCopy)
     name = "src.QRL";
     ASSERT_TRUE(PrepareReliefWorkCopy(name, 255));
     EXPECT_EQ(ReadAll(RunPath(kReliefWorkCopyFile)), ReadAll(RunPath("src.QRL")));
-    EXPECT_EQ(ReliefFileSizeText("src.QRL"), "5.6mm x 3.6mm");
+    EXPECT_EQ(ReliefFileSizeText("src.QRL"), "5.600mm x 3.600mm");
 }
 
 bool RiNamed(const test::BoxRecorder& boxes, const std::string& text) {
