@@ -1,5 +1,6 @@
 // The object commands in a scripted run of the whole program, on a relief
-// with three objects in layer 3 (two squares and one object of two squares)
+// with three objects in layer 3 (a disc square, a gradient square and a disc
+// object of two squares)
 // and one object in layer 5: 1730 picks the first square and opens its tool
 // for re-editing; 1737 drags the second square with the grips (its cached
 // layer goes); 1732 frames the third object and cancels (the layer file
@@ -63,6 +64,7 @@ std::string OcDrag(f32 x1, f32 y1, f32 x2, f32 y2) {
     return "wait 200\nmove " + a + "\nwait 30\ndown left " + a + "\nwait 30\nmove " + m + "\nwait 30\nmove " + c +
            "\nwait 30\nup left " + c + "\nwait 300\n";
 }
+// Entry n of the side menu that just opened, by keys.
 std::string OcEntry(int n) {
     std::string s = "wait 100\nmove 10 1000\nwait 50\n";
     for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
@@ -145,6 +147,9 @@ void OcTool(u8 flag) {
 
 void OcSession() {
     RegisterReliefObjectType(ptKozyli, {.tool = OcTool, .reEdit = nullptr, .reapply = test::DiscReapply});
+    // The second square is a gradient object: a type whose contours may be
+    // transformed.
+    RegisterReliefObjectType(ptVerlau, {.tool = OcTool, .reEdit = nullptr, .reapply = test::DiscReapply});
     SwitchCurrentLayer(3, false);
     RegisterReliefWorkspaceCommand(1730, 1730, [] {
         if (OcState.toolRuns == 0) {
@@ -200,13 +205,13 @@ void OcSession() {
         if (++OcState.settingsRuns == 1) {
             OcState.switchBefore = LayerContourSwitch(CurrentLayer);
             OcState.otherBefore = LayerContourSwitch(CurrentLayer == 1 ? 2 : 1);
-            test::RunningBackend->AddScript("wait 300\npng settings.png\n" + OcEntry(1) + OcPress(1774));
+            test::RunningBackend->AddScript("wait 300\npng settings.png\n" + OcEntry(2) + OcPress(1774));
             ReliefToolSettingsMenu();
             OcState.switchAfter = LayerContourSwitch(CurrentLayer);
             OcState.otherAfter = LayerContourSwitch(CurrentLayer == 1 ? 2 : 1);
             return;
         }
-        test::RunningBackend->AddScript(OcEntry(0) + "wait 500\npng vaz-parameter.png\nkey F1\nwait 500\n" +
+        test::RunningBackend->AddScript(OcEntry(1) + "wait 500\npng vaz-parameter.png\nkey F1\nwait 500\n" +
                                         OcPress(1714));
         ReliefToolSettingsMenu();
         OcState.record58.assign(kReliefSettingsBytes, 0);
@@ -224,7 +229,7 @@ void OcSession() {
     });
     RegisterReliefWorkspaceCommand(1736, 1736, [] {
         // Item 1, the lattice, whose tool is not built: the not-available line.
-        test::RunningBackend->AddScript("wait 500\npng pattern-menu.png\n" + OcEntry(0) + OcPress(1822));
+        test::RunningBackend->AddScript("wait 500\npng pattern-menu.png\n" + OcEntry(1) + OcPress(1822));
         ReliefPatternMenu();
     });
     RegisterReliefWorkspaceCommand(1822, 1822, [] {
@@ -255,7 +260,7 @@ TEST_F(ReliefObjectCommandsRun, PickMoveDissolveDeleteReEditAndSettingsFromTheMe
     for (const TVectorRecord& r : test::Square(40, 4, 5)) if (r.kind == 10) layer.push_back(r);
     WriteAll(RunPath("Layer3.TMP"), test::RecordBytes(layer));
     WriteAll(RunPath("Layer5.TMP"), test::RecordBytes(test::Square(12, 30, 8, -1004)));
-    WriteAll(RunPath("EIGENSCH.TMP"), "#000001\r\nKOZYLI \"\" 2 0 0 0 0 4\r\n#000002\r\nKOZYLI \"\" 3 0 0 0 0 4\r\n"
+    WriteAll(RunPath("EIGENSCH.TMP"), "#000001\r\nKOZYLI \"\" 2 0 0 0 0 4\r\n#000002\r\nVERLAU 0 3 4\r\n"
                                       "#000003\r\nKOZYLI \"\" 1 0 0 0 0 4\r\n#000004\r\nKOZYLI \"\" 5 0 0 0 0 4\r\n");
     const std::string cache = test::ReliefFileBytes(spec, std::vector<i16>(10000, 0));
     for (const char* ro : {"RO000001.TMR", "RO000002.TMR", "RO000003.TMR"}) WriteAll(RunPath(ro), cache);
