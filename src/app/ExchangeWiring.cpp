@@ -60,6 +60,7 @@
 #include "nc/DinIsoWriter.h"
 #include "relief/PathMillingCommands.h"
 #include "relief/TiffRelief.h"
+#include "relief_tools/ReliefObjectCommands.h"
 #include "shell/MainLoop.h"
 #include "ui/FilePreviews.h"
 
@@ -238,7 +239,7 @@ void WireExchange() {
     };
     ExportAidsServices.shadedReliefViewer = [] { CommandNotAvailable(); };
     ExportAidsServices.relief3DView = [] { CommandNotAvailable(); };
-    ExportAidsServices.showReliefCursorHeight = [] { CommandNotAvailable(); };
+    ExportAidsServices.showReliefCursorHeight = ShowReliefCursorHeight;
     ExportAidsServices.showReliefSection = [] { CommandNotAvailable(); };
 }
 

@@ -6,6 +6,8 @@
 
 #include "relief/ProfileSweep.h"
 #include "relief/ProfileSweepMenu.h"
+#include "relief_tools/ReliefObjectCommands.h"
+#include "relief_tools/ReliefObjectMenus.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_tools/ReliefRebuildCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
@@ -20,6 +22,17 @@ void WireReliefTools() {
     RegisterReliefWorkspaceCommand(1742, 1742, ReplayReliefCommand);
     // The new relief of 1715 is rebuilt from the objects at once.
     RegisterReliefWorkspaceCommand(1715, 1715, NewReliefThenRebuildCommand);
+
+    // Single objects: re-edit, transform, delete or dissolve, copy back to
+    // the contour pool; the tool menus and settings; the height readout.
+    RegisterReliefWorkspaceCommand(1730, 1730, ReEditReliefObject);
+    RegisterReliefWorkspaceCommand(1737, 1737, TransformReliefObject);
+    RegisterReliefWorkspaceCommand(1732, 1732, DeleteReliefObject);
+    RegisterReliefWorkspaceCommand(1772, 1772, CopyReliefObjectToPool);
+    RegisterReliefWorkspaceCommand(1736, 1736, ReliefPatternMenu);
+    RegisterReliefWorkspaceCommand(1822, 1822, ReliefSpecialFormsMenu);
+    RegisterReliefWorkspaceCommand(1774, 1774, ReliefToolSettingsMenu);
+    RegisterReliefWorkspaceCommand(1714, 1714, ShowReliefCursorHeight);
 
     // The line and cylinder tool of the relief core (1724 is its command).
     RegisterReliefObjectType(ptStreck, {.tool = ProfileSweepTool, .reEdit = nullptr, .reapply = ReapplySweepObject});

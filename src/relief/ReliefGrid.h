@@ -175,6 +175,9 @@ f32 HeightStepForRange(f32 range);
 // (unset values stay unset). Anything but an intact file is left alone and
 // its check result returned.
 TReliefCheck NormaliseReliefHeights(std::string_view name);
+// The placing tools' name for it: an unset mm range (min <= -1000 and max
+// >= 1000) repaired, a range beyond 15 bits rescaled.
+inline TReliefCheck NormaliseReliefRange(std::string_view name) { return NormaliseReliefHeights(name); }
 // Sets zmin, zmax and their mm fields from the heights stored, unset
 // values left out (a grid without a set value gets 0 and 0). A file that
 // CheckReliefFile refuses is left alone and its result returned.
