@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/base/CamState.h"
+#include "foundation/geometry/Geometry2D.h"
 #include "foundation/settings/ParamStore.h"
 #include "relief/LayerGaps.h"
 #include "relief/ReliefGuardedIo.h"
@@ -20,19 +21,15 @@ constexpr i32 kPgModeSegments = 0, kPgModePoints = 1, kPgModeAverage = 2, kPgMod
 // Rounding of the gradient: to the nearest integer, halves to even.
 inline f64 PgRound(f64 v) { return std::nearbyint(v); }
 
-// Squared distance to the segment: the foot of the perpendicular when it
-// lies on the segment, else the segment's end point.
-inline f64 SegmentFootDist2(f64 px, f64 py, f64 ax, f64 ay, f64 bx, f64 by) {
-    const f64 ux = bx - ax, uy = by - ay;
-    const f64 len2 = ux * ux + uy * uy;
-    if (len2 > 0) {
-        const f64 t = ((px - ax) * ux + (py - ay) * uy) / len2;
-        if (t >= 0 && t <= 1) {
-            const f64 fx = ax + t * ux - px, fy = ay + t * uy - py;
-            return fx * fx + fy * fy;
-        }
-    }
-    return (bx - px) * (bx - px) + (by - py) * (by - py);
+// Squared distance to the segment a-b: the foot of the perpendicular when
+// it lies on the segment, else the segment's end point.
+inline f64 PgSegmentDist2(const TVectorRecord& a, const TVectorRecord& b, f64 x, f64 y) {
+    f32 d2 = 0;
+    bool inside = false;
+    SegmentFootDist2(a, b, d2, x, y, inside);
+    if (inside) return d2;
+    const f64 ex = f64(b.x) - x, ey = f64(b.y) - y;
+    return ex * ex + ey * ey;
 }
 
 // The effective distance of the averaging methods 01 to 08; 0 (the
@@ -129,9 +126,8 @@ f32 GradientHeightAt(const TGradientSource& source, const TProfileCurve& profile
     switch (source.mode) {
     case kPgModeSegments: {
         f64 best = (length + 1) * (length + 1);
-        const std::vector<f32>& g = source.segments;
-        for (std::size_t k = 0; k + 3 < g.size(); k += 4)
-            best = std::min(best, SegmentFootDist2(x, y, g[k], g[k + 1], g[k + 2], g[k + 3]));
+        const std::vector<TVectorRecord>& g = source.segments;
+        for (std::size_t k = 0; k + 1 < g.size(); k += 2) best = std::min(best, PgSegmentDist2(g[k], g[k + 1], x, y));
         d = std::sqrt(best);
         break;
     }
@@ -263,8 +259,8 @@ void BuildProfileGradient(std::vector<TVectorRecord>& records, i32 count, TExten
         const TVectorRecord& r = records[std::size_t(k)];
         if (r.kind != 10) continue;
         if (source.mode == kPgModeSegments) {
-            const TVectorRecord& a = records[std::size_t(k - 1)];
-            source.segments.insert(source.segments.end(), {a.x, a.y, r.x, r.y});
+            source.segments.push_back(records[std::size_t(k - 1)]);
+            source.segments.push_back(r);
         } else if (source.mode == kPgModeInverse) {
             source.vertices.insert(source.vertices.end(), {r.x, r.y});
         }

@@ -43,7 +43,7 @@ i32 ProfileMethodNumber(TProfileMethod method);
 struct TGradientSource {
     i32 mode = 0;      // 0 nearest segments, 1 nearest points, 2 averages, 3 method 09
     i32 average = 1;   // methods 01..08: the method number
-    std::vector<f32> segments;  // ax, ay, bx, by per segment
+    std::vector<TVectorRecord> segments;  // start and end of each segment
     std::vector<f32> vertices;  // x, y per vertex
     std::vector<TPathPoint> points;   // sampled, sorted by y for the window
     std::vector<f32> windowX, windowY;  // the row window, sorted by x
