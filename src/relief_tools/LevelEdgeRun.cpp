@@ -265,7 +265,7 @@ void EdgeRunLayer(TReliefRaster& layer, const TReliefRaster& relief, TGradientTy
 void BuildBandContours(TBandMode mode, f32 radius) {
     TPathParams params = ReadPathParams();
     CamError = 0;
-    // The correction side: 1 right, 0 left.
+    // The correction side (TPathParams::GL): 1 the right side, 0 the left.
     auto offset = [&](u8 side, const char* into) {
         params.GL = side;
         WriteRecordFile(into, nullptr, 0);

@@ -91,10 +91,10 @@ struct GlSeen {
     int gradientRuns = 0, levelRuns = 0;
     std::string afterGradient, afterLevel, afterReEdit, rebuilt, store;
 };
-GlSeen Seen;
+GlSeen GlRun;
 
 std::string GlFile(const std::string& name) {
-    std::ifstream f(Seen.runDir + name, std::ios::binary);
+    std::ifstream f(GlRun.runDir + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
@@ -107,28 +107,28 @@ constexpr int kGlGradientPreview = 10, kGlGradientApply = 11, kGlLevelBand = 5, 
               kGlLevelApply = 8;
 
 void GlSession() {
-    Seen.wiredGradient = ReliefWorkspaceHandlerOf(1722) == ProfileGradientCommand;
-    Seen.wiredLevel = ReliefWorkspaceHandlerOf(1773) == LevelToolCommand;
+    GlRun.wiredGradient = ReliefWorkspaceHandlerOf(1722) == ProfileGradientCommand;
+    GlRun.wiredLevel = ReliefWorkspaceHandlerOf(1773) == LevelToolCommand;
     SwitchCurrentLayer(3, false);
     std::vector<TVectorRecord> pool = kGlInner;
     pool.insert(pool.end(), kGlOuter.begin(), kGlOuter.end());
-    std::ofstream(Seen.runDir + "VekAR1.TMP", std::ios::binary | std::ios::trunc) << test::RecordBytes(pool);
+    std::ofstream(GlRun.runDir + "VekAR1.TMP", std::ios::binary | std::ios::trunc) << test::RecordBytes(pool);
     SelectionPresent = 1;
     RegisterReliefWorkspaceCommand(1722, 1722, [] {
-        if (++Seen.gradientRuns > 1) return;
+        if (++GlRun.gradientRuns > 1) return;
         test::RunningBackend->AddScript(GlFrame(6, 6, 22, 22) + GlEntry(kGlGradientPreview) +
                                         "png gradient-preview.png\n" + GlEntry(kGlGradientApply) + "wait 300\n" +
                                         GlPress(1773));
         ProfileGradientCommand();
-        Seen.afterGradient = GlFile("RELAR0.TMR");
+        GlRun.afterGradient = GlFile("RELAR0.TMR");
     });
     RegisterReliefWorkspaceCommand(1773, 1773, [] {
-        ++Seen.levelRuns;
+        ++GlRun.levelRuns;
         test::RunningBackend->AddScript(GlFrame(12, 12, 28, 28) + GlEntry(kGlLevelBand) + GlEntry(kGlLevelPreview) +
-                                        "png level-preview.png\n" + GlEntry(kGlLevelPreview) +
+                                        "wait 3000\npng level-preview.png\n" + GlEntry(kGlLevelPreview) + "wait 3000\n" +
                                         GlEntry(kGlLevelApply) + "wait 300\n" + GlPress(1730));
         LevelToolCommand();
-        Seen.afterLevel = GlFile("RELAR0.TMR");
+        GlRun.afterLevel = GlFile("RELAR0.TMR");
     });
     // 1730: the first object of the layer picked for its re-edit, then its
     // tool by its type (the object commands' part).
@@ -137,13 +137,13 @@ void GlSession() {
         i32 pos = 0, n = 0;
         ReadNextLayerObject(pos, n);
         OpenReliefToolByOp();
-        Seen.afterReEdit = GlFile("RELAR0.TMR");
+        GlRun.afterReEdit = GlFile("RELAR0.TMR");
     });
     RegisterReliefWorkspaceCommand(1731, 1731, [] {
         test::RunningBackend->AddScript("wait 300\npng rebuilt.png\nwait 300\nquit\n");
         RebuildReliefCommand();
-        Seen.rebuilt = GlFile("RELAR0.TMR");
-        Seen.store = GlFile("EIGENSCH.TMP");
+        GlRun.rebuilt = GlFile("RELAR0.TMR");
+        GlRun.store = GlFile("EIGENSCH.TMP");
     });
     std::string s = "wait 2500\n";
     for (int t = 1; t <= 5; ++t)
@@ -157,22 +157,24 @@ TEST_F(GradientLevelRun, AGradientAndALevelledBandAreMadeReEditedAndRebuilt) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
     test::ReliefSpec spec = test::ObjectReliefSpec();
-    spec.rows = spec.columns = 60;
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(3600, 0)));
-    Seen = GlSeen{};
-    Seen.runDir = RunDir();
+    // 30 mm at 0.2 mm: the level tool's radius of 0.5 mm spans 5 x 5 points.
+    spec.rows = spec.columns = 150;
+    spec.dx = spec.dy = 0.2f;
+    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(22500, 0)));
+    GlRun = GlSeen{};
+    GlRun.runDir = RunDir();
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = GlSession; }, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    EXPECT_TRUE(Seen.wiredGradient);
-    EXPECT_TRUE(Seen.wiredLevel);
-    ASSERT_EQ(Seen.gradientRuns, 1) << log;
-    ASSERT_EQ(Seen.levelRuns, 1) << log;
-    EXPECT_GT(test::ReliefHeaderOf(Seen.afterGradient).zmax, 50);
-    EXPECT_NE(Seen.afterLevel, Seen.afterGradient);
-    EXPECT_NE(Seen.store.find("SPIEGF \""), std::string::npos) << Seen.store;
-    EXPECT_NE(Seen.store.find("RSSKAL 1 5 0.5 0 0 0 3"), std::string::npos) << Seen.store;
-    ASSERT_FALSE(Seen.rebuilt.empty()) << log;
-    EXPECT_EQ(Seen.rebuilt, Seen.afterLevel);
+    EXPECT_TRUE(GlRun.wiredGradient);
+    EXPECT_TRUE(GlRun.wiredLevel);
+    ASSERT_EQ(GlRun.gradientRuns, 1) << log;
+    ASSERT_EQ(GlRun.levelRuns, 1) << log;
+    EXPECT_GT(test::ReliefHeaderOf(GlRun.afterGradient).zmax, 50);
+    EXPECT_NE(GlRun.afterLevel, GlRun.afterGradient);
+    EXPECT_NE(GlRun.store.find("SPIEGF \""), std::string::npos) << GlRun.store;
+    EXPECT_NE(GlRun.store.find("RSSKAL 1 5 0.5 0 0 0 3"), std::string::npos) << GlRun.store;
+    ASSERT_FALSE(GlRun.rebuilt.empty()) << log;
+    EXPECT_EQ(GlRun.rebuilt, GlRun.afterLevel);
     for (const char* png : {"gradient-preview.png", "level-preview.png", "rebuilt.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
 }

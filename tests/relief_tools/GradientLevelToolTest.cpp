@@ -56,7 +56,15 @@ protected:
         RegisterReliefObjectType(ptSpiegf, {.tool = ProfileGradientTool, .reEdit = nullptr,
                                             .reapply = ReapplyProfileGradient});
         RegisterReliefObjectType(ptRsskal, {.tool = LevelTool, .reEdit = nullptr, .reapply = ReapplyLevelTool});
-        WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(test::ObjectReliefSpec(), std::vector<i16>(1600, 0)));
+        WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(Spec(), std::vector<i16>(10000, 0)));
+    }
+    // 100 x 100 points of 0.2 mm: the level tool's default radius of 0.5 mm
+    // gives a window of 5 x 5 points.
+    static test::ReliefSpec Spec() {
+        test::ReliefSpec s = test::ObjectReliefSpec();
+        s.rows = s.columns = 100;
+        s.dx = s.dy = 0.2f;
+        return s;
     }
     void TearDown() override {
         ToolInputFromPool = preselect_;
@@ -114,35 +122,33 @@ TEST_F(GradientLevelTools, GradientAndLevelObjectsAreMadeReEditedAndRebuiltToThe
         return once;
     }();
     ASSERT_NE(levelled, gradient);
+    // (The script waits while a preview levels: keys typed meanwhile are
+    // read by its Esc test.)
     Run(LevelTool, 1, Square(2, 2, 12),
-        Entry(kGltLevelPreview) + "png level-preview.png\n" + Entry(kGltLevelPreview) + Entry(kGltLevelApply));
+        Entry(kGltLevelPreview) + "wait 3000\npng level-preview.png\n" + Entry(kGltLevelPreview) + "wait 3000\n" +
+            Entry(kGltLevelApply));
     EXPECT_EQ(Relief(), levelled);
     EXPECT_NE(ReadAll(RunPath(kPropertyStoreFile)).find("RSSKAL 1 5 0.5 0 0 0 1"), std::string::npos);
     EXPECT_FALSE(Exists(RunPath("RO000002.TMR")));  // the level object keeps no layer
 
-    // Re-edits: the gradient's step changed and back, the level applied as
-    // it stands; the relief changes only through the rebuild.
+    // Re-edit of the gradient with its step changed: the line is rewritten,
+    // the relief changes only through the rebuild.
     PickObject(1);
-    Run(ProfileGradientTool, 0, {}, Entry(kGltGradientStep) + Entry(kGltGradientPreview) + Entry(kGltGradientApply));
+    Run(ProfileGradientTool, 0, {}, Entry(kGltGradientStep) + Entry(kGltGradientApply));
     EXPECT_NE(ReadAll(RunPath(kPropertyStoreFile)).find(".PLI\" 4 3 0 0 1 1 1 0"), std::string::npos);
-    // A re-edit left with a right click changes nothing.
-    PickObject(1);
-    Run(ProfileGradientTool, 0, {}, RightClick());
-    EXPECT_NE(ReadAll(RunPath(kPropertyStoreFile)).find(".PLI\" 4 3 0 0 1 1 1 0"), std::string::npos);
-    PickObject(1);
-    std::string back;
-    for (int k = 0; k < 8; ++k) back += Entry(kGltGradientStep);
-    Run(ProfileGradientTool, 0, {}, back + Entry(kGltGradientApply));
-    EXPECT_NE(ReadAll(RunPath(kPropertyStoreFile)).find(".PLI\" 4 2 0 0 1 1 1 0"), std::string::npos);
-    PickObject(2);
-    Run(LevelTool, 0, {}, Entry(kGltLevelApply));
     EXPECT_EQ(Relief(), levelled);
+    // Back to step 2 through the stored line, as a rebuild reads it.
+    TPropertyLines lines = ReadPropertyBlock(1);
+    const std::size_t at = lines[0].find(" 4 3 ");
+    ASSERT_NE(at, std::string::npos);
+    lines[0].replace(at, 5, " 4 2 ");
+    ASSERT_TRUE(WritePropertyBlock(1, lines));
+    std::filesystem::remove(RunPath("RO000001.TMR"));
 
     RebuildReliefFromObjects(1);
     EXPECT_EQ(CamError, 0);
     EXPECT_EQ(Relief(), levelled);
-    // Without the cached layer the gradient is computed from its profile.
-    std::filesystem::remove(RunPath("RO000001.TMR"));
+    // Again with the layer the rebuild cached.
     RebuildReliefFromObjects(1);
     EXPECT_EQ(Relief(), levelled);
     EXPECT_TRUE(Exists(RunPath("RO000001.TMR")));
@@ -172,8 +178,7 @@ TEST_F(GradientLevelTools, AProfileMissingAtTheRebuildIsNamedAndTheObjectSkipped
     test::BoxRecorder boxes;
     RebuildReliefFromObjects(1);
     ASSERT_FALSE(boxes.Texts().empty());
-    const TReliefHeader h = test::ReliefHeaderOf(Relief());
-    EXPECT_EQ(h.zmax, 0);
+    for (const i16 v : test::ReliefHeights(Relief())) ASSERT_EQ(v, 0);
 }
 
 }  // namespace

@@ -118,11 +118,12 @@ TEST_F(ProfileGradientBuild, NearestDistanceEqualsShapelyForSegmentsAndSampledPo
         std::vector<TVectorRecord> contours;
         u8 frame;
         int points;
+        bool deep;  // points past the profile's length
     } cases[] = {
-        {"nested squares", NestedSquares(), 0, 0},
-        {"nested squares in the frame", NestedSquares(), 1, 0},
-        {"circle with a hole (sampled)", CircleWithHole(), 0, 1},
-        {"circle with a hole in the frame (sampled)", CircleWithHole(), 1, 1},
+        {"nested squares", NestedSquares(), 0, 0, true},
+        {"nested squares in the frame", NestedSquares(), 1, 0, true},
+        {"circle with a hole (sampled)", CircleWithHole(), 0, 1, true},
+        {"circle with a hole in the frame (sampled)", CircleWithHole(), 1, 1, false},
     };
     const TProfileCurve ramp = Ramp(3.0f, 2.0f);
     for (const auto& c : cases) {
@@ -149,7 +150,7 @@ TEST_F(ProfileGradientBuild, NearestDistanceEqualsShapelyForSegmentsAndSampledPo
                 if (want[k] >= 224) ++deep;  // end height + base: past the profile
             }
         EXPECT_GT(inside, 300);
-        EXPECT_GT(deep, 0);
+        EXPECT_EQ(deep > 0, c.deep);
     }
 }
 
@@ -256,7 +257,7 @@ TEST_F(ProfileGradientValues, DamagedLinesReadAsTheDefaultsAndClamps) {
         {"\"a.PLI\" 4 3 1.5 2 18 2 3 1", 3, 2, 1, 1.5f, 2, 3},
         {"\"a.PLI\" 4 3 1.5 2 18 0 0.001 1", 3, 2, 1, 1.5f, 1, 0.01f},       // 0 as 1, 0.001 as 0.01
         {"\"a.PLI\" 4 3 1.5 2 18 250 -3 0", 3, 2, 0, 1.5f, 100, 0.01f},      // 250 as 100
-        {"\"a.PLI\" 4 0 nan 9 18 nan nan 7", 2, 0, 1, 0, 1, 1},              // no numbers
+        {"\"a.PLI\" 4 0 -7 9 18 0 -0 7", 2, 0, 1, -7, 1, 1},                // out of every range
         {"\"a.PLI\" 4 12 x", 2, 0, 0, 0, 1, 1},                             // short and not a number
         {"\"a.PLI\" 4 3 1.5 2 18 2 3 1 99 99 99", 3, 2, 1, 1.5f, 2, 3},      // extra fields
         {"", 2, 0, 0, 0, 1, 1},

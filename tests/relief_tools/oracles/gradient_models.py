@@ -19,9 +19,10 @@ usage:
   gradient_models.py edgerun ramp.raw relief.raw samples.raw rows cols dx dy dz radius factor out.raw
       The edge run by a plain loop over every point of the ramp layer.
   gradient_models.py band records.bin grid.txt radius mode out.raw
-      The region of a band mode from shapely buffers: 2/4 the outside ring
-      (0 .. R), 5 the inside ring, 3 both; 1 marks inside, 0 outside, 2 free
-      (within one column of a border).
+      The region of a band mode from shapely buffers: 2/4 the inside of the
+      contours grown by R (the right offset of counter-clockwise contours), 5
+      the inside shrunk by R, 3 the ring between both; 1 marks inside, 0
+      outside, 2 free (within one and a half columns of a border).
 
 grid.txt: rows cols x0 y0 dx dy dz
 Rows are in layer order (row 0 at y0); the scan of row i runs at
@@ -235,7 +236,9 @@ def edgerun(args):
     relief = np.fromfile(args[1], dtype='<i2').astype(np.float64)
     samples = np.fromfile(args[2], dtype='<f4').astype(np.float64)
     rows, cols = int(args[3]), int(args[4])
-    dx, dy, dz, radius, factor = (float(a) for a in args[5:10])
+    # The grid's steps as the relief header holds them (32-bit floats).
+    dx, dy, dz, radius = (float(np.float32(a)) for a in args[5:9])
+    factor = float(np.float32(args[9]))
     ramp = ramp.reshape(rows, cols).copy()
     relief = relief.reshape(rows, cols)
     r = radius
@@ -276,9 +279,9 @@ def band(args):
     area = region(rings_of(records))
     grown, shrunk = area.buffer(radius, 64), area.buffer(-radius, 64)
     if mode in (2, 4):
-        want = grown.difference(area)
+        want = grown
     elif mode == 5:
-        want = area.difference(shrunk)
+        want = shrunk
     else:
         want = grown.difference(shrunk)
     xs, ys = scan_points(rows, cols, x0, y0, dx, dy)
