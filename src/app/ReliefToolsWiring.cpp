@@ -6,6 +6,8 @@
 
 #include "relief/ProfileSweep.h"
 #include "relief/ProfileSweepMenu.h"
+#include "relief_tools/LevelToolMenu.h"
+#include "relief_tools/ProfileGradientMenu.h"
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectMenus.h"
 #include "relief_tools/ReliefObjectTable.h"
@@ -36,6 +38,13 @@ void WireReliefTools() {
 
     // The line and cylinder tool of the relief core (1724 is its command).
     RegisterReliefObjectType(ptStreck, {.tool = ProfileSweepTool, .reEdit = nullptr, .reapply = ReapplySweepObject});
+
+    // The profile gradient (1722) and the level and edge run tool (1773).
+    RegisterReliefObjectType(ptSpiegf, {.tool = ProfileGradientTool, .reEdit = nullptr,
+                                        .reapply = ReapplyProfileGradient});
+    RegisterReliefWorkspaceCommand(kProfileGradientCommand, kProfileGradientCommand, ProfileGradientCommand);
+    RegisterReliefObjectType(ptRsskal, {.tool = LevelTool, .reEdit = nullptr, .reapply = ReapplyLevelTool});
+    RegisterReliefWorkspaceCommand(kLevelToolCommand, kLevelToolCommand, LevelToolCommand);
 }
 
 }  // namespace quor

@@ -399,6 +399,11 @@ void RecordsToPointVector(const TVectorRecord* records, i32 recordCount, std::ve
     HprofWalkSegments(records, recordCount, step, [&](f32 x, f32 y) { points.push_back(TPathPoint{x, y, weight}); });
 }
 
+i32 SampleContourPoints(const TVectorRecord* records, i32 n, std::vector<TPathPoint>& points, f32 value, f32 step) {
+    RecordsToPointVector(records, n, points, step, value);
+    return ReliefIoState > 0 ? ReliefIoState : 0;
+}
+
 void PathToPointVector(const std::string& fileName, std::vector<TPathPoint>& points, f32 step, f32 weight) {
     std::vector<TVectorRecord> records;
     TFile f;

@@ -131,6 +131,10 @@ void RecordsToPointLists(const TVectorRecord* records, i32 recordCount, i32& blo
 void RecordsToPointVector(const TVectorRecord* records, i32 recordCount, std::vector<TPathPoint>& points, f32 step,
                           f32 weight);
 void PathToPointVector(const std::string& fileName, std::vector<TPathPoint>& points, f32 step, f32 weight);
+// The points of the drawn segments of contour records (RecordsToPointVector
+// with the value as weight); the status: 0 when it went through, else the
+// ReliefIoState that stopped it (Esc).
+i32 SampleContourPoints(const TVectorRecord* records, i32 n, std::vector<TPathPoint>& points, f32 value, f32 step);
 // Frees blocks 0..n (nothing for n = -1) and clears their pointers.
 void FreePointerArray(i32 n, TPathPoint** blocks);
 

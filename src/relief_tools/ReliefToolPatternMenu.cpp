@@ -9,6 +9,7 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/files/WorkFileNames.h"
 #include "foundation/screen/ScreenState.h"
 #include "relief/ProjectNames.h"
 #include "relief/ReliefBackups.h"
@@ -60,8 +61,9 @@ std::vector<TReliefToolMenuEntry> ReliefToolMenuEntries(const TReliefToolDescrip
                                                         const TReliefToolValues& values, u8 flag) {
     std::vector<TReliefToolMenuEntry> out;
     for (const TReliefParamEntry& e : tool.entries) {
-        std::string caption = MessageText(e.caption, -29);
-        if (e.shown) caption += " " + e.shown(values);
+        // An entry without a text shows its choice's caption alone.
+        std::string caption = e.caption > 0 ? MessageText(e.caption, -29) : std::string();
+        if (e.shown) caption += (caption.empty() ? "" : " ") + e.shown(values);
         else if (e.number >= 0 && std::size_t(e.number) < values.numbers.size())
             caption += " " + FormatReal(0, 3, values.numbers[std::size_t(e.number)]);
         out.push_back({caption, *e.icon ? e.icon : kRtpBaseHeightIcon});
@@ -96,9 +98,14 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
     if (tool.requiredKinds != 0 && kinds.flags != tool.requiredKinds) {
         if (tool.kindsAsInfo) ShowInfo(MessageText(tool.kindsMessage, -39));
         else ShowError(MessageText(tool.kindsMessage, -39));
+        r = 0;
     } else {
         if (kinds.link < 1 || flag != 0) ClearSelectionTag();
         else if (tool.read) tool.read(kinds.link, v);
+    }
+    if (r != -1 || (tool.begin && !tool.begin(v, flag))) {
+        r = 0;
+    } else {
         // Without the undo copy neither a preview nor the tool may touch the
         // working relief: it could not be brought back.
         const bool undoTaken = !SaveUndoRelief();
@@ -125,11 +132,14 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
                 layerFresh = false;
             } else if (r == modeEntry) {
                 CombineModeMenu(tool.combineExtras, v.mode);
+            } else if (tool.ready && !tool.ready(v)) {
+                continue;
             } else if (!undoTaken) {
                 ShowError(MessageText(kMsgReliefWriteFailed, -39));
             } else if (r == previewEntry) {
                 if (CombineModeInactive(v.mode)) ShowInfo(MessageText(kMsgToolInactivePreview, -39));
-                ZeroWorkRelief();
+                if (tool.previewOnRelief) CopyReliefFile(kReliefToolUndoFile, CurrentReliefFile);
+                else ZeroWorkRelief();
                 const TCombineMode mode =
                     tool.previewMode == kPreviewWithChosenMode ? v.mode : TCombineMode(tool.previewMode);
                 ComputeReliefToolLayer(tool, v, mode, 0);
@@ -140,6 +150,7 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
                 break;  // apply
             }
         }
+        if (tool.end) tool.end(v, flag, r);
         if (undoTaken) RestoreUndoRelief();
         if (r > 0) {
             if (flag != 0) {

@@ -65,6 +65,16 @@ struct TReliefToolDescriptor {
     // Before a re-apply computes (a file resolved in the project folder);
     // false skips the object.
     bool (*prepareReapply)(TReliefToolValues&) = nullptr;
+    // Optional steps of tools with a profile panel or an input rule of
+    // their own: begin after the values are read (false: no menu), ready
+    // before a preview or the apply (false: the menu goes on), end after
+    // the menu with its result.
+    bool (*begin)(TReliefToolValues&, u8 flag) = nullptr;
+    bool (*ready)(const TReliefToolValues&) = nullptr;
+    void (*end)(TReliefToolValues&, u8 flag, i16 result) = nullptr;
+    // A preview works on the relief as it was before the tool (the undo
+    // copy) instead of a flat one: tools that reshape the relief itself.
+    bool previewOnRelief = false;
 };
 
 // Computing a layer: OpenLayer, the tool's computeLayer, CloseLayer with the
