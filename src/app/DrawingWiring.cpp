@@ -48,7 +48,6 @@
 #include "drawing/SpecialFunctionsMenu.h"
 #include "drawing/SelectionCommands.h"
 #include "drawing/SelectionState.h"
-#include "drawing/SpiralCommand.h"
 #include "drawing/StrokeCommands.h"
 #include "drawing/TransformDialog.h"
 #include "drawing/TriangleRelief.h"
@@ -307,7 +306,8 @@ void WireContourSmoothing() {
     RegisterCommandHandler(634, 634, [] { ReplaceByShapeCommand(kShapeCircle); });
     RegisterCommandHandler(635, 635, [] { ReplaceByShapeCommand(kShapeEllipse); });
     RegisterCommandHandler(644, 644, SmoothPathCommand);
-    RegisterCommandHandler(852, 852, SpiralCommand);
+    // 852, the spiral, is registered by the projection wiring: it keeps its
+    // settings in the projection record and makes the graphic its source.
     RegisterCommandHandler(624, 624, StrokeSettingsDialog);
     RegisterCommandHandler(625, 625, WidenStroke);
     RegisterCommandHandler(626, 626, ShortenStrokeEnd);

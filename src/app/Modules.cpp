@@ -118,6 +118,7 @@
 #include "relief/ProjectNames.h"
 #include "relief/ReliefToolKit.h"
 #include "pictures/raster_photo/RasterCut.h"
+#include "projection/ProjectionWorkspace.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
@@ -256,6 +257,7 @@ const ModuleEntry kModules[] = {
     {"ProfileMenu", InitProfileMenu, InitProfileMenu},
     {"RasterCut", InitRasterCut, nullptr},
     {"SensorTimeAxis", InitSensorTimeAxis, nullptr},
+    {"ProjectionWorkspace", InitProjectionWorkspace, nullptr},
 };
 
 }  // namespace

@@ -26,5 +26,6 @@ void WireReliefWorkspace();  // ReliefWorkspaceWiring.cpp
 void WireDental();     // DentalWiring.cpp
 void WireUtilities();  // UtilitiesWiring.cpp
 void WireReliefTools();      // ReliefToolsWiring.cpp
+void WireProjection();       // ProjectionWiring.cpp
 
 }  // namespace quor

@@ -28,6 +28,7 @@
 #include "machine/MachineOps.h"
 #include "machine/MachineWindow.h"
 #include "nc/NcOutput.h"
+#include "projection/ProjectionSeams.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
@@ -76,6 +77,7 @@ void ResetSeams() {
     SimulationServices = TSimulationServices{};
     SimulationMilledHook = nullptr;
     UtilityServices = TUtilityServices{};
+    ProjectionServices = TProjectionServices{};
     ClearCommandHandlers();
     ClearOperationRows();
     ClearTextWorkspaceCommands();
@@ -148,6 +150,7 @@ void WireProgram() {
     WireDental();
     WireUtilities();
     WireReliefTools();
+    WireProjection();
 }
 
 }  // namespace quor

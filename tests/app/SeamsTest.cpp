@@ -18,6 +18,7 @@
 #include "foundation/calculator/PocketCalculator.h"
 #include "machine/ComPort.h"
 #include "nc/NcOutput.h"
+#include "projection/ProjectionSeams.h"
 #include "relief/LevelCurves.h"
 #include "relief/ReliefGuardedIo.h"
 #include "shell/PictureStore.h"
@@ -327,6 +328,34 @@ std::vector<SeamRow> ReliefView3DRows() {
     };
 }
 
+// The projection workspace fills every entry (the modules not built yet
+// with the not-available line).
+std::vector<SeamRow> ProjectionRows() {
+    return {
+        SEAM(ProjectionServices, threePointPlanes, 20, nullptr),
+        SEAM(ProjectionServices, inclinedPlane, 20, nullptr),
+        SEAM(ProjectionServices, cylinderBody, 20, nullptr),
+        SEAM(ProjectionServices, saddleBody, 20, nullptr),
+        SEAM(ProjectionServices, ellipseBody, 20, nullptr),
+        SEAM(ProjectionServices, lyingConeBody, 20, nullptr),
+        SEAM(ProjectionServices, polylineBody, 20, nullptr),
+        SEAM(ProjectionServices, polyRadiusBody, 20, nullptr),
+        SEAM(ProjectionServices, twoProfileBody, 20, nullptr),
+        SEAM(ProjectionServices, supportPointBody, 20, nullptr),
+        SEAM(ProjectionServices, polyringBody, 20, nullptr),
+        SEAM(ProjectionServices, reliefBody, 20, nullptr),
+        SEAM(ProjectionServices, multiAxisProjection, 20, nullptr),
+        SEAM(ProjectionServices, multiAxisParameters, 20, nullptr),
+        SEAM(ProjectionServices, unrollingMenu, 20, nullptr),
+        SEAM(ProjectionServices, multiAxisOutputMenu, 20, nullptr),
+        SEAM(ProjectionServices, multiAxisExportMenu, 20, nullptr),
+        SEAM(ProjectionServices, view3DPaths, 20, nullptr),
+        SEAM(ProjectionServices, projectOntoRelief, 20, nullptr),
+        SEAM(ProjectionServices, reliefView3D, 20, nullptr),
+        SEAM(ProjectionServices, showReliefCursorHeight, 20, nullptr),
+    };
+}
+
 std::vector<SeamRow> UtilityRows() {
     return {
         SEAM(UtilityServices, buildConsumptionGraph, 22, "utilities/MeterGraphs"),
@@ -399,6 +428,7 @@ TEST_F(Seams, EveryTableIsListedWhole) {
     EXPECT_EQ(ReliefViewRows().size() * sizeof(void*), sizeof(TReliefViewServices));
     EXPECT_EQ(ReliefView3DRows().size() * sizeof(void*), sizeof(TReliefView3DServices));
     EXPECT_EQ(UtilityRows().size() * sizeof(void*), sizeof(TUtilityServices));
+    EXPECT_EQ(ProjectionRows().size() * sizeof(void*), sizeof(TProjectionServices));
     EXPECT_EQ(sizeof(TGlyphViewServices) + sizeof(TNcWriterServices), KernelServiceRows().size() * sizeof(void*));
 }
 
@@ -406,7 +436,7 @@ TEST_F(Seams, WhatIsBuiltIsWired) {
     std::vector<SeamRow> rows = ShellRows();
     for (auto* more : {ShellToolRows, StartRows, CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, PathCleanRows, ExportJobRows,
                         ExchangeRows, ExportAidsRows, ComPortRows, ReliefViewRows, ReliefView3DRows, ToolkitHookRows,
-                        UtilityRows})
+                        UtilityRows, ProjectionRows})
         for (SeamRow& r : more()) rows.push_back(r);
     std::string problems;
     for (const SeamRow& r : rows) {

@@ -94,7 +94,7 @@ TEST_F(AutoSequence, ScriptFaultsStopTheRunWithAMessage) {
         {"empty export name", "%EXPORTISO63\n%AUTOTIEFESCHNEIDE\n", kMsgExportNameMissing, {}},
         {"UNTIL without REPEAT", "%AUTOTIEFESCHNEIDE\n%UNTIL 5\n%AUTOAKORRBERECHN\n", kMsgAstUntilWithoutRepeat,
          {"deep"}},
-        {"missing step service", "%PROJNORMPROJEKT\n%AUTOTIEFESCHNEIDE\n", kMsgAstStepMissing, {}},
+        {"missing step service", "%GETWLAYEREXPDATEN\n%AUTOTIEFESCHNEIDE\n", kMsgAstStepMissing, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
