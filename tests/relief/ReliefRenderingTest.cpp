@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -30,6 +32,7 @@
 #include "relief/ReliefRefine.h"
 #include "relief/ReliefRenderDisplay.h"
 #include "relief/ReliefRendering.h"
+#include "relief/ReliefSurfaceViewDisplay.h"
 #include "relief/ReliefTestFiles.h"
 #include "support/Headless.h"
 #include "support/RecordBuilders.h"
@@ -402,6 +405,7 @@ std::vector<u8> LineMask(ReliefRendering& t, u32 line, i32& w, i32& h) {
 
 TEST_F(ReliefRendering, HeightLinesOfAPlaneAConeAndAFlatRelief) {
     const u32 line = IndexPixel(kHeightLineGrey), back = IndexPixel(kViewRasterBackground);
+    ASSERT_NE(line, back);
     // A plane rising along x: vertical lines at the band borders.
     const i32 rows = 50, columns = 201;
     Put("RELAR0.TMR", {.rows = rows, .columns = columns, .zmax = 2000}, Ramp(rows, columns, 0, 10, 0));
@@ -453,6 +457,119 @@ TEST_F(ReliefRendering, HeightLinesOfAPlaneAConeAndAFlatRelief) {
     DrawReliefHeightLines();
     EXPECT_EQ(CountPixels(line, ViewLeft, ViewTop, ViewRight, ViewBottom), 0);
     EXPECT_EQ(CountPixels(back, ViewLeft, ViewTop, ViewRight, ViewBottom), 0);
+}
+
+// ---- Surface views ------------------------------------------------------------------------
+
+// Record 5's surface settings.
+void SetSurface(f32 tilt, f32 turn, i16 mode) {
+    std::vector<u8> r(std::size_t(kRenderRecordBytes));
+    ReadParamRecord(kRenderRecord, r.data(), kRenderRecordBytes);
+    std::memcpy(r.data() + kSurfaceTiltByte, &tilt, 4);
+    std::memcpy(r.data() + kSurfaceTurnByte, &turn, 4);
+    std::memcpy(r.data() + kSurfaceModeByte, &mode, 2);
+    WriteParamRecord(kRenderRecord, r.data(), kRenderRecordBytes);
+}
+
+TEST_F(ReliefRendering, SurfaceViewCornersLandWhereTheProjectionPutsThem) {
+    const u32 line = IndexPixel(0), backPixel = IndexPixel(kViewRasterBackground);
+    ASSERT_NE(line, backPixel);
+    const i32 n = 11;
+    struct Case {
+        const char* name;
+        f32 tilt, turn;
+        bool stepped;
+    } cases[] = {{"flat 30/0", 30, 0, false}, {"flat 45/30", 45, 30, false}, {"stepped 30/-20", 30, -20, true},
+                 {"stepped 60/40", 60, 40, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<i16> h(std::size_t(n * n), 0);
+        if (c.stepped)
+            for (i32 i = 0; i < n; ++i)
+                for (i32 k = 5; k < n; ++k) h[std::size_t(i * n + k)] = 500;
+        Put("RELAR0.TMR", {.rows = n, .columns = n, .zmax = i16(c.stepped ? 500 : 0), .dx = 2, .dy = 2, .x0 = 3, .y0 = 4}, h);
+        PlaceView(kView640);
+        ClearScreen(kBackPixel);
+        SetSurface(c.tilt, c.turn, kSurfaceModeLines);
+        ViewProjectionState = 0;
+        DrawReliefSurfaceView(true);
+        EXPECT_EQ(ViewProjectionState, 2);
+        // The corners of rows 0 and n - 1 (file order): turned about the
+        // centre of the extent, tilted, then through the fitted view.
+        const f64 T = c.tilt * kDeg, Rt = c.turn * kDeg, cx = (n - 1) * 2 / 2.0, cy = (n - 1) * 2 / 2.0;
+        const i32 rh = ViewBottom - ViewTop - 4;
+        for (const i32 j : {0, n - 1})
+            for (const i32 col : {0, n - 1}) {
+                const f64 x = col * 2.0, y = (n - j) * 2.0, z = h[std::size_t(j * n + col)] * 0.01;
+                const f64 u = cx + (x - cx) * std::cos(Rt) - (y - cy) * std::sin(Rt);
+                const f64 yt = cy + (x - cx) * std::sin(Rt) + (y - cy) * std::cos(Rt);
+                const f64 v = yt * std::cos(T) + z * std::sin(T);
+                const i32 px = ViewLeft + 2 + i32(std::lround((u - ViewOriginX) * ViewScaleX));
+                const i32 py = ViewTop + 2 + rh - i32(std::lround((v - ViewOriginY) * ViewScaleY));
+                EXPECT_GT(CountPixels(line, px - 1, py - 1, px + 1, py + 1), 0) << j << "," << col << " at " << px << "," << py;
+            }
+        Backend().DumpPng(RunPath(std::string("surface-") + (c.stepped ? "stepped-" : "flat-") +
+                                  std::to_string(i32(c.tilt)) + ".png"));
+    }
+    // Each mode draws: quads, lines, points, coloured triangles.
+    for (i16 mode = kSurfaceModeQuads; mode <= kSurfaceModeColour; ++mode) {
+        SCOPED_TRACE(mode);
+        PlaceView(kView640);
+        ClearScreen(kBackPixel);
+        SetSurface(30, -30, mode);
+        DrawReliefSurfaceView(true);
+        Backend().DumpPng(RunPath("surface-mode-" + std::to_string(mode) + ".png"));
+        const i32 back = CountPixels(backPixel, ViewLeft + 2, ViewTop + 2, ViewRight - 3, ViewBottom - 3);
+        EXPECT_GT(back, 0);
+        EXPECT_LT(back, (ViewRight - ViewLeft - 4) * (ViewBottom - ViewTop - 4) * 9 / 10);
+    }
+}
+
+TEST_F(ReliefRendering, SurfaceViewCommandDrawsAfterTheDialogsOk) {
+    Put("RELAR0.TMR", {.rows = 5, .columns = 6, .zmax = 60}, Ramp(5, 6, 1, 1, 10));
+    SetSurface(30, 30, kSurfaceModeColour);
+    // The rotation dialog's OK button (the dialog is centred on the screen).
+    const i32 cx = (ScreenWidth + 1) / 2, cy = (ScreenHeight + 1) / 2;
+    const i32 right = (cx - 169) / 8 * 8 + 338, top = cy - 125;
+    const std::string at = std::to_string(right - 123 + 30) + " " + std::to_string(top + 40 + 140);
+    Script("wait 200\nmove " + at + "\nwait 50\nclick left " + at + "\nwait 100\n");
+    ViewProjectionState = 0;
+    ReliefSurfaceViewCommand();
+    Drain(Backend());
+    EXPECT_EQ(ViewProjectionState, 2);
+    Backend().DumpPng(RunPath("surface-command.png"));
+    std::vector<u8> r(std::size_t(kRenderRecordBytes));
+    ReadParamRecord(kRenderRecord, r.data(), kRenderRecordBytes);
+    i16 firstView = 0, mode = 0;
+    std::memcpy(&firstView, r.data() + kSurfaceFirstViewByte, 2);
+    std::memcpy(&mode, r.data() + kSurfaceModeByte, 2);
+    EXPECT_EQ(firstView, 1);
+    EXPECT_EQ(mode, kSurfaceModeColour);
+}
+
+TEST_F(ReliefRendering, SurfaceViewSeenFromTheSideOrThroughATinyRectangleFinishesAtOnce) {
+    const i32 n = 201;
+    std::vector<i16> h(std::size_t(n * n));
+    for (std::size_t k = 0; k < h.size(); ++k) h[k] = i16((k * 37) % 1000);
+    Put("RELAR0.TMR", {.rows = n, .columns = n, .zmax = 999, .dx = 0.5f, .dy = 0.5f}, h);
+    for (i16 mode = kSurfaceModeQuads; mode <= kSurfaceModeColour; ++mode) {
+        SCOPED_TRACE(mode);
+        // T = 90 degrees: cos T = 0.
+        PlaceView(kView640);
+        SetSurface(90, 30, mode);
+        auto t0 = std::chrono::steady_clock::now();
+        DrawReliefSurfaceView(true);
+        EXPECT_LT(std::chrono::duration<f64>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+        // A rectangle of 1 mm (4 pixels) in the middle of the relief.
+        PlaceView(kView640);
+        SetSurface(30, 30, mode);
+        Script("move 300 240\npolls 5\ndown left 300 240\nwait 300\nmove 304 244\nwait 50\npolls 5\nup left 304 244\n");
+        t0 = std::chrono::steady_clock::now();
+        DrawReliefSurfaceView(false);
+        Drain(Backend());
+        EXPECT_LT(std::chrono::duration<f64>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+        EXPECT_EQ(ViewProjectionState, 2);
+    }
 }
 
 }  // namespace
