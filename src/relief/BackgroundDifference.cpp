@@ -98,7 +98,7 @@ bool CombineWithBackground(std::string_view background, TBackgroundOp op) {
     if (!run.out.IsOpen() || !run.WriteHeader(ha)) return false;
     const f32 z0A = ha.z0, dzA = ha.dz, z0B = hb.z0, dzB = hb.dz;
     const i32 rows = ha.rows, columns = ha.columns;
-    std::vector<i16> a(std::size_t(columns)), b(std::size_t(columns));
+    std::vector<i16> a(static_cast<std::size_t>(columns)), b(static_cast<std::size_t>(columns));
     i32 zmin = 32767, zmax = -32768;
     ReliefProgressBegin(rows);
     for (i32 i = 0; i < rows; ++i) {
@@ -141,7 +141,7 @@ bool ShiftReliefCopy(std::string_view source, std::string_view target, i32 c, i3
     if (IOResult() != 0) return false;
     GuardedRewrite(run.out, BesideName(target), 2);
     if (!run.out.IsOpen() || !run.WriteHeader(h)) return false;
-    std::vector<i16> row(std::size_t(columns));
+    std::vector<i16> row(static_cast<std::size_t>(columns));
     ReliefProgressBegin(rows);
     for (i32 i = 0; i < rows; ++i) {
         ReliefProgressShow(i + 1);

@@ -23,9 +23,9 @@ void BuildBackgroundDifferenceList(TMenuList& list, i16 mouseX, i16 mouseY) {
     InitMenuList(list);
     list.X = mouseX;
     list.Y = i16(mouseY - 32);
-    list.Title = MessageText(kMsgBackgroundTitle, -kMessageTextLength);
+    list.Title = MessageText(kMsgBackgroundDiffTitle, -kMessageTextLength);
     for (i32 k = 0; k < kBdmEntries; ++k) {
-        list.Captions[std::size_t(k)] = MessageText(i16(kMsgBackgroundEntry1 + k), -kMessageTextLength);
+        list.Captions[std::size_t(k)] = MessageText(i16(kMsgBackgroundDiffEntry1 + k), -kMessageTextLength);
         list.Keywords[std::size_t(k)] = "";
         list.States[std::size_t(k)] = kBdmStateNormal;
     }
@@ -34,7 +34,7 @@ void BuildBackgroundDifferenceList(TMenuList& list, i16 mouseX, i16 mouseY) {
 
 void BackgroundDifferenceMenu() {
     if (!ReliefFileUsable(CurrentReliefFile)) {
-        ShowErrorNumber(u16(kMsgBackgroundNothing));
+        ShowErrorNumber(u16(kMsgBackgroundDiffNothing));
         return;
     }
     TMenuList list;
@@ -48,7 +48,7 @@ void BackgroundDifferenceMenu() {
     }
     if (list.Result < 1 || list.Result > 3) return;
     if (!ReliefFileUsable(kReliefBackgroundFile)) {
-        ShowErrorNumber(u16(kMsgBackgroundNothing));
+        ShowErrorNumber(u16(kMsgBackgroundDiffNothing));
         return;
     }
     CopyReliefFile(CurrentReliefFile, kWorkReliefBakFile);

@@ -10,8 +10,8 @@ namespace quor {
 
 constexpr i16 kBackgroundDifferenceCommand = 1780;
 // Title and the four entries.
-constexpr i16 kMsgBackgroundTitle = 12800, kMsgBackgroundEntry1 = 12801;
-constexpr i16 kMsgBackgroundNothing = 42;
+constexpr i16 kMsgBackgroundDiffTitle = 12800, kMsgBackgroundDiffEntry1 = 12801;
+constexpr i16 kMsgBackgroundDiffNothing = 42;
 constexpr u8 kBackgroundRedrawMode = 7;
 
 // The list at (mouseX, mouseY - 32), entry 1 preselected, no icons.

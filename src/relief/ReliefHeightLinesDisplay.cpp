@@ -73,8 +73,8 @@ void DrawReliefHeightLines() {
     if (!in.IsOpen()) return;
     sys::Seek(in, kReliefHeaderRecords);
     (void)IOResult();
-    std::vector<i16> row(std::size_t(columns));
-    std::vector<u8> a(std::size_t(n) + 1), b(std::size_t(n) + 1);
+    std::vector<i16> row(static_cast<std::size_t>(columns));
+    std::vector<u8> a(static_cast<std::size_t>(n) + 1), b(static_cast<std::size_t>(n) + 1);
     i32 done = 0;
     GuardedBlockRead(in, row.data(), columns, done);
     bool whole = done == columns;

@@ -3,17 +3,6 @@
 // shows it: optionally seen tilted and turned (TiltRelief), reduced for a
 // fast render, smoothed, then lit from a point (ShadeReliefPointLight). The
 // caller moves the relief to "RELAR0.BAK" first and puts it back after.
-// The preview of a path file as a relief: milled over the layout limits
-// (top z = value) with the tools of the file's own headers, drawn grey and,
-// with show3D, rendered seen tilted by 30 and turned by -30 degrees; then
-// the user's working relief and its backup are put back byte for byte
-// (also after an Esc), and parameter record 5 is as it was. Nothing for a
-// missing or empty file or one without tool headers in its first 500
-// records.
-void ShowPathAsRelief(const std::string& pathFile, bool show3D, f32 value);
-// Where the preview parks the user's relief backup meanwhile.
-constexpr const char* kPreviewParkedBak = "RELAR0.PBK";
-
 // The milling simulation's light option and the picture previews render
 // through it too.
 #pragma once

@@ -252,7 +252,7 @@ bool SvPrepare(TSvView& sv, bool fit, f64 tilt, f64 turn) {
             yhi = std::max(yhi, y);
         }
         const auto rowOf = [&](f64 y) {
-            const f64 r = f64(sv.rows) - std::round(std::clamp(y / sv.dy, -1e9, 1e9));
+            const f64 r = f64(sv.rows - 1) - std::round(std::clamp(y / sv.dy, -1e9, 1e9));
             return i32(std::clamp(r, 0.0, f64(sv.rows - 1)));
         };
         sv.first = rowOf(yhi);
@@ -303,7 +303,7 @@ void DrawReliefRowView(i32 style, bool fit, f64 tilt, f64 turn) {
     BuildHeightColourTable(sv.zmax, sv.zmin, sv.colours);
     sv.raster = std::make_unique<ViewRaster>();
     const i32 rows = sv.rows, columns = sv.columns;
-    std::vector<i16> row(std::size_t(columns)), prev(std::size_t(columns));
+    std::vector<i16> row(static_cast<std::size_t>(columns)), prev(static_cast<std::size_t>(columns));
     const f64 density = SvDensity(sv.cT);
     ReliefProgressBegin(rows);
     if (style == 1 || style == 2) {
@@ -312,7 +312,7 @@ void DrawReliefRowView(i32 style, bool fit, f64 tilt, f64 turn) {
         for (i32 j = 0; j < rows; j += step, ++count) {
             if (!SvReadRow(f, columns, j, row)) break;
             if (j > sv.first && j <= sv.last) {
-                const f64 y = f64(rows - j) * sv.dy;
+                const f64 y = f64(rows - 1 - j) * sv.dy;
                 TSvPoint last = sv.Project(0, y, row[0]);
                 if (style == 2 && !SvUnset(row[0])) sv.raster->Set(Round(last.x), Round(last.y), sv.Colour(row[0]));
                 for (i32 c = 1; c < columns; ++c) {
@@ -335,7 +335,7 @@ void DrawReliefRowView(i32 style, bool fit, f64 tilt, f64 turn) {
         f64 prevY = 0;
         for (i32 j = 0; j < rows; j += step) {
             if (!SvReadRow(f, columns, j, row)) break;
-            const f64 y = f64(rows - j) * sv.dy;
+            const f64 y = f64(rows - 1 - j) * sv.dy;
             if (havePrev && j > sv.first && j <= sv.last) {
                 const auto quad = [&](i32 c) {
                     const i32 c2 = std::min(c + hs, columns - 1);
@@ -374,14 +374,14 @@ void DrawReliefColourSurface(bool fit, f64 tilt, f64 turn) {
     BuildHeightColourTable(sv.zmax, sv.zmin, sv.colours);
     sv.raster = std::make_unique<ViewRaster>();
     const i32 rows = sv.rows, columns = sv.columns;
-    std::vector<i16> prev(std::size_t(columns)), cur(std::size_t(columns));
+    std::vector<i16> prev(static_cast<std::size_t>(columns)), cur(static_cast<std::size_t>(columns));
     const auto colour = [&](f64 v) { return sv.Colour(v); };
     ReliefProgressBegin(rows);
     if (SvReadRow(f, columns, 0, prev)) {
         for (i32 i = 0; i + 1 < rows; ++i) {
             if (!SvReadRow(f, columns, i + 1, cur)) break;
             if (i >= sv.first && i <= sv.last) {
-                const f64 yPrev = f64(rows - i) * sv.dy, yCur = yPrev - sv.dy;
+                const f64 yPrev = f64(rows - 1 - i) * sv.dy, yCur = yPrev - sv.dy;
                 i32 p = 0;
                 TSvPoint lastCur = sv.Project(0, yCur, cur[0]), lastPrev = sv.Project(0, yPrev, prev[0]);
                 while (p < columns - 1) {

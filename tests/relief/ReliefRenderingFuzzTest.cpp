@@ -136,7 +136,7 @@ TEST_F(ReliefRenderingFuzz, MutatedReliefsAndSettings) {
         CamError = 0;
         EXPECT_EQ(ReadAll(RunPath(BesideName("RELAR0.TMR"))), "");
         // Parameter record 5 with bytes from the mutation.
-        std::vector<u8> rec(std::size_t(kRenderRecordBytes));
+        std::vector<u8> rec(static_cast<std::size_t>(kRenderRecordBytes));
         ReadParamRecord(kRenderRecord, rec.data(), kRenderRecordBytes);
         for (int k = 0; k < 6; ++k) {
             const i32 at = 87 + i32(rng() % 40);

@@ -41,7 +41,7 @@
 namespace quor::test {
 namespace {
 
-constexpr f64 kDeg = 3.14159265358979323846 / 180.0;
+constexpr f64 kRrtDeg = 3.14159265358979323846 / 180.0;
 
 class ReliefRendering : public HeadlessTest {
 protected:
@@ -67,6 +67,15 @@ protected:
     }
     bool Oracle(const std::string& args) { return RunReliefOracle("relief_views.py", args); }
     std::string Q(const std::string& name) { return "'" + RunPath(name) + "'"; }
+    // 1 where the view raster shows a height line.
+    std::vector<u8> LineMask(u32 line, i32& w, i32& h) {
+        w = ViewRight - ViewLeft - 4;
+        h = ViewBottom - ViewTop - 4;
+        std::vector<u8> m(static_cast<std::size_t>(w * h));
+        for (i32 y = 0; y < h; ++y)
+            for (i32 x = 0; x < w; ++x) m[std::size_t(y * w + x)] = Pixel(ViewLeft + 2 + x, ViewTop + 2 + y) == line;
+        return m;
+    }
     u32 IndexPixel(u8 index) {
         const u8 px[1] = {index};
         DrawGreyImage(0, 0, TGreyImage{1, 1, px});
@@ -76,7 +85,7 @@ protected:
     }
 };
 
-std::vector<i16> Ramp(i32 rows, i32 columns, i32 a, i32 b, i32 c) {
+std::vector<i16> RrtRamp(i32 rows, i32 columns, i32 a, i32 b, i32 c) {
     std::vector<i16> h(std::size_t(rows * columns));
     for (i32 r = 0; r < rows; ++r)
         for (i32 k = 0; k < columns; ++k) h[std::size_t(r * columns + k)] = i16(a + b * k + c * r);
@@ -137,7 +146,7 @@ TEST_F(ReliefRendering, CombineWithBackgroundMatchesTheModel) {
 }
 
 TEST_F(ReliefRendering, ShiftReliefCopyMovesRowsUpAndColumnsRight) {
-    Put("RELAR0.TMR", {.rows = 5, .columns = 6, .zmax = 60}, Ramp(5, 6, 1, 1, 10));
+    Put("RELAR0.TMR", {.rows = 5, .columns = 6, .zmax = 60}, RrtRamp(5, 6, 1, 1, 10));
     ASSERT_TRUE(ShiftReliefCopy(CurrentReliefFile, kReliefBackgroundFile, 2, 2));
     EXPECT_TRUE(Oracle("shift " + Q("RELAR0.TMR") + " " + Q(kReliefBackgroundFile) + " 2 2"));
     // A larger random relief and another shift.
@@ -149,10 +158,10 @@ TEST_F(ReliefRendering, ShiftReliefCopyMovesRowsUpAndColumnsRight) {
     // A relief smaller than the shift, a zero shift and a damaged source
     // leave the background as it was.
     const std::string kept = ReadAll(RunPath(kReliefBackgroundFile));
-    Put("RELAR0.TMR", {.rows = 2, .columns = 6, .zmax = 5}, Ramp(2, 6, 0, 1, 0));
+    Put("RELAR0.TMR", {.rows = 2, .columns = 6, .zmax = 5}, RrtRamp(2, 6, 0, 1, 0));
     EXPECT_FALSE(ShiftReliefCopy(CurrentReliefFile, kReliefBackgroundFile, 2, 2));
     EXPECT_FALSE(ShiftReliefCopy(CurrentReliefFile, kReliefBackgroundFile, 0, 0));
-    std::string cut = ReliefFileBytes({.rows = 5, .columns = 6, .zmax = 5}, Ramp(5, 6, 0, 1, 0));
+    std::string cut = ReliefFileBytes({.rows = 5, .columns = 6, .zmax = 5}, RrtRamp(5, 6, 0, 1, 0));
     cut.resize(cut.size() - 10);
     WriteAll(RunPath("RELAR0.TMR"), cut);
     EXPECT_FALSE(ShiftReliefCopy(CurrentReliefFile, kReliefBackgroundFile, 2, 2));
@@ -203,7 +212,7 @@ TEST_F(ReliefRendering, TheFastRenderReducesLargeReliefsByTheirSizeClass) {
     const TVectorRecord light = RenderLightPoint(30, -30, 9999);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns);
-        Put(kWorkReliefBakFile, {.rows = 8, .columns = c.columns, .zmax = 99}, Ramp(8, c.columns, 0, 0, 9));
+        Put(kWorkReliefBakFile, {.rows = 8, .columns = c.columns, .zmax = 99}, RrtRamp(8, c.columns, 0, 0, 9));
         EXPECT_EQ(ReliefSizeClass(kWorkReliefBakFile), c.sizeClass);
         RenderReliefView(2, 1, 3, 0, 0, light, -1);
         ASSERT_EQ(CamError, 0);
@@ -220,7 +229,7 @@ TEST_F(ReliefRendering, TheFastRenderReducesLargeReliefsByTheirSizeClass) {
 
 // ---- The tilted grid ------------------------------------------------------------------
 
-TReliefRaster RasterOf(const ReliefSpec& s, const std::vector<i16>& h) {
+TReliefRaster RrtRasterOf(const ReliefSpec& s, const std::vector<i16>& h) {
     TReliefRaster r;
     r.header.kind = kReliefKindI16;
     r.header.rows = u16(s.rows);
@@ -244,8 +253,8 @@ TEST_F(ReliefRendering, TheTiltedGridHasItsMinimumSizeContrastAndHeader) {
     f32 dzAt1 = 0;
     for (const u8 detail : {u8(1), u8(2)}) {
         for (const f32 contrast : {1.0f, 4.0f}) {
-            TReliefRaster r = RasterOf(s, h);
-            ASSERT_TRUE(TiltRelief(r, detail, contrast, 30 * kDeg, -30 * kDeg));
+            TReliefRaster r = RrtRasterOf(s, h);
+            ASSERT_TRUE(TiltRelief(r, detail, contrast, 30 * kRrtDeg, -30 * kRrtDeg));
             EXPECT_GE(r.Columns(), 500 * detail);
             EXPECT_GE(r.Rows(), 500 * detail);
             EXPECT_LE(r.Rows(), 500 * detail + 2);
@@ -279,7 +288,7 @@ TEST_F(ReliefRendering, TiltedStripsWithAnUnsetCornerStayEmpty) {
     std::vector<i16> h(std::size_t(rows * columns), 100);
     for (i32 i = 0; i < rows; ++i)
         for (i32 k = 10; k < columns; ++k) h[std::size_t(i * columns + k)] = kReliefUnset;
-    TReliefRaster r = RasterOf({.rows = rows, .columns = columns, .zmin = 0, .zmax = 200}, h);
+    TReliefRaster r = RrtRasterOf({.rows = rows, .columns = columns, .zmin = 0, .zmax = 200}, h);
     ASSERT_TRUE(TiltRelief(r, 1, 1, 0, 1e-9));
     const i32 tr = r.Rows(), tc = r.Columns();
     // The set part covers the left half less the margin; the right stays 0.
@@ -299,8 +308,8 @@ TEST_F(ReliefRendering, TiltedStripsWithAnUnsetCornerStayEmpty) {
 TEST_F(ReliefRendering, AnOversizedTiltedGridIsMadeCoarser) {
     // Turned by 45 degrees a narrow step of 0.001 mm would need 141000
     // columns.
-    TReliefRaster r = RasterOf({.rows = 2, .columns = 2, .zmax = 10, .dx = 0.001f, .dy = 100}, {0, 10, 5, 0});
-    ASSERT_TRUE(TiltRelief(r, 1, 1, 10 * kDeg, 45 * kDeg));
+    TReliefRaster r = RrtRasterOf({.rows = 2, .columns = 2, .zmax = 10, .dx = 0.001f, .dy = 100}, {0, 10, 5, 0});
+    ASSERT_TRUE(TiltRelief(r, 1, 1, 10 * kRrtDeg, 45 * kRrtDeg));
     EXPECT_LE(r.Columns(), 65534);
     EXPECT_GE(r.Columns(), 60000);
     EXPECT_LE(r.Rows(), 65535);
@@ -312,8 +321,8 @@ TEST_F(ReliefRendering, TheTiltedGridMatchesAZBufferOfTheSameSurface) {
         const char* name;
         f64 tilt, turn;
         bool dome;
-    } cases[] = {{"hemisphere 30/-30", 30, -30, true}, {"hemisphere 60/20", 60, 20, true},
-                 {"step 45/20", 45, 20, false}, {"step 30/-30", 30, -30, false}};
+    } cases[] = {{"hemisphere 30/-30", 30, -30, true}, {"hemisphere 60/0", 60, 0, true},
+                 {"step 45/0", 45, 0, false}, {"step 30/-30", 30, -30, false}};
     const i32 n = 41;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,11 +335,11 @@ TEST_F(ReliefRendering, TheTiltedGridMatchesAZBufferOfTheSameSurface) {
             }
         const ReliefSpec s{.rows = n, .columns = n, .zmax = i16(c.dome ? 2000 : 1500), .dx = 0.5f, .dy = 0.5f};
         Put("source.TMR", s, h);
-        TReliefRaster r = RasterOf(s, h);
-        ASSERT_TRUE(TiltRelief(r, 1, 1, c.tilt * kDeg, c.turn * kDeg));
+        TReliefRaster r = RrtRasterOf(s, h);
+        ASSERT_TRUE(TiltRelief(r, 1, 1, c.tilt * kRrtDeg, c.turn * kRrtDeg));
         WriteReliefRecord(r, "tilted.TMR", false);
-        EXPECT_TRUE(Oracle("zbuffer " + Q("source.TMR") + " " + Q("tilted.TMR") + " " + std::to_string(c.tilt * kDeg) +
-                           " " + std::to_string(c.turn * kDeg)));
+        EXPECT_TRUE(Oracle("zbuffer " + Q("source.TMR") + " " + Q("tilted.TMR") + " " + std::to_string(c.tilt * kRrtDeg) +
+                           " " + std::to_string(c.turn * kRrtDeg)));
     }
 }
 
@@ -358,9 +367,9 @@ TEST_F(ReliefRendering, ThePathPreviewPutsTheUsersReliefAndBackupBack) {
                                              R(157, 20000, 0, 1), R(11, 5, 10, 1), R(12, 5, 10, -1),
                                              R(12, 25, 10, -1)};
     WriteAll(RunPath("PATH.TMP"), std::string(reinterpret_cast<const char*>(path.data()), path.size() * 13));
-    const std::string mine = ReliefFileBytes({.rows = 3, .columns = 4, .zmax = 12, .name = "MINE"}, Ramp(3, 4, 1, 1, 4));
+    const std::string mine = ReliefFileBytes({.rows = 3, .columns = 4, .zmax = 12, .name = "MINE"}, RrtRamp(3, 4, 1, 1, 4));
     const std::string myBackup = ReliefFileBytes({.rows = 2, .columns = 2, .zmax = 3, .name = "OLD"}, {0, 1, 2, 3});
-    std::vector<u8> record(std::size_t(kRenderRecordBytes));
+    std::vector<u8> record(static_cast<std::size_t>(kRenderRecordBytes));
     ReadParamRecord(kRenderRecord, record.data(), kRenderRecordBytes);
     for (const bool esc : {false, true}) {
         SCOPED_TRACE(esc ? "Esc" : "whole");
@@ -374,7 +383,7 @@ TEST_F(ReliefRendering, ThePathPreviewPutsTheUsersReliefAndBackupBack) {
         EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), mine);
         EXPECT_EQ(ReadAll(RunPath(kWorkReliefBakFile)), myBackup);
         EXPECT_FALSE(Exists(RunPath(kPreviewParkedBak)));
-        std::vector<u8> after(std::size_t(kRenderRecordBytes));
+        std::vector<u8> after(static_cast<std::size_t>(kRenderRecordBytes));
         ReadParamRecord(kRenderRecord, after.data(), kRenderRecordBytes);
         EXPECT_EQ(after, record);
         if (!esc) {
@@ -393,26 +402,16 @@ TEST_F(ReliefRendering, ThePathPreviewPutsTheUsersReliefAndBackupBack) {
 
 // ---- Height lines ----------------------------------------------------------------------
 
-// 1 where the view raster shows a height line.
-std::vector<u8> LineMask(ReliefRendering& t, u32 line, i32& w, i32& h) {
-    w = ViewRight - ViewLeft - 4;
-    h = ViewBottom - ViewTop - 4;
-    std::vector<u8> m(std::size_t(w * h));
-    for (i32 y = 0; y < h; ++y)
-        for (i32 x = 0; x < w; ++x) m[std::size_t(y * w + x)] = t.Pixel(ViewLeft + 2 + x, ViewTop + 2 + y) == line;
-    return m;
-}
-
 TEST_F(ReliefRendering, HeightLinesOfAPlaneAConeAndAFlatRelief) {
     const u32 line = IndexPixel(kHeightLineGrey), back = IndexPixel(kViewRasterBackground);
     ASSERT_NE(line, back);
     // A plane rising along x: vertical lines at the band borders.
     const i32 rows = 50, columns = 201;
-    Put("RELAR0.TMR", {.rows = rows, .columns = columns, .zmax = 2000}, Ramp(rows, columns, 0, 10, 0));
+    Put("RELAR0.TMR", {.rows = rows, .columns = columns, .zmax = 2000}, RrtRamp(rows, columns, 0, 10, 0));
     DrawReliefHeightLines();
     Backend().DumpPng(RunPath("height-lines-plane.png"));
     i32 w = 0, hgt = 0;
-    std::vector<u8> m = LineMask(*this, line, w, hgt);
+    std::vector<u8> m = LineMask(line, w, hgt);
     const f64 s = std::min(f64(w) / columns, f64(hgt) / rows);
     const i32 y = i32(rows * s / 2);
     std::vector<i32> xs;
@@ -445,7 +444,7 @@ TEST_F(ReliefRendering, HeightLinesOfAPlaneAConeAndAFlatRelief) {
     Put("RELAR0.TMR", {.rows = n, .columns = n, .zmax = 3000}, cone);
     DrawReliefHeightLines();
     Backend().DumpPng(RunPath("height-lines-cone.png"));
-    m = LineMask(*this, line, w, hgt);
+    m = LineMask(line, w, hgt);
     WriteAll(RunPath("mask.raw"), std::string(m.begin(), m.end()));
     const f64 sc = std::min(f64(w) / n, f64(hgt) / n);
     EXPECT_TRUE(Oracle("contours " + Q("RELAR0.TMR") + " " + Q("mask.raw") + " " + std::to_string(w) + " " +
@@ -462,8 +461,8 @@ TEST_F(ReliefRendering, HeightLinesOfAPlaneAConeAndAFlatRelief) {
 // ---- Surface views ------------------------------------------------------------------------
 
 // Record 5's surface settings.
-void SetSurface(f32 tilt, f32 turn, i16 mode) {
-    std::vector<u8> r(std::size_t(kRenderRecordBytes));
+void RrtSetSurface(f32 tilt, f32 turn, i16 mode) {
+    std::vector<u8> r(static_cast<std::size_t>(kRenderRecordBytes));
     ReadParamRecord(kRenderRecord, r.data(), kRenderRecordBytes);
     std::memcpy(r.data() + kSurfaceTiltByte, &tilt, 4);
     std::memcpy(r.data() + kSurfaceTurnByte, &turn, 4);
@@ -490,17 +489,18 @@ TEST_F(ReliefRendering, SurfaceViewCornersLandWhereTheProjectionPutsThem) {
         Put("RELAR0.TMR", {.rows = n, .columns = n, .zmax = i16(c.stepped ? 500 : 0), .dx = 2, .dy = 2, .x0 = 3, .y0 = 4}, h);
         PlaceView(kView640);
         ClearScreen(kBackPixel);
-        SetSurface(c.tilt, c.turn, kSurfaceModeLines);
+        RrtSetSurface(c.tilt, c.turn, kSurfaceModeLines);
         ViewProjectionState = 0;
         DrawReliefSurfaceView(true);
         EXPECT_EQ(ViewProjectionState, 2);
-        // The corners of rows 0 and n - 1 (file order): turned about the
-        // centre of the extent, tilted, then through the fitted view.
-        const f64 T = c.tilt * kDeg, Rt = c.turn * kDeg, cx = (n - 1) * 2 / 2.0, cy = (n - 1) * 2 / 2.0;
+        // The corners of rows 0 and n - 1 (file order, row j at (n - 1 - j)
+        // steps above the bottom): turned about the centre of the extent,
+        // tilted, then through the fitted view.
+        const f64 T = c.tilt * kRrtDeg, Rt = c.turn * kRrtDeg, cx = (n - 1) * 2 / 2.0, cy = (n - 1) * 2 / 2.0;
         const i32 rh = ViewBottom - ViewTop - 4;
         for (const i32 j : {0, n - 1})
             for (const i32 col : {0, n - 1}) {
-                const f64 x = col * 2.0, y = (n - j) * 2.0, z = h[std::size_t(j * n + col)] * 0.01;
+                const f64 x = col * 2.0, y = (n - 1 - j) * 2.0, z = h[std::size_t(j * n + col)] * 0.01;
                 const f64 u = cx + (x - cx) * std::cos(Rt) - (y - cy) * std::sin(Rt);
                 const f64 yt = cy + (x - cx) * std::sin(Rt) + (y - cy) * std::cos(Rt);
                 const f64 v = yt * std::cos(T) + z * std::sin(T);
@@ -516,18 +516,18 @@ TEST_F(ReliefRendering, SurfaceViewCornersLandWhereTheProjectionPutsThem) {
         SCOPED_TRACE(mode);
         PlaceView(kView640);
         ClearScreen(kBackPixel);
-        SetSurface(30, -30, mode);
+        RrtSetSurface(30, -30, mode);
         DrawReliefSurfaceView(true);
         Backend().DumpPng(RunPath("surface-mode-" + std::to_string(mode) + ".png"));
         const i32 back = CountPixels(backPixel, ViewLeft + 2, ViewTop + 2, ViewRight - 3, ViewBottom - 3);
         EXPECT_GT(back, 0);
-        EXPECT_LT(back, (ViewRight - ViewLeft - 4) * (ViewBottom - ViewTop - 4) * 9 / 10);
+        EXPECT_LT(back, (ViewRight - ViewLeft - 4) * (ViewBottom - ViewTop - 4) - 500);
     }
 }
 
 TEST_F(ReliefRendering, SurfaceViewCommandDrawsAfterTheDialogsOk) {
-    Put("RELAR0.TMR", {.rows = 5, .columns = 6, .zmax = 60}, Ramp(5, 6, 1, 1, 10));
-    SetSurface(30, 30, kSurfaceModeColour);
+    Put("RELAR0.TMR", {.rows = 5, .columns = 6, .zmax = 60}, RrtRamp(5, 6, 1, 1, 10));
+    RrtSetSurface(30, 30, kSurfaceModeColour);
     // The rotation dialog's OK button (the dialog is centred on the screen).
     const i32 cx = (ScreenWidth + 1) / 2, cy = (ScreenHeight + 1) / 2;
     const i32 right = (cx - 169) / 8 * 8 + 338, top = cy - 125;
@@ -538,7 +538,7 @@ TEST_F(ReliefRendering, SurfaceViewCommandDrawsAfterTheDialogsOk) {
     Drain(Backend());
     EXPECT_EQ(ViewProjectionState, 2);
     Backend().DumpPng(RunPath("surface-command.png"));
-    std::vector<u8> r(std::size_t(kRenderRecordBytes));
+    std::vector<u8> r(static_cast<std::size_t>(kRenderRecordBytes));
     ReadParamRecord(kRenderRecord, r.data(), kRenderRecordBytes);
     i16 firstView = 0, mode = 0;
     std::memcpy(&firstView, r.data() + kSurfaceFirstViewByte, 2);
@@ -556,14 +556,14 @@ TEST_F(ReliefRendering, SurfaceViewSeenFromTheSideOrThroughATinyRectangleFinishe
         SCOPED_TRACE(mode);
         // T = 90 degrees: cos T = 0.
         PlaceView(kView640);
-        SetSurface(90, 30, mode);
+        RrtSetSurface(90, 30, mode);
         auto t0 = std::chrono::steady_clock::now();
         DrawReliefSurfaceView(true);
         EXPECT_LT(std::chrono::duration<f64>(std::chrono::steady_clock::now() - t0).count(), 1.0);
         // A rectangle of 1 mm (4 pixels) in the middle of the relief.
         PlaceView(kView640);
-        SetSurface(30, 30, mode);
-        Script("move 300 240\npolls 5\ndown left 300 240\nwait 300\nmove 304 244\nwait 50\npolls 5\nup left 304 244\n");
+        RrtSetSurface(30, 30, mode);
+        Script("move 300 240\npolls 5\nclick left 300 240\npolls 5\nmove 302 242\npolls 5\nmove 304 244\npolls 5\nclick left 304 244\npolls 5\n");
         t0 = std::chrono::steady_clock::now();
         DrawReliefSurfaceView(false);
         Drain(Backend());

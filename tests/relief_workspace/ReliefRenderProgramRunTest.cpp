@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "exchange/ExchangeArgv.h"
+#include "foundation/base/CommandState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/screen/ScreenState.h"
@@ -29,6 +30,8 @@
 #include "relief/ReliefTestFiles.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/OraclePython.h"
 #include "support/ProgramRun.h"
@@ -107,31 +110,31 @@ struct RrSeen {
     f32 wx = 0;
     u8 options[3] = {};
 };
-RrSeen Seen;
+RrSeen RrSeenNow;
 
 std::string RrFile(const std::string& name) {
-    std::ifstream f(Seen.runDir + name, std::ios::binary);
+    std::ifstream f(RrSeenNow.runDir + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 void RrSession() {
-    ShortString<255> folder(Seen.pics);
+    ShortString<255> folder(RrSeenNow.pics);
     WriteParamRecord(10, &folder, 256);
     RegisterCommandHandler(9944, 9945, [] {
-        Seen.entered = true;
+        RrSeenNow.entered = true;
         ReliefWorkspaceCommand();
     });
     RegisterReliefWorkspaceCommand(kReliefViewSettingsCommand, kReliefViewSettingsCommand, [] {
         ReliefViewSettingsMenu();
-        Seen.afterMenu = RrFile("RELAR0.TMR");
+        RrSeenNow.afterMenu = RrFile("RELAR0.TMR");
         std::vector<u8> r(2862);
         ReadParamRecord(5, r.data(), 2862);
-        std::memcpy(&Seen.wx, r.data() + 95, 4);
-        std::memcpy(Seen.options, r.data() + 117, 3);
+        std::memcpy(&RrSeenNow.wx, r.data() + 95, 4);
+        std::memcpy(RrSeenNow.options, r.data() + 117, 3);
     });
     RegisterReliefWorkspaceCommand(kBackgroundDifferenceCommand, kBackgroundDifferenceCommand, [] {
-        if (Seen.shiftedBackground.empty() && !Seen.beforeDifference.empty()) Seen.shiftedBackground = RrFile("Hintergr.TMH");
-        if (Seen.beforeDifference.empty()) Seen.beforeDifference = RrFile("RELAR0.TMR");
+        if (RrSeenNow.shiftedBackground.empty() && !RrSeenNow.beforeDifference.empty()) RrSeenNow.shiftedBackground = RrFile("Hintergr.TMH");
+        if (RrSeenNow.beforeDifference.empty()) RrSeenNow.beforeDifference = RrFile("RELAR0.TMR");
         BackgroundDifferenceMenu();
     });
     const int tab = RrTabSlot(45);
@@ -176,11 +179,11 @@ void RrSession() {
 // The program ends while the menu is open.
 void RrQuitSession() {
     RegisterCommandHandler(9944, 9945, [] {
-        Seen.entered = true;
+        RrSeenNow.entered = true;
         ReliefWorkspaceCommand();
     });
     RegisterReliefWorkspaceCommand(kReliefViewSettingsCommand, kReliefViewSettingsCommand, [] {
-        Seen.quitInside = true;
+        RrSeenNow.quitInside = true;
         ReliefViewSettingsMenu();
     });
     const int tab = RrTabSlot(45);
@@ -205,13 +208,13 @@ protected:
             const i32 c = i32(k % 40), r = i32(k / 40);
             h[k] = i16((c - 20) * (c - 20) + (r - 15) * (r - 15) < 100 ? 900 : 10 * c);
         }
-        Seen = RrSeen{};
-        Seen.original = ReliefFileBytes(ReliefSpec{.rows = 30, .columns = 40, .zmax = 900, .dx = 0.5f, .dy = 0.5f,
+        RrSeenNow = RrSeen{};
+        RrSeenNow.original = ReliefFileBytes(ReliefSpec{.rows = 30, .columns = 40, .zmax = 900, .dx = 0.5f, .dy = 0.5f,
                                                    .name = "MINE"},
                                         h);
-        WriteAll(RunPath("RELAR0.TMR"), Seen.original);
-        Seen.runDir = RunDir();
-        Seen.pics = WorkDir + "pics\\";
+        WriteAll(RunPath("RELAR0.TMR"), RrSeenNow.original);
+        RrSeenNow.runDir = RunDir();
+        RrSeenNow.pics = WorkDir + "pics\\";
     }
 };
 
@@ -219,14 +222,14 @@ TEST_F(ReliefRenderRun, RenderSettingsHeightLinesAndTheBackgroundDifference) {
     Arrange();
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = RrSession; }, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    ASSERT_TRUE(Seen.entered) << log;
+    ASSERT_TRUE(RrSeenNow.entered) << log;
     // The user's relief back byte for byte after the menu.
-    EXPECT_EQ(Seen.afterMenu, Seen.original) << log;
+    EXPECT_EQ(RrSeenNow.afterMenu, RrSeenNow.original) << log;
     // The light angle stopped at 90; detail 2, smoothing 1, contrast 3 kept.
-    EXPECT_FLOAT_EQ(Seen.wx, 90.0f);
-    EXPECT_EQ(Seen.options[0], 2);
-    EXPECT_EQ(Seen.options[1], 1);
-    EXPECT_EQ(Seen.options[2], 3);
+    EXPECT_FLOAT_EQ(RrSeenNow.wx, 90.0f);
+    EXPECT_EQ(RrSeenNow.options[0], 2);
+    EXPECT_EQ(RrSeenNow.options[1], 1);
+    EXPECT_EQ(RrSeenNow.options[2], 3);
     // The rendered picture as a BMP that PIL reads: the relief's size, not
     // one grey.
     ASSERT_TRUE(Exists(RunPath("pics/lit.BMP"))) << log;
@@ -245,9 +248,9 @@ TEST_F(ReliefRenderRun, RenderSettingsHeightLinesAndTheBackgroundDifference) {
     for (const char* png : {"render-opened.png", "light-dialog.png", "render-exported.png", "height-lines.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
     // 1780: the background the shifted copy, the relief their difference.
-    if (!Seen.shiftedBackground.empty()) {
-        WriteAll(RunPath("before.TMR"), Seen.beforeDifference);
-        WriteAll(RunPath("shifted.TMH"), Seen.shiftedBackground);
+    if (!RrSeenNow.shiftedBackground.empty()) {
+        WriteAll(RunPath("before.TMR"), RrSeenNow.beforeDifference);
+        WriteAll(RunPath("shifted.TMH"), RrSeenNow.shiftedBackground);
         EXPECT_TRUE(test::RunReliefOracle("relief_views.py", "shift '" + RunPath("before.TMR") + "' '" +
                                                                   RunPath("shifted.TMH") + "' 2 2"));
         EXPECT_TRUE(test::RunReliefOracle("relief_views.py", "combine '" + RunPath("before.TMR") + "' '" +
@@ -261,8 +264,8 @@ TEST_F(ReliefRenderRun, RenderSettingsHeightLinesAndTheBackgroundDifference) {
 TEST_F(ReliefRenderRun, AProgramEndInsideTheMenuLeavesTheUsersRelief) {
     Arrange();
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = RrQuitSession; }, false), kExitQuitMessage);
-    ASSERT_TRUE(Seen.quitInside) << ReadAll(RunPath("MENUREC.TXT"));
-    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), Seen.original);
+    ASSERT_TRUE(RrSeenNow.quitInside) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), RrSeenNow.original);
 }
 
 }  // namespace

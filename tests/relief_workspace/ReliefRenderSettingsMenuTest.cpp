@@ -46,14 +46,14 @@ protected:
         ReliefShowParkedContours = 1;
     }
     void SetAngles(f32 tilt, f32 turn) {
-        std::vector<u8> r(std::size_t(kRenderRecordBytes));
+        std::vector<u8> r(static_cast<std::size_t>(kRenderRecordBytes));
         ReadParamRecord(kRenderRecord, r.data(), kRenderRecordBytes);
         std::memcpy(r.data() + kRenderTiltByte, &tilt, 4);
         std::memcpy(r.data() + kRenderTurnByte, &turn, 4);
         WriteParamRecord(kRenderRecord, r.data(), kRenderRecordBytes);
     }
     f32 RecordF32(i32 at) {
-        std::vector<u8> r(std::size_t(kRenderRecordBytes));
+        std::vector<u8> r(static_cast<std::size_t>(kRenderRecordBytes));
         ReadParamRecord(kRenderRecord, r.data(), kRenderRecordBytes);
         f32 v = 0;
         std::memcpy(&v, r.data() + at, 4);
@@ -100,7 +100,7 @@ TEST_F(RenderSettingsMenu, ACancelledRotationRendersThePlanView) {
     SetAngles(30, -30);
     // The tilted picture exported first, then the rotation dialog cancelled
     // (Esc) and the plan view exported.
-    Run(Entry(7) + FileName("tilted.BMP") + "wait 500\n" + Entry(1) + "wait 300\nkey Esc\nwait 300\n" + Entry(8) +
+    Run("wait 2000\n" + Entry(7) + FileName("tilted.BMP") + "wait 500\n" + Entry(1) + "wait 300\nkey Esc\nwait 300\n" + Entry(8) +
         FileName("plan.JPG") + "wait 500\n");
     const std::string tilted = ReadAll(RunPath("tilted.BMP"));
     ASSERT_GE(tilted.size(), 54u);
@@ -129,7 +129,7 @@ TEST_F(RenderSettingsMenu, TheLightStopsAt90AndACancelStoresNothing) {
 
 TEST_F(RenderSettingsMenu, OptionsAreStoredWhenTheMenuEndsAndContrastIsGreyedInThePlanView) {
     Run(Entry(3) + Entry(4) + Entry(4) + Entry(5) + Entry(5) + Entry(5));
-    std::vector<u8> r(std::size_t(kRenderRecordBytes));
+    std::vector<u8> r(static_cast<std::size_t>(kRenderRecordBytes));
     ReadParamRecord(kRenderRecord, r.data(), kRenderRecordBytes);
     EXPECT_EQ(r[kRenderDetailByte], 2);
     EXPECT_EQ(r[kRenderSmoothingByte], 3);
