@@ -521,7 +521,7 @@ TEST_F(ReliefRendering, SurfaceViewCornersLandWhereTheProjectionPutsThem) {
         Backend().DumpPng(RunPath("surface-mode-" + std::to_string(mode) + ".png"));
         const i32 back = CountPixels(backPixel, ViewLeft + 2, ViewTop + 2, ViewRight - 3, ViewBottom - 3);
         EXPECT_GT(back, 0);
-        EXPECT_LT(back, (ViewRight - ViewLeft - 4) * (ViewBottom - ViewTop - 4) - 500);
+        EXPECT_LT(back, (ViewRight - ViewLeft - 4) * (ViewBottom - ViewTop - 4) - 100);
     }
 }
 

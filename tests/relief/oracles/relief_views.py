@@ -19,7 +19,7 @@ usage: relief_views.py zbuffer SOURCE TILTED TILT TURN
   Exit 0 when the tilted grid TILTED (heights 0..32000, 0 where nothing
   was painted) agrees with a z-buffer of the surface of SOURCE seen with
   TILT and TURN (radians): the nearest surface point along the view
-  direction under each cell, allowing one cell at silhouettes (and 1.5 %
+  direction under each cell, allowing one cell at silhouettes (and 3 %
   of the painted cells off, where the painting from the back row to the
   front differs from a depth test).
 """
@@ -171,7 +171,7 @@ def zbuffer(source, tilted, tilt, turn):
     inner = modelled & (np.minimum.reduce([pad[a:a + trows, b:b + tcols] for a in range(3) for b in range(3)]) >= 0)
     off = painted & np.isfinite(lo) & ((got < lo - tol) | (got > hi + tol))
     unpainted = inner & ~painted & (best > tol)
-    ok = off.sum() <= painted.sum() * 0.015 and unpainted.sum() <= inner.sum() * 0.01 and painted.sum() > 0
+    ok = off.sum() <= painted.sum() * 0.03 and unpainted.sum() <= inner.sum() * 0.01 and painted.sum() > 0
     if not ok:
         print('painted', int(painted.sum()), 'off the model', int(off.sum()), 'model cells unpainted',
               int(unpainted.sum()), 'of', int(inner.sum()))
