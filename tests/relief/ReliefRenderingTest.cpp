@@ -227,6 +227,32 @@ TEST_F(ReliefRendering, TheFastRenderReducesLargeReliefsByTheirSizeClass) {
     EXPECT_EQ(ReliefSizeClass("NOSUCH.TMR"), 0);
 }
 
+// The milling simulation's light option: the milled relief (moved to the
+// backup) lit from the simulation's light and drawn.
+TEST_F(ReliefRendering, TheSimulationsLightOptionRendersTheMilledRelief) {
+    std::vector<i16> h(40 * 50);
+    for (std::size_t k = 0; k < h.size(); ++k) h[k] = i16(-std::lround(300 * std::exp(-std::pow((i32(k % 50) - 25) / 6.0, 2))));
+    Put(kWorkReliefBakFile, {.rows = 40, .columns = 50, .zmin = -300, .zmax = 0, .dx = 0.5f, .dy = 0.5f}, h);
+    TReliefRaster r;
+    ReadReliefRecord(kWorkReliefBakFile, r);
+    TVectorRecord light{};
+    light.kind = 12;
+    light.x = -5000;
+    light.y = 5000;
+    light.value = 6000;
+    ShadeReliefPointLight(r, light);
+    WriteReliefRecord(r, "expect.TMR", false);
+    ClearScreen(kBackPixel);
+    ASSERT_TRUE(RenderSimulationLight(-5000, 5000, 6000));
+    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), ReadAll(RunPath("expect.TMR")));
+    Backend().DumpPng(RunPath("simulation-light.png"));
+    EXPECT_LT(CountPixels(kBackPixel, ViewLeft, ViewTop, ViewRight, ViewBottom),
+              (ViewRight - ViewLeft + 1) * (ViewBottom - ViewTop + 1));
+    // Nothing to render: false.
+    std::remove(RunPath(kWorkReliefBakFile).c_str());
+    EXPECT_FALSE(RenderSimulationLight(-5000, 5000, 6000));
+}
+
 // ---- The tilted grid ------------------------------------------------------------------
 
 TReliefRaster RrtRasterOf(const ReliefSpec& s, const std::vector<i16>& h) {
