@@ -11,6 +11,8 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
+#include "jobs/SimulationMenu.h"
+#include "relief/BackgroundDifferenceMenu.h"
 #include "relief/HeightBandCommands.h"
 #include "relief/LevelCurveCommands.h"
 #include "relief/LevelCurves.h"
@@ -27,9 +29,12 @@
 #include "relief/ReliefFilterMenu.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefHeightLinesDisplay.h"
 #include "relief/ReliefPictureCommands.h"
 #include "relief/ReliefPositionMenu.h"
 #include "relief/ReliefRasterInfoWindow.h"
+#include "relief/ReliefRenderDisplay.h"
+#include "relief/ReliefRenderSettingsMenu.h"
 #include "relief/ReliefReshapeCommands.h"
 #include "relief/ReliefSaveMenu.h"
 #include "relief/ReliefScaleMenu.h"
@@ -111,6 +116,16 @@ void WireWholeReliefEdits() {
     RegisterReliefWorkspaceCommand(kReliefLevelChooserCommand, kReliefLevelChooserCommand, ShowLevelChooser);
 }
 
+// The views of the relief workspace: height lines, the lit view with its
+// settings, the background difference; the simulation's light option.
+void WireReliefViews() {
+    RegisterReliefWorkspaceCommand(kReliefHeightLinesCommand, kReliefHeightLinesCommand, DrawReliefHeightLines);
+    RegisterReliefWorkspaceCommand(kBackgroundDifferenceCommand, kBackgroundDifferenceCommand,
+                                   BackgroundDifferenceMenu);
+    RegisterReliefWorkspaceCommand(kReliefViewSettingsCommand, kReliefViewSettingsCommand, ReliefViewSettingsMenu);
+    SimulationServices.renderLitRelief = RenderSimulationLight;
+}
+
 }  // namespace
 
 void WireRelief() {
@@ -145,6 +160,7 @@ void WireRelief() {
     ReliefView3DServices.reliefView3D = [](const std::string&) { CommandNotAvailable(); };
     RegisterReliefWorkspaceCommand(kReliefFloodCommand, kReliefFloodCommand, ReliefFloodCommand);
     WireWholeReliefEdits();
+    WireReliefViews();
     RegisterReliefWorkspaceCommand(kMeasureDistanceCommand, kMeasureDistanceCommand, [] { MeasureDistance(); });
     ShellServices.freeMarkerList = FreeMarkerList;
     SetOperationRow(77, SaveSelectionWithReference);

@@ -9,6 +9,7 @@
 #include "drawing/SelectionState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"

@@ -237,7 +237,7 @@ void ReplayReliefObjects() {
     RrcTellUnapplied(w.unapplied);
     CreateEmptyFile(kSecondReliefFile);
     Delay(500);
-    if (ReliefViewSettingsMenu()) RedrawDefault();
+    if (ReliefDisplaySettingsMenu()) RedrawDefault();
 }
 
 void RebuildReliefQuiet() { RebuildReliefFromObjects(0); }

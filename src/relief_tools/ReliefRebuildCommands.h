@@ -30,9 +30,8 @@ inline i32& ReliefBackupSizeLimit = ObjectBackupLimit;
 
 // The new working relief of the rebuilds is the relief core's new relief
 // command; the view settings after a replay are the workspace's display
-// settings.
+// settings (ReliefDisplaySettingsMenu).
 inline constexpr auto& NewWorkRelief = NewReliefCommand;
-inline constexpr auto& ReliefViewSettingsMenu = ReliefDisplaySettingsMenu;
 
 // The layer file that holds the relief's objects (the relief object layer).
 std::string ReliefObjectsFile();

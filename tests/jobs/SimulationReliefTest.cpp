@@ -1,6 +1,6 @@
 // The user's relief across the simulation runs on the headless screen: a
-// normal end, Esc, a tool without a profile, a damaged path, the lit form
-// that is not available, the plain 2D player and the form without light,
+// normal end, Esc, a tool without a profile, a damaged path, the form
+// rendered lit, the plain 2D player and the form without light,
 // each with a relief backup of the user's own: afterwards the working
 // relief and the backup are byte for byte what they were, and nothing is
 // left parked. A run cut off leaves the parked relief, which the next
@@ -105,8 +105,9 @@ TEST_F(SimulationReliefSafety, EveryEndGivesTheUsersReliefBack) {
         {"2D over the form, lit", true, "",
          [] { PlayPathFile(CurrentLayerFile(), 12, true, 4.0f, true, 2, true, false); },
          [] {
-             EXPECT_TRUE(StandInCalled("SimulationServices.renderLitRelief"));
-             EXPECT_EQ(CamError, 1);
+             // The light option renders the milled relief lit.
+             EXPECT_FALSE(StandInCalled("SimulationServices.renderLitRelief"));
+             EXPECT_EQ(CamError, 0);
          }},
         {"2D plain with Esc", true, "move 1 1\nwait 500\nkey Esc\nanswer yes\n",
          [] { PlayPathFile(CurrentLayerFile(), 12, false, 1.0f, false, 1, false, true); },

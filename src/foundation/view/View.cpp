@@ -16,6 +16,7 @@ namespace quor {
 
 f32 ViewScaleX = 1.0f, ViewScaleY = 1.0f;
 f32 ViewOriginX = 0.0f, ViewOriginY = 0.0f;
+u8 ViewProjectionState = 0;
 f32 ViewMaxX = 1.0f, ViewMaxY = 1.0f;
 TExtent2D ViewBox = {};
 u8 ViewMargin = 8;

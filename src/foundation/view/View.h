@@ -15,6 +15,9 @@ namespace quor {
 extern f32 ViewScaleX, ViewScaleY;
 extern f32 ViewOriginX, ViewOriginY;
 extern f32 ViewMaxX, ViewMaxY;
+// 2 after a view drew a projection (the relief surface view) into the
+// view, 0 for the plan view.
+extern u8 ViewProjectionState;
 extern TExtent2D ViewBox;  // the last box that produced a real transform
 extern u8 ViewMargin;      // pixels kept free around a zoomed box
 extern f32 ViewAspect;     // pixel aspect factor
