@@ -101,9 +101,20 @@ bool ScanLineNumber(std::string_view text, f64& value) {
 
 void ReadScanPointFile(const std::string& fileName, const std::string& reliefName) {
     CamError = 0;
+    if (!sys::FileExists(fileName)) {
+        CamError = kScanFileMissing;
+        return;
+    }
+    // The size in bytes (a text file counts no records).
     TFile in;
     sys::Assign(in, fileName);
-    if (!sys::FileExists(fileName)) {
+    FileMode = 0;
+    sys::Reset(in, 1);
+    FileMode = 2;
+    const i64 size = IOResult() == 0 ? sys::FileSize(in) : 0;
+    sys::Close(in);
+    IOResult();
+    if (size < 2) {
         CamError = kScanFileMissing;
         return;
     }
@@ -112,14 +123,6 @@ void ReadScanPointFile(const std::string& fileName, const std::string& reliefNam
     FileMode = 2;
     if (IOResult() != 0) {
         CamError = kScanFileOpen;
-        return;
-    }
-    const i64 size = sys::FileSize(in);
-    IOResult();
-    if (size < 2) {
-        sys::Close(in);
-        IOResult();
-        CamError = kScanFileMissing;
         return;
     }
     TScanHeader h;

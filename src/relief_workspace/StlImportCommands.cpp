@@ -312,17 +312,19 @@ bool StlOrientationDialog(TStlImport& run) {
     };
     while (!cancelled && !accepted) {
         bool changed = false;
-        // A wheel turn goes to the stepper changed last (XY at the start).
-        if (WheelDelta != 0) {
-            const i16 wheel = WheelDelta;
-            WheelDelta = 0;
-            take(target, StlWheelTurn(*angles[target], wheel));
-            changed = true;
-        }
         for (int k = 0; k < 3 && !changed && !cancelled && !accepted; ++k) {
             TStepperField& s = steppers[k];
             StepperStep(s, false);
-            if (s.result == 3 && RedrawRequest == 1) {
+            // A wheel turn goes to the stepper changed last (XY at the
+            // start); Esc, read by the step, cancels; Enter does not end it.
+            if (WheelDelta != 0) {
+                const i16 wheel = WheelDelta;
+                WheelDelta = 0;
+                take(target, StlWheelTurn(*angles[target], wheel));
+                changed = true;
+            }
+            if (ExtendedKeyFlag == 0 && PendingKey == 27) cancelled = true;
+            else if (s.result == 3 && RedrawRequest == 1) {
                 // A repaint of the window, not a cancel.
                 RedrawRequest = 0;
                 DrawStlPreview(run);
@@ -342,12 +344,6 @@ bool StlOrientationDialog(TStlImport& run) {
                     changed = true;
                 }
             }
-        }
-        // Esc cancels; Enter does not end the dialog.
-        while (KeyBuffer.count > 0 && !cancelled) {
-            const u8 key = ReadKey();
-            if (key == 27) cancelled = true;
-            else if (key == 0 && KeyBuffer.count > 0) ReadKey();
         }
         if (changed) DrawStlPreview(run);
         // Without a window no input can ever come: as cancelled.

@@ -23,6 +23,8 @@
 #include "foundation/base/StandIns.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/screen/MainWindow.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
@@ -31,6 +33,7 @@
 #include "relief_workspace/ReliefExchangeMenus.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "relief_workspace/StlImportCommands.h"
+#include "relief_workspace/StlReliefImport.h"
 #include "support/Headless.h"
 #include "support/OraclePython.h"
 #include "ui/FileDialog.h"
@@ -55,6 +58,11 @@ protected:
         CamError = 0;
         ReliefIoState = 0;
         ZSignMode = 1;
+        // The right column as the program lays it out.
+        RightColumnLeft = i16(ScreenWidth - 180);
+        MenuListRect.top = 60;
+        // The wire preview: quick to draw between the turns of the wheel.
+        StlPreviewDisplayFlags = 1;
         saved_ = ReliefExchangeServices;
         gMenuProbed.clear();
         ClearStandInCalls();
@@ -84,9 +92,17 @@ protected:
         for (int i = 0; i < 24; ++i) s += "key Back\n";
         return s + "text " + name + "\nwait 20\nkey Enter\nwait 400\n";
     }
+    // The new-relief dialog: its first six fields as offered, the steps
+    // typed (0.05 mm: a grid of a few hundred points a side), then F1 to
+    // the question about the steps.
     static std::string AcceptGrid() {
         std::string keys = "wait 200\n";
-        for (int k = 0; k < 8; ++k) keys += "key Enter\nwait 50\n";
+        for (int k = 0; k < 6; ++k) keys += "key Enter\nwait 50\n";
+        for (int k = 0; k < 2; ++k) {
+            keys += "key End\n";
+            for (int b = 0; b < 10; ++b) keys += "key Back\n";
+            keys += "text 0.05\nwait 20\nkey Enter\nwait 50\n";
+        }
         return keys + "wait 300\nkey F1\nwait 300\n";
     }
     // The entry of a menu as the run lays it out at the mouse position.
@@ -226,7 +242,7 @@ TEST_F(ReliefExchangeMenus, StlThroughTheImportMenuOutAsClosedStlAndScannerFile)
     ASSERT_EQ(ReadAll(RunPath("model.stl")).substr(0, 5), "solid");
     std::string s = "wait 300\n" + Click(Entry(true, false, 13)) + DialogName(RunPath("model.stl"));
     s += "wait 400\npng " + RunPath("dialog-0.png") + "\n";
-    for (int k = 0; k < 18; ++k) s += "wheel 120\nwait 40\n";
+    for (int k = 0; k < 18; ++k) s += "wheel 120\nwait 1000\n";
     s += "wait 300\npng " + RunPath("dialog-90.png") + "\n" + Click(StlOrientationButtons().ok) + AcceptGrid();
     s += "wait 300\nanswer yes\nwait 300\n";
     Script(s);

@@ -106,6 +106,7 @@ TEST_F(ScanPointData, HeaderValuesAreCheckedAndShortDataRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteAll(RunPath("in.dat"), c.text);
+        std::remove(RunPath("out.tmr").c_str());
         ReadScanPointFile(RunPath("in.dat"), RunPath("out.tmr"));
         EXPECT_EQ(CamError, c.error);
         // A refused file leaves no relief with missing rows behind.
@@ -150,7 +151,8 @@ TEST_F(ScanPointData, ExportWritesTheFullRangeAndInvertedValues) {
     ASSERT_NE(star, lines.end());
     const std::vector<std::string> data(star + 1, lines.end());
     // Lowest point 32767, highest 0; the unset point as the lowest one.
-    EXPECT_EQ(data, (std::vector<std::string>{"32767 / 50", "0 / 50", "16384 / 50", "32767 / 50"}));
+    // (500 x the stored step 0.01f lies just below half the range.)
+    EXPECT_EQ(data, (std::vector<std::string>{"32767 / 50", "0 / 50", "16383 / 50", "32767 / 50"}));
     EXPECT_NE(text.find("\r\n"), std::string::npos);
 }
 

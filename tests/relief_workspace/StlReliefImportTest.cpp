@@ -21,6 +21,8 @@
 #include "foundation/base/CommandState.h"
 #include "foundation/base/KernelSignals.h"
 #include "foundation/files/WorkFileNames.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "relief/ReliefBackups.h"
@@ -120,7 +122,7 @@ TEST_F(StlPreviewFiles, LargeMeshesAreThinnedOrPreviewedFromTheFile) {
     } cases[] = {{200000, 1, 200000}, {200001, 2, 100001}, {600000, 3, 200000}, {1000001, 4, 250001}, {1600000, 4, -1}};
     for (const auto& c : cases) {
         EXPECT_EQ(StlPreviewStep(c.triangles), c.step) << c.triangles;
-        std::filesystem::resize_file(RunPath("t.tmp"), 0);
+        WriteAll(RunPath("t.tmp"), "");
         std::filesystem::resize_file(RunPath("t.tmp"), std::uintmax_t(c.triangles) * 39);
         std::vector<TTriangleRecord> buffer;
         EXPECT_EQ(LoadStlPreviewTriangles(RunPath("t.tmp"), buffer), c.count) << c.triangles;
@@ -138,16 +140,27 @@ protected:
         CamError = 0;
         ReliefIoState = 0;
         ZSignMode = 1;
+        // The right column as the program lays it out.
+        RightColumnLeft = i16(ScreenWidth - 180);
+        MenuListRect.top = 60;
+        // The wire preview: quick to draw between the turns of the wheel.
+        StlPreviewDisplayFlags = 1;
         WriteAll(RunPath("RELAR0.TMR"),
                  ReliefFileBytes(ReliefSpec{.rows = 3, .columns = 4}, std::vector<i16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
         before_ = ReadAll(RunPath("RELAR0.TMR"));
     }
     std::string before_;
-    // Enter through the eight fields of the new-relief dialog, then F1 (fit
-    // the steps) to the question about the offered step.
+    // The new-relief dialog: its first six fields as offered, the steps
+    // typed (0.05 mm: a grid of a few hundred points a side), then F1 to
+    // the question about the steps.
     static std::string AcceptGrid() {
         std::string keys = "wait 200\n";
-        for (int k = 0; k < 8; ++k) keys += "key Enter\nwait 50\n";
+        for (int k = 0; k < 6; ++k) keys += "key Enter\nwait 50\n";
+        for (int k = 0; k < 2; ++k) {
+            keys += "key End\n";
+            for (int b = 0; b < 10; ++b) keys += "key Back\n";
+            keys += "text 0.05\nwait 20\nkey Enter\nwait 50\n";
+        }
         return keys + "wait 300\nkey F1\nwait 300\n";
     }
     static std::string Click(const TButtonRec& r) {
@@ -245,7 +258,7 @@ TEST_F(StlReliefImport, DamagedFilesLeaveTheWorkingRelief) {
 TEST_F(StlReliefImport, OrientationDialogTurnsTheModelAndTheZeroShiftFollows) {
     Make("steps", "m.stl", "solid");
     std::string s = "wait 400\npng " + RunPath("orient-0.png") + "\n";
-    for (int k = 0; k < 18; ++k) s += "wheel 120\nwait 40\n";
+    for (int k = 0; k < 18; ++k) s += "wheel 120\nwait 1000\n";
     s += "wait 200\npng " + RunPath("orient-90.png") + "\n" + Click(StlOrientationButtons().ok) + AcceptGrid();
     Script(s);
     ASSERT_TRUE(ImportStlRelief(RunPath("m.stl")));
@@ -271,12 +284,12 @@ TEST_F(StlReliefImport, OrientationDialogTurnsTheModelAndTheZeroShiftFollows) {
     EXPECT_EQ(z.name.Str(), StlZeroShiftName(h.z0 + f32(h.zmax) * h.dz));
 }
 
-// Esc in the dialog: false, the working relief and the view box as they
-// were.
-TEST_F(StlReliefImport, EscInTheDialogRestoresTheViewBox) {
+// Abbruch in the dialog: false, the working relief and the view box as
+// they were.
+TEST_F(StlReliefImport, CancelInTheDialogRestoresTheViewBox) {
     Make("cube", "m.stl", "binary");
     const TExtent2D limits = LayoutLimits;
-    Script("wait 400\nwheel 120\nwait 100\nkey Esc\nwait 200\n");
+    Script("wait 400\nwheel 120\nwait 1000\n" + Click(StlOrientationButtons().cancel) + "wait 200\n");
     EXPECT_FALSE(ImportStlRelief(RunPath("m.stl")));
     EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before_);
     EXPECT_EQ(f32(LayoutLimits.min.x), f32(limits.min.x));

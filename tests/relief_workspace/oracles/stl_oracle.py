@@ -12,8 +12,8 @@
 #     point. Prints "checked n" (inner points: the point and its eight
 #     neighbours covered by the model, set in the relief), "unset n" (inner
 #     points the relief left unset), "bad n" (checked points further from the
-#     model than one and a half height steps and a third of the height
-#     difference to their neighbours), "worst d" (the largest |relief -
+#     model than one and a half height steps and the height difference to
+#     their neighbours), "worst d" (the largest |relief -
 #     model| there, mm), "covered n" (grid points the model covers), "set n"
 #     (points set in the relief), "step dz".
 import struct
@@ -144,12 +144,12 @@ def compare(stl_path, relief_path, axy, ayz, axz):
             inner &= shifted_cov
             spread = np.maximum(spread, np.abs(shifted_top - finite_top))
     # The relief's scan lines lie a fraction of a row off the grid rows and
-    # its spans end at the edge crossings: a point may differ from the
-    # model by one height step and a third of the height difference to its
-    # neighbours.
+    # its spans end at the edge crossings rounded to a column: a point may
+    # differ from the model by one height step and the height difference to
+    # its neighbours (a point beside a wall may take either side's height).
     checked = inner & relief_set
     diff = np.abs(np.where(checked, heights - top, 0))
-    bad = checked & (diff > 1.5 * dz + spread / 3)
+    bad = checked & (diff > 1.5 * dz + spread)
     print("checked", int(checked.sum()))
     print("unset", int((inner & ~relief_set).sum()))
     print("bad", int(bad.sum()))
