@@ -203,9 +203,9 @@ void OutputScanPointFile(const std::string& reliefName, const std::string& fileN
     TFile in;
     GuardedReset(in, reliefName, 1, 0);
     if (!in.IsOpen()) return;
-    // The largest set value and the largest |height| over the grid.
+    // The lowest and the largest set value over the grid.
     std::vector<i16> row(std::size_t(cols), 0);
-    i32 high = -32768, largest = 0;
+    i32 low = 32768, high = -32768;
     sys::Seek(in, kReliefHeaderSize);
     for (i32 r = 0; r < rows; ++r) {
         i32 done = 0;
@@ -213,15 +213,19 @@ void OutputScanPointFile(const std::string& reliefName, const std::string& fileN
         if (done != 2 * cols) break;
         for (const i16 v : row)
             if (v >= kReliefUnsetBelow) {
+                low = std::min<i32>(low, v);
                 high = std::max<i32>(high, v);
-                largest = std::max(largest, std::abs(i32(v)));
             }
     }
     // Unset cells: the farthest distance, which is the lowest set height of
     // the relief the export turned over.
     const i16 farthest = high == -32768 ? i16(0) : i16(high);
-    f64 range = std::ceil(f64(h.zmax) * dz * 1000);
-    if (!(range >= 1)) range = std::max(1.0, std::ceil(f64(largest) * std::fabs(dz) * 1000));
+    // Distances are not negative: heights below 0 count from the lowest
+    // one (a relief from 0 up keeps the scanner's scale).
+    const f64 base = low == 32768 ? 0.0 : std::min(0.0, f64(low));
+    const f64 top = std::max(f64(h.zmax), f64(farthest));
+    f64 range = std::ceil((top - base) * dz * 1000);
+    if (!(range >= 1)) range = 1;
 
     const std::time_t now = std::time(nullptr);
     std::tm t{};
@@ -271,7 +275,7 @@ void OutputScanPointFile(const std::string& reliefName, const std::string& fileN
         }
         for (const i16 raw : row) {
             const i16 v = raw < kReliefUnsetBelow ? farthest : raw;
-            const f64 value = std::clamp(std::nearbyint(f64(v) * scale), 0.0, f64(kScanValueMax));
+            const f64 value = std::clamp(std::nearbyint((f64(v) - base) * scale), 0.0, f64(kScanValueMax));
             text += std::to_string(i32(value)) + " / 50\r\n";
         }
         if (text.size() >= (1u << 16)) {

@@ -29,9 +29,10 @@ void ReadScanPointFile(const std::string& fileName, const std::string& reliefNam
 
 // Writes a relief file as a scan data file (CR LF lines), written beside
 // the name and put in its place when whole. The full range R in
-// micrometres is ceil(raw zmax x dz x 1000); a relief whose R would be
-// below 1 takes R from its largest |height| (at least 1). The relief is in
-// the scanner's sense (the export turns the working relief over first):
+// micrometres is ceil(raw zmax x dz x 1000) for a relief whose heights
+// start at 0 or above; heights below 0 count from the lowest one (R from
+// the lowest to the highest height), and R is at least 1. The relief is
+// in the scanner's sense (the export turns the working relief over first):
 // unset cells are written as its largest value, the farthest distance,
 // which reads back as the lowest set height; values stay within 0..32767.
 // Nothing is written for a file that is not a usable relief (CamError 1
