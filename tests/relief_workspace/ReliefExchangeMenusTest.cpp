@@ -57,6 +57,11 @@ protected:
         ResetParamsToDefaults();
         CamError = 0;
         ReliefIoState = 0;
+        zSign_ = ZSignMode;
+        rightColumn_ = RightColumnLeft;
+        menuTop_ = MenuListRect.top;
+        flags_ = StlPreviewDisplayFlags;
+        limits_ = LayoutLimits;
         ZSignMode = 1;
         // The right column as the program lays it out.
         RightColumnLeft = i16(ScreenWidth - 180);
@@ -76,8 +81,16 @@ protected:
     }
     void TearDown() override {
         ReliefExchangeServices = saved_;
+        ZSignMode = zSign_;
+        RightColumnLeft = rightColumn_;
+        MenuListRect.top = menuTop_;
+        StlPreviewDisplayFlags = flags_;
+        LayoutLimits = limits_;
         HeadlessTest::TearDown();
     }
+    u8 zSign_ = 0, flags_ = 5;
+    i16 rightColumn_ = 0, menuTop_ = 0;
+    TExtent2D limits_{};
     static std::string At(const TButtonRec& r) {
         return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
     }

@@ -139,6 +139,11 @@ protected:
         ResetParamsToDefaults();
         CamError = 0;
         ReliefIoState = 0;
+        zSign_ = ZSignMode;
+        rightColumn_ = RightColumnLeft;
+        menuTop_ = MenuListRect.top;
+        flags_ = StlPreviewDisplayFlags;
+        limits_ = LayoutLimits;
         ZSignMode = 1;
         // The right column as the program lays it out.
         RightColumnLeft = i16(ScreenWidth - 180);
@@ -149,7 +154,18 @@ protected:
                  ReliefFileBytes(ReliefSpec{.rows = 3, .columns = 4}, std::vector<i16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
         before_ = ReadAll(RunPath("RELAR0.TMR"));
     }
+    void TearDown() override {
+        ZSignMode = zSign_;
+        RightColumnLeft = rightColumn_;
+        MenuListRect.top = menuTop_;
+        StlPreviewDisplayFlags = flags_;
+        LayoutLimits = limits_;
+        HeadlessTest::TearDown();
+    }
     std::string before_;
+    u8 zSign_ = 0, flags_ = 5;
+    i16 rightColumn_ = 0, menuTop_ = 0;
+    TExtent2D limits_{};
     // The new-relief dialog: its first six fields as offered, the steps
     // typed (0.05 mm: a grid of a few hundred points a side), then F1 to
     // the question about the steps.

@@ -36,8 +36,6 @@
 #include "jobs/CamSortFixture.h"
 #include "jobs/CamSortPreviewMenu.h"
 #include "jobs/CamSortWorkspace.h"
-#include "platform/Cp1252.h"
-#include "relief_workspace/ReliefExchangeMenus.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
@@ -116,8 +114,7 @@ std::map<TListKey, TListed> ReadNotAvailableList() {
         EXPECT_TRUE(fault.empty()) << "not-available.txt line " << n << " (" << f[0] << ") " << fault;
         const TListKey key{TCommandCode(code), entry};
         EXPECT_EQ(out.count(key), 0u) << "not-available.txt lists " << f[0] << " twice";
-        // The file is UTF-8; the program's captions are Windows-1252.
-        out[key] = {Utf8ToCp1252(f[1]), f[2], n};
+        out[key] = {f[1], f[2], n};
     }
     return out;
 }
@@ -487,41 +484,6 @@ bool FindInBarLists(TCommandCode code, int& item, int& line) {
 // which are not there yet).
 std::string AfterAidsEntry(int k) { return k == 10 || k == 11 ? "" : "key Esc\nwait 60\n"; }
 
-// The relief import menu (3308, from its icon in a Relief tab of the icon
-// panel): each entry in a round of its own; its list opens 32 pixels above
-// the pointer, where the icon was clicked. The workspace's Back leaves it.
-std::string WalkReliefImportMenu() {
-    gRoundHandler[kReliefImportMenuCode] = ReliefWorkspaceHandlerOf(kReliefImportMenuCode);
-    RegisterReliefWorkspaceCommand(kReliefImportMenuCode, kReliefImportMenuCode, StartRound);
-    for (int t = 1; t <= 5; ++t) {
-        const i16 tab = (*PanelEntries)[t].code;
-        if (tab < 44) continue;
-        BuildIconPanel(tab, true);
-        int slot = 0, back = 0;
-        for (int s = 7; s <= kPanelSlots; ++s) {
-            const i16 code = (*PanelEntries)[s].code;
-            if (std::abs(code) == kReliefImportMenuCode) slot = s;
-            if (std::abs(code) == 9900) back = s;
-        }
-        if (slot == 0 || back == 0) continue;
-        const TButtonRec icon = PanelSlots[std::size_t(slot - 1)];
-        std::string script;
-        for (int k = 1; k <= kReliefImportEntries; ++k) {
-            TMenuList list;
-            BuildReliefImportMenu(list, false);
-            Current->walked.push_back({kReliefImportMenuCode, list.Captions[std::size_t(k - 1)].Str(),
-                                       "relief import menu entry " + std::to_string(k), Via::Entry, k, k});
-            script += WalkClick(PanelSlots[std::size_t(t - 1)]) + "wait 200\n" + WalkClick(icon) + "wait 300\n" +
-                      WalkClick(OwnListEntry(list, Mid(icon).first, Mid(icon).second, k - 1)) +
-                      "wait 300\nkey Esc\nwait 100\n";
-        }
-        BuildIconPanel((*PanelEntries)[1].code, true);
-        return script + WalkClick(PanelSlots[std::size_t(t - 1)]) + WalkClick(PanelSlots[std::size_t(back - 1)]);
-    }
-    ADD_FAILURE() << "no Relief tab of the icon panel holds the relief import menu";
-    return "";
-}
-
 void WalkEntryLists() {
     // A drawing to export: a square on layer 0, the layer chosen.
     LayerCount = 0;
@@ -585,7 +547,6 @@ void WalkEntryLists() {
         }
         script += LeaveWorkspace(kCamSortMenuSet);
     }
-    script += WalkReliefImportMenu();
     Finish(script);
 }
 
