@@ -90,6 +90,13 @@ void StoreExchangeFolder(i16 record, const std::string& chosen) {
     WriteParamRecord(record, &folder, 256);
 }
 
+std::string ChooseExchangeFile(i16 record, const std::string& extension, u8 mode) {
+    std::string name;
+    SelectFile(ExchangeFolder(record), extension, TFileKind(0), TFileDialogMode(mode), name);
+    if (!name.empty()) StoreExchangeFolder(record, name);
+    return name;
+}
+
 bool KeepReliefForImport(TReliefKept& kept) {
     kept.existed = sys::FileExists(CurrentReliefFile);
     if (kept.existed && ReliefFileUsable(CurrentReliefFile)) {
@@ -156,20 +163,16 @@ u32 WriteReliefPatches(std::string_view reliefName, std::string_view vdaName, co
 }
 
 void ExportReliefDxf3DFace() {
-    std::string name;
-    SelectFile(ExchangeFolder(kReliefExportFolderRecord), ".DXF", TFileKind(0), TFileDialogMode(1), name);
+    const std::string name = ChooseExchangeFile(kReliefExportFolderRecord, ".DXF", 1);
     if (name.empty()) return;
-    StoreExchangeFolder(kReliefExportFolderRecord, name);
     const TDxfWriterTexts texts{ProgramTitle() + " / " + VersionText(), DateTimeText()};
     i32 faces = 0;
     if (!WriteReliefDxf3DFace(CurrentReliefFile, name, texts, faces)) ShowErrorNumber(u16(kMsgNoUsableRelief));
 }
 
 bool ImportDxf3DFaceRelief() {
-    std::string name;
-    SelectFile(ExchangeFolder(kReliefImportFolderRecordDxf), ".DXF", TFileKind(0), TFileDialogMode(0), name);
+    const std::string name = ChooseExchangeFile(kReliefImportFolderRecordDxf, ".DXF", 0);
     if (name.empty()) return false;
-    StoreExchangeFolder(kReliefImportFolderRecordDxf, name);
     return Dxf3DFaceToRelief(name);
 }
 

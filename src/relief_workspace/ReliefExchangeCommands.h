@@ -31,6 +31,10 @@ constexpr i16 kDxfFaceColour = 274;
 // chosen file's folder written back to it.
 std::string ExchangeFolder(i16 record);
 void StoreExchangeFolder(i16 record, const std::string& chosen);
+// The file dialog (mode 0 open, 1 save) in the folder of the record with
+// the extension; a chosen file's folder goes back to the record. Empty
+// when nothing was chosen.
+std::string ChooseExchangeFile(i16 record, const std::string& extension, u8 mode);
 
 // The count followed by " Faces" in cell column 1, row 2 of the prompt strip.
 void ShowFaceCount(u32 count);

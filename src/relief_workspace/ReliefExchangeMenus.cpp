@@ -85,10 +85,8 @@ void RxmExportConnectedStl() { ExportReliefMesh(kMeshStlConnected); }
 void RxmExportDxfFaces() { ExportReliefMesh(kMeshDxfFaces); }
 void RxmExportVda() { ExportReliefMesh(kMeshVda); }
 void RxmExportTiff16() {
-    std::string name;
-    SelectFile(ExchangeFolder(kRxmPictureFolderRecord), ".TIF", TFileKind(0), TFileDialogMode(1), name);
+    const std::string name = ChooseExchangeFile(kRxmPictureFolderRecord, ".TIF", 1);
     if (name.empty()) return;
-    StoreExchangeFolder(kRxmPictureFolderRecord, name);
     ExportReliefAsTiff(CurrentReliefFile, name, 0);
 }
 
@@ -226,10 +224,7 @@ void ReliefExportMenuShort() { RxmRunExportMenu(true); }
 
 std::string AskReliefExportFileName(u8 format) {
     const char* extension = format == kMeshDxfFaces ? ".DXF" : format == kMeshVda ? ".VDA" : ".STL";
-    std::string name;
-    SelectFile(ExchangeFolder(kReliefExportFolderRecord), extension, TFileKind(0), TFileDialogMode(1), name);
-    if (!name.empty()) StoreExchangeFolder(kReliefExportFolderRecord, name);
-    return name;
+    return ChooseExchangeFile(kReliefExportFolderRecord, extension, 1);
 }
 
 f32 ClampExportTolerance(f32 value) {

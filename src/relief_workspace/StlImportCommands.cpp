@@ -429,10 +429,7 @@ bool ImportStlRelief(const std::string& name) {
     run.viewBox = LayoutLimits;
     const TExtent2D viewBefore = ViewBox;
     std::string file = name;
-    if (file.empty()) {
-        SelectFile(ExchangeFolder(kStlImportFolderRecord), ".STL", TFileKind(0), TFileDialogMode(0), file);
-        if (!file.empty()) StoreExchangeFolder(kStlImportFolderRecord, file);
-    }
+    if (file.empty()) file = ChooseExchangeFile(kStlImportFolderRecord, ".STL", 0);
     CamError = 0;
     if (file.empty()) return false;
     run.fileName = file;
@@ -476,10 +473,8 @@ std::vector<std::string> ConverterArguments(const std::string& program, const st
 void ConvertAndImportMesh(const std::string& extension) {
     const std::string program = ConverterProgramPath();
     if (program.empty()) return;
-    std::string file;
-    SelectFile(ExchangeFolder(kStlImportFolderRecord), extension, TFileKind(0), TFileDialogMode(0), file);
+    const std::string file = ChooseExchangeFile(kStlImportFolderRecord, extension, 0);
     if (file.empty()) return;
-    StoreExchangeFolder(kStlImportFolderRecord, file);
     RunProgramAndWait(ConverterArguments(program, file), 1);
     ImportStlRelief(std::string());
     CreateEmptyFile(kSecondReliefFile);
@@ -556,10 +551,8 @@ bool ScanPointFileToRelief(const std::string& name) {
 }
 
 void ImportScanPointData() {
-    std::string name;
-    SelectFile(ExchangeFolder(kStlImportFolderRecord), ".DAT", TFileKind(0), TFileDialogMode(0), name);
+    const std::string name = ChooseExchangeFile(kStlImportFolderRecord, ".DAT", 0);
     if (name.empty()) return;
-    StoreExchangeFolder(kStlImportFolderRecord, name);
     ScanPointFileToRelief(name);
     Redraw(std::string(), kModeReliefSet);
 }
@@ -575,10 +568,8 @@ void ReliefToScanPointFile(const std::string& name) {
 }
 
 void ExportScanPointData() {
-    std::string name;
-    SelectFile(ExchangeFolder(kReliefExportFolderRecord), ".DAT", TFileKind(0), TFileDialogMode(1), name);
+    const std::string name = ChooseExchangeFile(kReliefExportFolderRecord, ".DAT", 1);
     if (name.empty()) return;
-    StoreExchangeFolder(kReliefExportFolderRecord, name);
     ReliefToScanPointFile(name);
 }
 

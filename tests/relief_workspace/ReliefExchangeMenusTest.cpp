@@ -35,6 +35,7 @@
 #include "relief_workspace/StlImportCommands.h"
 #include "relief_workspace/StlReliefImport.h"
 #include "support/Headless.h"
+#include "ReliefDialogScripts.h"
 #include "support/OraclePython.h"
 #include "ui/FileDialog.h"
 #include "ui/MenuLists.h"
@@ -91,33 +92,6 @@ protected:
     u8 zSign_ = 0, flags_ = 5;
     i16 rightColumn_ = 0, menuTop_ = 0;
     TExtent2D limits_{};
-    static std::string At(const TButtonRec& r) {
-        return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
-    }
-    static std::string Click(const TButtonRec& r) {
-        return "move " + At(r) + "\nwait 30\nclick left " + At(r) + "\nwait 150\n";
-    }
-    // Typed into a file dialog: the name field cleared, the name, Enter.
-    static std::string DialogName(const std::string& name) {
-        const TButtonRec f = FileDialogLayout().nameField;
-        const std::string at = At(f) + "\n";
-        std::string s = "wait 200\nmove " + at + "wait 50\ndown left " + at + "wait 50\nup left " + at + "wait 100\nkey End\n";
-        for (int i = 0; i < 24; ++i) s += "key Back\n";
-        return s + "text " + name + "\nwait 20\nkey Enter\nwait 400\n";
-    }
-    // The new-relief dialog: its first six fields as offered, the steps
-    // typed (0.05 mm: a grid of a few hundred points a side), then F1 to
-    // the question about the steps.
-    static std::string AcceptGrid() {
-        std::string keys = "wait 200\n";
-        for (int k = 0; k < 6; ++k) keys += "key Enter\nwait 50\n";
-        for (int k = 0; k < 2; ++k) {
-            keys += "key End\n";
-            for (int b = 0; b < 10; ++b) keys += "key Back\n";
-            keys += "text 0.05\nwait 20\nkey Enter\nwait 50\n";
-        }
-        return keys + "wait 300\nkey F1\nwait 300\n";
-    }
     // The entry of a menu as the run lays it out at the mouse position.
     static TButtonRec Entry(bool import, bool shortMenu, int k) {
         TMenuList m;
@@ -189,7 +163,7 @@ TEST_F(ReliefExchangeMenus, EveryExportRowWritesItsFile) {
         SCOPED_TRACE(r.name);
         MouseX = 400;
         MouseY = 300;
-        std::string s = "wait 300\n" + Click(Entry(false, r.shortMenu, r.entry)) + DialogName(RunPath(r.name));
+        std::string s = "wait 300\n" + ClickButton(Entry(false, r.shortMenu, r.entry)) + TypeFileName(RunPath(r.name));
         if (r.tolerance) s += "wait 300\nkey Enter\nwait 300\n";
         Script(s + "wait 1000\n");
         if (r.shortMenu) ReliefExportMenuShort();
@@ -253,10 +227,10 @@ TEST_F(ReliefExchangeMenus, StlThroughTheImportMenuOutAsClosedStlAndScannerFile)
                                      "make", "steps", RunPath("model.stl"), "solid"});
     ASSERT_EQ(made.code, 0) << made.err;
     ASSERT_EQ(ReadAll(RunPath("model.stl")).substr(0, 5), "solid");
-    std::string s = "wait 300\n" + Click(Entry(true, false, 13)) + DialogName(RunPath("model.stl"));
+    std::string s = "wait 300\n" + ClickButton(Entry(true, false, 13)) + TypeFileName(RunPath("model.stl"));
     s += "wait 400\npng " + RunPath("dialog-0.png") + "\n";
     for (int k = 0; k < 18; ++k) s += "wheel 120\nwait 1000\n";
-    s += "wait 300\npng " + RunPath("dialog-90.png") + "\n" + Click(StlOrientationButtons().ok) + AcceptGrid();
+    s += "wait 300\npng " + RunPath("dialog-90.png") + "\n" + ClickButton(StlOrientationButtons().ok) + AcceptGridAtStep005();
     s += "wait 300\nanswer yes\nwait 300\n";
     Script(s);
     CurrentCommand = kReliefImportMenuCode;
@@ -274,7 +248,7 @@ TEST_F(ReliefExchangeMenus, StlThroughTheImportMenuOutAsClosedStlAndScannerFile)
     // Out as closed STL (row 3) and as a scanner file (row 12).
     MouseX = 400;
     MouseY = 300;
-    Script("wait 300\n" + Click(Entry(false, false, 3)) + DialogName(RunPath("closed.stl")) +
+    Script("wait 300\n" + ClickButton(Entry(false, false, 3)) + TypeFileName(RunPath("closed.stl")) +
            "wait 300\nkey Enter\nwait 1000\n");
     CurrentCommand = kReliefExportMenuCode;
     RunReliefCommand(44);
@@ -292,7 +266,7 @@ TEST_F(ReliefExchangeMenus, StlThroughTheImportMenuOutAsClosedStlAndScannerFile)
     MouseX = 400;
     MouseY = 300;
     const std::vector<i16> before = ReliefHeights(ReadAll(RunPath("RELAR0.TMR")));
-    Script("wait 300\n" + Click(Entry(false, false, 12)) + DialogName(RunPath("scan.dat")) + "wait 1000\n");
+    Script("wait 300\n" + ClickButton(Entry(false, false, 12)) + TypeFileName(RunPath("scan.dat")) + "wait 1000\n");
     RunReliefCommand(44);
     Drain(Backend());
     ASSERT_TRUE(Exists(RunPath("scan.DAT")));

@@ -34,6 +34,7 @@
 #include "relief_workspace/StlImportCommands.h"
 #include "relief_workspace/StlReliefImport.h"
 #include "support/Headless.h"
+#include "ReliefDialogScripts.h"
 #include "support/OraclePython.h"
 #include "ui/FileDialog.h"
 
@@ -166,23 +167,6 @@ protected:
     u8 zSign_ = 0, flags_ = 5;
     i16 rightColumn_ = 0, menuTop_ = 0;
     TExtent2D limits_{};
-    // The new-relief dialog: its first six fields as offered, the steps
-    // typed (0.05 mm: a grid of a few hundred points a side), then F1 to
-    // the question about the steps.
-    static std::string AcceptGrid() {
-        std::string keys = "wait 200\n";
-        for (int k = 0; k < 6; ++k) keys += "key Enter\nwait 50\n";
-        for (int k = 0; k < 2; ++k) {
-            keys += "key End\n";
-            for (int b = 0; b < 10; ++b) keys += "key Back\n";
-            keys += "text 0.05\nwait 20\nkey Enter\nwait 50\n";
-        }
-        return keys + "wait 300\nkey F1\nwait 300\n";
-    }
-    static std::string Click(const TButtonRec& r) {
-        const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
-        return "move " + at + "\nwait 30\nclick left " + at + "\nwait 100\n";
-    }
     TOracleAnswer Make(const std::string& kind, const std::string& name, const std::string& form) {
         return StlOracle({"make", kind, RunPath(name), form});
     }
@@ -210,7 +194,7 @@ TEST_F(StlReliefImport, ModelsBecomeTheirHeightFields) {
         run.angleXY = c.xy;
         run.angleYZ = c.yz;
         run.angleXZ = c.xz;
-        Script(AcceptGrid());
+        Script(AcceptGridAtStep005());
         ASSERT_TRUE(RasterizeStlToRelief(run));
         TReliefHeader h{};
         ASSERT_TRUE(ReadReliefHeaderFile(RunPath("RELAR0.TMR"), h));
@@ -275,7 +259,7 @@ TEST_F(StlReliefImport, OrientationDialogTurnsTheModelAndTheZeroShiftFollows) {
     Make("steps", "m.stl", "solid");
     std::string s = "wait 400\npng " + RunPath("orient-0.png") + "\n";
     for (int k = 0; k < 18; ++k) s += "wheel 120\nwait 1000\n";
-    s += "wait 200\npng " + RunPath("orient-90.png") + "\n" + Click(StlOrientationButtons().ok) + AcceptGrid();
+    s += "wait 200\npng " + RunPath("orient-90.png") + "\n" + ClickButton(StlOrientationButtons().ok) + AcceptGridAtStep005();
     Script(s);
     ASSERT_TRUE(ImportStlRelief(RunPath("m.stl")));
     EXPECT_TRUE(Exists(RunPath("orient-0.png")));
@@ -305,7 +289,7 @@ TEST_F(StlReliefImport, OrientationDialogTurnsTheModelAndTheZeroShiftFollows) {
 TEST_F(StlReliefImport, CancelInTheDialogRestoresTheViewBox) {
     Make("cube", "m.stl", "binary");
     const TExtent2D limits = LayoutLimits;
-    Script("wait 400\nwheel 120\nwait 1000\n" + Click(StlOrientationButtons().cancel) + "wait 200\n");
+    Script("wait 400\nwheel 120\nwait 1000\n" + ClickButton(StlOrientationButtons().cancel) + "wait 200\n");
     EXPECT_FALSE(ImportStlRelief(RunPath("m.stl")));
     EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before_);
     EXPECT_EQ(f32(LayoutLimits.min.x), f32(limits.min.x));
@@ -340,14 +324,7 @@ TEST_F(StlReliefImport, ConverterGetsThePathAsOneArgument) {
     WriteAll(RunPath("conv dir/part a.IGS"), "IGES");
     SetConverterProgramPath(program);
     EXPECT_EQ(ConverterProgramPath(), program);
-    const TButtonRec f = FileDialogLayout().nameField;
-    auto typed = [&](const std::string& name) {
-        const std::string at = std::to_string((f.left + f.right) / 2) + " " + std::to_string((f.top + f.bottom) / 2) + "\n";
-        std::string s = "wait 200\nmove " + at + "wait 50\ndown left " + at + "wait 50\nup left " + at + "wait 100\nkey End\n";
-        for (int i = 0; i < 24; ++i) s += "key Back\n";
-        return s + "text " + name + "\nwait 20\nkey Enter\nwait 400\n";
-    };
-    Script(typed(RunPath("conv dir/part a.IGS")) + "wait 1500\n" + typed(RunPath("conv dir/converted.stl")) +
+    Script(TypeFileName(RunPath("conv dir/part a.IGS")) + "wait 1500\n" + TypeFileName(RunPath("conv dir/converted.stl")) +
            "wait 500\nkey Esc\nwait 300\n");
     WriteAll(RunPath("RELAR1.TMR"), "scratch");
     ConvertAndImportMesh(".IGS");
