@@ -18,6 +18,8 @@
 #include "relief_workspace/ReliefDisplayMenus.h"
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefExchangeCommands.h"
+#include "relief_workspace/ReliefExchangeMenus.h"
+#include "relief_workspace/StlImportCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/HelpInfoMenu.h"
 #include "shell/MainLoop.h"
@@ -99,6 +101,12 @@ void WireReliefWorkspace() {
     Row(9926, [] { ReliefPathOutput(); });
     // The relief as DXF faces, one per grid cell.
     Row(3314, ExportReliefDxf3DFace);
+    // The import and export menus and the IGES/VDA import.
+    Row(kReliefImportMenuCode, ReliefImportMenu);
+    Row(kReliefImportShortCode, ReliefImportMenuShort);
+    Row(kReliefExportMenuCode, ReliefExportMenu);
+    Row(kReliefExportShortCode, ReliefExportMenuShort);
+    Row(3316, IgesVdaImportMenu);
 
     WireDrawingWideCommands();
 }

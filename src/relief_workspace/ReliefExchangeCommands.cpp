@@ -1,6 +1,7 @@
 #include "relief_workspace/ReliefExchangeCommands.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,17 +41,6 @@ namespace {
 constexpr i16 kFaceCountBack = 261, kFaceCountText = 0;
 constexpr i32 kExchangeWaitMs = 500;
 
-std::string RexFolder(i16 record) {
-    ShortString<255> folder;
-    ReadParamRecord(record, &folder, 256);
-    return folder.Str();
-}
-
-void RexStoreFolder(i16 record, const std::string& chosen) {
-    ShortString<255> folder(FileDirOf(chosen));
-    WriteParamRecord(record, &folder, 256);
-}
-
 // The working relief read whole, or false with message 42.
 bool RexReadRelief(std::string_view reliefName, TReliefRaster& raster) {
     if (CheckReliefFile(reliefName) != TReliefCheck::Ok) {
@@ -87,14 +77,27 @@ void RexDrawFaces(std::string_view workName) {
     GuardedClose(f);
 }
 
-// What the working relief was before an import, to put it back.
-struct TReliefKept {
-    bool pushed = false;   // on the undo stack
-    bool existed = false;
-    std::string bytes;     // a relief file too small to be a relief, kept as it was
-};
+}  // namespace
 
-bool RexKeepRelief(TReliefKept& kept) {
+std::string ExchangeFolder(i16 record) {
+    ShortString<255> folder;
+    ReadParamRecord(record, &folder, 256);
+    return folder.Str();
+}
+
+void StoreExchangeFolder(i16 record, const std::string& chosen) {
+    ShortString<255> folder(FileDirOf(chosen));
+    WriteParamRecord(record, &folder, 256);
+}
+
+std::string ChooseExchangeFile(i16 record, const std::string& extension, u8 mode) {
+    std::string name;
+    SelectFile(ExchangeFolder(record), extension, TFileKind(0), TFileDialogMode(mode), name);
+    if (!name.empty()) StoreExchangeFolder(record, name);
+    return name;
+}
+
+bool KeepReliefForImport(TReliefKept& kept) {
     kept.existed = sys::FileExists(CurrentReliefFile);
     if (kept.existed && ReliefFileUsable(CurrentReliefFile)) {
         kept.pushed = PushReliefUndo();
@@ -111,7 +114,7 @@ bool RexKeepRelief(TReliefKept& kept) {
     return true;
 }
 
-void RexPutBack(const TReliefKept& kept) {
+void PutBackKeptRelief(const TReliefKept& kept) {
     if (kept.pushed) {
         ReliefUndo();
         EraseIfExists(ReliefRedoSlotName(0));
@@ -128,7 +131,6 @@ void RexPutBack(const TReliefKept& kept) {
     GuardedClose(f);
 }
 
-}  // namespace
 
 void ShowFaceCount(u32 count) {
     CellTextPlain(1, 2, std::to_string(count) + " Faces", kFaceCountBack, kFaceCountText);
@@ -161,24 +163,24 @@ u32 WriteReliefPatches(std::string_view reliefName, std::string_view vdaName, co
 }
 
 void ExportReliefDxf3DFace() {
-    std::string name;
-    SelectFile(RexFolder(kReliefExportFolderRecord), ".DXF", TFileKind(0), TFileDialogMode(1), name);
+    const std::string name = ChooseExchangeFile(kReliefExportFolderRecord, ".DXF", 1);
     if (name.empty()) return;
-    RexStoreFolder(kReliefExportFolderRecord, name);
     const TDxfWriterTexts texts{ProgramTitle() + " / " + VersionText(), DateTimeText()};
     i32 faces = 0;
     if (!WriteReliefDxf3DFace(CurrentReliefFile, name, texts, faces)) ShowErrorNumber(u16(kMsgNoUsableRelief));
 }
 
 bool ImportDxf3DFaceRelief() {
-    std::string name;
-    SelectFile(RexFolder(kReliefImportFolderRecordDxf), ".DXF", TFileKind(0), TFileDialogMode(0), name);
+    const std::string name = ChooseExchangeFile(kReliefImportFolderRecordDxf, ".DXF", 0);
     if (name.empty()) return false;
-    RexStoreFolder(kReliefImportFolderRecordDxf, name);
     return Dxf3DFaceToRelief(name);
 }
 
 bool FacesIntoWorkingRelief(std::string_view workName) {
+    return ScanIntoWorkingRelief([workName](TReliefRaster& layer) { RasterizeFaceFile(workName, layer); });
+}
+
+bool ScanIntoWorkingRelief(const std::function<void(TReliefRaster&)>& scan) {
     TReliefRaster layer;
     i32 row = 0;
     OpenLayer(layer, row);
@@ -186,7 +188,11 @@ bool FacesIntoWorkingRelief(std::string_view workName) {
         FreeLayer(layer);
         return false;
     }
-    RasterizeFaceFile(workName, layer);
+    scan(layer);
+    if (CamError != 0) {
+        FreeLayer(layer);
+        return false;
+    }
     FillRowGaps(layer, 3);
     FillPointGaps(layer);
     MedianFilterLayer(layer);
@@ -217,18 +223,18 @@ bool Dxf3DFaceToRelief(const std::string& name) {
     RedrawView("", box, kModeReliefSet);
     RexDrawFaces(kDxfFaceWorkFile);
     TReliefKept kept;
-    if (!RexKeepRelief(kept)) return false;
+    if (!KeepReliefForImport(kept)) return false;
     const TExtent2D limitsBefore = LayoutLimits;
     LayoutLimits = box;
     const f32 depth = extent.max.value - extent.min.value;
     if (!AskNewReliefGrid(depth, extent.min.value)) {
         LayoutLimits = limitsBefore;
-        RexPutBack(kept);
+        PutBackKeptRelief(kept);
         CamError = 1;
         return false;
     }
     if (!FacesIntoWorkingRelief(kDxfFaceWorkFile)) {
-        RexPutBack(kept);
+        PutBackKeptRelief(kept);
         LayoutLimits = limitsBefore;
         if (CamError == 0) CamError = 1;
         ReliefIoState = 0;

@@ -9,10 +9,12 @@
 // empty or damaged relief shows message 42 and nothing is written.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/Pascal.h"
+#include "relief/ReliefLayers.h"
 #include "relief_workspace/ReliefPatches.h"
 
 namespace quor {
@@ -24,6 +26,15 @@ constexpr i16 kMsgNoUsableRelief = 42;
 constexpr i16 kMsgMeshTolerance = 3101;
 // The colour of the faces drawn while a DXF file is imported.
 constexpr i16 kDxfFaceColour = 274;
+
+// The folder kept in a parameter record (256 bytes, a short string), and a
+// chosen file's folder written back to it.
+std::string ExchangeFolder(i16 record);
+void StoreExchangeFolder(i16 record, const std::string& chosen);
+// The file dialog (mode 0 open, 1 save) in the folder of the record with
+// the extension; a chosen file's folder goes back to the record. Empty
+// when nothing was chosen.
+std::string ChooseExchangeFile(i16 record, const std::string& extension, u8 mode);
 
 // The count followed by " Faces" in cell column 1, row 2 of the prompt strip.
 void ShowFaceCount(u32 count);
@@ -54,5 +65,22 @@ bool Dxf3DFaceToRelief(const std::string& name);
 // After the new relief is defined: the faces of the work file into it.
 // False (CamError set) when the scan was stopped or the merge failed.
 bool FacesIntoWorkingRelief(std::string_view workName);
+// The imports' common end: a layer opened over the new relief, filled by
+// scan, its gaps of up to two cells along the rows and single points
+// filled, median-filtered and merged. False (CamError set) when the layer
+// did not open, the scan was stopped (CamError) or the merge failed.
+bool ScanIntoWorkingRelief(const std::function<void(TReliefRaster&)>& scan);
+
+// What the working relief was before an import, to put it back: a usable
+// relief goes on the undo stack, a file too small to be one is kept as
+// its bytes. KeepReliefForImport is false when the undo copy failed.
+struct TReliefKept {
+    bool pushed = false;  // on the undo stack
+    bool existed = false;
+    std::string bytes;
+};
+bool KeepReliefForImport(TReliefKept& kept);
+// The working relief as kept (the undo copy taken off the stack).
+void PutBackKeptRelief(const TReliefKept& kept);
 
 }  // namespace quor

@@ -21,6 +21,7 @@
 #include "projection/ProjectionSeams.h"
 #include "relief/LevelCurves.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief_workspace/ReliefExchangeMenus.h"
 #include "shell/PictureStore.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellToolServices.h"
@@ -380,6 +381,22 @@ std::vector<SeamRow> UtilityRows() {
     };
 }
 
+std::vector<SeamRow> ReliefExchangeRows() {
+    return {
+        SEAM(ReliefExchangeServices, importPointsTm1Lines, 20, "projection/SupportPointImports"),
+        SEAM(ReliefExchangeServices, importPointsAnyFile, 20, "projection/SupportPointImports"),
+        SEAM(ReliefExchangeServices, importPointsAscii, 20, "projection/SupportPointImports"),
+        SEAM(ReliefExchangeServices, importPointsDxf, 20, "projection/SupportPointImports"),
+        SEAM(ReliefExchangeServices, importPointsWinPcNc, 20, "projection/SupportPointImports"),
+        SEAM(ReliefExchangeServices, importPointsAcsys, 20, "projection/SupportPointImports"),
+        SEAM(ReliefExchangeServices, importPointsMach3, 20, "projection/SupportPointImports"),
+        SEAM(ReliefExchangeServices, importPointsNcGraf, 20, "projection/SupportPointImports"),
+        SEAM(ReliefExchangeServices, importPointsKuhlmann, 20, "projection/SupportPointImports"),
+        SEAM(ReliefExchangeServices, importPointsGaussKrueger, 20, "projection/SupportPointImports"),
+        SEAM(ReliefExchangeServices, setReliefZeroAtLimit, 16, "relief_workspace/ReliefZLimits"),
+    };
+}
+
 #undef SEAM
 #undef HOOK
 
@@ -429,6 +446,7 @@ TEST_F(Seams, EveryTableIsListedWhole) {
     EXPECT_EQ(ReliefView3DRows().size() * sizeof(void*), sizeof(TReliefView3DServices));
     EXPECT_EQ(UtilityRows().size() * sizeof(void*), sizeof(TUtilityServices));
     EXPECT_EQ(ProjectionRows().size() * sizeof(void*), sizeof(TProjectionServices));
+    EXPECT_EQ(ReliefExchangeRows().size() * sizeof(void*), sizeof(TReliefExchangeServices));
     EXPECT_EQ(sizeof(TGlyphViewServices) + sizeof(TNcWriterServices), KernelServiceRows().size() * sizeof(void*));
 }
 
@@ -436,7 +454,7 @@ TEST_F(Seams, WhatIsBuiltIsWired) {
     std::vector<SeamRow> rows = ShellRows();
     for (auto* more : {ShellToolRows, StartRows, CamInputRows, DrawingRows, KernelServiceRows, FilePreviewRows, PathCleanRows, ExportJobRows,
                         ExchangeRows, ExportAidsRows, ComPortRows, ReliefViewRows, ReliefView3DRows, ToolkitHookRows,
-                        UtilityRows, ProjectionRows})
+                        UtilityRows, ProjectionRows, ReliefExchangeRows})
         for (SeamRow& r : more()) rows.push_back(r);
     std::string problems;
     for (const SeamRow& r : rows) {
