@@ -30,6 +30,7 @@
 #include "shell/ProgramStart.h"
 #include "shell/MenuBar.h"
 #include "shell/ShellServices.h"
+#include "support/Fixture.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
@@ -200,6 +201,19 @@ TEST_F(DentalWorkspaceRun, WithoutABlankTheEntryGoesStraightIntoTheBlankDialog) 
     EXPECT_TRUE(Exists(RunPath("dental-blank-at-entry.png")));
     EXPECT_FALSE(Seen.activeAfter);
     EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), relief_);
+}
+
+// The workspace's table: the codes built here reach their handlers, the
+// codes of the commands still to come the not-available line.
+class DentalWorkspaceTable : public test::RunDirTest {};
+
+TEST_F(DentalWorkspaceTable, BuiltCodesRunTheirHandlersTheOthersAnswerNotAvailable) {
+    for (TCommandCode code : {1091, 1102, 1105, 1106, 1107, 1111, 1114, 3501, 3502, 3503, 3508, 3509, 3510, 3512,
+                              3515, 3519, 7901})
+        EXPECT_NE(DentalHandlerOf(code), CommandNotAvailable) << code;
+    for (TCommandCode code : {1097, 3504, 3505, 3506, 3507, 3511, 3513, 3514, 3516, 3517, 3518, 3520})
+        EXPECT_EQ(DentalHandlerOf(code), CommandNotAvailable) << code;
+    EXPECT_NE(CommandHandlerOf(3498), CommandNotAvailable);
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+// The object commands of the dental workspace on a packed three-object
+// project in the headless backend: reopening (3512) asks only for a milled
+// object, deleting (3508) refuses a milled one, renumbering (3519) keeps
+// the milled mark; the mesh preview draws nothing in modes 0 and 4 and
+// only the outline with the project's code.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "DentalProjectSupport.h"
+#include "DentalTestSupport.h"
+#include "dental/DentalMeshDisplay.h"
+#include "dental/DentalProject.h"
+#include "dental/DentalProjectCommands.h"
+#include "dental/DentalWorkspace.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamDefaults.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
+#include "support/Headless.h"
+
+namespace quor {
+namespace {
+
+class DentalObjectCommands : public test::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        ViewLeft = 0;
+        ViewTop = 0;
+        ViewRight = i16(ScreenWidth - 200);
+        ViewBottom = ScreenHeight;
+        NewParamBlock();
+        DefaultAllParams();
+        QuietMode = false;
+        DentalLoop.job = test::FactoryDentalJob();
+        InitDentalProject(DentalLoop.job);
+        CamError = 0;
+        ASSERT_TRUE(test::PackQpr(RunDir(), test::ThreeObjects(), "three.QPR"));
+        ASSERT_EQ(ReadDentalProjectFile(WorkDir + "three.QPR"), TDentalProjectResult::Taken);
+        TExtent2D box;
+        box.min = TQ2RRecord{1, -20, -15};
+        box.max = TQ2RRecord{5, 20, 15};
+        ZoomToBox(box);
+    }
+    void TearDown() override {
+        DentalProjectTable.reset();
+        QuietMode = true;
+        HeadlessTest::TearDown();
+    }
+    // A click into the view at a world point.
+    void ClickAt(f32 x, f32 y) {
+        i16 sx = 0, sy = 0;
+        WorldToScreen(x, y, sx, sy);
+        const std::string at = std::to_string(sx) + " " + std::to_string(sy);
+        Script("polls 5\nmove " + at + "\nwait 30\nclick left " + at + "\nwait 60\n");
+    }
+    i32 Number(int k) const { return DentalProjectTable->objects[std::size_t(k)].number; }
+};
+
+TEST_F(DentalObjectCommands, ReopenDeleteAndRenumberKeepTheMilledMark) {
+    {
+        // An open object: not milled, nothing asked.
+        test::DentalBoxRecorder boxes({true});
+        ClickAt(-10, 1);
+        ReopenObjectCommand();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_NE(boxes.boxes[0].find(MessageText(kMsgObjectNotMilled, -39)), std::string::npos);
+        EXPECT_EQ(Number(0), 1);
+    }
+    {
+        // The milled one can neither be deleted...
+        test::DentalBoxRecorder boxes({true});
+        ClickAt(12, 6);
+        DeleteObjectCommand();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_NE(boxes.boxes[0].find(MessageText(kMsgObjectMilled, -39)), std::string::npos);
+        EXPECT_EQ(DentalProjectTable->Count(), 3);
+    }
+    {
+        // ...nor reopened without the question; a no keeps it milled.
+        test::DentalBoxRecorder boxes({false});
+        ClickAt(12, 6);
+        ReopenObjectCommand();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_NE(boxes.boxes[0].find(MessageText(kMsgReopenObject, -39)), std::string::npos);
+        EXPECT_EQ(Number(2), -3);
+    }
+    // Renumbering keeps the mark: 5, 0 and -7 become 1, -2 and -3.
+    DentalProjectTable->objects[0].number = 5;
+    DentalProjectTable->objects[1].number = 0;
+    DentalProjectTable->objects[2].number = -7;
+    RenumberObjectsCommand();
+    EXPECT_EQ(Number(0), 1);
+    EXPECT_EQ(Number(1), -2);
+    EXPECT_EQ(Number(2), -3);
+    {
+        // Yes reopens it, and the table file says so.
+        test::DentalBoxRecorder boxes({true});
+        ClickAt(12, 6);
+        ReopenObjectCommand();
+        EXPECT_EQ(Number(2), 3);
+        DentalProjectTable->objects[2].number = 0;
+        ASSERT_EQ(LoadProjectTable(), TDentalProjectResult::Taken);
+        EXPECT_EQ(Number(2), 3);
+    }
+    // A click beside every object picks nothing.
+    test::DentalBoxRecorder boxes({true});
+    ClickAt(0, -12);
+    DeleteObjectCommand();
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(DentalProjectTable->Count(), 3);
+}
+
+TEST_F(DentalObjectCommands, PreviewDrawsByMode) {
+    TRecordBuffer crown, none, outline;
+    AllocRecordBufferN(crown, 300);
+    for (i32 k = 0; k < 300; ++k) crown.records[k] = MakeRecord(0, -10 + f32(k % 20), -8 + f32(k % 13), 0);
+    const std::vector<TVectorRecord> square = test::QprSquare(5);
+    AllocRecordBufferN(outline, 5);
+    for (i32 k = 0; k < 5; ++k) outline.records[k] = square[std::size_t(k)];
+    const u32 white = 0xFFFFFFu;
+    const int all = (ViewRight + 1) * (ViewBottom + 1);
+    for (u16 code : {0x200, 0x204}) {
+        ClearScreen(white);
+        DrawMeshPreview(crown, none, outline, code);
+        EXPECT_EQ(CountPixels(white, 0, 0, ViewRight, ViewBottom), all) << code;
+    }
+    // The project's code: the outline alone, as if the crown were empty.
+    ClearScreen(white);
+    DrawMeshPreview(none, none, outline, 513);
+    const Image outlineOnly = Screen();
+    EXPECT_LT(CountPixels(white, 0, 0, ViewRight, ViewBottom), all);
+    ClearScreen(white);
+    DrawMeshPreview(crown, none, outline, 513);
+    EXPECT_TRUE(Screen().px == outlineOnly.px);
+    // Mode 2 adds the crown's triangles.
+    ClearScreen(white);
+    DrawMeshPreview(crown, none, outline, 0x12);
+    EXPECT_FALSE(Screen().px == outlineOnly.px);
+    for (TRecordBuffer* b : {&crown, &outline}) FreeRecordBuffer(*b);
+}
+
+}  // namespace
+}  // namespace quor
