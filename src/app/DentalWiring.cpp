@@ -71,7 +71,7 @@ void WireDental() {
         DentalRedraw(false);
     });
     RegisterDentalCommand(3503, NewBlankCommand);
-    RegisterDentalCommand(3508, DeleteObjectCommand);
+    RegisterDentalCommand(3508, DeleteDentalObjectCommand);
     RegisterDentalCommand(3509, WriteProjectListing);
     RegisterDentalCommand(3510, DentalSettingsMenu);
     RegisterDentalCommand(3512, ReopenObjectCommand);

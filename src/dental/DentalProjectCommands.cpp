@@ -74,7 +74,7 @@ void OpenProjectCommand() {
     DentalRedraw(true);
 }
 
-void DeleteObjectCommand() {
+void DeleteDentalObjectCommand() {
     DropSelectionOutline();
     const i32 index = PickOpenObject(true);
     if (index < 0) return;

@@ -14,7 +14,7 @@ constexpr i32 kDentalProjectFolderRecord = 9;
 
 void OpenProjectCommand();    // 3501
 void SaveProjectCommand();    // 3502
-void DeleteObjectCommand();   // 3508
+void DeleteDentalObjectCommand();   // 3508
 // Writes QDObjekt.TXT and shows it (3509).
 void WriteProjectListing();
 // The width in characters of the window that shows a listing.

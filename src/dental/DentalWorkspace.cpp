@@ -207,7 +207,7 @@ void DentalRedraw(bool atModelExtent) {
 void PickProjectObject(i32& index) {
     index = -1;
     TPointInput point{};
-    InputPoint(MessageText(kMsgPickObject, -39), point);
+    InputPoint(MessageText(kMsgPickDentalObject, -39), point);
     RestoreToolBar();
     if (point.kind != 0) index = FindObjectAtPoint(point.x, point.y);
 }
@@ -364,6 +364,8 @@ void DentalMainLoop() {
         if (CamError > 0) ReportCamError();
         CamError = 0;
         WaitMouseRelease();
+        // A click into the view repeats no dental command.
+        if (CurrentCommand != kDentalLeave && u16(CurrentCommand) < u16(kLeaveWorkspace)) CurrentCommand = 0;
         if (RedrawRequest && CurrentCommand != kDentalLeave) {
             SelectMenu(kDentalMenuSet);
             DentalRedraw(false);

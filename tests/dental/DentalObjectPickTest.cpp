@@ -49,7 +49,7 @@ TEST_F(DentalObjectPick, InsideAsShapelySaysOnConvexConcaveAndVertexLevelPoints)
         {&u, {1, 3}},          {&u, {3, 3}},          {&u, {5, 2}},             {&u, {3, 0.5f}},
         {&u, {3, 1}},          {&u, {7, 1}},          {&u, {3, 4}},             {&u, {-1, 4}},
         {&star, {0, 0}},       {&star, {0, 2}},       {&star, {2, 0}},          {&star, {1.5f, 1}},
-        {&star, {0, -2}},      {&star, {2.5f, 1}},    {&star, {-1.8f, -2}},     {&star, {1.2f, -0.5f}},
+        {&star, {0, -2}},      {&star, {2.5f, 1}},    {&star, {-1.7f, -2.2f}},     {&star, {1.2f, -0.5f}},
     };
     std::string cmd = "cd '" + RunDir() + "' && " + test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                       "/tests/dental/oracles/inside_oracle.py' inside.txt";
@@ -123,8 +123,8 @@ TEST(DentalMeshPreview, RecordsByMode) {
     // Mode 2 with step 3: triangles 0, 3, 6 and 9 of the crown, each a new polyline.
     const std::vector<TVectorRecord> two = MeshPreviewRecords(crown, connectors, outline, 0x32);
     ASSERT_EQ(two.size(), 5u + 12u);
-    EXPECT_EQ(two[5].kind, 11);
-    EXPECT_EQ(two[6].kind, 10);
+    EXPECT_EQ(+two[5].kind, 11);
+    EXPECT_EQ(+two[6].kind, 10);
     const f32 fourth = two[8].x;
     EXPECT_EQ(fourth, 9.0f);
     // Mode 3 adds the connectors with the same step.

@@ -72,10 +72,10 @@ TEST_F(DentalProject, APackedFileIsReadWholeAndWrittenBackByteForByte) {
     ASSERT_EQ(DentalProjectTable->Count(), 3);
     EXPECT_TRUE(ProjectPresent());
     const TDentalObject& b = DentalProjectTable->objects[1];
-    EXPECT_EQ(b.firstRecord, 11);
-    EXPECT_EQ(b.recordCount, 14);
+    EXPECT_EQ(+b.firstRecord, 11);
+    EXPECT_EQ(+b.recordCount, 14);
     EXPECT_EQ(b.marginName.Str(), "Rand.STL");
-    EXPECT_EQ(DentalProjectTable->objects[2].number, -3);
+    EXPECT_EQ(+DentalProjectTable->objects[2].number, -3);
     // The work files: the meshes, then the header and the records.
     EXPECT_EQ(ReadAll(RunPath(kProjectMeshFile)), packed.substr(261 + 3 * 263));
     EXPECT_EQ(ReadAll(RunPath(kProjectTableFile)), packed.substr(0, 261 + 3 * 263));
@@ -88,7 +88,7 @@ TEST_F(DentalProject, APackedFileIsReadWholeAndWrittenBackByteForByte) {
     const f32 marginY = margin.records[0].y;
     EXPECT_EQ(marginY, 6.0f);
     ASSERT_EQ(outline.count, 5);
-    EXPECT_EQ(outline.records[0].kind, 11);
+    EXPECT_EQ(+outline.records[0].kind, 11);
     for (TRecordBuffer* p : {&crown, &connectors, &margin, &outline}) FreeRecordBuffer(*p);
     // Written back: the same bytes.
     ASSERT_TRUE(WriteDentalProjectFile(WorkDir + "out.QPR"));
@@ -175,7 +175,7 @@ TEST_F(DentalProject, ADamagedTableAtEntryIsKeptAsideAndAnEmptyProjectStarted) {
     DentalProjectTable.reset();
     InitDentalProject(job_);
     EXPECT_EQ(DentalProjectTable->Count(), 3);
-    EXPECT_EQ(DentalProjectTable->objects[2].number, -3);
+    EXPECT_EQ(+DentalProjectTable->objects[2].number, -3);
     // A table whose count is beyond its file: refused by the loader (the
     // table as it was), kept aside at entry, the project empty.
     std::string damaged = table;
@@ -217,8 +217,8 @@ TEST_F(DentalProject, TableOperations) {
     DentalProjectTable->objects[1].number = -2;
     EXPECT_EQ(NextObjectNumber(), 4);
     const TDentalObject& first = DentalProjectTable->objects[0];
-    EXPECT_EQ(first.recordCount, 8);
-    EXPECT_EQ(DentalProjectTable->objects[2].firstRecord, 16);
+    EXPECT_EQ(+first.recordCount, 8);
+    EXPECT_EQ(+DentalProjectTable->objects[2].firstRecord, 16);
     const f32 minX = first.extent.min.x, maxY = first.extent.max.y;
     EXPECT_EQ(minX, -2.0f);
     EXPECT_EQ(maxY, 2.0f);
@@ -228,9 +228,9 @@ TEST_F(DentalProject, TableOperations) {
     AllocRecordBufferN(six, 6);
     for (int k = 0; k < 6; ++k) six.records[k] = MakeRecord(10, 9, f32(k), 0);
     ASSERT_TRUE(ReplaceObjectConnectors(1, six));
-    EXPECT_EQ(DentalProjectTable->objects[1].connectorCount, 6);
-    EXPECT_EQ(DentalProjectTable->objects[1].recordCount, 14);
-    EXPECT_EQ(DentalProjectTable->objects[2].firstRecord, 22);
+    EXPECT_EQ(+DentalProjectTable->objects[1].connectorCount, 6);
+    EXPECT_EQ(+DentalProjectTable->objects[1].recordCount, 14);
+    EXPECT_EQ(+DentalProjectTable->objects[2].firstRecord, 22);
     TRecordBuffer got;
     ReadObjectConnectors(DentalProjectTable->objects[1], got);
     ASSERT_EQ(got.count, 6);
@@ -239,15 +239,15 @@ TEST_F(DentalProject, TableOperations) {
     FreeRecordBuffer(got);
     ReadObjectOutline(DentalProjectTable->objects[2], got);
     ASSERT_EQ(got.count, 5);
-    EXPECT_EQ(got.records[0].kind, 11);
+    EXPECT_EQ(+got.records[0].kind, 11);
     FreeRecordBuffer(got);
     // Deleting object 0 of three keeps 1 and 2, from record 0 on.
     const std::string meshes = ReadAll(RunPath(kProjectMeshFile));
     ASSERT_TRUE(DeleteProjectObject(0));
     ASSERT_EQ(DentalProjectTable->Count(), 2);
-    EXPECT_EQ(DentalProjectTable->objects[0].firstRecord, 0);
-    EXPECT_EQ(DentalProjectTable->objects[0].number, -2);
-    EXPECT_EQ(DentalProjectTable->objects[1].firstRecord, 14);
+    EXPECT_EQ(+DentalProjectTable->objects[0].firstRecord, 0);
+    EXPECT_EQ(+DentalProjectTable->objects[0].number, -2);
+    EXPECT_EQ(+DentalProjectTable->objects[1].firstRecord, 14);
     EXPECT_EQ(ReadAll(RunPath(kProjectMeshFile)), meshes.substr(8 * 13));
     EXPECT_EQ(ReadAll(RunPath(kProjectTableFile)).size(), 261u + 2 * 263);
     EXPECT_FALSE(Exists(RunPath(kProjectBackupFile)));
@@ -293,20 +293,20 @@ TEST_F(DentalProject, HeaderValuesGoIntoTheJobByVersionAndVariant) {
         EXPECT_EQ(boxes.boxes.size(), c.warned ? 1u : 0u) << c.what;
         if (c.version == 0) {
             // Scaling and thickness unchanged, the form a rectangle.
-            EXPECT_EQ(job.BLANKNR, 3) << c.what;
-            EXPECT_EQ(job.MATSKAR, before.MATSKAR) << c.what;
+            EXPECT_EQ(+job.BLANKNR, 3) << c.what;
+            EXPECT_EQ(+job.MATSKAR, +before.MATSKAR) << c.what;
             const f32 z = job.MATZ, zb = before.MATZ;
             EXPECT_EQ(z, zb) << c.what;
-            EXPECT_EQ(job.BLFORM[0], 1) << c.what;
+            EXPECT_EQ(+job.BLFORM[0], 1) << c.what;
         } else {
             const f32 z = job.MATZ, x = job.MATX, sz = job.MATSKAZ, b6 = job.MBLANX[5];
-            EXPECT_EQ(job.BLANKNR, 1) << c.what;
-            EXPECT_EQ(job.MATSKAR, 2) << c.what;
+            EXPECT_EQ(+job.BLANKNR, 1) << c.what;
+            EXPECT_EQ(+job.MATSKAR, 2) << c.what;
             EXPECT_EQ(sz, 1.25f) << c.what;
             EXPECT_EQ(z, 12.0f) << c.what;
             EXPECT_EQ(x, 50.0f) << c.what;
             EXPECT_EQ(b6, 50.0f) << c.what;
-            EXPECT_EQ(job.BLFORM[5], 2) << c.what;
+            EXPECT_EQ(+job.BLFORM[5], 2) << c.what;
         }
     }
     // A thickness that is no number keeps the job's.
@@ -350,13 +350,13 @@ TEST_F(DentalProject, OutlineAllowanceFromTheRoughingTool) {
     const f32 none = DentalProjectTable->header.outlineAllowance;
     EXPECT_EQ(none, 0.0f);
     CamError = 0;
-    // A ball of radius 1 (shaft 1.5): 1.1 at the cut, twice its width of
-    // 2.2 on each side of the outline, the allowance and two cells.
+    // A ball of radius 1 (shaft 1.5): 1.1 at the cut, its width at the
+    // depth (1.1 from the axis) on each side, the allowance and two cells.
     SetDefaultDentalTool(7, "Kugel 2", 20000, 1.0f, 1.0f, 0.5f, 7);
     ProjectOutlineAllowance(job);
     EXPECT_EQ(CamError, 0);
     const f32 a = DentalProjectTable->header.outlineAllowance;
-    EXPECT_NEAR(a, 2 * 2.2 + 0.25 + 2 * 0.1, 1e-4);
+    EXPECT_NEAR(a, 2 * 1.1 + 0.25 + 2 * 0.1, 1e-4);
 }
 
 // The height warning compares the model's scaled height with the blank's

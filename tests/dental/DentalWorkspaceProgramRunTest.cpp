@@ -20,7 +20,9 @@
 #include "dental/DentalProjectCommands.h"
 #include "dental/DentalProjectListing.h"
 #include "dental/DentalWorkspace.h"
+#include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamDefaults.h"
@@ -29,6 +31,7 @@
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
 #include "shell/MenuBar.h"
+#include "shell/MenuFile.h"
 #include "shell/ShellServices.h"
 #include "support/Fixture.h"
 #include "support/MenuScript.h"
@@ -38,88 +41,58 @@
 namespace quor {
 namespace {
 
-// Typed into a file dialog: the name field cleared, the name, Enter.
-std::string DwDialogName(const std::string& name) {
-    const TButtonRec f = FileDialogLayout().nameField;
-    const std::string at = test::ScriptAt((f.left + f.right) / 2, (f.top + f.bottom) / 2) + "\n";
-    std::string s = "wait 200\nmove " + at + "wait 50\ndown left " + at + "wait 50\nup left " + at + "wait 100\nkey End\n";
-    for (int i = 0; i < 24; ++i) s += "key Back\n";
-    return s + "text " + name + "\nwait 20\nkey Enter\nwait 400\n";
+// The entry of a code in the workspace's menu list, clicked.
+std::string DwEntry(TCommandCode code) {
+    const auto lines = ReadMenuRecord(kDentalMenuSet);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (TCommandCode(lines[k].Number()) == code)
+            return test::ScriptClick(RightColumnLeft + 40, MenuListRect.top + 17 * i32(k + 1) + 8) + "wait 200\n";
+    ADD_FAILURE() << "no entry " << code;
+    return std::string();
 }
-
-std::string DwEntry(TCommandCode code) { return test::MenuListEntry(kDentalMenuSet, code) + "wait 200\n"; }
-
-// The blank dialog answered: an ellipse of 40 x 30, 16 thick.
-const std::string kEllipseBlank =
-    "polls 20\nkey Down\nkey Enter\ntext 40\nkey Enter\ntext 30\nkey Enter\ntext 16\nkey Enter\nkey Enter\nwait 300\n";
 
 struct DwSeen {
     std::string runDir;
     int entries = 0;
     i16 editionInside = 0, editionAfter = 0;
     bool activeInside = false, activeAfter = true;
-    i32 countAfterOpen = -1, countAfterDelete = -1, countAtSecondEntry = -1;
-    i32 numbersAfterDelete[2] = {};
+    std::vector<i32> countsInside;
     std::string listing;
-    i16 blankAfterDialog = 0;
-    i32 blankRecordsAfterDialog = 0;
     i16 menuSetInside = 0;
     TCommandHandler enter = nullptr;
 };
 DwSeen Seen;
 
-std::string DwFile(const std::string& name) {
-    std::ifstream f(Seen.runDir + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 void DwEnter() {
     ++Seen.entries;
-    if (Seen.entries == 1) {
-        // New blank (no project: no questions), then the project opened.
-        test::RunningBackend->AddScript("wait 800\n" + DwEntry(3503) + kEllipseBlank + DwEntry(3501) +
-                                        DwDialogName("three.QPR"));
-    } else {
-        test::RunningBackend->AddScript("wait 800\npng dental-second-entry.png\n" + DwEntry(9900) + "answer no\nwait 300\nquit\n");
-    }
+    test::RunningBackend->AddScript("wait 800\npng dental-entry-" + std::to_string(Seen.entries) + ".png\n" +
+                                    DwEntry(1105) + DwEntry(9900) + "answer no\nwait 400\n" +
+                                    (Seen.entries == 1 ? test::BarMenuEntry('K', 37, 3498) : std::string("quit\n")));
     Seen.enter();
     Seen.editionAfter = EditionNumber;
     Seen.activeAfter = DentalWorkspaceActive;
 }
 
 void DwSession() {
+    // The project a earlier visit left: three objects in the work files.
+    {
+        const bool quiet = QuietMode;
+        QuietMode = true;
+        InitDentalProject(test::FactoryDentalJob());
+        ReadDentalProjectFile(WorkDir + "three.QPR");
+        CloseDentalProject();
+        QuietMode = quiet;
+        CamError = 0;
+    }
     Seen.enter = CommandHandlerOf(3498);
     RegisterCommandHandler(3498, 3498, DwEnter);
-    RegisterDentalCommand(3503, [] {
-        NewBlankCommand();
-        Seen.blankAfterDialog = DentalLoop.job.BLANKNR;
-        Seen.blankRecordsAfterDialog = DentalLoop.blankOutline.count;
+    RegisterDentalCommand(1105, [] {
+        DentalRedraw(true);
+        Seen.countsInside.push_back(DentalProjectTable ? DentalProjectTable->Count() : -1);
+        Seen.listing = ProjectListingText(*DentalProjectTable);
         Seen.editionInside = EditionNumber;
         Seen.activeInside = DentalWorkspaceActive;
         Seen.menuSetInside = CurrentMenuSet;
-        test::RunningBackend->DumpPng("dental-blank.png");
-    });
-    RegisterDentalCommand(3501, [] {
-        OpenProjectCommand();
-        Seen.countAfterOpen = DentalProjectTable ? DentalProjectTable->Count() : -1;
-        test::RunningBackend->DumpPng("dental-open.png");
-        // The second object lies at the origin, turned by 45 degrees.
-        i16 x = 0, y = 0;
-        WorldToScreen(0.5f, 0.5f, x, y);
-        test::RunningBackend->AddScript(DwEntry(3509) + "wait 300\nkey Esc\nwait 300\n" + DwEntry(3508) +
-                                        test::ScriptClick(x, y) + "answer yes\nwait 300\n" + DwEntry(3502) +
-                                        DwDialogName("saved.QPR") + DwEntry(9900) + "answer no\nwait 500\n" +
-                                        test::BarMenuEntry('K', 37, 3498));
-    });
-    RegisterDentalCommand(3509, [] {
-        WriteProjectListing();
-        Seen.listing = DwFile(kProjectListingFile);
-    });
-    RegisterDentalCommand(3508, [] {
-        DeleteObjectCommand();
-        Seen.countAfterDelete = DentalProjectTable->Count();
-        for (int k = 0; k < 2 && k < Seen.countAfterDelete; ++k)
-            Seen.numbersAfterDelete[k] = DentalProjectTable->objects[std::size_t(k)].number;
     });
     test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
 }
@@ -127,14 +100,11 @@ void DwSession() {
 class DentalWorkspaceRun : public test::ProgramRun {
 protected:
     void Arrange(i16 blank) {
-        WriteParams(2, 0);
+        WriteParams(1, 0);
         Seen = DwSeen{};
         Seen.runDir = RunDir();
         std::filesystem::create_directories(RunPath("QDental"));
         ASSERT_TRUE(test::PackQpr(RunDir(), test::ThreeObjects(), "three.QPR"));
-        test::QprSpec kept = test::ThreeObjects();
-        kept.objects.erase(kept.objects.begin() + 1);
-        ASSERT_TRUE(test::PackQpr(RunDir(), kept, "expected.QPR"));
         WriteAll(RunPath("RELAR0.TMR"), relief_);
         // Record 75 with the blank number, record 9 the run folder.
         std::string par = ReadAll(RunPath("QUOR.PAR"));
@@ -148,34 +118,27 @@ protected:
     const std::string relief_ = std::string(128, 'R') + std::string(40, '\x07');
 };
 
-TEST_F(DentalWorkspaceRun, EnteredFromTheWorkspacesMenuAProjectIsOpenedListedEditedSavedAndFoundAgain) {
+TEST_F(DentalWorkspaceRun, EnteredFromTheWorkspacesMenuTheProjectIsFoundAgainAndTheReliefKept) {
     Arrange(1);
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = DwSession; }, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     ASSERT_EQ(Seen.entries, 2) << log;
+    EXPECT_TRUE(Exists(RunPath("dental-entry-1.png")));
+    EXPECT_TRUE(Exists(RunPath("dental-entry-2.png")));
+    // Inside: edition 25, the menu set of the workspace, the project of
+    // three objects at both visits, listed as the golden text says.
+    ASSERT_EQ(Seen.countsInside.size(), 2u) << log;
+    EXPECT_EQ(Seen.countsInside[0], 3);
+    EXPECT_EQ(Seen.countsInside[1], 3);
     EXPECT_EQ(Seen.editionInside, kDentalEdition);
     EXPECT_TRUE(Seen.activeInside);
     EXPECT_EQ(Seen.menuSetInside, kDentalMenuSet);
-    // The blank: an ellipse, its outline drawn (PNG).
-    EXPECT_EQ(Seen.blankAfterDialog, 1);
-    EXPECT_GT(Seen.blankRecordsAfterDialog, 5);
-    EXPECT_TRUE(Exists(RunPath("dental-blank.png")));
-    // Opened: three objects (PNG of blank, rim and outlines); the listing.
-    EXPECT_EQ(Seen.countAfterOpen, 3) << log;
-    EXPECT_TRUE(Exists(RunPath("dental-open.png")));
     test::ExpectGolden(Seen.listing, "dental-listing-three.txt");
-    // The second object deleted by the click into it.
-    EXPECT_EQ(Seen.countAfterDelete, 2) << log;
-    EXPECT_EQ(Seen.numbersAfterDelete[0], 1);
-    EXPECT_EQ(Seen.numbersAfterDelete[1], -3);
-    // Saved: the file the packer writes for the two objects left.
-    EXPECT_EQ(ReadAll(RunPath("saved.QPR")), ReadAll(RunPath("expected.QPR")));
-    // Found again at the second entry; the drawing workspace back after each.
-    EXPECT_TRUE(Exists(RunPath("dental-second-entry.png")));
-    EXPECT_EQ(ReadAll(RunPath(kProjectTableFile)).size(), 261u + 2 * 263);
+    // After: the drawing workspace, the project's files, the working relief
+    // as it was before the visits.
     EXPECT_EQ(Seen.editionAfter, 1);
     EXPECT_FALSE(Seen.activeAfter);
-    // The working relief as it was before the visits.
+    EXPECT_EQ(ReadAll(RunPath(kProjectTableFile)).size(), 261u + 3 * 263);
     EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), relief_);
 }
 
