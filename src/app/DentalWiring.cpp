@@ -1,10 +1,88 @@
-// Dental crown CAM: the commands, operation rows and services of src/dental/.
-// The job record, the .PAT files, the blank and the work log are kernels and
-// dialogs the dental workspace calls; they have no command codes of their own.
+// Dental crown CAM: the workspace's entry from the main loop (3498) and the
+// commands of its own table (src/dental/). The STL import, the placement
+// commands, milling and the job parameter dialogs register here when they
+// come; until then their codes answer with the not-available line.
 #include "app/SubsystemWiring.h"
+
+#include <string>
+
+#include "dental/DentalBlankDialog.h"
+#include "dental/DentalJobCommands.h"
+#include "dental/DentalProjectCommands.h"
+#include "dental/DentalScreenDisplay.h"
+#include "dental/DentalWorkspace.h"
+#include "drawing/ProjectCommands.h"
+#include "drawing/RedrawCommands.h"
+#include "drawing/ViewCommands.h"
+#include "foundation/screen/ScreenState.h"
+#include "shell/HelpInfoMenu.h"
+#include "shell/MainLoop.h"
+#include "shell/MenuBar.h"
+#include "shell/ScreenLayout.h"
+#include "ui/OwnButtons.h"
 
 namespace quor {
 
-void WireDental() {}
+namespace {
+
+// The view commands draw the drawing workspace's mode 23 (nothing but the
+// view's own furniture); the dental view follows.
+constexpr u8 kDentalViewMode = 23;
+
+void EnterDentalFromMainLoop() {
+    ReturnMenuSet = CurrentMenuSet;
+    const i16 back = CurrentMenuSet;
+    EnterDentalModule();
+    ResumeDrawingView(1);
+    DentalWorkspaceActive = false;
+    EditionNumber = 1;
+    RestoreDrawingScreen();
+    SelectMenu(back);
+    RedrawScreen(2);
+}
+
+}  // namespace
+
+void WireDental() {
+    RegisterCommandHandler(3498, 3498, EnterDentalFromMainLoop);
+
+    RegisterDentalCommand(1091, [] {
+        DentalAboutScreen();
+        DentalRedraw(false);
+    });
+    RegisterDentalCommand(1102, [] { DentalRedraw(false); });
+    RegisterDentalCommand(1105, [] { DentalRedraw(true); });
+    RegisterDentalCommand(1111, [] { DentalRedraw(true); });
+    RegisterDentalCommand(1106, [] {
+        ZoomOutView(std::string(), kDentalViewMode);
+        DentalRedraw(false);
+    });
+    RegisterDentalCommand(1107, [] {
+        ZoomWindow(std::string(), kDentalViewMode);
+        DentalRedraw(false);
+    });
+    RegisterDentalCommand(1114, [] {
+        ZoomMenu(std::string(), kDentalViewMode, 255);
+        DentalRedraw(false);
+    });
+    RegisterDentalCommand(3501, OpenProjectCommand);
+    RegisterDentalCommand(3502, [] {
+        SaveProjectCommand();
+        DentalRedraw(false);
+    });
+    RegisterDentalCommand(3503, NewBlankCommand);
+    RegisterDentalCommand(3508, DeleteDentalObjectCommand);
+    RegisterDentalCommand(3509, WriteProjectListing);
+    RegisterDentalCommand(3510, DentalSettingsMenu);
+    RegisterDentalCommand(3512, ReopenObjectCommand);
+    RegisterDentalCommand(3515, SelectObjectCommand);
+    RegisterDentalCommand(3519, RenumberObjectsCommand);
+    RegisterDentalCommand(7901, [] {
+        HelpInfoMenu();
+        SelectMenu(kDentalMenuSet);
+        DrawToolBar();
+        DentalRedraw(false);
+    });
+}
 
 }  // namespace quor

@@ -4,6 +4,7 @@
 #include "app/Wiring.h"
 
 #include "app/SubsystemWiring.h"
+#include "dental/DentalWorkspace.h"
 #include "commands/OperationsMenu.h"
 #include "drawing/DrawingServices.h"
 #include "drawing/ExportJob.h"
@@ -82,6 +83,7 @@ void ResetSeams() {
     ClearOperationRows();
     ClearTextWorkspaceCommands();
     ClearReliefWorkspaceCommands();
+    ClearDentalCommands();
     ClearExchangeFormats();
     PickLayerHook = &StandIn<"Toolkit.PickLayerHook", PickLayerProc>::Call;
     ToolChoiceHook = &StandIn<"Toolkit.ToolChoiceHook", ToolChoiceProc>::Call;

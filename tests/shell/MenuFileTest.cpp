@@ -82,7 +82,9 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
                                 code == 3301 || code == 3302 || code == 3305 || code == 1766 || code == 1786 ||
                                 code == 1780 ||
                                 // The hidden utility menus.
-                                code == 7944 || code == 7946;
+                                code == 7944 || code == 7946 ||
+                                // The dental workspace's entry.
+                                code == 3498;
             // The font editor's commands without a keyword (set 11) show no
             // icon either.
             const bool fontEditorOnly = n == 11;
@@ -95,7 +97,11 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // Nor do the scanner workspace's single thinning pass, its view
             // commands and its layer choice (set 17).
             const bool scannerOnly = n == 17 && (code == 8206 || code == 1105 || code == 1106 || code == 7926);
-            if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly) && line.PanelFlag() == '0')
+            // Nor do the dental workspace's renumbering and its zoom to
+            // the blank (set 19).
+            const bool dentalOnly = n == 19 && (code == 3519 || code == 1105);
+            if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly) &&
+                line.PanelFlag() == '0')
                 continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
             onMenus.insert(code);

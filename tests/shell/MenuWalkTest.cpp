@@ -165,7 +165,8 @@ void Add(TCommandCode code, std::string caption, std::string where, Via via = Vi
 // by the Back (9900) or Leave (9998) entry of its own menu set: command,
 // then that set.
 constexpr std::pair<TCommandCode, i16> kWorkspaceSets[] = {{9920, 20}, {9911, 11}, {9918, 18}, {9912, 12},
-                                                           {9945, 45}, {9948, 48}, {9917, 17}, {9931, 31}};
+                                                           {9945, 45}, {9948, 48}, {9917, 17}, {9931, 31},
+                                                           {3498, 19}};
 
 // Clicks the Back or Leave entry of a workspace's menu set.
 std::string LeaveWorkspace(i16 set) {

@@ -18,6 +18,23 @@ void InitExtent3D(TExtent3D& e) {
     e.max = MakeRecord(5, kEmptyExtentMax, kEmptyExtentMax, 0.0f);
 }
 
+void RecordBufferExtent(const TRecordBuffer& b, TExtent3D& extent) {
+    InitExtent3D(extent);
+    if (b.count <= 0 || b.records == nullptr) return;
+    extent.min.value = kEmptyExtentMin;
+    extent.max.value = kEmptyExtentMax;
+    for (i32 k = 0; k < b.count; ++k) {
+        const TVectorRecord& r = b.records[k];
+        const f32 x = r.x, y = r.y, z = r.value;
+        if (x < extent.min.x) extent.min.x = x;
+        if (y < extent.min.y) extent.min.y = y;
+        if (z < extent.min.value) extent.min.value = z;
+        if (x > extent.max.x) extent.max.x = x;
+        if (y > extent.max.y) extent.max.y = y;
+        if (z > extent.max.value) extent.max.value = z;
+    }
+}
+
 void InitExtent2D(TExtent2D& e) {
     e.min.kind = 1;
     e.min.x = kEmptyExtentMin;

@@ -112,6 +112,9 @@ void WriteFileExtent(const TExtent3D& extent, u8 mode, i32 channel);
 void AllocRecordBuffer(TRecordBuffer& b);
 void AllocRecordBufferN(TRecordBuffer& b, i32 n);
 void FreeRecordBuffer(TRecordBuffer& b);
+// The extent of the buffer's records (x, y and z of every record); the empty
+// extent of InitExtent3D for an empty buffer.
+void RecordBufferExtent(const TRecordBuffer& b, TExtent3D& extent);
 void LoadVectorFile(std::string_view fileName, TRecordBuffer& b);
 void LoadVectorRange(std::string_view fileName, i32 first, i32 n, TRecordBuffer& b, i32& recordsRead);
 void SaveVectorFile(std::string_view fileName, const TRecordBuffer& b, i32& written);

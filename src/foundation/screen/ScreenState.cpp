@@ -16,6 +16,7 @@ u16 ViewContext = 0;
 u8 DrawingWorkspaceActive = 0;
 u8 ReliefWorkspaceActive = 0;
 bool DentalWorkspaceActive = false;
+i16 EditionNumber = 1;
 bool ViewPenMoved = true;
 
 void InitScreenState() {
@@ -30,6 +31,7 @@ void InitScreenState() {
     DrawingWorkspaceActive = 0;
     ReliefWorkspaceActive = 0;
     DentalWorkspaceActive = false;
+    EditionNumber = 1;
     ViewPenMoved = true;
 }
 

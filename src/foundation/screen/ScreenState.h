@@ -25,6 +25,8 @@ extern u8 DrawingWorkspaceActive;
 extern u8 ReliefWorkspaceActive;
 // Kept by the dental workspace: true while its loop or its computation runs.
 extern bool DentalWorkspaceActive;
+// The edition of the running program: 1, or 25 while the dental module runs.
+extern i16 EditionNumber;
 // The next segment of the view pen must first move the device pen.
 extern bool ViewPenMoved;
 

@@ -1,0 +1,74 @@
+#include "dental/DentalObjectPick.h"
+
+#include <algorithm>
+
+#include "dental/DentalProject.h"
+#include "foundation/geometry/Geometry2D.h"
+
+namespace quor {
+
+namespace {
+
+constexpr f64 kLineShift = 0.0001;
+constexpr int kWalksMax = 11;
+
+}  // namespace
+
+void PlaceMesh(const TRecordBuffer& mesh, const TVectorRecord& orientation, const TVectorRecord& position,
+               std::vector<TVectorRecord>& placed) {
+    placed.assign(mesh.records, mesh.records + std::max<i32>(mesh.count, 0));
+    const f32 angle = orientation.value, dx = position.x, dy = position.y;
+    for (TVectorRecord& r : placed) {
+        f32 x = r.x, y = r.y;
+        if (angle != 0) RotateVector(x, y, angle);
+        r.x = x + dx;
+        r.y = y + dy;
+    }
+}
+
+bool PointInsideOutline(f32 x, f32 y, const TVectorRecord* outline, i32 count) {
+    if (outline == nullptr || count < 2) return false;
+    f64 line = y;
+    for (int walk = 1; walk <= kWalksMax; ++walk) {
+        bool onRecord = false;
+        for (i32 k = 0; k < count && !onRecord; ++k) onRecord = f64(outline[k].y) == line;
+        if (onRecord && walk < kWalksMax) {
+            line -= kLineShift;
+            continue;
+        }
+        int left = 0;
+        bool onCrossing = false;
+        for (i32 k = 1; k < count; ++k) {
+            const TVectorRecord& r = outline[k];
+            if (r.kind != 10) continue;
+            const TVectorRecord& p = outline[k - 1];
+            const f64 dy = f64(r.y) - f64(p.y);
+            if (dy == 0) continue;
+            const f64 t = (line - f64(p.y)) / dy;
+            if (!(t > 0 && t < 1)) continue;
+            const f64 cx = f64(p.x) + t * (f64(r.x) - f64(p.x));
+            if (cx < x) ++left;
+            else if (cx == x) onCrossing = true;
+        }
+        return onCrossing || (left % 2) == 1;
+    }
+    return false;
+}
+
+i32 FindObjectAtPoint(f32 x, f32 y) {
+    if (!DentalProjectTable || !ProjectPresent()) return -1;
+    const std::vector<TDentalObject> objects = DentalProjectTable->objects;
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        const TDentalObject& o = objects[k];
+        if (o.outlineCount < 3) continue;
+        TRecordBuffer outline;
+        ReadObjectOutline(o, outline);
+        std::vector<TVectorRecord> placed;
+        PlaceMesh(outline, o.orientation, o.position, placed);
+        FreeRecordBuffer(outline);
+        if (PointInsideOutline(x, y, placed.data(), i32(placed.size()))) return i32(k);
+    }
+    return -1;
+}
+
+}  // namespace quor

@@ -1,0 +1,27 @@
+// Where the objects of the dental project lie in the blank: an outline at
+// its place (turned by the object's XY angle about its position, then moved
+// there), whether a point lies inside an outline, and the first object whose
+// placed outline holds a point.
+#pragma once
+
+#include <vector>
+
+#include "foundation/files/VectorRecords.h"
+#include "platform/Pascal.h"
+
+namespace quor {
+
+// A copy of the mesh turned about the origin by the orientation's XY angle
+// (its z, radians) and moved by the position's x and y.
+void PlaceMesh(const TRecordBuffer& mesh, const TVectorRecord& orientation, const TVectorRecord& position,
+               std::vector<TVectorRecord>& placed);
+// Inside by the parity of the crossings of the horizontal line through the
+// point with the outline's segments (a kind-10 record with the one before
+// it); a point on a crossing counts as inside. A line through a record is
+// moved 0.0001 down and walked again, 11 walks at most.
+bool PointInsideOutline(f32 x, f32 y, const TVectorRecord* outline, i32 count);
+// The index of the first project object whose placed outline holds the
+// point; -1 for none (and for no project).
+i32 FindObjectAtPoint(f32 x, f32 y);
+
+}  // namespace quor

@@ -1,0 +1,34 @@
+// Two reports on the dental project for the user: the listing of the blank,
+// the scaling and every object (QDObjekt.TXT, lines ending in CR LF), and
+// the short summary of the blank and the job file.
+#pragma once
+
+#include <string>
+
+#include "dental/DentalProject.h"
+#include "platform/Pascal.h"
+
+namespace quor {
+
+constexpr const char* kProjectListingFile = "QDObjekt.TXT";
+
+// Message texts of the reports.
+constexpr i16 kMsgScaling = 712;
+constexpr i16 kMsgRotation = 1000;
+constexpr i16 kMsgObjectSize = 13400;  // "Size" (1934 holds another text)
+constexpr i16 kMsgProjectListing = 2327;
+constexpr i16 kMsgBlankThicknessLabel = 3644;
+constexpr i16 kMsgTriangles = 3645;
+constexpr i16 kMsgNotScaled = 3646;
+constexpr i16 kMsgScaled = 3647;
+
+// " = " and the text of the scaling switch: 1 not scaled, 0 and 2 scaled,
+// nothing for other values.
+std::string ScaleModeText(i16 mode);
+// The listing of a project table as the file holds it.
+std::string ProjectListingText(const TDentalProjectTable& table);
+// Three lines joined by CR LF: thickness, scaling, the job file's name
+// (from record 75 as stored).
+std::string ProjectSummaryText();
+
+}  // namespace quor
