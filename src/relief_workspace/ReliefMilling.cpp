@@ -27,8 +27,11 @@ namespace quor {
 
 namespace {
 
-// Record 0 and record 5 values the engines read.
-constexpr i32 kRampAngleByte = 71, kZOffsetByte = 95, kToleranceByte = 103, kSpiralAngleByte = 82;
+// Record 0 and record 5 values the engines read. The path tolerance is the
+// f32 at 99 that the options dialog edits (0..0.1 mm); byte 103 beside it
+// is the depth-pass switch letter, and a float read there took that letter
+// and the next three bytes (about 0.25 mm with the defaults).
+constexpr i32 kRampAngleByte = 71, kZOffsetByte = 95, kToleranceByte = 99, kSpiralAngleByte = 82;
 
 f32 RecordFloat(i16 record, i32 at) {
     const i32 size = ParamRecordSize(record);
