@@ -1,11 +1,12 @@
 // Picture to relief to milled relief in a scripted run of the whole
 // program: a grey picture PIL made (400 x 300 pixels) is loaded as the
 // working relief (3306) and sized to 5 mm high in the size dialog beside
-// it, milled in two stages by 1757 (stage 1 a 6 mm flat, strategy B;
-// stage 3 a 2 mm ball, strategy B, 25 %: chosen in the dialog's strategy
-// menu over the stored R, its path angle 0 typed in the stepper that
-// follows), and the stage paths go out
-// through 9926, the export menu and the DIN/ISO writer as a G-code program
+// it; in the relief workspace, entered by its tab, the Milling menu's
+// Three-stage mill (1757) mills it in two stages (stage 1 a 6 mm flat,
+// strategy B; stage 3 a 2 mm ball, strategy B, 25 %: chosen in the
+// dialog's strategy menu over the stored R, its path angle 0 typed in the
+// stepper that follows), and the menu's Output paths (9926) sends the stage
+// paths through the export menu and the DIN/ISO writer as a G-code program
 // that LinuxCNC's interpreter reads without error. Its feed moves span the
 // relief's height range with the top at 0; LinuxCNC's image-to-gcode on
 // the same picture (same ball, pixel size, depth and step-over, rows) is
@@ -30,6 +31,8 @@
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefMillingDialog.h"
 #include "relief_workspace/ReliefMillingTestSupport.h"
+#include "relief_workspace/ReliefPanelScript.h"
+#include "relief_workspace/ReliefWorkspace.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ArcTolerance.h"
@@ -111,17 +114,38 @@ void MrTools() {
     test::SetArcTolerance(0.0f);
 }
 
+// 1757 and 9926 as the workspace runs them, watched. The dialog's script
+// is laid out in the workspace's view; after the milling the Milling menu
+// is opened again for 9926, whose export menu opens where the mouse stands.
+void MrMill() {
+    ASSERT_TRUE(test::RunningBackend->AddScript(MrStrategyByMenu()));
+    ReliefStagedMilling();
+    MrNow.milled = StagePathsFromRelief();
+    LoadReliefStages(MrNow.stored);
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 500\n" + test::BarMenuEntry('M', 47, 9926)));
+}
+
+void MrOutput() {
+    const std::string out = "wait 300\npng export-menu.png\n" + test::ExportMenuEntry(3107, MouseX, MouseY) +
+                            "wait 500\npng din-settings.png\n" + test::DinIsoSettingsOk() +
+                            test::TapCentre(FileDialogLayout().nameField) +
+                            "png nc-name.png\ntext RELIEF\nwait 20\nkey Enter\nwait 800\npng exported.png\nkey Esc\nwait 500\nquit\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(out));
+    MrNow.output = ReliefPathOutput();
+}
+
 void MrSession() {
     ShortString<255> folder(MrNow.pics);
     WriteParamRecord(10, &folder, 256);
     MrTools();
+    RegisterReliefWorkspaceCommand(1757, 1757, MrMill);
+    RegisterReliefWorkspaceCommand(9926, 9926, MrOutput);
     // The picture, then the size dialog: its height (the third value, the
-    // proportions kept) typed as 5 mm, OK with F1; the stages confirmed.
+    // proportions kept) typed as 5 mm, OK with F1.
     std::string s = MrDialogName("relief.BMP") + "wait 300\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\n" +
                     "wait 50\nkey End\n";
     for (int k = 0; k < 12; ++k) s += "key Back\n";
     s += "text 5\nkey Enter\nwait 50\nkey F1\nwait 400\n";
-    s += MrStrategyByMenu();
     ASSERT_TRUE(test::RunningBackend->AddScript(s));
     for (const TReliefPictureCommandRow& row : ReliefPictureCommandTable)
         if (row.code == 3306) row.run();
@@ -129,16 +153,13 @@ void MrSession() {
     TStageSettings set;
     LoadStageSettings(set);
     MrNow.allowance = set.zOffset;
-    ReliefStagedMilling();
-    MrNow.milled = StagePathsFromRelief();
-    LoadReliefStages(MrNow.stored);
-    // The export menu opens where the mouse stands.
-    const std::string out = "wait 300\npng export-menu.png\n" + test::ExportMenuEntry(3107, MouseX, MouseY) +
-                            "wait 500\npng din-settings.png\n" + test::DinIsoSettingsOk() +
-                            test::TapCentre(FileDialogLayout().nameField) +
-                            "png nc-name.png\ntext RELIEF\nwait 20\nkey Enter\nwait 800\npng exported.png\nkey Esc\nwait 500\nquit\n";
-    ASSERT_TRUE(test::RunningBackend->AddScript(out));
-    MrNow.output = ReliefPathOutput();
+    // Into the relief workspace by its tab, then Milling, Three-stage mill
+    // from the menu bar.
+    const int tab = test::PanelTabOf(45);
+    ASSERT_NE(tab, 0) << "no Relief tab";
+    const TButtonRec& t = test::PanelSlotRect(tab);
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + test::MoveClick((t.left + t.right) / 2, (t.top + t.bottom) / 2, 800) +
+                                                "png relief-workspace.png\n" + test::BarMenuEntry('M', 47, 1757)));
 }
 
 class ReliefMillingRun : public test::ProgramRun {};
