@@ -106,8 +106,10 @@ void TakeStageFields(std::span<const TParamField> f, int at, TReliefStage& s, bo
     };
     const i16 tool = number(kFieldTool, -1, kStageToolMax);
     s.tool = tool;
-    if (const char letter = RowLetter(f[std::size_t(at + kFieldStrategy)])) s.letter = NormaliseStageLetter(letter, boundary, blockY);
-    if (const char side = RowLetter(f[std::size_t(at + kFieldSide)])) s.side = (side == 'I' || side == 'i') ? 'I' : 'A';
+    if (const char letter = RowLetter(f[std::size_t(at + kFieldStrategy)]))
+        s.letter = NormaliseStageLetter(letter, boundary, blockY);
+    if (const char side = RowLetter(f[std::size_t(at + kFieldSide)]))
+        s.side = (side == 'I' || side == 'i') ? 'I' : 'A';
     if (const i16 v = number(3, kStepPercentMin, kStepPercentMax); v != -32768) s.stepPercent = v;
     if (const i16 v = number(4, 0, kPrePassMax); v != -32768) s.prePass = v;
     if (const i16 v = number(5, kStageLayersMin, kStageLayersMax); v != -32768) s.layers = v;

@@ -436,10 +436,6 @@ TEST_F(ReliefMillingTest, FinishingDefaultsStayAfterACancel) {
 // options edit (record 0 at 99) is the one the engines read; the depth-pass
 // letter at 103 beside it stays.
 TEST_F(ReliefMillingTest, OptionsFromTheStagesDialog) {
-    ResetParamsToDefaults();
-    TStageSettings set;
-    LoadStageSettings(set);
-    EXPECT_FLOAT_EQ(set.tolerance, 0.001f);
     WriteRelief(MillReliefs()[0]);
     StoreStages(true);
     TReliefStages st{};
@@ -462,11 +458,16 @@ TEST_F(ReliefMillingTest, OptionsFromTheStagesDialog) {
     EXPECT_EQ(test::Val(st.stage[0].reduce), 1);
     EXPECT_EQ(test::Val(st.stage[2].switch27), 0);
     EXPECT_EQ(test::Val(tools[2].FrK), 1.0f);
+    TStageSettings set;
     LoadStageSettings(set);
     EXPECT_FLOAT_EQ(set.tolerance, 0.05f);
     u8 r0[165] = {};
     ReadParamRecord(0, r0, 165);
     EXPECT_EQ(r0[103], 'N');
+    // The defaults' tolerance, not the letters after it.
+    ResetParamsToDefaults();
+    LoadStageSettings(set);
+    EXPECT_FLOAT_EQ(set.tolerance, 0.001f);
 }
 
 // The strategy menus offer the letters of their boundary case (y only to
