@@ -279,8 +279,8 @@ std::string StrategyCaption(char letter, bool lastStage) {
 std::string StrategyMenuCaption(const TStrategyMenuEntry& e, const TReliefStage& s) {
     std::string c = Trimmed(MessageText(e.caption, 39));
     const f32 angle = s.pathAngle, distance = s.spiralDistance;
-    if (e.input == kAskPathAngle) c += ": " + Trimmed(FormatReal(0, 3, angle)) + "\xB0";
-    if (e.input == kAskDistance) c += ": " + Trimmed(FormatReal(0, 3, distance)) + "mm";
+    if (e.input == kAskPathAngle) c += ": " + StrReal(angle, 0, 3) + "\xB0";
+    if (e.input == kAskDistance) c += ": " + StrReal(distance, 0, 3) + "mm";
     return c;
 }
 

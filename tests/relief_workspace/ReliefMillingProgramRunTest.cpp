@@ -1,7 +1,7 @@
 // Picture to relief to milled relief in a scripted run of the whole
 // program: a grey picture PIL made (400 x 300 pixels) is loaded as the
 // working relief (3306) and sized to 5 mm high in the size dialog beside
-// it; in the relief workspace, entered by its tab, the Milling menu's
+// it; in the relief workspace, entered from the Work menu, the Milling menu's
 // Three-stage mill (1757) mills it in two stages (stage 1 a 6 mm flat,
 // strategy B; stage 3 a 2 mm ball, strategy B, 25 %: chosen in the
 // dialog's strategy menu over the stored R, its path angle 0 typed in the
@@ -31,7 +31,6 @@
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefMillingDialog.h"
 #include "relief_workspace/ReliefMillingTestSupport.h"
-#include "relief_workspace/ReliefPanelScript.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
@@ -153,13 +152,11 @@ void MrSession() {
     TStageSettings set;
     LoadStageSettings(set);
     MrNow.allowance = set.zOffset;
-    // Into the relief workspace by its tab, then Milling, Three-stage mill
-    // from the menu bar.
-    const int tab = test::PanelTabOf(45);
-    ASSERT_NE(tab, 0) << "no Relief tab";
-    const TButtonRec& t = test::PanelSlotRect(tab);
-    ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + test::MoveClick((t.left + t.right) / 2, (t.top + t.bottom) / 2, 800) +
-                                                "png relief-workspace.png\n" + test::BarMenuEntry('M', 47, 1757)));
+    // Into the relief workspace from the Work menu (Relief), then Milling,
+    // Three-stage mill from its menu bar.
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 1500\n" + test::BarMenuEntry('K', 37, 9944) +
+                                                "wait 1500\npng relief-workspace.png\n" +
+                                                test::BarMenuEntry('M', 47, 1757)));
 }
 
 class ReliefMillingRun : public test::ProgramRun {};

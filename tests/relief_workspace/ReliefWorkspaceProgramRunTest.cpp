@@ -32,7 +32,6 @@
 #include "relief/ReliefSaveMenu.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief_workspace/ReliefDisplayMenus.h"
-#include "relief_workspace/ReliefPanelScript.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "drawing/RedrawCommands.h"
 #include "drawing/SelectionState.h"
@@ -69,6 +68,25 @@ std::string RwDialogName(const std::string& name) {
     return s + "text " + name + "\nwait 20\nkey Enter\nwait 400\n";
 }
 
+// The icon panel's tab of a menu set (the Relief tab's is 45) and the slot
+// of a code in the panel of a tab type.
+int RwTabSlot(i16 set) {
+    for (int t = 1; t <= 5; ++t)
+        if ((*PanelEntries)[t].code == set) return t;
+    return 0;
+}
+int RwCodeSlot(i16 tabSet, TCommandCode code) {
+    const i16 was = PanelTabType;
+    BuildIconPanel(tabSet, false);
+    int slot = 0;
+    for (int s = 7; s <= kPanelSlots && slot == 0; ++s)
+        if ((*PanelEntries)[s].code == code) slot = s;
+    BuildIconPanel(was, false);
+    CurrentCommand = 0;
+    CommandChosen = 0;
+    return slot;
+}
+const TButtonRec& RwSlot(int s) { return PanelSlots[std::size_t(s - 1)]; }
 
 // The clicks on entries of a menu that opens 32 pixels above the mouse,
 // each at the point where the click before it left the mouse.
@@ -155,29 +173,29 @@ void RwSession() {
         i16 x = i16((r.left + r.right) / 2), y = i16((r.top + r.bottom) / 2);
         std::string s = RwClick(x, y, "middle") +
                         RwMenuClicks(x, y, {3, 1, 7}, BuildReliefDisplaySettingsList, 21, 2, 0, false);
-        s += "wait 3000\npng display-changed.png\n" + RwClick(test::PanelSlotRect(Seen.backSlot)) + "wait 800\nquit\n";
+        s += "wait 3000\npng display-changed.png\n" + RwClick(RwSlot(Seen.backSlot)) + "wait 800\nquit\n";
         test::RunningBackend->AddScript(s);
     });
     RegisterReliefWorkspaceCommand(1115, 1115, [] {
         if (ReliefDisplaySettingsMenu()) RedrawDefault();
         Seen.displayModeAfter1115 = ReliefDisplayMode();
     });
-    const int tab = test::PanelTabOf(45);
+    const int tab = RwTabSlot(45);
     ASSERT_NE(tab, 0) << "no Relief tab";
-    const int open = test::PanelSlotOf(44, 1751), save = test::PanelSlotOf(44, 1752), modes = test::PanelSlotOf(44, 1116),
-              back = test::PanelSlotOf(44, 9900);
+    const int open = RwCodeSlot(44, 1751), save = RwCodeSlot(44, 1752), modes = RwCodeSlot(44, 1116),
+              back = RwCodeSlot(44, 9900);
     ASSERT_TRUE(open && save && modes && back);
     Seen.backSlot = back;
-    std::string s = "wait 2500\n" + RwClick(test::PanelSlotRect(tab)) + "wait 800\npng entry-summary.png\n";
-    s += RwClick(test::PanelSlotRect(open)) + RwDialogName("in.QRP");
+    std::string s = "wait 2500\n" + RwClick(RwSlot(tab)) + "wait 800\npng entry-summary.png\n";
+    s += RwClick(RwSlot(open)) + RwDialogName("in.QRP");
     // 1752 opens the save menu; its first entry saves the whole relief.
-    const TButtonRec& sv = test::PanelSlotRect(save);
+    const TButtonRec& sv = RwSlot(save);
     i16 sx = i16((sv.left + sv.right) / 2), sy = i16((sv.top + sv.bottom) / 2);
     s += RwClick(sx, sy) +
          RwMenuClicks(sx, sy, {1}, [](TMenuList& l, i16, i16) { ReliefSaveMenuList(l); }, 32, 176, 2, false) +
          RwDialogName("saved.QRL");
     // 1116: slope contrast 2, then grey; Esc ends the menu.
-    const TButtonRec& m = test::PanelSlotRect(modes);
+    const TButtonRec& m = RwSlot(modes);
     i16 x = i16((m.left + m.right) / 2), y = i16((m.top + m.bottom) / 2);
     s += RwClick(x, y) + RwMenuClicks(x, y, {8, 4}, BuildReliefDisplayModeMenu, 32, 176, 2, true) + "wait 60\nkey Esc\nwait 200\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s));
@@ -244,9 +262,9 @@ void RwLibrarySession() {
     RwSquareSelection();
     Seen.selection = RwFile("VekAR1.TMP");
     SetZSignMode(1);
-    const int back = test::PanelSlotOf(44, 9900);
+    const int back = RwCodeSlot(44, 9900);
     ASSERT_NE(back, 0);
-    ASSERT_TRUE(test::RunningBackend->AddScript("wait 800\npng library-entry.png\n" + RwClick(test::PanelSlotRect(back)) + "wait 400\nquit\n"));
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 800\npng library-entry.png\n" + RwClick(RwSlot(back)) + "wait 400\nquit\n"));
     Seen.menuSetBefore = CurrentMenuSet;
     Seen.entered = LoadPattern("lib.QRP");
     Seen.contextInside = ZSignMode;
@@ -296,14 +314,14 @@ void RwDamagedEntry() {
 
 void RwDamagedSession() {
     RegisterCommandHandler(9944, 9945, RwDamagedEntry);
-    const int tab = test::PanelTabOf(45);
-    const int back = test::PanelSlotOf(44, 9900);
+    const int tab = RwTabSlot(45);
+    const int back = RwCodeSlot(44, 9900);
     ASSERT_TRUE(tab && back);
     std::string s = "wait 2500\n";
     for (const RwDamaged& d : Damaged) {
-        s += RwClick(test::PanelSlotRect(tab));
+        s += RwClick(RwSlot(tab));
         if (*d.logged) s += "answer ok\n";
-        s += "wait 300\n" + RwClick(test::PanelSlotRect(back)) + "wait 300\n";
+        s += "wait 300\n" + RwClick(RwSlot(back)) + "wait 300\n";
     }
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
 }
@@ -371,13 +389,13 @@ void RwLevelSession() {
     std::ofstream(Seen.runDir + kRwScanPicture, std::ios::binary) << std::string(64, '\x5A');
     ScanWidth = 64;
     ScanHeight = 8;
-    const int tab = test::PanelTabOf(45), flood = test::PanelSlotOf(44, 1789);
-    Level.viewsTab = test::PanelTabOf(48);
-    Level.undo = test::PanelSlotOf(44, 1702);
-    Level.levels = test::PanelSlotOf(44, 1720);
-    Level.back = test::PanelSlotOf(44, 9900);
-    Level.grid = test::PanelSlotOf(48, 1748);
-    Level.viewsBack = test::PanelSlotOf(48, 9900);
+    const int tab = RwTabSlot(45), flood = RwCodeSlot(44, 1789);
+    Level.viewsTab = RwTabSlot(48);
+    Level.undo = RwCodeSlot(44, 1702);
+    Level.levels = RwCodeSlot(44, 1720);
+    Level.back = RwCodeSlot(44, 9900);
+    Level.grid = RwCodeSlot(48, 1748);
+    Level.viewsBack = RwCodeSlot(48, 9900);
     ASSERT_TRUE(tab && flood && Level.viewsTab && Level.undo && Level.levels && Level.back && Level.grid &&
                 Level.viewsBack);
     RegisterReliefWorkspaceCommand(1789, 1789, [] {
@@ -389,13 +407,13 @@ void RwLevelSession() {
         i16 px = 0, py = 0;
         WorldToScreen(16.0f, 24.0f, px, py);
         const std::string pick = RwClick(px, py);
-        const std::string levels = RwClick(test::PanelSlotRect(Level.levels));
-        std::string s = RwClick(test::PanelSlotRect(Level.undo)) + "wait 400\n";
+        const std::string levels = RwClick(RwSlot(Level.levels));
+        std::string s = RwClick(RwSlot(Level.undo)) + "wait 400\n";
         s += levels + RwMenuEntryByKeys(3) + "key Enter\nwait 800\n";
         s += levels + RwMenuEntryByKeys(1) + "wait 400\n" + pick + RwChooserOk();
         s += levels + RwMenuEntryByKeys(1) + "wait 400\n" + pick + RwOffsetPlus() + RwOffsetPlus() + RwChooserOk();
-        s += "wait 400\n" + RwClick(test::PanelSlotRect(Level.viewsTab)) + "wait 800\n" + RwClick(test::PanelSlotRect(Level.grid)) + "wait 400\n";
-        s += RwClick(test::PanelSlotRect(Level.viewsBack)) + "wait 400\n" + RwClick(test::PanelSlotRect(Level.back)) + "wait 800\nquit\n";
+        s += "wait 400\n" + RwClick(RwSlot(Level.viewsTab)) + "wait 800\n" + RwClick(RwSlot(Level.grid)) + "wait 400\n";
+        s += RwClick(RwSlot(Level.viewsBack)) + "wait 400\n" + RwClick(RwSlot(Level.back)) + "wait 800\nquit\n";
         test::RunningBackend->AddScript(s);
     });
     RegisterReliefWorkspaceCommand(1702, 1702, [] {
@@ -418,8 +436,8 @@ void RwLevelSession() {
         Level.scanWidth = ScanWidth;
         Level.scanHeight = ScanHeight;
     });
-    ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + RwClick(test::PanelSlotRect(tab)) + "wait 800\n" +
-                                                RwClick(test::PanelSlotRect(flood)) + RwMenuEntryByKeys(2) +
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 2500\n" + RwClick(RwSlot(tab)) + "wait 800\n" +
+                                                RwClick(RwSlot(flood)) + RwMenuEntryByKeys(2) +
                                                 "text 50\nkey Enter\nwait 800\n"));
 }
 
