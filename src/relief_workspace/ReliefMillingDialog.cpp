@@ -61,6 +61,13 @@ void StageFields(std::span<TParamField> f, int at, const TReliefStage& s, const 
     SetParamField(tool, Caption(kMsgRowTool, prefix), f32(s.tool), preview && s.tool >= 0 ? 'W' : 'I', -1,
                   kStageToolMax, 4, 0);
     tool.ToolFlags = tool.Kind == 'W' ? u8(1 | (s.toolKind << 4)) : 0;
+    // The profile stands beside the tool picture of the milling dialogs,
+    // which gives the dialog its picture area.
+    if (tool.Kind == 'W') {
+        tool.PictureName = "CAM_Werkzeug.GIF";
+        tool.PictureWidth = 200;
+        tool.PictureHeight = 120;
+    }
     SetParamField(f[std::size_t(at + kFieldStrategy)], Caption(kMsgRowStrategy, prefix), 0, 'T', 0, 0,
                   kCaptionFieldWidth, 0);
     f[std::size_t(at + kFieldStrategy)].Text = LetterText(s.letter, StrategyCaption(s.letter, lastStage));
