@@ -171,10 +171,11 @@ void BM_ReliefStagedMilling(benchmark::State& state) {
     state.counters["slicing3_s"] = slicing / n;
 
     // The program of both stages and the peer's on the same picture: the
-    // ball 2 mm, the pixel size, 5 mm deep, 25 % step-over = 10 pixels.
+    // ball 2 mm, the pixel size, 5 mm deep, the step-over 25 % of FrS + FrK
+    // (0.25 mm) = 5 pixels.
     WriteLayersToFile(kCamInputFile, 2);
     WriteDinIsoProgram(kCamInputFile, "OURS.NGC", "OURS", true, 0);
-    const std::string peer = MillBenchPeer("run picture.pgm 0.05 5 2 10 peer.ngc");
+    const std::string peer = MillBenchPeer("run picture.pgm 0.05 5 2 5 peer.ngc");
     f64 peerSeconds = 0;
     if (std::sscanf(peer.c_str(), "%lf", &peerSeconds) != 1) {
         state.SkipWithError("image-to-gcode (linuxcnc-uspace) did not run");

@@ -51,6 +51,8 @@ NUM = r'(-?[0-9.]+(?:e-?[0-9]+)?)'
 
 def stats(program, feed):
     feed = float(feed)
+    # rs274 runs in a scratch folder: the program by its full name.
+    program = os.path.abspath(program)
     with tempfile.TemporaryDirectory() as d:
         tools = os.path.join(d, 'tools.tbl')
         open(tools, 'w').write('T1 P1 D6.0 Z0\nT2 P2 D2.0 Z0\nT3 P3 D2.0 Z0\n')

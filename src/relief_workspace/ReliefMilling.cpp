@@ -27,8 +27,11 @@ namespace quor {
 
 namespace {
 
-// Record 0 and record 5 values the engines read.
-constexpr i32 kRampAngleByte = 71, kZOffsetByte = 95, kToleranceByte = 103, kSpiralAngleByte = 82;
+// Record 0 and record 5 values the engines read. The path tolerance is the
+// f32 at 99 that the options dialog edits (0..0.1 mm); byte 103 beside it
+// is the depth-pass switch letter, and a float read there took that letter
+// and the next three bytes (about 0.25 mm with the defaults).
+constexpr i32 kRampAngleByte = 71, kZOffsetByte = 95, kToleranceByte = 99, kSpiralAngleByte = 82;
 
 f32 RecordFloat(i16 record, i32 at) {
     const i32 size = ParamRecordSize(record);
@@ -78,6 +81,14 @@ void DeleteStageScratch() {
     ReliefIoState = keep;
 }
 
+// The envelope of a roughing stage: a copy of the tool widened by one step
+// of the copy's grid, over the copy.
+void StageEnvelopeWidened(const TReliefHeader& copy, const TToolRecord& tool, u8 toolKind) {
+    TToolRecord wide = tool;
+    WidenToolByStep(wide, toolKind, copy.dx, copy.dy);
+    ToolEnvelopeRelief(kStageCopyFile, kStageEnvelopeFile, toolKind, wide.FrS, wide.FWi, wide.FrK, wide.SnR);
+}
+
 void MillRoughingStage(i32 layer, bool withPrePass, std::string_view relief, std::string_view boundary,
                        const TToolRecord& tool, f32 stepPercent, bool reduce, bool zSign, u8 toolKind, char letter,
                        char side, f32 prePass, f32 zOffset, f32 rampAngle, i32 layers, f32 angle, f32 distance,
@@ -87,11 +98,7 @@ void MillRoughingStage(i32 layer, bool withPrePass, std::string_view relief, std
     ReduceReliefForStep(relief, kStageCopyFile, cell);
     TReliefHeader copy{};
     if (ReliefIoState == 0) ReadReliefFileHeader(kStageCopyFile, copy);
-    if (ReliefIoState == 0) {
-        TToolRecord wide = tool;
-        WidenToolByStep(wide, toolKind, copy.dx, copy.dy);
-        ToolEnvelopeRelief(kStageCopyFile, kStageEnvelopeFile, toolKind, wide.FrS, wide.FWi, wide.FrK, wide.SnR);
-    }
+    if (ReliefIoState == 0) StageEnvelopeWidened(copy, tool, toolKind);
     if (ReliefIoState != 0) {
         DeleteStageScratch();
         return;

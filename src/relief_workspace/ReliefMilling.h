@@ -91,7 +91,7 @@ void ReliefStageThreeDefaults(TReliefStage& stage);
 struct TStageSettings {
     f32 zOffset = 0;      // record 0, f32 at 95 (a negative value counts as 0)
     f32 rampAngle = 90;   // record 0, f32 at 71 (degrees)
-    f32 tolerance = 0;    // record 0, f32 at 103
+    f32 tolerance = 0;    // record 0, f32 at 99 (the path tolerance of the options)
     f32 angle = 0;        // record 5, f32 at 82, in radians
     TPathParams offsets{};  // record 7 whole
 };

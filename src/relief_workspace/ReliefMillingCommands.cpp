@@ -48,6 +48,16 @@ enum class TMillingRun : u8 { AllStages, StageOne, StageThree };
 
 bool StageActive(const TReliefStage& s) { return s.tool >= 0; }
 
+// The stage's caption over what its tool lacks: a size (flag 2), a feed
+// (4 or 8) or a station (16).
+void ShowToolFieldMessage(int stage, u8 missing) {
+    std::string text = StageCaption(stage) + "\r\n";
+    if (missing & 2) text += MessageText(kMsgToolNoSize, 39);
+    else if (missing & (4 | 8)) text += MessageText(kMsgToolNoFeed, 39);
+    else text += MessageText(kMsgToolNoStation, 39);
+    ShowError(text);
+}
+
 // Checks the stage tools' fields; false after the messages when any failed.
 bool StageToolsComplete(const TReliefStages& st, const std::array<TToolRecord, 3>& tools, TMillingRun run) {
     bool ok = true;
@@ -57,11 +67,7 @@ bool StageToolsComplete(const TReliefStages& st, const std::array<TToolRecord, 3
         if (run == TMillingRun::StageThree && k != 2) continue;
         const u8 missing = ToolMissingFieldsOf(tools[std::size_t(k)], kToolFieldMask);
         if (missing == 0) continue;
-        std::string text = StageCaption(k) + "\r\n";
-        if (missing & 2) text += MessageText(kMsgToolNoSize, 39);
-        else if (missing & (4 | 8)) text += MessageText(kMsgToolNoFeed, 39);
-        else text += MessageText(kMsgToolNoStation, 39);
-        ShowError(text);
+        ShowToolFieldMessage(k, missing);
         ok = false;
     }
     return ok;

@@ -1,9 +1,12 @@
 // Picture to relief to milled relief in a scripted run of the whole
 // program: a grey picture PIL made (400 x 300 pixels) is loaded as the
 // working relief (3306) and sized to 5 mm high in the size dialog beside
-// it, milled in two stages by 1757 (stage 1 a 6 mm flat, strategy B;
-// stage 3 a 2 mm ball, strategy B, 25 %), and the stage paths go out
-// through 9926, the export menu and the DIN/ISO writer as a G-code program
+// it; in the relief workspace, entered from the Work menu, the Milling menu's
+// Three-stage mill (1757) mills it in two stages (stage 1 a 6 mm flat,
+// strategy B; stage 3 a 2 mm ball, strategy B, 25 %: chosen in the
+// dialog's strategy menu over the stored R, its path angle 0 typed in the
+// stepper that follows), and the menu's Output paths (9926) sends the stage
+// paths through the export menu and the DIN/ISO writer as a G-code program
 // that LinuxCNC's interpreter reads without error. Its feed moves span the
 // relief's height range with the top at 0; LinuxCNC's image-to-gcode on
 // the same picture (same ball, pixel size, depth and step-over, rows) is
@@ -26,7 +29,9 @@
 #include "relief/ReliefRasters.h"
 #include "relief_workspace/ReliefMilling.h"
 #include "relief_workspace/ReliefMillingCommands.h"
+#include "relief_workspace/ReliefMillingDialog.h"
 #include "relief_workspace/ReliefMillingTestSupport.h"
+#include "relief_workspace/ReliefWorkspace.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ArcTolerance.h"
@@ -55,7 +60,25 @@ struct MrSeen {
     TReliefHeader header{};
     f32 allowance = 0;  // the roughing stays this far above the relief
     bool milled = false, output = false;
+    TReliefStages stored{};  // record 25 after the dialog
 };
+
+// The stages dialog: a click on stage 3's strategy row and F2 open the
+// strategy menu; its fourth entry (rows at an angle, B) taken by keys with
+// the mouse off the menu; 0 typed in the path angle's stepper; OK.
+std::string MrStrategyByMenu() {
+    TReliefStages st{};
+    LoadReliefStages(st);
+    const TParamDialogLayout l = ReliefStagesDialogLayout(st, 0);
+    const int field = 2 * 6 + 2;  // stage 3, strategy row
+    const std::string at = ScriptAt(8 * l.valueColumn + 24, 16 * (l.firstRow + field - 1) + 8);
+    std::string s = "wait 300\npng stages-dialog.png\nmove " + at + "\nwait 50\ndown left " + at +
+                    "\nwait 50\nup left " + at + "\nwait 100\nkey F2\nwait 300\npng strategy-menu.png\n";
+    s += "move 10 " + std::to_string(ScreenHeight - 10) + "\nwait 60\n";
+    for (int k = 0; k < 4; ++k) s += "key Down\nwait 20\n";
+    s += "key Enter\nwait 300\npng path-angle.png\ntext 0\nkey Enter\nwait 300\npng stages-chosen.png\nkey F1\nwait 500\n";
+    return s;
+}
 MrSeen MrNow;
 
 void MrTools() {
@@ -75,10 +98,11 @@ void MrTools() {
     st.stage[0].stepPercent = 50;
     st.stage[0].layers = 2;
     st.stage[1].tool = -1;
+    // Stage 3's strategy and angle are chosen in the dialog.
     st.stage[2].tool = 2;
-    st.stage[2].letter = 'B';
+    st.stage[2].letter = 'R';
     st.stage[2].stepPercent = 25;
-    st.stage[2].pathAngle = 0;
+    st.stage[2].pathAngle = 30;
     st.stage[1].switch27 = 0;
     st.stage[2].switch27 = 0;
     SaveReliefStages(st);
@@ -89,17 +113,38 @@ void MrTools() {
     test::SetArcTolerance(0.0f);
 }
 
+// 1757 and 9926 as the workspace runs them, watched. The dialog's script
+// is laid out in the workspace's view; after the milling the Milling menu
+// is opened again for 9926, whose export menu opens where the mouse stands.
+void MrMill() {
+    ASSERT_TRUE(test::RunningBackend->AddScript(MrStrategyByMenu()));
+    ReliefStagedMilling();
+    MrNow.milled = StagePathsFromRelief();
+    LoadReliefStages(MrNow.stored);
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 500\n" + test::BarMenuEntry('M', 47, 9926)));
+}
+
+void MrOutput() {
+    const std::string out = "wait 300\npng export-menu.png\n" + test::ExportMenuEntry(3107, MouseX, MouseY) +
+                            "wait 500\npng din-settings.png\n" + test::DinIsoSettingsOk() +
+                            test::TapCentre(FileDialogLayout().nameField) +
+                            "png nc-name.png\ntext RELIEF\nwait 20\nkey Enter\nwait 800\npng exported.png\nkey Esc\nwait 500\nquit\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(out));
+    MrNow.output = ReliefPathOutput();
+}
+
 void MrSession() {
     ShortString<255> folder(MrNow.pics);
     WriteParamRecord(10, &folder, 256);
     MrTools();
+    RegisterReliefWorkspaceCommand(1757, 1757, MrMill);
+    RegisterReliefWorkspaceCommand(9926, 9926, MrOutput);
     // The picture, then the size dialog: its height (the third value, the
-    // proportions kept) typed as 5 mm, OK with F1; the stages confirmed.
+    // proportions kept) typed as 5 mm, OK with F1.
     std::string s = MrDialogName("relief.BMP") + "wait 300\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\n" +
                     "wait 50\nkey End\n";
     for (int k = 0; k < 12; ++k) s += "key Back\n";
     s += "text 5\nkey Enter\nwait 50\nkey F1\nwait 400\n";
-    s += "wait 300\npng stages-dialog.png\nkey F1\nwait 500\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s));
     for (const TReliefPictureCommandRow& row : ReliefPictureCommandTable)
         if (row.code == 3306) row.run();
@@ -107,15 +152,11 @@ void MrSession() {
     TStageSettings set;
     LoadStageSettings(set);
     MrNow.allowance = set.zOffset;
-    ReliefStagedMilling();
-    MrNow.milled = StagePathsFromRelief();
-    // The export menu opens where the mouse stands.
-    const std::string out = "wait 300\npng export-menu.png\n" + test::ExportMenuEntry(3107, MouseX, MouseY) +
-                            "wait 500\npng din-settings.png\n" + test::DinIsoSettingsOk() +
-                            test::TapCentre(FileDialogLayout().nameField) +
-                            "png nc-name.png\ntext RELIEF\nwait 20\nkey Enter\nwait 800\npng exported.png\nkey Esc\nwait 500\nquit\n";
-    ASSERT_TRUE(test::RunningBackend->AddScript(out));
-    MrNow.output = ReliefPathOutput();
+    // Into the relief workspace from the Work menu (Relief), then Milling,
+    // Three-stage mill from its menu bar.
+    ASSERT_TRUE(test::RunningBackend->AddScript("wait 1500\n" + test::BarMenuEntry('K', 37, 9944) +
+                                                "wait 1500\npng relief-workspace.png\n" +
+                                                test::BarMenuEntry('M', 47, 1757)));
 }
 
 class ReliefMillingRun : public test::ProgramRun {};
@@ -152,6 +193,9 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     ASSERT_TRUE(MrNow.milled) << log;
     EXPECT_TRUE(MrNow.output) << log;
+    // The strategy menu and the stepper set stage 3.
+    EXPECT_EQ(test::Val(MrNow.stored.stage[2].letter), 'B');
+    EXPECT_FLOAT_EQ(test::Val(MrNow.stored.stage[2].pathAngle), 0.0f);
     EXPECT_EQ(MrNow.header.columns, 400);
     EXPECT_EQ(MrNow.header.rows, 300);
     const f64 range = f64(i32(MrNow.header.zmax) - i32(MrNow.header.zmin)) * f64(MrNow.header.dz);

@@ -23,6 +23,7 @@
 #include "../nc/Record14.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "relief/LevelRoughing.h"
@@ -125,7 +126,7 @@ protected:
         const f32 ramp = 90.0f, offset = 0.0f, tol = kMillTolerance;
         std::memcpy(r0 + 71, &ramp, 4);
         std::memcpy(r0 + 95, &offset, 4);
-        std::memcpy(r0 + 103, &tol, 4);
+        std::memcpy(r0 + 99, &tol, 4);
         WriteParamRecord(0, r0, 165);
         test::PutMillTool(kFlatSlot, 3.0f, 0.0f);
         test::PutMillTool(kBallSlot, 0.0f, 1.0f);
@@ -429,9 +430,11 @@ TEST_F(ReliefMillingTest, FinishingDefaultsStayAfterACancel) {
     EXPECT_GT(t.FrS + t.FrK, 0.0f);
 }
 
-// F2 in the three-stage dialog opens the options; confirmed, they clear
-// stage 1's byte 27 and keep the switches they show, and the stages
-// dialog comes back for its own OK.
+// F2 on a number row of the three-stage dialog opens the options;
+// confirmed, they clear stage 1's byte 27 and keep the switches they show,
+// and the stages dialog comes back for its own OK. The path tolerance the
+// options edit (record 0 at 99) is the one the engines read; the depth-pass
+// letter at 103 beside it stays.
 TEST_F(ReliefMillingTest, OptionsFromTheStagesDialog) {
     WriteRelief(MillReliefs()[0]);
     StoreStages(true);
@@ -442,12 +445,107 @@ TEST_F(ReliefMillingTest, OptionsFromTheStagesDialog) {
     st.stage[2].switch27 = 0;
     SaveReliefStages(st);
     std::array<TToolRecord, 3> tools{};
-    Script("wait 100\nkey F2\nwait 200\nkey F1\nwait 200\nkey F1\n");
+    // Tool, strategy, step-over (B has no side row); F2; the options' last
+    // field typed, Enter past it; OK in the stages dialog.
+    std::string s = "wait 100\nkey Tab\nwait 50\nkey Tab\nwait 50\nkey F2\nwait 200\n";
+    for (int k = 0; k < 6; ++k) s += "key Tab\nwait 30\n";
+    s += "key End\n";
+    for (int k = 0; k < 10; ++k) s += "key Back\n";
+    s += "text 0.05\nkey Enter\nwait 200\nkey F1\n";
+    Script(s);
     EXPECT_EQ(ReliefStagesDialog(st, tools, 0), kStageDialogConfirmed);
     EXPECT_EQ(test::Val(st.stage[0].switch27), 0);
     EXPECT_EQ(test::Val(st.stage[0].reduce), 1);
     EXPECT_EQ(test::Val(st.stage[2].switch27), 0);
     EXPECT_EQ(test::Val(tools[2].FrK), 1.0f);
+    TStageSettings set;
+    LoadStageSettings(set);
+    EXPECT_FLOAT_EQ(set.tolerance, 0.05f);
+    u8 r0[165] = {};
+    ReadParamRecord(0, r0, 165);
+    EXPECT_EQ(r0[103], 'N');
+    // The defaults' tolerance, not the letters after it.
+    ResetParamsToDefaults();
+    LoadStageSettings(set);
+    EXPECT_FLOAT_EQ(set.tolerance, 0.001f);
+}
+
+// The strategy menus offer the letters of their boundary case (y only to
+// the finishing dialog with a boundary), and the rows show the caption of
+// the stored letter.
+TEST_F(ReliefMillingTest, StrategyMenusOfferTheLettersOfTheirCase) {
+    auto letters = [](bool boundary, bool lastStage, bool blockY) {
+        std::string s;
+        for (const TStrategyMenuEntry& e : StrategyMenuEntries(boundary, lastStage, blockY)) s += e.letter;
+        return s;
+    };
+    EXPECT_EQ(letters(false, false, false), "RKLBbMNOPTC");
+    EXPECT_EQ(letters(false, true, true), "RKLBbMNOPTC");
+    EXPECT_EQ(letters(true, false, false), "AaZzDEFGQqU");
+    EXPECT_EQ(letters(true, true, true), "AaZzDEFGQqUy");
+    EXPECT_NE(StrategyMenuEntries(false, true, false)[0].caption, StrategyMenuEntries(false, false, false)[0].caption);
+    // Every letter a menu offers keeps itself when the dialog opens again
+    // (b too without a boundary), and has a caption of its own.
+    for (bool boundary : {false, true})
+        for (const TStrategyMenuEntry& e : StrategyMenuEntries(boundary, true, true)) {
+            EXPECT_EQ(NormaliseStageLetter(e.letter, boundary, true), e.letter) << e.letter;
+            EXPECT_FALSE(StrategyCaption(e.letter, true).empty()) << e.letter;
+        }
+    EXPECT_NE(StrategyCaption('R', true), StrategyCaption('R', false));
+    TReliefStage s{};
+    s.pathAngle = 12.5f;
+    s.spiralDistance = 3.0f;
+    const TStrategyMenuEntry angle{3776, "_AbraemWink", 'B', kAskPathAngle}, distance{2479, "_ReSpirRund", 'T', kAskDistance};
+    EXPECT_NE(StrategyMenuCaption(angle, s).find(": 12.500\xB0"), std::string::npos) << StrategyMenuCaption(angle, s);
+    EXPECT_NE(StrategyMenuCaption(distance, s).find(": 3.000mm"), std::string::npos);
+}
+
+// The single-stage dialog: F2 on the strategy row opens the icon menu, an
+// entry chosen by keys stores its letter and asks its angle or distance in
+// a stepper; F2 on the side row opens the side menu. Esc in a menu changes
+// nothing and does not cancel the dialog.
+TEST_F(ReliefMillingTest, StrategyAndSideMenusSetTheStage) {
+    WriteRelief(MillReliefs()[0]);
+    const std::string away = "wait 200\nmove 10 " + std::to_string(ScreenHeight - 10) + "\nwait 60\n";
+    auto entry = [&](int k) {
+        std::string s = away;
+        for (int i = 0; i < k; ++i) s += "key Down\nwait 20\n";
+        return s + "key Enter\nwait 300\n";
+    };
+    struct Case {
+        const char* name;
+        u8 lastStage;
+        std::string script;
+        char letter, side;
+        f32 angle, distance;
+    } cases[] = {
+        {"rows at an angle", 1, "wait 100\nkey Tab\nwait 50\nkey F2\n" + entry(4) + "text 30\nkey Enter\nwait 200\nkey F1\n", 'B',
+         'A', 30.0f, 5.0f},
+        {"spiral, then outside", 0,
+         "wait 100\nkey Tab\nwait 50\nkey F2\n" + entry(10) + "text 2.5\nkey Enter\nwait 200\nkey Tab\nwait 50\nkey Tab\nwait 50\nkey F2\n" +
+             entry(2) + "wait 100\nkey F1\n",
+         'T', 'I', 45.0f, 2.5f},
+        {"menu closed", 0, "wait 100\nkey Tab\nwait 50\nkey F2\n" + away + "key Esc\nwait 200\nkey F1\n", 'R', 'A', 45.0f, 5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TReliefStages st{};
+        LoadReliefStages(st);
+        TReliefStage work{};
+        ReliefStageThreeDefaults(work);
+        work.tool = kBallSlot;
+        work.letter = 'R';
+        TToolRecord tool{};
+        CamError = 0;
+        Script(c.script);
+        EXPECT_EQ(ReliefStageDialog(st, work, tool, 0, c.lastStage, kMsgFinishingTitle, 1787, 1), kStageDialogConfirmed);
+        EXPECT_EQ(CamError, 0);
+        EXPECT_EQ(test::Val(work.letter), c.letter);
+        EXPECT_EQ(test::Val(work.side), c.side);
+        EXPECT_FLOAT_EQ(test::Val(work.pathAngle), c.angle);
+        EXPECT_FLOAT_EQ(test::Val(work.spiralDistance), c.distance);
+        EXPECT_EQ(test::Val(tool.FrK), 1.0f);
+    }
 }
 
 // 9926 refuses paths a relief command did not make (message 1254).

@@ -107,9 +107,9 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             onMenus.insert(code);
         }
     }
-    // The output commands of the relief and raster-photo workspaces belong
-    // to those workspaces' menus, which are not in the file yet; so does the
-    // font command of the text workspace (1370).
+    // The output command of the raster-photo workspace belongs to its
+    // menus, which are not in the file yet; so does the font command of the
+    // text workspace (1370).
     // Nor are the table's commands that no routine of the drawing
     // workspace runs: entries only guessed from the table (the outline and
     // clearing rows 52-54, 82, 860, 861, the file and import entries 520,
@@ -124,7 +124,7 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
     // (1704, 1705, 1753, 1810, 1815, 1816, 1819) and the 3D relief view's
     // own commands (1830-1839), which only that view's loop reads. The
     // table's scanner entries 8010 and 8013, which no routine runs.
-    const std::set<int> offMenus{9926, 9927, 1370, 52,   53,   54,   82,   520,  860,  861,  1096, 1097, 1103,
+    const std::set<int> offMenus{9927, 1370, 52,   53,   54,   82,   520,  860,  861,  1096, 1097, 1103,
                                         1104, 1108, 1116, 1297, 1310, 1353, 1405, 1901, 1902, 1903, 1904, 1910,
                                         1911, 1912, 2901, 2921, 3001, 3093, 3116, 3187, 6001, 6002, 6003, 6004,
                                         6005, 8622, 8760, 8917, 9997, 1704, 1705, 1753, 1810, 1815, 1816,
