@@ -27,6 +27,7 @@
 #include "relief/ReliefFilterMenu.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefHandEditCommands.h"
 #include "relief/ReliefPictureCommands.h"
 #include "relief/ReliefPositionMenu.h"
 #include "relief/ReliefRasterInfoWindow.h"
@@ -111,6 +112,16 @@ void WireWholeReliefEdits() {
     RegisterReliefWorkspaceCommand(kReliefLevelChooserCommand, kReliefLevelChooserCommand, ShowLevelChooser);
 }
 
+// The hand edits: section view, point editor, height line, brush and the
+// corrections menu.
+void WireReliefHandEdits() {
+    RegisterReliefWorkspaceCommand(kReliefSectionCommand, kReliefSectionCommand, ShowReliefSection);
+    RegisterReliefWorkspaceCommand(kReliefPointEditCommand, kReliefPointEditCommand, ReliefPointEditCommand);
+    RegisterReliefWorkspaceCommand(kReliefHeightLineCommand, kReliefHeightLineCommand, DrawReliefHeightLine);
+    RegisterReliefWorkspaceCommand(kReliefBrushCommand, kReliefBrushCommand, ReliefBrushCommand);
+    RegisterReliefWorkspaceCommand(kReliefCorrectionCommand, kReliefCorrectionCommand, ReliefRangeTiltCommand);
+}
+
 }  // namespace
 
 void WireRelief() {
@@ -145,6 +156,7 @@ void WireRelief() {
     ReliefView3DServices.reliefView3D = [](const std::string&) { CommandNotAvailable(); };
     RegisterReliefWorkspaceCommand(kReliefFloodCommand, kReliefFloodCommand, ReliefFloodCommand);
     WireWholeReliefEdits();
+    WireReliefHandEdits();
     RegisterReliefWorkspaceCommand(kMeasureDistanceCommand, kMeasureDistanceCommand, [] { MeasureDistance(); });
     ShellServices.freeMarkerList = FreeMarkerList;
     SetOperationRow(77, SaveSelectionWithReference);
