@@ -373,6 +373,8 @@ void PfPointList(std::string_view textFile, std::string_view vectorFile, u8 rule
         if (ReliefEscPressed()) ReliefIoState = kReliefIoAborted;
     }
     FlushPointRecords(out);
+    // A list that held no point at all is no point list.
+    if (ReliefIoState == 0 && contours == 0) ReliefIoState = kPointIoFormat;
     GuardedClose(vectors);
     sys::Close(text);
     IOResult();

@@ -19,8 +19,8 @@
 // (a target of one column or row, an extent without width or height);
 // 2 a damaged input (a path file whose size is no whole number of records,
 // a point list shorter than 2 bytes); 3 a line of a point list without
-// three numbers and without a contour mark; 1001 an input that does not
-// open. A refused path conversion leaves the target as it was.
+// three numbers and without a contour mark, or a list without any point;
+// 1001 an input that does not open. A refused path conversion leaves the target as it was.
 #pragma once
 
 #include <string>
