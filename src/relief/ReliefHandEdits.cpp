@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/files/MessageTexts.h"
 #include "relief/ReliefBackups.h"

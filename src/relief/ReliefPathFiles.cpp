@@ -126,7 +126,7 @@ void ReliefFromPathFile(std::string_view pathFile, const TExtent3D& extent, std:
         ReliefIoState = kPathIoDamaged;
         return;
     }
-    raster.header.name.assign(name.substr(0, 63));
+    raster.header.name = name.substr(0, 63);
     if (!AllocRaster(raster)) return;
     FillRaster(raster, fillValue);
     WriteReliefFileHeader(target, raster.header);

@@ -93,7 +93,9 @@ TEST(PointEditRules, ModeTable) {
         i16 out = 0;
         EXPECT_EQ(PointEditValue(c.mode, c.v, c.reference, c.zmax, out), c.writes)
             << int(c.mode) << " " << c.v << " " << c.reference;
-        if (c.writes) EXPECT_EQ(out, c.out) << int(c.mode) << " " << c.v;
+        if (c.writes) {
+            EXPECT_EQ(out, c.out) << int(c.mode) << " " << c.v;
+        }
     }
 }
 
@@ -342,10 +344,12 @@ TEST(ReliefSectionLine, PolylinesBreakAtUnsetCells) {
     const i32 columns[] = {0, 1, 5, 6, 7};
     for (std::size_t k = 0; k < r.size(); ++k) {
         const TVectorRecord rec = r[k];
-        EXPECT_EQ(rec.kind, kinds[k]);
-        EXPECT_FLOAT_EQ(rec.x, 10.0f + 0.5f * f32(columns[k]));
-        EXPECT_FLOAT_EQ(rec.y, f32(20.0 + f64(row[columns[k]]) * f64(0.01f)));
-        EXPECT_EQ(rec.value, 0.0f);
+        const u8 kind = rec.kind;
+        const f32 x = rec.x, y = rec.y, z = rec.value;
+        EXPECT_EQ(kind, kinds[k]);
+        EXPECT_FLOAT_EQ(x, 10.0f + 0.5f * f32(columns[k]));
+        EXPECT_FLOAT_EQ(y, f32(20.0 + f64(row[columns[k]]) * f64(0.01f)));
+        EXPECT_EQ(z, 0.0f);
     }
 }
 

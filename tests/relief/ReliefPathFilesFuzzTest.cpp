@@ -69,7 +69,9 @@ TEST_F(ReliefPathFilesFuzz, DamagedPathFiles) {
         EXPECT_TRUE(state == 0 || state == kPathIoRefused || state == kPathIoDamaged) << n << " state " << state;
         const std::string after = ReadAll(RunPath("T.TMR"));
         EXPECT_EQ(after.size(), target.size()) << n;
-        if (state != 0) EXPECT_EQ(after, target) << n;
+        if (state != 0) {
+            EXPECT_EQ(after, target) << n;
+        }
     }
 }
 
@@ -102,8 +104,11 @@ TEST_F(ReliefPathFilesFuzz, DamagedPointLists) {
         if (state == kPathIoDamaged) continue;
         const std::string out = ReadAll(RunPath("P.VEK"));
         EXPECT_EQ(out.size() % sizeof(TVectorRecord), 0u) << n;
-        if (state == 0) EXPECT_EQ(i32(out.size() / sizeof(TVectorRecord)), count) << n;
-        else EXPECT_EQ(count, 0) << n;
+        if (state == 0) {
+            EXPECT_EQ(i32(out.size() / sizeof(TVectorRecord)), count) << n;
+        } else {
+            EXPECT_EQ(count, 0) << n;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -198,8 +199,12 @@ protected:
         std::ifstream(RunPath("O.ST")) >> wantState >> wantCount >> wantContours;
         EXPECT_EQ(state, wantState);
         EXPECT_EQ(count, wantCount);
-        if (grid) EXPECT_EQ(contours, wantContours);
-        if (state == 0 || state == kPointIoFormat) EXPECT_EQ(ReadAll(RunPath("P.VEK")), ReadAll(RunPath("O.VEK")));
+        if (grid) {
+            EXPECT_EQ(contours, wantContours);
+        }
+        if (state == 0 || state == kPointIoFormat) {
+            EXPECT_EQ(ReadAll(RunPath("P.VEK")), ReadAll(RunPath("O.VEK")));
+        }
     }
 };
 
