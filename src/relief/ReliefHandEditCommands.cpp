@@ -167,7 +167,7 @@ void ShowReliefSection() {
             DrawSunkenFrame(w.left, w.top, w.right, w.bottom);
             SetPenColorCode(kHecSectionPen);
             GdiMoveTo(left, yOf(0));
-            for (i32 k = 1; k <= std::min(width, kColumnMapEntries - 1); ++k) GdiLineTo(left + k, yOf(k));
+            for (i32 k = 1; k < std::min(width, kColumnMapEntries); ++k) GdiLineTo(left + k, yOf(k));
             i32 m = 0;
             for (i32 k = 0; k < std::min(width, kColumnMapEntries); ++k)
                 if (range.FirstColumn + map[std::size_t(k)] < c) m = k;
@@ -285,10 +285,11 @@ void DrawReliefHeightLine() {
 namespace {
 
 // The dialog of real fields (mm) at character column 40 in the given rows
-// below the labels; true when it ended with OK.
+// below the labels; true when it ended with OK (or, with enterEnds, with
+// Enter in the last field).
 bool HecFieldsDialog(i16 caption, i16 rows, const std::vector<std::string>& notes, const std::vector<i16>& fieldRows,
                      const std::vector<std::string>& labels, std::vector<f32>& values, const std::vector<f32>& low,
-                     const std::vector<f32>& high, i16 decimals) {
+                     const std::vector<f32>& high, i16 decimals, bool enterEnds) {
     TScreenWindow w;
     TButtonRec ok{}, cancel{};
     const i16 top = i16(ViewTop / 16 + 1);
@@ -324,6 +325,10 @@ bool HecFieldsDialog(i16 caption, i16 rows, const std::vector<std::string>& note
             }
             if (PointInRect(cancel, mx, my)) break;
         }
+        if (code == 2 && enterEnds && field == n - 1 && ButtonCode != kHecLeft) {
+            accepted = true;
+            break;
+        }
         if (code == 2 || code == 5 || code == 6) field = std::min(field + 1, n - 1);
         else if (code == 4 || code == 7) field = std::max(field - 1, 0);
     }
@@ -354,6 +359,7 @@ bool PickReliefHeightRange(i32& lo, i32& hi) {
                  kHecReadoutText);
     i32 lastC = -1, lastR = -1;
     u8 lastButton = 255;
+    bool touched = false;
     for (;;) {
         const u8 button = MouseButtons();
         if (button == kHecRight) break;
@@ -367,6 +373,12 @@ bool PickReliefHeightRange(i32& lo, i32& hi) {
         if (!file.Read(c, r, w)) continue;
         HecCellReadout(h, c, r, w);
         if (button != kHecLeft || w < kReliefUnsetBelow) continue;
+        if (!touched) {
+            lo = hi = w;
+            touched = true;
+            HecRangeBox(h, 41, "ZMin=", lo);
+            HecRangeBox(h, 56, "ZMax=", hi);
+        }
         if (w < lo) {
             lo = w;
             HecRangeBox(h, 41, "ZMin=", lo);
@@ -377,7 +389,7 @@ bool PickReliefHeightRange(i32& lo, i32& hi) {
         }
     }
     RestoreToolBar();
-    return hi >= lo;
+    return touched;
 }
 
 bool EditReliefRange(i32& lo, i32& hi, i32& value) {
@@ -388,7 +400,7 @@ bool EditReliefRange(i32& lo, i32& hi, i32& value) {
     if (!HecFieldsDialog(kMsgRangeTitle, 8, {MessageText(kMsgRangeLine1, -48), MessageText(kMsgRangeLine2, -48)},
                          {4, 5, 6},
                          {MessageText(kMsgRangeLow, -38), MessageText(kMsgRangeHigh, -38), MessageText(kMsgRangeNew, -38)},
-                         v, {bottom, bottom, bottom}, {top, top, top}, 3))
+                         v, {bottom, bottom, bottom}, {top, top, top}, 3, true))
         return false;
     lo = HecRaw(h, v[0]);
     hi = HecRaw(h, v[1]);
@@ -409,7 +421,7 @@ bool InputTiltRise(i32& rx, i32& ry) {
     const f32 l = std::max(f32(h.zmax) * h.dz + h.z0, 100.0f);
     std::vector<f32> v = {0.0f, 0.0f};
     if (!HecFieldsDialog(kMsgTiltTitle, 7, {}, {3, 4}, {MessageText(kMsgTiltRiseX, -38), MessageText(kMsgTiltRiseY, -38)},
-                         v, {-l, -l}, {l, l}, 3))
+                         v, {-l, -l}, {l, l}, 3, false))
         return false;
     rx = Round(f64(v[0]) / f64(h.dz));
     ry = Round(-f64(v[1]) / f64(h.dz));
@@ -422,7 +434,7 @@ bool InputTiltAngle(i32& rx, i32& ry) {
     std::vector<f32> v = {0.0f, 0.0f};
     if (!HecFieldsDialog(kMsgTiltTitle, 7, {}, {3, 4},
                          {MessageText(kMsgTiltAngle, -38), MessageText(kMsgTiltDirection, -38)}, v, {-45.0f, -360.0f},
-                         {45.0f, 360.0f}, 3))
+                         {45.0f, 360.0f}, 3, false))
         return false;
     const f64 a = f64(v[0]) * std::numbers::pi / 180.0, b = f64(v[1]) * std::numbers::pi / 180.0;
     const f64 ax = a * std::cos(b), ay = a * std::sin(b);

@@ -170,7 +170,7 @@ TEST_F(ReliefPathFiles, StraightSegmentsAgainstShapely) {
 
 // ---- Point lists ---------------------------------------------------------------------
 
-class PointLists : public test::RunDirTest {
+class MeasuredPointLists : public test::RunDirTest {
 protected:
     void TearDown() override {
         ReliefIoState = 0;
@@ -208,7 +208,7 @@ protected:
     }
 };
 
-TEST_F(PointLists, EveryJoiningRuleAgainstARegexReading) {
+TEST_F(MeasuredPointLists, EveryJoiningRuleAgainstARegexReading) {
     const std::string rows =
         "  0 0 1\n1 0 2\n2 0 3\n0 1 4\n1 1 5\n2 1.0004 6\n2 1 6.5\nM  \n0 2 7\n1;2;8\n2,2,9\n";
     const std::string marks = "NEWROW 1 2\nN3 4 5\nM1 ignored\n\t6\t7\t8\nX=1.5e-3 Y=2E1 Z=-3.25\n\n7 8 9\r"
@@ -225,7 +225,7 @@ TEST_F(PointLists, EveryJoiningRuleAgainstARegexReading) {
     }
 }
 
-TEST_F(PointLists, DamagedListsGetTheirState) {
+TEST_F(MeasuredPointLists, DamagedListsGetTheirState) {
     const std::string longLine = "1 2 3" + std::string(300, ' ') + "4 5 6\n7 8 9\n";
     const std::string nulls = std::string("1 2 3\n4\0 5\0 6\n", 14) + std::string("\0\0\0\n", 4);
     const struct {
