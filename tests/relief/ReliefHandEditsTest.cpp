@@ -171,7 +171,7 @@ TEST_F(ReliefHandEdits, ARampBeyondTheRangeIsRefusedWithNothingChanged) {
     EXPECT_FALSE(Expected("ramp " + In() + "20000 0" + Out(), expected));
     EXPECT_FALSE(AddReliefRamp(20000, 0));
     EXPECT_EQ(WorkBytes(), before);
-    EXPECT_FALSE(Exists(RunPath("RelSichU0.TMP")));
+    EXPECT_FALSE(Exists(RunPath(ReliefUndoSlotName(0))));
     EXPECT_FALSE(Exists(RunPath("RELAR0.TMR.part")));
 }
 

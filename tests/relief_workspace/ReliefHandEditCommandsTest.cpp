@@ -150,6 +150,7 @@ TEST_F(ReliefHandEditCommands, PointEditorRaisesTheCellsPassedOver) {
     TReliefHeader hd{};
     ASSERT_TRUE(ReadWorkReliefHeader(hd));
     EXPECT_EQ(hd.zmax, 900);
+    EXPECT_EQ(hd.zmin, 37) << "the range is taken from the heights after the run";
     EXPECT_EQ(ReadAll(RunPath("RELAR0.BAK")), before);
     ExpectUndoTo(before);
 }

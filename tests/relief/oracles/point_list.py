@@ -10,6 +10,7 @@ is a format error, state 3). Lines end at LF, CR or CR LF;
 only the first 255 characters of a line count. Numbers are runs of
 "+-.0123456789Ee"; the test lists hold only well-formed ones.
 """
+import math
 import re
 import struct
 import sys
@@ -41,7 +42,7 @@ def parse(line):
             if not m:
                 break
             line = line[m.end() + 1:]
-            if not WELL_FORMED.match(m.group(0)):
+            if not WELL_FORMED.match(m.group(0)) or math.isinf(float(m.group(0))):
                 break
             numbers.append(float(m.group(0)))
     return numbers, mark
