@@ -198,5 +198,18 @@ TEST_F(ReliefHandEditCommands, ThreePicksLevelATiltedPlane) {
     ExpectUndoTo(before);
 }
 
+TEST_F(ReliefHandEditCommands, StaggerFromTheCorrectionsMenu) {
+    const std::vector<i16> h = Bumps(3, 4);
+    Work(3, 4, h);
+    const std::string before = WorkBytes();
+    WriteAll(RunPath("RO1.TMR"), before);
+    Script("polls 3\n" + Entry(7) + Entry(2));
+    Run(kReliefCorrectionCommand);
+    // Odd rows shifted: row 1 repeats its first value, rows 0 and 2 their last.
+    EXPECT_EQ(Heights(), (std::vector<i16>{0, 100, 200, 300, 300, 37, 37, 137, 237, 337, 148, 248, 348, 448, 448}));
+    EXPECT_FALSE(Exists(RunPath("RO1.TMR"))) << "the object layers no longer fit";
+    ExpectUndoTo(before);
+}
+
 }  // namespace
 }  // namespace quor::test
