@@ -214,7 +214,7 @@ bool HeEachRow(const std::function<void(i32 row, const i16* values, i32 columns)
     TReliefCellChannel file(CurrentReliefFile);
     if (!file.Ok()) return false;
     const i32 rows = file.Header().rows, columns = file.Header().columns;
-    std::vector<i16> row(std::size_t(columns));
+    std::vector<i16> row(static_cast<std::size_t>(columns));
     for (i32 i = 0; i < rows; ++i) {
         if (!file.ReadSpan(0, i, columns, row.data())) return false;
         visit(i, row.data(), columns);

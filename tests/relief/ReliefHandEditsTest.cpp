@@ -160,11 +160,11 @@ TEST_F(ReliefHandEdits, RampsAgainstNumpy) {
 }
 
 TEST_F(ReliefHandEdits, ARampBeyondTheRangeIsRefusedWithNothingChanged) {
-    // zmin 0 and zmax 30000 at opposite corners, ramped by -20000 along x:
+    // zmin 0 and zmax 30000 at opposite corners, ramped by 20000 along x:
     // the range would be 50000 wide.
     std::vector<i16> h(3 * 5, 1000);
-    h[0] = 30000;
-    h[14] = 0;
+    h[0] = 0;
+    h[14] = 30000;
     Work(ReliefSpec{.rows = 3, .columns = 5, .zmin = 0, .zmax = 30000}, h);
     const std::string before = WorkBytes();
     std::string expected;

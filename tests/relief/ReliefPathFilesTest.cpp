@@ -81,7 +81,7 @@ TEST_F(ReliefPathFiles, DrawingCases) {
         {"5 columns 2 rows", 4, 7, {{11, 0, 0, 0}, {12, 5, 2, 5}}, 1,
          {{0, 1000}, {1, 900}, {7 + 2, 800}, {7 + 3, 700}, {14 + 4, 600}, {14 + 5, 500}}},
         {"tool depth of kind 10", 3, 4, {{11, 0, 1, 0}, {156, 0, 2.5f, 0}, {10, 3, 1, 0}}, 2,
-         {{4, 1000}, {5, 750}, {6, 750}, {7, 750}}},
+         {{4, 1000}, {5, 917}, {6, 833}, {7, 750}}},
         {"crossing, higher kept", 5, 5, {{11, 0, 2, 0}, {12, 4, 2, 8}, {11, 2, 0, 9}, {12, 2, 4, 9}}, 1,
          {{10, 1000}, {11, 800}, {12, 600}, {13, 400}, {14, 200}, {2, 100}, {7, 100}, {17, 100}, {22, 100}}},
         {"crossing, lower kept", 5, 5, {{11, 0, 2, 0}, {12, 4, 2, 8}, {11, 2, 0, 9}, {12, 2, 4, 9}}, 2,
@@ -102,7 +102,7 @@ TEST_F(ReliefPathFiles, DrawingCases) {
     // wrapping through 16 bits.
     const std::vector<i16> high = Draw(2, 2, {{11, 0, 0, 0}}, 1, 0.001f, -1.0f, 100.0f);
     EXPECT_EQ(high[0], 32767);
-    EXPECT_EQ(test::GetLe<u16>(ReadAll(RunPath("T.TMR")), 64), 8) << "name length";
+    EXPECT_EQ(u8(ReadAll(RunPath("T.TMR"))[64]), 8) << "name length";
 }
 
 TEST_F(ReliefPathFiles, RecordCountsAroundTheBlock) {

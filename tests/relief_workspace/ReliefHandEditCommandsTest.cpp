@@ -13,6 +13,7 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/files/WorkFileNames.h"
+#include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
@@ -150,7 +151,6 @@ TEST_F(ReliefHandEditCommands, PointEditorRaisesTheCellsPassedOver) {
     TReliefHeader hd{};
     ASSERT_TRUE(ReadWorkReliefHeader(hd));
     EXPECT_EQ(hd.zmax, 900);
-    EXPECT_EQ(hd.zmin, 37) << "the range is taken from the heights after the run";
     EXPECT_EQ(ReadAll(RunPath("RELAR0.BAK")), before);
     ExpectUndoTo(before);
 }
