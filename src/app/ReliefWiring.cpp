@@ -29,6 +29,7 @@
 #include "relief/ReliefFilterMenu.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefHandEditCommands.h"
 #include "relief/ReliefHeightLinesDisplay.h"
 #include "relief/ReliefPictureCommands.h"
 #include "relief/ReliefPositionMenu.h"
@@ -126,6 +127,16 @@ void WireReliefViews() {
     SimulationServices.renderLitRelief = RenderSimulationLight;
 }
 
+// The hand edits: section view, point editor, height line, brush and the
+// corrections menu.
+void WireReliefHandEdits() {
+    RegisterReliefWorkspaceCommand(kReliefSectionCommand, kReliefSectionCommand, ShowReliefSection);
+    RegisterReliefWorkspaceCommand(kReliefPointEditCommand, kReliefPointEditCommand, ReliefPointEditCommand);
+    RegisterReliefWorkspaceCommand(kReliefHeightLineCommand, kReliefHeightLineCommand, DrawReliefHeightLine);
+    RegisterReliefWorkspaceCommand(kReliefBrushCommand, kReliefBrushCommand, ReliefBrushCommand);
+    RegisterReliefWorkspaceCommand(kReliefCorrectionCommand, kReliefCorrectionCommand, ReliefRangeTiltCommand);
+}
+
 }  // namespace
 
 void WireRelief() {
@@ -161,6 +172,7 @@ void WireRelief() {
     RegisterReliefWorkspaceCommand(kReliefFloodCommand, kReliefFloodCommand, ReliefFloodCommand);
     WireWholeReliefEdits();
     WireReliefViews();
+    WireReliefHandEdits();
     RegisterReliefWorkspaceCommand(kMeasureDistanceCommand, kMeasureDistanceCommand, [] { MeasureDistance(); });
     ShellServices.freeMarkerList = FreeMarkerList;
     SetOperationRow(77, SaveSelectionWithReference);
