@@ -10,11 +10,6 @@
 
 namespace quor {
 
-// A point of the clip in double precision (z from the record's value).
-struct TClipPoint {
-    f64 x, y, z;
-};
-
 namespace {
 
 constexpr i16 kClipDrawColour = 12;
@@ -30,8 +25,8 @@ bool ClipPassesUnchanged(u8 kind) {
            (kind >= 150 && kind <= 157);
 }
 
-// Cuts the segment p0-p1 to the rectangle; false when nothing is left.
-// startOutside tells whether p0 lay outside.
+}  // namespace
+
 bool ClipSegmentToRect(const TClipRect& rect, TClipPoint& p0, TClipPoint& p1, bool& startOutside) {
     u8 c0 = ClipOutcode(rect, p0.x, p0.y);
     u8 c1 = ClipOutcode(rect, p1.x, p1.y);
@@ -60,8 +55,6 @@ bool ClipSegmentToRect(const TClipRect& rect, TClipPoint& p0, TClipPoint& p1, bo
     }
     return true;
 }
-
-}  // namespace
 
 u8 ClipOutcode(const TClipRect& rect, f64 x, f64 y) {
     u8 c = 0;

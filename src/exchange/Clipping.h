@@ -26,6 +26,15 @@ struct TClipRect {
 // 8 above y max.
 u8 ClipOutcode(const TClipRect& rect, f64 x, f64 y);
 
+// A point of the clip in double precision (z from the record's value).
+struct TClipPoint {
+    f64 x, y, z;
+};
+// Cuts the segment p0-p1 to the rectangle (Cohen-Sutherland, z carried
+// along); false when nothing is left, or when the numbers went astray.
+// startOutside tells whether p0 lay outside.
+bool ClipSegmentToRect(const TClipRect& rect, TClipPoint& p0, TClipPoint& p1, bool& startOutside);
+
 // The record-by-record clipper: every record taken that survives goes to
 // the sink (already shifted by the offset) in the order of the file.
 class TRectClipper {

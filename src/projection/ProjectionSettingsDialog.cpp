@@ -30,7 +30,7 @@ std::string ProjTrimmed(std::string s) {
 std::string Label29(i16 n) { return ProjTrimmed(MessageText(n, -29)); }
 
 // An entry standing right-aligned in 8 characters.
-std::string RightIn8(const std::string& text) {
+std::string ProjRightIn8(const std::string& text) {
     const std::string s = "    " + ProjTrimmed(text.substr(0, 8));
     return s.substr(s.size() - 8);
 }
@@ -120,8 +120,8 @@ void ZSignModeDialog() {
     std::array<TParamField, kParamOutputRecord> f{};
     SetParamField(f[0], Label29(kMsgProjZSignLabel), ZSignMode != 0 ? 2.0f : 1.0f, 'A', 1, 2, 8, 0);
     NewPopupList(f[0].List);
-    f[0].List->Entries[0] = RightIn8(MessageText(kMsgProjZSignRelative, -39));
-    f[0].List->Entries[1] = RightIn8(MessageText(kMsgProjZSignAbsolute, -39));
+    f[0].List->Entries[0] = ProjRightIn8(MessageText(kMsgProjZSignRelative, -39));
+    f[0].List->Entries[1] = ProjRightIn8(MessageText(kMsgProjZSignAbsolute, -39));
     const u8 result = ParamDialogHelp(Label29(kMsgProjZSignTitle), f, 1, std::string(), 0, 0);
     if (ProjDialogConfirmed(result)) SetZSignMode(Round(f[0].Value) == 2 ? 1 : 0);
     CloseReliefRasterInfo();

@@ -519,7 +519,7 @@ void StaggerReliefRowsCommand() {
 void ReliefRangeTiltCommand() {
     if (!HecUsable()) return;
     TMenuList menu;
-    HecMenuAtMouse(menu, kMsgCorrectionTitle, 20);
+    HecMenuAtMouse(menu, kMsgReliefCorrectionTitle, 20);
     menu.Captions[0] = MessageText(kMsgCorrectionEntries, -20);
     for (i16 k = 1; k < 6; ++k) menu.Captions[std::size_t(k)] = MessageText(i16(kMsgCorrectionEntries + k), -20);
     menu.Captions[6] = MessageText(kMsgStaggerTitle, -20);

@@ -70,7 +70,7 @@ constexpr i16 kMsgPointEditTitle = 1321, kMsgPointEditFirst = 1322;  // 1322..13
 constexpr i16 kMsgPickPointOfLine = 1330;
 constexpr i16 kMsgBrushTitle = 13004, kMsgBrushMean = 13005, kMsgBrushMax = 13006, kMsgBrushMin = 13007,
               kMsgBrushSize = 2465;
-constexpr i16 kMsgRangeTitle = 13008, kMsgStaggerTitle = 13009, kMsgCorrectionTitle = 13010;
+constexpr i16 kMsgRangeTitle = 13008, kMsgStaggerTitle = 13009, kMsgReliefCorrectionTitle = 13010;
 constexpr i16 kMsgCorrectionEntries = 1338;  // 1338..1343
 constexpr i16 kMsgRangeLine1 = 451, kMsgRangeLine2 = 452, kMsgRangeLow = 453, kMsgRangeHigh = 454,
               kMsgRangeNew = 455;

@@ -33,9 +33,9 @@ TReliefExchangeServices ReliefExchangeServices;
 
 namespace {
 
-constexpr i16 kMsgImportTitle = 2227, kMsgImportText1 = 2228;  // and 2229
+constexpr i16 kMsgRxmImportTitle = 2227, kMsgImportText1 = 2228;  // and 2229
 constexpr i16 kMsgSupportPoints = 2230, kMsgIsoPoints = 2231, kMsgAsciiPoints = 2464;
-constexpr i16 kMsgExportTitle = 2234, kMsgExportText1 = 2235;
+constexpr i16 kMsgRxmExportTitle = 2234, kMsgExportText1 = 2235;
 constexpr i16 kMsgPcxPicture = 2232, kMsgBmpPicture = 2233, kMsgJpegPicture = 4163;
 constexpr i16 kRxmTitleValue = 8204;
 constexpr i16 kRxmPictureFolderRecord = 10;
@@ -91,7 +91,7 @@ void RxmExportTiff16() {
 }
 
 using TRxs = TReliefExchangeServices;
-const TRxmRow kImportRows[kReliefImportEntries] = {
+const TRxmRow kRxmImportRows[kReliefImportEntries] = {
     {"TARM (*.RLF)", 0, "FilterTARM", ImportRlfCommand, nullptr},
     {" (*.TM1)", kMsgSupportPoints, "RelLineImport", nullptr, &TRxs::importPointsTm1Lines},
     {" (*.*)", kMsgIsoPoints, "RelLineImport", nullptr, &TRxs::importPointsAnyFile},
@@ -114,7 +114,7 @@ const TRxmRow kImportShortRows[kReliefImportShortEntries] = {
     {"DXF-3DFace (*.DXF)", 0, "FilterDXF", RxmImportDxfFaces, nullptr},
     {"Photo (PCX,BMP,GIF,JPG,TIF)", 0, "PixelBild", RxmImportPicture, nullptr},
 };
-const TRxmRow kExportRows[kReliefExportEntries] = {
+const TRxmRow kRxmExportRows[kReliefExportEntries] = {
     {"TARM RLF", 0, "FilterTARM", ExportRlfCommand, nullptr},
     {"STL (CAD)", 0, "STL3DSystems", RxmExportPlainStl, nullptr},
     {"STL (geschl.)", 0, "STL3DSystems", RxmExportClosedStl, nullptr},
@@ -170,23 +170,23 @@ void RxmRunRow(TCommandCode code, const TRxmRow* rows, int n, int k) {
 }  // namespace
 
 void BuildReliefImportMenu(TMenuList& m, bool shortMenu) {
-    if (shortMenu) RxmBuildMenu(m, kImportShortRows, kReliefImportShortEntries, kMsgImportTitle, kMsgImportText1, 2, "ReliefImport");
-    else RxmBuildMenu(m, kImportRows, kReliefImportEntries, kMsgImportTitle, kMsgImportText1, 2, "ReliefImport");
+    if (shortMenu) RxmBuildMenu(m, kImportShortRows, kReliefImportShortEntries, kMsgRxmImportTitle, kMsgImportText1, 2, "ReliefImport");
+    else RxmBuildMenu(m, kRxmImportRows, kReliefImportEntries, kMsgRxmImportTitle, kMsgImportText1, 2, "ReliefImport");
 }
 
 void BuildReliefExportMenu(TMenuList& m, bool shortMenu) {
-    if (shortMenu) RxmBuildMenu(m, kExportShortRows, kReliefExportShortEntries, kMsgExportTitle, kMsgExportText1, 3, "ReliefExport");
-    else RxmBuildMenu(m, kExportRows, kReliefExportEntries, kMsgExportTitle, kMsgExportText1, 3, "ReliefExport");
+    if (shortMenu) RxmBuildMenu(m, kExportShortRows, kReliefExportShortEntries, kMsgRxmExportTitle, kMsgExportText1, 3, "ReliefExport");
+    else RxmBuildMenu(m, kRxmExportRows, kReliefExportEntries, kMsgRxmExportTitle, kMsgExportText1, 3, "ReliefExport");
 }
 
 void RunReliefImportEntry(bool shortMenu, int k) {
     if (shortMenu) RxmRunRow(kReliefImportShortCode, kImportShortRows, kReliefImportShortEntries, k);
-    else RxmRunRow(kReliefImportMenuCode, kImportRows, kReliefImportEntries, k);
+    else RxmRunRow(kReliefImportMenuCode, kRxmImportRows, kReliefImportEntries, k);
 }
 
 void RunReliefExportEntry(bool shortMenu, int k) {
     if (shortMenu) RxmRunRow(kReliefExportShortCode, kExportShortRows, kReliefExportShortEntries, k);
-    else RxmRunRow(kReliefExportMenuCode, kExportRows, kReliefExportEntries, k);
+    else RxmRunRow(kReliefExportMenuCode, kRxmExportRows, kReliefExportEntries, k);
 }
 
 namespace {

@@ -28,9 +28,8 @@ namespace {
 
 constexpr i16 kHatchCommand = 1790, kHatchClampCommand = 1791;
 constexpr i16 kHelpPictureWidth = 86, kHelpPictureHeight = 113;
-constexpr i16 kPanelWidth = 280, kPanelRows = 13;
+constexpr i16 kHatchPanelWidth = 280, kPanelRows = 13;
 constexpr i32 kPanelFill = 0xDCDCDC;  // RGB 220, 220, 220
-constexpr u16 kMsgYes = 100, kMsgNo = 101;
 
 // What the dialog edits and shows.
 struct THatchDialogState {
@@ -44,7 +43,7 @@ TScreenWindow Panel;
 bool PanelOpen = false;
 
 std::string Msg(i16 n, i16 length) { return MessageText(n, i16(-length)); }
-std::string YesNo(bool yes) { return MessageText(i16(yes ? kMsgYes : kMsgNo), -10); }
+std::string HatchYesNo(bool yes) { return MessageText(i16(yes ? kMsgYes : kMsgNo), -10); }
 
 void Entry(TMenuList& list, int n, const std::string& caption, const char* keyword, i16 state) {
     list.Captions[std::size_t(n - 1)] = caption;
@@ -84,7 +83,7 @@ bool ActVariantZero(THatchDialogState& s, i16 entry) {
             return false;
         }
         case 2: p.WidthPercent = Step(Msg(kMsgHatchWidthPercent, 19), p.WidthPercent, 10, 500, 10); return false;
-        case 3: p.LineAngle = Step(Msg(kMsgHatchAngle, 29), p.LineAngle, -90, 90, 5); return false;
+        case 3: p.LineAngle = Step(Msg(kMsgHatchLineAngle, 29), p.LineAngle, -90, 90, 5); return false;
         case 4: {
             const i16 m = HatchMethodMenu(0, kHatchMethodMenuDown);
             if (m >= 0) p.HatchMethod = m;
@@ -108,7 +107,7 @@ bool ActClampVariant(THatchDialogState& s, i16 variant, i16 entry) {
     }
     switch (entry) {
         case 1: p.WidthPercent = Step(Msg(kMsgHatchWidthPercent, 19), p.WidthPercent, 10, 500, 10); return false;
-        case 2: p.LineAngle = Step(Msg(kMsgHatchAngle, 29), p.LineAngle, -90, 90, 5); return false;
+        case 2: p.LineAngle = Step(Msg(kMsgHatchLineAngle, 29), p.LineAngle, -90, 90, 5); return false;
         case 3: p.LowerCutoff = StepPercent(Msg(kMsgHatchLowerCutoff, 29), p.LowerCutoff, 0, 20); return false;
         case 4: p.UpperCutoff = StepPercent(Msg(kMsgHatchUpperCutoff, 29), p.UpperCutoff, 80, 100); return false;
         case 5: p.InvertPicture ^= 1; return false;
@@ -130,12 +129,12 @@ void BuildHatchEngraveMenu(TMenuList& list, i16 variant, const TRasterPhotoParam
     InitMenuList(list);
     list.X = 0;
     list.Y = kHatchMenuDown;
-    list.Title = Msg(kMsgHatchTitle, 19);
+    list.Title = Msg(kMsgHatchEngraveTitle, 19);
     if (FileSizeOf(picture) >= 50) SetMenuListPicture(picture, kHelpPictureWidth, kHelpPictureHeight, list);
     const std::string width = Msg(kMsgHatchWidthPercent, 39) + " [10..500%]:  " + FormatReal(0, 3, p.WidthPercent);
-    const std::string angle = Msg(kMsgHatchAngle, 39) + " [-90..+90\xB0]:  " + FormatReal(0, 2, p.LineAngle);
+    const std::string angle = Msg(kMsgHatchLineAngle, 39) + " [-90..+90\xB0]:  " + FormatReal(0, 2, p.LineAngle);
     if (variant == 0) {
-        Entry(list, 1, Msg(kMsgHatchTool, 39) + ":  " + PadLeft(std::to_string(p.ToolSlot), 3), "Werkzeug", 1);
+        Entry(list, 1, Msg(kMsgHatchEngraveTool, 39) + ":  " + PadLeft(std::to_string(p.ToolSlot), 3), "Werkzeug", 1);
         Entry(list, 2, width, "_FORMABSTX", 1);
         Entry(list, 3, angle, "DreheWagger", 1);
         Entry(list, 4, Msg(kMsgHatchMethod, 39) + ":  " + Msg(i16(HatchMethodInfo(p.HatchMethod).caption), 39),
@@ -143,7 +142,7 @@ void BuildHatchEngraveMenu(TMenuList& list, i16 variant, const TRasterPhotoParam
         Entry(list, 5, Msg(kMsgHatchZStep, 39) + ":  " + FormatReal(0, 3, p.ZStep), "RelLLevel", 1);
         Entry(list, 6, Msg(kMsgHatchGradation, 39) + " [-0,5..+0,5]:  " + FormatReal(0, 2, p.Gradation), "RelDZGraf",
               1);
-        Entry(list, 7, Msg(kMsgHatchInvert, 39) + ":  " + YesNo(p.InvertPicture != 0), "_GRAFINVERS", 1);
+        Entry(list, 7, Msg(kMsgHatchInvert, 39) + ":  " + HatchYesNo(p.InvertPicture != 0), "_GRAFINVERS", 1);
         Entry(list, 8, Msg(kMsgHatchHelp, 39), "HILFE_W", 2);
         Entry(list, 9, Msg(kMsgHatchOk, 39), "OK", 33);
         return;
@@ -154,7 +153,7 @@ void BuildHatchEngraveMenu(TMenuList& list, i16 variant, const TRasterPhotoParam
           "RelDZGraf", 1);
     Entry(list, 4, Msg(kMsgHatchUpperCutoff, 39) + " [80..100%]: " + FormatReal(0, 1, p.UpperCutoff * 100.0f),
           "RelDZGraf", 1);
-    Entry(list, 5, Msg(kMsgHatchInvert, 39) + ":  " + YesNo(p.InvertPicture == 0), "_GRAFINVERS", 1);
+    Entry(list, 5, Msg(kMsgHatchInvert, 39) + ":  " + HatchYesNo(p.InvertPicture == 0), "_GRAFINVERS", 1);
     int n = 6;
     if (variant == 1) Entry(list, n++, Msg(kMsgHatchFeed, 39) + ":  " + FormatReal(0, 1, p.HatchFeed), "_FSVORSCHUB", 1);
     Entry(list, n++, Msg(kMsgHatchHelp, 39), "HILFE_W", 2);
@@ -182,14 +181,14 @@ void HatchInfoPanel() {
     if (Shown == nullptr) return;
     const THatchDialogState& s = *Shown;
     Panel = TScreenWindow{};
-    Panel.left = i16(ScreenWidth - kPanelWidth);
+    Panel.left = i16(ScreenWidth - kHatchPanelWidth);
     Panel.right = ScreenWidth;
     Panel.top = 0;
     Panel.rows = kPanelRows;
     Panel.bottom = i16(kPanelRows * 16 - 1);
     OpenScreenWindow(Panel);
     PanelOpen = true;
-    DrawStyledButton(Panel.left, Panel.top, Panel.right, 4, Msg(kMsgHatchTitle, 39), Panel.bottom);
+    DrawStyledButton(Panel.left, Panel.top, Panel.right, 4, Msg(kMsgHatchEngraveTitle, 39), Panel.bottom);
     GdiFillRect(Panel.left + 4, Panel.top + 32, Panel.right - 4, Panel.bottom - 4, kPanelFill);
     SetBkOpaque(false);
     SetDrawColor(0);

@@ -32,10 +32,10 @@ void HatchInfoPanel();
 void CloseHatchInfoPanel();
 
 // Texts.
-constexpr i16 kMsgHatchTitle = 3941, kMsgHatchLineSpacing = 3942, kMsgHatchLevels = 3943, kMsgHatchPanelNote = 3944,
+constexpr i16 kMsgHatchEngraveTitle = 3941, kMsgHatchLineSpacing = 3942, kMsgHatchLevels = 3943, kMsgHatchPanelNote = 3944,
               kMsgHatchWidthPercent = 3945, kMsgHatchZStepCaption = 3947, kMsgHatchInvert = 3929,
               kMsgHatchZStep = 3223, kMsgHatchLowerCutoff = 4017, kMsgHatchUpperCutoff = 4018,
-              kMsgHatchFeed = 2883, kMsgHatchTool = 501, kMsgHatchAngle = 11631, kMsgHatchMethod = 11633,
+              kMsgHatchFeed = 2883, kMsgHatchEngraveTool = 501, kMsgHatchLineAngle = 11631, kMsgHatchMethod = 11633,
               kMsgHatchGradation = 1041, kMsgHatchHelp = 1154, kMsgHatchOk = 2040, kMsgHatchSize = 3486,
               kMsgHatchDepth = 11632, kMsgHatchLineCount = 3828;
 // 2904, 687 and 2722 hold other commands' texts (flank angle, path kind,

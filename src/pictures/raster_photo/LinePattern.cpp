@@ -7,6 +7,7 @@
 
 #include "foundation/base/MathConstants.h"
 
+#include "exchange/Clipping.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/geometry/Geometry2D.h"
@@ -17,21 +18,13 @@ namespace {
 
 constexpr f64 kPatternDegree = 0.017453292519943295;
 
-u8 OutcodeOf(f64 x, f64 y, f64 xmin, f64 ymin, f64 xmax, f64 ymax) {
-    u8 c = 0;
-    if (x < xmin) c |= 1;
-    else if (x > xmax) c |= 2;
-    if (y < ymin) c |= 4;
-    else if (y > ymax) c |= 8;
-    return c;
-}
-
 // Walks move-to and line-to points, clips each segment to the picture and
 // appends what remains, opening a new line with a move-to wherever the
 // visible part restarts.
 class TPatternClipper {
 public:
-    TPatternClipper(std::vector<TVectorRecord>& out, f64 xmax, f64 ymax) : out_(out), xmax_(xmax), ymax_(ymax) {}
+    TPatternClipper(std::vector<TVectorRecord>& out, f64 xmax, f64 ymax)
+        : out_(out), rect_{0.0f, 0.0f, f32(xmax), f32(ymax)} {}
 
     void MoveTo(f64 x, f64 y) {
         x_ = x;
@@ -40,14 +33,16 @@ public:
     }
 
     void LineTo(f64 x, f64 y) {
-        f64 ax = x_, ay = y_, bx = x, by = y;
-        if (OutcodeOf(ax, ay, 0, 0, xmax_, ymax_) != 0) newLine_ = true;
-        if (ClipSegmentToRect(ax, ay, bx, by, 0, 0, xmax_, ymax_)) {
+        TClipPoint a{x_, y_, 0.0}, b{x, y, 0.0};
+        bool startOutside = false;
+        const bool kept = ClipSegmentToRect(rect_, a, b, startOutside);
+        if (startOutside) newLine_ = true;
+        if (kept) {
             if (newLine_) {
-                out_.push_back(MakeRecord(11, f32(ax), f32(ay), 0.0f));
+                out_.push_back(MakeRecord(11, f32(a.x), f32(a.y), 0.0f));
                 newLine_ = false;
             }
-            out_.push_back(MakeRecord(10, f32(bx), f32(by), 0.0f));
+            out_.push_back(MakeRecord(10, f32(b.x), f32(b.y), 0.0f));
         }
         x_ = x;
         y_ = y;
@@ -57,7 +52,7 @@ public:
 
 private:
     std::vector<TVectorRecord>& out_;
-    f64 xmax_, ymax_;
+    TClipRect rect_;
     f64 x_ = 0, y_ = 0;
     bool newLine_ = true;
 };
@@ -291,39 +286,6 @@ void BuildCircleSet(const TRasterPhotoParams& p, int position, f64 xmax, f64 yma
 }
 
 }  // namespace
-
-bool ClipSegmentToRect(f64& x0, f64& y0, f64& x1, f64& y1, f64 xmin, f64 ymin, f64 xmax, f64 ymax) {
-    u8 c0 = OutcodeOf(x0, y0, xmin, ymin, xmax, ymax), c1 = OutcodeOf(x1, y1, xmin, ymin, xmax, ymax);
-    for (int guard = 0; guard < 8; ++guard) {
-        if ((c0 | c1) == 0) return true;
-        if ((c0 & c1) != 0) return false;
-        const u8 c = c0 != 0 ? c0 : c1;
-        f64 x, y;
-        if (c & 8) {
-            x = x0 + (x1 - x0) * (ymax - y0) / (y1 - y0);
-            y = ymax;
-        } else if (c & 4) {
-            x = x0 + (x1 - x0) * (ymin - y0) / (y1 - y0);
-            y = ymin;
-        } else if (c & 2) {
-            y = y0 + (y1 - y0) * (xmax - x0) / (x1 - x0);
-            x = xmax;
-        } else {
-            y = y0 + (y1 - y0) * (xmin - x0) / (x1 - x0);
-            x = xmin;
-        }
-        if (c == c0) {
-            x0 = x;
-            y0 = y;
-            c0 = OutcodeOf(x0, y0, xmin, ymin, xmax, ymax);
-        } else {
-            x1 = x;
-            y1 = y;
-            c1 = OutcodeOf(x1, y1, xmin, ymin, xmax, ymax);
-        }
-    }
-    return false;  // not a number somewhere: nothing of it is drawn
-}
 
 bool BuildLinePattern(const TRasterPhotoParams& params, f32 xmax, f32 ymax, bool preview,
                       std::vector<TVectorRecord>& out) {

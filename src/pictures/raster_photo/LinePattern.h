@@ -73,10 +73,6 @@ constexpr i64 kPatternCirclePointBudget = 4 * kLinePatternCapacity;
 bool BuildLinePattern(const TRasterPhotoParams& params, f32 xmax, f32 ymax, bool preview,
                       std::vector<TVectorRecord>& out);
 
-// Segment (x0, y0)-(x1, y1) clipped to the rectangle by outcodes: false when
-// nothing of it lies inside; else the ends moved onto the boundary.
-bool ClipSegmentToRect(f64& x0, f64& y0, f64& x1, f64& y1, f64 xmin, f64 ymin, f64 xmax, f64 ymax);
-
 // The records as the whole content of the named work file (13-byte records,
 // no header) through the guarded wrappers; false when a write failed.
 bool WritePatternFile(std::string_view file, const std::vector<TVectorRecord>& records);

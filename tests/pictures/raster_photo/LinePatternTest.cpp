@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/Clipping.h"
 #include "foundation/base/CamState.h"
 #include "pictures/raster_photo/LinePattern.h"
 #include "pictures/raster_photo/LinePatternDisplay.h"
@@ -176,14 +177,17 @@ TEST_F(LinePattern, ClippingKeepsWhatLiesInsideAndDropsWhatDoesNot) {
         {5, 5, 5, 20, true, 5, 5, 5, 10},       // leaves upward
         {0, 10, 10, 10, true, 0, 10, 10, 10},   // on the edge
     };
+    const TClipRect rect{0, 0, 10, 10};
     for (const auto& c : cases) {
-        f64 x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
-        ASSERT_EQ(ClipSegmentToRect(x0, y0, x1, y1, 0, 0, 10, 10), c.kept) << c.x0 << " " << c.y0;
+        TClipPoint a{c.x0, c.y0, 0}, b{c.x1, c.y1, 0};
+        bool startOutside = false;
+        ASSERT_EQ(ClipSegmentToRect(rect, a, b, startOutside), c.kept) << c.x0 << " " << c.y0;
+        EXPECT_EQ(startOutside, c.x0 < 0 || c.x0 > 10 || c.y0 < 0 || c.y0 > 10);
         if (!c.kept) continue;
-        EXPECT_NEAR(x0, c.cx0, 1e-12);
-        EXPECT_NEAR(y0, c.cy0, 1e-12);
-        EXPECT_NEAR(x1, c.cx1, 1e-12);
-        EXPECT_NEAR(y1, c.cy1, 1e-12);
+        EXPECT_NEAR(a.x, c.cx0, 1e-12);
+        EXPECT_NEAR(a.y, c.cy0, 1e-12);
+        EXPECT_NEAR(b.x, c.cx1, 1e-12);
+        EXPECT_NEAR(b.y, c.cy1, 1e-12);
     }
 }
 
