@@ -11,6 +11,7 @@
 #include "foundation/files/PictureArchive.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenState.h"
 #include "pictures/raster_photo/HatchEngraving.h"
 #include "pictures/raster_photo/RasterPhotoRecord.h"
 #include "relief/ReliefGrid.h"
