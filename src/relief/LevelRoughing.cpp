@@ -333,13 +333,6 @@ void ClearMillingMark() {
     WriteParamRecord(kReliefViewRecord, record.data(), size);
 }
 
-f32 ReliefAngleSetting() {
-    u8 record[kLrAngleByte + 4] = {};
-    const i32 size = std::min<i32>(kLrAngleByte + 4, ParamRecordSize(0));
-    ReadParamRecord(0, record, size);
-    f32 angle = 0;
-    if (size >= kLrAngleByte + 4) std::memcpy(&angle, record + kLrAngleByte, 4);
-    return angle;
-}
+f32 ReliefAngleSetting() { return ReadParamFloat(0, kLrAngleByte); }
 
 }  // namespace quor

@@ -33,16 +33,6 @@ namespace {
 // and the next three bytes (about 0.25 mm with the defaults).
 constexpr i32 kRampAngleByte = 71, kZOffsetByte = 95, kToleranceByte = 99, kSpiralAngleByte = 82;
 
-f32 RecordFloat(i16 record, i32 at) {
-    const i32 size = ParamRecordSize(record);
-    if (size < at + 4) return 0;
-    std::vector<u8> bytes(std::size_t(size), 0);
-    ReadParamRecord(record, bytes.data(), size);
-    f32 v = 0;
-    std::memcpy(&v, bytes.data() + at, 4);
-    return v;
-}
-
 i16 StageClamp(i16 v, i16 lo, i16 hi) { return std::min(hi, std::max(lo, v)); }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -164,10 +154,10 @@ void ReliefStageThreeDefaults(TReliefStage& s) {
 }
 
 void LoadStageSettings(TStageSettings& set) {
-    set.zOffset = std::max(0.0f, RecordFloat(0, kZOffsetByte));
-    set.rampAngle = RecordFloat(0, kRampAngleByte);
-    set.tolerance = RecordFloat(0, kToleranceByte);
-    set.angle = f32(f64(RecordFloat(kReliefViewRecord, kSpiralAngleByte)) * kDegToRad);
+    set.zOffset = std::max(0.0f, ReadParamFloat(0, kZOffsetByte));
+    set.rampAngle = ReadParamFloat(0, kRampAngleByte);
+    set.tolerance = ReadParamFloat(0, kToleranceByte);
+    set.angle = f32(f64(ReadParamFloat(kReliefViewRecord, kSpiralAngleByte)) * kDegToRad);
     if (!std::isfinite(set.zOffset)) set.zOffset = 0;
     set.offsets = TPathParams{};
     const i32 size = std::min<i32>(i32(sizeof set.offsets), ParamRecordSize(7));

@@ -98,6 +98,15 @@ void ReadParamRecord(TParamRecord n, void* buffer, i32 count) {
     std::memmove(buffer, ParamBlock + ParamRecordOffset(n), std::size_t(c));
 }
 
+f32 ReadParamFloat(TParamRecord n, i32 at) {
+    if (at < 0 || ParamRecordSize(n) < at + 4) return 0;
+    std::vector<u8> bytes(std::size_t(at + 4), 0);
+    ReadParamRecord(n, bytes.data(), at + 4);
+    f32 v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
 void WriteParamRecord(TParamRecord n, const void* buffer, i32 count) {
     i32 c = ClippedCount(n, count);
     if (c <= 0 || !ParamBlock) return;

@@ -38,6 +38,8 @@ i32 ParamRecordOffset(TParamRecord n);
 // reaches past the end of the block.
 void ReadParamRecord(TParamRecord n, void* buffer, i32 count);
 void WriteParamRecord(TParamRecord n, const void* buffer, i32 count);
+// The f32 at byte offset at of record n; 0 when the record is shorter.
+f32 ReadParamFloat(TParamRecord n, i32 at);
 
 // Output route of finished toolpaths: byte 0 of record 69.
 u8 GetOutputMode();

@@ -31,16 +31,6 @@ namespace {
 constexpr i32 kClampBufferRecords = 5000;
 constexpr f32 kLitValue = 0.003f;
 
-f32 ParamFloat(TParamRecord record, i32 at) {
-    const i32 size = ParamRecordSize(record);
-    if (size < at + 4) return 0;
-    std::vector<u8> bytes(std::size_t(size), 0);
-    ReadParamRecord(record, bytes.data(), size);
-    f32 v = 0;
-    std::memcpy(&v, bytes.data() + at, 4);
-    return v;
-}
-
 // Records of a whole vector file; false when it could not be read whole.
 bool ReadRecords(std::string_view name, std::vector<TVectorRecord>& out) {
     out.clear();
@@ -135,9 +125,9 @@ i32 HatchLineCount(f32 x, f32 y, f32 lineAngle, f32 spacing, i16 method) {
     return method == i16(THatchMethod::Cross) ? 2 * lines : lines;
 }
 
-f32 ReliefStrategyAngle() { return f32(f64(ParamFloat(5, 82)) * kPi / 180.0); }
+f32 ReliefStrategyAngle() { return f32(f64(ReadParamFloat(5, 82)) * kPi / 180.0); }
 
-f32 HatchPathTolerance() { return ParamFloat(0, 99); }
+f32 HatchPathTolerance() { return ReadParamFloat(0, 99); }
 
 void NormaliseDepthRange(TExtent3D& extent) {
     if (PathZSignMode != 0) {
