@@ -143,10 +143,10 @@ void ReliefFromPathFile(std::string_view pathFile, const TExtent3D& extent, std:
     SelectRasterRow(raster, 0);
     const f32 top = extent.max.value;
     f32 depth = 0;
-    std::vector<TVectorRecord> block(kPathBlockRecords);
-    i32 done = kPathBlockRecords, read = 0;
-    while (done == kPathBlockRecords && ReliefIoState == 0) {
-        GuardedBlockRead(path, block.data(), kPathBlockRecords, done);
+    std::vector<TVectorRecord> block(kPointReadBlock);
+    i32 done = kPointReadBlock, read = 0;
+    while (done == kPointReadBlock && ReliefIoState == 0) {
+        GuardedBlockRead(path, block.data(), kPointReadBlock, done);
         read += done;
         ReliefProgressShow(read);
         for (i32 k = 0; k < done && ReliefIoState == 0; ++k) {
@@ -239,7 +239,7 @@ i32 ParsePointLine(std::string line, f64 numbers[3], bool& newContour) {
 
 void AppendPointRecord(TPointRecordOutput& out, u8 kind, f32 x, f32 y, f32 value) {
     out.pending.push_back(TVectorRecord{kind, x, y, value});
-    if (i32(out.pending.size()) >= kPathBlockRecords) FlushPointRecords(out);
+    if (i32(out.pending.size()) >= kPointReadBlock) FlushPointRecords(out);
 }
 
 void FlushPointRecords(TPointRecordOutput& out) {

@@ -36,7 +36,7 @@ namespace quor {
 // Write modes of the path drawing.
 constexpr u8 kPathKeepHigher = 1, kPathKeepLower = 2;
 // The records read and written at a time.
-constexpr i32 kPathBlockRecords = 5000;
+constexpr i32 kPointReadBlock = 5000;
 // ReliefIoState codes of the converters.
 constexpr i16 kPathIoRefused = 1, kPathIoDamaged = 2, kPointIoFormat = 3;
 // The characters of a point list line that are read.

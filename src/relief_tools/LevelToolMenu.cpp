@@ -91,7 +91,7 @@ void LtmEnd(TReliefToolValues&, u8, i16) {}
 const TReliefToolDescriptor kLtmTool = {
     .op = ptRsskal,
     .command = kLevelToolCommand,
-    .title = kMsgLevelTitle,
+    .title = kMsgLevelToolTitle,
     .applyIcon = "1_SKALGLATT32",
     .requiredKinds = 0,
     .kindsMessage = 1289,

@@ -13,7 +13,7 @@
 namespace quor {
 
 constexpr i16 kLevelToolCommand = 1773;
-constexpr i16 kMsgLevelTitle = 2725, kMsgLevelFactor = 1736, kMsgLevelRadius = 3113, kMsgLevelRunOut = 3432,
+constexpr i16 kMsgLevelToolTitle = 2725, kMsgLevelFactor = 1736, kMsgLevelRadius = 3113, kMsgLevelRunOut = 3432,
               kMsgBandPath = 12603;
 
 // The tool's values: numbers level factor, gradient type, radius, run-out,

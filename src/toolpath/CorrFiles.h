@@ -131,7 +131,6 @@ public:
 
 private:
     WorkFile file_;
-    bool made_ = false;
 };
 
 // Loads a whole 13-byte vector file; on a failed or short read the result
