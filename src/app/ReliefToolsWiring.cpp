@@ -6,6 +6,7 @@
 
 #include "relief/ProfileSweep.h"
 #include "relief/ProfileSweepMenu.h"
+#include "relief_tools/ReliefObjectBrowserCommands.h"
 #include "relief_tools/LevelToolMenu.h"
 #include "relief_tools/ProfileGradientMenu.h"
 #include "relief_tools/ReliefObjectCommands.h"
@@ -35,6 +36,10 @@ void WireReliefTools() {
     RegisterReliefWorkspaceCommand(1822, 1822, ReliefSpecialFormsMenu);
     RegisterReliefWorkspaceCommand(1774, 1774, ReliefToolSettingsMenu);
     RegisterReliefWorkspaceCommand(1714, 1714, ShowReliefCursorHeight);
+    // The object list: browse, order, new contours.
+    RegisterReliefWorkspaceCommand(1733, 1733, ReliefObjectOrderCommand);
+    RegisterReliefWorkspaceCommand(1734, 1734, ReliefObjectBrowserCommand);
+    RegisterReliefWorkspaceCommand(1775, 1775, ReplaceObjectContoursCommand);
 
     // The line and cylinder tool of the relief core (1724 is its command).
     RegisterReliefObjectType(ptStreck, {.tool = ProfileSweepTool, .reEdit = nullptr, .reapply = ReapplySweepObject});
