@@ -1,0 +1,218 @@
+// The object list in a scripted run of the whole program, on a relief with
+// three disc objects in layer 3 (squares A, B and C) and a square D in the
+// contour pool: 1734 opens the browser (End, PgUp, Down, Home by keys, a
+// click on the middle row previews A's cached layer, Esc); 1733 picks B and
+// moves it to the front; 1775 picks A and gives it D from the pool; 1734
+// again goes to C with End and dissolves it through the box; 1731 rebuilds.
+// The relief is then the one the objects B and A (on D's square) make, and
+// C's square is back in the pool untagged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/SystemBoxes.h"
+#include "foundation/view/View.h"
+#include "relief_tools/ReliefObjectBrowserCommands.h"
+#include "relief_tools/ReliefObjectCommands.h"
+#include "relief_tools/ReliefObjectTestSupport.h"
+#include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_workspace/ReliefWorkspace.h"
+#include "shell/IconPanel.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "support/ProgramRun.h"
+#include "ui/ButtonBox.h"
+#include "ui/OwnButtons.h"
+
+namespace quor {
+namespace {
+
+std::string OlAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
+std::string OlScreen(f32 x, f32 y) {
+    i16 a = 0, b = 0;
+    WorldToScreen(x, y, a, b);
+    return OlAt(a, b);
+}
+std::string OlClickAt(i32 x, i32 y) {
+    return "move " + OlAt(x, y) + "\nwait 30\nclick left " + OlAt(x, y) + "\nwait 300\n";
+}
+std::string OlClickRect(const TButtonRec& r) { return OlClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+std::string OlClick(f32 x, f32 y) {
+    const std::string at = OlScreen(x, y);
+    return "wait 200\nmove " + at + "\nwait 30\nclick left " + at + "\nwait 300\n";
+}
+std::string OlEntry(int n) {
+    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
+    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
+    return s + "key Enter\nwait 300\n";
+}
+std::string OlDeleteBoxButton(int k) {
+    const BoxSpec spec = ButtonMessageBoxSpec(
+        MessageText(kMsgRoDeleteCaption, -39), MessageText(kMsgRoGoOn, -39), MessageText(kMsgRoCancel, -39),
+        "Abbruch", MessageText(kMsgRoDissolve, -39), "OK", MessageText(kMsgRoDelete, -39), "LOESCHEN");
+    i32 l = 0, t = 0, r = 0, b = 0;
+    BoxButtonRect(spec, std::size_t(k - 1), l, t, r, b);
+    return "wait 500\n" + OlClickRect(TButtonRec{1, i16(l), i16(t), i16(r), i16(b)});
+}
+std::string OlPress(TCommandCode code) {
+    const i16 was = PanelTabType;
+    int tab = 0, slot = 0;
+    for (const i16 set : {i16(48), i16(45), i16(44), i16(49)}) {
+        BuildIconPanel(set, false);
+        int t0 = 0;
+        for (int t = 1; t <= 5; ++t)
+            if ((*PanelEntries)[t].code == set) t0 = t;
+        if (t0 == 0) continue;
+        for (int s = 7; s <= kPanelSlots && slot == 0; ++s)
+            if ((*PanelEntries)[s].code == code) slot = s;
+        if (slot != 0) {
+            tab = t0;
+            break;
+        }
+    }
+    BuildIconPanel(was, false);
+    CurrentCommand = 0;
+    CommandChosen = 0;
+    EXPECT_NE(slot, 0) << code;
+    return OlClickRect(PanelSlots[std::size_t(tab - 1)]) + "wait 300\n" + OlClickRect(PanelSlots[std::size_t(slot - 1)]);
+}
+
+struct OlSeen {
+    std::string runDir;
+    int browsers = 0;
+    i32 firstAction = 0, firstIndex = -1;
+    std::string layerAfterOrder, layerAfterReplace, layerAfterDissolve, storeAfterDissolve, poolAfterDissolve,
+        relief;
+    bool cacheAfterReplace = true;
+    i32 posAfterOrder = -1;
+};
+OlSeen OlState;
+
+std::string OlFile(const std::string& name) {
+    std::ifstream f(OlState.runDir + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void OlSession() {
+    RegisterReliefObjectType(ptKozyli, {.tool = test::DiscTool, .reEdit = nullptr, .reapply = test::DiscReapply});
+    SwitchCurrentLayer(3, false);
+    RegisterReliefWorkspaceCommand(1734, 1734, [] {
+        const TObjectBrowserLayout l = ObjectBrowserLayout();
+        if (++OlState.browsers == 1) {
+            const i32 midY = l.list.top + 4 + 16 * kObjectWindowHalf + 8, midX = (l.list.left + l.list.right) / 2;
+            test::RunningBackend->AddScript(
+                "wait 500\npng browser.png\nkey End\nwait 100\npng browser-end.png\nkey PgUp\nwait 100\nkey Down\n"
+                "wait 100\nkey Home\nwait 100\n" + OlClickAt(midX, midY) + "wait 400\npng preview.png\n"
+                "key Enter\nwait 300\nkey Esc\nwait 300\n" + OlPress(1733));
+            ReliefObjectBrowserCommand();
+            return;
+        }
+        test::RunningBackend->AddScript("wait 500\nkey End\nwait 100\n" + OlClickRect(l.actions[2]) +
+                                        "wait 300\npng delete-box.png\n" + OlDeleteBoxButton(2) + OlPress(1731));
+        ReliefObjectBrowserCommand();
+        OlState.layerAfterDissolve = OlFile("Layer3.TMP");
+        OlState.storeAfterDissolve = OlFile("EIGENSCH.TMP");
+        OlState.poolAfterDissolve = OlFile("VekArZw.TMP");
+    });
+    RegisterReliefWorkspaceCommand(1733, 1733, [] {
+        // B picked on its lower edge, to the front, OK.
+        test::RunningBackend->AddScript(OlClick(23, 20) + "wait 500\npng order-menu.png\n" + OlEntry(2) +
+                                        OlEntry(7) + OlPress(1775));
+        ReliefObjectOrderCommand();
+        OlState.layerAfterOrder = OlFile("Layer3.TMP");
+        OlState.posAfterOrder = RelObjBrowserPos;
+    });
+    RegisterReliefWorkspaceCommand(1775, 1775, [] {
+        // The pool holds D (the workspace parked the drawing's selection, empty, on entry).
+        std::ofstream(OlState.runDir + "VekArZw.TMP", std::ios::binary) << test::RecordBytes(test::Square(10, 34, 8));
+        // A picked on its lower edge; D taken from the pool by a click on its edge.
+        test::RunningBackend->AddScript(OlClick(5, 2) + "wait 300\npng replace-pick.png\n" + OlClick(14, 34) +
+                                        "wait 300\n" + OlPress(1734));
+        ReplaceObjectContoursCommand();
+        OlState.layerAfterReplace = OlFile("Layer3.TMP");
+        OlState.cacheAfterReplace = std::filesystem::exists(OlState.runDir + "RO000001.TMR");
+    });
+    RegisterReliefWorkspaceCommand(1731, 1731, [] {
+        test::RunningBackend->AddScript("wait 800\npng rebuilt.png\nquit\n");
+        RebuildReliefCommand();
+        OlState.relief = OlFile("RELAR0.TMR");
+    });
+    std::string s = "wait 2500\n";
+    for (int t = 1; t <= 5; ++t)
+        if ((*PanelEntries)[t].code == 45) s += OlClickRect(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(s + OlPress(1734)));
+}
+
+class ReliefObjectListRun : public test::ProgramRun {};
+
+TEST_F(ReliefObjectListRun, BrowseOrderNewContoursDissolveAndRebuildFromTheMenus) {
+    WriteParams(2, 0);
+    std::filesystem::create_directories(RunPath("PROJECT"));
+    test::ReliefSpec spec = test::ObjectReliefSpec();
+    spec.rows = spec.columns = 100;
+    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(10000, 0)));
+    std::vector<TVectorRecord> layer = test::Square(2, 2, 6, -1001);
+    for (const TVectorRecord& r : test::Square(20, 20, 6, -1002)) layer.push_back(r);
+    for (const TVectorRecord& r : test::Square(32, 4, 5, -1003)) layer.push_back(r);
+    WriteAll(RunPath("Layer3.TMP"), test::RecordBytes(layer));
+    WriteAll(RunPath("EIGENSCH.TMP"), "#000001\r\nKOZYLI \"\" 2 0 0 0 0 4\r\n#000002\r\nKOZYLI \"\" 3 0 0 0 0 4\r\n"
+                                      "#000003\r\nKOZYLI \"\" 1 0 0 0 0 4\r\n");
+    // A's cached layer: a ramp, for the preview.
+    std::vector<i16> ramp(10000);
+    for (int k = 0; k < 10000; ++k) ramp[std::size_t(k)] = i16(k % 100);
+    WriteAll(RunPath("RO000001.TMR"), test::ReliefFileBytes(spec, ramp));
+    OlState = OlSeen{};
+    OlState.runDir = RunDir();
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = OlSession; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_EQ(OlState.browsers, 2) << log;
+
+    // 1733: B first, then A and C; the list index of B kept.
+    const std::vector<TVectorRecord> ordered = test::RecordsOf(OlState.layerAfterOrder);
+    ASSERT_EQ(ordered.size(), 15u) << log;
+    const f32 t0 = ordered[0].value, t5 = ordered[5].value, t10 = ordered[10].value;
+    EXPECT_EQ(t0, -1002.0f);
+    EXPECT_EQ(t5, -1001.0f);
+    EXPECT_EQ(t10, -1003.0f);
+    EXPECT_EQ(OlState.posAfterOrder, 0);
+    // 1775: A keeps its tag and place on D's square; its cached layer went.
+    const std::vector<TVectorRecord> replaced = test::RecordsOf(OlState.layerAfterReplace);
+    ASSERT_EQ(replaced.size(), 15u) << log;
+    const f32 tag = replaced[5].value, x = replaced[5].x, y = replaced[5].y;
+    EXPECT_EQ(tag, -1001.0f);
+    EXPECT_EQ(x, 10.0f);
+    EXPECT_EQ(y, 34.0f);
+    EXPECT_FALSE(OlState.cacheAfterReplace);
+    // Dissolved: C's block gone, its square in the pool untagged.
+    EXPECT_EQ(test::RecordsOf(OlState.layerAfterDissolve).size(), 10u);
+    EXPECT_EQ(OlState.storeAfterDissolve.find("#000003"), std::string::npos);
+    EXPECT_NE(OlState.storeAfterDissolve.find("#000001"), std::string::npos);
+    const std::vector<TVectorRecord> pool = test::RecordsOf(OlState.poolAfterDissolve);
+    ASSERT_FALSE(pool.empty());
+    for (const TVectorRecord& r : pool) {
+        const f32 z = r.value;
+        EXPECT_GE(z, 0.0f);
+    }
+    // The rebuilt relief: B 3 mm, A on D's square 2 mm, nothing where A and C were.
+    const std::vector<i16> h = test::ReliefHeights(OlState.relief);
+    ASSERT_EQ(h.size(), 10000u) << log;
+    // Grid point (column, row from the bottom) of a world point, 0.5 mm a step.
+    auto at = [&](f32 wx, f32 wy) { return h[std::size_t((99 - i32(wy / 0.5f)) * 100 + i32(wx / 0.5f))]; };
+    EXPECT_EQ(at(23, 23), 300);
+    EXPECT_EQ(at(14, 38), 200);
+    EXPECT_EQ(at(5, 5), 0);
+    EXPECT_EQ(at(34, 6), 0);
+    for (const char* png : {"browser.png", "browser-end.png", "preview.png", "order-menu.png", "replace-pick.png",
+                            "delete-box.png", "rebuilt.png"})
+        EXPECT_TRUE(Exists(RunPath(png))) << png;
+}
+
+}  // namespace
+}  // namespace quor
