@@ -72,6 +72,8 @@ constexpr f32 kOlPenUp = -10000.0f;
 constexpr i16 kOlStateNormal = 258, kOlStateGrey = 19, kOlStateOk = 33;
 constexpr i16 kOlHelpCommand = 1734;
 constexpr u32 kOlIconKey = 0xC0C0C0;  // the icons' light grey
+// The stepper's result when the user cancelled it.
+constexpr u8 kOlStepperCancelled = 3;
 
 std::string OlLayer() { return ReliefObjectsFile(); }
 
@@ -247,7 +249,7 @@ void BrowserNumberInput(TOlBrowser& b) {
     StepperInput(OlText(kMsgOlNumber), i16(b.layout.window.left / 8), i16(b.layout.window.top / 16 + 4), 1, value,
                  1.0f, f32(b.last + 1), 1.0f, 0, result);
     DrawObjectBrowser();
-    if (result == 1) BrowserGoTo(b, i32(std::lround(value)) - 1);
+    if (result != kOlStepperCancelled) BrowserGoTo(b, i32(std::lround(value)) - 1);
 }
 
 // Waits for the release; true when a second press follows within 200 ms.
@@ -744,7 +746,7 @@ void ReliefObjectOrderMenu(i32 position) {
             u8 r = 0;
             StepperInput(OlText(kMsgOlNumber), i16(panel.left / 8), i16(panel.top / 16 + 4), 1, value, 1.0f, 999999.0f,
                          1.0f, 0, r);
-            if (r == 1 && MoveObjectToNumber(layer, p, i32(std::lround(value)))) done = true;
+            if (r != kOlStepperCancelled && MoveObjectToNumber(layer, p, i32(std::lround(value)))) done = true;
             break;
         }
         case 2:

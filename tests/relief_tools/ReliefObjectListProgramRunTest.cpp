@@ -1,7 +1,8 @@
 // The object list in a scripted run of the whole program, on a relief with
 // three disc objects in layer 3 (squares A, B and C) and a square D in the
 // contour pool: 1734 opens the browser (End, PgUp, Down, Home by keys, a
-// click on the middle row previews A's cached layer, Esc); 1733 picks B and
+// click on the middle row previews A's cached layer, the number box goes
+// to 3, the wheel back to 2 and a double click opens B's tool for re-editing); 1733 picks B and
 // moves it to the front; 1775 picks A and gives it D from the pool; 1734
 // again goes to C with End and dissolves it through the box; 1731 rebuilds.
 // The relief is then the one the objects B and A (on D's square) make, and
@@ -12,10 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../exchange/ExchangeArgv.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/screen/DrawLayer.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/SystemBoxes.h"
 #include "foundation/view/View.h"
@@ -27,6 +31,7 @@
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
+#include "support/OraclePython.h"
 #include "support/ProgramRun.h"
 #include "ui/ButtonBox.h"
 #include "ui/OwnButtons.h"
@@ -91,7 +96,10 @@ struct OlSeen {
     std::string layerAfterOrder, layerAfterReplace, layerAfterDissolve, storeAfterDissolve, poolAfterDissolve,
         relief;
     bool cacheAfterReplace = true;
-    i32 posAfterOrder = -1;
+    i32 posAfterOrder = -1, posAfterEdit = -1, toolFlag = -1;
+    TObjectBrowserLayout layout{};
+    i32 currentRgb = 0;
+    std::string toolSelection;
 };
 OlSeen OlState;
 
@@ -100,18 +108,31 @@ std::string OlFile(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// The disc tool, recording how it was entered and the object it was given.
+void OlTool(u8 flag) {
+    OlState.toolFlag = flag;
+    OlState.toolSelection = OlFile("VekAR1.TMP");
+    test::DiscTool(flag);
+}
+
 void OlSession() {
-    RegisterReliefObjectType(ptKozyli, {.tool = test::DiscTool, .reEdit = nullptr, .reapply = test::DiscReapply});
+    RegisterReliefObjectType(ptKozyli, {.tool = OlTool, .reEdit = nullptr, .reapply = test::DiscReapply});
     SwitchCurrentLayer(3, false);
     RegisterReliefWorkspaceCommand(1734, 1734, [] {
         const TObjectBrowserLayout l = ObjectBrowserLayout();
+        OlState.layout = l;
+        OlState.currentRgb = ColorCodeToRgb(12);
         if (++OlState.browsers == 1) {
             const i32 midY = l.list.top + 4 + 16 * kObjectWindowHalf + 8, midX = (l.list.left + l.list.right) / 2;
             test::RunningBackend->AddScript(
                 "wait 500\npng browser.png\nkey End\nwait 100\npng browser-end.png\nkey PgUp\nwait 100\nkey Down\n"
                 "wait 100\nkey Home\nwait 100\n" + OlClickAt(midX, midY) + "wait 400\npng preview.png\n"
-                "key Enter\nwait 300\nkey Esc\nwait 300\n" + OlPress(1733));
+                "key Enter\nwait 300\n" + OlClickRect(l.numberBox) + "wait 300\ntext 3\nkey Enter\nwait 300\n"
+                "wheel 120\nwait 200\npng browser-wheel.png\nmove " + OlAt(midX, midY) + "\nwait 30\nclick left " +
+                OlAt(midX, midY) + "\nwait 20\nclick left " + OlAt(midX, midY) + "\nwait 500\npng reedit.png\n"
+                "move 10 1000\nwait 50\nkey Esc\nwait 300\n" + OlPress(1733));
             ReliefObjectBrowserCommand();
+            OlState.posAfterEdit = RelObjBrowserPos;
             return;
         }
         test::RunningBackend->AddScript("wait 500\nkey End\nwait 100\n" + OlClickRect(l.actions[2]) +
@@ -174,6 +195,14 @@ TEST_F(ReliefObjectListRun, BrowseOrderNewContoursDissolveAndRebuildFromTheMenus
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     ASSERT_EQ(OlState.browsers, 2) << log;
 
+    // The browser: the number box went to 3, the wheel one back to 2 (B),
+    // and a double click on it opened its tool for a re-edit.
+    EXPECT_EQ(OlState.posAfterEdit, 1);
+    EXPECT_EQ(OlState.toolFlag, 0);
+    const std::vector<TVectorRecord> edited = test::RecordsOf(OlState.toolSelection);
+    ASSERT_EQ(edited.size(), 5u);
+    const f32 editedTag = edited[0].value;
+    EXPECT_EQ(editedTag, -1002.0f);
     // 1733: B first, then A and C; the list index of B kept.
     const std::vector<TVectorRecord> ordered = test::RecordsOf(OlState.layerAfterOrder);
     ASSERT_EQ(ordered.size(), 15u) << log;
@@ -209,7 +238,39 @@ TEST_F(ReliefObjectListRun, BrowseOrderNewContoursDissolveAndRebuildFromTheMenus
     EXPECT_EQ(at(14, 38), 200);
     EXPECT_EQ(at(5, 5), 0);
     EXPECT_EQ(at(34, 6), 0);
-    for (const char* png : {"browser.png", "browser-end.png", "preview.png", "order-menu.png", "replace-pick.png",
+    // The rows of the list at End: the white middle row holds object 3 with
+    // its ordinal in the current colour; the rows above it hold 1 and 2 on
+    // the list's green, the rows below it are empty.
+    const TButtonRec list = OlState.layout.list;
+    const i32 rgb = OlState.currentRgb;
+    const std::string counts = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+l, t, r = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+cur = int(sys.argv[5])
+cur = (cur & 255, (cur >> 8) & 255, (cur >> 16) & 255)
+def count(x0, y0, x1, y1, pred):
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if pred(im.getpixel((x, y))))
+row = lambda k: t + 16 * k
+print(count(r - 30, t + 161, r - 4, t + 175, lambda p: p == (255, 255, 255)),
+      count(l, row(10), l + 12, row(10) + 16, lambda p: p == cur),
+      count(l, row(9), l + 12, row(9) + 16, lambda p: p not in ((240, 255, 240), (255, 255, 255))),
+      count(l, row(11), r - 4, row(13), lambda p: p not in ((240, 255, 240), (255, 255, 255))),
+      count(r - 30, row(8) + 2, r - 4, row(8) + 14, lambda p: p == (240, 255, 240)))
+)";
+    const test::ArgvResult px = test::RunArgv({test::OraclePython(), "-c", counts, RunPath("browser-end.png"),
+                                               std::to_string(list.left), std::to_string(list.top),
+                                               std::to_string(list.right), std::to_string(rgb)});
+    ASSERT_EQ(px.code, 0) << px.err;
+    int white = 0, ordinal = 0, above = 0, below = 0, green = 0;
+    std::istringstream(px.out) >> white >> ordinal >> above >> below >> green;
+    EXPECT_GT(white, 300) << px.out;
+    EXPECT_GT(ordinal, 5) << px.out;
+    EXPECT_GT(above, 5) << px.out;
+    EXPECT_EQ(below, 0) << px.out;
+    EXPECT_GT(green, 300) << px.out;
+    for (const char* png : {"browser.png", "browser-end.png", "preview.png", "browser-wheel.png", "reedit.png", "order-menu.png", "replace-pick.png",
                             "delete-box.png", "rebuilt.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
 }
