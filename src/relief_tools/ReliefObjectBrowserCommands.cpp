@@ -162,7 +162,7 @@ struct TOlBrowser {
 
 TOlBrowser* OlCurrent = nullptr;
 
-void OlDrawNumber(const TOlBrowser& b) {
+void DrawBrowserNumber(const TOlBrowser& b) {
     const TButtonRec& r = b.layout.numberBox;
     GdiFillRect(r.left, r.top, r.right, r.bottom, 0xFFFFFF);
     DrawSunkenFrame(r.left, r.top, r.right, r.bottom);
@@ -193,17 +193,42 @@ void DrawObjectBrowser() {
     DrawColourIconButton("Nummer", l.number, kOlFace, false);
     for (int k = 0; k < 4; ++k) DrawColourIconButton(kOlStepIcons[k], OlStepButton(l, k), kOlFace, false);
     for (int k = 0; k < 5; ++k) DrawColourIconButton(kOlActionIcons[k], l.actions[std::size_t(k)], kOlFace, false);
-    OlDrawNumber(b);
+    DrawBrowserNumber(b);
     DrawObjectList(l.list, b.objects);
+}
+
+void OlCloseTip(TOlBrowser& b);
+
+void OpenObjectBrowser(TOlBrowser& b) {
+    OlCurrent = &b;
+    HideMouseCursor();
+    OpenScreenWindowCB(DrawObjectBrowser, b.layout.window);
+    DrawObjectBrowser();
+    DrawLayerObjectAt(b.objects.position, kOlCurrentColour);
+}
+
+// The list index and the current object's position handed out; the window
+// closes with its background.
+void CloseObjectBrowser(TOlBrowser& b, TBrowserResult& out) {
+    OlCloseTip(b);
+    out.index = b.index;
+    out.position = b.objects.position;
+    CloseScreenWindowCB(b.layout.window);
+    OlCurrent = nullptr;
+}
+
+// The window of objects around the index read again and the list drawn.
+void RefreshBrowserList(TOlBrowser& b) {
+    b.objects = LoadObjectWindow(OlLayer(), b.index);
+    DrawObjectList(b.layout.list, b.objects);
+    DrawBrowserNumber(b);
 }
 
 void BrowserGoTo(TOlBrowser& b, i32 n) {
     if (b.objects.position >= 0) DrawLayerObjectAt(b.objects.position, kOlNormalColour);
     b.index = std::clamp(n, 0, b.last);
-    b.objects = LoadObjectWindow(OlLayer(), b.index);
+    RefreshBrowserList(b);
     if (b.objects.position >= 0) DrawLayerObjectAt(b.objects.position, kOlCurrentColour);
-    DrawObjectList(b.layout.list, b.objects);
-    OlDrawNumber(b);
 }
 
 void OlCloseTip(TOlBrowser& b) {
@@ -364,7 +389,7 @@ TButtonRec OlPanelList(const TScreenWindow& w) {
     return ButtonRec(1, w.left + 4, w.top + 28, w.right - 4, w.bottom - 4);
 }
 
-void OlDrawPanel(const TScreenWindow& w, i32 index) {
+void DrawObjectListPanel(const TScreenWindow& w, i32 index) {
     HideMouseCursor();
     DrawStyledButton(w.left, w.top, w.right, 19, OlText(kMsgOlCaption), w.bottom);
     DrawObjectList(OlPanelList(w), LoadObjectWindow(OlLayer(), index));
@@ -376,6 +401,16 @@ void OlAfterChange() {
 }
 
 }  // namespace
+
+void OpenObjectListPanel(TScreenWindow& panel) {
+    panel.right = i16(ScreenWidth - kSidePanelWidth - 1);
+    panel.left = i16(panel.right - kOlWidth);
+    panel.top = i16(ViewTop + 1);
+    panel.bottom = i16(panel.top + kOlPanelHeight);
+    panel.rows = RowsForHeight(kOlPanelHeight);
+    HideMouseCursor();
+    OpenScreenWindow(panel);
+}
 
 // ---- Rows ------------------------------------------------------------------------------
 
@@ -454,6 +489,24 @@ TObjectRowData DescribeReliefObject(f32 tag) {
     return d;
 }
 
+void DrawObjectListRow(const TButtonRec& list, i32 y, i32 ordinal, bool current, f32 tag) {
+    const i32 l = list.left, r = list.right;
+    const std::string number = std::to_string(ordinal);
+    SetDrawColor(current ? kOlCurrentColour : kOlOrdinalColour);
+    TextOutSmallSized(l, y + 2, number, 5, 12);
+    i32 x = l + std::max(TextWidthSmallSized(number, 5, 12) + 4, 14);
+    const TObjectRowData d = DescribeReliefObject(tag);
+    for (const std::string* icon : {&d.typeIcon, &d.modeIcon, &d.subIcon}) {
+        if (icon->empty()) continue;
+        DrawNamedBitmapKeyed(x, y, 16, 16, *icon, kOlIconKey, ColorRefToPixel(u32(current ? 0xFFFFFF : kOlListFill)));
+        x += 20;
+    }
+    std::string text = d.text;
+    while (!text.empty() && x + TextWidthSmallSized(text, 5, 12) > r - 2) text.pop_back();
+    SetDrawColor(kBlack);
+    TextOutSmallSized(x, y + 2, text, 5, 12);
+}
+
 void DrawObjectList(const TButtonRec& list, const TObjectWindow& w) {
     HideMouseCursor();
     const i32 l = list.left, t = list.top, r = list.right, b = list.bottom;
@@ -465,20 +518,7 @@ void DrawObjectList(const TButtonRec& list, const TObjectWindow& w) {
         if (e.kind != kOlMove) continue;
         const i32 y = t + kOlRowHeight * row;
         if (y + kOlRowHeight > b + 1) break;
-        const std::string ordinal = std::to_string(w.index - kObjectWindowHalf + row + 1);
-        SetDrawColor(row == kOlMiddleRow ? kOlCurrentColour : kOlOrdinalColour);
-        TextOutSmallSized(l, y + 2, ordinal, 5, 12);
-        i32 x = l + std::max(TextWidthSmallSized(ordinal, 5, 12) + 4, 14);
-        const TObjectRowData d = DescribeReliefObject(e.value);
-        for (const std::string* icon : {&d.typeIcon, &d.modeIcon, &d.subIcon}) {
-            if (icon->empty()) continue;
-            DrawNamedBitmapKeyed(x, y, 16, 16, *icon, kOlIconKey, ColorRefToPixel(u32(row == kOlMiddleRow ? 0xFFFFFF : kOlListFill)));
-            x += 20;
-        }
-        std::string text = d.text;
-        while (!text.empty() && x + TextWidthSmallSized(text, 5, 12) > r - 2) text.pop_back();
-        SetDrawColor(kBlack);
-        TextOutSmallSized(x, y + 2, text, 5, 12);
+        DrawObjectListRow(list, y, w.index - kObjectWindowHalf + row + 1, row == kOlMiddleRow, e.value);
     }
 }
 
@@ -607,11 +647,7 @@ TBrowserResult RunReliefObjectBrowser() {
     if (b.objects.count == 0) return out;
     b.index = b.objects.index;
     b.last = b.objects.count - 1;
-    OlCurrent = &b;
-    HideMouseCursor();
-    OpenScreenWindowCB(DrawObjectBrowser, b.layout.window);
-    DrawObjectBrowser();
-    DrawLayerObjectAt(b.objects.position, kOlCurrentColour);
+    OpenObjectBrowser(b);
     WaitMouseRelease();
     i32 action = kBrowseCancel;
     for (;;) {
@@ -635,12 +671,8 @@ TBrowserResult RunReliefObjectBrowser() {
         }
         BrowserButtonTips(b, mx, my);
     }
-    OlCloseTip(b);
     out.action = action;
-    out.index = b.index;
-    out.position = b.objects.position;
-    CloseScreenWindowCB(b.layout.window);
-    OlCurrent = nullptr;
+    CloseObjectBrowser(b, out);
     return out;
 }
 
@@ -712,13 +744,7 @@ void ReliefObjectOrderMenu(i32 position) {
     const std::string kept = "VekAR3.TMP";
     CopyVectorFile(layer, kept);
     TScreenWindow panel;
-    panel.right = i16(ScreenWidth - kSidePanelWidth - 1);
-    panel.left = i16(panel.right - kOlWidth);
-    panel.top = i16(ViewTop + 1);
-    panel.bottom = i16(panel.top + kOlPanelHeight);
-    panel.rows = RowsForHeight(kOlPanelHeight);
-    HideMouseCursor();
-    OpenScreenWindow(panel);
+    OpenObjectListPanel(panel);
     bool changed = false, done = false;
     i32 p = position;
     i16 result = 1;
@@ -726,7 +752,7 @@ void ReliefObjectOrderMenu(i32 position) {
                                          kMsgOlOneDown, kMsgOlReverse, kMsgOlOk};
     static const char* const kIcons[7] = {"Nummer", "KopAusLayer", "LayVersc", "Sort1Vor", "Sort1Hinten", "SortUmkehr", "OK"};
     while (!done) {
-        OlDrawPanel(panel, index);
+        DrawObjectListPanel(panel, index);
         TMenuList menu;
         InitSideMenu(menu);
         menu.Title = OlText(kMsgOlOrderTitle);

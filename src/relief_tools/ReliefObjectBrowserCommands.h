@@ -76,5 +76,9 @@ void PreviewObjectLayer(i32 position);
 void DrawReliefFilePreview(const std::string& file, const TButtonRec& box);
 // The list's rows around the current object.
 void DrawObjectList(const TButtonRec& list, const TObjectWindow& w);
+// One row at y: the ordinal, the icons and the description cut to fit.
+void DrawObjectListRow(const TButtonRec& list, i32 y, i32 ordinal, bool current, f32 tag);
+// The order menu's panel left of the side-menu column.
+void OpenObjectListPanel(TScreenWindow& panel);
 
 }  // namespace quor
