@@ -36,21 +36,39 @@ def ball(r, dx, dy):
     return inside, under, nx, ny
 
 
+MOVE = re.compile(r'(SELECT_TOOL|CHANGE_TOOL)\((\d+)\)|(STRAIGHT_TRAVERSE|STRAIGHT_FEED)\(\s*' + NUM + r',\s*' + NUM +
+                  r',\s*' + NUM)
+
+
 def feeds(path, tool):
+    """The feed segments of the tool (0 every tool) as two arrays of start and
+    end points."""
     text = open(path, encoding='latin-1').read()
-    pos, current, out = None, 0, []
-    for line in text.splitlines():
-        m = re.search(r'(?:SELECT_TOOL|CHANGE_TOOL)\((\d+)\)', line)
-        if m and 'SELECT_TOOL' in line:
-            current = int(m.group(1))
-        m = re.search(r'(STRAIGHT_TRAVERSE|STRAIGHT_FEED)\(\s*' + NUM + r',\s*' + NUM + r',\s*' + NUM, line)
-        if not m:
+    pos, current, starts, ends = None, 0, [], []
+    for m in MOVE.finditer(text):
+        if m.group(1):
+            if m.group(1) == 'SELECT_TOOL':
+                current = int(m.group(2))
             continue
-        p = (float(m.group(2)), float(m.group(3)), float(m.group(4)))
-        if m.group(1) == 'STRAIGHT_FEED' and pos is not None and (tool == 0 or current == tool):
-            out.append((pos, p))
+        p = (float(m.group(4)), float(m.group(5)), float(m.group(6)))
+        if m.group(3) == 'STRAIGHT_FEED' and pos is not None and (tool == 0 or current == tool):
+            starts.append(pos)
+            ends.append(p)
         pos = p
-    return out
+    return np.array(starts, dtype=np.float64).reshape(-1, 3), np.array(ends, dtype=np.float64).reshape(-1, 3)
+
+
+def samples(starts, ends, dx, dy):
+    """Every segment at steps of a third of the grid step, its ends included
+    (the points numpy's linspace gives)."""
+    d = ends - starts
+    n = np.maximum(1, np.ceil(np.maximum(np.abs(d[:, 0]) / dx, np.abs(d[:, 1]) / dy) * 3).astype(np.int64))
+    seg = np.repeat(np.arange(len(n)), n + 1)
+    first = np.repeat(np.cumsum(n + 1) - (n + 1), n + 1)
+    k = np.arange(len(seg)) - first
+    t = k * (1.0 / n[seg])
+    t[k == n[seg]] = 1.0
+    return [starts[seg, a] + d[seg, a] * t for a in range(3)]
 
 
 def main():
@@ -71,26 +89,27 @@ def main():
     spanx, spany = nx + 1, ny + 1
     for k in range(10, len(a), 2):
         cut = np.zeros_like(relief)
-        segs = feeds(a[k], int(a[k + 1]))
-        xs, ys, zs = [], [], []
-        for p, q in segs:
-            n = max(1, int(math.ceil(max(abs(q[0] - p[0]) / dx, abs(q[1] - p[1]) / dy) * 3)))
-            t = np.linspace(0, 1, n + 1)
-            xs.append(p[0] + (q[0] - p[0]) * t)
-            ys.append(p[1] + (q[1] - p[1]) * t)
-            zs.append(p[2] + (q[2] - p[2]) * t)
-        if segs:
-            x, y, z = np.concatenate(xs), np.concatenate(ys), np.concatenate(zs)
-            c0 = np.floor(x / dx).astype(int)
-            v0 = np.floor(y / dy).astype(int)
+        starts, ends = feeds(a[k], int(a[k + 1]))
+        if len(starts):
+            x, y, z = samples(starts, ends, dx, dy)
+            c0 = np.floor(x / dx).astype(np.int64)
+            v0 = np.floor(y / dy).astype(np.int64)
+            # The samples ordered by their cell: the ball's offsets shift every
+            # cell alike, so one order groups them for every offset.
+            order = np.lexsort((c0, v0))
+            x, y, z, c0, v0 = x[order], y[order], z[order], c0[order], v0[order]
+            first = np.flatnonzero(np.r_[True, (c0[1:] != c0[:-1]) | (v0[1:] != v0[:-1])])
+            cells_c, cells_v = c0[first], v0[first]
             for j in range(-spany, spany + 1):
                 for i in range(-spanx, spanx + 1):
-                    cc, vv = c0 + i, v0 + j
-                    rho2 = (cc * dx - x) ** 2 + (vv * dy - y) ** 2
+                    cc, vv = cells_c + i, cells_v + j
                     rr = rows - 1 - vv
-                    ok = (rho2 <= r * r) & (cc >= 0) & (cc < cols) & (rr >= 0) & (rr < rows)
-                    h = z[ok] + r - np.sqrt(r * r - rho2[ok])
-                    np.minimum.at(cut, (rr[ok], cc[ok]), h)
+                    inside = (cc >= 0) & (cc < cols) & (rr >= 0) & (rr < rows)
+                    rho2 = ((c0 + i) * dx - x) ** 2 + ((v0 + j) * dy - y) ** 2
+                    h = np.where(rho2 <= r * r, z + r - np.sqrt(np.clip(r * r - rho2, 0, None)), np.inf)
+                    low = np.minimum.reduceat(h, first)[inside]
+                    at = (rr[inside], cc[inside])
+                    cut[at] = np.minimum(cut[at], low)
         uncut = (cut - best > scallop + tol) & keep
         gouged = (cut < relief - allowance) & keep
         print('%.6f %d' % (uncut.sum() / keep.sum(), int(gouged.sum())))
