@@ -400,7 +400,8 @@ struct TStageWindow {
             const TToolRecord t = StageTool(Stage(k));
             DrawToolProfile(b.left + 2, b.top + 2, b.right - 2, 3, t, b.bottom - 2);
         } else {
-            GdiFillRect(b.left + 2, b.top + 2, b.right - 2, b.bottom - 2, ColorCodeToRgb(kColourInactive));
+            // No tool: an empty box.
+            DrawSunkenBox(b.left + 2, b.top + 2, b.right - 2, 0, b.bottom - 2);
         }
         // The stage worked on has its profile framed.
         SetDrawColor(k == stage ? kBlack : kFace);
@@ -415,13 +416,13 @@ struct TStageWindow {
         for (int r = kRowStrategy; r <= kRowLayers; ++r) {
             const std::string blank(std::size_t(r == kRowStrategy || r == kRowSide ? kStageColumnWidth : kStageFieldWidth),
                                     ' ');
-            CellFill(c, kStageRowCells[std::size_t(r)], kStageColumnWidth, ColorCodeToRgb(kFace));
             if (active) {
                 std::string text = RowText(k, r);
                 text.resize(blank.size(), ' ');
                 CellText(c, kStageRowCells[std::size_t(r)], text, RowColour(k, r), kBlack, false);
             } else {
-                CellText(c, kStageRowCells[std::size_t(r)], blank, kColourInactive, kBlack, false);
+                // Blanks in colour 7 over the face: nothing to edit.
+                CellText(c, kStageRowCells[std::size_t(r)], blank, kFace, kColourInactive, false);
             }
         }
     }
@@ -458,10 +459,14 @@ struct TStageWindow {
         for (int k = 0; k < stages; ++k) {
             const i16 c = lay.column[std::size_t(k)];
             DrawNamedBitmap(8 * c, 16 * kHeadingRow, 16, 16, stages == 1 ? "WerkzeugF0" : kPictures[k], kSrcCopy);
-            if (stages == 3)
-                CellTextPlain(c + 2, kHeadingRow,
-                              Cut(Trimmed(MessageText(kMsgStageCaption[k], 39)), std::size_t(kStageColumnWidth - 2)),
-                              kFace, kBlack);
+            if (stages == 3) {
+                SetTextJustify(0, 2);
+                SetBkOpaque(false);
+                SetDrawColor(kBlack);
+                TextOutSmall(8 * c + 20, 16 * kHeadingRow + 2,
+                             Cut(Trimmed(MessageText(kMsgStageCaption[k], 39)), std::size_t(kStageColumnWidth)));
+                CopyPenMode();
+            }
         }
         CellTextPlain(lay.rightColumn, kStageRowCells[kRowTool],
                       Cut(Trimmed(MessageText(boundary ? kMsgWithBoundary : kMsgWithoutBoundary, 39)),
