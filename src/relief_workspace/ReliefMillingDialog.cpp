@@ -30,6 +30,7 @@
 #include "toolpath/ToolProfilePanel.h"
 #include "toolpath/ToolTable.h"
 #include "ui/ButtonBox.h"
+#include "ui/Frames.h"
 #include "ui/HelpPictures.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
