@@ -6,7 +6,10 @@
 // program's pictures carry no alpha. A listed icon the theme lacks stops the
 // build with its name. A line whose icon starts with "@" names a picture
 // drawn here instead (the scale workspace's ticks, tick shapes and label
-// orientations, which no theme has).
+// orientations, the relief milling strategies, sides and tool sizes, which
+// no theme has). A keyword starting with "_" is one of the program's own
+// icons: it goes to <out>/program/<KEYWORD without "_">.PNG and
+// <out>/program/25/, where the program looks for those.
 #include <png.h>
 
 #include <cmath>
@@ -17,6 +20,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/ImageFiles.h"
 
@@ -82,10 +86,14 @@ Image OnSquare(const Image& src, i32 side) {
 // ---- Drawn icons ---------------------------------------------------------------
 // 16 x 16 (the label directions 40 x 16) over the key colour, black ink.
 
-constexpr u32 kIconKey = 0xC0C0C0, kIconInk = 0x000000;
+constexpr u32 kIconKey = 0xC0C0C0, kIconInk = 0x000000, kIconPath = 0xC80000;
+
+// The colour the next dots are drawn in: black for outlines, red for the
+// tool's paths.
+u32 IconPen = kIconInk;
 
 void IconDot(Image& img, i32 x, i32 y) {
-    if (x >= 0 && y >= 0 && x < img.w && y < img.h) img.px[std::size_t(y * img.w + x)] = kIconInk;
+    if (x >= 0 && y >= 0 && x < img.w && y < img.h) img.px[std::size_t(y * img.w + x)] = IconPen;
 }
 
 void IconLine(Image& img, i32 x1, i32 y1, i32 x2, i32 y2) {
@@ -146,7 +154,192 @@ void IconTicks(Image& img, i32 axis, int side) {
     }
 }
 
+// ---- Relief milling: strategies, sides and tool sizes ----------------------------
+// Outlines black, the tool's paths red.
+
+void IconRect(Image& img, i32 l, i32 t, i32 r, i32 b) {
+    IconLine(img, l, t, r, t);
+    IconLine(img, r, t, r, b);
+    IconLine(img, r, b, l, b);
+    IconLine(img, l, b, l, t);
+}
+
+void IconEllipse(Image& img, double cx, double cy, double rx, double ry, bool dotted) {
+    for (double a = 0; a < 360; a += 3) {
+        if (dotted && int(a / 3) % 4 >= 2) continue;
+        IconDot(img, i32(std::lround(cx + rx * std::cos(a * 3.14159265358979 / 180))),
+                i32(std::lround(cy + ry * std::sin(a * 3.14159265358979 / 180))));
+    }
+}
+
+// Rows from y0 to y1 every step between x1 and x2, joined at alternate
+// ends when joined is set.
+void IconRows(Image& img, i32 x1, i32 x2, i32 y0, i32 y1, i32 step, bool joined) {
+    bool right = true;
+    for (i32 y = y0; y <= y1; y += step) {
+        IconLine(img, x1, y, x2, y);
+        if (joined && y + step <= y1) IconLine(img, right ? x2 : x1, y, right ? x2 : x1, y + step);
+        right = !right;
+    }
+}
+
+// Rows inside the ellipse (cx, cy, rx, ry) every step.
+void IconRowsInEllipse(Image& img, double cx, double cy, double rx, double ry, i32 step) {
+    for (i32 y = i32(cy - ry) + 2; y <= i32(cy + ry) - 1; y += step) {
+        const double t = (y - cy) / ry;
+        if (t * t >= 1) continue;
+        const double half = rx * std::sqrt(1 - t * t) - 1.5;
+        if (half < 1) continue;
+        IconLine(img, i32(std::lround(cx - half)), y, i32(std::lround(cx + half)), y);
+    }
+}
+
+// Lines at 45 degrees every step inside the rectangle, joined or not.
+void IconSlantedRows(Image& img, i32 l, i32 t, i32 r, i32 b, i32 step, bool joined) {
+    i32 lastX = -1, lastY = -1;
+    bool up = true;
+    for (i32 k = l - (b - t) + step; k <= r; k += step) {
+        // From (k, b) up to the right, cut to the rectangle.
+        i32 x1 = k, y1 = b, x2 = k + (b - t), y2 = t;
+        if (x1 < l) {
+            y1 -= l - x1;
+            x1 = l;
+        }
+        if (x2 > r) {
+            y2 += x2 - r;
+            x2 = r;
+        }
+        if (x1 > x2) continue;
+        if (!up) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        if (joined && lastX >= 0) IconLine(img, lastX, lastY, x1, y1);
+        IconLine(img, x1, y1, x2, y2);
+        lastX = x2;
+        lastY = y2;
+        if (joined) up = !up;
+    }
+}
+
+void IconArrow(Image& img, i32 x1, i32 y1, i32 x2, i32 y2) {
+    IconLine(img, x1, y1, x2, y2);
+    const double a = std::atan2(double(y2 - y1), double(x2 - x1));
+    for (double side : {2.6, -2.6})
+        IconLine(img, x2, y2, i32(std::lround(x2 - 4 * std::cos(a + side * 0.3))),
+                 i32(std::lround(y2 - 4 * std::sin(a + side * 0.3))));
+}
+
+// A cutter seen from the side: the shank and a body of the given width,
+// pointed (width 0: an engraving tip).
+void IconCutter(Image& img, i32 width) {
+    IconPen = kIconInk;
+    IconRect(img, 6, 0, 9, 5);
+    if (width <= 1) {
+        IconLine(img, 6, 6, 7, 14);
+        IconLine(img, 9, 6, 8, 14);
+        IconLine(img, 6, 6, 9, 6);
+        return;
+    }
+    const i32 l = 8 - width / 2, r = l + width - 1;
+    IconRect(img, l, 6, r, 14);
+    IconPen = kIconPath;
+    for (i32 y = 8; y <= 12; y += 2) IconLine(img, l + 1, y, r - 1, y);
+}
+
+bool DrawMillingIcon(const std::string& name, Image& img) {
+    IconPen = kIconInk;
+    const bool boundary = name.rfind("boundary-", 0) == 0;
+    if (boundary) IconEllipse(img, 7.5, 7.5, 7, 6, name.find("no-contour") != std::string::npos);
+    else if (name.rfind("rough-", 0) == 0 || name.rfind("finish-", 0) == 0) IconRect(img, 0, 1, 15, 14);
+    IconPen = kIconPath;
+    if (name == "rough-rows") IconRows(img, 2, 13, 3, 12, 3, true);
+    else if (name == "finish-rows") IconRows(img, 2, 13, 3, 12, 2, true);
+    else if (name == "rough-circles") {
+        for (double r : {6.0, 4.0, 2.0}) IconEllipse(img, 7.5, 7.5, r, r, false);
+    } else if (name == "rough-rounded-rectangles") {
+        for (i32 k : {0, 2, 4}) {
+            IconLine(img, 4 + k, 3 + k, 11 - k, 3 + k);
+            IconLine(img, 4 + k, 12 - k, 11 - k, 12 - k);
+            IconLine(img, 2 + k, 5 + k, 2 + k, 10 - k);
+            IconLine(img, 13 - k, 5 + k, 13 - k, 10 - k);
+            IconDot(img, 3 + k, 4 + k);
+            IconDot(img, 12 - k, 4 + k);
+            IconDot(img, 3 + k, 11 - k);
+            IconDot(img, 12 - k, 11 - k);
+        }
+    } else if (name == "rough-angled-rows") IconSlantedRows(img, 2, 3, 13, 12, 3, true);
+    else if (name == "rough-angled-one-way") {
+        IconSlantedRows(img, 2, 3, 13, 12, 3, false);
+    } else if (name == "rough-radial-linked" || name == "rough-radial") {
+        for (double a = 0; a < 360; a += 45) IconRay(img, 7.5, 7.5, a, 1, 6);
+        if (name == "rough-radial-linked") IconEllipse(img, 7.5, 7.5, 6, 6, false);
+    } else if (name == "rough-radial-rectangle") {
+        static constexpr i32 kEnds[8][2] = {{2, 3}, {8, 3}, {13, 3}, {13, 8}, {13, 12}, {8, 12}, {2, 12}, {2, 8}};
+        for (const auto& e : kEnds) IconLine(img, 8, 8, e[0], e[1]);
+    } else if (name == "rough-rows-radial-rectangle") {
+        IconRows(img, 2, 13, 3, 12, 3, false);
+        IconLine(img, 2, 3, 13, 12);
+        IconLine(img, 13, 3, 2, 12);
+    } else if (name == "rough-round-spiral") {
+        for (double a = 0; a < 3 * 360; a += 4) {
+            const double r = 0.5 + 6.0 * a / (3 * 360);
+            IconDot(img, i32(std::lround(7.5 + r * std::cos(a * 3.14159265358979 / 180))),
+                    i32(std::lround(7.5 - r * std::sin(a * 3.14159265358979 / 180))));
+        }
+    } else if (name == "boundary-clear-contour" || name == "boundary-clear-no-contour") {
+        for (double k : {2.0, 4.0}) IconEllipse(img, 7.5, 7.5, 7 - k, 6 - k, false);
+        if (name == "boundary-clear-contour") IconEllipse(img, 7.5, 7.5, 6, 5, false);
+    } else if (name == "boundary-rows-contour" || name == "boundary-rows-no-contour") {
+        IconRowsInEllipse(img, 7.5, 7.5, 7, 6, 2);
+        if (name == "boundary-rows-contour") IconEllipse(img, 7.5, 7.5, 6, 5, false);
+    } else if (name == "boundary-clear-offsets") {
+        IconEllipse(img, 7.5, 7.5, 6, 5, false);
+        IconPen = kIconPath;
+        IconSlantedRows(img, 4, 4, 11, 11, 2, true);
+    } else if (name == "boundary-rows-offsets") {
+        IconEllipse(img, 7.5, 7.5, 6, 5, false);
+        IconRowsInEllipse(img, 7.5, 7.5, 5, 4, 2);
+    } else if (name == "block-levels") {
+        // The block seen from the side, cut down level by level.
+        IconPen = kIconInk;
+        IconRect(img, 0, 1, 15, 14);
+        IconPen = kIconPath;
+        IconLine(img, 2, 4, 13, 4);
+        IconLine(img, 3, 7, 12, 7);
+        IconLine(img, 4, 10, 11, 10);
+        IconLine(img, 5, 13, 10, 13);
+    } else if (name == "block-rows" || name == "block-circles") {
+        IconPen = kIconInk;
+        IconRect(img, 0, 1, 15, 14);
+        IconLine(img, 0, 1, 3, 4);
+        IconLine(img, 15, 1, 12, 4);
+        IconRect(img, 3, 4, 12, 11);
+        IconPen = kIconPath;
+        if (name == "block-rows") IconRows(img, 5, 10, 6, 9, 1, true);
+        else IconEllipse(img, 7.5, 7.5, 2.5, 2.5, false);
+    } else if (name == "side-inside" || name == "side-outside") {
+        IconPen = kIconInk;
+        IconRect(img, 0, 1, 15, 14);
+        IconPen = kIconPath;
+        if (name == "side-inside") IconArrow(img, 2, 3, 7, 7);
+        else IconArrow(img, 7, 7, 13, 12);
+        IconEllipse(img, 7.5, 7.5, 1, 1, false);
+    } else if (name.size() == 8 && name.rfind("cutter-", 0) == 0 && name[7] >= '0' && name[7] <= '6') {
+        // WerkzeugF0 the finest (an engraving tip) to F6 the widest.
+        const int k = name[7] - '0';
+        IconCutter(img, k == 0 ? 0 : 2 + 2 * k);
+    } else {
+        IconPen = kIconInk;
+        return false;
+    }
+    IconPen = kIconInk;
+    return true;
+}
+
 bool DrawOwnIcon(const std::string& name, Image& img) {
+    img = Image(16, 16, kIconKey);
+    if (DrawMillingIcon(name, img)) return true;
     img = Image(16, 16, kIconKey);
     if (name == "tick-above") IconTicks(img, 13, 1);
     else if (name == "tick-below") IconTicks(img, 2, -1);
@@ -238,6 +431,7 @@ int main(int argc, char** argv) {
     }
     const fs::path theme = argv[2], out = argv[3];
     fs::create_directories(out / "25");
+    fs::create_directories(out / "program" / "25");
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
@@ -249,14 +443,18 @@ int main(int argc, char** argv) {
             std::cerr << argv[1] << ":" << lineNo << ": expected a keyword and an icon name\n";
             return 1;
         }
+        // The program's own icons ("_" names) have a folder of their own.
+        const bool own = keyword[0] == '_' && keyword.size() > 1;
+        const fs::path folder = own ? out / "program" : out;
+        const std::string leaf = (own ? keyword.substr(1) : keyword) + ".PNG";
         if (icon[0] == '@') {
             Image img;
             if (!DrawOwnIcon(icon.substr(1), img)) {
                 std::cerr << argv[1] << ":" << lineNo << ": no drawn icon " << icon << "\n";
                 return 1;
             }
-            if (!SavePng((out / (keyword + ".PNG")).string(), img) ||
-                !SavePng((out / "25" / (keyword + ".PNG")).string(), OnSquare(img, 25))) {
+            if (!SavePng((folder / leaf).string(), img) ||
+                !SavePng((folder / "25" / leaf).string(), OnSquare(img, 25))) {
                 std::cerr << "MakeIcons: cannot write " << keyword << "\n";
                 return 1;
             }
@@ -266,7 +464,7 @@ int main(int argc, char** argv) {
             const char* size;
             i32 side;
             fs::path file;
-        } sizes[2] = {{"16x16", 16, out / (keyword + ".PNG")}, {"24x24", 25, out / "25" / (keyword + ".PNG")}};
+        } sizes[2] = {{"16x16", 16, folder / leaf}, {"24x24", 25, folder / "25" / leaf}};
         for (const auto& s : sizes) {
             const std::string file = FindThemeIcon(theme, s.size, icon);
             Image img;

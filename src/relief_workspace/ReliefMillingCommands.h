@@ -25,8 +25,6 @@ void ReliefFinishingCommand();
 bool ReliefPathOutput();
 
 // Texts.
-// Stage 1's caption has a number of its own (688 holds another text).
-constexpr i16 kMsgStageCaption[3] = {12000, 689, 690};
 constexpr i16 kMsgToolNoSize = 1032, kMsgToolNoFeed = 1033, kMsgToolNoStation = 1034;
 constexpr i16 kMsgUngroupBoundary = 2240, kMsgBoundaryOnlyClosed = 1395;
 constexpr i16 kMsgAngleWarning[3] = {2614, 2615, 2616};

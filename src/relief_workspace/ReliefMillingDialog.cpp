@@ -9,26 +9,41 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/CommandState.h"
+#include "foundation/base/PlatformHelpers.h"
 #include "foundation/base/RealText.h"
+#include "foundation/base/ScreenColours.h"
 #include "foundation/files/MessageTexts.h"
-#include "foundation/settings/ParamStore.h"
-#include "relief/ReliefRasterInfoWindow.h"
+#include "foundation/screen/CharCells.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/Icons.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenImages.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/view/ViewCursor.h"
 #include "platform/Pascal.h"
+#include "relief/ReliefGrid.h"
+#include "relief/ReliefRasterInfoWindow.h"
+#include "shell/HelpWindow.h"
+#include "toolpath/ToolProfilePanel.h"
 #include "toolpath/ToolTable.h"
+#include "ui/ButtonBox.h"
+#include "ui/Frames.h"
+#include "ui/HelpPictures.h"
 #include "ui/MenuLists.h"
+#include "ui/NumberFields.h"
+#include "ui/NumberFormat.h"
+#include "ui/OwnButtons.h"
 #include "ui/ParamDialog.h"
+#include "ui/ScreenWindows.h"
 #include "ui/Steppers.h"
+#include "ui/TextFieldEditor.h"
 
 namespace quor {
 
 namespace {
-
-constexpr int kRowsPerStage = 6;
-// Field offsets in a stage column.
-constexpr int kFieldTool = 0, kFieldStrategy = 1, kFieldSide = 2;
-// The strategy and side rows show the letter, a blank and the caption.
-constexpr u8 kCaptionFieldWidth = 16;
 
 bool InString(const char* set, char c) { return c != 0 && std::strchr(set, c) != nullptr; }
 
@@ -44,107 +59,12 @@ std::string Trimmed(std::string s) {
     return s;
 }
 
-std::string LetterText(char letter, const std::string& caption) {
-    std::string s = std::string(1, letter) + " " + caption;
-    if (s.size() > kCaptionFieldWidth) s.resize(kCaptionFieldWidth);
+std::string Cut(std::string s, std::size_t width) {
+    if (s.size() > width) s.resize(width);
     return s;
 }
 
 std::string SideCaption(char side) { return Trimmed(MessageText(side == 'I' ? kMsgSideOutside : kMsgSideInside, 39)); }
-
-// The fields of one stage column from field index at. The stage whose tool
-// is previewed has a tool field (its profile above the fields, F2 or a
-// click on the profile opens the tool table).
-void StageFields(std::span<TParamField> f, int at, const TReliefStage& s, const std::string& prefix, bool boundary,
-                 bool lastStage, bool preview) {
-    TParamField& tool = f[std::size_t(at + kFieldTool)];
-    SetParamField(tool, Caption(kMsgRowTool, prefix), f32(s.tool), preview && s.tool >= 0 ? 'W' : 'I', -1,
-                  kStageToolMax, 4, 0);
-    tool.ToolFlags = tool.Kind == 'W' ? u8(1 | (s.toolKind << 4)) : 0;
-    // The profile stands beside the tool picture of the milling dialogs,
-    // which gives the dialog its picture area.
-    if (tool.Kind == 'W') {
-        tool.PictureName = "CAM_Werkzeug.GIF";
-        tool.PictureWidth = 200;
-        tool.PictureHeight = 120;
-    }
-    SetParamField(f[std::size_t(at + kFieldStrategy)], Caption(kMsgRowStrategy, prefix), 0, 'T', 0, 0,
-                  kCaptionFieldWidth, 0);
-    f[std::size_t(at + kFieldStrategy)].Text = LetterText(s.letter, StrategyCaption(s.letter, lastStage));
-    SetParamField(f[std::size_t(at + kFieldSide)], Caption(kMsgRowSide, prefix), 0, 'T', 0, 0, kCaptionFieldWidth,
-                  0);
-    f[std::size_t(at + kFieldSide)].Text = LetterText(s.side, SideCaption(s.side));
-    SetParamField(f[std::size_t(at + 3)], Caption(kMsgRowStep, prefix), f32(s.stepPercent), 'I', kStepPercentMin,
-                  kStepPercentMax, 4, 0);
-    SetParamField(f[std::size_t(at + 4)], Caption(kMsgRowPrePass, prefix), f32(s.prePass), 'I', 0, kPrePassMax, 4, 0);
-    SetParamField(f[std::size_t(at + 5)], Caption(kMsgRowLayers, prefix), f32(s.layers), 'I', kStageLayersMin,
-                  kStageLayersMax, 4, 0);
-    // Rows that do not apply to the strategy are shown, not edited.
-    for (int row = 4; row <= 6; ++row)
-        if (!StageRowApplies(row, s.letter, s.side, boundary, lastStage)) {
-            TParamField& g = f[std::size_t(at + row - 2)];
-            if (g.Kind == 'I') g.Text = std::to_string(i32(g.Value));
-            g.Kind = 'F';
-        }
-    // A stage without a tool shows blanks: only its tool row is edited.
-    if (s.tool < 0)
-        for (int k = kFieldStrategy; k < kRowsPerStage; ++k) {
-            TParamField& g = f[std::size_t(at + k)];
-            g.Kind = 'F';
-            g.Text = "";
-        }
-}
-
-// The first letter of a strategy or side row: what the user typed there or
-// the letter it was shown with.
-char RowLetter(const TParamField& g) {
-    for (const char c : g.Text.Str())
-        if (c != ' ') return c;
-    return 0;
-}
-
-// The values back from the fields into the stage.
-void TakeStageFields(std::span<const TParamField> f, int at, TReliefStage& s, bool boundary, bool blockY) {
-    auto number = [&](int k, i16 lo, i16 hi) -> i16 {
-        const TParamField& g = f[std::size_t(at + k)];
-        if (g.Kind == 'F') return i16(-32768);
-        const f32 v = std::isfinite(g.Value) ? g.Value : f32(lo);
-        return i16(std::lround(std::fmin(f32(hi), std::fmax(f32(lo), v))));
-    };
-    const i16 tool = number(kFieldTool, -1, kStageToolMax);
-    s.tool = tool;
-    if (const char letter = RowLetter(f[std::size_t(at + kFieldStrategy)]))
-        s.letter = NormaliseStageLetter(letter, boundary, blockY);
-    if (const char side = RowLetter(f[std::size_t(at + kFieldSide)]))
-        s.side = (side == 'I' || side == 'i') ? 'I' : 'A';
-    if (const i16 v = number(3, kStepPercentMin, kStepPercentMax); v != -32768) s.stepPercent = v;
-    if (const i16 v = number(4, 0, kPrePassMax); v != -32768) s.prePass = v;
-    if (const i16 v = number(5, kStageLayersMin, kStageLayersMax); v != -32768) s.layers = v;
-    s.toolKind = 2;
-}
-
-// The "Parameter" row below the stage columns: answered yes it opens the
-// options.
-void ParameterField(TParamField& f) { SetParamField(f, Caption(kMsgParameterRow, std::string()), 0, 'D', 0, 1, 5, 0); }
-
-// The tool table on a stage's tool (F2 on a tool row that shows no
-// profile): the stage takes the tool it ended on.
-void ChooseStageTool(TReliefStage& s) {
-    i16 tool = s.tool < 0 ? i16(0) : s.tool;
-    ToolChoiceHook(tool, s.toolKind);
-    if (tool >= 0 && tool <= kStageToolMax) s.tool = tool;
-}
-
-// F2 on a row of a stage (row 0 tool, 1 strategy, 2 side, else options).
-// False when the options are wanted.
-bool StageRowKey(int row, TReliefStage& s, bool boundary, bool lastStage, bool blockY) {
-    switch (row) {
-        case kFieldTool: ChooseStageTool(s); return true;
-        case kFieldStrategy: RunStrategyMenu(s, boundary, lastStage, blockY); return true;
-        case kFieldSide: RunSideMenu(s); return true;
-        default: return false;
-    }
-}
 
 // The menus answer Esc with CamError 1; inside the dialog Esc only closes
 // the menu.
@@ -159,22 +79,6 @@ void InitStageMenu(TMenuList& list, i16 title) {
     list.Y = i16(CursorPosY - 32);
     list.Title = Trimmed(MessageText(title, 39));
     list.Result = 1;
-}
-
-std::string StagePrefix(int k) { return std::to_string(k + 1) + " "; }
-
-// The fields of the three-stage dialog; the profile shows stage shown's tool.
-constexpr int kParameter = 3 * kRowsPerStage;
-int FirstActiveStage(const TReliefStages& stages) {
-    int k = 0;
-    while (k < 2 && stages.stage[std::size_t(k)].tool < 0) ++k;
-    return k;
-}
-void StagesFields(std::span<TParamField> f, const TReliefStages& stages, u8 boundary, int shown) {
-    for (int k = 0; k < 3; ++k)
-        StageFields(f, k * kRowsPerStage, stages.stage[std::size_t(k)], StagePrefix(k), boundary != 0, k == 2,
-                    k == shown);
-    ParameterField(f[std::size_t(kParameter)]);
 }
 
 // Around each dialog: the relief's grid data beside it.
@@ -373,10 +277,459 @@ bool CheckStageTools(const TReliefStages& st, const std::array<TToolRecord, 3>& 
     }
 }
 
-TParamDialogLayout ReliefStagesDialogLayout(const TReliefStages& stages, u8 boundary) {
-    std::array<TParamField, kParamOutputRecord> f{};
-    StagesFields(f, stages, boundary, FirstActiveStage(stages));
-    return ParamDialogLayout(MessageText(kMsgStagesTitle, 39), f, kParameter + 1, 5);
+// ---- The stage window ------------------------------------------------------------
+
+namespace {
+
+// Text rows of the window (16 pixels each): the stage headings, the tool
+// row, the profile box, the strategy to layer rows, the "Parameter" button.
+constexpr i16 kHeadingRow = 12;
+constexpr std::array<i16, 8> kStageRowCells = {0, 13, 14, 20, 21, 22, 23, 24};
+constexpr i16 kProfileRows = 6;
+constexpr i16 kStageColumnWidth = 16, kStageLabelColumn = 1, kStageFieldWidth = 4;
+constexpr i16 kRightLabelWidth = 12;
+constexpr i16 kColourActive = 261, kColourNotApplying = 260, kColourInactive = 7;
+constexpr int kRowTool = 1, kRowProfile = 2, kRowStrategy = 3, kRowSide = 4, kRowStep = 5, kRowPrePass = 6,
+              kRowLayers = 7;
+
+// The help picture of a number row: name, size and captions (title above,
+// subtitle below; 0 none).
+struct TRowPicture {
+    const char* name;
+    i16 width, height, title, subtitle;
+};
+constexpr TRowPicture kRowPictures[3] = {{"AKFraesgrafik_o.GIF", 276, 138, 0, kMsgRowStep},
+                                         {"AKBahn1_o.GIF", 360, 96, kMsgPrePassPicture, kMsgRowPrePass},
+                                         {"AKFraesschichten_o.GIF", 373, 120, kMsgLayersPicture, kMsgRowLayers}};
+
+// The height range of the working relief in mm (0 without one).
+f32 WorkReliefRange() {
+    TReliefHeader h{};
+    if (!ReadWorkReliefHeader(h)) return 0;
+    const i16 lo = h.zmin, hi = h.zmax;
+    const f32 dz = h.dz;
+    const f32 r = f32(i32(hi) - i32(lo)) * dz;
+    return std::isfinite(r) && r > 0 ? r : 0.0f;
+}
+
+TToolRecord StageTool(const TReliefStage& s) {
+    TToolRecord t{};
+    const i16 slot = s.tool;
+    if (slot >= 0 && slot <= kStageToolMax) GetTool(t, slot);
+    return t;
+}
+
+// The tool table on a stage's tool: the stage takes the tool it ended on.
+// Leaving the table with Esc does not stop the milling.
+void ChooseStageTool(TReliefStage& s) {
+    const TKeepCamError keep;
+    const i16 was = s.tool;
+    i16 tool = was < 0 ? i16(0) : was;
+    ToolChoiceHook(tool, s.toolKind);
+    if (tool >= 0 && tool <= kStageToolMax) s.tool = tool;
+}
+
+// The help of the dialog; the command runs on.
+void ShowStageHelp(i16 topic) {
+    const TKeepCamError keep;
+    const TCommandCode command = CurrentCommand;
+    ShowHelpResetRequest(topic);
+    CurrentCommand = command;
+}
+
+// One stage window: the three-stage dialog (three columns over record 25)
+// or the single-stage dialog (one column over the work stage).
+struct TStageWindow {
+    TReliefStages& record;
+    std::array<TReliefStage*, 3> column{};
+    int stages = 3;
+    bool boundary = false, blockY = false, singleLast = false;
+    i16 title = kMsgStagesTitle, helpTopic = 1757;
+    f32 range = 0;
+    TStageDialogLayout lay{};
+    TScreenWindow w{};
+    TScreenWindow picture{};
+    int stage = 0, row = kRowTool;
+
+    explicit TStageWindow(TReliefStages& r) : record(r) {}
+
+    bool LastStage(int k) const { return stages == 1 ? singleLast : k == 2; }
+    TReliefStage& Stage(int k) { return *column[std::size_t(k)]; }
+    bool Active(int k) const { return column[std::size_t(k)]->tool >= 0; }
+
+    void DrawRightColumn() {
+        const i16 c = lay.rightColumn, top = kStageRowCells[kRowTool];
+        const std::array<f32, 3> v = StageColumnFigures(Stage(stage), StageTool(Stage(stage)), range);
+        const i16 labels[3] = {kMsgLayerDepthMm, kMsgLayerDepthPercent, kMsgStepMm};
+        for (int k = 0; k < 3; ++k) {
+            std::string label = Cut(Trimmed(MessageText(labels[k], 39)), std::size_t(kRightLabelWidth));
+            label.resize(std::size_t(kRightLabelWidth), ' ');
+            CellTextPlain(c, top + 2 + k, label, kFace, kBlack);
+            CellText(c + kRightLabelWidth, top + 2 + k, FormatReal(8, 3, v[std::size_t(k)]), kWhite, kBlack, false);
+        }
+    }
+
+    // The text of a row of a stage column (the tool row's number is the
+    // field's own).
+    std::string RowText(int k, int r) {
+        const TReliefStage& s = Stage(k);
+        const i16 tool = s.tool, step = s.stepPercent, pre = s.prePass, layers = s.layers;
+        switch (r) {
+            case kRowTool: return IntToText(tool, kStageFieldWidth);
+            case kRowStrategy: return Cut(std::string(1, s.letter) + " " + StrategyCaption(s.letter, LastStage(k)),
+                                          std::size_t(kStageColumnWidth));
+            case kRowSide: return Cut(std::string(1, s.side) + " " + SideCaption(s.side), std::size_t(kStageColumnWidth));
+            case kRowStep: return IntToText(step, kStageFieldWidth);
+            case kRowPrePass: return IntToText(pre, kStageFieldWidth);
+            case kRowLayers: return IntToText(layers, kStageFieldWidth);
+            default: return std::string();
+        }
+    }
+
+    i16 RowColour(int k, int r) {
+        const TReliefStage& s = Stage(k);
+        if (r == kRowStep && stages == 1 && s.letter == 'y') return kColourNotApplying;
+        if (r == kRowSide || r == kRowPrePass)
+            return StageRowApplies(r, s.letter, s.side, boundary, LastStage(k)) ? kColourActive : kColourNotApplying;
+        return kColourActive;
+    }
+
+    void DrawProfile(int k) {
+        const TButtonRec& b = lay.profile[std::size_t(k)];
+        GdiFillRect(b.left, b.top, b.right, b.bottom, ColorCodeToRgb(kFace));
+        if (Active(k)) {
+            const TToolRecord t = StageTool(Stage(k));
+            DrawToolProfile(b.left + 2, b.top + 2, b.right - 2, 3, t, b.bottom - 2);
+        } else {
+            // No tool: an empty box.
+            DrawSunkenBox(b.left + 2, b.top + 2, b.right - 2, 0, b.bottom - 2);
+        }
+        // The stage worked on has its profile framed.
+        SetDrawColor(k == stage ? kBlack : kFace);
+        GdiFrameRect(b.left, b.top, b.right, b.bottom);
+    }
+
+    void DrawColumn(int k) {
+        const i16 c = lay.column[std::size_t(k)];
+        const bool active = Active(k);
+        CellText(c, kStageRowCells[kRowTool], RowText(k, kRowTool), kColourActive, kBlack, false);
+        DrawProfile(k);
+        for (int r = kRowStrategy; r <= kRowLayers; ++r) {
+            const std::string blank(std::size_t(r == kRowStrategy || r == kRowSide ? kStageColumnWidth : kStageFieldWidth),
+                                    ' ');
+            if (active) {
+                std::string text = RowText(k, r);
+                text.resize(blank.size(), ' ');
+                CellText(c, kStageRowCells[std::size_t(r)], text, RowColour(k, r), kBlack, false);
+            } else {
+                // Blanks in colour 7 over the face: nothing to edit.
+                CellText(c, kStageRowCells[std::size_t(r)], blank, kFace, kColourInactive, false);
+            }
+        }
+    }
+
+    void DrawAll() {
+        for (int k = 0; k < stages; ++k) DrawColumn(k);
+        DrawRightColumn();
+    }
+
+    void Open() {
+        lay = StageDialogLayout(stages);
+        w.left = lay.window.left;
+        w.top = lay.window.top;
+        w.right = lay.window.right;
+        w.bottom = lay.window.bottom;
+        w.rows = RowsForHeight(w.bottom - w.top + 1);
+        HideMouseCursor();
+        DimBackground(80);
+        OpenScreenWindow(w);
+        TButtonRec cancel{}, ok{};
+        DrawDialogFrame(w, Trimmed(MessageText(title, 39)), false, cancel, ok);
+        TButtonRec help{};
+        help.visible = 1;
+        PlaceIconButton(help, lay.help.left, lay.help.top, "KHilfe");
+        DrawButton(Trimmed(MessageText(kMsgParameterRow, 39)), "Parameter", lay.parameter, 0, kBlack, 0);
+        const i16 labels[8] = {0, kMsgRowTool, 0, kMsgRowStrategy, kMsgRowSide, kMsgRowStep, kMsgRowPrePass,
+                               kMsgRowLayers};
+        for (int r = kRowTool; r <= kRowLayers; ++r)
+            if (labels[r] != 0)
+                CellTextPlain(kStageLabelColumn, kStageRowCells[std::size_t(r)],
+                              Cut(Trimmed(MessageText(labels[r], 39)), std::size_t(kStageColumnWidth)), kFace, kBlack);
+        // Over each stage column its tool size and caption.
+        static constexpr const char* kPictures[3] = {"WerkzeugF5", "WerkzeugF2", "WerkzeugF0"};
+        for (int k = 0; k < stages; ++k) {
+            const i16 c = lay.column[std::size_t(k)];
+            DrawNamedBitmap(8 * c, 16 * kHeadingRow, 16, 16, stages == 1 ? "WerkzeugF0" : kPictures[k], kSrcCopy);
+            if (stages == 3) {
+                SetTextJustify(0, 2);
+                SetBkOpaque(false);
+                SetDrawColor(kBlack);
+                TextOutSmall(8 * c + 20, 16 * kHeadingRow + 2,
+                             Cut(Trimmed(MessageText(kMsgStageCaption[k], 39)), std::size_t(kStageColumnWidth)));
+                CopyPenMode();
+            }
+        }
+        CellTextPlain(lay.rightColumn, kStageRowCells[kRowTool],
+                      Cut(Trimmed(MessageText(boundary ? kMsgWithBoundary : kMsgWithoutBoundary, 39)),
+                          std::size_t(kRightLabelWidth + 8)),
+                      kFace, kBlack);
+        DrawAll();
+    }
+
+    void Close() {
+        CloseScreenWindow(w);
+        RestoreBackground();
+    }
+
+    // The help picture of a number row below the window while it is edited.
+    void ShowRowPicture(int r) {
+        if (r < kRowStep || r > kRowLayers) return;
+        const TRowPicture& p = kRowPictures[r - kRowStep];
+        const i32 width = p.width + 28;
+        i32 x = 8 * lay.column[std::size_t(stage)];
+        if (x + width > ScreenWidth) x = std::max(0, ScreenWidth - width);
+        DrawPictureWindow(x, w.bottom + 4, p.name, picture, p.subtitle ? Trimmed(MessageText(p.subtitle, 39)) : "",
+                          p.title ? Trimmed(MessageText(p.title, 39)) : "", p.height, p.width);
+    }
+
+    // The tool number: "/" switches the stage off; Tab opens the tool table
+    // on the stage's tool (it takes the tool the table ended on).
+    TFieldResult EditTool() {
+        TReliefStage& s = Stage(stage);
+        const i16 c = lay.column[std::size_t(stage)], r = kStageRowCells[kRowTool];
+        TFieldResult res = 0;
+        for (;;) {
+            const i16 was = s.tool;
+            ShortStr text(IntToText(was, kStageFieldWidth));
+            EditTextField(c, r, kStageFieldWidth, 2, text, kWhite, kBlack, res);
+            const std::string t = text.Str();
+            if (TextFieldEndedByTab) {
+                ChooseStageTool(s);
+                res = 0;
+                DrawAll();
+                return res;
+            }
+            i16 v = was;
+            if (t.find('/') != std::string::npos) {
+                v = -1;
+            } else {
+                i32 err = 0;
+                std::string digits = Trimmed(t);
+                digits.erase(0, std::min(digits.size(), digits.find_first_not_of(' ')));
+                const i32 n = ValInt(digits, err);
+                if (err != 0 && res != 3) continue;
+                if (err == 0) {
+                    if (res != 3 && (n < -1 || n > kStageToolMax)) {
+                        BeepBySetting();
+                        continue;
+                    }
+                    v = i16(std::clamp<i32>(n, -1, kStageToolMax));
+                }
+            }
+            s.tool = v;
+            return res;
+        }
+    }
+
+    // A number row (5 to 7) within its limits, its help picture below.
+    TFieldResult EditNumber(int r) {
+        TReliefStage& s = Stage(stage);
+        i16 v = r == kRowStep ? s.stepPercent : r == kRowPrePass ? s.prePass : s.layers;
+        const i16 lo = r == kRowStep ? kStepPercentMin : r == kRowPrePass ? i16(0) : kStageLayersMin;
+        const i16 hi = r == kRowStep ? kStepPercentMax : r == kRowPrePass ? kPrePassMax : kStageLayersMax;
+        ShowRowPicture(r);
+        TFieldResult res = 0;
+        InputIntField(v, hi, lo, kStageFieldWidth, lay.column[std::size_t(stage)], kStageRowCells[std::size_t(r)], res);
+        CloseScreenWindow(picture);
+        v = std::clamp(v, lo, hi);
+        if (r == kRowStep) s.stepPercent = v;
+        else if (r == kRowPrePass) s.prePass = v;
+        else s.layers = v;
+        return res;
+    }
+
+    // The profile row and the menu rows wait for a key on the row's first
+    // cell; Enter, a click on the row or F2 opens the menu of a menu row.
+    TFieldResult EditRow() {
+        TextFieldEndedByClick = false;
+        TextFieldEndedByTab = false;
+        if (row == kRowTool) return EditTool();
+        if (row >= kRowStep) return EditNumber(row);
+        TReliefStage& s = Stage(stage);
+        const i16 c = lay.column[std::size_t(stage)], r = kStageRowCells[std::size_t(row)];
+        char mark = row == kRowStrategy ? s.letter : row == kRowSide ? s.side : ' ';
+        TFieldResult res = 0;
+        EditLetterField(mark, std::string(), c, r, res);
+        const bool clicked = res == 2 && ButtonCode == 2;
+        if (row == kRowProfile || (res != 9 && (res != 2 || clicked))) return res;
+        if (row == kRowStrategy) RunStrategyMenu(s, boundary, LastStage(stage), blockY);
+        else RunSideMenu(s);
+        s.letter = NormaliseStageLetter(s.letter, boundary, blockY);
+        return 2;
+    }
+
+    bool SkipsRow(int r) {
+        if (!Active(stage)) return r >= kRowStrategy && r <= kRowLayers;
+        return stages == 1 && Stage(stage).letter == 'y' && r >= kRowSide && r <= kRowPrePass;
+    }
+
+    // A row that may not be edited sends the selection back one row.
+    void SettleRow() {
+        while (row > kRowTool && SkipsRow(row)) --row;
+    }
+
+    void NextRow() {
+        if (row < kRowLayers) ++row;
+        else if (stage < stages - 1) {
+            ++stage;
+            row = kRowTool;
+        }
+    }
+
+    void PreviousRow() {
+        if (row > kRowTool) --row;
+        else if (stage > 0) {
+            --stage;
+            row = kRowPrePass;
+        }
+    }
+
+    void MoveStage(int by) {
+        const int next = stage + by;
+        if (next >= 0 && next < stages) stage = next;
+    }
+
+    // The confirmation check; true when the dialog may end.
+    bool Confirmed(std::array<TToolRecord, 3>& tools) {
+        std::array<TToolRecord, 3> chosen = tools;
+        bool ok = true;
+        if (stages == 3) {
+            for (int k = 0; k < 3; ++k)
+                if (Active(k)) chosen[std::size_t(k)] = StageTool(Stage(k));
+            ok = CheckStageTools(record, chosen);
+        } else if (Active(0)) {
+            // The stage cuts: its tool needs a size, as in the three-stage
+            // dialog.
+            chosen[0] = StageTool(Stage(0));
+            ok = StageToolSize(chosen[0]) > 0;
+        }
+        if (!ok) {
+            ShowError(MessageText(kMsgStageSizes, 39));
+            return false;
+        }
+        tools = chosen;
+        return true;
+    }
+
+    void Options() {
+        const TKeepCamError keep;
+        if (ReliefMillingOptions(record) && stages == 1) Stage(0).switch27 = record.stage[2].switch27;
+    }
+
+    // A click: the buttons, a stage's profile or a row of a stage column.
+    // Returns 3 or 8 to end, 0 to go on.
+    u8 Click() {
+        const i32 x = MouseX, y = MouseY;
+        WaitMouseRelease();
+        if (PointInRect(lay.cancel, x, y)) return kStageDialogCancelled;
+        if (PointInRect(lay.ok, x, y)) return kStageDialogConfirmed;
+        if (PointInRect(lay.help, x, y)) {
+            ShowStageHelp(helpTopic);
+            return 0;
+        }
+        if (PointInRect(lay.parameter, x, y)) {
+            Options();
+            return 0;
+        }
+        for (int k = 0; k < stages; ++k) {
+            if (PointInRect(lay.profile[std::size_t(k)], x, y)) {
+                stage = k;
+                row = kRowProfile;
+                ChooseStageTool(Stage(k));
+                return 0;
+            }
+            for (int r = kRowTool; r <= kRowLayers; ++r)
+                if (r != kRowProfile && PointInRect(StageRowRect(lay, k, r), x, y)) {
+                    const bool again = k == stage && r == row && (r == kRowStrategy || r == kRowSide);
+                    stage = k;
+                    row = r;
+                    SettleRow();
+                    if (again && row == r) {
+                        TReliefStage& s = Stage(k);
+                        if (r == kRowStrategy) RunStrategyMenu(s, boundary, LastStage(k), blockY);
+                        else RunSideMenu(s);
+                        s.letter = NormaliseStageLetter(s.letter, boundary, blockY);
+                    }
+                    return 0;
+                }
+        }
+        return 0;
+    }
+
+    u8 Run(std::array<TToolRecord, 3>& tools) {
+        range = WorkReliefRange();
+        Open();
+        // The first row of the first active stage.
+        stage = 0;
+        while (stage < stages - 1 && !Active(stage)) ++stage;
+        row = kRowTool;
+        u8 result = 0;
+        while (result == 0) {
+            const TFieldResult res = EditRow();
+            const bool clicked = res == 2 && (TextFieldEndedByClick || ButtonCode == 2);
+            u8 end = 0;
+            if (res == 3) end = kStageDialogCancelled;
+            else if (res == 8) end = kStageDialogConfirmed;
+            else if (clicked) end = Click();
+            else if (res == 2 || res == 5) NextRow();
+            else if (res == 4) PreviousRow();
+            else if (res == 6 && stages == 3) MoveStage(1);
+            else if (res == 7 && stages == 3) MoveStage(-1);
+            SettleRow();
+            for (int k = 0; k < stages; ++k) Stage(k).toolKind = 2;
+            DrawAll();
+            if (end == kStageDialogCancelled) result = end;
+            else if (end == kStageDialogConfirmed && Confirmed(tools)) result = end;
+        }
+        Close();
+        return result;
+    }
+};
+
+}  // namespace
+
+std::array<f32, 3> StageColumnFigures(const TReliefStage& s, const TToolRecord& tool, f32 reliefRange) {
+    const i16 layers = s.layers, step = s.stepPercent;
+    const f32 size = s.tool >= 0 ? StageToolSize(tool) : 0.0f;
+    const f32 depth = layers > 0 && std::isfinite(reliefRange) ? reliefRange / f32(layers) : 0.0f;
+    return {depth, size > 0 ? depth / size * 100.0f : 0.0f, f32(step) * size / 100.0f};
+}
+
+TStageDialogLayout StageDialogLayout(int stages) {
+    TStageDialogLayout l;
+    l.stages = stages == 1 ? 1 : 3;
+    const i16 right = l.stages == 3 ? 720 : 496;
+    l.window = ButtonRec(1, 0, 160, right, 447);
+    l.cancel = ButtonRec(1, right - 26, 164, right - 4, 186);
+    l.ok = ButtonRec(1, right - 48, 164, right - 26, 186);
+    l.help = ButtonRec(1, right - 70, 164, right - 48, 186);
+    l.parameter = ButtonRec(1, 8 * kStageLabelColumn, 412, 8 * kStageLabelColumn + 127, 436);
+    for (int k = 0; k < l.stages; ++k) {
+        const i16 c = i16(18 + 17 * k);
+        l.column[std::size_t(k)] = c;
+        l.profile[std::size_t(k)] = ButtonRec(1, 8 * c, 16 * kStageRowCells[kRowProfile], 8 * (c + kStageColumnWidth) - 4,
+                                              16 * (kStageRowCells[kRowProfile] + kProfileRows) - 2);
+    }
+    l.rightColumn = l.stages == 3 ? 70 : 36;
+    return l;
+}
+
+TButtonRec StageRowRect(const TStageDialogLayout& l, int stage, int row) {
+    if (stage < 0 || stage >= l.stages || row < 1 || row > 7) return TButtonRec{};
+    if (row == kRowProfile) return l.profile[std::size_t(stage)];
+    const i16 c = l.column[std::size_t(stage)], r = kStageRowCells[std::size_t(row)];
+    const i16 width = row == kRowStrategy || row == kRowSide ? kStageColumnWidth : kStageFieldWidth;
+    return ButtonRec(1, 8 * c, 16 * r, 8 * (c + width) - 1, 16 * r + 15);
 }
 
 u8 ReliefStagesDialog(TReliefStages& stages, std::array<TToolRecord, 3>& tools, u8 boundary) {
@@ -384,93 +737,40 @@ u8 ReliefStagesDialog(TReliefStages& stages, std::array<TToolRecord, 3>& tools, 
         s.letter = NormaliseStageLetter(s.letter, boundary != 0, false);
         s.toolKind = 2;
     }
-    // The profile shows the tool of the first active stage, later of the
-    // stage last worked on.
-    int shown = FirstActiveStage(stages);
     TRasterInfoAround info;
-    for (;;) {
-        std::array<TParamField, kParamOutputRecord> f{};
-        StagesFields(f, stages, boundary, shown);
-        u8 result = 3;
-        ParamDialog(MessageText(kMsgStagesTitle, 39), f, kParameter + 1, 5, 0, result);
-        const int focus = int(ParamOutput(f).Min) - 1;
-        if (result != 3)
-            for (int k = 0; k < 3; ++k)
-                TakeStageFields(f, k * kRowsPerStage, stages.stage[std::size_t(k)], boundary != 0, false);
-        if (f[std::size_t(kParameter)].Value != 0 && result != 3) {
-            ReliefMillingOptions(stages);
-            continue;
-        }
-        if (result == kStageDialogOptions) {
-            const int k = std::clamp(focus / kRowsPerStage, 0, 2);
-            TReliefStage& s = stages.stage[std::size_t(k)];
-            if (focus >= kParameter || !StageRowKey(focus % kRowsPerStage, s, boundary != 0, k == 2, false))
-                ReliefMillingOptions(stages);
-            else
-                shown = k;
-            s.letter = NormaliseStageLetter(s.letter, boundary != 0, false);
-            continue;
-        }
-        if (result != kStageDialogConfirmed && result != 2) {
-            CamError = 1;
-            return kStageDialogCancelled;
-        }
-        std::array<TToolRecord, 3> chosen = tools;
-        for (int k = 0; k < 3; ++k)
-            if (stages.stage[std::size_t(k)].tool >= 0)
-                GetTool(chosen[std::size_t(k)], stages.stage[std::size_t(k)].tool);
-        if (CheckStageTools(stages, chosen)) {
-            tools = chosen;
-            return kStageDialogConfirmed;
-        }
-        ShowError(MessageText(kMsgStageSizes, 39));
+    TStageWindow win(stages);
+    for (int k = 0; k < 3; ++k) win.column[std::size_t(k)] = &stages.stage[std::size_t(k)];
+    win.boundary = boundary != 0;
+    const u8 result = win.Run(tools);
+    if (result != kStageDialogConfirmed) {
+        CamError = 1;
+        return kStageDialogCancelled;
     }
+    return kStageDialogConfirmed;
 }
 
 u8 ReliefStageDialog(TReliefStages& stages, TReliefStage& work, TToolRecord& tool, u8 boundary, u8 lastStage,
                      i16 title, i16 command, u8 blockY) {
-    (void)command;
     work.letter = NormaliseStageLetter(work.letter, boundary != 0, blockY != 0);
     work.toolKind = 2;
-    constexpr int kSingleParameter = kRowsPerStage;
     TRasterInfoAround info;
-    for (;;) {
-        std::array<TParamField, kParamOutputRecord> f{};
-        StageFields(f, 0, work, std::string(), boundary != 0, lastStage != 0, true);
-        ParameterField(f[std::size_t(kSingleParameter)]);
-        u8 result = 3;
-        ParamDialog(MessageText(title, 39), f, kSingleParameter + 1, 5, 0, result);
-        const int focus = int(ParamOutput(f).Min) - 1;
-        if (result != 3) TakeStageFields(f, 0, work, boundary != 0, blockY != 0);
-        const bool options = result != 3 && (f[std::size_t(kSingleParameter)].Value != 0 ||
-                                             (result == kStageDialogOptions &&
-                                              (focus >= kSingleParameter ||
-                                               !StageRowKey(focus, work, boundary != 0, lastStage != 0, blockY != 0))));
-        if (options) {
-            // The options change the stored record's switches; the work
-            // stage takes the finishing switch over.
-            if (ReliefMillingOptions(stages)) work.switch27 = stages.stage[2].switch27;
-            continue;
-        }
-        if (result == kStageDialogOptions) {
-            work.letter = NormaliseStageLetter(work.letter, boundary != 0, blockY != 0);
-            continue;
-        }
-        if (result != kStageDialogConfirmed && result != 2) {
-            CamError = 1;
-            return kStageDialogCancelled;
-        }
-        if (work.tool < 0) return kStageDialogConfirmed;
-        TToolRecord chosen{};
-        GetTool(chosen, work.tool);
-        // The stage cuts: its tool needs a size, as in the three-stage
-        // dialog.
-        if (StageToolSize(chosen) > 0) {
-            tool = chosen;
-            return kStageDialogConfirmed;
-        }
-        ShowError(MessageText(kMsgStageSizes, 39));
+    TStageWindow win(stages);
+    win.stages = 1;
+    win.column.fill(&work);
+    win.boundary = boundary != 0;
+    win.blockY = blockY != 0;
+    win.singleLast = lastStage != 0;
+    win.title = title;
+    win.helpTopic = command;
+    std::array<TToolRecord, 3> tools{};
+    tools[0] = tool;
+    const u8 result = win.Run(tools);
+    if (result != kStageDialogConfirmed) {
+        CamError = 1;
+        return kStageDialogCancelled;
     }
+    if (work.tool >= 0) tool = tools[0];
+    return kStageDialogConfirmed;
 }
 
 }  // namespace quor

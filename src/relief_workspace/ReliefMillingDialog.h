@@ -9,17 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/screen/ScreenAreas.h"
 #include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
 #include "relief_workspace/ReliefMilling.h"
-#include "ui/ParamDialog.h"
 
 namespace quor {
 
-// F2 in a stage dialog (the parameter dialog's result 9) opens the strategy
-// menu on a strategy row, the side menu on a side row, the tool table on a
-// tool row and the options elsewhere; the "Parameter" row opens the options.
-constexpr u8 kStageDialogCancelled = 3, kStageDialogConfirmed = 8, kStageDialogOptions = 9;
+constexpr u8 kStageDialogCancelled = 3, kStageDialogConfirmed = 8;
 
 // The letters a stage may hold: with a boundary "AaZzDEFGQqU" (default A);
 // without one "RKLBbYMNOPTC" (default B) in both dialogs.
@@ -75,7 +72,7 @@ f32 StageToolSize(const TToolRecord& tool);
 // any other set is refused. Every active stage needs a size above 0.
 bool CheckStageTools(const TReliefStages& stages, const std::array<TToolRecord, 3>& tools);
 
-// The options sub-dialog (F2 in both dialogs): the ramp angle (record 0
+// The options sub-dialog (the "Parameter" button of both dialogs): the ramp angle (record 0
 // f32 at 67, 5..90), the roughing allowance (record 0 at 95, 0..10), the
 // spiral angle step (record 5 at 82, degrees 0..30), smoothing the
 // finishing envelope (stage 2 byte 27), the finishing switch (stage 3 byte
@@ -85,21 +82,59 @@ bool CheckStageTools(const TReliefStages& stages, const std::array<TToolRecord, 
 // the stages given. True when confirmed.
 bool ReliefMillingOptions(TReliefStages& stages);
 
+// The stage dialogs: their own windows, the three-stage one 720 x 287
+// pixels at y 160 with a column per stage, the single-stage one 496 wide
+// with one column. Rows of a column: 1 tool number, 2 the tool's profile,
+// 3 strategy, 4 side, 5 step-over, 6 pre-pass, 7 Z layers; the "Parameter"
+// button opens the options. Keys: Enter, Tab and Down the next row (going
+// on from row 7 to the next stage's tool), Up the previous one (from row 1
+// to the previous stage's row 6), PgDn and PgUp the next and the previous
+// stage column, F1 confirms, Esc or a right click cancels. Tab in the tool
+// row, or a click on a profile, opens the tool table on that stage's tool;
+// Enter, F2 or a click in a strategy or side row opens its menu; "/" in the
+// tool row switches the stage off. A stage without a tool shows blanks and
+// keeps the selection in its first two rows. The number rows show their
+// help picture below the window while they are edited; the right column
+// shows the layer depth (mm and per cent of the tool's size) and the
+// step-over in mm of the stage worked on.
+//
 // The three-stage dialog on record 25 and its tools; the tool record of
-// each active stage is taken from the tool table when it ends. Returns 8
-// confirmed or 3 cancelled (CamError 1).
+// each active stage is taken from the tool table when it ends (after
+// CheckStageTools). Returns 8 confirmed or 3 cancelled (CamError 1).
 u8 ReliefStagesDialog(TReliefStages& stages, std::array<TToolRecord, 3>& tools, u8 boundary);
-// Where the three-stage dialog puts its window and fields as it opens on
-// these stages (field 6k + 1 the tool of stage k + 1, then strategy, side,
-// step-over, pre-pass, layers; field 19 the "Parameter" row).
-TParamDialogLayout ReliefStagesDialogLayout(const TReliefStages& stages, u8 boundary);
-// The single-stage dialog on a work stage (lastStage 1 for 1787).
+// The single-stage dialog on a work stage (lastStage 1 for 1787); the help
+// button shows the command's help.
 u8 ReliefStageDialog(TReliefStages& stages, TReliefStage& work, TToolRecord& tool, u8 boundary, u8 lastStage,
                      i16 title, i16 command, u8 blockY);
 
+// Where a stage dialog of 3 or 1 stage columns lies: the window, its
+// buttons, the profile boxes and the first text column of each stage
+// column (scripts and tests click by it).
+struct TStageDialogLayout {
+    TButtonRec window{}, ok{}, cancel{}, help{}, parameter{};
+    std::array<TButtonRec, 3> profile{};
+    std::array<i16, 3> column{};
+    i16 rightColumn = 0;
+    int stages = 3;
+};
+TStageDialogLayout StageDialogLayout(int stages);
+// The rectangle of a stage column's row (1..7) that a click selects.
+TButtonRec StageRowRect(const TStageDialogLayout& layout, int stage, int row);
+
+// The right column's figures of a stage: the layer depth in mm (the relief's
+// height range over the layers), that depth in per cent of FrS + FrK of the
+// stage's tool (0 when the stage has no tool or the tool no size) and the
+// step-over in mm.
+std::array<f32, 3> StageColumnFigures(const TReliefStage& stage, const TToolRecord& tool, f32 reliefRange);
+
 // Texts.
-// The tool-size refusal and the two stepper titles have numbers of their own
-// (the numbers the dialogs were first given hold other texts).
+// The tool-size refusal, the two stepper titles, stage 1's caption and the
+// right column's step-over have numbers of their own (the numbers the
+// dialogs were first given hold other texts: 685, 48, 117, 688, 210).
+constexpr i16 kMsgStageCaption[3] = {12000, 689, 690};
+constexpr i16 kMsgWithBoundary = 2223, kMsgWithoutBoundary = 2224, kMsgLayerDepthMm = 1799,
+              kMsgLayerDepthPercent = 1800, kMsgStepMm = 12007;
+constexpr i16 kMsgLayersPicture = 3763, kMsgPrePassPicture = 3764;
 constexpr i16 kMsgStagesTitle = 686, kMsgStageSizes = 12001, kMsgClearingTitle = 3796, kMsgFinishingTitle = 3795;
 constexpr i16 kMsgPathAngleTitle = 12003, kMsgDistanceTitle = 12004, kMsgParameterRow = 1456;
 constexpr i16 kMsgSideInside = 3770, kMsgSideOutside = 3771, kMsgSideMenuInside = 1841, kMsgSideMenuOutside = 1842;

@@ -19,6 +19,7 @@
 namespace quor {
 
 bool TextFieldEndedByClick = false;
+bool TextFieldEndedByTab = false;
 void (*TextFieldTypingHook)(const std::string& text) = nullptr;
 
 namespace {
@@ -145,6 +146,7 @@ void EditScrollingTextField(i16 column, i16 row, i16 width, i32 maxLength, TFiel
     f.ShowBar();
     if (!ActiveBackend()) result = 3;
     TextFieldEndedByClick = false;
+    TextFieldEndedByTab = false;
     while (result == 0) {
         if ((result = FieldMouseResult()) != 0) {
             TextFieldEndedByClick = result == 2;
@@ -191,7 +193,11 @@ void EditScrollingTextField(i16 column, i16 row, i16 width, i32 maxLength, TFiel
                     f.cursor = 1;
                     if (mode == 0) result = 18;
                     break;
-                case 13: case 9: result = 2; break;
+                case 13: result = 2; break;
+                case 9:
+                    result = 2;
+                    TextFieldEndedByTab = true;
+                    break;
                 case 27: result = 3; break;
                 case 2:
                     if (mode == 0) result = u8(155 + f.cursor);

@@ -27,6 +27,9 @@ using TFieldResult = u8;
 // Whether the last field ended on a left click (which the caller then acts
 // on where it landed, though the button may be up by the time it reads).
 extern bool TextFieldEndedByClick;
+// Whether the last field ended on Tab (result 2, as Enter), for a dialog
+// that gives Tab a meaning of its own.
+extern bool TextFieldEndedByTab;
 
 // Called with the field's text after every key the editor took, while set
 // (a dialog that shows a value computed from the typed text keeps it in

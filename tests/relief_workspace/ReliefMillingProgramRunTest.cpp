@@ -63,20 +63,22 @@ struct MrSeen {
     TReliefStages stored{};  // record 25 after the dialog
 };
 
-// The stages dialog: a click on stage 3's strategy row and F2 open the
+// The stages window: PgDn to the empty stage 2 and on to stage 3 and back
+// (the column moves), a click on stage 3's strategy row and Enter open the
 // strategy menu; its fourth entry (rows at an angle, B) taken by keys with
-// the mouse off the menu; 0 typed in the path angle's stepper; OK.
+// the mouse off the menu; 0 typed in the path angle's stepper; the help
+// button and its window closed; OK.
 std::string MrStrategyByMenu() {
-    TReliefStages st{};
-    LoadReliefStages(st);
-    const TParamDialogLayout l = ReliefStagesDialogLayout(st, 0);
-    const int field = 2 * 6 + 2;  // stage 3, strategy row
-    const std::string at = ScriptAt(8 * l.valueColumn + 24, 16 * (l.firstRow + field - 1) + 8);
-    std::string s = "wait 300\npng stages-dialog.png\nmove " + at + "\nwait 50\ndown left " + at +
-                    "\nwait 50\nup left " + at + "\nwait 100\nkey F2\nwait 300\npng strategy-menu.png\n";
+    const TStageDialogLayout l = StageDialogLayout(3);
+    const TButtonRec row = StageRowRect(l, 2, 3);  // stage 3, strategy row
+    std::string s = "wait 300\npng stages-dialog.png\nkey PgDn\nwait 100\npng stage-two-column.png\nkey PgDn\n"
+                    "wait 100\nkey PgUp\nwait 100\n";
+    s += "move " + ScriptAt(row.left + 12, row.top + 8) + "\nwait 50\n" + test::TapCentre(row) +
+         "wait 100\nkey Enter\nwait 300\npng strategy-menu.png\n";
     s += "move 10 " + std::to_string(ScreenHeight - 10) + "\nwait 60\n";
     for (int k = 0; k < 4; ++k) s += "key Down\nwait 20\n";
-    s += "key Enter\nwait 300\npng path-angle.png\ntext 0\nkey Enter\nwait 300\npng stages-chosen.png\nkey F1\nwait 500\n";
+    s += "key Enter\nwait 300\npng path-angle.png\ntext 0\nkey Enter\nwait 300\npng stages-chosen.png\n";
+    s += test::TapCentre(l.help) + "wait 300\npng stages-help.png\nkey Esc\nwait 300\nkey F1\nwait 500\n";
     return s;
 }
 MrSeen MrNow;

@@ -37,6 +37,7 @@
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/PLayerFiles.h"
 #include "support/Headless.h"
+#include "support/MenuScript.h"
 #include "support/OraclePython.h"
 #include "support/Recorders.h"
 #include "nc/DinIsoWriter.h"
@@ -430,7 +431,7 @@ TEST_F(ReliefMillingTest, FinishingDefaultsStayAfterACancel) {
     EXPECT_GT(t.FrS + t.FrK, 0.0f);
 }
 
-// F2 on a number row of the three-stage dialog opens the options;
+// The "Parameter" button of the three-stage dialog opens the options;
 // confirmed, they clear stage 1's byte 27 and keep the switches they show,
 // and the stages dialog comes back for its own OK. The path tolerance the
 // options edit (record 0 at 99) is the one the engines read; the depth-pass
@@ -445,9 +446,9 @@ TEST_F(ReliefMillingTest, OptionsFromTheStagesDialog) {
     st.stage[2].switch27 = 0;
     SaveReliefStages(st);
     std::array<TToolRecord, 3> tools{};
-    // Tool, strategy, step-over (B has no side row); F2; the options' last
-    // field typed, Enter past it; OK in the stages dialog.
-    std::string s = "wait 100\nkey Tab\nwait 50\nkey Tab\nwait 50\nkey F2\nwait 200\n";
+    // A click on "Parameter"; the options' last field typed, Enter past
+    // it; OK in the stages dialog.
+    std::string s = "wait 100\n" + test::TapCentre(StageDialogLayout(3).parameter) + "wait 200\n";
     for (int k = 0; k < 6; ++k) s += "key Tab\nwait 30\n";
     s += "key End\n";
     for (int k = 0; k < 10; ++k) s += "key Back\n";
@@ -500,13 +501,16 @@ TEST_F(ReliefMillingTest, StrategyMenusOfferTheLettersOfTheirCase) {
     EXPECT_NE(StrategyMenuCaption(distance, s).find(": 3.000mm"), std::string::npos);
 }
 
-// The single-stage dialog: F2 on the strategy row opens the icon menu, an
-// entry chosen by keys stores its letter and asks its angle or distance in
-// a stepper; F2 on the side row opens the side menu. Esc in a menu changes
-// nothing and does not cancel the dialog.
+// The single-stage dialog: Enter on the strategy row opens the icon menu,
+// an entry chosen by keys stores its letter and asks its angle or distance
+// in a stepper, and the selection goes on to the side row, where Enter
+// opens the side menu. Esc in a menu changes nothing and does not cancel
+// the dialog.
 TEST_F(ReliefMillingTest, StrategyAndSideMenusSetTheStage) {
     WriteRelief(MillReliefs()[0]);
     const std::string away = "wait 200\nmove 10 " + std::to_string(ScreenHeight - 10) + "\nwait 60\n";
+    // From the tool row past the profile to the strategy row.
+    const std::string toStrategy = "wait 100\nkey Down\nwait 50\nkey Down\nwait 50\nkey Enter\n";
     auto entry = [&](int k) {
         std::string s = away;
         for (int i = 0; i < k; ++i) s += "key Down\nwait 20\n";
@@ -519,13 +523,12 @@ TEST_F(ReliefMillingTest, StrategyAndSideMenusSetTheStage) {
         char letter, side;
         f32 angle, distance;
     } cases[] = {
-        {"rows at an angle", 1, "wait 100\nkey Tab\nwait 50\nkey F2\n" + entry(4) + "text 30\nkey Enter\nwait 200\nkey F1\n", 'B',
-         'A', 30.0f, 5.0f},
+        {"rows at an angle", 1, toStrategy + entry(4) + "text 30\nkey Enter\nwait 200\nkey F1\n", 'B', 'A', 30.0f,
+         5.0f},
         {"spiral, then outside", 0,
-         "wait 100\nkey Tab\nwait 50\nkey F2\n" + entry(10) + "text 2.5\nkey Enter\nwait 200\nkey Tab\nwait 50\nkey Tab\nwait 50\nkey F2\n" +
-             entry(2) + "wait 100\nkey F1\n",
-         'T', 'I', 45.0f, 2.5f},
-        {"menu closed", 0, "wait 100\nkey Tab\nwait 50\nkey F2\n" + away + "key Esc\nwait 200\nkey F1\n", 'R', 'A', 45.0f, 5.0f},
+         toStrategy + entry(10) + "text 2.5\nkey Enter\nwait 200\nkey Enter\n" + entry(2) + "wait 100\nkey F1\n", 'T',
+         'I', 45.0f, 2.5f},
+        {"menu closed", 0, toStrategy + away + "key Esc\nwait 200\nkey F1\n", 'R', 'A', 45.0f, 5.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -545,6 +548,79 @@ TEST_F(ReliefMillingTest, StrategyAndSideMenusSetTheStage) {
         EXPECT_FLOAT_EQ(test::Val(work.pathAngle), c.angle);
         EXPECT_FLOAT_EQ(test::Val(work.spiralDistance), c.distance);
         EXPECT_EQ(test::Val(tool.FrK), 1.0f);
+    }
+}
+
+// The three-stage window by keys and clicks: PgDn and PgUp move between the
+// stage columns (a stage without a tool keeps the selection in its first
+// two rows), Enter goes on from a stage's last row to the next stage's tool
+// and Up from a tool row back to the previous stage's pre-pass; the number
+// rows show their help pictures; Tab in a tool row opens the tool table and
+// the help button the command's help, and neither ends the dialog or
+// leaves it cancelled. Each value typed lands in the stage and row the
+// keys say.
+TEST_F(ReliefMillingTest, StagesWindowKeysColumnsAndButtons) {
+    WriteRelief(MillReliefs()[0]);
+    StoreStages(true);
+    TReliefStages st{};
+    LoadReliefStages(st);
+    st.stage[1].tool = -1;
+    SaveReliefStages(st);
+    const TStageDialogLayout l = StageDialogLayout(3);
+    std::string s = "wait 100\npng stages-window.png\n";
+    // Stage 3's step-over, past its profile, strategy and side rows.
+    s += "key PgDn\nwait 50\npng stage-two.png\nkey PgDn\nwait 50\n";
+    for (int k = 0; k < 4; ++k) s += "key Down\nwait 30\n";
+    s += "wait 100\npng step-over-picture.png\ntext 30\nkey Enter\nwait 100\npng pre-pass-picture.png\nkey Enter\n";
+    s += "wait 100\npng layers-picture.png\nkey Enter\nwait 50\n";
+    // Back over the empty stage 2 (its profile row) to stage 1, down to its
+    // layers; Enter goes on to stage 2's tool, Up back to stage 1's pre-pass.
+    s += "key PgUp\nwait 50\nkey PgUp\nwait 50\n";
+    for (int k = 0; k < 5; ++k) s += "key Down\nwait 30\n";
+    s += "text 4\nkey Enter\nwait 50\nkey Up\nwait 50\ntext 7\nkey Enter\nwait 50\n";
+    // Up to stage 1's tool; Tab: the tool table, left with Esc.
+    for (int k = 0; k < 6; ++k) s += "key Up\nwait 30\n";
+    s += "key Tab\nwait 300\npng tool-table.png\nkey Esc\nwait 300\n";
+    // The help button, its window closed with Esc; OK.
+    s += test::TapCentre(l.help) + "wait 300\npng help.png\nkey Esc\nwait 300\npng stages-after.png\nkey F1\n";
+    Script(s);
+    std::array<TToolRecord, 3> tools{};
+    CamError = 0;
+    EXPECT_EQ(ReliefStagesDialog(st, tools, 0), kStageDialogConfirmed);
+    EXPECT_EQ(CamError, 0);
+    EXPECT_EQ(test::Val(st.stage[2].stepPercent), 30);
+    EXPECT_EQ(test::Val(st.stage[0].layers), 4);
+    EXPECT_EQ(test::Val(st.stage[0].prePass), 7);
+    EXPECT_EQ(test::Val(st.stage[0].tool), kFlatSlot);
+    EXPECT_EQ(test::Val(st.stage[1].tool), -1);
+    EXPECT_EQ(test::Val(tools[2].FrK), 1.0f);
+}
+
+// The right column: the layer depth in mm and in per cent of the tool's
+// size, and the step-over in mm; a stage without a tool or a tool without
+// size gives 0 per cent and 0 mm.
+TEST_F(ReliefMillingTest, RightColumnFigures) {
+    const struct {
+        i16 tool, layers, step;
+        f32 frs, frk, range, depth, percent, stepMm;
+    } cases[] = {
+        {1, 2, 50, 6.0f, 0.0f, 5.0f, 2.5f, 2.5f / 6.0f * 100.0f, 3.0f},
+        {2, 1, 25, 0.0f, 1.0f, 4.0f, 4.0f, 400.0f, 0.25f},
+        {2, 4, 10, 0.0f, 0.0f, 4.0f, 1.0f, 0.0f, 0.0f},
+        {-1, 3, 50, 6.0f, 0.0f, 3.0f, 1.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        TReliefStage s{};
+        s.tool = c.tool;
+        s.layers = c.layers;
+        s.stepPercent = c.step;
+        TToolRecord t{};
+        t.FrS = c.frs;
+        t.FrK = c.frk;
+        const std::array<f32, 3> v = StageColumnFigures(s, t, c.range);
+        EXPECT_NEAR(v[0], c.depth, 1e-4) << c.tool << " " << c.layers;
+        EXPECT_NEAR(v[1], c.percent, 1e-3) << c.tool << " " << c.layers;
+        EXPECT_NEAR(v[2], c.stepMm, 1e-4) << c.tool << " " << c.layers;
     }
 }
 

@@ -77,7 +77,9 @@ TEST_F(IconLibraryWalk, EveryKeywordAskedForDrawsAPictureOrItsCaption) {
 TEST_F(IconLibraryWalk, MappedKeywordsHaveTheirPicturesAtBothSizes) {
     for (const std::string& k : IconLibraryMappedKeywords()) {
         EXPECT_TRUE(NamedPictureExists(k)) << k;
-        EXPECT_TRUE(Exists(RunPath("icons/25/" + k + ".PNG"))) << k;
+        // The program's own icons ("_" names) stand in icons/program.
+        const bool own = k[0] == '_';
+        EXPECT_TRUE(Exists(RunPath(own ? "icons/program/25/" + k.substr(1) + ".PNG" : "icons/25/" + k + ".PNG"))) << k;
         // Not the caption tile: the tile's grey frame runs along the top row.
         const Image face = IconLibraryFace(k, 16);
         ASSERT_GE(face.w, 16) << k;

@@ -79,10 +79,11 @@ void LoadNamedBitmapFor(const std::string& name, i32 width, i32 height, HBitmap&
     if (!own && IconLibrary == 0) return;
     const std::string folder = ProgramDir + (own ? "icons\\program\\" : "icons\\");
     const std::string leaf = UpperKeyword(ansi) + ".PNG";
-    // A tool-bar sized face takes the library's 25 x 25 picture where it
-    // has one, so the picture is not cut from or lost in a 16 x 16 one.
+    // A tool-bar sized face takes the 25 x 25 picture where there is one
+    // (the library's and the program's own), so the picture is not cut
+    // from or lost in a 16 x 16 one.
     std::string file;
-    if (!own && width >= 25 && height >= 25) file = IconsOsPathOf(folder + "25\\" + leaf, false);
+    if (width >= 25 && height >= 25) file = IconsOsPathOf(folder + "25\\" + leaf, false);
     if (file.empty()) file = IconsOsPathOf(folder + leaf, false);
     Image img;
     if (!file.empty() && LoadPng(file, img)) {
