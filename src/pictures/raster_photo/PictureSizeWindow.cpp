@@ -171,7 +171,8 @@ void PictureSizeWindow(const std::string& caption, f32& width, f32& height, u8& 
         }
         MouseButtonState();
         if (SizeWindowClick(*w, row, result)) continue;
-        if (r == 2 || r == 5) row = std::min(row + 1, 3);
+        // The height is the last row with a field: Enter there stays on it.
+        if (r == 2 || r == 5) row = std::min(row + 1, 2);
         else if (r == 4) row = std::max(row - 1, 0);
     }
     width = w->width;

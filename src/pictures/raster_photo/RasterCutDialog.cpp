@@ -20,6 +20,7 @@
 #include "pictures/raster_photo/RasterCut.h"
 #include "relief/ReliefGrid.h"
 #include "shell/HelpWindow.h"
+#include "ui/ButtonBox.h"
 #include "ui/Frames.h"
 #include "ui/Steppers.h"
 

@@ -38,6 +38,7 @@ void ShadeWorkRelief(const std::string& reliefFile) {
     WriteParamRecord(kReliefDisplayRecord, during.data(), kReliefDisplayRecordBytes);
 
     const std::string heights = ShadeHeightsName(reliefFile);
+    const i16 ioBefore = ReliefIoState;
     CamError = 0;
     if (!ReliefFileExists(reliefFile)) {
         CamError = kReliefIoMissing;
@@ -60,6 +61,7 @@ void ShadeWorkRelief(const std::string& reliefFile) {
             CamError = error;
         }
     }
+    ReliefIoState = ioBefore;
     WriteParamRecord(kReliefDisplayRecord, record.data(), kReliefDisplayRecordBytes);
 }
 

@@ -36,6 +36,8 @@
 #include "pictures/raster_photo/RasterCutTestSupport.h"
 #include "relief/ReliefGrid.h"
 #include "shell/MainLoop.h"
+#include "shell/PLayerFiles.h"
+#include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
