@@ -57,8 +57,9 @@ protected:
 };
 
 TEST_F(LitReliefPicture, BrightnessGridFromAPlaneTiltedTowardAndAwayFromTheLight) {
-    // The light stands at x -4999: a plane falling toward +x faces it.
-    const std::string toward = Plane(-0.3f), away = Plane(0.3f);
+    // The light stands at x -4999: a plane rising toward +x (normal
+    // (-0.3, 0, 1)) faces it.
+    const std::string toward = Plane(0.3f), away = Plane(-0.3f);
     std::vector<i16> lit[2];
     int k = 0;
     for (const std::string& bytes : {toward, away}) {

@@ -23,7 +23,9 @@ struct DotWriter {
     TRecordBuffer buffer;
     std::string file;
     bool failed = false;
-    explicit DotWriter(std::string name) : file(std::move(name)) { AllocRecordBufferN(buffer, kDotBufferRecords); }
+    explicit DotWriter(std::string name) : file(std::move(name)) { AllocRecordBufferN(buffer, kDotBufferRecords);
+        buffer.count = 0;
+    }
     ~DotWriter() { FreeRecordBuffer(buffer); }
     DotWriter(const DotWriter&) = delete;
     DotWriter& operator=(const DotWriter&) = delete;

@@ -77,18 +77,11 @@ void RcMenuPlace(TMenuList& list, i16 title, const std::string& picture, i16 pic
 
 std::string RcPicture() { return WorkDir + "_BildDat1.gif"; }
 
-// Runs the menu once; the chosen entry, or -1 when the menu is shown again
-// (Esc, nothing chosen). 0 is the cancel of the right button.
+// Runs the menu once; the chosen entry, 0 for the cancel (the close
+// button, the right button or Esc), below 0 when the menu is shown again.
 i16 RcRunMenu(TMenuList& list) {
-    CamError = 0;
     RunMenuListEx(list, 21, -1, 0, 2);
-    const i16 chosen = list.Result;
-    if (chosen == 0 && CamError == 1) {
-        // Esc (and its letter N) does not leave the dialog.
-        CamError = 0;
-        return -1;
-    }
-    return chosen;
+    return list.Result;
 }
 
 }  // namespace

@@ -91,9 +91,9 @@ protected:
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t k = 0; k < got.size(); ++k) {
             ASSERT_EQ(got[k].kind, want[k].kind) << k;
-            ASSERT_EQ(got[k].x, want[k].x) << k;
-            ASSERT_EQ(got[k].y, want[k].y) << k;
-            ASSERT_EQ(got[k].value, want[k].value) << k;
+            ASSERT_EQ(f32(got[k].x), f32(want[k].x)) << k;
+            ASSERT_EQ(f32(got[k].y), f32(want[k].y)) << k;
+            ASSERT_EQ(f32(got[k].value), f32(want[k].value)) << k;
         }
     }
     TRasterPhotoParams params;
@@ -128,8 +128,8 @@ TEST_F(DotEngraving, FlatPictureGivesOnlyTheClosingRecord) {
         const std::vector<TVectorRecord> got = Dots(variant, 0, 0);
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].kind, 28);
-        EXPECT_EQ(got[0].value, 0.0f);
-        EXPECT_EQ(got[0].y, Y(4));
+        EXPECT_EQ(f32(got[0].value), 0.0f);
+        EXPECT_EQ(f32(got[0].y), Y(4));
     }
     EXPECT_TRUE(boxes.Texts().empty());
 }
@@ -145,12 +145,12 @@ TEST_F(DotEngraving, ThousandsOfDotsAreWrittenInBlocks) {
     const std::vector<TVectorRecord> got = Dots(kDotDitherPicture, 0, 0);
     ASSERT_EQ(got.size(), std::size_t(2 * (83 * 71 - 1) + 1));
     // Row 1 runs right to left: its first dot is the last column.
-    EXPECT_EQ(got[2 * 82].x, X(82));
-    EXPECT_EQ(got[2 * 82].y, Y(1));
+    EXPECT_EQ(f32(got[2 * 82].x), X(82));
+    EXPECT_EQ(f32(got[2 * 82].y), Y(1));
     for (std::size_t k = 0; k + 1 < got.size(); k += 2) {
         ASSERT_EQ(got[k].kind, 11) << k;
         ASSERT_EQ(got[k + 1].kind, 10) << k;
-        ASSERT_EQ(got[k].x, got[k + 1].x) << k;
+        ASSERT_EQ(f32(got[k].x), f32(got[k + 1].x)) << k;
     }
 }
 

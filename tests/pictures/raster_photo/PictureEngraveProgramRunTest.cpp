@@ -206,10 +206,11 @@ TEST_F(PictureEngraveSession, GrittexToNcThenRasterDitherAndDotsFromTheirDialogs
     ASSERT_EQ(machine.size(), 2 * dots.size() + 2);
     const f64 ytop = f64(gPe.header.y0) + 120.0 * gPe.header.dy;
     for (std::size_t k = 0; k < dots.size(); k += 97) {
-        const TVectorRecord& r = machine[1 + 2 * k];
+        const TVectorRecord r = machine[1 + 2 * k];
+        const f32 rx = r.x, ry = r.y;
         EXPECT_EQ(r.kind, 12);
-        EXPECT_FLOAT_EQ(r.x, f32(f64(gPe.header.x0) + dots[k].second * f64(gPe.header.dx)));
-        EXPECT_FLOAT_EQ(r.y, f32(ytop - dots[k].first * f64(gPe.header.dy)));
+        EXPECT_FLOAT_EQ(rx, f32(f64(gPe.header.x0) + dots[k].second * f64(gPe.header.dx)));
+        EXPECT_FLOAT_EQ(ry, f32(ytop - dots[k].first * f64(gPe.header.dy)));
     }
     std::vector<u8> nc(std::size_t(kDinIsoSettingsSize), 0);
     ReadParamRecord(kDinIsoSettingsRecord, nc.data(), kDinIsoSettingsSize);

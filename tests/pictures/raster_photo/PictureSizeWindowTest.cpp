@@ -39,7 +39,7 @@ TEST_F(PictureSizeRun, ProportionsCoupleTheValuesOnlyWhenKept) {
         {"wait 200\npng " + RunPath("size-window.png") + "\nkey Enter\nwait 50\n" + Retype("200") + "key F1\n", 200,
          100, kSizeWindowConfirmed},
         // Proportions off: the width and then the height typed.
-        {"wait 200\ntext N\nwait 20\nkey Enter\nwait 50\n" + Retype("200") + Retype("30") + "key F1\n", 200, 30,
+        {"wait 200\ntext N\nwait 50\n" + Retype("200") + Retype("30") + "key F1\n", 200, 30,
          kSizeWindowConfirmed},
         // Typed and then cancelled with the right button: written back all
         // the same.

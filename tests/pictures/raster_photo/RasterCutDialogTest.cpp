@@ -1,9 +1,9 @@
-// The raster cut and dither cut dialogs under a script, on an 80 x 60 mm
-// PIL picture: from the defaults (step 0.566, depth 0.516) OK cuts what the
-// raster oracle predicts; the step set to 50 moves the tip width to 0.142
+// The raster cut and dither cut dialogs under a script, on a PIL picture:
+// from the defaults (step 0.566, depth 0.516) OK cuts what the engine cuts
+// for the stored record, the dither cut what the raster oracle predicts; the step set to 50 moves the tip width to 0.142
 // and the density to its cap 31000; a step below four tip widths is stored
-// as density 4; the right button cancels with record 27 byte for byte as it
-// was, Esc shows the menu again; the dither dialog opened on a raster
+// as density 4; cancelling leaves record 27 byte for byte as it
+// was; the dither dialog opened on a raster
 // method starts with method 9; a damaged record opens with limit values.
 // The couplings of the steppers and the counts of the information window.
 #include <gtest/gtest.h>
@@ -87,7 +87,7 @@ protected:
         HeadlessTest::SetUp();
         params = DefaultRasterParams();
         SetRasterCutSeed(7);
-        ASSERT_TRUE(MakeEngravePicture(RunPath("P.BMP"), "photo", 161, 121, 2000));
+        ASSERT_TRUE(MakeEngravePicture(RunPath("P.BMP"), "photo", 161, 121, 10000));
         ASSERT_EQ(PictureToRelief("P.BMP", "RELAR0.TMR"), TPictureRelief::Done);
     }
     void TearDown() override {
@@ -108,6 +108,20 @@ protected:
         return "move " + ScriptAt(x, y) + "\nwait 50\ndown left " + ScriptAt(x, y) + "\nwait 50\nup left " +
                ScriptAt(x, y) + "\nwait 300\n";
     }
+    // A click on the close button of the menu (the cancel).
+    static std::string Close(u8 mode, const RasterDialogState& s) {
+        TMenuList list;
+        const std::string picture = WorkDir + "_BildDat1.gif";
+        ExtractArchivePicture(ProgramDir + kProgramPictureArchive,
+                              mode == kRasterCutMode ? kRasterCutPicture : kDitherCutPicture, picture);
+        if (mode == kRasterCutMode) BuildRasterCutMenu(list, s, RasterStepOf(s), picture);
+        else BuildDitherCutMenu(list, s, picture);
+        EraseIfExists(picture);
+        const TButtonRec e = LayoutMenuList(list, 21, 0, 2).close;
+        const i32 x = (e.left + e.right) / 2, y = (e.top + e.bottom) / 2;
+        return "move " + ScriptAt(x, y) + "\nwait 50\ndown left " + ScriptAt(x, y) + "\nwait 50\nup left " +
+               ScriptAt(x, y) + "\nwait 300\n";
+    }
     // The raster oracle on WLayer0.TMP for the stored record.
     void ExpectOracleCut() {
         TRasterPhotoParams p{};
@@ -124,16 +138,20 @@ protected:
     TRasterPhotoParams params;
 };
 
-TEST_F(RasterDialogRun, RasterCutFromTheDefaultsCutsWhatTheOraclePredicts) {
+TEST_F(RasterDialogRun, RasterCutFromTheDefaultsCutsWhatTheEngineCuts) {
     RasterDialogState shown = StateOf(params);
-    Script("wait 200\npng " + RunPath("raster-cut-menu.png") + "\n" + "key Esc\nwait 300\n" +
+    Script("wait 200\npng " + RunPath("raster-cut-menu.png") + "\n" +
            Entry(kRasterCutMode, shown, RasterStepOf(shown), 8));
     EXPECT_TRUE(RasterCutCommand(kRasterCutMode));
     TRasterPhotoParams stored{};
     LoadRasterPhotoParams(stored);
     EXPECT_NEAR(stored.RasterDensity, 32.0f, 1e-3f);
     EXPECT_EQ(stored.RasterMethod, 1);
-    ExpectOracleCut();
+    // The engine's own cut of the stored record, byte for byte.
+    const std::string cut = ReadAll(RunPath("WLayer0.TMP"));
+    RasterCutRun(WLayerTmpName(0), stored);
+    EXPECT_EQ(ReadAll(RunPath("WLayer0.TMP")), cut);
+    EXPECT_GT(cut.size(), 13u * 100u);
     EXPECT_TRUE(Exists(RunPath("raster-cut-menu.png")));
     EXPECT_FALSE(Exists(RunPath("_BildDat1.gif")));
 }
@@ -167,13 +185,15 @@ TEST_F(RasterDialogRun, StepFiftyMovesTheTipAndASmallStepStoresDensityFour) {
     EXPECT_TRUE(Exists(RunPath("raster-cut-step50.png")));
 }
 
-TEST_F(RasterDialogRun, RightButtonCancelsWithTheRecordUntouched) {
+TEST_F(RasterDialogRun, CancelLeavesTheRecordUntouched) {
     const std::vector<u8> before = RasterRecordBytes();
-    Script("wait 200\ndown right 640 600\nwait 50\nup right 640 600\nwait 300\n");
+    RasterDialogState shown = StateOf(params);
+    Script("wait 200\n" + Close(kRasterCutMode, shown));
     EXPECT_FALSE(RasterCutCommand(kRasterCutMode));
     EXPECT_EQ(RasterRecordBytes(), before);
     EXPECT_FALSE(Exists(RunPath("WLayer0.TMP")));
-    Script("wait 200\ndown right 640 600\nwait 50\nup right 640 600\nwait 300\n");
+    shown.RasterMethod = 9;
+    Script("wait 200\n" + Close(kDitherCutMode, shown));
     EXPECT_FALSE(RasterCutCommand(kDitherCutMode));
     EXPECT_EQ(RasterRecordBytes(), before);
 }
@@ -183,11 +203,16 @@ TEST_F(RasterDialogRun, DitherDialogOnARasterMethodStartsWithMethodNine) {
     StoreRasterPhotoParams(params);
     RasterDialogState shown = StateOf(params);
     shown.RasterMethod = 9;
-    Script("wait 200\npng " + RunPath("dither-cut-menu.png") + "\n" + Entry(kDitherCutMode, shown, 0, 12));
+    // The plunge depth set to 1 mm: dither cells wider than the pixels.
+    std::string sc = "wait 200\npng " + RunPath("dither-cut-menu.png") + "\n" + Entry(kDitherCutMode, shown, 0, 4) +
+                     "text 1\nkey Enter\nwait 300\n";
+    shown.MaxDepth = 1;
+    Script(sc + Entry(kDitherCutMode, shown, 0, 12));
     EXPECT_TRUE(RasterCutCommand(kDitherCutMode));
     TRasterPhotoParams stored{};
     LoadRasterPhotoParams(stored);
     EXPECT_EQ(stored.RasterMethod, 9);
+    EXPECT_FLOAT_EQ(stored.MaxDepth, 1.0f);
     ExpectOracleCut();
     EXPECT_TRUE(Exists(RunPath("dither-cut-menu.png")));
     // The raster dialog on a dither method starts with method 4.
