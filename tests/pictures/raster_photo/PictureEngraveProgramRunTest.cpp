@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct PeRun {
     std::string machineDots, rasterCut, ditherCut, ditherDots;
     bool rasterRan = false, ditherRan = false, dotsRan = false;
     TReliefHeader header{};
+    f32 origin[2] = {0, 0};  // record 14's first two reals after Grittex
 };
 PeRun gPe;
 
@@ -107,6 +109,9 @@ void PeProbe() {
     if (step == 0) {
         gPe.machineDots = PeReadAll(gPe.dir + "WLayer0.TMP");
         ReadWorkReliefHeader(gPe.header);
+        std::vector<u8> nc(std::size_t(kDinIsoSettingsSize), 0);
+        ReadParamRecord(kDinIsoSettingsRecord, nc.data(), kDinIsoSettingsSize);
+        std::memcpy(gPe.origin, nc.data(), 8);
         SetRasterCutSeed(11);
         gPe.rasterRan = RasterCutCommand(kRasterCutMode);
         gPe.rasterCut = PeReadAll(gPe.dir + "WLayer0.TMP");
@@ -138,7 +143,7 @@ void PeArrange() {
                     "grittex-menu.png\n";
     TMenuList list;
     BuildDotMenu(list, kDotMachine, kMachineDotToolSlot, p.DotOrder, p.InvertPicture);
-    s += PeClick(LayoutMenuList(list, 21, 0, 2).entries[3]) + "answer yes\nwait 300\n" + PeFileName("dots.cnc");
+    s += PeClick(LayoutMenuList(list, 21, 0, 2).entries[3]) + "answer yes\nwait 300\n" + PeFileName("dots.nc");
     // The raster cut from its defaults.
     RasterDialogState st;
     RasterStateFromParams(p, st);
@@ -193,9 +198,11 @@ TEST_F(PictureEngraveSession, GrittexToNcThenRasterDitherAndDotsFromTheirDialogs
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     ASSERT_EQ(gPe.probe, 4) << ReadAll(RunPath("MENUREC.TXT"));
     // The picture as the working relief, 80 x 60 mm.
-    EXPECT_EQ(gPe.header.columns, 161);
-    EXPECT_FLOAT_EQ(gPe.header.dx * 160, 80.0f);
-    EXPECT_FLOAT_EQ(gPe.header.dy * 120, 60.0f);
+    const i32 columns = gPe.header.columns;
+    const f32 hdx = gPe.header.dx, hdy = gPe.header.dy, hx0 = gPe.header.x0, hy0 = gPe.header.y0;
+    EXPECT_EQ(columns, 161);
+    EXPECT_FLOAT_EQ(hdx * 160, 80.0f);
+    EXPECT_FLOAT_EQ(hdy * 120, 60.0f);
     // Grittex: the dots where PIL sees white, each a plunge and a lift.
     const auto dots = test::ExpectedDots(RunPath("dots.bmp"), 0, 0);
     ASSERT_GT(dots.size(), 1000u);
@@ -204,27 +211,29 @@ TEST_F(PictureEngraveSession, GrittexToNcThenRasterDitherAndDotsFromTheirDialogs
     const std::size_t head = std::size_t(FileSizeOf("HEAD.TMP") / 13);
     const std::vector<TVectorRecord> machine = Body(gPe.machineDots, head);
     ASSERT_EQ(machine.size(), 2 * dots.size() + 2);
-    const f64 ytop = f64(gPe.header.y0) + 120.0 * gPe.header.dy;
+    const f64 ytop = f64(hy0) + 120.0 * hdy;
     for (std::size_t k = 0; k < dots.size(); k += 97) {
         const TVectorRecord r = machine[1 + 2 * k];
         const f32 rx = r.x, ry = r.y;
         EXPECT_EQ(r.kind, 12);
-        EXPECT_FLOAT_EQ(rx, f32(f64(gPe.header.x0) + dots[k].second * f64(gPe.header.dx)));
-        EXPECT_FLOAT_EQ(ry, f32(ytop - dots[k].first * f64(gPe.header.dy)));
+        EXPECT_FLOAT_EQ(rx, f32(f64(hx0) + dots[k].second * f64(hdx)));
+        EXPECT_FLOAT_EQ(ry, f32(ytop - dots[k].first * f64(hdy)));
     }
-    std::vector<u8> nc(std::size_t(kDinIsoSettingsSize), 0);
-    ReadParamRecord(kDinIsoSettingsRecord, nc.data(), kDinIsoSettingsSize);
-    f32 origin[2];
-    std::memcpy(origin, nc.data(), 8);
-    EXPECT_EQ(origin[0], kMachineDotsNoOrigin);
-    EXPECT_EQ(origin[1], kMachineDotsNoOrigin);
+    EXPECT_EQ(gPe.origin[0], kMachineDotsNoOrigin);
+    EXPECT_EQ(gPe.origin[1], kMachineDotsNoOrigin);
     std::string program;
     for (const auto& e : std::filesystem::directory_iterator(RunDir()))
         if (e.path().filename().string().rfind("dots.", 0) == 0 && e.path().extension() != ".bmp")
             program = ReadAll(e.path().string());
     ASSERT_FALSE(program.empty());
+    // The dialect opens and closes the program with "%...%" lines, which
+    // LinuxCNC does not take: they are left out for it.
+    std::string forRs274;
+    std::istringstream lines(program);
+    for (std::string line; std::getline(lines, line);)
+        if (line.empty() || line[0] != '%') forRs274 += line + "\n";
     std::string calls;
-    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D0.002 Z0 ;dots\n", calls))
+    ASSERT_TRUE(test::InterpretWithRs274(RunDir(), forRs274, "T1 P1 D0.002 Z0 ;dots\n", calls))
         << program.substr(0, 2000) << ReadAll(RunPath("rs274.log"));
     std::size_t plunges = 0;
     f64 z = 1;

@@ -30,7 +30,7 @@ def write(out, kind, w, h, ppm):
             font = ImageFont.load_default()
         d.text((2, h // 8), 'Qp', fill=0, font=font)
         d.rectangle([0, 0, w - 1, 1], fill=0)
-        a = np.asarray(im)
+        a = np.where(np.asarray(im) < 128, 0, 255)
     elif kind == 'grey3':
         a = np.where(x < w // 3, 0, np.where(x < 2 * w // 3, 100, 255))
     elif kind == 'flat':
