@@ -1,7 +1,7 @@
 // Pictures to toolpaths: scans, tracing and picture engraving: the commands, operation rows and services of src/pictures/.
 #include "app/SubsystemWiring.h"
 
-#include "pictures/scan/LitReliefPicture.h"
+#include "pictures/scan/LitReliefDisplay.h"
 #include "pictures/scan/ScannerWorkspace.h"
 #include "shell/MainLoop.h"
 #include "ui/FilePreviews.h"

@@ -14,7 +14,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
-#include "pictures/scan/LitReliefPicture.h"
+#include "pictures/scan/LitReliefDisplay.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefTestFiles.h"
 #include "support/Headless.h"

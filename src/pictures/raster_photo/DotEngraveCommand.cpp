@@ -16,7 +16,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "nc/DinIsoExportCommands.h"
 #include "nc/DinIsoSettings.h"
-#include "pictures/raster_photo/DotEngraving.h"
+#include "pictures/raster_photo/DotEngravingCommands.h"
 #include "pictures/raster_photo/PictureSizeWindow.h"
 #include "pictures/raster_photo/RasterPhotoRecord.h"
 #include "relief/ReliefDisplay.h"

@@ -14,7 +14,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
-#include "pictures/raster_photo/DotEngraving.h"
+#include "pictures/raster_photo/DotEngravingCommands.h"
 #include "pictures/raster_photo/HatchEngraving.h"
 #include "pictures/raster_photo/PictureEngraveSupport.h"
 #include "pictures/raster_photo/RasterCutTestSupport.h"

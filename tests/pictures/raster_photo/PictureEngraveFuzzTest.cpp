@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
-#include "pictures/raster_photo/DotEngraving.h"
+#include "pictures/raster_photo/DotEngravingCommands.h"
 #include "pictures/raster_photo/HatchEngraving.h"
 #include "pictures/raster_photo/RasterCutTestSupport.h"
-#include "pictures/scan/LitReliefPicture.h"
+#include "pictures/scan/LitReliefDisplay.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasters.h"
 #include "relief/ReliefTestFiles.h"

@@ -29,7 +29,7 @@
 #include "nc/DinIsoSettings.h"
 #include "nc/NcFileNames.h"
 #include "pictures/raster_photo/DotEngraveCommand.h"
-#include "pictures/raster_photo/DotEngraving.h"
+#include "pictures/raster_photo/DotEngravingCommands.h"
 #include "pictures/raster_photo/HatchEngraving.h"
 #include "pictures/raster_photo/PictureEngraveSupport.h"
 #include "pictures/raster_photo/RasterCut.h"

@@ -1,4 +1,4 @@
-#include "pictures/raster_photo/DotEngraving.h"
+#include "pictures/raster_photo/DotEngravingCommands.h"
 
 #include <algorithm>
 #include <string>

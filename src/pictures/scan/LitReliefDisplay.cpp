@@ -1,4 +1,4 @@
-#include "pictures/scan/LitReliefPicture.h"
+#include "pictures/scan/LitReliefDisplay.h"
 
 #include <array>
 
