@@ -35,6 +35,7 @@
 #include "pictures/raster_photo/RasterCut.h"
 #include "pictures/raster_photo/RasterCutDialog.h"
 #include "pictures/raster_photo/RasterCutTestSupport.h"
+#include "platform/Image.h"
 #include "relief/ReliefGrid.h"
 #include "shell/MainLoop.h"
 #include "shell/PLayerFiles.h"
@@ -61,7 +62,10 @@ struct PeRun {
     bool rasterRan = false, ditherRan = false, dotsRan = false;
     TReliefHeader header{};
     f32 origin[2] = {0, 0};  // record 14's first two reals after Grittex
+    int litFaces[4] = {};     // brightness of the pyramid's left, top, right, bottom faces in the preview
 };
+
+int PeBrightness(u32 pixel) { return int(pixel & 0xFF) + int((pixel >> 8) & 0xFF) + int((pixel >> 16) & 0xFF); }
 PeRun gPe;
 
 std::string PeReadAll(const std::string& path) {
@@ -125,6 +129,9 @@ void PeProbe() {
         gPe.ditherDots = PeReadAll(gPe.dir + "WLayer0.TMP");
     } else {
         PreviewStlFile("PYRAMID.STL", ButtonRec(1, 300, 200, 500, 400), 15, true);
+        const Image& screen = test::RunningBackend->Screen();
+        const i32 at[4][2] = {{340, 300}, {400, 240}, {455, 300}, {400, 355}};
+        for (int k = 0; k < 4; ++k) gPe.litFaces[k] = PeBrightness(screen.At(at[k][0], at[k][1]));
     }
 }
 
@@ -262,6 +269,10 @@ TEST_F(PictureEngraveSession, GrittexToNcThenRasterDitherAndDotsFromTheirDialogs
     ASSERT_EQ(dither.size(), 2 * dots.size() + 1);
     EXPECT_EQ(dither[0].kind, 11);
     EXPECT_EQ(dither[1].kind, 10);
+    // The STL preview lit from the upper left: the faces turned toward the
+    // light are brighter than those turned away.
+    EXPECT_GT(gPe.litFaces[0], gPe.litFaces[2] + 60);
+    EXPECT_GT(gPe.litFaces[1], gPe.litFaces[3] + 60);
     for (const char* png : {"size-window.png", "grittex-menu.png", "raster-cut-menu.png", "dither-cut-menu.png",
                             "dither-picture-menu.png", "stl-preview.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
