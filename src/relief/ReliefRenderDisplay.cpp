@@ -28,15 +28,15 @@ namespace {
 constexpr const char* kRvScratchRelief = "RELAR2.TMR";
 constexpr const char* kRvScratchBak = "RELAR2.BAK";
 
-// The relief to light: "RELAR0.BAK", or its reduced copy for a fast render
+// The relief to light: the source, or its reduced copy for a fast render
 // of a large relief. Empty (no rows) when it could not be read.
-void RvLoadPlan(u8 detail, TReliefRaster& raster) {
-    std::string name = kWorkReliefBakFile;
+void RvLoadPlan(const std::string& source, u8 detail, TReliefRaster& raster) {
+    std::string name = source;
     if (detail == 1) {
-        const i32 sizeClass = ReliefSizeClass(kWorkReliefBakFile);
+        const i32 sizeClass = ReliefSizeClass(source);
         if (sizeClass >= 2) {
             ReliefIoState = 0;
-            ResampleReliefFile(kWorkReliefBakFile, kRenderReducedFile, SizeClassFactor(sizeClass));
+            ResampleReliefFile(source, kRenderReducedFile, SizeClassFactor(sizeClass));
             if (ReliefIoState == 0) name = kRenderReducedFile;
             ReliefIoState = 0;
         }
@@ -48,18 +48,24 @@ void RvLoadPlan(u8 detail, TReliefRaster& raster) {
 
 void RenderReliefView(u8 contrast, u8 detail, u8 smoothing, f64 tilt, f64 turn, const TVectorRecord& light,
                       i16 drawFlag) {
+    RenderReliefFileView(kWorkReliefBakFile, CurrentReliefFile, contrast, detail, smoothing, tilt, turn, light,
+                         drawFlag);
+}
+
+void RenderReliefFileView(const std::string& source, const std::string& target, u8 contrast, u8 detail,
+                          u8 smoothing, f64 tilt, f64 turn, const TVectorRecord& light, i16 drawFlag) {
     CamError = 0;
     const f32 factor = RenderContrastFactor(contrast);
     TReliefRaster raster;
     if (tilt != 0 || turn != 0) {
-        ReadReliefRecord(kWorkReliefBakFile, raster);
+        ReadReliefRecord(source, raster);
         if (raster.Rows() == 0 || raster.IsFloat()) {
             CamError = 1;
             return;
         }
         TiltRelief(raster, detail, factor, tilt, turn);
     } else {
-        RvLoadPlan(detail, raster);
+        RvLoadPlan(source, detail, raster);
         if (raster.Rows() == 0 || raster.IsFloat()) CamError = 1;
     }
     if (CamError != 0) return;
@@ -71,7 +77,7 @@ void RenderReliefView(u8 contrast, u8 detail, u8 smoothing, f64 tilt, f64 turn, 
     if (CamError != 0) return;
     ShadeReliefPointLight(raster, light);
     if (CamError != 0) return;
-    WriteReliefRecord(raster, CurrentReliefFile, false);
+    WriteReliefRecord(raster, target, false);
     FreeLayer(raster);
     if (drawFlag >= 0) DrawGreyRelief();
     EraseIfExists(kRvScratchRelief);

@@ -26,6 +26,10 @@ constexpr const char* kRenderReducedFile = "RELAR1.BAK";
 // damaged: then the working relief is not written.
 void RenderReliefView(u8 contrast, u8 detail, u8 smoothing, f64 tilt, f64 turn, const TVectorRecord& light,
                       i16 drawFlag);
+// The same from the relief file source into the file target (the lit
+// pictures of previews that must not touch the user's relief).
+void RenderReliefFileView(const std::string& source, const std::string& target, u8 contrast, u8 detail,
+                          u8 smoothing, f64 tilt, f64 turn, const TVectorRecord& light, i16 drawFlag);
 
 // The preview of a path file as a relief: milled over the layout limits
 // (top z = value) with the tools of the file's own headers, drawn grey and,

@@ -674,6 +674,8 @@ void PreviewStlFile(const std::string& fileName, const TButtonRec& box, i16 fill
     // The triangles and their relief go to the preview's own files.
     if (FilePreviewServices.stlToVectors(fileName, kPreviewVectorFile) &&
         FilePreviewServices.trianglesToRelief(kPreviewVectorFile, kPreviewReliefFile)) {
+        // The size text reads the steps, which the lit picture keeps.
+        FilePreviewServices.shadeRelief(kPreviewReliefFile);
         PreviewReliefGridInBox(kPreviewReliefFile, box);
         if (FilePreviewServices.stlCut()) MarkPreviewCut(box);
         if (sizeText) {

@@ -28,6 +28,8 @@ struct TFilePreviewServices {
     // A relief grid of 186 x 186 points from the triangles of a vector file.
     QUOR_SEAM(FilePreviewServices, trianglesToRelief,
               bool (*)(const std::string& vectorFile, const std::string& reliefFile));
+    // A relief file turned into the lit picture of its surface (in place).
+    QUOR_SEAM(FilePreviewServices, shadeRelief, bool (*)(const std::string& reliefFile));
     // A .SOR engraving file as vector records.
     QUOR_SEAM(FilePreviewServices, sorToVectors, bool (*)(const std::string& sorFile, const std::string& vectorFile));
     // A TIFF picture as a relief grid.

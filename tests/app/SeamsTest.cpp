@@ -293,6 +293,7 @@ std::vector<SeamRow> FilePreviewRows() {
         SEAM(FilePreviewServices, stlToVectors, 14, "exchange/Stl"),
         SEAM(FilePreviewServices, stlCut, 14, "exchange/Stl"),
         SEAM(FilePreviewServices, trianglesToRelief, 4, "drawing/TriangleRelief"),
+        SEAM(FilePreviewServices, shadeRelief, 19, "pictures/scan/LitReliefDisplay"),
         SEAM(FilePreviewServices, sorToVectors, 14, "exchange/SorImport"),
         SEAM(FilePreviewServices, tiffToRelief, 14, "relief/TiffRelief"),
         SEAM(FilePreviewServices, unpackRelief, 15, "relief/QRL_Pack"),

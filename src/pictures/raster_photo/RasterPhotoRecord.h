@@ -123,9 +123,9 @@ constexpr i16 kRasterMethodPlunge = 1, kRasterMethodStroke = 2, kRasterMethodLin
 // Names of the methods in the two cut dialogs.
 constexpr u16 kMsgRasterMethodPlunge = 1484, kMsgRasterMethodStroke = 1486, kMsgRasterMethodLine3D = 1485,
               kMsgRasterMethodDither = 1260;
-// The stepped line's name: the message text the raster cut dialog shows
-// for method 4 (its wording is still to be written, see docs/raster-cut.md).
-constexpr u16 kRasterMethodSteppedText = 3488;
+// The stepped line's name in the raster cut dialog (3488 holds the picture
+// export's "picture too large").
+constexpr u16 kRasterMethodSteppedText = 14205;
 
 inline constexpr TRasterMethodInfo kRasterMethods[] = {
     {1, "single plunge per cell, depth by grey value", TRasterMethodDialog::RasterCut, kMsgRasterMethodPlunge, 20, ""},
