@@ -171,13 +171,13 @@ TEST_F(DentalWorkspaceRun, WithoutABlankTheEntryGoesStraightIntoTheBlankDialog) 
 
 // The whole visit as a user makes it: a new blank typed into the blank
 // dialog (3503), the packed three-object project opened through the file
-// dialog (3501), listed (3509), its second object deleted by a click into
-// it (3508), the project saved under a new name (3502), the workspace left
+// dialog (3501), listed (3509), the size of its first object shown (3511),
+// its second object deleted by a click into it (3508), the project saved under a new name (3502), the workspace left
 // (9900) and entered again. The real handlers run; the wrappers only look.
 struct DwVisit {
     TDentalJobParams afterBlank{};
     i32 countOpened = -1, countAfterDelete = -1, countAtReentry = -1;
-    int blankPixels = 0, outlinePixels = 0;
+    int blankPixels = 0, outlinePixels = 0, sizesShown = 0;
 };
 DwVisit Visit;
 
@@ -205,8 +205,9 @@ void DwWholeVisit() {
             script += DwEntry(3501) + "wait 300\n" + DwFileName("three.QPR") + test::kRest +
                       "png dental-project.png\n";
             script += DwEntry(3509) + "wait 500\npng dental-listing.png\nkey Esc\nwait 300\n";
-            // 3508's wrapper clicks into the object and goes on from there.
-            script += DwEntry(3508);
+            // 3511's wrapper clicks into the first object, shows its size
+            // and goes on with 3508, whose wrapper clicks into the second.
+            script += DwEntry(3511);
         } else {
             script += DwEntry(1105) + DwEntry(9900) + "answer no\nwait 400\nquit\n";
         }
@@ -232,6 +233,14 @@ void DwWholeVisit() {
                 Visit.blankPixels += p == blank;
                 Visit.outlinePixels += p == outline;
             }
+    });
+    RegisterDentalCommand(3511, [] {
+        i16 sx = 0, sy = 0;
+        WorldToScreen(-10.0f, 0.5f, sx, sy);
+        test::RunningBackend->AddScript("wait 300\n" + test::MoveTap(sx, sy) +
+                                        "wait 300\npng dental-object-size.png\nanswer ok\nwait 300\n" + DwEntry(3508));
+        ObjectSizeCommand();
+        ++Visit.sizesShown;
     });
     RegisterDentalCommand(3508, [] {
         // A click into the second object (a diamond around the blank's
@@ -273,6 +282,9 @@ TEST_F(DentalWorkspaceRun, ABlankIsSetAProjectOpenedListedEditedSavedAndFoundAga
     EXPECT_TRUE(Exists(RunPath("dental-project.png")));
     // 3509: the listing file as the golden text says.
     test::ExpectGolden(ReadAll(RunPath(kProjectListingFile)), "dental-listing-three.txt");
+    // 3511: the size box of the first object.
+    EXPECT_EQ(Visit.sizesShown, 1) << log;
+    EXPECT_TRUE(Exists(RunPath("dental-object-size.png")));
     // 3508 by a click: the second object gone.
     EXPECT_EQ(Visit.countAfterDelete, 2) << log;
     // 3502: the saved file is the packer's file of objects 1 and 3 with
