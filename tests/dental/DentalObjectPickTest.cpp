@@ -69,6 +69,26 @@ TEST_F(DentalObjectPick, InsideAsShapelySaysOnConvexConcaveAndVertexLevelPoints)
     }
 }
 
+// The stages' test: a point level with a vertex far from the origin (where
+// an f32 shift of 0.00002 rounds back to the same y) still ends and answers
+// right; a point on a crossing counts as outside; a concave outline by
+// parity.
+TEST(DentalStageOutline, PointInOutlineEndsAtAnyHeightAndCountsParity) {
+    const std::vector<TVectorRecord> far = Contour({{0, 600}, {100, 700}, {200, 600}, {100, 500}});
+    const std::vector<TVectorRecord> u = Contour({{0, 0}, {6, 0}, {6, 5}, {4, 5}, {4, 2}, {2, 2}, {2, 5}, {0, 5}});
+    const struct {
+        const std::vector<TVectorRecord>* ring;
+        f32 x, y;
+        bool inside;
+    } cases[] = {
+        {&far, 100, 600, true},  {&far, 250, 600, false}, {&far, -50, 600, false}, {&far, 100, 690, true},
+        {&far, 195, 700, false}, {&u, 1, 4, true},        {&u, 3, 4, false},        {&u, 5, 2, true},
+        {&u, 3, 1, true},        {&u, 7, 2, false},       {&u, 0, 3, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PointInOutline(c.x, c.y, c.ring->data(), i32(c.ring->size())), c.inside) << c.x << ", " << c.y;
+}
+
 TEST_F(DentalObjectPick, TheFirstPlacedOutlineThatHoldsThePoint) {
     NewParamBlock();
     DefaultAllParams();
