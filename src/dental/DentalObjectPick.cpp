@@ -72,6 +72,18 @@ bool PointInOutline(f32 x, f32 y, const TVectorRecord* outline, i32 count) {
     return CrossingParity(x, y, outline, count, kStageLineShift, false);
 }
 
+TVectorRecord FirstOutlineCrossing(const TVectorRecord& p, const TVectorRecord& r, const TVectorRecord* outline,
+                                   i32 count) {
+    for (i32 k = 1; k < count && outline != nullptr; ++k) {
+        if (outline[k].kind != 10) continue;
+        const TVectorRecord& a = outline[k - 1];
+        const TVectorRecord& b = outline[k];
+        f32 x = 0, y = 0;
+        if (SegmentIntersect(x, y, p.x, p.y, r.x, r.y, a.x, a.y, b.x, b.y)) return MakeRecord(12, x, y, r.value);
+    }
+    return MakeRecord(0, 0.0f, 0.0f, 0.0f);
+}
+
 i32 FindObjectAtPoint(f32 x, f32 y) {
     if (!DentalProjectTable || !ProjectPresent()) return -1;
     const std::vector<TDentalObject> objects = DentalProjectTable->objects;
