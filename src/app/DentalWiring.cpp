@@ -74,6 +74,7 @@ void WireDental() {
     RegisterDentalCommand(3508, DeleteDentalObjectCommand);
     RegisterDentalCommand(3509, WriteProjectListing);
     RegisterDentalCommand(3510, DentalSettingsMenu);
+    RegisterDentalCommand(3511, ObjectSizeCommand);
     RegisterDentalCommand(3512, ReopenObjectCommand);
     RegisterDentalCommand(3515, SelectObjectCommand);
     RegisterDentalCommand(3519, RenumberObjectsCommand);

@@ -10,6 +10,7 @@ namespace quor {
 namespace {
 
 constexpr f64 kLineShift = 0.0001;
+constexpr f64 kStageLineShift = 0.00002;
 constexpr int kWalksMax = 11;
 
 }  // namespace
@@ -26,14 +27,20 @@ void PlaceMesh(const TRecordBuffer& mesh, const TVectorRecord& orientation, cons
     }
 }
 
-bool PointInsideOutline(f32 x, f32 y, const TVectorRecord* outline, i32 count) {
+namespace {
+
+// The parity of the crossings left of the point, the line moved down by
+// shift while it runs through a record (computed in double: in f32 a small
+// shift vanishes at large y), 11 walks at most; a crossing at the point's x
+// counts as inside when crossingInside.
+bool CrossingParity(f32 x, f32 y, const TVectorRecord* outline, i32 count, f64 shift, bool crossingInside) {
     if (outline == nullptr || count < 2) return false;
     f64 line = y;
     for (int walk = 1; walk <= kWalksMax; ++walk) {
         bool onRecord = false;
         for (i32 k = 0; k < count && !onRecord; ++k) onRecord = f64(outline[k].y) == line;
         if (onRecord && walk < kWalksMax) {
-            line -= kLineShift;
+            line -= shift;
             continue;
         }
         int left = 0;
@@ -50,9 +57,31 @@ bool PointInsideOutline(f32 x, f32 y, const TVectorRecord* outline, i32 count) {
             if (cx < x) ++left;
             else if (cx == x) onCrossing = true;
         }
-        return onCrossing || (left % 2) == 1;
+        return (crossingInside && onCrossing) || (left % 2) == 1;
     }
     return false;
+}
+
+}  // namespace
+
+bool PointInsideOutline(f32 x, f32 y, const TVectorRecord* outline, i32 count) {
+    return CrossingParity(x, y, outline, count, kLineShift, true);
+}
+
+bool PointInOutline(f32 x, f32 y, const TVectorRecord* outline, i32 count) {
+    return CrossingParity(x, y, outline, count, kStageLineShift, false);
+}
+
+TVectorRecord FirstOutlineCrossing(const TVectorRecord& p, const TVectorRecord& r, const TVectorRecord* outline,
+                                   i32 count) {
+    for (i32 k = 1; k < count && outline != nullptr; ++k) {
+        if (outline[k].kind != 10) continue;
+        const TVectorRecord& a = outline[k - 1];
+        const TVectorRecord& b = outline[k];
+        f32 x = 0, y = 0;
+        if (SegmentIntersect(x, y, p.x, p.y, r.x, r.y, a.x, a.y, b.x, b.y)) return MakeRecord(12, x, y, r.value);
+    }
+    return MakeRecord(0, 0.0f, 0.0f, 0.0f);
 }
 
 i32 FindObjectAtPoint(f32 x, f32 y) {

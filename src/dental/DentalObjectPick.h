@@ -20,6 +20,14 @@ void PlaceMesh(const TRecordBuffer& mesh, const TVectorRecord& orientation, cons
 // it); a point on a crossing counts as inside. A line through a record is
 // moved 0.0001 down and walked again, 11 walks at most.
 bool PointInsideOutline(f32 x, f32 y, const TVectorRecord* outline, i32 count);
+// The same test for the milling stages: crossings strictly left of the
+// point, the line moved 0.00002 down (in double, so that it moves at any
+// y), 11 walks at most.
+bool PointInOutline(f32 x, f32 y, const TVectorRecord* outline, i32 count);
+// Where the segment p-r first cuts the outline, in the outline's order of
+// segments: kind 12 at the crossing with r's z; kind 0 for none.
+TVectorRecord FirstOutlineCrossing(const TVectorRecord& p, const TVectorRecord& r, const TVectorRecord* outline,
+                                   i32 count);
 // The index of the first project object whose placed outline holds the
 // point; -1 for none (and for no project).
 i32 FindObjectAtPoint(f32 x, f32 y);

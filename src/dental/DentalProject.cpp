@@ -23,6 +23,7 @@ std::unique_ptr<TDentalProjectTable> DentalProjectTable;
 namespace {
 
 constexpr i32 kRecordBytes = i32(sizeof(TVectorRecord));
+constexpr i32 kQprReadBlock = 65000;
 constexpr i32 kObjectNumberLimit = std::numeric_limits<i32>::max();  // |number| must stay below it
 // The mask of CheckToolWithMessage for the roughing tool of the outline.
 constexpr u8 kAllowanceToolMask = 30;
@@ -467,7 +468,9 @@ bool WriteDentalProjectFile(const std::string& fileName) {
 TDentalProjectResult ReadDentalProjectFile(const std::string& fileName) {
     const i64 size = FileSizeOf(fileName);
     if (size <= kDentalHeaderSize - 1) return TDentalProjectResult::TooShort;
-    const std::vector<u8> bytes = ReadWholeBytes(fileName);
+    // Read in blocks under the progress bar: a project of many crowns is
+    // tens of megabytes.
+    const std::vector<u8> bytes = ReadWholeBytes(fileName, kQprReadBlock);
     if (i64(bytes.size()) != size) return TDentalProjectResult::Unreadable;
     TDentalProject project;
     const TDentalProjectResult r = ParseDentalProject(bytes, project);

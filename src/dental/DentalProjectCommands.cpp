@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dental/DentalMeshDisplay.h"
+#include "dental/DentalMeshRelief.h"
 #include "dental/DentalProject.h"
 #include "dental/DentalProjectListing.h"
 #include "dental/DentalRenderCaches.h"
@@ -114,6 +115,20 @@ void WriteProjectListing() {
 }
 
 void ShowProjectSummary() { ShowInfo(ProjectSummaryText()); }
+
+void ObjectSizeCommand() {
+    const i32 index = PickOpenObject(false);
+    if (index < 0) return;
+    const TDentalObject& o = DentalProjectTable->objects[std::size_t(index)];
+    TRecordBuffer crown, connectors, outline;
+    ReadObjectCrownConnectorsOutline(o, crown, connectors, outline);
+    // Turned as the object stands in the blank, about the origin.
+    const TVectorRecord origin = MakeRecord(0, 0.0f, 0.0f, 0.0f);
+    TExtent3D extent;
+    MeshExtentAbout(crown, origin, extent, o.orientation.value, o.orientation.y, o.orientation.x);
+    for (TRecordBuffer* b : {&crown, &connectors, &outline}) FreeRecordBuffer(*b);
+    ShowInfo(ProjectSummaryText() + "\r\n\r\n" + ObjectSizeText(extent));
+}
 
 void ReopenObjectCommand() {
     const i32 index = PickOpenObject(false);

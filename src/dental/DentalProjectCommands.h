@@ -20,6 +20,9 @@ void WriteProjectListing();
 // The width in characters of the window that shows a listing.
 i32 ListingWindowColumns(const std::string& text);
 void ShowProjectSummary();
+// The summary and the size of a picked object's crown turned by its
+// orientation (3511).
+void ObjectSizeCommand();
 void ReopenObjectCommand();   // 3512
 void SelectObjectCommand();   // 3515
 void RenumberObjectsCommand();  // 3519

@@ -86,4 +86,11 @@ std::string ProjectSummaryText() {
     return s;
 }
 
+std::string ObjectSizeText(const TExtent3D& extent) {
+    const f32 x = extent.max.x - extent.min.x, y = extent.max.y - extent.min.y;
+    const f32 z = extent.max.value - extent.min.value;
+    return MessageText(kMsgObjectSize, -39) + ":" + kListingLineEnd + "X=" + FormatReal(8, 3, x) + kListingLineEnd +
+           "Y=" + FormatReal(8, 3, y) + kListingLineEnd + "Z=" + FormatReal(8, 3, z);
+}
+
 }  // namespace quor

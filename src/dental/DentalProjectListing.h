@@ -30,5 +30,8 @@ std::string ProjectListingText(const TDentalProjectTable& table);
 // Three lines joined by CR LF: thickness, scaling, the job file's name
 // (from record 75 as stored).
 std::string ProjectSummaryText();
+// The size lines of the object size report: the size caption and a colon,
+// then "X=", "Y=", "Z=" with the extent's widths, CR LF between lines.
+std::string ObjectSizeText(const TExtent3D& extent);
 
 }  // namespace quor

@@ -1,7 +1,9 @@
 #include "toolpath/CamFiles.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "foundation/base/KernelSignals.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
 #include "platform/PascalFile.h"
@@ -60,14 +62,23 @@ int ReadFirstRecords(const std::string& name, TVectorRecord* recs, int max) {
     return done;
 }
 
-std::vector<u8> ReadWholeBytes(const std::string& name) {
+std::vector<u8> ReadWholeBytes(const std::string& name, i32 progressBlock) {
     TFile f;
     if (!OpenForReading(f, name, 1)) return {};
     std::vector<u8> bytes(std::size_t(FileSize(f)));
-    i32 done = 0;
-    if (!bytes.empty()) BlockRdL(f, bytes.data(), i32(bytes.size()), done);
+    const i32 size = i32(bytes.size());
+    const i32 block = progressBlock > 0 ? progressBlock : size;
+    if (progressBlock > 0) KernelProgressBeginPart(size);
+    i32 at = 0;
+    while (at < size) {
+        i32 done = 0;
+        BlockRdL(f, bytes.data() + at, std::min(block, size - at), done);
+        if (done <= 0) break;
+        at += done;
+        if (progressBlock > 0) KernelProgressShow(at);
+    }
     Close(f);
-    bytes.resize(std::size_t(done));
+    bytes.resize(std::size_t(at));
     return bytes;
 }
 

@@ -16,8 +16,10 @@ namespace quor {
 int ReadFirstRecords(const std::string& name, TVectorRecord* recs, int max);
 // A whole vector file; empty when it is missing or cannot be read.
 std::vector<TVectorRecord> ReadWholeFile(const std::string& name);
-// A whole file as bytes; empty when it is missing or cannot be read.
-std::vector<u8> ReadWholeBytes(const std::string& name);
+// A whole file as bytes; empty when it is missing or cannot be read. With
+// a progress block, read in blocks of that many bytes with the progress
+// shown over the file's size (short when a block comes out short).
+std::vector<u8> ReadWholeBytes(const std::string& name, i32 progressBlock = 0);
 
 // The record position of an open channel (disk: checked, 1010 and 0 on
 // failure; a channel that is not open: 0).

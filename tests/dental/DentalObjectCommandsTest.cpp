@@ -1,11 +1,16 @@
 // The object commands of the dental workspace on a packed three-object
 // project in the headless backend: reopening (3512) an open object says it
-// is not milled, renumbering (3519) keeps the milled mark; the mesh preview
-// draws nothing in modes 0 and 4 and only the outline with the project's
-// code.
+// is not milled, a milled one is reopened after its question; deleting
+// (3508) refuses the milled object and takes an open one; the object size
+// (3511) shows the summary and the turned crown's widths; renumbering
+// (3519) keeps the milled mark; the mesh preview draws nothing in modes 0
+// and 4 and only the outline with the project's code.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "dental/DentalObjectPick.h"
 #include "dental/DentalProject.h"
 #include "dental/DentalProjectCommands.h"
+#include "dental/DentalProjectListing.h"
 #include "dental/DentalWorkspace.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/MessageTexts.h"
@@ -25,7 +31,9 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
+#include "foundation/view/ViewFurniture.h"
 #include "support/Headless.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -52,6 +60,7 @@ protected:
         ZoomToBox(box);
         QuietMode = false;
         RedrawRequest = 0;  // the loop's redraw is done
+        GridShown = 0;      // clicks land where they are made, not on the grid
     }
     void TearDown() override {
         DentalProjectTable.reset();
@@ -84,6 +93,75 @@ TEST_F(DentalObjectCommands, ReopeningAnOpenObjectSaysItIsNotMilled) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(boxes.boxes[0].find(MessageText(kMsgObjectNotMilled, -39)), std::string::npos);
     EXPECT_EQ(Number(0), 1);
+}
+
+// The third object is milled (number -3): reopening asks first and a yes
+// makes it open again; deleting it is refused with the milled message and
+// leaves the project whole; the open second object is deleted after its
+// question.
+TEST_F(DentalObjectCommands, MilledObjectsAreReopenedOnlyAfterTheQuestionAndNeverDeleted) {
+    test::DentalBoxRecorder boxes({false, true, true});
+    ClickAt(10, 5);
+    DeleteDentalObjectCommand();
+    AfterCommand();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].find(MessageText(kMsgObjectMilled, -39)), std::string::npos);
+    EXPECT_EQ(DentalProjectTable->Count(), 3);
+
+    // Reopen: no, then yes.
+    for (i32 expected : {-3, 3}) {
+        ClickAt(10, 5);
+        ReopenObjectCommand();
+        AfterCommand();
+        EXPECT_NE(boxes.boxes.back().find(MessageText(kMsgReopenObject, -39)), std::string::npos);
+        EXPECT_EQ(Number(2), expected);
+    }
+    ASSERT_EQ(LoadProjectTable(), TDentalProjectResult::Taken);
+    EXPECT_EQ(Number(2), 3);
+
+    ClickAt(0.5f, 0);
+    DeleteDentalObjectCommand();
+    AfterCommand();
+    EXPECT_NE(boxes.boxes.back().find(MessageText(kMsgDeleteObject, -39)), std::string::npos);
+    ASSERT_EQ(DentalProjectTable->Count(), 2);
+    EXPECT_EQ(Number(0), 1);
+    EXPECT_EQ(Number(1), 3);
+}
+
+// 3511 on the second object (turned 45 degrees in XY and 0.5 in XZ): the
+// project summary, then the widths of its crown turned so, as numpy turns
+// the same records.
+TEST_F(DentalObjectCommands, ObjectSizeShowsTheSummaryAndTheTurnedCrown) {
+    TRecordBuffer crown;
+    ReadObjectCrown(DentalProjectTable->objects[1], crown);
+    i32 written = 0;
+    SaveVectorFile(RunPath("crown.TMP"), crown, written);
+    FreeRecordBuffer(crown);
+    const f32 xy = DentalProjectTable->objects[1].orientation.value, xz = DentalProjectTable->objects[1].orientation.x;
+    const std::string cmd = "cd '" + RunDir() + "' && " + test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
+                            "/tests/dental/oracles/mesh_extent_oracle.py' extent crown.TMP size.txt '0,0,0," +
+                            std::to_string(xy) + ",0," + std::to_string(xz) + ",0'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    f64 e[6] = {};
+    std::ifstream in(RunPath("size.txt"));
+    for (f64& v : e) in >> v;
+
+    test::DentalBoxRecorder boxes;
+    ClickAt(0.5f, 0);
+    ObjectSizeCommand();
+    AfterCommand();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const std::string& box = boxes.boxes[0];
+    const std::size_t text = box.find('|') + 1;
+    EXPECT_EQ(box.substr(text, ProjectSummaryText().size() + 4), ProjectSummaryText() + "\r\n\r\n");
+    const std::string size = MessageText(kMsgObjectSize, -39) + ":\r\n";
+    const std::size_t at = box.find(size);
+    ASSERT_NE(at, std::string::npos) << box;
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(box.c_str() + at + size.size(), "X=%lf\r\nY=%lf\r\nZ=%lf", &x, &y, &z), 3) << box;
+    EXPECT_NEAR(x, e[3] - e[0], 1.5e-3);
+    EXPECT_NEAR(y, e[4] - e[1], 1.5e-3);
+    EXPECT_NEAR(z, e[5] - e[2], 1.5e-3);
 }
 
 TEST_F(DentalObjectCommands, RenumberingKeepsTheMilledMark) {

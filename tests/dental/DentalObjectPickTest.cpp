@@ -69,6 +69,51 @@ TEST_F(DentalObjectPick, InsideAsShapelySaysOnConvexConcaveAndVertexLevelPoints)
     }
 }
 
+// The stages' test: a point level with a vertex far from the origin (where
+// an f32 shift of 0.00002 rounds back to the same y) still ends and answers
+// right; a point on a crossing counts as outside; a concave outline by
+// parity.
+TEST(DentalStageOutline, PointInOutlineEndsAtAnyHeightAndCountsParity) {
+    const std::vector<TVectorRecord> far = Contour({{0, 600}, {100, 700}, {200, 600}, {100, 500}});
+    const std::vector<TVectorRecord> u = Contour({{0, 0}, {6, 0}, {6, 5}, {4, 5}, {4, 2}, {2, 2}, {2, 5}, {0, 5}});
+    const struct {
+        const std::vector<TVectorRecord>* ring;
+        f32 x, y;
+        bool inside;
+    } cases[] = {
+        {&far, 100, 600, true},  {&far, 250, 600, false}, {&far, -50, 600, false}, {&far, 100, 690, true},
+        {&far, 195, 700, false}, {&u, 1, 4, true},        {&u, 3, 4, false},        {&u, 5, 2, true},
+        {&u, 3, 1, true},        {&u, 7, 2, false},       {&u, 0, 3, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PointInOutline(c.x, c.y, c.ring->data(), i32(c.ring->size())), c.inside) << c.x << ", " << c.y;
+}
+
+// The first crossing in the outline's order, with the z of the end point;
+// none gives kind 0.
+TEST(DentalStageOutline, FirstCrossingInTheOutlinesOrder) {
+    const std::vector<TVectorRecord> square = Contour({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    const struct {
+        TVectorRecord p, r;
+        u8 kind;
+        f32 x, y;
+    } cases[] = {
+        {MakeRecord(10, 2, 2, 0), MakeRecord(10, 6, 2, -1.5f), 12, 4, 2},   // leaving through the right side
+        {MakeRecord(10, -2, 1, 0), MakeRecord(10, 6, 1, -1.5f), 12, 4, 1},  // through both: the right side first
+        {MakeRecord(10, 1, 1, 0), MakeRecord(10, 3, 3, -1.5f), 0, 0, 0},    // inside: none
+        {MakeRecord(10, 5, 5, 0), MakeRecord(10, 7, 1, -1.5f), 0, 0, 0},    // outside: none
+    };
+    for (const auto& c : cases) {
+        const TVectorRecord got = FirstOutlineCrossing(c.p, c.r, square.data(), i32(square.size()));
+        const f32 x = got.x, y = got.y, z = got.value;
+        EXPECT_EQ(+got.kind, +c.kind);
+        if (c.kind != 12) continue;
+        EXPECT_NEAR(x, c.x, 1e-5);
+        EXPECT_NEAR(y, c.y, 1e-5);
+        EXPECT_EQ(z, -1.5f);
+    }
+}
+
 TEST_F(DentalObjectPick, TheFirstPlacedOutlineThatHoldsThePoint) {
     NewParamBlock();
     DefaultAllParams();

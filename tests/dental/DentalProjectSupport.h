@@ -49,7 +49,9 @@ inline std::vector<TVectorRecord> QprMeshes(const QprSpec& s) {
     return out;
 }
 
-inline std::string QprJson(const QprSpec& s) {
+// The description the packer reads; meshes: the mesh part of the file
+// (QprMeshes of the objects when null).
+inline std::string QprJson(const QprSpec& s, const std::vector<TVectorRecord>* meshes = nullptr) {
     std::ostringstream j;
     j << "{\"header\": {\"blank\": " << s.blank << ", \"matskar\": " << s.matskar << ", \"matskax\": " << s.matskax
       << ", \"matskay\": " << s.matskay << ", \"matskaz\": " << s.matskaz << ", \"matz\": " << s.matz
@@ -67,7 +69,7 @@ inline std::string QprJson(const QprSpec& s) {
         first += o.crown + o.connectors + o.margin + outline;
     }
     j << "], \"meshes\": [";
-    const std::vector<TVectorRecord> m = QprMeshes(s);
+    const std::vector<TVectorRecord> m = meshes ? *meshes : QprMeshes(s);
     for (std::size_t k = 0; k < m.size(); ++k) {
         const float x = m[k].x, y = m[k].y, z = m[k].value;
         j << (k ? ", " : "") << "[" << int(m[k].kind) << ", " << x << ", " << y << ", " << z << "]";
@@ -77,9 +79,10 @@ inline std::string QprJson(const QprSpec& s) {
 }
 
 // Writes dir + name with the packer; false when python failed.
-inline bool PackQpr(const std::string& dir, const QprSpec& s, const std::string& name) {
+inline bool PackQpr(const std::string& dir, const QprSpec& s, const std::string& name,
+                    const std::vector<TVectorRecord>* meshes = nullptr) {
     {
-        std::ofstream(dir + name + ".json") << QprJson(s);
+        std::ofstream(dir + name + ".json") << QprJson(s, meshes);
     }
     const std::string cmd = "cd '" + dir + "' && " + OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
                             "/tests/dental/oracles/qpr_pack.py' '" + name + ".json' '" + name + "'";

@@ -20,6 +20,7 @@
 #include "dental/DentalWorkLog.h"
 #include "dental/DentalWorkspace.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/KernelSignals.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamDefaults.h"
 #include "foundation/settings/ParamStore.h"
@@ -101,6 +102,28 @@ TEST_F(DentalProject, APackedFileIsReadWholeAndWrittenBackByteForByte) {
     EXPECT_EQ(ReadAll(RunPath(kProjectMeshFile)).size(), 33u * 13);
     ASSERT_TRUE(WriteDentalProjectFile(WorkDir + "out2.QPR"));
     EXPECT_EQ(ReadAll(RunPath("out2.QPR")), withTail.substr(0, withTail.size() - 7));
+}
+
+std::vector<i32> QprProgressTotals, QprProgressShown;
+
+// A project larger than one read block is read under the progress bar: the
+// file's size as the total, then every block's end up to that size.
+TEST_F(DentalProject, ALargeFileIsReadUnderTheProgressBar) {
+    test::QprSpec spec = test::ThreeObjects();
+    spec.objects[0].crown = 6000;  // 78,000 bytes of crown alone
+    const std::string packed = Packed(spec, "large.QPR");
+    QprProgressTotals.clear();
+    QprProgressShown.clear();
+    KernelSignals.progressBeginPart = [](i32 total) { QprProgressTotals.push_back(total); };
+    KernelSignals.progressShow = [](i32 position) { QprProgressShown.push_back(position); };
+    const R r = ReadDentalProjectFile(WorkDir + "large.QPR");
+    KernelSignals = TKernelSignals{};
+    EXPECT_EQ(r, R::Taken);
+    EXPECT_EQ(DentalProjectTable->Count(), 3);
+    ASSERT_EQ(QprProgressTotals, std::vector<i32>{i32(packed.size())});
+    ASSERT_EQ(QprProgressShown.size(), 2u);
+    EXPECT_EQ(QprProgressShown[0], 65000);
+    EXPECT_EQ(QprProgressShown[1], i32(packed.size()));
 }
 
 void PutI32(std::string& b, std::size_t at, i32 v) { std::memcpy(&b[at], &v, 4); }

@@ -25,14 +25,18 @@ void RecordBufferExtent(const TRecordBuffer& b, TExtent3D& extent) {
     extent.max.value = kEmptyExtentMax;
     for (i32 k = 0; k < b.count; ++k) {
         const TVectorRecord& r = b.records[k];
-        const f32 x = r.x, y = r.y, z = r.value;
-        if (x < extent.min.x) extent.min.x = x;
-        if (y < extent.min.y) extent.min.y = y;
-        if (z < extent.min.value) extent.min.value = z;
-        if (x > extent.max.x) extent.max.x = x;
-        if (y > extent.max.y) extent.max.y = y;
-        if (z > extent.max.value) extent.max.value = z;
+        WidenExtent3D(extent, r.x, r.y, r.value);
     }
+}
+
+void WidenExtent3D(TExtent3D& extent, f32 x, f32 y, f32 z) {
+    // The extent's fields are packed: compared as values.
+    if (x < extent.min.x) extent.min.x = x;
+    if (y < extent.min.y) extent.min.y = y;
+    if (z < extent.min.value) extent.min.value = z;
+    if (x > extent.max.x) extent.max.x = x;
+    if (y > extent.max.y) extent.max.y = y;
+    if (z > extent.max.value) extent.max.value = z;
 }
 
 void InitExtent2D(TExtent2D& e) {

@@ -112,6 +112,8 @@ void WriteFileExtent(const TExtent3D& extent, u8 mode, i32 channel);
 void AllocRecordBuffer(TRecordBuffer& b);
 void AllocRecordBufferN(TRecordBuffer& b, i32 n);
 void FreeRecordBuffer(TRecordBuffer& b);
+// The extent widened to take in the point.
+void WidenExtent3D(TExtent3D& extent, f32 x, f32 y, f32 z);
 // The extent of the buffer's records (x, y and z of every record); the empty
 // extent of InitExtent3D for an empty buffer.
 void RecordBufferExtent(const TRecordBuffer& b, TExtent3D& extent);
