@@ -12,15 +12,14 @@
 #include "foundation/base/CamState.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/FileChannels.h"
-#include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
-#include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
 #include "relief/PicturesToRelief.h"
+#include "relief/PicturesToReliefCommands.h"
 #include "relief/PointMarkerDisplay.h"
 #include "relief/ProjectNames.h"
 #include "relief/ReliefDisplay.h"
@@ -30,8 +29,6 @@
 #include "relief_tools/ReliefRasterInsertPanel.h"
 #include "relief_tools/ReliefRebuildCommands.h"
 #include "toolpath/PropertyContours.h"
-#include "ui/FileKinds.h"
-#include "ui/FileSelection.h"
 #include "ui/InputLine.h"
 #include "ui/MenuLists.h"
 #include "ui/ParamDialog.h"
@@ -142,18 +139,6 @@ void DrawOutlineXor(const TReliefInsertState& st) {
     DrawRecordArray(outline.data(), count, kRopXor, kRimOutlineColour);
 }
 
-void ChoosePictureFile(std::string& name) {
-    name.clear();
-    ShortString<255> folder;
-    ReadParamRecord(TParamRecord(kPictureFolderRecord), &folder, 256);
-    std::string chosen;
-    SelectFile(folder.Str(), "", TFileKind(kPictureFileKind), TFileDialogMode(0), chosen);
-    if (chosen.empty()) return;
-    ShortString<255> stored(FileDirOf(chosen));
-    WriteParamRecord(TParamRecord(kPictureFolderRecord), &stored, 256);
-    name = chosen;
-}
-
 void ShowMissingReliefFile(const std::string& name) {
     ShowInfoLine(1, "Relief " + name + " " + MessageText(kMsgInsertMissing, -39), 261, 274);
     ErrorSound();
@@ -170,8 +155,8 @@ void InsertReliefNew() {
 void InsertPictureAsRelief() {
     if (!CheckReliefPresent()) return;
     std::string picture;
-    ChoosePictureFile(picture);
-    if (picture.empty()) return;
+    // The relief core's picture chooser (folder of record 10).
+    if (!ChoosePictureFile(picture, kRimNameMax)) return;
     const std::string folder = ReliefProjectFolder();
     EnsureFolderExists(folder);
     const std::string form = NextPixRelName(folder);

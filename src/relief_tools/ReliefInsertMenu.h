@@ -23,9 +23,6 @@ constexpr i16 kMsgInsertTitle = 1964, kMsgInsertMove = 1965, kMsgInsertProportio
 // free picture-relief name, a file name with a double quote.
 constexpr i16 kMsgInsertAdjustZ = 14401, kMsgInsertZTitle = 14420, kMsgInsertZFirst = 14421,
               kMsgInsertNoPixRelName = 14424, kMsgInsertQuotedName = 14419;
-// The picture chooser's file kind and the parameter record of its folder.
-constexpr u8 kPictureFileKind = 15;
-constexpr i32 kPictureFolderRecord = 10;
 
 // The entries: commands 1769 and 1829, the re-edit of the object in
 // VekAR1.TMP, the re-apply of object n.
@@ -49,8 +46,6 @@ void PlacementParamDialog(TReliefInsertState& st);
 // The outline of the placement (with the form's contour) drawn in XOR:
 // twice erases.
 void DrawOutlineXor(const TReliefInsertState& st);
-// A picture chosen (folder from and back to record 10); empty when none.
-void ChoosePictureFile(std::string& name);
 // "Relief " + the name + text 1809 in the top strip, and the error sound.
 void ShowMissingReliefFile(const std::string& name);
 

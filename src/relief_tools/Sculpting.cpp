@@ -146,8 +146,8 @@ void StampPointBump(TReliefRaster& layer, i32& rowIndex, const TSculptStamp& s) 
     const TProfileCurve& c = *s.profile;
     if (!(dx > 0) || !(dy > 0) || !(dz > 0) || !(s.ex > 0) || !(s.ey > 0) || !(c.step > 0)) return;
     TExtent2D band{};
-    band.min = MakeRecord(1, f32(s.x - s.ex), f32(s.y - s.ey));
-    band.max = MakeRecord(5, f32(s.x + s.ex), f32(s.y + s.ey));
+    band.min = TQ2RRecord{1, f32(s.x - s.ex), f32(s.y - s.ey)};
+    band.max = TQ2RRecord{5, f32(s.x + s.ex), f32(s.y + s.ey)};
     f64 y = 0, yEnd = 0;
     GridScanRange(y, yEnd, h, band);
     const i32 columns = layer.Columns();
@@ -228,15 +228,18 @@ void StampCushion(TReliefRaster& layer, i32& rowIndex, const TSculptStamp& s) {
     if (s.ex < dx || s.ey < dy) return;
     std::vector<TVectorRecord> outline;
     EllipseOutline(s, outline);
-    TExtent2D extent{};
-    extent.min = MakeRecord(1, 100000.0f, 100000.0f);
-    extent.max = MakeRecord(5, -100000.0f, -100000.0f);
+    // The outline's extent (locals: the records are packed).
+    f32 x1 = 100000.0f, y1 = 100000.0f, x2 = -100000.0f, y2 = -100000.0f;
     for (const TVectorRecord& r : outline) {
-        extent.min.x = std::min(extent.min.x, r.x);
-        extent.min.y = std::min(extent.min.y, r.y);
-        extent.max.x = std::max(extent.max.x, r.x);
-        extent.max.y = std::max(extent.max.y, r.y);
+        const f32 rx = r.x, ry = r.y;
+        x1 = std::min(x1, rx);
+        y1 = std::min(y1, ry);
+        x2 = std::max(x2, rx);
+        y2 = std::max(y2, ry);
     }
+    TExtent2D extent{};
+    extent.min = TQ2RRecord{1, x1, y1};
+    extent.max = TQ2RRecord{5, x2, y2};
     f64 y = 0, yEnd = 0;
     GridScanRange(y, yEnd, h, extent);
     TCrossingList crossings(64);

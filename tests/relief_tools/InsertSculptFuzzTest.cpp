@@ -37,7 +37,7 @@ protected:
 };
 
 // A property line mutated at the level of its fields or its bytes.
-std::string MutateLine(std::string line, std::mt19937& rng) {
+std::string IsfMutateLine(std::string line, std::mt19937& rng) {
     static const char* const kTokens[] = {"nan", "inf", "-inf", "1e39", "\"", "\"\"", "x", "", "-0", "99999",
                                           "3.4e38", "\"open"};
     std::vector<std::string> fields;
@@ -81,8 +81,11 @@ TEST_F(InsertSculptFuzz, MutatedLinesReadAsFiniteValuesAndRunWithoutHarm) {
     const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 150);
     for (int k = 0; k < cases; ++k) {
         SCOPED_TRACE(k);
+        // Each case's Esc polls pass virtual time: an event a case keeps the
+        // script going.
+        Script("move 1 1\n");
         TPropertyLines block;
-        block[0] = MutateLine(k % 2 ? sculpt : insert, rng);
+        block[0] = IsfMutateLine(k % 2 ? sculpt : insert, rng);
         if (!WritePropertyBlock(4, block)) continue;
         TReliefToolValues v;
         ReadSCULPTObject(4, v);
@@ -121,6 +124,7 @@ TEST_F(InsertSculptFuzz, MutatedFormsTraceTheirOutlineOrNothing) {
     const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 60);
     for (int k = 0; k < cases; ++k) {
         SCOPED_TRACE(k);
+        Script("move 1 1\n");
         WriteAll(RunPath("RELAR2.TMR"), test::MutateOutsideBytes(seed, rng, 2));
         TraceReliefOutline("RELAR2.TMR");
         for (const TVectorRecord& r : test::RecordsOf(ReadAll(RunPath("VekAR2.TMP"))))
@@ -142,6 +146,7 @@ TEST_F(InsertSculptFuzz, MutatedPathRecordsAreStampedWithoutHarm) {
     const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 80);
     for (int k = 0; k < cases; ++k) {
         SCOPED_TRACE(k);
+        Script("move 1 1\n");
         const std::vector<TVectorRecord> records = test::RecordsOf(test::MutateOutsideBytes(bytes, rng));
         TSculptParams p;
         p.procedure = TSculptProcedure(rng() % 4 == 1 ? 0 : rng() % 4);

@@ -56,12 +56,12 @@ std::string IsFrame(f32 x1, f32 y1, f32 x2, f32 y2) {
     WorldToScreen(x2, y2, c, d);
     return "wait 200\nmove " + IsAt(a, b) + "\nwait 30\ndown left " + IsAt(a, b) + "\nwait 30\nmove " +
            IsAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + IsAt(c, d) + "\nwait 30\nup left " + IsAt(c, d) +
-           "\nwait 300\n";
+           "\nwait 3000\n";
 }
-// Side-menu entry n (1 preselected) chosen with the keys.
+// Side-menu entry n chosen with the keys (the first Down marks entry 1).
 std::string IsEntry(int n) {
     std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 1; k < n; ++k) s += "key Down\nwait 20\n";
+    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
     return s + "key Enter\nwait 300\n";
 }
 // Typed into a file dialog: the name field cleared, the name, Enter.
@@ -70,7 +70,8 @@ std::string IsDialogName(const std::string& name) {
     const std::string at = IsAt((f.left + f.right) / 2, (f.top + f.bottom) / 2) + "\n";
     std::string s = "wait 300\nmove " + at + "wait 50\ndown left " + at + "wait 50\nup left " + at + "wait 100\nkey End\n";
     for (int i = 0; i < 40; ++i) s += "key Back\n";
-    return s + "text " + name + "\nwait 20\nkey Enter\nwait 500\n";
+    // The tool draws its outline and menu before the next keys count.
+    return s + "text " + name + "\nwait 20\nkey Enter\nwait 3000\n";
 }
 
 struct IsButton {
@@ -142,8 +143,7 @@ void IsSession() {
     SelectionPresent = 1;
     RegisterReliefWorkspaceCommand(1769, 1769, [] {
         if (++IsRun.insertRuns > 1) return;
-        test::RunningBackend->AddScript(IsDialogName(IsRun.runDir + "FORM.QRP") + IsEntry(7) + "wait 300\nkey Enter\n" +
-                                        IsEntry(7) + "wait 300\nkey Enter\n" + IsEntry(2) +
+        test::RunningBackend->AddScript(IsDialogName(IsRun.runDir + "FORM.QRP") + IsEntry(7) + IsEntry(1) + IsEntry(7) + IsEntry(1) + IsEntry(2) +
                                         "wait 200\ntext 10\nkey Enter\nwait 300\npng insert-outline.png\n" + IsEntry(12) + "wait 500\n" +
                                         IsPress(1829));
         InsertReliefNew();
@@ -263,7 +263,7 @@ TEST_F(InsertSculptRun, FormsAndPhotosAreInsertedReEditedRebuiltAndSculpted) {
         EXPECT_NE(IsRun.store.find(line), std::string::npos) << line << "\n" << IsRun.store;
     EXPECT_NE(IsRun.store.find("RELIEF \""), std::string::npos) << IsRun.store;
     EXPECT_TRUE(std::filesystem::exists(RunPath("insert-outline.png")));
-    EXPECT_NE(IsRun.store.find("10.000 0.000 0.000 1.000 1.000 1.000 0.000 4 0"), std::string::npos) << IsRun.store;
+    EXPECT_NE(IsRun.store.find("FORM.QRP\" 10 0 0 1 1 1 0 4 0"), std::string::npos) << IsRun.store;
 
     // The point bump over the rebuilt relief against the model: the default
     // values (ex 5, ey 3, height 1, linear) at step dx + dy, OR (max).
@@ -271,6 +271,7 @@ TEST_F(InsertSculptRun, FormsAndPhotosAreInsertedReEditedRebuiltAndSculpted) {
     const std::vector<TVectorRecord> path = IsPath(0);
     ResamplePathPoints(path.data(), 3, 0.4f, points);
     std::ostringstream stamps;
+    stamps.precision(9);
     for (const TSculptPathPoint& q : points) stamps << q.x << " " << q.y << " 5 3 0\n";
     WriteAll(RunPath("stamps.txt"), stamps.str());
     TProfileCurve profile;

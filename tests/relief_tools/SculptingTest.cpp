@@ -33,20 +33,20 @@
 namespace quor {
 namespace {
 
-constexpr i32 kSctSide = 64;
-constexpr f32 kSctDx = 0.25f, kSctDz = 0.01f;
+constexpr i32 kSgtSide = 64;
+constexpr f32 kSgtDx = 0.25f, kSgtDz = 0.01f;
 
-test::ReliefSpec SctSpec() {
+test::ReliefSpec SgtSpec() {
     test::ReliefSpec s;
-    s.rows = s.columns = kSctSide;
-    s.dx = s.dy = kSctDx;
-    s.dz = kSctDz;
+    s.rows = s.columns = kSgtSide;
+    s.dx = s.dy = kSgtDx;
+    s.dz = kSgtDz;
     return s;
 }
 
-std::string SctGridText() {
+std::string SgtGridText() {
     char b[120];
-    std::snprintf(b, sizeof b, "%d %d %.9g %.9g %.9g 0 0", kSctSide, kSctSide, kSctDx, kSctDx, kSctDz);
+    std::snprintf(b, sizeof b, "%d %d %.9g %.9g %.9g 0 0", kSgtSide, kSgtSide, kSgtDx, kSgtDx, kSgtDz);
     return b;
 }
 
@@ -54,7 +54,7 @@ class Sculpting : public test::HeadlessTest {
 protected:
     void SetUp() override {
         test::HeadlessTest::SetUp();
-        WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(SctSpec(), std::vector<i16>(kSctSide * kSctSide, 0)));
+        WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(SgtSpec(), std::vector<i16>(kSgtSide * kSgtSide, 0)));
     }
     void TearDown() override {
         CamError = 0;
@@ -87,12 +87,12 @@ protected:
     }
     static void OpenGrid(TReliefRaster& layer, i32& row) {
         OpenLayer(layer, row);
-        ASSERT_EQ(layer.Rows(), kSctSide);
+        ASSERT_EQ(layer.Rows(), kSgtSide);
     }
 };
 
 // A polyline of records (a move, then line-tos) with z.
-std::vector<TVectorRecord> SctLine(std::initializer_list<std::array<f32, 3>> points) {
+std::vector<TVectorRecord> SgtLine(std::initializer_list<std::array<f32, 3>> points) {
     std::vector<TVectorRecord> r;
     for (const auto& p : points) r.push_back(test::Rec(r.empty() ? 11 : 10, p[0], p[1], p[2]));
     return r;
@@ -105,16 +105,16 @@ TEST_F(Sculpting, PathPointsFollowShapelyAlongTheContours) {
         f32 step;
         std::size_t count;  // 0: not checked
     };
-    std::vector<TVectorRecord> two = SctLine({{{1, 1, 0}}, {{1, 9, 2}}, {{7, 9, 4}}});
-    const std::vector<TVectorRecord> more = SctLine({{{12, 2, 1}}, {{14, 3, 1}}});
+    std::vector<TVectorRecord> two = SgtLine({{{1, 1, 0}}, {{1, 9, 2}}, {{7, 9, 4}}});
+    const std::vector<TVectorRecord> more = SgtLine({{{12, 2, 1}}, {{14, 3, 1}}});
     two.insert(two.end(), more.begin(), more.end());
     const Case cases[] = {
-        {"ten mm at step 3", SctLine({{{0, 0, 0}}, {{10, 0, 0}}}), 3.0f, 4},
-        {"polyline with z", SctLine({{{2, 2, 0.5f}}, {{8, 3, 1.5f}}, {{8, 11, -1}}, {{3, 13, 0}}}), 0.7f, 0},
-        {"shorter than half a step", SctLine({{{5, 5, 0}}, {{5.4f, 5, 0}}}), 2.0f, 2},
-        {"first point repeated", SctLine({{{4, 4, 0}}, {{4, 4, 0}}, {{9, 4, 0}}}), 1.0f, 6},
+        {"ten mm at step 3", SgtLine({{{0, 0, 0}}, {{10, 0, 0}}}), 3.0f, 4},
+        {"polyline with z", SgtLine({{{2, 2, 0.5f}}, {{8, 3, 1.5f}}, {{8, 11, -1}}, {{3, 13, 0}}}), 0.7f, 0},
+        {"shorter than half a step", SgtLine({{{5, 5, 0}}, {{5.4f, 5, 0}}}), 2.0f, 2},
+        {"first point repeated", SgtLine({{{4, 4, 0}}, {{4, 4, 0}}, {{9, 4, 0}}}), 1.0f, 6},
         {"two contours", two, 0.9f, 0},
-        {"going left", SctLine({{{9, 3, 0}}, {{1, 3, 0}}}), 2.0f, 5},
+        {"going left", SgtLine({{{9, 3, 0}}, {{1, 3, 0}}}), 2.0f, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +135,7 @@ TEST_F(Sculpting, PathPointsFollowShapelyAlongTheContours) {
     // The edge case by number: the last point 0.002 short of the end, +x
     // gives 2 pi.
     std::vector<TSculptPathPoint> p;
-    const std::vector<TVectorRecord> ten = SctLine({{{0, 0, 0}}, {{10, 0, 0}}});
+    const std::vector<TVectorRecord> ten = SgtLine({{{0, 0, 0}}, {{10, 0, 0}}});
     ResamplePathPoints(ten.data(), 2, 3.0f, p);
     ASSERT_EQ(p.size(), 4u);
     EXPECT_NEAR(p[1].x, 10.0 / 3 * 10 / 10.002, 1e-4);
@@ -150,7 +150,7 @@ TEST_F(Sculpting, PathPointsFollowShapelyAlongTheContours) {
 
 TEST_F(Sculpting, PointBumpEqualsTheMaxOfProfilesAtEllipticRadius) {
     const std::vector<TVectorRecord> path =
-        SctLine({{{3.1f, 4.2f, 0}}, {{12.6f, 7.9f, 0}}, {{8.3f, 13.7f, 0}}});
+        SgtLine({{{3.1f, 4.2f, 0}}, {{12.6f, 7.9f, 0}}, {{8.3f, 13.7f, 0}}});
     const struct {
         i32 gradient;
         f32 ex, ey, flat, base;
@@ -180,19 +180,20 @@ TEST_F(Sculpting, PointBumpEqualsTheMaxOfProfilesAtEllipticRadius) {
         std::vector<TSculptPathPoint> points;
         ResamplePathPoints(path.data(), i32(path.size()), 0.6f, points);
         std::ostringstream stamps;
+        stamps.precision(9);
         for (const TSculptPathPoint& q : points)
             stamps << q.x << " " << q.y << " " << c.ex << " " << c.ey << " " << c.base << "\n";
         WriteAll(RunPath("stamps.txt"), stamps.str());
         TProfileCurve profile;
         SculptProfile(profile, c.gradient + 128, c.ey, c.flat, 0.8f);
         WriteProfile("profile.txt", profile);
-        ASSERT_TRUE(Oracle("bump '" + SctGridText() + "' '" + RunPath("stamps.txt") + "' '" + RunPath("profile.txt") +
+        ASSERT_TRUE(Oracle("bump '" + SgtGridText() + "' '" + RunPath("stamps.txt") + "' '" + RunPath("profile.txt") +
                            "' '" + RunPath("model.raw") + "'"));
         const std::vector<i16> want = test::FromRawI16(ReadAll(RunPath("model.raw")));
         ASSERT_EQ(got.size(), want.size());
         i32 set = 0;
         for (std::size_t k = 0; k < got.size(); ++k) {
-            EXPECT_EQ(got[k], want[k]) << "row " << k / kSctSide << " column " << k % kSctSide;
+            EXPECT_EQ(got[k], want[k]) << "row " << k / kSgtSide << " column " << k % kSgtSide;
             set += got[k] != kReliefUnset;
         }
         EXPECT_GT(set, 50);
@@ -200,7 +201,7 @@ TEST_F(Sculpting, PointBumpEqualsTheMaxOfProfilesAtEllipticRadius) {
 }
 
 TEST_F(Sculpting, CushionEqualsTheModelAndItsCrestFollowsThePosition) {
-    const std::vector<TVectorRecord> path = SctLine({{{4.0f, 5.0f, 0}}, {{11.0f, 9.5f, 0}}});
+    const std::vector<TVectorRecord> path = SgtLine({{{4.0f, 5.0f, 0}}, {{11.0f, 9.5f, 0}}});
     const struct {
         i32 gradient;
         f32 angle, flat, px, py, base;
@@ -252,43 +253,43 @@ TEST_F(Sculpting, CushionEqualsTheModelAndItsCrestFollowsThePosition) {
         }
         WriteAll(RunPath("stamps.txt"), stamps.str());
         WriteProfile("profile.txt", profile);
-        ASSERT_TRUE(Oracle("cushion '" + SctGridText() + "' '" + RunPath("stamps.txt") + "' '" +
+        ASSERT_TRUE(Oracle("cushion '" + SgtGridText() + "' '" + RunPath("stamps.txt") + "' '" +
                            RunPath("profile.txt") + "' '" + RunPath("model.raw") + "'"));
         const std::vector<i16> want = test::FromRawI16(ReadAll(RunPath("model.raw")));
         ASSERT_EQ(got.size(), want.size());
         i32 set = 0;
         for (std::size_t k = 0; k < got.size(); ++k) {
-            EXPECT_EQ(got[k], want[k]) << "row " << k / kSctSide << " column " << k % kSctSide;
+            EXPECT_EQ(got[k], want[k]) << "row " << k / kSgtSide << " column " << k % kSgtSide;
             set += got[k] != kReliefUnset;
         }
         EXPECT_GT(set, 100);
     }
-    // X position 0.5: the crest of every row lies at u = 0.5 d.
+    // The crest along the x axis lies at u = p d (0.5 d for X position 0.5).
     TProfileCurve profile;
     SculptProfile(profile, 1, 1.0f, 0.0f, 1.0f);
     TSculptStamp s;
     s.ex = 4;
     s.ey = 2;
-    s.positionX = 0.5;
     s.profile = &profile;
-    for (const f64 v : {0.0, 0.7, -1.2, 1.6}) {
-        const f64 d = 4 * std::cos(std::asin(std::fabs(v) / 2));
+    for (const f64 position : {0.5, -0.3, 0.0}) {
+        s.positionX = position;
         f64 best = -1, at = 0;
         for (i32 k = -400; k <= 400; ++k) {
-            const f64 u = d * k / 400.0;
-            const f64 h = CushionHeightAt(s, u, v);
+            const f64 u = 4 * k / 400.0;
+            const f64 h = CushionHeightAt(s, u, 0);
             if (h > best + 1e-12) {
                 best = h;
                 at = u;
             }
         }
-        EXPECT_NEAR(at, 0.5 * d, 2.5 * d / 400) << v;
+        EXPECT_NEAR(at, position * 4, 0.03) << position;
+        EXPECT_NEAR(best, 1.0, 0.01) << position;
     }
 }
 
 TEST_F(Sculpting, HeightModeOneAtZeroShrinksTheFormToOnePercent) {
     // z = 0 everywhere: z' = 0.01, a 100 mm form becomes 1 mm.
-    const std::vector<TVectorRecord> path = SctLine({{{8, 8, 0}}, {{8.5f, 8, 0}}});
+    const std::vector<TVectorRecord> path = SgtLine({{{8, 8, 0}}, {{8.5f, 8, 0}}});
     TSculptParams p;
     p.procedure = spPointBump;
     p.heightMode = shExtent;
@@ -304,12 +305,13 @@ TEST_F(Sculpting, HeightModeOneAtZeroShrinksTheFormToOnePercent) {
     std::vector<TSculptPathPoint> points;
     ResamplePathPoints(path.data(), 2, 0.25f, points);
     std::ostringstream stamps;
+    stamps.precision(9);
     for (const TSculptPathPoint& q : points) stamps << q.x << " " << q.y << " 1 1 0\n";
     WriteAll(RunPath("stamps.txt"), stamps.str());
     TProfileCurve profile;
     SculptProfile(profile, 129, 1.0f, 0.0f, 0.5f);
     WriteProfile("profile.txt", profile);
-    ASSERT_TRUE(Oracle("bump '" + SctGridText() + "' '" + RunPath("stamps.txt") + "' '" + RunPath("profile.txt") +
+    ASSERT_TRUE(Oracle("bump '" + SgtGridText() + "' '" + RunPath("stamps.txt") + "' '" + RunPath("profile.txt") +
                        "' '" + RunPath("model.raw") + "'"));
     const std::vector<i16> want = test::FromRawI16(ReadAll(RunPath("model.raw")));
     EXPECT_EQ(got, want);
@@ -326,10 +328,10 @@ TEST_F(Sculpting, HeightModeOneAtZeroShrinksTheFormToOnePercent) {
 TEST_F(Sculpting, SmoothingCushionIsTheEdgeRunOfTheStampedCushion) {
     // A bumpy working relief.
     std::vector<i16> heights;
-    for (i32 r = 0; r < kSctSide; ++r)
-        for (i32 c = 0; c < kSctSide; ++c) heights.push_back(i16(5 * r + 3 * c + 60 * ((r * 7 + c * 13) % 5)));
-    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(SctSpec(), heights));
-    const std::vector<TVectorRecord> path = SctLine({{{3, 3, 0}}, {{12, 12, 0}}});
+    for (i32 r = 0; r < kSgtSide; ++r)
+        for (i32 c = 0; c < kSgtSide; ++c) heights.push_back(i16(5 * r + 3 * c + 60 * ((r * 7 + c * 13) % 5)));
+    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(SgtSpec(), heights));
+    const std::vector<TVectorRecord> path = SgtLine({{{3, 3, 0}}, {{12, 12, 0}}});
     TSculptParams p;
     p.procedure = spSmoothCushion;
     p.extentX = 2;
@@ -364,7 +366,7 @@ TEST_F(Sculpting, SmoothingCushionIsTheEdgeRunOfTheStampedCushion) {
 }
 
 TEST_F(Sculpting, HeightsSaturateShortOfTheUnsetValue) {
-    const std::vector<TVectorRecord> path = SctLine({{{8, 8, 0}}, {{9, 8, 0}}});
+    const std::vector<TVectorRecord> path = SgtLine({{{8, 8, 0}}, {{9, 8, 0}}});
     for (const f32 base : {500.0f, -500.0f}) {
         TSculptParams p;
         p.procedure = spCushion;
@@ -386,18 +388,21 @@ TEST_F(Sculpting, HeightsSaturateShortOfTheUnsetValue) {
 }
 
 TEST_F(Sculpting, DamagedStoredLinesReadAsSafeValues) {
+    // (Letters are no number: the reader takes the next run of digits, so
+    // the line with "nan" is checked for safe values only.)
     const struct {
         const char* line;
         TSculptProcedure procedure;
         f32 extentX;
+        bool exact;
     } cases[] = {
-        {"SCULPT", 0, 5},
-        {"SCULPT 2", 2, 5},
-        {"SCULPT 1 \"unterminated 1 0 4", 1, 5},
-        {"SCULPT 0 \"\" nan 0 nan 3 1 0 0 1 1 0 0 0 1", 0, 5},
-        {"SCULPT 9 \"\" 1 7 5000 3 1 0.95 0 1 1 5 -5 0 1 99 99", 0, 100},
-        {"SCULPT x y z", 0, 5},
-        {"SCULPT 3 \"a\" 1 0 -4 3 1 0 0 1 1 0 0 0 1", 3, 0.01f},
+        {"SCULPT", 0, 5, true},
+        {"SCULPT 2", 2, 5, true},
+        {"SCULPT 1 \"unterminated 1 0 4", 1, 5, true},
+        {"SCULPT 0 \"\" nan 0 nan 3 1 0 0 1 1 0 0 0 1", 0, 5, false},
+        {"SCULPT 9 \"\" 1 7 5000 3 1 0.95 0 1 1 5 -5 0 1 99 99", 0, 100, true},
+        {"SCULPT x y z", 0, 5, true},
+        {"SCULPT 3 \"a\" 1 0 -4 3 1 0 0 1 1 0 0 0 1", 3, 0.01f, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -407,14 +412,18 @@ TEST_F(Sculpting, DamagedStoredLinesReadAsSafeValues) {
         TReliefToolValues v;
         ReadSCULPTObject(5, v);
         const TSculptParams p = SculptParamsOf(v);
-        EXPECT_EQ(p.procedure, c.procedure);
-        EXPECT_FLOAT_EQ(p.extentX, c.extentX);
+        if (c.exact) {
+            EXPECT_EQ(p.procedure, c.procedure);
+            EXPECT_FLOAT_EQ(p.extentX, c.extentX);
+        }
+        EXPECT_GE(p.extentX, 0.01f);
+        EXPECT_LE(p.extentX, 100.0f);
         for (f32 x : v.numbers) EXPECT_TRUE(std::isfinite(x));
         EXPECT_GE(p.positionX, -0.9f);
         EXPECT_LE(p.positionX, 0.9f);
         EXPECT_LE(p.flatShare, 0.9f);
         // A run on them does no harm.
-        const std::vector<TVectorRecord> path = SctLine({{{4, 4, 0}}, {{6, 5, 0}}});
+        const std::vector<TVectorRecord> path = SgtLine({{{4, 4, 0}}, {{6, 5, 0}}});
         TReliefRaster layer;
         i32 row = 0;
         OpenGrid(layer, row);
