@@ -63,7 +63,7 @@ constexpr f32 kSculptEndAllowance = 0.002f;
 constexpr f32 kSculptMinStep = 0.002f;
 // One run stamps at most this many path points (the points of further
 // contours are dropped).
-constexpr std::size_t kSculptPathPointsMax = 4000000;
+constexpr std::size_t kSculptPathPointsMax = 1000000;
 // z' of a path point is at least this.
 constexpr f32 kSculptMinZ = 0.01f;
 

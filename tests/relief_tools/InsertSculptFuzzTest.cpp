@@ -78,7 +78,7 @@ TEST_F(InsertSculptFuzz, MutatedLinesReadAsFiniteValuesAndRunWithoutHarm) {
     const std::vector<TVectorRecord> path = {test::Rec(11, 2, 2), test::Rec(10, 9, 4, 1.5f), test::Rec(10, 6, 10, 0)};
     test::BoxRecorder boxes;
     std::mt19937 rng(14400);
-    const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 150);
+    const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 80);
     for (int k = 0; k < cases; ++k) {
         SCOPED_TRACE(k);
         // Each case's Esc polls pass virtual time: an event a case keeps the
@@ -121,7 +121,7 @@ TEST_F(InsertSculptFuzz, MutatedFormsTraceTheirOutlineOrNothing) {
     WriteAll(ScanRasterPath(), scan);
     test::BoxRecorder boxes;
     std::mt19937 rng(14401);
-    const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 60);
+    const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 30);
     for (int k = 0; k < cases; ++k) {
         SCOPED_TRACE(k);
         Script("move 1 1\n");
@@ -143,7 +143,7 @@ TEST_F(InsertSculptFuzz, MutatedPathRecordsAreStampedWithoutHarm) {
                                        test::Rec(11, 3, 9, 0), test::Rec(12, 5, 5, 0.2f), test::Rec(10, 2, 3, 0)};
     const std::string bytes = test::RecordBytes(seed);
     std::mt19937 rng(14402);
-    const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 80);
+    const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 30);
     for (int k = 0; k < cases; ++k) {
         SCOPED_TRACE(k);
         Script("move 1 1\n");

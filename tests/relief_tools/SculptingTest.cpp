@@ -123,7 +123,9 @@ TEST_F(Sculpting, PathPointsFollowShapelyAlongTheContours) {
         ResamplePathPoints(c.records.data(), i32(c.records.size()), c.step, got);
         const std::vector<TSculptPathPoint> want = ModelPath(c.records, c.step);
         ASSERT_EQ(got.size(), want.size());
-        if (c.count != 0) EXPECT_EQ(got.size(), c.count);
+        if (c.count != 0) {
+            EXPECT_EQ(got.size(), c.count);
+        }
         for (std::size_t k = 0; k < got.size(); ++k) {
             EXPECT_NEAR(got[k].x, want[k].x, 2e-4) << k;
             EXPECT_NEAR(got[k].y, want[k].y, 2e-4) << k;
