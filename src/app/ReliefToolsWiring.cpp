@@ -9,10 +9,12 @@
 #include "relief_tools/ReliefObjectBrowserCommands.h"
 #include "relief_tools/LevelToolMenu.h"
 #include "relief_tools/ProfileGradientMenu.h"
+#include "relief_tools/ReliefInsertMenu.h"
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectMenus.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/SculptingMenu.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
 
@@ -50,6 +52,17 @@ void WireReliefTools() {
     RegisterReliefWorkspaceCommand(kProfileGradientCommand, kProfileGradientCommand, ProfileGradientCommand);
     RegisterReliefObjectType(ptRsskal, {.tool = LevelTool, .reEdit = nullptr, .reapply = ReapplyLevelTool});
     RegisterReliefWorkspaceCommand(kLevelToolCommand, kLevelToolCommand, LevelToolCommand);
+
+    // Relief files and photos inserted (1769, 1829), re-edited by their own
+    // entry.
+    RegisterReliefObjectType(ptRelief,
+                             {.tool = nullptr, .reEdit = ReEditReliefInsert, .reapply = ReapplyRELIEFObject});
+    RegisterReliefWorkspaceCommand(kInsertReliefCommand, kInsertReliefCommand, InsertReliefNew);
+    RegisterReliefWorkspaceCommand(kInsertPhotoCommand, kInsertPhotoCommand, InsertPictureAsRelief);
+
+    // Sculpting along contours (1821).
+    RegisterReliefObjectType(ptSculpt, {.tool = SculptingTool, .reEdit = nullptr, .reapply = ReapplySculpting});
+    RegisterReliefWorkspaceCommand(kSculptingCommand, kSculptingCommand, SculptingCommand);
 }
 
 }  // namespace quor

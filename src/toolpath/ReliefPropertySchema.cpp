@@ -68,9 +68,10 @@ constexpr TPropField kLinieaFields[] = {
 constexpr TPropField kReliefFields[] = {
     PropText(""),                                                                      // relief file
     PropReal(0).Unchanged(), PropReal(0).Unchanged(), PropReal(0).Unchanged(),         // P
-    PropReal(1), PropReal(1), PropReal(1),                                             // S
+    // A present line's missing or unreadable S and mode read as the defaults.
+    PropReal(1).ReadDefault(1), PropReal(1).ReadDefault(1), PropReal(1).ReadDefault(1),  // S
     PropReal(0).Rule(PschRule::Degrees, 0, 0, 0),                                             // angle
-    PropRangedByte(4, 0, 254, 4),                                                      // combine mode
+    PropRangedByte(4, 0, 254, 4).ReadDefault(4),                                       // combine mode
     PropRangedByte(0, 0, 7, 0),                                                        // mirror flags
 };
 
@@ -348,17 +349,18 @@ constexpr TPropField kLeitkuFields[] = {
     PropText(""),     // profile file
 };
 
+// A present line's missing or unreadable values read as the defaults.
 constexpr TPropField kSculptFields[] = {
-    PropSmallInt(0),                        // procedure
-    PropText(""),                           // relief file name
-    PropReal(1),                            // smoothing radius
-    PropSmallInt(0),                        // height mode
-    PropReal(5), PropReal(3),               // extent x, y
-    PropReal(1), PropReal(0), PropReal(0),  // height, flat share, angle
-    PropSmallInt(1), PropSmallInt(1),       // rotate with the path, gradient
-    PropReal(0), PropReal(0),               // position x, y
-    PropReal(0),                            // base height
-    PropSmallInt(1),                        // combine mode
+    PropSmallInt(0),                                            // procedure
+    PropText(""),                                               // relief file name
+    PropReal(1).ReadDefault(1),                                 // smoothing radius
+    PropSmallInt(0),                                            // height mode
+    PropReal(5).ReadDefault(5), PropReal(3).ReadDefault(3),     // extent x, y
+    PropReal(1).ReadDefault(1), PropReal(0), PropReal(0),       // height, flat share, angle
+    PropSmallInt(1).ReadDefault(1), PropSmallInt(1).ReadDefault(1),  // rotate with the path, gradient
+    PropReal(0), PropReal(0),                                   // position x, y
+    PropReal(0),                                                // base height
+    PropSmallInt(1).ReadDefault(1),                             // combine mode
 };
 
 constexpr TPropField kDrehbaFields[] = {

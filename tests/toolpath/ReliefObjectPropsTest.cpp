@@ -498,7 +498,8 @@ std::vector<PropTypeCase> PropTypeCases() {
                      return PropVals{PropN(proc), PropS(name), PropN(smooth), PropN(heightMode), PropN(ex), PropN(ey), PropN(h),
                                      PropN(flat), PropN(angle), PropN(rotate), PropN(gradient), PropN(px), PropN(py), PropN(base), PropN(m)};
                  },
-                 "0 \"\" 1 0 5 3 1 0 0 1 1 0 0 0 1", {{"1,5 \"s\"", "0 \"s\" 0 0 0 0 0 0 0 0 0 0 0 0 0"}}});
+                 // A present line's missing values read as the defaults.
+                 "0 \"\" 1 0 5 3 1 0 0 1 1 0 0 0 1", {{"1,5 \"s\"", "0 \"s\" 1 0 5 3 1 0 0 1 1 0 0 0 1"}}});
     t.push_back({ptDrehba, [] { return WriteDrehbaProps(kRopFile, {5, 1.5f, 0.5f, 20, 0.2f, -0.5f, 1, 3}); },
                  "DREHBA 5 1.5 0.5 20 0.2 -0.5 1 3",
                  [](i32 n) {

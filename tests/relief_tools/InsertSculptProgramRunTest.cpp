@@ -1,0 +1,301 @@
+// The relief insert (1769, 1829) and sculpting (1821) in a scripted run of
+// the whole program: in the relief workspace the user inserts a packed form
+// (.QRP) chosen in the file dialog, mirrors it in x twice, moves it 10 mm
+// in x by a typed value and applies it; inserts a JPEG made by PIL as a
+// picture relief; re-edits the first insert (applied as it stands) and
+// rebuilds with 1731; then sculpts along 3D contours with each of the four
+// procedures and leaves a fifth run with Esc. The first insert equals the
+// numpy model of the placed form cell for cell, the rebuild gives the bytes
+// of the first applies, the point bump equals the numpy model over the
+// relief before it, and the cancelled run leaves the relief as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "drawing/SelectionState.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/view/View.h"
+#include "relief/QRL_Pack.h"
+#include "relief/ReliefLayerTestSupport.h"
+#include "relief/ReliefTestFiles.h"
+#include "relief_tools/ReliefInsertMenu.h"
+#include "relief_tools/ReliefObjectTestSupport.h"
+#include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/Sculpting.h"
+#include "relief_tools/SculptingMenu.h"
+#include "relief_workspace/ReliefWorkspace.h"
+#include "shell/IconPanel.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "support/OraclePython.h"
+#include "support/ProgramRun.h"
+#include "toolpath/PropertyContours.h"
+#include "ui/FileDialog.h"
+#include "ui/OwnButtons.h"
+
+namespace quor {
+namespace {
+
+std::string IsAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
+std::string IsClick(const TButtonRec& r) {
+    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    return "move " + IsAt(x, y) + "\nwait 30\nclick left " + IsAt(x, y) + "\nwait 300\n";
+}
+std::string IsFrame(f32 x1, f32 y1, f32 x2, f32 y2) {
+    i16 a = 0, b = 0, c = 0, d = 0;
+    WorldToScreen(x1, y1, a, b);
+    WorldToScreen(x2, y2, c, d);
+    return "wait 200\nmove " + IsAt(a, b) + "\nwait 30\ndown left " + IsAt(a, b) + "\nwait 30\nmove " +
+           IsAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + IsAt(c, d) + "\nwait 30\nup left " + IsAt(c, d) +
+           "\nwait 3000\n";
+}
+// Side-menu entry n chosen with the keys (the first Down marks entry 1).
+std::string IsEntry(int n) {
+    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
+    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
+    return s + "key Enter\nwait 300\n";
+}
+// Typed into a file dialog: the name field cleared, the name, Enter.
+std::string IsDialogName(const std::string& name) {
+    const TButtonRec f = FileDialogLayout().nameField;
+    const std::string at = IsAt((f.left + f.right) / 2, (f.top + f.bottom) / 2) + "\n";
+    std::string s = "wait 300\nmove " + at + "wait 50\ndown left " + at + "wait 50\nup left " + at + "wait 100\nkey End\n";
+    for (int i = 0; i < 40; ++i) s += "key Back\n";
+    // The tool draws its outline and menu before the next keys count.
+    return s + "text " + name + "\nwait 20\nkey Enter\nwait 3000\n";
+}
+
+struct IsButton {
+    int tab = 0, slot = 0;
+};
+IsButton IsFind(TCommandCode code) {
+    const i16 was = PanelTabType;
+    IsButton b;
+    for (const i16 set : {i16(45), i16(46), i16(48), i16(44)}) {
+        BuildIconPanel(set, false);
+        int tab = 0;
+        for (int t = 1; t <= 5; ++t)
+            if ((*PanelEntries)[t].code == set) tab = t;
+        if (tab == 0) continue;
+        for (int s = 7; s <= kPanelSlots && b.slot == 0; ++s)
+            if ((*PanelEntries)[s].code == code) b.slot = s;
+        if (b.slot != 0) {
+            b.tab = tab;
+            break;
+        }
+    }
+    BuildIconPanel(was, false);
+    CurrentCommand = 0;
+    CommandChosen = 0;
+    return b;
+}
+const TButtonRec& IsSlot(int s) { return PanelSlots[std::size_t(s - 1)]; }
+std::string IsPress(TCommandCode code) {
+    const IsButton b = IsFind(code);
+    EXPECT_NE(b.slot, 0) << code;
+    std::string s;
+    if (b.tab != 0) s += IsClick(IsSlot(b.tab)) + "wait 300\n";
+    return s + IsClick(IsSlot(b.slot));
+}
+
+struct IsSeen {
+    std::string runDir;
+    bool wired = false;
+    int insertRuns = 0, photoRuns = 0, sculptRuns = 0;
+    std::string afterInsert, afterPhoto, afterReEdit, rebuilt, store;
+    std::array<std::string, 5> afterSculpt{};
+};
+IsSeen IsRun;
+
+std::string IsFile(const std::string& name) {
+    std::ifstream f(IsRun.runDir + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The sculpting contours: short 3D paths side by side.
+std::vector<TVectorRecord> IsPath(int k) {
+    // The smoothing cushion (3) runs over the foot of the point bump (0).
+    static constexpr f32 kX[] = {3.0f, 14.0f, 20.0f, 7.5f, 25.0f};
+    const f32 x = kX[k], y = 18;
+    return {test::Rec(11, x, y, 0.5f), test::Rec(10, x + 2, y + 4, 1.5f), test::Rec(10, x + 1, y + 8, 1.0f)};
+}
+
+void IsSession() {
+    IsRun.wired = ReliefWorkspaceHandlerOf(1769) == InsertReliefNew &&
+                  ReliefWorkspaceHandlerOf(1829) == InsertPictureAsRelief &&
+                  ReliefWorkspaceHandlerOf(1821) == SculptingCommand;
+    SwitchCurrentLayer(3, false);
+    std::vector<TVectorRecord> pool;
+    for (int k = 0; k < 5; ++k) {
+        const std::vector<TVectorRecord> p = IsPath(k);
+        pool.insert(pool.end(), p.begin(), p.end());
+    }
+    std::ofstream(IsRun.runDir + "VekAR1.TMP", std::ios::binary | std::ios::trunc) << test::RecordBytes(pool);
+    SelectionPresent = 1;
+    RegisterReliefWorkspaceCommand(1769, 1769, [] {
+        if (++IsRun.insertRuns > 1) return;
+        test::RunningBackend->AddScript(IsDialogName(IsRun.runDir + "FORM.QRP") + IsEntry(7) + IsEntry(1) + IsEntry(7) + IsEntry(1) + IsEntry(2) +
+                                        "wait 200\ntext 10\nkey Enter\nwait 300\npng insert-outline.png\n" + IsEntry(12) + "wait 500\n" +
+                                        IsPress(1829));
+        InsertReliefNew();
+        IsRun.afterInsert = IsFile("RELAR0.TMR");
+    });
+    RegisterReliefWorkspaceCommand(1829, 1829, [] {
+        if (++IsRun.photoRuns > 1) return;
+        test::RunningBackend->AddScript(IsDialogName(IsRun.runDir + "photo.jpg") + IsEntry(12) + "wait 500\n" +
+                                        IsPress(1730));
+        InsertPictureAsRelief();
+        IsRun.afterPhoto = IsFile("RELAR0.TMR");
+    });
+    RegisterReliefWorkspaceCommand(1730, 1730, [] {
+        test::RunningBackend->AddScript(IsEntry(12) + "wait 500\n" + IsPress(1731));
+        i32 pos = 0, n = 0;
+        ReadNextLayerObject(pos, n);
+        OpenReliefToolByOp();
+        IsRun.afterReEdit = IsFile("RELAR0.TMR");
+    });
+    RegisterReliefWorkspaceCommand(1731, 1731, [] {
+        test::RunningBackend->AddScript(IsPress(1821));
+        RebuildReliefCommand();
+        IsRun.rebuilt = IsFile("RELAR0.TMR");
+    });
+    RegisterReliefWorkspaceCommand(1821, 1821, [] {
+        const int k = IsRun.sculptRuns++;
+        if (k >= 5) return;
+        const std::vector<TVectorRecord> p = IsPath(k);
+        std::string s = IsFrame(p[0].x - 1, 17, p[0].x + 3.5f, 27);
+        if (k == 4) {
+            s += "wait 300\nkey Esc\nwait 500\n";
+        } else {
+            for (int c = 0; c < k; ++c) s += IsEntry(1);
+            if (k == 1) s += IsEntry(2) + IsDialogName(IsRun.runDir + "FORM.QRL");
+            s += IsEntry(17) + "wait 1500\n";
+        }
+        s += k < 4 ? IsPress(1821) : "wait 300\nquit\n";
+        test::RunningBackend->AddScript(s);
+        SculptingCommand();
+        IsRun.afterSculpt[std::size_t(k)] = IsFile("RELAR0.TMR");
+        if (k == 4) IsRun.store = IsFile("EIGENSCH.TMP");
+    });
+    std::string s = "wait 2500\n";
+    for (int t = 1; t <= 5; ++t)
+        if ((*PanelEntries)[t].code == 45) s += IsClick(IsSlot(t)) + "wait 800\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(s + IsPress(1769)));
+}
+
+class InsertSculptRun : public test::ProgramRun {};
+
+TEST_F(InsertSculptRun, FormsAndPhotosAreInsertedReEditedRebuiltAndSculpted) {
+    WriteParams(2, 0);
+    std::filesystem::create_directories(RunPath("PROJECT"));
+    test::ReliefSpec spec = test::ObjectReliefSpec();
+    spec.rows = spec.columns = 150;
+    spec.dx = spec.dy = 0.2f;
+    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(22500, 0)));
+    // The form: 16 x 20 points of 0.25 mm, a pyramid up to 1 mm.
+    test::ReliefSpec form;
+    form.rows = 16;
+    form.columns = 20;
+    form.dx = form.dy = 0.25f;
+    form.dz = 0.01f;
+    form.zmax = 100;
+    std::vector<i16> h;
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 20; ++c) h.push_back(i16(std::max(0, 100 - 10 * std::max(std::abs(2 * r - 15), std::abs(2 * c - 19)) / 2)));
+    h[0] = 0;
+    WriteAll(RunPath("FORM.QRL"), test::ReliefFileBytes(form, h));
+    ASSERT_TRUE(PackReliefFile(RunPath("FORM.QRL"), RunPath("FORM.QRP")));
+    const std::string photo = RunPath("photo.jpg");
+    const std::string cmd = test::OraclePython() +
+                            " -c \"from PIL import Image; im = Image.new('L', (60, 40)); "
+                            "im.putdata([(x * 3 + y * 2) % 200 for y in range(40) for x in range(60)]); "
+                            "im.save('" + photo + "', quality=95)\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    IsRun = IsSeen{};
+    IsRun.runDir = RunDir();
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = IsSession; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(IsRun.wired);
+    ASSERT_EQ(IsRun.insertRuns, 1) << log;
+    ASSERT_EQ(IsRun.photoRuns, 1) << log;
+    ASSERT_EQ(IsRun.sculptRuns, 5) << log;
+
+    // The first insert: the form at (10, 0), mirrored twice (as it was),
+    // added to the flat relief, against the model.
+    ASSERT_TRUE(test::RunReliefOracle("../../relief_tools/oracles/raster_insert.py",
+                                      "place '150 150 0.2 0.2 0.01 0 0' '" + RunPath("FORM.QRL") +
+                                          "' '10,0,0,1,1,1,0,0;' '" + RunPath("model.raw") + "'"));
+    std::vector<i16> want = test::FromRawI16(ReadAll(RunPath("model.raw")));
+    ASSERT_EQ(want.size(), 22500u);
+    // The model's rows come bottom first; the file's top first.
+    const std::vector<i16> got = test::ReliefHeights(IsRun.afterInsert);
+    ASSERT_EQ(got.size(), 22500u);
+    i32 set = 0;
+    for (i32 r = 0; r < 150; ++r)
+        for (i32 c = 0; c < 150; ++c) {
+            const i16 m = want[std::size_t((149 - r) * 150 + c)];
+            EXPECT_EQ(got[std::size_t(r * 150 + c)], m == kReliefUnset ? 0 : m) << r << " " << c;
+            set += m != kReliefUnset;
+        }
+    EXPECT_GT(set, 200);
+    // The photo: a picture relief in the project folder, over the relief.
+    EXPECT_TRUE(std::filesystem::exists(RunPath("PROJECT/PixRel0001.QRL")));
+    EXPECT_NE(IsRun.afterPhoto, IsRun.afterInsert);
+    // The re-edit applied as it stands and the rebuild give the same bytes.
+    EXPECT_EQ(test::ReliefHeights(IsRun.rebuilt), test::ReliefHeights(IsRun.afterPhoto));
+    // Sculpting: each procedure changed the relief, the Esc run did not.
+    std::string before = IsRun.rebuilt;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NE(test::ReliefHeights(IsRun.afterSculpt[std::size_t(k)]), test::ReliefHeights(before)) << k;
+        before = IsRun.afterSculpt[std::size_t(k)];
+    }
+    EXPECT_EQ(IsRun.afterSculpt[4], IsRun.afterSculpt[3]);
+    for (const char* line : {"SCULPT 0 ", "SCULPT 1 \"", "SCULPT 2 ", "SCULPT 3 "})
+        EXPECT_NE(IsRun.store.find(line), std::string::npos) << line << "\n" << IsRun.store;
+    EXPECT_NE(IsRun.store.find("RELIEF \""), std::string::npos) << IsRun.store;
+    EXPECT_TRUE(std::filesystem::exists(RunPath("insert-outline.png")));
+    EXPECT_NE(IsRun.store.find("FORM.QRP\" 10 0 0 1 1 1 0 4 0"), std::string::npos) << IsRun.store;
+
+    // The point bump over the rebuilt relief against the model: the default
+    // values (ex 5, ey 3, height 1, linear) at step dx + dy, OR (max).
+    std::vector<TSculptPathPoint> points;
+    const std::vector<TVectorRecord> path = IsPath(0);
+    ResamplePathPoints(path.data(), 3, 0.4f, points);
+    std::ostringstream stamps;
+    stamps.precision(9);
+    for (const TSculptPathPoint& q : points) stamps << q.x << " " << q.y << " 5 3 0\n";
+    WriteAll(RunPath("stamps.txt"), stamps.str());
+    TProfileCurve profile;
+    SculptProfile(profile, 129, 3.0f, 0.0f, 1.0f);
+    {
+        std::ofstream f(RunPath("profile.txt"));
+        f.precision(9);
+        f << profile.length << " " << profile.step << " " << profile.endHeight << "\n";
+        for (f32 v : profile.samples) f << v << "\n";
+    }
+    ASSERT_TRUE(test::RunReliefOracle("../../relief_tools/oracles/sculpt.py",
+                                      "bump '150 150 0.2 0.2 0.01 0 0' '" + RunPath("stamps.txt") + "' '" +
+                                          RunPath("profile.txt") + "' '" + RunPath("bump.raw") + "'"));
+    const std::vector<i16> bump = test::FromRawI16(ReadAll(RunPath("bump.raw")));
+    const std::vector<i16> base = test::ReliefHeights(IsRun.rebuilt), sculpted = test::ReliefHeights(IsRun.afterSculpt[0]);
+    ASSERT_EQ(bump.size(), 22500u);
+    ASSERT_EQ(sculpted.size(), 22500u);
+    for (i32 r = 0; r < 150; ++r)
+        for (i32 c = 0; c < 150; ++c) {
+            const std::size_t at = std::size_t(r * 150 + c);
+            const i16 m = bump[std::size_t((149 - r) * 150 + c)];
+            EXPECT_EQ(sculpted[at], std::max(base[at], m)) << r << " " << c;
+        }
+}
+
+}  // namespace
+}  // namespace quor
