@@ -40,6 +40,7 @@
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/SculptingMenu.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/HelpWindow.h"
 #include "shell/MenuFile.h"
@@ -136,16 +137,6 @@ std::string OlLineSubIcon(f32 k) {
     case 1: return "RelLParab";
     case 2: return "RelLCUBIC";
     default: return "";
-    }
-}
-
-std::string OlSculptModeText(i32 procedure) {
-    switch (procedure) {
-    case 0: return "Punkt";
-    case 1: return MessageText(697, -29);
-    case 2: return "SpiegelS";
-    case 3: return "Smooth";
-    default: return "Fehler";
     }
 }
 
@@ -478,7 +469,7 @@ TObjectRowData DescribeReliefObject(f32 tag) {
     case -959: d = {"_LEITKURVE", "", "", fv(2) + " " + v.text()}; break;
     case -958: {
         const i32 procedure = i32(std::lround(v.k(1)));
-        d = {"_SCULPING", "", "", OlSculptModeText(procedure) + " " + (procedure == 1 ? v.name() : std::string())};
+        d = {"_SCULPING", "", "", SculptProcedureCaption(procedure) + " " + (procedure == 1 ? v.name() : std::string())};
         break;
     }
     case -957: d = {"RelKordel", "", "", "Band " + fv(1)}; break;
