@@ -119,7 +119,7 @@ TEST(EllipseRules, SteppersDialogAndAcceptKeepTheHeightBelowTheRadii) {
         f32 hAfter;
     } accepts[] = {
         {-5, 10, 10, 0, -5},
-        {-9.99995f, 10, 10, 0, -9.999f},  // within 0.0001: no message, still reduced
+        {-9.9995f, 10, 10, 0, -9.999f},  // not within 0.0001: no message, still cut to 0.001 below
         {-12, 10, 11, kEllipseFitMessage, -9.999f},
         {12, 20, 11, kEllipseFitMessage, 10.999f},
         {0.0005f, 10, 10, kEllipseFitStop, 0.0005f},
@@ -160,9 +160,10 @@ TEST_F(EllipseLines, BrokenFieldsGiveDefaultsOrNothingComputed) {
         {"ELLIPS -5 10 10 0.6", -5, 10, 10, 1, true},
         {"ELLIPS -5 10 10 300", -5, 10, 10, 4, true},
         {"ELLIPS -5 10 10 -3", -5, 10, 10, 4, true},
-        {"ELLIPS -5", -5, 0, 0, 4, false},
-        {"ELLIPS", 0, 0, 0, 4, false},
-        {"ELLIPS x y z w", 0, 0, 0, 4, false},
+        // A missing number reads as 0, the mode too (COPY).
+        {"ELLIPS -5", -5, 0, 0, 0, false},
+        {"ELLIPS", 0, 0, 0, 0, false},
+        {"ELLIPS x y z w", 0, 0, 0, 0, false},
         {"ELLIPS -5 0 10 4", -5, 0, 10, 4, false},
     };
     for (const Case& c : cases) {

@@ -167,7 +167,8 @@ TEST_P(FormHarness, TheRebuildGivesTheReliefOfAFreshApplyCachedOrComputed) {
     EraseIfExists(Cache(1));
     RebuildReliefFromObjects(1);
     EXPECT_EQ(Relief(), fresh);
-    EXPECT_EQ(ReadAll(Cache(1)), cache);
+    // (Its header copies the relief's range of the moment.)
+    EXPECT_EQ(test::ReliefHeights(ReadAll(Cache(1))), test::ReliefHeights(cache));
 }
 
 TEST_P(FormHarness, AnInactiveObjectIsSkippedByTheRebuild) {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "foundation/files/MessageTexts.h"
+#include "foundation/files/WorkFileNames.h"
+#include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefGrid.h"
 #include "relief_forms/PointPatternForms.h"
 #include "relief_forms/RelEllip.h"

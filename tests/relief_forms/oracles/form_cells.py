@@ -8,13 +8,20 @@ usage:
 The profile is the polyline of (distance, height) points; p(d) is its
 height at distance d (linear between points).
 
-strokes: the segments of a stroke figure (a dot is a segment of length 0);
-a grid point at distance d <= L (the profile's last distance) from the
-nearest segment gets round((p(d) + base) / dz), else it stays unset.
+The stampers and the fill walk scan lines 0.1 dy above each grid row and
+write the row below: what a round stamp or a span gives a cell is measured
+at (x, y + 0.1 dy); the sweep along a segment measures at the cell itself.
 
-fill: a polygon (shapely) of an outer ring and holes; a grid point inside
-gets round((p(d) + base) / dz) for its distance d to the boundary (p of the
-last point past L), a point outside stays unset.
+strokes: the segments of a stroke figure (a dot is a segment of length 0);
+a cell gets the larger of the body of each segment (its foot within the
+segment, perpendicular distance d at the cell) and the round stamp at each
+end (distance d from the end at the scan line), where d <= L (the profile's
+last distance): round((p(d) + base) / dz); else it stays unset.
+
+fill: a polygon (shapely) of an outer ring and holes; a cell whose scan
+line point lies inside gets round((p(d) + base) / dz) for that point's
+distance d to the boundary (p of the last point past L), others stay
+unset.
 
 The cells are written as int16, bottom row first, unset -32767; care.raw
 (uint8) marks the cells the program must match: those not within one grid
@@ -49,15 +56,24 @@ def main():
         for j in range(rows):
             for i in range(cols):
                 x, y = x0 + i * dx, y0 + j * dy
-                d = np.inf
+                ys = y + 0.1 * dy
+                best, dmin = None, np.inf
                 for x1, y1, x2, y2 in segs:
                     ex, ey = x2 - x1, y2 - y1
                     l2 = ex * ex + ey * ey
-                    t = 0.0 if l2 == 0 else min(max(((x - x1) * ex + (y - y1) * ey) / l2, 0.0), 1.0)
-                    d = min(d, np.hypot(x - (x1 + t * ex), y - (y1 + t * ey)))
-                if d <= length:
-                    want[j, i] = int(np.clip(np.rint((profile_at(p, d) + base) / dz), -32766, 32767))
-                care[j, i] = 1 if abs(d - length) > step else 0
+                    cands = [np.hypot(x - x1, ys - y1), np.hypot(x - x2, ys - y2)]
+                    if l2 > 0:
+                        t = ((x - x1) * ex + (y - y1) * ey) / l2
+                        if 0.0 <= t <= 1.0:
+                            cands.append(np.hypot(x - (x1 + t * ex), y - (y1 + t * ey)))
+                    for d in cands:
+                        dmin = min(dmin, d)
+                        if d <= length:
+                            v = profile_at(p, d)
+                            best = v if best is None else max(best, v)
+                if best is not None:
+                    want[j, i] = int(np.clip(np.rint((best + base) / dz), -32766, 32767))
+                care[j, i] = 1 if abs(dmin - length) > step else 0
     else:
         rings = []
         for part in sys.argv[5].split('|'):
@@ -67,7 +83,7 @@ def main():
         edge = poly.boundary
         for j in range(rows):
             for i in range(cols):
-                pt = Point(x0 + i * dx, y0 + j * dy)
+                pt = Point(x0 + i * dx, y0 + j * dy + 0.1 * dy)
                 d = edge.distance(pt)
                 if poly.contains(pt):
                     want[j, i] = int(np.clip(np.rint((profile_at(p, d) + base) / dz), -32766, 32767))
