@@ -26,6 +26,7 @@ void WireReliefWorkspace();  // ReliefWorkspaceWiring.cpp
 void WireDental();     // DentalWiring.cpp
 void WireUtilities();  // UtilitiesWiring.cpp
 void WireReliefTools();      // ReliefToolsWiring.cpp
+void WireReliefForms();      // ReliefFormsWiring.cpp
 void WireProjection();       // ProjectionWiring.cpp
 
 }  // namespace quor

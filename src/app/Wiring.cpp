@@ -152,6 +152,7 @@ void WireProgram() {
     WireDental();
     WireUtilities();
     WireReliefTools();
+    WireReliefForms();
     WireProjection();
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/files/WorkFileNames.h"
 #include "foundation/screen/ScreenState.h"
 #include "relief/ProjectNames.h"
+#include "relief/ProjectProfilePanel.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefGrid.h"
@@ -22,18 +23,27 @@
 #include "relief_tools/ReliefRebuildCommands.h"
 #include "platform/PascalFile.h"
 #include "ui/MenuLists.h"
+#include "ui/ScreenWindows.h"
 
 namespace quor {
 
 namespace {
 
-constexpr i16 kRtpStateNormal = 258, kRtpStateApply = 33;
+constexpr i16 kRtpStateNormal = kEntrySecond, kRtpStateApply = kEntryApply;
 constexpr i16 kRtpAppliedColour = 13, kRtpPoolColour = 11;
 constexpr i16 kRtpHeightRow = 2;
 constexpr const char* kRtpBaseHeightIcon = "1_VTRGRUNDH32";
 constexpr const char* kRtpPreviewIcon = "1_VTRANSICHT32";
 
 std::string RtpLayerBackup() { return WorkDir + kReliefLayerFile; }
+
+// The profile name of a tool with a profile file (the texts grown to hold
+// it); null for the others.
+std::string* RtpProfile(const TReliefToolDescriptor& tool, TReliefToolValues& v) {
+    if (tool.profileText < 0) return nullptr;
+    if (v.texts.size() <= std::size_t(tool.profileText)) v.texts.resize(std::size_t(tool.profileText) + 1);
+    return &v.texts[std::size_t(tool.profileText)];
+}
 
 void RtpEditNumber(const TReliefToolDescriptor& tool, TReliefToolValues& v, i32 k) {
     const TReliefParamEntry& e = tool.entries[std::size_t(k)];
@@ -55,6 +65,16 @@ void ComputeReliefToolLayer(const TReliefToolDescriptor& tool, const TReliefTool
     OpenLayer(layer, rowIndex);
     if (CamError == 0 && tool.computeLayer) tool.computeLayer(values, layer, rowIndex);
     CloseLayer(layer, backup, mode);
+}
+
+std::vector<i16> ReliefToolMenuStates(const TReliefToolDescriptor& tool, const TReliefToolValues& values) {
+    std::vector<i16> out;
+    for (const TReliefParamEntry& e : tool.entries) {
+        const i16 state = e.stateOf ? e.stateOf(values) : e.state;
+        out.push_back(state != 0 ? state : kRtpStateNormal);
+    }
+    out.insert(out.end(), {kRtpStateNormal, kRtpStateNormal, kRtpStateApply});
+    return out;
 }
 
 std::vector<TReliefToolMenuEntry> ReliefToolMenuEntries(const TReliefToolDescriptor& tool,
@@ -103,6 +123,15 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
         if (kinds.link < 1 || flag != 0) ClearSelectionTag();
         else if (tool.read) tool.read(kinds.link, v);
     }
+    TScreenWindow panel{};
+    bool panelOpen = false;
+    if (r == -1 && RtpProfile(tool, v) != nullptr) {
+        std::string& name = *RtpProfile(tool, v);
+        if (flag == 0) ResolveProjectFile(name, 255);
+        OpenSidePanel(kProfilePanelRow, panel);
+        panelOpen = true;
+        EnsureProfileFile(name, 255, panel, tool.profileKind);
+    }
     if (r != -1 || (tool.begin && !tool.begin(v, flag))) {
         r = 0;
     } else {
@@ -115,12 +144,12 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
         const i16 modeEntry = i16(entries + 1), previewEntry = i16(entries + 2), applyEntry = i16(entries + 3);
         for (;;) {
             const std::vector<TReliefToolMenuEntry> shown = ReliefToolMenuEntries(tool, v, flag);
+            const std::vector<i16> states = ReliefToolMenuStates(tool, v);
             for (std::size_t k = 0; k < shown.size() && k < std::size_t(kMenuListEntries); ++k) {
                 menu.Captions[k] = shown[k].caption;
                 menu.Keywords[k] = shown[k].icon;
-                menu.States[k] = kRtpStateNormal;
+                menu.States[k] = states[k];
             }
-            menu.States[std::size_t(applyEntry - 1)] = kRtpStateApply;
             menu.Title = MessageText(tool.title, -39);
             menu.Result = 1;
             RunSideMenu(menu);
@@ -151,6 +180,11 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
             }
         }
         if (tool.end) tool.end(v, flag, r);
+        if (panelOpen) {
+            CloseScreenWindow(panel);
+            panelOpen = false;
+            DeleteProjectCopy(flag, r, *RtpProfile(tool, v));
+        }
         if (undoTaken) RestoreUndoRelief();
         if (r > 0) {
             if (flag != 0) {
@@ -165,8 +199,15 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
                 // object's cache is dropped and the next rebuild computes it.
                 EraseIfExists(RtpLayerBackup());
             }
+            // The stored name is relative to the project folder.
+            if (std::string* name = RtpProfile(tool, v)) ProjectRelativeName(*name, 255);
             written = tool.write && tool.write(kObjectSelectionFile, v);
         }
+    }
+    if (panelOpen) {
+        // The tool never reached its menu.
+        CloseScreenWindow(panel);
+        DeleteProjectCopy(flag, 0, *RtpProfile(tool, v));
     }
     if (flag != 0) {
         if (r > 0 && written) {
@@ -189,6 +230,7 @@ void ReapplyReliefTool(const TReliefToolDescriptor& tool, i32 n) {
     if (tool.read) tool.read(n, v);
     if (CombineModeInactive(v.mode)) return;
     if (CachedLayerFits(n) && ReapplyObjectLayer(n, v.mode) != 0) return;
+    if (std::string* name = RtpProfile(tool, v)) ResolveProjectFile(*name, 255);
     if (tool.prepareReapply && !tool.prepareReapply(v)) return;
     EraseIfExists(RtpLayerBackup());
     ComputeReliefToolLayer(tool, v, v.mode, 0);

@@ -35,7 +35,19 @@ struct TReliefParamEntry {
     std::string (*shown)(const TReliefToolValues&) = nullptr;
     // The input of the entry; null: a height input for the number.
     void (*edit)(TReliefToolValues&, i32 entry) = nullptr;
+    // The entry's state word: kEntryNormal, kEntrySecond (the second caption
+    // colour, what 0 stands for), kEntryPlain (the plain background) or
+    // kEntryGreyed (an option that does not apply); stateOf chooses it by
+    // the values where it depends on them (null: state).
+    i16 state = 0;
+    i16 (*stateOf)(const TReliefToolValues&) = nullptr;
 };
+
+// State words of side-menu entries: the low four bits choose the caption
+// colour, the higher bits the background.
+constexpr i16 kEntryNormal = 257, kEntrySecond = 258, kEntryPlain = 17, kEntryGreyed = 19, kEntryApply = 33;
+// The profile panel's row below the view's top, in text rows.
+constexpr i16 kProfilePanelRow = 2;
 
 // A preview merges with the chosen combine mode unless the tool names one.
 constexpr i16 kPreviewWithChosenMode = -1;
@@ -75,6 +87,14 @@ struct TReliefToolDescriptor {
     // A preview works on the relief as it was before the tool (the undo
     // copy) instead of a flat one: tools that reshape the relief itself.
     bool previewOnRelief = false;
+    // Tools with a profile file: the index of its name in the texts (-1
+    // none) and the standard profile of a missing one (EnsureProfileFile's
+    // kind). The pattern then resolves the name in the project folder,
+    // shows the profile panel above the menu while the tool runs, erases
+    // the project copy a cancelled new object made, stores the name
+    // relative to the project folder and resolves it before a re-apply.
+    i32 profileText = -1;
+    i16 profileKind = 1;
 };
 
 // Computing a layer: OpenLayer, the tool's computeLayer, CloseLayer with the
@@ -89,6 +109,9 @@ struct TReliefToolMenuEntry {
 };
 std::vector<TReliefToolMenuEntry> ReliefToolMenuEntries(const TReliefToolDescriptor& tool,
                                                         const TReliefToolValues& values, u8 flag);
+// The entries' state words in the same order (an entry's own state, 258
+// where it gives none; the apply entry 33).
+std::vector<i16> ReliefToolMenuStates(const TReliefToolDescriptor& tool, const TReliefToolValues& values);
 // The common pattern: flag 1 a new object from the contour pool, 0 a re-edit
 // of the object in VekAR1.TMP.
 void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag);

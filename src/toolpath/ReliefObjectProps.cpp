@@ -1,5 +1,7 @@
 #include "toolpath/ReliefObjectProps.h"
 
+#include <cmath>
+
 #include "toolpath/PropertyStore.h"
 #include "toolpath/ReliefPropertySchema.h"
 
@@ -176,7 +178,9 @@ void ReadEllipsProps(i32 object, f32& h, f32& q, f32& r, TCombineMode& mode) {
     h = line.Real(0);
     q = line.Real(1);
     r = line.Real(2);
-    mode = line.Byte(3);
+    // The mode rounded; a value outside 0..254 (or no line) is ADD.
+    const f32 m = line.Real(3);
+    mode = line.present && m > -0.5f && m < 254.5f ? TCombineMode(std::lround(m)) : cmAdd;
 }
 
 bool WriteVerlauProps(std::string_view file, TCombineMode mode, f32 referenceHeight, f32 contourHeight) {

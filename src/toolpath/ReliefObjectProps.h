@@ -66,7 +66,8 @@ void ReadReliefProps(i32 object, std::string& name, u8& mirrorFlags, TCombineMod
                      TVectorRecord& scale, TVectorRecord& position);
 
 // "ELLIPS": h, Q, R and the combine mode (the writer takes them the other
-// way round).
+// way round). The reader rounds the mode and takes ADD for one outside
+// 0..254 or for an object without the line (then h = Q = R = 0).
 bool WriteEllipsProps(std::string_view file, TCombineMode mode, f32 r, f32 q, f32 h);
 void ReadEllipsProps(i32 object, f32& h, f32& q, f32& r, TCombineMode& mode);
 

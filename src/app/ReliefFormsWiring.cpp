@@ -1,0 +1,23 @@
+// The relief forms (src/relief_forms/): each form tool registers its op's
+// slots (RegisterReliefObjectType: tool, separate re-edit, rebuild entry)
+// and its commands through the relief workspace's table, which the drawing
+// workspace's relief menu reaches too. The special-forms and pattern menus
+// start a tool by its op, so a registered op replaces the menus' stand-in.
+#include "app/SubsystemWiring.h"
+
+#include "relief_forms/RelEllip.h"
+#include "relief_forms/RelEllipMenu.h"
+#include "relief_tools/ReliefObjectTable.h"
+#include "relief_workspace/ReliefWorkspace.h"
+#include "toolpath/PropertyStore.h"
+
+namespace quor {
+
+void WireReliefForms() {
+    // The ellipse form: command 1727, special forms item 9, op -989.
+    RegisterReliefObjectType(ptEllips,
+                             {.tool = EllipseFormTool, .reEdit = EditEllipseForm, .reapply = ReapplyEllipseObject});
+    RegisterReliefWorkspaceCommand(kEllipseFormCommand, kEllipseFormCommand, NewEllipseForm);
+}
+
+}  // namespace quor
