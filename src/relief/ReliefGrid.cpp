@@ -323,6 +323,14 @@ f32 HeightStepForRange(f32 range) {
 
 // ---- Height ranges ------------------------------------------------------------
 
+namespace {
+
+// Whether a relief opened in word mode holds a cell behind its header: the
+// channel counts 2-byte records, the header is 64 of them.
+bool RgridHoldsCells(i32 ch) { return ChannelRecordCount(ch) > kReliefHeaderRecords; }
+
+}  // namespace
+
 TReliefCheck NormaliseReliefHeights(std::string_view name) {
     const TReliefCheck check = CheckReliefFile(name);
     if (check != TReliefCheck::Ok) return check;
@@ -331,7 +339,7 @@ TReliefCheck NormaliseReliefHeights(std::string_view name) {
     OpenChannel(name, kRgridWordRead, ch, 2);
     if (ch == 0) return TReliefCheck::Missing;
     TReliefHeader h{};
-    if (ChannelRecordCount(ch) > kReliefHeaderSize && RgridReadHeader(ch, h)) {
+    if (RgridHoldsCells(ch) && RgridReadHeader(ch, h)) {
         if (h.zminMm <= -1000.0f && h.zmaxMm >= 1000.0f) {
             h.zminMm = f32(h.zmin) * h.dz;
             h.zmaxMm = f32(h.zmax) * h.dz;
@@ -378,7 +386,7 @@ TReliefCheck RescanReliefRange(std::string_view name) {
     OpenChannel(name, kRgridWordRead, ch, 2);
     if (ch == 0) return TReliefCheck::Missing;
     TReliefHeader h{};
-    if (ChannelRecordCount(ch) > kReliefHeaderSize && RgridReadHeader(ch, h)) {
+    if (RgridHoldsCells(ch) && RgridReadHeader(ch, h)) {
         ValidateReliefHeader(h);
         i32 lo = 32767, hi = -32768;
         const i16* v = buffer.Values();

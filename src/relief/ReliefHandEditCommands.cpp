@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -436,10 +435,7 @@ bool InputTiltAngle(i32& rx, i32& ry) {
                          {MessageText(kMsgTiltAngle, -38), MessageText(kMsgTiltDirection, -38)}, v, {-45.0f, -360.0f},
                          {45.0f, 360.0f}, 3, false))
         return false;
-    const f64 a = f64(v[0]) * std::numbers::pi / 180.0, b = f64(v[1]) * std::numbers::pi / 180.0;
-    const f64 ax = a * std::cos(b), ay = a * std::sin(b);
-    rx = Round(std::tan(ax) * f64(h.columns) * h.dx / h.dz);
-    ry = Round(-std::tan(ay) * f64(h.rows) * h.dy / h.dz);
+    TiltAngleRises(h, f64(v[0]), f64(v[1]), rx, ry);
     return true;
 }
 

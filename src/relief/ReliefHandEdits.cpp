@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,16 @@ bool AddReliefRamp(i32 rx, i32 ry) {
                for (i32 c = 0; c < columns; ++c)
                    out[c] = HeUnset(in[c]) ? in[c] : i16(ramped(row, c, in[c]) - m);
            }) == THeRewrite::Done;
+}
+
+void TiltAngleRises(const TReliefHeader& h, f64 angle, f64 direction, i32& rx, i32& ry) {
+    const f64 a = angle * std::numbers::pi / 180.0, b = direction * std::numbers::pi / 180.0;
+    const f64 ax = a * std::cos(b), ay = a * std::sin(b);
+    // The span the ramp runs over: from the first to the last column (row).
+    const f64 spanX = f64(std::max<i32>(h.columns - 1, 0)) * h.dx, spanY = f64(std::max<i32>(h.rows - 1, 0)) * h.dy;
+    // Beyond 65535 no ramp fits the height range: AddReliefRamp refuses it.
+    rx = i32(std::clamp(Round64(std::tan(ax) * spanX / h.dz), i64(-65535), i64(65535)));
+    ry = i32(std::clamp(Round64(-std::tan(ay) * spanY / h.dz), i64(-65535), i64(65535)));
 }
 
 bool LevelTwoPointsRamp(bool alongX, i32 c1, i32 r1, i32 z1, i32 c2, i32 r2, i32 z2, i32 columns, i32 rows, i32& rx,

@@ -80,6 +80,13 @@ bool ReplaceReliefRange(i32 lo, i32 hi, i32 value);
 // with message 13001 and nothing changes. Pushes one undo level when it
 // writes. True when the relief was rewritten.
 bool AddReliefRamp(i32 rx, i32 ry);
+// The rises of a tilt by an angle (degrees, towards the direction in
+// degrees, 0 along +x, 90 along +y) over the relief's extent from its
+// first to its last column and row, so that the relief slopes by that
+// angle: rx = tan(angle cos dir) (columns - 1) dx / dz, ry = -tan(angle sin
+// dir) (rows - 1) dy / dz (the file's first row is the top one). No rise
+// along an axis of one cell.
+void TiltAngleRises(const TReliefHeader& header, f64 angle, f64 direction, i32& rx, i32& ry);
 // The rises that bring two picked cells to the same height, along x (the
 // left point's height minus the right one's, over the columns) or along y
 // (the upper point's minus the lower one's, over the rows). False when both

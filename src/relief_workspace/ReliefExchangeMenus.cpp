@@ -10,6 +10,7 @@
 #include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
@@ -22,6 +23,7 @@
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/TiffRelief.h"
 #include "relief_workspace/ReliefExchangeCommands.h"
+#include "relief_workspace/ReliefPatches.h"
 #include "relief_workspace/StlImportCommands.h"
 #include "shell/MainLoop.h"
 #include "ui/FileSelection.h"
@@ -170,13 +172,13 @@ void RxmRunRow(TCommandCode code, const TRxmRow* rows, int n, int k) {
 }  // namespace
 
 void BuildReliefImportMenu(TMenuList& m, bool shortMenu) {
-    if (shortMenu) RxmBuildMenu(m, kImportShortRows, kReliefImportShortEntries, kMsgRxmImportTitle, kMsgImportText1, 2, "ReliefImport");
-    else RxmBuildMenu(m, kRxmImportRows, kReliefImportEntries, kMsgRxmImportTitle, kMsgImportText1, 2, "ReliefImport");
+    if (shortMenu) RxmBuildMenu(m, kImportShortRows, kReliefImportShortEntries, kMsgRxmImportTitle, kMsgImportText1, 2, kReliefImportPicture);
+    else RxmBuildMenu(m, kRxmImportRows, kReliefImportEntries, kMsgRxmImportTitle, kMsgImportText1, 2, kReliefImportPicture);
 }
 
 void BuildReliefExportMenu(TMenuList& m, bool shortMenu) {
-    if (shortMenu) RxmBuildMenu(m, kExportShortRows, kReliefExportShortEntries, kMsgRxmExportTitle, kMsgExportText1, 3, "ReliefExport");
-    else RxmBuildMenu(m, kRxmExportRows, kReliefExportEntries, kMsgRxmExportTitle, kMsgExportText1, 3, "ReliefExport");
+    if (shortMenu) RxmBuildMenu(m, kExportShortRows, kReliefExportShortEntries, kMsgRxmExportTitle, kMsgExportText1, 3, kReliefExportPicture);
+    else RxmBuildMenu(m, kRxmExportRows, kReliefExportEntries, kMsgRxmExportTitle, kMsgExportText1, 3, kReliefExportPicture);
 }
 
 void RunReliefImportEntry(bool shortMenu, int k) {
@@ -263,7 +265,10 @@ void ExportReliefMesh(u8 format) {
     if (!AskExportTolerance()) return;
     const f32 tolerance = StoredExportTolerance();
     if (format == kMeshVda) {
-        const TVdaSender sender{};
+        // The sender texts always: the firm and address of the user's
+        // address file (none there: the short header).
+        TVdaSender sender;
+        ReadVdaSender(kVdaSenderFile, sender);
         WriteReliefPatches(CurrentReliefFile, name, &sender, tolerance);
     } else {
         WriteReliefFacets(CurrentReliefFile, name, format, tolerance);

@@ -29,6 +29,9 @@ constexpr f32 kMeshToleranceMin = 0.001f, kMeshToleranceMax = 100;
 // Export format codes of ExportReliefMesh: those of WriteReliefFacets
 // (ReliefMeshes.h) and 2 for VDA-FS.
 constexpr u8 kMeshVda = 2;
+// The menus' pictures, in the program's picture archive.
+constexpr const char* kReliefImportPicture = "ReliefImport.gif";
+constexpr const char* kReliefExportPicture = "ReliefExport.gif";
 
 struct TReliefExchangeServices {
     // Support points of the projection subsystem: import menu rows 2, 3

@@ -6,13 +6,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "platform/PascalFile.h"
 #include "relief/ReliefGuardedIo.h"
 #include "toolpath/CorrFiles.h"
 
 namespace quor {
+
+namespace {
+
+// A line keeps 255 characters; a file read as far as 64 KB (an address
+// file is a few lines).
+constexpr std::size_t kVdaSenderLineMax = 255, kVdaSenderReadMax = 65536;
+
+}  // namespace
 
 struct TPatchExport {
     const TReliefRaster* raster = nullptr;
@@ -270,6 +280,44 @@ void SubdividePatchBlock(TPatchExport& run, i32 c0, i32 r0, i32 c1, i32 r1) {
     } else {
         split(c0, r0, cm, rm), split(cm, r0, c1, rm), split(c0, rm, cm, r1), split(cm, rm, c1, r1);
     }
+}
+
+bool ReadVdaSender(std::string_view name, TVdaSender& sender) {
+    sender.firm.clear();
+    for (std::string& a : sender.address) a.clear();
+    if (!sys::FileExists(name)) return false;
+    TFile f;
+    sys::Assign(f, name);
+    sys::ResetText(f);
+    if (IOResult() != 0) return false;
+    std::array<std::string, 5> lines;
+    bool failed = false;
+    std::size_t read = 0;
+    bool afterCr = false;
+    for (std::string& line : lines) {
+        if (failed || sys::Eof(f)) break;
+        while (!sys::Eof(f) && read++ < kVdaSenderReadMax) {
+            const char c = sys::ReadChar(f);
+            if (IOResult() != 0) {
+                failed = true;
+                break;
+            }
+            // A line ends at LF, CR or CR LF.
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c == '\n' || c == '\r') break;
+            if (line.size() < kVdaSenderLineMax) line += u8(c) < 32 ? ' ' : c;
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+    }
+    sys::Close(f);
+    IOResult();
+    sender.firm = lines[0];
+    for (std::size_t k = 0; k < sender.address.size(); ++k) sender.address[k] = lines[k + 1];
+    return !sender.firm.empty();
 }
 
 u32 WriteReliefPatchFile(const TReliefRaster& raster, std::string_view name, i32 divisor, const TVdaSender& sender,

@@ -36,6 +36,15 @@ struct TVdaSender {
     std::string dateTime;
 };
 
+// The sender texts of the user's address file: its first line the firm,
+// the next four the address lines ("ADRESSE.TXT" in the current folder,
+// the list file the text viewer edits). Lines end at LF, CR or CR LF; each
+// keeps its first 255 characters, control characters become blanks and
+// trailing blanks go. A missing file or an empty first line gives an empty
+// firm (the short header). True when a firm was read.
+constexpr const char* kVdaSenderFile = "ADRESSE.TXT";
+bool ReadVdaSender(std::string_view name, TVdaSender& sender);
+
 // A control net: 16 points (x, y, z), net row i (along the grid rows,
 // from the block's first row), net column j.
 using TPatchNet = std::array<std::array<std::array<f64, 3>, 4>, 4>;

@@ -496,7 +496,7 @@ void IgesVdaImportMenu() {
     m.X = i16(RightColumnLeft);
     m.Y = i16(ViewTop + 32);
     m.Title = "Mastercam " + StlText(kMsgConverterImport);
-    m.PictureName = "MasterCamBild";
+    m.PictureName = kConverterPicture;
     m.PictureWidth = 247;
     m.PictureHeight = 44;
     m.TextLines = lines;

@@ -27,6 +27,8 @@ constexpr const char* kStlPreviewRelief = "STLPRV.TMR";
 constexpr const char* kStlPreviewTriangles = "STLPRV.TMP";
 constexpr i32 kStlOrientationPreviewGrid = 400;
 constexpr i16 kStlHelpPage = 3312;
+// The converter menu's picture, in the program's picture archive.
+constexpr const char* kConverterPicture = "MasterCamBild.gif";
 
 // Texts (data/messages/relief-import.txt).
 constexpr i16 kMsgStlLargeModel = 12200, kMsgStlModelSize = 1119, kMsgStlScaled = 12201;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/base/CamState.h"
@@ -278,7 +279,6 @@ TEST_F(ReliefGrid, WriteHeaderKeepsTheGrid) {
 }
 
 TEST_F(ReliefGrid, RescanLeavesUnsetPointsOut) {
-    // Above 256 bytes (smaller files are left alone).
     const ReliefSpec s{.rows = 2, .columns = 100, .zmin = 0, .zmax = 1, .dz = 0.5f};
     std::vector<i16> v(200, 300);
     v[3] = 100;
@@ -303,6 +303,36 @@ TEST_F(ReliefGrid, RescanLeavesUnsetPointsOut) {
     WriteAll(RunPath("R.QRL"), cut);
     EXPECT_EQ(RescanReliefRange("R.QRL"), TReliefCheck::SizeMismatch);
     EXPECT_EQ(ReadAll(RunPath("R.QRL")), cut);
+}
+
+// Small reliefs are rescanned and normalised like large ones: a file of one
+// cell behind its header up to one of 64 cells (256 bytes and less).
+TEST_F(ReliefGrid, SmallReliefsAreRescannedAndNormalised) {
+    for (const auto& [rows, columns] : {std::pair{1, 1}, std::pair{4, 5}, std::pair{8, 8}}) {
+        SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+        const i32 n = rows * columns;
+        std::vector<i16> v(std::size_t(n), 40);
+        v.back() = -7;
+        if (n > 1) v.front() = 900;
+        const ReliefSpec s{.rows = rows, .columns = columns, .zmin = 0, .zmax = 1, .dz = 0.5f};
+        WriteAll(RunPath("R.QRL"), ReliefFileBytes(s, v));
+        ASSERT_EQ(RescanReliefRange("R.QRL"), TReliefCheck::Ok);
+        TReliefHeader h{};
+        ASSERT_TRUE(ReadReliefHeaderFile("R.QRL", h));
+        EXPECT_EQ(+h.zmin, -7);
+        EXPECT_EQ(+h.zmax, n > 1 ? 900 : -7);
+        EXPECT_FLOAT_EQ(+h.zminMm, -3.5f);
+        // A range beyond 15 bits is rescaled to 0..32767.
+        v.front() = -20000;
+        v.back() = 20000;
+        WriteAll(RunPath("R.QRL"),
+                 ReliefFileBytes(ReliefSpec{.rows = rows, .columns = columns, .zmin = -20000, .zmax = 20000}, v));
+        ASSERT_EQ(NormaliseReliefHeights("R.QRL"), TReliefCheck::Ok);
+        ASSERT_TRUE(ReadReliefHeaderFile("R.QRL", h));
+        EXPECT_EQ(+h.zmin, 0);
+        EXPECT_EQ(+h.zmax, 32767);
+        EXPECT_EQ(ReliefHeights(ReadAll(RunPath("R.QRL"))).back(), 32767);
+    }
 }
 
 TEST_F(ReliefGrid, NormaliseRescalesToFifteenBitsAndKeepsHoles) {

@@ -295,6 +295,44 @@ TEST_F(ReliefHandEdits, LevellingTiltedPlanesByTwoAndThreePoints) {
     EXPECT_FALSE(LevelTwoPointsRamp(false, 1, 3, 10, 8, 3, 20, columns, rows, rx, ry));
 }
 
+// A tilt by an angle slopes the relief by that angle: the rise runs over
+// the span from the first to the last column (row), as the ramp spreads it.
+TEST_F(ReliefHandEdits, TiltByAngleSlopesTheReliefByThatAngle) {
+    struct Case {
+        i32 rows, columns;
+        f32 dx, dy;
+        f64 angle, direction;
+        i32 rx, ry;
+    } const cases[] = {
+        {6, 11, 1, 2, 45, 0, 1000, 0},     {6, 11, 1, 2, 45, 90, 0, -1000}, {6, 11, 1, 2, 45, 180, -1000, 0},
+        {6, 11, 1, 2, -30, 270, 0, -577},  {1, 11, 1, 2, 45, 90, 0, 0},     {6, 1, 1, 2, 45, 0, 0, 0},
+        {6, 11, 0.5f, 0.5f, 10, 45, 62, -31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.angle) + " towards " + std::to_string(c.direction));
+        TReliefHeader h{};
+        h.rows = u16(c.rows);
+        h.columns = u16(c.columns);
+        h.dx = c.dx;
+        h.dy = c.dy;
+        h.dz = 0.01f;
+        i32 rx = 0, ry = 0;
+        TiltAngleRises(h, c.angle, c.direction, rx, ry);
+        EXPECT_EQ(rx, c.rx);
+        EXPECT_EQ(ry, c.ry);
+    }
+    // A flat relief tilted by 45 degrees along x rises one mm per mm.
+    Work(ReliefSpec{.rows = 3, .columns = 11, .zmin = 0, .zmax = 0, .dx = 1, .dy = 1, .dz = 0.01f},
+         std::vector<i16>(33, 0));
+    TReliefHeader h{};
+    ASSERT_TRUE(ReadWorkReliefHeader(h));
+    i32 rx = 0, ry = 0;
+    TiltAngleRises(h, 45, 0, rx, ry);
+    ASSERT_TRUE(AddReliefRamp(rx, ry));
+    const std::vector<i16> v = ReliefHeights(WorkBytes());
+    for (i32 k = 0; k < 33; ++k) EXPECT_EQ(v[std::size_t(k)], 100 * (k % 11)) << k;
+}
+
 TEST(ReliefBrushBlock, ValuesAndEdges) {
     const i16 up[] = {1, 2, 3, 4}, down[] = {-1, -2, -3, -4}, holes[] = {-32767, 8, -32768, 2};
     const i16 none[] = {-32767, -32767, -32768, -32767};

@@ -130,7 +130,7 @@ TEST_F(ReliefExchangeMenus, MenusShowTheirRows) {
     EXPECT_EQ(m.Keywords[12].Str(), "STL3DSystems");
     EXPECT_EQ(m.Captions[15].Str(), "Orvanto (*.DAT)");
     EXPECT_TRUE(m.Captions[16].Str().empty());
-    EXPECT_EQ(m.PictureName.Str(), "ReliefImport");
+    EXPECT_EQ(m.PictureName.Str(), "ReliefImport.gif");
     BuildReliefImportMenu(m, true);
     EXPECT_EQ(m.Captions[0].Str(), "STL (*.STL)");
     EXPECT_TRUE(m.Captions[3].Str().empty());
@@ -138,7 +138,7 @@ TEST_F(ReliefExchangeMenus, MenusShowTheirRows) {
     EXPECT_EQ(m.Captions[2].Str(), "STL (geschl.)");
     EXPECT_EQ(m.Captions[10].Str(), "VDA");
     EXPECT_EQ(m.Keywords[11].Str(), "_ORVANTO");
-    EXPECT_EQ(m.PictureName.Str(), "ReliefExport");
+    EXPECT_EQ(m.PictureName.Str(), "ReliefExport.gif");
     BuildReliefExportMenu(m, true);
     EXPECT_EQ(m.Captions[0].Str(), "STL (verbunden)");
 }
@@ -159,6 +159,8 @@ TEST_F(ReliefExchangeMenus, EveryExportRowWritesItsFile) {
         {false, 10, "e10.TIF", false}, {false, 11, "e11.VDA", true}, {false, 12, "e12.DAT", false},
         {true, 1, "s1.STL", true},    {true, 2, "s2.DXF", true},    {true, 3, "s3.BMP", false},
     };
+    // The VDA row takes the sender from the user's address file.
+    WriteAll(RunPath("ADRESSE.TXT"), "Gravur Meier GmbH\r\nHauptstrasse 1\r\n12345 Musterstadt\r\n");
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         MouseX = 400;
@@ -171,6 +173,12 @@ TEST_F(ReliefExchangeMenus, EveryExportRowWritesItsFile) {
         Drain(Backend());
         EXPECT_TRUE(Exists(RunPath(r.name)));
     }
+    const std::string vda = ReadAll(RunPath("e11.VDA"));
+    ASSERT_GT(vda.size(), 13u * 82u);
+    EXPECT_EQ(vda.substr(0, 23), "VDADAT    = HEADER / 12");
+    EXPECT_EQ(vda.substr(4 * 82, 38), "Sendefirma         : Gravur Meier GmbH");
+    EXPECT_EQ(vda.substr(5 * 82, 35), "  Adresse          : Hauptstrasse 1");
+    EXPECT_EQ(vda.substr(6 * 82, 38), "  Adresse          : 12345 Musterstadt");
 }
 
 TEST_F(ReliefExchangeMenus, ExportMenusRefuseAMissingRelief) {

@@ -6,6 +6,8 @@
 // a hemisphere, a saddle and grids whose last blocks have no width.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <string>
 
 #include "relief/ReliefLayers.h"
@@ -82,6 +84,37 @@ TEST_F(ReliefPatches, SenderTextsAreCutToTheStatementField) {
     const std::string vda = ReadAll(RunPath("out.vda"));
     EXPECT_EQ(vda.substr(4 * 82, 21 + 50), "Sendefirma         : " + std::string(50, 'F'));
     EXPECT_EQ(vda.substr(11 * 82, 27), "Sende-Filename     : Wappen");
+}
+
+// The sender texts from the user's address file: firm, then four address
+// lines, whatever the line ends; long lines cut, control characters blank.
+TEST_F(ReliefPatches, SenderTextsComeFromTheAddressFile) {
+    const struct {
+        const char* what;
+        std::string bytes;  // empty what: no file
+        std::string firm;
+        std::array<std::string, 4> address;
+    } cases[] = {
+        {"no file", "", "", {}},
+        {"empty", "", "", {}},
+        {"CR LF", "Gravur Meier GmbH\r\nHauptstrasse 1\r\n12345 Musterstadt\r\n\r\nGermany\r\nmore\r\n",
+         "Gravur Meier GmbH", {"Hauptstrasse 1", "12345 Musterstadt", "", "Germany"}},
+        {"CR only", "Firm\rA\rB", "Firm", {"A", "B", "", ""}},
+        {"LF and no end", "Firm  \nA", "Firm", {"A", "", "", ""}},
+        {"empty first line", "\r\nStreet\r\n", "", {"Street", "", "", ""}},
+        {"long line", std::string(300, 'a') + "\nB\n", std::string(255, 'a'), {"B", "", "", ""}},
+        {"control characters", std::string("Fi\0rm\tX\x1A\n", 9), "Fi rm X", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(RunPath(kVdaSenderFile).c_str());
+        if (std::string(c.what) != "no file") WriteAll(RunPath(kVdaSenderFile), c.bytes);
+        TVdaSender s;
+        s.address[2] = "stale";
+        EXPECT_EQ(ReadVdaSender(RunPath(kVdaSenderFile), s), !c.firm.empty());
+        EXPECT_EQ(s.firm, c.firm);
+        EXPECT_EQ(s.address, c.address);
+    }
 }
 
 TEST_F(ReliefPatches, HemisphereAndSaddleAgreeWithTheRelief) {

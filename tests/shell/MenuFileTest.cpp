@@ -78,9 +78,10 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
                                 code == 10 || code == 863 || code == 864 || code == 865 || code == 1 ||
                                 code == 1102 || code == 1107 || code == 1109 || code == 45 ||
                                 // The relief workspace's .RLF and .BFF exchange and BMP export,
-                                // its border dialog of its own and its background difference.
-                                code == 3301 || code == 3302 || code == 3305 || code == 1766 || code == 1786 ||
-                                code == 1780 ||
+                                // its DXF faces per grid cell, its border dialog of its own and
+                                // its background difference.
+                                code == 3301 || code == 3302 || code == 3305 || code == 1766 || code == 3314 ||
+                                code == 1786 || code == 1780 ||
                                 // The hidden utility menus.
                                 code == 7944 || code == 7946 ||
                                 // The dental workspace's entry.

@@ -36,6 +36,8 @@
 #include "jobs/CamSortFixture.h"
 #include "jobs/CamSortPreviewMenu.h"
 #include "jobs/CamSortWorkspace.h"
+#include "platform/Cp1252.h"
+#include "relief_workspace/ReliefExchangeMenus.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
@@ -485,6 +487,44 @@ bool FindInBarLists(TCommandCode code, int& item, int& line) {
 // which are not there yet).
 std::string AfterAidsEntry(int k) { return k == 10 || k == 11 ? "" : "key Esc\nwait 60\n"; }
 
+// The relief import menu's rows that wait for other subsystems' readers
+// (3308 rows 2, 3 and 5 to 12), in the relief workspace entered from the
+// workspaces' list: the import menu chosen from the workspace's file set,
+// then the row, each in a round of its own. Their captions as the menu
+// shows them, in UTF-8 as the list file is written.
+constexpr TCommandCode kReliefFileCode = 9945, kReliefImportCode = 3308;
+constexpr i16 kReliefFileSet = 45;
+constexpr int kReliefImportSeamRows[] = {2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
+
+std::string WalkReliefImportRows() {
+    const auto set = ReadMenuRecord(kReliefFileSet);
+    int importLine = -1;
+    for (int i = 0; i < kMenuRecordLines; ++i)
+        if (set[std::size_t(i)].Number() == kReliefImportCode) importLine = i;
+    EXPECT_GE(importLine, 0) << "the relief file set has no import menu";
+    int item = 0, line = 0;
+    if (importLine < 0 || !FindInBarLists(kReliefFileCode, item, line)) return "";
+    gRoundHandler[kReliefImportCode] = ReliefWorkspaceHandlerOf(kReliefImportCode);
+    RegisterReliefWorkspaceCommand(kReliefImportCode, kReliefImportCode, StartRound);
+    // The menu opens 32 pixels above the click on its list entry.
+    const i16 keepX = MouseX, keepY = MouseY;
+    MouseX = i16(RightColumnLeft + 40);
+    MouseY = i16(MenuListRect.top + 17 * (importLine + 1) + 8);
+    TMenuList menu;
+    BuildReliefImportMenu(menu, false);
+    const TMenuListLayout lay = LayoutMenuList(menu, 21, 2, 0);
+    MouseX = keepX;
+    MouseY = keepY;
+    std::string script = WalkClick(BarItemX(item), 10) + ListEntryClick(line) + "wait 500\n";
+    int round = 0;
+    for (const int k : kReliefImportSeamRows) {
+        Current->walked.push_back({kReliefImportCode, Cp1252ToUtf8(menu.Captions[std::size_t(k - 1)].Str()),
+                                   "relief import menu entry " + std::to_string(k), Via::Entry, k, ++round});
+        script += ListEntryClick(importLine) + "wait 300\n" + WalkClick(lay.entries[std::size_t(k - 1)]) + "wait 300\n";
+    }
+    return script + LeaveWorkspace(kReliefFileSet);
+}
+
 void WalkEntryLists() {
     // A drawing to export: a square on layer 0, the layer chosen.
     LayerCount = 0;
@@ -548,6 +588,7 @@ void WalkEntryLists() {
         }
         script += LeaveWorkspace(kCamSortMenuSet);
     }
+    script += WalkReliefImportRows();
     Finish(script);
 }
 
