@@ -13,20 +13,20 @@ namespace quor {
 
 namespace {
 
-constexpr f64 kPi = 3.14159265358979323846;
-constexpr f64 kDeg = kPi / 180.0;
+constexpr f64 kProfilePi = 3.14159265358979323846;
+constexpr f64 kProfileDeg = kProfilePi / 180.0;
 
 }  // namespace
 
 f64 FrustumHeightFromAngle(f64 d1, f64 d2, f64 angleDegrees) {
     if (angleDegrees == 0) return 0.0;
-    return std::tan(angleDegrees * kDeg) * (d2 - d1) / 2;
+    return std::tan(angleDegrees * kProfileDeg) * (d2 - d1) / 2;
 }
 
 f64 FrustumAngleFromHeight(f64 d1, f64 d2, f64 height, f64 angleBefore) {
     const f64 run = (d2 - d1) / 2;
     if (run == 0) return angleBefore;
-    return std::atan(height / run) / kDeg;
+    return std::atan(height / run) / kProfileDeg;
 }
 
 f64 TorusWidthFromHeight(f64 radius, f64 height) {
@@ -55,7 +55,7 @@ std::vector<TVectorRecord> TorusProfile(const TProjectionSettings& s) {
     std::vector<TVectorRecord> out{MakeRecord(11, 0, 0), MakeRecord(10, f32(P - W / 2), 0)};
     const f64 d = std::max(R - std::fabs(H), 0.00001);
     const f64 half = std::atan((W / 2) / d);
-    const f64 start = H >= 0 ? -kPi / 2 - half : kPi / 2 + half;
+    const f64 start = H >= 0 ? -kProfilePi / 2 - half : kProfilePi / 2 + half;
     const f64 sweep = H >= 0 ? 2 * half : -2 * half;
     std::array<TVectorRecord, kCurveRecordsMax> arc{};
     i16 count = 0;

@@ -14,10 +14,10 @@ namespace quor {
 
 namespace {
 
-constexpr i32 kRecordBytes = i32(sizeof(TVectorRecord));
+constexpr i32 kBodyRecordBytes = i32(sizeof(TVectorRecord));
 constexpr i32 kEscEvery = 20;
 
-bool Finite(f32 x, f32 y, f32 v) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(v); }
+bool PointFinite(f32 x, f32 y, f32 v) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(v); }
 
 }  // namespace
 
@@ -32,10 +32,10 @@ TProjectedOutput::TProjectedOutput(const std::string& fileName, i32 capacity)
     buffer_.reserve(capacity_);
     Assign(file_->f, fileName);
     if (FileExistsStr(fileName)) {
-        Reset(file_->f, kRecordBytes, 2);
+        Reset(file_->f, kBodyRecordBytes, 2);
         if (file_->f.IsOpen()) Seek(file_->f, FileSize(file_->f));
     } else {
-        Rewrite(file_->f, kRecordBytes);
+        Rewrite(file_->f, kBodyRecordBytes);
     }
     open_ = file_->f.IsOpen();
 }
@@ -48,7 +48,7 @@ TProjectedOutput::~TProjectedOutput() {
 
 bool TProjectedOutput::PutProjectedRecord(u8 kind, f32 x, f32 y, f32 value) {
     const bool point = kind == 10 || kind == 11 || kind == 12 || kind == 27;
-    if (point && !Finite(x, y, value)) return false;
+    if (point && !PointFinite(x, y, value)) return false;
     Put(MakeRecord(kind, x, y, value));
     return true;
 }
@@ -77,7 +77,7 @@ struct TRecordBlocks::TImpl {
 TRecordBlocks::TRecordBlocks(const std::string& fileName, i32 block) : file_(new TImpl), block_(std::max(block, 1)) {
     Assign(file_->f, fileName);
     if (!FileExistsStr(fileName)) return;
-    Reset(file_->f, kRecordBytes, 0);
+    Reset(file_->f, kBodyRecordBytes, 0);
     open_ = file_->f.IsOpen();
     if (open_) total_ = FileSize(file_->f);
 }

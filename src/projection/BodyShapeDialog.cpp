@@ -108,7 +108,7 @@ i16 ShapeMouse(const TShapeDialog& d, i16 x, i16 y) {
 }
 
 // The rows one after another until OK (true) or cancel.
-bool RunShapeDialog(TShapeDialog& d) {
+bool RunBodyShapeDialog(TShapeDialog& d) {
     d.window.right = ScreenWidth;
     d.window.left = i16(ScreenWidth - kShapeWindowWidth);
     d.window.top = 0;
@@ -194,7 +194,7 @@ bool FrustumDialog(TProjectionSettings& s) {
                    {kMsgFrustumD1, kMsgFrustumD2, kMsgFrustumAngle, kMsgFrustumHeight},
                    {kFrustumD1At, kFrustumD2At, kFrustumAngleAt, kFrustumHeightAt},
                    false};
-    if (!RunShapeDialog(d)) return false;
+    if (!RunBodyShapeDialog(d)) return false;
     StoreProjectionSettings(s);
     WriteFrustumProfile(s);
     return true;
@@ -208,7 +208,7 @@ bool TorusDialog(TProjectionSettings& s) {
                    {kTorusRingAt, kTorusRadiusAt, kTorusHeightAt, kTorusWidthAt},
                    true};
     d.heightPositive = ProjectionFieldF32(s, kTorusHeightAt) >= 0;
-    if (!RunShapeDialog(d)) return false;
+    if (!RunBodyShapeDialog(d)) return false;
     StoreProjectionSettings(s);
     WriteTorusProfile(s);
     return true;

@@ -16,7 +16,7 @@ constexpr i32 kCoreBlock = 1000;
 constexpr i32 kWrapReadBlock = 5000;
 constexpr i32 kWrapBuffer = 500;
 constexpr f64 kWrapSame = 0.005;
-constexpr f64 kHalfPi = 1.5707963267948966;
+constexpr f64 kWrapQuarterTurn = 1.5707963267948966;
 
 }  // namespace
 
@@ -95,7 +95,7 @@ struct TWrapState {
     f64 Wrap(f64 v) const {
         const f64 a = (v - c0) / radius;
         if (a == 0) return c0;
-        const f64 s = radius * std::sin(std::min(std::fabs(a), kHalfPi));
+        const f64 s = radius * std::sin(std::min(std::fabs(a), kWrapQuarterTurn));
         return a > 0 ? c0 + s : c0 - s;
     }
     void WriteWrapped(u8 kind, f64 x, f64 y, f64 z) {

@@ -28,7 +28,7 @@ namespace {
 
 constexpr i16 kSketchColour = 12;
 constexpr i16 kSectionHatch = 3;
-constexpr u16 kDashDot = 0xF18F, kDotted = 0x3333;
+constexpr u16 kSketchDashDot = 0xF18F, kSketchDotted = 0x3333;
 constexpr i32 kSectionMargin = 30;  // pixels from the panel's edge to the top of the work
 constexpr f32 kAxisLimit = 9999.0f;
 
@@ -195,9 +195,9 @@ void DrawRadiusSketch(bool axisX, bool panel, f32 radius, f32 h, f32 axisPos) {
     HideMouseCursor();
     const f64 w = RadiusBandHalfWidth(radius, h);
     SetDrawMode(kRopXor, kSketchColour);
-    SetLineStyle(4, kDashDot, 1);
+    SetLineStyle(4, kSketchDashDot, 1);
     LineAcross(axisX, axisPos);
-    SetLineStyle(4, kDotted, 1);
+    SetLineStyle(4, kSketchDotted, 1);
     LineAcross(axisX, axisPos - w);
     LineAcross(axisX, axisPos + w);
     SetLineStyle(0, 0xFFFF, 1);

@@ -15,7 +15,7 @@ namespace {
 constexpr i32 kVToolBlock = 1000;
 constexpr i32 kVToolBuffer = 5000;
 constexpr f64 kSmallest = 0.0001;
-constexpr f64 kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr f64 kVToolDegToRad = 3.14159265358979323846 / 180.0;
 constexpr f64 kTroughAllowance = 0.35;  // of the tool depth, added to a trough's radius
 constexpr f64 kSecondPassAngle = 0.1;
 constexpr i16 kFirstColour = 12, kSecondColour = 13;
@@ -29,7 +29,7 @@ bool AcrossY(TVToolCase c) { return c == 1 || c == 2; }
 
 TVToolShape MakeVToolShape(f64 angleDegrees, f64 tipWidth, f64 radius, f64 limit) {
     TVToolShape v;
-    v.T = std::tan(angleDegrees * kDegToRad);
+    v.T = std::tan(angleDegrees * kVToolDegToRad);
     v.tip = tipWidth;
     v.W = tipWidth / v.T;
     v.R = radius;

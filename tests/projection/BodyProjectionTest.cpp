@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -42,14 +43,14 @@ protected:
     }
 };
 
-std::string Text(const std::vector<TVectorRecord>& recs) {
+std::string BodyText(const std::vector<TVectorRecord>& recs) {
     std::ostringstream s;
     for (const TVectorRecord& r : recs) s << int(r.kind) << " " << r.x << " " << r.y << " " << r.value << "\n";
     return s.str();
 }
 
 // Runs the core from records onto a depth function.
-std::vector<TVectorRecord> Project(const std::vector<TVectorRecord>& in, const BodyDepth& depth, f32 step,
+std::vector<TVectorRecord> ProjectRecords(const std::vector<TVectorRecord>& in, const BodyDepth& depth, f32 step,
                                    f32 start, TBodyRunState& run, const TBodyRunHooks& hooks = {}) {
     PutRecords("in.TMP", in);
     std::remove("out.TMP");
@@ -117,8 +118,8 @@ TEST_F(BodyProjection, CoreCutsMergesAndCopiesAsTheFrameSays) {
          {Rec(155, 23, 8, 9), Rec(156, 1, 0.25f, 3), Rec(11, 0, 0, 0), Rec(12, 0, 0, 1.25f)}},
     };
     for (const Case& c : cases) {
-        const auto got = Project(c.in, c.depth, 0.1f, 0.5f, run);
-        ASSERT_EQ(got.size(), c.want.size()) << c.what << "\n" << Text(got);
+        const auto got = ProjectRecords(c.in, c.depth, 0.1f, 0.5f, run);
+        ASSERT_EQ(got.size(), c.want.size()) << c.what << "\n" << BodyText(got);
         for (std::size_t k = 0; k < got.size(); ++k) {
             EXPECT_EQ(got[k].kind, c.want[k].kind) << c.what << " " << k;
             EXPECT_NEAR(got[k].x, c.want[k].x, 1e-5) << c.what << " " << k;
@@ -136,7 +137,7 @@ TEST_F(BodyProjection, EscAndPointsThatAreNoNumberStopTheRun) {
     TBodyRunHooks hooks;
     hooks.escPressed = [] { return true; };
     TBodyRunState run;
-    Project(in, [](f64, f64) { return 0.0; }, 0, 0, run, hooks);
+    ProjectRecords(in, [](f64, f64) { return 0.0; }, 0, 0, run, hooks);
     EXPECT_TRUE(run.aborted);
     EXPECT_EQ(run.recordsIn, 20);
     // A later file of the run is not projected.
@@ -144,9 +145,9 @@ TEST_F(BodyProjection, EscAndPointsThatAreNoNumberStopTheRun) {
 
     TBodyRunState bad;
     const auto got =
-        Project(in, [](f64 x, f64) { return x > 50 ? std::numeric_limits<f64>::quiet_NaN() : 0.0; }, 0, 0, bad);
+        ProjectRecords(in, [](f64 x, f64) { return x > 50 ? std::numeric_limits<f64>::quiet_NaN() : 0.0; }, 0, 0, bad);
     EXPECT_TRUE(bad.nonFinite);
-    for (const TVectorRecord& r : got) EXPECT_TRUE(std::isfinite(r.value)) << Text(got);
+    for (const TVectorRecord& r : got) EXPECT_TRUE(std::isfinite(r.value)) << BodyText(got);
 }
 
 TEST_F(BodyProjection, RadiusBodyEdgeCases) {
@@ -246,11 +247,11 @@ TEST_F(BodyProjection, VToolRestsOnBothWalls) {
     const TVToolShape v = MakeVToolShape(30, 0.1, 20.35, 15.35);
     const f64 p = 50;
     std::string points;
-    struct Probe {
+    struct VProbe {
         f64 u, z0;
     };
-    const Probe probes[] = {{46, 0.3}, {48, 0.5}, {49.5, 0.3}, {44, 0.1}, {38, 0.3}};
-    for (const Probe& pr : probes) {
+    const VProbe probes[] = {{46, 0.3}, {48, 0.5}, {49.5, 0.3}, {44, 0.1}, {38, 0.3}};
+    for (const VProbe& pr : probes) {
         char item[48];
         std::snprintf(item, sizeof item, "%s%.6f,%.6f", points.empty() ? "" : ";", pr.u, pr.z0);
         points += item;
@@ -326,9 +327,9 @@ TEST_F(BodyProjection, VToolCasesThroughTheCore) {
         TBodyRunState run;
         ASSERT_TRUE(ProjectRadiusWithVTool("in.TMP", "out.TMP", s, tool, {}, run));
         const auto got = GetRecords("out.TMP");
-        ASSERT_GE(got.size(), 4u) << Text(got);
+        ASSERT_GE(got.size(), 4u) << BodyText(got);
         EXPECT_EQ(got[0].kind, 11);
-        EXPECT_NEAR(got[2].x, x ? 30 : got[1].x, 1e-5) << Text(got);
+        EXPECT_NEAR(got[2].x, x ? 30 : got[1].x, 1e-5) << BodyText(got);
         for (const TVectorRecord& r : got) EXPECT_TRUE(std::isfinite(r.value) && std::isfinite(r.x) && std::isfinite(r.y));
     }
 }
@@ -390,7 +391,7 @@ TEST_F(BodyProjection, FrustumAndTorusProfiles) {
     SetProjectionFieldF32(s, kFrustumHeightAt, f32(h));
     const auto frustum = FrustumProfile(s);
     ASSERT_EQ(frustum.size(), 2u);
-    EXPECT_EQ(Text(frustum), "11 0 10 0\n10 10 0 0\n");
+    EXPECT_EQ(BodyText(frustum), "11 0 10 0\n10 10 0 0\n");
     // A negative angle: a recess, the small face at 0.
     SetProjectionFieldF32(s, kFrustumD1At, 4);
     SetProjectionFieldF32(s, kFrustumHeightAt, f32(FrustumHeightFromAngle(4, 20, -30)));
