@@ -159,7 +159,8 @@ void ProjectBodySources(TProjectionSettings& s, u8 mode, const TBodyModule& body
         TakeBackPartialResults(files);
         if (run.nonFinite) ShowError(BodyMsg(kMsgBodyNonFinite));
     } else {
-        s.zMax = std::max(s.zMax, run.zMax);
+        const f32 before = s.zMax;
+        s.zMax = std::max(before, run.zMax);
     }
     ShowZMax(s.zMax);
     if (figures) *figures = run;

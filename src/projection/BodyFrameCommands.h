@@ -19,7 +19,7 @@ namespace quor {
 // Message texts of the frame.
 constexpr i16 kMsgBodyNoSource = 42, kMsgBodyToolNoStation = 508, kMsgBodyPlungeFeed = 13801,
               kMsgBodyPlungeFeedSet = 3279;
-// "The projection gave a point that is not a number; nothing was projected."
+// "A point is not a number: stopped."
 constexpr i16 kMsgBodyNonFinite = 13800;
 
 struct TBodyModule {

@@ -37,6 +37,9 @@ constexpr i16 kShapeInputColour = 12, kShapePlainColour = kBlack;
 constexpr i16 kShapeRows = 4;
 
 struct TShapeDialog {
+    TShapeDialog(TProjectionSettings& settings, i16 t, const char* pic, std::array<i16, 4> l, std::array<i32, 4> o,
+                 bool isTorus)
+        : s(settings), title(t), picture(pic), labels(l), offsets(o), torus(isTorus) {}
     TProjectionSettings& s;
     i16 title;
     const char* picture;
@@ -188,12 +191,8 @@ void EditTorusFields(TProjectionSettings& s, i16 row, bool& heightPositive) {
 }
 
 bool FrustumDialog(TProjectionSettings& s) {
-    TShapeDialog d{s,
-                   kMsgFrustumTitle,
-                   "KegelStBild",
-                   {kMsgFrustumD1, kMsgFrustumD2, kMsgFrustumAngle, kMsgFrustumHeight},
-                   {kFrustumD1At, kFrustumD2At, kFrustumAngleAt, kFrustumHeightAt},
-                   false};
+    TShapeDialog d(s, kMsgFrustumTitle, "KegelStBild", {kMsgFrustumD1, kMsgFrustumD2, kMsgFrustumAngle, kMsgFrustumHeight},
+                   {kFrustumD1At, kFrustumD2At, kFrustumAngleAt, kFrustumHeightAt}, false);
     if (!RunBodyShapeDialog(d)) return false;
     StoreProjectionSettings(s);
     WriteFrustumProfile(s);
@@ -201,12 +200,8 @@ bool FrustumDialog(TProjectionSettings& s) {
 }
 
 bool TorusDialog(TProjectionSettings& s) {
-    TShapeDialog d{s,
-                   kMsgTorusTitle,
-                   "TorusBild",
-                   {kMsgTorusRing, kMsgTorusRadius, kMsgTorusHeight, kMsgTorusWidth},
-                   {kTorusRingAt, kTorusRadiusAt, kTorusHeightAt, kTorusWidthAt},
-                   true};
+    TShapeDialog d(s, kMsgTorusTitle, "TorusBild", {kMsgTorusRing, kMsgTorusRadius, kMsgTorusHeight, kMsgTorusWidth},
+                   {kTorusRingAt, kTorusRadiusAt, kTorusHeightAt, kTorusWidthAt}, true);
     d.heightPositive = ProjectionFieldF32(s, kTorusHeightAt) >= 0;
     if (!RunBodyShapeDialog(d)) return false;
     StoreProjectionSettings(s);

@@ -179,7 +179,8 @@ TUnrollResult UnrollForCylinder(const TProjectionSettings& s, void (*draw)(u8 ki
     const f64 radius = ProjectionFieldF32(s, kRadiusRadiusAt);
     // A fresh record has no radius: the wrap divides by it.
     if (!(radius > 0) || !std::isfinite(radius)) return TUnrollResult::NoRadius;
-    const f64 step = std::min(s.stepX, s.stepY);
+    const f32 stepX = s.stepX, stepY = s.stepY;
+    const f64 step = std::min(stepX, stepY);
     const f64 c0 = ProjectionFieldF32(s, kRadiusAxisPosAt);
     const bool axisX = ProjectionFieldByte(s, kRadiusAxisAt) == 1;
     if (!WrapFileAroundAxis(kGraphicSourceFile, kProjectionExportFile, axisX, c0, radius, step, draw))

@@ -79,6 +79,16 @@ void DrawRadiusSection(bool axisX, f32 radius, f32 h, f32 axisPos) {
     SetProjectionFieldByte(probe, kRadiusAxisAt, axisX ? 1 : 0);
     TRadiusBody b;
     PrepareRadiusBody(probe, false, b);
+    // The panel along the axis shows no section (it may hold the one
+    // before the axis was turned).
+    const TSketchRect& along = axisX ? gPanelX : gPanelY;
+    if (along.right > along.left && along.bottom > along.top) {
+        SetSketchViewport(along);
+        GdiFillRect(0, 0, along.right - along.left + 1, along.bottom - along.top + 1, ViewGradientColor & 0xFFFFFF);
+        SetDrawMode(kRopCopy, kSketchColour);
+        GdiFrameRect(0, 0, along.right - along.left + 1, along.bottom - along.top + 1);
+        ResetViewPort();
+    }
     const TSketchRect& r = axisX ? gPanelY : gPanelX;
     const i32 w = r.right - r.left, ht = r.bottom - r.top;
     if (w <= 0 || ht <= 0) return;

@@ -11,8 +11,8 @@
 
 namespace quor {
 
-// "Axis position [mm]" and "Unrolling works on the graphic of the current
-// layer only."; 13802: the unrolling without a radius.
+// The axis position's prompt, the unrolling of a source other than the
+// layer's graphic, and 13802 the unrolling without a radius.
 constexpr i16 kMsgRadiusAxisPrompt = 250, kMsgRadiusUnrollGraphicOnly = 2181, kMsgRadiusUnrollNoRadius = 13802;
 
 // The driver's description of the body.

@@ -5,10 +5,12 @@
 // larger than the trough that projects nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "projection/BodyFrameCommands.h"
@@ -28,6 +30,8 @@ using test::Rec;
 
 class BodyFrameDriver : public test::HeadlessTest {
 protected:
+    std::string P(int n) { return RunPath("PLayer" + std::to_string(n) + ".TMP"); }
+    std::string W(int n) { return RunPath("WLayer" + std::to_string(n) + ".TMP"); }
     void SetUp() override {
         HeadlessTest::SetUp();
         ResetParamsToDefaults();
@@ -57,22 +61,22 @@ protected:
 
 TEST_F(BodyFrameDriver, CorrectedPathsWithLayersMissing) {
     s.source = kSourceCorrected;
-    for (int n = 0; n <= 15; ++n) EraseIfExists(WLayerTmpName(n));
-    PutRecords(WLayerTmpName(0), PathFile(1));
-    PutRecords(WLayerTmpName(3), PathFile(2));
-    PutRecords(PLayerTmpName(5), PathFile(1));  // an earlier result
+    for (int n = 0; n <= 15; ++n) std::remove(W(n).c_str());
+    PutRecords(W(0), PathFile(1));
+    PutRecords(W(3), PathFile(2));
+    PutRecords(P(5), PathFile(1));  // an earlier result
     Script("wait 200\nkey F1\nwait 100\n");
     TBodyRunState run;
     ProjectBodySources(s, 0, RadiusBodyFrame(), &run);
     test::Drain(Backend());
     EXPECT_FALSE(run.aborted);
     for (int n = 0; n <= 15; ++n) {
-        const auto got = GetRecords(PLayerTmpName(n));
+        const auto got = GetRecords(P(n));
         if (n == 0 || n == 3) {
             ASSERT_GT(got.size(), std::size_t(kPathHeaderRecords + 4)) << n;
             EXPECT_EQ(+got[std::size_t(kPathHeaderRecords)].kind, 11) << n;
         } else {
-            EXPECT_TRUE(Exists(RunPath(PLayerTmpName(n)))) << n;
+            EXPECT_TRUE(Exists(P(n))) << n;
             EXPECT_TRUE(got.empty()) << n;
         }
     }
@@ -87,24 +91,24 @@ TEST_F(BodyFrameDriver, ResultsProjectedAgainAndHeaderOnlyEmptied) {
     s.source = kSourceGraphic;
     s.depth = 0.5f;
     std::vector<TVectorRecord> header = PathFile(0);
-    PutRecords(PLayerTmpName(0), header);
+    PutRecords(P(0), header);
     ASSERT_EQ(header.size() * sizeof(TVectorRecord), 156u);
     Script("wait 200\nanswer yes\nwait 100\n");
     ProjectBodySources(s, 1, RadiusBodyFrame());
     test::Drain(Backend());
-    EXPECT_TRUE(Exists(RunPath(PLayerTmpName(0))));
-    EXPECT_TRUE(GetRecords(PLayerTmpName(0)).empty());
+    EXPECT_TRUE(Exists(P(0)));
+    EXPECT_TRUE(GetRecords(P(0)).empty());
 
     // A result with paths: projected from its copy once more, so the
     // trough's depth is added a second time.
     std::vector<TVectorRecord> result = header;
     result.push_back(Rec(11, 0, 0));
     result.push_back(Rec(12, 0, 0, 2.5f));
-    PutRecords(PLayerTmpName(0), result);
+    PutRecords(P(0), result);
     Script("wait 200\nanswer yes\nwait 100\n");
     ProjectBodySources(s, 1, RadiusBodyFrame());
     test::Drain(Backend());
-    const auto got = GetRecords(PLayerTmpName(0));
+    const auto got = GetRecords(P(0));
     ASSERT_EQ(got.size(), header.size() + 2);
     EXPECT_NEAR(got.back().value, 4.5f, 1e-5);
 }

@@ -59,8 +59,10 @@ TEST_F(BodyShapeDialogTest, FrustumAngleGivesHeightAndProfile) {
     test::Drain(Backend());
     EXPECT_NEAR(ProjectionFieldF32(t, kFrustumHeightAt), 5, 1e-4);
     EXPECT_NEAR(ProjectionFieldF32(t, kFrustumAngleAt), 12, 1e-6);
-    // Cancelled: neither the record nor the profile.
-    EXPECT_NEAR(ProjectionFieldF32(Stored(), kFrustumAngleAt), 0, 1e-6);
+    // Cancelled: neither the record (it holds the first dialog's values)
+    // nor the profile.
+    EXPECT_NEAR(ProjectionFieldF32(Stored(), kFrustumD1At), 0, 1e-6);
+    EXPECT_NEAR(ProjectionFieldF32(Stored(), kFrustumAngleAt), 45, 1e-4);
     EXPECT_FALSE(Exists(RunPath("ProjAr08.TMP")));
 }
 

@@ -6,7 +6,8 @@
 // (8725); back, and the results exported (9926) as a DIN/ISO program in
 // dialect 0. rs274 reads it without an error; every cutting point, raised
 // by the tool's 0.3, lies 40 mm from the axis line, and the plan outline is
-// the text's (shapely).
+// the text's (shapely). The run's pictures: the sketch, the shaded preview
+// and the projected paths (cylinder-*.png in the run directory).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,6 +49,7 @@ struct TCylinderRun {
     bool bodyRan = false;
     TProjectionSettings after{};
     std::string source;  // VekAR2.TMP as the body found it
+    std::vector<TVectorRecord> result;  // PLayer0.TMP as the body left it
 };
 TCylinderRun gCyl;
 
@@ -99,6 +101,7 @@ void CylinderBody(TProjectionSettings& s) {
     EXPECT_TRUE(test::RunningBackend->AddScript(b));
     RadiusBodyModule(s);
     gCyl.after = s;
+    gCyl.result = test::GetRecords(gCyl.dir + "PLayer0.TMP");
 }
 
 void ArrangeCylinderRun() {
@@ -117,6 +120,8 @@ void ArrangeCylinderRun() {
     s.source = kSourceGraphic;
     s.stepX = s.stepY = 0.05f;
     s.toolAngle = 0;
+    // The axis along Y: the menu turns it.
+    SetProjectionFieldByte(s, kRadiusAxisAt, 0);
     StoreProjectionSettings(s);
     TDinIsoSettings nc = test::StoredRecord14();
     nc.CurrentDialect = 0;
@@ -148,7 +153,7 @@ TEST_F(RadiusBodyRun, TextOnACylinderExportedAndReadByRs274) {
     EXPECT_NEAR(ProjectionFieldF32(s, kRadiusAxisPosAt), gCyl.centre, 1e-3) << log;
     // The result keeps the body code in its header.
     bool code23 = false;
-    for (const TVectorRecord& r : test::GetRecords(RunPath("PLayer0.TMP")))
+    for (const TVectorRecord& r : gCyl.result)
         if (r.kind == 155 && r.x == 23) code23 = true;
     EXPECT_TRUE(code23);
 
@@ -171,6 +176,8 @@ TEST_F(RadiusBodyRun, TextOnACylinderExportedAndReadByRs274) {
         if (p == std::string::npos) continue;
         f64 x = 0, y = 0, z = 0;
         std::sscanf(line.c_str() + p, "STRAIGHT_FEED(%lf, %lf, %lf", &x, &y, &z);
+        // The feed down to the top before each plunge cuts nothing.
+        if (z > -1e-6) continue;
         if (traversed) ++contour;
         traversed = false;
         ++feeds;
