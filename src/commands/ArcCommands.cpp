@@ -514,7 +514,11 @@ void TypedArc(i16 kind) {
 void ArcByRadiusHeightDialog() {
     constexpr double kDialogSlack = 0.0001;
     f32 radius = 1.0f, height = 0.5f, extra = -1.0f;
-    if (!ArcDialog(radius, height, extra)) return;
+    if (!ArcDialog(radius, height, extra)) {
+        GeometryState.InputState = kInputCancelled;
+        return;
+    }
+    GeometryState.InputState = kInputAccepted;
     TArc arc{};
     if (!ArcByRadiusHeight(radius, height, kDialogSlack, arc)) {
         ShowErrorNumber(kMsgArcTooSmall);
