@@ -12,15 +12,18 @@
 // <out>/program/25/, where the program looks for those.
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/ImageFiles.h"
 
@@ -417,6 +420,95 @@ bool DrawOwnIcon(const std::string& name, Image& img) {
     return true;
 }
 
+// ---- Drawn body pictures --------------------------------------------------------
+// The projection bodies' explaining pictures at their own size (wider than
+// an icon): black ink on the key colour, the material hatched.
+
+void PictureHatchBelow(Image& img, const std::vector<i32>& surface) {
+    for (i32 x = 0; x < img.w; ++x)
+        for (i32 y = std::max(surface[std::size_t(x)], 0); y < img.h; ++y)
+            if ((x + y) % 6 == 0) IconDot(img, x, y);
+}
+
+void PictureSurface(Image& img, const std::vector<i32>& surface) {
+    for (i32 x = 1; x < img.w; ++x) IconLine(img, x - 1, surface[std::size_t(x - 1)], x, surface[std::size_t(x)]);
+}
+
+// A cross-section: flat at level top, an arc of radius r across the middle
+// that dips (trough) or rises (segment) by h.
+std::vector<i32> ArcSection(i32 w, i32 top, double r, double h, bool trough) {
+    std::vector<i32> s(std::size_t(w), top);
+    const double half = std::sqrt(std::max(0.0, r * r - (r - h) * (r - h)));
+    for (i32 x = 0; x < w; ++x) {
+        const double d = x - w / 2.0;
+        if (std::fabs(d) >= half) {
+            s[std::size_t(x)] = trough ? top : top + i32(h);
+            continue;
+        }
+        const double depth = std::sqrt(r * r - d * d) - (r - h);
+        s[std::size_t(x)] = trough ? top + i32(std::lround(depth)) : top + i32(std::lround(h - depth));
+    }
+    return s;
+}
+
+void DashedLine(Image& img, i32 x1, i32 y1, i32 x2, i32 y2) {
+    const i32 n = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
+    for (i32 k = 0; k <= n; ++k)
+        if (k % 8 < 5) IconDot(img, x1 + (x2 - x1) * k / std::max(n, 1), y1 + (y2 - y1) * k / std::max(n, 1));
+}
+
+bool DrawOwnPicture(const std::string& name, Image& img) {
+    const bool trough = name.find("trough") != std::string::npos;
+    if (name.rfind("body-radius-", 0) == 0) {
+        // The plan with the axis (along X or Y) above, the section below.
+        img = Image(133, 133, kIconKey);
+        const bool alongX = name.find("-x-") != std::string::npos;
+        for (i32 k : {8, 60}) {
+            IconLine(img, 8, k, 124, k);
+        }
+        IconLine(img, 8, 8, 8, 60);
+        IconLine(img, 124, 8, 124, 60);
+        if (alongX) DashedLine(img, 12, 34, 120, 34);
+        else DashedLine(img, 66, 12, 66, 56);
+        const std::vector<i32> section = ArcSection(133, 84, 40, 22, trough);
+        PictureSurface(img, section);
+        PictureHatchBelow(img, section);
+        return true;
+    }
+    if (name == "arc-raised" || name == "arc-recessed") {
+        img = Image(96, 112, kIconKey);
+        const std::vector<i32> section = ArcSection(96, 50, 44, 24, name == "arc-recessed");
+        PictureSurface(img, section);
+        PictureHatchBelow(img, section);
+        return true;
+    }
+    if (name == "arc-dimensions") {
+        // R from the centre to the arc, H the segment's height, W its chord.
+        img = Image(96, 112, kIconKey);
+        IconArc(img, 48, 100, 44, 30, 150);
+        IconLine(img, 48, 100, 48 + 38, 100 - 22);
+        IconLine(img, 10, 78, 86, 78);
+        IconLine(img, 48, 56, 48, 78);
+        IconLine(img, 10, 74, 10, 82);
+        IconLine(img, 86, 74, 86, 82);
+        return true;
+    }
+    if (name == "frustum" || name == "torus") {
+        img = Image(125, 112, kIconKey);
+        DashedLine(img, 62, 4, 62, 108);
+        std::vector<i32> s(125, 70);
+        for (i32 x = 0; x < 125; ++x) {
+            const double d = std::fabs(x - 62.0);
+            if (name == "frustum") s[std::size_t(x)] = d < 14 ? 30 : d < 44 ? i32(30 + (d - 14) * 40 / 30) : 70;
+            else if (d > 24 && d < 50) s[std::size_t(x)] = 70 + i32(std::lround(std::sqrt(169.0 - (d - 37) * (d - 37))));
+        }
+        PictureSurface(img, s);
+        PictureHatchBelow(img, s);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -449,6 +541,15 @@ int main(int argc, char** argv) {
         const std::string leaf = (own ? keyword.substr(1) : keyword) + ".PNG";
         if (icon[0] == '@') {
             Image img;
+            if (DrawOwnPicture(icon.substr(1), img)) {
+                // Pictures keep their size in both folders.
+                if (!SavePng((out / (keyword + ".PNG")).string(), img) ||
+                    !SavePng((out / "25" / (keyword + ".PNG")).string(), img)) {
+                    std::cerr << "MakeIcons: cannot write " << keyword << "\n";
+                    return 1;
+                }
+                continue;
+            }
             if (!DrawOwnIcon(icon.substr(1), img)) {
                 std::cerr << argv[1] << ":" << lineNo << ": no drawn icon " << icon << "\n";
                 return 1;

@@ -12,6 +12,7 @@
 #include "projection/ProjectionSeams.h"
 #include "projection/ProjectionSettingsDialog.h"
 #include "projection/ProjectionWorkspace.h"
+#include "projection/RadiusBodyWorkspace.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellToolServices.h"
@@ -45,7 +46,7 @@ void WireProjection() {
     // Modules not built yet.
     TProjectionServices& p = ProjectionServices;
     for (TProjectionCommand* body :
-         {&p.threePointPlanes, &p.inclinedPlane, &p.cylinderBody, &p.saddleBody, &p.ellipseBody, &p.lyingConeBody,
+         {&p.threePointPlanes, &p.inclinedPlane, &p.saddleBody, &p.ellipseBody, &p.lyingConeBody,
           &p.polylineBody, &p.polyRadiusBody, &p.twoProfileBody, &p.supportPointBody, &p.polyringBody,
           &p.reliefBody, &p.multiAxisProjection, &p.multiAxisParameters, &p.unrollingMenu,
           &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
@@ -58,6 +59,8 @@ void WireProjection() {
         return false;
     };
     p.reliefView3D = CommandNotAvailable;
+    // The body modules.
+    p.cylinderBody = RadiusBodyModule;
     p.showReliefCursorHeight = CommandNotAvailable;
 }
 

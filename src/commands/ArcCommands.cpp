@@ -19,6 +19,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
 #include "shell/MainLoop.h"
+#include "ui/ArcDialog.h"
 #include "ui/InputLine.h"
 #include "ui/PointInput.h"
 #include "ui/PromptStrip.h"
@@ -508,6 +509,27 @@ void TypedArc(i16 kind) {
     FinishArc(arc);
 }
 
+// The arc dialog's radius and height (raised: negative) from the last
+// point, as kind 3 of the typed arcs with the dialog's own margin.
+void ArcByRadiusHeightDialog() {
+    constexpr double kDialogSlack = 0.0001;
+    f32 radius = 1.0f, height = 0.5f, extra = -1.0f;
+    if (!ArcDialog(radius, height, extra)) {
+        GeometryState.InputState = kInputCancelled;
+        return;
+    }
+    GeometryState.InputState = kInputAccepted;
+    TArc arc{};
+    if (!ArcByRadiusHeight(radius, height, kDialogSlack, arc)) {
+        ShowErrorNumber(kMsgArcTooSmall);
+        return;
+    }
+    if (!std::isfinite(arc.sweep) || !std::isfinite(arc.startAngle) || !CoordinateUsable(arc.rx)) return;
+    GeometryState.points[0] = ArcStart();
+    GeometryState.pointCount = 1;
+    FinishArc(arc);
+}
+
 void TypedArcKind1() { TypedArc(1); }
 void TypedArcKind2() { TypedArc(2); }
 void TypedArcKind3() { TypedArc(3); }
@@ -535,8 +557,7 @@ void TypedArcMenu() {
     WaitMouseRelease();
     GeometryState.inputLine = "";
     if (r == 3) {
-        // The radius and height dialog comes with the projection dialogs.
-        CommandNotAvailable();
+        ArcByRadiusHeightDialog();
         return;
     }
     TypedArc(r);

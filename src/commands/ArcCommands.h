@@ -67,6 +67,8 @@ void TypedArcMenu();        // 133
 void TypedArcKind1();       // 130
 void TypedArcKind2();       // 222
 void TypedArcKind3();       // 223
+// Typed-arc menu entry 3: radius and height in the arc dialog.
+void ArcByRadiusHeightDialog();
 void BuildArcByPointsMenu(TMenuList& list);
 void BuildTypedArcMenu(TMenuList& list);
 

@@ -181,6 +181,11 @@ TEST_F(FigureDrawingTest, ClosedFiguresFromTypedNumbers) {
 TEST_F(FigureDrawingTest, ArcsCirclesAndEllipsesLieOnTheirFigures) {
     TMenuList chord;
     BuildArcByPointsMenu(chord);
+    TMenuList typed;
+    BuildTypedArcMenu(typed);
+    // The arc dialog: the mode list kept, R 10, H 2, recessed: OK.
+    const std::string arcDialog = "wait 300\nkey Enter\npolls 3\nkey Ctrl+Y\ntext 10\nkey Enter\npolls 3\n"
+                                  "key Ctrl+Y\ntext 2\nkey Enter\npolls 3\nkey F1\npolls 3\n";
     struct Row {
         const char* what;
         i16 code;
@@ -207,6 +212,8 @@ TEST_F(FigureDrawingTest, ArcsCirclesAndEllipsesLieOnTheirFigures) {
         {"222 typed: R, start, end", 222, {M(10, 0)}, Typed("10 0 -90"), 0, 0, 10, 10, 0, -10, false, -1, 7.0710678,
          -7.0710678},
         {"223 typed: R and height", 223, {M(0, 0)}, Typed("10 2"), 6, 8, 10, 10, 12, 0, false, 1, 6, -2},
+        {"133 entry 3: R and height in the arc dialog", 133, {M(0, 0)}, Entry(typed, 3) + arcDialog, 6, 8, 10, 10, 12,
+         0, false, 1, 6, -2},
         {"100 centre and typed radius", 100, {}, Typed("0 0") + Typed("5"), 0, 0, 5, 5, 5, 0, true, 1, 0, 5},
         {"101 two points of a diameter", 101, {}, Typed("0 0") + Typed("10 0"), 5, 0, 5, 5, 10, 0, true, 1, 5, 5},
         {"96 centre and typed radii", 96, {}, Typed("0 0") + Typed("-4 2"), 0, 0, -4, 2, -4, 0, true, 0, 0, 2},
@@ -275,6 +282,11 @@ TEST_F(FigureDrawingTest, ObjectRecordCodesWriteTheirTwinsLineRecords) {
 TEST_F(FigureDrawingTest, ArcErrorsWriteNothing) {
     TMenuList chord;
     BuildArcByPointsMenu(chord);
+    TMenuList typed;
+    BuildTypedArcMenu(typed);
+    // The arc dialog: the mode list kept, R 10, H 2, recessed: OK.
+    const std::string arcDialog = "wait 300\nkey Enter\npolls 3\nkey Ctrl+Y\ntext 10\nkey Enter\npolls 3\n"
+                                  "key Ctrl+Y\ntext 2\nkey Enter\npolls 3\nkey F1\npolls 3\n";
     const Records before = {M(0, 0), L(1, 0)};
     // A chord longer than the diameter: the readout names it, the signal
     // sounds once and nothing is written.
@@ -304,6 +316,11 @@ TEST_F(FigureDrawingTest, ArcErrorsWriteNothing) {
 TEST_F(FigureDrawingTest, WrongNumberCountsAreRefusedAndThePromptStays) {
     TMenuList chord;
     BuildArcByPointsMenu(chord);
+    TMenuList typed;
+    BuildTypedArcMenu(typed);
+    // The arc dialog: the mode list kept, R 10, H 2, recessed: OK.
+    const std::string arcDialog = "wait 300\nkey Enter\npolls 3\nkey Ctrl+Y\ntext 10\nkey Enter\npolls 3\n"
+                                  "key Ctrl+Y\ntext 2\nkey Enter\npolls 3\nkey F1\npolls 3\n";
     const auto refused = [](const std::string& text) { return Typed(text) + "answer ok\npolls 3\n"; };
     struct Row {
         const char* what;

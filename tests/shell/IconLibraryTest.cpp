@@ -68,8 +68,13 @@ TEST_F(IconLibraryWalk, EveryKeywordAskedForDrawsAPictureOrItsCaption) {
         for (i32 side : {16, 25}) {
             const Image face = IconLibraryFace(k, side);
             EXPECT_TRUE(IconLibraryShowsSomething(face)) << k << " at " << side << " draws nothing";
-            // A wide picture (the scale's 40 x 16 label directions) keeps its width.
-            EXPECT_EQ(face.h, side) << k;
+            // A wide picture (the scale's 40 x 16 label directions) keeps its
+            // width; the explaining pictures of the projection bodies (96 x
+            // 112 and more) keep their size.
+            const bool picture = face.w >= 96 && face.h >= 96;
+            if (!picture) {
+                EXPECT_EQ(face.h, side) << k;
+            }
             EXPECT_GE(face.w, side) << k;
         }
 }

@@ -101,7 +101,10 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // Nor do the dental workspace's renumbering and its zoom to
             // the blank (set 19).
             const bool dentalOnly = n == 19 && (code == 3519 || code == 1105);
-            if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly) &&
+            // Nor does the radius body's axis flip (set 134).
+            const bool radiusBodyOnly = n == 134 && code == 8721;
+            if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly ||
+                 radiusBodyOnly) &&
                 line.PanelFlag() == '0')
                 continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;

@@ -1,0 +1,60 @@
+// The projection core onto a cylinder trough: a source of 1,000,000 records
+// (short contours of lines across the axis) projected at a step of 0.01 mm,
+// in records read and written per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "ScratchDir.h"
+#include "foundation/files/VectorRecords.h"
+#include "projection/BodyProjection.h"
+#include "projection/RadiusBody.h"
+
+namespace {
+
+using namespace quor;
+
+constexpr int kSourceRecords = 1000000;
+
+void WriteSource() {
+    std::vector<TVectorRecord> recs;
+    recs.reserve(kSourceRecords);
+    for (int i = 0; int(recs.size()) < kSourceRecords; ++i) {
+        const f32 x = f32(i % 1000) * 0.1f;
+        recs.push_back(MakeRecord(11, x, 45));
+        recs.push_back(MakeRecord(10, x + 0.05f, 45.05f));
+        recs.push_back(MakeRecord(10, x + 0.05f, 45.1f));
+        recs.push_back(MakeRecord(10, x, 45.1f));
+    }
+    recs.resize(kSourceRecords);
+    std::ofstream f("src.TMP", std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(recs.data()), std::streamsize(recs.size() * sizeof(TVectorRecord)));
+}
+
+void BM_ProjectOntoTrough(benchmark::State& state) {
+    bench::ScratchDir scratch;
+    WriteSource();
+    TProjectionSettings s{};
+    s.stepX = s.stepY = 0.01f;
+    SetProjectionFieldF32(s, kRadiusRadiusAt, 40);
+    SetProjectionFieldF32(s, kRadiusHeightAt, 5);
+    SetProjectionFieldF32(s, kRadiusAxisPosAt, 50);
+    SetProjectionFieldByte(s, kRadiusAxisAt, 1);
+    TRadiusBody b;
+    PrepareRadiusBody(s, false, b);
+    i64 in = 0, out = 0;
+    for (auto _ : state) {
+        std::remove("out.TMP");
+        TBodyRunState run;
+        ProjectOntoRadiusBody("src.TMP", "out.TMP", 0.3f, s, b, {}, run);
+        in += run.recordsIn;
+        out += run.recordsOut;
+    }
+    state.counters["in/s"] = benchmark::Counter(f64(in), benchmark::Counter::kIsRate);
+    state.counters["out/s"] = benchmark::Counter(f64(out), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProjectOntoTrough)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
