@@ -17,6 +17,7 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewFurniture.h"
+#include "platform/PascalFile.h"
 #include "projection/ProjectionServices.h"
 #include "projection/ProjectionSettings.h"
 #include "toolpath/ToolTable.h"
@@ -54,7 +55,7 @@ std::vector<TView3DFile> View3DRangeFiles(u8 flags, const std::string& workFile)
     for (int n = first; n <= last; ++n) {
         TView3DFile f;
         f.name = Path3DFileName(n, flags, workFile);
-        if (f.name.empty() || FileRecordCount(f.name) <= 0) continue;
+        if (f.name.empty() || !sys::FileExists(f.name) || FileRecordCount(f.name) <= 0) continue;
         f.colour = LayerColor(i16(n));
         TToolRecord tool{};
         GetTool(tool, n);

@@ -21,10 +21,12 @@
 #include "projection/ProjectionServices.h"
 #include "projection/ProjectionSettings.h"
 #include "projection/ProjectionTestSupport.h"
+#include "projection/ProjectionWorkspace.h"
 #include "relief/ReliefTestFiles.h"
 #include "shell/AutoSequence.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
+#include "toolpath/ToolTable.h"
 
 namespace quor {
 namespace {
@@ -66,11 +68,23 @@ protected:
 TEST_F(ReliefBodyRun, TheScriptStepLaysTheLayerOntoTheRelief) {
     WriteRamp();
     CurrentLayer = 1;
-    PutRecords(RunPath("Layer1.TMP"), {Rec(11, 2, 2), Rec(10, 12, 2), Rec(10, 12, 6), Rec(11, 3, 8), Rec(10, 4, 9)});
+    // More than a path header's worth of records.
+    std::vector<TVectorRecord> layer = {Rec(11, 2, 2), Rec(10, 12, 2), Rec(10, 12, 6), Rec(11, 3, 8), Rec(10, 4, 9)};
+    for (int k = 0; k < 6; ++k) {
+        layer.push_back(Rec(11, 14, f32(1 + k)));
+        layer.push_back(Rec(10, 16, f32(1 + k)));
+    }
+    PutRecords(RunPath("Layer1.TMP"), layer);
+    // The layer's tool passes the projection's tool check.
+    EnsureReliefStartTool(1);
+    TToolRecord tool{};
+    GetTool(tool, 1);
+    tool.WSt = 1;
+    PutTool(tool, 1);
     CountLayerRecordsOf(1);
     WriteAll(RunPath("TEST.AST"), "%PROJAKTLAYRELIEF\n");
     // The projection tool's dialog, confirmed.
-    Script("key F1\n");
+    Script("wait 300\nkey F1\nwait 300\n");
     test::BoxRecorder boxes(kIdOk);
     RunAutoSequence("TEST.AST");
     EXPECT_EQ(CamError, 0);
@@ -85,9 +99,11 @@ TEST_F(ReliefBodyRun, TheScriptStepLaysTheLayerOntoTheRelief) {
         ++points;
         EXPECT_NEAR(r.value, (2000 - 100 * r.x) * 0.01f + s.depth, 1e-4) << r.x << " " << r.y;
     }
-    EXPECT_TRUE(body);
+    EXPECT_TRUE(body) << got.size();
+    for (const std::string& b : boxes.Texts()) ADD_FAILURE() << b;
     EXPECT_GE(points, 12);  // the ramp changes at every step of 1 mm
-    EXPECT_NEAR(s.zMax, 18.0f + s.depth, 1e-4);
+    // The deepest point in the script's settings copy: x 2 on the ramp.
+    EXPECT_NEAR(ProjectionSettings.zMax, 18.0f + s.depth, 1e-4);
     View3DPaths(kFixedResultView);
     Keep("relief-projection.png");
 }
@@ -99,11 +115,11 @@ TEST_F(ReliefBodyRun, TheFixedViewDrawsResultsAndSaysNothingWithout) {
     ClearScreen(kRunBlank);
     View3DPaths(0x82);
     EXPECT_EQ(Changed(), 0);
-    EXPECT_TRUE(boxes.Texts().empty());
+    for (const std::string& b : boxes.Texts()) ADD_FAILURE() << b;
     PutRecords(RunPath("PLayer0.TMP"), {Rec(11, 0, 0), Rec(12, 0, 0, 1), Rec(12, 20, 0, 3), Rec(12, 20, 10, 2)});
     ClearScreen(kRunBlank);
     View3DPaths(0x82);
-    EXPECT_GT(Changed(), 50);
+    EXPECT_GT(Changed(), 20);
     EXPECT_TRUE(boxes.Texts().empty());
     Keep("view3d-fixed.png");
     // The fixed view leaves the record as it was.

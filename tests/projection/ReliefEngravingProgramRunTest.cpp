@@ -34,6 +34,7 @@
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
+#include "toolpath/ToolTable.h"
 #include "ui/FileDialog.h"
 
 namespace quor {
@@ -106,6 +107,18 @@ void ArrangeEngraveRun() {
                                              Rec(10, 6, 8), Rec(11, 10, 6), Rec(10, 11, 10), Rec(10, 12, 6)});
     CountLayerRecordsOf(1);
     MakeLayerCurrent(1);
+    // Steps finer than any grid: the projection asks to raise them to the
+    // relief's (yes).
+    TProjectionSettings ps{};
+    ReadProjectionSettings(ps);
+    ps.stepX = ps.stepY = kProjStepMin;
+    StoreProjectionSettings(ps);
+    // The layer's tool passes the projection's tool check.
+    EnsureReliefStartTool(1);
+    TToolRecord tool{};
+    GetTool(tool, 1);
+    tool.WSt = 1;
+    PutTool(tool, 1);
     const std::string png = "png " + gEngrave.dir;
     std::string s = "wait 2500\n" + test::BarMenuEntry('K', 37, 9931) + "wait 800\nanswer yes\nwait 800\n";
     s += EngraveEntry(31, 9943) + "wait 300\n" + png + "relief-body.png\n";
@@ -119,7 +132,7 @@ void ArrangeEngraveRun() {
          "unrolled.png\n";
     // Onto the relief's centre, then projected (the tool dialog's OK).
     s += EngraveEntry(143, 8791) + ListEntryByKeys(6) + "wait 300\n";
-    s += EngraveEntry(143, 8718) + "wait 300\nkey F1\nwait 1000\n";
+    s += EngraveEntry(143, 8718) + "wait 300\nkey F1\nwait 300\nanswer yes\nwait 1000\n" + png + "projected.png\n";
     s += EngraveEntry(143, 8799) + "wait 500\n" + png + "engraved-3d.png\n";
     s += EngraveEntry(143, 9900) + "wait 500\n" + EngraveEntry(31, 1714);
     // The results as a DIN/ISO program.
@@ -191,7 +204,8 @@ TEST_F(ReliefEngravingRun, PictureReliefUnrolledMovedProjectedAndExported) {
     std::ofstream points(RunPath("cuts.txt"));
     int feeds = 0;
     for (const test::TCanonMove& mv : test::CanonMoves(calls))
-        if (mv.kind == 'F') {
+        // Feed moves into the work; the approach down to Z 0 is none.
+        if (mv.kind == 'F' && mv.to.z < 0) {
             points << mv.to.x << " " << mv.to.y << " " << mv.to.z << "\n";
             ++feeds;
         }
