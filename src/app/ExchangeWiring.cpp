@@ -224,10 +224,9 @@ void WireExchange() {
     });
     // What the export aids and the volume view need of subsystems still to
     // come answers with the not-available line until its owner fills it:
-    // the 3D path view and the relief viewers. The listings, the start
-    // chooser, the single tool block, the point smoothing and the object
-    // inspector come from the wiring of their own subsystems.
-    ExportAidsServices.view3DPaths = [](u8) { CommandNotAvailable(); };
+    // the relief viewers. The listings, the start chooser, the single tool
+    // block, the point smoothing, the object inspector and the 3D path view
+    // come from the wiring of their own subsystems.
     // The volume view: what a vector file's paths mill, as a new working
     // relief (the old one waits in its backup until the view restores it).
     // Mode 1 keeps the paths' extent, mode 0 joins the layout limits.

@@ -51,7 +51,7 @@ void WireJobs() {
     // The path blocks of all objects put into their machining order in the
     // tool-list editor (its text button edits the list as text).
     RegisterCamSortCommand(3415, 3415, ToolListEditorCommand);
-    JobPreviewServices.view3DPaths = [](const std::string&, u8) { CommandNotAvailable(); };
+    // The 3D path view is the projection's (src/app/ProjectionWiring.cpp).
     JobPreviewServices.printDrawing = PrintDrawing;
     // 1003: the milling simulation (2D player, over the milled form, virtual
     // 3D milling); its lit relief picture comes from the relief views.

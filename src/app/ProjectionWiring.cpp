@@ -8,11 +8,16 @@
 #include <initializer_list>
 #include <string>
 
+#include "exchange/ExportAidsServices.h"
+#include "jobs/CamSortPreviewMenu.h"
+#include "projection/PathView3DDisplay.h"
 #include "projection/ProjectionCommands.h"
 #include "projection/ProjectionSeams.h"
 #include "projection/ProjectionSettingsDialog.h"
 #include "projection/ProjectionWorkspace.h"
 #include "projection/RadiusBodyWorkspace.h"
+#include "projection/ReliefBodyCommands.h"
+#include "projection/UnrollCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellToolServices.h"
@@ -20,8 +25,6 @@
 namespace quor {
 
 namespace {
-
-constexpr TCommandCode kReliefBodyCommand = 9943;
 
 void NotYet(TProjectionSettings&) { CommandNotAvailable(); }
 
@@ -48,16 +51,22 @@ void WireProjection() {
     for (TProjectionCommand* body :
          {&p.threePointPlanes, &p.inclinedPlane, &p.saddleBody, &p.ellipseBody, &p.lyingConeBody,
           &p.polylineBody, &p.polyRadiusBody, &p.twoProfileBody, &p.supportPointBody, &p.polyringBody,
-          &p.reliefBody, &p.multiAxisProjection, &p.multiAxisParameters, &p.unrollingMenu,
-          &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
+          &p.multiAxisProjection, &p.multiAxisParameters, &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
         *body = NotYet;
-    p.view3DPaths = [](TProjectionSettings&, u8) { CommandNotAvailable(); };
-    // The relief projection is the relief body's: its not-available line.
-    p.projectOntoRelief = [](TProjectionSettings&, i16) {
-        const std::string text = NotAvailableText(kReliefBodyCommand);
-        ShowNotAvailable(kReliefBodyCommand, text.substr(0, text.rfind(": ")));
-        return false;
-    };
+    // The 3D path view: the workspace's 1202 and the script step, the main
+    // loop's 1202, 1204 and 1205, the relief workspace's 1202, the export
+    // aids and the CAM-sort preview (their modes are its flags).
+    p.view3DPaths = [](TProjectionSettings&, u8 flags) { View3DPaths(flags); };
+    RegisterCommandHandler(1202, 1202, [] { View3DPaths(7); });
+    RegisterCommandHandler(1204, 1204, [] { View3DPaths(6); });
+    RegisterCommandHandler(1205, 1205, [] { View3DPaths(7); });
+    RegisterReliefWorkspaceCommand(1202, 1202, [] { View3DPaths(3); });
+    ExportAidsServices.view3DPaths = View3DPaths;
+    JobPreviewServices.view3DPaths = View3DPathsOf;
+    // The relief body, its projection (also the scripts') and unrolling.
+    p.reliefBody = ReliefBodyModule;
+    p.projectOntoRelief = ReliefProjection;
+    p.unrollingMenu = UnrollMenu;
     p.reliefView3D = CommandNotAvailable;
     // The body modules.
     p.cylinderBody = RadiusBodyModule;

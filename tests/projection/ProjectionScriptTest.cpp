@@ -136,10 +136,7 @@ TEST_F(ProjectionScripts, ReliefProjectionTestsTheSourceOfItsKind) {
     PutRecords(RunPath("Layer1.TMP"), paths);
     CountLayerRecordsOf(1);
 
-    // Until the relief body fills it, the projection says it is not there.
-    auto boxes = RunScript("%PROJAKTLAYRELIEF\n%AUTOTIEFESCHNEIDE\n");
-    EXPECT_TRUE(Steps.empty());
-
+    std::vector<std::string> boxes;
     ProjectionServices.projectOntoRelief = [](TProjectionSettings& s, i16 mode) {
         Projected.push_back({s.stepX, s.stepY, char(s.source), s.zOffsetOn});
         EXPECT_EQ(mode, 0);

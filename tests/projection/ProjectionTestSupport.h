@@ -37,11 +37,13 @@ inline std::vector<TVectorRecord> GetRecords(const std::string& path) {
     return out;
 }
 
-// One python run; the answers of each query as lines.
+// One python run (of a script in tests/projection/oracles/); the answers
+// of each query as lines.
 inline std::vector<std::vector<std::string>> AskRecordOracle(const std::string& dir,
-                                                             const std::vector<std::string>& queries) {
+                                                             const std::vector<std::string>& queries,
+                                                             const std::string& script = "records.py") {
     std::string cmd = "cd '" + dir + "' && " + OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
-                      "/tests/projection/oracles/records.py' oracle-answers.txt";
+                      "/tests/projection/oracles/" + script + "' oracle-answers.txt";
     for (const std::string& q : queries) cmd += " '" + q + "'";
     std::vector<std::vector<std::string>> out;
     if (std::system(cmd.c_str()) != 0) return out;

@@ -581,8 +581,10 @@ void WalkEntryLists() {
         for (int k = 1; k <= kJobPreviewEntries; ++k) {
             Current->walked.push_back({kPreviewCode, preview.Captions[std::size_t(k - 1)].Str(),
                                        "job preview entry " + std::to_string(k), Via::Entry, k, k});
-            // Entries 1, 3 and 4 open nothing; the others a window Esc leaves.
-            const std::string after = k == 1 || k == 3 || k == 4 ? "" : "key Esc\nwait 60\n";
+            // Entry 1 opens nothing; 3 and 4 the 3D view's turning dialog and
+            // its Z level, which Esc leaves; the others a window Esc leaves.
+            const std::string after = k == 1 ? "" : k == 3 || k == 4 ? "key Esc\nwait 100\nkey Esc\nwait 100\n"
+                                                                     : "key Esc\nwait 60\n";
             script += ListEntryClick(previewLine) + "wait 500\n" + WalkClick(lay.entries[std::size_t(k - 1)]) +
                       "wait 300\n" + after + (k <= 6 ? "key Esc\nwait 100\n" : "");
         }
