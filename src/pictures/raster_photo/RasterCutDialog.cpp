@@ -78,10 +78,16 @@ void RcMenuPlace(TMenuList& list, i16 title, const std::string& picture, i16 pic
 std::string RcPicture() { return WorkDir + "_BildDat1.gif"; }
 
 // Runs the menu once; the chosen entry, 0 for the cancel (the close
-// button, the right button or Esc), below 0 when the menu is shown again.
+// button or the right button), below 0 when the menu is shown again. Esc
+// does not leave the dialog: the list ends on it as on the right button but
+// sets CamError, which tells the two apart.
 i16 RcRunMenu(TMenuList& list) {
+    const i32 pending = CamError;
+    CamError = 0;
     RunMenuListEx(list, 21, -1, 0, 2);
-    return list.Result;
+    const bool esc = list.Result == 0 && CamError == 1;
+    CamError = pending;
+    return esc ? i16(-2) : list.Result;
 }
 
 }  // namespace

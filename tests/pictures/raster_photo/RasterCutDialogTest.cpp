@@ -198,6 +198,21 @@ TEST_F(RasterDialogRun, CancelLeavesTheRecordUntouched) {
     EXPECT_EQ(RasterRecordBytes(), before);
 }
 
+// Esc in the menu does not leave the dialog: the menu comes back and OK
+// still cuts; only the right button (or the close button) cancels.
+TEST_F(RasterDialogRun, EscKeepsTheDialogAndTheRightButtonCancels) {
+    RasterDialogState shown = StateOf(params);
+    Script("wait 200\nmove 10 1000\nwait 50\nkey Esc\nwait 300\n" +
+           Entry(kRasterCutMode, shown, RasterStepOf(shown), 8));
+    EXPECT_TRUE(RasterCutCommand(kRasterCutMode));
+    EXPECT_TRUE(Exists(RunPath("WLayer0.TMP")));
+    const std::vector<u8> before = RasterRecordBytes();
+    shown = StateOf(params);
+    Script("wait 200\nmove 10 1000\nwait 50\nkey Esc\nwait 300\nclick right 10 1000\nwait 300\n");
+    EXPECT_FALSE(RasterCutCommand(kRasterCutMode));
+    EXPECT_EQ(RasterRecordBytes(), before);
+}
+
 TEST_F(RasterDialogRun, DitherDialogOnARasterMethodStartsWithMethodNine) {
     params.RasterMethod = 2;
     StoreRasterPhotoParams(params);
