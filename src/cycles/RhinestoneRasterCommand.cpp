@@ -57,8 +57,8 @@ namespace quor {
 namespace {
 
 constexpr i16 kMsgRasterGuide = 4039, kMsgRasterEntry1 = 4055, kMsgRasterEntry8 = 4060;
-constexpr i16 kMsgRasterCircles = 3981, kMsgRasterHoles = 3982, kMsgRasterHelp = 1154;
-constexpr i16 kMsgRasterSize = 3486, kMsgRasterPitchLabel = 4061, kMsgRasterLevelsLabel = 4062;
+constexpr i16 kMsgRasterCircles = 3981, kMsgRasterHoles = 3982, kMsgRhinestoneHelp = 1154;
+constexpr i16 kMsgRhinestoneSize = 3486, kMsgRasterPitchLabel = 4061, kMsgRasterLevelsLabel = 4062;
 constexpr i16 kMsgRasterCellsLabel = 4063;
 constexpr i16 kMsgRasterPitchField = 3956, kMsgRasterLevelsField = 4071;
 constexpr i16 kMsgRasterDiaTitle = 4031, kMsgRasterDiaLabel = 4030;
@@ -112,7 +112,7 @@ constexpr TRasterMenuRow kRasterRows[10] = {
     {kMsgRasterCircles, 6, "_RS_KREISE", 33, 39},
     {kMsgRasterHoles, 6, "_RS_Bohrzyklen", 33, 39},
     {kMsgRasterEntry8, 8, "BohrungEcke", 33, 29},
-    {kMsgRasterHelp, 0, "HILFE_W", 1, 29},
+    {kMsgRhinestoneHelp, 0, "HILFE_W", 1, 29},
     {0, 0, "", 1, 0},
 };
 
@@ -314,7 +314,7 @@ void BuildRasterMenu(const TRasterRun& run, TMenuList& list, std::array<ShortStr
     }
     const i32 cells = RasterCells(run);
     list.States[3] = run.state > 2 && run.state < 6 && cells > 1 ? 17 : 19;
-    const std::string size = RasterText(kMsgRasterSize, 16);
+    const std::string size = RasterText(kMsgRhinestoneSize, 16);
     list.Captions[10] = size + " X:" + RasterFixed(run.sizeX) + " ";
     list.Captions[11] = size + " Y:" + RasterFixed(run.sizeY) + " ";
     list.Captions[12] = RasterText(kMsgRasterPitchLabel, 29) + RasterFixed(run.pitch) + " ";

@@ -54,11 +54,11 @@ namespace quor {
 namespace {
 
 constexpr u8 kReliefBodyRedrawMode = 7;
-constexpr i16 kReliefCentreColour = 14, kReferenceColour = 12;
+constexpr i16 kReliefCentreColour = 14, kRbcReferenceColour = 12;
 constexpr f64 kLeastShift = 0.001;
 constexpr TCommandCode kReliefBodyBack = 9900;
 
-std::string BodyMsg(i16 n) { return ReliefBodyText(n); }
+std::string RbcMsg(i16 n) { return ReliefBodyText(n); }
 
 void RedrawBodyView(const TProjectionSettings& s, void (*view)(u8 mode)) {
     view(kReliefBodyRedrawMode);
@@ -101,8 +101,8 @@ std::string WorkReliefPath() {
 
 void ReportUnsetPoints(i32 count) {
     if (count <= 0) return;
-    ShowInfo(BodyMsg(kMsgReliefUnsetPoints) + " " + std::to_string(count) + "\r\n" +
-             BodyMsg(kMsgReliefUnsetPoints2));
+    ShowInfo(RbcMsg(kMsgReliefUnsetPoints) + " " + std::to_string(count) + "\r\n" +
+             RbcMsg(kMsgReliefUnsetPoints2));
 }
 
 bool ReliefProjection(TProjectionSettings& s, i16 mode) {
@@ -244,7 +244,7 @@ bool AskShiftPoint(i16 entry, TVectorShiftInput& in) {
     static const u16 kPrompts[] = {kRawMsgPlacePoint, kRawMsgShiftBoth, kRawMsgShiftX, kRawMsgShiftY};
     ShowPrompt(MessageTextRaw(kPrompts[entry - 1]));
     MarkWorldPoint(in.reliefCx, in.reliefCy, kReliefCentreColour);
-    MarkWorldPoint(in.refX, in.refY, kReferenceColour);
+    MarkWorldPoint(in.refX, in.refY, kRbcReferenceColour);
     WaitMouseRelease();
     ClearKeyBuffer();
     ButtonCode = 0;
@@ -288,7 +288,7 @@ void VectorPosition(TProjectionSettings& s) {
     list.Title = "Vekt.Position";
     const i16 texts[] = {kMsgVectorPositionEntry1, kMsgVectorPositionEntry2, kMsgVectorPositionEntry3,
                          kMsgVectorPositionEntry4, kMsgVectorPositionEntry5, kMsgVectorPositionEntry6};
-    for (std::size_t k = 0; k < 6; ++k) list.Captions[k] = BodyMsg(texts[k]);
+    for (std::size_t k = 0; k < 6; ++k) list.Captions[k] = RbcMsg(texts[k]);
     list.Result = 1;
     RunMenuList(list);
     const i16 entry = list.Result;

@@ -37,7 +37,7 @@ constexpr f64 kDegreesToRadians = 3.14159265358979323846 / 180.0;
 constexpr i16 kUnrolledColour = 12, kStartMarkerColour = 14;
 constexpr i32 kLineFields = 5;
 // Dialog results: cancelled, a pick request, field 1 changed.
-constexpr u8 kDialogCancelled = 3, kDialogPick = 9, kDialogFirstChanged = 10;
+constexpr u8 kUnrollDialogCancelled = 3, kDialogPick = 9, kDialogFirstChanged = 10;
 
 std::string UnrollMsg(i16 n) { return ReliefBodyText(n); }
 
@@ -110,7 +110,7 @@ bool UnrollLineDialog(TProjectionSettings& s) {
         DrawNumberedMarker(mark, kStartMarkerColour, 0, kMarkerUnknownHeight);
         ParamDialog(title, f, kLineFields | 256, 0, 0, result);
         DrawMarker(0);
-        if (result == kDialogCancelled) return false;
+        if (result == kUnrollDialogCancelled) return false;
         if (result == kDialogFirstChanged) {
             const bool nowAuto = f[0].Value >= 0.5f;
             if (nowAuto && !wasAuto) {

@@ -23,7 +23,7 @@ namespace {
 
 constexpr f64 kPfPi = std::numbers::pi;
 
-bool PfFinite(std::initializer_list<f64> values) {
+bool PpfFinite(std::initializer_list<f64> values) {
     for (f64 v : values)
         if (!std::isfinite(v)) return false;
     return true;
@@ -106,7 +106,7 @@ void MirrorFormFillStandIn(std::vector<TVectorRecord>&, const TProfileCurve&, TR
 
 std::vector<TVectorRecord> PatternFormOutline(i32 k, f32 xc, f32 yc, f32 hx, f32 hy) {
     std::vector<TVectorRecord> out;
-    if (k < 0 || k > 18 || !PfFinite({xc, yc, hx, hy}) || hx < kPatternFormMinSize || hy < kPatternFormMinSize)
+    if (k < 0 || k > 18 || !PpfFinite({xc, yc, hx, hy}) || hx < kPatternFormMinSize || hy < kPatternFormMinSize)
         return out;
     std::vector<std::array<f64, 2>> pts;
     if (k == 0) {
@@ -134,7 +134,7 @@ std::vector<TVectorRecord> PatternFormOutline(i32 k, f32 xc, f32 yc, f32 hx, f32
 
 std::vector<TVectorRecord> PatternFormStrokes(i32 t, f32 xcf, f32 ycf, f32 sf) {
     std::vector<TVectorRecord> out;
-    if (t < 1 || t > 34 || !PfFinite({xcf, ycf, sf})) return out;
+    if (t < 1 || t > 34 || !PpfFinite({xcf, ycf, sf})) return out;
     const f64 xc = xcf, yc = ycf, s = sf, a = 2 * s, d = s / std::sqrt(2.0);
     const auto line = [&](std::initializer_list<std::array<f64, 2>> p) { PfLine(out, xc, yc, a, p); };
     const auto plain = [&](f64 x1, f64 y1, f64 x2, f64 y2) {
@@ -299,7 +299,7 @@ void SweepFormStrokes(std::vector<TVectorRecord> strokes, TReliefRaster& layer, 
 
 void PlacePatternForm(i32 form, f32 x, f32 y, f32 s, f32 base, TReliefRaster& layer, i32& rowIndex,
                       const TProfileCurve& profile) {
-    if (form < 1 || form > kPatternFormCount || !PfFinite({x, y, s, base}) || s < kPatternFormMinSize) return;
+    if (form < 1 || form > kPatternFormCount || !PpfFinite({x, y, s, base}) || s < kPatternFormMinSize) return;
     if (form == 1) {
         RasteriseEllipseCap(layer, rowIndex, base, s, s, 0.001f - s, y, x);
     } else if (form == 2) {
@@ -326,7 +326,7 @@ void PlacePatternForm(i32 form, f32 x, f32 y, f32 s, f32 base, TReliefRaster& la
 }
 
 void PlaceSolidForm(i32 n, f32 x, f32 y, f32 rx, f32 ry, f32 base, TReliefRaster& layer, i32& rowIndex) {
-    if (n < 1 || n > 5 || !PfFinite({x, y, rx, ry, base}) || rx < kPatternFormMinSize ||
+    if (n < 1 || n > 5 || !PpfFinite({x, y, rx, ry, base}) || rx < kPatternFormMinSize ||
         ry < kPatternFormMinSize)
         return;
     if (n == 1) {
@@ -339,7 +339,7 @@ void PlaceSolidForm(i32 n, f32 x, f32 y, f32 rx, f32 ry, f32 base, TReliefRaster
 
 void PlaceGradientForm(i32 n, f32 x, f32 y, f64 angle, f32 scale, std::span<const TProfilePoint> profile,
                        TReliefRaster& layer, i32& rowIndex, f32 base) {
-    if (n < 1 || n > 18 || !PfFinite({x, y, angle, scale, base}) || scale < kPatternFormMinSize) return;
+    if (n < 1 || n > 18 || !PpfFinite({x, y, angle, scale, base}) || scale < kPatternFormMinSize) return;
     std::vector<TVectorRecord> outline = PatternFormOutline(n, x, y, 1.0f, 1.0f);
     PfTurnAndScale(outline, x, y, angle, scale);
     TProfileCurve curve;
@@ -349,7 +349,7 @@ void PlaceGradientForm(i32 n, f32 x, f32 y, f64 angle, f32 scale, std::span<cons
 
 void PlaceOutlineForm(i32 n, f32 x, f32 y, f64 angle, f32 scale, std::span<const TProfilePoint> profile,
                       TReliefRaster& layer, i32& rowIndex, f32 base) {
-    if (n < 1 || n > 34 || !PfFinite({x, y, angle, scale, base}) || scale < kPatternFormMinSize) return;
+    if (n < 1 || n > 34 || !PpfFinite({x, y, angle, scale, base}) || scale < kPatternFormMinSize) return;
     std::vector<TVectorRecord> strokes = PatternFormStrokes(n, x, y, 1.0f);
     PfTurnAndScale(strokes, x, y, angle, scale);
     TProfileCurve curve;
