@@ -42,8 +42,10 @@ f64 DayLogNumber(const std::string& s) {
 
 f32 DayLogX(i64 t, f32 scale) { return f32(i32(t - kSensorTimeOrigin)) / scale; }
 
-void PutDayLogRecord(std::vector<TVectorRecord>& out, f32 x, f32 y) {
-    out.push_back(MakeRecord(out.empty() ? 11 : 10, x, y, 0.0f));
+// A value no float holds (a reading like 1e300) is drawn as 0.
+void PutDayLogRecord(std::vector<TVectorRecord>& out, f32 x, f64 y) {
+    const bool fits = std::isfinite(y) && std::fabs(y) < 3.0e38;
+    out.push_back(MakeRecord(out.empty() ? 11 : 10, x, fits ? f32(y) : 0.0f, 0.0f));
 }
 
 // The result line of a meter line: the gateway's sensor-file layout.
@@ -111,7 +113,7 @@ TConsumptionGraph ConsumptionGraphOf(const std::vector<std::string>& lines, f32 
             previous = reading;
             previousTime = f64(t);
             g.resultLines.push_back(MeterResultLine(t, f[0], f[1], " 0.00"));
-            if (t >= kSensorTimeOrigin) PutDayLogRecord(g.records, DayLogX(t, scale), 0.0f);
+            if (t >= kSensorTimeOrigin) PutDayLogRecord(g.records, DayLogX(t, scale), 0.0);
         } else {
             // Two readings at one time give no rate: the later is left out.
             if (f64(t) == previousTime) continue;
@@ -123,9 +125,9 @@ TConsumptionGraph ConsumptionGraphOf(const std::vector<std::string>& lines, f32 
                 i64 d = previousDayStart;
                 while (d + 2 * kDayLogDay < t) {
                     d += kDayLogDay;
-                    PutDayLogRecord(g.records, DayLogX(d + kDayLogNoon, scale), f32(rate));
+                    PutDayLogRecord(g.records, DayLogX(d + kDayLogNoon, scale), rate);
                 }
-                PutDayLogRecord(g.records, DayLogX(t, scale), f32(rate));
+                PutDayLogRecord(g.records, DayLogX(t, scale), rate);
             }
             previous = reading;
             previousTime = f64(t);
@@ -155,11 +157,11 @@ TDayLogGraphs BdValueGraphsOf(const std::vector<std::string>& lines, f32 scale, 
         const f32 x = DayLogX(t, scale);
         const std::string fault = faultPrefix + "\r\n" + header + "\r\n" + line;
         if (x < previousX) g.faults.push_back(fault);
-        PutDayLogRecord(g.layers[0], x, f32(a));
-        PutDayLogRecord(g.layers[1], x, f32(b));
+        PutDayLogRecord(g.layers[0], x, a);
+        PutDayLogRecord(g.layers[1], x, b);
         const f64 product = a * c / 100.0;
         if (product < 0) g.faults.push_back(fault);
-        PutDayLogRecord(g.layers[2], x, f32(product));
+        PutDayLogRecord(g.layers[2], x, product);
         previousX = x;
     }
     return g;
@@ -184,9 +186,9 @@ TDayLogGraphs DailyValueGraphsOf(const std::vector<std::string>& lines, f32 scal
         if (t < kSensorTimeOrigin) continue;
         const f32 x = DayLogX(t, scale);
         if (x < previousX) g.faults.push_back(faultPrefix + "\r\n" + line);
-        PutDayLogRecord(g.layers[0], x, f32(a));
-        PutDayLogRecord(g.layers[1], x, f32(b * 10.0));
-        PutDayLogRecord(g.layers[2], x, f32(c));
+        PutDayLogRecord(g.layers[0], x, a);
+        PutDayLogRecord(g.layers[1], x, b * 10.0);
+        PutDayLogRecord(g.layers[2], x, c);
         previousX = x;
     }
     return g;

@@ -1,5 +1,6 @@
 #include "utilities/MapFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -224,6 +225,20 @@ TTileLayout TileLayoutOf(i32 pictureWidth, i32 pictureHeight) {
 
 TMapResult BuildTileMapFile(const std::string& bitmap, const std::string& output, const std::string& scratchFolder,
                             void (*rowDone)(i32 row)) {
+    // A picture of too many tiles is refused before it is decoded.
+    {
+        TFile in;
+        if (!OpenMapFile(in, bitmap, false)) return TMapResult::BadBitmap;
+        u8 head[26] = {};
+        i64 got = 0;
+        sys::BlockRead(in, head, sizeof head, &got);
+        sys::Close(in);
+        IOResult();
+        const i64 w = i32(LeU32(head + 18)), h = i32(LeU32(head + 22));
+        const TTileLayout announced = TileLayoutOf(i32(std::min<i64>(w, 1 << 30)), i32(std::min<i64>(std::abs(h), 1 << 30)));
+        if (got == 26 && head[0] == 'B' && head[1] == 'M' && i64(announced.across) * announced.down > kMaxTiles)
+            return TMapResult::TooManyTiles;
+    }
     DecodedImage picture;
     const std::string os = OsPathOf(bitmap, false);
     if (os.empty() || !DecodeBmp(os, picture) || picture.Width() <= 0 || picture.Height() <= 0)
