@@ -22,13 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string MapOracle(const std::string& args, const std::string& dir) {
-    const std::string out = dir + "map.out";
-    const std::string cmd = test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
-                            "/tests/utilities/map_oracle.py' " + args + " > '" + out + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return test::FileBytes(out);
-}
 
 std::vector<u8> Packed(const std::vector<u8>& row) { return PackRow(row.data(), row.size()); }
 std::vector<u8> Unpacked(const std::vector<u8>& code) { return UnpackRow(code.data(), code.size()); }
@@ -74,16 +67,16 @@ protected:
 
 TEST_F(MapFiles, RunLengthMapsReadBackByPython) {
     for (const char* shape : {"37 23", "37 23 topdown", "1 1", "256 300"}) {
-        MapOracle(std::string("bmp8 '") + RunPath("m.bmp") + "' " + shape, RunDir());
+        test::MapOracle(std::string("bmp8 '") + RunPath("m.bmp") + "' " + shape, RunDir());
         ASSERT_EQ(BuildRunLengthMap(Sys("m.bmp"), Sys("m.tkp")), TMapResult::Written) << shape;
-        const std::string seen = MapOracle("tkp '" + RunPath("m.bmp") + "' '" + RunPath("m.tkp") + "'", RunDir());
+        const std::string seen = test::MapOracle("tkp '" + RunPath("m.bmp") + "' '" + RunPath("m.tkp") + "'", RunDir());
         EXPECT_EQ(seen.substr(0, 5), "rows ") << shape;
         EXPECT_NE(seen.find(" ok"), std::string::npos) << shape << ": " << seen;
     }
 }
 
 TEST_F(MapFiles, DamagedBitmapsAreRefusedWithNothingWritten) {
-    MapOracle("bmp8 '" + RunPath("good.bmp") + "' 40 10", RunDir());
+    test::MapOracle("bmp8 '" + RunPath("good.bmp") + "' 40 10", RunDir());
     const std::string good = ReadAll(RunPath("good.bmp"));
     auto patched = [&](size_t at, std::vector<u8> bytes) {
         std::string b = good;
@@ -129,15 +122,15 @@ TEST_F(MapFiles, TileMapsReadBackByPil) {
     };
     for (const Row& r : rows) {
         const std::string shape = std::to_string(r.w) + " " + std::to_string(r.h);
-        MapOracle("bmp24 '" + RunPath("p.bmp") + "' " + shape, RunDir());
+        test::MapOracle("bmp24 '" + RunPath("p.bmp") + "' " + shape, RunDir());
         ASSERT_EQ(BuildTileMapFile(Sys("p.bmp"), Sys("p.tkq"), Sys("")), TMapResult::Written) << shape;
-        EXPECT_EQ(MapOracle("tkq '" + RunPath("p.bmp") + "' '" + RunPath("p.tkq") + "'", RunDir()), r.want + "\n");
+        EXPECT_EQ(test::MapOracle("tkq '" + RunPath("p.bmp") + "' '" + RunPath("p.tkq") + "'", RunDir()), r.want + "\n");
         EXPECT_FALSE(fs::exists(RunPath("Segment0.jpg")));
         EXPECT_FALSE(fs::exists(RunPath("Segment1.jpg")));
     }
     EXPECT_EQ(ReadAll(RunPath("p.tkq")).size() > 128 + 8, true);
     // More than 2500 tiles: refused, nothing written.
-    MapOracle("bmp24 '" + RunPath("wide.bmp") + "' 1000001 1", RunDir());
+    test::MapOracle("bmp24 '" + RunPath("wide.bmp") + "' 1000001 1", RunDir());
     EXPECT_EQ(BuildTileMapFile(Sys("wide.bmp"), Sys("wide.tkq"), Sys("")), TMapResult::TooManyTiles);
     EXPECT_FALSE(fs::exists(RunPath("wide.tkq")));
     WriteAll(RunPath("junk.bmp"), "BMjunk");

@@ -38,4 +38,13 @@ inline std::string RunPython(const std::string& code, const std::string& scratch
     return FileBytes(out);
 }
 
+// Runs map_oracle.py with the arguments; its output.
+inline std::string MapOracle(const std::string& args, const std::string& scratchDir) {
+    const std::string out = scratchDir + "map.out";
+    const std::string cmd = OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) + "/tests/utilities/map_oracle.py' " +
+                            args + " > '" + out + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return FileBytes(out);
+}
+
 }  // namespace quor::test
