@@ -14,7 +14,7 @@ namespace {
 
 constexpr u16 kMsgWordLimit = 17310;
 constexpr u16 kMsgCodeLimit = 17311;
-constexpr u16 kMsgFolderNotSet = 17301;
+constexpr u16 kMsgAddressFolderNotSet = 17301;
 constexpr const char* kIncludeCodes = "\xA7U;\xA7" "DKA;\xA7KA-5;\xA7KA-6;\xA7" "DTO;\xA7TO-7;\xA7" "DMO;\xA7MO-7;\xA7U+";
 constexpr const char* kExcludeCodes = "\xA7KAA7;\xA7KA-7;\xA7QR;\xA7" "BB;\xA7" "0";
 constexpr std::size_t kMaxCodeLength = 10;
@@ -81,7 +81,7 @@ template <typename Each>
 bool ForEachAddressLine(const char* outName, const std::string& firstLine, Each each) {
     const std::string folder = UtilityFolder(kAddressFolderSetting);
     if (folder.empty()) {
-        ShowInfo(AddressText(kMsgFolderNotSet) + "\r\n" + kAddressFolderSetting);
+        ShowInfo(AddressText(kMsgAddressFolderNotSet) + "\r\n" + kAddressFolderSetting);
         return false;
     }
     CamError = 0;

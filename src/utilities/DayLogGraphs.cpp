@@ -194,7 +194,7 @@ TDayLogGraphs DailyValueGraphsOf(const std::vector<std::string>& lines, f32 scal
     return g;
 }
 
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+bool ReadDayLogLines(const std::string& path, std::vector<std::string>& lines) {
     lines.clear();
     CamError = 0;
     TTextFile f;

@@ -57,6 +57,6 @@ TDayLogGraphs BdValueGraphsOf(const std::vector<std::string>& lines, f32 scale, 
 TDayLogGraphs DailyValueGraphsOf(const std::vector<std::string>& lines, f32 scale, const std::string& faultPrefix);
 
 // The lines of a text file (any line length); false when it cannot be read.
-bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+bool ReadDayLogLines(const std::string& path, std::vector<std::string>& lines);
 
 }  // namespace quor

@@ -52,7 +52,7 @@ constexpr u16 kMsgPhotoFolderLabel = 17320, kMsgStart = 17321, kMsgTagTitle = 17
 constexpr u16 kMsgAppendTitle = 17327, kMsgDateTitle = 17328, kMsgPhotoNameLabel = 17329;
 constexpr u16 kMsgDateTextLabel = 17330, kMsgEnd = 17331, kMsgBadPhotoName = 17332;
 constexpr u16 kMsgTooManyTiles = 17335, kMsgTrackPoints = 17336, kMsgDuplicates = 17337;
-constexpr u16 kMsgWrongBmp = 17333;
+constexpr u16 kMsgTileWrongBmp = 17333;
 
 constexpr int kMailFolderRecord = 50, kScrambleFolderRecord = 11, kBitmapFolderRecord = 10, kTrackFolderRecord = 50;
 constexpr TFileKind kPhotoFileKind = 26;
@@ -177,7 +177,7 @@ void BuildConsumptionGraph(f32 scale) {
     const std::string folder = SettingFolder(kMeterLogFolderSetting);
     if (folder.empty()) return;
     std::vector<std::string> lines;
-    if (!ReadTextLines(folder + kMeterLogFile, lines)) return;
+    if (!ReadDayLogLines(folder + kMeterLogFile, lines)) return;
     const TConsumptionGraph g = ConsumptionGraphOf(lines, scale);
     const i32 fieldError = CamError;
     if (!WriteNameList(folder + kMeterResultFile, g.resultLines)) return;
@@ -191,7 +191,7 @@ void BuildBdValueGraphs(f32 scale) {
     const std::string folder = SettingFolder(kDayLogFolderSetting);
     if (folder.empty()) return;
     std::vector<std::string> lines;
-    if (!ReadTextLines(folder + kBdDayLogFile, lines)) return;
+    if (!ReadDayLogLines(folder + kBdDayLogFile, lines)) return;
     WriteDayLogLayers(BdValueGraphsOf(lines, scale, ToolText(kMsgDayLogFault) + " "), 44);
 }
 
@@ -199,7 +199,7 @@ void BuildDailyValueGraphs(f32 scale) {
     const std::string folder = SettingFolder(kDayLogFolderSetting);
     if (folder.empty()) return;
     std::vector<std::string> lines;
-    if (!ReadTextLines(folder + kDailyValuesFile, lines)) return;
+    if (!ReadDayLogLines(folder + kDailyValuesFile, lines)) return;
     WriteDayLogLayers(DailyValueGraphsOf(lines, scale, ToolText(kMsgDayLogFault) + " "), 47);
 }
 
@@ -472,7 +472,7 @@ void BuildTileMap() {
     ProgressBegin(1);
     const TMapResult r = BuildTileMapFile(bitmap, FolderPart(bitmap) + FileNameNoExt(bitmap) + ".tkq", WorkDir);
     ProgressShow(1);
-    if (r == TMapResult::BadBitmap) ShowInfo(ToolText(kMsgWrongBmp));
+    if (r == TMapResult::BadBitmap) ShowInfo(ToolText(kMsgTileWrongBmp));
     if (r == TMapResult::TooManyTiles) ShowInfo(ToolText(kMsgTooManyTiles));
 }
 
