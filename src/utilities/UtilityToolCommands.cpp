@@ -338,32 +338,37 @@ char CameraTagMenu() {
     return m.Result >= 1 && m.Result <= 4 ? kCameraTags[m.Result - 1] : char(0);
 }
 
-void PhotoRenameCommand() {
+namespace {
+
+// The two naming menus: (tag,) name addition, photo folder and Start; shown
+// again after the edits and Esc, left with the right button or after Start.
+template <typename Rename>
+void PhotoNameMenu(u16 title, bool withTag, Rename rename) {
     TUtilitySettings s = ReadUtilitySettings();
     for (;;) {
         TMenuList m;
-        PlacePhotoMenu(m, kMsgRenameTitle);
-        m.Captions[0] = PhotoCaption(kMsgPhotoTagLabel, std::string(s.CameraTag != 0 ? 1 : 0, s.CameraTag));
-        m.Captions[1] = PhotoCaption(kMsgAdditionLabel, s.NameAddition.Str());
-        m.Captions[2] = PhotoCaption(kMsgPhotoFolderLabel, DisplayPath(s.Folder.Str()));
-        m.Captions[3] = ToolText(kMsgStart);
+        PlacePhotoMenu(m, title);
+        std::size_t k = 0;
+        if (withTag) m.Captions[k++] = PhotoCaption(kMsgPhotoTagLabel, std::string(s.CameraTag != 0 ? 1 : 0, s.CameraTag));
+        m.Captions[k++] = PhotoCaption(kMsgAdditionLabel, s.NameAddition.Str());
+        m.Captions[k++] = PhotoCaption(kMsgPhotoFolderLabel, DisplayPath(s.Folder.Str()));
+        m.Captions[k] = ToolText(kMsgStart);
         const i16 r = RunPhotoMenu(m);
         if (r == 0) break;
-        if (r == 1) {
+        const int entry = withTag || r < 1 ? r : r + 1;  // as in the menu with the tag
+        if (entry == 1) {
             // Closed without a choice: the tag stays.
             const char tag = CameraTagMenu();
             if (tag != 0) s.CameraTag = tag;
-        } else if (r == 2) {
+        } else if (entry == 2) {
             EditNameAddition(s);
-        } else if (r == 3) {
+        } else if (entry == 3) {
             ChoosePhotoFolder(s);
-        } else if (r == 4) {
-            const std::string folder = s.Folder.Str();
-            const std::vector<std::string> skipped =
-                RenamePhotos(folder, s.CameraTag, s.NameAddition.Str(), [](const std::string& path) {
-                    ClearPromptArea();
-                    ShowInfoLine(1, DisplayPath(path), kStripBack, kStripText);
-                });
+        } else if (entry == 4) {
+            const std::vector<std::string> skipped = rename(s, [](const std::string& path) {
+                ClearPromptArea();
+                ShowInfoLine(1, DisplayPath(path), kStripBack, kStripText);
+            });
             WriteUtilitySettings(s);
             ShowSkipped(skipped);
             Delay(500);
@@ -373,32 +378,18 @@ void PhotoRenameCommand() {
     RestoreToolBar();
 }
 
+}  // namespace
+
+void PhotoRenameCommand() {
+    PhotoNameMenu(kMsgRenameTitle, true, [](const TUtilitySettings& s, const auto& shown) {
+        return RenamePhotos(s.Folder.Str(), s.CameraTag, s.NameAddition.Str(), shown);
+    });
+}
+
 void AppendNameCommand() {
-    TUtilitySettings s = ReadUtilitySettings();
-    for (;;) {
-        TMenuList m;
-        PlacePhotoMenu(m, kMsgAppendTitle);
-        m.Captions[0] = PhotoCaption(kMsgAdditionLabel, s.NameAddition.Str());
-        m.Captions[1] = PhotoCaption(kMsgPhotoFolderLabel, DisplayPath(s.Folder.Str()));
-        m.Captions[2] = ToolText(kMsgStart);
-        const i16 r = RunPhotoMenu(m);
-        if (r == 0) break;
-        if (r == 1) {
-            EditNameAddition(s);
-        } else if (r == 2) {
-            ChoosePhotoFolder(s);
-        } else if (r == 3) {
-            const std::vector<std::string> skipped =
-                AppendPhotoNames(s.Folder.Str(), s.NameAddition.Str(), [](const std::string& path) {
-                    ShowInfoLine(1, DisplayPath(path), kStripBack, kStripText);
-                });
-            WriteUtilitySettings(s);
-            ShowSkipped(skipped);
-            Delay(500);
-            break;
-        }
-    }
-    RestoreToolBar();
+    PhotoNameMenu(kMsgAppendTitle, false, [](const TUtilitySettings& s, const auto& shown) {
+        return AppendPhotoNames(s.Folder.Str(), s.NameAddition.Str(), shown);
+    });
 }
 
 void PhotoDateCommand() {

@@ -138,7 +138,7 @@ protected:
             "    m = Message(); m['From'] = frm; m['Date'] = date; m['Subject'] = 'Hallo ' + name\n"
             "    m.set_payload('body'); open('" + RunPath("mail/") + "' + name, 'wb').write(m.as_bytes())\n"
             "import os, time\nt = time.mktime((2009, 8, 30, 12, 34, 56, 0, 0, -1))\n"
-            "for n in ['IMG_1234.JPG', '20090830_123456.jpg', 'img_1.jpg']:\n"
+            "for n in ['IMG_1234.JPG', '20090830_123456.jpg', 'img_1.jpg', 'clip.wst']:\n"
             "    p = '" + RunPath("photos/") + "' + n; open(p, 'w').write(n); os.utime(p, (t, t))\n",
             RunDir());
         track_ = "TKGPS\r\nO 11160.5 10\r\nO 11170 20\r\nO 11180.25 5\r\n";
@@ -176,16 +176,27 @@ protected:
             script += ToolRunSensorEntry(6) + test::TypedField("12") + test::TypedField("2025") +
                       "answer no\nwait 300\nanswer no\nwait 2000\n" + ToolRunSensorEntry(8) + test::kRest +
                       test::kProbe;  // 4 history, every layer shown
+            script += ToolRunSpecialOpen() + ToolRunSpecialEntry(14) + ToolRunDialogName("clip.wst");
             script += ToolRunSpecialOpen() + ToolRunSpecialEntry(1) + ToolRunDialogName("a.eml");
             script += ToolRunSpecialEntry(2) + ToolRunDialogName("data.bin");
             script += ToolRunSpecialEntry(2) + ToolRunDialogName("data2.bin") + ToolRunSpecialEntry(2) + ToolRunDialogName("data2.bin");
             script += ToolRunSpecialEntry(7) + "move 600 900\nwait 50\nkey Down\nkey Down\nkey Down\nkey Down\n"
                                         "wait 50\nkey Enter\nwait 1500\n";
+            script += ToolRunSpecialEntry(8) + "move 600 900\nwait 50\nkey Down\nkey Down\nkey Down\n"
+                                               "wait 50\nkey Enter\nwait 1500\n";
             script += ToolRunSpecialEntry(9) + "wait 500\n";
             script += ToolRunSpecialEntry(10) + "wait 300\n";
             script += ToolRunSpecialOpen() + ToolRunSpecialEntry(11) + ToolRunDialogName("map.bmp");
             script += ToolRunSpecialOpen() + ToolRunSpecialEntry(12) + ToolRunDialogName("grad.bmp");
             script += ToolRunSpecialOpen() + ToolRunSpecialEntry(11) + ToolRunDialogName("bad.bmp") + "answer ok\nwait 300\n";
+            const std::string down = "move 600 900\nwait 50\nkey Down\n";
+            // The date tool: a name without date and time is refused with
+            // its message, then a dated photo gets its time.
+            script += ToolRunSpecialOpen() + ToolRunSpecialEntry(15) + ToolRunDialogName("img_1_Urlaub.jpg") + down +
+                      "key Down\nkey Enter\n" + ToolRunDialogName("img_1_Urlaub.jpg") + down +
+                      "key Down\nkey Down\nkey Enter\nanswer ok\nwait 300\n" + down +
+                      "key Down\nkey Enter\n" + ToolRunDialogName("090830_123456_2_Urlaub_Urlaub.jpg") + down +
+                      "key Down\nkey Down\nkey Enter\nwait 300\n" + down + "key Down\nkey Down\nkey Down\nkey Enter\nwait 300\n";
             script += ToolRunSpecialOpen() + ToolRunSpecialEntry(13) + ToolRunDialogName("track.txt") + test::kRest + test::kProbe;  // 5
             ASSERT_TRUE(test::RunningBackend->AddScript(script + "quit\n"));
         };
@@ -238,8 +249,16 @@ TEST_F(UtilityToolsRun, MeterDayLogsHistoryAndTheFileTools) {
     std::vector<std::string> photos;
     for (const auto& e : fs::directory_iterator(RunPath("photos"))) photos.push_back(e.path().filename().string());
     std::sort(photos.begin(), photos.end());
-    EXPECT_EQ(photos, (std::vector<std::string>{"090830_123456_21234_Urlaub.JPG", "090830_123456_2_Urlaub.jpg",
-                                                "img_1.jpg"}));
+    // Renamed (entry 7), the addition appended (8), the suffix restored
+    // before (14), and the photo dated from its name (15).
+    EXPECT_EQ(photos, (std::vector<std::string>{"090830_123456_21234_Urlaub_Urlaub.JPG",
+                                                "090830_123456_2_Urlaub_Urlaub.jpg", "clip_Urlaub.wmv",
+                                                "img_1_Urlaub.jpg"}));
+    EXPECT_EQ(test::RunPython("import os, time\nfor n in ['090830_123456_2_Urlaub_Urlaub.jpg', 'img_1_Urlaub.jpg']:\n"
+                              "    s = os.stat('" + RunPath("photos/") + "' + n)\n"
+                              "    print(time.strftime('%d.%m.%Y %H:%M:%S', time.localtime(s.st_mtime)))\n",
+                              RunDir()),
+              "30.08.2009 12:34:00\n30.08.2009 12:34:56\n");
     EXPECT_EQ(ReadAll(RunPath("ref/List.txt")), sys::FromOsPath(RunPath("search/deep")) + "\\copy.jpg\r\n");
     EXPECT_EQ(ReadAll(RunPath("adr/ADRErg.txt")), "eMail\tAnrede\r\nmeier@x.de\tSehr geehrter Herr Meier,\r\n");
     EXPECT_EQ(ReadAll(RunPath("adr/ADRFehl.txt")), "");
