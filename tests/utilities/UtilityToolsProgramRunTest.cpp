@@ -2,10 +2,13 @@
 // a temporary tree and the clock fixed on 2025-12-16: from command 7946 the
 // consumption graph, the day logs and the history before 12/2025 (sensor
 // layers reloaded, two files gone and asked about, a PNG of the charts);
-// from 7944 the mail list, a file scrambled once and another twice (byte
-// for byte back), the photo renaming, the duplicate search, the letter
-// list, the .tkp and .tkq maps read back by Python and PIL, a damaged
-// bitmap with its message, and a track appended to the current layer.
+// from 7944 the video suffixes, the mail list, a file scrambled once and
+// another twice (byte for byte back), a folder tree scrambled (a link out of
+// it not followed), the profile cleaned on questions, a folder listed, the
+// photo renaming and name appending, the duplicate search, the letter list,
+// the .tkp and .tkq maps read back by Python and PIL, a damaged bitmap with
+// its message, the photo date (a name without date refused) read back by
+// Python, and a track appended to the current layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,6 +149,16 @@ protected:
         for (int k = 0; k < 3000; ++k) data_ += char(k * 37 + k / 7);
         test::WriteFileBytes(RunPath("scr/data.bin"), data_);
         test::WriteFileBytes(RunPath("scr/data2.bin"), data_);
+        test::WriteFileBytes(RunPath("scr/tree/x.txt"), data_.substr(0, 100));
+        test::WriteFileBytes(RunPath("scr/tree/sub/y.txt"), data_.substr(0, 10));
+        test::WriteFileBytes(RunPath("outside/keep.txt"), data_.substr(0, 100));
+        fs::create_directory_symlink(RunPath("outside"), RunPath("scr/tree/sub/link"));
+        const std::string cache = "profile/Temporary Internet Files/Content.IE5/";
+        test::WriteFileBytes(RunPath(cache + "X1/c.tmp"), "c");
+        test::WriteFileBytes(RunPath(cache + "X1/index.dat"), "i");
+        test::WriteFileBytes(RunPath("profile/Cookies/a.txt"), "a");
+        test::WriteFileBytes(RunPath("profile/Cookies/INDEX.DAT"), "i");
+        test::WriteFileBytes(RunPath("profile/Recent/b.lnk"), "b");
         test::WriteFileBytes(RunPath("ref/pic.jpg"), data_);
         test::WriteFileBytes(RunPath("search/deep/copy.jpg"), "XY" + data_.substr(2));
         test::WriteFileBytes(RunPath("search/other.jpg"), data_.substr(1));
@@ -180,6 +193,11 @@ protected:
             script += ToolRunSpecialOpen() + ToolRunSpecialEntry(1) + ToolRunDialogName("a.eml");
             script += ToolRunSpecialEntry(2) + ToolRunDialogName("data.bin");
             script += ToolRunSpecialEntry(2) + ToolRunDialogName("data2.bin") + ToolRunSpecialEntry(2) + ToolRunDialogName("data2.bin");
+            // A tree scrambled once (asked first; the link out of it not
+            // followed), the profile cleaned on questions, a folder listed.
+            script += ToolRunSpecialEntry(3) + ToolRunDialogName("tree/x.txt") + "answer yes\nwait 1000\n";
+            script += ToolRunSpecialEntry(4) + "answer yes\nwait 200\nanswer yes\nwait 200\nanswer no\nwait 500\n";
+            script += ToolRunSpecialEntry(5) + ToolRunDialogName("maps/map.bmp");
             script += ToolRunSpecialEntry(7) + "move 600 900\nwait 50\nkey Down\nkey Down\nkey Down\nkey Down\n"
                                         "wait 50\nkey Enter\nwait 1500\n";
             script += ToolRunSpecialEntry(8) + "move 600 900\nwait 50\nkey Down\nkey Down\nkey Down\n"
@@ -246,6 +264,17 @@ TEST_F(UtilityToolsRun, MeterDayLogsHistoryAndTheFileTools) {
     const std::string once = ReadAll(RunPath("scr/data.bin"));
     EXPECT_TRUE(once.size() == data_.size() && once != data_) << "scrambled once";
     EXPECT_TRUE(ReadAll(RunPath("scr/data2.bin")) == data_) << "scrambled twice: byte for byte back";
+    const std::string x = ReadAll(RunPath("scr/tree/x.txt")), y = ReadAll(RunPath("scr/tree/sub/y.txt"));
+    EXPECT_TRUE(x.size() == 100 && x != data_.substr(0, 100)) << "the tree scrambled";
+    EXPECT_TRUE(y.size() == 10 && y.substr(0, 8) != data_.substr(0, 8) && y.substr(8) == data_.substr(8, 2));
+    EXPECT_TRUE(ReadAll(RunPath("outside/keep.txt")) == data_.substr(0, 100)) << "the link was not followed";
+    // Cleaning: yes, yes, no; INDEX.DAT never asked about.
+    EXPECT_FALSE(fs::exists(RunPath("profile/Temporary Internet Files/Content.IE5/X1/c.tmp")));
+    EXPECT_TRUE(fs::exists(RunPath("profile/Temporary Internet Files/Content.IE5/X1/index.dat")));
+    EXPECT_FALSE(fs::exists(RunPath("profile/Cookies/a.txt")));
+    EXPECT_TRUE(fs::exists(RunPath("profile/Cookies/INDEX.DAT")));
+    EXPECT_TRUE(fs::exists(RunPath("profile/Recent/b.lnk")));
+    EXPECT_EQ(ReadAll(RunPath("maps/zInhalt.TXT")), "bad.bmp\r\ngrad.bmp\r\nmap.bmp\r\n");
     std::vector<std::string> photos;
     for (const auto& e : fs::directory_iterator(RunPath("photos"))) photos.push_back(e.path().filename().string());
     std::sort(photos.begin(), photos.end());
