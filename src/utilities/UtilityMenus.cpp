@@ -8,6 +8,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/ViewCursor.h"
+#include "shell/MainLoop.h"
 #include "shell/PictureStore.h"
 #include "utilities/SensorCommands.h"
 #include "utilities/SensorTimeAxis.h"

@@ -98,13 +98,15 @@ TEST_F(FolderTools, ScramblingTwiceRestoresEverySize) {
         const std::string once = ReadAll(RunPath("s.bin"));
         ASSERT_EQ(once.size(), size);
         const size_t whole = size / 4 * 4;
-        EXPECT_EQ(once.substr(whole), bytes.substr(whole)) << "a trailing part under 4 bytes stays";
-        if (whole > 0) EXPECT_NE(once.substr(0, whole), bytes.substr(0, whole));
+        EXPECT_TRUE(once.substr(whole) == bytes.substr(whole)) << "a trailing part under 4 bytes stays";
+        if (whole > 0) {
+            EXPECT_TRUE(once.substr(0, whole) != bytes.substr(0, whole)) << size;
+        }
         // Block boundaries: every word changed by its key word k mod 4.
         for (size_t k = 0; k + 4 <= whole; k += 64000 * 4 - 4)
             EXPECT_NE(once.substr(k, 4), bytes.substr(k, 4)) << k;
         ASSERT_TRUE(ScrambleFile(Sys("") + "s.bin"));
-        EXPECT_EQ(ReadAll(RunPath("s.bin")), bytes) << size;
+        EXPECT_TRUE(ReadAll(RunPath("s.bin")) == bytes) << size;
     }
 }
 

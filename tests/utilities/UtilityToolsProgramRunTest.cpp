@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/LayerCount.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerColors.h"
@@ -28,6 +29,7 @@
 #include "platform/ImageFiles.h"
 #include "platform/PascalFile.h"
 #include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/MenuScript.h"
 #include "support/Pil.h"
