@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/KernelSignals.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -144,7 +145,7 @@ std::vector<u8> UnpackRow(const u8* code, std::size_t n) {
     return out;
 }
 
-TMapResult BuildRunLengthMap(const std::string& bitmap, const std::string& output, void (*rowFault)(i32, i32)) {
+TMapResult BuildRunLengthMap(const std::string& bitmap, const std::string& output) {
     TFile in;
     if (!OpenMapFile(in, bitmap, false)) return TMapResult::BadBitmap;
     const i64 fileSize = sys::FileSize(in);
@@ -175,7 +176,9 @@ TMapResult BuildRunLengthMap(const std::string& bitmap, const std::string& outpu
     i64 length = kBmpHeadBytes + i64(table.size()) * 4;
     std::vector<u8> row(std::size_t(s), 0);
     i64 i = 0;
+    KernelProgressBeginPart(i32(std::min<i64>(rows, 1 << 30)));
     for (; ok && i < rows; ++i) {
+        KernelProgressShow(i32(std::min<i64>(i + 1, 1 << 30)));
         i64 done = 0;
         sys::Seek(in, pixels + i * s);
         sys::BlockRead(in, row.data(), s, &done);
@@ -194,7 +197,6 @@ TMapResult BuildRunLengthMap(const std::string& bitmap, const std::string& outpu
             char text[64];
             std::snprintf(text, sizeof text, "\r\niy  =%5lld\r\nChk =%2d", static_cast<long long>(i), int(check));
             ShowInfo(MapText(kMsgCodingError) + " " + text);
-            if (rowFault) rowFault(i32(i), check);
         }
     }
     sys::Close(in);
@@ -223,8 +225,7 @@ TTileLayout TileLayoutOf(i32 pictureWidth, i32 pictureHeight) {
     return t;
 }
 
-TMapResult BuildTileMapFile(const std::string& bitmap, const std::string& output, const std::string& scratchFolder,
-                            void (*rowDone)(i32 row)) {
+TMapResult BuildTileMapFile(const std::string& bitmap, const std::string& output, const std::string& scratchFolder) {
     // A picture of too many tiles is refused before it is decoded.
     {
         TFile in;
@@ -262,6 +263,7 @@ TMapResult BuildTileMapFile(const std::string& bitmap, const std::string& output
     bool ok = MapWrite(out, &header, sizeof header) && MapWrite(out, table.data(), table.size() * 4);
     const std::string scratch[2] = {scratchFolder + "Segment0.jpg", scratchFolder + "Segment1.jpg"};
     Image tile(t.width, t.height);
+    KernelProgressBeginPart(t.down);
     std::size_t k = 0;
     for (i32 r = 0; ok && r < t.down; ++r) {
         for (i32 c = 0; ok && c < t.across; ++c, ++k) {
@@ -287,7 +289,7 @@ TMapResult BuildTileMapFile(const std::string& bitmap, const std::string& output
             ok = ok && length <= i64(0xFFFFFFFF);
             table[k + 1] = u32(length);
         }
-        if (rowDone) rowDone(r);
+        KernelProgressShow(r + 1);
     }
     if (ok) {
         sys::Seek(out, i64(sizeof header));

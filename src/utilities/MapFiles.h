@@ -37,9 +37,9 @@ std::vector<u8> UnpackRow(const u8* code, std::size_t n);
 enum class TMapResult : u8 { Written, BadBitmap, TooManyTiles, WriteFailed };
 // The .tkp of an 8-bit uncompressed BMP: "Falsches BMP-Format!" for any
 // other file, one whose rows lie past its end included (nothing written).
-// rowFault(row, code) for a row that does not decode to itself.
-TMapResult BuildRunLengthMap(const std::string& bitmap, const std::string& output,
-                             void (*rowFault)(i32 row, i32 code) = nullptr);
+// A row that does not decode to itself is reported ("Codierfehler") and
+// kept. Progress goes to the kernel signals, a step per row.
+TMapResult BuildRunLengthMap(const std::string& bitmap, const std::string& output);
 // The tile layout of a picture: TX, TY, TW, TH.
 struct TTileLayout {
     i32 across = 0, down = 0, width = 0, height = 0;
@@ -48,8 +48,7 @@ TTileLayout TileLayoutOf(i32 pictureWidth, i32 pictureHeight);
 // The .tkq of a picture file; tiles pass through the scratch files
 // Segment0.jpg and Segment1.jpg of scratchFolder (deleted afterwards).
 // Edge pixels beyond the picture are white.
-TMapResult BuildTileMapFile(const std::string& bitmap, const std::string& output, const std::string& scratchFolder,
-                            void (*rowDone)(i32 row) = nullptr);
+TMapResult BuildTileMapFile(const std::string& bitmap, const std::string& output, const std::string& scratchFolder);
 
 // The points of a track text: lines beginning with "O" give x and y (the
 // first two numbers); others and unreadable ones are skipped. Appended to

@@ -452,17 +452,13 @@ void FindDuplicatePictures() {
 void RunLengthMapCommand() {
     const std::string bitmap = ChooseInRecordFolder(kBitmapFolderRecord, ".BMP");
     if (bitmap.empty()) return;
-    ProgressBegin(1);
     BuildRunLengthMap(bitmap, FolderPart(bitmap) + FileNameNoExt(bitmap) + ".tkp");
-    ProgressShow(1);
 }
 
 void BuildTileMap() {
     const std::string bitmap = ChooseInRecordFolder(kBitmapFolderRecord, ".BMP");
     if (bitmap.empty()) return;
-    ProgressBegin(1);
     const TMapResult r = BuildTileMapFile(bitmap, FolderPart(bitmap) + FileNameNoExt(bitmap) + ".tkq", WorkDir);
-    ProgressShow(1);
     if (r == TMapResult::BadBitmap) ShowInfo(ToolText(kMsgTileWrongBmp));
     if (r == TMapResult::TooManyTiles) ShowInfo(ToolText(kMsgTooManyTiles));
 }
