@@ -51,7 +51,6 @@ std::vector<TPhotoFile> PhotoFiles(const std::string& folder) {
         do {
             if (rec.Attr & faDirectory) continue;
             const std::string path = folder + rec.Name;
-            if (sys::IsSymbolicLink(path)) continue;
             if (rec.Name == "Thumbs.db") {
                 TFile t;
                 Assign(t, path);
@@ -80,7 +79,8 @@ std::vector<std::string> RenameEach(const std::string& folder, const std::functi
     return skipped;
 }
 
-// Every plain file of a tree but the names left out, links skipped.
+// Every plain file of a tree but the names left out. Links are skipped: a
+// link to a folder above would walk in a circle.
 template <typename Each>
 void WalkPictureTree(const std::string& folder, bool skipList, Each each) {
     sys::TSearchRec rec;

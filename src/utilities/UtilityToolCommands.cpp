@@ -307,8 +307,7 @@ void CleanUserFolders() {
     std::vector<std::string> subfolders;
     if (sys::FindFirst(cache + "*.*", faAnyFile, rec) == 0) {
         do {
-            if ((rec.Attr & (faDirectory | faVolumeID)) && rec.Name != "." && rec.Name != ".." &&
-                !sys::IsSymbolicLink(cache + rec.Name))
+            if ((rec.Attr & (faDirectory | faVolumeID)) && rec.Name != "." && rec.Name != "..")
                 subfolders.push_back(rec.Name);
         } while (sys::FindNext(rec) == 0);
     }

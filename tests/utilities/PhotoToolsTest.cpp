@@ -115,6 +115,7 @@ TEST_F(PhotoTools, FingerprintsAndDuplicates) {
     test::WriteFileBytes(RunPath("search/tail.jpg"), changedTail);
     test::WriteFileBytes(RunPath("search/y/z/small.jpg"), small);
     test::WriteFileBytes(RunPath("search/small2.jpg"), "tinx");
+    fs::create_directory_symlink(RunPath("search"), RunPath("search/y/loop"));  // a circle: not followed
 
     const TFingerprint fp = FileFingerprint(Sys("ref/sub") + "s.jpg", 4);
     const u8 want[20] = {4, 0, 0, 0, 't', 'i', 'n', 'y'};
