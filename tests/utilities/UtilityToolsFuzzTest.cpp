@@ -1,12 +1,14 @@
 // The readers of outside files of the utility tools over mutated seeds
 // (bit flips, cuts, stray and appended bytes, repeated runs, NUL bytes):
 // the row decoder, the run-length map of damaged bitmaps, mail headers and
-// date keys, track files and the meter and day logs. Each case ends with a
+// date keys, track files, the meter and day logs, address files and sensor
+// files moved into the history. Each case ends with a
 // named result, whole records or text, bounded by its input; the sanitizer
 // build watches every read. QUOR_UTILITY_FUZZ_CASES sets the number of
 // cases for long runs (default 200, fixed seed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -19,9 +21,12 @@
 #include "support/Fixture.h"
 #include "support/FuzzMutation.h"
 #include "support/Recorders.h"
+#include "utilities/AddressList.h"
 #include "utilities/DayLogGraphs.h"
 #include "utilities/FolderTools.h"
 #include "utilities/MapFiles.h"
+#include "utilities/SensorHistory.h"
+#include "utilities/UtilitySettings.h"
 #include "UtilityToolFiles.h"
 
 namespace quor {
@@ -159,6 +164,58 @@ TEST(UtilityToolsFuzzLogs, DamagedMeterAndDayLogsGiveFiniteCurves) {
         ASSERT_TRUE(CamError == 0 || CamError == kErrTooManyFields) << k;
     }
     CamError = 0;
+}
+
+TEST_F(UtilityToolsFuzz, DamagedAddressFilesGiveWholeLists) {
+    test::WriteToolFolders(RunDir());
+    const std::string seed = "Herr\tMeier\tmeier@x.de,\t\xA7U\r\nFrau Kurz kurz@x..de \xA7KA-7 \xA7" "DKA\r\n"
+                             "a@b.de \xA7Herr \xA7XYZ\r\nno address \xA7U\r\n";
+    std::mt19937 rng(17306);
+    test::BoxRecorder boxes;
+    for (int k = 0; k < Cases(); ++k) {
+        std::string bytes = Mutated(seed, rng);
+        if (k % 9 == 0) bytes += std::string(300, ' ') + "@\xA7U\r\n";  // far more than 41 words
+        WriteAll(RunPath("adr/ADR.txt"), bytes);
+        ASSERT_TRUE(CheckAddressFile()) << k;
+        ASSERT_TRUE(BuildLetterList()) << k;
+        const size_t lines = size_t(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+        const std::string faults = ReadAll(RunPath("adr/ADRFehl.txt")), letters = ReadAll(RunPath("adr/ADRErg.txt"));
+        ASSERT_LE(size_t(std::count(faults.begin(), faults.end(), '\n')), lines) << k;
+        ASSERT_LE(size_t(std::count(letters.begin(), letters.end(), '\n')), lines + 1) << k;
+        ASSERT_EQ(letters.rfind("eMail\tAnrede\r\n", 0), 0u) << k;
+    }
+}
+
+TEST_F(UtilityToolsFuzz, DamagedSensorFilesMoveWithoutLosingALine) {
+    test::WriteToolFolders(RunDir());
+    std::string seed = "Name: T01 1\r\n";
+    for (int k = 0; k < 20; ++k) seed += std::to_string(1000000 + 50000 * k) + ";01.01.2020;x;a;b;c;d;e;1\r\n";
+    seed += "short\r\nName: T01 2\r\n1900000;x;y\r\n";
+    const std::string folder = UtilityFolder(kMeasurementFolderSetting);
+    std::mt19937 rng(17307);
+    auto dataLines = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (const std::string& l : TextLines(text)) {
+            std::string t = l;
+            if (!t.empty() && t.back() == '\r') t.pop_back();
+            if (t.size() > 8 && t.find(';') != std::string::npos && t.rfind("Name:", 0) != 0) out.push_back(t);
+        }
+        return out;
+    };
+    for (int k = 0; k < Cases(); ++k) {
+        const std::string bytes = Mutated(seed, rng);
+        WriteAll(RunPath("nubo/Temp2_St2Bad.txt"), bytes);
+        WriteAll(RunPath("history/Temp2_St2Bad.txt"), "");
+        const THistoryMove r = MoveToHistory("Temp2_St2Bad.txt", 1500000, folder);
+        ASSERT_TRUE(r == THistoryMove::Moved || r == THistoryMove::Skipped) << k;
+        ASSERT_FALSE(sys::FileExists(folder + "Temp2_St2Bad.BAK")) << k;
+        if (r == THistoryMove::Skipped) continue;
+        std::vector<std::string> both = dataLines(ReadAll(RunPath("history/Temp2_St2Bad.txt")));
+        for (const std::string& l : dataLines(ReadAll(RunPath("nubo/Temp2_St2Bad.txt")))) both.push_back(l);
+        // Lines with a NUL or a lone CR are text the reader splits its own way:
+        // compare the lines as the moved files hold them.
+        if (bytes.find('\0') == std::string::npos) ASSERT_EQ(both, dataLines(bytes)) << k;
+    }
 }
 
 }  // namespace
