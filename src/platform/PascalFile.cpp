@@ -608,6 +608,13 @@ bool FileExists(std::string_view name) {
     return stat(os.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool IsSymbolicLink(std::string_view name) {
+    std::string os;
+    if (ToOsPath(name, false, os)) return false;
+    struct stat st;
+    return lstat(os.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool DirectoryExists(std::string_view name) {
     std::string os;
     if (ToOsPath(name, false, os)) return false;

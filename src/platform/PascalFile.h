@@ -112,6 +112,8 @@ void SetFAttr(std::string_view name, u8 attr);
 bool SetFileTimes(std::string_view name, std::time_t t);
 
 bool FileExists(std::string_view name);
+// Whether the name is a symbolic link itself (the link is not followed).
+bool IsSymbolicLink(std::string_view name);
 bool DirectoryExists(std::string_view name);
 bool CreateDir(std::string_view name);
 // Removes an empty directory.

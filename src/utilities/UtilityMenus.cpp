@@ -64,24 +64,6 @@ void HideDayLogLayers() {
 // undo level first brings the drawing back.
 bool ChangesDrawing(int k) { return (k >= 1 && k <= 5) || k == 7; }
 
-// Whether a service entry holds its tool rather than its stand-in.
-template <typename Proc>
-bool Filled(Proc TUtilityServices::*entry) {
-    const TUtilityServices fresh;
-    return UtilityServices.*entry != fresh.*entry;
-}
-
-// Whether a sensor entry's tools are built; one that is not says so.
-bool SensorEntryBuilt(int k) {
-    bool built = true;
-    if (k == 4) built = Filled(&TUtilityServices::buildConsumptionGraph);
-    if (k == 5)
-        built = Filled(&TUtilityServices::buildBdValueGraphs) && Filled(&TUtilityServices::buildDailyValueGraphs);
-    if (k == 6) built = Filled(&TUtilityServices::saveSensorHistory);
-    if (!built) ShowNotAvailable(kSensorDataCommand, SensorCaption(k));
-    return built;
-}
-
 using TToolProc = void (*)();
 // The tool of each special entry; entry 6 is the picture archive, entry 10
 // two tools.
@@ -101,22 +83,17 @@ void CheckAddressesAndLetters() {
     UtilityServices.buildLetterList();
 }
 
-// The tool of a special entry, or null while it is not built.
+// The tool of a special entry.
 TToolProc SpecialTool(int k) {
     if (k == 6) return BuildPictureArchive;
-    if (k == 10)
-        return Filled(&TUtilityServices::checkAddressFile) && Filled(&TUtilityServices::buildLetterList)
-                   ? CheckAddressesAndLetters
-                   : nullptr;
-    const auto entry = kSpecialTools[k - 1];
-    return Filled(entry) ? UtilityServices.*entry : nullptr;
+    if (k == 10) return CheckAddressesAndLetters;
+    return UtilityServices.*kSpecialTools[k - 1];
 }
 
 }  // namespace
 
 void RunSensorDataEntry(int k) {
     if (k < 1 || k > kSensorMenuEntries) return;
-    if (!SensorEntryBuilt(k)) return;
     if (ChangesDrawing(k)) SaveUndoState(kSensorUndoParts);
     switch (k) {
     case 1:
@@ -168,9 +145,7 @@ void SensorDataMenu() {
 
 void RunSpecialToolsEntry(int k) {
     if (k < 1 || k > kSpecialMenuEntries) return;
-    const TToolProc tool = SpecialTool(k);
-    if (tool == nullptr) ShowNotAvailable(kSpecialToolsCommand, SpecialCaption(k));
-    else tool();
+    SpecialTool(k)();
 }
 
 void BuildSpecialToolsMenu(TMenuList& m) {

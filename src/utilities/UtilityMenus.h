@@ -1,8 +1,7 @@
 // The two hidden utility menus: the sensor-data menu (command 7946), which
 // charts the gateway's sensor files in the drawing, and the special-tools
-// menu (command 7944) of file tools. Their tools that are not built here
-// are service entries: each starts as its stand-in, and while it is one
-// the menu entry answers "not available yet".
+// menu (command 7944) of file tools. The tools of both menus are service
+// entries, filled by the utilities' wiring (utilities/UtilityToolCommands).
 #pragma once
 
 #include "foundation/base/CommandState.h"

@@ -178,12 +178,14 @@ protected:
             script += SensorEntry(3) + "png cop.png\n" + test::kProbe;                 // 2 COP
             for (int k : {9, 10, 11, 12, 8, 13}) script += SensorEntry(k) + test::kProbe;  // 3-8 views
             script += SensorEntry(13) + test::kProbe;                                  // 9 toggled back
-            script += SensorEntry(4) + SensorEntry(2) + test::kProbe;                  // 10 loaded again
+            // Entry 4 says that the meter log's folder is not set.
+            script += SensorEntry(4) + "answer ok\nwait 300\n" + SensorEntry(2) + test::kProbe;  // 10 loaded again
             script += SensorEntry(7) + settings + test::kProbe;                        // 11 4 mm a day
             script += test::kUndo + "wait 1000\n" + test::kUndo + "wait 1000\n" + test::kUndo + "wait 1000\n" +
-                      test::kUndo + "wait 1000\n" + test::kProbe;                      // 12 the drawing back
+                      test::kUndo + "wait 1000\n" + test::kUndo + "wait 1000\n" + test::kProbe;  // 12 the drawing back
             script += test::BarMenuEntry('K', 37, kSpecialToolsCommand) + "wait 200\nkey Esc\nwait 300\n" +
-                      SpecialEntry(2) + "click right 600 500\nwait 300\n" + test::kRest + test::kProbe;  // 13
+                      SpecialEntry(2) + "key Esc\nwait 300\nclick right 600 500\nwait 300\n" + test::kRest +
+                      test::kProbe;  // 13
             ASSERT_TRUE(test::RunningBackend->AddScript(script + "quit\n"));
         };
     }
@@ -239,7 +241,7 @@ TEST_F(UtilityMenusRun, SensorChartsViewsScaleUndoAndTheSpecialMenu) {
     EXPECT_LT(p[8].axisPixels * 10, p[7].axisPixels);
     EXPECT_EQ(p[9].visible[37], 1);
     EXPECT_EQ(p[9].axisPixels, p[7].axisPixels);
-    EXPECT_TRUE(LogHas("#7946", "Power consumption"));
+    EXPECT_EQ(p[10].records[18], 0u) << "entry 4 without the meter log's folder draws nothing";
 
     // Entry 7: 4 mm a day, limits scaled by 4 / 2 (the stored 0 counts as
     // 2), every layer loaded again.
@@ -247,14 +249,15 @@ TEST_F(UtilityMenusRun, SensorChartsViewsScaleUndoAndTheSpecialMenu) {
     EXPECT_FLOAT_EQ(+p[11].limits.max.x, +p[10].limits.max.x * 2);
     EXPECT_EQ(p[11].records[37], p[10].records[37]);
 
-    // Undo, four times (entries 1, 3, 2 and 7): the user's drawing.
+    // Undo, five times (entries 1, 3, 4, 2 and 7): the user's drawing.
     EXPECT_EQ(ReadAll(RunPath("Layer3.TMP")), kUserLayer);
     EXPECT_EQ(p[12].textLines, 1);
     EXPECT_FLOAT_EQ(+p[12].limits.max.x, 11290.0f);
     EXPECT_EQ(p[12].records[1], p[0].records[1]);
 
-    // 7944: Esc showed the menu again, entry 2 answered, the right button ended it.
-    EXPECT_TRUE(LogHas("#7944", "Scramble a file"));
+    // 7944: Esc showed the menu again, entry 2's file dialog was cancelled, the
+    // right button ended it.
+    EXPECT_TRUE(LogHas("#7944", "Special tools"));
     EXPECT_TRUE(Exists(RunPath("sensors1.png")));
 }
 
