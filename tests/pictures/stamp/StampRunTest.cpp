@@ -123,9 +123,11 @@ TEST_F(StampJobs, SlotsOutsideTheTableAreNoTool) {
     }
 }
 
-// A slot narrower than the tool: every try fails, exactly three tries are
-// made (the second and third announced), the corner-radius notice comes
-// once per try, and the failure is reported at the end.
+// A slot narrower than the tool, engraved as one group (grouping mode 0):
+// every try fails, exactly three tries are made (the second and third
+// announced), the corner-radius notice comes once per try, and the failure
+// is reported at the end. Grouping mode 2 engraves group by group, where a
+// group without a path is no failure: one try.
 TEST_F(StampJobs, AFailingBuilderTriesThreeTimes) {
     PutTool(StampTool(1.0f, 0.0f, 0.2f, 1.0f), 1);
     std::vector<TVectorRecord> slot;
@@ -137,18 +139,36 @@ TEST_F(StampJobs, AFailingBuilderTriesThreeTimes) {
     BuildStampTools(s, tools);
     const i16 first = tools[0].slot;
     ASSERT_EQ(first, 1);
-    BoxRecorder boxes;
-    char raised = 'V', vMode = 'S', method = 'K';
-    f32 allowance = 0, band = 0;
-    TExtent2D extent{};
-    StampRun(tools, 0.0f, extent, raised, vMode, method, allowance, band);
-    ASSERT_EQ(gStampInfoLines.size(), 2u);
-    EXPECT_EQ(gStampInfoLines[0], MessageText(16900, -39));
-    EXPECT_EQ(gStampInfoLines[1], MessageText(16901, -39));
     const std::string notice = MessageText(1105, -39);
-    EXPECT_EQ(std::count(boxes.Texts().begin(), boxes.Texts().end(), notice), 3);
-    EXPECT_GT(boxes.Texts().size(), 3u);  // the report of the failure
-    EXPECT_EQ(CamError, 0);
+    for (u8 grouping : {u8(0), u8(2)}) {
+        SCOPED_TRACE(int(grouping));
+        TPathParams p = StampPathParams();
+        p.BL = grouping;
+        StorePathParams(p);
+        gStampInfoLines.clear();
+        BoxRecorder boxes;
+        char raised = 'V', vMode = 'S', method = 'K';
+        f32 allowance = 0, band = 0;
+        TExtent2D extent{};
+        StampRun(tools, 0.0f, extent, raised, vMode, method, allowance, band);
+        EXPECT_EQ(CamError, 0);
+        const std::vector<std::string> texts = boxes.Texts();
+        const auto notices = std::count(texts.begin(), texts.end(), notice);
+        if (grouping == 0) {
+            ASSERT_EQ(gStampInfoLines.size(), 2u);
+            EXPECT_EQ(gStampInfoLines[0], MessageText(16900, -39));
+            EXPECT_EQ(gStampInfoLines[1], MessageText(16901, -39));
+            EXPECT_EQ(notices, 3);
+            EXPECT_GT(texts.size(), 3u);  // the report of the failure
+        } else {
+            EXPECT_TRUE(gStampInfoLines.empty());
+            EXPECT_EQ(notices, 1);
+        }
+        // Record 7 itself is not changed by the tries.
+        const TPathParams after = StampPathParams();
+        EXPECT_EQ(after.PN, p.PN);
+        EXPECT_FLOAT_EQ(after.A2, p.A2);
+    }
 }
 
 // The deep cut on a raised "E" and a ring with a flat tool: every level's
