@@ -38,14 +38,17 @@ constexpr u16 kProfileLogCommand = 2011;
 
 i32 ProfileCount(const TProfileJob& job) { return i32(job.profile.size()); }
 
-TExtent2D ProfileBox(const std::string& name) {
+// The box an offset must stay in: the file's extent grown by 0.01, and by
+// the reach of outward offsets.
+TExtent2D ProfileBox(const std::string& name, f32 reach = 0.0f) {
     TExtent2D e;
     PointFileExtent(name, e);
     CorrIoState = 0;
-    e.min.x -= 0.01f;
-    e.min.y -= 0.01f;
-    e.max.x += 0.01f;
-    e.max.y += 0.01f;
+    const f32 g = 0.01f + reach;
+    e.min.x -= g;
+    e.min.y -= g;
+    e.max.x += g;
+    e.max.y += g;
     return e;
 }
 
@@ -102,10 +105,11 @@ std::vector<TProfileContour> ProfileContours(const std::vector<TVectorRecord>& r
         } else {
             TProfileContour& c = out.back();
             c.last = i;
-            c.minX = std::min(c.minX, r.x);
-            c.maxX = std::max(c.maxX, r.x);
-            c.minY = std::min(c.minY, r.y);
-            c.maxY = std::max(c.maxY, r.y);
+            const f32 x = r.x, y = r.y;
+            c.minX = std::min(c.minX, x);
+            c.maxX = std::max(c.maxX, x);
+            c.minY = std::min(c.minY, y);
+            c.maxY = std::max(c.maxY, y);
         }
     }
     return out;
@@ -279,9 +283,13 @@ void ProfileOffsets(const std::string& contours, TProfileJob& job) {
     f32 firstStep = 0.0f;
     if (p.offset < -0.0001f && p.step > 0.0001f && t > 0.01f) {
         outerRan = true;
-        const TExtent2D box = ProfileBox("VekAR9.TMP");
+        // The outer part offsets outwards: its box takes in the widest
+        // offset of the profile.
+        f32 reach = 0.0f;
+        for (i32 k = 1; k < n; ++k) reach = std::max(reach, -ProfilePointAt(job.profile, k).offset);
+        const TExtent2D box = ProfileBox("VekAR9.TMP", reach);
         RadiusCorrectFile("VekAR9.TMP", other, t, angle, f32(kPi));
-        for (; i <= n && CamError <= 0; ++i) {
+        for (; i < n && CamError <= 0; ++i) {
             p = ProfilePointAt(job.profile, i);
             if (p.offset > 0.0001f) break;
             if (p.offset < -0.0001f && p.step > 0.0001f) {
@@ -300,7 +308,7 @@ void ProfileOffsets(const std::string& contours, TProfileJob& job) {
     if (CamError <= 0 && (t2 < 0.01f || !(maxWidth >= 0.01f))) return;
     bool firstOfPart = true;
     while (CamError <= 0) {
-        if (i > n) {
+        if (i >= n) {
             ProfileNoDataEnds();
             break;
         }
@@ -308,7 +316,7 @@ void ProfileOffsets(const std::string& contours, TProfileJob& job) {
         RadiusCorrectFile("VekAR9.TMP", side, t2, angle, f32(kPi));
         f32 w = 0.0f;
         bool built = false;
-        for (; i <= n && CamError <= 0; ++i) {
+        for (; i < n && CamError <= 0; ++i) {
             p = ProfilePointAt(job.profile, i);
             w += p.step;
             if (w >= maxWidth && built) break;
@@ -368,7 +376,7 @@ void RoundedProfile(const std::string& contours, TProfileJob& job) {
     f32 largest = 0.0f;
     bool firstTime = true;
     while (CamError <= 0) {
-        if (i > n) {
+        if (i >= n) {
             ProfileNoDataEnds();
             break;
         }
@@ -377,7 +385,7 @@ void RoundedProfile(const std::string& contours, TProfileJob& job) {
         if (CamError > 0) break;
         f32 w = 0.0f, w0 = 0.0f;
         bool firstPoint = true;
-        for (; i <= n && CamError <= 0; ++i) {
+        for (; i < n && CamError <= 0; ++i) {
             const TProfileStep p = ProfilePointAt(job.profile, i);
             w0 = w;
             w += p.step;

@@ -126,8 +126,8 @@ TEST(DeepCutLevelTools, TipShrinksWithDepthOnlyWithARadius) {
         EXPECT_FLOAT_EQ(a.FEt, d);
         EXPECT_NEAR(a.effectiveWidth, std::tan(20.0 * 3.14159265 / 180.0) * d + 0.2, 1e-4);
         const TStampTool b = DeepCutLevelTool(round, 3, d, 20.0f, T);
-        EXPECT_GE(b.FrS, 0.0f);
-        EXPECT_LE(b.FrS, previous + 1e-6f);
+        EXPECT_GE(f32(b.FrS), 0.0f);
+        EXPECT_LE(f32(b.FrS), previous + 1e-6f);
         previous = b.FrS;
         EXPECT_EQ(b.strategy, '3');
         const i16 slot = b.slot;
