@@ -229,8 +229,10 @@ TEST_F(StampJobs, DeepCutLevelsLieAtTheirOffsets) {
     EXPECT_NEAR(ExportedLowestZ("DEEP"), -3.0, 1e-3);
 }
 
-// The auto-sequence keywords on a drawing layer: the stamp run with two
-// tools and line clearing, then the deep cut 3 mm deep in steps of 1 mm.
+// The auto-sequence scripts on a drawing layer: the stamp run with two
+// tools and line clearing, then the deep cut 3 mm deep in steps of 1 mm;
+// the work layers of each export to a program that rs274 reads, as deep as
+// the tools (the cutting height).
 TEST_F(StampJobs, AutoSequenceKeywordsWriteTheWorkLayers) {
     PutTool(StampTool(0.1f, 30.0f, 0.0f, 0.5f, 1), 1);
     PutTool(StampTool(0.5f, 0.0f, 0.0f, 0.5f, 2), 2);
@@ -255,14 +257,16 @@ TEST_F(StampJobs, AutoSequenceKeywordsWriteTheWorkLayers) {
     PutDeepCutSettings(p, d);
     StorePathParams(p);
 
-    ExecuteAstKeyword("AUTOAKORRBERECHN");
+    WriteAll(RunPath("STAMP.AST"), "%AUTOAKORRBERECHN\n");
+    RunAutoSequence("STAMP.AST");
     EXPECT_EQ(CamError, 0);
     EXPECT_FALSE(PointRecordsOf(GetStampRecords(RunPath("WLayer0.TMP"))).empty());
     EXPECT_FALSE(PointRecordsOf(GetStampRecords(RunPath("WLayer1.TMP"))).empty());
     EXPECT_FALSE(PointRecordsOf(GetStampRecords(RunPath("WLayer10.TMP"))).empty());
     EXPECT_NEAR(ExportedLowestZ("STAMP"), -0.5, 1e-3);
 
-    ExecuteAstKeyword("AUTOTIEFESCHNEIDE");
+    WriteAll(RunPath("DEEP.AST"), "%AUTOTIEFESCHNEIDE\n");
+    RunAutoSequence("DEEP.AST");
     EXPECT_EQ(CamError, 0);
     EXPECT_TRUE(PointRecordsOf(GetStampRecords(RunPath("WLayer1.TMP"))).empty());
     EXPECT_NEAR(ExportedLowestZ("DEEPAUTO"), -3.0, 1e-3);
