@@ -12,7 +12,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
-#include "pictures/stamp/ProfilePath.h"
+#include "pictures/stamp/ProfilePathCommand.h"
 #include "pictures/stamp/StampTestSupport.h"
 #include "support/Fixture.h"
 #include "support/Recorders.h"

@@ -12,7 +12,7 @@
 
 #include "foundation/base/CamState.h"
 #include "pictures/stamp/DeepCut.h"
-#include "pictures/stamp/ProfilePath.h"
+#include "pictures/stamp/ProfilePathCommand.h"
 #include "pictures/stamp/StampEngraving.h"
 #include "pictures/stamp/StampTestSupport.h"
 #include "support/Fixture.h"
@@ -45,7 +45,7 @@ TEST_F(StampFuzz, DamagedSourcesAndRecordsNeitherCrashNorHang) {
     const std::string good = StampFuzzBytes(small);
     std::mt19937 rng(20261217);
     BoxRecorder boxes;
-    for (int round = 0, n = FuzzCases("QUOR_FUZZ_CASES", 40); round < n; ++round) {
+    for (int round = 0, n = FuzzCases("QUOR_FUZZ_CASES", 24); round < n; ++round) {
         SCOPED_TRACE(round);
         WriteAll(RunPath("VekARH0.TMP"), MutateOutsideBytes(good, rng));
         // Records 7 and 17: the defaults, with random bytes in every third

@@ -171,6 +171,44 @@ TEST_F(StampJobs, AFailingBuilderTriesThreeTimes) {
     }
 }
 
+// Whole stamp runs on the raised "E" and the ring with one flat tool: the
+// band method makes as many passes as whole steps fit (2.5 steps: two
+// passes), and the corners of the line clearing are rounded only with byte
+// 29 of record 7 set.
+TEST_F(StampJobs, BandPassesAndCornerRounding) {
+    PutTool(StampTool(0.5f, 0.0f, 0.0f, 0.5f), 1);
+    PutStampRecords(RunPath("VekARH0.TMP"), StampShapes());
+    TCorrectionSettings s = DefaultCorrectionSettings();
+    s.rows[0] = {1, '3'};
+    TStampTools tools;
+    BuildStampTools(s, tools);
+    auto run = [&](char method, f32 band, u8 rounding) {
+        TPathParams p = StampPathParams();
+        p.BL = 0;
+        p.flag29 = rounding;
+        StorePathParams(p);
+        char raised = 'E', vMode = 'S', m = method;
+        f32 allowance = 0;
+        TExtent2D extent{};
+        StampRun(tools, 0.0f, extent, raised, vMode, m, allowance, band);
+        EXPECT_EQ(CamError, 0);
+        return PointRecordsOf(GetStampRecords(RunPath("WLayer10.TMP")));
+    };
+    auto moves = [](const std::vector<TVectorRecord>& v) {
+        return std::count_if(v.begin(), v.end(), [](const TVectorRecord& r) { return r.kind == 11; });
+    };
+    // The step of the band: (1 - 10 / 100) x tip 0.5 = 0.45.
+    const auto one = moves(run('B', 0.45f, 0));
+    const auto two = moves(run('B', 0.45f * 2.5f, 0));
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(two, 2 * one);
+    const std::vector<TVectorRecord> plain = run('Z', 0.0f, 0);
+    const std::vector<TVectorRecord> rounded = run('Z', 0.0f, 1);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_GT(rounded.size(), plain.size());
+    EXPECT_EQ(run('Z', 0.0f, 0).size(), plain.size());
+}
+
 // The deep cut on a raised "E" and a ring with a flat tool: every level's
 // path lies at W + U from the shapes (tolerance L'); with clearing on the
 // last level only, the levels above keep just their contour path and the
