@@ -15,6 +15,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/ViewFurniture.h"
 #include "pictures/stamp/DeepCut.h"
+#include "pictures/stamp/StampPaths.h"
 #include "pictures/stamp/StampRunCommand.h"
 #include "pictures/stamp/StampSource.h"
 #include "toolpath/ToolDialog.h"

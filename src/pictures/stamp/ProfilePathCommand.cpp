@@ -17,6 +17,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/settings/ParamStore.h"
+#include "pictures/stamp/StampClearing.h"
 #include "pictures/stamp/StampPaths.h"
 #include "pictures/stamp/StampSource.h"
 #include "relief/FlankProfileEditor.h"

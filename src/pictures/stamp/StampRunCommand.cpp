@@ -10,6 +10,7 @@
 #include "pictures/stamp/StampPaths.h"
 #include "pictures/stamp/StampSource.h"
 #include "shell/ShellToolServices.h"
+#include "toolpath/CamErrors.h"
 #include "toolpath/CorrectionDialog.h"
 #include "toolpath/WorkLayerCommands.h"
 #include "ui/NumberFormat.h"

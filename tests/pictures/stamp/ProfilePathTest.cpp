@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "pictures/stamp/ProfilePathCommand.h"
@@ -90,7 +91,9 @@ TEST(RoundedEdge, ShapeOutsideZeroToOneIsRefused) {
     for (const TVectorRecord& r : all) EXPECT_GE(f32(r.value), 0.0f);
     const std::vector<TVectorRecord> deep = RoundedLevelRecords(extracted, 1.0f, 2.0f, 1.5f, 1.0f);
     for (const TVectorRecord& r : deep)
-        if (r.kind == 12) EXPECT_GE(f32(r.value), 1.5f - 1e-5f);
+        if (r.kind == 12) {
+            EXPECT_GE(f32(r.value), 1.5f - 1e-5f);
+        }
 }
 
 TEST_F(ProfilePath, RoundedLevelRefusesAFlatFlankWithoutWriting) {

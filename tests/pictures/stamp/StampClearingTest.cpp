@@ -57,7 +57,9 @@ TEST_F(StampClearing, BandSplitsIntoWholePasses) {
         EXPECT_EQ(SplitStampBand(c.band, c.a, s), c.work) << c.band << "/" << c.a;
         EXPECT_EQ(s.passes, c.passes) << c.band;
         EXPECT_EQ(s.error, c.error) << c.band;
-        if (c.work) EXPECT_NEAR(s.step, c.step, 1e-6) << c.band;
+        if (c.work) {
+            EXPECT_NEAR(s.step, c.step, 1e-6) << c.band;
+        }
     }
 }
 
