@@ -504,8 +504,8 @@ void ConvertIslands(TProfileJob& job) {
     }
     const std::vector<TProfileContour> cs = ProfileContours(recs);
     if (i32(cs.size()) > kProfileMaxContours) {
-        LogCommand(kProfileLogCommand, "Inseln: " + std::to_string(cs.size()) + " > " +
-                                           std::to_string(kProfileMaxContours) + ", alle in einem Zug");
+        LogCommand(kProfileLogCommand, "Islands: " + std::to_string(cs.size()) + " > " +
+                                           std::to_string(kProfileMaxContours) + ", converted in one go");
         ConvertByProfile(kStampContours, job);
         return;
     }

@@ -151,6 +151,21 @@ TEST_F(ProfilePath, RoundedProfileWritesRisingLevels) {
     EXPECT_GE(job.levelsWritten, 1);
 }
 
+// More contours than the contour table holds are converted in one go, and
+// the session log says so.
+TEST_F(ProfilePath, TooManyIslandsAreConvertedInOneGo) {
+    std::vector<TVectorRecord> many;
+    many.reserve(4 * (kProfileMaxContours + 1));
+    for (i32 k = 0; k <= kProfileMaxContours; ++k) {
+        const f32 x = f32(k % 256) * 2.0f, y = f32(k / 256) * 2.0f;
+        AddPolygon(many, {{x, y}, {x + 1, y}, {x + 1, y + 1}});
+    }
+    PutStampRecords(RunPath("VekAR1.TMP"), many);
+    TProfileJob job = Job({{0, 0}, {0.5f, 0.3f}}, 2, 0.005f);
+    ConvertIslands(job);
+    EXPECT_NE(ReadAll(RunPath("MENUREC.TXT")).find("converted in one go"), std::string::npos);
+}
+
 TEST(ProfileIslands, NestedContoursGoWithTheirOuterOne) {
     std::vector<TVectorRecord> recs;
     AddPolygon(recs, {{30, 0}, {40, 0}, {40, 10}, {30, 10}});  // 0: apart, lower right
