@@ -202,6 +202,9 @@ TEST_F(StampJobs, BandPassesAndCornerRounding) {
     const auto two = moves(run('B', 0.45f * 2.5f, 0));
     ASSERT_GT(one, 0);
     EXPECT_EQ(two, 2 * one);
+    // The contour path of the tool lies at its width outside the raised
+    // shapes.
+    EXPECT_EQ(Oracle({"flat", RunPath("VekARH0.TMP"), RunPath("WLayer0.TMP"), "0.5", "0.02"}), "ok\n");
     const std::vector<TVectorRecord> plain = run('Z', 0.0f, 0);
     const std::vector<TVectorRecord> rounded = run('Z', 0.0f, 1);
     ASSERT_FALSE(plain.empty());

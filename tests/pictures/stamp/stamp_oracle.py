@@ -1,8 +1,11 @@
 """Geometry checks of the stamp jobs against shapely.
 
-usage: stamp_oracle.py levels SOURCE PATH offsets.txt tolerance
+usage: stamp_oracle.py levels SOURCE PATH offsets.txt
          every point of the path at depth D lies at the offset given for D
          (lines "D offset tolerance") from the boundary of the source shapes
+       stamp_oracle.py flat SOURCE PATH offset tolerance
+         every point (line-to and point records) lies at the offset from the
+         boundary of the source shapes, outside them
        stamp_oracle.py outside SOURCE PATH depth distance
          no point at that depth lies within distance inside-or-near the
          (raised) shapes: its signed distance to them is at least distance
@@ -48,7 +51,19 @@ def main():
     area = shapes(records(src))
     edge = area.boundary
     pts = [(x, y, v) for k, x, y, v in records(path) if k == 12]
-    if mode == "levels":
+    if mode == "flat":
+        off, tol = float(sys.argv[4]), float(sys.argv[5])
+        flat = [(x, y) for k, x, y, v in records(path) if k in (10, 12)]
+        if not flat:
+            print("no points")
+            return 1
+        for x, y in flat:
+            p = Point(x, y)
+            dist = edge.distance(p)
+            if abs(dist - off) > tol or area.contains(p):
+                print("point %.3f %.3f lies %.4f from the shapes, not %.4f outside" % (x, y, dist, off))
+                return 1
+    elif mode == "levels":
         table = {}
         for line in open(sys.argv[4]):
             d, off, tol = map(float, line.split())
