@@ -71,7 +71,10 @@ bool DeepAskHeight(TDeepCutSettings& s) {
     return true;
 }
 
-void DeepBuildMenu(TMenuList& list, const TDeepCutSettings& s, const std::string& method) {
+}  // namespace
+
+void BuildDeepCutMenu(TMenuList& list, const TDeepCutSettings& s) {
+    const std::string method = DeepMethodName(s.method);
     InitMenuList(list);
     list.X = ScreenWidth;
     list.Y = i16(MouseY - 32);
@@ -92,8 +95,6 @@ void DeepBuildMenu(TMenuList& list, const TDeepCutSettings& s, const std::string
               "_SPEZERHVERT", 49);
     DeepEntry(list, 11, DeepMsg(kMsgDeepOk), "OK", 33);
 }
-
-}  // namespace
 
 void DeepCutMethodMenu(TPathParams& record) {
     for (;;) {
@@ -125,7 +126,7 @@ bool DeepCutDialog(TPathParams& record) {
     s.tipOffset = std::max(DeepCutTipOffset(tool), 0.01f);
     for (;;) {
         TMenuList list;
-        DeepBuildMenu(list, s, DeepMethodName(s.method));
+        BuildDeepCutMenu(list, s);
         RunMenuList(list);
         CamError = 0;
         switch (list.Result) {

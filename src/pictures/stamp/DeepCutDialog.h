@@ -4,14 +4,20 @@
 // settings.
 #pragma once
 
+#include "pictures/stamp/DeepCut.h"
 #include "platform/Pascal.h"
 #include "toolpath/PathParams.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 
 constexpr i16 kDeepCutCommand = 2023;
 constexpr u16 kMsgDeepCutTitle = 3229;
 constexpr u16 kMsgDeepCutMethodTitle = 16902;  // "Abräumverfahren"
+
+// The dialog's menu list for the settings (at the right edge, 32 pixels
+// above the mouse).
+void BuildDeepCutMenu(TMenuList& list, const TDeepCutSettings& s);
 
 // Edits the deep-cut block of the record (read from the store first); on
 // OK the record is stored and the result is true.
