@@ -212,6 +212,40 @@ TEST_F(StampJobs, BandPassesAndCornerRounding) {
     EXPECT_EQ(run('Z', 0.0f, 0).size(), plain.size());
 }
 
+// Every clearing method leaves a clearing path outside the raised shapes
+// (grown by the tool less the tolerance), and no error.
+TEST_F(StampJobs, EveryMethodClearsAroundTheShapes) {
+    PutTool(StampTool(0.5f, 0.0f, 0.0f, 0.5f), 1);
+    PutStampRecords(RunPath("VekARH0.TMP"), StampShapes());
+    TCorrectionSettings s = DefaultCorrectionSettings();
+    s.rows[0] = {1, '3'};
+    TStampTools tools;
+    BuildStampTools(s, tools);
+    TPathParams p = StampPathParams();
+    p.BL = 0;
+    StorePathParams(p);
+    for (char method : {'A', 'C', 'D', 'S', 'Y', 'Z'}) {
+        SCOPED_TRACE(method);
+        char raised = 'E', vMode = 'S', m = method;
+        f32 allowance = 0, band = 0;
+        TExtent2D extent{};
+        BoxRecorder boxes;
+        StampRun(tools, 0.3f, extent, raised, vMode, m, allowance, band);
+        EXPECT_TRUE(boxes.Texts().empty()) << (boxes.Texts().empty() ? "" : boxes.Texts().front());
+        EXPECT_TRUE(gStampInfoLines.empty());
+        const std::vector<TVectorRecord> cleared = PointRecordsOf(GetStampRecords(RunPath("WLayer10.TMP")));
+        ASSERT_FALSE(cleared.empty());
+        // Every line and point record as a point at depth 0.5 for the check.
+        std::vector<TVectorRecord> asPoints = cleared;
+        for (TVectorRecord& r : asPoints) {
+            if (r.kind == 10) r.kind = 12;
+            r.value = 0.5f;
+        }
+        PutStampRecords(RunPath("cleared.TMP"), asPoints);
+        EXPECT_EQ(Oracle({"outside", RunPath("VekARH0.TMP"), RunPath("cleared.TMP"), "0.5", "0.45"}), "ok\n");
+    }
+}
+
 // The deep cut on a raised "E" and a ring with a flat tool: every level's
 // path lies at W + U from the shapes (tolerance L'); with clearing on the
 // last level only, the levels above keep just their contour path and the
