@@ -29,10 +29,11 @@ namespace quor {
 
 namespace {
 
-constexpr u16 kMsgDeepTool = 1257, kMsgDeepHeight = 3230, kMsgDeepAngle = 3231, kMsgDeepTip = 3232,
+constexpr u16 kMsgDeepTool = 16905, kMsgDeepHeight = 3230, kMsgDeepAngle = 3231, kMsgDeepTip = 3232,
               kMsgDeepExtra = 3222, kMsgDeepExtraLabel = 3219, kMsgDeepStep = 3223, kMsgDeepStepLabel = 3224,
               kMsgDeepCount = 2591, kMsgDeepCountLabel = 3226, kMsgDeepRamp = 3225, kMsgDeepRampTitle = 2849,
-              kMsgDeepMethod = 1439, kMsgDeepShapes = 3233, kMsgDeepRaised = 1549, kMsgDeepRecessed = 1550,
+              kMsgDeepMethod = kMsgDeepCutMethodTitle, kMsgDeepShapes = 3233, kMsgDeepRaised = 16906,
+              kMsgDeepRecessed = 16907,
               kMsgDeepOk = 2594, kMsgDeepTipInfo1 = 3234, kMsgDeepTipInfo2 = 3235, kMsgDeepHeightLabel = 3216,
               kMsgDeepAngleLabel = 3217, kMsgDeepHeightTitle = 3218, kMsgDeepEvery = 3227, kMsgDeepLast = 3228;
 constexpr std::array<u16, 5> kDeepMethodTexts{1545, 1477, 1546, 1548, 1547};
