@@ -3,7 +3,10 @@
 
 #include "pictures/scan/LitReliefDisplay.h"
 #include "pictures/scan/ScannerWorkspace.h"
+#include "pictures/stamp/DeepCutDialog.h"
+#include "pictures/stamp/StampRunCommand.h"
 #include "shell/MainLoop.h"
+#include "shell/ShellToolServices.h"
 #include "ui/FilePreviews.h"
 
 namespace quor {
@@ -13,6 +16,11 @@ void WirePictures() {
     RegisterCommandHandler(kScannerWorkspaceCommand, kScannerWorkspaceCommand, ScannerWorkspaceCommand);
     // The STL previews of the file dialogs show the model lit.
     FilePreviewServices.shadeRelief = ShadeReliefPicture;
+    // The stamp jobs of the auto sequences ("AUTOAKORRBERECHN",
+    // "AUTOTIEFESCHNEIDE"); the stamp workspace dispatches 2010, 2011 and
+    // 2023 itself.
+    ShellToolServices.autoCorrection = StampRunAuto;
+    ShellToolServices.autoDeepCut = DeepCutAuto;
 }
 
 }  // namespace quor

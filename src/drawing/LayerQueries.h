@@ -3,6 +3,7 @@
 // layers, record counts, and the emptying of the W-layer files.
 #pragma once
 
+#include "foundation/files/LayerFiles.h"
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 
@@ -11,8 +12,8 @@ namespace quor {
 constexpr u8 kFamilyLayers = 0, kFamilyWLayers = 1, kFamilyPLayers = 2;
 // VisibleLayersExtent: keep an empty extent instead of the layout limits.
 constexpr u8 kExtentKeepEmpty = 0x80;
-// The W-layer and P-layer families have the 16 files 0..15.
-constexpr int kWorkLayerFiles = 16;
+// The W-layer and P-layer families have the kWorkLayerFiles files 0..15
+// (foundation/files/LayerFiles.h).
 
 // Some file of the family exists and holds records.
 bool AnyLayerHasData(u8 family);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "foundation/files/LayerFiles.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ToolRecord.h"
 #include "platform/Pascal.h"
@@ -14,7 +15,6 @@
 namespace quor {
 
 constexpr int kWorkLayerHeaderRecords = 12;
-constexpr int kWorkLayerFiles = 16;
 constexpr int kShortPieceEntries = 3120;
 
 #pragma pack(push, 1)

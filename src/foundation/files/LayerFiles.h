@@ -11,6 +11,8 @@
 namespace quor {
 
 constexpr int kMaxLayers = 51;  // layers 0..50
+// The W-layer and P-layer families have the 16 files 0..15.
+constexpr int kWorkLayerFiles = 16;
 
 // Number of the current layer, 0..LayerCount.
 extern u8 CurrentLayer;
