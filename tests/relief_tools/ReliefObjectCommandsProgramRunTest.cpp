@@ -228,8 +228,9 @@ void OcSession() {
         OcState.readoutRan = true;
     });
     RegisterReliefWorkspaceCommand(1736, 1736, [] {
-        // Item 1, the lattice, whose tool is not built: the not-available line.
-        test::RunningBackend->AddScript("wait 500\npng pattern-menu.png\n" + OcEntry(1) + OcPress(1822));
+        // Item 9, the printed band, whose tool is not built: the
+        // not-available line.
+        test::RunningBackend->AddScript("wait 500\npng pattern-menu.png\n" + OcEntry(9) + OcPress(1822));
         ReliefPatternMenu();
     });
     RegisterReliefWorkspaceCommand(1822, 1822, [] {
