@@ -156,6 +156,14 @@ private:
     int n_ = 0;
 };
 
+// Whether a pattern of about this many records may be made; a larger one
+// (or a box that is no number) is refused at once with error 12.
+bool PlAffordable(f64 records) {
+    if (records <= f64(kPatternRecordsMax)) return true;
+    CamError = kPatternTooLarge;
+    return false;
+}
+
 // Esc once a strand or a row: CamError 1 when confirmed.
 bool PlStop(const PlWriter& out) {
     if (out.Failed()) return true;
@@ -260,6 +268,7 @@ bool GenerateLatticeStrands(const std::string& file, TExtent2D box, u8 smoothing
     if (w > p) w = p;
     const f64 xmin = box.min.x, xmax = box.max.x, ymin = box.min.y, ymax = box.max.y;
     const bool smooth = smoothing != 0;
+    if (!PlAffordable(((xmax - xmin) / p + 3) * ((ymax - ymin) / p + 3) * (smooth ? 22 : 4))) return false;
     PlWriter out(file);
     auto height = [&](i64 i, i64 j, bool horizontal) {
         const bool even = (i + j) % 2 == 0;
@@ -314,6 +323,7 @@ bool GenerateWallJoints(const std::string& file, TExtent2D box, f32 angle, f32 r
     if (!(e >= 0.1)) e = 0.1;
     if (angle != 0) RotatedBoundingBox(box, angle);
     const f64 xmin = box.min.x, xmax = box.max.x, ymin = box.min.y, ymax = box.max.y;
+    if (!PlAffordable(((ymax - ymin) / d + 2) * (2 * (xmax - xmin) / e + 6))) return false;
     PlWriter out(file);
     for (i64 row = 0; !PlStop(out); ++row) {
         const f64 y = ymax - f64(row) * d;
