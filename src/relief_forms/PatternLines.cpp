@@ -11,7 +11,6 @@
 #include "platform/PascalFile.h"
 #include "relief/ContourFill.h"
 #include "relief/HeightProfiles.h"
-#include "relief/ProfileMenu.h"
 #include "relief/ProfileSweep.h"
 #include "relief/ProjectNames.h"
 #include "relief/ReliefGuardedIo.h"
@@ -430,7 +429,16 @@ bool PreparePatternProfile(const std::string& name, const char* standardName) {
         CamError = 1;
         return false;
     }
-    ProfileFileToWork(file, kProfileWorkFile);
+    // The profile's points (header records dropped) as the work copy.
+    std::vector<TProfilePoint> points(std::size_t(kProfilePointsMax) + 1);
+    i32 count = 0;
+    LoadProfilePoints(file, points.data(), count);
+    std::vector<TVectorRecord> work;
+    for (i32 k = 0; k < count && k < i32(points.size()); ++k) {
+        const TProfilePoint& q = points[std::size_t(k)];
+        work.push_back(MakeRecord(q.kind == 16 ? 10 : q.kind, q.x, q.y));
+    }
+    WriteRecordFile(kProfileWorkFile, work.data(), i32(work.size()));
     return true;
 }
 

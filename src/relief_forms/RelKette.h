@@ -4,7 +4,7 @@
 // optional cross bar) and standing links (a bar along the chain rising to
 // twice the wire thickness) in turn; a wire profile is stamped along every
 // link. The equalising fits the pitch so that a run holds a whole, even
-// number of links.
+// number of links. The tool itself is RelKetteMenu.h.
 #pragma once
 
 #include <vector>
@@ -13,7 +13,6 @@
 #include "platform/Pascal.h"
 #include "relief/CombineMode.h"
 #include "relief/ReliefLayers.h"
-#include "relief_tools/ReliefToolPatternMenu.h"
 
 namespace quor {
 
@@ -62,9 +61,5 @@ TChainLinks LayOutChain(const std::vector<TVectorRecord>& records, i32 v, i32 a,
 void ComputeChain(i32 v, i32 a, TCombineMode mode, f32 r, f32 s, f32 t, f32 mi, f32 b, i32 ty, u8 progress);
 // The layer step of ComputeChain on the open layer.
 void FillChainLayer(TReliefRaster& layer, i32& rowIndex, i32 v, i32 a, f32 r, f32 s, f32 t, f32 mi, f32 b, i32 ty);
-
-const TReliefToolDescriptor& ChainTool();
-void ReliefToolChain(u8 flag);
-void ReapplyChainObject(i32 n);
 
 }  // namespace quor

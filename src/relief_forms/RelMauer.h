@@ -1,7 +1,8 @@
 // The wall tool ("RMAUER", op -981, pattern menu item 2): a brick wall
 // inside closed contours. Its joints (PatternLines.h) are swept with the
 // profile as their cross-section, raised by the base height and clipped to
-// the contours; a new wall cuts its joints into the relief (SUB).
+// the contours; a new wall cuts its joints into the relief (SUB). The
+// tool itself is RelMauerMenu.h.
 #pragma once
 
 #include <string>
@@ -9,7 +10,6 @@
 #include "platform/Pascal.h"
 #include "relief/CombineMode.h"
 #include "relief/ReliefLayers.h"
-#include "relief_tools/ReliefToolPatternMenu.h"
 
 namespace quor {
 
@@ -23,9 +23,6 @@ constexpr i16 kWallEntryDialog = 1, kWallEntryProfile = 2, kWallEntryEnds = 3, k
 constexpr i16 kWallHint = 1824;
 constexpr const char* kWallStandardProfile = "#Rad004.000";
 
-// The dialog of the pattern values; result 3 cancelled (the values stay),
-// 2 taken.
-void WallDialog(f32& brickLength, f32& rowHeight, f32& angle, u8& result);
 // Fills the open layer: the joints over the contours' extent, the profile
 // swept along them, cells outside the contours unset.
 void FillWallLayer(TReliefRaster& layer, i32& rowIndex, const std::string& profile, u8 ends, f32 zb, f32 angle,
@@ -33,9 +30,5 @@ void FillWallLayer(TReliefRaster& layer, i32& rowIndex, const std::string& profi
 // The compute routine: the layer filled as above and closed with the mode.
 void ComputeWall(const std::string& profile, u8 ends, TCombineMode mode, u8 progress, f32 zb, f32 angle,
                  f32 rowHeight, f32 brickLength);
-
-const TReliefToolDescriptor& WallTool();
-void ReliefToolWall(u8 flag);
-void ReapplyWallObject(i32 n);
 
 }  // namespace quor

@@ -4,13 +4,13 @@
 // switch the plane fills the rectangle around the contours and the relief
 // instead, the contours being holes in it. The pattern tools (sand, wall,
 // hammer blows) call the layer step with every value 0 before a preview:
-// the inside of their contours at height 0 with COPY.
+// the inside of their contours at height 0 with COPY. The tool itself is
+// RelRandMenu.h.
 #pragma once
 
 #include "platform/Pascal.h"
 #include "relief/CombineMode.h"
 #include "relief/ReliefLayers.h"
-#include "relief_tools/ReliefToolPatternMenu.h"
 
 namespace quor {
 
@@ -37,13 +37,5 @@ void FillEdgePlaneLayer(TReliefRaster& layer, i32& rowIndex, u8 edge, u8 surroun
 void ComputeEdgePlane(u8 edge, TCombineMode mode, u8 surround, u8 option, f32 option2, f32 zp);
 // The same step under the name the pattern tools call it by.
 void RunPlaneToolLayer(u8 edge, TCombineMode mode, u8 surround, u8 option, f32 option2, f32 zp);
-
-const TReliefToolDescriptor& EdgePlaneTool();
-void ReliefToolEdgePlane(u8 flag);
-// The rebuild entry: a stored edge profile that is gone is reported
-// (ReportMissingFile) and the plane computed without it.
-void ReapplyEdgePlaneObject(i32 n);
-// Command 1723: a new object.
-void NewEdgePlane();
 
 }  // namespace quor

@@ -4,13 +4,13 @@
 // plus the scatter height; the other cells stay unset, so the merge leaves
 // the relief there as it is. The generator is the program's one
 // (foundation/base/RandomGenerator), seeded from the clock service once a
-// computation; a fixed seed makes a run repeatable.
+// computation; a fixed seed makes a run repeatable. The tool itself is
+// RelSandMenu.h.
 #pragma once
 
 #include "platform/Pascal.h"
 #include "relief/CombineMode.h"
 #include "relief/ReliefLayers.h"
-#include "relief_tools/ReliefToolPatternMenu.h"
 
 namespace quor {
 
@@ -32,9 +32,5 @@ i32 SandDensity(f32 stored);
 void FillSandLayer(TReliefRaster& layer, i32& rowIndex, i32 density, f32 base, f32 scatter);
 // The compute routine: a layer filled as above and closed with the mode.
 void ComputeSand(i32 density, TCombineMode mode, f32 base, f32 scatter);
-
-const TReliefToolDescriptor& SandTool();
-void ReliefToolSand(u8 flag);
-void ReapplySandObject(i32 n);
 
 }  // namespace quor

@@ -14,6 +14,7 @@
 
 #include "foundation/base/CamState.h"
 #include "relief_forms/PatternToolTestSupport.h"
+#include "relief_forms/RelKetteMenu.h"
 #include "relief_forms/RelKette.h"
 #include "toolpath/ReliefObjectProps.h"
 

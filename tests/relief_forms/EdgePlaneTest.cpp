@@ -14,6 +14,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "relief_forms/PatternToolTestSupport.h"
+#include "relief_forms/RelRandMenu.h"
 #include "relief_forms/RelRand.h"
 
 namespace quor {

@@ -16,6 +16,8 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief_forms/PatternLines.h"
 #include "relief_forms/PatternToolTestSupport.h"
+#include "relief_forms/RelGittMenu.h"
+#include "relief_forms/RelMauerMenu.h"
 #include "relief_forms/RelGitt.h"
 #include "relief_forms/RelMauer.h"
 #include "toolpath/ReliefObjectProps.h"

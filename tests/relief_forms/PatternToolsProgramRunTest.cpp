@@ -21,6 +21,7 @@
 #include "relief_forms/RelMauer.h"
 #include "relief_forms/RelRand.h"
 #include "relief_forms/RelSand.h"
+#include "relief_forms/RelRandMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefObjectMenus.h"

@@ -19,6 +19,11 @@
 #include "relief_forms/RelRand.h"
 #include "relief_forms/RelSand.h"
 #include "foundation/base/RandomGenerator.h"
+#include "relief_forms/RelGittMenu.h"
+#include "relief_forms/RelKetteMenu.h"
+#include "relief_forms/RelMauerMenu.h"
+#include "relief_forms/RelRandMenu.h"
+#include "relief_forms/RelSandMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "toolpath/ReliefObjectProps.h"
 

@@ -318,7 +318,7 @@ TEST_F(ReliefObjectCommandsRun, PickMoveDissolveDeleteReEditAndSettingsFromTheMe
     EXPECT_EQ(OcState.record58[kAutoRebuildByte], AutoRebuildObjects);
     EXPECT_TRUE(OcState.readoutRan);
     EXPECT_TRUE(OcState.menusRan);
-    EXPECT_NE(log.find("Gitter"), std::string::npos) << log;
+    EXPECT_NE(log.find("Gedrehtes Band"), std::string::npos) << log;
     // The Ctrl-pick made layer 5 the object layer and rebuilt the relief
     // from its disc (5 mm).
     EXPECT_EQ(OcState.layerAfterCtrl, 5) << log;
