@@ -16,6 +16,7 @@
 #include "relief_forms/PatternToolTestSupport.h"
 #include "relief_forms/RelRandMenu.h"
 #include "relief_forms/RelRand.h"
+#include "toolpath/ReliefObjectProps.h"
 
 namespace quor {
 namespace {
@@ -121,6 +122,17 @@ TEST_F(EdgePlane, EveryValueZeroSetsTheInsideToZeroWithCopy) {
     const std::vector<i16> h = test::ReliefHeights(Relief());
     EXPECT_EQ(h[(39 - 18) * 40 + 20], 0);
     EXPECT_EQ(h[0], 9);
+}
+
+TEST_F(EdgePlane, ARebuildWhoseEdgeProfileIsGoneReportsItAndComputesThePlane) {
+    ASSERT_TRUE(WriteRandflProps(kObjectSelectionFile, "gone.PLI", 1, 0, cmAdd, 1.0f));
+    Script("answer ok\n");
+    ReapplyEdgePlaneObject(1);
+    EXPECT_TRUE(Backend().ScriptEmpty());
+    const std::vector<i16> h = test::ReliefHeights(Relief());
+    EXPECT_EQ(h[(39 - 18) * 40 + 20], 100);
+    EXPECT_EQ(h[0], 0);
+    EXPECT_TRUE(Exists(Cache(1)));
 }
 
 TEST_F(EdgePlane, StoredValuesComeBackAndAPlaceholderNameIsNone) {

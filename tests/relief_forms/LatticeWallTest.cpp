@@ -6,6 +6,7 @@
 // and "RMAUER" values read back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -94,8 +95,9 @@ TEST_F(LatticeWall, AProfileThatIsGoneOrAFailedWriteMergesNothing) {
     WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(test::FormReliefSpec(), std::vector<i16>(1600, 5)));
     const std::string before = Relief();
     // The missing file is reported: its box is answered.
-    Script("wait 200\nkey Enter\nwait 200\n");
+    Script("answer ok\n");
     ComputeLattice(0, "gone.PLI", 0, 0, cmAdd, 2, 1, 1.5f, 0, 5);
+    EXPECT_TRUE(Backend().ScriptEmpty());
     EXPECT_EQ(CamError, 1);
     EXPECT_EQ(Relief(), before);
     EXPECT_FALSE(Exists(RunPath("ROSICH.TMR")));
@@ -108,6 +110,30 @@ TEST_F(LatticeWall, AProfileThatIsGoneOrAFailedWriteMergesNothing) {
     EXPECT_FALSE(Exists(RunPath("ROSICH.TMR")));
     CamError = 0;
     TakeReliefResult();
+}
+
+TEST_F(LatticeWall, ARebuildWhoseProfileIsGoneReportsItAndStoresNoLayer) {
+    ASSERT_TRUE(WriteGitterProps(kObjectSelectionFile, "gone.PLI", 0, cmAdd, 0, 2, 1, 1.5f, 0, 5));
+    const std::string before = Relief();
+    // The report's box takes the answer.
+    Script("answer ok\n");
+    ReapplyLatticeObject(1);
+    EXPECT_TRUE(Backend().ScriptEmpty());
+    EXPECT_EQ(Relief(), before);
+    EXPECT_FALSE(Exists(Cache(1)));
+    CamError = 0;
+}
+
+TEST_F(LatticeWall, DamagedProfilesStampNothing) {
+    const std::vector<TVectorRecord> notNumbers = {MakeRecord(11, std::nanf(""), 1), MakeRecord(10, INFINITY, 0)};
+    for (const std::string& bytes : {std::string("\x0a\x01\x02\x03\x04", 5), test::RecordBytes(notNumbers)}) {
+        WriteAll(RunPath("bad.TMP"), bytes);
+        CamError = 0;
+        const std::vector<i16> got = test::FilledLayer(
+            [](TReliefRaster& l, i32& r) { FillLatticeLayer(l, r, 0, "bad.TMP", 0, 2, 1, 1.5f, 0, 5); });
+        for (i16 v : got) ASSERT_EQ(v, -32767);
+    }
+    CamError = 0;
 }
 
 TEST_F(LatticeWall, AStoredStandardNameIsTheToolsOwnStandardProfile) {

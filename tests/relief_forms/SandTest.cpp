@@ -57,8 +57,12 @@ TEST_F(Sand, DensityOneGivesEveryInsideCellAGrainWithinTheScatter) {
     EXPECT_GT(inside, 600);
     // The same seed, the same grains; scatter 0 a plateau at the base.
     EXPECT_EQ(Grains(1, 0.5f, 0.3f), g);
-    for (std::size_t k = 0; k < g.size(); ++k)
-        if (in[k]) ASSERT_EQ(Grains(1, 0.5f, 0)[k], 50);
+    const std::vector<i16> plateau = Grains(1, 0.5f, 0);
+    for (std::size_t k = 0; k < g.size(); ++k) {
+        if (in[k]) {
+            ASSERT_EQ(plateau[k], 50) << k;
+        }
+    }
 }
 
 TEST_F(Sand, DensityTwentyGivesAboutOneGrainInTwentyCells) {
