@@ -7,6 +7,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/MessageTexts.h"
+#include "drawing/VectorExtents.h"
 #include "relief/ProfileFileDialog.h"
 #include "relief/ProjectNames.h"
 #include "relief/ReliefDisplay.h"
@@ -62,11 +63,25 @@ void LtComputeLayer(const TReliefToolValues& v, TReliefRaster& layer, i32& rowIn
                      LtNumber(v, kLatticeStrandHeight), LtNumber(v, kLatticeAngle), LtNumber(v, kLatticePitch));
 }
 
+// The strands for the contours' extent, at entry and after each dialog.
+void LtLines(const TReliefToolValues& v) {
+    TExtent2D extent{};
+    FileExtentBusy(kObjectSelectionFile, true, extent);
+    GenerateLatticeStrands(kPatternLinesFile, extent, u8(LtNumber(v, kLatticeSmoothing)), LtNumber(v, kLatticeWidth),
+                           LtNumber(v, kLatticeStrandHeight), LtNumber(v, kLatticeAngle), LtNumber(v, kLatticePitch));
+    CamError = 0;
+}
+bool LtBegin(TReliefToolValues& v, u8) {
+    LtLines(v);
+    return true;
+}
+
 void LtEditDialog(TReliefToolValues& v, i32) {
     u8 s = u8(LtNumber(v, kLatticeSmoothing)), result = 0;
     LatticeDialog(v.numbers[std::size_t(kLatticePitch)], v.numbers[std::size_t(kLatticeAngle)],
                   v.numbers[std::size_t(kLatticeStrandHeight)], v.numbers[std::size_t(kLatticeWidth)], s, result);
     v.numbers[std::size_t(kLatticeSmoothing)] = f32(s);
+    LtLines(v);
 }
 
 std::string LtDialogShown(const TReliefToolValues&) { return PatternCaption(kMsgLtParameters, 19); }
@@ -99,6 +114,7 @@ const TReliefToolDescriptor kLtTool = {
     .read = LtRead,
     .write = LtWrite,
     .computeLayer = LtComputeLayer,
+    .begin = LtBegin,
     .ready = PatternProfileChosen,
     .profileText = 0,
     .profileKind = 1,

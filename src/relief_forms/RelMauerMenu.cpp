@@ -3,9 +3,12 @@
 #include <array>
 #include <string>
 
+#include "drawing/VectorExtents.h"
+#include "foundation/base/CamState.h"
 #include "relief_forms/PatternLines.h"
 #include "relief_forms/RelGittMenu.h"
 #include "relief_forms/RelMauer.h"
+#include "relief_tools/ReliefObjectTable.h"
 #include "toolpath/PropertyStore.h"
 #include "toolpath/ReliefObjectProps.h"
 #include "ui/ParamDialog.h"
@@ -50,10 +53,24 @@ void WlComputeLayer(const TReliefToolValues& v, TReliefRaster& layer, i32& rowIn
                   WlNumber(v, kWallBrickLength));
 }
 
+// The joints for the contours' extent, at entry and after each dialog.
+void WlLines(const TReliefToolValues& v) {
+    TExtent2D extent{};
+    FileExtentBusy(kObjectSelectionFile, true, extent);
+    GenerateWallJoints(kPatternLinesFile, extent, WlNumber(v, kWallAngle), WlNumber(v, kWallRowHeight),
+                       WlNumber(v, kWallBrickLength));
+    CamError = 0;
+}
+bool WlBegin(TReliefToolValues& v, u8) {
+    WlLines(v);
+    return true;
+}
+
 void WlEditDialog(TReliefToolValues& v, i32) {
     u8 result = 0;
     WallDialog(v.numbers[std::size_t(kWallBrickLength)], v.numbers[std::size_t(kWallRowHeight)],
                v.numbers[std::size_t(kWallAngle)], result);
+    WlLines(v);
 }
 
 std::string WlDialogShown(const TReliefToolValues&) { return PatternCaption(kMsgWlParameters, 20); }
@@ -86,6 +103,7 @@ const TReliefToolDescriptor kWlTool = {
     .read = WlRead,
     .write = WlWrite,
     .computeLayer = WlComputeLayer,
+    .begin = WlBegin,
     .ready = PatternProfileChosen,
     .profileText = 0,
     .profileKind = 1,
