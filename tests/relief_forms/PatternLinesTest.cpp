@@ -202,5 +202,16 @@ TEST_F(PatternLines, AFailedWriteStopsTheGeneratorWithError50) {
     TakeReliefResult();
 }
 
+TEST_F(PatternLines, EscConfirmedStopsAtTheNextRowWithACancel) {
+    Script("key esc\nanswer yes\n");
+    CamError = 0;
+    EXPECT_FALSE(GenerateWallJoints(kPatternLinesFile, Extent(0, 0, 100, 100), 0, 0.5f, 0.5f));
+    EXPECT_EQ(CamError, 1);
+    EXPECT_TRUE(Backend().ScriptEmpty());
+    // Far fewer rows than the 201 of the whole wall were written.
+    EXPECT_LT(Written().size(), std::size_t(201 * 20));
+    CamError = 0;
+}
+
 }  // namespace
 }  // namespace quor
