@@ -7,6 +7,12 @@
 
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
+#include "relief_forms/RelGittMenu.h"
+#include "relief_forms/RelKetteMenu.h"
+#include "relief_forms/RelMauerMenu.h"
+#include "relief_forms/RelRand.h"
+#include "relief_forms/RelRandMenu.h"
+#include "relief_forms/RelSandMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
@@ -18,6 +24,17 @@ void WireReliefForms() {
     RegisterReliefObjectType(ptEllips,
                              {.tool = EllipseFormTool, .reEdit = EditEllipseForm, .reapply = ReapplyEllipseObject});
     RegisterReliefWorkspaceCommand(kEllipseFormCommand, kEllipseFormCommand, NewEllipseForm);
+    // The edge and plane tool: command 1723, op -993.
+    RegisterReliefObjectType(ptRandfl, {.tool = ReliefToolEdgePlane, .reEdit = nullptr,
+                                        .reapply = ReapplyEdgePlaneObject});
+    RegisterReliefWorkspaceCommand(kEdgePlaneCommand, kEdgePlaneCommand, NewEdgePlane);
+    // The pattern menu's lattice (item 1, op -984), wall (2, -981), sand
+    // (5, -979) and chain (8, -966).
+    RegisterReliefObjectType(ptGitter, {.tool = ReliefToolLattice, .reEdit = nullptr,
+                                        .reapply = ReapplyLatticeObject});
+    RegisterReliefObjectType(ptRmauer, {.tool = ReliefToolWall, .reEdit = nullptr, .reapply = ReapplyWallObject});
+    RegisterReliefObjectType(ptSand, {.tool = ReliefToolSand, .reEdit = nullptr, .reapply = ReapplySandObject});
+    RegisterReliefObjectType(ptRkette, {.tool = ReliefToolChain, .reEdit = nullptr, .reapply = ReapplyChainObject});
 }
 
 }  // namespace quor

@@ -37,6 +37,9 @@ constexpr const char* kRtpPreviewIcon = "1_VTRANSICHT32";
 
 std::string RtpLayerBackup() { return WorkDir + kReliefLayerFile; }
 
+// The profile panel while a tool's menu runs.
+TScreenWindow RtpOpenPanel{};
+
 // The profile name of a tool with a profile file (the texts grown to hold
 // it); null for the others.
 std::string* RtpProfile(const TReliefToolDescriptor& tool, TReliefToolValues& v) {
@@ -86,7 +89,8 @@ std::vector<TReliefToolMenuEntry> ReliefToolMenuEntries(const TReliefToolDescrip
         if (e.shown) caption += (caption.empty() ? "" : " ") + e.shown(values);
         else if (e.number >= 0 && std::size_t(e.number) < values.numbers.size())
             caption += " " + FormatReal(0, 3, values.numbers[std::size_t(e.number)]);
-        out.push_back({caption, *e.icon ? e.icon : kRtpBaseHeightIcon});
+        const char* icon = e.iconOf ? e.iconOf(values) : e.icon;
+        out.push_back({caption, *icon ? icon : kRtpBaseHeightIcon});
     }
     std::string modeCaption, modeIcon;
     CombineModeCaption(values.mode, modeCaption);
@@ -130,6 +134,7 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
         if (flag == 0) ResolveProjectFile(name, 255);
         OpenSidePanel(kProfilePanelRow, panel);
         panelOpen = true;
+        RtpOpenPanel = panel;
         EnsureProfileFile(name, 255, panel, tool.profileKind);
     }
     if (r != -1 || (tool.begin && !tool.begin(v, flag))) {
@@ -183,6 +188,7 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
         if (panelOpen) {
             CloseScreenWindow(panel);
             panelOpen = false;
+            RtpOpenPanel = TScreenWindow{};
             DeleteProjectCopy(flag, r, *RtpProfile(tool, v));
         }
         if (undoTaken) RestoreUndoRelief();
@@ -207,6 +213,7 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
     if (panelOpen) {
         // The tool never reached its menu.
         CloseScreenWindow(panel);
+        RtpOpenPanel = TScreenWindow{};
         DeleteProjectCopy(flag, 0, *RtpProfile(tool, v));
     }
     if (flag != 0) {
@@ -223,6 +230,8 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
     }
     ClearSelection();
 }
+
+const TScreenWindow& ReliefToolProfilePanel() { return RtpOpenPanel; }
 
 void ReapplyReliefTool(const TReliefToolDescriptor& tool, i32 n) {
     TReliefToolValues v;

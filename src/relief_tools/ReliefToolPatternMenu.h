@@ -15,6 +15,7 @@
 #include "relief/CombineMode.h"
 #include "relief/ReliefLayers.h"
 #include "toolpath/PropertyContours.h"
+#include "ui/ScreenWindows.h"
 
 namespace quor {
 
@@ -41,6 +42,8 @@ struct TReliefParamEntry {
     // the values where it depends on them (null: state).
     i16 state = 0;
     i16 (*stateOf)(const TReliefToolValues&) = nullptr;
+    // The icon where the values choose it (null: icon).
+    const char* (*iconOf)(const TReliefToolValues&) = nullptr;
 };
 
 // State words of side-menu entries: the low four bits choose the caption
@@ -117,6 +120,9 @@ std::vector<i16> ReliefToolMenuStates(const TReliefToolDescriptor& tool, const T
 void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag);
 // The re-apply routine of a tool: object n from its stored values.
 void ReapplyReliefTool(const TReliefToolDescriptor& tool, i32 n);
+// The profile panel of the tool that runs (its edges equal when none is
+// open): an entry's input that chooses the profile shows it there.
+const TScreenWindow& ReliefToolProfilePanel();
 
 // Texts of the pattern.
 constexpr i16 kMsgToolCombineMode = 4249, kMsgToolPreview = 3297, kMsgToolApplyNew = 1950, kMsgToolApplyAgain = 787,

@@ -13,6 +13,17 @@
 #include "relief/ReliefGrid.h"
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
+#include "relief_forms/RelGitt.h"
+#include "relief_forms/RelKette.h"
+#include "relief_forms/RelMauer.h"
+#include "relief_forms/RelRand.h"
+#include "relief_forms/RelSand.h"
+#include "foundation/base/RandomGenerator.h"
+#include "relief_forms/RelGittMenu.h"
+#include "relief_forms/RelKetteMenu.h"
+#include "relief_forms/RelMauerMenu.h"
+#include "relief_forms/RelRandMenu.h"
+#include "relief_forms/RelSandMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "toolpath/ReliefObjectProps.h"
 
@@ -33,6 +44,10 @@ struct FormHarnessRow {
     // Object n's line rewritten with the inactive bit (its contours in
     // VekAR1.TMP).
     void (*makeInactive)(i32 n);
+    // 1: the tool raises the relief; -1: a new object cuts into it.
+    int sign = 1;
+    // Script lines after each preview (a long one polls the keys).
+    std::string afterPreview = "";
 };
 
 std::string Keys(const std::vector<int>& entries, const std::string& between = "") {
@@ -56,6 +71,21 @@ void EllipseInactive(i32 n) {
     TCombineMode mode = 0;
     ReadEllipsProps(n, h, q, r, mode);
     WriteEllipsProps(kObjectSelectionFile, TCombineMode(mode | kCombineInactive), r, q, h);
+}
+
+// A descriptor tool's line made inactive through its own reader and writer.
+template <const TReliefToolDescriptor& (*Tool)()>
+void ToolInactive(i32 n) {
+    TReliefToolValues v;
+    Tool().defaults(v);
+    Tool().read(n, v);
+    v.mode = TCombineMode(v.mode | kCombineInactive);
+    Tool().write(kObjectSelectionFile, v);
+}
+
+// A value typed into the stepper an entry opens.
+std::string Typed(int entry, const char* value) {
+    return Keys({entry}) + "wait 100\ntext " + value + "\nkey Enter\nwait 200\n";
 }
 
 void DiscInactive(i32 n) {
@@ -83,6 +113,42 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          },
          test::SpanDiscTool, two, test::kDiscPreview, test::kDiscApply, Keys({test::kDiscHeight}),
          Keys({test::kDiscHeight}), DiscInactive},
+        {"EdgePlane",
+         [] {
+             RegisterReliefObjectType(ptRandfl, {.tool = ReliefToolEdgePlane, .reEdit = nullptr,
+                                                 .reapply = ReapplyEdgePlaneObject});
+         },
+         ReliefToolEdgePlane, two, kEdgePlaneEntryPreview, kEdgePlaneEntryApply, "", Keys({kEdgePlaneEntrySurround}),
+         ToolInactive<EdgePlaneTool>},
+        {"Sand",
+         [] {
+             FixRandomSeed(4711);
+             RegisterReliefObjectType(ptSand,
+                                      {.tool = ReliefToolSand, .reEdit = nullptr, .reapply = ReapplySandObject});
+         },
+         ReliefToolSand, two, kSandEntryPreview, kSandEntryApply, "", Typed(kSandEntryDensity, "1"),
+         ToolInactive<SandTool>},
+        {"Lattice",
+         [] {
+             RegisterReliefObjectType(ptGitter, {.tool = ReliefToolLattice, .reEdit = nullptr,
+                                                 .reapply = ReapplyLatticeObject});
+         },
+         ReliefToolLattice, two, kLatticeEntryPreview, kLatticeEntryApply, "", Keys({kLatticeEntryEnds}),
+         ToolInactive<LatticeTool>},
+        {"Wall",
+         [] {
+             RegisterReliefObjectType(ptRmauer,
+                                      {.tool = ReliefToolWall, .reEdit = nullptr, .reapply = ReapplyWallObject});
+         },
+         ReliefToolWall, two, kWallEntryPreview, kWallEntryApply, "", Keys({kWallEntryEnds}), ToolInactive<WallTool>,
+         -1},
+        {"Chain",
+         [] {
+             RegisterReliefObjectType(ptRkette,
+                                      {.tool = ReliefToolChain, .reEdit = nullptr, .reapply = ReapplyChainObject});
+         },
+         ReliefToolChain, two, kChainEntryPreview, kChainEntryApply, "", Keys({kChainEntryV}),
+         ToolInactive<ChainTool>, 1, "wait 3000\n"},
     };
 }
 
@@ -91,6 +157,10 @@ protected:
     void SetUp() override {
         test::FormToolTest::SetUp();
         GetParam().registerTool();
+    }
+    void TearDown() override {
+        ReleaseRandomSeed();
+        test::FormToolTest::TearDown();
     }
     void Run(u8 flag, const std::string& script) {
         Script(script);
@@ -111,7 +181,7 @@ TEST_P(FormHarness, CancelAfterThreePreviewsLeavesTheReliefByteIdenticalAndStore
     const std::string before = Relief();
     if (!GetParam().pool.empty()) WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(GetParam().pool));
     const int p = GetParam().previewEntry;
-    Run(1, GetParam().setUp + Keys({p, p, p}) + "png three-previews.png\n" + RightClick());
+    Run(1, GetParam().setUp + Keys({p, p, p}, GetParam().afterPreview) + "png three-previews.png\n" + RightClick());
     EXPECT_EQ(Relief(), before);
     EXPECT_EQ(Objects(), "");
     EXPECT_EQ(Store(), "");
@@ -133,7 +203,8 @@ TEST_P(FormHarness, ApplyStoresOneObjectWithItsLineAndItsLayer) {
     EXPECT_TRUE(Exists(Cache(1)));
     EXPECT_FALSE(Exists(RunPath("ROSICH.TMR")));
     const std::vector<i16> h = Heights();
-    EXPECT_GT(*std::max_element(h.begin(), h.end()), 0);
+    if (GetParam().sign > 0) EXPECT_GT(*std::max_element(h.begin(), h.end()), 0);
+    else EXPECT_LT(*std::min_element(h.begin(), h.end()), 0);
 }
 
 TEST_P(FormHarness, ReEditReplacesOnlyItsLineAndDropsOnlyItsLayer) {

@@ -1,17 +1,28 @@
 #include "foundation/base/RandomGenerator.h"
 
-#include <chrono>
+#include "platform/Backend.h"
 
 namespace quor {
 
 u32 RandomState = 0;
 
+namespace {
+
+bool RgSeedFixed = false;
+u32 RgFixedSeed = 0;
+
+}  // namespace
+
 void InitRandomGenerator() { SeedRandomFromClock(); }
 
-void SeedRandomFromClock() {
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    RandomState = u32(u64(ticks) ^ (u64(ticks) >> 32));
+void SeedRandomFromClock() { RandomState = RgSeedFixed ? RgFixedSeed : ClockTicks(); }
+
+void FixRandomSeed(u32 seed) {
+    RgSeedFixed = true;
+    RgFixedSeed = seed;
 }
+
+void ReleaseRandomSeed() { RgSeedFixed = false; }
 
 void SetRandomSeed(u32 seed) { RandomState = seed; }
 
