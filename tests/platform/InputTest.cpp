@@ -230,6 +230,20 @@ TEST_F(Input, ResizeWaitsForTheIdlePoll) {
     EXPECT_EQ(ScreenHeight, 99);
 }
 
+int gInputPaints = 0;
+
+TEST_F(Input, PaintLineRedrawsWhereverTheProgramPolls) {
+    // Any loop that pumps the messages (a dialog's field, a menu) gets the
+    // paint, not only the command loop.
+    AcquireDrawDC();
+    Script("paint");
+    ViewKind = 0;
+    gInputPaints = 0;
+    PaintRedrawHook = [] { ++gInputPaints; };
+    PumpMessages();
+    EXPECT_EQ(gInputPaints, 1);
+}
+
 TEST_F(Input, PointerWarpsLandOnTheClientPixel) {
     i16 l, t;
     GetWindowOrigin(l, t);

@@ -24,6 +24,8 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
+#include "platform/ImageFiles.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefPictureCommands.h"
 #include "relief/ReliefRasters.h"
@@ -73,6 +75,9 @@ std::string MrStrategyByMenu() {
     const TButtonRec row = StageRowRect(l, 2, 3);  // stage 3, strategy row
     std::string s = "wait 300\npng stages-dialog.png\nkey PgDn\nwait 100\npng stage-two-column.png\nkey PgDn\n"
                     "wait 100\nkey PgUp\nwait 100\n";
+    // The window is painted again (uncovered): the view is redrawn under
+    // the dialog, which is built again over it as it stood.
+    s += "wait 200\npng before-paint.png\npaint\nwait 300\npng after-paint.png\n";
     s += "move " + ScriptAt(row.left + 12, row.top + 8) + "\nwait 50\n" + test::TapCentre(row) +
          "wait 100\nkey Enter\nwait 300\npng strategy-menu.png\n";
     s += "move 10 " + std::to_string(ScreenHeight - 10) + "\nwait 60\n";
@@ -195,6 +200,55 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     ASSERT_TRUE(MrNow.milled) << log;
     EXPECT_TRUE(MrNow.output) << log;
+    // The paint redrew the relief view under the dialog and built the
+    // raster info and the dialog again as they stood: the screens before
+    // and after agree over the info window, the dialog (but for the field
+    // being edited: stage 2's tool number, whose caret blinks) and the view
+    // below the dialog. (What the workspace itself keeps on the screen, its
+    // info panel and coordinates, is the workspace's to draw again.)
+    {
+        Image before, after;
+        ASSERT_TRUE(LoadPng(RunPath("before-paint.png"), before));
+        ASSERT_TRUE(LoadPng(RunPath("after-paint.png"), after));
+        ASSERT_EQ(before.w, after.w);
+        ASSERT_EQ(before.h, after.h);
+        const TStageDialogLayout l = StageDialogLayout(3);
+        const TButtonRec field = StageRowRect(l, 1, 1);
+        auto differ = [&](i32 x1, i32 y1, i32 x2, i32 y2) {
+            long n = 0;
+            for (i32 y = y1; y <= y2; ++y)
+                for (i32 x = x1; x <= x2; ++x)
+                    if (!(x >= field.left - 2 && x <= field.right + 2 && y >= field.top - 2 && y <= field.bottom + 2))
+                        n += (before.At(x, y) & 0xFFFFFF) != (after.At(x, y) & 0xFFFFFF);
+            return n;
+        };
+        EXPECT_EQ(differ(0, 0, l.window.left + 440, l.window.top - 1), 0) << "raster info";
+        EXPECT_EQ(differ(l.window.left, l.window.top, l.window.right, l.window.bottom), 0) << "dialog";
+        EXPECT_EQ(differ(ViewLeft + 8, l.window.bottom + 1, ViewRight - 8, ViewBottom - 8), 0) << "view";
+        // Something was shown to compare: the dialog's face is not the view's.
+        EXPECT_NE(before.At(l.window.right - 100, l.window.bottom - 20), before.At(l.window.right - 100, l.window.bottom + 60));
+    }
+    // The strategy menu and the path angle's stepper were on the screen
+    // when their pictures were taken: each picture differs from the dialog
+    // alone (after the paint; after the stepper closed) by a window's worth
+    // of pixels beside the dialog.
+    {
+        Image dialog, menu, stepper, chosen;
+        ASSERT_TRUE(LoadPng(RunPath("after-paint.png"), dialog));
+        ASSERT_TRUE(LoadPng(RunPath("strategy-menu.png"), menu));
+        ASSERT_TRUE(LoadPng(RunPath("path-angle.png"), stepper));
+        ASSERT_TRUE(LoadPng(RunPath("stages-chosen.png"), chosen));
+        const TButtonRec w = StageDialogLayout(3).window;
+        auto beside = [&](const Image& a, const Image& b) {
+            long n = 0;
+            for (i32 y = 0; y < std::min(a.h, b.h); ++y)
+                for (i32 x = w.right + 1; x < std::min(a.w, b.w); ++x)
+                    n += (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
+            return n;
+        };
+        EXPECT_GT(beside(dialog, menu), 20000);   // eleven icon entries
+        EXPECT_GT(beside(chosen, stepper), 3000);  // the stepper's window
+    }
     // The strategy menu and the stepper set stage 3.
     EXPECT_EQ(test::Val(MrNow.stored.stage[2].letter), 'B');
     EXPECT_FLOAT_EQ(test::Val(MrNow.stored.stage[2].pathAngle), 0.0f);
