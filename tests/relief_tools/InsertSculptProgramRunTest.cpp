@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/view/View.h"
+#include "pictures/scan/ScanPictures.h"
 #include "relief/QRL_Pack.h"
 #include "relief/ReliefLayerTestSupport.h"
 #include "relief/ReliefTestFiles.h"
@@ -112,6 +115,7 @@ struct IsSeen {
     bool wired = false;
     int insertRuns = 0, photoRuns = 0, sculptRuns = 0;
     std::string afterInsert, afterPhoto, afterReEdit, rebuilt, store;
+    std::string scanBefore, scanAfter;
     std::array<std::string, 5> afterSculpt{};
 };
 IsSeen IsRun;
@@ -143,11 +147,25 @@ void IsSession() {
     SelectionPresent = 1;
     RegisterReliefWorkspaceCommand(1769, 1769, [] {
         if (++IsRun.insertRuns > 1) return;
-        test::RunningBackend->AddScript(IsDialogName(IsRun.runDir + "FORM.QRP") + IsEntry(7) + IsEntry(1) + IsEntry(7) + IsEntry(1) + IsEntry(2) +
-                                        "wait 200\ntext 10\nkey Enter\nwait 300\npng insert-outline.png\n" + IsEntry(12) + "wait 500\n" +
-                                        IsPress(1829));
+        // Mirrored in x twice, moved 10 mm in x by a typed value; in the
+        // parameter dialog the x scale typed as 150 %; turned by 30 degrees
+        // typed in the stepper; the Z reference Z-Max applied (base 1 mm).
+        std::string dialog = IsEntry(10) + "wait 300\nkey Enter\nkey Enter\nkey Enter\nkey End\n";
+        for (int k = 0; k < 12; ++k) dialog += "key Back\n";
+        dialog += "text 150\nwait 50\npng insert-parameters.png\nkey F1\nwait 500\n";
+        test::RunningBackend->AddScript(IsDialogName(IsRun.runDir + "FORM.QRP") + IsEntry(7) + IsEntry(1) + IsEntry(7) +
+                                        IsEntry(1) + IsEntry(2) + "wait 200\ntext 10\nkey Enter\nwait 300\n" + dialog +
+                                        IsEntry(6) + "wait 300\ntext 30\npng insert-angle.png\nkey Enter\nwait 300\n" +
+                                        IsEntry(8) + IsEntry(3) + "answer yes\nwait 300\npng insert-outline.png\n" +
+                                        IsEntry(12) + "wait 500\n" + IsPress(1829));
+        // A scan raster the scanner workspace left: the insert's outline
+        // tracing must not touch it.
+        IsRun.scanBefore = "a scan raster the user loaded " + std::string(300, '\x5A');
+        std::ofstream(ScanRasterPath(), std::ios::binary | std::ios::trunc) << IsRun.scanBefore;
         InsertReliefNew();
         IsRun.afterInsert = IsFile("RELAR0.TMR");
+        std::ifstream scan(ScanRasterPath(), std::ios::binary);
+        IsRun.scanAfter = std::string(std::istreambuf_iterator<char>(scan), {});
     });
     RegisterReliefWorkspaceCommand(1829, 1829, [] {
         if (++IsRun.photoRuns > 1) return;
@@ -157,7 +175,13 @@ void IsSession() {
         IsRun.afterPhoto = IsFile("RELAR0.TMR");
     });
     RegisterReliefWorkspaceCommand(1730, 1730, [] {
-        test::RunningBackend->AddScript(IsEntry(12) + "wait 500\n" + IsPress(1731));
+        // The re-edit sizes the form with the mouse, proportionally: a
+        // click up and right of the placement point.
+        i16 x = 0, y = 0;
+        WorldToScreen(22.0f, 9.0f, x, y);
+        test::RunningBackend->AddScript(IsEntry(4) + "wait 200\nmove " + IsAt(x - 20, y + 20) + "\nwait 50\nmove " +
+                                        IsAt(x, y) + "\nwait 100\nclick left " + IsAt(x, y) +
+                                        "\nwait 300\npng reedit-sized.png\n" + IsEntry(12) + "wait 500\n" + IsPress(1731));
         i32 pos = 0, n = 0;
         ReadNextLayerObject(pos, n);
         OpenReliefToolByOp();
@@ -229,29 +253,74 @@ TEST_F(InsertSculptRun, FormsAndPhotosAreInsertedReEditedRebuiltAndSculpted) {
     ASSERT_EQ(IsRun.photoRuns, 1) << log;
     ASSERT_EQ(IsRun.sculptRuns, 5) << log;
 
-    // The first insert: the form at (10, 0), mirrored twice (as it was),
-    // added to the flat relief, against the model.
-    ASSERT_TRUE(test::RunReliefOracle("../../relief_tools/oracles/raster_insert.py",
-                                      "place '150 150 0.2 0.2 0.01 0 0' '" + RunPath("FORM.QRL") +
-                                          "' '10,0,0,1,1,1,0,0;' '" + RunPath("model.raw") + "'"));
-    std::vector<i16> want = test::FromRawI16(ReadAll(RunPath("model.raw")));
-    ASSERT_EQ(want.size(), 22500u);
-    // The model's rows come bottom first; the file's top first.
+    // The numpy model of a form placed on the 150 x 150 grid, its rows top
+    // first as the relief file keeps them (unset points stay unset).
+    auto model = [&](const std::string& form, const std::string& placement, const std::string& out) {
+        EXPECT_TRUE(test::RunReliefOracle("../../relief_tools/oracles/raster_insert.py",
+                                          "place '150 150 0.2 0.2 0.01 0 0' '" + form + "' '" + placement + "' '" +
+                                              RunPath(out) + "'"));
+        const std::vector<i16> m = test::FromRawI16(ReadAll(RunPath(out)));
+        std::vector<i16> top(22500, kReliefUnset);
+        if (m.size() != top.size()) return top;
+        for (i32 r = 0; r < 150; ++r)
+            for (i32 c = 0; c < 150; ++c) top[std::size_t(r * 150 + c)] = m[std::size_t((149 - r) * 150 + c)];
+        return top;
+    };
+    // A layer added to a relief (ADD) where it is set.
+    auto added = [](std::vector<i16> relief, const std::vector<i16>& layer) {
+        for (std::size_t k = 0; k < relief.size() && k < layer.size(); ++k)
+            if (layer[k] != kReliefUnset) relief[k] = i16(std::clamp(i32(relief[k]) + i32(layer[k]), -32766, 32767));
+        return relief;
+    };
+    auto radians = [](f64 degrees) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", f64(f32(degrees * std::numbers::pi / 180.0)));
+        return std::string(text);
+    };
+    const std::vector<i16> flat(22500, 0);
+
+    // The scan raster the scanner workspace left came through the insert.
+    EXPECT_EQ(IsRun.scanAfter, IsRun.scanBefore);
+    // The first insert's line as the re-edit left it (the placement point,
+    // the base height and the angle as the first apply had them).
+    const std::size_t at = IsRun.store.find("FORM.QRP\" ");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream line(IsRun.store.substr(at + 10));
+    f64 px = 0, py = 0, pz = 0, sx = 0, sy = 0, sz = 0, degrees = 0;
+    line >> px >> py >> pz >> sx >> sy >> sz >> degrees;
+    EXPECT_EQ(px, 10);
+    EXPECT_EQ(py, 0);
+    EXPECT_EQ(degrees, 30);
+    // The form's Z-Max over its zero point: its highest raw height above
+    // the lowest, times dz.
+    EXPECT_NEAR(pz, 0.95, 1e-6);
+    // The first insert: the form mirrored twice (as it was), moved to x 10,
+    // 150 % wide, turned by 30 degrees about its placement point and lifted
+    // to Z-Max, added to the flat relief: the model cell for cell.
+    std::ostringstream placed;
+    placed.precision(9);
+    placed << "10,0," << pz << ",1.5,1,1," << radians(30) << ",0;";
+    const std::vector<i16> first = model(RunPath("FORM.QRL"), placed.str(), "first.raw");
     const std::vector<i16> got = test::ReliefHeights(IsRun.afterInsert);
     ASSERT_EQ(got.size(), 22500u);
-    i32 set = 0;
-    for (i32 r = 0; r < 150; ++r)
-        for (i32 c = 0; c < 150; ++c) {
-            const i16 m = want[std::size_t((149 - r) * 150 + c)];
-            EXPECT_EQ(got[std::size_t(r * 150 + c)], m == kReliefUnset ? 0 : m) << r << " " << c;
-            set += m != kReliefUnset;
-        }
-    EXPECT_GT(set, 200);
-    // The photo: a picture relief in the project folder, over the relief.
-    EXPECT_TRUE(std::filesystem::exists(RunPath("PROJECT/PixRel0001.QRL")));
-    EXPECT_NE(IsRun.afterPhoto, IsRun.afterInsert);
-    // The re-edit applied as it stands and the rebuild give the same bytes.
-    EXPECT_EQ(test::ReliefHeights(IsRun.rebuilt), test::ReliefHeights(IsRun.afterPhoto));
+    EXPECT_EQ(got, added(flat, first));
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](i16 v) { return v != kReliefUnset; }), 200);
+    // The photo: a picture relief in the project folder (longer side
+    // 100 mm, range 1 mm), placed at the start values over the first.
+    ASSERT_TRUE(std::filesystem::exists(RunPath("PROJECT/PixRel0001.QRL")));
+    const std::vector<i16> photoLayer = model(RunPath("PROJECT/PixRel0001.QRL"), "0,0,0,1,1,1,0,0;", "photo.raw");
+    EXPECT_EQ(test::ReliefHeights(IsRun.afterPhoto), added(added(flat, first), photoLayer));
+    // The re-edit sized the first insert with the mouse, proportionally:
+    // every scale grew by one factor; the rebuild (1731) then gives the
+    // model of the stored values under the photo, cell for cell.
+    EXPECT_GT(sy, 1.05);
+    EXPECT_NEAR(sx / sy, 1.5, 0.01);
+    EXPECT_NEAR(sz, sy, 0.002);
+    std::ostringstream resized;
+    resized.precision(9);
+    resized << px << "," << py << "," << pz << "," << sx << "," << sy << "," << sz << "," << radians(degrees) << ",0;";
+    const std::vector<i16> again = model(RunPath("FORM.QRL"), resized.str(), "resized.raw");
+    EXPECT_EQ(test::ReliefHeights(IsRun.rebuilt), added(added(flat, again), photoLayer));
     // Sculpting: each procedure changed the relief, the Esc run did not.
     std::string before = IsRun.rebuilt;
     for (int k = 0; k < 4; ++k) {
@@ -263,7 +332,6 @@ TEST_F(InsertSculptRun, FormsAndPhotosAreInsertedReEditedRebuiltAndSculpted) {
         EXPECT_NE(IsRun.store.find(line), std::string::npos) << line << "\n" << IsRun.store;
     EXPECT_NE(IsRun.store.find("RELIEF \""), std::string::npos) << IsRun.store;
     EXPECT_TRUE(std::filesystem::exists(RunPath("insert-outline.png")));
-    EXPECT_NE(IsRun.store.find("FORM.QRP\" 10 0 0 1 1 1 0 4 0"), std::string::npos) << IsRun.store;
 
     // The point bump over the rebuilt relief against the model: the default
     // values (ex 5, ey 3, height 1, linear) at step dx + dy, OR (max).

@@ -448,5 +448,28 @@ TEST_F(Sculpting, CaptionsAndTheGradientCycle) {
     EXPECT_TRUE(CheckSculptReliefFile(spPointBump, name));
 }
 
+TEST_F(Sculpting, MenuEntriesGreyWhatTheProcedureDoesNotRead) {
+    // States of the 14 parameter entries, combine mode, preview and apply:
+    // P plain (the value acts), G greyed, N the tool's normal caption.
+    constexpr i16 N = kEntrySecond, P = kEntryPlain, G = kEntryGreyed, A = kEntryApply;
+    struct Case {
+        TSculptProcedure procedure;
+        std::array<i16, 17> want;
+    } cases[] = {
+        {spPointBump, {N, G, G, N, N, N, N, P, G, G, P, G, G, N, N, N, A}},
+        {spReliefFile, {N, P, G, N, N, N, N, G, P, P, G, G, G, N, N, N, A}},
+        {spCushion, {N, G, G, N, N, N, N, P, P, P, P, P, P, N, N, N, A}},
+        {spSmoothCushion, {N, G, P, N, N, N, N, P, P, P, P, P, P, N, N, N, A}},
+    };
+    for (const Case& c : cases) {
+        TSculptParams p;
+        p.procedure = c.procedure;
+        TReliefToolValues v;
+        SculptValuesOf(p, v);
+        const std::vector<i16> got = ReliefToolMenuStates(SculptingDescriptor(), v);
+        EXPECT_EQ(got, std::vector<i16>(c.want.begin(), c.want.end())) << c.procedure;
+    }
+}
+
 }  // namespace
 }  // namespace quor
