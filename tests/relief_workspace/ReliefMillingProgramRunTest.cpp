@@ -24,7 +24,9 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
+#include "drawing/Redraw.h"
 #include "foundation/view/View.h"
+#include "foundation/view/ViewFurniture.h"
 #include "platform/ImageFiles.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefPictureCommands.h"
@@ -125,7 +127,12 @@ void MrTools() {
 // is opened again for 9926, whose export menu opens where the mouse stands.
 void MrMill() {
     ASSERT_TRUE(test::RunningBackend->AddScript(MrStrategyByMenu()));
+    // The drawing's views show the relief under the contours: a paint in
+    // the relief workspace still redraws the relief itself.
+    const u8 options = ViewOptions;
+    ViewOptions = u8(ViewOptions | kShowRelief);
     ReliefStagedMilling();
+    ViewOptions = options;
     MrNow.milled = StagePathsFromRelief();
     LoadReliefStages(MrNow.stored);
     ASSERT_TRUE(test::RunningBackend->AddScript("wait 500\n" + test::BarMenuEntry('M', 47, 9926)));
