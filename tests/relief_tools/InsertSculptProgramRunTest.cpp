@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -201,6 +202,8 @@ void IsSession() {
             s += "wait 300\nkey Esc\nwait 500\n";
         } else {
             for (int c = 0; c < k; ++c) s += IsEntry(1);
+            // The point bump's height follows the path's z (height mode 2).
+            if (k == 0) s += IsEntry(4) + IsEntry(4) + "png sculpt-menu.png\n";
             if (k == 1) s += IsEntry(2) + IsDialogName(IsRun.runDir + "FORM.QRL");
             s += IsEntry(17) + "wait 1500\n";
         }
@@ -328,41 +331,95 @@ TEST_F(InsertSculptRun, FormsAndPhotosAreInsertedReEditedRebuiltAndSculpted) {
         before = IsRun.afterSculpt[std::size_t(k)];
     }
     EXPECT_EQ(IsRun.afterSculpt[4], IsRun.afterSculpt[3]);
-    for (const char* line : {"SCULPT 0 ", "SCULPT 1 \"", "SCULPT 2 ", "SCULPT 3 "})
+    for (const char* line : {"SCULPT 0 \"\" 1 2 ", "SCULPT 1 \"", "SCULPT 2 ", "SCULPT 3 "})
         EXPECT_NE(IsRun.store.find(line), std::string::npos) << line << "\n" << IsRun.store;
     EXPECT_NE(IsRun.store.find("RELIEF \""), std::string::npos) << IsRun.store;
     EXPECT_TRUE(std::filesystem::exists(RunPath("insert-outline.png")));
 
     // The point bump over the rebuilt relief against the model: the default
-    // values (ex 5, ey 3, height 1, linear) at step dx + dy, OR (max).
-    std::vector<TSculptPathPoint> points;
-    const std::vector<TVectorRecord> path = IsPath(0);
-    ResamplePathPoints(path.data(), 3, 0.4f, points);
-    std::ostringstream stamps;
-    stamps.precision(9);
-    for (const TSculptPathPoint& q : points) stamps << q.x << " " << q.y << " 5 3 0\n";
-    WriteAll(RunPath("stamps.txt"), stamps.str());
-    TProfileCurve profile;
-    SculptProfile(profile, 129, 3.0f, 0.0f, 1.0f);
-    {
-        std::ofstream f(RunPath("profile.txt"));
+    // values (ex 5, ey 3, height 1, linear) at step dx + dy, OR (max), the
+    // height of each stamp the path point's |z| times 1 mm (height mode 2).
+    auto sculpted = [&](int k, const std::vector<i16>& layer) {
+        const std::vector<i16> base = test::ReliefHeights(k == 0 ? IsRun.rebuilt : IsRun.afterSculpt[std::size_t(k - 1)]);
+        const std::vector<i16> got = test::ReliefHeights(IsRun.afterSculpt[std::size_t(k)]);
+        ASSERT_EQ(got.size(), 22500u);
+        ASSERT_EQ(base.size(), 22500u);
+        ASSERT_EQ(layer.size(), 22500u);
+        i32 raised = 0;
+        for (i32 r = 0; r < 150; ++r)
+            for (i32 c = 0; c < 150; ++c) {
+                const std::size_t at = std::size_t(r * 150 + c);
+                const i16 m = layer[std::size_t((149 - r) * 150 + c)];
+                EXPECT_EQ(got[at], std::max(base[at], m)) << k << ": " << r << " " << c;
+                raised += m > base[at];
+            }
+        EXPECT_GT(raised, 50) << k;
+    };
+    auto writeProfile = [&](const std::string& name, const TProfileCurve& profile) {
+        std::ofstream f(RunPath(name));
         f.precision(9);
         f << profile.length << " " << profile.step << " " << profile.endHeight << "\n";
         for (f32 v : profile.samples) f << v << "\n";
-    }
-    ASSERT_TRUE(test::RunReliefOracle("../../relief_tools/oracles/sculpt.py",
-                                      "bump '150 150 0.2 0.2 0.01 0 0' '" + RunPath("stamps.txt") + "' '" +
-                                          RunPath("profile.txt") + "' '" + RunPath("bump.raw") + "'"));
-    const std::vector<i16> bump = test::FromRawI16(ReadAll(RunPath("bump.raw")));
-    const std::vector<i16> base = test::ReliefHeights(IsRun.rebuilt), sculpted = test::ReliefHeights(IsRun.afterSculpt[0]);
-    ASSERT_EQ(bump.size(), 22500u);
-    ASSERT_EQ(sculpted.size(), 22500u);
-    for (i32 r = 0; r < 150; ++r)
-        for (i32 c = 0; c < 150; ++c) {
-            const std::size_t at = std::size_t(r * 150 + c);
-            const i16 m = bump[std::size_t((149 - r) * 150 + c)];
-            EXPECT_EQ(sculpted[at], std::max(base[at], m)) << r << " " << c;
+    };
+    {
+        std::vector<TSculptPathPoint> points;
+        // A new object's tool clears the tag of its selection: the value
+        // (z) of the first record becomes 0.
+        std::vector<TVectorRecord> path = IsPath(0);
+        path[0].value = 0;
+        ResamplePathPoints(path.data(), 3, 0.4f, points);
+        ASSERT_GT(points.size(), 5u);
+        std::ostringstream stamps;
+        stamps.precision(9);
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const TSculptPathPoint& q = points[k];
+            const f64 z = std::max(f64(std::fabs(q.z)), 0.01);
+            TProfileCurve profile;
+            SculptProfile(profile, 129, 3.0f, 0.0f, f32(1.0 * z));
+            const std::string name = "profile" + std::to_string(k) + ".txt";
+            writeProfile(name, profile);
+            stamps << q.x << " " << q.y << " 5 3 0 " << RunPath(name) << "\n";
         }
+        WriteAll(RunPath("stamps.txt"), stamps.str());
+        TProfileCurve profile;
+        SculptProfile(profile, 129, 3.0f, 0.0f, 1.0f);
+        writeProfile("profile.txt", profile);
+        ASSERT_TRUE(test::RunReliefOracle("../../relief_tools/oracles/sculpt.py",
+                                          "bump '150 150 0.2 0.2 0.01 0 0' '" + RunPath("stamps.txt") + "' '" +
+                                              RunPath("profile.txt") + "' '" + RunPath("bump.raw") + "'"));
+        sculpted(0, test::FromRawI16(ReadAll(RunPath("bump.raw"))));
+    }
+    // The cushion (procedure 2, the defaults: ex 5, ey 3, height 1, linear,
+    // turned with the path) against the model, cell for cell.
+    {
+        std::vector<TSculptPathPoint> points;
+        const std::vector<TVectorRecord> path = IsPath(2);
+        ResamplePathPoints(path.data(), 3, 0.4f, points);
+        std::ostringstream stamps;
+        stamps.precision(9);
+        for (const TSculptPathPoint& q : points) {
+            TSculptStamp st;
+            st.x = q.x;
+            st.y = q.y;
+            st.ex = 5;
+            st.ey = 3;
+            st.angle = 0.0 + q.direction;
+            std::vector<TVectorRecord> outline;
+            EllipseOutline(st, outline);
+            stamps << q.x << " " << q.y << " 5 3 " << st.angle << " 0 0 0 " << outline.size();
+            for (const TVectorRecord& r : outline) stamps << " " << r.x << " " << r.y;
+            stamps << "\n";
+        }
+        WriteAll(RunPath("cushion-stamps.txt"), stamps.str());
+        TProfileCurve profile;
+        SculptProfile(profile, 1, 1.0f, 0.0f, 1.0f);
+        writeProfile("cushion-profile.txt", profile);
+        ASSERT_TRUE(test::RunReliefOracle("../../relief_tools/oracles/sculpt.py",
+                                          "cushion '150 150 0.2 0.2 0.01 0 0' '" + RunPath("cushion-stamps.txt") +
+                                              "' '" + RunPath("cushion-profile.txt") + "' '" + RunPath("cushion.raw") +
+                                              "'"));
+        sculpted(2, test::FromRawI16(ReadAll(RunPath("cushion.raw"))));
+    }
 }
 
 }  // namespace
