@@ -31,7 +31,9 @@
 #include "relief/QRL_Pack.h"
 #include "relief/ReliefLayerTestSupport.h"
 #include "relief/ReliefTestFiles.h"
+#include "foundation/geometry/Geometry2D.h"
 #include "relief_tools/ReliefInsertMenu.h"
+#include "relief_tools/ReliefRasterInsert.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
 #include "relief_tools/Sculpting.h"
@@ -388,6 +390,38 @@ TEST_F(InsertSculptRun, FormsAndPhotosAreInsertedReEditedRebuiltAndSculpted) {
                                           "bump '150 150 0.2 0.2 0.01 0 0' '" + RunPath("stamps.txt") + "' '" +
                                               RunPath("profile.txt") + "' '" + RunPath("bump.raw") + "'"));
         sculpted(0, test::FromRawI16(ReadAll(RunPath("bump.raw"))));
+    }
+    // The relief file (procedure 1, FORM.QRL as its work copy: 2 ex wide,
+    // 2 ey deep, Hf high, turned with the path) placed at every path point
+    // against the model of the placed form, cell for cell.
+    {
+        std::string form = RunPath("FORM.QRL");
+        ASSERT_TRUE(PrepareReliefWorkCopy(form, 255));
+        TExtent3D e{};
+        ReliefFileExtentAtOrigin(form, e);
+        WriteAll(RunPath("form-copy.TMR"), ReadAll(RunPath(form)));
+        const f64 width = f64(e.max.x) - e.min.x, depth = f64(e.max.y) - e.min.y;
+        const f64 range = f64(e.max.value) - e.min.value;
+        const f64 sx = 2 * 5.0 / width, sy = 2 * 3.0 / depth, sz = 1.0 / range;
+        const f64 mx = (f64(e.max.x) + e.min.x) / 2, my = (f64(e.max.y) + e.min.y) / 2;
+        std::vector<TSculptPathPoint> points;
+        std::vector<TVectorRecord> path = IsPath(1);
+        path[0].value = 0;
+        ResamplePathPoints(path.data(), 3, 0.4f, points);
+        std::ostringstream placements;
+        placements.precision(9);
+        for (const TSculptPathPoint& q : points) {
+            const f64 angle = 0.0 + q.direction;
+            f32 px = f32(q.x - sx * mx), py = f32(q.y - sy * my);
+            RotateAboutB(px, py, MakeRecord(0, q.x, q.y), angle);
+            placements << px << "," << py << ",0," << f32(sx) << "," << f32(sy) << "," << f32(sz) << ","
+                       << f32(angle) << ",0;";
+        }
+        const std::vector<i16> top = model(RunPath("form-copy.TMR"), placements.str(), "file.raw");
+        std::vector<i16> bottom(top.size());
+        for (std::size_t r = 0; r < 150 && top.size() == 22500; ++r)
+            std::copy_n(top.begin() + std::ptrdiff_t(r * 150), 150, bottom.begin() + std::ptrdiff_t((149 - r) * 150));
+        sculpted(1, bottom);
     }
     // The cushion (procedure 2, the defaults: ex 5, ey 3, height 1, linear,
     // turned with the path) against the model, cell for cell.
