@@ -13,8 +13,11 @@
 // read beside it and reported.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,7 +68,16 @@ struct MrSeen {
     f32 allowance = 0;  // the roughing stays this far above the relief
     bool milled = false, output = false;
     TReliefStages stored{};  // record 25 after the dialog
+    std::string runDir;
+    // PLayer0..2.TMP after the output and after the cancelled 1787.
+    std::array<std::string, 3> paths{}, cancelled{};
 };
+MrSeen MrNow;
+
+std::string MrFileBytes(const std::string& name) {
+    std::ifstream f(MrNow.runDir + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
 
 // The stages window: PgDn to the empty stage 2 and on to stage 3 and back
 // (the column moves), a click on stage 3's strategy row and Enter open the
@@ -88,7 +100,6 @@ std::string MrStrategyByMenu() {
     s += test::TapCentre(l.help) + "wait 300\npng stages-help.png\nkey Esc\nwait 300\nkey F1\nwait 500\n";
     return s;
 }
-MrSeen MrNow;
 
 void MrTools() {
     test::PutMillTool(1, 3.0f, 0.0f);
@@ -142,9 +153,14 @@ void MrOutput() {
     const std::string out = "wait 300\npng export-menu.png\n" + test::ExportMenuEntry(3107, MouseX, MouseY) +
                             "wait 500\npng din-settings.png\n" + test::DinIsoSettingsOk() +
                             test::TapCentre(FileDialogLayout().nameField) +
-                            "png nc-name.png\ntext RELIEF\nwait 20\nkey Enter\nwait 800\npng exported.png\nkey Esc\nwait 500\nquit\n";
-    ASSERT_TRUE(test::RunningBackend->AddScript(out));
+                            "png nc-name.png\ntext RELIEF\nwait 20\nkey Enter\nwait 800\npng exported.png\nkey Esc\nwait 500\n";
+    // Then the single-stage dialogs from the Milling menu, each left with
+    // Esc: roughing (1788) and finishing (1787).
+    const std::string single = test::BarMenuEntry('M', 47, 1788) + "wait 500\npng roughing-dialog.png\nkey Esc\nwait 500\n" +
+                               test::BarMenuEntry('M', 47, 1787) + "wait 500\npng finishing-dialog.png\nkey Esc\nwait 500\nquit\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(out + single));
     MrNow.output = ReliefPathOutput();
+    for (int n = 0; n < 3; ++n) MrNow.paths[std::size_t(n)] = MrFileBytes("PLayer" + std::to_string(n) + ".TMP");
 }
 
 void MrSession() {
@@ -153,6 +169,10 @@ void MrSession() {
     MrTools();
     RegisterReliefWorkspaceCommand(1757, 1757, MrMill);
     RegisterReliefWorkspaceCommand(9926, 9926, MrOutput);
+    RegisterReliefWorkspaceCommand(1787, 1787, [] {
+        ReliefFinishingCommand();
+        for (int n = 0; n < 3; ++n) MrNow.cancelled[std::size_t(n)] = MrFileBytes("PLayer" + std::to_string(n) + ".TMP");
+    });
     // The picture, then the size dialog: its height (the third value, the
     // proportions kept) typed as 5 mm, OK with F1.
     std::string s = MrDialogName("relief.BMP") + "wait 300\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\n" +
@@ -202,6 +222,7 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
     ASSERT_EQ(made.code, 0) << made.err;
     MrNow = MrSeen{};
     MrNow.pics = WorkDir + "pics\\";
+    MrNow.runDir = RunDir();
     const int code = Run("", [] { ShellServices.startWindow = MrSession; }, false);
     EXPECT_EQ(code, kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
@@ -255,6 +276,29 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
         };
         EXPECT_GT(beside(dialog, menu), 20000);   // eleven icon entries
         EXPECT_GT(beside(chosen, stepper), 3000);  // the stepper's window
+    }
+    // The single-stage dialogs opened (their windows 496 pixels wide over
+    // the view) and, left with Esc, deleted no stage path.
+    {
+        Image before, rough, finish;
+        ASSERT_TRUE(LoadPng(RunPath("exported.png"), before));
+        ASSERT_TRUE(LoadPng(RunPath("roughing-dialog.png"), rough));
+        ASSERT_TRUE(LoadPng(RunPath("finishing-dialog.png"), finish));
+        const TButtonRec w = StageDialogLayout(1).window;
+        auto inside = [&](const Image& a, const Image& b) {
+            long n = 0;
+            for (i32 y = w.top; y <= w.bottom; ++y)
+                for (i32 x = w.left; x <= w.right; ++x) n += (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
+            return n;
+        };
+        EXPECT_GT(inside(before, rough), 40000);
+        EXPECT_GT(inside(before, finish), 40000);
+        // The two titles differ.
+        EXPECT_GT(inside(rough, finish), 0);
+    }
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(MrNow.cancelled[std::size_t(n)], MrNow.paths[std::size_t(n)]) << n;
+        if (n != 1) EXPECT_GT(MrNow.paths[std::size_t(n)].size(), 1000u) << n;
     }
     // The strategy menu and the stepper set stage 3.
     EXPECT_EQ(test::Val(MrNow.stored.stage[2].letter), 'B');
