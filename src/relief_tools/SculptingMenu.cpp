@@ -136,6 +136,8 @@ i16 SctCushionState(const TReliefToolValues& v) {
     return SctStateWhen(p == spCushion || p == spSmoothCushion);
 }
 
+std::string SctGradientIconOf(const TReliefToolValues& v) { return SculptGradientIcon(SctInt(v, kScGradient)); }
+
 const TReliefParamEntry kSctEntries[] = {
     {.caption = 0, .icon = "Relief", .number = -1, .shown = SctShowProcedure, .edit = SctCycleProcedure},
     {.caption = 0, .icon = "Relief", .number = -1, .shown = SctShowFile, .edit = SctChooseFile,
@@ -153,7 +155,7 @@ const TReliefParamEntry kSctEntries[] = {
     {.caption = 0, .icon = "DREHEN", .number = -1, .shown = SctShowRotate, .edit = SctToggleRotate,
      .stateOf = SctTurnState},
     {.caption = 0, .icon = "RelLLin", .number = -1, .shown = SctShowGradient, .edit = SctCycleGradient,
-     .stateOf = SctProfileState},
+     .stateOf = SctProfileState, .iconOf = SctGradientIconOf},
     {.caption = 0, .icon = "PPosEingabe", .number = -1, .shown = SctShowPositionX, .edit = SctEditPositionX,
      .stateOf = SctCushionState},
     {.caption = 0, .icon = "PPosEingabe", .number = -1, .shown = SctShowPositionY, .edit = SctEditPositionY,
@@ -203,6 +205,8 @@ const TReliefToolDescriptor kSctTool = {
     .ready = SctReady,
     .end = nullptr,
     .previewOnRelief = false,
+    // The tool stamps on apply only.
+    .preview = false,
 };
 
 }  // namespace

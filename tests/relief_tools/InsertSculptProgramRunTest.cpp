@@ -207,7 +207,7 @@ void IsSession() {
             // The point bump's height follows the path's z (height mode 2).
             if (k == 0) s += IsEntry(4) + IsEntry(4) + "png sculpt-menu.png\n";
             if (k == 1) s += IsEntry(2) + IsDialogName(IsRun.runDir + "FORM.QRL");
-            s += IsEntry(17) + "wait 1500\n";
+            s += IsEntry(16) + "wait 1500\n";
         }
         s += k < 4 ? IsPress(1821) : "wait 300\nquit\n";
         test::RunningBackend->AddScript(s);
