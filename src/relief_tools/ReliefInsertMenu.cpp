@@ -50,6 +50,10 @@ const char* ZReferenceIcon(i16 reference) {
 
 namespace {
 
+// The project-folder names' lookup of a stored form under the name the
+// insert calls it by: the project copy, else the stored name, else empty.
+constexpr auto& ResolveReliefFileName = ResolveProjectRelief;
+
 constexpr f64 kRimDegree = std::numbers::pi / 180.0;
 constexpr i16 kRimPanelRow = 2, kRimHeightRow = 12, kRimMarkerColour = 12, kRimOutlineColour = 15,
               kRimSelectionColour = 274, kRimFrameColour = 13, kRimApplyState = 33;
@@ -105,7 +109,7 @@ void RimRotatePreview(f32 degrees) {
 // replacement, which the object's line then names.
 bool RimResolve(i32 n, TReliefInsertState& st) {
     std::string name = st.formName;
-    ResolveProjectRelief(name, kRimNameMax);
+    ResolveReliefFileName(name, kRimNameMax);
     std::string extension;
     if (!name.empty()) {
         const std::size_t dot = name.find_last_of('.');
@@ -179,7 +183,7 @@ void ReEditReliefInsert() {
     TReliefInsertState st;
     ReadRELIEFObject(kinds.link, st);
     std::string name = st.formName;
-    ResolveProjectRelief(name, kRimNameMax);
+    ResolveReliefFileName(name, kRimNameMax);
     st.formName = name;
     std::string work = name;
     if (!name.empty() && PrepareReliefWorkCopy(work, kRimNameMax)) {
