@@ -1,13 +1,18 @@
 // The relief insert (1769, 1829) and sculpting (1821) in a scripted run of
 // the whole program: in the relief workspace the user inserts a packed form
 // (.QRP) chosen in the file dialog, mirrors it in x twice, moves it 10 mm
-// in x by a typed value and applies it; inserts a JPEG made by PIL as a
-// picture relief; re-edits the first insert (applied as it stands) and
-// rebuilds with 1731; then sculpts along 3D contours with each of the four
-// procedures and leaves a fifth run with Esc. The first insert equals the
-// numpy model of the placed form cell for cell, the rebuild gives the bytes
-// of the first applies, the point bump equals the numpy model over the
-// relief before it, and the cancelled run leaves the relief as it was.
+// in x by a typed value, widens it to 150 % in the parameter dialog, turns
+// it by 30 degrees in the stepper, lifts it to its Z-Max and applies it,
+// while a scan raster the scanner workspace left stays as it was; inserts
+// a JPEG made by PIL as a picture relief; re-edits the first insert twice
+// (applied as it stands, then sized with the mouse) with a rebuild (1731)
+// after each; then sculpts along 3D contours with each of the four
+// procedures and leaves a fifth run with Esc. Every insert and rebuild
+// equals the numpy model of the placed forms cell for cell, the first
+// rebuild gives the bytes of the first applies, the point bump (its height
+// following the contour's z), the stamped relief file and the cushion equal
+// their models over the relief before them, and the cancelled run leaves
+// the relief as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,7 +123,8 @@ struct IsSeen {
     bool wired = false;
     int insertRuns = 0, photoRuns = 0, sculptRuns = 0;
     std::string afterInsert, afterPhoto, afterReEdit, rebuilt, store;
-    std::string scanBefore, scanAfter;
+    std::string scanBefore, scanAfter, rebuiltAsApplied;
+    int reEdits = 0, rebuilds = 0;
     std::array<std::string, 5> afterSculpt{};
 };
 IsSeen IsRun;
@@ -178,22 +184,29 @@ void IsSession() {
         IsRun.afterPhoto = IsFile("RELAR0.TMR");
     });
     RegisterReliefWorkspaceCommand(1730, 1730, [] {
-        // The re-edit sizes the form with the mouse, proportionally: a
-        // click up and right of the placement point.
-        i16 x = 0, y = 0;
-        WorldToScreen(22.0f, 9.0f, x, y);
-        test::RunningBackend->AddScript(IsEntry(4) + "wait 200\nmove " + IsAt(x - 20, y + 20) + "\nwait 50\nmove " +
-                                        IsAt(x, y) + "\nwait 100\nclick left " + IsAt(x, y) +
-                                        "\nwait 300\npng reedit-sized.png\n" + IsEntry(12) + "wait 500\n" + IsPress(1731));
+        // The first re-edit applies the insert as it stands; the second
+        // sizes it with the mouse, proportionally: a click up and right of
+        // the placement point.
+        if (IsRun.reEdits++ == 0) {
+            test::RunningBackend->AddScript(IsEntry(12) + "wait 500\n" + IsPress(1731));
+        } else {
+            i16 x = 0, y = 0;
+            WorldToScreen(22.0f, 9.0f, x, y);
+            test::RunningBackend->AddScript(IsEntry(4) + "wait 200\nmove " + IsAt(x - 20, y + 20) + "\nwait 50\nmove " +
+                                            IsAt(x, y) + "\nwait 100\nclick left " + IsAt(x, y) +
+                                            "\nwait 300\npng reedit-sized.png\n" + IsEntry(12) + "wait 500\n" +
+                                            IsPress(1731));
+        }
         i32 pos = 0, n = 0;
         ReadNextLayerObject(pos, n);
         OpenReliefToolByOp();
         IsRun.afterReEdit = IsFile("RELAR0.TMR");
     });
     RegisterReliefWorkspaceCommand(1731, 1731, [] {
-        test::RunningBackend->AddScript(IsPress(1821));
+        const bool first = IsRun.rebuilds++ == 0;
+        test::RunningBackend->AddScript(IsPress(first ? 1730 : 1821));
         RebuildReliefCommand();
-        IsRun.rebuilt = IsFile("RELAR0.TMR");
+        (first ? IsRun.rebuiltAsApplied : IsRun.rebuilt) = IsFile("RELAR0.TMR");
     });
     RegisterReliefWorkspaceCommand(1821, 1821, [] {
         const int k = IsRun.sculptRuns++;
@@ -315,7 +328,11 @@ TEST_F(InsertSculptRun, FormsAndPhotosAreInsertedReEditedRebuiltAndSculpted) {
     ASSERT_TRUE(std::filesystem::exists(RunPath("PROJECT/PixRel0001.QRL")));
     const std::vector<i16> photoLayer = model(RunPath("PROJECT/PixRel0001.QRL"), "0,0,0,1,1,1,0,0;", "photo.raw");
     EXPECT_EQ(test::ReliefHeights(IsRun.afterPhoto), added(added(flat, first), photoLayer));
-    // The re-edit sized the first insert with the mouse, proportionally:
+    // The first re-edit, applied as it stood, and the rebuild give the bytes
+    // of the first applies.
+    EXPECT_EQ(IsRun.reEdits, 2);
+    EXPECT_EQ(test::ReliefHeights(IsRun.rebuiltAsApplied), test::ReliefHeights(IsRun.afterPhoto));
+    // The second re-edit sized the first insert with the mouse, proportionally:
     // every scale grew by one factor; the rebuild (1731) then gives the
     // model of the stored values under the photo, cell for cell.
     EXPECT_GT(sy, 1.05);
