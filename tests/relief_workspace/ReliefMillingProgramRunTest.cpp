@@ -10,7 +10,12 @@
 // that LinuxCNC's interpreter reads without error. Its feed moves span the
 // relief's height range with the top at 0; LinuxCNC's image-to-gcode on
 // the same picture (same ball, pixel size, depth and step-over, rows) is
-// read beside it and reported.
+// read beside it and reported. While the dialog stands the window is
+// painted (with the drawing's relief background switched on): the relief
+// view is redrawn under it and the dialog built again as it stood; the
+// strategy menu and the stepper are on the screen in their pictures.
+// Afterwards the single-stage dialogs of 1788 and 1787 are opened from the
+// menu and left with Esc, which deletes no stage path.
 #include <gtest/gtest.h>
 
 #include <array>
