@@ -613,9 +613,9 @@ struct TStageWindow {
         if (row >= kRowStep) return EditNumber(row);
         TReliefStage& s = Stage(stage);
         const i16 c = lay.column[std::size_t(stage)], r = kStageRowCells[std::size_t(row)];
-        char mark = row == kRowStrategy ? s.letter : row == kRowSide ? s.side : ' ';
+        const char mark = row == kRowStrategy ? s.letter : row == kRowSide ? s.side : ' ';
         TFieldResult res = 0;
-        EditLetterField(mark, std::string(), c, r, res);
+        WaitOnMarkField(mark, c, r, res);
         const bool clicked = res == 2 && ButtonCode == 2;
         if (row == kRowProfile || (res != 9 && (res != 2 || clicked))) return res;
         if (row == kRowStrategy) RunStrategyMenu(s, boundary, LastStage(stage), blockY);

@@ -97,8 +97,10 @@ std::string MrStrategyByMenu() {
     // The window is painted again (uncovered): the view is redrawn under
     // the dialog, which is built again over it as it stood.
     s += "wait 200\npng before-paint.png\npaint\nwait 300\npng after-paint.png\n";
+    // Painted again while the strategy row waits for its key.
     s += "move " + ScriptAt(row.left + 12, row.top + 8) + "\nwait 50\n" + test::TapCentre(row) +
-         "wait 100\nkey Enter\nwait 300\npng strategy-menu.png\n";
+         "wait 200\npng strategy-row.png\npaint\nwait 300\npng strategy-row-painted.png\n" +
+         "key Enter\nwait 300\npng strategy-menu.png\n";
     s += "move 10 " + std::to_string(ScreenHeight - 10) + "\nwait 60\n";
     for (int k = 0; k < 4; ++k) s += "key Down\nwait 20\n";
     s += "key Enter\nwait 300\npng path-angle.png\ntext 0\nkey Enter\nwait 300\npng stages-chosen.png\n";
@@ -258,6 +260,15 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
         EXPECT_EQ(differ(0, 0, l.window.left + 440, l.window.top - 1), 0) << "raster info";
         EXPECT_EQ(differ(l.window.left, l.window.top, l.window.right, l.window.bottom), 0) << "dialog";
         EXPECT_EQ(differ(ViewLeft + 8, l.window.bottom + 1, ViewRight - 8, ViewBottom - 8), 0) << "view";
+        // The same while stage 3's strategy row waited for its key.
+        Image row, painted;
+        ASSERT_TRUE(LoadPng(RunPath("strategy-row.png"), row));
+        ASSERT_TRUE(LoadPng(RunPath("strategy-row-painted.png"), painted));
+        long rowDiffer = 0;
+        for (i32 y = l.window.top; y <= l.window.bottom; ++y)
+            for (i32 x = l.window.left; x <= l.window.right; ++x)
+                rowDiffer += (row.At(x, y) & 0xFFFFFF) != (painted.At(x, y) & 0xFFFFFF);
+        EXPECT_EQ(rowDiffer, 0) << "dialog, strategy row";
         // Something was shown to compare: the dialog's face is not the view's.
         EXPECT_NE(before.At(l.window.right - 100, l.window.bottom - 20), before.At(l.window.right - 100, l.window.bottom + 60));
     }
