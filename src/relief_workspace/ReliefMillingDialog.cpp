@@ -731,6 +731,7 @@ struct TStageWindow {
         row = kRowTool;
         u8 result = 0;
         while (result == 0) {
+            const u32 paints = ViewPaints;
             const TFieldResult res = EditRow();
             // A redraw ends the field with 3: no cancel, the dialog again.
             if (RedrawRequest != 0) {
@@ -752,6 +753,9 @@ struct TStageWindow {
             DrawAll();
             if (end == kStageDialogCancelled) result = end;
             else if (end == kStageDialogConfirmed && Confirmed(tools)) result = end;
+            // The view drawn anew while a menu, the tool table, the help or
+            // the options stood over the dialog (they take the redraw flag).
+            if (result == 0 && ViewPaints != paints) Rebuild();
         }
         Close();
         return result;

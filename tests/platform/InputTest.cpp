@@ -240,8 +240,10 @@ TEST_F(Input, PaintLineRedrawsWhereverTheProgramPolls) {
     ViewKind = 0;
     gInputPaints = 0;
     PaintRedrawHook = [] { ++gInputPaints; };
+    const u32 paints = ViewPaints;
     PumpMessages();
     EXPECT_EQ(gInputPaints, 1);
+    EXPECT_EQ(ViewPaints, paints + 1);  // windows over the view learn of it
 }
 
 TEST_F(Input, PointerWarpsLandOnTheClientPixel) {

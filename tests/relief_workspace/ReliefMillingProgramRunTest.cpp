@@ -101,6 +101,9 @@ std::string MrStrategyByMenu() {
     s += "move " + ScriptAt(row.left + 12, row.top + 8) + "\nwait 50\n" + test::TapCentre(row) +
          "wait 200\npng strategy-row.png\npaint\nwait 300\npng strategy-row-painted.png\n" +
          "key Enter\nwait 300\npng strategy-menu.png\n";
+    // And while the strategy menu stands: the menu draws itself again, the
+    // dialog is built again when it closes.
+    s += "paint\nwait 300\npng strategy-menu-painted.png\n";
     s += "move 10 " + std::to_string(ScreenHeight - 10) + "\nwait 60\n";
     for (int k = 0; k < 4; ++k) s += "key Down\nwait 20\n";
     s += "key Enter\nwait 300\npng path-angle.png\ntext 0\nkey Enter\nwait 300\npng stages-chosen.png\n";
@@ -269,6 +272,15 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
             for (i32 x = l.window.left; x <= l.window.right; ++x)
                 rowDiffer += (row.At(x, y) & 0xFFFFFF) != (painted.At(x, y) & 0xFFFFFF);
         EXPECT_EQ(rowDiffer, 0) << "dialog, strategy row";
+        // After the menu that the paint met and the stepper, the dialog
+        // stands whole: its title bar and labels as before the paints.
+        Image chosen;
+        ASSERT_TRUE(LoadPng(RunPath("stages-chosen.png"), chosen));
+        long frameDiffer = 0;
+        for (i32 y = l.window.top; y <= l.window.bottom; ++y)
+            for (i32 x = l.window.left; x < 8 * 17; ++x)
+                frameDiffer += (before.At(x, y) & 0xFFFFFF) != (chosen.At(x, y) & 0xFFFFFF);
+        EXPECT_EQ(frameDiffer, 0) << "dialog after the menu's paint";
         // Something was shown to compare: the dialog's face is not the view's.
         EXPECT_NE(before.At(l.window.right - 100, l.window.bottom - 20), before.At(l.window.right - 100, l.window.bottom + 60));
     }
