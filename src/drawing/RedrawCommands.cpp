@@ -264,6 +264,10 @@ void ViewRedrawHook() {
 }
 
 void ChooseRedrawMode(u8& mode) {
+    // The relief workspace's view draws the working relief itself: no
+    // background of the drawing's views takes its place (a paint of the
+    // window inside the workspace redraws the relief).
+    if ((mode & 0x7F) == kModeReliefSet) return;
     const TBackground background = ChooseBackground(ViewOptions, FindBackgroundFiles(PaletteEntryCount));
     switch (background) {
     case TBackground::Relief: {

@@ -30,6 +30,7 @@ void RedrawDefault();
 // The view's repaint (RedrawHook): the last mode again, without tool bar.
 void ViewRedrawHook();
 // A shown and present background replaces the mode; else its low 5 bits.
+// The relief workspace's mode 7 stays as it is.
 void ChooseRedrawMode(u8& mode);
 
 // The painters. DrawLayers: the visible layers with records, the current

@@ -249,6 +249,7 @@ bool HeadlessBackend::ParseLine(std::string_view line, std::string* error) {
     if (cmd == "quit" && w.size() == 1) { push(kWmQuit, 0, 0); return true; }
     if (cmd == "close" && w.size() == 1) { push(kWmClose, 0, 0); return true; }
     if (cmd == "activate" && w.size() == 1) { push(kWmActivate, 0, 0); return true; }
+    if (cmd == "paint" && w.size() == 1) { push(kWmPaint, 0, 0); return true; }
     if (cmd == "size") {
         i32 x, y;
         if (w.size() != 3 || !ParseInt(w[1], x) || !ParseInt(w[2], y) || x < 1 || y < 1 || x > 8192 || y > 8192)

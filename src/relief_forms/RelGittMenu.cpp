@@ -86,7 +86,7 @@ void LtEditDialog(TReliefToolValues& v, i32) {
 
 std::string LtDialogShown(const TReliefToolValues&) { return PatternCaption(kMsgLtParameters, 19); }
 std::string LtEndsShown(const TReliefToolValues& v) { return PatternEndsShown(v, kLatticeEnds); }
-const char* LtEndsIcon(const TReliefToolValues& v) { return PatternEndsIcon(v, kLatticeEnds); }
+std::string LtEndsIcon(const TReliefToolValues& v) { return PatternEndsIcon(v, kLatticeEnds); }
 void LtToggleEnds(TReliefToolValues& v, i32) {
     v.numbers[std::size_t(kLatticeEnds)] = LtNumber(v, kLatticeEnds) == 1 ? 0.0f : 1.0f;
 }

@@ -75,7 +75,7 @@ void WlEditDialog(TReliefToolValues& v, i32) {
 
 std::string WlDialogShown(const TReliefToolValues&) { return PatternCaption(kMsgWlParameters, 20); }
 std::string WlEndsShown(const TReliefToolValues& v) { return PatternEndsShown(v, kWallEnds); }
-const char* WlEndsIcon(const TReliefToolValues& v) { return PatternEndsIcon(v, kWallEnds); }
+std::string WlEndsIcon(const TReliefToolValues& v) { return PatternEndsIcon(v, kWallEnds); }
 void WlToggleEnds(TReliefToolValues& v, i32) {
     v.numbers[std::size_t(kWallEnds)] = WlNumber(v, kWallEnds) == 1 ? 0.0f : 1.0f;
 }

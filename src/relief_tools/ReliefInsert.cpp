@@ -24,6 +24,9 @@ namespace quor {
 
 namespace {
 
+// The relief core's reduction under the name the outline tracing calls it by.
+constexpr auto& ReduceReliefFile = ReduceReliefFileMax;
+
 constexpr f64 kRinDegree = std::numbers::pi / 180.0;
 constexpr u8 kRinMoveTo = 11, kRinLineTo = 10;
 constexpr i32 kRinBlock = 5000;
@@ -166,7 +169,7 @@ void TraceReliefOutline(const std::string& workName) {
     if (points > kOutlineTracePoints) {
         const i32 factor = i32(std::clamp<i64>(points / kOutlineTracePoints, 2, 50));
         EraseIfExists(kOutlineReducedCopy);
-        ReduceReliefFileMax(factor, factor, workName, kOutlineReducedCopy);
+        ReduceReliefFile(factor, factor, workName, kOutlineReducedCopy);
         if (CheckReliefFile(kOutlineReducedCopy) != TReliefCheck::Ok ||
             !ReadReliefHeaderFile(kOutlineReducedCopy, h)) {
             EraseIfExists(kOutlineReducedCopy);

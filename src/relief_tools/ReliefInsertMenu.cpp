@@ -39,7 +39,20 @@
 
 namespace quor {
 
+std::string ZReferenceCaption(i16 reference) {
+    return reference >= 1 && reference <= 3 ? MessageText(i16(kMsgInsertZFirst + reference - 1), -39) : std::string();
+}
+
+const char* ZReferenceIcon(i16 reference) {
+    static constexpr const char* kIcons[] = {"1_VTRRELZMIN32", "1_VTRRELZNUL32", "1_VTRRELZMAX32"};
+    return reference >= 1 && reference <= 3 ? kIcons[reference - 1] : "1_VTRRELZNUL32";
+}
+
 namespace {
+
+// The project-folder names' lookup of a stored form under the name the
+// insert calls it by: the project copy, else the stored name, else empty.
+constexpr auto& ResolveReliefFileName = ResolveProjectRelief;
 
 constexpr f64 kRimDegree = std::numbers::pi / 180.0;
 constexpr i16 kRimPanelRow = 2, kRimHeightRow = 12, kRimMarkerColour = 12, kRimOutlineColour = 15,
@@ -54,22 +67,12 @@ TReliefInsertState* RimState = nullptr;
 std::string RimText(i16 n, std::size_t cut) { return MessageText(n, -39).substr(0, cut); }
 std::string RimReal(f32 x) { return FormatReal(0, 3, x); }
 
-void RimMarker(const TReliefInsertState& st) {
-    DrawNumberedMarker(TQ2RRecord{10, st.p.x, st.p.y}, kRimMarkerColour, -1, st.p.value);
-}
 void RimMarkerOff() { DrawMarker(0); }
 
 void RimShowInfo(const TReliefInsertState& st) {
     ShowReliefFileInfo(RimPanel.left, RimPanel.top, RimPanel.right, RimPanel.bottom, st.formName, st.workName);
 }
 
-std::string RimZCaption(i16 reference) {
-    return reference >= 1 && reference <= 3 ? MessageText(i16(kMsgInsertZFirst + reference - 1), -39) : std::string();
-}
-const char* RimZIcon(i16 reference) {
-    static constexpr const char* kIcons[] = {"1_VTRRELZMIN32", "1_VTRRELZNUL32", "1_VTRRELZMAX32"};
-    return reference >= 1 && reference <= 3 ? kIcons[reference - 1] : "1_VTRRELZNUL32";
-}
 
 // A chosen form name that an object line could not hold.
 bool RimNameRefused(const std::string& name) {
@@ -106,7 +109,7 @@ void RimRotatePreview(f32 degrees) {
 // replacement, which the object's line then names.
 bool RimResolve(i32 n, TReliefInsertState& st) {
     std::string name = st.formName;
-    ResolveProjectRelief(name, kRimNameMax);
+    ResolveReliefFileName(name, kRimNameMax);
     std::string extension;
     if (!name.empty()) {
         const std::size_t dot = name.find_last_of('.');
@@ -131,6 +134,10 @@ bool RimResolve(i32 n, TReliefInsertState& st) {
 }
 
 }  // namespace
+
+void DrawPlacementMarker(const TReliefInsertState& st) {
+    DrawNumberedMarker(TQ2RRecord{10, st.p.x, st.p.y}, kRimMarkerColour, -1, st.p.value);
+}
 
 void DrawOutlineXor(const TReliefInsertState& st) {
     TPlacementOutline outline;
@@ -176,7 +183,7 @@ void ReEditReliefInsert() {
     TReliefInsertState st;
     ReadRELIEFObject(kinds.link, st);
     std::string name = st.formName;
-    ResolveProjectRelief(name, kRimNameMax);
+    ResolveReliefFileName(name, kRimNameMax);
     st.formName = name;
     std::string work = name;
     if (!name.empty() && PrepareReliefWorkCopy(work, kRimNameMax)) {
@@ -247,7 +254,7 @@ void ReliefInsertMenu(TReliefInsertState& st, u8 reEdit) {
     RimState = &st;
     OpenSidePanel(kRimPanelRow, RimPanel);
     RimShowInfo(st);
-    RimMarker(st);
+    DrawPlacementMarker(st);
     while (st.endState == 0) {
         TMenuList menu;
         InitSideMenu(menu);
@@ -263,7 +270,7 @@ void ReliefInsertMenu(TReliefInsertState& st, u8 reEdit) {
             {RimText(kMsgInsertFreeSize, 20), "1_VERZERREN32"},
             {RimText(kMsgInsertRotate, 20) + ":" + RimReal(f32(st.angle / kRimDegree)), "1_VTRDREHEN32"},
             {RimText(kMsgInsertMirror, 20), "1_VTRSPIEGELNX32"},
-            {RimZCaption(st.zReference), RimZIcon(st.zReference)},
+            {ZReferenceCaption(st.zReference), ZReferenceIcon(st.zReference)},
             {RimText(kMsgInsertBase, 20) + " Z:" + RimReal(st.p.value), "1_VTRGRUNDH32"},
             {RimText(kMsgInsertParameters, 20), "1_VTRPARAMETER32"},
             {RimText(kMsgInsertCombine, 12) + ":" + modeCaption, modeIcon},
@@ -290,7 +297,7 @@ void ReliefInsertMenu(TReliefInsertState& st, u8 reEdit) {
             if (AskQuestion(MessageText(kMsgInsertAdjustZ, -39))) {
                 RimMarkerOff();
                 ApplyZReference(st);
-                RimMarker(st);
+                DrawPlacementMarker(st);
             }
             break;
         case 9: {
@@ -366,7 +373,7 @@ void DragPlacement(TReliefInsertState& st, i32 mode) {
         st.angle = start.angle;
         DrawOutlineXor(st);
     }
-    RimMarker(st);
+    DrawPlacementMarker(st);
     ClearPromptArea();
 }
 
@@ -381,7 +388,7 @@ void RotatePlacement(TReliefInsertState& st) {
     st.angle = result == 3 || !std::isfinite(degrees) ? before
                                                       : f32(std::clamp(f64(degrees), -360.0, 360.0) * kRimDegree);
     DrawOutlineXor(st);
-    RimMarker(st);
+    DrawPlacementMarker(st);
 }
 
 void MirrorPlacementMenu(TReliefInsertState& st) {
@@ -407,7 +414,7 @@ void MirrorPlacementMenu(TReliefInsertState& st) {
     DrawOutlineXor(st);
     TraceReliefOutline(st.workName);
     DrawOutlineXor(st);
-    RimMarker(st);
+    DrawPlacementMarker(st);
 }
 
 void ZReferenceMenu(TReliefInsertState& st) {
@@ -416,8 +423,8 @@ void ZReferenceMenu(TReliefInsertState& st) {
     menu.Y = i16(MouseY - 32);
     menu.Title = MessageText(kMsgInsertZTitle, -39);
     for (i16 k = 1; k <= 3; ++k) {
-        menu.Captions[std::size_t(k - 1)] = RimZCaption(k);
-        menu.Keywords[std::size_t(k - 1)] = RimZIcon(k);
+        menu.Captions[std::size_t(k - 1)] = ZReferenceCaption(k);
+        menu.Keywords[std::size_t(k - 1)] = ZReferenceIcon(k);
     }
     menu.Result = st.zReference;
     RunSideMenu(menu);
@@ -459,7 +466,7 @@ void PlacementParamDialog(TReliefInsertState& st) {
         RimMarkerOff();
         ApplyPlacementDialog(st, v);
         DrawOutlineXor(st);
-        RimMarker(st);
+        DrawPlacementMarker(st);
     }
     CloseReliefRasterInfo();
 }

@@ -46,6 +46,13 @@ void PlacementParamDialog(TReliefInsertState& st);
 // The outline of the placement (with the form's contour) drawn in XOR:
 // twice erases.
 void DrawOutlineXor(const TReliefInsertState& st);
+// The Z reference's menu caption and icon (1 Z-Min, 2 zero, 3 Z-Max; the
+// icon of zero for any other value).
+std::string ZReferenceCaption(i16 reference);
+const char* ZReferenceIcon(i16 reference);
+// The marker of the placement point P over the view (colour 12, no number);
+// DrawMarker 0 takes it off again.
+void DrawPlacementMarker(const TReliefInsertState& st);
 // "Relief " + the name + text 1809 in the top strip, and the error sound.
 void ShowMissingReliefFile(const std::string& name);
 

@@ -76,7 +76,9 @@ std::vector<i16> ReliefToolMenuStates(const TReliefToolDescriptor& tool, const T
         const i16 state = e.stateOf ? e.stateOf(values) : e.state;
         out.push_back(state != 0 ? state : kRtpStateNormal);
     }
-    out.insert(out.end(), {kRtpStateNormal, kRtpStateNormal, kRtpStateApply});
+    out.push_back(kRtpStateNormal);
+    if (tool.preview) out.push_back(kRtpStateNormal);
+    out.push_back(kRtpStateApply);
     return out;
 }
 
@@ -89,14 +91,14 @@ std::vector<TReliefToolMenuEntry> ReliefToolMenuEntries(const TReliefToolDescrip
         if (e.shown) caption += (caption.empty() ? "" : " ") + e.shown(values);
         else if (e.number >= 0 && std::size_t(e.number) < values.numbers.size())
             caption += " " + FormatReal(0, 3, values.numbers[std::size_t(e.number)]);
-        const char* icon = e.iconOf ? e.iconOf(values) : e.icon;
-        out.push_back({caption, *icon ? icon : kRtpBaseHeightIcon});
+        const std::string icon = e.iconOf ? e.iconOf(values) : std::string(e.icon);
+        out.push_back({caption, icon.empty() ? std::string(kRtpBaseHeightIcon) : icon});
     }
     std::string modeCaption, modeIcon;
     CombineModeCaption(values.mode, modeCaption);
     CombineModeIcon(values.mode, modeIcon);
     out.push_back({MessageText(kMsgToolCombineMode, -29) + ":" + modeCaption, modeIcon});
-    out.push_back({MessageText(kMsgToolPreview, -29), kRtpPreviewIcon});
+    if (tool.preview) out.push_back({MessageText(kMsgToolPreview, -29), kRtpPreviewIcon});
     out.push_back({MessageText(flag ? kMsgToolApplyNew : kMsgToolApplyAgain, -29), tool.applyIcon});
     return out;
 }
@@ -146,7 +148,8 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
         // ROSICH.TMR holds the layer of the values as they stand.
         bool layerFresh = false;
         const i16 entries = i16(tool.entries.size());
-        const i16 modeEntry = i16(entries + 1), previewEntry = i16(entries + 2), applyEntry = i16(entries + 3);
+        const i16 modeEntry = i16(entries + 1), previewEntry = tool.preview ? i16(entries + 2) : i16(-1),
+                  applyEntry = i16(entries + (tool.preview ? 3 : 2));
         for (;;) {
             const std::vector<TReliefToolMenuEntry> shown = ReliefToolMenuEntries(tool, v, flag);
             const std::vector<i16> states = ReliefToolMenuStates(tool, v);

@@ -42,8 +42,8 @@ struct TReliefParamEntry {
     // the values where it depends on them (null: state).
     i16 state = 0;
     i16 (*stateOf)(const TReliefToolValues&) = nullptr;
-    // The icon where the values choose it (null: icon).
-    const char* (*iconOf)(const TReliefToolValues&) = nullptr;
+    // The icon where it follows the values (null: icon).
+    std::string (*iconOf)(const TReliefToolValues&) = nullptr;
 };
 
 // State words of side-menu entries: the low four bits choose the caption
@@ -98,6 +98,9 @@ struct TReliefToolDescriptor {
     // relative to the project folder and resolves it before a re-apply.
     i32 profileText = -1;
     i16 profileKind = 1;
+    // Tools without a preview show no preview entry: the apply entry
+    // follows the combine mode.
+    bool preview = true;
 };
 
 // Computing a layer: OpenLayer, the tool's computeLayer, CloseLayer with the
@@ -105,7 +108,8 @@ struct TReliefToolDescriptor {
 void ComputeReliefToolLayer(const TReliefToolDescriptor& tool, const TReliefToolValues& values, TCombineMode mode,
                             i32 backup);
 // The side menu's entries for the values: parameters, combine mode,
-// preview, apply (text 1950 for a new object, 787 for a re-edit).
+// preview (where the tool has one), apply (text 1950 for a new object, 787
+// for a re-edit).
 struct TReliefToolMenuEntry {
     std::string caption;
     std::string icon;

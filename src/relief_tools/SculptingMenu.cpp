@@ -124,20 +124,42 @@ void SctEditBase(TReliefToolValues& v, i32) {
     if (std::isfinite(x)) v.numbers[kScBase] = x;
 }
 
+// The entries that depend on the procedure: plain where the value acts,
+// greyed where the procedure does not read it.
+i16 SctStateWhen(bool applies) { return applies ? kEntryPlain : kEntryGreyed; }
+i16 SctFileState(const TReliefToolValues& v) { return SctStateWhen(SctInt(v, kScProcedure) == spReliefFile); }
+i16 SctRadiusState(const TReliefToolValues& v) { return SctStateWhen(SctInt(v, kScProcedure) == spSmoothCushion); }
+i16 SctProfileState(const TReliefToolValues& v) { return SctStateWhen(SctInt(v, kScProcedure) != spReliefFile); }
+i16 SctTurnState(const TReliefToolValues& v) { return SctStateWhen(SctInt(v, kScProcedure) != spPointBump); }
+i16 SctCushionState(const TReliefToolValues& v) {
+    const i32 p = SctInt(v, kScProcedure);
+    return SctStateWhen(p == spCushion || p == spSmoothCushion);
+}
+
+std::string SctGradientIconOf(const TReliefToolValues& v) { return SculptGradientIcon(SctInt(v, kScGradient)); }
+
 const TReliefParamEntry kSctEntries[] = {
     {.caption = 0, .icon = "Relief", .number = -1, .shown = SctShowProcedure, .edit = SctCycleProcedure},
-    {.caption = 0, .icon = "Relief", .number = -1, .shown = SctShowFile, .edit = SctChooseFile},
-    {.caption = kMsgSculptRadius, .icon = "BAHNGLAE", .number = kScRadius, .shown = nullptr, .edit = SctEditRadius},
+    {.caption = 0, .icon = "Relief", .number = -1, .shown = SctShowFile, .edit = SctChooseFile,
+     .stateOf = SctFileState},
+    {.caption = kMsgSculptRadius, .icon = "BAHNGLAE", .number = kScRadius, .shown = nullptr, .edit = SctEditRadius,
+     .stateOf = SctRadiusState},
     {.caption = 0, .icon = "Relief", .number = -1, .shown = SctShowHeightMode, .edit = SctCycleHeightMode},
     {.caption = kMsgSculptExtentX, .icon = "ProjER", .number = kScExtentX, .shown = nullptr, .edit = SctEditExtentX},
     {.caption = kMsgSculptExtentY, .icon = "ProjER", .number = kScExtentY, .shown = nullptr, .edit = SctEditExtentY},
     {.caption = 0, .icon = "ProjEZ", .number = -1, .shown = SctShowHeight, .edit = SctEditHeight},
-    {.caption = kMsgSculptFlat, .icon = "RelSpiegFla", .number = kScFlat, .shown = nullptr, .edit = SctEditFlat},
-    {.caption = kMsgSculptAngle, .icon = "DreheWagger", .number = kScAngle, .shown = nullptr, .edit = SctEditAngle},
-    {.caption = 0, .icon = "DREHEN", .number = -1, .shown = SctShowRotate, .edit = SctToggleRotate},
-    {.caption = 0, .icon = "RelLLin", .number = -1, .shown = SctShowGradient, .edit = SctCycleGradient},
-    {.caption = 0, .icon = "PPosEingabe", .number = -1, .shown = SctShowPositionX, .edit = SctEditPositionX},
-    {.caption = 0, .icon = "PPosEingabe", .number = -1, .shown = SctShowPositionY, .edit = SctEditPositionY},
+    {.caption = kMsgSculptFlat, .icon = "RelSpiegFla", .number = kScFlat, .shown = nullptr, .edit = SctEditFlat,
+     .stateOf = SctProfileState},
+    {.caption = kMsgSculptAngle, .icon = "DreheWagger", .number = kScAngle, .shown = nullptr, .edit = SctEditAngle,
+     .stateOf = SctTurnState},
+    {.caption = 0, .icon = "DREHEN", .number = -1, .shown = SctShowRotate, .edit = SctToggleRotate,
+     .stateOf = SctTurnState},
+    {.caption = 0, .icon = "RelLLin", .number = -1, .shown = SctShowGradient, .edit = SctCycleGradient,
+     .stateOf = SctProfileState, .iconOf = SctGradientIconOf},
+    {.caption = 0, .icon = "PPosEingabe", .number = -1, .shown = SctShowPositionX, .edit = SctEditPositionX,
+     .stateOf = SctCushionState},
+    {.caption = 0, .icon = "PPosEingabe", .number = -1, .shown = SctShowPositionY, .edit = SctEditPositionY,
+     .stateOf = SctCushionState},
     {.caption = kMsgSculptBase, .icon = "GrenzeUnten", .number = kScBase, .shown = nullptr, .edit = SctEditBase},
 };
 
@@ -183,6 +205,8 @@ const TReliefToolDescriptor kSctTool = {
     .ready = SctReady,
     .end = nullptr,
     .previewOnRelief = false,
+    // The tool stamps on apply only.
+    .preview = false,
 };
 
 }  // namespace

@@ -27,6 +27,13 @@ namespace quor {
 
 namespace {
 
+// The clearing drivers and the reduction under the names the stage engines
+// call them by (the same routines, the arguments in the same order).
+constexpr auto& ReliefStrategyPaths = ClearReliefStage;
+constexpr auto& ReliefFinishPaths = FinishReliefStage;
+constexpr auto& ReliefPrePass = ReliefBoundaryPass;
+constexpr auto& ReduceReliefToCell = ReduceReliefForStep;
+
 // Record 0 and record 5 values the engines read. The path tolerance is the
 // f32 at 99 that the options dialog edits (0..0.1 mm); byte 103 beside it
 // is the depth-pass switch letter, and a float read there took that letter
@@ -85,7 +92,7 @@ void MillRoughingStage(i32 layer, bool withPrePass, std::string_view relief, std
                        f32 pathAngle, const TPathParams& offsets, f32 tolerance) {
     ReliefIoState = 0;
     const f32 cell = reduce ? PercentOfSum(stepPercent, tool.FrS, tool.FrK) / 4.0f : -1.0f;
-    ReduceReliefForStep(relief, kStageCopyFile, cell);
+    ReduceReliefToCell(relief, kStageCopyFile, cell);
     TReliefHeader copy{};
     if (ReliefIoState == 0) ReadReliefFileHeader(kStageCopyFile, copy);
     if (ReliefIoState == 0) StageEnvelopeWidened(copy, tool, toolKind);
@@ -99,8 +106,8 @@ void MillRoughingStage(i32 layer, bool withPrePass, std::string_view relief, std
         const TReliefStageParams p = StageParams(tool, stepPercent, letter, side, zOffset, rampAngle, layers, angle,
                                                  distance, pathAngle, offsets, tolerance);
         const std::string path = PLayerTmpName(layer);
-        if (withPrePass) ReliefBoundaryPass(kStageEnvelopeFile, path, prePass, p);
-        ClearReliefStage(kStageEnvelopeFile, path, boundary, p);
+        if (withPrePass) ReliefPrePass(kStageEnvelopeFile, path, prePass, p);
+        ReliefStrategyPaths(kStageEnvelopeFile, path, boundary, p);
     }
     DeleteStageScratch();
 }
@@ -176,7 +183,7 @@ void WidenToolByStep(TToolRecord& tool, u8 kind, f32 dx, f32 dy) {
 void ReducedToolEnvelope(std::string_view source, std::string_view target, f32 FrS, f32 FWi, f32 FrK, f32 SnR,
                          u8 kind, bool reduce) {
     if (reduce) {
-        ReduceReliefForStep(source, kStageEnvelopeFile, PercentOfSum(25.0f, FrS, FrK));
+        ReduceReliefToCell(source, kStageEnvelopeFile, PercentOfSum(25.0f, FrS, FrK));
         if (ReliefIoState > 0) return;
         TReliefHeader h{};
         ReadReliefFileHeader(kStageEnvelopeFile, h);
@@ -235,9 +242,9 @@ void MillStageThree(std::string_view relief, std::string_view boundary, const TT
         TReliefStageParams p = StageParams(tool, stepPercent, letter, side, zOffset, rampAngle, layers, angle,
                                            distance, pathAngle, offsets, tolerance);
         const std::string path = PLayerTmpName(0);
-        if (prePassOn) ReliefBoundaryPass(kStageEnvelopeFile, path, prePass, p);
+        if (prePassOn) ReliefPrePass(kStageEnvelopeFile, path, prePass, p);
         p.firstDepth = finishing;
-        FinishReliefStage(kStageEnvelopeFile, path, boundary, p);
+        ReliefFinishPaths(kStageEnvelopeFile, path, boundary, p);
     }
     DeleteStageScratch();
 }

@@ -179,7 +179,7 @@ std::string StrategyCaption(char letter, bool lastStage) {
         {'K', 3774}, {'L', 3775}, {'B', 3776}, {'b', 3777}, {'Y', 3777}, {'M', 3778}, {'N', 3779}, {'O', 3780},
         {'P', 3781}, {'T', 3782}, {'C', 3783}, {'A', 3784}, {'a', 3785}, {'Z', 3786}, {'z', 3787}, {'D', 3788},
         {'E', 3789}, {'F', 3790}, {'G', 3791}, {'Q', 3792}, {'q', 3793}, {'U', 3794}};
-    if (letter == 'y') return "Wege ArbZwi ";
+    if (letter == 'y') return Trimmed(MessageText(kMsgLayerPathsCaption, 39));
     if (letter == 'R') return Trimmed(MessageText(lastStage ? 3772 : 3773, 39));
     if (letter == 72 || letter == 86) letter = 'B';
     for (const TRowCaption& c : kCaptions)
@@ -376,9 +376,8 @@ struct TStageWindow {
         const i16 tool = s.tool, step = s.stepPercent, pre = s.prePass, layers = s.layers;
         switch (r) {
             case kRowTool: return IntToText(tool, kStageFieldWidth);
-            case kRowStrategy: return Cut(std::string(1, s.letter) + " " + StrategyCaption(s.letter, LastStage(k)),
-                                          std::size_t(kStageColumnWidth));
-            case kRowSide: return Cut(std::string(1, s.side) + " " + SideCaption(s.side), std::size_t(kStageColumnWidth));
+            case kRowStrategy: return StrategyCaption(s.letter, LastStage(k));
+            case kRowSide: return SideCaption(s.side);
             case kRowStep: return IntToText(step, kStageFieldWidth);
             case kRowPrePass: return IntToText(pre, kStageFieldWidth);
             case kRowLayers: return IntToText(layers, kStageFieldWidth);
@@ -409,6 +408,34 @@ struct TStageWindow {
         GdiFrameRect(b.left, b.top, b.right, b.bottom);
     }
 
+    // The strategy and side rows: the letter in the row's first cell (where
+    // its field takes keys), then the caption whole: in the cell font when
+    // it fits the column, else in the narrow font (the long strategy
+    // captions), cut only where even that would leave the column.
+    void DrawCaptionRow(int k, int r) {
+        const TReliefStage& s = Stage(k);
+        const i16 c = lay.column[std::size_t(k)], cell = kStageRowCells[std::size_t(r)];
+        const std::string caption = RowText(k, r);
+        std::string text = std::string(1, r == kRowStrategy ? s.letter : s.side) + " ";
+        const std::size_t room = std::size_t(kStageColumnWidth) - text.size();
+        if (caption.size() <= room) {
+            text += caption;
+            text.resize(std::size_t(kStageColumnWidth), ' ');
+            CellText(c, cell, text, RowColour(k, r), kBlack, false);
+            return;
+        }
+        text.resize(std::size_t(kStageColumnWidth), ' ');
+        CellText(c, cell, text, RowColour(k, r), kBlack, false);
+        const i32 x = 8 * (c + 2), width = 8 * i32(room) - 2;
+        std::string shown = caption;
+        while (shown.size() > 1 && TextWidthNarrow(shown) > width) shown.pop_back();
+        SetTextJustify(0, 2);
+        SetBkOpaque(false);
+        SetDrawColor(kBlack);
+        TextOutNarrow(x, 16 * cell + 4, shown);
+        CopyPenMode();
+    }
+
     void DrawColumn(int k) {
         const i16 c = lay.column[std::size_t(k)];
         const bool active = Active(k);
@@ -417,7 +444,9 @@ struct TStageWindow {
         for (int r = kRowStrategy; r <= kRowLayers; ++r) {
             const std::string blank(std::size_t(r == kRowStrategy || r == kRowSide ? kStageColumnWidth : kStageFieldWidth),
                                     ' ');
-            if (active) {
+            if (active && (r == kRowStrategy || r == kRowSide)) {
+                DrawCaptionRow(k, r);
+            } else if (active) {
                 std::string text = RowText(k, r);
                 text.resize(blank.size(), ' ');
                 CellText(c, kStageRowCells[std::size_t(r)], text, RowColour(k, r), kBlack, false);
@@ -443,6 +472,12 @@ struct TStageWindow {
         HideMouseCursor();
         DimBackground(80);
         OpenScreenWindow(w);
+        Paint();
+    }
+
+    // The window's face, labels, buttons and every row with the values as
+    // they stand.
+    void Paint() {
         TButtonRec cancel{}, ok{};
         DrawDialogFrame(w, Trimmed(MessageText(title, 39)), false, cancel, ok);
         TButtonRec help{};
@@ -464,8 +499,11 @@ struct TStageWindow {
                 SetTextJustify(0, 2);
                 SetBkOpaque(false);
                 SetDrawColor(kBlack);
-                TextOutSmall(8 * c + 20, 16 * kHeadingRow + 2,
-                             Cut(Trimmed(MessageText(kMsgStageCaption[k], 39)), std::size_t(kStageColumnWidth)));
+                // The caption whole where the column and its gap hold it.
+                std::string heading = Trimmed(MessageText(kMsgStageCaption[k], 39));
+                while (heading.size() > 1 && TextWidthSmall(heading) > 8 * (kStageColumnWidth + 1) - 22)
+                    heading.pop_back();
+                TextOutSmall(8 * c + 20, 16 * kHeadingRow + 2, heading);
                 CopyPenMode();
             }
         }
@@ -479,6 +517,24 @@ struct TStageWindow {
     void Close() {
         CloseScreenWindow(w);
         RestoreBackground();
+    }
+
+    // The view was redrawn while the dialog stood (a paint of the window,
+    // the texts switched in the help): the new picture covers the raster
+    // info, the dim and the dialog, and what they saved is stale. All three
+    // are built again over it, with the values, the stage and the row as
+    // they stand.
+    void Rebuild() {
+        RedrawRequest = 0;
+        DiscardBackground();
+        if (ReliefRasterInfoWindow) {
+            ResaveScreenWindow(ReliefRasterInfoWindow->window);
+            PaintReliefRasterInfo();
+        }
+        HideMouseCursor();
+        DimBackground(80);
+        ResaveScreenWindow(w);
+        Paint();
     }
 
     // The help picture of a number row below the window while it is edited.
@@ -557,9 +613,9 @@ struct TStageWindow {
         if (row >= kRowStep) return EditNumber(row);
         TReliefStage& s = Stage(stage);
         const i16 c = lay.column[std::size_t(stage)], r = kStageRowCells[std::size_t(row)];
-        char mark = row == kRowStrategy ? s.letter : row == kRowSide ? s.side : ' ';
+        const char mark = row == kRowStrategy ? s.letter : row == kRowSide ? s.side : ' ';
         TFieldResult res = 0;
-        EditLetterField(mark, std::string(), c, r, res);
+        WaitOnMarkField(mark, c, r, res);
         const bool clicked = res == 2 && ButtonCode == 2;
         if (row == kRowProfile || (res != 9 && (res != 2 || clicked))) return res;
         if (row == kRowStrategy) RunStrategyMenu(s, boundary, LastStage(stage), blockY);
@@ -675,7 +731,14 @@ struct TStageWindow {
         row = kRowTool;
         u8 result = 0;
         while (result == 0) {
+            const u32 paints = ViewPaints;
             const TFieldResult res = EditRow();
+            // A redraw ends the field with 3: no cancel, the dialog again.
+            if (RedrawRequest != 0) {
+                SettleRow();
+                Rebuild();
+                continue;
+            }
             const bool clicked = res == 2 && (TextFieldEndedByClick || ButtonCode == 2);
             u8 end = 0;
             if (res == 3) end = kStageDialogCancelled;
@@ -690,6 +753,9 @@ struct TStageWindow {
             DrawAll();
             if (end == kStageDialogCancelled) result = end;
             else if (end == kStageDialogConfirmed && Confirmed(tools)) result = end;
+            // The view drawn anew while a menu, the tool table, the help or
+            // the options stood over the dialog (they take the redraw flag).
+            if (result == 0 && ViewPaints != paints) Rebuild();
         }
         Close();
         return result;

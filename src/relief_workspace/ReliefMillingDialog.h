@@ -136,6 +136,8 @@ constexpr i16 kMsgWithBoundary = 2223, kMsgWithoutBoundary = 2224, kMsgLayerDept
               kMsgLayerDepthPercent = 1800, kMsgStepMm = 12007;
 constexpr i16 kMsgLayersPicture = 3763, kMsgPrePassPicture = 3764;
 constexpr i16 kMsgStagesTitle = 686, kMsgStageSizes = 12001, kMsgClearingTitle = 3796, kMsgFinishingTitle = 3795;
+// The fixed caption of strategy y (paths between the Z layers).
+constexpr i16 kMsgLayerPathsCaption = 12008;
 constexpr i16 kMsgPathAngleTitle = 12003, kMsgDistanceTitle = 12004, kMsgParameterRow = 1456;
 constexpr i16 kMsgSideInside = 3770, kMsgSideOutside = 3771, kMsgSideMenuInside = 1841, kMsgSideMenuOutside = 1842;
 constexpr i16 kMsgOptionsTitle = 2373, kMsgOptRamp = 1881, kMsgOptAllowance = 2371, kMsgOptSpiral = 2372,

@@ -208,6 +208,7 @@ void RestoreDrawingScreen() {
 }
 
 void RedrawCurrentView() {
+    ++ViewPaints;
     const std::string cur = WorkDir;
     ChangeDir(cur);
     const i16 colour = GetDrawColor();

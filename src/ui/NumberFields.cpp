@@ -128,12 +128,16 @@ bool FieldKey(u8 key, TFieldResult& result) {
 // ends. As in the text field editor, a button that ends the field may still
 // be held when it returns.
 template <class Key>
-void RunLetterField(TFieldResult& result, Key key) {
+void RunLetterField(TFieldResult& result, Key key, bool endOnRedraw = false) {
     result = 0;
     WaitMouseRelease();
     if (!ActiveBackend()) result = 3;
     while (result == 0) {
         if ((result = FieldMouseResult()) != 0) break;
+        if (endOnRedraw && RedrawRequest != 0) {
+            result = 3;
+            break;
+        }
         if (KeyBuffer.count == 0) continue;
         const u8 k = ReadKey();
         if (!FieldKey(k, result)) key(k);
@@ -233,6 +237,13 @@ void EditLetterField(char& letter, const std::string& allowed, i16 column, i16 r
         show(true);
         result = 2;
     });
+    show(false);
+}
+
+void WaitOnMarkField(char mark, i16 column, i16 row, TFieldResult& result) {
+    auto show = [&](bool highlight) { CellText(column, row, std::string(1, mark), kWhite, kBlack, highlight); };
+    show(true);
+    RunLetterField(result, [](u8) {}, true);
     show(false);
 }
 

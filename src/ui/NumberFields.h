@@ -48,6 +48,11 @@ void InputIntField(i16& value, i16 max, i16 min, i16 width, i16 column, i16 row,
 // A typed letter from allowed (as typed, else upper-cased) is taken and
 // ends the field with 2; other keys are ignored.
 void EditLetterField(char& letter, const std::string& allowed, i16 column, i16 row, TFieldResult& result);
+// The mark of a row that only takes the field keys (a row whose value a
+// menu chooses): shown as EditLetterField shows a letter, no letter taken.
+// A redraw of the view ends it with 3 at once, as it ends the text field
+// editor, so that the caller can build its window again.
+void WaitOnMarkField(char mark, i16 column, i16 row, TFieldResult& result);
 
 struct TChoiceOption {
     char letter = 0;  // 0: no option

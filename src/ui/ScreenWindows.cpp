@@ -84,6 +84,13 @@ void CloseScreenWindow(TScreenWindow& w) {
     w.saved = 0;
 }
 
+void ResaveScreenWindow(TScreenWindow& w) {
+    HBitmap stale = HBitmap(w.saved);
+    DeleteSavedBitmap(stale);
+    w.saved = 0;
+    SaveWindowArea(w.left, w.right, w.top, w.saved, w.rows);
+}
+
 void CloseScreenWindowCB(TScreenWindow& w) {
     if (w.saved == 0) return;
     HideMouseCursor();

@@ -60,6 +60,10 @@ void SaveWindowWithRepaint(RepaintCallback callback, TScreenWindow& w);
 void RestoreWindowArea(i16 left, i16 top, u32& saved);
 void CloseScreenWindow(TScreenWindow& w);
 void CloseScreenWindowCB(TScreenWindow& w);
+// The picture under an open window was drawn anew (the view redrawn while
+// the window stood over it): the background it saved is stale. Drops it
+// and saves what lies there now; the caller paints the window again.
+void ResaveScreenWindow(TScreenWindow& w);
 
 // A free slot for the callback, or 255. A null callback sets CamError 1; a
 // full table leaves CamError alone and reports kMsgRepaintTableFull.

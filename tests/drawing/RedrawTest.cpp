@@ -133,6 +133,21 @@ TEST_F(Redrawing, ChooseRedrawModeTakesAPictureOnlyWhenItsFileIsThere) {
     EXPECT_EQ(BackgroundPaletteState, 0);
 }
 
+TEST_F(Redrawing, TheReliefWorkspaceViewKeepsItsModeUnderABackground) {
+    // A relief shown under the drawing's contours: the relief workspace's
+    // own view (mode 7, a paint inside it) stays the relief.
+    ViewOptions = kShowRelief;
+    PaletteEntryCount = 245;
+    WriteAll(RunPath(kReliefFile), std::string(4096, 'r'));
+    u8 mode = 2;
+    ChooseRedrawMode(mode);
+    EXPECT_EQ(mode, kModeRelief);
+    mode = kModeReliefSet;
+    ChooseRedrawMode(mode);
+    EXPECT_EQ(mode, kModeReliefSet);
+    ViewOptions = 0;
+}
+
 TEST_F(Redrawing, ZoomToExtentsTakesTheExtentOfTheMode) {
     const TExtent2D limits = LayoutLimits;
     struct Case {

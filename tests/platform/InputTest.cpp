@@ -230,6 +230,22 @@ TEST_F(Input, ResizeWaitsForTheIdlePoll) {
     EXPECT_EQ(ScreenHeight, 99);
 }
 
+int gInputPaints = 0;
+
+TEST_F(Input, PaintLineRedrawsWhereverTheProgramPolls) {
+    // Any loop that pumps the messages (a dialog's field, a menu) gets the
+    // paint, not only the command loop.
+    AcquireDrawDC();
+    Script("paint");
+    ViewKind = 0;
+    gInputPaints = 0;
+    PaintRedrawHook = [] { ++gInputPaints; };
+    const u32 paints = ViewPaints;
+    PumpMessages();
+    EXPECT_EQ(gInputPaints, 1);
+    EXPECT_EQ(ViewPaints, paints + 1);  // windows over the view learn of it
+}
+
 TEST_F(Input, PointerWarpsLandOnTheClientPixel) {
     i16 l, t;
     GetWindowOrigin(l, t);

@@ -130,6 +130,12 @@ TEST_F(ReliefInsert, ZReferenceSetsTheBaseHeightFromTheForm) {
         ApplyZReference(st);
         EXPECT_FLOAT_EQ(st.p.value, want[ref - 1]) << ref;
     }
+    // The menu entry of each reference.
+    EXPECT_NE(ZReferenceCaption(1), ZReferenceCaption(3));
+    EXPECT_FALSE(ZReferenceCaption(2).empty());
+    EXPECT_TRUE(ZReferenceCaption(4).empty());
+    EXPECT_STREQ(ZReferenceIcon(3), "1_VTRRELZMAX32");
+    EXPECT_STREQ(ZReferenceIcon(0), ZReferenceIcon(2));
 }
 
 TEST_F(ReliefInsert, StoredLineIsWrittenAsTheGoldenTextAndDamagedLinesReadSafely) {

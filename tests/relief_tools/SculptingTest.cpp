@@ -448,5 +448,34 @@ TEST_F(Sculpting, CaptionsAndTheGradientCycle) {
     EXPECT_TRUE(CheckSculptReliefFile(spPointBump, name));
 }
 
+TEST_F(Sculpting, MenuEntriesGreyWhatTheProcedureDoesNotReadAndOfferNoPreview) {
+    // States of the 14 parameter entries, combine mode and apply (the tool
+    // has no preview): P plain (the value acts), G greyed, N the tool's
+    // normal caption.
+    constexpr i16 N = kEntrySecond, P = kEntryPlain, G = kEntryGreyed, A = kEntryApply;
+    struct Case {
+        TSculptProcedure procedure;
+        std::array<i16, 16> want;
+    } cases[] = {
+        {spPointBump, {N, G, G, N, N, N, N, P, G, G, P, G, G, N, N, A}},
+        {spReliefFile, {N, P, G, N, N, N, N, G, P, P, G, G, G, N, N, A}},
+        {spCushion, {N, G, G, N, N, N, N, P, P, P, P, P, P, N, N, A}},
+        {spSmoothCushion, {N, G, P, N, N, N, N, P, P, P, P, P, P, N, N, A}},
+    };
+    for (const Case& c : cases) {
+        TSculptParams p;
+        p.procedure = c.procedure;
+        TReliefToolValues v;
+        SculptValuesOf(p, v);
+        const std::vector<i16> got = ReliefToolMenuStates(SculptingDescriptor(), v);
+        EXPECT_EQ(got, std::vector<i16>(c.want.begin(), c.want.end())) << c.procedure;
+        // The entries: no preview; the gradient's icon follows the gradient.
+        const std::vector<TReliefToolMenuEntry> shown = ReliefToolMenuEntries(SculptingDescriptor(), v, 1);
+        ASSERT_EQ(shown.size(), 16u);
+        EXPECT_EQ(shown[10].icon, "RelLLin");
+        EXPECT_EQ(shown[15].icon, "_SCULPING");
+    }
+}
+
 }  // namespace
 }  // namespace quor

@@ -10,11 +10,19 @@
 // that LinuxCNC's interpreter reads without error. Its feed moves span the
 // relief's height range with the top at 0; LinuxCNC's image-to-gcode on
 // the same picture (same ball, pixel size, depth and step-over, rows) is
-// read beside it and reported.
+// read beside it and reported. While the dialog stands the window is
+// painted (with the drawing's relief background switched on): the relief
+// view is redrawn under it and the dialog built again as it stood; the
+// strategy menu and the stepper are on the screen in their pictures.
+// Afterwards the single-stage dialogs of 1788 and 1787 are opened from the
+// menu and left with Esc, which deletes no stage path.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +32,10 @@
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
+#include "drawing/Redraw.h"
+#include "foundation/view/View.h"
+#include "foundation/view/ViewFurniture.h"
+#include "platform/ImageFiles.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefPictureCommands.h"
 #include "relief/ReliefRasters.h"
@@ -61,7 +73,16 @@ struct MrSeen {
     f32 allowance = 0;  // the roughing stays this far above the relief
     bool milled = false, output = false;
     TReliefStages stored{};  // record 25 after the dialog
+    std::string runDir;
+    // PLayer0..2.TMP after the output and after the cancelled 1787.
+    std::array<std::string, 3> paths{}, cancelled{};
 };
+MrSeen MrNow;
+
+std::string MrFileBytes(const std::string& name) {
+    std::ifstream f(MrNow.runDir + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
 
 // The stages window: PgDn to the empty stage 2 and on to stage 3 and back
 // (the column moves), a click on stage 3's strategy row and Enter open the
@@ -73,15 +94,22 @@ std::string MrStrategyByMenu() {
     const TButtonRec row = StageRowRect(l, 2, 3);  // stage 3, strategy row
     std::string s = "wait 300\npng stages-dialog.png\nkey PgDn\nwait 100\npng stage-two-column.png\nkey PgDn\n"
                     "wait 100\nkey PgUp\nwait 100\n";
+    // The window is painted again (uncovered): the view is redrawn under
+    // the dialog, which is built again over it as it stood.
+    s += "wait 200\npng before-paint.png\npaint\nwait 300\npng after-paint.png\n";
+    // Painted again while the strategy row waits for its key.
     s += "move " + ScriptAt(row.left + 12, row.top + 8) + "\nwait 50\n" + test::TapCentre(row) +
-         "wait 100\nkey Enter\nwait 300\npng strategy-menu.png\n";
+         "wait 200\npng strategy-row.png\npaint\nwait 300\npng strategy-row-painted.png\n" +
+         "key Enter\nwait 300\npng strategy-menu.png\n";
+    // And while the strategy menu stands: the menu draws itself again, the
+    // dialog is built again when it closes.
+    s += "paint\nwait 300\npng strategy-menu-painted.png\n";
     s += "move 10 " + std::to_string(ScreenHeight - 10) + "\nwait 60\n";
     for (int k = 0; k < 4; ++k) s += "key Down\nwait 20\n";
     s += "key Enter\nwait 300\npng path-angle.png\ntext 0\nkey Enter\nwait 300\npng stages-chosen.png\n";
     s += test::TapCentre(l.help) + "wait 300\npng stages-help.png\nkey Esc\nwait 300\nkey F1\nwait 500\n";
     return s;
 }
-MrSeen MrNow;
 
 void MrTools() {
     test::PutMillTool(1, 3.0f, 0.0f);
@@ -120,7 +148,12 @@ void MrTools() {
 // is opened again for 9926, whose export menu opens where the mouse stands.
 void MrMill() {
     ASSERT_TRUE(test::RunningBackend->AddScript(MrStrategyByMenu()));
+    // The drawing's views show the relief under the contours: a paint in
+    // the relief workspace still redraws the relief itself.
+    const u8 options = ViewOptions;
+    ViewOptions = u8(ViewOptions | kShowRelief);
     ReliefStagedMilling();
+    ViewOptions = options;
     MrNow.milled = StagePathsFromRelief();
     LoadReliefStages(MrNow.stored);
     ASSERT_TRUE(test::RunningBackend->AddScript("wait 500\n" + test::BarMenuEntry('M', 47, 9926)));
@@ -130,9 +163,14 @@ void MrOutput() {
     const std::string out = "wait 300\npng export-menu.png\n" + test::ExportMenuEntry(3107, MouseX, MouseY) +
                             "wait 500\npng din-settings.png\n" + test::DinIsoSettingsOk() +
                             test::TapCentre(FileDialogLayout().nameField) +
-                            "png nc-name.png\ntext RELIEF\nwait 20\nkey Enter\nwait 800\npng exported.png\nkey Esc\nwait 500\nquit\n";
-    ASSERT_TRUE(test::RunningBackend->AddScript(out));
+                            "png nc-name.png\ntext RELIEF\nwait 20\nkey Enter\nwait 800\npng exported.png\nkey Esc\nwait 500\n";
+    // Then the single-stage dialogs from the Milling menu, each left with
+    // Esc: roughing (1788) and finishing (1787).
+    const std::string single = test::BarMenuEntry('M', 47, 1788) + "wait 500\npng roughing-dialog.png\nkey Esc\nwait 500\n" +
+                               test::BarMenuEntry('M', 47, 1787) + "wait 500\npng finishing-dialog.png\nkey Esc\nwait 500\nquit\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(out + single));
     MrNow.output = ReliefPathOutput();
+    for (int n = 0; n < 3; ++n) MrNow.paths[std::size_t(n)] = MrFileBytes("PLayer" + std::to_string(n) + ".TMP");
 }
 
 void MrSession() {
@@ -141,6 +179,10 @@ void MrSession() {
     MrTools();
     RegisterReliefWorkspaceCommand(1757, 1757, MrMill);
     RegisterReliefWorkspaceCommand(9926, 9926, MrOutput);
+    RegisterReliefWorkspaceCommand(1787, 1787, [] {
+        ReliefFinishingCommand();
+        for (int n = 0; n < 3; ++n) MrNow.cancelled[std::size_t(n)] = MrFileBytes("PLayer" + std::to_string(n) + ".TMP");
+    });
     // The picture, then the size dialog: its height (the third value, the
     // proportions kept) typed as 5 mm, OK with F1.
     std::string s = MrDialogName("relief.BMP") + "wait 300\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\n" +
@@ -190,11 +232,102 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
     ASSERT_EQ(made.code, 0) << made.err;
     MrNow = MrSeen{};
     MrNow.pics = WorkDir + "pics\\";
+    MrNow.runDir = RunDir();
     const int code = Run("", [] { ShellServices.startWindow = MrSession; }, false);
     EXPECT_EQ(code, kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     ASSERT_TRUE(MrNow.milled) << log;
     EXPECT_TRUE(MrNow.output) << log;
+    // The paint redrew the relief view under the dialog and built the
+    // raster info and the dialog again as they stood: the screens before
+    // and after agree over the info window, the dialog (but for the field
+    // being edited: stage 2's tool number, whose caret blinks) and the view
+    // below the dialog. (What the workspace itself keeps on the screen, its
+    // info panel and coordinates, is the workspace's to draw again.)
+    {
+        Image before, after;
+        ASSERT_TRUE(LoadPng(RunPath("before-paint.png"), before));
+        ASSERT_TRUE(LoadPng(RunPath("after-paint.png"), after));
+        ASSERT_EQ(before.w, after.w);
+        ASSERT_EQ(before.h, after.h);
+        const TStageDialogLayout l = StageDialogLayout(3);
+        const TButtonRec field = StageRowRect(l, 1, 1);
+        auto differ = [&](i32 x1, i32 y1, i32 x2, i32 y2) {
+            long n = 0;
+            for (i32 y = y1; y <= y2; ++y)
+                for (i32 x = x1; x <= x2; ++x)
+                    if (!(x >= field.left - 2 && x <= field.right + 2 && y >= field.top - 2 && y <= field.bottom + 2))
+                        n += (before.At(x, y) & 0xFFFFFF) != (after.At(x, y) & 0xFFFFFF);
+            return n;
+        };
+        EXPECT_EQ(differ(0, 0, l.window.left + 440, l.window.top - 1), 0) << "raster info";
+        EXPECT_EQ(differ(l.window.left, l.window.top, l.window.right, l.window.bottom), 0) << "dialog";
+        EXPECT_EQ(differ(ViewLeft + 8, l.window.bottom + 1, ViewRight - 8, ViewBottom - 8), 0) << "view";
+        // The same while stage 3's strategy row waited for its key.
+        Image row, painted;
+        ASSERT_TRUE(LoadPng(RunPath("strategy-row.png"), row));
+        ASSERT_TRUE(LoadPng(RunPath("strategy-row-painted.png"), painted));
+        long rowDiffer = 0;
+        for (i32 y = l.window.top; y <= l.window.bottom; ++y)
+            for (i32 x = l.window.left; x <= l.window.right; ++x)
+                rowDiffer += (row.At(x, y) & 0xFFFFFF) != (painted.At(x, y) & 0xFFFFFF);
+        EXPECT_EQ(rowDiffer, 0) << "dialog, strategy row";
+        // After the menu that the paint met and the stepper, the dialog
+        // stands whole: its title bar and labels as before the paints.
+        Image chosen;
+        ASSERT_TRUE(LoadPng(RunPath("stages-chosen.png"), chosen));
+        long frameDiffer = 0;
+        for (i32 y = l.window.top; y <= l.window.bottom; ++y)
+            for (i32 x = l.window.left; x < 8 * 17; ++x)
+                frameDiffer += (before.At(x, y) & 0xFFFFFF) != (chosen.At(x, y) & 0xFFFFFF);
+        EXPECT_EQ(frameDiffer, 0) << "dialog after the menu's paint";
+        // Something was shown to compare: the dialog's face is not the view's.
+        EXPECT_NE(before.At(l.window.right - 100, l.window.bottom - 20), before.At(l.window.right - 100, l.window.bottom + 60));
+    }
+    // The strategy menu and the path angle's stepper were on the screen
+    // when their pictures were taken: each picture differs from the dialog
+    // alone (after the paint; after the stepper closed) by a window's worth
+    // of pixels beside the dialog.
+    {
+        Image dialog, menu, stepper, chosen;
+        ASSERT_TRUE(LoadPng(RunPath("after-paint.png"), dialog));
+        ASSERT_TRUE(LoadPng(RunPath("strategy-menu.png"), menu));
+        ASSERT_TRUE(LoadPng(RunPath("path-angle.png"), stepper));
+        ASSERT_TRUE(LoadPng(RunPath("stages-chosen.png"), chosen));
+        const TButtonRec w = StageDialogLayout(3).window;
+        auto beside = [&](const Image& a, const Image& b) {
+            long n = 0;
+            for (i32 y = 0; y < std::min(a.h, b.h); ++y)
+                for (i32 x = w.right + 1; x < std::min(a.w, b.w); ++x)
+                    n += (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
+            return n;
+        };
+        EXPECT_GT(beside(dialog, menu), 20000);   // eleven icon entries
+        EXPECT_GT(beside(chosen, stepper), 3000);  // the stepper's window
+    }
+    // The single-stage dialogs opened (their windows 496 pixels wide over
+    // the view) and, left with Esc, deleted no stage path.
+    {
+        Image before, rough, finish;
+        ASSERT_TRUE(LoadPng(RunPath("exported.png"), before));
+        ASSERT_TRUE(LoadPng(RunPath("roughing-dialog.png"), rough));
+        ASSERT_TRUE(LoadPng(RunPath("finishing-dialog.png"), finish));
+        const TButtonRec w = StageDialogLayout(1).window;
+        auto inside = [&](const Image& a, const Image& b) {
+            long n = 0;
+            for (i32 y = w.top; y <= w.bottom; ++y)
+                for (i32 x = w.left; x <= w.right; ++x) n += (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
+            return n;
+        };
+        EXPECT_GT(inside(before, rough), 40000);
+        EXPECT_GT(inside(before, finish), 40000);
+        // The two titles differ.
+        EXPECT_GT(inside(rough, finish), 0);
+    }
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(MrNow.cancelled[std::size_t(n)], MrNow.paths[std::size_t(n)]) << n;
+        if (n != 1) EXPECT_GT(MrNow.paths[std::size_t(n)].size(), 1000u) << n;
+    }
     // The strategy menu and the stepper set stage 3.
     EXPECT_EQ(test::Val(MrNow.stored.stage[2].letter), 'B');
     EXPECT_FLOAT_EQ(test::Val(MrNow.stored.stage[2].pathAngle), 0.0f);

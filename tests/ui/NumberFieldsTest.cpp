@@ -7,6 +7,9 @@
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/CharCells.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
 #include "support/Recorders.h"
 #include "support/ViewSetup.h"
@@ -265,6 +268,32 @@ TEST_F(NumberFieldsTest, LetterFieldTakesAllowedLetters) {
         EXPECT_EQ(letter, c.letter);
         EXPECT_EQ(result, c.result);
     }
+}
+
+TEST_F(NumberFieldsTest, MarkFieldTakesNoLetterAndEndsOnARedraw) {
+    struct Case {
+        std::string script;
+        TFieldResult result;
+    } cases[] = {
+        {"key b\nkey Enter", 2},
+        {"key F2", 9},
+        // The window painted: the view redrawn, the field ends at once.
+        {"paint", 3},
+    };
+    AcquireDrawDC();
+    const u8 kind = ViewKind;
+    ViewKind = 0;  // a view to paint
+    PaintRedrawHook = [] { RedrawRequest = 2; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        RedrawRequest = 0;
+        TFieldResult result = 0;
+        Script("polls 20\n" + c.script + "\n");
+        WaitOnMarkField('B', 10, 5, result);
+        EXPECT_EQ(result, c.result);
+    }
+    RedrawRequest = 0;
+    ViewKind = kind;
 }
 
 TEST_F(NumberFieldsTest, ChoiceFieldSelectsByLetterAndStaysOpen) {

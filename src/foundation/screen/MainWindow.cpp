@@ -22,6 +22,7 @@ PaintHook BeforePaintHook = nullptr;
 PaintHook PaintRedrawHook = nullptr;
 PaintHook ResizeLayoutHook = nullptr;
 bool MainWindowReactivated = false;
+u32 ViewPaints = 0;
 MessageFilter ModalMessageFilter = nullptr;
 
 namespace {
@@ -193,6 +194,7 @@ void MainWindowPaint() {
         SetBkColorCode(260);
         SetBkOpaque(false);
         RedrawRequest = 0;
+        ++ViewPaints;
         if (PaintRedrawHook) PaintRedrawHook();
         DrawDC = saved;
         ResetViewPort();
@@ -210,6 +212,7 @@ void InitMainWindow() {
     MouseX = MouseY = 0;
     WheelDelta = 0;
     MainWindowReactivated = false;
+    ViewPaints = 0;
     ModalMessageFilter = nullptr;
     gPosted.clear();
     gResizePending = false;

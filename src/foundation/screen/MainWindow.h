@@ -27,6 +27,10 @@ extern PaintHook BeforePaintHook;  // closes pop-ups whose saved backgrounds wou
 extern PaintHook PaintRedrawHook;  // redraws the current view
 extern PaintHook ResizeLayoutHook;  // lays the screen out for a new client size
 extern bool MainWindowReactivated;  // the window got the focus back since last cleared
+// The paints of the view so far: a window that stands over the view (and
+// runs menus or dialogs of its own, which take the redraw flag) sees by it
+// that the view was drawn anew under it.
+extern u32 ViewPaints;
 extern MessageFilter ModalMessageFilter;  // nullptr while no modal window runs
 
 void InitMainWindow();

@@ -17,7 +17,8 @@ L0 + (s - L0) * seg / (seg + 0.002) (for a single segment s * T / (T +
 same fraction, the direction is the segment's angle in 0 .. 2 pi (+x gives
 2 pi). Output: one line "x y z direction" per point.
 
-bump: each stamp line "x y ex ey base"; the profile file "length step end"
+bump: each stamp line "x y ex ey base [profile]" (a stamp's own profile
+file where its height follows the path's z); the profile file "length step end"
 and then the samples. For every grid point of a row whose scan line y' =
 row y + 0.1 dy lies within ey of the stamp (|y' - y| <= ey), in the columns
 round((x -+ w - x0) / dx), w = ex cos(asin((y' - y) / ey)): u = (column x -
@@ -131,10 +132,14 @@ def scan_rows(rows, dy, y0, top, bottom):
 
 def bump(spec, stamps, profile, out):
     rows, cols, dx, dy, dz, x0, y0 = grid(spec)
-    length, step, _, S = read_profile(profile)
+    common = read_profile(profile)
     layer = np.full((rows, cols), UNSET, dtype=np.int32)
     for line in open(stamps).read().strip().split('\n'):
-        x, y, ex, ey, base = [float(t) for t in line.split()]
+        fields = line.split()
+        x, y, ex, ey, base = [float(t) for t in fields[:5]]
+        # A sixth field names the stamp's own profile (a height that follows
+        # the path point's z).
+        length, step, _, S = read_profile(fields[5]) if len(fields) > 5 else common
         for yp, row in scan_rows(rows, dy, y0, y + ey, y - ey):
             d = yp - y
             if abs(d) > ey:
