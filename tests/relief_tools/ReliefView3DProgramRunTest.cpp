@@ -1,0 +1,197 @@
+// The 3D relief view in scripted runs of the whole program. The surface view
+// (1747) opened from the relief workspace's icons starts turning: a drag
+// turns the hemisphere, the right button ends the turning; the seven preset
+// views are chosen from the view's own menu, the settings dialog changes the
+// resolution and the background; Esc leaves, and the working relief is the
+// user's byte for byte. The wire grid (1748) and the stage paths (1201) open
+// the vector view the same way.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/base/CommandState.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
+#include "platform/ImageFiles.h"
+#include "relief/LevelCurveCommands.h"
+#include "relief/ReliefTestFiles.h"
+#include "relief_tools/ReliefView3DDisplay.h"
+#include "relief_tools/View3DSettingsDialog.h"
+#include "relief_workspace/ReliefWorkspace.h"
+#include "shell/IconPanel.h"
+#include "shell/MainLoop.h"
+#include "shell/MenuBar.h"
+#include "shell/MenuFile.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
+#include "support/MenuScript.h"
+#include "support/Pixels.h"
+#include "support/ProgramRun.h"
+
+namespace quor {
+namespace {
+
+using test::ReliefFileBytes;
+using test::ReliefSpec;
+
+std::string V3At(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
+std::string V3Click(const TButtonRec& r) { return test::TapCentre(r) + "wait 300\n"; }
+
+int V3TabSlot(i16 set) {
+    for (int t = 1; t <= 5; ++t)
+        if ((*PanelEntries)[t].code == set) return t;
+    return 0;
+}
+// An entry of the 3D view's own menu list.
+std::string V3Entry(TCommandCode code) {
+    const auto lines = ReadMenuRecord(kView3DMenuSet);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (TCommandCode(lines[k].Number()) == code)
+            return test::Tap((MenuListRect.left + MenuListRect.right) / 2, MenuListRect.top + 17 * i32(k + 1) + 8) +
+                   "wait 400\n";
+    ADD_FAILURE() << "no entry " << code;
+    return "";
+}
+// The settings dialog: the list of field k opened by a click on its value,
+// entry e clicked.
+std::string V3DialogChoice(int k, int e) {
+    std::array<TParamField, kParamOutputRecord> f{};
+    TView3DRecord r{};
+    BuildView3DSettingsFields(f, r);
+    const TParamDialogLayout l = ParamDialogLayout(MessageText(kMsgView3DTitle, -39), f, 5, 1);
+    for (TParamField& p : f)
+        if (p.List) DisposePopupList(p.List);
+    const i32 row = l.firstRow + k - 1;
+    const i32 x = (l.valueColumn + 2) * 8, y = row * 16 + 8;
+    return test::Tap(x, y) + "wait 300\n" + test::Tap(x, (row + e) * 16 + 8) + "wait 300\n";
+}
+
+struct V3Seen {
+    std::string runDir, original, afterSurface, afterGrid;
+    TView3DRecord afterRecord{};
+    i32 cx = 0, cy = 0, left = 0, top = 0;
+    bool surfaceRan = false, gridRan = false;
+};
+V3Seen V3Now;
+
+std::string V3File(const std::string& name) {
+    std::ifstream f(V3Now.runDir + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void V3Session() {
+    RegisterCommandHandler(9944, 9945, [] { ReliefWorkspaceCommand(); });
+    RegisterReliefWorkspaceCommand(1747, 1747, [] {
+        V3Now.cx = (ViewLeft + ViewRight) / 2;
+        V3Now.cy = (ViewTop + ViewBottom) / 2;
+        V3Now.left = ViewLeft + 3;
+        V3Now.top = ViewTop + 3;
+        // In the view: the drag turns, the right button ends the turning.
+        const std::string c = V3At(V3Now.cx, V3Now.cy);
+        std::string s = "wait 1500\npng opened.png\nmove " + c + "\nwait 50\ndown left " + c + "\nwait 50\n";
+        for (int k = 1; k <= 6; ++k) s += "move " + V3At(V3Now.cx + 15 * k, V3Now.cy - 5 * k) + "\nwait 40\n";
+        s += "up left " + V3At(V3Now.cx + 90, V3Now.cy - 30) + "\nwait 1500\npng turned.png\n";
+        s += "click right " + c + "\nwait 500\n";
+        for (TCommandCode p = 1830; p <= 1836; ++p) s += V3Entry(p) + "wait 1200\npng preset-" + std::to_string(p) + ".png\n";
+        s += V3Entry(1092) + "wait 500\npng settings.png\n" + V3DialogChoice(5, 6) + V3DialogChoice(1, 1) +
+             "key F1\nwait 2500\npng yellow.png\nclick right " + c + "\nwait 300\nkey Esc\nwait 800\n";
+        s += "move 600 500\nwait 60\nkey Alt+V\nwait 300\nkey G\nwait 1500\npng wire-grid.png\nclick right " + c +
+             "\nwait 300\nkey Esc\nwait 800\nquit\n";
+        test::RunningBackend->AddScript(s);
+        ReliefSurfaceView3D();
+        V3Now.surfaceRan = true;
+        V3Now.afterSurface = V3File("RELAR0.TMR");
+        ReadParamRecord(kView3DRecord, &V3Now.afterRecord, i32(sizeof V3Now.afterRecord));
+    });
+    RegisterReliefWorkspaceCommand(1748, 1748, [] {
+        ShowReliefWireGrid();
+        V3Now.gridRan = true;
+        V3Now.afterGrid = V3File("RELAR0.TMR");
+    });
+    std::string s = "wait 2500\n";
+    const int tab = V3TabSlot(45);
+    ASSERT_NE(tab, 0);
+    s += V3Click(PanelSlots[std::size_t(tab - 1)]) + "wait 800\nmove 600 500\nwait 60\nkey Alt+V\nwait 300\nkey I\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(s));
+}
+
+class ReliefView3DRun : public test::ProgramRun {
+protected:
+    void Arrange() {
+        WriteParams(2, 0);
+        std::vector<i16> h(61 * 61, 0);
+        for (i32 r = 0; r < 61; ++r)
+            for (i32 c = 0; c < 61; ++c) {
+                const f64 x = c * 0.5 - 15.0, y = r * 0.5 - 15.0, q = 144.0 - x * x - y * y;
+                if (q > 0) h[std::size_t(r * 61 + c)] = i16(std::lround(std::sqrt(q) / 0.005));
+            }
+        V3Now = V3Seen{};
+        V3Now.original =
+            ReliefFileBytes(ReliefSpec{.rows = 61, .columns = 61, .zmax = 2400, .dx = 0.5f, .dy = 0.5f, .dz = 0.005f,
+                                       .name = "DOME"},
+                            h);
+        WriteAll(RunPath("RELAR0.TMR"), V3Now.original);
+        V3Now.runDir = RunDir();
+    }
+    Image Png(const std::string& name) {
+        Image img;
+        EXPECT_TRUE(LoadPng(RunPath(name), img)) << name;
+        return img;
+    }
+};
+
+TEST_F(ReliefView3DRun, SurfaceViewTurnedByMouseAndPresetsSettingsChangedReliefKept) {
+    Arrange();
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = V3Session; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_TRUE(V3Now.surfaceRan) << log;
+    // The user's relief back byte for byte after the view.
+    EXPECT_EQ(V3Now.afterSurface, V3Now.original);
+    // The settings: background 6 (yellow), resolution 400, the model gone.
+    EXPECT_EQ(V3Now.afterRecord.background, 6);
+    EXPECT_EQ(V3Now.afterRecord.resolution1, 400);
+    EXPECT_EQ(V3Now.afterRecord.modelState, -1);
+    const Image opened = Png("opened.png"), turned = Png("turned.png");
+    const Image above = Png("preset-1830.png"), front = Png("preset-1833.png"), behind = Png("preset-1836.png");
+    const Image yellow = Png("yellow.png");
+    if (opened.w == 0 || yellow.w == 0) return;
+    const i32 cx = V3Now.cx, cy = V3Now.cy;
+    // From above the dome's top is lit grey in the middle of the view; the
+    // corner shows the background.
+    const u32 top = above.At(cx, cy) & 0xFFFFFF;
+    EXPECT_EQ(top >> 16, (top >> 8) & 0xFF);
+    EXPECT_GT(top & 0xFF, 40u);
+    EXPECT_NE(above.At(V3Now.left, V3Now.top) & 0xFFFFFF, top);
+    // The drag turned the model: the picture changed.
+    int changed = 0;
+    for (i32 y = cy - 100; y <= cy + 100; y += 5)
+        for (i32 x = cx - 100; x <= cx + 100; x += 5) changed += (opened.At(x, y) ^ turned.At(x, y)) & 0xFFFFFF ? 1 : 0;
+    EXPECT_GT(changed, 40);
+    // From the front the dome stands as a half disc: the picture differs from
+    // the view from above; from behind it is the same outline.
+    int frontDiff = 0;
+    for (i32 y = cy - 100; y <= cy + 100; y += 5)
+        for (i32 x = cx - 100; x <= cx + 100; x += 5) frontDiff += (above.At(x, y) ^ front.At(x, y)) & 0xFFFFFF ? 1 : 0;
+    EXPECT_GT(frontDiff, 40);
+    EXPECT_GT(test::CountColour(behind, behind.At(V3Now.left, V3Now.top), cx - 100, cy - 100, cx + 100, cy + 100), 100);
+    // The yellow background of the settings.
+    EXPECT_EQ(yellow.At(V3Now.left, V3Now.top) & 0xFFFFFF, 0xFCFF71u);
+    // The wire grid opens the vector view over the same relief.
+    EXPECT_TRUE(V3Now.gridRan) << log;
+    EXPECT_EQ(V3Now.afterGrid, V3Now.original);
+    const Image grid = Png("wire-grid.png");
+    if (grid.w == 0) return;
+    EXPECT_GT(test::CountColour(grid, grid.At(V3Now.left, V3Now.top), cx - 150, cy - 150, cx + 150, cy + 150),
+              100);
+    int lines = 0;
+    for (i32 x = cx - 150; x <= cx + 150; ++x) lines += (grid.At(x, cy) & 0xFFFFFF) != (grid.At(V3Now.left, V3Now.top) & 0xFFFFFF);
+    EXPECT_GT(lines, 3);
+}
+
+}  // namespace
+}  // namespace quor
