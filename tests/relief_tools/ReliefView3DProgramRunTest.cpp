@@ -7,6 +7,7 @@
 // the vector view the same way.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include "relief_tools/ReliefView3DDisplay.h"
 #include "relief_tools/View3DSettingsDialog.h"
 #include "relief_workspace/ReliefWorkspace.h"
+#include "foundation/files/VectorRecords.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
@@ -74,7 +76,7 @@ std::string V3DialogChoice(int k, int e) {
 struct V3Seen {
     std::string runDir, original, afterSurface, afterGrid;
     TView3DRecord afterRecord{};
-    i32 cx = 0, cy = 0, left = 0, top = 0;
+    i32 cx = 0, cy = 0, left = 0, top = 0, right = 0, bottom = 0;
     bool surfaceRan = false, gridRan = false;
 };
 V3Seen V3Now;
@@ -91,6 +93,8 @@ void V3Session() {
         V3Now.cy = (ViewTop + ViewBottom) / 2;
         V3Now.left = ViewLeft + 3;
         V3Now.top = ViewTop + 3;
+        V3Now.right = ViewRight - 3;
+        V3Now.bottom = ViewBottom - 3;
         // In the view: the drag turns, the right button ends the turning.
         const std::string c = V3At(V3Now.cx, V3Now.cy);
         std::string s = "wait 1500\npng opened.png\nmove " + c + "\nwait 50\ndown left " + c + "\nwait 50\n";
@@ -101,6 +105,9 @@ void V3Session() {
         s += V3Entry(1092) + "wait 500\npng settings.png\n" + V3DialogChoice(5, 6) + V3DialogChoice(1, 1) +
              "key F1\nwait 2500\npng yellow.png\nclick right " + c + "\nwait 300\nkey Esc\nwait 800\n";
         s += "move 600 500\nwait 60\nkey Alt+V\nwait 300\nkey G\nwait 1500\npng wire-grid.png\nclick right " + c +
+             "\nwait 300\nkey Esc\nwait 800\n";
+        // The stage paths (1201 of the milling menu) in the vector view.
+        s += "move 600 500\nwait 60\nkey Alt+M\nwait 300\nkey K\nwait 1500\npng stage-paths.png\nclick right " + c +
              "\nwait 300\nkey Esc\nwait 800\nquit\n";
         test::RunningBackend->AddScript(s);
         ReliefSurfaceView3D();
@@ -137,6 +144,20 @@ protected:
                             h);
         WriteAll(RunPath("RELAR0.TMR"), V3Now.original);
         V3Now.runDir = RunDir();
+        // Stage paths made by the relief milling: a zig-zag over the dome at
+        // depths below its top.
+        std::vector<TVectorRecord> paths;
+        for (int k = 0; k < 12; ++k) {
+            const f32 y = 2.0f + 2.2f * k;
+            paths.push_back({11, 1, y, 0});
+            for (int i = 1; i <= 14; ++i) paths.push_back({12, 2.0f * i, y, 0.4f * f32(k % 4)});
+        }
+        std::string pathBytes(paths.size() * sizeof(TVectorRecord), '\0');
+        std::memcpy(pathBytes.data(), paths.data(), pathBytes.size());
+        WriteAll(RunPath("PLayer0.TMP"), pathBytes);
+        std::string par = ReadAll(RunPath("QUOR.PAR"));
+        par[std::size_t(ParamRecordOffset(5) + kStagePathsFromReliefByte)] = 1;
+        WriteAll(RunPath("QUOR.PAR"), par);
     }
     Image Png(const std::string& name) {
         Image img;
@@ -191,6 +212,14 @@ TEST_F(ReliefView3DRun, SurfaceViewTurnedByMouseAndPresetsSettingsChangedReliefK
     int lines = 0;
     for (i32 x = cx - 150; x <= cx + 150; ++x) lines += (grid.At(x, cy) & 0xFFFFFF) != (grid.At(V3Now.left, V3Now.top) & 0xFFFFFF);
     EXPECT_GT(lines, 3);
+    // The stage paths drawn as lines on the view's background.
+    const Image stage = Png("stage-paths.png");
+    if (stage.w == 0) return;
+    const u32 back = stage.At(V3Now.left, V3Now.top) & 0xFFFFFF;
+    int drawn = 0;
+    for (i32 y = V3Now.top; y < V3Now.bottom; y += 2)
+        for (i32 x = V3Now.left; x < V3Now.right; x += 2) drawn += (stage.At(x, y) & 0xFFFFFF) != back;
+    EXPECT_GT(drawn, 200) << log;
 }
 
 }  // namespace
