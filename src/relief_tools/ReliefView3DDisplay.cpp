@@ -505,7 +505,14 @@ namespace {
 void Rv3Run(i16 mode, i16 resumeMode) {
     const TExtent2D callerView = ViewBox;
     const i16 callerSet = CurrentMenuSet;
-    SuspendDrawingView();
+    // From the drawing the drawing's view is put aside; from inside another
+    // workspace (the relief, projection or stamp workspace) that workspace
+    // keeps its own state and selection, and gets its menu and view back.
+    const bool fromDrawing = DrawingWorkspaceActive != 0 && ViewContext == 0;
+    if (fromDrawing) SuspendDrawingView();
+    // Clicks into the view select nothing while the view is open.
+    const u16 callerContext = ViewContext;
+    ViewContext = 1;
     View3DMode = mode;
     View3DModelStale = 1;
     CamError = 0;
@@ -541,8 +548,12 @@ void Rv3Run(i16 mode, i16 resumeMode) {
     WriteView3DRecord(r);
     WaitMouseRelease();
     RestoreToolBar();
-    SelectMenu(callerSet);
-    ResumeDrawingView(resumeMode);
+    ViewContext = callerContext;
+    if (fromDrawing) {
+        ResumeDrawingView(resumeMode);
+    } else {
+        SelectMenu(callerSet);
+    }
     ZoomToBox(callerView);
     // Leaving the view is no command for the caller; quitting the program is.
     CurrentCommand = ended == kRv3Quit ? kRv3Quit : TCommandCode(0);
