@@ -199,10 +199,11 @@ void Rv3ViewCommand(i16 command) {
             SelectionExtent(selection);
             for (const TExtent2D* e : {&layers, &selection}) {
                 if (!(e->min.x <= e->max.x && e->min.y <= e->max.y)) continue;
-                cube.min.x = std::min(cube.min.x, e->min.x);
-                cube.min.y = std::min(cube.min.y, e->min.y);
-                cube.max.x = std::max(cube.max.x, e->max.x);
-                cube.max.y = std::max(cube.max.y, e->max.y);
+                const f32 x0 = cube.min.x, y0 = cube.min.y, x1 = cube.max.x, y1 = cube.max.y;
+                cube.min.x = std::min(x0, f32(e->min.x));
+                cube.min.y = std::min(y0, f32(e->min.y));
+                cube.max.x = std::max(x1, f32(e->max.x));
+                cube.max.y = std::max(y1, f32(e->max.y));
             }
         }
         Rv3ZoomToCube(cube);

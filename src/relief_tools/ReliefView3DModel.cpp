@@ -18,6 +18,10 @@
 
 namespace quor {
 
+namespace {
+constexpr f32 kQuadFarLimit = 1.0e7f;  // mm
+}  // namespace
+
 i16 View3DMode = 0;
 u8 View3DModelStale = 0;
 TRecordBuffer View3DVectors;
@@ -192,15 +196,22 @@ bool MakeSurfaceGrid(TReliefRaster& grid, i32 n, const TExtent3D& cube, f32 minR
 void RasteriseQuad(TReliefRaster& grid, TQuadRecord quad, const TVectorRecord& centre, f32 wixy, f32 wiyz,
                    f32 wixz) {
     for (TVectorRecord& c : quad.corner) {
-        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.value)) return;
-        RotatePoint3D(c.x, c.y, c.value, centre, wixy, wiyz, wixz);
+        f32 x = c.x, y = c.y, z = c.value;
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return;
+        RotatePoint3D(x, y, z, centre, wixy, wiyz, wixz);
+        // Far beyond any plate (a damaged file): no cell of the view.
+        if (!(std::fabs(x) < kQuadFarLimit && std::fabs(y) < kQuadFarLimit && std::fabs(z) < kQuadFarLimit)) return;
+        c.x = x;
+        c.y = y;
+        c.value = z;
     }
     const TReliefHeader& h = grid.header;
     const i32 rows = grid.Rows();
     f32 top = quad.corner[0].y, bottom = top;
     for (const TVectorRecord& c : quad.corner) {
-        top = std::max(top, c.y);
-        bottom = std::min(bottom, c.y);
+        const f32 y = c.y;
+        top = std::max(top, y);
+        bottom = std::min(bottom, y);
     }
     const f64 rTop = std::floor((f64(top) - h.y0) / h.dy), rBottom = std::ceil((f64(bottom) - h.y0) / h.dy);
     const i32 first = i32(std::min(rTop, f64(rows - 1)));

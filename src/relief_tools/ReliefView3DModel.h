@@ -70,7 +70,8 @@ f32 WrapView3DAngle(f32 degrees);
 bool MakeSurfaceGrid(TReliefRaster& grid, i32 n, const TExtent3D& cube, f32 minRange);
 // Rotates the quad's corners about the centre and scan-converts it into the
 // grid (memory row r at y0 + r dy), keeping the higher value at every cell.
-// A quad with a corner that is not a number is skipped.
+// A quad with a corner that is not a number, or one turned beyond
+// 10 km, is skipped.
 void RasteriseQuad(TReliefRaster& grid, TQuadRecord quad, const TVectorRecord& centre, f32 wixy, f32 wiyz,
                    f32 wixz);
 // Every whole record of a quad file, read 20000 at a time; Esc (confirmed)

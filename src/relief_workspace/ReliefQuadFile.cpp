@@ -68,8 +68,9 @@ bool WriteReliefQuadFile(const TReliefRaster& raster, std::string_view fileName,
             q.corner[2] = {12, x1, yLower, zOf(b1)};
             q.corner[3] = {12, x1, yUpper, zOf(a1)};
             for (const TVectorRecord& c : q.corner) {
-                extent.min.value = std::min(extent.min.value, c.value);
-                extent.max.value = std::max(extent.max.value, c.value);
+                const f32 z = c.value, low = extent.min.value, high = extent.max.value;
+                extent.min.value = std::min(low, z);
+                extent.max.value = std::max(high, z);
             }
             if (i32(w.buffer.size()) >= kQuadBufferQuads) w.Flush();
             w.buffer.push_back(q);

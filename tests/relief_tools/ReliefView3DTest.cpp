@@ -59,17 +59,21 @@ std::vector<i16> Rv3Steps(i32 rows, i32 columns, f32 dz) {
 }
 
 TEST_F(ReliefView3DModel, SurfacePicturesEqualANumpyZBufferFromAboveFrontAndBehind) {
-    struct Shape {
-        const char* name;
-        std::vector<i16> heights;
-    };
-    const f32 d = 0.5f, dz = 0.005f;
-    const Shape shapes[] = {{"hemisphere", Rv3Hemisphere(61, 61, d, dz)}, {"steps", Rv3Steps(61, 61, dz)}};
     struct Preset {
         i16 code;
         f32 wixz, wiyz, wixy;  // degrees
     };
-    const Preset presets[] = {{1830, 0, 0, 0}, {1833, 0, -90, 0}, {1836, 0, -90, 180}};
+    struct Shape {
+        const char* name;
+        std::vector<i16> heights;
+        std::vector<Preset> presets;
+    };
+    const f32 d = 0.5f, dz = 0.005f;
+    // The steps' flat tops stand edge-on from the front: they are seen from
+    // above and at the slanted presets.
+    const Shape shapes[] = {
+        {"hemisphere", Rv3Hemisphere(61, 61, d, dz), {{1830, 0, 0, 0}, {1833, 0, -90, 0}, {1836, 0, -90, 180}}},
+        {"steps", Rv3Steps(61, 61, dz), {{1830, 0, 0, 0}, {1832, -45, -45, 0}, {1834, 45, -45, 0}}}};
     const i32 n = 160;
     for (const Shape& shape : shapes) {
         const std::string relief = RunPath("RELAR0.TMR");
@@ -82,7 +86,7 @@ TEST_F(ReliefView3DModel, SurfacePicturesEqualANumpyZBufferFromAboveFrontAndBehi
         ViewCubeOfExtent(extent, cube);
         const TVectorRecord centre{0, (extent.min.x + extent.max.x) / 2, (extent.min.y + extent.max.y) / 2,
                                    (extent.min.value + extent.max.value) / 2};
-        for (const Preset& p : presets) {
+        for (const Preset& p : shape.presets) {
             const f32 rad = f32(kRv3TestPi / 180.0);
             TReliefRaster grid;
             ASSERT_TRUE(MakeSurfaceGrid(grid, n, cube, dz));
@@ -195,15 +199,17 @@ TEST_F(ReliefView3DModel, ViewCubeResolutionsAndTheSettingsList) {
     TExtent3D cube{};
     ViewCubeOfExtent({{1, 0, 0, 0}, {5, 2, 4, 4}}, cube);
     const f32 r = 1.02f * std::sqrt(9.0f);
-    EXPECT_NEAR(cube.min.x, 1 - r, 1e-5f);
-    EXPECT_NEAR(cube.max.y, 2 + r, 1e-5f);
-    EXPECT_NEAR(cube.max.value, 2 + r, 1e-5f);
+    const f32 minX = cube.min.x, maxY = cube.max.y, maxZ = cube.max.value;
+    EXPECT_NEAR(minX, 1 - r, 1e-5f);
+    EXPECT_NEAR(maxY, 2 + r, 1e-5f);
+    EXPECT_NEAR(maxZ, 2 + r, 1e-5f);
     // The empty extent of an empty model: a point, never NaN.
     TExtent3D empty;
     InitExtent3D(empty);
     ViewCubeOfExtent(empty, cube);
-    EXPECT_EQ(cube.min.x, 0);
-    EXPECT_EQ(cube.max.value, 0);
+    const f32 pointX = cube.min.x, pointZ = cube.max.value;
+    EXPECT_EQ(pointX, 0);
+    EXPECT_EQ(pointZ, 0);
     for (const auto& [given, kept] : std::vector<std::pair<i16, i16>>{
              {0, 1000}, {399, 1000}, {400, 400}, {1600, 1600}, {1601, 1000}, {30000, 1000}, {-1, 1000}})
         EXPECT_EQ(CheckedView3DResolution(given), kept) << given;
@@ -218,7 +224,8 @@ TEST_F(ReliefView3DModel, ViewCubeResolutionsAndTheSettingsList) {
     // A flat model still gets a z step (one relief step of range).
     TReliefRaster grid;
     ASSERT_TRUE(MakeSurfaceGrid(grid, 400, {{1, 0, 0, 3}, {5, 10, 10, 3}}, 0.01f));
-    EXPECT_GT(grid.header.dz, 0);
+    const f32 gridDz = grid.header.dz;
+    EXPECT_GT(gridDz, 0);
     EXPECT_EQ(grid.Rows(), 400);
 }
 
