@@ -133,6 +133,12 @@ void RegenerateSurfaceModel(TView3DRecord& r) {
                     View3DQuadsOf(relief, r.fraction2, kQuadFileCoarse, coarse);
     r.extentMin = fine.min;
     r.extentMax = fine.max;
+    // The model turns about its middle; its box is the view cube.
+    TExtent3D cube{};
+    ViewCubeOfExtent(fine, cube);
+    r.centre = {0, (cube.min.x + cube.max.x) / 2, (cube.min.y + cube.max.y) / 2, (cube.min.value + cube.max.value) / 2};
+    r.boxMin = cube.min;
+    r.boxMax = cube.max;
     // A relief that gives no quads (all flat) is no model: nothing turns and
     // the view shows its background.
     r.modelState = ok && fine.min.value <= fine.max.value ? kView3DQuadModel : kView3DNoModel;

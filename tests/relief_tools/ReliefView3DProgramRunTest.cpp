@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,18 +60,12 @@ std::string V3Entry(TCommandCode code) {
     ADD_FAILURE() << "no entry " << code;
     return "";
 }
-// The settings dialog: the list of field k opened by a click on its value,
-// entry e clicked.
-std::string V3DialogChoice(int k, int e) {
-    std::array<TParamField, kParamOutputRecord> f{};
-    TView3DRecord r{};
-    BuildView3DSettingsFields(f, r);
-    const TParamDialogLayout l = ParamDialogLayout(MessageText(kMsgView3DTitle, -39), f, 5, 1);
-    for (TParamField& p : f)
-        if (p.List) DisposePopupList(p.List);
-    const i32 row = l.firstRow + k - 1;
-    const i32 x = (l.valueColumn + 2) * 8, y = row * 16 + 8;
-    return test::Tap(x, y) + "wait 300\n" + test::Tap(x, (row + e) * 16 + 8) + "wait 300\n";
+// The settings dialog by keys: the resolution list (open, at 1000) up to
+// 400, Tab through the three switches, the background list (at 1) down to
+// 6, F1.
+std::string V3DialogKeys() {
+    return "key Up\nkey Up\nkey Up\nwait 100\nkey Tab\nwait 100\nkey Tab\nwait 100\nkey Tab\nwait 100\nkey Tab\n"
+           "wait 200\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nwait 100\npng dialog-done.png\nkey F1\n";
 }
 
 struct V3Seen {
@@ -102,7 +97,7 @@ void V3Session() {
         s += "up left " + V3At(V3Now.cx + 90, V3Now.cy - 30) + "\nwait 1500\npng turned.png\n";
         s += "click right " + c + "\nwait 500\n";
         for (TCommandCode p = 1830; p <= 1836; ++p) s += V3Entry(p) + "wait 1200\npng preset-" + std::to_string(p) + ".png\n";
-        s += V3Entry(1092) + "wait 500\npng settings.png\n" + V3DialogChoice(5, 6) + V3DialogChoice(1, 1) +
+        s += V3Entry(1092) + "wait 500\npng settings.png\n" + V3DialogKeys() +
              "key F1\nwait 2500\npng yellow.png\nclick right " + c + "\nwait 300\nkey Esc\nwait 800\n";
         s += "move 600 500\nwait 60\nkey Alt+V\nwait 300\nkey G\nwait 1500\npng wire-grid.png\nclick right " + c +
              "\nwait 300\nkey Esc\nwait 800\n";
@@ -157,6 +152,10 @@ protected:
         WriteAll(RunPath("PLayer0.TMP"), pathBytes);
         std::string par = ReadAll(RunPath("QUOR.PAR"));
         par[std::size_t(ParamRecordOffset(5) + kStagePathsFromReliefByte)] = 1;
+        // The view's record: resolution 1000, the view's own background.
+        const i16 resolution = 1000, background = 1;
+        std::memcpy(par.data() + ParamRecordOffset(kView3DRecord) + 20, &resolution, 2);
+        std::memcpy(par.data() + ParamRecordOffset(kView3DRecord) + 124, &background, 2);
         WriteAll(RunPath("QUOR.PAR"), par);
     }
     Image Png(const std::string& name) {
@@ -174,51 +173,69 @@ TEST_F(ReliefView3DRun, SurfaceViewTurnedByMouseAndPresetsSettingsChangedReliefK
     // The user's relief back byte for byte after the view.
     EXPECT_EQ(V3Now.afterSurface, V3Now.original);
     // The settings: background 6 (yellow), resolution 400, the model gone.
-    EXPECT_EQ(V3Now.afterRecord.background, 6);
-    EXPECT_EQ(V3Now.afterRecord.resolution1, 400);
-    EXPECT_EQ(V3Now.afterRecord.modelState, -1);
+    const i16 background = V3Now.afterRecord.background, resolution = V3Now.afterRecord.resolution1,
+              model = V3Now.afterRecord.modelState;
+    EXPECT_EQ(background, 6);
+    EXPECT_EQ(resolution, 400);
+    EXPECT_EQ(model, -1);
     const Image opened = Png("opened.png"), turned = Png("turned.png");
     const Image above = Png("preset-1830.png"), front = Png("preset-1833.png"), behind = Png("preset-1836.png");
     const Image yellow = Png("yellow.png");
     if (opened.w == 0 || yellow.w == 0) return;
     const i32 cx = V3Now.cx, cy = V3Now.cy;
-    // From above the dome's top is lit grey in the middle of the view; the
-    // corner shows the background.
-    const u32 top = above.At(cx, cy) & 0xFFFFFF;
+    // The view's background: its most common colour.
+    const auto backOf = [&](const Image& img) {
+        std::map<u32, int> count;
+        for (i32 y = cy - 400; y <= cy + 400; y += 7)
+            for (i32 x = cx - 400; x <= cx + 400; x += 7) ++count[img.At(x, y) & 0xFFFFFF];
+        u32 best = 0;
+        int most = 0;
+        for (const auto& [colour, n] : count)
+            if (n > most) best = colour, most = n;
+        return best;
+    };
+    const auto differing = [&](const Image& a, const Image& b) {
+        int n = 0;
+        for (i32 y = cy - 100; y <= cy + 100; y += 5)
+            for (i32 x = cx - 100; x <= cx + 100; x += 5) n += ((a.At(x, y) ^ b.At(x, y)) & 0xFFFFFF) != 0;
+        return n;
+    };
+    // From above the dome's top is lit grey in the middle of the view (off
+    // the axes and the centre cross).
+    const u32 top = above.At(cx - 25, cy + 25) & 0xFFFFFF;
     EXPECT_EQ(top >> 16, (top >> 8) & 0xFF);
+    EXPECT_EQ(top & 0xFF, (top >> 8) & 0xFF);
     EXPECT_GT(top & 0xFF, 40u);
-    EXPECT_NE(above.At(V3Now.left, V3Now.top) & 0xFFFFFF, top);
+    EXPECT_NE(backOf(above), top);
     // The drag turned the model: the picture changed.
-    int changed = 0;
-    for (i32 y = cy - 100; y <= cy + 100; y += 5)
-        for (i32 x = cx - 100; x <= cx + 100; x += 5) changed += (opened.At(x, y) ^ turned.At(x, y)) & 0xFFFFFF ? 1 : 0;
-    EXPECT_GT(changed, 40);
-    // From the front the dome stands as a half disc: the picture differs from
-    // the view from above; from behind it is the same outline.
-    int frontDiff = 0;
-    for (i32 y = cy - 100; y <= cy + 100; y += 5)
-        for (i32 x = cx - 100; x <= cx + 100; x += 5) frontDiff += (above.At(x, y) ^ front.At(x, y)) & 0xFFFFFF ? 1 : 0;
-    EXPECT_GT(frontDiff, 40);
-    EXPECT_GT(test::CountColour(behind, behind.At(V3Now.left, V3Now.top), cx - 100, cy - 100, cx + 100, cy + 100), 100);
-    // The yellow background of the settings.
-    EXPECT_EQ(yellow.At(V3Now.left, V3Now.top) & 0xFFFFFF, 0xFCFF71u);
-    // The wire grid opens the vector view over the same relief.
+    EXPECT_GT(differing(opened, turned), 40);
+    // From the front and from behind the dome stands as a half disc above
+    // its base: grey inside, the background below the base.
+    EXPECT_GT(differing(above, front), 40);
+    for (const Image* side : {&front, &behind}) {
+        const u32 back = backOf(*side);
+        EXPECT_NE(side->At(cx - 25, cy - 60) & 0xFFFFFF, back);
+        EXPECT_EQ(side->At(cx - 25, cy + 200) & 0xFFFFFF, back);
+    }
+    // The yellow background of the settings around the dome.
+    EXPECT_GT(test::CountColour(yellow, 0xFCFF71u, cx - 400, cy - 400, cx + 400, cy + 400), 20000);
+    // The wire grid opens the vector view over the same relief: lines on the
+    // view's background.
     EXPECT_TRUE(V3Now.gridRan) << log;
     EXPECT_EQ(V3Now.afterGrid, V3Now.original);
     const Image grid = Png("wire-grid.png");
     if (grid.w == 0) return;
-    EXPECT_GT(test::CountColour(grid, grid.At(V3Now.left, V3Now.top), cx - 150, cy - 150, cx + 150, cy + 150),
-              100);
+    const u32 gridBack = backOf(grid);
     int lines = 0;
-    for (i32 x = cx - 150; x <= cx + 150; ++x) lines += (grid.At(x, cy) & 0xFFFFFF) != (grid.At(V3Now.left, V3Now.top) & 0xFFFFFF);
+    for (i32 x = cx - 200; x <= cx + 200; ++x) lines += (grid.At(x, cy) & 0xFFFFFF) != gridBack;
     EXPECT_GT(lines, 3);
     // The stage paths drawn as lines on the view's background.
     const Image stage = Png("stage-paths.png");
     if (stage.w == 0) return;
-    const u32 back = stage.At(V3Now.left, V3Now.top) & 0xFFFFFF;
+    const u32 back = backOf(stage);
     int drawn = 0;
-    for (i32 y = V3Now.top; y < V3Now.bottom; y += 2)
-        for (i32 x = V3Now.left; x < V3Now.right; x += 2) drawn += (stage.At(x, y) & 0xFFFFFF) != back;
+    for (i32 y = cy - 400; y <= cy + 400; y += 2)
+        for (i32 x = cx - 400; x <= cx + 400; x += 2) drawn += (stage.At(x, y) & 0xFFFFFF) != back;
     EXPECT_GT(drawn, 200) << log;
 }
 
