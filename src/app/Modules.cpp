@@ -119,6 +119,7 @@
 #include "relief/ReliefToolKit.h"
 #include "pictures/raster_photo/RasterCut.h"
 #include "projection/ProjectionWorkspace.h"
+#include "relief_tools/ReliefView3DModel.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "ui/Palettes.h"
 #include "ui/PromptStrip.h"
@@ -253,6 +254,7 @@ const ModuleEntry kModules[] = {
     {"ReliefDisplay", InitReliefDisplay, nullptr},
     {"ReliefToolKit", InitReliefToolKit, nullptr},
     {"ReliefWorkspace", InitReliefWorkspace, nullptr},
+    {"ReliefView3DModel", InitReliefView3DModel, InitReliefView3DModel},
     {"ProjectNames", InitProjectNames, nullptr},
     {"ProfileMenu", InitProfileMenu, InitProfileMenu},
     {"RasterCut", InitRasterCut, nullptr},

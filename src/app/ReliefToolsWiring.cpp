@@ -14,6 +14,9 @@
 #include "relief_tools/ReliefObjectMenus.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/ReliefView3DDisplay.h"
+#include "relief/LevelCurves.h"
+#include "shell/MainLoop.h"
 #include "relief_tools/SculptingMenu.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
@@ -42,6 +45,12 @@ void WireReliefTools() {
     RegisterReliefWorkspaceCommand(1733, 1733, ReliefObjectOrderCommand);
     RegisterReliefWorkspaceCommand(1734, 1734, ReliefObjectBrowserCommand);
     RegisterReliefWorkspaceCommand(1775, 1775, ReplaceObjectContoursCommand);
+
+    // The 3D view: the main loop's view of the current layer (1201, 1840),
+    // and the vector view the wire grid (1748) and the other workspaces call.
+    RegisterCommandHandler(1201, 1201, LayerView3DCommand);
+    RegisterCommandHandler(1840, 1840, LayerView3DCommand);
+    ReliefView3DServices.reliefView3D = ReliefView3D;
 
     // The line and cylinder tool of the relief core (1724 is its command).
     RegisterReliefObjectType(ptStreck, {.tool = ProfileSweepTool, .reEdit = nullptr, .reapply = ReapplySweepObject});

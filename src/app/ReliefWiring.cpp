@@ -167,8 +167,6 @@ void WireRelief() {
     ReliefViewServices.redraw = [](u8 mode) { Redraw("", mode); };
     RegisterReliefWorkspaceCommand(kLevelCurvesCommand, kLevelCurvesCommand, LevelCurvesMenu);
     RegisterReliefWorkspaceCommand(kReliefWireGridCommand, kReliefWireGridCommand, ShowReliefWireGrid);
-    // The wire grid is shown in the relief's 3D view, which is not built yet.
-    ReliefView3DServices.reliefView3D = [](const std::string&) { CommandNotAvailable(); };
     RegisterReliefWorkspaceCommand(kReliefFloodCommand, kReliefFloodCommand, ReliefFloodCommand);
     WireWholeReliefEdits();
     WireReliefViews();

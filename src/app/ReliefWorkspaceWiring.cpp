@@ -27,6 +27,7 @@
 #include "shell/SettingsMenu.h"
 #include "shell/ShellServices.h"
 #include "shell/StartServices.h"
+#include "relief_tools/ReliefView3DDisplay.h"
 #include "shell/TextViewer.h"
 #include "toolpath/ToolDialog.h"
 #include "toolpath/ToolLibraryCommands.h"
@@ -48,6 +49,9 @@ void WireDrawingWideCommands() {
     Row(1091, InfoScreen);
     Row(1092, ColourSettingsMenu);
     Row(1102, [] {});  // the row's redraw is the command
+    // The 3D views: the stage paths (guarded by the row) and the surface.
+    Row(1201, [] { ReliefView3D("PLayer"); });
+    Row(1747, ReliefSurfaceView3D);
     Row(1103, [] { Redraw(std::string(), 8); });
     Row(1105, [] { RedrawView(std::string(), LayoutLimits, kModeReliefSet); });
     Row(1106, [] { ZoomOutView(std::string(), kModeReliefSet); });

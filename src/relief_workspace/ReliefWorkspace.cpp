@@ -76,7 +76,7 @@ constexpr TReliefCommandRow kReliefRows[] = {
     {1114, 1114, "", 0},
     {1115, 1115, "", 0},
     {1116, 1116, "_DZBAER16", 0},
-    {1201, 1201, "_RCGRAFGRIDK", kRowGuarded},
+    {1201, 1201, "_RCGRAFGRIDK", kRowGuarded | kRowRedraw},
     {1202, 1202, "ProjNZoom", kRowGuarded},
     {1701, 1701, "", kRowRedraw},
     {1702, 1702, "UnDo", kRowRedraw},

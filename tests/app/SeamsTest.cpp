@@ -326,7 +326,7 @@ std::vector<SeamRow> ReliefViewRows() {
 
 std::vector<SeamRow> ReliefView3DRows() {
     return {
-        SEAM(ReliefView3DServices, reliefView3D, 17, "relief_tools/ReliefView3D"),
+        SEAM(ReliefView3DServices, reliefView3D, 17, nullptr),
     };
 }
 

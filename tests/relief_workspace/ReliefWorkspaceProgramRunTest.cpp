@@ -360,8 +360,8 @@ TEST_F(ReliefWorkspaceRun, ADamagedWorkingReliefIsKeptAsItsBackupAtEntry) {
 // its menu, 50 typed) and Undo brings it back; 1720 draws ten layers, then a
 // level curve picked on the dome's flank, then the same moved inward by two
 // grid steps in the chooser; the Relief views tab shows 1748, which writes
-// the wire grid and says its 3D view is not available. A scan picture
-// loaded before stays as it was.
+// the wire grid and shows it in the 3D view (left by the right button and
+// Esc). A scan picture loaded before stays as it was.
 struct RwLevelSeen {
     std::string before, flooded, undone, layers, outer, inner, gridFile, notAvailable;
     int levelRuns = 0;
@@ -412,7 +412,8 @@ void RwLevelSession() {
         s += levels + RwMenuEntryByKeys(3) + "key Enter\nwait 800\n";
         s += levels + RwMenuEntryByKeys(1) + "wait 400\n" + pick + RwChooserOk();
         s += levels + RwMenuEntryByKeys(1) + "wait 400\n" + pick + RwOffsetPlus() + RwOffsetPlus() + RwChooserOk();
-        s += "wait 400\n" + RwClick(RwSlot(Level.viewsTab)) + "wait 800\n" + RwClick(RwSlot(Level.grid)) + "wait 400\n";
+        s += "wait 400\n" + RwClick(RwSlot(Level.viewsTab)) + "wait 800\n" + RwClick(RwSlot(Level.grid)) + "wait 1500\n";
+        s += RwClick((ViewLeft + ViewRight) / 2, (ViewTop + ViewBottom) / 2, "right") + "wait 300\nkey Esc\nwait 800\n";
         s += RwClick(RwSlot(Level.viewsBack)) + "wait 400\n" + RwClick(RwSlot(Level.back)) + "wait 800\nquit\n";
         test::RunningBackend->AddScript(s);
     });
@@ -469,9 +470,9 @@ TEST_F(ReliefWorkspaceRun, TheLevelCommandsRunOneAfterTheOther) {
     ASSERT_TRUE(test::RunReliefOracle("relief_heights.py", "inside '" + RunPath("inner.txt") + "' '" +
                                                                RunPath("outer.txt") + "' '" + RunPath("inside.txt") + "'"));
     EXPECT_EQ(ReadAll(RunPath("inside.txt")), "1\n");
-    // 1748: the grid written, the 3D view not available yet.
+    // 1748: the grid written and shown in the 3D view.
     EXPECT_FALSE(Level.gridFile.empty());
-    EXPECT_NE(log.find("#1748 : " + Level.notAvailable), std::string::npos) << log;
+    EXPECT_EQ(log.find("#1748 : " + Level.notAvailable), std::string::npos) << log;
     // The scan picture untouched.
     EXPECT_EQ(ReadAll(RunPath(kRwScanPicture)), std::string(64, '\x5A'));
     EXPECT_EQ(Level.scanWidth, 64);

@@ -103,8 +103,11 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             const bool dentalOnly = n == 19 && (code == 3519 || code == 1105);
             // Nor does the radius body's axis flip (set 134).
             const bool radiusBodyOnly = n == 134 && code == 8721;
+            // Nor do the 3D view's turning and zoom entries (set 25), which
+            // only the view's loop reads.
+            const bool view3DOnly = n == 25;
             if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly ||
-                 radiusBodyOnly) &&
+                 radiusBodyOnly || view3DOnly) &&
                 line.PanelFlag() == '0')
                 continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
@@ -127,12 +130,13 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
     // runs. The table's relief codes that the relief loop has no row for
     // (1704, 1705, 1753, 1810, 1815, 1816, 1819) and the 3D relief view's
     // own commands (1830-1839), which only that view's loop reads. The
-    // table's scanner entries 8010 and 8013, which no routine runs.
+    // table's scanner entries 8010 and 8013, which no routine runs. 3312,
+    // the text store's append entry, is a line of that menu's own list.
     const std::set<int> offMenus{9927, 1370, 52,   53,   54,   82,   520,  860,  861,  1096, 1097, 1103,
                                         1104, 1108, 1116, 1297, 1310, 1353, 1405, 1901, 1902, 1903, 1904, 1910,
                                         1911, 1912, 2901, 2921, 3001, 3093, 3116, 3187, 6001, 6002, 6003, 6004,
                                         6005, 8622, 8760, 8917, 9997, 1704, 1705, 1753, 1810, 1815, 1816,
-                                        1819, 1830, 1831, 1832, 1833, 1834, 1835, 1836, 1837, 1838, 1839, 8010, 8013};
+                                        1819, 1830, 1831, 1832, 1833, 1834, 1835, 1836, 1837, 1838, 1839, 8010, 8013, 3312};
     for (int s = 1; s <= kFilledCommandSlots; ++s) {
         const int code = std::abs((*CommandTable)[s].code);
         if (offMenus.count(code)) continue;

@@ -176,10 +176,10 @@ TEST_F(ShellParts, DiskSpaceTestComparesBytesWithAMargin) {
 TEST_F(ShellParts, DispatchTableReachesHandlersAndThePlaceholder) {
     OpenMenuFile();
     // A command of a subsystem not built yet: logged, said in the strip.
-    CurrentCommand = 1201;
-    EXPECT_EQ(CommandHandlerOf(1201), &CommandNotAvailable);
+    CurrentCommand = 9929;
+    EXPECT_EQ(CommandHandlerOf(9929), &CommandNotAvailable);
     DispatchCommand(15);
-    EXPECT_NE(Log().find("#1201 : "), std::string::npos);
+    EXPECT_NE(Log().find("#9929 : "), std::string::npos);
     EXPECT_NE(Log().find("not available yet"), std::string::npos);
     // Codes the loop's table does not name answer with the placeholder too;
     // leaving the drawing workspace says where the user is; 0 is no command.

@@ -1,0 +1,104 @@
+// The 3D relief view's surface picture of a 2000 x 2000 relief (0.05 mm
+// grid, a wavy surface) at the resolutions 1000 and 1600: one frame is the
+// relief resampled to the view's point fraction, the quad file written, the
+// quads turned (the preset from the front left) and scan-converted into the
+// n x n grid, and the grid lit; ms per frame. Beside it the numpy peer
+// (relief_view3d_peer.py): the same resampled grid's corner points turned
+// and kept highest per cell, and lit, timed by itself.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ScratchDir.h"
+#include "app/Modules.h"
+#include "app/Wiring.h"
+#include "relief/ReliefGrid.h"
+#include "relief/ReliefRasters.h"
+#include "relief/ReliefTransforms.h"
+#include "relief_tools/ReliefView3DModel.h"
+#include "relief_workspace/ReliefQuadFile.h"
+
+namespace {
+
+using namespace quor;
+using quor::bench::ScratchDir;
+
+constexpr i32 kV3Side = 2000;
+constexpr f32 kV3Dx = 0.05f, kV3Dz = 0.001f;
+constexpr f32 kV3Turn = -0.785398163f;  // -45 degrees
+
+struct V3Run {
+    ScratchDir scratch;
+    V3Run() {
+        InitModules();
+        WireProgram();
+        TReliefHeader header{};
+        InitReliefHeader(header, kV3Side, kV3Side, 0, 30000, kV3Dx, kV3Dx, kV3Dz, 0, 0, 0, "BENCH");
+        u8 bytes[kReliefHeaderSize];
+        ReliefHeaderFileBytes(header, bytes);
+        std::ofstream out("RELAR0.TMR", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes), kReliefHeaderSize);
+        std::vector<i16> row(kV3Side);
+        for (i32 r = 0; r < kV3Side; ++r) {
+            for (i32 c = 0; c < kV3Side; ++c)
+                row[std::size_t(c)] = i16(15000 + 14000 * std::sin(c / 97.0) * std::cos(r / 71.0));
+            out.write(reinterpret_cast<const char*>(row.data()), 2 * kV3Side);
+        }
+    }
+    ~V3Run() { FinalModules(); }
+};
+
+void BM_View3DSurfaceFrame(benchmark::State& state) {
+    V3Run run;
+    const i32 n = i32(state.range(0));
+    const f32 fraction = ViewPointFraction(n, i64(kV3Side) * kV3Side);
+    f64 quads = 0;
+    for (auto _ : state) {
+        TReliefRaster raster;
+        LoadReliefRecord("RELAR0.TMR", raster);
+        if (fraction < 1.0f) ResampleFloatRelief(raster, fraction);
+        TExtent3D extent{};
+        WriteReliefQuadFile(raster, kQuadFileFine, extent, kQuadFlatTolerance);
+        TExtent3D cube{};
+        ViewCubeOfExtent(extent, cube);
+        const TVectorRecord centre{0, (extent.min.x + extent.max.x) / 2, (extent.min.y + extent.max.y) / 2,
+                                   (extent.min.value + extent.max.value) / 2};
+        TReliefRaster grid;
+        MakeSurfaceGrid(grid, n, cube, kV3Dz);
+        RasteriseQuadFile(kQuadFileFine, grid, centre, 0, kV3Turn, kV3Turn);
+        ReverseGridRows(grid);
+        ShadeSurfaceGrid(grid, kView3DLightX, kView3DLightY, kView3DLightZ);
+        benchmark::DoNotOptimize(grid.header.zmax);
+        quads = f64(raster.Rows() - 1) * f64(raster.Columns() - 1);
+    }
+    state.counters["quads"] = quads;
+}
+BENCHMARK(BM_View3DSurfaceFrame)->Arg(1000)->Arg(1600)->Unit(benchmark::kMillisecond);
+
+// The peer on the same relief: its own timing of the same steps.
+void BM_View3DSurfacePeer(benchmark::State& state) {
+    V3Run run;
+    const i32 n = i32(state.range(0));
+    const f32 fraction = ViewPointFraction(n, i64(kV3Side) * kV3Side);
+    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) + "/relief_view3d_peer.py' RELAR0.TMR " +
+                            std::to_string(n) + " " + std::to_string(f64(fraction));
+    for (auto _ : state) {
+        f64 s = -1;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            if (std::fscanf(p, "%lf", &s) != 1) s = -1;
+            pclose(p);
+        }
+        if (s < 0) {
+            state.SkipWithError("the peer did not run (python3 with numpy)");
+            return;
+        }
+        state.SetIterationTime(s);
+    }
+}
+BENCHMARK(BM_View3DSurfacePeer)->Arg(1000)->Arg(1600)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
