@@ -1,10 +1,12 @@
 // The projection core onto a cylinder trough: a source of 1,000,000 records
 // (short contours of lines across the axis) projected at a step of 0.01 mm,
-// in records read and written per second.
+// in records read and written per second; beside it the numpy peer
+// (cylinder_trough_peer.py) cutting and sampling the same segments.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "ScratchDir.h"
@@ -56,5 +58,29 @@ void BM_ProjectOntoTrough(benchmark::State& state) {
     state.counters["out/s"] = benchmark::Counter(f64(out), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ProjectOntoTrough)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The peer on the same source: its own timing of the projection.
+void BM_ProjectOntoTroughPeer(benchmark::State& state) {
+    bench::ScratchDir scratch;
+    WriteSource();
+    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) +
+                            "/cylinder_trough_peer.py' src.TMP 0.01 40 5 50";
+    f64 seconds = 0;
+    for (auto _ : state) {
+        f64 s = -1;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            if (std::fscanf(p, "%lf", &s) != 1) s = -1;
+            pclose(p);
+        }
+        if (s < 0) {
+            state.SkipWithError("the peer did not run (python3 with numpy)");
+            return;
+        }
+        seconds += s;
+        state.SetIterationTime(s);
+    }
+    state.counters["in/s"] = benchmark::Counter(f64(kSourceRecords) * f64(state.iterations()) / seconds);
+}
+BENCHMARK(BM_ProjectOntoTroughPeer)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
