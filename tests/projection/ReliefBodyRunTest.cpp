@@ -28,6 +28,7 @@
 #include "foundation/view/View.h"
 #include "platform/Image.h"
 #include "projection/PathView3DDisplay.h"
+#include "projection/ProjectionSeams.h"
 #include "projection/ProjectionServices.h"
 #include "projection/ProjectionSettings.h"
 #include "projection/ProjectionTestSupport.h"
