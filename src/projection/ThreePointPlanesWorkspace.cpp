@@ -7,6 +7,7 @@
 
 #include "commands/SelectionCopies.h"
 #include "drawing/IsoViewCommands.h"
+#include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/RealText.h"
@@ -226,6 +227,14 @@ bool PlanesCommand(TProjectionSettings& s, TCommandCode code) {
     case 1105:
     case 1106:
     case 1107: RedrawPlanesView(s); return true;
+    case 7926:
+        // The marks of the old and the new current layer change places.
+        EraseCurrentMarkers();
+        DrawOtherLayerSquares(s);
+        ChangeCurrentLayer(false);
+        DrawOtherLayerSquares(s);
+        DrawCurrentMarkers(s);
+        return true;
     case 8601: LoadPlanesCommand(s); return true;
     case 8602: SavePlanesCommand(s); return true;
     case 8620: ShowPlaneResult(false); return true;

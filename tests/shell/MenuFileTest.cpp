@@ -103,9 +103,9 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             const bool dentalOnly = n == 19 && (code == 3519 || code == 1105);
             // Nor does the radius body's axis flip (set 134).
             const bool radiusBodyOnly = n == 134 && code == 8721;
-            // Nor do the planes per layer's result views (set 132) and the
+            // Nor do the planes per layer's layer choice and result views (set 132) and the
             // ellipse body's steppers (set 136).
-            const bool planesOnly = n == 132 && (code == 8620 || code == 8621);
+            const bool planesOnly = n == 132 && (code == 8620 || code == 8621 || code == 7926);
             const bool ellipseOnly = n == 136 && (code == 8743 || code == 8744 || code == 8746 || code == 8747);
             if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly ||
                  radiusBodyOnly || planesOnly || ellipseOnly) &&
