@@ -15,7 +15,9 @@ usage: sloping_faces.py OUT QUERY...
   ellipse:FILE:XC,YC,H,RX,RY:OWN
       a trough (H > 0): inside the outline (dx k)^2 + dy^2 + (depth - OWN +
       c)^2 = RY^2 with k = RY / RX and c = RY - H, depth OWN outside;
-      answer: the largest violation and the count of points inside
+      a dome (H <= 0): RY - sqrt(RY^2 - q) (RY beyond), at most |H|, with
+      q = (dx k)^2 + dy^2; answer: the largest violation and the count of
+      points on the body (depth above OWN, or below the dome's top)
 OUT gets one answer per query, queries separated by a line "--".
 """
 import sys
@@ -66,6 +68,10 @@ def ellipse(path, spec, own):
     k, c = ry / rx, ry - h
     q = ((x - xc) * k) ** 2 + (y - yc) ** 2
     body = z - own
+    if h <= 0:
+        want = np.minimum(np.where(q < ry * ry, ry - np.sqrt(np.maximum(ry * ry - q, 0.0)), ry), abs(h))
+        worst = float(np.max(np.abs(body - want))) if len(z) else 0.0
+        return ["%.7f %d" % (worst, int(np.count_nonzero(want < abs(h))))]
     inside = body > 1e-6
     worst = 0.0
     if np.any(inside):
