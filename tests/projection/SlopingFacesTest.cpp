@@ -97,8 +97,8 @@ TEST_F(SlopingFaces, InclinedPlaneEdgeCases) {
     // Equal depths: no change across the layout, that depth everywhere.
     TLayerPlane flat = Plane(0, 0, 1.5f, 100, 0, 1.5f, 0, 50, 1.5f);
     ASSERT_TRUE(ComputePlane(flat, layout));
-    EXPECT_EQ(flat.widthChange, 0.0f);
-    EXPECT_EQ(flat.heightChange, 0.0f);
+    EXPECT_EQ(+flat.widthChange, 0.0f);
+    EXPECT_EQ(+flat.heightChange, 0.0f);
     TPlaneDepth d;
     ASSERT_TRUE(PlaneDepthOf(flat, layout, d));
     EXPECT_NEAR(PlaneDepthAt(d, 37, 12, 0.5), 2.0, 1e-6);
@@ -140,12 +140,12 @@ TEST_F(SlopingFaces, InclinedPlaneEdgeCases) {
     ASSERT_TRUE(ProjectOntoInclinedPlane("src.TMP", "out.TMP", 0.5f, d, {}, run));
     const auto got = GetRecords("out.TMP");
     ASSERT_EQ(got.size(), 6u);
-    EXPECT_EQ(got[0].x, 21.0f);
+    EXPECT_EQ(+got[0].x, 21.0f);
     EXPECT_EQ(+got[1].kind, 11);
     EXPECT_EQ(+got[2].kind, 12);
-    EXPECT_EQ(got[2].x, 10.0f);
+    EXPECT_EQ(+got[2].x, 10.0f);
     EXPECT_EQ(+got[3].kind, 11);
-    EXPECT_EQ(got[4].x, 20.0f);
+    EXPECT_EQ(+got[4].x, 20.0f);
     EXPECT_NEAR(got[4].value, 2.0f, 1e-6);
     EXPECT_NEAR(run.zMin, 2.0f, 1e-6);
     // Above the surface: the run's least depth tells (message 380).
@@ -189,7 +189,7 @@ TEST_F(SlopingFaces, PlaneFilesGoldenBytesRoundTripAndRefusals) {
     // 96 bytes: layers 0 and 1, the rest at the defaults.
     TProjectionSettings part{};
     ASSERT_TRUE(ReadPlaneBytes(bytes.substr(0, 96), part, layout));
-    EXPECT_EQ(LayerPlaneOf(part, 1).point[2].y, 13.0f);
+    EXPECT_EQ(+LayerPlaneOf(part, 1).point[2].y, 13.0f);
     const TLayerPlane def = DefaultLayerPlane(layout);
     EXPECT_EQ(std::memcmp(&def, reinterpret_cast<const u8*>(&part) + kLayerPlanesAt + 2 * 48, 48), 0);
 
@@ -215,13 +215,13 @@ TEST_F(SlopingFaces, PlaneTextLines) {
     // Read back: X 10, Y 20, Z 1.5; a Z that is no number keeps the depth.
     ASSERT_TRUE(ParsePlaneLine("L 3 P2: X=  10.000 Y=  20.000 Z=   1.500", s));
     TLayerPlane p = LayerPlaneOf(s, 3);
-    EXPECT_EQ(p.point[1].x, 10.0f);
-    EXPECT_EQ(p.point[1].y, 20.0f);
-    EXPECT_EQ(p.depth[1], 1.5f);
+    EXPECT_EQ(+p.point[1].x, 10.0f);
+    EXPECT_EQ(+p.point[1].y, 20.0f);
+    EXPECT_EQ(+p.depth[1], 1.5f);
     ASSERT_TRUE(ParsePlaneLine("L 3 P2: X=  11.000 Y=  20.000 Z=  abc   ", s));
     p = LayerPlaneOf(s, 3);
-    EXPECT_EQ(p.point[1].x, 11.0f);
-    EXPECT_EQ(p.depth[1], 1.5f);
+    EXPECT_EQ(+p.point[1].x, 11.0f);
+    EXPECT_EQ(+p.depth[1], 1.5f);
     // Ignored: a layer that does not read or lies outside 0..50, no P1..P3,
     // short or empty lines.
     const TProjectionSettings before = s;
@@ -270,13 +270,13 @@ TEST_F(SlopingFaces, LayersOnTheirOwnPlanesSortedByStation) {
     EXPECT_EQ(+all[end + 1].kind, 1) << "layer 2's block right after the end record";
 
     // An earlier run's result on station 14 goes; the blocks by station.
-    PutRecords(PLayerTmpName(14), {Rec(11, 1, 1), Rec(12, 2, 2, 1)});
+    PutRecords(RunPath("PLayer14.TMP"), {Rec(11, 1, 1), Rec(12, 2, 2, 1)});
     ASSERT_TRUE(DistributeResultByStation("VekAR1.TMP", nullptr, nullptr));
-    EXPECT_FALSE(Exists(RunPath(PLayerTmpName(14))));
-    const auto p0 = GetRecords(PLayerTmpName(0)), p15 = GetRecords(PLayerTmpName(15));
+    EXPECT_FALSE(Exists(RunPath("PLayer14.TMP")));
+    const auto p0 = GetRecords(RunPath("PLayer0.TMP")), p15 = GetRecords(RunPath("PLayer15.TMP"));
     ASSERT_FALSE(p0.empty());
     ASSERT_FALSE(p15.empty());
-    EXPECT_EQ(p0.front().value, f32(end + 1)) << "the block's count in its kind-1 record";
+    EXPECT_EQ(+p0.front().value, f32(end + 1)) << "the block's count in its kind-1 record";
     // Each layer's points on its own plane plus the tool depth.
     PutRecords("p0.TMP", p0);
     PutRecords("p15.TMP", p15);
@@ -300,7 +300,7 @@ TEST_F(SlopingFaces, StationBlocksBeyondTwoThousandFiveHundred) {
     ASSERT_EQ(blocks.size(), 2600u);
     EXPECT_EQ(blocks.back().first, 4 * 2599);
     EXPECT_EQ(blocks.back().station, 2599 % 3);
-    EXPECT_EQ(recs[4 * 2599].value, 4.0f);
+    EXPECT_EQ(+recs[4 * 2599].value, 4.0f);
 }
 
 TEST_F(SlopingFaces, SaddleIsTheSumOfTwoCylinders) {
@@ -347,7 +347,7 @@ TEST_F(SlopingFaces, SaddleIsTheSumOfTwoCylinders) {
                 EXPECT_NEAR(SaddleBodyDepth(b, 61.3, y), RadiusBodyDepth(a, 61.3, y) + RadiusBodyDepth(bb, 61.3, y),
                             1e-9);
         for (const TVectorRecord& r : GetRecords("out.TMP"))
-            if (r.kind == 155) EXPECT_EQ(r.x, 25.0f);
+            if (r.kind == 155) EXPECT_EQ(+r.x, 25.0f);
     }
 }
 
