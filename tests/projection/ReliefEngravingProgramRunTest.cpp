@@ -1,14 +1,16 @@
 // Engraving on a relief in a scripted run of the whole program, entered
 // from the Workspaces menu: in the projection workspace's relief body a
 // grey picture PIL made becomes the working relief (1755), the current
-// layer's contours are moved onto the relief's centre (8791, the sixth
-// way) and unrolled along a line (8798, automatic start); the auto
-// sequence (7911) lays the layer onto the relief with its step
-// "PROJAKTLAYRELIEF"; back in the workspace the results are shown in the
-// 3D path view (1202, dialog and zoom rectangle) and go out through the
-// export menu as a DIN/ISO program (9926), which LinuxCNC's interpreter
-// reads without error: every cutting point lies at the relief's bilinear
-// depth (numpy) plus the tool depth.
+// layer's contours are unrolled along a line (8798, automatic start),
+// moved onto the relief's centre (8791, the sixth way) and projected
+// (8718); out of the workspace the auto sequence (7911) lays the layer
+// onto the relief with its step "PROJAKTLAYRELIEF" (the script prepares
+// the source from the layer anew: the move, which acts on the workspace's
+// source, is not in it); back in the workspace the results are shown in
+// the 3D path view (1202, dialog and zoom rectangle) and go out through
+// the export menu as a DIN/ISO program (9926), which LinuxCNC's
+// interpreter reads without error: every cutting point lies at the
+// relief's bilinear depth (numpy) plus the tool depth.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,7 +28,6 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenAreas.h"
-#include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "projection/ProjectionSeams.h"
 #include "projection/ProjectionSettings.h"
@@ -106,9 +107,12 @@ void ArrangeEngraveRun() {
     ProjectionServices.showReliefCursorHeight = EngraveProbe;
     ShortString<255> folder(WorkDir + "pics\\");
     WriteParamRecord(10, &folder, 256);
-    // The current layer: two small letters' strokes.
-    PutRecords(gEngrave.dir + "Layer1.TMP", {Rec(11, 6, 6), Rec(10, 6, 10), Rec(10, 8, 10), Rec(10, 8, 8),
-                                             Rec(10, 6, 8), Rec(11, 10, 6), Rec(10, 11, 10), Rec(10, 12, 6)});
+    // The current layer: three small letters' strokes (more records than
+    // the script step's least source).
+    PutRecords(gEngrave.dir + "Layer1.TMP",
+               {Rec(11, 6, 6), Rec(10, 6, 10), Rec(10, 8, 10), Rec(10, 8, 8), Rec(10, 6, 8), Rec(11, 10, 6),
+                Rec(10, 11, 10), Rec(10, 12, 6), Rec(11, 14, 6), Rec(10, 14, 10), Rec(10, 16, 10), Rec(11, 14, 8),
+                Rec(10, 15.5f, 8), Rec(11, 14, 6), Rec(10, 16, 6), Rec(11, 10.5f, 8), Rec(10, 11.5f, 8)});
     CountLayerRecordsOf(1);
     MakeLayerCurrent(1);
     // Steps finer than any grid: the projection asks to raise them to the
@@ -145,11 +149,14 @@ void ArrangeEngraveRun() {
          "wait 300\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey End\n";
     for (int k = 0; k < 12; ++k) s += "key Back\n";
     s += "text 5\nkey Enter\nwait 50\nkey F1\nwait 600\n" + png + "relief-made.png\n";
-    // Onto the relief's centre, then unrolled along a line (automatic
-    // start and step, OK).
-    s += EngraveEntry(143, 8791) + ListEntryByKeys(6) + "wait 300\n" + png + "moved.png\n";
+    // Unrolled along a line (automatic start and step, OK), then onto the
+    // relief's centre, projected (the tool dialog's OK) and shown in the
+    // picture corner.
     s += EngraveEntry(143, 8798) + ListEntryByKeys(1) + "key J\nwait 300\nkey F1\nwait 800\n" + png +
          "unrolled.png\n";
+    s += EngraveEntry(143, 8791) + ListEntryByKeys(6) + "wait 300\n" + png + "moved.png\n";
+    s += EngraveEntry(143, 8718) + "wait 300\nkey F1\nwait 300\nanswer yes\nwait 1000\n" + png + "projected.png\n";
+    s += EngraveEntry(143, 8799) + "wait 500\n" + png + "projected-3d.png\n";
     s += EngraveEntry(143, 9900) + "wait 500\n" + EngraveEntry(31, 9998) + "wait 800\n";
     // The auto sequence's run: the script step lays the layer onto the
     // relief (the tool dialog's OK).
@@ -159,9 +166,9 @@ void ArrangeEngraveRun() {
     // dialog's OK, then the zoom rectangle over the view).
     s += test::BarMenuEntry('K', 37, 9931) + "wait 800\n";
     const TButtonRec ok = TurnViewButtonRect(12, false, false);
-    s += EngraveEntry(31, 1202) + "wait 300\n" + test::Tap((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2) +
-         "wait 500\n" + test::Tap(ViewLeft + 20, ViewTop + 20) + "wait 100\n" +
-         test::Tap(ViewRight - 20, ViewBottom - 20) + "wait 800\n" + png + "engraved-3d.png\n";
+    s += EngraveEntry(31, 1202) + "wait 300\n" + png + "view-dialog.png\n" + test::Tap((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2) +
+         "wait 500\n" + png + "view-drawn.png\n" + test::Tap(50, 870) + "wait 100\n" + test::Tap(270, 1015) + "wait 800\n" + png +
+         "engraved-3d.png\n";
     s += EngraveEntry(31, 1714);
     // The results as a DIN/ISO program.
     i32 ex = 0, ey = 0;
@@ -202,7 +209,8 @@ TEST_F(ReliefEngravingRun, PictureReliefUnrolledMovedProjectedAndExported) {
     for (const std::string& b : gEngrave.boxes) boxes += b + "\n";
     ASSERT_TRUE(gEngrave.probed) << log << boxes;
     for (const char* png :
-         {"relief-made.png", "moved.png", "unrolled.png", "script-projected.png", "engraved-3d.png", "engraving-left.png"})
+         {"relief-made.png", "unrolled.png", "moved.png", "projected.png", "script-projected.png", "engraved-3d.png",
+          "engraving-left.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
     TProjectionSettings s{};
     ReadParamRecord(kProjectionRecord, &s, kProjectionRecordBytes);
