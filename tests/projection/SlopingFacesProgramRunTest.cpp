@@ -1,13 +1,13 @@
 // Engraving on sloping faces, a saddle and a dome in a scripted run of the
 // whole program. Two drawing layers hold text strokes; in the projection
-// workspace (9931) the planes per layer (9932) get their points and depths
-// typed, layer 1's and, after the layer choice (7926), layer 2's; the
-// planes are saved as a .PSP file and loaded back, the two layers
-// projected (8718: the layer chooser's OK, the tool dialog's OK) and the
-// results exported (9926) as a DIN/ISO program, which rs274 reads without
-// an error: every cutting point lies on its layer's plane plus the tool
-// depth (numpy). Then the same text onto a saddle (9935) and an elliptic
-// dome (9936), each result held against numpy's closed form. The run's
+// workspace (9931) layer 1's text goes onto a saddle (9935) and an
+// elliptic dome (9936), each result held against numpy's closed form; then
+// the planes per layer (9932) get their points and depths typed, layer 1's
+// and, after the layer choice (7926), layer 2's; the planes are saved as a
+// .PSP file and loaded back, the two layers projected (8718: the layer
+// chooser's OK, the tool dialog's OK) and the results exported (9926) as a
+// DIN/ISO program, which rs274 reads without an error: every cutting point
+// lies on its layer's plane plus the tool depth (numpy). The run's
 // pictures: the planes' marks, the sketches and the shaded previews
 // (slopes-*.png in the run directory).
 #include <gtest/gtest.h>
@@ -78,6 +78,8 @@ std::vector<TVectorRecord> SlopesStrokes(f32 x0, f32 y0) {
             Rec(11, x0 + 20, y0), Rec(10, x0 + 26, y0 + 12), Rec(11, x0 + 20, y0 + 12), Rec(10, x0 + 26, y0)};
 }
 
+constexpr f32 kSlopesToolDepth = 0.2f;
+
 // Points and depths of the planes: layer 1, layer 2.
 const f32 kSlopesPlanes[2][9] = {{0, 0, 1, 100, 0, 2, 0, 60, 1.5f}, {0, 0, 0.5f, 100, 0, 0.5f, 0, 60, 3}};
 
@@ -121,7 +123,7 @@ void ArrangeSlopesRun() {
     for (int n : {1, 2}) {
         TToolRecord t{};
         GetTool(t, n);
-        t.FEt = 0.2f;
+        t.FEt = kSlopesToolDepth;
         t.FrK = 0;
         if (!(t.FrS > 0)) t.FrS = 0.1f;
         if (!(t.VXY > 0)) t.VXY = 1;
@@ -163,6 +165,15 @@ void ArrangeSlopesRun() {
     const TLayerChoiceLayout pick = LayoutLayerChoice(0, LayerCount, 0, ScreenWidth, ScreenHeight);
     const TLayerChoiceLayout tick = LayoutLayerChoice(7, LayerCount, 0, ScreenWidth, ScreenHeight);
     std::string b = "wait 2500\n" + test::BarMenuEntry('K', 37, 9931) + "wait 1000\n";
+    // The saddle and the dome of layer 1's text, sketched and shaded.
+    b += test::MenuListEntry(31, 9935) + "wait 500\n" + SlopesPng("saddle-sketch");
+    b += test::MenuListEntry(135, 8717) + "wait 800\n" + SlopesPng("saddle-shaded");
+    b += test::MenuListEntry(135, 8725) + "wait 300\nkey F1\nwait 1500\n" + SlopesPng("saddle-projected");
+    b += test::MenuListEntry(135, 9900) + "wait 500\n";
+    b += test::MenuListEntry(31, 9936) + "wait 500\n" + SlopesPng("dome-sketch");
+    b += test::MenuListEntry(136, 8717) + "wait 800\n" + SlopesPng("dome-shaded");
+    b += test::MenuListEntry(136, 8718) + "wait 300\nkey F1\nwait 1500\n" + SlopesPng("dome-projected");
+    b += test::MenuListEntry(136, 9900) + "wait 500\n";
     b += test::MenuListEntry(31, 9932) + "wait 500\n";
     b += SlopesPlaneEntries(0);
     b += test::MenuListEntry(132, 7926) + "wait 300\n" + test::TapCentre(pick.entries[2]) + "wait 300\n";
@@ -179,15 +190,7 @@ void ArrangeSlopesRun() {
     b += test::Tap(x, y) + "wait 500\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" +
          test::DinIsoSettingsOk() + test::TapCentre(FileDialogLayout().nameField) +
          "text SLOPES\nwait 20\nkey Enter\nwait 800\nkey Esc\nwait 500\n";
-    // The saddle and the dome of the same text, sketched and shaded.
-    b += test::MenuListEntry(31, 9935) + "wait 500\n" + SlopesPng("saddle-sketch");
-    b += test::MenuListEntry(135, 8717) + "wait 800\n" + SlopesPng("saddle-shaded");
-    b += test::MenuListEntry(135, 8725) + "wait 300\nkey F1\nwait 1500\n" + SlopesPng("saddle-projected");
-    b += test::MenuListEntry(135, 9900) + "wait 500\n";
-    b += test::MenuListEntry(31, 9936) + "wait 500\n" + SlopesPng("dome-sketch");
-    b += test::MenuListEntry(136, 8717) + "wait 800\n" + SlopesPng("dome-shaded");
-    b += test::MenuListEntry(136, 8718) + "wait 300\nkey F1\nwait 1500\n" + SlopesPng("dome-projected");
-    b += test::MenuListEntry(136, 9900) + "wait 500\n" + test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
+    b += test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(b));
 }
 
@@ -202,8 +205,6 @@ TEST_F(SlopingFacesRun, PlanesPerLayerSaddleAndDome) {
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_TRUE(Exists(RunPath("TWOPLANES.PSP"))) << log;
     EXPECT_EQ(ReadAll(RunPath("TWOPLANES.PSP")).size(), 2448u) << log;
-    TProjectionSettings s{};
-    ReadParamRecord(kProjectionRecord, &s, kProjectionRecordBytes);
 
     // The program: read by rs274; each layer's cutting points on its plane
     // plus the tool depth (layer 1 left of x 50, layer 2 right of it).
@@ -225,7 +226,7 @@ TEST_F(SlopingFacesRun, PlanesPerLayerSaddleAndDome) {
         PutRecords(RunPath(file), cuts[k]);
         std::string plane;
         for (int i = 0; i < 9; ++i) plane += (i ? "," : "") + std::to_string(kSlopesPlanes[k][i]);
-        const auto a = test::AskRecordOracle(RunDir(), {"plane:" + file + ":" + plane + ":" + std::to_string(s.depth)},
+        const auto a = test::AskRecordOracle(RunDir(), {"plane:" + file + ":" + plane + ":" + std::to_string(kSlopesToolDepth)},
                                              "sloping_faces.py");
         ASSERT_EQ(a.size(), 1u);
         ASSERT_EQ(a[0].size(), 1u);
