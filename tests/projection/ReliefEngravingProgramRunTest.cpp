@@ -129,7 +129,7 @@ void ArrangeEngraveRun() {
     PutTool(tool, 1);
     // The script the auto sequence runs, and its folder.
     {
-        std::ofstream ast(gEngrave.dir + "ENGRAVE.AST");
+        std::ofstream ast(gEngrave.dir + "LAYRELIEF.AST");
         ast << "%PROJAKTLAYRELIEF\n";
     }
     ShortString<255> astFolder(WorkDir);
@@ -160,7 +160,7 @@ void ArrangeEngraveRun() {
     s += EngraveEntry(143, 9900) + "wait 500\n" + EngraveEntry(31, 9998) + "wait 800\n";
     // The auto sequence's run: the script step lays the layer onto the
     // relief (the tool dialog's OK).
-    s += test::BarMenuEntry('K', 37, 7911) + "wait 300\n" + ListEntryByKeys(2) + PictureName("ENGRAVE.AST") +
+    s += test::BarMenuEntry('K', 37, 7911) + "wait 300\n" + ListEntryByKeys(2) + PictureName("LAYRELIEF.AST") +
          "wait 300\nkey F1\nwait 1500\n" + png + "script-projected.png\n";
     // Back in the workspace: the results in the 3D path view (1202: the
     // dialog's OK, then the zoom rectangle over the view).
