@@ -70,8 +70,8 @@ void SetupEllipseView(TProjectionSettings& s) {
     DrawBodyPicture(EllipseBodyPicture(s));
 }
 
-// 8741/8742: the centre typed or clicked; Esc or the right button keep it.
-void InputEllipseCentre(TProjectionSettings& s) {
+// 8741/8742 (the body's centre input): typed or clicked; Esc or the right button keep it.
+void InputEllipseBodyCentre(TProjectionSettings& s) {
     TPointInput p{};
     InputPoint(MessageText(kMsgEllipseCentrePrompt, -39), p);
     ClearPromptArea();
@@ -148,7 +148,7 @@ bool EllipseCommand(TProjectionSettings& s, TCommandCode code) {
     switch (code) {
     case 8718: ProjectEllipseSources(s, 0); return true;
     case 8741:
-    case 8742: InputEllipseCentre(s); return true;
+    case 8742: InputEllipseBodyCentre(s); return true;
     case 8743: InputEllipseValue(s, 0); return true;
     case 8744: InputEllipseValue(s, 1); return true;
     case 8746: InputEllipseValue(s, 2); return true;
