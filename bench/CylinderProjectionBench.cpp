@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "NumpyPeer.h"
 #include "ScratchDir.h"
 #include "foundation/files/VectorRecords.h"
 #include "projection/BodyProjection.h"
@@ -63,23 +64,10 @@ BENCHMARK(BM_ProjectOntoTrough)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_ProjectOntoTroughPeer(benchmark::State& state) {
     bench::ScratchDir scratch;
     WriteSource();
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) +
-                            "/cylinder_trough_peer.py' src.TMP 0.01 40 5 50";
-    f64 seconds = 0;
-    for (auto _ : state) {
-        f64 s = -1;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            if (std::fscanf(p, "%lf", &s) != 1) s = -1;
-            pclose(p);
-        }
-        if (s < 0) {
-            state.SkipWithError("the peer did not run (python3 with numpy)");
-            return;
-        }
-        seconds += s;
-        state.SetIterationTime(s);
-    }
-    state.counters["in/s"] = benchmark::Counter(f64(kSourceRecords) * f64(state.iterations()) / seconds);
+    bench::TimeNumpyPeer(state,
+                         "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) +
+                             "/cylinder_trough_peer.py' src.TMP 0.01 40 5 50",
+                         f64(kSourceRecords), "in/s");
 }
 BENCHMARK(BM_ProjectOntoTroughPeer)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
