@@ -342,12 +342,17 @@ TEST_F(SlopingFaces, SaddleIsTheSumOfTwoCylinders) {
         SetProjectionFieldF32(rb1, kRadiusHeightAt, c.hB);
         SetProjectionFieldF32(rb1, kRadiusAxisPosAt, 50);
         SetProjectionFieldByte(rb1, kRadiusAxisAt, 0);
-        if (PrepareRadiusBody(ra1, c.r > 0, a) && PrepareRadiusBody(rb1, c.r > 0, bb))
-            for (f64 y = 5; y < 45; y += 3.7)
+        if (PrepareRadiusBody(ra1, c.r > 0, a) && PrepareRadiusBody(rb1, c.r > 0, bb)) {
+            for (f64 y = 5; y < 45; y += 3.7) {
                 EXPECT_NEAR(SaddleBodyDepth(b, 61.3, y), RadiusBodyDepth(a, 61.3, y) + RadiusBodyDepth(bb, 61.3, y),
                             1e-9);
-        for (const TVectorRecord& r : GetRecords("out.TMP"))
-            if (r.kind == 155) EXPECT_EQ(+r.x, 25.0f);
+            }
+        }
+        for (const TVectorRecord& r : GetRecords("out.TMP")) {
+            if (r.kind == 155) {
+                EXPECT_EQ(+r.x, 25.0f);
+            }
+        }
     }
 }
 
