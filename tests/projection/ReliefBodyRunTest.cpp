@@ -167,6 +167,8 @@ TEST_F(ReliefBodyRun, TheFixedViewDrawsResultsAndSaysNothingWithout) {
     PutRecords(RunPath("PLayer0.TMP"), {Rec(11, 0, 0), Rec(12, 0, 0, 1), Rec(12, 20, 0, 3), Rec(12, 20, 10, 2)});
     View3DPaths(0x82);
     EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_GT(Changed(), 500) << "the paths and the extent's frame";
+    EXPECT_EQ(ViewProjectionState, 2);
     // The fixed view leaves the record as it was.
     TProjectionSettings after{};
     ReadProjectionSettings(after);

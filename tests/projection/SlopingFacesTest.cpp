@@ -301,6 +301,16 @@ TEST_F(SlopingFaces, StationBlocksBeyondTwoThousandFiveHundred) {
     EXPECT_EQ(blocks.back().first, 4 * 2599);
     EXPECT_EQ(blocks.back().station, 2599 % 3);
     EXPECT_EQ(+recs[4 * 2599].value, 4.0f);
+    // A block without its end record ends before the next path header, the
+    // last one at the end of the file.
+    std::vector<TVectorRecord> open = {Rec(1, 0, 0), Rec(157, 0, 0, 3), Rec(12, 1, 0, 1), Rec(1, 0, 0),
+                                       Rec(157, 0, 0, 4.6f), Rec(12, 2, 0, 1), Rec(12, 3, 0, 1)};
+    const auto cut = FindStationBlocks(open);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0].last, 2);
+    EXPECT_EQ(cut[1].first, 3);
+    EXPECT_EQ(cut[1].last, 6);
+    EXPECT_EQ(cut[1].station, 5);
 }
 
 TEST_F(SlopingFaces, SaddleIsTheSumOfTwoCylinders) {
