@@ -17,6 +17,10 @@ inline double NumpyPeerSeconds(const std::string& cmd) {
     double s = -1;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         if (std::fscanf(p, "%lf", &s) != 1) s = -1;
+        // The rest of its line read too: the peer ends without a broken pipe.
+        char rest[256];
+        while (std::fgets(rest, sizeof rest, p) != nullptr) {
+        }
         pclose(p);
     }
     return s;
