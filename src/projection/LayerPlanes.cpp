@@ -254,6 +254,29 @@ bool ParsePlaneLine(const std::string& line, TProjectionSettings& s) {
     return true;
 }
 
+int PartLayerOfName(const std::string& name) {
+    if (name.size() < 2) return -1;
+    const char a = name[0], b = name[1];
+    if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
+    const int n = (a - '0') * 10 + (b - '0');
+    return n < kLayerPlaneCount ? n : -1;
+}
+
+TPartsFolderPlan PlanPartsFolder(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    TPartsFolderPlan plan;
+    for (const std::string& name : names) {
+        const int layer = PartLayerOfName(name);
+        if (layer < 0) {
+            plan.skipped = name;
+            ++plan.skippedCount;
+        } else {
+            plan.loads.emplace_back(name, layer);
+        }
+    }
+    return plan;
+}
+
 std::vector<TVectorRecord> CloseGeneratedBlock(std::vector<TVectorRecord> records) {
     const TVectorRecord end = MakeRecord(9, 0, 0, 0);
     for (std::size_t i = 1; i < records.size(); ++i)

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/files/VectorRecords.h"
@@ -97,6 +98,18 @@ bool SavePlaneFile(const std::string& fileName, const TProjectionSettings& s);
 std::vector<std::string> PlaneTextLines(const TProjectionSettings& s, int highestLayer);
 // One line read back into its point; false when the line is ignored.
 bool ParsePlaneLine(const std::string& line, TProjectionSettings& s);
+
+// A parts folder: each part file goes into the layer its name's first two
+// characters read as (0..50); a name that reads as no layer, or as one
+// outside 0..50, is skipped. The names are taken sorted; loads is empty
+// when no part would load.
+int PartLayerOfName(const std::string& name);
+struct TPartsFolderPlan {
+    std::vector<std::pair<std::string, int>> loads;
+    std::string skipped;  // the last name skipped
+    int skippedCount = 0;
+};
+TPartsFolderPlan PlanPartsFolder(std::vector<std::string> names);
 
 // Layer n's file onto its plane, appended to output. A file without a tool
 // header gets one (layer n's tool with the record's depth and first tool

@@ -9,6 +9,9 @@
 #include "drawing/IsoViewCommands.h"
 #include "drawing/LayerCommands.h"
 #include "drawing/LayerQueries.h"
+#include "drawing/LayoutFittingCommands.h"
+#include "drawing/PartFiles.h"
+#include "drawing/UndoStore.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/FileChannels.h"
@@ -39,6 +42,7 @@
 #include "toolpath/LayerChoice.h"
 #include "toolpath/LayerChooserDialog.h"
 #include "toolpath/PathBlocks.h"
+#include "toolpath/PropertyStore.h"
 #include "ui/FileSelection.h"
 #include "ui/NumberFields.h"
 #include "ui/Palettes.h"
@@ -57,6 +61,11 @@ constexpr f32 kTppNoResult = 9999.0f;
 constexpr TCommandCode kTppBack = 9900;
 constexpr i16 kTppNoSnap = -3;
 constexpr i16 kMsgPlanesDepthPrompt = 241;
+constexpr i16 kMsgPlanesPartsQuestion = 1090, kMsgPlanesOverwrite = 122, kMsgPlanesPartSkipped = 17100,
+              kMsgPlanesNoLayerName = 1092, kMsgPlanesNoPlaneFile = 1089, kMsgPlanesLoaded = 1088;
+constexpr int kPlanePartsFolderRecord = 9;
+constexpr u8 kTppFileAttributes = 0x27;
+constexpr std::size_t kTppMostParts = 9999;
 
 // The smallest and largest depth of the last run (the module's life).
 f32 gTppLowest = kTppNoResult, gTppHighest = 0;
@@ -219,6 +228,54 @@ void ShowPlaneResult(bool rectangle) {
     if (ReadVectorRecords(kProjectionExportFile, records)) DrawShadedRecords(records);
 }
 
+// The names in a folder matching a pattern (at most 9999).
+std::vector<std::string> TppFolderNames(const std::string& folder, const std::string& pattern) {
+    std::vector<std::string> names;
+    TFindEntry search;
+    for (i32 r = FindFirstEntry(folder + pattern, kTppFileAttributes, search); r == 0 && names.size() < kTppMostParts;
+         r = FindNextEntry(search))
+        names.push_back(search.rec.Name);
+    FindCloseEntry(search);
+    return names;
+}
+
+// 8603: a folder of .TM1 parts, each into the layer its name begins with,
+// then the folder's plane file. The layers are emptied (after an undo
+// level) only when at least one part will load.
+void LoadPartsFolder(TProjectionSettings& s) {
+    if (!AskQuestion(TppMsg(kMsgPlanesPartsQuestion) + "\r\n" + TppMsg(kMsgPlanesOverwrite))) return;
+    std::string chosen;
+    SelectFile(TppFolder(kPlanePartsFolderRecord), ".TM1", TFileKind(10), TFileDialogMode(0), chosen);
+    if (chosen.empty()) return;
+    KeepTppFolder(kPlanePartsFolderRecord, chosen);
+    const std::string folder = FileDirOf(chosen);
+    const TPartsFolderPlan plan = PlanPartsFolder(TppFolderNames(folder, "*.TM1"));
+    if (!plan.loads.empty()) {
+        SaveUndoState(TUndoParts(kUndoAllLayers | kUndoProperties));
+        for (int n = 0; n <= LayerCount; ++n) CreateEmptyFile(LayerTmpName(n));
+        CreateEmptyFile(kPropertyStoreFile);
+        const u8 current = CurrentLayer;
+        for (const auto& [name, layer] : plan.loads) {
+            CurrentLayer = u8(layer);
+            LoadPartFile(folder + name, kPartInsert | kPartQuiet);
+            CountLayerRecordsOf(layer);
+        }
+        CurrentLayer = current;
+        for (int n = 0; n <= LayerCount; ++n) CountLayerRecordsOf(n);
+    }
+    if (plan.skippedCount > 0)
+        ShowInfo(TppMsg(kMsgPlanesPartSkipped) + "\r\n" + plan.skipped + "\r\n" + TppMsg(kMsgPlanesNoLayerName));
+    if (!plan.loads.empty()) FitLayoutToDrawing(true);
+    const std::vector<std::string> planes = TppFolderNames(folder, "*.PSP");
+    if (planes.empty()) {
+        ShowErrorNumber(u16(kMsgPlanesNoPlaneFile));
+    } else {
+        if (!LoadPlaneFile(folder + planes.front(), s, LayoutLimits)) ShowErrorNumber(u16(kMsgPlaneFileRefused));
+        else ShowPromptInfo(planes.front() + " " + TppMsg(kMsgPlanesLoaded));
+    }
+    RedrawPlanesView(s);
+}
+
 bool TppEsc() { return EscPressed(); }
 
 bool PlanesCommand(TProjectionSettings& s, TCommandCode code) {
@@ -237,6 +294,7 @@ bool PlanesCommand(TProjectionSettings& s, TCommandCode code) {
         return true;
     case 8601: LoadPlanesCommand(s); return true;
     case 8602: SavePlanesCommand(s); return true;
+    case 8603: LoadPartsFolder(s); return true;
     case 8620: ShowPlaneResult(false); return true;
     case 8621: ShowPlaneResult(true); return true;
     case 8701:

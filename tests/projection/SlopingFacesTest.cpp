@@ -313,6 +313,20 @@ TEST_F(SlopingFaces, StationBlocksBeyondTwoThousandFiveHundred) {
     EXPECT_EQ(cut[1].station, 5);
 }
 
+TEST_F(SlopingFaces, PartsFolderNamesGiveTheirLayers) {
+    // The first two characters as the layer; letters, a layer beyond 50 or
+    // a single digit are skipped (the last one named).
+    const TPartsFolderPlan plan = PlanPartsFolder({"03part.TM1", "abc.TM1", "55x.TM1", "00a.TM1", "7.TM1", "50z.TM1"});
+    ASSERT_EQ(plan.loads.size(), 3u);
+    EXPECT_EQ(plan.loads[0], std::make_pair(std::string("00a.TM1"), 0));
+    EXPECT_EQ(plan.loads[1], std::make_pair(std::string("03part.TM1"), 3));
+    EXPECT_EQ(plan.loads[2], std::make_pair(std::string("50z.TM1"), 50));
+    EXPECT_EQ(plan.skippedCount, 3);
+    EXPECT_EQ(plan.skipped, "abc.TM1");
+    // Only unreadable names: nothing would load, so nothing is emptied.
+    EXPECT_TRUE(PlanPartsFolder({"part.TM1", "x1.TM1"}).loads.empty());
+}
+
 TEST_F(SlopingFaces, SaddleIsTheSumOfTwoCylinders) {
     struct Case {
         f32 hA, hB, r;  // r: the corner radius of a corrected run
