@@ -11,6 +11,7 @@
 #include "drawing/LayerQueries.h"
 #include "drawing/LayoutFittingCommands.h"
 #include "drawing/PartFiles.h"
+#include "drawing/PositionReadoutCommands.h"
 #include "drawing/UndoStore.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/RealText.h"
@@ -25,6 +26,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
+#include "foundation/view/ViewDraw.h"
 #include "foundation/view/ViewFurniture.h"
 #include "projection/BodyFrameCommands.h"
 #include "projection/LayerPlanes.h"
@@ -296,6 +298,19 @@ bool PlanesCommand(TProjectionSettings& s, TCommandCode code) {
     case 8602: SavePlanesCommand(s); return true;
     case 8603: LoadPartsFolder(s); return true;
     case 8620: ShowPlaneResult(false); return true;
+    case 8622:
+        // The depth of a picked point of the result.
+        if (gTppLowest >= kTppNoResult || FileRecordCount(kProjectionExportFile) <= 0)
+            ShowErrorNumber(u16(kMsgBodyNoSource));
+        else
+            PathPositionReadout(kProjectionExportFile);
+        return true;
+    case 8708: {
+        // Another layer's file drawn for orientation.
+        i16 layer = i16(CurrentLayer);
+        if (PickLayer(layer)) DrawVectorFile(LayerTmpName(layer), kRopCopy, kTppOtherColour, 0);
+        return true;
+    }
     case 8621: ShowPlaneResult(true); return true;
     case 8701:
     case 8702:

@@ -105,7 +105,7 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             const bool radiusBodyOnly = n == 134 && code == 8721;
             // Nor do the planes per layer's layer choice and result views (set 132) and the
             // ellipse body's steppers (set 136).
-            const bool planesOnly = n == 132 && (code == 8620 || code == 8621 || code == 7926);
+            const bool planesOnly = n == 132 && (code == 8620 || code == 8621 || code == 7926 || code == 8708);
             const bool ellipseOnly = n == 136 && (code == 8743 || code == 8744 || code == 8746 || code == 8747);
             if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly ||
                  radiusBodyOnly || planesOnly || ellipseOnly) &&
