@@ -63,8 +63,9 @@ void EraseInclinedMarkers() {
 }
 
 // The sections: the right-hand column the depth along Y at the work
-// area's right edge, the top strip along X at its bottom edge, the corner
-// depths shifted so that the smallest is 0.
+// area's right edge filled and at its left edge as an outline, the top
+// strip along X at its bottom edge filled and at its top edge as an
+// outline; the corner depths shifted so that the smallest is 0.
 void DrawPlaneSections(const TProjectionSettings& s) {
     const TLayerPlane p = InclinedPlaneOf(s);
     if (p.defined == 0) {
@@ -80,7 +81,9 @@ void DrawPlaneSections(const TProjectionSettings& s) {
         return std::clamp(u, 0.0, 1.0) * wx + std::clamp(v, 0.0, 1.0) * wy - lowest;
     };
     DrawBodySection(gInclinedPanelY, true, [&](f32, f32 y) { return at(LayoutLimits.max.x, y); });
+    DrawBodySectionOutline(gInclinedPanelY, true, [&](f32, f32 y) { return at(LayoutLimits.min.x, y); });
     DrawBodySection(gInclinedPanelX, false, [&](f32 x, f32) { return at(x, LayoutLimits.min.y); });
+    DrawBodySectionOutline(gInclinedPanelX, false, [&](f32 x, f32) { return at(x, LayoutLimits.max.y); });
 }
 
 void SetupInclinedView(TProjectionSettings& s) {

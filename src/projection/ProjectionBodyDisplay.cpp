@@ -154,12 +154,12 @@ void ClearBodySection(const TSketchRect& r) {
     ResetViewPort();
 }
 
-void DrawBodySection(const TSketchRect& r, bool column, const TSketchDepth& depth) {
+namespace {
+
+// The section's surface line in the panel's pixels, two pixels a step.
+std::vector<gfx::Point> BodySectionLine(const TSketchRect& r, bool column, const TSketchDepth& depth) {
     const i32 w = r.right - r.left, ht = r.bottom - r.top;
-    if (w <= 0 || ht <= 0) return;
-    SetSketchViewport(r);
-    GdiFillRect(0, 0, w + 1, ht + 1, ViewGradientColor & 0xFFFFFF);
-    std::vector<gfx::Point> poly;
+    std::vector<gfx::Point> line;
     const f64 scale = ViewScaleX;
     auto at = [&](f64 d) {
         const f64 px = std::clamp(f64(kSectionMarginPx) + d * scale, -1e6, 1e6);
@@ -167,29 +167,49 @@ void DrawBodySection(const TSketchRect& r, bool column, const TSketchDepth& dept
     };
     if (column) {
         // World y upward, depth to the right.
-        poly.push_back({w, ht});
         for (i32 py = ht; py >= 0; py -= 2) {
             f32 wx = 0, wy = 0;
             ScreenToWorld(r.left, r.top + py, wx, wy);
-            poly.push_back({at(depth(wx, wy)), py});
+            line.push_back({at(depth(wx, wy)), py});
         }
-        poly.push_back({w, 0});
     } else {
         // World x to the right, depth downward.
-        poly.push_back({0, ht});
         for (i32 px = 0; px <= w; px += 2) {
             f32 wx = 0, wy = 0;
             ScreenToWorld(r.left + px, r.top, wx, wy);
-            poly.push_back({px, at(depth(wx, wy))});
+            line.push_back({px, at(depth(wx, wy))});
         }
-        poly.push_back({w, ht});
     }
+    return line;
+}
+
+}  // namespace
+
+void DrawBodySection(const TSketchRect& r, bool column, const TSketchDepth& depth) {
+    const i32 w = r.right - r.left, ht = r.bottom - r.top;
+    if (w <= 0 || ht <= 0) return;
+    SetSketchViewport(r);
+    GdiFillRect(0, 0, w + 1, ht + 1, ViewGradientColor & 0xFFFFFF);
+    std::vector<gfx::Point> poly;
+    poly.push_back(column ? gfx::Point{w, ht} : gfx::Point{0, ht});
+    for (const gfx::Point& p : BodySectionLine(r, column, depth)) poly.push_back(p);
+    poly.push_back(column ? gfx::Point{w, 0} : gfx::Point{w, ht});
     SetLineStyle(0, 0xFFFF, 1);
     SetDrawMode(kRopCopy, kBodyPanelColour);
     SetFillStyle(kBodyPanelHatch, kBodyPanelColour);
     GdiPolygon(i32(poly.size()), poly.data());
     SetFillStyle(0, kBodyPanelColour);
     GdiFrameRect(0, 0, w + 1, ht + 1);
+    ResetViewPort();
+}
+
+void DrawBodySectionOutline(const TSketchRect& r, bool column, const TSketchDepth& depth) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    SetSketchViewport(r);
+    const std::vector<gfx::Point> line = BodySectionLine(r, column, depth);
+    SetLineStyle(0, 0xFFFF, 1);
+    SetDrawMode(kRopCopy, kBodyPanelColour);
+    GdiPolyline(i32(line.size()), line.data());
     ResetViewPort();
 }
 

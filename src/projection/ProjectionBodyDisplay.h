@@ -42,6 +42,8 @@ using TSketchDepth = std::function<f64(f32 wx, f32 wy)>;
 // else in the top strip across x with the depth downward; the material
 // under the surface hatched in colour 12.
 void DrawBodySection(const TSketchRect& panel, bool column, const TSketchDepth& depth);
+// The surface line of another section over one drawn (not filled).
+void DrawBodySectionOutline(const TSketchRect& panel, bool column, const TSketchDepth& depth);
 // A panel emptied and framed (the section along an axis shows nothing).
 void ClearBodySection(const TSketchRect& panel);
 // The shaded preview: every pixel of the work area in the grey of the

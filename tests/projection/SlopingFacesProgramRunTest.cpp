@@ -1,15 +1,15 @@
 // Engraving on sloping faces, a saddle and a dome in a scripted run of the
 // whole program. Two drawing layers hold text strokes; in the projection
-// workspace (9931) layer 1's text goes onto a saddle (9935) and an
-// elliptic dome (9936), each result held against numpy's closed form; then
-// the planes per layer (9932) get their points and depths typed, layer 1's
-// and, after the layer choice (7926), layer 2's; the planes are saved as a
-// .PSP file and loaded back, the two layers projected (8718: the layer
-// chooser's OK, the tool dialog's OK) and the results exported (9926) as a
-// DIN/ISO program, which rs274 reads without an error: every cutting point
-// lies on its layer's plane plus the tool depth (numpy). The run's
-// pictures: the planes' marks, the sketches and the shaded previews
-// (slopes-*.png in the run directory).
+// workspace (9931) layer 1's text goes onto a saddle (9935), an elliptic
+// dome (9936) and an inclined plane (9933), each result held against
+// numpy's closed form; then the planes per layer (9932) get their points
+// and depths typed, layer 1's and, after the layer choice (7926), layer
+// 2's; the planes are saved as a .PSP file and loaded back, the two layers
+// projected (8718: the layer chooser's OK, the tool dialog's OK) and the
+// results exported (9926) as a DIN/ISO program, which rs274 reads without
+// an error: every cutting point lies on its layer's plane plus the tool
+// depth (numpy). The run's pictures: the planes' marks, the sketches and
+// the shaded previews (slopes-*.png in the run directory).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +32,8 @@
 #include "projection/BodyProjection.h"
 #include "projection/EllipseBody.h"
 #include "projection/EllipseBodyWorkspace.h"
+#include "projection/InclinedPlaneWorkspace.h"
+#include "projection/LayerPlanes.h"
 #include "projection/ProjectionSeams.h"
 #include "projection/ProjectionTestSupport.h"
 #include "projection/SaddleBody.h"
@@ -55,8 +57,8 @@ using test::Rec;
 
 struct TSlopesRun {
     std::string dir;
-    bool saddleRan = false, ellipseRan = false;
-    TProjectionSettings saddle{}, ellipse{};
+    bool saddleRan = false, ellipseRan = false, inclinedRan = false;
+    TProjectionSettings saddle{}, ellipse{}, inclined{};
 };
 TSlopesRun gSlopes;
 
@@ -113,6 +115,17 @@ void SlopesEllipse(TProjectionSettings& s) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+void SlopesInclined(TProjectionSettings& s) {
+    gSlopes.inclinedRan = true;
+    InclinedPlaneModule(s);
+    gSlopes.inclined = s;
+    std::filesystem::copy_file(gSlopes.dir + "PLayer0.TMP", gSlopes.dir + "inclined.ref",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+// The inclined plane: points and depths.
+const f32 kSlopesInclined[9] = {5, 5, 0.5f, 80, 10, 2.5f, 20, 40, 1};
+
 void ArrangeSlopesRun() {
     PutRecords(gSlopes.dir + "Layer1.TMP", SlopesStrokes(10, 10));
     PutRecords(gSlopes.dir + "Layer2.TMP", SlopesStrokes(60, 10));
@@ -154,6 +167,14 @@ void ArrangeSlopesRun() {
     SetProjectionFieldF32(s, kEllipseHeightAt, -3);
     SetProjectionFieldF32(s, kEllipseRadiusXAt, 30);
     SetProjectionFieldF32(s, kEllipseRadiusYAt, 15);
+    TLayerPlane incl{};
+    for (int k = 0; k < 3; ++k) {
+        incl.point[k].kind = 10;
+        incl.point[k].x = kSlopesInclined[3 * k];
+        incl.point[k].y = kSlopesInclined[3 * k + 1];
+        incl.depth[k] = kSlopesInclined[3 * k + 2];
+    }
+    SetInclinedPlane(s, incl);
     StoreProjectionSettings(s);
     TDinIsoSettings nc = test::StoredRecord14();
     nc.CurrentDialect = 0;
@@ -161,6 +182,7 @@ void ArrangeSlopesRun() {
     test::SetArcTolerance(0.0f);
     ProjectionServices.saddleBody = SlopesSaddle;
     ProjectionServices.ellipseBody = SlopesEllipse;
+    ProjectionServices.inclinedPlane = SlopesInclined;
 
     const TLayerChoiceLayout pick = LayoutLayerChoice(0, LayerCount, 0, ScreenWidth, ScreenHeight);
     const TLayerChoiceLayout tick = LayoutLayerChoice(7, LayerCount, 0, ScreenWidth, ScreenHeight);
@@ -174,6 +196,11 @@ void ArrangeSlopesRun() {
     b += test::MenuListEntry(136, 8717) + "wait 800\n" + SlopesPng("dome-shaded");
     b += test::MenuListEntry(136, 8718) + "wait 300\nkey F1\nwait 1500\n" + SlopesPng("dome-projected");
     b += test::MenuListEntry(136, 9900) + "wait 500\n";
+    // The inclined plane through its three stored points.
+    b += test::MenuListEntry(31, 9933) + "wait 500\n" + SlopesPng("inclined-sketch");
+    b += test::MenuListEntry(133, 8717) + "wait 800\n" + SlopesPng("inclined-shaded");
+    b += test::MenuListEntry(133, 8718) + "wait 300\nkey F1\nwait 1500\n" + SlopesPng("inclined-projected");
+    b += test::MenuListEntry(133, 9900) + "wait 500\n";
     b += test::MenuListEntry(31, 9932) + "wait 500\n";
     b += SlopesPlaneEntries(0);
     b += test::MenuListEntry(132, 7926) + "wait 300\n" + test::TapCentre(pick.entries[2]) + "wait 300\n";
@@ -254,7 +281,28 @@ TEST_F(SlopingFacesRun, PlanesPerLayerSaddleAndDome) {
         EXPECT_GT(n, 20) << k;
         EXPECT_LT(worst, 1e-3) << k;
     }
-    for (const char* png : {"planes", "planes-projected", "saddle-sketch", "saddle-shaded", "dome-sketch", "dome-shaded"})
+    // The inclined plane: numpy's plane through its points plus the start
+    // depth (no slope correction without a corner radius).
+    ASSERT_TRUE(gSlopes.inclinedRan) << log;
+    EXPECT_EQ(+gSlopes.inclined.cornerRadius, 0.0f);
+    std::string points;
+    for (int i = 0; i < 9; ++i) points += (i ? "," : "") + std::to_string(kSlopesInclined[i]);
+    const auto ai = test::AskRecordOracle(
+        RunDir(), {"plane:inclined.ref:" + points + ":" + std::to_string(gSlopes.inclined.depth)}, "sloping_faces.py");
+    ASSERT_EQ(ai.size(), 1u);
+    ASSERT_EQ(ai[0].size(), 1u);
+    f64 worstPlane = 1;
+    int planePoints = 0;
+    std::sscanf(ai[0][0].c_str(), "%lf %d", &worstPlane, &planePoints);
+    EXPECT_GT(planePoints, 10);
+    EXPECT_LT(worstPlane, 1e-4);
+    for (const TVectorRecord& r : test::GetRecords(RunPath("inclined.ref"))) {
+        if (r.kind == 155) {
+            EXPECT_EQ(+r.x, 21.0f);
+        }
+    }
+    for (const char* png : {"planes", "planes-projected", "saddle-sketch", "saddle-shaded", "dome-sketch", "dome-shaded",
+                            "inclined-sketch", "inclined-shaded"})
         EXPECT_TRUE(Exists(RunPath(std::string("slopes-") + png + ".png"))) << png;
 }
 
