@@ -1,12 +1,15 @@
 // The projection core onto a cylinder trough: a source of 1,000,000 records
 // (short contours of lines across the axis) projected at a step of 0.01 mm,
-// in records read and written per second.
+// in records read and written per second; beside it the numpy peer
+// (cylinder_trough_peer.py) cutting and sampling the same segments.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <vector>
 
+#include "NumpyPeer.h"
 #include "ScratchDir.h"
 #include "foundation/files/VectorRecords.h"
 #include "projection/BodyProjection.h"
@@ -56,5 +59,16 @@ void BM_ProjectOntoTrough(benchmark::State& state) {
     state.counters["out/s"] = benchmark::Counter(f64(out), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ProjectOntoTrough)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The peer on the same source: its own timing of the projection.
+void BM_ProjectOntoTroughPeer(benchmark::State& state) {
+    bench::ScratchDir scratch;
+    WriteSource();
+    bench::TimeNumpyPeer(state,
+                         "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) +
+                             "/cylinder_trough_peer.py' src.TMP 0.01 40 5 50",
+                         f64(kSourceRecords), "in/s");
+}
+BENCHMARK(BM_ProjectOntoTroughPeer)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "NumpyPeer.h"
 #include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
@@ -91,26 +92,14 @@ void BM_ProjectPathsOntoRelief(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectPathsOntoRelief)->Unit(benchmark::kMillisecond);
 
-// The peer on the same files: its own timing of the sampling.
+// The peer on the same files: its own timing of the sampling (at the
+// kernels' step).
 void BM_ReliefEngravePeer(benchmark::State& state) {
     EngraveRun run;
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) +
-                            "/relief_engrave_peer.py' RELAR0.TMR SRC.TMP " + std::to_string(f64(kEngraveDx));
-    f64 seconds = 0;
-    for (auto _ : state) {
-        f64 s = -1;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            if (std::fscanf(p, "%lf", &s) != 1) s = -1;
-            pclose(p);
-        }
-        if (s < 0) {
-            state.SkipWithError("the peer did not run (python3 with numpy)");
-            return;
-        }
-        seconds += s;
-        state.SetIterationTime(s);
-    }
-    state.counters["records/s"] = benchmark::Counter(kEngraveRecords * f64(state.iterations()) / seconds);
+    quor::bench::TimeNumpyPeer(state,
+                               "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) +
+                                   "/relief_engrave_peer.py' RELAR0.TMR SRC.TMP " + std::to_string(f64(kEngraveStep)),
+                               kEngraveRecords, "records/s");
 }
 BENCHMARK(BM_ReliefEngravePeer)->UseManualTime()->Unit(benchmark::kMillisecond);
 

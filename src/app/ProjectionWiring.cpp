@@ -10,6 +10,8 @@
 
 #include "exchange/ExportAidsServices.h"
 #include "jobs/CamSortPreviewMenu.h"
+#include "projection/EllipseBodyWorkspace.h"
+#include "projection/InclinedPlaneWorkspace.h"
 #include "projection/PathView3DDisplay.h"
 #include "projection/ProjectionCommands.h"
 #include "projection/ProjectionSeams.h"
@@ -17,6 +19,8 @@
 #include "projection/ProjectionWorkspace.h"
 #include "projection/RadiusBodyWorkspace.h"
 #include "projection/ReliefBodyCommands.h"
+#include "projection/SaddleBodyWorkspace.h"
+#include "projection/ThreePointPlanesWorkspace.h"
 #include "projection/UnrollCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
@@ -49,8 +53,7 @@ void WireProjection() {
     // Modules not built yet.
     TProjectionServices& p = ProjectionServices;
     for (TProjectionCommand* body :
-         {&p.threePointPlanes, &p.inclinedPlane, &p.saddleBody, &p.ellipseBody, &p.lyingConeBody,
-          &p.polylineBody, &p.polyRadiusBody, &p.twoProfileBody, &p.supportPointBody, &p.polyringBody,
+         {&p.lyingConeBody, &p.polylineBody, &p.polyRadiusBody, &p.twoProfileBody, &p.supportPointBody, &p.polyringBody,
           &p.multiAxisProjection, &p.multiAxisParameters, &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
         *body = NotYet;
     // The 3D path view: the workspace's 1202 and the script step, the main
@@ -70,6 +73,10 @@ void WireProjection() {
     p.reliefView3D = CommandNotAvailable;
     // The body modules.
     p.cylinderBody = RadiusBodyModule;
+    p.threePointPlanes = ThreePointPlanesModule;
+    p.inclinedPlane = InclinedPlaneModule;
+    p.saddleBody = SaddleBodyModule;
+    p.ellipseBody = EllipseBodyModule;
     p.showReliefCursorHeight = CommandNotAvailable;
 }
 

@@ -6,6 +6,7 @@
 #include "drawing/LayerQueries.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNames.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
@@ -73,7 +74,7 @@ void TakeBackPartialResults(const TRunFiles& files) {
 // copy in VekAR1.TMP; a file without paths is emptied.
 bool ProjectResultAgain(TProjectionSettings& s, const TBodyModule& body, const TBodyCore& core,
                         const std::string& file, f32 start, TBodyRunState& run, TRunFiles& files) {
-    if (FileSizeOf(file) <= kResultHeaderBytes) {
+    if (body.testBySize ? FileSizeOf(file) <= kResultHeaderBytes : !FileExistsStr(file)) {
         CreateEmptyFile(file);
         return true;
     }
@@ -96,7 +97,7 @@ TBodyRunHooks ScreenRunHooks() {
 bool ProjectPathFile(TProjectionSettings& s, const TBodyModule& body, const TBodyCore& core,
                      const std::string& input, const std::string& output, f32 startDepth, TBodyRunState& run) {
     const TBodyRunHooks hooks = ScreenRunHooks();
-    if (s.toolAngle != 0) {
+    if (body.toolStep && s.toolAngle != 0) {
         TToolRecord tool{};
         ReadPathTool(input, tool);
         if (s.source == kSourceGraphic && !ToolUsableForProjection(tool, QuietMode ? nullptr : PlungeFeedNotice))
@@ -126,6 +127,7 @@ void ProjectBodySources(TProjectionSettings& s, u8 mode, const TBodyModule& body
     TBodyCore core;
     if (body.prepare == nullptr || !body.prepare(s, s.source == kSourceGraphic, core)) return;
     s.runMark = 0;
+    const f32 graphicStart = body.graphicStart ? body.graphicStart(s) : f32(s.depth);
     TBodyRunState run;
     TRunFiles files;
     files.mode = mode;
@@ -135,11 +137,11 @@ void ProjectBodySources(TProjectionSettings& s, u8 mode, const TBodyModule& body
         const std::string result0 = PLayerTmpName(0);
         files.reached.push_back(result0);
         if (mode == 1) {
-            going = ProjectResultAgain(s, body, core, result0, s.depth, run, files);
+            going = ProjectResultAgain(s, body, core, result0, graphicStart, run, files);
         } else {
             if (HasToolHeader(kGraphicSourceFile)) CreateEmptyFile(result0);
             else WriteProjectionHeader(CurrentLayer, true, result0, body.bodyCode, s.depth, s.value46, s.cornerRadius);
-            going = ProjectPathFile(s, body, core, kGraphicSourceFile, result0, s.depth, run);
+            going = ProjectPathFile(s, body, core, kGraphicSourceFile, result0, graphicStart, run);
         }
         DeletePLayerFiles(1);
     } else {
@@ -152,7 +154,7 @@ void ProjectBodySources(TProjectionSettings& s, u8 mode, const TBodyModule& body
             }
             CreateEmptyFile(result);
             const std::string source = WLayerTmpName(n);
-            if (FileSizeOf(source) > kResultHeaderBytes)
+            if (body.testBySize ? FileSizeOf(source) > kResultHeaderBytes : FileExistsStr(source))
                 going = ProjectPathFile(s, body, core, source, result, kCorrectedStartDepth, run);
         }
     }
@@ -164,6 +166,7 @@ void ProjectBodySources(TProjectionSettings& s, u8 mode, const TBodyModule& body
         s.zMax = std::max(before, run.zMax);
     }
     ShowZMax(s.zMax);
+    if (!run.aborted && !run.nonFinite && body.finished) body.finished(s, run);
     if (figures) *figures = run;
 }
 
@@ -183,8 +186,14 @@ void RunBodyModule(TProjectionSettings& s, const TBodyModuleShape& shape) {
             shape.shade(s);
             DrawProjectionSource(s.source);
             break;
-        case 8719: ProjectBodySources(s, 1, shape.body); break;
-        case 8725: ProjectBodySources(s, 0, shape.body); break;
+        case 8719:
+            if (shape.project) shape.project(s, 1);
+            else ProjectBodySources(s, 1, shape.body);
+            break;
+        case 8725:
+            if (shape.project) shape.project(s, 0);
+            else ProjectBodySources(s, 0, shape.body);
+            break;
         case 8799: ShowResultIn3DCorner(s); break;
         default: shape.command(s, code); break;
         }

@@ -31,6 +31,17 @@ struct TBodyModule {
     // radius correction): the core's description. False stops the run; the
     // body has said why.
     bool (*prepare)(TProjectionSettings& s, bool correct, TBodyCore& core) = nullptr;
+    // The tool of every file checked when the record's tool-angle flag is
+    // set (false: the core runs for every file).
+    bool toolStep = true;
+    // Files taken by their size (a result or W-layer of more than a path
+    // header), or (false) whenever they exist.
+    bool testBySize = true;
+    // The start depth of the graphic source when not the record's depth
+    // (a plane's slope correction); called after prepare.
+    f32 (*graphicStart)(const TProjectionSettings& s) = nullptr;
+    // After a run that was not stopped: the body's own notices.
+    void (*finished)(const TProjectionSettings& s, const TBodyRunState& run) = nullptr;
 };
 
 // The screen's part of a run: the projected paths drawn in the view, Esc
@@ -63,6 +74,9 @@ struct TBodyModuleShape {
     // The values shown in the menu's entries.
     void (*menuValues)(const TProjectionSettings& s) = nullptr;
     const char* (*picture)(const TProjectionSettings& s) = nullptr;
+    // The projection commands (mode 0 the sources, 1 the results again)
+    // when the body checks before the driver; null: ProjectBodySources.
+    void (*project)(TProjectionSettings& s, u8 mode) = nullptr;
 };
 void RunBodyModule(TProjectionSettings& s, const TBodyModuleShape& shape);
 

@@ -114,6 +114,7 @@ struct TCoreState {
     TVectorRecord heldRecord{};
     f64 lastZ = 0;
     f32 maxZ = 0;
+    f32 minZ = 3.0e38f;
     f32 startDepth = 0;
     bool failed = false;
 
@@ -126,6 +127,7 @@ struct TCoreState {
             return;
         }
         if (kind != 11 && z > maxZ) maxZ = z;
+        if (kind != 11 && z < minZ) minZ = z;
     }
     f64 Depth(f64 x, f64 y) const { return body.depth ? body.depth(x, y) : 0.0; }
 
@@ -138,12 +140,13 @@ struct TCoreState {
             Write(11, previous.x, previous.y, 0);
             newContour = false;
             f64 z = Depth(previous.x, previous.y);
-            if (r.kind == 10 || (r.x == previous.x && r.y == previous.y)) {
+            const bool onMove = r.kind == 10 || (r.x == previous.x && r.y == previous.y);
+            if (onMove) {
                 z += ownZ;
                 prevZ = ownZ;
             }
             lastZ = f32(z);
-            Write(outKind, previous.x, previous.y, f32(z));
+            if (onMove || body.startPointAlways) Write(outKind, previous.x, previous.y, f32(z));
         }
         const f64 dx = f64(r.x) - previous.x, dy = f64(r.y) - previous.y;
         const f64 length = std::hypot(dx, dy);
@@ -233,6 +236,7 @@ bool ProjectOntoBody(const std::string& input, const std::string& output, f32 st
     run.recordsOut += out.Written();
     if (st.failed) run.nonFinite = true;
     run.zMax = std::max(run.zMax, st.maxZ);
+    run.zMin = std::min(run.zMin, st.minZ);
     return !run.aborted && !run.nonFinite;
 }
 

@@ -26,6 +26,10 @@ struct TBodyCore {
     f32 step = 0.1f;     // subdivision step; 0 or less: segments are not cut
     f32 bodyCode = 23;   // into the x of the kind-155 header record
     i32 block = 1000;    // records read per block and held in the output buffer
+    // At a contour start a point at the move's position is written always,
+    // or (false: the planes, which do not cut segments) only for a kind-10
+    // record or a first point on the move.
+    bool startPointAlways = true;
 };
 
 // What a run shows on the screen and asks the user; empty hooks draw and
@@ -44,6 +48,7 @@ struct TBodyRunState {
     bool aborted = false;
     bool nonFinite = false;  // a point without a finite coordinate stopped the run
     f32 zMax = 0;            // the deepest projected point of the run
+    f32 zMin = 3.0e38f;      // the highest (the least deep) projected point
     i64 recordsIn = 0, recordsOut = 0;
 };
 

@@ -7,6 +7,8 @@
 
 #include "commands/SelectionCopies.h"
 #include "drawing/IsoViewCommands.h"
+#include "drawing/Selection.h"
+#include "drawing/SelectionState.h"
 #include "drawing/TurnViewDialog.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/RealText.h"
@@ -23,6 +25,7 @@
 #include "toolpath/ToolTable.h"
 #include "ui/NumberFields.h"
 #include "ui/Palettes.h"
+#include "ui/PointInput.h"
 #include "ui/ParamDialog.h"
 
 namespace quor {
@@ -320,9 +323,24 @@ void View3DDrawRange(TProjectionSettings& s, const std::vector<TView3DFile>& fil
     ViewProjectionState = 2;
 }
 
+// With the zoom flag: the user drags a rectangle over the view, which is
+// zoomed to it, and the paths are drawn into it (not fitted).
+void View3DZoomAndDraw(TProjectionSettings& s, const std::vector<TView3DFile>& files, u8 flags, bool& asked) {
+    TExtent2D rect{};
+    bool ok = false;
+    InputRectangle(rect, ok);
+    if (!ok) return;
+    ZoomToBox(rect);
+    DrawViewBackground();
+    View3DDrawRange(s, files, flags, asked);
+}
+
 }  // namespace
 
 void View3DPathsOf(const std::string& workFile, u8 flags) {
+    // The drawing's layers are shown with the selection back in its layer.
+    const u8 family = View3DFamily(flags);
+    if ((family == kView3DLayers || family == kView3DCurrentLayer) && SelectionPresent != 0) MergeSelection();
     const std::vector<TView3DFile> files = View3DRangeFiles(flags, workFile);
     if (flags & kView3DFixed) {
         if (files.empty()) return;
@@ -341,10 +359,15 @@ void View3DPathsOf(const std::string& workFile, u8 flags) {
     }
     TProjectionSettings s;
     ReadProjectionSettings(s);
+    bool asked = false;
+    // A 3D view already on the screen is zoomed into without the dialog.
+    if ((flags & kView3DZoom) != 0 && ViewProjectionState == 2) {
+        View3DZoomAndDraw(s, files, flags, asked);
+        return;
+    }
     f32 turn = s.viewTurn, tilt = s.viewTilt;
     i16 kind = 0;
     u8 result = 0, option = s.viewMode;
-    bool asked = false;
     // The live variant returns after every step: the view is drawn anew
     // and the dialog called again until it ends.
     for (;;) {
@@ -364,6 +387,7 @@ void View3DPathsOf(const std::string& workFile, u8 flags) {
         if (result != kTurnViewChanged && result != kTurnViewGoneLive) break;
     }
     CloseTurnViewDialog();
+    if ((flags & kView3DZoom) != 0) View3DZoomAndDraw(s, files, flags, asked);
 }
 
 void View3DPaths(u8 flags) { View3DPathsOf(kProjectionExportFile, flags); }

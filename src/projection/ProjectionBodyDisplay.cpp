@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
@@ -13,6 +15,7 @@
 #include "foundation/view/ViewFurniture.h"
 #include "projection/ProjectionSeams.h"
 #include "ui/Frames.h"
+#include "ui/Palettes.h"
 #include "ui/Pictures.h"
 
 namespace quor {
@@ -22,6 +25,7 @@ namespace {
 constexpr i16 kBodyPanelColour = 12;
 constexpr i16 kBodyPanelHatch = 3;
 constexpr i32 kBodyPanelHeight = 133;
+constexpr i32 kSectionMarginPx = 30;  // pixels from the panel's edge to the top of the work
 
 // The corner box of the body picture: 135 pixels left of the drawing
 // area's right edge to that edge, 133 high below the top strip.
@@ -139,6 +143,99 @@ void AppendArcPoints(i32 x, i32 y, std::vector<gfx::Point>& points, f32 radius, 
         add(start + sweep / 2.0);
     }
     add(start + sweep);
+}
+
+void ClearBodySection(const TSketchRect& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    SetSketchViewport(r);
+    GdiFillRect(0, 0, r.right - r.left + 1, r.bottom - r.top + 1, ViewGradientColor & 0xFFFFFF);
+    SetDrawMode(kRopCopy, kBodyPanelColour);
+    GdiFrameRect(0, 0, r.right - r.left + 1, r.bottom - r.top + 1);
+    ResetViewPort();
+}
+
+namespace {
+
+// The section's surface line in the panel's pixels, two pixels a step.
+std::vector<gfx::Point> BodySectionLine(const TSketchRect& r, bool column, const TSketchDepth& depth) {
+    const i32 w = r.right - r.left, ht = r.bottom - r.top;
+    std::vector<gfx::Point> line;
+    const f64 scale = ViewScaleX;
+    auto at = [&](f64 d) {
+        const f64 px = std::clamp(f64(kSectionMarginPx) + d * scale, -1e6, 1e6);
+        return i32(std::lround(px));
+    };
+    if (column) {
+        // World y upward, depth to the right.
+        for (i32 py = ht; py >= 0; py -= 2) {
+            f32 wx = 0, wy = 0;
+            ScreenToWorld(r.left, r.top + py, wx, wy);
+            line.push_back({at(depth(wx, wy)), py});
+        }
+    } else {
+        // World x to the right, depth downward.
+        for (i32 px = 0; px <= w; px += 2) {
+            f32 wx = 0, wy = 0;
+            ScreenToWorld(r.left + px, r.top, wx, wy);
+            line.push_back({px, at(depth(wx, wy))});
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+void DrawBodySection(const TSketchRect& r, bool column, const TSketchDepth& depth) {
+    const i32 w = r.right - r.left, ht = r.bottom - r.top;
+    if (w <= 0 || ht <= 0) return;
+    SetSketchViewport(r);
+    GdiFillRect(0, 0, w + 1, ht + 1, ViewGradientColor & 0xFFFFFF);
+    std::vector<gfx::Point> poly;
+    poly.push_back(column ? gfx::Point{w, ht} : gfx::Point{0, ht});
+    for (const gfx::Point& p : BodySectionLine(r, column, depth)) poly.push_back(p);
+    poly.push_back(column ? gfx::Point{w, 0} : gfx::Point{w, ht});
+    SetLineStyle(0, 0xFFFF, 1);
+    SetDrawMode(kRopCopy, kBodyPanelColour);
+    SetFillStyle(kBodyPanelHatch, kBodyPanelColour);
+    GdiPolygon(i32(poly.size()), poly.data());
+    SetFillStyle(0, kBodyPanelColour);
+    GdiFrameRect(0, 0, w + 1, ht + 1);
+    ResetViewPort();
+}
+
+void DrawBodySectionOutline(const TSketchRect& r, bool column, const TSketchDepth& depth) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    SetSketchViewport(r);
+    const std::vector<gfx::Point> line = BodySectionLine(r, column, depth);
+    SetLineStyle(0, 0xFFFF, 1);
+    SetDrawMode(kRopCopy, kBodyPanelColour);
+    GdiPolyline(i32(line.size()), line.data());
+    ResetViewPort();
+}
+
+void ShadeBodyDepth(const TSketchRect& work, f32 range, const TSketchDepth& depth) {
+    HideMouseCursor();
+    const f32 scale = HeightColourScale(0, range);
+    const i32 levels = PaletteEntryCount;
+    for (i32 py = work.top; py <= work.bottom; ++py) {
+        // Runs of one grey in a row are filled at once.
+        i32 runStart = work.left, runGrey = -1;
+        for (i32 px = work.left; px <= work.right + 1; ++px) {
+            i32 g = -2;
+            if (px <= work.right) {
+                f32 wx = 0, wy = 0;
+                ScreenToWorld(px, py, wx, wy);
+                const f64 d = depth(wx, wy);
+                g = std::isfinite(d) ? std::clamp(levels - i32(std::lround(std::clamp(d * scale, -1e6, 1e6))), 0, 255)
+                                     : 0;
+            }
+            if (g != runGrey) {
+                if (runGrey >= 0) GdiFillRect(runStart, py, px, py + 1, runGrey * 0x010101);
+                runStart = px;
+                runGrey = g;
+            }
+        }
+    }
 }
 
 }  // namespace quor

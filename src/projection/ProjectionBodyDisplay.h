@@ -4,6 +4,7 @@
 // results drawn there, and the arc points of the panels' sketches.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/Pascal.h"
@@ -34,6 +35,21 @@ void DrawSketchPanelY(const TSketchRect& r);
 void DrawBodyPicture(const char* name);
 // 8799: the fixed 3D view of the results inside the picture corner.
 void ShowResultIn3DCorner(TProjectionSettings& s);
+// A body's depth at a world point, for its sections and its preview.
+using TSketchDepth = std::function<f64(f32 wx, f32 wy)>;
+// The body's section in a panel at the view's scale in both directions:
+// in the right-hand column (column) across y with the depth to the right,
+// else in the top strip across x with the depth downward; the material
+// under the surface hatched in colour 12.
+void DrawBodySection(const TSketchRect& panel, bool column, const TSketchDepth& depth);
+// The surface line of another section over one drawn (not filled).
+void DrawBodySectionOutline(const TSketchRect& panel, bool column, const TSketchDepth& depth);
+// A panel emptied and framed (the section along an axis shows nothing).
+void ClearBodySection(const TSketchRect& panel);
+// The shaded preview: every pixel of the work area in the grey of the
+// depth at its world point, the scale set for the depths 0 .. range.
+void ShadeBodyDepth(const TSketchRect& work, f32 range, const TSketchDepth& depth);
+
 // Appends an arc starting at (x, y) in pixels: the radius in mm at the
 // view's scale, its centre back along the start angle, yFactor +1 or -1;
 // about 5 pixels a segment, at most 28 a radian. count gets the points

@@ -27,9 +27,7 @@ namespace quor {
 namespace {
 
 constexpr i16 kSketchColour = 12;
-constexpr i16 kSectionHatch = 3;
 constexpr u16 kSketchDashDot = 0xF18F, kSketchDotted = 0x3333;
-constexpr i32 kSectionMargin = 30;  // pixels from the panel's edge to the top of the work
 constexpr f32 kAxisLimit = 9999.0f;
 
 TSketchRect gWork, gPanelX, gPanelY;
@@ -81,47 +79,8 @@ void DrawRadiusSection(bool axisX, f32 radius, f32 h, f32 axisPos) {
     PrepareRadiusBody(probe, false, b);
     // The panel along the axis shows no section (it may hold the one
     // before the axis was turned).
-    const TSketchRect& along = axisX ? gPanelX : gPanelY;
-    if (along.right > along.left && along.bottom > along.top) {
-        SetSketchViewport(along);
-        GdiFillRect(0, 0, along.right - along.left + 1, along.bottom - along.top + 1, ViewGradientColor & 0xFFFFFF);
-        SetDrawMode(kRopCopy, kSketchColour);
-        GdiFrameRect(0, 0, along.right - along.left + 1, along.bottom - along.top + 1);
-        ResetViewPort();
-    }
-    const TSketchRect& r = axisX ? gPanelY : gPanelX;
-    const i32 w = r.right - r.left, ht = r.bottom - r.top;
-    if (w <= 0 || ht <= 0) return;
-    SetSketchViewport(r);
-    GdiFillRect(0, 0, w + 1, ht + 1, ViewGradientColor & 0xFFFFFF);
-    std::vector<gfx::Point> poly;
-    const f64 scale = ViewScaleX;
-    if (axisX) {
-        // The column at the right: world y upward, depth to the right.
-        poly.push_back({w, ht});
-        for (i32 py = ht; py >= 0; py -= 2) {
-            f32 wx = 0, wy = 0;
-            ScreenToWorld(r.left, r.top + py, wx, wy);
-            poly.push_back({kSectionMargin + Round(RadiusBodyDepth(b, wx, wy) * scale), py});
-        }
-        poly.push_back({w, 0});
-    } else {
-        // The strip on top: world x to the right, depth downward.
-        poly.push_back({0, ht});
-        for (i32 px = 0; px <= w; px += 2) {
-            f32 wx = 0, wy = 0;
-            ScreenToWorld(r.left + px, r.top, wx, wy);
-            poly.push_back({px, kSectionMargin + Round(RadiusBodyDepth(b, wx, wy) * scale)});
-        }
-        poly.push_back({w, ht});
-    }
-    SetLineStyle(0, 0xFFFF, 1);
-    SetDrawMode(kRopCopy, kSketchColour);
-    SetFillStyle(kSectionHatch, kSketchColour);
-    GdiPolygon(i32(poly.size()), poly.data());
-    SetFillStyle(0, kSketchColour);
-    GdiFrameRect(0, 0, w + 1, ht + 1);
-    ResetViewPort();
+    ClearBodySection(axisX ? gPanelX : gPanelY);
+    DrawBodySection(axisX ? gPanelY : gPanelX, axisX, [&b](f32 wx, f32 wy) { return RadiusBodyDepth(b, wx, wy); });
 }
 
 void SetupRadiusView(TProjectionSettings& s) {

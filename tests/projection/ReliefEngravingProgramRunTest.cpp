@@ -1,13 +1,16 @@
 // Engraving on a relief in a scripted run of the whole program, entered
 // from the Workspaces menu: in the projection workspace's relief body a
 // grey picture PIL made becomes the working relief (1755), the current
-// layer's contours are unrolled along a line (8798, automatic start) and
-// moved onto the relief's centre (8791, the sixth way), projected onto the
-// relief (8718) and shown in the picture corner (8799); back in the
-// workspace the results go out through the export menu as a DIN/ISO
-// program (9926), which LinuxCNC's interpreter reads without error: every
-// cutting point lies at the relief's bilinear depth (numpy) plus the tool
-// depth.
+// layer's contours are unrolled along a line (8798, automatic start),
+// moved onto the relief's centre (8791, the sixth way) and projected
+// (8718); out of the workspace the auto sequence (7911) lays the layer
+// onto the relief with its step "PROJAKTLAYRELIEF" (the script prepares
+// the source from the layer anew: the move, which acts on the workspace's
+// source, is not in it); back in the workspace the results are shown in
+// the 3D path view (1202, dialog and zoom rectangle) and go out through
+// the export menu as a DIN/ISO program (9926), which LinuxCNC's
+// interpreter reads without error: every cutting point lies at the
+// relief's bilinear depth (numpy) plus the tool depth.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "../exchange/ExchangeArgv.h"
 #include "../nc/DinIsoJob.h"
 #include "drawing/LayerCommands.h"
+#include "drawing/TurnViewDialog.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
@@ -28,6 +32,7 @@
 #include "projection/ProjectionSeams.h"
 #include "projection/ProjectionSettings.h"
 #include "projection/ProjectionTestSupport.h"
+#include "shell/AutoSequence.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
@@ -102,9 +107,12 @@ void ArrangeEngraveRun() {
     ProjectionServices.showReliefCursorHeight = EngraveProbe;
     ShortString<255> folder(WorkDir + "pics\\");
     WriteParamRecord(10, &folder, 256);
-    // The current layer: two small letters' strokes.
-    PutRecords(gEngrave.dir + "Layer1.TMP", {Rec(11, 6, 6), Rec(10, 6, 10), Rec(10, 8, 10), Rec(10, 8, 8),
-                                             Rec(10, 6, 8), Rec(11, 10, 6), Rec(10, 11, 10), Rec(10, 12, 6)});
+    // The current layer: three small letters' strokes (more records than
+    // the script step's least source).
+    PutRecords(gEngrave.dir + "Layer1.TMP",
+               {Rec(11, 6, 6), Rec(10, 6, 10), Rec(10, 8, 10), Rec(10, 8, 8), Rec(10, 6, 8), Rec(11, 10, 6),
+                Rec(10, 11, 10), Rec(10, 12, 6), Rec(11, 14, 6), Rec(10, 14, 10), Rec(10, 16, 10), Rec(11, 14, 8),
+                Rec(10, 15.5f, 8), Rec(11, 14, 6), Rec(10, 16, 6), Rec(11, 10.5f, 8), Rec(10, 11.5f, 8)});
     CountLayerRecordsOf(1);
     MakeLayerCurrent(1);
     // Steps finer than any grid: the projection asks to raise them to the
@@ -119,6 +127,20 @@ void ArrangeEngraveRun() {
     GetTool(tool, 1);
     tool.WSt = 1;
     PutTool(tool, 1);
+    // The script the auto sequence runs, and its folder.
+    {
+        std::ofstream ast(gEngrave.dir + "LAYRELIEF.AST");
+        ast << "%PROJAKTLAYRELIEF\n";
+    }
+    ShortString<255> astFolder(WorkDir);
+    WriteParamRecord(kAstFolderRecord, &astFolder, 256);
+    // The 3D path view: its dialog's preview variant, turned and tilted.
+    ps.viewTurn = 30;
+    ps.viewTilt = 50;
+    ps.viewMode = 1;
+    ps.viewOther[kTurnVariantOffset - kProjViewTurnAt - 4] = 1;
+    ps.viewOther[kTurnVariantOffset - kProjViewTurnAt - 3] = 0;
+    StoreProjectionSettings(ps);
     const std::string png = "png " + gEngrave.dir;
     std::string s = "wait 2500\n" + test::BarMenuEntry('K', 37, 9931) + "wait 800\nanswer yes\nwait 800\n";
     s += EngraveEntry(31, 9943) + "wait 300\n" + png + "relief-body.png\n";
@@ -127,14 +149,27 @@ void ArrangeEngraveRun() {
          "wait 300\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey End\n";
     for (int k = 0; k < 12; ++k) s += "key Back\n";
     s += "text 5\nkey Enter\nwait 50\nkey F1\nwait 600\n" + png + "relief-made.png\n";
-    // Unrolled along a line: automatic start and step, OK.
+    // Unrolled along a line (automatic start and step, OK), then onto the
+    // relief's centre, projected (the tool dialog's OK) and shown in the
+    // picture corner.
     s += EngraveEntry(143, 8798) + ListEntryByKeys(1) + "key J\nwait 300\nkey F1\nwait 800\n" + png +
          "unrolled.png\n";
-    // Onto the relief's centre, then projected (the tool dialog's OK).
-    s += EngraveEntry(143, 8791) + ListEntryByKeys(6) + "wait 300\n";
+    s += EngraveEntry(143, 8791) + ListEntryByKeys(6) + "wait 300\n" + png + "moved.png\n";
     s += EngraveEntry(143, 8718) + "wait 300\nkey F1\nwait 300\nanswer yes\nwait 1000\n" + png + "projected.png\n";
-    s += EngraveEntry(143, 8799) + "wait 500\n" + png + "engraved-3d.png\n";
-    s += EngraveEntry(143, 9900) + "wait 500\n" + EngraveEntry(31, 1714);
+    s += EngraveEntry(143, 8799) + "wait 500\n" + png + "projected-3d.png\n";
+    s += EngraveEntry(143, 9900) + "wait 500\n" + EngraveEntry(31, 9998) + "wait 800\n";
+    // The auto sequence's run: the script step lays the layer onto the
+    // relief (the tool dialog's OK).
+    s += test::BarMenuEntry('K', 37, 7911) + "wait 300\n" + ListEntryByKeys(2) + PictureName("LAYRELIEF.AST") +
+         "wait 300\nkey F1\nwait 1500\n" + png + "script-projected.png\n";
+    // Back in the workspace: the results in the 3D path view (1202: the
+    // dialog's OK, then the zoom rectangle over the view).
+    s += test::BarMenuEntry('K', 37, 9931) + "wait 800\n";
+    const TButtonRec ok = TurnViewButtonRect(12, false, false);
+    s += EngraveEntry(31, 1202) + "wait 300\n" + png + "view-dialog.png\n" + test::Tap((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2) +
+         "wait 500\n" + png + "view-drawn.png\n" + test::Tap(50, 870) + "wait 100\n" + test::Tap(270, 1015) + "wait 800\n" + png +
+         "engraved-3d.png\n";
+    s += EngraveEntry(31, 1714);
     // The results as a DIN/ISO program.
     i32 ex = 0, ey = 0;
     s += EngraveEntry(31, 9926, &ex, &ey) + "wait 300\n" + test::ExportMenuEntry(3107, ex, ey) + "wait 500\n" +
@@ -173,7 +208,9 @@ TEST_F(ReliefEngravingRun, PictureReliefUnrolledMovedProjectedAndExported) {
     std::string boxes;
     for (const std::string& b : gEngrave.boxes) boxes += b + "\n";
     ASSERT_TRUE(gEngrave.probed) << log << boxes;
-    for (const char* png : {"relief-made.png", "unrolled.png", "engraved-3d.png", "engraving-left.png"})
+    for (const char* png :
+         {"relief-made.png", "unrolled.png", "moved.png", "projected.png", "script-projected.png", "engraved-3d.png",
+          "engraving-left.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
     TProjectionSettings s{};
     ReadParamRecord(kProjectionRecord, &s, kProjectionRecordBytes);

@@ -106,8 +106,12 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // Nor do the 3D view's turning and zoom entries (set 25), which
             // only the view's loop reads.
             const bool view3DOnly = n == 25;
+            // Nor do the planes per layer's layer choice and result views (set 132) and the
+            // ellipse body's steppers (set 136).
+            const bool planesOnly = n == 132 && (code == 8620 || code == 8621 || code == 7926 || code == 8708);
+            const bool ellipseOnly = n == 136 && (code == 8743 || code == 8744 || code == 8746 || code == 8747);
             if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly ||
-                 radiusBodyOnly || view3DOnly) &&
+                 radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly) &&
                 line.PanelFlag() == '0')
                 continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;

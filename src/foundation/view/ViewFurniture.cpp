@@ -175,6 +175,8 @@ void VerticalGradient(i32 x1, i32 y1, i32 x2, i32 y2, i32 rgb, f32 fTop, f32 fBo
 
 void DrawViewBackground() {
     HideMouseCursor();
+    // The plan is drawn anew: no 3D view stays on the screen.
+    ViewProjectionState = 0;
     VerticalGradient(ViewLeft, ViewTop, ViewRight, ViewBottom, ViewGradientColor, 1.2f, 0.6f);
     CopyColor(8);
     GdiLine(ViewRight, ViewTop, ViewRight, ViewBottom);
