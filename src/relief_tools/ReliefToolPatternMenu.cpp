@@ -65,6 +65,7 @@ void ComputeReliefToolLayer(const TReliefToolDescriptor& tool, const TReliefTool
     OpenLayer(layer, rowIndex);
     if (CamError == 0 && tool.computeLayer) tool.computeLayer(values, layer, rowIndex);
     CloseLayer(layer, backup, mode);
+    if (tool.closed) tool.closed(values);
 }
 
 std::vector<i16> ReliefToolMenuStates(const TReliefToolDescriptor& tool, const TReliefToolValues& values) {
@@ -73,7 +74,8 @@ std::vector<i16> ReliefToolMenuStates(const TReliefToolDescriptor& tool, const T
         const i16 state = e.stateOf ? e.stateOf(values) : e.state;
         out.push_back(state != 0 ? state : kRtpStateNormal);
     }
-    out.insert(out.end(), {kRtpStateNormal, kRtpStateNormal, kRtpStateApply});
+    if (!tool.noModeEntry) out.push_back(kRtpStateNormal);
+    out.insert(out.end(), {kRtpStateNormal, kRtpStateApply});
     return out;
 }
 
@@ -88,10 +90,12 @@ std::vector<TReliefToolMenuEntry> ReliefToolMenuEntries(const TReliefToolDescrip
             caption += " " + FormatReal(0, 3, values.numbers[std::size_t(e.number)]);
         out.push_back({caption, *e.icon ? e.icon : kRtpBaseHeightIcon});
     }
-    std::string modeCaption, modeIcon;
-    CombineModeCaption(values.mode, modeCaption);
-    CombineModeIcon(values.mode, modeIcon);
-    out.push_back({MessageText(kMsgToolCombineMode, -29) + ":" + modeCaption, modeIcon});
+    if (!tool.noModeEntry) {
+        std::string modeCaption, modeIcon;
+        CombineModeCaption(values.mode, modeCaption);
+        CombineModeIcon(values.mode, modeIcon);
+        out.push_back({MessageText(kMsgToolCombineMode, -29) + ":" + modeCaption, modeIcon});
+    }
     out.push_back({MessageText(kMsgToolPreview, -29), kRtpPreviewIcon});
     out.push_back({MessageText(flag ? kMsgToolApplyNew : kMsgToolApplyAgain, -29), tool.applyIcon});
     return out;
@@ -141,7 +145,8 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
         // ROSICH.TMR holds the layer of the values as they stand.
         bool layerFresh = false;
         const i16 entries = i16(tool.entries.size());
-        const i16 modeEntry = i16(entries + 1), previewEntry = i16(entries + 2), applyEntry = i16(entries + 3);
+        const i16 modeEntry = tool.noModeEntry ? i16(-1) : i16(entries + 1);
+        const i16 previewEntry = i16(entries + (tool.noModeEntry ? 1 : 2)), applyEntry = i16(previewEntry + 1);
         for (;;) {
             const std::vector<TReliefToolMenuEntry> shown = ReliefToolMenuEntries(tool, v, flag);
             const std::vector<i16> states = ReliefToolMenuStates(tool, v);
@@ -150,7 +155,7 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
                 menu.Keywords[k] = shown[k].icon;
                 menu.States[k] = states[k];
             }
-            menu.Title = MessageText(tool.title, -39);
+            menu.Title = tool.titleOf ? tool.titleOf(v) : MessageText(tool.title, -39);
             menu.Result = 1;
             RunSideMenu(menu);
             r = menu.Result;

@@ -95,6 +95,15 @@ struct TReliefToolDescriptor {
     // relative to the project folder and resolves it before a re-apply.
     i32 profileText = -1;
     i16 profileKind = 1;
+    // A title that follows the values (null: the text title).
+    std::string (*titleOf)(const TReliefToolValues&) = nullptr;
+    // After every compute's CloseLayer (preview, apply, re-apply): a tool
+    // that refuses its input with a code of its own reports it here and
+    // clears CamError.
+    void (*closed)(const TReliefToolValues&) = nullptr;
+    // Without the combine-mode entry: the preview and apply entries follow
+    // the parameters directly.
+    bool noModeEntry = false;
 };
 
 // Computing a layer: OpenLayer, the tool's computeLayer, CloseLayer with the

@@ -1,0 +1,140 @@
+#include "relief_forms/ContourCourseFormMenu.h"
+
+#include <string>
+
+#include "drawing/Selection.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/RealText.h"
+#include "foundation/files/MessageTexts.h"
+#include "relief/ReliefDisplay.h"
+#include "relief_forms/CharProjectionForm.h"
+#include "relief_forms/FormProfilePanel.h"
+#include "relief_tools/ReliefObjectTable.h"
+#include "relief_tools/ReliefToolPatternMenu.h"
+#include "toolpath/PropertyStore.h"
+#include "toolpath/ReliefObjectProps.h"
+
+namespace quor {
+
+namespace {
+
+constexpr std::size_t kCcoCorner = 0, kCcoSide = 1, kCcoBase = 2, kCcoNumbers = 3;
+
+f32 CcoNumber(const TReliefToolValues& v, std::size_t k) { return k < v.numbers.size() ? v.numbers[k] : 0.0f; }
+u8 CcoFlag(const TReliefToolValues& v, std::size_t k) { return CcoNumber(v, k) != 0 ? 1 : 0; }
+std::string& CcoName(TReliefToolValues& v) {
+    if (v.texts.empty()) v.texts.emplace_back();
+    return v.texts[0];
+}
+std::string CcoNameOf(const TReliefToolValues& v) { return v.texts.empty() ? std::string() : v.texts[0]; }
+
+void CcoChoose(TReliefToolValues& v, i32) { ChooseFormProfile(CcoName(v)); }
+void CcoToggleCorner(TReliefToolValues& v, i32) { v.numbers[kCcoCorner] = CcoFlag(v, kCcoCorner) ? 0.0f : 1.0f; }
+void CcoToggleSide(TReliefToolValues& v, i32) { v.numbers[kCcoSide] = CcoFlag(v, kCcoSide) ? 0.0f : 1.0f; }
+void CcoEditBase(TReliefToolValues& v, i32) { InputReliefHeight(12, MessageText(1969, -39), v.numbers[kCcoBase]); }
+
+std::string CcoShowCorner(const TReliefToolValues& v) {
+    return MessageText(CcoFlag(v, kCcoCorner) ? kMsgCourseSharp : kMsgCourseRound, -29);
+}
+std::string CcoShowSide(const TReliefToolValues& v) {
+    return MessageText(CcoFlag(v, kCcoSide) ? kMsgCourseOutside : kMsgCourseInside, -29);
+}
+std::string CcoShowBase(const TReliefToolValues& v) {
+    return MessageText(1969, -29) + ":" + FormatReal(0, 3, CcoNumber(v, kCcoBase));
+}
+std::string CcoTitle(const TReliefToolValues&) {
+    std::string t = MessageText(kMsgCourseTitle, -39).substr(0, 25);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+const TReliefParamEntry kCcoEntries[] = {
+    {.caption = 1951, .icon = "1_VTRSVERLAUF32", .edit = CcoChoose},
+    {.caption = 0, .icon = "FrKorrScharf", .shown = CcoShowCorner, .edit = CcoToggleCorner},
+    {.caption = 0, .icon = "FrKorr2D", .shown = CcoShowSide, .edit = CcoToggleSide},
+    {.caption = 0, .icon = "1_VTRGRUNDH32", .shown = CcoShowBase, .edit = CcoEditBase},
+};
+
+void CcoDefaults(TReliefToolValues& v) {
+    v.mode = cmAdd;
+    v.numbers.assign(kCcoNumbers, 0.0f);
+    v.numbers[kCcoCorner] = 1;
+    v.numbers[kCcoSide] = 1;
+    v.texts.assign(1, std::string());
+}
+
+void CcoRead(i32 n, TReliefToolValues& v) {
+    std::string name;
+    u8 corner = 1, side = 1;
+    f32 base = 0;
+    TCombineMode mode = cmAdd;
+    ReadKonturProps(n, name, corner, base, mode, side);
+    CcoDefaults(v);
+    v.mode = mode;
+    v.texts[0] = name;
+    v.numbers[kCcoCorner] = corner == 1 ? 1.0f : 0.0f;
+    v.numbers[kCcoSide] = side == 1 ? 1.0f : 0.0f;
+    v.numbers[kCcoBase] = base;
+}
+
+bool CcoWrite(const std::string& selection, const TReliefToolValues& v) {
+    return WriteKonturProps(selection, StoredFormProfile(CcoNameOf(v)), CcoFlag(v, kCcoCorner),
+                            CcoNumber(v, kCcoBase), v.mode, CcoFlag(v, kCcoSide));
+}
+
+void CcoCompute(const TReliefToolValues& v, TReliefRaster& layer, i32& rowIndex) {
+    FillContourCourseLayer(CcoNameOf(v), CcoFlag(v, kCcoCorner), CcoNumber(v, kCcoBase), layer, rowIndex);
+}
+
+void CcoClosed(const TReliefToolValues&) {
+    if (CamError == kCourseNothing) CamError = 0;
+}
+
+bool CcoBegin(TReliefToolValues& v, u8 flag) {
+    BeginFormProfile(CcoName(v), flag);
+    return true;
+}
+// A preview and the apply work on the prepared contours (the stored ones
+// are the prepared ones).
+bool CcoReady(const TReliefToolValues& v) {
+    if (!FormProfileReady(CcoNameOf(v))) return false;
+    PrepareCourseContours(CcoFlag(v, kCcoSide));
+    return true;
+}
+void CcoEnd(TReliefToolValues& v, u8 flag, i16 result) { EndFormProfile(CcoNameOf(v), flag, result); }
+
+// A rebuild computes from the stored (prepared) contours, their pen-up
+// draws turned back into moves; a missing profile is reported.
+bool CcoPrepareReapply(TReliefToolValues& v) {
+    if (!CharProfilePresent(CcoNameOf(v))) return false;
+    ConvertPenUpMoves(kObjectSelectionFile, 0);
+    return true;
+}
+
+const TReliefToolDescriptor kCcoTool = {
+    .op = ptKontur,
+    .command = kContourCourseCommand,
+    .title = kMsgCourseTitle,
+    .applyIcon = "1_KONTVERL32",
+    .requiredKinds = kContourClosed,
+    .menuRowOffset = 160,
+    .entries = kCcoEntries,
+    .defaults = CcoDefaults,
+    .read = CcoRead,
+    .write = CcoWrite,
+    .computeLayer = CcoCompute,
+    .prepareReapply = CcoPrepareReapply,
+    .begin = CcoBegin,
+    .ready = CcoReady,
+    .end = CcoEnd,
+    .titleOf = CcoTitle,
+    .closed = CcoClosed,
+};
+
+}  // namespace
+
+void ReliefToolContourCourse(u8 isNew) { RunReliefTool(kCcoTool, isNew); }
+void NewContourCourse() { ReliefToolContourCourse(1); }
+void ReapplyContourCourseObject(i32 n) { ReapplyReliefTool(kCcoTool, n); }
+
+}  // namespace quor
