@@ -83,7 +83,7 @@ void CpjCap(const CpjCanvas& c, CpjPoint centre) {
 
 // A convex band polygon along the centre segment p0-p1: every cell inside
 // measured from the segment (the foot of the perpendicular where it falls
-// within the segment, else p1).
+// within the segment, else the nearer end).
 void CpjPolygon(const CpjCanvas& c, const std::vector<CpjPoint>& corners, CpjPoint p0, CpjPoint p1) {
     f64 top = corners[0].y, bottom = corners[0].y;
     for (const CpjPoint& q : corners) {
@@ -117,7 +117,9 @@ void CpjPolygon(const CpjCanvas& c, const std::vector<CpjPoint>& corners, CpjPoi
         for (f64 col = first; col <= last; col += 1) {
             const f64 cx = c.x0 + col * c.dx;
             const f64 t = len2 > 0 ? ((cx - p0.x) * u.x + (cy - p0.y) * u.y) / len2 : 1.0;
-            const CpjPoint foot = t >= 0 && t <= 1 ? CpjPoint{p0.x + t * u.x, p0.y + t * u.y} : p1;
+            // Beyond P1 (the joint's wedge) measured from P1; a cell that
+            // the rounded span adds before P0 from P0, not from the far end.
+            const CpjPoint foot = t > 1 ? p1 : t < 0 ? p0 : CpjPoint{p0.x + t * u.x, p0.y + t * u.y};
             CpjStore(c, i32(row), i32(col), CpjReliefRaw(c, foot.x, foot.y), std::hypot(cx - foot.x, cy - foot.y));
         }
     }

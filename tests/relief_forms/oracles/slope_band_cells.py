@@ -38,8 +38,8 @@ band: the polylines' band: for each segment, the cells whose foot of the
 perpendicular lies on it within the profile length L get the relief's raw
 value at the foot (nearest cell) plus round((p(d) + base) / dz); each vertex
 a cap measured from the vertex; the largest wins; a reference cell that is
-unset gives nothing. care.raw marks the cells more than one grid step
-inside the reach.
+unset gives nothing; a polyline of a single point draws nothing. care.raw
+marks the cells more than one grid step away from the reach's edge.
 """
 import sys
 
@@ -226,15 +226,24 @@ def band(g, lines, prof, base, relief):
         return int(relief[j, i])
 
     def put(j, i, r, d):
-        if d > length:
+        if d > length + max(dx, dy):
             return
-        near[j, i] = min(near[j, i], length - d)
-        if r == UNSET:
+        near[j, i] = min(near[j, i], abs(length - d))
+        if d > length or r == UNSET:
             return
         v = r + value(np.interp(d, xs, zs) + base, dz)
         want[j, i] = max(want[j, i], v)
 
     for pts in lines:
+        # A point closer than 0.001 to the one before is passed over; a
+        # polyline of one point draws nothing.
+        kept = [pts[0]]
+        for q in pts[1:]:
+            if np.hypot(q[0] - kept[-1][0], q[1] - kept[-1][1]) >= 0.001:
+                kept.append(q)
+        pts = kept
+        if len(pts) < 2:
+            continue
         for k, (cx, cy) in enumerate(pts):
             for j, i, x, y in cell_points(g):
                 put(j, i, ref(cx, cy), np.hypot(x - cx, y - cy))
