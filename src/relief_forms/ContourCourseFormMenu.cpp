@@ -5,7 +5,10 @@
 #include "drawing/Selection.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/RealText.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "relief/ProjectNames.h"
 #include "relief/ReliefDisplay.h"
 #include "relief_forms/CharProjectionForm.h"
 #include "relief_forms/FormProfilePanel.h"
@@ -17,6 +20,9 @@
 namespace quor {
 
 namespace {
+
+// Whether the running tool makes a new object.
+u8 CcoNew = 1;
 
 constexpr std::size_t kCcoCorner = 0, kCcoSide = 1, kCcoBase = 2, kCcoNumbers = 3;
 
@@ -91,21 +97,38 @@ void CcoClosed(const TReliefToolValues&) {
 }
 
 bool CcoBegin(TReliefToolValues& v, u8 flag) {
+    CcoNew = flag;
     BeginFormProfile(CcoName(v), flag);
     return true;
 }
-// A preview and the apply work on the prepared contours (the stored ones
-// are the prepared ones).
+// The contours as the tool was given them, while a preview has prepared
+// them: a cancel, and every re-edit, gives them back unchanged.
+constexpr const char* kCcoGivenContours = "VekAR1KV.TMP";
+bool CcoGivenKept = false;
+
+// A preview and the apply of a new object work on the prepared contours
+// (the stored ones are the prepared ones); a re-edit's preview on the
+// stored contours, their pen-up draws turned back into moves, as the
+// rebuild computes them.
 bool CcoReady(const TReliefToolValues& v) {
     if (!FormProfileReady(CcoNameOf(v))) return false;
-    PrepareCourseContours(CcoFlag(v, kCcoSide));
+    if (!CcoGivenKept) CcoGivenKept = TransferVectorFile(kObjectSelectionFile, kCcoGivenContours, kTransferReplace, -1);
+    if (CcoNew) PrepareCourseContours(CcoFlag(v, kCcoSide));
+    else ConvertPenUpMoves(kObjectSelectionFile, 0);
     return true;
 }
-void CcoEnd(TReliefToolValues& v, u8 flag, i16 result) { EndFormProfile(CcoNameOf(v), flag, result); }
+void CcoEnd(TReliefToolValues& v, u8 flag, i16 result) {
+    EndFormProfile(CcoNameOf(v), flag, result);
+    if (CcoGivenKept && (result == 0 || flag == 0))
+        TransferVectorFile(kCcoGivenContours, kObjectSelectionFile, kTransferReplace, -1);
+    if (CcoGivenKept) EraseIfExists(kCcoGivenContours);
+    CcoGivenKept = false;
+}
 
 // A rebuild computes from the stored (prepared) contours, their pen-up
 // draws turned back into moves; a missing profile is reported.
 bool CcoPrepareReapply(TReliefToolValues& v) {
+    ResolveProjectFile(CcoName(v), 255);
     if (!CharProfilePresent(CcoNameOf(v))) return false;
     ConvertPenUpMoves(kObjectSelectionFile, 0);
     return true;
