@@ -93,8 +93,8 @@ void CpjPolygon(const CpjCanvas& c, const std::vector<CpjPoint>& corners, CpjPoi
     const CpjPoint u = p1 - p0;
     const f64 len2 = u.x * u.x + u.y * u.y;
     const f64 stop = std::max(bottom - c.dy / 2, c.y0);
-    for (f64 row = std::nearbyint((top - c.y0) / c.dy); c.y0 + row * c.dy >= stop; row -= 1) {
-        if (row > f64(c.rows - 1)) continue;
+    for (f64 row = std::min(std::nearbyint((top - c.y0) / c.dy), f64(c.rows - 1)); c.y0 + row * c.dy >= stop;
+         row -= 1) {
         f64 y = c.y0 + row * c.dy;
         std::array<f64, 2> xs{};
         i32 found = 0;
