@@ -141,6 +141,25 @@ TEST_F(CharBands, AMissingOrOneByteProfileComputesNothing) {
         ASSERT_EQ(boxes.Texts().size(), 1u);
         EXPECT_NE(boxes.Texts()[0].find(name), std::string::npos) << boxes.Texts()[0];
     }
+    // A profile of one point has no length: nothing computed, nothing to
+    // report.
+    WriteAll(RunPath("POINT.PLI"), ProfileBytes({0, 1}));
+    UseFlatRelief(test::SlopeBandSpec());
+    const std::string before = Relief();
+    test::BoxRecorder boxes;
+    ComputeCharProjection(RunPath("POINT.PLI"), cmMax, 1, 1, 0);
+    EXPECT_EQ(Relief(), before);
+    EXPECT_EQ(CamError, 0);
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(CharBands, HeightsBeyondTheCellRangeSaturateInsteadOfWrapping) {
+    // 300 mm above a relief at 300 mm: 60000 steps are kept at 32767.
+    UseRelief(test::SlopeBandSpec(), std::vector<i16>(64 * 64, 30000));
+    UseSelection({test::Rec(11, 6, 16), test::Rec(10, 24, 16)});
+    const std::vector<i16> got =
+        Layer([&](TReliefRaster& l, i32& row) { FillCharProjectionLayer(RunPath("BAND.PLI"), 0, 300, l, row); });
+    EXPECT_EQ(got[std::size_t(32 * 64 + 30)], 32767);
 }
 
 class ContourCourse : public test::SlopeBandTest {

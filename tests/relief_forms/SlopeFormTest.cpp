@@ -133,6 +133,22 @@ TEST_F(SlopeForm, AReliefOneRowHighStillGetsItsPlane) {
     EXPECT_EQ(CamError, 0);
 }
 
+TEST_F(SlopeForm, HeightsBeyondTheCellRangeSaturateInsteadOfWrapping) {
+    UseSelection(test::SlopeBandRect(5, 5, 20, 20));
+    // From -400 mm at the bottom to +400 mm at the top edge: -40000 and
+    // 40000 steps, kept at -32766 and 32767 (never the unset -32767).
+    const std::vector<f32> p = {5, 25, 400, 25, 25, 400, 5, 5, -400, 25, 5, -400};
+    for (bool four : {false, true}) {
+        SCOPED_TRACE(four);
+        const std::vector<i16> got = Layer([&](TReliefRaster& l, i32& r) {
+            if (four) FillSlope4Layer(Points(p), l, r);
+            else FillSlope3Layer(Points(p), l, r);
+        });
+        EXPECT_EQ(got[std::size_t(49 * 64 + 30)], 32767);
+        EXPECT_EQ(got[std::size_t(11 * 64 + 30)], -32766);
+    }
+}
+
 TEST_F(SlopeForm, ASpanOfOneColumnIsSkippedByThreePointsButWrittenByFourPoints) {
     // x 10.1 .. 10.2: first and last column both round to 20.
     UseSelection(test::SlopeBandRect(10.1f, 5, 0.1f, 10));
