@@ -2,7 +2,8 @@
 // distances to the contour and to the guide (a line and a point), the
 // column step's computed columns and interpolated gaps, and the stored
 // line read back (no block keeps no earlier guide; a step and a profile
-// type outside their cycles).
+// type outside their cycles); the special-forms menu's items of the line
+// equalisation, the contour course and the character projection.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +11,12 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "relief_forms/CharProjectionFormMenu.h"
+#include "relief_forms/ContourCourseFormMenu.h"
 #include "relief_forms/LineEqualiseForm.h"
+#include "relief_forms/LineEqualiseFormMenu.h"
 #include "relief_forms/SlopeBandTestSupport.h"
+#include "relief_tools/ReliefObjectMenus.h"
 
 namespace quor {
 namespace {
@@ -81,7 +86,9 @@ TEST_F(LineEqualise, WithStepThreeTheOtherColumnsAreInterpolated) {
             const i32 a = i - i % 3, b = a + 3;
             const f64 t = f64(i - a) / 3;
             const f64 lin = third[std::size_t(j * 64 + a)] * (1 - t) + third[std::size_t(j * 64 + std::min(b, 51))] * t;
-            if (b <= 51) ASSERT_LE(std::fabs(third[k] - lin), 1.0) << j << " " << i;
+            if (b <= 51) {
+                ASSERT_LE(std::fabs(third[k] - lin), 1.0) << j << " " << i;
+            }
             ASSERT_NE(third[k], -32767);
         }
 }
@@ -111,6 +118,37 @@ TEST_F(LineEqualise, StoredValuesAreReadSoundly) {
     EXPECT_EQ(f32(got[1].y), 0.0f);
     EXPECT_EQ(mode, 4);
     EXPECT_EQ(step, 1);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// Items 5, 7 and 8 of the special-forms menu start the line equalisation,
+// the contour course and the character projection as new objects.
+class SpecialFormsItems : public test::FormToolTest {};
+
+TEST_F(SpecialFormsItems, StartTheirFormsAsNewObjects) {
+    RegisterReliefObjectType(ptLiniea, {.tool = ReliefToolLineEqualise, .reEdit = nullptr,
+                                        .reapply = ReapplyLineEqualisationObject});
+    RegisterReliefObjectType(ptKontur, {.tool = ReliefToolContourCourse, .reEdit = nullptr,
+                                        .reapply = ReapplyContourCourseObject});
+    RegisterReliefObjectType(ptStreka, {.tool = ReliefToolCharProjection, .reEdit = nullptr,
+                                        .reapply = ReapplyCharProjectionObject});
+    const struct Case {
+        int item, apply;
+        const char* line;
+    } cases[] = {{5, 7, "LINIEA 4 "}, {7, 7, "KONTUR \""}, {8, 5, "STREKA \""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(test::Square(4, 4, 8)));
+        Script(Entry(c.item) + Entry(c.apply));
+        ReliefSpecialFormsMenu();
+        test::Drain(Backend());
+        EXPECT_NE(Store().find(c.line), std::string::npos) << Store();
+    }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
 #include "support/ProgramRun.h"
 #include "ui/OwnButtons.h"
 
