@@ -47,9 +47,11 @@ std::string CpjShowBase(const TReliefToolValues& v) {
     return MessageText(1969, -29) + ":" + FormatReal(0, 3, CpjNumber(v, kCpjBase));
 }
 
+const char* CpjFillIcon(const TReliefToolValues& v) { return CpjNumber(v, kCpjFill) != 0 ? "FuellenJA" : "FuellenNein"; }
+
 const TReliefParamEntry kCpjEntries[] = {
     {.caption = 1951, .icon = "1_VTRSVERLAUF32", .edit = CpjChoose},
-    {.caption = 0, .icon = "FuellenNein", .shown = CpjShowFill, .edit = CpjToggleFill},
+    {.caption = 0, .icon = "FuellenNein", .shown = CpjShowFill, .edit = CpjToggleFill, .iconOf = CpjFillIcon},
     {.caption = 0, .icon = "1_VTRGRUNDH32", .shown = CpjShowBase, .edit = CpjEditBase},
 };
 

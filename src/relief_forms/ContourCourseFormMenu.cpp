@@ -54,10 +54,13 @@ std::string CcoTitle(const TReliefToolValues&) {
     return t;
 }
 
+const char* CcoCornerIcon(const TReliefToolValues& v) { return CcoFlag(v, kCcoCorner) ? "FrKorrScharf" : "FrKorrRund"; }
+const char* CcoSideIcon(const TReliefToolValues& v) { return CcoFlag(v, kCcoSide) ? "FrKorr2D" : "FrKorrInnen"; }
+
 const TReliefParamEntry kCcoEntries[] = {
     {.caption = 1951, .icon = "1_VTRSVERLAUF32", .edit = CcoChoose},
-    {.caption = 0, .icon = "FrKorrScharf", .shown = CcoShowCorner, .edit = CcoToggleCorner},
-    {.caption = 0, .icon = "FrKorr2D", .shown = CcoShowSide, .edit = CcoToggleSide},
+    {.caption = 0, .icon = "FrKorrScharf", .shown = CcoShowCorner, .edit = CcoToggleCorner, .iconOf = CcoCornerIcon},
+    {.caption = 0, .icon = "FrKorr2D", .shown = CcoShowSide, .edit = CcoToggleSide, .iconOf = CcoSideIcon},
     {.caption = 0, .icon = "1_VTRGRUNDH32", .shown = CcoShowBase, .edit = CcoEditBase},
 };
 

@@ -127,10 +127,14 @@ std::string LeqShowStep(const TReliefToolValues& v) {
     return MessageText(kMsgLineEqualStep, -29) + ":" + std::to_string(LineEqualStepOf(LeqNumber(v, kLeqStep)));
 }
 
+const char* LeqProfileIcon(const TReliefToolValues& v) {
+    return kLeqProfileIcons[std::size_t(LineEqualProfileOf(LeqNumber(v, kLeqProfile)))];
+}
+
 const TReliefParamEntry kLeqEntries[] = {
     {.caption = kMsgLineEqualGuide, .icon = "Linie", .edit = LeqInputGuide},
     {.caption = 0, .icon = "RelLLevel", .shown = LeqShowLevel, .edit = LeqEditLevel},
-    {.caption = 0, .icon = "RelLLin", .shown = LeqShowProfile, .edit = LeqCycleProfile},
+    {.caption = 0, .icon = "RelLLin", .shown = LeqShowProfile, .edit = LeqCycleProfile, .iconOf = LeqProfileIcon},
     {.caption = 0, .icon = "1_VTRINTERPOL32", .shown = LeqShowStep, .edit = LeqCycleStep},
 };
 

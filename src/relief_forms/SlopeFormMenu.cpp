@@ -115,6 +115,8 @@ std::string SlpShowForm(const TReliefToolValues& v) {
     return MessageText(kMsgSlopeTitle, -29) + (SlpThree(v) ? ": 3Pt." : ": 4Pt.");
 }
 i16 SlpFourState(const TReliefToolValues& v) { return SlpThree(v) ? kEntryGreyed : kEntryPlain; }
+const char* SlpIconXY4(const TReliefToolValues& v) { return SlpThree(v) ? "" : "1_VTRPEINXY32"; }
+const char* SlpIconZ4(const TReliefToolValues& v) { return SlpThree(v) ? "" : "1_VTRPEINZ32"; }
 
 void SlpEditXY(TReliefToolValues& v, i32 entry) {
     const std::size_t n = SlpPointOfEntry(entry);
@@ -163,8 +165,10 @@ const TReliefParamEntry kSlpEntries[] = {
     {.caption = 0, .icon = "1_VTRPEINZ32", .shown = SlpShowZ2, .edit = SlpEditZ},
     {.caption = 0, .icon = "1_VTRPEINXY32", .shown = SlpShowP3, .edit = SlpEditXY},
     {.caption = 0, .icon = "1_VTRPEINZ32", .shown = SlpShowZ3, .edit = SlpEditZ},
-    {.caption = 0, .icon = "1_VTRPEINXY32", .shown = SlpShowP4, .edit = SlpEditXY, .stateOf = SlpFourState},
-    {.caption = 0, .icon = "1_VTRPEINZ32", .shown = SlpShowZ4, .edit = SlpEditZ, .stateOf = SlpFourState},
+    {.caption = 0, .icon = "1_VTRPEINXY32", .shown = SlpShowP4, .edit = SlpEditXY, .stateOf = SlpFourState,
+     .iconOf = SlpIconXY4},
+    {.caption = 0, .icon = "1_VTRPEINZ32", .shown = SlpShowZ4, .edit = SlpEditZ, .stateOf = SlpFourState,
+     .iconOf = SlpIconZ4},
     {.caption = 0, .icon = "1_SCHIEBEXY32", .shown = SlpShowLetter, .edit = SlpToggleLetter},
     {.caption = 0, .icon = "1_VTRSCHRAEG32", .shown = SlpShowForm, .edit = SlpToggleForm},
 };

@@ -88,7 +88,7 @@ std::vector<TReliefToolMenuEntry> ReliefToolMenuEntries(const TReliefToolDescrip
         if (e.shown) caption += (caption.empty() ? "" : " ") + e.shown(values);
         else if (e.number >= 0 && std::size_t(e.number) < values.numbers.size())
             caption += " " + FormatReal(0, 3, values.numbers[std::size_t(e.number)]);
-        out.push_back({caption, *e.icon ? e.icon : kRtpBaseHeightIcon});
+        out.push_back({caption, e.iconOf ? e.iconOf(values) : *e.icon ? e.icon : kRtpBaseHeightIcon});
     }
     if (!tool.noModeEntry) {
         std::string modeCaption, modeIcon;

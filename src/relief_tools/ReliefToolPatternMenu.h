@@ -41,6 +41,9 @@ struct TReliefParamEntry {
     // the values where it depends on them (null: state).
     i16 state = 0;
     i16 (*stateOf)(const TReliefToolValues&) = nullptr;
+    // The icon where it follows the values (null: icon; an empty name: no
+    // icon).
+    const char* (*iconOf)(const TReliefToolValues&) = nullptr;
 };
 
 // State words of side-menu entries: the low four bits choose the caption

@@ -2,8 +2,9 @@
 // 0, 0, 5 on a rectangle, random triples, a relief one row wide, a span of
 // one column), the four-point surface cell for cell against the numpy
 // transcription of its scan (random quadrilaterals, a corner on a scan
-// line, unset corner heights), the refusals with their boxes, and
-// CircleThrough3Alt's cases.
+// line, unset corner heights), heights past the cells' range, the
+// refusals with their boxes, a relative object moving with its contours
+// and an absolute one staying, and CircleThrough3Alt's cases.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,10 +13,12 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/geometry/Geometry2D.h"
 #include "relief_forms/SlopeBandTestSupport.h"
 #include "relief_forms/SlopeForm.h"
 #include "relief_forms/SlopeFormMenu.h"
+#include "relief_tools/ReliefObjectTable.h"
 #include "support/Recorders.h"
 
 namespace quor {
@@ -225,6 +228,43 @@ TEST_F(SlopeForm, RefusalsShowTheirBoxAndLeaveTheReliefAlone) {
         EXPECT_EQ(CamError, 0);
         ASSERT_EQ(boxes.Texts().size(), 1u);
         EXPECT_NE(boxes.Texts()[0].find(c.box), std::string::npos) << boxes.Texts()[0];
+    }
+}
+
+TEST_F(SlopeForm, ARelativeObjectMovesWithItsContoursAnAbsoluteOneStays) {
+    RegisterReliefObjectType(ptSchraeg, {.tool = nullptr, .reEdit = nullptr, .reapply = ReapplySlopeObject});
+    // Rising 4 mm along x over the square 5..25; the contours then moved 4
+    // mm to the right.
+    const std::vector<f32> absolute = {5, 25, 0, 25, 25, 4, 5, 5, 0};
+    const std::vector<f32> relative = {-10, 10, 0, 10, 10, 4, -10, -10, 0};
+    const std::vector<f32> moved = {9, 25, 0, 29, 25, 4, 9, 5, 0};
+    const struct Case {
+        char letter;
+        const std::vector<f32>& stored;
+        const std::vector<f32>& expected;
+    } cases[] = {{'r', relative, moved}, {'a', absolute, absolute}};
+    i32 n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letter);
+        ++n;
+        UseFlatRelief(test::SlopeBandSpec());
+        UseSelection(test::SlopeBandRect(5, 5, 20, 20));
+        ASSERT_TRUE(WriteSchragProps(RunPath("VekAR1.TMP"), Points(c.stored), cmAdd, c.letter));
+        std::vector<TVectorRecord> r = test::RecordsOf(ReadAll(RunPath("VekAR1.TMP")));
+        for (TVectorRecord& q : r) q.x = f32(q.x + 4);
+        UseSelection(r);
+        EraseIfExists(Cache(n));
+        ReapplySlopeObject(n);
+        const std::vector<i16> want =
+            Layer([&](TReliefRaster& l, i32& row) { FillSlope3Layer(Points(c.expected), l, row); });
+        const std::vector<i16> got = WorkRelief();
+        i32 compared = 0;
+        for (std::size_t k = 0; k < want.size(); ++k)
+            if (want[k] != -32767) {
+                ++compared;
+                ASSERT_EQ(got[k], want[k]) << k;
+            }
+        EXPECT_GT(compared, 1500);
     }
 }
 
