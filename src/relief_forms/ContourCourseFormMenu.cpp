@@ -1,6 +1,7 @@
 #include "relief_forms/ContourCourseFormMenu.h"
 
 #include <string>
+#include <vector>
 
 #include "drawing/Selection.h"
 #include "foundation/base/CamState.h"
@@ -12,7 +13,9 @@
 #include "relief/ReliefDisplay.h"
 #include "relief_forms/CharProjectionForm.h"
 #include "relief_forms/FormProfilePanel.h"
+#include "relief/ReliefToolKit.h"
 #include "relief_tools/ReliefObjectTable.h"
+#include "relief_tools/ReliefRebuildCommands.h"
 #include "relief_tools/ReliefToolPatternMenu.h"
 #include "toolpath/PropertyStore.h"
 #include "toolpath/ReliefObjectProps.h"
@@ -104,26 +107,45 @@ bool CcoBegin(TReliefToolValues& v, u8 flag) {
     BeginFormProfile(CcoName(v), flag);
     return true;
 }
+
 // The contours as the tool was given them, while a preview has prepared
-// them: a cancel, and every re-edit, gives them back unchanged.
+// them: a cancel gives them back unchanged.
 constexpr const char* kCcoGivenContours = "VekAR1KV.TMP";
 bool CcoGivenKept = false;
 
-// A preview and the apply of a new object work on the prepared contours
-// (the stored ones are the prepared ones); a re-edit's preview on the
-// stored contours, their pen-up draws turned back into moves, as the
-// rebuild computes them.
+// A preview and the apply work on the prepared contours, for the side as
+// it stands (a re-edit's stored contours, their pen-up draws made moves
+// again, are prepared anew: its side may have changed).
 bool CcoReady(const TReliefToolValues& v) {
     if (!FormProfileReady(CcoNameOf(v))) return false;
     if (!CcoGivenKept) CcoGivenKept = TransferVectorFile(kObjectSelectionFile, kCcoGivenContours, kTransferReplace, -1);
-    if (CcoNew) PrepareCourseContours(CcoFlag(v, kCcoSide));
-    else ConvertPenUpMoves(kObjectSelectionFile, 0);
+    if (!CcoNew) ConvertPenUpMoves(kObjectSelectionFile, 0);
+    PrepareCourseContours(CcoFlag(v, kCcoSide));
     return true;
 }
+
+// A re-edit's apply stores the contours prepared for its side in place of
+// the object's, joined and tagged as before, so that the rebuild computes
+// what the preview showed.
+void CcoStoreReEdited() {
+    std::vector<TVectorRecord> given, prepared;
+    if (!ReadRecordFile(kCcoGivenContours, given) || given.empty()) return;
+    ConvertPenUpMoves(kObjectSelectionFile, 1);
+    if (!ReadRecordFile(kObjectSelectionFile, prepared) || prepared.empty()) {
+        TransferVectorFile(kCcoGivenContours, kObjectSelectionFile, kTransferReplace, -1);
+        return;
+    }
+    const f32 tag = given.front().value;
+    prepared.front().value = tag;
+    if (!WriteRecordFile(kObjectSelectionFile, prepared.data(), i32(prepared.size())) ||
+        !ReplaceTaggedRecords(ReliefObjectsFile(), kObjectSelectionFile, tag))
+        TransferVectorFile(kCcoGivenContours, kObjectSelectionFile, kTransferReplace, -1);
+}
+
 void CcoEnd(TReliefToolValues& v, u8 flag, i16 result) {
     EndFormProfile(CcoNameOf(v), flag, result);
-    if (CcoGivenKept && (result == 0 || flag == 0))
-        TransferVectorFile(kCcoGivenContours, kObjectSelectionFile, kTransferReplace, -1);
+    if (CcoGivenKept && result == 0) TransferVectorFile(kCcoGivenContours, kObjectSelectionFile, kTransferReplace, -1);
+    else if (CcoGivenKept && flag == 0) CcoStoreReEdited();
     if (CcoGivenKept) EraseIfExists(kCcoGivenContours);
     CcoGivenKept = false;
 }

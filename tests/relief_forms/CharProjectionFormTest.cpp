@@ -3,19 +3,25 @@
 // 1 degree bend) on a flat relief, on a tilted one and over a hole in the
 // relief; the fill of a closed contour; a missing or one-byte profile; the
 // contour course of a square outside and inside, and an inside course
-// longer than the square's inradius.
+// longer than the square's inradius, a re-edit to the other side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
 #include "relief_forms/CharProjectionForm.h"
 #include "relief_forms/ContourCourseForm.h"
+#include "relief_forms/ContourCourseFormMenu.h"
 #include "relief_forms/SlopeBandTestSupport.h"
+#include "relief_tools/ReliefObjectTable.h"
+#include "relief_tools/ReliefRebuildCommands.h"
 #include "support/Recorders.h"
+#include "toolpath/PropertyStore.h"
 
 namespace quor {
 namespace {
@@ -216,6 +222,39 @@ TEST_F(ContourCourse, AnInsideCourseLongerThanTheInradiusEndsQuietly) {
     // 8 mm of profile in a square of 6 mm inradius: the passes beyond 6 mm
     // find no offset any more.
     ExpectCourse(0, {0, 3, 8, 0.5f}, 500);
+}
+
+// A re-edit that moves the course to the other side stores the contours
+// prepared for that side: the rebuild gives what a new object of that side
+// gives.
+TEST_F(ContourCourse, AReEditToTheOtherSideIsWhatTheRebuildComputes) {
+    RegisterReliefObjectType(ptKontur, {.tool = ReliefToolContourCourse, .reEdit = nullptr,
+                                        .reapply = ReapplyContourCourseObject});
+    std::filesystem::create_directories(RunPath("PROJECT"));
+    const auto fresh = [&] {
+        UseFlatRelief(test::SlopeBandSpec());
+        CreatePropertyStore();
+        CreateEmptyFile(RunPath("Layer3.TMP"));
+        WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(test::Square(10, 10, 12)));
+    };
+    const auto run = [&](u8 flag, const std::string& keys) {
+        Script(keys);
+        ReliefToolContourCourse(flag);
+        test::Drain(Backend());
+    };
+    fresh();
+    run(1, Entry(3) + Entry(7));  // a new object inside
+    const std::string inside = Relief();
+    fresh();
+    run(1, Entry(7));  // outside
+    const std::string outside = Relief();
+    EXPECT_NE(inside, outside);
+    PickObject(1);
+    run(0, Entry(3) + Entry(7));  // re-edited to the inside
+    RebuildReliefFromObjects(1);
+    EXPECT_EQ(test::ReliefHeights(Relief()), test::ReliefHeights(inside));
+    EXPECT_NE(Store().find("KONTUR"), std::string::npos);
+    EXPECT_EQ(Store().find("#000002"), std::string::npos);
 }
 
 }  // namespace
