@@ -70,14 +70,19 @@ f64 LineEqualHeight(f64 h, f64 g, i16 profileType, f64 zt) {
 
 void FillLineEqualisationLayer(TReliefRaster& layer, i32& rowIndex, const TGuidePoints& guide, u8 step,
                                i16 profileType, f32 level) {
-    const i32 s = LineEqualStepOf(step);
-    const i16 profile = LineEqualProfileOf(profileType);
     std::vector<TVectorRecord> records;
     TExtent2D extent{};
     i32 count = 0;
     LoadSelectionWithExtent(records, extent, count);
-    count = std::clamp<i32>(count, 0, i32(records.size()));
-    records.resize(std::size_t(count));
+    records.resize(std::size_t(std::clamp<i32>(count, 0, i32(records.size()))));
+    FillLineEqualisationRecords(std::move(records), layer, rowIndex, guide, step, profileType, level);
+}
+
+void FillLineEqualisationRecords(std::vector<TVectorRecord> records, TReliefRaster& layer, i32& rowIndex,
+                                 const TGuidePoints& guide, u8 step, i16 profileType, f32 level) {
+    const i32 s = LineEqualStepOf(step);
+    const i16 profile = LineEqualProfileOf(profileType);
+    const i32 count = i32(records.size());
     ArcPointsToLinePoints(records.data(), count);
     // The draw segments the distance to the contours is measured to.
     std::vector<std::array<f64, 4>> segments;
@@ -90,7 +95,7 @@ void FillLineEqualisationLayer(TReliefRaster& layer, i32& rowIndex, const TGuide
     const f64 g2x = line ? f64(guide[1].x) : g1x, g2y = line ? f64(guide[1].y) : g1y;
     const f64 dx = layer.header.dx, dz = layer.header.dz, x0 = layer.header.x0;
     const i32 columns = layer.Columns();
-    WalkContourSpanRanges(records, layer, rowIndex, [&](const TFormSpan& sp) {
+    WalkContourSpanRanges(std::move(records), layer, rowIndex, [&](const TFormSpan& sp) {
         for (i32 i = sp.first; i <= sp.last; ++i) {
             if (s > 1 && i % s != 0 && i > sp.first + 1 && i < sp.last - 1) continue;
             const f64 x = x0 + f64(i) * dx, y = sp.scanY;

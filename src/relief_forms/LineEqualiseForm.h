@@ -5,6 +5,9 @@
 // the column step. This file computes; the tool is LineEqualiseFormMenu.h.
 #pragma once
 
+#include <vector>
+
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "relief/CombineMode.h"
 #include "relief/ReliefLayers.h"
@@ -40,6 +43,10 @@ void ReadLineEqualisationObject(i32 n, TCombineMode& mode, TGuidePoints& guide, 
 // outside 1..5 or a profile type outside 0..2 is taken as the nearest one.
 void FillLineEqualisationLayer(TReliefRaster& layer, i32& rowIndex, const TGuidePoints& guide, u8 step,
                                i16 profileType, f32 level);
+// The same over contour records in memory (move records open contours;
+// pen-up draws already moves).
+void FillLineEqualisationRecords(std::vector<TVectorRecord> records, TReliefRaster& layer, i32& rowIndex,
+                                 const TGuidePoints& guide, u8 step, i16 profileType, f32 level);
 // Opens a layer, fills it and closes it with the mode.
 void ComputeLineEqualisation(TCombineMode mode, bool progress, const TGuidePoints& guide, u8 step, i16 profileType,
                              f32 level);
