@@ -268,5 +268,17 @@ TEST_F(SlopeForm, ARelativeObjectMovesWithItsContoursAnAbsoluteOneStays) {
     }
 }
 
+// Switching a new three-point slope to four points puts P4 at the bottom
+// right of the contours' extent; the line keeps it relative to the centre.
+TEST_F(SlopeForm, SwitchingToFourPointsPutsP4AtTheBottomRight) {
+    RegisterReliefObjectType(ptSchraeg, {.tool = SlopeFormTool, .reEdit = nullptr, .reapply = ReapplySlopeObject});
+    WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(test::Square(4, 6, 8)));
+    Script(Entry(10) + Entry(13));
+    NewSlope3();
+    test::Drain(Backend());
+    // Centre (8, 10): P1 (-4, 4), P2 (4, 4), P3 (-4, -4), P4 (4, -4).
+    EXPECT_NE(Store().find(" -4 4 0 4 4 0 -4 -4 0 4 r 4 -4 0\r\n"), std::string::npos) << Store();
+}
+
 }  // namespace
 }  // namespace quor
