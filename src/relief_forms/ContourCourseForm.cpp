@@ -84,13 +84,14 @@ void FillContourCourseLayer(const std::string& profileName, u8 corner, f32 baseH
         const f64 angle = (corner == 1 ? kCcoSharpDegrees : kCcoRoundDegrees) * std::numbers::pi / 180;
         TExtent2D extent{};
         FileExtentBusy(kObjectSelectionFile, true, extent);
-        const f32 tolerance = CorrectionTolerance(extent, f32(length));
         // Offsets further out than this lie wholly beside the grid: a
-        // profile longer than that draws nothing more.
+        // profile longer than that draws nothing more, and the correction
+        // is asked for no more than that.
         const TReliefHeader& h = layer.header;
         const f64 reach = std::hypot(f64(h.columns) * h.dx + std::fabs(f64(extent.max.x) - extent.min.x),
                                      f64(h.rows) * h.dy + std::fabs(f64(extent.max.y) - extent.min.y)) +
                           std::fabs(f64(extent.min.x) - h.x0) + std::fabs(f64(extent.min.y) - h.y0);
+        const f32 tolerance = CorrectionTolerance(extent, f32(std::min(length, reach)));
         RadiusCorrectFile(kObjectSelectionFile, 1, tolerance, f32(angle), f32(std::numbers::pi));
         while (CamError <= 0) {
             CamError = 0;

@@ -257,5 +257,17 @@ TEST_F(ContourCourse, AReEditToTheOtherSideIsWhatTheRebuildComputes) {
     EXPECT_EQ(Store().find("#000002"), std::string::npos);
 }
 
+// A profile far longer than the grid: the passes end where the offsets
+// leave the grid, the farthest corner of the grid included.
+TEST_F(ContourCourse, AProfileLongerThanTheGridEndsAtTheGridsReach) {
+    WriteAll(RunPath("LONG.PLI"), ProfileBytes({0, 1, 1e6f, 1}));
+    UseSelection(test::SlopeBandRect(2, 2, 4, 4));
+    PrepareCourseContours(1);
+    const std::vector<i16> got =
+        Layer([&](TReliefRaster& l, i32& row) { FillContourCourseLayer(RunPath("LONG.PLI"), 0, 0, l, row); });
+    EXPECT_EQ(CamError, 0);
+    EXPECT_EQ(got[std::size_t(63 * 64 + 63)], 100);
+}
+
 }  // namespace
 }  // namespace quor
