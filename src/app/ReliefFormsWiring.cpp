@@ -13,6 +13,10 @@
 #include "relief_forms/RelRand.h"
 #include "relief_forms/RelRandMenu.h"
 #include "relief_forms/RelSandMenu.h"
+#include "relief_forms/CharProjectionFormMenu.h"
+#include "relief_forms/ContourCourseFormMenu.h"
+#include "relief_forms/LineEqualiseFormMenu.h"
+#include "relief_forms/SlopeFormMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
@@ -35,6 +39,21 @@ void WireReliefForms() {
     RegisterReliefObjectType(ptRmauer, {.tool = ReliefToolWall, .reEdit = nullptr, .reapply = ReapplyWallObject});
     RegisterReliefObjectType(ptSand, {.tool = ReliefToolSand, .reEdit = nullptr, .reapply = ReapplySandObject});
     RegisterReliefObjectType(ptRkette, {.tool = ReliefToolChain, .reEdit = nullptr, .reapply = ReapplyChainObject});
+    // The slope (1721 three points, 1777 four; a re-edit's stored P4 decides
+    // the form), the line equalisation (1725, special forms item 5), the
+    // contour course (1803, item 7), the character projection (1800, item 8).
+    RegisterReliefObjectType(ptSchraeg, {.tool = SlopeFormTool, .reEdit = nullptr, .reapply = ReapplySlopeObject});
+    RegisterReliefWorkspaceCommand(kSlope3Command, kSlope3Command, NewSlope3);
+    RegisterReliefWorkspaceCommand(kSlope4Command, kSlope4Command, NewSlope4);
+    RegisterReliefObjectType(ptLiniea, {.tool = ReliefToolLineEqualise, .reEdit = nullptr,
+                                        .reapply = ReapplyLineEqualisationObject});
+    RegisterReliefWorkspaceCommand(kLineEqualiseCommand, kLineEqualiseCommand, NewLineEqualisation);
+    RegisterReliefObjectType(ptKontur, {.tool = ReliefToolContourCourse, .reEdit = nullptr,
+                                        .reapply = ReapplyContourCourseObject});
+    RegisterReliefWorkspaceCommand(kContourCourseCommand, kContourCourseCommand, NewContourCourse);
+    RegisterReliefObjectType(ptStreka, {.tool = ReliefToolCharProjection, .reEdit = nullptr,
+                                        .reapply = ReapplyCharProjectionObject});
+    RegisterReliefWorkspaceCommand(kCharProjectionCommand, kCharProjectionCommand, NewCharProjection);
 }
 
 }  // namespace quor

@@ -99,6 +99,11 @@ void ResampleProfile(const TProfilePoint* points, i32 count, TProfileCurve& curv
 void LoadProfileSamples(std::string_view fileName, TProfileCurve& curve, f32 xScale, f32 zScale);
 // LoadProfileSamples with scales 1; samples has room for 2000 values.
 void LoadProfileCurve(std::string_view fileName, f32* samples, f32& length, f32& step, f32& endHeight);
+// The same with the end height before the step (the order the offset and
+// band tools read them in).
+inline void LoadProfileCurveParts(std::string_view fileName, f32* samples, f32& length, f32& endHeight, f32& step) {
+    LoadProfileCurve(fileName, samples, length, step, endHeight);
+}
 void ProfileMaxHeight(const TProfileCurve& curve, f32& maximum);
 // True when one of samples 1..1999 exceeds sample 0 + 0.002 (the sum in f32).
 bool ProfileRisesAboveStart(const TProfileCurve& curve);

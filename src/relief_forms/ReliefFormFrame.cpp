@@ -27,11 +27,11 @@ bool StoreFormHeight(i16* row, i32 column, i32 columns, f64 heightMm, f64 dz, bo
     return true;
 }
 
-void WalkContourSpans(std::vector<TVectorRecord> records, TReliefRaster& layer, i32& rowIndex,
-                      const TFormCellHeight& cell, bool keepLarger) {
+void WalkContourSpanRanges(std::vector<TVectorRecord> records, TReliefRaster& layer, i32& rowIndex,
+                           const std::function<void(const TFormSpan&)>& span) {
     const i32 count = i32(records.size());
-    if (count < 2 || !cell) return;
-    const f64 dy = layer.header.dy, dx = layer.header.dx, dz = layer.header.dz;
+    if (count < 2 || !span) return;
+    const f64 dy = layer.header.dy, dx = layer.header.dx;
     const f64 x0 = layer.header.x0;
     const i32 columns = layer.Columns();
     if (!(dy > 0) || !(dx > 0) || !std::isfinite(dy) || !std::isfinite(dx) || columns <= 0) return;
@@ -64,8 +64,7 @@ void WalkContourSpans(std::vector<TVectorRecord> records, TReliefRaster& layer, 
                 if (!(first < columns)) continue;
                 if (last > columns - 1) last = columns - 1;
                 if (!(last >= 0) || last < first) continue;
-                for (i32 j = i32(first); j <= i32(last); ++j)
-                    StoreFormHeight(row, j, columns, cell(x0 + j * dx, rowY), dz, keepLarger);
+                span(TFormSpan{row, i32(first), i32(last), xl, xr, y, rowY});
             }
         }
         ReliefProgressShow(std::min(done, total));
@@ -74,6 +73,17 @@ void WalkContourSpans(std::vector<TVectorRecord> records, TReliefRaster& layer, 
             break;
         }
     }
+}
+
+void WalkContourSpans(std::vector<TVectorRecord> records, TReliefRaster& layer, i32& rowIndex,
+                      const TFormCellHeight& cell, bool keepLarger) {
+    if (!cell) return;
+    const f64 dx = layer.header.dx, dz = layer.header.dz, x0 = layer.header.x0;
+    const i32 columns = layer.Columns();
+    WalkContourSpanRanges(std::move(records), layer, rowIndex, [&](const TFormSpan& s) {
+        for (i32 j = s.first; j <= s.last; ++j)
+            StoreFormHeight(s.row, j, columns, cell(x0 + j * dx, s.rowY), dz, keepLarger);
+    });
 }
 
 void WalkSelectionSpans(TReliefRaster& layer, i32& rowIndex, const TFormCellHeight& cell, bool keepLarger) {

@@ -44,6 +44,19 @@ using TFormCellHeight = std::function<f64(f64 x, f64 y)>;
 void WalkContourSpans(std::vector<TVectorRecord> records, TReliefRaster& layer, i32& rowIndex,
                       const TFormCellHeight& cell, bool keepLarger);
 
+// One span of the walk: the current layer row, its first and last column
+// (rounded, kept within the row; first <= last), the crossings' x at its
+// left and right end, the scan line's y and the grid row's own y.
+struct TFormSpan {
+    i16* row;
+    i32 first, last;
+    f64 xLeft, xRight, scanY, rowY;
+};
+// The same walk handing out whole spans (tools that interpolate across a
+// span or compute only some of its columns).
+void WalkContourSpanRanges(std::vector<TVectorRecord> records, TReliefRaster& layer, i32& rowIndex,
+                           const std::function<void(const TFormSpan&)>& span);
+
 // The contours of the tool's selection (VekAR1.TMP) walked as above.
 void WalkSelectionSpans(TReliefRaster& layer, i32& rowIndex, const TFormCellHeight& cell, bool keepLarger);
 

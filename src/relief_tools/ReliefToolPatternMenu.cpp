@@ -68,6 +68,7 @@ void ComputeReliefToolLayer(const TReliefToolDescriptor& tool, const TReliefTool
     OpenLayer(layer, rowIndex);
     if (CamError == 0 && tool.computeLayer) tool.computeLayer(values, layer, rowIndex);
     CloseLayer(layer, backup, mode);
+    if (tool.closed) tool.closed(values);
 }
 
 std::vector<i16> ReliefToolMenuStates(const TReliefToolDescriptor& tool, const TReliefToolValues& values) {
@@ -76,7 +77,7 @@ std::vector<i16> ReliefToolMenuStates(const TReliefToolDescriptor& tool, const T
         const i16 state = e.stateOf ? e.stateOf(values) : e.state;
         out.push_back(state != 0 ? state : kRtpStateNormal);
     }
-    out.push_back(kRtpStateNormal);
+    if (!tool.noModeEntry) out.push_back(kRtpStateNormal);
     if (tool.preview) out.push_back(kRtpStateNormal);
     out.push_back(kRtpStateApply);
     return out;
@@ -91,13 +92,14 @@ std::vector<TReliefToolMenuEntry> ReliefToolMenuEntries(const TReliefToolDescrip
         if (e.shown) caption += (caption.empty() ? "" : " ") + e.shown(values);
         else if (e.number >= 0 && std::size_t(e.number) < values.numbers.size())
             caption += " " + FormatReal(0, 3, values.numbers[std::size_t(e.number)]);
-        const std::string icon = e.iconOf ? e.iconOf(values) : std::string(e.icon);
-        out.push_back({caption, icon.empty() ? std::string(kRtpBaseHeightIcon) : icon});
+        out.push_back({caption, e.iconOf ? e.iconOf(values) : std::string(*e.icon ? e.icon : kRtpBaseHeightIcon)});
     }
-    std::string modeCaption, modeIcon;
-    CombineModeCaption(values.mode, modeCaption);
-    CombineModeIcon(values.mode, modeIcon);
-    out.push_back({MessageText(kMsgToolCombineMode, -29) + ":" + modeCaption, modeIcon});
+    if (!tool.noModeEntry) {
+        std::string modeCaption, modeIcon;
+        CombineModeCaption(values.mode, modeCaption);
+        CombineModeIcon(values.mode, modeIcon);
+        out.push_back({MessageText(kMsgToolCombineMode, -29) + ":" + modeCaption, modeIcon});
+    }
     if (tool.preview) out.push_back({MessageText(kMsgToolPreview, -29), kRtpPreviewIcon});
     out.push_back({MessageText(flag ? kMsgToolApplyNew : kMsgToolApplyAgain, -29), tool.applyIcon});
     return out;
@@ -148,8 +150,10 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
         // ROSICH.TMR holds the layer of the values as they stand.
         bool layerFresh = false;
         const i16 entries = i16(tool.entries.size());
-        const i16 modeEntry = i16(entries + 1), previewEntry = tool.preview ? i16(entries + 2) : i16(-1),
-                  applyEntry = i16(entries + (tool.preview ? 3 : 2));
+        const i16 modeEntry = tool.noModeEntry ? i16(-1) : i16(entries + 1);
+        const i16 afterMode = i16(entries + (tool.noModeEntry ? 1 : 2));
+        const i16 previewEntry = tool.preview ? afterMode : i16(-1);
+        const i16 applyEntry = tool.preview ? i16(afterMode + 1) : afterMode;
         for (;;) {
             const std::vector<TReliefToolMenuEntry> shown = ReliefToolMenuEntries(tool, v, flag);
             const std::vector<i16> states = ReliefToolMenuStates(tool, v);
@@ -158,7 +162,7 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
                 menu.Keywords[k] = shown[k].icon;
                 menu.States[k] = states[k];
             }
-            menu.Title = MessageText(tool.title, -39);
+            menu.Title = tool.titleOf ? tool.titleOf(v) : MessageText(tool.title, -39);
             menu.Result = 1;
             RunSideMenu(menu);
             r = menu.Result;

@@ -42,7 +42,8 @@ struct TReliefParamEntry {
     // the values where it depends on them (null: state).
     i16 state = 0;
     i16 (*stateOf)(const TReliefToolValues&) = nullptr;
-    // The icon where it follows the values (null: icon).
+    // The icon where it follows the values (null: icon; an empty name: no
+    // icon).
     std::string (*iconOf)(const TReliefToolValues&) = nullptr;
 };
 
@@ -101,6 +102,15 @@ struct TReliefToolDescriptor {
     // Tools without a preview show no preview entry: the apply entry
     // follows the combine mode.
     bool preview = true;
+    // A title that follows the values (null: the text title).
+    std::string (*titleOf)(const TReliefToolValues&) = nullptr;
+    // After every compute's CloseLayer (preview, apply, re-apply): a tool
+    // that refuses its input with a code of its own reports it here and
+    // clears CamError.
+    void (*closed)(const TReliefToolValues&) = nullptr;
+    // Without the combine-mode entry: the preview and apply entries follow
+    // the parameters directly.
+    bool noModeEntry = false;
 };
 
 // Computing a layer: OpenLayer, the tool's computeLayer, CloseLayer with the

@@ -25,6 +25,10 @@
 #include "relief_forms/RelRandMenu.h"
 #include "relief_forms/RelSandMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
+#include "relief_forms/CharProjectionFormMenu.h"
+#include "relief_forms/ContourCourseFormMenu.h"
+#include "relief_forms/LineEqualiseFormMenu.h"
+#include "relief_forms/SlopeFormMenu.h"
 #include "toolpath/ReliefObjectProps.h"
 
 namespace quor {
@@ -95,6 +99,47 @@ void DiscInactive(i32 n) {
     test::DiscWrite(kObjectSelectionFile, v);
 }
 
+// A value typed into the slider an entry opens.
+std::string SliderTyped(int entry, const char* value) {
+    return Keys({entry}) + "wait 100\ntext " + value + "\nkey Enter\nwait 200\n";
+}
+
+void SlopeInactive(i32 n) {
+    TSlopePoints p{};
+    TCombineMode mode = 0;
+    char letter = 'a';
+    ReadSchragProps(n, p, mode, letter);
+    WriteSchragProps(kObjectSelectionFile, p, TCombineMode(mode | kCombineInactive), letter);
+}
+
+void LineEqualInactive(i32 n) {
+    TCombineMode mode = 0;
+    TGuidePoints g{};
+    u8 step = 1;
+    i16 type = 0;
+    f32 level = 0;
+    ReadLineEqualisationObject(n, mode, g, step, type, level);
+    WriteLinieaProps(kObjectSelectionFile, TCombineMode(mode | kCombineInactive), step, type, level, g);
+}
+
+void CourseInactive(i32 n) {
+    std::string name;
+    u8 corner = 0, side = 0;
+    f32 base = 0;
+    TCombineMode mode = 0;
+    ReadKonturProps(n, name, corner, base, mode, side);
+    WriteKonturProps(kObjectSelectionFile, name, corner, base, TCombineMode(mode | kCombineInactive), side);
+}
+
+void CharProjectionInactive(i32 n) {
+    std::string name;
+    u8 reserved = 0, fill = 0;
+    f32 base = 0;
+    TCombineMode mode = 0;
+    ReadStrekaProps(n, name, reserved, base, fill, mode);
+    WriteStrekaProps(kObjectSelectionFile, name, reserved, base, fill, TCombineMode(mode | kCombineInactive));
+}
+
 std::vector<FormHarnessRow> FormHarnessRows() {
     std::vector<TVectorRecord> two = test::Square(2, 2, 5);
     for (const TVectorRecord& r : test::Square(10, 10, 6)) two.push_back(r);
@@ -149,6 +194,35 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          },
          ReliefToolChain, two, kChainEntryPreview, kChainEntryApply, "", Keys({kChainEntryV}),
          ToolInactive<ChainTool>, 1, "wait 3000\n"},
+        // The slope: Z3 typed as 2 (a plane falling to the top), Z2 as 1 in
+        // a re-edit; entries 12 preview, 13 apply.
+        {"Slope",
+         [] { RegisterReliefObjectType(ptSchraeg, {.tool = SlopeFormTool, .reEdit = nullptr, .reapply = ReapplySlopeObject}); },
+         SlopeFormTool, two, 12, 13, SliderTyped(6, "2"), SliderTyped(4, "1"), SlopeInactive},
+        // The line equalisation: the defaults (height 1 towards (0, 0)); the
+        // profile cycled in a re-edit; 6 preview, 7 apply.
+        {"LineEqualise",
+         [] {
+             RegisterReliefObjectType(ptLiniea, {.tool = ReliefToolLineEqualise, .reEdit = nullptr,
+                                                 .reapply = ReapplyLineEqualisationObject});
+         },
+         ReliefToolLineEqualise, two, 6, 7, "", Keys({3}), LineEqualInactive},
+        // The contour course: the standard profile; the corners toggled in a
+        // re-edit; 6 preview, 7 apply.
+        {"ContourCourse",
+         [] {
+             RegisterReliefObjectType(ptKontur, {.tool = ReliefToolContourCourse, .reEdit = nullptr,
+                                                 .reapply = ReapplyContourCourseObject});
+         },
+         ReliefToolContourCourse, two, 6, 7, "", Keys({2}), CourseInactive},
+        // The character projection: the standard profile; the fill toggled
+        // in a re-edit; no combine mode: 4 preview, 5 apply.
+        {"CharProjection",
+         [] {
+             RegisterReliefObjectType(ptStreka, {.tool = ReliefToolCharProjection, .reEdit = nullptr,
+                                                 .reapply = ReapplyCharProjectionObject});
+         },
+         ReliefToolCharProjection, two, 4, 5, "", Keys({2}), CharProjectionInactive},
     };
 }
 

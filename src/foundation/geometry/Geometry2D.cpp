@@ -1,5 +1,6 @@
 #include "foundation/geometry/Geometry2D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -72,24 +73,33 @@ void RotatePoint(f32& x, f32& y, double cx, double cy, double angle) {
     y = f32(cy + r * std::sin(double(na)));
 }
 
-void PlaneSlope(const TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3, bool& ok,
-                f32& yChange, f32& xChange, double xmin, double ymin, double xmax, double ymax, double v1,
-                double v2, double v3) {
-    ok = false;
-    if (SamePointXY(p1, p2) || SamePointXY(p1, p3) || SamePointXY(p2, p3)) return;
+// The slopes of the plane through the three points with the values as
+// heights: false when two points coincide (0.001) or the inverse slopes of
+// the three pairs agree within 0.001.
+bool PlaneSlopes(const TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3, double v1, double v2,
+                 double v3, double& slopeX, double& slopeY) {
+    if (SamePointXY(p1, p2) || SamePointXY(p1, p3) || SamePointXY(p2, p3)) return false;
     const double w12 = InverseSlope(p1, p2), w13 = InverseSlope(p1, p3), w23 = InverseSlope(p2, p3);
     if (std::fabs(w12 - w13) < 0.001 && std::fabs(w12 - w23) < 0.001 && std::fabs(w13 - w23) < 0.001)
-        return;
+        return false;
     const double ax = double(p2.x) - p1.x, ay = double(p2.y) - p1.y;
     const double bx = double(p3.x) - p1.x, by = double(p3.y) - p1.y;
     const double det = ax * by - bx * ay;
-    if (det == 0.0) return;
+    if (det == 0.0) return false;
     const double dv2 = v2 - v1, dv3 = v3 - v1;
-    const double slopeX = (dv2 * by - dv3 * ay) / det;
-    const double slopeY = (ax * dv3 - bx * dv2) / det;
+    slopeX = (dv2 * by - dv3 * ay) / det;
+    slopeY = (ax * dv3 - bx * dv2) / det;
+    return std::isfinite(slopeX) && std::isfinite(slopeY);
+}
+
+void PlaneSlope(const TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3, bool& ok,
+                f32& yChange, f32& xChange, double xmin, double ymin, double xmax, double ymax, double v1,
+                double v2, double v3) {
+    double slopeX = 0, slopeY = 0;
+    ok = PlaneSlopes(p1, p2, p3, v1, v2, v3, slopeX, slopeY);
+    if (!ok) return;
     xChange = f32(slopeX * (xmax - xmin));
     yChange = f32(slopeY * (ymax - ymin));
-    ok = true;
 }
 
 }  // namespace
@@ -501,6 +511,19 @@ void PlaneSlopeAcrossExtent(const TVectorRecord& p1, const TVectorRecord& p2, co
                             double value2, double value3) {
     PlaneSlope(p1, p2, p3, ok, yChange, xChange, extent.min.x, extent.min.y, extent.max.x, extent.max.y,
                value1, value2, value3);
+}
+
+bool CircleThrough3Alt(const TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3, f64 z1, f64 z2,
+                       f64 z3, const TExtent2D& extent, f64& riseX, f64& riseY, f64* slopeX, f64* slopeY) {
+    // The point furthest left must lie left of the extent's right edge.
+    if (!(std::min({double(p1.x), double(p2.x), double(p3.x)}) < double(extent.max.x))) return false;
+    double sx = 0, sy = 0;
+    if (!PlaneSlopes(p1, p2, p3, z1, z2, z3, sx, sy)) return false;
+    riseX = sx * (double(extent.max.x) - extent.min.x);
+    riseY = sy * (double(extent.max.y) - extent.min.y);
+    if (slopeX) *slopeX = sx;
+    if (slopeY) *slopeY = sy;
+    return true;
 }
 
 }  // namespace quor

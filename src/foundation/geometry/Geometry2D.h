@@ -109,6 +109,17 @@ void PlaneSlopeAcrossExtent(const TVectorRecord& p1, const TVectorRecord& p2, co
                             bool& ok, f32& yChange, f32& xChange, const TExtent2D& extent,
                             double value1, double value2, double value3);
 
+// The plane through three points with the heights z1..z3: false when two
+// points lie within 0.001 of each other in x and y, when the inverse slopes
+// x/y of the three pairs (0 for a pair whose y differ by less than 0.0001)
+// agree within 0.001, or when the point furthest left does not lie left of
+// the extent's right edge. Otherwise the plane's rise over the extent's
+// width (riseX) and height (riseY), and, where asked, its slopes dz/dx and
+// dz/dy themselves (which an extent of no width still gives).
+bool CircleThrough3Alt(const TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3, f64 z1, f64 z2,
+                       f64 z3, const TExtent2D& extent, f64& riseX, f64& riseY, f64* slopeX = nullptr,
+                       f64* slopeY = nullptr);
+
 inline int MinInt(int a, int b) { return a < b ? a : b; }
 inline int MaxInt(int a, int b) { return a > b ? a : b; }
 
