@@ -1,20 +1,108 @@
-// The stage outline of a side: copied as it is at 0 and 90 degrees, and at
-// 180 degrees mirrored about the rotation centre's y (y' = 2 cy - y), the
-// rule the relief of that side is turned by; a centre off the axis (1.5)
-// moves the mirror with it.
+// The paths of the dental stages: the stage outline of a side (mirrored
+// about the rotation centre at 180 degrees only), the control records as
+// golden records, the clipping against shapely's intersection (a lift at
+// every exit and entry, crossings on outline vertices found), the depth
+// limit and the collinear reduction as record tables, the free-space
+// levels, the outline and area roughing, and the finishing passes lying on
+// the relief inside the outline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "DentalTestSupport.h"
+#include "clearing/PathSampling.h"
+#include "dental/DentalMeshRelief.h"
+#include "dental/DentalObjectPick.h"
+#include "dental/DentalStageCommands.h"
 #include "dental/DentalStagePaths.h"
+#include "dental/DentalWorkLog.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/settings/ParamStore.h"
+#include "relief/ReliefGrid.h"
+#include "relief/ReliefLayers.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
+#include "toolpath/PathBlocks.h"
 
 namespace quor {
 namespace {
 
-class DentalStagePaths : public test::RunDirTest {};
+std::vector<TVectorRecord> DstContour(const std::vector<std::pair<f32, f32>>& pts) {
+    std::vector<TVectorRecord> out;
+    for (std::size_t k = 0; k <= pts.size(); ++k) {
+        const auto& p = pts[k % pts.size()];
+        out.push_back(MakeRecord(k == 0 ? 11 : 10, p.first, p.second, 0));
+    }
+    return out;
+}
+
+TToolRecord DstTool() {
+    TToolRecord t{};
+    t.version = 53;
+    t.FEt = 3;
+    t.Off = 2;
+    t.FrS = 0.5f;
+    t.FrK = 0.5f;
+    t.SnR = 1.5f;
+    t.VXY = 1000;
+    t.EVZ = 300;
+    return t;
+}
+
+void DstExpectRecords(const test::DentalRecords& got, const test::DentalRecords& want, const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        const f32 gx = got[k].x, gy = got[k].y, gz = got[k].value, wx = want[k].x, wy = want[k].y,
+                  wz = want[k].value;
+        EXPECT_EQ(+got[k].kind, +want[k].kind) << what << " record " << k;
+        EXPECT_NEAR(gx, wx, 1e-5) << what << " record " << k;
+        EXPECT_NEAR(gy, wy, 1e-5) << what << " record " << k;
+        EXPECT_NEAR(gz, wz, 1e-5) << what << " record " << k;
+    }
+}
+
+class DentalStagePaths : public test::RunDirTest {
+protected:
+    void SetUp() override {
+        test::RunDirTest::SetUp();
+        CamError = 0;
+        PathZSignMode = 0;
+    }
+    std::string Oracle(const std::string& args) {
+        const std::string cmd = "cd '" + RunDir() + "' && " + test::OraclePython() + " '" +
+                                std::string(QUOR_SOURCE_DIR) + "/tests/dental/oracles/crown_relief_oracle.py' " +
+                                args + " 2>/dev/null";
+        std::string out;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[512];
+            while (std::fgets(buf, sizeof buf, p)) out += buf;
+            EXPECT_EQ(pclose(p), 0) << args;
+        }
+        return out;
+    }
+    // A sphere of radius 4 round (2, 1, 5) rasterised from above at 0.1.
+    TDentalJobParams HemisphereRelief() {
+        Oracle("make sphere Krone.TMP");
+        TDentalJobParams job = test::FactoryDentalJob();
+        TRecordBuffer b;
+        LoadVectorFile("Krone.TMP", b);
+        RecordBufferExtent(b, job.RMSKA);
+        FreeRecordBuffer(b);
+        job.RELVAUF = 0.1f;
+        job.DREHMP = MakeRecord(0, 0, 0, 0);
+        job.ADREHWI = 0;
+        RasterizeMeshFile(job, "Krone.TMP", 0, 0.1f);
+        EXPECT_EQ(CamError, 0);
+        return job;
+    }
+};
 
 TEST_F(DentalStagePaths, SideOutlineMirrorsAboutTheRotationCentreOnlyAt180Degrees) {
     const test::DentalRecords outline = {MakeRecord(11, -1, 0.5f, 0), MakeRecord(10, 2, 4, 0),
@@ -34,6 +122,319 @@ TEST_F(DentalStagePaths, SideOutlineMirrorsAboutTheRotationCentreOnlyAt180Degree
             EXPECT_EQ(x, wantX);
             EXPECT_EQ(y, c.mirrored ? 2 * c.centreY - y0 : y0) << c.angle << " " << c.centreY << " record " << k;
         }
+    }
+}
+
+// The side's stage outline: offset outwards around the copied crown
+// outline; an outline that comes out empty stops the job with a message.
+TEST_F(DentalStagePaths, SideOutlineOffsetsOutwardsAndRefusesAnEmptyOutline) {
+    test::WriteVectorRecords("QDent1.TMP", DstContour({{0, 0}, {4, 0}, {4, 4}, {0, 4}}));
+    SideOutline("QDent2.TMP", 180, 1.5f, 0.5f);
+    ASSERT_EQ(CamError, 0);
+    const test::DentalRecords got = test::ReadVectorRecords("QDent2.TMP");
+    ASSERT_GT(got.size(), 4u);
+    for (const TVectorRecord& r : got) {
+        const f32 x = r.x, y = r.y;
+        EXPECT_TRUE(x >= -0.51f && x <= 4.51f && y >= -1.51f && y <= 3.51f) << x << ", " << y;
+    }
+    EXPECT_TRUE(PointInOutline(2, 1, got.data(), i32(got.size())));
+    EXPECT_TRUE(PointInOutline(-0.4f, 1, got.data(), i32(got.size())));
+
+    const test::DentalRecords before = test::ReadVectorRecords("QDent2.TMP");
+    for (const test::DentalRecords& crown : {test::DentalRecords{}, test::DentalRecords{MakeRecord(11, 1, 1, 0)}}) {
+        test::WriteVectorRecords("QDent1.TMP", crown);
+        test::DentalBoxRecorder boxes;
+        CamError = 0;
+        SideOutline("QDent2.TMP", 0, 0, 0.5f);
+        EXPECT_EQ(CamError, 1);
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(test::ReadVectorRecords("QDent2.TMP").size(), before.size());
+    }
+}
+
+TEST_F(DentalStagePaths, ControlRecordsAsGoldenRecords) {
+    TDentalJobParams job = test::FactoryDentalJob();
+    job.ADREHWI = 180;
+    job.VFRAUSZ = 1.5f;
+    WriteStageHeader(DstTool());
+    WriteStageReference(job);
+    WriteTurnRecord(2.5f, 180);
+    WriteFeedRecord(1200, 3);
+    AppendStageRecord(MakeRecord(11, 1, 2, 0));
+    const test::DentalRecords got = test::ReadVectorRecords("PLayer0.TMP");
+    ASSERT_EQ(got.size(), 12u + 4u);
+    EXPECT_TRUE(RecordsHaveToolHeader(got.data(), 12));
+    EXPECT_EQ(+got[0].kind, 1);
+    DstExpectRecords(test::DentalRecords(got.begin() + 12, got.end()),
+                     {MakeRecord(128, -999, 180, 1.5f), MakeRecord(128, -1, 180, 2.5f), MakeRecord(156, 1200, 0, 3),
+                      MakeRecord(11, 1, 2, 0)},
+                     "control records");
+}
+
+// A pass across a square: in, out through a side and back in, as records;
+// passes through outline vertices are clipped at the vertex.
+TEST_F(DentalStagePaths, ClippedPassesAsRecordTables) {
+    const f32 lift = -3;
+    const struct {
+        const char* what;
+        std::vector<TVectorRecord> outline;
+        test::DentalRecords passes, want;
+    } cases[] = {
+        {"in, out, in",
+         DstContour({{0, 0}, {4, 0}, {4, 4}, {0, 4}}),
+         {MakeRecord(11, 1, 1, 0), MakeRecord(12, 3, 1, 0.5f), MakeRecord(12, 6, 1, 0.5f), MakeRecord(12, 6, 3, 0.5f),
+          MakeRecord(12, 2, 3, 0.75f), MakeRecord(11, 9, 9, 0), MakeRecord(12, 9, 8, 1)},
+         {MakeRecord(11, 1, 1, 0), MakeRecord(12, 3, 1, 0.5f), MakeRecord(12, 4, 1, 0.5f), MakeRecord(27, 4, 1, lift),
+          MakeRecord(27, 4, 3, lift), MakeRecord(12, 4, 3, 0.75f), MakeRecord(12, 2, 3, 0.75f),
+          MakeRecord(27, 2, 3, lift)}},
+        {"through a vertex",
+         DstContour({{0, -2}, {2, 0}, {0, 2}, {-2, 0}}),
+         {MakeRecord(11, -4, 0, 0), MakeRecord(12, 0, 0, 1), MakeRecord(12, 0, 1, 1), MakeRecord(12, 0, 4, 2)},
+         {MakeRecord(27, -2, 0, lift), MakeRecord(12, -2, 0, 1), MakeRecord(12, 0, 0, 1), MakeRecord(12, 0, 1, 1),
+          MakeRecord(12, 0, 2, 2), MakeRecord(27, 0, 2, lift)}},
+        {"other kinds pass",
+         DstContour({{0, 0}, {4, 0}, {4, 4}, {0, 4}}),
+         {MakeRecord(11, 1, 1, 0), MakeRecord(128, -1, 0, 2), MakeRecord(12, 2, 2, 1)},
+         {MakeRecord(11, 1, 1, 0), MakeRecord(128, -1, 0, 2), MakeRecord(12, 2, 2, 1)}},
+    };
+    for (const auto& c : cases) {
+        test::WriteVectorRecords("outline.TMP", c.outline);
+        test::WriteVectorRecords("passes.TMP", c.passes);
+        test::WriteVectorRecords("clipped.TMP", {});
+        ClipPassesToOutline("passes.TMP", "outline.TMP", "clipped.TMP", lift);
+        EXPECT_EQ(CamError, 0);
+        DstExpectRecords(test::ReadVectorRecords("clipped.TMP"), c.want, c.what);
+    }
+}
+
+// Zig-zag passes over a star and a concave crown outline: what is kept is
+// shapely's intersection, nothing lies outside.
+TEST_F(DentalStagePaths, ClippedZigZagEqualsShapelysIntersection) {
+    std::vector<std::pair<f32, f32>> star, crown;
+    for (int k = 0; k < 10; ++k) {
+        const f64 a = k * 3.14159265358979 / 5, r = (k % 2) ? 2.0 : 5.0;
+        star.push_back({f32(r * std::cos(a)), f32(r * std::sin(a))});
+    }
+    for (int k = 0; k < 60; ++k) {
+        const f64 a = k * 2 * 3.14159265358979 / 60, r = 4 + 1.2 * std::cos(3 * a) + 0.3 * std::sin(7 * a);
+        crown.push_back({f32(1.2 * r * std::cos(a) + 0.5), f32(r * std::sin(a) - 0.25)});
+    }
+    for (const auto* shape : {&star, &crown}) {
+        test::DentalRecords passes;
+        for (int j = 0; j <= 40; ++j) {
+            const f32 y = -6.5f + 0.3f * f32(j);
+            const bool ltr = j % 2 == 0;
+            passes.push_back(MakeRecord(j == 0 ? 11 : 12, ltr ? -8.0f : 8.0f, y, 0.5f));
+            for (int i = 1; i <= 16; ++i) passes.push_back(MakeRecord(12, ltr ? -8.0f + i : 8.0f - i, y, 0.5f));
+        }
+        test::WriteVectorRecords("outline.TMP", DstContour(*shape));
+        test::WriteVectorRecords("passes.TMP", passes);
+        test::WriteVectorRecords("clipped.TMP", {});
+        ClipPassesToOutline("passes.TMP", "outline.TMP", "clipped.TMP", -2);
+        ASSERT_EQ(CamError, 0);
+        f64 hausdorff = 1, got = 0, want = 0, outside = 1;
+        std::sscanf(Oracle("clip passes.TMP outline.TMP clipped.TMP").c_str(), "%lf %lf %lf %lf", &hausdorff, &got,
+                    &want, &outside);
+        EXPECT_LT(hausdorff, 1e-4);
+        EXPECT_NEAR(got, want, 1e-3);
+        EXPECT_GT(want, 10.0);
+        EXPECT_LT(outside, 1e-6);
+    }
+}
+
+TEST(DentalStageDepth, ReduceCollinearAsARecordTable) {
+    const struct {
+        TVectorRecord a, b, r;
+        bool writesB, dropped;
+    } cases[] = {
+        {MakeRecord(12, 0, 0, 1), MakeRecord(12, 1, 0, 1), MakeRecord(12, 2, 0, 1), false, false},
+        {MakeRecord(12, 0, 0, 1), MakeRecord(12, 1, 0, 1), MakeRecord(12, 1, 1, 1), true, false},
+        {MakeRecord(12, 0, 0, 1), MakeRecord(12, 1, 0, 1), MakeRecord(12, 2, 0, 1.5f), true, false},
+        {MakeRecord(12, 0, 0, 1), MakeRecord(12, 1, 1, 2), MakeRecord(12, 3, 3, 4), false, false},
+        {MakeRecord(12, 0, 0, 1), MakeRecord(12, 1, 0, 1), MakeRecord(12, 1, 0, 1), false, true},
+        {MakeRecord(11, 0, 0, 0), MakeRecord(12, 1, 0, 1), MakeRecord(12, 5, 5, 1), false, false},
+    };
+    for (const auto& c : cases) {
+        TCollinearWindow w{c.a, c.b};
+        std::vector<TVectorRecord> out;
+        ReduceCollinear(w, c.r, out);
+        EXPECT_EQ(out.size(), c.writesB ? 1u : 0u);
+        const TVectorRecord b = w.b;
+        const f32 bx = b.x, rx = c.r.x, cbx = c.b.x;
+        EXPECT_EQ(bx, c.dropped ? cbx : rx);
+    }
+}
+
+TEST_F(DentalStagePaths, DepthLimitAsRecordTables) {
+    CreateEmptyFile(DentalWorkLogName());
+    const test::DentalRecords paths = {
+        MakeRecord(11, 0, 0, 0),      MakeRecord(12, 1, 0, 0.5f), MakeRecord(12, 2, 0, 2.0f),
+        MakeRecord(12, 3, 0, 1.5f),   MakeRecord(12, 4, 0, 1.0f), MakeRecord(128, -1, 0, 2),
+        MakeRecord(11, 0, 5, 0),      MakeRecord(10, 2, 5, 0),
+    };
+    // Limit above the top: unchanged, no log line.
+    test::WriteVectorRecords("path.TMP", paths);
+    LimitFinishingDepth("path.TMP", 5, 6);
+    DstExpectRecords(test::ReadVectorRecords("path.TMP"), paths, "limit above top");
+    EXPECT_EQ(ReadAll(DentalWorkLogName()), "");
+
+    LimitFinishingDepth("path.TMP", 5, 1);
+    ASSERT_EQ(CamError, 0);
+    DstExpectRecords(test::ReadVectorRecords("path.TMP"),
+                     {MakeRecord(11, 0, 0, 0), MakeRecord(12, 0, 0, 0.5f), MakeRecord(12, 1, 0, 0.5f),
+                      MakeRecord(12, 2, 0, 1), MakeRecord(128, -1, 0, 2), MakeRecord(12, 4, 0, 1),
+                      MakeRecord(11, 0, 5, 0), MakeRecord(12, 0, 5, 1), MakeRecord(12, 2, 5, 1),
+                      MakeRecord(12, 2, 5, 1)},
+                     "limit 1");
+    EXPECT_NE(ReadAll(DentalWorkLogName()).find("  Schlichtweg Tiefenbegrenzung auf 1.000mm"), std::string::npos);
+}
+
+TEST_F(DentalStagePaths, FreeSpaceLevelsByTheFreeHeight) {
+    TDentalJobParams job = HemisphereRelief();
+    test::WriteVectorRecords("QDent2.TMP", DstContour({{-3, -3}, {7, -3}, {7, 5}, {-3, 5}}));
+    TExtent3D e;
+    WorkReliefExtent(e, false);
+    const f32 range = e.max.value - e.min.value;
+    job.RMMAT.min.value = -1;
+    job.VFROFFS = 0.2f;
+    job.FREISCH = 2;
+    job.FREIGRZ = 1;
+    job.VVORSER = 50;
+    job.VFREINW = 90;
+    job.VFRAUSZ = 0;
+    const struct {
+        f32 free;     // the free height wanted per side
+        f32 freigrz;  // the limit below which nothing is done
+        i32 levels;   // 0: nothing written
+    } cases[] = {{1.0f, 1.0f, 1}, {0.99f, 1.0f, 0}, {2.09f, 1.0f, 1}, {5.0f, 1.0f, 3}};
+    for (const auto& c : cases) {
+        job.RMMAT.max.value = job.RMMAT.min.value + 2 * (c.free + job.VFROFFS) + range;
+        const f32 f = ((job.RMMAT.max.value - job.RMMAT.min.value) - range) / 2.0f - job.VFROFFS;
+        job.FREIGRZ = c.levels == 0 ? f + 0.01f : (c.free == c.freigrz ? f : c.freigrz);
+        test::WriteVectorRecords("PLayer0.TMP", {});
+        CamError = 0;
+        FreeSpaceRoughing(job, DstTool(), "PLayer0.TMP", 60);
+        ASSERT_EQ(CamError, 0) << c.free;
+        const test::DentalRecords got = test::ReadVectorRecords("PLayer0.TMP");
+        if (c.levels == 0) {
+            EXPECT_TRUE(got.empty()) << c.free;
+            continue;
+        }
+        ASSERT_GT(got.size(), 3u) << c.free;
+        DstExpectRecords(test::DentalRecords(got.begin(), got.begin() + 3),
+                         {MakeRecord(128, -999, 0, -1), MakeRecord(128, -1, 0, -1), MakeRecord(156, 500, 0, 2)},
+                         "free space");
+        EXPECT_EQ(job.VFRAUSZ, -1.0f);
+        std::set<f32> depths;
+        for (std::size_t k = 3; k < got.size(); ++k) {
+            const f32 x = got[k].x, y = got[k].y, z = got[k].value;
+            if (got[k].kind == 12) depths.insert(z);
+            if (got[k].kind == 10 || got[k].kind == 12) {
+                EXPECT_GE(x, -3.01f);
+                EXPECT_LE(y, 5.01f);
+            }
+        }
+        EXPECT_EQ(i32(depths.size()), c.levels) << c.free;
+        EXPECT_NEAR(*depths.rbegin(), f, 0.02f) << c.free;
+    }
+}
+
+// Methods 2 and 3 over the hemisphere: the turn record by MATSKAR, the
+// outline widened by VFKONFF, the level fractions with VFRSCHZ outside 1..3
+// stored back as 2; the area passes lie on the relief (depth less the
+// allowance) inside the outline.
+TEST_F(DentalStagePaths, OutlineAndAreaRoughingOnTheHemisphere) {
+    TDentalJobParams job = HemisphereRelief();
+    test::WriteVectorRecords("QDent2.TMP", DstContour({{-1.5f, -2.5f}, {5.5f, -2.5f}, {5.5f, 4.5f}, {-1.5f, 4.5f}}));
+    job.MATZ = 12;
+    job.FREISCH = 1;
+    job.VFROFFS = 0.1f;
+    job.VFREINW = 90;
+    job.VFRU000 = 10;
+    job.VFRU180 = 20;
+    const f32 top = job.RMSKA.min.value;
+    const struct {
+        i16 matskar;
+        f32 vfkonff, turnZ;
+    } cases[] = {{1, 0, -6}, {2, 0, top}, {2, 0.2f, top}};
+    for (const auto& c : cases) {
+        job.MATSKAR = c.matskar;
+        job.VFKONFF = c.vfkonff;
+        test::WriteVectorRecords("PLayer0.TMP", {});
+        OutlineRoughing(job, DstTool(), "RELAR0.TMR", "QDent2.TMP");
+        ASSERT_EQ(CamError, 0);
+        const test::DentalRecords got = test::ReadVectorRecords("PLayer0.TMP");
+        ASSERT_GT(got.size(), 3u);
+        const f32 turnZ = got[0].value;
+        EXPECT_EQ(+got[0].kind, 128);
+        EXPECT_NEAR(turnZ, c.turnZ, 1e-5);
+        f32 reach = 0;
+        for (const TVectorRecord& r : got)
+            if (r.kind == 12) reach = std::max(reach, std::max(std::fabs(r.x - 2.0f), std::fabs(r.y - 1.0f)));
+        EXPECT_NEAR(reach, 3.5f + c.vfkonff, 0.05f) << c.vfkonff;
+    }
+    std::string relief;
+    WorkReliefName(relief);
+    TReliefHeader h{};
+    ReadReliefHeaderFile(relief, h);
+    TReliefRaster r;
+    ReadReliefRecordFlipped(relief, r);
+    const f32 zTop = h.dz * h.zmax;
+    auto depthAt = [&](f32 x, f32 y) {
+        const f64 fx = (f64(x) - h.x0) / h.dx, fy = (f64(y) - h.y0) / h.dy;
+        const i32 i = std::clamp(i32(std::floor(fx)), 0, r.Columns() - 2), j = std::clamp(i32(std::floor(fy)), 0, r.Rows() - 2);
+        const f64 u = fx - i, v = fy - j;
+        const f64 z = (1 - u) * (1 - v) * r.Row(j)[i] + u * (1 - v) * r.Row(j)[i + 1] + (1 - u) * v * r.Row(j + 1)[i] +
+                      u * v * r.Row(j + 1)[i + 1];
+        return f64(zTop) - z * h.dz;
+    };
+    for (const i16 schz : {i16(1), i16(5)}) {
+        job.VFRSCHZ = schz;
+        test::WriteVectorRecords("PLayer0.TMP", {});
+        AreaRoughing(job, relief, "QDent2.TMP", 1, 0, 50, DstTool());
+        ASSERT_EQ(CamError, 0);
+        EXPECT_EQ(job.VFRSCHZ, schz == 1 ? 1 : 2);
+        const test::DentalRecords got = test::ReadVectorRecords("PLayer0.TMP");
+        const test::DentalRecords outline = test::ReadVectorRecords("QDent2.TMP");
+        i32 points = 0;
+        for (const TVectorRecord& p : got) {
+            if (p.kind != 12) continue;
+            const f32 x = p.x, y = p.y, z = p.value;
+            EXPECT_TRUE(PointInsideOutline(x, y, outline.data(), i32(outline.size()))) << x << ", " << y;
+            if (schz == 1) {
+                ++points;
+                EXPECT_NEAR(z, depthAt(x, y) - job.VFROFFS, 0.001 + 0.1 + h.dz) << x << ", " << y;
+            }
+        }
+        if (schz == 1) EXPECT_GT(points, 50);
+    }
+    FreeLayer(r);
+}
+
+TEST_F(DentalStagePaths, FinishingPassesLieOnTheReliefInsideTheOutline) {
+    TDentalJobParams job = HemisphereRelief();
+    test::WriteVectorRecords("QDent2.TMP", DstContour({{-1.5f, -2.5f}, {5.5f, -2.5f}, {5.5f, 4.5f}, {-1.5f, 4.5f}}));
+    TPathParams settings{};
+    ReadParamRecord(7, &settings, i32(sizeof settings));
+    for (const char letter : {'a', 'A'}) {
+        test::WriteVectorRecords("PLayer0.TMP", {});
+        FinishingPassesOnRelief(job, "RELAR0.TMR", DstTool(), 0.001f, settings, 90, 5, 0.01745f, letter, 40,
+                                "QDent2.TMP");
+        ASSERT_EQ(CamError, 0) << letter;
+        const test::DentalRecords got = test::ReadVectorRecords("PLayer0.TMP");
+        ASSERT_GT(got.size(), 10u);
+        EXPECT_EQ(+got[0].kind, 128);
+        i32 points = 0;
+        for (const TVectorRecord& p : got) {
+            if (p.kind != 12) continue;
+            ++points;
+            const f32 x = p.x, y = p.y;
+            EXPECT_GE(x, -1.51f);
+            EXPECT_LE(x, 5.51f);
+            EXPECT_GE(y, -2.51f);
+            EXPECT_LE(y, 4.51f);
+        }
+        EXPECT_GT(points, 20) << letter;
     }
 }
 
