@@ -132,7 +132,7 @@ void StageMeshExtent(const TDentalJobParams& job, std::string_view crownFile, f3
     extent = job.RMSKA;
     if (angleDeg != 0) {
         const TVectorRecord centre = job.DREHMP;
-        RotatedMeshFileExtent(crownFile, centre, extent, f32(f64(angleDeg) * kDegreesToRadians), 0.0f);
+        RotatedMeshFileExtent(crownFile, centre, extent, f32(f64(angleDeg) * kDentalDegreesToRadians), 0.0f);
     }
     extent.min.x -= margin;
     extent.min.y -= margin;
@@ -154,7 +154,7 @@ bool RasterizeMeshLayer(const TDentalJobParams& job, std::string_view crownFile,
                         f32 angleDeg, bool progress, bool median) {
     if (CamError != 0) return false;
     const TVectorRecord centre = job.DREHMP;
-    const f32 angle = f32(f64(angleDeg) * kDegreesToRadians);
+    const f32 angle = f32(f64(angleDeg) * kDentalDegreesToRadians);
     TReliefRaster layer;
     i32 objectNumber = 0;
     OpenLayer(layer, objectNumber);

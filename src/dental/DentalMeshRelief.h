@@ -24,7 +24,7 @@ constexpr const char* kDentalConnectorFile = "Stege.TMP";
 constexpr const char* kDentalMarginFile = "Kante.TMP";
 constexpr const char* kDentalCrownOutline = "QDent1.TMP";
 constexpr f32 kMeshReliefExtraDepth = 0.12f;
-constexpr f64 kDegreesToRadians = 0.0174532925199433;
+constexpr f64 kDentalDegreesToRadians = 0.0174532925199433;
 // Texts: the crown outline step; a mesh grid refused (not finite, too many
 // columns or rows, or 1 GiB and more).
 constexpr i16 kMsgCrownOutline = 3610;
