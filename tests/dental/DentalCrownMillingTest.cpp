@@ -70,25 +70,10 @@ struct DcmRelief {
     }
 };
 
-TToolRecord DcmTool(f32 radius) {
-    TToolRecord t{};
-    t.version = 53;
-    t.FEt = 3;
-    t.Off = 2;
-    t.FrS = 0;
-    t.FrK = radius;
-    t.SnR = radius;
-    t.VXY = 1000;
-    t.EVZ = 300;
-    return t;
-}
-
 class DentalCrownMilling : public test::RunDirTest {};
 
 TEST_F(DentalCrownMilling, BothSidesOfANumpyCrownLieInsideTheOutlineAtTheEnvelopeDepth) {
-    const std::string cmd = "cd '" + RunDir() + "' && " + test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
-                            "/tests/dental/oracles/crown_relief_oracle.py' make crown Krone.TMP 2>/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    test::CrownOracle(RunDir(), "make crown Krone.TMP");
     CreateEmptyFile(DentalWorkLogName());
     CamError = 0;
     PathZSignMode = 0;
@@ -115,7 +100,7 @@ TEST_F(DentalCrownMilling, BothSidesOfANumpyCrownLieInsideTheOutlineAtTheEnvelop
     job.VFRBAAB = 40;
     job.VFRU000 = 10;
     job.VFRU180 = 10;
-    const TToolRecord rougher = DcmTool(0.5f), finisher = DcmTool(0.25f);
+    const TToolRecord rougher = test::DentalStageTool(0, 0.5f), finisher = test::DentalStageTool(0, 0.25f);
 
     MakeCrownOutline(job);
     ASSERT_EQ(CamError, 0);

@@ -62,18 +62,7 @@ protected:
         DentalRasterProbe = nullptr;
         test::RunDirTest::TearDown();
     }
-    std::string Oracle(const std::string& args) {
-        const std::string cmd = "cd '" + RunDir() + "' && " + test::OraclePython() + " '" +
-                                std::string(QUOR_SOURCE_DIR) + "/tests/dental/oracles/crown_relief_oracle.py' " +
-                                args + " 2>/dev/null";
-        std::string out;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[512];
-            while (std::fgets(buf, sizeof buf, p)) out += buf;
-            EXPECT_EQ(pclose(p), 0) << args;
-        }
-        return out;
-    }
+    std::string Oracle(const std::string& args) { return test::CrownOracle(RunDir(), args); }
     static TExtent3D FileExtent(const std::string& name) {
         TRecordBuffer b;
         LoadVectorFile(name, b);

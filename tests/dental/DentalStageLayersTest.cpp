@@ -19,17 +19,6 @@
 namespace quor {
 namespace {
 
-TToolRecord DslTool() {
-    TToolRecord t{};
-    t.version = 53;
-    t.FEt = 3;
-    t.Off = 2;
-    t.FrS = 0.5f;
-    t.FrK = 0.5f;
-    t.VXY = 1000;
-    return t;
-}
-
 class DentalStageLayers : public test::RunDirTest {
 protected:
     void SetUp() override {
@@ -38,7 +27,7 @@ protected:
     }
     // A stage of the tool header and the records; Layer9.TMP emptied.
     static void Stage(const test::DentalRecords& body) {
-        WriteStageHeader(DslTool());
+        WriteStageHeader(test::DentalStageTool(0.5f, 0.5f));
         for (const TVectorRecord& r : body) AppendStageRecord(r);
         test::WriteVectorRecords(LayerTmpName(9), {});
     }
@@ -88,7 +77,7 @@ TEST_F(DentalStageLayers, EdgeCasesAsRecordTables) {
 TEST_F(DentalStageLayers, BlocksGetTheirCountExtentAndEndRecord) {
     // Something in the layer already: the block starts behind it.
     const test::DentalRecords before = {MakeRecord(11, 0, 0, 0), MakeRecord(10, 1, 1, 0)};
-    WriteStageHeader(DslTool());
+    WriteStageHeader(test::DentalStageTool(0.5f, 0.5f));
     const test::DentalRecords header = test::ReadVectorRecords(kDentalStageFile);
     test::DentalRecords stage = header;
     for (const TVectorRecord& r : {MakeRecord(12, -1, 2, 1), MakeRecord(12, 4, -3, 1)}) stage.push_back(r);

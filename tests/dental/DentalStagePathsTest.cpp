@@ -43,19 +43,6 @@ std::vector<TVectorRecord> DstContour(const std::vector<std::pair<f32, f32>>& pt
     return out;
 }
 
-TToolRecord DstTool() {
-    TToolRecord t{};
-    t.version = 53;
-    t.FEt = 3;
-    t.Off = 2;
-    t.FrS = 0.5f;
-    t.FrK = 0.5f;
-    t.SnR = 1.5f;
-    t.VXY = 1000;
-    t.EVZ = 300;
-    return t;
-}
-
 void DstExpectRecords(const test::DentalRecords& got, const test::DentalRecords& want, const std::string& what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (std::size_t k = 0; k < got.size(); ++k) {
@@ -75,18 +62,7 @@ protected:
         CamError = 0;
         PathZSignMode = 0;
     }
-    std::string Oracle(const std::string& args) {
-        const std::string cmd = "cd '" + RunDir() + "' && " + test::OraclePython() + " '" +
-                                std::string(QUOR_SOURCE_DIR) + "/tests/dental/oracles/crown_relief_oracle.py' " +
-                                args + " 2>/dev/null";
-        std::string out;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[512];
-            while (std::fgets(buf, sizeof buf, p)) out += buf;
-            EXPECT_EQ(pclose(p), 0) << args;
-        }
-        return out;
-    }
+    std::string Oracle(const std::string& args) { return test::CrownOracle(RunDir(), args); }
     // A sphere of radius 4 round (2, 1, 5) rasterised from above at 0.1.
     TDentalJobParams HemisphereRelief() {
         Oracle("make sphere Krone.TMP");
@@ -156,7 +132,7 @@ TEST_F(DentalStagePaths, ControlRecordsAsGoldenRecords) {
     TDentalJobParams job = test::FactoryDentalJob();
     job.ADREHWI = 180;
     job.VFRAUSZ = 1.5f;
-    WriteStageHeader(DstTool());
+    WriteStageHeader(test::DentalStageTool(0.5f, 0.5f));
     WriteStageReference(job);
     WriteTurnRecord(2.5f, 180);
     WriteFeedRecord(1200, 3);
@@ -313,7 +289,7 @@ TEST_F(DentalStagePaths, FreeSpaceLevelsByTheFreeHeight) {
         job.FREIGRZ = c.levels == 0 ? f + 0.01f : (c.free == c.freigrz ? f : c.freigrz);
         test::WriteVectorRecords("PLayer0.TMP", {});
         CamError = 0;
-        FreeSpaceRoughing(job, DstTool(), "PLayer0.TMP", 60);
+        FreeSpaceRoughing(job, test::DentalStageTool(0.5f, 0.5f), "PLayer0.TMP", 60);
         ASSERT_EQ(CamError, 0) << c.free;
         const test::DentalRecords got = test::ReadVectorRecords("PLayer0.TMP");
         if (c.levels == 0) {
@@ -361,7 +337,7 @@ TEST_F(DentalStagePaths, OutlineAndAreaRoughingOnTheHemisphere) {
         job.MATSKAR = c.matskar;
         job.VFKONFF = c.vfkonff;
         test::WriteVectorRecords("PLayer0.TMP", {});
-        OutlineRoughing(job, DstTool(), "RELAR0.TMR", "QDent2.TMP");
+        OutlineRoughing(job, test::DentalStageTool(0.5f, 0.5f), "RELAR0.TMR", "QDent2.TMP");
         ASSERT_EQ(CamError, 0);
         const test::DentalRecords got = test::ReadVectorRecords("PLayer0.TMP");
         ASSERT_GT(got.size(), 3u);
@@ -391,7 +367,7 @@ TEST_F(DentalStagePaths, OutlineAndAreaRoughingOnTheHemisphere) {
     for (const i16 schz : {i16(1), i16(5)}) {
         job.VFRSCHZ = schz;
         test::WriteVectorRecords("PLayer0.TMP", {});
-        AreaRoughing(job, relief, "QDent2.TMP", 1, 0, 50, DstTool());
+        AreaRoughing(job, relief, "QDent2.TMP", 1, 0, 50, test::DentalStageTool(0.5f, 0.5f));
         ASSERT_EQ(CamError, 0);
         EXPECT_EQ(job.VFRSCHZ, schz == 1 ? 1 : 2);
         const test::DentalRecords got = test::ReadVectorRecords("PLayer0.TMP");
@@ -418,7 +394,7 @@ TEST_F(DentalStagePaths, FinishingPassesLieOnTheReliefInsideTheOutline) {
     ReadParamRecord(7, &settings, i32(sizeof settings));
     for (const char letter : {'a', 'A'}) {
         test::WriteVectorRecords("PLayer0.TMP", {});
-        FinishingPassesOnRelief(job, "RELAR0.TMR", DstTool(), 0.001f, settings, 90, 5, 0.01745f, letter, 40,
+        FinishingPassesOnRelief(job, "RELAR0.TMR", test::DentalStageTool(0.5f, 0.5f), 0.001f, settings, 90, 5, 0.01745f, letter, 40,
                                 "QDent2.TMP");
         ASSERT_EQ(CamError, 0) << letter;
         const test::DentalRecords got = test::ReadVectorRecords("PLayer0.TMP");
