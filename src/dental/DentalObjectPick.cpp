@@ -1,6 +1,7 @@
 #include "dental/DentalObjectPick.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dental/DentalProject.h"
 #include "foundation/geometry/Geometry2D.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr f64 kLineShift = 0.0001;
 constexpr f64 kStageLineShift = 0.00002;
 constexpr int kWalksMax = 11;
+constexpr f64 kLevelTolerance = 1e-12;
 
 }  // namespace
 
@@ -37,8 +39,13 @@ bool CrossingParity(f32 x, f32 y, const TVectorRecord* outline, i32 count, f64 s
     if (outline == nullptr || count < 2) return false;
     f64 line = y;
     for (int walk = 1; walk <= kWalksMax; ++walk) {
+        // A line through a record, or so near one that the crossings of the
+        // two segments there round apart, is moved.
         bool onRecord = false;
-        for (i32 k = 0; k < count && !onRecord; ++k) onRecord = f64(outline[k].y) == line;
+        for (i32 k = 0; k < count && !onRecord; ++k) {
+            const f64 ry = outline[k].y;
+            onRecord = std::fabs(ry - line) <= kLevelTolerance * std::max({1.0, std::fabs(ry), std::fabs(line)});
+        }
         if (onRecord && walk < kWalksMax) {
             line -= shift;
             continue;

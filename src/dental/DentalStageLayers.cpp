@@ -84,8 +84,9 @@ public:
                 break;
             case kStageControlKind:
                 if (r.x >= -998.0f) {
-                    levelOffset_ = r.value;
-                    lowest_ = std::min(lowest_, r.value);
+                    const f32 level = r.value;
+                    levelOffset_ = level;
+                    lowest_ = std::min(lowest_, level);
                     r.value = 0;
                     Put(r);
                 } else {

@@ -22,6 +22,7 @@
 #include "foundation/files/FileNames.h"
 #include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/geometry/Geometry2D.h"
 #include "foundation/settings/ParamStore.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
@@ -152,33 +153,55 @@ struct TDspClip {
     }
     void Lift(const TVectorRecord& at) { out.Put(MakeRecord(kStageLiftKind, at.x, at.y, liftZ)); }
 
-    // Where P-R crosses the outline. The outline's own crossing when it
-    // finds one; otherwise (the crossing falls on an outline vertex) the
-    // segment moved down as the inside test moves its line; otherwise the
-    // point where the inside test changes, found by halving. z is R's.
-    TVectorRecord Crossing(const TVectorRecord& p, const TVectorRecord& r, bool pInside) const {
-        const i32 n = i32(outline.size());
-        TVectorRecord c = FirstOutlineCrossing(p, r, outline.data(), n);
-        if (c.kind == 12) return c;
-        for (int k = 1; k <= kDspShiftTries; ++k) {
-            const f64 shift = kDspLineShift * k;
-            TVectorRecord ps = p, rs = r;
-            ps.y = f32(f64(p.y) - shift);
-            rs.y = f32(f64(r.y) - shift);
-            c = FirstOutlineCrossing(ps, rs, outline.data(), n);
-            if (c.kind == 12) {
-                c.y = f32(f64(c.y) + shift);
-                return c;
-            }
+    // The crossings of the segment p-r (moved down by shift) with the
+    // outline's kind-10 segments, as parameters along it, in order.
+    void CrossingsAlong(const TVectorRecord& p, const TVectorRecord& r, f64 shift, std::vector<f64>& ts) const {
+        ts.clear();
+        const f64 px = p.x, py = f64(p.y) - shift, rx = r.x, ry = f64(r.y) - shift;
+        const f64 dx = rx - px, dy = ry - py, len2 = dx * dx + dy * dy;
+        if (!(len2 > 0) || !std::isfinite(len2)) return;
+        for (std::size_t k = 1; k < outline.size(); ++k) {
+            if (outline[k].kind != 10) continue;
+            const TVectorRecord& a = outline[k - 1];
+            const TVectorRecord& b = outline[k];
+            f32 x = 0, y = 0;
+            if (!SegmentIntersect(x, y, px, py, rx, ry, a.x, a.y, b.x, b.y)) continue;
+            const f64 t = ((f64(x) - px) * dx + (f64(y) - py) * dy) / len2;
+            if (t > 0 && t < 1) ts.push_back(t);
         }
-        f64 inX = pInside ? p.x : r.x, inY = pInside ? p.y : r.y;
-        f64 outX = pInside ? r.x : p.x, outY = pInside ? r.y : p.y;
+        std::sort(ts.begin(), ts.end());
+        ts.erase(std::unique(ts.begin(), ts.end(), [](f64 u, f64 v) { return v - u < 1e-12; }), ts.end());
+    }
+
+    // The points where p-r crosses the outline, in order along it: their
+    // number must fit the inside tests of the ends (an odd number when
+    // exactly one end is inside). Where it does not (a crossing on an
+    // outline vertex) the segment is moved down as the inside test moves
+    // its line; failing that, the one crossing of an end inside and an end
+    // outside is found by halving on the inside test. z is r's.
+    void Crossings(const TVectorRecord& p, const TVectorRecord& r, bool inP, bool inR,
+                   std::vector<TVectorRecord>& points) const {
+        points.clear();
+        std::vector<f64> ts;
+        const bool wantOdd = inP != inR;
+        for (int k = 0; k <= kDspShiftTries; ++k) {
+            const f64 shift = kDspLineShift * k;
+            CrossingsAlong(p, r, shift, ts);
+            if ((ts.size() % 2 == 1) != wantOdd) continue;
+            for (const f64 t : ts)
+                points.push_back(MakeRecord(12, f32(f64(p.x) + t * (f64(r.x) - f64(p.x))),
+                                            f32(f64(p.y) + t * (f64(r.y) - f64(p.y))), r.value));
+            return;
+        }
+        if (!wantOdd) return;
+        f64 inX = inP ? p.x : r.x, inY = inP ? p.y : r.y;
+        f64 outX = inP ? r.x : p.x, outY = inP ? r.y : p.y;
         for (int k = 0; k < kDspBisections; ++k) {
             const f64 mx = (inX + outX) / 2, my = (inY + outY) / 2;
-            if (PointInOutline(f32(mx), f32(my), outline.data(), n)) inX = mx, inY = my;
+            if (PointInOutline(f32(mx), f32(my), outline.data(), i32(outline.size()))) inX = mx, inY = my;
             else outX = mx, outY = my;
         }
-        return MakeRecord(12, f32(inX), f32(inY), r.value);
+        points.push_back(MakeRecord(12, f32(inX), f32(inY), r.value));
     }
 };
 
@@ -289,6 +312,7 @@ void ClipPassesToOutline(std::string_view passes, std::string_view outline, std:
     TDspAppender out(target, kClipBufferRecords);
     if (!out.IsOpen()) return;
     TDspClip clip{shape, out, liftZ};
+    std::vector<TVectorRecord> crossings;
     TVectorRecord p = pass[0];
     bool inP = clip.Inside(p);
     if (inP) out.Put(p);
@@ -296,19 +320,25 @@ void ClipPassesToOutline(std::string_view passes, std::string_view outline, std:
         const TVectorRecord r = pass[k];
         if (r.kind == 10 || r.kind == 12) {
             const bool inR = clip.Inside(r);
-            if (inP && inR) {
+            if (inP && inR && FirstOutlineCrossing(p, r, shape.data(), i32(shape.size())).kind == 0) {
                 out.Put(r);
-            } else if (inP != inR) {
-                TVectorRecord c = clip.Crossing(p, r, inP);
-                if (inP) {
-                    out.Put(c);
-                    clip.Lift(c);
-                } else {
-                    clip.Lift(c);
-                    c.kind = 12;
-                    out.Put(c);
-                    out.Put(r);
+            } else {
+                // Every crossing along the segment, in order: leaving writes
+                // the crossing and lifts, entering lifts to it and goes down.
+                clip.Crossings(p, r, inP, inR, crossings);
+                bool inside = inP;
+                for (TVectorRecord c : crossings) {
+                    if (inside) {
+                        out.Put(c);
+                        clip.Lift(c);
+                    } else {
+                        clip.Lift(c);
+                        c.kind = 12;
+                        out.Put(c);
+                    }
+                    inside = !inside;
                 }
+                if (inR && inside) out.Put(r);
             }
             p = r;
             inP = inR;
@@ -509,7 +539,8 @@ void LimitFinishingDepth(std::string_view file, f32 top, f32 limit) {
             r.value = top;
         }
         if (r.kind == 12) {
-            r.value = std::min(r.value, limit);
+            const f32 z = r.value;
+            r.value = std::min(z, limit);
             if (last.kind == 11) {
                 if (w.b.kind == 12) out.push_back(w.b);
                 out.push_back(MakeRecord(11, last.x, last.y, 0.0f));

@@ -76,11 +76,12 @@ void SideOutline(std::string_view target, f32 angle, f32 centreY, f32 distance);
 void FreeSpaceRoughing(TDentalJobParams& job, const TToolRecord& tool, std::string_view target, f32 stepFactor);
 
 // Appends the parts of the passes inside the outline to the target: a
-// kind-27 lift at liftZ at every exit and entry, a crossing found on the
-// outline even where it falls on a vertex (the test point moved as the
-// inside test moves it, then halved down to the outline). Esc sets
-// CamError 1. A missing passes file or an outline of fewer than 2 records
-// appends nothing.
+// kind-27 lift at liftZ at every exit and entry. A pass segment is cut at
+// every crossing along it, in order (a concave outline is left and entered
+// again within one segment), a crossing on an outline vertex found by
+// moving the segment as the inside test moves its line, else by halving.
+// Esc sets CamError 1. A missing passes file or an outline of fewer than 2
+// records appends nothing.
 void ClipPassesToOutline(std::string_view passes, std::string_view outline, std::string_view target, f32 liftZ);
 
 // Roughing method 1: level contours of the relief (at least one level),

@@ -6,13 +6,15 @@
 // into layers 10 and 11. Every point of the layers lies inside the side's
 // stage outline (the outline passes on it); the single-level stage points
 // lie at the envelope depth less the stage's allowance within the sampling
-// tolerance and the bilinear error of a cell.
+// tolerance and the bilinear error of a cell. The extra margin of the
+// reliefs covers the stage outlines, as the job computes it from the tool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,7 @@ class DentalCrownMilling : public test::RunDirTest {};
 
 TEST_F(DentalCrownMilling, BothSidesOfANumpyCrownLieInsideTheOutlineAtTheEnvelopeDepth) {
     test::CrownOracle(RunDir(), "make crown Krone.TMP");
+    std::filesystem::create_directories(RunPath("QDental"));
     CreateEmptyFile(DentalWorkLogName());
     CamError = 0;
     PathZSignMode = 0;
@@ -110,7 +113,7 @@ TEST_F(DentalCrownMilling, BothSidesOfANumpyCrownLieInsideTheOutlineAtTheEnvelop
         job.ADREHWI = angle;
         const f32 centreY = job.DREHMP.y;
         // Roughing.
-        RasterizeCrownAndConnectors(job, "Krone.TMP", "", angle, rougher.FrK, job.RELVAUF, 0);
+        RasterizeCrownAndConnectors(job, "Krone.TMP", "", angle, 2 * rougher.FrK + 1, job.RELVAUF, 0);
         ToolEnvelopeRelief("RELAR0.TMR", "RELAR0.TMR", kEnvelopeDisk, rougher.FrS, rougher.FWi, rougher.FrK,
                            rougher.SnR);
         ASSERT_EQ(ReliefIoState, 0) << side;
@@ -144,7 +147,7 @@ TEST_F(DentalCrownMilling, BothSidesOfANumpyCrownLieInsideTheOutlineAtTheEnvelop
         ASSERT_EQ(AppendStageToLayer(angle == 0 ? 8 : 9), TStageAppendResult::Appended) << side;
 
         // Finishing at 0 and 90 degrees.
-        RasterizeCrownAndConnectors(job, "Krone.TMP", "", angle, finisher.FrK, job.RELSAUF, 0);
+        RasterizeCrownAndConnectors(job, "Krone.TMP", "", angle, 2 * finisher.FrK + 1, job.RELSAUF, 0);
         ToolEnvelopeRelief("RELAR0.TMR", "RELAR0.TMR", kEnvelopeDisk, finisher.FrS, finisher.FWi, finisher.FrK,
                            finisher.SnR);
         ASSERT_EQ(ReliefIoState, 0) << side;
@@ -172,7 +175,7 @@ TEST_F(DentalCrownMilling, BothSidesOfANumpyCrownLieInsideTheOutlineAtTheEnvelop
 
         // Every point of the side's layers lies inside its stage outline.
         for (const i16 layer : {i16(angle == 0 ? 8 : 9), i16(angle == 0 ? 10 : 11)}) {
-            const test::DentalRecords recs = test::ReadVectorRecords(RunPath(LayerTmpName(layer)));
+            const test::DentalRecords recs = test::LoadRecords(LayerTmpName(layer));
             ASSERT_GT(recs.size(), 20u) << layer;
             EXPECT_EQ(+recs.back().kind, 9);
             EXPECT_EQ(LayerRecordCounts[layer], i64(recs.size()));

@@ -99,6 +99,7 @@ TEST_F(DentalStageFuzz, DamagedOutlinesAndPassesClipInsideOrNotAtAll) {
                 EXPECT_LE(x, 4.001f) << n;
             }
         }
+        if (HasFailure()) break;  // the files of the failing case stay for a look
     }
 }
 
@@ -114,9 +115,9 @@ TEST_F(DentalStageFuzz, DamagedStageFilesAppendWholeBlocksOrNothing) {
         stage.push_back(r);
     for (int n = 0; n < DsfCases(); ++n) {
         WriteAll(RunPath(kDentalStageFile), test::MutateOutsideBytes(DsfRecordBytes(stage), rng));
-        test::WriteVectorRecords(RunPath(LayerTmpName(8)), {});
+        test::SaveRecords(LayerTmpName(8), {});
         const TStageAppendResult result = AppendStageToLayer(8);
-        const test::DentalRecords got = test::ReadVectorRecords(RunPath(LayerTmpName(8)));
+        const test::DentalRecords got = test::LoadRecords(LayerTmpName(8));
         if (result != TStageAppendResult::Appended) {
             EXPECT_TRUE(got.empty()) << n;
             continue;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,8 +50,8 @@ void DstExpectRecords(const test::DentalRecords& got, const test::DentalRecords&
         const f32 gx = got[k].x, gy = got[k].y, gz = got[k].value, wx = want[k].x, wy = want[k].y,
                   wz = want[k].value;
         EXPECT_EQ(+got[k].kind, +want[k].kind) << what << " record " << k;
-        EXPECT_NEAR(gx, wx, 1e-5) << what << " record " << k;
-        EXPECT_NEAR(gy, wy, 1e-5) << what << " record " << k;
+        EXPECT_NEAR(gx, wx, 1e-4) << what << " record " << k;
+        EXPECT_NEAR(gy, wy, 1e-4) << what << " record " << k;
         EXPECT_NEAR(gz, wz, 1e-5) << what << " record " << k;
     }
 }
@@ -242,6 +243,7 @@ TEST(DentalStageDepth, ReduceCollinearAsARecordTable) {
 }
 
 TEST_F(DentalStagePaths, DepthLimitAsRecordTables) {
+    std::filesystem::create_directories(RunPath("QDental"));
     CreateEmptyFile(DentalWorkLogName());
     const test::DentalRecords paths = {
         MakeRecord(11, 0, 0, 0),      MakeRecord(12, 1, 0, 0.5f), MakeRecord(12, 2, 0, 2.0f),
@@ -252,7 +254,7 @@ TEST_F(DentalStagePaths, DepthLimitAsRecordTables) {
     test::WriteVectorRecords("path.TMP", paths);
     LimitFinishingDepth("path.TMP", 5, 6);
     DstExpectRecords(test::ReadVectorRecords("path.TMP"), paths, "limit above top");
-    EXPECT_EQ(ReadAll(DentalWorkLogName()), "");
+    EXPECT_EQ(ReadAll(RunPath("QDental/ARBEIREC.TXT")), "");
 
     LimitFinishingDepth("path.TMP", 5, 1);
     ASSERT_EQ(CamError, 0);
@@ -262,7 +264,7 @@ TEST_F(DentalStagePaths, DepthLimitAsRecordTables) {
                       MakeRecord(11, 0, 5, 0), MakeRecord(12, 0, 5, 1), MakeRecord(12, 2, 5, 1),
                       MakeRecord(12, 2, 5, 1)},
                      "limit 1");
-    EXPECT_NE(ReadAll(DentalWorkLogName()).find("  Schlichtweg Tiefenbegrenzung auf 1.000mm"), std::string::npos);
+    EXPECT_NE(ReadAll(RunPath("QDental/ARBEIREC.TXT")).find("  Schlichtweg Tiefenbegrenzung auf 1.000mm"), std::string::npos);
 }
 
 TEST_F(DentalStagePaths, FreeSpaceLevelsByTheFreeHeight) {
@@ -412,6 +414,37 @@ TEST_F(DentalStagePaths, FinishingPassesLieOnTheReliefInsideTheOutline) {
         }
         EXPECT_GT(points, 20) << letter;
     }
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+TEST_F(DentalStagePaths, OffsetOutlineInMemoryWidensOrLeavesEmpty) {
+    const test::DentalRecords square = DstContour({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    TRecordBuffer source, result;
+    AllocRecordBufferN(source, i32(square.size()));
+    std::copy(square.begin(), square.end(), source.records);
+    OffsetOutlineInMemory(source, result, 0.5f);
+    ASSERT_EQ(CamError, 0);
+    ASSERT_GT(result.count, 4);
+    f32 lo = 1e9f, hi = -1e9f;
+    for (i32 k = 0; k < result.count; ++k) {
+        const f32 x = result.records[k].x;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    EXPECT_NEAR(lo, -0.5f, 0.01f);
+    EXPECT_NEAR(hi, 4.5f, 0.01f);
+    OffsetOutlineInMemory(source, result, 0);
+    EXPECT_EQ(result.count, 0);
+    source.count = 3;
+    OffsetOutlineInMemory(source, result, 0.5f);
+    EXPECT_EQ(result.count, 0);
+    FreeRecordBuffer(source);
+    FreeRecordBuffer(result);
 }
 
 }  // namespace

@@ -114,4 +114,24 @@ inline TToolRecord DentalStageTool(f32 tip, f32 radius) {
     return t;
 }
 
+
+// Through the system's own vector-file I/O, for work files named by the
+// system (the layer files in the work directory).
+inline DentalRecords LoadRecords(const std::string& name) {
+    TRecordBuffer b;
+    LoadVectorFile(name, b);
+    DentalRecords out;
+    if (b.records != nullptr && b.count > 0) out.assign(b.records, b.records + b.count);
+    FreeRecordBuffer(b);
+    return out;
+}
+
+inline void SaveRecords(const std::string& name, DentalRecords records) {
+    TRecordBuffer b;
+    b.records = records.data();
+    b.count = b.capacity = i32(records.size());
+    i32 written = 0;
+    SaveVectorFile(name, b, written);
+}
+
 }  // namespace quor::test
