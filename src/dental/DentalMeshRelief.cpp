@@ -15,7 +15,6 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/Geometry2D.h"
 #include "relief/LayerGaps.h"
-#include "relief/NewReliefDialog.h"
 #include "relief/ReliefFaceRaster.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayers.h"
@@ -116,11 +115,13 @@ bool NewMeshRelief(const TExtent3D& extent, f32 cell) {
         CamError = 1;
         return false;
     }
-    DefineNewRelief(u16(g.rows), u16(g.columns), 0, g.zmax, cell, cell, g.dz, extent.min.x, extent.min.y,
-                    extent.min.value);
+    TReliefHeader h{};
+    InitReliefHeader(h, g.rows, g.columns, 0, g.zmax, cell, cell, g.dz, extent.min.x, extent.min.y, extent.min.value,
+                     "DEFREL");
+    const bool whole = CreateFlatRelief(h, 0);
     std::string relief;
     WorkReliefName(relief);
-    if (FileSizeOf(relief) != ReliefRowOffset(g.columns, g.rows)) {
+    if (!whole || FileSizeOf(relief) != ReliefRowOffset(g.columns, g.rows)) {
         CamError = 1;
         return false;
     }

@@ -4,7 +4,7 @@
 // every exit and entry, crossings on outline vertices found), the depth
 // limit and the collinear reduction as record tables, the free-space
 // levels, the outline and area roughing, and the finishing passes lying on
-// the relief inside the outline.
+// scipy's ball envelope of the relief inside the outline.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +27,9 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/settings/ParamStore.h"
 #include "relief/ReliefGrid.h"
+#include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayers.h"
+#include "relief/ToolEnvelope.h"
 #include "support/Fixture.h"
 #include "support/OraclePython.h"
 #include "toolpath/PathBlocks.h"
@@ -389,15 +391,53 @@ TEST_F(DentalStagePaths, OutlineAndAreaRoughingOnTheHemisphere) {
     FreeLayer(r);
 }
 
-TEST_F(DentalStagePaths, FinishingPassesLieOnTheReliefInsideTheOutline) {
+// The finishing passes over the hemisphere under a ball of 0.5 mm (the
+// relief core's envelope, which agrees with scipy's grey_dilation with the
+// ball's structure away from the silhouette, where the core's footprint
+// reaches a little farther): every point lies inside the outline at the
+// envelope's depth within the sampling tolerance and the bilinear error
+// over a cell.
+TEST_F(DentalStagePaths, FinishingPassesLieOnTheBallEnvelopeInsideTheOutline) {
     TDentalJobParams job = HemisphereRelief();
     test::WriteVectorRecords("QDent2.TMP", DstContour({{-1.5f, -2.5f}, {5.5f, -2.5f}, {5.5f, 4.5f}, {-1.5f, 4.5f}}));
+    Oracle("envelope RELAR0.TMR envelope.bin 0.5");
+    ToolEnvelopeRelief("RELAR0.TMR", "RELAR0.TMR", kEnvelopeDisk, 0, 0, 0.5f, 0.5f);
+    ASSERT_EQ(ReliefIoState, 0);
+    TReliefHeader h{};
+    ReadReliefHeaderFile("RELAR0.TMR", h);
+    const i32 rows = h.rows, columns = h.columns;
+    const f64 x0 = h.x0, y0 = h.y0, dx = h.dx, dy = h.dy, dz = h.dz, top = h.zmax;
+    std::vector<f64> scipy(std::size_t(rows) * std::size_t(columns));
+    {
+        FILE* f = std::fopen(RunPath("envelope.bin").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fread(scipy.data(), sizeof(f64), scipy.size(), f), scipy.size());
+        std::fclose(f);
+    }
+    TReliefRaster env;
+    ReadReliefRecordFlipped("RELAR0.TMR", env);
+    ASSERT_EQ(env.Rows(), rows);
+    i32 agree = 0;
+    for (i32 j = 0; j < rows; ++j)
+        for (i32 i = 0; i < columns; ++i)
+            agree += std::fabs(env.Row(j)[i] - scipy[std::size_t(j) * std::size_t(columns) + std::size_t(i)]) <= 2;
+    EXPECT_GE(agree, rows * columns * 9 / 10);
+    auto envelopeDepth = [&](f64 x, f64 y) {
+        const f64 u = (x - x0) / dx, v = (y - y0) / dy;
+        const i32 i = std::clamp(i32(u), 0, columns - 2), j = std::clamp(i32(v), 0, rows - 2);
+        const f64 fx = u - i, fy = v - j;
+        auto at = [&](i32 jj, i32 ii) { return f64(env.Row(jj)[ii]); };
+        const f64 w = (1 - fx) * (1 - fy) * at(j, i) + fx * (1 - fy) * at(j, i + 1) + (1 - fx) * fy * at(j + 1, i) +
+                      fx * fy * at(j + 1, i + 1);
+        return (top - w) * dz;
+    };
     TPathParams settings{};
     ReadParamRecord(7, &settings, i32(sizeof settings));
+    const test::DentalRecords outline = test::ReadVectorRecords("QDent2.TMP");
     for (const char letter : {'a', 'A'}) {
         test::WriteVectorRecords("PLayer0.TMP", {});
-        FinishingPassesOnRelief(job, "RELAR0.TMR", test::DentalStageTool(0.5f, 0.5f), 0.001f, settings, 90, 5, 0.01745f, letter, 40,
-                                "QDent2.TMP");
+        FinishingPassesOnRelief(job, "RELAR0.TMR", test::DentalStageTool(0, 0.5f), 0.001f, settings, 90, 5, 0.01745f,
+                                letter, 40, "QDent2.TMP");
         ASSERT_EQ(CamError, 0) << letter;
         const test::DentalRecords got = test::ReadVectorRecords("PLayer0.TMP");
         ASSERT_GT(got.size(), 10u);
@@ -406,14 +446,15 @@ TEST_F(DentalStagePaths, FinishingPassesLieOnTheReliefInsideTheOutline) {
         for (const TVectorRecord& p : got) {
             if (p.kind != 12) continue;
             ++points;
-            const f32 x = p.x, y = p.y;
-            EXPECT_GE(x, -1.51f);
-            EXPECT_LE(x, 5.51f);
-            EXPECT_GE(y, -2.51f);
-            EXPECT_LE(y, 4.51f);
+            const f32 x = p.x, y = p.y, z = p.value;
+            // Inside the rectangle, or on it ('A' runs the outline too).
+            EXPECT_TRUE(x >= -1.501f && x <= 5.501f && y >= -2.501f && y <= 4.501f) << x << ", " << y;
+            const f64 want = envelopeDepth(x, y);
+            EXPECT_NEAR(z, want, 0.001 + 2 * dz) << letter << " " << x << ", " << y;
         }
         EXPECT_GT(points, 20) << letter;
     }
+    FreeLayer(env);
 }
 
 }  // namespace

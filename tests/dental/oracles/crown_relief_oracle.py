@@ -16,6 +16,10 @@ usage:
       prints the symmetric difference of the traced outline's area and the
       union of the triangles on XY buffered by the allowance, and the
       perimeter of that union.
+  crown_relief_oracle.py envelope relief.TMR out.bin radius
+      the heights (raw units) a ball of the radius reaches with its lowest
+      point over the relief (scipy's grey_dilation with the ball's
+      structure), rows from y0 up, as f64.
   crown_relief_oracle.py clip passes.TMP outline.TMP clipped.TMP
       prints the Hausdorff distance between the cut of the clipped file and
       shapely's intersection of the passes with the outline, their lengths,
@@ -204,6 +208,21 @@ def clip(passes, outline_path, clipped):
     print('%.9f %.6f %.6f %.9f' % (got.hausdorff_distance(want), got.length, want.length, outside))
 
 
+def envelope(path, out, radius):
+    from scipy.ndimage import grey_dilation
+    raw = open(path, 'rb').read()
+    rows, cols = struct.unpack_from('<HH', raw, 2)
+    dx, dy, dz = struct.unpack_from('<fff', raw, 10)
+    h = np.frombuffer(raw[128:128 + 2 * rows * cols], dtype='<i2').reshape(rows, cols)[::-1].astype(np.float64)
+    n = int(np.ceil(radius / min(dx, dy)))
+    j, i = np.mgrid[-n:n + 1, -n:n + 1]
+    d = np.hypot(i * dx, j * dy)
+    inside = d <= radius
+    s = np.where(inside, (np.sqrt(np.maximum(radius * radius - d * d, 0.0)) - radius) / dz, -1e9)
+    e = grey_dilation(h, footprint=inside, structure=np.where(inside, s, 0.0), mode='nearest')
+    e.astype('<f8').tofile(out)
+
+
 cmd = sys.argv[1]
 if cmd == 'make':
     make(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 0)
@@ -213,5 +232,7 @@ elif cmd == 'zbuffer':
             int(a[6]), float(a[7]), float(a[8]))
 elif cmd == 'outline':
     outline(sys.argv[2], sys.argv[3], float(sys.argv[4]))
+elif cmd == 'envelope':
+    envelope(sys.argv[2], sys.argv[3], float(sys.argv[4]))
 elif cmd == 'clip':
     clip(sys.argv[2], sys.argv[3], sys.argv[4])
