@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -486,6 +488,46 @@ TEST_F(DentalStagePaths, OffsetOutlineInMemoryWidensOrLeavesEmpty) {
     EXPECT_EQ(result.count, 0);
     FreeRecordBuffer(source);
     FreeRecordBuffer(result);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// A working relief the relief core refuses (cut short, its header's steps
+// no numbers) stops every relief stage with CamError set; nothing but the
+// control records reaches the stage file.
+TEST_F(DentalStagePaths, DamagedReliefsStopTheStage) {
+    TDentalJobParams job = HemisphereRelief();
+    test::WriteVectorRecords("QDent2.TMP", DstContour({{-1.5f, -2.5f}, {5.5f, -2.5f}, {5.5f, 4.5f}, {-1.5f, 4.5f}}));
+    const std::string whole = ReadAll(RunPath("RELAR0.TMR"));
+    std::string nanSteps = whole;
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    std::memcpy(&nanSteps[10], &nan, 4);
+    TPathParams settings{};
+    ReadParamRecord(7, &settings, i32(sizeof settings));
+    job.VFRSCHZ = 1;
+    for (const std::string& damaged : {whole.substr(0, whole.size() / 2), nanSteps}) {
+        for (int stage = 0; stage < 4; ++stage) {
+            WriteAll(RunPath("RELAR0.TMR"), damaged);
+            test::WriteVectorRecords("PLayer0.TMP", {});
+            CamError = 0;
+            switch (stage) {
+                case 0: RoughingByLevels(job, "RELAR0.TMR", test::DentalStageTool(0.5f, 0.5f), 0.1f, 0, 50000, 2, 1, 1); break;
+                case 1: OutlineRoughing(job, test::DentalStageTool(0.5f, 0.5f), "RELAR0.TMR", "QDent2.TMP"); break;
+                case 2: AreaRoughing(job, "RELAR0.TMR", "QDent2.TMP", 1, 0, 50, test::DentalStageTool(0.5f, 0.5f)); break;
+                default:
+                    FinishingPassesOnRelief(job, "RELAR0.TMR", test::DentalStageTool(0.5f, 0.5f), 0.001f, settings, 0, 5,
+                                            0.01745f, 'a', 40, "QDent2.TMP");
+                    break;
+            }
+            EXPECT_NE(CamError, 0) << "stage " << stage;
+            for (const TVectorRecord& r : test::ReadVectorRecords("PLayer0.TMP"))
+                EXPECT_TRUE(r.kind == 128 || r.kind == 156) << "stage " << stage << " kind " << int(r.kind);
+        }
+    }
 }
 
 }  // namespace
