@@ -6,7 +6,8 @@
 // median, merge); beside each the numpy z-buffer of the same mesh on the
 // same grid (bench/dental_zbuffer_peer.py, timed in the same run).
 // ClipPassesToOutline of 200,000 pass records against a 2,000-vertex
-// outline.
+// outline, beside shapely's intersection of the same lines and polygon
+// (bench/dental_clip_peer.py).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -188,9 +189,9 @@ void BM_DentalZBufferNumpy(benchmark::State& state) {
 }
 BENCHMARK(BM_DentalZBufferNumpy)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
-void BM_DentalClipPasses(benchmark::State& state) {
-    DentBenchRun run;
-    std::vector<TVectorRecord> outline, passes;
+// A 2,000-vertex outline and 200,000 pass records across it, written to
+// outline.TMP and passes.TMP.
+void DentBenchClipInput(std::vector<TVectorRecord>& outline, std::vector<TVectorRecord>& passes) {
     for (int k = 0; k <= 2000; ++k) {
         const f64 a = 6.2831853 * (k % 2000) / 2000, r = 20 + 4 * std::cos(5 * a) + std::sin(37 * a);
         outline.push_back(MakeRecord(k == 0 ? 11 : 10, f32(r * std::cos(a)), f32(r * std::sin(a)), 0));
@@ -208,6 +209,13 @@ void BM_DentalClipPasses(benchmark::State& state) {
     b.records = passes.data();
     b.count = b.capacity = i32(passes.size());
     SaveVectorFile("passes.TMP", b, written);
+}
+
+void BM_DentalClipPasses(benchmark::State& state) {
+    DentBenchRun run;
+    std::vector<TVectorRecord> outline, passes;
+    DentBenchClipInput(outline, passes);
+    i32 written = 0;
     for (auto _ : state) {
         SaveVectorFile("clipped.TMP", TRecordBuffer{}, written);
         CamError = 0;
@@ -216,5 +224,25 @@ void BM_DentalClipPasses(benchmark::State& state) {
     state.counters["records/s"] = benchmark::Counter(f64(passes.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DentalClipPasses)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_DentalClipPassesShapely(benchmark::State& state) {
+    DentBenchRun run;
+    std::vector<TVectorRecord> outline, passes;
+    DentBenchClipInput(outline, passes);
+    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) + "/dental_clip_peer.py' passes.TMP outline.TMP";
+    for (auto _ : state) {
+        f64 seconds = -1;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
+            pclose(p);
+        }
+        if (seconds < 0) {
+            state.SkipWithError("python3 with shapely is not available");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_DentalClipPassesShapely)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 }  // namespace

@@ -40,12 +40,13 @@ def main():
             j = j0 + dj
             X = x0 + i * dx
             Y = y0 + (j + 0.2) * dy
-            with np.errstate(divide='ignore', invalid='ignore'):
+            with np.errstate(all='ignore'):
                 l1 = ((by - cy) * (X - cx) + (cx - bx) * (Y - cy)) / det
                 l2 = ((cy - ay) * (X - cx) + (ax - cx) * (Y - cy)) / det
-            l3 = 1 - l1 - l2
+                l3 = 1 - l1 - l2
+                z = l1 * az + l2 * bz + l3 * cz
             m = ok & (l1 >= 0) & (l2 >= 0) & (l3 >= 0) & (i >= 0) & (i < cols) & (j >= 0) & (j < rows)
-            np.maximum.at(zb, (j[m] * cols + i[m]), (l1 * az + l2 * bz + l3 * cz)[m])
+            np.maximum.at(zb, (j[m] * cols + i[m]), z[m])
     print('%.6f' % (time.perf_counter() - start))
 
 

@@ -44,7 +44,7 @@ bool CrossingParity(f32 x, f32 y, const TVectorRecord* outline, i32 count, f64 s
         bool onRecord = false;
         for (i32 k = 0; k < count && !onRecord; ++k) {
             const f64 ry = outline[k].y;
-            onRecord = std::fabs(ry - line) <= kPickLevelTolerance * std::max({1.0, std::fabs(ry), std::fabs(line)});
+            onRecord = std::fabs(ry - line) <= kPickLevelTolerance * (1.0 + std::fabs(line));
         }
         if (onRecord && walk < kWalksMax) {
             line -= shift;

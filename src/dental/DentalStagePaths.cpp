@@ -160,10 +160,15 @@ struct TDspClip {
         const f64 px = p.x, py = f64(p.y) - shift, rx = r.x, ry = f64(r.y) - shift;
         const f64 dx = rx - px, dy = ry - py, len2 = dx * dx + dy * dy;
         if (!(len2 > 0) || !std::isfinite(len2)) return;
+        const f64 loX = std::min(px, rx), hiX = std::max(px, rx), loY = std::min(py, ry), hiY = std::max(py, ry);
         for (std::size_t k = 1; k < outline.size(); ++k) {
             if (outline[k].kind != 10) continue;
             const TVectorRecord& a = outline[k - 1];
             const TVectorRecord& b = outline[k];
+            const f64 ax = a.x, ay = a.y, bx = b.x, by = b.y;
+            // Segments whose boxes do not meet cannot cross.
+            if (std::max(ax, bx) < loX || std::min(ax, bx) > hiX || std::max(ay, by) < loY || std::min(ay, by) > hiY)
+                continue;
             f32 x = 0, y = 0;
             if (!SegmentIntersect(x, y, px, py, rx, ry, a.x, a.y, b.x, b.y)) continue;
             const f64 t = ((f64(x) - px) * dx + (f64(y) - py) * dy) / len2;
@@ -320,26 +325,22 @@ void ClipPassesToOutline(std::string_view passes, std::string_view outline, std:
         const TVectorRecord r = pass[k];
         if (r.kind == 10 || r.kind == 12) {
             const bool inR = clip.Inside(r);
-            if (inP && inR && FirstOutlineCrossing(p, r, shape.data(), i32(shape.size())).kind == 0) {
-                out.Put(r);
-            } else {
-                // Every crossing along the segment, in order: leaving writes
-                // the crossing and lifts, entering lifts to it and goes down.
-                clip.Crossings(p, r, inP, inR, crossings);
-                bool inside = inP;
-                for (TVectorRecord c : crossings) {
-                    if (inside) {
-                        out.Put(c);
-                        clip.Lift(c);
-                    } else {
-                        clip.Lift(c);
-                        c.kind = 12;
-                        out.Put(c);
-                    }
-                    inside = !inside;
+            // Every crossing along the segment, in order: leaving writes the
+            // crossing and lifts, entering lifts to it and goes down.
+            clip.Crossings(p, r, inP, inR, crossings);
+            bool inside = inP;
+            for (TVectorRecord c : crossings) {
+                if (inside) {
+                    out.Put(c);
+                    clip.Lift(c);
+                } else {
+                    clip.Lift(c);
+                    c.kind = 12;
+                    out.Put(c);
                 }
-                if (inR && inside) out.Put(r);
+                inside = !inside;
             }
+            if (inR && inside) out.Put(r);
             p = r;
             inP = inR;
         } else if (r.kind == 11) {
