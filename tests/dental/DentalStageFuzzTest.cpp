@@ -67,8 +67,11 @@ TEST_F(DentalStageFuzz, DamagedTriangleFilesGiveAWholeReliefOrNone) {
         for (const f32 angle : {0.0f, 180.0f}) {
             CamError = 0;
             RasterizeCrownAndConnectors(job, "Krone.TMP", "Stege.TMP", angle, 0.2f, 0.1f, 0);
-            if (CamError == 0) EXPECT_EQ(CheckReliefFile("RELAR0.TMR"), TReliefCheck::Ok) << n;
-            else EXPECT_EQ(CamError, 1) << n;
+            if (CamError == 0) {
+                EXPECT_EQ(CheckReliefFile("RELAR0.TMR"), TReliefCheck::Ok) << n;
+            } else {
+                EXPECT_EQ(CamError, 1) << n;
+            }
         }
     }
 }

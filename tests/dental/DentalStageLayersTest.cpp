@@ -46,7 +46,9 @@ protected:
             EXPECT_EQ(+got[k].kind, +want[k].kind) << what << " record " << k;
             EXPECT_FLOAT_EQ(gx, wx) << what << " record " << k;
             EXPECT_FLOAT_EQ(gy, wy) << what << " record " << k;
-            if (got[k].kind != 9) EXPECT_FLOAT_EQ(gz, wz) << what << " record " << k;
+            if (got[k].kind != 9) {
+                EXPECT_FLOAT_EQ(gz, wz) << what << " record " << k;
+            }
         }
     }
 };

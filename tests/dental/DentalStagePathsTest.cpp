@@ -388,7 +388,9 @@ TEST_F(DentalStagePaths, OutlineAndAreaRoughingOnTheHemisphere) {
                 EXPECT_NEAR(z, depthAt(x, y) - job.VFROFFS, 0.001 + 0.1 + h.dz) << x << ", " << y;
             }
         }
-        if (schz == 1) EXPECT_GT(points, 50);
+        if (schz == 1) {
+            EXPECT_GT(points, 50);
+        }
     }
     FreeLayer(r);
 }
