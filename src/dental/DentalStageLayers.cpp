@@ -1,6 +1,7 @@
 #include "dental/DentalStageLayers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "dental/DentalStagePaths.h"
@@ -8,9 +9,11 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/FileNames.h"
 #include "foundation/files/GuardedFiles.h"
+#include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ParamStore.h"
+#include "relief/ReliefGuardedIo.h"
 #include "toolpath/PathBlocks.h"
 #include "toolpath/PathParams.h"
 
@@ -125,6 +128,23 @@ private:
     void Put(const TVectorRecord& r) {
         if (i32(buffer_.size()) >= kStageLayerBuffer) Flush();
         buffer_.push_back(r);
+        Draw(r);
+    }
+    // Every point written is drawn: a line from the last one, a move after
+    // a kind-27 or kind-11 record (the lifts).
+    void Draw(const TVectorRecord& r) {
+        const f32 x = r.x, y = r.y;
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (r.kind == 10 || r.kind == 12) {
+            if (penDown_) ReliefLineTo(x, y);
+            else ReliefMoveTo(x, y);
+            penDown_ = true;
+        } else if (r.kind == 11 || r.kind == kStageLiftKind) {
+            ReliefMoveTo(x, y);
+            penDown_ = true;
+        } else if (r.kind == kKindExtentMin) {
+            penDown_ = false;
+        }
     }
     void PutPoint(const TVectorRecord& r) {
         Put(r);
@@ -169,6 +189,7 @@ private:
     i64 start_ = 0;
     bool inBlock_ = false;
     bool failed_ = false;
+    bool penDown_ = false;
     f32 levelOffset_ = 0, lowest_ = 0, baseDepth_ = 0, lift_ = kStageStartLift;
     TVectorRecord pending_{};
     TExtent2D extent_ = EmptyPathExtent();
@@ -192,6 +213,7 @@ TStageAppendResult AppendStageToLayer(i16 layerNumber) {
     TStageAppendResult result = TStageAppendResult::Appended;
     {
         TStageLayerWriter w(name);
+        ReliefSetDrawMode(kDrawModeCopy, LayerColor(layerNumber));
         if (!w.IsOpen()) {
             result = TStageAppendResult::WriteFailed;
         } else {

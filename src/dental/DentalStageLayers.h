@@ -10,7 +10,8 @@
 //             x < -998: lowest level := z, not written
 //   kind 156  base depth := y, lift := z, written
 // Each path block (opened by a kind-1 record) is finished with its header's
-// count and extent and an end record.
+// count and extent and an end record. What is written is drawn in the
+// layer's colour.
 #pragma once
 
 #include <string_view>
