@@ -145,12 +145,12 @@ void DspAppendFile(std::string_view source, std::string_view target) {
 
 struct TDspClip {
     const std::vector<TVectorRecord>& outline;
+    const TOutlineBands& bands;
     TDspAppender& out;
     f32 liftZ;
+    mutable std::vector<i32> segments;
 
-    bool Inside(const TVectorRecord& p) const {
-        return PointInOutline(p.x, p.y, outline.data(), i32(outline.size()));
-    }
+    bool Inside(const TVectorRecord& p) const { return bands.Inside(p.x, p.y); }
     void Lift(const TVectorRecord& at) { out.Put(MakeRecord(kStageLiftKind, at.x, at.y, liftZ)); }
 
     // The crossings of the segment p-r (moved down by shift) with the
@@ -161,10 +161,10 @@ struct TDspClip {
         const f64 dx = rx - px, dy = ry - py, len2 = dx * dx + dy * dy;
         if (!(len2 > 0) || !std::isfinite(len2)) return;
         const f64 loX = std::min(px, rx), hiX = std::max(px, rx), loY = std::min(py, ry), hiY = std::max(py, ry);
-        for (std::size_t k = 1; k < outline.size(); ++k) {
-            if (outline[k].kind != 10) continue;
-            const TVectorRecord& a = outline[k - 1];
-            const TVectorRecord& b = outline[k];
+        bands.SegmentsMeeting(loY, hiY, segments);
+        for (const i32 k : segments) {
+            const TVectorRecord& a = outline[std::size_t(k) - 1];
+            const TVectorRecord& b = outline[std::size_t(k)];
             const f64 ax = a.x, ay = a.y, bx = b.x, by = b.y;
             // Segments whose boxes do not meet cannot cross.
             if (std::max(ax, bx) < loX || std::min(ax, bx) > hiX || std::max(ay, by) < loY || std::min(ay, by) > hiY)
@@ -203,7 +203,7 @@ struct TDspClip {
         f64 outX = inP ? r.x : p.x, outY = inP ? r.y : p.y;
         for (int k = 0; k < kDspBisections; ++k) {
             const f64 mx = (inX + outX) / 2, my = (inY + outY) / 2;
-            if (PointInOutline(f32(mx), f32(my), outline.data(), i32(outline.size()))) inX = mx, inY = my;
+            if (bands.Inside(f32(mx), f32(my))) inX = mx, inY = my;
             else outX = mx, outY = my;
         }
         points.push_back(MakeRecord(12, f32(inX), f32(inY), r.value));
@@ -316,7 +316,8 @@ void ClipPassesToOutline(std::string_view passes, std::string_view outline, std:
         if (r.kind == 12) r.kind = 10;
     TDspAppender out(target, kClipBufferRecords);
     if (!out.IsOpen()) return;
-    TDspClip clip{shape, out, liftZ};
+    const TOutlineBands bands(shape.data(), i32(shape.size()));
+    TDspClip clip{shape, bands, out, liftZ, {}};
     std::vector<TVectorRecord> crossings;
     TVectorRecord p = pass[0];
     bool inP = clip.Inside(p);

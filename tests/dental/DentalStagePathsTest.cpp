@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -528,6 +529,47 @@ TEST_F(DentalStagePaths, DamagedReliefsStopTheStage) {
             EXPECT_NE(CamError, 0) << "stage " << stage;
             for (const TVectorRecord& r : test::ReadVectorRecords("PLayer0.TMP"))
                 EXPECT_TRUE(r.kind == 128 || r.kind == 156) << "stage " << stage << " kind " << int(r.kind);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// The banded outline of the clipping answers as PointInOutline on random
+// points, points level with vertices and points just beside them, for a
+// star, a wavy ring of 2,000 vertices and random polygons that cross
+// themselves.
+TEST(DentalStageBands, BandedInsideAnswersAsThePlainTest) {
+    std::mt19937 rng(2423);
+    std::uniform_real_distribution<f32> u(-8, 8);
+    std::vector<std::vector<TVectorRecord>> shapes;
+    std::vector<std::pair<f32, f32>> star, ring;
+    for (int k = 0; k < 10; ++k) {
+        const f64 a = k * 3.14159265358979 / 5, r = (k % 2) ? 2.0 : 5.0;
+        star.push_back({f32(r * std::cos(a)), f32(r * std::sin(a))});
+    }
+    for (int k = 0; k < 2000; ++k) {
+        const f64 a = 6.2831853 * k / 2000, r = 6 + std::cos(5 * a) + 0.3 * std::sin(37 * a);
+        ring.push_back({f32(r * std::cos(a)), f32(r * std::sin(a))});
+    }
+    shapes.push_back(DstContour(star));
+    shapes.push_back(DstContour(ring));
+    for (int n = 0; n < 5; ++n) {
+        std::vector<std::pair<f32, f32>> poly;
+        for (int k = 0; k < 7 + n * 5; ++k) poly.push_back({u(rng), std::round(u(rng))});
+        shapes.push_back(DstContour(poly));
+    }
+    for (const auto& shape : shapes) {
+        const TOutlineBands bands(shape.data(), i32(shape.size()));
+        for (int k = 0; k < 3000; ++k) {
+            f32 x = u(rng), y = u(rng);
+            if (k % 3 == 1) y = shape[std::size_t(rng() % shape.size())].y;
+            if (k % 3 == 2) y = std::nextafter(shape[std::size_t(rng() % shape.size())].y, 100.0f);
+            EXPECT_EQ(bands.Inside(x, y), PointInOutline(x, y, shape.data(), i32(shape.size()))) << x << ", " << y;
         }
     }
 }
