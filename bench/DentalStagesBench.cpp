@@ -159,6 +159,22 @@ void BM_DentalRasterizeCrown(benchmark::State& state) {
 }
 BENCHMARK(BM_DentalRasterizeCrown)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
+// Runs a Python peer and times what it reports: its seconds, or the skip.
+void DentBenchPeer(benchmark::State& state, const std::string& cmd, const char* missing) {
+    for (auto _ : state) {
+        f64 seconds = -1;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
+            pclose(p);
+        }
+        if (seconds < 0) {
+            state.SkipWithError(missing);
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
 void BM_DentalZBufferNumpy(benchmark::State& state) {
     DentBenchRun run;
     const int which = int(state.range(0));
@@ -173,19 +189,8 @@ void BM_DentalZBufferNumpy(benchmark::State& state) {
     std::snprintf(args, sizeof args, " Krone.TMP %.6f %.6f %.6f %.6f %d %d", f64(e.min.x), f64(e.min.y), f64(cell),
                   f64(cell), int(std::lround((e.max.x - e.min.x) / cell)) + 1,
                   int(std::lround((e.max.y - e.min.y) / cell)) + 1);
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) + "/dental_zbuffer_peer.py'" + args;
-    for (auto _ : state) {
-        f64 seconds = -1;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-            pclose(p);
-        }
-        if (seconds < 0) {
-            state.SkipWithError("python3 with numpy is not available");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    DentBenchPeer(state, "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) + "/dental_zbuffer_peer.py'" + args,
+                  "python3 with numpy is not available");
 }
 BENCHMARK(BM_DentalZBufferNumpy)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
@@ -229,19 +234,9 @@ void BM_DentalClipPassesShapely(benchmark::State& state) {
     DentBenchRun run;
     std::vector<TVectorRecord> outline, passes;
     DentBenchClipInput(outline, passes);
-    const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) + "/dental_clip_peer.py' passes.TMP outline.TMP";
-    for (auto _ : state) {
-        f64 seconds = -1;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-            pclose(p);
-        }
-        if (seconds < 0) {
-            state.SkipWithError("python3 with shapely is not available");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    DentBenchPeer(state,
+                  "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) + "/dental_clip_peer.py' passes.TMP outline.TMP",
+                  "python3 with shapely is not available");
 }
 BENCHMARK(BM_DentalClipPassesShapely)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
