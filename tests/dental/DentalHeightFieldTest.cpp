@@ -301,6 +301,30 @@ TEST_F(DentalHeightField, CrownOutlinesCoverTheMeshSeenFromAbove) {
     EXPECT_LT(symdiff, perimeter * 3 * 0.1);
     FreeRecordBuffer(mesh);
     FreeRecordBuffer(outline);
+
+    // Two cubes apart trace two contours: the outline's first and last
+    // points differ, CamError 1, and the buffer holds what was traced.
+    Oracle("make cube cube.TMP");
+    TRecordBuffer two;
+    LoadVectorFile("cube.TMP", two);
+    const i32 n = two.count;
+    TRecordBuffer both;
+    AllocRecordBufferN(both, 2 * n);
+    for (i32 k = 0; k < n; ++k) {
+        both.records[k] = two.records[k];
+        both.records[n + k] = two.records[k];
+        both.records[n + k].x = two.records[k].x + 20;
+    }
+    CamError = 0;
+    CrownOutlineFromMesh(job, MakeRecord(0, 0, 0, 0), both, outline);
+    EXPECT_EQ(CamError, 1);
+    EXPECT_GT(outline.count, 8);
+    CamError = 0;
+    MeshOutline(job, MakeRecord(0, 0, 0, 0), both, outline);
+    EXPECT_EQ(CamError, 0);
+    FreeRecordBuffer(two);
+    FreeRecordBuffer(both);
+    FreeRecordBuffer(outline);
 }
 
 }  // namespace
