@@ -221,6 +221,27 @@ TEST_F(DentalStagePaths, ClippedZigZagEqualsShapelysIntersection) {
         EXPECT_NEAR(got, want, 1e-3);
         EXPECT_GT(want, 10.0);
         EXPECT_LT(outside, 1e-6);
+        // Every piece (the passes start and end outside) is entered from a
+        // lift at its first point and left by a lift at its last.
+        const test::DentalRecords clipped = test::ReadVectorRecords(RunPath("clipped.TMP"));
+        i32 pieces = 0;
+        for (std::size_t k = 0; k < clipped.size(); ++k) {
+            if (clipped[k].kind != 12 || (k > 0 && clipped[k - 1].kind == 12)) continue;
+            std::size_t end = k;
+            while (end + 1 < clipped.size() && clipped[end + 1].kind == 12) ++end;
+            ++pieces;
+            ASSERT_GT(k, 0u);
+            ASSERT_LT(end + 1, clipped.size());
+            const TVectorRecord in = clipped[k - 1], first = clipped[k], last = clipped[end], out = clipped[end + 1];
+            EXPECT_EQ(+in.kind, 27);
+            EXPECT_EQ(+out.kind, 27);
+            EXPECT_TRUE(in.x == first.x && in.y == first.y) << k;
+            EXPECT_TRUE(out.x == last.x && out.y == last.y) << end;
+            const f32 inZ = in.value, outZ = out.value;
+            EXPECT_EQ(inZ, -2.0f);
+            EXPECT_EQ(outZ, -2.0f);
+        }
+        EXPECT_GT(pieces, 20);
     }
 }
 
