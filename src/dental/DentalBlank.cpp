@@ -36,8 +36,12 @@ bool WriteBlankContour(const TDentalJobParams& job, bool mirrorY, const std::str
     std::vector<TQ2RRecord> contour;
     i32 count = 0;
     BuildBlankContour(job, contour, count);
+    // The mirror of the 180 degree side about the rotary axis through the
+    // rotation centre, the rule the side's relief and outlines follow.
+    const f64 centreY = job.DREHMP.y;
     std::vector<TVectorRecord> out;
-    for (const TQ2RRecord& r : contour) out.push_back(MakeRecord(r.kind, r.x, mirrorY ? -r.y : r.y, 0.0f));
+    for (const TQ2RRecord& r : contour)
+        out.push_back(MakeRecord(r.kind, r.x, mirrorY ? f32(2.0 * centreY - f64(r.y)) : r.y, 0.0f));
     TFile f;
     Assign(f, fileName);
     Rewrite(f, 13);

@@ -23,8 +23,9 @@ void BuildBlankContour(const TDentalJobParams& job, std::vector<TQ2RRecord>& rec
 // The entry of the workspace's display (the blank number is not used:
 // every blank number describes blank 1).
 void BlankContourOfJob(const TDentalJobParams& job, i16 blankNumber, std::vector<TQ2RRecord>& records, i32& count);
-// The contour as a 13-byte vector file (value 0), y negated with mirrorY;
-// true when at least one record was written.
+// The contour as a 13-byte vector file (value 0), with mirrorY mirrored
+// about the rotation centre's y (y' = 2 DREHMPY - y, as the 180 degree
+// side's relief and outlines); true when at least one record was written.
 bool WriteBlankContour(const TDentalJobParams& job, bool mirrorY, const std::string& fileName);
 // The contour of the side being built into VekAR1.TMP: mirrored above 90 degrees.
 bool BlankContourForSide(const TDentalJobParams& job);

@@ -24,6 +24,31 @@ bool PointInsideOutline(f32 x, f32 y, const TVectorRecord* outline, i32 count);
 // point, the line moved 0.00002 down (in double, so that it moves at any
 // y), 11 walks at most.
 bool PointInOutline(f32 x, f32 y, const TVectorRecord* outline, i32 count);
+// An outline prepared for many PointInOutline tests and crossing searches
+// (the stage clipping): its segments sorted into horizontal bands, the y of
+// its records sorted. Answers as PointInOutline does. The outline's records
+// must outlive it.
+class TOutlineBands {
+public:
+    TOutlineBands(const TVectorRecord* outline, i32 count);
+    bool Inside(f32 x, f32 y) const;
+    // The segments (the index of their kind-10 record) whose y range may
+    // meet y0..y1, each once.
+    void SegmentsMeeting(f64 y0, f64 y1, std::vector<i32>& out) const;
+
+private:
+    i32 Band(f64 y) const;
+
+    const TVectorRecord* outline_;
+    i32 count_;
+    i32 bands_ = 0;
+    f64 y0_ = 0, height_ = 1;
+    std::vector<std::vector<i32>> band_;
+    std::vector<f64> ys_;
+    mutable std::vector<u32> seen_;
+    mutable u32 stamp_ = 0;
+};
+
 // Where the segment p-r first cuts the outline, in the outline's order of
 // segments: kind 12 at the crossing with r's z; kind 0 for none.
 TVectorRecord FirstOutlineCrossing(const TVectorRecord& p, const TVectorRecord& r, const TVectorRecord* outline,

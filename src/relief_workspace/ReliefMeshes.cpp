@@ -80,7 +80,7 @@ void MeshCorner(f32 out[3], f64 x, f64 y, f64 z) {
     out[2] = f32(z);
 }
 
-void MeshOutline(f64 x0, f64 y0, f64 x1, f64 y1, bool diagonal) {
+void MeshViewOutline(f64 x0, f64 y0, f64 x1, f64 y1, bool diagonal) {
     ReliefSetDrawMode(kDrawModeCopy, kMeshViewColour);
     ReliefMoveTo(x0, y0);
     ReliefLineTo(x1, y0);
@@ -403,7 +403,7 @@ void EmitFacetQuad(TFacetExport& run, i32 c0, i32 r0, i32 c1, i32 r1) {
             MeshCorner(p10, x0, y1, MeshZ(h, h10));
             MeshCorner(p11, x1, y1, MeshZ(h, h11));
             MeshQuadFacets(run, p00, p01, p10, p11);
-            MeshOutline(x0, y0, x1, y1, true);
+            MeshViewOutline(x0, y0, x1, y1, true);
             return;
         }
         case kMeshDxfFaces:
@@ -429,7 +429,7 @@ void EmitFacetQuad(TFacetExport& run, i32 c0, i32 r0, i32 c1, i32 r1) {
             break;
         }
     }
-    MeshOutline(x0, y0, x1, y1, false);
+    MeshViewOutline(x0, y0, x1, y1, false);
 }
 
 void SubdivideFacetBlock(TFacetExport& run, i32 c0, i32 r0, i32 c1, i32 r1) {
@@ -532,7 +532,7 @@ u32 WriteReliefFacetFile(const TReliefRaster& raster, std::string_view outputNam
                 const f32 p00[3] = {k.x0, k.y0, k.z00}, p01[3] = {k.x1, k.y0, k.z01};
                 const f32 p10[3] = {k.x0, k.y1, k.z10}, p11[3] = {k.x1, k.y1, k.z11};
                 MeshQuadFacets(run, p00, p01, p10, p11);
-                MeshOutline(k.x0, k.y0, k.x1, k.y1, true);
+                MeshViewOutline(k.x0, k.y0, k.x1, k.y1, true);
             }
         }
     }

@@ -124,6 +124,13 @@ TEST_F(DentalBlank, SideAboveNinetyDegreesIsMirrored) {
         someY = someY || zero[i].y != 0;
     }
     EXPECT_TRUE(someY);
+    // A rotation centre off the axis moves the mirror with it, as the
+    // side's relief and outlines are turned.
+    job.DREHMP = MakeRecord(0, 0, 1.5f, 2);
+    ASSERT_TRUE(BlankContourForSide(job));
+    const DentalRecords offAxis = ReadVectorRecords(RunPath(kBlankContourFile));
+    ASSERT_EQ(offAxis.size(), zero.size());
+    for (std::size_t i = 0; i < zero.size(); ++i) EXPECT_FLOAT_EQ(+offAxis[i].y, 3.0f - zero[i].y);
 }
 
 TEST_F(DentalBlank, InnerBoundaryIsTheBlankShrunkByTheMargin) {

@@ -1,6 +1,9 @@
-// Helpers of the dental tests: the factory job, raw files, vector records
-// and a recorder of the message boxes that answers from a list.
+// Helpers of the dental tests: the factory job, raw files, vector records,
+// a recorder of the message boxes that answers from a list, the crown
+// oracle and a stage tool.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +15,8 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ParamDefaults.h"
+#include "foundation/settings/ToolRecord.h"
+#include "support/OraclePython.h"
 
 namespace quor::test {
 
@@ -79,5 +84,54 @@ private:
     std::deque<bool> answers_;
     TMessageBoxHooks before_;
 };
+
+
+// Runs the crown oracle (tests/dental/oracles/crown_relief_oracle.py) in
+// the directory with the arguments; its output.
+inline std::string CrownOracle(const std::string& dir, const std::string& args) {
+    const std::string cmd = "cd '" + dir + "' && " + OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
+                            "/tests/dental/oracles/crown_relief_oracle.py' " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        EXPECT_EQ(pclose(p), 0) << args;
+    }
+    return out;
+}
+
+// A stage tool: tip width, corner radius, feed 1000, retract 2.
+inline TToolRecord DentalStageTool(f32 tip, f32 radius) {
+    TToolRecord t{};
+    t.version = 53;
+    t.FEt = 3;
+    t.Off = 2;
+    t.FrS = tip;
+    t.FrK = radius;
+    t.SnR = radius;
+    t.VXY = 1000;
+    t.EVZ = 300;
+    return t;
+}
+
+
+// Through the system's own vector-file I/O, for work files named by the
+// system (the layer files in the work directory).
+inline DentalRecords LoadRecords(const std::string& name) {
+    TRecordBuffer b;
+    LoadVectorFile(name, b);
+    DentalRecords out;
+    if (b.records != nullptr && b.count > 0) out.assign(b.records, b.records + b.count);
+    FreeRecordBuffer(b);
+    return out;
+}
+
+inline void SaveRecords(const std::string& name, DentalRecords records) {
+    TRecordBuffer b;
+    b.records = records.data();
+    b.count = b.capacity = i32(records.size());
+    i32 written = 0;
+    SaveVectorFile(name, b, written);
+}
 
 }  // namespace quor::test
