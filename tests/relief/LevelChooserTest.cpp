@@ -27,6 +27,7 @@
 #include "relief/HeightBands.h"
 #include "relief/LevelChooserPanel.h"
 #include "relief/LevelCurveCommands.h"
+#include "foundation/base/ProgramDirs.h"
 #include "relief/LevelCurves.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefGuardedIo.h"
@@ -152,17 +153,18 @@ TEST_F(LevelCommands, EscDuringABandLeavesNoTarget) {
 }
 
 // Command 1748: the grid at a hundredth of the relief's width (here every
-// row and column of 34) goes to VekAR2.TMP; the 3D view it opens answers
-// not available until that view exists.
+// row and column of 34) goes to VekAR2.TMP, which the 3D view is given.
+std::string gLevelGridShown;  // the file the 3D view was given
 TEST_F(LevelCommands, TheWireGridCommandWritesTheGridForThe3DView) {
+    gLevelGridShown.clear();
+    ReliefView3DServices.reliefView3D = [](const std::string& name) { gLevelGridShown = name; };
     CurrentCommand = kReliefWireGridCommand;
     ShowReliefWireGrid();
     const std::string shown = ReadAll(RunPath("VekAR2.TMP"));
     ASSERT_TRUE(ReliefLineGrid(RunPath("GRID.TMP"), 34.0f / 100.0f, 3.0f));
     EXPECT_EQ(shown, ReadAll(RunPath("GRID.TMP")));
     EXPECT_EQ(shown.size(), 13u * (kDomeRows * (kDomeColumns + 1) + kDomeColumns * (kDomeRows + 1)));
-    EXPECT_NE(ReadAll(RunPath("MENUREC.TXT")).find("#1748 : " + NotAvailableText(kReliefWireGridCommand)),
-              std::string::npos);
+    EXPECT_EQ(gLevelGridShown, WorkDir + "VekAR2.TMP");
     CurrentCommand = 0;
 }
 

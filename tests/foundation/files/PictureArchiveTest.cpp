@@ -241,8 +241,9 @@ TEST_F(PictureArchive, GeneratedArchivesMatchTheirSources) {
 // Every picture name a source file spells out is in one of the archives
 // ("_BildDat..." are the work files the pictures are extracted into, and
 // "ergp.bmp" the page picture the PDF import renders; the empty tile of the
-// pattern library is a file the pattern server supplies, and "QSCAN.BMP" a
-// result file of the scanner program).
+// pattern library is a file the pattern server supplies, "QSCAN.BMP" a
+// result file of the scanner program, and "Segment0.jpg" and "Segment1.jpg"
+// the tile map's scratch pictures).
 TEST_F(PictureArchive, PictureNamesOfTheCodeAreInTheArchives) {
     std::set<std::string> held;
     for (const char* archive : {kProgramPictureArchive, kUserPictureArchive}) {
@@ -274,6 +275,7 @@ TEST_F(PictureArchive, PictureNamesOfTheCodeAreInTheArchives) {
             end = q + std::size_t(m.length(0));
             const std::string name = m[1];
             if (name.rfind("_BildDat", 0) == 0 || name == "ergp.bmp" || name == "QSCAN.BMP") continue;
+            if (name == "Segment0.jpg" || name == "Segment1.jpg") continue;  // the tile map's scratch
             if (name == kEmptyTilePicture) continue;  // a file of the pattern server
             ++names;
             if (!held.count(ArchiveNameKey(name))) missing += "\n  " + file + ": " + name;
