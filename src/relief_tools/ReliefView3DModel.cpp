@@ -238,7 +238,10 @@ void RasteriseQuad(TReliefRaster& grid, TQuadRecord quad, const TVectorRecord& c
                 cross[std::size_t(count++)] = {a.x + t * (f64(b.x) - a.x), a.value + t * (f64(b.value) - a.value)};
             }
             if (corner || (count & 1)) continue;
-            std::sort(cross.begin(), cross.begin() + count);
+            // At most four crossings: sorted by x in place.
+            for (int i = 1; i < count; ++i)
+                for (int j = i; j > 0 && cross[std::size_t(j)].first < cross[std::size_t(j - 1)].first; --j)
+                    std::swap(cross[std::size_t(j)], cross[std::size_t(j - 1)]);
             for (int k = 0; k + 1 < count; k += 2)
                 FillTriangleSpan(grid, grid.Row(r), f32(cross[std::size_t(k)].first),
                                  f32(cross[std::size_t(k + 1)].first), f32(cross[std::size_t(k)].second),

@@ -105,7 +105,8 @@ void WalkPictureTree(const std::string& folder, bool skipList, Each each) {
 std::string PhotoFileTimeText(std::time_t t) {
     std::tm tm{};
     localtime_r(&t, &tm);
-    char buf[32];
+    // Room for any int the fields may hold (a damaged clock included).
+    char buf[80];
     std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
