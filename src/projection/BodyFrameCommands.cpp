@@ -13,6 +13,7 @@
 #include "foundation/screen/ScreenState.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "foundation/view/ViewCursor.h"
 #include "projection/ProjectionBodyDisplay.h"
 #include "projection/ProjectionServices.h"
 #include "projection/ProjectionSettingsDialog.h"
