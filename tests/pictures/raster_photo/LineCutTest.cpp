@@ -114,24 +114,29 @@ TEST_F(LineCut, LevelsFollowTheDepthRange) {
     };
     for (const Case& c : {Case{0, 1, 1}, Case{150, 1, 99}, Case{2.55f, 1, 3}, Case{10, 0.1f, 99}})
         EXPECT_EQ(LineCutLevelCount(c.range, c.step), c.levels) << c.range << " " << c.step;
-    // A flat picture: one level, every depth the same.
+    // A flat picture: one level at the surface, so nothing below it to cut;
+    // the tool's layer header stands alone.
     WriteAll(RunPath("RELAR0.TMR"), RasterRelief(30, 40, 0.1f, 0.1f, [](i32, i32) { return i16(100); }, 100, 100));
     params.ZStep = 0.1f;
     StoreRasterPhotoParams(params);
     f32 depth = -1;
     LineCutRun(depth);
     EXPECT_NEAR(depth, 0.0f, 0.01f);
-    std::set<i64> depths;
-    for (const TVectorRecord& r : Body())
-        if (r.kind == 12) depths.insert(std::llround(f64(f32(r.value)) * 1000));
-    EXPECT_EQ(depths.size(), 1u);
-    // 150 mm deep in steps of 1 mm: the depth range comes back whole.
+    EXPECT_EQ(ReadVectorRecords(RunPath("WLayer0.TMP")).size(), 12u);
+    // 150 mm deep in steps of 1 mm: 99 levels of 150 / 99 mm each.
     Ramp(150);
     params.ZStep = 1;
     StoreRasterPhotoParams(params);
     LineCutRun(depth);
     EXPECT_NEAR(depth, 150.0f, 0.1f);
-    EXPECT_GT(Body().size(), 99u);
+    // The floors of levels 1..98 (k x 150 / 99 mm and the allowance) are
+    // cut, the 99th reaches the bottom at 150 mm.
+    std::set<i64> depths;
+    for (const TVectorRecord& r : Body())
+        if (r.kind == 12) depths.insert(std::llround(f64(f32(r.value)) * 100));
+    for (int k = 1; k < 99; ++k) EXPECT_TRUE(depths.count(std::llround((k * 150.0 / 99 + 0.01) * 100))) << k;
+    ASSERT_FALSE(depths.empty());
+    EXPECT_NEAR(f64(*depths.rbegin()), 15000.0, 1.0);
 }
 
 TEST_F(LineCut, ToggleSamplesTheNegativeAndTheToolCheckWritesNothing) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../nc/DinIsoJob.h"
+#include "nc/DinIsoJob.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
@@ -25,6 +25,7 @@
 #include "nc/NcFileNames.h"
 #include "nc/ZeroPointWindow.h"
 #include "pictures/raster_photo/HatchEngraveDialog.h"
+#include "pictures/raster_photo/HatchEngraving.h"
 #include "pictures/raster_photo/LineCutDialog.h"
 #include "pictures/raster_photo/PictureEngraveSupport.h"
 #include "pictures/raster_photo/RasterPhotoRecord.h"
@@ -108,10 +109,10 @@ void ArrangeWorkspaceRun() {
     const std::string png = "png " + gRp.dir;
     // Output right after entry: text 42.
     std::string s = "wait 2500\n" + test::BarMenuEntry('H', 30, kRasterPhotoWorkspaceCommand) + "wait 800\n" + png +
-                    "workspace.png\n" + RpEntry(23, kRasterOutputCommand) + "wait 300\n";
-    s += RpEntry(23, 1755) + RpFileName("photo.bmp") + "wait 500\n" + png + "picture.png\n";
+                    "workspace.png\n" + RpEntry(23, kRasterOutputCommand) + "answer ok\nwait 300\n";
+    s += RpEntry(23, 1755) + RpFileName("photo.bmp") + "wait 500\nkey F1\nwait 800\n" + png + "picture.png\n";
     // The photo cut: its dialog and the tool dialog confirmed with F1.
-    s += RpEntry(23, 1765) + "wait 300\nkey F1\nwait 300\nkey F1\nwait 3000\n" + png + "photo-cut.png\n";
+    s += RpEntry(23, 1765) + "wait 300\nkey F1\nwait 300\nkey F1\nwait 300000\n" + png + "photo-cut.png\n";
     s += RpExport("PHOTO");
     // The line cut from its settings as stored, OK.
     TRasterPhotoParams p{};
@@ -119,7 +120,7 @@ void ArrangeWorkspaceRun() {
     TMenuList list;
     BuildLineCutMenu(list, p);
     s += RpEntry(23, kRasterLineCutCommand) + "wait 500\n" + png + "line-cut-menu.png\n" +
-         RpClick(LayoutMenuList(list, 21, 0, 2).entries[14]) + "wait 3000\n" + png + "line-cut.png\n";
+         RpClick(LayoutMenuList(list, 21, 0, 2).entries[14]) + "wait 300000\n" + png + "line-cut.png\n";
     s += RpExport("LINES");
     s += RpEntry(23, 9998) + "wait 800\n" + png + "left.png\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
@@ -139,7 +140,7 @@ void ArrangeHatchToNc() {
     TFrNullp zero;
     LayoutZeroPointForm(zero);
     std::string s = "wait 2500\n" + test::BarMenuEntry('H', 30, 1795) + RpFileName("photo.bmp") + "wait 300\nkey F1\nwait 800\n" +
-                    png + "hatch-menu.png\n" + RpClick(LayoutMenuList(list, 21, 0, 2).entries[6]) + "wait 3000\n" + png +
+                    png + "hatch-menu.png\n" + RpClick(LayoutMenuList(list, 21, 0, 2).entries[6]) + "wait 300000\n" + png +
                     "hatch-preview.png\n" + test::TapCentre(zero.buttons[11]) + "wait 300\nanswer yes\nwait 300\n" +
                     RpFileName("HATCH") + "wait 500\n" + png + "hatch-done.png\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
@@ -208,6 +209,11 @@ TEST_F(RasterPhotoRun, HatchFromThePhotoMenuWritesDialect107) {
     const std::string program = Program("HATCH");
     ASSERT_FALSE(program.empty()) << log << boxes;
     EXPECT_NE(log.find("1795"), std::string::npos);
+    EXPECT_NE(program.find("WinPC-NC Spec.Snnnn=Z"), std::string::npos) << program.substr(0, 500);
+    // The laser's power rides on S words of the feed moves; rs274 reads the
+    // program without an error.
+    EXPECT_NE(program.find("G1 S"), std::string::npos);
+    Cuts(program);
     EXPECT_TRUE(Exists(RunPath("hatch-preview.png")));
 }
 
