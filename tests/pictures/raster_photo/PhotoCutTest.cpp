@@ -21,6 +21,7 @@
 #include "pictures/raster_photo/PhotoCutCommand.h"
 #include "pictures/raster_photo/PictureEngraveSupport.h"
 #include "pictures/raster_photo/RasterCutTestSupport.h"
+#include "drawing/ScanRaster.h"
 #include "platform/PascalFile.h"
 #include "relief/PicturesToRelief.h"
 #include "relief/ReliefGrid.h"
@@ -202,6 +203,10 @@ TEST_F(PhotoCut, LevelContoursAgreeWithNumpyAndPotrace) {
     ASSERT_EQ(std::system("command -v potrace > /dev/null 2>&1"), 0) << "potrace is missing";
     ASSERT_TRUE(MakeEngravePicture(RunPath("P.BMP"), "photo", 160, 120, 10000));
     ASSERT_EQ(PictureToRelief("P.BMP", "ORIG.TMR"), TPictureRelief::Done);
+    // The photo cut traces with the settings in memory; quality 0 keeps the
+    // outlines on the pixel edges (other tests leave other values).
+    ScanQuality = 0;
+    ScanMethod = 0;
     // The slices run over the inverted copy, as the command makes it.
     TransformReliefRows("ORIG.TMR", "RELAR0.TMR", kInvertHeights);
     ASSERT_EQ(RescanReliefRange("RELAR0.TMR"), TReliefCheck::Ok);
