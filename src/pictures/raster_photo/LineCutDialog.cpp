@@ -9,6 +9,7 @@
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenState.h"
+#include "pictures/raster_photo/HatchEngraveDialog.h"
 #include "pictures/raster_photo/HatchEngraving.h"
 #include "pictures/raster_photo/LineCutCommand.h"
 #include "pictures/raster_photo/LinePatternDisplay.h"
@@ -48,20 +49,6 @@ bool LinePanelOpen = false;
 std::string LineCutMsg(i16 n, i16 length) { return MessageText(n, i16(-length)); }
 std::string LineYesNo(bool yes) { return MessageText(i16(yes ? kMsgYes : kMsgNo), -10); }
 
-void LineEntry(TMenuList& list, int n, const std::string& caption, const char* keyword, i16 state) {
-    list.Captions[std::size_t(n - 1)] = caption;
-    list.Keywords[std::size_t(n - 1)] = keyword;
-    list.States[std::size_t(n - 1)] = state;
-}
-
-// A stepper on a value (record fields are packed: taken by value); the value
-// comes back changed only when the stepper was left with OK.
-f32 LineStep(const std::string& caption, f32 value, f32 minimum, f32 maximum, f32 step) {
-    f32 v = value;
-    u8 result = 0;
-    StepperDialog(caption, 0, v, minimum, maximum, step, result);
-    return result != 3 ? v : value;
-}
 
 void LinePanelRow(i32 y, const std::string& label, const std::string& value) {
     TextOutSmall(LinePanel.left + 8, y, label);
@@ -95,27 +82,27 @@ bool LineCutAct(TLineCutState& s, i16 entry, bool& invert) {
             return false;
         }
         case 3:
-            if (!circle) p.LineAngle = LineStep(LineCutMsg(kMsgLineCutAngle, 29), p.LineAngle, -90, 90, 5);
+            if (!circle) p.LineAngle = StepRasterValue(LineCutMsg(kMsgLineCutAngle, 29), p.LineAngle, -90, 90, 5);
             return false;
-        case 4: p.LineSpacing = LineStep(LineCutMsg(kMsgLineCutSpacing, 29), p.LineSpacing, 0.1f, 1000, 0.2f); return false;
+        case 4: p.LineSpacing = StepRasterValue(LineCutMsg(kMsgLineCutSpacing, 29), p.LineSpacing, 0.1f, 1000, 0.2f); return false;
         case 5:
-            if (!circle) p.WaveLength = LineStep(LineCutMsg(kMsgLineCutWaveLength, 29), p.WaveLength, 0.1f, 1000, 0.2f);
+            if (!circle) p.WaveLength = StepRasterValue(LineCutMsg(kMsgLineCutWaveLength, 29), p.WaveLength, 0.1f, 1000, 0.2f);
             return false;
         case 6:
-            if (!circle) p.Amplitude = LineStep(LineCutMsg(kMsgLineCutAmplitude, 29), p.Amplitude, 0, 1000, 10);
+            if (!circle) p.Amplitude = StepRasterValue(LineCutMsg(kMsgLineCutAmplitude, 29), p.Amplitude, 0, 1000, 10);
             return false;
         case 7:
-            if (!circle) p.XOffset = LineStep(LineCutMsg(kMsgLineCutXOffset, 29), p.XOffset, 0, 100, 5);
+            if (!circle) p.XOffset = StepRasterValue(LineCutMsg(kMsgLineCutXOffset, 29), p.XOffset, 0, 100, 5);
             return false;
         case 8:
             if (circle)
-                p.CornerDistance = LineStep(LineCutMsg(kMsgLineCutCorner, 29), p.CornerDistance, -9999, 9999, 1);
+                p.CornerDistance = StepRasterValue(LineCutMsg(kMsgLineCutCorner, 29), p.CornerDistance, -9999, 9999, 1);
             return false;
         case 9: p.Alternate = p.Alternate != 0 ? 0 : 1; return false;
         case 10: p.CrossHatch = p.CrossHatch != 0 ? 0 : 1; return false;
-        case 11: p.ZStep = LineStep(LineCutMsg(kMsgLineCutZStepCaption, 29), p.ZStep, 0.1f, 10, 0.2f); return false;
+        case 11: p.ZStep = StepRasterValue(LineCutMsg(kMsgLineCutZStepCaption, 29), p.ZStep, 0.1f, 10, 0.2f); return false;
         case 12:
-            p.Gradation = LineStep(LineCutMsg(kMsgLineCutGradation, 16) + " [+/-0,5]", p.Gradation, -0.5f, 0.5f, 0.05f);
+            p.Gradation = StepRasterValue(LineCutMsg(kMsgLineCutGradation, 16) + " [+/-0,5]", p.Gradation, -0.5f, 0.5f, 0.05f);
             return false;
         case 13: p.InvertPicture = p.InvertPicture != 0 ? 0 : 1; return false;
         case 14:
@@ -151,7 +138,7 @@ void BuildLinePatternMenu(TMenuList& list, i16 x, i16 y) {
     list.Y = y;
     list.Result = 1;
     for (int n = 1; n <= kLinePatternEntries; ++n)
-        LineEntry(list, n, LineCutMsg(i16(4134 + n), 39), kLinePatternKeywords[n - 1], 129);
+        SetRasterMenuEntry(list, n, LineCutMsg(i16(4134 + n), 39), kLinePatternKeywords[n - 1], 129);
 }
 
 i16 LinePatternMenu(i16 x, i16 y) {
@@ -169,29 +156,29 @@ void BuildLineCutMenu(TMenuList& list, const TRasterPhotoParams& p) {
     const i16 kind = p.PatternKind;
     const bool circle = LinePatternIsCircle(kind);
     const i16 wave = circle ? 19 : 1;
-    LineEntry(list, 1, LineCutMsg(kMsgLineCutTool, 39) + ":  " + PadLeft(std::to_string(p.ToolSlot), 3), "Werkzeug", 1);
-    LineEntry(list, 2, LineCutMsg(kMsgLineCutPattern, 39) + ":  " + LinePatternName(kind),
+    SetRasterMenuEntry(list, 1, LineCutMsg(kMsgLineCutTool, 39) + ":  " + PadLeft(std::to_string(p.ToolSlot), 3), "Werkzeug", 1);
+    SetRasterMenuEntry(list, 2, LineCutMsg(kMsgLineCutPattern, 39) + ":  " + LinePatternName(kind),
               kind >= 1 && kind <= 6 ? "_LCWELLEN" : "_LCKREISE", 1);
-    LineEntry(list, 3, LineCutMsg(kMsgLineCutAngle, 39) + " [-90\xB0..+90\xB0]:  " + FormatReal(0, 2, p.LineAngle),
+    SetRasterMenuEntry(list, 3, LineCutMsg(kMsgLineCutAngle, 39) + " [-90\xB0..+90\xB0]:  " + FormatReal(0, 2, p.LineAngle),
               "DreheWagger", wave);
-    LineEntry(list, 4, LineCutMsg(kMsgLineCutSpacing, 39) + " [mm]:  " + FormatReal(0, 3, p.LineSpacing), "_FORMABSTX",
+    SetRasterMenuEntry(list, 4, LineCutMsg(kMsgLineCutSpacing, 39) + " [mm]:  " + FormatReal(0, 3, p.LineSpacing), "_FORMABSTX",
               1);
-    LineEntry(list, 5, LineCutMsg(kMsgLineCutWaveLength, 39) + " [mm]:  " + FormatReal(0, 3, p.WaveLength),
+    SetRasterMenuEntry(list, 5, LineCutMsg(kMsgLineCutWaveLength, 39) + " [mm]:  " + FormatReal(0, 3, p.WaveLength),
               "_LCWELLENLAENGE", wave);
-    LineEntry(list, 6, LineCutMsg(kMsgLineCutAmplitude, 39) + " [%]:  " + FormatReal(0, 3, p.Amplitude), "_LCAMPLITUDE",
+    SetRasterMenuEntry(list, 6, LineCutMsg(kMsgLineCutAmplitude, 39) + " [%]:  " + FormatReal(0, 3, p.Amplitude), "_LCAMPLITUDE",
               wave);
-    LineEntry(list, 7, LineCutMsg(kMsgLineCutXOffset, 39) + " [%]:  " + FormatReal(0, 3, p.XOffset), "_LCXOFFSET", wave);
-    LineEntry(list, 8, LineCutMsg(kMsgLineCutCorner, 39) + " [mm]:  " + FormatReal(0, 3, p.CornerDistance), "_LCECKABST",
+    SetRasterMenuEntry(list, 7, LineCutMsg(kMsgLineCutXOffset, 39) + " [%]:  " + FormatReal(0, 3, p.XOffset), "_LCXOFFSET", wave);
+    SetRasterMenuEntry(list, 8, LineCutMsg(kMsgLineCutCorner, 39) + " [mm]:  " + FormatReal(0, 3, p.CornerDistance), "_LCECKABST",
               circle ? 1 : 19);
-    LineEntry(list, 9, LineCutMsg(kMsgLineCutAlternate, 39) + " [J/N]:  " + LineYesNo(p.Alternate != 0), "AbrRecht", 1);
-    LineEntry(list, 10, LineCutMsg(kMsgLineCutCross, 39) + " [J/N]:  " + LineYesNo(p.CrossHatch != 0),
+    SetRasterMenuEntry(list, 9, LineCutMsg(kMsgLineCutAlternate, 39) + " [J/N]:  " + LineYesNo(p.Alternate != 0), "AbrRecht", 1);
+    SetRasterMenuEntry(list, 10, LineCutMsg(kMsgLineCutCross, 39) + " [J/N]:  " + LineYesNo(p.CrossHatch != 0),
               "_KREUZSCHRAFFUR", 1);
-    LineEntry(list, 11, LineCutMsg(kMsgLineCutZStep, 39) + ":  " + FormatReal(0, 3, p.ZStep), "RelLLevel", 1);
-    LineEntry(list, 12, LineCutMsg(kMsgLineCutGradation, 39) + " [-0,5..+0,5]:  " + FormatReal(0, 2, p.Gradation),
+    SetRasterMenuEntry(list, 11, LineCutMsg(kMsgLineCutZStep, 39) + ":  " + FormatReal(0, 3, p.ZStep), "RelLLevel", 1);
+    SetRasterMenuEntry(list, 12, LineCutMsg(kMsgLineCutGradation, 39) + " [-0,5..+0,5]:  " + FormatReal(0, 2, p.Gradation),
               "RelDZGraf", 1);
-    LineEntry(list, 13, LineCutMsg(kMsgLineCutInvert, 39) + ":  " + LineYesNo(p.InvertPicture != 0), "_GRAFINVERS", 1);
-    LineEntry(list, 14, LineCutMsg(kMsgLineCutHelp, 39), "HILFE_W", 2);
-    LineEntry(list, 15, LineCutMsg(kMsgLineCutOk, 39), "OK", 33);
+    SetRasterMenuEntry(list, 13, LineCutMsg(kMsgLineCutInvert, 39) + ":  " + LineYesNo(p.InvertPicture != 0), "_GRAFINVERS", 1);
+    SetRasterMenuEntry(list, 14, LineCutMsg(kMsgLineCutHelp, 39), "HILFE_W", 2);
+    SetRasterMenuEntry(list, 15, LineCutMsg(kMsgLineCutOk, 39), "OK", 33);
 }
 
 void LineCutInfoPanel() {

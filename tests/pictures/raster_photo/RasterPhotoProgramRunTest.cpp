@@ -46,13 +46,13 @@ namespace {
 
 using test::ScriptAt;
 
-struct TRasterRun {
+struct TRasterPhotoRun {
     std::string dir;
     std::vector<std::string> boxes;
     TMessageBoxHooks original{};
     bool hatchToNc = false;
 };
-TRasterRun gRp;
+TRasterPhotoRun gRp;
 
 i32 RpBox(std::string_view caption, std::string_view text, u16 flags) {
     gRp.boxes.emplace_back(text);
@@ -151,7 +151,7 @@ protected:
     void SetUp() override {
         ProgramRun::SetUp();
         WriteParams(1, 0);
-        gRp = TRasterRun{};
+        gRp = TRasterPhotoRun{};
         gRp.dir = RunDir();
         ASSERT_TRUE(test::MakeEngravePicture(RunPath("photo.bmp"), "photo", 160, 120, 4000));
     }
