@@ -93,6 +93,8 @@ void ChoosePhotoCutTool(TPhotoCutParams& p) {
     ClearKeyBuffer();
 }
 
+void DrawLevelContours(i16 colour) { DrawVectorFile(kPhotoLevelTrace, kRopCopy, colour, 0); }
+
 void SliceLevelContours(i16 colour, const TReliefHeader& header, const TExtent3D& extent, const std::string& levelFile,
                         f32 level) {
     CamError = 0;
@@ -104,7 +106,7 @@ void SliceLevelContours(i16 colour, const TReliefHeader& header, const TExtent3D
     const f32 dx = header.dx, dy = header.dy;
     TraceScanContours(0, 0, false, dx, dy, extent.min.x - 3.0f * dx, extent.min.y - 2.0f * dy, kPhotoLevelTrace);
     if (CamError > 0 || FileRecordCount(kPhotoLevelTrace) < 4) return;
-    DrawVectorFile(kPhotoLevelTrace, kRopCopy, c, 0);
+    DrawLevelContours(c);
     EraseIfExists(levelFile);
     RenameIfExists(kPhotoLevelTrace, levelFile);
     PhotoEmpty(kPhotoLevelTrace);

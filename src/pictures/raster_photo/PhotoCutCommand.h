@@ -37,6 +37,8 @@ bool PhotoCutRun(const TPhotoCutParams& params);
 // when the trace holds fewer than 4 records.
 void SliceLevelContours(i16 colour, const TReliefHeader& header, const TExtent3D& extent, const std::string& levelFile,
                         f32 level);
+// The traced contours of the current level on the view in the colour.
+void DrawLevelContours(i16 colour);
 // Every level hatched over its own contours and those of the next level,
 // appended to WLayer0.TMP.
 void HatchAllLevels(const TPhotoCutParams& params, const TPhotoLevelTables& tables, const TReliefHeader& header,

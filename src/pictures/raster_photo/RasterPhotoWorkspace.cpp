@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/LayerQueries.h"
 #include "drawing/ProjectCommands.h"
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
@@ -140,7 +141,7 @@ void EnterRasterLoop() {
 // Entry of the main-loop sequences: the W-layer files emptied, not erased.
 void EnterShortSequence() {
     EnterDepthAndDisplay();
-    for (int n = 0; n < 16; ++n) CreateEmptyFile(WLayerTmpName(n));
+    ClearWLayerFiles();
     EnterScreen();
 }
 
