@@ -3,8 +3,8 @@
 // dither, hatch, dot and line commands but not by the photo cut; 1705
 // changes what the next entry previews, not this loop's preview; the output
 // without a relief or without results shows text 42; entry creates an empty
-// working relief, and leaving by 9998 gives the relief display mode and the
-// palette back and leaves the code pending.
+// working relief, and leaving by 9998 or 9999 gives the relief display mode
+// and the palette back and leaves the code pending.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -113,6 +113,14 @@ TEST_F(RasterPhotoWorkspace, LeavingGivesDisplayModeAndPaletteBack) {
     // Entry made an empty working relief and erased the results.
     EXPECT_TRUE(Exists(RunPath("RELAR0.TMR")));
     EXPECT_FALSE(Exists(RunPath("WLayer3.TMP")));
+    // The program's end asked for inside the workspace: the settings come
+    // back just the same and 9999 stays for the main loop.
+    SetReliefDisplayMode(kReliefModeSlope);
+    Script("wait 500\nclose\nanswer yes\nwait 200\n");
+    EnterRasterPhotoWorkspace(0);
+    EXPECT_EQ(CurrentCommand, 9999);
+    EXPECT_EQ(ReliefDisplayMode(), kReliefModeSlope);
+    EXPECT_EQ(Palette(), mine);
 }
 
 }  // namespace
