@@ -20,6 +20,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "nc/DinIsoExportCommands.h"
 #include "nc/ZeroPointWindow.h"
+#include "platform/Backend.h"
 #include "pictures/raster_photo/DotEngraveCommand.h"
 #include "pictures/raster_photo/HatchEngraveCommand.h"
 #include "pictures/raster_photo/LineCutCommand.h"
@@ -326,8 +327,13 @@ void RasterPhotoWorkspaceLoop() {
         WaitMouseRelease();
     }
     CurrentCommand = 0;
-    // Bounded only by the user: every pass waits in ReadCommand.
+    // Bounded only by the user: every pass waits in ReadCommand. Without a
+    // window there is nobody to read from, and the loop ends at once.
     do {
+        if (ActiveBackend() == nullptr) {
+            CurrentCommand = kRasterLeave;
+            break;
+        }
         ReadCommand();
         CamError = 0;
         RestoreToolBar();

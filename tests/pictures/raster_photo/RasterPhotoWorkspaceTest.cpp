@@ -20,6 +20,7 @@
 #include "pictures/raster_photo/RasterPhotoWorkspace.h"
 #include "relief/ReliefDisplay.h"
 #include "shell/MenuFile.h"
+#include "support/Fixture.h"
 #include "support/Headless.h"
 #include "support/MenuScript.h"
 #include "support/Recorders.h"
@@ -121,6 +122,25 @@ TEST_F(RasterPhotoWorkspace, LeavingGivesDisplayModeAndPaletteBack) {
     EXPECT_EQ(CurrentCommand, 9999);
     EXPECT_EQ(ReliefDisplayMode(), kReliefModeSlope);
     EXPECT_EQ(Palette(), mine);
+}
+
+}  // namespace
+}  // namespace quor::test
+
+namespace quor::test {
+namespace {
+
+// Without a window there is nobody to read commands from: the photo menu's
+// entry runs its command and the loop ends instead of spinning.
+class RasterPhotoNoWindow : public RunDirTest {};
+
+TEST_F(RasterPhotoNoWindow, LoopEndsAtOnce) {
+    DefaultRasterParams();
+    BoxRecorder boxes;
+    CurrentCommand = kRasterHatchCommand;
+    RasterPhotoMenuCommand();
+    EXPECT_EQ(CurrentCommand, 9998);
+    EXPECT_EQ(ActiveWorkspaceCode, 0);
 }
 
 }  // namespace
