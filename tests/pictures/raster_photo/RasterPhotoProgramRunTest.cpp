@@ -196,6 +196,9 @@ TEST_F(RasterPhotoRun, PhotoCutAndLineCutPreviewedAndExported) {
     const std::string photo = Program("PHOTO"), lines = Program("LINES");
     ASSERT_FALSE(photo.empty()) << log << boxes;
     ASSERT_FALSE(lines.empty()) << log << boxes;
+    // Dialect 0, the stored one the settings screen confirms.
+    EXPECT_NE(photo.find("Export \"DIN / ISO\""), std::string::npos) << photo.substr(0, 300);
+    EXPECT_NE(lines.find("Export \"DIN / ISO\""), std::string::npos);
     EXPECT_GT(Cuts(photo), 100);
     EXPECT_GT(Cuts(lines), 100);
 }
