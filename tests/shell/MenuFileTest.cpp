@@ -140,7 +140,9 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
                                         1104, 1108, 1116, 1297, 1310, 1353, 1405, 1901, 1902, 1903, 1904, 1910,
                                         1911, 1912, 2901, 2921, 3001, 3093, 3116, 3187, 6001, 6002, 6003, 6004,
                                         6005, 8622, 8760, 8917, 9997, 1704, 1705, 1753, 1810, 1815, 1816,
-                                        1819, 1830, 1831, 1832, 1833, 1834, 1835, 1836, 1837, 1838, 1839, 8010, 8013, 3312};
+                                        1819, 1830, 1831, 1832, 1833, 1834, 1835, 1836, 1837, 1838, 1839, 8010, 8013, 3312,
+                                        // The table's raster waves, which no routine runs.
+                                        1771};
     for (int s = 1; s <= kFilledCommandSlots; ++s) {
         const int code = std::abs((*CommandTable)[s].code);
         if (offMenus.count(code)) continue;

@@ -107,8 +107,9 @@ TEST_F(ProgramRun, ScriptedSessionPicksCommandsSwitchesLayerZoomsAndQuits) {
     WriteParams(1, 1);
     const std::string script = std::string() +
                                "wait 2500\n"
-                               // the Photo menu by its bar hot key, then Photo cut by its list hot key
-                               "key Alt+H\nwait 50\nkey P\nwait 50\n"
+                               // the Photo menu by its bar hot key, then Photo cut by its list hot key;
+                               // Esc closes its picture dialog
+                               "key Alt+H\nwait 50\nkey P\nwait 500\nkey Esc\nwait 300\n"
                                // zoom in at the cursor
                                "move 600 400\nwait 50\nkey +\nwait 50\n"
                                // layer 3 in the layer column
@@ -119,7 +120,6 @@ TEST_F(ProgramRun, ScriptedSessionPicksCommandsSwitchesLayerZoomsAndQuits) {
     const int code = Run(script);
     EXPECT_EQ(code, kExitNormal);
     EXPECT_TRUE(LogHas("#1791 : ", "Photo cut")) << ReadAll(RunPath("MENUREC.TXT"));
-    EXPECT_TRUE(LogHas("#1791 : ", "not available yet"));
     EXPECT_TRUE(LogHas("#7927 : "));
     EXPECT_TRUE(LogHas("#7927 : AktLayer# 3"));
     EXPECT_TRUE(LogHas("#9999 : "));

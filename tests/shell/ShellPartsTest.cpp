@@ -188,9 +188,9 @@ TEST_F(ShellParts, DispatchTableReachesHandlersAndThePlaceholder) {
     EXPECT_NE(CommandHandlerOf(9998), nullptr);
     EXPECT_NE(CommandHandlerOf(9998), &CommandNotAvailable);
     EXPECT_EQ(CommandHandlerOf(0), nullptr);
-    CurrentCommand = 1790;
+    CurrentCommand = 9929;
     DispatchCommand(15);
-    EXPECT_NE(Log().find("#1790 : Cross hatching: not available yet"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("#9929 : Stamp: not available yet"), std::string::npos) << Log();
     // A registered handler replaces the placeholder.
     static int calls = 0;
     calls = 0;

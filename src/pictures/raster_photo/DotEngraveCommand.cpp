@@ -169,13 +169,4 @@ void MachineDotsRun() {
     MachineDotsOutput();
 }
 
-void MachineDotsCommand() {
-    const TReliefDisplayMode display = ReliefDisplayMode();
-    for (int n = 0; n < 16; ++n) CreateEmptyFile(WLayerTmpName(n));
-    MachineDotsRun();
-    SetReliefDisplayMode(display);
-    CreateEmptyFile(kExportJobFile);
-    ViewKind = 2;
-}
-
 }  // namespace quor

@@ -32,9 +32,6 @@ void DotDialog(u8 variant, i16& result);
 // The menu as shown (run with RunMenuListEx(list, 21, -1, 0, 2)).
 void BuildDotMenu(TMenuList& list, u8 variant, i16 toolSlot, i16 dotOrder, u8 invert);
 constexpr i16 kDotMenuDown = 160;
-// The main loop's command 1792: the WLayer files emptied and the relief
-// display mode kept around MachineDotsRun.
-void MachineDotsCommand();
 
 // Texts: the menu titles, the two orders, the note before the NC question.
 // 687 and 2214 hold other commands' texts (path kind, a volume note).

@@ -47,18 +47,11 @@ std::string Msg(i16 n, i16 length) { return MessageText(n, i16(-length)); }
 std::string HatchYesNo(bool yes) { return MessageText(i16(yes ? kMsgYes : kMsgNo), -10); }
 
 void Entry(TMenuList& list, int n, const std::string& caption, const char* keyword, i16 state) {
-    list.Captions[std::size_t(n - 1)] = caption;
-    list.Keywords[std::size_t(n - 1)] = keyword;
-    list.States[std::size_t(n - 1)] = state;
+    SetRasterMenuEntry(list, n, caption, keyword, state);
 }
 
-// A stepper on a value (the record's fields are packed: taken by value);
-// the value comes back changed only when the stepper was left with OK.
 f32 Step(const std::string& caption, f32 value, f32 minimum, f32 maximum, f32 step) {
-    f32 v = value;
-    u8 result = 0;
-    StepperDialog(caption, 0, v, minimum, maximum, step, result);
-    return result != 3 ? v : value;
+    return StepRasterValue(caption, value, minimum, maximum, step);
 }
 
 f32 StepPercent(const std::string& caption, f32 fraction, f32 minimum, f32 maximum) {
@@ -125,6 +118,19 @@ void PanelRow(i32 y, const std::string& label, const std::string& value) {
 }
 
 }  // namespace
+
+void SetRasterMenuEntry(TMenuList& list, int n, const std::string& caption, const char* keyword, i16 state) {
+    list.Captions[std::size_t(n - 1)] = caption;
+    list.Keywords[std::size_t(n - 1)] = keyword;
+    list.States[std::size_t(n - 1)] = state;
+}
+
+f32 StepRasterValue(const std::string& caption, f32 value, f32 minimum, f32 maximum, f32 step) {
+    f32 v = value;
+    u8 result = 0;
+    StepperDialog(caption, 0, v, minimum, maximum, step, result);
+    return result != 3 ? v : value;
+}
 
 void BuildHatchEngraveMenu(TMenuList& list, i16 variant, const TRasterPhotoParams& p, const std::string& picture) {
     InitMenuList(list);

@@ -31,6 +31,12 @@ constexpr i16 kHatchMenuDown = 160, kHatchMethodMenuDown = 208;
 void HatchInfoPanel();
 void CloseHatchInfoPanel();
 
+// Entry n (1-based) of a raster-photo menu: caption, icon keyword, state.
+void SetRasterMenuEntry(TMenuList& list, int n, const std::string& caption, const char* keyword, i16 state);
+// A stepper on a value (record fields are packed: taken by value); the
+// value comes back changed only when the stepper was left with OK.
+f32 StepRasterValue(const std::string& caption, f32 value, f32 minimum, f32 maximum, f32 step);
+
 // Texts.
 constexpr i16 kMsgHatchEngraveTitle = 3941, kMsgHatchLineSpacing = 3942, kMsgHatchLevels = 3943, kMsgHatchPanelNote = 3944,
               kMsgHatchWidthPercent = 3945, kMsgHatchZStepCaption = 3947, kMsgHatchInvert = 3929,

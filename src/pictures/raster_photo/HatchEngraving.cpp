@@ -268,10 +268,17 @@ void HatchEngraveBuildPaths(std::string_view envelope, std::string_view target, 
     }
     RunHatchStrategy(b.letter, spacing, b.lineAngle, extent, header.dx, header.dy);
     if (ReliefIoState > 0) return;
+    SampleAndLevelPattern(envelope, header, target, b, 0.0f);
+}
+
+void SampleAndLevelPattern(std::string_view relief, const TReliefHeader& header, std::string_view target,
+                           const THatchBuild& b, f32 gradeScale) {
+    TExtent3D extent{};
+    ReliefExtentRecords(header, extent);
     f32 scale = 0;
-    SamplePathFile(kHatchPatternFile, kHatchSampledFile, envelope, header, 0.0f, header.dx, scale, b.tolerance);
+    SamplePathFile(kHatchPatternFile, kHatchSampledFile, relief, header, 0.0f, header.dx, scale, b.tolerance);
     if (ReliefIoState > 0) return;
-    GradeFileDepths(kHatchSampledFile, b.gradation, scale);
+    GradeFileDepths(kHatchSampledFile, b.gradation, gradeScale > 0.0f ? gradeScale : scale);
     NormaliseDepthRange(extent);
     if (b.variant == 1 || b.variant == 2)
         ClampPointValues(kHatchSampledFile, target, b.lowerCutoff, b.upperCutoff);

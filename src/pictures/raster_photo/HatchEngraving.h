@@ -106,6 +106,12 @@ struct THatchBuild {
 // the target (appended behind what it holds). A spacing below
 // kHatchSpacingMin shows text 42 and writes nothing.
 void HatchEngraveBuildPaths(std::string_view envelope, std::string_view target, const THatchBuild& b);
+// The flat pattern of VekAR1.TMP sampled over the relief into VekAR2.TMP,
+// its depths graded (by gradeScale, or when that is not above 0 by the
+// largest depth the sampling met), and levelled or clamped into the target
+// as HatchEngraveBuildPaths does. The line cut shares it.
+void SampleAndLevelPattern(std::string_view relief, const TReliefHeader& header, std::string_view target,
+                           const THatchBuild& b, f32 gradeScale);
 // The clearing strategies under the names the hatch engraving gives them,
 // over the relief clearing's layouts. HatchStrategy: parallel lines at the
 // angle (degrees) over the extent less half a grid step into VekAR1.TMP

@@ -13,6 +13,9 @@ peer PATH NC STEP DEPTH image-to-gcode's program of the picture into NC: a V
                         option) so that the rows run over the whole picture,
                         no roughing, straight moves only. Prints "tool N" (the
                         tool shape's size in pixels).
+peer PATH NC STEP DEPTH flat
+                        the same with a flat tool one pixel wide: the depth
+                        of each pixel itself (the line cut's peer).
 """
 import io
 import os
@@ -47,7 +50,7 @@ def portrait(path, w, h):
     # PIL writes 'L' BMPs with a grey palette: index = grey value.
 
 
-def peer(path, nc, step, depth):
+def peer(path, nc, step, depth, flat=False):
     ns = runpy.run_path('/usr/bin/image-to-gcode', run_name='image_to_gcode')
     # Straight moves only: with a plane chosen the writer fits arcs in it,
     # which are the same cut in another encoding.
@@ -57,7 +60,10 @@ def peer(path, nc, step, depth):
     nim = np.asarray(im, dtype=np.float32) / 255.0
     pixel = 0.1
     tool_diameter = 2 * depth + 2 * pixel  # the cone as wide as the deepest cut
-    tool = ns['make_tool_shape'](ns['vee_common'](45), tool_diameter, pixel)
+    if flat:
+        tool = ns['make_tool_shape'](ns['endmill'], pixel, pixel)
+    else:
+        tool = ns['make_tool_shape'](ns['vee_common'](45), tool_diameter, pixel)
     tw, th = tool.shape
     padded = np.ones((h + 2 * tw, w + 2 * th), dtype=np.float32)
     padded[tw:tw + h, th:th + w] = nim
@@ -79,7 +85,7 @@ def main():
     if len(sys.argv) >= 5 and sys.argv[1] == 'portrait':
         portrait(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif len(sys.argv) >= 6 and sys.argv[1] == 'peer':
-        peer(sys.argv[2], sys.argv[3], int(sys.argv[4]), float(sys.argv[5]))
+        peer(sys.argv[2], sys.argv[3], int(sys.argv[4]), float(sys.argv[5]), sys.argv[6:7] == ['flat'])
     else:
         raise SystemExit(__doc__)
 
