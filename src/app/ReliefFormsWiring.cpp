@@ -7,6 +7,8 @@
 
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
+#include "relief_forms/RelLine3D.h"
+#include "relief_forms/RelLine3DMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
@@ -18,6 +20,9 @@ void WireReliefForms() {
     RegisterReliefObjectType(ptEllips,
                              {.tool = EllipseFormTool, .reEdit = EditEllipseForm, .reapply = ReapplyEllipseObject});
     RegisterReliefWorkspaceCommand(kEllipseFormCommand, kEllipseFormCommand, NewEllipseForm);
+    // The 3D line: command 1812, op -967.
+    RegisterReliefObjectType(ptLine3d, {.tool = ReliefTool3DLine, .reEdit = nullptr, .reapply = Reapply3DLineObject});
+    RegisterReliefWorkspaceCommand(kLine3DCommand, kLine3DCommand, Line3DCommand);
 }
 
 }  // namespace quor
