@@ -248,6 +248,8 @@ void FillLine3DLayer(const TLine3DParams& p, TReliefRaster& layer, i32&) {
     TransferVectorFile(p.profile, kProfileWorkFile, kTransferReplace, -1);
     std::vector<TVectorRecord> records;
     if (!L3dReadSelection(records) || records.size() < 2) return;
+    // A stored object's contours are joined by pen-up links.
+    records = NormaliseLine3DRecords(records);
     auto curve = std::make_unique<TProfileCurve>();
     LoadProfileCurve(kProfileWorkFile, curve->samples, curve->length, curve->step, curve->endHeight);
     if (records.size() == 2 && L3dNear(records[0], records[1])) {

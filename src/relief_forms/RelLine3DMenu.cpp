@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/SelectionCopies.h"
 #include "drawing/Selection.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/MessageTexts.h"
@@ -29,6 +30,9 @@ constexpr i16 kL3mPanelRow = 2, kL3mHeightRow = 12, kL3mProfileKind = 1;
 constexpr i16 kMsgL3mProfile = 1951, kMsgL3mEnds = 1959, kMsgL3mRound = 1727, kMsgL3mFlat = 446;
 
 TScreenWindow L3mPanel;
+// The contours as the tool found them: a cancel gives them back unchanged.
+std::vector<TVectorRecord> L3mFound;
+bool L3mFoundRead = false;
 
 f32 L3mNumber(const TReliefToolValues& v, std::size_t k) { return k < v.numbers.size() ? v.numbers[k] : 0.0f; }
 std::string& L3mProfile(TReliefToolValues& v) {
@@ -132,6 +136,8 @@ void L3mMarkEnds() {
 
 bool L3mBegin(TReliefToolValues& v, u8 flag) {
     if (flag == 0) ResolveProjectFile(L3mProfile(v), 255);
+    L3mFound.clear();
+    L3mFoundRead = ReadVectorRecords(kToolSelectionFile, L3mFound);
     L3mMarkEnds();
     OpenSidePanel(kL3mPanelRow, L3mPanel);
     EnsureProfileFile(L3mProfile(v), 255, L3mPanel, kL3mProfileKind);
@@ -152,7 +158,10 @@ bool L3mReady(const TReliefToolValues& v) {
 void L3mEnd(TReliefToolValues& v, u8 flag, i16 result) {
     CloseScreenWindow(L3mPanel);
     DeleteProjectCopy(flag, result, L3mProfileOf(v));
-    if (result <= 0) return;
+    if (result <= 0) {
+        if (L3mFoundRead) ReplaceVectorFileWhole(kToolSelectionFile, L3mFound);
+        return;
+    }
     const TLine3DParams p = L3mParams(v);
     TEngravedLineParams record = ReadEngravedLineParams();
     record.RampStartZ = p.z0;
@@ -178,6 +187,7 @@ const TReliefToolDescriptor kL3mTool = {
     .title = kMsgLine3DTitle,
     .applyIcon = "1_VAZ3DLINIE32",
     .requiredKinds = 0,
+    .kindsMode = 1,
     .kindsMessage = 1289,
     .kindsAsInfo = false,
     .menuRowOffset = 160,

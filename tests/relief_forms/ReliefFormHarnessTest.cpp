@@ -13,6 +13,8 @@
 #include "relief/ReliefGrid.h"
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
+#include "relief_forms/RelLine3D.h"
+#include "relief_forms/RelLine3DMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "toolpath/ReliefObjectProps.h"
 
@@ -65,10 +67,25 @@ void DiscInactive(i32 n) {
     test::DiscWrite(kObjectSelectionFile, v);
 }
 
+void Line3DInactive(i32 n) {
+    const TLine3DParams p = ReadLine3DObject(n);
+    WriteLine3dProps(kObjectSelectionFile, p.profile, p.endType, p.z0, p.z1, TCombineMode(p.mode | kCombineInactive),
+                     p.variant);
+}
+
 std::vector<FormHarnessRow> FormHarnessRows() {
     std::vector<TVectorRecord> two = test::Square(2, 2, 5);
     for (const TVectorRecord& r : test::Square(10, 10, 6)) two.push_back(r);
+    const std::vector<TVectorRecord> lines = {MakeRecord(11, 3, 10), MakeRecord(10, 17, 12), MakeRecord(11, 3, 4),
+                                              MakeRecord(10, 10, 4), MakeRecord(10, 16, 6)};
     return {
+        {"Line3D",
+         [] {
+             RegisterReliefObjectType(ptLine3d,
+                                      {.tool = ReliefTool3DLine, .reEdit = nullptr, .reapply = Reapply3DLineObject});
+         },
+         ReliefTool3DLine, lines, kLine3DEntryPreview, kLine3DEntryApply, Keys({kLine3DEntryMode, 1}),
+         Keys({kLine3DEntryEnds}), Line3DInactive},
         {"Ellipse",
          [] {
              RegisterReliefObjectType(ptEllips, {.tool = EllipseFormTool, .reEdit = EditEllipseForm,
