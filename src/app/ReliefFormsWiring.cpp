@@ -7,6 +7,9 @@
 
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
+#include "relief_forms/RelLinGra.h"
+#include "relief_forms/RelLinGraEditor.h"
+#include "relief_forms/RelLinGraMenu.h"
 #include "relief_forms/RelLine3D.h"
 #include "relief_forms/RelLine3DMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
@@ -20,6 +23,11 @@ void WireReliefForms() {
     RegisterReliefObjectType(ptEllips,
                              {.tool = EllipseFormTool, .reEdit = EditEllipseForm, .reapply = ReapplyEllipseObject});
     RegisterReliefWorkspaceCommand(kEllipseFormCommand, kEllipseFormCommand, NewEllipseForm);
+    // The engraved line: command 1743, op -983 with the editor as its
+    // separate re-edit entry.
+    RegisterReliefObjectType(ptLingra, {.tool = EngravedLineTool, .reEdit = EngravedLineEditor,
+                                        .reapply = ReapplyEngravedLineObject});
+    RegisterReliefWorkspaceCommand(kEngravedLineCommand, kEngravedLineCommand, ReliefToolEngravedLine);
     // The 3D line: command 1812, op -967.
     RegisterReliefObjectType(ptLine3d, {.tool = ReliefTool3DLine, .reEdit = nullptr, .reapply = Reapply3DLineObject});
     RegisterReliefWorkspaceCommand(kLine3DCommand, kLine3DCommand, Line3DCommand);
