@@ -32,6 +32,13 @@ f64 L3dDistance(const TVectorRecord& a, const TVectorRecord& b) {
     return std::hypot(f64(b.x) - a.x, f64(b.y) - a.y);
 }
 
+// A grid index kept within -1..count (a bound outside the grid stays
+// outside it; not a number gives an empty range).
+i32 L3dIndex(f64 v, i32 count) {
+    if (!(v >= -1.0)) return v > 0 ? count : -1;
+    return i32(std::min(v, f64(count)));
+}
+
 // The height a profile value gives with the line's height z.
 f64 L3dHeight(f64 profile, f64 z, f64 top, i16 variant) {
     if (variant == kLine3DRaise) return profile + z - top;
@@ -53,7 +60,7 @@ struct L3dSweep {
     }
     // Profile sample by index, no interpolation.
     f64 Sample(f64 d) const {
-        const i32 k = std::clamp(i32(d / curve.step), 0, kProfileSampleCount - 1);
+        const i32 k = i32(std::clamp(std::floor(d / curve.step), 0.0, f64(kProfileSampleCount - 1)));
         return curve.samples[k];
     }
     // Profile value interpolated between its two samples; the end height at
@@ -61,19 +68,19 @@ struct L3dSweep {
     f64 Interpolated(f64 d) const {
         if (d >= curve.length) return curve.endHeight;
         const f64 u = d / curve.step;
-        const i32 k = std::clamp(i32(u), 0, kProfileSampleCount - 2);
+        const i32 k = i32(std::clamp(std::floor(u), 0.0, f64(kProfileSampleCount - 2)));
         const f64 w = std::clamp(u - k, 0.0, 1.0);
         return curve.samples[k] * (1 - w) + curve.samples[k + 1] * w;
     }
     void Columns(f64 lo, f64 hi, i32& first, i32& last) const {
         const f64 x0 = layer.header.x0, dx = layer.header.dx;
-        first = std::max(0, i32(std::ceil((lo - x0) / dx)));
-        last = std::min(layer.Columns() - 1, i32(std::floor((hi - x0) / dx)));
+        first = std::max(0, L3dIndex(std::ceil((lo - x0) / dx), layer.Columns()));
+        last = std::min(layer.Columns() - 1, L3dIndex(std::floor((hi - x0) / dx), layer.Columns()));
     }
     void Rows(f64 lo, f64 hi, i32& first, i32& last) const {
         const f64 y0 = layer.header.y0, dy = layer.header.dy;
-        first = std::max(0, i32(std::ceil((lo - y0) / dy)));
-        last = std::min(i32(layer.header.rows) - 1, i32(std::floor((hi - y0) / dy)));
+        first = std::max(0, L3dIndex(std::ceil((lo - y0) / dy), i32(layer.header.rows)));
+        last = std::min(i32(layer.header.rows) - 1, L3dIndex(std::floor((hi - y0) / dy), i32(layer.header.rows)));
     }
     void Point(const TVectorRecord& p) {
         const f64 L = curve.length, px = p.x, py = p.y, z = p.value;
