@@ -307,18 +307,10 @@ bool ReplaceVectorFileWhole(const std::string& file, const std::vector<TVectorRe
 }
 
 bool WriteBackObjectRecords() {
-    std::vector<TVectorRecord> line, stored;
+    std::vector<TVectorRecord> line;
     if (!ReadVectorRecords(kToolSelectionFile, line) || line.empty()) return false;
-    // The relief object layer (ReliefObjectsFile).
-    const std::string objects = ReliefObjectLayerFile;
-    if (sys::FileExists(objects) && !ReadVectorRecords(objects, stored)) return false;
-    const f32 tag = line.front().value;
-    std::size_t begin = stored.size(), end = stored.size();
-    if (tag != 0) FindObjectRun(stored, tag, begin, end);
-    std::vector<TVectorRecord> out(stored.begin(), stored.begin() + std::ptrdiff_t(begin));
-    out.insert(out.end(), line.begin(), line.end());
-    out.insert(out.end(), stored.begin() + std::ptrdiff_t(end), stored.end());
-    return ReplaceVectorFileWhole(objects, out);
+    // The stored object contours are the relief object layer's.
+    return ReplaceTaggedRecords(ReliefObjectLayerFile, kToolSelectionFile, line.front().value);
 }
 
 TLine3DParams ReadLine3DObject(i32 n) {

@@ -71,8 +71,9 @@ void FindObjectRun(const std::vector<TVectorRecord>& stored, f32 tag, std::size_
 // file is as it was).
 bool ReplaceVectorFileWhole(const std::string& file, const std::vector<TVectorRecord>& records);
 // Puts the records of VekAR1.TMP in place of their object's run in the
-// stored object contours (appended when the first record's tag is 0 or has
-// no run). False when a file failed.
+// stored object contours, the relief object layer (ReplaceTaggedRecords:
+// appended when the first record's tag is 0 or has no run; the layer is
+// replaced only when written whole). False when a file failed.
 bool WriteBackObjectRecords();
 
 // The object's values (ReadLine3dProps), its profile name as stored.
