@@ -315,6 +315,10 @@ void EngravedLineInput() {
     TLineRecordWriter writer(kToolSelectionFile);
     writer.Start();
     ElmGauge = ElmGaugeState{};
+    // The wheel steps the depth while the line is entered.
+    const u8 wheelZoom = WheelZoomOn;
+    WheelZoomOn = 0;
+    WheelDelta = 0;
     bool entered = true;
     switch (ElmParams.InputMode) {
     case kLineInputPosition: entered = ElmPositions(writer); break;
@@ -322,6 +326,7 @@ void EngravedLineInput() {
     default: entered = ElmSpline(writer); break;
     }
     ElmGaugeHide();
+    WheelZoomOn = wheelZoom;
     writer.Finish();
     ClearPromptArea();
     WheelDelta = 0;
