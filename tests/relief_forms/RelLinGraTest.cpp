@@ -14,12 +14,14 @@
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/geometry/SplineSamples.h"
 #include "foundation/screen/MainWindow.h"
+#include "foundation/view/View.h"
 #include "relief/ProfileSweep.h"
 #include "relief_forms/EngravedLineRecord.h"
 #include "relief_forms/RelLinGra.h"
 #include "relief_forms/RelLinGraEditor.h"
 #include "relief_forms/RelLinGraMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
+#include "toolpath/ReliefObjectProps.h"
 #include "ui/Steppers.h"
 
 namespace quor {
@@ -186,6 +188,8 @@ TEST(EngravedLineSpline, SamplesPassThroughTheNodesSmoothlyInValueAndSlope) {
             EXPECT_LT(std::fabs(v(n + 1) - v(n)), 0.5);
         }
     }
+    // Any number of samples a span (the span buffer grows).
+    EXPECT_EQ(SplineLineRecords(nodes, 255, 4).size(), 3u + 4u * 256u);
     // Ended with the third node: only the move and the first node.
     const std::vector<TVectorRecord> three = SplineLineRecords({nodes[0], nodes[1], nodes[2]}, s, 4);
     ASSERT_EQ(three.size(), 3u);
@@ -309,6 +313,46 @@ TEST_F(EngravedLineSweep, APositionLineOfThreeDepthsMatchesTheBruteForceModel) {
     const std::size_t beyond = std::size_t((39 - 34) * 40 + 30);
     EXPECT_LT(got[beyond], -10);
     EXPECT_EQ(sweep(0)[beyond], 0);
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+// The editor run headless on a stored line: a change of the ends alone is
+// stored (it used to be lost while the menu said accepted); Esc stores
+// nothing and gives the relief back.
+class EngravedLineEdit : public EngravedLine {
+protected:
+    void StoreLine(u8 ends) {
+        const std::vector<TVectorRecord> line = {MakeRecord(11, 4, 5, -1001), MakeRecord(12, 4, 5, 1),
+                                                 MakeRecord(12, 14, 8, 2)};
+        WriteAll(RunPath("Layer3.TMP"), test::RecordBytes(line));
+        SetSelection(line);
+        WriteLingraProps("VekAR1.TMP", "#Rad003.000", ends, cmSub, 0.0f, kLineInputPosition);
+        PickObject(1);
+    }
+};
+
+TEST_F(EngravedLineEdit, AChangedEndShapeAloneIsStoredAndEscStoresNothing) {
+    StoreLine(1);
+    const std::string before = Store();
+    const std::string relief = Relief();
+    Script(Entry(kLineEditEnds) + Entry(kLineEditPreview) + Entry(kLineEditAccept));
+    EngravedLineEditor();
+    test::Drain(Backend());
+    EXPECT_NE(Store().find("LINGRA \"#Rad003.000\" 0 5 0 1"), std::string::npos) << Store() << before;
+    EXPECT_EQ(Relief(), relief);
+    PickObject(1);
+    const std::string stored = Store();
+    Script(Entry(kLineEditEnds) + "key Esc\nwait 200\n");
+    EngravedLineEditor();
+    test::Drain(Backend());
+    EXPECT_EQ(Store(), stored);
+    EXPECT_EQ(Relief(), relief);
+    EXPECT_TRUE(WheelZoomOn);
 }
 
 }  // namespace
