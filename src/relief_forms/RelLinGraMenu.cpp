@@ -18,6 +18,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
