@@ -145,6 +145,11 @@ bool KeepLineNodes() { return ElgRewriteSelection(LineNodesOf); }
 bool DropLineNodes() { return ElgRewriteSelection(LineWithoutNodes); }
 bool RebuildLineSpline() { return ElgRewriteSelection(ElgRebuilt); }
 
+std::vector<TVectorRecord> LineSweptRecords(const std::vector<TVectorRecord>& records, u8 inputMode) {
+    if (inputMode != kLineInputSpline) return records;
+    return LineWithoutNodes(ElgRebuilt(records));
+}
+
 void AppendFreehandStroke(const std::vector<TVectorRecord>& stroke, bool first, TLineRecordWriter& writer) {
     for (const TVectorRecord& r : stroke) {
         if (r.kind == 11) {

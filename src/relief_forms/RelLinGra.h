@@ -71,6 +71,11 @@ bool DropLineNodes();
 // and nodes (LineRebuildSamples a span).
 bool RebuildLineSpline();
 
+// The records a line is swept with, by its input mode: a spline line's
+// samples rebuilt from its nodes and its nodes removed; the records of the
+// other modes as they are (a freehand line's pen-up links kept).
+std::vector<TVectorRecord> LineSweptRecords(const std::vector<TVectorRecord>& records, u8 inputMode);
+
 // Appends a freehand stroke (a move, then line-tos or points with depth):
 // its points as kind-12 records; its move as the line's start when first
 // (z 0), else as a pen-up link (kind 10, z -10000).

@@ -183,10 +183,8 @@ void LedPreview(const LedState& s) {
     std::string profile = s.profile;
     ResolveLineProfile(profile, 255);
     CopyVectorFile(kToolSelectionFile, kLedPreviewCopy);
-    if (s.inputMode == kLineInputSpline) {
-        RebuildLineSpline();
-        DropLineNodes();
-    }
+    std::vector<TVectorRecord> records;
+    if (LedRead(records)) ReplaceVectorFileWhole(kToolSelectionFile, LineSweptRecords(records, s.inputMode));
     SweepProfileCommand(profile, 0, s.ends, s.mode, s.base, 1, 1);
     CopyVectorFile(kLedPreviewCopy, kToolSelectionFile);
     RedrawDefault();

@@ -213,6 +213,22 @@ TEST_F(EngravedLine, RebuildTakesTwentyToEightySamplesASpanAndKeepsTheTag) {
     CurveSegmentCount = was;
 }
 
+TEST(EngravedLineRecords, ThePreviewSweepsWhatTheRebuildSweeps) {
+    // A freehand line of two strokes keeps its pen-up link: the strokes
+    // are not joined by a groove the object will not have.
+    const std::vector<TVectorRecord> freehand = {MakeRecord(11, 0, 0, -1001), MakeRecord(12, 0, 0, 1),
+                                                 MakeRecord(12, 4, 0, 1), MakeRecord(10, 0, 5, -10000),
+                                                 MakeRecord(12, 0, 5, 1), MakeRecord(12, 4, 5, 1)};
+    const std::vector<TVectorRecord> swept = LineSweptRecords(freehand, kLineInputFreehand);
+    ASSERT_EQ(swept.size(), freehand.size());
+    EXPECT_EQ(swept[3].kind, 10);
+    EXPECT_EQ(f32(swept[3].value), -10000.0f);
+    // A spline line: samples only, its nodes removed.
+    const std::vector<TVectorRecord> spline = {MakeRecord(11, 0, 0, -1001), MakeRecord(10, 0, 0, 1),
+                                               MakeRecord(10, 5, 0, 2), MakeRecord(10, 9, 4, 1)};
+    for (const TVectorRecord& r : LineSweptRecords(spline, kLineInputSpline)) EXPECT_NE(r.kind, 10);
+}
+
 TEST_F(EngravedLine, StoreBackMovesTheObjectToTheEndAndLeavesTheOthersWhole) {
     const std::vector<TVectorRecord> a = {MakeRecord(11, 0, 0, -1001), MakeRecord(12, 1, 1, 1),
                                           MakeRecord(10, 2, 2, -10000), MakeRecord(12, 3, 3, 1)};
