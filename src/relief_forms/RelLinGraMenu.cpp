@@ -111,9 +111,43 @@ void ElmGaugeShow() {
     CopyPenMode();
 }
 
-// At every step of a point input: a wheel notch steps the depth, the gauge
-// follows the cursor.
+// The rubber line from the last point to the cursor (XOR).
+struct ElmRubberState {
+    bool from = false, drawn = false;
+    TVectorRecord start{}, end{};
+} ElmRubber;
+
+void ElmRubberLine(const TVectorRecord& a, const TVectorRecord& b) {
+    i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    WorldToScreen32(a.x, a.y, x1, y1);
+    WorldToScreen32(b.x, b.y, x2, y2);
+    HideMouseCursor();
+    SetDrawMode(kRopXor, kElmLineColour);
+    GdiLine(x1, y1, x2, y2);
+    CopyPenMode();
+}
+
+void ElmRubberErase() {
+    if (ElmRubber.drawn) ElmRubberLine(ElmRubber.start, ElmRubber.end);
+    ElmRubber.drawn = false;
+}
+
+void ElmRubberFollow() {
+    if (!ElmRubber.from) return;
+    const f32 cx = CursorRec.x, cy = CursorRec.y, ex = ElmRubber.end.x, ey = ElmRubber.end.y;
+    if (ElmRubber.drawn && cx == ex && cy == ey) return;
+    // The gauge keeps the pixels under it: it goes first and comes back last.
+    ElmGaugeHide();
+    ElmRubberErase();
+    ElmRubber.end = MakeRecord(10, cx, cy);
+    ElmRubberLine(ElmRubber.start, ElmRubber.end);
+    ElmRubber.drawn = true;
+}
+
+// At every step of a point input: a wheel notch steps the depth, the rubber
+// line and the gauge follow the cursor.
 void ElmIdle() {
+    ElmRubberFollow();
     if (WheelDelta != 0) {
         f32 z = ElmParams.ZCurrent;
         if (WheelStep(z, ElmParams.ZStep)) {
@@ -144,6 +178,8 @@ TPointInput ElmAskPoint(i16 prompt) {
             ExtendedKeyFlag = 0;
             continue;
         }
+        ElmGaugeHide();
+        ElmRubberErase();
         TPointInput out = point;
         out.kind = point.kind == 0 ? 0 : 10;
         return out;
@@ -164,6 +200,8 @@ void ElmAdd(TLineRecordWriter& writer, const TVectorRecord& r) {
     const TVectorRecord before = writer.Last();
     if (r.kind == 12 && before.kind != 0) ElmDrawSegment(before, r);
     writer.Add(r);
+    ElmRubber.from = true;
+    ElmRubber.start = r;
 }
 
 // Position mode: a move and a point at the first point, then a point per
@@ -185,6 +223,8 @@ bool ElmSpline(TLineRecordWriter& writer) {
     TPointInput first = ElmAskPoint(kMsgLingraFirstPoint);
     if (first.kind == 0) return false;
     std::vector<TVectorRecord> nodes{MakeRecord(10, first.x, first.y, ElmParams.ZCurrent)};
+    ElmRubber.from = true;
+    ElmRubber.start = nodes.front();
     for (;;) {
         const TPointInput p = ElmAskPoint(kMsgLingraNextPoint);
         const TVectorRecord node = MakeRecord(10, p.x, p.y, ElmParams.ZCurrent);
@@ -198,6 +238,7 @@ bool ElmSpline(TLineRecordWriter& writer) {
         if (!same) {
             ElmDrawSegment(last, node);
             nodes.push_back(node);
+            ElmRubber.start = node;
         }
     }
     for (const TVectorRecord& r : SplineLineRecords(nodes, LineInputSamples(), 4)) writer.Add(r);
@@ -316,6 +357,7 @@ void EngravedLineInput() {
     TLineRecordWriter writer(kToolSelectionFile);
     writer.Start();
     ElmGauge = ElmGaugeState{};
+    ElmRubber = ElmRubberState{};
     // The wheel steps the depth while the line is entered.
     const u8 wheelZoom = WheelZoomOn;
     WheelZoomOn = 0;
@@ -327,6 +369,8 @@ void EngravedLineInput() {
     default: entered = ElmSpline(writer); break;
     }
     ElmGaugeHide();
+    ElmRubberErase();
+    ElmRubber.from = false;
     WheelZoomOn = wheelZoom;
     writer.Finish();
     ClearPromptArea();
