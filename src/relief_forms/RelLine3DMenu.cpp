@@ -97,13 +97,23 @@ void L3mChooseVariant(TReliefToolValues& v, i32) {
     if (menu.Result == 1 || menu.Result == 2) v.numbers[kL3vVariant] = f32(menu.Result);
 }
 
+const char* L3mEndsIcon(const TReliefToolValues& v) {
+    return L3mNumber(v, kL3vEnds) != 0 ? "1_RELENDRUND32" : "1_RELENDGLATT32";
+}
+const char* L3mVariantIcon(const TReliefToolValues& v) {
+    const i16 variant = i16(L3mNumber(v, kL3vVariant));
+    return variant == kLine3DRaise ? "1_LIN3DANH32" : variant == kLine3DScale ? "1_LIN3DSKAL32" : "1_VTRGRUNDH32";
+}
+
 const TReliefParamEntry kL3mEntries[] = {
     {.caption = kMsgL3mProfile, .icon = "1_VTRSVERLAUF32", .number = -1, .shown = nullptr,
      .edit = L3mChooseProfile},
-    {.caption = kMsgL3mEnds, .icon = "1_RELENDRUND32", .number = -1, .shown = L3mShowEnds, .edit = L3mToggleEnds},
+    {.caption = kMsgL3mEnds, .icon = "1_RELENDRUND32", .number = -1, .shown = L3mShowEnds, .edit = L3mToggleEnds,
+     .iconOf = L3mEndsIcon},
     {.caption = 0, .icon = "1_LIN3DZ032", .number = -1, .shown = L3mShowZ0, .edit = L3mEditZ0},
     {.caption = 0, .icon = "1_LIN3DZ132", .number = -1, .shown = L3mShowZ1, .edit = L3mEditZ1},
-    {.caption = 0, .icon = "1_LIN3DANH32", .number = -1, .shown = L3mShowVariant, .edit = L3mChooseVariant},
+    {.caption = 0, .icon = "1_LIN3DANH32", .number = -1, .shown = L3mShowVariant, .edit = L3mChooseVariant,
+     .iconOf = L3mVariantIcon},
 };
 
 void L3mDefaults(TReliefToolValues& v) {

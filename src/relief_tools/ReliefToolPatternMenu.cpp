@@ -86,7 +86,8 @@ std::vector<TReliefToolMenuEntry> ReliefToolMenuEntries(const TReliefToolDescrip
         if (e.shown) caption += (caption.empty() ? "" : " ") + e.shown(values);
         else if (e.number >= 0 && std::size_t(e.number) < values.numbers.size())
             caption += " " + FormatReal(0, 3, values.numbers[std::size_t(e.number)]);
-        out.push_back({caption, *e.icon ? e.icon : kRtpBaseHeightIcon});
+        const char* icon = e.iconOf ? e.iconOf(values) : e.icon;
+        out.push_back({caption, icon && *icon ? icon : kRtpBaseHeightIcon});
     }
     std::string modeCaption, modeIcon;
     CombineModeCaption(values.mode, modeCaption);

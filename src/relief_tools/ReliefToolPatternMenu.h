@@ -41,6 +41,8 @@ struct TReliefParamEntry {
     // the values where it depends on them (null: state).
     i16 state = 0;
     i16 (*stateOf)(const TReliefToolValues&) = nullptr;
+    // The icon by the values where it depends on them (null: icon).
+    const char* (*iconOf)(const TReliefToolValues&) = nullptr;
 };
 
 // State words of side-menu entries: the low four bits choose the caption

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "relief_forms/RelLine3D.h"
+#include "relief_forms/RelLine3DMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 
 namespace quor {
@@ -177,6 +178,32 @@ TEST_F(Line3DWriteBack, AnObjectOfAnotherLengthLeavesTheNextObjectByteIdentical)
     WriteAll(RunPath("VekAR1.TMP"), test::RecordBytes(L3tRun({MakeRecord(12, 1, 1, 1)})));
     ASSERT_TRUE(WriteBackObjectRecords());
     EXPECT_EQ(Objects(), test::RecordBytes(second) + test::RecordBytes(L3tRun({MakeRecord(12, 1, 1, 1)})));
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+TEST_F(Line3DWriteBack, TheMenuShowsZ0Z1AndTheIconsOfEndsAndVariant) {
+    TReliefToolValues v;
+    Line3DDescriptor().defaults(v);
+    EXPECT_EQ(v.texts.at(0), "#Rad003.000");
+    EXPECT_EQ(v.mode, cmSub);
+    v.numbers[kL3vZ0] = 0.5f;
+    v.numbers[kL3vEnds] = 0;
+    v.numbers[kL3vVariant] = kLine3DScale;
+    const std::vector<TReliefToolMenuEntry> e = ReliefToolMenuEntries(Line3DDescriptor(), v, 1);
+    ASSERT_EQ(e.size(), 8u);
+    EXPECT_EQ(e[1].icon, "1_RELENDGLATT32");
+    EXPECT_EQ(e[2].caption, "Z0:0.5");
+    EXPECT_EQ(e[4].icon, "1_LIN3DSKAL32");
+    v.numbers[kL3vEnds] = 1;
+    v.numbers[kL3vVariant] = 7;
+    const std::vector<TReliefToolMenuEntry> f = ReliefToolMenuEntries(Line3DDescriptor(), v, 1);
+    EXPECT_EQ(f[1].icon, "1_RELENDRUND32");
+    EXPECT_EQ(f[4].icon, "1_VTRGRUNDH32");
 }
 
 }  // namespace
