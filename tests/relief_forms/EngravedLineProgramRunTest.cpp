@@ -15,6 +15,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
 #include "relief/ReliefToolKit.h"
+#include "relief_forms/FormProgramRunSupport.h"
 #include "relief_forms/RelLinGra.h"
 #include "relief_forms/RelLinGraEditor.h"
 #include "relief_forms/RelLinGraMenu.h"
@@ -32,47 +33,9 @@
 namespace quor {
 namespace {
 
-std::string ElrAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string ElrClickRect(const TButtonRec& r) {
-    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    return "move " + ElrAt(x, y) + "\nwait 30\nclick left " + ElrAt(x, y) + "\nwait 300\n";
-}
-std::string ElrClick(f32 x, f32 y, const char* button = "left") {
-    i16 a = 0, b = 0;
-    WorldToScreen(x, y, a, b);
-    return "wait 200\nmove " + ElrAt(a, b) + "\nwait 60\nclick " + button + " " + ElrAt(a, b) + "\nwait 300\n";
-}
-std::string ElrEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
-
-// The icon of a code on one of the relief workspace's tabs.
-std::string ElrPress(TCommandCode code) {
-    const i16 was = PanelTabType;
-    int tab = 0, slot = 0;
-    for (const i16 set : {i16(45), i16(46), i16(48), i16(50), i16(44)}) {
-        BuildIconPanel(set, false);
-        int t0 = 0;
-        for (int t = 1; t <= 5; ++t)
-            if ((*PanelEntries)[t].code == set) t0 = t;
-        if (t0 == 0) continue;
-        for (int s = 7; s <= kPanelSlots && slot == 0; ++s)
-            if ((*PanelEntries)[s].code == code) slot = s;
-        if (slot != 0) {
-            tab = t0;
-            break;
-        }
-    }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    EXPECT_NE(slot, 0) << code;
-    if (slot == 0) return "";
-    return ElrClickRect(PanelSlots[std::size_t(tab - 1)]) + "wait 300\n" +
-           ElrClickRect(PanelSlots[std::size_t(slot - 1)]);
-}
+using test::FormRunClick;
+using test::FormRunEntry;
+using test::FormRunPress;
 
 struct ElrSeen {
     std::string runDir;
@@ -93,20 +56,22 @@ std::string ElrFile(const std::string& name) {
 void ElrSession() {
     SwitchCurrentLayer(3, false);
     RegisterReliefWorkspaceCommand(kEngravedLineCommand, kEngravedLineCommand, [] {
-        test::RunningBackend->AddScript(ElrEntry(kLingraEntryInput) + "wait 300\n" + ElrClick(5, 10) +
-                                        "key F3\nwait 100\n" + ElrClick(12, 14) + "key F3\nwait 50\nkey F3\nwait 100\n" +
-                                        ElrClick(20, 10) + "wheel -120\nwait 100\n" + ElrClick(28, 14) +
-                                        ElrClick(35, 10, "right") + "wait 500\npng engraved.png\n" + ElrPress(1730));
+        test::RunningBackend->AddScript(
+            FormRunEntry(kLingraEntryInput) + "wait 300\n" + FormRunClick(5, 10) + "key F3\nwait 100\n" +
+            FormRunClick(12, 14) + "key F3\nwait 50\nkey F3\nwait 100\n" + FormRunClick(20, 10) +
+            "wheel -120\nwait 100\n" + FormRunClick(28, 14) + FormRunClick(35, 10, "right") +
+            "wait 500\npng engraved.png\n" + FormRunPress(1730));
         ReliefToolEngravedLine();
         ElrSeenNow.objectsEntered = ElrFile("Layer3.TMP");
         ElrSeenNow.storeEntered = ElrFile("EIGENSCH.TMP");
         ElrSeenNow.reliefEntered = ElrFile("RELAR0.TMR");
     });
     RegisterReliefWorkspaceCommand(1730, 1730, [] {
-        test::RunningBackend->AddScript(
-            ElrClick(12, 14) + "wait 500\n" + ElrEntry(kLineEditMove) + ElrClick(20, 10) + ElrClick(20, 6) +
-            ElrClick(30, 30, "right") + ElrEntry(kLineEditStep) + ElrClick(28, 14) + "wheel 120\nwait 100\n" +
-            ElrClick(28, 14) + ElrClick(30, 30, "right") + ElrEntry(kLineEditAccept) + "wait 500\n" + ElrPress(1812));
+        test::RunningBackend->AddScript(FormRunClick(12, 14) + "wait 500\n" + FormRunEntry(kLineEditMove) +
+                                        FormRunClick(20, 10) + FormRunClick(20, 6) + FormRunClick(30, 30, "right") +
+                                        FormRunEntry(kLineEditStep) + FormRunClick(28, 14) + "wheel 120\nwait 100\n" +
+                                        FormRunClick(28, 14) + FormRunClick(30, 30, "right") +
+                                        FormRunEntry(kLineEditAccept) + "wait 500\n" + FormRunPress(1812));
         ReEditReliefObject();
         ElrSeenNow.objectsEdited = ElrFile("Layer3.TMP");
         ElrSeenNow.storeEdited = ElrFile("EIGENSCH.TMP");
@@ -116,7 +81,7 @@ void ElrSession() {
         std::ofstream(ElrSeenNow.runDir + "VekArZw.TMP", std::ios::binary)
             << test::RecordBytes({MakeRecord(11, 8, 30), MakeRecord(10, 30, 32), MakeRecord(10, 34, 24)});
         PreselectMode = 1;
-        test::RunningBackend->AddScript(ElrEntry(kLine3DEntryApply) + "wait 500\n" + ElrPress(1731));
+        test::RunningBackend->AddScript(FormRunEntry(kLine3DEntryApply) + "wait 500\n" + FormRunPress(1731));
         Line3DCommand();
         ElrSeenNow.storeLine3D = ElrFile("EIGENSCH.TMP");
         ElrSeenNow.reliefLine3D = ElrFile("RELAR0.TMR");
@@ -129,8 +94,8 @@ void ElrSession() {
     });
     std::string s = "wait 2500\n";
     for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += ElrClickRect(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
-    ASSERT_TRUE(test::RunningBackend->AddScript(s + ElrPress(kEngravedLineCommand)));
+        if ((*PanelEntries)[t].code == 45) s += test::FormRunClickRect(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(s + FormRunPress(kEngravedLineCommand)));
 }
 
 class EngravedLineRun : public test::ProgramRun {};
@@ -143,7 +108,9 @@ TEST_F(EngravedLineRun, EnteredReEditedThreeDLineAppliedAndRebuilt) {
     WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(10000, 0)));
     ElrSeenNow = ElrSeen{};
     ElrSeenNow.runDir = RunDir();
-    EXPECT_EQ(Run("", [] { ShellServices.startWindow = ElrSession; }, false), kExitQuitMessage);
+    EXPECT_EQ(Run(
+                  "", [] { ShellServices.startWindow = ElrSession; }, false),
+              kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     // The entered line: one tagged object, its nodes with the stepped depths.
     const std::vector<TVectorRecord> entered = test::RecordsOf(ElrSeenNow.objectsEntered);
