@@ -137,7 +137,7 @@ TEST_F(EngravedLineRun, EnteredReEditedThreeDLineAppliedAndRebuilt) {
     // The 3D line is the second object; the rebuild gives the relief back.
     EXPECT_NE(ElrSeenNow.storeLine3D.find("#000002\r\nLINE3D "), std::string::npos) << ElrSeenNow.storeLine3D;
     ASSERT_TRUE(ElrSeenNow.rebuiltRan) << log;
-    EXPECT_EQ(test::ReliefHeights(ElrSeenNow.rebuilt), test::ReliefHeights(ElrSeenNow.reliefLine3D));
+    EXPECT_EQ(ElrSeenNow.rebuilt, ElrSeenNow.reliefLine3D);
     for (const char* png : {"engraved.png", "rebuilt.png"}) EXPECT_TRUE(Exists(RunPath(png))) << png;
 }
 
