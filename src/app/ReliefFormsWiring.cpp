@@ -17,6 +17,11 @@
 #include "relief_forms/ContourCourseFormMenu.h"
 #include "relief_forms/LineEqualiseFormMenu.h"
 #include "relief_forms/SlopeFormMenu.h"
+#include "relief_forms/RelLinGra.h"
+#include "relief_forms/RelLinGraEditor.h"
+#include "relief_forms/RelLinGraMenu.h"
+#include "relief_forms/RelLine3D.h"
+#include "relief_forms/RelLine3DMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
@@ -54,6 +59,14 @@ void WireReliefForms() {
     RegisterReliefObjectType(ptStreka, {.tool = ReliefToolCharProjection, .reEdit = nullptr,
                                         .reapply = ReapplyCharProjectionObject});
     RegisterReliefWorkspaceCommand(kCharProjectionCommand, kCharProjectionCommand, NewCharProjection);
+    // The engraved line: command 1743, op -983 with the editor as its
+    // separate re-edit entry.
+    RegisterReliefObjectType(ptLingra, {.tool = EngravedLineTool, .reEdit = EngravedLineEditor,
+                                        .reapply = ReapplyEngravedLineObject});
+    RegisterReliefWorkspaceCommand(kEngravedLineCommand, kEngravedLineCommand, ReliefToolEngravedLine);
+    // The 3D line: command 1812, op -967.
+    RegisterReliefObjectType(ptLine3d, {.tool = ReliefTool3DLine, .reEdit = nullptr, .reapply = Reapply3DLineObject});
+    RegisterReliefWorkspaceCommand(kLine3DCommand, kLine3DCommand, Line3DCommand);
 }
 
 }  // namespace quor

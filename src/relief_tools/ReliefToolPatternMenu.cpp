@@ -120,7 +120,7 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
     TMenuList menu;
     InitSideMenu(menu);
     menu.Y = i16(ViewTop + tool.menuRowOffset);
-    const TContourKinds kinds = ScanContourKinds(kObjectSelectionFile, 0);
+    const TContourKinds kinds = ScanContourKinds(kObjectSelectionFile, tool.kindsMode);
     i16 r = -1;
     bool written = false;
     if (tool.requiredKinds != 0 && kinds.flags != tool.requiredKinds) {

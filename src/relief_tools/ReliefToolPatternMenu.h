@@ -62,6 +62,7 @@ struct TReliefToolDescriptor {
     i16 title = 0;                 // message text of the side menu's title
     const char* applyIcon = "";    // the tool's own icon on the apply entry
     i32 requiredKinds = kContourClosed;  // ScanContourKinds flags the input must have; 0 any
+    i32 kindsMode = 0;             // ScanContourKinds' mode (1: point records count as lines)
     i16 kindsMessage = 1289;       // shown when the input does not fit
     bool kindsAsInfo = false;      // ... as an information instead of an error
     i16 menuRowOffset = 32;        // the side menu's row below the reference row (32 or 160)

@@ -255,7 +255,7 @@ void InputPointTracked(const std::string& prompt, TPointInput& point, TPointTrac
     ClearPromptArea();
 }
 
-void InputPointOrKey(const std::string& prompt, TPointInput& point) {
+void InputPointOrKey(const std::string& prompt, TPointInput& point, void (*idle)()) {
     point.kind = 0;
     ShortStr text;
     for (bool retry = false;; retry = true) {
@@ -263,6 +263,7 @@ void InputPointOrKey(const std::string& prompt, TPointInput& point) {
         text = ShortStr();
         do {
             EditInputLine(text);
+            if (idle) idle();
         } while (ButtonCode == 0 && !IsEndKey());
         if (ButtonCode != 2 || !TypedPointRefused(text)) break;
     }

@@ -67,8 +67,10 @@ void InputPoint(const std::string& prompt, TPointInput& point);
 // it is erased before the input ends.
 using TPointTrackProc = void (*)(f32 x, f32 y);
 void InputPointTracked(const std::string& prompt, TPointInput& point, TPointTrackProc track);
-// As InputPoint, and F1, F3 and F4 end it at the cross-hair.
-void InputPointOrKey(const std::string& prompt, TPointInput& point);
+// As InputPoint, and F1, F3 and F4 end it at the cross-hair. idle, when
+// given, runs at every step of the wait (a readout that follows the cursor,
+// a wheel notch taken by the caller).
+void InputPointOrKey(const std::string& prompt, TPointInput& point, void (*idle)() = nullptr);
 // A rectangle, corners sorted (minimum first); ok and the first kind byte
 // 255 for a rectangle of at least 0.001 mm each way, which then stays drawn
 // in XOR for the caller. Otherwise the view is as it was.

@@ -24,6 +24,8 @@
 #include "relief_forms/RelMauerMenu.h"
 #include "relief_forms/RelRandMenu.h"
 #include "relief_forms/RelSandMenu.h"
+#include "relief_forms/RelLine3D.h"
+#include "relief_forms/RelLine3DMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_forms/CharProjectionFormMenu.h"
 #include "relief_forms/ContourCourseFormMenu.h"
@@ -138,12 +140,25 @@ void CharProjectionInactive(i32 n) {
     TCombineMode mode = 0;
     ReadStrekaProps(n, name, reserved, base, fill, mode);
     WriteStrekaProps(kObjectSelectionFile, name, reserved, base, fill, TCombineMode(mode | kCombineInactive));
+void Line3DInactive(i32 n) {
+    const TLine3DParams p = ReadLine3DObject(n);
+    WriteLine3dProps(kObjectSelectionFile, p.profile, p.endType, p.z0, p.z1, TCombineMode(p.mode | kCombineInactive),
+                     p.variant);
 }
 
 std::vector<FormHarnessRow> FormHarnessRows() {
     std::vector<TVectorRecord> two = test::Square(2, 2, 5);
     for (const TVectorRecord& r : test::Square(10, 10, 6)) two.push_back(r);
+    const std::vector<TVectorRecord> lines = {MakeRecord(11, 3, 10), MakeRecord(10, 17, 12), MakeRecord(11, 3, 4),
+                                              MakeRecord(10, 10, 4), MakeRecord(10, 16, 6)};
     return {
+        {"Line3D",
+         [] {
+             RegisterReliefObjectType(ptLine3d,
+                                      {.tool = ReliefTool3DLine, .reEdit = nullptr, .reapply = Reapply3DLineObject});
+         },
+         ReliefTool3DLine, lines, kLine3DEntryPreview, kLine3DEntryApply, Keys({kLine3DEntryMode, 1}),
+         Keys({kLine3DEntryEnds}), Line3DInactive},
         {"Ellipse",
          [] {
              RegisterReliefObjectType(ptEllips, {.tool = EllipseFormTool, .reEdit = EditEllipseForm,

@@ -198,10 +198,11 @@ void ZoomAtCursor(bool zoomIn) {
 }
 
 void WheelZoom() {
-    if (WheelDelta == 0) return;
+    // With the wheel zoom off the notch stays pending for the running
+    // command (a depth stepped by the wheel).
+    if (WheelDelta == 0 || !WheelZoomOn) return;
     const i16 delta = WheelDelta;
     WheelDelta = 0;
-    if (!WheelZoomOn) return;
     ZoomAtCursor(delta > 0);
 }
 

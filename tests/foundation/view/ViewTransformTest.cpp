@@ -246,7 +246,9 @@ TEST_F(ViewTransform, WheelZoomOneStepPerCallByTheSignOfTheDelta) {
         WheelZoomOn = c.on;
         WheelDelta = c.delta;
         WheelZoom();
-        EXPECT_EQ(WheelDelta, 0);
+        // Off, the notch stays pending for the running command.
+        EXPECT_EQ(WheelDelta, c.on ? 0 : c.delta);
+        WheelDelta = 0;
         if (c.factor == 0) {
             EXPECT_EQ(f32(ViewBox.max.x), f32(before.max.x)) << c.delta;
             continue;

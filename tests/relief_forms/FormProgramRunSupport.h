@@ -1,0 +1,67 @@
+// Script pieces of the scripted runs of the relief form tools through the
+// whole program: clicks on a world point or a button, an entry of the side
+// menu that just opened (by keys), and the icon of a command on one of the
+// relief workspace's tabs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/base/CommandState.h"
+#include "foundation/view/View.h"
+#include "shell/IconPanel.h"
+#include "ui/OwnButtons.h"
+
+namespace quor::test {
+
+inline std::string FormRunAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
+
+inline std::string FormRunClickRect(const TButtonRec& r) {
+    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    return "move " + FormRunAt(x, y) + "\nwait 30\nclick left " + FormRunAt(x, y) + "\nwait 300\n";
+}
+
+// A click at a world point of the view (button "left" or "right").
+inline std::string FormRunClick(f32 x, f32 y, const char* button = "left") {
+    i16 a = 0, b = 0;
+    WorldToScreen(x, y, a, b);
+    return "wait 200\nmove " + FormRunAt(a, b) + "\nwait 60\nclick " + button + " " + FormRunAt(a, b) +
+           "\nwait 300\n";
+}
+
+// Entry n of the side menu that just opened, by keys.
+inline std::string FormRunEntry(int n) {
+    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
+    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
+    return s + "key Enter\nwait 300\n";
+}
+
+// The icon of a code on one of the relief workspace's tabs (sets 45, 46,
+// 48, 50 and 44): the tab, then the icon.
+inline std::string FormRunPress(TCommandCode code) {
+    const i16 was = PanelTabType;
+    int tab = 0, slot = 0;
+    for (const i16 set : {i16(45), i16(46), i16(48), i16(50), i16(44)}) {
+        BuildIconPanel(set, false);
+        int t0 = 0;
+        for (int t = 1; t <= 5; ++t)
+            if ((*PanelEntries)[t].code == set) t0 = t;
+        if (t0 == 0) continue;
+        for (int s = 7; s <= kPanelSlots && slot == 0; ++s)
+            if ((*PanelEntries)[s].code == code) slot = s;
+        if (slot != 0) {
+            tab = t0;
+            break;
+        }
+    }
+    BuildIconPanel(was, false);
+    CurrentCommand = 0;
+    CommandChosen = 0;
+    EXPECT_NE(slot, 0) << code;
+    if (slot == 0) return "";
+    return FormRunClickRect(PanelSlots[std::size_t(tab - 1)]) + "wait 300\n" +
+           FormRunClickRect(PanelSlots[std::size_t(slot - 1)]);
+}
+
+}  // namespace quor::test
