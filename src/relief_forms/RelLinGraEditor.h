@@ -27,7 +27,7 @@ enum : i16 {
 constexpr i16 kMsgLineEditEnds = 1959, kMsgLineEditRound = 1727, kMsgLineEditFlat = 446, kMsgLineEditBase = 1969,
               kMsgLineEditMove = 665, kMsgLineEditStep = 2137, kMsgLineEditEnter = 2138, kMsgLineEditAccept = 787,
               kMsgLineEditMovePrompt = 727, kMsgLineEditStepPrompt = 2136, kMsgLineEditEnterPrompt = 2134,
-              kMsgLineEditDepth = 1016;
+              kMsgLineEditDepth = 17714;
 
 // The editor (no arguments): the object's line in VekAR1.TMP.
 void EngravedLineEditor();
