@@ -140,6 +140,8 @@ void CharProjectionInactive(i32 n) {
     TCombineMode mode = 0;
     ReadStrekaProps(n, name, reserved, base, fill, mode);
     WriteStrekaProps(kObjectSelectionFile, name, reserved, base, fill, TCombineMode(mode | kCombineInactive));
+}
+
 void Line3DInactive(i32 n) {
     const TLine3DParams p = ReadLine3DObject(n);
     WriteLine3dProps(kObjectSelectionFile, p.profile, p.endType, p.z0, p.z1, TCombineMode(p.mode | kCombineInactive),
