@@ -7,6 +7,7 @@
 
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
+#include "relief_forms/RelSurfDirMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
@@ -18,6 +19,10 @@ void WireReliefForms() {
     RegisterReliefObjectType(ptEllips,
                              {.tool = EllipseFormTool, .reEdit = EditEllipseForm, .reapply = ReapplyEllipseObject});
     RegisterReliefWorkspaceCommand(kEllipseFormCommand, kEllipseFormCommand, NewEllipseForm);
+    // The direction surface: command 1808, special forms item 3, op -971.
+    RegisterReliefObjectType(ptSurfar, {.tool = ReliefToolDirectionSurface, .reEdit = nullptr,
+                                        .reapply = ReapplyDirectionSurfaceObject});
+    RegisterReliefWorkspaceCommand(kDirectionSurfaceCommand, kDirectionSurfaceCommand, NewDirectionSurface);
 }
 
 }  // namespace quor

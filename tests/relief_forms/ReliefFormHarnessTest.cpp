@@ -13,6 +13,7 @@
 #include "relief/ReliefGrid.h"
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
+#include "relief_forms/RelSurfDirMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "toolpath/ReliefObjectProps.h"
 
@@ -65,6 +66,13 @@ void DiscInactive(i32 n) {
     test::DiscWrite(kObjectSelectionFile, v);
 }
 
+void DirectionSurfaceInactive(i32 n) {
+    TReliefToolValues v;
+    ReadSURFARObject(n, v);
+    v.mode = TCombineMode(v.mode | kCombineInactive);
+    WriteSURFARObject(kObjectSelectionFile, v);
+}
+
 std::vector<FormHarnessRow> FormHarnessRows() {
     std::vector<TVectorRecord> two = test::Square(2, 2, 5);
     for (const TVectorRecord& r : test::Square(10, 10, 6)) two.push_back(r);
@@ -83,6 +91,13 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          },
          test::SpanDiscTool, two, test::kDiscPreview, test::kDiscApply, Keys({test::kDiscHeight}),
          Keys({test::kDiscHeight}), DiscInactive},
+        {"DirectionSurface",
+         [] {
+             RegisterReliefObjectType(ptSurfar, {.tool = ReliefToolDirectionSurface, .reEdit = nullptr,
+                                                 .reapply = ReapplyDirectionSurfaceObject});
+         },
+         ReliefToolDirectionSurface, two, kDirSurfEntryPreview, kDirSurfEntryApply, Keys({kDirSurfEntrySmoothing}),
+         Keys({kDirSurfEntrySmoothing}), DirectionSurfaceInactive},
     };
 }
 
