@@ -8,6 +8,7 @@
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
 #include "relief_forms/RelSurfDirMenu.h"
+#include "relief_forms/RelSurfMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
@@ -23,6 +24,10 @@ void WireReliefForms() {
     RegisterReliefObjectType(ptSurfar, {.tool = ReliefToolDirectionSurface, .reEdit = nullptr,
                                         .reapply = ReapplyDirectionSurfaceObject});
     RegisterReliefWorkspaceCommand(kDirectionSurfaceCommand, kDirectionSurfaceCommand, NewDirectionSurface);
+    // The surface through support points: command 1726, special forms item
+    // 6, op -980.
+    RegisterReliefObjectType(ptSurfas, {.tool = ReliefToolSurface, .reEdit = nullptr, .reapply = ReapplySurfaceObject});
+    RegisterReliefWorkspaceCommand(kSurfaceCommand, kSurfaceCommand, NewSurface);
 }
 
 }  // namespace quor

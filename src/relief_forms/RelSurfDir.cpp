@@ -5,9 +5,6 @@
 #include <numbers>
 
 #include "foundation/base/CamState.h"
-#include "foundation/screen/DrawLayer.h"
-#include "foundation/screen/ScreenState.h"
-#include "foundation/view/View.h"
 #include "relief/ContourFill.h"
 #include "relief/LayerGaps.h"
 #include "relief/ReliefGuardedIo.h"
@@ -17,9 +14,6 @@
 namespace quor {
 
 namespace {
-
-constexpr i16 kRsdArrowColour = 12;
-constexpr f64 kRsdArrowMinPixels = 50.0;
 
 f64 RsdRadians(f64 degrees) { return degrees * std::numbers::pi / 180.0; }
 
@@ -171,29 +165,6 @@ void ComputeDirectionSurface(TCombineMode mode, u8 smoothing, u8 side, const std
     OpenLayer(layer, rowIndex);
     if (CamError == 0) DirectionSurfaceLayer(s, layer, rowIndex);
     CloseLayer(layer, 0, mode);
-}
-
-void DrawDirectionArrow(f32 angle, const TExtent2D& extent) {
-    if (!std::isfinite(angle) || !(ViewScaleX > 0) || !(ViewScaleY > 0)) return;
-    const f64 a = RsdRadians(angle), ca = std::cos(a), sa = std::sin(a);
-    const f64 cx = (f64(extent.min.x) + extent.max.x) / 2, cy = (f64(extent.min.y) + extent.max.y) / 2;
-    const f64 half = std::max({(f64(extent.max.x) - extent.min.x) / 2, (f64(extent.max.y) - extent.min.y) / 2,
-                               kRsdArrowMinPixels / f64(ViewScaleX)});
-    const f64 head = 0.01 * f64(ViewBottom - ViewTop) / f64(ViewScaleY);
-    const f64 bx = cx - ca * half, by = cy - sa * half, ex = cx + ca * half, ey = cy + sa * half;
-    // The head: two strokes from 2h back along the arrow, h to each side.
-    const f64 hx = ex - ca * 2 * head, hy = ey - sa * 2 * head;
-    i32 p[4][2] = {};
-    WorldToScreen32(f32(bx), f32(by), p[0][0], p[0][1]);
-    WorldToScreen32(f32(ex), f32(ey), p[1][0], p[1][1]);
-    WorldToScreen32(f32(hx - sa * head), f32(hy + ca * head), p[2][0], p[2][1]);
-    WorldToScreen32(f32(hx + sa * head), f32(hy - ca * head), p[3][0], p[3][1]);
-    SetRop(kRopXor);
-    SetDrawColor(kRsdArrowColour);
-    GdiLine(p[0][0], p[0][1], p[1][0], p[1][1]);
-    GdiLine(p[2][0], p[2][1], p[1][0], p[1][1]);
-    GdiLine(p[3][0], p[3][1], p[1][0], p[1][1]);
-    SetRop(kRopCopy);
 }
 
 }  // namespace quor

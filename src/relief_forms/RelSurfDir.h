@@ -61,8 +61,4 @@ void DirectionSurfaceLayer(const TDirectionSurface& s, TReliefRaster& layer, i32
 void ComputeDirectionSurface(TCombineMode mode, u8 smoothing, u8 side, const std::string& profile2,
                              const std::string& profile, f32 angle, f32 baseHeight);
 
-// Draws the direction arrow over the contours' extent in XOR (colour 12):
-// drawing it again erases it.
-void DrawDirectionArrow(f32 angle, const TExtent2D& extent);
-
 }  // namespace quor

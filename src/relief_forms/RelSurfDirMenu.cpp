@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/view/View.h"
 #include "relief/ProfileFileDialog.h"
 #include "relief/ProjectNames.h"
 #include "relief/ProjectProfilePanel.h"
@@ -25,6 +29,8 @@ namespace quor {
 namespace {
 
 constexpr i16 kRsdmHeightRow = 12;
+constexpr i16 kRsdmArrowColour = 12;
+constexpr f64 kRsdmArrowMinPixels = 50.0;
 constexpr u16 kRsdmCombineExtras = 0x180;  // SKAL and AND (Clr)
 
 // The arrow over the contours of the running tool: their extent, and the
@@ -174,6 +180,29 @@ const TReliefToolDescriptor kRsdmTool = {
 };
 
 }  // namespace
+
+void DrawDirectionArrow(f32 angle, const TExtent2D& extent) {
+    if (!std::isfinite(angle) || !(ViewScaleX > 0) || !(ViewScaleY > 0)) return;
+    const f64 a = f64(angle) * std::numbers::pi / 180.0, ca = std::cos(a), sa = std::sin(a);
+    const f64 cx = (f64(extent.min.x) + extent.max.x) / 2, cy = (f64(extent.min.y) + extent.max.y) / 2;
+    const f64 half = std::max({(f64(extent.max.x) - extent.min.x) / 2, (f64(extent.max.y) - extent.min.y) / 2,
+                               kRsdmArrowMinPixels / f64(ViewScaleX)});
+    const f64 head = 0.01 * f64(ViewBottom - ViewTop) / f64(ViewScaleY);
+    const f64 bx = cx - ca * half, by = cy - sa * half, ex = cx + ca * half, ey = cy + sa * half;
+    // The head: two strokes from 2h back along the arrow, h to each side.
+    const f64 hx = ex - ca * 2 * head, hy = ey - sa * 2 * head;
+    i32 p[4][2] = {};
+    WorldToScreen32(f32(bx), f32(by), p[0][0], p[0][1]);
+    WorldToScreen32(f32(ex), f32(ey), p[1][0], p[1][1]);
+    WorldToScreen32(f32(hx - sa * head), f32(hy + ca * head), p[2][0], p[2][1]);
+    WorldToScreen32(f32(hx + sa * head), f32(hy - ca * head), p[3][0], p[3][1]);
+    SetRop(kRopXor);
+    SetDrawColor(kRsdmArrowColour);
+    GdiLine(p[0][0], p[0][1], p[1][0], p[1][1]);
+    GdiLine(p[2][0], p[2][1], p[1][0], p[1][1]);
+    GdiLine(p[3][0], p[3][1], p[1][0], p[1][1]);
+    SetRop(kRopCopy);
+}
 
 TDirectionSurface DirectionSurfaceOf(const TReliefToolValues& v) {
     TDirectionSurface s;

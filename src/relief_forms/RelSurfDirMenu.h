@@ -34,6 +34,9 @@ const TReliefToolDescriptor& DirectionSurfaceDescriptor();
 // item 3), 0 a re-edit of the object in VekAR1.TMP.
 void ReliefToolDirectionSurface(u8 flag);
 void NewDirectionSurface();
+// Draws the direction arrow over the contours' extent in XOR (colour 12):
+// drawing it again erases it.
+void DrawDirectionArrow(f32 angle, const TExtent2D& extent);
 void ReapplyDirectionSurfaceObject(i32 n);
 // The object's line and its reader (the defaults without a line).
 void ReadSURFARObject(i32 n, TReliefToolValues& v);

@@ -14,6 +14,7 @@
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
 #include "relief_forms/RelSurfDirMenu.h"
+#include "relief_forms/RelSurfMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "toolpath/ReliefObjectProps.h"
 
@@ -73,6 +74,14 @@ void DirectionSurfaceInactive(i32 n) {
     WriteSURFARObject(kObjectSelectionFile, v);
 }
 
+void SurfaceInactive(i32 n) {
+    TReliefToolValues v;
+    ReadSURFASObject(n, v);
+    v.mode = TCombineMode(v.mode | kCombineInactive);
+    WriteSurfasProps(kObjectSelectionFile, i16(v.numbers[kSurfNx]), i16(v.numbers[kSurfNy]), v.mode,
+                     SurfaceValuesOf(v).interpolation, SurfaceValuesOf(v).baseHeight);
+}
+
 std::vector<FormHarnessRow> FormHarnessRows() {
     std::vector<TVectorRecord> two = test::Square(2, 2, 5);
     for (const TVectorRecord& r : test::Square(10, 10, 6)) two.push_back(r);
@@ -98,6 +107,17 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          },
          ReliefToolDirectionSurface, two, kDirSurfEntryPreview, kDirSurfEntryApply, Keys({kDirSurfEntrySmoothing}),
          Keys({kDirSurfEntrySmoothing}), DirectionSurfaceInactive},
+        // The surface: the grid dialog taken as it opens (heights from the
+        // relief), a base height of 2 typed; the interpolation toggled in a
+        // re-edit.
+        {"Surface",
+         [] {
+             RegisterReliefObjectType(ptSurfas,
+                                      {.tool = ReliefToolSurface, .reEdit = nullptr, .reapply = ReapplySurfaceObject});
+         },
+         ReliefToolSurface, two, kSurfaceEntryPreview, kSurfaceEntryApply,
+         "wait 100\nkey F1\nwait 300\n" + EllipseTyped(kSurfaceEntryBase, "2"),
+         Keys({kSurfaceEntryInterpolation}), SurfaceInactive},
     };
 }
 
