@@ -441,7 +441,10 @@ void ScrollSupportPointHeight(TSupportGrid& grid, u8 interpolation, bool& edited
             TextOutSmall(box.left + 2, box.top + 2, FormatReal(0, 3, r.value));
         };
         showValue();
+        // The pick's own button ends nothing: only a press after it.
+        WaitMouseRelease();
         WheelDelta = 0;
+        PendingKey = 255;
         while (ActiveBackend() != nullptr) {
             TrackViewCursorPlain();
             f32 z = r.value;
