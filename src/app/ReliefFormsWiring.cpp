@@ -7,6 +7,7 @@
 
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
+#include "relief_forms/RelSurf3Menu.h"
 #include "relief_forms/RelSurfDirMenu.h"
 #include "relief_forms/RelSurfMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
@@ -28,6 +29,10 @@ void WireReliefForms() {
     // 6, op -980.
     RegisterReliefObjectType(ptSurfas, {.tool = ReliefToolSurface, .reEdit = nullptr, .reapply = ReapplySurfaceObject});
     RegisterReliefWorkspaceCommand(kSurfaceCommand, kSurfaceCommand, NewSurface);
+    // The mirror-vertex surface: command 1770, special forms item 4, op -982.
+    RegisterReliefObjectType(ptSurfa3, {.tool = ReliefToolMirrorVertex, .reEdit = nullptr,
+                                        .reapply = ReapplyMirrorVertexObject});
+    RegisterReliefWorkspaceCommand(kMirrorVertexCommand, kMirrorVertexCommand, NewMirrorVertex);
 }
 
 }  // namespace quor
