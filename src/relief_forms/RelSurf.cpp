@@ -56,9 +56,12 @@ bool SupportGridOf(const std::vector<TVectorRecord>& records, TSupportGrid& grid
     std::vector<i32> lengths;
     for (const TVectorRecord& r : records) {
         if (!RsfFinite(r)) return false;
-        if (r.kind == 11) lengths.push_back(0);
-        else if (r.kind == 12) ++lengths.back();
-        else return false;
+        if (r.kind == 11)
+            lengths.push_back(0);
+        else if (r.kind == 12)
+            ++lengths.back();
+        else
+            return false;
     }
     const i32 rows = i32(lengths.size()), points = lengths.front();
     if (std::any_of(lengths.begin(), lengths.end(), [points](i32 n) { return n != points; })) return false;
@@ -152,8 +155,10 @@ bool BuildSurfaceSpline(const TSupportGrid& grid, const TExtent2D& extent, TSurf
             row.push_back(TVectorRecord{12, f32(x), f32(y0), f32(z)});
         }
         if (row.front().x > xmin) row.insert(row.begin(), TVectorRecord{12, f32(xmin), f32(y0), 0.0f});
-        if (row.back().x < xmax - 0.002) row.push_back(TVectorRecord{12, f32(xmax + 0.001), f32(y0), 0.0f});
-        else if (row.back().x < xmax) row.back().x = f32(xmax + 0.001);
+        if (row.back().x < xmax - 0.002)
+            row.push_back(TVectorRecord{12, f32(xmax + 0.001), f32(y0), 0.0f});
+        else if (row.back().x < xmax)
+            row.back().x = f32(xmax + 0.001);
         std::vector<TVectorRecord> smooth = RsfSmooth(row);
         if (smooth.size() < 2) continue;
         if (!(smooth.back().x > xmax)) smooth.back().x = f32(xmax + 0.001);
@@ -195,14 +200,16 @@ bool SurfaceLayer(const TSurfaceValues& v, TReliefRaster& layer, i32& rowIndex) 
     const f64 base = v.baseHeight;
     if (v.interpolation == kSurfaceLinear) {
         if (!(extent.max.x - extent.min.x > 0) || !(extent.max.y - extent.min.y > 0)) return false;
-        WalkContourSpans(std::move(records), layer, rowIndex,
-                         [&grid, base](f64 x, f64 y) { return SurfaceLinearHeight(grid, x, y) + base; }, false);
+        WalkContourSpans(
+            std::move(records), layer, rowIndex,
+            [&grid, base](f64 x, f64 y) { return SurfaceLinearHeight(grid, x, y) + base; }, false);
         return true;
     }
     TSurfaceSpline spline;
     if (!BuildSurfaceSpline(grid, extent, spline)) return false;
-    WalkContourSpans(std::move(records), layer, rowIndex,
-                     [&spline, base](f64 x, f64 y) { return SurfaceSplineHeight(spline, x, y) + base; }, false);
+    WalkContourSpans(
+        std::move(records), layer, rowIndex,
+        [&spline, base](f64 x, f64 y) { return SurfaceSplineHeight(spline, x, y) + base; }, false);
     return true;
 }
 

@@ -110,8 +110,10 @@ std::vector<TVertexPoint> VertexPointsOf(const std::vector<TVectorRecord>& recor
     for (std::size_t k = 0; k < records.size(); ++k) {
         const TVectorRecord& r = records[k];
         TVertexPoint p{r.x, r.y, 1.0, r.kind == 11};
-        if (r.kind == 12) p.factor = r.value;
-        else if (r.kind == 11) p.factor = k + 1 < records.size() && records[k + 1].kind == 12 ? f64(records[k + 1].value) : 1.0;
+        if (r.kind == 12)
+            p.factor = r.value;
+        else if (r.kind == 11)
+            p.factor = k + 1 < records.size() && records[k + 1].kind == 12 ? f64(records[k + 1].value) : 1.0;
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
         if (!std::isfinite(p.factor)) p.factor = 1;
         out.push_back(p);
@@ -160,9 +162,9 @@ f64 MirrorVertexValue(const std::vector<TVertexPoint>& area, const std::vector<T
     return Rs3Profile(profile, pc / (pc + px2), x.factor);
 }
 
-void RasteriseMirrorVertex(const std::vector<TVectorRecord>& areaRecords, const std::vector<TVectorRecord>& curveRecords,
-                           const TProfileCurve& profile, u8 searchMode, u8 columnStep, f64 baseHeight,
-                           TReliefRaster& layer, i32& rowIndex) {
+void RasteriseMirrorVertex(const std::vector<TVectorRecord>& areaRecords,
+                           const std::vector<TVectorRecord>& curveRecords, const TProfileCurve& profile, u8 searchMode,
+                           u8 columnStep, f64 baseHeight, TReliefRaster& layer, i32& rowIndex) {
     const std::vector<TVertexPoint> area = AreaPointsOf(areaRecords), curve = VertexPointsOf(curveRecords);
     if (area.size() < 2 || curve.empty()) return;
     const i32 n = std::clamp<i32>(columnStep, 1, 5);
@@ -188,7 +190,8 @@ void RasteriseMirrorVertex(const std::vector<TVectorRecord>& areaRecords, const 
         // One run of neighbouring cells in a row.
         auto end = it;
         i32 last = it->second;
-        while (std::next(end) != cells.end() && std::next(end)->first == it->first && std::next(end)->second == last + 1)
+        while (std::next(end) != cells.end() && std::next(end)->first == it->first &&
+               std::next(end)->second == last + 1)
             last = (++end)->second;
         const i32 first = it->second;
         for (i32 j = first; j <= last; ++j)
@@ -224,8 +227,8 @@ void MirrorVertexLayer(const TMirrorVertex& m, TReliefRaster& layer, i32& rowInd
     RasteriseMirrorVertex(area, curve, profile, m.searchMode, m.columnStep, m.baseHeight, layer, rowIndex);
 }
 
-void ComputeMirrorVertex(TCombineMode mode, TGradientType gradientType, u8 searchMode, u8 columnStep,
-                         f32 baseHeight, f32 flat, f32 radius) {
+void ComputeMirrorVertex(TCombineMode mode, TGradientType gradientType, u8 searchMode, u8 columnStep, f32 baseHeight,
+                         f32 flat, f32 radius) {
     TMirrorVertex m;
     m.mode = mode;
     m.gradientType = gradientType;

@@ -67,7 +67,7 @@ TProfileCurve MirrorVertexProfile(const TMirrorVertex& m);
 // VekAR3.TMP.
 void MirrorVertexLayer(const TMirrorVertex& m, TReliefRaster& layer, i32& rowIndex);
 // The whole computation with the merge.
-void ComputeMirrorVertex(TCombineMode mode, TGradientType gradientType, u8 searchMode, u8 columnStep,
-                         f32 baseHeight, f32 flat, f32 radius);
+void ComputeMirrorVertex(TCombineMode mode, TGradientType gradientType, u8 searchMode, u8 columnStep, f32 baseHeight,
+                         f32 flat, f32 radius);
 
 }  // namespace quor

@@ -86,12 +86,14 @@ void Rs3mCourseEdit(TReliefToolValues&, i32) {
 }
 
 const TReliefParamEntry kRs3mEntries[] = {
-    {.caption = kMsgMirrorRadius, .icon = "RelSpiegRad", .number = i32(kMirRadius), .shown = nullptr,
+    {.caption = kMsgMirrorRadius,
+     .icon = "RelSpiegRad",
+     .number = i32(kMirRadius),
+     .shown = nullptr,
      .edit = Rs3mRadius},
     {.caption = kMsgMirrorFlat, .icon = "RelSpiegFla", .number = i32(kMirFlat), .shown = nullptr, .edit = Rs3mFlat},
     {.caption = 0, .icon = "1_VTRRUNDUNG32", .number = -1, .shown = Rs3mShowShape, .edit = Rs3mShape},
-    {.caption = kMsgMirrorSearch, .icon = "SelSurfScheitK", .number = -1, .shown = Rs3mShowSearch,
-     .edit = Rs3mSearch},
+    {.caption = kMsgMirrorSearch, .icon = "SelSurfScheitK", .number = -1, .shown = Rs3mShowSearch, .edit = Rs3mSearch},
     {.caption = kMsgMirrorBase, .icon = "1_VTRGRUNDH32", .number = i32(kMirBase), .shown = nullptr, .edit = nullptr},
     {.caption = kMsgMirrorStep, .icon = "1_VTRINTERPOL32", .number = -1, .shown = Rs3mShowStep, .edit = Rs3mStep},
     {.caption = kMsgMirrorCourse, .icon = "LiearVerl3D", .number = -1, .shown = nullptr, .edit = Rs3mCourseEdit},
@@ -202,8 +204,8 @@ void ReadSURFA3Object(i32 n, TReliefToolValues& v) {
 bool WriteSURFA3Object(const std::string& selection, const TReliefToolValues& v) {
     AppendToSelectionFile(selection, kVertexCurveFile);
     const TMirrorVertex m = MirrorVertexOf(v);
-    const bool written = WriteSurfa3Props(selection, m.radius, m.flat, 0.0f, m.baseHeight, m.gradientType,
-                                          m.searchMode, m.mode, ".pli", m.columnStep);
+    const bool written = WriteSurfa3Props(selection, m.radius, m.flat, 0.0f, m.baseHeight, m.gradientType, m.searchMode,
+                                          m.mode, ".pli", m.columnStep);
     if (written && Rs3mFlag == 0 && Rs3mCourse) StoreMirrorBack(selection);
     return written;
 }

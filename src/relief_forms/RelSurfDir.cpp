@@ -43,8 +43,8 @@ void RsdChord(f64 sx, f64 sy, f64 ex, f64 ey, f64 s2, const TProfileCurve& profi
     if (std::fabs(n) <= 1) {
         // A chord of at most one cell: the profile's middle sample, scaled
         // by the second profile per unit of stretch.
-        const f64 middle = profile.samples[std::clamp(i32(std::trunc(profile.length / profile.step / 2)), 0,
-                                                      kProfileSampleCount - 1)];
+        const f64 middle =
+            profile.samples[std::clamp(i32(std::trunc(profile.length / profile.step / 2)), 0, kProfileSampleCount - 1)];
         cellAt(sx, sy, middle * s2 / u + base);
         return;
     }
@@ -79,8 +79,7 @@ void RasteriseDirectionChords(const std::vector<TVectorRecord>& records, const T
                               TReliefRaster& layer) {
     const i32 count = i32(records.size());
     const f64 dy = layer.header.dy;
-    if (count < 2 || !(dy > 0) || !std::isfinite(dy) || !(layer.header.dx > 0) || !std::isfinite(angleDegrees))
-        return;
+    if (count < 2 || !(dy > 0) || !std::isfinite(dy) || !(layer.header.dx > 0) || !std::isfinite(angleDegrees)) return;
     const f64 a = RsdRadians(angleDegrees), ca = std::cos(a), sa = std::sin(a);
     // The contours turned by minus the angle: the chords become rows.
     std::vector<TVectorRecord> turned(records);

@@ -81,8 +81,8 @@ void RsdmEditAngle(TReliefToolValues& v, i32) {
     f32 value = v.numbers[kDirSurfAngle];
     const f32 held = value;
     u8 result = 0;
-    StepperDialog(MessageText(kMsgDirSurfAngle, -29), kDirSurfAngleRow, value, -kDirSurfAngleLimit,
-                  kDirSurfAngleLimit, kDirSurfAngleStep, result, RsdmAngleStep);
+    StepperDialog(MessageText(kMsgDirSurfAngle, -29), kDirSurfAngleRow, value, -kDirSurfAngleLimit, kDirSurfAngleLimit,
+                  kDirSurfAngleStep, result, RsdmAngleStep);
     if (result == 3 || !std::isfinite(value)) value = held;
     v.numbers[kDirSurfAngle] = std::clamp(value, -kDirSurfAngleLimit, kDirSurfAngleLimit);
     RsdmShowArrow(v.numbers[kDirSurfAngle]);
@@ -100,13 +100,17 @@ void RsdmCycleSmoothing(TReliefToolValues& v, i32) {
 }
 
 const TReliefParamEntry kRsdmEntries[] = {
-    {.caption = kMsgDirSurfProfile, .icon = "1_VTRSVERLAUF32", .number = -1, .shown = nullptr,
+    {.caption = kMsgDirSurfProfile,
+     .icon = "1_VTRSVERLAUF32",
+     .number = -1,
+     .shown = nullptr,
      .edit = RsdmChooseProfile},
-    {.caption = kMsgDirSurfAngle, .icon = "RichtWinkel", .number = -1, .shown = RsdmShowAngle,
-     .edit = RsdmEditAngle},
-    {.caption = kMsgDirSurfBase, .icon = "1_VTRGRUNDH32", .number = -1, .shown = RsdmShowBase,
-     .edit = RsdmEditBase},
-    {.caption = kMsgDirSurfSmoothing, .icon = "1_VTRGL\xC4TTEN32", .number = -1, .shown = RsdmShowSmoothing,
+    {.caption = kMsgDirSurfAngle, .icon = "RichtWinkel", .number = -1, .shown = RsdmShowAngle, .edit = RsdmEditAngle},
+    {.caption = kMsgDirSurfBase, .icon = "1_VTRGRUNDH32", .number = -1, .shown = RsdmShowBase, .edit = RsdmEditBase},
+    {.caption = kMsgDirSurfSmoothing,
+     .icon = "1_VTRGL\xC4TTEN32",
+     .number = -1,
+     .shown = RsdmShowSmoothing,
      .edit = RsdmCycleSmoothing},
 };
 

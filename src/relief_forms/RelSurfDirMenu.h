@@ -14,11 +14,10 @@
 namespace quor {
 
 // Side-menu entries (1-based) and texts.
-constexpr int kDirSurfEntryProfile = 1, kDirSurfEntryAngle = 2, kDirSurfEntryBase = 3,
-              kDirSurfEntrySmoothing = 4, kDirSurfEntryMode = 5, kDirSurfEntryPreview = 6,
-              kDirSurfEntryApply = 7;
-constexpr i16 kMsgDirSurfTitle = 2563, kMsgDirSurfProfile = 1951, kMsgDirSurfAngle = 2564,
-              kMsgDirSurfBase = 1969, kMsgDirSurfSmoothing = 2163;
+constexpr int kDirSurfEntryProfile = 1, kDirSurfEntryAngle = 2, kDirSurfEntryBase = 3, kDirSurfEntrySmoothing = 4,
+              kDirSurfEntryMode = 5, kDirSurfEntryPreview = 6, kDirSurfEntryApply = 7;
+constexpr i16 kMsgDirSurfTitle = 2563, kMsgDirSurfProfile = 1951, kMsgDirSurfAngle = 2564, kMsgDirSurfBase = 1969,
+              kMsgDirSurfSmoothing = 2163;
 // The angle stepper: row, step and limits.
 constexpr i16 kDirSurfAngleRow = 6;
 constexpr f32 kDirSurfAngleStep = 10.0f, kDirSurfAngleLimit = 180.0f;

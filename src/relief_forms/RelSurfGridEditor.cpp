@@ -95,18 +95,18 @@ TSupportGridSettings SupportGridDefaults(const TExtent2D& extent) {
 
 bool SupportGridDialog(TSupportGridSettings& s) {
     std::array<TParamField, kParamOutputRecord> f{};
-    SetParamField(f[0], RsgText(kMsgGridXSpacing), s.xSpacing, 'R', 0.001f, 1000, 8, 3);
-    SetParamField(f[1], RsgText(kMsgGridXCount), f32(s.xCount), 'I', 3, 50, 8, 0);
-    SetParamField(f[2], RsgText(kMsgGridYSpacing), s.ySpacing, 'R', 0.001f, 1000, 8, 3);
-    SetParamField(f[3], RsgText(kMsgGridYCount), f32(s.yCount), 'I', 3, 50, 8, 0);
-    SetParamField(f[4], RsgText(kMsgGridSource), f32(s.source + 1), 'A', 1, 3, 8, 0);
+    SetParamField(f[0], RsgText(kMsgSupportGridXSpacing), s.xSpacing, 'R', 0.001f, 1000, 8, 3);
+    SetParamField(f[1], RsgText(kMsgSupportGridXCount), f32(s.xCount), 'I', 3, 50, 8, 0);
+    SetParamField(f[2], RsgText(kMsgSupportGridYSpacing), s.ySpacing, 'R', 0.001f, 1000, 8, 3);
+    SetParamField(f[3], RsgText(kMsgSupportGridYCount), f32(s.yCount), 'I', 3, 50, 8, 0);
+    SetParamField(f[4], RsgText(kMsgSupportGridSource), f32(s.source + 1), 'A', 1, 3, 8, 0);
     NewPopupList(f[4].List);
-    f[4].List->Entries[0] = "   " + RsgText(kMsgGridFlat);
+    f[4].List->Entries[0] = "   " + RsgText(kMsgSupportGridFlat);
     f[4].List->Entries[1] = "ReliefHG";
     f[4].List->Entries[2] = "  Random";
     f[4].List->Selected = i16(s.source + 1);
-    SetParamField(f[5], RsgText(kMsgGridHeight) + " (Random)", s.randomHeight, 'R', 0.001f, 1000, 8, 3);
-    const u8 result = ParamDialogPlain(RsgText(kMsgGridTitle), f, 6);
+    SetParamField(f[5], RsgText(kMsgSupportGridHeight) + " (Random)", s.randomHeight, 'R', 0.001f, 1000, 8, 3);
+    const u8 result = ParamDialogPlain(RsgText(kMsgSupportGridTitle), f, 6);
     if (result == 3) return false;
     s.xSpacing = std::clamp(f[0].Value, 0.001f, 1000.0f);
     s.xCount = std::clamp<i32>(i32(std::lround(f[1].Value)), 3, 50);
@@ -148,9 +148,8 @@ bool WriteSupportGrid(const TExtent2D& extent, const TSupportGridSettings& s, i3
             ReliefIoState = 0;
         }
     }
-    std::mt19937 random(SupportGridSeed != 0
-                            ? SupportGridSeed
-                            : u32(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937 random(SupportGridSeed != 0 ? SupportGridSeed
+                                             : u32(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::uniform_real_distribution<f64> unit(0.0, 1.0);
     std::vector<TVectorRecord> records;
     records.reserve(std::size_t(ny) * std::size_t(nx + 1));
@@ -161,8 +160,10 @@ bool WriteSupportGrid(const TExtent2D& extent, const TSupportGridSettings& s, i3
         for (i32 i = 0; i < nx; ++i) {
             const f32 x = f32(f64(extent.min.x) - mx + i * sx);
             f32 z = 0;
-            if (s.source == kSupportRelief) ReliefHeightAt(z, x, y);
-            else if (s.source == kSupportRandom) z = f32(unit(random) * s.randomHeight);
+            if (s.source == kSupportRelief)
+                ReliefHeightAt(z, x, y);
+            else if (s.source == kSupportRandom)
+                z = f32(unit(random) * s.randomHeight);
             records.push_back(TVectorRecord{12, x, y, z});
         }
     }
@@ -300,8 +301,8 @@ void ProjectSupportPoint(const TSupportProjection& p, const TVectorRecord& r, i3
 void DrawSupportGridPreview(const TSupportGrid& grid, const TScreenWindow& panel, f32 turn, f32 tilt) {
     GdiFillRect(panel.left, panel.top, panel.right, panel.bottom, ColorCodeToRgb(kRsgPanelFill));
     DrawSunkenFrame(panel.left + 4, panel.top + 4, panel.right - 4, panel.bottom - 4);
-    const TSupportProjection p = SupportProjection(grid, turn, tilt, panel.left + 4, panel.top + 4, panel.right - 4,
-                                                   panel.bottom - 4);
+    const TSupportProjection p =
+        SupportProjection(grid, turn, tilt, panel.left + 4, panel.top + 4, panel.right - 4, panel.bottom - 4);
     if (!p.ok || grid.nx < 1 || grid.ny < 1) return;
     SetRop(kRopCopy);
     SetDrawColor(kRsgPanelInk);
@@ -327,13 +328,13 @@ void MoveSupportPoints(TSupportGrid& grid, bool& edited, const TSupportChanged& 
     for (;;) {
         bool given = false;
         TPointInput clicked{};
-        const i32 k = RsgPick(grid, kMsgPickMove, given, clicked);
+        const i32 k = RsgPick(grid, kMsgSupportPickMove, given, clicked);
         if (!given) return;
         if (k < 0) continue;
         TVectorRecord r = grid.records[std::size_t(k)];
         RsgTrackedPoint = &r;
         TPointInput to{};
-        InputPointTracked(RsgText(kMsgMoveTo), to, RsgTrack);
+        InputPointTracked(RsgText(kMsgSupportMoveTo), to, RsgTrack);
         RsgTrackedPoint = nullptr;
         if (to.kind != 10) continue;
         MarkSupportPointColour(TVectorRecord{12, to.x, to.y, r.value}, kRsgMarkPicked);
@@ -350,7 +351,7 @@ void TypeSupportPointHeight(TSupportGrid& grid, bool& edited, const TSupportChan
     for (;;) {
         bool given = false;
         TPointInput clicked{};
-        const i32 k = RsgPick(grid, kMsgPickTypeHeight, given, clicked);
+        const i32 k = RsgPick(grid, kMsgSupportPickTypeHeight, given, clicked);
         if (!given) return;
         if (k < 0) continue;
         TVectorRecord r = grid.records[std::size_t(k)];
@@ -361,7 +362,7 @@ void TypeSupportPointHeight(TSupportGrid& grid, bool& edited, const TSupportChan
         const i16 row = i16(std::clamp(sy - 80, 0, std::max(0, ViewBottom - 32)) / 16);
         f32 z = r.value;
         u8 result = 0;
-        StepperInput(RsgText(kMsgGridHeight), column, row, 1, z, -9999, 9999, 0.1f, 3, result);
+        StepperInput(RsgText(kMsgSupportGridHeight), column, row, 1, z, -9999, 9999, 0.1f, 3, result);
         if (result == 9) PickReliefHeight(true, true, z);
         if (result != 3 && std::isfinite(z) && z != f32(r.value)) {
             r.value = z;
@@ -409,7 +410,7 @@ void ScrollSupportPointHeight(TSupportGrid& grid, u8 interpolation, bool& edited
         WheelDelta = 0;
         bool given = false;
         TPointInput clicked{};
-        const i32 k = RsgPick(grid, kMsgPickScroll, given, clicked);
+        const i32 k = RsgPick(grid, kMsgSupportPickScroll, given, clicked);
         if (!given) return;
         if (k < 0) continue;
         TVectorRecord r = grid.records[std::size_t(k)];

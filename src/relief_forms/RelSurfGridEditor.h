@@ -86,8 +86,9 @@ void ScrollSupportPointHeight(TSupportGrid& grid, u8 interpolation, bool& edited
 void DrawSupportRowProfile(const TSupportGrid& grid, i32 row, u8 interpolation, const TScreenWindow& window);
 
 // Texts.
-constexpr i16 kMsgGridTitle = 262, kMsgGridXSpacing = 1022, kMsgGridXCount = 1023, kMsgGridYSpacing = 1024,
-              kMsgGridYCount = 1025, kMsgGridSource = 1026, kMsgGridHeight = 1016, kMsgGridFlat = 101,
-              kMsgPickTypeHeight = 2134, kMsgPickMove = 2135, kMsgPickScroll = 2136, kMsgMoveTo = 727;
+constexpr i16 kMsgSupportGridTitle = 262, kMsgSupportGridXSpacing = 1022, kMsgSupportGridXCount = 1023,
+              kMsgSupportGridYSpacing = 1024, kMsgSupportGridYCount = 1025, kMsgSupportGridSource = 1026,
+              kMsgSupportGridHeight = 1016, kMsgSupportGridFlat = 101, kMsgSupportPickTypeHeight = 2134,
+              kMsgSupportPickMove = 2135, kMsgSupportPickScroll = 2136, kMsgSupportMoveTo = 727;
 
 }  // namespace quor

@@ -44,8 +44,8 @@ std::string RsfmShowInterpolation(const TReliefToolValues& v) {
 }
 void RsfmToggleInterpolation(TReliefToolValues& v, i32) {
     RsfmSize(v);
-    v.numbers[kSurfInterpolation] = RsfmNumber(v, kSurfInterpolation) == kSurfaceLinear ? kSurfaceSpline
-                                                                                        : kSurfaceLinear;
+    v.numbers[kSurfInterpolation] =
+        RsfmNumber(v, kSurfInterpolation) == kSurfaceLinear ? kSurfaceSpline : kSurfaceLinear;
 }
 void RsfmAngles(TReliefToolValues&, i32) {
     SurfaceViewAngles(RsfmTurn, RsfmTilt);
@@ -59,10 +59,12 @@ void RsfmType(TReliefToolValues&, i32) { TypeSupportPointHeight(RsfmGrid, RsfmEd
 
 const TReliefParamEntry kRsfmEntries[] = {
     {.caption = kMsgSurfaceAngles, .icon = "1_VTRSURFWINK32", .number = -1, .shown = nullptr, .edit = RsfmAngles},
-    {.caption = 0, .icon = "1_LINCUBIC32", .number = -1, .shown = RsfmShowInterpolation,
+    {.caption = 0,
+     .icon = "1_LINCUBIC32",
+     .number = -1,
+     .shown = RsfmShowInterpolation,
      .edit = RsfmToggleInterpolation},
-    {.caption = kMsgSurfaceBase, .icon = "1_VTRGRUNDH32", .number = i32(kSurfBase), .shown = nullptr,
-     .edit = nullptr},
+    {.caption = kMsgSurfaceBase, .icon = "1_VTRGRUNDH32", .number = i32(kSurfBase), .shown = nullptr, .edit = nullptr},
     {.caption = kMsgSurfaceMove, .icon = "1_POSVERSCH32", .number = -1, .shown = nullptr, .edit = RsfmMove},
     {.caption = kMsgSurfaceScroll, .icon = "1_PSCROLLZ32", .number = -1, .shown = nullptr, .edit = RsfmScroll},
     {.caption = kMsgSurfaceType, .icon = "1_PSCHIEBZ32", .number = -1, .shown = nullptr, .edit = RsfmType},

@@ -18,6 +18,7 @@
 #include "foundation/view/View.h"
 #include "relief_forms/RelSurfDirMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
+#include "relief_forms/SurfaceRunScripts.h"
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefRebuildCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
@@ -31,51 +32,11 @@
 namespace quor {
 namespace {
 
-std::string DsAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string DsClick(const TButtonRec& r) {
-    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    return "move " + DsAt(x, y) + "\nwait 30\nclick left " + DsAt(x, y) + "\nwait 300\n";
-}
-std::string DsFrame(f32 x1, f32 y1, f32 x2, f32 y2) {
-    i16 a = 0, b = 0, c = 0, d = 0;
-    WorldToScreen(x1, y1, a, b);
-    WorldToScreen(x2, y2, c, d);
-    return "wait 200\nmove " + DsAt(a, b) + "\nwait 30\ndown left " + DsAt(a, b) + "\nwait 30\nmove " +
-           DsAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + DsAt(c, d) + "\nwait 30\nup left " + DsAt(c, d) +
-           "\nwait 300\n";
-}
-std::string DsEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
-
-std::string DsPress(TCommandCode code) {
-    const i16 was = PanelTabType;
-    int tab = 0, slot = 0;
-    for (const i16 set : {i16(45), i16(46), i16(48), i16(44)}) {
-        BuildIconPanel(set, false);
-        int t0 = 0;
-        for (int t = 1; t <= 5; ++t)
-            if ((*PanelEntries)[t].code == set) t0 = t;
-        if (t0 == 0) continue;
-        for (int s = 7; s <= kPanelSlots && slot == 0; ++s)
-            if ((*PanelEntries)[s].code == code) slot = s;
-        if (slot != 0) {
-            tab = t0;
-            break;
-        }
-    }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    EXPECT_NE(slot, 0) << code;
-    if (slot == 0) return "";
-    return DsClick(PanelSlots[std::size_t(tab - 1)]) + "wait 300\n" + DsClick(PanelSlots[std::size_t(slot - 1)]);
-}
-
-// One click on the angle stepper's plus box (the right of its value).
-std::string DsPlus() { return "move 1258 230\nwait 50\nclick left 1258 230\nwait 300\n"; }
+using test::RsrClick;
+using test::RsrEntry;
+using test::RsrFrame;
+using test::RsrPoint;
+using test::RsrPress;
 
 struct DsSeen {
     std::string runDir;
@@ -98,17 +59,17 @@ void DsSession() {
     SelectionPresent = 1;
     RegisterReliefWorkspaceCommand(kDirectionSurfaceCommand, kDirectionSurfaceCommand, [] {
         if (++DsRun.runs > 1) return;
-        test::RunningBackend->AddScript(DsFrame(6, 6, 22, 22) + DsEntry(kDirSurfEntryAngle) + DsPlus() + DsPlus() +
-                                        "png arrow.png\nkey Enter\nwait 300\n" +
-                                        DsEntry(kDirSurfEntryPreview) + "png direction-preview.png\n" +
-                                        DsEntry(kDirSurfEntryApply) + "wait 300\n" + DsPress(1730));
+        test::RunningBackend->AddScript(RsrFrame(6, 6, 22, 22) + RsrEntry(kDirSurfEntryAngle) + test::RsrStepperPlus() +
+                                        test::RsrStepperPlus() + "png arrow.png\nkey Enter\nwait 300\n" +
+                                        RsrEntry(kDirSurfEntryPreview) + "png direction-preview.png\n" +
+                                        RsrEntry(kDirSurfEntryApply) + "wait 300\n" + RsrPress(1730));
         NewDirectionSurface();
         DsRun.applied = DsFile("RELAR0.TMR");
         DsRun.storeApplied = DsFile("EIGENSCH.TMP");
     });
     RegisterReliefWorkspaceCommand(1730, 1730, [] {
-        test::RunningBackend->AddScript(DsEntry(kDirSurfEntrySmoothing) + DsEntry(kDirSurfEntryApply) + "wait 300\n" +
-                                        DsPress(1731));
+        test::RunningBackend->AddScript(RsrEntry(kDirSurfEntrySmoothing) + RsrEntry(kDirSurfEntryApply) + "wait 300\n" +
+                                        RsrPress(1731));
         i32 pos = 0, n = 0;
         ReadNextLayerObject(pos, n);
         OpenReliefToolByOp();
@@ -122,8 +83,8 @@ void DsSession() {
     });
     std::string s = "wait 2500\n";
     for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += DsClick(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
-    ASSERT_TRUE(test::RunningBackend->AddScript(s + DsPress(kDirectionSurfaceCommand)));
+        if ((*PanelEntries)[t].code == 45) s += RsrClick(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(s + RsrPress(kDirectionSurfaceCommand)));
 }
 
 class DirectionSurfaceRun : public test::ProgramRun {};
@@ -136,7 +97,9 @@ TEST_F(DirectionSurfaceRun, AppliedFromTheMenuReEditedAndRebuiltToTheBytesOfAFre
     WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0)));
     DsRun = DsSeen{};
     DsRun.runDir = RunDir();
-    EXPECT_EQ(Run("", [] { ShellServices.startWindow = DsSession; }, false), kExitQuitMessage);
+    EXPECT_EQ(Run(
+                  "", [] { ShellServices.startWindow = DsSession; }, false),
+              kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_TRUE(DsRun.wired);
     ASSERT_EQ(DsRun.runs, 1) << log;

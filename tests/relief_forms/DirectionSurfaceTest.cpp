@@ -77,9 +77,9 @@ protected:
                                  ExactReal(spec_.dx) + " " + ExactReal(spec_.dy) + " " + ExactReal(spec_.dz) + " " +
                                  ExactReal(spec_.x0) + " " + ExactReal(spec_.y0);
         const std::string values = ExactReal(angle) + " " + ExactReal(base) + " " + std::to_string(side);
-        EXPECT_TRUE(test::RunFormOracle("direction_surface.py", "'" + grid + "' '" + values + "' '" +
-                                                                    RunPath("p.f32") + "' '" + RunPath("s.f32") +
-                                                                    "' '" + pts + "' '" + RunPath("model.raw") + "'"));
+        EXPECT_TRUE(test::RunFormOracle("direction_surface.py", "'" + grid + "' '" + values + "' '" + RunPath("p.f32") +
+                                                                    "' '" + RunPath("s.f32") + "' '" + pts + "' '" +
+                                                                    RunPath("model.raw") + "'"));
         return test::FromRawI16(ReadAll(RunPath("model.raw")));
     }
     // Cells where program and model differ by more than one height step.
@@ -90,8 +90,8 @@ protected:
             const bool gotSet = got[k] != kFormUnsetValue, wantSet = want[k] != kFormUnsetValue;
             if (gotSet != wantSet || (gotSet && std::abs(got[k] - want[k]) > 1)) {
                 if (++bad <= 5)
-                    where += " cell " + std::to_string(k) + ": " + std::to_string(got[k]) + " vs " +
-                             std::to_string(want[k]);
+                    where +=
+                        " cell " + std::to_string(k) + ": " + std::to_string(got[k]) + " vs " + std::to_string(want[k]);
             }
         }
         return bad;

@@ -18,6 +18,7 @@
 #include "foundation/view/View.h"
 #include "relief_forms/RelSurf3Menu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
+#include "relief_forms/SurfaceRunScripts.h"
 #include "relief_tools/ReliefObjectCommands.h"
 #include "relief_tools/ReliefRebuildCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
@@ -31,54 +32,11 @@
 namespace quor {
 namespace {
 
-std::string MvAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string MvClick(const TButtonRec& r) {
-    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    return "move " + MvAt(x, y) + "\nwait 30\nclick left " + MvAt(x, y) + "\nwait 300\n";
-}
-std::string MvFrame(f32 x1, f32 y1, f32 x2, f32 y2) {
-    i16 a = 0, b = 0, c = 0, d = 0;
-    WorldToScreen(x1, y1, a, b);
-    WorldToScreen(x2, y2, c, d);
-    return "wait 200\nmove " + MvAt(a, b) + "\nwait 30\ndown left " + MvAt(a, b) + "\nwait 30\nmove " +
-           MvAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + MvAt(c, d) + "\nwait 30\nup left " + MvAt(c, d) +
-           "\nwait 300\n";
-}
-std::string MvEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
-
-std::string MvPress(TCommandCode code) {
-    const i16 was = PanelTabType;
-    int tab = 0, slot = 0;
-    for (const i16 set : {i16(45), i16(46), i16(48), i16(44)}) {
-        BuildIconPanel(set, false);
-        int t0 = 0;
-        for (int t = 1; t <= 5; ++t)
-            if ((*PanelEntries)[t].code == set) t0 = t;
-        if (t0 == 0) continue;
-        for (int s = 7; s <= kPanelSlots && slot == 0; ++s)
-            if ((*PanelEntries)[s].code == code) slot = s;
-        if (slot != 0) {
-            tab = t0;
-            break;
-        }
-    }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    EXPECT_NE(slot, 0) << code;
-    if (slot == 0) return "";
-    return MvClick(PanelSlots[std::size_t(tab - 1)]) + "wait 300\n" + MvClick(PanelSlots[std::size_t(slot - 1)]);
-}
-
-std::string MvPoint(f32 x, f32 y) {
-    i16 a = 0, b = 0;
-    WorldToScreen(x, y, a, b);
-    return "wait 200\nmove " + MvAt(a, b) + "\nwait 30\nclick left " + MvAt(a, b) + "\nwait 300\n";
-}
+using test::RsrClick;
+using test::RsrEntry;
+using test::RsrFrame;
+using test::RsrPoint;
+using test::RsrPress;
 
 struct MvSeen {
     std::string runDir;
@@ -108,19 +66,19 @@ void MvSession() {
     SelectionPresent = 1;
     RegisterReliefWorkspaceCommand(kMirrorVertexCommand, kMirrorVertexCommand, [] {
         if (++MvRun.runs > 1) return;
-        test::RunningBackend->AddScript(MvFrame(6, 6, 22, 22) + "wait 300\n" + MvPoint(5, 14) + "wait 300\n" +
-                                        "png curve-picked.png\n" + MvEntry(kMirrorEntryCourse) +
+        test::RunningBackend->AddScript(RsrFrame(6, 6, 22, 22) + "wait 300\n" + RsrPoint(5, 14) + "wait 300\n" +
+                                        "png curve-picked.png\n" + RsrEntry(kMirrorEntryCourse) +
                                         "wait 300\ntext 1\nkey Enter\nwait 100\ntext 0.5\nkey Enter\nwait 300\n" +
-                                        MvEntry(kMirrorEntryPreview) + "png roof-preview.png\n" +
-                                        MvEntry(kMirrorEntryApply) + "wait 300\n" + MvPress(1731));
+                                        RsrEntry(kMirrorEntryPreview) + "png roof-preview.png\n" +
+                                        RsrEntry(kMirrorEntryApply) + "wait 300\n" + RsrPress(1731));
         NewMirrorVertex();
         MvRun.applied = MvFile("RELAR0.TMR");
         MvRun.storeApplied = MvFile("EIGENSCH.TMP");
         MvRun.objects = MvFile("Layer3.TMP");
     });
     RegisterReliefWorkspaceCommand(1730, 1730, [] {
-        test::RunningBackend->AddScript(MvEntry(kMirrorEntryStep) + MvEntry(kMirrorEntryApply) + "wait 300\n" +
-                                        MvPress(1731));
+        test::RunningBackend->AddScript(RsrEntry(kMirrorEntryStep) + RsrEntry(kMirrorEntryApply) + "wait 300\n" +
+                                        RsrPress(1731));
         i32 pos = 0, n = 0;
         ReadNextLayerObject(pos, n);
         OpenReliefToolByOp();
@@ -128,7 +86,7 @@ void MvSession() {
     });
     RegisterReliefWorkspaceCommand(1731, 1731, [] {
         if (++MvRun.rebuilds == 1) {
-            test::RunningBackend->AddScript("wait 300\n" + MvPress(1730));
+            test::RunningBackend->AddScript("wait 300\n" + RsrPress(1730));
             std::filesystem::remove(MvRun.runDir + "RO000001.TMR");
             RebuildReliefCommand();
             MvRun.rebuiltOnce = MvFile("RELAR0.TMR");
@@ -140,8 +98,8 @@ void MvSession() {
     });
     std::string s = "wait 2500\n";
     for (int t = 1; t <= 5; ++t)
-        if ((*PanelEntries)[t].code == 45) s += MvClick(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
-    ASSERT_TRUE(test::RunningBackend->AddScript(s + MvPress(kMirrorVertexCommand)));
+        if ((*PanelEntries)[t].code == 45) s += RsrClick(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(s + RsrPress(kMirrorVertexCommand)));
 }
 
 class MirrorVertexRun : public test::ProgramRun {};
@@ -154,7 +112,9 @@ TEST_F(MirrorVertexRun, CurvePickedCourseGivenAppliedRebuiltReEditedAndRebuilt) 
     WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0)));
     MvRun = MvSeen{};
     MvRun.runDir = RunDir();
-    EXPECT_EQ(Run("", [] { ShellServices.startWindow = MvSession; }, false), kExitQuitMessage);
+    EXPECT_EQ(Run(
+                  "", [] { ShellServices.startWindow = MvSession; }, false),
+              kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_TRUE(MvRun.wired);
     ASSERT_EQ(MvRun.runs, 1) << log;

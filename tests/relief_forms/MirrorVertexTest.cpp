@@ -76,8 +76,8 @@ protected:
             const bool a = got[k] != kFormUnsetValue, b = want[k] != kFormUnsetValue;
             if (a != b || (a && std::abs(got[k] - want[k]) > 1))
                 if (++bad <= 5)
-                    where += " cell " + std::to_string(k) + ": " + std::to_string(got[k]) + " vs " +
-                             std::to_string(want[k]);
+                    where +=
+                        " cell " + std::to_string(k) + ": " + std::to_string(got[k]) + " vs " + std::to_string(want[k]);
         }
         return bad;
     }

@@ -113,7 +113,8 @@ std::vector<FormHarnessRow> FormHarnessRows() {
         {"Surface",
          [] {
              RegisterReliefObjectType(ptSurfas,
-                                      {.tool = ReliefToolSurface, .reEdit = nullptr, .reapply = ReapplySurfaceObject});
+                                      {.tool = ReliefToolSurface, .reEdit = nullptr,
+                                       .reapply = ReapplySurfaceObject});
          },
          ReliefToolSurface, two, kSurfaceEntryPreview, kSurfaceEntryApply,
          "wait 100\nkey F1\nwait 300\n" + EllipseTyped(kSurfaceEntryBase, "2"),

@@ -175,8 +175,8 @@ TEST_F(Surface, TheGeneratedGridFollowsSpacingCountsAndSource) {
     EXPECT_FLOAT_EQ(s.xSpacing, 5.5f);
     i32 nx = 0, ny = 0;
     SupportGridCounts(e, s, nx, ny);
-    EXPECT_EQ(nx, 4);  // round(22 / 5.5), the count 4
-    EXPECT_EQ(ny, 3);  // round(11 / 5.5) = 2, raised to 3
+    EXPECT_EQ(nx, 4);         // round(22 / 5.5), the count 4
+    EXPECT_EQ(ny, 3);         // round(11 / 5.5) = 2, raised to 3
     s.xSpacing = 0.41f * 22;  // above 0.4 Wx
     s.ySpacing = 0.5f;
     s.xCount = 50;
