@@ -11,6 +11,7 @@
 #include "foundation/base/RealText.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/files/WorkFileNames.h"
 #include "foundation/geometry/CubicSmoothing.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MainWindow.h"

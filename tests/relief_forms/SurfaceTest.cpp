@@ -118,8 +118,12 @@ TEST_F(Surface, APlateauAndAPlaneInBothInterpolations) {
             for (i32 i = 0; i < 64; ++i) {
                 const i16 v = plateau[std::size_t(j * 64 + i)];
                 const bool inside = i >= 8 && i <= 52 && j >= 8 && j <= 52;
-                if (i > 8 && i < 52 && j > 8 && j < 52) EXPECT_EQ(v, 75) << i << " " << j;
-                if (!inside) EXPECT_EQ(v, kFormUnsetValue) << i << " " << j;
+                if (i > 8 && i < 52 && j > 8 && j < 52) {
+                    EXPECT_EQ(v, 75) << i << " " << j;
+                }
+                if (!inside) {
+                    EXPECT_EQ(v, kFormUnsetValue) << i << " " << j;
+                }
                 set += v != kFormUnsetValue;
             }
         EXPECT_GE(set, 43 * 43);
@@ -235,7 +239,9 @@ TEST_F(Surface, TheGeneratedGridFollowsSpacingCountsAndSource) {
     EXPECT_EQ(ReadAll(RunPath(kSupportGridFile)), first);
     ASSERT_TRUE(ReadSupportGrid(kSupportGridFile, g));
     for (const TVectorRecord& r : g.records)
-        if (r.kind == 12) EXPECT_TRUE(r.value >= 0.0f && r.value < 3.0f);
+        if (r.kind == 12) {
+            EXPECT_TRUE(r.value >= 0.0f && r.value < 3.0f);
+        }
 
     // An extent without depth: no grid, no steps of 0.
     e.max.y = 4;
