@@ -137,10 +137,15 @@ bool RsdmBegin(TReliefToolValues& v, u8 flag) {
     return true;
 }
 
+// Preview and apply want a profile. The arrow goes before either: the
+// preview's redraw would leave the XOR arrow's record wrong.
 bool RsdmReady(const TReliefToolValues& v) {
-    if (!RsdmText(v, 0).empty()) return true;
-    ShowInfo(MessageText(kMsgGradientNoProfile, -39));
-    return false;
+    if (RsdmText(v, 0).empty()) {
+        ShowInfo(MessageText(kMsgGradientNoProfile, -39));
+        return false;
+    }
+    RsdmEraseArrow();
+    return true;
 }
 
 void RsdmEnd(TReliefToolValues& v, u8 flag, i16 result) {
