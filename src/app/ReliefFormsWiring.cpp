@@ -22,6 +22,9 @@
 #include "relief_forms/RelLinGraMenu.h"
 #include "relief_forms/RelLine3D.h"
 #include "relief_forms/RelLine3DMenu.h"
+#include "relief_forms/RelSurf3Menu.h"
+#include "relief_forms/RelSurfDirMenu.h"
+#include "relief_forms/RelSurfMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
@@ -67,6 +70,18 @@ void WireReliefForms() {
     // The 3D line: command 1812, op -967.
     RegisterReliefObjectType(ptLine3d, {.tool = ReliefTool3DLine, .reEdit = nullptr, .reapply = Reapply3DLineObject});
     RegisterReliefWorkspaceCommand(kLine3DCommand, kLine3DCommand, Line3DCommand);
+    // The direction surface: command 1808, special forms item 3, op -971.
+    RegisterReliefObjectType(ptSurfar, {.tool = ReliefToolDirectionSurface, .reEdit = nullptr,
+                                        .reapply = ReapplyDirectionSurfaceObject});
+    RegisterReliefWorkspaceCommand(kDirectionSurfaceCommand, kDirectionSurfaceCommand, NewDirectionSurface);
+    // The surface through support points: command 1726, special forms item
+    // 6, op -980.
+    RegisterReliefObjectType(ptSurfas, {.tool = ReliefToolSurface, .reEdit = nullptr, .reapply = ReapplySurfaceObject});
+    RegisterReliefWorkspaceCommand(kSurfaceCommand, kSurfaceCommand, NewSurface);
+    // The mirror-vertex surface: command 1770, special forms item 4, op -982.
+    RegisterReliefObjectType(ptSurfa3, {.tool = ReliefToolMirrorVertex, .reEdit = nullptr,
+                                        .reapply = ReapplyMirrorVertexObject});
+    RegisterReliefWorkspaceCommand(kMirrorVertexCommand, kMirrorVertexCommand, NewMirrorVertex);
 }
 
 }  // namespace quor

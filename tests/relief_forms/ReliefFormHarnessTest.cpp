@@ -26,6 +26,8 @@
 #include "relief_forms/RelSandMenu.h"
 #include "relief_forms/RelLine3D.h"
 #include "relief_forms/RelLine3DMenu.h"
+#include "relief_forms/RelSurfDirMenu.h"
+#include "relief_forms/RelSurfMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_forms/CharProjectionFormMenu.h"
 #include "relief_forms/ContourCourseFormMenu.h"
@@ -148,6 +150,21 @@ void Line3DInactive(i32 n) {
                      p.variant);
 }
 
+void DirectionSurfaceInactive(i32 n) {
+    TReliefToolValues v;
+    ReadSURFARObject(n, v);
+    v.mode = TCombineMode(v.mode | kCombineInactive);
+    WriteSURFARObject(kObjectSelectionFile, v);
+}
+
+void SurfaceInactive(i32 n) {
+    TReliefToolValues v;
+    ReadSURFASObject(n, v);
+    v.mode = TCombineMode(v.mode | kCombineInactive);
+    WriteSurfasProps(kObjectSelectionFile, i16(v.numbers[kSurfNx]), i16(v.numbers[kSurfNy]), v.mode,
+                     SurfaceValuesOf(v).interpolation, SurfaceValuesOf(v).baseHeight);
+}
+
 std::vector<FormHarnessRow> FormHarnessRows() {
     std::vector<TVectorRecord> two = test::Square(2, 2, 5);
     for (const TVectorRecord& r : test::Square(10, 10, 6)) two.push_back(r);
@@ -240,6 +257,25 @@ std::vector<FormHarnessRow> FormHarnessRows() {
                                                  .reapply = ReapplyCharProjectionObject});
          },
          ReliefToolCharProjection, two, 4, 5, "", Keys({2}), CharProjectionInactive},
+        {"DirectionSurface",
+         [] {
+             RegisterReliefObjectType(ptSurfar, {.tool = ReliefToolDirectionSurface, .reEdit = nullptr,
+                                                 .reapply = ReapplyDirectionSurfaceObject});
+         },
+         ReliefToolDirectionSurface, two, kDirSurfEntryPreview, kDirSurfEntryApply, Keys({kDirSurfEntrySmoothing}),
+         Keys({kDirSurfEntrySmoothing}), DirectionSurfaceInactive},
+        // The surface: the grid dialog taken as it opens (heights from the
+        // relief), a base height of 2 typed; the interpolation toggled in a
+        // re-edit.
+        {"Surface",
+         [] {
+             RegisterReliefObjectType(ptSurfas,
+                                      {.tool = ReliefToolSurface, .reEdit = nullptr,
+                                       .reapply = ReapplySurfaceObject});
+         },
+         ReliefToolSurface, two, kSurfaceEntryPreview, kSurfaceEntryApply,
+         "wait 100\nkey F1\nwait 300\n" + EllipseTyped(kSurfaceEntryBase, "2"),
+         Keys({kSurfaceEntryInterpolation}), SurfaceInactive},
     };
 }
 

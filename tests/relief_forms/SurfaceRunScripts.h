@@ -1,0 +1,73 @@
+// Script pieces of the scripted program runs of the surface tools: clicks
+// on buttons and world points, a window frame, a side-menu entry by keys,
+// and the relief workspace's icon of a command (its tab first).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/base/CommandState.h"
+#include "foundation/view/View.h"
+#include "shell/IconPanel.h"
+#include "ui/OwnButtons.h"
+
+namespace quor::test {
+
+inline std::string RsrAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
+inline std::string RsrClick(const TButtonRec& r) {
+    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    return "move " + RsrAt(x, y) + "\nwait 30\nclick left " + RsrAt(x, y) + "\nwait 300\n";
+}
+inline std::string RsrFrame(f32 x1, f32 y1, f32 x2, f32 y2) {
+    i16 a = 0, b = 0, c = 0, d = 0;
+    WorldToScreen(x1, y1, a, b);
+    WorldToScreen(x2, y2, c, d);
+    return "wait 200\nmove " + RsrAt(a, b) + "\nwait 30\ndown left " + RsrAt(a, b) + "\nwait 30\nmove " +
+           RsrAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + RsrAt(c, d) + "\nwait 30\nup left " + RsrAt(c, d) +
+           "\nwait 300\n";
+}
+inline std::string RsrEntry(int n) {
+    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
+    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
+    return s + "key Enter\nwait 300\n";
+}
+
+inline std::string RsrPress(TCommandCode code) {
+    const i16 was = PanelTabType;
+    int tab = 0, slot = 0;
+    for (const i16 set : {i16(45), i16(46), i16(48), i16(44)}) {
+        BuildIconPanel(set, false);
+        int t0 = 0;
+        for (int t = 1; t <= 5; ++t)
+            if ((*PanelEntries)[t].code == set) t0 = t;
+        if (t0 == 0) continue;
+        for (int s = 7; s <= kPanelSlots && slot == 0; ++s)
+            if ((*PanelEntries)[s].code == code) slot = s;
+        if (slot != 0) {
+            tab = t0;
+            break;
+        }
+    }
+    BuildIconPanel(was, false);
+    CurrentCommand = 0;
+    CommandChosen = 0;
+    EXPECT_NE(slot, 0) << code;
+    if (slot == 0) return "";
+    return RsrClick(PanelSlots[std::size_t(tab - 1)]) + "wait 300\n" + RsrClick(PanelSlots[std::size_t(slot - 1)]);
+}
+
+inline std::string RsrPoint(f32 x, f32 y) {
+    i16 a = 0, b = 0;
+    WorldToScreen(x, y, a, b);
+    return "wait 200\nmove " + RsrAt(a, b) + "\nwait 30\nclick left " + RsrAt(a, b) + "\nwait 300\n";
+}
+
+// The right button in the view: a pick loop ends.
+inline std::string RsrRight() { return "wait 100\nmove 500 500\nwait 30\nclick right 500 500\nwait 300\n"; }
+
+// One click on the plus box of a stepper dialog at the right edge (the
+// direction surface's angle stepper).
+inline std::string RsrStepperPlus() { return "move 1258 230\nwait 50\nclick left 1258 230\nwait 300\n"; }
+
+}  // namespace quor::test
