@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "clearing/PathSampling.h"
+#include "foundation/files/GuardedFiles.h"
 #include "platform/PascalFile.h"
 #include "projection/ProjectionSettings.h"
 #include "projection/ReliefSampler.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/files/GuardedFiles.h"
 #include "relief/ReliefGuardedIo.h"
 
 namespace quor {
