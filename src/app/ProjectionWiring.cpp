@@ -17,7 +17,9 @@
 #include "projection/ProjectionWorkspace.h"
 #include "projection/RadiusBodyWorkspace.h"
 #include "projection/ReliefBodyCommands.h"
+#include "projection/SupportPointImports.h"
 #include "projection/UnrollCommands.h"
+#include "relief_workspace/ReliefExchangeMenus.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellToolServices.h"
@@ -71,6 +73,19 @@ void WireProjection() {
     // The body modules.
     p.cylinderBody = RadiusBodyModule;
     p.showReliefCursorHeight = CommandNotAvailable;
+    // Measured points as the working relief: the relief workspace's import
+    // menu rows and the relief body's 3303 and 3304.
+    TReliefExchangeServices& rx = ReliefExchangeServices;
+    rx.importPointsTm1Lines = ImportTm1Points;
+    rx.importPointsAnyFile = ChooseDinIsoPointFile;
+    rx.importPointsAscii = ImportAsciiPoints;
+    rx.importPointsDxf = ChooseDxfPointFile;
+    rx.importPointsWinPcNc = ChooseCncOrMesFile;
+    rx.importPointsAcsys = ImportAsciiPointsFixed;
+    rx.importPointsMach3 = ImportMach3Points;
+    rx.importPointsNcGraf = ChooseNcOrDxfFile;
+    rx.importPointsKuhlmann = ChooseKuhlmannFile;
+    rx.importPointsGaussKrueger = ImportGaussKrueger;
 }
 
 }  // namespace quor
