@@ -17,6 +17,7 @@
 #include "projection/ProjectionWorkspace.h"
 #include "projection/RadiusBodyWorkspace.h"
 #include "projection/ReliefBodyCommands.h"
+#include "projection/SupportPointBody.h"
 #include "projection/SupportPointImports.h"
 #include "projection/UnrollCommands.h"
 #include "relief_workspace/ReliefExchangeMenus.h"
@@ -52,7 +53,7 @@ void WireProjection() {
     TProjectionServices& p = ProjectionServices;
     for (TProjectionCommand* body :
          {&p.threePointPlanes, &p.inclinedPlane, &p.saddleBody, &p.ellipseBody, &p.lyingConeBody,
-          &p.polylineBody, &p.polyRadiusBody, &p.twoProfileBody, &p.supportPointBody, &p.polyringBody,
+          &p.polylineBody, &p.polyRadiusBody, &p.twoProfileBody, &p.polyringBody,
           &p.multiAxisProjection, &p.multiAxisParameters, &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
         *body = NotYet;
     // The 3D path view: the workspace's 1202 and the script step, the main
@@ -86,6 +87,8 @@ void WireProjection() {
     rx.importPointsNcGraf = ChooseNcOrDxfFile;
     rx.importPointsKuhlmann = ChooseKuhlmannFile;
     rx.importPointsGaussKrueger = ImportGaussKrueger;
+    // The support-point body.
+    p.supportPointBody = SupportPointBodyModule;
 }
 
 }  // namespace quor

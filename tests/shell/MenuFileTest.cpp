@@ -82,6 +82,8 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
                                 // its background difference.
                                 code == 3301 || code == 3302 || code == 3305 || code == 1766 || code == 3314 ||
                                 code == 1786 || code == 1780 ||
+                                // The relief body's measured points of a part and of a DIN/ISO program.
+                                code == 3303 || code == 3304 ||
                                 // The hidden utility menus.
                                 code == 7944 || code == 7946 ||
                                 // The dental workspace's entry.
