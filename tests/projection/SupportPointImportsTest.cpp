@@ -12,7 +12,7 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/settings/ParamStore.h"
-#include "projection/SupportPointImports.h"
+#include "projection/SupportPointImportCommands.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefTestFiles.h"
 #include "support/Headless.h"

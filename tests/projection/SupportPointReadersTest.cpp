@@ -11,7 +11,7 @@
 
 #include "foundation/base/CamState.h"
 #include "projection/ProjectionTestSupport.h"
-#include "projection/SupportPointImports.h"
+#include "projection/SupportPointImportCommands.h"
 #include "projection/SupportPointReaders.h"
 #include "relief/ReliefGuardedIo.h"
 #include "support/Fixture.h"

@@ -1,4 +1,4 @@
-#include "projection/SupportPointImports.h"
+#include "projection/SupportPointImportCommands.h"
 
 #include <algorithm>
 #include <array>

@@ -13,7 +13,7 @@
 #include "projection/BodyProjection.h"
 #include "projection/ProjectionTestSupport.h"
 #include "projection/SupportGrid.h"
-#include "projection/SupportPointBody.h"
+#include "projection/SupportPointBodyWorkspace.h"
 #include "support/Headless.h"
 
 namespace quor {

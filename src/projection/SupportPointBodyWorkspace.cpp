@@ -1,4 +1,4 @@
-#include "projection/SupportPointBody.h"
+#include "projection/SupportPointBodyWorkspace.h"
 
 #include <algorithm>
 #include <array>
