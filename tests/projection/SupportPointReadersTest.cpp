@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "projection/SupportPointImportCommands.h"
 #include "projection/SupportPointReaders.h"
 #include "relief/ReliefGuardedIo.h"
+#include "exchange/DxfReader.h"
 #include "support/Fixture.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -221,6 +224,47 @@ TEST_F(SupportPointReaders, DxfSupportPointsChainIntoRows) {
                    {12, 20, 5, -20},
                    {12, 21, 5, -21}});
     EXPECT_EQ(n, 11);
+}
+
+TEST_F(SupportPointReaders, DxfPointsWrittenByEzdxf) {
+    // POINT entities on a 1 mm raster in three rows: x = 0..5, a 3 mm gap,
+    // x = 9..11; then an isolated point. Heights z = x / 10.
+    const std::string py = R"PY(
+import ezdxf, sys
+d = ezdxf.new('R12')
+m = d.modelspace()
+for y in range(3):
+    for x in list(range(6)) + [9, 10, 11]:
+        m.add_point((x, y, x / 10.0))
+m.add_point((30, 30, 1))
+d.saveas(sys.argv[1])
+print('ok')
+)PY";
+    WriteAll(RunPath("mk.py"), py);
+    const std::string cmd = test::OraclePython() + " " + RunPath("mk.py") + " " + RunPath("P.DXF");
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    char line[64] = {};
+    ASSERT_TRUE(std::fgets(line, sizeof line, pipe));
+    EXPECT_EQ(pclose(pipe), 0);
+    TDxfInfoFlags flags = 0;
+    TDxfReadError error = kDxfOk;
+    ReadDxfFile(RunPath("P.DXF"), RunPath("VekAR3.TMP"), RunPath("VekAR2.TMP"), RunPath("Linetype.TMP"), flags,
+                error);
+    ASSERT_EQ(error, kDxfOk);
+    f32 sx = 0, sy = 0;
+    DetectGridSteps(RunPath("VekAR3.TMP"), sx, sy);
+    EXPECT_NEAR(sx, 1, 1e-5);
+    EXPECT_NEAR(sy, 1, 1e-5);
+    const f64 limit = 2 * std::sqrt(f64(sx) * sx + f64(sy) * sy);
+    EXPECT_EQ(ThinDxfPoints(RunPath("VekAR3.TMP"), RunPath("OUT.TMP"), limit), 33);
+    std::vector<SprtRec> want;
+    for (int y = 0; y < 3; ++y)
+        for (const std::vector<int>& run : {std::vector<int>{0, 1, 2, 3, 4, 5}, std::vector<int>{9, 10, 11}}) {
+            want.push_back({11, f32(run[0]), f32(y), 0});
+            for (int x : run) want.push_back({12, f32(x), f32(y), -f32(x) / 10});
+        }
+    ExpectRecords(want);
 }
 
 TEST_F(SupportPointReaders, ExtentOfAPointFile) {
