@@ -30,6 +30,7 @@ TSupportSurface SpbGrid;
 TSketchRect SpbWork, SpbPanelX, SpbPanelY;
 constexpr f32 kSpbFlatRange = 0.01f;
 constexpr i32 kSpbCoreBlock = 300;
+constexpr i32 kSpbShadeRun = 16;
 
 bool SpbHasGrid() { return SpbGrid.grid.count > 2 && SpbGrid.heights.size() == SpbGrid.grid.count; }
 
@@ -79,7 +80,10 @@ bool SpbCommand(TProjectionSettings& s, TCommandCode code) {
             DrawProjectionSource(s.source);
         }
         return true;
-    case 8777: ToggleHeightMode(); return true;
+    case 8777:
+        ToggleHeightMode();
+        SetupSupportPointView(s);
+        return true;
     default: return false;
     }
 }
@@ -267,14 +271,25 @@ void ShadeSupportSurface(TProjectionSettings& s) {
     const f32 scale = HeightColourScale(lo, hi);
     const i32 levels = PaletteEntryCount;
     const bool heights = view.grid.heightMode == 'K';
+    auto grey = [&](f32 v) {
+        v = std::min(v, hi);
+        v = heights ? hi - v : std::max(v, lo) - lo;
+        return std::clamp(levels - Round(v * scale), 0, 255) * 0x010101;
+    };
+    auto heightAt = [&](i32 px, i32 py) {
+        f32 wx = 0, wy = 0;
+        ScreenToWorld(px, py, wx, wy);
+        return SupportSurfaceHeight(view, wx, wy);
+    };
+    // Runs of 16 pixels: the surface at both ends, linear in between.
     for (i32 py = SpbWork.top; py <= SpbWork.bottom; ++py)
-        for (i32 px = SpbWork.left; px <= SpbWork.right; ++px) {
-            f32 wx = 0, wy = 0;
-            ScreenToWorld(px, py, wx, wy);
-            f32 v = std::min(SupportSurfaceHeight(view, wx, wy), hi);
-            v = heights ? hi - v : std::max(v, lo) - lo;
-            const i32 grey = std::clamp(levels - Round(v * scale), 0, 255);
-            GdiFillRect(px, py, px + 1, py + 1, grey * 0x010101);
+        for (i32 start = SpbWork.left; start <= SpbWork.right; start += kSpbShadeRun) {
+            const i32 end = std::min<i32>(start + kSpbShadeRun, SpbWork.right);
+            const f32 a = heightAt(start, py), b = heightAt(end, py);
+            for (i32 px = start; px <= end; ++px) {
+                const f32 t = end > start ? f32(px - start) / f32(end - start) : 0.0f;
+                GdiFillRect(px, py, px + 1, py + 1, grey(a + (b - a) * t));
+            }
         }
 }
 
