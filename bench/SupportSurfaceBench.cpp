@@ -7,9 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
+#include "ProjectionSource.h"
 #include "ScratchDir.h"
 #include "foundation/files/VectorRecords.h"
 #include "foundation/settings/ParamStore.h"
@@ -23,21 +23,6 @@ namespace {
 using namespace quor;
 
 constexpr int kSpsbRecords = 1000000;
-
-void SpsbWriteSource() {
-    std::vector<TVectorRecord> recs;
-    recs.reserve(kSpsbRecords);
-    for (int i = 0; int(recs.size()) < kSpsbRecords; ++i) {
-        const f32 x = f32(i % 1000) * 0.1f;
-        recs.push_back(MakeRecord(11, x, 45));
-        recs.push_back(MakeRecord(10, x + 0.05f, 45.05f));
-        recs.push_back(MakeRecord(10, x + 0.05f, 45.1f));
-        recs.push_back(MakeRecord(10, x, 45.1f));
-    }
-    recs.resize(kSpsbRecords);
-    std::ofstream f("src.TMP", std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(recs.data()), std::streamsize(recs.size() * sizeof(TVectorRecord)));
-}
 
 // A 21 x 21 node grid of a wavy surface over (0, 0)-(100, 100).
 void SpsbGrid(TSupportSurface& s) {
@@ -57,7 +42,7 @@ void SpsbGrid(TSupportSurface& s) {
 template <typename F>
 void SpsbProject(benchmark::State& state, F project) {
     bench::ScratchDir scratch;
-    SpsbWriteSource();
+    bench::WriteProjectionSource(kSpsbRecords);
     i64 in = 0, out = 0;
     for (auto _ : state) {
         std::remove("out.TMP");

@@ -143,18 +143,24 @@ i16 ReadSupportGridImage(std::string_view name, TSupportGrid& g, std::vector<f32
     return 0;
 }
 
-bool ReadSupportGridFile(TSupportSurface& s) {
+bool TakeSupportGridFile(TSupportSurface& s, std::string_view name, bool adaptLimits) {
     TSupportGrid g{};
     std::vector<f32> heights;
-    const i16 refused = ReadSupportGridImage(kSupportGridWorkFile, g, heights);
+    const i16 refused = ReadSupportGridImage(name, g, heights);
     if (refused != 0) {
         ShowErrorNumber(u16(refused));
         return false;
     }
+    if (adaptLimits) CheckGridLimits(g);
     FreeSupportGrid(s);
     s.grid = g;
     SgAllocArrays(s, g.count);
     s.heights = std::move(heights);
+    return true;
+}
+
+bool ReadSupportGridFile(TSupportSurface& s) {
+    if (!TakeSupportGridFile(s, kSupportGridWorkFile, false)) return false;
     ClampSupportHeights(s);
     return s.grid.count != 0;
 }

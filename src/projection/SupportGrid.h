@@ -92,8 +92,13 @@ void WriteSupportGridFile(TSupportSurface& s);
 // Reads and checks a whole image; 0 taken, else the message number of the
 // refusal (42 missing or short header, 28 inconsistent, 264 size).
 i16 ReadSupportGridImage(std::string_view name, TSupportGrid& g, std::vector<f32>& heights);
-// The work file into the grid (the grid is replaced only by a sound file;
-// the message of a refusal is shown).
+// A grid file into the grid: read and checked whole (a refusal shows its
+// message and keeps the grid), with adaptLimits the header's work area
+// checked against the current one (CheckGridLimits), then taken with
+// arrays of its size.
+bool TakeSupportGridFile(TSupportSurface& s, std::string_view name, bool adaptLimits);
+// The work file into the grid (TakeSupportGridFile), then the heights
+// clamped.
 bool ReadSupportGridFile(TSupportSurface& s);
 
 // Row length, rows, intervals and steps for the current LayoutLimits,

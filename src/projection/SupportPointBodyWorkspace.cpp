@@ -140,16 +140,8 @@ void ReloadSupportGrid() {
 }
 
 bool LoadSptFileFrom(const std::string& name) {
-    TSupportGrid g{};
-    std::vector<f32> heights;
     // The file is checked whole before the grid in memory is touched.
-    const i16 refused = ReadSupportGridImage(name, g, heights);
-    if (refused != 0) {
-        ShowErrorNumber(u16(refused));
-        return false;
-    }
-    CheckGridLimits(g);
-    SpbTake(g, std::move(heights));
+    if (!TakeSupportGridFile(SpbGrid, name, true)) return false;
     WriteSupportGridFile(SpbGrid);
     return SpbHasGrid();
 }
