@@ -80,6 +80,7 @@ bool SpbCommand(TProjectionSettings& s, TCommandCode code) {
             DrawProjectionSource(s.source);
         }
         return true;
+    case 8778: ShowGridParameters(); return true;
     case 8777:
         ToggleHeightMode();
         SetupSupportPointView(s);
@@ -184,6 +185,18 @@ void ToggleHeightMode() {
     if (!yes) return;
     SpbGrid.grid.heightMode = SpbGrid.grid.heightMode == 'K' ? 'N' : 'K';
     WriteSupportGridFile(SpbGrid);
+}
+
+void ShowGridParameters() {
+    const TSupportGrid g = SpbGrid.grid;
+    const char mirror = g.mirror, mode = g.heightMode;
+    const i16 mirrorText = mirror == 'X' ? kMsgSupportMirrorX : mirror == 'Y' ? kMsgSupportMirrorY : kMsgSupportMirrorNone;
+    const std::string text = MessageText(kMsgSupportGridTitle, -39) + "\r\n" + MessageText(kMsgSupportNodesX, -29) + " " +
+                             std::to_string(g.nx) + "\r\n" + MessageText(kMsgSupportNodesY, -29) + " " +
+                             std::to_string(g.ny) + "\r\n" + MessageText(kMsgSupportMirror, -29) + " " +
+                             MessageText(mirrorText, -16) + "\r\n" + MessageText(kMsgSupportHeightMode, -29) + " " +
+                             MessageText(mode == 'K' ? kMsgSupportModeHeights : kMsgSupportModeDepths, -16);
+    ShowInfo(text);
 }
 
 bool NewGridDialog() {

@@ -5,7 +5,8 @@
 //
 // Commands of its menu set: 8771 open a .SPT file, 8772 save one, 8773 the
 // node heights (a new grid first when there is none), 8774 a new grid and
-// its heights, 8777 depths and heights swapped, 8717/8775 the shaded
+// its heights, 8777 depths and heights swapped, 8778 the grid's values,
+// 8717/8775 the shaded
 // surface, 8718/8776 project the sources, 8719 project the results again.
 #pragma once
 
@@ -53,6 +54,8 @@ bool SaveSptFileTo(const std::string& name);
 // True when a grid exists with at least one cell not 0.
 bool GridHasHeights(const TSupportSurface& s);
 void ToggleHeightMode();
+// The grid's nodes, mirror and height modes in a box.
+void ShowGridParameters();
 // Nodes and modes of a new grid; Esc keeps the grid as it was (false).
 bool NewGridDialog();
 // The node heights (0 .. 999.999) page by page; then the highest height,

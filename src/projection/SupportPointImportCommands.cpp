@@ -25,6 +25,7 @@
 #include "ui/FileSelection.h"
 #include "ui/ParamDialog.h"
 #include "ui/PopupLists.h"
+#include "ui/PromptStrip.h"
 
 namespace quor {
 
@@ -191,6 +192,8 @@ bool PointsToRelief(std::string_view pointFile, std::string_view info, i16& rast
                                     raster2) ||
                    CamError == 1;
     if (!refused) {
+        RedrawToolBarStrip();
+        ShowInfoLine(2, MessageText(kMsgShowWorkingRelief, -39) + " " + MessageText(kMsgCalculate, -39), 0, 0);
         refused = !SpiRasterCopy(pointFile);
         if (!refused) {
             ReliefFromPathFile(kSpiRasterPoints, extent, CurrentReliefFile, info, kSpiUnset, raster1, raster2,
