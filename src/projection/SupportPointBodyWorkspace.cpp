@@ -81,6 +81,9 @@ bool SpbCommand(TProjectionSettings& s, TCommandCode code) {
         }
         return true;
     case 8778: ShowGridParameters(); return true;
+    case 8789:
+        if (SpbRequireGrid()) DrawSurfaceProfiles(s);
+        return true;
     case 8777:
         ToggleHeightMode();
         SetupSupportPointView(s);
@@ -247,6 +250,7 @@ void EditGridHeights() {
     }
     CompleteGridBorder(SpbGrid);
     WriteSupportGridFile(SpbGrid);
+    DrawGridSections();
 }
 
 void DrawGridNodes() {
@@ -264,6 +268,94 @@ void SetupSupportPointView(TProjectionSettings& s) {
     LayoutBodyView(SpbWork, SpbPanelX, SpbPanelY);
     DrawProjectionSource(s.source);
     DrawGridNodes();
+    DrawGridSections();
+}
+
+namespace {
+
+constexpr i32 kSpbProfileGrey = 0x303030;
+
+// The depth plotted for a node value.
+f32 SpbNodeDepth(const TSupportGrid& g, f32 v) {
+    const f32 top = g.highest;
+    return g.heightMode == 'K' ? top - v : v;
+}
+
+void SpbPolyline(const std::vector<gfx::Point>& points) {
+    if (points.size() >= 2) GdiPolyline(i32(points.size()), points.data());
+}
+
+i32 SpbClampTo(i32 v, i16 a, i16 b) { return std::clamp<i32>(v, std::min(a, b), std::max(a, b)); }
+
+}  // namespace
+
+void DrawGridSections() {
+    if (!SpbHasGrid()) return;
+    const TSupportGrid& g = SpbGrid.grid;
+    DrawSketchPanelX(SpbPanelX);
+    DrawSketchPanelY(SpbPanelY);
+    SetDrawMode(kRopCopy, 0);
+    const i32 nx = g.nx, ny = g.ny;
+    const f32 x0 = g.limits.min.x, y0 = g.limits.min.y, sx = g.stepX, sy = g.stepY;
+    const f32 scaleX = ViewScaleX, scaleY = ViewScaleY;
+    // Rows (or columns) mirrored: node k of the mirrored half is node
+    // 2 (n - 1) - k.
+    const i32 rowsShown = g.mirror == 'Y' ? 2 * (ny - 1) + 1 : ny;
+    const i32 colsShown = g.mirror == 'X' ? 2 * (nx - 1) + 1 : nx;
+    auto node = [&](i32 c, i32 r) {
+        const i32 cc = c < nx ? c : 2 * (nx - 1) - c, rr = r < ny ? r : 2 * (ny - 1) - r;
+        return SpbNodeDepth(g, SpbGrid.heights[std::size_t(SupportCell(g, cc + 1, rr + 1))]);
+    };
+    for (i32 c = 0; c < nx; ++c) {
+        std::vector<gfx::Point> pts;
+        for (i32 r = 0; r < rowsShown; ++r) {
+            i32 px = 0, py = 0;
+            WorldToScreen32(x0, y0 + f32(r) * sy, px, py);
+            px = SpbClampTo(SpbPanelY.right - Round(node(c, r) * scaleX), SpbPanelY.left, SpbPanelY.right);
+            pts.push_back({px, SpbClampTo(py, SpbPanelY.top, SpbPanelY.bottom)});
+        }
+        SpbPolyline(pts);
+    }
+    for (i32 r = 0; r < ny; ++r) {
+        std::vector<gfx::Point> pts;
+        for (i32 c = 0; c < colsShown; ++c) {
+            i32 px = 0, py = 0;
+            WorldToScreen32(x0 + f32(c) * sx, y0, px, py);
+            py = SpbClampTo(SpbPanelX.bottom - Round(node(c, r) * scaleY), SpbPanelX.top, SpbPanelX.bottom);
+            pts.push_back({SpbClampTo(px, SpbPanelX.left, SpbPanelX.right), py});
+        }
+        SpbPolyline(pts);
+    }
+}
+
+void DrawSurfaceProfiles(TProjectionSettings& s) {
+    if (!SpbHasGrid()) return;
+    TSupportSurface view = SpbGrid;
+    PrepareSupportSurface(view, false, s);
+    const TSupportGrid& g = view.grid;
+    const f32 lo = view.zmin, hi = view.zmax, scaleX = ViewScaleX, scaleY = ViewScaleY;
+    const bool heights = g.heightMode == 'K';
+    auto value = [&](f32 h) { return heights ? std::min(h, hi) : std::clamp(h, lo, hi) - lo; };
+    HideMouseCursor();
+    DrawSketchPanelX(SpbPanelX);
+    DrawSketchPanelY(SpbPanelY);
+    const f32 x0 = g.limits.min.x, y0 = g.limits.min.y, sx = g.stepX, sy = g.stepY;
+    for (i32 c = 0; c < i32(g.nx); ++c)
+        for (i32 py = SpbPanelY.top; py <= SpbPanelY.bottom; ++py) {
+            f32 wx = 0, wy = 0;
+            ScreenToWorld(SpbPanelY.left, py, wx, wy);
+            const f32 v = value(SupportSurfaceHeight(view, x0 + f32(c) * sx, wy));
+            const i32 px = SpbClampTo(SpbPanelY.right - Round(v * scaleX), SpbPanelY.left, SpbPanelY.right);
+            GdiFillRect(px, py, px + 1, py + 1, kSpbProfileGrey);
+        }
+    for (i32 r = 0; r < i32(g.ny); ++r)
+        for (i32 px = SpbPanelX.left; px <= SpbPanelX.right; ++px) {
+            f32 wx = 0, wy = 0;
+            ScreenToWorld(px, SpbPanelX.bottom, wx, wy);
+            const f32 v = value(SupportSurfaceHeight(view, wx, y0 + f32(r) * sy));
+            const i32 py = SpbClampTo(SpbPanelX.bottom - Round(v * scaleY), SpbPanelX.top, SpbPanelX.bottom);
+            GdiFillRect(px, py, px + 1, py + 1, kSpbProfileGrey);
+        }
 }
 
 void ShadeSupportSurface(TProjectionSettings& s) {

@@ -5,7 +5,7 @@
 //
 // Commands of its menu set: 8771 open a .SPT file, 8772 save one, 8773 the
 // node heights (a new grid first when there is none), 8774 a new grid and
-// its heights, 8777 depths and heights swapped, 8778 the grid's values,
+// its heights, 8777 depths and heights swapped, 8778 the grid's values, 8789 the surface profiles,
 // 8717/8775 the shaded
 // surface, 8718/8776 project the sources, 8719 project the results again.
 #pragma once
@@ -64,6 +64,11 @@ void EditGridHeights();
 
 void SetupSupportPointView(TProjectionSettings& s);
 void DrawGridNodes();
+// The node depths of every grid column in the right panel and of every row
+// in the top panel, at the view's scale.
+void DrawGridSections();
+// The surface along every grid column and row in the panels.
+void DrawSurfaceProfiles(TProjectionSettings& s);
 void ShadeSupportSurface(TProjectionSettings& s);
 
 }  // namespace quor

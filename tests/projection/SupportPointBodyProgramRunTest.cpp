@@ -87,6 +87,7 @@ void SpbrBody(TProjectionSettings& s) {
     b += test::MenuListEntry(141, 8772) + "wait 300\n" + SpbrFileName("PLANE.SPT");
     b += test::MenuListEntry(141, 8771) + "wait 300\n" + SpbrFileName(gSpb.dir + "PLANE.SPT");
     b += test::MenuListEntry(141, 8717) + "wait 800\n" + SpbrPng("support-shaded.png");
+    b += test::MenuListEntry(141, 8789) + "wait 800\n" + SpbrPng("support-profiles.png");
     b += test::MenuListEntry(141, 8718) + "wait 300\nkey F1\nwait 1500\n" + SpbrPng("support-projected.png");
     b += test::MenuListEntry(141, 9900) + "wait 500\n";
     i32 x = 0, y = 0;

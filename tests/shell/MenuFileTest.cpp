@@ -105,9 +105,9 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             const bool dentalOnly = n == 19 && (code == 3519 || code == 1105);
             // Nor does the radius body's axis flip (set 134).
             const bool radiusBodyOnly = n == 134 && code == 8721;
-            // Nor do the support-point body's switch of depths and heights and
-            // its grid values (set 141).
-            const bool supportBodyOnly = n == 141 && (code == 8777 || code == 8778);
+            // Nor do the support-point body's switch of depths and heights,
+            // its grid values and its profiles (set 141).
+            const bool supportBodyOnly = n == 141 && (code == 8777 || code == 8778 || code == 8789);
             if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly ||
                  radiusBodyOnly || supportBodyOnly) &&
                 line.PanelFlag() == '0')
