@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "NumpyPeer.h"
+#include "ProjectionSource.h"
 #include "ScratchDir.h"
 #include "foundation/files/VectorRecords.h"
 #include "projection/BodyProjection.h"
@@ -21,24 +22,9 @@ using namespace quor;
 
 constexpr int kSourceRecords = 1000000;
 
-void WriteSource() {
-    std::vector<TVectorRecord> recs;
-    recs.reserve(kSourceRecords);
-    for (int i = 0; int(recs.size()) < kSourceRecords; ++i) {
-        const f32 x = f32(i % 1000) * 0.1f;
-        recs.push_back(MakeRecord(11, x, 45));
-        recs.push_back(MakeRecord(10, x + 0.05f, 45.05f));
-        recs.push_back(MakeRecord(10, x + 0.05f, 45.1f));
-        recs.push_back(MakeRecord(10, x, 45.1f));
-    }
-    recs.resize(kSourceRecords);
-    std::ofstream f("src.TMP", std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(recs.data()), std::streamsize(recs.size() * sizeof(TVectorRecord)));
-}
-
 void BM_ProjectOntoTrough(benchmark::State& state) {
     bench::ScratchDir scratch;
-    WriteSource();
+    bench::WriteProjectionSource(kSourceRecords);
     TProjectionSettings s{};
     s.stepX = s.stepY = 0.01f;
     SetProjectionFieldF32(s, kRadiusRadiusAt, 40);

@@ -21,7 +21,10 @@
 #include "projection/ReliefBodyCommands.h"
 #include "projection/SaddleBodyWorkspace.h"
 #include "projection/ThreePointPlanesWorkspace.h"
+#include "projection/SupportPointBodyWorkspace.h"
+#include "projection/SupportPointImportCommands.h"
 #include "projection/UnrollCommands.h"
+#include "relief_workspace/ReliefExchangeMenus.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellToolServices.h"
@@ -53,7 +56,7 @@ void WireProjection() {
     // Modules not built yet.
     TProjectionServices& p = ProjectionServices;
     for (TProjectionCommand* body :
-         {&p.lyingConeBody, &p.polylineBody, &p.polyRadiusBody, &p.twoProfileBody, &p.supportPointBody, &p.polyringBody,
+         {&p.lyingConeBody, &p.polylineBody, &p.polyRadiusBody, &p.twoProfileBody, &p.polyringBody,
           &p.multiAxisProjection, &p.multiAxisParameters, &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
         *body = NotYet;
     // The 3D path view: the workspace's 1202 and the script step, the main
@@ -78,6 +81,21 @@ void WireProjection() {
     p.saddleBody = SaddleBodyModule;
     p.ellipseBody = EllipseBodyModule;
     p.showReliefCursorHeight = CommandNotAvailable;
+    // Measured points as the working relief: the relief workspace's import
+    // menu rows and the relief body's 3303 and 3304.
+    TReliefExchangeServices& rx = ReliefExchangeServices;
+    rx.importPointsTm1Lines = ImportTm1Points;
+    rx.importPointsAnyFile = ChooseDinIsoPointFile;
+    rx.importPointsAscii = ImportAsciiPoints;
+    rx.importPointsDxf = ChooseDxfPointFile;
+    rx.importPointsWinPcNc = ChooseCncOrMesFile;
+    rx.importPointsAcsys = ImportAsciiPointsFixed;
+    rx.importPointsMach3 = ImportMach3Points;
+    rx.importPointsNcGraf = ChooseNcOrDxfFile;
+    rx.importPointsKuhlmann = ChooseKuhlmannFile;
+    rx.importPointsGaussKrueger = ImportGaussKrueger;
+    // The support-point body.
+    p.supportPointBody = SupportPointBodyModule;
 }
 
 }  // namespace quor

@@ -250,13 +250,11 @@ void FlushPointRecords(TPointRecordOutput& out) {
     out.pending.clear();
 }
 
-namespace {
-
 // One line of a point list: up to a line feed, a carriage return (a line
 // feed right after it belongs to the same end: afterCr carries that to the
 // next call) or the end of the file; characters beyond the first 255 are
 // read and dropped. False at the end of the file with nothing read.
-bool PfReadLine(TTextFile& f, std::string& line, bool& afterCr) {
+bool ReadPointListLine(TTextFile& f, std::string& line, bool& afterCr) {
     line.clear();
     bool any = false;
     for (;;) {
@@ -281,6 +279,8 @@ bool PfReadLine(TTextFile& f, std::string& line, bool& afterCr) {
         if (i32(line.size()) < kPointLineMax) line += c;
     }
 }
+
+namespace {
 
 // What a reader decides for a point that moved away from the remembered
 // one: true starts a new contour; false continues; writes nothing when
@@ -344,7 +344,7 @@ void PfPointList(std::string_view textFile, std::string_view vectorFile, u8 rule
     i64 position = 0;
     std::string line;
     bool afterCr = false;
-    while (ReliefIoState == 0 && PfReadLine(text, line, afterCr)) {
+    while (ReliefIoState == 0 && ReadPointListLine(text, line, afterCr)) {
         if (line.empty()) continue;
         position += i64(line.size()) + 2;
         ReliefProgressShow(i32(std::min<i64>(position, 0x7FFFFFFF)));

@@ -82,6 +82,12 @@ bool IsNumberChar(char c);
 // its run and the one character after it leave the line. False when the
 // line holds no number char or the run is no finite number.
 bool ParseNumberField(std::string& line, f64& value);
+// One line of a text file as both readers take it: up to a line feed, a
+// carriage return (a line feed right after it belongs to the same end:
+// afterCr carries that to the next call) or the end of the file; the first
+// kPointLineMax characters are kept. False at the end of the file with
+// nothing read; a failed read sets ReliefIoState.
+bool ReadPointListLine(TTextFile& f, std::string& line, bool& afterCr);
 // Up to three numbers of a line with the contour marks ("M" and the two
 // characters after it, "NEWROW"); returns how many numbers were read.
 i32 ParsePointLine(std::string line, f64 numbers[3], bool& newContour);

@@ -384,16 +384,16 @@ std::vector<SeamRow> UtilityRows() {
 
 std::vector<SeamRow> ReliefExchangeRows() {
     return {
-        SEAM(ReliefExchangeServices, importPointsTm1Lines, 20, "projection/SupportPointImports"),
-        SEAM(ReliefExchangeServices, importPointsAnyFile, 20, "projection/SupportPointImports"),
-        SEAM(ReliefExchangeServices, importPointsAscii, 20, "projection/SupportPointImports"),
-        SEAM(ReliefExchangeServices, importPointsDxf, 20, "projection/SupportPointImports"),
-        SEAM(ReliefExchangeServices, importPointsWinPcNc, 20, "projection/SupportPointImports"),
-        SEAM(ReliefExchangeServices, importPointsAcsys, 20, "projection/SupportPointImports"),
-        SEAM(ReliefExchangeServices, importPointsMach3, 20, "projection/SupportPointImports"),
-        SEAM(ReliefExchangeServices, importPointsNcGraf, 20, "projection/SupportPointImports"),
-        SEAM(ReliefExchangeServices, importPointsKuhlmann, 20, "projection/SupportPointImports"),
-        SEAM(ReliefExchangeServices, importPointsGaussKrueger, 20, "projection/SupportPointImports"),
+        SEAM(ReliefExchangeServices, importPointsTm1Lines, 20, nullptr),
+        SEAM(ReliefExchangeServices, importPointsAnyFile, 20, nullptr),
+        SEAM(ReliefExchangeServices, importPointsAscii, 20, nullptr),
+        SEAM(ReliefExchangeServices, importPointsDxf, 20, nullptr),
+        SEAM(ReliefExchangeServices, importPointsWinPcNc, 20, nullptr),
+        SEAM(ReliefExchangeServices, importPointsAcsys, 20, nullptr),
+        SEAM(ReliefExchangeServices, importPointsMach3, 20, nullptr),
+        SEAM(ReliefExchangeServices, importPointsNcGraf, 20, nullptr),
+        SEAM(ReliefExchangeServices, importPointsKuhlmann, 20, nullptr),
+        SEAM(ReliefExchangeServices, importPointsGaussKrueger, 20, nullptr),
         SEAM(ReliefExchangeServices, setReliefZeroAtLimit, 16, "relief_workspace/ReliefZLimits"),
     };
 }

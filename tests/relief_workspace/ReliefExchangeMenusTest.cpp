@@ -104,7 +104,9 @@ protected:
 
 TEST_F(ReliefExchangeMenus, SupportPointRowsRunTheirServiceOrAnswerNotAvailable) {
     const int seamRows[] = {2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
-    // Unfilled: no stand-in runs, the row says it is not available.
+    // Unfilled (the stand-ins, as before the projection's wiring fills
+    // them): no stand-in runs, the row says it is not available.
+    ReliefExchangeServices = TReliefExchangeServices{};
     for (const int k : seamRows) RunReliefImportEntry(false, k);
     EXPECT_TRUE(StandInsCalled().empty());
     ReliefExchangeServices.importPointsTm1Lines = MenuProbe<2>;

@@ -82,6 +82,8 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
                                 // its background difference.
                                 code == 3301 || code == 3302 || code == 3305 || code == 1766 || code == 3314 ||
                                 code == 1786 || code == 1780 ||
+                                // The relief body's measured points of a part and of a DIN/ISO program.
+                                code == 3303 || code == 3304 ||
                                 // The hidden utility menus.
                                 code == 7944 || code == 7946 ||
                                 // The dental workspace's entry.
@@ -110,8 +112,11 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // ellipse body's steppers (set 136).
             const bool planesOnly = n == 132 && (code == 8620 || code == 8621 || code == 7926 || code == 8708);
             const bool ellipseOnly = n == 136 && (code == 8743 || code == 8744 || code == 8746 || code == 8747);
+            // Nor do the support-point body's switch of depths and heights,
+            // its grid values and its profiles (set 141).
+            const bool supportBodyOnly = n == 141 && (code == 8777 || code == 8778 || code == 8789);
             if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly ||
-                 radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly) &&
+                 radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly || supportBodyOnly) &&
                 line.PanelFlag() == '0')
                 continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;

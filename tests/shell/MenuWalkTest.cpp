@@ -524,6 +524,8 @@ std::string WalkReliefImportRows() {
         Current->walked.push_back({kReliefImportCode, Cp1252ToUtf8(menu.Captions[std::size_t(k - 1)].Str()),
                                    "relief import menu entry " + std::to_string(k), Via::Entry, k, ++round});
         script += ListEntryClick(importLine) + "wait 300\n" + WalkClick(lay.entries[std::size_t(k - 1)]) + "wait 300\n";
+        // The support-point rows open their file dialog: Esc closes it.
+        script += "key Esc\nwait 300\n";
     }
     return script + LeaveWorkspace(kReliefFileSet);
 }

@@ -1,0 +1,28 @@
+// The source the projection benchmarks share: short contours of lines
+// (four records each) across a 100 mm strip, written as src.TMP in the
+// current directory.
+#pragma once
+
+#include <fstream>
+#include <vector>
+
+#include "foundation/files/VectorRecords.h"
+
+namespace quor::bench {
+
+inline void WriteProjectionSource(int records) {
+    std::vector<TVectorRecord> recs;
+    recs.reserve(std::size_t(records));
+    for (int i = 0; int(recs.size()) < records; ++i) {
+        const f32 x = f32(i % 1000) * 0.1f;
+        recs.push_back(MakeRecord(11, x, 45));
+        recs.push_back(MakeRecord(10, x + 0.05f, 45.05f));
+        recs.push_back(MakeRecord(10, x + 0.05f, 45.1f));
+        recs.push_back(MakeRecord(10, x, 45.1f));
+    }
+    recs.resize(std::size_t(records));
+    std::ofstream f("src.TMP", std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(recs.data()), std::streamsize(recs.size() * sizeof(TVectorRecord)));
+}
+
+}  // namespace quor::bench
