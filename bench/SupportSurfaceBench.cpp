@@ -64,7 +64,7 @@ void BM_ProjectOntoSupportSurface(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectOntoSupportSurface)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_ProjectOntoTroughPeer(benchmark::State& state) {
+void BM_SupportSourceOnTrough(benchmark::State& state) {
     TProjectionSettings s{};
     s.stepX = s.stepY = 0.01f;
     SetProjectionFieldF32(s, kRadiusRadiusAt, 40);
@@ -75,7 +75,7 @@ void BM_ProjectOntoTroughPeer(benchmark::State& state) {
     PrepareRadiusBody(s, false, b);
     SpsbProject(state, [&](TBodyRunState& run) { ProjectOntoRadiusBody("src.TMP", "out.TMP", 0.3f, s, b, {}, run); });
 }
-BENCHMARK(BM_ProjectOntoTroughPeer)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SupportSourceOnTrough)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_SupportSurfaceHeight(benchmark::State& state) {
     TSupportSurface s;

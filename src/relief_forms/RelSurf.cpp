@@ -50,8 +50,8 @@ std::vector<TVectorRecord> RsfSmooth(const std::vector<TVectorRecord>& chain) {
 
 }  // namespace
 
-bool SupportGridOf(const std::vector<TVectorRecord>& records, TSupportGrid& grid) {
-    grid = TSupportGrid{};
+bool SupportGridOf(const std::vector<TVectorRecord>& records, TReliefSupportGrid& grid) {
+    grid = TReliefSupportGrid{};
     if (records.empty() || records.front().kind != 11) return false;
     std::vector<i32> lengths;
     for (const TVectorRecord& r : records) {
@@ -74,15 +74,15 @@ bool SupportGridOf(const std::vector<TVectorRecord>& records, TSupportGrid& grid
     return true;
 }
 
-bool ReadSupportGrid(const std::string& file, TSupportGrid& grid) {
+bool ReadSupportGrid(const std::string& file, TReliefSupportGrid& grid) {
     std::vector<TVectorRecord> records;
-    grid = TSupportGrid{};
+    grid = TReliefSupportGrid{};
     if (!ReadRecordFile(file, records)) return false;
     if (records.size() > std::size_t(kSupportGridRecordsMax)) records.resize(kSupportGridRecordsMax);
     return SupportGridOf(records, grid);
 }
 
-f64 SurfaceLinearHeight(const TSupportGrid& grid, f64 x, f64 y) {
+f64 SurfaceLinearHeight(const TReliefSupportGrid& grid, f64 x, f64 y) {
     const std::vector<TVectorRecord>& g = grid.records;
     f64 line = x;
     for (i32 attempt = 0; attempt <= kRsfRetries; ++attempt) {
@@ -113,7 +113,7 @@ f64 SurfaceLinearHeight(const TSupportGrid& grid, f64 x, f64 y) {
     return NAN;
 }
 
-bool BuildSurfaceSpline(const TSupportGrid& grid, const TExtent2D& extent, TSurfaceSpline& s) {
+bool BuildSurfaceSpline(const TReliefSupportGrid& grid, const TExtent2D& extent, TSurfaceSpline& s) {
     s = TSurfaceSpline{};
     if (grid.nx < kSupportGridMinCount || grid.ny < kSupportGridMinCount) return false;
     const f64 xmin = extent.min.x, xmax = extent.max.x, ymin = extent.min.y, ymax = extent.max.y;
@@ -190,7 +190,7 @@ f64 SurfaceSplineHeight(const TSurfaceSpline& s, f64 x, f64 y) {
 }
 
 bool SurfaceLayer(const TSurfaceValues& v, TReliefRaster& layer, i32& rowIndex) {
-    TSupportGrid grid;
+    TReliefSupportGrid grid;
     if (!ReadSupportGrid(kSupportGridFile, grid)) return false;
     std::vector<TVectorRecord> records;
     TExtent2D extent{};

@@ -32,7 +32,7 @@ constexpr i16 kMsgSurfaceNoContours = 1289;
 constexpr u8 kSurfaceLinear = 0, kSurfaceSpline = 1;
 
 // A grid as read: its records and its counts (taken from the records).
-struct TSupportGrid {
+struct TReliefSupportGrid {
     i32 nx = 0, ny = 0;
     std::vector<TVectorRecord> records;
     // Record index of row j's point i.
@@ -43,16 +43,16 @@ struct TSupportGrid {
 // its points (kind 12). False, the grid empty, for fewer than 3 or more
 // than 50 rows or points, rows of different length, records of another
 // kind, or coordinates that are not finite numbers.
-bool SupportGridOf(const std::vector<TVectorRecord>& records, TSupportGrid& grid);
+bool SupportGridOf(const std::vector<TVectorRecord>& records, TReliefSupportGrid& grid);
 // The first 5000 records of a grid file as a grid.
-bool ReadSupportGrid(const std::string& file, TSupportGrid& grid);
+bool ReadSupportGrid(const std::string& file, TReliefSupportGrid& grid);
 
 // The linear height at (x, y): the vertical line through x crosses the
 // rows' segments (0 < t < 1; segments of equal x skipped; a line within
 // 0.00001 mm of a point's x moved 0.0001 mm to minus x, ten times at
 // most); the nearest crossing at or above y and the nearest below give z
 // by linear interpolation in y. Not a number when either is missing.
-f64 SurfaceLinearHeight(const TSupportGrid& grid, f64 x, f64 y);
+f64 SurfaceLinearHeight(const TReliefSupportGrid& grid, f64 x, f64 y);
 
 // The spline surface's fine grid over the extent: NX = 20 (nx - 1) by NY =
 // 20 (ny - 1) nodes, node (c, r) at index c NY + r.
@@ -62,7 +62,7 @@ struct TSurfaceSpline {
     std::vector<f32> nodes;
 };
 // False for an extent of no width or height (no steps).
-bool BuildSurfaceSpline(const TSupportGrid& grid, const TExtent2D& extent, TSurfaceSpline& spline);
+bool BuildSurfaceSpline(const TReliefSupportGrid& grid, const TExtent2D& extent, TSurfaceSpline& spline);
 // Bilinear between the four nodes around (x, y).
 f64 SurfaceSplineHeight(const TSurfaceSpline& spline, f64 x, f64 y);
 

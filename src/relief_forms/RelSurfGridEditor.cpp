@@ -65,7 +65,7 @@ f64 RsgPickDistance() {
 
 // A picked point of the grid for a loop's prompt; -1 when none was given
 // (or none lies near enough, with given set).
-i32 RsgPick(const TSupportGrid& grid, i16 prompt, bool& given, TPointInput& at) {
+i32 RsgPick(const TReliefSupportGrid& grid, i16 prompt, bool& given, TPointInput& at) {
     at = TPointInput{};
     InputPoint(RsgText(prompt), at);
     given = at.kind == 10;
@@ -186,7 +186,7 @@ bool GenerateSupportGrid(const TExtent2D& extent, i32& nx, i32& ny) {
     return false;
 }
 
-void WriteSupportPoint(TSupportGrid& grid, std::size_t index, const TVectorRecord& record) {
+void WriteSupportPoint(TReliefSupportGrid& grid, std::size_t index, const TVectorRecord& record) {
     if (index >= grid.records.size()) return;
     grid.records[index] = record;
     if (index > 0 && grid.records[index - 1].kind == 11) {
@@ -196,7 +196,7 @@ void WriteSupportPoint(TSupportGrid& grid, std::size_t index, const TVectorRecor
     WriteRecordFile(kSupportGridFile, grid.records.data(), i32(grid.records.size()));
 }
 
-i32 NearestSupportPoint(const TSupportGrid& grid, f64 x, f64 y, f64 within) {
+i32 NearestSupportPoint(const TReliefSupportGrid& grid, f64 x, f64 y, f64 within) {
     i32 best = -1;
     f64 bestD = within;
     for (std::size_t k = 0; k < grid.records.size(); ++k) {
@@ -226,7 +226,7 @@ void MarkSupportPointColour(const TVectorRecord& r, i16 colour) {
     RsgCross(sx, sy, 4, colour, 3);
 }
 
-void MarkSupportPoints(const TSupportGrid& grid) {
+void MarkSupportPoints(const TReliefSupportGrid& grid) {
     for (const TVectorRecord& r : grid.records)
         if (r.kind == 12) MarkSupportPoint(r);
 }
@@ -255,7 +255,7 @@ void SurfaceViewAngles(f32& turn, f32& tilt) {
     WriteParamRecord(kRsgViewRecord, record.data(), i32(record.size()));
 }
 
-TSupportProjection SupportProjection(const TSupportGrid& grid, f32 turn, f32 tilt, i32 left, i32 top, i32 right,
+TSupportProjection SupportProjection(const TReliefSupportGrid& grid, f32 turn, f32 tilt, i32 left, i32 top, i32 right,
                                      i32 bottom) {
     TSupportProjection p;
     f64 x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30, z0 = 1e30, z1 = -1e30;
@@ -299,7 +299,7 @@ void ProjectSupportPoint(const TSupportProjection& p, const TVectorRecord& r, i3
     sy = i32(std::lround(p.offsetY - up * p.scale));
 }
 
-void DrawSupportGridPreview(const TSupportGrid& grid, const TScreenWindow& panel, f32 turn, f32 tilt) {
+void DrawSupportGridPreview(const TReliefSupportGrid& grid, const TScreenWindow& panel, f32 turn, f32 tilt) {
     GdiFillRect(panel.left, panel.top, panel.right, panel.bottom, ColorCodeToRgb(kRsgPanelFill));
     DrawSunkenFrame(panel.left + 4, panel.top + 4, panel.right - 4, panel.bottom - 4);
     const TSupportProjection p =
@@ -325,7 +325,7 @@ void DrawSupportGridPreview(const TSupportGrid& grid, const TScreenWindow& panel
     }
 }
 
-void MoveSupportPoints(TSupportGrid& grid, bool& edited, const TSupportChanged& changed) {
+void MoveSupportPoints(TReliefSupportGrid& grid, bool& edited, const TSupportChanged& changed) {
     for (;;) {
         bool given = false;
         TPointInput clicked{};
@@ -348,7 +348,7 @@ void MoveSupportPoints(TSupportGrid& grid, bool& edited, const TSupportChanged& 
     }
 }
 
-void TypeSupportPointHeight(TSupportGrid& grid, bool& edited, const TSupportChanged& changed) {
+void TypeSupportPointHeight(TReliefSupportGrid& grid, bool& edited, const TSupportChanged& changed) {
     for (;;) {
         bool given = false;
         TPointInput clicked{};
@@ -375,7 +375,7 @@ void TypeSupportPointHeight(TSupportGrid& grid, bool& edited, const TSupportChan
     }
 }
 
-void DrawSupportRowProfile(const TSupportGrid& grid, i32 row, u8 interpolation, const TScreenWindow& w) {
+void DrawSupportRowProfile(const TReliefSupportGrid& grid, i32 row, u8 interpolation, const TScreenWindow& w) {
     if (row < 0 || row >= grid.ny) return;
     GdiFillRect(w.left, w.top, w.right, w.bottom, ColorCodeToRgb(kRsgPanelFill));
     DrawSunkenFrame(w.left, w.top, w.right, w.bottom);
@@ -406,7 +406,7 @@ void DrawSupportRowProfile(const TSupportGrid& grid, i32 row, u8 interpolation, 
     if (!line.empty()) GdiPolyline(i32(line.size()), line.data());
 }
 
-void ScrollSupportPointHeight(TSupportGrid& grid, u8 interpolation, bool& edited, const TSupportChanged& changed) {
+void ScrollSupportPointHeight(TReliefSupportGrid& grid, u8 interpolation, bool& edited, const TSupportChanged& changed) {
     for (;;) {
         WheelDelta = 0;
         bool given = false;

@@ -46,16 +46,16 @@ bool GenerateSupportGrid(const TExtent2D& extent, i32& nx, i32& ny);
 
 // Record index of the grid into the file and the memory copy; a point's
 // row move record takes its x and y.
-void WriteSupportPoint(TSupportGrid& grid, std::size_t index, const TVectorRecord& record);
+void WriteSupportPoint(TReliefSupportGrid& grid, std::size_t index, const TVectorRecord& record);
 // The point record nearest to (x, y) within the distance (the first of
 // equal ones); -1 none.
-i32 NearestSupportPoint(const TSupportGrid& grid, f64 x, f64 y, f64 within);
+i32 NearestSupportPoint(const TReliefSupportGrid& grid, f64 x, f64 y, f64 within);
 
 // Marks in the view: the normal mark (a 9-pixel cross width 3 in colour
 // 15 under a 7-pixel cross in colour 13) or one colour.
 void MarkSupportPoint(const TVectorRecord& r);
 void MarkSupportPointColour(const TVectorRecord& r, i16 colour);
-void MarkSupportPoints(const TSupportGrid& grid);
+void MarkSupportPoints(const TReliefSupportGrid& grid);
 
 // The view angles of the preview: parameter record 5, the turn at byte 91
 // and the tilt at byte 87 (degrees).
@@ -70,20 +70,20 @@ struct TSupportProjection {
     f64 scale = 1, offsetX = 0, offsetY = 0;
     bool ok = false;
 };
-TSupportProjection SupportProjection(const TSupportGrid& grid, f32 turn, f32 tilt, i32 left, i32 top, i32 right,
+TSupportProjection SupportProjection(const TReliefSupportGrid& grid, f32 turn, f32 tilt, i32 left, i32 top, i32 right,
                                      i32 bottom);
 void ProjectSupportPoint(const TSupportProjection& p, const TVectorRecord& r, i32& sx, i32& sy);
-void DrawSupportGridPreview(const TSupportGrid& grid, const TScreenWindow& panel, f32 turn, f32 tilt);
+void DrawSupportGridPreview(const TReliefSupportGrid& grid, const TScreenWindow& panel, f32 turn, f32 tilt);
 
 // The editing loops of the side menu: the picks repeat until none is made.
 // changed runs after each change (the preview drawn anew); edited is set
 // when a point changed.
 using TSupportChanged = std::function<void()>;
-void MoveSupportPoints(TSupportGrid& grid, bool& edited, const TSupportChanged& changed);
-void TypeSupportPointHeight(TSupportGrid& grid, bool& edited, const TSupportChanged& changed);
-void ScrollSupportPointHeight(TSupportGrid& grid, u8 interpolation, bool& edited, const TSupportChanged& changed);
+void MoveSupportPoints(TReliefSupportGrid& grid, bool& edited, const TSupportChanged& changed);
+void TypeSupportPointHeight(TReliefSupportGrid& grid, bool& edited, const TSupportChanged& changed);
+void ScrollSupportPointHeight(TReliefSupportGrid& grid, u8 interpolation, bool& edited, const TSupportChanged& changed);
 // The row profile window's drawing: row j of the grid as x against z.
-void DrawSupportRowProfile(const TSupportGrid& grid, i32 row, u8 interpolation, const TScreenWindow& window);
+void DrawSupportRowProfile(const TReliefSupportGrid& grid, i32 row, u8 interpolation, const TScreenWindow& window);
 
 // Texts.
 constexpr i16 kMsgSupportGridTitle = 262, kMsgSupportGridXSpacing = 1022, kMsgSupportGridXCount = 1023,

@@ -23,7 +23,7 @@ namespace {
 
 // The running tool: its grid in memory, whether a point was edited, the
 // preview panel and its angles, new or re-edit.
-TSupportGrid RsfmGrid;
+TReliefSupportGrid RsfmGrid;
 bool RsfmEdited = false;
 TScreenWindow RsfmPanel;
 bool RsfmPanelOpen = false;
@@ -120,7 +120,7 @@ void RsfmEnd(TReliefToolValues&, u8, i16) {
 // A stored object: its grid split off the contours, whole or refused.
 bool RsfmPrepareReapply(TReliefToolValues&) {
     SplitSelectionFile(kObjectSelectionFile, kSupportGridFile);
-    TSupportGrid grid;
+    TReliefSupportGrid grid;
     if (ReadSupportGrid(kSupportGridFile, grid)) return true;
     ShowError(MessageText(kMsgSurfaceNoContours, -39));
     return false;

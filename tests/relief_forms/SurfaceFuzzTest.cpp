@@ -46,7 +46,7 @@ TEST_F(SurfaceFuzz, MutatedObjectsSplitAndComputeWithoutHarm) {
         WriteAll(RunPath("VekAR1.TMP"), test::MutateOutsideBytes(object, rng));
         WriteAll(RunPath("RELAR0.TMR"), relief);
         SplitSelectionFile(kObjectSelectionFile, kSupportGridFile);
-        TSupportGrid g;
+        TReliefSupportGrid g;
         const bool whole = ReadSupportGrid(kSupportGridFile, g);
         if (whole) {
             ASSERT_GE(g.nx, 3);

@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(Surface, GridsTakeTheirCountsFromTheRecordsAndRefuseWhatIsNoGrid) {
-    TSupportGrid g;
+    TReliefSupportGrid g;
     ASSERT_TRUE(SupportGridOf(Grid(5, 4, 0, 0, 1, 1, [](f32, f32) { return 0.0f; }), g));
     EXPECT_EQ(g.nx, 5);
     EXPECT_EQ(g.ny, 4);
@@ -142,7 +142,7 @@ TEST_F(Surface, APlateauAndAPlaneInBothInterpolations) {
 }
 
 TEST_F(Surface, TheFineGridHasTwentyNodesASegment) {
-    TSupportGrid g;
+    TReliefSupportGrid g;
     ASSERT_TRUE(SupportGridOf(Grid(3, 3, 0, 0, 10, 10, [](f32 x, f32) { return x / 10; }), g));
     TExtent2D e{};
     e.min = TQ2RRecord{1, 1, 1};
@@ -168,7 +168,7 @@ TEST_F(Surface, LinearCellsOutOfTheRowsReachStayUnset) {
         EXPECT_EQ(layer[std::size_t(15 * 64 + i)], kFormUnsetValue) << i;  // y 7.5
         EXPECT_EQ(layer[std::size_t(25 * 64 + i)], 100) << i;              // y 12.5
     }
-    EXPECT_TRUE(std::isnan(SurfaceLinearHeight(TSupportGrid{}, 1, 1)));
+    EXPECT_TRUE(std::isnan(SurfaceLinearHeight(TReliefSupportGrid{}, 1, 1)));
 }
 
 TEST_F(Surface, TheGeneratedGridFollowsSpacingCountsAndSource) {
@@ -193,7 +193,7 @@ TEST_F(Surface, TheGeneratedGridFollowsSpacingCountsAndSource) {
     s = SupportGridDefaults(e);
     s.source = kSupportFlat;
     ASSERT_TRUE(WriteSupportGrid(e, s, nx, ny));
-    TSupportGrid g;
+    TReliefSupportGrid g;
     ASSERT_TRUE(ReadSupportGrid(kSupportGridFile, g));
     EXPECT_EQ(g.nx, nx);
     EXPECT_EQ(g.ny, ny);
@@ -251,11 +251,11 @@ TEST_F(Surface, TheGeneratedGridFollowsSpacingCountsAndSource) {
 }
 
 TEST_F(Surface, APointWrittenBackTakesItsRowsMoveAlongAndTheNearestIsPicked) {
-    TSupportGrid g;
+    TReliefSupportGrid g;
     ASSERT_TRUE(SupportGridOf(Grid(3, 3, 0, 0, 5, 5, [](f32, f32) { return 0.0f; }), g));
     WriteSupportPoint(g, g.At(1, 0), Rec(12, 1, 6, 2));
     WriteSupportPoint(g, g.At(1, 2), Rec(12, 11, 4, 3));
-    TSupportGrid back;
+    TReliefSupportGrid back;
     ASSERT_TRUE(ReadSupportGrid(kSupportGridFile, back));
     EXPECT_EQ(test::RecordBytes(back.records), test::RecordBytes(g.records));
     EXPECT_EQ(f32(back.records[4].x), 1.0f);  // row 1's move
@@ -293,7 +293,7 @@ TEST_F(Surface, TheLineTakesTheGridCountsAndAReEditStoresAWholeLongObjectBack) {
     // The re-edit: the grid off, a point raised, appended again, stored back.
     SplitSelectionFile(kObjectSelectionFile, kSupportGridFile);
     EXPECT_EQ(ReadAll(RunPath(kSupportGridFile)), test::RecordBytes(grid));
-    TSupportGrid g;
+    TReliefSupportGrid g;
     ASSERT_TRUE(ReadSupportGrid(kSupportGridFile, g));
     TVectorRecord p = g.records[g.At(2, 2)];
     p.value = 4.0f;
