@@ -49,7 +49,7 @@ BENCHMARK(BM_ProjectOntoTrough)->Iterations(3)->Unit(benchmark::kMillisecond);
 // The peer on the same source: its own timing of the projection.
 void BM_ProjectOntoTroughPeer(benchmark::State& state) {
     bench::ScratchDir scratch;
-    WriteSource();
+    bench::WriteProjectionSource(kSourceRecords);
     bench::TimeNumpyPeer(state,
                          "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) +
                              "/cylinder_trough_peer.py' src.TMP 0.01 40 5 50",
