@@ -7,6 +7,8 @@
 
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
+#include "relief_forms/RelKoZylMenu.h"
+#include "relief_forms/RelLinGrMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
@@ -18,6 +20,14 @@ void WireReliefForms() {
     RegisterReliefObjectType(ptEllips,
                              {.tool = EllipseFormTool, .reEdit = EditEllipseForm, .reapply = ReapplyEllipseObject});
     RegisterReliefWorkspaceCommand(kEllipseFormCommand, kEllipseFormCommand, NewEllipseForm);
+    // The cylinder contour: command 1729, special forms item 13, op -987.
+    RegisterReliefObjectType(ptKozyli, {.tool = ReliefToolCylinderContour, .reEdit = nullptr,
+                                        .reapply = ReapplyCylinderContourObject});
+    RegisterReliefWorkspaceCommand(kCylinderContourCommand, kCylinderContourCommand, CylinderContourCommand);
+    // The line gradient: command 1717, op -986.
+    RegisterReliefObjectType(ptLinver,
+                             {.tool = ReliefToolLineGradient, .reEdit = nullptr, .reapply = ReapplyLineGradientObject});
+    RegisterReliefWorkspaceCommand(kLineGradientCommand, kLineGradientCommand, LineGradientCommand);
 }
 
 }  // namespace quor
