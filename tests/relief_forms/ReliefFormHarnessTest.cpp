@@ -13,6 +13,8 @@
 #include "relief/ReliefGrid.h"
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
+#include "relief_forms/RelKoZylMenu.h"
+#include "relief_forms/RelLinGrMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "toolpath/ReliefObjectProps.h"
 
@@ -65,6 +67,26 @@ void DiscInactive(i32 n) {
     test::DiscWrite(kObjectSelectionFile, v);
 }
 
+// The cylinder contour: an axis typed as two points.
+std::string CylinderAxisTyped(const char* start, const char* end) {
+    return Keys({kCylinderEntryDrawAxis}) + "wait 100\ntext " + start + "\nkey Enter\nwait 200\ntext " + end +
+           "\nkey Enter\nwait 200\n";
+}
+
+void CylinderInactive(i32 n) {
+    TReliefToolValues v;
+    ReadKOZYLIObject(n, v);
+    v.mode = TCombineMode(v.mode | kCombineInactive);
+    WriteKOZYLIObject(kObjectSelectionFile, v);
+}
+
+void LineGradientInactive(i32 n) {
+    TReliefToolValues v;
+    ReadLINVERObject(n, v);
+    v.mode = TCombineMode(v.mode | kCombineInactive);
+    WriteLINVERObject(kObjectSelectionFile, v);
+}
+
 std::vector<FormHarnessRow> FormHarnessRows() {
     std::vector<TVectorRecord> two = test::Square(2, 2, 5);
     for (const TVectorRecord& r : test::Square(10, 10, 6)) two.push_back(r);
@@ -83,6 +105,20 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          },
          test::SpanDiscTool, two, test::kDiscPreview, test::kDiscApply, Keys({test::kDiscHeight}),
          Keys({test::kDiscHeight}), DiscInactive},
+        {"CylinderContour",
+         [] {
+             RegisterReliefObjectType(ptKozyli, {.tool = ReliefToolCylinderContour, .reEdit = nullptr,
+                                                 .reapply = ReapplyCylinderContourObject});
+         },
+         ReliefToolCylinderContour, two, kCylinderEntryPreview, kCylinderEntryApply, CylinderAxisTyped("3 4", "15 14"),
+         CylinderAxisTyped("4 4", "14 16"), CylinderInactive},
+        {"LineGradient",
+         [] {
+             RegisterReliefObjectType(ptLinver, {.tool = ReliefToolLineGradient, .reEdit = nullptr,
+                                                 .reapply = ReapplyLineGradientObject});
+         },
+         ReliefToolLineGradient, {test::Rec(11, 3, 10), test::Rec(10, 17, 10)}, kLineGradientEntryPreview,
+         kLineGradientEntryApply, "", Keys({kLineGradientEntryMode, 2}), LineGradientInactive},
     };
 }
 
