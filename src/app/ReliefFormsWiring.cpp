@@ -9,6 +9,7 @@
 #include "relief_forms/RelEllipMenu.h"
 #include "relief_forms/RelKoZylMenu.h"
 #include "relief_forms/RelLinGrMenu.h"
+#include "relief_forms/RelVerlMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
@@ -28,6 +29,10 @@ void WireReliefForms() {
     RegisterReliefObjectType(ptLinver,
                              {.tool = ReliefToolLineGradient, .reEdit = nullptr, .reapply = ReapplyLineGradientObject});
     RegisterReliefWorkspaceCommand(kLineGradientCommand, kLineGradientCommand, LineGradientCommand);
+    // The gradient: command 1728, op -988.
+    RegisterReliefObjectType(ptVerlau,
+                             {.tool = ReliefToolGradient, .reEdit = nullptr, .reapply = ReapplyGradientObject});
+    RegisterReliefWorkspaceCommand(kGradientCommand, kGradientCommand, GradientCommand);
 }
 
 }  // namespace quor
