@@ -10,6 +10,7 @@
 #include "relief_forms/RelKoZylMenu.h"
 #include "relief_forms/RelLinGrMenu.h"
 #include "relief_forms/RelVerlMenu.h"
+#include "relief_forms/RLayEinfMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
@@ -33,6 +34,10 @@ void WireReliefForms() {
     RegisterReliefObjectType(ptVerlau,
                              {.tool = ReliefToolGradient, .reEdit = nullptr, .reapply = ReapplyGradientObject});
     RegisterReliefWorkspaceCommand(kGradientCommand, kGradientCommand, GradientCommand);
+    // The relief layer insert: command 1804, op -974.
+    RegisterReliefObjectType(ptEinfueg, {.tool = ReliefToolLayerInsert, .reEdit = nullptr,
+                                         .reapply = ReapplyLayerInsertObject});
+    RegisterReliefWorkspaceCommand(kLayerInsertCommand, kLayerInsertCommand, LayerInsertCommand);
 }
 
 }  // namespace quor
