@@ -186,7 +186,8 @@ TEST_F(LayerInsert, TheToolInsertsTheLayerBelowAndStoresItsObject) {
     EXPECT_NE(Store().find("\r\nEINF"), std::string::npos) << Store();
     const std::vector<TVectorRecord> stored = test::RecordsOf(Objects());
     ASSERT_EQ(stored.size(), 5u);
-    EXPECT_EQ(f32(stored[2].x), LayoutLimits.max.x);
+    const f32 right = LayoutLimits.max.x;
+    EXPECT_EQ(f32(stored[2].x), right);
     // The rebuild merges the stored layer: the same relief.
     const std::string applied = Relief();
     RebuildReliefFromObjects(1);
