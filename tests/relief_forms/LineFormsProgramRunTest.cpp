@@ -1,12 +1,15 @@
-// The cylinder contour (1729) and the line gradient (1717) in a scripted run
-// of the whole program, from the relief workspace's icons: the user frames a
-// square of the contour pool, draws the axis by two typed points, previews
-// and applies; frames a segment for the line gradient, previews and
-// applies; the rebuild (1731) gives the same relief byte for byte. The
-// cylinder's relief is the numpy model of its cells with the profile the
-// run used.
+// The cylinder contour (1729), the line gradient (1717), the gradient (1728)
+// and the layer insert (1804) in a scripted run of the whole program, from
+// the relief workspace's icons: the user frames a square of the contour
+// pool, draws the axis by two typed points, previews and applies; frames a
+// segment for the line gradient, previews and applies; frames a square for
+// the gradient, picks a path of two edges as its reference and applies;
+// inserts layer 2's relief (a cylinder contour object there) into layer 3;
+// the rebuild (1731) gives the same relief byte for byte. The cylinder's
+// relief is the numpy model of its cells with the profile the run used.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +22,11 @@
 #include "foundation/view/View.h"
 #include "relief_forms/RelKoZylMenu.h"
 #include "relief_forms/RelLinGrMenu.h"
+#include "relief_forms/RelVerlMenu.h"
+#include "relief_forms/RLayEinfMenu.h"
+#include "relief/NewReliefDialog.h"
+#include "toolpath/ReliefObjectProps.h"
+#include "relief_tools/ReliefObjectTable.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
@@ -77,7 +85,8 @@ struct LrSeen {
     std::string runDir;
     bool wiredCylinder = false, wiredLine = false;
     int cylinderRuns = 0;
-    std::string afterCylinder, profile, afterLine, rebuilt, store;
+    bool wiredGradient = false, wiredInsert = false;
+    std::string afterCylinder, profile, afterLine, afterGradient, afterInsert, rebuilt, store;
 };
 LrSeen Lr;
 
@@ -87,13 +96,24 @@ std::string LrFile(const std::string& name) {
 }
 
 const std::vector<TVectorRecord> kLrSquare = test::Square(5, 5, 30);
+const std::vector<TVectorRecord> kLrGradientSquare = test::Square(38, 2, 10);
 const std::vector<TVectorRecord> kLrSegment = {test::Rec(11, 8, 43), test::Rec(10, 40, 43)};
 
 void LrSession() {
     Lr.wiredCylinder = ReliefWorkspaceHandlerOf(1729) == CylinderContourCommand;
     Lr.wiredLine = ReliefWorkspaceHandlerOf(1717) == LineGradientCommand;
+    Lr.wiredGradient = ReliefWorkspaceHandlerOf(1728) == GradientCommand;
+    Lr.wiredInsert = ReliefWorkspaceHandlerOf(1804) == LayerInsertCommand;
+    // Layer 2 holds a cylinder contour object.
+    SwitchCurrentLayer(2, false);
+    const std::vector<TVectorRecord> other = test::Square(20, 20, 10);
+    std::ofstream(Lr.runDir + "VekAR1.TMP", std::ios::binary | std::ios::trunc) << test::RecordBytes(other);
+    WriteKozyliProps(kObjectSelectionFile, Lr.runDir + "arc.TMP", 0, 22, 25, 28, 25, cmAdd);
+    TransferVectorFile(kObjectSelectionFile, ReliefObjectLayerFile, 0, -1);
     SwitchCurrentLayer(3, false);
+    StoreGradientParams({3, 0, cmAdd}, kGradientNoReference);
     std::vector<TVectorRecord> pool = kLrSquare;
+    pool.insert(pool.end(), kLrGradientSquare.begin(), kLrGradientSquare.end());
     pool.insert(pool.end(), kLrSegment.begin(), kLrSegment.end());
     std::ofstream(Lr.runDir + "VekAR1.TMP", std::ios::binary | std::ios::trunc) << test::RecordBytes(pool);
     SelectionPresent = 1;
@@ -110,9 +130,22 @@ void LrSession() {
     RegisterReliefWorkspaceCommand(1717, 1717, [] {
         test::RunningBackend->AddScript(LrFrame(6, 41, 42, 45) + LrEntry(kLineGradientEntryPreview) +
                                         "png line-preview.png\n" + LrEntry(kLineGradientEntryApply) + "wait 300\n" +
-                                        LrPress(1731));
+                                        LrPress(1728));
         LineGradientCommand();
         Lr.afterLine = LrFile("RELAR0.TMR");
+    });
+    RegisterReliefWorkspaceCommand(1728, 1728, [] {
+        test::RunningBackend->AddScript(LrFrame(36, 0.5f, 49, 14) + LrEntry(kGradientEntryPath) +
+                                        "wait 100\ntext 48 12\nkey Enter\nwait 300\ntext 38 12\nkey Enter\nwait 300\n" +
+                                        "png gradient-path.png\n" + LrEntry(kGradientEntryApply) + "wait 300\n" +
+                                        LrPress(1804));
+        GradientCommand();
+        Lr.afterGradient = LrFile("RELAR0.TMR");
+    });
+    RegisterReliefWorkspaceCommand(1804, 1804, [] {
+        test::RunningBackend->AddScript(LrEntry(kLayerInsertEntryApply) + "wait 500\n" + LrPress(1731));
+        LayerInsertCommand();
+        Lr.afterInsert = LrFile("RELAR0.TMR");
     });
     RegisterReliefWorkspaceCommand(1731, 1731, [] {
         test::RunningBackend->AddScript("wait 300\npng rebuilt.png\nwait 300\nquit\n");
@@ -128,7 +161,7 @@ void LrSession() {
 
 class LineFormsRun : public test::ProgramRun {};
 
-TEST_F(LineFormsRun, ACylinderContourAndALineGradientAreAppliedAndRebuilt) {
+TEST_F(LineFormsRun, FourToolsAreAppliedFromTheirIconsAndTheRebuildMatches) {
     WriteParams(2, 0);
     std::filesystem::create_directories(RunPath("PROJECT"));
     test::ReliefSpec spec = test::FormReliefSpec();
@@ -136,6 +169,12 @@ TEST_F(LineFormsRun, ACylinderContourAndALineGradientAreAppliedAndRebuilt) {
     WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(10000, 0)));
     Lr = LrSeen{};
     Lr.runDir = RunDir();
+    std::vector<TVectorRecord> arc;
+    for (int k = 0; k <= 20; ++k) {
+        const f32 d = 3.0f * f32(k) / 20;
+        arc.push_back(test::Rec(10, d, std::sqrt(9.0f - d * d)));
+    }
+    WriteAll(RunPath("arc.TMP"), test::RecordBytes(arc));
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = LrSession; }, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_TRUE(Lr.wiredCylinder);
@@ -173,9 +212,26 @@ TEST_F(LineFormsRun, ACylinderContourAndALineGradientAreAppliedAndRebuilt) {
     EXPECT_GT(compared, 5000);
     EXPECT_GT(raised, 30);  // the standard profile: an arc of radius 1
     EXPECT_NE(Lr.afterLine, Lr.afterCylinder);
+    EXPECT_TRUE(Lr.wiredGradient);
+    EXPECT_TRUE(Lr.wiredInsert);
+    EXPECT_NE(Lr.store.find("VERLAU 3 0 4"), std::string::npos) << Lr.store;
+    EXPECT_NE(Lr.store.find("\r\nEINF"), std::string::npos) << Lr.store;
+    // The gradient raised its square; the insert added layer 2's relief.
+    const std::vector<i16> line = test::ReliefHeights(Lr.afterLine), gradient = test::ReliefHeights(Lr.afterGradient),
+                           inserted = test::ReliefHeights(Lr.afterInsert);
+    ASSERT_EQ(gradient.size(), line.size());
+    ASSERT_EQ(inserted.size(), line.size());
+    int byGradient = 0, byInsert = 0;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        byGradient += gradient[k] > line[k] ? 1 : 0;
+        EXPECT_GE(inserted[k], gradient[k]) << k;
+        byInsert += inserted[k] > gradient[k] ? 1 : 0;
+    }
+    EXPECT_GT(byGradient, 200) << log;
+    EXPECT_GT(byInsert, 20) << log;
     ASSERT_FALSE(Lr.rebuilt.empty()) << log;
-    EXPECT_EQ(test::ReliefHeights(Lr.rebuilt), test::ReliefHeights(Lr.afterLine));
-    for (const char* png : {"cylinder-preview.png", "line-preview.png", "rebuilt.png"})
+    EXPECT_EQ(test::ReliefHeights(Lr.rebuilt), inserted);
+    for (const char* png : {"cylinder-preview.png", "line-preview.png", "gradient-path.png", "rebuilt.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
 }
 
