@@ -11,6 +11,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNames.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/files/WorkFileNames.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "cycles/SnapInputCommands.h"
 #include "drawing/NearestSearch.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/RealText.h"
@@ -17,6 +16,7 @@
 #include "relief/ProjectProfilePanel.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefToolKit.h"
+#include "relief/ReliefToolMenus.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "toolpath/PropertyStore.h"
 #include "toolpath/ReliefObjectProps.h"

@@ -12,6 +12,7 @@
 #include "drawing/Selection.h"
 #include "drawing/SelectionState.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/ProgramDirs.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
