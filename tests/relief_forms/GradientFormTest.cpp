@@ -5,7 +5,8 @@
 // set by the reference inputs (the start vertex turns the contour forward,
 // the tag stays on the first record); unpaired or reversed marks compute
 // nothing; the clean-up keeps a contour of more than 5000 records whole;
-// record 54; mutated contour files; the tool from its menu with a rebuild.
+// record 54; mutated contour files; the tool from its menu with a rebuild
+// and a re-edit that stores its contour back in its place.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -236,6 +237,21 @@ TEST_F(GradientCells, AGradientFromTheMenuIsStoredWithItsMarksAndRebuilt) {
     EraseIfExists(Cache(1));
     RebuildReliefFromObjects(1);
     EXPECT_EQ(test::ReliefHeights(Relief()), h);
+    // The re-edit: an edge as the reference; its contour goes back in the
+    // place of the old one, its layer is dropped for the rebuild.
+    PickObject(1);
+    Script(Entry(kGradientEntryVector) + "wait 100\ntext 17 17\nkey Enter\nwait 300\n" + Entry(kGradientEntryApply) +
+           "wait 300\n");
+    ReliefToolGradient(0);
+    test::Drain(Backend());
+    const std::vector<TVectorRecord> edited = test::RecordsOf(Objects());
+    EXPECT_EQ(GradientReferenceKind(edited), kGradientVector);
+    ASSERT_FALSE(edited.empty());
+    EXPECT_EQ(f32(edited[0].value), -1001.0f);
+    EXPECT_EQ(Store(), "#000001\r\nVERLAU 5 0 4\r\n");
+    EXPECT_FALSE(Exists(Cache(1)));
+    RebuildReliefFromObjects(1);
+    EXPECT_NE(test::ReliefHeights(Relief()), h);
 }
 
 }  // namespace
