@@ -126,7 +126,11 @@ void InsertReliefLayer(i16 source, TCombineMode mode, bool fromTool, i32 n) {
     // The working relief parked under its layer's name.
     const std::string parked = RelLayTmrName(current);
     GuardedRename(CurrentReliefFile, parked);
-    if (!FileExistsStr(parked)) return;
+    if (FileExistsStr(CurrentReliefFile) || !FileExistsStr(parked)) {
+        // Not parked: the working relief stays as it is, nothing is built.
+        ShowInfo(MessageText(kMsgLayerInsertUnusable, -79) + " " + parked);
+        return;
+    }
     CreateEmptyFile(CurrentReliefFile);
     SwitchCurrentLayer(u16(source), fromTool);
     CreateFlatRelief(header, 0);

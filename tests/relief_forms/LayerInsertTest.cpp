@@ -7,6 +7,7 @@
 // number out of range from a damaged line merges nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,15 @@ TEST_F(LayerInsert, AStaleStoredLayerIsRebuiltAndABadLayerNumberMergesNothing) {
     EXPECT_EQ(Relief(), before);
     EXPECT_EQ(ReliefObjectLayer, 1);
     EXPECT_FALSE(Exists(Cache(7)));
+    // A parking place that cannot be taken (a folder of that name): the
+    // working relief stays, a message, nothing merged, the flag clear.
+    std::filesystem::create_directories(RunPath("RelLay1.TMR") + "/x");
+    Shown().clear();
+    InsertReliefLayer(2, cmAdd, false, 8);
+    EXPECT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Relief(), before);
+    EXPECT_EQ(ReliefObjectLayer, 1);
+    EXPECT_FALSE(LayerInsertInProgress);
 }
 
 TEST_F(LayerInsert, TheToolInsertsTheLayerBelowAndStoresItsObject) {
