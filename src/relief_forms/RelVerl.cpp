@@ -206,9 +206,15 @@ TGradientLists GvListsOfSelection(f32 contourHeight, f32 referenceHeight) {
     return BuildGradientLists(records, GvFinite(contourHeight), GvFinite(referenceHeight));
 }
 
-void GvWalk(const TGradientLists& lists, f64 referenceHeight, TReliefRaster& layer, i32& rowIndex) {
+void GvWalk(const TGradientLists& lists, f64 referenceHeight, TReliefRaster& layer, i32& rowIndex,
+            TGradientCellDrawing drawing = nullptr) {
     WalkContourSpans(
-        lists.outline, layer, rowIndex, [&](f64 x, f64 y) { return GradientHeight(lists, referenceHeight, x, y); },
+        lists.outline, layer, rowIndex,
+        [&](f64 x, f64 y) {
+            const f64 h = GradientHeight(lists, referenceHeight, x, y);
+            if (drawing && !std::isnan(h)) drawing(x, y);
+            return h;
+        },
         true);
 }
 
@@ -219,13 +225,13 @@ void RasteriseGradient(f32 contourHeight, f32 referenceHeight, TReliefRaster& la
     if (!lists.reference.empty()) GvWalk(lists, GvFinite(referenceHeight), layer, rowIndex);
 }
 
-void ComputeGradient(TCombineMode mode, f32 contourHeight, f32 referenceHeight) {
+void ComputeGradient(TCombineMode mode, f32 contourHeight, f32 referenceHeight, TGradientCellDrawing drawing) {
     const TGradientLists lists = GvListsOfSelection(contourHeight, referenceHeight);
     if (lists.reference.empty()) return;
     TReliefRaster layer;
     i32 rowIndex = 0;
     OpenLayer(layer, rowIndex);
-    if (CamError == 0) GvWalk(lists, GvFinite(referenceHeight), layer, rowIndex);
+    if (CamError == 0) GvWalk(lists, GvFinite(referenceHeight), layer, rowIndex, drawing);
     CloseLayer(layer, 0, mode);
 }
 

@@ -78,8 +78,11 @@ f64 GradientHeight(const TGradientLists& lists, f64 referenceHeight, f64 x, f64 
 // without a reference. Esc sets CamError 1.
 void RasteriseGradient(f32 contourHeight, f32 referenceHeight, TReliefRaster& layer, i32& rowIndex);
 // Opens a layer, rasterises and closes it with the mode; nothing (no layer)
-// without a reference.
-void ComputeGradient(TCombineMode mode, f32 contourHeight, f32 referenceHeight);
+// without a reference. With a drawing, every cell that gets a height is
+// shown through it while the walk runs.
+using TGradientCellDrawing = void (*)(f64 x, f64 y);
+void ComputeGradient(TCombineMode mode, f32 contourHeight, f32 referenceHeight,
+                     TGradientCellDrawing drawing = nullptr);
 // The rebuild entry of object n (its contour in VekAR1.TMP). RO<n>.TMR is
 // the layer computed here, or none.
 void ReapplyGradientObject(i32 n);

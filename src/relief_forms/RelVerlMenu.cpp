@@ -19,6 +19,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/ScreenState.h"
+#include "foundation/view/View.h"
 #include "foundation/view/ViewDraw.h"
 #include "relief/ProjectNames.h"
 #include "relief/ReliefDisplay.h"
@@ -41,9 +42,18 @@ namespace quor {
 namespace {
 
 constexpr i16 kGvmValueRow = 6, kGvmStateOn = 1, kGvmStateOff = 2, kGvmMarker = 10;
-constexpr i16 kGvmAppliedColour = 13, kGvmPoolColour = 11;
+constexpr i16 kGvmAppliedColour = 13, kGvmPoolColour = 11, kGvmDotColour = 7;
 constexpr f32 kGvmOptimise = 0.002f;
 constexpr f64 kGvmSamePoint = 0.001;
+
+// A cell that got a height, while a new gradient is computed: a grey dot.
+void GvmCellDot(f64 x, f64 y) {
+    i32 sx = 0, sy = 0;
+    WorldToScreen32(f32(x), f32(y), sx, sy);
+    SetRop(kRopCopy);
+    SetDrawColor(kGvmDotColour);
+    GdiLine(sx, sy, sx + 1, sy);
+}
 
 // The selection normalised: kinds 10, 11 and 12 only, 12 read as 10, z 0,
 // a record at the point of the one before it dropped.
@@ -193,7 +203,7 @@ void ReliefToolGradient(u8 flag) {
             if (flag != 0) {
                 ConvertPenUpMoves(kObjectSelectionFile, 1);
                 EraseIfExists(WorkDir + kReliefLayerFile);
-                ComputeGradient(g.mode, g.contourHeight, g.referenceHeight);
+                ComputeGradient(g.mode, g.contourHeight, g.referenceHeight, GvmCellDot);
                 RedrawDefault();
             }
             StoreGradientParams(g, kind);
