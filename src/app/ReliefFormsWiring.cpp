@@ -25,6 +25,10 @@
 #include "relief_forms/RelSurf3Menu.h"
 #include "relief_forms/RelSurfDirMenu.h"
 #include "relief_forms/RelSurfMenu.h"
+#include "relief_forms/RelKoZylMenu.h"
+#include "relief_forms/RelLinGrMenu.h"
+#include "relief_forms/RelVerlMenu.h"
+#include "relief_forms/RLayEinfMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
@@ -82,6 +86,22 @@ void WireReliefForms() {
     RegisterReliefObjectType(ptSurfa3, {.tool = ReliefToolMirrorVertex, .reEdit = nullptr,
                                         .reapply = ReapplyMirrorVertexObject});
     RegisterReliefWorkspaceCommand(kMirrorVertexCommand, kMirrorVertexCommand, NewMirrorVertex);
+    // The cylinder contour: command 1729, special forms item 13, op -987.
+    RegisterReliefObjectType(ptKozyli, {.tool = ReliefToolCylinderContour, .reEdit = nullptr,
+                                        .reapply = ReapplyCylinderContourObject});
+    RegisterReliefWorkspaceCommand(kCylinderContourCommand, kCylinderContourCommand, CylinderContourCommand);
+    // The line gradient: command 1717, op -986.
+    RegisterReliefObjectType(ptLinver,
+                             {.tool = ReliefToolLineGradient, .reEdit = nullptr, .reapply = ReapplyLineGradientObject});
+    RegisterReliefWorkspaceCommand(kLineGradientCommand, kLineGradientCommand, LineGradientCommand);
+    // The gradient: command 1728, op -988.
+    RegisterReliefObjectType(ptVerlau,
+                             {.tool = ReliefToolGradient, .reEdit = nullptr, .reapply = ReapplyGradientObject});
+    RegisterReliefWorkspaceCommand(kGradientCommand, kGradientCommand, GradientCommand);
+    // The relief layer insert: command 1804, op -974.
+    RegisterReliefObjectType(ptEinfueg, {.tool = ReliefToolLayerInsert, .reEdit = nullptr,
+                                         .reapply = ReapplyLayerInsertObject});
+    RegisterReliefWorkspaceCommand(kLayerInsertCommand, kLayerInsertCommand, LayerInsertCommand);
 }
 
 }  // namespace quor

@@ -175,6 +175,13 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
                 CombineModeMenu(tool.combineExtras, v.mode);
             } else if (tool.ready && !tool.ready(v)) {
                 continue;
+            } else if (const i16 answer = r == applyEntry && tool.confirmApply ? tool.confirmApply(v) : kApplyGo;
+                       answer != kApplyGo) {
+                if (answer == kApplyLeave) {
+                    r = 0;
+                    break;
+                }
+                continue;
             } else if (!undoTaken) {
                 ShowError(MessageText(kMsgReliefWriteFailed, -39));
             } else if (r == previewEntry) {

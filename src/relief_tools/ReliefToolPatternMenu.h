@@ -112,7 +112,12 @@ struct TReliefToolDescriptor {
     // Without the combine-mode entry: the preview and apply entries follow
     // the parameters directly.
     bool noModeEntry = false;
+    // Asked at the apply once ready passed: kApplyGo applies, kApplyLeave
+    // leaves the menu as Esc does, kApplyBack returns to the menu (null:
+    // apply).
+    i16 (*confirmApply)(const TReliefToolValues&) = nullptr;
 };
+constexpr i16 kApplyGo = 1, kApplyLeave = 0, kApplyBack = -1;
 
 // Computing a layer: OpenLayer, the tool's computeLayer, CloseLayer with the
 // mode and the backup flag (>= 0: ROSICH.TMR receives the layer).

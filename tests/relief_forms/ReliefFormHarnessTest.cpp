@@ -28,6 +28,8 @@
 #include "relief_forms/RelLine3DMenu.h"
 #include "relief_forms/RelSurfDirMenu.h"
 #include "relief_forms/RelSurfMenu.h"
+#include "relief_forms/RelKoZylMenu.h"
+#include "relief_forms/RelLinGrMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_forms/CharProjectionFormMenu.h"
 #include "relief_forms/ContourCourseFormMenu.h"
@@ -165,6 +167,26 @@ void SurfaceInactive(i32 n) {
                      SurfaceValuesOf(v).interpolation, SurfaceValuesOf(v).baseHeight);
 }
 
+// The cylinder contour: an axis typed as two points.
+std::string CylinderAxisTyped(const char* start, const char* end) {
+    return Keys({kCylinderEntryDrawAxis}) + "wait 100\ntext " + start + "\nkey Enter\nwait 200\ntext " + end +
+           "\nkey Enter\nwait 200\n";
+}
+
+void CylinderInactive(i32 n) {
+    TReliefToolValues v;
+    ReadKOZYLIObject(n, v);
+    v.mode = TCombineMode(v.mode | kCombineInactive);
+    WriteKOZYLIObject(kObjectSelectionFile, v);
+}
+
+void LineGradientInactive(i32 n) {
+    TReliefToolValues v;
+    ReadLINVERObject(n, v);
+    v.mode = TCombineMode(v.mode | kCombineInactive);
+    WriteLINVERObject(kObjectSelectionFile, v);
+}
+
 std::vector<FormHarnessRow> FormHarnessRows() {
     std::vector<TVectorRecord> two = test::Square(2, 2, 5);
     for (const TVectorRecord& r : test::Square(10, 10, 6)) two.push_back(r);
@@ -276,6 +298,20 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          ReliefToolSurface, two, kSurfaceEntryPreview, kSurfaceEntryApply,
          "wait 100\nkey F1\nwait 300\n" + EllipseTyped(kSurfaceEntryBase, "2"),
          Keys({kSurfaceEntryInterpolation}), SurfaceInactive},
+        {"CylinderContour",
+         [] {
+             RegisterReliefObjectType(ptKozyli, {.tool = ReliefToolCylinderContour, .reEdit = nullptr,
+                                                 .reapply = ReapplyCylinderContourObject});
+         },
+         ReliefToolCylinderContour, two, kCylinderEntryPreview, kCylinderEntryApply, CylinderAxisTyped("3 4", "15 14"),
+         CylinderAxisTyped("4 4", "14 16"), CylinderInactive},
+        {"LineGradient",
+         [] {
+             RegisterReliefObjectType(ptLinver, {.tool = ReliefToolLineGradient, .reEdit = nullptr,
+                                                 .reapply = ReapplyLineGradientObject});
+         },
+         ReliefToolLineGradient, {test::Rec(11, 3, 10), test::Rec(10, 17, 10)}, kLineGradientEntryPreview,
+         kLineGradientEntryApply, "", Keys({kLineGradientEntryMode, 2}), LineGradientInactive},
     };
 }
 
