@@ -7,6 +7,7 @@
 // and kept highest per cell, and lit, timed by itself.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -57,12 +58,25 @@ void BM_View3DSurfaceFrame(benchmark::State& state) {
     const i32 n = i32(state.range(0));
     const f32 fraction = ViewPointFraction(n, i64(kV3Side) * kV3Side);
     f64 quads = 0;
+    // Seconds per step over all iterations: load and resample, quad file,
+    // rasterising, lighting.
+    f64 tModel = 0, tQuads = 0, tRaster = 0, tLight = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point& t) {
+        const Clock::time_point now = Clock::now();
+        const f64 s = std::chrono::duration<f64>(now - t).count();
+        t = now;
+        return s;
+    };
     for (auto _ : state) {
+        Clock::time_point t = Clock::now();
         TReliefRaster raster;
         LoadReliefRecord("RELAR0.TMR", raster);
         if (fraction < 1.0f) ResampleFloatRelief(raster, fraction);
+        tModel += since(t);
         TExtent3D extent{};
         WriteReliefQuadFile(raster, kQuadFileFine, extent, kQuadFlatTolerance);
+        tQuads += since(t);
         TExtent3D cube{};
         ViewCubeOfExtent(extent, cube);
         const TVectorRecord centre{0, (extent.min.x + extent.max.x) / 2, (extent.min.y + extent.max.y) / 2,
@@ -71,11 +85,18 @@ void BM_View3DSurfaceFrame(benchmark::State& state) {
         MakeSurfaceGrid(grid, n, cube, kV3Dz);
         RasteriseQuadFile(kQuadFileFine, grid, centre, 0, kV3Turn, kV3Turn);
         ReverseGridRows(grid);
+        tRaster += since(t);
         ShadeSurfaceGrid(grid, kView3DLightX, kView3DLightY, kView3DLightZ);
+        tLight += since(t);
         benchmark::DoNotOptimize(grid.header.zmax);
         quads = f64(raster.Rows() - 1) * f64(raster.Columns() - 1);
     }
+    const f64 k = 1000.0 / f64(state.iterations());
     state.counters["quads"] = quads;
+    state.counters["model_ms"] = tModel * k;
+    state.counters["quadfile_ms"] = tQuads * k;
+    state.counters["raster_ms"] = tRaster * k;
+    state.counters["light_ms"] = tLight * k;
 }
 BENCHMARK(BM_View3DSurfaceFrame)->Arg(1000)->Arg(1600)->Unit(benchmark::kMillisecond);
 

@@ -199,27 +199,69 @@ bool MakeSurfaceGrid(TReliefRaster& grid, i32 n, const TExtent3D& cube, f32 minR
     return true;
 }
 
-void RasteriseQuad(TReliefRaster& grid, TQuadRecord quad, const TVectorRecord& centre, f32 wixy, f32 wiyz,
-                   f32 wixz) {
-    for (TVectorRecord& c : quad.corner) {
-        f32 x = c.x, y = c.y, z = c.value;
+namespace {
+
+// The turn of RotatePoint3D as sines and cosines taken once per frame: the
+// x/y plane, then y/z, then x/z, a zero angle skipped.
+struct TRv3Turn {
+    f64 cx = 0, cy = 0, cz = 0;
+    f64 ca = 1, sa = 0, cb = 1, sb = 0, cc = 1, sc = 0;
+    bool a = false, b = false, c = false;
+
+    TRv3Turn(const TVectorRecord& centre, f32 wixy, f32 wiyz, f32 wixz)
+        : cx(centre.x), cy(centre.y), cz(centre.value), a(wixy != 0), b(wiyz != 0), c(wixz != 0) {
+        ca = std::cos(f64(wixy));
+        sa = std::sin(f64(wixy));
+        cb = std::cos(f64(wiyz));
+        sb = std::sin(f64(wiyz));
+        cc = std::cos(f64(wixz));
+        sc = std::sin(f64(wixz));
+    }
+    void Apply(f64& x, f64& y, f64& z) const {
+        x -= cx;
+        y -= cy;
+        z -= cz;
+        if (a) {
+            const f64 u = x * ca - y * sa;
+            y = x * sa + y * ca;
+            x = u;
+        }
+        if (b) {
+            const f64 u = y * cb - z * sb;
+            z = y * sb + z * cb;
+            y = u;
+        }
+        if (c) {
+            const f64 u = x * cc - z * sc;
+            z = x * sc + z * cc;
+            x = u;
+        }
+        x += cx;
+        y += cy;
+        z += cz;
+    }
+};
+
+void Rv3RasteriseTurned(TReliefRaster& grid, const TQuadRecord& quad, const TRv3Turn& turn) {
+    struct P {
+        f64 x, y, z;
+    } p[4];
+    for (int k = 0; k < 4; ++k) {
+        f64 x = quad.corner[k].x, y = quad.corner[k].y, z = quad.corner[k].value;
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return;
-        RotatePoint3D(x, y, z, centre, wixy, wiyz, wixz);
+        turn.Apply(x, y, z);
         // Far beyond any plate (a damaged file): no cell of the view.
         if (!(std::fabs(x) < kQuadFarLimit && std::fabs(y) < kQuadFarLimit && std::fabs(z) < kQuadFarLimit)) return;
-        c.x = x;
-        c.y = y;
-        c.value = z;
+        p[k] = {x, y, z};
     }
     const TReliefHeader& h = grid.header;
     const i32 rows = grid.Rows();
-    f32 top = quad.corner[0].y, bottom = top;
-    for (const TVectorRecord& c : quad.corner) {
-        const f32 y = c.y;
-        top = std::max(top, y);
-        bottom = std::min(bottom, y);
+    f64 top = p[0].y, bottom = top;
+    for (const P& q : p) {
+        top = std::max(top, q.y);
+        bottom = std::min(bottom, q.y);
     }
-    const f64 rTop = std::floor((f64(top) - h.y0) / h.dy), rBottom = std::ceil((f64(bottom) - h.y0) / h.dy);
+    const f64 rTop = std::floor((top - h.y0) / h.dy), rBottom = std::ceil((bottom - h.y0) / h.dy);
     const i32 first = i32(std::min(rTop, f64(rows - 1)));
     const i32 last = i32(std::max(rBottom, 0.0));
     const f64 nudge = f64(h.dy) / 20.0;
@@ -230,12 +272,12 @@ void RasteriseQuad(TReliefRaster& grid, TQuadRecord quad, const TVectorRecord& c
             int count = 0;
             bool corner = false;
             for (int k = 0; k < 4; ++k) {
-                const TVectorRecord& a = quad.corner[k];
-                const TVectorRecord& b = quad.corner[(k + 1) % 4];
-                if (f64(a.y) == y) corner = true;
-                if ((f64(a.y) < y) == (f64(b.y) < y)) continue;
-                const f64 t = (y - a.y) / (f64(b.y) - a.y);
-                cross[std::size_t(count++)] = {a.x + t * (f64(b.x) - a.x), a.value + t * (f64(b.value) - a.value)};
+                const P& a = p[k];
+                const P& b = p[(k + 1) % 4];
+                if (a.y == y) corner = true;
+                if ((a.y < y) == (b.y < y)) continue;
+                const f64 t = (y - a.y) / (b.y - a.y);
+                cross[std::size_t(count++)] = {a.x + t * (b.x - a.x), a.z + t * (b.z - a.z)};
             }
             if (corner || (count & 1)) continue;
             // At most four crossings: sorted by x in place.
@@ -251,6 +293,13 @@ void RasteriseQuad(TReliefRaster& grid, TQuadRecord quad, const TVectorRecord& c
     }
 }
 
+}  // namespace
+
+void RasteriseQuad(TReliefRaster& grid, TQuadRecord quad, const TVectorRecord& centre, f32 wixy, f32 wiyz,
+                   f32 wixz) {
+    Rv3RasteriseTurned(grid, quad, TRv3Turn(centre, wixy, wiyz, wixz));
+}
+
 bool RasteriseQuadFile(std::string_view fileName, TReliefRaster& grid, const TVectorRecord& centre, f32 wixy,
                        f32 wiyz, f32 wixz) {
     TFile f;
@@ -264,6 +313,7 @@ bool RasteriseQuadFile(std::string_view fileName, TReliefRaster& grid, const TVe
         if (pending != 0) SetIOResult(pending);
         return true;
     }
+    const TRv3Turn turn(centre, wixy, wiyz, wixz);
     std::vector<TQuadRecord> block(std::size_t(kQuadBufferQuads / 4));
     const i64 blockBytes = i64(block.size()) * kQuadRecordBytes;
     bool stopped = false;
@@ -272,7 +322,7 @@ bool RasteriseQuadFile(std::string_view fileName, TReliefRaster& grid, const TVe
         sys::BlockRead(f, block.data(), blockBytes, &done);
         if (IOResult() != 0) break;
         const i64 quads = done / kQuadRecordBytes;  // a cut record at the end is left
-        for (i64 q = 0; q < quads; ++q) RasteriseQuad(grid, block[std::size_t(q)], centre, wixy, wiyz, wixz);
+        for (i64 q = 0; q < quads; ++q) Rv3RasteriseTurned(grid, block[std::size_t(q)], turn);
         if (done < blockBytes) break;
         if (KernelEscPressed()) {
             stopped = true;
