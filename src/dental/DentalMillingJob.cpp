@@ -25,6 +25,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/view/View.h"
+#include "platform/PascalFile.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasterInfoWindow.h"
@@ -247,9 +248,10 @@ void CutStageLayersBack(const TStageLayerMarks& marks) {
         const i32 layer = kStageLayerFirst + k;
         const std::string name = LayerTmpName(layer);
         const i64 bytes = marks.counts[k] * i64(sizeof(TVectorRecord));
-        if (FileSizeOf(name) > bytes) {
+        std::string osPath;
+        if (FileSizeOf(name) > bytes && sys::ToOsPath(name, false, osPath) == 0) {
             std::error_code ec;
-            std::filesystem::resize_file(name, std::uintmax_t(bytes), ec);
+            std::filesystem::resize_file(osPath, std::uintmax_t(bytes), ec);
         }
         LayerRecordCounts[layer] = std::max<i64>(FileSizeOf(name), 0) / i64(sizeof(TVectorRecord));
     }

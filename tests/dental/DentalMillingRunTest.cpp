@@ -1,0 +1,185 @@
+// One object's whole milling job on a numpy-made crown (the crown oracle:
+// a flattened sphere on a truncated cone, hollowed underneath): the four
+// stages without a margin mesh fill layers 8 to 11 and leave 12 empty, the
+// output names the five stage slots byte for byte, the step lines reach the
+// work log with the degree byte. A job that fails in a later stage (an
+// incomplete finishing tool, -1004) is cut back to the layers it found and
+// leaves the slot names as they were; a project without a valid blank
+// number mills nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "DentalTestSupport.h"
+#include "dental/DentalMillingJob.h"
+#include "dental/DentalProject.h"
+#include "dental/DentalStagePaths.h"
+#include "dental/DentalWorkLog.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamDefaults.h"
+#include "foundation/settings/ParamStore.h"
+#include "support/Fixture.h"
+#include "toolpath/ToolTable.h"
+
+namespace quor {
+namespace {
+
+class DentalMillingRun : public test::RunDirTest {
+protected:
+    void SetUp() override {
+        test::RunDirTest::SetUp();
+        NewParamBlock();
+        DefaultAllParams();
+        test::CrownOracle(RunDir(), "make crown crown.TMP");
+        std::filesystem::create_directories(RunPath("QDental"));
+        CreateEmptyFile(DentalWorkLogName());
+        CamError = 0;
+        PathZSignMode = 0;
+        job_ = test::FactoryDentalJob();
+        job_.RELVAUF = 0.2f;
+        job_.RELSAUF = 0.1f;
+        job_.MATX = 40;
+        job_.MATY = 30;
+        job_.MATZ = 12;
+        job_.RANDXY = 1;
+        job_.MATSKAR = 1;
+        job_.DREHMP = MakeRecord(0, 0, 0, 0);
+        job_.VVERFAH = 2;
+        job_.SCHVERF = 3;
+        job_.VFRSLEN = 50;
+        job_.FSCSLEN = 50;
+        job_.SCHSLEN = 50;
+        for (i16 slot : {i16(job_.VFRWZNR), i16(job_.SCHWZNR), i16(job_.FSCWZNR)}) {
+            TToolRecord t = test::DentalStageTool(0, 0.5f);
+            t.Nam = "Kugel 1.0";
+            t.WSt = 1;
+            PutTool(t, slot);
+        }
+        // The crown centred on z 0, as the import leaves it.
+        LoadVectorFile("crown.TMP", crown_);
+        for (i32 k = 0; k < crown_.count; ++k) crown_.records[k].value -= 2.75f;
+        object_.number = 1;
+        RecordBufferExtent(crown_, object_.extent);
+    }
+    void TearDown() override {
+        for (TRecordBuffer* b : {&crown_, &connectors_, &margin_}) FreeRecordBuffer(*b);
+        CamError = 0;
+        test::RunDirTest::TearDown();
+    }
+    static i64 Records(i16 layer) { return std::max<i64>(FileSizeOf(LayerTmpName(layer)), 0) / 13; }
+    TDentalJobParams job_{};
+    TRecordBuffer crown_, connectors_, margin_;
+    TDentalObject object_{};
+};
+
+TEST_F(DentalMillingRun, FourStagesWithoutAMarginAndTheFiveSlotsNamed) {
+    ASSERT_GT(crown_.count, 100);
+    for (i16 layer = 8; layer <= 12; ++layer) CreateEmptyFile(LayerTmpName(layer));
+    for (i16 slot = 8; slot <= 12; ++slot) {
+        TToolRecord t = test::DentalStageTool(0, 0.5f);
+        t.Nam = "before";
+        t.WSt = 1;
+        PutTool(t, slot);
+    }
+    RunDentalObjectJob(job_, crown_, connectors_, 1, object_, margin_);
+    ASSERT_EQ(CamError, 0);
+    for (i16 layer = 8; layer <= 11; ++layer) {
+        EXPECT_GT(Records(layer), 20) << layer;
+        EXPECT_EQ(LayerRecordCounts[layer], Records(layer)) << layer;
+    }
+    EXPECT_EQ(Records(12), 0);
+    // The placed crown's extent, the usable box of the blank.
+    const TExtent3D placed = job_.RMSKA, box = job_.RMMAT;
+    EXPECT_NEAR(placed.max.value - placed.min.value, 5.5, 0.01);
+    EXPECT_FLOAT_EQ(f32(box.max.x), 19.0f);
+    EXPECT_EQ(+job_.BLANKNR, 1);
+    // The work files are gone.
+    for (const char* f : {"Krone.TMP", "Stege.TMP", "Kante.TMP", "QDent1.TMP", "PLayer0.TMP"})
+        EXPECT_FALSE(std::filesystem::exists(RunPath(f))) << f;
+    const std::string log = ReadAll(RunPath("QDental/ARBEIREC.TXT"));
+    EXPECT_NE(log.find(" 180\xB0"), std::string::npos) << log;
+    EXPECT_NE(log.find("  Ausdehnung Schlichten: X="), std::string::npos) << log;
+
+    OutputDentalJob(job_);
+    EXPECT_EQ(CamError, 0);
+    const char* names[] = {"0\xB0   Vorfr\xE4sen", "180\xB0 Vorfr\xE4sen", "0\xB0   Schlichten", "180\xB0 Schlichten",
+                           "180\xB0 Feinschlichten"};
+    for (i16 slot = 8; slot <= 12; ++slot) {
+        TToolRecord t;
+        GetTool(t, slot);
+        EXPECT_EQ(std::string(t.Nam.View()), names[slot - 8]) << slot;
+    }
+}
+
+TEST_F(DentalMillingRun, AJobFailingInALaterStageIsCutBackAndTheNamesStay) {
+    // Layer 8 holds an earlier object's records; the finishing tool lacks
+    // its values.
+    test::SaveRecords(LayerTmpName(8), {MakeRecord(11, 1, 1, 0), MakeRecord(10, 2, 2, 0)});
+    CreateEmptyFile(LayerTmpName(9));
+    TToolRecord empty{};
+    empty.version = 53;
+    empty.Nam = "leer";
+    job_.SCHWZNR = 7;
+    PutTool(empty, 7);
+    TToolRecord named = test::DentalStageTool(0, 0.5f);
+    named.Nam = "before";
+    named.WSt = 1;
+    PutTool(named, 10);
+    const TStageLayerMarks marks = MarkStageLayers();
+    RunDentalObjectJob(job_, crown_, connectors_, 1, object_, margin_);
+    EXPECT_EQ(CamError, kDentalToolIncomplete);
+    EXPECT_GT(Records(9), 20);  // the roughing stages ran
+    CutStageLayersBack(marks);
+    EXPECT_EQ(Records(8), 2);
+    EXPECT_EQ(Records(9), 0);
+    EXPECT_EQ(LayerRecordCounts[8], 2);
+    EXPECT_EQ(LayerRecordCounts[9], 0);
+    OutputDentalJob(job_);  // reports -1004 and names nothing
+    EXPECT_EQ(CamError, 0);
+    TToolRecord t;
+    GetTool(t, 10);
+    EXPECT_EQ(std::string(t.Nam.View()), "before");
+}
+
+TEST_F(DentalMillingRun, ABlankNumberOutsideTheTableMillsNothing) {
+    TDentalJobParams job = job_;
+    job.BLANKNR = -1;
+    InitDentalProject(job);
+    TRecordBuffer outline;
+    AllocRecordBufferN(outline, 5);
+    const test::DentalRecords square = {MakeRecord(11, -2, -2), MakeRecord(10, 2, -2), MakeRecord(10, 2, 2),
+                                        MakeRecord(10, -2, 2), MakeRecord(10, -2, -2)};
+    for (std::size_t k = 0; k < square.size(); ++k) outline.records[k] = square[k];
+    outline.count = 5;
+    ASSERT_TRUE(AddProjectObject(crown_, connectors_, margin_, outline, "Krone.STL", "", "", MakeRecord(0, 0, 0, 0),
+                                 MakeRecord(0, 0, 0, 0)));
+    DentalProjectTable->header.BLANKNR = -1;
+    test::SaveRecords(LayerTmpName(8), {MakeRecord(11, 1, 1, 0)});
+    MillAllDentalObjects(job);
+    EXPECT_EQ(Records(8), 1);
+    EXPECT_EQ(DentalProjectTable->objects[0].number, 1);
+    // The fit test refuses a slot outside 1..6 without reading the tables.
+    CamError = 0;
+    EXPECT_FALSE(BlankFitCheck(job, 7, DentalProjectTable->objects[0], outline));
+    EXPECT_EQ(CamError, kDentalModelOutside);
+    CamError = 0;
+    // Slot 2 of 20 x 20 with a rim of 1: the square fits, moved to the edge it does not.
+    job.MBLANX[1] = 20;
+    job.MBLANY[1] = 20;
+    job.RANDXY = 1;
+    job.BLFORM[0] = 1;
+    TDentalObject o = DentalProjectTable->objects[0];
+    o.position = MakeRecord(0, 7, 7, 0);
+    EXPECT_TRUE(BlankFitCheck(job, 2, o, outline));
+    o.position = MakeRecord(0, 7.01f, 7, 0);
+    EXPECT_FALSE(BlankFitCheck(job, 2, o, outline));
+    CamError = 0;
+    FreeRecordBuffer(outline);
+    CloseDentalProject();
+}
+
+}  // namespace
+}  // namespace quor
