@@ -8,7 +8,7 @@
 
 #include "dental/DentalBlankDialog.h"
 #include "dental/DentalJobCommands.h"
-#include "dental/DentalMillingJob.h"
+#include "dental/DentalMillingCommands.h"
 #include "dental/DentalProjectCommands.h"
 #include "dental/DentalScreenDisplay.h"
 #include "dental/DentalWorkspace.h"

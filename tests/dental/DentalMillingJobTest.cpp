@@ -11,7 +11,7 @@
 
 #include "DentalTestSupport.h"
 #include "dental/DentalJobRecord.h"
-#include "dental/DentalMillingJob.h"
+#include "dental/DentalMillingCommands.h"
 #include "dental/DentalWorkLog.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/VectorRecords.h"

@@ -7,10 +7,12 @@
 // object is milled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "DentalMenuSupport.h"
 #include "DentalProjectSupport.h"
 #include "DentalTestSupport.h"
 #include "dental/DentalJobRecord.h"
@@ -18,6 +20,7 @@
 #include "dental/DentalWorkspace.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
@@ -35,14 +38,7 @@
 namespace quor {
 namespace {
 
-std::string DmrEntry(TCommandCode code) {
-    const auto lines = ReadMenuRecord(kDentalMenuSet);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code)
-            return test::ScriptClick(RightColumnLeft + 40, MenuListRect.top + 17 * i32(k + 1) + 8) + "wait 200\n";
-    ADD_FAILURE() << "no entry " << code;
-    return std::string();
-}
+std::string DmrEntry(TCommandCode code) { return test::DentalMenuEntry(code); }
 
 struct DmrSeen {
     int entries = 0, milled = 0;

@@ -8,11 +8,13 @@
 // number mills nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "DentalTestSupport.h"
-#include "dental/DentalMillingJob.h"
+#include "clearing/PathSampling.h"
+#include "dental/DentalMillingCommands.h"
 #include "dental/DentalProject.h"
 #include "dental/DentalStagePaths.h"
 #include "dental/DentalWorkLog.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DentalMenuSupport.h"
 #include "DentalProjectSupport.h"
 #include "DentalTestSupport.h"
 #include "dental/DentalJobRecord.h"
@@ -45,14 +46,7 @@ namespace quor {
 namespace {
 
 // The entry of a code in the workspace's menu list, clicked.
-std::string DwEntry(TCommandCode code) {
-    const auto lines = ReadMenuRecord(kDentalMenuSet);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code)
-            return test::ScriptClick(RightColumnLeft + 40, MenuListRect.top + 17 * i32(k + 1) + 8) + "wait 200\n";
-    ADD_FAILURE() << "no entry " << code;
-    return std::string();
-}
+std::string DwEntry(TCommandCode code) { return test::DentalMenuEntry(code); }
 
 struct DwSeen {
     std::string runDir;

@@ -1,4 +1,4 @@
-#include "dental/DentalMillingJob.h"
+#include "dental/DentalMillingCommands.h"
 
 #include <algorithm>
 #include <cmath>
