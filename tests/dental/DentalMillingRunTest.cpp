@@ -16,12 +16,14 @@
 #include "clearing/PathSampling.h"
 #include "dental/DentalMillingCommands.h"
 #include "dental/DentalProject.h"
+#include "dental/DentalStageCommands.h"
 #include "dental/DentalStagePaths.h"
 #include "dental/DentalWorkLog.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamDefaults.h"
+#include "relief/ReliefGrid.h"
 #include "foundation/settings/ParamStore.h"
 #include "support/Fixture.h"
 #include "toolpath/ToolTable.h"
@@ -144,6 +146,76 @@ TEST_F(DentalMillingRun, AJobFailingInALaterStageIsCutBackAndTheNamesStay) {
     TToolRecord t;
     GetTool(t, 10);
     EXPECT_EQ(std::string(t.Nam.View()), "before");
+}
+
+TEST_F(DentalMillingRun, TheRoughingEnvelopeSeesTheToolOneTenthLarger) {
+    // Corner radius 0.5: taken as 0.6, and the value after it (0.5) raised
+    // to 0.6 with it (not raised, the envelope would take 0.5); a value of 2
+    // after it stays (the envelope's text shows the reach of the ball then).
+    const struct {
+        f32 after;
+        const char* frk;
+        const char* snr;
+    } cases[] = {{0.5f, "FrK=0.60mm", "Snr=0.60mm"}, {2.0f, "FrK=0.60mm", "Snr=0.60mm"}};
+    for (const auto& c : cases) {
+        CamError = 0;
+        i32 written = 0;
+        SaveVectorFile("Krone.TMP", crown_, written);
+        CreateEmptyFile("Stege.TMP");
+        job_.RMSKA = object_.extent;
+        MakeCrownOutline(job_);
+        ASSERT_EQ(CamError, 0);
+        TToolRecord t = test::DentalStageTool(0, 0.5f);
+        t.SnR = c.after;
+        t.WSt = 1;
+        t.Nam = "Kugel 1.0";
+        PutTool(t, job_.VFRWZNR);
+        CreateEmptyFile(LayerTmpName(9));
+        RoughingStage(job_, 9, 180);
+        ASSERT_EQ(CamError, 0) << c.after;
+        TReliefHeader h{};
+        ASSERT_TRUE(ReadReliefHeaderFile("RELAR0.TMR", h));
+        const std::string name(h.name.View());
+        EXPECT_NE(name.find(c.frk), std::string::npos) << name;
+        EXPECT_NE(name.find(c.snr), std::string::npos) << name;
+        EXPECT_GT(Records(9), 20);
+        // The box of the blank: the stage ran SetBlankBox.
+        const TExtent3D box = job_.RMMAT;
+        EXPECT_FLOAT_EQ(f32(box.min.value), -6.0f);
+        EXPECT_FLOAT_EQ(job_.ADREHWI, 180.0f);
+    }
+}
+
+TEST_F(DentalMillingRun, MillAllWithEveryObjectMilledRunsNoStageButTheOutput) {
+    TDentalJobParams job = job_;
+    job.BLANKNR = 2;
+    job.MBLANX[1] = 33;
+    job.MBLANY[1] = 22;
+    InitDentalProject(job);
+    TRecordBuffer outline;
+    AllocRecordBufferN(outline, 5);
+    const test::DentalRecords square = {MakeRecord(11, -2, -2), MakeRecord(10, 2, -2), MakeRecord(10, 2, 2),
+                                        MakeRecord(10, -2, 2), MakeRecord(10, -2, -2)};
+    for (std::size_t k = 0; k < square.size(); ++k) outline.records[k] = square[k];
+    outline.count = 5;
+    ASSERT_TRUE(AddProjectObject(crown_, connectors_, margin_, outline, "Krone.STL", "", "", MakeRecord(0, 0, 0, 0),
+                                 MakeRecord(0, 0, 0, 0)));
+    FreeRecordBuffer(outline);
+    DentalProjectTable->header.BLANKNR = 2;
+    DentalProjectTable->objects[0].number = -1;
+    for (i16 layer = 0; layer <= 12; ++layer) CreateEmptyFile(LayerTmpName(layer));
+    CamError = 0;
+    MillAllDentalObjects(job);
+    EXPECT_EQ(CamError, 0);
+    for (i16 layer = 8; layer <= 12; ++layer) EXPECT_EQ(Records(layer), 0) << layer;
+    // 3514 takes the blank table's size; the output named the slots.
+    EXPECT_FLOAT_EQ(job.MATX, 33.0f);
+    EXPECT_FLOAT_EQ(job.MATY, 22.0f);
+    TToolRecord t;
+    GetTool(t, 12);
+    EXPECT_EQ(std::string(t.Nam.View()), "180\xB0 Feinschlichten");
+    EXPECT_EQ(DentalProjectTable->objects[0].number, -1);
+    CloseDentalProject();
 }
 
 TEST_F(DentalMillingRun, ABlankNumberOutsideTheTableMillsNothing) {
