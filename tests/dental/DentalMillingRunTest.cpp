@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "DentalTestSupport.h"
@@ -216,6 +218,49 @@ TEST_F(DentalMillingRun, MillAllWithEveryObjectMilledRunsNoStageButTheOutput) {
     EXPECT_EQ(std::string(t.Nam.View()), "180\xB0 Feinschlichten");
     EXPECT_EQ(DentalProjectTable->objects[0].number, -1);
     CloseDentalProject();
+}
+
+TEST_F(DentalMillingRun, AnEllipticBlankFitsAsShapelyContainsTheOutline) {
+    // Blank 1 an ellipse of 30 x 20 with a rim of 1; squares of the outline
+    // moved about it (all inside the usable rectangle, so the ellipse decides).
+    TDentalJobParams job = job_;
+    job.BLFORM[0] = 2;
+    job.MBLANX[0] = 30;
+    job.MBLANY[0] = 20;
+    job.RANDXY = 1;
+    const struct {
+        f32 px, py, half;
+    } cases[] = {{0, 0, 2}, {10, 0, 2}, {11, 5, 2}, {-9, -4, 2}, {0, 7.5f, 1}, {5, 5, 1}, {12.5f, 0, 0.5f}};
+    std::string args = " 30 20 1 fit.txt";
+    for (const auto& c : cases)
+        args += " '" + std::to_string(c.px) + "," + std::to_string(c.py) + "," + std::to_string(c.half) + "'";
+    const std::string cmd = "cd '" + RunDir() + "' && " + test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
+                            "/tests/dental/oracles/fit_oracle.py'" + args;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(RunPath("fit.txt"));
+    int fitting = 0;
+    for (const auto& c : cases) {
+        int want = -1;
+        in >> want;
+        fitting += want;
+        TRecordBuffer outline;
+        AllocRecordBufferN(outline, 5);
+        const test::DentalRecords square = {MakeRecord(11, -c.half, -c.half), MakeRecord(10, c.half, -c.half),
+                                            MakeRecord(10, c.half, c.half), MakeRecord(10, -c.half, c.half),
+                                            MakeRecord(10, -c.half, -c.half)};
+        for (std::size_t k = 0; k < square.size(); ++k) outline.records[k] = square[k];
+        outline.count = 5;
+        TDentalObject o{};
+        o.number = 1;
+        o.position = MakeRecord(0, c.px, c.py, 0);
+        CamError = 0;
+        EXPECT_EQ(BlankFitCheck(job, 1, o, outline), want == 1) << c.px << ", " << c.py;
+        EXPECT_EQ(CamError, want == 1 ? 0 : kDentalModelOutside) << c.px << ", " << c.py;
+        FreeRecordBuffer(outline);
+    }
+    EXPECT_GT(fitting, 2);
+    EXPECT_LT(fitting, 7);
+    CamError = 0;
 }
 
 TEST_F(DentalMillingRun, ABlankNumberOutsideTheTableMillsNothing) {
