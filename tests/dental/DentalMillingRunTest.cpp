@@ -263,6 +263,20 @@ TEST_F(DentalMillingRun, AnEllipticBlankFitsAsShapelyContainsTheOutline) {
     CamError = 0;
 }
 
+TEST_F(DentalMillingRun, ClearingTheWorkFilesAsksFirstWhenALayerHoldsRecords) {
+    // Without a window the drawing's save question answers Cancel: nothing
+    // is emptied. Empty layers are cleared without a question.
+    test::SaveRecords(LayerTmpName(3), {MakeRecord(11, 1, 1, 0), MakeRecord(10, 2, 2, 0)});
+    test::SaveRecords("QDent1.TMP", {MakeRecord(11, 1, 1, 0)});
+    EXPECT_FALSE(ClearDentalWorkFiles());
+    EXPECT_EQ(Records(3), 2);
+    EXPECT_EQ(FileSizeOf("QDent1.TMP"), 13);
+    CreateEmptyFile(LayerTmpName(3));
+    EXPECT_TRUE(ClearDentalWorkFiles());
+    EXPECT_EQ(FileSizeOf("QDent1.TMP"), 0);
+    EXPECT_EQ(CamError, 0);
+}
+
 TEST_F(DentalMillingRun, ABlankNumberOutsideTheTableMillsNothing) {
     TDentalJobParams job = job_;
     job.BLANKNR = -1;
