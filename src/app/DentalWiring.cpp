@@ -1,13 +1,14 @@
 // Dental crown CAM: the workspace's entry from the main loop (3498) and the
 // commands of its own table (src/dental/). The STL import, the placement
-// commands, milling and the job parameter dialogs register here when they
-// come; until then their codes answer with the not-available line.
+// commands and the job parameter dialogs register here when they come;
+// until then their codes answer with the not-available line.
 #include "app/SubsystemWiring.h"
 
 #include <string>
 
 #include "dental/DentalBlankDialog.h"
 #include "dental/DentalJobCommands.h"
+#include "dental/DentalMillingCommands.h"
 #include "dental/DentalProjectCommands.h"
 #include "dental/DentalScreenDisplay.h"
 #include "dental/DentalWorkspace.h"
@@ -76,6 +77,14 @@ void WireDental() {
     RegisterDentalCommand(3510, DentalSettingsMenu);
     RegisterDentalCommand(3511, ObjectSizeCommand);
     RegisterDentalCommand(3512, ReopenObjectCommand);
+    RegisterDentalCommand(3513, [] {
+        MillDentalObject(DentalLoop.job);
+        DentalRedraw(false);
+    });
+    RegisterDentalCommand(3514, [] {
+        MillAllDentalObjects(DentalLoop.job);
+        DentalRedraw(false);
+    });
     RegisterDentalCommand(3515, SelectObjectCommand);
     RegisterDentalCommand(3519, RenumberObjectsCommand);
     RegisterDentalCommand(7901, [] {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DentalMenuSupport.h"
 #include "DentalProjectSupport.h"
 #include "DentalTestSupport.h"
 #include "dental/DentalJobRecord.h"
@@ -45,14 +46,7 @@ namespace quor {
 namespace {
 
 // The entry of a code in the workspace's menu list, clicked.
-std::string DwEntry(TCommandCode code) {
-    const auto lines = ReadMenuRecord(kDentalMenuSet);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code)
-            return test::ScriptClick(RightColumnLeft + 40, MenuListRect.top + 17 * i32(k + 1) + 8) + "wait 200\n";
-    ADD_FAILURE() << "no entry " << code;
-    return std::string();
-}
+std::string DwEntry(TCommandCode code) { return test::DentalMenuEntry(code); }
 
 struct DwSeen {
     std::string runDir;
@@ -315,9 +309,9 @@ class DentalWorkspaceTable : public test::RunDirTest {};
 
 TEST_F(DentalWorkspaceTable, BuiltCodesRunTheirHandlersTheOthersAnswerNotAvailable) {
     for (TCommandCode code : {1091, 1102, 1105, 1106, 1107, 1111, 1114, 3501, 3502, 3503, 3508, 3509, 3510, 3511,
-                              3512, 3515, 3519, 7901})
+                              3512, 3513, 3514, 3515, 3519, 7901})
         EXPECT_NE(DentalHandlerOf(code), CommandNotAvailable) << code;
-    for (TCommandCode code : {1097, 3504, 3505, 3506, 3507, 3513, 3514, 3516, 3517, 3518, 3520})
+    for (TCommandCode code : {1097, 3504, 3505, 3506, 3507, 3516, 3517, 3518, 3520})
         EXPECT_EQ(DentalHandlerOf(code), CommandNotAvailable) << code;
     EXPECT_NE(CommandHandlerOf(3498), CommandNotAvailable);
 }
