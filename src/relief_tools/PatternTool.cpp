@@ -213,6 +213,8 @@ bool PatternLineRecords(const TPatternFillProps& p, f64 rotation, TExtent2D E, f
     return true;
 }
 
+// The rows and columns end one distance past the extent: an end that grew
+// with the step would never be reached by a growing grid.
 bool PatternFileGridPoints(const TPatternFillProps& p, f64 rotation, TExtent2D E, std::vector<TVectorRecord>& points) {
     points.clear();
     const f32 xd = p.spacingX, yd = p.spacingY;
@@ -231,10 +233,10 @@ bool PatternFileGridPoints(const TPatternFillProps& p, f64 rotation, TExtent2D E
             points.push_back(MakeRecord(10, x, y));
             x += Xs;
             Xs *= p.stepX;
-        } while (x <= E.max.x + Xs);
+        } while (x <= E.max.x + xd);
         y -= Ys;
         Ys *= p.stepY;
-    } while (y >= E.min.y - Ys);
+    } while (y >= E.min.y - yd);
     if (rotation != 0) RotateRecordArray(points.data(), i32(points.size()), C, rotation);
     return true;
 }
@@ -284,7 +286,7 @@ void PatternIntoLayer(const TPatternFillProps& given, const std::string& fileNam
             }
         }
     } else {
-        std::vector<TProfilePoint> profile(std::size_t(kPtnProfilePoints));
+        std::vector<TProfilePoint> profile(static_cast<std::size_t>(kPtnProfilePoints));
         i32 pc = 0;
         if (profiled) LoadProfilePoints(kProfileWorkFile, profile.data(), pc);
         pc = std::clamp(pc, 0, kPtnProfilePoints);

@@ -151,11 +151,6 @@ bool PtmReady(const TReliefToolValues& v) {
     return true;
 }
 
-std::string PtmReal(f32 v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", f64(v));
-    return buf;
-}
 
 // ---- Entries -------------------------------------------------------------------
 std::string PtmShowSwitch(const TReliefToolValues& v) {

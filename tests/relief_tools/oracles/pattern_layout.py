@@ -34,10 +34,10 @@ def rot(p, c, a):
 
 def main():
     mode = sys.argv[1]
-    form, xd, yd, xo, yo, fx, fy, seed, r = (int(sys.argv[2]),) + tuple(float(v) for v in sys.argv[3:10])
+    form, xd, yd, xo, yo, fx, fy, seed, r = (int(sys.argv[2]),) + tuple(float(v) for v in sys.argv[3:11])
     seed = int(seed)
-    e = [float(v) for v in sys.argv[10:14]]
-    out = sys.argv[14]
+    e = [float(v) for v in sys.argv[11:15]]
+    out = sys.argv[15]
     g = Gen(seed)
     rand = seed != 0
     recs = []
@@ -83,11 +83,11 @@ def main():
                 recs.append((10, x, y))
                 x += Xs
                 Xs *= fx
-                if not x <= maxx + Xs:
+                if not x <= maxx + xd:
                     break
             y -= Ys
             Ys *= fy
-            if not y >= miny - Ys:
+            if not y >= miny - yd:
                 break
     elif mode == "lines":
         jit = lambda f, d: (g.draw() - 0.5) * (1 - f) * d if rand else 0.0
