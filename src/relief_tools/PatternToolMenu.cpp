@@ -44,7 +44,7 @@ constexpr i16 kMsgPtmTitle = 3446, kMsgPtmOwnFile = 3462, kMsgPtmRelief = 697, k
               kMsgPtmRotationTitle = 3449, kMsgPtmXOffset = 3450, kMsgPtmYOffset = 3451, kMsgPtmXFactor = 3452,
               kMsgPtmYFactor = 3453, kMsgPtmSeed = 3454, kMsgPtmXScale = 3455, kMsgPtmYScale = 3456,
               kMsgPtmZScale = 3457, kMsgPtmPicker = 3458, kMsgPtmNext = 3459, kMsgPtmPrevious = 3460,
-              kMsgPtmOk = 787;
+              kMsgPtmOk = 18502;
 constexpr i16 kPtmStepperRow = 6;
 constexpr const char* kPtmPictureArchive = "TKSBild.DAT";
 
@@ -114,10 +114,12 @@ void PtmRead(i32 n, TReliefToolValues& v) {
     if (form == kPatternOwnFile) {
         PtmText(v, kPtmReliefFile) = p.name;
         ResolveProjectRelief(PtmText(v, kPtmReliefFile), 255);
-    } else if (PtmProfiled(form) && !p.name.empty()) {
-        std::string& name = PtmText(v, PtmGradient(form) ? kPtmGradientProfile : kPtmLineProfile);
-        name = p.name;
-        ResolveProjectFile(name, 255);
+    } else if (PtmGradient(form) && !p.name.empty()) {
+        PtmText(v, kPtmGradientProfile) = p.name;
+        ResolveProjectFile(PtmText(v, kPtmGradientProfile), 255);
+    } else if (PtmProfiled(form)) {
+        // The common pattern resolves the line profile and shows it.
+        PtmText(v, kPtmLineProfile) = p.name;
     }
 }
 
@@ -260,6 +262,11 @@ const TReliefToolDescriptor kPtmTool = {
     .prepareReapply = PtmPrepareReapply,
     .begin = nullptr,
     .ready = PtmReady,
+    .end = nullptr,
+    .previewOnRelief = false,
+    // The line/outline profile: a standard one while none is chosen.
+    .profileText = kPtmLineProfile,
+    .profileKind = 1,
 };
 
 }  // namespace
@@ -281,8 +288,8 @@ void ChooseLibraryForm(i32& form) {
     TMenuList menu;
     InitSideMenu(menu);
     menu.Title = MessageText(kMsgPtmPicker, -39);
-    menu.Result = 1;
     for (;;) {
+        menu.Result = 1;
         DrawGradientButton(w.left, w.top, w.right, "", w.bottom);
         DrawArchivePicture(kPtmPictureArchive, LibraryFormPicture(n), w.left + 26, w.top + 6, w.right - 26,
                            w.bottom - 6, 0);
@@ -292,6 +299,7 @@ void ChooseLibraryForm(i32& form) {
         menu.Keywords[1] = "_MINUSLETZTE";
         menu.Captions[2] = MessageText(kMsgPtmOk, -39) + ":#" + std::to_string(n);
         menu.Keywords[2] = "OK";
+        menu.States[0] = menu.States[1] = menu.States[2] = kEntryNormal;
         RunSideMenu(menu);
         if (menu.Result == 1) n = std::min(n + 1, kPatternLastForm);
         else if (menu.Result == 2) n = std::max(n - 1, 1);

@@ -35,6 +35,8 @@
 #include "relief_forms/ContourCourseFormMenu.h"
 #include "relief_forms/LineEqualiseFormMenu.h"
 #include "relief_forms/SlopeFormMenu.h"
+#include "relief_tools/PatternTool.h"
+#include "relief_tools/PatternToolMenu.h"
 #include "toolpath/ReliefObjectProps.h"
 
 namespace quor {
@@ -187,6 +189,15 @@ void LineGradientInactive(i32 n) {
     WriteLINVERObject(kObjectSelectionFile, v);
 }
 
+// The pattern tool: library form 44 (a solid form, no profile) picked
+// with the form picker's "next" entry from form 1, then OK.
+std::string PatternSolidFormPicked() {
+    std::string s = Keys({1});
+    for (int k = 1; k < 44; ++k) s += "move 10 600\nwait 30\nkey Enter\nwait 60\n";
+    return s + Keys({2});
+}
+constexpr int kPatternEntryInvert = 8, kPatternEntryPreview = 10, kPatternEntryApply = 11;
+
 std::vector<FormHarnessRow> FormHarnessRows() {
     std::vector<TVectorRecord> two = test::Square(2, 2, 5);
     for (const TVectorRecord& r : test::Square(10, 10, 6)) two.push_back(r);
@@ -236,6 +247,13 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          },
          ReliefToolLattice, two, kLatticeEntryPreview, kLatticeEntryApply, "", Keys({kLatticeEntryEnds}),
          ToolInactive<LatticeTool>},
+        {"Pattern",
+         [] {
+             RegisterReliefObjectType(kPatternOp, {.tool = ReliefToolPattern, .reEdit = nullptr,
+                                                   .reapply = ReapplyPatternObject});
+         },
+         ReliefToolPattern, two, kPatternEntryPreview, kPatternEntryApply, PatternSolidFormPicked(),
+         Keys({kPatternEntryInvert}), ToolInactive<PatternTool>},
         {"Wall",
          [] {
              RegisterReliefObjectType(ptRmauer,
