@@ -189,14 +189,15 @@ void LineGradientInactive(i32 n) {
     WriteLINVERObject(kObjectSelectionFile, v);
 }
 
-// The pattern tool: library form 44 (a solid form, no profile) picked
+// The pattern tool: library form 46 (a solid form, no profile) picked
 // with the form picker's "next" entry from form 1, then OK.
 std::string PatternSolidFormPicked() {
-    std::string s = Keys({1});
-    for (int k = 1; k < 44; ++k) s += "move 10 600\nwait 30\nkey Enter\nwait 60\n";
-    return s + Keys({2});
+    std::string s = Keys({2});
+    for (int k = 1; k < 46; ++k) s += Keys({1});
+    // Distances of 3 mm: forms inside both squares.
+    return s + Keys({3}) + Typed(4, "3") + Typed(5, "3");
 }
-constexpr int kPatternEntryInvert = 8, kPatternEntryPreview = 10, kPatternEntryApply = 11;
+constexpr int kPatternEntryInvert = 9, kPatternEntryPreview = 11, kPatternEntryApply = 12;
 
 std::vector<FormHarnessRow> FormHarnessRows() {
     std::vector<TVectorRecord> two = test::Square(2, 2, 5);
@@ -253,7 +254,7 @@ std::vector<FormHarnessRow> FormHarnessRows() {
                                                    .reapply = ReapplyPatternObject});
          },
          ReliefToolPattern, two, kPatternEntryPreview, kPatternEntryApply, PatternSolidFormPicked(),
-         Keys({kPatternEntryInvert}), ToolInactive<PatternTool>},
+         Keys({kPatternEntryInvert}), ToolInactive<PatternTool>, 1, "wait 3000\n"},
         {"Wall",
          [] {
              RegisterReliefObjectType(ptRmauer,

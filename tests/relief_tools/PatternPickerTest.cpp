@@ -25,9 +25,13 @@ protected:
 TEST_F(PatternPicker, StepsStayWithinTheLibraryAndEscKeepsTheForm) {
     // The pointer is kept off the menu: it would choose the entry under it.
     const std::string away = "move 10 600\nwait 50\n";
-    const std::string next = away + "key Enter\nwait 50\n",
-                      previous = away + "key Down\nwait 20\nkey Enter\nwait 50\n",
-                      ok = away + "key Down\nwait 20\nkey Down\nwait 20\nkey Enter\nwait 50\n";
+    // Entry n is n steps down from the top.
+    auto entry = [&](int n) {
+        std::string s = away;
+        for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
+        return s + "key Enter\nwait 50\n";
+    };
+    const std::string next = entry(1), previous = entry(2), ok = entry(3);
     EXPECT_EQ(Pick(7, ok), 7);
     EXPECT_EQ(Pick(7, next + ok), 8);
     EXPECT_EQ(Pick(7, next + next + ok), 9);
