@@ -75,7 +75,7 @@ TPatternFillProps PatternDefaults() {
     p.rotation = 0;
     p.scaleX = p.scaleY = p.scaleZ = 1;
     p.baseHeight = 0;
-    p.mode = cmAdd;
+    p.mode = cmMax;
     p.invert = 0;
     p.offsetX = p.offsetY = 0;
     p.turnCopies = 0;
