@@ -14,11 +14,12 @@
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "relief/ReliefLayers.h"
+#include "toolpath/PropertyStore.h"
 #include "toolpath/ReliefObjectProps.h"
 
 namespace quor {
 
-constexpr i16 kPatternOp = -965;
+constexpr i16 kPatternOp = ptMustfl;  // -965
 constexpr i32 kPatternOwnFile = -1, kPatternLastForm = 66;
 // Smallest grid step in mm: also the least a random step can become.
 constexpr f32 kPatternMinStep = 0.1f;
