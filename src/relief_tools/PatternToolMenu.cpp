@@ -9,6 +9,7 @@
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenState.h"
 #include "relief/ProfileFileDialog.h"
 #include "relief/ProjectNames.h"
@@ -279,11 +280,14 @@ std::string LibraryFormPicture(i32 form) {
 
 void ChooseLibraryForm(i32& form) {
     i32 n = std::clamp(form, 1, kPatternLastForm);
+    // The picture window in the right-hand column, its background saved.
     TScreenWindow w{};
-    w.left = i16(ViewRight + 1);
+    w.left = i16(ScreenWidth - kSidePanelWidth);
     w.right = ScreenWidth;
     w.top = i16(ViewTop + 46);
     w.bottom = i16(ViewTop + 157);
+    w.rows = i16((w.bottom - w.top) / 16 + 1);
+    HideMouseCursor();
     OpenScreenWindow(w);
     TMenuList menu;
     InitSideMenu(menu);
