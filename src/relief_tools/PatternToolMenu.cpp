@@ -98,10 +98,10 @@ bool PtmGradient(i32 form) { return form >= 49 && form <= kPatternLastForm; }
 // profile; none for the solid forms.
 std::string PtmSource(const TReliefToolValues& v) {
     const i32 form = PtmForm(v);
-    const std::size_t k = form == kPatternOwnFile ? kPtmReliefFile
-                          : PtmGradient(form)     ? kPtmGradientProfile
-                          : PtmProfiled(form)     ? kPtmLineProfile
-                                                  : std::size_t(kPtmTextCount);
+    std::size_t k = kPtmTextCount;
+    if (form == kPatternOwnFile) k = kPtmReliefFile;
+    else if (PtmGradient(form)) k = kPtmGradientProfile;
+    else if (PtmProfiled(form)) k = kPtmLineProfile;
     return k < v.texts.size() ? v.texts[k] : std::string();
 }
 

@@ -180,9 +180,11 @@ TEST_F(PatternLayout, SeededStepsNeverFallBelowTheLeastStep) {
         std::vector<TVectorRecord> pts;
         ASSERT_TRUE(PatternFormPoints(p, 0.0, e, pts));
         ASSERT_LT(pts.size(), 60u * 600u);
-        for (std::size_t k = 1; k < pts.size(); ++k)
-            if (PltX(pts[k]) != PltX(pts.front()))
+        for (std::size_t k = 1; k < pts.size(); ++k) {
+            if (PltX(pts[k]) != PltX(pts.front())) {
                 EXPECT_GE(PltX(pts[k]) - PltX(pts[k - 1]), kPatternMinStep - 1e-5f);
+            }
+        }
         p.form = 6;
         ASSERT_TRUE(PatternLineRecords(p, 0.0, e, 0.0f, pts));
         p.form = 20;

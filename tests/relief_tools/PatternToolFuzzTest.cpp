@@ -53,9 +53,12 @@ TEST_F(PatternToolFuzz, DamagedLinesReadAsUsableValues) {
         for (f32 v : {p.rotation, p.scaleX, p.scaleY, p.scaleZ, p.baseHeight, p.offsetX, p.offsetY})
             ASSERT_TRUE(std::isfinite(v));
         std::vector<TVectorRecord> out;
-        if (p.form >= 9) ASSERT_TRUE(PatternFormPoints(p, f64(p.rotation) * 0.0174533, e, out));
-        else if (p.form >= 1) ASSERT_TRUE(PatternLineRecords(p, f64(p.rotation) * 0.0174533, e, 1.0f, out));
-        else if (p.form == -1) ASSERT_TRUE(PatternFileGridPoints(p, f64(p.rotation) * 0.0174533, e, out));
+        const f64 turn = f64(p.rotation) * 0.0174533;
+        bool ended = true;
+        if (p.form >= 9) ended = PatternFormPoints(p, turn, e, out);
+        else if (p.form >= 1) ended = PatternLineRecords(p, turn, e, 1.0f, out);
+        else if (p.form == -1) ended = PatternFileGridPoints(p, turn, e, out);
+        ASSERT_TRUE(ended);
     }
 }
 
