@@ -8,6 +8,8 @@
 #include "relief/ProfileSweepMenu.h"
 #include "relief_tools/ReliefObjectBrowserCommands.h"
 #include "relief_tools/LevelToolMenu.h"
+#include "relief_tools/PatternTool.h"
+#include "relief_tools/PatternToolMenu.h"
 #include "relief_tools/ProfileGradientMenu.h"
 #include "relief_tools/ReliefInsertMenu.h"
 #include "relief_tools/ReliefObjectCommands.h"
@@ -72,6 +74,10 @@ void WireReliefTools() {
     // Sculpting along contours (1821).
     RegisterReliefObjectType(ptSculpt, {.tool = SculptingTool, .reEdit = nullptr, .reapply = ReapplySculpting});
     RegisterReliefWorkspaceCommand(kSculptingCommand, kSculptingCommand, SculptingCommand);
+
+    // The pattern tool: item 3 of the pattern menu (1736).
+    RegisterReliefObjectType(kPatternOp, {.tool = ReliefToolPattern, .reEdit = nullptr,
+                                          .reapply = ReapplyPatternObject});
 }
 
 }  // namespace quor

@@ -35,6 +35,8 @@
 #include "relief_forms/ContourCourseFormMenu.h"
 #include "relief_forms/LineEqualiseFormMenu.h"
 #include "relief_forms/SlopeFormMenu.h"
+#include "relief_tools/PatternTool.h"
+#include "relief_tools/PatternToolMenu.h"
 #include "toolpath/ReliefObjectProps.h"
 
 namespace quor {
@@ -187,6 +189,16 @@ void LineGradientInactive(i32 n) {
     WriteLINVERObject(kObjectSelectionFile, v);
 }
 
+// The pattern tool: library form 46 (a solid form, no profile) picked
+// with the form picker's "next" entry from form 1, then OK.
+std::string PatternSolidFormPicked() {
+    std::string s = Keys({2});
+    for (int k = 1; k < 46; ++k) s += Keys({1});
+    // Distances of 3 mm: forms inside both squares.
+    return s + Keys({3}) + Typed(4, "3") + Typed(5, "3");
+}
+constexpr int kPatternEntryInvert = 9, kPatternEntryPreview = 11, kPatternEntryApply = 12;
+
 std::vector<FormHarnessRow> FormHarnessRows() {
     std::vector<TVectorRecord> two = test::Square(2, 2, 5);
     for (const TVectorRecord& r : test::Square(10, 10, 6)) two.push_back(r);
@@ -236,6 +248,13 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          },
          ReliefToolLattice, two, kLatticeEntryPreview, kLatticeEntryApply, "", Keys({kLatticeEntryEnds}),
          ToolInactive<LatticeTool>},
+        {"Pattern",
+         [] {
+             RegisterReliefObjectType(kPatternOp, {.tool = ReliefToolPattern, .reEdit = nullptr,
+                                                   .reapply = ReapplyPatternObject});
+         },
+         ReliefToolPattern, two, kPatternEntryPreview, kPatternEntryApply, PatternSolidFormPicked(),
+         Keys({kPatternEntryInvert}), ToolInactive<PatternTool>, 1, "wait 3000\n"},
         {"Wall",
          [] {
              RegisterReliefObjectType(ptRmauer,

@@ -150,7 +150,7 @@ TEST_F(ReliefObjectList, ObjectsAreRunsOfTaggedContoursWholeRecordsOnly) {
 
 // ---- The pattern through its side menu ------------------------------------------------
 
-class ReliefToolPattern : public test::HeadlessTest {
+class ReliefToolPatternRun : public test::HeadlessTest {
 protected:
     void SetUp() override {
         test::HeadlessTest::SetUp();
@@ -208,7 +208,7 @@ private:
     std::string objects_;
 };
 
-TEST_F(ReliefToolPattern, ANewObjectTagsItsContourStoresItsLineAndCachesItsLayer) {
+TEST_F(ReliefToolPatternRun, ANewObjectTagsItsContourStoresItsLineAndCachesItsLayer) {
     // The layer as the tool computes it on the relief as it stands.
     const std::string layer = DiscLayer(Square(4, 4, 6), 2.0f);
     WriteAll(RunPath("VekArZw.TMP"), RecordBytes(Square(4, 4, 6)));
@@ -228,7 +228,7 @@ TEST_F(ReliefToolPattern, ANewObjectTagsItsContourStoresItsLineAndCachesItsLayer
     EXPECT_EQ(h.zmax, 200);
 }
 
-TEST_F(ReliefToolPattern, ReEditRewritesTheBlockInPlaceAndCachesOnlyAPreviewOfTheValuesWritten) {
+TEST_F(ReliefToolPatternRun, ReEditRewritesTheBlockInPlaceAndCachesOnlyAPreviewOfTheValuesWritten) {
     WriteAll(RunPath("VekArZw.TMP"), RecordBytes(Square(4, 4, 6)));
     Tool(1, Entry(test::kDiscApply));
     const auto reEdit = [&](const std::string& script) {
@@ -254,7 +254,7 @@ TEST_F(ReliefToolPattern, ReEditRewritesTheBlockInPlaceAndCachesOnlyAPreviewOfTh
     EXPECT_EQ(test::RecordsOf(Objects()).size(), 5u);
 }
 
-TEST_F(ReliefToolPattern, RightClickGivesTheContoursBackAndLeavesTheReliefAsItWas) {
+TEST_F(ReliefToolPatternRun, RightClickGivesTheContoursBackAndLeavesTheReliefAsItWas) {
     std::vector<i16> h(1600);
     for (std::size_t k = 0; k < h.size(); ++k) h[k] = i16(k % 37);
     WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(test::ObjectReliefSpec(), h));
@@ -271,7 +271,7 @@ TEST_F(ReliefToolPattern, RightClickGivesTheContoursBackAndLeavesTheReliefAsItWa
     (void)other;
 }
 
-TEST_F(ReliefToolPattern, ContoursOfTheWrongKindShow1289AndGoBackToThePool) {
+TEST_F(ReliefToolPatternRun, ContoursOfTheWrongKindShow1289AndGoBackToThePool) {
     const std::vector<TVectorRecord> open = {Rec(11, 2, 2), Rec(10, 8, 2), Rec(10, 8, 8)};
     WriteAll(RunPath("VekArZw.TMP"), RecordBytes(open));
     test::BoxRecorder boxes;
@@ -285,7 +285,7 @@ TEST_F(ReliefToolPattern, ContoursOfTheWrongKindShow1289AndGoBackToThePool) {
 
 // ---- The rebuild ----------------------------------------------------------------------
 
-class ReliefRebuild : public ReliefToolPattern {
+class ReliefRebuild : public ReliefToolPatternRun {
 protected:
     // An object of a square with the disc tool's line, appended to the
     // object layer; its number.

@@ -1,0 +1,30 @@
+// The pattern tool's side menu and entries: the form and its source, the
+// grid's distances, layout and rotation, the base height and the invert
+// switch; the object stored as MUSTFL (op -965) and re-applied on rebuilds.
+#pragma once
+
+#include <string>
+
+#include "platform/Pascal.h"
+#include "relief_tools/ReliefToolPatternMenu.h"
+
+namespace quor {
+
+constexpr i16 kPatternToolCommand = 1816;
+
+// The form library picker: form 1..66 with its preview picture
+// ("Fu" + three digits + ".GIF" of the picture archive); Esc keeps form.
+void ChooseLibraryForm(i32& form);
+// The picture name of a library form.
+std::string LibraryFormPicture(i32 form);
+// The layout dialog (offsets, step factors, seed, scales) and the rotation
+// dialog of the own relief file; cancel keeps every value.
+void PatternLayoutDialog(TReliefToolValues& v);
+void PatternRotationDialog(TReliefToolValues& v);
+
+const TReliefToolDescriptor& PatternTool();
+// ReliefToolPattern: flag 1 new, 0 re-edit of the object of the selection.
+void ReliefToolPattern(u8 flag);
+void ReapplyPatternObject(i32 n);
+
+}  // namespace quor

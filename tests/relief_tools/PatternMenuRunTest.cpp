@@ -1,0 +1,58 @@
+// The pattern tool from the pattern menu in a headless run: item 3 opens
+// it, the picker chooses form 12 (an outline form swept with the standard
+// profile the tool offers), the distances are typed, a preview is taken
+// (PNG) and the pattern applied; the stored object rebuilds into the same
+// relief, byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/base/CamState.h"
+#include "relief_forms/ReliefFormTestSupport.h"
+#include "relief_tools/PatternTool.h"
+#include "relief_tools/PatternToolMenu.h"
+#include "relief_tools/ReliefObjectMenus.h"
+#include "relief_tools/ReliefObjectTable.h"
+#include "relief_tools/ReliefObjectTestSupport.h"
+#include "relief_tools/ReliefRebuildCommands.h"
+
+namespace quor {
+namespace {
+
+class PatternMenuRun : public test::FormToolTest {
+protected:
+    static std::string Typed(int entry, const char* value) {
+        return Entry(entry) + "wait 100\ntext " + value + "\nkey Enter\nwait 200\n";
+    }
+};
+
+TEST_F(PatternMenuRun, PatternMenuItemThreeLaysTheGridAndTheRebuildRepeatsIt) {
+    RegisterReliefObjectType(kPatternOp, {.tool = ReliefToolPattern, .reEdit = nullptr,
+                                          .reapply = ReapplyPatternObject});
+    std::vector<TVectorRecord> pool = test::Square(2, 2, 7);
+    for (const TVectorRecord& r : test::Square(10, 10, 8)) pool.push_back(r);
+    WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(pool));
+    const std::string flat = Relief();
+    // Menu item 3; the form entry (2) opens the picker: 11 times "next",
+    // then OK; distances 4 and 3; preview; apply.
+    std::string script = Entry(3) + Entry(2);
+    for (int k = 0; k < 11; ++k) script += Entry(1);
+    script += Entry(3) + Typed(4, "4") + Typed(5, "3") + Entry(11) + "wait 3000\npng pattern-preview.png\n" +
+              Entry(12) + "wait 3000\n";
+    Script(script);
+    ReliefPatternMenu();
+    test::Drain(Backend());
+    const std::string applied = Relief();
+    EXPECT_NE(applied, flat);
+    EXPECT_NE(Store().find("MUSTFL 12 4 3 "), std::string::npos) << Store();
+    EXPECT_TRUE(Exists(RunPath("pattern-preview.png")));
+    // The rebuild computes the object anew from its line.
+    ::remove(Cache(1).c_str());
+    WriteAll(RunPath("RELAR0.TMR"), flat);
+    RebuildReliefFromObjects(1);
+    EXPECT_EQ(Relief(), applied);
+}
+
+}  // namespace
+}  // namespace quor
