@@ -235,7 +235,8 @@ void RoughOneLevel(TLevelRoughingRun& run) {
 
 i32 ReliefLevelRoughing(const std::string& stageFile, bool passBoundary, TLevelStrategy strategy, i16 colour,
                         const TReliefHeader& header, const TExtent3D& levelExtent, i32 levelCount, f32 allowance,
-                        f32 hatchAngle, f32 toolWidth, bool absolute, const std::string& frameFile) {
+                        f32 hatchAngle, f32 toolWidth, bool absolute, const std::string& frameFile,
+                        bool halfwayLastCut) {
     TLevelRoughingRun run;
     run.absolute = absolute;
     run.frameFile = frameFile;
@@ -268,10 +269,15 @@ i32 ReliefLevelRoughing(const std::string& stageFile, bool passBoundary, TLevelS
                 last = true;
             }
             run.cutZ = std::min(run.levelZ + allowance, maxZ);
+            if (last && halfwayLastCut) run.cutZ = std::min(0.5f * (run.levelZ + maxZ), maxZ - header.dz);
             if (colour >= 0) LrShowLevel(i, n, run.levelZ);
             RoughOneLevel(run);
             if (last || CamError > 0) break;
-            if (ReliefEscPressed()) break;
+            if (ReliefEscPressed()) {
+                // Stopped between layers: the run is not whole.
+                CamError = 1;
+                break;
+            }
         }
     }
     if (colour >= 0) KernelInfoLine(1, {}, 0, 0);

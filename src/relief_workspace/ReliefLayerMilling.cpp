@@ -1,0 +1,178 @@
+#include "relief_workspace/ReliefLayerMilling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "foundation/base/CamState.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamStore.h"
+#include "relief/LevelRoughing.h"
+#include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefRasterInfoWindow.h"
+#include "relief/ReliefReduction.h"
+#include "relief/ToolEnvelope.h"
+
+namespace quor {
+
+namespace {
+
+constexpr i32 kLayerRecord0Bytes = 165;
+constexpr u8 kLayerToolKind = 2;
+
+bool LayerSwitch(char c) { return c == 'J' || c == 'N'; }
+
+std::vector<u8> LayerRecord0() {
+    std::vector<u8> r(std::size_t(kLayerRecord0Bytes), 0);
+    const i32 size = std::min(kLayerRecord0Bytes, ParamRecordSize(0));
+    if (size > 0) ReadParamRecord(0, r.data(), size);
+    return r;
+}
+
+// A run that did not end: nothing of it may reach the machine.
+void DiscardLayerPaths() {
+    const i16 keep = ReliefIoState;
+    GuardedDeleteFile(PLayerTmpName(0));
+    ClearMillingMark();
+    ReliefIoState = keep;
+}
+
+}  // namespace
+
+void BoundLayerStage(TReliefStage& s) {
+    s.stepPercent = std::clamp<i16>(s.stepPercent, kLayerStepMin, kLayerStepMax);
+    s.layers = std::clamp<i16>(s.layers, kLayerCountMin, kLayerCountMax);
+    if (!std::isfinite(s.pathAngle)) s.pathAngle = 0.0f;
+    s.pathAngle = std::clamp(s.pathAngle, -kLayerAngleLimit, kLayerAngleLimit);
+    if (!std::isfinite(s.allowance)) s.allowance = 0.5f;
+    s.allowance = std::clamp(s.allowance, 0.0f, kLayerAllowanceMax);
+    if (!LayerSwitch(s.widenArea)) s.widenArea = 'N';
+    if (!LayerSwitch(s.addOutline)) s.addOutline = 'J';
+    if (!LayerSwitch(s.clearingMode)) s.clearingMode = 'N';
+}
+
+f32 LayerSlopeAngle() {
+    const f32 a = ReadParamFloat(0, kLayerSlopeByte);
+    if (!std::isfinite(a)) return kLayerSlopeDefault;
+    return std::clamp(a, kLayerSlopeMin, kLayerSlopeMax);
+}
+
+i16 LayerResolutionChoice() {
+    const std::vector<u8> r = LayerRecord0();
+    i16 v = 0;
+    std::memcpy(&v, r.data() + kLayerResolutionByte, 2);
+    if (v < kLayerResolutionMin || v > kLayerResolutionMax) return kLayerResolutionDefault;
+    return v;
+}
+
+void SaveLayerOptions(f32 slope, i16 resolution) {
+    std::vector<u8> r = LayerRecord0();
+    const i32 size = std::min(kLayerRecord0Bytes, ParamRecordSize(0));
+    if (size < kLayerResolutionByte + 2) return;
+    std::memcpy(r.data() + kLayerSlopeByte, &slope, 4);
+    std::memcpy(r.data() + kLayerResolutionByte, &resolution, 2);
+    WriteParamRecord(0, r.data(), size);
+}
+
+bool LayerToolUsable(i16 slot, const TToolRecord& tool) {
+    if (slot < 0 || slot > kLayerToolMax) return false;
+    const f32 tip = tool.FrS, corner = tool.FrK, feed = tool.VXY, plunge = tool.EVZ;
+    return (tip > 0.0f || corner > 0.0f) && feed > 0.0f && plunge > 0.0f && tool.WSt != 0;
+}
+
+f32 LayerSideAllowance(f32 a) { return a <= 0.2f ? a : 0.2f + (a - 0.2f) * 0.25f; }
+
+f32 LayerCellSize(i16 choice, f32 step, bool outlines) {
+    static constexpr f32 kRough[5] = {32, 16, 10, 6, 4};
+    static constexpr f32 kOutline[5] = {64, 32, 16, 8, 4};
+    if (choice <= 1 || choice > kLayerResolutionMax) return 0.0f;
+    return step / (outlines ? kOutline : kRough)[choice - 2];
+}
+
+void WidenToolByCell(TToolRecord& tool, f32 dx, f32 dy) { WidenToolByStep(tool, kLayerToolKind, dx, dy); }
+
+void BackUpMillingRelief() { GuardedRename(kLayerReliefFile, kLayerBackupFile); }
+
+i32 ClearReliefInLayers(const std::string& output, bool outline, char mode, const TReliefHeader& header,
+                        const TExtent3D& extent, i32 layers, f32 allowance, f32 lineAngle, f32 stepover,
+                        bool halfwayLastCut) {
+    return ReliefLevelRoughing(output, outline, TLevelStrategy(mode), 0, header, extent, layers, allowance, lineAngle,
+                               stepover, ZSignMode != 0, {}, halfwayLastCut);
+}
+
+i32 OutlineReliefByLayers(const std::string& output, f32 stepover, f32 lineAngle, const TReliefHeader& header,
+                          const TExtent3D& extent, i32 layers) {
+    return ClearReliefInLayers(output, false, kLevelContours, header, extent, layers, 0.0f, lineAngle, stepover,
+                               true);
+}
+
+void LayerZRange(TExtent3D& e, bool zMode) {
+    const f32 lo = e.min.value, hi = e.max.value;
+    if (zMode) {
+        e.min.value = -hi;
+        e.max.value = -lo;
+    } else {
+        e.min.value = 0.0f;
+        e.max.value = hi - lo;
+    }
+}
+
+i32 RunLayerJob(const TLayerJob& job) {
+    CamError = 0;
+    ReliefIoState = 0;
+    TReliefStage s = job.stage;
+    BoundLayerStage(s);
+    TToolRecord tool = job.tool;
+    const f32 storedTip = tool.FrS, corner = tool.FrK;
+    const f32 percent = f32(s.stepPercent);
+    f32 cell = 0.0f;
+    if (job.outlines) {
+        cell = LayerCellSize(job.resolution, PercentOfSum(percent, storedTip, corner), true);
+    } else {
+        tool.FrS += LayerSideAllowance(s.allowance);
+        cell = LayerCellSize(job.resolution, PercentOfSum(percent, tool.FrS, corner), false);
+    }
+    ReduceWorkReliefForStep(cell);
+    TReliefHeader reduced{};
+    if (ReliefIoState == 0 && !ReadReducedReliefHeader(reduced) && ReliefIoState == 0) ReliefIoState = 2;
+    if (ReliefIoState == 0) BackUpMillingRelief();
+    f32 d = 0.0f;
+    if (ReliefIoState == 0 && !job.outlines) {
+        d = std::max(reduced.dx, reduced.dy);
+        WidenToolByCell(tool, reduced.dx, reduced.dy);
+    }
+    if (ReliefIoState == 0)
+        ToolEnvelopeRelief(kLayerBackupFile, kLayerReliefFile, kLayerToolKind, tool.FrS, tool.FWi, tool.FrK, tool.SnR);
+    if (job.outlines) DeletePLayerFiles(0);
+    const u8 result = TakeReliefResult();
+    if (result != 0) {
+        DiscardLayerPaths();
+        ReportReliefResult(result);
+        return 100 + result;
+    }
+    TReliefHeader envelope{};
+    if (!ReadReliefHeaderFile(kLayerReliefFile, envelope) || !StartStagePathFile(0, job.toolSlot)) {
+        DiscardLayerPaths();
+        ReportReliefResult(4);
+        return 104;
+    }
+    ReliefIoState = 0;
+    i32 error = 0;
+    if (job.outlines) {
+        error = OutlineReliefByLayers(PLayerTmpName(0), PercentOfSum(percent, storedTip, corner), s.pathAngle, envelope,
+                                      job.extent, s.layers);
+    } else {
+        error = ClearReliefInLayers(PLayerTmpName(0), s.addOutline == 'J', s.clearingMode == 'J' ? kLevelOffsets : kLevelHatching,
+                                    envelope, job.extent, s.layers, s.allowance, s.pathAngle,
+                                    PercentOfSum(percent, storedTip + d, corner));
+    }
+    if (error > 0) {
+        DiscardLayerPaths();
+        return error;
+    }
+    SetMillingTopZ(job.topZ);
+    return 0;
+}
+
+}  // namespace quor
