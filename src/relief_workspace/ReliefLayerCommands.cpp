@@ -38,6 +38,7 @@ bool LayerCommandStart(TLayerJob& job, TReliefStages& stages) {
     WorkReliefExtent(job.extent, ZSignMode != 0);
     if (!ReliefZRangeWarning(job.extent)) return false;
     LayerZRange(job.extent, ZSignMode != 0);
+    job.absolute = ZSignMode != 0;
     job.topZ = job.extent.max.value;
     LoadReliefStages(stages);
     BoundLayerStage(stages.stage[0]);
@@ -76,7 +77,7 @@ void LayerCommandRun(bool outlines) {
     if (outlines) SaveLayerOptions(LayerSlopeAngle(), job.resolution);
     job.resolution = LayerResolutionChoice();
     RedrawDefault();
-    if (!outlines) DeletePLayerFiles(0);
+    DeletePLayerFiles(0);
     StartStopwatch();
     RunLayerJob(job);
     if (outlines) ShowElapsedTime();

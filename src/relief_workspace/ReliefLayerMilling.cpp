@@ -10,7 +10,6 @@
 #include "foundation/settings/ParamStore.h"
 #include "relief/LevelRoughing.h"
 #include "relief/ReliefGuardedIo.h"
-#include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefReduction.h"
 #include "relief/ToolEnvelope.h"
 
@@ -96,15 +95,15 @@ void BackUpMillingRelief() { GuardedRename(kLayerReliefFile, kLayerBackupFile); 
 
 i32 ClearReliefInLayers(const std::string& output, bool outline, char mode, const TReliefHeader& header,
                         const TExtent3D& extent, i32 layers, f32 allowance, f32 lineAngle, f32 stepover,
-                        bool halfwayLastCut) {
+                        bool absolute, bool halfwayLastCut) {
     return ReliefLevelRoughing(output, outline, TLevelStrategy(mode), 0, header, extent, layers, allowance, lineAngle,
-                               stepover, ZSignMode != 0, {}, halfwayLastCut);
+                               stepover, absolute, {}, halfwayLastCut);
 }
 
 i32 OutlineReliefByLayers(const std::string& output, f32 stepover, f32 lineAngle, const TReliefHeader& header,
-                          const TExtent3D& extent, i32 layers) {
+                          const TExtent3D& extent, i32 layers, bool absolute) {
     return ClearReliefInLayers(output, false, kLevelContours, header, extent, layers, 0.0f, lineAngle, stepover,
-                               true);
+                               absolute, true);
 }
 
 void LayerZRange(TExtent3D& e, bool zMode) {
@@ -144,7 +143,6 @@ i32 RunLayerJob(const TLayerJob& job) {
     }
     if (ReliefIoState == 0)
         ToolEnvelopeRelief(kLayerBackupFile, kLayerReliefFile, kLayerToolKind, tool.FrS, tool.FWi, tool.FrK, tool.SnR);
-    if (job.outlines) DeletePLayerFiles(0);
     const u8 result = TakeReliefResult();
     if (result != 0) {
         DiscardLayerPaths();
@@ -161,11 +159,11 @@ i32 RunLayerJob(const TLayerJob& job) {
     i32 error = 0;
     if (job.outlines) {
         error = OutlineReliefByLayers(PLayerTmpName(0), PercentOfSum(percent, storedTip, corner), s.pathAngle, envelope,
-                                      job.extent, s.layers);
+                                      job.extent, s.layers, job.absolute);
     } else {
         error = ClearReliefInLayers(PLayerTmpName(0), s.addOutline == 'J', s.clearingMode == 'J' ? kLevelOffsets : kLevelHatching,
                                     envelope, job.extent, s.layers, s.allowance, s.pathAngle,
-                                    PercentOfSum(percent, storedTip + d, corner));
+                                    PercentOfSum(percent, storedTip + d, corner), job.absolute);
     }
     if (error > 0) {
         DiscardLayerPaths();

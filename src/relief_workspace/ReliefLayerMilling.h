@@ -64,13 +64,15 @@ void BackUpMillingRelief();
 // taken from the cut allowance below it (at most the bottom); with
 // halfwayLastCut the last cut lies halfway to the bottom, at least one
 // height step above it. Paths are appended to the output at the layer
-// depths. Returns the CamError that ended the run (0 done).
+// depths. absolute: the depths count from Z 0 (the display's Z mode),
+// else from the relief's top. Returns the CamError that ended the run (0
+// done; 1 also for Esc between layers).
 i32 ClearReliefInLayers(const std::string& output, bool outline, char mode, const TReliefHeader& header,
                         const TExtent3D& extent, i32 layers, f32 allowance, f32 lineAngle, f32 stepover,
-                        bool halfwayLastCut = false);
+                        bool absolute, bool halfwayLastCut = false);
 // The outline entry: the outlines only, no allowance, the last cut halfway.
 i32 OutlineReliefByLayers(const std::string& output, f32 stepover, f32 lineAngle, const TReliefHeader& header,
-                          const TExtent3D& extent, i32 layers);
+                          const TExtent3D& extent, i32 layers, bool absolute);
 
 // One run of command 1760 (outlines false) or 1761 (true) after its dialog.
 struct TLayerJob {
@@ -81,6 +83,7 @@ struct TLayerJob {
     i16 resolution = kLayerResolutionDefault;
     TExtent3D extent{};     // the working relief's; z the top and bottom depths
     f32 topZ = 0;           // the bottom of the Z range for SetMillingTopZ
+    bool absolute = false;  // the display's Z mode
 };
 // The Z range of the working relief for the layer commands: with the Z mode
 // top = -(max z), bottom = -(min z); otherwise top 0, bottom max z - min z.
