@@ -54,13 +54,12 @@ void LevelRoughingBoxes(const TExtent3D& extent, f32 dy, TExtent2D& outer, TExte
 // hatchAngle in degrees; toolWidth the spacing of the passes. The caller
 // passes the display's ZSignMode as absolute (the extent's z then include
 // z0) and the frame file of the view (FrameFileName) for the offset
-// passes. halfwayLastCut: the last level is cut halfway between its depth
-// and the bottom, at least one height step of the header above the bottom
-// (the outline runs). Returns the CamError that ended it, reported.
+// passes. Returns the CamError that ended it, reported.
 i32 ReliefLevelRoughing(const std::string& stageFile, bool passBoundary, TLevelStrategy strategy, i16 colour,
                         const TReliefHeader& header, const TExtent3D& levelExtent, i32 levelCount, f32 allowance,
-                        f32 hatchAngle, f32 toolWidth, bool absolute = false, const std::string& frameFile = {},
-                        bool halfwayLastCut = false);
+                        f32 hatchAngle, f32 toolWidth, bool absolute = false, const std::string& frameFile = {});
+// The progress line of a level: text 851, " i/n" and the level in mm.
+void ShowRoughingLevel(i32 i, i32 n, f32 levelZ);
 // One level of the run (its levelZ, cutZ and lowerZ set).
 void RoughOneLevel(TLevelRoughingRun& run);
 void LevelContourPasses(TLevelRoughingRun& run);

@@ -27,7 +27,8 @@ f32 LayerYes(char c) { return c == 'J' ? 1.0f : 0.0f; }
 char LayerLetter(f32 v) { return v == 1.0f ? 'J' : 'N'; }
 
 void LayerToolField(TParamField& f, const TReliefStage& s) {
-    SetParamField(f, LayerLabel(kMsgLayerTool), f32(s.tool), 'W', 0, kLayerToolMax, 4, 0);
+    // -1 (no tool yet) is shown as it is; OK refuses it.
+    SetParamField(f, LayerLabel(kMsgLayerTool), f32(s.tool), 'W', -1, kLayerToolMax, 4, 0);
     f.ToolFlags = 0x21;
 }
 
@@ -37,6 +38,7 @@ bool LayerCommandStart(TLayerJob& job, TReliefStages& stages) {
     if (!CheckReliefPresent()) return false;
     WorkReliefExtent(job.extent, ZSignMode != 0);
     if (!ReliefZRangeWarning(job.extent)) return false;
+    job.topHeight = job.extent.max.value;
     LayerZRange(job.extent, ZSignMode != 0);
     job.absolute = ZSignMode != 0;
     job.topZ = job.extent.max.value;
@@ -51,7 +53,7 @@ bool LayerCommandConfirm(TLayerJob& job, TReliefStages& stages) {
     job.toolSlot = s.tool;
     if (s.tool >= 0 && s.tool <= kLayerToolMax) GetTool(job.tool, s.tool);
     if (!LayerToolUsable(s.tool, job.tool)) {
-        ShowErrorNumber(u16(kMsgLayerToolUnusable));
+        ShowError(MessageText(kMsgLayerToolUnusable, 39));
         CamError = 1;
         return false;
     }

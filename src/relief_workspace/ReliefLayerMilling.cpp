@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/KernelSignals.h"
+#include "foundation/base/MathConstants.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "relief/LevelRoughing.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefReduction.h"
+#include "relief/ReliefSlices.h"
 #include "relief/ToolEnvelope.h"
+#include "toolpath/CamErrors.h"
 
 namespace quor {
 
@@ -40,12 +44,13 @@ void DiscardLayerPaths() {
 }  // namespace
 
 void BoundLayerStage(TReliefStage& s) {
-    s.stepPercent = std::clamp<i16>(s.stepPercent, kLayerStepMin, kLayerStepMax);
-    s.layers = std::clamp<i16>(s.layers, kLayerCountMin, kLayerCountMax);
-    if (!std::isfinite(s.pathAngle)) s.pathAngle = 0.0f;
-    s.pathAngle = std::clamp(s.pathAngle, -kLayerAngleLimit, kLayerAngleLimit);
-    if (!std::isfinite(s.allowance)) s.allowance = 0.5f;
-    s.allowance = std::clamp(s.allowance, 0.0f, kLayerAllowanceMax);
+    // Packed fields: read into values, clamped, written back.
+    const i16 step = s.stepPercent, layers = s.layers;
+    const f32 angle = s.pathAngle, allowance = s.allowance;
+    s.stepPercent = std::clamp<i16>(step, kLayerStepMin, kLayerStepMax);
+    s.layers = std::clamp<i16>(layers, kLayerCountMin, kLayerCountMax);
+    s.pathAngle = std::isfinite(angle) ? std::clamp(angle, -kLayerAngleLimit, kLayerAngleLimit) : 0.0f;
+    s.allowance = std::isfinite(allowance) ? std::clamp(allowance, 0.0f, kLayerAllowanceMax) : 0.5f;
     if (!LayerSwitch(s.widenArea)) s.widenArea = 'N';
     if (!LayerSwitch(s.addOutline)) s.addOutline = 'J';
     if (!LayerSwitch(s.clearingMode)) s.clearingMode = 'N';
@@ -95,15 +100,64 @@ void BackUpMillingRelief() { GuardedRename(kLayerReliefFile, kLayerBackupFile); 
 
 i32 ClearReliefInLayers(const std::string& output, bool outline, char mode, const TReliefHeader& header,
                         const TExtent3D& extent, i32 layers, f32 allowance, f32 lineAngle, f32 stepover,
-                        bool absolute, bool halfwayLastCut) {
-    return ReliefLevelRoughing(output, outline, TLevelStrategy(mode), 0, header, extent, layers, allowance, lineAngle,
-                               stepover, absolute, {}, halfwayLastCut);
+                        bool absolute, f32 topHeight, bool halfwayLastCut) {
+    TLevelRoughingRun run;
+    run.absolute = absolute;
+    run.stageFile = output;
+    run.passBoundary = outline;
+    run.strategy = TLevelStrategy(mode);
+    run.colour = 0;
+    run.header = header;
+    run.extent = extent;
+    run.hatchAngle = lineAngle;
+    run.toolWidth = stepover;
+    LevelRoughingBoxes(run.extent, header.dy, run.outer, run.inner);
+    const f32 topDepth = extent.min.value, bottom = extent.max.value;
+    const f32 top = std::min(topDepth, 0.0f);
+    const i32 n = std::min(layers, kRoughingMaxLevels);
+    const f32 step = n > 0 ? (bottom - top) / f32(n) : 0.0f;
+    if (!(step > 0.0f) || !std::isfinite(step)) return 0;
+    run.offsetPerLevel = f32(f64(step) / std::tan(f64(ReliefAngleSetting()) * kDegToRad));
+    if (!std::isfinite(run.offsetPerLevel)) run.offsetPerLevel = 0.0f;
+    // The engine works in the relief's heights: below Z 0 in the Z mode,
+    // else below the relief's top.
+    auto height = [&](f32 depth) { return absolute ? -depth : topHeight - depth; };
+    CamError = 0;
+    {
+        TScanRasterKeep keep;
+        for (i32 i = 1; i <= n; ++i) {
+            const bool last = i == n;
+            const f32 depth = last ? bottom : top + f32(i) * step;
+            f32 cut = std::min(depth + allowance, bottom);
+            if (last && halfwayLastCut) cut = std::min(0.5f * (depth + bottom), bottom - header.dz);
+            run.levelZ = height(depth);
+            run.cutZ = height(cut);
+            run.lowerZ = height(top + f32(i - 1) * step);
+            ShowRoughingLevel(i, n, depth);
+            RoughOneLevel(run);
+            if (CamError > 0) break;
+            if (!last && ReliefEscPressed()) {
+                // Stopped between layers: the run is not whole.
+                CamError = 1;
+                break;
+            }
+        }
+    }
+    KernelInfoLine(1, {}, 0, 0);
+    const i32 error = CamError;
+    ReportCamError();
+    const i16 keep = ReliefIoState;
+    GuardedDeleteFile("VekQ2R0.Q2R");
+    GuardedDeleteFile("VekQ2R1.Q2R");
+    WriteContourRecords("VekAR2.TMP", {}, false);
+    ReliefIoState = keep;
+    return error;
 }
 
 i32 OutlineReliefByLayers(const std::string& output, f32 stepover, f32 lineAngle, const TReliefHeader& header,
-                          const TExtent3D& extent, i32 layers, bool absolute) {
+                          const TExtent3D& extent, i32 layers, bool absolute, f32 topHeight) {
     return ClearReliefInLayers(output, false, kLevelContours, header, extent, layers, 0.0f, lineAngle, stepover,
-                               absolute, true);
+                               absolute, topHeight, true);
 }
 
 void LayerZRange(TExtent3D& e, bool zMode) {
@@ -138,8 +192,9 @@ i32 RunLayerJob(const TLayerJob& job) {
     if (ReliefIoState == 0) BackUpMillingRelief();
     f32 d = 0.0f;
     if (ReliefIoState == 0 && !job.outlines) {
-        d = std::max(reduced.dx, reduced.dy);
-        WidenToolByCell(tool, reduced.dx, reduced.dy);
+        const f32 dx = reduced.dx, dy = reduced.dy;
+        d = std::max(dx, dy);
+        WidenToolByCell(tool, dx, dy);
     }
     if (ReliefIoState == 0)
         ToolEnvelopeRelief(kLayerBackupFile, kLayerReliefFile, kLayerToolKind, tool.FrS, tool.FWi, tool.FrK, tool.SnR);
@@ -159,11 +214,11 @@ i32 RunLayerJob(const TLayerJob& job) {
     i32 error = 0;
     if (job.outlines) {
         error = OutlineReliefByLayers(PLayerTmpName(0), PercentOfSum(percent, storedTip, corner), s.pathAngle, envelope,
-                                      job.extent, s.layers, job.absolute);
+                                      job.extent, s.layers, job.absolute, job.topHeight);
     } else {
         error = ClearReliefInLayers(PLayerTmpName(0), s.addOutline == 'J', s.clearingMode == 'J' ? kLevelOffsets : kLevelHatching,
                                     envelope, job.extent, s.layers, s.allowance, s.pathAngle,
-                                    PercentOfSum(percent, storedTip + d, corner), job.absolute);
+                                    PercentOfSum(percent, storedTip + d, corner), job.absolute, job.topHeight);
     }
     if (error > 0) {
         DiscardLayerPaths();

@@ -57,22 +57,26 @@ void WidenToolByCell(TToolRecord& tool, f32 dx, f32 dy);
 // RELAR1.TMR becomes RELAR1.BAK (ReliefIoState on failure).
 void BackUpMillingRelief();
 
-// The layer engine: levels over the extent's z range (min the top depth,
-// at most 0; max the bottom), mode 'N' parallel lines at the line angle
-// (degrees), 'J' contour-parallel passes, 'S' the outlines only; outline
-// adds each layer's outline to the clearing passes. Each layer's area is
-// taken from the cut allowance below it (at most the bottom); with
-// halfwayLastCut the last cut lies halfway to the bottom, at least one
-// height step above it. Paths are appended to the output at the layer
-// depths. absolute: the depths count from Z 0 (the display's Z mode),
-// else from the relief's top. Returns the CamError that ended the run (0
-// done; 1 also for Esc between layers).
+// The layer engine: n layers (at most 1000) over the extent's depth range
+// (min the top depth, a positive top taken as 0; max the bottom), layer i
+// at top + i (bottom - top) / n, the last at the bottom; mode 'N' parallel
+// lines at the line angle (degrees), 'J' contour-parallel passes, 'S' the
+// outlines only; outline adds each layer's outline to the clearing passes.
+// Each layer's area is taken from the cut allowance below it (at most the
+// bottom); with halfwayLastCut the last cut lies halfway to the bottom, at
+// least one height step of the header above it. The slices are taken of
+// RELAR1.TMR. Depths count from Z 0 (absolute, the display's Z mode) or
+// from topHeight, the relief's top; the passes are appended to the output
+// at the layer heights (Z 0 or the relief's bottom based, as the stage
+// files hold them). Record 0's slope angle a ramps between the layers
+// (step / tan a). Returns the CamError that ended the run (0 done; 1 also
+// for Esc between layers).
 i32 ClearReliefInLayers(const std::string& output, bool outline, char mode, const TReliefHeader& header,
                         const TExtent3D& extent, i32 layers, f32 allowance, f32 lineAngle, f32 stepover,
-                        bool absolute, bool halfwayLastCut = false);
+                        bool absolute, f32 topHeight, bool halfwayLastCut = false);
 // The outline entry: the outlines only, no allowance, the last cut halfway.
 i32 OutlineReliefByLayers(const std::string& output, f32 stepover, f32 lineAngle, const TReliefHeader& header,
-                          const TExtent3D& extent, i32 layers, bool absolute);
+                          const TExtent3D& extent, i32 layers, bool absolute, f32 topHeight);
 
 // One run of command 1760 (outlines false) or 1761 (true) after its dialog.
 struct TLayerJob {
@@ -84,6 +88,7 @@ struct TLayerJob {
     TExtent3D extent{};     // the working relief's; z the top and bottom depths
     f32 topZ = 0;           // the bottom of the Z range for SetMillingTopZ
     bool absolute = false;  // the display's Z mode
+    f32 topHeight = 0;      // the relief's top height (without z0)
 };
 // The Z range of the working relief for the layer commands: with the Z mode
 // top = -(max z), bottom = -(min z); otherwise top 0, bottom max z - min z.

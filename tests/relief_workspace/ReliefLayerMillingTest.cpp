@@ -6,7 +6,7 @@
 // stage file and no relief-made mark behind.
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -29,6 +29,7 @@
 #include "relief_workspace/ReliefWorkspace.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
+#include "toolpath/CamFiles.h"
 #include "toolpath/ToolTable.h"
 
 namespace quor {
@@ -57,6 +58,9 @@ protected:
         NewParamBlock();
         ResetParamsToDefaults();
         test::PutMillTool(kLayerBallSlot, 0.0f, 1.0f);
+        // A slope of 90 degrees: no ramps between the layers, every pass
+        // point lies at its layer's depth.
+        SaveLayerOptions(90.0f, 1);
         const std::vector<i16> h = LayerDome();
         i16 hi = 0;
         for (i16 x : h) hi = std::max(hi, x);
@@ -88,16 +92,18 @@ protected:
         job.stage.stepPercent = 50;
         job.resolution = 1;
         WorkReliefExtent(job.extent, false);
+        job.topHeight = job.extent.max.value;
         LayerZRange(job.extent, false);
         job.topZ = job.extent.max.value;
         return job;
     }
-    // The depths (in hundredths of a mm) the stage file's passes lie at.
+    // The depths below the top (in hundredths of a mm) the stage file's
+    // passes lie at (the file holds heights over the bottom, 4 mm the top).
     std::set<i32> PassDepths() {
         std::set<i32> d;
         const std::vector<TVectorRecord> recs = ReadWholeFile(PLayerTmpName(0));
         for (std::size_t k = 12; k < recs.size(); ++k)
-            if (recs[k].kind == 12) d.insert(i32(std::lround(recs[k].value * 100.0f)));
+            if (recs[k].kind == 12) d.insert(400 - i32(std::lround(recs[k].value * 100.0f)));
         return d;
     }
 };
@@ -149,8 +155,22 @@ TEST_F(ReliefLayerMillingTest, AllowanceAndCells) {
 // the bottom): the passes of the first layer keep wider of the dome than
 // without it, and the layers stay at their depths.
 TEST_F(ReliefLayerMillingTest, AllowanceTakesTheAreaFromLower) {
-    EXPECT_EQ(RunLayerJob(Job(false, 4, 1.0f, 'N')), 0);
+    // The nearest pass point of the first layer to the dome's axis.
+    auto nearest = [] {
+        f64 best = 1e9;
+        const std::vector<TVectorRecord> recs = ReadWholeFile(PLayerTmpName(0));
+        for (std::size_t k = 12; k < recs.size(); ++k)
+            if (recs[k].kind == 12 && std::lround(recs[k].value * 100.0f) == 300)
+                best = std::min(best, std::hypot(f64(recs[k].x) - 10.75, f64(recs[k].y) - 9.75));
+        return best;
+    };
+    ASSERT_EQ(RunLayerJob(Job(false, 4, 0.0f, 'J')), 0);
+    const f64 plain = nearest();
+    ASSERT_EQ(RunLayerJob(Job(false, 4, 1.0f, 'J')), 0);
     EXPECT_EQ(PassDepths(), (std::set<i32>{100, 200, 300, 400}));
+    // The dome (radius 7.5 mm, 4 mm high) is 4.96 mm wide at 1 mm depth and
+    // 6.50 mm at 2 mm; the tip widened by 0.4 mm on top.
+    EXPECT_GT(nearest(), plain + 1.5) << plain;
 }
 
 // Stored values out of the dialog limits are clamped, no number becomes the
@@ -237,14 +257,13 @@ TEST_F(ReliefLayerMillingTest, ConfirmedRoughingMakesMarkedPaths) {
     EXPECT_EQ(test::Val(st.stage[0].toolKind), 2);
 }
 
-// A run that stops on an error (here the stage file's writes after its
-// header fail) leaves no stage file and the mark clear: the output does not
-// take a partial roughing for a whole one.
+// A run stopped by Esc (confirmed) leaves no stage file and the mark
+// clear: the output does not take a partial roughing for a whole one.
 TEST_F(ReliefLayerMillingTest, AStoppedRunLeavesNoPaths) {
     SetMillingTopZ(1.0f);
-    faults::FailOperation("PLayer0.TMP", 2, ENOSPC, faults::Op::Write, 1000);
+    test::BoxRecorder boxes;
+    Script("key Esc\nkey Esc\nkey Esc\n");
     EXPECT_GT(RunLayerJob(Job(false, 4, 0.0f, 'N')), 0);
-    faults::ClearFaults();
     EXPECT_FALSE(Exists(RunPath("PLayer0.TMP")));
     EXPECT_FALSE(StagePathsFromRelief());
 }
