@@ -21,6 +21,7 @@
 #include "platform/PascalFile.h"
 #include "relief/LevelRoughing.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefLayerTestSupport.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief_workspace/ReliefLayerCommands.h"
@@ -64,6 +65,7 @@ protected:
         const std::vector<i16> h = LayerDome();
         i16 hi = 0;
         for (i16 x : h) hi = std::max(hi, x);
+        WriteAll(RunPath("dome.raw"), test::RawI16(h));
         WriteAll(RunPath("RELAR0.TMR"),
                  test::ReliefFileBytes(ReliefSpec{.rows = kLmRows, .columns = kLmColumns, .zmin = 0, .zmax = hi,
                                                   .dx = 0.5f, .dy = 0.5f, .dz = 0.01f, .x0 = 0, .y0 = 0},
@@ -97,6 +99,20 @@ protected:
         job.topZ = job.extent.max.value;
         return job;
     }
+    // The pass points that lie in the dome's material above their own height
+    // (numpy, tests/relief/oracles/relief_heights.py), as its lines.
+    std::string PointsInTheMaterial() {
+        std::string passes;
+        const std::vector<TVectorRecord> recs = ReadWholeFile(PLayerTmpName(0));
+        for (std::size_t k = 12; k < recs.size(); ++k)
+            if (recs[k].kind == 12)
+                passes += std::to_string(std::lround(recs[k].value * 100.0f) + 1) + " " + std::to_string(recs[k].x) + " " +
+                          std::to_string(recs[k].y) + "\n";
+        WriteAll(RunPath("passes.txt"), passes);
+        EXPECT_TRUE(test::RunReliefOracle("relief_heights.py", "clear '" + RunPath("dome.raw") + "' 40 44 0 0 0.5 0.5 '" +
+                                                                   RunPath("passes.txt") + "' '" + RunPath("inside.txt") + "'"));
+        return ReadAll(RunPath("inside.txt"));
+    }
     // The depths below the top (in hundredths of a mm) the stage file's
     // passes lie at (the file holds heights over the bottom, 4 mm the top).
     std::set<i32> PassDepths() {
@@ -125,6 +141,7 @@ TEST_F(ReliefLayerMillingTest, LayersLieAtTheEqualStepsDownToTheBottom) {
         EXPECT_EQ(RunLayerJob(Job(c.outlines, c.layers, 0.0f, c.mode)), 0);
         EXPECT_EQ(PassDepths(), c.depths);
         EXPECT_TRUE(StagePathsFromRelief());
+        EXPECT_EQ(PointsInTheMaterial(), "");
         // Resolution choice 1: the relief is not reduced.
         TReliefHeader h{};
         ASSERT_TRUE(ReadReliefHeaderFile(kLayerReliefFile, h));
