@@ -119,8 +119,8 @@ i32 ClearReliefInLayers(const std::string& output, bool outline, char mode, cons
     if (!(step > 0.0f) || !std::isfinite(step)) return 0;
     run.offsetPerLevel = f32(f64(step) / std::tan(f64(ReliefAngleSetting()) * kDegToRad));
     if (!std::isfinite(run.offsetPerLevel)) run.offsetPerLevel = 0.0f;
-    // The engine works in the relief's heights: below Z 0 in the Z mode,
-    // else below the relief's top.
+    // The slices are taken at heights: below Z 0 in the Z mode, else below
+    // the relief's top.
     auto height = [&](f32 depth) { return absolute ? -depth : topHeight - depth; };
     CamError = 0;
     {
@@ -130,9 +130,11 @@ i32 ClearReliefInLayers(const std::string& output, bool outline, char mode, cons
             const f32 depth = last ? bottom : top + f32(i) * step;
             f32 cut = std::min(depth + allowance, bottom);
             if (last && halfwayLastCut) cut = std::min(0.5f * (depth + bottom), bottom - header.dz);
-            run.levelZ = height(depth);
+            // The passes lie at their depth (the stage files' Z, downwards);
+            // the slice is taken at the cut's height.
+            run.levelZ = depth;
             run.cutZ = height(cut);
-            run.lowerZ = height(top + f32(i - 1) * step);
+            run.lowerZ = top + f32(i - 1) * step;
             ShowRoughingLevel(i, n, depth);
             RoughOneLevel(run);
             if (CamError > 0) break;

@@ -67,8 +67,7 @@ void BackUpMillingRelief();
 // least one height step of the header above it. The slices are taken of
 // RELAR1.TMR. Depths count from Z 0 (absolute, the display's Z mode) or
 // from topHeight, the relief's top; the passes are appended to the output
-// at the layer heights (Z 0 or the relief's bottom based, as the stage
-// files hold them). Record 0's slope angle a ramps between the layers
+// at the layer depths (the stage files' values, positive downwards). Record 0's slope angle a ramps between the layers
 // (step / tan a). Returns the CamError that ended the run (0 done; 1 also
 // for Esc between layers).
 i32 ClearReliefInLayers(const std::string& output, bool outline, char mode, const TReliefHeader& header,

@@ -65,6 +65,7 @@ protected:
         const std::vector<i16> h = LayerDome();
         i16 hi = 0;
         for (i16 x : h) hi = std::max(hi, x);
+        top_ = hi;
         WriteAll(RunPath("dome.raw"), test::RawI16(h));
         WriteAll(RunPath("RELAR0.TMR"),
                  test::ReliefFileBytes(ReliefSpec{.rows = kLmRows, .columns = kLmColumns, .zmin = 0, .zmax = hi,
@@ -106,20 +107,21 @@ protected:
         const std::vector<TVectorRecord> recs = ReadWholeFile(PLayerTmpName(0));
         for (std::size_t k = 12; k < recs.size(); ++k)
             if (recs[k].kind == 12)
-                passes += std::to_string(std::lround(recs[k].value * 100.0f) + 1) + " " + std::to_string(recs[k].x) + " " +
+                passes += std::to_string(top_ - std::lround(recs[k].value * 100.0f) + 1) + " " + std::to_string(recs[k].x) + " " +
                           std::to_string(recs[k].y) + "\n";
         WriteAll(RunPath("passes.txt"), passes);
         EXPECT_TRUE(test::RunReliefOracle("relief_heights.py", "clear '" + RunPath("dome.raw") + "' 40 44 0 0 0.5 0.5 '" +
                                                                    RunPath("passes.txt") + "' '" + RunPath("inside.txt") + "'"));
         return ReadAll(RunPath("inside.txt"));
     }
+    long top_ = 0;  // the dome's top, raw
     // The depths below the top (in hundredths of a mm) the stage file's
-    // passes lie at (the file holds heights over the bottom, 4 mm the top).
+    // passes lie at.
     std::set<i32> PassDepths() {
         std::set<i32> d;
         const std::vector<TVectorRecord> recs = ReadWholeFile(PLayerTmpName(0));
         for (std::size_t k = 12; k < recs.size(); ++k)
-            if (recs[k].kind == 12) d.insert(400 - i32(std::lround(recs[k].value * 100.0f)));
+            if (recs[k].kind == 12) d.insert(i32(std::lround(recs[k].value * 100.0f)));
         return d;
     }
 };
@@ -177,7 +179,7 @@ TEST_F(ReliefLayerMillingTest, AllowanceTakesTheAreaFromLower) {
         f64 best = 1e9;
         const std::vector<TVectorRecord> recs = ReadWholeFile(PLayerTmpName(0));
         for (std::size_t k = 12; k < recs.size(); ++k)
-            if (recs[k].kind == 12 && std::lround(recs[k].value * 100.0f) == 300)
+            if (recs[k].kind == 12 && std::lround(recs[k].value * 100.0f) == 100)
                 best = std::min(best, std::hypot(f64(recs[k].x) - 10.75, f64(recs[k].y) - 9.75));
         return best;
     };
