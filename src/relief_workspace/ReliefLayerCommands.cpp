@@ -28,7 +28,7 @@ char LayerLetter(f32 v) { return v == 1.0f ? 'J' : 'N'; }
 
 void LayerToolField(TParamField& f, const TReliefStage& s) {
     // -1 (no tool yet) is shown as it is; OK refuses it.
-    SetParamField(f, LayerLabel(kMsgLayerTool), f32(s.tool), 'W', -1, kLayerToolMax, 4, 0);
+    SetParamField(f, LayerLabel(kMsgLayerRowTool), f32(s.tool), 'W', -1, kLayerToolMax, 4, 0);
     f.ToolFlags = 0x21;
 }
 
@@ -100,7 +100,7 @@ u8 LayerRoughingDialog(TReliefStage& s) {
     for (;;) {
         TLayerFields f{};
         LayerToolField(f[0], s);
-        SetParamField(f[1], LayerLabel(kMsgLayerCount), s.layers, 'I', kLayerCountMin, kLayerCountMax, 5, 0);
+        SetParamField(f[1], LayerLabel(kMsgLayerRowCount), s.layers, 'I', kLayerCountMin, kLayerCountMax, 5, 0);
         SetParamField(f[2], LayerLabel(kMsgLayerStep), s.stepPercent, 'I', kLayerStepMin, kLayerStepMax, 4, 0);
         SetParamField(f[3], LayerLabel(kMsgLayerWiden), LayerYes(s.widenArea), 'B', 0, 1, 4, 0);
         SetParamField(f[4], LayerLabel(kMsgLayerAngle), s.pathAngle, 'S', -kLayerAngleLimit, kLayerAngleLimit, 8, 3);
@@ -130,7 +130,7 @@ u8 LayerRoughingDialog(TReliefStage& s) {
 u8 LayerOutlineDialog(TReliefStage& s, i16& resolution) {
     TLayerFields f{};
     LayerToolField(f[0], s);
-    SetParamField(f[1], LayerLabel(kMsgLayerCount), s.layers, 'I', kLayerCountMin, kLayerCountMax, 5, 0);
+    SetParamField(f[1], LayerLabel(kMsgLayerRowCount), s.layers, 'I', kLayerCountMin, kLayerCountMax, 5, 0);
     SetParamField(f[2], LayerLabel(kMsgLayerResolution), resolution, 'I', kLayerResolutionMin, kLayerResolutionMax, 2,
                   0);
     const u8 r = ParamDialogPlain(LayerLabel(kMsgLayerOutlineTitle), f, 3);

@@ -22,7 +22,7 @@ u8 LayerOutlineDialog(TReliefStage& stage, i16& resolution);
 void LayerRoughingOptionsDialog();
 
 // Texts.
-constexpr i16 kMsgLayerRoughingTitle = 1792, kMsgLayerTool = 1793, kMsgLayerCount = 1794, kMsgLayerStep = 1795,
+constexpr i16 kMsgLayerRoughingTitle = 1792, kMsgLayerRowTool = 1793, kMsgLayerRowCount = 1794, kMsgLayerStep = 1795,
               kMsgLayerAngle = 1796, kMsgLayerMode = 1797, kMsgLayerAllowance = 1798, kMsgLayerOutlineTitle = 1802,
               kMsgLayerWiden = 2612, kMsgLayerOutline = 2613, kMsgLayerResolution = 3093,
               kMsgLayerResolutionFirst = 3095, kMsgLayerSlope = 1881, kMsgLayerOptionsTitle = 2373,

@@ -24,7 +24,7 @@ namespace {
 constexpr i32 kLayerRecord0Bytes = 165;
 constexpr u8 kLayerToolKind = 2;
 
-bool LayerSwitch(char c) { return c == 'J' || c == 'N'; }
+bool LayerStageSwitch(char c) { return c == 'J' || c == 'N'; }
 
 std::vector<u8> LayerRecord0() {
     std::vector<u8> r(std::size_t(kLayerRecord0Bytes), 0);
@@ -51,9 +51,9 @@ void BoundLayerStage(TReliefStage& s) {
     s.layers = std::clamp<i16>(layers, kLayerCountMin, kLayerCountMax);
     s.pathAngle = std::isfinite(angle) ? std::clamp(angle, -kLayerAngleLimit, kLayerAngleLimit) : 0.0f;
     s.allowance = std::isfinite(allowance) ? std::clamp(allowance, 0.0f, kLayerAllowanceMax) : 0.5f;
-    if (!LayerSwitch(s.widenArea)) s.widenArea = 'N';
-    if (!LayerSwitch(s.addOutline)) s.addOutline = 'J';
-    if (!LayerSwitch(s.clearingMode)) s.clearingMode = 'N';
+    if (!LayerStageSwitch(s.widenArea)) s.widenArea = 'N';
+    if (!LayerStageSwitch(s.addOutline)) s.addOutline = 'J';
+    if (!LayerStageSwitch(s.clearingMode)) s.clearingMode = 'N';
 }
 
 f32 LayerSlopeAngle() {
