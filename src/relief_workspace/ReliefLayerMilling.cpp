@@ -11,6 +11,8 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "relief/LevelRoughing.h"
+#include "relief/ReliefBackups.h"
+#include "relief/ReliefExtract.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefReduction.h"
 #include "relief/ReliefSlices.h"
@@ -206,6 +208,26 @@ i32 RunLayerJob(const TLayerJob& job) {
         ReportReliefResult(result);
         return 100 + result;
     }
+    // Widened by the cutter: a border of the cutter's width that repeats the
+    // edge heights, and the extent as much larger on every side.
+    TExtent3D extent = job.extent;
+    if (!job.outlines && s.widenArea == 'J') {
+        TToolRecord wide = tool;
+        const f32 w = ToolWidthAtDepth(wide);
+        AddReliefBorder(kLayerReliefFile, kLayerBackupFile, 'J', w, 0.0f);
+        if (ReliefIoState == 0 && CopyReliefFile(kLayerBackupFile, kLayerReliefFile) && ReliefIoState == 0)
+            ReliefIoState = 1011;
+        const u8 widened = TakeReliefResult();
+        if (widened != 0) {
+            DiscardLayerPaths();
+            ReportReliefResult(widened);
+            return 100 + widened;
+        }
+        extent.min.x -= w;
+        extent.min.y -= w;
+        extent.max.x += w;
+        extent.max.y += w;
+    }
     TReliefHeader envelope{};
     if (!ReadReliefHeaderFile(kLayerReliefFile, envelope) || !StartStagePathFile(0, job.toolSlot)) {
         DiscardLayerPaths();
@@ -216,10 +238,10 @@ i32 RunLayerJob(const TLayerJob& job) {
     i32 error = 0;
     if (job.outlines) {
         error = OutlineReliefByLayers(PLayerTmpName(0), PercentOfSum(percent, storedTip, corner), s.pathAngle, envelope,
-                                      job.extent, s.layers, job.absolute, job.topHeight);
+                                      extent, s.layers, job.absolute, job.topHeight);
     } else {
         error = ClearReliefInLayers(PLayerTmpName(0), s.addOutline == 'J', s.clearingMode == 'J' ? kLevelOffsets : kLevelHatching,
-                                    envelope, job.extent, s.layers, s.allowance, s.pathAngle,
+                                    envelope, extent, s.layers, s.allowance, s.pathAngle,
                                     PercentOfSum(percent, storedTip + d, corner), job.absolute, job.topHeight);
     }
     if (error > 0) {

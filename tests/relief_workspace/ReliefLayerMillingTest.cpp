@@ -192,6 +192,29 @@ TEST_F(ReliefLayerMillingTest, AllowanceTakesTheAreaFromLower) {
     EXPECT_GT(nearest(), plain + 1.5) << plain;
 }
 
+// Widened by the cutter ('J'), the passes reach beyond the relief's
+// rectangle (0..21.5 x 0..19.5 mm) by up to the cutter's width; without it
+// they stay within.
+TEST_F(ReliefLayerMillingTest, WideningReachesBeyondTheRelief) {
+    auto outside = [] {
+        f64 most = 0;
+        const std::vector<TVectorRecord> recs = ReadWholeFile(PLayerTmpName(0));
+        for (std::size_t k = 12; k < recs.size(); ++k)
+            if (recs[k].kind == 12) most = std::max({most, -f64(recs[k].x), f64(recs[k].x) - 21.5, -f64(recs[k].y)});
+        return most;
+    };
+    for (const char widen : {'N', 'J'}) {
+        TLayerJob job = Job(false, 2, 0.0f, 'N');
+        job.stage.widenArea = widen;
+        ASSERT_EQ(RunLayerJob(job), 0) << widen;
+        if (widen == 'N') EXPECT_LT(outside(), 0.05);
+        else {
+            EXPECT_GT(outside(), 0.3);
+            EXPECT_LT(outside(), 3.0);
+        }
+    }
+}
+
 // Stored values out of the dialog limits are clamped, no number becomes the
 // default; record 0's slope and resolution the same.
 TEST_F(ReliefLayerMillingTest, StoredValuesAreClampedIntoTheDialogLimits) {
