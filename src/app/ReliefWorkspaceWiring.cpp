@@ -16,6 +16,7 @@
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefPictureCommands.h"
 #include "relief_workspace/ReliefDisplayMenus.h"
+#include "relief_workspace/ReliefLayerCommands.h"
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefExchangeCommands.h"
 #include "relief_workspace/ReliefExchangeMenus.h"
@@ -103,6 +104,9 @@ void WireReliefWorkspace() {
     Row(1787, ReliefFinishingCommand);
     Row(1788, ReliefClearingCommand);
     Row(9926, [] { ReliefPathOutput(); });
+    // Layer roughing and layer outlines into the finishing stage's file.
+    Row(1760, ReliefLayerRoughing);
+    Row(1761, ReliefLayerOutlines);
     // The relief as DXF faces, one per grid cell.
     Row(3314, ExportReliefDxf3DFace);
     // The import and export menus and the IGES/VDA import.

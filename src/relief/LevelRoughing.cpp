@@ -81,14 +81,14 @@ f32 LrSliceLevel(const TReliefHeader& h, f32 cutZ, bool absolute) {
     return -(cutZ - f32(h.zmax) * h.dz);
 }
 
-void LrShowLevel(i32 i, i32 n, f32 levelZ) {
+}  // namespace
+
+void ShowRoughingLevel(i32 i, i32 n, f32 levelZ) {
     KernelInfoLine(1,
                    MessageText(kMsgRoughingLevel, -15) + " " + std::to_string(i) + "/" + std::to_string(n) +
                        FormatReal(9, 3, levelZ) + "mm",
                    kLrInfoBackground, kLrInfoText);
 }
-
-}  // namespace
 
 void LevelRoughingBoxes(const TExtent3D& e, f32 dy, TExtent2D& outer, TExtent2D& inner) {
     const f32 t = kRoughingBoxTolerance;
@@ -268,7 +268,7 @@ i32 ReliefLevelRoughing(const std::string& stageFile, bool passBoundary, TLevelS
                 last = true;
             }
             run.cutZ = std::min(run.levelZ + allowance, maxZ);
-            if (colour >= 0) LrShowLevel(i, n, run.levelZ);
+            if (colour >= 0) ShowRoughingLevel(i, n, run.levelZ);
             RoughOneLevel(run);
             if (last || CamError > 0) break;
             if (ReliefEscPressed()) break;

@@ -58,6 +58,8 @@ void LevelRoughingBoxes(const TExtent3D& extent, f32 dy, TExtent2D& outer, TExte
 i32 ReliefLevelRoughing(const std::string& stageFile, bool passBoundary, TLevelStrategy strategy, i16 colour,
                         const TReliefHeader& header, const TExtent3D& levelExtent, i32 levelCount, f32 allowance,
                         f32 hatchAngle, f32 toolWidth, bool absolute = false, const std::string& frameFile = {});
+// The progress line of a level: text 851, " i/n" and the level in mm.
+void ShowRoughingLevel(i32 i, i32 n, f32 levelZ);
 // One level of the run (its levelZ, cutZ and lowerZ set).
 void RoughOneLevel(TLevelRoughingRun& run);
 void LevelContourPasses(TLevelRoughingRun& run);
