@@ -15,6 +15,7 @@
 #include "drawing/SelectionState.h"
 #include "drawing/UndoStore.h"
 #include "foundation/base/KeyCodes.h"
+#include "foundation/base/ScreenColours.h"
 #include "drawing/VectorCopies.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerColors.h"
