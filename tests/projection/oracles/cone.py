@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""The lying cone written from its description with numpy and held against
+the projected points (kind 12) of a result file read independently of the
+program's file code.
+
+usage: cone.py OUT QUERY...
+  cone:FILE:AXISX,P,START,L,R1,R2,h1,h2:OWN
+      AXISX 1: the axis along X at y = P, else along Y at x = P; START the
+      first end along the axis, L the axis length. With t = a / L the local
+      radius R = R1 + (R2 - R1) t and height h = h1 + (h2 - h1) t.
+      Trough (h1 > 0): a point of the body (depth above OWN) lies at the
+      distance R from the axis, the axis at depth -(R - h) (the sum
+      b^2 + (depth - OWN + R - h)^2 - R^2 is 0), a point off the body has
+      depth OWN and lies outside the band; answer: the largest violation
+      and the count of points on the body.
+      Raised (h1 <= 0): crest l (dh t, or |dh| (1 - t) for dh < 0) plus
+      R - sqrt(R^2 - b^2) (R beyond), at most max(|h1|, |h2|); answer: the
+      largest |depth - OWN - that| and the count of points.
+OUT gets one answer per query, queries separated by a line "--".
+"""
+import sys
+
+import numpy as np
+
+RECORD = np.dtype([("kind", "u1"), ("x", "<f4"), ("y", "<f4"), ("value", "<f4")])
+
+
+def points(path):
+    data = open(path, "rb").read()
+    recs = np.frombuffer(data[:len(data) // 13 * 13], dtype=RECORD)
+    p = recs[recs["kind"] == 12]
+    return p["x"].astype(np.float64), p["y"].astype(np.float64), p["value"].astype(np.float64)
+
+
+def cone(path, spec, own):
+    axis_x, p, start, length, r1, r2, h1, h2 = [float(t) for t in spec.split(",")]
+    x, y, z = points(path)
+    a, b = (x - start, y - p) if axis_x == 1 else (y - start, x - p)
+    t = a / length
+    r = r1 + (r2 - r1) * t
+    h = h1 + (h2 - h1) * t
+    body = z - own
+    if not len(z):
+        return ["0 0"]
+    if h1 > 0:
+        on = body > 1e-6
+        worst = 0.0
+        if np.any(on):
+            worst = float(np.max(np.abs(np.sqrt(b[on] ** 2 + (body[on] + r[on] - h[on]) ** 2) - r[on])))
+        # Off the body: outside the band (the circle does not reach the top).
+        off = ~on
+        band = np.sqrt(np.maximum(r[off] ** 2 - (r[off] - h[off]) ** 2, 0.0))
+        inside = np.abs(b[off]) < band - 1e-3
+        if np.any(inside):
+            worst = max(worst, 1.0)
+        return ["%.7f %d" % (worst, int(np.count_nonzero(on)))]
+    dh = h2 - h1
+    crest = dh * t if dh >= 0 else abs(dh) * (1 - t)
+    inside = b * b < r * r
+    arc = np.where(inside, r - np.sqrt(np.where(inside, r * r - b * b, 0.0)), r)
+    want = np.minimum(crest + arc, max(abs(h1), abs(h2)))
+    return ["%.7f %d" % (float(np.max(np.abs(body - want))), len(z))]
+
+
+def main():
+    out = []
+    for q in sys.argv[2:]:
+        word = q.split(":")
+        if word[0] == "cone":
+            out += cone(word[1], word[2], float(word[3]))
+        out.append("--")
+    with open(sys.argv[1], "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+main()
