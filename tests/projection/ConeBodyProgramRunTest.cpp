@@ -33,6 +33,7 @@
 #include "projection/ProjectionWorkspace.h"
 #include "shell/MenuBar.h"
 #include "shell/MenuFile.h"
+#include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ArcTolerance.h"
 #include "support/ExportScript.h"

@@ -166,7 +166,7 @@ TEST_F(ConeBodyTest, ClosedCases) {
     EXPECT_NEAR(ConeBodyDepth(b, 5, 60), 3.0, 1e-12);
     EXPECT_EQ(ConeBodyDepth(b, 14, 60), 0.0);
     EXPECT_STREQ(ConeBodyPicture(s), "ProjBKegYV");
-    EXPECT_EQ(ConeBodyCore(s, b).step, s.stepX);
+    EXPECT_EQ(ConeBodyCore(s, b).step, f32(s.stepX));
     EXPECT_EQ(ConeBodyCore(ConeSettings({1, 0, 2, 4, 10, 20}), b).block, kConeCoreBlock);
 }
 
