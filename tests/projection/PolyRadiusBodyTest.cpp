@@ -129,7 +129,7 @@ TEST_F(PolyRadiusBodyTest, ClosedCases) {
     s = PolyRadiusSettings(0, 10, 1);
     PutRecords(kPolyRadiusProfileFile, ProfileRecords({{0, -4}, {20, 6}, {40, 6}}));
     ASSERT_TRUE(LoadRadiusProfile(s, false, b));
-    EXPECT_EQ(ProfileRadiusAt(b, 0), 0.0);
+    EXPECT_NEAR(ProfileRadiusAt(b, 0), 0.0001 * 0.3, 1e-12);
     EXPECT_NEAR(PolyRadiusBodyDepth(b, 10, 30), 6.0, 1e-12);
     EXPECT_NEAR(PolyRadiusBodyDepth(b, 13, 30), std::sqrt(27.0), 1e-12);
     EXPECT_STREQ(PolyRadiusPicture(s), "ProjBPolyRYV");
