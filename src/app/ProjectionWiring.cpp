@@ -14,6 +14,7 @@
 #include "projection/EllipseBodyWorkspace.h"
 #include "projection/InclinedPlaneWorkspace.h"
 #include "projection/PathView3DDisplay.h"
+#include "projection/PolyRadiusWorkspace.h"
 #include "projection/ProjectionCommands.h"
 #include "projection/ProjectionSeams.h"
 #include "projection/ProjectionSettingsDialog.h"
@@ -57,7 +58,7 @@ void WireProjection() {
     // Modules not built yet.
     TProjectionServices& p = ProjectionServices;
     for (TProjectionCommand* body :
-         {&p.polylineBody, &p.polyRadiusBody, &p.twoProfileBody, &p.polyringBody,
+         {&p.polylineBody, &p.twoProfileBody, &p.polyringBody,
           &p.multiAxisProjection, &p.multiAxisParameters, &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
         *body = NotYet;
     // The 3D path view: the workspace's 1202 and the script step, the main
@@ -82,6 +83,7 @@ void WireProjection() {
     p.saddleBody = SaddleBodyModule;
     p.ellipseBody = EllipseBodyModule;
     p.lyingConeBody = ConeBodyModule;
+    p.polyRadiusBody = PolyRadiusModule;
     p.showReliefCursorHeight = CommandNotAvailable;
     // Measured points as the working relief: the relief workspace's import
     // menu rows and the relief body's 3303 and 3304.

@@ -3,7 +3,7 @@
 // radius), the projection workspace (9931), the lying cone (9937): the axis
 // turned to X, its position typed through the text's centre, the first end
 // R 40, h 5 and the second R 50, h 8 in the arc dialog, the shaded preview
-// (8757), the projection (8718); back, and the results exported (9926) as a
+// (8717), the projection (8718); back, and the results exported (9926) as a
 // DIN/ISO program in dialect 0. rs274 reads it without an error; every
 // cutting point, raised by the tool's 0.3, lies at the cone's local radius
 // from its axis. The run's pictures: the sketch with its end sections, the
@@ -93,7 +93,7 @@ void ConeRunBody(TProjectionSettings& s) {
          test::TypedField("5") + "wait 100\nkey F1\nwait 500\n";
     b += test::MenuListEntry(137, 8756) + "wait 300\nkey Enter\nwait 100\n" + test::TypedField("50") +
          test::TypedField("8") + "wait 100\nkey F1\nwait 500\n" + ConePng("cone-sketch.png");
-    b += test::MenuListEntry(137, 8757) + "wait 800\n" + ConePng("cone-shaded.png");
+    b += test::MenuListEntry(137, 8717) + "wait 800\n" + ConePng("cone-shaded.png");
     b += test::MenuListEntry(137, 8718) + "wait 300\n" + ConePng("cone-tool.png") + "key F1\nwait 1500\n" +
          ConePng("cone-projected.png");
     b += test::MenuListEntry(137, 9900) + "wait 500\n";

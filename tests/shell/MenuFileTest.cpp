@@ -105,6 +105,9 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             const bool dentalOnly = n == 19 && (code == 3519 || code == 1105);
             // Nor does the radius body's axis flip (set 134).
             const bool radiusBodyOnly = n == 134 && code == 8721;
+            // Nor do the lying cone's and the polyradius body's axis flips
+            // (sets 137 and 139).
+            const bool coneOrPolyRadiusOnly = (n == 137 && code == 8751) || (n == 139 && code == 8721);
             // Nor do the 3D view's turning and zoom entries (set 25), which
             // only the view's loop reads.
             const bool view3DOnly = n == 25;
@@ -116,7 +119,7 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // its grid values and its profiles (set 141).
             const bool supportBodyOnly = n == 141 && (code == 8777 || code == 8778 || code == 8789);
             if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly ||
-                 radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly || supportBodyOnly) &&
+                 radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly || supportBodyOnly || coneOrPolyRadiusOnly) &&
                 line.PanelFlag() == '0')
                 continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
