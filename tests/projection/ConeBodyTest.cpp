@@ -1,6 +1,6 @@
 // The lying cone: its depth held against numpy's cone written from its
-// description (tests/projection/oracles/cone.py) over projected files, and
-// the closed cases of its constants, start depth and sign rule.
+// description (tests/projection/oracles/profiled_bodies.py) over projected
+// files, and the closed cases of its constants, start depth and sign rule.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,7 +62,7 @@ protected:
         return v;
     }
     std::pair<f64, int> Ask(const std::string& query) {
-        const auto a = test::AskRecordOracle(RunDir(), {query}, "cone.py");
+        const auto a = test::AskRecordOracle(RunDir(), {query}, "profiled_bodies.py");
         if (a.size() != 1 || a[0].size() != 1) return {1e9, 0};
         f64 worst = 0;
         int n = 0;

@@ -1,7 +1,7 @@
 // The polyradius body: projected files held against numpy's body written
-// from its description (tests/projection/oracles/polyradius.py), the closed
-// cases of the radius profile, and profiles that must not be read: too
-// short, not numbers, falling back, or offset away.
+// from its description (tests/projection/oracles/profiled_bodies.py), the
+// closed cases of the radius profile, and profiles that must not be read:
+// too short, not numbers or falling back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,7 +47,7 @@ protected:
         CamError = 0;
     }
     std::pair<f64, int> Ask(const std::string& query) {
-        const auto a = test::AskRecordOracle(RunDir(), {query}, "polyradius.py");
+        const auto a = test::AskRecordOracle(RunDir(), {query}, "profiled_bodies.py");
         if (a.size() != 1 || a[0].size() != 1) return {1e9, 0};
         f64 worst = 0;
         int n = 0;

@@ -1,0 +1,257 @@
+// Engraving on profiled bodies in scripted runs of the whole program:
+// "TEST" typed in the text workspace (the layer's tool 0.3 deep, no corner
+// radius), the projection workspace (9931), the body chosen from its menu,
+// its axis turned to X and its position typed through the text's centre,
+// the body's own values, the shaded preview (8717), the projection (8718);
+// back, and the results exported (9926) as a DIN/ISO program in dialect 0.
+// rs274 reads it without an error, and every cutting point, raised by the
+// tool's 0.3, lies at the body's local radius from its axis:
+// - the lying cone (9937): the first end R 40, h 5 and the second R 50, h 8
+//   typed in the arc dialog; the axis R - h above the top;
+// - the polyradius trough (9939): a radius profile from 30 at x -100 to 45
+//   at x 200 in the body profile file; the axis on the top.
+// The run's pictures: the sketch with its panels, the shaded preview and
+// the projected paths (<body>-*.png in the run directory).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../exchange/ExchangeArgv.h"
+#include "../nc/DinIsoJob.h"
+#include "../nc/Record14.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/settings/ParamStore.h"
+#include "projection/BodyProjection.h"
+#include "projection/ConeBody.h"
+#include "projection/ConeBodyWorkspace.h"
+#include "projection/PolyRadiusBody.h"
+#include "projection/PolyRadiusWorkspace.h"
+#include "projection/ProjectionSeams.h"
+#include "projection/ProjectionTestSupport.h"
+#include "projection/ProjectionWorkspace.h"
+#include "shell/MenuBar.h"
+#include "shell/MenuFile.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
+#include "support/ArcTolerance.h"
+#include "support/ExportScript.h"
+#include "support/MenuScript.h"
+#include "support/OraclePython.h"
+#include "support/ProgramRun.h"
+#include "toolpath/ToolTable.h"
+#include "ui/FileDialog.h"
+
+namespace quor {
+namespace {
+
+struct TProfiledRun {
+    std::string dir;
+    std::string name;       // the run's file names
+    i16 set = 0;            // the body's menu set
+    TCommandCode code = 0;  // its code in the workspace's menu
+    // The body's own steps after the axis and its position.
+    std::string (*steps)() = nullptr;
+    void (*module)(TProjectionSettings&) = nullptr;
+    i32 axisAt = 0;  // the axis byte, set to Y before the run
+    f32 centre = 0;
+    bool bodyRan = false;
+    TProjectionSettings after{};
+    TExtent2D layout{};
+    std::vector<TVectorRecord> result;  // PLayer0.TMP as the body left it
+};
+TProfiledRun gProfiled;
+
+// Where the menu list shows the entry of code in set.
+void ProfiledEntryPlace(i16 set, TCommandCode code, i32& x, i32& y) {
+    const auto lines = ReadMenuRecord(set);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (TCommandCode(lines[k].Number()) == code) {
+            x = (MenuListRect.left + MenuListRect.right) / 2;
+            y = MenuListRect.top + 17 * i32(k + 1) + 8;
+            return;
+        }
+    ADD_FAILURE() << "no entry " << code << " in set " << set;
+}
+
+std::string ProfiledPng(const std::string& name) { return "png " + gProfiled.dir + gProfiled.name + name + "\n"; }
+
+// The arc dialogs of the cone's two ends: the mode list kept, R and h,
+// recessed: OK.
+std::string ConeRunSteps() {
+    return test::MenuListEntry(137, 8755) + "wait 300\nkey Enter\nwait 100\n" + test::TypedField("40") +
+           test::TypedField("5") + "wait 100\nkey F1\nwait 500\n" + test::MenuListEntry(137, 8756) +
+           "wait 300\nkey Enter\nwait 100\n" + test::TypedField("50") + test::TypedField("8") +
+           "wait 100\nkey F1\nwait 500\n";
+}
+
+std::string PolyRadiusRunSteps() { return ""; }
+
+// The body module as the workspace runs it, with the body's script laid
+// out once the text's centre is known.
+void ProfiledRunBody(TProjectionSettings& s) {
+    TProfiledRun& g = gProfiled;
+    g.bodyRan = true;
+    const auto recs = test::GetRecords(g.dir + "VekAR2.TMP");
+    f32 lo = 1e9f, hi = -1e9f;
+    for (const TVectorRecord& r : recs)
+        if (r.kind == 10 || r.kind == 11) {
+            const f32 y = r.y;
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+    g.centre = std::round((lo + hi) / 2 * 1000) / 1000;
+    char centre[32];
+    std::snprintf(centre, sizeof centre, "%.3f", double(g.centre));
+    // The axis flip and position are the first two commands of either set.
+    const auto lines = ReadMenuRecord(g.set);
+    ASSERT_GE(lines.size(), 4u);
+    const TCommandCode flip = g.set == 137 ? 8751 : 8721, position = g.set == 137 ? 8752 : 8722;
+    std::string b = "wait 500\n" + ProfiledPng("-entered.png");
+    b += test::MenuListEntry(g.set, flip) + "wait 300\n";
+    b += test::MenuListEntry(g.set, position) + "wait 200\n" + test::TypedField(centre) + "wait 300\n";
+    b += g.steps() + ProfiledPng("-sketch.png");
+    b += test::MenuListEntry(g.set, 8717) + "wait 800\n" + ProfiledPng("-shaded.png");
+    b += test::MenuListEntry(g.set, 8718) + "wait 300\n" + ProfiledPng("-tool.png") + "key F1\nwait 1500\n" +
+         ProfiledPng("-projected.png");
+    b += test::MenuListEntry(g.set, 9900) + "wait 500\n";
+    i32 x = 0, y = 0;
+    ProfiledEntryPlace(31, 9926, x, y);
+    b += test::Tap(x, y) + "wait 500\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" + test::DinIsoSettingsOk() +
+         test::TapCentre(FileDialogLayout().nameField) + "text " + g.name + "\nwait 20\nkey Enter\nwait 800\n" +
+         ProfiledPng("-exported.png") + "key Esc\nwait 500\n" + test::MenuListEntry(31, 9998) + "wait 800\nquit\n";
+    EXPECT_TRUE(test::RunningBackend->AddScript(b));
+    g.module(s);
+    g.after = s;
+    g.layout = LayoutLimits;
+    g.result = test::GetRecords(g.dir + "PLayer0.TMP");
+}
+
+void ArrangeProfiledRun() {
+    // The layer's tool: 0.3 deep, no corner radius.
+    TToolRecord t{};
+    GetTool(t, CurrentLayer);
+    t.FEt = 0.3f;
+    t.FrK = 0;
+    if (!(t.FrS > 0)) t.FrS = 0.1f;
+    if (!(t.VXY > 0)) t.VXY = 1;
+    if (!(t.EVZ > 0)) t.EVZ = 0.5f;
+    if (t.WSt == 0) t.WSt = 1;
+    PutTool(t, CurrentLayer);
+    TProjectionSettings s{};
+    ReadProjectionSettings(s);
+    s.source = kSourceGraphic;
+    s.stepX = s.stepY = 0.05f;
+    s.toolAngle = 0;
+    // The axis along Y: the menu turns it.
+    SetProjectionFieldByte(s, gProfiled.axisAt, 0);
+    SetProjectionFieldByte(s, kPolyRadiusSignAt, 1);
+    StoreProjectionSettings(s);
+    TDinIsoSettings nc = test::StoredRecord14();
+    nc.CurrentDialect = 0;
+    test::StoreRecord14(nc);
+    test::SetArcTolerance(0.0f);
+    ProjectionServices.lyingConeBody = ProfiledRunBody;
+    ProjectionServices.polyRadiusBody = ProfiledRunBody;
+    const std::string type = "wait 2500\nkey Alt+K\nwait 200\nkey A\nwait 500\ntext TEST\nwait 200\nkey Esc\n"
+                             "wait 100\nkey B\nwait 800\n";
+    EXPECT_TRUE(test::RunningBackend->AddScript(type + test::BarMenuEntry('K', 37, 9931) + "wait 1000\n" +
+                                                ProfiledPng("-text.png") + test::MenuListEntry(31, gProfiled.code) +
+                                                "wait 300\n"));
+}
+
+class ProfiledBodiesRun : public test::ProgramRun {
+protected:
+    // The run, the result's body code and the exported program read by
+    // rs274: the largest distance of a cutting point (raised by the tool's
+    // 0.3) from the local radius; radiusAt gives the radius and the axis'
+    // height above the top at x (u: x along the layout, 0 .. 1).
+    void RunAndCheck(f32 bodyCode, void (*radiusAt)(f64 x, f64 u, f64& radius, f64& axisHeight)) {
+        ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+            << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+        WriteParams(1, 0);
+        gProfiled.dir = RunDir();
+        EXPECT_EQ(Run("", [] { ShellServices.startWindow = ArrangeProfiledRun; }, false), kExitQuitMessage);
+        const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+        ASSERT_TRUE(gProfiled.bodyRan) << log;
+        const TProfiledRun& g = gProfiled;
+        const i32 positionAt = g.set == 137 ? kConeAxisPosAt : kPolyRadiusAxisPosAt;
+        EXPECT_EQ(ProjectionFieldByte(g.after, g.axisAt), 1) << log;
+        EXPECT_NEAR(ProjectionFieldF32(g.after, positionAt), g.centre, 1e-3) << log;
+        bool coded = false;
+        for (const TVectorRecord& r : g.result)
+            if (r.kind == 155 && r.x == bodyCode) coded = true;
+        EXPECT_TRUE(coded);
+        const f64 x0 = g.layout.min.x, length = g.layout.max.x - g.layout.min.x;
+        ASSERT_GT(length, 1.0);
+        std::string program;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
+            if (f.is_regular_file() && f.path().stem() == g.name) program = ReadAll(f.path().string());
+        ASSERT_FALSE(program.empty()) << log;
+        std::string calls;
+        ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D0.2 Z0 ;engraver\n", calls))
+            << ReadAll(RunPath("rs274.log"));
+        std::istringstream in(calls);
+        std::string line;
+        int feeds = 0;
+        f64 worst = 0;
+        while (std::getline(in, line)) {
+            const std::size_t p = line.find("STRAIGHT_FEED(");
+            if (p == std::string::npos) continue;
+            f64 x = 0, y = 0, z = 0;
+            std::sscanf(line.c_str() + p, "STRAIGHT_FEED(%lf, %lf, %lf", &x, &y, &z);
+            // The feed down to the top before each plunge cuts nothing.
+            if (z > -1e-6) continue;
+            ++feeds;
+            f64 radius = 0, axisHeight = 0;
+            radiusAt(x, (x - x0) / length, radius, axisHeight);
+            worst = std::max(worst, std::fabs(std::hypot(y - g.centre, z + 0.3 - axisHeight) - radius));
+        }
+        EXPECT_GT(feeds, 50);
+        EXPECT_LT(worst, 0.01) << calls.substr(0, 2000);
+    }
+};
+
+TEST_F(ProfiledBodiesRun, TextOnALyingConeExportedAndReadByRs274) {
+    gProfiled = TProfiledRun{};
+    gProfiled.name = "CONE";
+    gProfiled.set = 137;
+    gProfiled.code = 9937;
+    gProfiled.steps = ConeRunSteps;
+    gProfiled.module = ConeBodyModule;
+    gProfiled.axisAt = kConeAxisAt;
+    RunAndCheck(28, [](f64, f64 u, f64& radius, f64& axisHeight) {
+        radius = 40 + 10 * u;
+        axisHeight = radius - (5 + 3 * u);
+    });
+    const TProjectionSettings& s = gProfiled.after;
+    EXPECT_NEAR(ProjectionFieldF32(s, kConeRadius1At), 40, 1e-4);
+    EXPECT_NEAR(ProjectionFieldF32(s, kConeHeight1At), 5, 1e-4);
+    EXPECT_NEAR(ProjectionFieldF32(s, kConeRadius2At), 50, 1e-4);
+    EXPECT_NEAR(ProjectionFieldF32(s, kConeHeight2At), 8, 1e-4);
+}
+
+TEST_F(ProfiledBodiesRun, TextOnAPolyRadiusTroughExportedAndReadByRs274) {
+    gProfiled = TProfiledRun{};
+    gProfiled.name = "PRAD";
+    gProfiled.set = 139;
+    gProfiled.code = 9939;
+    gProfiled.steps = PolyRadiusRunSteps;
+    gProfiled.module = PolyRadiusModule;
+    gProfiled.axisAt = kPolyRadiusAxisAt;
+    test::PutRecords(RunPath(kPolyRadiusProfileFile), {test::Rec(11, -100, 30), test::Rec(10, 200, 45)});
+    RunAndCheck(24, [](f64 x, f64, f64& radius, f64& axisHeight) {
+        radius = 30 + 15 * (x + 100) / 300;
+        axisHeight = 0;
+    });
+}
+
+}  // namespace
+}  // namespace quor
