@@ -2,57 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "projection/BodyProfiles.h"
 #include "relief/ProfilePaths.h"
+#include "relief/ReliefToolKit.h"
 
 namespace quor {
-
-namespace {
-
-constexpr f64 kPolyRadiusFallBack = 0.001, kPolyRadiusMinRun = 0.0001;
-
-std::vector<TVectorRecord> ReadPolyRadiusRecords(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
-    if (!out.empty()) std::copy_n(bytes.data(), out.size() * sizeof(TVectorRecord), reinterpret_cast<char*>(out.data()));
-    return out;
-}
-
-}  // namespace
-
-bool RadiusProfileFromRecords(const std::vector<TVectorRecord>& records, std::vector<f64>& px,
-                              std::vector<f64>& py) {
-    px.clear();
-    py.clear();
-    for (const TVectorRecord& r : records) {
-        if (r.kind < 10 || r.kind > 12) continue;
-        if (i32(px.size()) >= kPolyRadiusMaxPoints) break;
-        const f64 x = r.x, y = r.y;
-        const bool fallsBack = !px.empty() && x <= px.back() - kPolyRadiusFallBack;
-        if (!std::isfinite(x) || !std::isfinite(y) || fallsBack) {
-            px.clear();
-            py.clear();
-            return false;
-        }
-        px.push_back(x);
-        py.push_back(y);
-    }
-    if (px.size() >= 2) return true;
-    px.clear();
-    py.clear();
-    return false;
-}
 
 bool LoadRadiusProfile(const TProjectionSettings& s, bool correct, TPolyRadiusBody& b, const std::string& file) {
     b.axisX = ProjectionFieldByte(s, kPolyRadiusAxisAt) == 1;
     b.trough = ProjectionFieldByte(s, kPolyRadiusSignAt) == 1;
     b.axisPos = ProjectionFieldF32(s, kPolyRadiusAxisPosAt);
     b.H = 0;
-    std::vector<TVectorRecord> records = ReadPolyRadiusRecords(file);
-    if (!RadiusProfileFromRecords(records, b.px, b.py)) return false;
+    std::vector<TVectorRecord> records;
+    ReadRecordFile(file, records);
+    if (!ProfilePointsFromRecords(records, b.px, b.py)) return false;
     if (correct && b.px.size() >= 3 && s.cornerRadius != 0) {
         std::vector<TVectorRecord> points;
         for (std::size_t k = 0; k < b.px.size(); ++k) {
@@ -66,7 +30,7 @@ bool LoadRadiusProfile(const TProjectionSettings& s, bool correct, TPolyRadiusBo
         const f32 r = s.cornerRadius;
         OffsetPolylinePoints(points, extent, b.trough ? -r : r);
         // The offset may come back shorter, empty or folded: checked anew.
-        if (!RadiusProfileFromRecords(points, b.px, b.py)) return false;
+        if (!ProfilePointsFromRecords(points, b.px, b.py)) return false;
     }
     for (f64& radius : b.py) radius = std::max(radius, 0.0);
     b.H = *std::max_element(b.py.begin(), b.py.end());
@@ -74,14 +38,10 @@ bool LoadRadiusProfile(const TProjectionSettings& s, bool correct, TPolyRadiusBo
 }
 
 f64 ProfileRadiusAt(const TPolyRadiusBody& b, f64 t) {
-    const std::size_t n = b.px.size();
-    if (n < 2) return 0.0;
-    std::size_t k = 1;
-    while (k < n - 1 && b.px[k] < t) ++k;
-    const f64 xa = b.px[k - 1], ya = b.py[k - 1], xb = b.px[k], yb = b.py[k];
-    if (t > xb) return 0.0;
-    const f64 u = std::max(t - xa, kPolyRadiusMinRun);
-    return ya + u * (yb - ya) / std::max(xb - xa, u);
+    if (b.px.size() < 2) return 0.0;
+    bool beyond = false;
+    const f64 r = ProfileHeightAt(b.px, b.py, t, beyond);
+    return beyond ? 0.0 : r;
 }
 
 f64 PolyRadiusBodyDepth(const TPolyRadiusBody& b, f64 x, f64 y) {

@@ -32,12 +32,6 @@ struct TPolyRadiusBody {
     f64 H = 0;                // the largest radius; 0 without a profile
 };
 
-// The profile points of records (kinds 10 to 12, at most 5000), checked:
-// a coordinate that is not a finite number, or a place falling back by
-// 0.001 or more, leaves no profile (false, the lists emptied). Fewer than
-// two points count as no profile too.
-bool RadiusProfileFromRecords(const std::vector<TVectorRecord>& records, std::vector<f64>& px,
-                              std::vector<f64>& py);
 // The body's constants with the profile read from the profile file; for a
 // run of the graphic source (correct) the profile is first offset by the
 // corner radius (inward for a trough), unless it has fewer than three
