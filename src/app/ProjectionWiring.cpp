@@ -15,6 +15,7 @@
 #include "projection/InclinedPlaneWorkspace.h"
 #include "projection/PathView3DDisplay.h"
 #include "projection/PolyRadiusWorkspace.h"
+#include "projection/PolylineBodyWorkspace.h"
 #include "projection/ProjectionCommands.h"
 #include "projection/ProjectionSeams.h"
 #include "projection/ProjectionSettingsDialog.h"
@@ -58,7 +59,7 @@ void WireProjection() {
     // Modules not built yet.
     TProjectionServices& p = ProjectionServices;
     for (TProjectionCommand* body :
-         {&p.polylineBody, &p.twoProfileBody, &p.polyringBody,
+         {&p.twoProfileBody, &p.polyringBody,
           &p.multiAxisProjection, &p.multiAxisParameters, &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
         *body = NotYet;
     // The 3D path view: the workspace's 1202 and the script step, the main
@@ -84,6 +85,7 @@ void WireProjection() {
     p.ellipseBody = EllipseBodyModule;
     p.lyingConeBody = ConeBodyModule;
     p.polyRadiusBody = PolyRadiusModule;
+    p.polylineBody = PolylineBodyModule;
     p.showReliefCursorHeight = CommandNotAvailable;
     // Measured points as the working relief: the relief workspace's import
     // menu rows and the relief body's 3303 and 3304.

@@ -105,9 +105,10 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             const bool dentalOnly = n == 19 && (code == 3519 || code == 1105);
             // Nor does the radius body's axis flip (set 134).
             const bool radiusBodyOnly = n == 134 && code == 8721;
-            // Nor do the lying cone's and the polyradius body's axis flips
-            // (sets 137 and 139).
-            const bool coneOrPolyRadiusOnly = (n == 137 && code == 8751) || (n == 139 && code == 8721);
+            // Nor do the lying cone's, the polyline body's and the
+            // polyradius body's axis flips (sets 137 to 139).
+            const bool coneOrPolyRadiusOnly =
+                (n == 137 && code == 8751) || (n == 138 && code == 8764) || (n == 139 && code == 8721);
             // Nor do the 3D view's turning and zoom entries (set 25), which
             // only the view's loop reads.
             const bool view3DOnly = n == 25;

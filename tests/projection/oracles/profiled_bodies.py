@@ -23,6 +23,12 @@ usage: profiled_bodies.py OUT QUERY...
       the radius and 0 outside, a raised body (SIGN 0) H - sqrt(r^2 - d^2)
       inside and H outside, H the largest radius; answer: the largest
       |depth - OWN - that| and the count of points.
+  polyline:FILE:DIRX,XMIN,XMAX,YMIN,YMAX:PROFILE:OWN
+      the profile read from the record file PROFILE (points of kinds 10 to
+      12, x across the body, y the height), T its largest y; a point inside
+      the bounds is T - numpy.interp(v) deep (v = y for DIRX 1, else x),
+      0 past the profile's last x; outside the bounds 0; answer: the
+      largest |depth - OWN - that| and the count of points.
 OUT gets one answer per query, queries separated by a line "--".
 """
 import sys
@@ -87,12 +93,31 @@ def polyradius(path, spec, profile, own):
     return ["%.7f %d" % (float(np.max(np.abs(z - own - want))), len(z))]
 
 
+def polyline(path, spec, profile, own):
+    dir_x, x_min, x_max, y_min, y_max = [float(t) for t in spec.split(",")]
+    data = open(profile, "rb").read()
+    recs = np.frombuffer(data[:len(data) // 13 * 13], dtype=RECORD)
+    recs = recs[(recs["kind"] >= 10) & (recs["kind"] <= 12)]
+    px, py = recs["x"].astype(np.float64), recs["y"].astype(np.float64)
+    top = float(np.max(py))
+    x, y, z = points(path)
+    if not len(z):
+        return ["0 0"]
+    v = y if dir_x == 1 else x
+    want = np.where(v > px[-1], 0.0, top - np.interp(v, px, py))
+    inside = (x >= x_min) & (x <= x_max) & (y >= y_min) & (y <= y_max)
+    want = np.where(inside, want, 0.0)
+    return ["%.7f %d" % (float(np.max(np.abs(z - own - want))), len(z))]
+
+
 def main():
     out = []
     for q in sys.argv[2:]:
         word = q.split(":")
         if word[0] == "cone":
             out += cone(word[1], word[2], float(word[3]))
+        elif word[0] == "polyline":
+            out += polyline(word[1], word[2], word[3], float(word[4]))
         elif word[0] == "polyradius":
             out += polyradius(word[1], word[2], word[3], float(word[4]))
         out.append("--")
