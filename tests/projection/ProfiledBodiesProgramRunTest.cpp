@@ -1,7 +1,7 @@
 // Engraving on profiled bodies in scripted runs of the whole program:
 // "TEST" typed in the text workspace (the layer's tool 0.3 deep, no corner
 // radius), the projection workspace (9931), the body chosen from its menu,
-// its axis turned to X and its position typed through the text's centre,
+// its axis turned to X (and its position typed through the text's centre),
 // the body's own values, the shaded preview (8717), the projection (8718);
 // back, and the results exported (9926) as a DIN/ISO program in dialect 0.
 // rs274 reads it without an error, and every cutting point, raised by the
@@ -9,7 +9,10 @@
 // - the lying cone (9937): the first end R 40, h 5 and the second R 50, h 8
 //   typed in the arc dialog; the axis R - h above the top;
 // - the polyradius trough (9939): a radius profile from 30 at x -100 to 45
-//   at x 200 in the body profile file; the axis on the top.
+//   at x 200 in the body profile file; the axis on the top;
+// - the polyline profile body (9938), its direction turned to X: a groove
+//   profile across y about the text's centre in the body profile file;
+//   the depth is the profile's at y, whatever x.
 // The run's pictures: the sketch with its panels, the shaded preview and
 // the projected paths (<body>-*.png in the run directory).
 #include <gtest/gtest.h>
@@ -34,6 +37,8 @@
 #include "projection/ConeBodyWorkspace.h"
 #include "projection/PolyRadiusBody.h"
 #include "projection/PolyRadiusWorkspace.h"
+#include "projection/PolylineBody.h"
+#include "projection/PolylineBodyWorkspace.h"
 #include "projection/ProjectionSeams.h"
 #include "projection/ProjectionTestSupport.h"
 #include "projection/ProjectionWorkspace.h"
@@ -57,8 +62,10 @@ struct TProfiledRun {
     std::string name;       // the run's file names
     i16 set = 0;            // the body's menu set
     TCommandCode code = 0;  // its code in the workspace's menu
-    // The body's own steps after the axis and its position.
-    std::string (*steps)() = nullptr;
+    // The body's steps from the axis flip on, the axis typed at centre.
+    std::string (*steps)(const char* centre) = nullptr;
+    // Files the body reads, laid out about the text's centre.
+    void (*before)(f32 centre) = nullptr;
     void (*module)(TProjectionSettings&) = nullptr;
     i32 axisAt = 0;  // the axis byte, set to Y before the run
     f32 centre = 0;
@@ -85,14 +92,30 @@ std::string ProfiledPng(const std::string& name) { return "png " + gProfiled.dir
 
 // The arc dialogs of the cone's two ends: the mode list kept, R and h,
 // recessed: OK.
-std::string ConeRunSteps() {
-    return test::MenuListEntry(137, 8755) + "wait 300\nkey Enter\nwait 100\n" + test::TypedField("40") +
+std::string ConeRunSteps(const char* centre) {
+    return test::MenuListEntry(137, 8751) + "wait 300\n" + test::MenuListEntry(137, 8752) + "wait 200\n" +
+           test::TypedField(centre) + "wait 300\n" + test::MenuListEntry(137, 8755) + "wait 300\nkey Enter\nwait 100\n" + test::TypedField("40") +
            test::TypedField("5") + "wait 100\nkey F1\nwait 500\n" + test::MenuListEntry(137, 8756) +
            "wait 300\nkey Enter\nwait 100\n" + test::TypedField("50") + test::TypedField("8") +
            "wait 100\nkey F1\nwait 500\n";
 }
 
-std::string PolyRadiusRunSteps() { return ""; }
+std::string PolyRadiusRunSteps(const char* centre) {
+    return test::MenuListEntry(139, 8721) + "wait 300\n" + test::MenuListEntry(139, 8722) + "wait 200\n" +
+           test::TypedField(centre) + "wait 300\n";
+}
+
+std::string PolylineRunSteps(const char*) { return test::MenuListEntry(138, 8764) + "wait 300\n"; }
+
+// A groove across y: 6 deep at the text's centre, its flanks rising to the
+// top 40 mm off it, a step of 1 at centre + 20.
+constexpr f32 kGrooveDepth = 6, kGrooveHalf = 40;
+void PolylineRunProfile(f32 centre) {
+    test::PutRecords(gProfiled.dir + "ProjAr08.TMP",
+                     {test::Rec(11, centre - kGrooveHalf, 0), test::Rec(10, centre, -kGrooveDepth),
+                      test::Rec(10, centre + 20, -kGrooveDepth / 2), test::Rec(10, centre + 20, -kGrooveDepth / 2 + 1),
+                      test::Rec(10, centre + kGrooveHalf, 0)});
+}
 
 // The body module as the workspace runs it, with the body's script laid
 // out once the text's centre is known.
@@ -110,14 +133,9 @@ void ProfiledRunBody(TProjectionSettings& s) {
     g.centre = std::round((lo + hi) / 2 * 1000) / 1000;
     char centre[32];
     std::snprintf(centre, sizeof centre, "%.3f", double(g.centre));
-    // The axis flip and position are the first two commands of either set.
-    const auto lines = ReadMenuRecord(g.set);
-    ASSERT_GE(lines.size(), 4u);
-    const TCommandCode flip = g.set == 137 ? 8751 : 8721, position = g.set == 137 ? 8752 : 8722;
+    if (g.before) g.before(g.centre);
     std::string b = "wait 500\n" + ProfiledPng("-entered.png");
-    b += test::MenuListEntry(g.set, flip) + "wait 300\n";
-    b += test::MenuListEntry(g.set, position) + "wait 200\n" + test::TypedField(centre) + "wait 300\n";
-    b += g.steps() + ProfiledPng("-sketch.png");
+    b += g.steps(centre) + ProfiledPng("-sketch.png");
     b += test::MenuListEntry(g.set, 8717) + "wait 800\n" + ProfiledPng("-shaded.png");
     b += test::MenuListEntry(g.set, 8718) + "wait 300\n" + ProfiledPng("-tool.png") + "key F1\nwait 1500\n" +
          ProfiledPng("-projected.png");
@@ -160,6 +178,7 @@ void ArrangeProfiledRun() {
     test::SetArcTolerance(0.0f);
     ProjectionServices.lyingConeBody = ProfiledRunBody;
     ProjectionServices.polyRadiusBody = ProfiledRunBody;
+    ProjectionServices.polylineBody = ProfiledRunBody;
     const std::string type = "wait 2500\nkey Alt+K\nwait 200\nkey A\nwait 500\ntext TEST\nwait 200\nkey Esc\n"
                              "wait 100\nkey B\nwait 800\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(type + test::BarMenuEntry('K', 37, 9931) + "wait 1000\n" +
@@ -170,10 +189,10 @@ void ArrangeProfiledRun() {
 class ProfiledBodiesRun : public test::ProgramRun {
 protected:
     // The run, the result's body code and the exported program read by
-    // rs274: the largest distance of a cutting point (raised by the tool's
-    // 0.3) from the local radius; radiusAt gives the radius and the axis'
-    // height above the top at x (u: x along the layout, 0 .. 1).
-    void RunAndCheck(f32 bodyCode, void (*radiusAt)(f64 x, f64 u, f64& radius, f64& axisHeight)) {
+    // rs274: the largest deviation of a cutting point (raised by the
+    // tool's 0.3) from the body's surface (u: x along the layout, 0 .. 1;
+    // c: the text's centre).
+    void RunAndCheck(f32 bodyCode, f64 (*deviation)(f64 x, f64 y, f64 z, f64 u, f64 c)) {
         ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
             << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
         WriteParams(1, 0);
@@ -182,9 +201,11 @@ protected:
         const std::string log = ReadAll(RunPath("MENUREC.TXT"));
         ASSERT_TRUE(gProfiled.bodyRan) << log;
         const TProfiledRun& g = gProfiled;
-        const i32 positionAt = g.set == 137 ? kConeAxisPosAt : kPolyRadiusAxisPosAt;
         EXPECT_EQ(ProjectionFieldByte(g.after, g.axisAt), 1) << log;
-        EXPECT_NEAR(ProjectionFieldF32(g.after, positionAt), g.centre, 1e-3) << log;
+        if (g.set != 138) {
+            const i32 positionAt = g.set == 137 ? kConeAxisPosAt : kPolyRadiusAxisPosAt;
+            EXPECT_NEAR(ProjectionFieldF32(g.after, positionAt), g.centre, 1e-3) << log;
+        }
         bool coded = false;
         for (const TVectorRecord& r : g.result)
             if (r.kind == 155 && r.x == bodyCode) coded = true;
@@ -210,9 +231,7 @@ protected:
             // The feed down to the top before each plunge cuts nothing.
             if (z > -1e-6) continue;
             ++feeds;
-            f64 radius = 0, axisHeight = 0;
-            radiusAt(x, (x - x0) / length, radius, axisHeight);
-            worst = std::max(worst, std::fabs(std::hypot(y - g.centre, z + 0.3 - axisHeight) - radius));
+            worst = std::max(worst, deviation(x, y, z + 0.3, (x - x0) / length, g.centre));
         }
         EXPECT_GT(feeds, 50);
         EXPECT_LT(worst, 0.01) << calls.substr(0, 2000);
@@ -227,9 +246,10 @@ TEST_F(ProfiledBodiesRun, TextOnALyingConeExportedAndReadByRs274) {
     gProfiled.steps = ConeRunSteps;
     gProfiled.module = ConeBodyModule;
     gProfiled.axisAt = kConeAxisAt;
-    RunAndCheck(28, [](f64, f64 u, f64& radius, f64& axisHeight) {
-        radius = 40 + 10 * u;
-        axisHeight = radius - (5 + 3 * u);
+    // The axis lies R - h above the top.
+    RunAndCheck(28, [](f64, f64 y, f64 z, f64 u, f64 c) {
+        const f64 radius = 40 + 10 * u, axisHeight = radius - (5 + 3 * u);
+        return std::fabs(std::hypot(y - c, z - axisHeight) - radius);
     });
     const TProjectionSettings& s = gProfiled.after;
     EXPECT_NEAR(ProjectionFieldF32(s, kConeRadius1At), 40, 1e-4);
@@ -247,9 +267,29 @@ TEST_F(ProfiledBodiesRun, TextOnAPolyRadiusTroughExportedAndReadByRs274) {
     gProfiled.module = PolyRadiusModule;
     gProfiled.axisAt = kPolyRadiusAxisAt;
     test::PutRecords(RunPath(kPolyRadiusProfileFile), {test::Rec(11, -100, 30), test::Rec(10, 200, 45)});
-    RunAndCheck(24, [](f64 x, f64, f64& radius, f64& axisHeight) {
-        radius = 30 + 15 * (x + 100) / 300;
-        axisHeight = 0;
+    // The axis lies on the top.
+    RunAndCheck(24, [](f64 x, f64 y, f64 z, f64, f64 c) {
+        return std::fabs(std::hypot(y - c, z) - (30 + 15 * (x + 100) / 300));
+    });
+}
+
+TEST_F(ProfiledBodiesRun, TextInAPolylineGrooveExportedAndReadByRs274) {
+    gProfiled = TProfiledRun{};
+    gProfiled.name = "PLIN";
+    gProfiled.set = 138;
+    gProfiled.code = 9938;
+    gProfiled.steps = PolylineRunSteps;
+    gProfiled.before = PolylineRunProfile;
+    gProfiled.module = PolylineBodyModule;
+    gProfiled.axisAt = kPolylineDirectionAt;
+    // The groove's surface at y, whatever x: the top is 0.
+    RunAndCheck(29, [](f64, f64 y, f64 z, f64, f64 c) {
+        const f64 v = y - c;
+        f64 height = 0;
+        if (v <= 0) height = -kGrooveDepth * (v + kGrooveHalf) / kGrooveHalf;
+        else if (v <= 20) height = -kGrooveDepth + kGrooveDepth / 2 * v / 20;
+        else height = (-kGrooveDepth / 2 + 1) * (kGrooveHalf - v) / (kGrooveHalf - 20);
+        return std::fabs(z - height);
     });
 }
 
