@@ -9,15 +9,25 @@
 
 namespace quor {
 
+bool LoadProfilePoints(const std::string& file, f32 r, std::vector<f64>& px, std::vector<f64>& py) {
+    std::vector<TVectorRecord> records;
+    if (r > 0) LoadFlankToolPath(file, records, r);
+    else ReadRecordFile(file, records);
+    return ProfilePointsFromRecords(records, px, py);
+}
+
+f64 ProfileDepthBelow(const std::vector<f64>& px, const std::vector<f64>& py, f64 top, f64 v) {
+    if (px.size() < 2) return 0.0;
+    bool beyond = false;
+    const f64 h = ProfileHeightAt(px, py, v, beyond);
+    return beyond ? 0.0 : top - h;
+}
+
 bool LoadPolylineProfile(const TProjectionSettings& s, bool correct, f64 xMin, f64 xMax, f64 yMin, f64 yMax,
                          TPolylineBody& b) {
     b.directionX = ProjectionFieldByte(s, kPolylineDirectionAt) == 1;
     b.T = 0;
-    std::vector<TVectorRecord> records;
-    const f32 r = s.cornerRadius;
-    if (correct && r > 0) LoadFlankToolPath(kProjectionResultFile, records, r);
-    else ReadRecordFile(kProjectionResultFile, records);
-    if (!ProfilePointsFromRecords(records, b.px, b.py)) return false;
+    if (!LoadProfilePoints(kProjectionResultFile, correct ? f32(s.cornerRadius) : 0.0f, b.px, b.py)) return false;
     b.T = *std::max_element(b.py.begin(), b.py.end());
     const f64 half = (b.directionX ? s.stepY : s.stepX) / 2.0;
     b.xMin = std::min(xMin, xMax) - half;
@@ -27,12 +37,7 @@ bool LoadPolylineProfile(const TProjectionSettings& s, bool correct, f64 xMin, f
     return true;
 }
 
-f64 PolylineProfileDepth(const TPolylineBody& b, f64 v) {
-    if (b.px.size() < 2) return 0.0;
-    bool beyond = false;
-    const f64 h = ProfileHeightAt(b.px, b.py, v, beyond);
-    return beyond ? 0.0 : b.T - h;
-}
+f64 PolylineProfileDepth(const TPolylineBody& b, f64 v) { return ProfileDepthBelow(b.px, b.py, b.T, v); }
 
 f64 PolylineBodyDepth(const TPolylineBody& b, f64 x, f64 y) {
     if (x < b.xMin || x > b.xMax || y < b.yMin || y > b.yMax) return 0.0;

@@ -32,6 +32,13 @@ struct TPolylineBody {
 // two points, not numbers, x falling back).
 bool LoadPolylineProfile(const TProjectionSettings& s, bool correct, f64 xMin, f64 xMax, f64 yMin, f64 yMax,
                          TPolylineBody& b);
+// The checked points of a profile file, for a run of the graphic source
+// (r > 0) its offset at the corner radius r; false without a usable
+// profile.
+bool LoadProfilePoints(const std::string& file, f32 r, std::vector<f64>& px, std::vector<f64>& py);
+// top less the profile's height at v; 0 beyond the last point or without
+// a profile.
+f64 ProfileDepthBelow(const std::vector<f64>& px, const std::vector<f64>& py, f64 top, f64 v);
 // T less the profile's height at v; 0 beyond the last point.
 f64 PolylineProfileDepth(const TPolylineBody& b, f64 v);
 // 0 outside the bounds; the profile across y (direction X) or across x.

@@ -29,6 +29,12 @@ usage: profiled_bodies.py OUT QUERY...
       the bounds is T - numpy.interp(v) deep (v = y for DIRX 1, else x),
       0 past the profile's last x; outside the bounds 0; answer: the
       largest |depth - OWN - that| and the count of points.
+  pair:FILE:COMB,XMIN,XMAX,YMIN,YMAX:XPROFILE,YPROFILE:OWN
+      the x profile (world x, height) and the y profile (world y, height)
+      read from their record files, T the larger of their largest heights;
+      u = T - numpy.interp(x) of the x profile, w the same of the y profile
+      at y (0 past a profile's last point); COMB 0 max, 1 min, 2 sum;
+      outside the bounds 0; answer as for polyline.
 OUT gets one answer per query, queries separated by a line "--".
 """
 import sys
@@ -110,6 +116,30 @@ def polyline(path, spec, profile, own):
     return ["%.7f %d" % (float(np.max(np.abs(z - own - want))), len(z))]
 
 
+def profile_points(name):
+    data = open(name, "rb").read()
+    recs = np.frombuffer(data[:len(data) // 13 * 13], dtype=RECORD)
+    recs = recs[(recs["kind"] >= 10) & (recs["kind"] <= 12)]
+    return recs["x"].astype(np.float64), recs["y"].astype(np.float64)
+
+
+def pair(path, spec, profiles, own):
+    comb, x_min, x_max, y_min, y_max = [float(t) for t in spec.split(",")]
+    xname, yname = profiles.split(",")
+    xpx, xpy = profile_points(xname)
+    ypx, ypy = profile_points(yname)
+    top = max(float(np.max(xpy)), float(np.max(ypy)))
+    x, y, z = points(path)
+    if not len(z):
+        return ["0 0"]
+    u = np.where(x > xpx[-1], 0.0, top - np.interp(x, xpx, xpy))
+    w = np.where(y > ypx[-1], 0.0, top - np.interp(y, ypx, ypy))
+    want = {0: np.maximum(u, w), 1: np.minimum(u, w), 2: u + w}[int(comb)]
+    inside = (x >= x_min) & (x <= x_max) & (y >= y_min) & (y <= y_max)
+    want = np.where(inside, want, 0.0)
+    return ["%.7f %d" % (float(np.max(np.abs(z - own - want))), len(z))]
+
+
 def main():
     out = []
     for q in sys.argv[2:]:
@@ -118,6 +148,8 @@ def main():
             out += cone(word[1], word[2], float(word[3]))
         elif word[0] == "polyline":
             out += polyline(word[1], word[2], word[3], float(word[4]))
+        elif word[0] == "pair":
+            out += pair(word[1], word[2], word[3], float(word[4]))
         elif word[0] == "polyradius":
             out += polyradius(word[1], word[2], word[3], float(word[4]))
         out.append("--")
