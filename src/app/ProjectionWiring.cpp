@@ -16,6 +16,7 @@
 #include "projection/PathView3DDisplay.h"
 #include "projection/PolyRadiusWorkspace.h"
 #include "projection/PolylineBodyWorkspace.h"
+#include "projection/ProfilePairWorkspace.h"
 #include "projection/ProjectionCommands.h"
 #include "projection/ProjectionSeams.h"
 #include "projection/ProjectionSettingsDialog.h"
@@ -59,7 +60,7 @@ void WireProjection() {
     // Modules not built yet.
     TProjectionServices& p = ProjectionServices;
     for (TProjectionCommand* body :
-         {&p.twoProfileBody, &p.polyringBody,
+         {&p.polyringBody,
           &p.multiAxisProjection, &p.multiAxisParameters, &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
         *body = NotYet;
     // The 3D path view: the workspace's 1202 and the script step, the main
@@ -86,6 +87,7 @@ void WireProjection() {
     p.lyingConeBody = ConeBodyModule;
     p.polyRadiusBody = PolyRadiusModule;
     p.polylineBody = PolylineBodyModule;
+    p.twoProfileBody = ProfilePairBodyModule;
     p.showReliefCursorHeight = CommandNotAvailable;
     // Measured points as the working relief: the relief workspace's import
     // menu rows and the relief body's 3303 and 3304.

@@ -106,9 +106,11 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // Nor does the radius body's axis flip (set 134).
             const bool radiusBodyOnly = n == 134 && code == 8721;
             // Nor do the lying cone's, the polyline body's and the
-            // polyradius body's axis flips (sets 137 to 139).
+            // polyradius body's axis flips (sets 137 to 139), nor the
+            // two-profile body's profile files and combination (set 140).
             const bool coneOrPolyRadiusOnly =
-                (n == 137 && code == 8751) || (n == 138 && code == 8764) || (n == 139 && code == 8721);
+                (n == 137 && code == 8751) || (n == 138 && code == 8764) || (n == 139 && code == 8721) ||
+                (n == 140 && (code == 8611 || code == 8612 || code == 8616));
             // Nor do the 3D view's turning and zoom entries (set 25), which
             // only the view's loop reads.
             const bool view3DOnly = n == 25;
