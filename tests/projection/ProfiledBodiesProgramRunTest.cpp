@@ -12,7 +12,9 @@
 //   at x 200 in the body profile file; the axis on the top;
 // - the polyline profile body (9938), its direction turned to X: a groove
 //   profile across y about the text's centre in the body profile file;
-//   the depth is the profile's at y, whatever x.
+//   the depth is the profile's at y, whatever x;
+// - the two-profile body (9940) with OR: the same groove across y and a
+//   slope across x; the depth is the deeper of the two.
 // The run's pictures: the sketch with its panels, the shaded preview and
 // the projected paths (<body>-*.png in the run directory).
 #include <gtest/gtest.h>
@@ -39,6 +41,7 @@
 #include "projection/PolyRadiusWorkspace.h"
 #include "projection/PolylineBody.h"
 #include "projection/PolylineBodyWorkspace.h"
+#include "projection/ProfilePairWorkspace.h"
 #include "projection/ProjectionSeams.h"
 #include "projection/ProjectionTestSupport.h"
 #include "projection/ProjectionWorkspace.h"
@@ -107,9 +110,28 @@ std::string PolyRadiusRunSteps(const char* centre) {
 
 std::string PolylineRunSteps(const char*) { return test::MenuListEntry(138, 8764) + "wait 300\n"; }
 
+std::string ProfilePairRunSteps(const char*) { return "wait 300\n"; }
+
 // A groove across y: 6 deep at the text's centre, its flanks rising to the
 // top 40 mm off it, a step of 1 at centre + 20.
 constexpr f32 kGrooveDepth = 6, kGrooveHalf = 40;
+// The groove's height at v = y - centre: the top is 0.
+f64 GrooveHeight(f64 v) {
+    if (v <= 0) return -kGrooveDepth * (v + kGrooveHalf) / kGrooveHalf;
+    if (v <= 20) return -kGrooveDepth + kGrooveDepth / 2 * v / 20;
+    return (-kGrooveDepth / 2 + 1) * (kGrooveHalf - v) / (kGrooveHalf - 20);
+}
+
+// The pair: the groove across y, and across x a slope from the top at
+// x -100 down to 4 at x 300.
+void ProfilePairRunProfiles(f32 centre) {
+    test::PutRecords(gProfiled.dir + "ProjAr07.TMP",
+                     {test::Rec(11, centre - kGrooveHalf, 0), test::Rec(10, centre, -kGrooveDepth),
+                      test::Rec(10, centre + 20, -kGrooveDepth / 2), test::Rec(10, centre + 20, -kGrooveDepth / 2 + 1),
+                      test::Rec(10, centre + kGrooveHalf, 0)});
+    test::PutRecords(gProfiled.dir + "ProjAr08.TMP", {test::Rec(11, -100, 0), test::Rec(10, 300, -4)});
+}
+
 void PolylineRunProfile(f32 centre) {
     test::PutRecords(gProfiled.dir + "ProjAr08.TMP",
                      {test::Rec(11, centre - kGrooveHalf, 0), test::Rec(10, centre, -kGrooveDepth),
@@ -169,7 +191,7 @@ void ArrangeProfiledRun() {
     s.stepX = s.stepY = 0.05f;
     s.toolAngle = 0;
     // The axis along Y: the menu turns it.
-    SetProjectionFieldByte(s, gProfiled.axisAt, 0);
+    if (gProfiled.axisAt > 0) SetProjectionFieldByte(s, gProfiled.axisAt, 0);
     SetProjectionFieldByte(s, kPolyRadiusSignAt, 1);
     StoreProjectionSettings(s);
     TDinIsoSettings nc = test::StoredRecord14();
@@ -179,6 +201,7 @@ void ArrangeProfiledRun() {
     ProjectionServices.lyingConeBody = ProfiledRunBody;
     ProjectionServices.polyRadiusBody = ProfiledRunBody;
     ProjectionServices.polylineBody = ProfiledRunBody;
+    ProjectionServices.twoProfileBody = ProfiledRunBody;
     const std::string type = "wait 2500\nkey Alt+K\nwait 200\nkey A\nwait 500\ntext TEST\nwait 200\nkey Esc\n"
                              "wait 100\nkey B\nwait 800\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(type + test::BarMenuEntry('K', 37, 9931) + "wait 1000\n" +
@@ -201,8 +224,8 @@ protected:
         const std::string log = ReadAll(RunPath("MENUREC.TXT"));
         ASSERT_TRUE(gProfiled.bodyRan) << log;
         const TProfiledRun& g = gProfiled;
-        EXPECT_EQ(ProjectionFieldByte(g.after, g.axisAt), 1) << log;
-        if (g.set != 138) {
+        if (g.axisAt > 0) EXPECT_EQ(ProjectionFieldByte(g.after, g.axisAt), 1) << log;
+        if (g.set == 137 || g.set == 139) {
             const i32 positionAt = g.set == 137 ? kConeAxisPosAt : kPolyRadiusAxisPosAt;
             EXPECT_NEAR(ProjectionFieldF32(g.after, positionAt), g.centre, 1e-3) << log;
         }
@@ -283,13 +306,23 @@ TEST_F(ProfiledBodiesRun, TextInAPolylineGrooveExportedAndReadByRs274) {
     gProfiled.module = PolylineBodyModule;
     gProfiled.axisAt = kPolylineDirectionAt;
     // The groove's surface at y, whatever x: the top is 0.
-    RunAndCheck(29, [](f64, f64 y, f64 z, f64, f64 c) {
-        const f64 v = y - c;
-        f64 height = 0;
-        if (v <= 0) height = -kGrooveDepth * (v + kGrooveHalf) / kGrooveHalf;
-        else if (v <= 20) height = -kGrooveDepth + kGrooveDepth / 2 * v / 20;
-        else height = (-kGrooveDepth / 2 + 1) * (kGrooveHalf - v) / (kGrooveHalf - 20);
-        return std::fabs(z - height);
+    RunAndCheck(29, [](f64, f64 y, f64 z, f64, f64 c) { return std::fabs(z - GrooveHeight(y - c)); });
+}
+
+TEST_F(ProfiledBodiesRun, TextOnTwoProfilesExportedAndReadByRs274) {
+    gProfiled = TProfiledRun{};
+    gProfiled.name = "PAIR";
+    gProfiled.set = 140;
+    gProfiled.code = 9940;
+    gProfiled.steps = ProfilePairRunSteps;
+    gProfiled.before = ProfilePairRunProfiles;
+    gProfiled.module = ProfilePairBodyModule;
+    gProfiled.axisAt = 0;
+    // OR: the deeper of the slope across x and the groove across y, both
+    // below the common top 0.
+    RunAndCheck(30, [](f64 x, f64 y, f64 z, f64, f64 c) {
+        const f64 u = 4 * (x + 100) / 400, w = -GrooveHeight(y - c);
+        return std::fabs(z + std::max(u, w));
     });
 }
 
