@@ -10,9 +10,13 @@
 
 #include "exchange/ExportAidsServices.h"
 #include "jobs/CamSortPreviewMenu.h"
+#include "projection/ConeBodyWorkspace.h"
 #include "projection/EllipseBodyWorkspace.h"
 #include "projection/InclinedPlaneWorkspace.h"
 #include "projection/PathView3DDisplay.h"
+#include "projection/PolyRadiusWorkspace.h"
+#include "projection/PolylineBodyWorkspace.h"
+#include "projection/ProfilePairWorkspace.h"
 #include "projection/ProjectionCommands.h"
 #include "projection/ProjectionSeams.h"
 #include "projection/ProjectionSettingsDialog.h"
@@ -56,7 +60,7 @@ void WireProjection() {
     // Modules not built yet.
     TProjectionServices& p = ProjectionServices;
     for (TProjectionCommand* body :
-         {&p.lyingConeBody, &p.polylineBody, &p.polyRadiusBody, &p.twoProfileBody, &p.polyringBody,
+         {&p.polyringBody,
           &p.multiAxisProjection, &p.multiAxisParameters, &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
         *body = NotYet;
     // The 3D path view: the workspace's 1202 and the script step, the main
@@ -80,6 +84,10 @@ void WireProjection() {
     p.inclinedPlane = InclinedPlaneModule;
     p.saddleBody = SaddleBodyModule;
     p.ellipseBody = EllipseBodyModule;
+    p.lyingConeBody = ConeBodyModule;
+    p.polyRadiusBody = PolyRadiusModule;
+    p.polylineBody = PolylineBodyModule;
+    p.twoProfileBody = ProfilePairBodyModule;
     p.showReliefCursorHeight = CommandNotAvailable;
     // Measured points as the working relief: the relief workspace's import
     // menu rows and the relief body's 3303 and 3304.

@@ -1,5 +1,6 @@
 #include "projection/BodyProfiles.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -81,5 +82,41 @@ bool WriteProfileFile(const std::string& fileName, const std::vector<TVectorReco
 void WriteFrustumProfile(const TProjectionSettings& s) { WriteProfileFile(kProjectionResultFile, FrustumProfile(s)); }
 
 void WriteTorusProfile(const TProjectionSettings& s) { WriteProfileFile(kProjectionResultFile, TorusProfile(s)); }
+
+bool ProfilePointsFromRecords(const std::vector<TVectorRecord>& records, std::vector<f64>& px,
+                              std::vector<f64>& py) {
+    constexpr f64 kFallBack = 0.001;
+    constexpr std::size_t kMaxPoints = 5000;
+    px.clear();
+    py.clear();
+    for (const TVectorRecord& r : records) {
+        if (r.kind < 10 || r.kind > 12) continue;
+        if (px.size() >= kMaxPoints) break;
+        const f64 x = r.x, y = r.y;
+        const bool fallsBack = !px.empty() && x <= px.back() - kFallBack;
+        if (!std::isfinite(x) || !std::isfinite(y) || fallsBack) {
+            px.clear();
+            py.clear();
+            return false;
+        }
+        px.push_back(x);
+        py.push_back(y);
+    }
+    if (px.size() >= 2) return true;
+    px.clear();
+    py.clear();
+    return false;
+}
+
+f64 ProfileHeightAt(const std::vector<f64>& px, const std::vector<f64>& py, f64 v, bool& beyond) {
+    constexpr f64 kMinRun = 0.0001;
+    const std::size_t n = px.size();
+    std::size_t k = 1;
+    while (k < n - 1 && px[k] < v) ++k;
+    const f64 xa = px[k - 1], ya = py[k - 1], xb = px[k], yb = py[k];
+    beyond = v > xb;
+    const f64 u = std::max(v - xa, kMinRun);
+    return ya + u * (yb - ya) / std::max(xb - xa, u);
+}
 
 }  // namespace quor

@@ -35,4 +35,17 @@ bool WriteProfileFile(const std::string& fileName, const std::vector<TVectorReco
 void WriteFrustumProfile(const TProjectionSettings& s);
 void WriteTorusProfile(const TProjectionSettings& s);
 
+// The points of a body profile (records of kinds 10 to 12, at most 5000),
+// checked: a coordinate that is not a finite number, or an x falling back
+// by 0.001 or more, leaves no profile (false, the lists emptied); fewer
+// than two points count as no profile too.
+bool ProfilePointsFromRecords(const std::vector<TVectorRecord>& records, std::vector<f64>& px,
+                              std::vector<f64>& py);
+// The profile's height at v: walked from the first point, the segment
+// ends at the first point k >= 1 with x >= v (or the last point); linear
+// from its start, at least 0.0001 past it (so before the first point the
+// first segment's line there). beyond: v lies past the last point. Needs
+// two points or more.
+f64 ProfileHeightAt(const std::vector<f64>& px, const std::vector<f64>& py, f64 v, bool& beyond);
+
 }  // namespace quor

@@ -230,6 +230,8 @@ TEST_F(ProjectionWorkspaceRun, SourceStepsZOffsetAndZSignThroughTheMenus) {
     EXPECT_EQ(gRun.probes[0].zSign, 1);
     EXPECT_EQ(+gRun.probes[0].stored.source, kSourceCorrected);
     EXPECT_FLOAT_EQ(+gRun.probes[0].stored.stepX, 0.25f);
+    // The mode is the display's, shared with the tests after this one.
+    ZSignMode = 0;
 }
 
 TEST_F(ProjectionWorkspaceRun, MultiAxisWithoutReliefLeavesThroughTheClosingSteps) {

@@ -105,6 +105,12 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             const bool dentalOnly = n == 19 && (code == 3519 || code == 1105);
             // Nor does the radius body's axis flip (set 134).
             const bool radiusBodyOnly = n == 134 && code == 8721;
+            // Nor do the lying cone's, the polyline body's and the
+            // polyradius body's axis flips (sets 137 to 139), nor the
+            // two-profile body's profile files and combination (set 140).
+            const bool coneOrPolyRadiusOnly =
+                (n == 137 && code == 8751) || (n == 138 && code == 8764) || (n == 139 && code == 8721) ||
+                (n == 140 && (code == 8611 || code == 8612 || code == 8616));
             // Nor do the 3D view's turning and zoom entries (set 25), which
             // only the view's loop reads.
             const bool view3DOnly = n == 25;
@@ -116,7 +122,7 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // its grid values and its profiles (set 141).
             const bool supportBodyOnly = n == 141 && (code == 8777 || code == 8778 || code == 8789);
             if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly ||
-                 radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly || supportBodyOnly) &&
+                 radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly || supportBodyOnly || coneOrPolyRadiusOnly) &&
                 line.PanelFlag() == '0')
                 continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
