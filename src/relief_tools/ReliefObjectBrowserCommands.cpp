@@ -9,6 +9,7 @@
 #include "drawing/ContourOrder.h"
 #include "drawing/ContourSortMenu.h"
 #include "drawing/Picking.h"
+#include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
 #include "drawing/Selection.h"
 #include "drawing/SelectionCommands.h"
