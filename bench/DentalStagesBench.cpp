@@ -27,6 +27,7 @@
 #include "relief/ReliefFaceRaster.h"
 #include "relief/ReliefLayers.h"
 #include "relief/TriangleRaster.h"
+#include "NumpyPeer.h"
 #include "ScratchDir.h"
 
 namespace {
@@ -161,18 +162,7 @@ BENCHMARK(BM_DentalRasterizeCrown)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->It
 
 // Runs a Python peer and times what it reports: its seconds, or the skip.
 void DentBenchPeer(benchmark::State& state, const std::string& cmd, const char* missing) {
-    for (auto _ : state) {
-        f64 seconds = -1;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-            pclose(p);
-        }
-        if (seconds < 0) {
-            state.SkipWithError(missing);
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    quor::bench::TimePeer(state, cmd, missing);
 }
 
 void BM_DentalZBufferNumpy(benchmark::State& state) {

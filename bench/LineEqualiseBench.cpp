@@ -5,6 +5,8 @@
 // (line_equalise_peer.py).
 #include <benchmark/benchmark.h>
 
+#include "NumpyPeer.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,14 +23,7 @@ using namespace quor;
 constexpr i32 kLqbSide = 500, kLqbRecords = 400;
 constexpr f32 kLqbDx = 0.05f;
 
-f64 LqbPeerSeconds(const std::string& cmd) {
-    f64 seconds = -1;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-        pclose(p);
-    }
-    return seconds;
-}
+f64 LqbPeerSeconds(const std::string& cmd) { return quor::bench::NumpyPeerSeconds(cmd); }
 
 void BM_LineEqualisation(benchmark::State& state) {
     TReliefRaster layer;

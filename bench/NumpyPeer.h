@@ -26,18 +26,26 @@ inline double NumpyPeerSeconds(const std::string& cmd) {
     return s;
 }
 
-inline void TimeNumpyPeer(benchmark::State& state, const std::string& cmd, double recordsPerIteration,
-                          const char* counter) {
+// Each iteration takes the seconds the peer reports (manual time); a peer
+// that does not run skips the benchmark with the text missing. Returns the
+// seconds of all iterations.
+inline double TimePeer(benchmark::State& state, const std::string& cmd, const char* missing) {
     double seconds = 0;
     for (auto _ : state) {
         const double s = NumpyPeerSeconds(cmd);
         if (s < 0) {
-            state.SkipWithError("the peer did not run (python3 with numpy)");
-            return;
+            state.SkipWithError(missing);
+            return seconds;
         }
         seconds += s;
         state.SetIterationTime(s);
     }
+    return seconds;
+}
+
+inline void TimeNumpyPeer(benchmark::State& state, const std::string& cmd, double recordsPerIteration,
+                          const char* counter) {
+    const double seconds = TimePeer(state, cmd, "the peer did not run (python3 with numpy)");
     if (seconds > 0)
         state.counters[counter] = benchmark::Counter(recordsPerIteration * double(state.iterations()) / seconds);
 }

@@ -4,6 +4,8 @@
 // transcription of the rules that the tests compare with, on the same box.
 #include <benchmark/benchmark.h>
 
+#include "NumpyPeer.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -51,18 +53,7 @@ void BM_WallJoints(benchmark::State& state) {
 void BM_LatticeStrandsPeerPython(benchmark::State& state) {
     const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) + "/pattern_lines_peer.py' lattice " +
                             std::to_string(kPlbSide) + " " + std::to_string(kPlbPitch);
-    for (auto _ : state) {
-        f64 seconds = -1;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-            pclose(p);
-        }
-        if (seconds < 0) {
-            state.SkipWithError("python3 is not available");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    quor::bench::TimePeer(state, cmd, "python3 is not available");
 }
 
 }  // namespace

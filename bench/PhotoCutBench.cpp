@@ -20,6 +20,7 @@
 #include "pictures/raster_photo/PhotoCutCommand.h"
 #include "relief/ReliefGrid.h"
 
+#include "NumpyPeer.h"
 #include "ScratchDir.h"
 
 namespace {
@@ -87,18 +88,7 @@ void BM_PhotoCutPeerPotrace(benchmark::State& state) {
     }
     const std::string cmd = PhotoBenchPeer("photo_cut_peer.py") + "peer " + std::to_string(kPhotoBenchW) + " " +
                             std::to_string(kPhotoBenchH) + " " + std::to_string(kPhotoBenchLevels);
-    for (auto _ : state) {
-        f64 seconds = -1;
-        if (FILE* f = popen(cmd.c_str(), "r")) {
-            if (std::fscanf(f, "%lf", &seconds) != 1) seconds = -1;
-            pclose(f);
-        }
-        if (seconds < 0) {
-            state.SkipWithError("potrace is not available");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    quor::bench::TimePeer(state, cmd, "potrace is not available");
     state.counters["s/level"] =
         benchmark::Counter(f64(kPhotoBenchLevels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "NumpyPeer.h"
 #include "ScratchDir.h"
 #include "app/Modules.h"
 #include "app/Wiring.h"
@@ -107,18 +108,7 @@ void BM_View3DSurfacePeer(benchmark::State& state) {
     const f32 fraction = ViewPointFraction(n, i64(kV3Side) * kV3Side);
     const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) + "/relief_view3d_peer.py' RELAR0.TMR " +
                             std::to_string(n) + " " + std::to_string(f64(fraction));
-    for (auto _ : state) {
-        f64 s = -1;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            if (std::fscanf(p, "%lf", &s) != 1) s = -1;
-            pclose(p);
-        }
-        if (s < 0) {
-            state.SkipWithError("the peer did not run (python3 with numpy)");
-            return;
-        }
-        state.SetIterationTime(s);
-    }
+    quor::bench::TimePeer(state, cmd, "the peer did not run (python3 with numpy)");
 }
 BENCHMARK(BM_View3DSurfacePeer)->Arg(1000)->Arg(1600)->UseManualTime()->Unit(benchmark::kMillisecond);
 
