@@ -26,13 +26,8 @@ void BM_ProjectOntoTrough(benchmark::State& state) {
     bench::ScratchDir scratch;
     bench::WriteProjectionSource(kSourceRecords);
     TProjectionSettings s{};
-    s.stepX = s.stepY = 0.01f;
-    SetProjectionFieldF32(s, kRadiusRadiusAt, 40);
-    SetProjectionFieldF32(s, kRadiusHeightAt, 5);
-    SetProjectionFieldF32(s, kRadiusAxisPosAt, 50);
-    SetProjectionFieldByte(s, kRadiusAxisAt, 1);
     TRadiusBody b;
-    PrepareRadiusBody(s, false, b);
+    bench::PrepareBenchTrough(s, b);
     i64 in = 0, out = 0;
     for (auto _ : state) {
         std::remove("out.TMP");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/files/VectorRecords.h"
+#include "projection/RadiusBody.h"
 
 namespace quor::bench {
 
@@ -23,6 +24,18 @@ inline void WriteProjectionSource(int records) {
     recs.resize(std::size_t(records));
     std::ofstream f("src.TMP", std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(recs.data()), std::streamsize(recs.size() * sizeof(TVectorRecord)));
+}
+
+// The trough both projection benchmarks project onto: radius 40, height 5,
+// its axis along x at 50, steps of 0.01.
+inline void PrepareBenchTrough(TProjectionSettings& s, TRadiusBody& b) {
+    s = TProjectionSettings{};
+    s.stepX = s.stepY = 0.01f;
+    SetProjectionFieldF32(s, kRadiusRadiusAt, 40);
+    SetProjectionFieldF32(s, kRadiusHeightAt, 5);
+    SetProjectionFieldF32(s, kRadiusAxisPosAt, 50);
+    SetProjectionFieldByte(s, kRadiusAxisAt, 1);
+    PrepareRadiusBody(s, false, b);
 }
 
 }  // namespace quor::bench

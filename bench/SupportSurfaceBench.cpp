@@ -66,13 +66,8 @@ BENCHMARK(BM_ProjectOntoSupportSurface)->Iterations(3)->Unit(benchmark::kMillise
 
 void BM_SupportSourceOnTrough(benchmark::State& state) {
     TProjectionSettings s{};
-    s.stepX = s.stepY = 0.01f;
-    SetProjectionFieldF32(s, kRadiusRadiusAt, 40);
-    SetProjectionFieldF32(s, kRadiusHeightAt, 5);
-    SetProjectionFieldF32(s, kRadiusAxisPosAt, 50);
-    SetProjectionFieldByte(s, kRadiusAxisAt, 1);
     TRadiusBody b;
-    PrepareRadiusBody(s, false, b);
+    bench::PrepareBenchTrough(s, b);
     SpsbProject(state, [&](TBodyRunState& run) { ProjectOntoRadiusBody("src.TMP", "out.TMP", 0.3f, s, b, {}, run); });
 }
 BENCHMARK(BM_SupportSourceOnTrough)->Iterations(3)->Unit(benchmark::kMillisecond);
