@@ -5,6 +5,7 @@
 // start a tool by its op, so a registered op replaces the menus' stand-in.
 #include "app/SubsystemWiring.h"
 
+#include "relief_forms/Rel3DFormMenu.h"
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
 #include "relief_forms/RelGittMenu.h"
@@ -18,6 +19,8 @@
 #include "relief_forms/LineEqualiseFormMenu.h"
 #include "relief_forms/SlopeFormMenu.h"
 #include "relief_forms/RelLinGra.h"
+#include "relief_forms/RelPolyAusglMenu.h"
+#include "relief_forms/RelPolyRadMenu.h"
 #include "relief_forms/RelLinGraEditor.h"
 #include "relief_forms/RelLinGraMenu.h"
 #include "relief_forms/RelLine3D.h"
@@ -102,6 +105,17 @@ void WireReliefForms() {
     RegisterReliefObjectType(ptEinfueg, {.tool = ReliefToolLayerInsert, .reEdit = nullptr,
                                          .reapply = ReapplyLayerInsertObject});
     RegisterReliefWorkspaceCommand(kLayerInsertCommand, kLayerInsertCommand, LayerInsertCommand);
+    // The 3D form (command 1805, special forms item 11, op -973), the poly
+    // radius (1807, item 10, op -972) and the polyline equalisation with
+    // its ridge curves (1809, item 12, op -970).
+    RegisterReliefObjectType(ptFlae3d, {.tool = ReliefTool3DForm, .reEdit = nullptr, .reapply = Reapply3DFormObject});
+    RegisterReliefWorkspaceCommand(k3DFormCommand, k3DFormCommand, New3DForm);
+    RegisterReliefObjectType(ptPolyra,
+                             {.tool = ReliefToolPolyRadius, .reEdit = nullptr, .reapply = ReapplyPolyRadiusObject});
+    RegisterReliefWorkspaceCommand(kPolyRadiusCommand, kPolyRadiusCommand, NewPolyRadius);
+    RegisterReliefObjectType(ptPolyla, {.tool = ReliefToolPolyEqualise, .reEdit = nullptr,
+                                        .reapply = ReapplyPolyEqualiseObject});
+    RegisterReliefWorkspaceCommand(kPolyEqualiseCommand, kPolyEqualiseCommand, NewPolyEqualise);
 }
 
 }  // namespace quor

@@ -90,6 +90,12 @@ void RunStepperGroup(int n, TStepperGroupItem* items, u8& result) {
         TStepperGroupItem& it = items[i];
         TStepperField& s = it.stepper;
         StepperStep(s, true);
+        // Esc, the right button or a redraw request end the group as
+        // Abbruch does.
+        if (s.result == 3) {
+            result = 3;
+            return;
+        }
         if (s.result == 2) s.result = 0;
         if (s.text.Empty() && s.value != it.value) {
             it.value = s.value;
