@@ -205,17 +205,19 @@ void Rasterise3DPolygon(const TVectorRecord* records, i32 count, TReliefRaster& 
     const TReliefHeader& h = layer.header;
     const f64 dy = h.dy;
     if (count < 2 || !(dy > 0) || !std::isfinite(dy) || !(h.dx > 0) || !(h.dz > 0)) return;
-    TExtent2D extent{TQ2RRecord{1, 1e30f, 1e30f}, TQ2RRecord{5, -1e30f, -1e30f}};
+    f32 xmin = 1e30f, ymin = 1e30f, xmax = -1e30f, ymax = -1e30f;
     for (i32 k = 0; k < count; ++k) {
         const TVectorRecord r = records[k];
+        const f32 x = r.x, y = r.y, z = r.value;
         if (r.kind == k3DFormSeparator) continue;
-        if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.value)) return;
-        extent.min.x = std::min<f32>(extent.min.x, r.x);
-        extent.min.y = std::min<f32>(extent.min.y, r.y);
-        extent.max.x = std::max<f32>(extent.max.x, r.x);
-        extent.max.y = std::max<f32>(extent.max.y, r.y);
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return;
+        xmin = std::min(xmin, x);
+        ymin = std::min(ymin, y);
+        xmax = std::max(xmax, x);
+        ymax = std::max(ymax, y);
     }
-    if (!(extent.min.y <= extent.max.y)) return;
+    if (!(ymin <= ymax)) return;
+    const TExtent2D extent{TQ2RRecord{1, xmin, ymin}, TQ2RRecord{5, xmax, ymax}};
     f64 yStart = 0, yEnd = 0;
     GridScanRange(yStart, yEnd, h, extent);
     std::vector<R3fCrossing> crossings;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "relief/ReliefGrid.h"
+#include "relief_forms/Rel3DFormMenu.h"
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
 #include "relief_forms/RelGitt.h"
@@ -26,6 +27,8 @@
 #include "relief_forms/RelSandMenu.h"
 #include "relief_forms/RelLine3D.h"
 #include "relief_forms/RelLine3DMenu.h"
+#include "relief_forms/RelPolyAusglMenu.h"
+#include "relief_forms/RelPolyRadMenu.h"
 #include "relief_forms/RelSurfDirMenu.h"
 #include "relief_forms/RelSurfMenu.h"
 #include "relief_forms/RelKoZylMenu.h"
@@ -199,6 +202,23 @@ std::string PatternSolidFormPicked() {
 }
 constexpr int kPatternEntryInvert = 9, kPatternEntryPreview = 11, kPatternEntryApply = 12;
 
+// The polyline equalisation: one ridge curve typed across the second
+// square (its heights 0.5), the curve loop ended by the right button.
+std::string RidgeCurveTyped() {
+    return Keys({kPolyEqEntryAdd}) +
+           "wait 100\ntext 11 13\nkey Enter\nwait 200\ntext 15 13\nkey Enter\nwait 200\n"
+           "text 12 14\nkey Enter\nwait 200\ntext 14 14\nkey Enter\nwait 200\n"
+           "move 10 600\nwait 50\nclick right 10 600\nwait 200\n";
+}
+
+void PolyEqualiseInactive(i32 n) {
+    TReliefToolValues v;
+    ReadPOLYLAObject(n, v);
+    const TPolyEqualise p = PolyEqualiseOf(v);
+    WritePolylaProps(kObjectSelectionFile, 0, TCombineMode(p.mode | kCombineInactive), p.baseHeight, p.rule,
+                     p.cellStep, p.smoothing, p.choice);
+}
+
 std::vector<FormHarnessRow> FormHarnessRows() {
     std::vector<TVectorRecord> two = test::Square(2, 2, 5);
     for (const TVectorRecord& r : test::Square(10, 10, 6)) two.push_back(r);
@@ -331,6 +351,33 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          },
          ReliefToolLineGradient, {test::Rec(11, 3, 10), test::Rec(10, 17, 10)}, kLineGradientEntryPreview,
          kLineGradientEntryApply, "", Keys({kLineGradientEntryMode, 2}), LineGradientInactive},
+        // The 3D form: the defaults (walls 1 mm, turned 10, tilted 35); the
+        // levelling toggled in a re-edit.
+        {"Form3D",
+         [] {
+             RegisterReliefObjectType(ptFlae3d,
+                                      {.tool = ReliefTool3DForm, .reEdit = nullptr, .reapply = Reapply3DFormObject});
+         },
+         ReliefTool3DForm, two, k3DFormEntryPreview, k3DFormEntryApply, "", Keys({k3DFormEntryLevel}),
+         ToolInactive<Form3DDescriptor>},
+        // The poly radius: the standard profile along one line; the mode
+        // changed in a re-edit.
+        {"PolyRadius",
+         [] {
+             RegisterReliefObjectType(ptPolyra, {.tool = ReliefToolPolyRadius, .reEdit = nullptr,
+                                                 .reapply = ReapplyPolyRadiusObject});
+         },
+         ReliefToolPolyRadius, {test::Rec(11, 3, 10), test::Rec(10, 17, 10)}, kPolyRadiusEntryPreview,
+         kPolyRadiusEntryApply, "", Keys({kPolyRadiusEntryMode, 2}), ToolInactive<PolyRadiusDescriptor>},
+        // The polyline equalisation: one typed ridge curve; the blend rule
+        // cycled in a re-edit.
+        {"PolyEqualise",
+         [] {
+             RegisterReliefObjectType(ptPolyla, {.tool = ReliefToolPolyEqualise, .reEdit = nullptr,
+                                                 .reapply = ReapplyPolyEqualiseObject});
+         },
+         ReliefToolPolyEqualise, two, kPolyEqEntryPreview, kPolyEqEntryApply, RidgeCurveTyped(),
+         Keys({kPolyEqEntryRule}), PolyEqualiseInactive},
     };
 }
 
