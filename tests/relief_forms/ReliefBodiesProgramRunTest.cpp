@@ -1,0 +1,170 @@
+// The 3D form (1805), the poly radius (1807) and the polyline equalisation
+// (1809) in a scripted run of the whole program: in the relief workspace the
+// user frames a square and applies a 3D form, frames a line and applies a
+// poly radius with the standard profile, frames a rectangle, draws two
+// ridge curves and applies a polyline equalisation; the object list's
+// re-edit (1730) turns the 3D form to -20 degrees in the angle dialog (its
+// turned preview redrawn at every step) and applies; the rebuild (1731)
+// computes it anew, and a rebuild of every object from its line alone gives
+// that relief byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "drawing/SelectionState.h"
+#include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "relief_forms/Rel3DFormMenu.h"
+#include "relief_forms/RelPolyAusglMenu.h"
+#include "relief_forms/RelPolyRadMenu.h"
+#include "relief_forms/RelRidgeCurveEditor.h"
+#include "relief_forms/ReliefFormTestSupport.h"
+#include "relief_forms/SurfaceRunScripts.h"
+#include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_workspace/ReliefWorkspace.h"
+#include "shell/IconPanel.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "support/ProgramRun.h"
+#include "toolpath/PropertyContours.h"
+#include "ui/OwnButtons.h"
+#include "ui/StepperGroup.h"
+
+namespace quor {
+namespace {
+
+using test::RsrClick;
+using test::RsrEntry;
+using test::RsrFrame;
+using test::RsrPress;
+
+struct RbSeen {
+    std::string runDir;
+    bool wired = false;
+    int runs = 0;
+    std::string afterForm, afterRadius, afterEqualise, storeApplied, storeReEdited, rebuilt, recomputed;
+    std::size_t curves = 0;
+};
+RbSeen RbRun;
+
+std::string RbFile(const std::string& name) {
+    std::ifstream f(RbRun.runDir + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string RbTyped(const std::string& xy) { return "wait 100\ntext " + xy + "\nkey Enter\nwait 300\n"; }
+
+void RbSession() {
+    RbRun.wired = ReliefWorkspaceHandlerOf(k3DFormCommand) == New3DForm &&
+                  ReliefWorkspaceHandlerOf(kPolyRadiusCommand) == NewPolyRadius &&
+                  ReliefWorkspaceHandlerOf(kPolyEqualiseCommand) == NewPolyEqualise;
+    SwitchCurrentLayer(3, false);
+    std::vector<TVectorRecord> contours = test::Square(3, 3, 8);
+    for (const TVectorRecord& r : {test::Rec(11, 16, 6), test::Rec(10, 28, 6)}) contours.push_back(r);
+    for (const TVectorRecord& r : test::Square(5, 14, 20)) contours.push_back(r);
+    std::ofstream(RbRun.runDir + "VekAR1.TMP", std::ios::binary | std::ios::trunc) << test::RecordBytes(contours);
+    SelectionPresent = 1;
+    RegisterReliefWorkspaceCommand(k3DFormCommand, k3DFormCommand, [] {
+        if (++RbRun.runs > 1) return;
+        test::RunningBackend->AddScript(RsrFrame(2, 2, 12, 12) + "wait 300\npng form3d-menu.png\n" +
+                                        RsrEntry(k3DFormEntryPreview) + "png form3d-preview.png\n" +
+                                        RsrEntry(k3DFormEntryApply) + "wait 300\n" + RsrPress(kPolyRadiusCommand));
+        New3DForm();
+        RbRun.afterForm = RbFile("RELAR0.TMR");
+    });
+    RegisterReliefWorkspaceCommand(kPolyRadiusCommand, kPolyRadiusCommand, [] {
+        test::RunningBackend->AddScript(RsrFrame(15, 4, 29, 8) + "wait 300\npng polyradius-menu.png\n" +
+                                        RsrEntry(kPolyRadiusEntryPreview) + "png polyradius-preview.png\n" +
+                                        RsrEntry(kPolyRadiusEntryApply) + "wait 300\n" +
+                                        RsrPress(kPolyEqualiseCommand));
+        NewPolyRadius();
+        RbRun.afterRadius = RbFile("RELAR0.TMR");
+    });
+    RegisterReliefWorkspaceCommand(kPolyEqualiseCommand, kPolyEqualiseCommand, [] {
+        test::RunningBackend->AddScript(
+            RsrFrame(4, 13, 26, 35) + RsrEntry(kPolyEqEntryAdd) + RbTyped("8 20") + RbTyped("22 28") +
+            RbTyped("12 22") + RbTyped("18 26") + RbTyped("8 30") + RbTyped("22 18") + RbTyped("12 27") +
+            RbTyped("18 21") + test::RsrRight() + "png polyequalise-curves.png\n" + RsrEntry(kPolyEqEntryPreview) +
+            "png polyequalise-preview.png\n" + RsrEntry(kPolyEqEntryApply) + "wait 300\n" + RsrPress(1730));
+        NewPolyEqualise();
+        RbRun.afterEqualise = RbFile("RELAR0.TMR");
+        RbRun.storeApplied = RbFile("EIGENSCH.TMP");
+        RbRun.curves = RidgeCurveBuffer.size();
+    });
+    RegisterReliefWorkspaceCommand(1730, 1730, [] {
+        // The angle dialog's buttons where the tool lays it out.
+        TStepperGroupItem items[3];
+        for (TStepperGroupItem& it : items) {
+            it.minimum = -180;
+            it.maximum = 180;
+            it.step = 5;
+        }
+        TScreenWindow w;
+        LayoutStepperGroup(i16(RightColumnLeft / 8), 0, k3DFormAngleRow, 3, items, w, "");
+        std::string s = RsrEntry(k3DFormEntryAngles);
+        for (int k = 0; k < 6; ++k) s += RsrClick(items[1].stepper.minusBox) + "wait 300\n";
+        s += "png form3d-turned.png\n" + RsrClick(items[0].stepper.ok) + RsrEntry(k3DFormEntryApply) + "wait 300\n" +
+             RsrPress(1731);
+        test::RunningBackend->AddScript(s);
+        i32 pos = 0, n = 0;
+        ReadNextLayerObject(pos, n);
+        OpenReliefToolByOp();
+        RbRun.storeReEdited = RbFile("EIGENSCH.TMP");
+    });
+    RegisterReliefWorkspaceCommand(1731, 1731, [] {
+        test::RunningBackend->AddScript("wait 300\npng rebuilt.png\nwait 300\nquit\n");
+        RebuildReliefCommand();
+        RbRun.rebuilt = RbFile("RELAR0.TMR");
+        // Every object from its line alone.
+        for (const char* name : {"RO000001.TMR", "RO000002.TMR", "RO000003.TMR"}) EraseIfExists(RbRun.runDir + name);
+        RebuildReliefFromObjects(1);
+        RbRun.recomputed = RbFile("RELAR0.TMR");
+    });
+    std::string s = "wait 2500\n";
+    for (int t = 1; t <= 5; ++t)
+        if ((*PanelEntries)[t].code == 45) s += RsrClick(PanelSlots[std::size_t(t - 1)]) + "wait 800\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(s + RsrPress(k3DFormCommand)));
+}
+
+class ReliefBodiesRun : public test::ProgramRun {};
+
+TEST_F(ReliefBodiesRun, AppliedFromTheMenusReEditedWithANegativeTurnAndRebuiltByteForByte) {
+    WriteParams(2, 0);
+    std::filesystem::create_directories(RunPath("PROJECT"));
+    test::ReliefSpec spec = test::FormReliefSpec();
+    spec.rows = spec.columns = 64;
+    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, std::vector<i16>(64 * 64, 0)));
+    RbRun = RbSeen{};
+    RbRun.runDir = RunDir();
+    EXPECT_EQ(Run(
+                  "", [] { ShellServices.startWindow = RbSession; }, false),
+              kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(RbRun.wired);
+    ASSERT_EQ(RbRun.runs, 1) << log;
+    // Each tool raised the relief.
+    EXPECT_GT(test::ReliefHeaderOf(RbRun.afterForm).zmax, 0);
+    EXPECT_NE(RbRun.afterRadius, RbRun.afterForm);
+    EXPECT_NE(RbRun.afterEqualise, RbRun.afterRadius);
+    EXPECT_EQ(RbRun.curves, 2u);
+    // Three lines: the 3D form's defaults, the poly radius, the equalisation.
+    EXPECT_NE(RbRun.storeApplied.find("FLAE3D 0.2 0 0 1 10 35 0 0"), std::string::npos) << RbRun.storeApplied;
+    EXPECT_NE(RbRun.storeApplied.find("POLYRA \""), std::string::npos) << RbRun.storeApplied;
+    EXPECT_NE(RbRun.storeApplied.find("POLYLA 0 1 1 3 1 2"), std::string::npos) << RbRun.storeApplied;
+    EXPECT_NE(RbRun.storeReEdited.find("FLAE3D 0.2 0 0 1 -20 35 0 0"), std::string::npos) << RbRun.storeReEdited;
+    ASSERT_FALSE(RbRun.rebuilt.empty()) << log;
+    EXPECT_NE(RbRun.rebuilt, RbRun.afterEqualise);
+    EXPECT_EQ(RbRun.recomputed, RbRun.rebuilt);
+    for (const char* png : {"form3d-menu.png", "form3d-preview.png", "polyradius-menu.png", "polyradius-preview.png",
+                            "polyequalise-curves.png", "polyequalise-preview.png", "form3d-turned.png", "rebuilt.png"})
+        EXPECT_TRUE(Exists(RunPath(png))) << png;
+}
+
+}  // namespace
+}  // namespace quor
