@@ -17,6 +17,7 @@
 #include "foundation/view/ViewDraw.h"
 #include "platform/Backend.h"
 #include "relief/ReliefDisplay.h"
+#include "relief_forms/RelSurfGridEditor.h"
 #include "ui/PointInput.h"
 #include "ui/ScreenWindows.h"
 #include "ui/Steppers.h"
@@ -235,33 +236,11 @@ bool ScrollControlPointHeight(f32 step) {
         RceKeepCopy();
         i32 sx = 0, sy = 0;
         WorldToScreen32(p.x, p.y, sx, sy);
-        TScreenWindow box{};
-        box.left = i16(sx + 4 + 65 > ViewRight ? sx - 68 : sx + 4);
-        box.top = i16(sy - 20 < ViewTop ? sy + 4 : sy - 20);
-        box.right = i16(box.left + 65);
-        box.bottom = i16(box.top + 15);
-        box.rows = 2;
-        OpenScreenWindow(box);
-        auto showValue = [&] {
-            GdiFillRect(box.left, box.top, box.right, box.bottom, ColorCodeToRgb(15));
-            SetDrawColor(0);
-            TextOutSmall(box.left + 2, box.top + 2, FormatReal(0, 3, p.value));
-        };
-        showValue();
-        WaitMouseRelease();
-        WheelDelta = 0;
-        PendingKey = 255;
-        while (ActiveBackend() != nullptr) {
-            TrackViewCursorPlain();
-            f32 z = p.value;
-            if (WheelStep(z, step)) {
-                p.value = z;
-                showValue();
-                SetControlPoint(RidgeCurveBuffer, curve, type, p);
-            }
-            if (ButtonCode != 0 || (PendingKey == ';' && ExtendedKeyFlag == 0)) break;
-        }
-        CloseScreenWindow(box);
+        f32 z = p.value;
+        ScrollHeightInBox(sx, sy, z, step, [&](f32 v) {
+            p.value = v;
+            SetControlPoint(RidgeCurveBuffer, curve, type, p);
+        });
         RceMarkPicked(p, false);
         if (f32(p.value) != start) changed = true;
         RceRedraw();

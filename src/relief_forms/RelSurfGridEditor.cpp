@@ -406,6 +406,37 @@ void DrawSupportRowProfile(const TReliefSupportGrid& grid, i32 row, u8 interpola
     if (!line.empty()) GdiPolyline(i32(line.size()), line.data());
 }
 
+void ScrollHeightInBox(i32 sx, i32 sy, f32& z, f32 step, const std::function<void(f32)>& changed) {
+    TScreenWindow box{};
+    box.left = i16(sx + 4 + 65 > ViewRight ? sx - 68 : sx + 4);
+    box.top = i16(sy - 20 < ViewTop ? sy + 4 : sy - 20);
+    box.right = i16(box.left + 65);
+    box.bottom = i16(box.top + 15);
+    box.rows = 2;
+    OpenScreenWindow(box);
+    auto showValue = [&] {
+        GdiFillRect(box.left, box.top, box.right, box.bottom, ColorCodeToRgb(15));
+        SetDrawColor(0);
+        TextOutSmall(box.left + 2, box.top + 2, FormatReal(0, 3, z));
+    };
+    showValue();
+    // The pick's own button ends nothing: only a press after it.
+    WaitMouseRelease();
+    WheelDelta = 0;
+    PendingKey = 255;
+    while (ActiveBackend() != nullptr) {
+        TrackViewCursorPlain();
+        f32 v = z;
+        if (WheelStep(v, step)) {
+            z = v;
+            showValue();
+            if (changed) changed(z);
+        }
+        if (ButtonCode != 0 || (PendingKey == ';' && ExtendedKeyFlag == 0)) break;
+    }
+    CloseScreenWindow(box);
+}
+
 void ScrollSupportPointHeight(TReliefSupportGrid& grid, u8 interpolation, bool& edited, const TSupportChanged& changed) {
     for (;;) {
         WheelDelta = 0;
@@ -430,40 +461,17 @@ void ScrollSupportPointHeight(TReliefSupportGrid& grid, u8 interpolation, bool& 
         DrawSupportRowProfile(grid, row, interpolation, profile);
         i32 sx = 0, sy = 0;
         WorldToScreen32(r.x, r.y, sx, sy);
-        TScreenWindow box{};
-        box.left = i16(sx + 4 + 65 > ViewRight ? sx - 68 : sx + 4);
-        box.top = i16(sy - 20 < ViewTop ? sy + 4 : sy - 20);
-        box.right = i16(box.left + 65);
-        box.bottom = i16(box.top + 15);
-        box.rows = 2;
-        OpenScreenWindow(box);
-        auto showValue = [&] {
-            GdiFillRect(box.left, box.top, box.right, box.bottom, ColorCodeToRgb(15));
-            SetDrawColor(0);
-            TextOutSmall(box.left + 2, box.top + 2, FormatReal(0, 3, r.value));
-        };
-        showValue();
-        // The pick's own button ends nothing: only a press after it.
-        WaitMouseRelease();
-        WheelDelta = 0;
-        PendingKey = 255;
-        while (ActiveBackend() != nullptr) {
-            TrackViewCursorPlain();
-            f32 z = r.value;
-            if (WheelStep(z, kRsgScrollStep)) {
-                r.value = z;
-                showValue();
-                WriteSupportPoint(grid, std::size_t(k), r);
-                if (changed) changed();
-                DrawSupportRowProfile(grid, row, interpolation, profile);
-            }
-            if (ButtonCode != 0 || (PendingKey == ';' && ExtendedKeyFlag == 0)) break;
-        }
+        f32 z = r.value;
+        ScrollHeightInBox(sx, sy, z, kRsgScrollStep, [&](f32 v) {
+            r.value = v;
+            WriteSupportPoint(grid, std::size_t(k), r);
+            if (changed) changed();
+            DrawSupportRowProfile(grid, row, interpolation, profile);
+        });
         if (f32(r.value) != start) {
             WriteSupportPoint(grid, std::size_t(k), r);
             edited = true;
         }
-        CloseScreenWindow(box);
         CloseScreenWindow(profile);
         MarkSupportPoint(r);
     }

@@ -82,6 +82,12 @@ using TSupportChanged = std::function<void()>;
 void MoveSupportPoints(TReliefSupportGrid& grid, bool& edited, const TSupportChanged& changed);
 void TypeSupportPointHeight(TReliefSupportGrid& grid, bool& edited, const TSupportChanged& changed);
 void ScrollSupportPointHeight(TReliefSupportGrid& grid, u8 interpolation, bool& edited, const TSupportChanged& changed);
+// The value box of a scrolled height next to the screen point (sx, sy):
+// 65 x 15 pixels, 4 right of and 20 above it (left or below near the
+// view's edges), z with three decimals; each wheel notch steps z to the
+// next multiple of step and calls changed, until a button is pressed or
+// ";" arrives. The box closes at the end.
+void ScrollHeightInBox(i32 sx, i32 sy, f32& z, f32 step, const std::function<void(f32)>& changed);
 // The row profile window's drawing: row j of the grid as x against z.
 void DrawSupportRowProfile(const TReliefSupportGrid& grid, i32 row, u8 interpolation, const TScreenWindow& window);
 
