@@ -193,6 +193,11 @@ bool R3mBegin(TReliefToolValues& v, u8) {
     std::vector<TVectorRecord> records;
     ReadRecordFile(kObjectSelectionFile, records);
     PenUpDrawsToMoves(records);
+    // Any contour will do (point records count), none is refused.
+    if (std::none_of(records.begin(), records.end(), [](const TVectorRecord& r) { return r.kind == 10 || r.kind == 12; })) {
+        ShowError(MessageText(1289, -39));
+        return false;
+    }
     TRecordBuffer buffer;
     buffer.records = records.data();
     buffer.count = i32(records.size());

@@ -92,10 +92,14 @@ void PrmEnd(TReliefToolValues& v, u8, i16 result) {
     if (result > 0) StorePolyRadiusParams(PolyRadiusOf(v));
 }
 
-// A stored profile must name a file of more than one byte.
+// A stored profile must name a file of more than one byte (the resolution
+// in the project folder empties the name of a shorter one).
 bool PrmPrepareReapply(TReliefToolValues& v) {
     const std::string name = PrmProfile(v);
-    if (name.empty()) return false;
+    if (name.empty()) {
+        ShowInfo(MessageText(kMsgPolyRadiusNoProfile, -39));
+        return false;
+    }
     if (ReliefFileExists(name) && FileSizeOf(name) > 1) return true;
     ReportMissingFile(name);
     return false;

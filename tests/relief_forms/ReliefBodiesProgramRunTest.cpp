@@ -1,7 +1,7 @@
 // The 3D form (1805), the poly radius (1807) and the polyline equalisation
 // (1809) in a scripted run of the whole program: in the relief workspace the
-// user frames a square and applies a 3D form, frames a line and applies a
-// poly radius with the standard profile, frames a rectangle, draws two
+// user frames a square and applies a levelled 3D form, frames a line and
+// applies a poly radius with the standard profile scaled to 2.5 mm, frames a rectangle, draws two
 // ridge curves and applies a polyline equalisation; the object list's
 // re-edit (1730) turns the 3D form to -20 degrees in the angle dialog (its
 // turned preview redrawn at every step) and applies; the rebuild (1731)
@@ -73,6 +73,7 @@ void RbSession() {
     RegisterReliefWorkspaceCommand(k3DFormCommand, k3DFormCommand, [] {
         if (++RbRun.runs > 1) return;
         test::RunningBackend->AddScript(RsrFrame(2, 2, 12, 12) + "wait 300\npng form3d-menu.png\n" +
+                                        RsrEntry(k3DFormEntryLevel) +
                                         RsrEntry(k3DFormEntryPreview) + "png form3d-preview.png\n" +
                                         RsrEntry(k3DFormEntryApply) + "wait 300\n" + RsrPress(kPolyRadiusCommand));
         New3DForm();
@@ -80,6 +81,7 @@ void RbSession() {
     });
     RegisterReliefWorkspaceCommand(kPolyRadiusCommand, kPolyRadiusCommand, [] {
         test::RunningBackend->AddScript(RsrFrame(15, 4, 29, 8) + "wait 300\npng polyradius-menu.png\n" +
+                                        RsrEntry(kPolyRadiusEntryTarget) + "wait 200\ntext 2.5\nkey Enter\nwait 300\n" +
                                         RsrEntry(kPolyRadiusEntryPreview) + "png polyradius-preview.png\n" +
                                         RsrEntry(kPolyRadiusEntryApply) + "wait 300\n" +
                                         RsrPress(kPolyEqualiseCommand));
@@ -154,10 +156,11 @@ TEST_F(ReliefBodiesRun, AppliedFromTheMenusReEditedWithANegativeTurnAndRebuiltBy
     EXPECT_NE(RbRun.afterEqualise, RbRun.afterRadius);
     EXPECT_EQ(RbRun.curves, 2u);
     // Three lines: the 3D form's defaults, the poly radius, the equalisation.
-    EXPECT_NE(RbRun.storeApplied.find("FLAE3D 0.2 0 0 1 10 35 0 0"), std::string::npos) << RbRun.storeApplied;
+    EXPECT_NE(RbRun.storeApplied.find("FLAE3D 0.2 0 0 1 10 35 0 1"), std::string::npos) << RbRun.storeApplied;
     EXPECT_NE(RbRun.storeApplied.find("POLYRA \""), std::string::npos) << RbRun.storeApplied;
+    EXPECT_NE(RbRun.storeApplied.find("\" 0 4 2.5"), std::string::npos) << RbRun.storeApplied;
     EXPECT_NE(RbRun.storeApplied.find("POLYLA 0 1 1 3 1 2"), std::string::npos) << RbRun.storeApplied;
-    EXPECT_NE(RbRun.storeReEdited.find("FLAE3D 0.2 0 0 1 -20 35 0 0"), std::string::npos) << RbRun.storeReEdited;
+    EXPECT_NE(RbRun.storeReEdited.find("FLAE3D 0.2 0 0 1 -20 35 0 1"), std::string::npos) << RbRun.storeReEdited;
     ASSERT_FALSE(RbRun.rebuilt.empty()) << log;
     EXPECT_NE(RbRun.rebuilt, RbRun.afterEqualise);
     EXPECT_EQ(RbRun.recomputed, RbRun.rebuilt);

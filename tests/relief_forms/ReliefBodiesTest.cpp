@@ -298,6 +298,24 @@ TEST_F(ReliefBodies, APolyRadiusWithoutProfilePointsOrLineMergesNothingAndSaysSo
     EXPECT_EQ(ReadPolyRadiusProfile(RunPath("EMPTY.PLI")).rmax, 0);
 }
 
+TEST_F(ReliefBodies, AStoredPolyRadiusWithAProfileOfOneByteIsSkippedWithAMessage) {
+    UseSelection({Rec(11, 8, 10), Rec(10, 20, 10)});
+    WriteAll(RunPath("ONE.PLI"), "x");
+    ASSERT_TRUE(WritePolyraProps(kObjectSelectionFile, RunPath("ONE.PLI"), cmAdd, 0, 0));
+    const std::string before = Relief();
+    test::BoxRecorder boxes;
+    ReapplyPolyRadiusObject(1);
+    EXPECT_EQ(Relief(), before);
+    ASSERT_FALSE(boxes.Texts().empty());
+    // A profile that has gone is named.
+    ASSERT_TRUE(WritePolyraProps(kObjectSelectionFile, "GONE.PLI", cmAdd, 0, 0));
+    boxes.Clear();
+    ReapplyPolyRadiusObject(1);
+    EXPECT_EQ(Relief(), before);
+    ASSERT_FALSE(boxes.Texts().empty());
+    EXPECT_NE(boxes.Texts().back().find("GONE.PLI"), std::string::npos) << boxes.Texts().back();
+}
+
 TEST_F(ReliefBodies, Record53KeepsTheLastAppliedValuesAndANaNBaseReadsAsZero) {
     TPolyRadius p;
     p.profile = "C:\\P\\BAR.PLI";
