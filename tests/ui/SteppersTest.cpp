@@ -184,6 +184,20 @@ TEST_F(GroupTest, AHeldButtonRepeatsAndEveryChangeEndsARun) {
     EXPECT_TRUE(SameScreen(before));
 }
 
+// Esc and the right button end the group as Abbruch does (before, only a
+// click on Abbruch ended it: Esc left it waiting for ever).
+TEST_F(GroupTest, EscAndTheRightButtonCancel) {
+    for (const char* ending : {"key Esc\n", "click right 20 20\n"}) {
+        SCOPED_TRACE(ending);
+        LayoutStepperGroup(78, 78, 4, 2, items_, window_, "Group");
+        Script("wait 100\n" + ClickOn(items_[0].stepper.plusBox) + "wait 100\n" + std::string(ending));
+        u8 result = 0;
+        const std::vector<u32> times = RunGroup(result);
+        EXPECT_EQ(result, 3);
+        EXPECT_EQ(times.size(), 1u);
+    }
+}
+
 TEST_F(GroupTest, AtTheMaximumEachRepeatBeepsAndNothingChanges) {
     items_[0].maximum = 2;
     LayoutStepperGroup(78, 78, 4, 2, items_, window_, "Group");
