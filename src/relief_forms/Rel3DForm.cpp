@@ -6,6 +6,7 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/WorkFileNames.h"
 #include "foundation/geometry/Geometry2D.h"
 #include "relief/ContourFill.h"
 #include "relief/ReliefExtract.h"
@@ -14,6 +15,7 @@
 #include "relief/ReliefToolKit.h"
 #include "relief/TriangleRaster.h"
 #include "relief_forms/ReliefFormFrame.h"
+#include "relief_tools/ReliefObjectTable.h"
 
 namespace quor {
 

@@ -14,6 +14,7 @@
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefToolKit.h"
 #include "relief/ReliefToolMenus.h"
+#include "relief_tools/ReliefObjectTable.h"
 #include "toolpath/PropertyStore.h"
 #include "toolpath/ReliefObjectProps.h"
 #include "ui/Slider.h"

@@ -7,6 +7,7 @@
 #include "foundation/base/RealText.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenState.h"
 #include "relief/ProjectNames.h"
 #include "relief/ReliefDisplay.h"

@@ -11,6 +11,7 @@
 #include "relief/ReliefToolKit.h"
 #include "relief_forms/ReliefFormFrame.h"
 #include "relief_tools/ReliefHeightHelpers.h"
+#include "relief_tools/ReliefObjectTable.h"
 #include "toolpath/PropertyContours.h"
 
 namespace quor {

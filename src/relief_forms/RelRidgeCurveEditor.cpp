@@ -11,6 +11,7 @@
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/geometry/Geometry2D.h"
 #include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"

@@ -151,8 +151,12 @@ TEST_F(ReliefBodies, Form1WithoutTurnIsAPlateauAtTheScaledWallHeightPlusBase) {
     for (i32 r = 0; r < 64; ++r)
         for (i32 c = 0; c < 64; ++c) {
             const i16 v = got[std::size_t(r * 64 + c)];
-            if (r >= 17 && r <= 39 && c >= 17 && c <= 39) ASSERT_EQ(v, 230) << r << " " << c;
-            if (r < 15 || r > 41 || c < 15 || c > 41) ASSERT_EQ(v, kFormUnsetValue) << r << " " << c;
+            if (r >= 17 && r <= 39 && c >= 17 && c <= 39) {
+                ASSERT_EQ(v, 230) << r << " " << c;
+            }
+            if (r < 15 || r > 41 || c < 15 || c > 41) {
+                ASSERT_EQ(v, kFormUnsetValue) << r << " " << c;
+            }
         }
 }
 
@@ -433,7 +437,9 @@ TEST_F(ReliefBodies, CellStepsFillTheGapsAndCurveSegmentsStayWithinOneToEighty) 
     const std::vector<i16> third = Layer([&](TReliefRaster& layer, i32& row) { PolyEqualiseLayer(p, layer, row); });
     EXPECT_EQ(SetCells(third), SetCells(every));
     for (std::size_t k = 0; k < every.size(); ++k)
-        if (every[k] != kFormUnsetValue) ASSERT_LE(std::abs(third[k] - every[k]), 25) << k;
+        if (every[k] != kFormUnsetValue) {
+            ASSERT_LE(std::abs(third[k] - every[k]), 25) << k;
+        }
     // A stored cell step above 5 works as 5; smoothing above 5 as 5.
     p.cellStep = 200;
     p.smoothing = 9;
