@@ -1,12 +1,12 @@
 // The 3D form (1805), the poly radius (1807) and the polyline equalisation
 // (1809) in a scripted run of the whole program: in the relief workspace the
 // user frames a square and applies a levelled 3D form, frames a line and
-// applies a poly radius with the standard profile scaled to 2.5 mm, frames a rectangle, draws two
-// ridge curves and applies a polyline equalisation; the object list's
-// re-edit (1730) turns the 3D form to -20 degrees in the angle dialog (its
-// turned preview redrawn at every step) and applies; the rebuild (1731)
-// computes it anew, and a rebuild of every object from its line alone gives
-// that relief byte for byte.
+// applies a poly radius with the standard profile scaled to 2.5 mm, frames
+// a rectangle, draws two ridge curves, types a height of -1 and applies a
+// polyline equalisation; the object list's re-edit (1730) turns the 3D form
+// to -20 degrees in the angle dialog (its turned preview redrawn at every
+// step) and applies; the rebuild (1731) computes it anew, and a rebuild of
+// every object from its line alone gives that relief byte for byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,6 +50,7 @@ struct RbSeen {
     int runs = 0;
     std::string afterForm, afterRadius, afterEqualise, storeApplied, storeReEdited, rebuilt, recomputed;
     std::size_t curves = 0;
+    f32 typedHeight = 0;
 };
 RbSeen RbRun;
 
@@ -92,12 +93,15 @@ void RbSession() {
         test::RunningBackend->AddScript(
             RsrFrame(4, 13, 26, 35) + RsrEntry(kPolyEqEntryAdd) + RbTyped("8 20") + RbTyped("22 28") +
             RbTyped("12 22") + RbTyped("18 26") + RbTyped("8 30") + RbTyped("22 18") + RbTyped("12 27") +
-            RbTyped("18 21") + test::RsrRight() + "png polyequalise-curves.png\n" + RsrEntry(kPolyEqEntryPreview) +
+            RbTyped("18 21") + test::RsrRight() + RsrEntry(kPolyEqEntryType) + RbTyped("8 20") +
+            "wait 100\ntext -1\nkey Enter\nwait 300\n" + test::RsrRight() + "png polyequalise-curves.png\n" +
+            RsrEntry(kPolyEqEntryPreview) +
             "png polyequalise-preview.png\n" + RsrEntry(kPolyEqEntryApply) + "wait 300\n" + RsrPress(1730));
         NewPolyEqualise();
         RbRun.afterEqualise = RbFile("RELAR0.TMR");
         RbRun.storeApplied = RbFile("EIGENSCH.TMP");
         RbRun.curves = RidgeCurveBuffer.size();
+        RbRun.typedHeight = RidgeCurveBuffer.empty() ? 0.0f : f32(RidgeCurveBuffer[0][0].value);
     });
     RegisterReliefWorkspaceCommand(1730, 1730, [] {
         // The angle dialog's buttons where the tool lays it out.
@@ -155,6 +159,8 @@ TEST_F(ReliefBodiesRun, AppliedFromTheMenusReEditedWithANegativeTurnAndRebuiltBy
     EXPECT_NE(RbRun.afterRadius, RbRun.afterForm);
     EXPECT_NE(RbRun.afterEqualise, RbRun.afterRadius);
     EXPECT_EQ(RbRun.curves, 2u);
+    // P0 of the first curve typed to -1 (a square in the picture).
+    EXPECT_EQ(RbRun.typedHeight, -1.0f);
     // Three lines: the 3D form's defaults, the poly radius, the equalisation.
     EXPECT_NE(RbRun.storeApplied.find("FLAE3D 0.2 0 0 1 10 35 0 1"), std::string::npos) << RbRun.storeApplied;
     EXPECT_NE(RbRun.storeApplied.find("POLYRA \""), std::string::npos) << RbRun.storeApplied;

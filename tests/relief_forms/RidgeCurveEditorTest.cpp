@@ -94,10 +94,6 @@ TEST_F(RidgeCurveEditor, CurvesAreDrawnMovedDeletedAndTheirHeightsScrolledAndTyp
     test::Drain(Backend());
     EXPECT_EQ(f32(RidgeCurveBuffer[0][1].value), -1.25f);
     ExpectFileHoldsBuffer();
-    DrawRidgeCurves();
-    Script("png ridge-curves.png\n");
-    test::Drain(Backend());
-    EXPECT_TRUE(Exists(RunPath("ridge-curves.png")));
 
     // Without curves the point actions do nothing.
     RidgeCurveBuffer.clear();
