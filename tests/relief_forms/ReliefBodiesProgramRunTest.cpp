@@ -1,12 +1,13 @@
 // The 3D form (1805), the poly radius (1807) and the polyline equalisation
 // (1809) in a scripted run of the whole program: in the relief workspace the
 // user frames a square and applies a levelled 3D form, frames a line and
-// applies a poly radius with the standard profile scaled to 2.5 mm, frames
-// a rectangle, draws two ridge curves, types a height of -1 and applies a
-// polyline equalisation; the object list's re-edit (1730) turns the 3D form
-// to -20 degrees in the angle dialog (its turned preview redrawn at every
-// step) and applies; the rebuild (1731) computes it anew, and a rebuild of
-// every object from its line alone gives that relief byte for byte.
+// applies a poly radius with the standard profile (taken in its dialog)
+// scaled to 2.5 mm, frames a rectangle, draws two ridge curves, types a
+// height of -1 and applies a polyline equalisation; the object list's
+// re-edit (1730) turns the 3D form to -20 degrees in the angle dialog (its
+// turned preview redrawn at every step) and applies; the rebuild (1731)
+// computes it anew, and a rebuild of every object from its line alone gives
+// that relief byte for byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/ScreenAreas.h"
+#include "foundation/view/View.h"
+#include "relief/ProfileFileDialog.h"
 #include "relief_forms/Rel3DFormMenu.h"
 #include "relief_forms/RelPolyAusglMenu.h"
 #include "relief_forms/RelPolyRadMenu.h"
@@ -81,7 +84,12 @@ void RbSession() {
         RbRun.afterForm = RbFile("RELAR0.TMR");
     });
     RegisterReliefWorkspaceCommand(kPolyRadiusCommand, kPolyRadiusCommand, [] {
+        // The profile chosen in its dialog (taken with OK as it opens).
+        ProfileDialogState dialog;
+        LayOutProfileDialog(dialog, i16(ViewTop + 15));
         test::RunningBackend->AddScript(RsrFrame(15, 4, 29, 8) + "wait 300\npng polyradius-menu.png\n" +
+                                        RsrEntry(kPolyRadiusEntryProfile) + "wait 300\npng polyradius-profile.png\n" +
+                                        RsrClick(dialog.buttons[kPdOk]) +
                                         RsrEntry(kPolyRadiusEntryTarget) + "wait 200\ntext 2.5\nkey Enter\nwait 300\n" +
                                         RsrEntry(kPolyRadiusEntryPreview) + "png polyradius-preview.png\n" +
                                         RsrEntry(kPolyRadiusEntryApply) + "wait 300\n" +
@@ -170,7 +178,7 @@ TEST_F(ReliefBodiesRun, AppliedFromTheMenusReEditedWithANegativeTurnAndRebuiltBy
     ASSERT_FALSE(RbRun.rebuilt.empty()) << log;
     EXPECT_NE(RbRun.rebuilt, RbRun.afterEqualise);
     EXPECT_EQ(RbRun.recomputed, RbRun.rebuilt);
-    for (const char* png : {"form3d-menu.png", "form3d-preview.png", "polyradius-menu.png", "polyradius-preview.png",
+    for (const char* png : {"form3d-menu.png", "form3d-preview.png", "polyradius-menu.png", "polyradius-profile.png", "polyradius-preview.png",
                             "polyequalise-curves.png", "polyequalise-preview.png", "form3d-turned.png", "rebuilt.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
 }
