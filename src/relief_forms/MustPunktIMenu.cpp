@@ -166,7 +166,7 @@ void PlacePointForms(i32 form, const std::string& profile, TCombineMode mode, f3
     v.base = baseHeight;
     v.size = size;
     std::string stored = profile;
-    ProjectRelativeName(stored, kMpiNameLength);
+    if (!stored.empty()) ProjectRelativeName(stored, kMpiNameLength);
     for (;;) {
         ShowPrompt(MessageText(kMsgPointPrompt, -39));
         ShortStr text;
@@ -304,7 +304,7 @@ void ReliefToolPointPattern(u8 flag) {
             PlacePointForms(v.form, name, v.mode, v.base, v.size);
             RedrawDefault();
         } else {
-            ProjectRelativeName(name, kMpiNameLength);
+            if (!name.empty()) ProjectRelativeName(name, kMpiNameLength);
             // The object's layer is computed anew by the next rebuild.
             EraseIfExists(WorkDir + kReliefLayerFile);
             WriteOrnpktProps(kObjectSelectionFile, i16(v.form), v.mode, v.size, name, v.base);
