@@ -49,9 +49,19 @@ TCordSizes CordSizes(f64 length, f64 share, f64 gap) {
     return s;
 }
 
+f64 CordPieceCount(const std::vector<TVectorRecord>& records, f64 spacing) {
+    f64 length = 0, contours = 0;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        if (records[k].kind == 11 || k == 0) ++contours;
+        else length += KdDistance(records[k - 1], records[k]);
+    }
+    return spacing > 0 ? length / spacing + contours : HUGE_VAL;
+}
+
 std::vector<TCordBead> CordBeads(const std::vector<TVectorRecord>& records, f64 spacing, f64 angleDegrees) {
     std::vector<TCordBead> beads;
     if (records.empty() || !(spacing > 0) || !std::isfinite(spacing) || !std::isfinite(angleDegrees)) return beads;
+    if (!(CordPieceCount(records, spacing) <= kCordBeadsMax)) return beads;
     std::vector<TVectorRecord> pieces;
     DashContours(records.data(), i64(records.size()), pieces, false, KdPattern(spacing));
     const f64 turn = std::numbers::pi / 2 + angleDegrees * std::numbers::pi / 180;
@@ -119,9 +129,13 @@ void FillCordLayer(const std::string& profile, f32 baseHeight, f32 share, f32 ga
     // A cross profile without length gives an empty ridge: nothing to cut
     // into beads.
     if (pointCount < 1 || !(length > 0) || !std::isfinite(length)) return;
+    const TCordSizes s = CordSizes(length, share, gap);
+    if (!(CordPieceCount(records, s.spacing) <= kCordBeadsMax)) {
+        CamError = kCordTooMany;
+        return;
+    }
     StampToolAlongRecords(records.data(), i32(records.size()), layer, *cross, 0, 0, 1, baseHeight, 0);
     if (CamError != 0) return;
-    const TCordSizes s = CordSizes(length, share, gap);
     StandardProfileToWork2(kKdBeadShape, f32(s.beadSize), 0.0f);
     auto bead = std::make_unique<TProfileCurve>();
     LoadProfileCurve(kProfileEditorFile, bead->samples, bead->length, bead->step, bead->endHeight);

@@ -17,6 +17,10 @@
 namespace quor {
 
 constexpr i16 kCordHint = 1810;
+// More beads than this are not laid (CamError 12, nothing merged): a cord
+// far longer than its spacing.
+constexpr f64 kCordBeadsMax = 1000000;
+constexpr i32 kCordTooMany = 12;
 // Limits of the side menu's steppers (percent, percent, degrees).
 constexpr f32 kCordShareMin = 10, kCordShareMax = 100, kCordGapMin = -90, kCordGapMax = 100, kCordAngleMin = -80,
               kCordAngleMax = 80;
@@ -40,12 +44,16 @@ TCordSizes CordSizes(f64 length, f64 share, f64 gap);
 struct TCordBead {
     f64 x = 0, y = 0, axis = 0;
 };
+// Empty when more than kCordBeadsMax pieces would be cut.
 std::vector<TCordBead> CordBeads(const std::vector<TVectorRecord>& records, f64 spacing, f64 angleDegrees);
+// The number of drawn pieces the spacing cuts the contours into (their
+// drawn length over the spacing, and one a contour).
+f64 CordPieceCount(const std::vector<TVectorRecord>& records, f64 spacing);
 
 // The layer step: ridge and beads over the contours of VekAR1.TMP into the
 // open layer (the base height added to the ridge). Nothing for an empty
 // profile name, a profile of length 0 or values that are not numbers. Esc
-// sets CamError 1.
+// sets CamError 1, too many beads CamError 12.
 void FillCordLayer(const std::string& profile, f32 baseHeight, f32 share, f32 gap, f32 angle, TReliefRaster& layer,
                    i32& rowIndex);
 // The bead combine: every set ridge cell without a bead becomes unset, the

@@ -563,6 +563,28 @@ TEST_F(PointPatternTool, EscAtTheFirstPromptStoresNothingAndLeavesTheRelief) {
     EXPECT_EQ(Store(), "");
 }
 
+TEST_F(PointPatternTool, AStampingStoppedWithEscIsNotStoredAndEndsTheInput) {
+    // The first point is stored; Esc confirmed while the second is stamped
+    // stops it: no object, no layer, and no third prompt.
+    const std::string before = Relief();
+    Run(1, Entry(kPointEntryApply) + "wait 100\ntext 10 10\nkey Enter\nwait 300\n" +
+               "text 12 12\nkey Enter\nkey esc\nanswer yes\nwait 300\n");
+    EXPECT_TRUE(Backend().ScriptEmpty());
+    EXPECT_EQ(Store().find("#000002"), std::string::npos) << Store();
+    EXPECT_NE(Store().find("#000001"), std::string::npos) << Store();
+    EXPECT_FALSE(Exists(Cache(2)));
+    EXPECT_FALSE(Exists(RunPath("ROSICH.TMR")));
+    int tagged = 0;
+    for (const TVectorRecord& r : test::RecordsOf(Objects())) tagged += r.kind == 11 ? 1 : 0;
+    EXPECT_EQ(tagged, 1);
+    CamError = 0;
+    // The rebuild gives the first form alone.
+    const std::string placed = Relief();
+    EXPECT_NE(placed, before);
+    RebuildReliefFromObjects(1);
+    EXPECT_EQ(test::ReliefHeights(Relief()), test::ReliefHeights(placed));
+}
+
 TEST_F(PointPatternTool, AReEditPreviewLeftWithTheRightButtonKeepsTheLineAndTheRelief) {
     PlaceOne();
     const std::string store = Store(), relief = Relief();
