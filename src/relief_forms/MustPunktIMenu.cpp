@@ -91,9 +91,9 @@ void MpiFillMenu(TMenuList& menu, const TMpiValues& v, u8 isNew) {
         std::string caption, icon;
         i16 state;
     } entries[] = {
-        {MessageText(kMsgPointFormList, -29) + ":#" + std::to_string(v.form), "Parameter", kEntryNormal},
+        {MessageText(kMsgOrnamentFormList, -29) + ":#" + std::to_string(v.form), "Parameter", kEntryNormal},
         {MessageText(1951, -29), "1_VTRSVERLAUF32", profiled ? kEntryPlain : kEntryGreyed},
-        {MessageText(kMsgPointSize, -29) + " " + FormatReal(0, 3, v.size), "ProjER", kEntryNormal},
+        {MessageText(kMsgOrnamentSize, -29) + " " + FormatReal(0, 3, v.size), "ProjER", kEntryNormal},
         {MessageText(1969, -29) + ":" + FormatReal(0, 3, v.base), "1_VTRGRUNDH32", kEntryNormal},
         {MessageText(kMsgToolCombineMode, -29) + ":" + modeCaption, modeIcon, kEntrySecond},
         {MessageText(kMsgToolPreview, -29), "1_VTRANSICHT32", isNew ? kEntryGreyed : kEntryPlain},
@@ -104,7 +104,7 @@ void MpiFillMenu(TMenuList& menu, const TMpiValues& v, u8 isNew) {
         menu.Keywords[k] = entries[k].icon;
         menu.States[k] = entries[k].state;
     }
-    menu.Title = MessageText(kMsgPointTitle, -39);
+    menu.Title = MessageText(kMsgOrnamentTitle, -39);
 }
 
 // The profile panel for the form: closed for forms 1 to 5, else opened once
@@ -150,10 +150,10 @@ void FormListMenu(i32& form) {
     p.bottom = kMpiPickerBottom;
     p.insetX = kMpiPickerInsetX;
     p.insetY = kMpiPickerInsetY;
-    p.title = MessageText(kMsgPointChoice, -39);
-    p.next = MessageText(kMsgPointNext, -39);
-    p.previous = MessageText(kMsgPointPrevious, -39);
-    p.take = MessageText(kMsgPointTake, -39);
+    p.title = MessageText(kMsgOrnamentChoice, -39);
+    p.next = MessageText(kMsgOrnamentNext, -39);
+    p.previous = MessageText(kMsgOrnamentPrevious, -39);
+    p.take = MessageText(kMsgOrnamentTake, -39);
     p.picture = PointFormPicture;
     ChooseFormByPicture(form, p);
 }
@@ -168,7 +168,7 @@ void PlacePointForms(i32 form, const std::string& profile, TCombineMode mode, f3
     std::string stored = profile;
     if (!stored.empty()) ProjectRelativeName(stored, kMpiNameLength);
     for (;;) {
-        ShowPrompt(MessageText(kMsgPointPrompt, -39));
+        ShowPrompt(MessageText(kMsgOrnamentPrompt, -39));
         ShortStr text;
         ButtonCode = 0;
         do {
@@ -269,7 +269,7 @@ void ReliefToolPointPattern(u8 flag) {
         } else if (r == kPointEntrySize) {
             f32 s = v.size;
             u8 result = 0;
-            StepperDialog(MessageText(kMsgPointSize, -39), kMpiStepperRow, s, kPatternFormMinSize, kPointFormSizeMax,
+            StepperDialog(MessageText(kMsgOrnamentSize, -39), kMpiStepperRow, s, kPatternFormMinSize, kPointFormSizeMax,
                           0.1f, result);
             if (result != 3 && std::isfinite(s)) v.size = std::clamp(s, kPatternFormMinSize, kPointFormSizeMax);
         } else if (r == kPointEntryBase) {

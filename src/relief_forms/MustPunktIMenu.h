@@ -19,8 +19,8 @@ constexpr i16 kPointEntryForm = 1, kPointEntryProfile = 2, kPointEntrySize = 3, 
               kPointEntryMode = 5, kPointEntryPreview = 6, kPointEntryApply = 7;
 // Texts: the title, the form list's caption, title and entries, the size,
 // the point prompt.
-constexpr i16 kMsgPointTitle = 2141, kMsgPointFormList = 19700, kMsgPointChoice = 19701, kMsgPointNext = 19702,
-              kMsgPointPrevious = 19703, kMsgPointTake = 19704, kMsgPointSize = 19705, kMsgPointPrompt = 19706;
+constexpr i16 kMsgOrnamentTitle = 2141, kMsgOrnamentFormList = 19700, kMsgOrnamentChoice = 19701, kMsgOrnamentNext = 19702,
+              kMsgOrnamentPrevious = 19703, kMsgOrnamentTake = 19704, kMsgOrnamentSize = 19705, kMsgOrnamentPrompt = 19706;
 
 // The tool: flag 1 places new forms, 0 re-edits the point object in
 // VekAR1.TMP.
