@@ -169,20 +169,17 @@ f64 BallDomeHeight(const TBallSurface& s, f64 x, f64 y) {
     return std::max(0.0, std::sqrt(ry * ry - q) - (ry - s.h));
 }
 
-void FillBallSurfaceLayer(const TBallSurface& s, TReliefRaster& layer, i32& rowIndex) {
+bool BallSurfaceComputes(const TBallSurface& s) {
     const f32 values[] = {s.h, s.w, s.b, s.cx, s.cy, s.rx, s.ry};
     for (f32 v : values)
-        if (!std::isfinite(v)) return;
-    if (s.h < kBallComputeMin || s.rx < kBallComputeMin || s.ry < kBallComputeMin || !layer.rowTable) return;
-    StandardProfileToWork2(BallGradientType(s.t), 1.0f, 0.0f);
-    auto edge = std::make_unique<TProfileCurve>();
-    LoadProfileCurve(kProfileEditorFile, edge->samples, edge->length, edge->step, edge->endHeight);
-    const f64 le = f64(edge->length) * s.w, step = f64(edge->step) * s.w;
-    std::vector<TVectorRecord> records;
-    TExtent2D extent{};
-    i32 count = 0;
-    LoadSelectionWithExtent(records, extent, count);
-    records.resize(std::size_t(std::clamp<i32>(count, 0, i32(records.size()))));
+        if (!std::isfinite(v)) return false;
+    return s.h >= kBallComputeMin && s.rx >= kBallComputeMin && s.ry >= kBallComputeMin;
+}
+
+void RasteriseBallSurface(const TBallSurface& s, const std::vector<TVectorRecord>& records, const TProfileCurve& edge,
+                          TReliefRaster& layer, i32& rowIndex) {
+    if (!BallSurfaceComputes(s) || !layer.rowTable) return;
+    const f64 le = f64(edge.length) * s.w, step = f64(edge.step) * s.w;
     std::vector<TBfSegment> segments;
     for (std::size_t k = 1; k < records.size(); ++k)
         if (records[k].kind == 10)
@@ -192,10 +189,10 @@ void FillBallSurfaceLayer(const TBallSurface& s, TReliefRaster& layer, i32& rowI
     auto cell = [&](const TFormSpan& span, i32 j) {
         const f64 x = f64(hd.x0) + f64(j) * hd.dx, y = span.rowY;
         const f64 d = std::sqrt(BfNearest(segments, x, y, start));
-        f64 p = edge->endHeight;
+        f64 p = edge.endHeight;
         if (d < le && step > 0) {
             const f64 k = std::trunc(d / step);
-            p = edge->samples[std::size_t(std::clamp(k, 0.0, f64(kProfileSampleCount - 1)))];
+            p = edge.samples[std::size_t(std::clamp(k, 0.0, f64(kProfileSampleCount - 1)))];
         }
         StoreFormHeight(span.row, j, hd.columns, p * BallDomeHeight(s, x, y) + s.b, dz, true);
     };
@@ -206,12 +203,24 @@ void FillBallSurfaceLayer(const TBallSurface& s, TReliefRaster& layer, i32& rowI
     if (CamError == 0) FillRowGaps(layer, kBfGapCells);
 }
 
+void FillBallSurfaceLayer(const TBallSurface& s, TReliefRaster& layer, i32& rowIndex) {
+    if (!BallSurfaceComputes(s) || !layer.rowTable) return;
+    StandardProfileToWork2(BallGradientType(s.t), 1.0f, 0.0f);
+    auto edge = std::make_unique<TProfileCurve>();
+    LoadProfileCurve(kProfileEditorFile, edge->samples, edge->length, edge->step, edge->endHeight);
+    std::vector<TVectorRecord> records;
+    TExtent2D extent{};
+    i32 count = 0;
+    LoadSelectionWithExtent(records, extent, count);
+    records.resize(std::size_t(std::clamp<i32>(count, 0, i32(records.size()))));
+    RasteriseBallSurface(s, records, *edge, layer, rowIndex);
+}
+
 void ComputeBallSurface(u8 t, u8 f, TCombineMode mode, f32 h, f32 w, f32 b, f32 cx, f32 cy, f32 rx, f32 ry,
                         u8 progress) {
     (void)progress;
     const TBallSurface s{h, t, f, w, b, cx, cy, rx, ry, mode};
-    if (!(h >= kBallComputeMin) || !(rx >= kBallComputeMin) || !(ry >= kBallComputeMin)) return;
-    if (!std::isfinite(h) || !std::isfinite(rx) || !std::isfinite(ry)) return;
+    if (!BallSurfaceComputes(s)) return;
     TReliefRaster layer;
     i32 rowIndex = 0;
     OpenLayer(layer, rowIndex);

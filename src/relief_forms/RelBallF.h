@@ -11,6 +11,7 @@
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "relief/CombineMode.h"
+#include "relief/HeightProfiles.h"
 #include "relief/ReliefLayers.h"
 
 namespace quor {
@@ -83,6 +84,12 @@ void BallRaiseRadii(TBallSurface& s);
 // last cells of each span, FillRowGaps the rest. Nothing when h, RX or RY
 // is below 0.001 or a value is not a finite number.
 f64 BallDomeHeight(const TBallSurface& s, f64 x, f64 y);
+// Whether the values compute anything: all finite, h, RX, RY at least 0.001.
+bool BallSurfaceComputes(const TBallSurface& s);
+// The cells of the dome inside the closed records with the edge profile
+// (size 1; its length and step are multiplied by W here).
+void RasteriseBallSurface(const TBallSurface& s, const std::vector<TVectorRecord>& records, const TProfileCurve& edge,
+                          TReliefRaster& layer, i32& rowIndex);
 void FillBallSurfaceLayer(const TBallSurface& s, TReliefRaster& layer, i32& rowIndex);
 void ComputeBallSurface(u8 t, u8 f, TCombineMode mode, f32 h, f32 w, f32 b, f32 cx, f32 cy, f32 rx, f32 ry,
                         u8 progress);
