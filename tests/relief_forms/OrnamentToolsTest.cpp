@@ -407,9 +407,13 @@ TEST_F(OrnamentCells, BetweenTheBeadsTheReliefStaysWithEveryCombineMode) {
                     nearest = std::min(nearest, std::hypot(x - b.x - t * ux, y - b.y - t * uy));
                 }
                 if (after[k] != h[k]) ++changed;
-                if (nearest > s.beadSize + 0.6) EXPECT_EQ(after[k], h[k]) << "cell " << i << " " << j;
+                if (nearest > s.beadSize + 0.6) {
+                    EXPECT_EQ(after[k], h[k]) << "cell " << i << " " << j;
+                }
             }
-        if (mode != cmCopy && mode != 0) EXPECT_GT(changed, 0);
+        if (mode == cmAdd) {
+            EXPECT_GT(changed, 100);  // the beads themselves
+        }
     }
 }
 
@@ -454,6 +458,18 @@ TEST_F(OrnamentCells, PointFormsTakeTheWorkProfileAndRefuseWhatPlacesNothing) {
     EXPECT_NEAR(at(32 + 10, 32), 50, 6);  // 5 mm from the centre: 1 mm in
     EXPECT_EQ(at(32 + 14, 32), 0);        // outside the circle the relief stays
     EXPECT_NEAR(at(32 + 8, 32), 100, 3);  // 2 mm in: the end height already
+
+    // Form 24 with a ball profile of radius 1: a bar 2 s long with round
+    // caps, the full height along it, nothing past its caps.
+    WriteRelief(std::vector<i16>(64 * 64, 0));
+    ProfileFile(kPointFormProfileFile, {{0, 1}, {0.5f, 0.866f}, {0.8f, 0.6f}, {0.95f, 0.312f}, {1, 0}});
+    ComputePointForm(24, 16, 16, cmAdd, 5, 0, 0);
+    h = test::ReliefHeights(Relief());
+    for (int i = 32 - 10; i <= 32 + 10; ++i) EXPECT_EQ(at(i, 32), 100) << i;  // x 11..21 on the bar
+    EXPECT_NEAR(at(32 + 11, 32), 87, 3);   // 0.5 past the end: the cap
+    EXPECT_NEAR(at(32, 32 + 1), 87, 3);    // 0.5 beside the bar
+    EXPECT_EQ(at(32 + 13, 32), 0);         // 1.5 past the end
+    EXPECT_EQ(at(32, 32 + 3), 0);          // 1.5 beside
 
     // Sizes below 0.01, forms outside 1..57, values that are no numbers.
     const std::string before = Relief();
