@@ -6,7 +6,10 @@
 // those of data/pictures/user, each joined by the pictures drawn here: the
 // maker's logo, the tip picture, the workspace title pictures and the
 // colour-scheme chooser, whose cells show the schemes of the ColorScheme
-// table. Both archives are packed by the archive writer of the program.
+// table, and the previews of the 57 point-pattern forms (FUP001.GIF ..
+// FUP057.GIF), each form rasterised by the form library at size 10 with
+// the standard profile "#Rad003.000" and shaded by height. Both archives
+// are packed by the archive writer of the program.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -23,6 +26,10 @@
 #include "platform/PascalFile.h"
 #include "platform/Raster.h"
 #include "platform/TextRender.h"
+#include "relief/HeightProfiles.h"
+#include "relief/ReliefGrid.h"
+#include "relief/ReliefLayers.h"
+#include "relief_forms/PointPatternForms.h"
 
 namespace fs = std::filesystem;
 using namespace quor;
@@ -245,6 +252,61 @@ Image ColourLayoutPicture() {
     return p.img;
 }
 
+// ---- Point-pattern form previews ----------------------------------------------------
+
+constexpr i32 kFupCells = 96;
+constexpr f32 kFupHalf = 12.0f, kFupSize = 10.0f;
+
+// The standard profile "#Rad003.000" (a quarter arc, 1 high), written once
+// beside the staging folders and read back as the forms read a profile.
+fs::path FupProfileFolder;
+const TProfileCurve& FupProfile() {
+    static TProfileCurve curve;
+    static bool made = false;
+    if (!made) {
+        const std::string file = sys::FromOsPath((FupProfileFolder / "FUPPROF.TM1").string());
+        WriteStandardProfile(file, 0, kProfileArcTop, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 40);
+        LoadProfileSamples(file, curve, 1.0f, 1.0f);
+        made = true;
+    }
+    return curve;
+}
+
+// Form n at size 10 on a 96 x 96 grid of 24 mm: light grey where the form
+// leaves the grid unset, from dark (low) to white (its top) over the form.
+// The mirrored disc of form 2 needs the mirror computation, which this
+// generator does not run: its preview is the disc filled with the profile.
+Image FormPreview(i32 form) {
+    TReliefRaster layer;
+    layer.header.rows = kFupCells;
+    layer.header.columns = kFupCells;
+    layer.header.dx = layer.header.dy = 2 * kFupHalf / (kFupCells - 1);
+    layer.header.dz = 0.001f;
+    layer.header.x0 = layer.header.y0 = -kFupHalf;
+    Image img(kFupCells, kFupCells, 0xE0E0E0);
+    if (!AllocLayerRows(layer)) return img;
+    FillLayer(layer, kReliefUnset);
+    i32 row = 0;
+    if (form == 2) FillFormOutline(PatternFormOutline(17, 0, 0, kFupSize, kFupSize), layer, row, FupProfile(), 0);
+    else PlacePatternForm(form, 0, 0, kFupSize, 0, layer, row, FupProfile());
+    i32 low = 32767, high = -32767;
+    for (i32 i = 0; i < kFupCells; ++i)
+        for (i32 j = 0; j < kFupCells; ++j)
+            if (const i16 v = layer.Row(i)[j]; v > kReliefUnset) {
+                low = std::min<i32>(low, v);
+                high = std::max<i32>(high, v);
+            }
+    for (i32 i = 0; i < kFupCells; ++i)
+        for (i32 j = 0; j < kFupCells; ++j) {
+            const i16 v = layer.Row(i)[j];
+            if (v <= kReliefUnset) continue;
+            const i32 g = high > low ? 60 + (195 * (v - low)) / (high - low) : 160;
+            // Row 0 of the layer is its bottom, the picture's last row.
+            img.px[std::size_t(kFupCells - 1 - i) * kFupCells + std::size_t(j)] = u32(g * 0x010101);
+        }
+    return img;
+}
+
 // Every picture drawn here keeps its colours exactly: GIF, or an 8-bit BMP.
 bool Write(const fs::path& folder, const std::string& name, const Image& img) {
     const std::string path = (folder / name).string();
@@ -306,10 +368,20 @@ int main(int argc, char** argv) {
         {"M8-CamSort.gif", CamSortPicture},
         {"SerienSchild.gif", SerialSignPicture},
     };
-    const std::vector<Drawn> user{
+    std::vector<Drawn> user{
         {"_TEKVOLG.GIF", Logo},
         {"ColorLayout.gif", ColourLayoutPicture},
     };
+    FupProfileFolder = staging;
+    fs::create_directories(staging);
+    static std::vector<std::string> formNames;
+    for (i32 form = 1; form <= kPatternFormCount; ++form) {
+        char name[16];
+        std::snprintf(name, sizeof name, "FUP%03d.GIF", form);
+        formNames.emplace_back(name);
+    }
+    for (i32 form = 1; form <= kPatternFormCount; ++form)
+        user.push_back({formNames[std::size_t(form - 1)].c_str(), [form] { return FormPreview(form); }});
     const bool ok = Build(data / "program", staging / "program", program, run / kProgramPictureArchive) &&
                     Build(data / "user", staging / "user", user, run / kUserPictureArchive);
     return ok ? 0 : 1;

@@ -32,6 +32,10 @@
 #include "relief_forms/RelLinGrMenu.h"
 #include "relief_forms/RelVerlMenu.h"
 #include "relief_forms/RLayEinfMenu.h"
+// The cord, the ball surface and the point pattern.
+#include "relief_forms/MustPunktIMenu.h"
+#include "relief_forms/RelBallFMenu.h"
+#include "relief_forms/RelKordelMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
@@ -116,6 +120,15 @@ void WireReliefForms() {
     RegisterReliefObjectType(ptPolyla, {.tool = ReliefToolPolyEqualise, .reEdit = nullptr,
                                         .reapply = ReapplyPolyEqualiseObject});
     RegisterReliefWorkspaceCommand(kPolyEqualiseCommand, kPolyEqualiseCommand, NewPolyEqualise);
+    // The cord (pattern menu item 7, op -969), the ball surface (command
+    // 1811, special forms item 2, op -968) and the point pattern (pattern
+    // menu item 10, op -978).
+    RegisterReliefObjectType(ptKordel, {.tool = ReliefToolCord, .reEdit = nullptr, .reapply = ReapplyCordObject});
+    RegisterReliefObjectType(ptBallfl, {.tool = ReliefToolBallSurface, .reEdit = nullptr,
+                                        .reapply = ReapplyBallSurfaceObject});
+    RegisterReliefWorkspaceCommand(kBallSurfaceCommand, kBallSurfaceCommand, NewBallSurface);
+    RegisterReliefObjectType(ptOrnpkt, {.tool = ReliefToolPointPattern, .reEdit = nullptr,
+                                        .reapply = ReapplyPointPatternObject});
 }
 
 }  // namespace quor

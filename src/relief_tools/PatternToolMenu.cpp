@@ -278,39 +278,55 @@ std::string LibraryFormPicture(i32 form) {
     return buf;
 }
 
-void ChooseLibraryForm(i32& form) {
-    i32 n = std::clamp(form, 1, kPatternLastForm);
+void ChooseFormByPicture(i32& form, const TFormPicker& picker) {
+    i32 n = std::clamp(form, 1, std::max(picker.last, 1));
     // The picture window in the right-hand column, its background saved.
     TScreenWindow w{};
     w.left = i16(ScreenWidth - kSidePanelWidth);
     w.right = ScreenWidth;
-    w.top = i16(ViewTop + 46);
-    w.bottom = i16(ViewTop + 157);
+    w.top = i16(ViewTop + picker.top);
+    w.bottom = i16(ViewTop + picker.bottom);
     w.rows = i16((w.bottom - w.top) / 16 + 1);
     HideMouseCursor();
     OpenScreenWindow(w);
     TMenuList menu;
     InitSideMenu(menu);
-    menu.Title = MessageText(kMsgPtmPicker, -39);
+    menu.Title = picker.title;
     for (;;) {
         menu.Result = 1;
         DrawGradientButton(w.left, w.top, w.right, "", w.bottom);
-        DrawArchivePicture(kPtmPictureArchive, LibraryFormPicture(n), w.left + 26, w.top + 6, w.right - 26,
-                           w.bottom - 6, 0);
-        menu.Captions[0] = MessageText(kMsgPtmNext, -39);
+        if (picker.picture)
+            DrawArchivePicture(kPtmPictureArchive, picker.picture(n), w.left + picker.insetX, w.top + picker.insetY,
+                               w.right - picker.insetX, w.bottom - picker.insetY, 0);
+        menu.Captions[0] = picker.next;
         menu.Keywords[0] = "_PLUSNAECHSTE";
-        menu.Captions[1] = MessageText(kMsgPtmPrevious, -39);
+        menu.Captions[1] = picker.previous;
         menu.Keywords[1] = "_MINUSLETZTE";
-        menu.Captions[2] = MessageText(kMsgPtmOk, -39) + ":#" + std::to_string(n);
+        menu.Captions[2] = picker.take + ":#" + std::to_string(n);
         menu.Keywords[2] = "OK";
         menu.States[0] = menu.States[1] = menu.States[2] = kEntryNormal;
         RunSideMenu(menu);
-        if (menu.Result == 1) n = std::min(n + 1, kPatternLastForm);
+        if (menu.Result == 1) n = std::min(n + 1, picker.last);
         else if (menu.Result == 2) n = std::max(n - 1, 1);
         else break;
     }
     if (menu.Result == 3) form = n;
     CloseScreenWindow(w);
+}
+
+void ChooseLibraryForm(i32& form) {
+    TFormPicker p;
+    p.last = kPatternLastForm;
+    p.top = 46;
+    p.bottom = 157;
+    p.insetX = 26;
+    p.insetY = 6;
+    p.title = MessageText(kMsgPtmPicker, -39);
+    p.next = MessageText(kMsgPtmNext, -39);
+    p.previous = MessageText(kMsgPtmPrevious, -39);
+    p.take = MessageText(kMsgPtmOk, -39);
+    p.picture = LibraryFormPicture;
+    ChooseFormByPicture(form, p);
 }
 
 void PatternLayoutDialog(TReliefToolValues& v) {

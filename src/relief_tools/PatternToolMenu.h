@@ -15,6 +15,19 @@ constexpr i16 kPatternToolCommand = 1816;
 // The form library picker: form 1..66 with its preview picture
 // ("Fu" + three digits + ".GIF" of the picture archive); Esc keeps form.
 void ChooseLibraryForm(i32& form);
+// A picker of numbered forms by their pictures of the user's picture
+// archive: a window across the right-hand column (rows top..bottom below
+// the view's top) shows the form's picture inset by insetX and insetY; a
+// side menu below it steps to the next and the previous form (within
+// 1..last) and takes the number ("take" followed by ":#" and the number).
+// Only the take changes form; the right button keeps it.
+struct TFormPicker {
+    i32 last = 1;
+    i16 top = 0, bottom = 0, insetX = 0, insetY = 0;
+    std::string title, next, previous, take;
+    std::string (*picture)(i32 form) = nullptr;
+};
+void ChooseFormByPicture(i32& form, const TFormPicker& picker);
 // The picture name of a library form.
 std::string LibraryFormPicture(i32 form);
 // The layout dialog (offsets, step factors, seed, scales) and the rotation

@@ -155,6 +155,7 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
         const i16 previewEntry = tool.preview ? afterMode : i16(-1);
         const i16 applyEntry = tool.preview ? i16(afterMode + 1) : afterMode;
         for (;;) {
+            if (tool.beforeMenu) tool.beforeMenu(v);
             const std::vector<TReliefToolMenuEntry> shown = ReliefToolMenuEntries(tool, v, flag);
             const std::vector<i16> states = ReliefToolMenuStates(tool, v);
             for (std::size_t k = 0; k < shown.size() && k < std::size_t(kMenuListEntries); ++k) {

@@ -116,6 +116,10 @@ struct TReliefToolDescriptor {
     // leaves the menu as Esc does, kApplyBack returns to the menu (null:
     // apply).
     i16 (*confirmApply)(const TReliefToolValues&) = nullptr;
+    // Before every pass of the side menu, once the view is as the last step
+    // left it (a preview redraws it): a tool that keeps a figure of its own
+    // on the screen while its menu runs draws it again (null: nothing).
+    void (*beforeMenu)(const TReliefToolValues&) = nullptr;
 };
 constexpr i16 kApplyGo = 1, kApplyLeave = 0, kApplyBack = -1;
 

@@ -33,6 +33,10 @@
 #include "relief_forms/RelSurfMenu.h"
 #include "relief_forms/RelKoZylMenu.h"
 #include "relief_forms/RelLinGrMenu.h"
+// The cord, the ball surface and the point pattern.
+#include "relief_forms/MustPunktIMenu.h"
+#include "relief_forms/RelBallFMenu.h"
+#include "relief_forms/RelKordelMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_forms/CharProjectionFormMenu.h"
 #include "relief_forms/ContourCourseFormMenu.h"
@@ -63,6 +67,9 @@ struct FormHarnessRow {
     int sign = 1;
     // Script lines after each preview (a long one polls the keys).
     std::string afterPreview = "";
+    // Script lines after a new object's apply (a point typed and the input
+    // ended).
+    std::string afterApply = "";
 };
 
 std::string Keys(const std::vector<int>& entries, const std::string& between = "") {
@@ -217,6 +224,16 @@ void PolyEqualiseInactive(i32 n) {
     const TPolyEqualise p = PolyEqualiseOf(v);
     WritePolylaProps(kObjectSelectionFile, 0, TCombineMode(p.mode | kCombineInactive), p.baseHeight, p.rule,
                      p.cellStep, p.smoothing, p.choice);
+}
+
+// The point pattern's line made inactive through its reader and writer.
+void PointPatternInactive(i32 n) {
+    f32 size = 0, base = 0;
+    i16 form = 0;
+    TCombineMode mode = 0;
+    std::string name;
+    ReadOrnpktProps(n, size, form, mode, name, base);
+    WriteOrnpktProps(kObjectSelectionFile, form, TCombineMode(mode | kCombineInactive), size, name, base);
 }
 
 std::vector<FormHarnessRow> FormHarnessRows() {
@@ -378,6 +395,34 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          },
          ReliefToolPolyEqualise, two, kPolyEqEntryPreview, kPolyEqEntryApply, RidgeCurveTyped(),
          Keys({kPolyEqEntryRule}), PolyEqualiseInactive},
+        // The cord along open lines with its standard cross profile; the
+        // bead angle typed in a re-edit.
+        {"Cord",
+         [] {
+             RegisterReliefObjectType(ptKordel,
+                                      {.tool = ReliefToolCord, .reEdit = nullptr, .reapply = ReapplyCordObject});
+         },
+         ReliefToolCord, lines, kCordEntryPreview, kCordEntryApply, "", Typed(kCordEntryAngle, "10"),
+         ToolInactive<CordTool>},
+        // The ball surface over the two squares; the edge width typed in a
+        // re-edit.
+        {"BallSurface",
+         [] {
+             RegisterReliefObjectType(ptBallfl, {.tool = ReliefToolBallSurface, .reEdit = nullptr,
+                                                 .reapply = ReapplyBallSurfaceObject});
+         },
+         ReliefToolBallSurface, two, kBallEntryPreview, kBallEntryApply, "", Typed(kBallEntryWidth, "3"),
+         ToolInactive<BallSurfaceTool>},
+        // The point pattern: form 1 (the ball) at a typed point, the input
+        // ended with Esc; the size typed in a re-edit.
+        {"PointPattern",
+         [] {
+             RegisterReliefObjectType(ptOrnpkt, {.tool = ReliefToolPointPattern, .reEdit = nullptr,
+                                                 .reapply = ReapplyPointPatternObject});
+         },
+         ReliefToolPointPattern, {}, kPointEntryPreview, kPointEntryApply, Typed(kPointEntrySize, "4"),
+         Typed(kPointEntrySize, "5"), PointPatternInactive, 1, "",
+         "wait 100\ntext 10 10\nkey Enter\nwait 300\nkey Esc\nwait 200\n"},
     };
 }
 
@@ -398,7 +443,7 @@ protected:
     }
     void ApplyNew() {
         if (!GetParam().pool.empty()) WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(GetParam().pool));
-        Run(1, GetParam().setUp + Keys({GetParam().applyEntry}));
+        Run(1, GetParam().setUp + Keys({GetParam().applyEntry}) + GetParam().afterApply);
     }
     std::vector<i16> Heights() { return test::ReliefHeights(Relief()); }
 };
