@@ -116,6 +116,9 @@ struct TReliefToolDescriptor {
     // leaves the menu as Esc does, kApplyBack returns to the menu (null:
     // apply).
     i16 (*confirmApply)(const TReliefToolValues&) = nullptr;
+    // A preview's first step on the flat relief, before the tool's layer
+    // (null: none); the hammer blows set the inside of their contours.
+    void (*previewBase)(const TReliefToolValues&) = nullptr;
 };
 constexpr i16 kApplyGo = 1, kApplyLeave = 0, kApplyBack = -1;
 
