@@ -46,7 +46,8 @@ std::string GcvUpperExtension(const std::string& name) {
 // is too short for the grid.
 bool GcvRungs(const TReliefRaster& layer, const TGuideCurves& curves, i16 resolution, std::vector<TVectorRecord>& s1,
               std::vector<TVectorRecord>& s2) {
-    const f64 g = std::min(layer.header.dx, layer.header.dy);
+    const f64 dx = layer.header.dx, dy = layer.header.dy;
+    const f64 g = std::min(dx, dy);
     const f64 L1 = GuideCurveLength(curves.curve1), L2 = GuideCurveLength(curves.curve2);
     if (!(g > 0) || !(L1 >= 2 * g) || !(L2 >= 2 * g)) {
         ShowInfo(MessageText(kMsgGuideCurveTooShort, -39));
@@ -353,10 +354,11 @@ bool GuideCurveStartsApart(const TGuideCurves& curves) {
         for (const TVectorRecord& r : *c) {
             if (r.kind != 10 && r.kind != 11 && r.kind != 12 && r.kind != 27) continue;
             const f32 x = r.x, y = r.y;
-            e.min.x = std::min(e.min.x, x);
-            e.min.y = std::min(e.min.y, y);
-            e.max.x = std::max(e.max.x, x);
-            e.max.y = std::max(e.max.y, y);
+            // Packed fields: compared by value.
+            if (x < e.min.x) e.min.x = x;
+            if (y < e.min.y) e.min.y = y;
+            if (x > e.max.x) e.max.x = x;
+            if (y > e.max.y) e.max.y = y;
         }
     const f64 diagonal = std::hypot(f64(e.max.x) - e.min.x, f64(e.max.y) - e.min.y);
     f64 d = GcvDist(curves.curve1[0], curves.curve2[0]);

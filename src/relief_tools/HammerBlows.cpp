@@ -173,7 +173,8 @@ void HammerBlowsIntoLayer(const THammerProps& p, TReliefRaster& layer, i32& rowI
     const TExtent2D region = invert ? frameExtent : contourExtent;
     TProfileCurve curve;
     HammerProfile(p, curve);
-    const f64 half = std::min(h.dx, h.dy) / 2.0;
+    const f64 gx = h.dx, gy = h.dy;
+    const f64 half = std::min(gx, gy) / 2.0;
     TCrossingList crossings;
     i32 n = 0;
     f64 first = 0, last = 0;
