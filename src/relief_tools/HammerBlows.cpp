@@ -19,6 +19,7 @@ namespace {
 
 constexpr i16 kHmbUnset = -32767;
 constexpr f64 kHmbColumnSlack = 0.0001;
+constexpr f32 kHmbMaxValue = 100.0f;
 
 i32 HmbRowOf(const TReliefHeader& h, f64 y) {
     const f64 r = std::nearbyint((y - h.y0) / h.dy);
@@ -62,6 +63,21 @@ THammerProps HammerDefaults() {
     p.gradientType = gtCubic;
     p.invert = 0;
     return p;
+}
+
+void ClampHammerValues(THammerProps& p) {
+    const THammerProps d = HammerDefaults();
+    auto clamp = [](f32 v, f32 fallback) { return std::isnan(v) ? fallback : std::clamp(v, 0.0f, kHmbMaxValue); };
+    p.radiusX = clamp(p.radiusX, d.radiusX);
+    p.radiusY = clamp(p.radiusY, d.radiusY);
+    p.variationX = clamp(p.variationX, d.variationX);
+    p.variationY = clamp(p.variationY, d.variationY);
+    p.blowHeight = clamp(p.blowHeight, d.blowHeight);
+    p.plateau = clamp(p.plateau, d.plateau);
+    if (!std::isnan(p.spacingX)) p.spacingX = std::min(p.spacingX, kHmbMaxValue);
+    if (!std::isnan(p.spacingY)) p.spacingY = std::min(p.spacingY, kHmbMaxValue);
+    if (!std::isfinite(p.baseHeight)) p.baseHeight = d.baseHeight;
+    p.seed = i16(std::clamp<i32>(p.seed, 0, 100));
 }
 
 void HammerProfile(const THammerProps& p, TProfileCurve& curve) {
@@ -143,8 +159,10 @@ void PlaceHammerBlow(const TVectorRecord* ellipse, i32 count, const TExtent2D& e
     }
 }
 
-void HammerBlowsIntoLayer(const THammerProps& p, TReliefRaster& layer, i32& rowIndex) {
+void HammerBlowsIntoLayer(const THammerProps& given, TReliefRaster& layer, i32& rowIndex) {
     CamError = 0;
+    THammerProps p = given;
+    ClampHammerValues(p);
     if (!(p.spacingX >= kHammerMinDistance) || !(p.spacingY >= kHammerMinDistance)) {
         ShowInfo(MessageText(kMsgHammerDistance, -39));
         CamError = 1;

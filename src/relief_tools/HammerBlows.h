@@ -27,6 +27,11 @@ constexpr i16 kMsgHammerDistance = 29608;
 // The values of a new tool run.
 THammerProps HammerDefaults();
 
+// A stored line's values made safe to build with: radii, variations,
+// distances, blow height and plateau within the steppers' 0..100 (a value
+// that is not a number takes the default), the base height finite, the
+// seed within 0..100. Distances below 0.01 stay for the build to refuse.
+void ClampHammerValues(THammerProps& p);
 // The profile of every blow: the gradient type's built-in curve scaled by
 // the blow height in z and in x, with the plateau.
 void HammerProfile(const THammerProps& p, TProfileCurve& curve);
