@@ -187,6 +187,12 @@ void DrawGuideProfilePreview(const TButtonRec& box, const TGuideProfileValues& v
     ResetViewPort();
 }
 
+TButtonRec GuideProfileDialogArea(i32 area) {
+    TGpdState s;
+    GpdLayOut(s);
+    return s.areas[std::size_t(std::clamp(area, 0, kGpdAreas - 1))];
+}
+
 void SaveGuideProfileAs(const TGuideProfileValues& values) {
     std::string chosen;
     ChooseProjectSaveName(chosen);

@@ -27,6 +27,10 @@ i16 GuideProfileDialog(std::string& name);
 // The profile of the values in the box: the apex line, the tangents with
 // their control points, the end marks and the profile polyline.
 void DrawGuideProfilePreview(const TButtonRec& box, const TGuideProfileValues& values);
+// Where the dialog's click areas lie: 0 cancel, 1 OK, 2 save as, 3 open,
+// 4 help, 5..11 the value rows.
+constexpr i32 kGuideProfileAreaOk = 1, kGuideProfileAreaFirstRow = 5;
+TButtonRec GuideProfileDialogArea(i32 area);
 // Writes the values under a name chosen in the project folder.
 void SaveGuideProfileAs(const TGuideProfileValues& values);
 // A profile file chosen in the project folder (copied to VekAR2.TMP); empty
