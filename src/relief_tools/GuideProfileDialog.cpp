@@ -46,12 +46,6 @@ struct TGpdState {
 };
 TGpdState* GpdActive = nullptr;
 
-std::string GpdCaptionName(const std::string& name) {
-    const std::string folder = ReliefProjectFolder();
-    if (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0) return name.substr(folder.size());
-    return name;
-}
-
 void GpdLayOut(TGpdState& s) {
     TScreenWindow& w = s.window;
     w.left = i16(ScreenWidth - kGuideProfileWidth);
@@ -79,15 +73,6 @@ void GpdDrawValues(const TGpdState& s) {
     }
 }
 
-void GpdMark(i32 type, i32 x, i32 y) {
-    if (type == 8) {
-        GdiFrameRect(x - 2, y - 2, x + 2, y + 2);
-    } else {
-        GdiLine(x - 3, y, x + 3, y);
-        GdiLine(x, y - 3, x, y + 3);
-    }
-}
-
 // DrawGuideProfileDialog: the whole window.
 void DrawGuideProfileDialog() {
     if (!GpdActive) return;
@@ -98,7 +83,7 @@ void DrawGuideProfileDialog() {
     for (i32 k = kGpdCancel; k <= kGpdHelp; ++k) DrawIconButtonCentred(kGpdIcons[k], s.areas[std::size_t(k)], 260, false);
     DrawSunkenFrame(w.left + 4, w.top + 27, w.right - 4, w.bottom - 4);
     std::string caption = " ";
-    FitTextFromLeft(GpdCaptionName(s.name), w.right - w.left - 12, caption);
+    FitTextFromLeft(ProfileCaptionName(s.name), w.right - w.left - 12, caption);
     DrawGlossCaption(w.left + 4, w.top + 196, w.right - 4, caption, w.top + 206);
     GpdDrawValues(s);
     DrawGuideProfilePreview(s.preview, s.values);
@@ -175,13 +160,13 @@ void DrawGuideProfilePreview(const TButtonRec& box, const TGuideProfileValues& v
     SetDrawColor(13);
     for (const auto* c : {&cl, &cr}) {
         GdiLine(X((*c)[0].x), Y((*c)[0].y), X((*c)[1].x), Y((*c)[1].y));
-        GpdMark(8, X((*c)[1].x), Y((*c)[1].y));
+        DrawProfileMark(8, X((*c)[1].x), Y((*c)[1].y));
         GdiLine(X((*c)[3].x), Y((*c)[3].y), X((*c)[2].x), Y((*c)[2].y));
-        GpdMark(8, X((*c)[2].x), Y((*c)[2].y));
+        DrawProfileMark(8, X((*c)[2].x), Y((*c)[2].y));
     }
     SetDrawColor(1);
-    GpdMark(2, X(profile.front().x), Y(profile.front().y));
-    GpdMark(2, X(profile.back().x), Y(profile.back().y));
+    DrawProfileMark(2, X(profile.front().x), Y(profile.front().y));
+    DrawProfileMark(2, X(profile.back().x), Y(profile.back().y));
     GdiMoveTo(X(profile[0].x), Y(profile[0].y));
     for (std::size_t k = 1; k < profile.size(); ++k) GdiLineTo(X(profile[k].x), Y(profile[k].y));
     ResetViewPort();
