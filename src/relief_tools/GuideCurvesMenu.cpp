@@ -44,6 +44,8 @@ constexpr i16 kMsgGcmTitle = 4245, kMsgGcmProfile = 1951, kMsgGcmResolution = 42
               kMsgGcmBase = 1969, kMsgGcmTarget = 4248;
 constexpr i16 kGcmEntries = 8, kGcmApply = 8;
 constexpr i16 kGcmAppliedColour = 13, kGcmPoolColour = 11;
+// The scale entry while a centre curve is held (heights are never scaled then).
+constexpr i16 kGcmScaleWithCentre = 259;
 constexpr const char* kGcmScratch = "VekAR2.TMP";
 
 TGuideCurves GcmHeld;
@@ -71,7 +73,7 @@ void GcmFillMenu(TMenuList& menu, const TGuideCurveProps& v, u8 flag) {
         menu.Keywords[std::size_t(k)] = items[k].second;
         menu.States[std::size_t(k)] = kEntrySecond;
     }
-    menu.States[2] = centre ? kEntryGreyed : kEntryNormal;
+    menu.States[2] = centre ? kGcmScaleWithCentre : kEntryNormal;
     menu.States[7] = kEntryApply;
     menu.Title = MessageText(kMsgGcmTitle, -39);
 }

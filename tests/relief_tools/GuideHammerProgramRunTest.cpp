@@ -3,8 +3,9 @@
 // centre curve picked in the view, the profile dialog edited, a preview
 // and the apply; every item of the hammer's menu used, a preview and the
 // apply with seed 5; the hammer object re-edited through the op-code
-// dispatch; the relief rebuilt from the objects, and rebuilt again with
-// every stored layer gone, to the bytes of the applied relief. Beside it
+// dispatch; the relief rebuilt from the objects, then the drawing saved,
+// opened again and the relief rebuilt with every stored layer gone, to the
+// bytes of the applied relief. Beside it
 // the profile dialog on its own: OK writes the typed values.
 #include <gtest/gtest.h>
 
@@ -16,7 +17,11 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/base/RandomGenerator.h"
+#include "drawing/DocumentCommands.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamStore.h"
+#include "platform/PascalFile.h"
 #include "foundation/view/View.h"
 #include "relief/ProjectNames.h"
 #include "relief_forms/ReliefFormTestSupport.h"
@@ -50,7 +55,8 @@ std::string GhTyped(int entry, const char* value) {
 
 struct GhSeen {
     std::string runDir;
-    bool guideWired = false, hammerWired = false;
+    bool guideWired = false, hammerWired = false, saved = false, reopened = false;
+    std::string storeReopened, flat;
     int guideRuns = 0, patternRuns = 0, rebuilds = 0;
     std::string guideApplied, storeApplied, objectsApplied, reliefApplied, storeReEdited, rebuilt, rebuiltAfresh;
 };
@@ -115,6 +121,18 @@ void GhSession() {
             return;
         }
         test::RunningBackend->AddScript("wait 3000\nquit\n");
+        // The drawing saved and opened again: the objects come back from
+        // the document.
+        const std::string doc = sys::FromOsPath(GhState.runDir) + "GUIDE.SLD";
+        ShortString<255> name(doc);
+        WriteParamRecord(kDocumentNameRecord, &name, 256);
+        GhState.saved = SaveDocument(0);
+        CreateEmptyFile(ReliefObjectsFile());
+        GhState.reopened = OpenDocumentByName(doc, 0);
+        SwitchCurrentLayer(3, false);
+        GhState.storeReopened = GhFile("EIGENSCH.TMP");
+        // The document keeps no relief: a flat one of the same grid again.
+        std::ofstream(GhState.runDir + "RELAR0.TMR", std::ios::binary | std::ios::trunc) << GhState.flat;
         RebuildReliefCommand();
         GhState.rebuiltAfresh = GhFile("RELAR0.TMR");
     });
@@ -135,6 +153,7 @@ TEST_F(GuideHammerRun, BothToolsFromTheMenusReEditedAndRebuiltToTheAppliedBytes)
     WriteAll(RunPath("RELAR0.TMR"), flat);
     GhState = GhSeen{};
     GhState.runDir = RunDir();
+    GhState.flat = flat;
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = GhSession; }, false), kExitQuitMessage);
     ReleaseRandomSeed();
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
@@ -142,7 +161,7 @@ TEST_F(GuideHammerRun, BothToolsFromTheMenusReEditedAndRebuiltToTheAppliedBytes)
     EXPECT_TRUE(GhState.hammerWired);
     ASSERT_EQ(GhState.guideRuns, 1) << log;
     // The guide curves: one joined object with two markers, its profile.
-    EXPECT_NE(GhState.guideApplied, flat);
+    EXPECT_TRUE(GhState.guideApplied != flat);
     const std::string& store = GhState.storeApplied;
     EXPECT_NE(store.find("#000001\r\nLEITKU 2 0 0 1 1 \"LEITK0001.PLI\""), std::string::npos) << store << log;
     EXPECT_NE(store.find("#000002\r\nHAMMER 1.5 0 0.1 3 2.5 0.5 0.5 5 4 4 4 "), std::string::npos) << store << log;
@@ -157,12 +176,16 @@ TEST_F(GuideHammerRun, BothToolsFromTheMenusReEditedAndRebuiltToTheAppliedBytes)
     ASSERT_TRUE(ReadGuideProfileHeader(v, RunPath("PROJECT/LEITK0001.PLI")));
     EXPECT_FLOAT_EQ(v[kGpHL], 0.5f);
     // The hammer raised the relief beyond the guide surface.
-    EXPECT_NE(GhState.reliefApplied, GhState.guideApplied);
+    EXPECT_TRUE(GhState.reliefApplied != GhState.guideApplied);
     EXPECT_EQ(GhState.storeReEdited, GhState.storeApplied);
     // Rebuilt from the stored layers and computed afresh: the same bytes.
     ASSERT_EQ(GhState.rebuilds, 2) << log;
     EXPECT_EQ(test::ReliefHeights(GhState.rebuilt), test::ReliefHeights(GhState.reliefApplied));
-    EXPECT_EQ(GhState.rebuiltAfresh, GhState.reliefApplied);
+    EXPECT_TRUE(GhState.saved);
+    EXPECT_TRUE(GhState.reopened);
+    EXPECT_NE(GhState.storeReopened.find("LEITKU 2 0 0 1 1"), std::string::npos) << GhState.storeReopened;
+    EXPECT_NE(GhState.storeReopened.find("HAMMER 1.5 0 0.1 3 2.5 0.5 0.5 5 4 4 4 "), std::string::npos);
+    EXPECT_TRUE(GhState.rebuiltAfresh == GhState.reliefApplied) << GhState.rebuiltAfresh.size();
     for (const char* png : {"guide-profile-dialog.png", "guide-preview.png", "hammer-preview.png",
                             "guide-hammer-rebuilt.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
