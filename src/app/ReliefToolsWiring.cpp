@@ -7,6 +7,8 @@
 #include "relief/ProfileSweep.h"
 #include "relief/ProfileSweepMenu.h"
 #include "relief_tools/ReliefObjectBrowserCommands.h"
+#include "relief_tools/GuideCurvesMenu.h"
+#include "relief_tools/HammerBlowsMenu.h"
 #include "relief_tools/LevelToolMenu.h"
 #include "relief_tools/PatternTool.h"
 #include "relief_tools/PatternToolMenu.h"
@@ -78,6 +80,14 @@ void WireReliefTools() {
     // The pattern tool: item 3 of the pattern menu (1736).
     RegisterReliefObjectType(kPatternOp, {.tool = ReliefToolPattern, .reEdit = nullptr,
                                           .reapply = ReapplyPatternObject});
+
+    // Guide curves (1820) and hammer blows (1814, item 4 of the pattern
+    // menu).
+    RegisterReliefObjectType(kGuideCurvesOp, {.tool = ReliefToolGuideCurves, .reEdit = nullptr,
+                                              .reapply = ReapplyGuideCurveObject});
+    RegisterReliefWorkspaceCommand(kGuideCurvesCommand, kGuideCurvesCommand, GuideCurvesCommand);
+    RegisterReliefObjectType(kHammerOp, {.tool = ReliefToolHammer, .reEdit = nullptr, .reapply = ReapplyHammerObject});
+    RegisterReliefWorkspaceCommand(kHammerCommand, kHammerCommand, HammerBlowsCommand);
 }
 
 }  // namespace quor

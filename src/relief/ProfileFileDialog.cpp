@@ -42,12 +42,6 @@ const char* const kPdIcons[6] = {"", "Abbruch", "OK", "SpeichUnter", "OEFFNEN", 
 
 bool PdHasFolder(const std::string& name) { return name.find_first_of("\\/") != std::string::npos; }
 
-// The bare name of a file of the project folder, else the full name.
-std::string PdCaptionName(const std::string& name) {
-    const std::string folder = ReliefProjectFolder();
-    if (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0) return name.substr(folder.size());
-    return name;
-}
 
 i32 PdValueRowY(const ProfileDialogState& s, i32 i) { return s.firstValueRow * 16 + 16 * i; }
 
@@ -60,14 +54,6 @@ void PdDrawValues(const ProfileDialogState& s) {
     }
 }
 
-void PdMark(i32 type, i32 x, i32 y) {
-    if (type == 8) {
-        GdiFrameRect(x - 2, y - 2, x + 2, y + 2);
-    } else {
-        GdiLine(x - 3, y, x + 3, y);
-        GdiLine(x, y - 3, x, y + 3);
-    }
-}
 
 void PdPaint() {
     if (!ActiveProfileDialog) return;
@@ -78,7 +64,7 @@ void PdPaint() {
     for (i32 k = kPdCancel; k <= kPdHelp; ++k) DrawIconButtonCentred(kPdIcons[k], s.buttons[std::size_t(k)], 260, false);
     DrawSunkenFrame(w.left + 4, w.top + 27, w.right - 4, w.bottom - 4);
     std::string caption = " ";
-    FitTextFromLeft(PdCaptionName(s.name), w.right - w.left - 12, caption);
+    FitTextFromLeft(ProfileCaptionName(s.name), w.right - w.left - 12, caption);
     DrawGlossCaption(w.left + 4, w.top + 26, w.right - 4, caption, w.top + 47);
     PdDrawValues(s);
     DrawTextButton(MessageText(kMsgProfileEditorButton, -39), s.buttons[kPdEditor], 260, 274, false);
@@ -145,6 +131,21 @@ TFieldResult PdEditField(ProfileDialogState& s, i32 field) {
 }
 
 }  // namespace
+
+std::string ProfileCaptionName(const std::string& name) {
+    const std::string folder = ReliefProjectFolder();
+    if (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0) return name.substr(folder.size());
+    return name;
+}
+
+void DrawProfileMark(i32 type, i32 x, i32 y) {
+    if (type == 8) {
+        GdiFrameRect(x - 2, y - 2, x + 2, y + 2);
+    } else {
+        GdiLine(x - 3, y, x + 3, y);
+        GdiLine(x, y - 3, x, y + 3);
+    }
+}
 
 TProfilePreviewFit ProfilePreviewFitOf(const TButtonRec& box, const TProfileValues& values, u8 kind) {
     TProfilePreviewFit f;
@@ -225,11 +226,11 @@ void DrawProfileShapePreview(const ProfileDialogState& s) {
     SetRop(kRopCopy);
     SetDrawColor(13);
     GdiLine(X(p0.x), Y(p0.y), X(p1.x), Y(p1.y));
-    PdMark(8, X(p1.x), Y(p1.y));
+    DrawProfileMark(8, X(p1.x), Y(p1.y));
     GdiLine(X(p3.x), Y(p3.y), X(p2.x), Y(p2.y));
-    PdMark(8, X(p2.x), Y(p2.y));
+    DrawProfileMark(8, X(p2.x), Y(p2.y));
     SetDrawColor(1);
-    PdMark(2, X(p3.x), Y(p3.y));
+    DrawProfileMark(2, X(p3.x), Y(p3.y));
     GdiMoveTo(X(recs[0].x), Y(recs[0].y));
     for (std::size_t k = 1; k < recs.size(); ++k) GdiLineTo(X(recs[k].x), Y(recs[k].y));
     SetDrawColor(7);

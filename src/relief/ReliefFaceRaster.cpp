@@ -40,7 +40,7 @@ bool FaceCrossings(const TVectorRecord* p, f64 y, std::vector<TFaceCrossing>& ou
     return true;
 }
 
-void FaceScan(TReliefRaster& layer, const TVectorRecord* p, std::vector<TFaceCrossing>& crossings) {
+void FaceScan(TReliefRaster& layer, const TVectorRecord* p, std::vector<TFaceCrossing>& crossings, TFaceScan scan) {
     TExtent2D bounds{};
     bounds.min.x = bounds.max.x = p[0].x;
     bounds.min.y = bounds.max.y = p[0].y;
@@ -56,7 +56,14 @@ void FaceScan(TReliefRaster& layer, const TVectorRecord* p, std::vector<TFaceCro
     const f64 step = h.dy, nudge = f64(h.dy) / 20.0;
     if (!(step > 0)) return;
     f64 first = 0, last = 0;
-    GridScanRange(first, last, h, bounds);
+    if (scan == TFaceScan::FloatRangeFirstSpan) {
+        f32 top = 0, bottom = 0;
+        FloatScanRange(top, bottom, h, bounds);
+        first = top;
+        last = bottom;
+    } else {
+        GridScanRange(first, last, h, bounds);
+    }
     for (f64 y = first; y >= last; y -= step) {
         f64 at = y;
         bool ok = false;
@@ -71,7 +78,7 @@ void FaceScan(TReliefRaster& layer, const TVectorRecord* p, std::vector<TFaceCro
         i16* row = SelectLayerRow(layer, rowIndex, at);
         std::sort(crossings.begin(), crossings.end(), [](const TFaceCrossing& a, const TFaceCrossing& b) { return a.x < b.x; });
         FillTriangleSpan(layer, row, f32(crossings[0].x), f32(crossings[1].x), f32(crossings[0].z), f32(crossings[1].z));
-        if (crossings.size() > 3)
+        if (crossings.size() > 3 && scan == TFaceScan::GridRangeTwoSpans)
             FillTriangleSpan(layer, row, f32(crossings[2].x), f32(crossings[3].x), f32(crossings[2].z), f32(crossings[3].z));
     }
 }
@@ -83,6 +90,11 @@ bool FaceFinite(const TVectorRecord* p) {
 }
 
 }  // namespace
+
+void RasterizeFace(TReliefRaster& layer, const TVectorRecord* face, TFaceScan scan) {
+    std::vector<TFaceCrossing> crossings;
+    FaceScan(layer, face, crossings, scan);
+}
 
 i32 RasterizeFaceFile(std::string_view workName, TReliefRaster& layer) {
     TFile f;
@@ -123,7 +135,7 @@ i32 RasterizeFaceFile(std::string_view workName, TReliefRaster& layer) {
         for (i32 k = 0; k < kFaceRecords; ++k) p[k] = buffer[std::size_t(read + std::min(k, n - 1))];
         read += n;
         if (FaceFinite(p)) {
-            FaceScan(layer, p, crossings);
+            FaceScan(layer, p, crossings, TFaceScan::GridRangeTwoSpans);
             ++faces;
         }
         if (++seen % kFaceEscEvery == 0) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "relief/ReliefLayers.h"
 
@@ -24,6 +25,14 @@ constexpr i32 kFaceRecords = 5;
 // corner that is not a finite number are skipped. A confirmed Esc (polled
 // every 1000 faces) stops with CamError 1. Returns the faces drawn.
 i32 RasterizeFaceFile(std::string_view workName, TReliefRaster& layer);
+
+// How one face is scanned: the file's faces over the rows of GridScanRange
+// with both spans of a line that crosses four edges; a swept cell over the
+// rows of FloatScanRange with the first span only.
+enum class TFaceScan : u8 { GridRangeTwoSpans, FloatRangeFirstSpan };
+// One face (five records, the first corner repeated; finite corners) into
+// the open layer, keeping the higher height in each cell.
+void RasterizeFace(TReliefRaster& layer, const TVectorRecord* face, TFaceScan scan);
 
 // The median-of-three filter in place over an open layer: each inner cell
 // of a row becomes the median of itself and its two neighbours in the row,

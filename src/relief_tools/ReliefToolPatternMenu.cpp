@@ -189,6 +189,7 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
                 if (CombineModeInactive(v.mode)) ShowInfo(MessageText(kMsgToolInactivePreview, -39));
                 if (tool.previewOnRelief) CopyReliefFile(kReliefToolUndoFile, CurrentReliefFile);
                 else ZeroWorkRelief();
+                if (tool.previewBase) tool.previewBase(v);
                 const TCombineMode mode =
                     tool.previewMode == kPreviewWithChosenMode ? v.mode : TCombineMode(tool.previewMode);
                 ComputeReliefToolLayer(tool, v, mode, 0);

@@ -120,6 +120,9 @@ struct TReliefToolDescriptor {
     // left it (a preview redraws it): a tool that keeps a figure of its own
     // on the screen while its menu runs draws it again (null: nothing).
     void (*beforeMenu)(const TReliefToolValues&) = nullptr;
+    // A preview's first step on the flat relief, before the tool's layer
+    // (null: none); the hammer blows set the inside of their contours.
+    void (*previewBase)(const TReliefToolValues&) = nullptr;
 };
 constexpr i16 kApplyGo = 1, kApplyLeave = 0, kApplyBack = -1;
 

@@ -87,7 +87,9 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
                                 // The hidden utility menus.
                                 code == 7944 || code == 7946 ||
                                 // The dental workspace's entry.
-                                code == 3498;
+                                code == 3498 ||
+                                // The relief workspace's hammer blows (no slot of the table).
+                                code == 1814;
             // The font editor's commands without a keyword (set 11) show no
             // icon either.
             const bool fontEditorOnly = n == 11;
