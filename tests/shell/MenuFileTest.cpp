@@ -121,8 +121,13 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // Nor do the support-point body's switch of depths and heights,
             // its grid values and its profiles (set 141).
             const bool supportBodyOnly = n == 141 && (code == 8777 || code == 8778 || code == 8789);
+            // Nor do the stamp workspace's choice of the work layers, the
+            // deletion and arrays of their paths and its layer change (set 29).
+            const bool stampOnly =
+                n == 29 && (code == 2005 || code == 2012 || code == 2020 || code == 2021 || code == 7926);
             if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly ||
-                 radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly || supportBodyOnly || coneOrPolyRadiusOnly) &&
+                 radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly || supportBodyOnly || coneOrPolyRadiusOnly ||
+                 stampOnly) &&
                 line.PanelFlag() == '0')
                 continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
