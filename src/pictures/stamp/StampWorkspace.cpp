@@ -1,5 +1,6 @@
 #include "pictures/stamp/StampWorkspace.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -151,9 +152,12 @@ TStampLayerCounts CountStampLayer(const std::string& file) {
         if (SameRecordPoint(first, last)) ++c.closed;
         else ++c.open;
     };
-    for (;;) {
+    i32 left = FileSize(f);
+    while (left > 0) {
         i32 got = 0;
-        BlockRdL(f, block.data(), kStampCountBlock, got);
+        BlockRdL(f, block.data(), std::min(left, kStampCountBlock), got);
+        if (got <= 0) break;
+        left -= got;
         for (i32 i = 0; i < got; ++i) {
             const TVectorRecord r = block[std::size_t(i)];
             if (r.kind != 10 && r.kind != 11 && r.kind != 12) continue;
@@ -165,7 +169,6 @@ TStampLayerCounts CountStampLayer(const std::string& file) {
             }
             last = r;
         }
-        if (got < kStampCountBlock) break;
     }
     closeContour();
     Close(f);
