@@ -158,7 +158,9 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
                                         6005, 8622, 8760, 8917, 9997, 1704, 1705, 1753, 1810, 1815, 1816,
                                         1819, 1830, 1831, 1832, 1833, 1834, 1835, 1836, 1837, 1838, 1839, 8010, 8013, 3312,
                                         // The table's raster waves, which no routine runs.
-                                        1771};
+                                        1771,
+                                        // The table's stamp entries that no routine runs.
+                                        2001, 2002};
     for (int s = 1; s <= kFilledCommandSlots; ++s) {
         const int code = std::abs((*CommandTable)[s].code);
         if (offMenus.count(code)) continue;

@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +34,7 @@
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
+#include "pictures/WorkspaceRunSupport.h"
 #include "support/ProgramRun.h"
 #include "ui/ButtonBox.h"
 #include "ui/FileDialog.h"
@@ -48,28 +47,12 @@ using test::ScriptAt;
 
 struct TRasterPhotoRun {
     std::string dir;
-    std::vector<std::string> boxes;
-    TMessageBoxHooks original{};
     bool hatchToNc = false;
 };
 TRasterPhotoRun gRp;
 
-i32 RpBox(std::string_view caption, std::string_view text, u16 flags) {
-    gRp.boxes.emplace_back(text);
-    return gRp.original.show(caption, text, flags);
-}
-
 std::string RpEntry(i16 set, TCommandCode code, i32* x = nullptr, i32* y = nullptr) {
-    const auto lines = ReadMenuRecord(set);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code) {
-            const i32 ex = (MenuListRect.left + MenuListRect.right) / 2, ey = MenuListRect.top + 17 * i32(k + 1) + 8;
-            if (x) *x = ex;
-            if (y) *y = ey;
-            return test::Tap(ex, ey) + "wait 300\n";
-        }
-    ADD_FAILURE() << "no entry " << code << " in set " << set;
-    return "";
+    return test::WorkspaceEntry(set, code, x, y);
 }
 
 std::string RpFileName(const std::string& name) {
@@ -80,12 +63,6 @@ std::string RpFileName(const std::string& name) {
     return s + "text " + name + "\nwait 20\nkey Enter\nwait 800\n";
 }
 
-std::string RpClick(const TButtonRec& e) {
-    const i32 x = e.left + 12, y = (e.top + e.bottom) / 2;
-    return "move " + ScriptAt(x, y) + "\nwait 50\ndown left " + ScriptAt(x, y) + "\nwait 50\nup left " + ScriptAt(x, y) +
-           "\nwait 300\n";
-}
-
 // The results out through the export menu as a DIN/ISO program named name.
 std::string RpExport(const std::string& name) {
     i32 ex = 0, ey = 0;
@@ -94,18 +71,8 @@ std::string RpExport(const std::string& name) {
            test::TapCentre(FileDialogLayout().nameField) + "text " + name + "\nwait 20\nkey Enter\nwait 800\nkey Esc\nwait 500\n";
 }
 
-void RpHooks() {
-    if (GetMessageBoxHooks().show != RpBox) gRp.original = GetMessageBoxHooks();
-    TMessageBoxHooks hooks = gRp.original;
-    hooks.show = RpBox;
-    SetMessageBoxHooks(hooks);
-    ShortString<255> folder(WorkDir);
-    WriteParamRecord(10, &folder, 256);
-    WriteParamRecord(kNcFolderRecord, &folder, 256);
-}
-
 void ArrangeWorkspaceRun() {
-    RpHooks();
+    test::NoteWorkspaceRunBoxes();
     const std::string png = "png " + gRp.dir;
     // Output right after entry: text 42.
     std::string s = "wait 2500\n" + test::BarMenuEntry('H', 30, kRasterPhotoWorkspaceCommand) + "wait 800\n" + png +
@@ -120,14 +87,14 @@ void ArrangeWorkspaceRun() {
     TMenuList list;
     BuildLineCutMenu(list, p);
     s += RpEntry(23, kRasterLineCutCommand) + "wait 500\n" + png + "line-cut-menu.png\n" +
-         RpClick(LayoutMenuList(list, 21, 0, 2).entries[14]) + "wait 300000\n" + png + "line-cut.png\n";
+         test::WorkspaceListClick(LayoutMenuList(list, 21, 0, 2).entries[14]) + "wait 300000\n" + png + "line-cut.png\n";
     s += RpExport("LINES");
     s += RpEntry(23, 9998) + "wait 800\n" + png + "left.png\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
 }
 
 void ArrangeHatchToNc() {
-    RpHooks();
+    test::NoteWorkspaceRunBoxes();
     const std::string png = "png " + gRp.dir;
     TRasterPhotoParams p{};
     LoadRasterPhotoParams(p);
@@ -140,7 +107,7 @@ void ArrangeHatchToNc() {
     TFrNullp zero;
     LayoutZeroPointForm(zero);
     std::string s = "wait 2500\n" + test::BarMenuEntry('H', 30, 1795) + RpFileName("photo.bmp") + "wait 300\nkey F1\nwait 800\n" +
-                    png + "hatch-menu.png\n" + RpClick(LayoutMenuList(list, 21, 0, 2).entries[6]) + "wait 300000\n" + png +
+                    png + "hatch-menu.png\n" + test::WorkspaceListClick(LayoutMenuList(list, 21, 0, 2).entries[6]) + "wait 300000\n" + png +
                     "hatch-preview.png\n" + test::TapCentre(zero.buttons[11]) + "wait 300\nanswer yes\nwait 300\n" +
                     RpFileName("HATCH") + "wait 500\n" + png + "hatch-done.png\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
@@ -156,23 +123,17 @@ protected:
         ASSERT_TRUE(test::MakeEngravePicture(RunPath("photo.bmp"), "photo", 160, 120, 4000));
     }
     void TearDown() override {
-        if (gRp.original.show) SetMessageBoxHooks(gRp.original);
+        test::ForgetWorkspaceRunBoxes();
         ProgramRun::TearDown();
     }
     std::string Program(const std::string& stem) {
-        for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
-            if (f.is_regular_file() && f.path().stem() == stem && f.path().extension() != ".bmp")
-                return ReadAll(f.path().string());
-        return std::string();
+        const std::string path = test::WorkspaceRunProgramPath(RunDir(), stem);
+        return path.empty() ? std::string() : ReadAll(path);
     }
     // rs274 reads the program without an error; the feed moves below Z 0.
     int Cuts(const std::string& program) {
-        std::string forRs274;
-        std::istringstream lines(program);
-        for (std::string line; std::getline(lines, line);)
-            if (line.empty() || line[0] != '%') forRs274 += line + "\n";
         std::string calls;
-        EXPECT_TRUE(test::InterpretWithRs274(RunDir(), forRs274, "T1 P1 D0.1 Z0 ;v\n", calls))
+        EXPECT_TRUE(test::InterpretWithRs274(RunDir(), test::ProgramForRs274(program), "T1 P1 D0.1 Z0 ;v\n", calls))
             << program.substr(0, 2000) << ReadAll(RunPath("rs274.log"));
         int feeds = 0;
         for (const test::TCanonMove& m : test::CanonMoves(calls))
@@ -186,10 +147,10 @@ TEST_F(RasterPhotoRun, PhotoCutAndLineCutPreviewedAndExported) {
     ShellServices.startWindow = ArrangeWorkspaceRun;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    std::string boxes;
-    for (const std::string& b : gRp.boxes) boxes += b + "\n";
-    ASSERT_FALSE(gRp.boxes.empty()) << log;
-    EXPECT_NE(gRp.boxes[0].find(MessageText(42, -39)), std::string::npos) << boxes;
+    const std::string boxes = test::WorkspaceRunBoxTexts();
+    const std::vector<std::string>& texts = test::WorkspaceRunBoxes.texts;
+    ASSERT_FALSE(texts.empty()) << log;
+    EXPECT_NE(texts[0].find(MessageText(42, -39)), std::string::npos) << boxes;
     for (const char* png : {"workspace.png", "picture.png", "photo-cut.png", "line-cut-menu.png", "line-cut.png",
                             "left.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
@@ -207,8 +168,7 @@ TEST_F(RasterPhotoRun, HatchFromThePhotoMenuWritesDialect107) {
     ShellServices.startWindow = ArrangeHatchToNc;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    std::string boxes;
-    for (const std::string& b : gRp.boxes) boxes += b + "\n";
+    const std::string boxes = test::WorkspaceRunBoxTexts();
     const std::string program = Program("HATCH");
     ASSERT_FALSE(program.empty()) << log << boxes;
     EXPECT_NE(log.find("1795"), std::string::npos);

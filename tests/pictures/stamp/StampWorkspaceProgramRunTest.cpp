@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +31,7 @@
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
+#include "pictures/WorkspaceRunSupport.h"
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
 #include "ui/MenuLists.h"
@@ -40,38 +39,13 @@
 namespace quor {
 namespace {
 
-using test::ScriptAt;
+std::string gSwRunDir;
 
-struct TStampWsRun {
-    std::string dir;
-    std::vector<std::string> boxes;
-    TMessageBoxHooks original{};
-};
-TStampWsRun gSw;
-
-i32 SwBox(std::string_view caption, std::string_view text, u16 flags) {
-    gSw.boxes.emplace_back(text);
-    return gSw.original.show(caption, text, flags);
-}
+using test::WorkspaceListClick;
 
 // The tap on the entry of code in the workspace's list (set 29).
 std::string SwEntry(TCommandCode code, i32* x = nullptr, i32* y = nullptr) {
-    const auto lines = ReadMenuRecord(kStampWorkspace);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code) {
-            const i32 ex = (MenuListRect.left + MenuListRect.right) / 2, ey = MenuListRect.top + 17 * i32(k + 1) + 8;
-            if (x) *x = ex;
-            if (y) *y = ey;
-            return test::Tap(ex, ey) + "wait 300\n";
-        }
-    ADD_FAILURE() << "no entry " << code << " in set 29";
-    return "";
-}
-
-std::string SwClick(const TButtonRec& e) {
-    const i32 x = e.left + 12, y = (e.top + e.bottom) / 2;
-    return "move " + ScriptAt(x, y) + "\nwait 50\ndown left " + ScriptAt(x, y) + "\nwait 50\nup left " + ScriptAt(x, y) +
-           "\nwait 300\n";
+    return test::WorkspaceEntry(kStampWorkspace, code, x, y);
 }
 
 // Out through the export menu as a DIN/ISO program named name.
@@ -82,21 +56,11 @@ std::string SwExport(const std::string& name) {
            test::TapCentre(FileDialogLayout().nameField) + "text " + name + "\nwait 20\nkey Enter\nwait 800\nkey Esc\nwait 500\n";
 }
 
-void SwHooks() {
-    if (GetMessageBoxHooks().show != SwBox) gSw.original = GetMessageBoxHooks();
-    TMessageBoxHooks hooks = gSw.original;
-    hooks.show = SwBox;
-    SetMessageBoxHooks(hooks);
-    ShortString<255> folder(WorkDir);
-    WriteParamRecord(10, &folder, 256);
-    WriteParamRecord(kNcFolderRecord, &folder, 256);
-}
-
 // The stamp: an "E" and a ring in the current layer; a conical tool (slot
 // 1, 30 degrees) for the deep cut of 3 mm, two engravers (slots 2 and 3)
 // for the stamp run.
 void SwStamp() {
-    test::PutStampRecords(gSw.dir + "/Layer" + std::to_string(CurrentLayer) + ".TMP", test::StampShapes());
+    test::PutStampRecords(gSwRunDir + "/Layer" + std::to_string(CurrentLayer) + ".TMP", test::StampShapes());
     PutTool(test::StampTool(0.1f, 30.0f, 0.0f, 3.0f), 1);
     PutTool(test::StampTool(0.5f, 0.0f, 0.0f, 0.5f), 2);
     PutTool(test::StampTool(1.0f, 0.0f, 0.0f, 0.5f), 3);
@@ -120,9 +84,9 @@ void SwStamp() {
 std::string SwEnter() { return "wait 2500\n" + test::BarMenuEntry('H', 30, kStampWorkspaceCommand) + "wait 800\n"; }
 
 void ArrangeStampRun() {
-    SwHooks();
+    test::NoteWorkspaceRunBoxes();
     SwStamp();
-    const std::string png = "png " + gSw.dir;
+    const std::string png = "png " + gSwRunDir;
     std::string s = SwEnter() + png + "entered.png\n";
     // The stamp run after the correction dialog's OK (its first tool's
     // paths in WLayer0.TMP, the second's in WLayer1.TMP).
@@ -137,27 +101,27 @@ void ArrangeStampRun() {
     TMenuList deep;
     BuildDeepCutMenu(deep, shown);
     MouseY = savedY;
-    s += SwClick(LayoutMenuList(deep, 21, 0, 2).entries[10]) + "wait 5000\n" + png + "deep-cut.png\n";
+    s += WorkspaceListClick(LayoutMenuList(deep, 21, 0, 2).entries[10]) + "wait 5000\n" + png + "deep-cut.png\n";
     // The view menu: the marks of the milling depth, then left.
     s += SwEntry(kStampViewMenuCommand, &x, &y);
     TMenuList view;
     MouseY = i16(y);
     BuildStampViewMenu(view);
     MouseY = savedY;
-    s += SwClick(LayoutMenuList(view, 21, 0, 0).entries[2]) + "wait 1000\n" + png + "marks.png\nkey Esc\nwait 300\n";
+    s += WorkspaceListClick(LayoutMenuList(view, 21, 0, 0).entries[2]) + "wait 1000\n" + png + "marks.png\nkey Esc\nwait 300\n";
     s += SwExport("DEEPCUT");
     s += SwEntry(kStampLeave) + "wait 800\n" + png + "left.png\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
 }
 
 void ArrangeEndInside() {
-    SwHooks();
+    test::NoteWorkspaceRunBoxes();
     SwStamp();
-    ASSERT_TRUE(test::RunningBackend->AddScript(SwEnter() + "png " + gSw.dir + "inside.png\nquit\n"));
+    ASSERT_TRUE(test::RunningBackend->AddScript(SwEnter() + "png " + gSwRunDir + "inside.png\nquit\n"));
 }
 
 void ArrangeCloseInside() {
-    SwHooks();
+    test::NoteWorkspaceRunBoxes();
     SwStamp();
     ASSERT_TRUE(test::RunningBackend->AddScript(SwEnter() + "close\nanswer yes\nwait 500\n"));
 }
@@ -167,29 +131,23 @@ protected:
     void SetUp() override {
         ProgramRun::SetUp();
         WriteParams(1, 0);
-        gSw = TStampWsRun{};
-        gSw.dir = RunDir();
+        gSwRunDir = RunDir();
     }
     void TearDown() override {
-        if (gSw.original.show) SetMessageBoxHooks(gSw.original);
+        test::ForgetWorkspaceRunBoxes();
         ProgramRun::TearDown();
     }
     std::string Program(const std::string& stem) {
-        for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
-            if (f.is_regular_file() && f.path().stem() == stem) return ReadAll(f.path().string());
-        return std::string();
+        const std::string path = test::WorkspaceRunProgramPath(RunDir(), stem);
+        return path.empty() ? std::string() : ReadAll(path);
     }
     // rs274 reads the program; the deepest Z of its feed moves (more than
     // ten of them below Z 0).
     double Deepest(const std::string& program, const std::string& log) {
-        EXPECT_FALSE(program.empty()) << log << Boxes();
+        EXPECT_FALSE(program.empty()) << log << test::WorkspaceRunBoxTexts();
         if (program.empty()) return 0;
-        std::string forRs274;
-        std::istringstream lines(program);
-        for (std::string line; std::getline(lines, line);)
-            if (line.empty() || line[0] != '%') forRs274 += line + "\n";
         std::string calls;
-        EXPECT_TRUE(test::InterpretWithRs274(RunDir(), forRs274,
+        EXPECT_TRUE(test::InterpretWithRs274(RunDir(), test::ProgramForRs274(program),
                                              "T1 P1 D0.1 Z0 ;cone\nT2 P2 D0.5 Z0 ;e1\nT3 P3 D1 Z0 ;e2\n", calls))
             << program.substr(0, 2000) << ReadAll(RunPath("rs274.log"));
         double deepest = 0;
@@ -200,11 +158,6 @@ protected:
         }
         EXPECT_GT(cuts, 10) << program.substr(0, 2000);
         return deepest;
-    }
-    std::string Boxes() const {
-        std::string b;
-        for (const std::string& t : gSw.boxes) b += t + "\n";
-        return b;
     }
 };
 
