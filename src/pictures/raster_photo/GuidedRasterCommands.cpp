@@ -70,12 +70,6 @@ void ExtractGuidedHelp() {
     ExtractArchivePicture(ProgramDir + kProgramPictureArchive, kGuidedHelpPicture, GuidedHelpFile());
 }
 
-bool GuidedReliefUsable() {
-    std::string work;
-    WorkReliefName(work);
-    return ReliefFileUsable(work);
-}
-
 void SetGuidedFlag() {
     u8 r[kGuidedFsByte + 1] = {};
     ReadParamRecord(kGuidedFlagsRecord, r, kGuidedFsByte + 1);
@@ -86,7 +80,7 @@ void SetGuidedFlag() {
 
 void GuidedExport() {
     CurrentCommand = kRasterOutputCommand;
-    if (!GuidedReliefUsable() || !AnyLayerFileUsed(1)) {
+    if (!RasterReliefUsable() || !AnyLayerFileUsed(1)) {
         GuidedStep = kGuidedCompute;
         return;
     }
@@ -170,11 +164,11 @@ bool GuidedEntry(i16 entry, bool hatch, f32& depth, i16& resultKind, i16 display
             if (step != kGuidedLoad) break;
             CurrentCommand = 1755;
             (void)ImportPictureRelief(1);
-            if (GuidedReliefUsable()) GuidedStep = kGuidedFilter;
+            if (RasterReliefUsable()) GuidedStep = kGuidedFilter;
             break;
         case 2:
             if (step != kGuidedFilter) break;
-            if (!GuidedReliefUsable()) {
+            if (!RasterReliefUsable()) {
                 GuidedStep = kGuidedLoad;
                 break;
             }
@@ -184,7 +178,7 @@ bool GuidedEntry(i16 entry, bool hatch, f32& depth, i16& resultKind, i16 display
             break;
         case 3:
             if (step != kGuidedMirror) break;
-            if (!GuidedReliefUsable()) {
+            if (!RasterReliefUsable()) {
                 GuidedStep = kGuidedLoad;
                 break;
             }
@@ -194,10 +188,13 @@ bool GuidedEntry(i16 entry, bool hatch, f32& depth, i16& resultKind, i16 display
             break;
         case 4:
             if (step != kGuidedCompute) break;
-            if (!GuidedReliefUsable()) {
+            if (!RasterReliefUsable()) {
                 GuidedStep = kGuidedLoad;
                 break;
             }
+            // As the workspace's own engraving commands do: the tool slot of
+            // record 27 made usable first.
+            CheckRasterToolSlot();
             if (hatch) {
                 CurrentCommand = kRasterHatchCommand;
                 if (HatchEngraveCommand(depth, 0)) resultKind = kResultLines;

@@ -69,12 +69,6 @@ constexpr i16 kRasterPaletteRecord = 3, kRasterViewRecord = 7;
 
 std::string RpMsg(i16 n, i16 length) { return MessageText(n, i16(-length)); }
 
-bool RasterReliefUsable() {
-    std::string work;
-    WorkReliefName(work);
-    return ReliefFileUsable(work);
-}
-
 i16 PaletteNumber() {
     u8 r[kPaletteNumberByte + 2] = {};
     ReadParamRecord(kRasterPaletteRecord, r, kPaletteNumberByte + 2);
@@ -171,6 +165,12 @@ void RunWorkspace(TCommandCode first) {
 }
 
 }  // namespace
+
+bool RasterReliefUsable() {
+    std::string work;
+    WorkReliefName(work);
+    return ReliefFileUsable(work);
+}
 
 void SetWorkspacePalette(i16 n) {
     StorePaletteNumber(n);

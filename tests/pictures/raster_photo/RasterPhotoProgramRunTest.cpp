@@ -22,6 +22,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "nc/NcFileNames.h"
 #include "nc/ZeroPointWindow.h"
+#include "pictures/raster_photo/GuidedRasterCommands.h"
 #include "pictures/raster_photo/HatchEngraveDialog.h"
 #include "pictures/raster_photo/HatchEngraving.h"
 #include "pictures/raster_photo/LineCutDialog.h"
@@ -29,6 +30,8 @@
 #include "pictures/raster_photo/RasterPhotoRecord.h"
 #include "pictures/raster_photo/RasterPhotoWorkspace.h"
 #include "relief/ReliefDisplay.h"
+#include "relief/ReliefFilterMenu.h"
+#include "relief/ReliefReshapeCommands.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
@@ -113,6 +116,68 @@ void ArrangeHatchToNc() {
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
 }
 
+// A tap on entry k (1-based) of a menu list that opens 32 pixels above a
+// tap at (x, y), as the relief's filter and mirror menus do; x and y
+// become that entry's place.
+template <class Build>
+std::string RpTapBelowMouse(Build build, int k, i32& x, i32& y) {
+    const i16 savedX = MouseX, savedY = MouseY;
+    MouseX = i16(x);
+    MouseY = i16(y);
+    TMenuList m;
+    build(m);
+    MouseX = savedX;
+    MouseY = savedY;
+    const TButtonRec e = LayoutMenuList(m, 21, 0, 2).entries[std::size_t(k - 1)];
+    x = e.left + 12;
+    y = (e.top + e.bottom) / 2;
+    return test::WorkspaceListClick(e) + "wait 200\n";
+}
+
+// 1754: the step menu walks load, filter (smoothing), mirror (left to
+// right), hatch engraving (as stored, OK) and export (DIN/ISO), then ends.
+void ArrangeGuidedHatch() {
+    test::NoteWorkspaceRunBoxes();
+    const std::string png = "png " + gRp.dir;
+    const std::string help = WorkDir + kGuidedHelpFile;
+    ExtractArchivePicture(ProgramDir + kProgramPictureArchive, kGuidedHelpPicture, help);
+    // Inside the workspace the view starts below the workspaces' tool bar,
+    // at y 51, and the step menu hangs 128 pixels below that.
+    const i16 savedTop = ViewTop;
+    ViewTop = 51;
+    TMenuList guided;
+    BuildGuidedMenu(guided, true);
+    ViewTop = savedTop;
+    EraseIfExists(help);
+    const TMenuListLayout steps = LayoutMenuList(guided, 21, 0, 2);
+    auto entry = [&](int k, i32& x, i32& y) {
+        const TButtonRec e = steps.entries[std::size_t(k - 1)];
+        x = e.left + 12;
+        y = (e.top + e.bottom) / 2;
+        return test::WorkspaceListClick(e) + "wait 200\n";
+    };
+    TRasterPhotoParams p{};
+    LoadRasterPhotoParams(p);
+    TMenuList hatch;
+    const std::string picture = WorkDir + "_BildDat1.gif";
+    ExtractArchivePicture(ProgramDir + kProgramPictureArchive, kHatchHelpPicture, picture);
+    BuildHatchEngraveMenu(hatch, 0, p, picture);
+    EraseIfExists(picture);
+    i32 x = 0, y = 0;
+    std::string s = "wait 2500\n" + test::BarMenuEntry('H', 30, kRasterPhotoWorkspaceCommand) + "wait 800\n" +
+                    RpEntry(23, kGuidedHatchCommand) + "wait 300\n" + png + "guided-start.png\n";
+    s += entry(1, x, y) + RpFileName("photo.bmp") + "wait 500\nkey F1\nwait 800\n" + png + "guided-loaded.png\n";
+    s += entry(2, x, y) + RpTapBelowMouse(ReliefFilterMenuList, 3, x, y) + "wait 3000\n";
+    s += entry(3, x, y) + RpTapBelowMouse(ReliefRotateMirrorMenuList, 1, x, y) + "wait 3000\n" + png +
+         "guided-mirrored.png\n";
+    s += entry(4, x, y) + test::WorkspaceListClick(LayoutMenuList(hatch, 21, 0, 2).entries[8]) + "wait 300000\n" +
+         png + "guided-hatched.png\n";
+    s += entry(5, x, y) + "wait 300\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" + test::DinIsoSettingsOk() +
+         test::TapCentre(FileDialogLayout().nameField) + "text GUIDED\nwait 20\nkey Enter\nwait 800\nkey Esc\nwait 500\n";
+    s += entry(9, x, y) + "wait 300\n" + RpEntry(23, 9998) + "wait 800\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
+}
+
 class RasterPhotoRun : public test::ProgramRun {
 protected:
     void SetUp() override {
@@ -180,5 +245,21 @@ TEST_F(RasterPhotoRun, HatchFromThePhotoMenuWritesDialect107) {
     EXPECT_TRUE(Exists(RunPath("hatch-preview.png")));
 }
 
+TEST_F(RasterPhotoRun, GuidedHatchingWalksEveryStep) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0) << "rs274 is missing";
+    ShellServices.startWindow = ArrangeGuidedHatch;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    const std::string program = Program("GUIDED");
+    ASSERT_FALSE(program.empty()) << log << test::WorkspaceRunBoxTexts();
+    EXPECT_GT(Cuts(program), 100);
+    // The export ended the sequence's steps; the help picture is gone.
+    EXPECT_EQ(GuidedStep, kGuidedLoad);
+    EXPECT_FALSE(Exists(RunPath(kGuidedHelpFile)));
+    for (const char* png : {"guided-start.png", "guided-loaded.png", "guided-mirrored.png", "guided-hatched.png"})
+        EXPECT_TRUE(Exists(RunPath(png))) << png;
+}
+
 }  // namespace
 }  // namespace quor
+
