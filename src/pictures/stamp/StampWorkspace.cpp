@@ -338,6 +338,14 @@ bool StampDispatch(TCommandCode code) {
     }
 }
 
+TStampPass StampPassOf(TCommandCode code, bool quitRequest) {
+    if (code == kStampLeave) return TStampPass::Leave;
+    // The window's close request leaves for the main loop's quit question.
+    if (code == kStampQuit) return quitRequest ? TStampPass::Quit : TStampPass::Ignore;
+    if (code == kStampMenuLeave || code <= 0) return TStampPass::Ignore;
+    return TStampPass::Dispatch;
+}
+
 void StampWorkspaceLoop(i16 workspace) {
     ActiveWorkspaceKind = kStampWorkspaceKind;
     RestoreToolBar();
@@ -357,21 +365,19 @@ void StampWorkspaceLoop(i16 workspace) {
         if (ActiveBackend() == nullptr) break;
         HideMouseCursor();
         ReadCommand();
-        // The window's close request leaves for the main loop's quit; a
-        // 9998 or 9999 chosen from the menus does nothing here.
-        if (CurrentCommand == kStampQuit && QuitRequestChosen) {
+        const TStampPass pass = StampPassOf(CurrentCommand, QuitRequestChosen);
+        if (pass == TStampPass::Quit) {
             quit = true;
             break;
         }
         RestoreToolBar();
-        const TCommandCode code = CurrentCommand;
-        if (code != kStampMenuLeave && code != kStampQuit && code != kStampLeave) StampDispatch(code);
+        if (pass == TStampPass::Dispatch) StampDispatch(CurrentCommand);
         ReportCamError();
         CamError = 0;
         WaitMouseRelease();
         ClearKeyBuffer();
         DrawWLayerIndicator();
-        if (code == kStampLeave) break;
+        if (pass == TStampPass::Leave) break;
     }
     SetExitProcedure(gStampOuterExit);
     gStampOuterExit = nullptr;

@@ -42,6 +42,12 @@ constexpr u16 kMsgStampPointsLabel = 1931, kMsgStampClosedLabel = 1812, kMsgStam
 constexpr u16 kMsgStampViewTracks = 1667, kMsgStampViewMarks = 1668, kMsgStampViewLevel = 1669,
               kMsgStampView3D = 1670;
 
+// What a pass of the loop does with the command read: leaving happens only
+// on 9900, and a 9999 only when the window asked to quit; 9998 and a 9999
+// from the menus are ignored.
+enum class TStampPass : u8 { Dispatch, Ignore, Leave, Quit };
+TStampPass StampPassOf(TCommandCode code, bool quitRequest);
+
 // The workspace's loop; returns when CurrentCommand is 9900 (CurrentCommand
 // is then 0) or when the window asked to quit (CurrentCommand 9999).
 void StampWorkspaceLoop(i16 workspace);

@@ -22,6 +22,7 @@
 #include "shell/ShellToolServices.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
+#include "toolpath/LayerChooserDialog.h"
 
 namespace quor::test {
 namespace {
@@ -144,6 +145,47 @@ TEST_F(StampWorkspaceParts, ActiveWorkLayersLiveInRecordSeven) {
     Script("polls 20\nkey Esc\npolls 5\n");
     EXPECT_FALSE(WLayerChoiceDialog());
     EXPECT_EQ(ReadActiveWLayers(), active);
+}
+
+TEST_F(StampWorkspaceParts, OnlyBackLeavesAndOnlyTheWindowQuits) {
+    const struct {
+        TCommandCode code;
+        bool quitRequest;
+        TStampPass pass;
+    } cases[] = {
+        {9900, false, TStampPass::Leave},    {9998, false, TStampPass::Ignore}, {9999, false, TStampPass::Ignore},
+        {9999, true, TStampPass::Quit},      {0, false, TStampPass::Ignore},    {2010, false, TStampPass::Dispatch},
+        {7926, false, TStampPass::Dispatch},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StampPassOf(c.code, c.quitRequest), c.pass) << c.code << " " << c.quitRequest;
+}
+
+// 7926: another layer chosen reloads the source; the same layer (a click
+// on the current one cancels the chooser) changes nothing.
+TEST_F(StampWorkspaceParts, LayerChangeReloadsTheSource) {
+    std::vector<TVectorRecord> a, b;
+    AddPolygon(a, {{0, 0}, {10, 0}, {10, 10}});
+    AddPolygon(b, {{50, 50}, {70, 50}, {70, 80}, {50, 80}});
+    PutStampRecords(RunPath("Layer0.TMP"), a);
+    PutStampRecords(RunPath("Layer2.TMP"), b);
+    CurrentLayer = 0;
+    TExtent2D extent{};
+    LoadStampSourceView(extent);
+    ASSERT_EQ(GetStampRecords(RunPath("VekARH0.TMP")).size(), a.size());
+    const TLayerChoiceLayout pick = LayoutLayerChoice(0, LayerCount, 0, ScreenWidth, ScreenHeight);
+    auto click = [&](int layer) {
+        const TButtonRec e = pick.entries[std::size_t(layer)];
+        const std::string at = std::to_string((e.left + e.right) / 2) + " " + std::to_string((e.top + e.bottom) / 2);
+        Script("polls 20\nmove " + at + "\npolls 3\ndown left " + at + "\npolls 3\nup left " + at + "\npolls 10\n");
+    };
+    click(0);
+    ChangeStampLayer();
+    EXPECT_EQ(CurrentLayer, 0);
+    EXPECT_EQ(GetStampRecords(RunPath("VekARH0.TMP")).size(), a.size());
+    click(2);
+    ChangeStampLayer();
+    EXPECT_EQ(CurrentLayer, 2);
+    EXPECT_EQ(GetStampRecords(RunPath("VekARH0.TMP")).size(), b.size());
 }
 
 }  // namespace
