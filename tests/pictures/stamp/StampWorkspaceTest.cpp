@@ -14,6 +14,7 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/settings/ParamStore.h"
 #include "foundation/screen/ScreenState.h"
 #include "foundation/view/View.h"
 #include "pictures/stamp/StampTestSupport.h"
@@ -22,10 +23,16 @@
 #include "shell/ShellToolServices.h"
 #include "support/Headless.h"
 #include "support/Recorders.h"
+#include "drawing/RecordScans.h"
+#include "exchange/NcHandoffCommand.h"
+#include "nc/Record14.h"
+#include "toolpath/CamErrors.h"
 #include "toolpath/LayerChooserDialog.h"
 
 namespace quor::test {
 namespace {
+
+void StampWsEmptyFile(const std::string& path) { PutStampRecords(path, {}); }
 
 class StampWorkspaceParts : public HeadlessTest {
 protected:
@@ -186,6 +193,51 @@ TEST_F(StampWorkspaceParts, LayerChangeReloadsTheSource) {
     ChangeStampLayer();
     EXPECT_EQ(CurrentLayer, 2);
     EXPECT_EQ(GetStampRecords(RunPath("VekARH0.TMP")).size(), b.size());
+}
+
+// 9926 by the output route: 2 hands VekAR1.TMP to the export dispatcher as
+// command 3113 (here the hand-off of route 1, not set up, says so), 3 does
+// nothing more; without data text 42. CurrentCommand is 0 afterwards.
+TEST_F(StampWorkspaceParts, OutputByTheRoute) {
+    BoxRecorder boxes;
+    StampOutputCommand();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], MessageText(42, -39));
+    PutWorkLayer(1);
+    TDinIsoSettings d = StoredRecord14();
+    d.HandoffRoute = 1;
+    d.HandoffNcFile = ShortString<255>();
+    d.IselEditascPath = "none";
+    StoreRecord14(d);
+    for (u8 route : {u8(2), u8(3)}) {
+        SetOutputMode(route);
+        boxes.Clear();
+        CurrentCommand = kStampOutputCommand;
+        StampOutputCommand();
+        EXPECT_EQ(CurrentCommand, 0);
+        EXPECT_GE(PointRecordsOf(GetStampRecords(RunPath("VekAR1.TMP"))).size(), 24u) << int(route);
+        EXPECT_EQ(boxes.Texts().size(), route == 2 ? 1u : 0u) << int(route);
+        StampWsEmptyFile(RunPath("VekAR1.TMP"));
+    }
+    if (!boxes.Texts().empty()) EXPECT_EQ(boxes.Texts()[0], MessageText(kMsgHandoffNotSetUp, -39));
+}
+
+// A source with 3D points (their check on) shows texts 58 and 1082 once;
+// the loop's report of the CamError it leaves adds no box.
+TEST_F(StampWorkspaceParts, ThreeDPointsInTheLayerAreSaidOnce) {
+    Check3DRecords = 1;
+    CurrentLayer = 1;
+    std::vector<TVectorRecord> recs;
+    AddPolygon(recs, {{0, 0}, {10, 0}, {10, 10}});
+    recs.push_back(MakeRecord(12, 5, 5, 1.0f));
+    PutStampRecords(RunPath("Layer1.TMP"), recs);
+    BoxRecorder boxes;
+    TExtent2D extent{};
+    LoadStampSourceView(extent);
+    EXPECT_EQ(CamError, 1);
+    ReportCamError();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], MessageText(58, -39) + "\r\n" + MessageText(1082, -39));
 }
 
 }  // namespace
