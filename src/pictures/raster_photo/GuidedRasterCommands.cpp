@@ -287,6 +287,8 @@ void RasterMethodMenu(f32& depth, i16& resultKind) {
     }
 }
 
+void ZoomToReliefQuiet(bool redraw) { SetLayoutToRelief(redraw); }
+
 bool OneStepRasterCut() {
     TRasterPhotoParams p{};
     LoadRasterPhotoParams(p);
@@ -332,7 +334,7 @@ bool OneStepRasterCut() {
     }
     if (p.InvertLoaded == 'J') TransformRelief(work, kInvertHeights);
     if (p.FilterLoaded == 'J') ReliefSmoothCommand(kOneStepFilterWindow);
-    SetLayoutToRelief(false);
+    ZoomToReliefQuiet(false);
 
     RasterCutRun(WLayerTmpName(0), p);
     WriteLayersToFile(kExportJobFile, 1);

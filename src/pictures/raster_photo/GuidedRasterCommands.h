@@ -50,6 +50,10 @@ i16 GuidedHatchCut(i16 display, i16 palette);
 void BuildRasterMethodMenu(TMenuList& m);
 void RasterMethodMenu(f32& depth, i16& resultKind);
 
+// The layout limits become the working relief's extent; the view is
+// redrawn only with the flag.
+void ZoomToReliefQuiet(bool redraw);
+
 // 1703: true when the picture was loaded and sized and the raster cut and
 // the NC output ran.
 bool OneStepRasterCut();

@@ -116,6 +116,12 @@ void StampExitOnHalt() {
 
 }  // namespace
 
+void ShowLayerMarks(u8 mode) { WLayerLevelsDisplay(mode); }
+
+void ArrayLayerPaths(u8 mode, u8 family) { LayerArray(mode, family); }
+
+void ArrayMenu(u8 family) { LayerArrayList(family); }
+
 void DrawWLayerIndicator() {
     WLayerDataPresent = AnyLayerFileUsed(1) ? 1 : 0;
     DrawWLayerLamp();
@@ -222,8 +228,8 @@ void StampViewMenu() {
         switch (m.Result) {
             case 1: WLayerChoiceDialog(); break;
             case 2: RunViewCommand(kStampSourceFile, 36); break;
-            case 3: WLayerLevelsDisplay(0); break;
-            case 4: WLayerLevelsDisplay(1); break;
+            case 3: ShowLayerMarks(0); break;
+            case 4: ShowLayerMarks(1); break;
             case 5: WLayerPositionReadout(0); break;
             default:
                 ReliefView3DServices.reliefView3D("WLayer");
@@ -323,9 +329,9 @@ bool StampDispatch(TCommandCode code) {
         case kProfilePathCommand:
         case 2013: ProfilePathCommand(); return true;
         case kStampDeletePaths: DeleteWorkLayerPaths(); return true;
-        case 2020: LayerArray(0, 1); return true;
-        case 2021: LayerArray(1, 1); return true;
-        case 2022: LayerArrayList(1); return true;
+        case 2020: ArrayLayerPaths(0, 1); return true;
+        case 2021: ArrayLayerPaths(1, 1); return true;
+        case 2022: ArrayMenu(1); return true;
         case kDeepCutCommand: DeepCutCommand(); return true;
         case 3095: SaveToolLibrary(); return true;
         case 3096: LoadToolLibrary(); return true;

@@ -87,6 +87,14 @@ void StampOutputCommand();
 bool CorrectWorkLayersForExport();
 bool GatherWorkLayerExportData();
 
+// The work layers' paths over the source: mode 0 each at its own milling
+// depth, mode 1 at a depth level asked first (cancel ends it).
+void ShowLayerMarks(u8 mode);
+// A row (mode 0) or grid (mode 1) of copies of the paths of a layer family
+// (1 the work layers), and the menu of the two.
+void ArrayLayerPaths(u8 mode, u8 family);
+void ArrayMenu(u8 family);
+
 // The work-layer lamp of the top strip by the data the work layers hold.
 void DrawWLayerIndicator();
 
