@@ -118,6 +118,8 @@ i16 GuidedSequence(i16 display, i16 palette, bool hatch) {
 
 }  // namespace
 
+void InitGuidedRaster() { GuidedStep = kGuidedLoad; }
+
 void BuildGuidedMenu(TMenuList& m, bool hatch) {
     InitMenuList(m);
     m.X = ViewRight;

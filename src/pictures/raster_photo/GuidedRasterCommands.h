@@ -18,6 +18,8 @@ constexpr TCommandCode kOneStepRasterCommand = 1703, kOneStepOptionsCommand = 17
 // 4 export); shared by every guided sequence, kept across calls.
 enum : u8 { kGuidedLoad = 0, kGuidedFilter = 1, kGuidedMirror = 2, kGuidedCompute = 3, kGuidedExport = 4 };
 extern u8 GuidedStep;
+// At start: step 0.
+void InitGuidedRaster();
 
 constexpr const char* kGuidedHelpPicture = "RasterCut0.gif";
 constexpr const char* kGuidedHelpFile = "_BildDat.gif";

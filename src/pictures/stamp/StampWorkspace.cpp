@@ -116,6 +116,12 @@ void StampExitOnHalt() {
 
 }  // namespace
 
+void InitStampWorkspace() {
+    ActiveWorkspaceKind = 0;
+    gStampOuterExit = nullptr;
+    gStampSavedViewKind = 0;
+}
+
 void ShowLayerMarks(u8 mode) { WLayerLevelsDisplay(mode); }
 
 void ArrayLayerPaths(u8 mode, u8 family) { LayerArray(mode, family); }

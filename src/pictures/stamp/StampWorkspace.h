@@ -48,6 +48,9 @@ constexpr u16 kMsgStampViewTracks = 1667, kMsgStampViewMarks = 1668, kMsgStampVi
 enum class TStampPass : u8 { Dispatch, Ignore, Leave, Quit };
 TStampPass StampPassOf(TCommandCode code, bool quitRequest);
 
+// The workspace's state at start: no special workspace active.
+void InitStampWorkspace();
+
 // The workspace's loop; returns when CurrentCommand is 9900 (CurrentCommand
 // is then 0) or when the window asked to quit (CurrentCommand 9999).
 void StampWorkspaceLoop(i16 workspace);
