@@ -352,7 +352,8 @@ bool StampDispatch(TCommandCode code) {
 
 TStampPass StampPassOf(TCommandCode code, bool quitRequest) {
     if (code == kStampLeave) return TStampPass::Leave;
-    // The window's close request leaves for the main loop's quit question.
+    // The window's close request goes up to the main loop, which ends on
+    // it as on the 9999 the other workspaces pass up.
     if (code == kStampQuit) return quitRequest ? TStampPass::Quit : TStampPass::Ignore;
     if (code == kStampMenuLeave || code <= 0) return TStampPass::Ignore;
     return TStampPass::Dispatch;

@@ -6,8 +6,8 @@
 // program of dialect 0 and leaves with 9900: the programs read in rs274, VekAR1.TMP is
 // empty and VekARH0.TMP gone afterwards. A script that ends inside the
 // workspace ends the program with code 255 and leaves no source behind;
-// the window's close box inside it reaches the quit question of the main
-// loop.
+// the window's close box inside it leaves through the exit steps and ends
+// the program through the main loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,7 +123,7 @@ void ArrangeEndInside() {
 void ArrangeCloseInside() {
     test::NoteWorkspaceRunBoxes();
     SwStamp();
-    ASSERT_TRUE(test::RunningBackend->AddScript(SwEnter() + "close\nanswer yes\nwait 500\n"));
+    ASSERT_TRUE(test::RunningBackend->AddScript(SwEnter() + "close\nwait 500\n"));
 }
 
 class StampWorkspaceRun : public test::ProgramRun {
@@ -188,13 +188,15 @@ TEST_F(StampWorkspaceRun, ScriptEndingInsideEndsWithCode255) {
     EXPECT_FALSE(Exists(RunPath("VekARH0.TMP")));
 }
 
-TEST_F(StampWorkspaceRun, CloseBoxInsideReachesTheQuitQuestion) {
+TEST_F(StampWorkspaceRun, CloseBoxInsideEndsTheProgramThroughTheMainLoop) {
     ShellServices.startWindow = ArrangeCloseInside;
     EXPECT_EQ(Run("", nullptr, false), kExitNormal);
-    int asked = 0;
-    for (const std::string& l : LogLines()) asked += l.rfind("#9999 : ", 0) == 0;
-    EXPECT_GE(asked, 1) << ReadAll(RunPath("MENUREC.TXT"));
+    int quits = 0;
+    for (const std::string& l : LogLines()) quits += l.rfind("#9999 : ", 0) == 0;
+    EXPECT_EQ(quits, 1) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(LogHas("#0000 : Ende: "));
     EXPECT_FALSE(Exists(RunPath("VekARH0.TMP")));
+    EXPECT_EQ(ReadAll(RunPath("VekAR1.TMP")).size(), 0u);
 }
 
 }  // namespace
