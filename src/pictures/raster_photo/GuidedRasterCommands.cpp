@@ -11,6 +11,7 @@
 #include "drawing/ViewCommands.h"
 #include "exchange/FormatMenus.h"
 #include "foundation/base/CamState.h"
+#include "foundation/base/DisplayText.h"
 #include "foundation/base/ProductName.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
@@ -310,7 +311,9 @@ bool OneStepRasterCut() {
     // The converters check the picture before they touch the relief; the
     // relief objects' layers belong to the relief and go only with it.
     const TPictureRelief read = pcx ? PcxToRelief(picture, work) : Bmp8ToRelief(picture, work);
-    if (read == TPictureRelief::Missing) ShowErrorNumber(u16(kMsgPtrPictureRefused));
+    // A refused picture was reported by its converter; a missing one is
+    // said here.
+    if (read == TPictureRelief::Missing) ShowError(GrMsg(kMsgOneStepPictureMissing, 39) + "\r\n" + DisplayPath(picture));
     if (read != TPictureRelief::Done) return false;
     DeleteRoTmrFiles();
     if (pcx) ZoomToExtents(std::string(), kGuidedReliefRedraw);

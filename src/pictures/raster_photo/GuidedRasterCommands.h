@@ -32,6 +32,7 @@ constexpr i16 kGuidedStateCurrent = 1, kGuidedStateOther = 2, kGuidedStateOff = 
 // entry, the one-step cut's errors and its options dialog.
 constexpr u16 kMsgGuidedNext = 29200, kMsgGuidedBack = 29201, kMsgGuidedHelp = 1154, kMsgGuidedEnd = 1687,
               kMsgGuidedHatchEnd = 29204, kMsgGuidedHatch = 3941;
+constexpr u16 kMsgOneStepPictureMissing = 49;  // "File not found!"
 constexpr u16 kMsgOneStepNoPicture = 2357, kMsgOneStepTooSmall = 2359, kMsgOneStepTitle = 29202,
               kMsgOneStepInvert = 29203, kMsgOneStepFilter = 1350;
 

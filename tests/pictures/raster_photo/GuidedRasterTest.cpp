@@ -2,7 +2,8 @@
 // the forward and back entries beep at the ends and keep the step, steps
 // chosen out of turn do nothing, a missing relief falls back to step 0 and
 // an export without work layer data to step 3; 1703 refuses an empty path
-// (2357), a .JPG (silently), a missing picture (the relief unchanged) and
+// (2357), a .JPG (silently), a missing or damaged picture (the relief
+// unchanged) and
 // a picture of one row or a size of 0 (2359), and from a PIL
 // made 8-bit BMP writes the stored NC file, which rs274 reads with one
 // plunge per mark the oracle predicts.
@@ -108,7 +109,16 @@ TEST_F(GuidedRaster, OneStepRefusals) {
     params.PicturePath = "gone.BMP";
     Store();
     EXPECT_FALSE(OneStepRasterCut());
-    EXPECT_EQ(boxes.Texts().size(), 1u);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0].rfind(MessageText(kMsgOneStepPictureMissing, -39), 0), 0u) << boxes.Texts()[0];
+    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), relief);
+    // A damaged picture: the converter's own message, the relief as it was.
+    boxes.Clear();
+    WriteAll(RunPath("bad.BMP"), std::string("BM") + std::string(60, '\x7f'));
+    params.PicturePath = "bad.BMP";
+    Store();
+    EXPECT_FALSE(OneStepRasterCut());
+    EXPECT_FALSE(boxes.Texts().empty());
     EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), relief);
 }
 
