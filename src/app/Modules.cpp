@@ -117,7 +117,9 @@
 #include "relief/ProfileMenu.h"
 #include "relief/ProjectNames.h"
 #include "relief/ReliefToolKit.h"
+#include "pictures/raster_photo/GuidedRasterCommands.h"
 #include "pictures/raster_photo/RasterCut.h"
+#include "pictures/stamp/StampWorkspace.h"
 #include "projection/ProjectionWorkspace.h"
 #include "relief_tools/ReliefView3DModel.h"
 #include "relief_workspace/ReliefWorkspace.h"
@@ -258,6 +260,8 @@ const ModuleEntry kModules[] = {
     {"ProjectNames", InitProjectNames, nullptr},
     {"ProfileMenu", InitProfileMenu, InitProfileMenu},
     {"RasterCut", InitRasterCut, nullptr},
+    {"GuidedRasterCommands", InitGuidedRaster, nullptr},
+    {"StampWorkspace", InitStampWorkspace, nullptr},
     {"SensorTimeAxis", InitSensorTimeAxis, nullptr},
     {"ProjectionWorkspace", InitProjectionWorkspace, nullptr},
 };

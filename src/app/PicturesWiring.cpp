@@ -1,12 +1,11 @@
-// Pictures to toolpaths: scans, tracing and picture engraving: the commands, operation rows and services of src/pictures/.
+// Pictures to toolpaths: scans and tracing: the commands and services of
+// src/pictures/scan/ (the raster-photo and stamp workspaces have files of
+// their own).
 #include "app/SubsystemWiring.h"
 
 #include "pictures/scan/LitReliefDisplay.h"
 #include "pictures/scan/ScannerWorkspace.h"
-#include "pictures/stamp/DeepCutDialog.h"
-#include "pictures/stamp/StampRunCommand.h"
 #include "shell/MainLoop.h"
-#include "shell/ShellToolServices.h"
 #include "ui/FilePreviews.h"
 
 namespace quor {
@@ -16,11 +15,6 @@ void WirePictures() {
     RegisterCommandHandler(kScannerWorkspaceCommand, kScannerWorkspaceCommand, ScannerWorkspaceCommand);
     // The STL previews of the file dialogs show the model lit.
     FilePreviewServices.shadeRelief = ShadeReliefPicture;
-    // The stamp jobs of the auto sequences ("AUTOAKORRBERECHN",
-    // "AUTOTIEFESCHNEIDE"); the stamp workspace dispatches 2010, 2011 and
-    // 2023 itself.
-    ShellToolServices.autoCorrection = StampRunAuto;
-    ShellToolServices.autoDeepCut = DeepCutAuto;
 }
 
 }  // namespace quor

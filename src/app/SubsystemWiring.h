@@ -21,6 +21,7 @@ void WireMachine();    // MachineWiring.cpp
 void WireExchange();   // ExchangeWiring.cpp
 void WireRelief();     // ReliefWiring.cpp
 void WirePictures();   // PicturesWiring.cpp
+void WireStamp();      // StampWiring.cpp
 void WireRasterPhoto();  // RasterPhotoWiring.cpp
 void WireReliefWorkspace();  // ReliefWorkspaceWiring.cpp
 void WireDental();     // DentalWiring.cpp

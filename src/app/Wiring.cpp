@@ -147,6 +147,7 @@ void WireProgram() {
     WireExchange();
     WireRelief();
     WirePictures();
+    WireStamp();
     WireRasterPhoto();
     WireReliefWorkspace();
     WireDental();

@@ -33,6 +33,7 @@ constexpr TCommandCode kQuitCode = 9999;
 
 u8 RepeatFlags = 0;
 u8 GripsPending = 0;
+bool QuitRequestChosen = false;
 u8 HelpModeOn = 0;
 TScreenWindow ToolTipWindow;
 TButtonRec ViewModeButton;
@@ -479,6 +480,7 @@ void InitReadCommand() {
     EscChoosesInSet = -1;
     RepeatFlags = 0;
     GripsPending = 0;
+    QuitRequestChosen = false;
     HelpModeOn = 0;
     gTipStart = 0;
     gTipNumber = 0;
@@ -603,6 +605,7 @@ void ReleaseToolBarButtons() {
 }
 
 void ReadCommand() {
+    QuitRequestChosen = false;
     CloseToolBarTip();
     CloseLayerTip();
     EnsureCommandTable();
@@ -635,7 +638,10 @@ void ReadCommand() {
         TrackViewCursor();
         if (RedrawRequest == 2 && !(ShellServices.scaleEditorActive()))
             RedrawRequest = 0;
-        if (TakeCloseRequest()) Choose(kQuitCode);
+        if (TakeCloseRequest()) {
+            Choose(kQuitCode);
+            QuitRequestChosen = true;
+        }
         if (!CommandChosen) {
             HandleKey();
             // A key zoom with the menus on keeps the loop waiting, as a

@@ -32,6 +32,10 @@ extern TCommandCode EscChoosesCommand;
 extern i16 EscChoosesInSet;
 
 void ReadCommand();
+// True when the last ReadCommand chose 9999 for the window's close request
+// rather than from a menu (a workspace that ignores the menus' 9999 still
+// hands that one on).
+extern bool QuitRequestChosen;
 // The tip of the tool-bar button (or lamp) under the cursor; closes the tip
 // when there is none. Nothing opens in help mode.
 void ShowToolBarTips();

@@ -48,7 +48,8 @@ TEST(WiringFiles, RegistrationsLiveInTheSubsystemFiles) {
         << "src/app/Wiring.cpp keeps the order and the shared services; commands go into a subsystem's file";
     // Each subsystem folder with commands has its file.
     for (const char* f : {"Ui", "Shell", "Fonts", "Drawing", "Commands", "Text", "Toolpath", "Nc", "Cycles",
-                          "Clearing", "Jobs", "Machine", "Exchange", "Relief", "Pictures", "Projection", "Utilities"})
+                          "Clearing", "Jobs", "Machine", "Exchange", "Relief", "Pictures", "Stamp", "Projection",
+                          "Utilities"})
         EXPECT_TRUE(fs::exists(app / (std::string(f) + "Wiring.cpp"))) << f;
 }
 

@@ -40,6 +40,8 @@ protected:
         s.exportDinIsoFile = [](const std::string& source, const std::string& target, i16 dialect) {
             return Note(source + ">" + target + "@" + std::to_string(dialect));
         };
+        // A step whose service is not in the program answers false.
+        s.gatherWorkLayerExportData = [] { return false; };
     }
     // Runs a script given as lines; returns the boxes shown.
     std::vector<std::string> RunScript(const std::string& text, i32 answer = kIdOk) {

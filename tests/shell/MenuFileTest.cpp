@@ -123,8 +123,13 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // Nor do the support-point body's switch of depths and heights,
             // its grid values and its profiles (set 141).
             const bool supportBodyOnly = n == 141 && (code == 8777 || code == 8778 || code == 8789);
+            // Nor do the stamp workspace's choice of the work layers, the
+            // deletion and arrays of their paths and its layer change (set 29).
+            const bool stampOnly =
+                n == 29 && (code == 2005 || code == 2012 || code == 2020 || code == 2021 || code == 7926);
             if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly ||
-                 radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly || supportBodyOnly || coneOrPolyRadiusOnly) &&
+                 radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly || supportBodyOnly || coneOrPolyRadiusOnly ||
+                 stampOnly) &&
                 line.PanelFlag() == '0')
                 continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
@@ -155,7 +160,9 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
                                         6005, 8622, 8760, 8917, 9997, 1704, 1705, 1753, 1810, 1815, 1816,
                                         1819, 1830, 1831, 1832, 1833, 1834, 1835, 1836, 1837, 1838, 1839, 8010, 8013, 3312,
                                         // The table's raster waves, which no routine runs.
-                                        1771};
+                                        1771,
+                                        // The table's stamp entries that no routine runs.
+                                        2001, 2002};
     for (int s = 1; s <= kFilledCommandSlots; ++s) {
         const int code = std::abs((*CommandTable)[s].code);
         if (offMenus.count(code)) continue;

@@ -168,7 +168,7 @@ void Add(TCommandCode code, std::string caption, std::string where, Via via = Vi
 // then that set.
 constexpr std::pair<TCommandCode, i16> kWorkspaceSets[] = {{9920, 20}, {9911, 11}, {9918, 18}, {9912, 12},
                                                            {9945, 45}, {9948, 48}, {9917, 17}, {9931, 31},
-                                                           {3498, 19},
+                                                           {3498, 19}, {9929, 29},
                                                            // The raster-photo workspace, and the photo menu's
                                                            // engravings that start inside it.
                                                            {9923, 23}, {1790, 23}, {1793, 23}, {1798, 23}};

@@ -176,10 +176,10 @@ TEST_F(ShellParts, DiskSpaceTestComparesBytesWithAMargin) {
 TEST_F(ShellParts, DispatchTableReachesHandlersAndThePlaceholder) {
     OpenMenuFile();
     // A command of a subsystem not built yet: logged, said in the strip.
-    CurrentCommand = 9929;
-    EXPECT_EQ(CommandHandlerOf(9929), &CommandNotAvailable);
+    CurrentCommand = 1709;
+    EXPECT_EQ(CommandHandlerOf(1709), &CommandNotAvailable);
     DispatchCommand(15);
-    EXPECT_NE(Log().find("#9929 : "), std::string::npos);
+    EXPECT_NE(Log().find("#1709 : "), std::string::npos);
     EXPECT_NE(Log().find("not available yet"), std::string::npos);
     // Codes the loop's table does not name answer with the placeholder too;
     // leaving the drawing workspace says where the user is; 0 is no command.
@@ -188,9 +188,9 @@ TEST_F(ShellParts, DispatchTableReachesHandlersAndThePlaceholder) {
     EXPECT_NE(CommandHandlerOf(9998), nullptr);
     EXPECT_NE(CommandHandlerOf(9998), &CommandNotAvailable);
     EXPECT_EQ(CommandHandlerOf(0), nullptr);
-    CurrentCommand = 9929;
+    CurrentCommand = 1709;
     DispatchCommand(15);
-    EXPECT_NE(Log().find("#9929 : Stamp: not available yet"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("#1709 : Relief volume: not available yet"), std::string::npos) << Log();
     // A registered handler replaces the placeholder.
     static int calls = 0;
     calls = 0;

@@ -50,8 +50,9 @@ using test::kProbe;
 using test::MenuListEntry;
 using test::Tap;
 
-// Photo, Stamp, Depth passes. The stamp workspace (9929) is not in the
-// program: the test lets its entry open the workspace's menu set.
+// Photo, Stamp, Depth passes. The test lets the stamp entry (9929) open
+// only the workspace's menu set, so that the probe of the File menu still
+// reaches the drawing workspace around the table.
 std::string OpenTable() {
     return "key Alt+H\nwait 300\n" + MenuListEntry(30, 9929) + "wait 300\n" + MenuListEntry(29, 2006) + "wait 300\n";
 }

@@ -22,6 +22,7 @@
 #include "nc/ZeroPointWindow.h"
 #include "platform/Backend.h"
 #include "pictures/raster_photo/DotEngraveCommand.h"
+#include "pictures/raster_photo/GuidedRasterCommands.h"
 #include "pictures/raster_photo/HatchEngraveCommand.h"
 #include "pictures/raster_photo/LineCutCommand.h"
 #include "pictures/raster_photo/PhotoCutCommand.h"
@@ -67,12 +68,6 @@ constexpr TCommandCode kRasterLeave = 9998;
 constexpr i16 kRasterPaletteRecord = 3, kRasterViewRecord = 7;
 
 std::string RpMsg(i16 n, i16 length) { return MessageText(n, i16(-length)); }
-
-bool RasterReliefUsable() {
-    std::string work;
-    WorkReliefName(work);
-    return ReliefFileUsable(work);
-}
 
 i16 PaletteNumber() {
     u8 r[kPaletteNumberByte + 2] = {};
@@ -171,6 +166,12 @@ void RunWorkspace(TCommandCode first) {
 
 }  // namespace
 
+bool RasterReliefUsable() {
+    std::string work;
+    WorkReliefName(work);
+    return ReliefFileUsable(work);
+}
+
 void SetWorkspacePalette(i16 n) {
     StorePaletteNumber(n);
     ApplyConfiguredPalette();
@@ -266,11 +267,15 @@ bool RasterPhotoDispatch(TCommandCode code) {
             RestoreReliefFromBak();
             RasterRedraw();
             return true;
-        // The guided sequences and the one-step raster cut are still to come.
-        case 1703:
-        case 1704:
-        case 1753:
-        case 1754: CommandNotAvailable(); return true;
+        case kOneStepRasterCommand: (void)OneStepRasterCut(); return true;
+        case kOneStepOptionsCommand: OneStepOptions(); return true;
+        case kGuidedRasterCommand:
+        case kGuidedHatchCommand: {
+            const i16 kind = code == kGuidedRasterCommand ? GuidedRasterCut(s.ResultDisplay, s.ResultPalette)
+                                                          : GuidedHatchCut(s.ResultDisplay, s.ResultPalette);
+            if (kind != kResultNone) s.LastResultKind = kind;
+            return true;
+        }
         case 1705: SetPreviewDisplay(); return true;
         case 1738:
             ReliefRotateMirrorMenu();

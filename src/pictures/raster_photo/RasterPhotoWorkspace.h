@@ -66,6 +66,8 @@ void RasterPhotoMenuCommand();
 // One command of the workspace's table; false for a code not in it.
 bool RasterPhotoDispatch(TCommandCode code);
 
+// The working relief is there and usable.
+bool RasterReliefUsable();
 // Kind 0 redraws; 1 and 2 preview WLayer0.TMP on the relief in the palette
 // (2 with the 3D view); other kinds do nothing.
 void ShowRasterResult(i16 kind, i16 palette, f32 depth);

@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "nc/NcFileNames.h"
 #include "nc/ZeroPointWindow.h"
+#include "pictures/raster_photo/GuidedRasterCommands.h"
 #include "pictures/raster_photo/HatchEngraveDialog.h"
 #include "pictures/raster_photo/HatchEngraving.h"
 #include "pictures/raster_photo/LineCutDialog.h"
@@ -31,11 +30,14 @@
 #include "pictures/raster_photo/RasterPhotoRecord.h"
 #include "pictures/raster_photo/RasterPhotoWorkspace.h"
 #include "relief/ReliefDisplay.h"
+#include "relief/ReliefFilterMenu.h"
+#include "relief/ReliefReshapeCommands.h"
 #include "shell/MenuFile.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
+#include "pictures/WorkspaceRunSupport.h"
 #include "support/ProgramRun.h"
 #include "ui/ButtonBox.h"
 #include "ui/FileDialog.h"
@@ -48,28 +50,12 @@ using test::ScriptAt;
 
 struct TRasterPhotoRun {
     std::string dir;
-    std::vector<std::string> boxes;
-    TMessageBoxHooks original{};
     bool hatchToNc = false;
 };
 TRasterPhotoRun gRp;
 
-i32 RpBox(std::string_view caption, std::string_view text, u16 flags) {
-    gRp.boxes.emplace_back(text);
-    return gRp.original.show(caption, text, flags);
-}
-
 std::string RpEntry(i16 set, TCommandCode code, i32* x = nullptr, i32* y = nullptr) {
-    const auto lines = ReadMenuRecord(set);
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (TCommandCode(lines[k].Number()) == code) {
-            const i32 ex = (MenuListRect.left + MenuListRect.right) / 2, ey = MenuListRect.top + 17 * i32(k + 1) + 8;
-            if (x) *x = ex;
-            if (y) *y = ey;
-            return test::Tap(ex, ey) + "wait 300\n";
-        }
-    ADD_FAILURE() << "no entry " << code << " in set " << set;
-    return "";
+    return test::WorkspaceEntry(set, code, x, y);
 }
 
 std::string RpFileName(const std::string& name) {
@@ -80,12 +66,6 @@ std::string RpFileName(const std::string& name) {
     return s + "text " + name + "\nwait 20\nkey Enter\nwait 800\n";
 }
 
-std::string RpClick(const TButtonRec& e) {
-    const i32 x = e.left + 12, y = (e.top + e.bottom) / 2;
-    return "move " + ScriptAt(x, y) + "\nwait 50\ndown left " + ScriptAt(x, y) + "\nwait 50\nup left " + ScriptAt(x, y) +
-           "\nwait 300\n";
-}
-
 // The results out through the export menu as a DIN/ISO program named name.
 std::string RpExport(const std::string& name) {
     i32 ex = 0, ey = 0;
@@ -94,18 +74,8 @@ std::string RpExport(const std::string& name) {
            test::TapCentre(FileDialogLayout().nameField) + "text " + name + "\nwait 20\nkey Enter\nwait 800\nkey Esc\nwait 500\n";
 }
 
-void RpHooks() {
-    if (GetMessageBoxHooks().show != RpBox) gRp.original = GetMessageBoxHooks();
-    TMessageBoxHooks hooks = gRp.original;
-    hooks.show = RpBox;
-    SetMessageBoxHooks(hooks);
-    ShortString<255> folder(WorkDir);
-    WriteParamRecord(10, &folder, 256);
-    WriteParamRecord(kNcFolderRecord, &folder, 256);
-}
-
 void ArrangeWorkspaceRun() {
-    RpHooks();
+    test::NoteWorkspaceRunBoxes();
     const std::string png = "png " + gRp.dir;
     // Output right after entry: text 42.
     std::string s = "wait 2500\n" + test::BarMenuEntry('H', 30, kRasterPhotoWorkspaceCommand) + "wait 800\n" + png +
@@ -120,14 +90,14 @@ void ArrangeWorkspaceRun() {
     TMenuList list;
     BuildLineCutMenu(list, p);
     s += RpEntry(23, kRasterLineCutCommand) + "wait 500\n" + png + "line-cut-menu.png\n" +
-         RpClick(LayoutMenuList(list, 21, 0, 2).entries[14]) + "wait 300000\n" + png + "line-cut.png\n";
+         test::WorkspaceListClick(LayoutMenuList(list, 21, 0, 2).entries[14]) + "wait 300000\n" + png + "line-cut.png\n";
     s += RpExport("LINES");
     s += RpEntry(23, 9998) + "wait 800\n" + png + "left.png\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
 }
 
 void ArrangeHatchToNc() {
-    RpHooks();
+    test::NoteWorkspaceRunBoxes();
     const std::string png = "png " + gRp.dir;
     TRasterPhotoParams p{};
     LoadRasterPhotoParams(p);
@@ -140,9 +110,71 @@ void ArrangeHatchToNc() {
     TFrNullp zero;
     LayoutZeroPointForm(zero);
     std::string s = "wait 2500\n" + test::BarMenuEntry('H', 30, 1795) + RpFileName("photo.bmp") + "wait 300\nkey F1\nwait 800\n" +
-                    png + "hatch-menu.png\n" + RpClick(LayoutMenuList(list, 21, 0, 2).entries[6]) + "wait 300000\n" + png +
+                    png + "hatch-menu.png\n" + test::WorkspaceListClick(LayoutMenuList(list, 21, 0, 2).entries[6]) + "wait 300000\n" + png +
                     "hatch-preview.png\n" + test::TapCentre(zero.buttons[11]) + "wait 300\nanswer yes\nwait 300\n" +
                     RpFileName("HATCH") + "wait 500\n" + png + "hatch-done.png\n";
+    ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
+}
+
+// A tap on entry k (1-based) of a menu list that opens 32 pixels above a
+// tap at (x, y), as the relief's filter and mirror menus do; x and y
+// become that entry's place.
+template <class Build>
+std::string RpTapBelowMouse(Build build, int k, i32& x, i32& y) {
+    const i16 savedX = MouseX, savedY = MouseY;
+    MouseX = i16(x);
+    MouseY = i16(y);
+    TMenuList m;
+    build(m);
+    MouseX = savedX;
+    MouseY = savedY;
+    const TButtonRec e = LayoutMenuList(m, 21, 0, 2).entries[std::size_t(k - 1)];
+    x = e.left + 12;
+    y = (e.top + e.bottom) / 2;
+    return test::WorkspaceListClick(e) + "wait 200\n";
+}
+
+// 1754: the step menu walks load, filter (smoothing), mirror (left to
+// right), hatch engraving (as stored, OK) and export (DIN/ISO), then ends.
+void ArrangeGuidedHatch() {
+    test::NoteWorkspaceRunBoxes();
+    const std::string png = "png " + gRp.dir;
+    const std::string help = WorkDir + kGuidedHelpFile;
+    ExtractArchivePicture(ProgramDir + kProgramPictureArchive, kGuidedHelpPicture, help);
+    // Inside the workspace the view starts below the workspaces' tool bar,
+    // at y 51, and the step menu hangs 128 pixels below that.
+    const i16 savedTop = ViewTop;
+    ViewTop = 51;
+    TMenuList guided;
+    BuildGuidedMenu(guided, true);
+    ViewTop = savedTop;
+    EraseIfExists(help);
+    const TMenuListLayout steps = LayoutMenuList(guided, 21, 0, 2);
+    auto entry = [&](int k, i32& x, i32& y) {
+        const TButtonRec e = steps.entries[std::size_t(k - 1)];
+        x = e.left + 12;
+        y = (e.top + e.bottom) / 2;
+        return test::WorkspaceListClick(e) + "wait 200\n";
+    };
+    TRasterPhotoParams p{};
+    LoadRasterPhotoParams(p);
+    TMenuList hatch;
+    const std::string picture = WorkDir + "_BildDat1.gif";
+    ExtractArchivePicture(ProgramDir + kProgramPictureArchive, kHatchHelpPicture, picture);
+    BuildHatchEngraveMenu(hatch, 0, p, picture);
+    EraseIfExists(picture);
+    i32 x = 0, y = 0;
+    std::string s = "wait 2500\n" + test::BarMenuEntry('H', 30, kRasterPhotoWorkspaceCommand) + "wait 800\n" +
+                    RpEntry(23, kGuidedHatchCommand) + "wait 300\n" + png + "guided-start.png\n";
+    s += entry(1, x, y) + RpFileName("photo.bmp") + "wait 500\nkey F1\nwait 800\n" + png + "guided-loaded.png\n";
+    s += entry(2, x, y) + RpTapBelowMouse(ReliefFilterMenuList, 3, x, y) + "wait 3000\n";
+    s += entry(3, x, y) + RpTapBelowMouse(ReliefRotateMirrorMenuList, 1, x, y) + "wait 3000\n" + png +
+         "guided-mirrored.png\n";
+    s += entry(4, x, y) + test::WorkspaceListClick(LayoutMenuList(hatch, 21, 0, 2).entries[8]) + "wait 300000\n" +
+         png + "guided-hatched.png\n";
+    s += entry(5, x, y) + "wait 300\n" + test::ExportMenuEntry(3107, x, y) + "wait 500\n" + test::DinIsoSettingsOk() +
+         test::TapCentre(FileDialogLayout().nameField) + "text GUIDED\nwait 20\nkey Enter\nwait 800\nkey Esc\nwait 500\n";
+    s += entry(9, x, y) + "wait 300\n" + RpEntry(23, 9998) + "wait 800\n";
     ASSERT_TRUE(test::RunningBackend->AddScript(s + "quit\n"));
 }
 
@@ -156,23 +188,17 @@ protected:
         ASSERT_TRUE(test::MakeEngravePicture(RunPath("photo.bmp"), "photo", 160, 120, 4000));
     }
     void TearDown() override {
-        if (gRp.original.show) SetMessageBoxHooks(gRp.original);
+        test::ForgetWorkspaceRunBoxes();
         ProgramRun::TearDown();
     }
     std::string Program(const std::string& stem) {
-        for (const auto& f : std::filesystem::recursive_directory_iterator(RunDir()))
-            if (f.is_regular_file() && f.path().stem() == stem && f.path().extension() != ".bmp")
-                return ReadAll(f.path().string());
-        return std::string();
+        const std::string path = test::WorkspaceRunProgramPath(RunDir(), stem);
+        return path.empty() ? std::string() : ReadAll(path);
     }
     // rs274 reads the program without an error; the feed moves below Z 0.
     int Cuts(const std::string& program) {
-        std::string forRs274;
-        std::istringstream lines(program);
-        for (std::string line; std::getline(lines, line);)
-            if (line.empty() || line[0] != '%') forRs274 += line + "\n";
         std::string calls;
-        EXPECT_TRUE(test::InterpretWithRs274(RunDir(), forRs274, "T1 P1 D0.1 Z0 ;v\n", calls))
+        EXPECT_TRUE(test::InterpretWithRs274(RunDir(), test::ProgramForRs274(program), "T1 P1 D0.1 Z0 ;v\n", calls))
             << program.substr(0, 2000) << ReadAll(RunPath("rs274.log"));
         int feeds = 0;
         for (const test::TCanonMove& m : test::CanonMoves(calls))
@@ -186,10 +212,10 @@ TEST_F(RasterPhotoRun, PhotoCutAndLineCutPreviewedAndExported) {
     ShellServices.startWindow = ArrangeWorkspaceRun;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    std::string boxes;
-    for (const std::string& b : gRp.boxes) boxes += b + "\n";
-    ASSERT_FALSE(gRp.boxes.empty()) << log;
-    EXPECT_NE(gRp.boxes[0].find(MessageText(42, -39)), std::string::npos) << boxes;
+    const std::string boxes = test::WorkspaceRunBoxTexts();
+    const std::vector<std::string>& texts = test::WorkspaceRunBoxes.texts;
+    ASSERT_FALSE(texts.empty()) << log;
+    EXPECT_NE(texts[0].find(MessageText(42, -39)), std::string::npos) << boxes;
     for (const char* png : {"workspace.png", "picture.png", "photo-cut.png", "line-cut-menu.png", "line-cut.png",
                             "left.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
@@ -207,8 +233,7 @@ TEST_F(RasterPhotoRun, HatchFromThePhotoMenuWritesDialect107) {
     ShellServices.startWindow = ArrangeHatchToNc;
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
-    std::string boxes;
-    for (const std::string& b : gRp.boxes) boxes += b + "\n";
+    const std::string boxes = test::WorkspaceRunBoxTexts();
     const std::string program = Program("HATCH");
     ASSERT_FALSE(program.empty()) << log << boxes;
     EXPECT_NE(log.find("1795"), std::string::npos);
@@ -220,5 +245,21 @@ TEST_F(RasterPhotoRun, HatchFromThePhotoMenuWritesDialect107) {
     EXPECT_TRUE(Exists(RunPath("hatch-preview.png")));
 }
 
+TEST_F(RasterPhotoRun, GuidedHatchingWalksEveryStep) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0) << "rs274 is missing";
+    ShellServices.startWindow = ArrangeGuidedHatch;
+    EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    const std::string program = Program("GUIDED");
+    ASSERT_FALSE(program.empty()) << log << test::WorkspaceRunBoxTexts();
+    EXPECT_GT(Cuts(program), 100);
+    // The export ended the sequence's steps; the help picture is gone.
+    EXPECT_EQ(GuidedStep, kGuidedLoad);
+    EXPECT_FALSE(Exists(RunPath(kGuidedHelpFile)));
+    for (const char* png : {"guided-start.png", "guided-loaded.png", "guided-mirrored.png", "guided-hatched.png"})
+        EXPECT_TRUE(Exists(RunPath(png))) << png;
+}
+
 }  // namespace
 }  // namespace quor
+
