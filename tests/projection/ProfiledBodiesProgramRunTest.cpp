@@ -11,10 +11,15 @@
 // - the polyradius trough (9939): a radius profile from 30 at x -100 to 45
 //   at x 200 in the body profile file; the axis on the top;
 // - the polyline profile body (9938), its direction turned to X: a groove
-//   profile across y about the text's centre in the body profile file;
-//   the depth is the profile's at y, whatever x;
+//   profile across y about the text's centre, loaded from a contour file
+//   of the project folder (8761); the depth is the profile's at y,
+//   whatever x;
 // - the two-profile body (9940) with OR: the same groove across y and a
-//   slope across x; the depth is the deeper of the two.
+//   slope across x; the depth is the deeper of the two; and with ADD
+//   chosen from the combination list (8616), the groove loaded as the Y
+//   profile (8612): the depth is the sum of the two;
+// - the polyring (9942) about the text's centre: a ring profile of the
+//   distance from the centre; the depth is the profile's at that distance.
 // The run's pictures: the sketch with its panels, the shaded preview and
 // the projected paths (<body>-*.png in the run directory).
 #include <gtest/gtest.h>
@@ -41,6 +46,9 @@
 #include "projection/PolyRadiusWorkspace.h"
 #include "projection/PolylineBody.h"
 #include "projection/PolylineBodyWorkspace.h"
+#include "projection/PolyringBody.h"
+#include "projection/PolyringWorkspace.h"
+#include "projection/ProfilePairBody.h"
 #include "projection/ProfilePairWorkspace.h"
 #include "projection/ProjectionSeams.h"
 #include "projection/ProjectionTestSupport.h"
@@ -71,7 +79,10 @@ struct TProfiledRun {
     void (*before)(f32 centre) = nullptr;
     void (*module)(TProjectionSettings&) = nullptr;
     i32 axisAt = 0;  // the axis byte, set to Y before the run
-    f32 centre = 0;
+    // The body's own values set before the module runs (the text's centre
+    // known).
+    void (*settings)(TProjectionSettings& s) = nullptr;
+    f32 centre = 0, centreX = 0;
     bool bodyRan = false;
     TProjectionSettings after{};
     TExtent2D layout{};
@@ -112,6 +123,27 @@ std::string PolylineRunSteps(const char*) { return test::MenuListEntry(138, 8764
 
 std::string ProfilePairRunSteps(const char*) { return "wait 300\n"; }
 
+// A profile file of the project folder chosen in the file dialog.
+std::string ProfiledOpenSteps(i16 set, TCommandCode code, const char* name) {
+    return test::MenuListEntry(set, code) + "wait 500\n" + test::TapCentre(FileDialogLayout().nameField) + "text " +
+           name + "\nwait 20\nkey Enter\nwait 800\n";
+}
+
+std::string PolylineOpenRunSteps(const char* centre) {
+    return ProfiledOpenSteps(138, 8761, "GROOVE.PLI") + PolylineRunSteps(centre);
+}
+
+// The combination list opens at the pointer, its title just above it;
+// ADD is its third row, 47 pixels below the pointer.
+std::string ProfilePairAddRunSteps(const char*) {
+    i32 x = 0, y = 0;
+    ProfiledEntryPlace(140, 8616, x, y);
+    return ProfiledOpenSteps(140, 8612, "GROOVE.PLI") + test::MenuListEntry(140, 8616) + "wait 300\n" +
+           ProfiledPng("-list.png") + test::Tap(x + 60, y + 47) + "wait 300\n";
+}
+
+std::string PolyringRunSteps(const char*) { return "wait 300\n"; }
+
 // A groove across y: 6 deep at the text's centre, its flanks rising to the
 // top 40 mm off it, a step of 1 at centre + 20.
 constexpr f32 kGrooveDepth = 6, kGrooveHalf = 40;
@@ -132,11 +164,55 @@ void ProfilePairRunProfiles(f32 centre) {
     test::PutRecords(gProfiled.dir + "ProjAr08.TMP", {test::Rec(11, -100, 0), test::Rec(10, 300, -4)});
 }
 
+// The groove as a contour file of the project folder (9-byte point
+// records: kind, x, y).
+void PutGrooveContourFile(f32 centre) {
+    const struct {
+        u8 kind;
+        f32 x, y;
+    } points[] = {{11, centre - kGrooveHalf, 0},
+                  {10, centre, -kGrooveDepth},
+                  {10, centre + 20, -kGrooveDepth / 2},
+                  {10, centre + 20, -kGrooveDepth / 2 + 1},
+                  {10, centre + kGrooveHalf, 0}};
+    std::filesystem::create_directories(gProfiled.dir + "PROJECT");
+    std::ofstream out(gProfiled.dir + "PROJECT/GROOVE.PLI", std::ios::binary);
+    for (const auto& p : points) {
+        out.put(char(p.kind));
+        out.write(reinterpret_cast<const char*>(&p.x), 4);
+        out.write(reinterpret_cast<const char*>(&p.y), 4);
+    }
+}
+
 void PolylineRunProfile(f32 centre) {
-    test::PutRecords(gProfiled.dir + "ProjAr08.TMP",
-                     {test::Rec(11, centre - kGrooveHalf, 0), test::Rec(10, centre, -kGrooveDepth),
-                      test::Rec(10, centre + 20, -kGrooveDepth / 2), test::Rec(10, centre + 20, -kGrooveDepth / 2 + 1),
-                      test::Rec(10, centre + kGrooveHalf, 0)});
+    test::PutRecords(gProfiled.dir + "ProjAr08.TMP", {test::Rec(11, -100, 7), test::Rec(10, 300, 7)});
+    PutGrooveContourFile(centre);
+}
+
+// The slope across x as the X profile, the Y profile a flat stand-in that
+// the contour file replaces.
+void ProfilePairAddRunProfiles(f32 centre) {
+    test::PutRecords(gProfiled.dir + "ProjAr07.TMP", {test::Rec(11, -100, 0), test::Rec(10, 300, 0)});
+    test::PutRecords(gProfiled.dir + "ProjAr08.TMP", {test::Rec(11, -100, 0), test::Rec(10, 300, -4)});
+    PutGrooveContourFile(centre);
+}
+
+// A ring about the text's centre: 3 deep at 15 mm, the top from 60 mm on.
+f64 RingHeight(f64 d) {
+    static const f64 px[] = {0, 15, 30, 60, 400}, py[] = {-1, -3, -1, 0, 0};
+    for (int k = 1; k < 5; ++k)
+        if (d <= px[k]) return py[k - 1] + (py[k] - py[k - 1]) * (d - px[k - 1]) / (px[k] - px[k - 1]);
+    return 0;
+}
+
+void PolyringRunProfile(f32) {
+    test::PutRecords(gProfiled.dir + "ProjAr08.TMP", {test::Rec(11, 0, -1), test::Rec(10, 15, -3), test::Rec(10, 30, -1),
+                                                      test::Rec(10, 60, 0), test::Rec(10, 400, 0)});
+}
+
+void PolyringRunSettings(TProjectionSettings& s) {
+    SetProjectionFieldF32(s, kRingCentreXAt, gProfiled.centreX);
+    SetProjectionFieldF32(s, kRingCentreYAt, gProfiled.centre);
 }
 
 // The body module as the workspace runs it, with the body's script laid
@@ -145,17 +221,21 @@ void ProfiledRunBody(TProjectionSettings& s) {
     TProfiledRun& g = gProfiled;
     g.bodyRan = true;
     const auto recs = test::GetRecords(g.dir + "VekAR2.TMP");
-    f32 lo = 1e9f, hi = -1e9f;
+    f32 lo = 1e9f, hi = -1e9f, left = 1e9f, right = -1e9f;
     for (const TVectorRecord& r : recs)
         if (r.kind == 10 || r.kind == 11) {
-            const f32 y = r.y;
+            const f32 x = r.x, y = r.y;
             lo = std::min(lo, y);
             hi = std::max(hi, y);
+            left = std::min(left, x);
+            right = std::max(right, x);
         }
     g.centre = std::round((lo + hi) / 2 * 1000) / 1000;
+    g.centreX = std::round((left + right) / 2 * 1000) / 1000;
     char centre[32];
     std::snprintf(centre, sizeof centre, "%.3f", double(g.centre));
     if (g.before) g.before(g.centre);
+    if (g.settings) g.settings(s);
     std::string b = "wait 500\n" + ProfiledPng("-entered.png");
     b += g.steps(centre) + ProfiledPng("-sketch.png");
     b += test::MenuListEntry(g.set, 8717) + "wait 800\n" + ProfiledPng("-shaded.png");
@@ -202,6 +282,7 @@ void ArrangeProfiledRun() {
     ProjectionServices.polyRadiusBody = ProfiledRunBody;
     ProjectionServices.polylineBody = ProfiledRunBody;
     ProjectionServices.twoProfileBody = ProfiledRunBody;
+    ProjectionServices.polyringBody = ProfiledRunBody;
     const std::string type = "wait 2500\nkey Alt+K\nwait 200\nkey A\nwait 500\ntext TEST\nwait 200\nkey Esc\n"
                              "wait 100\nkey B\nwait 800\n";
     EXPECT_TRUE(test::RunningBackend->AddScript(type + test::BarMenuEntry('K', 37, 9931) + "wait 1000\n" +
@@ -301,7 +382,7 @@ TEST_F(ProfiledBodiesRun, TextInAPolylineGrooveExportedAndReadByRs274) {
     gProfiled.name = "PLIN";
     gProfiled.set = 138;
     gProfiled.code = 9938;
-    gProfiled.steps = PolylineRunSteps;
+    gProfiled.steps = PolylineOpenRunSteps;
     gProfiled.before = PolylineRunProfile;
     gProfiled.module = PolylineBodyModule;
     gProfiled.axisAt = kPolylineDirectionAt;
@@ -324,6 +405,40 @@ TEST_F(ProfiledBodiesRun, TextOnTwoProfilesExportedAndReadByRs274) {
         const f64 u = 4 * (x + 100) / 400, w = -GrooveHeight(y - c);
         return std::fabs(z + std::max(u, w));
     });
+}
+
+TEST_F(ProfiledBodiesRun, TextOnTwoProfilesAddedExportedAndReadByRs274) {
+    gProfiled = TProfiledRun{};
+    gProfiled.name = "PADD";
+    gProfiled.set = 140;
+    gProfiled.code = 9940;
+    gProfiled.steps = ProfilePairAddRunSteps;
+    gProfiled.before = ProfilePairAddRunProfiles;
+    gProfiled.module = ProfilePairBodyModule;
+    gProfiled.axisAt = 0;
+    // ADD: the slope across x and the groove across y summed.
+    RunAndCheck(30, [](f64 x, f64 y, f64 z, f64, f64 c) {
+        const f64 u = 4 * (x + 100) / 400, w = -GrooveHeight(y - c);
+        return std::fabs(z + u + w);
+    });
+    EXPECT_EQ(ProjectionFieldByte(gProfiled.after, kProfilePairCombinationAt), u8(kProfilesAdd));
+}
+
+TEST_F(ProfiledBodiesRun, TextOnAPolyringExportedAndReadByRs274) {
+    gProfiled = TProfiledRun{};
+    gProfiled.name = "RING";
+    gProfiled.set = 142;
+    gProfiled.code = 9942;
+    gProfiled.steps = PolyringRunSteps;
+    gProfiled.before = PolyringRunProfile;
+    gProfiled.settings = PolyringRunSettings;
+    gProfiled.module = PolyringBodyModule;
+    gProfiled.axisAt = 0;
+    // The profile's height at the distance from the centre (the top 0).
+    RunAndCheck(32, [](f64 x, f64 y, f64 z, f64, f64 c) {
+        return std::fabs(z - RingHeight(std::hypot(x - gProfiled.centreX, y - c)));
+    });
+    EXPECT_NEAR(ProjectionFieldF32(gProfiled.after, kRingCentreXAt), gProfiled.centreX, 1e-3);
 }
 
 }  // namespace
