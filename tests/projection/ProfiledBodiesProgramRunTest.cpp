@@ -18,8 +18,12 @@
 //   slope across x; the depth is the deeper of the two; and with ADD
 //   chosen from the combination list (8616), the groove loaded as the Y
 //   profile (8612): the depth is the sum of the two;
-// - the polyring (9942) about the text's centre: a ring profile of the
-//   distance from the centre; the depth is the profile's at that distance.
+// - the polyring (9942): a circle of radius 30 drawn before the text, the
+//   centre typed at its centre (8785), a torus groove P 30, R 5, H 2 made
+//   in the torus dialog (8783); every
+//   point in the groove lies 5 from the section circle's centre (30 from
+//   the ring's centre, 3 above the top) within the profile's chord sag,
+//   every other on the top.
 // The run's pictures: the sketch with its panels, the shaded preview and
 // the projected paths (<body>-*.png in the run directory).
 #include <gtest/gtest.h>
@@ -39,6 +43,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
 #include "projection/BodyProjection.h"
 #include "projection/ConeBody.h"
 #include "projection/ConeBodyWorkspace.h"
@@ -48,6 +53,7 @@
 #include "projection/PolylineBodyWorkspace.h"
 #include "projection/PolyringBody.h"
 #include "projection/PolyringWorkspace.h"
+#include "projection/BodyProfiles.h"
 #include "projection/ProfilePairBody.h"
 #include "projection/ProfilePairWorkspace.h"
 #include "projection/ProjectionSeams.h"
@@ -79,10 +85,10 @@ struct TProfiledRun {
     void (*before)(f32 centre) = nullptr;
     void (*module)(TProjectionSettings&) = nullptr;
     i32 axisAt = 0;  // the axis byte, set to Y before the run
-    // The body's own values set before the module runs (the text's centre
-    // known).
-    void (*settings)(TProjectionSettings& s) = nullptr;
     f32 centre = 0, centreX = 0;
+    bool circle = false;          // a circle of radius 30 drawn first
+    f32 circleX = 0, circleY = 0;  // its centre
+    f64 tolerance = 0.01;  // of a cutting point off the body's surface
     bool bodyRan = false;
     TProjectionSettings after{};
     TExtent2D layout{};
@@ -142,7 +148,14 @@ std::string ProfilePairAddRunSteps(const char*) {
            ProfiledPng("-list.png") + test::Tap(x + 60, y + 47) + "wait 300\n";
 }
 
-std::string PolyringRunSteps(const char*) { return "wait 300\n"; }
+std::string PolyringRunSteps(const char* centre) {
+    char at[64];
+    (void)centre;
+    std::snprintf(at, sizeof at, "%.3f %.3f", double(gProfiled.circleX), double(gProfiled.circleY));
+    return test::MenuListEntry(142, 8785) + "wait 300\ntext " + at + "\nwait 50\nkey Enter\nwait 300\n" +
+           test::MenuListEntry(142, 8783) + "wait 300\n" + test::TypedField("30") + test::TypedField("5") +
+           test::TypedField("2") + "wait 100\n" + ProfiledPng("-torus.png") + "key F1\nwait 500\n";
+}
 
 // A groove across y: 6 deep at the text's centre, its flanks rising to the
 // top 40 mm off it, a step of 1 at centre + 20.
@@ -197,22 +210,23 @@ void ProfilePairAddRunProfiles(f32 centre) {
     PutGrooveContourFile(centre);
 }
 
-// A ring about the text's centre: 3 deep at 15 mm, the top from 60 mm on.
-f64 RingHeight(f64 d) {
-    static const f64 px[] = {0, 15, 30, 60, 400}, py[] = {-1, -3, -1, 0, 0};
-    for (int k = 1; k < 5; ++k)
-        if (d <= px[k]) return py[k - 1] + (py[k] - py[k - 1]) * (d - px[k - 1]) / (px[k] - px[k - 1]);
-    return 0;
+// The torus groove's height at the distance d from the ring's centre:
+// the section circle (30 from the centre, 3 above the top, radius 5)
+// where it dips below the top (the groove 8 wide), else the top.
+f64 TorusGrooveHeight(f64 d) {
+    const f64 u = d - 30;
+    return std::fabs(u) < 4 ? 3 - std::sqrt(25 - u * u) : 0.0;
 }
 
-void PolyringRunProfile(f32) {
-    test::PutRecords(gProfiled.dir + "ProjAr08.TMP", {test::Rec(11, 0, -1), test::Rec(10, 15, -3), test::Rec(10, 30, -1),
-                                                      test::Rec(10, 60, 0), test::Rec(10, 400, 0)});
-}
-
-void PolyringRunSettings(TProjectionSettings& s) {
-    SetProjectionFieldF32(s, kRingCentreXAt, gProfiled.centreX);
-    SetProjectionFieldF32(s, kRingCentreYAt, gProfiled.centre);
+// The largest gap between the torus profile's chords and its circle.
+f64 TorusChordSag(const std::vector<TVectorRecord>& profile) {
+    f64 sag = 0;
+    for (std::size_t k = 1; k < profile.size(); ++k) {
+        const f64 mx = (f64(profile[k - 1].x) + profile[k].x) / 2, my = (f64(profile[k - 1].y) + profile[k].y) / 2;
+        const f64 r = std::hypot(mx - 30, my - 3);
+        if (r > 1 && r < 5) sag = std::max(sag, 5 - r);
+    }
+    return sag;
 }
 
 // The body module as the workspace runs it, with the body's script laid
@@ -235,7 +249,6 @@ void ProfiledRunBody(TProjectionSettings& s) {
     char centre[32];
     std::snprintf(centre, sizeof centre, "%.3f", double(g.centre));
     if (g.before) g.before(g.centre);
-    if (g.settings) g.settings(s);
     std::string b = "wait 500\n" + ProfiledPng("-entered.png");
     b += g.steps(centre) + ProfiledPng("-sketch.png");
     b += test::MenuListEntry(g.set, 8717) + "wait 800\n" + ProfiledPng("-shaded.png");
@@ -278,6 +291,21 @@ void ArrangeProfiledRun() {
     nc.CurrentDialect = 0;
     test::StoreRecord14(nc);
     test::SetArcTolerance(0.0f);
+    if (gProfiled.circle) {
+        f32 wx = 0, wy = 0;
+        ScreenToWorld(400, 600, wx, wy);
+        gProfiled.circleX = std::round(wx * 1000) / 1000;
+        gProfiled.circleY = std::round(wy * 1000) / 1000;
+        std::vector<TVectorRecord> recs;
+        for (int k = 0; k <= 360; ++k) {
+            const f64 a = 3.14159265358979323846 * k / 180;
+            recs.push_back(test::Rec(k == 0 ? 11 : 10, f32(gProfiled.circleX + 30 * std::cos(a)),
+                                     f32(gProfiled.circleY + 30 * std::sin(a))));
+        }
+        test::PutRecords(gProfiled.dir + "Layer0.TMP", recs);
+        CountAllLayerRecords();
+        ShellServices.redrawScreen(2);
+    }
     ProjectionServices.lyingConeBody = ProfiledRunBody;
     ProjectionServices.polyRadiusBody = ProfiledRunBody;
     ProjectionServices.polylineBody = ProfiledRunBody;
@@ -338,7 +366,7 @@ protected:
             worst = std::max(worst, deviation(x, y, z + 0.3, (x - x0) / length, g.centre));
         }
         EXPECT_GT(feeds, 50);
-        EXPECT_LT(worst, 0.01) << calls.substr(0, 2000);
+        EXPECT_LT(worst, g.tolerance) << calls.substr(0, 2000);
     }
 };
 
@@ -424,21 +452,30 @@ TEST_F(ProfiledBodiesRun, TextOnTwoProfilesAddedExportedAndReadByRs274) {
     EXPECT_EQ(ProjectionFieldByte(gProfiled.after, kProfilePairCombinationAt), u8(kProfilesAdd));
 }
 
-TEST_F(ProfiledBodiesRun, TextOnAPolyringExportedAndReadByRs274) {
+TEST_F(ProfiledBodiesRun, TextOnATorusGrooveOfAPolyringExportedAndReadByRs274) {
     gProfiled = TProfiledRun{};
     gProfiled.name = "RING";
     gProfiled.set = 142;
     gProfiled.code = 9942;
     gProfiled.steps = PolyringRunSteps;
-    gProfiled.before = PolyringRunProfile;
-    gProfiled.settings = PolyringRunSettings;
+    gProfiled.circle = true;
     gProfiled.module = PolyringBodyModule;
     gProfiled.axisAt = 0;
-    // The profile's height at the distance from the centre (the top 0).
-    RunAndCheck(32, [](f64 x, f64 y, f64 z, f64, f64 c) {
-        return std::fabs(z - RingHeight(std::hypot(x - gProfiled.centreX, y - c)));
+    // The sag of the profile the dialog writes (P 30, R 5, H 2).
+    TProjectionSettings torus{};
+    SetProjectionFieldF32(torus, kTorusRingAt, 30);
+    SetProjectionFieldF32(torus, kTorusRadiusAt, 5);
+    SetProjectionFieldF32(torus, kTorusHeightAt, 2);
+    SetProjectionFieldF32(torus, kTorusWidthAt, 8);
+    gProfiled.tolerance = 0.01 + TorusChordSag(TorusProfile(torus));
+    RunAndCheck(32, [](f64 x, f64 y, f64 z, f64, f64) {
+        return std::fabs(z - TorusGrooveHeight(std::hypot(x - gProfiled.circleX, y - gProfiled.circleY)));
     });
-    EXPECT_NEAR(ProjectionFieldF32(gProfiled.after, kRingCentreXAt), gProfiled.centreX, 1e-3);
+    const TProjectionSettings& s = gProfiled.after;
+    EXPECT_NEAR(ProjectionFieldF32(s, kRingCentreXAt), gProfiled.circleX, 1e-3);
+    EXPECT_NEAR(ProjectionFieldF32(s, kRingCentreYAt), gProfiled.circleY, 1e-3);
+    EXPECT_NEAR(ProjectionFieldF32(s, kTorusHeightAt), 2, 1e-4);
+    EXPECT_NEAR(ProjectionFieldF32(s, kTorusWidthAt), 8, 1e-3);
 }
 
 }  // namespace
