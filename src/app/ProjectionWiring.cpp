@@ -16,6 +16,7 @@
 #include "projection/PathView3DDisplay.h"
 #include "projection/PolyRadiusWorkspace.h"
 #include "projection/PolylineBodyWorkspace.h"
+#include "projection/PolyringWorkspace.h"
 #include "projection/ProfilePairWorkspace.h"
 #include "projection/ProjectionCommands.h"
 #include "projection/ProjectionSeams.h"
@@ -60,8 +61,7 @@ void WireProjection() {
     // Modules not built yet.
     TProjectionServices& p = ProjectionServices;
     for (TProjectionCommand* body :
-         {&p.polyringBody,
-          &p.multiAxisProjection, &p.multiAxisParameters, &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
+         {&p.multiAxisProjection, &p.multiAxisParameters, &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
         *body = NotYet;
     // The 3D path view: the workspace's 1202 and the script step, the main
     // loop's 1202, 1204 and 1205, the relief workspace's 1202, the export
@@ -88,6 +88,7 @@ void WireProjection() {
     p.polyRadiusBody = PolyRadiusModule;
     p.polylineBody = PolylineBodyModule;
     p.twoProfileBody = ProfilePairBodyModule;
+    p.polyringBody = PolyringBodyModule;
     p.showReliefCursorHeight = CommandNotAvailable;
     // Measured points as the working relief: the relief workspace's import
     // menu rows and the relief body's 3303 and 3304.

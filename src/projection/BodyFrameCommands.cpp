@@ -20,6 +20,8 @@
 #include "projection/ProjectionSettingsDialog.h"
 #include "projection/ProjectionWorkspace.h"
 #include "projection/VToolProjection.h"
+#include "relief/ProfileMenu.h"
+#include "relief/ReliefToolKit.h"
 #include "shell/MainLoop.h"
 #include "shell/MenuBar.h"
 #include "shell/PLayerFiles.h"
@@ -214,6 +216,20 @@ void RunBodyModule(TProjectionSettings& s, const TBodyModuleShape& shape) {
     StoreProjectionSettings(s);
     // Back goes to the workspace's menu, whose loop then carries on.
     if (CurrentCommand == kBodyBack) CurrentCommand = 0;
+}
+
+bool LoadProfileFile(const std::string& profileFile) {
+    constexpr std::size_t kMostProfilePoints = 2000;
+    std::string chosen;
+    ChooseProjectProfile(profileFile, chosen, 255);
+    if (chosen.empty()) return false;
+    std::vector<TVectorRecord> records;
+    ReadRecordFile(profileFile, records);
+    if (records.size() > kMostProfilePoints) {
+        records.resize(kMostProfilePoints);
+        WriteRecordFile(profileFile, records.data(), i32(records.size()));
+    }
+    return records.size() > 1;
 }
 
 }  // namespace quor

@@ -80,4 +80,10 @@ struct TBodyModuleShape {
 };
 void RunBodyModule(TProjectionSettings& s, const TBodyModuleShape& shape);
 
+// 8761, 8781, 8611, 8612: the user chooses a contour file of the project
+// folder, whose points (at most 2000, header records dropped) become the
+// profile file; a point stepping back in x by 0.001 or more is marked with
+// message 300. True when the file holds a profile afterwards.
+bool LoadProfileFile(const std::string& profileFile);
+
 }  // namespace quor

@@ -130,6 +130,9 @@ struct TCoreState {
         if (kind != 11 && z < minZ) minZ = z;
     }
     f64 Depth(f64 x, f64 y) const { return body.depth ? body.depth(x, y) : 0.0; }
+    bool OnLastDepth(f32 z) const {
+        return body.mergeDepth > 0 ? std::fabs(z - f32(lastZ)) < body.mergeDepth : z == f32(lastZ);
+    }
 
     void Point(const TVectorRecord& r) {
         const u8 outKind = r.kind == 10 ? u8(12) : r.kind;
@@ -160,10 +163,10 @@ struct TCoreState {
                 const f64 pz = prevZ + (f64(ownZ) - prevZ) * t;
                 Draw(12, x, y);
                 const f32 z = f32(Depth(x, y) + pz);
-                if (i == n || z != f32(lastZ)) {
+                if (i == n || !OnLastDepth(z)) {
                     // The held point ends a flat run; at the segment's end
                     // on the same depth it lies on the line to the end point.
-                    if (held && z != f32(lastZ))
+                    if (held && !OnLastDepth(z))
                         Write(heldRecord.kind, heldRecord.x, heldRecord.y, heldRecord.value);
                     held = false;
                     Write(outKind, x, y, z);

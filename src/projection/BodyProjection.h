@@ -30,6 +30,9 @@ struct TBodyCore {
     // or (false: the planes, which do not cut segments) only for a kind-10
     // record or a first point on the move.
     bool startPointAlways = true;
+    // A subdivided point whose depth lies within this of the last written
+    // depth is held back like one on the same depth (0: equal only).
+    f32 mergeDepth = 0;
 };
 
 // What a run shows on the screen and asks the user; empty hooks draw and

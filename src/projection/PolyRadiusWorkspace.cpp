@@ -91,8 +91,11 @@ bool PolyRadiusCommand(TProjectionSettings& s, TCommandCode code) {
         SetProjectionFieldByte(s, kPolyRadiusSignAt, ProjectionFieldByte(s, kPolyRadiusSignAt) == 1 ? 0 : 1);
         DrawPolyRadiusPanels(s);
         return true;
-    // Loading a profile from a contour file waits for the profile chooser.
-    case 8761: CommandNotAvailable(); return true;
+    case 8761:
+        DrawPolyRadiusOutline(s, true);
+        LoadProfileFile(kPolyRadiusProfileFile);
+        SetupPolyRadiusView(s);
+        return true;
     default: return false;
     }
 }

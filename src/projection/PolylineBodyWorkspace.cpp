@@ -6,6 +6,7 @@
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/settings/ParamStore.h"
 #include "projection/PolylineBody.h"
+#include "relief/ProfilePaths.h"
 #include "projection/ProjectionBodyDisplay.h"
 #include "projection/ProjectionWorkspace.h"
 #include "shell/MainLoop.h"
@@ -54,8 +55,9 @@ bool PolylineCommand(TProjectionSettings& s, TCommandCode code) {
         SetProjectionFieldByte(s, kPolylineDirectionAt, ProjectionFieldByte(s, kPolylineDirectionAt) ^ 1);
         DrawPolylineProfile(s);
         return true;
-    // Loading a profile from a contour file waits for the profile chooser.
-    case 8761: CommandNotAvailable(); return true;
+    case 8761:
+        if (LoadProfileFile(kProjectionResultFile)) DrawPolylineProfile(s);
+        return true;
     default: return false;
     }
 }

@@ -56,9 +56,10 @@ bool ProfilePairCommand(TProjectionSettings& s, TCommandCode code) {
         return true;
     case 8616: ChooseProfileCombination(s); return true;
     case 8718: ProjectProfilePairSources(s, 0); return true;
-    // Loading a profile from a contour file waits for the profile chooser.
     case 8611:
-    case 8612: CommandNotAvailable(); return true;
+    case 8612:
+        if (LoadProfileFile(code == 8611 ? kProjectionResultFile : kProjectionSecondFile)) DrawProfilePair(s);
+        return true;
     default: return false;
     }
 }

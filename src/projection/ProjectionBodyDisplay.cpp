@@ -15,6 +15,7 @@
 #include "foundation/view/ViewFurniture.h"
 #include "projection/ProjectionSeams.h"
 #include "ui/Frames.h"
+#include "ui/NumberFields.h"
 #include "ui/Palettes.h"
 #include "ui/Pictures.h"
 
@@ -235,6 +236,8 @@ void ShadeBodyDepth(const TSketchRect& work, f32 range, const TSketchDepth& dept
                 runGrey = g;
             }
         }
+        // A confirmed Esc between rows ends the picture.
+        if (EscPressedKeepClip()) break;
     }
 }
 

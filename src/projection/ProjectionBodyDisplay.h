@@ -47,7 +47,8 @@ void DrawBodySectionOutline(const TSketchRect& panel, bool column, const TSketch
 // A panel emptied and framed (the section along an axis shows nothing).
 void ClearBodySection(const TSketchRect& panel);
 // The shaded preview: every pixel of the work area in the grey of the
-// depth at its world point, the scale set for the depths 0 .. range.
+// depth at its world point, the scale set for the depths 0 .. range,
+// drawn row by row from the top until a confirmed Esc.
 void ShadeBodyDepth(const TSketchRect& work, f32 range, const TSketchDepth& depth);
 
 // Appends an arc starting at (x, y) in pixels: the radius in mm at the

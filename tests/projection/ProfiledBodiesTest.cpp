@@ -1,5 +1,5 @@
 // The profiled bodies: the lying cone, the polyradius body, the polyline
-// profile body and the two-profile body. Projected files are held against
+// profile body, the two-profile body and the polyring with its roll. Projected files are held against
 // numpy's bodies written from their descriptions
 // (tests/projection/oracles/profiled_bodies.py); the closed cases of their
 // constants and profiles, and the profiles that are none (too short, not
@@ -18,6 +18,7 @@
 #include "projection/ConeBody.h"
 #include "projection/PolyRadiusBody.h"
 #include "projection/PolylineBody.h"
+#include "projection/PolyringBody.h"
 #include "projection/ProfilePairBody.h"
 #include "projection/ProjectionServices.h"
 #include "projection/ProjectionTestSupport.h"
@@ -600,6 +601,136 @@ TEST_F(ProfiledBodies, ProfilePairClosedCases) {
     std::remove(kProjectionSecondFile);
     EXPECT_FALSE(LoadProfilePair(s, false, 0, 100, 0, 100, b));
     EXPECT_EQ(ProfilePairBodyDepth(b, 10, 20), 0.0);
+}
+
+TEST_F(ProfiledBodies, PolyringPointsMatchNumpysRing) {
+    const auto profile = ProfileRecs(false, {{0, 5}, {10, 5}, {20, 0}, {32, 2}, {45, 1}});
+    for (const f32 r : {0.0f, 0.5f}) {
+        TProjectionSettings s{};
+        s.stepX = 0.2f;
+        s.stepY = 0.4f;
+        s.cornerRadius = r;
+        SetProjectionFieldF32(s, kRingCentreXAt, 40);
+        SetProjectionFieldF32(s, kRingCentreYAt, 25);
+        PutRecords(kProjectionResultFile, profile);
+        TPolyringBody b;
+        ASSERT_TRUE(LoadRingProfile(s, r > 0, 0, 100, 0, 50, b));
+        // The offset profile as the relief core leaves it, for numpy.
+        if (r > 0) {
+            std::vector<TVectorRecord> offset;
+            LoadFlankToolPath(kProjectionResultFile, offset, r);
+            PutRecords("offset.TMP", offset);
+        }
+        std::vector<TVectorRecord> src{Rec(155, 0, 0)};
+        for (int k = 0; k < 11; ++k) {
+            const f32 a = 5 * f32(k);
+            src.push_back(Rec(11, -3, a));
+            src.push_back(Rec(10, 103, a + 1));
+            src.push_back(Rec(11, a * 2, -3));
+            src.push_back(Rec(10, a * 2 + 3, 53));
+        }
+        PutRecords("src.TMP", src);
+        std::remove("out.TMP");
+        TBodyRunState run;
+        ASSERT_TRUE(ProjectOntoPolyring("src.TMP", "out.TMP", 0.1f, s, b, {}, run));
+        // The layout grown by (step X + step Y) / 4.
+        char spec[256];
+        std::snprintf(spec, sizeof spec, "ring:out.TMP:40,25,-0.15,100.15,-0.15,50.15:%s:0.1",
+                      r > 0 ? "offset.TMP" : kProjectionResultFile);
+        const auto [worst, n] = Ask(spec);
+        EXPECT_GT(n, 300) << spec;
+        EXPECT_LT(worst, 2e-3) << spec;
+        for (const TVectorRecord& rec : GetRecords("out.TMP"))
+            if (rec.kind == 155) EXPECT_EQ(+rec.x, 32.0f);
+    }
+}
+
+TEST_F(ProfiledBodies, PolyringClosedCasesAndMergedDepths) {
+    TProjectionSettings s{};
+    s.stepX = s.stepY = 0.1f;
+    PutRecords(kProjectionResultFile, ProfileRecs(false, {{0, 5}, {10, 5}, {20, 0}}));
+    TPolyringBody b;
+    ASSERT_TRUE(LoadRingProfile(s, false, -100, 100, -100, 100, b));
+    EXPECT_EQ(b.T, 5.0);
+    // At the centre the first segment at 0.0001 past its start.
+    const struct {
+        f64 d, depth;
+    } cases[] = {{0, 0}, {5, 0}, {15, 2.5}, {20, 5}, {25, 0}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(RingProfileDepth(b, c.d, 0), c.depth, 1e-9) << c.d;
+        EXPECT_NEAR(RingProfileDepth(b, 0, -c.d), c.depth, 1e-9) << c.d;
+    }
+    // Outside the layout grown by a quarter of the steps: 0.
+    ASSERT_TRUE(LoadRingProfile(s, false, -10, 10, -10, 10, b));
+    EXPECT_NEAR(PolyringBodyDepth(b, 10.04, 5), 0.5 * (std::hypot(10.04, 5) - 10), 1e-9);
+    EXPECT_EQ(PolyringBodyDepth(b, 10.06, 5), 0.0);
+    // A slope of 0.001 per mm: the subdivided points' depths differ by
+    // 0.0001, so only about every tenth (1/1000 deeper) is written, with
+    // the held point before it (of the 101 points).
+    PutRecords(kProjectionResultFile, ProfileRecs(false, {{0, 0}, {100, -0.1f}}));
+    ASSERT_TRUE(LoadRingProfile(s, false, -100, 100, -100, 100, b));
+    PutRecords("src.TMP", {Rec(155, 0, 0), Rec(11, 0, 0), Rec(10, 10, 0)});
+    std::remove("out.TMP");
+    TBodyRunState run;
+    ASSERT_TRUE(ProjectOntoPolyring("src.TMP", "out.TMP", 0, s, b, {}, run));
+    std::vector<f32> depths;
+    for (const TVectorRecord& rec : GetRecords("out.TMP"))
+        if (rec.kind == 12) depths.push_back(+rec.value);
+    ASSERT_GE(depths.size(), 8u);
+    EXPECT_LE(depths.size(), 24u);
+    for (std::size_t k = 1; k < depths.size(); ++k) EXPECT_LE(depths[k] - depths[k - 1], 0.0011f);
+    EXPECT_NEAR(depths.back(), 0.01, 1e-5);
+    // Without a profile: no body.
+    PutRecords(kProjectionResultFile, ProfileRecs(false, {{3, 4}}));
+    EXPECT_FALSE(LoadRingProfile(s, false, -100, 100, -100, 100, b));
+}
+
+TEST_F(ProfiledBodies, PolyringRollKeepsDistancesAlongTheProfile) {
+    // A 45-degree cone: a flat distance r lies at r / sqrt 2 on it.
+    const std::vector<f64> px{0, 10}, py{0, 10};
+    EXPECT_NEAR(RolledRadius(px, py, 10 * std::sqrt(2.0)), 10, 1e-9);
+    EXPECT_NEAR(RolledRadius(px, py, 5), 5 / std::sqrt(2.0), 1e-9);
+    // Longer than the profile: the whole profile's x run.
+    EXPECT_NEAR(RolledRadius(px, py, 100), 10, 1e-9);
+    const f64 cx = 50, cy = 20;
+    const f32 far = 10 * f32(std::sqrt(2.0));
+    const std::vector<TVectorRecord> in{
+        Rec(155, 1, 2),
+        Rec(11, 50.0005f, 20),  // at the centre: as it is
+        Rec(12, 50 + far, 20, 0.3f),
+        Rec(156, 0, 0.7f),      // the current depth
+        Rec(10, 50, 20 + far),  // after a kind 12: kind 12 at 0.7
+    };
+    const auto out = RollRecordsOntoRing(in, cx, cy, px, py, 1.0);
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(+out[0].kind, 155);
+    EXPECT_EQ(+out[1].kind, 11);
+    EXPECT_NEAR(out[1].x, 50.0005, 1e-6);
+    // The line out along +x in 15 parts, rolled onto the ray: its end 10
+    // from the centre at the line's value.
+    std::size_t k = 2;
+    for (; k < out.size() && out[k].kind == 12; ++k) EXPECT_NEAR(out[k].y, 20, 1e-5);
+    EXPECT_EQ(k, 2u + 15u);
+    EXPECT_NEAR(out[k - 1].x, 60, 1e-4);
+    EXPECT_NEAR(out[k - 1].value, 0.3, 1e-6);
+    ASSERT_LT(k, out.size());
+    EXPECT_EQ(+out[k].kind, 156);
+    // On to the point up the y axis: kind 12, its value from 0.3 to 0.7,
+    // ending 10 above the centre; every part at the rolled distance.
+    std::size_t parts = 0;
+    for (++k; k < out.size(); ++k, ++parts) {
+        EXPECT_EQ(+out[k].kind, 12);
+        const f64 t = f64(parts + 1) / 15, x = 50 + far * (1 - t), y = 20 + far * t;
+        const f64 r = std::hypot(x - cx, y - cy);
+        EXPECT_NEAR(std::hypot(out[k].x - cx, out[k].y - cy), RolledRadius(px, py, r), 1e-4);
+        EXPECT_NEAR(out[k].value, 0.3 + 0.4 * t, 1e-5);
+    }
+    EXPECT_EQ(parts, 15u);
+    EXPECT_NEAR(out.back().x, 50, 1e-4);
+    EXPECT_NEAR(out.back().y, 30, 1e-4);
+    // A point closer than 0.005 to the last written one is left out.
+    const auto twice = RollRecordsOntoRing({Rec(11, 51, 20), Rec(11, 51.003f, 20)}, cx, cy, px, py, 1.0);
+    EXPECT_EQ(twice.size(), 1u);
 }
 
 }  // namespace

@@ -35,6 +35,11 @@ usage: profiled_bodies.py OUT QUERY...
       u = T - numpy.interp(x) of the x profile, w the same of the y profile
       at y (0 past a profile's last point); COMB 0 max, 1 min, 2 sum;
       outside the bounds 0; answer as for polyline.
+  ring:FILE:CX,CY,XMIN,XMAX,YMIN,YMAX:PROFILE:OWN
+      the polyring: the profile read as for polyline (x the distance from
+      the centre CX, CY), T its largest y; a point inside the bounds is
+      T - numpy.interp(d) deep at its distance d from the centre, 0 past
+      the profile's last x; outside the bounds 0; answer as for polyline.
 OUT gets one answer per query, queries separated by a line "--".
 """
 import sys
@@ -140,6 +145,20 @@ def pair(path, spec, profiles, own):
     return ["%.7f %d" % (float(np.max(np.abs(z - own - want))), len(z))]
 
 
+def ring(path, spec, profile, own):
+    cx, cy, x_min, x_max, y_min, y_max = [float(t) for t in spec.split(",")]
+    px, py = profile_points(profile)
+    top = float(np.max(py))
+    x, y, z = points(path)
+    if not len(z):
+        return ["0 0"]
+    d = np.hypot(x - cx, y - cy)
+    want = np.where(d > px[-1], 0.0, top - np.interp(d, px, py))
+    inside = (x >= x_min) & (x <= x_max) & (y >= y_min) & (y <= y_max)
+    want = np.where(inside, want, 0.0)
+    return ["%.7f %d" % (float(np.max(np.abs(z - own - want))), len(z))]
+
+
 def main():
     out = []
     for q in sys.argv[2:]:
@@ -150,6 +169,8 @@ def main():
             out += polyline(word[1], word[2], word[3], float(word[4]))
         elif word[0] == "pair":
             out += pair(word[1], word[2], word[3], float(word[4]))
+        elif word[0] == "ring":
+            out += ring(word[1], word[2], word[3], float(word[4]))
         elif word[0] == "polyradius":
             out += polyradius(word[1], word[2], word[3], float(word[4]))
         out.append("--")
