@@ -8,6 +8,7 @@
 #include "relief/ProfileSweepMenu.h"
 #include "relief_tools/ReliefObjectBrowserCommands.h"
 #include "relief_tools/LevelToolMenu.h"
+#include "relief_tools/MirrorSurfaceMenu.h"
 #include "relief_tools/PatternTool.h"
 #include "relief_tools/PatternToolMenu.h"
 #include "relief_tools/ProfileGradientMenu.h"
@@ -20,6 +21,7 @@
 #include "relief/LevelCurves.h"
 #include "shell/MainLoop.h"
 #include "relief_tools/SculptingMenu.h"
+#include "relief_tools/TwistedBandMenu.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
 
@@ -78,6 +80,14 @@ void WireReliefTools() {
     // The pattern tool: item 3 of the pattern menu (1736).
     RegisterReliefObjectType(kPatternOp, {.tool = ReliefToolPattern, .reEdit = nullptr,
                                           .reapply = ReapplyPatternObject});
+
+    // The mirror surface: command 1735 and item 1 of the special-forms
+    // menu; the twisted band: item 9 of the pattern menu.
+    RegisterReliefObjectType(ptSurfa2, {.tool = MirrorSurfaceTool, .reEdit = nullptr,
+                                        .reapply = ReapplySURFA2Object});
+    RegisterReliefWorkspaceCommand(kMirrorSurfaceCommand, kMirrorSurfaceCommand, MirrorSurfaceCommand);
+    RegisterReliefObjectType(ptDrehba, {.tool = ReliefToolTwistedBand, .reEdit = nullptr,
+                                        .reapply = ReapplyTwistedBandObject});
 }
 
 }  // namespace quor

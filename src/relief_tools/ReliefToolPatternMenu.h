@@ -116,6 +116,9 @@ struct TReliefToolDescriptor {
     // leaves the menu as Esc does, kApplyBack returns to the menu (null:
     // apply).
     i16 (*confirmApply)(const TReliefToolValues&) = nullptr;
+    // After a preview is drawn (the view redrawn, the selection red): a
+    // tool's own marks drawn again.
+    void (*previewShown)(const TReliefToolValues&) = nullptr;
 };
 constexpr i16 kApplyGo = 1, kApplyLeave = 0, kApplyBack = -1;
 
