@@ -106,10 +106,18 @@ void ScaleFormOutline(std::vector<TVectorRecord>& outline, f32 fx, f32 fy) {
     }
 }
 
-void TwistStations(const std::vector<TVectorRecord>& contour, f64 k, f32 resolution, u8 startKind,
+f64 TwistRate(const std::vector<TVectorRecord>& contour, f64 twist, bool& closed) {
+    closed = contour.size() >= 2 && SameRecordPointB(contour.front(), contour.back());
+    if (!closed) return twist;
+    const f64 length = TbLength(contour);
+    if (!(length >= kBandMinClosedLength)) return 0.0;
+    return 2 * kTbPi * std::nearbyint(length * twist / (2 * kTbPi)) / length;
+}
+
+bool TwistStations(const std::vector<TVectorRecord>& contour, f64 k, f32 resolution, u8 startKind,
                    std::vector<TBandStation>& stations) {
     stations.clear();
-    if (contour.empty()) return;
+    if (contour.empty()) return true;
     const f32 res = std::clamp(std::isfinite(resolution) ? resolution : kBandResolutionMax, kBandResolutionMin,
                                kBandResolutionMax);
     f64 angle = 0;
@@ -120,7 +128,12 @@ void TwistStations(const std::vector<TVectorRecord>& contour, f64 k, f32 resolut
         const f64 length = std::hypot(f64(b.x) - a.x, f64(b.y) - a.y);
         if (!std::isfinite(length)) continue;
         // The count in single precision: 1 mm at 0.2 gives 6 pieces.
-        const i64 m = length > res ? i64(std::trunc(f32(length) / res)) + 1 : 1;
+        const f64 pieces = length > res ? std::trunc(f64(f32(f32(length) / res))) + 1 : 1.0;
+        if (!(pieces + f64(stations.size()) <= f64(kBandStationCeiling))) {
+            stations.clear();
+            return false;
+        }
+        const i64 m = i64(pieces);
         for (i64 q = 1; q <= m; ++q) {
             const f64 t = f64(q) / f64(m);
             angle += k * length / f64(m);
@@ -129,6 +142,7 @@ void TwistStations(const std::vector<TVectorRecord>& contour, f64 k, f32 resolut
                                             f32(a.value + (f64(b.value) - a.value) * t), f32(angle)});
         }
     }
+    return true;
 }
 
 void StationNormal(const std::vector<TBandStation>& stations, std::size_t i, bool closed, f64& nx, f64& ny) {
@@ -225,17 +239,12 @@ i64 BuildTwistedBandFaces(const std::vector<TVectorRecord>& path, const std::vec
             return !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.value);
         });
         if (c.size() < 2) continue;
-        const bool closed = SameRecordPointB(c.front(), c.back());
-        f64 k = twist;
-        if (closed) {
-            const f64 length = TbLength(c);
-            // A closed contour without length has no whole turn.
-            if (!(length >= kBandMinClosedLength)) continue;
-            const f64 turns = std::nearbyint(length * twist / (2 * kTbPi));
-            k = 2 * kTbPi * turns / length;
-        }
-        TwistStations(c, k, resolution, closed ? kBandClosedStart : kBandOpenStart, stations);
-        if (stations.size() < 2) {
+        bool closed = false;
+        const f64 k = TwistRate(c, twist, closed);
+        // A closed contour without length has no whole turn.
+        if (closed && !(TbLength(c) >= kBandMinClosedLength)) continue;
+        if (!TwistStations(c, k, resolution, closed ? kBandClosedStart : kBandOpenStart, stations) ||
+            stations.size() < 2) {
             CamError = 1;
             break;
         }

@@ -36,6 +36,10 @@ constexpr i16 kBandLastForm = 17;
 constexpr u8 kBandClosedStart = 253, kBandOpenStart = 254, kBandAlong = 10;
 // A ring has at most this many outline points: a form with more is refused.
 constexpr i32 kBandRingLimit = 200;
+// Stations grow beyond the 200000 of old; a path that would need more than
+// this many (coordinates far off the grid) is refused instead of filling
+// the memory.
+constexpr i64 kBandStationCeiling = 50000000;
 // The resolution's limits, and the shortest closed contour a band follows.
 constexpr f32 kBandResolutionMin = 0.01f, kBandResolutionMax = 1.0f, kBandMinClosedLength = 0.001f;
 // Heights are scaled only for a target above this.
@@ -64,12 +68,18 @@ void SanitizeBandParams(TTwistedBandParams& p);
 // The outline of a form (centre 0, half sizes 1) with x times fx and y
 // times fy.
 void ScaleFormOutline(std::vector<TVectorRecord>& outline, f32 fx, f32 fy);
+// The twist rate along a contour: on an open one the given rate; on a
+// closed one (first and last point within 0.001) 2 pi c / L with c the
+// whole turns nearest to L times the rate over 2 pi; 0 for a closed
+// contour shorter than 0.001 (it is not followed).
+f64 TwistRate(const std::vector<TVectorRecord>& contour, f64 twist, bool& closed);
 // The stations of one contour (move record first): the first at the move
 // record with angle 0 and the start kind; each following segment cut into
 // trunc(length / resolution) + 1 equal pieces when longer than the
 // resolution (else one), a station of kind 10 at the end of each piece, the
-// angle growing by k times the piece's length. The list grows as needed.
-void TwistStations(const std::vector<TVectorRecord>& contour, f64 k, f32 resolution, u8 startKind,
+// angle growing by k times the piece's length. The list grows as needed;
+// false (and no stations) beyond kBandStationCeiling.
+bool TwistStations(const std::vector<TVectorRecord>& contour, f64 k, f32 resolution, u8 startKind,
                    std::vector<TBandStation>& stations);
 // The normal of station i across the path (not normalised again when two
 // segments are averaged; (-0.1, 0.1) at a dead end).
@@ -87,7 +97,7 @@ void WriteBandFaces(const std::vector<TVectorRecord>& outline, const TBandStatio
 // The faces of the whole path (contours cut at move records; records of
 // kinds 10 and 12 follow the contour, others are skipped) written to the
 // face file. twist in radians per mm. CamError 1 when the path has at most
-// one record, a contour gives fewer than two stations, the outline has
+// one record, a contour gives fewer than two stations or too many, the outline has
 // more than 200 points or the file could not be written. Returns the
 // faces written.
 i64 BuildTwistedBandFaces(const std::vector<TVectorRecord>& path, const std::vector<TVectorRecord>& outline,
