@@ -7,6 +7,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/Geometry2D.h"
+#include "relief/ContourFill.h"
 #include "relief/LayerGaps.h"
 #include "relief/ReliefFaceRaster.h"
 #include "relief/ReliefGuardedIo.h"
@@ -274,8 +275,12 @@ void TwistedBandIntoLayer(const TTwistedBandParams& given, TReliefRaster& layer)
     i32 count = 0;
     LoadSelectionWithExtent(path, extent, count);
     path.resize(std::size_t(std::clamp<i32>(count, 0, i32(path.size()))));
-    // The first record's z is the object's tag, not a height.
+    // The first record's z is the object's tag, not a height; a stored
+    // object's later contours start at pen-up marks (-10000), which are no
+    // heights either: they start at 0 as they did when the band was applied.
     if (!path.empty()) path[0].value = 0.0f;
+    for (TVectorRecord& r : path)
+        if (r.kind == 11 && r.value <= kPathBreakZ) r.value = 0.0f;
     CamError = 0;
     std::vector<TVectorRecord> outline = PatternFormOutline(p.formNumber, 0.0f, 0.0f, 1.0f, 1.0f);
     if (outline.empty()) return;
