@@ -264,7 +264,7 @@ void RasteriseTwistedBand(TReliefRaster& layer, f32 targetHeight, const std::str
     FillRowGaps(layer, 3);
     FillPointGaps(layer);
     MedianFilterLayer(layer);
-    if (CamError == 0 && targetHeight > kBandTargetMin) ScaleLayerToHeight(layer, targetHeight);
+    if (CamError == 0 && targetHeight > kBandScaleAbove) ScaleLayerToHeight(layer, targetHeight);
 }
 
 void TwistedBandIntoLayer(const TTwistedBandParams& given, TReliefRaster& layer) {

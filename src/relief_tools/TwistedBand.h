@@ -43,7 +43,7 @@ constexpr i64 kBandStationCeiling = 50000000;
 // The resolution's limits, and the shortest closed contour a band follows.
 constexpr f32 kBandResolutionMin = 0.01f, kBandResolutionMax = 1.0f, kBandMinClosedLength = 0.001f;
 // Heights are scaled only for a target above this.
-constexpr f32 kBandTargetMin = 0.009f;
+constexpr f32 kBandScaleAbove = 0.009f;
 constexpr const char* kBandFaceFile = "VekAR2.TMP";
 constexpr i16 kMsgBandTooManyPoints = 29805;
 
