@@ -278,25 +278,33 @@ std::string LibraryFormPicture(i32 form) {
     return buf;
 }
 
-void ChooseLibraryForm(i32& form) {
-    i32 n = std::clamp(form, 1, kPatternLastForm);
-    // The picture window in the right-hand column, its background saved.
+TScreenWindow OpenFormPictureWindow(i16 top, i16 bottom) {
     TScreenWindow w{};
     w.left = i16(ScreenWidth - kSidePanelWidth);
     w.right = ScreenWidth;
-    w.top = i16(ViewTop + 46);
-    w.bottom = i16(ViewTop + 157);
+    w.top = i16(ViewTop + top);
+    w.bottom = i16(ViewTop + bottom);
     w.rows = i16((w.bottom - w.top) / 16 + 1);
     HideMouseCursor();
     OpenScreenWindow(w);
+    return w;
+}
+
+void DrawFormPicture(const TScreenWindow& w, const std::string& name, i16 insetX, i16 insetY) {
+    DrawGradientButton(w.left, w.top, w.right, "", w.bottom);
+    DrawArchivePicture(kPtmPictureArchive, name, w.left + insetX, w.top + insetY, w.right - insetX, w.bottom - insetY,
+                       0);
+}
+
+void ChooseLibraryForm(i32& form) {
+    i32 n = std::clamp(form, 1, kPatternLastForm);
+    TScreenWindow w = OpenFormPictureWindow(46, 157);
     TMenuList menu;
     InitSideMenu(menu);
     menu.Title = MessageText(kMsgPtmPicker, -39);
     for (;;) {
         menu.Result = 1;
-        DrawGradientButton(w.left, w.top, w.right, "", w.bottom);
-        DrawArchivePicture(kPtmPictureArchive, LibraryFormPicture(n), w.left + 26, w.top + 6, w.right - 26,
-                           w.bottom - 6, 0);
+        DrawFormPicture(w, LibraryFormPicture(n), 26, 6);
         menu.Captions[0] = MessageText(kMsgPtmNext, -39);
         menu.Keywords[0] = "_PLUSNAECHSTE";
         menu.Captions[1] = MessageText(kMsgPtmPrevious, -39);

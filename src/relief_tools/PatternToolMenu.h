@@ -7,6 +7,7 @@
 
 #include "platform/Pascal.h"
 #include "relief_tools/ReliefToolPatternMenu.h"
+#include "ui/ScreenWindows.h"
 
 namespace quor {
 
@@ -15,6 +16,12 @@ constexpr i16 kPatternToolCommand = 1816;
 // The form library picker: form 1..66 with its preview picture
 // ("Fu" + three digits + ".GIF" of the picture archive); Esc keeps form.
 void ChooseLibraryForm(i32& form);
+// The form pickers' picture window in the right-hand column, top and bottom
+// in pixels below the view's top, its background saved (CloseScreenWindow
+// gives it back); a picture of the archive drawn into it, inset by the
+// margins.
+TScreenWindow OpenFormPictureWindow(i16 top, i16 bottom);
+void DrawFormPicture(const TScreenWindow& w, const std::string& name, i16 insetX, i16 insetY);
 // The picture name of a library form.
 std::string LibraryFormPicture(i32 form);
 // The layout dialog (offsets, step factors, seed, scales) and the rotation

@@ -9,18 +9,16 @@
 #include "foundation/base/CamState.h"
 #include "foundation/base/RealText.h"
 #include "foundation/files/MessageTexts.h"
-#include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenState.h"
 #include "relief/ReliefDisplay.h"
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefToolMenus.h"
+#include "relief_tools/PatternToolMenu.h"
 #include "relief_tools/ReliefObjectTable.h"
 #include "toolpath/PropertyContours.h"
 #include "toolpath/PropertyStore.h"
 #include "toolpath/ReliefObjectProps.h"
-#include "ui/Frames.h"
 #include "ui/MenuLists.h"
-#include "ui/Pictures.h"
 #include "ui/ScreenWindows.h"
 #include "ui/Steppers.h"
 
@@ -30,7 +28,6 @@ namespace {
 
 enum : i32 { kTbmForm, kTbmFactorX, kTbmFactorY, kTbmTwist, kTbmResolution, kTbmBase, kTbmTarget, kTbmCount };
 constexpr i16 kTbmStepperRow = 6, kTbmBaseRow = 12;
-constexpr const char* kTbmPictureArchive = "TKSBild.DAT";
 constexpr i16 kTbmPointsOnly = kContourPoint;
 
 f32 TbmGet(const TReliefToolValues& v, i32 k) {
@@ -209,22 +206,13 @@ std::string BandFormPicture(i32 form) {
 void ChooseBandForm(i16& formNumber, f32& factorX, f32& factorY) {
     i32 n = std::clamp<i32>(formNumber, 0, kBandLastForm);
     f32 fx = factorX, fy = factorY;
-    TScreenWindow w{};
-    w.left = i16(ScreenWidth - kSidePanelWidth);
-    w.right = ScreenWidth;
-    w.top = i16(ViewTop + 47);
-    w.bottom = i16(ViewTop + 157);
-    w.rows = i16((w.bottom - w.top) / 16 + 1);
-    HideMouseCursor();
-    OpenScreenWindow(w);
+    TScreenWindow w = OpenFormPictureWindow(47, 157);
     TMenuList menu;
     InitSideMenu(menu);
     menu.Y = i16(ViewTop + 160);
     menu.Title = MessageText(kMsgBandPicker, -39);
     for (;;) {
-        DrawGradientButton(w.left, w.top, w.right, "", w.bottom);
-        DrawArchivePicture(kTbmPictureArchive, BandFormPicture(n), w.left + 25, w.top + 4, w.right - 25,
-                           w.bottom - 4, 0);
+        DrawFormPicture(w, BandFormPicture(n), 25, 4);
         const struct {
             std::string caption;
             const char* icon;
