@@ -84,17 +84,25 @@ void MsfColumnPass(const std::vector<TVectorRecord>& records, const TExtent2D& e
     const TReliefHeader& h = layer.header;
     const f64 dx = h.dx, dy = h.dy, dz = h.dz, x0 = h.x0, y0 = h.y0;
     const i32 columns = layer.Columns(), rows = i32(h.rows);
-    f32 x = SnapColumnX(h, extent.max.x);
-    const f32 xEnd = f32(extent.min.x - 0.0001f);
-    const i32 total = i32(std::clamp((f64(x) - xEnd) / dx + 1, 1.0, 2e9));
+    // The grid columns from the one nearest the right edge down to the left
+    // edge; left of the grid the spans go to column 0, for at most the
+    // grid's width (contours far off the grid would step on without end).
+    const f32 xStart = SnapColumnX(h, extent.max.x);
+    const i32 firstColumn =
+        i32(std::clamp(std::nearbyint((f64(xStart) - x0) / dx), 0.0, f64(std::max(columns - 1, 0))));
+    const f64 xEnd = f64(extent.min.x) - 0.0001;
+    const f64 lastAt = std::ceil((xEnd - x0) / dx - 1e-9);
+    const i32 lastColumn = i32(std::isnan(lastAt) ? 0.0 : std::clamp(lastAt, -f64(columns), f64(firstColumn) + 1));
+    const i32 total = std::max(firstColumn - lastColumn + 1, 1);
     ReliefProgressBegin(total);
     TCrossingList crossings(5001);
     const i32 count = i32(records.size());
-    for (i32 done = 0; x >= xEnd; x = f32(x - dx), ++done) {
+    for (i32 column = firstColumn, done = 0; column >= lastColumn && columns > 0; --column, ++done) {
+        const f32 x = f32(f64(xStart) - (firstColumn - column) * dx);
         i32 n = 0;
         ScanColumnCrossings(records.data(), count, crossings, n, f32(dx / 20.0), x);
-        const i32 column = i32(std::clamp(std::nearbyint((f64(x) - x0) / dx), 0.0, f64(std::max(columns - 1, 0))));
-        if (n > 0 && columns > 0) {
+        const i32 cell = std::max(column, 0);
+        if (n > 0) {
             MsfPairs(crossings, n, [&](f64 yl, f64 yu) {
                 const f64 g = std::fabs(yu - yl) / 2;
                 i32 first = 0, last = 0;
@@ -104,14 +112,14 @@ void MsfColumnPass(const std::vector<TVectorRecord>& records, const TExtent2D& e
                     i16* row = SelectLayerRow(layer, rowIndex, y);
                     const i16 r = MirrorLayerValue(
                         MirrorSpanHeight(profile, std::fabs(y - yl), std::fabs(y - yu), g, asymmetry, tilt), base, dz);
-                    i16& cell = row[column];
+                    i16& p = row[cell];
                     if (!combine) {
-                        if (r > cell) cell = r;
-                    } else if (cell >= 0 && r >= 0) {
+                        if (r > p) p = r;
+                    } else if (p >= 0 && r >= 0) {
                         // The geometric mean of the two passes; a negative
                         // value on either side has none, and the row
                         // pass's value stays.
-                        cell = i16(std::lround(std::sqrt(f64(i64(cell) * i64(r)))));
+                        p = i16(std::lround(std::sqrt(f64(i64(p) * i64(r)))));
                     }
                 }
             });

@@ -2,14 +2,13 @@
 // the cut of the segments, the normal), the faces against the shapely model
 // of the turned outline, the limits (resolution, short closed contours,
 // outlines of more than 200 points, more than 200000 stations), the target
-// height, the chooser's pictures, and damaged selections.
+// height and the chooser's pictures (damaged input: TwistedBandFuzzTest).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,6 @@
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/TwistedBand.h"
 #include "relief_tools/TwistedBandMenu.h"
-#include "support/FuzzMutation.h"
 #include "support/Recorders.h"
 
 namespace quor {
@@ -198,37 +196,6 @@ TEST_F(TwistedBandTest, LimitsEndWithAMessageOrNothingBuilt) {
 TEST_F(TwistedBandTest, TheChooserShowsThePicturesOfTheForms) {
     const std::pair<i32, const char*> pictures[] = {{0, "FUP041.GIF"}, {1, "FUP006.GIF"}, {17, "FUP022.GIF"}};
     for (const auto& [form, name] : pictures) EXPECT_EQ(BandFormPicture(form), name);
-}
-
-TEST_F(TwistedBandTest, DamagedSelectionsBuildNothingOrABandWithoutACrash) {
-    // Lines, a closed square and points, mutated: every build ends, and a
-    // failed one merges nothing.
-    std::vector<TVectorRecord> good = {test::Rec(11, 3, 10, -1001), test::Rec(10, 9, 12), test::Rec(12, 14, 8)};
-    for (const TVectorRecord& r : test::Square(4, 4, 6)) good.push_back(r);
-    const std::string bytes = test::RecordBytes(good);
-    std::mt19937 rng(215);
-    const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 60);
-    TTwistedBandParams p;
-    p.resolution = 0.5f;
-    for (int k = 0; k < cases; ++k) {
-        const std::string mutated = test::MutateOutsideBytes(bytes, rng);
-        WriteAll(RunPath("VekAR1.TMP"), mutated);
-        CamError = 0;
-        const std::vector<i16> layer = Layer(p);
-        ASSERT_EQ(layer.size(), 1600u);
-    }
-    // Stored lines of the object with damaged fields read as usable values.
-    const char* lines[] = {"DREHBA", "DREHBA nan 1 1 18 0 0 4 0", "DREHBA 3 inf -inf nan -5 x 4 nan",
-                           "DREHBA 1 1 1 18 1e30 0 4 0"};
-    for (const char* line : lines) {
-        WriteAll(RunPath("EIGENSCH.TMP"), std::string("#000001\r\n") + line + "\r\n");
-        TReliefToolValues v;
-        ReadDREHBAObject(1, v);
-        const TTwistedBandParams q = BandParamsOf(v);
-        SCOPED_TRACE(line);
-        EXPECT_TRUE(q.resolution >= kBandResolutionMin && q.resolution <= kBandResolutionMax);
-        for (f32 x : {q.factorX, q.factorY, q.twistAngle, q.baseHeight, q.targetHeight}) EXPECT_TRUE(std::isfinite(x));
-    }
 }
 
 }  // namespace
