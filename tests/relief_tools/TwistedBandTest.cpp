@@ -193,6 +193,21 @@ TEST_F(TwistedBandTest, LimitsEndWithAMessageOrNothingBuilt) {
               std::size_t(faces) * kFaceRecords * sizeof(TVectorRecord));
 }
 
+TEST_F(TwistedBandTest, PointsAloneAreRefusedAndGoBackToThePool) {
+    // Two point objects: refused with 1289 before the menu, nothing stored.
+    const std::vector<TVectorRecord> points = {test::Rec(11, 5, 5), test::Rec(12, 5, 5), test::Rec(11, 9, 9),
+                                               test::Rec(12, 9, 9)};
+    WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(points));
+    const std::string before = Relief();
+    test::BoxRecorder boxes;
+    ReliefToolTwistedBand(1);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find(MessageText(1289, -39)), std::string::npos);
+    EXPECT_EQ(Store(), "");
+    EXPECT_EQ(Relief(), before);
+    EXPECT_EQ(test::RecordsOf(ReadAll(RunPath("VekArZw.TMP"))).size(), points.size());
+}
+
 TEST_F(TwistedBandTest, TheChooserShowsThePicturesOfTheForms) {
     const std::pair<i32, const char*> pictures[] = {{0, "FUP041.GIF"}, {1, "FUP006.GIF"}, {17, "FUP022.GIF"}};
     for (const auto& [form, name] : pictures) EXPECT_EQ(BandFormPicture(form), name);
