@@ -74,7 +74,9 @@ bool MsmBegin(TReliefToolValues& v, u8 flag) {
 void MsmEnd(TReliefToolValues&, u8, i16) { DrawMarker(0); }
 
 // ---- Entries -------------------------------------------------------------------
-std::string MsmShowHeight(const TReliefToolValues& v) { return MsmText(kMsgMirrorSurfHeight, "", MsmGet(v, kMsmHeight)); }
+std::string MsmShowHeight(const TReliefToolValues& v) {
+    return MsmText(kMsgMirrorSurfHeight, "", MsmGet(v, kMsmHeight));
+}
 std::string MsmShowWidth(const TReliefToolValues& v) { return MsmText(kMsgMirrorSurfWidth, "", MsmGet(v, kMsmWidth)); }
 std::string MsmShowAsymmetryX(const TReliefToolValues& v) {
     return MsmText(kMsgMirrorSurfAsymmetry, " X", MsmGet(v, kMsmAsymmetryX));
@@ -258,8 +260,8 @@ void AsymmetryStepper(TReliefToolValues& v, i32 entry) {
     u8 result = 0;
     MsmStepping = &v;
     MsmSteppingIndex = k;
-    StepperDialog(MessageText(kMsgMirrorSurfAsymmetry, -39) + (k == kMsmAsymmetryX ? " X" : " Y"), kMsmStepperRow, value,
-                  -kMirrorAsymmetryLimit, kMirrorAsymmetryLimit, 0.1f, result, MsmAsymmetryPreview);
+    StepperDialog(MessageText(kMsgMirrorSurfAsymmetry, -39) + (k == kMsmAsymmetryX ? " X" : " Y"), kMsmStepperRow,
+                  value, -kMirrorAsymmetryLimit, kMirrorAsymmetryLimit, 0.1f, result, MsmAsymmetryPreview);
     MsmStepping = nullptr;
     // Abbruch restores the start value; a typed value is kept within the
     // limits, one that is not a number changes nothing.

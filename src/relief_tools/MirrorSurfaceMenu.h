@@ -14,15 +14,16 @@ namespace quor {
 constexpr i16 kMirrorSurfaceCommand = 1735;
 // Entries of the side menu (1-based): the nine values, then the combine
 // mode, the preview and the apply entry.
-constexpr i16 kMirrorSurfEntryHeight = 1, kMirrorSurfEntryWidth = 2, kMirrorSurfEntryGradient = 3, kMirrorSurfEntryAsymmetryX = 4,
-              kMirrorSurfEntryAsymmetryY = 5, kMirrorSurfEntryTiltX = 6, kMirrorSurfEntryTiltY = 7, kMirrorSurfEntryDirection = 8,
-              kMirrorSurfEntryBase = 9, kMirrorSurfEntryMode = 10, kMirrorSurfEntryPreview = 11, kMirrorSurfEntryApply = 12;
+constexpr i16 kMirrorSurfEntryHeight = 1, kMirrorSurfEntryWidth = 2, kMirrorSurfEntryGradient = 3,
+              kMirrorSurfEntryAsymmetryX = 4, kMirrorSurfEntryAsymmetryY = 5, kMirrorSurfEntryTiltX = 6,
+              kMirrorSurfEntryTiltY = 7, kMirrorSurfEntryDirection = 8, kMirrorSurfEntryBase = 9,
+              kMirrorSurfEntryMode = 10, kMirrorSurfEntryPreview = 11, kMirrorSurfEntryApply = 12;
 // Texts: the title (the special-forms caption), the values' captions and
 // the information on contours of mixed sense (29800 stands for 1505, which
 // holds another text).
-constexpr i16 kMsgMirrorSurfTitle = 12403, kMsgMirrorSurfHeight = 1954, kMsgMirrorSurfWidth = 703, kMsgMirrorSurfDirection = 704,
-              kMsgMirrorSurfTilt = 712, kMsgMirrorSurfAsymmetry = 1980, kMsgMirrorSurfBase = 1969, kMsgMirrorSurfAttention = 29800,
-              kMsgMirrorSurfMixedSense = 2129;
+constexpr i16 kMsgMirrorSurfTitle = 12403, kMsgMirrorSurfHeight = 1954, kMsgMirrorSurfWidth = 703,
+              kMsgMirrorSurfDirection = 704, kMsgMirrorSurfTilt = 712, kMsgMirrorSurfAsymmetry = 1980,
+              kMsgMirrorSurfBase = 1969, kMsgMirrorSurfAttention = 29800, kMsgMirrorSurfMixedSense = 2129;
 
 TMirrorSurfaceValues MirrorValuesOf(const TReliefToolValues& v);
 void MirrorToolValues(const TMirrorSurfaceValues& m, TReliefToolValues& v);

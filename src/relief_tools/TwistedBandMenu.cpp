@@ -42,7 +42,9 @@ void TbmDefaults(TReliefToolValues& v) { BandToolValues(TTwistedBandParams{}, v)
 
 bool TbmWrite(const std::string& file, const TReliefToolValues& v) { return WriteDREHBAObject(file, v); }
 
-void TbmCompute(const TReliefToolValues& v, TReliefRaster& layer, i32&) { TwistedBandIntoLayer(BandParamsOf(v), layer); }
+void TbmCompute(const TReliefToolValues& v, TReliefRaster& layer, i32&) {
+    TwistedBandIntoLayer(BandParamsOf(v), layer);
+}
 
 // Every point record of the selection becomes a draw record with z 0.
 void TbmPointsToDrawRecords() {

@@ -48,8 +48,9 @@ TEST_F(MirrorBandMenuRun, BothToolsFromTheirMenusSurviveASaveAndTheRebuild) {
                                                         test::Rec(10, 2.1f, 3.1f)}));
     std::string mirror = Entry(1) + Typed(kMirrorSurfEntryHeight, "2") + Typed(kMirrorSurfEntryWidth, "1") +
                          Entry(kMirrorSurfEntryGradient) + Entry(2) + Typed(kMirrorSurfEntryAsymmetryX, "0.5") +
-                         Typed(kMirrorSurfEntryAsymmetryY, "0.2") + "png ridge-marker.png\n" + Typed(kMirrorSurfEntryTiltX, "1.5") +
-                         Typed(kMirrorSurfEntryTiltY, "0.5") + Entry(kMirrorSurfEntryDirection) +
+                         Typed(kMirrorSurfEntryAsymmetryY, "0.2") + "png ridge-marker.png\n" +
+                         Typed(kMirrorSurfEntryTiltX, "1.5") + Typed(kMirrorSurfEntryTiltY, "0.5") +
+                         Entry(kMirrorSurfEntryDirection) +
                          Typed(kMirrorSurfEntryBase, "0.2") + Entry(kMirrorSurfEntryMode) + RightClick() +
                          Entry(kMirrorSurfEntryPreview) + "wait 1000\npng mirror-preview.png\n" +
                          Entry(kMirrorSurfEntryApply) + "wait 1000\n";

@@ -126,7 +126,8 @@ TEST_F(TwistedBandTest, TheNormalKeepsItsRuleAtEveryKindOfStation) {
         {"short both ways", {st(0, 0), st(0, 0), st(0, 0)}, 1, false, 0, 0},
         // Closed: the first station's incoming segment comes from the
         // second-to-last station.
-        {"closed start", {st(0, 0), st(1, 0), st(1, 1), st(0, 0)}, 0, true, 0.5 / std::sqrt(2.0), 0.5 - 0.5 / std::sqrt(2.0)},
+        {"closed start", {st(0, 0), st(1, 0), st(1, 1), st(0, 0)}, 0, true, 0.5 / std::sqrt(2.0),
+         0.5 - 0.5 / std::sqrt(2.0)},
     };
     for (const Case& c : cases) {
         f64 nx = 9, ny = 9;
