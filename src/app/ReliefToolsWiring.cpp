@@ -10,6 +10,7 @@
 #include "relief_tools/GuideCurvesMenu.h"
 #include "relief_tools/HammerBlowsMenu.h"
 #include "relief_tools/LevelToolMenu.h"
+#include "relief_tools/MirrorSurfaceMenu.h"
 #include "relief_tools/PatternTool.h"
 #include "relief_tools/PatternToolMenu.h"
 #include "relief_tools/ProfileGradientMenu.h"
@@ -22,6 +23,7 @@
 #include "relief/LevelCurves.h"
 #include "shell/MainLoop.h"
 #include "relief_tools/SculptingMenu.h"
+#include "relief_tools/TwistedBandMenu.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
 
@@ -88,6 +90,13 @@ void WireReliefTools() {
     RegisterReliefWorkspaceCommand(kGuideCurvesCommand, kGuideCurvesCommand, GuideCurvesCommand);
     RegisterReliefObjectType(kHammerOp, {.tool = ReliefToolHammer, .reEdit = nullptr, .reapply = ReapplyHammerObject});
     RegisterReliefWorkspaceCommand(kHammerCommand, kHammerCommand, HammerBlowsCommand);
+    // The mirror surface: command 1735 and item 1 of the special-forms
+    // menu; the twisted band: item 9 of the pattern menu.
+    RegisterReliefObjectType(ptSurfa2, {.tool = MirrorSurfaceTool, .reEdit = nullptr,
+                                        .reapply = ReapplySURFA2Object});
+    RegisterReliefWorkspaceCommand(kMirrorSurfaceCommand, kMirrorSurfaceCommand, MirrorSurfaceCommand);
+    RegisterReliefObjectType(ptDrehba, {.tool = ReliefToolTwistedBand, .reEdit = nullptr,
+                                        .reapply = ReapplyTwistedBandObject});
 }
 
 }  // namespace quor

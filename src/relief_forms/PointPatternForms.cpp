@@ -7,17 +7,17 @@
 #include <numbers>
 
 #include "foundation/base/CamState.h"
-#include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/CurveFlattening.h"
 #include "foundation/geometry/Geometry2D.h"
 #include "relief/ContourFill.h"
 #include "relief/ProfileStamper.h"
 #include "relief_forms/RelEllip.h"
+#include "relief_tools/MirrorSurface.h"
 #include "relief_tools/ProfileGradient.h"
 
 namespace quor {
 
-TMirrorFormFill MirrorFormFill = MirrorFormFillStandIn;
+TMirrorFormFill MirrorFormFill = MirrorSurfaceFormFill;
 
 namespace {
 
@@ -99,10 +99,6 @@ void PfResample(std::span<const TProfilePoint> points, TProfileCurve& curve) {
 }
 
 }  // namespace
-
-void MirrorFormFillStandIn(std::vector<TVectorRecord>&, const TProfileCurve&, TReliefRaster&, i32&, f32) {
-    ShowError(MessageText(kMsgMirrorFormMissing, -39));
-}
 
 std::vector<TVectorRecord> PatternFormOutline(i32 k, f32 xc, f32 yc, f32 hx, f32 hy) {
     std::vector<TVectorRecord> out;

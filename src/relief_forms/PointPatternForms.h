@@ -42,15 +42,11 @@ std::vector<TVectorRecord> CushionOutline(f32 xc, f32 yc, f32 s);
 void PetalProfile(f32 s, TProfileCurve& curve);
 
 // The mirror surface of form 2: the closed outline filled with the mirror
-// computation of the profile into the open layer at the base height. Its
-// stand-in refuses the form with a message; the mirror tool's module fills
-// it.
+// computation of the profile (rows and columns, no asymmetry, no tilt) into
+// the open layer at the base height; the mirror tool's MirrorSurfaceFormFill.
 using TMirrorFormFill = void (*)(std::vector<TVectorRecord>& outline, const TProfileCurve& profile,
                                  TReliefRaster& layer, i32& rowIndex, f32 base);
 extern TMirrorFormFill MirrorFormFill;
-void MirrorFormFillStandIn(std::vector<TVectorRecord>& outline, const TProfileCurve& profile, TReliefRaster& layer,
-                           i32& rowIndex, f32 base);
-constexpr i16 kMsgMirrorFormMissing = 13600;
 
 // Fills the inside of closed outlines in memory with the profile at the
 // distance from the outline plus the base, the larger value winning.

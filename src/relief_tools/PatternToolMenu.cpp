@@ -278,26 +278,34 @@ std::string LibraryFormPicture(i32 form) {
     return buf;
 }
 
-void ChooseFormByPicture(i32& form, const TFormPicker& picker) {
-    i32 n = std::clamp(form, 1, std::max(picker.last, 1));
-    // The picture window in the right-hand column, its background saved.
+TScreenWindow OpenFormPictureWindow(i16 top, i16 bottom) {
     TScreenWindow w{};
     w.left = i16(ScreenWidth - kSidePanelWidth);
     w.right = ScreenWidth;
-    w.top = i16(ViewTop + picker.top);
-    w.bottom = i16(ViewTop + picker.bottom);
+    w.top = i16(ViewTop + top);
+    w.bottom = i16(ViewTop + bottom);
     w.rows = i16((w.bottom - w.top) / 16 + 1);
     HideMouseCursor();
     OpenScreenWindow(w);
+    return w;
+}
+
+void DrawFormPicture(const TScreenWindow& w, const std::string& name, i16 insetX, i16 insetY) {
+    DrawGradientButton(w.left, w.top, w.right, "", w.bottom);
+    if (name.empty()) return;
+    DrawArchivePicture(kPtmPictureArchive, name, w.left + insetX, w.top + insetY, w.right - insetX, w.bottom - insetY,
+                       0);
+}
+
+void ChooseFormByPicture(i32& form, const TFormPicker& picker) {
+    i32 n = std::clamp(form, 1, std::max(picker.last, 1));
+    TScreenWindow w = OpenFormPictureWindow(picker.top, picker.bottom);
     TMenuList menu;
     InitSideMenu(menu);
     menu.Title = picker.title;
     for (;;) {
         menu.Result = 1;
-        DrawGradientButton(w.left, w.top, w.right, "", w.bottom);
-        if (picker.picture)
-            DrawArchivePicture(kPtmPictureArchive, picker.picture(n), w.left + picker.insetX, w.top + picker.insetY,
-                               w.right - picker.insetX, w.bottom - picker.insetY, 0);
+        DrawFormPicture(w, picker.picture ? picker.picture(n) : std::string(), picker.insetX, picker.insetY);
         menu.Captions[0] = picker.next;
         menu.Keywords[0] = "_PLUSNAECHSTE";
         menu.Captions[1] = picker.previous;

@@ -7,6 +7,7 @@
 
 #include "platform/Pascal.h"
 #include "relief_tools/ReliefToolPatternMenu.h"
+#include "ui/ScreenWindows.h"
 
 namespace quor {
 
@@ -28,6 +29,12 @@ struct TFormPicker {
     std::string (*picture)(i32 form) = nullptr;
 };
 void ChooseFormByPicture(i32& form, const TFormPicker& picker);
+// The form pickers' picture window in the right-hand column, top and bottom
+// in pixels below the view's top, its background saved (CloseScreenWindow
+// gives it back); a picture of the archive drawn into it, inset by the
+// margins.
+TScreenWindow OpenFormPictureWindow(i16 top, i16 bottom);
+void DrawFormPicture(const TScreenWindow& w, const std::string& name, i16 insetX, i16 insetY);
 // The picture name of a library form.
 std::string LibraryFormPicture(i32 form);
 // The layout dialog (offsets, step factors, seed, scales) and the rotation

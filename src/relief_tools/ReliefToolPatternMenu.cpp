@@ -196,6 +196,7 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
                 layerFresh = CamError == 0 && sys::FileExists(RtpLayerBackup());
                 RedrawDefault();
                 DrawSelectionRed();
+                if (tool.previewShown) tool.previewShown(v);
             } else {
                 break;  // apply
             }

@@ -123,6 +123,9 @@ struct TReliefToolDescriptor {
     // A preview's first step on the flat relief, before the tool's layer
     // (null: none); the hammer blows set the inside of their contours.
     void (*previewBase)(const TReliefToolValues&) = nullptr;
+    // After a preview is drawn (the view redrawn, the selection red): a
+    // tool's own marks drawn again.
+    void (*previewShown)(const TReliefToolValues&) = nullptr;
 };
 constexpr i16 kApplyGo = 1, kApplyLeave = 0, kApplyBack = -1;
 

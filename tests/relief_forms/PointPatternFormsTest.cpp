@@ -275,12 +275,10 @@ TEST_F(PatternFormCells, EveryFormPlacesWithoutTouchingTheToolsContours) {
         const std::vector<i16> got =
             Placed([&](TReliefRaster& l, i32& r) { PlacePatternForm(form, 10, 10, 3, 0, l, r, profile); });
         const bool placed = std::any_of(got.begin(), got.end(), [](i16 v) { return v != -32767; });
-        EXPECT_EQ(placed, form >= 1 && form <= kPatternFormCount && form != 2);
+        EXPECT_EQ(placed, form >= 1 && form <= kPatternFormCount);
         EXPECT_EQ(ReadAll(RunPath("VekAR1.TMP")), contours);
     }
-    // Form 2 waits for the mirror surface: its stand-in says so.
-    ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_NE(boxes.Texts()[0].find(MessageText(kMsgMirrorFormMissing, -39)), std::string::npos);
+    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 }  // namespace

@@ -42,8 +42,10 @@
 #include "relief_forms/ContourCourseFormMenu.h"
 #include "relief_forms/LineEqualiseFormMenu.h"
 #include "relief_forms/SlopeFormMenu.h"
+#include "relief_tools/MirrorSurfaceMenu.h"
 #include "relief_tools/PatternTool.h"
 #include "relief_tools/PatternToolMenu.h"
+#include "relief_tools/TwistedBandMenu.h"
 #include "toolpath/ReliefObjectProps.h"
 
 namespace quor {
@@ -423,6 +425,24 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          ReliefToolPointPattern, {}, kPointEntryPreview, kPointEntryApply, Typed(kPointEntrySize, "4"),
          Typed(kPointEntrySize, "5"), PointPatternInactive, 1, "",
          "wait 100\ntext 10 10\nkey Enter\nwait 300\nkey Esc\nwait 200\n"},
+        // The mirror surface: the defaults; the direction cycled in a
+        // re-edit.
+        {"MirrorSurface",
+         [] {
+             RegisterReliefObjectType(ptSurfa2, {.tool = MirrorSurfaceTool, .reEdit = nullptr,
+                                                 .reapply = ReapplySURFA2Object});
+         },
+         MirrorSurfaceTool, two, kMirrorSurfEntryPreview, kMirrorSurfEntryApply, "",
+         Keys({kMirrorSurfEntryDirection}), ToolInactive<MirrorTool>},
+        // The twisted band along two lines: the defaults; the next form
+        // chosen in a re-edit.
+        {"TwistedBand",
+         [] {
+             RegisterReliefObjectType(ptDrehba, {.tool = ReliefToolTwistedBand, .reEdit = nullptr,
+                                                 .reapply = ReapplyTwistedBandObject});
+         },
+         ReliefToolTwistedBand, lines, kBandEntryPreview, kBandEntryApply, "",
+         Keys({kBandEntryForm, kBandPickNext, kBandPickOk}), ToolInactive<TwistedBandTool>, 1, "wait 2000\n"},
     };
 }
 

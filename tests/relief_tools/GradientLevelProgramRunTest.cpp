@@ -21,6 +21,7 @@
 #include "relief_tools/ProfileGradientMenu.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
@@ -32,58 +33,12 @@
 namespace quor {
 namespace {
 
-std::string GlAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string GlClick(const TButtonRec& r) {
-    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    return "move " + GlAt(x, y) + "\nwait 30\nclick left " + GlAt(x, y) + "\nwait 300\n";
-}
-std::string GlFrame(f32 x1, f32 y1, f32 x2, f32 y2) {
-    i16 a = 0, b = 0, c = 0, d = 0;
-    WorldToScreen(x1, y1, a, b);
-    WorldToScreen(x2, y2, c, d);
-    return "wait 200\nmove " + GlAt(a, b) + "\nwait 30\ndown left " + GlAt(a, b) + "\nwait 30\nmove " +
-           GlAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + GlAt(c, d) + "\nwait 30\nup left " + GlAt(c, d) +
-           "\nwait 300\n";
-}
-std::string GlEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
-
-// The tab and the slot of a code among the relief workspace's sets.
-struct GlButton {
-    int tab = 0, slot = 0;
-};
-GlButton GlFind(TCommandCode code) {
-    const i16 was = PanelTabType;
-    GlButton b;
-    for (const i16 set : {i16(45), i16(46), i16(48), i16(44)}) {
-        BuildIconPanel(set, false);
-        int tab = 0;
-        for (int t = 1; t <= 5; ++t)
-            if ((*PanelEntries)[t].code == set) tab = t;
-        if (tab == 0) continue;
-        for (int s = 7; s <= kPanelSlots && b.slot == 0; ++s)
-            if ((*PanelEntries)[s].code == code) b.slot = s;
-        if (b.slot != 0) {
-            b.tab = tab;
-            break;
-        }
-    }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    return b;
-}
-const TButtonRec& GlSlot(int s) { return PanelSlots[std::size_t(s - 1)]; }
-std::string GlPress(TCommandCode code) {
-    const GlButton b = GlFind(code);
-    EXPECT_NE(b.slot, 0) << code;
-    std::string s;
-    if (b.tab != 0) s += GlClick(GlSlot(b.tab)) + "wait 300\n";
-    return s + GlClick(GlSlot(b.slot));
-}
+// The workspace's script steps (ReliefWorkspaceRunSupport.h) under this run's names.
+constexpr auto GlClick = test::WorkspaceClick;
+constexpr auto GlEntry = test::WorkspaceEntry;
+constexpr auto GlSlot = test::WorkspaceSlot;
+constexpr auto GlPress = test::WorkspacePress;
+std::string GlFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return test::WorkspaceFrame(x1, y1, x2, y2, 300); }
 
 struct GlSeen {
     std::string runDir;

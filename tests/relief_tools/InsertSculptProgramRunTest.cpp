@@ -41,6 +41,7 @@
 #include "relief_tools/ReliefRasterInsert.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 #include "relief_tools/Sculpting.h"
 #include "relief_tools/SculptingMenu.h"
 #include "relief_workspace/ReliefWorkspace.h"
@@ -56,25 +57,14 @@
 namespace quor {
 namespace {
 
-std::string IsAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string IsClick(const TButtonRec& r) {
-    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    return "move " + IsAt(x, y) + "\nwait 30\nclick left " + IsAt(x, y) + "\nwait 300\n";
-}
-std::string IsFrame(f32 x1, f32 y1, f32 x2, f32 y2) {
-    i16 a = 0, b = 0, c = 0, d = 0;
-    WorldToScreen(x1, y1, a, b);
-    WorldToScreen(x2, y2, c, d);
-    return "wait 200\nmove " + IsAt(a, b) + "\nwait 30\ndown left " + IsAt(a, b) + "\nwait 30\nmove " +
-           IsAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + IsAt(c, d) + "\nwait 30\nup left " + IsAt(c, d) +
-           "\nwait 3000\n";
-}
-// Side-menu entry n chosen with the keys (the first Down marks entry 1).
-std::string IsEntry(int n) {
-    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
-    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
-    return s + "key Enter\nwait 300\n";
-}
+// The workspace's script steps (ReliefWorkspaceRunSupport.h) under this run's names.
+constexpr auto IsAt = test::WorkspaceAt;
+constexpr auto IsClick = test::WorkspaceClick;
+constexpr auto IsEntry = test::WorkspaceEntry;
+constexpr auto IsSlot = test::WorkspaceSlot;
+constexpr auto IsPress = test::WorkspacePress;
+std::string IsFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return test::WorkspaceFrame(x1, y1, x2, y2, 3000); }
+
 // Typed into a file dialog: the name field cleared, the name, Enter.
 std::string IsDialogName(const std::string& name) {
     const TButtonRec f = FileDialogLayout().nameField;
@@ -83,39 +73,6 @@ std::string IsDialogName(const std::string& name) {
     for (int i = 0; i < 40; ++i) s += "key Back\n";
     // The tool draws its outline and menu before the next keys count.
     return s + "text " + name + "\nwait 20\nkey Enter\nwait 3000\n";
-}
-
-struct IsButton {
-    int tab = 0, slot = 0;
-};
-IsButton IsFind(TCommandCode code) {
-    const i16 was = PanelTabType;
-    IsButton b;
-    for (const i16 set : {i16(45), i16(46), i16(48), i16(44)}) {
-        BuildIconPanel(set, false);
-        int tab = 0;
-        for (int t = 1; t <= 5; ++t)
-            if ((*PanelEntries)[t].code == set) tab = t;
-        if (tab == 0) continue;
-        for (int s = 7; s <= kPanelSlots && b.slot == 0; ++s)
-            if ((*PanelEntries)[s].code == code) b.slot = s;
-        if (b.slot != 0) {
-            b.tab = tab;
-            break;
-        }
-    }
-    BuildIconPanel(was, false);
-    CurrentCommand = 0;
-    CommandChosen = 0;
-    return b;
-}
-const TButtonRec& IsSlot(int s) { return PanelSlots[std::size_t(s - 1)]; }
-std::string IsPress(TCommandCode code) {
-    const IsButton b = IsFind(code);
-    EXPECT_NE(b.slot, 0) << code;
-    std::string s;
-    if (b.tab != 0) s += IsClick(IsSlot(b.tab)) + "wait 300\n";
-    return s + IsClick(IsSlot(b.slot));
 }
 
 struct IsSeen {

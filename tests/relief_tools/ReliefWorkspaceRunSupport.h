@@ -1,0 +1,78 @@
+// Script steps of the whole-program runs in the relief workspace: a click on
+// a screen rectangle, a frame drawn over world coordinates (the pick of the
+// tools' contours), a side-menu entry by the keys, and a command's icon
+// pressed on the workspace's panel (its tab first).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/base/CamState.h"
+#include "foundation/view/View.h"
+#include "shell/IconPanel.h"
+#include "shell/MainLoop.h"
+#include "ui/OwnButtons.h"
+
+namespace quor::test {
+
+inline std::string WorkspaceAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
+
+inline std::string WorkspaceClick(const TButtonRec& r) {
+    const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    return "move " + WorkspaceAt(x, y) + "\nwait 30\nclick left " + WorkspaceAt(x, y) + "\nwait 300\n";
+}
+
+// A frame from (x1, y1) to (x2, y2) in world coordinates; settle is the
+// wait after the button is let go.
+inline std::string WorkspaceFrame(f32 x1, f32 y1, f32 x2, f32 y2, int settle = 300) {
+    i16 a = 0, b = 0, c = 0, d = 0;
+    WorldToScreen(x1, y1, a, b);
+    WorldToScreen(x2, y2, c, d);
+    return "wait 200\nmove " + WorkspaceAt(a, b) + "\nwait 30\ndown left " + WorkspaceAt(a, b) + "\nwait 30\nmove " +
+           WorkspaceAt((a + c) / 2, (b + d) / 2) + "\nwait 30\nmove " + WorkspaceAt(c, d) + "\nwait 30\nup left " +
+           WorkspaceAt(c, d) + "\nwait " + std::to_string(settle) + "\n";
+}
+
+// Side-menu entry n chosen with the keys (the first Down marks entry 1).
+inline std::string WorkspaceEntry(int n) {
+    std::string s = "wait 100\nmove 10 1000\nwait 50\n";
+    for (int k = 0; k < n; ++k) s += "key Down\nwait 20\n";
+    return s + "key Enter\nwait 300\n";
+}
+
+// The tab and the slot of a code among the relief workspace's sets.
+struct WorkspaceButton {
+    int tab = 0, slot = 0;
+};
+inline WorkspaceButton WorkspaceFind(TCommandCode code) {
+    const i16 was = PanelTabType;
+    WorkspaceButton b;
+    for (const i16 set : {i16(45), i16(46), i16(48), i16(44)}) {
+        BuildIconPanel(set, false);
+        int tab = 0;
+        for (int t = 1; t <= 5; ++t)
+            if ((*PanelEntries)[t].code == set) tab = t;
+        if (tab == 0) continue;
+        for (int s = 7; s <= kPanelSlots && b.slot == 0; ++s)
+            if ((*PanelEntries)[s].code == code) b.slot = s;
+        if (b.slot != 0) {
+            b.tab = tab;
+            break;
+        }
+    }
+    BuildIconPanel(was, false);
+    CurrentCommand = 0;
+    CommandChosen = 0;
+    return b;
+}
+inline const TButtonRec& WorkspaceSlot(int s) { return PanelSlots[std::size_t(s - 1)]; }
+inline std::string WorkspacePress(TCommandCode code) {
+    const WorkspaceButton b = WorkspaceFind(code);
+    EXPECT_NE(b.slot, 0) << code;
+    std::string s;
+    if (b.tab != 0) s += WorkspaceClick(WorkspaceSlot(b.tab)) + "wait 300\n";
+    return s + WorkspaceClick(WorkspaceSlot(b.slot));
+}
+
+}  // namespace quor::test
