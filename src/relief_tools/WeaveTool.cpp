@@ -155,14 +155,14 @@ void TBandWalker::Ramp(f32 s, f32 e, const TProfileCurve& curve, bool towards, f
             // A jump between contours: its end starts a stretch.
             if (b.value <= e) {
                 Emit(27, b.x, b.y, offsetAt(f64(b.value) - s));
-                at = std::max(at, b.value);
+                at = std::max(at, f32(b.value));
                 ++cursor_;
                 continue;
             }
             EmitAt(e, offsetAt(f64(e) - s));
             break;
         }
-        const f32 segEnd = std::min(b.value, e);
+        const f32 segEnd = std::min(f32(b.value), e);
         if (segEnd > at) {
             const f64 m = std::max(1.0, std::ceil((f64(segEnd) - at) / piece));
             const i32 pieces = i32(std::min(m, 1e7));
@@ -280,22 +280,27 @@ void FindPathCrossingsAllPairs(const TVectorRecord* path, i32 count, std::vector
 bool FindPathCrossings(const TVectorRecord* path, i32 count, std::vector<TWeaveEvent>& events, i16 crossOrder,
                        bool& overFirst) {
     // The segments' boxes, the grid over them.
-    std::vector<i32> segs;
+    struct TWvBox {
+        i32 i;
+        f32 x0, x1, y0, y1;
+    };
+    std::vector<TWvBox> boxes;
     f64 minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, sumLen = 0;
     for (i32 i = 1; i < count; ++i) {
         if (!WvSegment(path, i)) continue;
-        const TVectorRecord &a = path[i - 1], &b = path[i];
-        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
-        segs.push_back(i);
-        minX = std::min({minX, f64(a.x), f64(b.x)});
-        maxX = std::max({maxX, f64(a.x), f64(b.x)});
-        minY = std::min({minY, f64(a.y), f64(b.y)});
-        maxY = std::max({maxY, f64(a.y), f64(b.y)});
-        sumLen += std::fabs(f64(b.x) - a.x) + std::fabs(f64(b.y) - a.y);
+        const f32 ax = path[i - 1].x, ay = path[i - 1].y, bx = path[i].x, by = path[i].y;
+        if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) continue;
+        const TWvBox b{i, std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by)};
+        boxes.push_back(b);
+        minX = std::min(minX, f64(b.x0));
+        maxX = std::max(maxX, f64(b.x1));
+        minY = std::min(minY, f64(b.y0));
+        maxY = std::max(maxY, f64(b.y1));
+        sumLen += f64(b.x1) - b.x0 + (f64(b.y1) - b.y0);
     }
     std::vector<TWvCrossing> found;
-    if (segs.size() >= 2) {
-        const f64 n = f64(segs.size());
+    if (boxes.size() >= 2) {
+        const f64 n = f64(boxes.size());
         const f64 w = std::max(maxX - minX, 1e-9), h = std::max(maxY - minY, 1e-9);
         f64 cell = std::max(std::sqrt(w * h / n), sumLen / n / 2);
         cell = std::max({cell, w / 4096, h / 4096, 1e-9});
@@ -305,22 +310,17 @@ bool FindPathCrossings(const TVectorRecord* path, i32 count, std::vector<TWeaveE
         auto rowOf = [&](f64 y) { return std::clamp<i64>(i64((y - minY) / ch), 0, rows - 1); };
         // Count, then place the segments in the cells their boxes touch.
         std::vector<i64> start(std::size_t(cols * rows) + 1, 0);
-        for (const i32 i : segs) {
-            const TVectorRecord &a = path[i - 1], &b = path[i];
-            const i64 c0 = colOf(std::min(a.x, b.x)), c1 = colOf(std::max(a.x, b.x));
-            const i64 r0 = rowOf(std::min(a.y, b.y)), r1 = rowOf(std::max(a.y, b.y));
-            for (i64 r = r0; r <= r1; ++r)
-                for (i64 c = c0; c <= c1; ++c) ++start[std::size_t(r * cols + c + 1)];
-        }
+        for (const TWvBox& b : boxes)
+            for (i64 r = rowOf(b.y0), r1 = rowOf(b.y1); r <= r1; ++r)
+                for (i64 c = colOf(b.x0), c1 = colOf(b.x1); c <= c1; ++c) ++start[std::size_t(r * cols + c + 1)];
         for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
         std::vector<i32> cells(std::size_t(start.back()));
         std::vector<i64> fill(start.begin(), start.end() - 1);
-        for (const i32 i : segs) {
-            const TVectorRecord &a = path[i - 1], &b = path[i];
-            const i64 c0 = colOf(std::min(a.x, b.x)), c1 = colOf(std::max(a.x, b.x));
-            const i64 r0 = rowOf(std::min(a.y, b.y)), r1 = rowOf(std::max(a.y, b.y));
-            for (i64 r = r0; r <= r1; ++r)
-                for (i64 c = c0; c <= c1; ++c) cells[std::size_t(fill[std::size_t(r * cols + c)]++)] = i;
+        for (i32 k = 0; k < i32(boxes.size()); ++k) {
+            const TWvBox& b = boxes[std::size_t(k)];
+            for (i64 r = rowOf(b.y0), r1 = rowOf(b.y1); r <= r1; ++r)
+                for (i64 c = colOf(b.x0), c1 = colOf(b.x1); c <= c1; ++c)
+                    cells[std::size_t(fill[std::size_t(r * cols + c)]++)] = k;
         }
         for (i64 cellIndex = 0; cellIndex < cols * rows; ++cellIndex) {
             if ((cellIndex & 1023) == 0 && ReliefEscPressed()) {
@@ -330,23 +330,17 @@ bool FindPathCrossings(const TVectorRecord* path, i32 count, std::vector<TWeaveE
             }
             const i64 b0 = start[std::size_t(cellIndex)], b1 = start[std::size_t(cellIndex + 1)];
             for (i64 x = b0; x < b1; ++x) {
-                const i32 i = cells[std::size_t(x)];
-                const TVectorRecord &a = path[i - 1], &b = path[i];
-                const f32 ax0 = std::min(a.x, b.x), ax1 = std::max(a.x, b.x);
-                const f32 ay0 = std::min(a.y, b.y), ay1 = std::max(a.y, b.y);
+                const TWvBox& a = boxes[std::size_t(cells[std::size_t(x)])];
                 for (i64 z = x + 1; z < b1; ++z) {
-                    const i32 j = cells[std::size_t(z)];
-                    if (j < i + 2) continue;
-                    const TVectorRecord &c = path[j - 1], &d = path[j];
-                    const f32 bx0 = std::min(c.x, d.x), bx1 = std::max(c.x, d.x);
-                    const f32 by0 = std::min(c.y, d.y), by1 = std::max(c.y, d.y);
-                    if (bx0 > ax1 || bx1 < ax0 || by0 > ay1 || by1 < ay0) continue;
+                    const TWvBox& b = boxes[std::size_t(cells[std::size_t(z)])];
+                    if (b.i < a.i + 2) continue;
+                    if (b.x0 > a.x1 || b.x1 < a.x0 || b.y0 > a.y1 || b.y1 < a.y0) continue;
                     // The pair is tested in one cell only: the one holding
                     // the lower corner of the boxes' overlap.
-                    if (rowOf(std::max(ay0, by0)) * cols + colOf(std::max(ax0, bx0)) != cellIndex) continue;
+                    if (rowOf(std::max(a.y0, b.y0)) * cols + colOf(std::max(a.x0, b.x0)) != cellIndex) continue;
                     f64 t = 0, u = 0;
-                    if (WvIntersect(path, i, j, t, u)) {
-                        found.push_back({i, j, t, u});
+                    if (WvIntersect(path, a.i, b.i, t, u)) {
+                        found.push_back({a.i, b.i, t, u});
                         if (found.size() * 2 > kWeaveRecordLimit) return false;
                     }
                 }
