@@ -19,8 +19,9 @@ namespace quor {
 
 constexpr i16 kWaveOp = -961;
 constexpr i16 kWaveCommand = 1818;
-// Step counts of the tool and of a re-application.
-constexpr i32 kWaveToolSteps = 20, kWaveReapplySteps = 40;
+// The step count of the transitions, in the tool and on re-application
+// alike (the rebuild gives the relief of the apply).
+constexpr i32 kWaveSteps = 40;
 
 // The stored parameters, in the order of the RWEAS1 line.
 using TWaveParams = TWaveProps;

@@ -14,11 +14,9 @@ namespace quor {
 
 namespace {
 
-// The values' numbers; the last one is the step count of the build (the
-// tool's own, or a re-application's).
 enum : i32 {
     kWamMiddleLength, kWamStartTransition, kWamStartHeight, kWamMiddlePosition, kWamMiddleHeight,
-    kWamEndTransition, kWamEndHeight, kWamBase, kWamSteps, kWamCount
+    kWamEndTransition, kWamEndHeight, kWamBase, kWamCount
 };
 
 constexpr i16 kMsgWamTitle = 3410, kMsgWamProfile = 1951, kMsgWamHeight = 3411, kMsgWamTransition = 3412,
@@ -43,13 +41,14 @@ void WamRead(i32 n, TReliefToolValues& v) {
 bool WamWrite(const std::string& selection, const TReliefToolValues& v) {
     return WriteRWEAS1Object(selection, WaveParamsOf(v));
 }
+// Preview, apply and re-application build with one step count: an object
+// rebuilds into the relief it was applied as, with its stored layer or
+// without.
 void WamCompute(const TReliefToolValues& v, TReliefRaster& layer, i32& rowIndex) {
-    const i32 steps = WamGet(v, kWamSteps) > 0 ? i32(std::lround(WamGet(v, kWamSteps))) : kWaveToolSteps;
-    WaveIntoLayer(WaveParamsOf(v), steps, 1, layer, rowIndex);
+    WaveIntoLayer(WaveParamsOf(v), kWaveSteps, 1, layer, rowIndex);
 }
 bool WamPrepareReapply(TReliefToolValues& v) {
     if (!v.texts.empty()) ResolveBandProfile(v.texts[0]);
-    WamNum(v, kWamSteps) = f32(kWaveReapplySteps);
     return true;
 }
 bool WamBegin(TReliefToolValues&, u8 flag) { return BandSelectionOneContour(flag); }
@@ -169,7 +168,7 @@ TWaveParams WaveParamsOf(const TReliefToolValues& v) {
 void WaveValuesOf(const TWaveParams& p, TReliefToolValues& v) {
     v.mode = p.mode;
     v.numbers = {p.middleLength, p.startTransition, p.startHeight, p.middlePosition, p.middleHeight,
-                 p.endTransition, p.endHeight, p.baseHeight, f32(kWaveToolSteps)};
+                 p.endTransition, p.endHeight, p.baseHeight};
     v.texts = {p.name};
 }
 
