@@ -19,14 +19,14 @@
 
 namespace quor {
 
-TSpiralParams SpiralDefaults() {
-    TSpiralParams p;
+TSpiralPatternParams SpiralDefaults() {
+    TSpiralPatternParams p;
     p.centre = MakeRecord(10, (LayoutLimits.min.x + LayoutLimits.max.x) / 2,
                           (LayoutLimits.min.y + LayoutLimits.max.y) / 2);
     return p;
 }
 
-void ReadRSCHNEObject(i32 n, TSpiralParams& p) {
+void ReadRSCHNEObject(i32 n, TSpiralPatternParams& p) {
     ReadRschneProps(n, p.profile, p.centre, p.startRadius, p.endRadius, p.pitch, p.startAngle, p.angleStep, p.startZ,
                     p.endZ, p.endCircles, p.baseHeight, p.mode);
     p.centre.kind = 10;
@@ -34,19 +34,19 @@ void ReadRSCHNEObject(i32 n, TSpiralParams& p) {
     if (p.endCircles != 'E' && p.endCircles != 'J' && p.endCircles != 'K') p.endCircles = 'N';
 }
 
-bool WriteRSCHNEObject(const std::string& file, const TSpiralParams& p) {
+bool WriteRSCHNEObject(const std::string& file, const TSpiralPatternParams& p) {
     return WriteRschneProps(file, p.profile, p.centre, p.mode, p.baseHeight, p.endCircles, p.endZ, p.startZ,
                             p.angleStep, p.startAngle, p.pitch, p.endRadius, p.startRadius);
 }
 
-f64 SpiralRisePerTurn(const TSpiralParams& p) {
+f64 SpiralRisePerTurn(const TSpiralPatternParams& p) {
     const f64 turns = std::fabs(f64(p.startRadius) - p.endRadius) / std::fabs(f64(p.pitch));
     if (!(turns > 0) || !std::isfinite(turns)) return 0;
     const f64 rise = std::fabs(f64(p.endZ) - p.startZ) / turns;
     return std::isfinite(rise) ? rise : 0;
 }
 
-bool SpiralPathRecords(const TSpiralParams& p, std::vector<TVectorRecord>& records, i32& count) {
+bool SpiralPathRecords(const TSpiralPatternParams& p, std::vector<TVectorRecord>& records, i32& count) {
     count = 0;
     const f64 toRad = kPi / 180.0;
     const bool failed = GenerateSpiral(records, count, p.endCircles, p.endZ, p.startZ, f32(SpiralRisePerTurn(p)),
@@ -56,7 +56,7 @@ bool SpiralPathRecords(const TSpiralParams& p, std::vector<TVectorRecord>& recor
     return !failed && count > 0;
 }
 
-void SpiralToLayer(const TSpiralParams& p, const TProfilePoint* points, i32 pointCount, TReliefRaster& layer,
+void SpiralToLayer(const TSpiralPatternParams& p, const TProfilePoint* points, i32 pointCount, TReliefRaster& layer,
                    i32&) {
     std::vector<TVectorRecord> records;
     i32 count = 0;
@@ -73,7 +73,7 @@ void SpiralToLayer(const TSpiralParams& p, const TProfilePoint* points, i32 poin
                           0.0f);
 }
 
-void RunSpiralPattern(const TSpiralParams& p, TReliefRaster& layer, i32& rowIndex) {
+void RunSpiralPattern(const TSpiralPatternParams& p, TReliefRaster& layer, i32& rowIndex) {
     if (p.profile.empty() || FileSizeOf(p.profile) <= 1) {
         ReportMissingFile(p.profile);
         return;

@@ -23,7 +23,7 @@ constexpr i16 kSpiralOp = -963;
 // 'N' no circle, 'E' at the inner end, 'J' at the outer end, 'K' both.
 using TSpiralCircles = char;
 
-struct TSpiralParams {
+struct TSpiralPatternParams {
     std::string profile;
     TVectorRecord centre = MakeRecord(10, 0, 0);
     f32 startRadius = 10, endRadius = 0, pitch = 1;
@@ -35,26 +35,26 @@ struct TSpiralParams {
 };
 
 // The defaults of a new spiral: centred in the layout limits.
-TSpiralParams SpiralDefaults();
+TSpiralPatternParams SpiralDefaults();
 // ReadRSCHNEObject: object n's values (the defaults at (0, 0) without a
 // line); an end-circle letter outside N, E, J, K reads as 'N'.
-void ReadRSCHNEObject(i32 n, TSpiralParams& p);
-bool WriteRSCHNEObject(const std::string& file, const TSpiralParams& p);
+void ReadRSCHNEObject(i32 n, TSpiralPatternParams& p);
+bool WriteRSCHNEObject(const std::string& file, const TSpiralPatternParams& p);
 
 // The z rise per turn: |Z1 - Z0| over the turns |R0 - R1| / P; 0 when
 // there are no turns (equal radii) or their number is not finite.
-f64 SpiralRisePerTurn(const TSpiralParams& p);
+f64 SpiralRisePerTurn(const TSpiralPatternParams& p);
 // The spiral's records (GenerateSpiral with the angles in radians); false
 // when the values give no spiral.
-bool SpiralPathRecords(const TSpiralParams& p, std::vector<TVectorRecord>& records, i32& count);
+bool SpiralPathRecords(const TSpiralPatternParams& p, std::vector<TVectorRecord>& records, i32& count);
 // SpiralToLayer: the profile points resampled (scales 1) and stamped along
 // the spiral's records into the open layer at the base height. Nothing
 // when the values give no spiral.
-void SpiralToLayer(const TSpiralParams& p, const TProfilePoint* points, i32 pointCount, TReliefRaster& layer,
+void SpiralToLayer(const TSpiralPatternParams& p, const TProfilePoint* points, i32 pointCount, TReliefRaster& layer,
                    i32& rowIndex);
 // RunSpiralPattern: the profile file (more than one byte, else reported)
 // copied to SPVERL.TMP, its points loaded, SpiralToLayer.
-void RunSpiralPattern(const TSpiralParams& p, TReliefRaster& layer, i32& rowIndex);
+void RunSpiralPattern(const TSpiralPatternParams& p, TReliefRaster& layer, i32& rowIndex);
 // The profile name of a stored spiral before a re-apply.
 void ResolveSpiralProfile(std::string& name);
 // WriteSpiralCentreContour: VekAR1.TMP becomes the centre's contour, a move

@@ -44,7 +44,7 @@ void SpmDrawCentre(const TReliefToolValues& v) {
 
 void SpmDefaults(TReliefToolValues& v) { SpiralValuesOf(SpiralDefaults(), v); }
 void SpmRead(i32 n, TReliefToolValues& v) {
-    TSpiralParams p;
+    TSpiralPatternParams p;
     ReadRSCHNEObject(n, p);
     SpiralValuesOf(p, v);
 }
@@ -150,8 +150,8 @@ const TReliefToolDescriptor kSpmTool = {
 
 }  // namespace
 
-TSpiralParams SpiralParamsOf(const TReliefToolValues& v) {
-    TSpiralParams p;
+TSpiralPatternParams SpiralParamsOf(const TReliefToolValues& v) {
+    TSpiralPatternParams p;
     p.profile = v.texts.empty() ? std::string() : v.texts[0];
     p.centre = MakeRecord(10, SpmGet(v, kSpmCentreX), SpmGet(v, kSpmCentreY));
     p.startRadius = SpmGet(v, kSpmStartRadius);
@@ -167,7 +167,7 @@ TSpiralParams SpiralParamsOf(const TReliefToolValues& v) {
     return p;
 }
 
-void SpiralValuesOf(const TSpiralParams& p, TReliefToolValues& v) {
+void SpiralValuesOf(const TSpiralPatternParams& p, TReliefToolValues& v) {
     v.mode = p.mode;
     v.numbers = {p.centre.x, p.centre.y, p.startRadius, p.endRadius, p.pitch,           p.startAngle,
                  p.angleStep, p.startZ,  p.endZ,        f32(p.endCircles), p.baseHeight};

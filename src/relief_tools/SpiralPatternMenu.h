@@ -12,8 +12,8 @@
 
 namespace quor {
 
-TSpiralParams SpiralParamsOf(const TReliefToolValues& v);
-void SpiralValuesOf(const TSpiralParams& p, TReliefToolValues& v);
+TSpiralPatternParams SpiralParamsOf(const TReliefToolValues& v);
+void SpiralValuesOf(const TSpiralPatternParams& p, TReliefToolValues& v);
 // The end circles' caption: 'E' text 3472, 'J' 3473, 'K' 3474, else 101.
 std::string SpiralCirclesCaption(TSpiralCircles circles);
 // The seven numbers of the spiral (R0, R1, P, start angle, angle step, Z0,

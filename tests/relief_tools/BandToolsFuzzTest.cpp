@@ -101,7 +101,7 @@ TEST_F(BandToolsFuzz, DamagedSpiralLinesGiveASpiralOrNone) {
     for (int k = 0; k < cases; ++k) {
         const std::string line = RandomLine(rng, "RSCHNE");
         SCOPED_TRACE(line);
-        TSpiralParams p;
+        TSpiralPatternParams p;
         ReadRSCHNEObject(1, p);
         ASSERT_TRUE(p.endCircles == 'N' || p.endCircles == 'E' || p.endCircles == 'J' || p.endCircles == 'K');
         ASSERT_TRUE(std::isfinite(SpiralRisePerTurn(p)));

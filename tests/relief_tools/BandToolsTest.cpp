@@ -479,7 +479,7 @@ TEST_F(BandTools, SpiralRecordsFollowTheRules) {
     };
     for (const BtSpiralCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TSpiralParams p;
+        TSpiralPatternParams p;
         p.centre = MakeRecord(10, 7, 8);
         p.startRadius = c.r0;
         p.endRadius = c.r1;
@@ -518,7 +518,7 @@ TEST_F(BandTools, SpiralRecordsFollowTheRules) {
         }
     }
     // Ten turns of 180 points, and the inner circle after the last step.
-    TSpiralParams p;
+    TSpiralPatternParams p;
     p.centre = MakeRecord(10, 0, 0);
     std::vector<TVectorRecord> r;
     i32 count = 0;
@@ -541,7 +541,7 @@ TEST_F(BandTools, SpiralRecordsFollowTheRules) {
 }
 
 TEST_F(BandTools, TheStampedSpiralIsTheProfileAtItsDistancePlusItsZ) {
-    TSpiralParams p;
+    TSpiralPatternParams p;
     p.centre = MakeRecord(10, 8, 8);
     p.startRadius = 7;
     p.endRadius = 2;
