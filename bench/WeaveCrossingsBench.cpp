@@ -38,7 +38,9 @@ std::string WcbFile(i32 n) {
     return name;
 }
 
-void BM_FindPathCrossings(benchmark::State& state) {
+// Times one search over the path of state.range(0) records.
+template <class Search>
+void WcbSearch(benchmark::State& state, Search search) {
     std::vector<TVectorRecord> path = WcbPath(i32(state.range(0)));
     f32 total = 0;
     bool several = false;
@@ -47,25 +49,23 @@ void BM_FindPathCrossings(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<TWeaveEvent> found;
         bool over = true;
-        if (!FindPathCrossings(path.data(), i32(path.size()), found, 2, over)) state.SkipWithError("stopped");
+        if (!search(path, found, over)) state.SkipWithError("stopped");
         events = found.size();
     }
     state.counters["crossings"] = f64(events / 2);
 }
 
+void BM_FindPathCrossings(benchmark::State& state) {
+    WcbSearch(state, [](std::vector<TVectorRecord>& path, std::vector<TWeaveEvent>& found, bool& over) {
+        return FindPathCrossings(path.data(), i32(path.size()), found, 2, over);
+    });
+}
+
 void BM_FindPathCrossingsEveryPair(benchmark::State& state) {
-    std::vector<TVectorRecord> path = WcbPath(i32(state.range(0)));
-    f32 total = 0;
-    bool several = false;
-    AccumulatePathLength(path.data(), i32(path.size()), total, several);
-    std::size_t events = 0;
-    for (auto _ : state) {
-        std::vector<TWeaveEvent> found;
-        bool over = true;
+    WcbSearch(state, [](std::vector<TVectorRecord>& path, std::vector<TWeaveEvent>& found, bool& over) {
         FindPathCrossingsAllPairs(path.data(), i32(path.size()), found, 2, over);
-        events = found.size();
-    }
-    state.counters["crossings"] = f64(events / 2);
+        return true;
+    });
 }
 
 void BM_FindPathCrossingsPeerShapely(benchmark::State& state) {

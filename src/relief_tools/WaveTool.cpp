@@ -73,19 +73,7 @@ void BuildWavePath(std::vector<TVectorRecord>& input, i32 count, std::vector<TVe
     const i32 n = std::clamp(steps, 10, 50);
     outCount = 0;
     output.clear();
-    ReliefIoState = 0;
-    count = std::min(count, i32(input.size()));
-    i32 kept = 0;
-    for (i32 k = 0; k < count; ++k) {
-        const TVectorRecord r = input[std::size_t(k)];
-        if (!std::isfinite(r.x) || !std::isfinite(r.y) || std::fabs(r.x) > 1e9f || std::fabs(r.y) > 1e9f) continue;
-        input[std::size_t(kept++)] = r;
-    }
-    count = kept;
-    if (count < 2) {
-        ReliefIoState = kWeaveTooFew;
-        return;
-    }
+    if (!StartBandPath(input, count)) return;
     f32 T = 0;
     bool several = false;
     AccumulatePathLength(input.data(), count, T, several);

@@ -352,6 +352,19 @@ bool FindPathCrossings(const TVectorRecord* path, i32 count, std::vector<TWeaveE
     return WvCrossingEvents(path, found, events, crossOrder, overFirst);
 }
 
+bool StartBandPath(std::vector<TVectorRecord>& input, i32& count) {
+    count = std::min(count, i32(input.size()));
+    i32 kept = 0;
+    for (i32 k = 0; k < count; ++k) {
+        const TVectorRecord r = input[std::size_t(k)];
+        if (!std::isfinite(r.x) || !std::isfinite(r.y) || std::fabs(r.x) > 1e9f || std::fabs(r.y) > 1e9f) continue;
+        input[std::size_t(kept++)] = r;
+    }
+    count = kept;
+    ReliefIoState = count < 2 ? kWeaveTooFew : 0;
+    return count >= 2;
+}
+
 void BuildWeavePath(std::vector<TVectorRecord>& input, i32 count, std::vector<TVectorRecord>& output, i32 steps,
                     const TWeaveParams& p, f32 crossHeight, f32 bandHeight, i32& outCount) {
     const i32 n = std::clamp(steps, 10, 50);
@@ -360,20 +373,7 @@ void BuildWeavePath(std::vector<TVectorRecord>& input, i32 count, std::vector<TV
     const f32 L = C - B;
     outCount = 0;
     output.clear();
-    count = std::min(count, i32(input.size()));
-    // Points that are not numbers (or far outside any relief) are no path.
-    i32 kept = 0;
-    for (i32 k = 0; k < count; ++k) {
-        const TVectorRecord r = input[std::size_t(k)];
-        if (!std::isfinite(r.x) || !std::isfinite(r.y) || std::fabs(r.x) > 1e9f || std::fabs(r.y) > 1e9f) continue;
-        input[std::size_t(kept++)] = r;
-    }
-    count = kept;
-    if (count < 2) {
-        ReliefIoState = kWeaveTooFew;
-        return;
-    }
-    ReliefIoState = 0;
+    if (!StartBandPath(input, count)) return;
     const TVectorRecord first = input[0];
     output.push_back(MakeRecord(27, first.x, first.y, 0.0f));
     const bool runOutAtStart = (p.runOutEnds == 1 || p.runOutEnds == 3) && p.runOutShape > 0 && p.runOutLength > 0;

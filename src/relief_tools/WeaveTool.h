@@ -126,6 +126,11 @@ private:
     bool full_ = false;
 };
 
+// The input of a band's path: records whose point is not a number (or lies
+// far outside any relief) left out, count reduced to the records kept;
+// ReliefIoState 2 and false below two records, else 0.
+bool StartBandPath(std::vector<TVectorRecord>& input, i32& count);
+
 // The height path of the weave; input's values are overwritten with the
 // positions. Sets ReliefIoState (0 when built).
 void BuildWeavePath(std::vector<TVectorRecord>& input, i32 count, std::vector<TVectorRecord>& output, i32 steps,
