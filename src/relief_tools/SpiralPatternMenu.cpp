@@ -62,12 +62,7 @@ bool SpmBegin(TReliefToolValues& v, u8) {
     SpmDrawCentre(v);
     return true;
 }
-// CheckSpiralProfileChosen.
-bool SpmReady(const TReliefToolValues& v) {
-    if (!v.texts.empty() && !v.texts[0].empty()) return true;
-    ShowInfo(MessageText(kMsgWeaveNoProfile, -39));
-    return false;
-}
+bool SpmReady(const TReliefToolValues& v) { return CheckSpiralProfileChosen(SpiralParamsOf(v)); }
 void SpmEnd(TReliefToolValues& v, u8 flag, i16 result) {
     DrawMarker(0);
     FreeMarkerList();
@@ -172,6 +167,12 @@ void SpiralValuesOf(const TSpiralPatternParams& p, TReliefToolValues& v) {
     v.numbers = {p.centre.x, p.centre.y, p.startRadius, p.endRadius, p.pitch,           p.startAngle,
                  p.angleStep, p.startZ,  p.endZ,        f32(p.endCircles), p.baseHeight};
     v.texts = {p.profile};
+}
+
+bool CheckSpiralProfileChosen(const TSpiralPatternParams& p) {
+    if (!p.profile.empty()) return true;
+    ShowInfo(MessageText(kMsgWeaveNoProfile, -39));
+    return false;
 }
 
 std::string SpiralCirclesCaption(TSpiralCircles circles) {

@@ -14,6 +14,9 @@ namespace quor {
 
 TSpiralPatternParams SpiralParamsOf(const TReliefToolValues& v);
 void SpiralValuesOf(const TSpiralPatternParams& p, TReliefToolValues& v);
+// Before a preview or the apply: a profile chosen (else text 29405 and
+// false).
+bool CheckSpiralProfileChosen(const TSpiralPatternParams& p);
 // The end circles' caption: 'E' text 3472, 'J' 3473, 'K' 3474, else 101.
 std::string SpiralCirclesCaption(TSpiralCircles circles);
 // The seven numbers of the spiral (R0, R1, P, start angle, angle step, Z0,

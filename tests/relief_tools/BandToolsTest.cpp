@@ -19,6 +19,7 @@
 
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/MessageTexts.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
@@ -28,6 +29,7 @@
 #include "relief_tools/WaveTool.h"
 #include "relief_tools/WeaveTool.h"
 #include "support/Headless.h"
+#include "support/Recorders.h"
 
 namespace quor {
 namespace {
@@ -591,6 +593,48 @@ TEST_F(BandTools, TheStampedSpiralIsTheProfileAtItsDistancePlusItsZ) {
         }
     }
     EXPECT_GT(compared, 500);
+}
+
+TEST_F(BandTools, HeightsSaturateAndASpiralBeyondTheLimitMergesNothing) {
+    // A base height far above and far below the relief's range: the band's
+    // cells stop at 32767 and -32766, short of the unset value.
+    WriteAll(RunPath("VekAR1.TMP"), test::RecordBytes({test::Rec(11, 2, 8), test::Rec(10, 14, 8)}));
+    for (const f32 base : {90000.0f, -90000.0f}) {
+        TWeaveParams p = BtWeave(wcfNone, 0);
+        p.runOutEnds = 3;
+        p.name = FlatTopProfile(1, 0.5f, 1);
+        p.baseHeight = base;
+        TReliefRaster layer;
+        i32 row = 0;
+        OpenLayer(layer, row);
+        WeaveIntoLayer(p, 1, layer, row);
+        const std::vector<i16> h = test::LayerValues(layer);
+        FreeLayer(layer);
+        const i16 want = base > 0 ? 32767 : -32766;
+        EXPECT_EQ(h[std::size_t(32) * kBtSide + 32], want);
+        for (i16 v : h) ASSERT_TRUE(v == kReliefUnset || v == want);
+    }
+    // A spiral of more points than the generator holds (10000 mm down to 0
+    // at a pitch of 0.1 and steps of 0.1 degrees): text 29400, CamError 1,
+    // nothing in the layer.
+    TSpiralPatternParams p;
+    p.centre = MakeRecord(10, 8, 8);
+    p.startRadius = 10000;
+    p.endRadius = 0;
+    p.pitch = 0.1f;
+    p.angleStep = 0.1f;
+    const std::vector<TProfilePoint> points = {{11, 0, 0.5f}, {10, 0.6f, 0}};
+    test::BoxRecorder boxes;
+    TReliefRaster layer;
+    i32 row = 0;
+    OpenLayer(layer, row);
+    SpiralToLayer(p, points.data(), 2, layer, row);
+    EXPECT_EQ(CamError, 1);
+    for (i16 v : test::LayerValues(layer)) ASSERT_EQ(v, kReliefUnset);
+    FreeLayer(layer);
+    bool shown = false;
+    for (const std::string& t : boxes.Texts()) shown |= t.find(MessageText(kMsgWeaveTooLarge, -39)) != std::string::npos;
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace
