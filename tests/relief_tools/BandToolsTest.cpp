@@ -277,10 +277,16 @@ TEST_F(BandTools, NeighbouringCrossingsClampTheirZonesAtEachOther) {
         for (const auto& [x, off] : BtOffsetsOn(out, 0, 0, corner + 1)) {
             if (x > 10.3f && x < 14.7f && off == 0) downBetween = true;
             if (x == 15 && off > 0 && off < 0.5f) endsAtNext = true;  // the first zone's exit ramp, cut at 15
-            if (x >= 9.9f && x <= 10.1f) EXPECT_NEAR(off, 0.5f, 1e-4f);
-            if (x >= 15.1f && x <= 15.2f) EXPECT_NEAR(off, 0.5f, 1e-4f);
+            if (x >= 9.9f && x <= 10.1f) {
+                EXPECT_NEAR(off, 0.5f, 1e-4f);
+            }
+            if (x >= 15.1f && x <= 15.2f) {
+                EXPECT_NEAR(off, 0.5f, 1e-4f);
+            }
             EXPECT_GE(off, 0);
-            if (width == 20 && x >= 10 && x <= 15) EXPECT_GT(off, 0) << x;
+            if (width == 20 && x >= 10 && x <= 15) {
+                EXPECT_GT(off, 0) << x;
+            }
         }
         EXPECT_EQ(endsAtNext, width == 20);
         EXPECT_EQ(downBetween, width == 2);
@@ -314,7 +320,9 @@ TEST_F(BandTools, ATwentyMillimetreContourGetsRunOutsOfTenEach) {
             EXPECT_GE(off, -2.0f);
             // The start's ramp from -B at 0, the end's from 0 at 10.
             const f32 want = x < 10 ? -2 * (15 - x) / 15 : -2 * (x - 10) / 15;
-            if (shape != rsCubic && std::fabs(x - 10) > 0.4f) EXPECT_NEAR(off, want, 0.11f) << x;
+            if (shape != rsCubic && std::fabs(x - 10) > 0.4f) {
+                EXPECT_NEAR(off, want, 0.11f) << x;
+            }
         }
         EXPECT_FLOAT_EQ(f32(out[std::size_t(n - 1)].x), 20.0f);
     }
@@ -424,7 +432,9 @@ TEST_F(BandTools, WaveTransitionsFollowNumpysBezierAndTheDefaultsDoubleTheMiddle
         f64 v = 0;
         // (Sample 0 is a copy of sample 1.)
         for (i32 k = 0; k < kProfileSampleCount && in >> v; ++k)
-            if (k > 0) ASSERT_NEAR(curve.samples[k], v, 2e-4) << c.length << " sample " << k;
+            if (k > 0) {
+                ASSERT_NEAR(curve.samples[k], v, 2e-4) << c.length << " sample " << k;
+            }
     }
     // The defaults on a 100 mm contour with B = 1: own height at the start,
     // double from 47.5 to 52.5, own height at the end.
@@ -439,8 +449,12 @@ TEST_F(BandTools, WaveTransitionsFollowNumpysBezierAndTheDefaultsDoubleTheMiddle
     TProfileCurve first;
     WaveTransitionCurve(47.5f, 0.5f, 0, 1, 20, first);
     for (const TVectorRecord& r : out) {
-        if (f32(r.x) > 47.5f && f32(r.x) <= 52.5f) EXPECT_FLOAT_EQ(f32(r.value), 1.0f) << f32(r.x);
-        if (f32(r.x) == 47.5f) EXPECT_NEAR(f32(r.value), 1.0f, 1e-3f);
+        if (f32(r.x) > 47.5f && f32(r.x) <= 52.5f) {
+            EXPECT_FLOAT_EQ(f32(r.value), 1.0f) << f32(r.x);
+        }
+        if (f32(r.x) == 47.5f) {
+            EXPECT_NEAR(f32(r.value), 1.0f, 1e-3f);
+        }
         if (f32(r.x) > 0 && f32(r.x) < 47.5f) {
             const i32 k = std::min(i32(r.x / first.step), kProfileSampleCount - 1);
             EXPECT_FLOAT_EQ(f32(r.value), first.samples[k]) << f32(r.x);
