@@ -651,5 +651,41 @@ TEST_F(BandTools, HeightsSaturateAndASpiralBeyondTheLimitMergesNothing) {
     EXPECT_TRUE(shown);
 }
 
+TEST_F(BandTools, AutomaticRampsReachHalfwayToTheNeighbours) {
+    // Crossing form 3 on the strand crossed at x 10 and 15: the first zone
+    // rises from the contour's start and falls to 0 at 12.5, the midpoint,
+    // where the second zone's ramp begins.
+    std::vector<TVectorRecord> input = {
+        test::Rec(11, 0, 0),   test::Rec(10, 40, 0), test::Rec(10, 40, 20), test::Rec(10, 10, 20),
+        test::Rec(10, 10, -5), test::Rec(10, 15, -5), test::Rec(10, 15, 30)},
+                               out;
+    TWeaveParams p = BtWeave(wcfAllAuto, 0);
+    p.crossShape = rsLinear;
+    p.innerWidth = 0.5f;
+    i32 n = 0;
+    BuildWeavePath(input, i32(input.size()), out, 40, p, 1.5f, 1.0f, n);
+    ASSERT_EQ(ReliefIoState, 0);
+    i32 corner = 0;
+    while (corner < n && !(out[std::size_t(corner)].x == 40 && out[std::size_t(corner)].y == 0)) ++corner;
+    bool zeroAtMid = false;
+    for (const auto& [x, off] : BtOffsetsOn(out, 0, 1, corner + 1)) {
+        if (std::fabs(x - 12.5f) < 1e-4f) zeroAtMid |= std::fabs(off) < 1e-3f;
+        if (x > 0.5f && x < 12.3f) {
+            EXPECT_GT(off, 0) << x;
+        }
+        if (x > 12.7f && x < 17) {
+            EXPECT_GT(off, 0) << x;
+        }
+        // Linear ramps: the first rises over 0 .. 9.75, falls over 10.25 .. 12.5.
+        if (x > 0.5f && x < 9.5f) {
+            EXPECT_NEAR(off, 0.5f * x / 9.75f, 0.03f) << x;
+        }
+        if (x > 10.5f && x < 12.3f) {
+            EXPECT_NEAR(off, 0.5f * (12.5f - x) / 2.25f, 0.03f) << x;
+        }
+    }
+    EXPECT_TRUE(zeroAtMid);
+}
+
 }  // namespace
 }  // namespace quor
