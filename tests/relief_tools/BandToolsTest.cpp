@@ -365,6 +365,31 @@ TEST_F(BandTools, EdgeCasesOfTheCrossingHeightShapeAndForm) {
                        std::fabs(outA[std::size_t(k)].value - 0.7f) < 1e-5f;
         EXPECT_TRUE(stepped);
     }
+    // Form 1: one crossing at the foot of the crossing point on the path.
+    {
+        std::vector<TVectorRecord> line = {test::Rec(11, 0, 0), test::Rec(10, 20, 0)};
+        f32 at = -1;
+        std::vector<TVectorRecord> measured = line;
+        f32 total = 0;
+        bool several = false;
+        AccumulatePathLength(measured.data(), 2, total, several);
+        ASSERT_TRUE(NearestPathPosition(measured.data(), 2, MakeRecord(10, 7, 3), at));
+        EXPECT_FLOAT_EQ(at, 7.0f);
+        TWeaveParams p = BtWeave(wcfAtPoint, 0);
+        p.crossPoint = MakeRecord(10, 7, 3);
+        p.crossWidth = 4;
+        p.innerWidth = 1;
+        BuildWeavePath(line, 2, out, 40, p, 1.5f, 1.0f, n);
+        ASSERT_EQ(ReliefIoState, 0);
+        for (const auto& [x, off] : BtOffsetsOn(out, 0, 0, n)) {
+            if (x >= 6.5f && x <= 7.5f) {
+                EXPECT_NEAR(off, 0.5f, 1e-4f) << x;
+            }
+            if (x < 5 || x > 9) {
+                EXPECT_EQ(off, 0) << x;
+            }
+        }
+    }
     // Form 0 on two contours: nothing, state 3.
     {
         std::vector<TVectorRecord> two = BtTwoLoops();
