@@ -14,13 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "relief/ReliefGrid.h"
 #include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefLayerTestSupport.h"
+#include "relief/ReliefTestFiles.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/SpiralPattern.h"
 #include "relief_tools/WaveTool.h"
 #include "relief_tools/WeaveTool.h"
 #include "support/FuzzMutation.h"
 #include "support/Headless.h"
+#include "support/Recorders.h"
 
 namespace quor {
 namespace {
@@ -152,6 +156,49 @@ TEST_F(BandToolsFuzz, MutatedPathsEndWithFiniteOffsetsOrAReason) {
         ASSERT_EQ(n, state == 0 ? i32(out.size()) : 0);
         for (const TVectorRecord& r : out)
             ASSERT_TRUE(std::isfinite(f32(r.x)) && std::isfinite(f32(r.y)) && std::isfinite(f32(r.value)));
+    }
+}
+
+TEST_F(BandToolsFuzz, MissingEmptyOrFlatProfilesChangeNothing) {
+    // No file, an empty one, one byte, a single record, two records at one
+    // x (length 0): nothing stamped; a file of at most one byte reported.
+    WriteAll(RunPath("VekAR1.TMP"), test::RecordBytes({MakeRecord(11, 2, 2), MakeRecord(10, 14, 6)}));
+    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(test::ObjectReliefSpec(), std::vector<i16>(1600, 0)));
+    WriteAll(RunPath("empty.TMP"), "");
+    WriteAll(RunPath("byte.TMP"), "x");
+    WriteAll(RunPath("one.TMP"), test::RecordBytes({MakeRecord(11, 0, 1)}));
+    WriteAll(RunPath("flat.TMP"), test::RecordBytes({MakeRecord(11, 0, 1), MakeRecord(10, 0, 0)}));
+    const struct {
+        std::string name;
+        bool reported;
+    } cases[] = {{RunPath("none.TMP"), true}, {RunPath("empty.TMP"), true}, {RunPath("byte.TMP"), true},
+                 {RunPath("one.TMP"), false}, {RunPath("flat.TMP"), false}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int tool = 0; tool < 3; ++tool) {
+            test::BoxRecorder boxes;
+            TReliefRaster layer;
+            i32 row = 0;
+            OpenLayer(layer, row);
+            ASSERT_GT(layer.Rows(), 0);
+            if (tool == 0) {
+                TWeaveParams p = WeaveDefaults();
+                p.name = c.name;
+                WeaveIntoLayer(p, 1, layer, row);
+            } else if (tool == 1) {
+                TWaveParams p = WaveDefaults();
+                p.name = c.name;
+                WaveIntoLayer(p, kWaveSteps, 1, layer, row);
+            } else {
+                TSpiralPatternParams p;
+                p.profile = c.name;
+                p.centre = MakeRecord(10, 8, 8);
+                RunSpiralPattern(p, layer, row);
+            }
+            for (i16 v : test::LayerValues(layer)) ASSERT_EQ(v, kReliefUnset) << tool;
+            FreeLayer(layer);
+            EXPECT_EQ(!boxes.Texts().empty(), c.reported) << tool;
+        }
     }
 }
 
