@@ -24,6 +24,9 @@
 #include "shell/MainLoop.h"
 #include "relief_tools/SculptingMenu.h"
 #include "relief_tools/TwistedBandMenu.h"
+#include "relief_tools/SpiralPatternMenu.h"
+#include "relief_tools/WaveToolMenu.h"
+#include "relief_tools/WeaveToolMenu.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "toolpath/PropertyStore.h"
 
@@ -97,6 +100,14 @@ void WireReliefTools() {
     RegisterReliefWorkspaceCommand(kMirrorSurfaceCommand, kMirrorSurfaceCommand, MirrorSurfaceCommand);
     RegisterReliefObjectType(ptDrehba, {.tool = ReliefToolTwistedBand, .reEdit = nullptr,
                                         .reapply = ReapplyTwistedBandObject});
+    // Bands and spirals: the weave (1817, special forms 14), the wave
+    // (1818, special forms 15) and the spiral (pattern menu item 11).
+    RegisterReliefObjectType(kWeaveOp, {.tool = ReliefToolWeave, .reEdit = nullptr, .reapply = ReapplyWeaveObject});
+    RegisterReliefWorkspaceCommand(kWeaveCommand, kWeaveCommand, WeaveCommand);
+    RegisterReliefObjectType(kWaveOp, {.tool = ReliefToolWave, .reEdit = nullptr, .reapply = ReapplyWaveObject});
+    RegisterReliefWorkspaceCommand(kWaveCommand, kWaveCommand, WaveCommand);
+    RegisterReliefObjectType(kSpiralOp, {.tool = SpiralPatternTool, .reEdit = nullptr,
+                                         .reapply = ReapplySpiralPattern});
 }
 
 }  // namespace quor

@@ -113,21 +113,25 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
     EraseIfExists(RtpLayerBackup());
     if (flag != 0) {
         if (!CheckReliefPresent()) return;
-        SelectToolContours(tool.command);
-        if (!SelectionPresent) return;
-        DrawSelectionRed();
+        if (!tool.pointObject) {
+            SelectToolContours(tool.command);
+            if (!SelectionPresent) return;
+            DrawSelectionRed();
+        }
     }
     TMenuList menu;
     InitSideMenu(menu);
     menu.Y = i16(ViewTop + tool.menuRowOffset);
-    const TContourKinds kinds = ScanContourKinds(kObjectSelectionFile, tool.kindsMode);
+    // A new point object has no input contours to scan.
+    const bool noInput = tool.pointObject && flag != 0;
+    const TContourKinds kinds = noInput ? TContourKinds{} : ScanContourKinds(kObjectSelectionFile, tool.kindsMode);
     i16 r = -1;
     bool written = false;
-    if (tool.requiredKinds != 0 && kinds.flags != tool.requiredKinds) {
-        if (tool.kindsAsInfo) ShowInfo(MessageText(tool.kindsMessage, -39));
-        else ShowError(MessageText(tool.kindsMessage, -39));
+    if (tool.requiredKinds != 0 && kinds.flags != tool.requiredKinds && !noInput) {
+        if (tool.kindsMessage > 0 && tool.kindsAsInfo) ShowInfo(MessageText(tool.kindsMessage, -39));
+        else if (tool.kindsMessage > 0) ShowError(MessageText(tool.kindsMessage, -39));
         r = 0;
-    } else {
+    } else if (!noInput) {
         if (kinds.link < 1 || flag != 0) ClearSelectionTag();
         else if (tool.read) tool.read(kinds.link, v);
     }
@@ -238,7 +242,8 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
             TransferVectorFile(kObjectSelectionFile, ReliefObjectsFile(), kTransferDraw, kRtpAppliedColour);
         } else {
             EraseIfExists(RtpLayerBackup());
-            TransferVectorFile(kObjectSelectionFile, kContourPoolFile, kTransferDraw, kRtpPoolColour);
+            if (!tool.pointObject)
+                TransferVectorFile(kObjectSelectionFile, kContourPoolFile, kTransferDraw, kRtpPoolColour);
         }
         WarnHeightRangeLimit();
     } else {

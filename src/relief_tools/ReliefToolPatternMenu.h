@@ -126,6 +126,11 @@ struct TReliefToolDescriptor {
     // After a preview is drawn (the view redrawn, the selection red): a
     // tool's own marks drawn again.
     void (*previewShown)(const TReliefToolValues&) = nullptr;
+    // A tool that takes no input contours (a point object): a new object
+    // picks nothing and gives nothing back to the contour pool; the tool
+    // writes its own contour into VekAR1.TMP (in end) before it is stored.
+    // A kindsMessage of 0 ends a re-edit that does not fit without a word.
+    bool pointObject = false;
 };
 constexpr i16 kApplyGo = 1, kApplyLeave = 0, kApplyBack = -1;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@
 #include "relief_tools/PatternTool.h"
 #include "relief_tools/PatternToolMenu.h"
 #include "relief_tools/TwistedBandMenu.h"
+#include "relief_tools/SpiralPatternMenu.h"
+#include "relief_tools/WaveToolMenu.h"
+#include "relief_tools/WeaveToolMenu.h"
 #include "toolpath/ReliefObjectProps.h"
 
 namespace quor {
@@ -236,6 +240,17 @@ void PointPatternInactive(i32 n) {
     std::string name;
     ReadOrnpktProps(n, size, form, mode, name, base);
     WriteOrnpktProps(kObjectSelectionFile, form, TCombineMode(mode | kCombineInactive), size, name, base);
+// A figure-of-eight about the relief's middle (its vertices off the
+// crossing).
+std::vector<TVectorRecord> BandFigureEight() {
+    std::vector<TVectorRecord> r;
+    for (int k = 0; k <= 121; ++k) {
+        const double t = 1.5707963 + 6.2831853 * k / 121;
+        r.push_back(MakeRecord(k == 0 ? 11 : 10, f32(10 + 7 * std::sin(t)), f32(10 + 3.5 * std::sin(2 * t))));
+    }
+    r.back().x = r.front().x;
+    r.back().y = r.front().y;
+    return r;
 }
 
 std::vector<FormHarnessRow> FormHarnessRows() {
@@ -443,6 +458,29 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          },
          ReliefToolTwistedBand, lines, kBandEntryPreview, kBandEntryApply, "",
          Keys({kBandEntryForm, kBandPickNext, kBandPickOk}), ToolInactive<TwistedBandTool>, 1, "wait 2000\n"},
+        // Bands and spirals: the weave on a figure-of-eight (the crossing
+        // order cycled in a re-edit), the wave on one line (the middle
+        // height typed), the spiral about the middle of the layout (the end
+        // circles cycled); each with the standard profile it offers.
+        {"Weave",
+         [] {
+             RegisterReliefObjectType(kWeaveOp,
+                                      {.tool = ReliefToolWeave, .reEdit = nullptr, .reapply = ReapplyWeaveObject});
+         },
+         ReliefToolWeave, BandFigureEight(), 14, 15, "", Keys({4}), ToolInactive<WeaveTool>, 1, "wait 3000\n"},
+        {"Wave",
+         [] {
+             RegisterReliefObjectType(kWaveOp,
+                                      {.tool = ReliefToolWave, .reEdit = nullptr, .reapply = ReapplyWaveObject});
+         },
+         ReliefToolWave, {MakeRecord(11, 3, 10), MakeRecord(10, 10, 12), MakeRecord(10, 17, 9)}, 11, 12, "",
+         Typed(4, "3"), ToolInactive<WaveTool>, 1, "wait 3000\n"},
+        {"Spiral",
+         [] {
+             RegisterReliefObjectType(kSpiralOp, {.tool = SpiralPatternTool, .reEdit = nullptr,
+                                                  .reapply = ReapplySpiralPattern});
+         },
+         SpiralPatternTool, {}, 7, 8, "", Keys({4}), ToolInactive<SpiralTool>, 1, "wait 3000\n"},
     };
 }
 
