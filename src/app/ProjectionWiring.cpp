@@ -13,6 +13,8 @@
 #include "projection/ConeBodyWorkspace.h"
 #include "projection/EllipseBodyWorkspace.h"
 #include "projection/InclinedPlaneWorkspace.h"
+#include "projection/MultiAxisCommands.h"
+#include "projection/MultiAxisOutputMenu.h"
 #include "projection/PathView3DDisplay.h"
 #include "projection/PolyRadiusWorkspace.h"
 #include "projection/PolylineBodyWorkspace.h"
@@ -60,9 +62,13 @@ void WireProjection() {
     // Modules not built yet.
     TProjectionServices& p = ProjectionServices;
     for (TProjectionCommand* body :
-         {&p.polyringBody,
-          &p.multiAxisProjection, &p.multiAxisParameters, &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
+         {&p.polyringBody})
         *body = NotYet;
+    // The multi-axis projection, its parameters, output and export.
+    p.multiAxisProjection = MultiAxisProjection;
+    p.multiAxisParameters = [](TProjectionSettings& s) { MultiAxisParametersDialog(s); };
+    p.multiAxisOutputMenu = MultiAxisOutputMenu;
+    p.multiAxisExportMenu = MultiAxisExportMenu;
     // The 3D path view: the workspace's 1202 and the script step, the main
     // loop's 1202, 1204 and 1205, the relief workspace's 1202, the export
     // aids and the CAM-sort preview (their modes are its flags).
