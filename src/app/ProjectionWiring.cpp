@@ -26,6 +26,7 @@
 #include "projection/RadiusBodyWorkspace.h"
 #include "projection/ReliefBodyCommands.h"
 #include "projection/SaddleBodyWorkspace.h"
+#include "projection/SegmentIntersectionCommand.h"
 #include "projection/ThreePointPlanesWorkspace.h"
 #include "projection/SupportPointBodyWorkspace.h"
 #include "projection/SupportPointImportCommands.h"
@@ -50,6 +51,8 @@ void WireProjection() {
     RegisterCommandHandler(kProjectionWorkspaceCommand, kProjectionWorkspaceCommand, ProjectionWorkspaceCommand);
     // The spiral command keeps its settings in the projection record.
     RegisterCommandHandler(852, 852, Command852Settings);
+    // Command 9: where the layer's first two segments meet.
+    RegisterCommandHandler(kSegmentIntersectionCommand, kSegmentIntersectionCommand, SegmentIntersectionCommand);
     // The Z sign dialog in the relief workspace.
     RegisterReliefWorkspaceCommand(1758, 1758, ZSignModeDialog);
 
