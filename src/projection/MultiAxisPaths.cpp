@@ -168,7 +168,9 @@ void TMultiAxisCore::TiltsAt(f64 x, f64 y) {
     f64 yl = yr - 3 * r2_, yh = yr + 3 * r2_;
     if (std::floor(yl / h_.dy) <= 0) yl = h_.dy;
     if (std::floor(yh / h_.dy) >= f64(h_.rows) - 1) yh = (f64(h_.rows) - 2) * h_.dy;
-    f64 ty = yh != yl ? std::atan(dz * (ClampedValue(xr, yh) - ClampedValue(xr, yl)) / (yh - yl)) : 0.0;
+    // The same sense as along X: a surface rising towards +y leans the
+    // tool's foot towards +y, so that the axis stands on the normal.
+    f64 ty = yh != yl ? std::atan(dz * (ClampedValue(xr, yl) - ClampedValue(xr, yh)) / (yh - yl)) : 0.0;
     ty += p_.yAdd;
     ty = DeadBand(Limit(ty, p_.yMax, p_.yMin), writtenY_);
     xTilt_ = tx;
