@@ -18,7 +18,7 @@ constexpr i16 kMsgIntersectionError = 29006;
 
 }  // namespace
 
-TSegmentIntersection ShowSegmentIntersection(f64 x0, f64 y0, f64 x1, f64 y1, f64 x2, f64 y2, f64 x3, f64 y3) {
+TSegmentIntersection SegmentIntersectionOf(f64 x0, f64 y0, f64 x1, f64 y1, f64 x2, f64 y2, f64 x3, f64 y3) {
     TSegmentIntersection r;
     const f64 d1x = x1 - x0, d1y = y1 - y0;
     const f64 t = d1y * (x2 - x3) - d1x * (y2 - y3);
@@ -30,7 +30,12 @@ TSegmentIntersection ShowSegmentIntersection(f64 x0, f64 y0, f64 x1, f64 y1, f64
     r.x = x0 + r.v * d1x;
     r.y = y0 + r.v * d1y;
     r.shown = true;
-    CellText(1, 2, r.text, kIntersectionBox, kIntersectionText, true);
+    return r;
+}
+
+TSegmentIntersection ShowSegmentIntersection(f64 x0, f64 y0, f64 x1, f64 y1, f64 x2, f64 y2, f64 x3, f64 y3) {
+    const TSegmentIntersection r = SegmentIntersectionOf(x0, y0, x1, y1, x2, y2, x3, y3);
+    if (r.shown) CellText(1, 2, r.text, kIntersectionBox, kIntersectionText, true);
     return r;
 }
 

@@ -20,7 +20,9 @@ struct TSegmentIntersection {
     i16 flag = 0;        // 1 "+SP", 0 "-SP" and parallel lines
     std::string text;    // as the top strip shows it
 };
-// The intersection of the lines P0-P1 and P2-P3, shown in the top strip.
+// The intersection of the lines P0-P1 and P2-P3; Show... writes its text
+// into the top strip (nothing for parallel lines).
+TSegmentIntersection SegmentIntersectionOf(f64 x0, f64 y0, f64 x1, f64 y1, f64 x2, f64 y2, f64 x3, f64 y3);
 TSegmentIntersection ShowSegmentIntersection(f64 x0, f64 y0, f64 x1, f64 y1, f64 x2, f64 y2, f64 x3, f64 y3);
 void SegmentIntersectionCommand();
 
