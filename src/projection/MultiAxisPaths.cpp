@@ -653,6 +653,10 @@ TMultiAxisConversion ConvertMultiAxis(const std::vector<TVectorRecord>& in, cons
                 r.x = f32(x * cs - y * sn);
                 r.y = f32(x * sn + y * cs);
                 if (r.kind == 11) r.value = f32(std::min(f64(r.value), -m.travel));
+            } else if (r.kind == 156) {
+                // The path's retract height: the DIN/ISO output lifts to it
+                // between contours, so it is the travel height at least.
+                r.value = f32(std::max(f64(r.value), m.travel));
             } else if (r.kind == kTiltRecordKind) {
                 const f64 sa = -sn * r.x, cb = cs * r.y;
                 f64 b = std::sqrt(sa * sa + cb * cb);

@@ -7,7 +7,7 @@ usage: multi_axis.py OUT QUERY...
   relief:KIND:PATH       writes a relief file; KIND x10 x20 x45 (planes
                          rising along x by that angle), y10.., d10.. (along
                          the diagonal), hemi (a hemisphere); prints nothing
-  tilts:RELIEF:RESULT:DEPTH:DIR:KIND
+  tilts:RELIEF:RESULT:DEPTH:DIR:KIND[:SMOOTH]
                          for every point with depth (12) behind a tilt
                          record: the largest angle (degrees) between the
                          tool axis (-sin tx, -sin ty, cos tx cos ty) and the
@@ -15,7 +15,9 @@ usage: multi_axis.py OUT QUERY...
                          it, the largest difference of both tilts from the
                          tilt rule on the bilinear relief (degrees), and how
                          far the point's depth along the axis lies outside
-                         0..DEPTH
+                         0..DEPTH; SMOOTH 1 samples the slopes on the
+                         rows smoothed as the projection does (KIND none:
+                         no normal)
   nc:RELIEF:RESULT:POINTS:KIND:THETA:BMIN:BMAX
                          POINTS holds lines "b c" of the feed moves of an NC
                          program (degrees); RESULT the multi-axis result it
@@ -99,6 +101,18 @@ def raw_at(rel, x, y):
     return lo + fy * (hi - lo)
 
 
+def smoothed(v):
+    """Each value replaced by the weighted mean of five neighbours along its
+    row (weights 0.213 0.7 1 0.7 0.213, columns held at the edges)."""
+    cols = v.shape[1]
+    w = [0.213, 0.7, 1.0, 0.7, 0.213]
+    out = np.zeros_like(v)
+    for k in range(-2, 3):
+        idx = np.clip(np.arange(cols) + k, 0, cols - 1)
+        out += w[k + 2] * v[:, idx]
+    return out / sum(w)
+
+
 def rule_tilts(rel, x, y, step=0.5):
     """The tilt rule: slopes over 3 r either side (r = max(step / 2, grid
     step)), the foot of the tool leaning down the slope."""
@@ -123,10 +137,12 @@ def pairs(path):
             yield recs[k], recs[k + 1]
 
 
-def tilts(relief, result, depth, direction, kind):
+def tilts(relief, result, depth, direction, kind, smooth="0"):
     rel = read_relief(relief)
+    srel = (smoothed(rel[0]),) + tuple(rel[1:]) if smooth == "1" else rel
     zmax, dz = rel[3], rel[6]
     d = float(depth)
+    step = max(rel[4], rel[5])
     worst_normal = worst_rule = worst_z = 0.0
     count = 0
     for t, p in pairs(result):
@@ -155,12 +171,12 @@ def tilts(relief, result, depth, direction, kind):
         sx, sy = px + dd * sn[0], py + dd * sn[1]
         # The depth lies between the surface and the deepest point.
         worst_z = max(worst_z, max(0.0, -dd - 1e-4, dd - d - 1e-4))
-        hx, hy = gradient(kind, sx, sy)
+        hx, hy = gradient(kind, sx, sy) if kind != "none" else (0.0, 0.0)
         axis = np.array([-math.sin(tx), -math.sin(ty), math.cos(tx) * math.cos(ty)])
         normal = np.array([hx, hy, 1.0])
         c = float(np.dot(axis, normal) / np.linalg.norm(axis) / np.linalg.norm(normal))
         worst_normal = max(worst_normal, math.degrees(math.acos(min(1.0, c))))
-        rx, ry = rule_tilts(rel, sx, sy)
+        rx, ry = rule_tilts(srel, sx, sy, step)
         worst_rule = max(worst_rule, math.degrees(max(abs(rx - tx), abs(ry - ty))))
         count += 1
     return ["%.6f %.6f %.6f %d" % (worst_normal, worst_rule, worst_z, count)]
@@ -174,7 +190,9 @@ def nc(relief, result, points, kind, theta, bmin, bmax):
     lo, hi = math.radians(float(bmin)), math.radians(float(bmax))
     rel = read_relief(relief)
     want = []
-    for t, p in pairs(result):
+    data = open(result, "rb").read()
+    recs = np.frombuffer(data[:len(data) // 13 * 13], dtype=RECORD)
+    for t in recs[recs["kind"] == 131]:
         a, b = float(t["x"]), float(t["y"])
         # The result's tilts against the rule at its surface point.
         if kind == 2:
