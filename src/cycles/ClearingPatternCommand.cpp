@@ -37,7 +37,7 @@ constexpr i16 kMsgRadialSpacing = 1274, kMsgAngleStep = 212, kMsgClosing = 216;
 constexpr i16 kMsgSpiralTitle = 1410, kMsgCirclesTitle = 1411, kMsgRadialTitle = 1412;
 constexpr i16 kMsgWindowTitle = 236, kMsgClearingPatternDirection = 237, kMsgClearingPatternMargin = 238,
               kMsgStep = 239, kMsgBorder = 240;
-constexpr i16 kMsgSpiralWindowTitle = 2477, kMsgCornerRadius = 2478, kMsgNoSpiral = 29005;
+constexpr i16 kMsgRectSpiralWindowTitle = 2477, kMsgCornerRadius = 2478, kMsgNoSpiral = 29005;
 constexpr i16 kMsgDirectionHint = 603, kMsgDirectionMenu = 1413;
 constexpr i16 kFrameFlashColour = 13;
 constexpr i32 kClearingPatternFlashMs = 150;
@@ -169,7 +169,7 @@ struct TLineWindow {
         w.rows = RowsForHeight(kHeight + 1);
         HideMouseCursor();
         OpenScreenWindow(w);
-        DrawDialogFrame(w, ClearingPatternCut(entry == 4 ? kMsgWindowTitle : kMsgSpiralWindowTitle, kMessageTextLength),
+        DrawDialogFrame(w, ClearingPatternCut(entry == 4 ? kMsgWindowTitle : kMsgRectSpiralWindowTitle, kMessageTextLength),
                         true, cancel, ok);
         for (i16 r = kFirstRow; r <= lastRow; ++r) DrawRow(r);
     }

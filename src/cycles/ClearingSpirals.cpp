@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kSpiralScratch = "VekAR2.TMP";
 constexpr f64 kSpiralSameTolerance = 0.001;
 
-bool SpiralNumber(f64 v) { return std::isfinite(v); }
+bool RoundSpiralFinite(f64 v) { return std::isfinite(v); }
 
 // The rounded spiral's pen: records in order, the lead-in clipped to the
 // rectangle it starts in.
@@ -63,7 +63,7 @@ void SpiralLeadIn(std::vector<TVectorRecord>& out, f64 sx, f64 sy, f64 r, f64 a0
 
 // ---- The proportional spiral ----------------------------------------------------
 
-struct TSpiralCorner {
+struct TSmoothSpiralCorner {
     f64 x = 0, y = 0;
     f64 dx = 0, dy = 0;  // distances to the rectangle's nearest sides
 };
@@ -92,7 +92,7 @@ public:
     }
 
 private:
-    TSpiralCorner Corner(f64 x, f64 y) const {
+    TSmoothSpiralCorner Corner(f64 x, f64 y) const {
         return {x, y, std::min(x - x0_, x1_ - x), std::min(y - y0_, y1_ - y)};
     }
     void PutLine(f64 x, f64 y) { PutSpiralRecord(MakeRecord(10, f32(x), f32(y))); }
@@ -104,7 +104,7 @@ private:
     }
     // The cut-back point at distance d from the corner c towards a, or the
     // edge's middle; its step count.
-    void CutBack(const TSpiralCorner& c, const TSpiralCorner& a, f64 d, f64& x, f64& y, i32& steps) const {
+    void CutBack(const TSmoothSpiralCorner& c, const TSmoothSpiralCorner& a, f64 d, f64& x, f64& y, i32& steps) const {
         const f64 len = std::hypot(a.x - c.x, a.y - c.y);
         if (len <= 0) {
             x = c.x, y = c.y, steps = 0;
@@ -120,7 +120,7 @@ private:
     }
     // RoundSpiralCorner: sharp at the rectangle's sides, else a Bezier
     // between the cut-back points (BezierCorner).
-    void RoundSpiralCorner(const TSpiralCorner& prev, const TSpiralCorner& c, const TSpiralCorner& next) {
+    void RoundSpiralCorner(const TSmoothSpiralCorner& prev, const TSmoothSpiralCorner& c, const TSmoothSpiralCorner& next) {
         const bool horizontal = std::fabs(c.x - prev.x) > std::fabs(c.y - prev.y);
         const f64 arrive = horizontal ? c.dx : c.dy, depart = horizontal ? c.dy : c.dx;
         if (arrive < p_ / 2 || depart < p_ / 2) {
@@ -140,7 +140,7 @@ private:
     }
 
     f64 x0_, y0_, x1_, y1_, p_;
-    std::vector<TSpiralCorner> window_;
+    std::vector<TSmoothSpiralCorner> window_;
 };
 
 // SpiralFromCentre: counter-clockwise turns out to the rectangle.
@@ -199,11 +199,11 @@ std::vector<TVectorRecord> RoundedRectSpiralRecords(const TExtent2D& limits, cha
     std::vector<TVectorRecord> out;
     const bool ccw = mode == 'R' || mode == 'S';
     if (!ccw && mode != 'T' && mode != 'U') return out;
-    if (!SpiralNumber(step) || step < kSpiralLeastStep || !SpiralNumber(radius) || !SpiralNumber(allowance))
+    if (!RoundSpiralFinite(step) || step < kSpiralLeastStep || !RoundSpiralFinite(radius) || !RoundSpiralFinite(allowance))
         return out;
     f64 x0 = f64(limits.min.x) + allowance, y0 = f64(limits.min.y) + allowance;
     f64 x1 = f64(limits.max.x) - allowance, y1 = f64(limits.max.y) - allowance;
-    if (!SpiralNumber(x0) || !SpiralNumber(x1) || !SpiralNumber(y0) || !SpiralNumber(y1)) return out;
+    if (!RoundSpiralFinite(x0) || !RoundSpiralFinite(x1) || !RoundSpiralFinite(y0) || !RoundSpiralFinite(y1)) return out;
     const f64 p = step, h = p / 2;
     f64 r = std::max(0.0, std::min({radius, (x1 - x0) / 2, (y1 - y0) / 2}));
     TRoundedPen pen{out};
@@ -256,10 +256,10 @@ std::vector<TVectorRecord> RoundedRectSpiralRecords(const TExtent2D& limits, cha
 std::vector<TVectorRecord> SmoothSpiralRecords(const TExtent2D& limits, char mode, f64 step) {
     if (mode == 'C') mode = 'U';
     if (mode == 'G') mode = 'T';
-    if ((mode != 'T' && mode != 'U') || !SpiralNumber(step) || step < kSpiralLeastStep) return {};
+    if ((mode != 'T' && mode != 'U') || !RoundSpiralFinite(step) || step < kSpiralLeastStep) return {};
     const f64 x0 = limits.min.x, y0 = limits.min.y, x1 = limits.max.x, y1 = limits.max.y;
     const f64 hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
-    if (!SpiralNumber(hx) || !SpiralNumber(hy) || !(hx > 0) || !(hy > 0)) return {};
+    if (!RoundSpiralFinite(hx) || !RoundSpiralFinite(hy) || !(hx > 0) || !(hy > 0)) return {};
     // The larger half-side advances by the step, the other in proportion.
     const f64 ex = hx >= hy ? step : step * hx / hy;
     const f64 ey = hx >= hy ? step * hy / hx : step;

@@ -40,7 +40,6 @@ namespace quor {
 
 namespace {
 
-constexpr f64 kMaxDegToRad = kDegToRad;
 constexpr i16 kMultiAxisDrawColour = 13;
 constexpr i16 kDistortWriteColour = 13, kDistortPreviewColour = 12;
 constexpr u8 kDistortRedrawMode = 16;
@@ -85,7 +84,7 @@ i16 ProjectMultiAxis(const std::string& source, const std::string& result, const
 
 bool MultiAxisParametersDialog(TProjectionSettings& s) {
     DialogFields f;
-    auto deg = [](f32 radians) { return f32(f64(radians) / kMaxDegToRad); };
+    auto deg = [](f32 radians) { return f32(f64(radians) / kDegToRad); };
     const int yMax = f.Real(kMsgYSlopeMax, deg(s.ySlopeMax), -90, 90);
     const int yMin = f.Real(kMsgYSlopeMin, deg(s.ySlopeMin), -90, 90);
     const int xMax = f.Real(kMsgXSlopeMax, deg(s.xSlopeMax), -90, 90);
@@ -101,7 +100,7 @@ bool MultiAxisParametersDialog(TProjectionSettings& s) {
     const int extent = f.Real(kMsgContourExtent, s.contourExtent, 0, 10000);
     const int spread = f.Real(kMsgContourSpread, s.contourSpread, 0, 180);
     if (ParamDialogHelp(MsgCut(kMsgMultiAxisTitle, 39), f.All(), f.Count(), "", 0, 0) == 3) return false;
-    auto rad = [&](int k) { return f32(f64(f.Value(k)) * kMaxDegToRad); };
+    auto rad = [&](int k) { return f32(f64(f.Value(k)) * kDegToRad); };
     s.ySlopeMax = rad(yMax);
     s.ySlopeMin = rad(yMin);
     s.xSlopeMax = rad(xMax);

@@ -173,7 +173,7 @@ void MultiAxisOutputMenu(TProjectionSettings& s) {
         InitMenuList(list);
         list.X = x;
         list.Y = y;
-        list.Title = MsgCut(kMsgOutputTitle, 39);
+        list.Title = MsgCut(kMsgMultiAxisOutputTitle, 39);
         list.TextLines = lines;
         for (int k = 0; k < 7; ++k) {
             list.Captions[std::size_t(k)] = MsgCut(kCaptions[k], 39);

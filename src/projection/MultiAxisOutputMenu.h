@@ -17,7 +17,7 @@ constexpr const char* kMultiAxisHelpDocument = "MAchsen.rtf";
 // Texts: the menu's two explanation lines, title and entries, the mould
 // dialogs' titles and labels, the conversion's status, the collision
 // notice and the notice for a damaged machine kind.
-constexpr i16 kMsgOutputLine1 = 2958, kMsgOutputLine2 = 2959, kMsgOutputTitle = 2960, kMsgOutputXyz = 2961,
+constexpr i16 kMsgOutputLine1 = 2958, kMsgOutputLine2 = 2959, kMsgMultiAxisOutputTitle = 2960, kMsgOutputXyz = 2961,
               kMsgOutputLying = 2962, kMsgOutputStanding = 2963, kMsgOutputLeft = 2964, kMsgOutputRight = 2965,
               kMsgOutputExport = 2966, kMsgOutputCopy = 2967, kMsgOutputHelp = 2396;
 constexpr i16 kMsgBMax = 2970, kMsgBMin = 2971, kMsgCMax = 2972, kMsgCMin = 2973, kMsgMouldTurn = 2976,

@@ -19,7 +19,6 @@ namespace quor {
 
 namespace {
 
-constexpr f64 kMaxDegToRad = kDegToRad;
 // The five-point smoothing of the slope samples.
 constexpr f64 kMaxSmoothWeights[5] = {0.213, 0.7, 1.0, 0.7, 0.213};
 constexpr f64 kMaxSmoothSum = 2.826;
@@ -407,7 +406,7 @@ i16 ProjectMultiAxisFile(const std::string& source, const std::string& result, c
 
 void ConstantTiltRecords(std::vector<TVectorRecord>& recs, f64 extentLimit, f64 spreadLimit) {
     if (extentLimit < 0.05 && spreadLimit < 0.05) return;
-    const f64 spread = spreadLimit * kMaxDegToRad;
+    const f64 spread = spreadLimit * kDegToRad;
     for (std::size_t a = 0; a < recs.size(); ++a) {
         if (recs[a].kind != 11) continue;
         const std::size_t next = MaxNextMove(recs, a);
