@@ -72,6 +72,11 @@ void WireProjection() {
     p.multiAxisParameters = [](TProjectionSettings& s) { MultiAxisParametersDialog(s); };
     p.multiAxisOutputMenu = MultiAxisOutputMenu;
     p.multiAxisExportMenu = MultiAxisExportMenu;
+    // 8850 from the Workspaces menu: only in the multi-axis mode, else
+    // nothing happens.
+    RegisterCommandHandler(8850, 8850, [] {
+        if (ProjectionSettings.multiAxis != 0) MultiAxisOutputMenu(ProjectionSettings);
+    });
     // The 3D path view: the workspace's 1202 and the script step, the main
     // loop's 1202, 1204 and 1205, the relief workspace's 1202, the export
     // aids and the CAM-sort preview (their modes are its flags).
