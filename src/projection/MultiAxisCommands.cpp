@@ -177,16 +177,20 @@ void DistortResult(bool write, f64 ax, f64 ay) {
     if (write) {
         WriteVectorRecords(gDistortFile, out);
     } else {
-        TExtent2D box{};
+        f32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool any = false;
         for (const TVectorRecord& r : out) {
             if (r.kind != 10 && r.kind != 11 && r.kind != 12) continue;
-            if (!any) box.min.x = box.max.x = r.x, box.min.y = box.max.y = r.y;
-            box.min.x = std::min(box.min.x, r.x), box.max.x = std::max(box.max.x, r.x);
-            box.min.y = std::min(box.min.y, r.y), box.max.y = std::max(box.max.y, r.y);
+            const f32 x = r.x, y = r.y;
+            if (!any) x0 = x1 = x, y0 = y1 = y;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
             any = true;
         }
-        if (any) ViewDrawBox(box);
+        if (any) {
+            TExtent2D box{};
+            box.min.x = x0, box.min.y = y0, box.max.x = x1, box.max.y = y1;
+            ViewDrawBox(box);
+        }
     }
     CopyPenMode();
 }

@@ -1,8 +1,8 @@
 // Multi-axis engraving in a scripted run of the whole program: a grey
 // picture PIL made becomes the working relief (the relief body of the
 // projection workspace, 1755); in the multi-axis workspace (9915) the
-// current layer is projected with tilts (8729, no probe offset, so no
-// distortion step), then the multi-axis output (8850) converts the result
+// current layer is projected with tilts (8729; the distortion menu of the
+// probe offset is left with Esc), then the multi-axis output (8850) converts the result
 // twice, for the lying mould (XYZB, turned by 30 degrees, travel height 5)
 // and for the standing mould on the left (XYZBC, L 100, travel height 5),
 // each exported as a DIN/ISO program. LinuxCNC's interpreter reads both
@@ -177,8 +177,12 @@ void ArrangeMaxRun() {
     // The multi-axis workspace: the projection (its dialog, the tool
     // dialog, the steps raised to the relief's).
     s += test::BarMenuEntry('K', 37, 9915) + "wait 1000\n" + png + "multi-axis.png\n";
-    s += MaxEntry(15, 8729) + "wait 300\nkey F1\nwait 300\nkey F1\nwait 300\nanswer yes\nwait 1500\n" + png +
-         "multi-axis-projected.png\n";
+    // The probe offset lives only while the workspace runs: typed into the
+    // dialog (its tenth field), 6 mm to the right.
+    s += MaxEntry(15, 8729) + "wait 300\n";
+    for (int k = 0; k < 9; ++k) s += "key Enter\nwait 20\n";
+    s += "key Ctrl+Y\ntext 6\nkey Enter\nwait 50\nkey F1\nwait 300\nkey F1\nwait 300\nanswer yes\nwait 1500\n" + png +
+         "distortion-menu.png\nkey Esc\nwait 500\n" + png + "multi-axis-projected.png\n";
     s += MaxEntry(15, 1714);
     // The lying mould (entry 2, the dialog's OK), exported (entry 5).
     s += MaxEntry(15, 8850) + MaxListEntry(2) + "key F1\nwait 300\n" + MaxListEntry(5) + dialect +
@@ -268,6 +272,12 @@ TEST_F(MultiAxisRun, PictureReliefProjectedWithTiltsAndExportedForTwoMachines) {
     for (const char* png : {"relief-made.png", "multi-axis-projected.png", "lying-exported.png", "intersection.png",
                             "spiral-smooth.png", "spiral-rounded.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
+    // The distortion probe: its path and its projection; Esc in the menu
+    // left the result undistorted, its tilts those of the relief's slopes.
+    EXPECT_EQ(test::GetRecords(RunPath("VekAR4.TMP")).size(), 4u);
+    int probeTilts = 0;
+    for (const TVectorRecord& r : test::GetRecords(RunPath("VekAR5.TMP"))) probeTilts += r.kind == kTiltRecordKind;
+    EXPECT_GE(probeTilts, 4);
     // The result: tilted points, their axes by the tilt rule on the relief.
     const auto tilts = test::AskRecordOracle(RunDir(), {"tilts:relief.ref:result.ref:0:1:none:1"}, "multi_axis.py");
     ASSERT_EQ(tilts.size(), 1u);
