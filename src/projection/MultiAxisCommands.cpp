@@ -31,6 +31,7 @@
 #include "relief/ReliefRasterInfoWindow.h"
 #include "shell/DialogFields.h"
 #include "shell/PLayerFiles.h"
+#include "toolpath/PathBlocks.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFields.h"
 #include "ui/ParamDialog.h"

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "commands/SelectionCopies.h"
+#include "drawing/LayerQueries.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNames.h"
 #include "foundation/files/LayerColors.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"

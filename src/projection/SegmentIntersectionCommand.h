@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "foundation/base/CommandState.h"
 #include "platform/Pascal.h"
 
 namespace quor {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/files/FileChannels.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/settings/ParamStore.h"
 #include "projection/MultiAxisPaths.h"
@@ -81,11 +82,11 @@ TEST_F(MultiAxis, EveryToolAxisStandsOnTheSurfaceNormal) {
                 // its four lines.
                 for (const TVectorRecord& r : GetRecords(RunPath(out))) {
                     const f32 x = r.x, y = r.y;
-                    if (r.kind == 12)
-                        EXPECT_TRUE(std::fabs(y - 12) < 1e-4f || std::fabs(x - 20) < 1e-4f ||
-                                    std::fabs(y - 11 + (x - 18) * 5.0f / 6.0f) < 1e-3f ||
-                                    std::fabs(y - 14 - (x - 14) / 2) < 1e-3f)
-                            << x << " " << y;
+                    if (r.kind != 12) continue;
+                    EXPECT_TRUE(std::fabs(y - 12) < 1e-4f || std::fabs(x - 20) < 1e-4f ||
+                                std::fabs(y - 11 + (x - 18) * 5.0f / 6.0f) < 1e-3f ||
+                                std::fabs(y - 14 - (x - 14) / 2) < 1e-3f)
+                        << x << " " << y;
                 }
             }
         }
@@ -108,8 +109,8 @@ TEST_F(MultiAxis, EveryToolAxisStandsOnTheSurfaceNormal) {
         // Over the dome the slope is sampled 1.5 mm either side: the chord
         // of the sphere stands up to a degree off its tangent.
         const bool dome = checks[i].find(":hemi") != std::string::npos;
-        if (dome) EXPECT_LE(normal, 1.5);
-        else if (!diagonal || checks[i].find(":d10") != std::string::npos) EXPECT_LE(normal, 0.5);
+        const f64 limit = dome ? 1.5 : (!diagonal || checks[i].find(":d10") != std::string::npos ? 0.5 : 90.0);
+        EXPECT_LE(normal, limit);
     }
 }
 
