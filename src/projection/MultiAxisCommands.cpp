@@ -66,17 +66,22 @@ void DistortPreviewOf(f32 degrees) {
     DistortResult(false, gDistortAx, gDistortAy);
 }
 
+// Esc and the view's pen for a run on the screen.
+TMultiAxisHooks MultiAxisDrawHooks() {
+    TMultiAxisHooks hooks;
+    hooks.escape = EscPressed;
+    hooks.moveTo = ViewMoveTo;
+    hooks.lineTo = ViewLineTo;
+    return hooks;
+}
+
 }  // namespace
 
 i16 ProjectMultiAxis(const std::string& source, const std::string& result, const std::string& reliefFile,
                      bool smoothing, f64 depth, f64 retract, const TProjectionSettings& s) {
     SetDrawMode(kRopCopy, kMultiAxisDrawColour);
-    TMultiAxisHooks hooks;
-    hooks.escape = EscPressed;
-    hooks.moveTo = ViewMoveTo;
-    hooks.lineTo = ViewLineTo;
     const i16 stop = ProjectMultiAxisFile(source, result, reliefFile, ZSignMode != 0, smoothing, depth, retract,
-                                          MultiAxisParamsOf(s), hooks);
+                                          MultiAxisParamsOf(s), MultiAxisDrawHooks());
     CopyPenMode();
     if (stop == kMultiAxisSourceTilted)
         ShowInfo(MsgCut(kMsgSourceTilted1, 79) + "\r\n" + MsgCut(kMsgSourceTilted2, 79));
@@ -144,18 +149,24 @@ bool MultiAxisProjectionRun(TProjectionSettings& s) {
         ConstantTiltForSmallContours(result, s.contourExtent, s.contourSpread);
         DeletePLayerFiles(1);
     } else {
-        for (int n = 0; n <= kLastProjectionLayer; ++n) {
-            const std::string result = PLayerTmpName(n);
-            CreateEmptyFile(result);
-            if (sys::FileExists(WLayerTmpName(n)))
-                stop = ProjectMultiAxis(WLayerTmpName(n), result, relief, true, s.depth, s.retract, s);
-            ConstantTiltForSmallContours(result, s.contourExtent, s.contourSpread);
-            // Esc ends the whole run, not only this layer's.
-            if (stop == kMultiAxisRunStopped) break;
-        }
+        TMultiAxisLayersRun run;
+        run.relief = relief;
+        run.zSign = ZSignMode != 0;
+        run.depth = s.depth;
+        run.retract = s.retract;
+        run.extentLimit = s.contourExtent;
+        run.spreadLimit = s.contourSpread;
+        run.params = MultiAxisParamsOf(s);
+        run.hooks = MultiAxisDrawHooks();
+        SetDrawMode(kRopCopy, kMultiAxisDrawColour);
+        stop = ProjectMultiAxisLayers(run);
+        CopyPenMode();
+        if (run.tiltedSources > 0)
+            ShowInfo(MsgCut(kMsgSourceTilted1, 79) + "\r\n" + MsgCut(kMsgSourceTilted2, 79));
     }
     if (stop == kMultiAxisRunStopped) {
-        for (int n = 0; n <= kLastProjectionLayer; ++n) CreateEmptyFile(PLayerTmpName(n));
+        // The run's results are gone (all of them for 'W'): no distortion.
+        if (s.source == kSourceGraphic) CreateEmptyFile(PLayerTmpName(0));
         CamError = 1;
         return false;
     }

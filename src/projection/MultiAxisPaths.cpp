@@ -10,6 +10,7 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "platform/PascalFile.h"
+#include "projection/ProjectionServices.h"
 #include "projection/ReliefSampler.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefRasters.h"
@@ -402,6 +403,28 @@ i16 ProjectMultiAxisFile(const std::string& source, const std::string& result, c
     TReliefRaster relief;
     LoadReliefRecord(reliefFile, relief);
     return ProjectMultiAxisRaster(source, result, relief, zSign, smoothing, depth, retract, p, hooks);
+}
+
+i16 ProjectMultiAxisLayers(TMultiAxisLayersRun& run) {
+    i16 stop = kMultiAxisRunDone;
+    run.layersRun = 0;
+    run.tiltedSources = 0;
+    for (int n = 0; n <= kLastProjectionLayer; ++n) {
+        const std::string result = PLayerTmpName(n);
+        CreateEmptyFile(result);
+        if (sys::FileExists(WLayerTmpName(n))) {
+            stop = ProjectMultiAxisFile(WLayerTmpName(n), result, run.relief, run.zSign, true, run.depth,
+                                        run.retract, run.params, run.hooks);
+            ++run.layersRun;
+            if (stop == kMultiAxisSourceTilted) ++run.tiltedSources;
+        }
+        ConstantTiltForSmallContours(result, run.extentLimit, run.spreadLimit);
+        if (stop == kMultiAxisRunStopped) break;
+    }
+    // A confirmed Esc ends the run as a whole: no layer keeps a result of it.
+    if (stop == kMultiAxisRunStopped)
+        for (int n = 0; n <= kLastProjectionLayer; ++n) CreateEmptyFile(PLayerTmpName(n));
+    return stop;
 }
 
 void ConstantTiltRecords(std::vector<TVectorRecord>& recs, f64 extentLimit, f64 spreadLimit) {

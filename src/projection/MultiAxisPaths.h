@@ -59,6 +59,22 @@ i16 ProjectMultiAxisFile(const std::string& source, const std::string& result, c
                          bool zSign, bool smoothing, f64 depth, f64 retract, const TMultiAxisParams& p,
                          const TMultiAxisHooks& hooks = {});
 
+// The corrected paths WLayer0..15.TMP projected into PLayer0..15.TMP (each
+// emptied first, the constant tilt of small contours applied). Esc ends
+// the whole run: every result file of it is emptied and the layers after
+// the stopped one are not projected. Returns the last run's stop code.
+struct TMultiAxisLayersRun {
+    std::string relief;
+    bool zSign = false;
+    f64 depth = 0, retract = 0;
+    f64 extentLimit = 0, spreadLimit = 0;  // mm and degrees
+    TMultiAxisParams params;
+    TMultiAxisHooks hooks;
+    i32 layersRun = 0;      // the W-layer files projected
+    i32 tiltedSources = 0;  // of them multi-axis results already (emptied)
+};
+i16 ProjectMultiAxisLayers(TMultiAxisLayersRun& run);
+
 // Contours no wider and higher than extentLimit (mm) whose tilts spread by
 // no more than spreadLimit (degrees) get one tilt pair, the middle of each
 // tilt's range, on all their tilt records; the last contour of the file

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/SelectionCopies.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerFiles.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/settings/ParamStore.h"
 #include "projection/MultiAxisPaths.h"
@@ -196,6 +198,37 @@ TEST_F(MultiAxis, StoppedRunsAndTiltedSourcesLeaveNoResult) {
     const std::vector<TVectorRecord> tilted = {Rec(11, 10, 15), TiltRecord(0, 0), Rec(12, 12, 15)};
     EXPECT_EQ(Project("x10.TMR", tilted, "F.TMP", Open()), kMultiAxisSourceTilted);
     EXPECT_TRUE(GetRecords(RunPath("F.TMP")).empty());
+}
+
+int gMaxEscPolls = 0;
+
+TEST_F(MultiAxis, EscInTheCorrectedSourcesEndsTheWholeRun) {
+    ASSERT_EQ(test::AskRecordOracle(RunDir(), {"relief:x10:x10.TMR"}, "multi_axis.py").size(), 1u);
+    // Three W-layers with paths; a result of an earlier run in PLayer9.
+    // The layer files through the program's own names and writers.
+    auto layer = [](const std::string& name) {
+        std::vector<TVectorRecord> r;
+        ReadVectorRecords(name, r);
+        return r;
+    };
+    for (int n : {1, 4, 7}) WriteVectorRecords(WLayerTmpName(n), {Rec(11, 10, f32(10 + n)), Rec(10, 20, f32(10 + n))});
+    WriteVectorRecords(PLayerTmpName(9), {Rec(11, 1, 1), Rec(12, 2, 2)});
+    TMultiAxisLayersRun run;
+    run.relief = "x10.TMR";
+    run.depth = 0.5;
+    run.params = Open();
+    // Without Esc: every W-layer projected into its P-layer.
+    EXPECT_EQ(ProjectMultiAxisLayers(run), kMultiAxisRunDone);
+    EXPECT_EQ(run.layersRun, 3);
+    for (int n : {1, 4, 7}) EXPECT_FALSE(layer(PLayerTmpName(n)).empty()) << n;
+    EXPECT_TRUE(layer(PLayerTmpName(9)).empty());
+    // Esc confirmed in the second layer's run: the third is not run and no
+    // result of the run stays.
+    gMaxEscPolls = 0;
+    run.hooks.escape = [] { return ++gMaxEscPolls == 2; };
+    EXPECT_EQ(ProjectMultiAxisLayers(run), kMultiAxisRunStopped);
+    EXPECT_EQ(run.layersRun, 2);
+    for (int n = 0; n <= 15; ++n) EXPECT_TRUE(layer(PLayerTmpName(n)).empty()) << n;
 }
 
 TEST_F(MultiAxis, SmallContoursGetOneTilt) {
