@@ -13,6 +13,8 @@
 #include "projection/ConeBodyWorkspace.h"
 #include "projection/EllipseBodyWorkspace.h"
 #include "projection/InclinedPlaneWorkspace.h"
+#include "projection/MultiAxisCommands.h"
+#include "projection/MultiAxisOutputMenu.h"
 #include "projection/PathView3DDisplay.h"
 #include "projection/PolyRadiusWorkspace.h"
 #include "projection/PolylineBodyWorkspace.h"
@@ -25,6 +27,7 @@
 #include "projection/RadiusBodyWorkspace.h"
 #include "projection/ReliefBodyCommands.h"
 #include "projection/SaddleBodyWorkspace.h"
+#include "projection/SegmentIntersectionCommand.h"
 #include "projection/ThreePointPlanesWorkspace.h"
 #include "projection/SupportPointBodyWorkspace.h"
 #include "projection/SupportPointImportCommands.h"
@@ -36,12 +39,6 @@
 
 namespace quor {
 
-namespace {
-
-void NotYet(TProjectionSettings&) { CommandNotAvailable(); }
-
-}  // namespace
-
 void WireProjection() {
     ProjectionServices = TProjectionServices{};
     // Workspaces 15 (multi-axis) and 31 from the Workspaces menu.
@@ -49,6 +46,8 @@ void WireProjection() {
     RegisterCommandHandler(kProjectionWorkspaceCommand, kProjectionWorkspaceCommand, ProjectionWorkspaceCommand);
     // The spiral command keeps its settings in the projection record.
     RegisterCommandHandler(852, 852, Command852Settings);
+    // Command 9: where the layer's first two segments meet.
+    RegisterCommandHandler(kSegmentIntersectionCommand, kSegmentIntersectionCommand, SegmentIntersectionCommand);
     // The Z sign dialog in the relief workspace.
     RegisterReliefWorkspaceCommand(1758, 1758, ZSignModeDialog);
 
@@ -58,11 +57,17 @@ void WireProjection() {
     t.exportProjectedPLayers = ScriptExportResults;
     t.gatherPLayerExportData = ScriptGatherResults;
 
-    // Modules not built yet.
     TProjectionServices& p = ProjectionServices;
-    for (TProjectionCommand* body :
-         {&p.multiAxisProjection, &p.multiAxisParameters, &p.multiAxisOutputMenu, &p.multiAxisExportMenu})
-        *body = NotYet;
+    // The multi-axis projection, its parameters, output and export.
+    p.multiAxisProjection = MultiAxisProjection;
+    p.multiAxisParameters = [](TProjectionSettings& s) { MultiAxisParametersDialog(s); };
+    p.multiAxisOutputMenu = MultiAxisOutputMenu;
+    p.multiAxisExportMenu = MultiAxisExportMenu;
+    // 8850 from the Workspaces menu: only in the multi-axis mode, else
+    // nothing happens.
+    RegisterCommandHandler(8850, 8850, [] {
+        if (ProjectionSettings.multiAxis != 0) MultiAxisOutputMenu(ProjectionSettings);
+    });
     // The 3D path view: the workspace's 1202 and the script step, the main
     // loop's 1202, 1204 and 1205, the relief workspace's 1202, the export
     // aids and the CAM-sort preview (their modes are its flags).

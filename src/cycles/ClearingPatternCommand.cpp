@@ -2,7 +2,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "cycles/ClearingSpirals.h"
 #include "drawing/Selection.h"
 #include "drawing/UndoStore.h"
 #include "foundation/files/FileChannels.h"
@@ -35,6 +37,7 @@ constexpr i16 kMsgRadialSpacing = 1274, kMsgAngleStep = 212, kMsgClosing = 216;
 constexpr i16 kMsgSpiralTitle = 1410, kMsgCirclesTitle = 1411, kMsgRadialTitle = 1412;
 constexpr i16 kMsgWindowTitle = 236, kMsgClearingPatternDirection = 237, kMsgClearingPatternMargin = 238,
               kMsgStep = 239, kMsgBorder = 240;
+constexpr i16 kMsgRectSpiralWindowTitle = 2477, kMsgCornerRadius = 2478, kMsgNoSpiral = 29005;
 constexpr i16 kMsgDirectionHint = 603, kMsgDirectionMenu = 1413;
 constexpr i16 kFrameFlashColour = 13;
 constexpr i32 kClearingPatternFlashMs = 150;
@@ -75,37 +78,67 @@ std::string YesNoLabel(char letter) {
     return std::string(8, ' ');
 }
 
-char ClearingDirectionMenu(char current) {
+const TDirection& DirectionOf(char letter) {
+    for (const TDirection& d : kDirections)
+        if (d.letter == letter) return d;
+    return kDirections[0];
+}
+
+// The letters of each settings window: in the menu's order.
+std::string WindowLetters(int entry) {
+    if (entry == 5) return "SRUT";
+    if (entry == 6) return "UT";
+    return "HVSRUT";
+}
+
+char ClearingDirectionMenu(char current, const std::string& letters) {
     TMenuList list;
     InitMenuList(list);
     list.X = 400;
     list.Y = 0;
     list.Title = ClearingPatternCut(kMsgDirectionMenu, kMessageTextLength);
-    for (int k = 0; k < 6; ++k) {
-        list.Captions[std::size_t(k)] =
-            ClearingPatternCut(kDirections[k].caption, 20) + " [" + kDirections[k].letter + "]";
-        list.Keywords[std::size_t(k)] = kDirections[k].keyword;
-        if (kDirections[k].letter == current) list.Result = i16(k + 1);
+    const int n = int(letters.size());
+    for (int k = 0; k < n; ++k) {
+        const TDirection& d = DirectionOf(letters[std::size_t(k)]);
+        list.Captions[std::size_t(k)] = ClearingPatternCut(d.caption, 20) + " [" + d.letter + "]";
+        list.Keywords[std::size_t(k)] = d.keyword;
+        if (d.letter == current) list.Result = i16(k + 1);
     }
     RunMenuList(list);
-    return list.Result >= 1 && list.Result <= 6 ? kDirections[list.Result - 1].letter : current;
+    return list.Result >= 1 && list.Result <= n ? letters[std::size_t(list.Result - 1)] : current;
 }
 
-// The settings window of the lines and rectangular spirals.
+// The settings window of the lines and rectangular spirals (entry 4), the
+// rounded spiral (5) and the proportional spiral (6).
+enum class TLineRow { Direction, Margin, Step, Border, Radius };
 struct TLineWindow {
-    static constexpr i16 kWidth = 400, kHeight = 159, kFirstRow = 2, kLastRow = 5, kValueColumn = 40;
+    static constexpr i16 kWidth = 400, kHeight = 159, kFirstRow = 2, kValueColumn = 40;
     static constexpr i16 kFace = 260, kBlack = 274, kWhite = 261;
     TScreenWindow w{};
     TButtonRec ok{}, cancel{};
     TClearingSettings& s;
+    int entry;
+    std::vector<TLineRow> rows;
+    i16 lastRow = 5;
 
-    explicit TLineWindow(TClearingSettings& settings) : s(settings) {}
+    TLineWindow(TClearingSettings& settings, int menuEntry) : s(settings), entry(menuEntry) {
+        if (entry == 5) rows = {TLineRow::Direction, TLineRow::Margin, TLineRow::Step, TLineRow::Radius};
+        else if (entry == 6) rows = {TLineRow::Direction, TLineRow::Step};
+        else rows = {TLineRow::Direction, TLineRow::Margin, TLineRow::Step, TLineRow::Border};
+        lastRow = i16(kFirstRow + i16(rows.size()) - 1);
+        // A letter the window does not offer becomes its first one.
+        if (entry == 5 && WindowLetters(5).find(s.direction) == std::string::npos) s.direction = 'R';
+        if (entry == 6 && WindowLetters(6).find(s.direction) == std::string::npos) s.direction = 'U';
+    }
+    TLineRow RowKind(i16 row) const { return rows[std::size_t(row - kFirstRow)]; }
+    f32 Limit() const { return entry == 4 ? 400.0f : 200.0f; }
 
     std::string Value(i16 row) const {
-        switch (row) {
-            case 2: return DirectionLabel(s.direction);
-            case 3: return Fixed3Text(s.margin);
-            case 4: return Fixed3Text(s.step);
+        switch (RowKind(row)) {
+            case TLineRow::Direction: return DirectionLabel(s.direction);
+            case TLineRow::Margin: return Fixed3Text(s.margin);
+            case TLineRow::Step: return Fixed3Text(s.step);
+            case TLineRow::Radius: return Fixed3Text(s.cornerRadius);
             default: return YesNoLabel(s.border);
         }
     }
@@ -115,9 +148,15 @@ struct TLineWindow {
         return buf;
     }
     void DrawRow(i16 row) {
-        static constexpr i16 kLabels[4] = {kMsgClearingPatternDirection, kMsgClearingPatternMargin, kMsgStep,
-                                           kMsgBorder};
-        std::string label = ClearingPatternCut(kLabels[row - kFirstRow], kMessageTextLength);
+        i16 text = kMsgStep;
+        switch (RowKind(row)) {
+            case TLineRow::Direction: text = kMsgClearingPatternDirection; break;
+            case TLineRow::Margin: text = kMsgClearingPatternMargin; break;
+            case TLineRow::Step: text = kMsgStep; break;
+            case TLineRow::Border: text = kMsgBorder; break;
+            case TLineRow::Radius: text = kMsgCornerRadius; break;
+        }
+        std::string label = ClearingPatternCut(text, kMessageTextLength);
         label.resize(std::size_t(kValueColumn - 2), ' ');
         CellText(1, row, label, kFace, kBlack, false);
         CellText(kValueColumn, row, Value(row), kWhite, kBlack, false);
@@ -130,35 +169,45 @@ struct TLineWindow {
         w.rows = RowsForHeight(kHeight + 1);
         HideMouseCursor();
         OpenScreenWindow(w);
-        DrawDialogFrame(w, ClearingPatternCut(kMsgWindowTitle, kMessageTextLength), true, cancel, ok);
-        for (i16 r = kFirstRow; r <= kLastRow; ++r) DrawRow(r);
+        DrawDialogFrame(w, ClearingPatternCut(entry == 4 ? kMsgWindowTitle : kMsgRectSpiralWindowTitle, kMessageTextLength),
+                        true, cancel, ok);
+        for (i16 r = kFirstRow; r <= lastRow; ++r) DrawRow(r);
     }
     // One field; the key or click result.
     TFieldResult Edit(i16 row) {
         TFieldResult res = 0;
-        switch (row) {
-            case 2: {
+        switch (RowKind(row)) {
+            case TLineRow::Direction: {
                 CellText(1, 7, ClearingPatternCut(kMsgDirectionHint, 19), kFace, kBlack, false);
+                const std::string letters = WindowLetters(entry);
+                // The choice runs in the window's letter order of the line field.
+                const std::string order = entry == 5 ? "RSTU" : letters;
                 TChoiceOptions options{};
-                for (int k = 0; k < 6; ++k) options[std::size_t(k)] = {kDirections[k].letter, DirectionLabel(kDirections[k].letter)};
+                for (std::size_t k = 0; k < order.size(); ++k) options[k] = {order[k], DirectionLabel(order[k])};
                 EditChoiceField(s.direction, options, kValueColumn, row, res);
                 if (res == 9) {
-                    s.direction = ClearingDirectionMenu(s.direction);
+                    s.direction = ClearingDirectionMenu(s.direction, letters);
                     res = 0;
                 }
                 CellText(1, 7, std::string(19, ' '), kFace, kFace, false);
                 break;
             }
-            case 3: {
+            case TLineRow::Margin: {
                 f32 v = s.margin;
-                InputRealField3(v, kValueColumn, row, 400.0f, 0.0f, res);
+                InputRealField3(v, kValueColumn, row, Limit(), 0.0f, res);
                 s.margin = v;
                 break;
             }
-            case 4: {
+            case TLineRow::Step: {
                 f32 v = s.step;
-                InputRealField3(v, kValueColumn, row, 400.0f, 0.01f, res);
+                InputRealField3(v, kValueColumn, row, Limit(), 0.01f, res);
                 s.step = v;
+                break;
+            }
+            case TLineRow::Radius: {
+                f32 v = s.cornerRadius;
+                InputRealField3(v, kValueColumn, row, 200.0f, 0.01f, res);
+                s.cornerRadius = v;
                 break;
             }
             default: {
@@ -185,13 +234,13 @@ struct TLineWindow {
             } else if (res == 2 && ButtonCode == 2 && !clicked) {
                 // A click: a row, OK or Abbruch.
                 i16 picked = row, r = 0;
-                HitTestDialog(w.left, 16 * kFirstRow, w.right, 16 * (kLastRow + 1), kFirstRow, kLastRow, ok, cancel,
+                HitTestDialog(w.left, 16 * kFirstRow, w.right, 16 * (lastRow + 1), kFirstRow, lastRow, ok, cancel,
                               picked, r);
                 WaitMouseRelease();
                 if (r == 3 || r == 8) result = r;
                 else row = picked;
             } else if (res == 2 || res == 5) {
-                if (row < kLastRow) ++row;
+                if (row < lastRow) ++row;
             } else if (res == 4) {
                 if (row > kFirstRow) --row;
             }
@@ -254,9 +303,9 @@ bool CircularPatternDialog(TCircularPattern pattern, TClearingSettings& s) {
     return true;
 }
 
-bool LinePatternWindow(TClearingSettings& s) {
+bool LinePatternWindow(TClearingSettings& s, int entry) {
     TClearingSettings edited = s;
-    TLineWindow window(edited);
+    TLineWindow window(edited, entry);
     if (window.Run() != 8) return false;
     s = edited;
     WriteClearingSettings(s);
@@ -292,17 +341,31 @@ void ClearingPatternCommand() {
             break;
         }
         case 4:
-            if (!LinePatternWindow(s) || LinePatternRecords(LayoutLimits, s.direction, s.margin, s.step, s.border).empty())
+            if (!LinePatternWindow(s, 4) || LinePatternRecords(LayoutLimits, s.direction, s.margin, s.step, s.border).empty())
                 return;
             SaveUndoState(kUndoCurrentLayer);
             AppendLinePattern(layerFile, colour, LayoutLimits, s);
             break;
         case 5:
-        case 6:
-            // The rounded and the proportional spiral come with the spiral
-            // writers of the projection subsystem.
-            ShowNotAvailable(kClearingCode, ClearingPatternCut(kMenu[entry - 1].caption, kMenu[entry - 1].length));
-            return;
+        case 6: {
+            if (!LinePatternWindow(s, entry)) return;
+            // A step or a work area that gives no spiral writes nothing and
+            // keeps the undo store as it was.
+            const bool any = entry == 5 ? !RoundedRectSpiralRecords(LayoutLimits, s.direction, s.cornerRadius,
+                                                                      s.margin, s.step)
+                                                    .empty()
+                                        : !SmoothSpiralRecords(LayoutLimits, s.direction, s.step).empty();
+            if (!any) {
+                ShowInfo(ClearingPatternCut(kMsgNoSpiral, 79));
+                return;
+            }
+            SaveUndoState(kUndoCurrentLayer);
+            if (entry == 5)
+                ClearingSpiralRounded(layerFile, colour, LayoutLimits, s.direction, s.cornerRadius, s.margin, s.step);
+            else
+                ClearingSpiralSmooth(layerFile, colour, LayoutLimits, s.direction, s.step);
+            break;
+        }
         default: {
             SaveUndoState(kUndoCurrentLayer);
             const std::vector<TVectorRecord> frame = FrameRecords(LayoutLimits);

@@ -15,8 +15,8 @@ void BuildClearingPatternMenu(TMenuList& list);
 // The dialogs of entries 1-3 (spiral, circles, radial); false when
 // cancelled. Confirmed values are stored in record 5.
 bool CircularPatternDialog(TCircularPattern pattern, TClearingSettings& s);
-// The settings window of entry 4; false when cancelled, else stored.
-bool LinePatternWindow(TClearingSettings& s);
+// The settings window of entry 4, 5 or 6; false when cancelled, else stored.
+bool LinePatternWindow(TClearingSettings& s, int entry = 4);
 
 void ClearingPatternCommand();
 

@@ -118,6 +118,14 @@ void NcProgramBodyMoveTo(TVectorRecord& r, TNcExportContext& ctx) {
     ApplyWrapOffset(r, ctx);
     ctx.MoveTarget = r;
     ctx.AuxAtTarget = ctx.AuxAxes;
+    if (NcMultiAxisWords >= 3) {
+        // A standing mould's moves are machine positions that keep off the
+        // work sideways: written as they are, without the lift in Z.
+        ctx.PendingMove = false;
+        WritePositioningBlock(NcMoveWords(ctx.MoveTarget, ctx) + NcAngleWords(ctx.AuxAtTarget, ctx), ctx);
+        ctx.PointPlungeZ = ctx.ZOffset;
+        return;
+    }
     if (tr.MoveAtOnce) {
         ctx.PendingMove = false;
         // Out of the material first, and the rapid to the contour's start

@@ -437,17 +437,24 @@ std::string NcDepthWord(double z, i32 tool, const TNcExportContext& ctx) {
     return t.Str();
 }
 
+u8 NcMultiAxisWords = 0;
+
 std::string NcAngleWords(const TVectorRecord& r, TNcExportContext& ctx) {
     const TNcDialectTraits& tr = NcDialectTraits(ctx.Dialect);
-    if (!tr.WritesAngleWords) return std::string();
+    if (!tr.WritesAngleWords && NcMultiAxisWords < 2) return std::string();
     TNcWordsText t;
-    if (r.x != ctx.LastAuxWritten.x) {
+    if (tr.WritesAngleWords && r.x != ctx.LastAuxWritten.x) {
         AddWord(t, " A", double(ctx.AuxScaleA) * (double(r.x) * kDegPerRad), tr);
         ctx.LastAuxWritten.x = r.x;
     }
     if (r.y != ctx.LastAuxWritten.y) {
-        AddWord(t, " B", double(ctx.AuxScaleB) * (double(r.y) * kDegPerRad), tr);
+        const double scale = tr.WritesAngleWords ? double(ctx.AuxScaleB) : 1.0;
+        AddWord(t, " B", scale * (double(r.y) * kDegPerRad), tr);
         ctx.LastAuxWritten.y = r.y;
+    }
+    if (NcMultiAxisWords >= 3 && r.value != ctx.LastAuxWritten.value) {
+        AddWord(t, " C", double(r.value) * kDegPerRad, tr);
+        ctx.LastAuxWritten.value = r.value;
     }
     return t.Str();
 }

@@ -44,6 +44,10 @@ std::string NcMoveWords(TVectorRecord& r, TNcExportContext& ctx);
 // Empty where the dialect writes no depth.
 std::string NcDepthWord(double z, i32 tool, const TNcExportContext& ctx);
 // A and B words of dialects 39 and 108 (x = A, y = B in radians).
+// NcMultiAxisWords, set by the multi-axis export for its program, adds in
+// every dialect: 2 a B word from y, 3 a B word from y and a C word from
+// value (0 and 1: the dialect's rule alone).
+extern u8 NcMultiAxisWords;
 std::string NcAngleWords(const TVectorRecord& r, TNcExportContext& ctx);
 // " S" and value clamped to 0..1 times 15000.
 std::string NcPowerWord(double value);
