@@ -17,6 +17,7 @@
 #include "relief/ReliefPictureCommands.h"
 #include "relief_workspace/ReliefDisplayMenus.h"
 #include "relief_workspace/ReliefLayerCommands.h"
+#include "relief_workspace/ReliefDiagnosisWindow.h"
 #include "relief_workspace/ReliefLaserCommands.h"
 #include "relief_workspace/ReliefRepairCommands.h"
 #include "relief_workspace/ReliefMillingCommands.h"
@@ -118,6 +119,8 @@ void WireReliefWorkspace() {
     Row(kReliefDemouldCommand, [] { ReliefDemouldSlope(); });
     // Laser layers into the finishing stage's file.
     Row(kReliefLaserCommand, ReliefLaserLayers);
+    // What milling with a tool leaves under a marker.
+    Row(kReliefDiagnosisCommand, ReliefMillingDiagnosis);
     // The short import menu's STL row puts the top at Z 0.
     ReliefExchangeServices.setReliefZeroAtLimit = [] { SetReliefZeroAtLimit(true); };
     // The relief as DXF faces, one per grid cell.
