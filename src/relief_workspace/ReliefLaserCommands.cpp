@@ -16,7 +16,6 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MouseCursor.h"
 #include "pictures/scan/ContourTracers.h"
-#include "pictures/scan/RasterNeighbourhood.h"
 #include "pictures/scan/ScanPictures.h"
 #include "relief/LevelRoughing.h"
 #include "relief/ReliefBackups.h"
@@ -81,9 +80,12 @@ struct TRlcRun {
 void LaserLayerSlice(TRlcRun& run, f32 d) {
     CamError = CheckFreeDiskSpace(kLaserDiskMegabytes);
     if (CamError > 0) return;
-    if (SliceReliefToBitmap(run.work, ScanRasterPath(), false, -d) != 1 || CamError > 0 || !ScanDataPresent()) return;
-    ErodeScanBitmap();
+    if (SliceReliefToBitmap(run.work, ScanRasterPath(), false, d) != 1 || CamError > 0 || !ScanDataPresent()) return;
+    // The section is traced as it is: grown by a pixel (as the roughing
+    // does to keep clear of the material) the lines would reach a cell
+    // beyond the material they are to cover.
     const TReliefHeader& h = run.bordered;
+    RlcEmpty(kRlcContours);  // the tracer appends
     TraceScanContours(0, 0, false, h.dx, h.dy, h.x0 - h.dx, h.y0 - 2.0f * h.dy, kRlcContours);
     if (CamError > 0 || FileSizeOf(kRlcContours) <= 3 * 13) return;
     ClampContoursToBox(kRlcContours, run.extent);
@@ -175,7 +177,7 @@ i32 RunLaserLayers(const TLaserLayerSettings& settings) {
     p.spacing = s.spacing;
     p.inset = s.spacing / 4.0f;
     p.angle = 0;
-    p.boundsFromData = 0;
+    p.boundsFromData = 1;
     p.linkSegments = s.joined == 'J' ? 1 : 0;
     p.blockWise = 0;
     p.oneWay = s.oneWay;

@@ -391,13 +391,19 @@ bool ReliefDemouldSlope() {
     s.border = f[4].Value >= 0.5f ? 1 : 0;
     s.toolKind = 2;
     WriteDemouldSettings(s);
-    DeleteRoTmrFiles();
-    if (CopyReliefFile(work, kSecondReliefBakFile)) return false;
-    DemouldWork(s.angle, s.depth, s.walls != 0, s.sweep != 0, s.border != 0, s.toolKind);
-    RenameIfExists(kSecondReliefBakFile, kWorkReliefBakFile);
-    if (CamError > 0) CopyReliefFile(kWorkReliefBakFile, work);
+    DemouldRun(s);
     Redraw("", 7);
     return true;
+}
+
+void DemouldRun(const TDemouldSettings& s) {
+    const std::string work = RrcWork();
+    DeleteRoTmrFiles();
+    if (CopyReliefFile(work, kSecondReliefBakFile)) return;
+    DemouldWork(s.angle, s.depth, s.walls != 0, s.sweep != 0, s.border != 0, s.toolKind);
+    RenameIfExists(kSecondReliefBakFile, kWorkReliefBakFile);
+    // A failed step: the relief from before the command comes back.
+    if (CamError > 0) CopyReliefFile(kWorkReliefBakFile, work);
 }
 
 }  // namespace quor

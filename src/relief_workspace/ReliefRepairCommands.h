@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Pascal.h"
+#include "relief_workspace/ReliefRepairs.h"
 #include "ui/MenuLists.h"
 
 namespace quor {
@@ -71,5 +72,8 @@ void SlopeEnvelope(f32 angle, i16 toolKind);
 void TraceFloorOutline(f32& lowestZ, f32& lowestRelative);
 // The work of the command after its dialog (no questions).
 void DemouldWork(f32 angle, f32 depth, bool walls, bool sweep, bool border, i16 toolKind);
+// The command after its dialog: the relief kept as "RELAR1.BAK", the work,
+// that copy renamed "RELAR0.BAK" and put back when CamError is positive.
+void DemouldRun(const TDemouldSettings& s);
 
 }  // namespace quor
