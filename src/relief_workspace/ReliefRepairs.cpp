@@ -59,9 +59,12 @@ void RrpRasterLimits(TReliefRaster& raster) {
     raster.header.zmaxMm = f32(hi) * raster.header.dz;
 }
 
-f64 RrpEdge(f64 dz, i32 from, i32 to, f64 step) {
-    const f64 h = dz * f64(to - from);
-    return std::sqrt(h * h + step * step);
+// The area of the triangle whose right angle (in the plan) lies at a
+// corner, with the height change rowRise over dx along the row and
+// columnRise over dy across the rows.
+f64 RrpCornerTriangle(f64 dx, f64 dy, f64 rowRise, f64 columnRise) {
+    return std::sqrt((dy * rowRise) * (dy * rowRise) + (dx * columnRise) * (dx * columnRise) + (dx * dy) * (dx * dy)) /
+           2;
 }
 
 }  // namespace
@@ -96,13 +99,14 @@ TReliefVolumeArea RasterVolumeArea(const TReliefRaster& raster) {
             const bool ua = a > lowest, ub = b > lowest, uc = c0 > lowest, ud = d > lowest;
             const i32 up = i32(ua) + i32(ub) + i32(uc) + i32(ud);
             if (up < 3) continue;
-            const f64 ab = RrpEdge(dz, a, b, dx), cd = RrpEdge(dz, c0, d, dx);
-            const f64 ac = RrpEdge(dz, c0, a, dy), bd = RrpEdge(dz, b, d, dy);
-            if (up == 4) area += (ab * ac + cd * bd) / 2;
-            else if (!ua) area += cd * bd / 2;
-            else if (!ud) area += ab * ac / 2;
-            else if (!uc) area += ab * bd / 2;
-            else area += cd * ac / 2;
+            // Each triangle by its true area (the product of its two edge
+            // lengths overstates it where the surface slopes both ways).
+            const f64 ha = dz * a, hb = dz * b, hc = dz * c0, hd = dz * d;
+            if (up == 4) area += RrpCornerTriangle(dx, dy, hb - ha, ha - hc) + RrpCornerTriangle(dx, dy, hd - hc, hb - hd);
+            else if (!ua) area += RrpCornerTriangle(dx, dy, hd - hc, hb - hd);
+            else if (!ud) area += RrpCornerTriangle(dx, dy, hb - ha, ha - hc);
+            else if (!uc) area += RrpCornerTriangle(dx, dy, hb - ha, hb - hd);
+            else area += RrpCornerTriangle(dx, dy, hd - hc, ha - hc);
         }
     }
     out.volume = f32(f64(sum) * dx * dy * dz);
