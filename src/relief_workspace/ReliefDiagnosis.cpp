@@ -82,7 +82,7 @@ void RdgMillLines(const TReliefRaster& envelope, f32 step, TRdgMill& mill) {
     TReliefPathRun run;
     ProjectPathsOntoRaster(kDiagnosisLines, kDiagnosisProjected, envelope, step / 2, -1.0f, false, run);
     const std::vector<TVectorRecord> pts = ReadWholeFile(kDiagnosisProjected);
-    const f64 walk = std::min(h.dx, h.dy);
+    const f64 walk = std::min(f64(h.dx), f64(h.dy));
     bool have = false;
     f64 px = 0, py = 0, pz = 0;
     auto stampAt = [&](f64 x, f64 y, f64 depth) {
@@ -134,7 +134,9 @@ TDiagnosisStep DiagnosisStep(f32 FrS, f32 FrK, f32 percent, f32 dy) {
 }
 
 i32 DiagnosisCentre(i32 value, i32 half, i32 count) {
-    if (count - half - 1 < half) return std::clamp(value, 0, std::max(count - 1, 0));
+    // A relief smaller than the marker: the marker centred on it (the
+    // cut-out is the relief whole along that axis).
+    if (count - half - 1 < half) return count / 2;
     return std::clamp(value, half, count - half - 1);
 }
 
