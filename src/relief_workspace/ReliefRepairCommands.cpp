@@ -15,7 +15,7 @@
 #include "foundation/settings/ToolDefaults.h"
 #include "foundation/view/ViewDraw.h"
 #include "pictures/scan/ContourTracers.h"
-#include "pictures/scan/ScanPictureCommands.h"
+#include "pictures/scan/RasterNeighbourhood.h"
 #include "pictures/scan/ScanPictures.h"
 #include "relief/HeightProfiles.h"
 #include "relief/LevelCurves.h"
@@ -269,7 +269,8 @@ void TraceReliefApexLines(i32 threshold) {
         TScanRasterKeep keep;
         TReliefHeader h{};
         if (SliceReliefToBitmap(work, ScanRasterPath(), true, -1.0f) == 1 && ReadReliefHeaderFile(work, h)) {
-            ThinScanBitmap();
+            // One thinning pass: the marks become lines a pixel wide.
+            SkeletonScanPass();
             TraceStrokeLines(0, 0, false, h.dx, h.dy, h.x0 - h.dx, h.y0 - 2.0f * h.dy, true, kRrcTraced);
             TransferVectorFile(kRrcTraced, kRrcPool, kTransferReplace, -1);
             RrcEmpty(kRrcTraced);

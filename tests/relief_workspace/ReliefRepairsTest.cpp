@@ -25,6 +25,7 @@
 #include "relief_workspace/ReliefRepairCommands.h"
 #include "relief_workspace/ReliefRepairs.h"
 #include "support/Headless.h"
+#include "toolpath/CamFiles.h"
 #include "support/OraclePython.h"
 #include "support/Recorders.h"
 
@@ -212,6 +213,13 @@ TEST_F(ReliefRepairsTest, ApexLinesOfAVGroove) {
             EXPECT_EQ(a[std::size_t(6 * columns + j)], j >= 3 && j < columns - 3 ? kApexMark : 0) << n << " " << j;
         EXPECT_EQ(a[std::size_t(5 * columns + 5)], 0);
     }
+    // Traced into the parked selection, the relief back as it was.
+    Put("RELAR0.TMR", ReliefSpec{.rows = rows, .columns = columns, .zmin = 0, .zmax = 30, .dx = 0.1f, .dy = 0.1f}, h);
+    TraceReliefApexLines(1);
+    const std::vector<TVectorRecord> lines = ReadWholeFile(RunPath("VekArZw.TMP"));
+    ASSERT_GE(lines.size(), 2u);
+    for (const TVectorRecord& r : lines) EXPECT_NEAR(r.y, 0.6f, 0.11f);  // along the groove's bottom
+    EXPECT_EQ(Heights("RELAR0.TMR"), h);
     // Five rows: five rows of zeros, no more (the header says five).
     Put("S.TMR", ReliefSpec{.rows = 5, .columns = 9, .zmin = 0, .zmax = 9}, std::vector<i16>(45, 9));
     ASSERT_TRUE(BuildApexRelief(RunPath("S.TMR"), RunPath("SA.TMR"), 1));
