@@ -16,6 +16,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MouseCursor.h"
 #include "pictures/scan/ContourTracers.h"
+#include "pictures/scan/RasterNeighbourhood.h"
 #include "pictures/scan/ScanPictures.h"
 #include "relief/LevelRoughing.h"
 #include "relief/ReliefBackups.h"
@@ -81,9 +82,10 @@ void LaserLayerSlice(TRlcRun& run, f32 d) {
     CamError = CheckFreeDiskSpace(kLaserDiskMegabytes);
     if (CamError > 0) return;
     if (SliceReliefToBitmap(run.work, ScanRasterPath(), false, d) != 1 || CamError > 0 || !ScanDataPresent()) return;
-    // The section is traced as it is: grown by a pixel (as the roughing
-    // does to keep clear of the material) the lines would reach a cell
-    // beyond the material they are to cover.
+    // The section eroded by a pixel: its outline, traced on the pixel
+    // edges, then runs within the material (grown, as the roughing grows
+    // it to keep clear of the material, the lines would reach beyond it).
+    ShrinkScanRaster();
     const TReliefHeader& h = run.bordered;
     RlcEmpty(kRlcContours);  // the tracer appends
     TraceScanContours(0, 0, false, h.dx, h.dy, h.x0 - h.dx, h.y0 - 2.0f * h.dy, kRlcContours);

@@ -77,17 +77,17 @@ RpSession Rp;
 
 std::string RpEntry(const RpStep& s) { return "wait 500\n" + test::BarMenuEntry(s.bar, s.record, s.code); }
 
-// Every step's command: its events and the menu entry of the next step
-// queued, then the wired command run.
+// Every step's command: its events queued, the wired command run, then
+// the menu entry of the next step queued (a long run polls the input and
+// would take events meant for after it).
 void RpRun() {
     const std::size_t i = Rp.done.size();
     if (i >= Rp.steps.size()) return;
-    std::string s = Rp.steps[i].drive() + "wait 1000\n";
-    s += i + 1 < Rp.steps.size() ? RpEntry(Rp.steps[i + 1]) : Rp.after;
-    test::RunningBackend->AddScript(s);
+    test::RunningBackend->AddScript(Rp.steps[i].drive());
     Rp.done.push_back(Rp.steps[i].code);
     Rp.wired[i]();
     if (Rp.check) Rp.check();
+    test::RunningBackend->AddScript("wait 1000\n" + (i + 1 < Rp.steps.size() ? RpEntry(Rp.steps[i + 1]) : Rp.after));
 }
 
 void RpStart() {

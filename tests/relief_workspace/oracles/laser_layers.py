@@ -10,7 +10,7 @@ Every STRAIGHT_FEED segment at depth d (its Z) is sampled each 0.02 mm; a
 sample lies over material when the relief under it (the highest of the
 grid points within half a step, a point on a cell edge belonging to both
 cells) is at least -d - dz. For every depth the section (grid points at or
-above -d) is compared with the feed segments of that depth (shapely): the
+above -d, and two z steps above the floor) is compared with the feed segments of that depth (shapely): the
 share of section points within spacing / 2 of a segment. Prints
 "samples off layers worst_share", off the samples not over material,
 layers the depths seen, worst_share the smallest share over the layers.
@@ -55,7 +55,9 @@ def main():
                     r = np.clip(rows - 1 - np.rint((ys + ey) / dy).astype(int), 0, rows - 1)
                     best = np.maximum(best, relief[r, c])
             off += int(np.count_nonzero(best < -d - dz - 1e-9))
-        rr, cc = np.nonzero(relief >= -d - 1e-9)
+        # The floor itself is no section: the slicer cuts at least two z
+        # steps above the lowest height.
+        rr, cc = np.nonzero(relief >= max(-d, relief.min() + 2 * dz) - 1e-9)
         if len(rr) == 0:
             continue
         cover = prep(unary_union(MultiLineString([list(s) for s in lines]).buffer(spacing / 2 + 1e-6)))
