@@ -252,6 +252,15 @@ TEST_F(ReliefRepairsRun, MeasuresRepairsAndDiagnosisFromTheMenus) {
                           s.depth = 0;
                           WriteDemouldSettings(s);
                           test::PutMillTool(2, 0.5f, 0.0f);
+                          TToolRecord t{};
+                          GetTool(t, 2);
+                          t.WSt = 2;
+                          PutTool(t, 2);
+                          TReliefStages st{};
+                          LoadReliefStages(st);
+                          st.stage[0].tool = 2;
+                          st.stage[0].stepPercent = 40;
+                          SaveReliefStages(st);
                           SetZSignMode(1);
                           RpStart();
                       };
