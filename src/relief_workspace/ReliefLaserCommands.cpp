@@ -137,7 +137,7 @@ i32 RunLaserLayers(const TLaserLayerSettings& settings) {
     const f32 border = 2.0f * h.dy;
     const i32 borderColumns = std::max(1, Round(f64(border) / f64(h.dx)));
     if (i32(h.columns) + 2 * borderColumns > kSliceMaxColumns || i32(h.rows) + 4 > kSliceMaxRows) {
-        ShowError(RlcText(kMsgLaserTooWide));
+        ShowError(RlcText(kMsgRelLaserTooWide));
         CamError = 1;
         return 0;
     }
@@ -189,7 +189,7 @@ i32 RunLaserLayers(const TLaserLayerSettings& settings) {
         TScanRasterKeep keep;
         for (const f32 d : depths) {
             ClearPromptArea();
-            ShowPrompt(RlcText(kMsgLaserLayerPrompt) + " " + std::to_string(c) + "/" + std::to_string(n));
+            ShowPrompt(RlcText(kMsgRelLaserLayerPrompt) + " " + std::to_string(c) + "/" + std::to_string(n));
             ++c;
             run.colour = i16(std::clamp(Round(f64(c) * f64(k)) + i32(PaletteOffset), 0, 255));
             LaserLayerSlice(run, d);
@@ -205,18 +205,18 @@ i32 RunLaserLayers(const TLaserLayerSettings& settings) {
     EraseIfExists(kRlcQ2r1);
     // Only a whole run counts as relief-made: 9926 does not export a part.
     if (CamError <= 0) SetMillingTopZ(e.max.value);
-    ShowPrompt(std::to_string(c - 1) + " " + RlcText(kMsgLaserLayersDone));
+    ShowPrompt(std::to_string(c - 1) + " " + RlcText(kMsgRelLaserLayersDone));
     return c - 1;
 }
 
 bool LaserSpotDialog(TLaserLayerSettings& s) {
     std::array<TParamField, kParamOutputRecord> f{};
-    SetParamField(f[0], RlcText(kMsgLaserSpotWidth), std::clamp(LaserSpotWidth(s.spacing, s.overlap), kLaserSpotMin,
+    SetParamField(f[0], RlcText(kMsgRelLaserSpotWidth), std::clamp(LaserSpotWidth(s.spacing, s.overlap), kLaserSpotMin,
                                                                kLaserSpotMax),
                   'S', kLaserSpotMin, kLaserSpotMax, 8, 3);
-    SetParamField(f[1], RlcText(kMsgLaserOverlap), std::clamp(s.overlap, 0.0f, kLaserOverlapMax), 'S', 0,
+    SetParamField(f[1], RlcText(kMsgRelLaserOverlap), std::clamp(s.overlap, 0.0f, kLaserOverlapMax), 'S', 0,
                   kLaserOverlapMax, 8, 3);
-    if (ParamDialogPlain(RlcText(kMsgLaserSpotTitle), f, 2) != 8) return false;
+    if (ParamDialogPlain(RlcText(kMsgRelLaserSpotTitle), f, 2) != 8) return false;
     s.overlap = std::clamp(f[1].Value, 0.0f, kLaserOverlapMax);
     s.spacing = std::clamp(LaserSpacingOfSpot(f[0].Value, s.overlap), kLaserSpacingMin, kLaserSpacingMax);
     return true;
@@ -226,14 +226,14 @@ void LaserAngleSetMenuList(TMenuList& list) {
     InitMenuList(list);
     list.X = MouseX;
     list.Y = MouseY;
-    list.Title = RlcText(kMsgLaserSetTitle);
+    list.Title = RlcText(kMsgRelLaserSetTitle);
     static constexpr const char* kSets[] = {" [0\xB0/90\xB0]", " [0\xB0/60\xB0/120\xB0]", " [0\xB0/45\xB0/90\xB0/..]",
                                             " [0\xB0/36\xB0/72\xB0/..]", " [0\xB0/30\xB0/60\xB0/..]"};
-    list.Captions[0] = RlcText(kMsgLaserSetOne);
+    list.Captions[0] = RlcText(kMsgRelLaserSetOne);
     list.States[0] = 1;
     for (i32 k = 2; k <= kLaserSets; ++k) {
         list.Captions[std::size_t(k - 1)] =
-            std::to_string(k) + " " + RlcText(kMsgLaserSetDirections) + kSets[k - 2];
+            std::to_string(k) + " " + RlcText(kMsgRelLaserSetDirections) + kSets[k - 2];
         list.States[std::size_t(k - 1)] = 1;
     }
     list.Result = 1;
@@ -252,9 +252,9 @@ void LaserOrderMenu(TLaserLayerSettings& s) {
     InitMenuList(list);
     list.X = MouseX;
     list.Y = MouseY;
-    list.Title = RlcText(kMsgLaserOrderTitle);
-    list.Captions[0] = RlcText(kMsgLaserOrderDown);
-    list.Captions[1] = RlcText(kMsgLaserOrderUp);
+    list.Title = RlcText(kMsgRelLaserOrderTitle);
+    list.Captions[0] = RlcText(kMsgRelLaserOrderDown);
+    list.Captions[1] = RlcText(kMsgRelLaserOrderUp);
     list.States[0] = list.States[1] = 1;
     list.Result = i16(s.order + 1);
     RunMenuList(list);
@@ -266,18 +266,18 @@ u8 LaserLayerDialog(TLaserLayerSettings& s) {
     for (;;) {
         const TLaserLayerSettings before = s;
         std::array<TParamField, kParamOutputRecord> f{};
-        SetParamField(f[0], RlcText(kMsgLaserSpacing), s.spacing, 'S', kLaserSpacingMin, kLaserSpacingMax, 8, 3);
-        SetParamField(f[1], RlcText(kMsgLaserJoined), RlcYes(s.joined), 'B', 0, 1, 4, 0);
-        SetParamField(f[2], RlcText(kMsgLaserAlternating), s.oneWay == 0 ? 1.0f : 0.0f, 'B', 0, 1, 4, 0);
-        SetParamField(f[3], RlcText(kMsgLaserOutline), RlcYes(s.outline), 'B', 0, 1, 4, 0);
-        SetParamField(f[4], RlcText(kMsgLaserDirections), s.directionSet, 'I', 1, kLaserSets, 4, 0);
-        SetParamField(f[5], RlcText(kMsgLaserThickness), s.thickness, 'S', kLaserThicknessMin, kLaserThicknessMax, 8,
+        SetParamField(f[0], RlcText(kMsgRelLaserSpacing), s.spacing, 'S', kLaserSpacingMin, kLaserSpacingMax, 8, 3);
+        SetParamField(f[1], RlcText(kMsgRelLaserJoined), RlcYes(s.joined), 'B', 0, 1, 4, 0);
+        SetParamField(f[2], RlcText(kMsgRelLaserAlternating), s.oneWay == 0 ? 1.0f : 0.0f, 'B', 0, 1, 4, 0);
+        SetParamField(f[3], RlcText(kMsgRelLaserOutline), RlcYes(s.outline), 'B', 0, 1, 4, 0);
+        SetParamField(f[4], RlcText(kMsgRelLaserDirections), s.directionSet, 'I', 1, kLaserSets, 4, 0);
+        SetParamField(f[5], RlcText(kMsgRelLaserThickness), s.thickness, 'S', kLaserThicknessMin, kLaserThicknessMax, 8,
                       3);
-        SetParamField(f[6], RlcText(kMsgLaserOrder) + " " + RlcText(s.order == 0 ? kMsgLaserFromTop : kMsgLaserFromBottom),
+        SetParamField(f[6], RlcText(kMsgRelLaserOrder) + " " + RlcText(s.order == 0 ? kMsgRelLaserFromTop : kMsgRelLaserFromBottom),
                       0, 'D', 0, 1, 4, 0);
-        SetParamField(f[7], RlcText(kMsgLaserSpotTitle), 0, 'D', 0, 1, 4, 0);
-        SetParamField(f[8], RlcText(kMsgLaserSetTitle), 0, 'D', 0, 1, 4, 0);
-        const u8 r = ParamDialogPlain(RlcText(kMsgLaserTitle), f, 9);
+        SetParamField(f[7], RlcText(kMsgRelLaserSpotTitle), 0, 'D', 0, 1, 4, 0);
+        SetParamField(f[8], RlcText(kMsgRelLaserSetTitle), 0, 'D', 0, 1, 4, 0);
+        const u8 r = ParamDialogPlain(RlcText(kMsgRelLaserTitle), f, 9);
         if (r == 3) return 3;
         s.spacing = f[0].Value;
         s.joined = RlcLetter(f[1].Value);

@@ -13,16 +13,16 @@ namespace quor {
 
 constexpr u16 kReliefLaserCommand = 1785;
 // Texts.
-constexpr i16 kMsgLaserSpacing = 139, kMsgLaserJoined = 1929, kMsgLaserAlternating = 2222, kMsgLaserOutline = 2091,
-              kMsgLaserDirections = 2394, kMsgLaserSpotWidth = 2859, kMsgLaserSpotTitle = 2860,
-              kMsgLaserSetTitle = 2861, kMsgLaserSetOne = 2862, kMsgLaserSetDirections = 2863,
-              kMsgLaserTitle = 2864, kMsgLaserThickness = 2865, kMsgLaserOrder = 2866, kMsgLaserFromTop = 2867,
-              kMsgLaserFromBottom = 2868, kMsgLaserOrderTitle = 2869, kMsgLaserOrderDown = 2870,
-              kMsgLaserOrderUp = 2871;
+constexpr i16 kMsgRelLaserSpacing = 139, kMsgRelLaserJoined = 1929, kMsgRelLaserAlternating = 2222, kMsgRelLaserOutline = 2091,
+              kMsgRelLaserDirections = 2394, kMsgRelLaserSpotWidth = 2859, kMsgRelLaserSpotTitle = 2860,
+              kMsgRelLaserSetTitle = 2861, kMsgRelLaserSetOne = 2862, kMsgRelLaserSetDirections = 2863,
+              kMsgRelLaserTitle = 2864, kMsgRelLaserThickness = 2865, kMsgRelLaserOrder = 2866, kMsgRelLaserFromTop = 2867,
+              kMsgRelLaserFromBottom = 2868, kMsgRelLaserOrderTitle = 2869, kMsgRelLaserOrderDown = 2870,
+              kMsgRelLaserOrderUp = 2871;
 // Texts of their own (518 holds another text): the overlap label, the
 // layer prompt, the closing prompt, the refusal of a relief too wide.
-constexpr i16 kMsgLaserOverlap = 19301, kMsgLaserLayersDone = 19304, kMsgLaserLayerPrompt = 19305,
-              kMsgLaserTooWide = 19306;
+constexpr i16 kMsgRelLaserOverlap = 19301, kMsgRelLaserLayersDone = 19304, kMsgRelLaserLayerPrompt = 19305,
+              kMsgRelLaserTooWide = 19306;
 
 void ReliefLaserLayers();
 // The dialog over the settings: 8 confirmed (record 60 written), 3
