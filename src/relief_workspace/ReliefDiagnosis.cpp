@@ -22,29 +22,6 @@ namespace {
 
 bool RdgSet(i32 v) { return v >= kReliefUnsetBelow; }
 
-bool RdgAlloc(TReliefRaster& r, const TReliefHeader& h, i16 value) {
-    r.header = h;
-    std::memset(r.header.rowTable, 0, sizeof r.header.rowTable);
-    if (!AllocRaster(r)) return false;
-    FillRaster(r, value);
-    return true;
-}
-
-void RdgLimits(TReliefRaster& r) {
-    i32 lo = 32767, hi = -32768;
-    for (i32 i = 0; i < r.Rows(); ++i)
-        for (i32 j = 0; j < r.Columns(); ++j)
-            if (RdgSet(r.Row(i)[j])) {
-                lo = std::min<i32>(lo, r.Row(i)[j]);
-                hi = std::max<i32>(hi, r.Row(i)[j]);
-            }
-    if (hi < lo) lo = hi = 0;
-    r.header.zmin = i16(lo);
-    r.header.zmax = i16(hi);
-    r.header.zminMm = f32(lo) * r.header.dz;
-    r.header.zmaxMm = f32(hi) * r.header.dz;
-}
-
 // The milled surface: for every tip position the cutter's surface over the
 // footprint; each cell keeps the lowest.
 struct TRdgMill {
@@ -185,7 +162,7 @@ void ComputeDiagnosisPanels(const TReliefRaster& relief, i32 column, i32 row, i3
     } else {
         RdgMillLines(env, step, mill);
     }
-    if (!RdgAlloc(out.panel[2], cut.header, kReliefUnset) || !RdgAlloc(out.panel[3], cut.header, kReliefUnset)) return;
+    if (!AllocFilledRaster(out.panel[2], cut.header, kReliefUnset) || !AllocFilledRaster(out.panel[3], cut.header, kReliefUnset)) return;
     for (i32 i = 0; i < r; ++i)
         for (i32 j = 0; j < c; ++j) {
             const i32 v = cut.Row(i)[j];
@@ -197,8 +174,8 @@ void ComputeDiagnosisPanels(const TReliefRaster& relief, i32 column, i32 row, i3
             out.panel[2].Row(i)[j] = i16(surface);
             out.panel[3].Row(i)[j] = i16(std::clamp(surface - v, 0, 32767));
         }
-    RdgLimits(out.panel[2]);
-    RdgLimits(out.panel[3]);
+    SetRasterLimits(out.panel[2]);
+    SetRasterLimits(out.panel[3]);
     // Panel 3's range reaches down at least as far as the cut-out's.
     out.panel[2].header.zmin = std::min(out.panel[2].header.zmin, cut.header.zmin);
 }

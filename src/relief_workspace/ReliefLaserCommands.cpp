@@ -47,14 +47,6 @@ std::string RlcText(i16 n) { return MessageText(n, -39); }
 f32 RlcYes(char c) { return c == 'J' ? 1.0f : 0.0f; }
 char RlcLetter(f32 v) { return v >= 0.5f ? 'J' : 'N'; }
 
-void RlcEmpty(const std::string& name) {
-    TFile f;
-    sys::Assign(f, name);
-    sys::Rewrite(f, 1);
-    if (IOResult() == 0) sys::Close(f);
-    (void)IOResult();
-}
-
 // The Z mode switched off while the layers run and put back on every exit.
 class TRlcZModeOff {
 public:
@@ -87,7 +79,7 @@ void LaserLayerSlice(TRlcRun& run, f32 d) {
     // it to keep clear of the material, the lines would reach beyond it).
     ShrinkScanRaster();
     const TReliefHeader& h = run.bordered;
-    RlcEmpty(kRlcContours);  // the tracer appends
+    CreateEmptyFile(kRlcContours);  // the tracer appends
     TraceScanContours(0, 0, false, h.dx, h.dy, h.x0 - h.dx, h.y0 - 2.0f * h.dy, kRlcContours);
     if (CamError > 0 || FileSizeOf(kRlcContours) <= 3 * 13) return;
     ClampContoursToBox(kRlcContours, run.extent);
@@ -198,9 +190,9 @@ i32 RunLaserLayers(const TLaserLayerSettings& settings) {
         }
     }
     RestoreReliefFromBak();
-    RlcEmpty(kRlcContours);
-    RlcEmpty(kRlcClipped);
-    RlcEmpty(kRlcLines);
+    CreateEmptyFile(kRlcContours);
+    CreateEmptyFile(kRlcClipped);
+    CreateEmptyFile(kRlcLines);
     EraseIfExists(kRlcQ2r0);
     EraseIfExists(kRlcQ2r1);
     // Only a whole run counts as relief-made: 9926 does not export a part.

@@ -78,15 +78,19 @@ bool RrcSound() {
     return false;
 }
 
-void RrcEmpty(const std::string& name) {
-    TFile f;
-    sys::Assign(f, name);
-    sys::Rewrite(f, 1);
-    if (IOResult() == 0) sys::Close(f);
-    (void)IOResult();
-}
-
 void RrcRedraw() { Redraw("", kModeReliefSet); }
+
+// A usable, sound relief and a grid box picked on it (first column, top
+// row, last column, bottom row), then an undo level; false otherwise.
+bool RrcPickRegion(i32 cells[4]) {
+    if (!RrcUsable() || !RrcSound()) return false;
+    TExtent2D box{};
+    bool picked = false;
+    PickReliefBox(box, picked, cells);
+    if (!picked) return false;
+    PushReliefUndo();
+    return true;
+}
 
 // The working relief turned upside down through "RELAR0.BAK" (no undo
 // level); CamError 10 when it failed, the relief as it was.
@@ -188,13 +192,8 @@ void ShowReliefVolumeArea() {
 // ---- Region filters and apex lines ---------------------------------------------------------
 
 void InterpolateReliefRectangle() {
-    if (!RrcUsable() || !RrcSound()) return;
-    TExtent2D box{};
-    bool picked = false;
     i32 cells[4] = {};
-    PickReliefBox(box, picked, cells);
-    if (!picked) return;
-    PushReliefUndo();
+    if (!RrcPickRegion(cells)) return;
     const std::string work = RrcWork();
     TReliefRaster relief;
     ReliefIoState = 0;
@@ -251,13 +250,8 @@ void CloseReliefBox(i32 x1, i32 y1, i32 x2, i32 y2) {
 }
 
 void CloseReliefRegion() {
-    if (!RrcUsable() || !RrcSound()) return;
-    TExtent2D box{};
-    bool picked = false;
     i32 cells[4] = {};
-    PickReliefBox(box, picked, cells);
-    if (!picked) return;
-    PushReliefUndo();
+    if (!RrcPickRegion(cells)) return;
     CloseReliefBox(cells[0], cells[1], cells[2], cells[3]);
     RrcRedraw();
 }
@@ -273,8 +267,8 @@ void TraceReliefApexLines(i32 threshold) {
             SkeletonScanPass();
             TraceStrokeLines(0, 0, false, h.dx, h.dy, h.x0 - h.dx, h.y0 - 2.0f * h.dy, true, kRrcTraced);
             TransferVectorFile(kRrcTraced, kRrcPool, kTransferReplace, -1);
-            RrcEmpty(kRrcTraced);
-            RrcEmpty(ScanRasterPath());
+            CreateEmptyFile(kRrcTraced);
+            CreateEmptyFile(ScanRasterPath());
         }
     }
     RestoreReliefFromBak();

@@ -31,18 +31,27 @@ bool RrpLoad(const std::string& name, TReliefRaster& raster, TReliefCheck& check
     return ok;
 }
 
-// A raster of the header's size, every cell the value.
-bool RrpAlloc(TReliefRaster& raster, const TReliefHeader& header, i16 value) {
+// The area of the triangle whose right angle (in the plan) lies at a
+// corner, with the height change rowRise over dx along the row and
+// columnRise over dy across the rows.
+f64 RrpCornerTriangle(f64 dx, f64 dy, f64 rowRise, f64 columnRise) {
+    return std::sqrt((dy * rowRise) * (dy * rowRise) + (dx * columnRise) * (dx * columnRise) + (dx * dy) * (dx * dy)) /
+           2;
+}
+
+}  // namespace
+
+// ---- Raster helpers -------------------------------------------------------------------
+
+bool AllocFilledRaster(TReliefRaster& raster, const TReliefHeader& header, i16 value) {
     raster.header = header;
-    raster.header.rowTable[0] = raster.header.rowTable[1] = raster.header.rowTable[2] = raster.header.rowTable[3] = 0;
+    std::memset(raster.header.rowTable, 0, sizeof raster.header.rowTable);
     if (!AllocRaster(raster)) return false;
     FillRaster(raster, value);
     return true;
 }
 
-// zmin and zmax (and their mm fields) from the set heights; 0 and 0
-// without one.
-void RrpRasterLimits(TReliefRaster& raster) {
+void SetRasterLimits(TReliefRaster& raster) {
     i32 lo = 32767, hi = -32768;
     for (i32 i = 0; i < raster.Rows(); ++i) {
         const i16* row = raster.Row(i);
@@ -58,16 +67,6 @@ void RrpRasterLimits(TReliefRaster& raster) {
     raster.header.zminMm = f32(lo) * raster.header.dz;
     raster.header.zmaxMm = f32(hi) * raster.header.dz;
 }
-
-// The area of the triangle whose right angle (in the plan) lies at a
-// corner, with the height change rowRise over dx along the row and
-// columnRise over dy across the rows.
-f64 RrpCornerTriangle(f64 dx, f64 dy, f64 rowRise, f64 columnRise) {
-    return std::sqrt((dy * rowRise) * (dy * rowRise) + (dx * columnRise) * (dx * columnRise) + (dx * dy) * (dx * dy)) /
-           2;
-}
-
-}  // namespace
 
 // ---- Volume and area --------------------------------------------------------------
 
@@ -179,10 +178,10 @@ bool CopyRasterBox(const TReliefRaster& source, i32 x1, i32 y1, i32 x2, i32 y2, 
     h.rows = u16(y2 - y1 + 1);
     h.x0 = source.header.x0 + f32(x1) * source.header.dx;
     h.y0 = source.header.y0 + f32(rows - 1 - y2) * source.header.dy;
-    if (!RrpAlloc(box, h, kReliefUnset)) return false;
+    if (!AllocFilledRaster(box, h, kReliefUnset)) return false;
     for (i32 i = 0; i < box.Rows(); ++i)
         std::memcpy(box.Row(i), source.Row(y1 + i) + x1, std::size_t(box.Columns()) * 2);
-    RrpRasterLimits(box);
+    SetRasterLimits(box);
     return true;
 }
 
@@ -263,7 +262,7 @@ bool BuildApexRelief(const std::string& source, const std::string& target, i32 t
     h.zminMm = 0;
     h.zmaxMm = f32(kApexMark) * h.dz;
     TReliefRaster apex;
-    if (!RrpAlloc(apex, h, 0)) return false;
+    if (!AllocFilledRaster(apex, h, 0)) return false;
     const i32 rows = relief.Rows(), columns = relief.Columns();
     for (i32 i = 3; i + 3 < rows && columns >= 7; ++i) {
         if (ReliefEscPressed()) break;
@@ -312,7 +311,7 @@ i32 CheckReliefShape(const std::string& name) {
     TReliefRaster relief;
     TReliefCheck check = TReliefCheck::Ok;
     if (!RrpLoad(name, relief, check)) return -1;
-    RrpRasterLimits(relief);
+    SetRasterLimits(relief);
     const i32 rows = relief.Rows(), columns = relief.Columns();
     const i32 lo = relief.header.zmin, hi = relief.header.zmax;
     const i32 lim = lo + (hi - lo) / 10;
@@ -333,7 +332,7 @@ bool LowerReliefFloor(const std::string& source, const std::string& target, f32 
     TReliefRaster relief;
     TReliefCheck check = TReliefCheck::Ok;
     if (!RrpLoad(source, relief, check)) return false;
-    RrpRasterLimits(relief);
+    SetRasterLimits(relief);
     TReliefHeader& h = relief.header;
     const f64 oldStep = h.dz, oldOrigin = h.z0;
     const f64 lowZ = oldOrigin + oldStep * h.zmin, highZ = oldOrigin + oldStep * h.zmax;
@@ -356,7 +355,7 @@ bool LowerReliefFloor(const std::string& source, const std::string& target, f32 
     h.z0 = f32(origin);
     h.kind = kReliefKindI16;
     h.subKind = 0;
-    RrpRasterLimits(relief);
+    SetRasterLimits(relief);
     const i16 state = ReliefIoState;
     ReliefIoState = 0;
     const bool ok = WriteRasterFile(relief, target);

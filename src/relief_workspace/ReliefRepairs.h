@@ -15,6 +15,15 @@
 
 namespace quor {
 
+// ---- Raster helpers -------------------------------------------------------------------
+
+// A raster of the header's size (its row table cleared), every cell the
+// value; false (nothing allocated) when it is refused.
+bool AllocFilledRaster(TReliefRaster& raster, const TReliefHeader& header, i16 value);
+// zmin and zmax (and their mm fields) from the set heights; 0 and 0
+// without one.
+void SetRasterLimits(TReliefRaster& raster);
+
 // ---- Volume and area --------------------------------------------------------------
 
 struct TReliefVolumeArea {

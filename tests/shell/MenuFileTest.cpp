@@ -121,8 +121,12 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // Nor do the support-point body's switch of depths and heights,
             // its grid values and its profiles (set 141).
             const bool supportBodyOnly = n == 141 && (code == 8777 || code == 8778 || code == 8789);
+            // Nor does the relief region closing (set 46), which the command
+            // table lists without a keyword.
+            const bool regionClosingOnly = n == 46 && code == 1783;
             if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly ||
-                 radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly || supportBodyOnly || coneOrPolyRadiusOnly) &&
+                 radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly || supportBodyOnly || coneOrPolyRadiusOnly ||
+                 regionClosingOnly) &&
                 line.PanelFlag() == '0')
                 continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;
