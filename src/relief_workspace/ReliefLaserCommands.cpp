@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drawing/Redraw.h"
+#include "drawing/RedrawCommands.h"
 #include "drawing/ScanRaster.h"
 #include "cycles/HatchCommands.h"
 #include "exchange/Clipping.h"
@@ -14,6 +15,7 @@
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
 #include "pictures/scan/ContourTracers.h"
 #include "pictures/scan/RasterNeighbourhood.h"

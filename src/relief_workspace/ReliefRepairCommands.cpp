@@ -6,11 +6,13 @@
 #include <string>
 
 #include "drawing/Redraw.h"
+#include "drawing/RedrawCommands.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/settings/ToolDefaults.h"
 #include "foundation/view/ViewDraw.h"

@@ -29,6 +29,7 @@
 #include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief_workspace/ReliefLaserLayers.h"
+#include "relief_workspace/ReliefMilling.h"
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefMillingTestSupport.h"
 #include "relief_workspace/ReliefRepairs.h"

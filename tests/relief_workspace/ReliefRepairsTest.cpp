@@ -20,6 +20,7 @@
 #include "platform/PascalFile.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasterInfoWindow.h"
+#include "relief/ReliefLayerTestSupport.h"
 #include "relief/ReliefRasters.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief_workspace/ReliefRepairCommands.h"
