@@ -91,7 +91,10 @@ u8 DiagnosisToolDialog(i16& tool, f32& percent) {
 }
 
 void DiagnosisWindow(const std::string& reliefName, i16 tool, f32 percent) {
-    if (CheckReliefFile(reliefName) != TReliefCheck::Ok) return;
+    if (CheckReliefFile(reliefName) != TReliefCheck::Ok) {
+        ShowError(RdwText(27200) + " " + reliefName);
+        return;
+    }
     TReliefRaster relief;
     const i16 state = ReliefIoState;
     ReliefIoState = 0;
