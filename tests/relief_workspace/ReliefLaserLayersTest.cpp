@@ -182,6 +182,40 @@ TEST_F(ReliefLaserLayersTest, TwoLayersOverTheirMaterialInTheLayerColours) {
     }
 }
 
+// Direction set 4 hatches each layer at 0, 45, 90 and 135 degrees in this
+// order, and the outline follows the fourth direction.
+TEST_F(ReliefLaserLayersTest, DirectionSetFourThenTheOutline) {
+    ASSERT_EQ(RunLaserLayers(Settings(0.5f, 0, 4, 'J')), 1);
+    const std::vector<TVectorRecord> recs = Paths();
+    // The direction of every two-point line (the hatch lines), in file
+    // order, runs of one direction merged; the outline's many-point
+    // contours end the layer.
+    std::vector<i32> order;
+    std::size_t k = 12;
+    std::size_t lastHatch = 0;
+    while (k < recs.size()) {
+        std::size_t e = k + 1;
+        while (e < recs.size() && recs[e].kind != 11) ++e;
+        // A move record k, its points k + 1 .. e - 1 (the first at the
+        // move's place).
+        if (e - k == 3) {
+            const f64 a = std::atan2(f64(recs[k + 2].y) - recs[k + 1].y, f64(recs[k + 2].x) - recs[k + 1].x);
+            i32 deg = i32(std::lround(a * 180.0 / 3.14159265358979)) % 180;
+            if (deg < 0) deg += 180;
+            if (order.empty() || order.back() != deg) order.push_back(deg);
+            lastHatch = k;
+        }
+        k = e;
+    }
+    EXPECT_EQ(order, (std::vector<i32>{0, 45, 90, 135}));
+    // After the last hatch line come the outline's contours (more than two
+    // points each).
+    bool outlineAfter = false;
+    for (std::size_t j = lastHatch + 3; j + 3 < recs.size(); ++j)
+        if (recs[j].kind == 11 && recs[j + 1].kind == 12 && recs[j + 3].kind == 12) outlineAfter = true;
+    EXPECT_TRUE(outlineAfter);
+}
+
 // A disk that runs short before the first layer: CamError 1200, the header
 // stays, the relief is back and the paths are not marked as relief-made.
 TEST_F(ReliefLaserLayersTest, FullDiskStopsWithoutTheMark) {
