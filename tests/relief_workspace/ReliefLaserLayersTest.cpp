@@ -152,7 +152,7 @@ TEST(ReliefLaserLayerKernels, SpotCouplingAndStoredRecordClamped) {
 // Both orders give two layers at the expected depths; every hatch point
 // lies over material at its layer (the plateau at least top - d - one z
 // step high under it); the Z mode comes back and the run is relief-made.
-TEST_F(ReliefLaserLayersTest, TwoLayersOverTheirMaterialInTheLayerColours) {
+TEST_F(ReliefLaserLayersTest, TwoLayersOverTheirMaterialInBothOrders) {
     for (const i16 order : {i16(0), i16(1)}) {
         SCOPED_TRACE(order);
         ZSignMode = 1;
