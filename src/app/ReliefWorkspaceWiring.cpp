@@ -17,6 +17,9 @@
 #include "relief/ReliefPictureCommands.h"
 #include "relief_workspace/ReliefDisplayMenus.h"
 #include "relief_workspace/ReliefLayerCommands.h"
+#include "relief_workspace/ReliefDiagnosisWindow.h"
+#include "relief_workspace/ReliefLaserCommands.h"
+#include "relief_workspace/ReliefRepairCommands.h"
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefExchangeCommands.h"
 #include "relief_workspace/ReliefExchangeMenus.h"
@@ -107,6 +110,19 @@ void WireReliefWorkspace() {
     // Layer roughing and layer outlines into the finishing stage's file.
     Row(1760, ReliefLayerRoughing);
     Row(1761, ReliefLayerOutlines);
+    // Z limits and measures, region repairs, apex lines, demoulding.
+    Row(kReliefZLevelCommand, ReliefZLevelMenu);
+    Row(kReliefVolumeCommand, ShowReliefVolumeArea);
+    Row(kReliefRectInterpolationCommand, InterpolateReliefRectangle);
+    Row(kReliefCloseRegionCommand, CloseReliefRegion);
+    Row(kReliefApexCommand, ReliefApexLines);
+    Row(kReliefDemouldCommand, [] { ReliefDemouldSlope(); });
+    // Laser layers into the finishing stage's file.
+    Row(kReliefLaserCommand, ReliefLaserLayers);
+    // What milling with a tool leaves under a marker.
+    Row(kReliefDiagnosisCommand, ReliefMillingDiagnosis);
+    // The short import menu's STL row puts the top at Z 0.
+    ReliefExchangeServices.setReliefZeroAtLimit = [] { SetReliefZeroAtLimit(true); };
     // The relief as DXF faces, one per grid cell.
     Row(3314, ExportReliefDxf3DFace);
     // The import and export menus and the IGES/VDA import.

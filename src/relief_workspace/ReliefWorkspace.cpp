@@ -149,7 +149,7 @@ constexpr TReliefCommandRow kReliefRows[] = {
     {1782, 1782, "Parameter", 0},
     {1783, 1783, "", 0},
     {1784, 1784, "_RFRDIAGNOSE", 0},
-    {1785, 1785, "LaserIco", 0},
+    {1785, 1785, "LaserIco", kRowStagePaths},
     {1786, 1786, "", 0},
     {1787, 1787, "_FRZEILABR", kRowStagePaths},
     {1788, 1788, "_FrParAbr", kRowStagePaths},

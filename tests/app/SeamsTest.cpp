@@ -394,7 +394,7 @@ std::vector<SeamRow> ReliefExchangeRows() {
         SEAM(ReliefExchangeServices, importPointsNcGraf, 20, nullptr),
         SEAM(ReliefExchangeServices, importPointsKuhlmann, 20, nullptr),
         SEAM(ReliefExchangeServices, importPointsGaussKrueger, 20, nullptr),
-        SEAM(ReliefExchangeServices, setReliefZeroAtLimit, 16, "relief_workspace/ReliefZLimits"),
+        SEAM(ReliefExchangeServices, setReliefZeroAtLimit, 16, "relief_workspace/ReliefRepairCommands"),
     };
 }
 

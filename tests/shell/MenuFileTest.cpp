@@ -127,9 +127,12 @@ TEST_F(MenuFileTest, GeneratedMenusCoverTheCommandTable) {
             // deletion and arrays of their paths and its layer change (set 29).
             const bool stampOnly =
                 n == 29 && (code == 2005 || code == 2012 || code == 2020 || code == 2021 || code == 7926);
+            // Nor does the relief region closing (set 46), which the command
+            // table lists without a keyword.
+            const bool regionClosingOnly = n == 46 && code == 1783;
             if ((noSlot || fontEditorOnly || splineLoopOnly || textToolsOnly || scannerOnly || dentalOnly ||
                  radiusBodyOnly || view3DOnly || planesOnly || ellipseOnly || supportBodyOnly || coneOrPolyRadiusOnly ||
-                 stampOnly) &&
+                 stampOnly || regionClosingOnly) &&
                 line.PanelFlag() == '0')
                 continue;
             EXPECT_NE(KeywordOfCommand(TCommandCode(code)), "") << "record " << n << " names " << code;

@@ -1,0 +1,311 @@
+#include "relief_workspace/ReliefLaserCommands.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "drawing/Redraw.h"
+#include "drawing/RedrawCommands.h"
+#include "drawing/ScanRaster.h"
+#include "cycles/HatchCommands.h"
+#include "exchange/Clipping.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/MathConstants.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/MainWindow.h"
+#include "foundation/screen/MouseCursor.h"
+#include "pictures/scan/ContourTracers.h"
+#include "pictures/scan/RasterNeighbourhood.h"
+#include "pictures/scan/ScanPictures.h"
+#include "relief/LevelRoughing.h"
+#include "relief/ReliefBackups.h"
+#include "relief/ReliefExtract.h"
+#include "relief/ReliefGrid.h"
+#include "relief/ReliefGuardedIo.h"
+#include "relief/ReliefRasterInfoWindow.h"
+#include "relief/ReliefSlices.h"
+#include "shell/PLayerFiles.h"
+#include "toolpath/Hatching.h"
+#include "toolpath/ToolTable.h"
+#include "ui/MenuLists.h"
+#include "ui/Palettes.h"
+#include "ui/ParamDialog.h"
+#include "ui/PromptStrip.h"
+
+namespace quor {
+
+namespace {
+
+constexpr const char* kRlcContours = "VekAR2.TMP";
+constexpr const char* kRlcClipped = "VekAR3.TMP";
+constexpr const char* kRlcLines = "VekAR4.TMP";
+constexpr const char* kRlcQ2r0 = "VekQ2R0.Q2R";
+constexpr const char* kRlcQ2r1 = "VekQ2R1.Q2R";
+
+std::string RlcText(i16 n) { return MessageText(n, -39); }
+f32 RlcYes(char c) { return c == 'J' ? 1.0f : 0.0f; }
+char RlcLetter(f32 v) { return v >= 0.5f ? 'J' : 'N'; }
+
+// The Z mode switched off while the layers run and put back on every exit.
+class TRlcZModeOff {
+public:
+    TRlcZModeOff() : saved_(ZSignMode) { ZSignMode = 0; }
+    ~TRlcZModeOff() { ZSignMode = saved_; }
+    TRlcZModeOff(const TRlcZModeOff&) = delete;
+    TRlcZModeOff& operator=(const TRlcZModeOff&) = delete;
+
+private:
+    u8 saved_;
+};
+
+struct TRlcRun {
+    TLaserLayerSettings settings;
+    std::vector<f32> angles;
+    TReliefHeader bordered{};
+    TExtent2D extent{};      // the relief before its border
+    THatchParams hatch{};
+    std::string work;
+    i16 colour = 0;
+};
+
+// One layer at depth d below the top.
+void LaserLayerSlice(TRlcRun& run, f32 d) {
+    CamError = CheckFreeDiskSpace(kLaserDiskMegabytes);
+    if (CamError > 0) return;
+    if (SliceReliefToBitmap(run.work, ScanRasterPath(), false, d) != 1 || CamError > 0 || !ScanDataPresent()) return;
+    // The section eroded by a pixel: its outline, traced on the pixel
+    // edges, then runs within the material (grown, as the roughing grows
+    // it to keep clear of the material, the lines would reach beyond it).
+    ShrinkScanRaster();
+    const TReliefHeader& h = run.bordered;
+    CreateEmptyFile(kRlcContours);  // the tracer appends
+    TraceScanContours(0, 0, false, h.dx, h.dy, h.x0 - h.dx, h.y0 - 2.0f * h.dy, kRlcContours);
+    if (CamError > 0 || FileSizeOf(kRlcContours) <= 3 * 13) return;
+    ClampContoursToBox(kRlcContours, run.extent);
+    TransferVectorFile(kRlcContours, kRlcQ2r0, kTransferReplace | kTransferDraw, run.colour);
+    const TExtent2D& e = run.extent;
+    for (std::size_t k = 0; k < run.angles.size(); ++k) {
+        // The hatcher rotates its source for an angle: a fresh copy follows
+        // every direction that was not 0.
+        if (k > 0 && run.angles[k - 1] != 0) TransferVectorFile(kRlcContours, kRlcQ2r0, kTransferReplace, -1);
+        THatchParams p = run.hatch;
+        p.angle = f32(f64(run.angles[k]) * kPi / 180.0);
+        u8 error = 0;
+        HatchQ2R(kRlcQ2r0, kRlcQ2r1, run.colour, p, error);
+        if (error != 0) {
+            CamError = i32(error) + 20;
+            return;
+        }
+        TransferVectorFile(kRlcQ2r1, kRlcLines, kTransferReplace, -1);
+        ClipVectorFile(kRlcLines, kRlcClipped, 0, e.min.x, e.min.y, e.max.x, e.max.y, 0, 0);
+        CopyContoursTagged(kRlcClipped, PLayerTmpName(0), false, run.colour, d);
+    }
+    if (run.settings.outline == 'J') {
+        ClipVectorFile(kRlcContours, kRlcClipped, 0, e.min.x, e.min.y, e.max.x, e.max.y, 0, 0);
+        CopyContoursTagged(kRlcClipped, PLayerTmpName(0), false, run.colour, d);
+    }
+}
+
+}  // namespace
+
+i32 RunLaserLayers(const TLaserLayerSettings& settings) {
+    TRlcRun run;
+    run.settings = settings;
+    ClampLaserSettings(run.settings);
+    const TLaserLayerSettings& s = run.settings;
+    WorkReliefName(run.work);
+    CamError = 0;
+    if (CheckReliefFile(run.work) != TReliefCheck::Ok) {
+        ShowError(MessageText(27200, -39) + " " + run.work);
+        CamError = 1;
+        return 0;
+    }
+    RescanReliefRange(run.work);
+    TReliefHeader h{};
+    ReadReliefHeaderFile(run.work, h);
+    // The border of two row steps, and the slicer's limits checked before
+    // the first layer.
+    const f32 border = 2.0f * h.dy;
+    const i32 borderColumns = std::max(1, Round(f64(border) / f64(h.dx)));
+    if (i32(h.columns) + 2 * borderColumns > kSliceMaxColumns || i32(h.rows) + 4 > kSliceMaxRows) {
+        ShowError(RlcText(kMsgRelLaserTooWide));
+        CamError = 1;
+        return 0;
+    }
+    TRlcZModeOff zmode;
+    DeletePLayerFiles(0);
+    ClearMillingMark();
+    TToolRecord tool{};
+    MakeLaserTool(tool, 0, LaserSpotWidth(s.spacing, s.overlap));
+    if (!StartStagePathFile(0, tool)) {
+        CamError = 1;
+        return 0;
+    }
+    TExtent3D e;
+    ReliefHeaderExtent(h, e, false);
+    run.extent.min.x = e.min.x;
+    run.extent.min.y = e.min.y;
+    run.extent.max.x = e.max.x;
+    run.extent.max.y = e.max.y;
+    const std::vector<f32> depths = LaserLayerDepths(e.max.value - e.min.value, s.thickness, s.order);
+    const i32 n = i32(depths.size());
+    const f32 k = ColourScale(n + 3, 0);
+    run.angles = LaserHatchAngles(s.directionSet);
+
+    RenameReliefToBak();
+    ReliefIoState = 0;
+    AddReliefBorder(kWorkReliefBakFile, run.work, 'J', border, 0.0f);
+    if (ReliefIoState != 0 || !ReadReliefHeaderFile(run.work, run.bordered)) {
+        ReliefIoState = 0;
+        RestoreReliefFromBak();
+        CamError = 1;
+        return 0;
+    }
+    CamError = 0;
+    THatchParams& p = run.hatch;
+    p.x0 = e.min.x - 0.01f - 2.0f * h.dx;
+    p.x1 = e.max.x + 0.01f;
+    p.y1 = e.max.y + 0.01f + 2.0f * h.dy;
+    p.y0 = e.min.y - 0.01f - 2.0f * h.dy;
+    p.spacing = s.spacing;
+    p.inset = s.spacing / 4.0f;
+    p.angle = 0;
+    p.boundsFromData = 1;
+    p.linkSegments = s.joined == 'J' ? 1 : 0;
+    p.blockWise = 0;
+    p.oneWay = s.oneWay;
+
+    i32 c = 1;
+    {
+        TScanRasterKeep keep;
+        for (const f32 d : depths) {
+            ClearPromptArea();
+            ShowPrompt(RlcText(kMsgRelLaserLayerPrompt) + " " + std::to_string(c) + "/" + std::to_string(n));
+            ++c;
+            run.colour = i16(std::clamp(Round(f64(c) * f64(k)) + i32(PaletteOffset), 0, 255));
+            LaserLayerSlice(run, d);
+            if (CamError > 0) break;
+            if (ReliefEscPressed()) break;
+        }
+    }
+    RestoreReliefFromBak();
+    CreateEmptyFile(kRlcContours);
+    CreateEmptyFile(kRlcClipped);
+    CreateEmptyFile(kRlcLines);
+    EraseIfExists(kRlcQ2r0);
+    EraseIfExists(kRlcQ2r1);
+    // Only a whole run counts as relief-made: 9926 does not export a part.
+    if (CamError <= 0) SetMillingTopZ(e.max.value);
+    ShowPrompt(std::to_string(c - 1) + " " + RlcText(kMsgRelLaserLayersDone));
+    return c - 1;
+}
+
+bool LaserSpotDialog(TLaserLayerSettings& s) {
+    std::array<TParamField, kParamOutputRecord> f{};
+    SetParamField(f[0], RlcText(kMsgRelLaserSpotWidth), std::clamp(LaserSpotWidth(s.spacing, s.overlap), kLaserSpotMin,
+                                                               kLaserSpotMax),
+                  'S', kLaserSpotMin, kLaserSpotMax, 8, 3);
+    SetParamField(f[1], RlcText(kMsgRelLaserOverlap), std::clamp(s.overlap, 0.0f, kLaserOverlapMax), 'S', 0,
+                  kLaserOverlapMax, 8, 3);
+    if (ParamDialogPlain(RlcText(kMsgRelLaserSpotTitle), f, 2) != 8) return false;
+    s.overlap = std::clamp(f[1].Value, 0.0f, kLaserOverlapMax);
+    s.spacing = std::clamp(LaserSpacingOfSpot(f[0].Value, s.overlap), kLaserSpacingMin, kLaserSpacingMax);
+    return true;
+}
+
+void LaserAngleSetMenuList(TMenuList& list) {
+    InitMenuList(list);
+    list.X = MouseX;
+    list.Y = MouseY;
+    list.Title = RlcText(kMsgRelLaserSetTitle);
+    static constexpr const char* kSets[] = {" [0\xB0/90\xB0]", " [0\xB0/60\xB0/120\xB0]", " [0\xB0/45\xB0/90\xB0/..]",
+                                            " [0\xB0/36\xB0/72\xB0/..]", " [0\xB0/30\xB0/60\xB0/..]"};
+    list.Captions[0] = RlcText(kMsgRelLaserSetOne);
+    list.States[0] = 1;
+    for (i32 k = 2; k <= kLaserSets; ++k) {
+        list.Captions[std::size_t(k - 1)] =
+            std::to_string(k) + " " + RlcText(kMsgRelLaserSetDirections) + kSets[k - 2];
+        list.States[std::size_t(k - 1)] = 1;
+    }
+    list.Result = 1;
+}
+
+void LaserAngleSetMenu(TLaserLayerSettings& s) {
+    TMenuList list;
+    LaserAngleSetMenuList(list);
+    list.Result = s.directionSet;
+    RunMenuList(list);
+    if (list.Result >= 1 && list.Result <= kLaserSets) s.directionSet = u8(list.Result);
+}
+
+void LaserOrderMenu(TLaserLayerSettings& s) {
+    TMenuList list;
+    InitMenuList(list);
+    list.X = MouseX;
+    list.Y = MouseY;
+    list.Title = RlcText(kMsgRelLaserOrderTitle);
+    list.Captions[0] = RlcText(kMsgRelLaserOrderDown);
+    list.Captions[1] = RlcText(kMsgRelLaserOrderUp);
+    list.States[0] = list.States[1] = 1;
+    list.Result = i16(s.order + 1);
+    RunMenuList(list);
+    if (list.Result == 1 || list.Result == 2) s.order = i16(list.Result - 1);
+}
+
+u8 LaserLayerDialog(TLaserLayerSettings& s) {
+    ClampLaserSettings(s);
+    for (;;) {
+        const TLaserLayerSettings before = s;
+        std::array<TParamField, kParamOutputRecord> f{};
+        SetParamField(f[0], RlcText(kMsgRelLaserSpacing), s.spacing, 'S', kLaserSpacingMin, kLaserSpacingMax, 8, 3);
+        SetParamField(f[1], RlcText(kMsgRelLaserJoined), RlcYes(s.joined), 'B', 0, 1, 4, 0);
+        SetParamField(f[2], RlcText(kMsgRelLaserAlternating), s.oneWay == 0 ? 1.0f : 0.0f, 'B', 0, 1, 4, 0);
+        SetParamField(f[3], RlcText(kMsgRelLaserOutline), RlcYes(s.outline), 'B', 0, 1, 4, 0);
+        SetParamField(f[4], RlcText(kMsgRelLaserDirections), s.directionSet, 'I', 1, kLaserSets, 4, 0);
+        SetParamField(f[5], RlcText(kMsgRelLaserThickness), s.thickness, 'S', kLaserThicknessMin, kLaserThicknessMax, 8,
+                      3);
+        SetParamField(f[6], RlcText(kMsgRelLaserOrder) + " " + RlcText(s.order == 0 ? kMsgRelLaserFromTop : kMsgRelLaserFromBottom),
+                      0, 'D', 0, 1, 4, 0);
+        SetParamField(f[7], RlcText(kMsgRelLaserSpotTitle), 0, 'D', 0, 1, 4, 0);
+        SetParamField(f[8], RlcText(kMsgRelLaserSetTitle), 0, 'D', 0, 1, 4, 0);
+        const u8 r = ParamDialogPlain(RlcText(kMsgRelLaserTitle), f, 9);
+        if (r == 3) return 3;
+        s.spacing = f[0].Value;
+        s.joined = RlcLetter(f[1].Value);
+        s.oneWay = f[2].Value >= 0.5f ? 0 : 1;
+        s.outline = RlcLetter(f[3].Value);
+        s.directionSet = u8(std::clamp(Round(f[4].Value), 1, kLaserSets));
+        s.thickness = f[5].Value;
+        CoupleLaserRows(s, before);
+        ClampLaserSettings(s);
+        if (f[6].Value == 1.0f) {
+            LaserOrderMenu(s);
+            continue;
+        }
+        if (f[7].Value == 1.0f) {
+            LaserSpotDialog(s);
+            continue;
+        }
+        if (f[8].Value == 1.0f) {
+            LaserAngleSetMenu(s);
+            continue;
+        }
+        if (r == 8) {
+            WriteLaserSettings(s);
+            return 8;
+        }
+    }
+}
+
+void ReliefLaserLayers() {
+    if (!CheckReliefPresent()) return;
+    TLaserLayerSettings s = ReadLaserSettings();
+    if (LaserLayerDialog(s) != 8 || !(s.thickness > 0.001f)) return;
+    RunLaserLayers(s);
+    Redraw("", kModeReliefSet);
+}
+
+}  // namespace quor
