@@ -240,6 +240,8 @@ void PointPatternInactive(i32 n) {
     std::string name;
     ReadOrnpktProps(n, size, form, mode, name, base);
     WriteOrnpktProps(kObjectSelectionFile, form, TCombineMode(mode | kCombineInactive), size, name, base);
+}
+
 // A figure-of-eight about the relief's middle (its vertices off the
 // crossing).
 std::vector<TVectorRecord> BandFigureEight() {

@@ -25,6 +25,7 @@
 #include "platform/PascalFile.h"
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefGrid.h"
+#include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefRasters.h"
 #include "relief_tools/ReliefHeightHelpers.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
