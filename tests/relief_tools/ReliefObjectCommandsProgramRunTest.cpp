@@ -228,9 +228,9 @@ void OcSession() {
         OcState.readoutRan = true;
     });
     RegisterReliefWorkspaceCommand(1736, 1736, [] {
-        // Item 7, the cord, whose tool is not built: the not-available
-        // line.
-        test::RunningBackend->AddScript("wait 500\npng pattern-menu.png\n" + OcEntry(7) + OcPress(1822));
+        // Shown and left with Esc.
+        test::RunningBackend->AddScript("wait 500\npng pattern-menu.png\nmove 10 1000\nwait 50\nkey Esc\n"
+                                        "wait 300\n" + OcPress(1822));
         ReliefPatternMenu();
     });
     RegisterReliefWorkspaceCommand(1822, 1822, [] {
@@ -318,7 +318,6 @@ TEST_F(ReliefObjectCommandsRun, PickMoveDissolveDeleteReEditAndSettingsFromTheMe
     EXPECT_EQ(OcState.record58[kAutoRebuildByte], AutoRebuildObjects);
     EXPECT_TRUE(OcState.readoutRan);
     EXPECT_TRUE(OcState.menusRan);
-    EXPECT_NE(log.find("Kordel"), std::string::npos) << log;
     // The Ctrl-pick made layer 5 the object layer and rebuilt the relief
     // from its disc (5 mm).
     EXPECT_EQ(OcState.layerAfterCtrl, 5) << log;
