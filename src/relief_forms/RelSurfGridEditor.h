@@ -82,6 +82,10 @@ using TSupportChanged = std::function<void()>;
 void MoveSupportPoints(TReliefSupportGrid& grid, bool& edited, const TSupportChanged& changed);
 void TypeSupportPointHeight(TReliefSupportGrid& grid, bool& edited, const TSupportChanged& changed);
 void ScrollSupportPointHeight(TReliefSupportGrid& grid, u8 interpolation, bool& edited, const TSupportChanged& changed);
+// The row-profile window: over the working relief's visible screen
+// columns (the view's width without a relief), from the screen's top to the
+// view's top.
+TScreenWindow SupportRowProfileWindow();
 // The row profile window's drawing: row j of the grid as x against z.
 void DrawSupportRowProfile(const TReliefSupportGrid& grid, i32 row, u8 interpolation, const TScreenWindow& window);
 

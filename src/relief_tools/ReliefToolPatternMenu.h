@@ -116,6 +116,9 @@ struct TReliefToolDescriptor {
     // leaves the menu as Esc does, kApplyBack returns to the menu (null:
     // apply).
     i16 (*confirmApply)(const TReliefToolValues&) = nullptr;
+    // Asked when the menu is cancelled: true leaves, false returns to the
+    // menu (null: leave).
+    bool (*confirmCancel)(const TReliefToolValues&) = nullptr;
 };
 constexpr i16 kApplyGo = 1, kApplyLeave = 0, kApplyBack = -1;
 
