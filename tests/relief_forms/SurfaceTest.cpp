@@ -3,7 +3,8 @@
 // the fine grid's size, cells out of the rows' reach, the generated grid
 // (counts, spacing, the three height sources with the working relief
 // untouched), a point written back with its row's move, the object's line,
-// and the store back of a re-edited object longer than 5000 records.
+// the store back of a re-edited object longer than 5000 records, the
+// interpolation's icon and the row-profile window over the relief.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "relief_forms/RelSurfMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "support/ViewSetup.h"
 #include "toolpath/ReliefObjectProps.h"
 
 namespace quor {
@@ -264,6 +266,29 @@ TEST_F(Surface, APointWrittenBackTakesItsRowsMoveAlongAndTheNearestIsPicked) {
     EXPECT_EQ(NearestSupportPoint(g, 10.6, 4.2, 1.0), i32(g.At(1, 2)));
     EXPECT_EQ(NearestSupportPoint(g, 10.6, 4.2, 0.1), -1);
     EXPECT_EQ(NearestSupportPoint(g, 3, 3, 0.5), -1);
+}
+
+TEST_F(Surface, TheInterpolationEntryShowsItsIconAndTheProfileWindowSpansTheRelief) {
+    TReliefToolValues v;
+    SurfaceDescriptor().defaults(v);
+    const std::size_t entry = kSurfaceEntryInterpolation - 1;
+    EXPECT_EQ(ReliefToolMenuEntries(SurfaceDescriptor(), v, 1)[entry].icon, "1_LINCUBIC32");
+    EXPECT_EQ(ReliefToolMenuEntries(SurfaceDescriptor(), v, 1)[entry].caption, "Spline");
+    SurfaceDescriptor().entries[entry].edit(v, i32(entry));
+    EXPECT_EQ(ReliefToolMenuEntries(SurfaceDescriptor(), v, 1)[entry].icon, "1_LINLINEAR32");
+    EXPECT_EQ(ReliefToolMenuEntries(SurfaceDescriptor(), v, 1)[entry].caption, "Linear");
+    // The relief, 64 columns of 0.5 mm from x 0, at 4 px/mm from the view's
+    // left edge: pixels 40 .. 40 + 31.75 mm; the view's width without one.
+    test::PlaceView(test::kView640);
+    TScreenWindow w = SupportRowProfileWindow();
+    EXPECT_EQ(w.left, 40);
+    EXPECT_NEAR(w.right, 40 + 4 * 31.75 - 1, 1);
+    EXPECT_EQ(w.top, 0);
+    EXPECT_EQ(w.bottom, 29);
+    EraseIfExists(RunPath("RELAR0.TMR"));
+    w = SupportRowProfileWindow();
+    EXPECT_EQ(w.left, 40);
+    EXPECT_EQ(w.right, 600);
 }
 
 TEST_F(Surface, TheLineTakesTheGridCountsAndAReEditStoresAWholeLongObjectBack) {
