@@ -18,6 +18,8 @@
 #include "relief_forms/RelSurfGridEditor.h"
 #include "relief_forms/RelSurfMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
+#include "foundation/view/View.h"
+#include "relief_tools/ReliefObjectTable.h"
 #include "relief_tools/ReliefRebuildCommands.h"
 #include "support/ViewSetup.h"
 #include "toolpath/ReliefObjectProps.h"
@@ -289,6 +291,31 @@ TEST_F(Surface, TheInterpolationEntryShowsItsIconAndTheProfileWindowSpansTheReli
     w = SupportRowProfileWindow();
     EXPECT_EQ(w.left, 40);
     EXPECT_EQ(w.right, 600);
+}
+
+TEST_F(Surface, ACancelAsksAndACancelledReEditDrawsItsGridInTheObjectColour) {
+    RegisterReliefObjectType(ptSurfas, {.tool = ReliefToolSurface, .reEdit = nullptr, .reapply = ReapplySurfaceObject});
+    test::PlaceView(test::kView640);
+    WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(test::Square(4, 4, 22)));
+    // A new object: the grid dialog taken, a cancel answered No (back to
+    // the menu), then applied.
+    Script("wait 100\nkey F1\nwait 300\n" + RightClick() + "answer no\nwait 300\n" + Entry(kSurfaceEntryApply));
+    ReliefToolSurface(1);
+    test::Drain(Backend());
+    ASSERT_NE(Store().find("SURFAS"), std::string::npos);
+    // The re-edit cancelled (Yes): the grid shows in the object colour,
+    // along its rows between the points too (row 0 at y 2.9 from x 2.9 in
+    // steps of 24.2 / 3 mm: the middle of its first piece at x 6.93).
+    PickObject(1);
+    ClearScreen(test::kBackPixel);
+    const u32 magenta = 0xFF00FFu;
+    Script(RightClick() + "answer yes\nwait 300\n");
+    ReliefToolSurface(0);
+    test::Drain(Backend());
+    i16 sx = 0, sy = 0;
+    WorldToScreen(6.93f, 2.9f, sx, sy);
+    EXPECT_GT(CountPixels(magenta, sx - 3, sy - 2, sx + 3, sy + 2), 0) << sx << " " << sy;
+    EXPECT_EQ(Store().find("#000002"), std::string::npos);
 }
 
 TEST_F(Surface, TheLineTakesTheGridCountsAndAReEditStoresAWholeLongObjectBack) {
