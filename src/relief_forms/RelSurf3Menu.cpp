@@ -49,6 +49,11 @@ std::string Rs3mShowShape(const TReliefToolValues& v) {
     GradientTypeCaption(Rs3mByte(v, kMirType), t);
     return t;
 }
+std::string Rs3mShapeIcon(const TReliefToolValues& v) {
+    std::string t;
+    GradientTypeIcon(Rs3mByte(v, kMirType), t);
+    return t;
+}
 std::string Rs3mShowSearch(const TReliefToolValues& v) { return std::to_string(Rs3mByte(v, kMirSearch)); }
 std::string Rs3mShowStep(const TReliefToolValues& v) { return std::to_string(Rs3mByte(v, kMirStep)); }
 
@@ -92,7 +97,14 @@ const TReliefParamEntry kRs3mEntries[] = {
      .shown = nullptr,
      .edit = Rs3mRadius},
     {.caption = kMsgMirrorFlat, .icon = "RelSpiegFla", .number = i32(kMirFlat), .shown = nullptr, .edit = Rs3mFlat},
-    {.caption = 0, .icon = "1_VTRRUNDUNG32", .number = -1, .shown = Rs3mShowShape, .edit = Rs3mShape},
+    {.caption = 0,
+     .icon = "1_VTRRUNDUNG32",
+     .number = -1,
+     .shown = Rs3mShowShape,
+     .edit = Rs3mShape,
+     .state = 0,
+     .stateOf = nullptr,
+     .iconOf = Rs3mShapeIcon},
     {.caption = kMsgMirrorSearch, .icon = "SelSurfScheitK", .number = -1, .shown = Rs3mShowSearch, .edit = Rs3mSearch},
     {.caption = kMsgMirrorBase, .icon = "1_VTRGRUNDH32", .number = i32(kMirBase), .shown = nullptr, .edit = nullptr},
     {.caption = kMsgMirrorStep, .icon = "1_VTRINTERPOL32", .number = -1, .shown = Rs3mShowStep, .edit = Rs3mStep},

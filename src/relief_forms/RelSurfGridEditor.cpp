@@ -20,7 +20,9 @@
 #include "foundation/view/View.h"
 #include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
+#include "relief/GreyReliefWindow.h"
 #include "relief/ReliefDisplay.h"
+#include "relief/ReliefGrid.h"
 #include "relief/ReliefGridReduction.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefToolKit.h"
@@ -83,6 +85,26 @@ void RsgTrack(f32 x, f32 y) {
     GdiLine(sx - 4, sy, sx + 4, sy);
     GdiLine(sx, sy - 4, sx, sy + 4);
     SetRop(kRopCopy);
+}
+
+// While the pick's left button is held the point's mark follows the
+// cursor; the input line after it starts where the button was let go.
+void RsgDrag() {
+    bool drawn = false;
+    f32 bx = 0, by = 0;
+    for (;;) {
+        if (!ActiveBackend()) ButtonCode = 4;
+        else TrackViewCursorPlain();
+        if (ButtonCode != 2) break;
+        const f32 cx = CursorRec.x, cy = CursorRec.y;
+        if (drawn && cx == bx && cy == by) continue;
+        if (drawn) RsgTrack(bx, by);
+        RsgTrack(cx, cy);
+        bx = cx;
+        by = cy;
+        drawn = true;
+    }
+    if (drawn) RsgTrack(bx, by);
 }
 
 }  // namespace
@@ -334,6 +356,7 @@ void MoveSupportPoints(TReliefSupportGrid& grid, bool& edited, const TSupportCha
         if (k < 0) continue;
         TVectorRecord r = grid.records[std::size_t(k)];
         RsgTrackedPoint = &r;
+        RsgDrag();
         TPointInput to{};
         InputPointTracked(RsgText(kMsgSupportMoveTo), to, RsgTrack);
         RsgTrackedPoint = nullptr;
@@ -437,6 +460,26 @@ void ScrollHeightInBox(i32 sx, i32 sy, f32& z, f32 step, const std::function<voi
     CloseScreenWindow(box);
 }
 
+TScreenWindow SupportRowProfileWindow() {
+    TScreenWindow w{};
+    w.left = ViewLeft;
+    w.right = ViewRight;
+    TReliefHeader header;
+    if (ReadReliefHeaderFile(CurrentReliefFile, header) && header.columns > 0) {
+        TReliefVisibleRange range;
+        i32 visible = 0, screenX = 0, pixelWidth = 0;
+        ReliefScreenWindow(header, range, visible, screenX, pixelWidth);
+        if (pixelWidth > 0) {
+            w.left = i16(screenX);
+            w.right = i16(screenX + pixelWidth - 1);
+        }
+    }
+    w.top = 0;
+    w.bottom = i16(std::max(16, ViewTop - 1));
+    w.rows = i16(w.bottom / 16 + 1);
+    return w;
+}
+
 void ScrollSupportPointHeight(TReliefSupportGrid& grid, u8 interpolation, bool& edited, const TSupportChanged& changed) {
     for (;;) {
         WheelDelta = 0;
@@ -450,12 +493,7 @@ void ScrollSupportPointHeight(TReliefSupportGrid& grid, u8 interpolation, bool& 
         MarkSupportPointColour(r, kRsgMarkPicked);
         // The profile window: over the relief's visible columns, from the
         // screen's top to the view's top.
-        TScreenWindow profile{};
-        profile.left = ViewLeft;
-        profile.right = ViewRight;
-        profile.top = 0;
-        profile.bottom = i16(std::max(16, ViewTop - 1));
-        profile.rows = i16(profile.bottom / 16 + 1);
+        TScreenWindow profile = SupportRowProfileWindow();
         OpenScreenWindow(profile);
         const i32 row = i32(std::size_t(k) / std::size_t(grid.nx + 1));
         DrawSupportRowProfile(grid, row, interpolation, profile);

@@ -88,6 +88,10 @@ void ScrollSupportPointHeight(TReliefSupportGrid& grid, u8 interpolation, bool& 
 // next multiple of step and calls changed, until a button is pressed or
 // ";" arrives. The box closes at the end.
 void ScrollHeightInBox(i32 sx, i32 sy, f32& z, f32 step, const std::function<void(f32)>& changed);
+// The row-profile window: over the working relief's visible screen
+// columns (the view's width without a relief), from the screen's top to the
+// view's top.
+TScreenWindow SupportRowProfileWindow();
 // The row profile window's drawing: row j of the grid as x against z.
 void DrawSupportRowProfile(const TReliefSupportGrid& grid, i32 row, u8 interpolation, const TScreenWindow& window);
 

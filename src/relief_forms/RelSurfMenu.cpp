@@ -7,6 +7,7 @@
 #include "foundation/base/RealText.h"
 #include "foundation/files/MessageTexts.h"
 #include "relief/ProjectNames.h"
+#include "relief/ReliefRasterInfoWindow.h"
 #include "relief/ReliefToolKit.h"
 #include "relief/ReliefToolMenus.h"
 #include "relief_forms/RelSurfGridEditor.h"
@@ -29,6 +30,8 @@ TScreenWindow RsfmPanel;
 bool RsfmPanelOpen = false;
 f32 RsfmTurn = 0, RsfmTilt = 0;
 u8 RsfmFlag = 1;
+// The colour code of a re-edited object and its grid.
+constexpr i16 kRsfmObjectColour = 13;
 
 f32 RsfmNumber(const TReliefToolValues& v, std::size_t k) { return k < v.numbers.size() ? v.numbers[k] : 0.0f; }
 void RsfmSize(TReliefToolValues& v) {
@@ -41,6 +44,9 @@ void RsfmPreview() {
 
 std::string RsfmShowInterpolation(const TReliefToolValues& v) {
     return RsfmNumber(v, kSurfInterpolation) == kSurfaceLinear ? "Linear" : "Spline";
+}
+std::string RsfmInterpolationIcon(const TReliefToolValues& v) {
+    return RsfmNumber(v, kSurfInterpolation) == kSurfaceLinear ? "1_LINLINEAR32" : "1_LINCUBIC32";
 }
 void RsfmToggleInterpolation(TReliefToolValues& v, i32) {
     RsfmSize(v);
@@ -63,7 +69,10 @@ const TReliefParamEntry kRsfmEntries[] = {
      .icon = "1_LINCUBIC32",
      .number = -1,
      .shown = RsfmShowInterpolation,
-     .edit = RsfmToggleInterpolation},
+     .edit = RsfmToggleInterpolation,
+     .state = 0,
+     .stateOf = nullptr,
+     .iconOf = RsfmInterpolationIcon},
     {.caption = kMsgSurfaceBase, .icon = "1_VTRGRUNDH32", .number = i32(kSurfBase), .shown = nullptr, .edit = nullptr},
     {.caption = kMsgSurfaceMove, .icon = "1_POSVERSCH32", .number = -1, .shown = nullptr, .edit = RsfmMove},
     {.caption = kMsgSurfaceScroll, .icon = "1_PSCROLLZ32", .number = -1, .shown = nullptr, .edit = RsfmScroll},
@@ -112,9 +121,24 @@ bool RsfmBegin(TReliefToolValues& v, u8 flag) {
     return true;
 }
 
-void RsfmEnd(TReliefToolValues&, u8, i16) {
+// Cancelling asks first; No goes back to the menu with the points marked
+// again.
+bool RsfmConfirmCancel(const TReliefToolValues&) {
+    if (AskQuestion(MessageText(kMsgSurfaceCancelView, -kMessageTextLength) + " " +
+                    MessageText(kMsgSurfaceCancelAsk, -kMessageTextLength)))
+        return true;
+    MarkSupportPoints(RsfmGrid);
+    return false;
+}
+
+void RsfmEnd(TReliefToolValues&, u8 flag, i16 result) {
     if (RsfmPanelOpen) CloseScreenWindow(RsfmPanel);
     RsfmPanelOpen = false;
+    if (flag != 0) return;
+    // A re-edit leaves its object in the object colour: a cancelled one
+    // shows its grid as well.
+    if (result == 0) DrawVectorFileRgb(kSupportGridFile, kRsfmObjectColour);
+    DrawVectorFileRgb(kObjectSelectionFile, kRsfmObjectColour);
 }
 
 // A stored object: its grid split off the contours, whole or refused.
@@ -147,6 +171,7 @@ const TReliefToolDescriptor kRsfmTool = {
     .ready = nullptr,
     .end = RsfmEnd,
     .previewOnRelief = false,
+    .confirmCancel = RsfmConfirmCancel,
 };
 
 }  // namespace
@@ -202,9 +227,13 @@ bool StoreSurfaceBack(const std::string& selection) {
     std::vector<TVectorRecord> layer;
     const std::string file = ReliefObjectsFile();
     if (tag == 0 || !ReadRecordFile(file, layer)) return false;
-    for (std::size_t k = 0; k < layer.size(); ++k)
-        if (layer[k].kind == 11 && f32(layer[k].value) == tag)
-            return ReplaceObjectContourRecords(file, i32(k), contour) == TReplaceContours::Done;
+    for (std::size_t k = 0; k < layer.size(); ++k) {
+        if (layer[k].kind != 11 || f32(layer[k].value) != tag) continue;
+        if (ReplaceObjectContourRecords(file, i32(k), contour) != TReplaceContours::Done) return false;
+        // The records stored back show in the object colour.
+        DrawVectorFileRgb(selection, kRsfmObjectColour);
+        return true;
+    }
     return false;
 }
 

@@ -19,7 +19,8 @@ constexpr int kSurfaceEntryAngles = 1, kSurfaceEntryInterpolation = 2, kSurfaceE
               kSurfaceEntryScroll = 5, kSurfaceEntryType = 6, kSurfaceEntryMode = 7, kSurfaceEntryPreview = 8,
               kSurfaceEntryApply = 9;
 constexpr i16 kMsgSurfaceTitle = 1027, kMsgSurfaceAngles = 1028, kMsgSurfaceBase = 1969, kMsgSurfaceMove = 18100,
-              kMsgSurfaceScroll = 2137, kMsgSurfaceType = 2138;
+              kMsgSurfaceScroll = 2137, kMsgSurfaceType = 2138, kMsgSurfaceCancelView = 816,
+              kMsgSurfaceCancelAsk = 29;
 
 // The values in the pattern's order: numbers base height, nx, ny,
 // interpolation.

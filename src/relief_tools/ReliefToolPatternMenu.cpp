@@ -171,7 +171,10 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
             menu.Result = 1;
             RunSideMenu(menu);
             r = menu.Result;
-            if (r == 0) break;
+            if (r == 0) {
+                if (tool.confirmCancel && !tool.confirmCancel(v)) continue;
+                break;
+            }
             if (r < 0 || r > applyEntry) continue;
             if (r <= entries) {
                 RtpEditNumber(tool, v, r - 1);

@@ -131,6 +131,9 @@ struct TReliefToolDescriptor {
     // writes its own contour into VekAR1.TMP (in end) before it is stored.
     // A kindsMessage of 0 ends a re-edit that does not fit without a word.
     bool pointObject = false;
+    // Asked when the menu is cancelled: true leaves, false returns to the
+    // menu (null: leave).
+    bool (*confirmCancel)(const TReliefToolValues&) = nullptr;
 };
 constexpr i16 kApplyGo = 1, kApplyLeave = 0, kApplyBack = -1;
 

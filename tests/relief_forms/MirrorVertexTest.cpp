@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "relief/ProjectNames.h"
+#include "relief/ReliefToolKit.h"
 #include "relief_forms/RelSurf3.h"
 #include "relief_forms/RelSurf3Menu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
@@ -161,6 +162,20 @@ TEST_F(MirrorVertex, ThePickedCurveBecomesPointsOfFactorOne) {
     ASSERT_EQ(p.size(), 3u);
     EXPECT_DOUBLE_EQ(p[0].factor, 0.5);
     EXPECT_TRUE(p[0].move);
+}
+
+TEST_F(MirrorVertex, TheShapeEntryShowsTheIconOfItsGradientType) {
+    TReliefToolValues v;
+    MirrorVertexDescriptor().defaults(v);
+    std::vector<std::string> seen;
+    for (const TGradientType t : {TGradientType(1), TGradientType(2), TGradientType(3)}) {
+        v.numbers[kMirType] = t;
+        std::string icon;
+        GradientTypeIcon(t, icon);
+        EXPECT_EQ(ReliefToolMenuEntries(MirrorVertexDescriptor(), v, 1)[kMirrorEntryShape - 1].icon, icon) << int(t);
+        seen.push_back(icon);
+    }
+    EXPECT_NE(seen[0], seen[1]);
 }
 
 TEST_F(MirrorVertex, TheLineAndTheCurveBehindTheMarkTravelWithTheObject) {

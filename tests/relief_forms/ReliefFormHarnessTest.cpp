@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/view/View.h"
 #include "relief/ReliefGrid.h"
 #include "relief_forms/Rel3DFormMenu.h"
+#include "relief/ReliefToolKit.h"
 #include "relief_forms/RelEllip.h"
 #include "relief_forms/RelEllipMenu.h"
 #include "relief_forms/RelGitt.h"
@@ -30,6 +32,7 @@
 #include "relief_forms/RelLine3DMenu.h"
 #include "relief_forms/RelPolyAusglMenu.h"
 #include "relief_forms/RelPolyRadMenu.h"
+#include "relief_forms/RelSurf3Menu.h"
 #include "relief_forms/RelSurfDirMenu.h"
 #include "relief_forms/RelSurfMenu.h"
 #include "relief_forms/RelKoZylMenu.h"
@@ -73,10 +76,26 @@ struct FormHarnessRow {
     int sign = 1;
     // Script lines after each preview (a long one polls the keys).
     std::string afterPreview = "";
+    // Script lines after the right button that cancels (a question).
+    std::string afterCancel = "";
+    // A curve the tool picks from the contour pool after its area: the
+    // area then comes through a parked file of its own, the curve alone
+    // lies in the pool, and pickCurve gives the script of the pick (made
+    // when the test runs, in its view).
+    std::vector<TVectorRecord> curve = {};
+    std::string (*pickCurve)() = nullptr;
     // Script lines after a new object's apply (a point typed and the input
     // ended).
     std::string afterApply = "";
 };
+
+// A click on a world point of the view.
+std::string ClickAt(f32 x, f32 y) {
+    i16 a = 0, b = 0;
+    WorldToScreen(x, y, a, b);
+    const std::string at = std::to_string(a) + " " + std::to_string(b);
+    return "wait 100\nmove " + at + "\nwait 30\nclick left " + at + "\nwait 300\n";
+}
 
 std::string Keys(const std::vector<int>& entries, const std::string& between = "") {
     std::string s;
@@ -372,7 +391,17 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          },
          ReliefToolSurface, two, kSurfaceEntryPreview, kSurfaceEntryApply,
          "wait 100\nkey F1\nwait 300\n" + EllipseTyped(kSurfaceEntryBase, "2"),
-         Keys({kSurfaceEntryInterpolation}), SurfaceInactive},
+         Keys({kSurfaceEntryInterpolation}), SurfaceInactive, 1, "", "wait 100\nanswer yes\nwait 200\n"},
+        // The mirror vertex: the area a square, the vertex curve across it
+        // picked from the pool; the column step cycled in a re-edit.
+        {"MirrorVertex",
+         [] {
+             RegisterReliefObjectType(ptSurfa3, {.tool = ReliefToolMirrorVertex, .reEdit = nullptr,
+                                                 .reapply = ReapplyMirrorVertexObject});
+         },
+         ReliefToolMirrorVertex, test::Square(3, 3, 14), kMirrorEntryPreview, kMirrorEntryApply, "",
+         Keys({kMirrorEntryStep}), ToolInactive<MirrorVertexDescriptor>, 1, "", "",
+         {test::Rec(11, 1, 10), test::Rec(10, 19, 10)}, [] { return ClickAt(1.5f, 10); }},
         {"CylinderContour",
          [] {
              RegisterReliefObjectType(ptKozyli, {.tool = ReliefToolCylinderContour, .reEdit = nullptr,
@@ -440,7 +469,7 @@ std::vector<FormHarnessRow> FormHarnessRows() {
                                                  .reapply = ReapplyPointPatternObject});
          },
          ReliefToolPointPattern, {}, kPointEntryPreview, kPointEntryApply, Typed(kPointEntrySize, "4"),
-         Typed(kPointEntrySize, "5"), PointPatternInactive, 1, "",
+         Typed(kPointEntrySize, "5"), PointPatternInactive, 1, "", "", {}, nullptr,
          "wait 100\ntext 10 10\nkey Enter\nwait 300\nkey Esc\nwait 200\n"},
         // The mirror surface: the defaults; the direction cycled in a
         // re-edit.
@@ -494,6 +523,7 @@ protected:
     }
     void TearDown() override {
         ReleaseRandomSeed();
+        ParkedSelectionFile = parked_;
         test::FormToolTest::TearDown();
     }
     void Run(u8 flag, const std::string& script) {
@@ -501,10 +531,23 @@ protected:
         GetParam().tool(flag);
         test::Drain(Backend());
     }
-    void ApplyNew() {
-        if (!GetParam().pool.empty()) WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(GetParam().pool));
-        Run(1, GetParam().setUp + Keys({GetParam().applyEntry}) + GetParam().afterApply);
+    // The tool's input: the pool holds the area, or the curve with the area
+    // parked aside.
+    void GiveInput() {
+        if (GetParam().curve.empty()) {
+            if (!GetParam().pool.empty()) WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(GetParam().pool));
+            return;
+        }
+        ParkedSelectionFile = "FHAREA.TMP";
+        WriteAll(RunPath(ParkedSelectionFile), test::RecordBytes(GetParam().pool));
+        WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(GetParam().curve));
     }
+    std::string PickCurve() { return GetParam().pickCurve ? GetParam().pickCurve() : ""; }
+    void ApplyNew() {
+        GiveInput();
+        Run(1, PickCurve() + GetParam().setUp + Keys({GetParam().applyEntry}) + GetParam().afterApply);
+    }
+    std::string parked_ = ParkedSelectionFile;
     std::vector<i16> Heights() { return test::ReliefHeights(Relief()); }
 };
 
@@ -513,15 +556,24 @@ TEST_P(FormHarness, CancelAfterThreePreviewsLeavesTheReliefByteIdenticalAndStore
     for (std::size_t k = 0; k < h.size(); ++k) h[k] = i16(k % 41);
     WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(test::FormReliefSpec(), h));
     const std::string before = Relief();
-    if (!GetParam().pool.empty()) WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(GetParam().pool));
+    GiveInput();
     const int p = GetParam().previewEntry;
-    Run(1, GetParam().setUp + Keys({p, p, p}, GetParam().afterPreview) + "png three-previews.png\n" + RightClick());
+    Run(1, PickCurve() + GetParam().setUp + Keys({p, p, p}, GetParam().afterPreview) + "png three-previews.png\n" +
+               RightClick() + GetParam().afterCancel);
     EXPECT_EQ(Relief(), before);
     EXPECT_EQ(Objects(), "");
     EXPECT_EQ(Store(), "");
     EXPECT_FALSE(Exists(RunPath("ROSICH.TMR")));
     EXPECT_FALSE(Exists(RunPath("RELAR00.BAK")));
-    EXPECT_EQ(ReadAll(RunPath("VekArZw.TMP")), test::RecordBytes(GetParam().pool));
+    // The input goes back to the pool (a picked curve first, as its points).
+    const std::string pool = ReadAll(RunPath("VekArZw.TMP")), area = test::RecordBytes(GetParam().pool);
+    if (GetParam().curve.empty()) {
+        EXPECT_EQ(pool, area);
+    } else {
+        ASSERT_GT(pool.size(), area.size());
+        EXPECT_EQ(pool.substr(pool.size() - area.size()), area);
+        EXPECT_EQ(ReadAll(RunPath(ParkedSelectionFile)), "");
+    }
 }
 
 TEST_P(FormHarness, ApplyStoresOneObjectWithItsLineAndItsLayer) {

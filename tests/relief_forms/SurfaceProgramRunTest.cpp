@@ -2,7 +2,8 @@
 // program: in the relief workspace the user frames a square of the contour
 // pool, takes the grid dialog as it opens, types one support point's height
 // (stepper), scrolls another's with the wheel while the row's profile
-// window follows, previews and applies; the rebuild (1731) from the stored
+// window follows, drags a third to a new place, previews, cancels and
+// answers No to the question (back to the menu) and applies; the rebuild (1731) from the stored
 // grid gives the applied relief byte for byte; the object list's re-edit
 // (1730) switches to the linear interpolation and the next rebuild computes
 // it.
@@ -53,6 +54,17 @@ std::string SfFile(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// A support point pressed, dragged and let go (the input line then takes
+// the cursor with Enter).
+std::string SfDrag(f32 x1, f32 y1, f32 x2, f32 y2) {
+    i16 a = 0, b = 0, c = 0, d = 0;
+    WorldToScreen(x1, y1, a, b);
+    WorldToScreen(x2, y2, c, d);
+    return "wait 200\nmove " + test::RsrAt(a, b) + "\nwait 30\ndown left " + test::RsrAt(a, b) + "\nwait 100\nmove " +
+           test::RsrAt((a + c) / 2, (b + d) / 2) + "\nwait 50\nmove " + test::RsrAt(c, d) + "\nwait 50\nup left " +
+           test::RsrAt(c, d) + "\nwait 300\n";
+}
+
 void SfSession() {
     SfRun.wired = ReliefWorkspaceHandlerOf(kSurfaceCommand) == NewSurface;
     SwitchCurrentLayer(3, false);
@@ -68,8 +80,9 @@ void SfSession() {
             RsrEntry(kSurfaceEntryScroll) + RsrPoint(16.2f, 16.2f) +
             "wait 100\npng row-profile.png\nwheel 120\nwait 100\nwheel 120\nwait 100\n" +
             "wheel 120\nwait 100\npng scrolled.png\nkey ;\nwait 200\n" + test::RsrRight() + "png grid-preview.png\n" +
-            RsrEntry(kSurfaceEntryPreview) + "png surface-preview.png\n" + RsrEntry(kSurfaceEntryApply) + "wait 300\n" +
-            RsrPress(1731));
+            RsrEntry(kSurfaceEntryMove) + SfDrag(20.6f, 7.4f, 19.6f, 8.4f) + "png dragged.png\nkey Enter\nwait 300\n" +
+            test::RsrRight() + RsrEntry(kSurfaceEntryPreview) + "png surface-preview.png\n" + test::RsrRight() +
+            "answer no\nwait 300\n" + RsrEntry(kSurfaceEntryApply) + "wait 300\n" + RsrPress(1731));
         NewSurface();
         SfRun.applied = SfFile("RELAR0.TMR");
         SfRun.storeApplied = SfFile("EIGENSCH.TMP");
@@ -125,6 +138,10 @@ TEST_F(SurfaceRun, TwoPointsEditedAppliedRebuiltByteForByteReEditedAndRebuilt) {
     ASSERT_EQ(grid.size(), 20u);
     EXPECT_EQ(f32(grid[7].value), 2.0f);
     EXPECT_NEAR(f32(grid[13].value), 0.3f, 1e-5);
+    // The dragged point (row 0, the last) and its row's move untouched.
+    EXPECT_NEAR(f32(grid[4].x), 19.6f, 0.3f);
+    EXPECT_NEAR(f32(grid[4].y), 8.4f, 0.3f);
+    EXPECT_NEAR(f32(grid[0].x), 7.4f, 1e-4);
     EXPECT_GT(test::ReliefHeaderOf(SfRun.applied).zmax, 50);
     // The object carries its grid: the rebuild from it gives the same bytes.
     EXPECT_EQ(SfRun.rebuiltOnce, SfRun.applied);
@@ -133,7 +150,7 @@ TEST_F(SurfaceRun, TwoPointsEditedAppliedRebuiltByteForByteReEditedAndRebuilt) {
     ASSERT_FALSE(SfRun.rebuiltAgain.empty()) << log;
     EXPECT_NE(SfRun.rebuiltAgain, SfRun.applied);
     for (const char* png :
-         {"row-profile.png", "scrolled.png", "grid-preview.png", "surface-preview.png", "rebuilt.png"})
+         {"row-profile.png", "scrolled.png", "grid-preview.png", "dragged.png", "surface-preview.png", "rebuilt.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
 }
 

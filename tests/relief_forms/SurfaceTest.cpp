@@ -3,7 +3,8 @@
 // the fine grid's size, cells out of the rows' reach, the generated grid
 // (counts, spacing, the three height sources with the working relief
 // untouched), a point written back with its row's move, the object's line,
-// and the store back of a re-edited object longer than 5000 records.
+// the store back of a re-edited object longer than 5000 records, the
+// interpolation's icon and the row-profile window over the relief.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,10 @@
 #include "relief_forms/RelSurfGridEditor.h"
 #include "relief_forms/RelSurfMenu.h"
 #include "relief_forms/ReliefFormTestSupport.h"
+#include "foundation/view/View.h"
+#include "relief_tools/ReliefObjectTable.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "support/ViewSetup.h"
 #include "toolpath/ReliefObjectProps.h"
 
 namespace quor {
@@ -264,6 +268,54 @@ TEST_F(Surface, APointWrittenBackTakesItsRowsMoveAlongAndTheNearestIsPicked) {
     EXPECT_EQ(NearestSupportPoint(g, 10.6, 4.2, 1.0), i32(g.At(1, 2)));
     EXPECT_EQ(NearestSupportPoint(g, 10.6, 4.2, 0.1), -1);
     EXPECT_EQ(NearestSupportPoint(g, 3, 3, 0.5), -1);
+}
+
+TEST_F(Surface, TheInterpolationEntryShowsItsIconAndTheProfileWindowSpansTheRelief) {
+    TReliefToolValues v;
+    SurfaceDescriptor().defaults(v);
+    const std::size_t entry = kSurfaceEntryInterpolation - 1;
+    EXPECT_EQ(ReliefToolMenuEntries(SurfaceDescriptor(), v, 1)[entry].icon, "1_LINCUBIC32");
+    EXPECT_EQ(ReliefToolMenuEntries(SurfaceDescriptor(), v, 1)[entry].caption, "Spline");
+    SurfaceDescriptor().entries[entry].edit(v, i32(entry));
+    EXPECT_EQ(ReliefToolMenuEntries(SurfaceDescriptor(), v, 1)[entry].icon, "1_LINLINEAR32");
+    EXPECT_EQ(ReliefToolMenuEntries(SurfaceDescriptor(), v, 1)[entry].caption, "Linear");
+    // The relief, 64 columns of 0.5 mm from x 0, at 4 px/mm from the view's
+    // left edge: pixels 40 .. 40 + 31.75 mm; the view's width without one.
+    test::PlaceView(test::kView640);
+    TScreenWindow w = SupportRowProfileWindow();
+    EXPECT_EQ(w.left, 40);
+    EXPECT_NEAR(w.right, 40 + 4 * 31.75 - 1, 1);
+    EXPECT_EQ(w.top, 0);
+    EXPECT_EQ(w.bottom, 29);
+    EraseIfExists(RunPath("RELAR0.TMR"));
+    w = SupportRowProfileWindow();
+    EXPECT_EQ(w.left, 40);
+    EXPECT_EQ(w.right, 600);
+}
+
+TEST_F(Surface, ACancelAsksAndACancelledReEditDrawsItsGridInTheObjectColour) {
+    RegisterReliefObjectType(ptSurfas, {.tool = ReliefToolSurface, .reEdit = nullptr, .reapply = ReapplySurfaceObject});
+    test::PlaceView(test::kView640);
+    WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(test::Square(4, 4, 22)));
+    // A new object: the grid dialog taken, a cancel answered No (back to
+    // the menu), then applied.
+    Script("wait 100\nkey F1\nwait 300\n" + RightClick() + "answer no\nwait 300\n" + Entry(kSurfaceEntryApply));
+    ReliefToolSurface(1);
+    test::Drain(Backend());
+    ASSERT_NE(Store().find("SURFAS"), std::string::npos);
+    // The re-edit cancelled (Yes): the grid shows in the object colour,
+    // along its rows between the points too (row 0 at y 2.9 from x 2.9 in
+    // steps of 24.2 / 3 mm: the middle of its first piece at x 6.93).
+    PickObject(1);
+    ClearScreen(test::kBackPixel);
+    const u32 magenta = 0xFF00FFu;
+    Script(RightClick() + "answer yes\nwait 300\n");
+    ReliefToolSurface(0);
+    test::Drain(Backend());
+    i16 sx = 0, sy = 0;
+    WorldToScreen(6.93f, 2.9f, sx, sy);
+    EXPECT_GT(CountPixels(magenta, sx - 3, sy - 2, sx + 3, sy + 2), 0) << sx << " " << sy;
+    EXPECT_EQ(Store().find("#000002"), std::string::npos);
 }
 
 TEST_F(Surface, TheLineTakesTheGridCountsAndAReEditStoresAWholeLongObjectBack) {
