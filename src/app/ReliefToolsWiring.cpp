@@ -8,6 +8,8 @@
 #include "relief/ProfileSweepMenu.h"
 #include "relief_tools/ReliefObjectBrowserCommands.h"
 #include "relief_tools/LevelToolMenu.h"
+#include "relief_tools/PatternLine.h"
+#include "relief_tools/PatternLineMenu.h"
 #include "relief_tools/PatternTool.h"
 #include "relief_tools/PatternToolMenu.h"
 #include "relief_tools/ProfileGradientMenu.h"
@@ -78,6 +80,9 @@ void WireReliefTools() {
     // The pattern tool: item 3 of the pattern menu (1736).
     RegisterReliefObjectType(kPatternOp, {.tool = ReliefToolPattern, .reEdit = nullptr,
                                           .reapply = ReapplyPatternObject});
+    // The pattern along a line: item 6 of the pattern menu (1736).
+    RegisterReliefObjectType(kPatternLineOp, {.tool = ReliefToolPatternLine, .reEdit = nullptr,
+                                              .reapply = ReapplyPatternLineObject});
 }
 
 }  // namespace quor

@@ -272,19 +272,21 @@ const TReliefToolDescriptor kPtmTool = {
 
 }  // namespace
 
-std::string LibraryFormPicture(i32 form) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "Fu%03d.GIF", std::clamp(form, 0, 999));
+std::string FormPictureName(const char* prefix, i32 form) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%s%03d.GIF", prefix, std::clamp(form, 0, 999));
     return buf;
 }
 
-void ChooseLibraryForm(i32& form) {
-    i32 n = std::clamp(form, 1, kPatternLastForm);
+std::string LibraryFormPicture(i32 form) { return FormPictureName("Fu", form); }
+
+void ChooseFormWithPicture(i32& form, const TFormPicker& picker) {
+    i32 n = std::clamp(form, 1, picker.last);
     // The picture window in the right-hand column, its background saved.
     TScreenWindow w{};
     w.left = i16(ScreenWidth - kSidePanelWidth);
     w.right = ScreenWidth;
-    w.top = i16(ViewTop + 46);
+    w.top = i16(ViewTop + picker.top);
     w.bottom = i16(ViewTop + 157);
     w.rows = i16((w.bottom - w.top) / 16 + 1);
     HideMouseCursor();
@@ -295,8 +297,8 @@ void ChooseLibraryForm(i32& form) {
     for (;;) {
         menu.Result = 1;
         DrawGradientButton(w.left, w.top, w.right, "", w.bottom);
-        DrawArchivePicture(kPtmPictureArchive, LibraryFormPicture(n), w.left + 26, w.top + 6, w.right - 26,
-                           w.bottom - 6, 0);
+        DrawArchivePicture(kPtmPictureArchive, FormPictureName(picker.prefix, n), w.left + picker.insetX,
+                           w.top + picker.insetY, w.right - picker.insetX, w.bottom - picker.insetY, 0);
         menu.Captions[0] = MessageText(kMsgPtmNext, -39);
         menu.Keywords[0] = "_PLUSNAECHSTE";
         menu.Captions[1] = MessageText(kMsgPtmPrevious, -39);
@@ -305,12 +307,16 @@ void ChooseLibraryForm(i32& form) {
         menu.Keywords[2] = "OK";
         menu.States[0] = menu.States[1] = menu.States[2] = kEntryNormal;
         RunSideMenu(menu);
-        if (menu.Result == 1) n = std::min(n + 1, kPatternLastForm);
+        if (menu.Result == 1) n = std::min(n + 1, picker.last);
         else if (menu.Result == 2) n = std::max(n - 1, 1);
         else break;
     }
     if (menu.Result == 3) form = n;
     CloseScreenWindow(w);
+}
+
+void ChooseLibraryForm(i32& form) {
+    ChooseFormWithPicture(form, {.prefix = "Fu", .last = kPatternLastForm, .top = 46, .insetX = 26, .insetY = 6});
 }
 
 void PatternLayoutDialog(TReliefToolValues& v) {

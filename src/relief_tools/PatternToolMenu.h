@@ -12,6 +12,18 @@ namespace quor {
 
 constexpr i16 kPatternToolCommand = 1816;
 
+// A form picker with preview pictures of the picture archive: prefix +
+// three digits + ".GIF" for forms 1..last, drawn in a window from top to
+// 157 pixels below the view's top, inset by insetX and insetY pixels; Esc
+// keeps form.
+struct TFormPicker {
+    const char* prefix = "Fu";
+    i32 last = 1;
+    i16 top = 46, insetX = 26, insetY = 6;
+};
+void ChooseFormWithPicture(i32& form, const TFormPicker& picker);
+// The picture name of form n with the prefix.
+std::string FormPictureName(const char* prefix, i32 form);
 // The form library picker: form 1..66 with its preview picture
 // ("Fu" + three digits + ".GIF" of the picture archive); Esc keeps form.
 void ChooseLibraryForm(i32& form);
