@@ -88,7 +88,6 @@ bool PlnWalk(std::span<const TVectorRecord> pts, f64 distance, i16 equalisation,
         // Too short for one step: one form at the contour's start.
         if (steps < 1) single = true;
         else d = L / steps;
-        len[n - 1] += kPlnEndAllowance;
     }
     std::size_t seg = 1;
     for (i64 k = 0;; ++k) {
@@ -96,7 +95,9 @@ bool PlnWalk(std::span<const TVectorRecord> pts, f64 distance, i16 equalisation,
         if (k > 0 && (single || s > L + kPlnEndAllowance)) break;
         if (out.size() >= kPatternRecordLimit) return false;
         // Forward to the first point at or past s; segments of length 0
-        // are passed over.
+        // are passed over. The last point counts as reached a little past
+        // its length (a sum of steps may overshoot it), while the place is
+        // interpolated on the true lengths.
         while (seg + 1 < n && (len[seg] < s || len[seg] == len[seg - 1])) ++seg;
         const TVectorRecord a = pts[seg - 1], b = pts[seg];
         const f64 l0 = len[seg - 1], l1 = len[seg];
