@@ -6,7 +6,10 @@
 // those of data/pictures/user, each joined by the pictures drawn here: the
 // maker's logo, the tip picture, the workspace title pictures and the
 // colour-scheme chooser, whose cells show the schemes of the ColorScheme
-// table. Both archives are packed by the archive writer of the program.
+// table, and the previews of the pattern tool's forms (Fu001.GIF ..
+// Fu066.GIF), each form built by the pattern tool's own routines on a
+// 24 mm square with the standard profile "#Rad003.000" and shaded by
+// height. Both archives are packed by the archive writer of the program.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -23,6 +26,12 @@
 #include "platform/PascalFile.h"
 #include "platform/Raster.h"
 #include "platform/TextRender.h"
+#include "relief/HeightProfiles.h"
+#include "relief/ProfileStamper.h"
+#include "relief/ReliefGrid.h"
+#include "relief/ReliefLayers.h"
+#include "relief_tools/PatternTool.h"
+#include "relief_tools/PatternToolMenu.h"
 
 namespace fs = std::filesystem;
 using namespace quor;
@@ -245,6 +254,80 @@ Image ColourLayoutPicture() {
     return p.img;
 }
 
+// ---- The pattern tool's form previews -----------------------------------------------
+
+constexpr i32 kFuPreviewCells = 96;
+constexpr f32 kFuPreviewHalf = 12.0f;
+
+// The standard profile "#Rad003.000" (a quarter arc, 1 high), written once
+// beside the staging folders and read as the pattern tool reads it.
+fs::path FuPreviewFolder;
+const std::vector<TProfilePoint>& FuPreviewProfile() {
+    static std::vector<TProfilePoint> points;
+    if (points.empty()) {
+        const std::string file = sys::FromOsPath((FuPreviewFolder / "FUPROFIL.TM1").string());
+        WriteStandardProfile(file, 0, kProfileArcTop, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 40);
+        points.resize(5001);
+        i32 n = 0;
+        LoadProfilePoints(file, points.data(), n);
+        points.resize(std::size_t(std::clamp(n, 0, 5001)));
+    }
+    return points;
+}
+
+// A layer's heights as a picture: light grey where it stays unset, dark
+// (low) to white (top) over the form. Row 0 of the layer is its bottom.
+Image ShadeLayerHeights(const TReliefRaster& layer, i32 cells) {
+    Image img(cells, cells, 0xE0E0E0);
+    i32 low = 32767, high = -32767;
+    for (i32 i = 0; i < cells; ++i)
+        for (i32 j = 0; j < cells; ++j)
+            if (const i16 v = layer.Row(i)[j]; v > kReliefUnset) {
+                low = std::min<i32>(low, v);
+                high = std::max<i32>(high, v);
+            }
+    for (i32 i = 0; i < cells; ++i)
+        for (i32 j = 0; j < cells; ++j) {
+            const i16 v = layer.Row(i)[j];
+            if (v <= kReliefUnset) continue;
+            const i32 g = high > low ? 60 + (195 * (v - low)) / (high - low) : 160;
+            img.px[std::size_t(cells - 1 - i) * std::size_t(cells) + std::size_t(j)] = u32(g * 0x010101);
+        }
+    return img;
+}
+
+// Pattern form n: line forms 1..8 as their lines 6 mm apart over the
+// square, library forms 9..66 one form in the middle at scale 8 (solid
+// forms with radii 8).
+Image PatternFormPreview(i32 form) {
+    TReliefRaster layer;
+    layer.header.rows = kFuPreviewCells;
+    layer.header.columns = kFuPreviewCells;
+    layer.header.dx = layer.header.dy = 2 * kFuPreviewHalf / (kFuPreviewCells - 1);
+    layer.header.dz = 0.001f;
+    layer.header.x0 = layer.header.y0 = -kFuPreviewHalf;
+    if (!AllocLayerRows(layer)) return Image(kFuPreviewCells, kFuPreviewCells, 0xE0E0E0);
+    FillLayer(layer, kReliefUnset);
+    const std::vector<TProfilePoint>& profile = FuPreviewProfile();
+    i32 row = 0;
+    if (form <= 8) {
+        TPatternFillProps p = PatternDefaults();
+        p.form = i16(form);
+        p.spacingX = p.spacingY = 6;
+        TExtent2D e{};
+        e.min = TQ2RRecord{1, -kFuPreviewHalf, -kFuPreviewHalf};
+        e.max = TQ2RRecord{5, kFuPreviewHalf, kFuPreviewHalf};
+        TProfileCurve curve;
+        ResampleProfile(profile.data(), i32(profile.size()), curve, 1.0f, 1.0f);
+        std::vector<TVectorRecord> lines;
+        PatternLineRecords(p, 0.0, e, curve.samples[0], lines);
+        if (!lines.empty()) StampToolAlongRecords(lines.data(), i32(lines.size()), layer, curve, 0, 0, 1, 0, 0);
+    } else {
+        PlaceLibraryForm(form, 0, 0, 8, 8, 0, profile, layer, row);
+    }
+    return ShadeLayerHeights(layer, kFuPreviewCells);
+}
+
 // Every picture drawn here keeps its colours exactly: GIF, or an 8-bit BMP.
 bool Write(const fs::path& folder, const std::string& name, const Image& img) {
     const std::string path = (folder / name).string();
@@ -306,10 +389,17 @@ int main(int argc, char** argv) {
         {"M8-CamSort.gif", CamSortPicture},
         {"SerienSchild.gif", SerialSignPicture},
     };
-    const std::vector<Drawn> user{
+    std::vector<Drawn> user{
         {"_TEKVOLG.GIF", Logo},
         {"ColorLayout.gif", ColourLayoutPicture},
     };
+    // The pattern tool's form previews.
+    FuPreviewFolder = staging;
+    fs::create_directories(staging);
+    static std::vector<std::string> fuNames;
+    for (i32 form = 1; form <= kPatternLastForm; ++form) fuNames.push_back(LibraryFormPicture(form));
+    for (i32 form = 1; form <= kPatternLastForm; ++form)
+        user.push_back({fuNames[std::size_t(form - 1)].c_str(), [form] { return PatternFormPreview(form); }});
     const bool ok = Build(data / "program", staging / "program", program, run / kProgramPictureArchive) &&
                     Build(data / "user", staging / "user", user, run / kUserPictureArchive);
     return ok ? 0 : 1;
