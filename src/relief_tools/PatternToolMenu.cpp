@@ -155,6 +155,21 @@ bool PtmReady(const TReliefToolValues& v) {
 }
 
 
+// Before the menu is shown each time, the source panel: the own relief
+// file's size, the profile of the form (line/outline or gradient; a blank
+// face without one), a blank face for the solid forms.
+std::string PtmTitle(const TReliefToolValues& v) {
+    const TScreenWindow& w = ReliefToolProfilePanel();
+    if (w.right > w.left) {
+        const i32 form = PtmForm(v);
+        const std::string source = PtmSource(v);
+        DrawGradientButton(w.left, w.top, w.right, "", w.bottom);
+        if (form == kPatternOwnFile) ShowReliefFileInfo(w.left, w.top, w.right, w.bottom, source, source);
+        else if (PtmProfiled(form) && !source.empty()) DrawProfilePreview(source, w);
+    }
+    return MessageText(kMsgPtmTitle, -39);
+}
+
 // ---- Entries -------------------------------------------------------------------
 std::string PtmShowSwitch(const TReliefToolValues& v) {
     return PtmForm(v) == kPatternOwnFile ? MessageText(kMsgPtmOwnFile, -39) + ":" + MessageText(kMsgPtmRelief, -39)
@@ -268,6 +283,8 @@ const TReliefToolDescriptor kPtmTool = {
     // The line/outline profile: a standard one while none is chosen.
     .profileText = kPtmLineProfile,
     .profileKind = 1,
+    .preview = true,
+    .titleOf = PtmTitle,
 };
 
 }  // namespace
