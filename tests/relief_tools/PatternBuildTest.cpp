@@ -4,11 +4,13 @@
 // on two builds.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/base/CamState.h"
 #include "relief_forms/ReliefFormTestSupport.h"
+#include "relief/HeightProfiles.h"
 #include "relief_tools/PatternTool.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 
@@ -88,6 +90,47 @@ TEST_F(PatternBuild, TooFewContourRecordsBuildNothing) {
     GeneratePattern(Solid(46), "", 0.0, 0);
     EXPECT_EQ(CamError, 1);
     EXPECT_EQ(Relief(), before);
+}
+
+// A square with a square hole: the forms cover the ring between them and
+// nothing else, as an even-odd mask of shapely has it (cells within 0.6 mm
+// of an edge are not judged).
+TEST_F(PatternBuild, ClipFollowsTheEvenOddMaskOfTheContours) {
+    std::vector<TVectorRecord> rings = test::Square(2, 2, 16);
+    for (const TVectorRecord& r : test::Square(7, 7, 6)) rings.push_back(r);
+    WriteAll(RunPath("VekAR1.TMP"), test::RecordBytes(rings));
+    TPatternFillProps p = Solid(44);
+    p.spacingX = p.spacingY = 1;
+    GeneratePattern(p, "", 0.0, 0);
+    ASSERT_EQ(CamError, 0);
+    const std::vector<i16> h = test::ReliefHeights(Relief());
+    {
+        std::ofstream raised(RunPath("raised.txt"));
+        for (i32 row = 0; row < 40; ++row) {
+            for (i32 col = 0; col < 40; ++col) raised << (h[std::size_t(row * 40 + col)] > 0 ? '1' : '0');
+            raised << "\n";
+        }
+        std::ofstream c(RunPath("rings.txt"));
+        for (const TVectorRecord r : rings) c << int(r.kind) << " " << r.x << " " << r.y << "\n";
+    }
+    EXPECT_TRUE(test::RunReliefOracle("../../relief_tools/oracles/pattern_clip.py",
+                                      "'" + RunPath("raised.txt") + "' 0 0 0.5 40 40 0.6 '" + RunPath("rings.txt") +
+                                          "'"));
+}
+
+// Form 9 is the outline shrunk onto the grid point: the profile swept on
+// the spot leaves a bump at every point (a size of 0 placed nothing).
+TEST_F(PatternBuild, ShrunkOutlineFormLeavesABumpAtEveryPoint) {
+    Contours();
+    WriteStandardProfile(RunPath("arc.TM1"), 0, kProfileArcTop, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 40);
+    TPatternFillProps p = Solid(9);
+    p.spacingX = p.spacingY = 5;
+    GeneratePattern(p, RunPath("arc.TM1"), 0.0, 0);
+    EXPECT_EQ(CamError, 0);
+    i32 inside = 0, outside = 0;
+    Count(inside, outside);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace
