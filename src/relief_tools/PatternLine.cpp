@@ -8,8 +8,8 @@
 #include "foundation/base/MathConstants.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/geometry/Geometry2D.h"
-#include "foundation/screen/Progress.h"
 #include "relief/HeightProfiles.h"
+#include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayers.h"
 #include "relief/ReliefToolKit.h"
 #include "relief_forms/PointPatternForms.h"
@@ -210,7 +210,7 @@ void PatternLineIntoLayer(const TPatternLineProps& given, const std::string& fil
         }
         TExtent3D F{};
         ReliefFileExtentAtOrigin(work, F);
-        ProgressBegin(i32(placed.size()));
+        ReliefProgressBegin(i32(placed.size()));
         i32 done = 0;
         for (const TLinePlacement& q : placed) {
             if (CamError != 0) break;
@@ -219,7 +219,7 @@ void PatternLineIntoLayer(const TPatternLineProps& given, const std::string& fil
             TVectorRecord at = MakeRecord(10, q.x, q.y, p.baseHeight);
             const TVectorRecord s = MakeRecord(10, q.size * p.scaleX, q.size * p.scaleY, q.size * p.scaleZ);
             RasterReliefFileCentred(layer, rowIndex, at, turn ? q.direction : 0.0f, s, work, F, interactive);
-            ProgressShow(done);
+            ReliefProgressShow(done);
         }
         return;
     }

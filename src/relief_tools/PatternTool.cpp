@@ -15,7 +15,7 @@
 #include "relief/ProfileStamper.h"
 #include "relief/ReliefLayers.h"
 #include "relief/ReliefToolKit.h"
-#include "relief/ReliefToolMenus.h"
+#include "relief/ReliefGuardedIo.h"
 #include "relief_forms/PointPatternForms.h"
 #include "relief_tools/ReliefRasterInsert.h"
 
@@ -279,14 +279,13 @@ void PatternIntoLayer(const TPatternFillProps& given, const std::string& fileNam
             const f64 w = f64(F.max.x - F.min.x) * p.scaleX / 2, hh = f64(F.max.y - F.min.y) * p.scaleY / 2;
             const f64 c = std::fabs(std::cos(copyAngle)), sn = std::fabs(std::sin(copyAngle));
             const f32 hx = f32(w * c + hh * sn), hy = f32(w * sn + hh * c);
-            f64 start = 0, factor = 0;
-            BeginPercentProgress(start, factor, 0, f64(built.size()));
+            ReliefProgressBegin(i32(built.size()));
             for (std::size_t k = 0; k < built.size() && CamError == 0; ++k) {
                 TVectorRecord q = built[k];
                 if (q.x + hx < rx0 || q.y + hy < ry0 || q.x - hx > rx1 || q.y - hy > ry1) continue;
                 q.value = p.baseHeight;
                 RasterReliefFileCentred(layer, rowIndex, q, copyAngle, s, work, F, interactive);
-                ShowPercentProgress(f64(k + 1), start, factor);
+                ReliefProgressShow(i32(k + 1));
             }
         }
     } else {
