@@ -12,6 +12,7 @@
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
+#include "relief/ReliefLayers.h"
 #include "toolpath/PropertyStore.h"
 #include "toolpath/ReliefObjectProps.h"
 

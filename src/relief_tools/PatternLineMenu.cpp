@@ -188,13 +188,8 @@ void PlmEditSwitch(TReliefToolValues& v, i32) {
     PlmNum(v, kPlmForm) = PlmForm(v) == kPatternLineOwnFile ? 1.0f : f32(kPatternLineOwnFile);
 }
 std::string PlmShowForm(const TReliefToolValues& v) {
-    if (PlmForm(v) != kPatternLineOwnFile) return MessageText(kMsgPlmFormNo, -39) + ":#" + std::to_string(PlmForm(v));
-    std::string name = PlmSource(v);
-    const std::size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos) name.erase(dot);
-    return MessageText(kMsgPlmRelief, -39) + ":\"" + name + "\"";
+    if (PlmForm(v) == kPatternLineOwnFile) return OwnReliefFileCaption(PlmSource(v));
+    return MessageText(kMsgPlmFormNo, -39) + ":#" + std::to_string(PlmForm(v));
 }
 std::string PlmFormIcon(const TReliefToolValues& v) {
     return PlmForm(v) == kPatternLineOwnFile ? "Relief" : "Parameter";

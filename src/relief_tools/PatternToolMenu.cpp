@@ -184,14 +184,7 @@ void PtmEditSwitch(TReliefToolValues& v, i32) {
     }
 }
 std::string PtmShowForm(const TReliefToolValues& v) {
-    if (PtmForm(v) == kPatternOwnFile) {
-        std::string name = v.texts.empty() ? std::string() : v.texts[kPtmReliefFile];
-        const std::size_t slash = name.find_last_of("/\\");
-        if (slash != std::string::npos) name.erase(0, slash + 1);
-        const std::size_t dot = name.find_last_of('.');
-        if (dot != std::string::npos) name.erase(dot);
-        return MessageText(kMsgPtmRelief, -39) + ":\"" + name + "\"";
-    }
+    if (PtmForm(v) == kPatternOwnFile) return OwnReliefFileCaption(v.texts.empty() ? "" : v.texts[kPtmReliefFile]);
     return MessageText(kMsgPtmFormNo, -39) + ":#" + std::to_string(PtmForm(v));
 }
 std::string PtmFormIcon(const TReliefToolValues& v) {
@@ -288,6 +281,14 @@ const TReliefToolDescriptor kPtmTool = {
 };
 
 }  // namespace
+
+std::string OwnReliefFileCaption(std::string name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return MessageText(kMsgPtmRelief, -39) + ":\"" + name + "\"";
+}
 
 std::string FormPictureName(const char* prefix, i32 form) {
     char buf[24];

@@ -22,6 +22,9 @@ struct TFormPicker {
     i16 top = 46, insetX = 26, insetY = 6;
 };
 void ChooseFormWithPicture(i32& form, const TFormPicker& picker);
+// The own relief file's caption: text 697, ':' and the name without folder
+// and extension in double quotes.
+std::string OwnReliefFileCaption(std::string name);
 // The picture name of form n with the prefix.
 std::string FormPictureName(const char* prefix, i32 form);
 // The form library picker: form 1..66 with its preview picture
