@@ -249,5 +249,55 @@ TEST_F(PatternLine, StoredValuesRoundTripAndDefaultWithoutALine) {
     EXPECT_EQ(p.mode, TCombineMode(5));
 }
 
+// Copies turned with a slanting contour against the raster model of the
+// insert (oracles/raster_insert.py) at the listed placements: the relief
+// holds the model's heights where the model set them, 0 elsewhere.
+TEST_F(PatternLine, TurnedCopiesEqualTheRasterModel) {
+    test::ReliefSpec block;
+    block.rows = block.columns = 9;
+    block.dx = block.dy = 0.5f;
+    block.zmax = 90;
+    std::vector<i16> heights;
+    for (i32 r = 0; r < 9; ++r)
+        for (i32 c = 0; c < 9; ++c) heights.push_back(i16(50 + 5 * c - 2 * r));
+    WriteAll(RunPath("block.TMR"), test::ReliefFileBytes(block, heights));
+    const std::vector<TVectorRecord> line = {Rec(11, 3, 4), Rec(10, 16, 15)};
+    WriteAll(RunPath("VekAR1.TMP"), test::RecordBytes(line));
+    TPatternLineProps p = PatternLineDefaults();
+    p.form = i16(kPatternLineOwnFile);
+    p.distance = 6;
+    p.turn = 'J';
+    p.scaleX = p.scaleY = p.scaleZ = 0.8f;
+    p.baseHeight = 0.05f;
+    GeneratePatternLine(p, RunPath("block.TMR"), 0);
+    ASSERT_EQ(CamError, 0);
+    std::vector<TLinePlacement> placed;
+    ASSERT_TRUE(PlacementsAlongContours(line.data(), 2, p.distance, p.stepEqualisation, p.sizeMode, p.sizeFactor,
+                                        placed));
+    ASSERT_EQ(placed.size(), 4u);
+    std::string list;
+    for (const TLinePlacement& q : placed) {
+        char b[200];
+        std::snprintf(b, sizeof b, "%s%.9g,%.9g,0.05,0.8,0.8,0.8,%.9g,1", list.empty() ? "" : ";", f64(q.x),
+                      f64(q.y), f64(q.direction));
+        list += b;
+    }
+    const std::string out = RunPath("model.raw");
+    ASSERT_TRUE(test::RunReliefOracle("../../relief_tools/oracles/raster_insert.py",
+                                      "place '40 40 0.5 0.5 0.01 0 0' '" + RunPath("RELAR2.TMR") + "' '" + list +
+                                          "' '" + out + "'"));
+    const std::vector<i16> model = test::FromRawI16(ReadAll(out)), got = test::ReliefHeights(Relief());
+    ASSERT_EQ(model.size(), 1600u);
+    i32 set = 0;
+    for (i32 row = 0; row < 40; ++row)
+        for (i32 col = 0; col < 40; ++col) {
+            // The model's rows run from the bottom, the file's from the top.
+            const i16 m = model[std::size_t((39 - row) * 40 + col)];
+            set += m > 0;
+            EXPECT_EQ(got[std::size_t(row * 40 + col)], m > 0 ? m : 0) << row << " " << col;
+        }
+    EXPECT_GT(set, 100);
+}
+
 }  // namespace
 }  // namespace quor
