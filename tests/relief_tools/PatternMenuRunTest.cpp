@@ -40,16 +40,30 @@ TEST_F(PatternMenuRun, PatternMenuItemThreeLaysTheGridAndTheRebuildRepeatsIt) {
     // then OK; distances 4 and 3; preview; apply.
     std::string script = Entry(3) + Entry(2);
     for (int k = 0; k < 11; ++k) script += Entry(1);
-    script += Entry(3) + Typed(4, "4") + Typed(5, "3") + Entry(11) + "wait 3000\npng pattern-preview.png\n" +
-              Entry(12) + "wait 3000\n";
+    // The layout dialog: seed 7 in its fifth field.
+    script += Entry(3) + Typed(4, "4") + Typed(5, "3") + Entry(6) +
+              "wait 100\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext 7\nkey Enter\nkey Enter\nkey Enter\n"
+              "key Enter\nwait 200\n" +
+              Entry(11) + "wait 3000\npng pattern-preview.png\n" + Entry(12) + "wait 3000\n";
     Script(script);
     ReliefPatternMenu();
     test::Drain(Backend());
     const std::string applied = Relief();
     EXPECT_NE(applied, flat);
-    EXPECT_NE(Store().find("MUSTFL 12 4 3 "), std::string::npos) << Store();
+    EXPECT_NE(Store().find("MUSTFL 12 4 3 1 1 7 "), std::string::npos) << Store();
     EXPECT_TRUE(Exists(RunPath("pattern-preview.png")));
     // The rebuild computes the object anew from its line.
+    ::remove(Cache(1).c_str());
+    WriteAll(RunPath("RELAR0.TMR"), flat);
+    RebuildReliefFromObjects(1);
+    EXPECT_EQ(Relief(), applied);
+    // Re-edit without a change: the stored line stays, the rebuild repeats
+    // the seeded pattern.
+    PickObject(1);
+    Script(Entry(12) + "wait 500\n");
+    ReliefToolPattern(0);
+    test::Drain(Backend());
+    EXPECT_NE(Store().find("MUSTFL 12 4 3 1 1 7 "), std::string::npos) << Store();
     ::remove(Cache(1).c_str());
     WriteAll(RunPath("RELAR0.TMR"), flat);
     RebuildReliefFromObjects(1);
@@ -75,7 +89,7 @@ TEST_F(PatternMenuRun, PatternMenuItemSixPlacesFormsAlongTheLine) {
     test::Drain(Backend());
     const std::string applied = Relief();
     EXPECT_NE(applied, flat);
-    EXPECT_NE(Store().find("MUSTLI 3 \"\" 3 1 "), std::string::npos) << Store();
+    EXPECT_NE(Store().find("MUSTLI 3 \"\" 3 1 2 2 1 0 1 N 0 "), std::string::npos) << Store();
     EXPECT_TRUE(Exists(RunPath("pattern-line-preview.png")));
     ::remove(Cache(1).c_str());
     WriteAll(RunPath("RELAR0.TMR"), flat);
