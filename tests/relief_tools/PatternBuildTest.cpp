@@ -11,6 +11,7 @@
 #include "foundation/base/CamState.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "relief/HeightProfiles.h"
+#include "relief/ReliefLayerTestSupport.h"
 #include "relief_tools/PatternTool.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 
@@ -131,6 +132,57 @@ TEST_F(PatternBuild, ShrunkOutlineFormLeavesABumpAtEveryPoint) {
     Count(inside, outside);
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
+}
+
+// Line forms 1 (rows) and 3 (rows and columns) inside a square:
+// every cell well inside it holds the brute-force sweep of the profile
+// along the layout's lines (tests/relief/oracles/profile_sweep.py: the
+// largest profile(distance) + base per cell), every cell outside it 0.
+TEST_F(PatternBuild, LineFormHeightsEqualTheSweepModel) {
+    const std::vector<TVectorRecord> square = test::Square(3, 3, 14);
+    const std::vector<TVectorRecord> profile = {test::Rec(11, 0, 0.5f), test::Rec(10, 1, 0.45f),
+                                                test::Rec(10, 2, 0.3f), test::Rec(10, 3, 0.1f)};
+    WriteAll(RunPath("P.TM1"), test::RecordBytes(profile));
+    const std::string flat = Relief();
+    WriteAll(RunPath("flat.raw"), std::string(1600 * 2, '\0'));
+    for (i16 form : {i16(1), i16(3)}) {
+        SCOPED_TRACE(form);
+        WriteAll(RunPath("RELAR0.TMR"), flat);
+        WriteAll(RunPath("VekAR1.TMP"), test::RecordBytes(square));
+        TPatternFillProps p = Solid(form);
+        p.spacingX = 5;
+        p.spacingY = 4;
+        p.baseHeight = 0.1f;
+        GeneratePattern(p, RunPath("P.TM1"), 0.0, 0);
+        ASSERT_EQ(CamError, 0);
+        TExtent2D e{};
+        e.min = TQ2RRecord{1, 3, 3};
+        e.max = TQ2RRecord{5, 17, 17};
+        std::vector<TVectorRecord> lines;
+        ASSERT_TRUE(PatternLineRecords(p, 0.0, e, 0.5f, lines));
+        WriteAll(RunPath("lines.raw"), test::RecordBytes(lines));
+        const std::string args = "'" + RunPath("P.TM1") + "' '" + RunPath("lines.raw") +
+                                 "' 40 40 0 0 0.5 0.5 0.01 0.1 1 or '" + RunPath("flat.raw") + "' '" +
+                                 RunPath("want.raw") + "' '" + RunPath("certain.raw") + "'";
+        ASSERT_TRUE(test::RunReliefOracle("profile_sweep.py", args));
+        const std::vector<i16> want = test::FromRawI16(ReadAll(RunPath("want.raw")));
+        const std::string certain = ReadAll(RunPath("certain.raw"));
+        const std::vector<i16> got = test::ReliefHeights(Relief());
+        ASSERT_EQ(want.size(), got.size());
+        i32 compared = 0;
+        for (i32 row = 0; row < 40; ++row)
+            for (i32 col = 0; col < 40; ++col) {
+                const std::size_t k = std::size_t(row * 40 + col);
+                const f32 x = f32(col) * 0.5f, y = f32(39 - row) * 0.5f;
+                if (x < 2.4f || x > 17.6f || y < 2.4f || y > 17.6f) {
+                    EXPECT_EQ(got[k], 0) << row << " " << col;
+                } else if (x > 3.6f && x < 16.4f && y > 3.6f && y < 16.4f && certain[k] != 0) {
+                    ++compared;
+                    EXPECT_NEAR(got[k], want[k], 1) << row << " " << col;
+                }
+            }
+        EXPECT_GT(compared, 60);
+    }
 }
 
 }  // namespace
