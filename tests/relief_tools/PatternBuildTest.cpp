@@ -10,6 +10,7 @@
 
 #include "foundation/base/CamState.h"
 #include "relief_forms/ReliefFormTestSupport.h"
+#include "foundation/view/View.h"
 #include "relief/HeightProfiles.h"
 #include "relief/ReliefLayerTestSupport.h"
 #include "relief_tools/PatternTool.h"
@@ -183,6 +184,41 @@ TEST_F(PatternBuild, LineFormHeightsEqualTheSweepModel) {
             }
         EXPECT_GT(compared, 60);
     }
+}
+
+// The zoomed view plays no part: copies of an own relief file over the
+// whole square, plain and inverted, build the same under a view of one
+// corner and under a view of everything.
+TEST_F(PatternBuild, ZoomingTheViewChangesNoBuild) {
+    test::ReliefSpec block;
+    block.rows = block.columns = 5;
+    block.dx = block.dy = 0.5f;
+    block.zmax = 80;
+    WriteAll(RunPath("block.TMR"), test::ReliefFileBytes(block, std::vector<i16>(25, 80)));
+    const std::string flat = Relief();
+    const TExtent2D saved = ViewBox;
+    for (u8 invert : {u8(0), u8(1)}) {
+        SCOPED_TRACE(int(invert));
+        TPatternFillProps p = Solid(i16(kPatternOwnFile));
+        p.spacingX = p.spacingY = 4;
+        p.invert = invert;
+        std::string built[2];
+        for (int k = 0; k < 2; ++k) {
+            ViewBox.min = TQ2RRecord{1, 0.0f, 0.0f};
+            ViewBox.max = k == 0 ? TQ2RRecord{5, 4.0f, 4.0f} : TQ2RRecord{5, 200.0f, 200.0f};
+            Contours();
+            WriteAll(RunPath("RELAR0.TMR"), flat);
+            GeneratePattern(p, RunPath("block.TMR"), 0.0, 0);
+            ASSERT_EQ(CamError, 0);
+            built[k] = Relief();
+        }
+        EXPECT_EQ(built[0], built[1]);
+        i32 inside = 0, outside = 0;
+        Count(inside, outside);
+        // Copies far from the corner view are there.
+        EXPECT_GT(invert ? outside : inside, 20);
+    }
+    ViewBox = saved;
 }
 
 }  // namespace
