@@ -6,10 +6,12 @@
 // those of data/pictures/user, each joined by the pictures drawn here: the
 // maker's logo, the tip picture, the workspace title pictures and the
 // colour-scheme chooser, whose cells show the schemes of the ColorScheme
-// table, and the previews of the 57 point-pattern forms (FUP001.GIF ..
-// FUP057.GIF), each form rasterised by the form library at size 10 with
-// the standard profile "#Rad003.000" and shaded by height. Both archives
-// are packed by the archive writer of the program.
+// table, the previews of the pattern tool's forms (Fu001.GIF .. Fu066.GIF),
+// each form built by the pattern tool's own routines on a 24 mm square,
+// and those of the 57 point-pattern forms (FUP001.GIF .. FUP057.GIF), each
+// rasterised by the form library at size 10; both with the standard
+// profile "#Rad003.000" and shaded by height. Both archives are packed by
+// the archive writer of the program.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -27,9 +29,12 @@
 #include "platform/Raster.h"
 #include "platform/TextRender.h"
 #include "relief/HeightProfiles.h"
+#include "relief/ProfileStamper.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefLayers.h"
 #include "relief_forms/PointPatternForms.h"
+#include "relief_tools/PatternTool.h"
+#include "relief_tools/PatternToolMenu.h"
 
 namespace fs = std::filesystem;
 using namespace quor;
@@ -252,30 +257,100 @@ Image ColourLayoutPicture() {
     return p.img;
 }
 
+// ---- The pattern tool's form previews -----------------------------------------------
+
+constexpr i32 kFuPreviewCells = 96;
+constexpr f32 kFuPreviewHalf = 12.0f;
+
+// The standard profile "#Rad003.000" (a quarter arc, 1 high), written once
+// beside the staging folders and read as the pattern tool reads it.
+fs::path FuPreviewFolder;
+const std::vector<TProfilePoint>& FuPreviewProfile() {
+    static std::vector<TProfilePoint> points;
+    if (points.empty()) {
+        const std::string file = sys::FromOsPath((FuPreviewFolder / "FUPROFIL.TM1").string());
+        WriteStandardProfile(file, 0, kProfileArcTop, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 40);
+        points.resize(5001);
+        i32 n = 0;
+        LoadProfilePoints(file, points.data(), n);
+        points.resize(std::size_t(std::clamp(n, 0, 5001)));
+    }
+    return points;
+}
+
+// A layer's heights as a picture: light grey where it stays unset, dark
+// (low) to white (top) over the form. Row 0 of the layer is its bottom.
+Image ShadeLayerHeights(const TReliefRaster& layer, i32 cells) {
+    Image img(cells, cells, 0xE0E0E0);
+    i32 low = 32767, high = -32767;
+    for (i32 i = 0; i < cells; ++i)
+        for (i32 j = 0; j < cells; ++j)
+            if (const i16 v = layer.Row(i)[j]; v > kReliefUnset) {
+                low = std::min<i32>(low, v);
+                high = std::max<i32>(high, v);
+            }
+    for (i32 i = 0; i < cells; ++i)
+        for (i32 j = 0; j < cells; ++j) {
+            const i16 v = layer.Row(i)[j];
+            if (v <= kReliefUnset) continue;
+            const i32 g = high > low ? 60 + (195 * (v - low)) / (high - low) : 160;
+            img.px[std::size_t(cells - 1 - i) * std::size_t(cells) + std::size_t(j)] = u32(g * 0x010101);
+        }
+    return img;
+}
+
+// Pattern form n: line forms 1..8 as their lines 6 mm apart over the
+// square, library forms 9..66 one form in the middle at scale 8 (solid
+// forms with radii 8).
+Image PatternFormPreview(i32 form) {
+    TReliefRaster layer;
+    layer.header.rows = kFuPreviewCells;
+    layer.header.columns = kFuPreviewCells;
+    layer.header.dx = layer.header.dy = 2 * kFuPreviewHalf / (kFuPreviewCells - 1);
+    layer.header.dz = 0.001f;
+    layer.header.x0 = layer.header.y0 = -kFuPreviewHalf;
+    if (!AllocLayerRows(layer)) return Image(kFuPreviewCells, kFuPreviewCells, 0xE0E0E0);
+    FillLayer(layer, kReliefUnset);
+    const std::vector<TProfilePoint>& profile = FuPreviewProfile();
+    i32 row = 0;
+    if (form <= 8) {
+        TPatternFillProps p = PatternDefaults();
+        p.form = i16(form);
+        p.spacingX = p.spacingY = 6;
+        TExtent2D e{};
+        e.min = TQ2RRecord{1, -kFuPreviewHalf, -kFuPreviewHalf};
+        e.max = TQ2RRecord{5, kFuPreviewHalf, kFuPreviewHalf};
+        TProfileCurve curve;
+        ResampleProfile(profile.data(), i32(profile.size()), curve, 1.0f, 1.0f);
+        std::vector<TVectorRecord> lines;
+        PatternLineRecords(p, 0.0, e, curve.samples[0], lines);
+        if (!lines.empty()) StampToolAlongRecords(lines.data(), i32(lines.size()), layer, curve, 0, 0, 1, 0, 0);
+    } else {
+        PlaceLibraryForm(form, 0, 0, 8, 8, 0, profile, layer, row);
+    }
+    return ShadeLayerHeights(layer, kFuPreviewCells);
+}
+
 // ---- Point-pattern form previews ----------------------------------------------------
 
 constexpr i32 kFupCells = 96;
 constexpr f32 kFupHalf = 12.0f, kFupSize = 10.0f;
 
-// The standard profile "#Rad003.000" (a quarter arc, 1 high), written once
-// beside the staging folders and read back as the forms read a profile.
-fs::path FupProfileFolder;
+// The standard profile as the point-pattern forms read it.
 const TProfileCurve& FupProfile() {
     static TProfileCurve curve;
     static bool made = false;
     if (!made) {
-        const std::string file = sys::FromOsPath((FupProfileFolder / "FUPPROF.TM1").string());
-        WriteStandardProfile(file, 0, kProfileArcTop, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 40);
-        LoadProfileSamples(file, curve, 1.0f, 1.0f);
+        const std::vector<TProfilePoint>& points = FuPreviewProfile();
+        ResampleProfile(points.data(), i32(points.size()), curve, 1.0f, 1.0f);
         made = true;
     }
     return curve;
 }
 
-// Form n at size 10 on a 96 x 96 grid of 24 mm: light grey where the form
-// leaves the grid unset, from dark (low) to white (its top) over the form.
-// The mirrored disc of form 2 needs the mirror computation, which this
-// generator does not run: its preview is the disc filled with the profile.
+// Form n at size 10 on a 96 x 96 grid of 24 mm. The mirrored disc of form 2
+// needs the mirror computation, which this generator does not run: its
+// preview is the disc filled with the profile.
 Image FormPreview(i32 form) {
     TReliefRaster layer;
     layer.header.rows = kFupCells;
@@ -283,28 +358,12 @@ Image FormPreview(i32 form) {
     layer.header.dx = layer.header.dy = 2 * kFupHalf / (kFupCells - 1);
     layer.header.dz = 0.001f;
     layer.header.x0 = layer.header.y0 = -kFupHalf;
-    Image img(kFupCells, kFupCells, 0xE0E0E0);
-    if (!AllocLayerRows(layer)) return img;
+    if (!AllocLayerRows(layer)) return Image(kFupCells, kFupCells, 0xE0E0E0);
     FillLayer(layer, kReliefUnset);
     i32 row = 0;
     if (form == 2) FillFormOutline(PatternFormOutline(17, 0, 0, kFupSize, kFupSize), layer, row, FupProfile(), 0);
     else PlacePatternForm(form, 0, 0, kFupSize, 0, layer, row, FupProfile());
-    i32 low = 32767, high = -32767;
-    for (i32 i = 0; i < kFupCells; ++i)
-        for (i32 j = 0; j < kFupCells; ++j)
-            if (const i16 v = layer.Row(i)[j]; v > kReliefUnset) {
-                low = std::min<i32>(low, v);
-                high = std::max<i32>(high, v);
-            }
-    for (i32 i = 0; i < kFupCells; ++i)
-        for (i32 j = 0; j < kFupCells; ++j) {
-            const i16 v = layer.Row(i)[j];
-            if (v <= kReliefUnset) continue;
-            const i32 g = high > low ? 60 + (195 * (v - low)) / (high - low) : 160;
-            // Row 0 of the layer is its bottom, the picture's last row.
-            img.px[std::size_t(kFupCells - 1 - i) * kFupCells + std::size_t(j)] = u32(g * 0x010101);
-        }
-    return img;
+    return ShadeLayerHeights(layer, kFupCells);
 }
 
 // Every picture drawn here keeps its colours exactly: GIF, or an 8-bit BMP.
@@ -372,16 +431,22 @@ int main(int argc, char** argv) {
         {"_TEKVOLG.GIF", Logo},
         {"ColorLayout.gif", ColourLayoutPicture},
     };
-    FupProfileFolder = staging;
+    // The pattern tool's form previews.
+    FuPreviewFolder = staging;
     fs::create_directories(staging);
-    static std::vector<std::string> formNames;
+    static std::vector<std::string> fuNames;
+    for (i32 form = 1; form <= kPatternLastForm; ++form) fuNames.push_back(LibraryFormPicture(form));
+    for (i32 form = 1; form <= kPatternLastForm; ++form)
+        user.push_back({fuNames[std::size_t(form - 1)].c_str(), [form] { return PatternFormPreview(form); }});
+    // The point-pattern forms' previews.
+    static std::vector<std::string> fupNames;
     for (i32 form = 1; form <= kPatternFormCount; ++form) {
         char name[16];
         std::snprintf(name, sizeof name, "FUP%03d.GIF", form);
-        formNames.emplace_back(name);
+        fupNames.emplace_back(name);
     }
     for (i32 form = 1; form <= kPatternFormCount; ++form)
-        user.push_back({formNames[std::size_t(form - 1)].c_str(), [form] { return FormPreview(form); }});
+        user.push_back({fupNames[std::size_t(form - 1)].c_str(), [form] { return FormPreview(form); }});
     const bool ok = Build(data / "program", staging / "program", program, run / kProgramPictureArchive) &&
                     Build(data / "user", staging / "user", user, run / kUserPictureArchive);
     return ok ? 0 : 1;

@@ -11,6 +11,8 @@
 #include "relief_tools/HammerBlowsMenu.h"
 #include "relief_tools/LevelToolMenu.h"
 #include "relief_tools/MirrorSurfaceMenu.h"
+#include "relief_tools/PatternLine.h"
+#include "relief_tools/PatternLineMenu.h"
 #include "relief_tools/PatternTool.h"
 #include "relief_tools/PatternToolMenu.h"
 #include "relief_tools/ProfileGradientMenu.h"
@@ -108,6 +110,9 @@ void WireReliefTools() {
     RegisterReliefWorkspaceCommand(kWaveCommand, kWaveCommand, WaveCommand);
     RegisterReliefObjectType(kSpiralOp, {.tool = SpiralPatternTool, .reEdit = nullptr,
                                          .reapply = ReapplySpiralPattern});
+    // The pattern along a line: item 6 of the pattern menu (1736).
+    RegisterReliefObjectType(kPatternLineOp, {.tool = ReliefToolPatternLine, .reEdit = nullptr,
+                                              .reapply = ReapplyPatternLineObject});
 }
 
 }  // namespace quor

@@ -15,6 +15,7 @@
 #include "relief/ProfileStamper.h"
 #include "relief/ReliefLayers.h"
 #include "relief/ReliefToolKit.h"
+#include "relief/ReliefGuardedIo.h"
 #include "relief_forms/PointPatternForms.h"
 #include "relief_tools/ReliefRasterInsert.h"
 
@@ -278,11 +279,13 @@ void PatternIntoLayer(const TPatternFillProps& given, const std::string& fileNam
             const f64 w = f64(F.max.x - F.min.x) * p.scaleX / 2, hh = f64(F.max.y - F.min.y) * p.scaleY / 2;
             const f64 c = std::fabs(std::cos(copyAngle)), sn = std::fabs(std::sin(copyAngle));
             const f32 hx = f32(w * c + hh * sn), hy = f32(w * sn + hh * c);
-            for (TVectorRecord q : built) {
-                if (CamError != 0) break;
+            ReliefProgressBegin(i32(built.size()));
+            for (std::size_t k = 0; k < built.size() && CamError == 0; ++k) {
+                TVectorRecord q = built[k];
                 if (q.x + hx < rx0 || q.y + hy < ry0 || q.x - hx > rx1 || q.y - hy > ry1) continue;
                 q.value = p.baseHeight;
                 RasterReliefFileCentred(layer, rowIndex, q, copyAngle, s, work, F, interactive);
+                ReliefProgressShow(i32(k + 1));
             }
         }
     } else {
@@ -301,12 +304,7 @@ void PatternIntoLayer(const TPatternFillProps& given, const std::string& fileNam
             fits = PatternFormPoints(p, rotation, E, built);
             for (const TVectorRecord& q : built) {
                 if (!fits || CamError != 0) break;
-                if (form == 9) PlaceOutlineForm(1, q.x, q.y, 0.0, 0.0f, points, layer, rowIndex, p.baseHeight);
-                else if (form <= 43)
-                    PlaceOutlineForm(form - 9, q.x, q.y, 0.0, p.scaleX, points, layer, rowIndex, p.baseHeight);
-                else if (form <= 48)
-                    PlaceSolidForm(form - 43, q.x, q.y, p.scaleX, p.scaleY, p.baseHeight, layer, rowIndex);
-                else PlaceGradientForm(form - 48, q.x, q.y, 0.0, p.scaleX, points, layer, rowIndex, p.baseHeight);
+                PlaceLibraryForm(form, q.x, q.y, p.scaleX, p.scaleY, p.baseHeight, points, layer, rowIndex);
             }
         }
     }
@@ -315,6 +313,17 @@ void PatternIntoLayer(const TPatternFillProps& given, const std::string& fileNam
         CamError = 1;
     }
     if (CamError == 0) FillContours(layer, rowIndex, contours, count, E, kPtnFillValue, 0);
+}
+
+void PlaceLibraryForm(i32 form, f32 x, f32 y, f32 scaleX, f32 scaleY, f32 base,
+                      std::span<const TProfilePoint> profile, TReliefRaster& layer, i32& rowIndex) {
+    // Form 9 is the outline shrunk onto the point: the least size the form
+    // routines place (a size of 0 would place nothing).
+    if (form == 9) PlaceOutlineForm(1, x, y, 0.0, kPatternFormMinSize, profile, layer, rowIndex, base);
+    else if (form >= 10 && form <= 43) PlaceOutlineForm(form - 9, x, y, 0.0, scaleX, profile, layer, rowIndex, base);
+    else if (form >= 44 && form <= 48) PlaceSolidForm(form - 43, x, y, scaleX, scaleY, base, layer, rowIndex);
+    else if (form >= 49 && form <= kPatternLastForm)
+        PlaceGradientForm(form - 48, x, y, 0.0, scaleX, profile, layer, rowIndex, base);
 }
 
 void GeneratePattern(const TPatternFillProps& p, const std::string& fileName, f64 rotation, u8 interactive) {

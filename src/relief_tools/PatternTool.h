@@ -8,11 +8,13 @@
 // seed gives the same pattern on every run and rebuild).
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
+#include "relief/HeightProfiles.h"
 #include "relief/ReliefLayers.h"
 #include "toolpath/PropertyStore.h"
 #include "toolpath/ReliefObjectProps.h"
@@ -55,6 +57,13 @@ bool PatternLineRecords(const TPatternFillProps& p, f64 rotation, TExtent2D E, f
 // Own relief file: the copy centres, turned about the centre of the grown
 // extent.
 bool PatternFileGridPoints(const TPatternFillProps& p, f64 rotation, TExtent2D E, std::vector<TVectorRecord>& points);
+
+// Library form 9..66 at the point into the open layer (size 1, rotation
+// 0): outline forms 9..43 swept with the profile, solid forms 44..48 with
+// the two scales as radii, gradient forms 49..66 filled with the profile
+// gradient.
+void PlaceLibraryForm(i32 form, f32 x, f32 y, f32 scaleX, f32 scaleY, f32 base,
+                      std::span<const TProfilePoint> profile, TReliefRaster& layer, i32& rowIndex);
 
 // Builds the pattern into the working relief: one tool layer, the forms,
 // the clip to the contours of VekAR1.TMP, merged with the combine mode.

@@ -155,6 +155,21 @@ bool PtmReady(const TReliefToolValues& v) {
 }
 
 
+// Before the menu is shown each time, the source panel: the own relief
+// file's size, the profile of the form (line/outline or gradient; a blank
+// face without one), a blank face for the solid forms.
+std::string PtmTitle(const TReliefToolValues& v) {
+    const TScreenWindow& w = ReliefToolProfilePanel();
+    if (w.right > w.left) {
+        const i32 form = PtmForm(v);
+        const std::string source = PtmSource(v);
+        DrawGradientButton(w.left, w.top, w.right, "", w.bottom);
+        if (form == kPatternOwnFile) ShowReliefFileInfo(w.left, w.top, w.right, w.bottom, source, source);
+        else if (PtmProfiled(form) && !source.empty()) DrawProfilePreview(source, w);
+    }
+    return MessageText(kMsgPtmTitle, -39);
+}
+
 // ---- Entries -------------------------------------------------------------------
 std::string PtmShowSwitch(const TReliefToolValues& v) {
     return PtmForm(v) == kPatternOwnFile ? MessageText(kMsgPtmOwnFile, -39) + ":" + MessageText(kMsgPtmRelief, -39)
@@ -169,14 +184,7 @@ void PtmEditSwitch(TReliefToolValues& v, i32) {
     }
 }
 std::string PtmShowForm(const TReliefToolValues& v) {
-    if (PtmForm(v) == kPatternOwnFile) {
-        std::string name = v.texts.empty() ? std::string() : v.texts[kPtmReliefFile];
-        const std::size_t slash = name.find_last_of("/\\");
-        if (slash != std::string::npos) name.erase(0, slash + 1);
-        const std::size_t dot = name.find_last_of('.');
-        if (dot != std::string::npos) name.erase(dot);
-        return MessageText(kMsgPtmRelief, -39) + ":\"" + name + "\"";
-    }
+    if (PtmForm(v) == kPatternOwnFile) return OwnReliefFileCaption(v.texts.empty() ? "" : v.texts[kPtmReliefFile]);
     return MessageText(kMsgPtmFormNo, -39) + ":#" + std::to_string(PtmForm(v));
 }
 std::string PtmFormIcon(const TReliefToolValues& v) {
@@ -268,15 +276,27 @@ const TReliefToolDescriptor kPtmTool = {
     // The line/outline profile: a standard one while none is chosen.
     .profileText = kPtmLineProfile,
     .profileKind = 1,
+    .preview = true,
+    .titleOf = PtmTitle,
 };
 
 }  // namespace
 
-std::string LibraryFormPicture(i32 form) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "Fu%03d.GIF", std::clamp(form, 0, 999));
+std::string OwnReliefFileCaption(std::string name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return MessageText(kMsgPtmRelief, -39) + ":\"" + name + "\"";
+}
+
+std::string FormPictureName(const char* prefix, i32 form) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%s%03d.GIF", prefix, std::clamp(form, 0, 999));
     return buf;
 }
+
+std::string LibraryFormPicture(i32 form) { return FormPictureName("Fu", form); }
 
 TScreenWindow OpenFormPictureWindow(i16 top, i16 bottom) {
     TScreenWindow w{};

@@ -13,6 +13,11 @@ namespace quor {
 
 constexpr i16 kPatternToolCommand = 1816;
 
+// The own relief file's caption: text 697, ':' and the name without folder
+// and extension in double quotes.
+std::string OwnReliefFileCaption(std::string name);
+// The picture name of form n with the prefix.
+std::string FormPictureName(const char* prefix, i32 form);
 // The form library picker: form 1..66 with its preview picture
 // ("Fu" + three digits + ".GIF" of the picture archive); Esc keeps form.
 void ChooseLibraryForm(i32& form);

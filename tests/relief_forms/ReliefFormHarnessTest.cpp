@@ -53,6 +53,8 @@
 #include "relief_tools/SpiralPatternMenu.h"
 #include "relief_tools/WaveToolMenu.h"
 #include "relief_tools/WeaveToolMenu.h"
+#include "relief_tools/PatternLine.h"
+#include "relief_tools/PatternLineMenu.h"
 #include "toolpath/ReliefObjectProps.h"
 
 namespace quor {
@@ -330,6 +332,15 @@ std::vector<FormHarnessRow> FormHarnessRows() {
          },
          ReliefToolPattern, two, kPatternEntryPreview, kPatternEntryApply, PatternSolidFormPicked(),
          Keys({kPatternEntryInvert}), ToolInactive<PatternTool>, 1, "wait 3000\n"},
+        // The pattern along a line: solid form 1 (no profile) every 3 mm
+        // along the open lines; the size factor typed as 2 in a re-edit;
+        // entries 12 preview, 13 apply.
+        {"PatternLine",
+         [] {
+             RegisterReliefObjectType(kPatternLineOp, {.tool = ReliefToolPatternLine, .reEdit = nullptr,
+                                                       .reapply = ReapplyPatternLineObject});
+         },
+         ReliefToolPatternLine, lines, 12, 13, Typed(4, "3"), Typed(9, "2"), ToolInactive<PatternLineTool>},
         {"Wall",
          [] {
              RegisterReliefObjectType(ptRmauer,

@@ -4,11 +4,15 @@
 // on two builds.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/base/CamState.h"
 #include "relief_forms/ReliefFormTestSupport.h"
+#include "foundation/view/View.h"
+#include "relief/HeightProfiles.h"
+#include "relief/ReliefLayerTestSupport.h"
 #include "relief_tools/PatternTool.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 
@@ -88,6 +92,133 @@ TEST_F(PatternBuild, TooFewContourRecordsBuildNothing) {
     GeneratePattern(Solid(46), "", 0.0, 0);
     EXPECT_EQ(CamError, 1);
     EXPECT_EQ(Relief(), before);
+}
+
+// A square with a square hole: the forms cover the ring between them and
+// nothing else, as an even-odd mask of shapely has it (cells within 0.6 mm
+// of an edge are not judged).
+TEST_F(PatternBuild, ClipFollowsTheEvenOddMaskOfTheContours) {
+    std::vector<TVectorRecord> rings = test::Square(2, 2, 16);
+    for (const TVectorRecord& r : test::Square(7, 7, 6)) rings.push_back(r);
+    WriteAll(RunPath("VekAR1.TMP"), test::RecordBytes(rings));
+    TPatternFillProps p = Solid(44);
+    p.spacingX = p.spacingY = 1;
+    GeneratePattern(p, "", 0.0, 0);
+    ASSERT_EQ(CamError, 0);
+    const std::vector<i16> h = test::ReliefHeights(Relief());
+    {
+        std::ofstream raised(RunPath("raised.txt"));
+        for (i32 row = 0; row < 40; ++row) {
+            for (i32 col = 0; col < 40; ++col) raised << (h[std::size_t(row * 40 + col)] > 0 ? '1' : '0');
+            raised << "\n";
+        }
+        std::ofstream c(RunPath("rings.txt"));
+        for (const TVectorRecord r : rings) c << int(r.kind) << " " << r.x << " " << r.y << "\n";
+    }
+    EXPECT_TRUE(test::RunReliefOracle("../../relief_tools/oracles/pattern_clip.py",
+                                      "'" + RunPath("raised.txt") + "' 0 0 0.5 40 40 0.6 '" + RunPath("rings.txt") +
+                                          "'"));
+}
+
+// Form 9 is the outline shrunk onto the grid point: the profile swept on
+// the spot leaves a bump at every point (a size of 0 placed nothing).
+TEST_F(PatternBuild, ShrunkOutlineFormLeavesABumpAtEveryPoint) {
+    Contours();
+    WriteStandardProfile(RunPath("arc.TM1"), 0, kProfileArcTop, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 40);
+    TPatternFillProps p = Solid(9);
+    p.spacingX = p.spacingY = 5;
+    GeneratePattern(p, RunPath("arc.TM1"), 0.0, 0);
+    EXPECT_EQ(CamError, 0);
+    i32 inside = 0, outside = 0;
+    Count(inside, outside);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+}
+
+// Line forms 1 (rows) and 3 (rows and columns) inside a square:
+// every cell well inside it holds the brute-force sweep of the profile
+// along the layout's lines (tests/relief/oracles/profile_sweep.py: the
+// largest profile(distance) + base per cell), every cell outside it 0.
+TEST_F(PatternBuild, LineFormHeightsEqualTheSweepModel) {
+    const std::vector<TVectorRecord> square = test::Square(3, 3, 14);
+    const std::vector<TVectorRecord> profile = {test::Rec(11, 0, 0.5f), test::Rec(10, 1, 0.45f),
+                                                test::Rec(10, 2, 0.3f), test::Rec(10, 3, 0.1f)};
+    WriteAll(RunPath("P.TM1"), test::RecordBytes(profile));
+    const std::string flat = Relief();
+    WriteAll(RunPath("flat.raw"), std::string(1600 * 2, '\0'));
+    for (i16 form : {i16(1), i16(3)}) {
+        SCOPED_TRACE(form);
+        WriteAll(RunPath("RELAR0.TMR"), flat);
+        WriteAll(RunPath("VekAR1.TMP"), test::RecordBytes(square));
+        TPatternFillProps p = Solid(form);
+        p.spacingX = 5;
+        p.spacingY = 4;
+        p.baseHeight = 0.1f;
+        GeneratePattern(p, RunPath("P.TM1"), 0.0, 0);
+        ASSERT_EQ(CamError, 0);
+        TExtent2D e{};
+        e.min = TQ2RRecord{1, 3, 3};
+        e.max = TQ2RRecord{5, 17, 17};
+        std::vector<TVectorRecord> lines;
+        ASSERT_TRUE(PatternLineRecords(p, 0.0, e, 0.5f, lines));
+        WriteAll(RunPath("lines.raw"), test::RecordBytes(lines));
+        const std::string args = "'" + RunPath("P.TM1") + "' '" + RunPath("lines.raw") +
+                                 "' 40 40 0 0 0.5 0.5 0.01 0.1 1 or '" + RunPath("flat.raw") + "' '" +
+                                 RunPath("want.raw") + "' '" + RunPath("certain.raw") + "'";
+        ASSERT_TRUE(test::RunReliefOracle("profile_sweep.py", args));
+        const std::vector<i16> want = test::FromRawI16(ReadAll(RunPath("want.raw")));
+        const std::string certain = ReadAll(RunPath("certain.raw"));
+        const std::vector<i16> got = test::ReliefHeights(Relief());
+        ASSERT_EQ(want.size(), got.size());
+        i32 compared = 0;
+        for (i32 row = 0; row < 40; ++row)
+            for (i32 col = 0; col < 40; ++col) {
+                const std::size_t k = std::size_t(row * 40 + col);
+                const f32 x = f32(col) * 0.5f, y = f32(39 - row) * 0.5f;
+                if (x < 2.4f || x > 17.6f || y < 2.4f || y > 17.6f) {
+                    EXPECT_EQ(got[k], 0) << row << " " << col;
+                } else if (x > 3.6f && x < 16.4f && y > 3.6f && y < 16.4f && certain[k] != 0) {
+                    ++compared;
+                    EXPECT_NEAR(got[k], want[k], 1) << row << " " << col;
+                }
+            }
+        EXPECT_GT(compared, 60);
+    }
+}
+
+// The zoomed view plays no part: copies of an own relief file over the
+// whole square, plain and inverted, build the same under a view of one
+// corner and under a view of everything.
+TEST_F(PatternBuild, ZoomingTheViewChangesNoBuild) {
+    test::ReliefSpec block;
+    block.rows = block.columns = 5;
+    block.dx = block.dy = 0.5f;
+    block.zmax = 80;
+    WriteAll(RunPath("block.TMR"), test::ReliefFileBytes(block, std::vector<i16>(25, 80)));
+    const std::string flat = Relief();
+    const TExtent2D saved = ViewBox;
+    for (u8 invert : {u8(0), u8(1)}) {
+        SCOPED_TRACE(int(invert));
+        TPatternFillProps p = Solid(i16(kPatternOwnFile));
+        p.spacingX = p.spacingY = 4;
+        p.invert = invert;
+        std::string built[2];
+        for (int k = 0; k < 2; ++k) {
+            ViewBox.min = TQ2RRecord{1, 0.0f, 0.0f};
+            ViewBox.max = k == 0 ? TQ2RRecord{5, 4.0f, 4.0f} : TQ2RRecord{5, 200.0f, 200.0f};
+            Contours();
+            WriteAll(RunPath("RELAR0.TMR"), flat);
+            GeneratePattern(p, RunPath("block.TMR"), 0.0, 0);
+            ASSERT_EQ(CamError, 0);
+            built[k] = Relief();
+        }
+        EXPECT_EQ(built[0], built[1]);
+        i32 inside = 0, outside = 0;
+        Count(inside, outside);
+        // Copies far from the corner view are there.
+        EXPECT_GT(invert ? outside : inside, 20);
+    }
+    ViewBox = saved;
 }
 
 }  // namespace

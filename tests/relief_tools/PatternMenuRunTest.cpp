@@ -10,6 +10,8 @@
 
 #include "foundation/base/CamState.h"
 #include "relief_forms/ReliefFormTestSupport.h"
+#include "relief_tools/PatternLine.h"
+#include "relief_tools/PatternLineMenu.h"
 #include "relief_tools/PatternTool.h"
 #include "relief_tools/PatternToolMenu.h"
 #include "relief_tools/ReliefObjectMenus.h"
@@ -38,20 +40,73 @@ TEST_F(PatternMenuRun, PatternMenuItemThreeLaysTheGridAndTheRebuildRepeatsIt) {
     // then OK; distances 4 and 3; preview; apply.
     std::string script = Entry(3) + Entry(2);
     for (int k = 0; k < 11; ++k) script += Entry(1);
-    script += Entry(3) + Typed(4, "4") + Typed(5, "3") + Entry(11) + "wait 3000\npng pattern-preview.png\n" +
-              Entry(12) + "wait 3000\n";
+    // The layout dialog: seed 7 in its fifth field.
+    script += Entry(3) + Typed(4, "4") + Typed(5, "3") + Entry(6) +
+              "wait 100\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext 7\nkey Enter\nkey Enter\nkey Enter\n"
+              "key Enter\nwait 200\n" +
+              Entry(11) + "wait 3000\npng pattern-preview.png\n" + Entry(12) + "wait 3000\n";
     Script(script);
     ReliefPatternMenu();
     test::Drain(Backend());
     const std::string applied = Relief();
     EXPECT_NE(applied, flat);
-    EXPECT_NE(Store().find("MUSTFL 12 4 3 "), std::string::npos) << Store();
+    EXPECT_NE(Store().find("MUSTFL 12 4 3 1 1 7 "), std::string::npos) << Store();
     EXPECT_TRUE(Exists(RunPath("pattern-preview.png")));
     // The rebuild computes the object anew from its line.
     ::remove(Cache(1).c_str());
     WriteAll(RunPath("RELAR0.TMR"), flat);
     RebuildReliefFromObjects(1);
     EXPECT_EQ(Relief(), applied);
+    // Re-edit without a change: the stored line stays, the rebuild repeats
+    // the seeded pattern.
+    PickObject(1);
+    Script(Entry(12) + "wait 500\n");
+    ReliefToolPattern(0);
+    test::Drain(Backend());
+    EXPECT_NE(Store().find("MUSTFL 12 4 3 1 1 7 "), std::string::npos) << Store();
+    ::remove(Cache(1).c_str());
+    WriteAll(RunPath("RELAR0.TMR"), flat);
+    RebuildReliefFromObjects(1);
+    EXPECT_EQ(Relief(), applied);
+}
+
+// Item 6 along an open polyline: the picker chooses solid form 3, the
+// distance and scales are typed, preview (PNG), apply; a re-edit changes
+// the distance and the rebuild lays the new pattern, the same on a second
+// rebuild.
+TEST_F(PatternMenuRun, PatternMenuItemSixPlacesFormsAlongTheLine) {
+    RegisterReliefObjectType(kPatternLineOp, {.tool = ReliefToolPatternLine, .reEdit = nullptr,
+                                              .reapply = ReapplyPatternLineObject});
+    const std::vector<TVectorRecord> pool = {test::Rec(11, 2, 3), test::Rec(10, 9, 8), test::Rec(10, 14, 6),
+                                             test::Rec(10, 18, 15)};
+    WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(pool));
+    const std::string flat = Relief();
+    std::string script = Entry(6) + Entry(2) + Entry(1) + Entry(1) + Entry(3) + Typed(4, "3") + Entry(7) +
+                         "wait 100\ntext 2\nkey Enter\nwait 50\ntext 2\nkey Enter\nwait 50\nkey Enter\nwait 200\n" +
+                         Entry(12) + "wait 3000\npng pattern-line-preview.png\n" + Entry(13) + "wait 3000\n";
+    Script(script);
+    ReliefPatternMenu();
+    test::Drain(Backend());
+    const std::string applied = Relief();
+    EXPECT_NE(applied, flat);
+    EXPECT_NE(Store().find("MUSTLI 3 \"\" 3 1 2 2 1 0 1 N 0 "), std::string::npos) << Store();
+    EXPECT_TRUE(Exists(RunPath("pattern-line-preview.png")));
+    ::remove(Cache(1).c_str());
+    WriteAll(RunPath("RELAR0.TMR"), flat);
+    RebuildReliefFromObjects(1);
+    EXPECT_EQ(Relief(), applied);
+    // Re-edit: distance 6, stored; the rebuild lays fewer forms.
+    PickObject(1);
+    Script(Typed(4, "6") + Entry(13) + "wait 500\n");
+    ReliefToolPatternLine(0);
+    test::Drain(Backend());
+    EXPECT_NE(Store().find("MUSTLI 3 \"\" 6 1 "), std::string::npos) << Store();
+    ::remove(Cache(1).c_str());
+    WriteAll(RunPath("RELAR0.TMR"), flat);
+    RebuildReliefFromObjects(1);
+    const std::string again = Relief();
+    EXPECT_NE(again, applied);
+    EXPECT_NE(again, flat);
 }
 
 }  // namespace

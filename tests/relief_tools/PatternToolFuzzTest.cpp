@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "relief_tools/PatternLine.h"
 #include "relief_tools/PatternTool.h"
 #include "support/FuzzMutation.h"
 #include "support/Headless.h"
@@ -59,6 +60,40 @@ TEST_F(PatternToolFuzz, DamagedLinesReadAsUsableValues) {
         else if (p.form >= 1) ended = PatternLineRecords(p, turn, e, 1.0f, out);
         else if (p.form == -1) ended = PatternFileGridPoints(p, turn, e, out);
         ASSERT_TRUE(ended);
+    }
+}
+
+// The pattern along a line's reader over damaged MUSTLI lines: every read
+// gives a form of the table or 0, a distance of 0.01..1000, modes of their
+// lists, scales and factors 0.1..10 and finite numbers, and the placements
+// along a fixed contour end with them.
+TEST_F(PatternToolFuzz, DamagedLineObjectsReadAsUsableValues) {
+    const char* tokens[] = {"0",   "1",   "-1",  "57",   "58",   "-2",   "10",  "0.001", "4",     "3",
+                            "nan", "NaN", "inf", "-inf", "1e30", "-1e30", "abc", "\"\"",  "\"x\"", "J",
+                            "N",   "",    "2",   "0.1",  "40000", "-40000"};
+    const std::vector<TVectorRecord> contour = {MakeRecord(11, 0, 0), MakeRecord(10, 30, 0), MakeRecord(10, 30, 20),
+                                                MakeRecord(12, 0, 0)};
+    std::mt19937 rng(20261218);
+    const int cases = test::FuzzCases("QUOR_RELIEF_FUZZ_CASES", 300);
+    for (int k = 0; k < cases; ++k) {
+        std::string line = "MUSTLI";
+        const int fields = int(rng() % 16);
+        for (int f = 0; f < fields; ++f) line += std::string(" ") + tokens[rng() % std::size(tokens)];
+        WriteAll(RunPath("EIGENSCH.TMP"), "#000001\r\n" + line + "\r\n");
+        TPatternLineProps p;
+        ReadMUSTLIObject(1, p);
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(p.form == 0 || p.form == -1 || (p.form >= 1 && p.form <= 57));
+        ASSERT_TRUE(p.distance >= 0.01f && p.distance <= 1000);
+        ASSERT_TRUE(p.stepEqualisation >= 0 && p.stepEqualisation <= 3);
+        ASSERT_TRUE(p.sizeMode >= 0 && p.sizeMode <= 2);
+        ASSERT_TRUE(p.turn == 'J' || p.turn == 'N');
+        for (f32 v : {p.scaleX, p.scaleY, p.scaleZ, p.sizeFactor}) ASSERT_TRUE(v >= 0.1f && v <= 10);
+        ASSERT_TRUE(std::isfinite(p.baseHeight));
+        std::vector<TLinePlacement> out;
+        ASSERT_TRUE(PlacementsAlongContours(contour.data(), i32(contour.size()), p.distance, p.stepEqualisation,
+                                            p.sizeMode, p.sizeFactor, out));
+        ASSERT_FALSE(out.empty());
     }
 }
 

@@ -276,9 +276,8 @@ TEST_F(PictureArchive, PictureNamesOfTheCodeAreInTheArchives) {
             const std::string name = m[1];
             if (name.rfind("_BildDat", 0) == 0 || name == "ergp.bmp" || name == "QSCAN.BMP") continue;
             if (name == "Segment0.jpg" || name == "Segment1.jpg") continue;  // the tile map's scratch
-            // A printf pattern names a family: the pattern tool's form
-            // previews (Fu001.GIF ...) are in no archive yet, and the form
-            // picker shows the form's number without them.
+            // A printf pattern names a family: the form pickers' previews
+            // (Fu001.GIF .., FUP001.GIF ..) are checked by the pickers' tests.
             if (name.find('%') != std::string::npos) continue;
             if (name == kEmptyTilePicture) continue;  // a file of the pattern server
             ++names;
