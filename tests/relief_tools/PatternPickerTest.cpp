@@ -67,6 +67,8 @@ TEST_F(PatternPicker, EveryFormHasItsPreviewInTheArchive) {
     for (const TArchivePicture& p : dir) held.insert(ArchiveNameKey(p.name));
     for (i32 form = 1; form <= 66; ++form) EXPECT_TRUE(held.count(ArchiveNameKey(LibraryFormPicture(form)))) << form;
     EXPECT_FALSE(held.count(ArchiveNameKey(LibraryFormPicture(67))));
+    // The point-pattern forms' previews, which the line picker shows.
+    for (i32 form = 1; form <= 57; ++form) EXPECT_TRUE(held.count(ArchiveNameKey(FormPictureName("FUP", form)))) << form;
     // Read back by PIL: forms 1, 12, 44 and 60 hold more than one grey.
     std::string files;
     for (i32 form : {1, 12, 44, 60}) {
