@@ -303,13 +303,8 @@ TEST_F(MultiAxisRun, PictureReliefProjectedWithTiltsAndExportedForTwoMachines) {
     // The help document in the program folder, opened by a document
     // handler that notes what it was given.
     WriteAll(RunPath("MAchsen.rtf"), "{\\rtf1 }");
-    std::filesystem::create_directories(RunPath("bin"));
-    WriteAll(RunPath("bin/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + RunPath("opened.txt") + "\"\n");
-    std::filesystem::permissions(RunPath("bin/xdg-open"), std::filesystem::perms::owner_all);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (RunPath("bin") + ":" + oldPath).c_str(), 1);
+    const test::FakeDocumentHandler handler(RunDir());
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
-    setenv("PATH", oldPath.c_str(), 1);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     std::string boxes;
     for (const std::string& b : gMaxRun.boxes) boxes += b + "\n";
@@ -396,9 +391,8 @@ TEST_F(MultiAxisRun, PictureReliefProjectedWithTiltsAndExportedForTwoMachines) {
     }
     EXPECT_GT(tiltsCopied, 10);
     // Entry 7: the help document handed to the document handler.
-    test::WaitUntil([&] { return ReadAll(RunPath("opened.txt")).find('\n') != std::string::npos; },
-                    std::chrono::seconds(60));
-    EXPECT_NE(ReadAll(RunPath("opened.txt")).find("MAchsen.rtf"), std::string::npos) << ReadAll(RunPath("opened.txt"));
+    const std::string opened = handler.Opened();
+    EXPECT_NE(opened.find("MAchsen.rtf"), std::string::npos) << opened;
     // The distortion's OK: the second result is the first one turned by the
     // angles measured on the probe path, its tilts raised by them.
     const auto turned =
