@@ -91,7 +91,13 @@ void WriteStartApproach(const TNcApproachLine& line, TNcExportContext& ctx) {
 
 void WriteStartPosition(int mode, TNcExportContext& ctx) {
     const std::string z = "G0 Z" + NcHeaderPiecesCoord(ctx.DinIsoSettings.SafetyHeight, ctx);
-    if (mode == 1) WriteNcLine(z, ctx);
+    // A standing mould's work lies beside the tool, not under it: Z runs
+    // along the work's face, and the way off the work is X, out to the
+    // start position (the park point) before anything else moves.
+    if (mode == 1 && NcMultiAxisWords >= 3 && NcStartPositionSet(ctx))
+        WriteNcLine("G0 X" + NcHeaderPiecesCoord(ctx.DinIsoSettings.StartPosX, ctx), ctx);
+    else if (mode == 1)
+        WriteNcLine(z, ctx);
     WriteStartApproach(
         [&ctx](f64 x, f64 y) { return "G0 X" + NcHeaderPiecesCoord(x, ctx) + " Y" + NcHeaderPiecesCoord(y, ctx); },
         ctx);

@@ -42,6 +42,8 @@ void WriteFirstMoveApproach(const TNcApproachLine& line, TNcExportContext& ctx);
 
 // The approach block: mode 0 "G0 X" x " Y" y as WriteStartApproach writes
 // it; mode 1 "G0 Z" and the safety height before it, mode 2 after it.
+// With a standing mould's words (NcMultiAxisWords 3) and a start position
+// set, mode 1 moves out in X to the start X instead of lifting in Z.
 void WriteStartPosition(int mode, TNcExportContext& ctx);
 
 // The name of the dialect being written, without trailing blanks, in

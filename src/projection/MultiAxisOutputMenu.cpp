@@ -136,7 +136,8 @@ void CopyResultToLayer() {
             if (ReadVectorRecords(kProjectionExportFile, recs))
                 AppendRecordsToFile(target, recs.data(), i32(recs.size()));
         } else if (answer == 2) {
-            TransferVectorFile(kProjectionExportFile, target, 128, LayerColor(i16(layer)));
+            // Replaced: the layer's records go, the axes take their place.
+            TransferVectorFile(kProjectionExportFile, target, 128 | kTransferReplace, LayerColor(i16(layer)));
         } else {
             return;
         }

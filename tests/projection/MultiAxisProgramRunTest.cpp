@@ -5,7 +5,10 @@
 // probe offset is left with Esc), then the multi-axis output (8850) converts the result
 // twice, for the lying mould (XYZB, turned by 30 degrees, travel height 5)
 // and for the standing mould on the left (XYZBC, L 100, travel height 5),
-// each exported as a DIN/ISO program. LinuxCNC's interpreter reads both
+// each exported as a DIN/ISO program; then it copies the standing mould's
+// axes into an empty layer picked in the layer chooser and opens its help
+// document, and a second projection is distorted by the measured probe
+// angles (the menu's OK). LinuxCNC's interpreter reads both
 // without error; the b (and c) of every feed move is a B (and C) that the
 // machine's rule gives for the tilts of the result, which numpy holds
 // against the relief's slopes; every traverse stands at the travel height
@@ -15,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,9 +49,11 @@
 #include "shell/ProgramStart.h"
 #include "shell/MenuFile.h"
 #include "shell/ShellServices.h"
+#include "support/ChildProcess.h"
 #include "support/ExportScript.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
+#include "toolpath/LayerChooserDialog.h"
 #include "toolpath/ToolTable.h"
 #include "ui/FileDialog.h"
 
@@ -64,6 +71,7 @@ struct TMultiAxisRun {
     int probes = 0;
     bool storedDialect = false;
     bool intersectionWired = false;
+    i64 copiedCount = -1;
     TExtent2D limits{};
 };
 TMultiAxisRun gMaxRun;
@@ -97,21 +105,35 @@ std::string MaxFileName(const std::string& name) {
     return s + "text " + name + "\nwait 20\nkey Enter\nwait 600\n";
 }
 
-// 1714 in the multi-axis workspace: the result and the relief kept; the
-// second time the layer for the spirals made current, two crossing
-// segments on layer 4 measured by command 9.
+// The layer the output menu's copy goes to (empty until then).
+constexpr i16 kMaxCopyLayer = 6;
+
+// 1714 in the multi-axis workspace, three times. First the result and the
+// relief kept, two crossing segments on layer 4 measured by command 9, the
+// source layer current again; then, behind the output menu's copy, the
+// copied axes and the layer's record count; last the distorted result
+// kept, the segments measured again and the layer for the spirals made
+// current.
 void MaxProbe() {
     namespace fs = std::filesystem;
+    const auto keep = [](const char* from, const char* to) {
+        fs::copy_file(gMaxRun.dir + from, gMaxRun.dir + to, fs::copy_options::overwrite_existing);
+    };
     ++gMaxRun.probes;
-    fs::copy_file(gMaxRun.dir + "PLayer0.TMP", gMaxRun.dir + "result.ref", fs::copy_options::overwrite_existing);
-    fs::copy_file(gMaxRun.dir + "RELAR0.TMR", gMaxRun.dir + "relief.ref", fs::copy_options::overwrite_existing);
+    if (gMaxRun.probes == 2) {
+        gMaxRun.copiedCount = LayerRecordCounts[kMaxCopyLayer];
+        keep("VekAR1.TMP", "axes.ref");
+        return;
+    }
+    keep("PLayer0.TMP", gMaxRun.probes == 1 ? "result.ref" : "distorted.ref");
+    keep("RELAR0.TMR", "relief.ref");
     gMaxRun.limits = LayoutLimits;
     PutRecords(gMaxRun.dir + "Layer4.TMP", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(11, 5, -5), Rec(10, 5, 5)});
     CountLayerRecordsOf(4);
     MakeLayerCurrent(4);
     gMaxRun.intersectionWired = CommandHandlerOf(kSegmentIntersectionCommand) == SegmentIntersectionCommand;
     CommandHandlerOf(kSegmentIntersectionCommand)();
-    MakeLayerCurrent(3);
+    MakeLayerCurrent(gMaxRun.probes == 1 ? 1 : 3);
 }
 
 void ArrangeMaxRun() {
@@ -179,9 +201,10 @@ void ArrangeMaxRun() {
     s += test::BarMenuEntry('K', 37, 9915) + "wait 1000\n" + png + "multi-axis.png\n";
     // The probe offset lives only while the workspace runs: typed into the
     // dialog (its tenth field), 6 mm to the right.
-    s += MaxEntry(15, 8729) + "wait 300\n";
-    for (int k = 0; k < 9; ++k) s += "key Enter\nwait 20\n";
-    s += "key Ctrl+Y\ntext 6\nkey Enter\nwait 50\nkey F1\nwait 300\nkey F1\nwait 300\nanswer yes\nwait 1500\n" + png +
+    std::string probeOffset;
+    for (int k = 0; k < 9; ++k) probeOffset += "key Enter\nwait 20\n";
+    probeOffset += "key Ctrl+Y\ntext 6\nkey Enter\nwait 50\nkey F1\nwait 300\nkey F1\nwait 300\n";
+    s += MaxEntry(15, 8729) + "wait 300\n" + probeOffset + "answer yes\nwait 1500\n" + png +
          "distortion-menu.png\nkey Esc\nwait 500\n" + png + "multi-axis-projected.png\n";
     s += MaxEntry(15, 1714);
     // The lying mould (entry 2, the dialog's OK), exported (entry 5).
@@ -193,6 +216,20 @@ void ArrangeMaxRun() {
     s += MaxEntry(15, 8850) + MaxListEntry(3) + "key F1\nwait 300\n" + MaxListEntry(5) + "answer ok\nwait 300\n" +
          dialect +
          MaxFileName("STANDING") + "wait 500\n";
+    // The same axes copied into an empty layer (entry 6, the chooser's
+    // layer clicked; the collision notice again), then the help document
+    // (entry 7; the menu shows again and is left with Esc).
+    const TLayerChoiceLayout chooser = LayoutLayerChoice(4, LayerCount, 0, ScreenWidth, ScreenHeight);
+    s += MaxEntry(15, 8850) + MaxListEntry(6) + "answer ok\nwait 300\n" +
+         test::TapCentre(chooser.entries[std::size_t(kMaxCopyLayer)]) + "wait 500\n" + png + "copied.png\n" +
+         MaxEntry(15, 1714);
+    s += MaxEntry(15, 8850) + MaxListEntry(7) + "wait 300\nkey Esc\nwait 300\n";
+    // The projection once more, from the workspace entered anew (the DIN/ISO
+    // export used the source file as its scratch; the probe offset typed
+    // again), its result distorted by the measured angles: the menu's OK.
+    s += MaxEntry(15, 9998) + "wait 1000\n" + test::BarMenuEntry('K', 37, 9915) + "wait 1000\n";
+    s += MaxEntry(15, 8729) + "wait 300\n" + probeOffset + "wait 1500\n" + MaxListEntry(3) + "wait 500\n" +
+         png + "distorted.png\n";
     s += MaxEntry(15, 1714) + "wait 300\n" + png + "intersection.png\n";
     s += MaxEntry(15, 9998) + "wait 1000\n";
     // The spirals into layer 3: the proportional one (entry 6, it replaces
@@ -263,11 +300,15 @@ TEST_F(MultiAxisRun, PictureReliefProjectedWithTiltsAndExportedForTwoMachines) {
         "im.save(sys.argv[1])\n";
     const test::ArgvResult made = test::RunArgv({test::OraclePython(), "-c", make, RunPath("pics/relief.BMP")});
     ASSERT_EQ(made.code, 0) << made.err;
+    // The help document in the program folder, opened by a document
+    // handler that notes what it was given.
+    WriteAll(RunPath("MAchsen.rtf"), "{\\rtf1 }");
+    const test::FakeDocumentHandler handler(RunDir());
     EXPECT_EQ(Run("", nullptr, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     std::string boxes;
     for (const std::string& b : gMaxRun.boxes) boxes += b + "\n";
-    ASSERT_EQ(gMaxRun.probes, 2) << log << boxes;
+    ASSERT_EQ(gMaxRun.probes, 3) << log << boxes;
     EXPECT_TRUE(gMaxRun.intersectionWired);
     for (const char* png : {"relief-made.png", "multi-axis-projected.png", "lying-exported.png", "intersection.png",
                             "spiral-smooth.png", "spiral-rounded.png"})
@@ -299,13 +340,15 @@ TEST_F(MultiAxisRun, PictureReliefProjectedWithTiltsAndExportedForTwoMachines) {
         ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, "T1 P1 D1.0 Z0 ;engraver\n", calls))
             << ReadAll(RunPath("rs274.log")) << program.substr(0, 1500);
         std::ofstream points(RunPath(std::string(m.stem) + ".bc"));
-        int feeds = 0;
-        bool started = m.kind == 2;
+        int feeds = 0, traverses = 0;
         for (const TAxisMove& mv : AxisMoves(calls)) {
-            // The standing mould: the program's opening lift from the
-            // machine's start position comes before the first park move.
-            if (!started && mv.kind == 'T' && mv.x <= -5 + 1e-3) started = true;
-            if (!started) continue;
+            // The standing mould's program goes out in X to the park point
+            // first: its very first move is a traverse there.
+            if (m.kind == 3 && traverses == 0 && feeds == 0) {
+                EXPECT_EQ(mv.kind, 'T');
+                EXPECT_NEAR(mv.x, -100, 1e-3);
+            }
+            traverses += mv.kind == 'T';
             if (mv.kind == 'F') {
                 points << mv.b << " " << mv.c << "\n";
                 ++feeds;
@@ -332,6 +375,39 @@ TEST_F(MultiAxisRun, PictureReliefProjectedWithTiltsAndExportedForTwoMachines) {
         EXPECT_LE(worstC, 0.01);
         EXPECT_GT(met, 10);
     }
+
+    // Entry 6: the standing mould's axes (VekAR1.TMP) copied into the
+    // empty layer picked, its record count refreshed.
+    const std::vector<TVectorRecord> axes = test::GetRecords(RunPath("axes.ref"));
+    const std::vector<TVectorRecord> copied = test::GetRecords(RunPath("Layer6.TMP"));
+    ASSERT_GT(axes.size(), 10u);
+    ASSERT_EQ(copied.size(), axes.size()) << log << boxes;
+    EXPECT_EQ(gMaxRun.copiedCount, i64(axes.size()));
+    int tiltsCopied = 0;
+    for (std::size_t k = 0; k < axes.size(); ++k) {
+        if (axes[k].kind == 151) continue;  // the layer's colour
+        EXPECT_EQ(std::memcmp(&copied[k], &axes[k], sizeof(TVectorRecord)), 0) << k;
+        tiltsCopied += copied[k].kind == kTiltRecordKind;
+    }
+    EXPECT_GT(tiltsCopied, 10);
+    // Entry 7: the help document handed to the document handler.
+    const std::string opened = handler.Opened();
+    EXPECT_NE(opened.find("MAchsen.rtf"), std::string::npos) << opened;
+    // The distortion's OK: the second result is the first one turned by the
+    // angles measured on the probe path, its tilts raised by them.
+    const auto turned =
+        test::AskRecordOracle(RunDir(), {"distort:result.ref:VekAR5.TMP:distorted.ref"}, "multi_axis.py");
+    ASSERT_EQ(turned.size(), 1u);
+    ASSERT_FALSE(turned[0].empty());
+    std::istringstream dt(turned[0].at(0));
+    int sameKinds = 0, written = 0;
+    f64 worstPoint = 1, worstTilt = 1, angles = 0;
+    dt >> sameKinds >> written >> worstPoint >> worstTilt >> angles;
+    EXPECT_EQ(sameKinds, 1) << turned[0].at(0);
+    EXPECT_GT(written, 10);
+    EXPECT_LE(worstPoint, 1e-3);
+    EXPECT_LE(worstTilt, 1e-5);
+    EXPECT_GT(angles, 1e-4);  // the probe measured a tilt change
 
     // The spirals in layer 3: the proportional spiral, then the rounded one
     // appended behind its own move, both inside the work area.

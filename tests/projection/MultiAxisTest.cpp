@@ -4,10 +4,12 @@
 // against the surface normal and the tilt rule on the bilinear relief
 // (oracles/multi_axis.py). Then the limits, offsets and dead band, the run
 // buffer, the constant tilt of small contours, a stopped run, the
-// conversion for the four machine kinds and the distortion of a result.
+// conversion for the four machine kinds, the distortion of a result and
+// the copy of the converted axes into a layer that holds data.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,9 +20,12 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/base/MathConstants.h"
 #include "foundation/settings/ParamStore.h"
+#include "projection/MultiAxisOutputMenu.h"
 #include "projection/MultiAxisPaths.h"
+#include "projection/ProjectionServices.h"
 #include "projection/ProjectionTestSupport.h"
 #include "relief/ReliefRasters.h"
+#include "toolpath/CamInput.h"
 #include "support/Fixture.h"
 
 namespace quor {
@@ -367,6 +372,58 @@ TEST_F(MultiAxis, DistortionTurnsThePointsAndAddsToTheTilts) {
     EXPECT_NEAR(py, 0.05, 1e-6);
     EXPECT_NEAR(px, -0.1, 1e-6);
     EXPECT_FALSE(ProbeAngles({Rec(11, 0, 0), Rec(12, 0, 0)}, px, py));
+}
+
+// The copy into a layer that holds data: the box's first button appends,
+// the second replaces, the third and the box's close button change
+// nothing; a cancelled layer choice asks nothing.
+int gCopyAnswer = 0, gCopyAsked = 0;
+bool gCopyPicked = true;
+
+TEST_F(MultiAxis, CopyIntoALayerThatHoldsData) {
+    const TCamInputServices kept = CamInputServices;
+    CamInputServices.pickLayer = [](int, int& layer) {
+        layer = 7;
+        return gCopyPicked;
+    };
+    CamInputServices.buttonMessageBox = [](const std::string&, const std::string&, const std::string*,
+                                           const std::string*) {
+        ++gCopyAsked;
+        return gCopyAnswer;
+    };
+    const std::vector<TVectorRecord> old = {Rec(11, 1, 1), Rec(10, 2, 1)};
+    const std::vector<TVectorRecord> axes = {Rec(11, 5, 5), TiltRecord(0.1, 0.2), Rec(12, 6, 5, 0.5)};
+    struct Case {
+        bool picked;
+        int answer;
+        std::vector<TVectorRecord> layer;
+    } cases[] = {
+        {true, 1, {old[0], old[1], axes[0], axes[1], axes[2]}},
+        {true, 2, axes},
+        {true, 3, old},
+        {true, 0, old},
+        {false, 1, old},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.picked) + " " + std::to_string(c.answer));
+        PutRecords(RunPath("Layer7.TMP"), old);
+        PutRecords(RunPath(kProjectionExportFile), axes);
+        CountLayerRecordsOf(7);
+        gCopyPicked = c.picked;
+        gCopyAnswer = c.answer;
+        gCopyAsked = 0;
+        CopyResultToLayer();
+        EXPECT_EQ(gCopyAsked, c.picked ? 1 : 0);
+        const std::vector<TVectorRecord> got = GetRecords(RunPath("Layer7.TMP"));
+        std::vector<TVectorRecord> shown;
+        for (const TVectorRecord& r : got)
+            if (r.kind != 151) shown.push_back(r);  // the layer's colour
+        ASSERT_EQ(shown.size(), c.layer.size());
+        for (std::size_t k = 0; k < shown.size(); ++k)
+            EXPECT_EQ(std::memcmp(&shown[k], &c.layer[k], sizeof(TVectorRecord)), 0) << k;
+        EXPECT_EQ(LayerRecordCounts[7], i64(got.size()));
+    }
+    CamInputServices = kept;
 }
 
 }  // namespace

@@ -87,19 +87,12 @@ TEST_F(HelpMenuRun, ChoiceFiveOpensTheHelpStartPageWithTheDocumentHandler) {
     WriteParams(1, 1, true);
     std::filesystem::create_directories(RunPath("help"));
     WriteAll(RunPath("help/index.htm"), "<html></html>");
-    std::filesystem::create_directories(RunPath("bin"));
-    WriteAll(RunPath("bin/xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + RunPath("opened.txt") + "\"\n");
-    std::filesystem::permissions(RunPath("bin/xdg-open"), std::filesystem::perms::owner_all);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (RunPath("bin") + ":" + oldPath).c_str(), 1);
+    const test::FakeDocumentHandler handler(RunDir());
     const int code = Run("wait 2500\nclick left 600 580\nwait 1500\n");
-    setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(code, kExitQuitMessage);
     EXPECT_EQ(StartChoice, 5);
-    // The handler runs on its own: wait for its whole line.
-    test::WaitUntil([&] { return ReadAll(RunPath("opened.txt")).find('\n') != std::string::npos; },
-                    std::chrono::seconds(60));
-    EXPECT_NE(ReadAll(RunPath("opened.txt")).find("help/index.htm"), std::string::npos) << ReadAll(RunPath("opened.txt"));
+    const std::string opened = handler.Opened();
+    EXPECT_NE(opened.find("help/index.htm"), std::string::npos) << opened;
 }
 
 // Each entry in a run of its own; Esc ends the menu.

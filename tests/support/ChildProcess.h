@@ -5,8 +5,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -37,5 +40,34 @@ inline bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds li
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
+
+// A document handler (xdg-open) put first on PATH for the life of the
+// object: it writes the arguments it was given, one a line, to opened.txt
+// in dir (ending in a slash). Opened() waits for the handler's whole line,
+// since it runs on its own.
+class FakeDocumentHandler {
+public:
+    explicit FakeDocumentHandler(const std::string& dir) : dir_(dir) {
+        std::filesystem::create_directories(dir + "bin");
+        std::ofstream(dir + "bin/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << dir << "opened.txt\"\n";
+        std::filesystem::permissions(dir + "bin/xdg-open", std::filesystem::perms::owner_all);
+        oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (dir + "bin:" + oldPath_).c_str(), 1);
+    }
+    ~FakeDocumentHandler() { setenv("PATH", oldPath_.c_str(), 1); }
+    FakeDocumentHandler(const FakeDocumentHandler&) = delete;
+    FakeDocumentHandler& operator=(const FakeDocumentHandler&) = delete;
+    std::string Opened() const {
+        const auto text = [this] {
+            std::ifstream in(dir_ + "opened.txt");
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        WaitUntil([&] { return text().find('\n') != std::string::npos; }, std::chrono::seconds(60));
+        return text();
+    }
+
+private:
+    std::string dir_, oldPath_;
+};
 
 }  // namespace quor::test

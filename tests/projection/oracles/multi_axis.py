@@ -26,6 +26,17 @@ usage: multi_axis.py OUT QUERY...
                          follow from the tilt rule on the relief for the
                          machine KIND (2 lying mould turned by THETA, 3
                          standing mould left), and the count of moves met
+  distort:SOURCE:PROBE:WRITTEN
+                         the angles measured on the probe result PROBE
+                         (the tilt change between the first two tilted
+                         points that follow a move), SOURCE turned by them
+                         as the distortion writes it (points about the y
+                         axis by the X angle, then about the x axis by the
+                         Y angle; each contour opened by a zero tilt and a
+                         move at the turned point, z 0; tilts raised by the
+                         angles) and held against WRITTEN: 1 when the kinds
+                         agree record for record, the count, the largest
+                         point and tilt differences and |X angle|+|Y angle|
 OUT gets one answer per query, queries separated by a line "--".
 """
 import math
@@ -218,6 +229,63 @@ def nc(relief, result, points, kind, theta, bmin, bmax):
     return ["%.6f %.6f %d %d" % (worst_b, worst_c, met, len(bs))]
 
 
+def records(path):
+    data = open(path, "rb").read()
+    return np.frombuffer(data[:len(data) // 13 * 13], dtype=RECORD)
+
+
+def distort(source, probe, written):
+    slots = []
+    armed = False
+    p = records(probe)
+    for k in range(0, len(p) - 1, 2):
+        if p[k]["kind"] != 131:
+            continue
+        if p[k + 1]["kind"] == 11:
+            armed = True
+        elif armed:
+            slots.append((float(p[k]["x"]), float(p[k]["y"])))
+            armed = False
+    if len(slots) < 2:
+        return ["0 0 1 1 0"]
+    ay = slots[-1][0] - slots[0][0]
+    ax = slots[-1][1] - slots[0][1]
+    want = []  # (kind, x, y, value)
+    held = None
+    opened = False
+    for r in records(source):
+        kind, x, y, z = int(r["kind"]), float(r["x"]), float(r["y"]), float(r["value"])
+        if kind == 131:
+            held = (131, float(np.float32(x + ay)), float(np.float32(y + ax)), z)
+        elif kind in (11, 27):
+            opened = True
+        elif kind in (10, 12):
+            xr = x * math.cos(ax) - z * math.sin(ax)
+            zr = x * math.sin(ax) + z * math.cos(ax)
+            yr = y * math.cos(ay) - zr * math.sin(ay)
+            zr = y * math.sin(ay) + zr * math.cos(ay)
+            if opened:
+                want.append((131, 0.0, 0.0, 0.0))
+                want.append((11, xr, yr, 0.0))
+                opened = False
+            if held is not None:
+                want.append(held)
+            want.append((kind, xr, yr, zr))
+        else:
+            want.append((kind, x, y, z))
+    got = records(written)
+    same = len(got) == len(want) and all(int(g["kind"]) == w[0] for g, w in zip(got, want))
+    worst_p = worst_t = 0.0
+    if same:
+        for g, w in zip(got, want):
+            d = max(abs(float(g["x"]) - w[1]), abs(float(g["y"]) - w[2]))
+            if w[0] == 131:
+                worst_t = max(worst_t, d)
+            elif w[0] in (10, 11, 12):
+                worst_p = max(worst_p, d, abs(float(g["value"]) - w[3]) if w[0] != 11 else 0.0)
+    return ["%d %d %.6f %.6f %.6f" % (same, len(got), worst_p, worst_t, abs(ax) + abs(ay))]
+
+
 def main():
     out = []
     for q in sys.argv[2:]:
@@ -229,6 +297,8 @@ def main():
             out.append(tilts(*parts[1:]))
         elif parts[0] == "nc":
             out.append(nc(*parts[1:]))
+        elif parts[0] == "distort":
+            out.append(distort(*parts[1:]))
     with open(sys.argv[1], "w") as f:
         for a in out:
             for line in a:
