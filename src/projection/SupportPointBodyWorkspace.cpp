@@ -120,6 +120,9 @@ TBodyModule SupportBodyFrame() {
     m.bodyCode = kSupportBodyCode;
     m.offerToolAngle = false;
     m.vToolBody = 0;
+    // No tool check per file, and the files are taken whenever they exist.
+    m.toolStep = false;
+    m.testBySize = false;
     m.prepare = PrepareSupportBody;
     return m;
 }
