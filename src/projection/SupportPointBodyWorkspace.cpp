@@ -250,7 +250,7 @@ void SpbGridRows(const TScreenWindow& w, const TSupportGrid& g) {
     const std::string values[4] = {SpbNumberText(g.nx, 4), SpbNumberText(g.ny, 4),
                                    MessageText(SpbModeText(mirror), -20), MessageText(SpbModeText(mode), -20)};
     for (i32 k = 0; k < 4; ++k) {
-        CellTextPlain(c0 + kSpbLabelColumn, r0 + kSpbFirstRow + k, MessageText(kLabels[k], -25), kFace, kBlack);
+        CellTextPlain(c0 + kSpbLabelColumn, r0 + kSpbFirstRow + k, MessageText(kLabels[k], -25), kWhite, kBlack);
         CellText(c0 + kSpbValueColumn, r0 + kSpbFirstRow + k, values[k], kWhite, kBlack, false);
     }
 }
@@ -483,7 +483,7 @@ void EditGridHeights() {
     e.visibleColumns = std::min(e.nx, kSpbEditorColumns);
     e.visibleRows = std::min(e.ny, kSpbEditorVisibleRows);
     const i32 c0 = w.left / 8, r0 = w.top / 16;
-    CellTextPlain(c0 + kSpbLabelColumn, r0 + 2, MessageText(kMsgSupportEditorPosition, -50), kFace, kBlack);
+    CellTextPlain(c0 + kSpbLabelColumn, r0 + 2, MessageText(kMsgSupportEditorPosition, -39), kWhite, kBlack);
     CellText(c0 + 13, r0 + 2, SpbNumberText(e.ny, 4), kWhite, kBlack, false);
     CellText(c0 + 36, r0 + 2, SpbNumberText(e.nx, 4), kWhite, kBlack, false);
     SpbEditorRows(w, e);

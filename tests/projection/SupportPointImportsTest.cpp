@@ -1,10 +1,9 @@
 // Measured points into the working relief, with the relief definition
 // answered by script: the depth and start height of the points, a
-// cancelled definition that gives back the relief and the layout limits
-// byte for byte, and a measured hemisphere whose heights the relief holds
-// at every measured point; an Esc in the isometric preview refuses the
-// import, and the relief workspace's row 3307 imports the mirror surface
-// of layer 11.
+// cancelled definition or an Esc in the isometric preview that gives back
+// the relief and the layout limits byte for byte, a measured hemisphere
+// whose heights the relief holds at every measured point, and the relief
+// workspace's row 3307 that imports the mirror surface of layer 11.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,6 +47,24 @@ protected:
         const int fileRow = int(h.rows) - 1 - r;
         return f64(z0) + f64(dz) * v[std::size_t(fileRow * columns + c)];
     }
+    // A relief and layout limits, then the import refused by the script.
+    void RefusedImport(const std::string& script) {
+        const std::string before = test::ReliefFileBytes(test::ReliefSpec{.rows = 2, .columns = 3, .zmax = 9},
+                                                         {1, 2, 3, 4, 5, 9});
+        WriteAll(RunPath("RELAR0.TMR"), before);
+        LayoutLimits.min.x = -7;
+        LayoutLimits.max.x = 77;
+        LayoutLimits.min.y = -3;
+        LayoutLimits.max.y = 33;
+        const TExtent2D limits = LayoutLimits;
+        WritePoints("VekAR1.TMP", {{11, 0, 0, 0}, {12, 0, 0, 1}, {12, 5, 0, 1}, {11, 0, 5, 0}, {12, 5, 5, 2}});
+        Script(script);
+        i16 r1 = 4, r2 = 4;
+        EXPECT_FALSE(PointsToRelief(RunPath("VekAR1.TMP"), "T", r1, r2, 1, 5, 5));
+        test::Drain(Backend());
+        EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before);
+        EXPECT_EQ(std::memcmp(&LayoutLimits, &limits, sizeof limits), 0);
+    }
     void WritePoints(const std::string& name, const std::vector<TVectorRecord>& recs) {
         std::string bytes;
         for (const TVectorRecord& r : recs) bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
@@ -81,22 +98,15 @@ TEST_F(SupportPointImports, DepthAndStartHeightOfThePoints) {
     EXPECT_NEAR(maxX, 10, 1e-4);
 }
 
+// A refused import gives back the relief and the layout limits byte for
+// byte: the relief definition cancelled, or an Esc confirmed while the
+// preview draws (it waits in the key buffer; no definition is asked for).
 TEST_F(SupportPointImports, CancelledDefinitionRestoresReliefAndLimits) {
-    const std::string before = test::ReliefFileBytes(test::ReliefSpec{.rows = 2, .columns = 3, .zmax = 9},
-                                                     {1, 2, 3, 4, 5, 9});
-    WriteAll(RunPath("RELAR0.TMR"), before);
-    LayoutLimits.min.x = -7;
-    LayoutLimits.max.x = 77;
-    LayoutLimits.min.y = -3;
-    LayoutLimits.max.y = 33;
-    const TExtent2D limits = LayoutLimits;
-    WritePoints("VekAR1.TMP", {{11, 0, 0, 0}, {12, 0, 0, 1}, {12, 5, 0, 1}, {11, 0, 5, 0}, {12, 5, 5, 2}});
-    Script("wait 200\nkey Esc\nwait 100\n");
-    i16 r1 = 4, r2 = 4;
-    EXPECT_FALSE(PointsToRelief(RunPath("VekAR1.TMP"), "T", r1, r2, 1, 5, 5));
-    test::Drain(Backend());
-    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before);
-    EXPECT_EQ(std::memcmp(&LayoutLimits, &limits, sizeof limits), 0);
+    RefusedImport("wait 200\nkey Esc\nwait 100\n");
+}
+
+TEST_F(SupportPointImports, EscInThePreviewRestoresReliefAndLimits) {
+    RefusedImport("key Esc\nwait 20\nanswer yes\nwait 100\n");
 }
 
 TEST_F(SupportPointImports, MeasuredHemisphereBecomesTheRelief) {
@@ -132,22 +142,6 @@ TEST_F(SupportPointImports, MeasuredHemisphereBecomesTheRelief) {
             SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
             EXPECT_NEAR(HeightAt(i, j), f64(z0) + probe[std::size_t(j * 30 + i)] - low, f64(dz) + 0.01);
         }
-}
-
-TEST_F(SupportPointImports, EscInThePreviewRefusesTheImport) {
-    const std::string before = test::ReliefFileBytes(test::ReliefSpec{.rows = 2, .columns = 3, .zmax = 9},
-                                                     {1, 2, 3, 4, 5, 9});
-    WriteAll(RunPath("RELAR0.TMR"), before);
-    const TExtent2D limits = LayoutLimits;
-    WritePoints("VekAR1.TMP", {{11, 0, 0, 0}, {12, 0, 0, 1}, {12, 5, 0, 1}, {11, 0, 5, 0}, {12, 5, 5, 2}});
-    // The Esc waits in the key buffer when the preview draws; the abort is
-    // confirmed. No relief definition is asked for.
-    Script("key Esc\nwait 20\nanswer yes\nwait 100\n");
-    i16 r1 = 4, r2 = 4;
-    EXPECT_FALSE(PointsToRelief(RunPath("VekAR1.TMP"), "T", r1, r2, 1, 5, 5));
-    test::Drain(Backend());
-    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before);
-    EXPECT_EQ(std::memcmp(&LayoutLimits, &limits, sizeof limits), 0);
 }
 
 TEST_F(SupportPointImports, MirrorSurfaceOfLayer11FromTheReliefWorkspaceRow) {
