@@ -475,6 +475,38 @@ bool DrawOwnPicture(const std::string& name, Image& img) {
         PictureHatchBelow(img, section);
         return true;
     }
+    if (name == "body-support-points") {
+        // The plan with its grid of nodes above; below, the section of the
+        // smooth surface through the measured heights, each node marked.
+        img = Image(133, 133, kIconKey);
+        for (i32 k : {8, 60}) IconLine(img, 8, k, 124, k);
+        IconLine(img, 8, 8, 8, 60);
+        IconLine(img, 124, 8, 124, 60);
+        for (i32 c = 0; c < 5; ++c)
+            for (i32 r = 0; r < 3; ++r) {
+                const i32 x = 20 + 23 * c, y = 18 + 16 * r;
+                IconLine(img, x - 2, y, x + 2, y);
+                IconLine(img, x, y - 2, x, y + 2);
+            }
+        const double nodes[5] = {88, 80, 84, 74, 78};
+        std::vector<i32> section(133, 0);
+        for (i32 x = 0; x < 133; ++x) {
+            // Cosine blend between the nodes, level beyond the outer ones.
+            const double t = std::clamp((x - 20) / 23.0, 0.0, 4.0);
+            const i32 k = std::min(i32(t), 3);
+            const double f = (1 - std::cos((t - k) * 3.14159265358979)) / 2;
+            section[std::size_t(x)] = i32(std::lround(nodes[k] + (nodes[k + 1] - nodes[k]) * f));
+        }
+        PictureSurface(img, section);
+        PictureHatchBelow(img, section);
+        for (i32 c = 0; c < 5; ++c) {
+            const i32 x = 20 + 23 * c, y = i32(nodes[c]);
+            IconLine(img, x, y - 9, x, y - 3);
+            IconLine(img, x - 2, y - 5, x, y - 3);
+            IconLine(img, x + 2, y - 5, x, y - 3);
+        }
+        return true;
+    }
     if (name == "arc-raised" || name == "arc-recessed") {
         img = Image(96, 112, kIconKey);
         const std::vector<i32> section = ArcSection(96, 50, 44, 24, name == "arc-recessed");

@@ -108,6 +108,11 @@ void WireProjection() {
     rx.importPointsNcGraf = ChooseNcOrDxfFile;
     rx.importPointsKuhlmann = ChooseKuhlmannFile;
     rx.importPointsGaussKrueger = ImportGaussKrueger;
+    // The relief workspace's own rows of the point imports: the part's
+    // points, any point file, the mirror surface of layer 11.
+    RegisterReliefWorkspaceCommand(3303, 3303, [] { ReliefExchangeServices.importPointsTm1Lines(); });
+    RegisterReliefWorkspaceCommand(3304, 3304, [] { ReliefExchangeServices.importPointsAnyFile(); });
+    RegisterReliefWorkspaceCommand(3307, 3307, ImportMirrorSurface);
     // The support-point body.
     p.supportPointBody = SupportPointBodyModule;
 }

@@ -3,24 +3,35 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/ScreenColours.h"
+#include "foundation/files/FileNames.h"
+#include "foundation/files/GuardedFiles.h"
 #include "foundation/files/MessageTexts.h"
+#include "foundation/screen/CharCells.h"
 #include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewDraw.h"
+#include "platform/Backend.h"
 #include "projection/BodyProjection.h"
 #include "projection/ProjectionBodyDisplay.h"
 #include "projection/ProjectionWorkspace.h"
 #include "ui/FileSelection.h"
+#include "ui/NumberFields.h"
 #include "ui/ParamDialog.h"
 #include "ui/Palettes.h"
 #include "ui/PopupLists.h"
+#include "ui/ScreenWindows.h"
+#include "ui/TextFieldEditor.h"
 
 namespace quor {
 
@@ -46,13 +57,6 @@ void SpbTake(const TSupportGrid& g, std::vector<f32> heights) {
     for (std::vector<f32>* a : {&SpbGrid.rowTx, &SpbGrid.rowTz, &SpbGrid.colTy, &SpbGrid.colTz})
         a->assign(heights.size(), 0.0f);
     SpbGrid.heights = std::move(heights);
-}
-
-void SpbChoice(TParamField& f, i16 label, f32 value, std::initializer_list<i16> texts) {
-    SetParamField(f, MessageText(label, -29), value, 'A', 1, f32(texts.size()), 8, 0);
-    NewPopupList(f.List);
-    i32 k = 0;
-    for (i16 t : texts) f.List->Entries[k++] = MessageText(t, -8);
 }
 
 bool SpbCommand(TProjectionSettings& s, TCommandCode code) {
@@ -120,6 +124,9 @@ TBodyModule SupportBodyFrame() {
     m.bodyCode = kSupportBodyCode;
     m.offerToolAngle = false;
     m.vToolBody = 0;
+    // No tool check per file, and the files are taken whenever they exist.
+    m.toolStep = false;
+    m.testBySize = false;
     m.prepare = PrepareSupportBody;
     return m;
 }
@@ -190,31 +197,215 @@ void ToggleHeightMode() {
     WriteSupportGridFile(SpbGrid);
 }
 
-void ShowGridParameters() {
-    const TSupportGrid g = SpbGrid.grid;
+namespace {
+
+// The grid windows at the top left, in cells of 8 x 16 pixels from the
+// window's corner: the caption fills rows 0 and 1.
+constexpr i16 kSpbGridWindowWidth = 416, kSpbGridWindowRows = 7;
+constexpr i16 kSpbEditorWidth = 536, kSpbEditorRows = 10;
+constexpr i32 kSpbLabelColumn = 2, kSpbValueColumn = 28, kSpbFirstRow = 2;
+constexpr i32 kSpbEditorColumns = 8, kSpbEditorVisibleRows = 5, kSpbEditorFirstRow = 4;
+constexpr i32 kSpbEditorValueWidth = 7, kSpbEditorValueStep = 8;
+constexpr f32 kSpbNodeMax = 999.999f;
+constexpr i16 kSpbMarkColour = 12;
+// Field results of the text field editor.
+constexpr TFieldResult kSpbEnter = 2, kSpbEsc = 3, kSpbUp = 4, kSpbDown = 5, kSpbPgDn = 6, kSpbPgUp = 7,
+                       kSpbF1 = 8;
+
+i16 SpbModeText(char letter) {
+    switch (letter) {
+    case 'X': return kMsgSupportMirrorX;
+    case 'Y': return kMsgSupportMirrorY;
+    case 'N': return kMsgSupportModeDepths;
+    case 'K': return kMsgSupportModeHeights;
+    default: return kMsgSupportMirrorNone;
+    }
+}
+
+std::string SpbNumberText(i32 v, i32 width) {
+    std::string t = std::to_string(v);
+    return t.size() < std::size_t(width) ? std::string(std::size_t(width) - t.size(), ' ') + t : t;
+}
+
+// A node value as the editor shows it: width 7, 3 decimals.
+std::string SpbValueText(f32 v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%7.3f", std::isfinite(v) ? f64(std::clamp(v, -99.999f, 999.999f)) : 0.0);
+    return buf;
+}
+
+TChoiceOptions SpbChoices(std::initializer_list<char> letters) {
+    TChoiceOptions o{};
+    std::size_t k = 0;
+    for (char c : letters) o[k++] = TChoiceOption{c, MessageText(SpbModeText(c), -20)};
+    return o;
+}
+
+// Rows 2 to 5 of the grid window: the labels and the values of the grid.
+void SpbGridRows(const TScreenWindow& w, const TSupportGrid& g) {
+    const i32 c0 = w.left / 8, r0 = w.top / 16;
+    static constexpr i16 kLabels[4] = {kMsgSupportNodesX, kMsgSupportNodesY, kMsgSupportMirror,
+                                       kMsgSupportHeightMode};
     const char mirror = g.mirror, mode = g.heightMode;
-    const i16 mirrorText = mirror == 'X' ? kMsgSupportMirrorX : mirror == 'Y' ? kMsgSupportMirrorY : kMsgSupportMirrorNone;
-    const std::string text = MessageText(kMsgSupportGridTitle, -39) + "\r\n" + MessageText(kMsgSupportNodesX, -29) + " " +
-                             std::to_string(g.nx) + "\r\n" + MessageText(kMsgSupportNodesY, -29) + " " +
-                             std::to_string(g.ny) + "\r\n" + MessageText(kMsgSupportMirror, -29) + " " +
-                             MessageText(mirrorText, -16) + "\r\n" + MessageText(kMsgSupportHeightMode, -29) + " " +
-                             MessageText(mode == 'K' ? kMsgSupportModeHeights : kMsgSupportModeDepths, -16);
-    ShowInfo(text);
+    const std::string values[4] = {SpbNumberText(g.nx, 4), SpbNumberText(g.ny, 4),
+                                   MessageText(SpbModeText(mirror), -20), MessageText(SpbModeText(mode), -20)};
+    for (i32 k = 0; k < 4; ++k) {
+        CellTextPlain(c0 + kSpbLabelColumn, r0 + kSpbFirstRow + k, MessageText(kLabels[k], -25), kWhite, kBlack);
+        CellText(c0 + kSpbValueColumn, r0 + kSpbFirstRow + k, values[k], kWhite, kBlack, false);
+    }
+}
+
+void SpbOpenGridWindow(TScreenWindow& w) {
+    HideMouseCursor();
+    w = TScreenWindow{};
+    w.rows = kSpbGridWindowRows;
+    OpenScreenWindowAt(w, kSpbGridWindowWidth, MessageText(kMsgSupportGridTitle, -39));
+}
+
+// The node editor's state: the current node is (column offset + window
+// column, row offset + window row).
+struct TSpbEditor {
+    i32 nx = 0, ny = 0, visibleColumns = 0, visibleRows = 0;
+    i32 columnOffset = 0, rowOffset = 0, windowColumn = 0, windowRow = 0;
+    i32 Column() const { return columnOffset + windowColumn; }
+    i32 Row() const { return rowOffset + windowRow; }
+};
+
+// The next node: one column right, the columns scrolling at the window's
+// edge, then the first column of the next row; the last node stays. True
+// when the visible part scrolled.
+bool SpbNextNode(TSpbEditor& e) {
+    if (e.windowColumn < e.visibleColumns - 1) {
+        ++e.windowColumn;
+        return false;
+    }
+    if (e.columnOffset + e.visibleColumns < e.nx) {
+        ++e.columnOffset;
+        return true;
+    }
+    if (e.Row() >= e.ny - 1) return false;
+    const bool scrolled = e.columnOffset != 0 || e.windowRow == e.visibleRows - 1;
+    e.columnOffset = 0;
+    e.windowColumn = 0;
+    if (e.windowRow < e.visibleRows - 1) ++e.windowRow;
+    else ++e.rowOffset;
+    return scrolled;
+}
+
+// The previous node, symmetrically: at the start of a row the last column
+// of the row before.
+bool SpbPreviousNode(TSpbEditor& e) {
+    if (e.windowColumn > 0) {
+        --e.windowColumn;
+        return false;
+    }
+    if (e.columnOffset > 0) {
+        --e.columnOffset;
+        return true;
+    }
+    if (e.Row() == 0) return false;
+    const i32 lastOffset = e.nx - e.visibleColumns;
+    const bool scrolled = lastOffset != 0 || e.windowRow == 0;
+    e.columnOffset = lastOffset;
+    e.windowColumn = e.visibleColumns - 1;
+    if (e.windowRow > 0) --e.windowRow;
+    else --e.rowOffset;
+    return scrolled;
+}
+
+// One row down (up), the rows scrolling while rows remain; the column stays.
+bool SpbRowStep(TSpbEditor& e, i32 step) {
+    const i32 row = e.Row() + step;
+    if (row < 0 || row >= e.ny) return false;
+    const i32 windowRow = e.windowRow + step;
+    if (windowRow >= 0 && windowRow < e.visibleRows) {
+        e.windowRow = windowRow;
+        return false;
+    }
+    e.rowOffset += step;
+    return true;
+}
+
+}  // namespace
+
+bool SupportEditorStep(i32 nx, i32 ny, i32 key, i32& column, i32& row, i32& columnOffset, i32& rowOffset) {
+    TSpbEditor e;
+    e.nx = nx;
+    e.ny = ny;
+    e.visibleColumns = std::min(nx, kSpbEditorColumns);
+    e.visibleRows = std::min(ny, kSpbEditorVisibleRows);
+    e.columnOffset = columnOffset;
+    e.rowOffset = rowOffset;
+    e.windowColumn = column - columnOffset;
+    e.windowRow = row - rowOffset;
+    bool scrolled = false;
+    switch (key) {
+    case kSpbUp: scrolled = SpbPreviousNode(e); break;
+    case kSpbPgDn: scrolled = SpbRowStep(e, 1); break;
+    case kSpbPgUp: scrolled = SpbRowStep(e, -1); break;
+    default: scrolled = SpbNextNode(e); break;
+    }
+    column = e.Column();
+    row = e.Row();
+    columnOffset = e.columnOffset;
+    rowOffset = e.rowOffset;
+    return scrolled;
+}
+
+void ShowGridParameters() {
+    TScreenWindow w;
+    SpbOpenGridWindow(w);
+    SpbGridRows(w, SpbGrid.grid);
+    WaitMouseRelease();
+    ClearKeyBuffer();
+    WaitForInput();
+    WaitMouseRelease();
+    CloseScreenWindow(w);
 }
 
 bool NewGridDialog() {
     TSupportGrid g = DefaultSupportGrid();
-    std::array<TParamField, kParamOutputRecord> f{};
-    SetParamField(f[0], MessageText(kMsgSupportNodesX, -29), f32(g.nx), 'I', kSupportNodesMin, kSupportNodesMax, 8, 0);
-    SetParamField(f[1], MessageText(kMsgSupportNodesY, -29), f32(g.ny), 'I', kSupportNodesMin, kSupportNodesMax, 8, 0);
-    SpbChoice(f[2], kMsgSupportMirror, 2, {kMsgSupportMirrorX, kMsgSupportMirrorNone, kMsgSupportMirrorY});
-    SpbChoice(f[3], kMsgSupportHeightMode, 2, {kMsgSupportModeHeights, kMsgSupportModeDepths});
-    if (ParamDialogHelp(MessageText(kMsgSupportGridTitle, -39), f, 4, "", 0, 0) == 3) return false;
-    g.nx = u16(std::clamp(Round(f[0].Value), kSupportNodesMin, kSupportNodesMax));
-    g.ny = u16(std::clamp(Round(f[1].Value), kSupportNodesMin, kSupportNodesMax));
-    const i32 mirror = std::clamp(Round(f[2].Value), 1, 3), mode = std::clamp(Round(f[3].Value), 1, 2);
-    g.mirror = mirror == 1 ? 'X' : mirror == 3 ? 'Y' : '0';
-    g.heightMode = mode == 1 ? 'K' : 'N';
+    TScreenWindow w;
+    SpbOpenGridWindow(w);
+    SpbGridRows(w, g);
+    const i16 c0 = i16(w.left / 8 + kSpbValueColumn), r0 = i16(w.top / 16 + kSpbFirstRow);
+    const TChoiceOptions mirrors = SpbChoices({'X', '0', 'Y'}), modes = SpbChoices({'K', 'N'});
+    i32 field = 0;
+    TFieldResult result = 0;
+    WaitMouseRelease();
+    ClearKeyBuffer();
+    for (;;) {
+        result = 0;
+        switch (field) {
+        case 0:
+        case 1: {
+            i16 v = i16(field == 0 ? g.nx : g.ny);
+            InputIntField(v, kSupportNodesMax, kSupportNodesMin, 4, c0, i16(r0 + field), result);
+            (field == 0 ? g.nx : g.ny) = u16(std::clamp<i32>(v, kSupportNodesMin, kSupportNodesMax));
+            break;
+        }
+        case 2: {
+            char c = g.mirror;
+            EditChoiceField(c, mirrors, c0, i16(r0 + 2), result);
+            if (c == 'X' || c == 'Y' || c == '0') g.mirror = c;
+            break;
+        }
+        default: {
+            char c = g.heightMode;
+            EditChoiceField(c, modes, c0, i16(r0 + 3), result);
+            if (c == 'K' || c == 'N') g.heightMode = c;
+            break;
+        }
+        }
+        // Without a window no key can end the dialog.
+        if (!ActiveBackend()) result = kSpbEsc;
+        if (result == kSpbEsc || result == kSpbF1) break;
+        if (result == kSpbUp) field = std::max(field - 1, 0);
+        else if (result == kSpbEnter || result == kSpbDown) field = std::min(field + 1, 3);
+    }
+    CloseScreenWindow(w);
+    // Esc keeps the grid as it was; F1 builds the new one.
+    if (result == kSpbEsc) return false;
     UpdateGridGeometry(g);
     TSupportSurface fresh;
     fresh.grid = g;
@@ -224,32 +415,115 @@ bool NewGridDialog() {
     return SpbHasGrid();
 }
 
-void EditGridHeights() {
-    if (!SpbHasGrid()) return;
-    TSupportGrid& g = SpbGrid.grid;
-    const i32 nx = g.nx, ny = g.ny, nodes = nx * ny;
-    DrawGridNodes();
-    // Pages of nodes in row order; OK goes on, Esc ends (what was typed on
-    // the pages before stays).
-    for (i32 first = 0; first < nodes; first += kSupportEditorPage) {
-        const i32 n = std::min(kSupportEditorPage, nodes - first);
-        std::array<TParamField, kParamOutputRecord> f{};
-        for (i32 k = 0; k < n; ++k) {
-            const i32 c = (first + k) % nx, r = (first + k) / nx;
-            const std::string label = MessageText(kMsgSupportNodeLabel, -16) + " " + std::to_string(r + 1) + "/" +
-                                      std::to_string(c + 1);
-            SetParamField(f[std::size_t(k)], label, SpbGrid.heights[std::size_t(SupportCell(g, c + 1, r + 1))], 'S', 0,
-                          999.999f, 8, 3);
+namespace {
+
+// The XOR marker of the current node, and of its mirror image when the
+// grid is mirrored and the node is not on the axis.
+void SpbMarkNode(i32 c, i32 r) {
+    const TSupportGrid& g = SpbGrid.grid;
+    const f32 x0 = g.limits.min.x, y0 = g.limits.min.y, sx = g.stepX, sy = g.stepY;
+    HideMouseCursor();
+    SetDrawMode(kRopXor, kSpbMarkColour);
+    DrawPointMark(1, x0 + f32(c) * sx, y0 + f32(r) * sy);
+    if (g.mirror == 'X' && c < i32(g.nx) - 1)
+        DrawPointMark(1, x0 + f32(2 * (i32(g.nx) - 1) - c) * sx, y0 + f32(r) * sy);
+    if (g.mirror == 'Y' && r < i32(g.ny) - 1)
+        DrawPointMark(1, x0 + f32(c) * sx, y0 + f32(2 * (i32(g.ny) - 1) - r) * sy);
+    SetDrawMode(kRopCopy, kSpbMarkColour);
+}
+
+// Window rows 4 to 8: the visible part of the node rows.
+void SpbEditorRows(const TScreenWindow& w, const TSpbEditor& e) {
+    const i32 c0 = w.left / 8, r0 = w.top / 16;
+    for (i32 k = 0; k < kSpbEditorVisibleRows; ++k) {
+        const i32 row = e.rowOffset + k;
+        std::string text;
+        if (row >= e.ny) {
+            text.assign(65, ' ');
+        } else {
+            for (i32 j = 0; j < e.visibleColumns; ++j) {
+                const f32 v = SpbGrid.heights[std::size_t(SupportCell(SpbGrid.grid, e.columnOffset + j + 1, row + 1))];
+                text += SpbValueText(v) + " ";
+            }
         }
-        if (ParamDialogHelp(MessageText(kMsgSupportHeightsTitle, -39), f, n, "", 0, 0) == 3) break;
-        for (i32 k = 0; k < n; ++k) {
-            const i32 c = (first + k) % nx, r = (first + k) / nx;
-            const f32 v = f[std::size_t(k)].Value;
-            SpbGrid.heights[std::size_t(SupportCell(g, c + 1, r + 1))] = std::isfinite(v) ? std::clamp(v, 0.0f, 999.999f) : 0.0f;
-        }
+        CellText(c0 + kSpbLabelColumn, r0 + kSpbEditorFirstRow + k, text, kWhite, kBlack, false);
     }
+}
+
+void SpbEditorPosition(const TScreenWindow& w, const TSpbEditor& e) {
+    const i32 c0 = w.left / 8, r0 = w.top / 16;
+    CellText(c0 + 8, r0 + 2, SpbNumberText(e.Row() + 1, 4), kWhite, kBlack, false);
+    CellText(c0 + 31, r0 + 2, SpbNumberText(e.Column() + 1, 4), kWhite, kBlack, false);
+}
+
+// The 4 bytes of one cell in the open work file.
+void SpbWriteCell(TFile& f, i32 cell, f32 v) {
+    if (!f.IsOpen()) return;
+    Seek(f, i32(sizeof(TSupportGrid)) + 4 * cell);
+    u16 done = 0;
+    BlockWrite(f, &v, 4, done);
+}
+
+}  // namespace
+
+void EditGridHeights() {
+    DrawGridNodes();
+    TScreenWindow w;
+    HideMouseCursor();
+    w.rows = kSpbEditorRows;
+    OpenScreenWindowAt(w, kSpbEditorWidth, MessageText(kMsgSupportHeightsTitle, -39));
+    if (!SpbHasGrid()) {
+        CloseScreenWindow(w);
+        return;
+    }
+    const TSupportGrid& g = SpbGrid.grid;
+    TSpbEditor e;
+    e.nx = g.nx;
+    e.ny = g.ny;
+    e.visibleColumns = std::min(e.nx, kSpbEditorColumns);
+    e.visibleRows = std::min(e.ny, kSpbEditorVisibleRows);
+    const i32 c0 = w.left / 8, r0 = w.top / 16;
+    CellTextPlain(c0 + kSpbLabelColumn, r0 + 2, MessageText(kMsgSupportEditorPosition, -39), kWhite, kBlack);
+    CellText(c0 + 13, r0 + 2, SpbNumberText(e.ny, 4), kWhite, kBlack, false);
+    CellText(c0 + 36, r0 + 2, SpbNumberText(e.nx, 4), kWhite, kBlack, false);
+    SpbEditorRows(w, e);
+    // Every changed height goes into the work file at once: an editor left
+    // early keeps what was typed.
+    if (!FileExistsStr(kSupportGridWorkFile)) WriteSupportGridFile(SpbGrid);
+    TFile work;
+    Assign(work, kSupportGridWorkFile);
+    Reset(work, 1, 2);
+    WaitMouseRelease();
+    ClearKeyBuffer();
+    for (;;) {
+        SpbEditorPosition(w, e);
+        const i32 cell = SupportCell(g, e.Column() + 1, e.Row() + 1);
+        SpbMarkNode(e.Column(), e.Row());
+        f32 v = SpbGrid.heights[std::size_t(cell)];
+        const f32 before = v;
+        TFieldResult result = 0;
+        InputRealFieldWidth(v, i16(c0 + kSpbLabelColumn + kSpbEditorValueStep * e.windowColumn),
+                            i16(r0 + kSpbEditorFirstRow + e.windowRow), kSpbNodeMax, 0, kSpbEditorValueWidth, 3,
+                            result);
+        SpbMarkNode(e.Column(), e.Row());
+        if (std::isfinite(v) && v != before) {
+            v = std::clamp(v, 0.0f, kSpbNodeMax);
+            SpbGrid.heights[std::size_t(cell)] = v;
+            SpbWriteCell(work, cell, v);
+        }
+        if (!ActiveBackend()) result = kSpbEsc;
+        if (result == kSpbEsc || result == kSpbF1) break;
+        bool scrolled = false;
+        if (result == kSpbUp) scrolled = SpbPreviousNode(e);
+        else if (result == kSpbPgDn) scrolled = SpbRowStep(e, 1);
+        else if (result == kSpbPgUp) scrolled = SpbRowStep(e, -1);
+        else if (result == kSpbEnter || result == kSpbDown) scrolled = SpbNextNode(e);
+        if (scrolled) SpbEditorRows(w, e);
+    }
+    if (work.IsOpen()) Close(work);
     CompleteGridBorder(SpbGrid);
     WriteSupportGridFile(SpbGrid);
+    CloseScreenWindow(w);
     DrawGridSections();
 }
 

@@ -27,9 +27,7 @@ constexpr i16 kMsgSupportNewGridQuestion = 31, kMsgSupportSwapModes = 68, kMsgSu
               kMsgSupportHeightsTitle = 262, kMsgSupportMirrorX = 267, kMsgSupportMirrorY = 268,
               kMsgSupportMirrorNone = 269, kMsgSupportModeHeights = 271;
 // 270 holds another text: the depth mode's name is our own.
-constexpr i16 kMsgSupportModeDepths = 18320, kMsgSupportNodeLabel = 18321;
-// Nodes shown per page of the height editor.
-constexpr i32 kSupportEditorPage = 16;
+constexpr i16 kMsgSupportModeDepths = 18320, kMsgSupportEditorPosition = 263;
 
 // The grid of the module (its root state while the module runs).
 TSupportSurface& SupportBodyGrid();
@@ -54,13 +52,23 @@ bool SaveSptFileTo(const std::string& name);
 // True when a grid exists with at least one cell not 0.
 bool GridHasHeights(const TSupportSurface& s);
 void ToggleHeightMode();
-// The grid's nodes, mirror and height modes in a box.
+// The grid's nodes, mirror and height modes in a window at the top left,
+// until a key or a button.
 void ShowGridParameters();
-// Nodes and modes of a new grid; Esc keeps the grid as it was (false).
+// Nodes and modes of a new grid in the same window, edited in turn; F1
+// builds the grid (all heights 0), Esc keeps the grid as it was (false).
 bool NewGridDialog();
-// The node heights (0 .. 999.999) page by page; then the highest height,
-// the border completed and the work file written.
+// The node editor: the visible part of the grid (up to 8 columns and 5
+// rows) in a window, the current node marked in the view; each changed
+// height (0 .. 999.999) goes into the work file at once. Enter, Tab and
+// cursor down go to the next node, cursor up to the previous one, PgDn and
+// PgUp a row down and up; Esc or F1 end. Then the highest height, the
+// border completed and the work file written whole.
 void EditGridHeights();
+// One move of the editor's current node for the key that left the field
+// (the field results of the text field editor: 4 up, 6 PgDn, 7 PgUp,
+// anything else the next node); true when the visible part scrolled.
+bool SupportEditorStep(i32 nx, i32 ny, i32 key, i32& column, i32& row, i32& columnOffset, i32& rowOffset);
 
 void SetupSupportPointView(TProjectionSettings& s);
 void DrawGridNodes();

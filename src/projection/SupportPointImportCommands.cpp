@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "drawing/IsoViewCommands.h"
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
 #include "exchange/DxfReader.h"
@@ -178,6 +179,14 @@ bool PointsToRelief(std::string_view pointFile, std::string_view info, i16& rast
     const f32 minZ = extent.min.value, maxZ = extent.max.value;
     if (!(maxX > minX) || !(maxY > minY) || !(maxZ >= minZ)) {
         ShowErrorNumber(u16(kMsgSupportNoArea));
+        return false;
+    }
+    // The points in an isometric preview fitted to their extent; an Esc
+    // during the drawing refuses the import.
+    bool aborted = false;
+    IsoFilePreview(std::string(pointFile), extent, aborted);
+    if (aborted) {
+        RedrawView(std::string(), LayoutLimits, kModeReliefSet);
         return false;
     }
     const TExtent2D keptLimits = LayoutLimits;

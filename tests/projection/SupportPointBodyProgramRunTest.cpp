@@ -76,13 +76,14 @@ void SpbrBody(TProjectionSettings& s) {
     std::string b = "wait 500\n" + SpbrPng("support-entered.png");
     // A new grid: 5 x 4 nodes, no mirror, depths; then the node heights.
     b += test::MenuListEntry(141, 8774) + "wait 300\n" + test::TypedField("5") + test::TypedField("4") +
-         "key Enter\nwait 20\nkey Enter\nwait 300\n";
+         "key F1\nwait 300\n";
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 5; ++c) {
             char v[16];
             std::snprintf(v, sizeof v, "%.3f", SpbrNode(c, r));
             b += test::TypedField(v);
         }
+    b += "key F1\nwait 300\n";
     b += "wait 500\n" + SpbrPng("support-grid.png");
     b += test::MenuListEntry(141, 8772) + "wait 300\n" + SpbrFileName("PLANE.SPT");
     b += test::MenuListEntry(141, 8771) + "wait 300\n" + SpbrFileName(gSpb.dir + "PLANE.SPT");

@@ -1,8 +1,9 @@
 // Measured points into the working relief, with the relief definition
 // answered by script: the depth and start height of the points, a
-// cancelled definition that gives back the relief and the layout limits
-// byte for byte, and a measured hemisphere whose heights the relief holds
-// at every measured point.
+// cancelled definition or an Esc in the isometric preview that gives back
+// the relief and the layout limits byte for byte, a measured hemisphere
+// whose heights the relief holds at every measured point, and the relief
+// workspace's row 3307 that imports the mirror surface of layer 11.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "projection/SupportPointImportCommands.h"
 #include "relief/ReliefGrid.h"
 #include "relief/ReliefTestFiles.h"
+#include "relief_workspace/ReliefWorkspace.h"
 #include "support/Headless.h"
 
 namespace quor {
@@ -44,6 +46,24 @@ protected:
         const int c = int(std::lround((x - x0) / dx)), r = int(std::lround((y - y0) / dy));
         const int fileRow = int(h.rows) - 1 - r;
         return f64(z0) + f64(dz) * v[std::size_t(fileRow * columns + c)];
+    }
+    // A relief and layout limits, then the import refused by the script.
+    void RefusedImport(const std::string& script) {
+        const std::string before = test::ReliefFileBytes(test::ReliefSpec{.rows = 2, .columns = 3, .zmax = 9},
+                                                         {1, 2, 3, 4, 5, 9});
+        WriteAll(RunPath("RELAR0.TMR"), before);
+        LayoutLimits.min.x = -7;
+        LayoutLimits.max.x = 77;
+        LayoutLimits.min.y = -3;
+        LayoutLimits.max.y = 33;
+        const TExtent2D limits = LayoutLimits;
+        WritePoints("VekAR1.TMP", {{11, 0, 0, 0}, {12, 0, 0, 1}, {12, 5, 0, 1}, {11, 0, 5, 0}, {12, 5, 5, 2}});
+        Script(script);
+        i16 r1 = 4, r2 = 4;
+        EXPECT_FALSE(PointsToRelief(RunPath("VekAR1.TMP"), "T", r1, r2, 1, 5, 5));
+        test::Drain(Backend());
+        EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before);
+        EXPECT_EQ(std::memcmp(&LayoutLimits, &limits, sizeof limits), 0);
     }
     void WritePoints(const std::string& name, const std::vector<TVectorRecord>& recs) {
         std::string bytes;
@@ -78,22 +98,15 @@ TEST_F(SupportPointImports, DepthAndStartHeightOfThePoints) {
     EXPECT_NEAR(maxX, 10, 1e-4);
 }
 
+// A refused import gives back the relief and the layout limits byte for
+// byte: the relief definition cancelled, or an Esc confirmed while the
+// preview draws (it waits in the key buffer; no definition is asked for).
 TEST_F(SupportPointImports, CancelledDefinitionRestoresReliefAndLimits) {
-    const std::string before = test::ReliefFileBytes(test::ReliefSpec{.rows = 2, .columns = 3, .zmax = 9},
-                                                     {1, 2, 3, 4, 5, 9});
-    WriteAll(RunPath("RELAR0.TMR"), before);
-    LayoutLimits.min.x = -7;
-    LayoutLimits.max.x = 77;
-    LayoutLimits.min.y = -3;
-    LayoutLimits.max.y = 33;
-    const TExtent2D limits = LayoutLimits;
-    WritePoints("VekAR1.TMP", {{11, 0, 0, 0}, {12, 0, 0, 1}, {12, 5, 0, 1}, {11, 0, 5, 0}, {12, 5, 5, 2}});
-    Script("wait 200\nkey Esc\nwait 100\n");
-    i16 r1 = 4, r2 = 4;
-    EXPECT_FALSE(PointsToRelief(RunPath("VekAR1.TMP"), "T", r1, r2, 1, 5, 5));
-    test::Drain(Backend());
-    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before);
-    EXPECT_EQ(std::memcmp(&LayoutLimits, &limits, sizeof limits), 0);
+    RefusedImport("wait 200\nkey Esc\nwait 100\n");
+}
+
+TEST_F(SupportPointImports, EscInThePreviewRestoresReliefAndLimits) {
+    RefusedImport("key Esc\nwait 20\nanswer yes\nwait 100\n");
 }
 
 TEST_F(SupportPointImports, MeasuredHemisphereBecomesTheRelief) {
@@ -129,6 +142,40 @@ TEST_F(SupportPointImports, MeasuredHemisphereBecomesTheRelief) {
             SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
             EXPECT_NEAR(HeightAt(i, j), f64(z0) + probe[std::size_t(j * 30 + i)] - low, f64(dz) + 0.01);
         }
+}
+
+TEST_F(SupportPointImports, MirrorSurfaceOfLayer11FromTheReliefWorkspaceRow) {
+    const TCommandHandler row = ReliefRowHandler(3307);
+    ASSERT_NE(row, nullptr);
+    // An empty layer file: message 42, the relief as it was.
+    const std::string before = test::ReliefFileBytes(test::ReliefSpec{.rows = 2, .columns = 3, .zmax = 9},
+                                                     {1, 2, 3, 4, 5, 9});
+    WriteAll(RunPath("RELAR0.TMR"), before);
+    WriteAll(RunPath("WLayer11.TMP"), "");
+    Script("wait 100\nanswer ok\nwait 100\n");
+    row();
+    test::Drain(Backend());
+    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), before);
+    // Rows of points along X 0.01 mm apart, 0.02 mm between the rows (the
+    // mirror surface brings no grid steps: the finest raster is taken).
+    std::vector<TVectorRecord> recs;
+    for (int r = 0; r <= 3; ++r) {
+        recs.push_back({11, 0, 0.02f * f32(r), 0});
+        for (int c = 0; c <= 8; ++c) recs.push_back({12, 0.01f * f32(c), 0.02f * f32(r), f32(1 + 0.5 * r)});
+    }
+    WritePoints("WLayer11.TMP", recs);
+    Script("wait 200\nkey F1\nwait 100\n");
+    row();
+    test::Drain(Backend());
+    const TReliefHeader h = Header();
+    const f32 z0 = h.z0;
+    EXPECT_NEAR(z0, 1, 1e-4);
+    // Values are depths: the deepest row is the lowest.
+    EXPECT_NEAR(HeightAt(0.04, 0.06), 1, f64(h.dz) + 1e-4);
+    EXPECT_NEAR(HeightAt(0.04, 0), 2.5, f64(h.dz) + 1e-4);
+    const f32 minX = LayoutLimits.min.x, minY = LayoutLimits.min.y;
+    EXPECT_EQ(minX, 0);
+    EXPECT_EQ(minY, 0);
 }
 
 }  // namespace
