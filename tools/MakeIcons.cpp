@@ -457,6 +457,153 @@ void DashedLine(Image& img, i32 x1, i32 y1, i32 x2, i32 y2) {
         if (k % 8 < 5) IconDot(img, x1 + (x2 - x1) * k / std::max(n, 1), y1 + (y2 - y1) * k / std::max(n, 1));
 }
 
+// The plan's frame of a body picture (the work area seen from above).
+void PicturePlanFrame(Image& img) {
+    for (i32 k : {8, 60}) IconLine(img, 8, k, 124, k);
+    IconLine(img, 8, 8, 8, 60);
+    IconLine(img, 124, 8, 124, 60);
+}
+
+// The section below the plan: its surface and the material under it.
+void PictureSection(Image& img, const std::vector<i32>& section) {
+    PictureSurface(img, section);
+    PictureHatchBelow(img, section);
+}
+
+// A polyline profile across the section: flat at 80, a groove with a step.
+std::vector<i32> GrooveSection(i32 w) {
+    std::vector<i32> s(std::size_t(w), 80);
+    for (i32 x = 30; x < 103; ++x) {
+        if (x < 60) s[std::size_t(x)] = 80 + (x - 30) * 24 / 30;
+        else if (x < 80) s[std::size_t(x)] = 104 - (x - 60) * 6 / 20;
+        else s[std::size_t(x)] = 92 - (x - 80) * 12 / 23;
+    }
+    return s;
+}
+
+// The other bodies' pictures: the plan above (outline, axis or grid), the
+// section across it below.
+bool DrawBodyPicture(const std::string& name, bool trough, Image& img) {
+    img = Image(133, 133, kIconKey);
+    const bool alongX =
+        name.find("-x-") != std::string::npos || (name.size() > 2 && name.substr(name.size() - 2) == "-x");
+    if (name.rfind("body-cone-", 0) == 0 || name.rfind("body-polyradius-", 0) == 0) {
+        // The plan: the body's outline about its axis, narrowing (cone) or
+        // swelling (polyradius) along it.
+        PicturePlanFrame(img);
+        const bool cone = name.rfind("body-cone-", 0) == 0;
+        for (i32 side : {-1, 1}) {
+            i32 lastX = 0, lastY = 0;
+            for (i32 t = 0; t <= 100; t += 4) {
+                const double u = t / 100.0;
+                const double half = cone ? 8 + 12 * u : 12 + 6 * std::sin(u * 6.2831853);
+                const i32 x = alongX ? 14 + t : 66 + side * i32(std::lround(2 * half));
+                const i32 y = alongX ? 34 + side * i32(std::lround(half)) : 10 + t * 48 / 100;
+                if (t > 0) IconLine(img, lastX, lastY, x, y);
+                lastX = x;
+                lastY = y;
+            }
+        }
+        if (alongX) DashedLine(img, 12, 34, 120, 34);
+        else DashedLine(img, 66, 12, 66, 56);
+        PictureSection(img, ArcSection(133, 84, 40, 22, trough));
+        if (cone) {
+            // The far end's section, smaller, as an outline.
+            const std::vector<i32> far = ArcSection(133, 84, 28, 14, trough);
+            for (i32 x = 1; x < 133; x += 2) IconDot(img, x, far[std::size_t(x)]);
+        }
+        return true;
+    }
+    if (name.rfind("body-ellipse-", 0) == 0) {
+        PicturePlanFrame(img);
+        for (double a = 0; a < 360; a += 2) {
+            const double r = a * 3.14159265358979 / 180;
+            IconDot(img, i32(std::lround(66 + 44 * std::cos(r))), i32(std::lround(34 + 18 * std::sin(r))));
+        }
+        std::vector<i32> s(133, 84);
+        for (i32 x = 22; x <= 110; ++x) {
+            const double d = (x - 66) / 44.0, h = 22 * std::sqrt(std::max(0.0, 1 - d * d));
+            s[std::size_t(x)] = 84 + (trough ? 1 : -1) * i32(std::lround(h));
+        }
+        PictureSection(img, s);
+        return true;
+    }
+    if (name.rfind("body-saddle-", 0) == 0) {
+        // Two axes across each other; the section along X solid, the one
+        // along Y as an outline.
+        PicturePlanFrame(img);
+        DashedLine(img, 12, 34, 120, 34);
+        DashedLine(img, 66, 12, 66, 56);
+        const bool firstTrough = name.substr(12, 1) == "v", secondTrough = name.substr(13, 1) == "v";
+        PictureSection(img, ArcSection(133, 84, 40, 22, firstTrough));
+        const std::vector<i32> other = ArcSection(133, 84, 50, 16, secondTrough);
+        for (i32 x = 1; x < 133; x += 2) IconDot(img, x, other[std::size_t(x)]);
+        return true;
+    }
+    if (name == "body-inclined") {
+        // Three points in the plan; the plane through them falls across.
+        PicturePlanFrame(img);
+        for (const auto& [x, y] : {std::pair{24, 18}, std::pair{106, 24}, std::pair{60, 50}}) {
+            IconLine(img, x - 3, y, x + 3, y);
+            IconLine(img, x, y - 3, x, y + 3);
+        }
+        std::vector<i32> s(133);
+        for (i32 x = 0; x < 133; ++x) s[std::size_t(x)] = 76 + x * 30 / 133;
+        PictureSection(img, s);
+        return true;
+    }
+    if (name.rfind("body-polyline-", 0) == 0) {
+        // The plan: lines along the direction (the section the same along
+        // them); the section across.
+        PicturePlanFrame(img);
+        for (i32 k = 0; k < 5; ++k) {
+            if (alongX) IconLine(img, 12, 16 + 9 * k, 120, 16 + 9 * k);
+            else IconLine(img, 22 + 22 * k, 12, 22 + 22 * k, 56);
+        }
+        PictureSection(img, GrooveSection(133));
+        return true;
+    }
+    if (name.rfind("body-pair-", 0) == 0) {
+        // The plan: both profiles' lines; the section: a groove across y and
+        // a slope across x, combined by the deeper, the shallower or the sum.
+        PicturePlanFrame(img);
+        for (i32 k = 0; k < 5; ++k) {
+            IconLine(img, 12, 16 + 9 * k, 120, 16 + 9 * k);
+            IconLine(img, 22 + 22 * k, 12, 22 + 22 * k, 56);
+        }
+        const std::vector<i32> groove = GrooveSection(133);
+        std::vector<i32> s(133);
+        for (i32 x = 0; x < 133; ++x) {
+            const i32 u = groove[std::size_t(x)] - 80, w = x * 14 / 133;
+            const i32 d = name == "body-pair-or" ? std::max(u, w) : name == "body-pair-and" ? std::min(u, w) : u + w;
+            s[std::size_t(x)] = 78 + d;
+        }
+        PictureSection(img, s);
+        return true;
+    }
+    if (name == "body-polyring") {
+        // The plan: rings about the centre; the section: the profile on both
+        // sides of the axis (a torus groove).
+        PicturePlanFrame(img);
+        for (double r : {10.0, 18.0, 24.0})
+            for (double a = 0; a < 360; a += 3) {
+                const double t = a * 3.14159265358979 / 180;
+                IconDot(img, i32(std::lround(66 + r * 2 * std::cos(t))), i32(std::lround(34 + r * std::sin(t))));
+            }
+        IconLine(img, 63, 34, 69, 34);
+        IconLine(img, 66, 31, 66, 37);
+        std::vector<i32> s(133, 80);
+        for (i32 x = 0; x < 133; ++x) {
+            const double d = std::fabs(x - 66.0) - 36;
+            if (std::fabs(d) < 12) s[std::size_t(x)] = 80 + i32(std::lround(std::sqrt(144 - d * d)));
+        }
+        DashedLine(img, 66, 64, 66, 128);
+        PictureSection(img, s);
+        return true;
+    }
+    return false;
+}
+
 bool DrawOwnPicture(const std::string& name, Image& img) {
     const bool trough = name.find("trough") != std::string::npos;
     if (name.rfind("body-radius-", 0) == 0) {
@@ -507,6 +654,7 @@ bool DrawOwnPicture(const std::string& name, Image& img) {
         }
         return true;
     }
+    if (name.rfind("body-", 0) == 0 && DrawBodyPicture(name, trough, img)) return true;
     if (name == "arc-raised" || name == "arc-recessed") {
         img = Image(96, 112, kIconKey);
         const std::vector<i32> section = ArcSection(96, 50, 44, 24, name == "arc-recessed");
