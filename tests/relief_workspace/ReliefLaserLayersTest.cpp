@@ -2,8 +2,8 @@
 // 0.2 mm for both orders (counted, not summed), the direction sets, the
 // spot arithmetic, the row coupling, a damaged record 60 clamped into the
 // dialog's limits, the hatch lines lying over the layer's material, the
-// a relief too wide for the slicer refused before the first
-// layer, and a run stopped by a full disk that keeps its paths but not the
+// layers' colours, a relief too wide for the slicer refused before the
+// first layer, and a run stopped by a full disk that keeps its paths but not the
 // relief-made mark (the Z mode back as it was).
 #include <gtest/gtest.h>
 

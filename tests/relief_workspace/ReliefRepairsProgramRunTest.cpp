@@ -6,12 +6,14 @@
 // interpreter reads it, and every feed segment lies over the material of
 // its layer while the lines cover the layer's section
 // (tests/relief_workspace/oracles/laser_layers.py). The menu road: volume
-// (1709), the Z menu (1749, top at Z 0), the rectangle interpolation
+// (1709), the Z menu (1749, top at Z 0, then a picked point given its
+// height), the rectangle interpolation
 // (1718), the region closing (1783), the apex lines (1778), the demoulding
 // slope (1779) and the milling diagnosis (1784) run from the menus with a
 // picture of each kept.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,7 @@
 #include "relief_workspace/ReliefMilling.h"
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefMillingTestSupport.h"
+#include "relief_workspace/ReliefRepairCommands.h"
 #include "relief_workspace/ReliefRepairs.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/ProgramStart.h"
@@ -43,6 +46,7 @@
 #include "support/ProgramRun.h"
 #include "toolpath/ToolTable.h"
 #include "ui/FileDialog.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 namespace {
@@ -92,10 +96,15 @@ void RpRun() {
 }
 
 void RpStart() {
-    for (const RpStep& step : Rp.steps) {
-        Rp.wired.push_back(ReliefWorkspaceHandlerOf(step.code));
-        ASSERT_NE(Rp.wired.back(), nullptr) << step.code;
-        RegisterReliefWorkspaceCommand(step.code, step.code, RpRun);
+    // A command met again keeps the handler found the first time (its row
+    // already leads to RpRun).
+    for (std::size_t i = 0; i < Rp.steps.size(); ++i) {
+        TCommandHandler wired = ReliefWorkspaceHandlerOf(Rp.steps[i].code);
+        for (std::size_t j = 0; j < i; ++j)
+            if (Rp.steps[j].code == Rp.steps[i].code) wired = Rp.wired[j];
+        Rp.wired.push_back(wired);
+        ASSERT_NE(Rp.wired.back(), nullptr) << Rp.steps[i].code;
+        RegisterReliefWorkspaceCommand(Rp.steps[i].code, Rp.steps[i].code, RpRun);
     }
     ASSERT_TRUE(test::RunningBackend->AddScript("wait 1500\n" + test::BarMenuEntry('K', 37, 9944) + "wait 1500\n" +
                                                 RpEntry(Rp.steps.front())));
@@ -219,11 +228,22 @@ TEST_F(ReliefRepairsRun, MeasuresRepairsAndDiagnosisFromTheMenus) {
                                                     .dx = kRpStep, .dy = kRpStep, .dz = 0.01f},
                                    h));
     Rp = RpSession{};
-    f32 z0After1749 = 1;
+    std::vector<f32> z0After1749;
     bool apexLines = false;
     Rp.steps = {
         {1709, 'M', 47, [] { return std::string("wait 500\npng volume.png\nanswer ok\n"); }},
         {1749, 'E', 46, [] { return std::string("wait 500\npng z-menu.png\nkey Enter\nwait 300\n"); }},
+        // Entry 3: the point at (2, 3), 3.0 mm above the lowest level and
+        // now at Z 0, typed to lie at Z 5.
+        {1749, 'E', 46,
+         [] {
+             TMenuList list;
+             std::array<ShortString<39>, 11> lines;
+             ReliefZLevelMenuList(list, lines);
+             const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
+             return "wait 500\n" + test::TapCentre(lay.entries[2]) + "wait 300\n" + RpClick(2.0f, 3.0f) +
+                    "wait 300\npng z-point.png\nkey Ctrl+Y\nwait 20\ntext 5\nwait 20\nkey F1\nwait 300\n";
+         }},
         {1718, 'E', 46, [] { return "wait 500\n" + RpBox(1.0f, 2.0f, 2.0f, 4.0f) + "wait 300\npng interpolated.png\n"; }},
         {1783, 'E', 46, [] { return "wait 500\n" + RpBox(5.5f, 1.0f, 7.5f, 5.0f) + "wait 300\npng closed.png\n"; }},
         {1778, 'V', 49, [] { return std::string("wait 500\npng apex-stepper.png\nkey Enter\nwait 300\n"); }},
@@ -239,7 +259,7 @@ TEST_F(ReliefRepairsRun, MeasuresRepairsAndDiagnosisFromTheMenus) {
     Rp.check = [&z0After1749, &apexLines, runDir] {
         if (Rp.done.back() == 1749) {
             TReliefHeader hd{};
-            if (ReadReliefHeaderFile(runDir + "RELAR0.TMR", hd)) z0After1749 = hd.z0;
+            if (ReadReliefHeaderFile(runDir + "RELAR0.TMR", hd)) z0After1749.push_back(f32(hd.z0));
         }
         if (Rp.done.back() == 1778) apexLines = std::filesystem::exists(runDir + "VekArZw.TMP") &&
                                                 std::filesystem::file_size(runDir + "VekArZw.TMP") > 0;
@@ -270,10 +290,12 @@ TEST_F(ReliefRepairsRun, MeasuresRepairsAndDiagnosisFromTheMenus) {
               kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     ASSERT_EQ(Rp.done.size(), Rp.steps.size()) << log;
-    EXPECT_FLOAT_EQ(z0After1749, -3.0f);
+    ASSERT_EQ(z0After1749.size(), 2u);
+    EXPECT_FLOAT_EQ(z0After1749[0], -3.0f);
+    EXPECT_NEAR(z0After1749[1], 2.0f, 1e-4f);
     EXPECT_TRUE(apexLines);
     for (const char* png : {"volume.png", "z-menu.png", "interpolated.png", "closed.png", "apex-stepper.png",
-                            "demould-dialog.png", "diagnosis-dialog.png", "diagnosis.png"})
+                            "demould-dialog.png", "diagnosis-dialog.png", "diagnosis.png", "z-point.png"})
         EXPECT_TRUE(std::filesystem::exists(RunPath(png))) << png;
 }
 
