@@ -65,11 +65,14 @@ protected:
                  test::ReliefFileBytes(ReliefSpec{.rows = kLlRows, .columns = kLlColumns, .zmin = 0, .zmax = 50,
                                                   .dx = kLlStep, .dy = kLlStep, .dz = kLlDz, .x0 = 0, .y0 = 0},
                                        heights_));
+        savedZMode_ = ZSignMode;
         ZSignMode = 0;
         ReliefIoState = 0;
         CamError = 0;
     }
     void TearDown() override {
+        // The cases switch the Z mode on; later tests expect it as found.
+        ZSignMode = savedZMode_;
         ReliefIoState = 0;
         CamError = 0;
         faults::ClearFaults();
@@ -101,6 +104,7 @@ protected:
         return best;
     }
     std::vector<i16> heights_;
+    u8 savedZMode_ = 0;
 };
 
 TEST(ReliefLaserLayerKernels, DepthsAreCountedNotSummed) {
