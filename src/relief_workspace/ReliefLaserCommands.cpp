@@ -29,6 +29,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
+#include "foundation/view/ViewCursor.h"
 #include "pictures/scan/ContourTracers.h"
 #include "pictures/scan/RasterNeighbourhood.h"
 #include "pictures/scan/ScanPictures.h"
