@@ -74,9 +74,11 @@ struct TRdwDialog {
     }
 
     void DrawValues() {
+        const TDiagnosisStep s = DiagnosisStep(t.FrS, t.FrK, percent, DiagnosisReliefDy());
+        // A step past 20 y steps: the per cent shown is the lowered one.
+        if (s.percent > 0 && s.percent < percent) percent = s.percent;
         CellText(kRdwValueColumn, kRdwFirstRow, IntToText(tool, 8), kWhite, kBlack, false);
         CellText(kRdwValueColumn, kRdwFirstRow + 1, FormatReal(8, 3, percent), kWhite, kBlack, false);
-        const TDiagnosisStep s = DiagnosisStep(t.FrS, t.FrK, percent, DiagnosisReliefDy());
         std::string line = RdwText(kMsgDiagnosisStep);
         if (line.size() > 20) line.resize(20);
         line.resize(20, ' ');
@@ -220,12 +222,9 @@ void RdwMarker(const TReliefHeader& h, i32 column, i32 row, i32 K, i32 L) {
 
 constexpr u8 kRdwLeftButton = 2, kRdwRightButton = 4;
 
-f32 RdwDy = 0;
-
 }  // namespace
 
 f32 DiagnosisReliefDy() {
-    if (RdwDy > 0) return RdwDy;
     TReliefHeader h{};
     return ReadWorkReliefHeader(h) ? h.dy : 0.0f;
 }
@@ -298,9 +297,7 @@ void DiagnosisWindow(const std::string& reliefName, i16 tool, f32 percent) {
     const TReliefHeader h = relief.header;
     TToolRecord t{};
     GetTool(t, tool);
-    RdwDy = h.dy;
     const TDiagnosisStep step = DiagnosisStep(t.FrS, t.FrK, percent, h.dy);
-    RdwDy = 0;
     const TDiagnosisLayout lay = DiagnosisLayout();
     const i32 K = std::max((lay.panel[0].right - lay.panel[0].left) / 2, 1);
     const i32 L = std::max((lay.panel[0].bottom - lay.panel[0].top) / 2, 1);
