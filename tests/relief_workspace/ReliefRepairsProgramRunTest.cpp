@@ -1,7 +1,7 @@
 // Relief measures, repairs, diagnosis and laser layers in scripted runs of
 // the whole program. The laser road: a hemisphere (radius 10 mm, grid
 // 0.1 mm, numpy's heights) is cut by Laser relief (1785) into layers of
-// 0.5 mm hatched at 0 and 90 degrees with the outlines, Output paths
+// 0.5 mm (typed into the dialog's thickness row) hatched at 0 and 90 degrees with the outlines, Output paths
 // (9926) writes the program through the DIN/ISO writer, LinuxCNC's
 // interpreter reads it, and every feed segment lies over the material of
 // its layer while the lines cover the layer's section
@@ -143,7 +143,15 @@ TEST_F(ReliefRepairsRun, HemisphereInLaserLayersToAProgram) {
                                                     .dx = kRpStep, .dy = kRpStep, .dz = kRpDz},
                                    h));
     Rp = RpSession{};
-    Rp.steps = {{1785, 'M', 47, [] { return std::string("wait 500\npng laser-dialog.png\nkey F1\nwait 500\n"); }},
+    // The dialog's rows walked down to the thickness (the stored 0.3 mm),
+    // 0.5 typed there and confirmed: 20 layers show the window took it.
+    Rp.steps = {{1785, 'M', 47,
+                 [] {
+                     std::string walk;
+                     for (int k = 0; k < 5; ++k) walk += "key Down\nwait 50\n";
+                     return "wait 500\npng laser-dialog.png\n" + walk +
+                            "key Ctrl+Y\nwait 20\ntext 0.5\nwait 20\nkey F1\nwait 500\n";
+                 }},
                 {9926, 'M', 47, [] { return RpOutputScript(); }}};
     Rp.after = "wait 500\nquit\n";
     bool relief = false;
@@ -156,7 +164,7 @@ TEST_F(ReliefRepairsRun, HemisphereInLaserLayersToAProgram) {
                           TLaserLayerSettings s;
                           s.spacing = 0.2f;
                           s.overlap = 0;
-                          s.thickness = 0.5f;
+                          s.thickness = 0.3f;
                           s.directionSet = 2;
                           s.outline = 'J';
                           s.joined = 'N';
