@@ -55,6 +55,12 @@ const TButtonRec kRdwProfile = ButtonRec(1, 280, 192, 440, 296);
 constexpr i16 kRdwInfoBox = 261, kRdwInfoText = 274;
 constexpr i16 kRdwMarkerColour = 15;
 
+// The y step the dialog's step is limited by: the working relief's.
+f32 RdwReliefDy() {
+    TReliefHeader h{};
+    return ReadWorkReliefHeader(h) ? h.dy : 0.0f;
+}
+
 struct TRdwDialog {
     TScreenWindow w{};
     TButtonRec cancel{}, ok{};
@@ -74,7 +80,7 @@ struct TRdwDialog {
     }
 
     void DrawValues() {
-        const TDiagnosisStep s = DiagnosisStep(t.FrS, t.FrK, percent, DiagnosisReliefDy());
+        const TDiagnosisStep s = DiagnosisStep(t.FrS, t.FrK, percent, RdwReliefDy());
         // A step past 20 y steps: the per cent shown is the lowered one.
         if (s.percent > 0 && s.percent < percent) percent = s.percent;
         CellText(kRdwValueColumn, kRdwFirstRow, IntToText(tool, 8), kWhite, kBlack, false);
@@ -224,11 +230,6 @@ constexpr u8 kRdwLeftButton = 2, kRdwRightButton = 4;
 
 }  // namespace
 
-f32 DiagnosisReliefDy() {
-    TReliefHeader h{};
-    return ReadWorkReliefHeader(h) ? h.dy : 0.0f;
-}
-
 TDiagnosisLayout DiagnosisLayout() {
     TDiagnosisLayout l;
     l.window = ButtonRec(1, RightColumnLeft, ViewTop, ScreenWidth, ViewBottom);
@@ -272,7 +273,7 @@ u8 DiagnosisToolDialog(i16& tool, f32& percent) {
     WaitMouseRelease();
     if (result != 8) return 3;
     tool = d.tool;
-    const TDiagnosisStep step = DiagnosisStep(d.t.FrS, d.t.FrK, d.percent, DiagnosisReliefDy());
+    const TDiagnosisStep step = DiagnosisStep(d.t.FrS, d.t.FrK, d.percent, RdwReliefDy());
     // A step past 20 y steps lowered the per cent: the lowered one is kept.
     percent = d.percent > 0 ? std::min(d.percent, step.percent) : 0.0f;
     if (!CheckToolWithMessage(d.t, 18)) return 3;

@@ -36,7 +36,5 @@ struct TDiagnosisLayout {
     std::array<TButtonRec, 4> panel{};
 };
 TDiagnosisLayout DiagnosisLayout();
-// The y step the dialog's step line is limited by: the working relief's.
-f32 DiagnosisReliefDy();
 
 }  // namespace quor

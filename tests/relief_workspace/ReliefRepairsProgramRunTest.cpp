@@ -258,13 +258,20 @@ TEST_F(ReliefRepairsRun, MeasuresRepairsAndDiagnosisFromTheMenus) {
         {1779, 'M', 47, [] { return std::string("wait 500\npng demould-dialog.png\nkey F1\nwait 300\n"); }},
         {1784, 'M', 47,
          [] {
-             return "wait 500\npng diagnosis-dialog.png\nkey F1\nwait 500\n" + RpClick(4.0f, 3.0f) +
+             return "wait 500\npng diagnosis-dialog.png\nkey Down\nwait 50\nkey Ctrl+Y\nwait 20\ntext 25\nwait 20\n"
+                    "key F1\nwait 500\n" + RpClick(4.0f, 3.0f) +
                     "wait 500\npng diagnosis.png\nclick right " + RpAt(4.0f, 3.0f) + "\nwait 300\n";
          }},
     };
     Rp.after = "wait 500\nquit\n";
     const std::string runDir = RunDir();
-    Rp.check = [&z0After1749, &apexLines, runDir] {
+    i16 diagnosisPercent = -1;
+    Rp.check = [&z0After1749, &apexLines, &diagnosisPercent, runDir] {
+        if (Rp.done.back() == 1784) {
+            TReliefStages st{};
+            LoadReliefStages(st);
+            diagnosisPercent = st.stage[0].stepPercent;
+        }
         if (Rp.done.back() == 1749) {
             TReliefHeader hd{};
             if (ReadReliefHeaderFile(runDir + "RELAR0.TMR", hd)) z0After1749.push_back(f32(hd.z0));
@@ -302,6 +309,7 @@ TEST_F(ReliefRepairsRun, MeasuresRepairsAndDiagnosisFromTheMenus) {
     EXPECT_FLOAT_EQ(z0After1749[0], -3.0f);
     EXPECT_NEAR(z0After1749[1], 2.0f, 1e-4f);
     EXPECT_TRUE(apexLines);
+    EXPECT_EQ(diagnosisPercent, 25);  // typed into the diagnosis dialog's second row
     for (const char* png : {"volume.png", "z-menu.png", "interpolated.png", "closed.png", "apex-stepper.png",
                             "demould-dialog.png", "diagnosis-dialog.png", "diagnosis.png", "z-point.png"})
         EXPECT_TRUE(std::filesystem::exists(RunPath(png))) << png;
