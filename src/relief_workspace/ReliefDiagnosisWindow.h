@@ -26,11 +26,15 @@ void ReliefMillingDiagnosis();
 // Tool number and per cent from stage 1 of record 25; on OK (8) both are
 // written back (the per cent rounded). 3 cancelled or the tool refused.
 u8 DiagnosisToolDialog(i16& tool, f32& percent);
-// Clicks on the relief until the right button; each one shows the panels.
+// A marker follows the mouse over the relief until the right button; each
+// left click shows the panels of the cells under it.
 void DiagnosisWindow(const std::string& reliefName, i16 tool, f32 percent);
-// The four panel rectangles in the column right of the view.
-std::array<TButtonRec, 4> DiagnosisPanelRects();
-// The caption line of the panels: each panel's text and height range.
-std::string DiagnosisRangesText(const TDiagnosisPanels& panels);
+// The window in the column right of the view and the picture boxes of its
+// four panels one below the other (each with its caption strip below).
+struct TDiagnosisLayout {
+    TButtonRec window{};
+    std::array<TButtonRec, 4> panel{};
+};
+TDiagnosisLayout DiagnosisLayout();
 
 }  // namespace quor

@@ -12,11 +12,24 @@
 #include "exchange/Clipping.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/MathConstants.h"
+#include "foundation/base/RealText.h"
+#include "foundation/base/ScreenColours.h"
+#include "foundation/screen/CharCells.h"
+#include "foundation/screen/DrawLayer.h"
+#include "platform/Backend.h"
+#include "toolpath/ToolProfilePanel.h"
+#include "ui/ButtonBox.h"
+#include "ui/NumberFields.h"
+#include "ui/NumberFormat.h"
+#include "ui/OwnButtons.h"
+#include "ui/ScreenWindows.h"
+#include "ui/TextFieldEditor.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
+#include "foundation/view/ViewCursor.h"
 #include "pictures/scan/ContourTracers.h"
 #include "pictures/scan/RasterNeighbourhood.h"
 #include "pictures/scan/ScanPictures.h"
@@ -46,8 +59,11 @@ constexpr const char* kRlcQ2r0 = "VekQ2R0.Q2R";
 constexpr const char* kRlcQ2r1 = "VekQ2R1.Q2R";
 
 std::string RlcText(i16 n) { return MessageText(n, -39); }
-f32 RlcYes(char c) { return c == 'J' ? 1.0f : 0.0f; }
-char RlcLetter(f32 v) { return v >= 0.5f ? 'J' : 'N'; }
+std::string RlcTrimmed(i16 n) {
+    std::string t = RlcText(n);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
 
 // The Z mode switched off while the layers run and put back on every exit.
 class TRlcZModeOff {
@@ -255,49 +271,182 @@ void LaserOrderMenu(TLaserLayerSettings& s) {
     if (list.Result == 1 || list.Result == 2) s.order = i16(list.Result - 1);
 }
 
-u8 LaserLayerDialog(TLaserLayerSettings& s) {
-    ClampLaserSettings(s);
-    for (;;) {
-        const TLaserLayerSettings before = s;
-        std::array<TParamField, kParamOutputRecord> f{};
-        SetParamField(f[0], RlcText(kMsgRelLaserSpacing), s.spacing, 'S', kLaserSpacingMin, kLaserSpacingMax, 8, 3);
-        SetParamField(f[1], RlcText(kMsgRelLaserJoined), RlcYes(s.joined), 'B', 0, 1, 4, 0);
-        SetParamField(f[2], RlcText(kMsgRelLaserAlternating), s.oneWay == 0 ? 1.0f : 0.0f, 'B', 0, 1, 4, 0);
-        SetParamField(f[3], RlcText(kMsgRelLaserOutline), RlcYes(s.outline), 'B', 0, 1, 4, 0);
-        SetParamField(f[4], RlcText(kMsgRelLaserDirections), s.directionSet, 'I', 1, kLaserSets, 4, 0);
-        SetParamField(f[5], RlcText(kMsgRelLaserThickness), s.thickness, 'S', kLaserThicknessMin, kLaserThicknessMax, 8,
-                      3);
-        SetParamField(f[6], RlcText(kMsgRelLaserOrder) + " " + RlcText(s.order == 0 ? kMsgRelLaserFromTop : kMsgRelLaserFromBottom),
-                      0, 'D', 0, 1, 4, 0);
-        SetParamField(f[7], RlcText(kMsgRelLaserSpotTitle), 0, 'D', 0, 1, 4, 0);
-        SetParamField(f[8], RlcText(kMsgRelLaserSetTitle), 0, 'D', 0, 1, 4, 0);
-        const u8 r = ParamDialogPlain(RlcText(kMsgRelLaserTitle), f, 9);
-        if (r == 3) return 3;
-        s.spacing = f[0].Value;
-        s.joined = RlcLetter(f[1].Value);
-        s.oneWay = f[2].Value >= 0.5f ? 0 : 1;
-        s.outline = RlcLetter(f[3].Value);
-        s.directionSet = u8(std::clamp(Round(f[4].Value), 1, kLaserSets));
-        s.thickness = f[5].Value;
-        CoupleLaserRows(s, before);
-        ClampLaserSettings(s);
-        if (f[6].Value == 1.0f) {
-            LaserOrderMenu(s);
-            continue;
-        }
-        if (f[7].Value == 1.0f) {
-            LaserSpotDialog(s);
-            continue;
-        }
-        if (f[8].Value == 1.0f) {
-            LaserAngleSetMenu(s);
-            continue;
-        }
-        if (r == 8) {
-            WriteLaserSettings(s);
-            return 8;
+namespace {
+
+// The dialog window: 448 pixels wide from y 160 to 319, the seven rows in
+// the text rows 12 to 18 (label, value), the laser tool's profile at the
+// right.
+constexpr i16 kRlcLabelColumn = 2, kRlcValueColumn = 26, kRlcFirstRow = 12;
+constexpr int kRlcRows = 7;
+constexpr i32 kRlcWindowRight = 448, kRlcWindowTop = 160, kRlcWindowBottom = 319;
+const TButtonRec kRlcProfile = ButtonRec(1, 312, 190, 440, 312);
+
+struct TRlcDialog {
+    TLaserLayerSettings& s;
+    TScreenWindow w{};
+    TButtonRec cancel{}, ok{};
+    TToolRecord tool{};
+    int row = 1;
+
+    explicit TRlcDialog(TLaserLayerSettings& settings) : s(settings) {}
+
+    i16 Row(int r) const { return i16(kRlcFirstRow + r - 1); }
+
+    std::string ValueText(int r) const {
+        switch (r) {
+        case 1: return FormatReal(8, 3, s.spacing);
+        case 2: return std::string(1, s.joined);
+        case 3: return std::string(1, s.oneWay == 0 ? 'J' : 'N');
+        case 4: return std::string(1, s.outline);
+        case 5: return IntToText(s.directionSet, 1);
+        case 6: return FormatReal(8, 3, s.thickness);
+        default: return RlcText(s.order == 0 ? kMsgRelLaserFromTop : kMsgRelLaserFromBottom);
         }
     }
+
+    void DrawProfile() {
+        MakeLaserTool(tool, 0, LaserSpotWidth(s.spacing, s.overlap));
+        const TButtonRec& b = kRlcProfile;
+        GdiFillRect(b.left, b.top, b.right, b.bottom, ColorCodeToRgb(kFace));
+        DrawToolProfile(b.left + 2, b.top + 2, b.right - 2, 3, tool, b.bottom - 2);
+    }
+
+    void DrawValues() {
+        for (int r = 1; r <= kRlcRows; ++r) {
+            std::string v = ValueText(r);
+            v.resize(std::size_t(r == kRlcRows ? 12 : 8), ' ');
+            CellText(kRlcValueColumn, Row(r), v, kWhite, kBlack, false);
+        }
+    }
+
+    void Paint() {
+        DrawDialogFrame(w, RlcTrimmed(kMsgRelLaserTitle), false, cancel, ok);
+        const i16 labels[kRlcRows] = {kMsgRelLaserSpacing,    kMsgRelLaserJoined,    kMsgRelLaserAlternating,
+                                      kMsgRelLaserOutline,    kMsgRelLaserDirections, kMsgRelLaserThickness,
+                                      kMsgRelLaserOrder};
+        for (int r = 1; r <= kRlcRows; ++r) {
+            std::string label = RlcTrimmed(labels[r - 1]);
+            label.resize(std::size_t(kRlcValueColumn - kRlcLabelColumn - 1), ' ');
+            CellTextPlain(kRlcLabelColumn, Row(r), label, kFace, kBlack);
+        }
+        DrawValues();
+        DrawProfile();
+    }
+
+    // A yes/no row: a typed J or N, PgDn/PgUp, the middle button's list.
+    TFieldResult EditYesNo(char& letter) {
+        TFieldResult res = 0;
+        EditLetterField(letter, "JN", kRlcValueColumn, Row(row), res);
+        YesNoFromResult(letter, res, i16(8 * kRlcValueColumn), Row(row));
+        return res;
+    }
+
+    TFieldResult EditRow() {
+        TextFieldEndedByClick = false;
+        TFieldResult res = 0;
+        const TLaserLayerSettings before = s;
+        switch (row) {
+        case 1: {
+            f32 v = s.spacing;
+            InputRealField3(v, kRlcValueColumn, Row(1), kLaserSpacingMax, kLaserSpacingMin, res);
+            if (res != 3) s.spacing = v;
+            if (res == 9) {
+                LaserSpotDialog(s);
+                res = 0;
+            }
+            break;
+        }
+        case 2: res = EditYesNo(s.joined); break;
+        case 3: {
+            char alternating = s.oneWay == 0 ? 'J' : 'N';
+            res = EditYesNo(alternating);
+            s.oneWay = alternating == 'J' ? 0 : 1;
+            break;
+        }
+        case 4: res = EditYesNo(s.outline); break;
+        case 5: {
+            const u8 was = s.directionSet;
+            i32 v = was;
+            InputLongField(v, kLaserSets, 1, kRlcValueColumn, Row(5), res);
+            if (res == 6) s.directionSet = u8(std::max(was - 1, 1));
+            else if (res == 7) s.directionSet = u8(std::min<i32>(was + 1, kLaserSets));
+            else s.directionSet = u8(std::clamp<i32>(v, 1, kLaserSets));
+            if (res == 9) {
+                LaserAngleSetMenu(s);
+                res = 0;
+            }
+            break;
+        }
+        case 6: {
+            f32 v = s.thickness;
+            InputRealField3(v, kRlcValueColumn, Row(6), kLaserThicknessMax, kLaserThicknessMin, res);
+            if (res != 3) s.thickness = v;
+            break;
+        }
+        default:
+            // The order row opens its menu as soon as it is reached, and
+            // the thickness row is the current one again.
+            LaserOrderMenu(s);
+            row = 6;
+            return 0;
+        }
+        CoupleLaserRows(s, before);
+        ClampLaserSettings(s);
+        if (s.spacing != before.spacing || s.overlap != before.overlap) DrawProfile();
+        DrawValues();
+        return res;
+    }
+
+    // A click that ended a row: 3 or 8 end the dialog.
+    u8 Click() {
+        const i32 x = MouseX, y = MouseY;
+        WaitMouseRelease();
+        if (PointInRect(cancel, x, y)) return 3;
+        if (PointInRect(ok, x, y)) return 8;
+        for (int r = 1; r <= kRlcRows; ++r) {
+            const i32 top = 16 * Row(r);
+            if (y >= top && y < top + 16 && x >= 8 * kRlcLabelColumn && x < 8 * (kRlcValueColumn + 12)) row = r;
+        }
+        return 0;
+    }
+
+    u8 Run() {
+        for (;;) {
+            const TFieldResult res = EditRow();
+            if (!ActiveBackend() || res == 3) return 3;
+            if (res == 8) return 8;
+            if (res == 2 && (TextFieldEndedByClick || ButtonCode == 2)) {
+                const u8 end = Click();
+                if (end != 0) return end;
+            } else if (res == 2 || res == 5) {
+                row = std::min(row + 1, kRlcRows);
+            } else if (res == 4) {
+                row = std::max(row - 1, 1);
+            }
+            DrawValues();
+        }
+    }
+};
+
+}  // namespace
+
+u8 LaserLayerDialog(TLaserLayerSettings& s) {
+    ClampLaserSettings(s);
+    TRlcDialog d(s);
+    d.w.left = 0;
+    d.w.right = kRlcWindowRight;
+    d.w.top = kRlcWindowTop;
+    d.w.bottom = kRlcWindowBottom;
+    d.w.rows = RowsForHeight(kRlcWindowBottom - kRlcWindowTop + 1);
+    HideMouseCursor();
+    OpenScreenWindow(d.w);
+    d.Paint();
+    const u8 result = d.Run();
+    CloseScreenWindow(d.w);
+    WaitMouseRelease();
+    if (result != 8) return 3;
+    WriteLaserSettings(s);
+    return 8;
 }
 
 void ReliefLaserLayers() {

@@ -14,6 +14,7 @@
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/Progress.h"
 #include "foundation/settings/ToolDefaults.h"
 #include "foundation/view/ViewDraw.h"
 #include "pictures/scan/ContourTracers.h"
@@ -39,6 +40,7 @@
 #include "relief_workspace/ReliefRepairs.h"
 #include "toolpath/PathOptimiser.h"
 #include "ui/MenuLists.h"
+#include "ui/Palettes.h"
 #include "ui/ParamDialog.h"
 #include "ui/Steppers.h"
 
@@ -187,7 +189,13 @@ void ShowReliefVolumeArea() {
     const std::string work = RrcWork();
     if (sys::FileExists(work) && !RrcSound()) return;
     RescanReliefRange(work);
-    const TReliefVolumeArea m = ReliefVolumeArea(work);
+    TReliefHeader h{};
+    const bool bar = ReadReliefHeaderFile(work, h) && h.rows > 1;
+    if (bar) ProgressStart(h.rows - 1);
+    const TReliefVolumeArea m = ReliefVolumeArea(work, [bar](i32 row) {
+        if (bar) ProgressBar(row);
+    });
+    if (bar) ClearProgressBox();
     ShowInfo(ReliefVolumeAreaText(m.volume, m.area));
 }
 
@@ -204,7 +212,17 @@ void InterpolateReliefRectangle() {
         ReliefIoState = 0;
         return;
     }
-    if (InterpolateRasterRectangle(relief, cells[0], cells[1], cells[2], cells[3]) > 0) {
+    // Every changed cell painted at once, one grid cell in its height's
+    // colour.
+    const TReliefHeader& h = relief.header;
+    const f64 scale = ColourScale(h.zmax, h.zmin);
+    auto paint = [&h, scale](i32 column, i32 row, i16 value) {
+        const f32 x = f32(f64(h.x0) + f64(column) * h.dx), y = f32(f64(h.y0) + f64(h.rows - 1 - row) * h.dy);
+        HideMouseCursor();
+        FillWorldRect(x - 0.5f * h.dx, y - 0.5f * h.dy, x + 0.5f * h.dx, y + 0.5f * h.dy,
+                      i16(HeightToPaletteIndex(value, h.zmin, scale)));
+    };
+    if (InterpolateRasterRectangle(relief, cells[0], cells[1], cells[2], cells[3], paint) > 0) {
         WriteRasterFile(relief, work);
         ReliefIoState = 0;
     }
@@ -380,7 +398,7 @@ bool ReliefDemouldSlope() {
     SetParamField(f[2], RrcText(kMsgDemouldDepth), s.depth, 'S', 0, kDemouldDepthMax, 8, 3);
     SetParamField(f[3], RrcText(kMsgDemouldSweep), f32(s.sweep), 'B', 0, 1, 4, 0);
     SetParamField(f[4], RrcText(kMsgDemouldBorder), f32(s.border), 'B', 0, 1, 4, 0);
-    if (ParamDialogPlain(RrcText(kMsgDemouldTitle), f, 5) != 8) return false;
+    if (ParamDialogHelp(RrcText(kMsgDemouldTitle), f, 5, kDemouldHelpPicture, 64, 80) != 8) return false;
     s.angle = f[0].Value;
     s.walls = f[1].Value >= 0.5f ? 1 : 0;
     s.depth = f[2].Value;

@@ -25,6 +25,8 @@ constexpr i16 kMsgNoReliefData = 42, kMsgZMenuLine = 2332, kMsgZMenuMove = 777, 
 // Entry 3 of the Z menu and the apex stepper's caption (2336 and 1901 hold
 // other texts).
 constexpr i16 kMsgZMenuPoint = 19300, kMsgApexThreshold = 19302;
+// The help picture of the demoulding dialog.
+constexpr const char* kDemouldHelpPicture = "ENTFSCHRAEGE";
 
 // ---- Z limits and measures ------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -70,7 +71,7 @@ void SetRasterLimits(TReliefRaster& raster) {
 
 // ---- Volume and area --------------------------------------------------------------
 
-TReliefVolumeArea RasterVolumeArea(const TReliefRaster& raster) {
+TReliefVolumeArea RasterVolumeArea(const TReliefRaster& raster, const std::function<void(i32)>& rowDone) {
     TReliefVolumeArea out;
     out.check = TReliefCheck::Ok;
     const i32 rows = raster.Rows(), columns = raster.Columns();
@@ -92,6 +93,7 @@ TReliefVolumeArea RasterVolumeArea(const TReliefRaster& raster) {
         for (i32 j = 0; j < columns; ++j)
             if (RrpSet(c[j])) sum += i64(c[j]) - lowest;
         if (i == 0) continue;
+        if (rowDone) rowDone(i);
         const i16* p = raster.Row(i - 1);
         for (i32 j = 0; j + 1 < columns; ++j) {
             const i32 a = p[j], b = p[j + 1], c0 = c[j], d = c[j + 1];
@@ -113,16 +115,17 @@ TReliefVolumeArea RasterVolumeArea(const TReliefRaster& raster) {
     return out;
 }
 
-TReliefVolumeArea ReliefVolumeArea(const std::string& name) {
+TReliefVolumeArea ReliefVolumeArea(const std::string& name, const std::function<void(i32)>& rowDone) {
     TReliefRaster raster;
     TReliefVolumeArea out;
     if (!RrpLoad(name, raster, out.check)) return out;
-    return RasterVolumeArea(raster);
+    return RasterVolumeArea(raster, rowDone);
 }
 
 // ---- Rectangle interpolation --------------------------------------------------------
 
-i32 InterpolateRasterRectangle(TReliefRaster& raster, i32 x1, i32 y1, i32 x2, i32 y2) {
+i32 InterpolateRasterRectangle(TReliefRaster& raster, i32 x1, i32 y1, i32 x2, i32 y2,
+                               const std::function<void(i32, i32, i16)>& changed) {
     const i32 rows = raster.Rows(), columns = raster.Columns();
     if (rows == 0 || columns == 0) return 0;
     if (x1 > x2) std::swap(x1, x2);
@@ -131,33 +134,40 @@ i32 InterpolateRasterRectangle(TReliefRaster& raster, i32 x1, i32 y1, i32 x2, i3
     x2 = std::clamp(x2, 0, columns - 1);
     y1 = std::clamp(y1, 0, rows - 1);
     y2 = std::clamp(y2, 0, rows - 1);
-    i32 changed = 0;
-    // One run from s to e over n cells; cell(t) addresses the run's cells.
-    auto run = [&](auto cell, i32 s, i32 e) {
+    i32 count = 0;
+    // One run from s to e over n cells; cell(t) addresses the run's cells,
+    // at(t) gives their column and row.
+    auto run = [&](auto cell, auto at, i32 s, i32 e) {
         const i32 vs = cell(s), ve = cell(e);
         if (!RrpSet(vs) || !RrpSet(ve)) return;
         const i32 n = e - s;
         if (n < 2) {
-            if (n == 1 && cell(e) != ve) ++changed;
+            if (n == 1 && cell(e) != ve) ++count;
             return;
         }
         for (i32 t = 1; t < n; ++t) {
             i16& v = cell(s + t);
             const i16 nv = i16(Round(f64(vs) + f64(t) * f64(ve - vs) / f64(n)));
-            if (v != nv) ++changed;
+            if (v != nv) ++count;
             v = nv;
+            if (changed) {
+                const std::pair<i32, i32> cr = at(s + t);
+                changed(cr.first, cr.second, nv);
+            }
         }
     };
     if (x2 - x1 < y2 - y1) {
         for (i32 y = y1; y <= y2; ++y) {
             i16* row = raster.Row(y);
-            run([row](i32 x) -> i16& { return row[x]; }, x1 == 0 ? 0 : x1 - 1, x2);
+            run([row](i32 x) -> i16& { return row[x]; }, [y](i32 x) { return std::pair<i32, i32>(x, y); },
+                x1 == 0 ? 0 : x1 - 1, x2);
         }
     } else {
         for (i32 x = x1; x <= x2; ++x)
-            run([&raster, x](i32 y) -> i16& { return raster.Row(y)[x]; }, y1 == 0 ? 0 : y1 - 1, y2);
+            run([&raster, x](i32 y) -> i16& { return raster.Row(y)[x]; }, [x](i32 y) { return std::pair<i32, i32>(x, y); },
+                y1 == 0 ? 0 : y1 - 1, y2);
     }
-    return changed;
+    return count;
 }
 
 // ---- Region write-back ------------------------------------------------------------

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "platform/Pascal.h"
@@ -33,9 +34,10 @@ struct TReliefVolumeArea {
 };
 // The file checked first (CheckReliefFile; anything but Ok gives 0 and 0);
 // the lowest level is the lowest set height of the grid, not the header's.
-TReliefVolumeArea ReliefVolumeArea(const std::string& name);
+// rowDone, when given, hears each row as it is summed (1..rows - 1).
+TReliefVolumeArea ReliefVolumeArea(const std::string& name, const std::function<void(i32)>& rowDone = {});
 // The same over a raster in memory (rows in file order).
-TReliefVolumeArea RasterVolumeArea(const TReliefRaster& raster);
+TReliefVolumeArea RasterVolumeArea(const TReliefRaster& raster, const std::function<void(i32)>& rowDone = {});
 
 // ---- Rectangle interpolation --------------------------------------------------------
 
@@ -45,7 +47,10 @@ TReliefVolumeArea RasterVolumeArea(const TReliefRaster& raster);
 // the start is the cell before x1 (y1), or x1 (y1) itself on the first
 // column (row). A row or column whose start or end is unset is left as it
 // is. The rectangle is clamped to the grid; returns the cells changed.
-i32 InterpolateRasterRectangle(TReliefRaster& raster, i32 x1, i32 y1, i32 x2, i32 y2);
+// changed, when given, hears every cell given a new value (column, file
+// row, value) at once.
+i32 InterpolateRasterRectangle(TReliefRaster& raster, i32 x1, i32 y1, i32 x2, i32 y2,
+                               const std::function<void(i32, i32, i16)>& changed = {});
 
 // ---- Region write-back ------------------------------------------------------------
 

@@ -2,8 +2,8 @@
 // 0.2 mm for both orders (counted, not summed), the direction sets, the
 // spot arithmetic, the row coupling, a damaged record 60 clamped into the
 // dialog's limits, the hatch lines lying over the layer's material, the
-// a relief too wide for the slicer refused before the first
-// layer, and a run stopped by a full disk that keeps its paths but not the
+// layers' colours, a relief too wide for the slicer refused before the
+// first layer, and a run stopped by a full disk that keeps its paths but not the
 // relief-made mark (the Z mode back as it was).
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "cycles/HatchCommands.h"
 #include "foundation/base/CamState.h"
 #include "foundation/files/LayerFiles.h"
+#include "foundation/screen/DrawLayer.h"
 #include "foundation/settings/ParamStore.h"
 #include "platform/PascalFile.h"
 #include "relief/ReliefGuardedIo.h"
@@ -28,6 +29,8 @@
 #include "relief_workspace/ReliefLaserLayers.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "support/Headless.h"
+#include "support/Pixels.h"
+#include "support/ViewSetup.h"
 #include "support/Recorders.h"
 #include "toolpath/CamFiles.h"
 #include "ui/Palettes.h"
@@ -62,11 +65,14 @@ protected:
                  test::ReliefFileBytes(ReliefSpec{.rows = kLlRows, .columns = kLlColumns, .zmin = 0, .zmax = 50,
                                                   .dx = kLlStep, .dy = kLlStep, .dz = kLlDz, .x0 = 0, .y0 = 0},
                                        heights_));
+        savedZMode_ = ZSignMode;
         ZSignMode = 0;
         ReliefIoState = 0;
         CamError = 0;
     }
     void TearDown() override {
+        // The cases switch the Z mode on; later tests expect it as found.
+        ZSignMode = savedZMode_;
         ReliefIoState = 0;
         CamError = 0;
         faults::ClearFaults();
@@ -98,6 +104,7 @@ protected:
         return best;
     }
     std::vector<i16> heights_;
+    u8 savedZMode_ = 0;
 };
 
 TEST(ReliefLaserLayerKernels, DepthsAreCountedNotSummed) {
@@ -214,6 +221,33 @@ TEST_F(ReliefLaserLayersTest, DirectionSetFourThenTheOutline) {
     for (std::size_t j = lastHatch + 3; j + 3 < recs.size(); ++j)
         if (recs[j].kind == 11 && recs[j + 1].kind == 12 && recs[j + 3].kind == 12) outlineAfter = true;
     EXPECT_TRUE(outlineAfter);
+}
+
+// Each layer is drawn in its own colour: the first in round(2 k) + the
+// palette offset, the second in round(3 k) + the offset (k the colour
+// factor of N + 3 for N layers), in either order; no third colour. At 20
+// pixels per mm the outlines of the two sections lie apart.
+TEST_F(ReliefLaserLayersTest, LayersDrawnInTheirColours) {
+    test::OpenMainWindow();
+    const test::TestView view{40, 30, 600, 450, 28.0f, 21.0f, 28.0f, 21.0f};
+    test::PlaceView(view);
+    ApplyDefaultPalette();
+    const f32 k = ColourScale(2 + 3, 0);
+    auto pixels = [this, k, &view](i32 step) {
+        const i16 code = i16(std::clamp(i32(std::lround(f64(step) * k)) + i32(PaletteOffset), 0, 255));
+        return CountPixels(test::Rgb(ColorCodeToRgb(code)), view.left, view.top, view.right, view.bottom);
+    };
+    ASSERT_NE(std::lround(2.0 * k), std::lround(3.0 * k));
+    for (const i16 order : {i16(0), i16(1)}) {
+        SCOPED_TRACE(order);
+        ClearScreen(test::kBackPixel);
+        TLaserLayerSettings s = Settings(0.2f, order, 1, 'J');
+        s.spacing = 0.5f;
+        ASSERT_EQ(RunLaserLayers(s), 2);
+        EXPECT_GT(pixels(2), 20);
+        EXPECT_GT(pixels(3), 20);
+        EXPECT_EQ(pixels(4), 0);
+    }
 }
 
 // A disk that runs short before the first layer: CamError 1200, the header

@@ -1,17 +1,19 @@
 // Relief measures, repairs, diagnosis and laser layers in scripted runs of
 // the whole program. The laser road: a hemisphere (radius 10 mm, grid
 // 0.1 mm, numpy's heights) is cut by Laser relief (1785) into layers of
-// 0.5 mm hatched at 0 and 90 degrees with the outlines, Output paths
+// 0.5 mm (typed into the dialog's thickness row) hatched at 0 and 90 degrees with the outlines, Output paths
 // (9926) writes the program through the DIN/ISO writer, LinuxCNC's
 // interpreter reads it, and every feed segment lies over the material of
 // its layer while the lines cover the layer's section
 // (tests/relief_workspace/oracles/laser_layers.py). The menu road: volume
-// (1709), the Z menu (1749, top at Z 0), the rectangle interpolation
+// (1709), the Z menu (1749, top at Z 0, then a picked point given its
+// height), the rectangle interpolation
 // (1718), the region closing (1783), the apex lines (1778), the demoulding
 // slope (1779) and the milling diagnosis (1784) run from the menus with a
 // picture of each kept.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,7 @@
 #include "relief_workspace/ReliefMilling.h"
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefMillingTestSupport.h"
+#include "relief_workspace/ReliefRepairCommands.h"
 #include "relief_workspace/ReliefRepairs.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/ProgramStart.h"
@@ -43,6 +46,7 @@
 #include "support/ProgramRun.h"
 #include "toolpath/ToolTable.h"
 #include "ui/FileDialog.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 namespace {
@@ -92,10 +96,15 @@ void RpRun() {
 }
 
 void RpStart() {
-    for (const RpStep& step : Rp.steps) {
-        Rp.wired.push_back(ReliefWorkspaceHandlerOf(step.code));
-        ASSERT_NE(Rp.wired.back(), nullptr) << step.code;
-        RegisterReliefWorkspaceCommand(step.code, step.code, RpRun);
+    // A command met again keeps the handler found the first time (its row
+    // already leads to RpRun).
+    for (std::size_t i = 0; i < Rp.steps.size(); ++i) {
+        TCommandHandler wired = ReliefWorkspaceHandlerOf(Rp.steps[i].code);
+        for (std::size_t j = 0; j < i; ++j)
+            if (Rp.steps[j].code == Rp.steps[i].code) wired = Rp.wired[j];
+        Rp.wired.push_back(wired);
+        ASSERT_NE(Rp.wired.back(), nullptr) << Rp.steps[i].code;
+        RegisterReliefWorkspaceCommand(Rp.steps[i].code, Rp.steps[i].code, RpRun);
     }
     ASSERT_TRUE(test::RunningBackend->AddScript("wait 1500\n" + test::BarMenuEntry('K', 37, 9944) + "wait 1500\n" +
                                                 RpEntry(Rp.steps.front())));
@@ -134,7 +143,15 @@ TEST_F(ReliefRepairsRun, HemisphereInLaserLayersToAProgram) {
                                                     .dx = kRpStep, .dy = kRpStep, .dz = kRpDz},
                                    h));
     Rp = RpSession{};
-    Rp.steps = {{1785, 'M', 47, [] { return std::string("wait 500\npng laser-dialog.png\nkey F1\nwait 500\n"); }},
+    // The dialog's rows walked down to the thickness (the stored 0.3 mm),
+    // 0.5 typed there and confirmed: 20 layers show the window took it.
+    Rp.steps = {{1785, 'M', 47,
+                 [] {
+                     std::string walk;
+                     for (int k = 0; k < 5; ++k) walk += "key Down\nwait 50\n";
+                     return "wait 500\npng laser-dialog.png\n" + walk +
+                            "key Ctrl+Y\nwait 20\ntext 0.5\nwait 20\nkey F1\nwait 500\n";
+                 }},
                 {9926, 'M', 47, [] { return RpOutputScript(); }}};
     Rp.after = "wait 500\nquit\n";
     bool relief = false;
@@ -147,7 +164,7 @@ TEST_F(ReliefRepairsRun, HemisphereInLaserLayersToAProgram) {
                           TLaserLayerSettings s;
                           s.spacing = 0.2f;
                           s.overlap = 0;
-                          s.thickness = 0.5f;
+                          s.thickness = 0.3f;
                           s.directionSet = 2;
                           s.outline = 'J';
                           s.joined = 'N';
@@ -219,27 +236,45 @@ TEST_F(ReliefRepairsRun, MeasuresRepairsAndDiagnosisFromTheMenus) {
                                                     .dx = kRpStep, .dy = kRpStep, .dz = 0.01f},
                                    h));
     Rp = RpSession{};
-    f32 z0After1749 = 1;
+    std::vector<f32> z0After1749;
     bool apexLines = false;
     Rp.steps = {
         {1709, 'M', 47, [] { return std::string("wait 500\npng volume.png\nanswer ok\n"); }},
         {1749, 'E', 46, [] { return std::string("wait 500\npng z-menu.png\nkey Enter\nwait 300\n"); }},
+        // Entry 3: the point at (2, 3), 3.0 mm above the lowest level and
+        // now at Z 0, typed to lie at Z 5.
+        {1749, 'E', 46,
+         [] {
+             TMenuList list;
+             std::array<ShortString<39>, 11> lines;
+             ReliefZLevelMenuList(list, lines);
+             const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
+             return "wait 500\n" + test::TapCentre(lay.entries[2]) + "wait 300\n" + RpClick(2.0f, 3.0f) +
+                    "wait 300\npng z-point.png\nkey Ctrl+Y\nwait 20\ntext 5\nwait 20\nkey F1\nwait 300\n";
+         }},
         {1718, 'E', 46, [] { return "wait 500\n" + RpBox(1.0f, 2.0f, 2.0f, 4.0f) + "wait 300\npng interpolated.png\n"; }},
         {1783, 'E', 46, [] { return "wait 500\n" + RpBox(5.5f, 1.0f, 7.5f, 5.0f) + "wait 300\npng closed.png\n"; }},
         {1778, 'V', 49, [] { return std::string("wait 500\npng apex-stepper.png\nkey Enter\nwait 300\n"); }},
         {1779, 'M', 47, [] { return std::string("wait 500\npng demould-dialog.png\nkey F1\nwait 300\n"); }},
         {1784, 'M', 47,
          [] {
-             return "wait 500\npng diagnosis-dialog.png\nkey F1\nwait 500\n" + RpClick(4.0f, 3.0f) +
+             return "wait 500\npng diagnosis-dialog.png\nkey Down\nwait 50\nkey Ctrl+Y\nwait 20\ntext 25\nwait 20\n"
+                    "key F1\nwait 500\n" + RpClick(4.0f, 3.0f) +
                     "wait 500\npng diagnosis.png\nclick right " + RpAt(4.0f, 3.0f) + "\nwait 300\n";
          }},
     };
     Rp.after = "wait 500\nquit\n";
     const std::string runDir = RunDir();
-    Rp.check = [&z0After1749, &apexLines, runDir] {
+    i16 diagnosisPercent = -1;
+    Rp.check = [&z0After1749, &apexLines, &diagnosisPercent, runDir] {
+        if (Rp.done.back() == 1784) {
+            TReliefStages st{};
+            LoadReliefStages(st);
+            diagnosisPercent = st.stage[0].stepPercent;
+        }
         if (Rp.done.back() == 1749) {
             TReliefHeader hd{};
-            if (ReadReliefHeaderFile(runDir + "RELAR0.TMR", hd)) z0After1749 = hd.z0;
+            if (ReadReliefHeaderFile(runDir + "RELAR0.TMR", hd)) z0After1749.push_back(f32(hd.z0));
         }
         if (Rp.done.back() == 1778) apexLines = std::filesystem::exists(runDir + "VekArZw.TMP") &&
                                                 std::filesystem::file_size(runDir + "VekArZw.TMP") > 0;
@@ -270,10 +305,13 @@ TEST_F(ReliefRepairsRun, MeasuresRepairsAndDiagnosisFromTheMenus) {
               kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     ASSERT_EQ(Rp.done.size(), Rp.steps.size()) << log;
-    EXPECT_FLOAT_EQ(z0After1749, -3.0f);
+    ASSERT_EQ(z0After1749.size(), 2u);
+    EXPECT_FLOAT_EQ(z0After1749[0], -3.0f);
+    EXPECT_NEAR(z0After1749[1], 2.0f, 1e-4f);
     EXPECT_TRUE(apexLines);
+    EXPECT_EQ(diagnosisPercent, 25);  // typed into the diagnosis dialog's second row
     for (const char* png : {"volume.png", "z-menu.png", "interpolated.png", "closed.png", "apex-stepper.png",
-                            "demould-dialog.png", "diagnosis-dialog.png", "diagnosis.png"})
+                            "demould-dialog.png", "diagnosis-dialog.png", "diagnosis.png", "z-point.png"})
         EXPECT_TRUE(std::filesystem::exists(RunPath(png))) << png;
 }
 
