@@ -145,6 +145,10 @@ void PlacementRecords(const TRecordBuffer& outline, f32 allowance, TRecordBuffer
     if (allowance > 0) OffsetOutlineInMemory(outline, offset, allowance);
     const i32 extra = std::min(offset.count, kPlacementRecordsMax);
     AllocRecordBufferN(records, own + extra + 1);
+    if (!records.records) {
+        FreeRecordBuffer(offset);
+        return;
+    }
     for (i32 k = 0; k < own; ++k) records.records[k] = outline.records[k];
     for (i32 k = 0; k < extra; ++k) records.records[own + k] = offset.records[k];
     records.count = own + extra;

@@ -204,9 +204,10 @@ void ImportDentalStl(TDentalJobParams& job, TRecordBuffer& blankOutline, TRecord
     const f32 turnStep = DentalProjectTable ? DentalProjectTable->turnStep : job.TURNSTEP;
     u8 result = 0;
     MoveTurnOutline(outline, result, 1, turnStep, job.PLACEVAL, orientation, position);
-    if (result == kPlacementAccepted)
+    if (result == kPlacementAccepted &&
         AddProjectObject(crown, connectors, margin, outline, file, std::string(), std::string(), position,
-                         orientation);
+                         orientation))
+        SaveProjectTable();
     FreeObjectMeshes(crown, connectors, margin, outline);
     DrawToolBar();
 }
@@ -223,8 +224,9 @@ void MoveDentalObjectCommand() {
     CamError = 0;
     TRecordBuffer shown;
     AllocRecordBufferN(shown, outline.count + seen.count + 1);
-    for (i32 k = 0; k < outline.count; ++k) shown.records[shown.count++] = outline.records[k];
-    for (i32 k = 0; k < seen.count; ++k) shown.records[shown.count++] = seen.records[k];
+    shown.count = 0;
+    for (i32 k = 0; shown.records && k < outline.count; ++k) shown.records[shown.count++] = outline.records[k];
+    for (i32 k = 0; shown.records && k < seen.count; ++k) shown.records[shown.count++] = seen.records[k];
     TVectorRecord orientation = o.orientation, position = o.position;
     u8 result = 0;
     MoveTurnOutline(shown, result, 0, DentalProjectTable->turnStep, DentalLoop.job.PLACEVAL, orientation, position);
@@ -250,9 +252,10 @@ void CopyDentalObjectCommand() {
     u8 result = 0;
     MoveTurnOutline(outline, result, 1, DentalProjectTable->turnStep, DentalLoop.job.PLACEVAL, orientation,
                     position);
-    if (result == kPlacementAccepted)
+    if (result == kPlacementAccepted &&
         AddProjectObject(crown, connectors, margin, outline, o.crownName.Str(), o.connectorName.Str(),
-                         o.marginName.Str(), position, orientation);
+                         o.marginName.Str(), position, orientation))
+        SaveProjectTable();
     FreeObjectMeshes(crown, connectors, margin, outline);
     DentalRedraw(false);
 }

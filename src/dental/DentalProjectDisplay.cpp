@@ -63,6 +63,8 @@ void BuildRenderCache(TRecordBuffer& crown, const TRecordBuffer& connectors, con
     RenderCacheName(kRenderContourPrefix, number, contourName);
     TRecordBuffer joined;
     AllocRecordBufferN(joined, crown.count + connectors.count + 1);
+    joined.count = 0;
+    if (!joined.records) return;
     for (i32 k = 0; k < crown.count; ++k) joined.records[joined.count++] = crown.records[k];
     for (i32 k = 0; k < connectors.count; ++k) joined.records[joined.count++] = connectors.records[k];
     const f32 angXY = orientation.value, angYZ = orientation.y, angXZ = orientation.x;
@@ -77,6 +79,8 @@ void BuildRenderCache(TRecordBuffer& crown, const TRecordBuffer& connectors, con
     if (outline.count > 1) {
         TRecordBuffer turned;
         AllocRecordBufferN(turned, outline.count);
+        turned.count = 0;
+        if (!turned.records) return;
         const TVectorRecord origin = MakeRecord(0, 0.0f, 0.0f);
         for (i32 k = 0; k < outline.count; ++k) {
             TVectorRecord r = outline.records[k];
