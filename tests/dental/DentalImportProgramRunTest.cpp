@@ -1,0 +1,116 @@
+// The STL import from the dental workspace's menu in a scripted run of the
+// whole program: the workspace entered from the Workspaces menu with blank
+// 1, "Import STL" (3504) chosen, the crown oracle's binary STL (python3-
+// stl) typed into the file dialog, the outline turned three steps with F3
+// and placed at the typed point "3 2", the workspace left (9900). The
+// project holds one object at (3, 2) turned by three turn steps, the job's
+// model extent is the file's, and the redraw built the object's preview
+// cache and drew it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "DentalMenuSupport.h"
+#include "DentalTestSupport.h"
+#include "dental/DentalJobRecord.h"
+#include "dental/DentalProject.h"
+#include "dental/DentalRenderCaches.h"
+#include "dental/DentalWorkspace.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/settings/ParamStore.h"
+#include "platform/PascalFile.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
+#include "support/Fixture.h"
+#include "support/MenuScript.h"
+#include "support/ProgramRun.h"
+#include "ui/FileDialog.h"
+
+namespace quor {
+namespace {
+
+struct DirSeen {
+    std::string runDir;
+    int imports = 0;
+    i32 count = -1, number = 0;
+    f32 x = 0, y = 0, turn = 0, turnStep = 0;
+    TExtent3D model{};
+    bool cacheBuilt = false;
+    TCommandHandler enter = nullptr, import = nullptr;
+};
+DirSeen DirLook;
+
+void DirSession() {
+    DirLook.enter = CommandHandlerOf(3498);
+    RegisterCommandHandler(3498, 3498, [] {
+        const std::string file = test::TapCentre(FileDialogLayout().nameField) + "text " +
+                                 sys::FromOsPath(DirLook.runDir + "crown.STL") + "\nwait 20\nkey Enter\nwait 1500\n";
+        test::RunningBackend->AddScript("wait 800\n" + test::DentalMenuEntry(3504) + "wait 300\n" + file +
+                                        "key F3\nwait 50\nkey F3\nwait 50\nkey F3\nwait 50\ntext 3 2\nwait 50\n"
+                                        "key Enter\nwait 1500\n");
+        DirLook.enter();
+    });
+    DirLook.import = DentalHandlerOf(3504);
+    RegisterDentalCommand(3504, [] {
+        DirLook.import();
+        ++DirLook.imports;
+        if (DentalProjectTable) {
+            DirLook.count = DentalProjectTable->Count();
+            DirLook.turnStep = DentalProjectTable->turnStep;
+            if (DirLook.count > 0) {
+                const TDentalObject o = DentalProjectTable->objects[0];
+                DirLook.x = o.position.x;
+                DirLook.y = o.position.y;
+                DirLook.turn = o.orientation.value;
+                DirLook.number = o.number;
+                DirLook.cacheBuilt = !RenderCacheMissing(o.number);
+            }
+        }
+        DirLook.model = DentalLoop.job.RMORG;
+        test::RunningBackend->AddScript("png dental-imported.png\n" + test::DentalMenuEntry(9900) +
+                                        "answer no\nwait 400\nquit\n");
+    });
+    test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
+}
+
+class DentalImportProgramRun : public test::ProgramRun {};
+
+TEST_F(DentalImportProgramRun, ACrownStlIsImportedTurnedAndPlacedFromTheMenu) {
+    WriteParams(1, 0);
+    DirLook = DirSeen{};
+    DirLook.runDir = RunDir();
+    std::filesystem::create_directories(RunPath("QDental"));
+    test::CrownOracle(RunDir(), "make crown crown.TMP");
+    test::CrownOracle(RunDir(), "stl crown.TMP crown.STL");
+    ASSERT_GT(ReadAll(RunPath("crown.STL")).size(), 1000u);
+    std::string par = ReadAll(RunPath("QUOR.PAR"));
+    TDentalJobParams job = test::FactoryDentalJob();
+    job.BLANKNR = 1;
+    job.PLACEVAL = 0.5f;
+    par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
+    WriteAll(RunPath("QUOR.PAR"), par);
+
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = DirSession; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_EQ(DirLook.imports, 1) << log;
+    ASSERT_EQ(DirLook.count, 1) << log;
+    EXPECT_NEAR(DirLook.x, 3, 1e-4);
+    EXPECT_NEAR(DirLook.y, 2, 1e-4);
+    EXPECT_NEAR(DirLook.turn, 3 * DirLook.turnStep * 0.0174532925199433, 1e-5);
+    EXPECT_GT(DirLook.turnStep, 0);
+    EXPECT_EQ(DirLook.number, 1);
+    // The crown oracle's extent: 1.2 x 4.2 round x 0.5, 4.2 round y -0.25, z 0 .. 5.5.
+    EXPECT_NEAR(DirLook.model.min.x, 0.5f - 5.04f, 0.01f);
+    EXPECT_NEAR(DirLook.model.max.x, 0.5f + 5.04f, 0.01f);
+    EXPECT_NEAR(DirLook.model.min.value, 0, 1e-4);
+    EXPECT_NEAR(DirLook.model.max.value, 5.5f, 1e-4);
+    EXPECT_TRUE(DirLook.cacheBuilt);
+    EXPECT_TRUE(Exists(RunPath("dental-imported.png")));
+}
+
+}  // namespace
+}  // namespace quor
