@@ -140,6 +140,14 @@ void DrawRenderCache(const std::string& reliefName, const std::string& contourNa
     const f64 lowY = ViewOriginY + 3 * pixelY - offsetY, highY = ViewMaxY - 3 * pixelY - offsetY;
     const f64 leftX = ViewOriginX + 3 * pixelX - offsetX, rightX = ViewMaxX - 3 * pixelX - offsetX;
     const f64 firstColumnX = x0, lastColumnX = f64(x0) + f64(dx) * (columns - 1);
+    // Only the lines inside the view are walked: a damaged grid or contour
+    // far outside it costs nothing.
+    if (!std::isfinite(yStart) || !std::isfinite(yEnd) || !std::isfinite(highY) || !std::isfinite(lowY)) {
+        FreeRecordBuffer(contour);
+        return;
+    }
+    if (yStart > highY) yStart = yStart - std::ceil((yStart - highY) / pixelY) * pixelY;
+    yEnd = std::max(yEnd, lowY);
     TCrossingList crossings;
     for (f64 y = yStart; y >= yEnd; y -= pixelY) {
         if (y < lowY || y > highY) continue;

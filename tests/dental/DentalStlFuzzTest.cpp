@@ -63,7 +63,19 @@ protected:
     }
 };
 
-TEST_F(DentalStlFuzz, DamagedStlFilesGiveANamedResultOrAWholeMesh) {
+// Without the screen: the readers' Esc polls cost no virtual time.
+class DentalStlFileFuzz : public test::RunDirTest {
+protected:
+    void SetUp() override {
+        RunDirTest::SetUp();
+        NewParamBlock();
+        DefaultAllParams();
+        QuietMode = true;
+        CamError = 0;
+    }
+};
+
+TEST_F(DentalStlFileFuzz, DamagedStlFilesGiveANamedResultOrAWholeMesh) {
     test::CrownOracle(RunDir(), "make crown crown.TMP");
     test::CrownOracle(RunDir(), "stl crown.TMP bin.STL");
     test::CrownOracle(RunDir(), "stl crown.TMP ascii.STL ascii");
@@ -80,6 +92,8 @@ TEST_F(DentalStlFuzz, DamagedStlFilesGiveANamedResultOrAWholeMesh) {
         EXPECT_EQ(crown.count, i32(ReadAll(RunPath("crown.TMP")).size() / 13)) << name;
         FreeRecordBuffer(crown);
     }
+    // A refused mesh grid says so in a box.
+    test::DentalBoxRecorder boxes;
     std::mt19937 rng(20261217);
     const int cases = test::FuzzCases("QUOR_DENTAL_FUZZ_CASES", 60);
     for (int k = 0; k < cases; ++k) {
