@@ -5,10 +5,12 @@
 // store what the view gives; the preview caches are built per object
 // number (the milled object's without its sign), a damaged relief file
 // takes its contour with it and is built again, a view wider than 1000 mm
-// shows no preview.
+// shows no preview, and the preview's greys are numpy's lighting of the
+// relief (tests/dental/oracles/preview_shade_oracle.py).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/ViewFurniture.h"
 #include "support/Headless.h"
+#include "support/OraclePython.h"
 
 namespace quor {
 namespace {
@@ -285,6 +288,55 @@ TEST_F(DentalPlacement, CachesAreBuiltPerNumberCheckedAndBuiltAgain) {
     EXPECT_FALSE(Exists(reliefFile));
     DrawProjectObjects(1);
     EXPECT_NE(ReadAll(reliefFile), bytes);
+}
+
+// The preview's pixels against numpy's lighting of the working relief the
+// cache was built from, grey within one level of the cell under the pixel
+// (or a neighbour: the pixel's own rounding to a column and row).
+TEST_F(DentalPlacement, PreviewPixelsAreNumpysShadingOfTheRelief) {
+    test::CrownOracle(RunDir(), "make crown crown.TMP");
+    test::DentalRecords meshes = test::ReadVectorRecords(RunPath("crown.TMP"));
+    ASSERT_GT(meshes.size(), 100u);
+    test::QprSpec spec;
+    test::QprObject o;
+    o.crown = int(meshes.size());
+    o.half = 6;
+    spec.objects = {o};
+    for (const TVectorRecord& r : test::QprSquare(6)) meshes.push_back(r);
+    ASSERT_TRUE(test::PackQpr(RunDir(), spec, "crown.QPR", &meshes));
+    ASSERT_EQ(ReadDentalProjectFile(WorkDir + "crown.QPR"), TDentalProjectResult::Taken);
+    DentalProjectTable->previewCell = 0.1f;
+    ClearScreen(0xFFFFFFu);
+    DrawProjectObjects(0);
+    ASSERT_FALSE(RenderCacheMissing(1));
+    const u32 outline = ColorRefToPixel(u32(ColorCodeToRgb(274)));
+    i16 sx1 = 0, sy1 = 0, sx2 = 0, sy2 = 0;
+    WorldToScreen(-6.5f, 6.5f, sx1, sy1);
+    WorldToScreen(6.5f, -6.5f, sx2, sy2);
+    std::vector<f64> pixels;
+    for (i32 y = sy1; y <= sy2; ++y)
+        for (i32 x = sx1; x <= sx2; ++x) {
+            const u32 p = Pixel(x, y);
+            const u32 r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+            if (r != g || g != b || p == outline || p == 0xFFFFFFu) continue;
+            f32 wx = 0, wy = 0;
+            ScreenToWorld(x, y, wx, wy);
+            pixels.insert(pixels.end(), {f64(wx), f64(wy), f64(r)});
+        }
+    ASSERT_GT(pixels.size(), 3u * 1000u);
+    WriteAll(RunPath("pixels.bin"), std::string(reinterpret_cast<const char*>(pixels.data()), pixels.size() * 8));
+    const std::string cmd = "cd '" + RunDir() + "' && " + test::OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
+                            "/tests/dental/oracles/preview_shade_oracle.py' RELAR0.TMR pixels.bin -5000 5000 10000";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    long matched = -1, total = -2;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%ld %ld", &matched, &total), 2) << out;
+    EXPECT_EQ(total, long(pixels.size() / 3));
+    EXPECT_EQ(matched, total) << out;
 }
 
 }  // namespace
