@@ -213,16 +213,7 @@ TEST_F(DentalPlacement, MoveAndCopyStoreWhatThePlacementGives) {
 TEST_F(DentalPlacement, CachesAreBuiltPerNumberCheckedAndBuiltAgain) {
     // One crown of the oracle: the preview has something to show.
     test::CrownOracle(RunDir(), "make crown crown.TMP");
-    test::DentalRecords meshes = test::ReadVectorRecords(RunPath("crown.TMP"));
-    ASSERT_GT(meshes.size(), 100u);
-    test::QprSpec spec;
-    test::QprObject o;
-    o.number = -12;
-    o.crown = int(meshes.size());
-    o.half = 6;
-    spec.objects = {o};
-    for (const TVectorRecord& r : test::QprSquare(6)) meshes.push_back(r);
-    ASSERT_TRUE(test::PackQpr(RunDir(), spec, "crown.QPR", &meshes));
+    ASSERT_TRUE(test::PackCrownProject(RunDir(), -12, "crown.QPR", test::ReadVectorRecords));
     ASSERT_EQ(ReadDentalProjectFile(WorkDir + "crown.QPR"), TDentalProjectResult::Taken);
     DentalProjectTable->previewCell = 0.1f;
     std::string relief, contour;
@@ -295,15 +286,7 @@ TEST_F(DentalPlacement, CachesAreBuiltPerNumberCheckedAndBuiltAgain) {
 // (or a neighbour: the pixel's own rounding to a column and row).
 TEST_F(DentalPlacement, PreviewPixelsAreNumpysShadingOfTheRelief) {
     test::CrownOracle(RunDir(), "make crown crown.TMP");
-    test::DentalRecords meshes = test::ReadVectorRecords(RunPath("crown.TMP"));
-    ASSERT_GT(meshes.size(), 100u);
-    test::QprSpec spec;
-    test::QprObject o;
-    o.crown = int(meshes.size());
-    o.half = 6;
-    spec.objects = {o};
-    for (const TVectorRecord& r : test::QprSquare(6)) meshes.push_back(r);
-    ASSERT_TRUE(test::PackQpr(RunDir(), spec, "crown.QPR", &meshes));
+    ASSERT_TRUE(test::PackCrownProject(RunDir(), 1, "crown.QPR", test::ReadVectorRecords));
     ASSERT_EQ(ReadDentalProjectFile(WorkDir + "crown.QPR"), TDentalProjectResult::Taken);
     DentalProjectTable->previewCell = 0.1f;
     ClearScreen(0xFFFFFFu);

@@ -125,15 +125,7 @@ TEST_F(DentalStlFileFuzz, DamagedStlFilesGiveANamedResultOrAWholeMesh) {
 
 TEST_F(DentalStlFuzz, DamagedCachePairsAreDrawnOrErased) {
     test::CrownOracle(RunDir(), "make crown crown.TMP");
-    test::DentalRecords meshes = test::ReadVectorRecords(RunPath("crown.TMP"));
-    ASSERT_GT(meshes.size(), 100u);
-    test::QprSpec spec;
-    test::QprObject o;
-    o.crown = int(meshes.size());
-    o.half = 6;
-    spec.objects = {o};
-    for (const TVectorRecord& r : test::QprSquare(6)) meshes.push_back(r);
-    ASSERT_TRUE(test::PackQpr(RunDir(), spec, "crown.QPR", &meshes));
+    ASSERT_TRUE(test::PackCrownProject(RunDir(), 1, "crown.QPR", test::ReadVectorRecords));
     InitDentalProject(test::FactoryDentalJob());
     ASSERT_EQ(ReadDentalProjectFile(WorkDir + "crown.QPR"), TDentalProjectResult::Taken);
     DentalProjectTable->previewCell = 0.1f;
