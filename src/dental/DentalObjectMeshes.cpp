@@ -9,6 +9,7 @@
 #include "exchange/Stl.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/GuardedFiles.h"
+#include "relief/ReliefGuardedIo.h"
 
 namespace quor {
 
@@ -100,8 +101,8 @@ TDentalStlResult ReadDentalStl(const std::string& file, TRecordBuffer& mesh, TEx
     FreeRecordBuffer(mesh);
     std::string description;
     const i32 triangles = ReadStlFile(file, kDentalStlWorkFile, extent, kDentalStlText, description);
-    const i16 state = CorrIoState;
-    CorrIoState = 0;
+    const i16 state = ReliefIoState;
+    ReliefIoState = 0;
     TDentalStlResult r = TDentalStlResult::Read;
     if (state == 1001 || state == 1008) r = TDentalStlResult::NotOpened;
     else if (state != 0 || LastStlReadEnd().cut) r = TDentalStlResult::Damaged;

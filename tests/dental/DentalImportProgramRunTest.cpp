@@ -2,12 +2,14 @@
 // whole program: the workspace entered from the Workspaces menu with blank
 // 1, "Import STL" (3504) chosen, the crown oracle's binary STL (python3-
 // stl) typed into the file dialog, the outline turned three steps with F3
-// and placed at the typed point "3 2", the workspace left (9900). The
-// project holds one object at (3, 2) turned by three turn steps, the job's
-// model extent is the file's, and the redraw built the object's preview
-// cache and drew it.
+// and placed at the typed point "3 2", milled with "Mill object" (3513,
+// the job's cells and tools) and the workspace left (9900). The project
+// holds one object at (3, 2) turned by three turn steps, the job's model
+// extent is the file's, the redraw built the object's preview cache, and
+// the stages of both sides are in layers 8 to 11.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -20,7 +22,9 @@
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
 #include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
 #include "platform/PascalFile.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
@@ -40,7 +44,10 @@ struct DirSeen {
     f32 x = 0, y = 0, turn = 0, turnStep = 0;
     TExtent3D model{};
     bool cacheBuilt = false;
-    TCommandHandler enter = nullptr, import = nullptr;
+    int milled = 0;
+    i32 numberAfter = 0;
+    i64 records[5] = {};
+    TCommandHandler enter = nullptr, import = nullptr, mill = nullptr;
 };
 DirSeen DirLook;
 
@@ -71,7 +78,21 @@ void DirSession() {
             }
         }
         DirLook.model = DentalLoop.job.RMORG;
-        test::RunningBackend->AddScript("png dental-imported.png\n" + test::DentalMenuEntry(9900) +
+        test::RunningBackend->AddScript("png dental-imported.png\n" + test::DentalMenuEntry(3513));
+    });
+    // Then milled with the job's tools: a click into the object, the
+    // summary confirmed.
+    DirLook.mill = DentalHandlerOf(3513);
+    RegisterDentalCommand(3513, [] {
+        i16 sx = 0, sy = 0;
+        WorldToScreen(3.0f, 2.0f, sx, sy);
+        test::RunningBackend->AddScript("wait 300\n" + test::MoveTap(sx, sy) + "wait 300\nanswer ok\nwait 300\n");
+        DirLook.mill();
+        ++DirLook.milled;
+        for (int k = 0; k < 5; ++k) DirLook.records[k] = std::max<i64>(FileSizeOf(LayerTmpName(8 + k)), 0) / 13;
+        if (DentalProjectTable && DentalProjectTable->Count() > 0)
+            DirLook.numberAfter = DentalProjectTable->objects[0].number;
+        test::RunningBackend->AddScript("png dental-import-milled.png\n" + test::DentalMenuEntry(9900) +
                                         "answer no\nwait 400\nquit\n");
     });
     test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
@@ -89,7 +110,12 @@ TEST_F(DentalImportProgramRun, ACrownStlIsImportedTurnedAndPlacedFromTheMenu) {
     ASSERT_GT(ReadAll(RunPath("crown.STL")).size(), 1000u);
     std::string par = ReadAll(RunPath("QUOR.PAR"));
     TDentalJobParams job = test::FactoryDentalJob();
+    // Blank 1: 40 x 30 x 16 mm, 1 mm border.
     job.BLANKNR = 1;
+    job.MBLANX[0] = job.MATX = 40;
+    job.MBLANY[0] = job.MATY = 30;
+    job.MATZ = 16;
+    job.RANDXY = 1;
     job.PLACEVAL = 0.5f;
     par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
     WriteAll(RunPath("QUOR.PAR"), par);
@@ -110,6 +136,13 @@ TEST_F(DentalImportProgramRun, ACrownStlIsImportedTurnedAndPlacedFromTheMenu) {
     EXPECT_NEAR(DirLook.model.max.value, 5.5f, 1e-4);
     EXPECT_TRUE(DirLook.cacheBuilt);
     EXPECT_TRUE(Exists(RunPath("dental-imported.png")));
+    // Milled: the four stages of both sides in layers 8 to 11, no margin
+    // stage, the object marked milled.
+    ASSERT_EQ(DirLook.milled, 1) << log;
+    const std::string workLog = ReadAll(RunPath("QDental/ARBEIREC.TXT"));
+    for (int k = 0; k < 4; ++k) EXPECT_GT(DirLook.records[k], 20) << "layer " << 8 + k << "\n" << workLog;
+    EXPECT_EQ(DirLook.records[4], 0);
+    EXPECT_EQ(DirLook.numberAfter, -1);
 }
 
 }  // namespace
