@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -33,6 +34,9 @@
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
 #include "ui/FileDialog.h"
+#include "nc/DinIsoSettings.h"
+#include "support/ExportScript.h"
+#include "../nc/DinIsoJob.h"
 
 namespace quor {
 namespace {
@@ -52,6 +56,10 @@ struct DirSeen {
 DirSeen DirLook;
 
 void DirSession() {
+    TDinIsoSettings nc{};
+    ReadParamRecord(kDinIsoSettingsRecord, &nc, kDinIsoSettingsSize);
+    nc.CurrentDialect = 0;
+    WriteParamRecord(kDinIsoSettingsRecord, &nc, kDinIsoSettingsSize);
     DirLook.enter = CommandHandlerOf(3498);
     RegisterCommandHandler(3498, 3498, [] {
         const std::string file = test::TapCentre(FileDialogLayout().nameField) + "text " +
@@ -92,8 +100,11 @@ void DirSession() {
         for (int k = 0; k < 5; ++k) DirLook.records[k] = std::max<i64>(FileSizeOf(LayerTmpName(8 + k)), 0) / 13;
         if (DentalProjectTable && DentalProjectTable->Count() > 0)
             DirLook.numberAfter = DentalProjectTable->objects[0].number;
+        // Back in the drawing workspace, each side's layers exported as a
+        // DIN/ISO program.
         test::RunningBackend->AddScript("png dental-import-milled.png\n" + test::DentalMenuEntry(9900) +
-                                        "answer no\nwait 400\nquit\n");
+                                        "answer no\nwait 800\n" + test::ExportPathsScript("DENT0", "8,10") +
+                                        test::ExportPathsScript("DENT180", "9,11") + "wait 300\nquit\n");
     });
     test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
 }
@@ -119,6 +130,8 @@ TEST_F(DentalImportProgramRun, ACrownStlIsImportedTurnedAndPlacedFromTheMenu) {
     job.PLACEVAL = 0.5f;
     par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
     WriteAll(RunPath("QUOR.PAR"), par);
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
 
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = DirSession; }, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
@@ -143,6 +156,22 @@ TEST_F(DentalImportProgramRun, ACrownStlIsImportedTurnedAndPlacedFromTheMenu) {
     for (int k = 0; k < 4; ++k) EXPECT_GT(DirLook.records[k], 20) << "layer " << 8 + k << "\n" << workLog;
     EXPECT_EQ(DirLook.records[4], 0);
     EXPECT_EQ(DirLook.numberAfter, -1);
+    // Both programs read by LinuxCNC's interpreter without an error, each
+    // with feed moves.
+    std::string tools;
+    for (int t = 1; t <= 99; ++t) tools += "T" + std::to_string(t) + " P" + std::to_string(t) + " D1.0 Z0\n";
+    for (const char* name : {"DENT0", "DENT180"}) {
+        SCOPED_TRACE(name);
+        std::string path;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(RunDir()))
+            if (e.is_regular_file() && e.path().stem() == name) path = e.path().string();
+        ASSERT_FALSE(path.empty()) << log;
+        const std::string program = ReadAll(path);
+        std::string calls;
+        EXPECT_TRUE(test::InterpretWithRs274(RunDir(), program, tools, calls))
+            << program.substr(0, 2000) << ReadAll(RunPath("rs274.log"));
+        EXPECT_GT(test::CanonMoves(calls).size(), 100u);
+    }
 }
 
 }  // namespace
