@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DentalProjectSupport.h"
@@ -34,6 +35,10 @@
 #include "foundation/view/ViewFurniture.h"
 #include "support/Headless.h"
 #include "support/OraclePython.h"
+#include "support/MenuScript.h"
+#include "ui/FileDialog.h"
+#include "dental/DentalObjectMeshes.h"
+#include "foundation/files/MessageTexts.h"
 
 namespace quor {
 namespace {
@@ -279,6 +284,33 @@ TEST_F(DentalPlacement, CachesAreBuiltPerNumberCheckedAndBuiltAgain) {
     EXPECT_FALSE(Exists(reliefFile));
     DrawProjectObjects(1);
     EXPECT_NE(ReadAll(reliefFile), bytes);
+}
+
+// The import of a file the reader refuses shows the reader's named result
+// and adds no object.
+TEST_F(DentalPlacement, ARefusedStlShowsItsResultAndAddsNothing) {
+    const std::string header(80, ' ');
+    const u32 none = 0;
+    WriteAll(RunPath("empty.stl"), header + std::string(reinterpret_cast<const char*>(&none), 4));
+    std::string flat = header;
+    const u32 one = 1;
+    flat.append(reinterpret_cast<const char*>(&one), 4);
+    const f32 facet[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 2, 0, 0};  // normal, then three points on a line
+    flat.append(reinterpret_cast<const char*>(facet), 48);
+    flat.append(2, '\0');
+    WriteAll(RunPath("flat.stl"), flat);
+    for (const auto& [name, text] : {std::pair<const char*, i16>{"empty.stl", kMsgStlEmpty},
+                                     std::pair<const char*, i16>{"flat.stl", kMsgStlFlat}}) {
+        SCOPED_TRACE(name);
+        test::DentalBoxRecorder boxes;
+        Script("polls 5\n" + test::TapCentre(FileDialogLayout().nameField) + "text " + WorkDir + name +
+               "\nwait 20\nkey Enter\nwait 300\n");
+        ImportDentalStl(DentalLoop.job, DentalLoop.blankOutline, DentalLoop.innerOutline);
+        Done();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_NE(boxes.boxes[0].find(MessageText(text, -39)), std::string::npos) << boxes.boxes[0];
+        EXPECT_EQ(DentalProjectTable->Count(), 0);
+    }
 }
 
 // The preview's pixels against numpy's lighting of the working relief the
