@@ -38,6 +38,7 @@
 #include "support/MenuScript.h"
 #include "ui/FileDialog.h"
 #include "dental/DentalObjectMeshes.h"
+#include "dental/DentalMeshDisplay.h"
 #include "foundation/files/MessageTexts.h"
 
 namespace quor {
@@ -284,6 +285,28 @@ TEST_F(DentalPlacement, CachesAreBuiltPerNumberCheckedAndBuiltAgain) {
     EXPECT_FALSE(Exists(reliefFile));
     DrawProjectObjects(1);
     EXPECT_NE(ReadAll(reliefFile), bytes);
+}
+
+// A graphic view that does not start at the screen's corner: the fill lies
+// where the outline is drawn (the view port counts from the view's corner).
+TEST_F(DentalPlacement, TheOutlineFillLiesUnderItsOutline) {
+    ViewLeft = 40;
+    ViewTop = 60;
+    TExtent2D box;
+    box.min = TQ2RRecord{1, -20, -15};
+    box.max = TQ2RRecord{5, 20, 15};
+    ZoomToBox(box);
+    ClearScreen(0xFFFFFFu);
+    TRecordBuffer square = DptSquare(3);
+    FillOutline(square, 0x00969696);
+    i16 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    WorldToScreen(-3, 3, x1, y1);
+    WorldToScreen(3, -3, x2, y2);
+    const int inside = CountPixels(0x969696u, x1 + 1, y1 + 1, x2 - 1, y2 - 1);
+    EXPECT_EQ(inside, (x2 - x1 - 1) * (y2 - y1 - 1));
+    EXPECT_EQ(CountPixels(0x969696u, ViewLeft, ViewTop, ViewRight, ViewBottom),
+              CountPixels(0x969696u, x1 - 1, y1 - 1, x2 + 1, y2 + 1));
+    FreeRecordBuffer(square);
 }
 
 // The import of a file the reader refuses shows the reader's named result
