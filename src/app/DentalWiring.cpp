@@ -9,6 +9,7 @@
 #include "dental/DentalBlankDialog.h"
 #include "dental/DentalJobCommands.h"
 #include "dental/DentalMillingCommands.h"
+#include "dental/DentalPlacementCommands.h"
 #include "dental/DentalProjectCommands.h"
 #include "dental/DentalScreenDisplay.h"
 #include "dental/DentalWorkspace.h"
@@ -72,6 +73,14 @@ void WireDental() {
         DentalRedraw(false);
     });
     RegisterDentalCommand(3503, NewBlankCommand);
+    // The STL import, move and copy (y4b).
+    for (TCommandCode code : {3504, 3520})
+        RegisterDentalCommand(code, [] {
+            ImportDentalStl(DentalLoop.job, DentalLoop.blankOutline, DentalLoop.innerOutline);
+            DentalRedraw(false);
+        });
+    RegisterDentalCommand(3505, MoveDentalObjectCommand);
+    RegisterDentalCommand(3506, CopyDentalObjectCommand);
     RegisterDentalCommand(3508, DeleteDentalObjectCommand);
     RegisterDentalCommand(3509, WriteProjectListing);
     RegisterDentalCommand(3510, DentalSettingsMenu);

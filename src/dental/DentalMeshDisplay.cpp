@@ -76,7 +76,8 @@ void FillOutline(const TRecordBuffer& mesh, i32 rgb) {
         const TVectorRecord& r = mesh.records[k];
         i32 px = 0, py = 0;
         WorldToScreen32(r.x, r.y, px, py);  // clamped to +-32000
-        points[std::size_t(k)] = gfx::Point{px, py};
+        // The view port below counts from the graphic view's corner.
+        points[std::size_t(k)] = gfx::Point{px - ViewLeft, py - ViewTop};
     }
     ViewPortToGraphic();
     SetFillRgb(rgb);

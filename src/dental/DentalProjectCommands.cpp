@@ -25,25 +25,25 @@ namespace {
 
 constexpr i16 kPickOutlineColour = 274, kPickSelectionColour = 12;
 
-std::string FolderOfRecord(i32 record) {
+std::string ChooseProjectFile(TFileDialogMode mode) {
+    std::string name;
+    SelectFile(DentalFolderOfRecord(kDentalProjectFolderRecord), kDentalProjectExtension, TFileKind(0), mode, name);
+    if (!name.empty()) KeepDentalFolder(kDentalProjectFolderRecord, name);
+    return name;
+}
+
+}  // namespace
+
+std::string DentalFolderOfRecord(i32 record) {
     ShortString<255> s;
     ReadParamRecord(TParamRecord(record), &s, 256);
     return s.Str();
 }
 
-void KeepFolder(i32 record, const std::string& chosen) {
+void KeepDentalFolder(i32 record, const std::string& chosen) {
     ShortString<255> s(FileDirOf(chosen));
     WriteParamRecord(TParamRecord(record), &s, 256);
 }
-
-std::string ChooseProjectFile(TFileDialogMode mode) {
-    std::string name;
-    SelectFile(FolderOfRecord(kDentalProjectFolderRecord), kDentalProjectExtension, TFileKind(0), mode, name);
-    if (!name.empty()) KeepFolder(kDentalProjectFolderRecord, name);
-    return name;
-}
-
-}  // namespace
 
 void SaveProjectCommand() {
     if (!ProjectPresent()) {

@@ -12,6 +12,10 @@ namespace quor {
 // The folder record of the project files (kept as the user chooses).
 constexpr i32 kDentalProjectFolderRecord = 9;
 
+// The folder a parameter record keeps; the chosen file's folder kept there.
+std::string DentalFolderOfRecord(i32 record);
+void KeepDentalFolder(i32 record, const std::string& chosen);
+
 void OpenProjectCommand();    // 3501
 void SaveProjectCommand();    // 3502
 void DeleteDentalObjectCommand();   // 3508

@@ -16,6 +16,7 @@
 #include "dental/DentalOffsets.h"
 #include "dental/DentalProject.h"
 #include "dental/DentalProjectCommands.h"
+#include "dental/DentalProjectDisplay.h"
 #include "dental/DentalProjectListing.h"
 #include "dental/DentalRenderCaches.h"
 #include "dental/DentalScreenDisplay.h"
@@ -54,7 +55,6 @@
 namespace quor {
 
 TDentalLoopState DentalLoop;
-TDrawProjectObjects DrawProjectObjects = DrawProjectOutlines;
 
 namespace {
 
@@ -63,7 +63,7 @@ namespace {
 constexpr i32 kDisplayRecord = 3, kDisplayModeByte = 63, kRulerByte = 85, kDentalViewByte = 86;
 constexpr i32 kFlagsRecord = 0, kFlagsByte = 113;
 constexpr u8 kFlagsDentalBit = 0x80;
-constexpr i16 kDentalSelectionColour = 12, kDentalOutlineColour = 274;
+constexpr i16 kDentalSelectionColour = 12;
 
 std::map<TCommandCode, TCommandHandler> gDentalCommands;
 i16 gEditionBefore = 1;
@@ -148,7 +148,6 @@ void RegisterDentalCommand(TCommandCode code, TCommandHandler handler) {
 
 void ClearDentalCommands() {
     gDentalCommands.clear();
-    DrawProjectObjects = DrawProjectOutlines;
 }
 
 TCommandHandler DentalHandlerOf(TCommandCode code) {
@@ -157,16 +156,6 @@ TCommandHandler DentalHandlerOf(TCommandCode code) {
 }
 
 // ---- The view ------------------------------------------------------------------------------
-
-void DrawProjectOutlines(u8) {
-    if (!DentalProjectTable) return;
-    for (const TDentalObject& o : DentalProjectTable->objects) {
-        TRecordBuffer outline;
-        ReadObjectOutline(o, outline);
-        DrawPlacedMesh(outline, o.orientation, o.position, kDentalOutlineColour);
-        FreeRecordBuffer(outline);
-    }
-}
 
 void BuildBlankOutlines() {
     std::vector<TQ2RRecord> contour;

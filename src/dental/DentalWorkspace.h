@@ -60,12 +60,6 @@ void ClearDentalCommands();
 // The handler of a code: registered, or CommandNotAvailable.
 TCommandHandler DentalHandlerOf(TCommandCode code);
 
-// The seam of the project view; until the previews come it draws every
-// placed outline.
-using TDrawProjectObjects = void (*)(u8 viewFromBelow);
-extern TDrawProjectObjects DrawProjectObjects;
-void DrawProjectOutlines(u8 viewFromBelow);
-
 // The handler of main-loop command 3498.
 void EnterDentalModule();
 // Runs until the command is 9900 (or the program quits).

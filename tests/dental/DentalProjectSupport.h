@@ -114,4 +114,21 @@ inline QprSpec ThreeObjects() {
     return s;
 }
 
+// The crown oracle's mesh (made in dir as crown.TMP, read as records by
+// the caller's reader) packed as the one object of a project: number, the
+// crown's records and a square outline of half width 6.
+template <typename ReadRecords>
+inline bool PackCrownProject(const std::string& dir, int number, const std::string& name, ReadRecords read) {
+    std::vector<TVectorRecord> meshes = read(dir + "/crown.TMP");
+    if (meshes.size() < 100) return false;
+    QprSpec spec;
+    QprObject o;
+    o.number = number;
+    o.crown = int(meshes.size());
+    o.half = 6;
+    spec.objects = {o};
+    for (const TVectorRecord& r : QprSquare(6)) meshes.push_back(r);
+    return PackQpr(dir, spec, name, &meshes);
+}
+
 }  // namespace quor::test

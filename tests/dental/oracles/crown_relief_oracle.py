@@ -8,6 +8,9 @@ usage:
       underneath by a conical cavity, 48 segments, 1.2 times wider in x);
       with n the crown is subdivided until it has at least n triangles.
       Written as triangle records (three 13-byte records: kind 0, f32 x, y, z).
+  crown_relief_oracle.py stl file.TMP out.STL [ascii]
+      the triangles of a made mesh as a binary STL file (python3-stl); with
+      ascii converted to an ASCII STL file by admesh.
   crown_relief_oracle.py zbuffer file.TMP out.bin x0 y0 dx dy cols rows turn cy cz
       the highest z of the triangles over the sample point of each cell
       (x0 + i dx, y0 + (j + 0.2) dy), rows from y0 up, as f64 (NaN: none);
@@ -226,6 +229,20 @@ def envelope(path, out, radius):
 cmd = sys.argv[1]
 if cmd == 'make':
     make(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 0)
+elif cmd == 'stl':
+    from stl import mesh as stl_mesh
+    t = read_tris(sys.argv[2])
+    m = stl_mesh.Mesh(np.zeros(len(t), dtype=stl_mesh.Mesh.dtype))
+    m.vectors[:] = t.astype(np.float32)
+    m.update_normals()
+    if len(sys.argv) > 4 and sys.argv[4] == 'ascii':
+        import subprocess
+        m.save(sys.argv[3] + '.bin.stl')
+        subprocess.run(['admesh', '--write-ascii-stl=' + sys.argv[3], sys.argv[3] + '.bin.stl'], check=True,
+                       stdout=subprocess.DEVNULL)
+    else:
+        from stl import Mode
+        m.save(sys.argv[3], mode=Mode.BINARY)
 elif cmd == 'zbuffer':
     a = sys.argv[4:]
     zbuffer(sys.argv[2], sys.argv[3], float(a[0]), float(a[1]), float(a[2]), float(a[3]), int(a[4]), int(a[5]),

@@ -1,0 +1,178 @@
+// The STL import from the dental workspace's menu in a scripted run of the
+// whole program: the workspace entered from the Workspaces menu with blank
+// 1, "Import STL" (3504) chosen, the crown oracle's binary STL (python3-
+// stl) typed into the file dialog, the outline turned three steps with F3
+// and placed at the typed point "3 2", milled with "Mill object" (3513,
+// the job's cells and tools) and the workspace left (9900). The project
+// holds one object at (3, 2) turned by three turn steps, the job's model
+// extent is the file's, the redraw built the object's preview cache, and
+// the stages of both sides are in layers 8 to 11.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "DentalMenuSupport.h"
+#include "DentalTestSupport.h"
+#include "dental/DentalJobRecord.h"
+#include "dental/DentalProject.h"
+#include "dental/DentalRenderCaches.h"
+#include "dental/DentalWorkspace.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
+#include "platform/PascalFile.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
+#include "support/Fixture.h"
+#include "support/MenuScript.h"
+#include "support/ProgramRun.h"
+#include "ui/FileDialog.h"
+#include "nc/DinIsoSettings.h"
+#include "support/ExportScript.h"
+#include "../nc/DinIsoJob.h"
+
+namespace quor {
+namespace {
+
+struct DirSeen {
+    std::string runDir;
+    int imports = 0;
+    i32 count = -1, number = 0;
+    f32 x = 0, y = 0, turn = 0, turnStep = 0;
+    TExtent3D model{};
+    bool cacheBuilt = false;
+    int milled = 0;
+    i32 numberAfter = 0;
+    i64 records[5] = {};
+    TCommandHandler enter = nullptr, import = nullptr, mill = nullptr;
+};
+DirSeen DirLook;
+
+void DirSession() {
+    TDinIsoSettings nc{};
+    ReadParamRecord(kDinIsoSettingsRecord, &nc, kDinIsoSettingsSize);
+    nc.CurrentDialect = 0;
+    WriteParamRecord(kDinIsoSettingsRecord, &nc, kDinIsoSettingsSize);
+    DirLook.enter = CommandHandlerOf(3498);
+    RegisterCommandHandler(3498, 3498, [] {
+        const std::string file = test::TapCentre(FileDialogLayout().nameField) + "text " +
+                                 sys::FromOsPath(DirLook.runDir + "crown.STL") + "\nwait 20\nkey Enter\nwait 1500\n";
+        test::RunningBackend->AddScript("wait 800\n" + test::DentalMenuEntry(3504) + "wait 300\n" + file +
+                                        "key F3\nwait 50\nkey F3\nwait 50\nkey F3\nwait 50\ntext 3 2\nwait 50\n"
+                                        "key Enter\nwait 1500\n");
+        DirLook.enter();
+    });
+    DirLook.import = DentalHandlerOf(3504);
+    RegisterDentalCommand(3504, [] {
+        DirLook.import();
+        ++DirLook.imports;
+        if (DentalProjectTable) {
+            DirLook.count = DentalProjectTable->Count();
+            DirLook.turnStep = DentalProjectTable->turnStep;
+            if (DirLook.count > 0) {
+                const TDentalObject o = DentalProjectTable->objects[0];
+                DirLook.x = o.position.x;
+                DirLook.y = o.position.y;
+                DirLook.turn = o.orientation.value;
+                DirLook.number = o.number;
+                DirLook.cacheBuilt = !RenderCacheMissing(o.number);
+            }
+        }
+        DirLook.model = DentalLoop.job.RMORG;
+        test::RunningBackend->AddScript("png dental-imported.png\n" + test::DentalMenuEntry(3513));
+    });
+    // Then milled with the job's tools: a click into the object, the
+    // summary confirmed.
+    DirLook.mill = DentalHandlerOf(3513);
+    RegisterDentalCommand(3513, [] {
+        i16 sx = 0, sy = 0;
+        WorldToScreen(3.0f, 2.0f, sx, sy);
+        test::RunningBackend->AddScript("wait 300\n" + test::MoveTap(sx, sy) + "wait 300\nanswer ok\nwait 300\n");
+        DirLook.mill();
+        ++DirLook.milled;
+        for (int k = 0; k < 5; ++k) DirLook.records[k] = std::max<i64>(FileSizeOf(LayerTmpName(8 + k)), 0) / 13;
+        if (DentalProjectTable && DentalProjectTable->Count() > 0)
+            DirLook.numberAfter = DentalProjectTable->objects[0].number;
+        // Back in the drawing workspace, each side's layers exported as a
+        // DIN/ISO program.
+        test::RunningBackend->AddScript("png dental-import-milled.png\n" + test::DentalMenuEntry(9900) +
+                                        "answer no\nwait 800\n" + test::ExportPathsScript("DENT0", "8,10") +
+                                        test::ExportPathsScript("DENT180", "9,11") + "wait 300\nquit\n");
+    });
+    test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
+}
+
+class DentalImportProgramRun : public test::ProgramRun {};
+
+TEST_F(DentalImportProgramRun, ACrownStlIsImportedTurnedAndPlacedFromTheMenu) {
+    WriteParams(1, 0);
+    DirLook = DirSeen{};
+    DirLook.runDir = RunDir();
+    std::filesystem::create_directories(RunPath("QDental"));
+    test::CrownOracle(RunDir(), "make crown crown.TMP");
+    test::CrownOracle(RunDir(), "stl crown.TMP crown.STL");
+    ASSERT_GT(ReadAll(RunPath("crown.STL")).size(), 1000u);
+    std::string par = ReadAll(RunPath("QUOR.PAR"));
+    TDentalJobParams job = test::FactoryDentalJob();
+    // Blank 1: 40 x 30 x 16 mm, 1 mm border.
+    job.BLANKNR = 1;
+    job.MBLANX[0] = job.MATX = 40;
+    job.MBLANY[0] = job.MATY = 30;
+    job.MATZ = 16;
+    job.RANDXY = 1;
+    job.PLACEVAL = 0.5f;
+    par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
+    WriteAll(RunPath("QUOR.PAR"), par);
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = DirSession; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_EQ(DirLook.imports, 1) << log;
+    ASSERT_EQ(DirLook.count, 1) << log;
+    EXPECT_NEAR(DirLook.x, 3, 1e-4);
+    EXPECT_NEAR(DirLook.y, 2, 1e-4);
+    EXPECT_NEAR(DirLook.turn, 3 * DirLook.turnStep * 0.0174532925199433, 1e-5);
+    EXPECT_GT(DirLook.turnStep, 0);
+    EXPECT_EQ(DirLook.number, 1);
+    // The crown oracle's extent: 1.2 x 4.2 round x 0.5, 4.2 round y -0.25, z 0 .. 5.5.
+    EXPECT_NEAR(DirLook.model.min.x, 0.5f - 5.04f, 0.01f);
+    EXPECT_NEAR(DirLook.model.max.x, 0.5f + 5.04f, 0.01f);
+    EXPECT_NEAR(DirLook.model.min.value, 0, 1e-4);
+    EXPECT_NEAR(DirLook.model.max.value, 5.5f, 1e-4);
+    EXPECT_TRUE(DirLook.cacheBuilt);
+    EXPECT_TRUE(Exists(RunPath("dental-imported.png")));
+    // Milled: the four stages of both sides in layers 8 to 11, no margin
+    // stage, the object marked milled.
+    ASSERT_EQ(DirLook.milled, 1) << log;
+    const std::string workLog = ReadAll(RunPath("QDental/ARBEIREC.TXT"));
+    for (int k = 0; k < 4; ++k) EXPECT_GT(DirLook.records[k], 20) << "layer " << 8 + k << "\n" << workLog;
+    EXPECT_EQ(DirLook.records[4], 0);
+    EXPECT_EQ(DirLook.numberAfter, -1);
+    // Both programs read by LinuxCNC's interpreter without an error, each
+    // with feed moves.
+    std::string tools;
+    for (int t = 1; t <= 99; ++t) tools += "T" + std::to_string(t) + " P" + std::to_string(t) + " D1.0 Z0\n";
+    for (const char* name : {"DENT0", "DENT180"}) {
+        SCOPED_TRACE(name);
+        std::string path;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(RunDir()))
+            if (e.is_regular_file() && e.path().stem() == name) path = e.path().string();
+        ASSERT_FALSE(path.empty()) << log;
+        const std::string program = ReadAll(path);
+        std::string calls;
+        EXPECT_TRUE(test::InterpretWithRs274(RunDir(), program, tools, calls))
+            << program.substr(0, 2000) << ReadAll(RunPath("rs274.log"));
+        EXPECT_GT(test::CanonMoves(calls).size(), 100u);
+    }
+}
+
+}  // namespace
+}  // namespace quor
