@@ -17,6 +17,7 @@
 #include "relief/ReliefPictureCommands.h"
 #include "relief_workspace/ReliefDisplayMenus.h"
 #include "relief_workspace/ReliefLayerCommands.h"
+#include "relief_workspace/ReliefSliceMilling.h"
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefExchangeCommands.h"
 #include "relief_workspace/ReliefExchangeMenus.h"
@@ -107,6 +108,8 @@ void WireReliefWorkspace() {
     // Layer roughing and layer outlines into the finishing stage's file.
     Row(1760, ReliefLayerRoughing);
     Row(1761, ReliefLayerOutlines);
+    // A deep relief milled band by band, the paths put out between bands.
+    Row(1759, ReliefMillBySlices);
     // The relief as DXF faces, one per grid cell.
     Row(3314, ExportReliefDxf3DFace);
     // The import and export menus and the IGES/VDA import.
