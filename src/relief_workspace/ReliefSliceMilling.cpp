@@ -146,6 +146,13 @@ bool SliceCropBand(f32 margin) {
     return true;
 }
 
+// Round(margin / step) within 0..65535 (a step that is no positive number
+// adds nothing).
+i32 SliceMarginCells(f32 margin, f32 step) {
+    if (!(step > 0.0f) || !(margin > 0.0f)) return 0;
+    return i32(std::lround(std::min(f64(margin) / f64(step), 65535.0)));
+}
+
 void SliceRedraw() { RedrawView(std::string(), CurrentViewWindow(), kModeReliefSet); }
 
 }  // namespace
@@ -184,11 +191,17 @@ bool FindReliefDataBox(const std::string& reliefFile, TReliefDataBox& box) {
     const i32 rows = h.rows, columns = h.columns;
     box = TReliefDataBox{columns, rows, 0, 0};
     TReliefInStream in(reliefFile, 1 << 18);
-    if (!in.Ok() || !in.Skip(kReliefHeaderSize)) return false;
+    if (!in.Ok() || !in.Skip(kReliefHeaderSize)) {
+        box = TReliefDataBox{};
+        return false;
+    }
     std::vector<i16> row(static_cast<std::size_t>(columns));
     ReliefProgressBegin(rows);
     for (i32 r = 0; r < rows; ++r) {
-        if (!in.Bytes(row.data(), 2 * i64(columns))) return false;
+        if (!in.Bytes(row.data(), 2 * i64(columns))) {
+            box = TReliefDataBox{};
+            return false;
+        }
         for (i32 k = 0; k < columns; ++k)
             if (row[std::size_t(k)] > h.zmin) {
                 box.firstColumn = std::min(box.firstColumn, k);
@@ -203,8 +216,7 @@ bool FindReliefDataBox(const std::string& reliefFile, TReliefDataBox& box) {
 }
 
 void GrowReliefDataBox(TReliefDataBox& box, const TReliefHeader& header, f32 margin) {
-    const i32 gx = header.dx > 0 ? i32(std::lround(margin / header.dx)) : 0;
-    const i32 gy = header.dy > 0 ? i32(std::lround(margin / header.dy)) : 0;
+    const i32 gx = SliceMarginCells(margin, header.dx), gy = SliceMarginCells(margin, header.dy);
     box.firstColumn = std::max(box.firstColumn - gx, 0);
     box.firstRow = std::max(box.firstRow - gy, 0);
     box.lastColumn = std::min(box.lastColumn + gx, i32(header.columns) - 1);
