@@ -18,6 +18,7 @@
 #include "relief_workspace/ReliefDisplayMenus.h"
 #include "relief_workspace/ReliefLayerCommands.h"
 #include "relief_workspace/ReliefSliceMilling.h"
+#include "relief_workspace/ReliefTransformCommands.h"
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefExchangeCommands.h"
 #include "relief_workspace/ReliefExchangeMenus.h"
@@ -98,6 +99,11 @@ void WireReliefWorkspace() {
     });
     Row(1116, ReliefDisplayModeMenu);
     Row(1801, [] {});  // an empty command of the transforms' menu
+    // Whole-relief transforms: the tilt of the transform menu, the tool
+    // envelope, the list of projection bodies.
+    Row(1813, [] { ReliefTransformMenu(true); });
+    Row(1756, ReliefToolEnvelope);
+    Row(1802, [] { ReliefBodyChooser(); });
 
     // Relief milling in stages and the output of its paths; the rows
     // refresh the stage-path lamp and guard the output.
