@@ -57,10 +57,12 @@ constexpr std::array<const char*, 10> kRtfIcons = {"SkalierProz", "Reduzieren", 
                                                    "SpiegelnZ",   "SpiegelnZ",  "drehep90", "drehem90",
                                                    "_VAZ_NEIGUNG", "VERZERRENXYZ"};
 
-void RtfBuildMenu(TMenuList& m, const TReliefTransforms& t, bool withTilt) {
+}  // namespace
+
+void BuildReliefTransformMenu(TMenuList& m, const TReliefTransforms& t, bool withTilt) {
     InitSideMenu(m);
     m.Y = i16(ViewTop + 32);
-    m.Title = RtfText(kMsgTransformTitle);
+    m.Title = RtfText(kMsgRtfMenuTitle);
     const std::array<std::string, 10> captions = {
         RtfText(kMsgTransformScale) + " " + RtfJoined({t.scaleX * 100.0f, t.scaleY * 100.0f, t.scaleZ * 100.0f}),
         RtfText(kMsgTransformReduce) + " " + FixedText(t.reduction * 100.0f, 0, 3),
@@ -68,8 +70,8 @@ void RtfBuildMenu(TMenuList& m, const TReliefTransforms& t, bool withTilt) {
         RtfText(kMsgTransformMirrorY),
         RtfText(kMsgTransformInvert),
         RtfText(kMsgTransformMirrorInvert),
-        RtfText(kMsgTransformRotate) + " +90\xC2\xB0",
-        RtfText(kMsgTransformRotate) + " -90\xC2\xB0",
+        RtfText(kMsgTransformRotate) + " +90\xB0",
+        RtfText(kMsgTransformRotate) + " -90\xB0",
         RtfText(kMsgTransformTilt) + " " + RtfJoined({t.tiltX, t.tiltY}),
         RtfText(withTilt ? kMsgTransformCalculate : kMsgTransformEnd)};
     for (std::size_t k = 0; k < captions.size(); ++k) {
@@ -78,8 +80,6 @@ void RtfBuildMenu(TMenuList& m, const TReliefTransforms& t, bool withTilt) {
         m.States[k] = k == 9 ? 33 : (kRtfCodes[k] == t.transform ? 1 : 2);
     }
 }
-
-}  // namespace
 
 void LoadReliefTransforms(TReliefTransforms& t) {
     t = TReliefTransforms{1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 4, kTransformScale};
@@ -178,7 +178,7 @@ void ReliefTransformMenu(bool withTilt) {
     t.runMark = 0;
     for (;;) {
         TMenuList m;
-        RtfBuildMenu(m, t, withTilt);
+        BuildReliefTransformMenu(m, t, withTilt);
         CamError = 0;
         RunSideMenu(m);
         const i16 r = m.Result;

@@ -10,6 +10,7 @@
 #include "platform/Pascal.h"
 #include "relief/ReliefLayers.h"
 #include "relief_workspace/ReliefMilling.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -39,6 +40,8 @@ void SaveReliefTransforms(const TReliefTransforms& t);
 // within 1..10000.
 void ScaleProportionally(std::array<f32, 3>& percent, int changed, f32 before);
 
+// The side menu of command 1813 over the settings, at the right edge.
+void BuildReliefTransformMenu(TMenuList& menu, const TReliefTransforms& t, bool withTilt);
 // Command 1813 (withTilt: the workspace's call, the tilt applied and the
 // last entry "Calculate").
 void ReliefTransformMenu(bool withTilt);
@@ -71,7 +74,7 @@ constexpr i16 kMsgRtfScaleTitle = 1749, kMsgScaleProportional = 1063, kMsgScaleX
               kMsgTransformEnd = 787, kMsgEnvelopeTitle = 681, kMsgEnvelopeTool = 682, kMsgEnvelopeKind = 683,
               kMsgEnvelopeFull = 673, kMsgKindTitle = 1737, kMsgKindExact = 1741, kMsgKindTip = 1728;
 // Own numbers: the quoted wording of the menus and dialogs.
-constexpr i16 kMsgTransformTitle = 18710, kMsgTransformScale = 18711, kMsgTransformReduce = 18712,
+constexpr i16 kMsgRtfMenuTitle = 18710, kMsgTransformScale = 18711, kMsgTransformReduce = 18712,
               kMsgTransformTilt = 18713, kMsgRtfTiltTitle = 18714, kMsgTiltAngleX = 18715, kMsgTiltAngleY = 18716,
               kMsgBodiesTitle = 18717, kMsgBodiesLine1 = 18718, kMsgBodiesLine2 = 18719, kMsgBodyFirst = 18720;
 
