@@ -16,7 +16,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefTestFiles.h"
-#include "relief_workspace/ReliefSliceMilling.h"
+#include "relief_workspace/ReliefSliceCommands.h"
 #include "support/Fixture.h"
 #include "support/FuzzMutation.h"
 

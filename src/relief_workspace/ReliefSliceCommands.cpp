@@ -1,4 +1,4 @@
-#include "relief_workspace/ReliefSliceMilling.h"
+#include "relief_workspace/ReliefSliceCommands.h"
 
 #include <algorithm>
 #include <array>

@@ -28,7 +28,7 @@
 #include "relief/ReliefTestFiles.h"
 #include "relief_workspace/ReliefMilling.h"
 #include "relief_workspace/ReliefMillingTestSupport.h"
-#include "relief_workspace/ReliefSliceMilling.h"
+#include "relief_workspace/ReliefSliceCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellServices.h"
