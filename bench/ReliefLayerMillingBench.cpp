@@ -28,24 +28,24 @@ namespace {
 using namespace quor;
 using quor::bench::ScratchDir;
 
-constexpr int kLayerBenchSide = 600, kLayerBenchLayers = 100;
-constexpr f32 kLayerBenchGrid = 0.1f, kLayerBenchDz = 0.001f;
+constexpr int kLayerRoughBenchSide = 600, kLayerRoughBenchLayers = 100;
+constexpr f32 kLayerRoughBenchGrid = 0.1f, kLayerRoughBenchDz = 0.001f;
 
-struct LayerBenchRun {
+struct LayerRoughBenchRun {
     ScratchDir scratch;
-    LayerBenchRun() {
+    LayerRoughBenchRun() {
         InitModules();
         WireProgram();
         NewParamBlock();
         ResetParamsToDefaults();
         TReliefHeader h{};
-        InitReliefHeader(h, kLayerBenchSide, kLayerBenchSide, 0, 6000, kLayerBenchGrid, kLayerBenchGrid, kLayerBenchDz,
+        InitReliefHeader(h, kLayerRoughBenchSide, kLayerRoughBenchSide, 0, 6000, kLayerRoughBenchGrid, kLayerRoughBenchGrid, kLayerRoughBenchDz,
                          0, 0, 0, "BENCH");
-        std::vector<i16> row(kLayerBenchSide);
+        std::vector<i16> row(kLayerRoughBenchSide);
         if (FILE* f = std::fopen("RELAR0.TMR", "wb")) {
             std::fwrite(&h, sizeof h, 1, f);
-            for (int r = 0; r < kLayerBenchSide; ++r) {
-                for (int k = 0; k < kLayerBenchSide; ++k)
+            for (int r = 0; r < kLayerRoughBenchSide; ++r) {
+                for (int k = 0; k < kLayerRoughBenchSide; ++k)
                     row[std::size_t(k)] = i16(std::lround(3000.0 + 3000.0 * std::sin(k / 47.0) * std::cos(r / 61.0)));
                 std::fwrite(row.data(), 2, row.size(), f);
             }
@@ -59,17 +59,17 @@ struct LayerBenchRun {
         t.SnR = 1.5f;
         PutTool(t, 1);
     }
-    ~LayerBenchRun() { FinalModules(); }
+    ~LayerRoughBenchRun() { FinalModules(); }
 };
 
-void LayerBench(benchmark::State& state, char mode) {
-    LayerBenchRun run;
+void LayerRoughBench(benchmark::State& state, char mode) {
+    LayerRoughBenchRun run;
     TLayerJob job;
     job.toolSlot = 1;
     GetTool(job.tool, 1);
     job.stage.tool = 1;
     job.stage.toolKind = 2;
-    job.stage.layers = kLayerBenchLayers;
+    job.stage.layers = kLayerRoughBenchLayers;
     job.stage.stepPercent = 50;
     job.stage.allowance = 0.3f;
     job.stage.clearingMode = mode;
@@ -86,23 +86,23 @@ void LayerBench(benchmark::State& state, char mode) {
         job.topZ = job.extent.max.value;
         benchmark::DoNotOptimize(RunLayerJob(job));
     }
-    state.counters["s_per_layer"] = benchmark::Counter(f64(kLayerBenchLayers) * f64(state.iterations()),
+    state.counters["s_per_layer"] = benchmark::Counter(f64(kLayerRoughBenchLayers) * f64(state.iterations()),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["records"] = f64(quor::bench::RecordFileCount("PLayer0.TMP", 13));
 }
 
-void BM_ReliefLayerRoughingLines(benchmark::State& state) { LayerBench(state, 'N'); }
-void BM_ReliefLayerRoughingContours(benchmark::State& state) { LayerBench(state, 'J'); }
+void BM_ReliefLayerRoughingLines(benchmark::State& state) { LayerRoughBench(state, 'N'); }
+void BM_ReliefLayerRoughingContours(benchmark::State& state) { LayerRoughBench(state, 'J'); }
 BENCHMARK(BM_ReliefLayerRoughingLines)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ReliefLayerRoughingContours)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_ReliefLayerRoughingPeer(benchmark::State& state) {
-    LayerBenchRun run;
+    LayerRoughBenchRun run;
     const std::string cmd = "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) + "/relief_layer_peer.py' RELAR0.TMR " +
-                            std::to_string(kLayerBenchLayers) + " 1.5 0.75";
+                            std::to_string(kLayerRoughBenchLayers) + " 1.5 0.75";
     const double seconds = quor::bench::TimePeer(state, cmd, "the peer did not run (python3 with numpy and scipy)");
     if (seconds > 0)
-        state.counters["s_per_layer"] = seconds / (f64(kLayerBenchLayers) * f64(state.iterations()));
+        state.counters["s_per_layer"] = seconds / (f64(kLayerRoughBenchLayers) * f64(state.iterations()));
 }
 BENCHMARK(BM_ReliefLayerRoughingPeer)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
