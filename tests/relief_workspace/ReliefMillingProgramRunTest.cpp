@@ -136,11 +136,7 @@ void MrTools() {
     st.stage[1].switch27 = 0;
     st.stage[2].switch27 = 0;
     SaveReliefStages(st);
-    TDinIsoSettings s = test::StoredRecord14();
-    s.CurrentDialect = 0;
-    s.NumberingMode = 1;
-    test::StoreRecord14(s);
-    test::SetArcTolerance(0.0f);
+    test::UseDinIsoDialect0();
 }
 
 // 1757 and 9926 as the workspace runs them, watched. The dialog's script

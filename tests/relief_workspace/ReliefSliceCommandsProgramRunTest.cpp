@@ -64,12 +64,7 @@ namespace {
 constexpr i32 kSmSize = 141;
 
 std::string SmHemisphereBytes() {
-    std::vector<i16> v;
-    for (i32 j = 0; j < kSmSize; ++j)
-        for (i32 k = 0; k < kSmSize; ++k) {
-            const f64 x = (k - 70) * 0.1, y = (j - 70) * 0.1, r2 = 25.0 - x * x - y * y;
-            v.push_back(i16(r2 > 0 ? std::lround(std::sqrt(r2) / 0.01) : 0));
-        }
+    const std::vector<i16> v = test::HemisphereHeights(kSmSize, 5.0);
     return test::ReliefFileBytes(test::ReliefSpec{.rows = kSmSize, .columns = kSmSize, .zmin = 0, .zmax = 500,
                                                   .dx = 0.1f, .dy = 0.1f, .dz = 0.01f, .x0 = 0, .y0 = 0},
                                  v);
@@ -120,11 +115,7 @@ void SmSlices() {
 
 // The finishing stage alone with a 3 mm ball; dialect 0.
 void SmSettings() {
-    test::PutMillTool(1, 0.0f, 1.5f);
-    TToolRecord t{};
-    GetTool(t, 1);
-    t.WSt = 1;
-    PutTool(t, 1);
+    test::PutStationedMillTool(1, 0.0f, 1.5f);
     TReliefStages st{};
     LoadReliefStages(st);
     st.stage[0].tool = -1;
@@ -132,11 +123,7 @@ void SmSettings() {
     ReliefStageThreeDefaults(st.stage[2]);
     st.stage[2].tool = 1;
     SaveReliefStages(st);
-    TDinIsoSettings s = test::StoredRecord14();
-    s.CurrentDialect = 0;
-    s.NumberingMode = 1;
-    test::StoreRecord14(s);
-    test::SetArcTolerance(0.0f);
+    test::UseDinIsoDialect0();
 }
 
 std::string SmStart() {
@@ -205,15 +192,7 @@ TEST_F(ReliefSliceMillingRun, ThreeSlicesEachPutOutWithinItsBand) {
 
 constexpr i32 kDwSize = 441;
 
-std::vector<i16> DwHemisphere() {
-    std::vector<i16> v;
-    for (i32 j = 0; j < kDwSize; ++j)
-        for (i32 k = 0; k < kDwSize; ++k) {
-            const f64 x = (k - 220) * 0.1, y = (j - 220) * 0.1, r2 = 400.0 - x * x - y * y;
-            v.push_back(i16(r2 > 0 ? std::lround(std::sqrt(r2) / 0.01) : 0));
-        }
-    return v;
-}
+std::vector<i16> DwHemisphere() { return test::HemisphereHeights(kDwSize, 20.0); }
 
 struct DwSeen {
     bool roughed = false, output = false;
@@ -245,27 +224,9 @@ void DwRough() {
 }
 
 void DwSession() {
-    test::PutMillTool(1, 0.0f, 1.5f);
-    TToolRecord t{};
-    GetTool(t, 1);
-    t.WSt = 1;
-    PutTool(t, 1);
-    TReliefStages st{};
-    LoadReliefStages(st);
-    st.stage[0].tool = 1;
-    st.stage[0].layers = 10;
-    st.stage[0].stepPercent = 50;
-    st.stage[0].allowance = 0.5f;
-    st.stage[0].clearingMode = 'N';
-    st.stage[0].addOutline = 'J';
-    st.stage[0].pathAngle = 0.0f;
-    SaveReliefStages(st);
-    SaveLayerOptions(90.0f, 1);
-    TDinIsoSettings s = test::StoredRecord14();
-    s.CurrentDialect = 0;
-    s.NumberingMode = 1;
-    test::StoreRecord14(s);
-    test::SetArcTolerance(0.0f);
+    test::PutStationedMillTool(1, 0.0f, 1.5f);
+    test::StoreLayerRoughing(1);
+    test::UseDinIsoDialect0();
     RegisterReliefWorkspaceCommand(1760, 1760, DwRough);
     RegisterReliefWorkspaceCommand(9926, 9926, DwOutput);
     RegisterReliefWorkspaceCommand(1759, 1759, DwSlices);

@@ -128,11 +128,7 @@ TEST_F(ReliefTransformRun, TiltFromTheMenuLeansTheColumnAsAShear) {
 // 1756 with the first stage block as stored: tool 1, exact shape, full
 // resolution.
 void TfEnvelopeSession() {
-    test::PutMillTool(1, 0.0f, 0.8f);
-    TToolRecord tool{};
-    GetTool(tool, 1);
-    tool.WSt = 1;
-    PutTool(tool, 1);
+    test::PutStationedMillTool(1, 0.0f, 0.8f);
     TReliefStages st{};
     LoadReliefStages(st);
     st.stage[0].tool = 1;
