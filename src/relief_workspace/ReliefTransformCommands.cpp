@@ -19,7 +19,9 @@
 #include "relief/CombineMode.h"
 #include "relief/LevelRoughing.h"
 #include "relief/ReliefBackups.h"
+#include "relief/ReliefDisplay.h"
 #include "relief/ReliefGrid.h"
+#include "relief/ReliefGridReduction.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayers.h"
 #include "relief/ReliefRasterInfoWindow.h"
@@ -30,6 +32,7 @@
 #include "ui/MenuLists.h"
 #include "ui/NumberFormat.h"
 #include "ui/ParamDialog.h"
+#include "ui/Steppers.h"
 
 namespace quor {
 
@@ -40,6 +43,7 @@ using TTransformFields = std::array<TParamField, kParamOutputRecord>;
 constexpr f32 kRtfDegrees = 3.14159265358979f / 180.0f;
 constexpr i16 kEnvelopeToolMax = 199;
 constexpr u8 kEnvelopeToolMask = 30;
+constexpr u8 kRtfStepperOk = 2;
 
 std::string RtfText(i16 n) { return MessageText(n, 39); }
 
@@ -142,13 +146,87 @@ bool ReductionDialog(TReliefTransforms& t) {
     return true;
 }
 
+namespace {
+
+// The preview of the tilt dialog: the copy (top row first), the leaned
+// raster shown, the square area and the angles.
+struct TRtfTiltPreview {
+    TReliefRaster copy, shown;
+    TButtonRec area{};
+    f32 angleX = 0, angleY = 0;
+};
+TRtfTiltPreview* gRtfPreview = nullptr;
+
+void RtfDrawPreview() {
+    TRtfTiltPreview& p = *gRtfPreview;
+    TiltPreviewRaster(p.copy, p.shown, p.angleX, p.angleY);
+    DrawReliefRasterInRect(p.shown, p.area);
+}
+void RtfPreviewX(f32 v) {
+    gRtfPreview->angleX = RtfBounded(v, -kTiltLimit, kTiltLimit, 0.0f);
+    RtfDrawPreview();
+}
+void RtfPreviewY(f32 v) {
+    gRtfPreview->angleY = RtfBounded(v, -kTiltLimit, kTiltLimit, 0.0f);
+    RtfDrawPreview();
+}
+
+// The working relief as the preview copy, reduced to fit the view's width
+// less 8 pixels; false when it cannot be made.
+bool RtfPreviewCopy(TReliefRaster& copy) {
+    TReliefHeader h{};
+    if (!ReadWorkReliefHeader(h)) return false;
+    const i32 limit = std::max(ViewRight - ViewLeft - 8, 16);
+    const i32 larger = std::max<i32>(h.rows, h.columns);
+    ReliefIoState = 0;
+    if (larger > limit) ResampleReliefFile(CurrentReliefFile, kTiltPreviewFile, f32(limit) / f32(larger));
+    else if (CopyReliefFile(CurrentReliefFile, kTiltPreviewFile)) return false;
+    if (ReliefIoState != 0) return false;
+    LoadReliefRecord(kTiltPreviewFile, copy);
+    return copy.Rows() > 0 && ReliefIoState == 0;
+}
+
+}  // namespace
+
+void TiltPreviewRaster(const TReliefRaster& copy, TReliefRaster& shown, f32 angleX, f32 angleY) {
+    if (shown.Rows() != copy.Rows() || shown.Columns() != copy.Columns()) {
+        shown.header = copy.header;
+        std::memset(shown.header.rowTable, 0, sizeof shown.header.rowTable);
+        if (!AllocLayerRows(shown)) return;
+    }
+    FillLayer(shown, copy.header.zmin);
+    // The copy's rows run from the top: a positive Y leans towards row 0.
+    ShearRaster(copy, shown, angleX * kRtfDegrees, angleY * kRtfDegrees, false);
+}
+
 bool TiltPreviewDialog(TReliefTransforms& t) {
-    TTransformFields f{};
-    SetParamField(f[0], RtfText(kMsgTiltAngleX), t.tiltX, 'S', -kTiltLimit, kTiltLimit, 8, 3);
-    SetParamField(f[1], RtfText(kMsgTiltAngleY), t.tiltY, 'S', -kTiltLimit, kTiltLimit, 8, 3);
-    if (ParamDialogPlain(RtfText(kMsgRtfTiltTitle), f, 2) != 8) return false;
-    t.tiltX = RtfBounded(f[0].Value, -kTiltLimit, kTiltLimit, 0.0f);
-    t.tiltY = RtfBounded(f[1].Value, -kTiltLimit, kTiltLimit, 0.0f);
+    TRtfTiltPreview preview;
+    preview.angleX = t.tiltX;
+    preview.angleY = t.tiltY;
+    const bool shown = RtfPreviewCopy(preview.copy);
+    ReliefIoState = 0;
+    if (shown) {
+        // A square area below the title, as wide as the view less 8.
+        const i32 side = std::min(ViewRight - ViewLeft - 8, ViewBottom - ViewTop - 40);
+        const f32 scale = f32(side) / f32(std::max(preview.copy.Rows(), preview.copy.Columns()));
+        preview.area = TButtonRec{1, i16(ViewLeft + 4), i16(ViewTop + 24),
+                                  i16(ViewLeft + 4 + i32(f32(preview.copy.Columns()) * scale)),
+                                  i16(ViewTop + 24 + i32(f32(preview.copy.Rows()) * scale))};
+        gRtfPreview = &preview;
+        RtfDrawPreview();
+    }
+    f32 x = t.tiltX, y = t.tiltY;
+    u8 result = 0;
+    StepperDialog(RtfText(kMsgTiltAngleX), 13, x, -kTiltLimit, kTiltLimit, 5.0f, result,
+                  shown ? RtfPreviewX : nullptr);
+    if (result == kRtfStepperOk)
+        StepperDialog(RtfText(kMsgTiltAngleY), 17, y, -kTiltLimit, kTiltLimit, 5.0f, result,
+                      shown ? RtfPreviewY : nullptr);
+    gRtfPreview = nullptr;
+    RedrawDefault();
+    if (result != kRtfStepperOk) return false;
+    t.tiltX = RtfBounded(x, -kTiltLimit, kTiltLimit, 0.0f);
+    t.tiltY = RtfBounded(y, -kTiltLimit, kTiltLimit, 0.0f);
     return true;
 }
 

@@ -48,7 +48,14 @@ void ReliefTransformMenu(bool withTilt);
 // Dialogs; true when confirmed (the settings then changed).
 bool ScaleFactorsDialog(TReliefTransforms& t);
 bool ReductionDialog(TReliefTransforms& t);
+// The tilt: two steppers (X, then Y; -90..90 by 5 degrees) over a live
+// preview of the leaned relief.
 bool TiltPreviewDialog(TReliefTransforms& t);
+// The preview copy of the tilt (the working relief reduced to the view).
+constexpr const char* kTiltPreviewFile = "RELAR1.TMR";
+// The preview: the copy (top row first) leaned into shown (allocated to
+// the copy's size when it differs) as the tilt leans the working relief.
+void TiltPreviewRaster(const TReliefRaster& copy, TReliefRaster& shown, f32 angleX, f32 angleY);
 // The working relief leaned by the angles (degrees) as a shear: every
 // height keeps its value, its column top moves by h sin a / step cells.
 void ApplyReliefTilt(f32 angleX, f32 angleY);

@@ -28,6 +28,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
+#include "relief/ReliefRasters.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief/ReliefToolMenus.h"
 #include "relief/ToolEnvelope.h"
@@ -100,7 +101,7 @@ void TfTiltSession() {
     SaveReliefTransforms(t);
     ASSERT_TRUE(test::RunningBackend->AddScript(
         "wait 1500\n" + test::BarMenuEntry('K', 37, 9944) + "wait 1500\n" + test::BarMenuEntry('V', 49, 1813) +
-        "wait 500\npng transform-menu.png\n" + TfMenuEntry(9) + "wait 500\npng tilt-dialog.png\nkey F1\nwait 500\n" +
+        "wait 500\npng transform-menu.png\n" + TfMenuEntry(9) + "wait 500\npng tilt-preview.png\nkey F1\nwait 500\nkey F1\nwait 500\n" +
         TfMenuEntry(10) + "wait 1000\npng tilted.png\nquit\n"));
 }
 
@@ -204,6 +205,27 @@ TEST_F(ReliefTiltKernel, ZeroAnglesKeepTheReliefAndYLeansTowardsTheTop) {
     const std::vector<i16> want = TfShearModel(0, 100, 30.0, 6);
     for (i32 k = 0; k <= 5; ++k) EXPECT_NEAR(got[std::size_t((10 - k) * kTfColumns + 10)], want[std::size_t(k)], 1) << k;
     EXPECT_EQ(got[std::size_t(11 * kTfColumns + 10)], 0);
+
+    // The preview of a relief that needs no reduction is the result: both
+    // angles at once on a relief of a few columns.
+    std::vector<i16> h(std::size_t(kTfRows * kTfColumns), 0);
+    for (i32 k = 0; k < 6; ++k) h[std::size_t((8 + k % 3) * kTfColumns + 12 + k)] = i16(40 + 10 * k);
+    const std::string several = test::ReliefFileBytes(
+        test::ReliefSpec{.rows = kTfRows, .columns = kTfColumns, .zmin = 0, .zmax = 90, .dx = 0.1f, .dy = 0.1f,
+                         .dz = 0.01f},
+        h);
+    WriteAll(RunPath("RELAR0.TMR"), several);
+    TReliefRaster copy, shown;
+    LoadReliefRecord(RunPath("RELAR0.TMR"), copy);
+    ASSERT_EQ(copy.Rows(), kTfRows);
+    TiltPreviewRaster(copy, shown, 25.0f, -20.0f);
+    ApplyReliefTilt(25.0f, -20.0f);
+    const std::vector<i16> applied = TfHeights(TfRead("RELAR0.TMR"));
+    int differ = 0;
+    for (i32 i = 0; i < kTfRows; ++i)
+        for (i32 j = 0; j < kTfColumns; ++j) differ += shown.Row(i)[j] != applied[std::size_t(i * kTfColumns + j)];
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(applied, TfHeights(several));
 }
 
 TEST(ReliefTransformSettings, ProportionalScaleAndStoredValuesKeptWithinLimits) {
