@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "foundation/settings/ParamStore.h"
 #include "platform/Pascal.h"
 #include "relief/ReliefGrid.h"
 

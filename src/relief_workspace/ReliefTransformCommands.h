@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "foundation/settings/ParamStore.h"
 #include "platform/Pascal.h"
 #include "relief/ReliefLayers.h"
 #include "relief_workspace/ReliefMilling.h"

@@ -118,9 +118,10 @@ TEST_F(ReliefTransformRun, TiltFromTheMenuLeansTheColumnAsAShear) {
     for (i32 j = 0; j < kTfColumns; ++j)
         EXPECT_NEAR(got[std::size_t(10 * kTfColumns + j)], want[std::size_t(j)], 1) << "column " << j;
     // Every other row stays flat.
-    for (i32 i = 0; i < kTfRows; ++i)
-        if (i != 10)
-            for (i32 j = 0; j < kTfColumns; ++j) EXPECT_EQ(got[std::size_t(i * kTfColumns + j)], 0) << i << " " << j;
+    for (i32 i = 0; i < kTfRows; ++i) {
+        if (i == 10) continue;
+        for (i32 j = 0; j < kTfColumns; ++j) EXPECT_EQ(got[std::size_t(i * kTfColumns + j)], 0) << i << " " << j;
+    }
     EXPECT_EQ(TfStored.transform, kTransformTilt);
     EXPECT_EQ(TfStored.runMark, 0);
     EXPECT_EQ(test::Val(TfStored.tiltX), 30.0f);
