@@ -322,7 +322,9 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
     }
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(MrNow.cancelled[std::size_t(n)], MrNow.paths[std::size_t(n)]) << n;
-        if (n != 1) EXPECT_GT(MrNow.paths[std::size_t(n)].size(), 1000u) << n;
+        if (n != 1) {
+            EXPECT_GT(MrNow.paths[std::size_t(n)].size(), 1000u) << n;
+        }
     }
     // The strategy menu and the stepper set stage 3.
     EXPECT_EQ(test::Val(MrNow.stored.stage[2].letter), 'B');

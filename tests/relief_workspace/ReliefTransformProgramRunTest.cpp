@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/base/CamState.h"
 #include "foundation/settings/ParamStore.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
