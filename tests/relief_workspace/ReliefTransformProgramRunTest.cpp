@@ -13,8 +13,8 @@
 // Tool envelope: from the Milling menu, Tool envelope (1756) replaces a
 // random relief by the surface a 1.6 mm ball's tip follows over it at full
 // resolution; it equals scipy's grey dilation with the negated cutter table
-// (tests/relief/oracles/envelope_dilation.py) within one z step, and the
-// previous relief stays as RELAR0.BAK.
+// (tests/relief/oracles/envelope_dilation.py) within one z step. On a
+// reduced copy ('N') the grid of 0.125 mm is halved.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,6 +30,7 @@
 #include "relief/ReliefGuardedIo.h"
 #include "relief/ReliefLayerTestSupport.h"
 #include "relief/ReliefRasters.h"
+#include "relief/ReliefReduction.h"
 #include "relief/ReliefTestFiles.h"
 #include "relief/ReliefToolMenus.h"
 #include "relief/ToolEnvelope.h"
@@ -128,19 +129,26 @@ TEST_F(ReliefTransformRun, TiltFromTheMenuLeansTheColumnAsAShear) {
     EXPECT_EQ(test::Val(TfStored.tiltX), 30.0f);
 }
 
-// 1756 with the first stage block as stored: tool 1, exact shape, full
-// resolution.
+// 1756 with the first stage block as stored: tool 1 (a ball of the
+// radius), exact shape, full resolution or a reduced copy.
+char TfFull = 'J';
+f32 TfBall = 0.8f;
 void TfEnvelopeSession() {
-    test::PutStationedMillTool(1, 0.0f, 0.8f);
+    test::PutStationedMillTool(1, 0.0f, TfBall);
     TReliefStages st{};
     LoadReliefStages(st);
     st.stage[0].tool = 1;
     st.stage[0].toolKind = 2;
-    st.stage[0].fullEnvelope = 'J';
+    st.stage[0].fullEnvelope = TfFull;
     SaveReliefStages(st);
+    // The quit once the envelope is done.
+    RegisterReliefWorkspaceCommand(1756, 1756, [] {
+        ReliefToolEnvelope();
+        ASSERT_TRUE(test::RunningBackend->AddScript("wait 500\nquit\n"));
+    });
     ASSERT_TRUE(test::RunningBackend->AddScript("wait 1500\n" + test::BarMenuEntry('K', 37, 9944) + "wait 1500\n" +
                                                 test::BarMenuEntry('M', 47, 1756) +
-                                                "wait 500\npng envelope-dialog.png\nkey F1\nwait 1000\nquit\n"));
+                                                "wait 3000\npng envelope-dialog.png\nkey F1\n"));
 }
 
 TEST_F(ReliefTransformRun, ToolEnvelopeFromTheMenuIsTheGreyDilation) {
@@ -153,6 +161,8 @@ TEST_F(ReliefTransformRun, ToolEnvelopeFromTheMenuIsTheGreyDilation) {
     const test::ReliefSpec spec{.rows = n, .columns = n, .zmin = 0, .zmax = 2000, .dx = 0.1f, .dy = 0.1f, .dz = 0.001f};
     const std::string original = test::ReliefFileBytes(spec, h);
     WriteAll(RunPath("RELAR0.TMR"), original);
+    TfFull = 'J';
+    TfBall = 0.8f;
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = TfEnvelopeSession; }, false), kExitQuitMessage);
     const std::string log = ReadAll(RunPath("MENUREC.TXT"));
     const std::string result = ReadAll(RunPath("RELAR0.TMR"));
@@ -180,6 +190,60 @@ TEST_F(ReliefTransformRun, ToolEnvelopeFromTheMenuIsTheGreyDilation) {
         if (std::fabs(a - b) > f64(header.dz) * 1.01) ++off;
     }
     EXPECT_EQ(off, 0) << log;
+}
+
+// 'N': a 1 mm ball on a grid of 1200 x 1200 points of 0.125 mm works on
+// a copy reduced to a
+// cell of (FrS + FrK) 25 / 100 = 0.25 mm, half the points a side, with the
+// tip widened by that cell; the result is the grey dilation of the reduced
+// copy with the widened cutter's table.
+TEST_F(ReliefTransformRun, ToolEnvelopeOnAReducedCopyHalvesTheGrid) {
+    WriteParams(1, 1);
+    constexpr i32 n = 1200;
+    std::mt19937 rng(1757);
+    std::uniform_int_distribution<int> dist(0, 3000);
+    std::vector<i16> h(std::size_t(n * n));
+    for (i16& v : h) v = i16(dist(rng));
+    const test::ReliefSpec spec{.rows = n, .columns = n, .zmin = 0, .zmax = 3000, .dx = 0.125f, .dy = 0.125f,
+                                .dz = 0.001f};
+    WriteAll(RunPath("RELAR0.TMR"), test::ReliefFileBytes(spec, h));
+    WriteAll(RunPath("source.TMR"), test::ReliefFileBytes(spec, h));
+    TfFull = 'N';
+    TfBall = 1.0f;
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = TfEnvelopeSession; }, false), kExitQuitMessage);
+    const std::string result = ReadAll(RunPath("RELAR0.TMR"));
+    TReliefHeader out{};
+    ASSERT_GT(result.size(), sizeof out) << ReadAll(RunPath("MENUREC.TXT"));
+    std::memcpy(&out, result.data(), sizeof out);
+    EXPECT_EQ(out.columns, n / 2);
+    EXPECT_EQ(out.rows, n / 2);
+    EXPECT_FLOAT_EQ(out.dx, 0.25f);
+    // The reduced copy as the command made it, and its dilation.
+    ReliefIoState = 0;
+    ReduceReliefForStep(RunPath("source.TMR"), RunPath("reduced.TMR"), 0.25f);
+    ASSERT_EQ(ReliefIoState, 0);
+    const std::string reduced = ReadAll(RunPath("reduced.TMR"));
+    TReliefHeader rh{};
+    std::memcpy(&rh, reduced.data(), sizeof rh);
+    ASSERT_EQ(rh.columns, out.columns);
+    TToolFootprint fp;
+    ASSERT_TRUE(BuildToolFootprint(rh, 0.25f, 0.0f, 1.0f, 1.25f, fp));
+    WriteAll(RunPath("src.raw"), reduced.substr(std::size_t(kReliefHeaderSize)));
+    WriteAll(RunPath("table.raw"), std::string(reinterpret_cast<const char*>(fp.entries.data()), fp.entries.size() * 4));
+    const std::string side = std::to_string(n / 2);
+    ASSERT_TRUE(test::RunReliefOracle("envelope_dilation.py", "'" + RunPath("src.raw") + "' " + side + " " + side +
+                                                                 " '" + RunPath("table.raw") + "' " +
+                                                                 std::to_string(fp.ny) + " " + std::to_string(fp.nx) +
+                                                                 " 2 '" + RunPath("want.raw") + "'"));
+    const std::vector<i16> want = test::FromRawI16(ReadAll(RunPath("want.raw")));
+    const std::vector<i16> got = test::FromRawI16(result.substr(std::size_t(kReliefHeaderSize)));
+    ASSERT_EQ(got.size(), want.size());
+    int off = 0;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        const f64 a = f64(out.z0) + f64(out.dz) * got[k], b = f64(rh.z0) + f64(rh.dz) * want[k];
+        if (std::fabs(a - b) > f64(rh.dz) * 1.01) ++off;
+    }
+    EXPECT_EQ(off, 0);
 }
 
 class ReliefTiltKernel : public test::RunDirTest {
