@@ -15,6 +15,7 @@
 #include "relief/ReliefBackups.h"
 #include "relief/ReliefFileCommands.h"
 #include "relief/ReliefPictureCommands.h"
+#include "relief_tools/ReliefView3DDisplay.h"
 #include "relief_workspace/ReliefDisplayMenus.h"
 #include "relief_workspace/ReliefLayerCommands.h"
 #include "relief_workspace/ReliefDiagnosisWindow.h"
@@ -23,15 +24,16 @@
 #include "relief_workspace/ReliefMillingCommands.h"
 #include "relief_workspace/ReliefExchangeCommands.h"
 #include "relief_workspace/ReliefExchangeMenus.h"
-#include "relief_workspace/StlImportCommands.h"
+#include "relief_workspace/ReliefSliceCommands.h"
+#include "relief_workspace/ReliefTransformCommands.h"
 #include "relief_workspace/ReliefWorkspace.h"
+#include "relief_workspace/StlImportCommands.h"
 #include "shell/HelpInfoMenu.h"
 #include "shell/MainLoop.h"
 #include "shell/ReadCommand.h"
 #include "shell/SettingsMenu.h"
 #include "shell/ShellServices.h"
 #include "shell/StartServices.h"
-#include "relief_tools/ReliefView3DDisplay.h"
 #include "shell/TextViewer.h"
 #include "toolpath/ToolDialog.h"
 #include "toolpath/ToolLibraryCommands.h"
@@ -100,6 +102,11 @@ void WireReliefWorkspace() {
     });
     Row(1116, ReliefDisplayModeMenu);
     Row(1801, [] {});  // an empty command of the transforms' menu
+    // Whole-relief transforms: the tilt of the transform menu, the tool
+    // envelope, the list of projection bodies.
+    Row(1813, [] { ReliefTransformMenu(true); });
+    Row(1756, ReliefToolEnvelope);
+    Row(1802, [] { ReliefBodyChooser(); });
 
     // Relief milling in stages and the output of its paths; the rows
     // refresh the stage-path lamp and guard the output.
@@ -123,6 +130,8 @@ void WireReliefWorkspace() {
     Row(kReliefDiagnosisCommand, ReliefMillingDiagnosis);
     // The short import menu's STL row puts the top at Z 0.
     ReliefExchangeServices.setReliefZeroAtLimit = [] { SetReliefZeroAtLimit(true); };
+    // A deep relief milled band by band, the paths put out between bands.
+    Row(1759, ReliefMillBySlices);
     // The relief as DXF faces, one per grid cell.
     Row(3314, ExportReliefDxf3DFace);
     // The import and export menus and the IGES/VDA import.

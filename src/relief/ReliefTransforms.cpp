@@ -268,6 +268,9 @@ struct TTiltPass {
     f32 base = 0, addBack = 0, cosine = 1, shift = 0;  // shift: cells per mm of height
 };
 
+// Set while ShearRaster runs: every top keeps its height.
+bool gRshShearOnly = false;
+
 // Every top drops to h cos a (the 45-degree column: 10 mm become 7.071 mm
 // with or without setRange); setRange decides only the target's range and
 // whether the base comes back scaled.
@@ -283,6 +286,7 @@ TTiltPass RshTiltPass(const TReliefRaster& source, TReliefRaster& target, bool s
         p.addBack = p.base;
     }
     p.shift = std::sin(angle) / step;
+    if (gRshShearOnly) p.cosine = 1.0f;
     return p;
 }
 
@@ -389,6 +393,12 @@ void TiltRaster(const TReliefRaster& source, TReliefRaster& target, bool setRang
     }
     if (ax != 0) RshTiltX(source, target, setRange, ax, progress);
     else RshTiltY(source, target, setRange, ay, progress);
+}
+
+void ShearRaster(const TReliefRaster& source, TReliefRaster& target, f32 angleX, f32 angleY, bool progress) {
+    gRshShearOnly = true;
+    TiltRaster(source, target, false, angleX, angleY, progress);
+    gRshShearOnly = false;
 }
 
 void SetReliefSize(TReliefHeader& header, std::string_view name, char mode, f32 vx, f32 vy, f32 vz, f32& zRatio) {

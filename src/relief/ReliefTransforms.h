@@ -71,6 +71,9 @@ void ResampleFloatRelief(TReliefRaster& raster, f32 factor);
 // source's lowest height. Angles that are not numbers count as 0.
 void TiltRaster(const TReliefRaster& source, TReliefRaster& target, bool setRange, f32 angleX, f32 angleY,
                 bool progress);
+// The same lean as a shear: every top keeps its height h (the ramps rise
+// to h), the range stays; the relief tilt of the workspace.
+void ShearRaster(const TReliefRaster& source, TReliefRaster& target, f32 angleX, f32 angleY, bool progress);
 // New steps for a relief (the header only; the caller writes it back).
 // Mode 'M': the values are the size in mm (an axis of one point keeps its
 // step; the heights span vz mm); any other mode: percentages. zRatio is new

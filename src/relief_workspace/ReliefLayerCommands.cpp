@@ -14,6 +14,7 @@
 #include "toolpath/ToolTable.h"
 #include "ui/NumberFormat.h"
 #include "ui/ParamDialog.h"
+#include "ui/PopupLists.h"
 
 namespace quor {
 
@@ -30,6 +31,16 @@ void LayerToolField(TParamField& f, const TReliefStage& s) {
     // -1 (no tool yet) is shown as it is; OK refuses it.
     SetParamField(f, LayerLabel(kMsgLayerRowTool), f32(s.tool), 'W', -1, kLayerToolMax, 4, 0);
     f.ToolFlags = 0x21;
+}
+
+// The resolution as the list of its choices (full resolution .. very
+// coarse); the dialog frees the list.
+void LayerResolutionField(TParamField& f, i16 resolution) {
+    SetParamField(f, LayerLabel(kMsgLayerResolution), resolution, 'A', kLayerResolutionMin, kLayerResolutionMax, 16,
+                  0);
+    NewPopupList(f.List);
+    for (i16 k = 0; k <= kLayerResolutionMax - kLayerResolutionMin; ++k)
+        f.List->Entries[std::size_t(k)] = MessageText(i16(kMsgLayerResolutionFirst + k), 20);
 }
 
 // The command's common start: the relief, its Z range and the stage block.
@@ -90,8 +101,7 @@ void LayerCommandRun(bool outlines) {
 void LayerRoughingOptionsDialog() {
     TLayerFields f{};
     SetParamField(f[0], LayerLabel(kMsgLayerSlope), LayerSlopeAngle(), 'S', kLayerSlopeMin, kLayerSlopeMax, 8, 3);
-    SetParamField(f[1], LayerLabel(kMsgLayerResolution), f32(LayerResolutionChoice()), 'I', kLayerResolutionMin,
-                  kLayerResolutionMax, 2, 0);
+    LayerResolutionField(f[1], LayerResolutionChoice());
     if (ParamDialogPlain(LayerLabel(kMsgLayerOptionsTitle), f, 2) != 8) return;
     SaveLayerOptions(f[0].Value, i16(f[1].Value));
 }
@@ -131,8 +141,7 @@ u8 LayerOutlineDialog(TReliefStage& s, i16& resolution) {
     TLayerFields f{};
     LayerToolField(f[0], s);
     SetParamField(f[1], LayerLabel(kMsgLayerRowCount), s.layers, 'I', kLayerCountMin, kLayerCountMax, 5, 0);
-    SetParamField(f[2], LayerLabel(kMsgLayerResolution), resolution, 'I', kLayerResolutionMin, kLayerResolutionMax, 2,
-                  0);
+    LayerResolutionField(f[2], resolution);
     const u8 r = ParamDialogPlain(LayerLabel(kMsgLayerOutlineTitle), f, 3);
     if (r != 8) return 3;
     s.tool = i16(f[0].Value);

@@ -125,7 +125,7 @@ constexpr TReliefCommandRow kReliefRows[] = {
     {1756, 1756, "RelBildKorr", 0},
     {1757, 1757, "RelFrKorr", kRowStagePaths},
     {1758, 1758, "Parameter", 0},
-    {1759, 1759, "RelEinzelSch", 0},
+    {1759, 1759, "RelEinzelSch", kRowStagePaths},
     {1760, 1760, "RelSchichtF", kRowStagePaths},
     {1761, 1761, "RelSchichtN", kRowStagePaths},
     {1762, 1762, "RandAdd", 0},

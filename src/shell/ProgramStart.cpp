@@ -30,6 +30,7 @@
 #include "foundation/view/ViewCursor.h"
 #include "foundation/view/WindowTitle.h"
 #include "platform/Cp1252.h"
+#include "platform/PascalFile.h"
 #include "platform/TextRender.h"
 #include "shell/CommandTable.h"
 #include "shell/IconPanel.h"
@@ -52,6 +53,7 @@ u32 ProgramStartTick = 0;
 u32 StartupPauseMs = 0;
 std::string ProgramFolder;
 std::string CommandLineDocument;
+std::string ExitPutBackRelief;
 
 namespace {
 
@@ -125,6 +127,9 @@ void ExitCleanupSteps() {
     if (!gWriteTestFailed) ShellServices.closeMachineDriver();
     PlaySoundCue(30);
     Delay(600);
+    if (!gWriteTestFailed && !ExitPutBackRelief.empty() && sys::FileExists(ExitPutBackRelief))
+        ReplaceFile(ExitPutBackRelief, CurrentReliefFile);
+    ExitPutBackRelief.clear();
     for (const char* n : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})
         if (!gWriteTestFailed) EraseIfExists(n);
     ExitProcedure previous = gPreviousExit;
@@ -184,6 +189,7 @@ void InitProgramStart() {
     gWriteTestFailed = false;
     ProgramFolder.clear();
     CommandLineDocument.clear();
+    ExitPutBackRelief.clear();
 }
 
 // ---- Directories ---------------------------------------------------------------

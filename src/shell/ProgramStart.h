@@ -37,6 +37,10 @@ void ReportFirstFrame();
 extern std::string ProgramFolder;
 // The document named on the command line (empty: none).
 extern std::string CommandLineDocument;
+// A relief the exit procedure puts back as the working relief before it
+// erases the scratch reliefs (empty: none); a command that keeps the only
+// full copy of the relief aside names it while it runs.
+extern std::string ExitPutBackRelief;
 
 // Start-warning bits.
 constexpr u8 kWarnProgramFiles = 1;

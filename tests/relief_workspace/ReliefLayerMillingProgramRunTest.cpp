@@ -46,15 +46,7 @@ namespace {
 constexpr i32 kLrSize = 141;  // cells per axis: 14 mm, ground around the hemisphere
 constexpr f32 kLrStep = 0.1f, kLrDz = 0.01f;
 
-std::vector<i16> LrHemisphere() {
-    std::vector<i16> v;
-    for (i32 j = 0; j < kLrSize; ++j)
-        for (i32 k = 0; k < kLrSize; ++k) {
-            const f64 x = (k - 70) * 0.1, y = (j - 70) * 0.1, r2 = 25.0 - x * x - y * y;
-            v.push_back(i16(r2 > 0 ? std::lround(std::sqrt(r2) / 0.01) : 0));
-        }
-    return v;
-}
+std::vector<i16> LrHemisphere() { return test::HemisphereHeights(kLrSize, 5.0); }
 
 struct LrSeen {
     bool roughed = false, output = false;
@@ -79,27 +71,9 @@ void LrOutput() {
 // The tool, the first stage block as the user left it, no ramps between
 // the layers (a slope of 90 degrees), full resolution, dialect 0.
 void LrSettings() {
-    test::PutMillTool(1, 0.0f, 1.5f);
-    TToolRecord t{};
-    GetTool(t, 1);
-    t.WSt = 1;
-    PutTool(t, 1);
-    TReliefStages st{};
-    LoadReliefStages(st);
-    st.stage[0].tool = 1;
-    st.stage[0].layers = 10;
-    st.stage[0].stepPercent = 50;
-    st.stage[0].allowance = 0.5f;
-    st.stage[0].clearingMode = 'N';
-    st.stage[0].addOutline = 'J';
-    st.stage[0].pathAngle = 0.0f;
-    SaveReliefStages(st);
-    SaveLayerOptions(90.0f, 1);
-    TDinIsoSettings s = test::StoredRecord14();
-    s.CurrentDialect = 0;
-    s.NumberingMode = 1;
-    test::StoreRecord14(s);
-    test::SetArcTolerance(0.0f);
+    test::PutStationedMillTool(1, 0.0f, 1.5f);
+    test::StoreLayerRoughing(1);
+    test::UseDinIsoDialect0();
 }
 
 void LrSession() {

@@ -136,11 +136,7 @@ void MrTools() {
     st.stage[1].switch27 = 0;
     st.stage[2].switch27 = 0;
     SaveReliefStages(st);
-    TDinIsoSettings s = test::StoredRecord14();
-    s.CurrentDialect = 0;
-    s.NumberingMode = 1;
-    test::StoreRecord14(s);
-    test::SetArcTolerance(0.0f);
+    test::UseDinIsoDialect0();
 }
 
 // 1757 and 9926 as the workspace runs them, watched. The dialog's script
@@ -326,7 +322,9 @@ TEST_F(ReliefMillingRun, PictureToReliefToMilledProgram) {
     }
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(MrNow.cancelled[std::size_t(n)], MrNow.paths[std::size_t(n)]) << n;
-        if (n != 1) EXPECT_GT(MrNow.paths[std::size_t(n)].size(), 1000u) << n;
+        if (n != 1) {
+            EXPECT_GT(MrNow.paths[std::size_t(n)].size(), 1000u) << n;
+        }
     }
     // The strategy menu and the stepper set stage 3.
     EXPECT_EQ(test::Val(MrNow.stored.stage[2].letter), 'B');

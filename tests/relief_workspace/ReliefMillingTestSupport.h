@@ -3,9 +3,15 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "../nc/DinIsoJob.h"
+#include "../nc/Record14.h"
+#include "relief_workspace/ReliefLayerMilling.h"
+#include "relief_workspace/ReliefMilling.h"
+#include "support/ArcTolerance.h"
 #include "foundation/settings/ToolRecord.h"
 #include "toolpath/ToolTable.h"
 
@@ -22,6 +28,55 @@ inline void PutMillTool(i16 slot, f32 frs, f32 frk) {
     t.FWi = 0;
     t.SnR = std::max(frs + frk, 0.5f);
     PutTool(t, slot);
+}
+
+// The same with a station (the output's tool check passes).
+inline void PutStationedMillTool(i16 slot, f32 frs, f32 frk) {
+    PutMillTool(slot, frs, frk);
+    TToolRecord t{};
+    GetTool(t, slot);
+    t.WSt = 1;
+    PutTool(t, slot);
+}
+
+// DIN/ISO output in dialect 0 with line numbers, no arcs fitted.
+inline void UseDinIsoDialect0() {
+    TDinIsoSettings s = StoredRecord14();
+    s.CurrentDialect = 0;
+    s.NumberingMode = 1;
+    StoreRecord14(s);
+    SetArcTolerance(0.0f);
+}
+
+// Layer roughing with the tool in the slot: 10 layers by lines, 50 %
+// step-over, 0.5 mm allowance, the outline added, no ramps between the
+// layers (a slope of 90 degrees), full resolution.
+inline void StoreLayerRoughing(i16 slot) {
+    TReliefStages st{};
+    LoadReliefStages(st);
+    st.stage[0].tool = slot;
+    st.stage[0].layers = 10;
+    st.stage[0].stepPercent = 50;
+    st.stage[0].allowance = 0.5f;
+    st.stage[0].clearingMode = 'N';
+    st.stage[0].addOutline = 'J';
+    st.stage[0].pathAngle = 0.0f;
+    SaveReliefStages(st);
+    SaveLayerOptions(90.0f, 1);
+}
+
+// A hemisphere of the radius (mm) in the middle of a square grid of size
+// cells a side (0.1 mm), heights in steps of 0.01 mm, the ground at 0; the
+// first row first.
+inline std::vector<i16> HemisphereHeights(i32 size, f64 radius) {
+    std::vector<i16> v;
+    const i32 mid = size / 2;
+    for (i32 j = 0; j < size; ++j)
+        for (i32 k = 0; k < size; ++k) {
+            const f64 x = (k - mid) * 0.1, y = (j - mid) * 0.1, r2 = radius * radius - x * x - y * y;
+            v.push_back(i16(r2 > 0 ? std::lround(std::sqrt(r2) / 0.01) : 0));
+        }
+    return v;
 }
 
 // A copy of a value: the fields of the packed stage record are read into

@@ -115,4 +115,5 @@ def main():
         print('%.6f %d' % (uncut.sum() / keep.sum(), int(gouged.sum())))
 
 
-main()
+if __name__ == '__main__':
+    main()
