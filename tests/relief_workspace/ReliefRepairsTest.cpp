@@ -289,9 +289,16 @@ protected:
                 block_.push_back(i16(i >= 12 && i < 28 && j >= 12 && j < 28 ? 200 : 0));
         Put("RELAR0.TMR",
             ReliefSpec{.rows = kRows, .columns = kColumns, .zmin = 0, .zmax = 200, .dx = 0.1f, .dy = 0.1f}, block_);
+        zSignBefore_ = ZSignMode;
         ZSignMode = 1;
     }
+    // The Z mode goes back as it was found: the runs after these need it.
+    void TearDown() override {
+        ZSignMode = zSignBefore_;
+        ReliefRepairsTest::TearDown();
+    }
     std::vector<i16> block_;
+    u8 zSignBefore_ = 0;
 };
 
 TEST_F(ReliefDemouldTest, AngleZeroLowersTheFloorOnly) {
