@@ -126,12 +126,24 @@ protected:
         test::StoreRecord14(s);
         return s;
     }
+    // The steps of dialect d's program: rs274's where it reads the dialect
+    // (a program it refuses fails with its log), else the NC-word reader's.
+    std::vector<test::TNcStep> StepsOf(TDinIsoDialect d, const std::string& program, double safety) {
+        if (!InDialectList(kRs274Dialects, d)) return test::StepsOfNcWords(program, d, safety);
+        const std::string read = SafetyProgramForRs274(d, program);
+        std::string calls;
+        const char* tools = "T1 P1 D0.2 Z0\nT3 P3 D3.0 Z0\nT5 P5 D2.0 Z0\n";
+        if (!test::InterpretWithRs274(RunDir(), read, tools, calls, test::Rs274MachineParams())) {
+            ADD_FAILURE() << read << ReadAll(RunPath("rs274.log"));
+            return {};
+        }
+        return test::StepsOfCanonCalls(calls, read);
+    }
 };
 
 TEST_F(NcSafetyTable, StandardJobInEveryDialectLeavesTheMachineSafe) {
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
         << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
-    const char* tools = "T1 P1 D0.2 Z0\nT3 P3 D3.0 Z0\nT5 P5 D2.0 Z0\n";
     const bool all = std::getenv("QUOR_NC_SAFETY_ALL") != nullptr;
     for (bool startSet : {true, false})
         for (TDinIsoDialect d = 0; d < 127; ++d) {
@@ -142,19 +154,11 @@ TEST_F(NcSafetyTable, StandardJobInEveryDialectLeavesTheMachineSafe) {
             const std::string program = ReadAll(RunPath("PROG.NC"));
             ASSERT_FALSE(program.empty());
             const double safety = s.SafetyHeight;
-            std::vector<test::TNcStep> steps;
-            if (InDialectList(kRs274Dialects, d)) {
-                const std::string read = SafetyProgramForRs274(d, program);
-                std::string calls;
-                ASSERT_TRUE(test::InterpretWithRs274(RunDir(), read, tools, calls, test::Rs274MachineParams()))
-                    << read << ReadAll(RunPath("rs274.log"));
-                steps = test::StepsOfCanonCalls(calls, read);
-                // The NC-word reader agrees with rs274 on these dialects.
+            const std::vector<test::TNcStep> steps = StepsOf(d, program, safety);
+            // The NC-word reader agrees with rs274 on the dialects it reads.
+            if (InDialectList(kRs274Dialects, d))
                 EXPECT_EQ(test::JoinedFaults(test::SafetyFaults(test::StepsOfNcWords(program, d, safety), safety)), "")
                     << "NC-word reader\n" << program;
-            } else {
-                steps = test::StepsOfNcWords(program, d, safety);
-            }
             EXPECT_EQ(test::JoinedFaults(test::SafetyFaults(steps, safety)), "") << program;
         }
 }
@@ -167,7 +171,6 @@ TEST_F(NcSafetyTable, StandardJobInEveryDialectLeavesTheMachineSafe) {
 TEST_F(NcSafetyTable, StandingMouldProgramsGoOutInXFirstInEveryDialect) {
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
         << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
-    const char* tools = "T1 P1 D0.2 Z0\nT3 P3 D3.0 Z0\nT5 P5 D2.0 Z0\n";
     constexpr double kParkX = -100;
     struct Words {
         Words() { NcMultiAxisWords = 3; }
@@ -182,19 +185,11 @@ TEST_F(NcSafetyTable, StandingMouldProgramsGoOutInXFirstInEveryDialect) {
         WriteDinIsoProgram("VekAR1.TMP", "PROG.NC", "PROG", true, d);
         const std::string program = ReadAll(RunPath("PROG.NC"));
         ASSERT_FALSE(program.empty());
-        std::vector<test::TNcStep> steps;
-        if (InDialectList(kRs274Dialects, d)) {
-            const std::string read = SafetyProgramForRs274(d, program);
-            std::string calls;
-            ASSERT_TRUE(test::InterpretWithRs274(RunDir(), read, tools, calls, test::Rs274MachineParams()))
-                << read << ReadAll(RunPath("rs274.log"));
-            steps = test::StepsOfCanonCalls(calls, read);
-        } else {
-            steps = test::StepsOfNcWords(program, d, s.SafetyHeight);
-        }
+        const std::vector<test::TNcStep> steps = StepsOf(d, program, s.SafetyHeight);
         // The first move (a step that changes a coordinate): to the park X
-        // (a rapid, or in the motion mode of the lift it took the place of); Y stays where the machine stood (rs274: the machine's
-        // start, -1000) and no height is named.
+        // (a rapid, or in the motion mode of the lift it took the place of);
+        // Y stays where the machine stood (rs274: the machine's start,
+        // -1000) and no height is named.
         // A dialect whose depth is its spindle word moves nothing by it.
         const bool depthInS = NcDialectTraits(d).ZWord == TNcZWordForm::PowerWord;
         double x = -1000, y = -1000;
