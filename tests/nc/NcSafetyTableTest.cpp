@@ -156,9 +156,10 @@ TEST_F(NcSafetyTable, StandardJobInEveryDialectLeavesTheMachineSafe) {
             const double safety = s.SafetyHeight;
             const std::vector<test::TNcStep> steps = StepsOf(d, program, safety);
             // The NC-word reader agrees with rs274 on the dialects it reads.
-            if (InDialectList(kRs274Dialects, d))
+            if (InDialectList(kRs274Dialects, d)) {
                 EXPECT_EQ(test::JoinedFaults(test::SafetyFaults(test::StepsOfNcWords(program, d, safety), safety)), "")
                     << "NC-word reader\n" << program;
+            }
             EXPECT_EQ(test::JoinedFaults(test::SafetyFaults(steps, safety)), "") << program;
         }
 }
