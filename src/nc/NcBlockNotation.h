@@ -68,6 +68,13 @@ struct TNcBlock {
     void A(std::string_view pre, std::string_view mid, std::string_view post = {});
     void A(const TNcApproachLine& line);
     void Fm(std::string_view pre, std::string_view mid, std::string_view post = {});
+    // A standing mould's start block (NcStandingMouldStart) goes out in X
+    // first, one rule for every row: the first line holding Z() or MinusZ()
+    // after an axis letter (the lift) is written with that word made the
+    // start X; an approach (PB, A, Fm) coming first is preceded by the X
+    // move in its own rapid words ("G0 " for PB and a line routine) and
+    // the approach's closing words.
+    void OutInXFirst(std::string_view rapid, std::string_view tail = {});
 
     // The tool line of 25, 81 and 113: the tool by name (trailing blanks
     // cut) when the stored dialect's tool-change code is 2, else the tool

@@ -57,6 +57,11 @@ struct TNcExportContext {
     TVectorRecord LastWritten{0, kNcPositionNotSet, kNcPositionNotSet, 0.0f};  // z = depth
     bool TurretWrap = false;       // dialect 32 with rotary output
     TVectorRecord LastAuxWritten{};  // x = A, y = B written last (radians)
+    // A standing mould's start block (NcStandingMouldStart): its first move
+    // is still to come and goes out in X; the line being put together holds
+    // the safety height word (the lift that becomes that move).
+    bool StartOutPending = false;
+    bool StartLiftInLine = false;
     f32 AuxScaleA = 1.0f;
     f32 AuxScaleB = 1.0f;
 

@@ -89,15 +89,18 @@ void WriteStartApproach(const TNcApproachLine& line, TNcExportContext& ctx) {
     WriteNcLine(line(ctx.DinIsoSettings.StartPosX, ctx.DinIsoSettings.StartPosY), ctx);
 }
 
+bool NcStandingMouldStart(const TNcExportContext& ctx) { return NcMultiAxisWords >= 3 && NcStartPositionSet(ctx); }
+
+std::string NcStartXWord(const TNcExportContext& ctx) {
+    const TNcDialectTraits& tr = NcDialectTraits(ctx.Dialect);
+    std::string_view letter = tr.XLetter;
+    while (!letter.empty() && letter.front() == ' ') letter.remove_prefix(1);
+    return std::string(letter) + NcHeaderPiecesCoord(double(ctx.DinIsoSettings.StartPosX) * tr.XFactor, ctx);
+}
+
 void WriteStartPosition(int mode, TNcExportContext& ctx) {
     const std::string z = "G0 Z" + NcHeaderPiecesCoord(ctx.DinIsoSettings.SafetyHeight, ctx);
-    // A standing mould's work lies beside the tool, not under it: Z runs
-    // along the work's face, and the way off the work is X, out to the
-    // start position (the park point) before anything else moves.
-    if (mode == 1 && NcMultiAxisWords >= 3 && NcStartPositionSet(ctx))
-        WriteNcLine("G0 X" + NcHeaderPiecesCoord(ctx.DinIsoSettings.StartPosX, ctx), ctx);
-    else if (mode == 1)
-        WriteNcLine(z, ctx);
+    if (mode == 1) WriteNcLine(z, ctx);
     WriteStartApproach(
         [&ctx](f64 x, f64 y) { return "G0 X" + NcHeaderPiecesCoord(x, ctx) + " Y" + NcHeaderPiecesCoord(y, ctx); },
         ctx);

@@ -42,9 +42,18 @@ void WriteFirstMoveApproach(const TNcApproachLine& line, TNcExportContext& ctx);
 
 // The approach block: mode 0 "G0 X" x " Y" y as WriteStartApproach writes
 // it; mode 1 "G0 Z" and the safety height before it, mode 2 after it.
-// With a standing mould's words (NcMultiAxisWords 3) and a start position
-// set, mode 1 moves out in X to the start X instead of lifting in Z.
 void WriteStartPosition(int mode, TNcExportContext& ctx);
+
+// A standing mould's program (NcMultiAxisWords 3) with its park point as
+// the start position. Its work stands beside the tool: Z runs along the
+// work's face, and the one way off the work is X. So the start block's
+// first move, whatever the dialect, goes out in X to the start X alone:
+// the lift line before the first rapid becomes that move in the lift's own
+// words, and a start block that approaches first gets it before the
+// approach (the block notation applies the rule, see NcBlockNotation.h).
+bool NcStandingMouldStart(const TNcExportContext& ctx);
+// The dialect's X word of the start X (its letter and factor), no blank.
+std::string NcStartXWord(const TNcExportContext& ctx);
 
 // The name of the dialect being written, without trailing blanks, in
 // double quotes, followed by two blanks.

@@ -9,7 +9,10 @@
 
 namespace quor {
 
-constexpr const char* kNcFittedJobFile = "VekAR2.TMP";
+// The fitted job: the writer's own scratch, which no other part reads or
+// writes, so that an export leaves the workspaces' VekAR*.TMP files alone
+// (the projection workspace holds its graphic source in VekAR2.TMP).
+constexpr const char* kNcFittedJobFile = "VekARFit.TMP";
 // Parameter record 0 and the arc fitting tolerance in it.
 constexpr int kNcGeneralRecord = 0;
 constexpr int kNcGeneralRecordSize = 165;
@@ -21,7 +24,7 @@ constexpr int kNcArcToleranceOffset = 27;
 void WriteProgramBody(TNcExportContext& ctx);
 
 // Snaps the job to the output grid and fits its point runs into arcs
-// ("VekAR2.TMP" becomes the job), unless rotary output, the dialect or a
+// (kNcFittedJobFile becomes the job), unless rotary output, the dialect or a
 // tolerance of 0 in parameter record 0 rule it out. An Esc in the fitting
 // sets BodyAborted.
 void PrepareArcFitting(TNcExportContext& ctx);

@@ -43,7 +43,10 @@ void WorkOffset(TNcBlock& b) {
 std::string NcStartBlockName(const TNcBlock& b) { return b.ctx.ProgramName.Str(); }
 
 // The lift to the safety height before the first rapid in X and Y: the
-// program cannot know how low the tool stands when it starts.
+// program cannot know how low the tool stands when it starts. For a
+// standing mould the block notation makes the first lift or approach the
+// move out in X (TNcBlock::OutInXFirst); a row that moves on its own words
+// before either (a reference move, G60) calls OutInXFirst there first.
 void LiftBeforeFirstRapid(TNcBlock& b, std::string_view rapid = "G0 Z", std::string_view tail = {}) {
     b.Line({std::string(rapid), b.Z(), std::string(tail)});
 }
@@ -211,6 +214,7 @@ void Start12(TNcBlock& b) {
     b.Line({"(UOT,1,X0,Y0,Z-240)"});
     b.Line({"G17"});
     b.Line({"M05 S0"});
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G79 Z0"});
     b.FirstTool();
     b.Line({b.T(), b.M6()});
@@ -296,6 +300,7 @@ void Start20(TNcBlock& b) {
     b.FirstTool();
     b.Line({b.Prefix(), b.T(), b.M6()});
     b.Line({"G17"});
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G60 X0"});
     b.Line({"G40"});
     b.Line({"G90"});
@@ -559,6 +564,7 @@ void Start39(TNcBlock& b) {
     b.FirstTool();
     b.Line({b.Prefix(), b.T(), b.M6()});
     b.Line({"G17"});
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G60 X0"});
     b.Line({"G40"});
     b.Line({"G90"});
@@ -630,6 +636,7 @@ void Start41(TNcBlock& b) {
 void Start42(TNcBlock& b) {
     b.FirstTool();
     b.Line({"G17 G21 G90 G40 G80 G98"});
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G00 G91 G30Z0"});
     b.Line({"G30X0Y0"});
     b.Line({"M01"});
@@ -726,6 +733,7 @@ void Start48(TNcBlock& b) {
 // 49: "G0 G76 Z0 M5 M70"; "G22 V1"; "G54"; "G60 X0 Y0 Z0"; first tool; T;
 //    M6; S + " M3"; R; PB2
 void Start49(TNcBlock& b) {
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G0 G76 Z0 M5 M70"});
     b.Line({"G22 V1"});
     b.Line({"G54"});
@@ -817,6 +825,7 @@ void Start55(TNcBlock& b) {
     b.FirstTool();
     b.Line({b.T(), b.M6()});
     b.Line({"G17"});
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G60 X0"});
     b.Line({"G40"});
     b.Line({"G90"});
@@ -879,6 +888,7 @@ void Start59(TNcBlock& b) {
     b.FirstTool();
     b.Line({b.T(), b.M6()});
     b.Line({"G17"});
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G60 X0"});
     b.Line({"G40"});
     b.Line({"G90"});
@@ -927,6 +937,7 @@ void Start62(TNcBlock& b) {
     b.Line({"G90"});
     b.Line({"G94"});
     b.Line({"G17"});
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G0 G53 Z0"});
     b.Line({"G0 X0 Y0"});
     b.ctx.LastWritten.x = 0.0f;
@@ -1264,6 +1275,7 @@ void Start84(TNcBlock& b) {
     ctx.RequestedTool = i32(u16(ctx.FirstToolNumber));
     ctx.SpindleSpeed = ctx.FirstSpindleSpeed;
     b.Line({"G15 H01"});
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G53 Z100. M5"});
     ctx.CurrentTool = ctx.RequestedTool;
     b.Line({b.T(), b.M6()});
@@ -1362,6 +1374,7 @@ void Start88(TNcBlock& b) {
     b.Line({"G90"});
     b.Line({"G40"});
     b.Line({"G17"});
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G60 X0"});
     b.Line({b.T(), b.M6()});
     b.Line({b.S(), " M3"});
@@ -1396,6 +1409,7 @@ void Start91(TNcBlock& b) {
     b.FirstTool();
     b.Line({b.T(), b.M6()});
     b.Line({"G17"});
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G60 X0"});
     b.Line({"G40"});
     b.Line({"G90"});
@@ -1550,6 +1564,7 @@ void Start101(TNcBlock& b) {
     b.Line({"G17"});
     b.Line({"G90"});
     b.Line({"M160"});
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G0 Z0"});
     b.Line({"S2T0"});
     b.Line({"G0 X0 Y-1"});
@@ -1611,6 +1626,7 @@ void Start106(TNcBlock& b) { Start9(b, true); }
 //    The lift first: the Z line comes before the approach line.
 void Start108Lines(TNcBlock& b, bool withG114) {
     const bool aux = b.ctx.HasAuxAxes;
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G150 Y8999 E63 Z1"});
     b.FirstTool();
     b.Line({b.T(), b.M6()});
@@ -1767,6 +1783,7 @@ void Start123(TNcBlock& b) {
 void Start124(TNcBlock& b) {
     b.FirstTool();
     b.Line({"G90 G40 G17 G49 G64 G80 G99"});
+    b.OutInXFirst("G0 ");  // a standing mould: out in X before this row's own move
     b.Line({"G0 G53 Z-1"});
     b.Line({"G54"});
     b.Line({b.T(), b.M6()});
@@ -1832,7 +1849,11 @@ constexpr TStartRow kStartRows[kDinIsoDialectSlots] = {
 
 void WriteNcStartBlock(TNcExportContext& ctx) {
     TNcBlock b{ctx, {}};
+    ctx.StartOutPending = NcStandingMouldStart(ctx);
+    ctx.StartLiftInLine = false;
     kStartRows[NcDialectRow(ctx.Dialect)](b);
+    ctx.StartOutPending = false;
+    ctx.StartLiftInLine = false;
 }
 
 }  // namespace quor

@@ -81,16 +81,21 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 // Two tools with a lazy tool change, a line contour, point runs fitted
 // into both arc directions, points of their own depth and a snippet marker.
+// The fitting's scratch is the writer's own: VekAR2.TMP, which the
+// workspaces use (the projection's graphic source), is left as it was.
 TEST_F(DinIsoWriter, GoldenProgramsOfTheSmallJob) {
     test::SetArcTolerance(0.01f);
     WriteAll(RunPath("ErgaenzStart.TXT"), "(snippet start)\r\n G0 Z5\r\n");
+    const std::string source = test::RecordBytes({MakeRecord(11, 1, 2), MakeRecord(10, 3, 4, 0.5f)});
+    WriteAll(RunPath("VekAR2.TMP"), source);
     for (TDinIsoDialect d : {0, 1, 22, 9}) {
         SCOPED_TRACE("dialect " + std::to_string(d));
         Store(d);
         const std::string program = Write(test::DinIsoJob(), d);
         ExpectGolden(program, "nc_program/d" + std::to_string(d) + ".nc");
         EXPECT_EQ(Count(program, "(snippet start)"), 1u);
-        EXPECT_EQ(FileRecordCount("VekAR2.TMP"), 0);
+        EXPECT_EQ(FileRecordCount(kNcFittedJobFile), 0);
+        EXPECT_EQ(ReadAll(RunPath("VekAR2.TMP")), source);
     }
 }
 
@@ -313,7 +318,7 @@ TEST_F(DinIsoWriter, ExportsStartFromTheSameState) {
     EXPECT_NE(first.find("G0 Z2\r\n"), std::string::npos) << "safety height from the first retract";
     Write(test::DinIsoJob(), 22);
     EXPECT_EQ(Write(test::DinIsoJob(), 0), first);
-    EXPECT_EQ(FileRecordCount("VekAR2.TMP"), 0);
+    EXPECT_EQ(FileRecordCount(kNcFittedJobFile), 0);
     EXPECT_EQ(FileRecordCount("VekAR3.TMP"), 0);
 }
 

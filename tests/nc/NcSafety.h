@@ -327,10 +327,11 @@ inline std::vector<TNcStep> StepsOfNcWords(const std::string& program, TDinIsoDi
         if (text.find("COOLANT OFF") != std::string::npos) out.push_back({TNcStep::CoolantOff, NAN, NAN, NAN, line});
 
         // A dwell names its time with X; a blank definition (BLK FORM,
-        // G98 with its extent, dialect 1's G30 and G31 with the plane) is
-        // no move.
+        // G98 with its extent, dialect 1's G30 and G31) is no move.
         if (has("G4") || has("G04")) continue;
-        if (w.front() == "BLK" || has("G98") || ((has("G30") || has("G31")) && has("G17"))) continue;
+        // Nor is a position set (G92, dialect 31's SCZ) or a speed set (VEL).
+        if (w.front() == "BLK" || has("G98") || ((has("G30") || has("G31")) && (has("G17") || d == 1))) continue;
+        if (has("G92") || w.front() == "SCZ" || w.front() == "VEL") continue;
         // The motion mode of the line.
         const std::string& head = w.front();
         const bool feedWord = has("G1") || has("G01") || has("G2") || has("G02") || has("G3") || has("G03") ||
@@ -363,7 +364,7 @@ inline std::vector<TNcStep> StepsOfNcWords(const std::string& program, TDinIsoDi
                 m.z = reference ? safety + 1000 : -(v / scale) / tr.ZFactor;
                 moves = true;
             } else if (!xl.empty() && NcWordValue(x, xl, v)) {
-                m.x = v / scale;
+                m.x = v / scale / tr.XFactor;
                 moves = true;
             } else if (!yl.empty() && NcWordValue(x, yl, v)) {
                 m.y = v / scale;

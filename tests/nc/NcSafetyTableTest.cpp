@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "foundation/settings/ParamStore.h"
 #include "nc/DinIsoWriter.h"
 #include "nc/NcProgramBody.h"
+#include "nc/NcWords.h"
 #include "platform/PascalFile.h"
 #include "DinIsoJob.h"
 #include "NcSafety.h"
@@ -41,6 +43,13 @@ constexpr TDinIsoDialect kNoEndCodeDialects[] = {13, 16, 21, 30};
 // (no Z, no spindle, no coolant words, and its retract writes nothing: the
 // wire goes through the work and has no height to leave it at).
 constexpr TDinIsoDialect kNoToolAxisDialects[] = {38};
+
+// Dialects a standing mould is not written for: the robot (44), which
+// starts with its own home pose; the turning centre's cylinder and face
+// rows (74, 75), which start with their own moves in machine coordinates;
+// the lathe (100), whose Y is its Z; the turning centre's Fanuc rows (102,
+// 103), which start with their own turret move.
+constexpr TDinIsoDialect kNoStandingMouldDialects[] = {44, 74, 75, 100, 102, 103};
 
 // Dialects whose programs the safety pass has not reached yet: the table
 // shows what they still do wrong when taken off this list, or for all of
@@ -117,12 +126,24 @@ protected:
         test::StoreRecord14(s);
         return s;
     }
+    // The steps of dialect d's program: rs274's where it reads the dialect
+    // (a program it refuses fails with its log), else the NC-word reader's.
+    std::vector<test::TNcStep> StepsOf(TDinIsoDialect d, const std::string& program, double safety) {
+        if (!InDialectList(kRs274Dialects, d)) return test::StepsOfNcWords(program, d, safety);
+        const std::string read = SafetyProgramForRs274(d, program);
+        std::string calls;
+        const char* tools = "T1 P1 D0.2 Z0\nT3 P3 D3.0 Z0\nT5 P5 D2.0 Z0\n";
+        if (!test::InterpretWithRs274(RunDir(), read, tools, calls, test::Rs274MachineParams())) {
+            ADD_FAILURE() << read << ReadAll(RunPath("rs274.log"));
+            return {};
+        }
+        return test::StepsOfCanonCalls(calls, read);
+    }
 };
 
 TEST_F(NcSafetyTable, StandardJobInEveryDialectLeavesTheMachineSafe) {
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
         << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
-    const char* tools = "T1 P1 D0.2 Z0\nT3 P3 D3.0 Z0\nT5 P5 D2.0 Z0\n";
     const bool all = std::getenv("QUOR_NC_SAFETY_ALL") != nullptr;
     for (bool startSet : {true, false})
         for (TDinIsoDialect d = 0; d < 127; ++d) {
@@ -133,21 +154,59 @@ TEST_F(NcSafetyTable, StandardJobInEveryDialectLeavesTheMachineSafe) {
             const std::string program = ReadAll(RunPath("PROG.NC"));
             ASSERT_FALSE(program.empty());
             const double safety = s.SafetyHeight;
-            std::vector<test::TNcStep> steps;
+            const std::vector<test::TNcStep> steps = StepsOf(d, program, safety);
+            // The NC-word reader agrees with rs274 on the dialects it reads.
             if (InDialectList(kRs274Dialects, d)) {
-                const std::string read = SafetyProgramForRs274(d, program);
-                std::string calls;
-                ASSERT_TRUE(test::InterpretWithRs274(RunDir(), read, tools, calls, test::Rs274MachineParams()))
-                    << read << ReadAll(RunPath("rs274.log"));
-                steps = test::StepsOfCanonCalls(calls, read);
-                // The NC-word reader agrees with rs274 on these dialects.
                 EXPECT_EQ(test::JoinedFaults(test::SafetyFaults(test::StepsOfNcWords(program, d, safety), safety)), "")
                     << "NC-word reader\n" << program;
-            } else {
-                steps = test::StepsOfNcWords(program, d, safety);
             }
             EXPECT_EQ(test::JoinedFaults(test::SafetyFaults(steps, safety)), "") << program;
         }
+}
+
+// A standing mould (XYZBC, NcMultiAxisWords 3) stands beside the tool: Z
+// runs along the work's face, so a lift in Z at the machine's unknown X is
+// a sideways move. Its program starts at the park point, the start
+// position: in every dialect the first move goes out in X alone, to the
+// park X, before anything else moves.
+TEST_F(NcSafetyTable, StandingMouldProgramsGoOutInXFirstInEveryDialect) {
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+    constexpr double kParkX = -100;
+    struct Words {
+        Words() { NcMultiAxisWords = 3; }
+        ~Words() { NcMultiAxisWords = 0; }
+    } words;
+    for (TDinIsoDialect d = 0; d < 127; ++d) {
+        if (InDialectList(kNoToolAxisDialects, d) || InDialectList(kNoStandingMouldDialects, d)) continue;
+        SCOPED_TRACE("dialect " + std::to_string(d));
+        TDinIsoSettings s = Store(d, true);
+        s.StartPosX = f32(kParkX);
+        test::StoreRecord14(s);
+        WriteDinIsoProgram("VekAR1.TMP", "PROG.NC", "PROG", true, d);
+        const std::string program = ReadAll(RunPath("PROG.NC"));
+        ASSERT_FALSE(program.empty());
+        const std::vector<test::TNcStep> steps = StepsOf(d, program, s.SafetyHeight);
+        // The first move (a step that changes a coordinate): to the park X
+        // (a rapid, or in the motion mode of the lift it took the place of);
+        // Y stays where the machine stood (rs274: the machine's start,
+        // -1000) and no height is named.
+        // A dialect whose depth is its spindle word moves nothing by it.
+        const bool depthInS = NcDialectTraits(d).ZWord == TNcZWordForm::PowerWord;
+        double x = -1000, y = -1000;
+        const auto first = std::find_if(steps.begin(), steps.end(), [&](const test::TNcStep& m) {
+            if (m.kind != test::TNcStep::Rapid && m.kind != test::TNcStep::Feed) return false;
+            const bool moves = (!std::isnan(m.x) && m.x != x) || (!std::isnan(m.y) && m.y != y) ||
+                               (!std::isnan(m.z) && !depthInS);
+            if (!std::isnan(m.x)) x = m.x;
+            if (!std::isnan(m.y)) y = m.y;
+            return moves;
+        });
+        ASSERT_NE(first, steps.end()) << program;
+        EXPECT_NEAR(first->x, kParkX, 1e-3) << first->text << "\n" << program;
+        EXPECT_TRUE(std::isnan(first->y) || std::fabs(first->y + 1000) < 1e-3) << first->text;
+        EXPECT_TRUE(std::isnan(first->z)) << first->text;
+    }
 }
 
 // Esc in the body: answered yes, no program is left (CamError 1); answered

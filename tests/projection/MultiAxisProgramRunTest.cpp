@@ -8,8 +8,9 @@
 // each exported as a DIN/ISO program; then it copies the standing mould's
 // axes into an empty layer picked in the layer chooser and opens its help
 // document, and a second projection is distorted by the measured probe
-// angles (the menu's OK). LinuxCNC's interpreter reads both
-// without error; the b (and c) of every feed move is a B (and C) that the
+// angles (the menu's OK) in the same visit and exported for the lying
+// mould again. LinuxCNC's interpreter reads the three programs without
+// error; the b (and c) of every feed move is a B (and C) that the
 // machine's rule gives for the tilts of the result, which numpy holds
 // against the relief's slopes; every traverse stands at the travel height
 // or farther from the work. Back in the drawing, entries 6 and 5 of the
@@ -224,13 +225,15 @@ void ArrangeMaxRun() {
          test::TapCentre(chooser.entries[std::size_t(kMaxCopyLayer)]) + "wait 500\n" + png + "copied.png\n" +
          MaxEntry(15, 1714);
     s += MaxEntry(15, 8850) + MaxListEntry(7) + "wait 300\nkey Esc\nwait 300\n";
-    // The projection once more, from the workspace entered anew (the DIN/ISO
-    // export used the source file as its scratch; the probe offset typed
-    // again), its result distorted by the measured angles: the menu's OK.
-    s += MaxEntry(15, 9998) + "wait 1000\n" + test::BarMenuEntry('K', 37, 9915) + "wait 1000\n";
+    // The projection once more in the same visit, after the exports (the
+    // source, VekAR2.TMP, is no writer's scratch), its result distorted by
+    // the measured angles: the menu's OK. Then exported once more, for the
+    // lying mould.
     s += MaxEntry(15, 8729) + "wait 300\n" + probeOffset + "wait 1500\n" + MaxListEntry(3) + "wait 500\n" +
          png + "distorted.png\n";
     s += MaxEntry(15, 1714) + "wait 300\n" + png + "intersection.png\n";
+    s += MaxEntry(15, 8850) + MaxListEntry(2) + "key F1\nwait 300\n" + MaxListEntry(5) + dialect +
+         MaxFileName("DISTORTED") + "wait 500\n";
     s += MaxEntry(15, 9998) + "wait 1000\n";
     // The spirals into layer 3: the proportional one (entry 6, it replaces
     // the layer), then the rounded one (entry 5, appended: the question).
@@ -331,7 +334,10 @@ TEST_F(MultiAxisRun, PictureReliefProjectedWithTiltsAndExportedForTwoMachines) {
         const char* stem;
         int kind;
         const char* theta;
-    } machines[] = {{"LYING", 2, "30"}, {"STANDING", 3, "0"}};
+        const char* result;
+    } machines[] = {{"LYING", 2, "30", "result.ref"},
+                    {"STANDING", 3, "0", "result.ref"},
+                    {"DISTORTED", 2, "30", "distorted.ref"}};
     for (const Machine& m : machines) {
         SCOPED_TRACE(m.stem);
         const std::string program = MaxProgram(RunDir(), m.stem);
@@ -363,8 +369,8 @@ TEST_F(MultiAxisRun, PictureReliefProjectedWithTiltsAndExportedForTwoMachines) {
         points.close();
         EXPECT_GT(feeds, 10);
         const auto nc = test::AskRecordOracle(
-            RunDir(), {"nc:relief.ref:result.ref:" + std::string(m.stem) + ".bc:" + std::to_string(m.kind) + ":" +
-                       m.theta + ":-90:90"},
+            RunDir(), {"nc:relief.ref:" + std::string(m.result) + ":" + std::string(m.stem) + ".bc:" +
+                       std::to_string(m.kind) + ":" + m.theta + ":-90:90"},
             "multi_axis.py");
         ASSERT_EQ(nc.size(), 1u);
         std::istringstream in(nc[0].at(0));
