@@ -190,8 +190,9 @@ TEST_F(ReliefBodiesRun, AppliedFromTheMenusReEditedWithANegativeTurnAndRebuiltBy
     ASSERT_FALSE(RbRun.rebuilt.empty()) << log;
     EXPECT_NE(RbRun.rebuilt, RbRun.afterEqualise);
     EXPECT_EQ(RbRun.recomputed, RbRun.rebuilt);
-    for (const char* png : {"form3d-menu.png", "form3d-preview.png", "polyradius-menu.png", "polyradius-profile.png", "polyradius-preview.png",
-                            "polyequalise-dragged.png", "polyequalise-curves.png", "polyequalise-preview.png", "form3d-turned.png", "rebuilt.png"})
+    for (const char* png : {"form3d-menu.png", "form3d-preview.png", "polyradius-menu.png", "polyradius-profile.png",
+                            "polyradius-preview.png", "polyequalise-dragged.png", "polyequalise-curves.png",
+                            "polyequalise-preview.png", "form3d-turned.png", "rebuilt.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
 }
 

@@ -69,7 +69,8 @@ void SfSession() {
             RsrEntry(kSurfaceEntryScroll) + RsrPoint(16.2f, 16.2f) +
             "wait 100\npng row-profile.png\nwheel 120\nwait 100\nwheel 120\nwait 100\n" +
             "wheel 120\nwait 100\npng scrolled.png\nkey ;\nwait 200\n" + test::RsrRight() + "png grid-preview.png\n" +
-            RsrEntry(kSurfaceEntryMove) + test::RsrDrag(20.6f, 7.4f, 19.6f, 8.4f) + "png dragged.png\nkey Enter\nwait 300\n" +
+            RsrEntry(kSurfaceEntryMove) + test::RsrDrag(20.6f, 7.4f, 19.6f, 8.4f) +
+            "png dragged.png\nkey Enter\nwait 300\n" +
             test::RsrRight() + RsrEntry(kSurfaceEntryPreview) + "png surface-preview.png\n" + test::RsrRight() +
             "answer no\nwait 300\n" + RsrEntry(kSurfaceEntryApply) + "wait 300\n" + RsrPress(1731));
         NewSurface();
