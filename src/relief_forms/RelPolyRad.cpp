@@ -115,9 +115,18 @@ void PolyRadiusLayer(const TPolyRadiusProfile& p, const TVectorRecord& s, const 
     if (!(dx > 0) || !(dy > 0) || !(dz > 0) || !(p.rmax > 0)) return;
     f32 nx = 0, ny = 0;
     SegmentNormal(nx, ny, s.x, s.y, e.x, e.y, p.rmax);
+    // The bar ends in a round cap about E: the scanned rectangle reaches
+    // Rmax beyond E, and behind S as far as a point can still lie within
+    // Rmax of E (only on lines shorter than Rmax).
+    const f64 length = std::hypot(f64(e.x) - s.x, f64(e.y) - s.y);
+    if (!(length > 0)) return;
+    const f64 ux = (f64(e.x) - s.x) / length, uy = (f64(e.y) - s.y) / length;
+    const f64 ahead = p.rmax, behind = std::max(0.0, f64(p.rmax) - length);
+    const f64 ex = e.x + ux * ahead, ey = e.y + uy * ahead, sx = s.x - ux * behind, sy = s.y - uy * behind;
     const TVectorRecord corners[5] = {
-        MakeRecord(10, e.x - nx, e.y - ny), MakeRecord(10, s.x - nx, s.y - ny), MakeRecord(10, s.x + nx, s.y + ny),
-        MakeRecord(10, e.x + nx, e.y + ny), MakeRecord(10, e.x - nx, e.y - ny)};
+        MakeRecord(10, f32(ex - nx), f32(ey - ny)), MakeRecord(10, f32(sx - nx), f32(sy - ny)),
+        MakeRecord(10, f32(sx + nx), f32(sy + ny)), MakeRecord(10, f32(ex + nx), f32(ey + ny)),
+        MakeRecord(10, f32(ex - nx), f32(ey - ny))};
     f64 top = -1e300, bottom = 1e300;
     for (int k = 0; k < 4; ++k) {
         top = std::max(top, f64(corners[k].y));

@@ -20,6 +20,7 @@
 #include "relief/ReliefDisplay.h"
 #include "relief_forms/RelSurfGridEditor.h"
 #include "ui/PointInput.h"
+#include "ui/PromptStrip.h"
 #include "ui/ScreenWindows.h"
 #include "ui/Steppers.h"
 
@@ -191,6 +192,10 @@ bool MoveControlPoints() {
         const TVectorRecord old = GetControlPoint(RidgeCurveBuffer, curve, type);
         RceTrackedCurve = curve;
         RceTrackedType = type;
+        // Held: the point and its curve follow the cursor; let go, Enter
+        // takes the position there, or two typed numbers set x and y.
+        ShowPrompt(RceText(kMsgRidgeMoveTo));
+        DragWhileHeld(RceTrack);
         TPointInput to{};
         InputPointTracked(RceText(kMsgRidgeMoveTo), to, RceTrack);
         RceTrackedCurve = -1;

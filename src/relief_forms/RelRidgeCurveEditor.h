@@ -48,6 +48,9 @@ void SetControlPoint(TRidgeCurves& curves, i32 curve, i32 type, const TVectorRec
 // The actions of side-menu items 1 to 5 on RidgeCurveBuffer; each true
 // when the buffer changed. Items 2 to 5 do nothing without curves.
 bool AddRidgeCurves();
+// Picks the nearest control point; while the button is held the point and
+// its curve follow the cursor in XOR; after the release Enter places it
+// there, two typed numbers set x and y instead (a click places it too).
 bool MoveControlPoints();
 bool DeleteRidgeCurve();
 bool ScrollControlPointHeight(f32 step);

@@ -87,9 +87,9 @@ void RsgTrack(f32 x, f32 y) {
     SetRop(kRopCopy);
 }
 
-// While the pick's left button is held the point's mark follows the
-// cursor; the input line after it starts where the button was let go.
-void RsgDrag() {
+}  // namespace
+
+void DragWhileHeld(TPointTrackProc track) {
     bool drawn = false;
     f32 bx = 0, by = 0;
     for (;;) {
@@ -98,16 +98,14 @@ void RsgDrag() {
         if (ButtonCode != 2) break;
         const f32 cx = CursorRec.x, cy = CursorRec.y;
         if (drawn && cx == bx && cy == by) continue;
-        if (drawn) RsgTrack(bx, by);
-        RsgTrack(cx, cy);
+        if (drawn) track(bx, by);
+        track(cx, cy);
         bx = cx;
         by = cy;
         drawn = true;
     }
-    if (drawn) RsgTrack(bx, by);
+    if (drawn) track(bx, by);
 }
-
-}  // namespace
 
 TSupportGridSettings SupportGridDefaults(const TExtent2D& extent) {
     TSupportGridSettings s;
@@ -356,7 +354,7 @@ void MoveSupportPoints(TReliefSupportGrid& grid, bool& edited, const TSupportCha
         if (k < 0) continue;
         TVectorRecord r = grid.records[std::size_t(k)];
         RsgTrackedPoint = &r;
-        RsgDrag();
+        DragWhileHeld(RsgTrack);
         TPointInput to{};
         InputPointTracked(RsgText(kMsgSupportMoveTo), to, RsgTrack);
         RsgTrackedPoint = nullptr;

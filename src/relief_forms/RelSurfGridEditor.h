@@ -12,6 +12,7 @@
 #include "foundation/files/VectorRecords.h"
 #include "platform/Pascal.h"
 #include "relief_forms/RelSurf.h"
+#include "ui/PointInput.h"
 #include "ui/ScreenWindows.h"
 
 namespace quor {
@@ -82,6 +83,10 @@ using TSupportChanged = std::function<void()>;
 void MoveSupportPoints(TReliefSupportGrid& grid, bool& edited, const TSupportChanged& changed);
 void TypeSupportPointHeight(TReliefSupportGrid& grid, bool& edited, const TSupportChanged& changed);
 void ScrollSupportPointHeight(TReliefSupportGrid& grid, u8 interpolation, bool& edited, const TSupportChanged& changed);
+// While the pick's left button is held, track draws the dragged point at
+// the cursor in XOR (and erases it at the next move); the input line after
+// it starts where the button was let go.
+void DragWhileHeld(TPointTrackProc track);
 // The value box of a scrolled height next to the screen point (sx, sy):
 // 65 x 15 pixels, 4 right of and 20 above it (left or below near the
 // view's edges), z with three decimals; each wheel notch steps z to the

@@ -3,7 +3,8 @@
 // user frames a square and applies a levelled 3D form, frames a line and
 // applies a poly radius with the standard profile (taken in its dialog)
 // scaled to 2.5 mm, frames a rectangle, draws two ridge curves, types a
-// height of -1 and applies a polyline equalisation; the object list's
+// height of -1, drags a control point (pressed, moved, let go, Enter) and
+// applies a polyline equalisation; the object list's
 // re-edit (1730) turns the 3D form to -20 degrees in the angle dialog (its
 // turned preview redrawn at every step) and applies; the rebuild (1731)
 // computes it anew, and a rebuild of every object from its line alone gives
@@ -22,6 +23,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/view/View.h"
+#include "platform/ImageFiles.h"
 #include "relief/ProfileFileDialog.h"
 #include "relief_forms/Rel3DFormMenu.h"
 #include "relief_forms/RelPolyAusglMenu.h"
@@ -54,6 +56,8 @@ struct RbSeen {
     std::string afterForm, afterRadius, afterEqualise, storeApplied, storeReEdited, rebuilt, recomputed;
     std::size_t curves = 0;
     f32 typedHeight = 0;
+    f32 draggedX = 0, draggedY = 0, pixel = 0;
+    i16 heldX = 0, heldY = 0;
 };
 RbSeen RbRun;
 
@@ -102,7 +106,10 @@ void RbSession() {
             RsrFrame(4, 13, 26, 35) + RsrEntry(kPolyEqEntryAdd) + RbTyped("8 20") + RbTyped("22 28") +
             RbTyped("12 22") + RbTyped("18 26") + RbTyped("8 30") + RbTyped("22 18") + RbTyped("12 27") +
             RbTyped("18 21") + test::RsrRight() + RsrEntry(kPolyEqEntryType) + RbTyped("8 20") +
-            "wait 100\ntext -1\nkey Enter\nwait 300\n" + test::RsrRight() + "png polyequalise-curves.png\n" +
+            "wait 100\ntext -1\nkey Enter\nwait 300\n" + test::RsrRight() + RsrEntry(kPolyEqEntryMove) +
+            "wait 100\npng polyequalise-before-drag.png\n" + test::RsrDrag(18, 26, 19, 24, "polyequalise-held.png") +
+            "png polyequalise-dragged.png\nkey Enter\nwait 300\n" + test::RsrRight() +
+            "png polyequalise-curves.png\n" +
             RsrEntry(kPolyEqEntryPreview) +
             "png polyequalise-preview.png\n" + RsrEntry(kPolyEqEntryApply) + "wait 300\n" + RsrPress(1730));
         NewPolyEqualise();
@@ -110,6 +117,12 @@ void RbSession() {
         RbRun.storeApplied = RbFile("EIGENSCH.TMP");
         RbRun.curves = RidgeCurveBuffer.size();
         RbRun.typedHeight = RidgeCurveBuffer.empty() ? 0.0f : f32(RidgeCurveBuffer[0][0].value);
+        if (!RidgeCurveBuffer.empty()) {
+            RbRun.draggedX = RidgeCurveBuffer[0][2].x;
+            RbRun.draggedY = RidgeCurveBuffer[0][2].y;
+        }
+        RbRun.pixel = ViewScaleX > 0 ? 1.5f / f32(ViewScaleX) : 1.0f;
+        WorldToScreen(19, 24, RbRun.heldX, RbRun.heldY);
     });
     RegisterReliefWorkspaceCommand(1730, 1730, [] {
         // The angle dialog's buttons where the tool lays it out.
@@ -169,6 +182,18 @@ TEST_F(ReliefBodiesRun, AppliedFromTheMenusReEditedWithANegativeTurnAndRebuiltBy
     EXPECT_EQ(RbRun.curves, 2u);
     // P0 of the first curve typed to -1 (a square in the picture).
     EXPECT_EQ(RbRun.typedHeight, -1.0f);
+    // P2 of the first curve dragged from (18, 26) and let go at (19, 24).
+    EXPECT_NEAR(RbRun.draggedX, 19, RbRun.pixel);
+    EXPECT_NEAR(RbRun.draggedY, 24, RbRun.pixel);
+    // While the button was held the point (and its curve) followed the
+    // cursor: the picture there changed before the release.
+    Image before, held;
+    ASSERT_TRUE(LoadPng(RunPath("polyequalise-before-drag.png"), before));
+    ASSERT_TRUE(LoadPng(RunPath("polyequalise-held.png"), held));
+    int changed = 0;
+    for (int y = RbRun.heldY - 6; y <= RbRun.heldY + 6; ++y)
+        for (int x = RbRun.heldX - 6; x <= RbRun.heldX + 6; ++x) changed += before.At(x, y) != held.At(x, y);
+    EXPECT_GT(changed, 4);
     // Three lines: the 3D form's defaults, the poly radius, the equalisation.
     EXPECT_NE(RbRun.storeApplied.find("FLAE3D 0.2 0 0 1 10 35 0 1"), std::string::npos) << RbRun.storeApplied;
     EXPECT_NE(RbRun.storeApplied.find("POLYRA \""), std::string::npos) << RbRun.storeApplied;
@@ -178,8 +203,9 @@ TEST_F(ReliefBodiesRun, AppliedFromTheMenusReEditedWithANegativeTurnAndRebuiltBy
     ASSERT_FALSE(RbRun.rebuilt.empty()) << log;
     EXPECT_NE(RbRun.rebuilt, RbRun.afterEqualise);
     EXPECT_EQ(RbRun.recomputed, RbRun.rebuilt);
-    for (const char* png : {"form3d-menu.png", "form3d-preview.png", "polyradius-menu.png", "polyradius-profile.png", "polyradius-preview.png",
-                            "polyequalise-curves.png", "polyequalise-preview.png", "form3d-turned.png", "rebuilt.png"})
+    for (const char* png : {"form3d-menu.png", "form3d-preview.png", "polyradius-menu.png", "polyradius-profile.png",
+                            "polyradius-preview.png", "polyequalise-held.png", "polyequalise-dragged.png", "polyequalise-curves.png",
+                            "polyequalise-preview.png", "form3d-turned.png", "rebuilt.png"})
         EXPECT_TRUE(Exists(RunPath(png))) << png;
 }
 

@@ -267,10 +267,18 @@ TEST_F(ReliefBodies, PolyRadiusCapsAtTheEndOnlyScalesToTheTargetAndLiftsOnlyTheB
     auto at = [&](const std::vector<i16>& v, f64 x, f64 y) { return v[std::size_t(Round(y / 0.5) * 64 + Round(x / 0.5))]; };
     EXPECT_EQ(at(bar, 14, 10), 300);
     EXPECT_NEAR(at(bar, 14, 11.5), std::sqrt(9 - 2.25) * 100, 1);
-    // The bar ends with the rectangle around S-E: nothing behind S or
-    // beyond E.
+    // A round cap of radius 3 about E; nothing behind S.
+    EXPECT_NEAR(at(bar, 21.5, 10), std::sqrt(9 - 2.25) * 100, 1);
+    EXPECT_NEAR(at(bar, 22, 11), std::sqrt(9 - 4 - 1) * 100, 1);
+    EXPECT_EQ(at(bar, 22.5, 12.5), 0);
+    EXPECT_EQ(at(bar, 23.5, 10), kFormUnsetValue);
     EXPECT_EQ(at(bar, 6.5, 10), kFormUnsetValue);
-    EXPECT_EQ(at(bar, 21.5, 10), kFormUnsetValue);
+    // A line shorter than the radius: the cap about E reaches behind S.
+    const TVectorRecord s2 = Rec(11, 14, 10), e2 = Rec(10, 15, 10);
+    const std::vector<i16> stub =
+        Layer([&](TReliefRaster& layer, i32& row) { PolyRadiusLayer(p, s2, e2, 0, 0, layer, row); });
+    EXPECT_NEAR(at(stub, 13, 10), std::sqrt(9 - 4) * 100, 1);
+    EXPECT_EQ(at(stub, 11.5, 10), kFormUnsetValue);
     // Target height 5: the highest cell exactly 5 mm.
     const std::vector<i16> scaled =
         Layer([&](TReliefRaster& layer, i32& row) { PolyRadiusLayer(p, s, e, 5, 0, layer, row); });

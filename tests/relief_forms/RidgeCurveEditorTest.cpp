@@ -1,5 +1,6 @@
 // The ridge curve editor headless, step by step: two curves drawn, a
-// control point moved, one curve deleted with yes (and kept with no), a
+// control point moved (typed, and dragged with typed numbers after the
+// release), one curve deleted with yes (and kept with no), a
 // height scrolled with the wheel, a height typed; after each step the
 // buffer and the curve file written from it. The height signs: circles for
 // positive heights, squares for negative ones, nothing for 0; the nearest
@@ -14,6 +15,7 @@
 #include "relief_forms/RelPolyAusgl.h"
 #include "relief_forms/RelRidgeCurveEditor.h"
 #include "relief_forms/ReliefFormTestSupport.h"
+#include "relief_forms/SurfaceRunScripts.h"
 
 namespace quor {
 namespace {
@@ -67,6 +69,13 @@ TEST_F(RidgeCurveEditor, CurvesAreDrawnMovedDeletedAndTheirHeightsScrolledAndTyp
     EXPECT_EQ(f32(RidgeCurveBuffer[0][3].x), 13.0f);
     EXPECT_EQ(f32(RidgeCurveBuffer[0][3].y), 3.0f);
     ExpectFileHoldsBuffer();
+    // P2 (9, 4) pressed, dragged and let go at (10, 6): two numbers typed
+    // after the release set x and y instead.
+    Script(test::RsrDrag(9, 4, 10, 6) + Typed("9.5 4.5") + RightClick());
+    EXPECT_TRUE(MoveControlPoints());
+    test::Drain(Backend());
+    EXPECT_EQ(f32(RidgeCurveBuffer[0][2].x), 9.5f);
+    EXPECT_EQ(f32(RidgeCurveBuffer[0][2].y), 4.5f);
 
     // Delete the second curve: no keeps it, yes removes it.
     Script(Typed("15 12") + "answer no\n");

@@ -54,17 +54,6 @@ std::string SfFile(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// A support point pressed, dragged and let go (the input line then takes
-// the cursor with Enter).
-std::string SfDrag(f32 x1, f32 y1, f32 x2, f32 y2) {
-    i16 a = 0, b = 0, c = 0, d = 0;
-    WorldToScreen(x1, y1, a, b);
-    WorldToScreen(x2, y2, c, d);
-    return "wait 200\nmove " + test::RsrAt(a, b) + "\nwait 30\ndown left " + test::RsrAt(a, b) + "\nwait 100\nmove " +
-           test::RsrAt((a + c) / 2, (b + d) / 2) + "\nwait 50\nmove " + test::RsrAt(c, d) + "\nwait 50\nup left " +
-           test::RsrAt(c, d) + "\nwait 300\n";
-}
-
 void SfSession() {
     SfRun.wired = ReliefWorkspaceHandlerOf(kSurfaceCommand) == NewSurface;
     SwitchCurrentLayer(3, false);
@@ -80,7 +69,8 @@ void SfSession() {
             RsrEntry(kSurfaceEntryScroll) + RsrPoint(16.2f, 16.2f) +
             "wait 100\npng row-profile.png\nwheel 120\nwait 100\nwheel 120\nwait 100\n" +
             "wheel 120\nwait 100\npng scrolled.png\nkey ;\nwait 200\n" + test::RsrRight() + "png grid-preview.png\n" +
-            RsrEntry(kSurfaceEntryMove) + SfDrag(20.6f, 7.4f, 19.6f, 8.4f) + "png dragged.png\nkey Enter\nwait 300\n" +
+            RsrEntry(kSurfaceEntryMove) + test::RsrDrag(20.6f, 7.4f, 19.6f, 8.4f) +
+            "png dragged.png\nkey Enter\nwait 300\n" +
             test::RsrRight() + RsrEntry(kSurfaceEntryPreview) + "png surface-preview.png\n" + test::RsrRight() +
             "answer no\nwait 300\n" + RsrEntry(kSurfaceEntryApply) + "wait 300\n" + RsrPress(1731));
         NewSurface();

@@ -63,6 +63,18 @@ inline std::string RsrPoint(f32 x, f32 y) {
     return "wait 200\nmove " + RsrAt(a, b) + "\nwait 30\nclick left " + RsrAt(a, b) + "\nwait 300\n";
 }
 
+// A point pressed at (x1, y1), dragged and let go at (x2, y2); the input
+// line after it takes the cursor with Enter. held: a screenshot taken at
+// (x2, y2) before the button is let go.
+inline std::string RsrDrag(f32 x1, f32 y1, f32 x2, f32 y2, const std::string& held = "") {
+    i16 a = 0, b = 0, c = 0, d = 0;
+    WorldToScreen(x1, y1, a, b);
+    WorldToScreen(x2, y2, c, d);
+    return "wait 200\nmove " + RsrAt(a, b) + "\nwait 30\ndown left " + RsrAt(a, b) + "\nwait 100\nmove " +
+           RsrAt((a + c) / 2, (b + d) / 2) + "\nwait 50\nmove " + RsrAt(c, d) + "\nwait 50\n" +
+           (held.empty() ? "" : "png " + held + "\n") + "up left " + RsrAt(c, d) + "\nwait 300\n";
+}
+
 // The right button in the view: a pick loop ends.
 inline std::string RsrRight() { return "wait 100\nmove 500 500\nwait 30\nclick right 500 500\nwait 300\n"; }
 

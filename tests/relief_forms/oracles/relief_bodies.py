@@ -237,7 +237,13 @@ def polyradius(args):
 
     length = math.hypot(ex - sx, ey - sy)
     nx, ny = -(ey - sy) / length * rmax, (ex - sx) / length * rmax
-    corners = [(ex - nx, ey - ny), (sx - nx, sy - ny), (sx + nx, sy + ny), (ex + nx, ey + ny)]
+    # The round cap about E: Rmax ahead of E, and behind S only as far as
+    # a point can still lie within Rmax of E.
+    ux, uy = (ex - sx) / length, (ey - sy) / length
+    behind = max(0.0, rmax - length)
+    ax, ay = ex + ux * rmax, ey + uy * rmax
+    bx, by = sx - ux * behind, sy - uy * behind
+    corners = [(ax - nx, ay - ny), (bx - nx, by - ny), (bx + nx, by + ny), (ax + nx, ay + ny)]
     corners = [(float(np.float32(a)), float(np.float32(b))) for a, b in corners]
     top, bottom = max(c[1] for c in corners), min(c[1] for c in corners)
     layer = np.full((rows, cols), UNSET, dtype=np.int16)
