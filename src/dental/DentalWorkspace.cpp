@@ -19,6 +19,7 @@
 #include "dental/DentalProjectListing.h"
 #include "dental/DentalRenderCaches.h"
 #include "dental/DentalScreenDisplay.h"
+#include "dental/DentalSettingsDialog.h"
 #include "dental/DentalWorkLog.h"
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
@@ -268,10 +269,7 @@ void DentalSettingsMenu() {
             OfferRestart();
         }
         break;
-    case 2:
-        // The job parameter dialog comes with its own work.
-        ShowNotAvailable(CurrentCommand, list.Captions[1].Str());
-        break;
+    case 2: DentalParametersEntry(); break;
     case 3:
         ChooseLanguage();
         RestoreToolBar();

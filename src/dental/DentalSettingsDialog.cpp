@@ -1,0 +1,351 @@
+#include "dental/DentalSettingsDialog.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "dental/DentalJobCommands.h"
+#include "dental/DentalProject.h"
+#include "dental/DentalRenderCaches.h"
+#include "dental/DentalScreenDisplay.h"
+#include "dental/DentalWorkspace.h"
+#include "foundation/base/PlatformHelpers.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/screen/SystemBoxes.h"
+#include "foundation/settings/ParamStore.h"
+#include "nc/DinIsoSettings.h"
+#include "nc/HandoffMenus.h"
+#include "shell/ScreenLayout.h"
+#include "toolpath/ToolDialog.h"
+#include "toolpath/ToolLibraryCommands.h"
+#include "toolpath/ToolTable.h"
+#include "ui/MenuLists.h"
+#include "ui/ParamDialog.h"
+#include "ui/PopupLists.h"
+#include "ui/TextInputBox.h"
+
+namespace quor {
+
+namespace {
+
+using S = TDentalFieldStore;
+using R = TDentalRange;
+
+constexpr TDentalDialogField kDsMaterial[] = {
+    {3552, nullptr, kDjRANDXY, S::F32, 'S', 0.1f, 1000.0f, 3, R::Positive, {}},
+    {3553, nullptr, kDjMATSKAX, S::F32, 'S', 1.0f, 2.0f, 3, R::Positive, {}},
+    {3554, nullptr, kDjMATSKAY, S::F32, 'S', 1.0f, 2.0f, 3, R::Positive, {}},
+    {3555, nullptr, kDjMATSKAZ, S::F32, 'S', 1.0f, 2.0f, 3, R::Positive, {}},
+};
+
+constexpr TDentalDialogField kDsRoughing[] = {
+    {3558, nullptr, kDjVFRWZNR, S::I16, 'I', 0, 199, 0, R::ToolSlot, {}},
+    {3559, nullptr, kDjVFRSLEN, S::F32, 'S', 0, 100, 3, R::Any, {}},
+    {3560, nullptr, kDjRELVAUF, S::F32, 'S', 0.005f, 1.0f, 3, R::CellSize, {}},
+    {3561, nullptr, kDjFREIGRZ, S::F32, 'S', 0, 100, 3, R::Any, {}},
+    {3562, nullptr, kDjFREISCH, S::F32, 'S', 0.05f, 10, 3, R::Any, {}},
+    {3563, nullptr, kDjFREIREC, S::Bool, 'A', 1, 2, 0, R::Any, {kMsgDsChoiceNo, kMsgDsChoiceYes, 0}},
+    {3629, nullptr, kDjVFRFRBA, S::F32, 'S', 1, 199, 0, R::Any, {}},
+    {3564, nullptr, kDjVVORSER, S::F32, 'S', 50, 300, 0, R::Any, {}},
+    {3565, nullptr, kDjVVERFAH, S::I16, 'A', 1, 3, 0, R::Choice3, {3577, 3578, 3579}},
+    {3566, nullptr, kDjVFROFFS, S::F32, 'S', 0, 1, 3, R::Any, {}},
+    {3567, nullptr, kDjVFRSCHS, S::F32, 'S', 0.05f, 10, 3, R::Any, {}},
+    {3568, nullptr, kDjVFRVERD, S::I16, 'I', 0, 10, 0, R::Any, {}},
+    {3569, nullptr, kDjVFRAPPR, S::I16, 'I', 0, 200, 0, R::Any, {}},
+    {3570, nullptr, kDjVFRGEGE, S::I16Less1, 'A', 1, 2, 0, R::Any, {kMsgDsChoiceNo, kMsgDsChoiceYes, 0}},
+    {3571, nullptr, kDjVFRBAAB, S::F32, 'S', 1, 99, 0, R::Any, {}},
+    {3572, nullptr, kDjVFREINW, S::F32, 'S', 10, 90, 0, R::Any, {}},
+    {3573, nullptr, kDjVFRSCHZ, S::I16, 'I', 1, 3, 0, R::Choice3, {}},
+    {3574, nullptr, kDjVFRU180, S::F32, 'S', 0, 90, 0, R::Any, {}},
+    {3575, nullptr, kDjVFRU000, S::F32, 'S', 0, 90, 0, R::Any, {}},
+    {0, "Konturoffset Freistellkontur     [mm]", kDjVFKONFF, S::F32, 'S', 0, 1, 3, R::Any, {}},
+};
+
+constexpr TDentalDialogField kDsFinishing[] = {
+    {3581, nullptr, kDjSCHWZNR, S::I16, 'I', 0, 199, 0, R::ToolSlot, {}},
+    {3582, nullptr, kDjSCHSLEN, S::F32, 'S', 0, 100, 3, R::Any, {}},
+    {3583, nullptr, kDjRELSAUF, S::F32, 'S', 0.005f, 1.0f, 3, R::CellSize, {}},
+    {3584, nullptr, kDjSCHVERF, S::I16, 'A', 1, 3, 0, R::Choice3, {3578, 3579, 3580}},
+    {3585, nullptr, kDjSRANDKO, S::F32, 'S', 0, 2, 3, R::Any, {}},
+    {3586, nullptr, kDjSCHBAAB, S::F32, 'S', 1, 99, 0, R::Any, {}},
+};
+
+constexpr TDentalDialogField kDsFineFinishing[] = {
+    {3588, nullptr, kDjFSCWZNR, S::I16, 'I', 0, 199, 0, R::ToolSlot, {}},
+    {3589, nullptr, kDjFSCSLEN, S::F32, 'S', 0, 100, 3, R::Any, {}},
+    {3590, nullptr, kDjFSCVERF, S::I16, 'A', 1, 3, 0, R::Choice3, {3578, 3579, 3580}},
+    {3591, nullptr, kDjFSCBAAB, S::F32, 'S', 1, 99, 0, R::Any, {}},
+};
+
+u8* DsFieldBytes(TDentalJobParams& job, i16 offset) { return reinterpret_cast<u8*>(&job) + offset; }
+const u8* DsFieldBytes(const TDentalJobParams& job, i16 offset) {
+    return reinterpret_cast<const u8*>(&job) + offset;
+}
+
+std::string DsLabel(const TDentalDialogField& f) {
+    return f.label != 0 ? MessageText(f.label, -39) : std::string(f.text);
+}
+
+// A yes-no choice reads its texts with length 5 after three blanks.
+std::string DsChoiceText(const TDentalDialogField& f, i16 n) {
+    if (f.choices[0] == kMsgDsChoiceNo) return "   " + MessageText(n, 5);
+    return MessageText(n, -8);
+}
+
+// Runs the dialog of a table over the job; the fields go into the job only
+// when it is accepted.
+bool DsRunTable(TDentalJobParams& job, i16 title, std::span<const TDentalDialogField> table) {
+    std::array<TParamField, kParamOutputRecord> f{};
+    const i32 n = i32(table.size());
+    for (i32 k = 0; k < n; ++k) {
+        const TDentalDialogField& d = table[std::size_t(k)];
+        SetParamField(f[std::size_t(k)], DsLabel(d), DentalFieldValue(job, d), d.kind, d.min, d.max, 8, d.decimals);
+        if (d.kind == 'A') {
+            NewPopupList(f[std::size_t(k)].List);
+            for (int c = 0; c < 3 && d.choices[c] != 0; ++c)
+                f[std::size_t(k)].List->Entries[std::size_t(c)] = DsChoiceText(d, d.choices[c]);
+        }
+    }
+    const u8 result = ParamDialogEx(MessageText(title, -39), f, n, std::string(), 0, 0, 1);
+    if (result == 3 || result == 0) return false;
+    for (i32 k = 0; k < n; ++k) StoreDentalField(job, table[std::size_t(k)], f[std::size_t(k)].Value);
+    return true;
+}
+
+void DsSetRecordByte(i32 record, i32 at, u8 value) {
+    const i32 size = ParamRecordSize(TParamRecord(record));
+    if (size <= at) return;
+    std::vector<u8> bytes(std::size_t(size), 0);
+    ReadParamRecord(TParamRecord(record), bytes.data(), size);
+    bytes[std::size_t(at)] = value;
+    WriteParamRecord(TParamRecord(record), bytes.data(), size);
+}
+
+u8 DsRecordByte(i32 record, i32 at) {
+    const i32 size = ParamRecordSize(TParamRecord(record));
+    if (size <= at) return 0;
+    std::vector<u8> bytes(std::size_t(size), 0);
+    ReadParamRecord(TParamRecord(record), bytes.data(), size);
+    return bytes[std::size_t(at)];
+}
+
+constexpr i32 kDsDisplayRecord = 3, kDsRulerByte = 85;
+
+}  // namespace
+
+bool DentalAccessCodeMatches(std::string text) {
+    DosStrToAnsi(text);
+    return text == kDentalAccessCode;
+}
+
+bool DentalAccessPrompt(const TDentalJobParams& job, bool redraw) {
+    if (redraw) DrawDentalBlank(job);
+    ShortStr text;
+    TextInputBox(MessageText(kMsgDsAccessTitle, -29), MessageText(kMsgDsAccessPrompt, -20), text, 6, 6);
+    return DentalAccessCodeMatches(text.Str());
+}
+
+std::span<const TDentalDialogField> DentalDialogFields(TDentalDialog d) {
+    switch (d) {
+        case TDentalDialog::Material: return kDsMaterial;
+        case TDentalDialog::Roughing: return kDsRoughing;
+        case TDentalDialog::Finishing: return kDsFinishing;
+        case TDentalDialog::FineFinishing: return kDsFineFinishing;
+    }
+    return {};
+}
+
+f32 DentalFieldValue(const TDentalJobParams& job, const TDentalDialogField& f) {
+    const u8* p = DsFieldBytes(job, f.offset);
+    switch (f.store) {
+        case S::F32: {
+            f32 v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        case S::I16:
+        case S::I16Less1: {
+            i16 v;
+            std::memcpy(&v, p, 2);
+            return f32(v) + (f.store == S::I16Less1 ? 1.0f : 0.0f);
+        }
+        case S::Bool: return *p != 0 ? 2.0f : 1.0f;
+    }
+    return 0;
+}
+
+void StoreDentalField(TDentalJobParams& job, const TDentalDialogField& f, f32 value) {
+    u8* p = DsFieldBytes(job, f.offset);
+    if (!std::isfinite(value)) return;
+    if (f.store == S::F32) {
+        std::memcpy(p, &value, 4);
+        return;
+    }
+    const i32 n = std::clamp<i32>(i32(std::lround(std::clamp(value, -32768.0f, 32767.0f))), i32(f.min), i32(f.max));
+    switch (f.store) {
+        case S::I16: {
+            const i16 v = i16(n);
+            std::memcpy(p, &v, 2);
+            break;
+        }
+        case S::I16Less1: {
+            const i16 v = i16(n - 1);
+            std::memcpy(p, &v, 2);
+            break;
+        }
+        case S::Bool: *p = n == 2 ? 1 : 0; break;
+        case S::F32: break;
+    }
+}
+
+bool MaterialDialog(TDentalJobParams& job) { return DsRunTable(job, kMsgDsMaterialTitle, kDsMaterial); }
+bool RoughingDialog(TDentalJobParams& job) { return DsRunTable(job, kMsgDsRoughingTitle, kDsRoughing); }
+bool FinishingDialog(TDentalJobParams& job) { return DsRunTable(job, kMsgDsFinishingTitle, kDsFinishing); }
+bool FineFinishingDialog(TDentalJobParams& job) {
+    return DsRunTable(job, kMsgDsFineFinishingTitle, kDsFineFinishing);
+}
+
+void DentalToolDialog() {
+    TToolTable table{};
+    ReadParamRecord(kToolTableRecord, &table, kToolTableSize);
+    i16 slot = 0;
+    if (RunToolDialog(MessageText(kMsgDsToolTableTitle, -39) + " 5", table, slot, kToolSlots - 1, 0, true))
+        WriteParamRecord(kToolTableRecord, &table, kToolTableSize);
+    WaitButtonsReleased();
+}
+
+bool NcPositionsDialog() {
+    TDinIsoSettings s{};
+    ReadParamRecord(kDinIsoSettingsRecord, &s, kDinIsoSettingsSize);
+    std::array<TParamField, kParamOutputRecord> f{};
+    constexpr f32 kFar = 10000.0f;
+    SetParamField(f[0], MessageText(228, -29), s.StartPosX, 'S', -kFar, kFar, 8, 3);
+    SetParamField(f[1], MessageText(229, -29), s.StartPosY, 'S', -kFar, kFar, 8, 3);
+    SetParamField(f[2], MessageText(220, -29), s.EndPosX, 'S', -kFar, kFar, 8, 3);
+    SetParamField(f[3], MessageText(221, -29), s.EndPosY, 'S', -kFar, kFar, 8, 3);
+    SetParamField(f[4], MessageText(227, -29), s.SafetyHeight, 'S', 0, 1000, 8, 3);
+    const u8 result = ParamDialogEx(MessageText(kMsgDsNcPositionsTitle, -29), f, 5, std::string(), 0, 0, 1);
+    if (result == 3 || result == 0) return false;
+    s.StartPosX = f[0].Value;
+    s.StartPosY = f[1].Value;
+    s.EndPosX = f[2].Value;
+    s.EndPosY = f[3].Value;
+    s.SafetyHeight = f[4].Value;
+    WriteParamRecord(kDinIsoSettingsRecord, &s, kDinIsoSettingsSize);
+    return true;
+}
+
+bool DentalParameterMenu(TDentalJobParams& job) {
+    constexpr i16 kEntries = 11;
+    static constexpr i16 kCaption[kEntries] = {kMsgDsParamTools, kMsgDsParamSaveTools, kMsgDsParamLoadTools,
+                                               kMsgDsParamMaterial, kMsgDsRoughingTitle, kMsgDsFinishingTitle,
+                                               kMsgDsFineFinishingTitle, kMsgDsParamSaveJob, 0,
+                                               kMsgDsNcPositionsTitle, kMsgDsParamOk};
+    static constexpr i16 kLength[kEntries] = {-20, -39, -39, -39, -39, -39, -39, -39, 0, -29, -8};
+    static constexpr const char* kKeyword[kEntries] = {"Werkzeug", "WerkzeugSich", "WerkzeugLad", "Effekt3D",
+                                                       "WerkzeugF5", "WerkzeugF2", "WerkzeugF0", "SPEICHE",
+                                                       "EXPORTFR", "BezugsPosXY", "OK"};
+    i16 marked = 1;
+    for (;;) {
+        TMenuList list;
+        InitMenuList(list);
+        list.Title = MessageText(kMsgDsParamMenuTitle, -39);
+        for (i16 k = 0; k < kEntries; ++k) {
+            list.Captions[std::size_t(k)] = kCaption[k] != 0 ? MessageText(kCaption[k], kLength[k]) : "WinPC-NC";
+            list.Keywords[std::size_t(k)] = kKeyword[k];
+        }
+        list.X = i16(ScreenWidth);
+        list.Y = i16(TopStripHeight + 32);
+        list.Result = marked;
+        RunMenuList(list);
+        const i16 r = list.Result;
+        if (r == 0) return false;
+        if (r == kEntries) {
+            WriteDentalJobRecord(job);
+            return true;
+        }
+        if (r >= 1 && r < kEntries) marked = r;
+        switch (r) {
+            case 1: DentalToolDialog(); break;
+            case 2: SaveToolLibrary(); break;
+            case 3: LoadToolLibrary(); break;
+            case 4: MaterialDialog(job); break;
+            case 5: RoughingDialog(job); break;
+            case 6: FinishingDialog(job); break;
+            case 7: FineFinishingDialog(job); break;
+            case 8: SaveDentalJobFile(job); break;
+            case 9: WinPcNcMenu(); break;
+            case 10: NcPositionsDialog(); break;
+            default: break;
+        }
+    }
+}
+
+bool DentalParameters(TDentalJobParams& job) { return DentalParameterMenu(job); }
+
+bool DentalViewSettingsDialog(TDentalJobParams& job, bool& previewChanged) {
+    previewChanged = false;
+    const f32 cellBefore = DentalProjectTable ? DentalProjectTable->previewCell : job.PREVCELL;
+    std::array<TParamField, kParamOutputRecord> f{};
+    SetParamField(f[0], MessageText(2577, -39), DsRecordByte(kDsDisplayRecord, kDsRulerByte) != 0 ? 1.0f : 0.0f,
+                  'B', 0, 1, 5, 0);
+    SetParamField(f[1], MessageText(3653, -39), job.TURNSTEP, 'S', 0.2f, 90.0f, 8, 3);
+    SetParamField(f[2], MessageText(3654, -39), cellBefore, 'S', 0.01f, 0.5f, 8, 3);
+    SetParamField(f[3], MessageText(3730, -39), job.PLACEVAL, 'S', 0, 10.0f, 8, 3);
+    const u8 result = ParamDialogEx(MessageText(kMsgDsViewSettingsTitle, -39), f, 4, std::string(), 0, 0, 1);
+    if (result == 3 || result == 0) return false;
+    DsSetRecordByte(kDsDisplayRecord, kDsRulerByte, f[0].Value == 1.0f ? 1 : 0);
+    job.TURNSTEP = f[1].Value;
+    job.PREVCELL = f[2].Value;
+    job.PLACEVAL = f[3].Value;
+    if (DentalProjectTable) {
+        DentalProjectTable->previewCell = job.PREVCELL;
+        DentalProjectTable->turnStep = job.TURNSTEP;
+    }
+    previewChanged = job.PREVCELL != cellBefore;
+    WriteDentalJobRecord(job);
+    return true;
+}
+
+void ConnectorSettingsDialog(TDentalJobParams& job) {
+    std::array<TParamField, kParamOutputRecord> f{};
+    SetParamField(f[0], MessageText(3731, -39), job.CONNDIAM, 'S', 0.5f, 10.0f, 8, 3);
+    SetParamField(f[1], MessageText(3732, -39), f32(job.CONNSEGS), 'I', 3, 45, 8, 0);
+    SetParamField(f[2], MessageText(3880, -39), job.VIEWOPT != 0 ? 1.0f : 0.0f, 'B', 0, 1, 5, 0);
+    SetParamField(f[3], MessageText(3881, -39), job.CONNZOFF, 'S', -10.0f, 10.0f, 8, 3);
+    SetParamField(f[4], MessageText(3882, -39), job.CONNEXT, 'S', 0, 1.0f, 8, 3);
+    const u8 result = ParamDialogEx(MessageText(kMsgDsConnectorSettingsTitle, -39), f, 5, std::string(), 0, 0, 1);
+    if (result == 3 || result == 0) return;
+    job.CONNDIAM = f[0].Value;
+    job.CONNSEGS = std::clamp<i32>(i32(std::lround(f[1].Value)), 3, 45);
+    job.VIEWOPT = f[2].Value > 0.5f ? 1 : 0;
+    job.CONNZOFF = f[3].Value;
+    job.CONNEXT = f[4].Value;
+    WriteDentalJobRecord(job);
+}
+
+void DentalViewSettingsCommand() {
+    bool previewChanged = false;
+    if (DentalViewSettingsDialog(DentalLoop.job, previewChanged)) {
+        SetViewLayout(false, DsRecordByte(kDsDisplayRecord, kDsRulerByte) != 0);
+        if (previewChanged) DeleteRenderCaches();
+    }
+    DentalRedraw(false);
+}
+
+void ConnectorSettingsCommand() {
+    ConnectorSettingsDialog(DentalLoop.job);
+    DentalRedraw(false);
+}
+
+void DentalParametersEntry() {
+    if (!DentalAccessPrompt(DentalLoop.job, true)) return;
+    TDentalJobParams work = DentalLoop.job;
+    if (DentalParameters(work)) DentalLoop.job = work;
+}
+
+}  // namespace quor
