@@ -11,6 +11,7 @@
 #include "dental/DentalRenderCaches.h"
 #include "dental/DentalScreenDisplay.h"
 #include "dental/DentalWorkspace.h"
+#include "foundation/base/CamState.h"
 #include "foundation/base/PlatformHelpers.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ScreenAreas.h"
@@ -261,8 +262,15 @@ bool DentalParameterMenu(TDentalJobParams& job) {
         list.X = i16(ScreenWidth);
         list.Y = i16(TopStripHeight + 32);
         list.Result = marked;
+        CamError = 0;
         RunMenuList(list);
         const i16 r = list.Result;
+        // Esc (0 with CamError 1) shows the menu again; closed without a
+        // choice it ends.
+        if (r == 0 && CamError == 1) {
+            CamError = 0;
+            continue;
+        }
         if (r == 0) return false;
         if (r == kEntries) {
             WriteDentalJobRecord(job);
