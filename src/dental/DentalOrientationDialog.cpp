@@ -83,7 +83,9 @@ void OdModelArea(i32& left, i32& top, i32& right, i32& bottom) {
 
 // The square of 1.08 times the farthest corner's distance mapped into the
 // model area.
-void OdSetUpView(const TExtent3D& e) {
+}  // namespace
+
+void SetUpOrientView(const TExtent3D& e) {
     const f64 fx = std::max(std::fabs(f64(e.min.x)), std::fabs(f64(e.max.x)));
     const f64 fy = std::max(std::fabs(f64(e.min.y)), std::fabs(f64(e.max.y)));
     const f64 fz = std::max(std::fabs(f64(e.min.value)), std::fabs(f64(e.max.value)));
@@ -115,6 +117,8 @@ void OdSetUpView(const TExtent3D& e) {
     ViewMaxX = f32(a / scale + ViewOriginX);
     ViewMaxY = f32(b / scale + ViewOriginY);
 }
+
+namespace {
 
 std::string OdFixed(f64 v, int width, int decimals) {
     char buf[64];
@@ -223,6 +227,13 @@ bool OdFinite(const TVectorRecord& r) {
 }
 
 }  // namespace
+
+void OrientDialogButtons(TButtonRec& cancel, TButtonRec& ok) {
+    const i32 left = RightColumnLeft, right = ScreenWidth, bottom = MenuListRect.top + 454;
+    const i32 bw = std::max<i32>(40, (right - left - 12) / 2);
+    cancel = ButtonRec(1, left + 4, bottom - 30, left + 4 + bw, bottom - 6);
+    ok = ButtonRec(1, left + 8 + bw, bottom - 30, left + 8 + 2 * bw, bottom - 6);
+}
 
 void GatherTriangles(const TRecordBuffer& crown, const TRecordBuffer& connectors, const TRecordBuffer& margin,
                      std::vector<TTriangleRecord>& triangles, i16 sizeCode) {
@@ -334,13 +345,15 @@ void OrientObjectModel(const TRecordBuffer& crown, const TRecordBuffer& connecto
     TOdState s;
     GatherTriangles(crown, connectors, margin, s.triangles, sizeCode);
     s.model = objectRecord.extent;
-    s.model.min.value = 1000;
-    s.model.max.value = -1000;
+    f32 zLow = 1000, zHigh = -1000;
     for (const TTriangleRecord& t : s.triangles)
         for (const TVectorRecord& p : t.corners) {
-            s.model.min.value = std::min(s.model.min.value, p.value);
-            s.model.max.value = std::max(s.model.max.value, p.value);
+            const f32 z = p.value;
+            zLow = std::min(zLow, z);
+            zHigh = std::max(zHigh, z);
         }
+    s.model.min.value = zLow;
+    s.model.max.value = zHigh;
     const TVectorRecord o = objectRecord.orientation;
     s.values[0] = f32(o.value / kOdDegree);
     s.values[1] = f32(o.y / kOdDegree);
@@ -361,9 +374,8 @@ void OrientObjectModel(const TRecordBuffer& crown, const TRecordBuffer& connecto
     OpenScreenWindow(w);
     DrawGradientButton(w.left, w.top, w.right, MessageText(kMsgOrientTitle, -39), w.bottom);
     CellTextPlain(w.left / 8 + 1, w.top / 16 + 3, MessageText(kMsgOrientHint, -39), 15, 0);
-    const i32 bw = std::max<i32>(40, (w.right - w.left - 12) / 2);
-    const TButtonRec cancel = ButtonRec(1, w.left + 4, w.bottom - 30, w.left + 4 + bw, w.bottom - 6);
-    const TButtonRec ok = ButtonRec(1, w.left + 8 + bw, w.bottom - 30, w.left + 8 + 2 * bw, w.bottom - 6);
+    TButtonRec cancel, ok;
+    OrientDialogButtons(cancel, ok);
     DrawTextButton("Abbruch", cancel, 0, 0, false);
     DrawTextButton("OK", ok, 0, 0, false);
     TStepperField st[5];
@@ -384,7 +396,7 @@ void OrientObjectModel(const TRecordBuffer& crown, const TRecordBuffer& connecto
         st[k].step = steps[k];
         st[k].typing = 0;
     }
-    OdSetUpView(s.model);
+    SetUpOrientView(s.model);
     DrawOrientedModel(s);
     WaitMouseRelease();
     ClearKeyBuffer();

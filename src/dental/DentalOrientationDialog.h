@@ -13,6 +13,7 @@
 #include "dental/DentalProject.h"
 #include "dental/DentalSections.h"
 #include "foundation/files/VectorRecords.h"
+#include "foundation/screen/ScreenAreas.h"
 #include "platform/Pascal.h"
 #include "relief/TriangleRaster.h"
 
@@ -46,6 +47,13 @@ TExtent3D TurnedTrianglesExtent(const std::vector<TTriangleRecord>& triangles, f
 // The object record after the dialog: the three angles (degrees: XY, YZ,
 // XZ) in radians into the orientation and the turned extent.
 void StoreOrientation(TDentalObject& object, const f32 degrees[3], const TExtent3D& turned);
+
+// The view of the dialog: the square of 1.08 times the farthest corner of
+// the model extent mapped into the model area (the view less the strips).
+void SetUpOrientView(const TExtent3D& model);
+// The dialog's Abbruch and OK buttons (the window in the right column,
+// 454 pixels high from the menu list's top).
+void OrientDialogButtons(TButtonRec& cancel, TButtonRec& ok);
 
 // Draws the section strips of a computed grid (a single line at mid-strip
 // where the section met one height only).
