@@ -33,53 +33,53 @@ namespace quor {
 
 namespace {
 
-using S = TDentalFieldStore;
-using R = TDentalRange;
+using DsStore = TDentalFieldStore;
+using DsRange = TDentalRange;
 
 constexpr TDentalDialogField kDsMaterial[] = {
-    {3552, nullptr, kDjRANDXY, S::F32, 'S', 0.1f, 1000.0f, 3, R::Positive, {}},
-    {3553, nullptr, kDjMATSKAX, S::F32, 'S', 1.0f, 2.0f, 3, R::Positive, {}},
-    {3554, nullptr, kDjMATSKAY, S::F32, 'S', 1.0f, 2.0f, 3, R::Positive, {}},
-    {3555, nullptr, kDjMATSKAZ, S::F32, 'S', 1.0f, 2.0f, 3, R::Positive, {}},
+    {3552, nullptr, kDjRANDXY, DsStore::F32, 'S', 0.1f, 1000.0f, 3, DsRange::Positive, {}},
+    {3553, nullptr, kDjMATSKAX, DsStore::F32, 'S', 1.0f, 2.0f, 3, DsRange::Positive, {}},
+    {3554, nullptr, kDjMATSKAY, DsStore::F32, 'S', 1.0f, 2.0f, 3, DsRange::Positive, {}},
+    {3555, nullptr, kDjMATSKAZ, DsStore::F32, 'S', 1.0f, 2.0f, 3, DsRange::Positive, {}},
 };
 
 constexpr TDentalDialogField kDsRoughing[] = {
-    {3558, nullptr, kDjVFRWZNR, S::I16, 'I', 0, 199, 0, R::ToolSlot, {}},
-    {3559, nullptr, kDjVFRSLEN, S::F32, 'S', 0, 100, 3, R::Any, {}},
-    {3560, nullptr, kDjRELVAUF, S::F32, 'S', 0.005f, 1.0f, 3, R::CellSize, {}},
-    {3561, nullptr, kDjFREIGRZ, S::F32, 'S', 0, 100, 3, R::Any, {}},
-    {3562, nullptr, kDjFREISCH, S::F32, 'S', 0.05f, 10, 3, R::Any, {}},
-    {3563, nullptr, kDjFREIREC, S::Bool, 'A', 1, 2, 0, R::Any, {kMsgDsChoiceNo, kMsgDsChoiceYes, 0}},
-    {3629, nullptr, kDjVFRFRBA, S::F32, 'S', 1, 199, 0, R::Any, {}},
-    {3564, nullptr, kDjVVORSER, S::F32, 'S', 50, 300, 0, R::Any, {}},
-    {3565, nullptr, kDjVVERFAH, S::I16, 'A', 1, 3, 0, R::Choice3, {3577, 3578, 3579}},
-    {3566, nullptr, kDjVFROFFS, S::F32, 'S', 0, 1, 3, R::Any, {}},
-    {3567, nullptr, kDjVFRSCHS, S::F32, 'S', 0.05f, 10, 3, R::Any, {}},
-    {3568, nullptr, kDjVFRVERD, S::I16, 'I', 0, 10, 0, R::Any, {}},
-    {3569, nullptr, kDjVFRAPPR, S::I16, 'I', 0, 200, 0, R::Any, {}},
-    {3570, nullptr, kDjVFRGEGE, S::I16Less1, 'A', 1, 2, 0, R::Any, {kMsgDsChoiceNo, kMsgDsChoiceYes, 0}},
-    {3571, nullptr, kDjVFRBAAB, S::F32, 'S', 1, 99, 0, R::Any, {}},
-    {3572, nullptr, kDjVFREINW, S::F32, 'S', 10, 90, 0, R::Any, {}},
-    {3573, nullptr, kDjVFRSCHZ, S::I16, 'I', 1, 3, 0, R::Choice3, {}},
-    {3574, nullptr, kDjVFRU180, S::F32, 'S', 0, 90, 0, R::Any, {}},
-    {3575, nullptr, kDjVFRU000, S::F32, 'S', 0, 90, 0, R::Any, {}},
-    {0, "Konturoffset Freistellkontur     [mm]", kDjVFKONFF, S::F32, 'S', 0, 1, 3, R::Any, {}},
+    {3558, nullptr, kDjVFRWZNR, DsStore::I16, 'I', 0, 199, 0, DsRange::ToolSlot, {}},
+    {3559, nullptr, kDjVFRSLEN, DsStore::F32, 'S', 0, 100, 3, DsRange::Any, {}},
+    {3560, nullptr, kDjRELVAUF, DsStore::F32, 'S', 0.005f, 1.0f, 3, DsRange::CellSize, {}},
+    {3561, nullptr, kDjFREIGRZ, DsStore::F32, 'S', 0, 100, 3, DsRange::Any, {}},
+    {3562, nullptr, kDjFREISCH, DsStore::F32, 'S', 0.05f, 10, 3, DsRange::Any, {}},
+    {3563, nullptr, kDjFREIREC, DsStore::Bool, 'A', 1, 2, 0, DsRange::Any, {kMsgDsChoiceNo, kMsgDsChoiceYes, 0}},
+    {3629, nullptr, kDjVFRFRBA, DsStore::F32, 'S', 1, 199, 0, DsRange::Any, {}},
+    {3564, nullptr, kDjVVORSER, DsStore::F32, 'S', 50, 300, 0, DsRange::Any, {}},
+    {3565, nullptr, kDjVVERFAH, DsStore::I16, 'A', 1, 3, 0, DsRange::Choice3, {3577, 3578, 3579}},
+    {3566, nullptr, kDjVFROFFS, DsStore::F32, 'S', 0, 1, 3, DsRange::Any, {}},
+    {3567, nullptr, kDjVFRSCHS, DsStore::F32, 'S', 0.05f, 10, 3, DsRange::Any, {}},
+    {3568, nullptr, kDjVFRVERD, DsStore::I16, 'I', 0, 10, 0, DsRange::Any, {}},
+    {3569, nullptr, kDjVFRAPPR, DsStore::I16, 'I', 0, 200, 0, DsRange::Any, {}},
+    {3570, nullptr, kDjVFRGEGE, DsStore::I16Less1, 'A', 1, 2, 0, DsRange::Any, {kMsgDsChoiceNo, kMsgDsChoiceYes, 0}},
+    {3571, nullptr, kDjVFRBAAB, DsStore::F32, 'S', 1, 99, 0, DsRange::Any, {}},
+    {3572, nullptr, kDjVFREINW, DsStore::F32, 'S', 10, 90, 0, DsRange::Any, {}},
+    {3573, nullptr, kDjVFRSCHZ, DsStore::I16, 'I', 1, 3, 0, DsRange::Choice3, {}},
+    {3574, nullptr, kDjVFRU180, DsStore::F32, 'S', 0, 90, 0, DsRange::Any, {}},
+    {3575, nullptr, kDjVFRU000, DsStore::F32, 'S', 0, 90, 0, DsRange::Any, {}},
+    {0, "Konturoffset Freistellkontur     [mm]", kDjVFKONFF, DsStore::F32, 'S', 0, 1, 3, DsRange::Any, {}},
 };
 
 constexpr TDentalDialogField kDsFinishing[] = {
-    {3581, nullptr, kDjSCHWZNR, S::I16, 'I', 0, 199, 0, R::ToolSlot, {}},
-    {3582, nullptr, kDjSCHSLEN, S::F32, 'S', 0, 100, 3, R::Any, {}},
-    {3583, nullptr, kDjRELSAUF, S::F32, 'S', 0.005f, 1.0f, 3, R::CellSize, {}},
-    {3584, nullptr, kDjSCHVERF, S::I16, 'A', 1, 3, 0, R::Choice3, {3578, 3579, 3580}},
-    {3585, nullptr, kDjSRANDKO, S::F32, 'S', 0, 2, 3, R::Any, {}},
-    {3586, nullptr, kDjSCHBAAB, S::F32, 'S', 1, 99, 0, R::Any, {}},
+    {3581, nullptr, kDjSCHWZNR, DsStore::I16, 'I', 0, 199, 0, DsRange::ToolSlot, {}},
+    {3582, nullptr, kDjSCHSLEN, DsStore::F32, 'S', 0, 100, 3, DsRange::Any, {}},
+    {3583, nullptr, kDjRELSAUF, DsStore::F32, 'S', 0.005f, 1.0f, 3, DsRange::CellSize, {}},
+    {3584, nullptr, kDjSCHVERF, DsStore::I16, 'A', 1, 3, 0, DsRange::Choice3, {3578, 3579, 3580}},
+    {3585, nullptr, kDjSRANDKO, DsStore::F32, 'S', 0, 2, 3, DsRange::Any, {}},
+    {3586, nullptr, kDjSCHBAAB, DsStore::F32, 'S', 1, 99, 0, DsRange::Any, {}},
 };
 
 constexpr TDentalDialogField kDsFineFinishing[] = {
-    {3588, nullptr, kDjFSCWZNR, S::I16, 'I', 0, 199, 0, R::ToolSlot, {}},
-    {3589, nullptr, kDjFSCSLEN, S::F32, 'S', 0, 100, 3, R::Any, {}},
-    {3590, nullptr, kDjFSCVERF, S::I16, 'A', 1, 3, 0, R::Choice3, {3578, 3579, 3580}},
-    {3591, nullptr, kDjFSCBAAB, S::F32, 'S', 1, 99, 0, R::Any, {}},
+    {3588, nullptr, kDjFSCWZNR, DsStore::I16, 'I', 0, 199, 0, DsRange::ToolSlot, {}},
+    {3589, nullptr, kDjFSCSLEN, DsStore::F32, 'S', 0, 100, 3, DsRange::Any, {}},
+    {3590, nullptr, kDjFSCVERF, DsStore::I16, 'A', 1, 3, 0, DsRange::Choice3, {3578, 3579, 3580}},
+    {3591, nullptr, kDjFSCBAAB, DsStore::F32, 'S', 1, 99, 0, DsRange::Any, {}},
 };
 
 u8* DsFieldBytes(TDentalJobParams& job, i16 offset) { return reinterpret_cast<u8*>(&job) + offset; }
@@ -163,18 +163,18 @@ std::span<const TDentalDialogField> DentalDialogFields(TDentalDialog d) {
 f32 DentalFieldValue(const TDentalJobParams& job, const TDentalDialogField& f) {
     const u8* p = DsFieldBytes(job, f.offset);
     switch (f.store) {
-        case S::F32: {
+        case DsStore::F32: {
             f32 v;
             std::memcpy(&v, p, 4);
             return v;
         }
-        case S::I16:
-        case S::I16Less1: {
+        case DsStore::I16:
+        case DsStore::I16Less1: {
             i16 v;
             std::memcpy(&v, p, 2);
-            return f32(v) + (f.store == S::I16Less1 ? 1.0f : 0.0f);
+            return f32(v) + (f.store == DsStore::I16Less1 ? 1.0f : 0.0f);
         }
-        case S::Bool: return *p != 0 ? 2.0f : 1.0f;
+        case DsStore::Bool: return *p != 0 ? 2.0f : 1.0f;
     }
     return 0;
 }
@@ -182,24 +182,24 @@ f32 DentalFieldValue(const TDentalJobParams& job, const TDentalDialogField& f) {
 void StoreDentalField(TDentalJobParams& job, const TDentalDialogField& f, f32 value) {
     u8* p = DsFieldBytes(job, f.offset);
     if (!std::isfinite(value)) return;
-    if (f.store == S::F32) {
+    if (f.store == DsStore::F32) {
         std::memcpy(p, &value, 4);
         return;
     }
     const i32 n = std::clamp<i32>(i32(std::lround(std::clamp(value, -32768.0f, 32767.0f))), i32(f.min), i32(f.max));
     switch (f.store) {
-        case S::I16: {
+        case DsStore::I16: {
             const i16 v = i16(n);
             std::memcpy(p, &v, 2);
             break;
         }
-        case S::I16Less1: {
+        case DsStore::I16Less1: {
             const i16 v = i16(n - 1);
             std::memcpy(p, &v, 2);
             break;
         }
-        case S::Bool: *p = n == 2 ? 1 : 0; break;
-        case S::F32: break;
+        case DsStore::Bool: *p = n == 2 ? 1 : 0; break;
+        case DsStore::F32: break;
     }
 }
 

@@ -15,7 +15,7 @@
 namespace quor {
 namespace {
 
-constexpr f64 kPi = 3.14159265358979323846;
+constexpr f64 kSectionsPi = 3.14159265358979323846;
 
 TVectorRecord P(f64 x, f64 y, f64 z) { return TVectorRecord{12, f32(x), f32(y), f32(z)}; }
 
@@ -23,7 +23,7 @@ TVectorRecord P(f64 x, f64 y, f64 z) { return TVectorRecord{12, f32(x), f32(y), 
 std::vector<TTriangleRecord> Sphere(f64 r, int slices, int stacks) {
     std::vector<TTriangleRecord> out;
     auto at = [&](int i, int j) {
-        const f64 th = kPi * j / stacks, ph = 2 * kPi * i / slices;
+        const f64 th = kSectionsPi * j / stacks, ph = 2 * kSectionsPi * i / slices;
         return P(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th));
     };
     for (int j = 0; j < stacks; ++j)
@@ -70,7 +70,7 @@ TEST(DentalSections, SphereAgainstTheAnalyticSection) {
     ComputeSections(sphere.data(), i32(sphere.size()), 0, 0, 0, c, -2.0, true, true, g);
     const f64 rc = std::sqrt(r * r - c * c), rx = std::sqrt(r * r - 4.0);
     // Mesh facets sag inside the true sphere by r (1 - cos(pi / 90)).
-    const f64 tol = g.dz + r * (1 - std::cos(kPi / 90)) + 0.01;
+    const f64 tol = g.dz + r * (1 - std::cos(kSectionsPi / 90)) + 0.01;
     int checked = 0;
     for (i32 k = 0; k < g.columns; ++k) {
         const f64 x = g.x0 + k * g.dx;
@@ -106,7 +106,7 @@ TEST(DentalSections, TurnedCubeSection) {
     const f64 h = 3;
     const std::vector<TTriangleRecord> cube = Cube(h);
     TSectionGrid g = Grid(400, 400, -3, 3);
-    ComputeSections(cube.data(), i32(cube.size()), f32(kPi / 4), 0, 0, 0.01, 0.01, true, false, g);
+    ComputeSections(cube.data(), i32(cube.size()), f32(kSectionsPi / 4), 0, 0, 0.01, 0.01, true, false, g);
     const f64 half = h * std::sqrt(2.0);
     for (i32 k = 0; k < g.columns; ++k) {
         const f64 x = g.x0 + k * g.dx;
