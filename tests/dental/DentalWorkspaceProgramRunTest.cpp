@@ -308,10 +308,10 @@ TEST_F(DentalWorkspaceRun, ABlankIsSetAProjectOpenedListedEditedSavedAndFoundAga
 class DentalWorkspaceTable : public test::RunDirTest {};
 
 TEST_F(DentalWorkspaceTable, BuiltCodesRunTheirHandlersTheOthersAnswerNotAvailable) {
-    for (TCommandCode code : {1091, 1102, 1105, 1106, 1107, 1111, 1114, 3501, 3502, 3503, 3508, 3509, 3510, 3511,
-                              3512, 3513, 3514, 3515, 3519, 7901})
+    for (TCommandCode code : {1091, 1097, 1102, 1105, 1106, 1107, 1111, 1114, 3501, 3502, 3503, 3507, 3508, 3509,
+                              3510, 3511, 3512, 3513, 3514, 3515, 3516, 3517, 3518, 3519, 7901})
         EXPECT_NE(DentalHandlerOf(code), CommandNotAvailable) << code;
-    for (TCommandCode code : {1097, 3504, 3505, 3506, 3507, 3516, 3517, 3518, 3520})
+    for (TCommandCode code : {3504, 3505, 3506, 3520})
         EXPECT_EQ(DentalHandlerOf(code), CommandNotAvailable) << code;
     EXPECT_NE(CommandHandlerOf(3498), CommandNotAvailable);
 }
