@@ -109,12 +109,15 @@ bool BuildConnector(const TDentalJobParams& job, const TDentalObject& object, i3
     j.CONNSEGS = segments;
     j.CONNDIAM = diameter;
     EraseIfExists(kCcAxisFile);
+    CreateFileIfMissing(kCcAxisFile);
     GeometryInput(kCcAxisFile, kCcLineCode);
     TRecordBuffer axis;
     LoadVectorFile(kCcAxisFile, axis);
     TVectorRecord first{}, second{};
     if (axis.count >= 1) first = axis.records[0];
-    if (axis.count >= 2) second = axis.records[1];
+    // A line input that ended without its second point (a second click on
+    // the first) is an axis of one point: refused below like an empty one.
+    second = axis.count >= 2 ? axis.records[1] : first;
     FreeRecordBuffer(axis);
     return BuildConnectorFromAxis(j, object, connectors, first, second, true);
 }
