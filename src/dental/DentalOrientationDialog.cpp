@@ -229,10 +229,11 @@ bool OdFinite(const TVectorRecord& r) {
 }  // namespace
 
 void OrientDialogButtons(TButtonRec& cancel, TButtonRec& ok) {
-    const i32 left = RightColumnLeft, right = ScreenWidth, bottom = MenuListRect.top + 454;
+    // Under the title strip: the steppers fill the window below.
+    const i32 left = RightColumnLeft, right = ScreenWidth, top = MenuListRect.top + 28;
     const i32 bw = std::max<i32>(40, (right - left - 12) / 2);
-    cancel = ButtonRec(1, left + 4, bottom - 30, left + 4 + bw, bottom - 6);
-    ok = ButtonRec(1, left + 8 + bw, bottom - 30, left + 8 + 2 * bw, bottom - 6);
+    cancel = ButtonRec(1, left + 4, top, left + 4 + bw, top + 24);
+    ok = ButtonRec(1, left + 8 + bw, top, left + 8 + 2 * bw, top + 24);
 }
 
 void GatherTriangles(const TRecordBuffer& crown, const TRecordBuffer& connectors, const TRecordBuffer& margin,
@@ -373,7 +374,7 @@ void OrientObjectModel(const TRecordBuffer& crown, const TRecordBuffer& connecto
     HideMouseCursor();
     OpenScreenWindow(w);
     DrawGradientButton(w.left, w.top, w.right, MessageText(kMsgOrientTitle, -39), w.bottom);
-    CellTextPlain(w.left / 8 + 1, w.top / 16 + 3, MessageText(kMsgOrientHint, -39), 15, 0);
+    CellTextPlain(w.left / 8 + 1, w.top / 16 + 4, MessageText(kMsgOrientHint, -39), 15, 0);
     TButtonRec cancel, ok;
     OrientDialogButtons(cancel, ok);
     DrawTextButton("Abbruch", cancel, 0, 0, false);

@@ -52,7 +52,7 @@ void StoreOrientation(TDentalObject& object, const f32 degrees[3], const TExtent
 // the model extent mapped into the model area (the view less the strips).
 void SetUpOrientView(const TExtent3D& model);
 // The dialog's Abbruch and OK buttons (the window in the right column,
-// 454 pixels high from the menu list's top).
+// 454 pixels high from the menu list's top; the buttons under its title).
 void OrientDialogButtons(TButtonRec& cancel, TButtonRec& ok);
 
 // Draws the section strips of a computed grid (a single line at mid-strip

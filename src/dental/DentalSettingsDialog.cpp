@@ -117,23 +117,6 @@ bool DsRunTable(TDentalJobParams& job, i16 title, std::span<const TDentalDialogF
     return true;
 }
 
-void DsSetRecordByte(i32 record, i32 at, u8 value) {
-    const i32 size = ParamRecordSize(TParamRecord(record));
-    if (size <= at) return;
-    std::vector<u8> bytes(std::size_t(size), 0);
-    ReadParamRecord(TParamRecord(record), bytes.data(), size);
-    bytes[std::size_t(at)] = value;
-    WriteParamRecord(TParamRecord(record), bytes.data(), size);
-}
-
-u8 DsRecordByte(i32 record, i32 at) {
-    const i32 size = ParamRecordSize(TParamRecord(record));
-    if (size <= at) return 0;
-    std::vector<u8> bytes(std::size_t(size), 0);
-    ReadParamRecord(TParamRecord(record), bytes.data(), size);
-    return bytes[std::size_t(at)];
-}
-
 constexpr i32 kDsDisplayRecord = 3, kDsRulerByte = 85;
 
 }  // namespace
@@ -299,14 +282,14 @@ bool DentalViewSettingsDialog(TDentalJobParams& job, bool& previewChanged) {
     previewChanged = false;
     const f32 cellBefore = DentalProjectTable ? DentalProjectTable->previewCell : job.PREVCELL;
     std::array<TParamField, kParamOutputRecord> f{};
-    SetParamField(f[0], MessageText(2577, -39), DsRecordByte(kDsDisplayRecord, kDsRulerByte) != 0 ? 1.0f : 0.0f,
+    SetParamField(f[0], MessageText(2577, -39), DentalRecordByte(kDsDisplayRecord, kDsRulerByte) != 0 ? 1.0f : 0.0f,
                   'B', 0, 1, 5, 0);
     SetParamField(f[1], MessageText(3653, -39), job.TURNSTEP, 'S', 0.2f, 90.0f, 8, 3);
     SetParamField(f[2], MessageText(3654, -39), cellBefore, 'S', 0.01f, 0.5f, 8, 3);
     SetParamField(f[3], MessageText(3730, -39), job.PLACEVAL, 'S', 0, 10.0f, 8, 3);
     const u8 result = ParamDialogEx(MessageText(kMsgDsViewSettingsTitle, -39), f, 4, std::string(), 0, 0, 1);
     if (result == 3 || result == 0) return false;
-    DsSetRecordByte(kDsDisplayRecord, kDsRulerByte, f[0].Value == 1.0f ? 1 : 0);
+    SetDentalRecordByte(kDsDisplayRecord, kDsRulerByte, f[0].Value == 1.0f ? 1 : 0);
     job.TURNSTEP = f[1].Value;
     job.PREVCELL = f[2].Value;
     job.PLACEVAL = f[3].Value;
@@ -339,7 +322,7 @@ void ConnectorSettingsDialog(TDentalJobParams& job) {
 void DentalViewSettingsCommand() {
     bool previewChanged = false;
     if (DentalViewSettingsDialog(DentalLoop.job, previewChanged)) {
-        SetViewLayout(false, DsRecordByte(kDsDisplayRecord, kDsRulerByte) != 0);
+        SetViewLayout(false, DentalRecordByte(kDsDisplayRecord, kDsRulerByte) != 0);
         if (previewChanged) DeleteRenderCaches();
     }
     DentalRedraw(false);
