@@ -223,8 +223,8 @@ bool NcPositionsDialog() {
     return true;
 }
 
-bool DentalParameterMenu(TDentalJobParams& job) {
-    constexpr i16 kEntries = 11;
+void DentalParameterMenuList(TMenuList& list, i16 marked) {
+    constexpr i16 kEntries = kDentalParameterEntries;
     static constexpr i16 kCaption[kEntries] = {kMsgDsParamTools, kMsgDsParamSaveTools, kMsgDsParamLoadTools,
                                                kMsgDsParamMaterial, kMsgDsRoughingTitle, kMsgDsFinishingTitle,
                                                kMsgDsFineFinishingTitle, kMsgDsParamSaveJob, 0,
@@ -233,18 +233,23 @@ bool DentalParameterMenu(TDentalJobParams& job) {
     static constexpr const char* kKeyword[kEntries] = {"Werkzeug", "WerkzeugSich", "WerkzeugLad", "Effekt3D",
                                                        "WerkzeugF5", "WerkzeugF2", "WerkzeugF0", "SPEICHE",
                                                        "EXPORTFR", "BezugsPosXY", "OK"};
+    InitMenuList(list);
+    list.Title = MessageText(kMsgDsParamMenuTitle, -39);
+    for (i16 k = 0; k < kEntries; ++k) {
+        list.Captions[std::size_t(k)] = kCaption[k] != 0 ? MessageText(kCaption[k], kLength[k]) : "WinPC-NC";
+        list.Keywords[std::size_t(k)] = kKeyword[k];
+    }
+    list.X = i16(ScreenWidth);
+    list.Y = i16(TopStripHeight + 32);
+    list.Result = marked;
+}
+
+bool DentalParameterMenu(TDentalJobParams& job) {
+    constexpr i16 kEntries = kDentalParameterEntries;
     i16 marked = 1;
     for (;;) {
         TMenuList list;
-        InitMenuList(list);
-        list.Title = MessageText(kMsgDsParamMenuTitle, -39);
-        for (i16 k = 0; k < kEntries; ++k) {
-            list.Captions[std::size_t(k)] = kCaption[k] != 0 ? MessageText(kCaption[k], kLength[k]) : "WinPC-NC";
-            list.Keywords[std::size_t(k)] = kKeyword[k];
-        }
-        list.X = i16(ScreenWidth);
-        list.Y = i16(TopStripHeight + 32);
-        list.Result = marked;
+        DentalParameterMenuList(list, marked);
         CamError = 0;
         RunMenuList(list);
         const i16 r = list.Result;

@@ -10,6 +10,7 @@
 #include "dental/DentalJobFile.h"
 #include "dental/DentalJobRecord.h"
 #include "platform/Pascal.h"
+#include "ui/MenuLists.h"
 
 namespace quor {
 
@@ -70,6 +71,10 @@ void DentalToolDialog();
 // (parameter record 14, bytes 0, 4, 12, 16, 20); stored on OK.
 bool NcPositionsDialog();
 
+// The parameter menu's list (eleven entries, at the screen's right edge 32
+// pixels below the top strip) with an entry marked.
+constexpr i16 kDentalParameterEntries = 11;
+void DentalParameterMenuList(TMenuList& list, i16 marked);
 // The parameter menu over the working copy: true when it was left with OK
 // (the job then stored as record 75), false when closed without a choice
 // (nothing stored; the working copy keeps the dialogs accepted).
