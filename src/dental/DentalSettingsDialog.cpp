@@ -329,12 +329,16 @@ void DentalViewSettingsCommand() {
     if (DentalViewSettingsDialog(DentalLoop.job, previewChanged)) {
         SetViewLayout(false, DentalRecordByte(kDsDisplayRecord, kDsRulerByte) != 0);
         if (previewChanged) DeleteRenderCaches();
+        ReadDentalJobRecord(DentalLoop.job);
     }
     DentalRedraw(false);
 }
 
 void ConnectorSettingsCommand() {
+    const u8 viewBefore = DentalLoop.job.VIEWOPT;
     ConnectorSettingsDialog(DentalLoop.job);
+    ReadDentalJobRecord(DentalLoop.job);
+    if (DentalLoop.job.VIEWOPT != viewBefore) DeleteRenderCaches();
     DentalRedraw(false);
 }
 
