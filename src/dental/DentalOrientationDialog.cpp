@@ -318,7 +318,8 @@ void DrawSections(const TSectionGrid& g, i32 upperLeft, i32 upperTop, i32 upperR
     const f64 range = f64(g.zmax) - g.zmin;
     const i32 uh = upperBottom - upperTop, rw = rightRight - rightLeft;
     const f64 f = range > 0 ? (uh - 2) / range : 0, f2 = range > 0 ? (rw - 2) / range : 0;
-    // One height only: the line at mid-strip.
+    // One height only: the line at mid-strip. Lines end one pixel past
+    // their last point, so a single height draws one.
     auto upperY = [&](i16 v) {
         return range > 0 ? i32(std::lround(upperBottom - 1 - (v - g.zmin) * f)) : upperTop + uh / 2;
     };
@@ -327,11 +328,11 @@ void DrawSections(const TSectionGrid& g, i32 upperLeft, i32 upperTop, i32 upperR
     };
     for (i32 k = 1; k < std::min<i32>(upperRight - upperLeft, g.columns); ++k) {
         const i16 hi = g.upperHigh[std::size_t(k)], lo = g.upperLow[std::size_t(k)];
-        if (hi >= g.zmin && lo <= g.zmax) GdiLine(upperLeft + k, upperY(hi), upperLeft + k, upperY(lo));
+        if (hi >= g.zmin && lo <= g.zmax) GdiLine(upperLeft + k, upperY(hi), upperLeft + k, upperY(lo) + 1);
     }
     for (i32 k = 1; k < std::min<i32>(rightBottom - rightTop, g.rows); ++k) {
         const i16 hi = g.rightHigh[std::size_t(k)], lo = g.rightLow[std::size_t(k)];
-        if (hi >= g.zmin && lo <= g.zmax) GdiLine(rightX(lo), rightBottom - k, rightX(hi), rightBottom - k);
+        if (hi >= g.zmin && lo <= g.zmax) GdiLine(rightX(lo), rightBottom - k, rightX(hi) + 1, rightBottom - k);
     }
 }
 

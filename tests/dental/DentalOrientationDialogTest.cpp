@@ -92,5 +92,22 @@ TEST_F(DentalOrientationDialog, CancelKeepsTheRecordOkWritesTheTurnedExtent) {
     EXPECT_TRUE(Exists(RunPath("orient-ok.png")));
 }
 
+// A section that meets one height only is a line at mid-strip (no
+// division by the empty height range); its columns alone are drawn.
+TEST_F(DentalOrientationDialog, OneHeightSectionDrawsAtMidStrip) {
+    TSectionGrid g;
+    InitSectionGrid(g, 0, 0, 1, 1, 200, 200, 0, 10);
+    WriteSectionSpan(g, true, 10, 5, 20, 5);
+    WriteSectionSpan(g, false, 30, 5, 40, 5);
+    ASSERT_EQ(g.zmin, g.zmax);
+    const u32 white = 0xFFFFFFFFu;
+    ClearScreen(white);
+    DrawSections(g, 100, 100, 300, 200, 400, 100, 500, 300);
+    EXPECT_LT(CountPixels(white, 110, 149, 120, 151), 3 * 11);
+    EXPECT_EQ(CountPixels(white, 110, 100, 120, 140), 11 * 41);
+    EXPECT_EQ(CountPixels(white, 130, 100, 299, 200), 170 * 101);
+    EXPECT_LT(CountPixels(white, 449, 260, 451, 270), 3 * 11);
+}
+
 }  // namespace
 }  // namespace quor
