@@ -4,7 +4,8 @@
 // clicked (the YZ stepper becomes active) and the wheel turned ten notches
 // (10 degrees at the fine step 1), a PNG of the dialog with both section
 // strips, OK. The object's record holds the YZ angle of 10 degrees and the
-// other two unchanged, and its extent is the turned crown's.
+// other two unchanged, and its extent is the turned crown's. Then, from
+// the menu too, a connector drawn (3516) and removed (3517).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,36 +115,112 @@ void OprSession() {
     test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
 }
 
-class DentalOrientProgramRun : public test::ProgramRun {};
+// The connectors from the menu: 3516 selects the object first (a click
+// into it), then the line from the blank's rim to the crown's centre; 3517
+// clicks the connector near its outer end and answers yes.
+struct OcrSeen {
+    int added = 0, removed = 0;
+    i32 countAfterAdd = -1, countAfterDelete = -1;
+    TCommandHandler add = nullptr, remove = nullptr;
+};
+OcrSeen OcrLook;
+
+std::string OcrTapAt(f32 x, f32 y) {
+    i16 sx = 0, sy = 0;
+    WorldToScreen(x, y, sx, sy);
+    return test::MoveTap(sx, sy);
+}
+
+i32 OcrConnectorCount() {
+    if (!DentalProjectTable || DentalProjectTable->Count() == 0) return -1;
+    return DentalProjectTable->objects[0].connectorCount;
+}
+
+void OcrSession() {
+    {
+        const bool quiet = QuietMode;
+        QuietMode = true;
+        InitDentalProject(test::FactoryDentalJob());
+        ReadDentalProjectFile(WorkDir + "crown.QPR");
+        CloseDentalProject();
+        QuietMode = quiet;
+        CamError = 0;
+    }
+    OprLook.enter = CommandHandlerOf(3498);
+    RegisterCommandHandler(3498, 3498, [] {
+        test::RunningBackend->AddScript("wait 800\n" + test::DentalMenuEntry(3516));
+        OprLook.enter();
+    });
+    OcrLook.add = DentalHandlerOf(3516);
+    RegisterDentalCommand(3516, [] {
+        test::RunningBackend->AddScript("wait 300\n" + OcrTapAt(0, 0) + "wait 300\n" + OcrTapAt(-14, 0.5f) +
+                                        "wait 200\n" + OcrTapAt(0, 0.5f) + "wait 300\npng dental-connector.png\n");
+        OcrLook.add();
+        ++OcrLook.added;
+        OcrLook.countAfterAdd = OcrConnectorCount();
+        test::RunningBackend->AddScript(test::DentalMenuEntry(3517));
+    });
+    OcrLook.remove = DentalHandlerOf(3517);
+    RegisterDentalCommand(3517, [] {
+        test::RunningBackend->AddScript("wait 300\n" + OcrTapAt(-13.6f, 0.5f) + "answer yes\nwait 300\n");
+        OcrLook.remove();
+        ++OcrLook.removed;
+        OcrLook.countAfterDelete = OcrConnectorCount();
+        test::RunningBackend->AddScript(test::DentalMenuEntry(9900) + "answer no\nwait 400\nquit\n");
+    });
+    test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
+}
+
+class DentalOrientProgramRun : public test::ProgramRun {
+protected:
+    // A project of one numpy-made crown and record 75 with blank 1.
+    void ArrangeCrown() {
+        WriteParams(1, 0);
+        std::filesystem::create_directories(RunPath("QDental"));
+        test::CrownOracle(RunDir(), "make crown crown.TMP");
+        test::DentalRecords meshes = test::ReadVectorRecords(RunPath("crown.TMP"));
+        ASSERT_GT(meshes.size(), 100u);
+        for (TVectorRecord& r : meshes) {
+            const f32 z = r.value;
+            r.value = z - 2.75f;
+        }
+        test::QprSpec spec;
+        test::QprObject o;
+        o.number = 1;
+        o.crown = int(meshes.size());
+        o.half = 6;
+        spec.objects = {o};
+        for (const TVectorRecord& r : test::QprSquare(6)) meshes.push_back(r);
+        ASSERT_TRUE(test::PackQpr(RunDir(), spec, "crown.QPR", &meshes));
+        std::string par = ReadAll(RunPath("QUOR.PAR"));
+        TDentalJobParams job = test::FactoryDentalJob();
+        job.BLANKNR = 1;
+        job.TURNSTEP = 15;
+        job.CONNSEGS = 8;
+        job.CONNDIAM = 1.5f;
+        par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
+        ShortString<255> folder(WorkDir);
+        par.replace(std::size_t(ParamRecordOffset(9)), 256,
+                    std::string(reinterpret_cast<const char*>(&folder), 256));
+        WriteAll(RunPath("QUOR.PAR"), par);
+    }
+};
+
+TEST_F(DentalOrientProgramRun, ConnectorDrawnAndRemovedFromTheMenu) {
+    ArrangeCrown();
+    OprLook = OprSeen{};
+    OcrLook = OcrSeen{};
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = OcrSession; }, false), kExitQuitMessage);
+    ASSERT_EQ(OcrLook.added, 1) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(OcrLook.countAfterAdd, 8 * 2 * 3);
+    ASSERT_EQ(OcrLook.removed, 1);
+    EXPECT_EQ(OcrLook.countAfterDelete, 0);
+    EXPECT_TRUE(Exists(RunPath("dental-connector.png")));
+}
 
 TEST_F(DentalOrientProgramRun, TiltedByTenDegreesInTheYzPlane) {
-    WriteParams(1, 0);
+    ArrangeCrown();
     OprLook = OprSeen{};
-    std::filesystem::create_directories(RunPath("QDental"));
-    test::CrownOracle(RunDir(), "make crown crown.TMP");
-    test::DentalRecords meshes = test::ReadVectorRecords(RunPath("crown.TMP"));
-    ASSERT_GT(meshes.size(), 100u);
-    for (TVectorRecord& r : meshes) {
-        const f32 z = r.value;
-        r.value = z - 2.75f;
-    }
-    test::QprSpec spec;
-    test::QprObject o;
-    o.number = 1;
-    o.crown = int(meshes.size());
-    o.half = 6;
-    spec.objects = {o};
-    for (const TVectorRecord& r : test::QprSquare(6)) meshes.push_back(r);
-    ASSERT_TRUE(test::PackQpr(RunDir(), spec, "crown.QPR", &meshes));
-    std::string par = ReadAll(RunPath("QUOR.PAR"));
-    TDentalJobParams job = test::FactoryDentalJob();
-    job.BLANKNR = 1;
-    job.TURNSTEP = 15;
-    par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
-    ShortString<255> folder(WorkDir);
-    par.replace(std::size_t(ParamRecordOffset(9)), 256, std::string(reinterpret_cast<const char*>(&folder), 256));
-    WriteAll(RunPath("QUOR.PAR"), par);
-
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = OprSession; }, false), kExitQuitMessage);
     ASSERT_EQ(OprLook.oriented, 1) << ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_EQ(OprLook.count, 1);
