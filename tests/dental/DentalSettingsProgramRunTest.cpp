@@ -2,7 +2,8 @@
 // the whole program: "Settings" (3510), its entry 2, the access code typed,
 // the parameter menu's "Finishing" with a new path distance, then OK (entry
 // 11). Record 75 and the workspace's job hold the new distance; a wrong
-// code on a second visit opens nothing.
+// code on a second visit opens nothing. The view settings (1097) with a
+// new preview cell delete the render caches.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,10 +13,14 @@
 #include "DentalProjectSupport.h"
 #include "DentalTestSupport.h"
 #include "dental/DentalJobRecord.h"
+#include "dental/DentalProject.h"
+#include "dental/DentalRenderCaches.h"
 #include "dental/DentalSettingsDialog.h"
 #include "dental/DentalWorkspace.h"
 #include "foundation/base/CamState.h"
 #include "foundation/base/ProgramDirs.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNames.h"
 #include "foundation/files/MessageTexts.h"
 #include "foundation/screen/ScreenAreas.h"
 #include "foundation/screen/ScreenState.h"
@@ -92,20 +97,75 @@ void SprSession() {
     test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
 }
 
-class DentalSettingsProgramRun : public test::ProgramRun {};
+// The view settings (1097) with a new turn step and preview cell: the
+// render caches go, the job and the project table take the values.
+struct SvrSeen {
+    int runs = 0;
+    bool cacheBefore = false, cacheAfter = true;
+    f32 turnStep = 0, tableCell = 0, storedCell = 0;
+    TCommandHandler enter = nullptr, view = nullptr;
+};
+SvrSeen SvrLook;
+
+void SvrSession() {
+    SvrLook.enter = CommandHandlerOf(3498);
+    RegisterCommandHandler(3498, 3498, [] {
+        test::RunningBackend->AddScript("wait 800\n" + test::DentalMenuEntry(1097));
+        SvrLook.enter();
+    });
+    SvrLook.view = DentalHandlerOf(1097);
+    RegisterDentalCommand(1097, [] {
+        std::string cache;
+        RenderCacheName(kRenderReliefPrefix, 1, cache);
+        CreateFileIfMissing(cache);
+        SvrLook.cacheBefore = FileExistsStr(cache);
+        test::RunningBackend->AddScript("wait 300\nkey Enter\ntext 7.5\nkey Enter\ntext 0.35\nkey Enter\nkey Enter\n"
+                                        "wait 300\n");
+        SvrLook.view();
+        ++SvrLook.runs;
+        SvrLook.cacheAfter = FileExistsStr(cache);
+        SvrLook.turnStep = DentalLoop.job.TURNSTEP;
+        SvrLook.tableCell = DentalProjectTable ? DentalProjectTable->previewCell : -1;
+        TDentalJobParams stored{};
+        ReadDentalJobRecord(stored);
+        SvrLook.storedCell = stored.PREVCELL;
+        test::RunningBackend->AddScript(test::DentalMenuEntry(9900) + "wait 400\nquit\n");
+    });
+    test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
+}
+
+class DentalSettingsProgramRun : public test::ProgramRun {
+protected:
+    void ArrangeJob() {
+        WriteParams(1, 0);
+        std::filesystem::create_directories(RunPath("QDental"));
+        std::string par = ReadAll(RunPath("QUOR.PAR"));
+        TDentalJobParams job = test::FactoryDentalJob();
+        job.BLANKNR = 1;
+        job.PREVCELL = 0.1f;
+        par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
+        ShortString<255> folder(WorkDir);
+        par.replace(std::size_t(ParamRecordOffset(9)), 256,
+                    std::string(reinterpret_cast<const char*>(&folder), 256));
+        WriteAll(RunPath("QUOR.PAR"), par);
+    }
+};
+
+TEST_F(DentalSettingsProgramRun, ViewSettingsNewPreviewCellDeletesTheCaches) {
+    ArrangeJob();
+    SvrLook = SvrSeen{};
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = SvrSession; }, false), kExitQuitMessage);
+    ASSERT_EQ(SvrLook.runs, 1) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(SvrLook.cacheBefore);
+    EXPECT_FALSE(SvrLook.cacheAfter);
+    EXPECT_EQ(SvrLook.turnStep, 7.5f);
+    EXPECT_EQ(SvrLook.tableCell, 0.35f);
+    EXPECT_EQ(SvrLook.storedCell, 0.35f);
+}
 
 TEST_F(DentalSettingsProgramRun, FinishingDistanceChangedBehindTheAccessCode) {
-    WriteParams(1, 0);
+    ArrangeJob();
     SprLook = SprSeen{};
-    std::filesystem::create_directories(RunPath("QDental"));
-    std::string par = ReadAll(RunPath("QUOR.PAR"));
-    TDentalJobParams job = test::FactoryDentalJob();
-    job.BLANKNR = 1;
-    par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
-    ShortString<255> folder(WorkDir);
-    par.replace(std::size_t(ParamRecordOffset(9)), 256, std::string(reinterpret_cast<const char*>(&folder), 256));
-    WriteAll(RunPath("QUOR.PAR"), par);
-
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = SprSession; }, false), kExitQuitMessage);
     ASSERT_EQ(SprLook.settings, 2) << ReadAll(RunPath("MENUREC.TXT"));
     EXPECT_EQ(SprLook.distanceAfter[0], 61.0f);
