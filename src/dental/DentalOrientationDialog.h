@@ -22,7 +22,7 @@ namespace quor {
 // At most this many triangles are gathered; the rest is ignored.
 constexpr i32 kOrientTrianglesMax = 4500000;
 constexpr u8 kOrientAccepted = 2, kOrientCancelled = 3;
-constexpr i16 kMsgOrientTitle = 2804, kMsgOrientHint = 2182, kMsgOrientAngleXY = 2364, kMsgOrientAngleYZ = 2365;
+constexpr i16 kMsgOrientTitle = 2804, kMsgOrientHint = 30102, kMsgOrientAngleXY = 2364, kMsgOrientAngleYZ = 2365;
 constexpr i16 kMsgOrientAngleXZ = 2904, kMsgOrientSectionY = 3656, kMsgOrientSectionX = 3657;
 constexpr i16 kMsgOrientHandle = 3658, kMsgOrientSectionClick = 3659, kMsgOrientSize = 13400;
 

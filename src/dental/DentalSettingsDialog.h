@@ -24,7 +24,7 @@ constexpr i16 kMsgDsParamTools = 1683, kMsgDsParamSaveTools = 3597, kMsgDsParamL
 constexpr i16 kMsgDsParamMaterial = 3599, kMsgDsParamSaveJob = 3600, kMsgDsParamOk = 192;
 constexpr i16 kMsgDsMaterialTitle = 3557, kMsgDsRoughingTitle = 3576, kMsgDsFinishingTitle = 3587;
 constexpr i16 kMsgDsFineFinishingTitle = 3592;
-constexpr i16 kMsgDsNcPositionsTitle = 2715, kMsgDsToolTableTitle = 540;
+constexpr i16 kMsgDsNcPositionsTitle = 30101, kMsgDsToolTableTitle = 540;
 constexpr i16 kMsgDsViewSettingsTitle = 287, kMsgDsConnectorSettingsTitle = 2345;
 constexpr i16 kMsgDsChoiceYes = 100, kMsgDsChoiceNo = 101;
 
