@@ -12,6 +12,9 @@
 #include "dental/DentalPlacementCommands.h"
 #include "dental/DentalProjectCommands.h"
 #include "dental/DentalScreenDisplay.h"
+#include "dental/DentalSettingsDialog.h"
+#include "dental/DentalConnectorCommands.h"
+#include "dental/DentalOrientationDialog.h"
 #include "dental/DentalWorkspace.h"
 #include "drawing/ProjectCommands.h"
 #include "drawing/RedrawCommands.h"
@@ -96,6 +99,13 @@ void WireDental() {
     });
     RegisterDentalCommand(3515, SelectObjectCommand);
     RegisterDentalCommand(3519, RenumberObjectsCommand);
+    // Crowns held and tuned: the orientation dialog, the connectors and
+    // the settings dialogs.
+    RegisterDentalCommand(1097, DentalViewSettingsCommand);
+    RegisterDentalCommand(3507, OrientObjectCommand);
+    RegisterDentalCommand(3516, AddConnectorCommand);
+    RegisterDentalCommand(3517, DeleteConnectorCommand);
+    RegisterDentalCommand(3518, ConnectorSettingsCommand);
     RegisterDentalCommand(7901, [] {
         HelpInfoMenu();
         SelectMenu(kDentalMenuSet);

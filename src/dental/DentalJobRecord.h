@@ -70,7 +70,8 @@ struct TDentalJobParams {
     f32 PLACEVAL;            // value the STL import hands to the placement view
     i32 CONNSEGS;            // segments of a connector
     f32 CONNDIAM;            // connector diameter
-    f32 reserved1628, reserved1632;
+    f32 CONNZOFF;            // added to the z of both connector ends
+    f32 CONNEXT;             // how far a connector's inner end is pushed into the crown
     i16 reserved1636;
     u8 VIEWOPT;              // display option passed by the STL import
     u8 reserved1639[20];
@@ -92,7 +93,7 @@ constexpr int kDjVFRU000 = 1560, kDjVFRSCHZ = 1564, kDjVFKONFF = 1566, kDjSCHWZN
 constexpr int kDjSCHSLEN = 1574, kDjSCHSCWI = 1578, kDjSCHSTWY = 1582, kDjSCHBAAB = 1586, kDjSCHVERD = 1590;
 constexpr int kDjFSCVERF = 1592, kDjFSCWZNR = 1594, kDjFSCSLEN = 1596, kDjFSCSCWI = 1600, kDjFSCBAAB = 1604;
 constexpr int kDjTURNSTEP = 1608, kDjPREVCELL = 1612, kDjPLACEVAL = 1616, kDjCONNSEGS = 1620;
-constexpr int kDjCONNDIAM = 1624, kDjVIEWOPT = 1638;
+constexpr int kDjCONNDIAM = 1624, kDjCONNZOFF = 1628, kDjCONNEXT = 1632, kDjVIEWOPT = 1638;
 // The first byte that the .PAT file does not carry.
 constexpr int kDjFileEnd = kDjTURNSTEP;
 
@@ -166,6 +167,8 @@ static_assert(offsetof(TDentalJobParams, PREVCELL) == kDjPREVCELL);
 static_assert(offsetof(TDentalJobParams, PLACEVAL) == kDjPLACEVAL);
 static_assert(offsetof(TDentalJobParams, CONNSEGS) == kDjCONNSEGS);
 static_assert(offsetof(TDentalJobParams, CONNDIAM) == kDjCONNDIAM);
+static_assert(offsetof(TDentalJobParams, CONNZOFF) == kDjCONNZOFF);
+static_assert(offsetof(TDentalJobParams, CONNEXT) == kDjCONNEXT);
 static_assert(offsetof(TDentalJobParams, VIEWOPT) == kDjVIEWOPT);
 
 // Scale factors of the model: 1 when MATSKAR is 1, else MATSKAX/Y/Z.

@@ -20,6 +20,7 @@
 #include "dental/DentalProjectListing.h"
 #include "dental/DentalRenderCaches.h"
 #include "dental/DentalScreenDisplay.h"
+#include "dental/DentalSettingsDialog.h"
 #include "dental/DentalWorkLog.h"
 #include "drawing/Redraw.h"
 #include "drawing/RedrawCommands.h"
@@ -67,23 +68,6 @@ constexpr i16 kDentalSelectionColour = 12;
 
 std::map<TCommandCode, TCommandHandler> gDentalCommands;
 i16 gEditionBefore = 1;
-
-u8 RecordByte(i32 record, i32 at) {
-    const i32 size = ParamRecordSize(TParamRecord(record));
-    if (size <= at) return 0;
-    std::vector<u8> bytes(std::size_t(size), 0);
-    ReadParamRecord(TParamRecord(record), bytes.data(), size);
-    return bytes[std::size_t(at)];
-}
-
-void SetRecordByte(i32 record, i32 at, u8 value) {
-    const i32 size = ParamRecordSize(TParamRecord(record));
-    if (size <= at) return;
-    std::vector<u8> bytes(std::size_t(size), 0);
-    ReadParamRecord(TParamRecord(record), bytes.data(), size);
-    bytes[std::size_t(at)] = value;
-    WriteParamRecord(TParamRecord(record), bytes.data(), size);
-}
 
 std::string Lines(const i16* numbers, std::size_t n) {
     std::string s;
@@ -140,6 +124,23 @@ void RunDentalCommand() {
 }  // namespace
 
 // ---- The table ----------------------------------------------------------------------------
+
+u8 DentalRecordByte(i32 record, i32 at) {
+    const i32 size = ParamRecordSize(TParamRecord(record));
+    if (size <= at) return 0;
+    std::vector<u8> bytes(std::size_t(size), 0);
+    ReadParamRecord(TParamRecord(record), bytes.data(), size);
+    return bytes[std::size_t(at)];
+}
+
+void SetDentalRecordByte(i32 record, i32 at, u8 value) {
+    const i32 size = ParamRecordSize(TParamRecord(record));
+    if (size <= at) return;
+    std::vector<u8> bytes(std::size_t(size), 0);
+    ReadParamRecord(TParamRecord(record), bytes.data(), size);
+    bytes[std::size_t(at)] = value;
+    WriteParamRecord(TParamRecord(record), bytes.data(), size);
+}
 
 void RegisterDentalCommand(TCommandCode code, TCommandHandler handler) {
     if (handler) gDentalCommands[code] = handler;
@@ -257,10 +258,7 @@ void DentalSettingsMenu() {
             OfferRestart();
         }
         break;
-    case 2:
-        // The job parameter dialog comes with its own work.
-        ShowNotAvailable(CurrentCommand, list.Captions[1].Str());
-        break;
+    case 2: DentalParametersEntry(); break;
     case 3:
         ChooseLanguage();
         RestoreToolBar();
@@ -312,10 +310,10 @@ void DentalMainLoop() {
     DeleteRenderCaches();
     MergeSelection();
     SetMenuGroups(0);
-    SetViewLayout(false, RecordByte(kDisplayRecord, kRulerByte) != 0);
+    SetViewLayout(false, DentalRecordByte(kDisplayRecord, kRulerByte) != 0);
     PrepareDentalJob(DentalLoop.job);
-    SetRecordByte(kDisplayRecord, kDentalViewByte, 0);
-    SetRecordByte(kFlagsRecord, kFlagsByte, u8(RecordByte(kFlagsRecord, kFlagsByte) | kFlagsDentalBit));
+    SetDentalRecordByte(kDisplayRecord, kDentalViewByte, 0);
+    SetDentalRecordByte(kFlagsRecord, kFlagsByte, u8(DentalRecordByte(kFlagsRecord, kFlagsByte) | kFlagsDentalBit));
     CreateEmptyFile(DentalWorkLogName());
     KeepWorkingRelief();
     InitDentalProject(DentalLoop.job);
@@ -370,16 +368,16 @@ void EnterDentalModule() {
     gEditionBefore = EditionNumber;
     EditionNumber = kDentalEdition;
     if (!DirExists(DentalModuleFolder())) ForceDirs(DentalModuleFolder());
-    const u8 displayMode = RecordByte(kDisplayRecord, kDisplayModeByte);
-    const u8 dentalView = RecordByte(kDisplayRecord, kDentalViewByte);
-    SetRecordByte(kDisplayRecord, kDisplayModeByte, 1);
-    SetRecordByte(kDisplayRecord, kDentalViewByte, 0);
+    const u8 displayMode = DentalRecordByte(kDisplayRecord, kDisplayModeByte);
+    const u8 dentalView = DentalRecordByte(kDisplayRecord, kDentalViewByte);
+    SetDentalRecordByte(kDisplayRecord, kDisplayModeByte, 1);
+    SetDentalRecordByte(kDisplayRecord, kDentalViewByte, 0);
     const u8 panel = PanelEnabled;
     PanelEnabled = 0;
     DentalMainLoop();
     PanelEnabled = panel;
-    SetRecordByte(kDisplayRecord, kDisplayModeByte, displayMode);
-    SetRecordByte(kDisplayRecord, kDentalViewByte, dentalView);
+    SetDentalRecordByte(kDisplayRecord, kDisplayModeByte, displayMode);
+    SetDentalRecordByte(kDisplayRecord, kDentalViewByte, dentalView);
     ToolBarKind = 1;
 }
 

@@ -54,6 +54,10 @@ struct TDentalLoopState {
 };
 extern TDentalLoopState DentalLoop;
 
+// A byte of a parameter record (0 beyond its size) and its change.
+u8 DentalRecordByte(i32 record, i32 at);
+void SetDentalRecordByte(i32 record, i32 at, u8 value);
+
 // The workspace's table.
 void RegisterDentalCommand(TCommandCode code, TCommandHandler handler);
 void ClearDentalCommands();

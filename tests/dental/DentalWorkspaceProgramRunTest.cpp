@@ -307,12 +307,11 @@ TEST_F(DentalWorkspaceRun, ABlankIsSetAProjectOpenedListedEditedSavedAndFoundAga
 // codes of the commands still to come the not-available line.
 class DentalWorkspaceTable : public test::RunDirTest {};
 
-TEST_F(DentalWorkspaceTable, BuiltCodesRunTheirHandlersTheOthersAnswerNotAvailable) {
-    for (TCommandCode code : {1091, 1102, 1105, 1106, 1107, 1111, 1114, 3501, 3502, 3503, 3504, 3505, 3506, 3508,
-                              3509, 3510, 3511, 3512, 3513, 3514, 3515, 3519, 3520, 7901})
+TEST_F(DentalWorkspaceTable, EveryCodeOfTheWorkspaceRunsItsHandler) {
+    for (TCommandCode code : {1091, 1097, 1102, 1105, 1106, 1107, 1111, 1114, 3501, 3502, 3503, 3504, 3505, 3506,
+                              3507, 3508, 3509, 3510, 3511, 3512, 3513, 3514, 3515, 3516, 3517, 3518, 3519, 3520,
+                              7901})
         EXPECT_NE(DentalHandlerOf(code), CommandNotAvailable) << code;
-    for (TCommandCode code : {1097, 3507, 3516, 3517, 3518})
-        EXPECT_EQ(DentalHandlerOf(code), CommandNotAvailable) << code;
     EXPECT_NE(CommandHandlerOf(3498), CommandNotAvailable);
 }
 

@@ -1,0 +1,237 @@
+// The orientation dialog from the dental workspace's menu in a scripted run
+// of the whole program: a project of one numpy-made crown, "Orientation"
+// (3507) chosen and the object clicked, the handle left of the extent box
+// clicked (the YZ stepper becomes active) and the wheel turned ten notches
+// (10 degrees at the fine step 1), a PNG of the dialog with both section
+// strips, OK. The object's record holds the YZ angle of 10 degrees and the
+// other two unchanged, and its extent is the turned crown's. Then, from
+// the menu too, a connector drawn (3516) and removed (3517).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "DentalMenuSupport.h"
+#include "DentalProjectSupport.h"
+#include "DentalTestSupport.h"
+#include "dental/DentalJobRecord.h"
+#include "dental/DentalOrientationDialog.h"
+#include "dental/DentalProject.h"
+#include "dental/DentalWorkspace.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
+#include "support/Fixture.h"
+#include "support/MenuScript.h"
+#include "support/ProgramRun.h"
+
+namespace quor {
+namespace {
+
+struct OprSeen {
+    int oriented = 0;
+    TVectorRecord before{}, after{};
+    TExtent3D extent{};
+    i32 count = 0;
+    TCommandHandler enter = nullptr, orient = nullptr;
+};
+OprSeen OprLook;
+
+// Where the handle left of the extent box lands on the screen in the
+// dialog's view of the object (angles 0).
+void OprHandleScreenPoint(const TDentalObject& o, i32& sx, i32& sy) {
+    TRecordBuffer crown;
+    ReadObjectCrown(o, crown);
+    TExtent3D model = o.extent;
+    f32 zLow = 1000, zHigh = -1000;
+    for (i32 k = 0; k < crown.count; ++k) {
+        const f32 z = crown.records[k].value;
+        zLow = std::min(zLow, z);
+        zHigh = std::max(zHigh, z);
+    }
+    model.min.value = zLow;
+    model.max.value = zHigh;
+    FreeRecordBuffer(crown);
+    const f32 v[6] = {ViewScaleX, ViewScaleY, ViewOriginX, ViewOriginY, ViewMaxX, ViewMaxY};
+    const TExtent2D box = ViewBox;
+    SetUpOrientView(model);
+    const f32 w = model.max.x - model.min.x, h = model.max.y - model.min.y, g = (w + h) / 2 * 0.3f / 2;
+    WorldToScreen32(model.min.x - g, 0, sx, sy);
+    ViewScaleX = v[0];
+    ViewScaleY = v[1];
+    ViewOriginX = v[2];
+    ViewOriginY = v[3];
+    ViewMaxX = v[4];
+    ViewMaxY = v[5];
+    ViewBox = box;
+}
+
+void OprSession() {
+    {
+        const bool quiet = QuietMode;
+        QuietMode = true;
+        InitDentalProject(test::FactoryDentalJob());
+        ReadDentalProjectFile(WorkDir + "crown.QPR");
+        CloseDentalProject();
+        QuietMode = quiet;
+        CamError = 0;
+    }
+    OprLook.enter = CommandHandlerOf(3498);
+    RegisterCommandHandler(3498, 3498, [] {
+        test::RunningBackend->AddScript("wait 800\n" + test::DentalMenuEntry(3507));
+        OprLook.enter();
+    });
+    OprLook.orient = DentalHandlerOf(3507);
+    RegisterDentalCommand(3507, [] {
+        const TDentalObject o = DentalProjectTable->objects[0];
+        OprLook.before = o.orientation;
+        i16 ox = 0, oy = 0;
+        WorldToScreen(0.0f, 0.0f, ox, oy);
+        i32 hx = 0, hy = 0;
+        OprHandleScreenPoint(o, hx, hy);
+        TButtonRec cancel, ok;
+        OrientDialogButtons(cancel, ok);
+        test::RunningBackend->AddScript("wait 300\n" + test::MoveTap(ox, oy) + "wait 800\n" + test::MoveTap(hx, hy) +
+                                        "wait 300\nwheel 1200\nwait 800\npng dental-orient.png\n" +
+                                        test::MoveTap((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2) +
+                                        "wait 800\n");
+        OprLook.orient();
+        ++OprLook.oriented;
+        OprLook.count = DentalProjectTable->Count();
+        if (OprLook.count > 0) {
+            OprLook.after = DentalProjectTable->objects.back().orientation;
+            OprLook.extent = DentalProjectTable->objects.back().extent;
+        }
+        test::RunningBackend->AddScript(test::DentalMenuEntry(9900) + "answer no\nwait 400\nquit\n");
+    });
+    test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
+}
+
+// The connectors from the menu: 3516 selects the object first (a click
+// into it), then the line from the blank's rim to the crown's centre; 3517
+// clicks the connector near its outer end and answers yes.
+struct OcrSeen {
+    int added = 0, removed = 0;
+    i32 countAfterAdd = -1, countAfterDelete = -1;
+    TCommandHandler add = nullptr, remove = nullptr;
+};
+OcrSeen OcrLook;
+
+std::string OcrTapAt(f32 x, f32 y) {
+    i16 sx = 0, sy = 0;
+    WorldToScreen(x, y, sx, sy);
+    return test::MoveTap(sx, sy);
+}
+
+i32 OcrConnectorCount() {
+    if (!DentalProjectTable || DentalProjectTable->Count() == 0) return -1;
+    return DentalProjectTable->objects[0].connectorCount;
+}
+
+void OcrSession() {
+    {
+        const bool quiet = QuietMode;
+        QuietMode = true;
+        InitDentalProject(test::FactoryDentalJob());
+        ReadDentalProjectFile(WorkDir + "crown.QPR");
+        CloseDentalProject();
+        QuietMode = quiet;
+        CamError = 0;
+    }
+    OprLook.enter = CommandHandlerOf(3498);
+    RegisterCommandHandler(3498, 3498, [] {
+        test::RunningBackend->AddScript("wait 800\n" + test::DentalMenuEntry(3516));
+        OprLook.enter();
+    });
+    OcrLook.add = DentalHandlerOf(3516);
+    RegisterDentalCommand(3516, [] {
+        test::RunningBackend->AddScript("wait 300\n" + OcrTapAt(0, 0) + "wait 300\n" + OcrTapAt(-14, 0.5f) +
+                                        "wait 200\n" + OcrTapAt(0, 0.5f) + "wait 300\npng dental-connector.png\n");
+        OcrLook.add();
+        ++OcrLook.added;
+        OcrLook.countAfterAdd = OcrConnectorCount();
+        test::RunningBackend->AddScript(test::DentalMenuEntry(3517));
+    });
+    OcrLook.remove = DentalHandlerOf(3517);
+    RegisterDentalCommand(3517, [] {
+        test::RunningBackend->AddScript("wait 300\n" + OcrTapAt(-13.6f, 0.5f) + "answer yes\nwait 300\n");
+        OcrLook.remove();
+        ++OcrLook.removed;
+        OcrLook.countAfterDelete = OcrConnectorCount();
+        test::RunningBackend->AddScript(test::DentalMenuEntry(9900) + "answer no\nwait 400\nquit\n");
+    });
+    test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
+}
+
+class DentalOrientProgramRun : public test::ProgramRun {
+protected:
+    // A project of one numpy-made crown and record 75 with blank 1.
+    void ArrangeCrown() {
+        WriteParams(1, 0);
+        std::filesystem::create_directories(RunPath("QDental"));
+        test::CrownOracle(RunDir(), "make crown crown.TMP");
+        test::DentalRecords meshes = test::ReadVectorRecords(RunPath("crown.TMP"));
+        ASSERT_GT(meshes.size(), 100u);
+        for (TVectorRecord& r : meshes) {
+            const f32 z = r.value;
+            r.value = z - 2.75f;
+        }
+        test::QprSpec spec;
+        test::QprObject o;
+        o.number = 1;
+        o.crown = int(meshes.size());
+        o.half = 6;
+        spec.objects = {o};
+        for (const TVectorRecord& r : test::QprSquare(6)) meshes.push_back(r);
+        ASSERT_TRUE(test::PackQpr(RunDir(), spec, "crown.QPR", &meshes));
+        std::string par = ReadAll(RunPath("QUOR.PAR"));
+        TDentalJobParams job = test::FactoryDentalJob();
+        job.BLANKNR = 1;
+        job.TURNSTEP = 15;
+        job.CONNSEGS = 8;
+        job.CONNDIAM = 1.5f;
+        par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
+        ShortString<255> folder(WorkDir);
+        par.replace(std::size_t(ParamRecordOffset(9)), 256,
+                    std::string(reinterpret_cast<const char*>(&folder), 256));
+        WriteAll(RunPath("QUOR.PAR"), par);
+    }
+};
+
+TEST_F(DentalOrientProgramRun, ConnectorDrawnAndRemovedFromTheMenu) {
+    ArrangeCrown();
+    OprLook = OprSeen{};
+    OcrLook = OcrSeen{};
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = OcrSession; }, false), kExitQuitMessage);
+    ASSERT_EQ(OcrLook.added, 1) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(OcrLook.countAfterAdd, 8 * 2 * 3);
+    ASSERT_EQ(OcrLook.removed, 1);
+    EXPECT_EQ(OcrLook.countAfterDelete, 0);
+    EXPECT_TRUE(Exists(RunPath("dental-connector.png")));
+}
+
+TEST_F(DentalOrientProgramRun, TiltedByTenDegreesInTheYzPlane) {
+    ArrangeCrown();
+    OprLook = OprSeen{};
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = OprSession; }, false), kExitQuitMessage);
+    ASSERT_EQ(OprLook.oriented, 1) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(OprLook.count, 1);
+    EXPECT_NEAR(f32(OprLook.after.y), 10 * 0.0174532925199433, 1e-6);
+    EXPECT_EQ(f32(OprLook.after.x), f32(OprLook.before.x));
+    EXPECT_EQ(f32(OprLook.after.value), f32(OprLook.before.value));
+    // Tilted in the YZ plane: the turned crown is deeper in y or z than flat.
+    const TExtent3D e = OprLook.extent;
+    EXPECT_LT(f32(e.min.x), f32(e.max.x));
+    EXPECT_TRUE(Exists(RunPath("dental-orient.png")));
+}
+
+}  // namespace
+}  // namespace quor

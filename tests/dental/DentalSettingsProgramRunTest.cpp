@@ -1,0 +1,178 @@
+// The job parameters from the dental workspace's menu in a scripted run of
+// the whole program: "Settings" (3510), its entry 2, the access code typed,
+// the parameter menu's "Finishing" with a new path distance, then OK (entry
+// 11). Record 75 and the workspace's job hold the new distance; a wrong
+// code on a second visit opens nothing. The view settings (1097) with a
+// new preview cell delete the render caches.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "DentalMenuSupport.h"
+#include "DentalProjectSupport.h"
+#include "DentalTestSupport.h"
+#include "dental/DentalJobRecord.h"
+#include "dental/DentalProject.h"
+#include "dental/DentalRenderCaches.h"
+#include "dental/DentalSettingsDialog.h"
+#include "dental/DentalWorkspace.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/FileNames.h"
+#include "foundation/files/MessageTexts.h"
+#include "foundation/screen/ScreenAreas.h"
+#include "foundation/screen/ScreenState.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
+#include "support/Fixture.h"
+#include "support/MenuScript.h"
+#include "support/ProgramRun.h"
+#include "ui/MenuLists.h"
+
+namespace quor {
+namespace {
+
+struct SprSeen {
+    int settings = 0;
+    f32 distanceAfter[2] = {0, 0};
+    f32 storedAfter[2] = {0, 0};
+    TCommandHandler enter = nullptr, settingsHandler = nullptr;
+};
+SprSeen SprLook;
+
+std::string SprEntryOf(TMenuList& list, int entry) {
+    const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
+    const TButtonRec r = lay.entries[std::size_t(entry - 1)];
+    const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+    return "move " + at + "\nwait 30\ndown left " + at + "\npolls 3\nup left " + at + "\nwait 200\n";
+}
+
+void SprSession() {
+    SprLook.enter = CommandHandlerOf(3498);
+    RegisterCommandHandler(3498, 3498, [] {
+        test::RunningBackend->AddScript("wait 800\n" + test::DentalMenuEntry(3510));
+        SprLook.enter();
+    });
+    SprLook.settingsHandler = DentalHandlerOf(3510);
+    RegisterDentalCommand(3510, [] {
+        const int visit = SprLook.settings++;
+        // The settings menu opens 32 pixels up and left of the cursor.
+        TMenuList settings;
+        InitMenuList(settings);
+        settings.X = i16(CursorPosX - 32);
+        settings.Y = i16(CursorPosY - 32);
+        settings.FrameStyle = 2;
+        settings.Title = MessageText(kMsgSettingsTitle, -39);
+        settings.Captions[0] = MessageText(kMsgLoadJobEntry, -39);
+        settings.Captions[1] = MessageText(kMsgJobParamsEntry, -39);
+        settings.Captions[2] = MessageText(kMsgLanguage, -39);
+        settings.Keywords[0] = "OEFFNEN";
+        settings.Keywords[1] = "Parameter";
+        settings.Keywords[2] = "FlaggeDeut";
+        TMenuList params;
+        DentalParameterMenuList(params, 1);
+        std::string script = "wait 300\n" + SprEntryOf(settings, 2) + "wait 300\n";
+        if (visit == 0) {
+            script += "text 807961\nkey Enter\nwait 300\n" + SprEntryOf(params, 6) +
+                      "wait 300\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext 61\nkey Enter\n"
+                      "wait 300\npng dental-parameters.png\n" +
+                      SprEntryOf(params, kDentalParameterEntries) + "wait 300\n";
+        } else {
+            script += "text 123456\nkey Enter\nwait 300\n";
+        }
+        test::RunningBackend->AddScript(script);
+        SprLook.settingsHandler();
+        SprLook.distanceAfter[visit] = DentalLoop.job.SCHBAAB;
+        TDentalJobParams stored{};
+        ReadDentalJobRecord(stored);
+        SprLook.storedAfter[visit] = stored.SCHBAAB;
+        test::RunningBackend->AddScript(visit == 0 ? test::DentalMenuEntry(3510)
+                                                   : test::DentalMenuEntry(9900) + "wait 400\nquit\n");
+    });
+    test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
+}
+
+// The view settings (1097) with a new turn step and preview cell: the
+// render caches go, the job and the project table take the values.
+struct SvrSeen {
+    int runs = 0;
+    bool cacheBefore = false, cacheAfter = true;
+    f32 turnStep = 0, tableCell = 0, storedCell = 0;
+    TCommandHandler enter = nullptr, view = nullptr;
+};
+SvrSeen SvrLook;
+
+void SvrSession() {
+    SvrLook.enter = CommandHandlerOf(3498);
+    RegisterCommandHandler(3498, 3498, [] {
+        test::RunningBackend->AddScript("wait 800\n" + test::DentalMenuEntry(1097));
+        SvrLook.enter();
+    });
+    SvrLook.view = DentalHandlerOf(1097);
+    RegisterDentalCommand(1097, [] {
+        std::string cache;
+        RenderCacheName(kRenderReliefPrefix, 1, cache);
+        CreateFileIfMissing(cache);
+        SvrLook.cacheBefore = FileExistsStr(cache);
+        test::RunningBackend->AddScript("wait 300\nkey Enter\ntext 7.5\nkey Enter\ntext 0.35\nkey Enter\nkey Enter\n"
+                                        "wait 300\n");
+        SvrLook.view();
+        ++SvrLook.runs;
+        SvrLook.cacheAfter = FileExistsStr(cache);
+        SvrLook.turnStep = DentalLoop.job.TURNSTEP;
+        SvrLook.tableCell = DentalProjectTable ? DentalProjectTable->previewCell : -1;
+        TDentalJobParams stored{};
+        ReadDentalJobRecord(stored);
+        SvrLook.storedCell = stored.PREVCELL;
+        test::RunningBackend->AddScript(test::DentalMenuEntry(9900) + "wait 400\nquit\n");
+    });
+    test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
+}
+
+class DentalSettingsProgramRun : public test::ProgramRun {
+protected:
+    void ArrangeJob() {
+        WriteParams(1, 0);
+        std::filesystem::create_directories(RunPath("QDental"));
+        std::string par = ReadAll(RunPath("QUOR.PAR"));
+        TDentalJobParams job = test::FactoryDentalJob();
+        job.BLANKNR = 1;
+        job.PREVCELL = 0.1f;
+        par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
+        ShortString<255> folder(WorkDir);
+        par.replace(std::size_t(ParamRecordOffset(9)), 256,
+                    std::string(reinterpret_cast<const char*>(&folder), 256));
+        WriteAll(RunPath("QUOR.PAR"), par);
+    }
+};
+
+TEST_F(DentalSettingsProgramRun, ViewSettingsNewPreviewCellDeletesTheCaches) {
+    ArrangeJob();
+    SvrLook = SvrSeen{};
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = SvrSession; }, false), kExitQuitMessage);
+    ASSERT_EQ(SvrLook.runs, 1) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(SvrLook.cacheBefore);
+    EXPECT_FALSE(SvrLook.cacheAfter);
+    EXPECT_EQ(SvrLook.turnStep, 7.5f);
+    EXPECT_EQ(SvrLook.tableCell, 0.35f);
+    EXPECT_EQ(SvrLook.storedCell, 0.35f);
+}
+
+TEST_F(DentalSettingsProgramRun, FinishingDistanceChangedBehindTheAccessCode) {
+    ArrangeJob();
+    SprLook = SprSeen{};
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = SprSession; }, false), kExitQuitMessage);
+    ASSERT_EQ(SprLook.settings, 2) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(SprLook.distanceAfter[0], 61.0f);
+    EXPECT_EQ(SprLook.storedAfter[0], 61.0f);
+    EXPECT_EQ(SprLook.distanceAfter[1], 61.0f);
+    EXPECT_TRUE(Exists(RunPath("dental-parameters.png")));
+}
+
+}  // namespace
+}  // namespace quor
