@@ -18,6 +18,7 @@
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 
 namespace quor {
 namespace {
@@ -26,6 +27,13 @@ class PatternMenuRun : public test::FormToolTest {
 protected:
     static std::string Typed(int entry, const char* value) {
         return Entry(entry) + "wait 100\ntext " + value + "\nkey Enter\nwait 200\n";
+    }
+    // Object 1 computed anew from its line over the flat relief.
+    std::string Rebuilt(const std::string& flat) {
+        ::remove(Cache(1).c_str());
+        WriteAll(RunPath("RELAR0.TMR"), flat);
+        RebuildReliefFromObjects(1);
+        return Relief();
     }
 };
 
@@ -73,7 +81,8 @@ TEST_F(PatternMenuRun, PatternMenuItemThreeLaysTheGridAndTheRebuildRepeatsIt) {
 // Item 6 along an open polyline: the picker chooses solid form 3, the
 // distance and scales are typed, preview (PNG), apply; a re-edit changes
 // the distance and the rebuild lays the new pattern, the same on a second
-// rebuild.
+// rebuild; a second re-edit picks an own relief file through the file
+// dialog.
 TEST_F(PatternMenuRun, PatternMenuItemSixPlacesFormsAlongTheLine) {
     RegisterReliefObjectType(kPatternLineOp, {.tool = ReliefToolPatternLine, .reEdit = nullptr,
                                               .reapply = ReapplyPatternLineObject});
@@ -107,6 +116,25 @@ TEST_F(PatternMenuRun, PatternMenuItemSixPlacesFormsAlongTheLine) {
     const std::string again = Relief();
     EXPECT_NE(again, applied);
     EXPECT_NE(again, flat);
+    // Re-edit: the switch (1) to an own relief file, the form entry (2)
+    // picks it through the file dialog; the rebuild lays its copies, the
+    // same on a second rebuild.
+    test::ReliefSpec block;
+    block.rows = block.columns = 7;
+    block.dx = block.dy = 0.5f;
+    block.zmax = 60;
+    WriteAll(RunPath("FORM.QRL"), test::ReliefFileBytes(block, std::vector<i16>(49, 60)));
+    PickObject(1);
+    Script(Entry(1) + Entry(2) + test::FileDialogName(RunPath("FORM.QRL")) + Entry(13) + "wait 500\n");
+    ReliefToolPatternLine(0);
+    test::Drain(Backend());
+    // The name as stored (in the program's own spelling of the path).
+    EXPECT_NE(Store().find("MUSTLI -1 \""), std::string::npos) << Store();
+    EXPECT_NE(Store().find("FORM.QRL\" 6 1 "), std::string::npos) << Store();
+    const std::string copies[2] = {Rebuilt(flat), Rebuilt(flat)};
+    EXPECT_EQ(copies[0], copies[1]);
+    EXPECT_NE(copies[0], again);
+    EXPECT_NE(copies[0], flat);
 }
 
 }  // namespace
