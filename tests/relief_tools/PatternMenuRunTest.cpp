@@ -78,6 +78,51 @@ TEST_F(PatternMenuRun, PatternMenuItemThreeLaysTheGridAndTheRebuildRepeatsIt) {
     EXPECT_EQ(Relief(), applied);
 }
 
+// The pattern tool as it runs, watched: the source panel before every pass
+// of its menu, and the interactive flag of every build.
+std::vector<bool> PmrPanels;
+std::vector<int> PmrFlags;
+TReliefToolDescriptor PmrWatched() {
+    TReliefToolDescriptor t = PatternTool();
+    // A new pattern of solid form 3 (library form 46).
+    t.defaults = [](TReliefToolValues& v) {
+        PatternTool().defaults(v);
+        v.numbers[0] = v.numbers[15] = 46.0f;
+    };
+    t.beforeMenu = [](const TReliefToolValues&) {
+        const TScreenWindow& w = ReliefToolProfilePanel();
+        PmrPanels.push_back(w.right > w.left);
+    };
+    t.computeLayerFlag = [](const TReliefToolValues& v, TReliefRaster& layer, i32& rowIndex, u8 interactive) {
+        PmrFlags.push_back(interactive);
+        PatternTool().computeLayerFlag(v, layer, rowIndex, interactive);
+    };
+    return t;
+}
+const TReliefToolDescriptor kPmrWatched = PmrWatched();
+
+// The solid forms have no source: their panel is closed, the own relief
+// file opens it, back to the solid form closes it. Preview and apply build
+// with the interactive flag 1, the rebuild's re-application with 0.
+TEST_F(PatternMenuRun, SolidFormsCloseTheSourcePanelAndRebuildsAreNotInteractive) {
+    RegisterReliefObjectType(kPatternOp, {.tool = nullptr, .reEdit = nullptr,
+                                          .reapply = [](i32 n) { ReapplyReliefTool(kPmrWatched, n); }});
+    WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(test::Square(5, 5, 10)));
+    const std::string flat = Relief();
+    PmrPanels.clear();
+    PmrFlags.clear();
+    Script(Entry(1) + Entry(1) + Entry(11) + "wait 1000\n" + Entry(12) + "wait 1000\n");
+    RunReliefTool(kPmrWatched, 1);
+    test::Drain(Backend());
+    EXPECT_EQ(PmrPanels, (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(PmrFlags, (std::vector<int>{1, 1}));
+    EXPECT_NE(Store().find("MUSTFL 46 "), std::string::npos) << Store();
+    const std::string applied = Relief();
+    EXPECT_NE(applied, flat);
+    EXPECT_EQ(Rebuilt(flat), applied);
+    EXPECT_EQ(PmrFlags, (std::vector<int>{1, 1, 0}));
+}
+
 // Item 6 along an open polyline: the picker chooses solid form 3, the
 // distance and scales are typed, preview (PNG), apply; a re-edit changes
 // the distance and the rebuild lays the new pattern, the same on a second
