@@ -4,7 +4,6 @@
 // on two builds.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "foundation/view/View.h"
 #include "relief/HeightProfiles.h"
 #include "relief/ReliefLayerTestSupport.h"
+#include "relief_tools/PatternCopiesTestSupport.h"
 #include "relief_tools/PatternTool.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 
@@ -193,14 +193,7 @@ TEST_F(PatternBuild, LineFormHeightsEqualTheSweepModel) {
 // inside the square the relief holds the model's heights, 0 where the model
 // set none (cells within 0.3 mm of the square's edge are not judged).
 TEST_F(PatternBuild, OwnFileGridHeightsEqualTheRasterModel) {
-    test::ReliefSpec block;
-    block.rows = block.columns = 9;
-    block.dx = block.dy = 0.5f;
-    block.zmax = 90;
-    std::vector<i16> heights;
-    for (i32 r = 0; r < 9; ++r)
-        for (i32 c = 0; c < 9; ++c) heights.push_back(i16(50 + 5 * c - 2 * r));
-    WriteAll(RunPath("block.TMR"), test::ReliefFileBytes(block, heights));
+    WriteAll(RunPath("block.TMR"), test::SlopedBlockBytes());
     Contours();
     TPatternFillProps p = Solid(i16(kPatternOwnFile));
     p.spacingX = 5;
@@ -217,30 +210,14 @@ TEST_F(PatternBuild, OwnFileGridHeightsEqualTheRasterModel) {
     E.max = TQ2RRecord{5, 15.0f, 15.0f};
     std::vector<TVectorRecord> points;
     ASSERT_TRUE(PatternFileGridPoints(p, rotation, E, points));
-    std::string list;
-    for (const TVectorRecord& q : points) {
-        char b[200];
-        std::snprintf(b, sizeof b, "%s%.9g,%.9g,0.05,0.8,0.8,0.8,%.9g,1", list.empty() ? "" : ";", f64(q.x),
-                      f64(q.y), rotation);
-        list += b;
-    }
-    const std::string out = RunPath("model.raw");
-    ASSERT_TRUE(test::RunReliefOracle("../../relief_tools/oracles/raster_insert.py",
-                                      "place '40 40 0.5 0.5 0.01 0 0' '" + RunPath("RELAR2.TMR") + "' '" + list +
-                                          "' '" + out + "'"));
-    const std::vector<i16> model = test::FromRawI16(ReadAll(out)), got = test::ReliefHeights(Relief());
-    ASSERT_EQ(model.size(), 1600u);
-    i32 set = 0, compared = 0;
-    for (i32 row = 0; row < 40; ++row)
-        for (i32 col = 0; col < 40; ++col) {
-            const f32 x = f32(col) * 0.5f, y = f32(39 - row) * 0.5f;
-            if (!(x > 5.3f && x < 14.7f && y > 5.3f && y < 14.7f)) continue;
-            // The model's rows run from the bottom, the file's from the top.
-            const i16 m = model[std::size_t((39 - row) * 40 + col)];
-            set += m > 0;
-            ++compared;
-            EXPECT_EQ(got[std::size_t(row * 40 + col)], m > 0 ? m : 0) << row << " " << col;
-        }
+    std::vector<test::CopyPlace> places;
+    for (const TVectorRecord& q : points) places.push_back({f64(q.x), f64(q.y), rotation});
+    const std::vector<i16> model =
+        test::RasterModelOfCopies(RunPath("RELAR2.TMR"), places, 0.05, 0.8, RunPath("model.raw"));
+    i32 set = 0;
+    const i32 compared = test::ExpectModelHeights(
+        model, test::ReliefHeights(Relief()),
+        [](f32 x, f32 y) { return x > 5.3f && x < 14.7f && y > 5.3f && y < 14.7f; }, set);
     EXPECT_GT(set, 100);
     EXPECT_GT(compared - set, 20);
 }
