@@ -301,13 +301,15 @@ Image ShadeLayerHeights(const TReliefRaster& layer, i32 cells) {
 
 // Pattern form n: line forms 1..8 as their lines 6 mm apart over the
 // square, library forms 9..66 one form in the middle at scale 8 (solid
-// forms with radii 8).
+// forms with radii 8). Heights in steps of 0.001 mm, 0.01 mm for the petal
+// forms 46..48: they rise to five times their size (40 mm here), beyond
+// the 32.767 mm the finer step holds, which would leave them one flat grey.
 Image PatternFormPreview(i32 form) {
     TReliefRaster layer;
     layer.header.rows = kFuPreviewCells;
     layer.header.columns = kFuPreviewCells;
     layer.header.dx = layer.header.dy = 2 * kFuPreviewHalf / (kFuPreviewCells - 1);
-    layer.header.dz = 0.001f;
+    layer.header.dz = form >= 46 && form <= 48 ? 0.01f : 0.001f;
     layer.header.x0 = layer.header.y0 = -kFuPreviewHalf;
     if (!AllocLayerRows(layer)) return Image(kFuPreviewCells, kFuPreviewCells, 0xE0E0E0);
     FillLayer(layer, kReliefUnset);

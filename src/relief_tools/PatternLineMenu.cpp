@@ -117,13 +117,13 @@ bool PlmWrite(const std::string& selection, const TReliefToolValues& v) {
     return WriteMUSTLIObject(selection, p);
 }
 
-void PlmCompute(const TReliefToolValues& v, TReliefRaster& layer, i32& rowIndex) {
+void PlmCompute(const TReliefToolValues& v, TReliefRaster& layer, i32& rowIndex, u8 interactive) {
     const TPatternLineProps p = PlmProps(v);
     const std::string source = PlmSource(v);
     // The profile of a profile form as the form routines read it.
     if (p.form >= 6 && p.form <= kPatternLineLastForm)
         TransferVectorFile(source, kProfileWorkFile, kTransferReplace, -1);
-    PatternLineIntoLayer(p, source, 1, layer, rowIndex);
+    PatternLineIntoLayer(p, source, interactive, layer, rowIndex);
 }
 
 bool PlmPrepareReapply(TReliefToolValues& v) { return PlmForm(v) != 0; }
@@ -286,7 +286,7 @@ const TReliefToolDescriptor kPlmTool = {
     .defaults = PlmDefaults,
     .read = PlmRead,
     .write = PlmWrite,
-    .computeLayer = PlmCompute,
+    .computeLayer = nullptr,
     .prepareReapply = PlmPrepareReapply,
     .begin = PlmBegin,
     .ready = PlmReady,
@@ -297,6 +297,7 @@ const TReliefToolDescriptor kPlmTool = {
     .preview = true,
     // The source panel is drawn each time before the menu shows.
     .titleOf = PlmTitle,
+    .computeLayerFlag = PlmCompute,
 };
 
 }  // namespace

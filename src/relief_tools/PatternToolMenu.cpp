@@ -47,6 +47,7 @@ constexpr i16 kMsgPtmTitle = 3446, kMsgPtmOwnFile = 3462, kMsgPtmRelief = 697, k
               kMsgPtmZScale = 3457, kMsgPtmPicker = 3458, kMsgPtmNext = 3459, kMsgPtmPrevious = 3460,
               kMsgPtmOk = 18502;
 constexpr i16 kPtmStepperRow = 6;
+constexpr i32 kPtmFirstSolid = 44, kPtmLastSolid = 48;
 constexpr const char* kPtmPictureArchive = "TKSBild.DAT";
 
 f32& PtmNum(TReliefToolValues& v, i32 k) {
@@ -131,9 +132,9 @@ bool PtmWrite(const std::string& selection, const TReliefToolValues& v) {
     return WriteMUSTFLObject(selection, p);
 }
 
-void PtmCompute(const TReliefToolValues& v, TReliefRaster& layer, i32& rowIndex) {
+void PtmCompute(const TReliefToolValues& v, TReliefRaster& layer, i32& rowIndex, u8 interactive) {
     const TPatternFillProps p = PtmProps(v);
-    PatternIntoLayer(p, PtmSource(v), f64(p.rotation) * kPi / 180.0, 1, layer, rowIndex);
+    PatternIntoLayer(p, PtmSource(v), f64(p.rotation) * kPi / 180.0, interactive, layer, rowIndex);
 }
 
 bool PtmPrepareReapply(TReliefToolValues& v) {
@@ -155,9 +156,15 @@ bool PtmReady(const TReliefToolValues& v) {
 }
 
 
-// Before the menu is shown each time, the source panel: the own relief
-// file's size, the profile of the form (line/outline or gradient; a blank
-// face without one), a blank face for the solid forms.
+// The solid forms have no source: their panel is closed.
+bool PtmPanelShown(const TReliefToolValues& v) {
+    const i32 form = PtmForm(v);
+    return form < kPtmFirstSolid || form > kPtmLastSolid;
+}
+
+// Before the menu is shown each time, the source panel (open unless
+// PtmPanelShown closed it): the own relief file's size, the profile of the
+// form (line/outline or gradient; a blank face without one).
 std::string PtmTitle(const TReliefToolValues& v) {
     const TScreenWindow& w = ReliefToolProfilePanel();
     if (w.right > w.left) {
@@ -267,7 +274,7 @@ const TReliefToolDescriptor kPtmTool = {
     .defaults = PtmDefaults,
     .read = PtmRead,
     .write = PtmWrite,
-    .computeLayer = PtmCompute,
+    .computeLayer = nullptr,
     .prepareReapply = PtmPrepareReapply,
     .begin = nullptr,
     .ready = PtmReady,
@@ -278,6 +285,8 @@ const TReliefToolDescriptor kPtmTool = {
     .profileKind = 1,
     .preview = true,
     .titleOf = PtmTitle,
+    .panelShown = PtmPanelShown,
+    .computeLayerFlag = PtmCompute,
 };
 
 }  // namespace

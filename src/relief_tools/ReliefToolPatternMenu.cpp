@@ -48,6 +48,19 @@ std::string* RtpProfile(const TReliefToolDescriptor& tool, TReliefToolValues& v)
     return &v.texts[std::size_t(tool.profileText)];
 }
 
+// Opens or closes the profile panel as the values ask.
+void RtpShowPanel(bool shown, TScreenWindow& panel, bool& panelOpen) {
+    if (shown == panelOpen) return;
+    if (shown) {
+        OpenSidePanel(kProfilePanelRow, panel);
+        RtpOpenPanel = panel;
+    } else {
+        CloseScreenWindow(panel);
+        RtpOpenPanel = TScreenWindow{};
+    }
+    panelOpen = shown;
+}
+
 void RtpEditNumber(const TReliefToolDescriptor& tool, TReliefToolValues& v, i32 k) {
     const TReliefParamEntry& e = tool.entries[std::size_t(k)];
     if (e.edit) {
@@ -62,11 +75,12 @@ void RtpEditNumber(const TReliefToolDescriptor& tool, TReliefToolValues& v, i32 
 }  // namespace
 
 void ComputeReliefToolLayer(const TReliefToolDescriptor& tool, const TReliefToolValues& values, TCombineMode mode,
-                            i32 backup) {
+                            i32 backup, u8 interactive) {
     TReliefRaster layer;
     i32 rowIndex = 0;
     OpenLayer(layer, rowIndex);
-    if (CamError == 0 && tool.computeLayer) tool.computeLayer(values, layer, rowIndex);
+    if (CamError == 0 && tool.computeLayerFlag) tool.computeLayerFlag(values, layer, rowIndex, interactive);
+    else if (CamError == 0 && tool.computeLayer) tool.computeLayer(values, layer, rowIndex);
     CloseLayer(layer, backup, mode);
     if (tool.closed) tool.closed(values);
 }
@@ -137,12 +151,14 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
     }
     TScreenWindow panel{};
     bool panelOpen = false;
+    // The project copy of a profile the run made is settled once, after the
+    // menu or when the menu is never reached.
+    bool profileOwned = false;
     if (r == -1 && RtpProfile(tool, v) != nullptr) {
+        profileOwned = true;
         std::string& name = *RtpProfile(tool, v);
         if (flag == 0) ResolveProjectFile(name, 255);
-        OpenSidePanel(kProfilePanelRow, panel);
-        panelOpen = true;
-        RtpOpenPanel = panel;
+        RtpShowPanel(true, panel, panelOpen);
         EnsureProfileFile(name, 255, panel, tool.profileKind);
     }
     if (r != -1 || (tool.begin && !tool.begin(v, flag))) {
@@ -159,6 +175,7 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
         const i16 previewEntry = tool.preview ? afterMode : i16(-1);
         const i16 applyEntry = tool.preview ? i16(afterMode + 1) : afterMode;
         for (;;) {
+            if (tool.panelShown) RtpShowPanel(tool.panelShown(v), panel, panelOpen);
             if (tool.beforeMenu) tool.beforeMenu(v);
             const std::vector<TReliefToolMenuEntry> shown = ReliefToolMenuEntries(tool, v, flag);
             const std::vector<i16> states = ReliefToolMenuStates(tool, v);
@@ -209,10 +226,9 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
             }
         }
         if (tool.end) tool.end(v, flag, r);
-        if (panelOpen) {
-            CloseScreenWindow(panel);
-            panelOpen = false;
-            RtpOpenPanel = TScreenWindow{};
+        RtpShowPanel(false, panel, panelOpen);
+        if (profileOwned) {
+            profileOwned = false;
             DeleteProjectCopy(flag, r, *RtpProfile(tool, v));
         }
         if (undoTaken) RestoreUndoRelief();
@@ -234,10 +250,9 @@ void RunReliefTool(const TReliefToolDescriptor& tool, u8 flag) {
             written = tool.write && tool.write(kObjectSelectionFile, v);
         }
     }
-    if (panelOpen) {
+    if (profileOwned) {
         // The tool never reached its menu.
-        CloseScreenWindow(panel);
-        RtpOpenPanel = TScreenWindow{};
+        RtpShowPanel(false, panel, panelOpen);
         DeleteProjectCopy(flag, 0, *RtpProfile(tool, v));
     }
     if (flag != 0) {
@@ -267,7 +282,7 @@ void ReapplyReliefTool(const TReliefToolDescriptor& tool, i32 n) {
     if (std::string* name = RtpProfile(tool, v)) ResolveProjectFile(*name, 255);
     if (tool.prepareReapply && !tool.prepareReapply(v)) return;
     EraseIfExists(RtpLayerBackup());
-    ComputeReliefToolLayer(tool, v, v.mode, 0);
+    ComputeReliefToolLayer(tool, v, v.mode, 0, 0);
     CommitReliefBackup(n);
 }
 

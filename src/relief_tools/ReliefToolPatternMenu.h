@@ -134,13 +134,22 @@ struct TReliefToolDescriptor {
     // Asked when the menu is cancelled: true leaves, false returns to the
     // menu (null: leave).
     bool (*confirmCancel)(const TReliefToolValues&) = nullptr;
+    // Tools with a profile panel that some of their values do without: the
+    // panel is open before a pass of the side menu while this returns true
+    // and closed while it returns false (null: open the whole run).
+    bool (*panelShown)(const TReliefToolValues&) = nullptr;
+    // Builds that tell the side menu from a re-application: used instead of
+    // computeLayer, interactive 1 for a preview or the apply, 0 when a
+    // rebuild re-applies the object (null: computeLayer).
+    void (*computeLayerFlag)(const TReliefToolValues&, TReliefRaster& layer, i32& rowIndex, u8 interactive) = nullptr;
 };
 constexpr i16 kApplyGo = 1, kApplyLeave = 0, kApplyBack = -1;
 
 // Computing a layer: OpenLayer, the tool's computeLayer, CloseLayer with the
-// mode and the backup flag (>= 0: ROSICH.TMR receives the layer).
+// mode and the backup flag (>= 0: ROSICH.TMR receives the layer);
+// interactive goes to a computeLayerFlag (1 from the menu, 0 re-applied).
 void ComputeReliefToolLayer(const TReliefToolDescriptor& tool, const TReliefToolValues& values, TCombineMode mode,
-                            i32 backup);
+                            i32 backup, u8 interactive = 1);
 // The side menu's entries for the values: parameters, combine mode,
 // preview (where the tool has one), apply (text 1950 for a new object, 787
 // for a re-edit).

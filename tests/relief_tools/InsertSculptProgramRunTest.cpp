@@ -65,15 +65,7 @@ constexpr auto IsSlot = test::WorkspaceSlot;
 constexpr auto IsPress = test::WorkspacePress;
 std::string IsFrame(f32 x1, f32 y1, f32 x2, f32 y2) { return test::WorkspaceFrame(x1, y1, x2, y2, 3000); }
 
-// Typed into a file dialog: the name field cleared, the name, Enter.
-std::string IsDialogName(const std::string& name) {
-    const TButtonRec f = FileDialogLayout().nameField;
-    const std::string at = IsAt((f.left + f.right) / 2, (f.top + f.bottom) / 2) + "\n";
-    std::string s = "wait 300\nmove " + at + "wait 50\ndown left " + at + "wait 50\nup left " + at + "wait 100\nkey End\n";
-    for (int i = 0; i < 40; ++i) s += "key Back\n";
-    // The tool draws its outline and menu before the next keys count.
-    return s + "text " + name + "\nwait 20\nkey Enter\nwait 3000\n";
-}
+constexpr auto IsDialogName = test::FileDialogName;
 
 struct IsSeen {
     std::string runDir;

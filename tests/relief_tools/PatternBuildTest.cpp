@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "foundation/base/CamState.h"
+#include "foundation/base/MathConstants.h"
 #include "relief_forms/ReliefFormTestSupport.h"
 #include "foundation/view/View.h"
 #include "relief/HeightProfiles.h"
 #include "relief/ReliefLayerTestSupport.h"
+#include "relief_tools/PatternCopiesTestSupport.h"
 #include "relief_tools/PatternTool.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 
@@ -184,6 +186,40 @@ TEST_F(PatternBuild, LineFormHeightsEqualTheSweepModel) {
             }
         EXPECT_GT(compared, 60);
     }
+}
+
+// A turned grid of turned copies of an own relief file against the raster
+// model of the insert (oracles/raster_insert.py) at the grid's points:
+// inside the square the relief holds the model's heights, 0 where the model
+// set none (cells within 0.3 mm of the square's edge are not judged).
+TEST_F(PatternBuild, OwnFileGridHeightsEqualTheRasterModel) {
+    WriteAll(RunPath("block.TMR"), test::SlopedBlockBytes());
+    Contours();
+    TPatternFillProps p = Solid(i16(kPatternOwnFile));
+    p.spacingX = 5;
+    p.spacingY = 4.5f;
+    p.offsetX = 1.5f;
+    p.turnCopies = 1;
+    p.scaleX = p.scaleY = p.scaleZ = 0.8f;
+    p.baseHeight = 0.05f;
+    const f64 rotation = 20.0 * kPi / 180.0;
+    GeneratePattern(p, RunPath("block.TMR"), rotation, 0);
+    ASSERT_EQ(CamError, 0);
+    TExtent2D E{};
+    E.min = TQ2RRecord{1, 5.0f, 5.0f};
+    E.max = TQ2RRecord{5, 15.0f, 15.0f};
+    std::vector<TVectorRecord> points;
+    ASSERT_TRUE(PatternFileGridPoints(p, rotation, E, points));
+    std::vector<test::CopyPlace> places;
+    for (const TVectorRecord& q : points) places.push_back({f64(q.x), f64(q.y), rotation});
+    const std::vector<i16> model =
+        test::RasterModelOfCopies(RunPath("RELAR2.TMR"), places, 0.05, 0.8, RunPath("model.raw"));
+    i32 set = 0;
+    const i32 compared = test::ExpectModelHeights(
+        model, test::ReliefHeights(Relief()),
+        [](f32 x, f32 y) { return x > 5.3f && x < 14.7f && y > 5.3f && y < 14.7f; }, set);
+    EXPECT_GT(set, 100);
+    EXPECT_GT(compared - set, 20);
 }
 
 // The zoomed view plays no part: copies of an own relief file over the

@@ -15,6 +15,7 @@
 #include "foundation/base/CamState.h"
 #include "foundation/base/MathConstants.h"
 #include "relief_forms/ReliefFormTestSupport.h"
+#include "relief_tools/PatternCopiesTestSupport.h"
 #include "relief_tools/PatternLine.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 
@@ -253,14 +254,7 @@ TEST_F(PatternLine, StoredValuesRoundTripAndDefaultWithoutALine) {
 // insert (oracles/raster_insert.py) at the listed placements: the relief
 // holds the model's heights where the model set them, 0 elsewhere.
 TEST_F(PatternLine, TurnedCopiesEqualTheRasterModel) {
-    test::ReliefSpec block;
-    block.rows = block.columns = 9;
-    block.dx = block.dy = 0.5f;
-    block.zmax = 90;
-    std::vector<i16> heights;
-    for (i32 r = 0; r < 9; ++r)
-        for (i32 c = 0; c < 9; ++c) heights.push_back(i16(50 + 5 * c - 2 * r));
-    WriteAll(RunPath("block.TMR"), test::ReliefFileBytes(block, heights));
+    WriteAll(RunPath("block.TMR"), test::SlopedBlockBytes());
     const std::vector<TVectorRecord> line = {Rec(11, 3, 4), Rec(10, 16, 15)};
     WriteAll(RunPath("VekAR1.TMP"), test::RecordBytes(line));
     TPatternLineProps p = PatternLineDefaults();
@@ -275,27 +269,12 @@ TEST_F(PatternLine, TurnedCopiesEqualTheRasterModel) {
     ASSERT_TRUE(PlacementsAlongContours(line.data(), 2, p.distance, p.stepEqualisation, p.sizeMode, p.sizeFactor,
                                         placed));
     ASSERT_EQ(placed.size(), 4u);
-    std::string list;
-    for (const TLinePlacement& q : placed) {
-        char b[200];
-        std::snprintf(b, sizeof b, "%s%.9g,%.9g,0.05,0.8,0.8,0.8,%.9g,1", list.empty() ? "" : ";", f64(q.x),
-                      f64(q.y), f64(q.direction));
-        list += b;
-    }
-    const std::string out = RunPath("model.raw");
-    ASSERT_TRUE(test::RunReliefOracle("../../relief_tools/oracles/raster_insert.py",
-                                      "place '40 40 0.5 0.5 0.01 0 0' '" + RunPath("RELAR2.TMR") + "' '" + list +
-                                          "' '" + out + "'"));
-    const std::vector<i16> model = test::FromRawI16(ReadAll(out)), got = test::ReliefHeights(Relief());
-    ASSERT_EQ(model.size(), 1600u);
+    std::vector<test::CopyPlace> places;
+    for (const TLinePlacement& q : placed) places.push_back({f64(q.x), f64(q.y), f64(q.direction)});
+    const std::vector<i16> model =
+        test::RasterModelOfCopies(RunPath("RELAR2.TMR"), places, 0.05, 0.8, RunPath("model.raw"));
     i32 set = 0;
-    for (i32 row = 0; row < 40; ++row)
-        for (i32 col = 0; col < 40; ++col) {
-            // The model's rows run from the bottom, the file's from the top.
-            const i16 m = model[std::size_t((39 - row) * 40 + col)];
-            set += m > 0;
-            EXPECT_EQ(got[std::size_t(row * 40 + col)], m > 0 ? m : 0) << row << " " << col;
-        }
+    test::ExpectModelHeights(model, test::ReliefHeights(Relief()), [](f32, f32) { return true; }, set);
     EXPECT_GT(set, 100);
 }
 

@@ -18,6 +18,7 @@
 #include "relief_tools/ReliefObjectTable.h"
 #include "relief_tools/ReliefObjectTestSupport.h"
 #include "relief_tools/ReliefRebuildCommands.h"
+#include "relief_tools/ReliefWorkspaceRunSupport.h"
 
 namespace quor {
 namespace {
@@ -26,6 +27,13 @@ class PatternMenuRun : public test::FormToolTest {
 protected:
     static std::string Typed(int entry, const char* value) {
         return Entry(entry) + "wait 100\ntext " + value + "\nkey Enter\nwait 200\n";
+    }
+    // Object 1 computed anew from its line over the flat relief.
+    std::string Rebuilt(const std::string& flat) {
+        ::remove(Cache(1).c_str());
+        WriteAll(RunPath("RELAR0.TMR"), flat);
+        RebuildReliefFromObjects(1);
+        return Relief();
     }
 };
 
@@ -70,10 +78,56 @@ TEST_F(PatternMenuRun, PatternMenuItemThreeLaysTheGridAndTheRebuildRepeatsIt) {
     EXPECT_EQ(Relief(), applied);
 }
 
+// The pattern tool as it runs, watched: the source panel before every pass
+// of its menu, and the interactive flag of every build.
+std::vector<bool> PmrPanels;
+std::vector<int> PmrFlags;
+TReliefToolDescriptor PmrWatched() {
+    TReliefToolDescriptor t = PatternTool();
+    // A new pattern of solid form 3 (library form 46).
+    t.defaults = [](TReliefToolValues& v) {
+        PatternTool().defaults(v);
+        v.numbers[0] = v.numbers[15] = 46.0f;
+    };
+    t.beforeMenu = [](const TReliefToolValues&) {
+        const TScreenWindow& w = ReliefToolProfilePanel();
+        PmrPanels.push_back(w.right > w.left);
+    };
+    t.computeLayerFlag = [](const TReliefToolValues& v, TReliefRaster& layer, i32& rowIndex, u8 interactive) {
+        PmrFlags.push_back(interactive);
+        PatternTool().computeLayerFlag(v, layer, rowIndex, interactive);
+    };
+    return t;
+}
+const TReliefToolDescriptor kPmrWatched = PmrWatched();
+
+// The solid forms have no source: their panel is closed, the own relief
+// file opens it, back to the solid form closes it. Preview and apply build
+// with the interactive flag 1, the rebuild's re-application with 0.
+TEST_F(PatternMenuRun, SolidFormsCloseTheSourcePanelAndRebuildsAreNotInteractive) {
+    RegisterReliefObjectType(kPatternOp, {.tool = nullptr, .reEdit = nullptr,
+                                          .reapply = [](i32 n) { ReapplyReliefTool(kPmrWatched, n); }});
+    WriteAll(RunPath("VekArZw.TMP"), test::RecordBytes(test::Square(5, 5, 10)));
+    const std::string flat = Relief();
+    PmrPanels.clear();
+    PmrFlags.clear();
+    Script(Entry(1) + Entry(1) + Entry(11) + "wait 1000\n" + Entry(12) + "wait 1000\n");
+    RunReliefTool(kPmrWatched, 1);
+    test::Drain(Backend());
+    EXPECT_EQ(PmrPanels, (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(PmrFlags, (std::vector<int>{1, 1}));
+    EXPECT_NE(Store().find("MUSTFL 46 "), std::string::npos) << Store();
+    const std::string applied = Relief();
+    EXPECT_NE(applied, flat);
+    EXPECT_EQ(Rebuilt(flat), applied);
+    EXPECT_EQ(PmrFlags, (std::vector<int>{1, 1, 0}));
+}
+
 // Item 6 along an open polyline: the picker chooses solid form 3, the
 // distance and scales are typed, preview (PNG), apply; a re-edit changes
 // the distance and the rebuild lays the new pattern, the same on a second
-// rebuild.
+// rebuild; a second re-edit picks an own relief file through the file
+// dialog.
 TEST_F(PatternMenuRun, PatternMenuItemSixPlacesFormsAlongTheLine) {
     RegisterReliefObjectType(kPatternLineOp, {.tool = ReliefToolPatternLine, .reEdit = nullptr,
                                               .reapply = ReapplyPatternLineObject});
@@ -107,6 +161,25 @@ TEST_F(PatternMenuRun, PatternMenuItemSixPlacesFormsAlongTheLine) {
     const std::string again = Relief();
     EXPECT_NE(again, applied);
     EXPECT_NE(again, flat);
+    // Re-edit: the switch (1) to an own relief file, the form entry (2)
+    // picks it through the file dialog; the rebuild lays its copies, the
+    // same on a second rebuild.
+    test::ReliefSpec block;
+    block.rows = block.columns = 7;
+    block.dx = block.dy = 0.5f;
+    block.zmax = 60;
+    WriteAll(RunPath("FORM.QRL"), test::ReliefFileBytes(block, std::vector<i16>(49, 60)));
+    PickObject(1);
+    Script(Entry(1) + Entry(2) + test::FileDialogName(RunPath("FORM.QRL")) + Entry(13) + "wait 500\n");
+    ReliefToolPatternLine(0);
+    test::Drain(Backend());
+    // The name as stored (in the program's own spelling of the path).
+    EXPECT_NE(Store().find("MUSTLI -1 \""), std::string::npos) << Store();
+    EXPECT_NE(Store().find("FORM.QRL\" 6 1 "), std::string::npos) << Store();
+    const std::string copies[2] = {Rebuilt(flat), Rebuilt(flat)};
+    EXPECT_EQ(copies[0], copies[1]);
+    EXPECT_NE(copies[0], again);
+    EXPECT_NE(copies[0], flat);
 }
 
 }  // namespace

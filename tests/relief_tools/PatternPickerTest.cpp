@@ -69,9 +69,10 @@ TEST_F(PatternPicker, EveryFormHasItsPreviewInTheArchive) {
     EXPECT_FALSE(held.count(ArchiveNameKey(LibraryFormPicture(67))));
     // The point-pattern forms' previews, which the line picker shows.
     for (i32 form = 1; form <= 57; ++form) EXPECT_TRUE(held.count(ArchiveNameKey(FormPictureName("FUP", form)))) << form;
-    // Read back by PIL: forms 1, 12, 44 and 60 hold more than one grey.
+    // Read back by PIL: forms 1, 12, the solid forms 44..48 and 60 hold more
+    // than one grey.
     std::string files;
-    for (i32 form : {1, 12, 44, 60}) {
+    for (i32 form : {1, 12, 44, 45, 46, 47, 48, 60}) {
         const std::string out = RunPath(LibraryFormPicture(form));
         ASSERT_TRUE(ExtractArchivePicture(kUserPictureArchive, LibraryFormPicture(form), out));
         files += " '" + out + "'";

@@ -12,11 +12,22 @@
 #include "foundation/view/View.h"
 #include "shell/IconPanel.h"
 #include "shell/MainLoop.h"
+#include "ui/FileDialog.h"
 #include "ui/OwnButtons.h"
 
 namespace quor::test {
 
 inline std::string WorkspaceAt(i32 x, i32 y) { return std::to_string(x) + " " + std::to_string(y); }
+
+// Typed into a file dialog: the name field cleared, the name, Enter.
+inline std::string FileDialogName(const std::string& name) {
+    const TButtonRec f = FileDialogLayout().nameField;
+    const std::string at = WorkspaceAt((f.left + f.right) / 2, (f.top + f.bottom) / 2) + "\n";
+    std::string s = "wait 300\nmove " + at + "wait 50\ndown left " + at + "wait 50\nup left " + at + "wait 100\nkey End\n";
+    for (int i = 0; i < 40; ++i) s += "key Back\n";
+    // The tool draws its outline and menu before the next keys count.
+    return s + "text " + name + "\nwait 20\nkey Enter\nwait 3000\n";
+}
 
 inline std::string WorkspaceClick(const TButtonRec& r) {
     const i32 x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
