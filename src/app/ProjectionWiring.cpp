@@ -32,6 +32,8 @@
 #include "projection/SupportPointBodyWorkspace.h"
 #include "projection/SupportPointImportCommands.h"
 #include "projection/UnrollCommands.h"
+#include "relief_tools/ReliefObjectCommands.h"
+#include "relief_tools/ReliefView3DDisplay.h"
 #include "relief_workspace/ReliefExchangeMenus.h"
 #include "relief_workspace/ReliefWorkspace.h"
 #include "shell/MainLoop.h"
@@ -82,7 +84,8 @@ void WireProjection() {
     p.reliefBody = ReliefBodyModule;
     p.projectOntoRelief = ReliefProjection;
     p.unrollingMenu = UnrollMenu;
-    p.reliefView3D = CommandNotAvailable;
+    // 1201: the working relief with the result paths in the 3D view.
+    p.reliefView3D = [] { ReliefView3D("PLayer"); };
     // The body modules.
     p.cylinderBody = RadiusBodyModule;
     p.threePointPlanes = ThreePointPlanesModule;
@@ -94,7 +97,7 @@ void WireProjection() {
     p.polylineBody = PolylineBodyModule;
     p.twoProfileBody = ProfilePairBodyModule;
     p.polyringBody = PolyringBodyModule;
-    p.showReliefCursorHeight = CommandNotAvailable;
+    p.showReliefCursorHeight = ShowReliefCursorHeight;
     // Measured points as the working relief: the relief workspace's import
     // menu rows and the relief body's 3303 and 3304.
     TReliefExchangeServices& rx = ReliefExchangeServices;
