@@ -33,12 +33,29 @@
 #include "ui/NumberFormat.h"
 #include "ui/ParamDialog.h"
 #include "ui/Steppers.h"
+#include "foundation/base/ScreenColours.h"
+#include "foundation/screen/CharCells.h"
+#include "foundation/screen/DrawLayer.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenImages.h"
+#include "foundation/view/ViewCursor.h"
+#include "platform/Backend.h"
+#include "toolpath/ToolDialog.h"
+#include "toolpath/ToolProfilePanel.h"
+#include "ui/ButtonBox.h"
+#include "ui/Frames.h"
+#include "ui/NumberFields.h"
+#include "ui/OwnButtons.h"
+#include "ui/ScreenWindows.h"
+#include "ui/TextFieldEditor.h"
+#include "ui/InputLine.h"
+#include "ui/StepperGroup.h"
+#include "foundation/base/PlatformHelpers.h"
 
 namespace quor {
 
 namespace {
 
-using TTransformFields = std::array<TParamField, kParamOutputRecord>;
 
 constexpr f32 kRtfDegrees = 3.14159265358979f / 180.0f;
 constexpr i16 kEnvelopeToolMax = 199;
@@ -114,22 +131,122 @@ void ScaleProportionally(std::array<f32, 3>& percent, int changed, f32 before) {
                 f32(std::clamp(f64(percent[std::size_t(k)]) * ratio, f64(kScalePercentMin), f64(kScalePercentMax)));
 }
 
+namespace {
+
+// The rows of the transform dialogs on their own screen windows: a framed
+// window with Abbruch and OK in the title strip, labels from labelColumn,
+// values from valueColumn, row r (0-based) in text row firstRow + r.
+struct TRtfRows {
+    TScreenWindow w{};
+    TButtonRec cancel{}, ok{};
+    i16 labelColumn = 2, valueColumn = 26, firstRow = 12;
+    int rows = 1;
+    int row = 0;
+
+    void Open(i32 left, i32 top, i32 width, i32 height) {
+        w.left = i16(left);
+        w.top = i16(top);
+        w.right = i16(left + width - 1);
+        w.bottom = i16(top + height - 1);
+        w.rows = RowsForHeight(height);
+        OpenScreenWindow(w);
+    }
+    i16 Row(int r) const { return i16(firstRow + r); }
+    void Frame(const std::string& title) { DrawDialogFrame(w, title, false, cancel, ok); }
+    void Label(int r, const std::string& text) const {
+        std::string label = text;
+        label.resize(std::size_t(std::max(valueColumn - labelColumn - 1, 1)), ' ');
+        CellTextPlain(labelColumn, Row(r), label, kFace, kBlack);
+    }
+    void Value(int r, std::string text, std::size_t width = 10) const {
+        text.resize(width, ' ');
+        CellText(valueColumn, Row(r), text, kWhite, kBlack, false);
+    }
+    // A click that ended a row: 3 (Abbruch) or 8 (OK) end the dialog; a
+    // click on a row's line makes it the current row.
+    u8 Click() {
+        const i32 x = MouseX, y = MouseY;
+        WaitMouseRelease();
+        if (PointInRect(cancel, x, y)) return 3;
+        if (PointInRect(ok, x, y)) return 8;
+        for (int r = 0; r < rows; ++r) {
+            const i32 top = 16 * Row(r);
+            if (y >= top && y < top + 16 && x >= 8 * labelColumn && x < 8 * (valueColumn + 12)) row = r;
+        }
+        return 0;
+    }
+    // The field result after a row: 3 or 8 end the dialog, otherwise the
+    // current row moves (2 and 5 next, 4 previous, a click its row).
+    u8 Next(TFieldResult res) {
+        if (!ActiveBackend() || res == 3) return 3;
+        if (res == 8) return 8;
+        if (res == 2 && (TextFieldEndedByClick || ButtonCode == 2)) return Click();
+        if (res == 2 || res == 5) row = std::min(row + 1, rows - 1);
+        else if (res == 4) row = std::max(row - 1, 0);
+        return 0;
+    }
+    void Close() {
+        CloseScreenWindow(w);
+        WaitMouseRelease();
+    }
+};
+
+// A J/N row: a typed J or N, PgDn/PgUp; key 9 asks with the question (the
+// middle button's yes/no list without one).
+TFieldResult RtfYesNoRow(TRtfRows& d, char& letter, const std::string& question) {
+    TextFieldEndedByClick = false;
+    TFieldResult res = 0;
+    EditLetterField(letter, "JNY", d.valueColumn, d.Row(d.row), res);
+    if (letter == 'Y') letter = 'J';
+    if (res == 9 && !question.empty()) {
+        AskYesNoList(i16(8 * d.valueColumn), i16(16 * d.Row(d.row) + 16), question, letter);
+        return 0;
+    }
+    YesNoFromResult(letter, res, i16(8 * d.valueColumn), d.Row(d.row));
+    return res;
+}
+
+}  // namespace
+
 bool ScaleFactorsDialog(TReliefTransforms& t) {
-    const std::array<f32, 3> start = {t.scaleX * 100.0f, t.scaleY * 100.0f, t.scaleZ * 100.0f};
-    TTransformFields f{};
-    SetParamField(f[0], RtfText(kMsgScaleProportional), 1.0f, 'B', 0, 1, 4, 0);
-    const std::array<i16, 3> labels = {kMsgScaleX, kMsgScaleY, kMsgScaleZ};
-    for (std::size_t k = 0; k < 3; ++k)
-        SetParamField(f[k + 1], RtfText(labels[k]), start[k], 'S', kScalePercentMin, kScalePercentMax, 9, 3);
-    if (ParamDialogPlain(RtfText(kMsgRtfScaleTitle), f, 4) != 8) return false;
-    std::array<f32, 3> p{};
-    for (std::size_t k = 0; k < 3; ++k) p[k] = RtfBounded(f[k + 1].Value, kScalePercentMin, kScalePercentMax, start[k]);
-    if (f[0].Value == 1.0f)
-        for (int k = 0; k < 3; ++k)
-            if (p[std::size_t(k)] != start[std::size_t(k)]) {
-                ScaleProportionally(p, k, start[std::size_t(k)]);
-                break;
+    std::array<f32, 3> p = {t.scaleX * 100.0f, t.scaleY * 100.0f, t.scaleZ * 100.0f};
+    for (f32& v : p) v = RtfBounded(v, kScalePercentMin, kScalePercentMax, 100.0f);
+    char proportional = 'J';
+    TRtfRows d;
+    d.rows = 4;
+    d.valueColumn = 38;
+    d.firstRow = 11;
+    d.Open(0, 160, 440, 105);
+    d.Frame(RtfText(kMsgRtfScaleTitle));
+    const std::array<i16, 4> labels = {kMsgScaleProportional, kMsgScaleX, kMsgScaleY, kMsgScaleZ};
+    for (int r = 0; r < 4; ++r) d.Label(r, RtfText(labels[std::size_t(r)]));
+    const auto values = [&] {
+        d.Value(0, std::string(1, proportional), 4);
+        for (int k = 0; k < 3; ++k) d.Value(k + 1, FormatReal(10, 3, p[std::size_t(k)]));
+    };
+    values();
+    u8 end = 0;
+    while (end == 0) {
+        TFieldResult res = 0;
+        if (d.row == 0) {
+            res = RtfYesNoRow(d, proportional, "");
+        } else {
+            TextFieldEndedByClick = false;
+            const std::size_t k = std::size_t(d.row - 1);
+            const f32 before = p[k];
+            f32 v = before;
+            InputRealFieldWidth(v, d.valueColumn, d.Row(d.row), kScalePercentMax, kScalePercentMin, 10, 3, res);
+            if (res != 3 && std::isfinite(v)) {
+                p[k] = std::clamp(v, kScalePercentMin, kScalePercentMax);
+                // The other two follow each typed value at once.
+                if (proportional == 'J' && p[k] != before) ScaleProportionally(p, int(k), before);
             }
+        }
+        values();
+        end = d.Next(res);
+    }
+    d.Close();
+    if (end != 8) return false;
     t.scaleX = p[0] / 100.0f;
     t.scaleY = p[1] / 100.0f;
     t.scaleZ = p[2] / 100.0f;
@@ -137,12 +254,29 @@ bool ScaleFactorsDialog(TReliefTransforms& t) {
 }
 
 bool ReductionDialog(TReliefTransforms& t) {
-    TTransformFields f{};
-    SetParamField(f[0], RtfText(kMsgRtfReduceLine1), 0, 'F', 0, 0, 0, 0);
-    SetParamField(f[1], RtfText(kMsgRtfReduceLine2), 0, 'F', 0, 0, 0, 0);
-    SetParamField(f[2], RtfText(kMsgReducePercent), 100.0f, 'S', 1.0f, 100.0f, 8, 3);
-    if (ParamDialogPlain(RtfText(kMsgTransformReduce), f, 3) != 8) return false;
-    t.reduction = RtfBounded(std::fabs(f[2].Value), 1.0f, 100.0f, 100.0f) / 100.0f;
+    TRtfRows d;
+    d.rows = 1;
+    d.valueColumn = 41;
+    d.labelColumn = 1;
+    d.Open(0, ViewTop, 416, 95);
+    d.firstRow = i16((ViewTop + 27) / 16 + 1);
+    d.Frame(RtfText(kMsgTransformReduce));
+    CellTextPlain(d.labelColumn, d.firstRow, RtfText(kMsgRtfReduceLine1), kFace, kBlack);
+    CellTextPlain(d.labelColumn, d.firstRow + 1, RtfText(kMsgRtfReduceLine2), kFace, kBlack);
+    // The field stands in the third line, starting at 100 every time.
+    d.firstRow = i16(d.firstRow + 2);
+    d.Label(0, RtfText(kMsgReducePercent));
+    f32 v = 100.0f;
+    u8 end = 0;
+    while (end == 0) {
+        TextFieldEndedByClick = false;
+        TFieldResult res = 0;
+        InputRealFieldWidth(v, d.valueColumn, d.Row(0), 100.0f, 1.0f, 8, 3, res);
+        end = d.Next(res);
+    }
+    d.Close();
+    if (end != 8) return false;
+    t.reduction = RtfBounded(std::fabs(v), 1.0f, 100.0f, 100.0f) / 100.0f;
     return true;
 }
 
@@ -205,28 +339,80 @@ bool TiltPreviewDialog(TReliefTransforms& t) {
     preview.angleY = t.tiltY;
     const bool shown = RtfPreviewCopy(preview.copy);
     ReliefIoState = 0;
+    // One window over the graphic view: the preview square below the
+    // title, the two angle steppers (text rows 13 and 17) at its right.
+    TScreenWindow w{};
+    w.left = i16(ViewLeft);
+    w.right = i16(std::max<i32>(ViewRight, ViewLeft + 400));
+    w.top = i16(ViewTop);
+    w.bottom = i16(std::max<i32>(ViewBottom, ViewTop + 24 * 16));
+    w.rows = RowsForHeight(w.bottom - w.top + 1);
+    TButtonRec cancel{}, ok{};
+    const u8 cursorMode = CursorMode;
+    ShowArrowCursor();
+    OpenScreenWindow(w);
+    DrawDialogFrame(w, RtfText(kMsgTiltTitle), false, cancel, ok);
+    constexpr i32 kStepperWidth = 176;
+    const i32 stepLeft = w.right - 4 - kStepperWidth;
+    const i32 side = std::max(std::min(stepLeft - 8 - (w.left + 4), w.bottom - 4 - (w.top + 31)), 16);
     if (shown) {
-        // A square area below the title, as wide as the view less 8.
-        const i32 side = std::min(ViewRight - ViewLeft - 8, ViewBottom - ViewTop - 40);
         const f32 scale = f32(side) / f32(std::max(preview.copy.Rows(), preview.copy.Columns()));
-        preview.area = TButtonRec{1, i16(ViewLeft + 4), i16(ViewTop + 24),
-                                  i16(ViewLeft + 4 + i32(f32(preview.copy.Columns()) * scale)),
-                                  i16(ViewTop + 24 + i32(f32(preview.copy.Rows()) * scale))};
+        preview.area = TButtonRec{1, i16(w.left + 4), i16(w.top + 31),
+                                  i16(w.left + 4 + i32(f32(preview.copy.Columns()) * scale)),
+                                  i16(w.top + 31 + i32(f32(preview.copy.Rows()) * scale))};
         gRtfPreview = &preview;
         RtfDrawPreview();
     }
-    f32 x = t.tiltX, y = t.tiltY;
+    std::array<TStepperField, 2> steppers{};
+    const std::array<f32, 2> start = {RtfBounded(t.tiltX, -kTiltLimit, kTiltLimit, 0.0f),
+                                      RtfBounded(t.tiltY, -kTiltLimit, kTiltLimit, 0.0f)};
+    const std::array<i16, 2> rows = {13, 17}, captions = {kMsgTiltAngleX, kMsgTiltAngleY};
+    for (std::size_t k = 0; k < 2; ++k) {
+        TStepperField& st = steppers[k];
+        st.decimals = 3;
+        st.value = start[k];
+        st.minimum = -kTiltLimit;
+        st.maximum = kTiltLimit;
+        st.step = 5.0f;
+        st.repeatStamp = CurrentHundredths();
+        st.cancel = cancel;
+        st.ok = ok;
+        PlaceStepperBoxes(st, stepLeft, stepLeft + kStepperWidth, rows[k]);
+        DrawStepper(st, RtfText(captions[k]));
+    }
+    WaitMouseRelease();
+    ClearKeyBuffer();
     u8 result = 0;
-    StepperDialog(RtfText(kMsgTiltAngleX), 13, x, -kTiltLimit, kTiltLimit, 5.0f, result,
-                  shown ? RtfPreviewX : nullptr);
-    if (result == kRtfStepperOk)
-        StepperDialog(RtfText(kMsgTiltAngleY), 17, y, -kTiltLimit, kTiltLimit, 5.0f, result,
-                      shown ? RtfPreviewY : nullptr);
+    for (std::size_t k = 0; result == 0; k = (k + 1) % 2) {
+        TStepperField& st = steppers[k];
+        const f32 before = st.value;
+        StepperStep(st, true);
+        if (!ActiveBackend()) st.result = 3;
+        if (st.result == 3 || (st.result == 2 && !st.typing)) result = st.result;
+        else if (st.text.Empty() && st.value != before && shown) {
+            (k == 0 ? RtfPreviewX : RtfPreviewY)(st.value);
+            DrawStepper(st, RtfText(captions[k]));
+        }
+    }
+    CloseScreenWindow(w);
     gRtfPreview = nullptr;
+    HideMouseCursor();
+    CursorMode = cursorMode;
+    WaitMouseRelease();
     RedrawDefault();
     if (result != kRtfStepperOk) return false;
-    t.tiltX = RtfBounded(x, -kTiltLimit, kTiltLimit, 0.0f);
-    t.tiltY = RtfBounded(y, -kTiltLimit, kTiltLimit, 0.0f);
+    // Typed values are taken as the dialog ends.
+    std::array<f32, 2> a{};
+    for (std::size_t k = 0; k < 2; ++k) {
+        a[k] = steppers[k].value;
+        if (!steppers[k].text.Empty()) {
+            i32 err = 0;
+            const f32 typed = EvalNumberExpr(steppers[k].text.View(), err);
+            if (err == 0) a[k] = typed;
+        }
+    }
+    t.tiltX = RtfBounded(a[0], -kTiltLimit, kTiltLimit, 0.0f);
+    t.tiltY = RtfBounded(a[1], -kTiltLimit, kTiltLimit, 0.0f);
     return true;
 }
 
@@ -299,38 +485,112 @@ void CutterKindMenu(u8& kind) {
     CamError = 0;
 }
 
+namespace {
+
+// The tool's side profile at the right of the envelope dialog.
+const TButtonRec kRtfProfile = ButtonRec(1, 320, 190, 440, 296);
+
+void RtfDrawProfile(i16 tool) {
+    const TButtonRec& b = kRtfProfile;
+    GdiFillRect(b.left, b.top, b.right, b.bottom, ColorCodeToRgb(kFace));
+    TToolRecord t{};
+    if (tool >= 0 && tool <= kEnvelopeToolMax) {
+        GetTool(t, tool);
+        DrawToolProfile(b.left + 2, b.top + 2, b.right - 2, 3, t, b.bottom - 2);
+    } else {
+        DrawSunkenBox(b.left + 2, b.top + 2, b.right - 2, 0, b.bottom - 2);
+    }
+}
+
+void RtfChooseTool(i16& tool) {
+    const i32 error = CamError;
+    i16 index = tool;
+    EditToolTable(index, kEnvelopeToolMax, 0);
+    CamError = error;
+    if (index >= 0 && index <= kEnvelopeToolMax) tool = index;
+}
+
+}  // namespace
+
 u8 ToolEnvelopeDialog(TReliefStage& s) {
-    for (;;) {
-        TTransformFields f{};
-        SetParamField(f[0], RtfText(kMsgEnvelopeTool), f32(std::max<i16>(s.tool, 0)), 'W', 0, kEnvelopeToolMax, 4, 0);
-        f[0].ToolFlags = 0x21;
-        const u8 kind = s.toolKind;
-        SetParamField(f[1], RtfText(kMsgEnvelopeKind), f32(kind == 3 ? 3 : 2), 'I', 2, 3, 2, 0);
-        SetParamField(f[2], RtfText(kMsgEnvelopeFull), s.fullEnvelope == 'J' ? 1.0f : 0.0f, 'B', 0, 1, 4, 0);
-        SetParamField(f[3], RtfText(kMsgKindTitle), 0, 'D', 0, 1, 4, 0);
-        const u8 r = ParamDialogPlain(RtfText(kMsgEnvelopeTitle), f, 4);
-        if (r == 3) return 3;
-        s.tool = i16(std::clamp(f[0].Value, 0.0f, f32(kEnvelopeToolMax)));
-        s.toolKind = u8(f[1].Value >= 2.5f ? 3 : 2);
-        s.fullEnvelope = f[2].Value == 1.0f ? 'J' : 'N';
-        if (f[3].Value == 1.0f) {
-            u8 k = s.toolKind;
-            CutterKindMenu(k);
-            s.toolKind = k;
+    i16 tool = std::clamp<i16>(s.tool, 0, kEnvelopeToolMax);
+    u8 kind = s.toolKind == 3 ? 3 : 2;
+    char full = s.fullEnvelope == 'J' ? 'J' : 'N';
+    TRtfRows d;
+    d.rows = 3;
+    d.valueColumn = 30;
+    d.firstRow = 12;
+    d.Open(0, 160, 448, 9 * 16);
+    d.Frame(RtfText(kMsgEnvelopeTitle));
+    const std::array<i16, 3> labels = {kMsgEnvelopeTool, kMsgEnvelopeKind, kMsgEnvelopeFull};
+    for (int r = 0; r < 3; ++r) d.Label(r, RtfText(labels[std::size_t(r)]));
+    const auto values = [&] {
+        d.Value(0, IntToText(tool, 4), 4);
+        d.Value(1, IntToText(kind, 4), 4);
+        d.Value(2, std::string(1, full), 4);
+    };
+    values();
+    RtfDrawProfile(tool);
+    u8 end = 0;
+    while (end == 0) {
+        TextFieldEndedByClick = false;
+        TFieldResult res = 0;
+        if (d.row == 0) {
+            const i16 was = tool;
+            i32 v = was;
+            InputLongField(v, kEnvelopeToolMax, 0, d.valueColumn, d.Row(0), res);
+            if (res == 6) tool = i16(std::max(was - 1, 0));
+            else if (res == 7) tool = i16(std::min<i32>(was + 1, kEnvelopeToolMax));
+            else if (res != 3) tool = i16(std::clamp<i32>(v, 0, kEnvelopeToolMax));
+            if (res == 9) {
+                RtfChooseTool(tool);
+                res = 0;
+            }
+        } else if (d.row == 1) {
+            i32 v = kind;
+            InputLongField(v, 3, 2, d.valueColumn, d.Row(1), res);
+            if (res == 6) kind = 2;
+            else if (res == 7) kind = 3;
+            else if (res != 3) kind = u8(std::clamp<i32>(v, 2, 3));
+            if (res == 9) {
+                CutterKindMenu(kind);
+                res = 0;
+            }
+        } else {
+            res = RtfYesNoRow(d, full, RtfText(kMsgEnvelopeFullQuestion));
+        }
+        values();
+        RtfDrawProfile(tool);
+        if (res == 2 && (TextFieldEndedByClick || ButtonCode == 2) && PointInRect(kRtfProfile, MouseX, MouseY)) {
+            WaitMouseRelease();
+            RtfChooseTool(tool);
+            values();
+            RtfDrawProfile(tool);
             continue;
         }
-        if (r == 8) return 8;
+        end = d.Next(res);
     }
+    d.Close();
+    if (end != 8) return 3;
+    s.tool = tool;
+    s.toolKind = kind;
+    s.fullEnvelope = full;
+    return 8;
 }
 
 void ReliefToolEnvelope() {
     CamError = 0;
     if (!CheckReliefPresent()) return;
+    HideMouseCursor();
+    DimBackground(80);
     ShowReliefRasterInfo(false);
     TReliefStages stages{};
     LoadReliefStages(stages);
     TReliefStage& s = stages.stage[0];
-    if (ToolEnvelopeDialog(s) != 8) {
+    const u8 answer = ToolEnvelopeDialog(s);
+    RestoreBackground();
+    CloseReliefRasterInfo();
+    if (answer != 8) {
         CamError = 1;
         return;
     }
