@@ -28,22 +28,19 @@
 #include "relief/ReliefRasters.h"
 #include "relief/ReliefToolMenus.h"
 #include "relief/ReliefTransforms.h"
+#include "relief_workspace/ReliefRowWindow.h"
+#include "foundation/base/ScreenColours.h"
+#include "foundation/screen/CharCells.h"
 #include "toolpath/ToolTable.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFormat.h"
 #include "ui/ParamDialog.h"
 #include "ui/Steppers.h"
-#include "foundation/base/ScreenColours.h"
-#include "foundation/screen/CharCells.h"
-#include "foundation/screen/DrawLayer.h"
 #include "foundation/screen/MouseCursor.h"
 #include "foundation/screen/ScreenImages.h"
 #include "foundation/view/ViewCursor.h"
 #include "platform/Backend.h"
-#include "toolpath/ToolDialog.h"
-#include "toolpath/ToolProfilePanel.h"
 #include "ui/ButtonBox.h"
-#include "ui/Frames.h"
 #include "ui/NumberFields.h"
 #include "ui/OwnButtons.h"
 #include "ui/ScreenWindows.h"
@@ -131,88 +128,11 @@ void ScaleProportionally(std::array<f32, 3>& percent, int changed, f32 before) {
                 f32(std::clamp(f64(percent[std::size_t(k)]) * ratio, f64(kScalePercentMin), f64(kScalePercentMax)));
 }
 
-namespace {
-
-// The rows of the transform dialogs on their own screen windows: a framed
-// window with Abbruch and OK in the title strip, labels from labelColumn,
-// values from valueColumn, row r (0-based) in text row firstRow + r.
-struct TRtfRows {
-    TScreenWindow w{};
-    TButtonRec cancel{}, ok{};
-    i16 labelColumn = 2, valueColumn = 26, firstRow = 12;
-    int rows = 1;
-    int row = 0;
-
-    void Open(i32 left, i32 top, i32 width, i32 height) {
-        w.left = i16(left);
-        w.top = i16(top);
-        w.right = i16(left + width - 1);
-        w.bottom = i16(top + height - 1);
-        w.rows = RowsForHeight(height);
-        OpenScreenWindow(w);
-    }
-    i16 Row(int r) const { return i16(firstRow + r); }
-    void Frame(const std::string& title) { DrawDialogFrame(w, title, false, cancel, ok); }
-    void Label(int r, const std::string& text) const {
-        std::string label = text;
-        label.resize(std::size_t(std::max(valueColumn - labelColumn - 1, 1)), ' ');
-        CellTextPlain(labelColumn, Row(r), label, kFace, kBlack);
-    }
-    void Value(int r, std::string text, std::size_t width = 10) const {
-        text.resize(width, ' ');
-        CellText(valueColumn, Row(r), text, kWhite, kBlack, false);
-    }
-    // A click that ended a row: 3 (Abbruch) or 8 (OK) end the dialog; a
-    // click on a row's line makes it the current row.
-    u8 Click() {
-        const i32 x = MouseX, y = MouseY;
-        WaitMouseRelease();
-        if (PointInRect(cancel, x, y)) return 3;
-        if (PointInRect(ok, x, y)) return 8;
-        for (int r = 0; r < rows; ++r) {
-            const i32 top = 16 * Row(r);
-            if (y >= top && y < top + 16 && x >= 8 * labelColumn && x < 8 * (valueColumn + 12)) row = r;
-        }
-        return 0;
-    }
-    // The field result after a row: 3 or 8 end the dialog, otherwise the
-    // current row moves (2 and 5 next, 4 previous, a click its row).
-    u8 Next(TFieldResult res) {
-        if (!ActiveBackend() || res == 3) return 3;
-        if (res == 8) return 8;
-        if (res == 2 && (TextFieldEndedByClick || ButtonCode == 2)) return Click();
-        if (res == 2 || res == 5) row = std::min(row + 1, rows - 1);
-        else if (res == 4) row = std::max(row - 1, 0);
-        return 0;
-    }
-    void Close() {
-        CloseScreenWindow(w);
-        WaitMouseRelease();
-    }
-};
-
-// A J/N row: a typed J or N, PgDn/PgUp; key 9 asks with the question (the
-// middle button's yes/no list without one).
-TFieldResult RtfYesNoRow(TRtfRows& d, char& letter, const std::string& question) {
-    TextFieldEndedByClick = false;
-    TFieldResult res = 0;
-    EditLetterField(letter, "JNY", d.valueColumn, d.Row(d.row), res);
-    if (letter == 'Y') letter = 'J';
-    if (res == 9 && !question.empty()) {
-        AskYesNoList(i16(8 * d.valueColumn), i16(16 * d.Row(d.row) + 16), question, letter);
-        return 0;
-    }
-    YesNoFromResult(letter, res, i16(8 * d.valueColumn), d.Row(d.row));
-    return res;
-}
-
-}  // namespace
-
 bool ScaleFactorsDialog(TReliefTransforms& t) {
     std::array<f32, 3> p = {t.scaleX * 100.0f, t.scaleY * 100.0f, t.scaleZ * 100.0f};
     for (f32& v : p) v = RtfBounded(v, kScalePercentMin, kScalePercentMax, 100.0f);
     char proportional = 'J';
-    TRtfRows d;
+    TReliefRowWindow d;
     d.rows = 4;
     d.valueColumn = 38;
     d.firstRow = 11;
@@ -229,7 +149,7 @@ bool ScaleFactorsDialog(TReliefTransforms& t) {
     while (end == 0) {
         TFieldResult res = 0;
         if (d.row == 0) {
-            res = RtfYesNoRow(d, proportional, "");
+            res = ReliefYesNoRow(d, proportional, "");
         } else {
             TextFieldEndedByClick = false;
             const std::size_t k = std::size_t(d.row - 1);
@@ -254,7 +174,7 @@ bool ScaleFactorsDialog(TReliefTransforms& t) {
 }
 
 bool ReductionDialog(TReliefTransforms& t) {
-    TRtfRows d;
+    TReliefRowWindow d;
     d.rows = 1;
     d.valueColumn = 41;
     d.labelColumn = 1;
@@ -351,7 +271,7 @@ bool TiltPreviewDialog(TReliefTransforms& t) {
     const u8 cursorMode = CursorMode;
     ShowArrowCursor();
     OpenScreenWindow(w);
-    DrawDialogFrame(w, RtfText(kMsgTiltTitle), false, cancel, ok);
+    DrawDialogFrame(w, RtfText(kMsgRtfTiltTitle), false, cancel, ok);
     constexpr i32 kStepperWidth = 176;
     const i32 stepLeft = w.right - 4 - kStepperWidth;
     const i32 side = std::max(std::min(stepLeft - 8 - (w.left + 4), w.bottom - 4 - (w.top + 31)), 16);
@@ -486,37 +406,15 @@ void CutterKindMenu(u8& kind) {
 }
 
 namespace {
-
 // The tool's side profile at the right of the envelope dialog.
 const TButtonRec kRtfProfile = ButtonRec(1, 320, 190, 440, 296);
-
-void RtfDrawProfile(i16 tool) {
-    const TButtonRec& b = kRtfProfile;
-    GdiFillRect(b.left, b.top, b.right, b.bottom, ColorCodeToRgb(kFace));
-    TToolRecord t{};
-    if (tool >= 0 && tool <= kEnvelopeToolMax) {
-        GetTool(t, tool);
-        DrawToolProfile(b.left + 2, b.top + 2, b.right - 2, 3, t, b.bottom - 2);
-    } else {
-        DrawSunkenBox(b.left + 2, b.top + 2, b.right - 2, 0, b.bottom - 2);
-    }
-}
-
-void RtfChooseTool(i16& tool) {
-    const i32 error = CamError;
-    i16 index = tool;
-    EditToolTable(index, kEnvelopeToolMax, 0);
-    CamError = error;
-    if (index >= 0 && index <= kEnvelopeToolMax) tool = index;
-}
-
 }  // namespace
 
 u8 ToolEnvelopeDialog(TReliefStage& s) {
     i16 tool = std::clamp<i16>(s.tool, 0, kEnvelopeToolMax);
     u8 kind = s.toolKind == 3 ? 3 : 2;
     char full = s.fullEnvelope == 'J' ? 'J' : 'N';
-    TRtfRows d;
+    TReliefRowWindow d;
     d.rows = 3;
     d.valueColumn = 30;
     d.firstRow = 12;
@@ -530,22 +428,13 @@ u8 ToolEnvelopeDialog(TReliefStage& s) {
         d.Value(2, std::string(1, full), 4);
     };
     values();
-    RtfDrawProfile(tool);
+    DrawReliefToolBox(kRtfProfile, tool, kEnvelopeToolMax);
     u8 end = 0;
     while (end == 0) {
         TextFieldEndedByClick = false;
         TFieldResult res = 0;
         if (d.row == 0) {
-            const i16 was = tool;
-            i32 v = was;
-            InputLongField(v, kEnvelopeToolMax, 0, d.valueColumn, d.Row(0), res);
-            if (res == 6) tool = i16(std::max(was - 1, 0));
-            else if (res == 7) tool = i16(std::min<i32>(was + 1, kEnvelopeToolMax));
-            else if (res != 3) tool = i16(std::clamp<i32>(v, 0, kEnvelopeToolMax));
-            if (res == 9) {
-                RtfChooseTool(tool);
-                res = 0;
-            }
+            res = ReliefToolRow(d, tool, 0, kEnvelopeToolMax);
         } else if (d.row == 1) {
             i32 v = kind;
             InputLongField(v, 3, 2, d.valueColumn, d.Row(1), res);
@@ -557,15 +446,15 @@ u8 ToolEnvelopeDialog(TReliefStage& s) {
                 res = 0;
             }
         } else {
-            res = RtfYesNoRow(d, full, RtfText(kMsgEnvelopeFullQuestion));
+            res = ReliefYesNoRow(d, full, RtfText(kMsgEnvelopeFullQuestion));
         }
         values();
-        RtfDrawProfile(tool);
+        DrawReliefToolBox(kRtfProfile, tool, kEnvelopeToolMax);
         if (res == 2 && (TextFieldEndedByClick || ButtonCode == 2) && PointInRect(kRtfProfile, MouseX, MouseY)) {
             WaitMouseRelease();
-            RtfChooseTool(tool);
+            ChooseReliefTool(tool, kEnvelopeToolMax);
             values();
-            RtfDrawProfile(tool);
+            DrawReliefToolBox(kRtfProfile, tool, kEnvelopeToolMax);
             continue;
         }
         end = d.Next(res);

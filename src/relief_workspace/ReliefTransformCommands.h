@@ -86,7 +86,8 @@ constexpr i16 kMsgRtfScaleTitle = 1749, kMsgScaleProportional = 1063, kMsgScaleX
               kMsgEnvelopeFull = 673, kMsgKindTitle = 1737, kMsgKindExact = 1741, kMsgKindTip = 1728;
 // Own numbers: the quoted wording of the menus and dialogs.
 constexpr i16 kMsgRtfMenuTitle = 18710, kMsgTransformScale = 18711, kMsgTransformReduce = 18712,
-              kMsgTransformTilt = 18713, kMsgTiltAngleX = 18715, kMsgTiltTitle = 18714, kMsgEnvelopeFullQuestion = 18703, kMsgTiltAngleY = 18716,
-              kMsgBodiesTitle = 18717, kMsgBodiesLine1 = 18718, kMsgBodiesLine2 = 18719, kMsgBodyFirst = 18720;
+              kMsgTransformTilt = 18713, kMsgTiltAngleX = 18715, kMsgTiltAngleY = 18716,
+              kMsgBodiesTitle = 18717, kMsgBodiesLine1 = 18718, kMsgBodiesLine2 = 18719, kMsgBodyFirst = 18720,
+              kMsgRtfTiltTitle = 18714, kMsgEnvelopeFullQuestion = 18703;
 
 }  // namespace quor

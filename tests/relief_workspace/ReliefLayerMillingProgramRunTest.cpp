@@ -76,13 +76,23 @@ void LrSettings() {
     test::UseDinIsoDialect0();
 }
 
+// The dialog opens on 4 layers and an allowance of 0: the user leaves the
+// tool row, types 10 layers, goes down to the allowance (the line angle
+// is a row while the clearing is by lines) and types 0.5.
 void LrSession() {
     LrSettings();
+    TReliefStages st{};
+    LoadReliefStages(st);
+    st.stage[0].layers = 4;
+    st.stage[0].allowance = 0.0f;
+    SaveReliefStages(st);
     RegisterReliefWorkspaceCommand(1760, 1760, LrRough);
     RegisterReliefWorkspaceCommand(9926, 9926, LrOutput);
-    ASSERT_TRUE(test::RunningBackend->AddScript("wait 1500\n" + test::BarMenuEntry('K', 37, 9944) + "wait 1500\n" +
-                                                test::BarMenuEntry('M', 47, 1760) +
-                                                "wait 500\npng layer-dialog.png\nkey F1\nwait 500\n"));
+    ASSERT_TRUE(test::RunningBackend->AddScript(
+        "wait 1500\n" + test::BarMenuEntry('K', 37, 9944) + "wait 1500\n" + test::BarMenuEntry('M', 47, 1760) +
+        "wait 500\nkey Enter\nwait 100\ntext 10\nkey Enter\nwait 100\n" +
+        "key Down\nwait 50\nkey Down\nwait 50\nkey Down\nwait 50\nkey Down\nwait 50\nkey Down\nwait 100\n" +
+        "text 0.5\nkey Enter\nwait 100\npng layer-dialog.png\nkey F1\nwait 500\n"));
 }
 
 class ReliefLayerMillingRun : public test::ProgramRun {};
