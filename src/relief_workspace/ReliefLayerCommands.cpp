@@ -179,7 +179,7 @@ u8 LayerRoughingDialog(TReliefStage& s) {
         d.Value(5, std::string(1, s.addOutline), 5);
         d.Value(6, std::string(1, s.clearingMode), 5);
         d.Value(7, FormatReal(8, 3, s.allowance), 8);
-        LayerComputedLines(d, 25, s, (range - s.allowance) / f32(std::max<i16>(s.layers, 1)), true);
+        LayerComputedLines(d, 25, s, (range - s.allowance) / f32(std::max(i32(s.layers), 1)), true);
         DrawReliefToolBox(kLayerProfile, s.tool, kLayerToolMax);
     };
     paint();
@@ -192,7 +192,12 @@ u8 LayerRoughingDialog(TReliefStage& s) {
         TextFieldEndedByClick = false;
         TFieldResult res = 0;
         switch (d.row) {
-        case 0: res = ReliefToolRow(d, s.tool, -1, kLayerToolMax); break;
+        case 0: {
+            i16 tool = s.tool;
+            res = ReliefToolRow(d, tool, -1, kLayerToolMax);
+            s.tool = tool;
+            break;
+        }
         case 1: {
             i32 v = s.layers;
             InputLongField(v, kLayerCountMax, kLayerCountMin, d.valueColumn, d.Row(1), res);
@@ -205,15 +210,30 @@ u8 LayerRoughingDialog(TReliefStage& s) {
             s.stepPercent = i16(res == 6 ? s.stepPercent - 1 : res == 7 ? s.stepPercent + 1 : v);
             break;
         }
-        case 3: res = ReliefYesNoRow(d, s.widenArea, LayerLabel(kMsgLayerWiden)); break;
+        case 3: {
+            char c = s.widenArea;
+            res = ReliefYesNoRow(d, c, LayerLabel(kMsgLayerWiden));
+            s.widenArea = c;
+            break;
+        }
         case 4: {
             f32 v = s.pathAngle;
             InputRealField3(v, d.valueColumn, d.Row(4), kLayerAngleLimit, -kLayerAngleLimit, res);
             if (res != 3) s.pathAngle = v;
             break;
         }
-        case 5: res = ReliefYesNoRow(d, s.addOutline, LayerLabel(kMsgLayerWiden)); break;
-        case 6: res = ReliefYesNoRow(d, s.clearingMode, LayerLabel(kMsgLayerModeQuestion)); break;
+        case 5: {
+            char c = s.addOutline;
+            res = ReliefYesNoRow(d, c, LayerLabel(kMsgLayerWiden));
+            s.addOutline = c;
+            break;
+        }
+        case 6: {
+            char c = s.clearingMode;
+            res = ReliefYesNoRow(d, c, LayerLabel(kMsgLayerModeQuestion));
+            s.clearingMode = c;
+            break;
+        }
         default: {
             f32 v = s.allowance;
             InputRealField3(v, d.valueColumn, d.Row(7), kLayerAllowanceMax, 0.0f, res);
@@ -223,7 +243,9 @@ u8 LayerRoughingDialog(TReliefStage& s) {
         }
         BoundLayerStage(s);
         if (LayerToolBoxClicked(res)) {
-            ChooseReliefTool(s.tool, kLayerToolMax);
+            i16 tool = s.tool;
+            ChooseReliefTool(tool, kLayerToolMax);
+            s.tool = tool;
             res = 0;
         } else if (res == 2 && (TextFieldEndedByClick || ButtonCode == 2) && PointInRect(parameters, MouseX, MouseY)) {
             WaitMouseRelease();
@@ -277,7 +299,7 @@ u8 LayerOutlineDialog(TReliefStage& s, i16& resolution) {
         d.Value(0, IntToText(s.tool, 5), 5);
         d.Value(1, IntToText(s.layers, 5), 5);
         d.Value(2, IntToText(resolution, 2) + " " + LayerLabel(i16(kMsgLayerResolutionFirst + resolution - 1)), 20);
-        LayerComputedLines(d, 20, s, (range - 0.2f) / f32(std::max<i16>(s.layers, 1)), false);
+        LayerComputedLines(d, 20, s, (range - 0.2f) / f32(std::max(i32(s.layers), 1)), false);
         DrawReliefToolBox(kLayerProfile, s.tool, kLayerToolMax);
     };
     paint();
@@ -286,7 +308,9 @@ u8 LayerOutlineDialog(TReliefStage& s, i16& resolution) {
         TextFieldEndedByClick = false;
         TFieldResult res = 0;
         if (d.row == 0) {
-            res = ReliefToolRow(d, s.tool, -1, kLayerToolMax);
+            i16 tool = s.tool;
+            res = ReliefToolRow(d, tool, -1, kLayerToolMax);
+            s.tool = tool;
         } else if (d.row == 1) {
             i32 v = s.layers;
             InputLongField(v, kLayerCountMax, kLayerCountMin, d.valueColumn, d.Row(1), res);
@@ -303,7 +327,9 @@ u8 LayerOutlineDialog(TReliefStage& s, i16& resolution) {
         }
         BoundLayerStage(s);
         if (LayerToolBoxClicked(res)) {
-            ChooseReliefTool(s.tool, kLayerToolMax);
+            i16 tool = s.tool;
+            ChooseReliefTool(tool, kLayerToolMax);
+            s.tool = tool;
             res = 0;
         }
         paint();

@@ -411,7 +411,7 @@ const TButtonRec kRtfProfile = ButtonRec(1, 320, 190, 440, 296);
 }  // namespace
 
 u8 ToolEnvelopeDialog(TReliefStage& s) {
-    i16 tool = std::clamp<i16>(s.tool, 0, kEnvelopeToolMax);
+    i16 tool = std::clamp(i16(s.tool), i16(0), kEnvelopeToolMax);
     u8 kind = s.toolKind == 3 ? 3 : 2;
     char full = s.fullEnvelope == 'J' ? 'J' : 'N';
     TReliefRowWindow d;
