@@ -135,7 +135,7 @@ bool ScaleFactorsDialog(TReliefTransforms& t) {
     TReliefRowWindow d;
     d.rows = 4;
     d.valueColumn = 38;
-    d.firstRow = 11;
+    d.firstRow = 12;
     d.Open(0, 160, 440, 105);
     d.Frame(RtfText(kMsgRtfScaleTitle));
     const std::array<i16, 4> labels = {kMsgScaleProportional, kMsgScaleX, kMsgScaleY, kMsgScaleZ};
@@ -416,7 +416,7 @@ u8 ToolEnvelopeDialog(TReliefStage& s) {
     char full = s.fullEnvelope == 'J' ? 'J' : 'N';
     TReliefRowWindow d;
     d.rows = 3;
-    d.valueColumn = 30;
+    d.valueColumn = 34;
     d.firstRow = 12;
     d.Open(0, 160, 448, 9 * 16);
     d.Frame(RtfText(kMsgEnvelopeTitle));
