@@ -171,9 +171,9 @@ u8 LayerRoughingDialog(TReliefStage& s) {
     const auto paint = [&] {
         for (int r = 0; r < 8; ++r)
             d.Label(r, LayerLabel(labels[std::size_t(r)]), r == 4 && s.clearingMode == 'J' ? kLayerDimColour : 0);
-        d.Value(0, IntToText(s.tool, 5), 5);
-        d.Value(1, IntToText(s.layers, 5), 5);
-        d.Value(2, IntToText(s.stepPercent, 5), 5);
+        d.Value(0, IntToText(s.tool, 8), 8);
+        d.Value(1, IntToText(s.layers, 8), 8);
+        d.Value(2, IntToText(s.stepPercent, 8), 8);
         d.Value(3, std::string(1, s.widenArea), 5);
         d.Value(4, FormatReal(8, 3, s.pathAngle), 8);
         d.Value(5, std::string(1, s.addOutline), 5);
@@ -296,9 +296,13 @@ u8 LayerOutlineDialog(TReliefStage& s, i16& resolution) {
     const std::array<i16, 3> labels = {kMsgLayerRowTool, kMsgLayerRowCount, kMsgLayerResolutionRow};
     for (int r = 0; r < 3; ++r) d.Label(r, LayerLabel(labels[std::size_t(r)]));
     const auto paint = [&] {
-        d.Value(0, IntToText(s.tool, 5), 5);
-        d.Value(1, IntToText(s.layers, 5), 5);
-        d.Value(2, IntToText(resolution, 2) + " " + LayerLabel(i16(kMsgLayerResolutionFirst + resolution - 1)), 20);
+        d.Value(0, IntToText(s.tool, 8), 8);
+        d.Value(1, IntToText(s.layers, 8), 8);
+        d.Value(2, IntToText(resolution, 8), 8);
+        // The choice's name beside, within the window.
+        std::string name = LayerLabel(i16(kMsgLayerResolutionFirst + resolution - 1));
+        name.resize(15, ' ');
+        CellTextPlain(d.valueColumn + 9, d.Row(2), name, kFace, kBlack);
         LayerComputedLines(d, 20, s, (range - 0.2f) / f32(std::max(i32(s.layers), 1)), false);
         DrawReliefToolBox(kLayerProfile, s.tool, kLayerToolMax);
     };

@@ -423,8 +423,8 @@ u8 ToolEnvelopeDialog(TReliefStage& s) {
     const std::array<i16, 3> labels = {kMsgEnvelopeTool, kMsgEnvelopeKind, kMsgEnvelopeFull};
     for (int r = 0; r < 3; ++r) d.Label(r, RtfText(labels[std::size_t(r)]));
     const auto values = [&] {
-        d.Value(0, IntToText(tool, 4), 4);
-        d.Value(1, IntToText(kind, 4), 4);
+        d.Value(0, IntToText(tool, 8), 8);
+        d.Value(1, IntToText(kind, 8), 8);
         d.Value(2, std::string(1, full), 4);
     };
     values();
