@@ -210,34 +210,26 @@ u8 LayerRoughingDialog(TReliefStage& s) {
             s.stepPercent = i16(res == 6 ? s.stepPercent - 1 : res == 7 ? s.stepPercent + 1 : v);
             break;
         }
-        case 3: {
-            char c = s.widenArea;
-            res = ReliefYesNoRow(d, c, LayerLabel(kMsgLayerWiden));
-            s.widenArea = c;
-            break;
-        }
-        case 4: {
-            f32 v = s.pathAngle;
-            InputRealField3(v, d.valueColumn, d.Row(4), kLayerAngleLimit, -kLayerAngleLimit, res);
-            if (res != 3) s.pathAngle = v;
-            break;
-        }
-        case 5: {
-            char c = s.addOutline;
-            res = ReliefYesNoRow(d, c, LayerLabel(kMsgLayerWiden));
-            s.addOutline = c;
-            break;
-        }
+        case 3:
+        case 5:
         case 6: {
-            char c = s.clearingMode;
-            res = ReliefYesNoRow(d, c, LayerLabel(kMsgLayerModeQuestion));
-            s.clearingMode = c;
+            // The J/N rows: widening and outline ask with the widening's
+            // text, the clearing mode with its own.
+            char c = d.row == 3 ? s.widenArea : d.row == 5 ? s.addOutline : s.clearingMode;
+            res = ReliefYesNoRow(d, c, LayerLabel(d.row == 6 ? kMsgLayerModeQuestion : kMsgLayerWiden));
+            if (d.row == 3) s.widenArea = c;
+            else if (d.row == 5) s.addOutline = c;
+            else s.clearingMode = c;
             break;
         }
         default: {
-            f32 v = s.allowance;
-            InputRealField3(v, d.valueColumn, d.Row(7), kLayerAllowanceMax, 0.0f, res);
-            if (res != 3) s.allowance = v;
+            // The line angle and the allowance.
+            const bool angle = d.row == 4;
+            f32 v = angle ? s.pathAngle : s.allowance;
+            InputRealField3(v, d.valueColumn, d.Row(d.row), angle ? kLayerAngleLimit : kLayerAllowanceMax,
+                            angle ? -kLayerAngleLimit : 0.0f, res);
+            if (res != 3 && angle) s.pathAngle = v;
+            else if (res != 3) s.allowance = v;
             break;
         }
         }
