@@ -21,6 +21,8 @@
 #include "foundation/screen/CharCells.h"
 #include "foundation/screen/MainWindow.h"
 #include "foundation/view/ViewCursor.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenImages.h"
 #include "relief/ReliefGuardedIo.h"
 #include "relief_workspace/ReliefRowWindow.h"
 #include "ui/ButtonBox.h"
@@ -83,8 +85,14 @@ void LayerCommandRun(bool outlines) {
     TReliefStages stages{};
     if (!LayerCommandStart(job, stages)) return;
     job.resolution = LayerResolutionChoice();
+    // The dialog stands over the dimmed screen beside the raster info.
+    HideMouseCursor();
+    DimBackground(80);
+    ShowReliefRasterInfo(false);
     const u8 result = outlines ? LayerOutlineDialog(stages.stage[0], job.resolution)
                                : LayerRoughingDialog(stages.stage[0]);
+    RestoreBackground();
+    CloseReliefRasterInfo();
     if (result != 8) {
         CamError = 1;
         return;
