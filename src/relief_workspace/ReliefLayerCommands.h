@@ -11,11 +11,12 @@ namespace quor {
 void ReliefLayerRoughing();
 void ReliefLayerOutlines();
 
-// The dialogs (parameter dialogs): the roughing rows tool, layers,
-// step-over, widening, line angle, outline, clearing mode, allowance and a
-// "Parameters" switch that opens the options; the outline rows tool,
-// layers and resolution. Edit the stage and the resolution; 8 confirmed,
-// 3 cancelled.
+// The dialogs on their own windows with their pictures: the roughing rows
+// tool (its side profile beside), layers, step-over, widening, line angle,
+// outline, clearing mode, allowance and the "Parameters" button that opens
+// the options; the outline rows tool, layers and resolution. The layer
+// depth, its per cent of the tool and the step-over in mm follow every
+// edit. Edit the stage and the resolution; 8 confirmed, 3 cancelled.
 u8 LayerRoughingDialog(TReliefStage& stage);
 u8 LayerOutlineDialog(TReliefStage& stage, i16& resolution);
 // Slope angle and resolution choice of record 0, written on OK.
@@ -27,6 +28,11 @@ constexpr i16 kMsgLayerRoughingTitle = 1792, kMsgLayerRowTool = 1793, kMsgLayerR
               kMsgLayerWiden = 2612, kMsgLayerOutline = 2613, kMsgLayerResolution = 3093,
               kMsgLayerResolutionFirst = 3095, kMsgLayerSlope = 1881, kMsgLayerOptionsTitle = 2373,
               kMsgLayerParameters = 1456;
+// Computed lines and questions (the numbers first given them hold other
+// texts or none) and their colours.
+constexpr i16 kMsgLayerDepthLine = 1799, kMsgLayerPercentLine = 1800, kMsgLayerStepLine = 18704,
+              kMsgLayerModeQuestion = 1801, kMsgLayerResolutionRow = 3094;
+constexpr i16 kLayerLineColour = 5, kLayerDimColour = 7;
 // The unusable tool (the number first given it holds another text).
 constexpr i16 kMsgLayerToolUnusable = 18700;
 

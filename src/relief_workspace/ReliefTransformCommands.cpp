@@ -28,17 +28,31 @@
 #include "relief/ReliefRasters.h"
 #include "relief/ReliefToolMenus.h"
 #include "relief/ReliefTransforms.h"
+#include "relief_workspace/ReliefRowWindow.h"
+#include "foundation/base/ScreenColours.h"
+#include "foundation/screen/CharCells.h"
 #include "toolpath/ToolTable.h"
 #include "ui/MenuLists.h"
 #include "ui/NumberFormat.h"
 #include "ui/ParamDialog.h"
 #include "ui/Steppers.h"
+#include "foundation/screen/MouseCursor.h"
+#include "foundation/screen/ScreenImages.h"
+#include "foundation/view/ViewCursor.h"
+#include "platform/Backend.h"
+#include "ui/ButtonBox.h"
+#include "ui/NumberFields.h"
+#include "ui/OwnButtons.h"
+#include "ui/ScreenWindows.h"
+#include "ui/TextFieldEditor.h"
+#include "ui/InputLine.h"
+#include "ui/StepperGroup.h"
+#include "foundation/base/PlatformHelpers.h"
 
 namespace quor {
 
 namespace {
 
-using TTransformFields = std::array<TParamField, kParamOutputRecord>;
 
 constexpr f32 kRtfDegrees = 3.14159265358979f / 180.0f;
 constexpr i16 kEnvelopeToolMax = 199;
@@ -115,21 +129,44 @@ void ScaleProportionally(std::array<f32, 3>& percent, int changed, f32 before) {
 }
 
 bool ScaleFactorsDialog(TReliefTransforms& t) {
-    const std::array<f32, 3> start = {t.scaleX * 100.0f, t.scaleY * 100.0f, t.scaleZ * 100.0f};
-    TTransformFields f{};
-    SetParamField(f[0], RtfText(kMsgScaleProportional), 1.0f, 'B', 0, 1, 4, 0);
-    const std::array<i16, 3> labels = {kMsgScaleX, kMsgScaleY, kMsgScaleZ};
-    for (std::size_t k = 0; k < 3; ++k)
-        SetParamField(f[k + 1], RtfText(labels[k]), start[k], 'S', kScalePercentMin, kScalePercentMax, 9, 3);
-    if (ParamDialogPlain(RtfText(kMsgRtfScaleTitle), f, 4) != 8) return false;
-    std::array<f32, 3> p{};
-    for (std::size_t k = 0; k < 3; ++k) p[k] = RtfBounded(f[k + 1].Value, kScalePercentMin, kScalePercentMax, start[k]);
-    if (f[0].Value == 1.0f)
-        for (int k = 0; k < 3; ++k)
-            if (p[std::size_t(k)] != start[std::size_t(k)]) {
-                ScaleProportionally(p, k, start[std::size_t(k)]);
-                break;
+    std::array<f32, 3> p = {t.scaleX * 100.0f, t.scaleY * 100.0f, t.scaleZ * 100.0f};
+    for (f32& v : p) v = RtfBounded(v, kScalePercentMin, kScalePercentMax, 100.0f);
+    char proportional = 'J';
+    TReliefRowWindow d;
+    d.rows = 4;
+    d.valueColumn = 38;
+    d.firstRow = 12;
+    d.Open(0, 160, 440, 105);
+    d.Frame(RtfText(kMsgRtfScaleTitle));
+    const std::array<i16, 4> labels = {kMsgScaleProportional, kMsgScaleX, kMsgScaleY, kMsgScaleZ};
+    for (int r = 0; r < 4; ++r) d.Label(r, RtfText(labels[std::size_t(r)]));
+    const auto values = [&] {
+        d.Value(0, std::string(1, proportional), 4);
+        for (int k = 0; k < 3; ++k) d.Value(k + 1, FormatReal(10, 3, p[std::size_t(k)]));
+    };
+    values();
+    u8 end = 0;
+    while (end == 0) {
+        TFieldResult res = 0;
+        if (d.row == 0) {
+            res = ReliefYesNoRow(d, proportional, "");
+        } else {
+            TextFieldEndedByClick = false;
+            const std::size_t k = std::size_t(d.row - 1);
+            const f32 before = p[k];
+            f32 v = before;
+            InputRealFieldWidth(v, d.valueColumn, d.Row(d.row), kScalePercentMax, kScalePercentMin, 10, 3, res);
+            if (res != 3 && std::isfinite(v)) {
+                p[k] = std::clamp(v, kScalePercentMin, kScalePercentMax);
+                // The other two follow each typed value at once.
+                if (proportional == 'J' && p[k] != before) ScaleProportionally(p, int(k), before);
             }
+        }
+        values();
+        end = d.Next(res);
+    }
+    d.Close();
+    if (end != 8) return false;
     t.scaleX = p[0] / 100.0f;
     t.scaleY = p[1] / 100.0f;
     t.scaleZ = p[2] / 100.0f;
@@ -137,12 +174,29 @@ bool ScaleFactorsDialog(TReliefTransforms& t) {
 }
 
 bool ReductionDialog(TReliefTransforms& t) {
-    TTransformFields f{};
-    SetParamField(f[0], RtfText(kMsgRtfReduceLine1), 0, 'F', 0, 0, 0, 0);
-    SetParamField(f[1], RtfText(kMsgRtfReduceLine2), 0, 'F', 0, 0, 0, 0);
-    SetParamField(f[2], RtfText(kMsgReducePercent), 100.0f, 'S', 1.0f, 100.0f, 8, 3);
-    if (ParamDialogPlain(RtfText(kMsgTransformReduce), f, 3) != 8) return false;
-    t.reduction = RtfBounded(std::fabs(f[2].Value), 1.0f, 100.0f, 100.0f) / 100.0f;
+    TReliefRowWindow d;
+    d.rows = 1;
+    d.valueColumn = 41;
+    d.labelColumn = 1;
+    d.Open(0, ViewTop, 416, 95);
+    d.firstRow = i16((ViewTop + 27) / 16 + 1);
+    d.Frame(RtfText(kMsgTransformReduce));
+    CellTextPlain(d.labelColumn, d.firstRow, RtfText(kMsgRtfReduceLine1), kFace, kBlack);
+    CellTextPlain(d.labelColumn, d.firstRow + 1, RtfText(kMsgRtfReduceLine2), kFace, kBlack);
+    // The field stands in the third line, starting at 100 every time.
+    d.firstRow = i16(d.firstRow + 2);
+    d.Label(0, RtfText(kMsgReducePercent));
+    f32 v = 100.0f;
+    u8 end = 0;
+    while (end == 0) {
+        TextFieldEndedByClick = false;
+        TFieldResult res = 0;
+        InputRealFieldWidth(v, d.valueColumn, d.Row(0), 100.0f, 1.0f, 8, 3, res);
+        end = d.Next(res);
+    }
+    d.Close();
+    if (end != 8) return false;
+    t.reduction = RtfBounded(std::fabs(v), 1.0f, 100.0f, 100.0f) / 100.0f;
     return true;
 }
 
@@ -205,28 +259,80 @@ bool TiltPreviewDialog(TReliefTransforms& t) {
     preview.angleY = t.tiltY;
     const bool shown = RtfPreviewCopy(preview.copy);
     ReliefIoState = 0;
+    // One window over the graphic view: the preview square below the
+    // title, the two angle steppers (text rows 13 and 17) at its right.
+    TScreenWindow w{};
+    w.left = i16(ViewLeft);
+    w.right = i16(std::max<i32>(ViewRight, ViewLeft + 400));
+    w.top = i16(ViewTop);
+    w.bottom = i16(std::max<i32>(ViewBottom, ViewTop + 24 * 16));
+    w.rows = RowsForHeight(w.bottom - w.top + 1);
+    TButtonRec cancel{}, ok{};
+    const u8 cursorMode = CursorMode;
+    ShowArrowCursor();
+    OpenScreenWindow(w);
+    DrawDialogFrame(w, RtfText(kMsgRtfTiltTitle), false, cancel, ok);
+    constexpr i32 kStepperWidth = 176;
+    const i32 stepLeft = w.right - 4 - kStepperWidth;
+    const i32 side = std::max(std::min(stepLeft - 8 - (w.left + 4), w.bottom - 4 - (w.top + 31)), 16);
     if (shown) {
-        // A square area below the title, as wide as the view less 8.
-        const i32 side = std::min(ViewRight - ViewLeft - 8, ViewBottom - ViewTop - 40);
         const f32 scale = f32(side) / f32(std::max(preview.copy.Rows(), preview.copy.Columns()));
-        preview.area = TButtonRec{1, i16(ViewLeft + 4), i16(ViewTop + 24),
-                                  i16(ViewLeft + 4 + i32(f32(preview.copy.Columns()) * scale)),
-                                  i16(ViewTop + 24 + i32(f32(preview.copy.Rows()) * scale))};
+        preview.area = TButtonRec{1, i16(w.left + 4), i16(w.top + 31),
+                                  i16(w.left + 4 + i32(f32(preview.copy.Columns()) * scale)),
+                                  i16(w.top + 31 + i32(f32(preview.copy.Rows()) * scale))};
         gRtfPreview = &preview;
         RtfDrawPreview();
     }
-    f32 x = t.tiltX, y = t.tiltY;
+    std::array<TStepperField, 2> steppers{};
+    const std::array<f32, 2> start = {RtfBounded(t.tiltX, -kTiltLimit, kTiltLimit, 0.0f),
+                                      RtfBounded(t.tiltY, -kTiltLimit, kTiltLimit, 0.0f)};
+    const std::array<i16, 2> rows = {13, 17}, captions = {kMsgTiltAngleX, kMsgTiltAngleY};
+    for (std::size_t k = 0; k < 2; ++k) {
+        TStepperField& st = steppers[k];
+        st.decimals = 3;
+        st.value = start[k];
+        st.minimum = -kTiltLimit;
+        st.maximum = kTiltLimit;
+        st.step = 5.0f;
+        st.repeatStamp = CurrentHundredths();
+        st.cancel = cancel;
+        st.ok = ok;
+        PlaceStepperBoxes(st, stepLeft, stepLeft + kStepperWidth, rows[k]);
+        DrawStepper(st, RtfText(captions[k]));
+    }
+    WaitMouseRelease();
+    ClearKeyBuffer();
     u8 result = 0;
-    StepperDialog(RtfText(kMsgTiltAngleX), 13, x, -kTiltLimit, kTiltLimit, 5.0f, result,
-                  shown ? RtfPreviewX : nullptr);
-    if (result == kRtfStepperOk)
-        StepperDialog(RtfText(kMsgTiltAngleY), 17, y, -kTiltLimit, kTiltLimit, 5.0f, result,
-                      shown ? RtfPreviewY : nullptr);
+    for (std::size_t k = 0; result == 0; k = (k + 1) % 2) {
+        TStepperField& st = steppers[k];
+        const f32 before = st.value;
+        StepperStep(st, true);
+        if (!ActiveBackend()) st.result = 3;
+        if (st.result == 3 || (st.result == 2 && !st.typing)) result = st.result;
+        else if (st.text.Empty() && st.value != before && shown) {
+            (k == 0 ? RtfPreviewX : RtfPreviewY)(st.value);
+            DrawStepper(st, RtfText(captions[k]));
+        }
+    }
+    CloseScreenWindow(w);
     gRtfPreview = nullptr;
+    HideMouseCursor();
+    CursorMode = cursorMode;
+    WaitMouseRelease();
     RedrawDefault();
     if (result != kRtfStepperOk) return false;
-    t.tiltX = RtfBounded(x, -kTiltLimit, kTiltLimit, 0.0f);
-    t.tiltY = RtfBounded(y, -kTiltLimit, kTiltLimit, 0.0f);
+    // Typed values are taken as the dialog ends.
+    std::array<f32, 2> a{};
+    for (std::size_t k = 0; k < 2; ++k) {
+        a[k] = steppers[k].value;
+        if (!steppers[k].text.Empty()) {
+            i32 err = 0;
+            const f32 typed = EvalNumberExpr(steppers[k].text.View(), err);
+            if (err == 0) a[k] = typed;
+        }
+    }
+    t.tiltX = RtfBounded(a[0], -kTiltLimit, kTiltLimit, 0.0f);
+    t.tiltY = RtfBounded(a[1], -kTiltLimit, kTiltLimit, 0.0f);
     return true;
 }
 
@@ -299,38 +405,81 @@ void CutterKindMenu(u8& kind) {
     CamError = 0;
 }
 
+namespace {
+// The tool's side profile at the right of the envelope dialog.
+const TButtonRec kRtfProfile = ButtonRec(1, 320, 190, 440, 296);
+}  // namespace
+
 u8 ToolEnvelopeDialog(TReliefStage& s) {
-    for (;;) {
-        TTransformFields f{};
-        SetParamField(f[0], RtfText(kMsgEnvelopeTool), f32(std::max<i16>(s.tool, 0)), 'W', 0, kEnvelopeToolMax, 4, 0);
-        f[0].ToolFlags = 0x21;
-        const u8 kind = s.toolKind;
-        SetParamField(f[1], RtfText(kMsgEnvelopeKind), f32(kind == 3 ? 3 : 2), 'I', 2, 3, 2, 0);
-        SetParamField(f[2], RtfText(kMsgEnvelopeFull), s.fullEnvelope == 'J' ? 1.0f : 0.0f, 'B', 0, 1, 4, 0);
-        SetParamField(f[3], RtfText(kMsgKindTitle), 0, 'D', 0, 1, 4, 0);
-        const u8 r = ParamDialogPlain(RtfText(kMsgEnvelopeTitle), f, 4);
-        if (r == 3) return 3;
-        s.tool = i16(std::clamp(f[0].Value, 0.0f, f32(kEnvelopeToolMax)));
-        s.toolKind = u8(f[1].Value >= 2.5f ? 3 : 2);
-        s.fullEnvelope = f[2].Value == 1.0f ? 'J' : 'N';
-        if (f[3].Value == 1.0f) {
-            u8 k = s.toolKind;
-            CutterKindMenu(k);
-            s.toolKind = k;
+    i16 tool = std::clamp(i16(s.tool), i16(0), kEnvelopeToolMax);
+    u8 kind = s.toolKind == 3 ? 3 : 2;
+    char full = s.fullEnvelope == 'J' ? 'J' : 'N';
+    TReliefRowWindow d;
+    d.rows = 3;
+    d.valueColumn = 34;
+    d.firstRow = 12;
+    d.Open(0, 160, 448, 9 * 16);
+    d.Frame(RtfText(kMsgEnvelopeTitle));
+    const std::array<i16, 3> labels = {kMsgEnvelopeTool, kMsgEnvelopeKind, kMsgEnvelopeFull};
+    for (int r = 0; r < 3; ++r) d.Label(r, RtfText(labels[std::size_t(r)]));
+    const auto values = [&] {
+        d.Value(0, IntToText(tool, 8), 8);
+        d.Value(1, IntToText(kind, 8), 8);
+        d.Value(2, std::string(1, full), 4);
+    };
+    values();
+    DrawReliefToolBox(kRtfProfile, tool, kEnvelopeToolMax);
+    u8 end = 0;
+    while (end == 0) {
+        TextFieldEndedByClick = false;
+        TFieldResult res = 0;
+        if (d.row == 0) {
+            res = ReliefToolRow(d, tool, 0, kEnvelopeToolMax);
+        } else if (d.row == 1) {
+            i32 v = kind;
+            InputLongField(v, 3, 2, d.valueColumn, d.Row(1), res);
+            if (res == 6) kind = 2;
+            else if (res == 7) kind = 3;
+            else if (res != 3) kind = u8(std::clamp<i32>(v, 2, 3));
+            if (res == 9) {
+                CutterKindMenu(kind);
+                res = 0;
+            }
+        } else {
+            res = ReliefYesNoRow(d, full, RtfText(kMsgEnvelopeFullQuestion));
+        }
+        values();
+        DrawReliefToolBox(kRtfProfile, tool, kEnvelopeToolMax);
+        if (res == 2 && (TextFieldEndedByClick || ButtonCode == 2) && PointInRect(kRtfProfile, MouseX, MouseY)) {
+            WaitMouseRelease();
+            ChooseReliefTool(tool, kEnvelopeToolMax);
+            values();
+            DrawReliefToolBox(kRtfProfile, tool, kEnvelopeToolMax);
             continue;
         }
-        if (r == 8) return 8;
+        end = d.Next(res);
     }
+    d.Close();
+    if (end != 8) return 3;
+    s.tool = tool;
+    s.toolKind = kind;
+    s.fullEnvelope = full;
+    return 8;
 }
 
 void ReliefToolEnvelope() {
     CamError = 0;
     if (!CheckReliefPresent()) return;
+    HideMouseCursor();
+    DimBackground(80);
     ShowReliefRasterInfo(false);
     TReliefStages stages{};
     LoadReliefStages(stages);
     TReliefStage& s = stages.stage[0];
-    if (ToolEnvelopeDialog(s) != 8) {
+    const u8 answer = ToolEnvelopeDialog(s);
+    RestoreBackground();
+    CloseReliefRasterInfo();
+    if (answer != 8) {
         CamError = 1;
         return;
     }

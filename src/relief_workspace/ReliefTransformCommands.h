@@ -49,8 +49,10 @@ void ReliefTransformMenu(bool withTilt);
 // Dialogs; true when confirmed (the settings then changed).
 bool ScaleFactorsDialog(TReliefTransforms& t);
 bool ReductionDialog(TReliefTransforms& t);
-// The tilt: two steppers (X, then Y; -90..90 by 5 degrees) over a live
-// preview of the leaned relief.
+// Dialogs on their own windows: the scale percentages follow one another
+// as each is typed while proportional is J; the reduction starts at 100.
+// The tilt: one window with the live preview of the leaned relief and two
+// steppers (angle X, angle Y; -90..90 by 5 degrees).
 bool TiltPreviewDialog(TReliefTransforms& t);
 // The preview copy of the tilt (the working relief reduced to the view).
 constexpr const char* kTiltPreviewFile = "RELAR1.TMR";
@@ -64,8 +66,9 @@ void ApplyReliefTilt(f32 angleX, f32 angleY);
 void ReadWorkReliefRaster(TReliefRaster& raster);
 
 // Command 1756 and its dialog over the first stage block of record 25
-// (tool, cutter kind 2 or 3, full resolution J/N); 8 confirmed, 3
-// cancelled.
+// (tool with its side profile, cutter kind 2 or 3, full resolution J/N;
+// key 9 opens the tool table, the kind menu or the question); 8
+// confirmed, 3 cancelled.
 void ReliefToolEnvelope();
 u8 ToolEnvelopeDialog(TReliefStage& stage);
 // Cutter kind chooser: 2 exact shape, 3 tip; kind unchanged on cancel.
@@ -84,6 +87,7 @@ constexpr i16 kMsgRtfScaleTitle = 1749, kMsgScaleProportional = 1063, kMsgScaleX
 // Own numbers: the quoted wording of the menus and dialogs.
 constexpr i16 kMsgRtfMenuTitle = 18710, kMsgTransformScale = 18711, kMsgTransformReduce = 18712,
               kMsgTransformTilt = 18713, kMsgTiltAngleX = 18715, kMsgTiltAngleY = 18716,
-              kMsgBodiesTitle = 18717, kMsgBodiesLine1 = 18718, kMsgBodiesLine2 = 18719, kMsgBodyFirst = 18720;
+              kMsgBodiesTitle = 18717, kMsgBodiesLine1 = 18718, kMsgBodiesLine2 = 18719, kMsgBodyFirst = 18720,
+              kMsgRtfTiltTitle = 18714, kMsgEnvelopeFullQuestion = 18703;
 
 }  // namespace quor

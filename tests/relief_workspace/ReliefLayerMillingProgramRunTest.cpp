@@ -76,13 +76,49 @@ void LrSettings() {
     test::UseDinIsoDialect0();
 }
 
+// The dialog opens on 4 layers and an allowance of 0: the user leaves the
+// tool row, types 10 layers, goes down to the allowance (the line angle
+// is a row while the clearing is by lines) and types 0.5.
 void LrSession() {
     LrSettings();
+    TReliefStages st{};
+    LoadReliefStages(st);
+    st.stage[0].layers = 4;
+    st.stage[0].allowance = 0.0f;
+    SaveReliefStages(st);
     RegisterReliefWorkspaceCommand(1760, 1760, LrRough);
     RegisterReliefWorkspaceCommand(9926, 9926, LrOutput);
-    ASSERT_TRUE(test::RunningBackend->AddScript("wait 1500\n" + test::BarMenuEntry('K', 37, 9944) + "wait 1500\n" +
-                                                test::BarMenuEntry('M', 47, 1760) +
-                                                "wait 500\npng layer-dialog.png\nkey F1\nwait 500\n"));
+    ASSERT_TRUE(test::RunningBackend->AddScript(
+        "wait 1500\n" + test::BarMenuEntry('K', 37, 9944) + "wait 1500\n" + test::BarMenuEntry('M', 47, 1760) +
+        "wait 500\nkey Enter\nwait 100\ntext 10\nkey Enter\nwait 100\n" +
+        "key Down\nwait 50\nkey Down\nwait 50\nkey Down\nwait 50\nkey Down\nwait 50\nkey Down\nwait 100\n" +
+        "text 0.5\nkey Enter\nwait 100\npng layer-dialog.png\nkey F1\nwait 500\n"));
+}
+
+// Layer new (1761): the outline dialog opens on 10 layers and resolution
+// 3; the user leaves the tool row, types 4 layers and resolution 1.
+struct LrOutlineSeen {
+    bool paths = false;
+    i16 layers = 0, resolution = 0;
+};
+LrOutlineSeen LrOutlineNow;
+
+void LrOutlineSession() {
+    LrSettings();
+    SaveLayerOptions(90.0f, 3);
+    RegisterReliefWorkspaceCommand(1761, 1761, [] {
+        ReliefLayerOutlines();
+        LrOutlineNow.paths = StagePathsFromRelief();
+        TReliefStages st{};
+        LoadReliefStages(st);
+        LrOutlineNow.layers = st.stage[0].layers;
+        LrOutlineNow.resolution = LayerResolutionChoice();
+        ASSERT_TRUE(test::RunningBackend->AddScript("wait 500\nquit\n"));
+    });
+    ASSERT_TRUE(test::RunningBackend->AddScript(
+        "wait 1500\n" + test::BarMenuEntry('K', 37, 9944) + "wait 1500\n" + test::BarMenuEntry('M', 47, 1761) +
+        "wait 500\nkey Enter\nwait 100\ntext 4\nkey Enter\nwait 100\ntext 1\nwait 100\n" +
+        "png outline-dialog.png\nkey F1\nwait 500\n"));
 }
 
 class ReliefLayerMillingRun : public test::ProgramRun {};
@@ -141,6 +177,20 @@ TEST_F(ReliefLayerMillingRun, HemisphereRoughedInLayersToAProgram) {
     long gouged = -1;
     got >> uncut >> gouged;
     EXPECT_EQ(gouged, 0) << cover.out;
+}
+
+TEST_F(ReliefLayerMillingRun, OutlineDialogTakesTheTypedCountAndResolution) {
+    WriteParams(1, 1);
+    WriteAll(RunPath("RELAR0.TMR"),
+             test::ReliefFileBytes(test::ReliefSpec{.rows = kLrSize, .columns = kLrSize, .zmin = 0, .zmax = 500,
+                                                    .dx = kLrStep, .dy = kLrStep, .dz = kLrDz, .x0 = 0, .y0 = 0},
+                                   LrHemisphere()));
+    LrOutlineNow = LrOutlineSeen{};
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = LrOutlineSession; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_TRUE(LrOutlineNow.paths) << log;
+    EXPECT_EQ(LrOutlineNow.layers, 4) << log;
+    EXPECT_EQ(LrOutlineNow.resolution, 1);
 }
 
 }  // namespace

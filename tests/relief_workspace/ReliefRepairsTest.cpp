@@ -52,6 +52,9 @@ protected:
         CamError = 0;
     }
     void TearDown() override {
+        // The demould cases work in Z mode: the tests after them in the
+        // same process (program runs of 1760) must not.
+        ZSignMode = 0;
         ReliefIoState = 0;
         CamError = 0;
         HeadlessTest::TearDown();

@@ -103,7 +103,7 @@ void TfTiltSession() {
     SaveReliefTransforms(t);
     ASSERT_TRUE(test::RunningBackend->AddScript(
         "wait 1500\n" + test::BarMenuEntry('K', 37, 9944) + "wait 1500\n" + test::BarMenuEntry('V', 49, 1813) +
-        "wait 500\npng transform-menu.png\n" + TfMenuEntry(9) + "wait 500\npng tilt-preview.png\nkey F1\nwait 500\nkey F1\nwait 500\n" +
+        "wait 500\npng transform-menu.png\n" + TfMenuEntry(9) + "wait 500\npng tilt-preview.png\nkey F1\nwait 500\n" +
         TfMenuEntry(10) + "wait 1000\npng tilted.png\nquit\n"));
 }
 
@@ -127,6 +127,57 @@ TEST_F(ReliefTransformRun, TiltFromTheMenuLeansTheColumnAsAShear) {
     EXPECT_EQ(TfStored.transform, kTransformTilt);
     EXPECT_EQ(TfStored.runMark, 0);
     EXPECT_EQ(test::Val(TfStored.tiltX), 30.0f);
+}
+
+// The scale dialog (x 100 %, y 50 %, z 200 %; x typed as 150 with
+// proportional J), then the reduction typed as 50 and "Calculate": record
+// 66 holds the scale, the reduction and code 3, the relief is unchanged.
+void TfScaleSession() {
+    RegisterReliefWorkspaceCommand(1813, 1813, [] {
+        ReliefTransformMenu(true);
+        ReadParamRecord(kReliefTransformRecord, &TfStored, i32(sizeof TfStored));
+    });
+    TReliefTransforms t;
+    LoadReliefTransforms(t);
+    t.scaleX = 1.0f;
+    t.scaleY = 0.5f;
+    t.scaleZ = 2.0f;
+    t.transform = kTransformTilt;
+    SaveReliefTransforms(t);
+    // The captions change with the values: entry 2 is laid out after the
+    // scale, entry 10 after the reduction.
+    TReliefTransforms after = t;
+    after.scaleX = 1.5f;
+    after.scaleY = 0.75f;
+    after.scaleZ = 3.0f;
+    after.transform = kTransformScale;
+    SaveReliefTransforms(after);
+    const std::string reduceEntry = TfMenuEntry(2);
+    after.reduction = 0.5f;
+    after.transform = kTransformReduce;
+    SaveReliefTransforms(after);
+    const std::string endEntry = TfMenuEntry(10);
+    SaveReliefTransforms(t);
+    ASSERT_TRUE(test::RunningBackend->AddScript(
+        "wait 1500\n" + test::BarMenuEntry('K', 37, 9944) + "wait 1500\n" + test::BarMenuEntry('V', 49, 1813) +
+        "wait 500\n" + TfMenuEntry(1) + "wait 500\nkey Enter\nwait 200\ntext 150\nkey Enter\nwait 200\n" +
+        "png scale-dialog.png\nkey F1\nwait 500\n" + reduceEntry + "wait 500\ntext 50\nwait 200\n" +
+        "png reduce-dialog.png\nkey F1\nwait 500\n" + endEntry + "wait 1000\nquit\n"));
+}
+
+TEST_F(ReliefTransformRun, ScaleFollowsTheTypedValueAndTheReductionIsStored) {
+    WriteParams(1, 1);
+    const std::string relief = TfColumnRelief();
+    WriteAll(RunPath("RELAR0.TMR"), relief);
+    TfStored = TReliefTransforms{};
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = TfScaleSession; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_FLOAT_EQ(test::Val(TfStored.scaleX), 1.5f) << log;
+    EXPECT_FLOAT_EQ(test::Val(TfStored.scaleY), 0.75f);
+    EXPECT_FLOAT_EQ(test::Val(TfStored.scaleZ), 3.0f);
+    EXPECT_FLOAT_EQ(test::Val(TfStored.reduction), 0.5f);
+    EXPECT_EQ(TfStored.transform, kTransformReduce);
+    EXPECT_EQ(ReadAll(RunPath("RELAR0.TMR")), relief);
 }
 
 // 1756 with the first stage block as stored: tool 1 (a ball of the
