@@ -97,7 +97,7 @@ inline std::string ExportMenuEntry(i16 code, i32 x, i32 y) {
 }
 
 // The route once the export has started: the layer dialog (layers: the
-// range typed into it; empty: the flags of record 19), the export menu's
+// range typed into its emptied field; empty: the flags of record 19), the export menu's
 // DIN/ISO entry, the settings screen (settings: its steps; empty: OK), the
 // NC file named, and the export menu closed with Esc. Needs the parameters
 // loaded: call it once the program runs. afterName: the lines once the name
@@ -107,7 +107,12 @@ inline std::string ExportRouteScript(const std::string& name, const std::string&
                                      const std::string& afterName = std::string()) {
     std::string s;
     const TLayerChoiceLayout chooser = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-    if (!layers.empty()) s += TapCentre(chooser.textField) + "wait 100\ntext " + layers + "\nwait 50\nkey Enter\nwait 200\n";
+    if (!layers.empty()) {
+        // The field holds the range of the last export: emptied first.
+        s += TapCentre(chooser.textField) + "wait 100\nkey End\n";
+        for (int k = 0; k < kLayerRangeMax; ++k) s += "key Back\n";
+        s += "text " + layers + "\nwait 50\nkey Enter\nwait 200\n";
+    }
     const TButtonRec& a = chooser.actionButton;
     const i32 ax = (a.left + a.right) / 2, ay = (a.top + a.bottom) / 2;
     s += Tap(ax, ay) + "wait 800\n" + ExportMenuEntry(3107, ax, ay) + "wait 500\n";
