@@ -1,17 +1,24 @@
-// The STL import from the dental workspace's menu in a scripted run of the
-// whole program: the workspace entered from the Workspaces menu with blank
-// 1, "Import STL" (3504) chosen, the crown oracle's binary STL (python3-
-// stl) typed into the file dialog, the outline turned three steps with F3
-// and placed at the typed point "3 2", milled with "Mill object" (3513,
-// the job's cells and tools) and the workspace left (9900). The project
-// holds one object at (3, 2) turned by three turn steps, the job's model
-// extent is the file's, the redraw built the object's preview cache, and
-// the stages of both sides are in layers 8 to 11.
+// The dental road in scripted runs of the whole program: the workspace
+// entered from the Workspaces menu with blank 1, "Import STL" (3504)
+// chosen, the crown oracle's binary STL (python3-stl) typed into the file
+// dialog, the outline turned three steps with F3 and placed at the typed
+// point "3 2", milled with "Mill object" (3513, the job's cells and tools)
+// and the workspace left (9900). The project holds one object at (3, 2)
+// turned by three turn steps, the job's model extent is the file's, the
+// redraw built the object's preview cache, and the stages of both sides are
+// in layers 8 to 11. Both sides go out through "Export paths" (3198) as
+// DIN/ISO programs that LinuxCNC's rs274 reads; the road oracle maps their
+// feed moves into the model frame and finds no gouge of the finishing ball,
+// the roughing stock within its bounds and the crown's silhouette covered
+// by the finishing passes. The run is made with the job's roughing method
+// and with roughing by levels (VVERFAH 1).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "DentalMenuSupport.h"
@@ -26,6 +33,7 @@
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamStore.h"
 #include "foundation/view/View.h"
+#include "toolpath/ToolTable.h"
 #include "platform/PascalFile.h"
 #include "shell/MainLoop.h"
 #include "shell/ProgramStart.h"
@@ -51,6 +59,8 @@ struct DirSeen {
     int milled = 0;
     i32 numberAfter = 0;
     i64 records[5] = {};
+    TDentalJobParams job{};
+    TToolRecord rougher{}, finisher{};
     TCommandHandler enter = nullptr, import = nullptr, mill = nullptr;
 };
 DirSeen DirLook;
@@ -60,7 +70,11 @@ void DirSession() {
     ReadParamRecord(kDinIsoSettingsRecord, &nc, kDinIsoSettingsSize);
     nc.CurrentDialect = 0;
     WriteParamRecord(kDinIsoSettingsRecord, &nc, kDinIsoSettingsSize);
-    DirLook.enter = CommandHandlerOf(3498);
+    // The program's own handlers, taken once: the runs of this binary share
+    // the registrations.
+    static const TCommandHandler enter = CommandHandlerOf(3498), import = DentalHandlerOf(3504),
+                                 mill = DentalHandlerOf(3513);
+    DirLook.enter = enter;
     RegisterCommandHandler(3498, 3498, [] {
         const std::string file = test::TapCentre(FileDialogLayout().nameField) + "text " +
                                  sys::FromOsPath(DirLook.runDir + "crown.STL") + "\nwait 20\nkey Enter\nwait 1500\n";
@@ -69,7 +83,7 @@ void DirSession() {
                                         "key Enter\nwait 1500\n");
         DirLook.enter();
     });
-    DirLook.import = DentalHandlerOf(3504);
+    DirLook.import = import;
     RegisterDentalCommand(3504, [] {
         DirLook.import();
         ++DirLook.imports;
@@ -90,7 +104,7 @@ void DirSession() {
     });
     // Then milled with the job's tools: a click into the object, the
     // summary confirmed.
-    DirLook.mill = DentalHandlerOf(3513);
+    DirLook.mill = mill;
     RegisterDentalCommand(3513, [] {
         i16 sx = 0, sy = 0;
         WorldToScreen(3.0f, 2.0f, sx, sy);
@@ -98,6 +112,9 @@ void DirSession() {
         DirLook.mill();
         ++DirLook.milled;
         for (int k = 0; k < 5; ++k) DirLook.records[k] = std::max<i64>(FileSizeOf(LayerTmpName(8 + k)), 0) / 13;
+        DirLook.job = DentalLoop.job;
+        GetTool(DirLook.rougher, DirLook.job.VFRWZNR);
+        GetTool(DirLook.finisher, DirLook.job.SCHWZNR);
         if (DentalProjectTable && DentalProjectTable->Count() > 0)
             DirLook.numberAfter = DentalProjectTable->objects[0].number;
         // Back in the drawing workspace, each side's layers exported as a
@@ -109,9 +126,14 @@ void DirSession() {
     test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
 }
 
-class DentalImportProgramRun : public test::ProgramRun {};
+class DentalImportProgramRun : public test::ProgramRun {
+protected:
+    // One run of the road with the roughing method (0: the job's own).
+    void RunRoad(i16 method);
+};
 
-TEST_F(DentalImportProgramRun, ACrownStlIsImportedTurnedAndPlacedFromTheMenu) {
+void DentalImportProgramRun::RunRoad(i16 method) {
+    SCOPED_TRACE(method);
     WriteParams(1, 0);
     DirLook = DirSeen{};
     DirLook.runDir = RunDir();
@@ -128,6 +150,7 @@ TEST_F(DentalImportProgramRun, ACrownStlIsImportedTurnedAndPlacedFromTheMenu) {
     job.MATZ = 16;
     job.RANDXY = 1;
     job.PLACEVAL = 0.5f;
+    if (method != 0) job.VVERFAH = method;
     par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
     WriteAll(RunPath("QUOR.PAR"), par);
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
@@ -156,8 +179,10 @@ TEST_F(DentalImportProgramRun, ACrownStlIsImportedTurnedAndPlacedFromTheMenu) {
     for (int k = 0; k < 4; ++k) EXPECT_GT(DirLook.records[k], 20) << "layer " << 8 + k << "\n" << workLog;
     EXPECT_EQ(DirLook.records[4], 0);
     EXPECT_EQ(DirLook.numberAfter, -1);
+    const TDentalJobParams milled = DirLook.job;
+    if (method != 0) EXPECT_EQ(+milled.VVERFAH, method);
     // Both programs read by LinuxCNC's interpreter without an error, each
-    // with feed moves.
+    // with feed moves; their canonical calls kept for the oracle.
     std::string tools;
     for (int t = 1; t <= 99; ++t) tools += "T" + std::to_string(t) + " P" + std::to_string(t) + " D1.0 Z0\n";
     for (const char* name : {"DENT0", "DENT180"}) {
@@ -171,8 +196,53 @@ TEST_F(DentalImportProgramRun, ACrownStlIsImportedTurnedAndPlacedFromTheMenu) {
         EXPECT_TRUE(test::InterpretWithRs274(RunDir(), program, tools, calls))
             << program.substr(0, 2000) << ReadAll(RunPath("rs274.log"));
         EXPECT_GT(test::CanonMoves(calls).size(), 100u);
+        WriteAll(RunPath(std::string(name) + ".calls"), calls);
     }
+
+    // The road oracle in the model frame: the import's centring and x1.25,
+    // the turn and the move of the placement, the 180 side about the
+    // turning centre. The roughing tool cuts with its own radius (its
+    // paths were made 0.1 larger: in the stock's bound); the area spacing
+    // is that of the larger tool; the tolerance covers the finishing
+    // cell, the sampling and the smoothing of the envelope.
+    const f32 rr = DirLook.rougher.FrK, fr = DirLook.finisher.FrK;
+    const f64 spacing = f64(DirLook.rougher.FrS + rr + 0.1f) * milled.VFRBAAB / 100.0;
+    const f64 fspacing = f64(DirLook.finisher.FrS + fr) * milled.SCHBAAB / 100.0;
+    const f64 eps = 0.05;
+    const f64 extra = milled.VVERFAH == 1 ? f64(milled.VFRSCHS) : 0.0;
+    const TVectorRecord centre = milled.DREHMP;
+    char spec[512];
+    std::snprintf(spec, sizeof spec,
+                  "scale=1.25,turn=%.9f,ox=3,oy=2,cy=%.6f,cz=%.6f,top=%.6f,rr=%.6f,fr=%.6f,"
+                  "eps=%.6f,offs=%.6f,spacing=%.6f,fspacing=%.6f,extra=%.6f",
+                  f64(DirLook.turn), f64(centre.y), f64(centre.value), f64(milled.MATZ) / 2, f64(rr), f64(fr), eps, f64(milled.VFROFFS), spacing, fspacing, extra);
+    const std::string out = test::DentalOracle(RunDir(), "road_oracle.py", "crown.STL DENT0.calls DENT180.calls " +
+                                                                              std::string(spec));
+    int sides = 0;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int side = 0;
+        double pin = 0, gouge = 0, lo = 0, hi = 0, bound = 0, cover = 0;
+        if (std::sscanf(line.c_str(), "side=%d pin=%lf gouge=%lf stock_lo=%lf stock_hi=%lf bound=%lf cover=%lf", &side,
+                        &pin, &gouge, &lo, &hi, &bound, &cover) != 7)
+            continue;
+        ++sides;
+        SCOPED_TRACE(line);
+        // The Z of the programs is the model's height: the first roughing
+        // level is the blank top.
+        EXPECT_NEAR(pin, milled.MATZ / 2, 1e-3);
+        EXPECT_GE(gouge, -eps);
+        EXPECT_GE(lo, -eps);
+        EXPECT_LE(hi, bound);
+        EXPECT_LT(cover, 0.01);
+    }
+    EXPECT_EQ(sides, 2) << spec << "\n" << out;
 }
+
+TEST_F(DentalImportProgramRun, ACrownStlIsImportedPlacedMilledAndExportedWithoutAGouge) { RunRoad(0); }
+
+TEST_F(DentalImportProgramRun, RoughingByLevelsKeepsTheFinishingAndTheStock) { RunRoad(1); }
 
 }  // namespace
 }  // namespace quor

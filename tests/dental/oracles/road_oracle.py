@@ -11,7 +11,6 @@ usage:
         cy, cz                          the turning centre (180 side:
                                         y' = 2 cy - y, z' = 2 cz - z)
         top                             the blank top (MATZ / 2)
-        rough, finish                   the tool numbers of the two tools
         rr, fr                          their corner radii as milled
         eps                             the tolerance of the checks
         offs                            the roughing allowance (VFROFFS)
@@ -24,10 +23,12 @@ usage:
       pin: the Z of the first roughing feed level, which must be the blank
       top (the sign of the dialect's Z); gouge: the smallest distance from
       a finishing ball centre (the tip plus fr along the side's tool axis)
-      to the crown's surface, less fr; stock_lo/hi: the extremes of the
-      stock the roughing ball leaves (height-map simulation, 0.05 mm cells)
-      over the side's surface cells of slope below 45 degrees inside the
-      crown's silhouette; bound: the upper bound those must keep; cover: the
+      to the crown's surface, less fr; stock_lo: the least stock the
+      roughing ball leaves (height-map simulation, 0.05 mm cells) over the
+      side's surface cells of slope below 45 degrees inside the crown's
+      silhouette; stock_hi: the most it leaves there above the lowest the
+      ball can reach (in a hollow narrower than the ball that lies above
+      the surface); bound: the upper bound stock_hi must keep; cover: the
       area of the silhouette shrunk by one cell that the finishing passes
       buffered by their spacing leave uncovered (mm2).
 """
@@ -35,6 +36,7 @@ import math
 import sys
 
 import numpy as np
+from scipy import ndimage
 from shapely.geometry import LineString, MultiLineString, Polygon
 from shapely.ops import unary_union
 from stl import mesh as stlmesh
@@ -63,8 +65,8 @@ def side_mesh(tris, side, job):
 
 
 def moves(path):
-    """The feed moves of each tool: {tool: [(a, b, kind), ...]}, arcs
-    followed along their circle."""
+    """The moves of each tool in the order the tools are chosen: {tool:
+    [(a, b, kind), ...]}, arcs followed along their circle."""
     out, tool, at = {}, 0, np.zeros(3)
     for line in open(path, encoding='latin-1'):
         if 'SELECT_TOOL(' in line:
@@ -206,8 +208,10 @@ def main():
     for side, calls in ((0, calls0), (180, calls180)):
         t = side_mesh(tris, side, job)
         mv = moves(calls)
-        rough = mv.get(int(job['rough']), [])
-        finish = mv.get(int(job['finish']), [])
+        # The roughing layer comes first in each program, then the finishing.
+        order = list(mv)
+        rough = mv[order[0]] if order else []
+        finish = mv[order[1]] if len(order) > 1 else []
         feeds = [s for s in rough if s[2] == 'F']
         pin = feeds[0][1][2] if feeds else float('nan')
         # (a) No gouge: the finishing ball's centre keeps fr off the mesh.
@@ -222,7 +226,19 @@ def main():
         rp = samples(rough, CELL)
         cut = cut_map(rp, job['rr'], lo2[0], lo2[1], nx, ny, job['top'])
         gentle = ~np.isnan(surf) & (slope < 45)
+        # The lowest the roughing ball can reach over each cell (its
+        # envelope of the surface, then the ball's underside over it): in
+        # a hollow narrower than the ball the stock is measured from there.
+        k = int(math.ceil(job['rr'] / CELL))
+        off = np.arange(-k, k + 1) * CELL
+        rho2 = off[None, :] ** 2 + off[:, None] ** 2
+        inside = rho2 <= job['rr'] ** 2
+        lift = np.where(inside, job['rr'] - np.sqrt(np.maximum(job['rr'] ** 2 - rho2, 0)), 0)
+        base = np.where(np.isnan(surf), np.nanmin(surf) - 10, surf)
+        env = ndimage.grey_dilation(base, footprint=inside, structure=-lift, mode='nearest')
+        reach = ndimage.grey_erosion(env, footprint=inside, structure=-lift, mode='nearest')
         stock = (cut - surf)[gentle]
+        above = (cut - np.maximum(reach, surf))[gentle]
         s = job['spacing']
         rr = job['rr']
         bound = job['offs'] + 0.1 + (rr - math.sqrt(max(rr * rr - s * s / 2, 0))) + eps + job['extra']
@@ -245,7 +261,7 @@ def main():
         cover = MultiLineString(lines).buffer(job['fspacing'])
         left = sil.difference(cover).area
         print('side=%d pin=%.4f gouge=%.4f stock_lo=%.4f stock_hi=%.4f bound=%.4f cover=%.5f points=%d' %
-              (side, pin, gouge, stock.min(), stock.max(), bound, left, len(fp)))
+              (side, pin, gouge, stock.min(), above.max(), bound, left, len(fp)))
 
 
 main()
