@@ -14,12 +14,16 @@
 // and with roughing by levels (VVERFAH 1).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "DentalMenuSupport.h"
 #include "DentalTestSupport.h"
@@ -45,6 +49,8 @@
 #include "nc/DinIsoSettings.h"
 #include "support/ExportScript.h"
 #include "../nc/DinIsoJob.h"
+#include "../nc/Record14.h"
+#include "ui/OwnButtons.h"
 
 namespace quor {
 namespace {
@@ -56,7 +62,7 @@ struct DirSeen {
     f32 x = 0, y = 0, turn = 0, turnStep = 0;
     TExtent3D model{};
     bool cacheBuilt = false;
-    int milled = 0;
+    int milled = 0, exports = 0;
     i32 numberAfter = 0;
     i64 records[5] = {};
     TDentalJobParams job{};
@@ -66,6 +72,17 @@ struct DirSeen {
 DirSeen DirLook;
 constexpr double kDirLevelsOvercut = 0.1;
 
+// The tool bar's export button with the layers typed into the chooser's
+// emptied range field: the job goes to the hand-off route.
+std::string DirHandOff(const std::string& layers) {
+    const TButtonRec& b = ToolBarButtons[kTbExport];
+    const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
+    std::string s = test::MoveTap((b.left + b.right) / 2, (b.top + b.bottom) / 2) + "wait 500\n" +
+                    test::TapCentre(c.textField) + "wait 100\nkey End\n";
+    for (int k = 0; k < kLayerRangeMax; ++k) s += "key Back\n";
+    return s + "text " + layers + "\nwait 50\nkey Enter\nwait 200\n" + test::TapCentre(c.actionButton) + "wait 2000\n";
+}
+
 void DirSession() {
     TDinIsoSettings nc{};
     ReadParamRecord(kDinIsoSettingsRecord, &nc, kDinIsoSettingsSize);
@@ -74,7 +91,21 @@ void DirSession() {
     // The program's own handlers, taken once: the runs of this binary share
     // the registrations.
     static const TCommandHandler enter = CommandHandlerOf(3498), import = DentalHandlerOf(3504),
-                                 mill = DentalHandlerOf(3513);
+                                 mill = DentalHandlerOf(3513), exportPaths = CommandHandlerOf(3198);
+    // After the second export, in the drawing workspace's tool bar, the
+    // hand-offs.
+    RegisterCommandHandler(3198, 3198, [] {
+        exportPaths();
+        if (++DirLook.exports != 2) return;
+        // The hand-off route pointed at the recording script (the exports
+        // keep their last file as the route's NC file: set after them).
+        TDinIsoSettings nc = test::StoredRecord14();
+        nc.HandoffRoute = 2;
+        nc.CharlyRobotPath = sys::FromOsPath(DirLook.runDir + "record.sh");
+        nc.HandoffNcFile = sys::FromOsPath(DirLook.runDir + "handed.NC");
+        test::StoreRecord14(nc);
+        test::RunningBackend->AddScript(DirHandOff("8,10") + DirHandOff("9,11") + "wait 300\nquit\n");
+    });
     DirLook.enter = enter;
     RegisterCommandHandler(3498, 3498, [] {
         const std::string file = test::TapCentre(FileDialogLayout().nameField) + "text " +
@@ -119,10 +150,11 @@ void DirSession() {
         if (DentalProjectTable && DentalProjectTable->Count() > 0)
             DirLook.numberAfter = DentalProjectTable->objects[0].number;
         // Back in the drawing workspace, each side's layers exported as a
-        // DIN/ISO program.
+        // DIN/ISO program, then each handed off from the tool bar's export
+        // button.
         test::RunningBackend->AddScript("png dental-import-milled.png\n" + test::DentalMenuEntry(9900) +
                                         "answer no\nwait 800\n" + test::ExportPathsScript("DENT0", "8,10") +
-                                        test::ExportPathsScript("DENT180", "9,11") + "wait 300\nquit\n");
+                                        test::ExportPathsScript("DENT180", "9,11"));
     });
     test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
 }
@@ -154,6 +186,12 @@ void DentalImportProgramRun::RunRoad(i16 method) {
     if (method != 0) job.VVERFAH = method;
     par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
     WriteAll(RunPath("QUOR.PAR"), par);
+    // The recording script: its argument count and arguments to a log, the
+    // NC file copied aside under the number of its start.
+    WriteAll(RunPath("record.sh"),
+             "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho \"$# $*\" >> handoff.log\n"
+             "cp \"$1\" \"handed-$(wc -l < handoff.log).ngc\"\n");
+    chmod(RunPath("record.sh").c_str(), 0755);
     ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
         << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
 
@@ -199,6 +237,24 @@ void DentalImportProgramRun::RunRoad(i16 method) {
         EXPECT_GT(test::CanonMoves(calls).size(), 100u);
         WriteAll(RunPath(std::string(name) + ".calls"), calls);
     }
+
+    // The recording script was started once per side with the NC file as
+    // its one argument; each handed program holds its side's tools. (The
+    // route writes its own dialect, whose arc centres are absolute: not
+    // one for rs274.)
+    std::string handed;
+    for (int wait = 0; wait < 50 && std::count(handed.begin(), handed.end(), '\n') < 2; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        handed = ReadAll(RunPath("handoff.log"));
+    }
+    EXPECT_EQ(handed, "1 " + RunPath("handed.NC") + "\n1 " + RunPath("handed.NC") + "\n") << log;
+    const std::string first = ReadAll(RunPath("handed-1.ngc")), second = ReadAll(RunPath("handed-2.ngc"));
+    EXPECT_NE(first.find("Schlichten   0"), std::string::npos) << first.substr(0, 600);
+    EXPECT_EQ(first.find("Schlichten 180"), std::string::npos);
+    EXPECT_NE(second.find("Schlichten 180"), std::string::npos) << second.substr(0, 600);
+    EXPECT_EQ(second.find("Schlichten   0"), std::string::npos);
+    EXPECT_GT(std::count(first.begin(), first.end(), '\n'), 1000);
+    EXPECT_GT(std::count(second.begin(), second.end(), '\n'), 1000);
 
     // The road oracle in the model frame: the import's centring and x1.25,
     // the turn and the move of the placement, the 180 side about the
