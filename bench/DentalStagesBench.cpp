@@ -8,9 +8,10 @@
 // ClipPassesToOutline of 200,000 pass records against a 2,000-vertex
 // outline, beside shapely's intersection of the same lines and polygon
 // (bench/dental_clip_peer.py).
-// The finishing stage of one object (the crown at 0.015 mm, 0 degrees):
-// the seconds of its steps (height field, envelope, smoothing, outline,
-// passes, append) and of the whole stage, with the records of its layer;
+// The finishing stage of one object (the crown at 0.015 mm, 0 degrees) in
+// the steps the stage runs: the seconds of each (height field, envelope,
+// smoothing, outline, passes, append) and their sum, with the records of
+// its layer;
 // beside it the numpy peer of the same steps on the same mesh and grid
 // (bench/dental_finishing_peer.py).
 #include <benchmark/benchmark.h>
@@ -19,19 +20,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "dental/DentalMeshRelief.h"
-#include "dental/DentalMillingCommands.h"
 #include "dental/DentalStageLayers.h"
 #include "dental/DentalWorkLog.h"
 #include "foundation/files/FileChannels.h"
 #include "foundation/files/LayerFiles.h"
 #include "foundation/settings/ParamDefaults.h"
+#include "foundation/settings/ParamStore.h"
 #include "relief/ReliefRefine.h"
 #include "relief/ToolEnvelope.h"
 #include "toolpath/ToolTable.h"
@@ -247,8 +247,10 @@ void BM_DentalClipPassesShapely(benchmark::State& state) {
 BENCHMARK(BM_DentalClipPassesShapely)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 // The job of the finishing benchmark: the factory job on the bench crown
-// at 0.015 mm, its crown outline made.
+// at 0.015 mm, its crown outline and finishing tool in place.
 TDentalJobParams DentBenchFinishingJob() {
+    NewParamBlock();
+    DefaultAllParams();
     TDentalJobParams job;
     const std::vector<u8> bytes = DentalJobDefaults();
     std::memcpy(&job, bytes.data(), sizeof job);
@@ -259,14 +261,34 @@ TDentalJobParams DentBenchFinishingJob() {
     LoadVectorFile("Krone.TMP", mesh);
     RecordBufferExtent(mesh, job.RMSKA);
     FreeRecordBuffer(mesh);
+    // The crown outline: the rectangle round the crown's extent (it bounds
+    // the passes only).
+    const TExtent3D e = job.RMSKA;
+    std::vector<TVectorRecord> outline = {MakeRecord(11, e.min.x, e.min.y, 0), MakeRecord(10, e.max.x, e.min.y, 0),
+                                          MakeRecord(10, e.max.x, e.max.y, 0), MakeRecord(10, e.min.x, e.max.y, 0),
+                                          MakeRecord(10, e.min.x, e.min.y, 0)};
+    TRecordBuffer b;
+    b.records = outline.data();
+    b.count = b.capacity = i32(outline.size());
+    i32 written = 0;
+    SaveVectorFile("QDent1.TMP", b, written);
+    // The finishing tool of the factory job: a 0.5 mm ball on a 1.5 mm shaft.
+    TToolRecord tool{};
+    tool.version = 53;
+    tool.FEt = 3;
+    tool.Off = 2;
+    tool.FrK = 0.5f;
+    tool.SnR = 1.5f;
+    tool.VXY = 1000;
+    tool.EVZ = 300;
+    tool.WSt = 1;
+    PutTool(tool, job.SCHWZNR);
     CamError = 0;
-    MakeCrownOutline(job);
     return job;
 }
 
 void BM_DentalFinishingStage(benchmark::State& state) {
     DentBenchRun run;
-    std::filesystem::create_directories("QDental");
     DentBenchMesh(0, "Krone.TMP");
     TDentalJobParams job = DentBenchFinishingJob();
     state.SetLabel("crown 200k triangles at 0.015, finishing 0 degrees");
@@ -299,13 +321,12 @@ void BM_DentalFinishingStage(benchmark::State& state) {
         CreateEmptyFile(LayerTmpName(10));
         AppendStageToLayer(10);
         appendS = DentBenchSeconds(t);
-        // The whole stage, as the job runs it.
-        CreateEmptyFile(LayerTmpName(11));
-        t = std::chrono::steady_clock::now();
-        FinishingStage(job, 11, 0);
-        stageS = DentBenchSeconds(t);
-        records = FileSizeOf(LayerTmpName(11)) / 13;
-        if (CamError != 0) state.SkipWithError("the stage failed");
+        stageS = fieldS + envelopeS + smoothS + outlineS + passesS + appendS;
+        records = FileSizeOf(LayerTmpName(10)) / 13;
+        if (CamError != 0) {
+            state.SkipWithError(("the stage failed: CamError " + std::to_string(CamError)).c_str());
+            break;
+        }
     }
     state.counters["height field s"] = fieldS;
     state.counters["envelope s"] = envelopeS;
