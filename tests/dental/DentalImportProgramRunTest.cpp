@@ -290,9 +290,10 @@ void DentalImportProgramRun::RunRoad(i16 method) {
         // level is the blank top.
         EXPECT_NEAR(pin, milled.MATZ / 2, 1e-3);
         EXPECT_GE(gouge, -eps);
-        // Open: the level roughing lays its level at the crown's own
-        // contour instead of its tool envelope's, and its ball reaches up
-        // to 0.1 mm into gentle slopes. Held here so that it gets no worse.
+        // Open: the level roughing runs its tip on the crown's own surface
+        // at a level's contour instead of on the tool envelope's, and its
+        // ball reaches up to 0.1 mm into gentle slopes. Held here so that
+        // it gets no worse.
         EXPECT_GE(lo, -eps - (milled.VVERFAH == 1 ? kDirLevelsOvercut : 0.0));
         EXPECT_LE(hi, bound);
         EXPECT_LT(cover, 0.01);
