@@ -77,10 +77,8 @@ constexpr double kDirLevelsOvercut = 0.1;
 std::string DirHandOff(const std::string& layers) {
     const TButtonRec& b = ToolBarButtons[kTbExport];
     const TLayerChoiceLayout c = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-    std::string s = test::MoveTap((b.left + b.right) / 2, (b.top + b.bottom) / 2) + "wait 500\n" +
-                    test::TapCentre(c.textField) + "wait 100\nkey End\n";
-    for (int k = 0; k < kLayerRangeMax; ++k) s += "key Back\n";
-    return s + "text " + layers + "\nwait 50\nkey Enter\nwait 200\n" + test::TapCentre(c.actionButton) + "wait 2000\n";
+    return test::MoveTap((b.left + b.right) / 2, (b.top + b.bottom) / 2) + "wait 500\n" +
+           test::LayerRangeTyped(c, layers) + test::TapCentre(c.actionButton) + "wait 2000\n";
 }
 
 void DirSession() {
