@@ -95,7 +95,7 @@ def moves(path):
                     prev = p
             else:
                 to = np.array(v[:3])
-                out.setdefault(tool, []).append((at, to, 'T' if name[0:8] == 'STRAIGHT' and 'TRAV' in name else 'F'))
+                out.setdefault(tool, []).append((at, to, 'T' if name == 'STRAIGHT_TRAVERSE(' else 'F'))
             at = to
             break
     return out
