@@ -8,17 +8,33 @@
 // ClipPassesToOutline of 200,000 pass records against a 2,000-vertex
 // outline, beside shapely's intersection of the same lines and polygon
 // (bench/dental_clip_peer.py).
+// The finishing stage of one object (the crown at 0.015 mm, 0 degrees) in
+// the steps the stage runs: the seconds of each (height field, envelope,
+// smoothing, outline, passes, append) and their sum, with the records of
+// its layer;
+// beside it the numpy peer of the same steps on the same mesh and grid
+// (bench/dental_finishing_peer.py).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/Modules.h"
 #include "app/Wiring.h"
 #include "dental/DentalMeshRelief.h"
+#include "dental/DentalStageLayers.h"
+#include "dental/DentalWorkLog.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamDefaults.h"
+#include "foundation/settings/ParamStore.h"
+#include "relief/ReliefRefine.h"
+#include "relief/ToolEnvelope.h"
+#include "toolpath/ToolTable.h"
 #include "dental/DentalStageCommands.h"
 #include "dental/DentalStagePaths.h"
 #include "foundation/base/CamState.h"
@@ -229,5 +245,117 @@ void BM_DentalClipPassesShapely(benchmark::State& state) {
                   "python3 with shapely is not available");
 }
 BENCHMARK(BM_DentalClipPassesShapely)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+// The job of the finishing benchmark: the factory job on the bench crown
+// at 0.015 mm, its crown outline and finishing tool in place.
+TDentalJobParams DentBenchFinishingJob() {
+    NewParamBlock();
+    DefaultAllParams();
+    TDentalJobParams job;
+    const std::vector<u8> bytes = DentalJobDefaults();
+    std::memcpy(&job, bytes.data(), sizeof job);
+    job.RELSAUF = kDentBenchCells[0];
+    job.RELVAUF = 0.05f;
+    job.DREHMP = MakeRecord(0, 0, 0, 2.75f);
+    TRecordBuffer mesh;
+    LoadVectorFile("Krone.TMP", mesh);
+    RecordBufferExtent(mesh, job.RMSKA);
+    FreeRecordBuffer(mesh);
+    // The crown outline: the rectangle round the crown's extent (it bounds
+    // the passes only).
+    const TExtent3D e = job.RMSKA;
+    std::vector<TVectorRecord> outline = {MakeRecord(11, e.min.x, e.min.y, 0), MakeRecord(10, e.max.x, e.min.y, 0),
+                                          MakeRecord(10, e.max.x, e.max.y, 0), MakeRecord(10, e.min.x, e.max.y, 0),
+                                          MakeRecord(10, e.min.x, e.min.y, 0)};
+    TRecordBuffer b;
+    b.records = outline.data();
+    b.count = b.capacity = i32(outline.size());
+    i32 written = 0;
+    SaveVectorFile("QDent1.TMP", b, written);
+    // The finishing tool of the factory job: a 0.5 mm ball on a 1.5 mm shaft.
+    TToolRecord tool{};
+    tool.version = 53;
+    tool.FEt = 3;
+    tool.Off = 2;
+    tool.FrK = 0.5f;
+    tool.SnR = 1.5f;
+    tool.VXY = 1000;
+    tool.EVZ = 300;
+    tool.WSt = 1;
+    PutTool(tool, job.SCHWZNR);
+    CamError = 0;
+    return job;
+}
+
+void BM_DentalFinishingStage(benchmark::State& state) {
+    DentBenchRun run;
+    DentBenchMesh(0, "Krone.TMP");
+    TDentalJobParams job = DentBenchFinishingJob();
+    state.SetLabel("crown 200k triangles at 0.015, finishing 0 degrees");
+    TToolRecord tool;
+    GetTool(tool, job.SCHWZNR);
+    std::string relief;
+    WorkReliefName(relief);
+    f64 fieldS = 0, envelopeS = 0, smoothS = 0, outlineS = 0, passesS = 0, appendS = 0, stageS = 0;
+    i64 records = 0;
+    for (auto _ : state) {
+        CamError = 0;
+        const f32 allowance = ToolWidthAtModelHeight(job, tool) + job.SRANDKO;
+        auto t = std::chrono::steady_clock::now();
+        WriteStageHeader(tool);
+        RasterizeCrownAndConnectors(job, "Krone.TMP", "", 0, allowance, job.RELSAUF, 0);
+        fieldS = DentBenchSeconds(t);
+        t = std::chrono::steady_clock::now();
+        ToolEnvelopeRelief(relief, relief, kEnvelopeDisk, tool.FrS, tool.FWi, tool.FrK, tool.SnR);
+        envelopeS = DentBenchSeconds(t);
+        t = std::chrono::steady_clock::now();
+        SmoothReliefFile(relief, relief, 5);
+        smoothS = DentBenchSeconds(t);
+        t = std::chrono::steady_clock::now();
+        SideOutline("VekArZw.TMP", 0, job.DREHMP.y, allowance - job.SRANDKO / 2);
+        outlineS = DentBenchSeconds(t);
+        t = std::chrono::steady_clock::now();
+        FinishingPassAtAngle(job, relief, "VekArZw.TMP", tool, job.SCHBAAB, 0, 1);
+        passesS = DentBenchSeconds(t);
+        t = std::chrono::steady_clock::now();
+        CreateEmptyFile(LayerTmpName(10));
+        AppendStageToLayer(10);
+        appendS = DentBenchSeconds(t);
+        stageS = fieldS + envelopeS + smoothS + outlineS + passesS + appendS;
+        records = FileSizeOf(LayerTmpName(10)) / 13;
+        if (CamError != 0) {
+            state.SkipWithError(("the stage failed: CamError " + std::to_string(CamError)).c_str());
+            break;
+        }
+    }
+    state.counters["height field s"] = fieldS;
+    state.counters["envelope s"] = envelopeS;
+    state.counters["smoothing s"] = smoothS;
+    state.counters["outline s"] = outlineS;
+    state.counters["passes s"] = passesS;
+    state.counters["append s"] = appendS;
+    state.counters["stage s"] = stageS;
+    state.counters["layer records"] = f64(records);
+}
+BENCHMARK(BM_DentalFinishingStage)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_DentalFinishingStageNumpy(benchmark::State& state) {
+    DentBenchRun run;
+    DentBenchMesh(0, "Krone.TMP");
+    const TDentalJobParams job = DentBenchFinishingJob();
+    state.SetLabel("crown 200k triangles at 0.015, finishing 0 degrees numpy");
+    TToolRecord tool;
+    GetTool(tool, job.SCHWZNR);
+    const f32 cell = job.RELSAUF, margin = ToolWidthAtModelHeight(job, tool) + job.SRANDKO + 2 * job.RELVAUF;
+    const TExtent3D e = job.RMSKA;
+    char args[300];
+    std::snprintf(args, sizeof args, " Krone.TMP %.6f %.6f %.6f %d %d %.6f %.6f", f64(e.min.x - margin),
+                  f64(e.min.y - margin), f64(cell), int(std::lround((e.max.x - e.min.x + 2 * margin) / cell)) + 1,
+                  int(std::lround((e.max.y - e.min.y + 2 * margin) / cell)) + 1, f64(tool.FrK),
+                  f64(tool.FrS + tool.FrK) * job.SCHBAAB / 100.0);
+    DentBenchPeer(state, "/usr/bin/python3 '" + std::string(QUOR_BENCH_DIR) + "/dental_finishing_peer.py'" + args,
+                  "python3 with numpy and scipy is not available");
+}
+BENCHMARK(BM_DentalFinishingStageNumpy)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 }  // namespace

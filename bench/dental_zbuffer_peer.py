@@ -15,15 +15,16 @@ import numpy as np
 REC = np.dtype([('k', 'u1'), ('x', '<f4'), ('y', '<f4'), ('z', '<f4')])
 
 
-def main():
-    path = sys.argv[1]
-    x0, y0, dx, dy = map(float, sys.argv[2:6])
-    cols, rows = int(sys.argv[6]), int(sys.argv[7])
+def read_triangles(path):
     raw = open(path, 'rb').read()
     n = len(raw) // 39
     rec = np.frombuffer(raw[:n * 39], dtype=REC)
-    p = np.stack([rec['x'], rec['y'], rec['z']], axis=-1).astype(np.float64).reshape(n, 3, 3)
-    start = time.perf_counter()
+    return np.stack([rec['x'], rec['y'], rec['z']], axis=-1).astype(np.float64).reshape(n, 3, 3)
+
+
+def zbuffer(p, x0, y0, dx, dy, cols, rows):
+    """The highest z over each cell's sample point (-inf: none), rows of
+    cols values from y0 up."""
     zb = np.full(rows * cols, -np.inf)
     ax, ay, az = p[:, 0, 0], p[:, 0, 1], p[:, 0, 2]
     bx, by, bz = p[:, 1, 0], p[:, 1, 1], p[:, 1, 2]
@@ -47,7 +48,18 @@ def main():
                 z = l1 * az + l2 * bz + l3 * cz
             m = ok & (l1 >= 0) & (l2 >= 0) & (l3 >= 0) & (i >= 0) & (i < cols) & (j >= 0) & (j < rows)
             np.maximum.at(zb, (j[m] * cols + i[m]), z[m])
+    return zb.reshape(rows, cols)
+
+
+def main():
+    path = sys.argv[1]
+    x0, y0, dx, dy = map(float, sys.argv[2:6])
+    cols, rows = int(sys.argv[6]), int(sys.argv[7])
+    p = read_triangles(path)
+    start = time.perf_counter()
+    zbuffer(p, x0, y0, dx, dy, cols, rows)
     print('%.6f' % (time.perf_counter() - start))
 
 
-main()
+if __name__ == '__main__':
+    main()

@@ -86,11 +86,11 @@ private:
 };
 
 
-// Runs the crown oracle (tests/dental/oracles/crown_relief_oracle.py) in
-// the directory with the arguments; its output.
-inline std::string CrownOracle(const std::string& dir, const std::string& args) {
+// Runs a dental oracle (tests/dental/oracles/<script>) in the directory
+// with the arguments; its output.
+inline std::string DentalOracle(const std::string& dir, const std::string& script, const std::string& args) {
     const std::string cmd = "cd '" + dir + "' && " + OraclePython() + " '" + std::string(QUOR_SOURCE_DIR) +
-                            "/tests/dental/oracles/crown_relief_oracle.py' " + args + " 2>/dev/null";
+                            "/tests/dental/oracles/" + script + "' " + args + " 2>/dev/null";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[512];
@@ -98,6 +98,11 @@ inline std::string CrownOracle(const std::string& dir, const std::string& args) 
         EXPECT_EQ(pclose(p), 0) << args;
     }
     return out;
+}
+
+// The crown oracle (tests/dental/oracles/crown_relief_oracle.py).
+inline std::string CrownOracle(const std::string& dir, const std::string& args) {
+    return DentalOracle(dir, "crown_relief_oracle.py", args);
 }
 
 // A stage tool: tip width, corner radius, feed 1000, retract 2.

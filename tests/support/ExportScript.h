@@ -96,6 +96,14 @@ inline std::string ExportMenuEntry(i16 code, i32 x, i32 y) {
     return script;
 }
 
+// The layer range typed into the layer chooser's field, which holds the
+// range of the last export: emptied first.
+inline std::string LayerRangeTyped(const TLayerChoiceLayout& chooser, const std::string& layers) {
+    std::string s = TapCentre(chooser.textField) + "wait 100\nkey End\n";
+    for (int k = 0; k < kLayerRangeMax; ++k) s += "key Back\n";
+    return s + "text " + layers + "\nwait 50\nkey Enter\nwait 200\n";
+}
+
 // The route once the export has started: the layer dialog (layers: the
 // range typed into it; empty: the flags of record 19), the export menu's
 // DIN/ISO entry, the settings screen (settings: its steps; empty: OK), the
@@ -107,7 +115,7 @@ inline std::string ExportRouteScript(const std::string& name, const std::string&
                                      const std::string& afterName = std::string()) {
     std::string s;
     const TLayerChoiceLayout chooser = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
-    if (!layers.empty()) s += TapCentre(chooser.textField) + "wait 100\ntext " + layers + "\nwait 50\nkey Enter\nwait 200\n";
+    if (!layers.empty()) s += LayerRangeTyped(chooser, layers);
     const TButtonRec& a = chooser.actionButton;
     const i32 ax = (a.left + a.right) / 2, ay = (a.top + a.bottom) / 2;
     s += Tap(ax, ay) + "wait 800\n" + ExportMenuEntry(3107, ax, ay) + "wait 500\n";
