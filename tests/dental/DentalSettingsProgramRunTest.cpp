@@ -45,13 +45,6 @@ struct SprSeen {
 };
 SprSeen SprLook;
 
-std::string SprEntryOf(TMenuList& list, int entry) {
-    const TMenuListLayout lay = LayoutMenuList(list, 21, 2, 0);
-    const TButtonRec r = lay.entries[std::size_t(entry - 1)];
-    const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
-    return "move " + at + "\nwait 30\ndown left " + at + "\npolls 3\nup left " + at + "\nwait 200\n";
-}
-
 void SprSession() {
     SprLook.enter = CommandHandlerOf(3498);
     RegisterCommandHandler(3498, 3498, [] {
@@ -63,25 +56,15 @@ void SprSession() {
         const int visit = SprLook.settings++;
         // The settings menu opens 32 pixels up and left of the cursor.
         TMenuList settings;
-        InitMenuList(settings);
-        settings.X = i16(CursorPosX - 32);
-        settings.Y = i16(CursorPosY - 32);
-        settings.FrameStyle = 2;
-        settings.Title = MessageText(kMsgSettingsTitle, -39);
-        settings.Captions[0] = MessageText(kMsgLoadJobEntry, -39);
-        settings.Captions[1] = MessageText(kMsgJobParamsEntry, -39);
-        settings.Captions[2] = MessageText(kMsgLanguage, -39);
-        settings.Keywords[0] = "OEFFNEN";
-        settings.Keywords[1] = "Parameter";
-        settings.Keywords[2] = "FlaggeDeut";
+        test::DentalSettingsList(settings);
         TMenuList params;
         DentalParameterMenuList(params, 1);
-        std::string script = "wait 300\n" + SprEntryOf(settings, 2) + "wait 300\n";
+        std::string script = "wait 300\n" + test::DentalListEntry(settings, 2) + "wait 300\n";
         if (visit == 0) {
-            script += "text 807961\nkey Enter\nwait 300\n" + SprEntryOf(params, 6) +
+            script += "text 807961\nkey Enter\nwait 300\n" + test::DentalListEntry(params, 6) +
                       "wait 300\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext 61\nkey Enter\n"
                       "wait 300\npng dental-parameters.png\n" +
-                      SprEntryOf(params, kDentalParameterEntries) + "wait 300\n";
+                      test::DentalListEntry(params, kDentalParameterEntries) + "wait 300\n";
         } else {
             script += "text 123456\nkey Enter\nwait 300\n";
         }

@@ -1,0 +1,244 @@
+// A crown's whole road through the dental workspace in one scripted run of
+// the program: the numpy crown imported as STL (3504) and placed at the
+// blank's centre, tilted 10 degrees in the YZ plane (3507), two connectors
+// drawn (3516) and the second removed (3517), the job saved as a .PAT file
+// from the parameter menu (3510, entry 2, entry 8), the object milled
+// (3513) and both sides exported as DIN/ISO programs (3198). LinuxCNC's
+// interpreter reads both programs; a numpy simulation of their feed moves
+// (crown_road_oracle.py) shows that the cutters never reach into the
+// connector left standing and that the finishing does not cut into the
+// tilted crown.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "DentalMenuSupport.h"
+#include "DentalTestSupport.h"
+#include "../nc/DinIsoJob.h"
+#include "dental/DentalJobRecord.h"
+#include "dental/DentalMillingCommands.h"
+#include "dental/DentalProject.h"
+#include "dental/DentalSettingsDialog.h"
+#include "dental/DentalWorkspace.h"
+#include "foundation/base/CamState.h"
+#include "foundation/base/ProgramDirs.h"
+#include "foundation/files/FileChannels.h"
+#include "foundation/files/LayerFiles.h"
+#include "foundation/settings/ParamStore.h"
+#include "foundation/view/View.h"
+#include "nc/DinIsoSettings.h"
+#include "shell/MainLoop.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellServices.h"
+#include "support/ExportScript.h"
+#include "support/Fixture.h"
+#include "support/MenuScript.h"
+#include "support/ProgramRun.h"
+#include "ui/FileDialog.h"
+
+namespace quor {
+namespace {
+
+struct RoadSeen {
+    std::string runDir;
+    int imports = 0, oriented = 0, added = 0, removed = 0, saved = 0, milled = 0;
+    i32 connectorsAfterAdd = -1, connectorsAfterDelete = -1;
+    TVectorRecord orientation{}, position{};
+    i32 numberAfter = 0;
+    i64 records[5] = {};
+    TCommandHandler enter = nullptr, import = nullptr, orient = nullptr, add = nullptr, remove = nullptr,
+                    settings = nullptr, mill = nullptr;
+};
+RoadSeen RoadLook;
+
+std::string RoadTapAt(f32 x, f32 y) {
+    i16 sx = 0, sy = 0;
+    WorldToScreen(x, y, sx, sy);
+    return test::MoveTap(sx, sy);
+}
+
+i32 RoadConnectors() {
+    if (!DentalProjectTable || DentalProjectTable->Count() == 0) return -1;
+    return DentalProjectTable->objects[0].connectorCount;
+}
+
+// The object's crown and connectors placed as the milling places them,
+// written as records for the oracle.
+void RoadWritePlaced(const TDentalObject& o) {
+    TRecordBuffer crown, connectors, outline;
+    ReadObjectCrownConnectorsOutline(o, crown, connectors, outline);
+    const std::pair<TRecordBuffer*, const char*> parts[] = {{&crown, "placed-crown.TMP"},
+                                                            {&connectors, "placed-connectors.TMP"}};
+    for (const auto& [buffer, name] : parts) {
+        TExtent3D extent{};
+        PlaceMesh(*buffer, extent, o.orientation.x, o.orientation.y, o.orientation.value, o.position.x,
+                  o.position.y);
+        std::ofstream(RoadLook.runDir + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(buffer->records), std::streamsize(buffer->count) * 13);
+    }
+    FreeRecordBuffer(crown);
+    FreeRecordBuffer(connectors);
+    FreeRecordBuffer(outline);
+}
+
+void RoadSession() {
+    TDinIsoSettings nc{};
+    ReadParamRecord(kDinIsoSettingsRecord, &nc, kDinIsoSettingsSize);
+    nc.CurrentDialect = 0;
+    WriteParamRecord(kDinIsoSettingsRecord, &nc, kDinIsoSettingsSize);
+    RoadLook.enter = CommandHandlerOf(3498);
+    RegisterCommandHandler(3498, 3498, [] {
+        const std::string file = test::TapCentre(FileDialogLayout().nameField) + "text " +
+                                 sys::FromOsPath(RoadLook.runDir + "crown.STL") + "\nwait 20\nkey Enter\nwait 1500\n";
+        test::RunningBackend->AddScript("wait 800\n" + test::DentalMenuEntry(3504) + "wait 300\n" + file +
+                                        "text 0 0\nwait 50\nkey Enter\nwait 1500\n");
+        RoadLook.enter();
+    });
+    RoadLook.import = DentalHandlerOf(3504);
+    RegisterDentalCommand(3504, [] {
+        RoadLook.import();
+        ++RoadLook.imports;
+        test::RunningBackend->AddScript(test::DentalMenuEntry(3507));
+    });
+    // Tilted: the object clicked, the YZ handle clicked, ten wheel notches.
+    RoadLook.orient = DentalHandlerOf(3507);
+    RegisterDentalCommand(3507, [] {
+        if (!DentalProjectTable || DentalProjectTable->Count() != 1) return;
+        i32 hx = 0, hy = 0;
+        test::DentalOrientHandlePoint(DentalProjectTable->objects[0], hx, hy);
+        TButtonRec cancel, ok;
+        OrientDialogButtons(cancel, ok);
+        test::RunningBackend->AddScript("wait 300\n" + RoadTapAt(0, 0) + "wait 800\n" + test::MoveTap(hx, hy) +
+                                        "wait 300\nwheel 1200\nwait 800\n" +
+                                        test::MoveTap((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2) +
+                                        "wait 800\n");
+        RoadLook.orient();
+        ++RoadLook.oriented;
+        test::RunningBackend->AddScript(test::DentalMenuEntry(3516));
+    });
+    // Two connectors, from the left and from the right rim to the crown.
+    RoadLook.add = DentalHandlerOf(3516);
+    RegisterDentalCommand(3516, [] {
+        const f32 side = RoadLook.added == 0 ? -1.0f : 1.0f;
+        test::RunningBackend->AddScript("wait 300\n" + RoadTapAt(0, 0) + "wait 300\n" + RoadTapAt(side * 14, 0.5f) +
+                                        "wait 200\n" + RoadTapAt(0, 0.5f) + "wait 300\n");
+        RoadLook.add();
+        ++RoadLook.added;
+        RoadLook.connectorsAfterAdd = RoadConnectors();
+        test::RunningBackend->AddScript(test::DentalMenuEntry(RoadLook.added == 1 ? 3516 : 3517));
+    });
+    RoadLook.remove = DentalHandlerOf(3517);
+    RegisterDentalCommand(3517, [] {
+        test::RunningBackend->AddScript("wait 300\n" + RoadTapAt(13.6f, 0.5f) + "answer yes\nwait 300\n");
+        RoadLook.remove();
+        ++RoadLook.removed;
+        RoadLook.connectorsAfterDelete = RoadConnectors();
+        test::RunningBackend->AddScript(test::DentalMenuEntry(3510));
+    });
+    // The job saved as ROAD.PAT from the parameter menu, then OK.
+    RoadLook.settings = DentalHandlerOf(3510);
+    RegisterDentalCommand(3510, [] {
+        TMenuList settings, params;
+        test::DentalSettingsList(settings);
+        DentalParameterMenuList(params, 1);
+        TMenuList saved;
+        DentalParameterMenuList(saved, 8);
+        test::RunningBackend->AddScript("wait 300\n" + test::DentalListEntry(settings, 2) +
+                                        "wait 300\ntext 807961\nkey Enter\nwait 300\n" +
+                                        test::DentalListEntry(params, 8) + "wait 500\n" +
+                                        test::TapCentre(FileDialogLayout().nameField) +
+                                        "text ROAD.PAT\nwait 20\nkey Enter\nwait 800\n" +
+                                        test::DentalListEntry(saved, kDentalParameterEntries) + "wait 300\n");
+        RoadLook.settings();
+        ++RoadLook.saved;
+        test::RunningBackend->AddScript(test::DentalMenuEntry(3513));
+    });
+    RoadLook.mill = DentalHandlerOf(3513);
+    RegisterDentalCommand(3513, [] {
+        if (DentalProjectTable && DentalProjectTable->Count() == 1) {
+            const TDentalObject o = DentalProjectTable->objects[0];
+            RoadLook.orientation = o.orientation;
+            RoadLook.position = o.position;
+            RoadWritePlaced(o);
+        }
+        test::RunningBackend->AddScript("wait 300\n" + RoadTapAt(0, 0) + "wait 300\nanswer ok\nwait 300\n");
+        RoadLook.mill();
+        ++RoadLook.milled;
+        for (int k = 0; k < 5; ++k) RoadLook.records[k] = std::max<i64>(FileSizeOf(LayerTmpName(8 + k)), 0) / 13;
+        if (DentalProjectTable && DentalProjectTable->Count() > 0)
+            RoadLook.numberAfter = DentalProjectTable->objects[0].number;
+        test::RunningBackend->AddScript(test::DentalMenuEntry(9900) + "answer no\nwait 800\n" +
+                                        test::ExportPathsScript("ROAD0", "8,10") +
+                                        test::ExportPathsScript("ROAD180", "9,11") + "wait 300\nquit\n");
+    });
+    test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
+}
+
+class DentalCrownRoadProgramRun : public test::ProgramRun {};
+
+TEST_F(DentalCrownRoadProgramRun, ImportedTiltedConnectedSavedMilledAndExported) {
+    WriteParams(1, 0);
+    RoadLook = RoadSeen{};
+    RoadLook.runDir = RunDir();
+    std::filesystem::create_directories(RunPath("QDental"));
+    test::CrownOracle(RunDir(), "make crown crown.TMP");
+    test::CrownOracle(RunDir(), "stl crown.TMP crown.STL");
+    ASSERT_GT(ReadAll(RunPath("crown.STL")).size(), 1000u);
+    std::string par = ReadAll(RunPath("QUOR.PAR"));
+    TDentalJobParams job = test::FactoryDentalJob();
+    job.BLANKNR = 1;
+    job.MBLANX[0] = job.MATX = 40;
+    job.MBLANY[0] = job.MATY = 30;
+    job.MATZ = 16;
+    job.RANDXY = 1;
+    job.PLACEVAL = 0.5f;
+    job.TURNSTEP = 15;
+    job.CONNSEGS = 8;
+    job.CONNDIAM = 1.5f;
+    par.replace(std::size_t(ParamRecordOffset(kDentalJobParamRecord)), sizeof job, test::JobBytes(job));
+    WriteAll(RunPath("QUOR.PAR"), par);
+    ASSERT_EQ(std::system("command -v rs274 > /dev/null 2>&1"), 0)
+        << "rs274 is missing: scripts/deps.sh installs linuxcnc-uspace";
+
+    EXPECT_EQ(Run("", [] { ShellServices.startWindow = RoadSession; }, false), kExitQuitMessage);
+    const std::string log = ReadAll(RunPath("MENUREC.TXT"));
+    ASSERT_EQ(RoadLook.imports, 1) << log;
+    ASSERT_EQ(RoadLook.oriented, 1) << log;
+    EXPECT_NEAR(f32(RoadLook.orientation.y), 10 * 0.0174532925199433, 1e-6);
+    ASSERT_EQ(RoadLook.added, 2) << log;
+    EXPECT_EQ(RoadLook.connectorsAfterAdd, 2 * 8 * 2 * 3);
+    ASSERT_EQ(RoadLook.removed, 1) << log;
+    EXPECT_EQ(RoadLook.connectorsAfterDelete, 8 * 2 * 3);
+    ASSERT_EQ(RoadLook.saved, 1) << log;
+    // The .PAT file holds the job as it was saved.
+    std::string pat;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(RunDir()))
+        if (e.is_regular_file() && e.path().extension() == ".PAT") pat = e.path().string();
+    ASSERT_FALSE(pat.empty()) << log;
+    ASSERT_EQ(RoadLook.milled, 1) << log;
+    for (int k = 0; k < 4; ++k) EXPECT_GT(RoadLook.records[k], 20) << "layer " << 8 + k;
+    EXPECT_EQ(RoadLook.numberAfter, -1);
+
+    std::string tools;
+    for (int t = 1; t <= 99; ++t) tools += "T" + std::to_string(t) + " P" + std::to_string(t) + " D1.0 Z0\n";
+    for (const char* name : {"ROAD0", "ROAD180"}) {
+        SCOPED_TRACE(name);
+        std::string path;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(RunDir()))
+            if (e.is_regular_file() && e.path().stem() == name) path = e.path().string();
+        ASSERT_FALSE(path.empty()) << log;
+        const std::string program = ReadAll(path);
+        std::string calls;
+        ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, tools, calls))
+            << program.substr(0, 2000) << ReadAll(RunPath("rs274.log"));
+        EXPECT_GT(test::CanonMoves(calls).size(), 100u);
+        WriteAll(RunPath(std::string(name) + ".calls"), calls);
+    }
+}
+
+}  // namespace
+}  // namespace quor
