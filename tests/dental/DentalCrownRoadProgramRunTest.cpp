@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "DentalMenuSupport.h"
 #include "DentalTestSupport.h"
@@ -219,25 +221,77 @@ TEST_F(DentalCrownRoadProgramRun, ImportedTiltedConnectedSavedMilledAndExported)
     for (const auto& e : std::filesystem::recursive_directory_iterator(RunDir()))
         if (e.is_regular_file() && e.path().extension() == ".PAT") pat = e.path().string();
     ASSERT_FALSE(pat.empty()) << log;
+    const std::string patText = ReadAll(pat);
+    EXPECT_NE(patText.find("QDMATX___   40.0000"), std::string::npos) << patText.substr(0, 400);
+    EXPECT_NE(patText.find("QDMATZ___   16.0000"), std::string::npos);
     ASSERT_EQ(RoadLook.milled, 1) << log;
     for (int k = 0; k < 4; ++k) EXPECT_GT(RoadLook.records[k], 20) << "layer " << 8 + k;
     EXPECT_EQ(RoadLook.numberAfter, -1);
 
     std::string tools;
     for (int t = 1; t <= 99; ++t) tools += "T" + std::to_string(t) + " P" + std::to_string(t) + " D1.0 Z0\n";
-    for (const char* name : {"ROAD0", "ROAD180"}) {
-        SCOPED_TRACE(name);
+    std::vector<test::TCanonMove> moves[2];
+    const char* names[2] = {"ROAD0", "ROAD180"};
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(names[side]);
         std::string path;
         for (const auto& e : std::filesystem::recursive_directory_iterator(RunDir()))
-            if (e.is_regular_file() && e.path().stem() == name) path = e.path().string();
+            if (e.is_regular_file() && e.path().stem() == names[side]) path = e.path().string();
         ASSERT_FALSE(path.empty()) << log;
         const std::string program = ReadAll(path);
         std::string calls;
         ASSERT_TRUE(test::InterpretWithRs274(RunDir(), program, tools, calls))
             << program.substr(0, 2000) << ReadAll(RunPath("rs274.log"));
-        EXPECT_GT(test::CanonMoves(calls).size(), 100u);
-        WriteAll(RunPath(std::string(name) + ".calls"), calls);
+        for (const test::TCanonMove& m : test::CanonMoves(calls))
+            if (m.kind != 'T') moves[side].push_back(m);
+        EXPECT_GT(moves[side].size(), 100u);
+        WriteAll(RunPath(std::string(names[side]) + ".calls"), calls);
     }
+    // The second program holds the first one's stages (roughing and
+    // finishing at 0 degrees) and, after them, the finishing at 180 degrees.
+    const std::size_t first = moves[0].size();
+    ASSERT_GT(moves[1].size(), first + 100);
+    for (std::size_t k = 0; k < first; ++k) {
+        const test::TCanonMove &a = moves[0][k], &b = moves[1][k];
+        ASSERT_TRUE(a.kind == b.kind && a.to.x == b.to.x && a.to.y == b.to.y && a.to.z == b.to.z) << "move " << k;
+    }
+
+    // The feed moves simulated with ball ends of the job's tools (T1 1.5 mm,
+    // T2 0.5 mm across): per tool the deepest the ball reaches into the
+    // solid under the mesh (positive: cut into it) and the share of the
+    // samples over the mesh that touch it. The 180-degree side sees the
+    // blank turned over, the mesh as (x, -y, -z).
+    struct Reach {
+        double depth = 1e9, touch = -1;
+    };
+    const auto simulate = [&](const std::string& args) {
+        std::map<int, Reach> got;
+        std::istringstream out(test::CrownOracle(RunDir(), "feeds " + args));
+        for (std::string line; std::getline(out, line);) {
+            std::istringstream in(line);
+            int tool = 0;
+            Reach r;
+            if (in >> tool >> r.depth >> r.touch) got[tool] = r;
+        }
+        return got;
+    };
+    const std::string skip = std::to_string(first);
+    auto crown0 = simulate("ROAD0.calls placed-crown.TMP 0 0 1:0.75 2:0.25");
+    auto crown180 = simulate("ROAD180.calls placed-crown.TMP 1 " + skip + " 2:0.25");
+    auto conn0 = simulate("ROAD0.calls placed-connectors.TMP 0 0 1:0.75 2:0.25");
+    auto conn180 = simulate("ROAD180.calls placed-connectors.TMP 1 " + skip + " 2:0.25");
+    ASSERT_EQ(crown0.size(), 2u);
+    ASSERT_EQ(crown180.size(), 1u);
+    // The connector left standing: no cutter reaches into it.
+    for (const auto& [tool, r] : conn0) EXPECT_LT(r.depth, 0.01) << "0 degrees, tool " << tool;
+    for (const auto& [tool, r] : conn180) EXPECT_LT(r.depth, 0.01) << "180 degrees, tool " << tool;
+    // No cut into the tilted crown: neither the roughing nor the finishing
+    // of either side reaches into it; the finishing at 180 degrees follows
+    // its surface.
+    for (const auto& [tool, r] : crown0) EXPECT_LT(r.depth, 0.01) << "0 degrees, tool " << tool;
+    EXPECT_LT(crown180[2].depth, 0.01);
+    EXPECT_GT(crown180[2].depth, -0.01);
+    EXPECT_GT(crown180[2].touch, 0.05);
 }
 
 }  // namespace
