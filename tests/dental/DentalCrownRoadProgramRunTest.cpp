@@ -40,6 +40,7 @@
 #include "support/Fixture.h"
 #include "support/MenuScript.h"
 #include "support/ProgramRun.h"
+#include "toolpath/LayerChooserDialog.h"
 #include "ui/FileDialog.h"
 
 namespace quor {
@@ -173,16 +174,37 @@ void RoadSession() {
         for (int k = 0; k < 5; ++k) RoadLook.records[k] = std::max<i64>(FileSizeOf(LayerTmpName(8 + k)), 0) / 13;
         if (DentalProjectTable && DentalProjectTable->Count() > 0)
             RoadLook.numberAfter = DentalProjectTable->objects[0].number;
+        // The layer range is kept from one export to the next: the second
+        // one's range typed into the emptied field (Ctrl+A).
+        const TLayerChoiceLayout chooser = LayoutLayerChoice(7, LayerCount, 4, ScreenWidth, ScreenHeight);
         test::RunningBackend->AddScript(test::DentalMenuEntry(9900) + "answer no\nwait 800\n" +
-                                        test::ExportPathsScript("ROAD0", "8,10") +
-                                        test::ExportPathsScript("ROAD180", "9,11") + "wait 300\nquit\n");
+                                        test::ExportPathsScript("ROAD0", "8,10") + "key Alt+O\nwait 300\n" +
+                                        test::MenuListEntry(3, 3198) + "wait 500\n" +
+                                        test::TapCentre(chooser.textField) +
+                                        "wait 100\nkey Ctrl+A\ntext 9,11\nwait 50\nkey Enter\nwait 200\n" +
+                                        test::ExportRouteScript("ROAD180") + "wait 300\nquit\n");
     });
     test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
 }
 
-class DentalCrownRoadProgramRun : public test::ProgramRun {};
+// Per tool of a program, from the simulation: the deepest the ball
+// reaches into the solid under the mesh (positive: cut into it) and the
+// share of the samples over the mesh that touch it.
+struct RoadReach {
+    double depth = 1e9, touch = -1;
+};
+using RoadReaches = std::map<int, RoadReach>;
 
-TEST_F(DentalCrownRoadProgramRun, ImportedTiltedConnectedSavedMilledAndExported) {
+class DentalCrownRoadProgramRun : public test::ProgramRun {
+protected:
+    RoadReaches crown0, crown180, conn0, conn180;
+
+    // The whole road from the menus, the programs read by rs274 and their
+    // feed moves simulated against the placed crown and connector.
+    void TravelRoad();
+};
+
+void DentalCrownRoadProgramRun::TravelRoad() {
     WriteParams(1, 0);
     RoadLook = RoadSeen{};
     RoadLook.runDir = RunDir();
@@ -247,51 +269,60 @@ TEST_F(DentalCrownRoadProgramRun, ImportedTiltedConnectedSavedMilledAndExported)
         EXPECT_GT(moves[side].size(), 100u);
         WriteAll(RunPath(std::string(names[side]) + ".calls"), calls);
     }
-    // The second program holds the first one's stages (roughing and
-    // finishing at 0 degrees) and, after them, the finishing at 180 degrees.
-    const std::size_t first = moves[0].size();
-    ASSERT_GT(moves[1].size(), first + 100);
-    for (std::size_t k = 0; k < first; ++k) {
-        const test::TCanonMove &a = moves[0][k], &b = moves[1][k];
-        ASSERT_TRUE(a.kind == b.kind && a.to.x == b.to.x && a.to.y == b.to.y && a.to.z == b.to.z) << "move " << k;
-    }
-
     // The feed moves simulated with ball ends of the job's tools (T1 1.5 mm,
     // T2 0.5 mm across): per tool the deepest the ball reaches into the
     // solid under the mesh (positive: cut into it) and the share of the
     // samples over the mesh that touch it. The 180-degree side sees the
-    // blank turned over, the mesh as (x, -y, -z).
-    struct Reach {
-        double depth = 1e9, touch = -1;
-    };
+    // blank turned over, the mesh as (x, -y, -z). The first program holds
+    // the stages at 0 degrees (layers 8 and 10), the second those at 180
+    // degrees (9 and 11).
     const auto simulate = [&](const std::string& args) {
-        std::map<int, Reach> got;
+        RoadReaches got;
         std::istringstream out(test::CrownOracle(RunDir(), "feeds " + args));
         for (std::string line; std::getline(out, line);) {
             std::istringstream in(line);
             int tool = 0;
-            Reach r;
+            RoadReach r;
             if (in >> tool >> r.depth >> r.touch) got[tool] = r;
         }
         return got;
     };
-    const std::string skip = std::to_string(first);
-    auto crown0 = simulate("ROAD0.calls placed-crown.TMP 0 0 1:0.75 2:0.25");
-    auto crown180 = simulate("ROAD180.calls placed-crown.TMP 1 " + skip + " 2:0.25");
-    auto conn0 = simulate("ROAD0.calls placed-connectors.TMP 0 0 1:0.75 2:0.25");
-    auto conn180 = simulate("ROAD180.calls placed-connectors.TMP 1 " + skip + " 2:0.25");
+    crown0 = simulate("ROAD0.calls placed-crown.TMP 0 0 1:0.75 2:0.25");
+    crown180 = simulate("ROAD180.calls placed-crown.TMP 1 0 1:0.75 2:0.25");
+    conn0 = simulate("ROAD0.calls placed-connectors.TMP 0 0 1:0.75 2:0.25");
+    conn180 = simulate("ROAD180.calls placed-connectors.TMP 1 0 1:0.75 2:0.25");
     ASSERT_EQ(crown0.size(), 2u);
-    ASSERT_EQ(crown180.size(), 1u);
+    ASSERT_EQ(crown180.size(), 2u);
+}
+
+TEST_F(DentalCrownRoadProgramRun, ImportedTiltedConnectedSavedMilledAndExported) {
+    TravelRoad();
+    if (HasFatalFailure()) return;
     // The connector left standing: no cutter reaches into it.
     for (const auto& [tool, r] : conn0) EXPECT_LT(r.depth, 0.01) << "0 degrees, tool " << tool;
     for (const auto& [tool, r] : conn180) EXPECT_LT(r.depth, 0.01) << "180 degrees, tool " << tool;
-    // No cut into the tilted crown: neither the roughing nor the finishing
-    // of either side reaches into it; the finishing at 180 degrees follows
-    // its surface.
-    for (const auto& [tool, r] : crown0) EXPECT_LT(r.depth, 0.01) << "0 degrees, tool " << tool;
+    // No cut into the tilted crown: the roughing at 0 degrees and the
+    // finishing of both sides stay out of it; the finishing at 180 degrees
+    // follows its surface.
+    EXPECT_LT(crown0[1].depth, 0.01);
+    EXPECT_LT(crown0[2].depth, 0.01);
     EXPECT_LT(crown180[2].depth, 0.01);
     EXPECT_GT(crown180[2].depth, -0.01);
     EXPECT_GT(crown180[2].touch, 0.05);
+}
+
+// Open faults of the milling of a crown tilted so that its height extent is
+// no longer centred (here -4.17 .. 3.52): the roughing at 180 degrees
+// reaches 0.18 mm into the crown (at the turned blank's (0.01, 3.82, 3.99)),
+// and the finishing at 0 degrees runs 0.65 mm (4.17 - 3.52) above the whole
+// upper surface without touching it. Enabled once the milling places both
+// sides' height fields as the crown is placed.
+TEST_F(DentalCrownRoadProgramRun, DISABLED_BothSidesMilledWhereTheTiltedCrownLies) {
+    TravelRoad();
+    if (HasFatalFailure()) return;
+    EXPECT_LT(crown180[1].depth, 0.01);
+    EXPECT_GT(crown0[2].depth, -0.01);
+    EXPECT_GT(crown0[2].touch, 0.05);
 }
 
 }  // namespace

@@ -233,6 +233,20 @@ def feeds(calls, mesh, turn, skip, tools):
         over = (ci >= 0) & (ci < cols) & (cj >= 0) & (cj < rows)
         depth = np.full(len(p), -1e9)
         depth[over] = e[cj[over], ci[over]] - (p[over, 2] + radius)
+        # Near a steep wall the nearest cell's envelope is coarse: the
+        # samples within 0.2 of a cut measured again at their own place
+        # against the surface points of the cells within the radius (a
+        # lower bound of the true depth: those points are on the mesh).
+        jj, ii = j.ravel(), i.ravel()
+        for q in np.nonzero(depth > -0.2)[0]:
+            cj2, ci2 = cj[q] + jj, ci[q] + ii
+            ok = (ci2 >= 0) & (ci2 < cols) & (cj2 >= 0) & (cj2 < rows)
+            hx = lo[0] + ci2[ok] * d - p[q, 0]
+            hy = lo[1] + cj2[ok] * d - p[q, 1]
+            rr = hx * hx + hy * hy
+            w = rr <= radius * radius
+            hz = h[cj2[ok][w], ci2[ok][w]] + np.sqrt(radius * radius - rr[w])
+            depth[q] = (hz.max() if hz.size else -1e9) - (p[q, 2] + radius)
         k = int(np.argmax(depth))
         near = depth > -1e8
         touch = np.mean(np.abs(depth[near]) < 0.01) if near.any() else 0.0
