@@ -3,7 +3,8 @@
 // the parameter menu's "Finishing" with a new path distance, then OK (entry
 // 11). Record 75 and the workspace's job hold the new distance; a wrong
 // code on a second visit opens nothing. The view settings (1097) with a
-// new preview cell delete the render caches.
+// new preview cell delete the render caches, and so do the connector
+// settings (3518) with the view option switched.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -86,7 +87,10 @@ struct SvrSeen {
     int runs = 0;
     bool cacheBefore = false, cacheAfter = true;
     f32 turnStep = 0, tableCell = 0, storedCell = 0;
-    TCommandHandler enter = nullptr, view = nullptr;
+    int connectorRuns = 0;
+    bool connectorCacheAfter = true;
+    i32 storedSegments = 0, loopSegments = 0, storedView = 0;
+    TCommandHandler enter = nullptr, view = nullptr, connector = nullptr;
 };
 SvrSeen SvrLook;
 
@@ -112,6 +116,25 @@ void SvrSession() {
         TDentalJobParams stored{};
         ReadDentalJobRecord(stored);
         SvrLook.storedCell = stored.PREVCELL;
+        test::RunningBackend->AddScript(test::DentalMenuEntry(3518));
+    });
+    // Then the connector settings (3518): 12 sides and the view option
+    // switched on; the render caches go with the view option.
+    SvrLook.connector = DentalHandlerOf(3518);
+    RegisterDentalCommand(3518, [] {
+        std::string cache;
+        RenderCacheName(kRenderReliefPrefix, 1, cache);
+        CreateFileIfMissing(cache);
+        test::RunningBackend->AddScript("wait 300\nkey Enter\ntext 12\nkey Enter\nkey Y\nkey Enter\nkey Enter\n"
+                                        "key Enter\nwait 300\n");
+        SvrLook.connector();
+        ++SvrLook.connectorRuns;
+        SvrLook.connectorCacheAfter = FileExistsStr(cache);
+        TDentalJobParams stored{};
+        ReadDentalJobRecord(stored);
+        SvrLook.storedSegments = stored.CONNSEGS;
+        SvrLook.storedView = stored.VIEWOPT;
+        SvrLook.loopSegments = DentalLoop.job.CONNSEGS;
         test::RunningBackend->AddScript(test::DentalMenuEntry(9900) + "wait 400\nquit\n");
     });
     test::RunningBackend->AddScript("wait 2500\n" + test::BarMenuEntry('K', 37, 3498));
@@ -134,7 +157,7 @@ protected:
     }
 };
 
-TEST_F(DentalSettingsProgramRun, ViewSettingsNewPreviewCellDeletesTheCaches) {
+TEST_F(DentalSettingsProgramRun, ViewAndConnectorSettingsFromTheMenu) {
     ArrangeJob();
     SvrLook = SvrSeen{};
     EXPECT_EQ(Run("", [] { ShellServices.startWindow = SvrSession; }, false), kExitQuitMessage);
@@ -144,6 +167,11 @@ TEST_F(DentalSettingsProgramRun, ViewSettingsNewPreviewCellDeletesTheCaches) {
     EXPECT_EQ(SvrLook.turnStep, 7.5f);
     EXPECT_EQ(SvrLook.tableCell, 0.35f);
     EXPECT_EQ(SvrLook.storedCell, 0.35f);
+    ASSERT_EQ(SvrLook.connectorRuns, 1) << ReadAll(RunPath("MENUREC.TXT"));
+    EXPECT_EQ(SvrLook.storedSegments, 12);
+    EXPECT_EQ(SvrLook.loopSegments, 12);
+    EXPECT_EQ(SvrLook.storedView, 1);
+    EXPECT_FALSE(SvrLook.connectorCacheAfter);
 }
 
 TEST_F(DentalSettingsProgramRun, FinishingDistanceChangedBehindTheAccessCode) {
