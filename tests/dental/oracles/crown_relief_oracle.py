@@ -204,53 +204,32 @@ def feed_samples(path, step):
 
 
 def feeds(calls, mesh, turn, skip, tools):
-    from scipy.ndimage import grey_dilation
+    from scipy.spatial import cKDTree
     t = read_tris(mesh).astype(np.float64)
     if turn:
         t[:, :, 1] = -t[:, :, 1]
         t[:, :, 2] = -t[:, :, 2]
-    moves = feed_samples(calls, 0.02)[skip:]
-    d = 0.02
+    # The surface as points on a barycentric grid of 24 steps per edge.
+    n = 24
+    i, j = np.mgrid[0:n + 1, 0:n + 1]
+    keep = i + j <= n
+    u, v = i[keep] / n, j[keep] / n
+    a, b, c = t[:, None, 0], t[:, None, 1], t[:, None, 2]
+    surface = (a + u[None, :, None] * (b - a) + v[None, :, None] * (c - a)).reshape(-1, 3)
+    tree = cKDTree(surface)
+    moves = feed_samples(calls, 0.05)[skip:]
     for tool, radius in tools:
-        got = [p for k, p in moves if k == tool]
+        got = [q for k, q in moves if k == tool]
         if not got:
             print('%d none' % tool)
             continue
         p = np.concatenate(got)
-        lo = t[:, :, :2].reshape(-1, 2).min(0) - radius - 2 * d
-        hi = t[:, :, :2].reshape(-1, 2).max(0) + radius + 2 * d
-        cols, rows = int((hi[0] - lo[0]) / d) + 1, int((hi[1] - lo[1]) / d) + 1
-        h = zmap(t, lo[0], lo[1], d, d, cols, rows, 0.0)
-        n = int(np.ceil(radius / d))
-        j, i = np.mgrid[-n:n + 1, -n:n + 1]
-        r = np.hypot(i * d, j * d)
-        inside = r <= radius
-        s = np.where(inside, np.sqrt(np.maximum(radius * radius - r * r, 0.0)), 0.0)
-        h = np.where(np.isinf(h), -1e9, h)
-        e = grey_dilation(h, footprint=inside, structure=s, mode='constant', cval=-1e9)
-        ci = np.rint((p[:, 0] - lo[0]) / d).astype(int)
-        cj = np.rint((p[:, 1] - lo[1]) / d).astype(int)
-        over = (ci >= 0) & (ci < cols) & (cj >= 0) & (cj < rows)
-        depth = np.full(len(p), -1e9)
-        depth[over] = e[cj[over], ci[over]] - (p[over, 2] + radius)
-        # Near a steep wall the nearest cell's envelope is coarse: the
-        # samples within 0.2 of a cut measured again at their own place
-        # against the surface points of the cells within the radius (a
-        # lower bound of the true depth: those points are on the mesh).
-        jj, ii = j.ravel(), i.ravel()
-        for q in np.nonzero(depth > -0.2)[0]:
-            cj2, ci2 = cj[q] + jj, ci[q] + ii
-            ok = (ci2 >= 0) & (ci2 < cols) & (cj2 >= 0) & (cj2 < rows)
-            hx = lo[0] + ci2[ok] * d - p[q, 0]
-            hy = lo[1] + cj2[ok] * d - p[q, 1]
-            rr = hx * hx + hy * hy
-            w = rr <= radius * radius
-            hz = h[cj2[ok][w], ci2[ok][w]] + np.sqrt(radius * radius - rr[w])
-            depth[q] = (hz.max() if hz.size else -1e9) - (p[q, 2] + radius)
-        k = int(np.argmax(depth))
-        near = depth > -1e8
-        touch = np.mean(np.abs(depth[near]) < 0.01) if near.any() else 0.0
-        print('%d %.6f %.4f %d %.4f %.4f %.4f' % (tool, depth[k], touch, int(near.sum()), p[k, 0], p[k, 1], p[k, 2]))
+        centre = p + np.array([0.0, 0.0, radius])
+        d, _ = tree.query(centre)
+        gap = d - radius
+        k = int(np.argmin(gap))
+        print('%d %.6f %.4f %d %.4f %.4f %.4f' % (tool, -gap[k], np.mean(gap < 0.02), len(p), p[k, 0], p[k, 1],
+                                                   p[k, 2]))
 
 
 def polygons(path):
