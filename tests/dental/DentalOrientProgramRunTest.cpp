@@ -45,35 +45,6 @@ struct OprSeen {
 };
 OprSeen OprLook;
 
-// Where the handle left of the extent box lands on the screen in the
-// dialog's view of the object (angles 0).
-void OprHandleScreenPoint(const TDentalObject& o, i32& sx, i32& sy) {
-    TRecordBuffer crown;
-    ReadObjectCrown(o, crown);
-    TExtent3D model = o.extent;
-    f32 zLow = 1000, zHigh = -1000;
-    for (i32 k = 0; k < crown.count; ++k) {
-        const f32 z = crown.records[k].value;
-        zLow = std::min(zLow, z);
-        zHigh = std::max(zHigh, z);
-    }
-    model.min.value = zLow;
-    model.max.value = zHigh;
-    FreeRecordBuffer(crown);
-    const f32 v[6] = {ViewScaleX, ViewScaleY, ViewOriginX, ViewOriginY, ViewMaxX, ViewMaxY};
-    const TExtent2D box = ViewBox;
-    SetUpOrientView(model);
-    const f32 w = model.max.x - model.min.x, h = model.max.y - model.min.y, g = (w + h) / 2 * 0.3f / 2;
-    WorldToScreen32(model.min.x - g, 0, sx, sy);
-    ViewScaleX = v[0];
-    ViewScaleY = v[1];
-    ViewOriginX = v[2];
-    ViewOriginY = v[3];
-    ViewMaxX = v[4];
-    ViewMaxY = v[5];
-    ViewBox = box;
-}
-
 void OprSession() {
     {
         const bool quiet = QuietMode;
@@ -96,7 +67,7 @@ void OprSession() {
         i16 ox = 0, oy = 0;
         WorldToScreen(0.0f, 0.0f, ox, oy);
         i32 hx = 0, hy = 0;
-        OprHandleScreenPoint(o, hx, hy);
+        test::DentalOrientHandlePoint(o, hx, hy);
         TButtonRec cancel, ok;
         OrientDialogButtons(cancel, ok);
         test::RunningBackend->AddScript("wait 300\n" + test::MoveTap(ox, oy) + "wait 800\n" + test::MoveTap(hx, hy) +

@@ -23,6 +23,14 @@ usage:
       the heights (raw units) a ball of the radius reaches with its lowest
       point over the relief (scipy's grey_dilation with the ball's
       structure), rows from y0 up, as f64.
+  crown_relief_oracle.py feeds calls.txt mesh.TMP turn skip tool:radius...
+      a ball-end simulation of the feed moves (straight and arcs, sampled
+      every 0.02 mm) of LinuxCNC's canonical calls, after the first skip
+      feed moves, of the tools listed (their ball radius): for each tool
+      the deepest the ball reaches into the solid under the mesh's upper
+      surface (its highest z on a 0.01 mm grid; with turn 1 the mesh is
+      first turned to (x, -y, -z), the other side), the share of the
+      samples over the mesh that touch it within 0.01, and the sample.
   crown_relief_oracle.py clip passes.TMP outline.TMP clipped.TMP
       prints the Hausdorff distance between the cut of the clipped file and
       shapely's intersection of the passes with the outline, their lengths,
@@ -125,9 +133,15 @@ def zbuffer(path, out, x0, y0, dx, dy, cols, rows, turn, cy, cz):
     if turn:
         t[:, :, 1] = 2 * cy - t[:, :, 1]
         t[:, :, 2] = 2 * cz - t[:, :, 2]
+    zb = zmap(t, x0, y0, dx, dy, cols, rows, 0.2)
+    zb[np.isinf(zb)] = np.nan
+    zb.astype('<f8').tofile(out)
+
+
+def zmap(t, x0, y0, dx, dy, cols, rows, shift):
     zb = np.full((rows, cols), -np.inf)
     xs = x0 + np.arange(cols) * dx
-    ys = y0 + (np.arange(rows) + 0.2) * dy
+    ys = y0 + (np.arange(rows) + shift) * dy
     for tri in t:
         (ax, ay, az), (bx, by, bz), (cx, cy2, cz2) = tri
         det = (by - cy2) * (ax - cx) + (cx - bx) * (ay - cy2)
@@ -135,7 +149,7 @@ def zbuffer(path, out, x0, y0, dx, dy, cols, rows, turn, cy, cz):
             continue
         i0 = max(int(np.floor((min(ax, bx, cx) - x0) / dx)), 0)
         i1 = min(int(np.ceil((max(ax, bx, cx) - x0) / dx)), cols - 1)
-        j0 = max(int(np.floor((min(ay, by, cy2) - y0) / dy - 0.2)), 0)
+        j0 = max(int(np.floor((min(ay, by, cy2) - y0) / dy - shift)), 0)
         j1 = min(int(np.ceil((max(ay, by, cy2) - y0) / dy)), rows - 1)
         if i1 < i0 or j1 < j0:
             continue
@@ -148,8 +162,74 @@ def zbuffer(path, out, x0, y0, dx, dy, cols, rows, turn, cy, cz):
         z = l1 * az + l2 * bz + l3 * cz2
         sub = zb[j0:j1 + 1, i0:i1 + 1]
         np.maximum(sub, np.where(inside, z, -np.inf), out=sub)
-    zb[np.isinf(zb)] = np.nan
-    zb.astype('<f8').tofile(out)
+    return zb
+
+
+def feed_samples(path, step):
+    """The sampled tool tips of the feed moves, per tool, in their order."""
+    import re
+    pts, tool, at = [], 0, np.zeros(3)
+    for line in open(path, encoding='latin1'):
+        m = re.search(r'SELECT_TOOL\((\d+)', line)
+        if m:
+            tool = int(m.group(1))
+            continue
+        m = re.search(r'(STRAIGHT_TRAVERSE|STRAIGHT_FEED|ARC_FEED)\(([^)]*)\)', line)
+        if not m:
+            continue
+        v = [float(x) for x in m.group(2).split(',')]
+        if m.group(1) == 'ARC_FEED':
+            to = np.array([v[0], v[1], v[5]])
+            cx, cy, turn = v[2], v[3], int(v[4])
+            a0 = np.arctan2(at[1] - cy, at[0] - cx)
+            a1 = np.arctan2(to[1] - cy, to[0] - cx)
+            if turn > 0 and a1 <= a0:
+                a1 += 2 * np.pi
+            if turn < 0 and a1 >= a0:
+                a1 -= 2 * np.pi
+            r = np.hypot(at[0] - cx, at[1] - cy)
+            n = max(int(abs(a1 - a0) * r / step), 1)
+            f = np.linspace(0, 1, n + 1)
+            a = a0 + (a1 - a0) * f
+            seg = np.stack([cx + r * np.cos(a), cy + r * np.sin(a), at[2] + (to[2] - at[2]) * f], 1)
+            pts.append((tool, seg))
+        else:
+            to = np.array(v[:3])
+            if m.group(1) == 'STRAIGHT_FEED':
+                n = max(int(np.linalg.norm(to - at) / step), 1)
+                f = np.linspace(0, 1, n + 1)[:, None]
+                pts.append((tool, at + (to - at) * f))
+        at = to
+    return pts
+
+
+def feeds(calls, mesh, turn, skip, tools):
+    from scipy.spatial import cKDTree
+    t = read_tris(mesh).astype(np.float64)
+    if turn:
+        t[:, :, 1] = -t[:, :, 1]
+        t[:, :, 2] = -t[:, :, 2]
+    # The surface as points on a barycentric grid of 24 steps per edge.
+    n = 24
+    i, j = np.mgrid[0:n + 1, 0:n + 1]
+    keep = i + j <= n
+    u, v = i[keep] / n, j[keep] / n
+    a, b, c = t[:, None, 0], t[:, None, 1], t[:, None, 2]
+    surface = (a + u[None, :, None] * (b - a) + v[None, :, None] * (c - a)).reshape(-1, 3)
+    tree = cKDTree(surface)
+    moves = feed_samples(calls, 0.05)[skip:]
+    for tool, radius in tools:
+        got = [q for k, q in moves if k == tool]
+        if not got:
+            print('%d none' % tool)
+            continue
+        p = np.concatenate(got)
+        centre = p + np.array([0.0, 0.0, radius])
+        d, _ = tree.query(centre)
+        gap = d - radius
+        k = int(np.argmin(gap))
+        print('%d %.6f %.4f %d %.4f %.4f %.4f' % (tool, -gap[k], np.mean(gap < 0.02), len(p), p[k, 0], p[k, 1],
+                                                   p[k, 2]))
 
 
 def polygons(path):
@@ -227,7 +307,10 @@ def envelope(path, out, radius):
 
 
 cmd = sys.argv[1]
-if cmd == 'make':
+if cmd == 'feeds':
+    feeds(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]),
+          [(int(a.split(':')[0]), float(a.split(':')[1])) for a in sys.argv[6:]])
+elif cmd == 'make':
     make(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 0)
 elif cmd == 'stl':
     from stl import mesh as stl_mesh
