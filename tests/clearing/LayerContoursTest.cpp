@@ -456,7 +456,8 @@ TEST_F(LayerContours, SlicedChainsKeepTheOffsetAboveTheRelief) {
             return std::fabs(HemiRadius(r) - std::sqrt(kR * kR - height * height));
         };
         const f64 miss = k + 1 < levels.size() ? std::min(off(k), off(k + 1)) : off(k);
-        EXPECT_LE(miss, s_.dx) << "level " << k + 1 << " depth " << v << " at (" << r.x << ", " << r.y << ")";
+        const f32 x = r.x, y = r.y;
+        EXPECT_LE(miss, s_.dx) << "level " << k + 1 << " depth " << v << " at (" << x << ", " << y << ")";
     }
     for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_GT(seen[k], 0) << "level " << k + 1;
 }
