@@ -216,12 +216,18 @@ i32 SliceContoursByLayers(const std::string& reliefName, const std::string& outp
     const std::vector<TLayerLevel> levels =
         LayerLevels(extent.min.value, extent.max.value, header.dz, levelCount, levelOffset);
     const std::string ar2 = LayerWorkPath("VekAR2.TMP"), ar3 = LayerWorkPath("VekAR3.TMP");
+    // The levels count down from the relief's top, the extent's lower z
+    // (at most 0, as the level table takes it): a level's cut lies the
+    // level offset below its depth, so the passes keep that much above the
+    // relief at their contours.
+    const f32 lowZ = extent.min.value;
+    const f32 top = lowZ < 0.0f ? lowZ : 0.0f;
     LayerEmptyFile(ar3);
     {
         TScanRasterKeep keep;
         for (const TLayerLevel& l : levels) {
             if (showProgress) LayerShowProgress(l, std::min(levelCount, kLayerMaxLevels));
-            if (LayerSliceLevel(reliefName, false, extent.max.value - l.cut, erosionCount)) {
+            if (LayerSliceLevel(reliefName, false, l.cut - top, erosionCount)) {
                 TraceLevelContours(header, 2, tracingParameter, showProgress, ar2, kLayerTraceResolution,
                                    extent.min.y - 2.0f * header.dy, extent.min.x - header.dx);
                 if (CamError == 2) {
@@ -233,7 +239,7 @@ i32 SliceContoursByLayers(const std::string& reliefName, const std::string& outp
                 std::vector<TVectorRecord> traced = ReadWholeFile(ar2);
                 // The chains descend from the relief's top: the move-tos carry
                 // the level's depth below the top, so that deeper means lower.
-                const f32 below = extent.max.value - l.depth;
+                const f32 below = l.depth - top;
                 for (TVectorRecord& r : traced)
                     if (r.kind == kLayerMoveKind) r.value = below;
                 if (!traced.empty() && !WriteContourRecords(ar3, traced, true)) {

@@ -66,7 +66,10 @@ i32 ClearReliefByLayers(const std::string& reliefName, const std::string& output
                         i32 tracingParameter, i32 erosionCount, f32 levelOffset);
 
 // Writes all levels' contours, ordered into descending chains, to the
-// output file (rewritten). Each contour's move-to carries its level depth.
+// output file (rewritten). The extent's z range counts down from the
+// relief's top (lower z, at most 0); each level is sliced at its cut, the
+// level offset below its depth, and each contour's move-to carries its
+// level depth below the top.
 // reverse turns every traced contour round. Returns CamError (1 after a
 // confirmed Esc: no ordering, output not written).
 i32 SliceContoursByLayers(const std::string& reliefName, const std::string& outputName, bool showProgress,

@@ -426,6 +426,42 @@ TEST_F(LayerContours, SlicedChainsNeverRise) {
     EXPECT_FALSE(Exists(WorkDir + "VekQ2R0.Q2R"));
 }
 
+// The dental chains count down from the relief's top and keep the level
+// offset above the relief: every record at a level's depth lies on the
+// hemisphere's section at that level's cut (the offset deeper, the last
+// level half-way to the bottom) or, stepping down, on the next level's, so
+// the relief there stands below the pass; every level is traced.
+TEST_F(LayerContours, SlicedChainsKeepTheOffsetAboveTheRelief) {
+    WriteHemisphere("HEMI.TMR");
+    constexpr f32 kOffset = 2;
+    ASSERT_EQ(SliceContoursByLayers(RunPath("HEMI.TMR"), RunPath("chains.TMP"), false, header_, extent_, false, 9, 40,
+                                    0, kOffset),
+              0);
+    const auto levels = LayerLevels(extent_.min.value, extent_.max.value, header_.dz, 9, kOffset);
+    ASSERT_EQ(levels.size(), 9u);
+    const f64 top = extent_.max.value;
+    std::vector<int> seen(levels.size(), 0);
+    for (const TVectorRecord& r : Get("chains.TMP")) {
+        if (r.kind != 12) continue;
+        const f32 v = r.value;
+        std::size_t k = 0;
+        while (k < levels.size() && std::fabs(levels[k].depth - v) > 1e-4) ++k;
+        ASSERT_LT(k, levels.size()) << "depth " << v;
+        ++seen[k];
+        EXPECT_LT(top - levels[k].cut, top - v) << "level " << k + 1;
+        // On the level's section, or (the chain's step down) on the next
+        // deeper level's, still at this depth.
+        const auto off = [&](std::size_t at) {
+            const f64 height = top - levels[at].cut;
+            return std::fabs(HemiRadius(r) - std::sqrt(kR * kR - height * height));
+        };
+        const f64 miss = k + 1 < levels.size() ? std::min(off(k), off(k + 1)) : off(k);
+        const f32 x = r.x, y = r.y;
+        EXPECT_LE(miss, s_.dx) << "level " << k + 1 << " depth " << v << " at (" << x << ", " << y << ")";
+    }
+    for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_GT(seen[k], 0) << "level " << k + 1;
+}
+
 // A square contour at depth z (move-to carries z), centre (cx, cy), half
 // side a.
 void AddSquare(ClearRecords& out, f64 cx, f64 cy, f64 a, f32 z) {

@@ -70,7 +70,6 @@ struct DirSeen {
     TCommandHandler enter = nullptr, import = nullptr, mill = nullptr;
 };
 DirSeen DirLook;
-constexpr double kDirLevelsOvercut = 0.1;
 
 // The tool bar's export button with the layers typed into the chooser's
 // emptied range field: the job goes to the hand-off route.
@@ -288,11 +287,9 @@ void DentalImportProgramRun::RunRoad(i16 method) {
         // level is the blank top.
         EXPECT_NEAR(pin, milled.MATZ / 2, 1e-3);
         EXPECT_GE(gouge, -eps);
-        // Open: the level roughing runs its tip on the crown's own surface
-        // at a level's contour instead of on the tool envelope's, and its
-        // ball reaches up to 0.1 mm into gentle slopes. Held here so that
-        // it gets no worse.
-        EXPECT_GE(lo, -eps - (milled.VVERFAH == 1 ? kDirLevelsOvercut : 0.0));
+        // Both roughing methods leave stock on the crown: the level passes
+        // keep the allowance above the envelope at their contours.
+        EXPECT_GE(lo, -eps);
         EXPECT_LE(hi, bound);
         EXPECT_LT(cover, 0.01);
     }
