@@ -610,25 +610,18 @@ bool DrawOwnPicture(const std::string& name, Image& img) {
         // The plan with the axis (along X or Y) above, the section below.
         img = Image(133, 133, kIconKey);
         const bool alongX = name.find("-x-") != std::string::npos;
-        for (i32 k : {8, 60}) {
-            IconLine(img, 8, k, 124, k);
-        }
-        IconLine(img, 8, 8, 8, 60);
-        IconLine(img, 124, 8, 124, 60);
+        PicturePlanFrame(img);
         if (alongX) DashedLine(img, 12, 34, 120, 34);
         else DashedLine(img, 66, 12, 66, 56);
         const std::vector<i32> section = ArcSection(133, 84, 40, 22, trough);
-        PictureSurface(img, section);
-        PictureHatchBelow(img, section);
+        PictureSection(img, section);
         return true;
     }
     if (name == "body-support-points") {
         // The plan with its grid of nodes above; below, the section of the
         // smooth surface through the measured heights, each node marked.
         img = Image(133, 133, kIconKey);
-        for (i32 k : {8, 60}) IconLine(img, 8, k, 124, k);
-        IconLine(img, 8, 8, 8, 60);
-        IconLine(img, 124, 8, 124, 60);
+        PicturePlanFrame(img);
         for (i32 c = 0; c < 5; ++c)
             for (i32 r = 0; r < 3; ++r) {
                 const i32 x = 20 + 23 * c, y = 18 + 16 * r;
@@ -644,8 +637,7 @@ bool DrawOwnPicture(const std::string& name, Image& img) {
             const double f = (1 - std::cos((t - k) * 3.14159265358979)) / 2;
             section[std::size_t(x)] = i32(std::lround(nodes[k] + (nodes[k + 1] - nodes[k]) * f));
         }
-        PictureSurface(img, section);
-        PictureHatchBelow(img, section);
+        PictureSection(img, section);
         for (i32 c = 0; c < 5; ++c) {
             const i32 x = 20 + 23 * c, y = i32(nodes[c]);
             IconLine(img, x, y - 9, x, y - 3);
@@ -658,8 +650,7 @@ bool DrawOwnPicture(const std::string& name, Image& img) {
     if (name == "arc-raised" || name == "arc-recessed") {
         img = Image(96, 112, kIconKey);
         const std::vector<i32> section = ArcSection(96, 50, 44, 24, name == "arc-recessed");
-        PictureSurface(img, section);
-        PictureHatchBelow(img, section);
+        PictureSection(img, section);
         return true;
     }
     if (name == "arc-dimensions") {
@@ -682,8 +673,7 @@ bool DrawOwnPicture(const std::string& name, Image& img) {
             if (name == "frustum") s[std::size_t(x)] = d < 14 ? 30 : d < 44 ? i32(30 + (d - 14) * 40 / 30) : 70;
             else if (d > 24 && d < 50) s[std::size_t(x)] = 70 + i32(std::lround(std::sqrt(169.0 - (d - 37) * (d - 37))));
         }
-        PictureSurface(img, s);
-        PictureHatchBelow(img, s);
+        PictureSection(img, s);
         return true;
     }
     return false;

@@ -42,6 +42,20 @@ std::vector<TVectorRecord> ProfileRecs(bool header, const std::vector<std::pair<
     return v;
 }
 
+// Eleven strokes along x and eleven across them over 0..100 x 0..50, a
+// little beyond it, behind a path header.
+void PutCrossingStrokes(const std::string& file) {
+    std::vector<TVectorRecord> src{Rec(155, 0, 0)};
+    for (int k = 0; k < 11; ++k) {
+        const f32 a = 5 * f32(k);
+        src.push_back(Rec(11, -3, a));
+        src.push_back(Rec(10, 103, a + 1));
+        src.push_back(Rec(11, a * 2, -3));
+        src.push_back(Rec(10, a * 2 + 3, 53));
+    }
+    PutRecords(file, src);
+}
+
 class ProfiledBodies : public test::RunDirTest {
 protected:
     void SetUp() override {
@@ -527,15 +541,7 @@ TEST_F(ProfiledBodies, ProfilePairPointsMatchNumpysCombination) {
                 LoadFlankToolPath(kProjectionSecondFile, ys, r);
                 PutRecords("yoffset.TMP", ys);
             }
-            std::vector<TVectorRecord> src{Rec(155, 0, 0)};
-            for (int k = 0; k < 11; ++k) {
-                const f32 a = 5 * f32(k);
-                src.push_back(Rec(11, -3, a));
-                src.push_back(Rec(10, 103, a + 1));
-                src.push_back(Rec(11, a * 2, -3));
-                src.push_back(Rec(10, a * 2 + 3, 53));
-            }
-            PutRecords("src.TMP", src);
+            PutCrossingStrokes("src.TMP");
             std::remove("out.TMP");
             TBodyRunState run;
             ASSERT_TRUE(ProjectOntoProfilePairBody("src.TMP", "out.TMP", 0.1f, s, b, {}, run));
@@ -621,15 +627,7 @@ TEST_F(ProfiledBodies, PolyringPointsMatchNumpysRing) {
             LoadFlankToolPath(kProjectionResultFile, offset, r);
             PutRecords("offset.TMP", offset);
         }
-        std::vector<TVectorRecord> src{Rec(155, 0, 0)};
-        for (int k = 0; k < 11; ++k) {
-            const f32 a = 5 * f32(k);
-            src.push_back(Rec(11, -3, a));
-            src.push_back(Rec(10, 103, a + 1));
-            src.push_back(Rec(11, a * 2, -3));
-            src.push_back(Rec(10, a * 2 + 3, 53));
-        }
-        PutRecords("src.TMP", src);
+        PutCrossingStrokes("src.TMP");
         std::remove("out.TMP");
         TBodyRunState run;
         ASSERT_TRUE(ProjectOntoPolyring("src.TMP", "out.TMP", 0.1f, s, b, {}, run));
